@@ -1,0 +1,44 @@
+#pragma once
+// Text inside the program is UTF-8. The database speaks ISO8859-1; receipt and
+// dot-matrix printers take Windows-1252. Rules that count characters count code
+// points, never UTF-8 bytes.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace rtl {
+
+// Characters that the target cannot hold become `replacement`.
+std::string Utf8ToLatin1(std::string_view utf8, char replacement = '?');
+std::string Latin1ToUtf8(std::string_view latin1);
+std::string Utf8ToCp1252(std::string_view utf8, char replacement = '?');
+std::string Cp1252ToUtf8(std::string_view cp1252);
+bool IsValidUtf8(std::string_view s);
+// Valid UTF-8 stays; otherwise the bytes are read as Windows-1252.
+std::string ToUtf8Lenient(std::string_view bytes);
+
+std::u32string Utf8ToU32(std::string_view utf8);   // invalid bytes become U+FFFD
+std::string U32ToUtf8(std::u32string_view s);
+
+// Character-counting helpers.
+std::size_t Utf8Length(std::string_view s);
+// 1-based index and count in characters, like the original Copy.
+std::string Utf8Copy(std::string_view s, std::size_t index1, std::size_t count);
+std::string Utf8Left(std::string_view s, std::size_t count);
+std::string Utf8Right(std::string_view s, std::size_t count);
+// Pads with `fill` to `width` characters, or cuts to `width` when longer and cut is set.
+std::string Utf8PadRight(std::string_view s, std::size_t width, char32_t fill = U' ', bool cut = true);
+std::string Utf8PadLeft(std::string_view s, std::size_t width, char32_t fill = U' ', bool cut = true);
+std::string Utf8Center(std::string_view s, std::size_t width, char32_t fill = U' ');
+std::string StringOfChar(char32_t c, std::size_t count);
+
+// Upper and lower case of every Latin-1 letter ("ação" -> "AÇÃO"); other characters unchanged.
+std::string AnsiUpperCase(std::string_view s);
+std::string AnsiLowerCase(std::string_view s);
+// Case-insensitive comparison over Latin-1 letters.
+int AnsiCompareText(std::string_view a, std::string_view b);
+bool AnsiSameText(std::string_view a, std::string_view b);
+// Removes accents from Latin-1 letters ("ação" -> "acao").
+std::string RemoveAccents(std::string_view s);
+
+}  // namespace rtl
