@@ -35,8 +35,12 @@ std::string StringOfChar(char32_t c, std::size_t count);
 // Upper and lower case of every Latin-1 letter ("ação" -> "AÇÃO"); other characters unchanged.
 std::string AnsiUpperCase(std::string_view s);
 std::string AnsiLowerCase(std::string_view s);
-// Case-insensitive comparison over Latin-1 letters.
+// Comparisons in dictionary order: letters compare by their base letter first
+// ("a" < "á" < "b"), then by accent. AnsiCompareText ignores the case of Latin-1
+// letters; AnsiCompareStr puts lower case before upper case ("a" < "A" < "b") and
+// gives 0 only for equal texts.
 int AnsiCompareText(std::string_view a, std::string_view b);
+int AnsiCompareStr(std::string_view a, std::string_view b);
 bool AnsiSameText(std::string_view a, std::string_view b);
 // Removes accents from Latin-1 letters ("ação" -> "acao").
 std::string RemoveAccents(std::string_view s);

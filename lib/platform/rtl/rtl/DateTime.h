@@ -1,5 +1,9 @@
 #pragma once
 // TDateTime: days since 30/12/1899 as a double; the fraction is the time of day.
+// Before the epoch the integral part counts the days back and the fraction, in
+// absolute value, is still the time of day (-1.25 is 29/12/1899 06:00).
+// Decoding rounds to the nearest millisecond first, so a moment a hair before
+// midnight decodes as the next day at 00:00:00.000, never as 24:00.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,6 +24,7 @@ TDateTime EncodeTime(int hour, int min, int sec, int msec);
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec);
 bool TryEncodeDate(int year, int month, int day, TDateTime& out);
 bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& out);
+bool TryEncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec, TDateTime& out);
 void DecodeDate(TDateTime dt, int& year, int& month, int& day);
 void DecodeTime(TDateTime dt, int& hour, int& min, int& sec, int& msec);
 void DecodeDateTime(TDateTime dt, int& year, int& month, int& day, int& hour, int& min, int& sec, int& msec);
@@ -32,6 +37,7 @@ int DayOf(TDateTime dt);
 int HourOf(TDateTime dt);
 int MinuteOf(TDateTime dt);
 int SecondOf(TDateTime dt);
+int MilliSecondOf(TDateTime dt);
 // 1 = Sunday ... 7 = Saturday.
 int DayOfWeek(TDateTime dt);
 
@@ -50,20 +56,26 @@ TDateTime IncDay(TDateTime dt, int days = 1);
 TDateTime IncHour(TDateTime dt, std::int64_t hours = 1);
 TDateTime IncMinute(TDateTime dt, std::int64_t minutes = 1);
 TDateTime IncSecond(TDateTime dt, std::int64_t seconds = 1);
-// Whole days between two moments (absolute, fractions dropped).
+TDateTime IncMilliSecond(TDateTime dt, std::int64_t msecs = 1);
+// Whole units between two moments: absolute, fractions dropped, after adding half
+// a millisecond to the span (so 23:59:59.9996 apart counts as a whole day).
+// MonthsBetween counts months of 30.4375 days.
 int DaysBetween(TDateTime a, TDateTime b);
+std::int64_t HoursBetween(TDateTime a, TDateTime b);
 std::int64_t SecondsBetween(TDateTime a, TDateTime b);
 std::int64_t MinutesBetween(TDateTime a, TDateTime b);
 std::int64_t MilliSecondsBetween(TDateTime a, TDateTime b);
 int MonthsBetween(TDateTime a, TDateTime b);
 bool SameDate(TDateTime a, TDateTime b);
 int CompareDate(TDateTime a, TDateTime b);
+// Moments less than a millisecond apart compare equal.
+bool SameDateTime(TDateTime a, TDateTime b);
 int CompareDateTime(TDateTime a, TDateTime b);
 
 // Unix time (seconds since 1970-01-01, no zone conversion).
 TDateTime UnixToDateTime(std::int64_t secs);
 std::int64_t DateTimeToUnix(TDateTime dt);
-// Local-time offset of this machine in minutes (local = UTC + offset) at that UTC moment.
+// Conversions between UTC and this machine's local time zone.
 TDateTime UtcToLocal(TDateTime utc);
 TDateTime LocalToUtc(TDateTime local);
 
@@ -86,9 +98,19 @@ std::string TimeToStr(TDateTime dt);
 // "dd/mm/yyyy hh:nn:ss", the time left out at midnight.
 std::string DateTimeToStr(TDateTime dt);
 
-// Inverse conversions. The plain forms raise EConvertError ("'x' is not a valid date").
-// StrToDate takes "d/m/yyyy" (two-digit years pivot on the original's rule);
-// StrToDateTime takes a date optionally followed by "h:n[:s[.z]]".
+// Inverse conversions. The plain forms raise EConvertError ("'x' is not a valid date",
+// "'x' is not a valid time", "'x' is not a valid date and time").
+// StrToDate takes "d/m/yyyy" or "d/m" (the current year); a year of one or two
+// digits falls in the 100 years that start 50 years before the current one.
+// StrToTime takes "h[:n[:s[,z]]]" with an optional "AM"/"PM";
+// StrToDateTime takes a date optionally followed by a time, or a time alone.
+// Leading and trailing blanks are allowed; anything else makes the text invalid.
+enum class DateOrder { DMY, MDY, YMD };
+struct DateTimeSettings {
+    char dateSeparator = '/';
+    DateOrder dateOrder = DateOrder::DMY;
+    char timeSeparator = ':';
+};
 TDateTime StrToDate(std::string_view s);
 TDateTime StrToDateDef(std::string_view s, TDateTime def);
 bool TryStrToDate(std::string_view s, TDateTime& out);
@@ -97,14 +119,32 @@ bool TryStrToTime(std::string_view s, TDateTime& out);
 TDateTime StrToDateTime(std::string_view s);
 TDateTime StrToDateTimeDef(std::string_view s, TDateTime def);
 bool TryStrToDateTime(std::string_view s, TDateTime& out);
+TDateTime StrToTimeDef(std::string_view s, TDateTime def);
+// The same with other separators and date order (for example "-" and YMD for
+// texts written "yyyy-m-d h:n:s").
+bool TryStrToDate(std::string_view s, TDateTime& out, const DateTimeSettings& settings);
+bool TryStrToTime(std::string_view s, TDateTime& out, const DateTimeSettings& settings);
+bool TryStrToDateTime(std::string_view s, TDateTime& out, const DateTimeSettings& settings);
 // Reads a text written with a fixed mask of FormatDateTime (numeric parts and
 // literals only: "yyyy-mm-dd", "yyyymmddhhnnss", "dd/mm/yyyy hh:nn:ss", ...).
+// Doubled letters take exactly that many digits ("yyyy" four, "yy" two with the
+// StrToDate pivot, "zzz" three); single letters take one or two ("z" one to three);
+// "mmm" takes a short month name. "mm" right after "hh" means minutes. Other
+// characters and quoted literals must match as written; the whole text must be read.
+// Raises EConvertError naming the text.
 TDateTime ScanDateTime(std::string_view format, std::string_view s);
 bool TryScanDateTime(std::string_view format, std::string_view s, TDateTime& out);
 
-// ISO 8601 ("yyyy-mm-ddThh:nn:ss[.zzz][Z|+hh:nn]"); with utcToLocal a zone
-// designator converts to local time.
-std::string DateToISO8601(TDateTime dt);
+// ISO 8601, extended form. DateToISO8601 writes "yyyy-mm-ddThh:nn:ss.zzzZ" when the
+// value is UTC, otherwise the value followed by this machine's offset ("-03:00").
+// TryISO8601ToDate reads a date ("yyyy-mm-dd"), a date-time ("yyyy-mm-ddThh:nn[:ss[.f]]")
+// or a time ("hh:nn:ss[.f]"), each optionally followed by "Z", "+hh:nn", "+hhnn"
+// or "+hh". The whole text must be one of these. A text with a zone is converted to
+// local time when utcToLocal is set, otherwise to UTC; a text without a zone is
+// returned as written.
+std::string DateToISO8601(TDateTime dt, bool inputIsUtc = true);
 bool TryISO8601ToDate(std::string_view s, TDateTime& out, bool utcToLocal = true);
+// Raises EConvertError ("'x' is not a valid date and time").
+TDateTime ISO8601ToDate(std::string_view s, bool utcToLocal = true);
 
 }  // namespace rtl

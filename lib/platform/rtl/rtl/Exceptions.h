@@ -33,6 +33,10 @@ RTL_DECLARE_EXCEPTION(EIniFileException, Exception);
 // A string list operation that the list's rules refuse (duplicates, index out of range).
 RTL_DECLARE_EXCEPTION(EStringListError, Exception);
 RTL_DECLARE_EXCEPTION(EArgumentException, Exception);
+// Floating point faults: "Invalid floating point operation" (a value that does not
+// fit a Currency, NaN) and "Floating point division by zero".
+RTL_DECLARE_EXCEPTION(EInvalidOp, Exception);
+RTL_DECLARE_EXCEPTION(EZeroDivide, Exception);
 
 // The silent exception: handlers show and log nothing for it.
 class EAbort : public Exception {

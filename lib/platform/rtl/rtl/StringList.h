@@ -78,6 +78,8 @@ public:
     Duplicates Dups = Duplicates::Ignore;
 
 private:
+    std::string JoinDelimited(char delimiter, char quote) const;
+    void SplitDelimited(std::string_view text, char delimiter, char quote);
     int Compare(std::string_view a, std::string_view b) const;
     std::vector<std::string> items_;
     bool caseSensitive_ = false;

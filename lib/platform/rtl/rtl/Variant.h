@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rtl/Currency.h"
@@ -24,8 +25,9 @@ public:
     Variant(Currency v);
     static Variant FromDate(TDateTime v);
     Variant(bool v);
-    Variant(const char* v);
+    Variant(const char* v);   // nullptr gives ""
     Variant(std::string v);
+    Variant(std::string_view v) : Variant(std::string(v)) {}
     static Variant Array(std::vector<Variant> items);
 
     VarType Type() const { return type_; }
@@ -36,10 +38,16 @@ public:
     bool IsArray() const { return type_ == VarType::Array; }
 
     // Conversions raise EVariantTypeCastError ("Could not convert variant of type
-    // (Null) into type (Integer)") for Null or Empty where the original does, and
-    // EConvertError for a text that is not a number, date or boolean.
+    // (Null) into type (Integer)") for Null, for arrays and for numbers out of the
+    // target's range, and EConvertError naming the text for a text that is not a
+    // number, date or boolean.
     // Empty converts to 0, "" and false; booleans are -1/0 as numbers and
-    // "True"/"False" as text; numbers as text use ",".
+    // "True"/"False" as text. Numbers become whole numbers rounding half to even.
+    // Texts become numbers with "," as the decimal separator ("1234,5"; "."
+    // groups thousands only in whole groups of three, "1.234,5"); "True"/"False"
+    // are -1/0. Texts become dates as StrToDateTime reads them (or ISO 8601).
+    // As text: integers plainly, doubles by FloatToStr ("0,1"), currency by
+    // CurrToStr, dates by DateTimeToStr ("dd/mm/yyyy hh:nn:ss", no time at midnight).
     int AsInteger() const;
     std::int64_t AsInt64() const;
     double AsDouble() const;
@@ -65,7 +73,7 @@ public:
 
 private:
     VarType type_ = VarType::Empty;
-    std::int64_t i_ = 0;   // Integer, Int64, Currency (raw), Boolean
+    std::int64_t i_ = 0;   // Integer, Int64, Currency (raw), Boolean (-1 or 0)
     double d_ = 0;         // Double, Date
     std::string s_;
     std::shared_ptr<const std::vector<Variant>> a_;
@@ -80,6 +88,7 @@ bool VarIsClear(const Variant& v);
 bool VarIsNullOrEmpty(const Variant& v);
 // Null and Empty give "".
 std::string VarToStr(const Variant& v);
+// Null gives def; Empty gives "".
 std::string VarToStrDef(const Variant& v, const std::string& def);
 
 }  // namespace rtl

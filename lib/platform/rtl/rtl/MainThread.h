@@ -1,0 +1,48 @@
+#pragma once
+// The user-interface ("main") thread and the calls queued for it.
+//
+// Worker threads hand work to the main thread with QueueOnMainThread; the main
+// thread runs the queued calls in CheckSynchronize, which ProcessMessages calls
+// before the installed message hook. The screens layer installs the hook
+// (processing the window system's pending events) and a wake-up that makes its
+// event loop call CheckSynchronize soon after something was queued. Without a
+// screens layer, queued calls run whenever the main thread calls
+// ProcessMessages or CheckSynchronize.
+//
+// The application's exception display is also installed here: ShowException
+// writes to the standard error until the screens layer puts its error box in.
+#include <exception>
+#include <functional>
+
+namespace rtl {
+
+// True on the main thread. The main thread is the program's initial thread
+// (the one that ran the static initialisation) until SetMainThread says other.
+bool IsMainThread();
+// Makes the calling thread the main thread.
+void SetMainThread();
+
+// Queues a call to run on the main thread, in queue order. Safe from any
+// thread. The wake-up hook (if any) is called after the call is queued.
+void QueueOnMainThread(std::function<void()> call);
+// Runs the calls queued so far, in order; true when at least one ran. Does
+// nothing (false) off the main thread. An exception leaving a call goes to
+// ShowException and the remaining calls still run.
+bool CheckSynchronize();
+// On the main thread: CheckSynchronize, then the message hook. Does nothing
+// on other threads.
+void ProcessMessages();
+
+// Installs the message hook that ProcessMessages calls (nullptr removes it).
+void SetProcessMessagesHook(std::function<void()> hook);
+// Installs the wake-up called (from the queueing thread) after each
+// QueueOnMainThread (nullptr removes it).
+void SetMainThreadWakeUp(std::function<void()> wakeUp);
+
+// The application's exception display; the silent exception (EAbort) shows nothing.
+void ShowException(const std::exception& e);
+// Installs the display (nullptr restores the default: the class name and the
+// message on the standard error).
+void SetShowExceptionHandler(std::function<void(const std::exception&)> handler);
+
+}  // namespace rtl

@@ -1,0 +1,167 @@
+#include "rtl/CodePage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace rtl;
+
+TEST(CodePage, Latin1RoundTrip) {
+    // Every Latin-1 byte comes back unchanged through UTF-8.
+    std::string all;
+    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    const std::string utf8 = Latin1ToUtf8(all);
+    EXPECT_TRUE(IsValidUtf8(utf8));
+    EXPECT_EQ(Utf8Length(utf8), 255u);
+    EXPECT_EQ(Utf8ToLatin1(utf8), all);
+    EXPECT_EQ(Latin1ToUtf8("a\xE7\xE3o"), "ação");
+    EXPECT_EQ(Utf8ToLatin1("ação"), "a\xE7\xE3o");
+}
+
+TEST(CodePage, CharactersOutsideTheTargetBecomeTheReplacement) {
+    EXPECT_EQ(Utf8ToLatin1("R€ 1"), "R? 1");
+    EXPECT_EQ(Utf8ToLatin1("x\xE2\x80\x9Cy", '_'), "x_y");
+    EXPECT_EQ(Utf8ToCp1252("日本"), "??");
+    EXPECT_EQ(Utf8ToCp1252("😀a"), "?a");
+}
+
+TEST(CodePage, Cp1252HighBlock) {
+    struct Case { unsigned char byte; const char* utf8; };
+    const Case cases[] = {
+        {0x80, "€"}, {0x82, "‚"}, {0x83, "ƒ"}, {0x84, "„"}, {0x85, "…"}, {0x86, "†"},
+        {0x87, "‡"}, {0x88, "ˆ"}, {0x89, "‰"}, {0x8A, "Š"}, {0x8B, "‹"}, {0x8C, "Œ"},
+        {0x8E, "Ž"}, {0x91, "‘"}, {0x92, "’"}, {0x93, "“"}, {0x94, "”"}, {0x95, "•"},
+        {0x96, "–"}, {0x97, "—"}, {0x98, "˜"}, {0x99, "™"}, {0x9A, "š"}, {0x9B, "›"},
+        {0x9C, "œ"}, {0x9E, "ž"}, {0x9F, "Ÿ"}, {0xE9, "é"}, {0xA0, "\xC2\xA0"}, {'A', "A"},
+    };
+    for (const auto& c : cases) {
+        const std::string byte(1, static_cast<char>(c.byte));
+        EXPECT_EQ(Cp1252ToUtf8(byte), c.utf8) << int(c.byte);
+        EXPECT_EQ(Utf8ToCp1252(c.utf8), byte) << int(c.byte);
+    }
+    // Bytes the code page leaves undefined survive a round trip.
+    for (unsigned char b : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) {
+        const std::string byte(1, static_cast<char>(b));
+        EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(byte)), byte);
+    }
+}
+
+TEST(CodePage, ValidityAndLenientReading) {
+    struct Case { std::string bytes; bool valid; };
+    const Case cases[] = {
+        {"", true},
+        {"plain", true},
+        {"ação €😀", true},
+        {"\xE7", false},                 // Latin-1 byte alone
+        {"\xC3", false},                 // cut at the end
+        {"\xE2\x82", false},             // cut three-byte sequence
+        {"\xF0\x9F\x98", false},         // cut four-byte sequence
+        {"\x80", false},                 // stray continuation
+        {"\xC0\xAF", false},             // overlong
+        {"\xE0\x80\xAF", false},         // overlong
+        {"\xED\xA0\x80", false},         // surrogate
+        {"\xF4\x90\x80\x80", false},     // past U+10FFFF
+        {"\xFF", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
+
+    EXPECT_EQ(ToUtf8Lenient("ação"), "ação");
+    EXPECT_EQ(ToUtf8Lenient("a\xE7\xE3o \x80"), "ação €");
+    EXPECT_EQ(Utf8ToU32("a\xC3"), std::u32string(U"a\uFFFD"));
+    EXPECT_EQ(U32ToUtf8(U"ação€😀"), "ação€😀");
+    // Stray bytes in text meant to be UTF-8 are read as Windows-1252.
+    EXPECT_EQ(Utf8ToLatin1("caf\xE9"), "caf\xE9");
+}
+
+TEST(CodePage, CountsCharactersNotBytes) {
+    EXPECT_EQ(Utf8Length("ação"), 4u);
+    EXPECT_EQ(Utf8Length("€😀"), 2u);
+    EXPECT_EQ(Utf8Length("\xE2\x82"), 2u);   // each malformed byte counts once
+
+    struct Case { const char* s; std::size_t index, count; const char* want; };
+    const Case cases[] = {
+        {"ação", 1, 2, "aç"},
+        {"ação", 2, 2, "çã"},
+        {"ação", 0, 2, "aç"},      // index below 1 starts at 1
+        {"ação", 4, 10, "o"},
+        {"ação", 5, 1, ""},
+        {"ação", 99, 1, ""},
+        {"ação", 2, 0, ""},
+        {"\xE2\x82", 2, 5, "\x82"},   // never reads past the end of a cut sequence
+    };
+    for (const auto& c : cases) EXPECT_EQ(Utf8Copy(c.s, c.index, c.count), c.want) << c.s << " " << c.index;
+
+    EXPECT_EQ(Utf8Left("ação", 3), "açã");
+    EXPECT_EQ(Utf8Right("ação", 2), "ão");
+    EXPECT_EQ(Utf8Right("ação", 9), "ação");
+}
+
+TEST(CodePage, PaddingAndCutting) {
+    EXPECT_EQ(Utf8PadRight("ação", 6), "ação  ");
+    EXPECT_EQ(Utf8PadLeft("ação", 6, U'0'), "00ação");
+    EXPECT_EQ(Utf8PadRight("ação", 2), "aç");
+    EXPECT_EQ(Utf8PadRight("ação", 2, U' ', false), "ação");
+    EXPECT_EQ(Utf8PadLeft("ação", 3), "açã");
+    EXPECT_EQ(Utf8PadRight("x", 3, U'─'), "x──");
+    EXPECT_EQ(Utf8Center("ab", 6, U'*'), "**ab**");
+    EXPECT_EQ(Utf8Center("ab", 5), " ab  ");
+    EXPECT_EQ(Utf8Center("çãõ", 2), "çã");
+    EXPECT_EQ(StringOfChar(U'=', 3), "===");
+    EXPECT_EQ(StringOfChar(U'é', 2), "éé");
+    EXPECT_EQ(StringOfChar(U'x', 0), "");
+}
+
+TEST(CodePage, CaseOfLatin1Letters) {
+    struct Case { const char* lower; const char* upper; };
+    const Case cases[] = {
+        {"ação", "AÇÃO"},
+        {"àáâãäåæçèéêëìíîïðñòóôõöøùúûüýþ", "ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞ"},
+        {"ÿšœž", "ŸŠŒŽ"},
+        {"abc xyz 123", "ABC XYZ 123"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AnsiUpperCase(c.lower), c.upper);
+        EXPECT_EQ(AnsiLowerCase(c.upper), c.lower);
+    }
+    // Not letters: unchanged.
+    EXPECT_EQ(AnsiUpperCase("÷ß×µ€"), "÷ß×µ€");
+    EXPECT_EQ(AnsiLowerCase("÷ß×µ€"), "÷ß×µ€");
+    // Malformed bytes are kept as they are.
+    EXPECT_EQ(AnsiUpperCase("a\xE7z"), "A\xE7Z");
+}
+
+TEST(CodePage, RemoveAccents) {
+    EXPECT_EQ(RemoveAccents("ação é PÔR ÜBER ñ ÿ Š"), "acao e POR UBER n y S");
+    EXPECT_EQ(RemoveAccents("ÀÁÂÃÄÅÇÈÉÊËÌÍÎÏÑÒÓÔÕÖØÙÚÛÜÝ"), "AAAAAACEEEEIIIINOOOOOOUUUUY");
+    EXPECT_EQ(RemoveAccents("Æß nº 5"), "Æß nº 5");
+}
+
+TEST(CodePage, Comparison) {
+    struct Case { const char* a; const char* b; int text; int str; };
+    const Case cases[] = {
+        {"abc", "ABC", 0, -1},
+        {"ação", "AÇÃO", 0, -1},
+        {"a", "b", -1, -1},
+        {"A", "b", -1, -1},      // dictionary order, not byte order
+        {"b", "A", 1, 1},
+        {"a", "á", -1, -1},      // accents after the base letter
+        {"á", "b", -1, -1},
+        {"Élio", "elio", 1, 1},
+        {"ab", "abc", -1, -1},
+        {"", "", 0, 0},
+        {"", "a", -1, -1},
+        {"x", "x", 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AnsiCompareText(c.a, c.b), c.text) << c.a << " vs " << c.b;
+        EXPECT_EQ(AnsiCompareText(c.b, c.a), -c.text) << c.b << " vs " << c.a;
+        EXPECT_EQ(AnsiCompareStr(c.a, c.b), c.str) << c.a << " vs " << c.b;
+        EXPECT_EQ(AnsiCompareStr(c.b, c.a), -c.str) << c.b << " vs " << c.a;
+    }
+    EXPECT_TRUE(AnsiSameText("São Paulo", "SÃO PAULO"));
+    EXPECT_FALSE(AnsiSameText("Sao Paulo", "São Paulo"));
+}
+
+}  // namespace
