@@ -1,0 +1,11 @@
+#include "uJSONSerializable.h"
+
+#include <nlohmann/json.hpp>
+
+namespace core {
+
+void TJSONSerializable::ToJSON(nlohmann::json& /*obj*/) const {}
+
+void TJSONSerializable::FromJSON(const nlohmann::json& /*obj*/) {}
+
+}  // namespace core

@@ -1,0 +1,607 @@
+#include "uLogger.h"
+
+#include <cxxabi.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <typeinfo>
+
+#include "rtl/CodePage.h"
+#include "rtl/Exceptions.h"
+#include "rtl/StrUtils.h"
+#include "uExceptions.h"
+
+namespace core {
+
+namespace {
+
+constexpr const char* kLevelNames[] = {"OFF", "FATAL", "ERROR", "WARN", "INFO", "DEBUG", "DEBUG2", "ALL"};
+constexpr const char* kDefaultPattern = "%d{dd/mm/yyyy hh:nn:ss,zzz} [%5p] [%5P] %m%n%D";
+constexpr const char* kLoggerConf = "logger.conf";
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Flags, width and precision that a conversion may carry: [-][digits][.digits].
+bool IsValidSpec(std::string_view spec) {
+    std::size_t i = 0;
+    if (i < spec.size() && spec[i] == '-') ++i;
+    while (i < spec.size() && spec[i] >= '0' && spec[i] <= '9') ++i;
+    if (i < spec.size() && spec[i] == '.') {
+        ++i;
+        while (i < spec.size() && spec[i] >= '0' && spec[i] <= '9') ++i;
+    }
+    return i == spec.size();
+}
+
+// --- exception display -------------------------------------------------------
+
+std::mutex& DisplayMutex() {
+    static std::mutex m;
+    return m;
+}
+
+TExceptionDisplay& DisplayHandler() {
+    static TExceptionDisplay d;
+    return d;
+}
+
+// --- appender registry -------------------------------------------------------
+
+struct Registry {
+    std::mutex mutex;
+    // Kept sorted by name without regard to case.
+    std::vector<std::pair<std::string, TAppenderFactory>> entries;
+};
+
+Registry& AppenderRegistry() {
+    static Registry r;
+    static const bool seeded = [] {
+        r.entries.emplace_back("FileAppender", [] { return std::make_shared<TFileAppender>(); });
+        return true;
+    }();
+    (void)seeded;
+    return r;
+}
+
+// --- file helpers ------------------------------------------------------------
+
+// "dir/roderad.log" -> "dir/roderad.2024-03-05T14-07-09.log"; without an
+// extension the stamp becomes the extension.
+std::string RolledName(const std::string& fileName, rtl::TDateTime now) {
+    const std::string stamp = rtl::FormatDateTime(".yyyy-mm-dd'T'hh-nn-ss", now);
+    const auto slash = fileName.find_last_of("/\\");
+    const auto dot = fileName.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return fileName + stamp;
+    return fileName.substr(0, dot) + stamp + fileName.substr(dot);
+}
+
+// Moves the file aside without ever replacing an existing file (two roll-overs
+// within one second must not overwrite the first one's file).
+bool MoveNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // File systems without the no-replace rename: a hard link refuses an existing target.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+void WriteFully(int fd, std::string_view bytes, const std::string& fileName) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            throw rtl::EInOutError("Erro gravando o arquivo de log \"" + fileName + "\": " + std::strerror(err));
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+// Appends the text; a file made by this call begins with the UTF-8 byte-order mark.
+void AppendToFile(const std::string& fileName, std::string_view text) {
+    static constexpr char kBom[] = "\xEF\xBB\xBF";
+    int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
+    std::string bytes;
+    if (fd >= 0) {
+        bytes.reserve(3 + text.size());
+        bytes.append(kBom, 3).append(text);
+        text = bytes;
+    } else if (errno == EEXIST) {
+        fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    }
+    if (fd < 0) {
+        throw rtl::EInOutError("Erro abrindo o arquivo de log \"" + fileName + "\": " + std::strerror(errno));
+    }
+    WriteFully(fd, text, fileName);
+    if (::close(fd) != 0) {
+        throw rtl::EInOutError("Erro fechando o arquivo de log \"" + fileName + "\": " + std::strerror(errno));
+    }
+}
+
+// The settings: "logger.conf" beside the program when it exists, merged into
+// the given configuration when there is one. A file that exists but cannot be
+// read is reported and the defaults apply.
+std::shared_ptr<IConfiguration> LoggerSettings(const std::shared_ptr<IConfiguration>& given,
+                                               std::vector<std::exception_ptr>& failures) {
+    auto loaded = TConfiguration::Create();
+    const std::string file = rtl::ExtractFilePath(rtl::ProgramFileName()) + kLoggerConf;
+    if (rtl::FileExists(file)) {
+        try {
+            loaded->LoadFromFile(file);
+        } catch (const std::exception&) {
+            failures.push_back(std::current_exception());
+            loaded->Clear();
+        }
+    }
+    if (!given) return loaded;
+    given->Merge(loaded);
+    return given;
+}
+
+void ShowAll(const std::vector<std::exception_ptr>& failures) {
+    for (const auto& f : failures) {
+        try {
+            std::rethrow_exception(f);
+        } catch (const std::exception& e) {
+            ShowException(e);
+        } catch (...) {
+        }
+    }
+}
+
+}  // namespace
+
+// --- free operations ---------------------------------------------------------
+
+std::string LogLevelToStr(int level) {
+    if (level < 0 || level > 7) return {};
+    return kLevelNames[level];
+}
+
+TLogLevel StrToLogLevel(std::string_view name) {
+    for (int i = 0; i <= 7; ++i) {
+        if (rtl::SameText(name, kLevelNames[i])) return static_cast<TLogLevel>(i);
+    }
+    throw EArgumentoInvalido("LogLevel inválido");
+}
+
+std::string GetLocalComputerName() { return rtl::ComputerName(); }
+
+std::string ExceptionClassName(const std::exception& e) {
+    if (const auto* re = dynamic_cast<const rtl::Exception*>(&e)) return re->ClassName();
+    const char* mangled = typeid(e).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = (status == 0 && demangled) ? demangled : mangled;
+    std::free(demangled);
+    return name;
+}
+
+void SetExceptionDisplay(TExceptionDisplay display) {
+    std::lock_guard lk(DisplayMutex());
+    DisplayHandler() = std::move(display);
+}
+
+void ShowException(const std::exception& e) {
+    TExceptionDisplay display;
+    {
+        std::lock_guard lk(DisplayMutex());
+        display = DisplayHandler();
+    }
+    if (display) {
+        display(e);
+    } else {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+}
+
+void RegisterAppender(std::string_view name, TAppenderFactory factory) {
+    auto& r = AppenderRegistry();
+    std::lock_guard lk(r.mutex);
+    auto it = std::lower_bound(r.entries.begin(), r.entries.end(), name,
+                               [](const auto& e, std::string_view n) { return rtl::AnsiCompareText(e.first, n) < 0; });
+    if (it != r.entries.end() && rtl::AnsiSameText(it->first, name)) {
+        throw rtl::EStringListError("String list does not allow duplicates");
+    }
+    r.entries.emplace(it, std::string(name), std::move(factory));
+}
+
+std::shared_ptr<IAppender> CreateAppender(std::string_view name) {
+    TAppenderFactory factory;
+    {
+        auto& r = AppenderRegistry();
+        std::lock_guard lk(r.mutex);
+        for (const auto& e : r.entries) {
+            if (rtl::AnsiSameText(e.first, name)) {
+                factory = e.second;
+                break;
+            }
+        }
+    }
+    if (!factory) throw EArgumentoInvalido(rtl::Format("Appender \"%s\" is not registered", std::string(name)));
+    return factory();
+}
+
+// --- TLoggingEvent -----------------------------------------------------------
+
+TLoggingEvent::TLoggingEvent(TLogLevel level, std::string message, const std::exception* e,
+                             std::shared_ptr<ILogger> logger, std::shared_ptr<IBundle> data)
+    : level_(level), message_(std::move(message)), timeStamp_(rtl::Now()), logger_(logger), data_(std::move(data)) {
+    SetException(e);
+}
+
+TLogLevel TLoggingEvent::GetLevel() const { std::lock_guard lk(mutex_); return level_; }
+void TLoggingEvent::SetLevel(TLogLevel level) { std::lock_guard lk(mutex_); level_ = level; }
+std::string TLoggingEvent::GetMessage() const { std::lock_guard lk(mutex_); return message_; }
+void TLoggingEvent::SetMessage(std::string message) { std::lock_guard lk(mutex_); message_ = std::move(message); }
+bool TLoggingEvent::HasException() const { std::lock_guard lk(mutex_); return hasException_; }
+std::string TLoggingEvent::GetExceptionClassName() const { std::lock_guard lk(mutex_); return exceptionClass_; }
+std::string TLoggingEvent::GetExceptionMessage() const { std::lock_guard lk(mutex_); return exceptionMessage_; }
+
+void TLoggingEvent::SetException(const std::exception* e) {
+    std::lock_guard lk(mutex_);
+    hasException_ = e != nullptr;
+    exceptionClass_ = e ? ExceptionClassName(*e) : std::string();
+    exceptionMessage_ = e ? std::string(e->what()) : std::string();
+}
+
+rtl::TDateTime TLoggingEvent::GetTimeStamp() const { std::lock_guard lk(mutex_); return timeStamp_; }
+void TLoggingEvent::SetTimeStamp(rtl::TDateTime t) { std::lock_guard lk(mutex_); timeStamp_ = t; }
+std::shared_ptr<ILogger> TLoggingEvent::GetLogger() const { std::lock_guard lk(mutex_); return logger_.lock(); }
+std::shared_ptr<IBundle> TLoggingEvent::GetData() const { std::lock_guard lk(mutex_); return data_; }
+void TLoggingEvent::SetData(std::shared_ptr<IBundle> data) { std::lock_guard lk(mutex_); data_ = std::move(data); }
+std::string TLoggingEvent::GetProgramName() const { std::lock_guard lk(mutex_); return programName_; }
+void TLoggingEvent::SetProgramName(std::string name) { std::lock_guard lk(mutex_); programName_ = std::move(name); }
+std::string TLoggingEvent::GetComputerName() const { std::lock_guard lk(mutex_); return computerName_; }
+void TLoggingEvent::SetComputerName(std::string name) { std::lock_guard lk(mutex_); computerName_ = std::move(name); }
+std::int32_t TLoggingEvent::GetProcessId() const { std::lock_guard lk(mutex_); return processId_; }
+void TLoggingEvent::SetProcessId(std::int32_t pid) { std::lock_guard lk(mutex_); processId_ = pid; }
+
+// --- layouts -----------------------------------------------------------------
+
+std::string TSimpleLayout::Format(const ILoggingEvent& event) {
+    return rtl::Format("%s [%5s] %s\r\n", rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss,zzz", event.GetTimeStamp()),
+                       LogLevelToStr(event.GetLevel()), event.GetMessage());
+}
+
+TPatternLayout::TPatternLayout(std::string_view pattern) {
+    std::string p = rtl::Trim(pattern).empty() ? std::string("%m%n") : std::string(pattern);
+    p = rtl::StringReplace(p, "%n", "\r\n", rtl::rfReplaceAll);
+
+    auto addLiteral = [this](std::string_view text) {
+        if (text.empty()) return;
+        if (!pieces_.empty() && pieces_.back().kind == Piece::Literal) {
+            pieces_.back().text.append(text);
+        } else {
+            pieces_.push_back({Piece::Literal, std::string(text), 0});
+        }
+    };
+
+    const std::size_t n = p.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (p[i] != '%') {
+            const std::size_t next = p.find('%', i);
+            const std::size_t end = next == std::string::npos ? n : next;
+            addLiteral(std::string_view(p).substr(i, end - i));
+            i = end;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < n && !IsAsciiLetter(p[j])) ++j;
+        if (j >= n) {  // a "%" with no letter after it stands as written
+            addLiteral(std::string_view(p).substr(i));
+            break;
+        }
+        const std::string spec = p.substr(i + 1, j - i - 1);
+        const char letter = p[j];
+        if (!IsValidSpec(spec)) {
+            // Not a conversion: the "%" is a plain character.
+            addLiteral("%");
+            ++i;
+            continue;
+        }
+        if (letter == 'd') {
+            dateFormat_.clear();
+            std::size_t end = j;
+            if (j + 1 < n && p[j + 1] == '{') {
+                const std::size_t close = p.find('}', j + 2);
+                if (close == std::string::npos) {
+                    dateFormat_ = p.substr(j + 2);
+                    end = n - 1;
+                } else {
+                    dateFormat_ = p.substr(j + 2, close - j - 2);
+                    end = close;
+                }
+            }
+            pieces_.push_back({Piece::DateMark, {}, 'd'});
+            i = end + 1;
+            continue;
+        }
+        switch (letter) {
+            case 'm': case 'p': case 'e': case 'C': case 'E': case 'D': case 'P':
+                pieces_.push_back({Piece::Conversion, spec, letter});
+                break;
+            default:  // letters outside the table stay as they stand
+                addLiteral(std::string_view(p).substr(i, j - i + 1));
+                break;
+        }
+        i = j + 1;
+    }
+}
+
+std::string TPatternLayout::Format(const ILoggingEvent& event) {
+    std::string date;
+    bool dateDone = false;
+    std::string out;
+    for (const auto& piece : pieces_) {
+        switch (piece.kind) {
+            case Piece::Literal:
+                out += piece.text;
+                break;
+            case Piece::DateMark:
+                if (!dateDone) {
+                    date = rtl::FormatDateTime(dateFormat_.empty() ? std::string_view("dd/mm/yyyy hh:nn:ss")
+                                                                   : std::string_view(dateFormat_),
+                                               event.GetTimeStamp());
+                    dateDone = true;
+                }
+                out += date;
+                break;
+            case Piece::Conversion: {
+                if (piece.letter == 'P') {
+                    const long long pid = event.GetProcessId();
+                    out += piece.text.empty() ? rtl::IntToStr(pid) : rtl::Format("%" + piece.text + "d", pid);
+                    break;
+                }
+                std::string value;
+                switch (piece.letter) {
+                    case 'm': {
+                        const auto logger = event.GetLogger();
+                        const int depth = logger ? std::max(0, logger->GetDepth()) : 0;
+                        value.reserve(2 * static_cast<std::size_t>(depth) + 64);
+                        for (int k = 0; k < depth; ++k) value += "  ";
+                        value += event.GetMessage();
+                        break;
+                    }
+                    case 'p': value = LogLevelToStr(event.GetLevel()); break;
+                    case 'e':
+                        if (event.HasException()) value = event.GetExceptionClassName() + ": " + event.GetExceptionMessage();
+                        break;
+                    case 'C': value = event.GetComputerName(); break;
+                    case 'E': value = event.GetProgramName(); break;
+                    case 'D':
+                        if (auto data = event.GetData()) value = data->GetText();
+                        break;
+                    default: break;
+                }
+                out += piece.text.empty() ? value : rtl::Format("%" + piece.text + "s", value);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+// --- appenders -----------------------------------------------------------------
+
+void TCustomAppender::Append(const std::shared_ptr<ILoggingEvent>& event) {
+    if (!event) return;
+    std::lock_guard lk(mutex_);
+    if (event->GetLevel() <= threshold_.load()) DoAppend(*event);
+}
+
+void TCustomAppender::SetThreshold(TLogLevel level) { threshold_.store(level); }
+
+TFileAppender::TFileAppender() = default;
+
+void TFileAppender::Configure(const std::shared_ptr<IConfiguration>& config) {
+    auto cfg = config ? config : TConfiguration::Create();
+    std::lock_guard lk(Lock());
+    fileName_ = cfg->GetStringDef("FileName", rtl::ChangeFileExt(rtl::ProgramFileName(), ".log"));
+    const int maxMb = cfg->GetIntegerDef("MaxFileSize", 10);
+    maxFileSize_ = maxMb > 0 ? static_cast<std::int64_t>(maxMb) * 1048576 : 0;
+    const std::string layout = cfg->GetStringDef("Layout", "PatternLayout");
+    if (rtl::SameText(layout, "PatternLayout")) {
+        layout_ = std::make_shared<TPatternLayout>(cfg->GetStringDef("Layout.Pattern", kDefaultPattern));
+    } else if (rtl::SameText(layout, "SimpleLayout")) {
+        layout_ = std::make_shared<TSimpleLayout>();
+    } else {
+        layout_.reset();
+    }
+    SetThreshold(StrToLogLevel(cfg->GetStringDef("Threshold", "ALL")));
+}
+
+void TFileAppender::DoAppend(const ILoggingEvent& event) {
+    // Runs under the appender's lock (Append).
+    if (!layout_) throw rtl::Exception("Appender de arquivo sem layout");
+    if (fileName_.empty()) throw rtl::EInOutError("Arquivo de log não informado");
+    const std::string text = rtl::ToUtf8Lenient(layout_->Format(event));
+    if (maxFileSize_ > 0 && rtl::FileSizeOf(fileName_) > maxFileSize_) {
+        // A failed move leaves the entry to the old file.
+        MoveNoReplace(fileName_, RolledName(fileName_, rtl::Now()));
+    }
+    AppendToFile(fileName_, text);
+}
+
+// --- TAppenderList ---------------------------------------------------------------
+
+int TAppenderList::Add(std::shared_ptr<IAppender> appender) {
+    std::lock_guard lk(mutex_);
+    items_.push_back(std::move(appender));
+    return static_cast<int>(items_.size()) - 1;
+}
+
+std::shared_ptr<IAppender> TAppenderList::Get(int index) const {
+    std::lock_guard lk(mutex_);
+    if (index < 0 || static_cast<std::size_t>(index) >= items_.size()) {
+        throw EArgumentoInvalido(rtl::Format("List index out of bounds (%d)", index));
+    }
+    return items_[static_cast<std::size_t>(index)];
+}
+
+int TAppenderList::Count() const {
+    std::lock_guard lk(mutex_);
+    return static_cast<int>(items_.size());
+}
+
+void TAppenderList::Remove(const std::shared_ptr<IAppender>& appender) {
+    std::lock_guard lk(mutex_);
+    auto it = std::find(items_.begin(), items_.end(), appender);
+    if (it != items_.end()) items_.erase(it);
+}
+
+void TAppenderList::Clear() {
+    std::lock_guard lk(mutex_);
+    items_.clear();
+}
+
+std::vector<std::shared_ptr<IAppender>> TAppenderList::Snapshot() const {
+    std::lock_guard lk(mutex_);
+    return items_;
+}
+
+// --- TLogger ---------------------------------------------------------------------
+
+TLogger::TLogger() = default;
+
+TLogger::TLogger(const std::shared_ptr<IConfiguration>& config) {
+    std::vector<std::exception_ptr> failures;
+    Build(config, failures);
+    ShowAll(failures);
+}
+
+TLogger::TLogger(const std::shared_ptr<IConfiguration>& config, std::vector<std::exception_ptr>& failures) {
+    Build(config, failures);
+}
+
+void TLogger::Build(const std::shared_ptr<IConfiguration>& config, std::vector<std::exception_ptr>& failures) {
+    if (!config) return;
+    level_.store(StrToLogLevel(config->GetStringDef("level", "ERROR")));
+    stackTrace_.store(config->GetBooleanDef("stack_trace_enabled", false));
+    for (const auto& raw : rtl::SplitString(config->GetStringDef("appender", "FileAppender"), ",")) {
+        const std::string name = rtl::Trim(raw);
+        try {
+            auto settings = config->Subset("appender." + name);
+            auto appender = CreateAppender(name);
+            appender->Configure(settings);
+            appenders_.Add(std::move(appender));
+        } catch (const std::exception&) {
+            failures.push_back(std::current_exception());
+        }
+    }
+}
+
+std::shared_ptr<ILogger> TLogger::Make(const std::shared_ptr<IConfiguration>& config,
+                                       std::vector<std::exception_ptr>& failures) {
+    return std::shared_ptr<TLogger>(new TLogger(config, failures));
+}
+
+void TLogger::Enter(std::string_view routine) {
+    if (!stackTrace_.load()) return;
+    std::string msg(routine);
+    msg += "()";
+    Debug(msg);
+    depth_.fetch_add(1);
+}
+
+void TLogger::Leave() {
+    if (!stackTrace_.load()) return;
+    depth_.fetch_sub(1);
+    Debug("<-");
+}
+
+void TLogger::Log(const std::shared_ptr<ILoggingEvent>& event) {
+    if (!event) return;
+    if (rtl::Trim(event->GetProgramName()).empty()) event->SetProgramName(rtl::ProgramFileName());
+    if (rtl::Trim(event->GetComputerName()).empty()) event->SetComputerName(GetLocalComputerName());
+    if (event->GetProcessId() == -1) event->SetProcessId(static_cast<std::int32_t>(rtl::CurrentProcessId()));
+    if (event->GetLevel() > level_.load()) return;
+    for (const auto& appender : appenders_.Snapshot()) {
+        try {
+            appender->Append(event);
+        } catch (...) {
+            // An appender that fails loses this entry; the others still get it.
+            if (raiseErrors_.load()) throw;
+        }
+    }
+}
+
+void TLogger::Dispatch(TLogLevel level, std::string_view message, const std::exception* e,
+                       const std::shared_ptr<IBundle>& data) {
+    // Entries above the level are dropped before anything is built for them.
+    if (level > level_.load()) return;
+    std::shared_ptr<ILogger> self = weak_from_this().lock();
+    Log(std::make_shared<TLoggingEvent>(level, std::string(message), e, std::move(self), data));
+}
+
+void TLogger::Log(TLogLevel level, std::string_view message, const std::shared_ptr<IBundle>& data) {
+    Dispatch(level, message, nullptr, data);
+}
+
+void TLogger::Debug(std::string_view m, const std::shared_ptr<IBundle>& d) { Dispatch(LogLevel::Debug, m, nullptr, d); }
+void TLogger::Debug2(std::string_view m, const std::shared_ptr<IBundle>& d) { Dispatch(LogLevel::Debug2, m, nullptr, d); }
+void TLogger::Info(std::string_view m, const std::shared_ptr<IBundle>& d) { Dispatch(LogLevel::Info, m, nullptr, d); }
+void TLogger::Warn(std::string_view m, const std::shared_ptr<IBundle>& d) { Dispatch(LogLevel::Warn, m, nullptr, d); }
+void TLogger::Error(std::string_view m, const std::shared_ptr<IBundle>& d) { Dispatch(LogLevel::Error, m, nullptr, d); }
+void TLogger::Fatal(std::string_view m, const std::shared_ptr<IBundle>& d) { Dispatch(LogLevel::Fatal, m, nullptr, d); }
+
+void TLogger::DebugFmt(std::string_view f, std::initializer_list<rtl::FormatArg> a, const std::shared_ptr<IBundle>& d) {
+    Debug(rtl::FormatV(f, a), d);
+}
+void TLogger::Debug2Fmt(std::string_view f, std::initializer_list<rtl::FormatArg> a, const std::shared_ptr<IBundle>& d) {
+    Debug2(rtl::FormatV(f, a), d);
+}
+void TLogger::InfoFmt(std::string_view f, std::initializer_list<rtl::FormatArg> a, const std::shared_ptr<IBundle>& d) {
+    Info(rtl::FormatV(f, a), d);
+}
+void TLogger::WarnFmt(std::string_view f, std::initializer_list<rtl::FormatArg> a, const std::shared_ptr<IBundle>& d) {
+    Warn(rtl::FormatV(f, a), d);
+}
+void TLogger::ErrorFmt(std::string_view f, std::initializer_list<rtl::FormatArg> a, const std::shared_ptr<IBundle>& d) {
+    Error(rtl::FormatV(f, a), d);
+}
+void TLogger::FatalFmt(std::string_view f, std::initializer_list<rtl::FormatArg> a, const std::shared_ptr<IBundle>& d) {
+    Fatal(rtl::FormatV(f, a), d);
+}
+
+void TLogger::LogException(const std::exception& e, const std::shared_ptr<IBundle>& data) {
+    Dispatch(LogLevel::Error, ExceptionClassName(e) + ": " + e.what(), &e, data);
+}
+
+// --- the process-wide logger -------------------------------------------------------
+
+std::shared_ptr<ILogger> CreateLogger(const std::shared_ptr<IConfiguration>& config) {
+    std::vector<std::exception_ptr> failures;
+    auto settings = LoggerSettings(config, failures);
+    auto logger = TLogger::Make(settings, failures);
+    ShowAll(failures);
+    return logger;
+}
+
+std::shared_ptr<ILogger> GetLogger() {
+    static std::mutex mutex;
+    static std::shared_ptr<ILogger> logger;
+    std::vector<std::exception_ptr> failures;
+    std::shared_ptr<ILogger> result;
+    {
+        std::lock_guard lk(mutex);
+        if (logger) return logger;
+        auto made = TLogger::Make(LoggerSettings(nullptr, failures), failures);
+        logger = made;
+        result = std::move(made);
+    }
+    // Shown after the logger is kept and the lock released, so a display that
+    // logs finds the logger instead of building another one.
+    ShowAll(failures);
+    return result;
+}
+
+}  // namespace core

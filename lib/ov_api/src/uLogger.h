@@ -1,0 +1,341 @@
+#pragma once
+// The program's diagnostic log. GetLogger hands out the process-wide logger,
+// set up from "logger.conf" beside the program; CreateLogger builds separate
+// ones. A logger passes each entry to its appenders; the file appender writes
+// it through a layout into a UTF-8 file rolled over by size.
+// Every operation is safe to call from any thread.
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rtl/DateTime.h"
+#include "rtl/Format.h"
+#include "uBundle.h"
+
+namespace core {
+
+// Log levels: a lower value is more severe; a logger or appender at level L
+// lets an entry through when the entry's level is L or lower.
+using TLogLevel = std::uint8_t;
+namespace LogLevel {
+constexpr TLogLevel Off = 0;
+constexpr TLogLevel Fatal = 1;
+constexpr TLogLevel Error = 2;
+constexpr TLogLevel Warn = 3;
+constexpr TLogLevel Info = 4;
+constexpr TLogLevel Debug = 5;
+constexpr TLogLevel Debug2 = 6;
+constexpr TLogLevel All = 7;
+}  // namespace LogLevel
+
+// "OFF", "FATAL", "ERROR", "WARN", "INFO", "DEBUG", "DEBUG2", "ALL"; "" outside 0..7.
+std::string LogLevelToStr(int level);
+// The level whose name equals the text in any letter case (not trimmed);
+// anything else raises EArgumentoInvalido "LogLevel inválido".
+TLogLevel StrToLogLevel(std::string_view name);
+// The computer's name as the operating system gives it.
+std::string GetLocalComputerName();
+// The class name of an exception as the log writes it ("EValidationError").
+std::string ExceptionClassName(const std::exception& e);
+
+class ILogger;
+
+// One entry.
+class ILoggingEvent {
+public:
+    virtual ~ILoggingEvent() = default;
+    virtual TLogLevel GetLevel() const = 0;
+    virtual void SetLevel(TLogLevel level) = 0;
+    virtual std::string GetMessage() const = 0;
+    virtual void SetMessage(std::string message) = 0;
+    // The exception being logged: kept as its class name and message, so the
+    // entry stays valid after the exception object is gone.
+    virtual bool HasException() const = 0;
+    virtual std::string GetExceptionClassName() const = 0;
+    virtual std::string GetExceptionMessage() const = 0;
+    virtual void SetException(const std::exception* e) = 0;
+    virtual rtl::TDateTime GetTimeStamp() const = 0;
+    virtual void SetTimeStamp(rtl::TDateTime t) = 0;
+    // The logger that created the entry (none for an entry made by hand).
+    virtual std::shared_ptr<ILogger> GetLogger() const = 0;
+    virtual std::shared_ptr<IBundle> GetData() const = 0;
+    virtual void SetData(std::shared_ptr<IBundle> data) = 0;
+    virtual std::string GetProgramName() const = 0;
+    virtual void SetProgramName(std::string name) = 0;
+    virtual std::string GetComputerName() const = 0;
+    virtual void SetComputerName(std::string name) = 0;
+    virtual std::int32_t GetProcessId() const = 0;
+    virtual void SetProcessId(std::int32_t pid) = 0;
+};
+
+class TLoggingEvent : public ILoggingEvent {
+public:
+    // Time stamp: now; program and computer names empty; process id -1.
+    TLoggingEvent(TLogLevel level, std::string message, const std::exception* e = nullptr,
+                  std::shared_ptr<ILogger> logger = nullptr, std::shared_ptr<IBundle> data = nullptr);
+
+    TLogLevel GetLevel() const override;
+    void SetLevel(TLogLevel level) override;
+    std::string GetMessage() const override;
+    void SetMessage(std::string message) override;
+    bool HasException() const override;
+    std::string GetExceptionClassName() const override;
+    std::string GetExceptionMessage() const override;
+    void SetException(const std::exception* e) override;
+    rtl::TDateTime GetTimeStamp() const override;
+    void SetTimeStamp(rtl::TDateTime t) override;
+    std::shared_ptr<ILogger> GetLogger() const override;
+    std::shared_ptr<IBundle> GetData() const override;
+    void SetData(std::shared_ptr<IBundle> data) override;
+    std::string GetProgramName() const override;
+    void SetProgramName(std::string name) override;
+    std::string GetComputerName() const override;
+    void SetComputerName(std::string name) override;
+    std::int32_t GetProcessId() const override;
+    void SetProcessId(std::int32_t pid) override;
+
+private:
+    mutable std::mutex mutex_;
+    TLogLevel level_;
+    std::string message_;
+    bool hasException_ = false;
+    std::string exceptionClass_;
+    std::string exceptionMessage_;
+    rtl::TDateTime timeStamp_;
+    std::weak_ptr<ILogger> logger_;
+    std::shared_ptr<IBundle> data_;
+    std::string programName_;
+    std::string computerName_;
+    std::int32_t processId_ = -1;
+};
+
+// Turns an entry into its text.
+class ILayout {
+public:
+    virtual ~ILayout() = default;
+    virtual std::string Format(const ILoggingEvent& event) = 0;
+};
+
+class TCustomLayout : public ILayout {};
+
+// "dd/mm/yyyy hh:nn:ss,zzz [LEVEL] message" and a line break; no exception, no data.
+class TSimpleLayout : public TCustomLayout {
+public:
+    std::string Format(const ILoggingEvent& event) override;
+};
+
+// A pattern of conversions: %d{date format} time, %p level, %P process id,
+// %m message (indented two blanks per open traced call), %n line break,
+// %e exception class and message, %C computer name, %E program file,
+// %D the entry's name=value data. Flags, width and precision may stand
+// between "%" and the letter ("%5p", "%-5p", "%.3m").
+class TPatternLayout : public TCustomLayout {
+public:
+    explicit TPatternLayout(std::string_view pattern);
+    std::string Format(const ILoggingEvent& event) override;
+
+private:
+    struct Piece {
+        enum Kind { Literal, Conversion, DateMark } kind;
+        std::string text;   // literal text, or the Format specification of a conversion
+        char letter = 0;
+    };
+    std::vector<Piece> pieces_;
+    std::string dateFormat_;
+};
+
+class IAppender {
+public:
+    virtual ~IAppender() = default;
+    virtual void Configure(const std::shared_ptr<IConfiguration>& config) = 0;
+    // Writes the entry when its level passes the threshold; serialised per appender.
+    virtual void Append(const std::shared_ptr<ILoggingEvent>& event) = 0;
+    virtual void SetThreshold(TLogLevel level) = 0;
+};
+
+class TCustomAppender : public IAppender {
+public:
+    void Append(const std::shared_ptr<ILoggingEvent>& event) final;
+    void SetThreshold(TLogLevel level) override;
+
+protected:
+    virtual void DoAppend(const ILoggingEvent& event) = 0;
+    std::recursive_mutex& Lock() { return mutex_; }
+
+private:
+    std::recursive_mutex mutex_;
+    std::atomic<TLogLevel> threshold_{LogLevel::Off};
+};
+
+// Writes entries into a UTF-8 text file (a new file begins with the byte-order
+// mark), opening and closing it for every entry. A file past its maximum size
+// is moved aside as name.yyyy-mm-ddThh-nn-ss.ext and a new one begun.
+// Settings: "FileName" (default: the program's path with ".log"), "MaxFileSize"
+// (MB, default 10; 0 or less never rolls over), "Layout" ("PatternLayout" or
+// "SimpleLayout"), "Layout.Pattern", "Threshold" (default "ALL").
+class TFileAppender : public TCustomAppender {
+public:
+    TFileAppender();
+    void Configure(const std::shared_ptr<IConfiguration>& config) override;
+
+protected:
+    void DoAppend(const ILoggingEvent& event) override;
+
+private:
+    std::string fileName_;
+    std::int64_t maxFileSize_ = 0;
+    std::shared_ptr<ILayout> layout_;
+};
+
+// The appenders of a logger; each operation holds the list's lock.
+class TAppenderList {
+public:
+    int Add(std::shared_ptr<IAppender> appender);
+    std::shared_ptr<IAppender> Get(int index) const;
+    int Count() const;
+    void Remove(const std::shared_ptr<IAppender>& appender);
+    void Clear();
+    // A copy of the list, to walk without holding the lock.
+    std::vector<std::shared_ptr<IAppender>> Snapshot() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::shared_ptr<IAppender>> items_;
+};
+
+class ILogger {
+public:
+    virtual ~ILogger() = default;
+    virtual TAppenderList& GetAppenders() = 0;
+    virtual void SetLevel(TLogLevel level) = 0;
+    virtual TLogLevel GetLevel() const = 0;
+    virtual bool GetStackTraceEnabled() const = 0;
+    virtual void SetStackTraceEnabled(bool enabled) = 0;
+    // With the stack-trace switch on: logs name + "()" at DEBUG, then indents
+    // the following messages by one step.
+    virtual void Enter(std::string_view routine) = 0;
+    // With the switch on: removes one step, then logs "<-" at DEBUG.
+    virtual void Leave() = 0;
+    virtual void Log(const std::shared_ptr<ILoggingEvent>& event) = 0;
+    virtual void Log(TLogLevel level, std::string_view message, const std::shared_ptr<IBundle>& data = nullptr) = 0;
+    virtual void Debug(std::string_view message, const std::shared_ptr<IBundle>& data = nullptr) = 0;
+    virtual void Debug2(std::string_view message, const std::shared_ptr<IBundle>& data = nullptr) = 0;
+    virtual void Info(std::string_view message, const std::shared_ptr<IBundle>& data = nullptr) = 0;
+    virtual void Warn(std::string_view message, const std::shared_ptr<IBundle>& data = nullptr) = 0;
+    virtual void Error(std::string_view message, const std::shared_ptr<IBundle>& data = nullptr) = 0;
+    virtual void Fatal(std::string_view message, const std::shared_ptr<IBundle>& data = nullptr) = 0;
+    // Format the text with rtl::Format first; a format that does not fit its
+    // arguments raises and nothing is logged.
+    virtual void DebugFmt(std::string_view fmt, std::initializer_list<rtl::FormatArg> args,
+                          const std::shared_ptr<IBundle>& data = nullptr) = 0;
+    virtual void Debug2Fmt(std::string_view fmt, std::initializer_list<rtl::FormatArg> args,
+                           const std::shared_ptr<IBundle>& data = nullptr) = 0;
+    virtual void InfoFmt(std::string_view fmt, std::initializer_list<rtl::FormatArg> args,
+                         const std::shared_ptr<IBundle>& data = nullptr) = 0;
+    virtual void WarnFmt(std::string_view fmt, std::initializer_list<rtl::FormatArg> args,
+                         const std::shared_ptr<IBundle>& data = nullptr) = 0;
+    virtual void ErrorFmt(std::string_view fmt, std::initializer_list<rtl::FormatArg> args,
+                          const std::shared_ptr<IBundle>& data = nullptr) = 0;
+    virtual void FatalFmt(std::string_view fmt, std::initializer_list<rtl::FormatArg> args,
+                          const std::shared_ptr<IBundle>& data = nullptr) = 0;
+    // An ERROR entry "ClassName: message" carrying the exception.
+    virtual void LogException(const std::exception& e, const std::shared_ptr<IBundle>& data = nullptr) = 0;
+    virtual int GetDepth() const = 0;
+    virtual bool GetRaiseErrors() const = 0;
+    // When on, an appender's failure reaches the caller of the logging operation.
+    virtual void SetRaiseErrors(bool raise) = 0;
+};
+
+// The process-wide logger, made on the first call from "logger.conf" beside
+// the program. If making it raises (a bad "level"), nothing is kept and the
+// next call tries again.
+std::shared_ptr<ILogger> GetLogger();
+// A new logger: the settings of "logger.conf" beside the program (when the
+// file exists), merged into the given configuration when there is one.
+std::shared_ptr<ILogger> CreateLogger(const std::shared_ptr<IConfiguration>& config = nullptr);
+
+class TLogger : public ILogger, public std::enable_shared_from_this<TLogger> {
+public:
+    // Level OFF, no appenders, both switches off.
+    TLogger();
+    // Built from a configuration: "level" (default "ERROR"; a bad name raises),
+    // "stack_trace_enabled", "appender" (comma list, default "FileAppender")
+    // and per appender the keys under "appender.<name>.". An appender that
+    // cannot be built or configured goes to the exception display and is left out.
+    explicit TLogger(const std::shared_ptr<IConfiguration>& config);
+
+    TAppenderList& GetAppenders() override { return appenders_; }
+    void SetLevel(TLogLevel level) override { level_.store(level); }
+    TLogLevel GetLevel() const override { return level_.load(); }
+    bool GetStackTraceEnabled() const override { return stackTrace_.load(); }
+    void SetStackTraceEnabled(bool enabled) override { stackTrace_.store(enabled); }
+    void Enter(std::string_view routine) override;
+    void Leave() override;
+    void Log(const std::shared_ptr<ILoggingEvent>& event) override;
+    void Log(TLogLevel level, std::string_view message, const std::shared_ptr<IBundle>& data = nullptr) override;
+    void Debug(std::string_view message, const std::shared_ptr<IBundle>& data = nullptr) override;
+    void Debug2(std::string_view message, const std::shared_ptr<IBundle>& data = nullptr) override;
+    void Info(std::string_view message, const std::shared_ptr<IBundle>& data = nullptr) override;
+    void Warn(std::string_view message, const std::shared_ptr<IBundle>& data = nullptr) override;
+    void Error(std::string_view message, const std::shared_ptr<IBundle>& data = nullptr) override;
+    void Fatal(std::string_view message, const std::shared_ptr<IBundle>& data = nullptr) override;
+    void DebugFmt(std::string_view fmt, std::initializer_list<rtl::FormatArg> args,
+                  const std::shared_ptr<IBundle>& data = nullptr) override;
+    void Debug2Fmt(std::string_view fmt, std::initializer_list<rtl::FormatArg> args,
+                   const std::shared_ptr<IBundle>& data = nullptr) override;
+    void InfoFmt(std::string_view fmt, std::initializer_list<rtl::FormatArg> args,
+                 const std::shared_ptr<IBundle>& data = nullptr) override;
+    void WarnFmt(std::string_view fmt, std::initializer_list<rtl::FormatArg> args,
+                 const std::shared_ptr<IBundle>& data = nullptr) override;
+    void ErrorFmt(std::string_view fmt, std::initializer_list<rtl::FormatArg> args,
+                  const std::shared_ptr<IBundle>& data = nullptr) override;
+    void FatalFmt(std::string_view fmt, std::initializer_list<rtl::FormatArg> args,
+                  const std::shared_ptr<IBundle>& data = nullptr) override;
+    void LogException(const std::exception& e, const std::shared_ptr<IBundle>& data = nullptr) override;
+    int GetDepth() const override { return depth_.load(); }
+    bool GetRaiseErrors() const override { return raiseErrors_.load(); }
+    void SetRaiseErrors(bool raise) override { raiseErrors_.store(raise); }
+
+private:
+    friend std::shared_ptr<ILogger> GetLogger();
+    friend std::shared_ptr<ILogger> CreateLogger(const std::shared_ptr<IConfiguration>& config);
+    // Builds without showing anything: the failures of appenders are collected.
+    TLogger(const std::shared_ptr<IConfiguration>& config, std::vector<std::exception_ptr>& failures);
+    static std::shared_ptr<ILogger> Make(const std::shared_ptr<IConfiguration>& config,
+                                         std::vector<std::exception_ptr>& failures);
+    void Build(const std::shared_ptr<IConfiguration>& config, std::vector<std::exception_ptr>& failures);
+    void Dispatch(TLogLevel level, std::string_view message, const std::exception* e,
+                  const std::shared_ptr<IBundle>& data);
+
+    TAppenderList appenders_;
+    std::atomic<TLogLevel> level_{LogLevel::Off};
+    std::atomic<int> depth_{0};
+    std::atomic<bool> raiseErrors_{false};
+    std::atomic<bool> stackTrace_{false};
+};
+
+
+using TAppenderFactory = std::function<std::shared_ptr<IAppender>()>;
+// Adds an appender kind under a name (compared without regard to case); a
+// second registration of a name raises the string list's duplicate error.
+void RegisterAppender(std::string_view name, TAppenderFactory factory);
+// A new, unconfigured appender of the kind registered under the name;
+// an unknown name raises EArgumentoInvalido "Appender "name" is not registered".
+std::shared_ptr<IAppender> CreateAppender(std::string_view name);
+
+// Where a logger under construction shows the errors of appenders it leaves
+// out (the application's exception display: the screens install the error
+// box). Without one, the message goes to standard error.
+using TExceptionDisplay = std::function<void(const std::exception&)>;
+void SetExceptionDisplay(TExceptionDisplay display);
+// Shows an exception through the installed display.
+void ShowException(const std::exception& e);
+
+}  // namespace core

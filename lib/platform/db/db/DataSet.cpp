@@ -1,0 +1,1565 @@
+#include "db/DataSet.h"
+
+#include <algorithm>
+
+#include "rtl/CodePage.h"
+#include "rtl/StrUtils.h"
+
+namespace db {
+
+using rtl::Variant;
+using rtl::VarType;
+
+void DatabaseError(const std::string& message, const std::string& componentName) {
+    if (componentName.empty()) throw EDatabaseError(message);
+    throw EDatabaseError(componentName + ": " + message);
+}
+
+EUpdateError::EUpdateError(const std::string& message, std::string context, int errorCode,
+                           std::int64_t gdsCode, std::vector<std::int64_t> gdsCodes,
+                           std::string originalClass)
+    : EDatabaseError(message, errorCode, gdsCode, std::move(gdsCodes)),
+      context_(std::move(context)),
+      errorCode_(errorCode),
+      originalClass_(std::move(originalClass)) {}
+
+EUpdateError EUpdateError::From(const std::exception& e, const std::string& context) {
+    if (auto* u = dynamic_cast<const EUpdateError*>(&e)) return *u;
+    if (auto* d = dynamic_cast<const EDatabaseError*>(&e))
+        return EUpdateError(d->what(), context, d->SqlCode(), d->GdsCode(), d->GdsCodes(), d->ClassName());
+    if (auto* r = dynamic_cast<const rtl::Exception*>(&e))
+        return EUpdateError(r->what(), context, 0, 0, {}, r->ClassName());
+    return EUpdateError(e.what(), context);
+}
+
+// ======================= parameters =======================
+
+void TParam::SetAsDate(rtl::TDateTime v) { value_ = Variant::FromDate(rtl::DateOf(v)); }
+
+TParam* TParams::FindParam(std::string_view name) {
+    for (auto& p : items_)
+        if (rtl::SameText(p.Name(), name)) return &p;
+    return nullptr;
+}
+
+const TParam* TParams::FindParam(std::string_view name) const {
+    return const_cast<TParams*>(this)->FindParam(name);
+}
+
+TParam& TParams::ParamByName(std::string_view name) {
+    TParam* p = FindParam(name);
+    if (!p) DatabaseError("Parameter '" + std::string(name) + "' not found", owner);
+    return *p;
+}
+
+TParam& TParams::CreateParam(const std::string& name) {
+    if (TParam* p = FindParam(name)) return *p;
+    items_.emplace_back(name);
+    return items_.back();
+}
+
+void TParams::ParseSQL(std::string_view sql) {
+    std::vector<TParam> fresh;
+    for (auto& n : ParseParamNames(sql)) {
+        TParam p(n);
+        if (const TParam* old = FindParam(n)) p.SetValue(old->Value());
+        fresh.push_back(std::move(p));
+    }
+    items_ = std::move(fresh);
+}
+
+void TParams::AssignValues(const TParams& other) {
+    for (auto& p : items_)
+        if (const TParam* o = other.FindParam(p.Name())) p.SetValue(o->Value());
+}
+
+std::vector<std::string> ParseParamNames(std::string_view sql) {
+    std::vector<std::string> out;
+    const std::size_t n = sql.size();
+    auto isStart = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    auto isPart = [&](char c) { return isStart(c) || (c >= '0' && c <= '9') || c == '$'; };
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"') {
+            for (++i; i < n; ++i) {
+                if (sql[i] == c) {
+                    if (i + 1 < n && sql[i + 1] == c) { ++i; continue; }
+                    break;
+                }
+            }
+        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            while (i < n && sql[i] != '\n') ++i;
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            i += 2;
+            while (i + 1 < n && !(sql[i] == '*' && sql[i + 1] == '/')) ++i;
+            ++i;
+        } else if (c == ':' && i + 1 < n && isStart(sql[i + 1])) {
+            std::size_t j = i + 1;
+            while (j < n && isPart(sql[j])) ++j;
+            std::string name(sql.substr(i + 1, j - i - 1));
+            bool seen = false;
+            for (auto& o : out)
+                if (rtl::SameText(o, name)) seen = true;
+            if (!seen) out.push_back(std::move(name));
+            i = j - 1;
+        }
+    }
+    return out;
+}
+
+// ======================= storage =======================
+
+namespace detail {
+
+Slot RecordLayout::SlotFor(TFieldType t) {
+    switch (t) {
+        case ftSmallint:
+        case ftInteger: return Slot::I32;
+        case ftLargeint: return Slot::I64;
+        case ftFloat:
+        case ftCurrency:
+        case ftDate:
+        case ftTime:
+        case ftDateTime: return Slot::F64;
+        case ftBCD: return Slot::Cur;
+        case ftBoolean: return Slot::Bool;
+        case ftString:
+        case ftFixedChar:
+        case ftMemo:
+        case ftBlob: return Slot::Str;
+        default: return Slot::None;
+    }
+}
+
+namespace {
+std::uint32_t SlotBytes(Slot s) {
+    switch (s) {
+        case Slot::I32: return 4;
+        case Slot::I64:
+        case Slot::F64:
+        case Slot::Cur: return 8;
+        case Slot::Bool: return 1;
+        case Slot::Str: return 4;
+        default: return 0;
+    }
+}
+inline void SetBit(std::uint8_t* rec, int i) { rec[4 + (i >> 3)] |= static_cast<std::uint8_t>(1u << (i & 7)); }
+inline void ClearBit(std::uint8_t* rec, int i) { rec[4 + (i >> 3)] &= static_cast<std::uint8_t>(~(1u << (i & 7))); }
+}  // namespace
+
+RecordLayout RecordLayout::Build(const std::vector<TFieldType>& types) {
+    RecordLayout l;
+    const int n = static_cast<int>(types.size());
+    l.nullBytes = static_cast<std::uint32_t>((n + 7) / 8);
+    std::uint32_t off = 4 + l.nullBytes;
+    int prev = -1;
+    for (int i = 0; i < n; ++i) {
+        Slot s = SlotFor(types[static_cast<std::size_t>(i)]);
+        l.slots.push_back(s);
+        l.offsets.push_back(off);
+        off += SlotBytes(s);
+        if (s == Slot::Str) {
+            l.prevStr.push_back(prev);
+            prev = i;
+        } else {
+            l.prevStr.push_back(-1);
+        }
+    }
+    l.fixedEnd = off;
+    l.lastStr = prev;
+    return l;
+}
+
+std::string_view RecordLayout::Str(const std::uint8_t* rec, int i) const {
+    std::uint32_t end, start = fixedEnd;
+    std::memcpy(&end, rec + offsets[static_cast<std::size_t>(i)], 4);
+    int p = prevStr[static_cast<std::size_t>(i)];
+    if (p >= 0) std::memcpy(&start, rec + offsets[static_cast<std::size_t>(p)], 4);
+    return {reinterpret_cast<const char*>(rec) + start, end - start};
+}
+
+Variant RecordLayout::Get(const std::uint8_t* rec, int i) const {
+    if (IsNull(rec, i)) return Variant::Null();
+    const std::uint8_t* p = rec + offsets[static_cast<std::size_t>(i)];
+    switch (slots[static_cast<std::size_t>(i)]) {
+        case Slot::I32: { std::int32_t v; std::memcpy(&v, p, 4); return Variant(static_cast<int>(v)); }
+        case Slot::I64: { std::int64_t v; std::memcpy(&v, p, 8); return Variant(v); }
+        case Slot::F64: { double v; std::memcpy(&v, p, 8); return Variant(v); }
+        case Slot::Cur: { std::int64_t v; std::memcpy(&v, p, 8); return Variant(rtl::Currency::FromRaw(v)); }
+        case Slot::Bool: return Variant(*p != 0);
+        case Slot::Str: return Variant(std::string(Str(rec, i)));
+        default: return Variant::Null();
+    }
+}
+
+std::uint8_t* Arena::Alloc(std::size_t n) {
+    if (n > left_) {
+        std::size_t size = std::max<std::size_t>(n, 256 * 1024);
+        chunks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(size));
+        cur_ = chunks_.back().get();
+        left_ = size;
+        reserved_ += size;
+    }
+    std::uint8_t* p = cur_;
+    cur_ += n;
+    left_ -= n;
+    return p;
+}
+
+void Arena::Clear() {
+    chunks_.clear();
+    cur_ = nullptr;
+    left_ = 0;
+    reserved_ = 0;
+}
+
+std::uint8_t* RowStore::Encode(const std::vector<Variant>& values) {
+    const RecordLayout& l = *layout;
+    const int n = l.Count();
+    std::size_t text = 0;
+    for (int i = 0; i < n; ++i) {
+        if (l.slots[static_cast<std::size_t>(i)] != Slot::Str) continue;
+        const Variant& v = values[static_cast<std::size_t>(i)];
+        if (v.IsNull() || v.IsEmpty()) continue;
+        text += v.Type() == VarType::String ? v.RawString().size() : v.AsString().size();
+    }
+    const std::size_t size = l.fixedEnd + text;
+    std::uint8_t* rec = arena.Alloc(size);
+    std::memset(rec, 0, l.fixedEnd);
+    const std::uint32_t s32 = static_cast<std::uint32_t>(size);
+    std::memcpy(rec, &s32, 4);
+    std::uint32_t pos = l.fixedEnd;
+    for (int i = 0; i < n; ++i) {
+        const Variant& v = values[static_cast<std::size_t>(i)];
+        const bool null = v.IsNull() || v.IsEmpty();
+        std::uint8_t* p = rec + l.offsets[static_cast<std::size_t>(i)];
+        const Slot slot = l.slots[static_cast<std::size_t>(i)];
+        if (null) SetBit(rec, i);
+        switch (slot) {
+            case Slot::I32: if (!null) { std::int32_t x = v.AsInteger(); std::memcpy(p, &x, 4); } break;
+            case Slot::I64: if (!null) { std::int64_t x = v.AsInt64(); std::memcpy(p, &x, 8); } break;
+            case Slot::F64: if (!null) { double x = v.Type() == VarType::Date ? v.RawDouble() : v.AsDouble(); std::memcpy(p, &x, 8); } break;
+            case Slot::Cur: if (!null) { std::int64_t x = v.AsCurrency().raw; std::memcpy(p, &x, 8); } break;
+            case Slot::Bool: if (!null) *p = v.AsBoolean() ? 1 : 0; break;
+            case Slot::Str: {
+                if (!null) {
+                    if (v.Type() == VarType::String) {
+                        const std::string& s = v.RawString();
+                        std::memcpy(rec + pos, s.data(), s.size());
+                        pos += static_cast<std::uint32_t>(s.size());
+                    } else {
+                        std::string s = v.AsString();
+                        std::memcpy(rec + pos, s.data(), s.size());
+                        pos += static_cast<std::uint32_t>(s.size());
+                    }
+                }
+                std::memcpy(p, &pos, 4);
+                break;
+            }
+            default: break;
+        }
+    }
+    return rec;
+}
+
+std::uint8_t* RowStore::Copy(const std::uint8_t* rec) {
+    const std::uint32_t size = RecordLayout::RecSize(rec);
+    std::uint8_t* out = arena.Alloc(size);
+    std::memcpy(out, rec, size);
+    return out;
+}
+
+void RowStore::Release(const std::uint8_t* rec) {
+    if (rec) wasted += RecordLayout::RecSize(rec);
+}
+
+void RowStore::Compact() {
+    if (wasted < (4u << 20) || wasted * 2 < arena.Bytes()) return;
+    Arena fresh;
+    auto move = [&](std::uint8_t*& p) {
+        if (!p) return;
+        const std::uint32_t size = RecordLayout::RecSize(p);
+        std::uint8_t* out = fresh.Alloc(size);
+        std::memcpy(out, p, size);
+        p = out;
+    };
+    for (auto& r : rows) { move(r.cur); move(r.old); }
+    for (auto& r : deleted) { move(r.cur); move(r.old); }
+    arena = std::move(fresh);
+    wasted = 0;
+}
+
+RowStorePtr RowStore::CloneDeep() const {
+    auto out = std::make_shared<RowStore>();
+    out->layout = layout;
+    out->nestedLayouts = nestedLayouts;
+    out->nextId = nextId;
+    auto copyRow = [&](const Row& r) {
+        Row c;
+        c.cur = r.cur ? out->Copy(r.cur) : nullptr;
+        c.old = r.old ? out->Copy(r.old) : nullptr;
+        c.id = r.id;
+        c.status = r.status;
+        if (r.nested) {
+            c.nested = std::make_unique<std::vector<RowStorePtr>>();
+            for (auto& s : *r.nested) c.nested->push_back(s ? s->CloneDeep() : nullptr);
+        }
+        return c;
+    };
+    out->rows.reserve(rows.size());
+    for (auto& r : rows) out->rows.push_back(copyRow(r));
+    for (auto& r : deleted) out->deleted.push_back(copyRow(r));
+    return out;
+}
+
+std::size_t RowStore::PendingCount() const {
+    std::size_t n = deleted.size();
+    for (auto& r : rows) {
+        if (r.status != usUnmodified) ++n;
+        if (r.nested)
+            for (auto& s : *r.nested)
+                if (s) n += s->PendingCount();
+    }
+    return n;
+}
+
+void RowStore::RevertRow(Row& r) {
+    if (r.status == usModified || r.status == usDeleted) {
+        if (r.old) {
+            Release(r.cur);
+            r.cur = r.old;
+            r.old = nullptr;
+        }
+    }
+    r.status = usUnmodified;
+}
+
+void RowStore::MergeRow(Row& r) {
+    if (r.status != usUnmodified) {
+        Release(r.old);
+        r.old = nullptr;
+        r.status = usUnmodified;
+    }
+}
+
+void RowStore::MergeChanges() {
+    for (auto& r : rows) {
+        MergeRow(r);
+        if (r.nested)
+            for (auto& n : *r.nested)
+                if (n) n->MergeChanges();
+    }
+    for (auto& r : deleted) { Release(r.cur); Release(r.old); }
+    deleted.clear();
+}
+
+void RowStore::CancelChanges() {
+    std::vector<Row> kept;
+    kept.reserve(rows.size() + deleted.size());
+    for (auto& r : rows) {
+        if (r.status == usInserted) {
+            Release(r.cur);
+            continue;
+        }
+        RevertRow(r);
+        if (r.nested)
+            for (auto& n : *r.nested)
+                if (n) n->CancelChanges();
+        kept.push_back(std::move(r));
+    }
+    for (auto& r : deleted) {
+        RevertRow(r);
+        if (r.nested)
+            for (auto& n : *r.nested)
+                if (n) n->CancelChanges();
+        auto pos = std::find_if(kept.begin(), kept.end(), [&](const Row& x) { return x.id > r.id; });
+        kept.insert(pos, std::move(r));
+    }
+    deleted.clear();
+    rows = std::move(kept);
+}
+
+RecordBuilder::RecordBuilder(const RecordLayout& layout)
+    : layout_(layout), fixed_(layout.fixedEnd), strs_(static_cast<std::size_t>(layout.Count())) {
+    Reset();
+}
+
+void RecordBuilder::Reset() {
+    std::memset(fixed_.data(), 0, fixed_.size());
+    for (int i = 0; i < layout_.Count(); ++i) fixed_[4 + static_cast<std::size_t>(i >> 3)] |= static_cast<std::uint8_t>(1u << (i & 7));
+}
+
+void RecordBuilder::SetNull(int i) { SetBit(fixed_.data(), i); }
+void RecordBuilder::SetI32(int i, std::int32_t v) {
+    ClearBit(fixed_.data(), i);
+    std::memcpy(fixed_.data() + layout_.offsets[static_cast<std::size_t>(i)], &v, 4);
+}
+void RecordBuilder::SetI64(int i, std::int64_t v) {
+    ClearBit(fixed_.data(), i);
+    std::memcpy(fixed_.data() + layout_.offsets[static_cast<std::size_t>(i)], &v, 8);
+}
+void RecordBuilder::SetF64(int i, double v) {
+    ClearBit(fixed_.data(), i);
+    std::memcpy(fixed_.data() + layout_.offsets[static_cast<std::size_t>(i)], &v, 8);
+}
+void RecordBuilder::SetBool(int i, bool v) {
+    ClearBit(fixed_.data(), i);
+    fixed_[layout_.offsets[static_cast<std::size_t>(i)]] = v ? 1 : 0;
+}
+std::string& RecordBuilder::StrBuf(int i) { return strs_[static_cast<std::size_t>(i)]; }
+void RecordBuilder::SetStr(int i) { ClearBit(fixed_.data(), i); }
+
+std::uint8_t* RecordBuilder::Finish(Arena& arena) {
+    const int n = layout_.Count();
+    std::size_t text = 0;
+    for (int i = 0; i < n; ++i)
+        if (layout_.slots[static_cast<std::size_t>(i)] == Slot::Str && !layout_.IsNull(fixed_.data(), i))
+            text += strs_[static_cast<std::size_t>(i)].size();
+    const std::size_t size = layout_.fixedEnd + text;
+    std::uint8_t* rec = arena.Alloc(size);
+    std::memcpy(rec, fixed_.data(), layout_.fixedEnd);
+    const std::uint32_t s32 = static_cast<std::uint32_t>(size);
+    std::memcpy(rec, &s32, 4);
+    std::uint32_t pos = layout_.fixedEnd;
+    for (int i = 0; i < n; ++i) {
+        if (layout_.slots[static_cast<std::size_t>(i)] != Slot::Str) continue;
+        if (!layout_.IsNull(fixed_.data(), i)) {
+            const std::string& s = strs_[static_cast<std::size_t>(i)];
+            std::memcpy(rec + pos, s.data(), s.size());
+            pos += static_cast<std::uint32_t>(s.size());
+        }
+        std::memcpy(rec + layout_.offsets[static_cast<std::size_t>(i)], &pos, 4);
+    }
+    return rec;
+}
+
+}  // namespace detail
+
+// ======================= TDataSet =======================
+
+using detail::Row;
+using detail::RowStore;
+using detail::RowStorePtr;
+
+namespace {
+
+int CompareCI(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool VarIsBlank(const Variant& v) { return v.IsNull() || v.IsEmpty(); }
+
+}  // namespace
+
+TDataSet::TDataSet(std::string name) : name_(std::move(name)) {}
+
+TDataSet::~TDataSet() = default;
+
+void TDataSet::CheckActive() const {
+    if (!Active()) DatabaseError("Cannot perform this operation on a closed dataset", name_);
+}
+
+void TDataSet::CheckInactive() const {
+    if (Active()) DatabaseError("Cannot perform this operation on an open dataset", name_);
+}
+
+TField& TDataSet::AddField(const std::string& name, TFieldType type, int size, TFieldKind kind) {
+    if (state_ != dsInactive) CheckInactive();
+    if (fields_.FindField(name)) DatabaseError("Duplicate field name '" + name + "'", name_);
+    auto f = std::make_unique<TField>(*this, name, type, size, kind);
+    f->SetPersistent(true);
+    TField* raw = f.get();
+    ownedFields_.push_back(std::move(f));
+    fields_.items_.push_back(raw);
+    fieldIndex_.clear();
+    return *raw;
+}
+
+TField* TDataSet::FindField(std::string_view name) const {
+    if (fieldIndex_.size() != fields_.items_.size()) {
+        auto& idx = const_cast<std::vector<std::pair<std::string, int>>&>(fieldIndex_);
+        idx.clear();
+        for (int i = 0; i < fields_.Count(); ++i) idx.emplace_back(fields_[i].FieldName(), i);
+        std::stable_sort(idx.begin(), idx.end(),
+                         [](const auto& a, const auto& b) { return CompareCI(a.first, b.first) < 0; });
+    }
+    auto it = std::lower_bound(fieldIndex_.begin(), fieldIndex_.end(), name,
+                               [](const auto& e, std::string_view n) { return CompareCI(e.first, n) < 0; });
+    if (it != fieldIndex_.end() && CompareCI(it->first, name) == 0) return fields_.items_[static_cast<std::size_t>(it->second)];
+    return nullptr;
+}
+
+TField& TDataSet::FieldByName(std::string_view name) const {
+    TField* f = FindField(name);
+    if (!f) DatabaseError("Field '" + std::string(name) + "' not found", name_);
+    return *f;
+}
+
+Variant TDataSet::FieldValues(std::string_view names) const {
+    auto list = SplitFieldNames(names);
+    if (list.size() == 1) return FieldByName(list[0]).Value();
+    std::vector<Variant> out;
+    for (auto& n : list) out.push_back(FieldByName(n).Value());
+    return Variant::Array(std::move(out));
+}
+
+// ---- structure ----
+
+void TDataSet::DestroyDefaultFields() {
+    std::vector<TField*> keep;
+    for (TField* f : fields_.items_)
+        if (f->Persistent()) keep.push_back(f);
+    fields_.items_ = keep;
+    ownedFields_.erase(std::remove_if(ownedFields_.begin(), ownedFields_.end(),
+                                      [](const std::unique_ptr<TField>& f) { return !f->Persistent(); }),
+                       ownedFields_.end());
+    for (TField* f : fields_.items_) { f->SetFieldNo(-1); f->SetCalcNo(-1); }
+    dataFields_.clear();
+    calcFields_.clear();
+    nestedFields_.clear();
+    fieldIndex_.clear();
+}
+
+void TDataSet::CreateFields() {
+    DestroyDefaultFields();
+    std::vector<TField*> ordered;
+    std::vector<TField*> persistent = fields_.items_;
+    for (const TFieldDef& def : fieldDefs_) {
+        TField* f = nullptr;
+        for (TField* p : persistent)
+            if (p->FieldKind() == fkData && rtl::SameText(p->FieldName(), def.name)) f = p;
+        if (!f) {
+            auto nf = std::make_unique<TField>(*this, def.name, def.dataType, def.size, fkData);
+            nf->SetRequired(def.required);
+            nf->SetPrecision(def.precision);
+            nf->SetOrigin(def.origin);
+            f = nf.get();
+            ownedFields_.push_back(std::move(nf));
+        } else {
+            if (f->Size() == 0) f->SetSize(def.size);
+            if (f->Origin().empty()) f->SetOrigin(def.origin);
+        }
+        ordered.push_back(f);
+    }
+    for (TField* p : persistent) {
+        if (std::find(ordered.begin(), ordered.end(), p) != ordered.end()) continue;
+        if (p->FieldKind() == fkData) DatabaseError("Field '" + p->FieldName() + "' not found", name_);
+        ordered.push_back(p);
+    }
+    fields_.items_ = ordered;
+    fieldIndex_.clear();
+    for (TField* f : ordered) {
+        if (f->FieldKind() != fkData) {
+            f->SetCalcNo(static_cast<int>(calcFields_.size()));
+            calcFields_.push_back(f);
+        } else if (f->DataType() == ftDataSet) {
+            nestedFields_.push_back(f);
+        } else {
+            f->SetFieldNo(static_cast<int>(dataFields_.size()));
+            dataFields_.push_back(f);
+        }
+    }
+}
+
+std::shared_ptr<const detail::RecordLayout> TDataSet::BuildLayout() const {
+    std::vector<TFieldType> types;
+    for (TField* f : dataFields_) types.push_back(f->DataType());
+    return std::make_shared<const detail::RecordLayout>(detail::RecordLayout::Build(types));
+}
+
+std::vector<std::shared_ptr<const detail::RecordLayout>> TDataSet::BuildNestedLayouts() const {
+    std::vector<std::shared_ptr<const detail::RecordLayout>> out;
+    for (TField* f : nestedFields_) {
+        std::vector<TFieldType> types;
+        for (const TFieldDef& d : fieldDefs_)
+            if (rtl::SameText(d.name, f->FieldName()))
+                for (const TFieldDef& c : d.childDefs)
+                    if (c.dataType != ftDataSet) types.push_back(c.dataType);
+        out.push_back(std::make_shared<const detail::RecordLayout>(detail::RecordLayout::Build(types)));
+    }
+    return out;
+}
+
+int TDataSet::NestedIndex(const TField& f) const {
+    for (std::size_t i = 0; i < nestedFields_.size(); ++i)
+        if (nestedFields_[i] == &f) return static_cast<int>(i);
+    return -1;
+}
+
+void TDataSet::SetStore(RowStorePtr store) {
+    store_ = std::move(store);
+    if (store_ && !store_->layout) store_->layout = BuildLayout();
+    InvalidateCalc();
+}
+
+std::size_t TDataSet::RecordBytes() const {
+    if (!store_) return 0;
+    return store_->arena.Bytes() + store_->rows.capacity() * sizeof(Row) +
+           store_->deleted.capacity() * sizeof(Row);
+}
+
+std::vector<Variant> TDataSet::DecodeRecord(const std::uint8_t* rec) const {
+    std::vector<Variant> out(dataFields_.size());
+    if (!rec) {
+        for (auto& v : out) v = Variant::Null();
+        return out;
+    }
+    for (std::size_t i = 0; i < dataFields_.size(); ++i) {
+        Variant v = store_->layout->Get(rec, static_cast<int>(i));
+        if (!v.IsNull() && (dataFields_[i]->DataType() == ftDate || dataFields_[i]->DataType() == ftTime ||
+                            dataFields_[i]->DataType() == ftDateTime))
+            v = Variant::FromDate(v.RawDouble());
+        out[i] = std::move(v);
+    }
+    return out;
+}
+
+// ---- open / close ----
+
+void TDataSet::Open() {
+    if (Active()) return;
+    CallEvent(BeforeOpen);
+    state_ = dsOpening;
+    try {
+        InternalInitFieldDefs();
+        CreateFields();
+        auto store = std::make_shared<RowStore>();
+        store->layout = BuildLayout();
+        store->nestedLayouts = BuildNestedLayouts();
+        store_ = store;
+        InternalOpen();
+        if (!store_->layout) store_->layout = BuildLayout();
+    } catch (...) {
+        state_ = dsInactive;
+        store_.reset();
+        DestroyDefaultFields();
+        throw;
+    }
+    state_ = dsBrowse;
+    editing_ = false;
+    modified_ = false;
+    ResetCursor();
+    CallEvent(AfterOpen);
+    Notify(deActiveChange);
+    CallEvent(AfterScroll);
+}
+
+void TDataSet::Close() {
+    if (state_ == dsInactive) return;
+    CallEvent(BeforeClose);
+    try {
+        InternalClose();
+    } catch (...) {
+    }
+    state_ = dsInactive;
+    editing_ = false;
+    modified_ = false;
+    editBuf_.clear();
+    editNested_.clear();
+    savedNested_.clear();
+    store_.reset();
+    cur_ = -1;
+    bof_ = eof_ = true;
+    calcValid_ = false;
+    visibleValid_ = false;
+    DestroyDefaultFields();
+    CallEvent(AfterClose);
+    Notify(deActiveChange);
+}
+
+// ---- visibility ----
+
+bool TDataSet::RecordMatches(int rowIndex) {
+    if (!filtered_ || !OnFilterRecord) return true;
+    const int savedPeek = peekRow_;
+    const TDataSetState savedState = state_;
+    peekRow_ = rowIndex;
+    state_ = dsFilter;
+    bool accept = true;
+    try {
+        OnFilterRecord(*this, accept);
+    } catch (...) {
+        peekRow_ = savedPeek;
+        state_ = savedState;
+        calcValid_ = false;
+        throw;
+    }
+    peekRow_ = savedPeek;
+    state_ = savedState;
+    calcValid_ = false;
+    return accept;
+}
+
+void TDataSet::BuildVisible() const {
+    auto* self = const_cast<TDataSet*>(this);
+    visible_.clear();
+    if (store_)
+        for (int i = 0; i < static_cast<int>(store_->rows.size()); ++i)
+            if (self->RecordMatches(i)) visible_.push_back(i);
+    visibleValid_ = true;
+}
+
+int TDataSet::FirstVisible() const {
+    if (!store_ || store_->rows.empty()) return -1;
+    if (!filtered_ || !OnFilterRecord) return 0;
+    if (!visibleValid_) BuildVisible();
+    return visible_.empty() ? -1 : visible_.front();
+}
+
+int TDataSet::LastVisible() const {
+    if (!store_ || store_->rows.empty()) return -1;
+    if (!filtered_ || !OnFilterRecord) return static_cast<int>(store_->rows.size()) - 1;
+    if (!visibleValid_) BuildVisible();
+    return visible_.empty() ? -1 : visible_.back();
+}
+
+int TDataSet::NextVisible(int from) const {
+    if (!store_) return -1;
+    if (!filtered_ || !OnFilterRecord) return from + 1 < static_cast<int>(store_->rows.size()) ? from + 1 : -1;
+    if (!visibleValid_) BuildVisible();
+    auto it = std::upper_bound(visible_.begin(), visible_.end(), from);
+    return it == visible_.end() ? -1 : *it;
+}
+
+int TDataSet::PriorVisible(int from) const {
+    if (!store_) return -1;
+    if (!filtered_ || !OnFilterRecord) return from - 1 >= 0 && from - 1 < static_cast<int>(store_->rows.size()) ? from - 1 : -1;
+    if (!visibleValid_) BuildVisible();
+    auto it = std::lower_bound(visible_.begin(), visible_.end(), from);
+    if (it == visible_.begin()) return -1;
+    return *(--it);
+}
+
+int TDataSet::VisibleToRow(int recIndex) const {
+    if (!store_ || recIndex < 0) return -1;
+    if (!filtered_ || !OnFilterRecord) return recIndex < static_cast<int>(store_->rows.size()) ? recIndex : -1;
+    if (!visibleValid_) BuildVisible();
+    return recIndex < static_cast<int>(visible_.size()) ? visible_[static_cast<std::size_t>(recIndex)] : -1;
+}
+
+void TDataSet::SetFiltered(bool v) {
+    if (filtered_ == v) return;
+    filtered_ = v;
+    visibleValid_ = false;
+    if (Active()) {
+        CheckBrowseMode();
+        ResetCursor();
+        Notify(deDataSetChange);
+    }
+}
+
+// ---- cursor ----
+
+Row* TDataSet::CurRow() {
+    if (!store_ || cur_ < 0 || cur_ >= static_cast<int>(store_->rows.size())) return nullptr;
+    return &store_->rows[static_cast<std::size_t>(cur_)];
+}
+
+const Row* TDataSet::CurRow() const { return const_cast<TDataSet*>(this)->CurRow(); }
+
+void TDataSet::ResetCursor() {
+    visibleValid_ = false;
+    cur_ = FirstVisible();
+    bof_ = true;
+    eof_ = cur_ < 0;
+    calcValid_ = false;
+}
+
+void TDataSet::Resync() {
+    visibleValid_ = false;
+    if (!store_ || store_->rows.empty()) {
+        cur_ = -1;
+    } else {
+        if (cur_ >= static_cast<int>(store_->rows.size())) cur_ = static_cast<int>(store_->rows.size()) - 1;
+        if (cur_ < 0) cur_ = 0;
+        if (filtered_ && OnFilterRecord) {
+            if (!visibleValid_) BuildVisible();
+            if (!std::binary_search(visible_.begin(), visible_.end(), cur_)) {
+                int n = NextVisible(cur_);
+                if (n < 0) n = PriorVisible(cur_);
+                cur_ = n;
+            }
+        }
+    }
+    if (cur_ < 0) {
+        bof_ = eof_ = true;
+    } else {
+        bof_ = eof_ = false;
+    }
+    calcValid_ = false;
+}
+
+bool TDataSet::IsEmpty() const {
+    if (!Active()) return true;
+    if (state_ == dsInsert || (editing_ && insertMode_)) return false;
+    return cur_ < 0;
+}
+
+void TDataSet::First() {
+    CheckActive();
+    CheckBrowseMode();
+    CallEvent(BeforeScroll);
+    cur_ = FirstVisible();
+    bof_ = true;
+    eof_ = cur_ < 0;
+    calcValid_ = false;
+    Notify(deDataSetChange);
+    CallEvent(AfterScroll);
+}
+
+void TDataSet::Last() {
+    CheckActive();
+    CheckBrowseMode();
+    CallEvent(BeforeScroll);
+    cur_ = LastVisible();
+    eof_ = true;
+    bof_ = cur_ < 0;
+    calcValid_ = false;
+    Notify(deDataSetChange);
+    CallEvent(AfterScroll);
+}
+
+int TDataSet::MoveBy(int distance) {
+    CheckActive();
+    CheckBrowseMode();
+    int moved = 0;
+    if ((distance > 0 && !eof_) || (distance < 0 && !bof_)) {
+        bof_ = eof_ = false;
+        CallEvent(BeforeScroll);
+        while (distance > 0) {
+            int n = NextVisible(cur_);
+            if (n < 0) { eof_ = true; break; }
+            cur_ = n;
+            ++moved;
+            --distance;
+        }
+        while (distance < 0) {
+            int p = PriorVisible(cur_);
+            if (p < 0) { bof_ = true; break; }
+            cur_ = p;
+            --moved;
+            ++distance;
+        }
+        if (cur_ < 0) bof_ = eof_ = true;
+        calcValid_ = false;
+        Notify(deDataSetScroll);
+        CallEvent(AfterScroll);
+    }
+    return moved;
+}
+
+void TDataSet::Next() { MoveBy(1); }
+void TDataSet::Prior() { MoveBy(-1); }
+
+int TDataSet::RecNo() const {
+    if (!Active() || cur_ < 0 || (editing_ && insertMode_)) return 0;
+    if (!filtered_ || !OnFilterRecord) return cur_ + 1;
+    if (!visibleValid_) BuildVisible();
+    auto it = std::lower_bound(visible_.begin(), visible_.end(), cur_);
+    if (it == visible_.end() || *it != cur_) return 0;
+    return static_cast<int>(it - visible_.begin()) + 1;
+}
+
+void TDataSet::SetRecNo(int recNo) {
+    CheckActive();
+    CheckBrowseMode();
+    int row = VisibleToRow(recNo - 1);
+    if (row < 0 || row == cur_) return;
+    CallEvent(BeforeScroll);
+    cur_ = row;
+    bof_ = eof_ = false;
+    calcValid_ = false;
+    Notify(deDataSetScroll);
+    CallEvent(AfterScroll);
+}
+
+int TDataSet::RecordCount() const {
+    if (!Active() || !store_) return 0;
+    if (!filtered_ || !OnFilterRecord) return static_cast<int>(store_->rows.size());
+    if (!visibleValid_) BuildVisible();
+    return static_cast<int>(visible_.size());
+}
+
+void TDataSet::DoScrollTo(int index, bool bof, bool eof) {
+    cur_ = index;
+    bof_ = bof;
+    eof_ = eof;
+    calcValid_ = false;
+}
+
+// ---- locate / lookup ----
+
+bool TDataSet::MatchKeys(int rowIndex, const std::vector<TField*>& keys, const std::vector<Variant>& values,
+                         TLocateOptions opts) const {
+    const int savedPeek = peekRow_;
+    peekRow_ = rowIndex;
+    bool ok = true;
+    try {
+        for (std::size_t k = 0; k < keys.size() && ok; ++k) {
+            Variant fv = keys[k]->Value();
+            const Variant& want = values[k];
+            if (VarIsBlank(want) || VarIsBlank(fv)) {
+                ok = VarIsBlank(want) && VarIsBlank(fv);
+                continue;
+            }
+            if (IsStringType(keys[k]->DataType())) {
+                std::string a = fv.AsString(), b = want.AsString();
+                if (opts & loPartialKey) {
+                    if (a.size() < b.size()) { ok = false; continue; }
+                    a.resize(b.size());
+                }
+                ok = (opts & loCaseInsensitive) ? rtl::AnsiSameText(a, b) : a == b;
+            } else {
+                Variant w;
+                try {
+                    w = keys[k]->Coerce(want);
+                } catch (const std::exception&) {
+                    ok = false;
+                    continue;
+                }
+                ok = fv == w;
+            }
+        }
+    } catch (...) {
+        peekRow_ = savedPeek;
+        calcValid_ = false;
+        throw;
+    }
+    peekRow_ = savedPeek;
+    calcValid_ = false;
+    return ok;
+}
+
+namespace {
+std::vector<Variant> KeyValues(const Variant& keyValues, std::size_t count) {
+    if (count > 1 || keyValues.IsArray()) {
+        if (!keyValues.IsArray()) return {keyValues};
+        return keyValues.AsArray();
+    }
+    return {keyValues};
+}
+}  // namespace
+
+bool TDataSet::Locate(std::string_view keyFields, const Variant& keyValues, TLocateOptions options) {
+    CheckActive();
+    CheckBrowseMode();
+    std::vector<TField*> keys;
+    for (auto& n : SplitFieldNames(keyFields)) keys.push_back(&FieldByName(n));
+    auto values = KeyValues(keyValues, keys.size());
+    if (values.size() != keys.size()) DatabaseError("Invalid number of key values", name_);
+    CallEvent(BeforeScroll);
+    for (int i = FirstVisible(); i >= 0; i = NextVisible(i)) {
+        if (MatchKeys(i, keys, values, options)) {
+            DoScrollTo(i, false, false);
+            Notify(deDataSetScroll);
+            CallEvent(AfterScroll);
+            return true;
+        }
+    }
+    return false;
+}
+
+Variant TDataSet::Lookup(std::string_view keyFields, const Variant& keyValues, std::string_view resultFields) {
+    if (!Active()) return Variant::Null();
+    std::vector<TField*> keys;
+    for (auto& n : SplitFieldNames(keyFields)) keys.push_back(&FieldByName(n));
+    auto values = KeyValues(keyValues, keys.size());
+    if (values.size() != keys.size()) return Variant::Null();
+    for (int i = FirstVisible(); i >= 0; i = NextVisible(i)) {
+        if (!MatchKeys(i, keys, values, 0)) continue;
+        const int savedPeek = peekRow_;
+        peekRow_ = i;
+        Variant out;
+        try {
+            out = FieldValues(resultFields);
+        } catch (...) {
+            peekRow_ = savedPeek;
+            calcValid_ = false;
+            throw;
+        }
+        peekRow_ = savedPeek;
+        calcValid_ = false;
+        return out;
+    }
+    return Variant::Null();
+}
+
+// ---- field data ----
+
+Variant TDataSet::GetFieldData(const TField& field) const {
+    if (field.FieldKind() != fkData) {
+        if (!Active()) return Variant::Null();
+        if (field.CalcNo() < 0) return Variant::Null();
+        EnsureCalc();
+        return calcBuf_[static_cast<std::size_t>(field.CalcNo())];
+    }
+    const int no = field.FieldNo();
+    if (no < 0 || !store_) return Variant::Null();
+    const std::uint8_t* rec = nullptr;
+    if (override_) {
+        rec = override_->cur;
+    } else if (peekRow_ >= 0) {
+        rec = store_->rows[static_cast<std::size_t>(peekRow_)].cur;
+    } else if (editing_) {
+        return editBuf_[static_cast<std::size_t>(no)];
+    } else if (cur_ >= 0 && cur_ < static_cast<int>(store_->rows.size())) {
+        rec = store_->rows[static_cast<std::size_t>(cur_)].cur;
+    }
+    if (!rec) return Variant::Null();
+    Variant v = store_->layout->Get(rec, no);
+    if (store_->layout->slots[static_cast<std::size_t>(no)] == detail::Slot::F64 && !v.IsNull()) {
+        const TFieldType t = field.DataType();
+        if (t == ftDate || t == ftTime || t == ftDateTime) return Variant::FromDate(v.RawDouble());
+    }
+    return v;
+}
+
+Variant TDataSet::GetOldFieldData(const TField& field) const {
+    if (field.FieldKind() != fkData) return GetFieldData(field);
+    const int no = field.FieldNo();
+    if (no < 0 || !store_) return Variant::Null();
+    const Row* row = nullptr;
+    if (override_) row = override_;
+    else if (peekRow_ >= 0) row = &store_->rows[static_cast<std::size_t>(peekRow_)];
+    else if (editing_ && insertMode_) return Variant::Null();
+    else row = CurRow();
+    if (!row) return Variant::Null();
+    const std::uint8_t* rec = row->status == usInserted ? nullptr : (row->old ? row->old : row->cur);
+    if (!rec) return Variant::Null();
+    Variant v = store_->layout->Get(rec, no);
+    const TFieldType t = field.DataType();
+    if (!v.IsNull() && (t == ftDate || t == ftTime || t == ftDateTime)) return Variant::FromDate(v.RawDouble());
+    return v;
+}
+
+Variant TDataSet::GetNewFieldData(const TField& field) const { return GetFieldData(field); }
+
+void TDataSet::SetNewFieldData(TField& field, const Variant& value) { SetFieldData(field, value); }
+
+void TDataSet::SetFieldData(TField& field, const Variant& value) {
+    if (field.FieldKind() != fkData) {
+        if (!Active()) DatabaseError("Cannot perform this operation on a closed dataset", name_);
+        EnsureCalc();
+        Variant v = field.Coerce(value);
+        if (!calcRunning_) field.Validate(v);
+        calcBuf_[static_cast<std::size_t>(field.CalcNo())] = std::move(v);
+        if (!calcRunning_) {
+            field.OnChange ? field.OnChange(field) : void();
+            Notify(deFieldChange, &field);
+        }
+        return;
+    }
+    if (override_ && field.FieldNo() >= 0) {
+        // A record being applied: the value goes straight into it.
+        Variant v = field.Coerce(value);
+        std::vector<Variant> vals = DecodeRecord(override_->cur);
+        vals[static_cast<std::size_t>(field.FieldNo())] = std::move(v);
+        std::uint8_t* rec = store_->Encode(vals);
+        store_->Release(override_->cur);
+        override_->cur = rec;
+        calcValid_ = false;
+        return;
+    }
+    if (!editing_ || peekRow_ >= 0) DatabaseError("Dataset not in edit or insert mode", name_);
+    if (field.ReadOnly()) DatabaseError("Field '" + field.DisplayName() + "' cannot be modified");
+    if (field.FieldNo() < 0) DatabaseError("Field '" + field.DisplayName() + "' cannot be modified");
+    Variant v = field.Coerce(value);
+    field.Validate(v);
+    editBuf_[static_cast<std::size_t>(field.FieldNo())] = std::move(v);
+    modified_ = true;
+    calcValid_ = false;
+    FieldChanged(field);
+}
+
+void TDataSet::FieldChanged(TField& field) {
+    if (field.OnChange) field.OnChange(field);
+    Notify(deFieldChange, &field);
+}
+
+void TDataSet::EnsureCalc() const {
+    if (calcRunning_) {
+        if (calcBuf_.size() != calcFields_.size()) calcBuf_.assign(calcFields_.size(), Variant::Null());
+        return;
+    }
+    const int key = override_ ? -3 : (peekRow_ >= 0 ? peekRow_ : (editing_ ? -2 : cur_));
+    if (override_) calcValid_ = false;
+    if (calcValid_ && key == calcKey_ && calcBuf_.size() == calcFields_.size()) return;
+    calcKey_ = key;
+    ComputeCalcFields();
+}
+
+void TDataSet::ComputeCalcFields() const {
+    auto* self = const_cast<TDataSet*>(this);
+    calcBuf_.assign(calcFields_.size(), Variant::Null());
+    calcValid_ = true;
+    if (calcFields_.empty()) return;
+    if (!override_ && peekRow_ < 0 && !editing_ && cur_ < 0) return;
+    calcRunning_ = true;
+    const TDataSetState saved = state_;
+    self->state_ = dsCalcFields;
+    try {
+        for (TField* f : calcFields_)
+            if (f->FieldKind() == fkLookup) DoLookup(*f);
+        if (OnCalcFields) OnCalcFields(*self);
+    } catch (...) {
+        self->state_ = saved;
+        calcRunning_ = false;
+        throw;
+    }
+    self->state_ = saved;
+    calcRunning_ = false;
+}
+
+void TDataSet::DoLookup(TField& f) const {
+    TDataSet* ld = f.LookupDataSet();
+    if (!ld || !ld->Active()) return;
+    auto keys = SplitFieldNames(f.KeyFields());
+    std::vector<Variant> values;
+    for (auto& k : keys) {
+        Variant v = FieldByName(k).Value();
+        if (VarIsBlank(v)) return;
+        values.push_back(v);
+    }
+    Variant key = values.size() == 1 ? values[0] : Variant::Array(values);
+    calcBuf_[static_cast<std::size_t>(f.CalcNo())] = ld->Lookup(f.LookupKeyFields(), key, f.LookupResultField());
+}
+
+Variant TDataSet::PeekValue(int recIndex, const TField& field) {
+    const int row = VisibleToRow(recIndex);
+    if (row < 0) return Variant::Null();
+    if (row == cur_ && peekRow_ < 0) return field.Value();
+    const int saved = peekRow_;
+    peekRow_ = row;
+    Variant v;
+    try {
+        v = field.Value();
+    } catch (...) {
+        peekRow_ = saved;
+        calcValid_ = false;
+        throw;
+    }
+    peekRow_ = saved;
+    calcValid_ = false;
+    return v;
+}
+
+std::string TDataSet::PeekDisplayText(int recIndex, const TField& field) {
+    const int row = VisibleToRow(recIndex);
+    if (row < 0) return {};
+    if (row == cur_ && peekRow_ < 0) return field.DisplayText();
+    const int saved = peekRow_;
+    peekRow_ = row;
+    std::string s;
+    try {
+        s = field.DisplayText();
+    } catch (...) {
+        peekRow_ = saved;
+        calcValid_ = false;
+        throw;
+    }
+    peekRow_ = saved;
+    calcValid_ = false;
+    return s;
+}
+
+// ---- editing ----
+
+void TDataSet::InitEditBuffer(bool inserting) {
+    if (inserting) {
+        editBuf_.assign(dataFields_.size(), Variant::Null());
+        for (TField* f : dataFields_) {
+            if (!VarIsBlank(f->DefaultValue())) {
+                try {
+                    editBuf_[static_cast<std::size_t>(f->FieldNo())] = f->Coerce(f->DefaultValue());
+                } catch (const std::exception&) {
+                }
+            }
+        }
+        editNested_.clear();
+        for (std::size_t k = 0; k < nestedFields_.size(); ++k) {
+            auto s = std::make_shared<RowStore>();
+            s->layout = k < store_->nestedLayouts.size() ? store_->nestedLayouts[k] : nullptr;
+            editNested_.push_back(s);
+        }
+    } else {
+        const Row* row = CurRow();
+        editBuf_ = DecodeRecord(row ? row->cur : nullptr);
+        savedNested_.clear();
+        if (row && row->nested)
+            for (auto& s : *row->nested) savedNested_.push_back(s ? s->CloneDeep() : nullptr);
+    }
+}
+
+void TDataSet::Insert() { InsertOrAppend(false); }
+void TDataSet::Append() { InsertOrAppend(true); }
+
+void TDataSet::InsertOrAppend(bool append) {
+    CheckActive();
+    CheckBrowseMode();
+    if (!CanModify()) DatabaseError("Cannot modify a read-only dataset", name_);
+    CheckParentState();
+    CallEvent(BeforeInsert);
+    CallEvent(BeforeScroll);
+    const int count = static_cast<int>(store_->rows.size());
+    insertPos_ = append || cur_ < 0 ? count : cur_;
+    InitEditBuffer(true);
+    editing_ = true;
+    insertMode_ = true;
+    state_ = dsInsert;
+    bof_ = eof_ = false;
+    calcValid_ = false;
+    try {
+        CallEvent(OnNewRecord);
+    } catch (...) {
+        editing_ = false;
+        insertMode_ = false;
+        state_ = dsBrowse;
+        editBuf_.clear();
+        editNested_.clear();
+        Resync();
+        Notify(deDataSetChange);
+        throw;
+    }
+    modified_ = false;
+    Notify(deDataSetChange);
+    CallEvent(AfterInsert);
+    CallEvent(AfterScroll);
+}
+
+void TDataSet::Edit() {
+    CheckActive();
+    if (state_ == dsEdit || state_ == dsInsert) return;
+    if (cur_ < 0) {
+        Insert();
+        return;
+    }
+    if (!CanModify()) DatabaseError("Cannot modify a read-only dataset", name_);
+    CheckParentState();
+    CallEvent(BeforeEdit);
+    for (;;) {
+        try {
+            InternalEdit();
+            break;
+        } catch (EDatabaseError& e) {
+            TDataAction action = daFail;
+            if (OnEditError) OnEditError(*this, e, action);
+            if (action == daRetry) continue;
+            if (action == daAbort) rtl::Abort();
+            throw;
+        }
+    }
+    InitEditBuffer(false);
+    editing_ = true;
+    insertMode_ = false;
+    state_ = dsEdit;
+    modified_ = false;
+    calcValid_ = false;
+    Notify(deUpdateState);
+    CallEvent(AfterEdit);
+}
+
+void TDataSet::CheckRequiredFields() {
+    for (TField* f : fields_.items_) {
+        if (f->Required() && !f->ReadOnly() && f->FieldKind() == fkData && f->DataType() != ftDataSet &&
+            f->IsNull())
+            throw EDatabaseError("Field '" + f->DisplayName() + "' must have a value");
+    }
+}
+
+void TDataSet::Post() {
+    CheckActive();
+    Notify(deUpdateRecord);
+    if (!editing_) return;
+    Notify(deCheckBrowseMode);
+    CallEvent(BeforePost);
+    const bool inserted = insertMode_;
+    for (;;) {
+        try {
+            CheckRequiredFields();
+            InternalPost();
+            break;
+        } catch (EDatabaseError& e) {
+            TDataAction action = daFail;
+            if (OnPostError) OnPostError(*this, e, action);
+            if (action == daRetry) continue;
+            if (action == daAbort) rtl::Abort();
+            throw;
+        }
+    }
+    editing_ = false;
+    insertMode_ = false;
+    state_ = dsBrowse;
+    modified_ = false;
+    editBuf_.clear();
+    editNested_.clear();
+    savedNested_.clear();
+    if (store_) store_->Compact();
+    Resync();
+    Notify(deDataSetChange);
+    CallEvent(AfterPost);
+    AfterInternalPost(inserted);
+}
+
+void TDataSet::InternalPost() {
+    RowStore& st = *store_;
+    std::uint8_t* rec = st.Encode(editBuf_);
+    if (insertMode_) {
+        Row r;
+        r.cur = rec;
+        r.id = st.NewId();
+        r.status = LogChanges() ? usInserted : usUnmodified;
+        if (!nestedFields_.empty()) r.nested = std::make_unique<std::vector<RowStorePtr>>(std::move(editNested_));
+        int pos = InsertPosition(insertPos_);
+        pos = std::clamp(pos, 0, static_cast<int>(st.rows.size()));
+        st.rows.insert(st.rows.begin() + pos, std::move(r));
+        cur_ = pos;
+    } else {
+        Row& r = st.rows[static_cast<std::size_t>(cur_)];
+        if (LogChanges() && r.status == usUnmodified) {
+            r.old = r.cur;
+            r.status = usModified;
+        } else {
+            st.Release(r.cur);
+        }
+        r.cur = rec;
+        const int pos = RepositionAfterEdit(cur_);
+        if (pos != cur_) {
+            Row moved = std::move(r);
+            st.rows.erase(st.rows.begin() + cur_);
+            const int to = std::clamp(pos, 0, static_cast<int>(st.rows.size()));
+            st.rows.insert(st.rows.begin() + to, std::move(moved));
+            cur_ = to;
+        }
+    }
+    visibleValid_ = false;
+}
+
+void TDataSet::Cancel() {
+    CheckActive();
+    if (!editing_) return;
+    CallEvent(BeforeCancel);
+    InternalCancel();
+    const bool wasInsert = insertMode_;
+    if (!wasInsert) {
+        Row* row = CurRow();
+        if (row && row->nested && !savedNested_.empty()) *row->nested = savedNested_;
+    }
+    editing_ = false;
+    insertMode_ = false;
+    state_ = dsBrowse;
+    modified_ = false;
+    editBuf_.clear();
+    editNested_.clear();
+    savedNested_.clear();
+    Resync();
+    Notify(deDataSetChange);
+    CallEvent(AfterCancel);
+}
+
+void TDataSet::Delete() {
+    CheckActive();
+    if (editing_ && insertMode_) {
+        Cancel();
+        return;
+    }
+    if (cur_ < 0) DatabaseError("Cannot perform this operation on an empty dataset", name_);
+    if (!CanModify()) DatabaseError("Cannot modify a read-only dataset", name_);
+    CheckParentState();
+    Notify(deCheckBrowseMode);
+    CallEvent(BeforeDelete);
+    CallEvent(BeforeScroll);
+    for (;;) {
+        try {
+            InternalDelete();
+            break;
+        } catch (EDatabaseError& e) {
+            TDataAction action = daFail;
+            if (OnDeleteError) OnDeleteError(*this, e, action);
+            if (action == daRetry) continue;
+            if (action == daAbort) rtl::Abort();
+            throw;
+        }
+    }
+    editing_ = false;
+    insertMode_ = false;
+    state_ = dsBrowse;
+    modified_ = false;
+    editBuf_.clear();
+    savedNested_.clear();
+    Resync();
+    Notify(deDataSetChange);
+    CallEvent(AfterDelete);
+    CallEvent(AfterScroll);
+}
+
+void TDataSet::InternalDelete() {
+    RowStore& st = *store_;
+    Row r = std::move(st.rows[static_cast<std::size_t>(cur_)]);
+    st.rows.erase(st.rows.begin() + cur_);
+    visibleValid_ = false;
+    if (LogChanges() && r.status != usInserted) {
+        if (r.status == usUnmodified) r.old = st.Copy(r.cur);
+        r.status = usDeleted;
+        st.deleted.push_back(std::move(r));
+    } else {
+        st.Release(r.cur);
+        st.Release(r.old);
+    }
+}
+
+void TDataSet::CheckBrowseMode() {
+    CheckActive();
+    Notify(deCheckBrowseMode);
+    if (editing_) {
+        Notify(deUpdateRecord);
+        if (modified_) Post();
+        else Cancel();
+    }
+}
+
+void TDataSet::Refresh() {
+    CheckBrowseMode();
+    CallEvent(BeforeRefresh);
+    InternalRefresh();
+    Resync();
+    Notify(deDataSetChange);
+    CallEvent(AfterRefresh);
+}
+
+TUpdateStatus TDataSet::UpdateStatus() const {
+    if (override_) return static_cast<TUpdateStatus>(override_->status);
+    if (editing_ && insertMode_) return usInserted;
+    const Row* r = peekRow_ >= 0 ? &store_->rows[static_cast<std::size_t>(peekRow_)] : CurRow();
+    return r ? static_cast<TUpdateStatus>(r->status) : usUnmodified;
+}
+
+RowStorePtr TDataSet::NestedStore(const TField& nestedField) {
+    const int k = NestedIndex(nestedField);
+    if (k < 0 || !store_) return nullptr;
+    if (editing_ && insertMode_) {
+        if (static_cast<std::size_t>(k) < editNested_.size()) return editNested_[static_cast<std::size_t>(k)];
+        return nullptr;
+    }
+    Row* row = CurRow();
+    if (!row) return nullptr;
+    if (!row->nested) row->nested = std::make_unique<std::vector<RowStorePtr>>();
+    auto& v = *row->nested;
+    if (v.size() < nestedFields_.size()) v.resize(nestedFields_.size());
+    auto& s = v[static_cast<std::size_t>(k)];
+    if (!s) {
+        s = std::make_shared<RowStore>();
+        s->layout = static_cast<std::size_t>(k) < store_->nestedLayouts.size() ? store_->nestedLayouts[static_cast<std::size_t>(k)] : nullptr;
+    }
+    return s;
+}
+
+// ---- bookmarks ----
+
+TBookmark TDataSet::GetBookmark() const {
+    const Row* r = CurRow();
+    if (!r || (editing_ && insertMode_)) return {};
+    return TBookmark{r->id, cur_};
+}
+
+bool TDataSet::BookmarkValid(const TBookmark& b) const {
+    if (!b.Valid() || !store_) return false;
+    if (b.hint >= 0 && b.hint < static_cast<int>(store_->rows.size()) && store_->rows[static_cast<std::size_t>(b.hint)].id == b.id) return true;
+    for (auto& r : store_->rows)
+        if (r.id == b.id) return true;
+    return false;
+}
+
+namespace {
+int FindRow(const RowStore& st, const TBookmark& b) {
+    if (b.hint >= 0 && b.hint < static_cast<int>(st.rows.size()) && st.rows[static_cast<std::size_t>(b.hint)].id == b.id) return b.hint;
+    for (std::size_t i = 0; i < st.rows.size(); ++i)
+        if (st.rows[i].id == b.id) return static_cast<int>(i);
+    return -1;
+}
+}  // namespace
+
+void TDataSet::GotoBookmark(const TBookmark& b) {
+    CheckActive();
+    CheckBrowseMode();
+    const int idx = b.Valid() ? FindRow(*store_, b) : -1;
+    if (idx < 0) DatabaseError("Record not found", name_);
+    CallEvent(BeforeScroll);
+    DoScrollTo(idx, false, false);
+    Notify(deDataSetChange);
+    CallEvent(AfterScroll);
+}
+
+int TDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) const {
+    if (!store_) return 0;
+    const int x = a.Valid() ? FindRow(*store_, a) : -1;
+    const int y = b.Valid() ? FindRow(*store_, b) : -1;
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+// ---- provider support ----
+
+bool TDataSet::PSUpdateRecord(TUpdateKind, TDataSet&) { return false; }
+
+std::int64_t TDataSet::PSExecuteStatement(const std::string&, const TParamValues&) {
+    DatabaseError("Cannot run statements through this dataset", name_);
+}
+
+void TDataSet::PSSetCommandText(const std::string&) {
+    DatabaseError("Dataset does not support command text", name_);
+}
+
+std::int64_t TDataSet::PSExecute() { DatabaseError("Dataset does not support executing statements", name_); }
+
+void TDataSet::RegisterDetail(TDataSet* detail) {
+    if (std::find(details_.begin(), details_.end(), detail) == details_.end()) details_.push_back(detail);
+}
+
+void TDataSet::UnregisterDetail(TDataSet* detail) {
+    details_.erase(std::remove(details_.begin(), details_.end(), detail), details_.end());
+}
+
+// ---- notifications ----
+
+void TDataSet::DisableControls() { ++disableCount_; }
+
+void TDataSet::EnableControls() {
+    if (disableCount_ == 0) return;
+    if (--disableCount_ == 0 && changedWhileDisabled_) {
+        changedWhileDisabled_ = false;
+        Notify(deDataSetChange);
+    }
+}
+
+void TDataSet::AddDataLink(TDataLink* link) {
+    if (std::find(links_.begin(), links_.end(), link) == links_.end()) links_.push_back(link);
+}
+
+void TDataSet::RemoveDataLink(TDataLink* link) {
+    links_.erase(std::remove(links_.begin(), links_.end(), link), links_.end());
+}
+
+void TDataSet::Notify(TDataEvent ev, TField* field) {
+    if (links_.empty()) return;
+    if (disableCount_ > 0) {
+        if (ev != deUpdateRecord && ev != deCheckBrowseMode) changedWhileDisabled_ = true;
+        return;
+    }
+    auto copy = links_;
+    for (TDataLink* l : copy)
+        if (std::find(links_.begin(), links_.end(), l) != links_.end()) l->DataEvent(*this, ev, field);
+}
+
+void TDataSet::SetState(TDataSetState s) {
+    if (state_ == s) return;
+    state_ = s;
+    Notify(deUpdateState);
+}
+
+}  // namespace db

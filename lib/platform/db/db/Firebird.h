@@ -1,0 +1,322 @@
+#pragma once
+// Thin layer over the Firebird 3 client (OO API): attachments, transactions with
+// parameter lines, statements with :name parameters, result rows, blobs and
+// generators. The Firebird headers stay inside Firebird.cpp.
+//
+// Text: values cross this layer as UTF-8; the attachment speaks ISO8859_1
+// (lc_ctype) and every CHAR, VARCHAR and text blob value is converted at the
+// boundary. OCTETS columns and binary blobs pass their bytes unchanged.
+//
+// Threads: a Database, its transactions and statements belong to one thread at a time.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rtl/Currency.h"
+#include "rtl/DateTime.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Variant.h"
+
+namespace db {
+
+// Error codes of the server (the status vector's isc codes) callers test for.
+namespace gds {
+constexpr std::int64_t deadlock = 335544336;
+constexpr std::int64_t lock_conflict = 335544345;
+constexpr std::int64_t no_dup = 335544349;
+constexpr std::int64_t update_conflict = 335544451;
+constexpr std::int64_t foreign_key = 335544466;
+constexpr std::int64_t lock_timeout = 335544510;
+constexpr std::int64_t unique_key_violation = 335544665;
+constexpr std::int64_t concurrent_transaction = 335544878;
+}  // namespace gds
+
+// An error reported by the server or the client library. The message is the
+// status vector's text, lines joined with "\n" (converted to UTF-8).
+class EDatabaseError : public rtl::Exception {
+public:
+    explicit EDatabaseError(const std::string& message, int sqlCode = 0, std::int64_t gdsCode = 0,
+                            std::vector<std::int64_t> gdsCodes = {});
+    int SqlCode() const noexcept { return sqlCode_; }
+    // The first isc code of the status vector (0 for errors raised by this layer).
+    std::int64_t GdsCode() const noexcept { return gdsCode_; }
+    // Every isc code of the status vector, in order.
+    const std::vector<std::int64_t>& GdsCodes() const noexcept { return gdsCodes_; }
+    bool HasGdsCode(std::int64_t code) const noexcept;
+    // Another transaction holds a newer version of the row (update conflict,
+    // deadlock, lock conflict, concurrent transaction).
+    bool IsUpdateConflict() const noexcept;
+    // A primary key or unique constraint (or unique index) refused the row.
+    bool IsUniqueViolation() const noexcept;
+    bool IsForeignKeyViolation() const noexcept;
+    const char* ClassName() const noexcept override { return "EDatabaseError"; }
+
+private:
+    int sqlCode_ = 0;
+    std::int64_t gdsCode_ = 0;
+    std::vector<std::int64_t> gdsCodes_;
+};
+
+// Misuse detected by this layer before reaching the server: unknown parameter
+// or column name, unknown transaction parameter, not connected, no cursor...
+class EClientError : public EDatabaseError {
+public:
+    explicit EClientError(const std::string& message) : EDatabaseError(message) {}
+    const char* ClassName() const noexcept override { return "EClientError"; }
+};
+
+enum class FieldType {
+    Unknown,
+    SmallInt,
+    Integer,
+    BigInt,
+    Float,
+    Double,
+    Numeric,    // SMALLINT/INTEGER/BIGINT with a negative scale (NUMERIC, DECIMAL)
+    Char,
+    VarChar,
+    Date,
+    Time,
+    Timestamp,
+    Blob,
+    Boolean,
+};
+
+enum class StatementType {
+    Unknown,
+    Select,
+    Insert,
+    Update,
+    Delete,
+    DDL,
+    GetSegment,
+    PutSegment,
+    ExecProcedure,
+    StartTrans,
+    Commit,
+    Rollback,
+    SelectForUpdate,
+    SetGenerator,
+    SavePoint,
+};
+
+// Description of a result column or of a parameter.
+struct ColumnInfo {
+    std::string name;       // the column's own name ("" for expressions)
+    std::string alias;      // its name in the select list: the name callers look up
+    std::string relation;   // table or view ("" for expressions)
+    std::string owner;
+    FieldType type = FieldType::Unknown;
+    unsigned sqlType = 0;   // SQL_xxx of the message, null flag removed
+    int subType = 0;        // blob sub type (1 = text); 1 NUMERIC / 2 DECIMAL for scaled ints
+    int scale = 0;          // 0 or a negative power of ten
+    unsigned size = 0;      // bytes of the value (for CHAR/VARCHAR: the declared length in bytes)
+    unsigned charSet = 0;   // character set id (0 NONE, 1 OCTETS, 21 ISO8859_1...)
+    bool nullable = true;
+
+    bool IsText() const { return type == FieldType::Char || type == FieldType::VarChar; }
+    bool IsBinary() const;  // OCTETS text or binary blob
+};
+
+class Transaction;
+class Statement;
+
+// One attachment. Parameters are "name=value" lines; the names this layer
+// knows: user_name, password, lc_ctype, sql_role_name (or role), sql_dialect.
+// The password is sent to the server only; it is never logged nor part of a message.
+class Database {
+public:
+    Database();
+    explicit Database(std::string databaseName, std::vector<std::string> params = {});
+    ~Database();  // disconnects (rolling back active transactions)
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // "server:path" (or a local path). Setting it on a connected database disconnects first.
+    void SetDatabaseName(std::string name);
+    const std::string& DatabaseName() const;
+
+    void SetParams(std::vector<std::string> lines);
+    const std::vector<std::string>& Params() const;
+    // Replaces the line of that name (compared without regard to case) or adds one.
+    void SetParam(std::string_view name, std::string_view value);
+    // The value of the line of that name; "" when missing.
+    std::string Param(std::string_view name) const;
+
+    void Connect();
+    // Rolls back active transactions, releases every statement's server objects, detaches.
+    void Disconnect();
+    bool Connected() const;
+
+    // Creates the database named DatabaseName() on its server with the user
+    // and password of Params(), the given default character set and page
+    // size, and leaves this object connected to it.
+    void CreateDatabase(std::string_view defaultCharSet = "ISO8859_1", int pageSize = 8192);
+    // Drops the connected database (the file is removed by the server).
+    void DropDatabase();
+
+    // Runs a statement with no parameters and no result (DDL, SET GENERATOR,
+    // a PSQL block) in the transaction, starting it when it is not active.
+    void ExecuteImmediate(Transaction& tx, std::string_view sql);
+
+    // The server's id of this attachment (CURRENT_CONNECTION).
+    std::int64_t AttachmentId();
+
+    // Hooks run right after a connect and right before a disconnect.
+    void SetAfterConnect(std::function<void()> hook);
+    void SetBeforeDisconnect(std::function<void()> hook);
+
+    struct Impl;
+    Impl& impl() const { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// A transaction with its parameter lines (the historical names: "read_committed",
+// "rec_version", "no_rec_version", "nowait", "wait", "concurrency", "consistency",
+// "read", "write", "lock_timeout=N", "lock_read=TABLE", "lock_write=TABLE",
+// "shared", "protected", "exclusive", "autocommit", "ignore_limbo",
+// "no_auto_undo", "restart_requests", "verb_time", "commit_time"; an "isc_tpb_"
+// prefix is accepted; case does not matter). An unknown name raises EClientError.
+// No lines means the server's default (concurrency, wait, write).
+class Transaction {
+public:
+    Transaction();
+    explicit Transaction(Database& db, std::vector<std::string> params = {});
+    ~Transaction();  // rolls back an active transaction, never throws
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // Must not be active.
+    void SetDatabase(Database& db);
+    Database* DefaultDatabase() const;
+
+    // Checks every line; raises EClientError naming the first unknown one and
+    // then keeps the previous lines. Must not be active.
+    void SetParams(std::vector<std::string> lines);
+    const std::vector<std::string>& Params() const;
+    // Splits a parameter text on line breaks and commas, trimming blanks and
+    // dropping empty entries ("read_committed\r\nrec_version" or "a,b,c").
+    static std::vector<std::string> SplitParams(std::string_view text);
+
+    void Start();             // raises when already active
+    void Commit();            // ends the transaction; open cursors are closed
+    void CommitRetaining();   // commits and keeps the context (open cursors stay)
+    void Rollback();          // ends the transaction; open cursors are closed
+    void RollbackRetaining(); // rolls back and keeps the context
+    bool InTransaction() const;
+
+    struct Impl;
+    Impl& impl() const { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// A statement with :name parameters. The SQL text is sent with each :name
+// replaced by "?"; a name may appear several times (all places take the same
+// value) and is matched without regard to case. ":" inside string literals,
+// quoted identifiers and comments is left alone. With ParamCheck off the text
+// is sent as is (PSQL bodies that use :variables).
+//
+// Prepare, Execute and Open start the transaction when it is not active.
+// The fetch path uses one message buffer per statement: a Fetch copies nothing;
+// the accessors read the current row in place.
+class Statement {
+public:
+    Statement(Database& db, Transaction& tx);
+    Statement(Database& db, Transaction& tx, std::string sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Database& GetDatabase() const;
+    Transaction& GetTransaction() const;
+    // Closes an open cursor; the prepared statement is kept.
+    void SetTransaction(Transaction& tx);
+
+    // A new text closes, unprepares and forgets the parameter values.
+    void SetSQL(std::string sql);
+    const std::string& SQL() const;
+    // The text sent to the server ("?" in place of the names).
+    const std::string& ProcessedSQL() const;
+    void SetParamCheck(bool on);
+    bool ParamCheck() const;
+
+    void Prepare();
+    void Unprepare();
+    bool Prepared() const;
+    StatementType Type();  // prepares
+
+    // Parameters, by name as first written in the text, distinct names only.
+    int ParamCount() const;
+    const std::vector<std::string>& ParamNames() const;
+    int FindParam(std::string_view name) const;  // -1 when missing
+    // Raises EClientError ("Parameter X not found") for an unknown name.
+    void SetParam(std::string_view name, const rtl::Variant& value);
+    void SetParam(int index, const rtl::Variant& value);
+    rtl::Variant Param(std::string_view name) const;
+    // Every parameter becomes Null.
+    void ClearParams();
+    // The server's description of the parameter (the first place it appears).
+    const ColumnInfo& ParamInfo(int index);
+
+    // Runs a statement that opens no cursor. An EXECUTE PROCEDURE with outputs
+    // (or a singleton INSERT ... RETURNING) leaves its one row readable.
+    // A SELECT is opened as by Open().
+    void Execute();
+    // Rows inserted, updated or deleted by the last Execute; -1 when unknown.
+    std::int64_t RowsAffected() const;
+
+    void Open();
+    // Moves to the next row; false (and Eof) after the last one.
+    bool Fetch();
+    bool Eof() const;
+    bool Active() const;  // a cursor is open
+    void Close();
+
+    // Result columns (prepares when needed).
+    int ColumnCount();
+    const std::vector<ColumnInfo>& Columns();
+    const ColumnInfo& Column(int index);
+    int FindColumn(std::string_view alias);  // by alias, without regard to case; -1
+    int ColumnIndex(std::string_view alias); // raises EClientError when missing
+
+    // Values of the current row. The typed accessors give 0, 0.0, "" or false
+    // for Null; Value gives Null. Scaled integers with scale -1..-4 come as
+    // Currency, smaller scales as Double; DATE, TIME and TIMESTAMP as Date.
+    bool IsNull(int col) const;
+    rtl::Variant Value(int col) const;
+    rtl::Variant Value(std::string_view alias) const;
+    std::int64_t AsInt64(int col) const;    // scaled values are rounded
+    int AsInteger(int col) const;
+    double AsDouble(int col) const;
+    rtl::Currency AsCurrency(int col) const;
+    rtl::TDateTime AsDateTime(int col) const;
+    bool AsBoolean(int col) const;
+    std::string AsString(int col) const;    // texts as UTF-8, CHAR keeps its padding
+    // Fills `out` with the text (reusing its buffer); false for Null.
+    bool ReadString(int col, std::string& out) const;
+    // The blob's contents: text blobs as UTF-8, binary ones raw ("" for Null).
+    std::string ReadBlob(int col) const;
+
+    struct Impl;
+    Impl& impl() const { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// "select gen_id(NAME,n) from rdb$database " with NAME upper-cased; raises
+// EClientError when the name is not a plain identifier.
+std::string GenIdSql(std::string_view generator, std::int64_t increment);
+// Next value of the generator, in the transaction (started when needed).
+std::int64_t GenId(Database& db, Transaction& tx, std::string_view generator, std::int64_t increment = 1);
+// True for a plain SQL identifier: a letter followed by letters, digits, "_" or "$".
+bool IsPlainIdentifier(std::string_view name);
+
+}  // namespace db

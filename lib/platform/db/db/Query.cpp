@@ -1,0 +1,680 @@
+#include "db/Query.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "rtl/StrUtils.h"
+
+namespace db {
+
+using detail::Row;
+using detail::RowStore;
+using rtl::Variant;
+
+// ======================= TSQLStrings =======================
+
+std::string TSQLStrings::Text() const {
+    std::string out;
+    for (auto& l : lines_) {
+        out += l;
+        out += "\r\n";
+    }
+    return out;
+}
+
+void TSQLStrings::SetText(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string cur;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(cur);
+            cur.clear();
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) lines.push_back(cur);
+    if (lines == lines_) return;
+    lines_ = std::move(lines);
+    Changed();
+}
+
+void TSQLStrings::Add(const std::string& line) {
+    lines_.push_back(line);
+    Changed();
+}
+
+void TSQLStrings::Clear() {
+    if (lines_.empty()) return;
+    lines_.clear();
+    Changed();
+}
+
+void TSQLStrings::EndUpdate() {
+    if (updating_ > 0 && --updating_ == 0 && pending_) {
+        pending_ = false;
+        if (OnChange) OnChange();
+    }
+}
+
+bool TSQLStrings::Empty() const {
+    for (auto& l : lines_)
+        if (!rtl::Trim(l).empty()) return false;
+    return true;
+}
+
+void TSQLStrings::Changed() {
+    if (updating_ > 0) {
+        pending_ = true;
+        return;
+    }
+    if (OnChange) OnChange();
+}
+
+// ======================= field types =======================
+
+TFieldType FieldTypeOf(const ColumnInfo& c) {
+    switch (c.type) {
+        case FieldType::SmallInt: return c.scale < 0 ? (c.scale >= -4 ? ftBCD : ftFloat) : ftSmallint;
+        case FieldType::Integer: return c.scale < 0 ? (c.scale >= -4 ? ftBCD : ftFloat) : ftInteger;
+        case FieldType::BigInt: return c.scale < 0 ? (c.scale >= -4 ? ftBCD : ftFloat) : ftLargeint;
+        case FieldType::Numeric: return c.scale >= -4 ? ftBCD : ftFloat;
+        case FieldType::Float:
+        case FieldType::Double: return ftFloat;
+        case FieldType::Char: return ftFixedChar;
+        case FieldType::VarChar: return ftString;
+        case FieldType::Date: return ftDate;
+        case FieldType::Time: return ftTime;
+        case FieldType::Timestamp: return ftDateTime;
+        case FieldType::Blob: return c.subType == 1 ? ftMemo : ftBlob;
+        case FieldType::Boolean: return ftBoolean;
+        default: return ftUnknown;
+    }
+}
+
+namespace {
+
+int CharsOf(const ColumnInfo& c) {
+    // Bytes per character of the column's character set (UTF8 4, UNICODE_FSS 3).
+    int per = c.charSet == 4 ? 4 : (c.charSet == 3 ? 3 : 1);
+    return static_cast<int>(c.size) / per;
+}
+
+}  // namespace
+
+// ======================= master link =======================
+
+class TIBQuery::MasterLink : public TDataLink {
+public:
+    explicit MasterLink(TIBQuery& owner) : owner_(owner) {}
+    void DataEvent(TDataSet&, TDataEvent event, TField*) override {
+        switch (event) {
+            case deActiveChange: owner_.MasterChanged(true); break;
+            case deDataSetChange:
+            case deDataSetScroll: owner_.MasterChanged(false); break;
+            default: break;
+        }
+    }
+
+private:
+    TIBQuery& owner_;
+};
+
+// ======================= TIBQuery =======================
+
+struct TIBQuery::CachedStatement {
+    std::string sql;
+    std::unique_ptr<Statement> st;
+};
+
+TIBQuery::TIBQuery(std::string name) : TIBQuery(nullptr, nullptr, std::move(name)) {}
+
+TIBQuery::TIBQuery(Database* db, Transaction* tx, std::string name)
+    : TDataSet(std::move(name)), database_(db), transaction_(tx) {
+    params_.owner = name_;
+    sql_.OnChange = [this] { SQLChanged(); };
+}
+
+TIBQuery::~TIBQuery() {
+    if (master_ && masterLink_) {
+        master_->RemoveDataLink(masterLink_.get());
+        master_->UnregisterDetail(this);
+    }
+    if (updateObject_ && updateObject_->DataSet() == this) updateObject_->SetDataSet(nullptr);
+}
+
+void TIBQuery::SetDatabase(Database* db) {
+    if (db == database_) return;
+    Close();
+    stmt_.reset();
+    psCache_.clear();
+    database_ = db;
+}
+
+void TIBQuery::SetTransaction(Transaction* tx) {
+    if (tx == transaction_) return;
+    Close();
+    stmt_.reset();
+    psCache_.clear();
+    transaction_ = tx;
+}
+
+void TIBQuery::SQLChanged() {
+    Close();
+    stmt_.reset();
+    rowsAffected_ = -1;
+    params_.owner = name_;
+    params_.ParseSQL(sql_.Text());
+}
+
+Statement& TIBQuery::Stmt() {
+    if (!database_) DatabaseError("Database not assigned", name_);
+    if (!transaction_) DatabaseError("Transaction not assigned", name_);
+    if (!stmt_) {
+        if (sql_.Empty()) DatabaseError("SQL statement is empty", name_);
+        stmt_ = std::make_unique<Statement>(*database_, *transaction_, sql_.Text());
+    }
+    return *stmt_;
+}
+
+void TIBQuery::Prepare() { Stmt().Prepare(); }
+
+void TIBQuery::Unprepare() {
+    Close();
+    stmt_.reset();
+    rowsAffected_ = -1;
+}
+
+bool TIBQuery::Prepared() const { return stmt_ && stmt_->Prepared(); }
+
+void TIBQuery::BindParams(Statement& st) {
+    for (const std::string& name : st.ParamNames()) {
+        const TParam* p = params_.FindParam(name);
+        st.SetParam(name, p ? p->Value() : Variant::Null());
+    }
+}
+
+void TIBQuery::ExecSQL() {
+    CheckInactive();
+    Statement& st = Stmt();
+    BindParams(st);
+    st.Execute();
+    rowsAffected_ = st.RowsAffected();
+    if (st.Active()) st.Close();
+}
+
+std::int64_t TIBQuery::RowsAffected() const { return Prepared() ? rowsAffected_ : -1; }
+
+void TIBQuery::InternalInitFieldDefs() {
+    Statement& st = Stmt();
+    st.Prepare();
+    fieldDefs_.clear();
+    for (const ColumnInfo& c : st.Columns()) {
+        TFieldDef d;
+        std::string name = c.alias.empty() ? c.name : c.alias;
+        // A name given twice gets a suffix, as the original did ("VALORUNIT_1").
+        std::string unique = name;
+        for (int n = 1;; ++n) {
+            bool used = false;
+            for (auto& o : fieldDefs_)
+                if (rtl::SameText(o.name, unique)) used = true;
+            if (!used) break;
+            unique = name + "_" + std::to_string(n);
+        }
+        d.name = unique;
+        d.dataType = FieldTypeOf(c);
+        if (d.dataType == ftUnknown) DatabaseError("Unsupported column type: " + name, name_);
+        if (d.dataType == ftString || d.dataType == ftFixedChar) d.size = c.IsBinary() ? static_cast<int>(c.size) : CharsOf(c);
+        if (d.dataType == ftBCD) d.size = -c.scale;
+        if (!c.relation.empty() && !c.name.empty()) d.origin = c.relation + "." + c.name;
+        fieldDefs_.push_back(std::move(d));
+    }
+}
+
+void TIBQuery::InternalOpen() {
+    // Query fields: empty texts are stored as Null; computed columns are never written.
+    for (TField* f : DataFields()) {
+        if (!f->Persistent()) {
+            if (IsStringType(f->DataType())) f->SetEmptyAsNull(true);
+            if (f->Origin().empty()) f->SetProviderFlags(0);
+        }
+    }
+    FetchRows();
+}
+
+void TIBQuery::FetchRows() {
+    Statement& st = Stmt();
+    BindParams(st);
+    st.Open();
+    RowStore& store = *Store();
+    const detail::RecordLayout& layout = *store.layout;
+    const int n = layout.Count();
+    std::vector<detail::Slot> slots(layout.slots);
+    std::vector<bool> isDate(static_cast<std::size_t>(n), false);
+    for (int i = 0; i < n; ++i) {
+        TFieldType t = DataFields()[static_cast<std::size_t>(i)]->DataType();
+        isDate[static_cast<std::size_t>(i)] = t == ftDate || t == ftTime || t == ftDateTime;
+    }
+    detail::RecordBuilder b(layout);
+    try {
+        while (st.Fetch()) {
+            b.Reset();
+            for (int i = 0; i < n; ++i) {
+                if (st.IsNull(i)) continue;
+                switch (slots[static_cast<std::size_t>(i)]) {
+                    case detail::Slot::I32: b.SetI32(i, static_cast<std::int32_t>(st.AsInt64(i))); break;
+                    case detail::Slot::I64: b.SetI64(i, st.AsInt64(i)); break;
+                    case detail::Slot::F64:
+                        b.SetF64(i, isDate[static_cast<std::size_t>(i)] ? st.AsDateTime(i) : st.AsDouble(i));
+                        break;
+                    case detail::Slot::Cur: b.SetI64(i, st.AsCurrency(i).raw); break;
+                    case detail::Slot::Bool: b.SetBool(i, st.AsBoolean(i)); break;
+                    case detail::Slot::Str:
+                        st.ReadString(i, b.StrBuf(i));
+                        b.SetStr(i);
+                        break;
+                    default: break;
+                }
+            }
+            Row r;
+            r.cur = b.Finish(store.arena);
+            r.id = store.NewId();
+            store.rows.push_back(std::move(r));
+        }
+    } catch (...) {
+        if (st.Active()) st.Close();
+        throw;
+    }
+    st.Close();
+}
+
+void TIBQuery::InternalClose() {
+    if (stmt_ && stmt_->Active()) stmt_->Close();
+}
+
+void TIBQuery::InternalRefresh() {
+    if (updateObject_ && !updateObject_->RefreshSQL().Empty() && CurRow()) {
+        RefreshRecord();
+        return;
+    }
+    const int keep = CurIndex();
+    auto store = std::make_shared<RowStore>();
+    store->layout = Store()->layout;
+    store->nestedLayouts = Store()->nestedLayouts;
+    SetStore(store);
+    FetchRows();
+    SetCurIndex(keep);
+}
+
+void TIBQuery::RefreshRecord() {
+    Row* row = CurRow();
+    if (!row || !updateObject_) return;
+    TIBUpdateSQL& u = *updateObject_;
+    if (!u.DataSet()) u.SetDataSet(this);
+    Statement* st = u.OpenRefresh();
+    if (!st) return;
+    try {
+        if (st->Fetch()) {
+            std::vector<Variant> vals = DecodeRecord(row->cur);
+            for (int c = 0; c < st->ColumnCount(); ++c) {
+                TField* f = FindField(st->Column(c).alias);
+                if (!f || f->FieldNo() < 0) continue;
+                vals[static_cast<std::size_t>(f->FieldNo())] = f->Coerce(st->Value(c));
+            }
+            std::uint8_t* rec = Store()->Encode(vals);
+            Store()->Release(row->cur);
+            row->cur = rec;
+            InvalidateCalc();
+        }
+    } catch (...) {
+        st->Close();
+        throw;
+    }
+    st->Close();
+}
+
+bool TIBQuery::CanModify() const {
+    if (ReadOnly()) return false;
+    return cachedUpdates_ || updateObject_ || OnUpdateRecord;
+}
+
+void TIBQuery::SetCachedUpdates(bool v) {
+    if (v == cachedUpdates_) return;
+    if (!v && UpdatesPending()) CancelUpdates();
+    cachedUpdates_ = v;
+}
+
+void TIBQuery::SetUpdateObject(TIBUpdateSQL* u) {
+    if (updateObject_ && updateObject_->DataSet() == this) updateObject_->SetDataSet(nullptr);
+    updateObject_ = u;
+    if (u) u->SetDataSet(this);
+}
+
+bool TIBQuery::UpdatesPending() const { return Active() && Store() && Store()->PendingCount() > 0; }
+
+int TIBQuery::CachedUpdateCount() const { return Active() && Store() ? static_cast<int>(Store()->PendingCount()) : 0; }
+
+void TIBQuery::CommitUpdates() {
+    if (!Active()) return;
+    Store()->MergeChanges();
+}
+
+void TIBQuery::CancelUpdates() {
+    if (!Active()) return;
+    if (Editing()) Cancel();
+    Store()->CancelChanges();
+    Resync();
+    Notify(deDataSetChange);
+}
+
+bool TIBQuery::ApplyRow(Row& row, TUpdateKind kind) {
+    struct Override {
+        TIBQuery& q;
+        Override(TIBQuery& qq, Row& r) : q(qq) { q.SetRecordOverride(&r); }
+        ~Override() { q.SetRecordOverride(nullptr); }
+    };
+    for (;;) {
+        try {
+            Override ov(*this, row);
+            if (OnUpdateRecord) {
+                TUpdateAction action = uaFail;
+                OnUpdateRecord(*this, kind, action);
+                if (action == uaSkip) return false;
+                if (action == uaAbort) rtl::Abort();
+                if (action == uaRetry) continue;
+                if (action != uaApplied) throw EDatabaseError("Update Failed");
+            } else if (updateObject_) {
+                TDataSet* saved = updateObject_->DataSet();
+                updateObject_->SetDataSet(this);
+                try {
+                    updateObject_->Apply(kind);
+                } catch (...) {
+                    updateObject_->SetDataSet(saved);
+                    throw;
+                }
+                updateObject_->SetDataSet(saved);
+            } else {
+                DatabaseError("Cannot modify a read-only dataset", name_);
+            }
+            return true;
+        } catch (EDatabaseError& e) {
+            if (!OnUpdateError) throw;
+            TUpdateAction action = uaFail;
+            {
+                Override ov(*this, row);
+                OnUpdateError(*this, e, kind, action);
+            }
+            switch (action) {
+                case uaRetry: continue;
+                case uaSkip: return false;
+                case uaApplied: return true;
+                case uaAbort: rtl::Abort();
+                default: throw;
+            }
+        }
+    }
+}
+
+void TIBQuery::ApplyUpdates() {
+    CheckActive();
+    if (Editing()) Post();
+    RowStore& st = *Store();
+    // Deletions first; each written record leaves the cache at once so that a
+    // later failure keeps only the records not yet written.
+    for (std::size_t i = 0; i < st.deleted.size();) {
+        if (ApplyRow(st.deleted[i], ukDelete)) {
+            st.Release(st.deleted[i].cur);
+            st.Release(st.deleted[i].old);
+            st.deleted.erase(st.deleted.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    for (auto& row : st.rows) {
+        if (row.status == usUnmodified) continue;
+        const TUpdateKind kind = row.status == usInserted ? ukInsert : ukModify;
+        if (ApplyRow(row, kind)) st.MergeRow(row);
+    }
+    InvalidateCalc();
+}
+
+void TIBQuery::InternalPost() {
+    if (cachedUpdates_) {
+        TDataSet::InternalPost();
+        return;
+    }
+    // Written at once: the record enters the cache, is applied, and comes out
+    // of the cache as it was when the write fails (the record stays in edit).
+    RowStore& st = *Store();
+    const bool inserting = Inserting();
+    const int before = CurIndex();
+    Row saved;
+    if (!inserting) {
+        Row& r = st.rows[static_cast<std::size_t>(before)];
+        saved.cur = r.cur;
+        saved.old = r.old;
+        saved.status = r.status;
+    }
+    TDataSet::InternalPost();
+    Row& posted = st.rows[static_cast<std::size_t>(CurIndex())];
+    try {
+        if (ApplyRow(posted, inserting ? ukInsert : ukModify)) st.MergeRow(posted);
+    } catch (...) {
+        if (inserting) {
+            st.rows.erase(st.rows.begin() + CurIndex());
+            SetCurIndex(before);
+        } else {
+            posted.cur = saved.cur;
+            posted.old = saved.old;
+            posted.status = saved.status;
+            SetCurIndex(before);
+        }
+        throw;
+    }
+}
+
+void TIBQuery::InternalDelete() {
+    if (cachedUpdates_) {
+        TDataSet::InternalDelete();
+        return;
+    }
+    RowStore& st = *Store();
+    Row& row = st.rows[static_cast<std::size_t>(CurIndex())];
+    const std::uint8_t savedStatus = row.status;
+    if (row.status == usUnmodified) {
+        row.old = st.Copy(row.cur);
+    }
+    row.status = usDeleted;
+    try {
+        if (!ApplyRow(row, ukDelete)) {
+            row.status = savedStatus;
+            return;
+        }
+    } catch (...) {
+        row.status = savedStatus;
+        if (savedStatus == usUnmodified) {
+            st.Release(row.old);
+            row.old = nullptr;
+        }
+        throw;
+    }
+    st.Release(row.cur);
+    st.Release(row.old);
+    st.rows.erase(st.rows.begin() + CurIndex());
+}
+
+// ---- master-detail ----
+
+void TIBQuery::SetDataSource(TDataSet* master) {
+    if (master == master_) return;
+    if (master_) {
+        master_->RemoveDataLink(masterLink_.get());
+        master_->UnregisterDetail(this);
+    }
+    master_ = master;
+    masterValues_.clear();
+    if (master_) {
+        if (!masterLink_) masterLink_ = std::make_unique<MasterLink>(*this);
+        master_->AddDataLink(masterLink_.get());
+        master_->RegisterDetail(this);
+    }
+}
+
+void TIBQuery::MasterChanged(bool force) {
+    if (!master_) return;
+    if (!master_->Active()) {
+        Close();
+        masterValues_.clear();
+        return;
+    }
+    std::vector<Variant> values;
+    for (auto& p : params_) {
+        TField* f = master_->FindField(p.Name());
+        values.push_back(f ? f->Value() : p.Value());
+    }
+    bool same = Active() && values.size() == masterValues_.size();
+    for (std::size_t i = 0; same && i < values.size(); ++i) same = values[i] == masterValues_[i];
+    // Pending cached changes of the same master record are never thrown away.
+    if (same && (UpdatesPending() || !force)) return;
+    if (Editing()) {
+        if (same) return;
+        Cancel();
+    }
+    Close();
+    std::size_t i = 0;
+    for (auto& p : params_) p.SetValue(values[i++]);
+    masterValues_ = values;
+    Open();
+}
+
+// ---- provider support ----
+
+bool TIBQuery::PSUpdateRecord(TUpdateKind kind, TDataSet& delta) {
+    if (OnUpdateRecord) {
+        TUpdateAction action = uaFail;
+        OnUpdateRecord(delta, kind, action);
+        return action == uaApplied;
+    }
+    if (updateObject_ && !updateObject_->SQL(kind).Empty()) {
+        TDataSet* saved = updateObject_->DataSet();
+        updateObject_->SetDataSet(&delta);
+        try {
+            updateObject_->Apply(kind);
+        } catch (...) {
+            updateObject_->SetDataSet(saved);
+            throw;
+        }
+        updateObject_->SetDataSet(saved);
+        return true;
+    }
+    return false;
+}
+
+std::int64_t TIBQuery::PSExecuteStatement(const std::string& sql, const TParamValues& params) {
+    if (!database_ || !transaction_) DatabaseError("Database not assigned", name_);
+    CachedStatement* hit = nullptr;
+    for (auto& c : psCache_)
+        if (c->sql == sql) hit = c.get();
+    if (!hit) {
+        if (psCache_.size() >= 16) psCache_.erase(psCache_.begin());
+        auto c = std::make_unique<CachedStatement>();
+        c->sql = sql;
+        c->st = std::make_unique<Statement>(*database_, *transaction_, sql);
+        hit = c.get();
+        psCache_.push_back(std::move(c));
+    }
+    Statement& st = *hit->st;
+    st.ClearParams();
+    for (auto& [name, value] : params) st.SetParam(name, value);
+    st.Execute();
+    if (st.Active()) st.Close();
+    return st.RowsAffected();
+}
+
+std::string TIBQuery::PSGetTableName() const {
+    // The first relation after the outer FROM.
+    const std::string text = sql_.Text();
+    int depth = 0;
+    const std::size_t n = text.size();
+    auto isWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; };
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = text[i];
+        if (c == '\'' || c == '"') {
+            for (++i; i < n && text[i] != c; ++i) {}
+            continue;
+        }
+        if (c == '(') { ++depth; continue; }
+        if (c == ')') { --depth; continue; }
+        if (depth == 0 && (c == 'f' || c == 'F') && (i == 0 || !isWord(text[i - 1])) && i + 4 <= n &&
+            rtl::SameText(text.substr(i, 4), "from") && (i + 4 == n || !isWord(text[i + 4]))) {
+            std::size_t j = i + 4;
+            while (j < n && std::isspace(static_cast<unsigned char>(text[j]))) ++j;
+            std::size_t k = j;
+            while (k < n && isWord(text[k])) ++k;
+            return text.substr(j, k - j);
+        }
+    }
+    return {};
+}
+
+// ======================= TIBUpdateSQL =======================
+
+TIBUpdateSQL::TIBUpdateSQL(std::string name) : name_(std::move(name)) {}
+
+TIBUpdateSQL::~TIBUpdateSQL() = default;
+
+Statement& TIBUpdateSQL::Prepared(TSQLStrings& text, std::unique_ptr<Statement>& cache, std::string& cachedText) {
+    Database* db = database_ ? database_ : (dataSet_ ? dataSet_->GetDatabase() : nullptr);
+    Transaction* tx = transaction_ ? transaction_ : (dataSet_ ? dataSet_->GetTransaction() : nullptr);
+    if (!db || !tx) DatabaseError("Database not assigned", name_);
+    const std::size_t slot = static_cast<std::size_t>(&cache - stmts_);
+    const std::string sql = text.Text();
+    if (!cache || cachedText != sql || stmtDb_[slot] != db || stmtTx_[slot] != tx) {
+        cache = std::make_unique<Statement>(*db, *tx, sql);
+        cachedText = sql;
+        stmtDb_[slot] = db;
+        stmtTx_[slot] = tx;
+    }
+    return *cache;
+}
+
+void TIBUpdateSQL::FillParams(Statement& st) {
+    for (const std::string& name : st.ParamNames()) {
+        Variant v = Variant::Null();
+        if (dataSet_) {
+            if (name.size() > 4 && rtl::SameText(name.substr(0, 4), "OLD_")) {
+                if (TField* f = dataSet_->FindField(name.substr(4))) v = f->OldValue();
+                else if (TField* g = dataSet_->FindField(name)) v = g->Value();
+            } else if (name.size() > 4 && rtl::SameText(name.substr(0, 4), "NEW_") && dataSet_->FindField(name.substr(4))) {
+                v = dataSet_->FindField(name.substr(4))->NewValue();
+            } else if (TField* f = dataSet_->FindField(name)) {
+                v = f->NewValue();
+                if (v.IsEmpty()) v = f->OldValue();
+            }
+        }
+        if (v.IsEmpty()) v = Variant::Null();
+        st.SetParam(name, v);
+    }
+}
+
+void TIBUpdateSQL::Apply(TUpdateKind kind) {
+    TSQLStrings& text = sql_[kind];
+    if (text.Empty()) throw EDatabaseError("Update Failed");
+    Statement& st = Prepared(text, stmts_[kind], texts_[kind]);
+    FillParams(st);
+    st.Execute();
+    if (st.Active()) st.Close();
+    if (st.RowsAffected() != 1) throw EDatabaseError("Update Failed");
+}
+
+Statement* TIBUpdateSQL::OpenRefresh() {
+    if (refreshSQL_.Empty()) return nullptr;
+    Statement& st = Prepared(refreshSQL_, stmts_[3], texts_[3]);
+    FillParams(st);
+    st.Open();
+    return &st;
+}
+
+}  // namespace db

@@ -1,0 +1,177 @@
+#include "net/CurlSupport.h"
+
+#include <cctype>
+#include <mutex>
+#include <new>
+
+#include "net/NetErrors.h"
+#include "rtl/Format.h"
+
+namespace net::detail {
+
+void EnsureCurlGlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            throw ENetError("Não foi possível iniciar a biblioteca de comunicação");
+    });
+}
+
+CurlHandle::CurlHandle() {
+    EnsureCurlGlobalInit();
+    h_ = curl_easy_init();
+    if (!h_) throw std::bad_alloc();
+}
+
+CurlHandle::~CurlHandle() { curl_easy_cleanup(h_); }
+
+void TransferMonitor::Install(CURL* h) {
+    h_ = h;
+    last_ = std::chrono::steady_clock::now();
+    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);   // feeds the debug callback; nothing is printed
+    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &TransferMonitor::OnDebug);
+    curl_easy_setopt(h, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &TransferMonitor::OnProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
+}
+
+bool TransferMonitor::Connected() const {
+    if (connected_) return true;
+    curl_off_t connectTime = 0;
+    return h_ && curl_easy_getinfo(h_, CURLINFO_CONNECT_TIME_T, &connectTime) == CURLE_OK && connectTime > 0;
+}
+
+void TransferMonitor::Touch() { last_ = std::chrono::steady_clock::now(); }
+
+int TransferMonitor::OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* p) {
+    auto* self = static_cast<TransferMonitor*>(p);
+    switch (type) {
+        case CURLINFO_HEADER_IN:
+            // Only what the server says is kept; what we send (credentials
+            // included) is never looked at.
+            for (size_t i = 0; i < size; ++i) {
+                char c = data[i];
+                if (c == '\n') {
+                    if (!self->partial_.empty() && self->partial_.back() == '\r') self->partial_.pop_back();
+                    self->lastLine_ = std::move(self->partial_);
+                    self->partial_.clear();
+                    const std::string& l = self->lastLine_;
+                    if (l.size() >= 3 && (l[0] == '4' || l[0] == '5') && std::isdigit(static_cast<unsigned char>(l[1])) &&
+                        std::isdigit(static_cast<unsigned char>(l[2])))
+                        self->lastError_ = l;
+                } else if (self->partial_.size() < 4096) {
+                    self->partial_.push_back(c);
+                }
+            }
+            [[fallthrough]];
+        case CURLINFO_DATA_IN:
+        case CURLINFO_SSL_DATA_IN:
+        case CURLINFO_HEADER_OUT:
+        case CURLINFO_DATA_OUT:
+        case CURLINFO_SSL_DATA_OUT:
+            self->connected_ = true;
+            self->Touch();
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+int TransferMonitor::OnProgress(void* p, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* self = static_cast<TransferMonitor*>(p);
+    if (!self->connected_) {
+        curl_off_t connectTime = 0;
+        if (curl_easy_getinfo(self->h_, CURLINFO_CONNECT_TIME_T, &connectTime) == CURLE_OK &&
+            connectTime > 0) {
+            self->connected_ = true;
+            self->Touch();
+        }
+        return 0;   // the connect time-out covers this phase
+    }
+    if (self->readTimeoutMs_ <= 0) return 0;
+    auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - self->last_);
+    if (silent.count() > self->readTimeoutMs_) {
+        self->readTimedOut_ = true;
+        return 1;   // aborts the transfer
+    }
+    return 0;
+}
+
+std::string HostLabel(const std::string& url) {
+    std::string s = url;
+    auto scheme = s.find("://");
+    if (scheme != std::string::npos) s = s.substr(scheme + 3);
+    auto end = s.find_first_of("/?#");
+    if (end != std::string::npos) s.resize(end);
+    auto at = s.rfind('@');
+    if (at != std::string::npos) s = s.substr(at + 1);
+    return s;
+}
+
+std::string CurlDetail(CURLcode code, const char* errorBuffer) {
+    if (errorBuffer && *errorBuffer) return errorBuffer;
+    return curl_easy_strerror(code);
+}
+
+void RaiseTransferError(CURLcode code, const char* errorBuffer, const TransferMonitor& monitor,
+                        const std::string& host) {
+    const std::string detail = CurlDetail(code, errorBuffer);
+    switch (code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            throw ESocketError(rtl::Format("Não foi possível localizar o servidor %s", host));
+        case CURLE_COULDNT_CONNECT:
+            throw ESocketError(rtl::Format("Não foi possível conectar ao servidor %s (%s)", host, detail));
+        case CURLE_OPERATION_TIMEDOUT:
+            if (monitor.Connected())
+                throw EReadTimeout(rtl::Format("Tempo esgotado aguardando resposta do servidor %s", host));
+            throw EConnectTimeout(rtl::Format("Tempo esgotado ao conectar ao servidor %s", host));
+        case CURLE_ABORTED_BY_CALLBACK:
+            if (monitor.ReadTimedOut())
+                throw EReadTimeout(rtl::Format("Tempo esgotado aguardando resposta do servidor %s", host));
+            throw ENetError(rtl::Format("Comunicação com o servidor %s interrompida", host));
+        case CURLE_GOT_NOTHING:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_PARTIAL_FILE:
+            throw ESocketError(rtl::Format("A conexão com o servidor %s foi encerrada (%s)", host, detail));
+        case CURLE_USE_SSL_FAILED:
+            throw ETlsError(rtl::Format("O servidor %s não oferece conexão segura (TLS)", host));
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+        case CURLE_SSL_ENGINE_NOTFOUND:
+        case CURLE_SSL_ENGINE_SETFAILED:
+        case CURLE_SSL_ENGINE_INITFAILED:
+        case CURLE_SSL_CRL_BADFILE:
+            throw ETlsError(rtl::Format("Falha na conexão segura (TLS) com o servidor %s: %s", host, detail));
+        case CURLE_URL_MALFORMAT:
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            throw ENetError(rtl::Format("Endereço inválido para o servidor %s", host));
+        case CURLE_TOO_MANY_REDIRECTS:
+            throw ENetError(rtl::Format("O servidor %s redirecionou a requisição vezes demais", host));
+        case CURLE_BAD_CONTENT_ENCODING:
+            throw ENetError(rtl::Format("Resposta compactada inválida do servidor %s", host));
+        case CURLE_WEIRD_SERVER_REPLY:
+            throw ENetError(rtl::Format("Resposta inválida do servidor %s (%s)", host, detail));
+        default:
+            throw ENetError(rtl::Format("Erro de comunicação com o servidor %s: %s", host, detail));
+    }
+}
+
+void SetTlsOptions(CURL* h, const std::string& caFile) {
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    if (!caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
+}
+
+}  // namespace net::detail

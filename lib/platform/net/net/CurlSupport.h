@@ -1,0 +1,76 @@
+#pragma once
+// Private to the network library: the libcurl set-up shared by the HTTP and
+// SMTP clients. Only this library's sources include it, so no other header of
+// the program sees libcurl.
+#include <curl/curl.h>
+
+#include <chrono>
+#include <string>
+
+namespace net::detail {
+
+// curl_global_init, once per process (thread-safe).
+void EnsureCurlGlobalInit();
+
+// An easy handle, cleaned up with the object.
+class CurlHandle {
+public:
+    CurlHandle();
+    ~CurlHandle();
+    CurlHandle(const CurlHandle&) = delete;
+    CurlHandle& operator=(const CurlHandle&) = delete;
+    CURL* get() const { return h_; }
+
+private:
+    CURL* h_;
+};
+
+// Watches one transfer: notes every byte that comes and goes, keeps the last
+// line the server sent, and aborts the transfer when a connected peer stays
+// silent longer than the read time-out (0: never).
+class TransferMonitor {
+public:
+    explicit TransferMonitor(long readTimeoutMs) : readTimeoutMs_(readTimeoutMs) {}
+    // Sets the debug and progress callbacks of the handle to this monitor.
+    void Install(CURL* h);
+
+    // True once the peer was reached (bytes went either way, or the handle
+    // reports a finished TCP connect).
+    bool Connected() const;
+    bool ReadTimedOut() const { return readTimedOut_; }
+    // Last complete line received from the server as protocol text (an SMTP
+    // reply line or an HTTP header line), without its line break.
+    const std::string& LastServerLine() const { return lastLine_; }
+    // Last line received that starts with a 4xx or 5xx reply code (SMTP
+    // refusals; the connection's closing exchange does not hide it).
+    const std::string& LastErrorReply() const { return lastError_; }
+
+private:
+    static int OnDebug(CURL* h, curl_infotype type, char* data, size_t size, void* self);
+    static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+    void Touch();
+
+    CURL* h_ = nullptr;
+    long readTimeoutMs_;
+    bool connected_ = false;
+    bool readTimedOut_ = false;
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+    std::string partial_;
+    std::string lastLine_;
+    std::string lastError_;
+};
+
+// "host:port" of an address, without scheme, user information or path.
+std::string HostLabel(const std::string& url);
+// The error text of a failed transfer: the handle's error buffer or the code's text.
+std::string CurlDetail(CURLcode code, const char* errorBuffer);
+// Raises the network-layer exception that matches a failed transfer.
+[[noreturn]] void RaiseTransferError(CURLcode code, const char* errorBuffer,
+                                     const TransferMonitor& monitor, const std::string& hostLabel);
+
+// Trusted authorities and TLS floor common to both clients: peer and host
+// name verified, at least TLS 1.2, the given PEM file instead of the system's
+// authorities when not empty.
+void SetTlsOptions(CURL* h, const std::string& caFile);
+
+}  // namespace net::detail

@@ -1,0 +1,89 @@
+#pragma once
+// A small HTTP(S) client. One client serves one thread at a time; it keeps its
+// connections open between requests to the same server.
+//
+// TLS peers are always verified (certificate chain and host name) against the
+// system's authorities, or against the file named in CaFile instead.
+// Failures raise the errors of net/NetErrors.h: ESocketError (not reached,
+// refused, closed), EConnectTimeout, EReadTimeout, ETlsError, and
+// EHttpProtocolError for a status of 400 or above unless RaiseOnErrorStatus is
+// off.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace net {
+
+using THttpHeader = std::pair<std::string, std::string>;
+using THttpHeaders = std::vector<THttpHeader>;
+
+struct THttpOptions {
+    // Sent as User-Agent when not empty.
+    std::string UserAgent;
+    // Sent as Accept when not empty (libcurl's "*/*" otherwise).
+    std::string Accept;
+    // Sent as Content-Type when not empty.
+    std::string ContentType;
+    // Sent with every request; a request's own header of the same name wins.
+    THttpHeaders Headers;
+    // Milliseconds allowed for connecting, TLS handshake included (0: 300 s).
+    long ConnectTimeoutMs = 30000;
+    // Longest silence of a connected peer, in milliseconds (0: no limit).
+    long ReadTimeoutMs = 30000;
+    bool FollowRedirects = true;
+    int MaxRedirects = 15;
+    // A status of 400 or above raises EHttpProtocolError (its body kept in it).
+    bool RaiseOnErrorStatus = true;
+    // Asks for compressed answers (gzip, deflate, ...) and decodes them.
+    bool AcceptCompressed = true;
+    // Basic authentication with the user and password below.
+    bool BasicAuth = false;
+    std::string UserName;
+    std::string Password;
+    // PEM file of the trusted authorities; empty: the system's.
+    std::string CaFile;
+};
+
+struct THttpResponse {
+    int StatusCode = 0;
+    // The reason phrase of the status line ("OK", "Not Found").
+    std::string StatusText;
+    // Headers of the final answer (after redirects), in arrival order.
+    THttpHeaders Headers;
+    // The body, decoded when it came compressed.
+    std::string Body;
+    // The address that answered (after redirects).
+    std::string EffectiveUrl;
+
+    // Value of the first header of that name (any letter case); "" when absent.
+    std::string Header(std::string_view name) const;
+};
+
+class THttpClient {
+public:
+    explicit THttpClient(THttpOptions options = {});
+    ~THttpClient();
+    THttpClient(const THttpClient&) = delete;
+    THttpClient& operator=(const THttpClient&) = delete;
+
+    THttpOptions& Options() { return options_; }
+    const THttpOptions& Options() const { return options_; }
+
+    THttpResponse Get(const std::string& url, const THttpHeaders& headers = {});
+    THttpResponse Post(const std::string& url, std::string_view body, const THttpHeaders& headers = {});
+    THttpResponse Put(const std::string& url, std::string_view body, const THttpHeaders& headers = {});
+    THttpResponse Delete(const std::string& url, const THttpHeaders& headers = {});
+    // Any method; a body is sent when the method is not GET or HEAD (empty
+    // bodies too, for POST, PUT and PATCH).
+    THttpResponse Execute(std::string_view method, const std::string& url, std::string_view body = {},
+                          const THttpHeaders& headers = {});
+
+private:
+    struct Impl;
+    THttpOptions options_;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace net

@@ -1,0 +1,71 @@
+#pragma once
+// Errors of the network layer. Messages are the Portuguese texts shown to the
+// user; they never carry credentials.
+#include <string>
+#include <utility>
+
+#include "rtl/Exceptions.h"
+
+namespace net {
+
+// Base of every network failure.
+class ENetError : public rtl::Exception {
+public:
+    using rtl::Exception::Exception;
+    const char* ClassName() const noexcept override { return "ENetError"; }
+};
+// The peer could not be found or reached, refused the connection, or closed
+// or reset it before answering.
+RTL_DECLARE_EXCEPTION(ESocketError, ENetError);
+// Connecting (including the TLS handshake and, for SMTP, the greeting) took
+// longer than the connect time-out.
+RTL_DECLARE_EXCEPTION(EConnectTimeout, ENetError);
+// The connected peer stayed silent longer than the read time-out.
+RTL_DECLARE_EXCEPTION(EReadTimeout, ENetError);
+// TLS could not be set up: handshake failure, a certificate that is not
+// trusted or does not name the host, or a server that does not offer TLS
+// when TLS was asked for.
+RTL_DECLARE_EXCEPTION(ETlsError, ENetError);
+
+// An HTTP answer with status 400 or above, raised when the client is told to.
+class EHttpProtocolError : public ENetError {
+public:
+    EHttpProtocolError(const std::string& message, int statusCode, std::string statusText,
+                       std::string body)
+        : ENetError(message), statusCode_(statusCode), statusText_(std::move(statusText)),
+          body_(std::move(body)) {}
+    const char* ClassName() const noexcept override { return "EHttpProtocolError"; }
+    int StatusCode() const noexcept { return statusCode_; }
+    const std::string& StatusText() const noexcept { return statusText_; }
+    const std::string& Body() const noexcept { return body_; }
+
+private:
+    int statusCode_;
+    std::string statusText_;
+    std::string body_;
+};
+
+// The SMTP server refused a step (authentication, sender, recipient, message).
+// ReplyCode is the server's three-digit code (0 when unknown) and Reply its
+// last answer line.
+class ESmtpError : public ENetError {
+public:
+    ESmtpError(const std::string& message, int replyCode, std::string reply)
+        : ENetError(message), replyCode_(replyCode), reply_(std::move(reply)) {}
+    const char* ClassName() const noexcept override { return "ESmtpError"; }
+    int ReplyCode() const noexcept { return replyCode_; }
+    const std::string& Reply() const noexcept { return reply_; }
+
+private:
+    int replyCode_;
+    std::string reply_;
+};
+
+// A text that should hold JSON (of the expected shape) does not.
+class EJSONParseError : public rtl::Exception {
+public:
+    using rtl::Exception::Exception;
+    const char* ClassName() const noexcept override { return "EJSONParseError"; }
+};
+
+}  // namespace net

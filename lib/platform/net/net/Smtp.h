@@ -1,0 +1,46 @@
+#pragma once
+// Sends one ready message text through an SMTP server.
+//
+// TLS: Implicit speaks TLS from the first byte (port 465); StartTls asks for
+// STARTTLS after the greeting and fails with ETlsError when the server does not
+// offer it, so credentials and mail never travel in clear when TLS was asked
+// for. Peers are verified (chain and host name) against the system's
+// authorities, or those of CaFile instead. Authentication uses the best SASL
+// mechanism the server announces.
+// Failures: ESocketError, EConnectTimeout, EReadTimeout, ETlsError, and
+// ESmtpError when the server refuses the login, the sender, a recipient or the
+// message.
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace net {
+
+enum class TSmtpTls { None, Implicit, StartTls };
+
+struct TSmtpOptions {
+    std::string Host;
+    int Port = 25;                 // 0: the default of the TLS mode (25 or 465)
+    TSmtpTls Tls = TSmtpTls::None;
+    bool Authenticate = false;
+    std::string UserName;
+    std::string Password;
+    std::string CaFile;            // PEM file of the trusted authorities; empty: the system's
+    long ConnectTimeoutMs = 10000; // connecting, TLS handshake and greeting
+    long ResponseTimeoutMs = 60000;// longest wait for each answer of the server
+};
+
+class TSmtpClient {
+public:
+    explicit TSmtpClient(TSmtpOptions options) : options_(std::move(options)) {}
+    const TSmtpOptions& Options() const { return options_; }
+
+    // MAIL FROM the sender, RCPT TO each recipient (bare addresses), DATA with
+    // the message text (CR LF lines; dot-stuffing is done here).
+    void Send(const std::string& sender, const std::vector<std::string>& recipients, const std::string& message);
+
+private:
+    TSmtpOptions options_;
+};
+
+}  // namespace net

@@ -1,0 +1,113 @@
+#include "ui/DialogService.h"
+
+#include <mutex>
+#include <utility>
+
+#include "rtl/CodePage.h"
+#include "rtl/Exceptions.h"
+#include "rtl/MainThread.h"
+#include "ui/QtDialogService.h"
+
+namespace ui {
+namespace {
+
+struct State {
+    std::mutex lock;
+    std::shared_ptr<IDialogService> service;
+    std::string title;
+};
+
+// Never destroyed: boxes may still be asked for while static objects go.
+State& S() {
+    static State* state = new State;
+    return *state;
+}
+
+std::shared_ptr<IDialogService> QtService() {
+    static std::shared_ptr<IDialogService>* qt = new std::shared_ptr<IDialogService>(std::make_shared<QtDialogService>());
+    return *qt;
+}
+
+}  // namespace
+
+std::shared_ptr<IDialogService> GetDialogService() {
+    std::lock_guard<std::mutex> lock(S().lock);
+    if (!S().service) S().service = QtService();
+    return S().service;
+}
+
+IDialogService& DialogService() { return *GetDialogService(); }
+
+std::shared_ptr<IDialogService> SetDialogService(std::shared_ptr<IDialogService> service) {
+    std::lock_guard<std::mutex> lock(S().lock);
+    std::shared_ptr<IDialogService> previous = S().service ? S().service : QtService();
+    S().service = service ? std::move(service) : QtService();
+    return previous;
+}
+
+void SetApplicationTitle(std::string title) {
+    std::lock_guard<std::mutex> lock(S().lock);
+    S().title = std::move(title);
+}
+
+std::string ApplicationTitle() {
+    std::lock_guard<std::mutex> lock(S().lock);
+    return S().title;
+}
+
+int ShowMessageBox(const std::string& text, const std::string& caption, MsgIcon icon, unsigned buttons,
+                   int defaultButton) {
+    MessageBoxRequest request;
+    request.text = text;
+    request.caption = caption;
+    request.icon = icon;
+    request.buttons = buttons;
+    request.defaultButton = defaultButton;
+    return GetDialogService()->ShowMessageBox(request);
+}
+
+void MostrarErro(const std::string& text) { ShowMessageBox(text, "Erro", MsgIcon::Error, mbOk); }
+
+void MostrarAviso(const std::string& text) { ShowMessageBox(text, "Aviso", MsgIcon::Warning, mbOk); }
+
+bool ConfirmarSimNao(const std::string& text, const std::string& caption) {
+    return ShowMessageBox(text, caption, MsgIcon::Question, mbYesNo) == mrYes;
+}
+
+int ConfirmarSimNaoCancelar(const std::string& text, const std::string& caption) {
+    int r = ShowMessageBox(text, caption, MsgIcon::Question, mbYesNoCancel);
+    return (r == mrYes || r == mrNo) ? r : mrCancel;
+}
+
+PasswordAnswer PromptPassword(const PasswordRequest& request) { return GetDialogService()->PromptPassword(request); }
+
+int ExecDialog(QDialog& dialog) { return GetDialogService()->ExecDialog(dialog); }
+
+std::string ExceptionBoxText(const std::exception& e) {
+    std::string text = e.what();
+    if (!text.empty()) {
+        std::u32string chars = rtl::Utf8ToU32(text);
+        if (chars.back() > U'.') text += '.';
+    }
+    return text;
+}
+
+void ShowExceptionBox(const std::exception& e) {
+    if (dynamic_cast<const rtl::EAbort*>(&e)) return;
+    ShowMessageBox(ExceptionBoxText(e), ApplicationTitle(), MsgIcon::Error, mbOk);
+}
+
+bool CallHandler(const std::function<void()>& handler) {
+    if (!handler) return true;
+    try {
+        handler();
+        return true;
+    } catch (const std::exception& e) {
+        rtl::ShowException(e);
+    } catch (...) {
+        rtl::ShowException(rtl::Exception("Erro desconhecido"));
+    }
+    return false;
+}
+
+}  // namespace ui

@@ -1,0 +1,25 @@
+#pragma once
+// Enter and exit handlers of widgets, run as the focus moves from one widget to
+// another of the same window (QApplication::focusChanged). Moving to another
+// window (a message box, a popup) or away from the application runs none.
+//
+// When the focus moves from A to B: the exit handlers of A and of its registered
+// ancestors that do not also hold B run first (innermost first); then, if the
+// focus is still on B, the enter handlers of B and of its registered ancestors
+// that do not hold A (outermost first). An exit handler that raises keeps the
+// focus in A: the focus is put back without running any handler, and the error
+// goes to rtl::ShowException (the silent rtl::EAbort shows nothing). Focus
+// moves made by a handler itself run no handlers.
+//
+// A widget has at most one enter and one exit handler; setting one replaces
+// the previous. The handlers go with the widget. Needs a QApplication.
+#include <functional>
+
+class QWidget;
+
+namespace ui {
+
+void SetOnEnter(QWidget* widget, std::function<void()> handler);
+void SetOnExit(QWidget* widget, std::function<void()> handler);
+
+}  // namespace ui

@@ -1,0 +1,64 @@
+#include "ui/KeyPreview.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include "ui/DialogService.h"
+
+namespace ui {
+namespace {
+
+class KeyPreviewFilter : public QObject {
+public:
+    KeyPreviewFilter(QWidget* form, std::function<bool(QKeyEvent&)> handler)
+        : QObject(form), form_(form), handler_(std::move(handler)) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+        auto* target = static_cast<QWidget*>(watched);
+        if (target->window() != form_) return false;
+        // Only the first delivery: a key the control ignores travels on to its
+        // parents and passes this filter again.
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && focus->window() == form_ && focus != target) return false;
+        bool consumed = false;
+        auto& key = static_cast<QKeyEvent&>(*event);
+        if (!CallHandler([&] { consumed = handler_(key); })) consumed = true;
+        return consumed;
+    }
+
+private:
+    QWidget* form_;
+    std::function<bool(QKeyEvent&)> handler_;
+};
+
+}  // namespace
+
+void InstallKeyPreview(QWidget* form, std::function<bool(QKeyEvent& key)> handler) {
+    if (!form || !handler) return;
+    new KeyPreviewFilter(form, std::move(handler));   // a child of the form
+}
+
+bool IsCtrlEnter(const QKeyEvent& key) {
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && (key.modifiers() & Qt::ControlModifier);
+}
+
+bool IsPlainEnter(const QKeyEvent& key) {
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
+           !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+void InstallCtrlEnterOk(QWidget* form, std::function<void()> pressOk) {
+    if (!pressOk) return;
+    InstallKeyPreview(form, [pressOk = std::move(pressOk)](QKeyEvent& key) {
+        if (!IsCtrlEnter(key)) return false;
+        pressOk();
+        return true;
+    });
+}
+
+}  // namespace ui

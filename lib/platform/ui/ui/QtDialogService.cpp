@@ -1,0 +1,110 @@
+#include "ui/QtDialogService.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <cstdio>
+
+#include "ui/SenhaForm.h"
+
+namespace ui {
+namespace {
+
+struct ButtonDef {
+    unsigned flag;
+    int result;
+    const char* text;
+    QMessageBox::ButtonRole role;
+};
+
+// In the order the boxes show them.
+const ButtonDef kButtons[] = {
+    {mbOk, mrOk, "OK", QMessageBox::AcceptRole},
+    {mbYes, mrYes, "Sim", QMessageBox::YesRole},
+    {mbNo, mrNo, "Não", QMessageBox::NoRole},
+    {mbAbort, mrAbort, "Anular", QMessageBox::RejectRole},
+    {mbRetry, mrRetry, "Repetir", QMessageBox::AcceptRole},
+    {mbIgnore, mrIgnore, "Ignorar", QMessageBox::AcceptRole},
+    {mbCancel, mrCancel, "Cancelar", QMessageBox::RejectRole},
+};
+
+QMessageBox::Icon ToQt(MsgIcon icon) {
+    switch (icon) {
+        case MsgIcon::Information: return QMessageBox::Information;
+        case MsgIcon::Warning: return QMessageBox::Warning;
+        case MsgIcon::Error: return QMessageBox::Critical;
+        case MsgIcon::Question: return QMessageBox::Question;
+        case MsgIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+bool HaveApplication() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+}  // namespace
+
+int ClosedBoxResult(unsigned buttons) {
+    if (buttons & mbCancel) return mrCancel;
+    if (buttons & mbNo) return mrNo;
+    if (buttons & mbOk) return mrOk;
+    for (const ButtonDef& b : kButtons)
+        if (buttons & b.flag) return b.result;
+    return mrCancel;
+}
+
+int QtDialogService::ShowMessageBox(const MessageBoxRequest& request) {
+    unsigned buttons = request.buttons ? request.buttons : unsigned(mbOk);
+    if (!HaveApplication()) {
+        std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
+        std::fflush(stderr);
+        return ClosedBoxResult(buttons);
+    }
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(QString::fromStdString(request.caption));
+    box.setText(QString::fromStdString(request.text));
+    box.setTextFormat(Qt::PlainText);
+    box.setIcon(ToQt(request.icon));
+    QAbstractButton* first = nullptr;
+    QAbstractButton* escape = nullptr;
+    QAbstractButton* def = nullptr;
+    int escapeResult = ClosedBoxResult(buttons);
+    for (const ButtonDef& b : kButtons) {
+        if (!(buttons & b.flag)) continue;
+        QPushButton* button = box.addButton(QString::fromUtf8(b.text), b.role);
+        button->setProperty("modalResult", b.result);
+        if (!first) first = button;
+        if (b.result == escapeResult) escape = button;
+        if (b.result == request.defaultButton) def = button;
+    }
+    box.setEscapeButton(escape);
+    box.setDefaultButton(qobject_cast<QPushButton*>(def ? def : first));
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    if (!clicked) return escapeResult;
+    return clicked->property("modalResult").toInt();
+}
+
+PasswordAnswer QtDialogService::PromptPassword(const PasswordRequest& request) {
+    PasswordAnswer answer;
+    if (!HaveApplication()) {
+        if (!request.users.empty()) answer.user = request.users.front();
+        return answer;
+    }
+    TfrmSenha form(QApplication::activeWindow());
+    if (!request.caption.empty()) form.setWindowTitle(QString::fromStdString(request.caption));
+    form.SetUsuarios(request.users);
+    form.SetValidator(request.validate, request.maxTries);
+    answer.ok = form.exec() == mrOk;
+    answer.user = form.UsuarioEscolhido();
+    return answer;
+}
+
+int QtDialogService::ExecDialog(QDialog& dialog) {
+    if (!HaveApplication()) return mrCancel;
+    int result = dialog.exec();
+    return result == QDialog::Rejected ? int(mrCancel) : result;
+}
+
+}  // namespace ui

@@ -1,0 +1,71 @@
+#include "ui/QtMainThread.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "rtl/MainThread.h"
+#include "ui/DialogService.h"
+
+namespace ui {
+namespace {
+
+const QEvent::Type kWakeUp = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// Lives on the main thread; each wake-up event drains the queue.
+class Dispatcher : public QObject {
+public:
+    std::atomic<bool> pending{false};
+
+    bool event(QEvent* e) override {
+        if (e->type() != kWakeUp) return QObject::event(e);
+        pending.store(false);   // before draining, so a later call posts anew
+        rtl::CheckSynchronize();
+        return true;
+    }
+};
+
+}  // namespace
+
+struct QtMainThreadHooks::Impl {
+    std::mutex lock;
+    std::unique_ptr<Dispatcher> dispatcher;   // cleared under the lock before it goes
+
+    void WakeUp() {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!dispatcher) return;
+        if (dispatcher->pending.exchange(true)) return;
+        QCoreApplication::postEvent(dispatcher.get(), new QEvent(kWakeUp));   // the queue takes the event
+    }
+};
+
+QtMainThreadHooks::QtMainThreadHooks() : impl_(std::make_shared<Impl>()) {
+    rtl::SetMainThread();
+    impl_->dispatcher = std::make_unique<Dispatcher>();
+    std::weak_ptr<Impl> weak = impl_;
+    rtl::SetMainThreadWakeUp([weak] {
+        if (auto impl = weak.lock()) impl->WakeUp();
+    });
+    rtl::SetProcessMessagesHook([] {
+        if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    });
+    rtl::SetShowExceptionHandler([](const std::exception& e) { ShowExceptionBox(e); });
+    // Calls queued before the hooks were in place.
+    impl_->WakeUp();
+}
+
+QtMainThreadHooks::~QtMainThreadHooks() {
+    rtl::SetMainThreadWakeUp(nullptr);
+    rtl::SetProcessMessagesHook(nullptr);
+    rtl::SetShowExceptionHandler(nullptr);
+    std::unique_ptr<Dispatcher> dispatcher;
+    {
+        std::lock_guard<std::mutex> guard(impl_->lock);
+        dispatcher.swap(impl_->dispatcher);
+    }
+    dispatcher.reset();   // also drops its pending wake-up event
+}
+
+}  // namespace ui

@@ -1,0 +1,52 @@
+#pragma once
+// TfrmSenha: the form of the password prompt ("Solicitação de Senha"): a user
+// list that cannot be typed into, a password box of at most 8 characters shown
+// as "*", and the buttons "Ok" and "Cancela".
+#include <QDialog>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace ui {
+
+class TfrmSenha : public QDialog {
+    Q_OBJECT
+public:
+    using Validator = std::function<bool(const std::string& user, const std::string& password)>;
+
+    explicit TfrmSenha(QWidget* parent = nullptr);
+    ~TfrmSenha() override;
+
+    // Fills the list; its first entry is chosen when there is one.
+    void SetUsuarios(const std::vector<std::string>& users);
+    // Ok calls it with the list's text and the password; true closes with Ok.
+    // Without one, Ok does nothing. With maxTries > 0 the form closes as
+    // cancelled after that many refusals.
+    void SetValidator(Validator validator, int maxTries = 0);
+    // The list's text.
+    std::string UsuarioEscolhido() const;
+
+    QComboBox* cboUsuario = nullptr;
+    QLineEdit* edtSenha = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancela = nullptr;
+
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void OkClick();
+
+    Validator validator_;
+    int maxTries_ = 0;
+    int refused_ = 0;
+};
+
+}  // namespace ui

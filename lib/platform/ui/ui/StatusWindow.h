@@ -1,0 +1,38 @@
+#pragma once
+// The status window of long operations, reachable from layers below the forms:
+// the forms install the real window (TfrmDlgStatus) as the provider; until then
+// ExibirStatus gives a window that shows nothing.
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ui {
+
+class IStatusWindow {
+public:
+    virtual ~IStatusWindow() = default;
+    virtual void SetMensagem(const std::string& text) = 0;
+};
+
+// Called with the window when the user presses "Interromper".
+using StatusCancelHandler = std::function<void(IStatusWindow& sender)>;
+
+class IStatusWindowProvider {
+public:
+    virtual ~IStatusWindowProvider() = default;
+    virtual IStatusWindow* Exibir(const std::string& mensagem, bool mostrarProgresso, int maximo,
+                                  StatusCancelHandler onCancel) = 0;
+    virtual void Fechar(IStatusWindow* window) = 0;
+};
+
+// Shows the window (not modal) and returns it; the caller must FecharStatus it,
+// also on error.
+IStatusWindow* ExibirStatus(const std::string& mensagem, bool mostrarProgresso = false, int maximo = 100,
+                            StatusCancelHandler onCancel = {});
+// Hides and frees the window; nullptr is accepted.
+void FecharStatus(IStatusWindow* window);
+
+// nullptr restores the window that shows nothing.
+void SetStatusWindowProvider(std::shared_ptr<IStatusWindowProvider> provider);
+
+}  // namespace ui

@@ -1,0 +1,225 @@
+#include "ui/dmImageLists.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <vector>
+
+namespace ui {
+
+struct TImageList::Pictures {
+    std::vector<QImage> images;
+};
+
+TImageList::TImageList(std::string name, int count, int width, int height)
+    : name_(std::move(name)), width_(width), height_(height), pictures_(std::make_unique<Pictures>()) {
+    pictures_->images.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        pictures_->images.push_back(image);
+    }
+}
+
+TImageList::~TImageList() = default;
+
+int TImageList::Count() const { return static_cast<int>(pictures_->images.size()); }
+
+bool TImageList::GetBitmap(int index, QImage& image) const {
+    if (index < 0 || index >= Count()) return false;
+    image = pictures_->images[index].copy();
+    return true;
+}
+
+bool TImageList::SetPicture(int index, const QImage& image) {
+    if (index < 0 || index >= Count()) return false;
+    QImage scaled = image.size() == QSize(width_, height_)
+                        ? image
+                        : image.scaled(width_, height_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    pictures_->images[index] = scaled.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return true;
+}
+
+namespace {
+
+// ---- the pictures (drawn, no picture files)
+
+void Magnifier(QPainter& p) {
+    p.setPen(QPen(QColor(40, 60, 110), 2));
+    p.setBrush(QColor(200, 225, 250));
+    p.drawEllipse(QRectF(2, 2, 8, 8));
+    p.setPen(QPen(QColor(90, 60, 30), 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(10, 10), QPointF(14, 14));
+}
+
+void CopyPages(QPainter& p) {
+    p.setPen(QColor(60, 60, 60));
+    p.setBrush(QColor(235, 235, 235));
+    p.drawRect(QRectF(1.5, 1.5, 8, 10));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(5.5, 4.5, 8, 10));
+    p.drawLine(QPointF(7, 8), QPointF(12, 8));
+    p.drawLine(QPointF(7, 11), QPointF(12, 11));
+}
+
+void Cross(QPainter& p) {
+    p.setPen(QPen(QColor(200, 30, 30), 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(3, 3), QPointF(13, 13));
+    p.drawLine(QPointF(13, 3), QPointF(3, 13));
+}
+
+void Folder(QPainter& p) {
+    p.setPen(QColor(150, 110, 20));
+    p.setBrush(QColor(250, 210, 90));
+    QPolygonF shape;
+    shape << QPointF(1.5, 3.5) << QPointF(6, 3.5) << QPointF(7.5, 5) << QPointF(14.5, 5) << QPointF(14.5, 13.5)
+          << QPointF(1.5, 13.5);
+    p.drawPolygon(shape);
+}
+
+void DocumentDown(QPainter& p) {
+    p.setPen(QColor(60, 60, 60));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(2.5, 1.5, 9, 12));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(30, 140, 60));
+    QPolygonF arrow;
+    arrow << QPointF(9, 7) << QPointF(13, 7) << QPointF(13, 10) << QPointF(15, 10) << QPointF(11, 15)
+          << QPointF(7, 10) << QPointF(9, 10);
+    p.drawPolygon(arrow);
+}
+
+// Any other glyph: a coloured tile with a white mark, different per index.
+void Tile(QPainter& p, int index, int w, int h) {
+    QColor colour = QColor::fromHsv((index * 37) % 360, 150, 200);
+    p.setPen(colour.darker(130));
+    p.setBrush(colour);
+    p.drawRoundedRect(QRectF(1.5, 1.5, w - 3, h - 3), 3, 3);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    QRectF mark(w / 2.0 - 3, h / 2.0 - 3, 6, 6);
+    switch (index % 4) {
+        case 0: p.drawEllipse(mark); break;
+        case 1: p.drawRect(mark); break;
+        case 2: {
+            QPolygonF t;
+            t << QPointF(mark.center().x(), mark.top()) << mark.bottomRight() << mark.bottomLeft();
+            p.drawPolygon(t);
+            break;
+        }
+        default: p.drawRect(QRectF(mark.left(), mark.center().y() - 1, mark.width(), 2)); break;
+    }
+}
+
+void ToolbarGlyph(QPainter& p, int index) {
+    switch (index) {
+        case TImageLists::ibCopiarEndereco: CopyPages(p); break;
+        case TImageLists::ibLimpar: Cross(p); break;
+        case TImageLists::ibAbrirArquivo: Folder(p); break;
+        case TImageLists::ibPesquisar: Magnifier(p); break;
+        case TImageLists::ibCarregarCadastroReceita: DocumentDown(p); break;
+        default: Tile(p, index, 16, 16); break;
+    }
+}
+
+// Navigator: first, prior, next, last, insert, delete.
+void NavigatorGlyph(QPainter& p, int index, QColor colour) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    auto triangle = [&](double x, bool left) {
+        QPolygonF t;
+        if (left)
+            t << QPointF(x, 10) << QPointF(x + 6, 5) << QPointF(x + 6, 15);
+        else
+            t << QPointF(x + 6, 10) << QPointF(x, 5) << QPointF(x, 15);
+        p.drawPolygon(t);
+    };
+    switch (index) {
+        case 0: p.drawRect(QRectF(10, 5, 2, 10)); triangle(12, true); break;
+        case 1: triangle(12, true); break;
+        case 2: triangle(12, false); break;
+        case 3: triangle(12, false); p.drawRect(QRectF(18, 5, 2, 10)); break;
+        case 4: p.drawRect(QRectF(14, 5, 2, 10)); p.drawRect(QRectF(10, 9, 10, 2)); break;
+        default: p.drawRect(QRectF(10, 9, 10, 2)); break;
+    }
+}
+
+void NoPhoto(QPainter& p) {
+    p.fillRect(QRect(0, 0, 150, 150), QColor(232, 232, 232));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(165, 165, 165));
+    p.drawEllipse(QRectF(50, 22, 50, 56));
+    QPainterPath shoulders;
+    shoulders.moveTo(18, 150);
+    shoulders.cubicTo(18, 100, 50, 86, 75, 86);
+    shoulders.cubicTo(100, 86, 132, 100, 132, 150);
+    shoulders.closeSubpath();
+    p.drawPath(shoulders);
+}
+
+QImage Grey(const QImage& image) {
+    QImage out = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            int g = 128 + qGray(line[x]) / 2;
+            line[x] = qRgba(g, g, g, qAlpha(line[x]));
+        }
+    }
+    return out;
+}
+
+template <class Draw>
+void Paint(TImageList& list, Draw draw) {
+    for (int i = 0; i < list.Count(); ++i) {
+        QImage image(list.Width(), list.Height(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            draw(p, i);
+        }
+        list.SetPicture(i, image);
+    }
+}
+
+void CopyGrey(const TImageList& from, TImageList& to) {
+    for (int i = 0; i < to.Count(); ++i) {
+        QImage image;
+        if (from.GetBitmap(i, image)) to.SetPicture(i, Grey(image));
+    }
+}
+
+std::unique_ptr<TImageLists>& Instance() {
+    static auto* instance = new std::unique_ptr<TImageLists>;
+    return *instance;
+}
+
+}  // namespace
+
+TImageLists::TImageLists() {
+    Paint(NavigatorImages, [](QPainter& p, int i) { NavigatorGlyph(p, i, QColor(40, 60, 110)); });
+    Paint(NavigatorHotImages, [](QPainter& p, int i) { NavigatorGlyph(p, i, QColor(230, 120, 20)); });
+    Paint(ImagesDaBarra, [](QPainter& p, int i) { ToolbarGlyph(p, i); });
+    Paint(imgMainMenu, [](QPainter& p, int i) { Tile(p, i + 7, 16, 16); });
+    CopyGrey(ImagesDaBarra, ImagesDaBarraDisabled);
+    CopyGrey(imgMainMenu, imgMainMenuDisabled);
+    Paint(ilProdutosComposicao, [](QPainter& p, int i) { Tile(p, i + 3, 16, 16); });
+    Paint(imgSemFotoUsuario, [](QPainter& p, int) { NoPhoto(p); });
+}
+
+TImageLists::~TImageLists() = default;
+
+bool TImageLists::ObterImagemDaBarra(int index, QImage& bitmap) const { return ImagesDaBarra.GetBitmap(index, bitmap); }
+
+void TImageLists::Criar() {
+    if (!Instance()) Instance() = std::make_unique<TImageLists>();
+}
+
+void TImageLists::Liberar() { Instance().reset(); }
+
+TImageLists* ImageLists() { return Instance().get(); }
+
+}  // namespace ui

@@ -1,0 +1,568 @@
+#include "uLogger.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "rtl/DateTime.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
+#include "rtl/StrUtils.h"
+#include "uExceptions.h"
+
+using namespace core;
+
+namespace {
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+// Collects the formatted entries in memory.
+class TMemoryAppender : public TCustomAppender {
+public:
+    void Configure(const std::shared_ptr<IConfiguration>& config) override {
+        layout_ = std::make_shared<TPatternLayout>(config->GetStringDef("Layout.Pattern", "%p %m"));
+        SetThreshold(StrToLogLevel(config->GetStringDef("Threshold", "ALL")));
+    }
+    std::vector<std::string> Lines() {
+        std::lock_guard lk(m_);
+        return lines_;
+    }
+
+protected:
+    void DoAppend(const ILoggingEvent& event) override {
+        const std::string text = layout_ ? layout_->Format(event) : LogLevelToStr(event.GetLevel()) + " " + event.GetMessage();
+        std::lock_guard lk(m_);
+        lines_.push_back(text);
+    }
+
+private:
+    std::mutex m_;
+    std::vector<std::string> lines_;
+    std::shared_ptr<ILayout> layout_;
+};
+
+void RegisterMemoryAppender() {
+    static std::once_flag once;
+    std::call_once(once, [] { RegisterAppender("MemoryAppender", [] { return std::make_shared<TMemoryAppender>(); }); });
+}
+
+rtl::TDateTime FixedNow() { return rtl::EncodeDateTime(2024, 3, 5, 14, 7, 9, 123); }
+
+class LoggerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterMemoryAppender();
+        char tmpl[] = "/tmp/logger_test_XXXXXX";
+        dir_ = ::mkdtemp(tmpl);
+        savedProgram_ = rtl::ProgramFileName();
+        rtl::SetProgramFileName(dir_ + "/roderad");
+        rtl::SetClock(FixedNow);
+        SetExceptionDisplay([this](const std::exception& e) {
+            std::lock_guard lk(displayMutex_);
+            shown_.push_back(e.what());
+        });
+    }
+    void TearDown() override {
+        SetExceptionDisplay(nullptr);
+        rtl::SetClock({});
+        rtl::SetProgramFileName(savedProgram_);
+        std::filesystem::remove_all(dir_);
+    }
+
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    void WriteConf(const std::string& text) const { rtl::WriteFileBytes(Path("logger.conf"), text); }
+    std::string Read(const std::string& name) const { return rtl::ReadFileBytes(Path(name)); }
+
+    // A logger at the given level with one memory appender taking everything.
+    std::pair<std::shared_ptr<TLogger>, std::shared_ptr<TMemoryAppender>> MemoryLogger(TLogLevel level,
+                                                                                     const std::string& pattern = "%p %m") {
+        auto logger = std::make_shared<TLogger>();
+        logger->SetLevel(level);
+        auto mem = std::make_shared<TMemoryAppender>();
+        auto cfg = TConfiguration::Create();
+        cfg->SetString("Layout.Pattern", pattern);
+        mem->Configure(cfg);
+        logger->GetAppenders().Add(mem);
+        return {logger, mem};
+    }
+
+    std::string Pid5() const { return rtl::Format("%5d", static_cast<int>(rtl::CurrentProcessId())); }
+
+    std::string dir_;
+    std::string savedProgram_;
+    std::mutex displayMutex_;
+    std::vector<std::string> shown_;
+};
+
+// --- levels -----------------------------------------------------------------------------
+
+TEST(LogLevels, NamesBothWays) {
+    const char* names[] = {"OFF", "FATAL", "ERROR", "WARN", "INFO", "DEBUG", "DEBUG2", "ALL"};
+    for (int i = 0; i <= 7; ++i) {
+        EXPECT_EQ(LogLevelToStr(i), names[i]);
+        EXPECT_EQ(StrToLogLevel(names[i]), i);
+    }
+    EXPECT_EQ(LogLevelToStr(8), "");
+    EXPECT_EQ(LogLevelToStr(-1), "");
+    EXPECT_EQ(StrToLogLevel("off"), LogLevel::Off);
+    EXPECT_EQ(StrToLogLevel("Info"), LogLevel::Info);
+    EXPECT_EQ(StrToLogLevel("dEbUg2"), LogLevel::Debug2);
+}
+
+TEST(LogLevels, BadNamesRaise) {
+    for (const char* bad : {" INFO", "INFO ", "", "TRACE", "WARNING"}) {
+        try {
+            StrToLogLevel(bad);
+            ADD_FAILURE() << "no exception for '" << bad << "'";
+        } catch (const EArgumentoInvalido& e) {
+            EXPECT_STREQ(e.what(), "LogLevel inválido");
+        }
+    }
+}
+
+struct LevelCase {
+    TLogLevel loggerLevel;
+    const char* expected;  // levels written by Debug, Debug2, Info, Warn, Error, Fatal in that order
+};
+
+class LevelFilter : public LoggerTest, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(LevelFilter, WritesEntriesNotAboveTheLevel) {
+    auto [logger, mem] = MemoryLogger(GetParam().loggerLevel, "%p");
+    logger->Debug("x");
+    logger->Debug2("x");
+    logger->Info("x");
+    logger->Warn("x");
+    logger->Error("x");
+    logger->Fatal("x");
+    std::string got;
+    for (const auto& l : mem->Lines()) got += l + " ";
+    EXPECT_EQ(got, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelFilter,
+                         ::testing::Values(LevelCase{LogLevel::Off, ""}, LevelCase{LogLevel::Fatal, "FATAL "},
+                                           LevelCase{LogLevel::Error, "ERROR FATAL "},
+                                           LevelCase{LogLevel::Info, "INFO WARN ERROR FATAL "},
+                                           LevelCase{LogLevel::Debug, "DEBUG INFO WARN ERROR FATAL "},
+                                           LevelCase{LogLevel::All, "DEBUG DEBUG2 INFO WARN ERROR FATAL "}));
+
+TEST_F(LoggerTest, AppenderThresholdFiltersBelowTheLogger) {
+    auto [logger, mem] = MemoryLogger(LogLevel::Debug, "%p");
+    mem->SetThreshold(LogLevel::Warn);
+    logger->Debug("x");
+    logger->Info("x");
+    logger->Warn("x");
+    logger->Error("x");
+    logger->Fatal("x");
+    EXPECT_EQ(mem->Lines(), (std::vector<std::string>{"WARN", "ERROR", "FATAL"}));
+}
+
+// --- layouts ------------------------------------------------------------------------------
+
+struct PatternCase {
+    const char* name;
+    const char* pattern;
+    TLogLevel level;
+    const char* expected;
+};
+
+class PatternLayout : public LoggerTest, public ::testing::WithParamInterface<PatternCase> {};
+
+TEST_P(PatternLayout, Conversions) {
+    const auto& c = GetParam();
+    EValidationError err("valor inválido");
+    auto data = TBundle::Create();
+    data->SetString("a", "1");
+    data->SetString("b", "x");
+    TLoggingEvent ev(c.level, "msg", &err, nullptr, data);
+    ev.SetComputerName("estacao01");
+    ev.SetProgramName("/opt/roderad");
+    ev.SetProcessId(42);
+    EXPECT_EQ(TPatternLayout(c.pattern).Format(ev), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, PatternLayout,
+    ::testing::Values(
+        PatternCase{"Message", "%m", LogLevel::Info, "msg"},
+        PatternCase{"LevelRight", "[%5p]", LogLevel::Info, "[ INFO]"},
+        PatternCase{"LevelFills", "[%5p]", LogLevel::Error, "[ERROR]"},
+        PatternCase{"LevelNotCut", "[%5p]", LogLevel::Debug2, "[DEBUG2]"},
+        PatternCase{"LevelLeft", "[%-5p]", LogLevel::Warn, "[WARN ]"},
+        PatternCase{"Exception", "%e", LogLevel::Error, "EValidationError: valor inválido"},
+        PatternCase{"Names", "%C|%E|%P", LogLevel::Info, "estacao01|/opt/roderad|42"},
+        PatternCase{"PidWidth", "[%5P]", LogLevel::Info, "[   42]"},
+        PatternCase{"Data", "%m%n%D", LogLevel::Info, "msg\r\na=1\r\nb=x\r\n"},
+        PatternCase{"DateFormat", "%d{yyyy-mm-dd}", LogLevel::Info, "2024-03-05"},
+        PatternCase{"DateMillis", "%d{dd/mm/yyyy hh:nn:ss,zzz}", LogLevel::Info, "05/03/2024 14:07:09,123"},
+        PatternCase{"LastDateFormatDecides", "%d{hh:nn} %d{dd}", LogLevel::Info, "05 05"},
+        PatternCase{"DateWithoutFormat", "%d", LogLevel::Info, "05/03/2024 14:07:09"},
+        PatternCase{"BlankPattern", "   ", LogLevel::Info, "msg\r\n"},
+        PatternCase{"EmptyPattern", "", LogLevel::Info, "msg\r\n"},
+        PatternCase{"LineBreak", "%m%n", LogLevel::Info, "msg\r\n"},
+        PatternCase{"UnknownLetter", "%x %m", LogLevel::Info, "%x msg"},
+        PatternCase{"PercentWithoutConversion", "100% %m", LogLevel::Info, "100% msg"},
+        PatternCase{"TrailingPercent", "%m %", LogLevel::Info, "msg %"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LoggerTest, PatternWithoutExceptionOrData) {
+    TLoggingEvent ev(LogLevel::Info, "msg");
+    EXPECT_EQ(TPatternLayout("[%e][%D]").Format(ev), "[][]");
+}
+
+TEST_F(LoggerTest, SimpleLayout) {
+    TLoggingEvent ev(LogLevel::Info, "olá");
+    EXPECT_EQ(TSimpleLayout().Format(ev), "05/03/2024 14:07:09,123 [ INFO] olá\r\n");
+}
+
+// --- tracing ---------------------------------------------------------------------------------
+
+TEST_F(LoggerTest, EnterAndLeaveIndentWhileTracing) {
+    auto [logger, mem] = MemoryLogger(LogLevel::Debug, "[%m]");
+    logger->SetStackTraceEnabled(true);
+    logger->Info("antes");
+    logger->Enter("Gravar");
+    logger->Info("dentro");
+    logger->Enter("Validar");
+    logger->Debug("fundo");
+    logger->Leave();
+    logger->Leave();
+    logger->Info("depois");
+    EXPECT_EQ(mem->Lines(), (std::vector<std::string>{"[antes]", "[Gravar()]", "[  dentro]", "[  Validar()]",
+                                                      "[    fundo]", "[  <-]", "[<-]", "[depois]"}));
+    EXPECT_EQ(logger->GetDepth(), 0);
+}
+
+TEST_F(LoggerTest, EnterAndLeaveDoNothingWithoutTracing) {
+    auto [logger, mem] = MemoryLogger(LogLevel::All, "[%m]");
+    logger->Enter("Gravar");
+    logger->Info("x");
+    logger->Leave();
+    EXPECT_EQ(mem->Lines(), (std::vector<std::string>{"[x]"}));
+    EXPECT_EQ(logger->GetDepth(), 0);
+}
+
+TEST_F(LoggerTest, MoreLeavesThanEntersDoNotIndentNegatively) {
+    auto [logger, mem] = MemoryLogger(LogLevel::All, "[%m]");
+    logger->SetStackTraceEnabled(true);
+    logger->Leave();
+    logger->Info("x");
+    EXPECT_EQ(mem->Lines().back(), "[x]");
+}
+
+// --- formatted and exception entries -----------------------------------------------------------
+
+TEST_F(LoggerTest, FormattedEntries) {
+    auto [logger, mem] = MemoryLogger(LogLevel::All, "%p %m");
+    logger->DebugFmt("DAV%.10d Finalizado", {123});
+    logger->InfoFmt("%s=%.2f", {"total", 12.5});
+    logger->ErrorFmt("%d itens", {3});
+    EXPECT_EQ(mem->Lines(),
+              (std::vector<std::string>{"DEBUG DAV0000000123 Finalizado", "INFO total=12,50", "ERROR 3 itens"}));
+    EXPECT_THROW(logger->DebugFmt("%d", {"texto"}), rtl::Exception);
+    EXPECT_EQ(mem->Lines().size(), 3u);
+}
+
+TEST_F(LoggerTest, LogExceptionWritesClassAndMessageAtError) {
+    auto [logger, mem] = MemoryLogger(LogLevel::Error, "%p %m|%e");
+    logger->LogException(ERecNotFoundError("Cliente", "12"));
+    ASSERT_EQ(mem->Lines().size(), 1u);
+    EXPECT_EQ(mem->Lines()[0],
+              "ERROR ERecNotFoundError: Cliente não cadastrado(a) (12)|ERecNotFoundError: Cliente não cadastrado(a) (12)");
+    logger->SetLevel(LogLevel::Fatal);
+    logger->LogException(std::runtime_error("x"));
+    EXPECT_EQ(mem->Lines().size(), 1u);
+}
+
+TEST_F(LoggerTest, LogFillsTheEventsOriginOnce) {
+    auto [logger, mem] = MemoryLogger(LogLevel::All, "%E|%C|%P");
+    auto ev = std::make_shared<TLoggingEvent>(LogLevel::Info, "x");
+    logger->Log(ev);
+    EXPECT_EQ(ev->GetProgramName(), rtl::ProgramFileName());
+    EXPECT_EQ(ev->GetComputerName(), GetLocalComputerName());
+    EXPECT_EQ(ev->GetProcessId(), static_cast<std::int32_t>(rtl::CurrentProcessId()));
+    auto preset = std::make_shared<TLoggingEvent>(LogLevel::Info, "x");
+    preset->SetProgramName("outro");
+    preset->SetComputerName("maquina");
+    preset->SetProcessId(7);
+    logger->Log(preset);
+    EXPECT_EQ(mem->Lines().back(), "outro|maquina|7");
+}
+
+// --- the file appender --------------------------------------------------------------------------
+
+TEST_F(LoggerTest, DefaultSetUpWritesUtf8FileBesideTheProgram) {
+    WriteConf("level=INFO\r\n");
+    auto logger = CreateLogger();
+    logger->Info("Situação ok");
+    logger->Debug("não vai");
+    logger->Error("segunda");
+    const std::string expected = kBom + "05/03/2024 14:07:09,123 [ INFO] [" + Pid5() + "] Situação ok\r\n" +
+                                 "05/03/2024 14:07:09,123 [ERROR] [" + Pid5() + "] segunda\r\n";
+    EXPECT_EQ(Read("roderad.log"), expected);
+    EXPECT_NE(Read("roderad.log").find("Situa\xC3\xA7\xC3\xA3o"), std::string::npos);
+    EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(LoggerTest, DataBundleFollowsTheMessage) {
+    WriteConf("level=DEBUG\r\n");
+    auto logger = CreateLogger();
+    auto data = TBundle::Create();
+    data->SetInteger("Miscelaneas.Imp_Ped_Finalizar", 1);
+    data->SetBoolean("Miscelaneas.InformarNumPedAoConcluir", true);
+    logger->Debug("DAV", data);
+    EXPECT_EQ(Read("roderad.log"), kBom + "05/03/2024 14:07:09,123 [DEBUG] [" + Pid5() +
+                                       "] DAV\r\nMiscelaneas.Imp_Ped_Finalizar=1\r\n"
+                                       "Miscelaneas.InformarNumPedAoConcluir=True\r\n");
+}
+
+TEST_F(LoggerTest, ExistingFileGetsNoSecondByteOrderMark) {
+    rtl::WriteFileBytes(Path("app.log"), "linha antiga\r\n");
+    WriteConf("level=INFO\r\nappender.FileAppender.FileName=" + Path("app.log") +
+              "\r\nappender.FileAppender.Layout=SimpleLayout\r\n");
+    auto logger = CreateLogger();
+    logger->Info("nova");
+    EXPECT_EQ(Read("app.log"), "linha antiga\r\n05/03/2024 14:07:09,123 [ INFO] nova\r\n");
+}
+
+TEST_F(LoggerTest, RollsOverPastTheMaximumSize) {
+    WriteConf("level=INFO\r\nappender.FileAppender.MaxFileSize=1\r\n"
+              "appender.FileAppender.Layout.Pattern=%m%n\r\n");
+    auto logger = CreateLogger();
+    // Exactly 1 MiB: not above the maximum, no roll-over.
+    const std::string exact = kBom + std::string(1048576 - 3, 'a');
+    rtl::WriteFileBytes(Path("roderad.log"), exact);
+    logger->Info("um");
+    EXPECT_EQ(Read("roderad.log"), exact + "um\r\n");
+    EXPECT_FALSE(rtl::FileExists(Path("roderad.2024-03-05T14-07-09.log")));
+    // Now above it: moved aside before the entry, the entry starts a new file.
+    logger->Info("dois");
+    EXPECT_EQ(Read("roderad.2024-03-05T14-07-09.log"), exact + "um\r\n");
+    EXPECT_EQ(Read("roderad.log"), kBom + "dois\r\n");
+}
+
+TEST_F(LoggerTest, RollOverNeverReplacesAnEarlierRolledFile) {
+    WriteConf("level=INFO\r\nappender.FileAppender.MaxFileSize=1\r\n"
+              "appender.FileAppender.Layout.Pattern=%m%n\r\n");
+    auto logger = CreateLogger();
+    const std::string big(1048577, 'b');
+    rtl::WriteFileBytes(Path("roderad.log"), big);
+    rtl::WriteFileBytes(Path("roderad.2024-03-05T14-07-09.log"), "earlier");
+    logger->Info("x");
+    EXPECT_EQ(Read("roderad.2024-03-05T14-07-09.log"), "earlier");
+    EXPECT_EQ(Read("roderad.log"), big + "x\r\n");
+}
+
+TEST_F(LoggerTest, RolledFileWithoutExtensionTakesTheStampAsExtension) {
+    WriteConf("level=INFO\r\nappender.FileAppender.FileName=" + Path("semext") +
+              "\r\nappender.FileAppender.MaxFileSize=1\r\nappender.FileAppender.Layout.Pattern=%m%n\r\n");
+    auto logger = CreateLogger();
+    rtl::WriteFileBytes(Path("semext"), std::string(1048577, 'c'));
+    logger->Info("x");
+    EXPECT_TRUE(rtl::FileExists(Path("semext.2024-03-05T14-07-09")));
+    EXPECT_EQ(Read("semext"), kBom + "x\r\n");
+}
+
+TEST_F(LoggerTest, NoRollOverWhenMaxFileSizeIsZero) {
+    WriteConf("level=INFO\r\nappender.FileAppender.MaxFileSize=0\r\nappender.FileAppender.Layout.Pattern=%m%n\r\n");
+    auto logger = CreateLogger();
+    const std::string big(1048577 * 2, 'd');
+    rtl::WriteFileBytes(Path("roderad.log"), big);
+    logger->Info("x");
+    EXPECT_EQ(Read("roderad.log"), big + "x\r\n");
+}
+
+// --- logger.conf and its faults ----------------------------------------------------------------
+
+TEST_F(LoggerTest, UnknownAppenderIsShownOnceAndTheOthersWork) {
+    WriteConf("level=INFO\r\nappender=FileAppender, Bogus\r\n");
+    auto logger = CreateLogger();
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0], "Appender \"Bogus\" is not registered");
+    EXPECT_EQ(logger->GetAppenders().Count(), 1);
+    logger->Info("ok");
+    EXPECT_NE(Read("roderad.log").find("ok"), std::string::npos);
+}
+
+TEST_F(LoggerTest, BadThresholdLeavesTheAppenderOut) {
+    WriteConf("level=INFO\r\nappender.FileAppender.Threshold=MUITO\r\n");
+    auto logger = CreateLogger();
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0], "LogLevel inválido");
+    EXPECT_EQ(logger->GetAppenders().Count(), 0);
+    EXPECT_NO_THROW(logger->Error("nada"));
+    EXPECT_FALSE(rtl::FileExists(Path("roderad.log")));
+}
+
+TEST_F(LoggerTest, BadLevelRaisesFromCreateLogger) {
+    WriteConf("level=VERBOSE\r\n");
+    EXPECT_THROW(CreateLogger(), EArgumentoInvalido);
+}
+
+TEST_F(LoggerTest, MalformedConfFallsBackToDefaults) {
+    using namespace std::string_literals;
+    WriteConf("\x01\x02garbage\r\nno equals sign\r\n=orphan\r\n\xFF\xFE\r\n\0\0=\r\nlevel\r\n"s);
+    auto logger = CreateLogger();
+    EXPECT_TRUE(shown_.empty());
+    EXPECT_EQ(logger->GetLevel(), LogLevel::Error);
+    logger->Warn("nao");
+    logger->Error("sim");
+    const std::string text = Read("roderad.log");
+    EXPECT_EQ(text.find("nao"), std::string::npos);
+    EXPECT_NE(text.find("[ERROR]"), std::string::npos);
+}
+
+TEST_F(LoggerTest, MissingConfGivesTheDefaults) {
+    auto logger = CreateLogger();
+    EXPECT_EQ(logger->GetLevel(), LogLevel::Error);
+    EXPECT_FALSE(logger->GetStackTraceEnabled());
+    EXPECT_EQ(logger->GetAppenders().Count(), 1);
+}
+
+TEST_F(LoggerTest, UnknownLayoutWritesNothingAndRaisesOnlyWhenAsked) {
+    WriteConf("level=INFO\r\nappender.FileAppender.Layout=XmlLayout\r\n");
+    auto logger = CreateLogger();
+    EXPECT_TRUE(shown_.empty());
+    EXPECT_NO_THROW(logger->Info("x"));
+    EXPECT_FALSE(rtl::FileExists(Path("roderad.log")));
+    logger->SetRaiseErrors(true);
+    EXPECT_THROW(logger->Info("x"), rtl::Exception);
+}
+
+TEST_F(LoggerTest, FailingAppenderIsSkipped) {
+    WriteConf("level=INFO\r\nappender=FileAppender,MemoryAppender\r\n"
+              "appender.FileAppender.FileName=" + Path("missing/dir/x.log") + "\r\n");
+    auto logger = CreateLogger();
+    ASSERT_EQ(logger->GetAppenders().Count(), 2);
+    auto mem = std::dynamic_pointer_cast<TMemoryAppender>(logger->GetAppenders().Get(1));
+    ASSERT_TRUE(mem);
+    EXPECT_NO_THROW(logger->Info("primeira"));
+    EXPECT_EQ(mem->Lines(), (std::vector<std::string>{"INFO primeira"}));
+    logger->SetRaiseErrors(true);
+    EXPECT_THROW(logger->Info("segunda"), rtl::EInOutError);
+    EXPECT_EQ(mem->Lines().size(), 1u);
+}
+
+TEST_F(LoggerTest, FileSettingsAreMergedIntoTheGivenConfiguration) {
+    WriteConf("level=INFO\r\nstack_trace_enabled=True\r\n");
+    auto given = TConfiguration::Create();
+    given->SetString("level", "DEBUG");
+    given->SetString("appender", "MemoryAppender");
+    auto logger = CreateLogger(given);
+    EXPECT_EQ(logger->GetLevel(), LogLevel::Info);
+    EXPECT_TRUE(logger->GetStackTraceEnabled());
+    EXPECT_EQ(given->GetString("level"), "INFO");
+    ASSERT_EQ(logger->GetAppenders().Count(), 1);
+    EXPECT_TRUE(std::dynamic_pointer_cast<TMemoryAppender>(logger->GetAppenders().Get(0)));
+}
+
+TEST_F(LoggerTest, LoggerFromAConfigurationAlone) {
+    auto cfg = TConfiguration::Create();
+    cfg->SetString("level", "WARN");
+    cfg->SetString("appender", "MemoryAppender");
+    cfg->SetString("appender.MemoryAppender.Layout.Pattern", "<%m>");
+    TLogger logger(cfg);
+    logger.Info("nao");
+    logger.Warn("sim");
+    auto mem = std::dynamic_pointer_cast<TMemoryAppender>(logger.GetAppenders().Get(0));
+    EXPECT_EQ(mem->Lines(), (std::vector<std::string>{"<sim>"}));
+    // No configuration: level OFF and nothing else.
+    TLogger empty(nullptr);
+    EXPECT_EQ(empty.GetLevel(), LogLevel::Off);
+    EXPECT_EQ(empty.GetAppenders().Count(), 0);
+}
+
+TEST_F(LoggerTest, AppenderRegistry) {
+    EXPECT_THROW(RegisterAppender("fileappender", [] { return std::make_shared<TFileAppender>(); }),
+                 rtl::EStringListError);
+    EXPECT_TRUE(std::dynamic_pointer_cast<TFileAppender>(CreateAppender("FILEAPPENDER")));
+    try {
+        CreateAppender("Xyz");
+        FAIL() << "no exception";
+    } catch (const EArgumentoInvalido& e) {
+        EXPECT_STREQ(e.what(), "Appender \"Xyz\" is not registered");
+    }
+}
+
+TEST_F(LoggerTest, GetLoggerKeepsOneLogger) {
+    auto a = GetLogger();
+    auto b = GetLogger();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a.get(), b.get());
+}
+
+// --- threads ------------------------------------------------------------------------------------
+
+TEST_F(LoggerTest, ManyThreadsWriteWholeEntriesIntoOneFile) {
+    WriteConf("level=ALL\r\nappender.FileAppender.Layout.Pattern=[%5p] %m%n\r\n");
+    auto logger = CreateLogger();
+    constexpr int kThreads = 8;
+    constexpr int kEntries = 250;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEntries; ++i) {
+                if (i % 2) {
+                    logger->InfoFmt("thread %d entrada %d ação", {t, i});
+                } else {
+                    logger->Debug("thread " + std::to_string(t) + " entrada " + std::to_string(i) + " ação");
+                }
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    const std::string text = Read("roderad.log");
+    ASSERT_EQ(text.rfind(kBom, 0), 0u);
+    EXPECT_EQ(text.find(kBom, 3), std::string::npos);
+    const std::regex line(R"((\[ INFO\]|\[DEBUG\]) thread \d+ entrada \d+ ação)");
+    int count = 0;
+    std::size_t pos = 3;
+    while (pos < text.size()) {
+        const std::size_t end = text.find("\r\n", pos);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_TRUE(std::regex_match(text.substr(pos, end - pos), line)) << text.substr(pos, end - pos);
+        ++count;
+        pos = end + 2;
+    }
+    EXPECT_EQ(count, kThreads * kEntries);
+}
+
+TEST_F(LoggerTest, ConcurrentSettingsAndTracingAreSafe) {
+    auto [logger, mem] = MemoryLogger(LogLevel::All, "%m");
+    logger->SetStackTraceEnabled(true);
+    std::atomic<bool> stop{false};
+    std::thread toggler([&] {
+        while (!stop) {
+            logger->SetLevel(LogLevel::Debug);
+            logger->SetLevel(LogLevel::All);
+            auto extra = std::make_shared<TMemoryAppender>();
+            logger->GetAppenders().Add(extra);
+            logger->GetAppenders().Remove(extra);
+        }
+    });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 500; ++i) {
+                logger->Enter("Rotina");
+                logger->Info("x");
+                logger->Leave();
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    stop = true;
+    toggler.join();
+    EXPECT_EQ(logger->GetDepth(), 0);
+    EXPECT_EQ(mem->Lines().size(), 4u * 500u * 3u);
+}
+
+}  // namespace

@@ -1,0 +1,700 @@
+#include "db/Firebird.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "rtl/CodePage.h"
+#include "support/TestDatabase.h"
+
+using db::Database;
+using db::EClientError;
+using db::EDatabaseError;
+using db::Statement;
+using db::Transaction;
+using rtl::Variant;
+
+namespace {
+
+const std::vector<std::string> kReadCommitted = {"read_committed", "rec_version", "nowait"};
+
+class FirebirdTest : public testsupport::DatabaseTest {
+public:
+    static void SetUpTestSuite() {
+        DatabaseTest::SetUpTestSuite();
+        auto d = Db().Connect();
+        Transaction tx(*d);
+        tx.Start();
+        d->ExecuteImmediate(tx,
+                            "create table T_DATA (ID integer not null primary key, NOME varchar(40), COD char(10), "
+                            "VAL numeric(15,2), VAL4 numeric(18,4), VAL6 numeric(18,6), DEC3 decimal(9,3), "
+                            "SMALLN numeric(4,1), QTD double precision, BIG bigint, FLAG boolean, DT date, TM time, "
+                            "TS timestamp, MEMO blob sub_type 1, BIN blob sub_type 0, RAW char(4) character set "
+                            "octets)");
+        tx.Commit();
+    }
+
+protected:
+    std::unique_ptr<Database> Connect() { return Db().Connect(); }
+
+    static std::int64_t Count(Database& d, const std::string& where) {
+        Transaction tx(d, kReadCommitted);
+        Statement q(d, tx, "select count(*) from T_DATA where " + where);
+        q.Open();
+        EXPECT_TRUE(q.Fetch());
+        return q.AsInt64(0);
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Parameters
+
+TEST_F(FirebirdTest, NamedParametersAreRewrittenToPositionsAndMatchedWithoutCase) {
+    auto d = Connect();
+    Transaction tx(*d);
+    Statement ins(*d, tx, "insert into T_DATA (ID, NOME, COD) values (:Id, :nome, :NOME)");
+    EXPECT_EQ(ins.ProcessedSQL(), "insert into T_DATA (ID, NOME, COD) values (?, ?, ?)");
+    ASSERT_EQ(ins.ParamNames(), (std::vector<std::string>{"Id", "nome"}));
+    ins.SetParam("ID", 100);
+    ins.SetParam("Nome", "dup");
+    ins.Execute();
+    EXPECT_EQ(ins.RowsAffected(), 1);
+
+    Statement q(*d, tx, "select NOME, COD from T_DATA where ID = :id and ID >= :ID");
+    EXPECT_EQ(q.ParamCount(), 1);
+    q.SetParam("iD", 100);
+    q.Open();
+    ASSERT_TRUE(q.Fetch());
+    EXPECT_EQ(q.AsString(0), "dup");
+    EXPECT_EQ(q.AsString(1), "dup       ");  // CHAR keeps its padding
+    EXPECT_FALSE(q.Fetch());
+    EXPECT_TRUE(q.Eof());
+    tx.Rollback();
+}
+
+TEST_F(FirebirdTest, ColonsInsideLiteralsAndCommentsAreNotParameters) {
+    struct Case {
+        const char* sql;
+        std::vector<std::string> names;
+        const char* processed;
+    };
+    const Case cases[] = {
+        {"select ':x' from rdb$database where 1 = :one", {"one"}, "select ':x' from rdb$database where 1 = ?"},
+        {"select 1 from rdb$database -- :comment\nwhere 1 = :a", {"a"},
+         "select 1 from rdb$database -- :comment\nwhere 1 = ?"},
+        {"select 1 /* :b */ from rdb$database where :c = 1", {"c"}, "select 1 /* :b */ from rdb$database where ? = 1"},
+        {"select 'it''s :d' from rdb$database where 2 = :e_2", {"e_2"},
+         "select 'it''s :d' from rdb$database where 2 = ?"},
+        {"select \"A:B\" from t where x = :p", {"p"}, "select \"A:B\" from t where x = ?"},
+    };
+    auto d = Connect();
+    Transaction tx(*d);
+    for (const auto& c : cases) {
+        Statement s(*d, tx, c.sql);
+        EXPECT_EQ(s.ParamNames(), c.names) << c.sql;
+        EXPECT_EQ(s.ProcessedSQL(), c.processed) << c.sql;
+    }
+    Statement s(*d, tx, "select ':x' from rdb$database where 1 = :one");
+    s.SetParam("one", 1);
+    s.Open();
+    ASSERT_TRUE(s.Fetch());
+    EXPECT_EQ(s.AsString(0), ":x");
+}
+
+TEST_F(FirebirdTest, UnknownParameterOrColumnRaises) {
+    auto d = Connect();
+    Transaction tx(*d);
+    Statement s(*d, tx, "select ID from T_DATA where ID = :id");
+    EXPECT_THROW(s.SetParam("nope", 1), EClientError);
+    EXPECT_THROW(s.Param("nope"), EClientError);
+    EXPECT_EQ(s.FindColumn("nope"), -1);
+    EXPECT_THROW(s.ColumnIndex("nope"), EClientError);
+    EXPECT_EQ(s.FindColumn("id"), 0);
+}
+
+TEST_F(FirebirdTest, ServerErrorsCarryMessageAndCodes) {
+    auto d = Connect();
+    Transaction tx(*d);
+    Statement s(*d, tx, "select NO_SUCH_COLUMN from T_DATA");
+    try {
+        s.Open();
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.SqlCode(), -206);
+        EXPECT_NE(e.GdsCode(), 0);
+        EXPECT_NE(std::string(e.what()).find("NO_SUCH_COLUMN"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(FirebirdTest, NullParametersAndValues) {
+    auto d = Connect();
+    Transaction tx(*d);
+    Statement ins(*d, tx, "insert into T_DATA (ID, NOME, VAL, TS, FLAG, MEMO) values (:id, :nome, :val, :ts, :flag, :memo)");
+    ins.SetParam("id", 200);
+    ins.SetParam("nome", Variant::Null());
+    ins.SetParam("val", Variant());  // unassigned is sent as Null too
+    // ts, flag and memo never set: Null
+    ins.Execute();
+    ins.ClearParams();
+    ins.SetParam("id", 201);
+    ins.SetParam("nome", "x");
+    ins.Execute();
+    ins.ClearParams();
+    EXPECT_TRUE(ins.Param("nome").IsNull());
+
+    Statement q(*d, tx, "select NOME, VAL, TS, FLAG, MEMO from T_DATA where ID = 200");
+    q.Open();
+    ASSERT_TRUE(q.Fetch());
+    for (int c = 0; c < q.ColumnCount(); ++c) {
+        EXPECT_TRUE(q.IsNull(c)) << c;
+        EXPECT_TRUE(q.Value(c).IsNull()) << c;
+    }
+    EXPECT_EQ(q.AsString(0), "");
+    EXPECT_EQ(q.AsInt64(1), 0);
+    EXPECT_EQ(q.AsCurrency(1), rtl::Currency());
+    EXPECT_FALSE(q.AsBoolean(3));
+    EXPECT_EQ(q.ReadBlob(4), "");
+    std::string s = "junk";
+    EXPECT_FALSE(q.ReadString(0, s));
+    EXPECT_EQ(Count(*d, "ID in (200, 201)"), 0);  // not committed
+    tx.Rollback();
+}
+
+// ---------------------------------------------------------------------------
+// Transactions
+
+TEST_F(FirebirdTest, TransactionParametersAreChecked) {
+    auto d = Connect();
+    Transaction tx(*d);
+    EXPECT_THROW(tx.SetParams({"read_committed", "rec_versoin"}), EClientError);
+    EXPECT_THROW(tx.SetParams({"lock_timeout=abc"}), EClientError);
+    EXPECT_THROW(tx.SetParams({"lock_write=T; drop"}), EClientError);
+    EXPECT_THROW(Transaction(*d, {"bogus"}), EClientError);
+    EXPECT_TRUE(tx.Params().empty());  // kept after a refusal
+
+    const std::vector<std::vector<std::string>> valid = {
+        {"read_committed", "rec_version", "nowait"},
+        {"READ_COMMITTED", "No_Rec_Version", "wait", "lock_timeout=3"},
+        {"concurrency", "isc_tpb_write", "wait"},
+        {"consistency", "read"},
+        {"read_committed", "rec_version", "lock_read=T_DATA", "shared"},
+    };
+    for (const auto& p : valid) {
+        tx.SetParams(p);
+        tx.Start();
+        EXPECT_TRUE(tx.InTransaction());
+        Statement q(*d, tx, "select count(*) from T_DATA");
+        q.Open();
+        EXPECT_TRUE(q.Fetch());
+        tx.Commit();
+        EXPECT_FALSE(tx.InTransaction());
+    }
+    EXPECT_EQ(Transaction::SplitParams("read_committed\r\nrec_version\r\nnowait"),
+              (std::vector<std::string>{"read_committed", "rec_version", "nowait"}));
+    EXPECT_EQ(Transaction::SplitParams(" read_committed, rec_version ,nowait,"),
+              (std::vector<std::string>{"read_committed", "rec_version", "nowait"}));
+    EXPECT_TRUE(Transaction::SplitParams("").empty());
+}
+
+TEST_F(FirebirdTest, RollbackUndoesAndCommitKeeps) {
+    auto d = Connect();
+    Transaction tx(*d, kReadCommitted);
+    Statement ins(*d, tx, "insert into T_DATA (ID) values (:id)");
+    ins.SetParam("id", 300);
+    ins.Execute();  // starts the transaction
+    EXPECT_TRUE(tx.InTransaction());
+    tx.Rollback();
+    EXPECT_FALSE(tx.InTransaction());
+    EXPECT_EQ(Count(*d, "ID = 300"), 0);
+
+    ins.SetParam("id", 301);
+    ins.Execute();
+    tx.Commit();
+    EXPECT_EQ(Count(*d, "ID = 301"), 1);
+    EXPECT_THROW(tx.Commit(), EClientError);
+    EXPECT_THROW(tx.Rollback(), EClientError);
+}
+
+TEST_F(FirebirdTest, RetainingKeepsTheContextAndOpenCursors) {
+    auto d = Connect();
+    auto other = Connect();
+    Transaction tx(*d, kReadCommitted);
+    Statement ins(*d, tx, "insert into T_DATA (ID) values (:id)");
+    for (int id = 310; id < 313; ++id) {
+        ins.SetParam("id", id);
+        ins.Execute();
+    }
+    Statement q(*d, tx, "select ID from T_DATA where ID between 310 and 319 order by ID");
+    q.Open();
+    ASSERT_TRUE(q.Fetch());
+    EXPECT_EQ(q.AsInteger(0), 310);
+
+    tx.CommitRetaining();
+    EXPECT_TRUE(tx.InTransaction());
+    EXPECT_TRUE(q.Active());
+    ASSERT_TRUE(q.Fetch());  // the cursor survived
+    EXPECT_EQ(q.AsInteger(0), 311);
+    EXPECT_EQ(Count(*other, "ID between 310 and 319"), 3);
+
+    ins.SetParam("id", 315);
+    ins.Execute();
+    tx.RollbackRetaining();
+    EXPECT_TRUE(tx.InTransaction());
+    EXPECT_EQ(Count(*d, "ID = 315"), 0);
+    ASSERT_TRUE(q.Fetch());
+    EXPECT_EQ(q.AsInteger(0), 312);
+
+    tx.Commit();  // a full end closes the cursor
+    EXPECT_FALSE(q.Active());
+}
+
+TEST_F(FirebirdTest, DestroyingAnActiveTransactionRollsBack) {
+    auto d = Connect();
+    {
+        Transaction tx(*d, kReadCommitted);
+        Statement ins(*d, tx, "insert into T_DATA (ID) values (320)");
+        ins.Execute();
+        EXPECT_TRUE(tx.InTransaction());
+    }
+    EXPECT_EQ(Count(*d, "ID = 320"), 0);
+}
+
+TEST_F(FirebirdTest, DisconnectReleasesStatementsAndTransactions) {
+    auto d = Connect();
+    Transaction tx(*d, kReadCommitted);
+    Statement ins(*d, tx, "insert into T_DATA (ID) values (330)");
+    ins.Execute();
+    Statement q(*d, tx, "select ID from T_DATA");
+    q.Open();
+    d->Disconnect();
+    EXPECT_FALSE(d->Connected());
+    EXPECT_FALSE(tx.InTransaction());
+    EXPECT_FALSE(q.Active());
+    EXPECT_FALSE(q.Prepared());
+    d->Connect();
+    EXPECT_EQ(Count(*d, "ID = 330"), 0);  // the work was rolled back
+    q.Open();                             // prepared again on the new attachment
+    EXPECT_TRUE(q.Active());
+    tx.Rollback();
+}
+
+TEST_F(FirebirdTest, StatementOutlivingItsDatabaseIsSafe) {
+    auto d = Connect();
+    auto tx = std::make_unique<Transaction>(*d);
+    Statement q(*d, *tx, "select 1 from rdb$database");
+    q.Open();
+    d.reset();
+    EXPECT_FALSE(q.Active());
+    EXPECT_THROW(q.Open(), EClientError);
+}
+
+// ---------------------------------------------------------------------------
+// Values
+
+TEST_F(FirebirdTest, Latin1TextRoundTripsAsUtf8) {
+    const std::string text = "ação ÇÃO";
+    auto d = Connect();
+    Transaction tx(*d);
+    Statement ins(*d, tx, "insert into T_DATA (ID, NOME, COD) values (400, :s, :s)");
+    ins.SetParam("s", text);
+    ins.Execute();
+    Statement q(*d, tx,
+                "select NOME, COD, octet_length(NOME), char_length(NOME), upper(NOME), 'é' from T_DATA where NOME = :s");
+    q.SetParam("s", text);
+    q.Open();
+    ASSERT_TRUE(q.Fetch());
+    EXPECT_EQ(q.AsString(0), text);
+    EXPECT_EQ(q.AsString(1), text + "  ");
+    EXPECT_EQ(q.AsInteger(2), 8);  // one byte per character on the server
+    EXPECT_EQ(q.AsInteger(3), 8);
+    EXPECT_EQ(q.AsString(4), "AÇÃO ÇÃO");
+    EXPECT_EQ(q.AsString(5), "é");  // literals in the text are converted too
+    EXPECT_EQ(q.Value(0).AsString(), text);
+    tx.Rollback();
+}
+
+TEST_F(FirebirdTest, TextLongerThanTheParameterIsRefusedByTheServer) {
+    auto d = Connect();
+    Transaction tx(*d);
+    Statement ins(*d, tx, "insert into T_DATA (ID, COD) values (410, :s)");
+    ins.SetParam("s", std::string(11, 'x'));
+    try {
+        ins.Execute();
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("truncation"), std::string::npos) << e.what();
+    }
+    // A value that fits after a longer one was tried works.
+    ins.SetParam("s", "ok");
+    ins.Execute();
+    tx.Rollback();
+}
+
+TEST_F(FirebirdTest, BlobsTextAndBinary) {
+    std::string memo;
+    for (int i = 0; i < 20000; ++i) memo += "linha ção " + std::to_string(i) + "\n";  // several segments
+    std::string bin;
+    for (int i = 0; i < 70000; ++i) bin.push_back(static_cast<char>(i % 256));
+    auto d = Connect();
+    Transaction tx(*d);
+    Statement ins(*d, tx, "insert into T_DATA (ID, MEMO, BIN, RAW) values (:id, :memo, :bin, :raw)");
+    ins.SetParam("id", 500);
+    ins.SetParam("memo", memo);
+    ins.SetParam("bin", bin);
+    ins.SetParam("raw", std::string("\xff\x00\x80\x41", 4));
+    ins.Execute();
+    Statement q(*d, tx, "select MEMO, BIN, RAW, octet_length(MEMO) from T_DATA where ID = 500");
+    q.Open();
+    ASSERT_TRUE(q.Fetch());
+    EXPECT_EQ(q.Column(0).type, db::FieldType::Blob);
+    EXPECT_EQ(q.Column(0).subType, 1);
+    EXPECT_FALSE(q.Column(0).IsBinary());
+    EXPECT_TRUE(q.Column(1).IsBinary());
+    EXPECT_TRUE(q.Column(2).IsBinary());
+    EXPECT_EQ(q.ReadBlob(0), memo);
+    EXPECT_EQ(q.Value(0).AsString(), memo);
+    EXPECT_EQ(q.ReadBlob(1), bin);
+    EXPECT_EQ(q.AsString(2), std::string("\xff\x00\x80\x41", 4));
+    EXPECT_EQ(q.AsInt64(3), static_cast<std::int64_t>(rtl::Utf8Length(memo)));  // stored as ISO8859-1
+    tx.Rollback();
+}
+
+TEST_F(FirebirdTest, ScaledNumbers) {
+    auto d = Connect();
+    Transaction tx(*d);
+    Statement ins(*d, tx,
+                  "insert into T_DATA (ID, VAL, VAL4, VAL6, DEC3, SMALLN) values (:id, :val, :val4, :val6, :dec3, :sn)");
+    struct Case {
+        int id;
+        Variant val, val4, val6, dec3, sn;
+    };
+    const Case cases[] = {
+        {600, rtl::Currency::FromRaw(12345600), rtl::Currency::FromRaw(-12345678), 1.234567, 2.5, 12.3},
+        {601, 5, 7, -3, 4, -1},                                        // integers are scaled up
+        {602, rtl::Currency::FromRaw(33550), 0.00005, 0.0000016, 1.0006, 0.06},  // rounded to the scale
+        {603, std::string("10,5"), std::int64_t(922337203685), 0.0, -2.125, 999.9},
+    };
+    for (const auto& c : cases) {
+        ins.SetParam("id", c.id);
+        ins.SetParam("val", c.val);
+        ins.SetParam("val4", c.val4);
+        ins.SetParam("val6", c.val6);
+        ins.SetParam("dec3", c.dec3);
+        ins.SetParam("sn", c.sn);
+        ins.Execute();
+    }
+    Statement q(*d, tx, "select VAL, VAL4, VAL6, DEC3, SMALLN, cast(VAL * 100 as bigint) from T_DATA "
+                        "where ID between 600 and 603 order by ID");
+    q.Open();
+    EXPECT_EQ(q.Column(0).type, db::FieldType::Numeric);
+    EXPECT_EQ(q.Column(0).scale, -2);
+    EXPECT_EQ(q.Column(2).scale, -6);
+    EXPECT_EQ(q.Column(3).scale, -3);
+
+    struct Want {
+        std::int64_t val, val4, dec3, sn;  // raw Currency (ten-thousandths)
+        double val6;
+    };
+    const Want want[] = {
+        {12345600, -12345678, 25000, 123000, 1.234567},
+        {50000, 70000, 40000, -10000, -3.0},
+        {33600, 1, 10010, 1000, 0.000002},
+        {105000, 9223372036850000, -21250, 9999000, 0.0},
+    };
+    for (const auto& w : want) {
+        ASSERT_TRUE(q.Fetch());
+        EXPECT_EQ(q.Value(0).Type(), rtl::VarType::Currency);
+        EXPECT_EQ(q.AsCurrency(0).raw, w.val);
+        EXPECT_EQ(q.Value(0).AsCurrency().raw, w.val);
+        EXPECT_EQ(q.AsCurrency(1).raw, w.val4);
+        EXPECT_EQ(q.Value(2).Type(), rtl::VarType::Double);  // below ten-thousandths: floating point
+        EXPECT_DOUBLE_EQ(q.AsDouble(2), w.val6);
+        EXPECT_EQ(q.Value(3).AsCurrency().raw, w.dec3);
+        EXPECT_EQ(q.Value(4).AsCurrency().raw, w.sn);
+        EXPECT_EQ(q.AsInt64(5), w.val / 100);
+    }
+    EXPECT_DOUBLE_EQ(Variant(rtl::Currency::FromRaw(-21250)).AsDouble(), -2.125);
+    tx.Rollback();
+}
+
+TEST_F(FirebirdTest, DatesTimesBooleansAndBigints) {
+    const rtl::TDateTime ts = rtl::EncodeDateTime(2024, 2, 29, 13, 45, 30, 123);
+    const rtl::TDateTime old = -1.25;  // 29/12/1899 06:00
+    auto d = Connect();
+    Transaction tx(*d);
+    Statement ins(*d, tx, "insert into T_DATA (ID, DT, TM, TS, FLAG, BIG, QTD) values (:id, :dt, :tm, :ts, :f, :big, :q)");
+    ins.SetParam("id", 700);
+    ins.SetParam("dt", Variant::FromDate(ts));
+    ins.SetParam("tm", Variant::FromDate(ts));
+    ins.SetParam("ts", Variant::FromDate(ts));
+    ins.SetParam("f", true);
+    ins.SetParam("big", std::int64_t(9223372036854775807LL));
+    ins.SetParam("q", 0.1);
+    ins.Execute();
+    ins.SetParam("id", 701);
+    ins.SetParam("ts", Variant::FromDate(old));
+    ins.SetParam("f", false);
+    ins.SetParam("big", std::int64_t(-5));
+    ins.Execute();
+    Statement q(*d, tx,
+                "select DT, TM, TS, FLAG, BIG, QTD, extract(year from TS), extract(hour from TS) from T_DATA "
+                "where ID in (700, 701) order by ID");
+    q.Open();
+    ASSERT_TRUE(q.Fetch());
+    EXPECT_EQ(q.Column(0).type, db::FieldType::Date);
+    EXPECT_EQ(q.Column(3).type, db::FieldType::Boolean);
+    EXPECT_EQ(q.Column(4).type, db::FieldType::BigInt);
+    EXPECT_DOUBLE_EQ(q.AsDateTime(0), rtl::EncodeDate(2024, 2, 29));
+    EXPECT_NEAR(q.AsDateTime(1), rtl::EncodeTime(13, 45, 30, 123), 1e-9);
+    EXPECT_NEAR(q.AsDateTime(2), ts, 1e-9);
+    EXPECT_EQ(q.Value(2).Type(), rtl::VarType::Date);
+    EXPECT_TRUE(q.AsBoolean(3));
+    EXPECT_EQ(q.Value(3), Variant(true));
+    EXPECT_EQ(q.AsInt64(4), 9223372036854775807LL);
+    EXPECT_EQ(q.Value(4).Type(), rtl::VarType::Int64);
+    EXPECT_DOUBLE_EQ(q.AsDouble(5), 0.1);
+    EXPECT_EQ(q.AsInteger(6), 2024);
+    EXPECT_EQ(q.AsInteger(7), 13);
+    ASSERT_TRUE(q.Fetch());
+    EXPECT_NEAR(q.AsDateTime(2), old, 1e-9);
+    EXPECT_EQ(q.AsInteger(6), 1899);
+    EXPECT_EQ(q.AsInteger(7), 6);
+    EXPECT_FALSE(q.AsBoolean(3));
+    EXPECT_EQ(q.AsInt64(4), -5);
+    tx.Rollback();
+}
+
+TEST_F(FirebirdTest, ColumnDescriptions) {
+    auto d = Connect();
+    Transaction tx(*d);
+    Statement q(*d, tx, "select t.ID, t.NOME as apelido, t.COD, t.ID + 1 as n from T_DATA t");
+    ASSERT_EQ(q.ColumnCount(), 4);
+    EXPECT_EQ(q.Type(), db::StatementType::Select);
+    const auto& id = q.Column(0);
+    EXPECT_EQ(id.name, "ID");
+    EXPECT_EQ(id.alias, "ID");
+    EXPECT_EQ(id.relation, "T_DATA");
+    EXPECT_EQ(id.type, db::FieldType::Integer);
+    EXPECT_FALSE(id.nullable);
+    const auto& nome = q.Column(1);
+    EXPECT_EQ(nome.name, "NOME");
+    EXPECT_EQ(nome.alias, "APELIDO");
+    EXPECT_EQ(nome.type, db::FieldType::VarChar);
+    EXPECT_EQ(nome.size, 40u);
+    EXPECT_TRUE(nome.nullable);
+    EXPECT_EQ(q.Column(2).type, db::FieldType::Char);
+    EXPECT_EQ(q.Column(2).size, 10u);
+    EXPECT_EQ(q.Column(3).alias, "N");
+    EXPECT_EQ(q.Column(3).relation, "");
+    EXPECT_EQ(q.FindColumn("apelido"), 1);
+
+    Statement u(*d, tx, "update T_DATA set NOME = :n where ID = :id");
+    EXPECT_EQ(u.Type(), db::StatementType::Update);
+    EXPECT_EQ(u.ColumnCount(), 0);
+    EXPECT_EQ(u.ParamInfo(0).type, db::FieldType::VarChar);
+    EXPECT_EQ(u.ParamInfo(1).type, db::FieldType::Integer);
+}
+
+TEST_F(FirebirdTest, RowsAffectedAndReturning) {
+    auto d = Connect();
+    Transaction tx(*d);
+    Statement ins(*d, tx, "insert into T_DATA (ID, NOME) values (:id, 'r') returning ID * 2 as dobro");
+    EXPECT_EQ(ins.RowsAffected(), -1);
+    for (int id = 800; id < 803; ++id) {
+        ins.SetParam("id", id);
+        ins.Execute();
+        EXPECT_EQ(ins.AsInteger(0), id * 2);
+    }
+    ins.SetParam("id", 803);
+    ins.Open();  // a singleton result read as a one-row cursor
+    ASSERT_TRUE(ins.Fetch());
+    EXPECT_EQ(ins.Value("DOBRO").AsInteger(), 1606);
+    EXPECT_FALSE(ins.Fetch());
+    ins.Close();
+
+    Statement upd(*d, tx, "update T_DATA set NOME = 's' where ID between 800 and 802");
+    upd.Execute();
+    EXPECT_EQ(upd.RowsAffected(), 3);
+    Statement del(*d, tx, "delete from T_DATA where ID = -1");
+    del.Execute();
+    EXPECT_EQ(del.RowsAffected(), 0);
+    tx.Rollback();
+}
+
+TEST_F(FirebirdTest, UniqueViolationIsRecognised) {
+    auto d = Connect();
+    Transaction tx(*d);
+    Statement ins(*d, tx, "insert into T_DATA (ID) values (900)");
+    ins.Execute();
+    try {
+        ins.Execute();
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.IsUniqueViolation()) << e.what();
+        EXPECT_FALSE(e.IsUpdateConflict());
+        EXPECT_EQ(e.SqlCode(), -803);
+        EXPECT_NE(std::string(e.what()).find("PRIMARY"), std::string::npos) << e.what();
+    }
+    tx.Rollback();
+}
+
+// Two connections change the same row: the second gets the server's conflict.
+TEST_F(FirebirdTest, UpdateConflictBetweenTwoConnections) {
+    auto a = Connect();
+    auto b = Connect();
+    {
+        Transaction tx(*a);
+        Statement(*a, tx, "insert into T_DATA (ID, NOME) values (1000, 'base')").Execute();
+        tx.Commit();
+    }
+    // No wait: the second writer fails at once.
+    {
+        Transaction ta(*a, kReadCommitted), tb(*b, kReadCommitted);
+        Statement ua(*a, ta, "update T_DATA set NOME = :n where ID = 1000");
+        Statement ub(*b, tb, "update T_DATA set NOME = :n where ID = 1000");
+        ua.SetParam("n", "A");
+        ua.Execute();
+        ub.SetParam("n", "B");
+        try {
+            ub.Execute();
+            FAIL() << "no conflict";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.IsUpdateConflict()) << e.what();
+            EXPECT_TRUE(e.HasGdsCode(db::gds::update_conflict)) << e.what();
+            EXPECT_NE(std::string(e.what()).find("update conflicts with concurrent update"), std::string::npos)
+                << e.what();
+        }
+        ta.Commit();
+        tb.Rollback();
+    }
+    // Snapshot: the row changed and committed after the second transaction began.
+    {
+        Transaction ta(*a, kReadCommitted), tb(*b, {"concurrency", "nowait"});
+        tb.Start();
+        Statement(*a, ta, "update T_DATA set NOME = 'A2' where ID = 1000").Execute();
+        ta.Commit();
+        Statement ub(*b, tb, "update T_DATA set NOME = 'B2' where ID = 1000");
+        try {
+            ub.Execute();
+            FAIL() << "no conflict";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.HasGdsCode(db::gds::update_conflict)) << e.what();
+        }
+        tb.Rollback();
+    }
+    Transaction t(*a, kReadCommitted);
+    Statement q(*a, t, "select NOME from T_DATA where ID = 1000");
+    q.Open();
+    ASSERT_TRUE(q.Fetch());
+    EXPECT_EQ(q.AsString(0), "A2");  // no silent overwrite
+}
+
+// Run only as the child of KilledClientLeavesNothing: inserts a row, reports
+// through the pipe and waits to be killed before it commits.
+TEST_F(FirebirdTest, ChildInsertsAndWaits) {
+    const char* name = std::getenv("RODERAD_CHILD_DB");
+    const char* fd = std::getenv("RODERAD_CHILD_FD");
+    if (!name || !fd) GTEST_SKIP() << "helper of KilledClientLeavesNothing";
+    Database d(name, testsupport::ConnectionParams());
+    d.Connect();
+    Transaction tx(d, kReadCommitted);
+    Statement ins(d, tx, "insert into T_DATA (ID, NOME) values (1100, 'child')");
+    ins.Execute();
+    int out = std::atoi(fd);
+    (void)!::write(out, "ok", 2);
+    ::close(out);
+    for (;;) ::pause();
+}
+
+TEST_F(FirebirdTest, KilledClientLeavesNothing) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string fd = std::to_string(fds[1]);
+        ::setenv("RODERAD_CHILD_DB", Db().Name().c_str(), 1);
+        ::setenv("RODERAD_CHILD_FD", fd.c_str(), 1);
+        ::execl("/proc/self/exe", "child", "--gtest_filter=FirebirdTest.ChildInsertsAndWaits", nullptr);
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    char buf[2] = {};
+    ssize_t n = ::read(fds[0], buf, 2);
+    ::close(fds[0]);
+    ASSERT_EQ(n, 2) << "the child did not insert";
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+
+    auto d = Connect();
+    EXPECT_EQ(Count(*d, "ID = 1100"), 0);
+    // The dead transaction's row is gone: the same key can be inserted (waiting
+    // while the server notices the lost client).
+    Transaction tx(*d, {"read_committed", "rec_version", "wait", "lock_timeout=30"});
+    Statement ins(*d, tx, "insert into T_DATA (ID, NOME) values (1100, 'parent')");
+    ins.Execute();
+    tx.Commit();
+    EXPECT_EQ(Count(*d, "ID = 1100 and NOME = 'parent'"), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Generators and immediate statements
+
+TEST_F(FirebirdTest, Generators) {
+    EXPECT_EQ(db::GenIdSql("roderad_idgen", 1), "select gen_id(RODERAD_IDGEN,1) from rdb$database ");
+    EXPECT_EQ(db::GenIdSql("Gen$2", -3), "select gen_id(GEN$2,-3) from rdb$database ");
+    for (const char* bad : {"", "1abc", "a b", "x;drop table t", "\"Q\"", "a-b"})
+        EXPECT_THROW(db::GenIdSql(bad, 1), EClientError) << bad;
+
+    auto d = Connect();
+    Transaction tx(*d, kReadCommitted);
+    std::int64_t a = db::GenId(*d, tx, "roderad_idgen", 1);
+    EXPECT_EQ(db::GenId(*d, tx, "RODERAD_IDGEN", 1), a + 1);
+    EXPECT_EQ(db::GenId(*d, tx, "roderad_idgen", 10), a + 11);
+    EXPECT_EQ(db::GenId(*d, tx, "roderad_idgen", 0), a + 11);
+    tx.Rollback();  // generators are outside transactions
+    Transaction t2(*d);
+    EXPECT_EQ(db::GenId(*d, t2, "roderad_idgen", 0), a + 11);
+    try {
+        db::GenId(*d, t2, "no_such_gen", 1);
+        FAIL() << "no error";
+    } catch (const EClientError&) {
+        FAIL() << "the server should report the missing generator";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("NO_SUCH_GEN"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(FirebirdTest, ExecuteImmediateAndParamCheckOff) {
+    auto d = Connect();
+    Transaction tx(*d);
+    tx.Start();
+    d->ExecuteImmediate(tx, "create table T_IMM (A integer, B varchar(10))");
+    tx.Commit();
+    Statement blk(*d, tx,
+                  "execute block as declare variable x integer = 5; begin "
+                  "insert into T_IMM (A, B) values (:x, 'ação'); end");
+    blk.SetParamCheck(false);
+    EXPECT_EQ(blk.ParamCount(), 0);
+    blk.Execute();
+    Statement q(*d, tx, "select A, B from T_IMM");
+    q.Open();
+    ASSERT_TRUE(q.Fetch());
+    EXPECT_EQ(q.AsInteger(0), 5);
+    EXPECT_EQ(q.AsString(1), "ação");
+    tx.Commit();
+    EXPECT_GT(d->AttachmentId(), 0);
+}
+
+}  // namespace

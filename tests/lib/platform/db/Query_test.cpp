@@ -1,0 +1,352 @@
+// The query dataset on the local Firebird server: reading rows into memory,
+// parameters, statements without rows, cached updates through the update
+// object or the update hook, errors that keep the record pending, update
+// conflicts between two connections, master-detail and record refresh.
+#include "db/Query.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "rtl/DateTime.h"
+#include "rtl/Exceptions.h"
+#include "support/TestDatabase.h"
+
+using db::Database;
+using db::EDatabaseError;
+using db::Statement;
+using db::TDataSet;
+using db::TIBQuery;
+using db::TIBUpdateSQL;
+using db::Transaction;
+using rtl::Variant;
+
+namespace {
+
+const std::vector<std::string> kReadCommitted = {"read_committed", "rec_version", "nowait"};
+
+class QueryTest : public testsupport::DatabaseTest {
+public:
+    static void SetUpTestSuite() {
+        DatabaseTest::SetUpTestSuite();
+        auto d = Db().Connect();
+        Transaction tx(*d);
+        tx.Start();
+        d->ExecuteImmediate(tx,
+                            "create table T_QRY (ID integer not null primary key, NOME varchar(30), COD char(4), "
+                            "VAL numeric(15,2), QTD double precision, DT date, TS timestamp, FLAG boolean, "
+                            "OBS blob sub_type 1, GRUPO integer)");
+        d->ExecuteImmediate(tx,
+                            "create table T_QRY_ITEM (PEDIDO_ID integer not null, ITEM integer not null, "
+                            "PRODUTO varchar(14), primary key (PEDIDO_ID, ITEM))");
+        tx.Commit();
+    }
+
+protected:
+    void SetUp() override {
+        db_ = Db().Connect();
+        tx_ = std::make_unique<Transaction>(*db_, kReadCommitted);
+        tx_->Start();
+        db_->ExecuteImmediate(*tx_, "delete from T_QRY_ITEM");
+        db_->ExecuteImmediate(*tx_, "delete from T_QRY");
+        for (int i = 1; i <= 3; ++i)
+            Exec("insert into T_QRY (ID, NOME, COD, VAL, QTD, DT, TS, FLAG, OBS, GRUPO) values (" +
+                 std::to_string(i) + ", 'Nome " + std::to_string(i) + "', 'C" + std::to_string(i) +
+                 "', 10.25, 1.5, date '2024-01-0" + std::to_string(i) +
+                 "', timestamp '2024-01-01 10:30:00', true, 'observação', 1)");
+        tx_->CommitRetaining();
+    }
+    void TearDown() override {
+        tx_.reset();
+        db_.reset();
+    }
+
+    std::int64_t Exec(const std::string& sql) {
+        Statement st(*db_, *tx_, sql);
+        st.Execute();
+        return st.RowsAffected();
+    }
+    Variant Scalar(const std::string& sql) {
+        Statement st(*db_, *tx_, sql);
+        st.Open();
+        EXPECT_TRUE(st.Fetch());
+        return st.Value(0);
+    }
+
+    // A query over T_QRY with cached updates and an update object keyed by ID
+    // and guarded by the old name.
+    std::unique_ptr<TIBQuery> CachedQuery() {
+        auto q = std::make_unique<TIBQuery>(db_.get(), tx_.get(), "qryDados");
+        q->SetSQLText("select * from T_QRY order by ID");
+        upd_.ModifySQL().SetText("update T_QRY set NOME = :NOME, VAL = :VAL where ID = :OLD_ID and NOME = :OLD_NOME");
+        upd_.InsertSQL().SetText("insert into T_QRY (ID, NOME, VAL) values (:ID, :NOME, :VAL)");
+        upd_.DeleteSQL().SetText("delete from T_QRY where ID = :OLD_ID");
+        q->SetCachedUpdates(true);
+        q->SetUpdateObject(&upd_);
+        q->Open();
+        return q;
+    }
+
+    std::unique_ptr<Database> db_;
+    std::unique_ptr<Transaction> tx_;
+    TIBUpdateSQL upd_{"updDados"};
+};
+
+}  // namespace
+
+TEST_F(QueryTest, OpenReadsEveryRowWithTypedFields) {
+    TIBQuery q(db_.get(), tx_.get(), "q");
+    q.SetSQLText("select t.*, t.ID * 2 as DOBRO, t.NOME from T_QRY t order by t.ID");
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 3);
+    EXPECT_TRUE(q.Bof());
+    EXPECT_EQ(q.FieldByName("ID").DataType(), db::ftInteger);
+    EXPECT_EQ(q.FieldByName("NOME").DataType(), db::ftString);
+    EXPECT_EQ(q.FieldByName("NOME").Size(), 30);
+    EXPECT_EQ(q.FieldByName("COD").DataType(), db::ftFixedChar);
+    EXPECT_EQ(q.FieldByName("VAL").DataType(), db::ftBCD);
+    EXPECT_EQ(q.FieldByName("QTD").DataType(), db::ftFloat);
+    EXPECT_EQ(q.FieldByName("DT").DataType(), db::ftDate);
+    EXPECT_EQ(q.FieldByName("TS").DataType(), db::ftDateTime);
+    EXPECT_EQ(q.FieldByName("FLAG").DataType(), db::ftBoolean);
+    EXPECT_EQ(q.FieldByName("OBS").DataType(), db::ftMemo);
+
+    EXPECT_EQ(q.FieldByName("NOME").AsString(), "Nome 1");
+    EXPECT_EQ(q.FieldByName("COD").AsString(), "C1  ") << "CHAR keeps the server's padding";
+    EXPECT_EQ(q.FieldByName("VAL").AsCurrency(), rtl::Currency::FromRaw(102500));
+    EXPECT_DOUBLE_EQ(q.FieldByName("QTD").AsFloat(), 1.5);
+    EXPECT_EQ(q.FieldByName("DT").AsDateTime(), rtl::EncodeDate(2024, 1, 1));
+    EXPECT_EQ(q.FieldByName("TS").AsString(), "01/01/2024 10:30:00");
+    EXPECT_TRUE(q.FieldByName("FLAG").AsBoolean());
+    EXPECT_EQ(q.FieldByName("OBS").AsString(), "observação");
+    EXPECT_EQ(q.FieldByName("GRUPO").AsInteger(), 1);
+
+    EXPECT_EQ(q.FieldByName("ID").Origin(), "T_QRY.ID");
+    EXPECT_EQ(q.FieldByName("DOBRO").ProviderFlags(), 0u) << "computed columns are never written";
+    EXPECT_EQ(q.FieldByName("DOBRO").AsInteger(), 2);
+    EXPECT_NE(q.FindField("NOME_1"), nullptr) << "a repeated column name gets a suffix";
+    q.Last();
+    EXPECT_EQ(q.FieldByName("ID").AsInteger(), 3);
+}
+
+TEST_F(QueryTest, ParametersByNameAndStatementsWithoutRows) {
+    TIBQuery q(db_.get(), tx_.get(), "q");
+    EXPECT_EQ(q.RowsAffected(), -1);
+    q.SetSQLText("select ID from T_QRY where ID >= :MINIMO and NOME like :nome");
+    ASSERT_EQ(q.Params().Count(), 2);
+    q.ParamByName("minimo").SetAsInteger(2);
+    q.ParamByName("NOME").SetAsString("Nome%");
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 2);
+    EXPECT_THROW(q.ParamByName("OUTRO"), EDatabaseError);
+
+    q.Close();
+    q.SetSQLText("update T_QRY set GRUPO = :G where ID >= :MINIMO");
+    EXPECT_EQ(q.Params().Count(), 2);
+    EXPECT_EQ(q.ParamByName("MINIMO").AsInteger(), 2) << "values of kept names stay";
+    q.ParamByName("G").SetAsInteger(7);
+    q.ExecSQL();
+    EXPECT_EQ(q.RowsAffected(), 2);
+    EXPECT_EQ(Scalar("select count(*) from T_QRY where GRUPO = 7").AsInteger(), 2);
+}
+
+TEST_F(QueryTest, CachedUpdatesAreWrittenThroughTheUpdateObject) {
+    auto q = CachedQuery();
+    q->Edit();
+    q->FieldByName("NOME").SetAsString("Alterado");
+    q->Post();
+    EXPECT_TRUE(q->UpdatesPending());
+    EXPECT_EQ(Scalar("select NOME from T_QRY where ID = 1").AsString(), "Nome 1") << "nothing written before apply";
+    q->Append();
+    q->FieldByName("ID").SetAsInteger(10);
+    q->FieldByName("NOME").SetAsString("Novo");
+    q->Post();
+    q->First();
+    q->Next();
+    q->Delete();  // ID 2
+    q->ApplyUpdates();
+    EXPECT_FALSE(q->UpdatesPending());
+    EXPECT_EQ(Scalar("select NOME from T_QRY where ID = 1").AsString(), "Alterado");
+    EXPECT_EQ(Scalar("select NOME from T_QRY where ID = 10").AsString(), "Novo");
+    EXPECT_EQ(Scalar("select count(*) from T_QRY where ID = 2").AsInteger(), 0);
+    EXPECT_EQ(q->FieldByName("NOME").OldValue().AsString(), q->FieldByName("NOME").AsString());
+}
+
+TEST_F(QueryTest, FailingApplyKeepsTheRecordPendingWithTheServersMessage) {
+    auto q = CachedQuery();
+    q->Append();
+    q->FieldByName("ID").SetAsInteger(1);  // primary key already used
+    q->FieldByName("NOME").SetAsString("Duplicado");
+    q->Post();
+    std::string message;
+    try {
+        q->ApplyUpdates();
+    } catch (const EDatabaseError& e) {
+        message = e.what();
+        EXPECT_TRUE(e.IsUniqueViolation());
+    }
+    EXPECT_NE(message.find("violation of PRIMARY or UNIQUE KEY constraint"), std::string::npos) << message;
+    EXPECT_TRUE(q->UpdatesPending());
+    EXPECT_EQ(q->FieldByName("NOME").AsString(), "Duplicado");
+    EXPECT_EQ(q->UpdateStatus(), db::usInserted);
+
+    // Corrected, the same record goes through.
+    q->Edit();
+    q->FieldByName("ID").SetAsInteger(20);
+    q->Post();
+    q->ApplyUpdates();
+    EXPECT_FALSE(q->UpdatesPending());
+    EXPECT_EQ(Scalar("select NOME from T_QRY where ID = 20").AsString(), "Duplicado");
+}
+
+TEST_F(QueryTest, NoRowChangedRaisesUpdateFailedAndKeepsTheChange) {
+    auto q = CachedQuery();
+    Exec("update T_QRY set NOME = 'Outro' where ID = 1");  // the old name no longer matches
+    q->Edit();
+    q->FieldByName("NOME").SetAsString("Meu");
+    q->Post();
+    try {
+        q->ApplyUpdates();
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "Update Failed");
+    }
+    EXPECT_TRUE(q->UpdatesPending());
+    EXPECT_EQ(q->FieldByName("NOME").AsString(), "Meu");
+    EXPECT_EQ(Scalar("select NOME from T_QRY where ID = 1").AsString(), "Outro");
+    q->CancelUpdates();
+    EXPECT_EQ(q->FieldByName("NOME").AsString(), "Nome 1");
+}
+
+TEST_F(QueryTest, SecondConnectionGetsTheUpdateConflictNeverAnOverwrite) {
+    auto other = Db().Connect();
+    Transaction otherTx(*other, kReadCommitted);
+    otherTx.Start();
+    Statement st(*other, otherTx, "update T_QRY set NOME = 'Da outra estacao' where ID = 1");
+    st.Execute();  // not committed: the row is locked by the other station
+
+    auto q = CachedQuery();
+    q->Edit();
+    q->FieldByName("NOME").SetAsString("Desta estacao");
+    q->Post();
+    try {
+        q->ApplyUpdates();
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.IsUpdateConflict()) << e.what();
+    }
+    EXPECT_TRUE(q->UpdatesPending());
+
+    otherTx.Commit();
+    // The row changed under us: the old-value guard finds nothing to update.
+    EXPECT_THROW(q->ApplyUpdates(), EDatabaseError);
+    EXPECT_TRUE(q->UpdatesPending());
+    tx_->CommitRetaining();
+    EXPECT_EQ(Scalar("select NOME from T_QRY where ID = 1").AsString(), "Da outra estacao");
+}
+
+TEST_F(QueryTest, UpdateHookWritesTheRecordAndSeesOldAndNewValues) {
+    TIBQuery q(db_.get(), tx_.get(), "qryDados");
+    q.SetSQLText("select * from T_QRY order by ID");
+    q.SetCachedUpdates(true);
+    std::vector<std::string> log;
+    q.OnUpdateRecord = [&](TDataSet& ds, db::TUpdateKind kind, db::TUpdateAction& action) {
+        log.push_back(std::to_string(kind) + ":" + ds.FieldByName("NOME").OldValue().AsString() + "->" +
+                      ds.FieldByName("NOME").NewValue().AsString());
+        ds.FieldByName("GRUPO").SetAsInteger(99);  // a value computed while writing
+        Statement st(*db_, *tx_, "update T_QRY set NOME = :NOME, GRUPO = :GRUPO where ID = :ID");
+        st.SetParam("NOME", ds.FieldByName("NOME").Value());
+        st.SetParam("GRUPO", ds.FieldByName("GRUPO").Value());
+        st.SetParam("ID", ds.FieldByName("ID").Value());
+        st.Execute();
+        action = db::uaApplied;
+    };
+    q.Open();
+    q.Edit();
+    q.FieldByName("NOME").SetAsString("Via hook");
+    q.Post();
+    q.ApplyUpdates();
+    EXPECT_EQ(log, (std::vector<std::string>{"0:Nome 1->Via hook"}));
+    EXPECT_EQ(q.FieldByName("GRUPO").AsInteger(), 99);
+    EXPECT_EQ(Scalar("select GRUPO from T_QRY where ID = 1").AsInteger(), 99);
+}
+
+TEST_F(QueryTest, UpdateErrorHandlerDecidesWhatHappens) {
+    auto q = CachedQuery();
+    Exec("update T_QRY set NOME = 'Outro' where ID = 1");
+    int calls = 0;
+    q->OnUpdateError = [&](TDataSet&, EDatabaseError& e, db::TUpdateKind, db::TUpdateAction& action) {
+        ++calls;
+        EXPECT_STREQ(e.what(), "Update Failed");
+        action = db::uaSkip;
+    };
+    q->Edit();
+    q->FieldByName("NOME").SetAsString("Meu");
+    q->Post();
+    EXPECT_NO_THROW(q->ApplyUpdates());
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(q->UpdatesPending()) << "a skipped record stays cached";
+}
+
+TEST_F(QueryTest, WithoutCachedUpdatesPostWritesAtOnceAndAFailureStaysInEdit) {
+    TIBQuery q(db_.get(), tx_.get(), "q");
+    q.SetSQLText("select * from T_QRY order by ID");
+    TIBUpdateSQL upd;
+    upd.ModifySQL().SetText("update T_QRY set ID = :ID, NOME = :NOME where ID = :OLD_ID");
+    q.SetUpdateObject(&upd);
+    q.Open();
+    q.Edit();
+    q.FieldByName("NOME").SetAsString("Direto");
+    q.Post();
+    EXPECT_EQ(Scalar("select NOME from T_QRY where ID = 1").AsString(), "Direto");
+    EXPECT_FALSE(q.UpdatesPending());
+
+    q.Edit();
+    q.FieldByName("ID").SetAsInteger(2);  // duplicate key
+    EXPECT_THROW(q.Post(), EDatabaseError);
+    EXPECT_EQ(q.State(), db::dsEdit);
+    q.Cancel();
+    EXPECT_EQ(q.FieldByName("ID").AsInteger(), 1);
+
+    TIBQuery ro(db_.get(), tx_.get(), "ro");
+    ro.SetSQLText("select * from T_QRY");
+    ro.Open();
+    EXPECT_THROW(ro.Edit(), EDatabaseError) << "no update object: read-only";
+}
+
+TEST_F(QueryTest, DetailQueryFollowsTheMasterRecord) {
+    Exec("insert into T_QRY_ITEM values (1, 1, 'A')");
+    Exec("insert into T_QRY_ITEM values (1, 2, 'B')");
+    Exec("insert into T_QRY_ITEM values (2, 1, 'C')");
+    TIBQuery master(db_.get(), tx_.get(), "master");
+    master.SetSQLText("select * from T_QRY order by ID");
+    TIBQuery detail(db_.get(), tx_.get(), "IBDataSet2");
+    detail.SetSQLText("select * from T_QRY_ITEM where PEDIDO_ID = :ID order by ITEM");
+    detail.SetDataSource(&master);
+    master.Open();
+    ASSERT_TRUE(detail.Active());
+    EXPECT_EQ(detail.RecordCount(), 2);
+    master.Next();
+    EXPECT_EQ(detail.RecordCount(), 1);
+    EXPECT_EQ(detail.FieldByName("PRODUTO").AsString(), "C");
+    master.Next();
+    EXPECT_EQ(detail.RecordCount(), 0);
+    master.Close();
+    EXPECT_FALSE(detail.Active());
+}
+
+TEST_F(QueryTest, RefreshRereadsTheCurrentRecordThroughRefreshSQL) {
+    auto q = CachedQuery();
+    upd_.RefreshSQL().SetText("select NOME, GRUPO from T_QRY where ID = :ID");
+    Exec("update T_QRY set NOME = 'Mudado no banco', GRUPO = 5 where ID = 1");
+    q->Refresh();
+    EXPECT_EQ(q->FieldByName("NOME").AsString(), "Mudado no banco");
+    EXPECT_EQ(q->FieldByName("GRUPO").AsInteger(), 5);
+}
+
+TEST_F(QueryTest, TableNameIsTheFirstRelationOfTheOuterFrom) {
+    TIBQuery q;
+    q.SetSQLText("select c.*, (select max(x) from OUTRA) from\r\n  CLIENTE c left join FORN f on (1=1)");
+    EXPECT_EQ(q.PSGetTableName(), "CLIENTE");
+}

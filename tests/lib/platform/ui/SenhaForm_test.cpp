@@ -1,0 +1,129 @@
+#include "ui/SenhaForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "support/ui/QtTestApp.h"
+#include "support/ui/ScriptedDialogService.h"
+#include "ui/qvDialogs.h"
+
+namespace {
+
+class SenhaFormTest : public ::testing::Test {
+protected:
+    void SetUp() override { ui::test::EnsureApplication(); }
+};
+
+TEST_F(SenhaFormTest, LooksAsTheProgramShowsIt) {
+    ui::TfrmSenha form;
+    form.SetUsuarios({"ANA", "BETO"});
+    EXPECT_EQ(form.windowTitle(), QString::fromUtf8("Solicitação de Senha"));
+    EXPECT_FALSE(form.cboUsuario->isEditable());
+    EXPECT_EQ(form.cboUsuario->currentText(), "ANA");
+    EXPECT_EQ(form.edtSenha->maxLength(), 8);
+    EXPECT_EQ(form.edtSenha->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(form.edtSenha->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, form.edtSenha), '*');
+    EXPECT_EQ(form.edtSenha->toolTip(), "Informe aqui sua senha de acesso");
+    EXPECT_EQ(form.btnOk->text(), "Ok");
+    EXPECT_EQ(form.btnCancela->text(), "Cancela");
+}
+
+TEST_F(SenhaFormTest, EnterMovesOnAndOnOkPressesIt) {
+    ui::TfrmSenha form;
+    form.SetUsuarios({"ANA"});
+    std::vector<std::string> tried;
+    form.SetValidator([&](const std::string& u, const std::string& p) {
+        tried.push_back(u + ":" + p);
+        return true;
+    });
+    ASSERT_TRUE(ui::test::ShowActive(form));
+    EXPECT_TRUE(form.edtSenha->hasFocus());
+    QTest::keyClicks(form.edtSenha, "segredo1X");   // at most 8 characters
+    EXPECT_EQ(form.edtSenha->text(), "segredo1");
+    QTest::keyClick(form.edtSenha, Qt::Key_Return);
+    EXPECT_TRUE(form.btnOk->hasFocus());
+    EXPECT_TRUE(tried.empty());
+    QTest::keyClick(form.btnOk, Qt::Key_Return);
+    EXPECT_EQ(tried, std::vector<std::string>{"ANA:segredo1"});
+    EXPECT_EQ(form.result(), ui::mrOk);
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(SenhaFormTest, ARefusingHandlerKeepsTheFormOpenUntilEscape) {
+    ui::TfrmSenha form;
+    form.SetUsuarios({});
+    int calls = 0;
+    form.SetValidator([&](const std::string& u, const std::string&) {
+        EXPECT_EQ(u, "");
+        ++calls;
+        return false;
+    });
+    ASSERT_TRUE(ui::test::ShowActive(form));
+    form.btnOk->click();
+    form.btnOk->click();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(calls, 2);
+    QTest::keyClick(form.edtSenha, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), ui::mrCancel);
+}
+
+TEST_F(SenhaFormTest, OkWithoutAHandlerDoesNothing) {
+    ui::TfrmSenha form;
+    ASSERT_TRUE(ui::test::ShowActive(form));
+    form.btnOk->click();
+    EXPECT_TRUE(form.isVisible());
+    form.btnCancela->click();
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(SenhaFormTest, AnErrorInTheHandlerIsShownAndTheFormStaysOpen) {
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectExceptionBox("sem conexão");
+    ui::TfrmSenha form;
+    form.SetValidator([](const std::string&, const std::string&) -> bool { throw rtl::Exception("sem conexão"); });
+    ASSERT_TRUE(ui::test::ShowActive(form));
+    form.btnOk->click();
+    EXPECT_TRUE(form.isVisible());
+    form.reject();
+}
+
+TEST(TqvPasswordDialog, ExecuteCallsOnValidateAndHandsOutTheChosenUser) {
+    ui::test::ScriptedDialogs dialogs;
+    ui::TqvPasswordDialog dlg;
+    dlg.SetUsuarios({"ANA", "BETO"});
+    std::vector<std::string> seen;
+    dlg.OnValidate = [&](ui::TqvPasswordDialog& sender, const std::string& nome, const std::string& senha,
+                         bool& isValid, std::string& retorno) {
+        EXPECT_EQ(&sender, &dlg);
+        EXPECT_FALSE(isValid);
+        EXPECT_EQ(retorno, "");
+        seen.push_back(nome + ":" + senha);
+        isValid = senha == "ok";
+        retorno = "ignorado";
+        if (!isValid) ui::MostrarErro("Senha inválida");
+    };
+    dialogs.ExpectPassword("BETO", {"no", "ok"}).ExpectError("Senha inválida");
+    std::string nome = "antes";
+    EXPECT_TRUE(dlg.Execute(nome));
+    EXPECT_EQ(nome, "BETO");
+    EXPECT_EQ(seen, (std::vector<std::string>{"BETO:no", "BETO:ok"}));
+
+    dialogs.ExpectPassword(std::nullopt, {"no"}).ExpectError("Senha inválida");
+    EXPECT_FALSE(dlg.Execute(nome));
+    EXPECT_EQ(nome, "ANA");
+}
+
+TEST(TqvPasswordDialog, WithoutOnValidateNothingIsAccepted) {
+    ui::test::ScriptedDialogs dialogs;
+    ui::TqvPasswordDialog dlg;
+    dialogs.ExpectPassword(std::nullopt, {"qualquer"});
+    std::string nome = "x";
+    EXPECT_FALSE(dlg.Execute(nome));
+    EXPECT_EQ(nome, "");
+}
+
+}  // namespace

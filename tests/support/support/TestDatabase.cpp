@@ -1,0 +1,130 @@
+#include "support/TestDatabase.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "dbcreate/DbCreator.h"
+
+namespace fs = std::filesystem;
+
+namespace testsupport {
+
+namespace {
+
+struct FileLock {
+    int fd = -1;
+    explicit FileLock(const std::string& path) {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) throw std::runtime_error("cannot open lock file " + path);
+        ::fchmod(fd, 0666);
+        while (::flock(fd, LOCK_EX) != 0) {
+            if (errno != EINTR) throw std::runtime_error("cannot lock " + path);
+        }
+    }
+    ~FileLock() {
+        if (fd >= 0) {
+            ::flock(fd, LOCK_UN);
+            ::close(fd);
+        }
+    }
+};
+
+std::string hex(std::uint64_t v) {
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
+    return buf;
+}
+
+// Removes copies (and half-made templates) left by test processes that no longer run.
+void removeStaleCopies(const fs::path& dir) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        std::string f = e.path().filename().string();
+        std::size_t skip = f.rfind("copy-", 0) == 0 ? 5 : f.rfind("building-", 0) == 0 ? 9 : 0;
+        if (skip == 0) continue;
+        long pid = std::strtol(f.c_str() + skip, nullptr, 10);
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove(e.path(), ec);
+    }
+}
+
+}  // namespace
+
+std::string TestDbDir() {
+    const char* v = std::getenv("RODERAD_TEST_DB_DIR");
+    return (v && *v) ? std::string(v) : std::string("/tmp/roderad-test-db");
+}
+
+std::vector<std::string> ConnectionParams() { return dbcreate::Credentials::FromEnvironment().Params(); }
+
+std::string EnsureTemplate() {
+    fs::path dir = TestDbDir();
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    ::chmod(dir.c_str(), 0777);  // the server runs as another user
+    FileLock lock((dir / "template.lock").string());
+    removeStaleCopies(dir);
+    fs::path tmpl = dir / ("template-" + hex(dbcreate::SchemaHash()) + ".fdb");
+    if (fs::exists(tmpl)) return tmpl.string();
+    for (const auto& e : fs::directory_iterator(dir)) {
+        std::string f = e.path().filename().string();
+        if (f.rfind("template-", 0) == 0 && f.size() > 4 && f.substr(f.size() - 4) == ".fdb") fs::remove(e.path(), ec);
+    }
+    fs::path building = dir / ("building-" + std::to_string(::getpid()) + ".fdb");
+    fs::remove(building, ec);
+    dbcreate::CreateDatabase("localhost:" + building.string(), dbcreate::Credentials::FromEnvironment());
+    // The creator has detached, so the server no longer holds the file.
+    fs::rename(building, tmpl);
+    ::chmod(tmpl.c_str(), 0666);
+    return tmpl.string();
+}
+
+TestDatabase::TestDatabase(std::string_view label) {
+    static std::atomic<int> counter{0};
+    fs::path tmpl = EnsureTemplate();
+    std::string safe;
+    for (char c : label) safe.push_back(std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
+    fs::path copy = fs::path(TestDbDir()) / ("copy-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
+                                             "-" + safe + ".fdb");
+    fs::copy_file(tmpl, copy, fs::copy_options::overwrite_existing);
+    ::chmod(copy.c_str(), 0666);
+    path_ = copy.string();
+}
+
+TestDatabase::~TestDatabase() {
+    std::error_code ec;
+    fs::remove(path_, ec);
+}
+
+std::unique_ptr<db::Database> TestDatabase::Connect() const {
+    auto d = std::make_unique<db::Database>(Name(), Params());
+    d->Connect();
+    return d;
+}
+
+std::unique_ptr<TestDatabase> DatabaseTest::db_;
+
+void DatabaseTest::SetUpTestSuite() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_suite();
+    db_ = std::make_unique<TestDatabase>(info ? info->name() : "suite");
+}
+
+void DatabaseTest::TearDownTestSuite() { db_.reset(); }
+
+TestDatabase& DatabaseTest::Db() {
+    if (!db_) db_ = std::make_unique<TestDatabase>("suite");
+    return *db_;
+}
+
+}  // namespace testsupport
