@@ -13,6 +13,7 @@
 
 #include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
+#include "rtl/MainThread.h"
 #include "rtl/StrUtils.h"
 #include "uExceptions.h"
 
@@ -36,18 +37,6 @@ bool IsValidSpec(std::string_view spec) {
         while (i < spec.size() && spec[i] >= '0' && spec[i] <= '9') ++i;
     }
     return i == spec.size();
-}
-
-// --- exception display -------------------------------------------------------
-
-std::mutex& DisplayMutex() {
-    static std::mutex m;
-    return m;
-}
-
-TExceptionDisplay& DisplayHandler() {
-    static TExceptionDisplay d;
-    return d;
 }
 
 // --- appender registry -------------------------------------------------------
@@ -150,7 +139,7 @@ void ShowAll(const std::vector<std::exception_ptr>& failures) {
         try {
             std::rethrow_exception(f);
         } catch (const std::exception& e) {
-            ShowException(e);
+            rtl::ShowException(e);
         } catch (...) {
         }
     }
@@ -182,24 +171,6 @@ std::string ExceptionClassName(const std::exception& e) {
     std::string name = (status == 0 && demangled) ? demangled : mangled;
     std::free(demangled);
     return name;
-}
-
-void SetExceptionDisplay(TExceptionDisplay display) {
-    std::lock_guard lk(DisplayMutex());
-    DisplayHandler() = std::move(display);
-}
-
-void ShowException(const std::exception& e) {
-    TExceptionDisplay display;
-    {
-        std::lock_guard lk(DisplayMutex());
-        display = DisplayHandler();
-    }
-    if (display) {
-        display(e);
-    } else {
-        std::fprintf(stderr, "%s\n", e.what());
-    }
 }
 
 void RegisterAppender(std::string_view name, TAppenderFactory factory) {

@@ -268,7 +268,8 @@ public:
     // Built from a configuration: "level" (default "ERROR"; a bad name raises),
     // "stack_trace_enabled", "appender" (comma list, default "FileAppender")
     // and per appender the keys under "appender.<name>.". An appender that
-    // cannot be built or configured goes to the exception display and is left out.
+    // cannot be built or configured is shown through the application's
+    // exception display (rtl::ShowException) and left out.
     explicit TLogger(const std::shared_ptr<IConfiguration>& config);
 
     TAppenderList& GetAppenders() override { return appenders_; }
@@ -329,13 +330,5 @@ void RegisterAppender(std::string_view name, TAppenderFactory factory);
 // A new, unconfigured appender of the kind registered under the name;
 // an unknown name raises EArgumentoInvalido "Appender "name" is not registered".
 std::shared_ptr<IAppender> CreateAppender(std::string_view name);
-
-// Where a logger under construction shows the errors of appenders it leaves
-// out (the application's exception display: the screens install the error
-// box). Without one, the message goes to standard error.
-using TExceptionDisplay = std::function<void(const std::exception&)>;
-void SetExceptionDisplay(TExceptionDisplay display);
-// Shows an exception through the installed display.
-void ShowException(const std::exception& e);
 
 }  // namespace core

@@ -69,7 +69,7 @@ std::string FakeBase64Decode(const std::string& text) {
     return out;
 }
 
-FakeSmtpServer::FakeSmtpServer(FakeSmtpOptions options) : options_(std::move(options)) {
+FakeSmtpServer::FakeSmtpServer(FakeSmtpOptions options) : options_(std::move(options)), listener_(options_.Port) {
     if (options_.Tls != FakeSmtpTls::None) TestServerTlsContext();
     thread_ = std::thread([this] { Serve(); });
 }

@@ -17,6 +17,7 @@ namespace testsupport {
 enum class FakeSmtpTls { None, Implicit, StartTls };
 
 struct FakeSmtpOptions {
+    int Port = 0;                     // 0: one the system chooses
     FakeSmtpTls Tls = FakeSmtpTls::None;
     // Announced in the EHLO answer, in this order; when not empty, MAIL is
     // refused (530) until the client logged in.

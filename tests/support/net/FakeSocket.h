@@ -13,7 +13,8 @@ namespace testsupport {
 
 class FakeListener {
 public:
-    FakeListener();
+    // port 0: one the system chooses. Raises std::runtime_error when the port cannot be had.
+    explicit FakeListener(int port = 0);
     ~FakeListener();
     FakeListener(const FakeListener&) = delete;
     FakeListener& operator=(const FakeListener&) = delete;

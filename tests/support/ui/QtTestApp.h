@@ -1,6 +1,9 @@
 #pragma once
-// The QApplication of a screen test executable: made on first use, on the
-// offscreen platform unless QT_QPA_PLATFORM says otherwise, and kept to the end.
+// The QApplication of a screen test executable: made before the first test (and
+// on first use), on the offscreen platform unless QT_QPA_PLATFORM says
+// otherwise, and kept to the end. Fixtures may hold widgets as members.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QWidget>
 #include <QtTest/QTest>
@@ -16,6 +19,14 @@ inline QApplication& EnsureApplication() {
     static QApplication* app = new QApplication(argc, argv);   // lives to the end of the process
     return *app;
 }
+
+class QtApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { EnsureApplication(); }
+};
+
+inline ::testing::Environment* const kQtApplicationEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);   // gtest owns it
 
 // Shows the window and waits until it is the active window (focus changes and
 // key previews need an active window).

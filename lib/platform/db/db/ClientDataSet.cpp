@@ -522,6 +522,10 @@ public:
                 break;
         }
     }
+    void DataSetDestroyed(TDataSet&) override {
+        owner_.Close();
+        owner_.master_ = nullptr;
+    }
 
 private:
     TClientDataSet& owner_;
@@ -530,7 +534,11 @@ private:
 TClientDataSet::TClientDataSet(std::string name) : TDataSet(std::move(name)) { params_.owner = name_; }
 
 TClientDataSet::~TClientDataSet() {
-    if (master_ && masterLink_) master_->RemoveDataLink(masterLink_.get());
+    if (master_ && masterLink_) {
+        if (TField* f = master_->FindField(dataSetFieldName_))
+            if (f->NestedDataSet() == this) f->SetNestedDataSet(nullptr);
+        master_->RemoveDataLink(masterLink_.get());
+    }
 }
 
 void TClientDataSet::SetCommandText(const std::string& sql) {

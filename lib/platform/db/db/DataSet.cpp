@@ -460,7 +460,11 @@ bool VarIsBlank(const Variant& v) { return v.IsNull() || v.IsEmpty(); }
 
 TDataSet::TDataSet(std::string name) : name_(std::move(name)) {}
 
-TDataSet::~TDataSet() = default;
+TDataSet::~TDataSet() {
+    auto links = links_;
+    links_.clear();
+    for (TDataLink* l : links) l->DataSetDestroyed(*this);
+}
 
 void TDataSet::CheckActive() const {
     if (!Active()) DatabaseError("Cannot perform this operation on a closed dataset", name_);

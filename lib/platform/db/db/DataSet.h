@@ -166,6 +166,8 @@ class TDataLink {
 public:
     virtual ~TDataLink() = default;
     virtual void DataEvent(TDataSet& dataSet, TDataEvent event, TField* field) = 0;
+    // The dataset is being destroyed: forget it.
+    virtual void DataSetDestroyed(TDataSet& /*dataSet*/) {}
 };
 
 // Identifies a record across inserts and deletes.

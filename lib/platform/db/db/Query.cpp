@@ -117,6 +117,10 @@ public:
             default: break;
         }
     }
+    void DataSetDestroyed(TDataSet&) override {
+        owner_.Close();
+        owner_.master_ = nullptr;
+    }
 
 private:
     TIBQuery& owner_;
@@ -623,7 +627,10 @@ std::string TIBQuery::PSGetTableName() const {
 
 TIBUpdateSQL::TIBUpdateSQL(std::string name) : name_(std::move(name)) {}
 
-TIBUpdateSQL::~TIBUpdateSQL() = default;
+TIBUpdateSQL::~TIBUpdateSQL() {
+    if (auto* q = dynamic_cast<TIBQuery*>(dataSet_))
+        if (q->updateObject_ == this) q->updateObject_ = nullptr;
+}
 
 Statement& TIBUpdateSQL::Prepared(TSQLStrings& text, std::unique_ptr<Statement>& cache, std::string& cachedText) {
     Database* db = database_ ? database_ : (dataSet_ ? dataSet_->GetDatabase() : nullptr);

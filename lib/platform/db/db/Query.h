@@ -122,6 +122,7 @@ protected:
     void InternalDelete() override;
 
 private:
+    friend class TIBUpdateSQL;
     class MasterLink;
     Statement& Stmt();
     void BindParams(Statement& st);

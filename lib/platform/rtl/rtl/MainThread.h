@@ -39,7 +39,9 @@ void SetProcessMessagesHook(std::function<void()> hook);
 // QueueOnMainThread (nullptr removes it).
 void SetMainThreadWakeUp(std::function<void()> wakeUp);
 
-// The application's exception display; the silent exception (EAbort) shows nothing.
+// The application's exception display; the silent exception (EAbort) shows
+// nothing. It may be called from any thread: an installed display that needs
+// the main thread queues its work there itself.
 void ShowException(const std::exception& e);
 // Installs the display (nullptr restores the default: the class name and the
 // message on the standard error).

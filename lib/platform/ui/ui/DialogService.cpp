@@ -94,7 +94,13 @@ std::string ExceptionBoxText(const std::exception& e) {
 
 void ShowExceptionBox(const std::exception& e) {
     if (dynamic_cast<const rtl::EAbort*>(&e)) return;
-    ShowMessageBox(ExceptionBoxText(e), ApplicationTitle(), MsgIcon::Error, mbOk);
+    std::string text = ExceptionBoxText(e);
+    if (!rtl::IsMainThread()) {
+        // Boxes belong to the main thread: the box waits for its queue.
+        rtl::QueueOnMainThread([text] { ShowMessageBox(text, ApplicationTitle(), MsgIcon::Error, mbOk); });
+        return;
+    }
+    ShowMessageBox(text, ApplicationTitle(), MsgIcon::Error, mbOk);
 }
 
 bool CallHandler(const std::function<void()>& handler) {

@@ -111,7 +111,8 @@ int ExecDialog(QDialog& dialog);
 // The standard error box of an exception: the message (a full stop appended
 // when it ends in a character that sorts after "."), the application title as
 // caption, the error icon and an OK button. The silent exception (rtl::EAbort)
-// shows nothing.
+// shows nothing. Off the main thread the box is queued to the main thread
+// (rtl::QueueOnMainThread) and shown when its queue runs.
 void ShowExceptionBox(const std::exception& e);
 // The text that box shows.
 std::string ExceptionBoxText(const std::exception& e);

@@ -42,6 +42,7 @@ public:
 private:
     // Registered widgets holding w, innermost first.
     std::vector<QWidget*> Chain(QWidget* w) const {
+        if (!w) return {};
         std::vector<QWidget*> chain;
         for (; w; w = w->isWindow() ? nullptr : w->parentWidget())
             if (handlers_.contains(w)) chain.push_back(w);
@@ -54,12 +55,18 @@ private:
         return false;
     }
 
-    void Changed(QWidget* oldWidget, QWidget* newWidget) {
-        if (busy_ || !oldWidget || !newWidget) return;
-        if (oldWidget->window() != newWidget->window()) return;
-        QPointer<QWidget> from(oldWidget);
+    void Changed(QWidget*, QWidget* newWidget) {
+        if (busy_ || !newWidget) return;
+        QWidget* window = newWidget->window();
+        if (!lastFocus_.contains(window))
+            connect(window, &QObject::destroyed, this, [this, window] { lastFocus_.remove(window); });
+        QPointer<QWidget>& last = lastFocus_[window];
+        QPointer<QWidget> from = last;
+        if (from == newWidget) return;   // back from another window
+        if (from && from->window() != window) from = nullptr;
+        last = newWidget;
         QPointer<QWidget> to(newWidget);
-        std::vector<QWidget*> fromChain = Chain(oldWidget);
+        std::vector<QWidget*> fromChain = Chain(from);
         std::vector<QWidget*> toChain = Chain(newWidget);
         std::vector<QPointer<QWidget>> exits;
         std::vector<QPointer<QWidget>> enters;
@@ -77,17 +84,17 @@ private:
             try {
                 handler();
             } catch (const std::exception& e) {
-                if (from) from->setFocus(Qt::OtherFocusReason);
-                busy_ = false;
+                KeepFocus(window, from);
                 rtl::ShowException(e);
                 return;
             } catch (...) {
-                if (from) from->setFocus(Qt::OtherFocusReason);
-                busy_ = false;
+                KeepFocus(window, from);
                 return;
             }
         }
         if (!to || QApplication::focusWidget() != to.data()) {
+            // The handler moved the focus itself: that widget is now the window's.
+            if (QWidget* f = QApplication::focusWidget(); f && f->window() == window) lastFocus_[window] = f;
             busy_ = false;
             return;
         }
@@ -109,6 +116,16 @@ private:
         busy_ = false;
     }
 
+    // Puts the focus back where it was, running no handler.
+    void KeepFocus(QWidget* window, const QPointer<QWidget>& from) {
+        if (from) {
+            from->setFocus(Qt::OtherFocusReason);
+            lastFocus_[window] = from;
+        }
+        busy_ = false;
+    }
+
+    QHash<QWidget*, QPointer<QWidget>> lastFocus_;   // per window, the widget that last had the focus
     QHash<QWidget*, Handlers> handlers_;
     bool busy_ = false;
 };

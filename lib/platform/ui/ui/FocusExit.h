@@ -1,9 +1,10 @@
 #pragma once
-// Enter and exit handlers of widgets, run as the focus moves from one widget to
-// another of the same window (QApplication::focusChanged). Moving to another
-// window (a message box, a popup) or away from the application runs none.
+// Enter and exit handlers of widgets, run as the focused widget of a window
+// changes (QApplication::focusChanged). Each window keeps the widget that last
+// had its focus: moving to another window (a message box, a popup) and back
+// runs no handler; the first widget to take the focus in a window is entered.
 //
-// When the focus moves from A to B: the exit handlers of A and of its registered
+// When the focus of a window moves from A to B: the exit handlers of A and of its registered
 // ancestors that do not also hold B run first (innermost first); then, if the
 // focus is still on B, the enter handlers of B and of its registered ancestors
 // that do not hold A (outermost first). An exit handler that raises keeps the

@@ -451,8 +451,9 @@ TEST(BundleConcurrency, CrossMergeDoesNotDeadlock) {
     });
     t1.join();
     t2.join();
+    // Whatever the interleaving, both end whole: a keeps its own key and b is a copy of a.
     EXPECT_TRUE(a->ContainsKey("a"));
-    EXPECT_TRUE(a->ContainsKey("b"));
+    EXPECT_TRUE(b->ContainsKey("a"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "rtl/MainThread.h"
 #include "rtl/StrUtils.h"
 #include "uExceptions.h"
 
@@ -64,13 +65,13 @@ protected:
         savedProgram_ = rtl::ProgramFileName();
         rtl::SetProgramFileName(dir_ + "/roderad");
         rtl::SetClock(FixedNow);
-        SetExceptionDisplay([this](const std::exception& e) {
+        rtl::SetShowExceptionHandler([this](const std::exception& e) {
             std::lock_guard lk(displayMutex_);
             shown_.push_back(e.what());
         });
     }
     void TearDown() override {
-        SetExceptionDisplay(nullptr);
+        rtl::SetShowExceptionHandler(nullptr);
         rtl::SetClock({});
         rtl::SetProgramFileName(savedProgram_);
         std::filesystem::remove_all(dir_);

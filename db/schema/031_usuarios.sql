@@ -1,0 +1,76 @@
+/* Users, user groups and their rights. Rows of USUARIOS with TIPO 'U' are
+   users; TIPO 'G' marks a group (groups are kept by another program of the
+   suite; this one only reads them through USUARIOS_GRUPOS).
+   ASENHA holds a salted PBKDF2-HMAC-SHA256 hash of the password
+   ("pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>"), never the password. */
+
+CREATE GENERATOR USUARIOS_IDGEN;
+
+CREATE TABLE USUARIOS (
+    ACODUSUARIO                 SMALLINT NOT NULL,
+    ANOMEUSUARIO                VARCHAR(30),
+    AENDERECO                   VARCHAR(50),
+    ABAIRRO                     VARCHAR(20),
+    ACIDADE                     VARCHAR(72),
+    AUF                         VARCHAR(2),
+    ACEP                        VARCHAR(8),
+    AFONE                       VARCHAR(20),
+    AEMAIL                      VARCHAR(60),
+    COD_MUNICIPIO               VARCHAR(8),
+    ASENHA                      VARCHAR(160),
+    GFOTO                       BLOB SUB_TYPE 0 SEGMENT SIZE 80,
+    LSUPERVISOR                 CHAR(1) DEFAULT 'F',
+    LSUPERVISORDECX             CHAR(1) DEFAULT 'F',
+    ACODEMPRESA                 VARCHAR(2),
+    OBSERVACOES                 BLOB SUB_TYPE 1 SEGMENT SIZE 80,
+    INATIVO                     CHAR(1) DEFAULT 'F',
+    PROTEGIDO                   CHAR(1) DEFAULT 'F',
+    UPDATED                     CHAR(1) DEFAULT 'F',
+    LVENDEDOR                   CHAR(1) DEFAULT 'F',
+    TIPO                        CHAR(1) DEFAULT 'U',
+    COD_VENDEDOR                INTEGER,
+    CONSTRAINT PK_USUARIOS PRIMARY KEY (ACODUSUARIO)
+);
+
+CREATE INDEX IX_USUARIOS_NOME ON USUARIOS (ANOMEUSUARIO);
+CREATE INDEX IX_USUARIOS_EMPRESA ON USUARIOS (ACODEMPRESA, TIPO);
+
+/* Membership of a user in a group (both USUARIOS rows). */
+CREATE TABLE USUARIOS_GRUPOS (
+    USUARIO_ID                  SMALLINT NOT NULL,
+    GRUPO_ID                    SMALLINT NOT NULL,
+    CONSTRAINT PK_USUARIOS_GRUPOS PRIMARY KEY (USUARIO_ID, GRUPO_ID),
+    CONSTRAINT FK_USUARIOS_GRUPOS_USUARIO FOREIGN KEY (USUARIO_ID) REFERENCES USUARIOS (ACODUSUARIO)
+        ON DELETE CASCADE,
+    CONSTRAINT FK_USUARIOS_GRUPOS_GRUPO FOREIGN KEY (GRUPO_ID) REFERENCES USUARIOS (ACODUSUARIO)
+        ON DELETE CASCADE
+);
+
+CREATE INDEX IX_USUARIOS_GRUPOS_GRUPO ON USUARIOS_GRUPOS (GRUPO_ID);
+
+/* Rights of a user or group per program key ("T" grants). */
+CREATE TABLE TABPERM (
+    ACODUSUARIO                 SMALLINT NOT NULL,
+    ACODPROGRAMA                VARCHAR(15) NOT NULL,
+    LACESSAR                    CHAR(1) DEFAULT 'F',
+    LINCLUIR                    CHAR(1) DEFAULT 'F',
+    LGRAVAR                     CHAR(1) DEFAULT 'F',
+    LEXCLUIR                    CHAR(1) DEFAULT 'F',
+    LCONSULTAR                  CHAR(1) DEFAULT 'F',
+    LIMPRIMIR                   CHAR(1) DEFAULT 'F',
+    CONSTRAINT PK_TABPERM PRIMARY KEY (ACODUSUARIO, ACODPROGRAMA),
+    CONSTRAINT FK_TABPERM_USUARIOS FOREIGN KEY (ACODUSUARIO) REFERENCES USUARIOS (ACODUSUARIO)
+        ON DELETE CASCADE
+);
+
+SET TERM ^ ;
+
+CREATE TRIGGER USUARIOS_BI FOR USUARIOS
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.ACODUSUARIO IS NULL) THEN
+    NEW.ACODUSUARIO = GEN_ID(USUARIOS_IDGEN, 1);
+END^
+
+SET TERM ; ^

@@ -1,0 +1,69 @@
+/* Product classes (product groups) with commissions and maximum discounts,
+   and the fiscal document types. */
+
+CREATE GENERATOR CLASSESIDGEN;
+
+CREATE TABLE CLASSES (
+    ACODCLASSE                  INTEGER NOT NULL,
+    ACODEMPRESA                 VARCHAR(2),
+    ADESCRICAO                  VARCHAR(40) COLLATE PT_BR,
+    GFOTO                       BLOB SUB_TYPE 0 SEGMENT SIZE 80,
+    NCOMISSAO_VEND              DOUBLE PRECISION DEFAULT 0,
+    NCOMISSAO_CORRETOR          DOUBLE PRECISION DEFAULT 0,
+    NCOMISSAO_GERENTE           DOUBLE PRECISION DEFAULT 0,
+    NDESCONTO_MAX               DOUBLE PRECISION DEFAULT 0,
+    NDESCONTO_MAX_AP            DOUBLE PRECISION DEFAULT 0,
+    CONSTRAINT PK_CLASSES PRIMARY KEY (ACODCLASSE)
+);
+
+/* ATIPO: kind of operation ("01" is a sale). */
+CREATE GENERATOR TIPOS_NOTA_IDGEN;
+
+CREATE TABLE TIPOS_NOTA (
+    ID                              INTEGER NOT NULL,
+    ADESCRICAO                      VARCHAR(60),
+    ATIPO                           VARCHAR(2),
+    ATUALIZAR                       CHAR(1) DEFAULT 'F',
+    PRIORIDADE                      INTEGER DEFAULT 0,
+    SERIE_DEFAULT_NFE               VARCHAR(3),
+    CST_PIS                         VARCHAR(3),
+    CST_COFINS                      VARCHAR(3),
+    CST_IPI                         VARCHAR(3),
+    CST_IBS_CBS                     VARCHAR(3),
+    CLASS_TRIB_IBS_CBS              VARCHAR(6),
+    COD_CRED_PRES                   VARCHAR(8),
+    LATLZ_FRETE                     CHAR(1) DEFAULT 'F',
+    LATLZ_ICMS                      CHAR(1) DEFAULT 'F',
+    LATLZ_IPI                       CHAR(1) DEFAULT 'F',
+    LATLZ_PRECOCOMPRA               CHAR(1) DEFAULT 'F',
+    LBAIXA_ESTOQUE                  CHAR(1) DEFAULT 'F',
+    LIMPRIME_NOBS                   CHAR(1) DEFAULT 'F',
+    EMITIR_DEV_PROPRIO_NOME         CHAR(1) DEFAULT 'F',
+    EXCLUIR_ICMS_PIS_COFINS         CHAR(1) DEFAULT 'F',
+    EMERGENCIA_NACIONAL             CHAR(1) DEFAULT 'F',
+    DESC_MOD_OPERACAO               VARCHAR(60),
+    OBS_EXCLUIR_ICMS_PIS_COFINS_ID  INTEGER,
+    CONSTRAINT PK_TIPOS_NOTA PRIMARY KEY (ID)
+);
+
+CREATE INDEX IX_TIPOS_NOTA_ATIPO ON TIPOS_NOTA (ATIPO);
+
+SET TERM ^ ;
+
+CREATE TRIGGER CLASSES_BI FOR CLASSES
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.ACODCLASSE IS NULL) THEN
+    NEW.ACODCLASSE = GEN_ID(CLASSESIDGEN, 1);
+END^
+
+CREATE TRIGGER TIPOS_NOTA_BI FOR TIPOS_NOTA
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.ID IS NULL) THEN
+    NEW.ID = GEN_ID(TIPOS_NOTA_IDGEN, 1);
+END^
+
+SET TERM ; ^

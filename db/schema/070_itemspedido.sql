@@ -1,0 +1,200 @@
+/* Order details: lines, line history, instalments, payments, the order
+   history, the picking queue read by the WMS service and the merged-order
+   links. Ids the program does not write come from the triggers below. */
+
+CREATE TABLE ITEMSPEDIDO (
+    PEDIDO_ID                   INTEGER NOT NULL,
+    ITEM_ID                     INTEGER NOT NULL,
+    ACODEMPRESA                 VARCHAR(2),
+    PRODUTO_ID                  VARCHAR(20),
+    DESCRICAO                   VARCHAR(120),
+    DESCR_SERVICO               VARCHAR(1000),
+    QTDE                        NUMERIC(15,4) DEFAULT 0,
+    VALORUNIT                   NUMERIC(18,4) DEFAULT 0,
+    DESCONTO                    DOUBLE PRECISION DEFAULT 0,
+    VR_DESCONTO                 NUMERIC(15,2) DEFAULT 0,
+    ACRESCIMO_DESCONTO          CHAR(1),
+    QUANT_ATEND                 NUMERIC(15,4) DEFAULT 0,
+    QTDE_ATEND                  NUMERIC(15,4) DEFAULT 0,
+    NPERCIPI                    DOUBLE PRECISION DEFAULT 0,
+    DATAINCLUSAO                TIMESTAMP,
+    STATUS                      CHAR(1) DEFAULT 'E',
+    AUNIDADE                    VARCHAR(6),
+    APOSICAOALIQUOTA            VARCHAR(4),
+    ALEGENDAALIQUOTA            VARCHAR(10),
+    MECANICO_ID                 INTEGER,
+    QTDE_DECIMAIS_QTDE          INTEGER,
+    QTDE_DECIMAIS_VALORUNIT     INTEGER,
+    PRAZO_ENTREGA               INTEGER DEFAULT 0,
+    NUNID_TRANS                 NUMERIC(15,4) DEFAULT 1,
+    NUM_IT_PED_CPR              INTEGER,
+    NUM_PED_CPR                 VARCHAR(15),
+    ITEM_ID_PED_COMPRA_CLI      INTEGER,
+    ID_PEDIDO_ORIG              INTEGER,
+    AREFERENCIA2                VARCHAR(30),
+    LPECA_ORIGINAL              CHAR(1),
+    ORCAMENTO_MODELO_ITEM_ID    INTEGER,
+    COD_SUBSTITUIDO             VARCHAR(20),
+    MOTIVO_CANCELAMENTO         VARCHAR(200),
+    SERVICO_TERC                CHAR(1) DEFAULT 'F',
+    CONFERENCIA_ID_ENT_WMS      VARCHAR(40),
+    MD5                         VARCHAR(32),
+    CONSTRAINT PK_ITEMSPEDIDO PRIMARY KEY (PEDIDO_ID, ITEM_ID),
+    CONSTRAINT FK_ITEMSPEDIDO_RODERAD FOREIGN KEY (PEDIDO_ID) REFERENCES RODERAD (ID) ON DELETE CASCADE
+);
+
+CREATE INDEX IX_ITEMSPEDIDO_PRODUTO ON ITEMSPEDIDO (PRODUTO_ID);
+CREATE INDEX IX_ITEMSPEDIDO_CONF_WMS ON ITEMSPEDIDO (CONFERENCIA_ID_ENT_WMS);
+
+/* History of order lines (read only for this program). */
+CREATE TABLE ITEMS_PEDIDO_HIST (
+    PEDIDO_ID                   INTEGER NOT NULL,
+    ITEM_ID                     INTEGER NOT NULL,
+    ACODEMPRESA                 VARCHAR(2),
+    PRODUTO_ID                  VARCHAR(20),
+    DESCRICAO                   VARCHAR(120),
+    DESCR_SERVICO               VARCHAR(1000),
+    QTDE                        NUMERIC(15,4) DEFAULT 0,
+    VALORUNIT                   NUMERIC(18,4) DEFAULT 0,
+    DESCONTO                    DOUBLE PRECISION DEFAULT 0,
+    VR_DESCONTO                 NUMERIC(15,2) DEFAULT 0,
+    STATUS                      CHAR(1),
+    AUNIDADE                    VARCHAR(6),
+    DATAINCLUSAO                TIMESTAMP,
+    DATA_HORA                   TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+    CONSTRAINT PK_ITEMS_PEDIDO_HIST PRIMARY KEY (PEDIDO_ID, ITEM_ID)
+);
+
+/* Instalments (cheques) of an order's payment plan. */
+CREATE GENERATOR RODERAD_CHEQUES_IDGEN;
+
+CREATE TABLE RODERAD_CHEQUES (
+    ID                          INTEGER NOT NULL,
+    PEDIDO_ID                   INTEGER NOT NULL,
+    ACODEMPRESA                 VARCHAR(2),
+    DATA                        TIMESTAMP,
+    VALOR                       NUMERIC(15,2) DEFAULT 0,
+    GERADO_CONTASRECEB          CHAR(1) DEFAULT 'F',
+    CONSTRAINT PK_RODERAD_CHEQUES PRIMARY KEY (ID),
+    CONSTRAINT FK_RODERAD_CHEQUES_RODERAD FOREIGN KEY (PEDIDO_ID) REFERENCES RODERAD (ID) ON DELETE CASCADE
+);
+
+/* Payments taken for an order, with card and electronic-payment data. */
+CREATE GENERATOR RODERAD_PGTOS_IDGEN;
+
+CREATE TABLE RODERAD_PGTOS (
+    ID                          INTEGER NOT NULL,
+    PEDIDO_ID                   INTEGER NOT NULL,
+    ACODEMPRESA                 VARCHAR(2),
+    PGTO_ID                     VARCHAR(2),
+    VALOR                       NUMERIC(15,2) DEFAULT 0,
+    NSU                         VARCHAR(40),
+    NUM_AUT                     VARCHAR(40),
+    REDE_ADQ                    VARCHAR(40),
+    NOME_CARTAO                 VARCHAR(40),
+    POS_ID                      VARCHAR(40),
+    QTD_PARC                    INTEGER,
+    NUM_AUT_VALIDADOR           VARCHAR(40),
+    DONO_CARTAO                 VARCHAR(60),
+    DIG_INI_CARTAO              VARCHAR(6),
+    DATA_EXPIRACAO              VARCHAR(10),
+    DIG_FIN_CARTAO              VARCHAR(4),
+    ID_VINCULACAO_VFPE          VARCHAR(60),
+    NSU_VFPE                    VARCHAR(40),
+    CREDITO_LANC_ID             INTEGER,
+    MD5                         VARCHAR(32),
+    CONSTRAINT PK_RODERAD_PGTOS PRIMARY KEY (ID),
+    CONSTRAINT FK_RODERAD_PGTOS_RODERAD FOREIGN KEY (PEDIDO_ID) REFERENCES RODERAD (ID) ON DELETE CASCADE
+);
+
+/* Order history: one row per event of an order. ROW_ID grows with each row. */
+CREATE GENERATOR GEN_RODERAD_HIST_ID;
+
+CREATE TABLE RODERAD_HIST (
+    ROW_ID                      INTEGER NOT NULL,
+    PEDIDO_ID                   INTEGER NOT NULL,
+    DATA_HORA                   TIMESTAMP,
+    OBSERVACOES                 VARCHAR(4000),
+    STATUS                      CHAR(1),
+    USUARIO_ID                  INTEGER,
+    CONSTRAINT PK_RODERAD_HIST PRIMARY KEY (ROW_ID)
+);
+
+CREATE INDEX IX_RODERAD_HIST_PEDIDO ON RODERAD_HIST (PEDIDO_ID);
+
+/* Picking queue: written with the order, read by the WMS service. */
+CREATE GENERATOR GEN_TBL_ITENS_SEPARACAO_ID;
+
+CREATE TABLE TBL_ITENS_SEPARACAO (
+    ID                          INTEGER NOT NULL,
+    PEDIDO_ID                   INTEGER NOT NULL,
+    ITEM_ID                     INTEGER,
+    ACODPRODUTO                 VARCHAR(20),
+    QTDE                        NUMERIC(15,4) DEFAULT 0,
+    TIPO                        CHAR(1),
+    OP_TYPE                     CHAR(1),
+    PROCESSADO                  CHAR(1) DEFAULT 'F',
+    STATUS                      CHAR(1),
+    STATUS_WMS                  CHAR(1),
+    CONSTRAINT PK_TBL_ITENS_SEPARACAO PRIMARY KEY (ID)
+);
+
+CREATE INDEX IX_TBL_ITENS_SEPARACAO_PEDIDO ON TBL_ITENS_SEPARACAO (PEDIDO_ID, ITEM_ID);
+
+/* Orders merged into another one. */
+CREATE GENERATOR RODERAD_UNIFICADOS_IDGEN;
+
+CREATE TABLE RODERAD_UNIFICADOS (
+    ID                          INTEGER NOT NULL,
+    PEDIDO_ID                   INTEGER NOT NULL,
+    PEDIDO_ID_ORIG              INTEGER NOT NULL,
+    CONSTRAINT PK_RODERAD_UNIFICADOS PRIMARY KEY (ID)
+);
+
+CREATE INDEX IX_RODERAD_UNIFICADOS_PEDIDO ON RODERAD_UNIFICADOS (PEDIDO_ID);
+
+SET TERM ^ ;
+
+CREATE TRIGGER RODERAD_CHEQUES_BI FOR RODERAD_CHEQUES
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.ID IS NULL) THEN
+    NEW.ID = GEN_ID(RODERAD_CHEQUES_IDGEN, 1);
+END^
+
+CREATE TRIGGER RODERAD_PGTOS_BI FOR RODERAD_PGTOS
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.ID IS NULL) THEN
+    NEW.ID = GEN_ID(RODERAD_PGTOS_IDGEN, 1);
+END^
+
+CREATE TRIGGER RODERAD_HIST_BI FOR RODERAD_HIST
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.ROW_ID IS NULL) THEN
+    NEW.ROW_ID = GEN_ID(GEN_RODERAD_HIST_ID, 1);
+END^
+
+CREATE TRIGGER TBL_ITENS_SEPARACAO_BI FOR TBL_ITENS_SEPARACAO
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.ID IS NULL) THEN
+    NEW.ID = GEN_ID(GEN_TBL_ITENS_SEPARACAO_ID, 1);
+  IF (NEW.PROCESSADO IS NULL) THEN
+    NEW.PROCESSADO = 'F';
+END^
+
+CREATE TRIGGER RODERAD_UNIFICADOS_BI FOR RODERAD_UNIFICADOS
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.ID IS NULL) THEN
+    NEW.ID = GEN_ID(RODERAD_UNIFICADOS_IDGEN, 1);
+END^
+
+SET TERM ; ^

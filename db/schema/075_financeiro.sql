@@ -1,0 +1,187 @@
+/* Receivables, banks, payment methods and card brands. */
+
+CREATE GENERATOR CR_IDGEN;
+
+/* STATUS: "A" open, "B" settled, "C" cancelled. PEDIDO_ID links a receivable
+   to the order that produced it. */
+CREATE TABLE CONTASRECEBER (
+    ID                      INTEGER NOT NULL,
+    ACODEMPRESA             VARCHAR(2),
+    AGENCIA                 VARCHAR(10),
+    AGENTE_COBRANCA_ID      INTEGER,
+    AOBS_ADICIONAL          VARCHAR(200),
+    BANCO                   VARCHAR(4),
+    CATEGORIA_ID            INTEGER,
+    CHEQUE_C3               VARCHAR(10),
+    CHEQUE_NO               VARCHAR(20),
+    CLIENTE_ID              INTEGER,
+    CONTA_CRED_ID           INTEGER,
+    CONTA_DEB_ID            INTEGER,
+    CONTA_ID                INTEGER,
+    CONTA_NO                VARCHAR(20),
+    CRT_NOME_ADM            VARCHAR(40),
+    CRT_NSU                 VARCHAR(40),
+    CRT_NUM_AUTZ            VARCHAR(40),
+    CRT_REDE_ADQ            VARCHAR(40),
+    DATA_EMISSAO            TIMESTAMP,
+    DATA_HORA_ATUAL         TIMESTAMP,
+    DATA_PGTO               TIMESTAMP,
+    DATA_VENCTO             TIMESTAMP,
+    DATA_VENCTO_REAL        TIMESTAMP,
+    DESCONTO                NUMERIC(15,2) DEFAULT 0,
+    DESDOBRAMENTO           VARCHAR(5),
+    DOCUMENTO               VARCHAR(20),
+    EMIT_CHQ_ID             INTEGER,
+    JUROS                   NUMERIC(15,2) DEFAULT 0,
+    LANC_AUTOM              CHAR(1) DEFAULT 'F',
+    LENVIARCONTA            CHAR(1) DEFAULT 'T',
+    MULTA                   NUMERIC(15,2) DEFAULT 0,
+    NOSSO_NUMERO            VARCHAR(20),
+    OBSERVACAO              VARCHAR(200),
+    PARENT_ID               INTEGER,
+    PEDIDO_ID               INTEGER,
+    RECBTO_ELETR_ID         INTEGER,
+    SITUACAO                CHAR(1),
+    STATUS                  CHAR(1) DEFAULT 'A',
+    STATUS_ANT              CHAR(1),
+    TIPO_DOC                CHAR(1),
+    VALOR_NOMINAL           NUMERIC(15,2) DEFAULT 0,
+    VALOR_ORIGINAL          NUMERIC(15,2) DEFAULT 0,
+    VALOR_PAGO              NUMERIC(15,2) DEFAULT 0,
+    VENDA_ID                INTEGER,
+    VR_ABATIMENTO           NUMERIC(15,2) DEFAULT 0,
+    CONSTRAINT PK_CONTASRECEBER PRIMARY KEY (ID)
+);
+
+CREATE INDEX IX_CONTASRECEBER_PEDIDO ON CONTASRECEBER (PEDIDO_ID, STATUS);
+CREATE INDEX IX_CONTASRECEBER_CLIENTE ON CONTASRECEBER (CLIENTE_ID, STATUS);
+
+/* Banks with the assignor's data and the print layout of boletos and cheques
+   (one column and one line position per printed item). */
+CREATE TABLE BANCOS (
+    ACODBANCO               VARCHAR(4) NOT NULL,
+    ACODEMPRESA             VARCHAR(2),
+    ADESCRICAO              VARCHAR(40),
+    ADIGITOBANCO            VARCHAR(2),
+    AESPDOCUMENTO           VARCHAR(10),
+    AGENCIA_CEDENTE         VARCHAR(10),
+    AGENCIA_DIGITO_CEDENTE  VARCHAR(2),
+    BANCO_CEDENTE           VARCHAR(4),
+    CODIGO_CEDENTE          VARCHAR(20),
+    CODIGO_DIGITO_CEDENTE   VARCHAR(2),
+    CONTA_CEDENTE           VARCHAR(20),
+    CONTA_DIGITO_CEDENTE    VARCHAR(2),
+    CONVENIO_CEDENTE        VARCHAR(20),
+    CARTEIRA                VARCHAR(10),
+    ESPECIE                 VARCHAR(10),
+    NOSSO_NUMERO            VARCHAR(20),
+    QTDE_DIGITOS_NOSSO_NUMERO INTEGER,
+    SEU_NUMERO              VARCHAR(20),
+    USO_BANCO               VARCHAR(20),
+    AINSTBLOQ1              VARCHAR(100),
+    AINSTBLOQ2              VARCHAR(100),
+    ALOCALPAGTOBLOQ         VARCHAR(100),
+    AMSGPROTESTO            VARCHAR(100),
+    AOUTRAMSG1              VARCHAR(100),
+    AOUTRAMSG2              VARCHAR(100),
+    AOUTRAMSG3              VARCHAR(100),
+    BOL_ACEITE_COL          INTEGER, BOL_ACEITE_LIN          INTEGER,
+    BOL_DATA_DOC_COL        INTEGER, BOL_DATA_DOC_LIN        INTEGER,
+    BOL_NUM_DOC_COL         INTEGER, BOL_NUM_DOC_LIN         INTEGER,
+    BOL_ESPECIE_DOC_COL     INTEGER, BOL_ESPECIE_DOC_LIN     INTEGER,
+    BOL_LOCAL_PGTO_COL      INTEGER, BOL_LOCAL_PGTO_LIN      INTEGER,
+    BOL_SACADO_COL          INTEGER, BOL_SACADO_LIN          INTEGER,
+    BOL_VALOR_COL           INTEGER, BOL_VALOR_LIN           INTEGER,
+    BOL_VENCTO_COL          INTEGER, BOL_VENCTO_LIN          INTEGER,
+    BOL_OBS_COL             INTEGER, BOL_OBS_LIN             INTEGER,
+    CHQ_DIA_COL             INTEGER, CHQ_DIA_LIN             INTEGER,
+    CHQ_MES_COL             INTEGER, CHQ_MES_LIN             INTEGER,
+    CHQ_ANO_COL             INTEGER, CHQ_ANO_LIN             INTEGER,
+    CHQ_CIDADE_COL          INTEGER, CHQ_CIDADE_LIN          INTEGER,
+    CHQ_EXTENSO_COL         INTEGER, CHQ_EXTENSO_LIN         INTEGER,
+    CHQ_FAVORECIDO_COL      INTEGER, CHQ_FAVORECIDO_LIN      INTEGER,
+    CHQ_VALOR_COL           INTEGER, CHQ_VALOR_LIN           INTEGER,
+    BOL_DESLOC_VERT         INTEGER,
+    CHQ_DESLOC_VERT         INTEGER,
+    CHQ_FORMATO_ANO         VARCHAR(4),
+    CONSTRAINT PK_BANCOS PRIMARY KEY (ACODBANCO)
+);
+
+/* Card brands. */
+CREATE GENERATOR GEN_CARTOES_BANDEIRAS_ID;
+
+CREATE TABLE CARTOES_BANDEIRAS (
+    ID                      INTEGER NOT NULL,
+    CODIGO                  VARCHAR(3),
+    DESCRICAO               VARCHAR(40),
+    CONSTRAINT PK_CARTOES_BANDEIRAS PRIMARY KEY (ID)
+);
+
+CREATE UNIQUE INDEX UX_CARTOES_BANDEIRAS_CODIGO ON CARTOES_BANDEIRAS (CODIGO);
+
+/* Payment methods. CODIGO "00" is cash. FLAGS: bit 0 set on every method,
+   bit 1 excluded from lists on request, bits 2..6 mirror A_VISTA, PGT_FUT,
+   CARTAO, DEBITO and PIX, bit 7 lets a non-cash method count as money. */
+CREATE GENERATOR GEN_FORMAS_PGTO_ID;
+
+CREATE TABLE FORMAS_PGTO (
+    CODIGO                  VARCHAR(2) NOT NULL,
+    ID                      INTEGER,
+    DESCRICAO               VARCHAR(40),
+    FLAGS                   INTEGER DEFAULT 1,
+    A_VISTA                 CHAR(1) DEFAULT 'F',
+    PGT_FUT                 CHAR(1) DEFAULT 'F',
+    CARTAO                  CHAR(1) DEFAULT 'F',
+    DEBITO                  CHAR(1) DEFAULT 'F',
+    PIX                     CHAR(1) DEFAULT 'F',
+    SISTEMA                 CHAR(1) DEFAULT 'F',
+    LINATIVO                CHAR(1) DEFAULT 'F',
+    IS_CASH                 CHAR(1) DEFAULT 'F',
+    PERMITE_TROCO           CHAR(1) DEFAULT 'F',
+    PERMITE_TEF             CHAR(1) DEFAULT 'F',
+    PODE_EMITIR_ROMANEIO    CHAR(1) DEFAULT 'F',
+    E_DEPOSITO_EM_CONTA     CHAR(1) DEFAULT 'F',
+    E_RESSARCIVEL           CHAR(1) DEFAULT 'F',
+    NPRZMEDMIN              INTEGER DEFAULT 0,
+    NPRZMEDMAX              INTEGER DEFAULT 30,
+    NIOF                    DOUBLE PRECISION DEFAULT 0,
+    NDESCONTO_MAX           DOUBLE PRECISION DEFAULT 0,
+    ACODCFE                 VARCHAR(2),
+    ACODNFCE                VARCHAR(2),
+    ADM_CARTAO_ID           INTEGER,
+    BANDEIRA_ID             INTEGER,
+    TIPO_DOC                CHAR(1) DEFAULT 'O',
+    CONSTRAINT PK_FORMAS_PGTO PRIMARY KEY (CODIGO)
+);
+
+SET TERM ^ ;
+
+CREATE TRIGGER CONTASRECEBER_BI FOR CONTASRECEBER
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.ID IS NULL) THEN
+    NEW.ID = GEN_ID(CR_IDGEN, 1);
+END^
+
+CREATE TRIGGER CARTOES_BANDEIRAS_BI FOR CARTOES_BANDEIRAS
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.ID IS NULL) THEN
+    NEW.ID = GEN_ID(GEN_CARTOES_BANDEIRAS_ID, 1);
+END^
+
+CREATE TRIGGER FORMAS_PGTO_BI FOR FORMAS_PGTO
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.ID IS NULL) THEN
+    NEW.ID = GEN_ID(GEN_FORMAS_PGTO_ID, 1);
+END^
+
+SET TERM ; ^
+
+/* The methods every store has. */
+INSERT INTO FORMAS_PGTO (CODIGO, DESCRICAO, FLAGS, A_VISTA, SISTEMA, IS_CASH, PERMITE_TROCO, E_RESSARCIVEL, NPRZMEDMIN, NPRZMEDMAX, TIPO_DOC)
+VALUES ('00', 'DINHEIRO', 5, 'T', 'T', 'T', 'T', 'T', 0, 0, 'O');

@@ -1,0 +1,80 @@
+/* Customer store credit, held per CPF/CNPJ: one balance row, the signed
+   entries that make it, and refund authorisations. The balance of a row is
+   always the sum of its entries. */
+
+CREATE GENERATOR GEN_CREDITOS_ID;
+CREATE GENERATOR GEN_CREDITOS_LANC_ID;
+CREATE GENERATOR GEN_CREDITOS_AUTZ_ID;
+
+CREATE TABLE CREDITOS (
+    ID                      INTEGER NOT NULL,
+    CPF_CNPJ                VARCHAR(14) NOT NULL,
+    VR_SALDO                NUMERIC(15,4) DEFAULT 0,
+    VR_RESSARCIVEL          NUMERIC(15,4) DEFAULT 0,
+    CONSTRAINT PK_CREDITOS PRIMARY KEY (ID),
+    CONSTRAINT UQ_CREDITOS_CPF_CNPJ UNIQUE (CPF_CNPJ)
+);
+
+/* COD_OP: 00 posting, 01 loose posting, 10 use, 20 reversal, 21 entry
+   reversal, 30 refund, 31 loose refund. LANC_ESTORNADO_ID: the entry a
+   reversal cancels; an entry is reversed at most once. ATTACHMENT_ID: the
+   program run (mon_attachments) that posted the entry, filled here from the
+   session's MON_ATTACHMENT_ID context variable. */
+CREATE TABLE CREDITOS_LANC (
+    ID                      INTEGER NOT NULL,
+    CREDITO_ID              INTEGER NOT NULL,
+    COD_OP                  CHAR(2),
+    ACODEMPRESA             VARCHAR(2),
+    DH_LANC                 TIMESTAMP,
+    VALOR                   NUMERIC(15,4) DEFAULT 0,
+    VR_RESSARCIVEL          NUMERIC(15,4),
+    NOTA_ID                 INTEGER,
+    RESSARCIMENTO_ID        INTEGER,
+    PEDIDO_ID               INTEGER,
+    RECEBIMENTO_ID          INTEGER,
+    DEVOLUCAO_ID            INTEGER,
+    ADIANTAMENTO_ID         INTEGER,
+    AUTZ_ID                 INTEGER,
+    LANC_ESTORNADO_ID       INTEGER,
+    ATTACHMENT_ID           INTEGER,
+    CONSTRAINT PK_CREDITOS_LANC PRIMARY KEY (ID),
+    CONSTRAINT FK_CREDITOS_LANC_CREDITOS FOREIGN KEY (CREDITO_ID) REFERENCES CREDITOS (ID),
+    CONSTRAINT UQ_CREDITOS_LANC_ESTORNADO UNIQUE (LANC_ESTORNADO_ID)
+);
+
+CREATE INDEX IX_CREDITOS_LANC_CREDITO ON CREDITOS_LANC (CREDITO_ID, DH_LANC);
+
+/* STATUS: "A" open, "B" used. */
+CREATE TABLE CREDITOS_AUTZ (
+    ID                      INTEGER NOT NULL,
+    CODIGO                  VARCHAR(20),
+    CPF_CNPJ                VARCHAR(14),
+    VALOR                   NUMERIC(15,4) DEFAULT 0,
+    STATUS                  CHAR(1) DEFAULT 'A',
+    DH_BAIXA                TIMESTAMP,
+    CONSTRAINT PK_CREDITOS_AUTZ PRIMARY KEY (ID)
+);
+
+CREATE INDEX IX_CREDITOS_AUTZ_CODIGO ON CREDITOS_AUTZ (CODIGO);
+
+SET TERM ^ ;
+
+CREATE TRIGGER CREDITOS_LANC_BI FOR CREDITOS_LANC
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.ID IS NULL) THEN
+    NEW.ID = GEN_ID(GEN_CREDITOS_LANC_ID, 1);
+  IF (NEW.ATTACHMENT_ID IS NULL) THEN
+    NEW.ATTACHMENT_ID = CAST(RDB$GET_CONTEXT('USER_SESSION', 'MON_ATTACHMENT_ID') AS INTEGER);
+END^
+
+CREATE TRIGGER CREDITOS_AUTZ_BI FOR CREDITOS_AUTZ
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.ID IS NULL) THEN
+    NEW.ID = GEN_ID(GEN_CREDITOS_AUTZ_ID, 1);
+END^
+
+SET TERM ; ^

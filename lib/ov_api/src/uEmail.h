@@ -1,0 +1,75 @@
+#pragma once
+// Sending one HTML e-mail, with optional file attachments, through the SMTP
+// server of one of the company's accounts.
+//
+// The message text is built here (multipart/mixed: the HTML body in UTF-8,
+// then one part per attachment carrying "Content-ID: <AnexoNro<i>>") and sent
+// over SMTP. With TLS, port 465 speaks TLS from the first byte and any other
+// port uses STARTTLS; either way the server's certificate is verified and a
+// server that cannot do TLS makes the send fail (net::ETlsError) instead of
+// going on in clear. Authentication uses the best mechanism the server offers.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "net/Smtp.h"
+#include "rtl/StringList.h"
+
+namespace core {
+
+// One SMTP account, copied by value.
+struct TSMTPData {
+    std::string Host;
+    std::int32_t Porta = 0;
+    std::string EmailRemetente;
+    std::string NomeRemetente;
+    std::string Usuario;
+    std::string Senha;
+    bool UsarTLS = false;
+    std::string Reservado;   // kept with the account; the sender does not read it
+    bool RequerAutenticacao = false;
+};
+
+// Whether the computer has a network connection: an interface other than the
+// loopback that is up, running and has an address.
+bool IsInternetConnected();
+
+// Sends the message. Recipients: one address or several separated by commas
+// (display names allowed). Attachments: one full file name per line, or none.
+// A blank recipients text sends nothing. No SMTP host raises EValidationError
+// "Servidor de e-mail (SMTP) não configurado"; no connection raises the
+// run time's base exception "Não conectado à internet"; an attachment that
+// cannot be read raises rtl::EInOutError; network and server failures are the
+// errors of net/NetErrors.h. Nothing touches the network before the whole
+// message is built. On success, when asked, shows "Email enviado com
+// sucesso" with the caption "Enviar email".
+void EnviarEmail(const TSMTPData& conta, const std::string& destinatarios, const std::string& assunto,
+                 const std::string& corpoHtml, const rtl::TStringList* anexos, bool mostrarMensagem);
+// The same, in the argument order of the windows that send documents.
+void EnviarEmail(const TSMTPData& conta, const std::string& destinatarios, const std::string& assunto,
+                 bool mostrarMensagem, const rtl::TStringList* anexos, const std::string& corpoHtml);
+
+// How an account's TLS flag and port choose the TLS mode.
+net::TSmtpTls ModoTlsEmail(bool usarTls, std::int32_t porta);
+
+// What the sender takes from its surroundings. Tests fix the varying parts;
+// the screens layer installs its information box.
+struct TEmailEnvironment {
+    // IsInternetConnected when empty.
+    std::function<bool()> InternetConnected;
+    // The success box (text, caption); when empty the text goes to the standard output.
+    std::function<void(const std::string& text, const std::string& caption)> ShowInformation;
+    // A fresh MIME boundary, the Date header and the Message-ID for a sender
+    // address; random ones and the machine's clock when empty.
+    std::function<std::string()> NewBoundary;
+    std::function<std::string()> CurrentDate;
+    std::function<std::string(const std::string& sender)> NewMessageId;
+    // PEM file of the authorities trusted for the server's certificate; empty: the system's.
+    std::string CaFile;
+    long ConnectTimeoutMs = 10000;    // connecting, TLS and the greeting
+    long ResponseTimeoutMs = 60000;   // each answer of the server
+};
+void SetEmailEnvironment(TEmailEnvironment environment);
+TEmailEnvironment GetEmailEnvironment();
+
+}  // namespace core

@@ -1,0 +1,81 @@
+#include "dmBancos.h"
+
+#include "uAmbientePedidos.h"
+#include "uConsultaFactory.h"
+#include "uSqlLiteral.h"
+
+namespace brevanto {
+
+namespace {
+
+const char* const kColunas[] = {
+    "ACODBANCO", "ACODEMPRESA", "ADESCRICAO", "ADIGITOBANCO", "AESPDOCUMENTO", "AGENCIA_CEDENTE",
+    "AGENCIA_DIGITO_CEDENTE", "BANCO_CEDENTE", "CODIGO_CEDENTE", "CODIGO_DIGITO_CEDENTE", "CONTA_CEDENTE",
+    "CONTA_DIGITO_CEDENTE", "CONVENIO_CEDENTE", "CARTEIRA", "ESPECIE", "NOSSO_NUMERO", "QTDE_DIGITOS_NOSSO_NUMERO",
+    "SEU_NUMERO", "USO_BANCO", "AINSTBLOQ1", "AINSTBLOQ2", "ALOCALPAGTOBLOQ", "AMSGPROTESTO", "AOUTRAMSG1",
+    "AOUTRAMSG2", "AOUTRAMSG3", "BOL_ACEITE_COL", "BOL_ACEITE_LIN", "BOL_DATA_DOC_COL", "BOL_DATA_DOC_LIN",
+    "BOL_NUM_DOC_COL", "BOL_NUM_DOC_LIN", "BOL_ESPECIE_DOC_COL", "BOL_ESPECIE_DOC_LIN", "BOL_LOCAL_PGTO_COL",
+    "BOL_LOCAL_PGTO_LIN", "BOL_SACADO_COL", "BOL_SACADO_LIN", "BOL_VALOR_COL", "BOL_VALOR_LIN", "BOL_VENCTO_COL",
+    "BOL_VENCTO_LIN", "BOL_OBS_COL", "BOL_OBS_LIN", "CHQ_DIA_COL", "CHQ_DIA_LIN", "CHQ_MES_COL", "CHQ_MES_LIN",
+    "CHQ_ANO_COL", "CHQ_ANO_LIN", "CHQ_CIDADE_COL", "CHQ_CIDADE_LIN", "CHQ_EXTENSO_COL", "CHQ_EXTENSO_LIN",
+    "CHQ_FAVORECIDO_COL", "CHQ_FAVORECIDO_LIN", "CHQ_VALOR_COL", "CHQ_VALOR_LIN", "BOL_DESLOC_VERT",
+    "CHQ_DESLOC_VERT", "CHQ_FORMATO_ANO"};
+
+}  // namespace
+
+TBancos::TBancos() : TDataSetBizObj() { Montar(); }
+
+TBancos::TBancos(db::Database* database, db::Transaction* transaction) : TDataSetBizObj(database, transaction) {
+    Montar();
+}
+
+void TBancos::Montar() {
+    qryDados.SetSQLText("SELECT * FROM BANCOS");
+    qryDados.SelectList = "*";
+    qryDados.FromClause = "BANCOS";
+    std::string colunas, valores, sets;
+    for (const char* c : kColunas) {
+        if (!colunas.empty()) {
+            colunas += ",\r\n  ";
+            valores += ",\r\n  ";
+            sets += ",\r\n  ";
+        }
+        colunas += c;
+        valores += std::string(":") + c;
+        sets += std::string(c) + " = :" + c;
+    }
+    IBUpdateSQL1.InsertSQL().SetText("insert into BANCOS\r\n  (" + colunas + ")\r\nvalues\r\n  (" + valores + ")");
+    IBUpdateSQL1.ModifySQL().SetText("update BANCOS\r\nset\r\n  " + sets + "\r\nwhere\r\n  ACODBANCO = :OLD_ACODBANCO");
+    IBUpdateSQL1.DeleteSQL().SetText("delete from BANCOS\r\nwhere\r\n  ACODBANCO = :OLD_ACODBANCO");
+    qryDados.OnNewRecord = [](db::TDataSet& ds) {
+        ds.FieldByName("ACodEmpresa").SetAsString(ambiente::EmpresaAtual());
+    };
+}
+
+bool TBancos::Localizar(const rtl::Variant& chave) {
+    qryDados.Close();
+    qryDados.WhereList.Clear();
+    qryDados.WhereList.Add("acodbanco = " + core::QuotedSqlStr(rtl::VarToStr(chave)));
+    qryDados.RebuildSQL();
+    qryDados.Open();
+    return !qryDados.IsEmpty();
+}
+
+bool TBancos::AbrirLista(const std::string&, std::int32_t) {
+    qryDados.Close();
+    qryDados.WhereList.Clear();
+    qryDados.OrderByClause.clear();
+    qryDados.RebuildSQL();
+    qryDados.Open();
+    return !qryDados.IsEmpty();
+}
+
+bool TBancos::Existe(const rtl::Variant& chave) {
+    auto consulta = ConsultaFactory()->CriarConsulta();
+    consulta->SQL().SetText("select count(*) from bancos where acodbanco = :acodbanco");
+    consulta->ParamByName("acodbanco").SetAsString(rtl::VarToStr(chave));
+    consulta->Open();
+    return consulta->Fields()[0].AsInteger() > 0;
+}
+
+}  // namespace brevanto

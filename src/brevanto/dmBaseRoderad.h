@@ -1,0 +1,262 @@
+#pragma once
+// TBaseRoderad: the business object over the order table RODERAD. It reads and
+// writes the order header through typed accessors, keeps its four detail
+// objects (items, item history, cheques, payments) on the current order, opens
+// an order by number among a set of types, owns the order vocabulary (type and
+// status names), computes the header's row digest and writes the order history
+// (roderad_hist). Its class operations move an order from one state to another
+// (cancel, reverse, separation, conference, conclusion), answer a customer's
+// open-order totals and process the inbound goods checking at the WMS.
+//
+// Transactions: an order object and its details share the transaction it was
+// given; nothing here commits. Class operations that take a transaction (or an
+// order object bound to one) work wholly in that transaction, on its database;
+// without one, in the process-wide default transaction. The caller commits, or
+// rolls back when the call raises.
+//
+// State changes are status-driven: the statement that changes the status
+// carries the status the operation found in its WHERE clause, so of two
+// stations changing the same order at once exactly one succeeds; the other
+// gets EEstadoPedidoInesperado (or the separation's own message) and changes
+// nothing.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "rtl/Exceptions.h"
+#include "uDataSetBizObj.h"
+
+namespace core {
+class IStringBuilder;
+}
+
+namespace brevanto {
+
+class TRoderad_Items;
+class TRoderad_Cheques;
+class TRoderad_Pgtos;
+class TItemsPedidoHist;
+class TGravadorTabela;
+
+// The order is no longer in the state the operation found it in: another
+// station changed it (or is changing it) meanwhile. Nothing was changed.
+class EEstadoPedidoInesperado : public rtl::Exception {
+public:
+    using rtl::Exception::Exception;
+    const char* ClassName() const noexcept override { return "EEstadoPedidoInesperado"; }
+};
+
+class TBaseRoderad : public TDataSetBizObj {
+public:
+    // Type bits of AbrirPorNumero.
+    enum : std::int32_t {
+        BitDAV = 1,
+        BitPreVenda = 2,
+        BitCompra = 4,
+        BitOSPedido = 8,
+        BitOrcamentoPedido = 16,
+        BitDAT = 32,
+        BitOSService = 64,
+        BitOrcamentoService = 128,
+    };
+    // "No order to leave out" of GetSaldoEmAberto.
+    static constexpr std::int32_t SemPedidoIgnorado = -2147483647;
+
+    // On the process-wide connection and its default transaction.
+    TBaseRoderad();
+    // On the given database and transaction.
+    TBaseRoderad(db::Database* database, db::Transaction* transaction);
+    ~TBaseRoderad() override;
+
+    // ---- details (they follow the current order) ----
+    TRoderad_Items& Items() { return *items_; }
+    TRoderad_Cheques& Cheques() { return *cheques_; }
+    TRoderad_Pgtos& Pgtos() { return *pgtos_; }
+    TItemsPedidoHist& ItemsHist() { return *itemsHist_; }
+
+    // ---- opening ----
+    // "id = <key>" ("id is null" for Null).
+    bool Localizar(const rtl::Variant& chave) override;
+    // The current company's orders; both arguments are ignored.
+    bool AbrirLista(const std::string& ordem, std::int32_t opcoes) override;
+    bool Existe(const rtl::Variant& chave) override;
+    // The order with this number among the types whose bits are set (every
+    // type when none is); false leaves the details as they were.
+    bool AbrirPorNumero(std::int32_t numero, std::int32_t bitsTipo);
+
+    // Cancels the current order (settled orders refused), in the object's transaction.
+    void Cancelar();
+
+    // Every line's descr_servico followed by a line break.
+    std::shared_ptr<core::IStringBuilder> GetDescricoesServico();
+
+    // ---- vocabulary ----
+    std::string SiglaTipo();
+    std::string DescricaoTipo();
+    static std::string SiglaDoTipo(std::string_view tipo);
+    static std::string DescricaoDoTipo(std::string_view tipo);
+    // The long status name; P reads "Aguardando aprovação" for quotes.
+    static std::string DescricaoDoStatus(std::string_view status, bool orcamento);
+    static std::string DescricaoAbreviadaDoStatus(std::string_view status);
+
+    // ---- digest and history ----
+    std::string GetMD5();
+    static std::string CalcularMD5(db::TDataSet& dataSet);
+    // One roderad_hist row for the order found by id (porId) or by type and
+    // number. A trailing CR LF of the text is cut; an empty status keeps the
+    // order's own; user -1 is the logged user. Raises core::ERecNotFoundError
+    // "Pedido/OS não encontrado" when there is no such order.
+    static void RegistrarHistorico(bool porId, const std::string& tipo, std::int32_t idOuNumero,
+                                   const std::string& texto, const std::string& status, std::int32_t usuario,
+                                   db::Transaction* transacao = nullptr);
+    // One picking-queue row (tbl_itens_separacao), "processado" "F".
+    static void RegistrarFilaSeparacao(std::int32_t pedidoId, const rtl::Variant& itemId,
+                                       const rtl::Variant& acodproduto, double qtde, const std::string& tipo,
+                                       const std::string& opType, const std::string& status,
+                                       db::Transaction* transacao = nullptr);
+
+    // ---- state operations ----
+    // Refreshes the current row and sets its status (change counter + 1).
+    void AlterarStatus(const std::string& status);
+    static void CancelarPedido(std::int32_t pedidoId, bool permitirBaixado, db::Transaction* transacao = nullptr);
+    // Reverses the current order back to "A" (or "P" when baixado).
+    void Estornar(bool baixado);
+    void ValidarEstorno(bool baixado);
+    static void RetornarEstoque(std::int32_t pedidoId, db::Transaction* transacao = nullptr);
+    static void IniciarSeparacao(const std::string& tipo, std::int32_t numero, std::int32_t usuario);
+    static void ConcluirSeparacao(const std::string& tipo, std::int32_t numero, std::int32_t usuario, bool problema,
+                                  const std::string& textoProblema);
+    static void IniciarConferencia(const std::string& tipo, std::int32_t numero, std::int32_t usuario);
+    static void ConcluirConferencia(const std::string& tipo, std::int32_t numero, std::int32_t usuario,
+                                    bool problema, const std::string& textoProblema);
+    static void ConcluirProcesso(const std::string& tipo, std::int32_t numero, std::int32_t usuario,
+                                 rtl::TDateTime dataEntrega);
+    static void VerificarDAVFinalizado(std::int32_t pedidoId);
+    static double GetValorEmAberto(const rtl::Variant& clienteId);
+    static std::int32_t GetQtdeRoderadEmAberto(const rtl::Variant& clienteId);
+    static double GetSaldoEmAberto(const rtl::Variant& clienteId, std::int32_t pedidoIgnorado = SemPedidoIgnorado);
+    static bool CancelarItensConferenciaWMS(std::int32_t pedidoId, std::int32_t& conferidos,
+                                            std::int32_t& aguardando);
+
+    // ---- accessors of the current row ----
+    std::int32_t GetID();
+    void SetID(std::int32_t v);
+    std::int32_t GetNUMERO();
+    void SetNUMERO(std::int32_t v);
+    std::string GetTipo();
+    void SetTipo(const std::string& v);
+    std::string GetStatus();
+    void SetStatus(const std::string& v);
+    std::string GetStatus_atend();
+    void SetStatus_atend(const std::string& v);
+    rtl::Variant GetAcodempresa();
+    void SetAcodempresa(const rtl::Variant& v);
+    void SetEstacao_ID(const rtl::Variant& v);
+    std::int32_t GetAcodusuario();
+    void SetAcodusuario(std::int32_t v);
+    rtl::Variant GetCliente_ID();
+    void SetCliente_ID(const rtl::Variant& v);
+    std::string GetNomeCliente();
+    void SetNomeCliente(const std::string& v);
+    rtl::Variant GetVendedor_id();
+    void SetVendedor_id(const rtl::Variant& v);
+    rtl::Variant GetCorretor_id();
+    void SetCorretor_id(const rtl::Variant& v);
+    rtl::Variant GetTransp_ID();
+    void SetTransp_ID(const rtl::Variant& v);
+    std::string GetTipo_Frete();
+    void SetTipo_Frete(const std::string& v);
+    rtl::Variant GetEnd_entrega_id();
+    void SetEnd_entrega_id(const rtl::Variant& v);
+    rtl::Variant GetMecanico_id();
+    rtl::Variant GetSituacao();
+    rtl::TDateTime GetDataemissao();
+    void SetDataemissao(rtl::TDateTime v);
+    std::int32_t GetValidade();
+    void SetValidade(std::int32_t v);
+    void SetData_aceite(rtl::TDateTime v);
+    void SetData_conclusao(rtl::TDateTime v);
+    void SetData_entrg(rtl::TDateTime v);
+    std::string GetFormaPgto();
+    void SetFormaPgto(const std::string& v);
+    double GetValorPedido();
+    void SetValorPedido(double v);
+    double GetNvalorbruto();
+    void SetNvalorbruto(double v);
+    double GetNvalordescit();
+    void SetNvalordescit(double v);
+    double GetNvalordesc();
+    void SetNvalordesc(double v);
+    double GetPercentualDesconto();
+    void SetPercentualDesconto(double v);
+    double GetNVALORACRES();
+    void SetNVALORACRES(double v);
+    double GetPERCENTUALACRESCIMO();
+    void SetPERCENTUALACRESCIMO(double v);
+    double GetNValor_Ent();
+    void SetNValor_Ent(double v);
+    double GetNValorCredito();
+    void SetNValorCredito(double v);
+    double GetVr_Frete();
+    void SetVr_Frete(double v);
+    double GetVr_Troco_Para();
+    void SetVr_Troco_Para(double v);
+    double GetNvaloripi();
+    void SetNvaloripi(double v);
+    double GetPESO_BRUTO();
+    void SetPESO_BRUTO(double v);
+    double GetPESO_LIQ();
+    void SetPESO_LIQ(double v);
+    std::int32_t GetVolume();
+    void SetVolume(std::int32_t v);
+    std::string GetACodNatOpe();
+    void SetACodNatOpe(const std::string& v);
+    std::string GetTipoNota();
+    void SetTipoNota(const std::string& v);
+    std::string GetEspecie_Nota();
+    void SetEspecie_Nota(const std::string& v);
+    std::string GetInd_pres();
+    void SetInd_pres(const std::string& v);
+    rtl::Variant GetInd_intermed();
+    void SetInd_intermed(const rtl::Variant& v);
+    rtl::Variant GetAcodintermed();
+    void SetAcodintermed(const rtl::Variant& v);
+    std::string GetCondicoes_comercializacao();
+    void SetCondicoes_comercializacao(const std::string& v);
+    rtl::Variant GetObservacao();
+    void SetObservacao(const rtl::Variant& v);
+    std::string GetObs_ret();
+    void SetObs_ret(const std::string& v);
+    bool GetLfaturado();
+    void SetLfaturado(bool v);
+    void SetLfaturado_servicos(bool v);
+    rtl::Variant GetNota_id();
+    void SetNota_id(const rtl::Variant& v);
+    void SetPedido_id_orig(const rtl::Variant& v);
+    std::string GetFlag_impressao();
+    bool GetBloqueado();
+    void SetBloqueado(bool v);
+    void SetDt_fim_cnf(rtl::TDateTime v);
+
+protected:
+    // The database and transaction that class operations given `transacao`
+    // (or none: the process-wide default) work on.
+    static db::Database& BancoDe(db::Transaction* transacao);
+    static db::Transaction& TransacaoDe(db::Transaction* transacao);
+    // Moves the current order from `esperado` to `novo` (change counter + 1)
+    // without re-reading it; raises EEstadoPedidoInesperado when the stored
+    // order is no longer in `esperado` or another station holds it.
+    void TrocarStatus(const std::string& esperado, const std::string& novo);
+
+private:
+    void Montar();
+    void SeguirPedido();
+    std::unique_ptr<TGravadorTabela> gravador_;
+    std::unique_ptr<TRoderad_Items> items_;
+    std::unique_ptr<TRoderad_Cheques> cheques_;
+    std::unique_ptr<TRoderad_Pgtos> pgtos_;
+    std::unique_ptr<TItemsPedidoHist> itemsHist_;
+};
+
+}  // namespace brevanto

@@ -1,0 +1,215 @@
+#include "dmContasReceber.h"
+
+#include <vector>
+
+#include "db/Firebird.h"
+#include "dmConnection.h"
+#include "rtl/DateTime.h"
+#include "rtl/Format.h"
+#include "rtl/StrUtils.h"
+#include "uAmbientePedidos.h"
+#include "uConsultaFactory.h"
+#include "uExceptions.h"
+#include "uSqlLiteral.h"
+
+namespace brevanto {
+
+namespace {
+
+const char* const kColunas[] = {
+    "ACODEMPRESA",  "AGENCIA",         "AGENTE_COBRANCA_ID", "AOBS_ADICIONAL", "BANCO",          "CATEGORIA_ID",
+    "CHEQUE_C3",    "CHEQUE_NO",       "CLIENTE_ID",         "CONTA_CRED_ID",  "CONTA_DEB_ID",   "CONTA_ID",
+    "CONTA_NO",     "CRT_NOME_ADM",    "CRT_NSU",            "CRT_NUM_AUTZ",   "CRT_REDE_ADQ",   "DATA_EMISSAO",
+    "DATA_HORA_ATUAL", "DATA_PGTO",    "DATA_VENCTO",        "DATA_VENCTO_REAL", "DESCONTO",     "DESDOBRAMENTO",
+    "DOCUMENTO",    "EMIT_CHQ_ID",     "ID",                 "JUROS",          "LANC_AUTOM",     "LENVIARCONTA",
+    "MULTA",        "NOSSO_NUMERO",    "OBSERVACAO",         "PARENT_ID",      "PEDIDO_ID",      "RECBTO_ELETR_ID",
+    "SITUACAO",     "STATUS",          "STATUS_ANT",         "TIPO_DOC",       "VALOR_NOMINAL",  "VALOR_ORIGINAL",
+    "VALOR_PAGO",   "VENDA_ID",        "VR_ABATIMENTO"};
+
+// Settled: status "B", or an amount paid on it.
+const char* const kBaixado = "(status = 'B' or coalesce(valor_pago, 0) > 0)";
+
+db::Database& Banco(db::Transaction* tx) {
+    if (tx && tx->DefaultDatabase()) return *tx->DefaultDatabase();
+    if (!Connection) throw db::EClientError("Sem conexão com o banco de dados");
+    return Connection->Database();
+}
+
+db::Transaction& Transacao(db::Transaction* tx) {
+    if (tx) return *tx;
+    if (!Connection) throw db::EClientError("Sem conexão com o banco de dados");
+    return Connection->Transaction();
+}
+
+void Log(const std::string& texto, int tipo, db::Transaction* tx) {
+    if (tx)
+        ambiente::GravarLogSistemaNaTransacao(texto, tipo, *tx);
+    else
+        ambiente::GravarLogSistema(texto, tipo, false);
+}
+
+std::string Data(const db::Statement& st, int col) {
+    return st.IsNull(col) ? std::string() : rtl::DateTimeToStr(st.AsDateTime(col));
+}
+
+// ORDER BY text given by the program: column names, commas, blanks, "asc"/"desc".
+void ChecarOrdem(const std::string& ordem) {
+    for (char c : ordem) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                        c == '.' || c == ',' || c == ' ';
+        if (!ok) throw core::EArgumentoInvalido("Ordem inválida: " + ordem);
+    }
+}
+
+}  // namespace
+
+TContasReceber::TContasReceber() : TBaseTitulos() { Montar(); }
+
+TContasReceber::TContasReceber(db::Database* database, db::Transaction* transaction)
+    : TBaseTitulos(database, transaction) {
+    Montar();
+}
+
+void TContasReceber::Montar() {
+    qryDados.SetSQLText("SELECT * FROM CONTASRECEBER\r\nORDER BY ID");
+    qryDados.SelectList = "*";
+    qryDados.FromClause = "contasreceber";
+
+    std::string colunas, valores, sets;
+    for (const char* c : kColunas) {
+        if (!colunas.empty()) {
+            colunas += ",\r\n  ";
+            valores += ",\r\n  ";
+            sets += ",\r\n  ";
+        }
+        colunas += c;
+        valores += std::string(":") + c;
+        sets += std::string(c) + " = :" + c;
+    }
+    IBUpdateSQL1.InsertSQL().SetText("insert into CONTASRECEBER\r\n  (" + colunas + ")\r\nvalues\r\n  (" + valores +
+                                     ")");
+    IBUpdateSQL1.ModifySQL().SetText("update CONTASRECEBER\r\nset\r\n  " + sets + "\r\nwhere\r\n  ID = :OLD_ID");
+    IBUpdateSQL1.DeleteSQL().SetText("delete from CONTASRECEBER\r\nwhere\r\n  ID = :OLD_ID");
+    qryDados.BeforePost = [this](db::TDataSet& ds) {
+        if (ds.State() == db::dsInsert && ds.FieldByName("ID").IsNull())
+            ds.FieldByName("ID").SetAsInteger(
+                static_cast<int>(db::GenId(*Database(), *Transaction(), "CR_IDGEN", 1)));
+    };
+}
+
+bool TContasReceber::Localizar(const rtl::Variant& chave) {
+    qryDados.Close();
+    qryDados.WhereList.Clear();
+    qryDados.WhereList.Add("acodempresa = " + core::QuotedSqlStr(ambiente::EmpresaAtual()));
+    if (rtl::VarIsNullOrEmpty(chave))
+        qryDados.WhereList.Add("id is null");
+    else
+        qryDados.WhereList.Add("id = " + core::SqlNumber(rtl::VarToStr(chave)));
+    qryDados.RebuildSQL();
+    qryDados.Open();
+    return !qryDados.IsEmpty();
+}
+
+bool TContasReceber::AbrirLista(const std::string& ordem, std::int32_t) {
+    ChecarOrdem(ordem);
+    qryDados.Close();
+    qryDados.WhereList.Clear();
+    qryDados.WhereList.Add("acodempresa = " + core::QuotedSqlStr(ambiente::EmpresaAtual()));
+    qryDados.OrderByClause = ordem;
+    qryDados.RebuildSQL();
+    qryDados.Open();
+    return !qryDados.IsEmpty();
+}
+
+bool TContasReceber::Existe(const rtl::Variant& chave) {
+    auto consulta = ConsultaFactory()->CriarConsulta();
+    consulta->SQL().SetText("select count(*) from contasreceber where id = :id");
+    consulta->ParamByName("id").SetValue(chave);
+    consulta->Open();
+    return consulta->Fields()[0].AsInteger() > 0;
+}
+
+void TContasReceber::VerificarTitulosBaixados(std::int32_t pedidoId, const std::string& descricaoPedido,
+                                              db::Transaction* transacao) {
+    db::Statement st(Banco(transacao), Transacao(transacao),
+                     std::string("select first 1 documento from contasreceber where pedido_id = :pedido_id and ") +
+                         kBaixado + " order by id");
+    st.SetParam("pedido_id", pedidoId);
+    st.Open();
+    if (!st.Fetch()) return;
+    const std::string documento = rtl::Trim(st.AsString(0));
+    st.Close();
+    throw core::EValidationError(rtl::Format(
+        "Não é possível cancelar o(a) %s: o título Nº %s já foi baixado (pago). Estorne a baixa do título e tente "
+        "novamente.",
+        descricaoPedido.empty() ? std::string("pedido") : descricaoPedido, documento));
+}
+
+void TContasReceber::ExcluirTitulosDoPedido(std::int32_t pedidoId, db::Transaction* transacao) {
+    db::Database& banco = Banco(transacao);
+    db::Transaction& tx = Transacao(transacao);
+    std::vector<std::string> linhas;
+    {
+        db::Statement st(banco, tx,
+                         std::string("select cr.documento, cr.cliente_id, c.anome, cr.data_emissao, cr.data_vencto, "
+                                     "cr.valor_nominal, p.numero from contasreceber cr inner join cliente c "
+                                     "on(cr.cliente_id = c.acodcliente) inner join pedidos p on(cr.pedido_id = p.id) "
+                                     "where pedido_id = :pedido_id and not ") +
+                             kBaixado);
+        st.SetParam("pedido_id", pedidoId);
+        st.Open();
+        while (st.Fetch())
+            linhas.push_back(rtl::Format(
+                "Titulo Excluído CR.N° Doc: %s Credor/Devedor: %.5d - %s  Emissão: %s  Vencto: %s   Valor: R$ %8.2f",
+                st.AsString(0), st.AsInteger(1), st.AsString(2), Data(st, 3), Data(st, 4), st.AsDouble(5)));
+        st.Close();
+    }
+    for (const std::string& linha : linhas) Log(linha, 3, transacao);
+    db::Statement del(banco, tx,
+                      std::string("delete from contasreceber where pedido_id = :pedido_id and not ") + kBaixado);
+    del.SetParam("pedido_id", pedidoId);
+    del.Execute();
+}
+
+void TContasReceber::CancelarTitulosDoPedido(std::int32_t pedidoId, db::Transaction* transacao) {
+    db::Database& banco = Banco(transacao);
+    db::Transaction& tx = Transacao(transacao);
+    VerificarTitulosBaixados(pedidoId, std::string(), transacao);
+    struct TTitulo {
+        std::string documento;
+        rtl::Variant clienteId;
+        double valor;
+    };
+    std::vector<TTitulo> titulos;
+    std::vector<std::string> linhas;
+    {
+        db::Statement st(banco, tx,
+                         "select cr.documento, cr.cliente_id, c.anome, cr.data_emissao, cr.data_vencto, "
+                         "cr.valor_nominal from contasreceber cr inner join cliente c on(cr.cliente_id = "
+                         "c.acodcliente) where pedido_id = :pedido_id and status = 'A'");
+        st.SetParam("pedido_id", pedidoId);
+        st.Open();
+        while (st.Fetch()) {
+            titulos.push_back({rtl::Trim(st.AsString(0)), st.Value(1), st.AsDouble(5)});
+            linhas.push_back(rtl::Format(
+                "Titulo Cancelado CR.N° Doc: %s Credor/Devedor: %.5d - %s  Emissão: %s  Vencto: %s   Valor: R$ %8.2f",
+                st.AsString(0), st.AsInteger(1), st.AsString(2), Data(st, 3), Data(st, 4), st.AsDouble(5)));
+        }
+        st.Close();
+    }
+    for (std::size_t i = 0; i < titulos.size(); ++i) {
+        Log(linhas[i], 6, transacao);
+        if (ambiente::ControlarCredito())
+            ambiente::DebitarContaCliente(banco, tx, titulos[i].clienteId, "CANC DOC " + titulos[i].documento,
+                                          ambiente::UsuarioLogado(), titulos[i].valor, rtl::Now());
+    }
+    db::Statement upd(banco, tx,
+                      "update contasreceber set status = 'C' where pedido_id = :pedido_id and status = 'A'");
+    upd.SetParam("pedido_id", pedidoId);
+    upd.Execute();
+    // A receivable settled by another station between the check and the
+    // update is still settled: the cancellation stops (the caller rolls back).
+    VerificarTitulosBaixados(pedidoId, std::string(), transacao);
+}
+
+}  // namespace brevanto

@@ -1,0 +1,86 @@
+#include "dmEstacoes.h"
+
+#include "db/Field.h"
+#include "rtl/Format.h"
+#include "uConsultaFactory.h"
+#include "uConsultas.h"
+#include "uCriteria.h"
+#include "uExceptions.h"
+#include "uPessoasAmbiente.h"
+#include "uSqlLiteral.h"
+
+namespace brevanto {
+
+namespace {
+const char* const kColunas[] = {
+    "ID",          "ACODEMPRESA",   "COMPUTER_NAME",        "NOME_DESC",      "FULL_PATH",      "SETOR_ID",
+    "STATUS",      "TIPO",          "PERFIL_ID",            "OBSERVACOES",    "NUMERO_SERIE",   "ECF_ID",
+    "TIPO_ECF",    "RZ_ID",         "ULT_CUPOM_NF",         "CONTA_ID_ABERTURA_CX", "DATA_ABERT_CX",
+    "ESTAGIO_ABERT_CX", "ESTAGIO_FECHAM_CX", "VR_SUPRIM_CX", "DULT_ENV",     "DULT_REC",       "DTEMPO_ENV",
+    "DTEMPO_REC",  "NREG_ENV",      "NREG_REC"};
+}
+
+TEstacoes::TEstacoes() : TDataSetBizObj() { Montar(); }
+TEstacoes::TEstacoes(db::Database* database, db::Transaction* transaction) : TDataSetBizObj(database, transaction) {
+    Montar();
+}
+
+void TEstacoes::Montar() {
+    qryDados.SelectList = "*";
+    qryDados.FromClause = "ESTACOES";
+    std::string sets, colunas, valores;
+    for (const char* c : kColunas) {
+        if (!colunas.empty()) {
+            colunas += ", ";
+            valores += ", ";
+        }
+        colunas += c;
+        valores += std::string(":") + c;
+        if (std::string(c) == "ID") continue;
+        if (!sets.empty()) sets += ",\r\n  ";
+        sets += std::string(c) + " = :" + c;
+    }
+    IBUpdateSQL1.ModifySQL().SetText("update ESTACOES\r\nset\r\n  " + sets + "\r\nwhere\r\n  ID = :OLD_ID");
+    IBUpdateSQL1.InsertSQL().SetText("insert into ESTACOES\r\n  (" + colunas + ")\r\nvalues\r\n  (" + valores + ")");
+    IBUpdateSQL1.DeleteSQL().SetText("delete from ESTACOES\r\nwhere\r\n  ID = :OLD_ID");
+}
+
+bool TEstacoes::Localizar(const rtl::Variant& chave) {
+    qryDados.Close();
+    qryDados.WhereList.Clear();
+    core::TCriteriaPtr criteria = core::CriteriaFactory().NewCriteria();
+    criteria->Add(core::Restricoes().Eq("id", chave));
+    qryDados.WhereList.Add(criteria->WhereText());
+    qryDados.OrderByClause.clear();
+    qryDados.RebuildSQL();
+    qryDados.Open();
+    return !qryDados.IsEmpty();
+}
+
+bool TEstacoes::AbrirLista(const std::string&, std::int32_t) {
+    qryDados.Close();
+    qryDados.WhereList.Clear();
+    qryDados.OrderByClause.clear();
+    qryDados.RebuildSQL();
+    qryDados.Open();
+    return !qryDados.IsEmpty();
+}
+
+bool TEstacoes::Existe(const rtl::Variant& chave) {
+    return pessoas::Contar(*Database(), *Transaction(),
+                           "select count(*) from estacoes where id = " + core::QuotedSqlStr(rtl::VarToStr(chave))) >
+           0;
+}
+
+void TEstacoes::ValidarEstacao(std::int32_t estacaoId) {
+    std::shared_ptr<IConsulta> consulta = ConsultaFactory()->CriarConsulta();
+    consulta->SQL().SetText("select * from estacoes where id = " + core::SqlNumber(static_cast<std::int64_t>(estacaoId)));
+    consulta->Open();
+    if (consulta->IsEmpty())
+        throw core::EOperacaoInvalida("Não é possível continuar. A estação não está registrada no sistema");
+    if (consulta->FieldByName("setor_id").IsNull())
+        throw core::EOperacaoInvalida("Não é possível continuar. A estação não está ligada a um setor");
+    consulta->Close();
+}
+
+}  // namespace brevanto

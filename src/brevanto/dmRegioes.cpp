@@ -1,0 +1,83 @@
+#include "dmRegioes.h"
+
+#include "db/Field.h"
+#include "uPessoasAmbiente.h"
+#include "uSqlLiteral.h"
+#include "uValidadorCampos.h"
+
+namespace brevanto {
+
+namespace {
+const char* const kColunas[] = {"AUF",        "ACODUF",          "ANOMEUF",        "CALC_DIFAL_POR_DENTRO",
+                                "DESTACAIMPOSTOPRAFORA", "IE_ST",   "MVA",            "NICMSCOMPRA",
+                                "NICMSLOCAL", "NICMSVENDA",      "NICMSVENDA_IMP", "NICMSVENDA_IMP_NC",
+                                "NICMSVENDA_NC"};
+}
+
+TRegioes::TRegioes() : TDataSetBizObj() { Montar(); }
+TRegioes::TRegioes(db::Database* database, db::Transaction* transaction) : TDataSetBizObj(database, transaction) {
+    Montar();
+}
+
+void TRegioes::Montar() {
+    qryDados.SelectList = "*";
+    qryDados.FromClause = "regioes";
+    std::string sets, colunas, valores;
+    for (const char* c : kColunas) {
+        if (!sets.empty()) {
+            sets += ",\r\n  ";
+            colunas += ", ";
+            valores += ", ";
+        }
+        sets += std::string(c) + " = :" + c;
+        colunas += c;
+        valores += std::string(":") + c;
+    }
+    IBUpdateSQL1.ModifySQL().SetText("update regioes\r\nset\r\n  " + sets + "\r\nwhere\r\n  AUF = :OLD_AUF");
+    IBUpdateSQL1.InsertSQL().SetText("insert into regioes\r\n  (" + colunas + ")\r\nvalues\r\n  (" + valores + ")");
+    IBUpdateSQL1.DeleteSQL().SetText("delete from regioes\r\nwhere\r\n  AUF = :OLD_AUF");
+    qryDados.AfterOpen = [](db::TDataSet& ds) {
+        for (db::TField* f : ds.Fields()) f->SetRequired(false);
+        for (const char* c : {"nicmsvenda", "nicmscompra", "mva"})
+            if (db::TField* f = ds.FindField(c)) f->OnValidate = TValidadorCampos::ValidarPercentual;
+    };
+    qryDados.OnNewRecord = [](db::TDataSet& ds) {
+        for (const char* c : {"nicmsvenda", "nicmscompra", "nicmslocal", "nicmsvenda_nc", "nicmsvenda_imp",
+                              "nicmsvenda_imp_nc", "mva"})
+            ds.FieldByName(c).SetValue(rtl::Variant(0.0));
+        pessoas::SetFlag(ds.FieldByName("destacaimpostoprafora"), false);
+    };
+}
+
+bool TRegioes::Localizar(const rtl::Variant& chave) {
+    qryDados.Close();
+    qryDados.WhereList.Clear();
+    qryDados.WhereList.Add("auf = " + core::QuotedSqlStr(rtl::VarToStr(chave)));
+    qryDados.OrderByClause.clear();
+    qryDados.RebuildSQL();
+    qryDados.Open();
+    return !qryDados.IsEmpty();
+}
+
+bool TRegioes::AbrirLista(const std::string&, std::int32_t) {
+    qryDados.Close();
+    qryDados.WhereList.Clear();
+    qryDados.OrderByClause.clear();
+    qryDados.RebuildSQL();
+    qryDados.Open();
+    return !qryDados.IsEmpty();
+}
+
+bool TRegioes::Existe(const rtl::Variant& chave) {
+    return pessoas::Contar(*Database(), *Transaction(),
+                           "select count(*) from regioes where auf = " + core::QuotedSqlStr(rtl::VarToStr(chave))) >
+           0;
+}
+
+rtl::Variant TRegioes::GetACodUF() {
+    db::TField& f = qryDados.FieldByName("acoduf");
+    if (f.IsNull()) return rtl::Variant::Null();
+    return rtl::Variant(f.AsString());
+}
+
+}  // namespace brevanto

@@ -1,0 +1,135 @@
+#include "dmRoderad_Items.h"
+
+#include "uAmbientePedidos.h"
+#include "uGravadorTabela.h"
+
+namespace brevanto {
+
+namespace {
+
+const std::vector<std::string_view> kCamposMD5 = {"produto_id", "item_id",   "status",    "descr_servico", "qtde",
+                                                  "desconto",   "vr_desconto", "valorunit", "datainclusao"};
+
+void NaoRequeridos(db::TDataSet& ds) {
+    for (db::TField* f : ds.Fields()) f->SetRequired(false);
+}
+
+}  // namespace
+
+TRoderad_Items::TRoderad_Items() : TDataSetBizObj() { Montar(); }
+
+TRoderad_Items::TRoderad_Items(db::Database* database, db::Transaction* transaction)
+    : TDataSetBizObj(database, transaction) {
+    Montar();
+}
+
+TRoderad_Items::~TRoderad_Items() { qryDados.OnUpdateRecord = nullptr; }
+
+void TRoderad_Items::Montar() {
+    gravador_ = std::make_unique<TGravadorTabela>(
+        "ITEMSPEDIDO", rtl::Variant::Array({rtl::Variant("PEDIDO_ID"), rtl::Variant("ITEM_ID")}),
+        "PEDIDO_ID,ITEM_ID,ACODBARRAS");
+    qryDados.SelectList = "ip.*, p.acodbarras";
+    qryDados.FromClause = "itemspedido ip inner join produtos p on(ip.produto_id = p.acodproduto)";
+    qryDados.AfterOpen = [](db::TDataSet& ds) { NaoRequeridos(ds); };
+    qryDados.OnUpdateRecord = [this](db::TDataSet& ds, db::TUpdateKind tipo, db::TUpdateAction& acao) {
+        if (db::TField* md5 = ds.FindField("md5")) md5->SetNewValue(CalcularMD5(ds));
+        gravador_->Gravar(ds, tipo, acao);
+    };
+}
+
+bool TRoderad_Items::AbrirLista(const std::string&, std::int32_t) {
+    qryDados.Close();
+    qryDados.WhereList.Clear();
+    // Qualified: the joined products table has a company column too.
+    qryDados.WhereList.Add("ip.ACODEMPRESA = :ACODEMPRESA");
+    qryDados.RebuildSQL();
+    qryDados.ParamByName("ACODEMPRESA").SetValue(ambiente::EmpresaAtual());
+    qryDados.Open();
+    return !qryDados.IsEmpty();
+}
+
+bool TRoderad_Items::AbrirPorPedido(const rtl::Variant& pedidoId, const rtl::Variant& itemId) {
+    qryDados.Close();
+    qryDados.WhereList.Clear();
+    qryDados.WhereList.Add("PEDIDO_ID = :PEDIDO_ID");
+    const bool porItem = !rtl::VarIsNullOrEmpty(itemId);
+    if (porItem) qryDados.WhereList.Add("ITEM_ID = :ITEM_ID");
+    qryDados.RebuildSQL();
+    qryDados.ParamByName("PEDIDO_ID").SetValue(pedidoId);
+    if (porItem) qryDados.ParamByName("ITEM_ID").SetValue(itemId);
+    qryDados.Open();
+    return !qryDados.IsEmpty();
+}
+
+bool TRoderad_Items::ExisteItem(const rtl::Variant& pedidoId, const rtl::Variant& itemId) {
+    qryFind.Close();
+    qryFind.SetSQLText("SELECT COUNT(*) FROM ITEMSPEDIDO WHERE PEDIDO_ID = :PEDIDO_ID AND ITEM_ID = :ITEM_ID");
+    qryFind.ParamByName("PEDIDO_ID").SetValue(pedidoId);
+    qryFind.ParamByName("ITEM_ID").SetValue(itemId);
+    qryFind.Open();
+    const bool existe = qryFind.Fields()[0].AsInteger() > 0;
+    qryFind.Close();
+    qryDados.Close();
+    return existe;
+}
+
+std::string TRoderad_Items::GetMD5() { return CalcularMD5(qryDados); }
+
+std::string TRoderad_Items::CalcularMD5(db::TDataSet& dataSet) { return ambiente::CalcularMD5(dataSet, kCamposMD5); }
+
+// ---- accessors ----
+
+#define CAMPO(nome) DataSet().FieldByName(nome)
+
+std::int32_t TRoderad_Items::GetPedido_ID() { return CAMPO("Pedido_ID").AsInteger(); }
+void TRoderad_Items::SetPedido_ID(std::int32_t v) { CAMPO("Pedido_ID").SetAsInteger(v); }
+std::int32_t TRoderad_Items::GetItem_ID() { return CAMPO("Item_ID").AsInteger(); }
+void TRoderad_Items::SetItem_ID(std::int32_t v) { CAMPO("Item_ID").SetAsInteger(v); }
+std::string TRoderad_Items::GetProduto_ID() { return CAMPO("Produto_ID").AsString(); }
+void TRoderad_Items::SetProduto_ID(const std::string& v) { CAMPO("Produto_ID").SetAsString(v); }
+std::string TRoderad_Items::GetDescricao() { return CAMPO("Descricao").AsString(); }
+void TRoderad_Items::SetDescricao(const std::string& v) { CAMPO("Descricao").SetAsString(v); }
+std::string TRoderad_Items::GetDescr_Servico() { return CAMPO("descr_servico").AsString(); }
+void TRoderad_Items::SetDescr_Servico(const std::string& v) { CAMPO("descr_servico").SetAsString(v); }
+double TRoderad_Items::GetQtde() { return CAMPO("Qtde").AsFloat(); }
+void TRoderad_Items::SetQtde(double v) { CAMPO("Qtde").SetAsFloat(v); }
+double TRoderad_Items::GetValorUnit() { return CAMPO("ValorUnit").AsFloat(); }
+void TRoderad_Items::SetValorUnit(double v) { CAMPO("ValorUnit").SetAsFloat(v); }
+double TRoderad_Items::GetDesconto() { return CAMPO("Desconto").AsFloat(); }
+void TRoderad_Items::SetDesconto(double v) { CAMPO("Desconto").SetAsFloat(v); }
+double TRoderad_Items::GetVr_desconto() { return CAMPO("vr_desconto").AsFloat(); }
+void TRoderad_Items::SetVr_desconto(double v) { CAMPO("vr_desconto").SetAsFloat(v); }
+std::string TRoderad_Items::GetAcrescimo_desconto() { return CAMPO("acrescimo_desconto").AsString(); }
+void TRoderad_Items::SetAcrescimo_desconto(const std::string& v) { CAMPO("acrescimo_desconto").SetAsString(v); }
+double TRoderad_Items::GetQuant_atend() { return CAMPO("quant_atend").AsFloat(); }
+void TRoderad_Items::SetQuant_atend(double v) { CAMPO("quant_atend").SetAsFloat(v); }
+double TRoderad_Items::GetNpercipi() { return CAMPO("npercipi").AsFloat(); }
+void TRoderad_Items::SetNpercipi(double v) { CAMPO("npercipi").SetAsFloat(v); }
+void TRoderad_Items::SetDatainclusao(rtl::TDateTime v) { CAMPO("datainclusao").SetAsDateTime(v); }
+std::string TRoderad_Items::GetStatus() { return CAMPO("Status").AsString(); }
+void TRoderad_Items::SetStatus(const std::string& v) { CAMPO("Status").SetAsString(v); }
+std::string TRoderad_Items::GetAunidade() { return CAMPO("aunidade").AsString(); }
+void TRoderad_Items::SetAunidade(const std::string& v) { CAMPO("aunidade").SetAsString(v); }
+std::string TRoderad_Items::GetAposicaoaliquota() { return CAMPO("aposicaoaliquota").AsString(); }
+void TRoderad_Items::SetAposicaoaliquota(const std::string& v) { CAMPO("aposicaoaliquota").SetAsString(v); }
+std::string TRoderad_Items::GetAlegendaaliquota() { return CAMPO("alegendaaliquota").AsString(); }
+void TRoderad_Items::SetAlegendaaliquota(const std::string& v) { CAMPO("alegendaaliquota").SetAsString(v); }
+rtl::Variant TRoderad_Items::GetMecanico_id() { return CAMPO("mecanico_id").Value(); }
+void TRoderad_Items::SetMecanico_id(const rtl::Variant& v) { CAMPO("mecanico_id").SetValue(v); }
+rtl::Variant TRoderad_Items::GetAcodempresa() { return CAMPO("acodempresa").Value(); }
+void TRoderad_Items::SetAcodempresa(const rtl::Variant& v) { CAMPO("acodempresa").SetValue(v); }
+std::int32_t TRoderad_Items::GetQtde_decimais_qtde() { return CAMPO("qtde_decimais_qtde").AsInteger(); }
+void TRoderad_Items::SetQtde_decimais_qtde(std::int32_t v) { CAMPO("qtde_decimais_qtde").SetAsInteger(v); }
+std::int32_t TRoderad_Items::GetQtde_decimais_valorunit() { return CAMPO("qtde_decimais_valorunit").AsInteger(); }
+void TRoderad_Items::SetQtde_decimais_valorunit(std::int32_t v) { CAMPO("qtde_decimais_valorunit").SetAsInteger(v); }
+std::int32_t TRoderad_Items::GetPrazo_entrega() { return CAMPO("prazo_entrega").AsInteger(); }
+void TRoderad_Items::SetPrazo_entrega(std::int32_t v) { CAMPO("prazo_entrega").SetAsInteger(v); }
+double TRoderad_Items::GetNunid_trans() { return CAMPO("nunid_trans").AsFloat(); }
+void TRoderad_Items::SetNunid_trans(double v) { CAMPO("nunid_trans").SetAsFloat(v); }
+std::int32_t TRoderad_Items::GetNum_it_ped_cpr() { return CAMPO("num_it_ped_cpr").AsInteger(); }
+std::string TRoderad_Items::GetNum_ped_cpr() { return CAMPO("num_ped_cpr").AsString(); }
+
+#undef CAMPO
+
+}  // namespace brevanto

@@ -1,0 +1,29 @@
+#include "uWmsServicosIntf.h"
+
+#include <utility>
+
+#include "uExceptions.h"
+
+namespace brevanto {
+
+namespace {
+
+TWmsConferenciaMercadoriasServicosFactory& Fabrica() {
+    static TWmsConferenciaMercadoriasServicosFactory fabrica;
+    return fabrica;
+}
+
+}  // namespace
+
+void RegistrarWmsConferenciaMercadoriasServicos(TWmsConferenciaMercadoriasServicosFactory fabrica) {
+    Fabrica() = std::move(fabrica);
+}
+
+std::shared_ptr<IWmsConferenciaMercadoriasServicos> CriarWmsConferenciaMercadoriasServicos(
+    const std::shared_ptr<IConnectionSession>& sessao, const std::shared_ptr<core::IBundle>& configuracao) {
+    if (!Fabrica())
+        throw core::EOperationError("O serviço de conferência de mercadorias do WMS não está disponível");
+    return Fabrica()(sessao, configuracao);
+}
+
+}  // namespace brevanto

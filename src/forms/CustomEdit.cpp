@@ -1,0 +1,232 @@
+#include "CustomEdit.h"
+
+#include <QEvent>
+#include <algorithm>
+#include <QKeyEvent>
+
+#include "rtl/CodePage.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
+#include "ui/DialogService.h"
+#include "ui/FocusExit.h"
+
+namespace forms {
+namespace {
+
+constexpr char32_t kEscape = 27;
+
+// The character a key press types, as the original's key-press saw it: 0 for
+// keys that type nothing (arrows, Delete, function keys...).
+char32_t TypedChar(const QKeyEvent& e) {
+    switch (e.key()) {
+        case Qt::Key_Backspace: return TqvEditRules::kBackspace;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return TqvEditRules::kEnter;
+        case Qt::Key_Escape: return kEscape;
+        default: break;
+    }
+    Qt::KeyboardModifiers mods = e.modifiers();
+    if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) && e.key() >= Qt::Key_A && e.key() <= Qt::Key_Z)
+        return static_cast<char32_t>(e.key() - Qt::Key_A + 1);
+    QString text = e.text();
+    if (text.isEmpty()) return 0;
+    std::u32string chars = text.toStdU32String();
+    return chars.empty() ? 0 : chars.front();
+}
+
+bool IsEnterOrEscape(const QKeyEvent& e) {
+    return e.key() == Qt::Key_Return || e.key() == Qt::Key_Enter || e.key() == Qt::Key_Escape;
+}
+
+}  // namespace
+
+TqvCustomEdit::TqvCustomEdit(QWidget* parent) : QLineEdit(parent) {
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (OnChange) ui::CallHandler([this] { OnChange(*this); });
+    });
+    ui::SetOnEnter(this, [this] { DoEnter(); });
+    ui::SetOnExit(this, [this] { DoExit(); });
+}
+
+TqvCustomEdit::~TqvCustomEdit() = default;
+
+void TqvCustomEdit::SetEditStyle(TEditType style) {
+    if (style != settings_.editStyle) {
+        settings_.editStyle = style;
+        if (style == esFloat || style == esCurrency) SetAlignment(Qt::AlignRight);
+        if (style == esCurrency && settings_.decimalPlaces == 0) settings_.decimalPlaces = 2;
+    }
+    UpdateDisplay();
+}
+
+void TqvCustomEdit::SetDecimalPlaces(int places) {
+    settings_.decimalPlaces = std::clamp(places, 0, 18);
+    UpdateDisplay();
+}
+
+void TqvCustomEdit::SetDisplaySymbol(bool display) {
+    if (display == settings_.displaySymbol) return;
+    settings_.displaySymbol = display;
+    UpdateDisplay();
+}
+
+void TqvCustomEdit::SetAlignment(Qt::Alignment a) { setAlignment((a & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter); }
+
+double TqvCustomEdit::GetAsFloat() const {
+    return static_cast<double>(TqvEditRules::AsFloat(Text(), settings_.editStyle));
+}
+
+std::int64_t TqvCustomEdit::GetAsInteger() const { return TqvEditRules::AsInteger(Text(), settings_.editStyle); }
+
+rtl::TDateTime TqvCustomEdit::GetAsDateTime() const { return rtl::StrToDateTime(Text()); }
+
+bool TqvCustomEdit::IsEmpty() const { return TqvEditRules::IsEmpty(Text()); }
+
+void TqvCustomEdit::SetAsFloat(double value) {
+    long double v = settings_.editStyle == esPercentage ? static_cast<long double>(value) * 100 : value;
+    SetText(TqvEditRules::FloatText(v, settings_.decimalPlaces));
+    UpdateDisplay();
+}
+
+void TqvCustomEdit::SetAsInteger(std::int64_t value) {
+    SetText(rtl::IntToStr(value));
+    UpdateDisplay();
+}
+
+void TqvCustomEdit::SetAsDateTime(rtl::TDateTime value) {
+    SetText(rtl::FormatDateTime(settings_.dateFormat, value));
+    UpdateDisplay();
+}
+
+std::string TqvCustomEdit::Text() const { return text().toStdString(); }
+
+void TqvCustomEdit::SetText(const std::string& t) {
+    QString q = QString::fromStdString(t);
+    if (q != text()) setText(q);
+}
+
+void TqvCustomEdit::UpdateDisplay() {
+    if (hasFocus() && activeFocus_)
+        ShowEditText();
+    else
+        ShowDisplayText();
+}
+
+void TqvCustomEdit::ShowEditText() {
+    if (!activeFocus_ || !hasFocus()) {
+        ShowDisplayText();
+        return;
+    }
+    SetText(TqvEditRules::EditText(Text(), settings_));
+    if (hasFocus()) selectAll();
+}
+
+void TqvCustomEdit::ShowDisplayText() { SetText(TqvEditRules::DisplayText(Text(), settings_)); }
+
+void TqvCustomEdit::DoEnter() {
+    ShowEditText();
+    if (OnEnter) OnEnter(*this);
+}
+
+void TqvCustomEdit::DoExit() {
+    SetText(TqvEditRules::TextOnExit(Text(), settings_, rtl::Date()));
+    try {
+        if (!IsEmpty()) ShowDisplayText();
+        if (OnExit) OnExit(*this);
+    } catch (const std::exception&) {
+        if (settings_.editStyle == esDateTime && !TqvEditRules::IsValidDate(Text())) {
+            ui::ShowMessageBox("Data inválida", "Erro", ui::MsgIcon::None, ui::mbOk);
+            rtl::Abort();   // the focus stays here; nothing more is shown
+        }
+        throw;
+    }
+}
+
+void TqvCustomEdit::keyPressEvent(QKeyEvent* event) {
+    int key = event->key();
+    if (OnKeyDown) {
+        if (!ui::CallHandler([&] { OnKeyDown(*this, key, event->modifiers()); })) key = 0;
+        if (key == 0) {
+            event->accept();
+            return;
+        }
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & Qt::ControlModifier)) {
+        event->accept();   // Ctrl+Enter belongs to the form
+        return;
+    }
+    char32_t typed = TypedChar(*event);
+    if (typed == 0) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    std::u32string current = text().toStdU32String();
+    int selStartPos = hasSelectedText() ? selectionStart() : cursorPosition();
+    int selLen = hasSelectedText() ? static_cast<int>(selectedText().toStdU32String().size()) : 0;
+    TqvKeyResult r = TqvEditRules::FilterKey(typed, current, selStartPos, selLen, settings_);
+    if (r.moveSelection) setSelection(r.selStart, r.selLength);
+    char32_t k = r.key;
+    if (OnKeyPress && !ui::CallHandler([&] { OnKeyPress(*this, k); })) k = 0;
+
+    // Enter and Escape go on to the form (default and cancel buttons); the edit never takes them.
+    if (IsEnterOrEscape(*event)) {
+        event->ignore();
+        return;
+    }
+    if (k == 0) {
+        event->accept();
+        return;
+    }
+    if (k == typed) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    QKeyEvent changed(event->type(), event->key(), event->modifiers() & ~Qt::ControlModifier,
+                      QString::fromStdU32String(std::u32string(1, k)), event->isAutoRepeat(),
+                      static_cast<ushort>(event->count()));
+    QLineEdit::keyPressEvent(&changed);
+    event->setAccepted(changed.isAccepted());
+}
+
+// ---- TqvEdit
+
+TqvEdit::TqvEdit(QWidget* parent) : TqvCustomEdit(parent) {}
+
+void TqvEdit::SetGroupIndex(int index) {
+    groupIndex_ = index;
+    BroadcastGroupLook();
+}
+
+void TqvEdit::BroadcastGroupLook() {
+    if (groupIndex_ == 0 || !parentWidget()) return;
+    for (QObject* child : parentWidget()->children()) {
+        auto* other = qobject_cast<TqvEdit*>(child);
+        if (other && other != this && other->groupIndex_ == groupIndex_) other->TakeLook(*this);
+    }
+}
+
+void TqvEdit::TakeLook(const TqvEdit& from) {
+    if (font() == from.font() && palette() == from.palette() && hasFrame() == from.hasFrame()) return;
+    applyingLook_ = true;
+    setFont(from.font());
+    setPalette(from.palette());
+    setFrame(from.hasFrame());
+    applyingLook_ = false;
+    BroadcastGroupLook();
+}
+
+void TqvEdit::changeEvent(QEvent* event) {
+    TqvCustomEdit::changeEvent(event);
+    if (!applyingLook_ && (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange))
+        BroadcastGroupLook();
+}
+
+// ---- TNumEdit
+
+TNumEdit::TNumEdit(QWidget* parent) : TqvCustomEdit(parent) {
+    SetDecimalPlaces(2);
+    SetEditStyle(esFloat);
+}
+
+}  // namespace forms

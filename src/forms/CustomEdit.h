@@ -1,0 +1,118 @@
+#pragma once
+// TqvCustomEdit: the single-line edit of every form. It knows the kind of value
+// it holds (EditStyle): typing lets through only the characters that fit; while
+// focused it shows the value in a plain editable form, otherwise in a display
+// form (thousands separators, currency symbol, percent sign, zero-filled
+// integers, a fixed date format); forms read and write the value through the
+// typed accessors. TqvEdit is the control placed on forms, TNumEdit a
+// ready-made decimal edit.
+//
+// Its enter and exit handling runs through ui::SetOnEnter/SetOnExit: set
+// OnEnter and OnExit here, never those of the ui layer for this widget.
+#include <QLineEdit>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "CustomEditRules.h"
+#include "rtl/DateTime.h"
+
+namespace forms {
+
+class TqvCustomEdit : public QLineEdit, public ui::IEditStyle {
+    Q_OBJECT
+public:
+    explicit TqvCustomEdit(QWidget* parent = nullptr);
+    ~TqvCustomEdit() override;
+
+    // ---- settings
+    TEditType EditStyle() const { return settings_.editStyle; }
+    // A new style: esFloat and esCurrency align right; esCurrency with 0 decimal
+    // places takes 2. Then the current face is written again.
+    void SetEditStyle(TEditType style) override;
+    int DecimalPlaces() const { return settings_.decimalPlaces; }
+    void SetDecimalPlaces(int places) override;   // 0 to 18
+    bool DisplaySymbol() const { return settings_.displaySymbol; }
+    void SetDisplaySymbol(bool display);
+    const std::string& DateFormat() const { return settings_.dateFormat; }
+    void SetDateFormat(const std::string& format) { settings_.dateFormat = format; }
+    bool ActiveFocus() const { return activeFocus_; }
+    void SetActiveFocus(bool active) { activeFocus_ = active; }
+    const std::string& AcceptChars() const { return settings_.acceptChars; }
+    void SetAcceptChars(const std::string& chars) { settings_.acceptChars = chars; }
+    TFilterEditOptions Options() const { return settings_.options; }
+    void SetOptions(TFilterEditOptions options) override { settings_.options = options; }
+    Qt::Alignment Alignment() const { return alignment(); }
+    void SetAlignment(Qt::Alignment alignment);
+    void SetMaxLength(int length) override { setMaxLength(length); }
+    const TqvEditSettings& Settings() const { return settings_; }
+
+    // ---- the value
+    double GetAsFloat() const;
+    std::int64_t GetAsInteger() const;
+    // Raises rtl::EConvertError when the text is no valid date and time.
+    rtl::TDateTime GetAsDateTime() const;
+    bool IsEmpty() const;
+    void SetAsFloat(double value);
+    void SetAsInteger(std::int64_t value);
+    void SetAsDateTime(rtl::TDateTime value);
+    // The text itself (UTF-8); writing it does not reformat it.
+    std::string Text() const;
+    void SetText(const std::string& text);
+
+    // ---- events (exceptions leaving them reach the application-wide handler;
+    // one leaving OnExit keeps the focus in the edit)
+    std::function<void(TqvCustomEdit& sender)> OnEnter;
+    std::function<void(TqvCustomEdit& sender)> OnExit;
+    std::function<void(TqvCustomEdit& sender)> OnChange;
+    // Before the control handles a key; set key to 0 to consume it.
+    std::function<void(TqvCustomEdit& sender, int& key, Qt::KeyboardModifiers modifiers)> OnKeyDown;
+    // A typed character after the filter (0 when the filter refused it); the
+    // handler may change or clear it.
+    std::function<void(TqvCustomEdit& sender, char32_t& key)> OnKeyPress;
+
+    // The current face: the edit form while focused (with ActiveFocus), else the display form.
+    void UpdateDisplay();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void ShowEditText();
+    void ShowDisplayText();
+    void DoEnter();
+    void DoExit();
+
+private:
+    TqvEditSettings settings_;
+    bool activeFocus_ = true;
+};
+
+// The edit placed on forms; edits of one parent with the same non-zero
+// GroupIndex share font, colours and frame.
+class TqvEdit : public TqvCustomEdit {
+    Q_OBJECT
+public:
+    explicit TqvEdit(QWidget* parent = nullptr);
+    int GroupIndex() const { return groupIndex_; }
+    void SetGroupIndex(int index);
+    // Sends this edit's look to the edits of its group.
+    void BroadcastGroupLook();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void TakeLook(const TqvEdit& from);
+    int groupIndex_ = 0;
+    bool applyingLook_ = false;
+};
+
+// A decimal edit: esFloat with 2 decimal places.
+class TNumEdit : public TqvCustomEdit {
+    Q_OBJECT
+public:
+    explicit TNumEdit(QWidget* parent = nullptr);
+    int Decimals() const { return DecimalPlaces(); }
+    void SetDecimals(int decimals) { SetDecimalPlaces(decimals); }
+};
+
+}  // namespace forms

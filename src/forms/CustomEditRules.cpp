@@ -1,0 +1,187 @@
+#include "CustomEditRules.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "rtl/CodePage.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
+#include "rtl/StrUtils.h"
+#include "uUtils.h"
+
+namespace forms {
+namespace {
+
+constexpr char32_t kDecimal = U',';
+constexpr char32_t kThousands = U'.';
+constexpr char32_t kDateSep = U'/';
+constexpr char32_t kTimeSep = U':';
+constexpr char32_t kCurrencyFirst = U'R';   // first character of "R$"
+
+int Places(const TqvEditSettings& s) { return std::clamp(s.decimalPlaces, 0, 18); }
+
+std::string Hashes(int n) { return std::string(static_cast<std::size_t>(n), '#'); }
+
+long double Truncated(long double v) { return std::trunc(v); }
+
+std::int64_t ToInt64(long double v) {
+    long double t = Truncated(v);
+    if (!(t >= -9.2e18L && t <= 9.2e18L)) return 0;
+    return static_cast<std::int64_t>(t);
+}
+
+}  // namespace
+
+long double TqvEditRules::ParseNumber(std::string_view text, TEditType style) {
+    std::u32string chars = rtl::Utf8ToU32(text);
+    bool negative = chars.find(U'-') != std::u32string::npos ||
+                    (chars.find(U'(') != std::u32string::npos && chars.find(U')') != std::u32string::npos);
+    int budget = style == esInteger ? 0 : 1;
+    std::string taken;
+    for (char32_t c : chars) {
+        if (c == kDecimal) --budget;
+        if (budget < 0) break;
+        if ((c >= U'0' && c <= U'9') || c == kDecimal) taken += static_cast<char>(c);
+    }
+    taken = rtl::Trim(taken);
+    if (negative) taken = "-" + taken;
+    if (taken.empty() || taken == "-") taken = "0";
+    try {
+        return rtl::StrToExtended(taken);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+long double TqvEditRules::AsFloat(std::string_view text, TEditType style) {
+    long double v = ParseNumber(text, style);
+    return style == esPercentage ? v / 100 : v;
+}
+
+std::int64_t TqvEditRules::AsInteger(std::string_view text, TEditType style) {
+    return ToInt64(AsFloat(text, style));
+}
+
+bool TqvEditRules::IsEmpty(std::string_view text) { return rtl::Trim(text).empty(); }
+
+bool TqvEditRules::IsValidDate(std::string_view text) {
+    if (IsEmpty(text) || text.find('/') == std::string_view::npos) return false;
+    rtl::TDateTime dt;
+    return rtl::TryStrToDateTime(text, dt);
+}
+
+std::string TqvEditRules::FloatText(long double value, int decimalPlaces) {
+    return rtl::FormatFloat("###############0." + Hashes(std::clamp(decimalPlaces, 0, 18)), value);
+}
+
+std::string TqvEditRules::EditText(std::string_view text, const TqvEditSettings& s) {
+    long double v = AsFloat(text, s.editStyle);
+    switch (s.editStyle) {
+        case esInteger: return rtl::IntToStr(ToInt64(v));
+        case esFloat: return rtl::FloatToStr(v);
+        case esCurrency: return rtl::FloatToStrF(v, rtl::FloatFormat::Fixed, 15, Places(s));
+        case esPercentage: return rtl::FloatToStrF(v * 100, rtl::FloatFormat::Fixed, 15, Places(s));
+        case esGeneral:
+        case esDateTime:
+        case esBarCode: break;
+    }
+    return std::string(text);
+}
+
+std::string TqvEditRules::DisplayText(std::string_view text, const TqvEditSettings& s) {
+    if (s.editStyle == esDateTime) {
+        rtl::TDateTime dt;
+        if (IsValidDate(text) && rtl::TryStrToDateTime(text, dt)) return rtl::FormatDateTime(s.dateFormat, dt);
+        return std::string(text);
+    }
+    if (s.editStyle == esGeneral || s.editStyle == esBarCode) return std::string(text);
+    long double v = AsFloat(text, s.editStyle);
+    switch (s.editStyle) {
+        case esInteger: return rtl::Format("%." + std::to_string(Places(s)) + "d", ToInt64(v));
+        case esFloat: return rtl::FormatFloat("#################0." + Hashes(Places(s)), v);
+        case esCurrency:
+            return rtl::FloatToStrF(v, s.displaySymbol ? rtl::FloatFormat::Currency : rtl::FloatFormat::Number, 15,
+                                    Places(s));
+        case esPercentage:
+            return rtl::FloatToStrF(v * 100, rtl::FloatFormat::Fixed, 15, Places(s)) + (s.displaySymbol ? "%" : "");
+        default: break;
+    }
+    return std::string(text);
+}
+
+TqvKeyResult TqvEditRules::FilterKey(char32_t key, std::u32string_view text, int selStart, int selLength,
+                                     const TqvEditSettings& s) {
+    TqvKeyResult r;
+    const int len = static_cast<int>(text.size());
+    selStart = std::clamp(selStart, 0, len);
+    selLength = std::clamp(selLength, 0, len - selStart);
+    const TEditType style = s.editStyle;
+
+    // 1. The thousands key types the decimal separator; a second one jumps to the decimals.
+    if (style == esFloat || style == esCurrency || style == esPercentage) {
+        if (key == kThousands) key = kDecimal;
+        auto p = text.find(kDecimal);
+        if (key == kDecimal && p != std::u32string_view::npos) {
+            r.moveSelection = true;
+            r.selStart = static_cast<int>(p) + 1;
+            r.selLength = len - r.selStart;
+            selStart = r.selStart;
+            selLength = r.selLength;
+        }
+    }
+
+    // 2. Numbers and barcodes.
+    if (style != esGeneral && style != esDateTime) {
+        std::u32string candidate(text);
+        candidate.erase(static_cast<std::size_t>(selStart), static_cast<std::size_t>(selLength));
+        if (key == kBackspace) {
+            if (selLength == 0 && selStart > 0) candidate.erase(static_cast<std::size_t>(selStart - 1), 1);
+        } else {
+            candidate.insert(candidate.begin() + selStart, key);
+        }
+        std::u32string allowed = U"0123456789-()";
+        if (style == esFloat) allowed += kDecimal;
+        if (style == esCurrency) (allowed += kDecimal) += kCurrencyFirst;
+        if (style == esPercentage) (allowed += kDecimal) += U'%';
+        bool isAllowed = allowed.find(key) != std::u32string::npos;
+        bool accepted;
+        if (text.find(kDecimal) != std::u32string_view::npos) {
+            auto q = candidate.find(kDecimal);
+            bool decimalsFit = q == std::u32string::npos ||
+                               static_cast<int>(candidate.size() - q - 1) <= Places(s);
+            accepted = isAllowed && key != kDecimal && decimalsFit;
+        } else {
+            accepted = isAllowed;
+        }
+        r.key = (key == kBackspace || accepted) ? key : 0;
+        return r;
+    }
+
+    // 3. Dates.
+    if (style == esDateTime) {
+        bool ok = key < 32 || (key >= U'0' && key <= U'9') || key == kDateSep || key == kTimeSep;
+        r.key = ok ? key : 0;
+        return r;
+    }
+
+    // 4. General text.
+    r.key = key;
+    std::u32string accept = rtl::Utf8ToU32(s.acceptChars);
+    if (accept.find(key) != std::u32string::npos) return r;
+    bool letter = core::IsLetter(key);
+    bool digit = core::IsDigit(key);
+    if (!(s.options & foAlpha) && letter) r.key = 0;
+    if (!(s.options & foNumeric) && digit) r.key = 0;
+    if (!(s.options & foChar) && !letter && !digit && !core::IsControlChar(key)) r.key = 0;
+    return r;
+}
+
+std::string TqvEditRules::TextOnExit(std::string_view text, const TqvEditSettings& s, rtl::TDateTime today) {
+    std::string t(text);
+    if (!t.empty() && (s.options & foCaptalizeFirst)) t = core::CapitalizeName(t);
+    if (s.editStyle == esDateTime && !t.empty() && t.find('/') == std::string::npos)
+        t += "/" + std::to_string(rtl::MonthOf(today));
+    return t;
+}
+
+}  // namespace forms

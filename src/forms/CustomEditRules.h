@@ -1,0 +1,81 @@
+#pragma once
+// The rules of the program's edit control, without a widget: parsing the text
+// of a number, the edit and display forms of each kind of value, the filter of
+// typed characters and the text changes made on leaving the control.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "rtl/DateTime.h"
+#include "ui/EditStyle.h"
+
+namespace forms {
+
+using ui::TEditType;
+using ui::TFilterEditOptions;
+using ui::esGeneral;
+using ui::esInteger;
+using ui::esFloat;
+using ui::esCurrency;
+using ui::esPercentage;
+using ui::esDateTime;
+using ui::esBarCode;
+using ui::foAlpha;
+using ui::foNumeric;
+using ui::foChar;
+using ui::foCaptalizeFirst;
+using ui::kDefaultFilterOptions;
+
+struct TqvEditSettings {
+    TEditType editStyle = esGeneral;
+    int decimalPlaces = 0;   // 0 to 18
+    bool displaySymbol = true;
+    std::string dateFormat = "dd/mm/yyyy";
+    std::string acceptChars;   // esGeneral: always let through
+    TFilterEditOptions options = ui::kDefaultFilterOptions;
+};
+
+// A typed character after the filter: 0 when refused. When moveSelection is set
+// the control first moves its selection to (selStart, selLength), in characters.
+struct TqvKeyResult {
+    char32_t key = 0;
+    bool moveSelection = false;
+    int selStart = 0;
+    int selLength = 0;
+};
+
+class TqvEditRules {
+public:
+    static constexpr char32_t kBackspace = 8;
+    static constexpr char32_t kEnter = 13;
+
+    // The number in the text (never raises; unreadable text is 0).
+    static long double ParseNumber(std::string_view text, TEditType style);
+    // GetAsFloat: ParseNumber, divided by 100 for esPercentage.
+    static long double AsFloat(std::string_view text, TEditType style);
+    // GetAsInteger: AsFloat truncated toward zero.
+    static std::int64_t AsInteger(std::string_view text, TEditType style);
+    // The text without leading and trailing blanks is empty.
+    static bool IsEmpty(std::string_view text);
+    // A non-empty text that reads as a date (with or without a time).
+    static bool IsValidDate(std::string_view text);
+
+    // The text SetAsFloat writes: no thousands separator, at most decimalPlaces
+    // decimals, no trailing zeros (for esPercentage pass the value times 100).
+    static std::string FloatText(long double value, int decimalPlaces);
+    // The edit form, shown while the control has the focus.
+    static std::string EditText(std::string_view text, const TqvEditSettings& settings);
+    // The display form, shown while it has not.
+    static std::string DisplayText(std::string_view text, const TqvEditSettings& settings);
+
+    // Filters one typed character given the text and selection (in characters).
+    static TqvKeyResult FilterKey(char32_t key, std::u32string_view text, int selStart, int selLength,
+                                  const TqvEditSettings& settings);
+
+    // The text after the first two steps of leaving the control: names
+    // capitalised (foCaptalizeFirst), and a date without "/" completed with "/"
+    // and the month of `today` (15 -> 15/3 in March).
+    static std::string TextOnExit(std::string_view text, const TqvEditSettings& settings, rtl::TDateTime today);
+};
+
+}  // namespace forms

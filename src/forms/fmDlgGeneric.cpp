@@ -1,0 +1,95 @@
+#include "fmDlgGeneric.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <mutex>
+
+#include "qvButton.h"
+#include "ui/DialogService.h"
+#include "ui/KeyPreview.h"
+
+namespace forms {
+namespace {
+
+std::mutex sourceLock;
+std::function<bool()>& Source() {
+    static auto* source = new std::function<bool()>;
+    return *source;
+}
+
+bool IsMemoOrGrid(const QWidget* w) {
+    return qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
+           qobject_cast<const QAbstractItemView*>(w);
+}
+
+}  // namespace
+
+TfrmDlgGeneric::TfrmDlgGeneric(QWidget* parent) : QDialog(parent) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+}
+
+void TfrmDlgGeneric::SetModalResult(int r) {
+    if (TqvButton::InClick(this) || r == ui::mrNone)
+        setResult(r);
+    else
+        done(r);
+}
+
+void TfrmDlgGeneric::SetKeyPreview(bool preview) {
+    keyPreview_ = preview;
+    if (preview && !previewInstalled_) {
+        previewInstalled_ = true;
+        ui::InstallKeyPreview(this, [this](QKeyEvent& key) { return keyPreview_ && FormKeyDown(key); });
+    }
+}
+
+void TfrmDlgGeneric::SetTabEnterSource(std::function<bool()> source) {
+    std::lock_guard<std::mutex> guard(sourceLock);
+    Source() = std::move(source);
+}
+
+bool TfrmDlgGeneric::TabEnter() {
+    std::function<bool()> source;
+    {
+        std::lock_guard<std::mutex> guard(sourceLock);
+        source = Source();
+    }
+    return source && source();
+}
+
+void TfrmDlgGeneric::reject() { done(ui::mrCancel); }
+
+bool TfrmDlgGeneric::FormKeyDown(QKeyEvent& key) {
+    if (!ui::IsPlainEnter(key) || !TabEnter()) return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && IsMemoOrGrid(focus)) return false;
+    focusNextChild();
+    return true;
+}
+
+void TfrmDlgGeneric::keyPressEvent(QKeyEvent* event) {
+    if (!keyPreview_) {
+        bool consumed = false;
+        ui::CallHandler([&] { consumed = FormKeyDown(*event); });
+        if (consumed) return;
+    }
+    if (ui::IsPlainEnter(*event)) {
+        if (TqvButton* b = TqvButton::FindDefault(this)) {
+            b->Click();
+            return;
+        }
+        QDialog::keyPressEvent(event);   // a QPushButton default, if any
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (TqvButton* b = TqvButton::FindCancel(this)) b->Click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+}  // namespace forms

@@ -1,0 +1,42 @@
+#pragma once
+// TfrmDlgGeneric: the plain dialog every dialog of the program derives from.
+// Keys: Enter presses the focused or the Default TqvButton, Escape the Cancel
+// one (without one Escape does nothing); with the company's TabEnter setting,
+// Enter moves to the next control instead, except in a memo or a grid. Closing
+// the window gives mrCancel.
+#include <QDialog>
+#include <functional>
+
+namespace forms {
+
+class TfrmDlgGeneric : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmDlgGeneric(QWidget* parent = nullptr);
+
+    // The result the dialog closes with; setting one other than mrNone closes it
+    // (inside a button's click: when the click is over, unless set back).
+    int ModalResult() const { return result(); }
+    void SetModalResult(int result);
+
+    // The form sees keys before its controls (FormKeyDown runs first).
+    bool KeyPreview() const { return keyPreview_; }
+    void SetKeyPreview(bool preview);
+
+    // Where TabEnter is read (the company parameters); unset: false.
+    static void SetTabEnterSource(std::function<bool()> source);
+    static bool TabEnter();
+
+    void reject() override;
+
+protected:
+    // The form's key handling; true when it consumed the key.
+    virtual bool FormKeyDown(QKeyEvent& key);
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool keyPreview_ = false;
+    bool previewInstalled_ = false;
+};
+
+}  // namespace forms

@@ -1,0 +1,123 @@
+#include "fmDlgStatus.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "qvButton.h"
+#include "qvCtrls.h"
+
+namespace forms {
+namespace {
+
+// The open status windows: the application owns them until Fechar.
+std::vector<std::unique_ptr<TfrmDlgStatus>>& OpenWindows() {
+    static auto* open = new std::vector<std::unique_ptr<TfrmDlgStatus>>;
+    return *open;
+}
+
+class Provider final : public ui::IStatusWindowProvider {
+public:
+    ui::IStatusWindow* Exibir(const std::string& mensagem, bool mostrarProgresso, int maximo,
+                              ui::StatusCancelHandler onCancel) override {
+        return TfrmDlgStatus::Exibir(mensagem, mostrarProgresso, maximo, std::move(onCancel));
+    }
+    void Fechar(ui::IStatusWindow* window) override {
+        TfrmDlgStatus::Fechar(dynamic_cast<TfrmDlgStatus*>(window));
+    }
+};
+
+}  // namespace
+
+TfrmDlgStatus::TfrmDlgStatus(QWidget* parent) : TfrmDlgGeneric(parent) {
+    setObjectName("frmDlgStatus");
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setFixedSize(376, 147);
+
+    pnlTopo = new QFrame(this);
+    pnlTopo->setObjectName("pnlTopo");
+    pnlTopo->setGeometry(0, 0, 376, 34);
+    pnlTopo->setFrameShape(QFrame::Panel);
+    pnlTopo->setFrameShadow(QFrame::Sunken);
+    pnlTopo->setAutoFillBackground(true);
+    QPalette top = pnlTopo->palette();
+    top.setColor(QPalette::Window, QColor(106, 175, 232));
+    pnlTopo->setPalette(top);
+    lblTitulo = new TqvLabel(QString::fromUtf8("Brevanto 12.0 - Sistema de Automação Comercial"), pnlTopo);
+    lblTitulo->setObjectName("lblTitulo");
+    QFont f("Tahoma");
+    f.setPointSize(9);
+    f.setBold(true);
+    lblTitulo->setFont(f);
+    lblTitulo->SetTransparent(true);
+    lblTitulo->SetFontColor(Qt::white);
+    lblTitulo->SetShadowDepth(1);
+    lblTitulo->SetShadowColor(QColor(43, 57, 83));
+    lblTitulo->move(8, (34 - lblTitulo->height()) / 2);
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(4, 36, 368, 84);
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setWordWrap(true);
+
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(0, 120, 376, 2);
+
+    pbStatus = new QProgressBar(this);
+    pbStatus->setObjectName("pbStatus");
+    pbStatus->setGeometry(4, 125, 365, 17);
+    pbStatus->setRange(0, 100);
+    pbStatus->setValue(0);
+    pbStatus->hide();
+
+    btnCancelar = new TqvButton("Interromper", this);
+    btnCancelar->setObjectName("btnCancelar");
+    btnCancelar->setGeometry(376 - 4 - 75, 147 - 25 - 1, 75, 25);
+    btnCancelar->hide();
+    btnCancelar->OnClick = [this](TqvButton&) {
+        if (onCancel_) onCancel_(*this);
+    };
+}
+
+TfrmDlgStatus::~TfrmDlgStatus() = default;
+
+TfrmDlgStatus* TfrmDlgStatus::Exibir(const std::string& mensagem, bool mostrarProgresso, int maximo,
+                                     ui::StatusCancelHandler onCancel) {
+    auto window = std::make_unique<TfrmDlgStatus>();
+    TfrmDlgStatus* w = window.get();
+    OpenWindows().push_back(std::move(window));
+    w->onCancel_ = std::move(onCancel);
+    if (w->onCancel_) {
+        w->btnCancelar->show();
+        w->pbStatus->setFixedWidth(290);
+        w->pbStatus->setMaximum(maximo);
+    }
+    if (mostrarProgresso) w->pbStatus->show();
+    w->SetMensagem(mensagem);
+    w->show();
+    w->repaint();
+    return w;
+}
+
+void TfrmDlgStatus::Fechar(TfrmDlgStatus* window) {
+    if (!window) return;
+    window->hide();
+    auto& open = OpenWindows();
+    open.erase(std::remove_if(open.begin(), open.end(), [window](const auto& w) { return w.get() == window; }),
+               open.end());
+}
+
+void TfrmDlgStatus::Instalar() { ui::SetStatusWindowProvider(std::make_shared<Provider>()); }
+
+void TfrmDlgStatus::SetMensagem(const std::string& text) {
+    Label1->setText(QString::fromStdString(text));
+    Label1->repaint();
+}
+
+}  // namespace forms

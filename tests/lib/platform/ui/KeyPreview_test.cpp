@@ -1,0 +1,81 @@
+#include "ui/KeyPreview.h"
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "support/ui/QtTestApp.h"
+
+namespace {
+
+class KeyPreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::test::EnsureApplication();
+        auto* layout = new QVBoxLayout(&form);
+        edit = new QLineEdit(&form);
+        memo = new QPlainTextEdit(&form);
+        layout->addWidget(edit);
+        layout->addWidget(memo);
+        ASSERT_TRUE(ui::test::ShowActive(form));
+    }
+    QWidget form;
+    QLineEdit* edit = nullptr;
+    QPlainTextEdit* memo = nullptr;
+};
+
+TEST_F(KeyPreviewTest, CtrlEnterPressesOkWhicheverControlHasTheFocus) {
+    int pressed = 0;
+    ui::InstallCtrlEnterOk(&form, [&] { ++pressed; });
+    struct Case {
+        QWidget* target;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    } cases[] = {
+        {edit, Qt::Key_Return, Qt::ControlModifier},
+        {memo, Qt::Key_Return, Qt::ControlModifier},
+        {memo, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier},
+    };
+    for (const auto& c : cases) {
+        c.target->setFocus();
+        QTest::keyClick(c.target, c.key, c.mods);
+    }
+    EXPECT_EQ(pressed, 3);
+    EXPECT_EQ(memo->toPlainText(), "");   // the memo never saw the keys
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_Return);   // plain Enter stays with the memo
+    EXPECT_EQ(pressed, 3);
+    EXPECT_EQ(memo->blockCount(), 2);
+}
+
+TEST_F(KeyPreviewTest, TheFormSeesEachKeyOnceBeforeTheControl) {
+    std::vector<int> keys;
+    ui::InstallKeyPreview(&form, [&](QKeyEvent& key) {
+        keys.push_back(key.key());
+        return key.key() == Qt::Key_X;   // consumes X
+    });
+    edit->setFocus();
+    QTest::keyClicks(edit, "axb");
+    EXPECT_EQ(edit->text(), "ab");
+    QTest::keyClick(edit, Qt::Key_Return);   // ignored by the line edit, travels to its parents
+    EXPECT_EQ(keys, (std::vector<int>{Qt::Key_A, Qt::Key_X, Qt::Key_B, Qt::Key_Return}));
+}
+
+TEST_F(KeyPreviewTest, KeysOfOtherWindowsAreNotSeen) {
+    int seen = 0;
+    ui::InstallKeyPreview(&form, [&](QKeyEvent&) {
+        ++seen;
+        return false;
+    });
+    QLineEdit other;
+    ASSERT_TRUE(ui::test::ShowActive(other));
+    QTest::keyClicks(&other, "abc");
+    EXPECT_EQ(seen, 0);
+    EXPECT_EQ(other.text(), "abc");
+}
+
+}  // namespace

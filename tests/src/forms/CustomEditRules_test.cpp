@@ -1,0 +1,180 @@
+#include "CustomEditRules.h"
+
+#include <gtest/gtest.h>
+
+#include "rtl/CodePage.h"
+
+namespace {
+
+using forms::TqvEditRules;
+using forms::TqvEditSettings;
+
+TqvEditSettings Settings(forms::TEditType style, int places = 0, bool symbol = true) {
+    TqvEditSettings s;
+    s.editStyle = style;
+    s.decimalPlaces = places;
+    s.displaySymbol = symbol;
+    return s;
+}
+
+TEST(TqvEditRules, ParseNumberReadsEveryDisplayForm) {
+    struct Case {
+        const char* text;
+        forms::TEditType style;
+        long double value;
+    } cases[] = {
+        {"R$ 1.234,56", forms::esCurrency, 1234.56L},
+        {"-R$ 1,00", forms::esCurrency, -1.0L},
+        {"15,00%", forms::esPercentage, 15.0L},
+        {"12,5", forms::esInteger, 12},
+        {"1,2,3", forms::esFloat, 1.2L},
+        {"(15)", forms::esInteger, -15},
+        {"1-5", forms::esInteger, -15},
+        {"(15", forms::esInteger, 15},
+        {"", forms::esFloat, 0},
+        {"-", forms::esFloat, 0},
+        {"abc", forms::esFloat, 0},
+        {",", forms::esFloat, 0},
+        {"000042", forms::esInteger, 42},
+        {"  7 ", forms::esFloat, 7},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(static_cast<double>(TqvEditRules::ParseNumber(c.text, c.style)), static_cast<double>(c.value),
+                    1e-9)
+            << c.text;
+}
+
+TEST(TqvEditRules, TypedAccessors) {
+    EXPECT_NEAR(static_cast<double>(TqvEditRules::AsFloat("15,00%", forms::esPercentage)), 0.15, 1e-12);
+    EXPECT_EQ(TqvEditRules::AsInteger("-2,9", forms::esFloat), -2);
+    EXPECT_EQ(TqvEditRules::AsInteger("2,9", forms::esFloat), 2);
+    EXPECT_TRUE(TqvEditRules::IsEmpty("   "));
+    EXPECT_FALSE(TqvEditRules::IsEmpty(" 0 "));
+    EXPECT_EQ(TqvEditRules::FloatText(2.5, 2), "2,5");
+    EXPECT_EQ(TqvEditRules::FloatText(1.999, 2), "2");
+    EXPECT_EQ(TqvEditRules::FloatText(1234567.125, 2), "1234567,13");
+    EXPECT_EQ(TqvEditRules::FloatText(2.5, 0), "3");
+}
+
+TEST(TqvEditRules, EditAndDisplayForms) {
+    struct Case {
+        const char* text;
+        TqvEditSettings settings;
+        const char* edit;
+        const char* display;
+    } cases[] = {
+        {"", Settings(forms::esInteger), "0", "0"},
+        {"", Settings(forms::esFloat, 2), "0", "0"},
+        {"", Settings(forms::esCurrency, 2), "0,00", "R$ 0,00"},
+        {"", Settings(forms::esPercentage, 2), "0,00", "0,00%"},
+        {"42", Settings(forms::esInteger, 6), "42", "000042"},
+        {"000042", Settings(forms::esInteger, 6), "42", "000042"},
+        {"1234,5", Settings(forms::esCurrency, 2, false), "1234,50", "1.234,50"},
+        {"1234,5", Settings(forms::esCurrency, 2, true), "1234,50", "R$ 1.234,50"},
+        {"-1234,5", Settings(forms::esCurrency, 2, true), "-1234,50", "-R$ 1.234,50"},
+        {"15,00%", Settings(forms::esPercentage, 2, true), "15,00", "15,00%"},
+        {"15", Settings(forms::esPercentage, 1, false), "15,0", "15,0"},
+        {"2,5", Settings(forms::esFloat, 2), "2,5", "2,5"},
+        {"1234567,891", Settings(forms::esFloat, 2), "1234567,891", "1234567,89"},
+        {"abc", Settings(forms::esGeneral), "abc", "abc"},
+        {"789123", Settings(forms::esBarCode), "789123", "789123"},
+        {"1/3/2024", Settings(forms::esDateTime), "1/3/2024", "01/03/2024"},
+        {"31/02", Settings(forms::esDateTime), "31/02", "31/02"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TqvEditRules::EditText(c.text, c.settings), c.edit) << c.text;
+        EXPECT_EQ(TqvEditRules::DisplayText(c.text, c.settings), c.display) << c.text;
+    }
+    TqvEditSettings dmy = Settings(forms::esDateTime);
+    dmy.dateFormat = "d/M/yyyy";
+    EXPECT_EQ(TqvEditRules::DisplayText("01/03/2024", dmy), "1/3/2024");
+}
+
+struct KeyCase {
+    const char* name;
+    TqvEditSettings settings;
+    const char* text;
+    int selStart;
+    int selLength;
+    char32_t key;
+    char32_t expected;
+};
+
+class FilterKeyTest : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(FilterKeyTest, LetsThroughOnlyWhatFits) {
+    const KeyCase& c = GetParam();
+    auto r = TqvEditRules::FilterKey(c.key, rtl::Utf8ToU32(c.text), c.selStart, c.selLength, c.settings);
+    EXPECT_EQ(r.key, c.expected) << c.name;
+}
+
+TqvEditSettings General(unsigned options, const char* accept = "") {
+    TqvEditSettings s;
+    s.options = options;
+    s.acceptChars = accept;
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FilterKeyTest,
+    ::testing::Values(
+        KeyCase{"float: full stop types a comma", Settings(forms::esFloat, 2), "12", 2, 0, U'.', U','},
+        KeyCase{"float: digit", Settings(forms::esFloat, 2), "12", 2, 0, U'5', U'5'},
+        KeyCase{"float: letter refused", Settings(forms::esFloat, 2), "12", 2, 0, U'a', 0},
+        KeyCase{"float: third decimal refused", Settings(forms::esFloat, 2), "12,50", 5, 0, U'3', 0},
+        KeyCase{"float: digit before the comma", Settings(forms::esFloat, 2), "12,50", 0, 0, U'3', U'3'},
+        KeyCase{"float: replacing a selected decimal", Settings(forms::esFloat, 2), "12,50", 4, 1, U'7', U'7'},
+        KeyCase{"float: backspace always", Settings(forms::esFloat, 2), "12,50", 5, 0, 8, 8},
+        KeyCase{"float: second comma refused", Settings(forms::esFloat, 2), "12,50", 2, 0, U',', 0},
+        KeyCase{"float: enter discarded", Settings(forms::esFloat, 2), "1", 1, 0, 13, 0},
+        KeyCase{"float: paste discarded", Settings(forms::esFloat, 2), "1", 1, 0, 22, 0},
+        KeyCase{"integer: minus", Settings(forms::esInteger), "", 0, 0, U'-', U'-'},
+        KeyCase{"integer: parentheses", Settings(forms::esInteger), "", 0, 0, U'(', U'('},
+        KeyCase{"integer: comma refused", Settings(forms::esInteger), "1", 1, 0, U',', 0},
+        KeyCase{"integer: full stop refused", Settings(forms::esInteger), "1", 1, 0, U'.', 0},
+        KeyCase{"currency: R", Settings(forms::esCurrency, 2), "", 0, 0, U'R', U'R'},
+        KeyCase{"currency: $ refused", Settings(forms::esCurrency, 2), "R", 1, 0, U'$', 0},
+        KeyCase{"percentage: %", Settings(forms::esPercentage, 2), "15", 2, 0, U'%', U'%'},
+        KeyCase{"barcode: digit", Settings(forms::esBarCode), "789", 3, 0, U'1', U'1'},
+        KeyCase{"barcode: enter discarded", Settings(forms::esBarCode), "789", 3, 0, 13, 0},
+        KeyCase{"barcode: letter refused", Settings(forms::esBarCode), "789", 3, 0, U'X', 0},
+        KeyCase{"date: digit", Settings(forms::esDateTime), "1", 1, 0, U'5', U'5'},
+        KeyCase{"date: separator", Settings(forms::esDateTime), "1", 1, 0, U'/', U'/'},
+        KeyCase{"date: time separator", Settings(forms::esDateTime), "1", 1, 0, U':', U':'},
+        KeyCase{"date: letter refused", Settings(forms::esDateTime), "1", 1, 0, U'a', 0},
+        KeyCase{"date: control keys pass", Settings(forms::esDateTime), "1", 1, 0, 22, 22},
+        KeyCase{"general: all by default", General(forms::foAlpha | forms::foNumeric | forms::foChar), "", 0, 0,
+                U'#', U'#'},
+        KeyCase{"general: no digits", General(forms::foAlpha | forms::foChar), "", 0, 0, U'7', 0},
+        KeyCase{"general: no letters", General(forms::foNumeric | forms::foChar), "", 0, 0, U'ç', 0},
+        KeyCase{"general: blank is a letter", General(forms::foNumeric | forms::foChar), "", 0, 0, U' ', 0},
+        KeyCase{"general: no other characters", General(forms::foAlpha | forms::foNumeric), "", 0, 0, U'-', 0},
+        KeyCase{"general: control keys pass", General(forms::foAlpha | forms::foNumeric), "", 0, 0, 8, 8},
+        KeyCase{"general: accepted characters", General(forms::foNumeric, "-/"), "", 0, 0, U'-', U'-'},
+        KeyCase{"general: accented letter", General(forms::foAlpha), "", 0, 0, U'Ã', U'Ã'}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return "case" + std::to_string(info.index); });
+
+TEST(TqvEditRules, ASecondDecimalSeparatorJumpsToTheDecimals) {
+    auto r = TqvEditRules::FilterKey(U',', U"12,50", 1, 0, Settings(forms::esFloat, 2));
+    EXPECT_EQ(r.key, 0u);
+    EXPECT_TRUE(r.moveSelection);
+    EXPECT_EQ(r.selStart, 3);
+    EXPECT_EQ(r.selLength, 2);
+    auto stop = TqvEditRules::FilterKey(U'.', U"1,5", 0, 0, Settings(forms::esCurrency, 2));
+    EXPECT_TRUE(stop.moveSelection);
+    EXPECT_EQ(stop.selStart, 2);
+    EXPECT_EQ(stop.selLength, 1);
+}
+
+TEST(TqvEditRules, TextOnExit) {
+    rtl::TDateTime march = rtl::EncodeDate(2024, 3, 20);
+    TqvEditSettings date = Settings(forms::esDateTime);
+    EXPECT_EQ(TqvEditRules::TextOnExit("15", date, march), "15/3");
+    EXPECT_EQ(TqvEditRules::TextOnExit("15/4", date, march), "15/4");
+    EXPECT_EQ(TqvEditRules::TextOnExit("", date, march), "");
+    TqvEditSettings name = General(forms::kDefaultFilterOptions | forms::foCaptalizeFirst);
+    EXPECT_EQ(TqvEditRules::TextOnExit("maria da silva", name, march), "Maria da Silva");
+    EXPECT_EQ(TqvEditRules::TextOnExit("maria", General(forms::kDefaultFilterOptions), march), "maria");
+}
+
+}  // namespace

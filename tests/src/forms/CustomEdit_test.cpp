@@ -1,0 +1,258 @@
+#include "CustomEdit.h"
+
+#include <gtest/gtest.h>
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "rtl/DateTime.h"
+#include "rtl/Exceptions.h"
+#include "support/ui/QtTestApp.h"
+#include "support/ui/ScriptedDialogService.h"
+
+namespace {
+
+using forms::TqvEdit;
+
+class CustomEditTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::test::EnsureApplication();
+        rtl::SetClock([] { return rtl::EncodeDateTime(2024, 3, 20, 10, 0, 0, 0); });
+        auto* layout = new QVBoxLayout(&window);
+        edit = new TqvEdit(&window);
+        other = new TqvEdit(&window);
+        layout->addWidget(edit);
+        layout->addWidget(other);
+        ASSERT_TRUE(ui::test::ShowActive(window));
+        other->setFocus();
+    }
+    void TearDown() override { rtl::SetClock({}); }
+
+    void Enter() { edit->setFocus(); }
+    void Leave() { other->setFocus(); }
+
+    QWidget window;
+    TqvEdit* edit = nullptr;
+    TqvEdit* other = nullptr;
+};
+
+TEST_F(CustomEditTest, SettingsWriteTheDisplayFormOfZeroAndAnEmptyEditStaysEmptyOnExit) {
+    struct Case {
+        forms::TEditType style;
+        int places;
+        const char* shown;
+    } cases[] = {{forms::esInteger, 0, "0"},
+                 {forms::esFloat, 2, "0"},
+                 {forms::esCurrency, 0, "R$ 0,00"},
+                 {forms::esPercentage, 2, "0,00%"}};
+    for (const auto& c : cases) {
+        TqvEdit e(&window);
+        e.SetDecimalPlaces(c.places);
+        e.SetEditStyle(c.style);
+        EXPECT_EQ(e.Text(), c.shown) << c.style;
+    }
+    edit->SetEditStyle(forms::esFloat);
+    edit->SetText("");
+    Enter();
+    EXPECT_EQ(edit->Text(), "0");   // the edit form of the empty value
+    edit->SetText("");
+    Leave();
+    EXPECT_EQ(edit->Text(), "");
+}
+
+TEST_F(CustomEditTest, FloatAndCurrencyAlignRightAndCurrencyTakesTwoPlaces) {
+    edit->SetEditStyle(forms::esCurrency);
+    EXPECT_TRUE(edit->alignment() & Qt::AlignRight);
+    EXPECT_EQ(edit->DecimalPlaces(), 2);
+}
+
+TEST_F(CustomEditTest, IntegerShowsZeroFilledOnlyWhenNotFocused) {
+    edit->SetEditStyle(forms::esInteger);
+    edit->SetDecimalPlaces(6);
+    edit->SetAsInteger(42);
+    EXPECT_EQ(edit->Text(), "000042");
+    Enter();
+    EXPECT_EQ(edit->Text(), "42");
+    EXPECT_EQ(edit->selectedText(), "42");
+    EXPECT_EQ(edit->GetAsInteger(), 42);
+    Leave();
+    EXPECT_EQ(edit->Text(), "000042");
+}
+
+TEST_F(CustomEditTest, CurrencyWithoutSymbol) {
+    edit->SetEditStyle(forms::esCurrency);
+    edit->SetDisplaySymbol(false);
+    edit->SetAsFloat(1234.5);
+    EXPECT_EQ(edit->Text(), "1.234,50");
+    Enter();
+    EXPECT_EQ(edit->Text(), "1234,50");
+    EXPECT_DOUBLE_EQ(edit->GetAsFloat(), 1234.5);
+}
+
+TEST_F(CustomEditTest, SetAsFloatRoundsToThePlacesAndDropsTrailingZeros) {
+    edit->SetEditStyle(forms::esFloat);
+    edit->SetDecimalPlaces(2);
+    edit->SetAsFloat(2.5);
+    EXPECT_EQ(edit->Text(), "2,5");
+    edit->SetAsFloat(1.999);
+    EXPECT_EQ(edit->Text(), "2");
+    edit->SetText("-2,9");
+    EXPECT_EQ(edit->GetAsInteger(), -2);
+}
+
+TEST_F(CustomEditTest, PercentageHoldsTheFraction) {
+    edit->SetEditStyle(forms::esPercentage);
+    edit->SetDecimalPlaces(2);
+    edit->SetAsFloat(0.15);
+    EXPECT_EQ(edit->Text(), "15,00%");
+    EXPECT_DOUBLE_EQ(edit->GetAsFloat(), 0.15);
+}
+
+TEST_F(CustomEditTest, TypingIntoAFloatEdit) {
+    edit->SetEditStyle(forms::esFloat);
+    edit->SetDecimalPlaces(2);
+    edit->SetText("");
+    Enter();
+    edit->selectAll();
+    QTest::keyClicks(edit, "12.503");
+    EXPECT_EQ(edit->Text(), "12,50");   // "." typed a comma; the third decimal was refused
+    edit->setCursorPosition(1);
+    QTest::keyClick(edit, Qt::Key_Comma);
+    EXPECT_EQ(edit->Text(), "12,50");
+    EXPECT_EQ(edit->selectedText(), "50");
+    QTest::keyClicks(edit, "7");
+    EXPECT_EQ(edit->Text(), "12,7");
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit->Text(), "12,");
+}
+
+TEST_F(CustomEditTest, IntegerAndBarcodeEditsTakeDigitsMinusParenthesesAndBackspace) {
+    for (auto style : {forms::esInteger, forms::esBarCode}) {
+        edit->SetEditStyle(style);
+        edit->SetText("");
+        Enter();
+        QTest::keyClicks(edit, "(1a5,.)x");
+        EXPECT_EQ(edit->Text(), "(15)") << style;
+        EXPECT_EQ(edit->GetAsInteger(), -15);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        EXPECT_EQ(edit->Text(), "(15");
+        Leave();
+    }
+}
+
+TEST_F(CustomEditTest, BarcodeNeverPassesEnterToItsKeyPressEvent) {
+    edit->SetEditStyle(forms::esBarCode);
+    std::vector<char32_t> seen;
+    edit->OnKeyPress = [&](forms::TqvCustomEdit&, char32_t& key) { seen.push_back(key); };
+    Enter();
+    QTest::keyClick(edit, Qt::Key_7);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(seen, (std::vector<char32_t>{U'7', 0}));
+    edit->SetEditStyle(forms::esGeneral);
+    seen.clear();
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(seen, std::vector<char32_t>{13});
+    EXPECT_EQ(edit->Text(), "7");   // the edit never takes a line break
+}
+
+TEST_F(CustomEditTest, KeyPressHandlerCanChangeTheCharacter) {
+    edit->OnKeyPress = [](forms::TqvCustomEdit&, char32_t& key) {
+        if (key >= U'a' && key <= U'z') key -= 32;
+    };
+    Enter();
+    QTest::keyClicks(edit, "ab1");
+    EXPECT_EQ(edit->Text(), "AB1");
+}
+
+TEST_F(CustomEditTest, GeneralOptionsFilterTypedCharacters) {
+    edit->SetOptions(forms::foNumeric);
+    edit->SetAcceptChars("-");
+    Enter();
+    QTest::keyClicks(edit, "a1-b2.");
+    EXPECT_EQ(edit->Text(), "1-2");
+}
+
+TEST_F(CustomEditTest, NamesAreCapitalisedOnExit) {
+    edit->SetOptions(forms::kDefaultFilterOptions | forms::foCaptalizeFirst);
+    Enter();
+    QTest::keyClicks(edit, "maria da silva");
+    Leave();
+    EXPECT_EQ(edit->Text(), "Maria da Silva");
+}
+
+TEST_F(CustomEditTest, ADateLeftWithADayBecomesAFullDate) {
+    edit->SetEditStyle(forms::esDateTime);
+    Enter();
+    QTest::keyClicks(edit, "7");
+    Leave();
+    EXPECT_EQ(edit->Text(), "07/03/2024");
+    EXPECT_DOUBLE_EQ(edit->GetAsDateTime(), rtl::EncodeDate(2024, 3, 7));
+    Enter();
+    edit->SetText("31/02");
+    Leave();
+    EXPECT_EQ(edit->Text(), "31/02");
+    EXPECT_THROW(edit->GetAsDateTime(), rtl::EConvertError);
+}
+
+TEST_F(CustomEditTest, AnExitErrorOnAnInvalidDateShowsDataInvalidaAndKeepsTheFocus) {
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
+    edit->SetEditStyle(forms::esDateTime);
+    edit->OnExit = [](forms::TqvCustomEdit& e) { e.GetAsDateTime(); };
+    Enter();
+    edit->SetText("31/02");
+    Leave();
+    EXPECT_TRUE(edit->hasFocus());
+}
+
+TEST_F(CustomEditTest, AnyOtherExitErrorGoesToTheApplicationHandlerAndKeepsTheFocus) {
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectExceptionBox("CPF inválido");
+    edit->OnExit = [](forms::TqvCustomEdit&) { throw rtl::Exception("CPF inválido"); };
+    Enter();
+    Leave();
+    EXPECT_TRUE(edit->hasFocus());
+    edit->OnExit = nullptr;
+    Leave();
+    EXPECT_TRUE(other->hasFocus());
+}
+
+TEST_F(CustomEditTest, EnterAndExitEventsRunInOrder) {
+    std::vector<std::string> log;
+    edit->OnEnter = [&](forms::TqvCustomEdit&) { log.push_back("enter"); };
+    edit->OnExit = [&](forms::TqvCustomEdit&) { log.push_back("exit"); };
+    edit->OnChange = [&](forms::TqvCustomEdit&) { log.push_back("change"); };
+    Enter();
+    QTest::keyClicks(edit, "x");
+    Leave();
+    EXPECT_EQ(log, (std::vector<std::string>{"enter", "change", "exit"}));
+}
+
+TEST_F(CustomEditTest, CtrlEnterIsLeftToTheForm) {
+    Enter();
+    QTest::keyClicks(edit, "ab");
+    QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(edit->Text(), "ab");
+}
+
+TEST_F(CustomEditTest, EditsOfAGroupShareTheirLook) {
+    edit->SetGroupIndex(3);
+    other->SetGroupIndex(3);
+    TqvEdit outsider(&window);
+    QFont f = edit->font();
+    f.setPointSize(f.pointSize() + 5);
+    edit->setFont(f);
+    EXPECT_EQ(other->font(), f);
+    EXPECT_NE(outsider.font(), f);
+}
+
+TEST_F(CustomEditTest, NumEditIsAFloatEditWithTwoDecimals) {
+    forms::TNumEdit num(&window);
+    EXPECT_EQ(num.EditStyle(), forms::esFloat);
+    EXPECT_EQ(num.Decimals(), 2);
+    num.SetAsFloat(3.14159);
+    EXPECT_EQ(num.Text(), "3,14");
+}
+
+}  // namespace

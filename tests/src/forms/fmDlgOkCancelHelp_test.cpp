@@ -1,0 +1,167 @@
+#include "fmDlgOkCancelHelp.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include "CustomEdit.h"
+#include "fmDlgOkCancelHelpApp.h"
+#include "fmDlgStatus.h"
+#include "qvButton.h"
+#include "qvCtrls.h"
+#include "support/ui/QtTestApp.h"
+#include "support/ui/ScriptedDialogService.h"
+#include "ui/StatusWindow.h"
+
+namespace {
+
+using forms::TfrmDlgOkCancelHelp;
+
+class OkCancelHelpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto* layout = new QVBoxLayout(dlg.pnlConteudo);
+        code = new forms::TqvEdit(dlg.pnlConteudo);
+        name = new forms::TqvEdit(dlg.pnlConteudo);
+        memo = new QPlainTextEdit(dlg.pnlConteudo);
+        layout->addWidget(code);
+        layout->addWidget(name);
+        layout->addWidget(memo);
+        ASSERT_TRUE(ui::test::ShowActive(dlg));
+        code->setFocus();
+    }
+    void TearDown() override { forms::TfrmDlgGeneric::SetTabEnterSource({}); }
+    TfrmDlgOkCancelHelp dlg;
+    forms::TqvEdit* code = nullptr;
+    forms::TqvEdit* name = nullptr;
+    QPlainTextEdit* memo = nullptr;
+};
+
+TEST_F(OkCancelHelpTest, HasItsThreeButtons) {
+    EXPECT_EQ(dlg.btnOk->Caption(), "Ok");
+    EXPECT_EQ(dlg.btnCancela->Caption(), "Cancela");
+    EXPECT_EQ(dlg.btnAjuda->Caption(), "Ajuda");
+    EXPECT_EQ(dlg.btnOk->ModalResult(), ui::mrOk);
+    EXPECT_TRUE(dlg.btnCancela->Cancel());
+    EXPECT_EQ(dlg.btnAjuda->ModalResult(), ui::mrNone);
+    EXPECT_TRUE(dlg.KeyPreview());
+    dlg.btnAjuda->Click();
+    EXPECT_TRUE(dlg.isVisible());
+}
+
+TEST_F(OkCancelHelpTest, CtrlEnterPressesOkWhicheverControlHasTheFocus) {
+    for (QWidget* w : std::initializer_list<QWidget*>{code, memo, dlg.btnCancela}) {
+        ASSERT_TRUE(ui::test::ShowActive(dlg));
+        w->setFocus();
+        int exits = 0;
+        code->OnExit = [&](forms::TqvCustomEdit&) { ++exits; };
+        QTest::keyClick(w, Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_FALSE(dlg.isVisible()) << w->metaObject()->className();
+        EXPECT_EQ(dlg.result(), ui::mrOk);
+        EXPECT_EQ(exits, 0);   // the focus does not move
+        EXPECT_EQ(memo->toPlainText(), "");
+        dlg.setResult(ui::mrNone);
+    }
+}
+
+TEST_F(OkCancelHelpTest, AValidatingOkKeepsTheDialogOpenUntilTheInputIsValid) {
+    dlg.btnOk->SetModalResult(ui::mrNone);
+    dlg.btnOk->OnClick = [&](forms::TqvButton&) {
+        if (!code->IsEmpty()) dlg.SetModalResult(ui::mrOk);
+    };
+    QTest::keyClick(code, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(dlg.isVisible());
+    QTest::keyClicks(code, "12");
+    QTest::keyClick(code, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), ui::mrOk);
+}
+
+TEST_F(OkCancelHelpTest, EscapeCancels) {
+    QTest::keyClick(code, Qt::Key_Escape);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), ui::mrCancel);
+}
+
+TEST_F(OkCancelHelpTest, EnterMovesOnOnlyWithTabEnter) {
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_TRUE(code->hasFocus());   // no default button: nothing happens
+    forms::TfrmDlgGeneric::SetTabEnterSource([] { return true; });
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_TRUE(name->hasFocus());
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_TRUE(memo->hasFocus());   // a memo keeps its Enter
+    EXPECT_EQ(memo->blockCount(), 2);
+}
+
+TEST_F(OkCancelHelpTest, WithoutTabEnterEnterPressesTheDefaultButton) {
+    dlg.btnOk->SetDefault(true);
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), ui::mrOk);
+}
+
+TEST(TfrmDlgOkCancelHelpApp, TheBannerShowsTheProductAndTheProgramsVersion) {
+    forms::TfrmDlgOkCancelHelpApp dlg;
+    ASSERT_TRUE(ui::test::ShowActive(dlg));
+    EXPECT_TRUE(dlg.lblProductName->Caption().startsWith("Brevanto    "));
+    EXPECT_EQ(dlg.lblProductName->Caption(), "Brevanto    0.0.0.0");   // the test program has no version
+    EXPECT_EQ(dlg.lblAppDescription->Caption(), "Sistema de Controle para empresas comerciais");
+    EXPECT_EQ(dlg.shpMain->height(), 42);
+    EXPECT_EQ(dlg.shpMain->palette().color(QPalette::Window), QColor(87, 108, 147));
+    EXPECT_EQ(dlg.lblProductName->pos(), QPoint(45, 2));
+    EXPECT_EQ(dlg.imgAppIcon->pos(), QPoint(7, 6));
+}
+
+TEST(TfrmDlgStatus, ShowsTheMessageWithoutProgressOrButtonByDefault) {
+    forms::TfrmDlgStatus* w = forms::TfrmDlgStatus::Exibir(
+        "Aguarde... Localizando o próximo código disponível no cadastro de produtos", true);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->isModal());
+    EXPECT_EQ(w->size(), QSize(376, 147));
+    EXPECT_EQ(w->Label1->text(),
+              QString::fromUtf8("Aguarde... Localizando o próximo código disponível no cadastro de produtos"));
+    EXPECT_EQ(w->lblTitulo->Caption(), QString::fromUtf8("Brevanto 12.0 - Sistema de Automação Comercial"));
+    EXPECT_TRUE(w->pbStatus->isVisible());
+    EXPECT_EQ(w->pbStatus->maximum(), 100);
+    EXPECT_FALSE(w->btnCancelar->isVisible());
+    w->SetMensagem("Passo 2");
+    EXPECT_EQ(w->Label1->text(), "Passo 2");
+    forms::TfrmDlgStatus::Fechar(w);
+    forms::TfrmDlgStatus::Fechar(nullptr);
+}
+
+TEST(TfrmDlgStatus, InterromperCallsTheCancelHandler) {
+    int calls = 0;
+    forms::TfrmDlgStatus* w = nullptr;
+    w = forms::TfrmDlgStatus::Exibir("Processando", false, 40, [&](ui::IStatusWindow& sender) {
+        EXPECT_EQ(&sender, static_cast<ui::IStatusWindow*>(w));
+        ++calls;
+    });
+    EXPECT_TRUE(w->btnCancelar->isVisible());
+    EXPECT_EQ(w->btnCancelar->Caption(), "Interromper");
+    EXPECT_EQ(w->pbStatus->width(), 290);
+    EXPECT_EQ(w->pbStatus->maximum(), 40);
+    EXPECT_FALSE(w->pbStatus->isVisible());
+    w->btnCancelar->Click();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(w->isVisible());   // the handler decides
+    forms::TfrmDlgStatus::Fechar(w);
+}
+
+TEST(TfrmDlgStatus, IsTheScreensLayersStatusWindowOnceInstalled) {
+    forms::TfrmDlgStatus::Instalar();
+    ui::IStatusWindow* w = ui::ExibirStatus("Aguarde...");
+    auto* form = dynamic_cast<forms::TfrmDlgStatus*>(w);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+    ui::FecharStatus(w);
+    ui::SetStatusWindowProvider(nullptr);
+}
+
+}  // namespace
