@@ -1,22 +1,30 @@
 // Applying 1,000 row updates through the business-object path beside the same
 // prepared statement run bare, in the same run, on the same rows.
-//   Apply_BareApi         the floor: the Firebird OO API, one prepared UPDATE, 1,000 executes
-//   Apply_BareApiCounted  the same, also reading each execute's affected-row count (one more
-//                         round trip to the server, which every checked write needs)
-//   Apply_Statement       db::Statement, prepared once, 1,000 executes
-//   Apply_BizObjUpdateSQL a TDataSetBizObj: Edit / set / Post per row; each post applies the
-//                         cached update at once through the update object (IBUpdateSQL1)
-//   Apply_BizObjUpdater   the same module written by TTableDataUpdater.UpdateRecord from its
+//
+// Paths (each one round = the 1,000 rows updated once, then a full commit outside the timing):
+//   bare OO API           the floor: the Firebird OO API, one prepared UPDATE, 1,000 executes
+//   bare OO API + count   the same, also reading each execute's affected-row count (one more
+//                         round trip, which every write checked for "exactly one row" needs)
+//   db::Statement         the database layer's statement, prepared once
+//   bizobj update object  a TDataSetBizObj: Edit / set / Post (Gravar) per row; each post applies
+//                         the cached update at once through its update object
+//   bizobj table updater  the same module written by TTableDataUpdater.UpdateRecord from its
 //                         update-record hook (statement built per row, guarded by old values)
-// Each iteration updates the 1,000 rows once and is committed outside the timing.
-// The summary at the end prints each figure per 1,000 rows beside the floor.
+//
+// The machine is shared and noisy, so the paths run interleaved: every benchmark
+// iteration runs one round of each path in turn, and the summary prints each
+// path's median round beside the floor's median. A full commit ends every round
+// (a retained context would keep every old record version alive and slow each
+// later round) and a full read collects the old versions before the next round,
+// so no path pays for another's garbage.
 #include <benchmark/benchmark.h>
 #include <firebird/Interface.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +40,10 @@ namespace {
 constexpr int kRows = 1000;
 const char* const kUpdateSql = "update B_BIZ set NOME = :NOME, VAL = :VAL where ID = :OLD_ID";
 const char* const kBareSql = "update B_BIZ set NOME = ?, VAL = ? where ID = ?";
+
+using Clock = std::chrono::steady_clock;
+
+std::string Nome(int round, int i) { return "R" + std::to_string(round) + " linha " + std::to_string(i); }
 
 struct Fixture {
     std::unique_ptr<testsupport::TestDatabase> file;
@@ -63,120 +75,116 @@ Fixture& fixture() {
     return f;
 }
 
-// Reads every row in a transaction of its own, so that the record versions left
-// by the previous benchmark are collected before the next one is timed.
-void Varrer() {
-    auto d = fixture().file->Connect();
-    db::Transaction tx(*d, {"read_committed", "rec_version", "nowait"});
-    db::Statement st(*d, tx, "select ID, NOME, VAL from B_BIZ");
-    st.Open();
-    while (st.Fetch()) {
+// One way of writing the 1,000 updates.
+struct Path {
+    std::string name;
+    std::function<void(int round)> run;     // timed
+    std::function<void()> commit;           // untimed
+    std::vector<double> ms;
+};
+
+// The bare Firebird OO API on an attachment of its own.
+class BareApi {
+public:
+    explicit BareApi(bool checkRows) : checkRows_(checkRows), st_(master()->getStatus()) {
+        using namespace Firebird;
+        IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(&st_, IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&st_, isc_dpb_user_name, fixture().user.c_str());
+        dpb->insertString(&st_, isc_dpb_password, fixture().password.c_str());
+        dpb->insertString(&st_, isc_dpb_lc_ctype, "ISO8859_1");
+        const std::string name = fixture().file->Name();
+        att_ = master()->getDispatcher()->attachDatabase(&st_, name.c_str(), dpb->getBufferLength(&st_),
+                                                         dpb->getBuffer(&st_));
+        dpb->dispose();
+        Start();
+        stmt_ = att_->prepare(&st_, tra_, 0, kBareSql, SQL_DIALECT_V6, 0);
+        in_ = stmt_->getInputMetadata(&st_);
+        buf_.resize(in_->getMessageLength(&st_));
+        offNome_ = in_->getOffset(&st_, 0);
+        offVal_ = in_->getOffset(&st_, 1);
+        offId_ = in_->getOffset(&st_, 2);
+        for (unsigned i = 0; i < 3; ++i) std::memset(&buf_[in_->getNullOffset(&st_, i)], 0, 2);
+        maxNome_ = in_->getLength(&st_, 0);
     }
-    st.Close();
-    tx.Commit();
-}
-
-// Mean seconds per iteration of each benchmark, for the summary.
-std::map<std::string, double>& results() {
-    static std::map<std::string, double> r;
-    return r;
-}
-
-using Clock = std::chrono::steady_clock;
-
-void Record(benchmark::State& state, const char* name, double total) {
-    if (state.iterations() > 0) results()[name] = total / static_cast<double>(state.iterations());
-    state.SetItemsProcessed(state.iterations() * kRows);
-}
-
-std::string Nome(int round, int i) { return "R" + std::to_string(round) + " linha " + std::to_string(i); }
-
-// checkRows: also ask the server how many rows each execute changed (what the
-// update object must do to refuse a write that changed no row or several).
-void BareApi(benchmark::State& state, bool checkRows, const char* rotulo) {
-    Varrer();
-    using namespace Firebird;
-    IMaster* master = fb_get_master_interface();
-    ThrowStatusWrapper st(master->getStatus());
-    IUtil* util = master->getUtilInterface();
-    IXpbBuilder* dpb = util->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
-    dpb->insertString(&st, isc_dpb_user_name, fixture().user.c_str());
-    dpb->insertString(&st, isc_dpb_password, fixture().password.c_str());
-    dpb->insertString(&st, isc_dpb_lc_ctype, "ISO8859_1");
-    const std::string name = fixture().file->Name();
-    IAttachment* att = master->getDispatcher()->attachDatabase(&st, name.c_str(), dpb->getBufferLength(&st),
-                                                               dpb->getBuffer(&st));
-    dpb->dispose();
-    const unsigned char tpbItems[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version,
-                                      isc_tpb_nowait, isc_tpb_write};
-    ITransaction* tra = att->startTransaction(&st, sizeof tpbItems, tpbItems);
-    IStatement* stmt = att->prepare(&st, tra, 0, kBareSql, SQL_DIALECT_V6, 0);
-    IMessageMetadata* in = stmt->getInputMetadata(&st);
-    std::vector<unsigned char> buf(in->getMessageLength(&st));
-    const unsigned offNome = in->getOffset(&st, 0), offVal = in->getOffset(&st, 1), offId = in->getOffset(&st, 2);
-    for (unsigned i = 0; i < 3; ++i) std::memset(&buf[in->getNullOffset(&st, i)], 0, 2);
-    const unsigned maxNome = in->getLength(&st, 0);
-    int round = 0;
-    double total = 0;
-    for (auto _ : state) {
-        ++round;
-        const auto t0 = Clock::now();
+    ~BareApi() {
+        in_->release();
+        stmt_->free(&st_);
+        tra_->commit(&st_);
+        att_->detach(&st_);
+        st_.dispose();
+    }
+    void Round(int round) {
         for (int i = 0; i < kRows; ++i) {
             const std::string nome = Nome(round, i);
-            const std::uint16_t len = static_cast<std::uint16_t>(std::min<std::size_t>(nome.size(), maxNome));
-            std::memcpy(&buf[offNome], &len, 2);
-            std::memcpy(&buf[offNome + 2], nome.data(), len);
+            const std::uint16_t len = static_cast<std::uint16_t>(std::min<std::size_t>(nome.size(), maxNome_));
+            std::memcpy(&buf_[offNome_], &len, 2);
+            std::memcpy(&buf_[offNome_ + 2], nome.data(), len);
             const std::int64_t val = static_cast<std::int64_t>(round) * 100;
-            std::memcpy(&buf[offVal], &val, 8);
+            std::memcpy(&buf_[offVal_], &val, 8);
             const std::int32_t id = i;
-            std::memcpy(&buf[offId], &id, 4);
-            stmt->execute(&st, tra, in, buf.data(), nullptr, nullptr);
-            if (checkRows && stmt->getAffectedRecords(&st) != 1) state.SkipWithError("row not updated");
+            std::memcpy(&buf_[offId_], &id, 4);
+            stmt_->execute(&st_, tra_, in_, buf_.data(), nullptr, nullptr);
+            if (checkRows_ && stmt_->getAffectedRecords(&st_) != 1) throw std::runtime_error("row not updated");
         }
-        const double dt = std::chrono::duration<double>(Clock::now() - t0).count();
-        total += dt;
-        state.SetIterationTime(dt);
-        tra->commitRetaining(&st);
     }
-    Record(state, rotulo, total);
-    in->release();
-    stmt->free(&st);
-    tra->commit(&st);
-    att->detach(&st);
-    st.dispose();
-}
+    void Commit() {
+        tra_->commit(&st_);
+        Start();
+    }
 
-void Apply_BareApi(benchmark::State& state) { BareApi(state, false, "Apply_BareApi"); }
-void Apply_BareApiCounted(benchmark::State& state) { BareApi(state, true, "Apply_BareApiCounted"); }
+private:
+    static Firebird::IMaster* master() { return Firebird::fb_get_master_interface(); }
+    void Start() {
+        const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait,
+                                     isc_tpb_write};
+        tra_ = att_->startTransaction(&st_, sizeof tpb, tpb);
+    }
 
-void Apply_Statement(benchmark::State& state) {
-    Varrer();
-    auto d = fixture().file->Connect();
-    db::Transaction tx(*d, {"read_committed", "rec_version", "nowait"});
-    db::Statement st(*d, tx, kUpdateSql);
-    st.Prepare();
-    int round = 0;
-    double total = 0;
-    for (auto _ : state) {
-        ++round;
-        const auto t0 = Clock::now();
+    bool checkRows_;
+    Firebird::ThrowStatusWrapper st_;
+    Firebird::IAttachment* att_ = nullptr;
+    Firebird::ITransaction* tra_ = nullptr;
+    Firebird::IStatement* stmt_ = nullptr;
+    Firebird::IMessageMetadata* in_ = nullptr;
+    std::vector<unsigned char> buf_;
+    unsigned offNome_ = 0, offVal_ = 0, offId_ = 0, maxNome_ = 0;
+};
+
+// db::Statement on an attachment of its own.
+class LayerStatement {
+public:
+    LayerStatement()
+        : db_(fixture().file->Connect()), tx_(*db_, {"read_committed", "rec_version", "nowait"}),
+          st_(*db_, tx_, kUpdateSql) {
+        st_.Prepare();
+    }
+    ~LayerStatement() {
+        if (tx_.InTransaction()) tx_.Commit();
+    }
+    void Round(int round) {
+        double worst = 0; int slow = 0;
         for (int i = 0; i < kRows; ++i) {
-            st.SetParam("NOME", rtl::Variant(Nome(round, i)));
-            st.SetParam("VAL", rtl::Variant(rtl::Currency::FromInt(round)));
-            st.SetParam("OLD_ID", rtl::Variant(i));
-            st.Execute();
-            if (st.RowsAffected() != 1) state.SkipWithError("row not updated");
+            const auto t0 = Clock::now();
+            st_.SetParam("NOME", rtl::Variant(Nome(round, i)));
+            st_.SetParam("VAL", rtl::Variant(rtl::Currency::FromInt(round)));
+            st_.SetParam("OLD_ID", rtl::Variant(i));
+            st_.Execute();
+            if (st_.RowsAffected() != 1) throw std::runtime_error("row not updated");
+            const double d = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            worst = std::max(worst, d); if (d > 2) ++slow;
         }
-        const double dt = std::chrono::duration<double>(Clock::now() - t0).count();
-        total += dt;
-        state.SetIterationTime(dt);
-        tx.CommitRetaining();
+        std::fprintf(stderr, "layer round %d worst %.1f ms, %d rows over 2 ms\n", round, worst, slow);
     }
-    tx.Commit();
-    Record(state, "Apply_Statement", total);
-}
+    void Commit() { tx_.Commit(); }
 
-// A business object over B_BIZ, written through its update object or through the table updater.
+private:
+    std::unique_ptr<db::Database> db_;
+    db::Transaction tx_;
+    db::Statement st_;
+};
+
+// A business object over B_BIZ on the process-wide connection, written through
+// its update object or through the table updater.
 class TBenchBizObj : public brevanto::TDataSetBizObj {
 public:
     explicit TBenchBizObj(bool updater) {
@@ -196,48 +204,92 @@ public:
         qryDados.Open();
         return !qryDados.IsEmpty();
     }
+    void Round(int round) {
+        int i = 0;
+        for (First(); NotEof(); Next()) {
+            Edit();
+            FieldByName("NOME").SetAsString(Nome(round, i++));
+            FieldByName("VAL").SetAsCurrency(rtl::Currency::FromInt(round));
+            Gravar();
+        }
+        if (i != kRows) throw std::runtime_error("not every row was visited");
+    }
 };
 
-void RunBizObj(benchmark::State& state, bool updater, const char* name) {
-    Varrer();
+std::vector<Path>& paths() {
+    static std::vector<Path> p;
+    return p;
+}
+
+void Apply_Interleaved(benchmark::State& state) {
     using brevanto::Connection;
     Connection = std::make_unique<brevanto::TConnection>(fixture().user, fixture().password);
     Connection->SetDatabaseName(fixture().file->Name());
     Connection->Conectar();
+    auto commitDefault = [] {
+        Connection->SessaoPadrao()->Commit();
+        Connection->SessaoPadrao()->StartTransaction();
+    };
     {
-        TBenchBizObj m(updater);
-        m.AbrirLista("ID", -1);
-        int round = 0;
-        double total = 0;
-        for (auto _ : state) {
-            ++round;
-            int i = 0;
-            const auto t0 = Clock::now();
-            for (m.First(); m.NotEof(); m.Next()) {
-                m.Edit();
-                m.FieldByName("NOME").SetAsString(Nome(round, i++));
-                m.FieldByName("VAL").SetAsCurrency(rtl::Currency::FromInt(round));
-                m.Gravar();
+        BareApi bare(false), counted(true);
+        LayerStatement layer;
+        TBenchBizObj viaUpdateSql(false), viaUpdater(true);
+        // Each module reopens before its round (untimed): the other paths changed the rows.
+        auto& p = paths();
+        p.clear();
+        p.push_back({"bare OO API", [&](int r) { bare.Round(r); }, [&] { bare.Commit(); }, {}});
+        p.push_back({"bare OO API + count", [&](int r) { counted.Round(r); }, [&] { counted.Commit(); }, {}});
+        p.push_back({"db::Statement", [&](int r) { layer.Round(r); }, [&] { layer.Commit(); }, {}});
+        p.push_back({"bizobj update object", [&](int r) { viaUpdateSql.Round(r); }, commitDefault, {}});
+        p.push_back({"bizobj table updater", [&](int r) { viaUpdater.Round(r); }, commitDefault, {}});
+        // Before every round (untimed): a full read in a transaction of its own,
+        // so the versions the previous round left are collected before the next
+        // path is timed, and the modules reopen (the other paths changed the rows).
+        auto scanDb = fixture().file->Connect();
+        auto reopen = [&](std::size_t k) {
+            db::Transaction tx(*scanDb, {"read_committed", "rec_version", "nowait"});
+            db::Statement scan(*scanDb, tx, "select ID, NOME, VAL from B_BIZ");
+            scan.Open();
+            while (scan.Fetch()) {
             }
-            const double dt = std::chrono::duration<double>(Clock::now() - t0).count();
-            total += dt;
-            state.SetIterationTime(dt);
-            if (i != kRows) state.SkipWithError("not every row was visited");
-            Connection->SessaoPadrao()->CommitRetaining();
+            scan.Close();
+            tx.Commit();
+            if (k == 3) viaUpdateSql.AbrirLista("ID", -1);
+            if (k == 4) viaUpdater.AbrirLista("ID", -1);
+        };
+        int round = 0;
+        // One untimed round of each path: statements prepared, pages cached.
+        for (std::size_t k = 0; k < p.size(); ++k) {
+            reopen(k);
+            p[k].run(++round);
+            p[k].commit();
         }
-        Record(state, name, total);
+        for (auto _ : state) {
+            double total = 0;
+            for (std::size_t k = 0; k < p.size(); ++k) {
+                reopen(k);
+                const auto t0 = Clock::now();
+                p[k].run(++round);
+                const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                p[k].commit();
+                p[k].ms.push_back(ms);
+                total += ms;
+            }
+            state.SetIterationTime(total / 1000.0);
+        }
     }
     Connection.reset();
+    state.SetItemsProcessed(state.iterations() * kRows * static_cast<std::int64_t>(paths().size()));
 }
 
-void Apply_BizObjUpdateSQL(benchmark::State& state) { RunBizObj(state, false, "Apply_BizObjUpdateSQL"); }
-void Apply_BizObjUpdater(benchmark::State& state) { RunBizObj(state, true, "Apply_BizObjUpdater"); }
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
-BENCHMARK(Apply_BareApi)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
-BENCHMARK(Apply_BareApiCounted)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
-BENCHMARK(Apply_Statement)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
-BENCHMARK(Apply_BizObjUpdateSQL)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
-BENCHMARK(Apply_BizObjUpdater)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(Apply_Interleaved)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 }  // namespace
 
@@ -248,14 +300,15 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const auto& r = results();
-    const auto floor = r.find("Apply_BareApi");
-    std::printf("\n%d row updates, ms per %d rows (ratio to the bare OO API floor):\n", kRows, kRows);
-    for (const auto& [name, secs] : r) {
-        if (floor != r.end() && floor->second > 0)
-            std::printf("  %-24s %9.2f ms  x%.2f\n", name.c_str(), secs * 1000, secs / floor->second);
-        else
-            std::printf("  %-24s %9.2f ms\n", name.c_str(), secs * 1000);
+    const auto& p = paths();
+    if (p.empty()) return 0;
+    const double floor = Median(p[0].ms);
+    std::printf("\n%d row updates per round, %zu interleaved rounds per path; median ms per round "
+                "(ratio to the bare OO API floor):\n",
+                kRows, p[0].ms.size());
+    for (const Path& path : p) {
+        const double m = Median(path.ms);
+        std::printf("  %-22s %9.2f ms  x%.2f\n", path.name.c_str(), m, floor > 0 ? m / floor : 0.0);
     }
     return 0;
 }

@@ -4,7 +4,7 @@
    Other areas add their own parameter columns with ALTER TABLE TABPARAM ADD. */
 
 CREATE TABLE TABPARAM (
-    ACODEMPRESA                     INTEGER NOT NULL,
+    ACODEMPRESA                     VARCHAR(2) NOT NULL,
 
     /* database version (major.minor.build of the program it belongs to) */
     VER_MAJOR                       INTEGER DEFAULT 0,
@@ -157,7 +157,7 @@ CREATE TABLE MON_ATTACHMENTS (
     MON_REMOTE_PROCESS_VERSION  VARCHAR(255),
     MON_REMOTE_PID              INTEGER,
     MON_USERNAME                VARCHAR(60),
-    COD_EMPRESA                 INTEGER,
+    COD_EMPRESA                 VARCHAR(2),
     COD_USUARIO                 INTEGER,
     MON_DETACHMENT_TIMESTAMP    TIMESTAMP,
     CONSTRAINT PK_MON_ATTACHMENTS PRIMARY KEY (MON_ATTACHMENT_ID)

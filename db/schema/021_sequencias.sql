@@ -5,7 +5,7 @@
    document that uses it. */
 
 CREATE TABLE ULTIMOS_NUMEROS (
-    ACODEMPRESA             INTEGER NOT NULL,
+    ACODEMPRESA             VARCHAR(2) NOT NULL,
     ULT_CATEGORIA           INTEGER DEFAULT 0,
     ULT_CLASSE              INTEGER DEFAULT 0,
     ULT_CLIENTE             INTEGER DEFAULT 0,
@@ -64,7 +64,7 @@ CREATE TABLE ULTIMOS_NUMEROS_MDFE (
    deliveries). */
 CREATE TABLE TBL_SEQUENCIAS (
     NOME        VARCHAR(60) NOT NULL,
-    ACODEMPRESA INTEGER NOT NULL,
+    ACODEMPRESA VARCHAR(2) NOT NULL,
     VALOR       INTEGER DEFAULT 0,
     CONSTRAINT PK_TBL_SEQUENCIAS PRIMARY KEY (NOME, ACODEMPRESA)
 );
@@ -75,7 +75,7 @@ SET TERM ^ ;
    value (one row). A missing sequence is created, starting from 0; an increment
    of 0 or less only reads it (and takes no lock on it). */
 CREATE PROCEDURE OBTER_VALOR_SEQUENCIA (
-    ACODEMPRESA INTEGER,
+    ACODEMPRESA VARCHAR(2),
     NOME        VARCHAR(60),
     INCREMENTO  INTEGER)
 RETURNS (

@@ -1,7 +1,7 @@
 /* What the product register keeps beside PRODUTOS: the history of changed
    fields, the unit conversions, the links between similar products, the
    quantities of open purchase orders and the sales averages used when
-   projecting purchase items, the NCM code table, the parameter the product
+   projecting purchase items, the product subgroups, the NCM code table, the parameter the product
    code with check digit reads from TABPARAM, and the prices of a product. */
 
 SET TERM ^ ;
@@ -65,6 +65,11 @@ BEGIN
   EXECUTE PROCEDURE CRIAR_TABELA('TBL_MEDIA_VENDAS_PROD',
     'ACODPRODUTO VARCHAR(20) NOT NULL, MEDIA DOUBLE PRECISION, '
     || 'CONSTRAINT PK_TBL_MEDIA_VENDAS_PROD PRIMARY KEY (ACODPRODUTO)');
+
+  /* Product subgroups, whose names the product history writes. */
+  EXECUTE PROCEDURE CRIAR_TABELA('SUBCLASSES',
+    'ACODSUBCLASSE INTEGER NOT NULL, ACODCLASSE INTEGER, ACODEMPRESA VARCHAR(2), ADESCRICAO VARCHAR(40), '
+    || 'CONSTRAINT PK_SUBCLASSES PRIMARY KEY (ACODSUBCLASSE)');
 
   EXECUTE PROCEDURE CRIAR_TABELA('TABELA_NCM',
     'CODIGO VARCHAR(10) NOT NULL, DESCRICAO VARCHAR(250), CONSTRAINT PK_TABELA_NCM PRIMARY KEY (CODIGO)');

@@ -22,6 +22,7 @@
 #include "uCriteria.h"
 #include "uExceptions.h"
 #include "uGravadorTabela.h"
+#include "uMD5Registro.h"
 #include "uLogger.h"
 #include "uSqlLiteral.h"
 #include "uString.h"
@@ -98,8 +99,7 @@ const TStatus* AcharStatus(std::string_view status) {
     return nullptr;
 }
 
-const std::vector<std::string_view> kCamposMD5 = {"numero", "nomecliente", "dataemissao", "tipo",
-                                                  "status", "lfaturado",   "limpresso",   "valorpedido"};
+
 
 // Open orders: these statuses, types V and P, a payment method that is not cash.
 const char* const kStatusEmAberto = "'U','P','S','O','F','R','X'";
@@ -315,7 +315,7 @@ std::string TBaseRoderad::DescricaoAbreviadaDoStatus(std::string_view status) {
 
 std::string TBaseRoderad::GetMD5() { return CalcularMD5(qryDados); }
 
-std::string TBaseRoderad::CalcularMD5(db::TDataSet& dataSet) { return ambiente::CalcularMD5(dataSet, kCamposMD5); }
+std::string TBaseRoderad::CalcularMD5(db::TDataSet& dataSet) { return TMD5Registro::Roderad(dataSet); }
 
 db::Database& TBaseRoderad::BancoDe(db::Transaction* transacao) {
     if (transacao && transacao->DefaultDatabase()) return *transacao->DefaultDatabase();
@@ -430,7 +430,7 @@ void TBaseRoderad::CancelarPedido(std::int32_t pedidoId, bool permitirBaixado, d
 
     if (pedido.GetLfaturado()) {
         Debug(rtl::Format("Retornando o estoque pelo(a) %s... (Pedido Id: %d)", descricao, pedidoId));
-        RetornarEstoque(pedidoId, &tx);
+        RetornarEstoqueDoPedido(pedidoId, &tx, &status);
     } else {
         Debug(rtl::Format("Cancelando as reservas de estoque... (Pedido Id: %d)", pedidoId));
         auto produtos = ambiente::CriarProdutos(&banco, &tx, true);
@@ -503,7 +503,7 @@ void TBaseRoderad::Estornar(bool baixado) {
     pgtos_->AbrirPorPedido(id, rtl::Variant::Null());
 
     if (TFormasPgto::TipoDocDaForma(GetFormaPgto(), Transaction()) == "F") {
-        RetornarEstoque(id, Transaction());
+        RetornarEstoqueDoPedido(id, Transaction(), &status);
     } else {
         auto produtos = ambiente::CriarProdutos(Database(), Transaction(), true);
         produtos->CancelarReservasDoPedido(id);
@@ -516,6 +516,11 @@ void TBaseRoderad::Estornar(bool baixado) {
 }
 
 void TBaseRoderad::RetornarEstoque(std::int32_t pedidoId, db::Transaction* transacao) {
+    RetornarEstoqueDoPedido(pedidoId, transacao, nullptr);
+}
+
+void TBaseRoderad::RetornarEstoqueDoPedido(std::int32_t pedidoId, db::Transaction* transacao,
+                                           const std::string* statusEncontrado) {
     db::Database& banco = BancoDe(transacao);
     db::Transaction& tx = TransacaoDe(transacao);
     rtl::Variant setor;
@@ -534,6 +539,7 @@ void TBaseRoderad::RetornarEstoque(std::int32_t pedidoId, db::Transaction* trans
         }
         st.Close();
     }
+    if (statusEncontrado && !status.empty()) status = *statusEncontrado;
     if (status != "U") return;
     if (rtl::VarIsNullOrEmpty(setor)) setor = ambiente::SetorDaEstacao();
 

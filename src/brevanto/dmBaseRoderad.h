@@ -250,6 +250,10 @@ protected:
     void TrocarStatus(const std::string& esperado, const std::string& novo);
 
 private:
+    // RetornarEstoque with the order's status as the operation found it (the
+    // status it checks) when given, else as stored.
+    static void RetornarEstoqueDoPedido(std::int32_t pedidoId, db::Transaction* transacao,
+                                        const std::string* statusEncontrado);
     void Montar();
     void SeguirPedido();
     std::unique_ptr<TGravadorTabela> gravador_;

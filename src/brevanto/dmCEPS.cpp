@@ -17,6 +17,8 @@
 
 namespace brevanto {
 
+std::unique_ptr<TCEPS> CEPS;
+
 namespace {
 
 std::mutex& MutexConsulta() {

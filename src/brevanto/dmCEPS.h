@@ -59,4 +59,7 @@ private:
     void GravarDaWeb(const core::ICepInfo& info);
 };
 
+// The process-wide postal-code object (made and freed by the start-up sequence).
+extern std::unique_ptr<TCEPS> CEPS;
+
 }  // namespace brevanto

@@ -25,6 +25,11 @@ const char* const kColunas[] = {"ID",          "NOME",   "NUMERO",      "SALDOIN
 rtl::Currency Moeda(const db::TField& f) { return f.IsNull() ? rtl::Currency{} : f.AsCurrency(); }
 }  // namespace
 
+std::unique_ptr<TContas>& ProcessoContas() {
+    static std::unique_ptr<TContas> contas;
+    return contas;
+}
+
 rtl::Currency TContas::ArredondarCentavos(rtl::Currency valor) {
     const std::int64_t raw = valor.raw;
     std::int64_t q = raw / 100, r = raw % 100;

@@ -5,6 +5,7 @@
 // to HISTORICOCONTAS. Amounts are Currency (cents kept). Nothing here commits:
 // a refused debit leaves the caller's transaction to be rolled back.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "rtl/Currency.h"
@@ -72,5 +73,8 @@ private:
     void Montar();
     bool AbrirCom(const std::string& where);
 };
+
+// The process-wide accounts object (made and freed by the start-up sequence).
+std::unique_ptr<TContas>& ProcessoContas();
 
 }  // namespace brevanto

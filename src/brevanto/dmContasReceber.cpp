@@ -28,6 +28,7 @@ const char* const kColunas[] = {
 
 // Settled: status "B", or an amount paid on it.
 const char* const kBaixado = "(status = 'B' or coalesce(valor_pago, 0) > 0)";
+const char* const kBaixadoCR = "(cr.status = 'B' or coalesce(cr.valor_pago, 0) > 0)";
 
 db::Database& Banco(db::Transaction* tx) {
     if (tx && tx->DefaultDatabase()) return *tx->DefaultDatabase();
@@ -154,8 +155,8 @@ void TContasReceber::ExcluirTitulosDoPedido(std::int32_t pedidoId, db::Transacti
                          std::string("select cr.documento, cr.cliente_id, c.anome, cr.data_emissao, cr.data_vencto, "
                                      "cr.valor_nominal, p.numero from contasreceber cr inner join cliente c "
                                      "on(cr.cliente_id = c.acodcliente) inner join pedidos p on(cr.pedido_id = p.id) "
-                                     "where pedido_id = :pedido_id and not ") +
-                             kBaixado);
+                                     "where cr.pedido_id = :pedido_id and not ") +
+                             kBaixadoCR);
         st.SetParam("pedido_id", pedidoId);
         st.Open();
         while (st.Fetch())

@@ -5,6 +5,7 @@
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "uExceptions.h"
+#include "uObjetosGlobais.h"
 #include "uPessoasAmbiente.h"
 #include "uSqlLiteral.h"
 #include "uValidadorCampos.h"
@@ -19,10 +20,20 @@ std::string EmpresaAtual() {
     return rtl::VarToStr(Empresas->GetCodigo());
 }
 
-std::string UFEmpresaAtual() {
-    if (!Empresas || !Empresas->DataSet().Active() || Empresas->DataSet().IsEmpty())
-        throw core::EOperacaoInvalida("Empresa atual não definida");
-    return Empresas->GetUF();
+namespace {
+
+bool TemEmpresaAtual() { return Empresas && Empresas->DataSet().Active() && !Empresas->DataSet().IsEmpty(); }
+
+const bool provedorInstalado = [] {
+    InstalarProvedorEmpresaAtual();
+    return true;
+}();
+
+}  // namespace
+
+void InstalarProvedorEmpresaAtual() {
+    SetProvedorEmpresaAtual({[] { return TemEmpresaAtual() ? rtl::VarToStr(Empresas->GetCodigo()) : std::string(); },
+                             [] { return TemEmpresaAtual() ? Empresas->GetUF() : std::string(); }});
 }
 
 TEmpresas::TEmpresas() : TPessoas(), qryCnae("qryCnae"), cdsDados("cdsDados"), cdsCnae("cdsCnae") { Montar(); }

@@ -68,7 +68,9 @@ extern std::unique_ptr<TEmpresas> Empresas;
 // row. Raises core::EOperacaoInvalida "Empresa atual não definida" when there
 // is no such object or it holds no row.
 std::string EmpresaAtual();
-// The current company's state letters.
-std::string UFEmpresaAtual();
+// Makes the process-wide object answer the current company's code and state
+// letters to uObjetosGlobais (CodigoEmpresaAtual, UFEmpresaAtual); installed
+// at load and again by the start-up step that makes the object.
+void InstalarProvedorEmpresaAtual();
 
 }  // namespace brevanto

@@ -2,13 +2,13 @@
 
 #include "uAmbientePedidos.h"
 #include "uGravadorTabela.h"
+#include "uMD5Registro.h"
 
 namespace brevanto {
 
 namespace {
 
-const std::vector<std::string_view> kCamposMD5 = {"produto_id", "item_id",   "status",    "descr_servico", "qtde",
-                                                  "desconto",   "vr_desconto", "valorunit", "datainclusao"};
+
 
 void NaoRequeridos(db::TDataSet& ds) {
     for (db::TField* f : ds.Fields()) f->SetRequired(false);
@@ -76,7 +76,7 @@ bool TRoderad_Items::ExisteItem(const rtl::Variant& pedidoId, const rtl::Variant
 
 std::string TRoderad_Items::GetMD5() { return CalcularMD5(qryDados); }
 
-std::string TRoderad_Items::CalcularMD5(db::TDataSet& dataSet) { return ambiente::CalcularMD5(dataSet, kCamposMD5); }
+std::string TRoderad_Items::CalcularMD5(db::TDataSet& dataSet) { return TMD5Registro::ItemsPedido(dataSet); }
 
 // ---- accessors ----
 

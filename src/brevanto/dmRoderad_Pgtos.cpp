@@ -3,15 +3,13 @@
 #include "uAmbientePedidos.h"
 #include "uConsultaFactory.h"
 #include "uGravadorTabela.h"
+#include "uMD5Registro.h"
 
 namespace brevanto {
 
 namespace {
 
-const std::vector<std::string_view> kCamposMD5 = {
-    "pedido_id",   "pgto_id",  "valor",       "nsu",          "num_aut",        "rede_adq",
-    "nome_cartao", "id_vinculacao_vfpe", "pos_id", "qtd_parc", "num_aut_validador", "dono_cartao",
-    "dig_ini_cartao", "data_expiracao", "dig_fin_cartao", "nsu_vfpe", "credito_lanc_id"};
+
 
 }  // namespace
 
@@ -71,6 +69,6 @@ bool TRoderad_Pgtos::AbrirPorPedido(const rtl::Variant& pedidoId, const rtl::Var
 
 std::string TRoderad_Pgtos::GetMD5() { return CalcularMD5(qryDados); }
 
-std::string TRoderad_Pgtos::CalcularMD5(db::TDataSet& dataSet) { return ambiente::CalcularMD5(dataSet, kCamposMD5); }
+std::string TRoderad_Pgtos::CalcularMD5(db::TDataSet& dataSet) { return TMD5Registro::RoderadPgtos(dataSet); }
 
 }  // namespace brevanto

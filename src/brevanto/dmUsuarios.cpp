@@ -9,6 +9,7 @@
 #include "rtl/StrUtils.h"
 #include "uConstantes.h"
 #include "uExceptions.h"
+#include "uObjetosGlobais.h"
 #include "uPessoasAmbiente.h"
 #include "uSenhas.h"
 #include "uSqlLiteral.h"
@@ -30,6 +31,11 @@ std::int32_t UsuarioLogado() {
 
 namespace {
 
+const bool provedorInstalado = [] {
+    InstalarProvedorUsuarioLogado();
+    return true;
+}();
+
 bool NoFim(TUsuarios* usuarios) {
     if (!usuarios) return true;
     db::TDataSet& ds = usuarios->DataSet();
@@ -43,6 +49,10 @@ std::string CodigoSql(const rtl::Variant& chave) {
 }
 
 }  // namespace
+
+void InstalarProvedorUsuarioLogado() {
+    SetProvedorUsuarioLogado([] { return static_cast<int>(UsuarioLogado()); });
+}
 
 // ======================= TCustomUsuarios =======================
 

@@ -109,5 +109,9 @@ extern std::unique_ptr<TUsuarios> Usuarios;
 // The logged user's code: the process-wide users object's current row; 0 when
 // there is none.
 std::int32_t UsuarioLogado();
+// Makes the process-wide object answer the logged user's code to
+// uObjetosGlobais (CodigoUsuarioLogado); installed at load and again by the
+// start-up step that makes the object.
+void InstalarProvedorUsuarioLogado();
 
 }  // namespace brevanto

@@ -11,7 +11,11 @@
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uCryptService.h"
+#include "dmClientes.h"
+#include "dmContas.h"
+#include "uConfig.h"
+#include "uLogSistema.h"
+#include "uObjetosGlobais.h"
 #include "uLocalConfig.h"
 #include "uLogger.h"
 
@@ -24,9 +28,20 @@ TValoresPadrao& ValoresPadrao() {
 
 // ---- who and where ------------------------------------------------------------
 
-std::string EmpresaAtual() { return ValoresPadrao().empresa; }
-std::string UFEmpresaAtual() { return ValoresPadrao().uf; }
-std::int32_t UsuarioLogado() { return ValoresPadrao().usuario; }
+std::string EmpresaAtual() {
+    const std::string codigo = CodigoEmpresaAtual();
+    return codigo.empty() ? ValoresPadrao().empresa : codigo;
+}
+
+std::string UFEmpresaAtual() {
+    const std::string uf = brevanto::UFEmpresaAtual();
+    return uf.empty() ? ValoresPadrao().uf : uf;
+}
+
+std::int32_t UsuarioLogado() {
+    const int usuario = CodigoUsuarioLogado();
+    return usuario != 0 ? usuario : ValoresPadrao().usuario;
+}
 
 std::int32_t EstacaoLocal() {
     try {
@@ -38,64 +53,34 @@ std::int32_t EstacaoLocal() {
 
 // ---- company parameters ---------------------------------------------------------
 
-bool ControlarCredito() { return ValoresPadrao().controlarCredito; }
-std::int32_t SetorDaEstacao() { return ValoresPadrao().setorDaEstacao; }
-std::int32_t CodCliente() { return ValoresPadrao().codCliente; }
-std::string EndPointWms() { return ValoresPadrao().endPointWms; }
-std::string ApiKeyWms() { return ValoresPadrao().apiKeyWms; }
+bool ControlarCredito() { return Config ? Config->ControlarCredito() : ValoresPadrao().controlarCredito; }
+
+std::int32_t SetorDaEstacao() {
+    if (!Config) return ValoresPadrao().setorDaEstacao;
+    const rtl::Variant setor = Config->SetorDaEstacao();
+    return rtl::VarIsNullOrEmpty(setor) ? ValoresPadrao().setorDaEstacao : setor.AsInteger();
+}
+
+std::int32_t CodCliente() { return Config ? Config->CodCliente() : ValoresPadrao().codCliente; }
+std::string EndPointWms() { return Config ? Config->EndPointWms() : ValoresPadrao().endPointWms; }
+std::string ApiKeyWms() { return Config ? Config->ApiKeyWms() : ValoresPadrao().apiKeyWms; }
 
 // ---- system log -------------------------------------------------------------------
 
-namespace {
-
-const char* const kInsertLogSys =
-    "insert into log_sys \r\n"
-    "(id, data, hora, observacoes, acodusuario, tipo, sestacao, arq_xml)\r\n"
-    "values\r\n"
-    "(gen_id(log_sys_idgen, 1), :data, :hora, :observacoes, :acodusuario, :tipo, :sestacao, :arq_xml)\r\n";
-
-void InserirLog(db::Database& database, db::Transaction& tx, const std::string& texto, int tipo) {
-    db::Statement st(database, tx, kInsertLogSys);
-    const rtl::TDateTime agora = rtl::Now();
-    st.SetParam("data", rtl::Variant::FromDate(rtl::DateOf(agora)));
-    st.SetParam("hora", rtl::Variant::FromDate(agora - rtl::DateOf(agora)));
-    st.SetParam("observacoes", rtl::Utf8Left(texto, 200));
-    st.SetParam("acodusuario", UsuarioLogado());
-    st.SetParam("tipo", rtl::FormatFloat("00", tipo));
-    st.SetParam("sestacao", EstacaoLocal());
-    st.SetParam("arq_xml", std::string());
-    st.Execute();
-}
-
-}  // namespace
-
 void GravarLogSistema(const std::string& texto, int tipo, bool transacaoPropria) {
-    if (!Connection) throw db::EClientError("Sem conexão com o banco de dados");
-    db::Database& database = Connection->Database();
-    if (!transacaoPropria) {
-        InserirLog(database, Connection->Transaction(), texto, tipo);
-        return;
-    }
-    db::Transaction tx(database);
-    tx.Start();
-    try {
-        InserirLog(database, tx, texto, tipo);
-        tx.Commit();
-    } catch (...) {
-        if (tx.InTransaction()) tx.Rollback();
-        throw;
-    }
+    brevanto::GravarLogSistema(texto, static_cast<std::uint8_t>(tipo), transacaoPropria);
 }
 
 void GravarLogSistemaTransacaoPropria(db::Database& database, const std::string& texto, int tipo) {
     if (Connection && &database == &Connection->Database()) {
-        GravarLogSistema(texto, tipo, true);
+        brevanto::GravarLogSistema(texto, static_cast<std::uint8_t>(tipo), true);
         return;
     }
+    // Another attachment (a station's own connection): a transaction of its own there.
     db::Transaction tx(database);
     tx.Start();
     try {
-        InserirLog(database, tx, texto, tipo);
+        brevanto::GravarLogSistemaNaTransacao(texto, static_cast<std::uint8_t>(tipo), tx);
         tx.Commit();
     } catch (...) {
         if (tx.InTransaction()) tx.Rollback();
@@ -104,92 +89,23 @@ void GravarLogSistemaTransacaoPropria(db::Database& database, const std::string&
 }
 
 void GravarLogSistemaNaTransacao(const std::string& texto, int tipo, db::Transaction& transacao) {
-    db::Database* database = transacao.DefaultDatabase();
-    if (!database) throw db::EClientError("Transação sem banco de dados");
-    InserirLog(*database, transacao, texto, tipo);
-}
-
-// ---- row digests ----------------------------------------------------------------------
-
-namespace {
-
-const char* const kPrefixoMD5 = "Ov@5!";
-
-std::string Digitos18(long double valor) {
-    // Halves away from zero; at least 18 digits, a leading "-" for negatives.
-    const long double r = std::round(valor);
-    char buf[64];
-    const long double a = std::fabs(r);
-    std::snprintf(buf, sizeof buf, "%018.0Lf", a);
-    std::string s = buf;
-    if (r < 0) s = "-" + s;
-    return s;
-}
-
-std::string CampoComoTexto(const db::TField* campo) {
-    if (!campo) return {};
-    rtl::Variant v = campo->NewValue();
-    if (v.IsEmpty()) v = campo->OldValue();
-    switch (campo->DataType()) {
-        case db::ftString:
-        case db::ftFixedChar:
-        case db::ftMemo:
-            return rtl::VarIsNullOrEmpty(v) ? std::string() : v.AsString();
-        case db::ftSmallint:
-        case db::ftInteger: {
-            long double n = 0;
-            try {
-                if (!rtl::VarIsNullOrEmpty(v)) n = static_cast<long double>(v.AsInt64());
-            } catch (const std::exception&) {
-            }
-            return Digitos18(n);
-        }
-        case db::ftDate:
-        case db::ftTime:
-        case db::ftDateTime: {
-            rtl::TDateTime d = 0;
-            try {
-                if (!rtl::VarIsNullOrEmpty(v)) d = v.AsDateTime();
-            } catch (const std::exception&) {
-            }
-            return rtl::FormatDateTime("yyyymmddhhnnss", d);
-        }
-        case db::ftFloat:
-        case db::ftCurrency:
-        case db::ftBCD:
-        case db::ftLargeint: {
-            long double n = 0;
-            try {
-                if (!rtl::VarIsNullOrEmpty(v)) {
-                    // Through the value's decimal text (15 significant digits).
-                    char buf[64];
-                    std::snprintf(buf, sizeof buf, "%.15Lg", static_cast<long double>(v.AsDouble()));
-                    n = std::strtold(buf, nullptr);
-                }
-            } catch (const std::exception&) {
-            }
-            return Digitos18(n * 10000.0L);
-        }
-        default:
-            return {};
-    }
-}
-
-}  // namespace
-
-std::string CalcularMD5(db::TDataSet& dataSet, const std::vector<std::string_view>& campos) {
-    std::string texto = kPrefixoMD5;
-    for (std::string_view nome : campos) texto += CampoComoTexto(dataSet.FindField(nome));
-    return core::TCryptService::MD5(texto);
+    brevanto::GravarLogSistemaNaTransacao(texto, static_cast<std::uint8_t>(tipo), transacao);
 }
 
 // ---- customers and accounts ------------------------------------------------------------
 
-bool DebitarContaCliente(db::Database&, db::Transaction&, const rtl::Variant&, const std::string&, std::int32_t,
-                         double, rtl::TDateTime) {
-    // The customers and accounts objects are not part of this build yet: no
-    // customer has an account to debit.
-    return false;
+bool DebitarContaCliente(db::Database& database, db::Transaction& transacao, const rtl::Variant& clienteId,
+                         const std::string& descricao, std::int32_t usuario, double valor, rtl::TDateTime dataHora) {
+    if (rtl::VarIsNullOrEmpty(clienteId)) return false;
+    TClientes clientes(&database, &transacao);
+    if (!clientes.Localizar(clienteId)) return false;
+    const rtl::Variant conta = clientes.GetContaCliente();
+    if (rtl::VarIsNullOrEmpty(conta)) return false;
+    TContas contas(&database, &transacao);
+    if (!contas.Localizar(conta)) return false;
+    contas.LancarDebito(descricao, usuario, rtl::Currency::FromDouble(valor), dataHora, rtl::Variant::Null(),
+                        rtl::Variant::Null());
+    return true;
 }
 
 // ---- stock (the products object) ------------------------------------------------------

@@ -67,12 +67,6 @@ void GravarLogSistemaNaTransacao(const std::string& texto, int tipo, db::Transac
 // database (the process-wide one, or a station's own attachment).
 void GravarLogSistemaTransacaoPropria(db::Database& database, const std::string& texto, int tipo);
 
-// ---- row digests ----------------------------------------------------------------------
-
-// The digest of the fields named, in order, of the dataset's current record
-// (a missing field contributes nothing).
-std::string CalcularMD5(db::TDataSet& dataSet, const std::vector<std::string_view>& campos);
-
 // ---- customers and accounts ------------------------------------------------------------
 
 // Debits the customer's current account, when the customer has one, with a

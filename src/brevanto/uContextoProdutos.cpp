@@ -1,7 +1,10 @@
 #include "uContextoProdutos.h"
 
-#include "rtl/Format.h"
-#include "uLogger.h"
+#include "dmEmpresas.h"
+#include "dmUsuarios.h"
+#include "uConfig.h"
+#include "uObjetosGlobais.h"
+#include "uPermissoes.h"
 
 namespace brevanto {
 
@@ -10,18 +13,48 @@ TContextoProdutos& ContextoProdutos() {
     return contexto;
 }
 
-bool TemPermissao(const std::string& chave) {
-    const auto& f = ContextoProdutos().TemPermissao;
-    return f && f(chave);
+void CarregarContextoProdutos() {
+    if (!Config) return;
+    TConfig& c = *Config;
+    TContextoProdutos& x = ContextoProdutos();
+    x.PermiteEmissaoRomaneio = c.PermiteEmissaoRomaneio();
+    x.VenderSemEstoque = c.VenderSemEstoque();
+    x.DigitoVerificador = c.DigitoVerificador();
+    x.CodCliente = c.CodCliente();
+    x.QtdeDigCodProduto = c.QtdeDigCodProduto();
+    x.ReferenciaOuCodigo = c.ReferenciaOuCodigo();
+    x.TemIntegracaoWms = c.TemIntegracaoWms();
+    x.UsaFotosServidorWms = c.UsaFotosServidorWms();
+    x.EndPointWms = c.EndPointWms();
+    x.ApiKeyWms = c.ApiKeyWms();
+    x.TiposProdutoVendaveis = TConfig::TiposProdutoVendaveis();
+    x.PodeCadProdSemNCM = c.PodeCadProdSemNCM();
+    x.AuditarAltPrecosProduto = c.AuditarAltPrecosProduto();
+    x.ReservarPedidoNoSalvar = c.ReservarPedidoNoSalvar();
+    x.ReservarOSNoSalvar = c.ReservarOSNoSalvar();
+    x.MetodoArred = c.MetodoArred();
 }
 
-void GravarLogSistema(int tipo, const std::string& texto, db::Database* database, db::Transaction* transaction) {
-    const auto& f = ContextoProdutos().GravarLogSistema;
-    if (f) {
-        f(tipo, texto, database, transaction);
-        return;
-    }
-    core::GetLogger()->Debug(rtl::Format("Log do sistema (%.2d): %s", tipo, texto));
+std::string EmpresaProdutos() {
+    const auto& x = ContextoProdutos();
+    return x.CodEmpresa ? *x.CodEmpresa : EmpresaAtual();
+}
+
+std::string CRTEmpresaProdutos() {
+    const auto& x = ContextoProdutos();
+    if (x.CRT) return *x.CRT;
+    return Empresas ? Empresas->GetCRT() : std::string();
+}
+
+int UsuarioProdutos() {
+    const auto& x = ContextoProdutos();
+    return x.CodUsuario ? *x.CodUsuario : CodigoUsuarioLogado();
+}
+
+bool TemPermissaoProdutos(const std::string& chave) {
+    const auto& x = ContextoProdutos();
+    if (x.TemPermissao) return x.TemPermissao(chave);
+    return Usuarios && core::HasPermission(Usuarios->Permissoes(), chave);
 }
 
 }  // namespace brevanto

@@ -1,21 +1,24 @@
 #pragma once
-// What the products objects, the stock strategies, the discount rules and the
-// reservation repair read of their surroundings: the company parameters
-// (TConfig), the current company (TEmpresas), the logged user (TUsuarios), the
-// system log and the status window. The start-up fills it from those objects
-// once they are loaded (and again when the logged user or company changes);
-// until then it holds the values of an empty parameter row: nothing enabled,
-// no rights, no company.
+// What the products objects, the discount rules and the reservation repair
+// read of their surroundings: the company parameters (TConfig), the current
+// company (TEmpresas), the logged user and his rights (TUsuarios) and the
+// status window.
+//
+// The company parameters are a copy of the process-wide Config taken by
+// CarregarContextoProdutos, which the start-up calls right after it loads the
+// parameters (and again after SetCodCliente); TConfig itself answers from the
+// row as it was loaded, so the copy answers the same. Before that they hold the
+// values of an empty parameter row: nothing enabled.
+//
+// The company, the user, his rights and the company's tax regime come from the
+// process-wide objects unless set here (tools and tests that run without the
+// start-up set them).
 //
 // Read on the user-interface thread and, read-only, by workers that run stock
-// work on connections of their own; it is only written while no such worker runs.
+// work on connections of their own; written only while no such worker runs.
 #include <functional>
+#include <optional>
 #include <string>
-
-namespace db {
-class Database;
-class Transaction;
-}  // namespace db
 
 namespace brevanto {
 
@@ -30,7 +33,7 @@ struct TContextoProdutos {
     bool TemIntegracaoWms = false;         // tem_integracao_wms
     bool UsaFotosServidorWms = false;      // usa_fotos_servidor_wms
     std::string EndPointWms;               // end_point_wms
-    std::string ApiKeyWms;                 // api_key_wms (never logged or shown)
+    std::string ApiKeyWms;                 // api_key_wms (a secret: never logged or shown)
     std::string TiposProdutoVendaveis = "1,2,3,7,8,A";
     bool PodeCadProdSemNCM = false;        // pode_cad_prod_sem_ncm
     bool AuditarAltPrecosProduto = false;  // auditar_alt_precos_produto
@@ -38,34 +41,31 @@ struct TContextoProdutos {
     bool ReservarOSNoSalvar = false;       // reservar_os_no_salvar
     std::string MetodoArred;               // metodo_arred ("A": ABNT rounding)
 
-    // ---- current company (TEmpresas) ----
-    std::string CodEmpresa;  // acodempresa
-    std::string CRT;         // tax regime ("3": normal)
-
-    // ---- logged user (TUsuarios) ----
-    int CodUsuario = 0;
-    // True when the logged user holds the permission key; unset: no right.
+    // ---- set here, or taken from the process-wide objects ----
+    // Current company's code; unset: EmpresaAtual() of the companies object.
+    std::optional<std::string> CodEmpresa;
+    // Current company's tax regime ("3": normal); unset: the companies object's CRT.
+    std::optional<std::string> CRT;
+    // Logged user's code; unset: CodigoUsuarioLogado().
+    std::optional<int> CodUsuario;
+    // The logged user's rights; unset: the users object's permission list.
     std::function<bool(const std::string& chave)> TemPermissao;
 
-    // ---- system log (GetSysEventLogger / ISysEventLogger) ----
-    // Writes one line of the given event type for the logged user and the
-    // station, in the given database and transaction (null: the process-wide
-    // connection and its default transaction). Unset: the line is only
-    // written to the diagnostic log at DEBUG level.
-    std::function<void(int tipo, const std::string& texto, db::Database* database, db::Transaction* transaction)>
-        GravarLogSistema;
-
     // ---- status window (TfrmDlgStatus) ----
-    // Shows a non-modal status text and returns what closes it. Unset: nothing is shown.
+    // Shows a non-modal status text and returns what closes it; unset: nothing shown.
     std::function<std::function<void()>(const std::string& mensagem)> ExibirStatus;
 };
 
 // The process-wide context.
 TContextoProdutos& ContextoProdutos();
+// Copies the company parameters of the process-wide Config into the context
+// (nothing when there is no Config).
+void CarregarContextoProdutos();
 
-// Helpers over the context.
-bool TemPermissao(const std::string& chave);
-void GravarLogSistema(int tipo, const std::string& texto, db::Database* database = nullptr,
-                      db::Transaction* transaction = nullptr);
+// The answers, from the context or the process-wide objects.
+std::string EmpresaProdutos();
+std::string CRTEmpresaProdutos();
+int UsuarioProdutos();
+bool TemPermissaoProdutos(const std::string& chave);
 
 }  // namespace brevanto

@@ -39,13 +39,6 @@ public:
     const char* ClassName() const noexcept override { return "EEstoqueError"; }
 };
 
-// A broken precondition of the caller (a programming error), with its text.
-class EAssertionFailed : public rtl::Exception {
-public:
-    using rtl::Exception::Exception;
-    const char* ClassName() const noexcept override { return "EAssertionFailed"; }
-};
-
 class IEstoque {
 public:
     virtual ~IEstoque() = default;

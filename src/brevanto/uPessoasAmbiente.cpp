@@ -10,7 +10,9 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
+#include "uConfig.h"
 #include "uLocalConfig.h"
+#include "uLogSistema.h"
 #include "uLogger.h"
 
 namespace brevanto::pessoas {
@@ -64,10 +66,12 @@ std::int64_t Executar(db::Database& database, db::Transaction& transacao, const 
 }
 
 std::int32_t CodCliente(db::Database& database, db::Transaction& transacao) {
+    if (Config) return Config->CodCliente();
     return static_cast<std::int32_t>(Contar(database, transacao, "select first 1 cod_cliente from tabparam"));
 }
 
 std::int32_t DiasAtrasoContas(db::Database& database, db::Transaction& transacao) {
+    if (Config) return Config->DiasAtrasoContas();
     return static_cast<std::int32_t>(Contar(database, transacao, "select first 1 dias_atraso_contas from tabparam"));
 }
 
@@ -81,19 +85,7 @@ std::int32_t EstacaoLocal() {
 
 void LogEvento(db::Database& database, db::Transaction& transacao, int tipo, const std::string& texto,
                std::int32_t usuario) {
-    if (rtl::Trim(texto).empty()) throw rtl::Exception("Faltando a descrição do Evento");
-    const rtl::TDateTime agora = rtl::Now();
-    Executar(database, transacao,
-             "insert into log_sys \r\n"
-             "(id, data, hora, observacoes, acodusuario, tipo, sestacao)\r\n"
-             "values\r\n"
-             "(gen_id(log_sys_idgen, 1), :data, :hora, :observacoes, :acodusuario, :tipo, :sestacao)",
-             {{"data", rtl::Variant::FromDate(rtl::DateOf(agora))},
-              {"hora", rtl::Variant::FromDate(rtl::TimeOf(agora))},
-              {"observacoes", rtl::Variant(rtl::Utf8Left(texto, 200))},
-              {"acodusuario", rtl::Variant(usuario)},
-              {"tipo", rtl::Variant(rtl::Format("%.2d", tipo))},
-              {"sestacao", rtl::Variant(EstacaoLocal())}});
+    TSysEventLogger(database, transacao).LogEventForUser(static_cast<std::uint8_t>(tipo), texto, usuario);
 }
 
 namespace {

@@ -204,7 +204,7 @@ std::int32_t TSequencias::ObterValorSequencia(const std::string& nome, const std
 
 std::int32_t TSequencias::ProximoEletronico(const TContadorEletronico& c, std::int32_t serie, std::uint8_t ambiente,
                                             std::int32_t incremento) {
-    const rtl::Variant amb(int(ambiente)), ser(serie);
+    const rtl::Variant amb{int(ambiente)}, ser{serie};
     {
         auto q = Consulta(database_, transaction_,
                           rtl::Format("select count(*) from %s where ambiente = :ambiente and num_serie = :num_serie",
@@ -255,7 +255,7 @@ std::int32_t TSequencias::ProximoEletronico(const TContadorEletronico& c, std::i
 
 void TSequencias::DefinirEletronico(const TContadorEletronico& c, std::int32_t serie, std::uint8_t ambiente,
                                     std::int32_t valor) {
-    const rtl::Variant amb(int(ambiente)), ser(serie);
+    const rtl::Variant amb{int(ambiente)}, ser{serie};
     auto cnt = Consulta(database_, transaction_,
                         rtl::Format("select count(*) from %s where ambiente = :ambiente and num_serie = :num_serie",
                                     c.tabela));

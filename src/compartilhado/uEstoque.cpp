@@ -6,7 +6,8 @@
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uContextoProdutos.h"
+#include "uLocalConfig.h"
+#include "uLogSistema.h"
 #include "uCriteria.h"
 #include "uExceptions.h"
 #include "uLogger.h"
@@ -725,8 +726,9 @@ void TEstrategiaEstoquePadrao::AlterarSaldoInicial(const std::string& produto, c
         item.SetParam("inventario_id", id);
         Executar(item);
     }
-    brevanto::GravarLogSistema(
-        4, Format("Saldo inicial do produto %s alterado de %.4g para %.4g", produto, antigo, novoSaldo));
+    brevanto::TSysEventLogger(Database(), Transaction())
+        .LogEventCurrentUser(4, Format("Saldo inicial do produto %s alterado de %.4g para %.4g", produto, antigo,
+                                       novoSaldo));
 }
 
 void TEstrategiaEstoquePadrao::AlterarSaldoInicialPeloAtual(const std::string& produto, const std::string& empresa,

@@ -186,6 +186,22 @@ TEST_F(DataSetBizObjTest, FailedWriteRaisesTheServerErrorAndKeepsTheRowPending) 
     EXPECT_EQ(NomePadrao(20), "Repetido");
 }
 
+TEST_F(DataSetBizObjTest, CancelUpdatesDropsARefusedRowSoTheNextOneIsWritten) {
+    TBizTeste m;
+    m.Append();
+    m.SetFieldValue("ID", rtl::Variant(1));  // already there
+    m.SetFieldValue("NOME", rtl::Variant("Recusado"));
+    EXPECT_THROW(m.Gravar(), db::EDatabaseError);
+    m.CancelUpdates();
+    EXPECT_FALSE(m.TemAlteracoes());
+    m.Append();
+    m.SetFieldValue("ID", rtl::Variant(30));
+    m.SetFieldValue("NOME", rtl::Variant("Aceito"));
+    m.Gravar();
+    EXPECT_EQ(NomePadrao(30), "Aceito");
+    EXPECT_EQ(ValorPadrao("select count(*) from T_BIZ where NOME = 'Recusado'").AsInt64(), 0);
+}
+
 TEST_F(DataSetBizObjTest, CancelDropsPendingChanges) {
     TBizTeste m;
     ASSERT_TRUE(m.Localizar(1));

@@ -249,6 +249,26 @@ TEST_F(TableDataUpdaterTest, RowChangedByAnotherStationFailsAndStaysPending) {
     EXPECT_EQ(Valor("select ADESCRICAO from T_PROD where ID = 1").AsString(), "Mudado fora");
 }
 
+TEST_F(TableDataUpdaterTest, RowLockedByAnotherConnectionGivesTheServerConflict) {
+    auto outra = teste::NovaConexao(Db().Name());
+    db::Statement trava(outra->Database(), outra->Transaction(), "update T_PROD set NPRECO = 1 where ID = 1");
+    trava.Execute();  // uncommitted
+    auto q = Query("select * from T_PROD where ID = 1", "T_PROD", "ID", kExcluidosProduto);
+    q->Edit();
+    q->FieldByName("ADESCRICAO").SetAsString("Disputado");
+    q->Post();
+    try {
+        q->ApplyUpdates();
+        FAIL() << "wrote over another connection's pending change";
+    } catch (const db::EDatabaseError& e) {
+        EXPECT_TRUE(e.IsUpdateConflict()) << e.what();
+    }
+    EXPECT_TRUE(q->UpdatesPending());
+    outra->Transaction().Rollback();
+    q->ApplyUpdates();
+    EXPECT_EQ(Valor("select ADESCRICAO from T_PROD where ID = 1").AsString(), "Disputado");
+}
+
 TEST_F(TableDataUpdaterTest, ProviderDeltaWritesOnlyTheTouchedColumns) {
     db::TIBQuery q(&Connection->Database(), &Connection->Transaction(), "qryDados");
     q.SetSQLText("select * from T_PROD order by ID");

@@ -1,0 +1,251 @@
+// The start-up sequence from connect to ready-for-logon on the demo database,
+// beside the bare Firebird OO API running the same statements against the same
+// database in the same run.
+//   Startup_Program   Tdm1's creation: connect, the run's row, clock, quote
+//                     validity, parameters, version, the companies step (a
+//                     stand-in that only names company "01"), the company's
+//                     state, queueing the month-end inventory. The inventory
+//                     itself runs in the background and is waited for outside
+//                     the timing (the first run, untimed, generates the month).
+//   Startup_BareApi   the floor: attach, the same SQL texts with literal values,
+//                     rows fetched into one buffer.
+// Demo scale: RODERAD_BENCH_SCALE (default 1). The products area's demo rows
+// are counted and printed ("produtos"): with no products generator the
+// figure measures the sequence on the data that exists.
+#include <benchmark/benchmark.h>
+#include <firebird/Interface.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/Firebird.h"
+#include "dbcreate/DbCreator.h"
+#include "dbcreate/DemoData.h"
+#include "demo/DemoConfig.h"
+#include "dm1.h"
+#include "dmConnection.h"
+#include "rtl/MainThread.h"
+#include "support/TestDatabase.h"
+#include "uBackgroundTasks.h"
+#include "uConstantes.h"
+#include "uLocalConfig.h"
+#include "uObjetosGlobais.h"
+#include "uVersaoBD.h"
+
+namespace {
+
+int Escala() {
+    const char* e = std::getenv("RODERAD_BENCH_SCALE");
+    return e && std::atoi(e) > 0 ? std::atoi(e) : 1;
+}
+
+struct Fixture {
+    std::string caminho;
+    std::string pasta;
+    std::int64_t produtos = 0;
+
+    Fixture() {
+        const int escala = Escala();
+        // One demo database per schema and scale, kept for later runs.
+        caminho = testsupport::TestDbDir() + "/bench_startup_" + std::to_string(dbcreate::SchemaHash()) + "_" +
+                  std::to_string(escala) + ".fdb";
+        const auto credenciais = dbcreate::Credentials::FromEnvironment();
+        if (!std::filesystem::exists(caminho)) {
+            // Made under another name and renamed when complete.
+            const std::string temporario = caminho + ".tmp";
+            std::filesystem::remove(temporario);
+            dbcreate::CreateDatabase("localhost:" + temporario, credenciais);
+            {
+                db::Database d("localhost:" + temporario, credenciais.Params());
+                d.Connect();
+                dbcreate::GenerateDemoData(d, escala);
+            }
+            std::filesystem::rename(temporario, caminho);
+        }
+        {
+            db::Database d("localhost:" + caminho, credenciais.Params());
+            d.Connect();
+            db::Transaction tx(d);
+            db::Statement st(d, tx, "select count(*) from produtos");
+            try {
+                st.Open();
+                if (st.Fetch()) produtos = st.AsInt64(0);
+                st.Close();
+            } catch (const db::EDatabaseError&) {
+            }
+            tx.Commit();
+        }
+        char tmpl[] = "/tmp/roderad_bench_startup_XXXXXX";
+        pasta = ::mkdtemp(tmpl);
+        std::ofstream(pasta + "/bv_config.ini") << "[Data Location]\nservername=localhost\nbrevanto=" << caminho
+                                                << "\nuser_name=" << credenciais.user
+                                                << "\npassword=" << credenciais.password << "\n";
+        brevanto::LerLocalizacaoDados(pasta);
+        brevanto::DefinirVersaoPrograma(brevanto::TVersaoPrograma{
+            static_cast<std::uint16_t>(dbcreate::demo::VersaoBancoDemoMajor),
+            static_cast<std::uint16_t>(dbcreate::demo::VersaoBancoDemoMinor), 0,
+            static_cast<std::uint16_t>(dbcreate::demo::VersaoBancoDemoBuild)});
+        brevanto::SetServicosInicializacao({[](const std::exception& e) { throw std::runtime_error(e.what()); },
+                                           {}, {}, {}, {}});
+        brevanto::RegistrarPassoInicializacao(
+            brevanto::TPassoInicializacao::Empresas,
+            [](brevanto::Tdm1&) {
+                brevanto::SetProvedorEmpresaAtual(
+                    {[] { return std::string("01"); }, [] { return std::string("SP"); }});
+            },
+            [] { brevanto::SetProvedorEmpresaAtual({}); });
+        // The first start generates the month's inventory; later ones find it done.
+        Iniciar();
+    }
+    ~Fixture() { std::filesystem::remove_all(pasta); }
+
+    static void Iniciar() {
+        brevanto::InicializacaoConcluida = false;
+        {
+            brevanto::Tdm1 dm;
+            if (!brevanto::InicializacaoConcluida) std::abort();
+            core::BackgroundTaskRunner()->WaitAll();
+        }
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+void Startup_Program(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        brevanto::InicializacaoConcluida = false;
+        const auto inicio = std::chrono::steady_clock::now();
+        auto dm = std::make_unique<brevanto::Tdm1>();
+        const auto fim = std::chrono::steady_clock::now();
+        if (!brevanto::InicializacaoConcluida) {
+            state.SkipWithError("start-up refused");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(fim - inicio).count());
+        core::BackgroundTaskRunner()->WaitAll();
+        dm.reset();
+    }
+    state.counters["produtos"] = static_cast<double>(f.produtos);
+}
+
+// ---- the floor: the same statements through the bare client API ------------------------
+
+using namespace Firebird;
+
+struct Bare {
+    IMaster* master = fb_get_master_interface();
+    ThrowStatusWrapper st{master->getStatus()};
+    IAttachment* att = nullptr;
+    ~Bare() { st.dispose(); }
+
+    void Attach(const std::string& nome) {
+        IUtil* util = master->getUtilInterface();
+        IXpbBuilder* dpb = util->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+        for (const auto& line : testsupport::ConnectionParams()) {
+            const auto eq = line.find('=');
+            const std::string n = line.substr(0, eq), v = line.substr(eq + 1);
+            if (n == "user_name") dpb->insertString(&st, isc_dpb_user_name, v.c_str());
+            else if (n == "password") dpb->insertString(&st, isc_dpb_password, v.c_str());
+            else if (n == "lc_ctype") dpb->insertString(&st, isc_dpb_lc_ctype, v.c_str());
+        }
+        att = master->getDispatcher()->attachDatabase(&st, nome.c_str(), dpb->getBufferLength(&st),
+                                                      dpb->getBuffer(&st));
+        dpb->dispose();
+    }
+    ITransaction* Start() {
+        static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version,
+                                            isc_tpb_nowait, isc_tpb_write};
+        return att->startTransaction(&st, sizeof tpb, tpb);
+    }
+    // Runs the statement; a select is fetched to its end. Returns the first
+    // row's first column as a 32-bit integer (0 when none).
+    std::int32_t Run(ITransaction* tra, const std::string& sql) {
+        IStatement* stmt = att->prepare(&st, tra, 0, sql.c_str(), SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
+        std::int32_t primeiro = 0;
+        if (stmt->getType(&st) == isc_info_sql_stmt_select) {
+            IMessageMetadata* meta = stmt->getOutputMetadata(&st);
+            std::vector<unsigned char> buf(meta->getMessageLength(&st));
+            IResultSet* rs = stmt->openCursor(&st, tra, nullptr, nullptr, meta, 0);
+            bool first = true;
+            while (rs->fetchNext(&st, buf.data()) == IStatus::RESULT_OK) {
+                if (first && (meta->getType(&st, 0) & ~1u) == SQL_LONG)
+                    std::memcpy(&primeiro, buf.data() + meta->getOffset(&st, 0), 4);
+                if (first && (meta->getType(&st, 0) & ~1u) == SQL_INT64) {
+                    std::int64_t v;
+                    std::memcpy(&v, buf.data() + meta->getOffset(&st, 0), 8);
+                    primeiro = static_cast<std::int32_t>(v);
+                }
+                first = false;
+            }
+            rs->close(&st);
+            meta->release();
+        } else {
+            stmt->execute(&st, tra, nullptr, nullptr, nullptr, nullptr);
+        }
+        stmt->free(&st);
+        return primeiro;
+    }
+};
+
+void Startup_BareApi(benchmark::State& state) {
+    Fixture& f = fixture();
+    const std::string nome = "localhost:" + f.caminho;
+    for (auto _ : state) {
+        const auto inicio = std::chrono::steady_clock::now();
+        Bare b;
+        b.Attach(nome);
+        ITransaction* padrao = b.Start();
+        ITransaction* sessao = b.Start();
+        const std::int32_t id = b.Run(sessao, "select gen_id(gen_mon_attachments_id, 1) from rdb$database");
+        b.Run(sessao,
+              "insert into mon_attachments (mon_attachment_id, mon_attachment_timestamp, mon_remote_address, "
+              "mon_remote_process, mon_remote_process_version, mon_remote_pid, mon_username, cod_empresa, "
+              "cod_usuario) values (" +
+                  std::to_string(id) + ", current_timestamp, 'host', '/bench', 'bench_1.0.0.0', " +
+                  std::to_string(::getpid()) + ", NULL, NULL, NULL)");
+        sessao->commit(&b.st);
+        b.Run(padrao, "select current_timestamp from rdb$database");
+        b.Run(padrao, "select prazo_validade_orc from tabparam");
+        b.Run(padrao, "SELECT *\nFROM TABPARAM");
+        ITransaction* versao = b.Start();
+        b.Run(versao, "select ver_major, ver_minor, ver_build from tabparam");
+        versao->commit(&b.st);
+        b.Run(padrao, "SELECT * FROM REGIOES");
+        const auto fim = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(fim - inicio).count());
+        ITransaction* saida = b.Start();
+        b.Run(saida, "update mon_attachments set mon_detachment_timestamp = current_timestamp where "
+                     "mon_attachment_id = " + std::to_string(id));
+        saida->commit(&b.st);
+        padrao->rollback(&b.st);
+        b.att->detach(&b.st);
+    }
+    state.counters["produtos"] = static_cast<double>(f.produtos);
+}
+
+BENCHMARK(Startup_BareApi)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(Startup_Program)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    fixture();
+    benchmark::RunSpecifiedBenchmarks();
+    core::FinalizarBackgroundTasks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Demo rows of companies, users, places, accounts, suppliers, salespeople and
+// customers. Users: 0 "ADMINISTRADOR" (every right) with the password
+// "admin123"; 1 "VENDEDOR" and 2 "CAIXA" with the password "1234" (stored as
+// salted PBKDF2 hashes). Station 1 is bound to sector 1.
+#include <cstddef>
+#include <cstdint>
+
+namespace db {
+class Database;
+class Transaction;
+}  // namespace db
+
+namespace dbcreate::demo {
+
+// The stored hashes of the demo passwords "admin123" and "1234".
+extern const char* const kHashSenhaAdmin;
+extern const char* const kHashSenhaDemo;
+
+// Everything above, with 2,500 customers per unit of scale.
+void GeneratePessoas(db::Database& database, db::Transaction& tx, int scale);
+
+// Customers of company "01" with codes primeiroCodigo .. primeiroCodigo +
+// quantidade - 1: names "<FIRST> <SURNAME> <SURNAME>", every fifth a company
+// with a CNPJ, the others with a CPF (valid check digits, unique per code).
+// The customers generator is advanced past the last code.
+void GerarClientes(db::Database& database, db::Transaction& tx, std::int64_t primeiroCodigo,
+                   std::int64_t quantidade);
+
+// The name GerarClientes gives the customer with the code.
+const char* NomeCliente(std::int64_t codigo, char* buffer, std::size_t tamanho);
+// The CPF (11 digits) or CNPJ (14 digits) GerarClientes gives the customer.
+void DocumentoCliente(std::int64_t codigo, char* buffer, std::size_t tamanho);
+
+}  // namespace dbcreate::demo

@@ -1,0 +1,81 @@
+#include "dmTiposNota.h"
+
+#include "db/Field.h"
+#include "db/Firebird.h"
+#include "dmConnection.h"
+#include "uExceptions.h"
+#include "uPessoasAmbiente.h"
+#include "uSqlLiteral.h"
+
+namespace brevanto {
+
+namespace {
+const char* const kColunas[] = {"ID",          "ADESCRICAO",       "ATIPO",             "ATUALIZAR",
+                                "PRIORIDADE",  "SERIE_DEFAULT_NFE", "CST_PIS",          "CST_COFINS",
+                                "CST_IPI",     "CST_IBS_CBS",      "CLASS_TRIB_IBS_CBS", "COD_CRED_PRES",
+                                "LATLZ_FRETE", "LATLZ_ICMS",       "LATLZ_IPI",         "LATLZ_PRECOCOMPRA",
+                                "LBAIXA_ESTOQUE", "LIMPRIME_NOBS", "EMITIR_DEV_PROPRIO_NOME", "EXCLUIR_ICMS_PIS_COFINS",
+                                "EMERGENCIA_NACIONAL", "DESC_MOD_OPERACAO", "OBS_EXCLUIR_ICMS_PIS_COFINS_ID"};
+}
+
+TTiposNota::TTiposNota() : TCodDescBizObj() { Montar(); }
+TTiposNota::TTiposNota(db::Database* database, db::Transaction* transaction) : TCodDescBizObj(database, transaction) {
+    Montar();
+}
+
+void TTiposNota::Montar() {
+    qryDados.SelectList = "*";
+    qryDados.FromClause = "TIPOS_NOTA";
+    std::string sets, colunas, valores;
+    for (const char* c : kColunas) {
+        if (!colunas.empty()) {
+            colunas += ", ";
+            valores += ", ";
+        }
+        colunas += c;
+        valores += std::string(":") + c;
+        if (std::string(c) == "ID") continue;
+        if (!sets.empty()) sets += ",\r\n  ";
+        sets += std::string(c) + " = :" + c;
+    }
+    IBUpdateSQL1.ModifySQL().SetText("update TIPOS_NOTA\r\nset\r\n  " + sets + "\r\nwhere\r\n  ID = :OLD_ID");
+    IBUpdateSQL1.InsertSQL().SetText("insert into TIPOS_NOTA\r\n  (" + colunas + ")\r\nvalues\r\n  (" + valores + ")");
+    IBUpdateSQL1.DeleteSQL().SetText("delete from TIPOS_NOTA\r\nwhere\r\n  ID = :OLD_ID");
+    qryDados.BeforePost = [this](db::TDataSet& ds) {
+        if (ds.State() == db::dsInsert && ds.FieldByName("ID").IsNull())
+            ds.FieldByName("ID").SetValue(rtl::Variant(db::GenId(*Database(), *Transaction(), "TIPOS_NOTA_IDGEN", 1)));
+    };
+}
+
+bool TTiposNota::Localizar(const rtl::Variant& chave) {
+    qryDados.Close();
+    qryDados.WhereList.Clear();
+    if (chave.IsNull() || chave.IsEmpty()) qryDados.WhereList.Add("ID IS NULL");
+    else qryDados.WhereList.Add("ID = " + core::SqlNumber(rtl::VarToStr(chave)));
+    qryDados.OrderByClause.clear();
+    qryDados.RebuildSQL();
+    qryDados.Open();
+    return !qryDados.IsEmpty();
+}
+
+bool TTiposNota::AbrirLista(const std::string& ordem, std::int32_t) {
+    qryDados.Close();
+    qryDados.WhereList.Clear();
+    qryDados.OrderByClause = ordem;
+    qryDados.RebuildSQL();
+    qryDados.Open();
+    return !qryDados.IsEmpty();
+}
+
+bool TTiposNota::Existe(const rtl::Variant& chave) {
+    return pessoas::Contar(*Database(), *Transaction(),
+                           "select count(*) from tipos_nota where id = " + core::QuotedSqlStr(rtl::VarToStr(chave))) > 0;
+}
+
+std::int32_t TTiposNota::TipoNotaVendaPadrao() {
+    if (!Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
+    return static_cast<std::int32_t>(pessoas::Contar(Connection->Database(), Connection->Transaction(),
+                                                     "select min(id) from tipos_nota where atipo = '01'"));
+}
+
+}  // namespace brevanto

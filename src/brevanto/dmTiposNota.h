@@ -1,0 +1,27 @@
+#pragma once
+// TTiposNota: the fiscal document types (TIPOS_NOTA); kind "01" is a sale.
+#include <cstdint>
+#include <string>
+
+#include "uCodDescBizObj.h"
+
+namespace brevanto {
+
+class TTiposNota : public TCodDescBizObj {
+public:
+    TTiposNota();
+    TTiposNota(db::Database* database, db::Transaction* transaction);
+
+    // WHERE "ID = <key>".
+    bool Localizar(const rtl::Variant& chave) override;
+    // No WHERE; ORDER BY the text.
+    bool AbrirLista(const std::string& ordem, std::int32_t opcoes) override;
+    bool Existe(const rtl::Variant& chave) override;
+    // The lowest id among the sale types; 0 when there is none.
+    static std::int32_t TipoNotaVendaPadrao();
+
+private:
+    void Montar();
+};
+
+}  // namespace brevanto

@@ -1,0 +1,21 @@
+#pragma once
+// TfrmDlgAutorizacao: the supervisor authorisation with the product band.
+// Autorizar shows it for one permission key of the catalog and hands back the
+// authorising user's code and name.
+#include "fmDlgCustomAutorizacao.h"
+
+namespace forms {
+
+class TfrmDlgAutorizacao : public TfrmDlgCustomAutorizacao {
+    Q_OBJECT
+public:
+    explicit TfrmDlgAutorizacao(const std::string& chave, QWidget* parent = nullptr);
+
+    // A key not in the catalog raises core::EValidationError "Permissão não
+    // cadastrada: %s" before any window opens. True when a user holding the
+    // right authorised; his code and name go to the out-parameters.
+    static bool Autorizar(const std::string& chave, int& codigoUsuario, std::string& nomeUsuario,
+                          const std::string& mensagem);
+};
+
+}  // namespace forms

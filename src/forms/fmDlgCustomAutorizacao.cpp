@@ -1,0 +1,207 @@
+#include "fmDlgCustomAutorizacao.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "CustomEdit.h"
+#include "fmDlgPesquisaUsuario.h"
+#include "qvButton.h"
+#include "rtl/Exceptions.h"
+#include "uCredenciaisBrevanto.h"
+#include "uExceptions.h"
+#include "ui/DialogService.h"
+#include "qvIconeBusca.h"
+
+namespace forms {
+
+namespace {
+TfrmDlgCustomAutorizacao::TFabricaUsuarios& Fabrica() {
+    static TfrmDlgCustomAutorizacao::TFabricaUsuarios f;
+    return f;
+}
+const char* const kSenhaVazia = "Digite a senha aqui";
+}  // namespace
+
+TfrmDlgCustomAutorizacao::TFabricaUsuarios TfrmDlgCustomAutorizacao::SetFabricaUsuarios(TFabricaUsuarios fabrica) {
+    auto old = std::move(Fabrica());
+    Fabrica() = std::move(fabrica);
+    return old;
+}
+
+std::unique_ptr<IUsuariosCredenciais> TfrmDlgCustomAutorizacao::CriarUsuarios() {
+    if (Fabrica()) return Fabrica()();
+    return std::make_unique<TUsuariosCredenciaisBrevanto>();
+}
+
+TfrmDlgCustomAutorizacao::TfrmDlgCustomAutorizacao(const std::string& chave, QWidget* parent)
+    : TfrmDlgOkCancelHelp(parent), usuarios_(CriarUsuarios()), regras_(std::make_unique<TAutorizacaoRegras>(*usuarios_, chave)) {
+    setObjectName("frmDlgCustomAutorizacao");
+    setWindowTitle(QString::fromUtf8("Autorizar operação"));
+    QFont f = font();
+    f.setBold(true);
+    setFont(f);
+    resize(547, 330);
+
+    auto* layout = new QVBoxLayout(pnlConteudo);
+    auto* titulo = new QLabel("Executar como usuário diferente", pnlConteudo);
+    titulo->setStyleSheet("QLabel { background: white; padding: 6px; }");
+    layout->addWidget(titulo);
+
+    pnlMsg = new QWidget(pnlConteudo);
+    pnlMsg->setFixedHeight(60);
+    auto* msgLayout = new QVBoxLayout(pnlMsg);
+    lblMsg = new QLabel(pnlMsg);
+    lblMsg->setObjectName("lblMsg");
+    lblMsg->setWordWrap(true);
+    lblMsg->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    msgLayout->addWidget(lblMsg);
+    layout->addWidget(pnlMsg);
+
+    layout->addWidget(new QLabel("É necessário que alguém com autoridade para autorizar esta operação o faça", pnlConteudo));
+    auto* grupo = new QGroupBox("Informe suas credenciais", pnlConteudo);
+    auto* g = new QGridLayout(grupo);
+    g->addWidget(new QLabel("Operador:", grupo), 0, 0);
+    edtCodigo = new TqvEdit(grupo);
+    edtCodigo->setObjectName("edtCodigo");
+    edtCodigo->SetEditStyle(ui::esInteger);
+    edtCodigo->setToolTip("Código do usuário");
+    edtCodigo->SetText("1");
+    g->addWidget(edtCodigo, 0, 1);
+    spdFindUsuario = new QToolButton(grupo);
+    spdFindUsuario->setObjectName("spdFindUsuario");
+    spdFindUsuario->setToolTip(QString::fromUtf8("Clique aqui para pesquisar os Usuários."));
+    spdFindUsuario->setFocusPolicy(Qt::NoFocus);
+    spdFindUsuario->setIcon(IconeBusca());
+    g->addWidget(spdFindUsuario, 0, 2);
+    lblNomeUsuario = new QLabel(grupo);
+    lblNomeUsuario->setObjectName("lblNomeUsuario");
+    g->addWidget(lblNomeUsuario, 0, 3);
+    g->addWidget(new QLabel("Senha:", grupo), 1, 0);
+    edtSenha = new QLineEdit(grupo);
+    edtSenha->setObjectName("edtSenha");
+    g->addWidget(edtSenha, 1, 1, 1, 3);
+    g->setColumnStretch(3, 1);
+    layout->addWidget(grupo);
+    auto* perm = new QGridLayout();
+    perm->addWidget(new QLabel("Permissão Necessaria:", pnlConteudo), 0, 0);
+    edtPermissaoNecessaria = new QLineEdit(pnlConteudo);
+    edtPermissaoNecessaria->setObjectName("edtPermissaoNecessaria");
+    edtPermissaoNecessaria->setReadOnly(true);
+    edtPermissaoNecessaria->setFocusPolicy(Qt::ClickFocus);
+    edtPermissaoNecessaria->setStyleSheet("QLineEdit { background-color: rgb(192, 220, 192); }");
+    perm->addWidget(edtPermissaoNecessaria, 0, 1);
+    layout->addLayout(perm);
+
+    btnOk->SetModalResult(ui::mrNone);
+    btnOk->OnClick = [this](TqvButton&) { ui::CallHandler([this] { OkClick(); }); };
+    edtCodigo->OnExit = [this](TqvCustomEdit&) {
+        if (QApplication::focusWidget() == btnCancela) return;
+        ui::CallHandler([this] { SairCodigo(); });
+    };
+    connect(spdFindUsuario, &QToolButton::clicked, this, [this] { ui::CallHandler([this] { PesquisarUsuario(); }); });
+    edtSenha->installEventFilter(this);
+    edtPermissaoNecessaria->installEventFilter(this);
+    setTabOrder(edtCodigo, edtSenha);
+    SenhaSair();
+    edtCodigo->setFocus();
+}
+
+TfrmDlgCustomAutorizacao::~TfrmDlgCustomAutorizacao() = default;
+
+void TfrmDlgCustomAutorizacao::SenhaEntrar() {
+    btnOk->SetDefault(true);
+    if (edtSenha->echoMode() != QLineEdit::Password || edtSenha->text().isEmpty()) {
+        if (edtSenha->echoMode() != QLineEdit::Password) edtSenha->clear();
+        edtSenha->setEchoMode(QLineEdit::Password);
+        edtSenha->setStyleSheet("");
+    }
+}
+
+void TfrmDlgCustomAutorizacao::SenhaSair() {
+    btnOk->SetDefault(false);
+    if (edtSenha->echoMode() == QLineEdit::Password && edtSenha->text().trimmed().isEmpty()) {
+        edtSenha->setEchoMode(QLineEdit::Normal);
+        edtSenha->setText(kSenhaVazia);
+        edtSenha->setStyleSheet("QLineEdit { color: gray; }");
+    }
+}
+
+bool TfrmDlgCustomAutorizacao::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == edtSenha || watched == edtPermissaoNecessaria) && event->type() == QEvent::FocusIn) SenhaEntrar();
+    if (watched == edtSenha && event->type() == QEvent::FocusOut) SenhaSair();
+    return TfrmDlgOkCancelHelp::eventFilter(watched, event);
+}
+
+void TfrmDlgCustomAutorizacao::SairCodigo() {
+    auto u = regras_->SairCodigo(static_cast<std::int32_t>(edtCodigo->GetAsInteger()));
+    if (u) {
+        lblNomeUsuario->setText(QString::fromStdString(u->nome));
+        if (u->inativo) {
+            edtCodigo->setFocus();
+            throw core::ESecurityError("Acesso negado");
+        }
+        edtSenha->setFocus();
+    } else {
+        lblNomeUsuario->clear();
+        edtCodigo->setFocus();
+        ui::ShowMessageBox("Usuario não cadastrado", "Aviso", ui::MsgIcon::Information, ui::mbOk);
+    }
+}
+
+void TfrmDlgCustomAutorizacao::OkClick() {
+    const std::string senha = edtSenha->echoMode() == QLineEdit::Password ? edtSenha->text().toStdString() : "";
+    auto r = regras_->ConfirmarOk(static_cast<std::int32_t>(edtCodigo->GetAsInteger()), senha);
+    auto focarSenha = [this] {
+        edtSenha->setFocus();
+        edtSenha->selectAll();
+    };
+    switch (r) {
+        case TAutorizacaoRegras::Resultado::Aceito:
+            lblNomeUsuario->setText(QString::fromStdString(regras_->Usuario()->nome));
+            SetModalResult(ui::mrOk);
+            return;
+        case TAutorizacaoRegras::Resultado::NaoCadastrado:
+            lblNomeUsuario->clear();
+            edtCodigo->setFocus();
+            ui::ShowMessageBox("Usuario não cadastrado", "Aviso", ui::MsgIcon::Information, ui::mbOk);
+            return;
+        case TAutorizacaoRegras::Resultado::Inativo:
+            edtCodigo->setFocus();
+            throw core::ESecurityError("Acesso negado");
+        case TAutorizacaoRegras::Resultado::SenhaInvalida:
+            ui::ShowMessageBox(
+                "Senha inválida. Por favor, verifique se a tecla CAPS LOCK não está ativada por engano e tente novamente",
+                "Aviso", ui::MsgIcon::Warning, ui::mbOk);
+            focarSenha();
+            return;
+        case TAutorizacaoRegras::Resultado::SemPermissao:
+            ui::ShowMessageBox("Desculpe, mas você não tem permissão para autorizar esta operação", "Aviso",
+                               ui::MsgIcon::Warning, ui::mbOk);
+            focarSenha();
+            return;
+    }
+}
+
+void TfrmDlgCustomAutorizacao::PesquisarUsuario() {
+    std::shared_ptr<core::IBundle> r;
+    if (!TfrmDlgPesquisaUsuario::Pesquisar(r, 4)) return;
+    edtCodigo->SetAsInteger(r->GetInteger("codigo"));
+    lblNomeUsuario->setText(QString::fromStdString(r->GetString("nome")));
+}
+
+bool TfrmDlgCustomAutorizacao::FormKeyDown(QKeyEvent& key) {
+    if (TfrmDlgOkCancelHelp::FormKeyDown(key)) return true;
+    if (key.key() == Qt::Key_F3 && key.modifiers() == Qt::NoModifier && edtCodigo->hasFocus()) {
+        ui::CallHandler([this] { PesquisarUsuario(); });
+        return true;
+    }
+    return false;
+}
+
+}  // namespace forms

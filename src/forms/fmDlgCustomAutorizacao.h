@@ -1,0 +1,59 @@
+#pragma once
+// TfrmDlgCustomAutorizacao: the screen and the checks of the supervisor
+// authorisation ("Autorizar operação"): another user types his code and
+// password; Ok accepts only an active user whose password matches and who
+// holds the permission asked for (TAutorizacaoRegras: the code is looked up
+// again at Ok, whatever was shown when the code box was left; wrong passwords
+// are logged and repeated ones slow the next try).
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "fmDlgOkCancelHelp.h"
+#include "uCredenciais.h"
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace forms {
+
+class TqvEdit;
+
+class TfrmDlgCustomAutorizacao : public TfrmDlgOkCancelHelp {
+    Q_OBJECT
+public:
+    explicit TfrmDlgCustomAutorizacao(const std::string& chave, QWidget* parent = nullptr);
+    ~TfrmDlgCustomAutorizacao() override;
+
+    QWidget* pnlMsg = nullptr;
+    QLabel* lblMsg = nullptr;
+    TqvEdit* edtCodigo = nullptr;
+    QToolButton* spdFindUsuario = nullptr;
+    QLabel* lblNomeUsuario = nullptr;
+    QLineEdit* edtSenha = nullptr;
+    QLineEdit* edtPermissaoNecessaria = nullptr;
+
+    TAutorizacaoRegras& Regras() { return *regras_; }
+
+    // The users the dialogs check (tests); default: the program's users object.
+    using TFabricaUsuarios = std::function<std::unique_ptr<IUsuariosCredenciais>()>;
+    static TFabricaUsuarios SetFabricaUsuarios(TFabricaUsuarios fabrica);
+    static std::unique_ptr<IUsuariosCredenciais> CriarUsuarios();
+
+protected:
+    bool FormKeyDown(QKeyEvent& key) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SairCodigo();
+    void OkClick();
+    void PesquisarUsuario();
+    void SenhaEntrar();
+    void SenhaSair();
+
+    std::unique_ptr<IUsuariosCredenciais> usuarios_;
+    std::unique_ptr<TAutorizacaoRegras> regras_;
+};
+
+}  // namespace forms

@@ -1,0 +1,410 @@
+// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+#include "db/Firebird.h"
+#include "dm1.h"
+#include "dmConnection.h"
+#include "dmEmpresas.h"
+#include "dmUsuarios.h"
+#include "uConfig.h"
+
+#include "fmDlgLogon.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "CustomEdit.h"
+#include "fmDlgAlterarSenha.h"
+#include "fmDlgAutorizacao.h"
+#include "fmDlgCustomAutorizacao.h"
+#include "fmDlgEscolhaCliente.h"
+#include "fmDlgPesquisaUsuario.h"
+#include "qvButton.h"
+#include "qvCtrls.h"
+#include "qvIconeBusca.h"
+#include "rtl/Format.h"
+#include "uArquivos.h"
+#include "uEmail.h"
+#include "uExceptions.h"
+#include "uLogger.h"
+#include "ui/DialogService.h"
+#include "ui/dmImageLists.h"
+
+namespace forms {
+
+namespace {
+
+const char* const kSenhaVazia = "Digite a senha aqui";
+const char* const kSenhaInvalida =
+    "Senha inválida. Por favor, verifique se a tecla CAPS LOCK não está ativada por engano e tente novamente";
+
+TAmbienteLogon& Ambiente() {
+    static TAmbienteLogon a = TfrmDlgLogon::AmbientePadrao();
+    return a;
+}
+
+// Stamps the logged user and company on this run's mon_attachments row.
+void CarimbarMonAttachments(const TUsuarioEncontrado& u) {
+    if (!brevanto::Connection || !brevanto::Connection->Conectado()) return;
+    auto sessao = brevanto::Connection->CriarSessao("read_committed\r\nrec_version\r\nnowait");
+    try {
+        sessao->StartTransaction();
+        db::Statement st(sessao->Database(), sessao->Transaction(),
+                         "update mon_attachments set\r\n mon_username = :mon_username,\r\n cod_empresa = "
+                         ":cod_empresa,\r\n cod_usuario = :cod_usuario\r\nwhere \r\n mon_attachment_id = "
+                         ":mon_attachment_id");
+        st.SetParam("mon_username", rtl::Variant(u.nome));
+        st.SetParam("cod_empresa", rtl::Variant(brevanto::Empresas ? rtl::VarToStr(brevanto::Empresas->GetCodigo())
+                                                                    : std::string()));
+        st.SetParam("cod_usuario", rtl::Variant(std::to_string(u.codigo)));
+        st.SetParam("mon_attachment_id", rtl::Variant(brevanto::MonAttachmentId));
+        st.Execute();
+        sessao->Commit();
+    } catch (const std::exception& e) {
+        try {
+            sessao->Rollback();
+        } catch (...) {
+        }
+        core::GetLogger()->Error(e.what());
+    }
+}
+
+}  // namespace
+
+TAmbienteLogon TfrmDlgLogon::AmbientePadrao() {
+    TAmbienteLogon a;
+    a.versaoMaior = [] {
+        std::uint16_t ma = 0, mi = 0, re = 0, bu = 0;
+        core::GetVersaoArquivo(QCoreApplication::applicationFilePath().toStdString(), ma, mi, re, bu);
+        return int(ma);
+    };
+    a.codCliente = [] { return brevanto::Config ? brevanto::Config->CodCliente() : 0; };
+    a.setCodCliente = [](int n) {
+        if (brevanto::Config) brevanto::Config->SetCodCliente(n);
+    };
+    a.temaSistema = [] { return brevanto::Config ? brevanto::Config->TemaSistema() : 0; };
+    a.efetuarLogon = [](const TUsuarioEncontrado& u) {
+        if (brevanto::Usuarios) brevanto::Usuarios->Localizar(rtl::Variant(u.codigo));
+        core::GetLogger()->Info(rtl::Format("Sucesso de logon: usuário %.3d-%s", u.codigo, u.nome));
+        CarimbarMonAttachments(u);
+    };
+    a.enviarSenha = [](const TUsuarioEncontrado& u, const std::string& senha) {
+        core::TSMTPData conta;
+        brevanto::TConfig::ObterDadosSMTP(0, conta);
+        core::EnviarEmail(conta, u.email, "Solicitação de lembrete de senha", "A senha solicitada é: " + senha,
+                          nullptr, true);
+    };
+    a.autorizar = [](const std::string& chave, int& codigo, std::string& nome) {
+        return TfrmDlgAutorizacao::Autorizar(chave, codigo, nome, "Alterar a personalização de clientes");
+    };
+    return a;
+}
+
+void TfrmDlgLogon::SetAmbiente(TAmbienteLogon ambiente) { Ambiente() = std::move(ambiente); }
+
+TfrmDlgLogon::TfrmDlgLogon(QWidget* parent) : TfrmDlgOkCancelHelp(parent) {
+    core::GetLogger()->Debug("Inicializando tela de login...");
+    setObjectName("frmDlgLogon");
+    setWindowTitle("Acesso ao Sistema");
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    setFixedSize(380, 498);
+    QFont f = font();
+    f.setBold(true);
+    setFont(f);
+    usuarios_ = TfrmDlgCustomAutorizacao::CriarUsuarios();
+    regras_ = std::make_unique<TLogonRegras>(*usuarios_);
+
+    mggTitulo = new TqvGradient(this);
+    mggTitulo->SetOrientation(goVertical);
+    mggTitulo->SetColorA(QColor(43, 57, 53));
+    mggTitulo->SetColorB(QColor(34, 45, 36));
+    mggTitulo->setFixedHeight(46);
+    auto* tl = new QVBoxLayout(mggTitulo);
+    lblTituloLogon = new QLabel("Seja Bem Vindo ao Brevanto", mggTitulo);
+    QFont tf("Tahoma");
+    tf.setPixelSize(20);
+    lblTituloLogon->setFont(tf);
+    lblTituloLogon->setStyleSheet("QLabel { color: rgb(242, 242, 242); }");
+    lblTituloLogon->setAlignment(Qt::AlignCenter);
+    tl->addWidget(lblTituloLogon);
+    layoutPrincipal->insertWidget(0, mggTitulo);
+
+    auto* layout = new QVBoxLayout(pnlConteudo);
+    pnlFotoUsuario = new QWidget(pnlConteudo);
+    pnlFotoUsuario->setFixedSize(150, 150);
+    imgFotoUsuario = new QLabel(pnlFotoUsuario);
+    imgFotoUsuario->setGeometry(0, 0, 150, 150);
+    imgFotoUsuario->setScaledContents(true);
+    layout->addWidget(pnlFotoUsuario, 0, Qt::AlignHCenter);
+
+    auto* g = new QGridLayout();
+    g->addWidget(new QLabel("Operador:", pnlConteudo), 0, 0);
+    edtCodigo = new TqvEdit(pnlConteudo);
+    edtCodigo->setObjectName("edtCodigo");
+    edtCodigo->SetEditStyle(ui::esInteger);
+    edtCodigo->setToolTip("Código do usuário");
+    edtCodigo->SetText("1");
+    g->addWidget(edtCodigo, 0, 1);
+    spdFindUsuario = new QToolButton(pnlConteudo);
+    spdFindUsuario->setObjectName("spdFindUsuario");
+    spdFindUsuario->setToolTip(QString::fromUtf8("Clique aqui para pesquisar os Usuários."));
+    spdFindUsuario->setFocusPolicy(Qt::NoFocus);
+    spdFindUsuario->setIcon(IconeBusca());
+    g->addWidget(spdFindUsuario, 0, 2);
+    edtNomeUsuario = new QLineEdit(pnlConteudo);
+    edtNomeUsuario->setObjectName("edtNomeUsuario");
+    edtNomeUsuario->setReadOnly(true);
+    edtNomeUsuario->setFocusPolicy(Qt::NoFocus);
+    edtNomeUsuario->setStyleSheet("QLineEdit { background-color: rgb(224, 224, 224); }");
+    g->addWidget(edtNomeUsuario, 1, 0, 1, 3);
+    g->addWidget(new QLabel("Senha:", pnlConteudo), 2, 0);
+    edtSenha = new QLineEdit(pnlConteudo);
+    edtSenha->setObjectName("edtSenha");
+    edtSenha->setToolTip("Senha do usuário");
+    g->addWidget(edtSenha, 2, 1, 1, 2);
+    layout->addLayout(g);
+    auto* links = new QHBoxLayout();
+    hypAlterarSenha = new TqvHyperLabel("Alterar senha", pnlConteudo);
+    hypAlterarSenha->setObjectName("hypAlterarSenha");
+    hypEsqueciSenha = new TqvHyperLabel("Esqueci minha senha", pnlConteudo);
+    hypEsqueciSenha->setObjectName("hypEsqueciSenha");
+    links->addWidget(hypAlterarSenha);
+    links->addStretch(1);
+    links->addWidget(hypEsqueciSenha);
+    layout->addLayout(links);
+    auto* suporte = new QWidget(pnlConteudo);
+    auto* sl = new QVBoxLayout(suporte);
+    lblNomeAplicativo = new QLabel(suporte);
+    lblNomeAplicativo->setObjectName("lblNomeAplicativo");
+    sl->addWidget(lblNomeAplicativo);
+    auto* contato = new QLabel("Suporte: segunda a sexta, das 8h às 18h\nsuporte@brevanto.com.br", suporte);
+    contato->setAlignment(Qt::AlignCenter);
+    sl->addWidget(contato);
+    layout->addWidget(suporte);
+
+    btnAjuda->hide();
+    btnOk->SetModalResult(ui::mrNone);
+    btnOk->OnClick = [this](TqvButton&) { ui::CallHandler([this] { OkClick(); }); };
+    edtCodigo->OnExit = [this](TqvCustomEdit&) {
+        if (QApplication::focusWidget() == btnCancela) return;
+        ui::CallHandler([this] { SairCodigo(); });
+    };
+    connect(spdFindUsuario, &QToolButton::clicked, this, [this] { ui::CallHandler([this] { PesquisarUsuario(); }); });
+    hypAlterarSenha->OnClick = [this](TqvCustomLabel&) { ui::CallHandler([this] { AlterarSenha(); }); };
+    hypEsqueciSenha->OnClick = [this](TqvCustomLabel&) { ui::CallHandler([this] { EsqueciSenha(); }); };
+    edtSenha->installEventFilter(this);
+    setTabOrder(edtCodigo, edtSenha);
+
+    SenhaSair();
+    const bool links8 = (Ambiente().versaoMaior && Ambiente().versaoMaior() >= 8) ||
+                        (Ambiente().codCliente && Ambiente().codCliente() == 4);
+    hypAlterarSenha->setVisible(links8);
+    hypEsqueciSenha->setVisible(links8);
+    HabilitarLinks(false);
+    core::GetLogger()->Debug("Tela de login inicializada com sucesso");
+    QImage foto;
+    if (ui::ImageLists() && ui::ImageLists()->imgSemFotoUsuario.GetBitmap(0, foto))
+        imgFotoUsuario->setPixmap(QPixmap::fromImage(foto));
+    edtCodigo->setFocus();
+}
+
+TfrmDlgLogon::~TfrmDlgLogon() = default;
+
+void TfrmDlgLogon::HabilitarLinks(bool habilitar) {
+    for (TqvHyperLabel* l : {hypAlterarSenha, hypEsqueciSenha}) {
+        l->setEnabled(habilitar);
+        if (!habilitar) l->setStyleSheet("QLabel { color: gray; }");
+        else l->setStyleSheet("");
+    }
+}
+
+void TfrmDlgLogon::showEvent(QShowEvent* event) {
+    TfrmDlgOkCancelHelp::showEvent(event);
+    pnlFotoUsuario->setMask(QRegion(3, 3, 147, 147, QRegion::Ellipse));
+    std::string versao = core::VersaoArquivo(QCoreApplication::applicationFilePath().toStdString());
+    const bool tema1 = Ambiente().temaSistema && Ambiente().temaSistema() == 1;
+    lblNomeAplicativo->setText(QString::fromStdString(
+        rtl::Format(tema1 ? "Brevanto AUTO %s" : "Brevanto %s", versao)));
+    mggTitulo->setVisible(!tema1);
+    lblTituloLogon->setVisible(!tema1);
+}
+
+void TfrmDlgLogon::SenhaEntrar() {
+    btnOk->SetDefault(true);
+    if (edtSenha->echoMode() != QLineEdit::Password) {
+        edtSenha->clear();
+        edtSenha->setEchoMode(QLineEdit::Password);
+        edtSenha->setStyleSheet("");
+    }
+}
+
+void TfrmDlgLogon::SenhaSair() {
+    btnOk->SetDefault(false);
+    if (edtSenha->text().trimmed().isEmpty()) {
+        edtSenha->setEchoMode(QLineEdit::Normal);
+        edtSenha->setText(kSenhaVazia);
+        edtSenha->setStyleSheet("QLineEdit { color: gray; }");
+    }
+}
+
+bool TfrmDlgLogon::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edtSenha && event->type() == QEvent::FocusIn) SenhaEntrar();
+    if (watched == edtSenha && event->type() == QEvent::FocusOut) SenhaSair();
+    return TfrmDlgOkCancelHelp::eventFilter(watched, event);
+}
+
+void TfrmDlgLogon::MostrarNaoCadastrado() {
+    edtNomeUsuario->clear();
+    edtCodigo->setFocus();
+    core::GetLogger()->Info("Aviso: Usuario não cadastrado");
+    ui::ShowMessageBox("Usuario não cadastrado", "Aviso", ui::MsgIcon::Information, ui::mbOk);
+}
+
+void TfrmDlgLogon::SairCodigo() {
+    auto u = regras_->SairCodigo(static_cast<std::int32_t>(edtCodigo->GetAsInteger()));
+    HabilitarLinks(u.has_value());
+    if (!u) {
+        MostrarNaoCadastrado();
+        return;
+    }
+    edtNomeUsuario->setText(QString::fromStdString(u->nome));
+    if (u->inativo) {
+        edtCodigo->setFocus();
+        throw core::ESecurityError("Acesso negado");
+    }
+    edtSenha->setFocus();
+}
+
+void TfrmDlgLogon::OkClick() {
+    const std::string senha = edtSenha->echoMode() == QLineEdit::Password ? edtSenha->text().toStdString() : "";
+    auto r = regras_->ConfirmarOk(static_cast<std::int32_t>(edtCodigo->GetAsInteger()), senha);
+    switch (r) {
+        case TLogonRegras::Resultado::NaoCadastrado: MostrarNaoCadastrado(); return;
+        case TLogonRegras::Resultado::Inativo:
+            edtCodigo->setFocus();
+            throw core::ESecurityError("Acesso negado");
+        case TLogonRegras::Resultado::SenhaInvalida:
+        case TLogonRegras::Resultado::TentativasEsgotadas:
+            core::GetLogger()->Warn(rtl::Format("Senha inválida para o usuário %.3d", regras_->Usuario()->codigo));
+            ui::ShowMessageBox(kSenhaInvalida, "Aviso", ui::MsgIcon::Warning, ui::mbOk);
+            edtSenha->setFocus();
+            edtSenha->selectAll();
+            if (r == TLogonRegras::Resultado::TentativasEsgotadas) {
+                core::GetLogger()->Warn("Falha de logon: Número de tentativas esgotadas");
+                SetModalResult(ui::mrCancel);
+            } else {
+                core::GetLogger()->Info("Falha de logon: Senha inválida");
+            }
+            return;
+        case TLogonRegras::Resultado::Aceito: {
+            const TUsuarioEncontrado u = *regras_->Usuario();
+            edtNomeUsuario->setText(QString::fromStdString(u.nome));
+            core::GetLogger()->Debug(rtl::Format("Efetuando logon do usuario %s...", std::to_string(u.codigo)));
+            if (Ambiente().efetuarLogon) Ambiente().efetuarLogon(u);
+            SetModalResult(ui::mrOk);
+            return;
+        }
+    }
+}
+
+void TfrmDlgLogon::PesquisarUsuario() {
+    std::shared_ptr<core::IBundle> r;
+    if (!TfrmDlgPesquisaUsuario::Pesquisar(r, 4)) return;
+    edtCodigo->SetAsInteger(r->GetInteger("codigo"));
+    edtNomeUsuario->setText(QString::fromStdString(r->GetString("nome")));
+}
+
+void TfrmDlgLogon::AlterarSenha() {
+    auto u = regras_->Usuario();
+    if (!u) return;
+    const std::int32_t codigo = u->codigo;
+    std::string nova;
+    if (!TfrmDlgAlterarSenha::Executar(
+            true, [this, codigo](const std::string& anterior) { return usuarios_->ConferirSenha(codigo, anterior); },
+            nova))
+        return;
+    usuarios_->GravarSenha(codigo, nova);
+}
+
+void TfrmDlgLogon::EsqueciSenha() {
+    auto u = regras_->Usuario();
+    if (!u) return;
+    if (u->email.empty()) {
+        ui::ShowMessageBox(
+            "Desculpe, você não tem um email cadastrado. Dirija-se ao Administrador e solicite a alteração de senha",
+            "Esqueci a minha senha", ui::MsgIcon::Information, ui::mbOk);
+        return;
+    }
+    if (ui::ShowMessageBox("A senha será enviada para o email cadastrado. Caso continue tendo problemas, dirija-se ao "
+                           "Administrador e solicite a alteração de senha",
+                           "Esqueci a minha senha", ui::MsgIcon::Information, ui::mbOkCancel) != ui::mrOk)
+        return;
+    // A new temporary password: mailed first, stored (as its hash) only once sent.
+    const std::string temporaria = GerarSenhaTemporaria();
+    if (Ambiente().enviarSenha) Ambiente().enviarSenha(*u, temporaria);
+    usuarios_->GravarSenha(u->codigo, temporaria);
+    core::GetLogger()->Info(rtl::Format("Senha temporária enviada por email ao usuário %.3d", u->codigo));
+}
+
+void TfrmDlgLogon::PalavraOculta() {
+    int codigo = 0;
+    std::string nome;
+    if (!Ambiente().autorizar ||
+        !Ambiente().autorizar(TLogonRegras::PermissaoPersonalizacao, codigo, nome))
+        return;
+    int indice = Ambiente().codCliente ? Ambiente().codCliente() : 0;
+    const int anterior = indice;
+    if (!TfrmDlgEscolhaCliente::Escolher(indice)) return;
+    if (Ambiente().setCodCliente) Ambiente().setCodCliente(indice);
+    core::GetLogger()->Warn(rtl::Format("Personalização de clientes alterada de %d para %d, autorizado por %.3d-%s",
+                                        anterior, indice, codigo, nome));
+}
+
+void TfrmDlgLogon::keyPressEvent(QKeyEvent* event) {
+    TfrmDlgOkCancelHelp::keyPressEvent(event);
+}
+
+bool TfrmDlgLogon::FormKeyDown(QKeyEvent& key) {
+    // The hidden word: every key the form sees feeds the buffer.
+    if (key.key() == Qt::Key_Escape) {
+        regras_->TeclaOculta(0, true);
+    } else if (key.text().size() == 1) {
+        char c = key.text().at(0).toLatin1();
+        if (regras_->TeclaOculta(c)) {
+            ui::CallHandler([this] { PalavraOculta(); });
+            return true;
+        }
+    }
+    if (TfrmDlgOkCancelHelp::FormKeyDown(key)) return true;
+    if (key.key() == Qt::Key_F3 && key.modifiers() == Qt::NoModifier && edtCodigo->hasFocus()) {
+        ui::CallHandler([this] { PesquisarUsuario(); });
+        return true;
+    }
+    return false;
+}
+
+void TfrmDlgLogon::mousePressEvent(QMouseEvent* event) {
+    arrasto_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    TfrmDlgOkCancelHelp::mousePressEvent(event);
+}
+
+void TfrmDlgLogon::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton) move(event->globalPosition().toPoint() - arrasto_);
+    TfrmDlgOkCancelHelp::mouseMoveEvent(event);
+}
+
+bool TfrmDlgLogon::Executar() {
+    TfrmDlgLogon dlg;
+    if (ui::ExecDialog(dlg) != ui::mrOk || !dlg.Regras().Usuario()) return false;
+    const TUsuarioEncontrado u = *dlg.Regras().Usuario();
+    core::GetLogger()->Debug(rtl::Format("Carregando informações do usuário %.3d", u.codigo));
+    if (brevanto::Usuarios) brevanto::Usuarios->Localizar(rtl::Variant(u.codigo));
+    core::GetLogger()->Debug(rtl::Format("Informações do usuário carregadas com sucesso: %.3d-%s", u.codigo, u.nome));
+    return true;
+}
+
+}  // namespace forms

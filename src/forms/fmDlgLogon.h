@@ -1,0 +1,103 @@
+#pragma once
+// TfrmDlgLogon ("Acesso ao Sistema"): the operator's code and password. Ok
+// looks the code up again, refuses inactive users and checks the password
+// through the users object's constant-time check of the stored hash
+// (TLogonRegras); the third wrong password ends the logon. The accepted
+// operator is the one checked, whatever the code box shows afterwards.
+//
+// "Alterar senha" stores the hash of the new password; "Esqueci minha senha"
+// mails a new temporary password and stores its hash (the stored password
+// cannot be read back). The hidden key word opens the personalization choice
+// only after a user holding TLogonRegras::PermissaoPersonalizacao authorised
+// it; the change is logged.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "fmDlgOkCancelHelp.h"
+#include "uCredenciais.h"
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace forms {
+
+class TqvEdit;
+class TqvHyperLabel;
+class TqvGradient;
+
+// What the logon needs of the program around it (tests replace it).
+struct TAmbienteLogon {
+    // The major number of the program file's version.
+    std::function<int()> versaoMaior;
+    // TConfig.CodCliente / SetCodCliente; TConfig.TemaSistema.
+    std::function<int()> codCliente;
+    std::function<void(int)> setCodCliente;
+    std::function<int()> temaSistema;
+    // After a successful check: position the process-wide users object on the
+    // operator and stamp this run's mon_attachments row (errors there are
+    // logged, the logon still succeeds).
+    std::function<void(const TUsuarioEncontrado&)> efetuarLogon;
+    // Sends the temporary password to the operator's address (general SMTP account).
+    std::function<void(const TUsuarioEncontrado&, const std::string& senhaTemporaria)> enviarSenha;
+    // Asks a supervisor's authorisation for the key; his code and name out.
+    std::function<bool(const std::string& chave, int& codigo, std::string& nome)> autorizar;
+};
+
+class TfrmDlgLogon : public TfrmDlgOkCancelHelp {
+    Q_OBJECT
+public:
+    explicit TfrmDlgLogon(QWidget* parent = nullptr);
+    ~TfrmDlgLogon() override;
+
+    TqvGradient* mggTitulo = nullptr;
+    QLabel* lblTituloLogon = nullptr;
+    QWidget* pnlFotoUsuario = nullptr;
+    QLabel* imgFotoUsuario = nullptr;
+    TqvEdit* edtCodigo = nullptr;
+    QToolButton* spdFindUsuario = nullptr;
+    QLineEdit* edtNomeUsuario = nullptr;
+    QLineEdit* edtSenha = nullptr;
+    TqvHyperLabel* hypAlterarSenha = nullptr;
+    TqvHyperLabel* hypEsqueciSenha = nullptr;
+    QLabel* lblNomeAplicativo = nullptr;
+
+    TLogonRegras& Regras() { return *regras_; }
+    IUsuariosCredenciais& Usuarios() { return *usuarios_; }
+
+    void AlterarSenha();
+    void EsqueciSenha();
+
+    // Shows the dialog; true when an operator logged on (the process-wide
+    // users object then stands on him).
+    static bool Executar();
+
+    // The program's surroundings (default: the process-wide objects).
+    static void SetAmbiente(TAmbienteLogon ambiente);
+    static TAmbienteLogon AmbientePadrao();
+
+protected:
+    bool FormKeyDown(QKeyEvent& key) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void SairCodigo();
+    void OkClick();
+    void PesquisarUsuario();
+    void MostrarNaoCadastrado();
+    void SenhaEntrar();
+    void SenhaSair();
+    void PalavraOculta();
+    void HabilitarLinks(bool habilitar);
+
+    std::unique_ptr<IUsuariosCredenciais> usuarios_;
+    std::unique_ptr<TLogonRegras> regras_;
+    QPoint arrasto_;
+};
+
+}  // namespace forms

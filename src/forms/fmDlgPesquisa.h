@@ -1,0 +1,137 @@
+#pragma once
+// TfrmDlgPesquisa: the base of every search dialog. The user picks a search
+// field (cboCampo, F2 to F8), types what to look for (edtWhat), presses
+// "Pes&quisar", browses the result grid and confirms one row with "&Ok". The
+// base owns the result query (Query1), the count query (Query2) and their own
+// read-only transaction, the ordering by column title, the record count, the
+// grid layout file and the memory of the last search; a descendant declares the
+// fields and grid columns and overrides MontarSQL and ConfigurarCampo.
+//
+// Units that use Query1/Query2 include qvIBQuery.h before any Qt header (the
+// dataset layer uses a name Qt defines as a macro).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fmDlgOkCancelHelpApp.h"
+#include "uPesquisaRegras.h"
+#include "ui/DBGridModel.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QStatusBar;
+class QTableView;
+class QToolButton;
+
+namespace db {
+class Database;
+class Transaction;
+}  // namespace db
+
+namespace brevanto {
+class TqvIBQuery;
+}
+
+namespace forms {
+
+class TqvButton;
+class TqvEdit;
+
+class TfrmDlgPesquisa : public TfrmDlgOkCancelHelpApp {
+    Q_OBJECT
+public:
+    // The form name (objectName) names the last-search key and the layout file.
+    TfrmDlgPesquisa(const std::string& formName, QWidget* parent = nullptr);
+    ~TfrmDlgPesquisa() override;
+
+    QComboBox* cboCampo = nullptr;
+    TqvEdit* edtWhat = nullptr;
+    TqvButton* btnPesquisar = nullptr;
+    QCheckBox* chkContarRegistros = nullptr;
+    QToolButton* btnPrimeiro = nullptr;
+    QToolButton* btnAnterior = nullptr;
+    QToolButton* btnProximo = nullptr;
+    QToolButton* btnUltimo = nullptr;
+    QTableView* DBGrid1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QWidget* pnlDetalhe = nullptr;   // below the search row: the descendants' boxes
+
+    brevanto::TqvIBQuery& Query1() { return *query1_; }
+    brevanto::TqvIBQuery& Query2() { return *query2_; }
+    ui::TDBGridModel& GridModel() { return model_; }
+
+    // ---- virtual operations
+    virtual void ValidarPesquisa() {}
+    virtual void MontarSQL() {}
+    virtual std::string CampoOrdenacao(int coluna);
+    virtual void ConfigurarCampo() {}
+    virtual void AlternarOrdenacao(int coluna);
+    virtual void AtualizarBotoes();
+    virtual void ExecutarPesquisa();
+    virtual void CarregarUltimaPesquisa();
+    virtual void SalvarUltimaPesquisa();
+
+    void MostrarStatus(int painel, const std::string& texto);
+    std::string TextoStatus(int painel) const;
+    std::string ChaveUltimaPesquisa() const;
+    const std::string& Ordenacao() const { return ordenacao_; }
+    void SetOrdenacao(const std::string& o) { ordenacao_ = o; }
+
+    // Presses "Pes&quisar" (validation, search, buttons).
+    void Pesquisar();
+    // Clicking a column title.
+    void ClicarTitulo(int coluna);
+    // Whether the result has rows.
+    bool TemResultado() const;
+
+    // Descendants: the search fields and the grid's columns.
+    void SetCampos(const std::vector<std::string>& itens);
+    void SetColunas(std::vector<ui::TDBGridColumn> colunas);
+    // Fills Query1's clauses (conditions replaced) and the ordering text.
+    void AplicarClausulas(const TClausulasPesquisa& q);
+
+    // Where the dialogs run their queries (tests); default: the process-wide connection.
+    static void SetBancoDados(db::Database* database);
+    // The folder of the layout files (default: the working folder).
+    static void SetPastaLayout(const std::string& pasta);
+    std::string ArquivoLayout() const;
+
+    // A grey read-only box under the search row showing the current row's field.
+    QLabel* AdicionarCampoDetalhe(const std::string& rotulo, const std::string& campo);
+
+protected:
+    bool FormKeyDown(QKeyEvent& key) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    void AbrirQuery1();
+    void FecharQuery1();
+    void SalvarLayout();
+    void CarregarLayout();
+    void OkClick();
+    void AtualizarDetalhes();
+    std::vector<std::pair<QLabel*, std::string>> detalhes_;
+
+    std::unique_ptr<db::Transaction> transacao_;
+    std::unique_ptr<brevanto::TqvIBQuery> query1_;
+    std::unique_ptr<brevanto::TqvIBQuery> query2_;
+    ui::TDBGridModel model_;
+    std::string ordenacao_;
+    std::vector<QLabel*> paineis_;
+    bool mostrado_ = false;
+    bool layoutCarregado_ = false;
+};
+
+// TfrmDlgPesquisaPessoa: fields "Codigo" and "Nome" ("Nome" chosen at
+// creation) and the grey read-only boxes "Código:" and "Nome:" of the current row.
+class TfrmDlgPesquisaPessoa : public TfrmDlgPesquisa {
+    Q_OBJECT
+public:
+    TfrmDlgPesquisaPessoa(const std::string& formName, QWidget* parent = nullptr);
+    void ValidarPesquisa() override;
+};
+
+}  // namespace forms

@@ -1,0 +1,26 @@
+#pragma once
+// TfrmDlgPesquisaPedido: the order search of one document type
+// ("Pesquisa Roderad"). FiltroStatus: bits 8 "C", 1 "A", 2 "P", 4 "B"; -1 and
+// 95 mean every status.
+#include "fmDlgPesquisa.h"
+
+namespace forms {
+
+class TfrmDlgPesquisaPedido : public TfrmDlgPesquisa {
+    Q_OBJECT
+public:
+    TfrmDlgPesquisaPedido(QWidget* parent, char tipo);
+
+    char TipoPedido = 'V';
+    int FiltroStatus = -1;
+
+    void MontarSQL() override;
+    void ConfigurarCampo() override;
+    void AlternarOrdenacao(int coluna) override;
+    std::string CampoOrdenacao(int coluna) override;
+
+    // On Ok the row's number.
+    static bool Pesquisar(char tipo, int& numero, int filtroStatus);
+};
+
+}  // namespace forms

@@ -1,0 +1,27 @@
+#pragma once
+// TfrmDlgPesquisaVendedor: the salesperson and broker search
+// ("Pesquisa Vendedor/Corretor"). Opcoes: 1 salespeople only, 2 brokers only
+// (read only when bit 1 is clear), 4 inactive ones too; 7 lists every kind.
+#include "fmDlgPesquisa.h"
+
+#include "uBundle.h"
+
+namespace forms {
+
+class TfrmDlgPesquisaVendedor : public TfrmDlgPesquisaPessoa {
+    Q_OBJECT
+public:
+    explicit TfrmDlgPesquisaVendedor(QWidget* parent = nullptr);
+
+    int Opcoes = 1;
+
+    void MontarSQL() override;
+    void ConfigurarCampo() override;
+
+    // On Ok the row's acodvendedor and anome.
+    static bool Pesquisar(int& codigo, std::string& nome, int opcoes);
+    // A new bundle in every case; on Ok "codigo", "codigo_corretor" and "nome".
+    static bool PesquisarDados(std::shared_ptr<core::IBundle>& resultado, int opcoes);
+};
+
+}  // namespace forms

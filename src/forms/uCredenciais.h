@@ -1,0 +1,181 @@
+#pragma once
+// The checks behind the logon, the supervisor authorisation and the
+// salesperson-password dialogs, without any screen.
+//
+// Each check looks the typed code up again when Ok is pressed (whatever was
+// found when the code box was left), refuses an inactive user, compares the
+// password through the owner's constant-time check of the stored salted hash
+// and hands back the very row it checked. Wrong passwords of the authorisation
+// and salesperson checks are logged, and repeated failures make the next try
+// wait (TRetardoFalhas). Passwords are never logged, shown or kept.
+//
+// The data come through small interfaces so that the rules are tested with a
+// fake and the dialogs run on the real business objects (the adapters in
+// uCredenciaisBrevanto.h).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace forms {
+
+struct TUsuarioEncontrado {
+    std::int32_t codigo = 0;
+    std::string nome;
+    bool inativo = false;
+    std::string email;
+};
+
+// The users of the logon and the authorisation.
+class IUsuariosCredenciais {
+public:
+    virtual ~IUsuariosCredenciais() = default;
+    // The user of type "U" with the code, read from the database now.
+    virtual std::optional<TUsuarioEncontrado> Localizar(std::int32_t codigo) = 0;
+    // Whether the password is the stored one of that user (constant-time compare).
+    virtual bool ConferirSenha(std::int32_t codigo, const std::string& senha) = 0;
+    // Whether that user holds the permission key with its access bit.
+    virtual bool TemPermissao(std::int32_t codigo, const std::string& chave) = 0;
+    // Stores the hash of a new password for that user and commits.
+    virtual void GravarSenha(std::int32_t codigo, const std::string& novaSenha) = 0;
+};
+
+struct TVendedorEncontrado {
+    std::int32_t codigo = 0;
+    std::string nome;
+};
+
+// The salespeople of the salesperson-password dialogs.
+class IVendedoresSenha {
+public:
+    virtual ~IVendedoresSenha() = default;
+    virtual std::optional<TVendedorEncontrado> Localizar(std::int32_t codigo) = 0;
+    virtual bool ConferirSenha(std::int32_t codigo, const std::string& senha) = 0;
+    // Stores the hash of a new password and commits.
+    virtual void GravarSenha(std::int32_t codigo, const std::string& novaSenha) = 0;
+    // Writes a system-log row of the type (1 a failed change, 4 a change) and commits.
+    virtual void RegistrarLog(std::uint8_t tipo, const std::string& texto) = 0;
+};
+
+// Slows the next try after repeated wrong passwords: no wait for the first
+// failure, then 1, 2, 4 and at most 8 seconds. The wait runs through an
+// injectable function (tests record it instead of sleeping).
+class TRetardoFalhas {
+public:
+    using TEspera = std::function<void(int milissegundos)>;
+    TRetardoFalhas();
+    explicit TRetardoFalhas(TEspera espera);
+
+    void RegistrarFalha() { ++falhas_; }
+    void Zerar() { falhas_ = 0; }
+    int Falhas() const { return falhas_; }
+    // The wait before the next try after the failures so far.
+    int AtrasoAtual() const;
+    // Waits AtrasoAtual (nothing before the second failure).
+    void AguardarProximaTentativa();
+
+    // The process-wide waiting function (default: sleep); returns the previous one.
+    static TEspera SetEsperaPadrao(TEspera espera);
+
+private:
+    TEspera espera_;
+    int falhas_ = 0;
+};
+
+// ---- logon
+
+class TLogonRegras {
+public:
+    enum class Resultado { Aceito, NaoCadastrado, Inativo, SenhaInvalida, TentativasEsgotadas };
+
+    explicit TLogonRegras(IUsuariosCredenciais& usuarios);
+
+    // Leaving the code box: the user, when found (inactive ones too).
+    std::optional<TUsuarioEncontrado> SairCodigo(std::int32_t codigo);
+    // Pressing Ok: looks the code up again, checks it is active and the password.
+    // A wrong password counts an attempt (the counter starts at 1; the third wrong
+    // one gives TentativasEsgotadas). Aceito fills Usuario() with the checked row.
+    Resultado ConfirmarOk(std::int32_t codigo, const std::string& senha);
+    const std::optional<TUsuarioEncontrado>& Usuario() const { return usuario_; }
+    int Tentativas() const { return tentativas_; }
+
+    // The hidden key word: Escape empties the buffer, a letter or digit is added;
+    // true (and the buffer emptied) when it reads "vimuRQ".
+    bool TeclaOculta(char tecla, bool escape = false);
+    const std::string& BufferOculto() const { return buffer_; }
+
+    // The key an authorising user must hold to change the personalization number.
+    static const char* const PermissaoPersonalizacao;
+
+private:
+    IUsuariosCredenciais& usuarios_;
+    std::optional<TUsuarioEncontrado> usuario_;
+    int tentativas_ = 1;
+    std::string buffer_;
+};
+
+// ---- supervisor authorisation
+
+class TAutorizacaoRegras {
+public:
+    enum class Resultado { Aceito, NaoCadastrado, Inativo, SenhaInvalida, SemPermissao };
+
+    TAutorizacaoRegras(IUsuariosCredenciais& usuarios, std::string chave);
+
+    std::optional<TUsuarioEncontrado> SairCodigo(std::int32_t codigo);
+    // Waits after repeated failures, looks the code up again, checks it is
+    // active, the password and the permission. Failures are logged at INFO
+    // ("Falha na autorização: ...") with the user's code.
+    Resultado ConfirmarOk(std::int32_t codigo, const std::string& senha);
+    const std::optional<TUsuarioEncontrado>& Usuario() const { return usuario_; }
+    const std::string& Chave() const { return chave_; }
+    TRetardoFalhas& Retardo() { return retardo_; }
+
+private:
+    IUsuariosCredenciais& usuarios_;
+    std::string chave_;
+    std::optional<TUsuarioEncontrado> usuario_;
+    TRetardoFalhas retardo_;
+};
+
+// ---- salesperson passwords
+
+class TSenhaVendedorRegras {
+public:
+    enum class Resultado { Aceito, NaoCadastrado, SenhaInvalida };
+
+    explicit TSenhaVendedorRegras(IVendedoresSenha& vendedores);
+
+    std::optional<TVendedorEncontrado> Localizar(std::int32_t codigo);
+    // Waits after repeated failures, looks the code up again and checks the
+    // password; a wrong one is logged at WARN with the salesperson's code.
+    Resultado Conferir(std::int32_t codigo, const std::string& senha);
+    const std::optional<TVendedorEncontrado>& Vendedor() const { return vendedor_; }
+
+    enum class ResultadoAlteracao { Alterada, NaoCadastrado, SenhaAnteriorNaoConfere, ConfirmacaoNaoConfere };
+    // The change: a wrong old password writes the type 1 log row; new and
+    // confirmation must be equal; then the new hash is stored and the type 4
+    // row written.
+    ResultadoAlteracao Alterar(std::int32_t codigo, const std::string& anterior, const std::string& nova,
+                               const std::string& confirmacao);
+
+    TRetardoFalhas& Retardo() { return retardo_; }
+
+private:
+    IVendedoresSenha& vendedores_;
+    std::optional<TVendedorEncontrado> vendedor_;
+    TRetardoFalhas retardo_;
+};
+
+// The pauses of the order window's salesperson password: the list's entries
+// and their values in milliseconds. An index outside them raises
+// core::EValidationError "tempo de pausa pra proteção por senha do vendedor não implementado.".
+int TempoPausaProtecao(int indice);
+extern const char* const ItensTempoPausaProtecao[8];
+
+// A temporary password for "Esqueci minha senha": 10 characters of letters and
+// digits from the system's random source.
+std::string GerarSenhaTemporaria();
+
+}  // namespace forms

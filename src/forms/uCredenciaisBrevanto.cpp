@@ -1,0 +1,97 @@
+#include "uCredenciaisBrevanto.h"
+
+#include "db/Firebird.h"
+#include "dmConnection.h"
+#include "dmUsuarios.h"
+#include "dmVendedores.h"
+#include "uLogSistema.h"
+#include "rtl/Variant.h"
+#include "uPermissoes.h"
+
+namespace forms {
+
+TUsuariosCredenciaisBrevanto::TUsuariosCredenciaisBrevanto()
+    : transacao_(&brevanto::Connection->Transaction()), usuarios_(std::make_unique<brevanto::TUsuarios>()) {}
+
+TUsuariosCredenciaisBrevanto::TUsuariosCredenciaisBrevanto(db::Database& database, db::Transaction& transacao)
+    : transacao_(&transacao), usuarios_(std::make_unique<brevanto::TUsuarios>(&database, &transacao)) {}
+
+TUsuariosCredenciaisBrevanto::~TUsuariosCredenciaisBrevanto() = default;
+
+std::optional<TUsuarioEncontrado> TUsuariosCredenciaisBrevanto::Localizar(std::int32_t codigo) {
+    if (!usuarios_->Localizar(rtl::Variant(codigo))) return std::nullopt;
+    TUsuarioEncontrado u;
+    u.codigo = codigo;
+    u.nome = usuarios_->GetNome();
+    u.inativo = usuarios_->GetInativo();
+    u.email = usuarios_->GetEmail();
+    return u;
+}
+
+bool TUsuariosCredenciaisBrevanto::ConferirSenha(std::int32_t codigo, const std::string& senha) {
+    if (!usuarios_->Localizar(rtl::Variant(codigo))) return false;
+    return usuarios_->ConferirSenha(senha);
+}
+
+bool TUsuariosCredenciaisBrevanto::TemPermissao(std::int32_t codigo, const std::string& chave) {
+    if (!usuarios_->Localizar(rtl::Variant(codigo))) return false;
+    return core::HasPermission(usuarios_->Permissoes(), chave);
+}
+
+void TUsuariosCredenciaisBrevanto::GravarSenha(std::int32_t codigo, const std::string& novaSenha) {
+    if (!usuarios_->Localizar(rtl::Variant(codigo))) return;
+    try {
+        usuarios_->Edit();
+        usuarios_->SetASenha(novaSenha);
+        usuarios_->Gravar();
+        transacao_->CommitRetaining();
+    } catch (...) {
+        if (transacao_->InTransaction()) transacao_->RollbackRetaining();
+        throw;
+    }
+}
+
+namespace {
+
+template <class F>
+void NaTransacaoPadrao(F&& f) {
+    db::Transaction& t = brevanto::Connection->Transaction();
+    try {
+        f();
+        t.CommitRetaining();
+    } catch (...) {
+        if (t.InTransaction()) t.RollbackRetaining();
+        throw;
+    }
+}
+
+}  // namespace
+
+TVendedoresSenhaBrevanto::TVendedoresSenhaBrevanto() : vendedores_(std::make_unique<brevanto::TVendedores>()) {}
+
+TVendedoresSenhaBrevanto::~TVendedoresSenhaBrevanto() = default;
+
+std::optional<TVendedorEncontrado> TVendedoresSenhaBrevanto::Localizar(std::int32_t codigo) {
+    if (!vendedores_->Localizar(rtl::Variant(codigo))) return std::nullopt;
+    return TVendedorEncontrado{codigo, vendedores_->GetNome()};
+}
+
+bool TVendedoresSenhaBrevanto::ConferirSenha(std::int32_t codigo, const std::string& senha) {
+    if (!vendedores_->Localizar(rtl::Variant(codigo))) return false;
+    return vendedores_->ConferirSenha(senha);
+}
+
+void TVendedoresSenhaBrevanto::GravarSenha(std::int32_t codigo, const std::string& novaSenha) {
+    if (!vendedores_->Localizar(rtl::Variant(codigo))) return;
+    NaTransacaoPadrao([&] {
+        vendedores_->Edit();
+        vendedores_->SetASenha(novaSenha);
+        vendedores_->Gravar();
+    });
+}
+
+void TVendedoresSenhaBrevanto::RegistrarLog(std::uint8_t tipo, const std::string& texto) {
+    NaTransacaoPadrao([&] { brevanto::GravarLogSistema(texto, tipo, false); });
+}
+
+}  // namespace forms

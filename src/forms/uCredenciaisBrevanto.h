@@ -1,0 +1,65 @@
+#pragma once
+// The users of the logon and the authorisation on the program's users object
+// (brevanto::TUsuarios): each call positions an own object on the user by
+// code, so that what is checked is the row read now.
+#include <memory>
+
+#include "uCredenciais.h"
+
+namespace db {
+class Database;
+class Transaction;
+}  // namespace db
+
+namespace brevanto {
+class TUsuarios;
+class TVendedores;
+}  // namespace brevanto
+
+namespace forms {
+
+class TUsuariosCredenciaisBrevanto final : public IUsuariosCredenciais {
+public:
+    // On the process-wide connection and its default transaction.
+    TUsuariosCredenciaisBrevanto();
+    // On the database and transaction (both outlive this object).
+    TUsuariosCredenciaisBrevanto(db::Database& database, db::Transaction& transacao);
+    ~TUsuariosCredenciaisBrevanto() override;
+
+    std::optional<TUsuarioEncontrado> Localizar(std::int32_t codigo) override;
+    bool ConferirSenha(std::int32_t codigo, const std::string& senha) override;
+    bool TemPermissao(std::int32_t codigo, const std::string& chave) override;
+    // Stores the hash (TCustomUsuarios::SetASenha), saves and commits keeping
+    // the transaction's context; a failure rolls back the same way and raises.
+    void GravarSenha(std::int32_t codigo, const std::string& novaSenha) override;
+
+    brevanto::TUsuarios& Usuarios() { return *usuarios_; }
+
+private:
+    db::Transaction* transacao_ = nullptr;
+    std::unique_ptr<brevanto::TUsuarios> usuarios_;
+};
+
+// The salespeople of the salesperson-password dialogs on the program's
+// salespeople object (brevanto::TVendedores), an own one per dialog.
+class TVendedoresSenhaBrevanto final : public IVendedoresSenha {
+public:
+    // On the process-wide connection and its default transaction.
+    TVendedoresSenhaBrevanto();
+    ~TVendedoresSenhaBrevanto() override;
+
+    std::optional<TVendedorEncontrado> Localizar(std::int32_t codigo) override;
+    bool ConferirSenha(std::int32_t codigo, const std::string& senha) override;
+    // Stores the hash, saves and commits the default transaction keeping its
+    // context (rolled back the same way and raised again on failure).
+    void GravarSenha(std::int32_t codigo, const std::string& novaSenha) override;
+    // The system-log row (logged user, this station), committed the same way.
+    void RegistrarLog(std::uint8_t tipo, const std::string& texto) override;
+
+    brevanto::TVendedores& Vendedores() { return *vendedores_; }
+
+private:
+    std::unique_ptr<brevanto::TVendedores> vendedores_;
+};
+
+}  // namespace forms

@@ -1,0 +1,78 @@
+#include "dmVendedores.h"
+
+#include <gtest/gtest.h>
+
+#include "PessoasTeste.h"
+#include "dmContas.h"
+#include "uSenhas.h"
+
+using namespace brevanto;
+
+namespace {
+
+class VendedoresTest : public teste::PessoasTest {
+public:
+    static void SetUpTestSuite() {
+        PrepararPessoas();
+        auto vendedor = [](int codigo, const char* tipo, const char* inativo, const char* empresa) {
+            ExecutarFora(std::string("insert into VENDEDORES (ACODVENDEDOR, ATIPO_VENDEDOR, ANOME, INATIVO, "
+                                     "ACODEMPRESA) values (") +
+                         std::to_string(codigo) + ", '" + tipo + "', 'V" + std::to_string(codigo) + "', '" + inativo +
+                         "', '" + empresa + "')");
+        };
+        vendedor(1, "V", "F", "01");
+        vendedor(2, "V", "T", "01");
+        vendedor(3, "C", "F", "01");
+        vendedor(4, "V", "F", "02");
+        ExecutarFora("set generator VENDEDORES_IDGEN to 10");
+    }
+};
+
+}  // namespace
+
+TEST_F(VendedoresTest, ListsAndLookups) {
+    TVendedores v;
+    struct Caso {
+        std::int32_t opcoes;
+        int linhas;
+    };
+    for (const Caso& c : {Caso{-1, 3}, Caso{1, 2}, Caso{1 | 4, 1}, Caso{2, 1}, Caso{1 | 2, 3}}) {
+        v.AbrirLista("ACODVENDEDOR", c.opcoes);
+        EXPECT_EQ(v.RecordCount(), c.linhas) << c.opcoes;
+    }
+    EXPECT_TRUE(v.Existe(rtl::Variant(4))) << "any company";
+    EXPECT_FALSE(v.Localizar(rtl::Variant(4)));
+    ASSERT_TRUE(v.Localizar(rtl::Variant(3)));
+    EXPECT_EQ(v.GetAtipo_Vendedor(), "C");
+    EXPECT_FALSE(v.GetInativo());
+    std::string nome;
+    EXPECT_TRUE(TVendedores::LocalizarNomeVendedor("2", nome));
+    EXPECT_EQ(nome, "V2");
+}
+
+TEST_F(VendedoresTest, NewSalespersonGetsAnAccountUnderTheGroupWhenThereIsOne) {
+    for (bool comGrupo : {false, true}) {
+        if (comGrupo)
+            ExecutarPadrao("insert into CONTAS (ID, NOME, TIPO, ACODEMPRESA) values (500, 'VENDEDORES', 'G', '01')");
+        TVendedores v;
+        v.Append();
+        EXPECT_EQ(v.GetAtipo_Vendedor(), "V");
+        EXPECT_EQ(v.FieldByName("freq_pgto_fatura").AsString(), "I");
+        v.SetNome(comGrupo ? "COM GRUPO" : "SEM GRUPO");
+        v.SetASenha("1234");
+        v.Gravar();
+        const rtl::Variant codigo = v.GetCodigo();
+        const rtl::Variant conta = v.FieldByName("conta_id").Value();
+        ASSERT_FALSE(conta.IsNull());
+        EXPECT_EQ(ValorPadrao("select numero || '|' || nome || '|' || coalesce(grupo_id, 0) from contas where id = " +
+                              conta.AsString())
+                      .AsString(),
+                  codigo.AsString() + "|" + (comGrupo ? "COM GRUPO|500" : "SEM GRUPO|0"))
+            << "the account carries the code the row was written with";
+        const std::string senha =
+            ValorPadrao("select asenha from vendedores where acodvendedor = " + codigo.AsString()).AsString();
+        EXPECT_TRUE(TSenhas::Conferir("1234", senha));
+        EXPECT_TRUE(v.ConferirSenha("1234"));
+        EXPECT_FALSE(v.ConferirSenha("4321"));
+    }
+}
