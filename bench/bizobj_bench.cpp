@@ -162,18 +162,13 @@ public:
         if (tx_.InTransaction()) tx_.Commit();
     }
     void Round(int round) {
-        double worst = 0; int slow = 0;
         for (int i = 0; i < kRows; ++i) {
-            const auto t0 = Clock::now();
             st_.SetParam("NOME", rtl::Variant(Nome(round, i)));
             st_.SetParam("VAL", rtl::Variant(rtl::Currency::FromInt(round)));
             st_.SetParam("OLD_ID", rtl::Variant(i));
             st_.Execute();
             if (st_.RowsAffected() != 1) throw std::runtime_error("row not updated");
-            const double d = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-            worst = std::max(worst, d); if (d > 2) ++slow;
         }
-        std::fprintf(stderr, "layer round %d worst %.1f ms, %d rows over 2 ms\n", round, worst, slow);
     }
     void Commit() { tx_.Commit(); }
 

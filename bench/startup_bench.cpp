@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -53,9 +54,11 @@ struct Fixture {
 
     Fixture() {
         const int escala = Escala();
-        // One demo database per schema and scale, kept for later runs.
+        // One demo database per schema, demo areas and scale, kept for later runs.
+        std::string areas;
+        for (const auto& [area, gerador] : dbcreate::DemoGenerators()) areas += area + ";";
         caminho = testsupport::TestDbDir() + "/bench_startup_" + std::to_string(dbcreate::SchemaHash()) + "_" +
-                  std::to_string(escala) + ".fdb";
+                  std::to_string(std::hash<std::string>{}(areas)) + "_" + std::to_string(escala) + ".fdb";
         const auto credenciais = dbcreate::Credentials::FromEnvironment();
         if (!std::filesystem::exists(caminho)) {
             // Made under another name and renamed when complete.

@@ -101,12 +101,15 @@ CREATE TABLE CLIENTE (
     CONSTRAINT PK_CLIENTE PRIMARY KEY (ACODCLIENTE)
 );
 
-/* Lookups by CPF, CNPJ (with IE), name prefix (PT_BR: LIKE 'X%' and
-   STARTING WITH use the index), the credit account and the salesperson. */
+/* Lookups by CPF, CNPJ (with IE), name prefix and the credit account. A name
+   prefix (PT_BR: LIKE 'X%' and STARTING WITH use the index) is searched within
+   the company: the company's equality and the prefix range make one scan of
+   IX_CLIENTE_EMPRESA_NOME (an index led by the company alone would be ANDed in
+   and read every customer of the company). */
 CREATE INDEX IX_CLIENTE_CPF ON CLIENTE (ACPF);
 CREATE INDEX IX_CLIENTE_CGC ON CLIENTE (ACGC, ACGF);
 CREATE INDEX IX_CLIENTE_NOME ON CLIENTE (ANOME);
-CREATE INDEX IX_CLIENTE_EMPRESA ON CLIENTE (ACODEMPRESA, TIPO_CADASTRO);
+CREATE INDEX IX_CLIENTE_EMPRESA_NOME ON CLIENTE (ACODEMPRESA, ANOME);
 CREATE INDEX IX_CLIENTE_CONTA_CREDITO ON CLIENTE (CONTA_CREDITO_ID);
 
 /* Customer groups. */

@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "db/Firebird.h"
+#include "dmClientes.h"
 #include "dmConnection.h"
+#include "dmFornecedores.h"
+#include "dmVendedores.h"
 #include "dmContasReceber.h"
 #include "dmDocumentosFiscais.h"
 #include "dmFormasPgto.h"
@@ -106,6 +109,12 @@ const char* const kStatusEmAberto = "'U','P','S','O','F','R','X'";
 
 std::string Flag(bool v) { return v ? "T" : "F"; }
 
+// The field of the current order, Null when there is none.
+rtl::Variant ChaveAtual(db::TDataSet& ds, const char* campo) {
+    if (!ds.Active() || ds.IsEmpty()) return rtl::Variant::Null();
+    return ds.FieldByName(campo).Value();
+}
+
 // A traced call on the process-wide logger, closed on every way out.
 class TRastro {
 public:
@@ -162,14 +171,22 @@ TBaseRoderad::~TBaseRoderad() {
     cheques_.reset();
     items_.reset();
     itemsHist_.reset();
+    vendedores_.reset();
+    transportadora_.reset();
+    clientes_.reset();
 }
 
 void TBaseRoderad::Montar() {
     gravador_ = std::make_unique<TGravadorTabela>("RODERAD", rtl::Variant("ID"), "ID");
     qryDados.SelectList = "*";
     qryDados.FromClause = "RODERAD";
-    qryDados.AfterOpen = [](db::TDataSet& ds) {
-        if (db::TField* f = ds.FindField("cliente_id")) f->SetDisplayFormat("00000");
+    qryDados.AfterOpen = [this](db::TDataSet& ds) {
+        if (db::TField* f = ds.FindField("cliente_id")) {
+            f->SetDisplayFormat("00000");
+            f->OnChange = [this](db::TField& campo) {
+                if (clientes_) clientes_->Localizar(campo.Value());
+            };
+        }
         if (db::TField* f = ds.FindField("numero")) f->SetDisplayFormat("000000");
         if (db::TField* f = ds.FindField("valorpedido")) f->SetDisplayFormat("##,###,##0.00");
     };
@@ -199,13 +216,44 @@ void TBaseRoderad::SeguirPedido() {
         itemsHist_->Close();
         cheques_->Close();
         pgtos_->Close();
+        if (clientes_) clientes_->Close();
+        if (transportadora_) transportadora_->Close();
+        if (vendedores_) vendedores_->Close();
         return;
     }
-    const rtl::Variant id = qryDados.IsEmpty() ? rtl::Variant(0) : rtl::Variant(qryDados.FieldByName("id").AsInteger());
+    const bool vazio = qryDados.IsEmpty();
+    const rtl::Variant id = vazio ? rtl::Variant(0) : rtl::Variant(qryDados.FieldByName("id").AsInteger());
     items_->AbrirPorPedido(id, rtl::Variant::Null());
     itemsHist_->AbrirPorPedido(id, rtl::Variant::Null());
     cheques_->AbrirPorPedido(id, rtl::Variant::Null());
     pgtos_->AbrirPorPedido(id, rtl::Variant::Null());
+    if (clientes_) clientes_->Localizar(ChaveAtual(qryDados, "cliente_id"));
+    if (transportadora_) transportadora_->Localizar(ChaveAtual(qryDados, "transp_id"));
+    if (vendedores_) vendedores_->Localizar(ChaveAtual(qryDados, "vendedor_id"));
+}
+
+TClientes& TBaseRoderad::GetClientes() {
+    if (!clientes_) {
+        clientes_ = std::make_unique<TClientes>(Database(), Transaction());
+        clientes_->Localizar(ChaveAtual(qryDados, "cliente_id"));
+    }
+    return *clientes_;
+}
+
+TFornecedores& TBaseRoderad::GetTransportadora() {
+    if (!transportadora_) {
+        transportadora_ = std::make_unique<TFornecedores>(Database(), Transaction());
+        transportadora_->Localizar(ChaveAtual(qryDados, "transp_id"));
+    }
+    return *transportadora_;
+}
+
+TVendedores& TBaseRoderad::GetVendedores() {
+    if (!vendedores_) {
+        vendedores_ = std::make_unique<TVendedores>(Database(), Transaction());
+        vendedores_->Localizar(ChaveAtual(qryDados, "vendedor_id"));
+    }
+    return *vendedores_;
 }
 
 // ---------------------------------------------------------------- opening

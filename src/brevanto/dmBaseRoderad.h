@@ -35,6 +35,9 @@ namespace brevanto {
 
 class TRoderad_Items;
 class TRoderad_Cheques;
+class TClientes;
+class TFornecedores;
+class TVendedores;
 class TRoderad_Pgtos;
 class TItemsPedidoHist;
 class TGravadorTabela;
@@ -84,6 +87,13 @@ public:
     // The order with this number among the types whose bits are set (every
     // type when none is); false leaves the details as they were.
     bool AbrirPorNumero(std::int32_t numero, std::int32_t bitsTipo);
+
+    // The customers, carrier and salespeople objects: made on first use on the
+    // order's database and transaction, positioned on the order's customer,
+    // carrier and salesperson, and kept there as the order moves.
+    TClientes& GetClientes();
+    TFornecedores& GetTransportadora();
+    TVendedores& GetVendedores();
 
     // Cancels the current order (settled orders refused), in the object's transaction.
     void Cancelar();
@@ -261,6 +271,9 @@ private:
     std::unique_ptr<TRoderad_Cheques> cheques_;
     std::unique_ptr<TRoderad_Pgtos> pgtos_;
     std::unique_ptr<TItemsPedidoHist> itemsHist_;
+    std::unique_ptr<TClientes> clientes_;
+    std::unique_ptr<TFornecedores> transportadora_;
+    std::unique_ptr<TVendedores> vendedores_;
 };
 
 }  // namespace brevanto

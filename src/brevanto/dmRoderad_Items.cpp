@@ -1,5 +1,6 @@
 #include "dmRoderad_Items.h"
 
+#include "dmProdutos.h"
 #include "uAmbientePedidos.h"
 #include "uGravadorTabela.h"
 #include "uMD5Registro.h"
@@ -23,7 +24,31 @@ TRoderad_Items::TRoderad_Items(db::Database* database, db::Transaction* transact
     Montar();
 }
 
-TRoderad_Items::~TRoderad_Items() { qryDados.OnUpdateRecord = nullptr; }
+TRoderad_Items::~TRoderad_Items() {
+    qryDados.OnUpdateRecord = nullptr;
+    qryDados.AfterScroll = nullptr;
+    qryDados.AfterClose = nullptr;
+    produtos_.reset();
+}
+
+void TRoderad_Items::SeguirItem() {
+    if (!produtos_) return;
+    if (!qryDados.Active()) {
+        produtos_->Close();
+    } else if (qryDados.IsEmpty()) {
+        produtos_->Localizar(rtl::Variant::Null());
+    } else {
+        produtos_->Localizar(qryDados.FieldByName("produto_id").Value());
+    }
+}
+
+TProdutos& TRoderad_Items::GetProdutos() {
+    if (!produtos_) {
+        produtos_ = std::make_unique<TProdutos>(Database(), Transaction(), false, false);
+        SeguirItem();
+    }
+    return *produtos_;
+}
 
 void TRoderad_Items::Montar() {
     gravador_ = std::make_unique<TGravadorTabela>(
@@ -36,6 +61,8 @@ void TRoderad_Items::Montar() {
         if (db::TField* md5 = ds.FindField("md5")) md5->SetNewValue(CalcularMD5(ds));
         gravador_->Gravar(ds, tipo, acao);
     };
+    qryDados.AfterScroll = [this](db::TDataSet&) { SeguirItem(); };
+    qryDados.AfterClose = [this](db::TDataSet&) { SeguirItem(); };
 }
 
 bool TRoderad_Items::AbrirLista(const std::string&, std::int32_t) {
@@ -87,7 +114,10 @@ void TRoderad_Items::SetPedido_ID(std::int32_t v) { CAMPO("Pedido_ID").SetAsInte
 std::int32_t TRoderad_Items::GetItem_ID() { return CAMPO("Item_ID").AsInteger(); }
 void TRoderad_Items::SetItem_ID(std::int32_t v) { CAMPO("Item_ID").SetAsInteger(v); }
 std::string TRoderad_Items::GetProduto_ID() { return CAMPO("Produto_ID").AsString(); }
-void TRoderad_Items::SetProduto_ID(const std::string& v) { CAMPO("Produto_ID").SetAsString(v); }
+void TRoderad_Items::SetProduto_ID(const std::string& v) {
+    CAMPO("Produto_ID").SetAsString(v);
+    if (produtos_) produtos_->Localizar(v);
+}
 std::string TRoderad_Items::GetDescricao() { return CAMPO("Descricao").AsString(); }
 void TRoderad_Items::SetDescricao(const std::string& v) { CAMPO("Descricao").SetAsString(v); }
 std::string TRoderad_Items::GetDescr_Servico() { return CAMPO("descr_servico").AsString(); }

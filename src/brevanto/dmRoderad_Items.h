@@ -12,6 +12,7 @@
 namespace brevanto {
 
 class TGravadorTabela;
+class TProdutos;
 
 class TRoderad_Items : public TDataSetBizObj {
 public:
@@ -27,6 +28,11 @@ public:
     virtual bool AbrirPorPedido(const rtl::Variant& pedidoId, const rtl::Variant& itemId);
     // Counts the line on the find query, then closes the main query.
     virtual bool ExisteItem(const rtl::Variant& pedidoId, const rtl::Variant& itemId);
+
+    // The products object (made on first use on the order's database and
+    // transaction, reservation validation and history kind off), positioned on
+    // the current line's product and kept there as the lines move.
+    TProdutos& GetProdutos();
 
     // The line digest of the main query's current row.
     std::string GetMD5();
@@ -85,7 +91,9 @@ public:
 
 private:
     void Montar();
+    void SeguirItem();
     std::unique_ptr<TGravadorTabela> gravador_;
+    std::unique_ptr<TProdutos> produtos_;
 };
 
 }  // namespace brevanto

@@ -459,7 +459,7 @@ std::shared_ptr<IConsulta> TCreditos::GetHistorico(const std::string& cpfCnpj, b
                               "    when '10' then '10-Uso'", "    when '20' then '20-Estorno'",
                               "    when '21' then '21-Estorno Lanç.'", "    when '30' then '30-Ressarcimento'",
                               "    when '31' then '31-Ressarc. Avulso'", "  end desc_op, ",
-                              "  cl.valor, a.acodusuario, cl.lanc_estornado_id", "from creditos_lanc cl",
+                              "  cl.valor, a.cod_usuario acodusuario, cl.lanc_estornado_id", "from creditos_lanc cl",
                               "  inner join creditos cc on (cl.credito_id = cc.id)",
                               "  inner join mon_attachments a on (cl.attachment_id = a.mon_attachment_id)",
                               "where cc.cpf_cnpj = :cpf_cnpj", "  and cl.dh_lanc between :dt_ini and :dt_fin",

@@ -116,8 +116,8 @@ TfrmDlgCustomAutorizacao::~TfrmDlgCustomAutorizacao() = default;
 
 void TfrmDlgCustomAutorizacao::SenhaEntrar() {
     btnOk->SetDefault(true);
-    if (edtSenha->echoMode() != QLineEdit::Password || edtSenha->text().isEmpty()) {
-        if (edtSenha->echoMode() != QLineEdit::Password) edtSenha->clear();
+    if (edtSenha->echoMode() != QLineEdit::Password) {
+        edtSenha->clear();
         edtSenha->setEchoMode(QLineEdit::Password);
         edtSenha->setStyleSheet("");
     }
@@ -125,7 +125,7 @@ void TfrmDlgCustomAutorizacao::SenhaEntrar() {
 
 void TfrmDlgCustomAutorizacao::SenhaSair() {
     btnOk->SetDefault(false);
-    if (edtSenha->echoMode() == QLineEdit::Password && edtSenha->text().trimmed().isEmpty()) {
+    if (edtSenha->text().trimmed().isEmpty()) {
         edtSenha->setEchoMode(QLineEdit::Normal);
         edtSenha->setText(kSenhaVazia);
         edtSenha->setStyleSheet("QLineEdit { color: gray; }");

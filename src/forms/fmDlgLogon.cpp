@@ -206,9 +206,7 @@ TfrmDlgLogon::TfrmDlgLogon(QWidget* parent) : TfrmDlgOkCancelHelp(parent) {
     hypEsqueciSenha->setVisible(links8);
     HabilitarLinks(false);
     core::GetLogger()->Debug("Tela de login inicializada com sucesso");
-    QImage foto;
-    if (ui::ImageLists() && ui::ImageLists()->imgSemFotoUsuario.GetBitmap(0, foto))
-        imgFotoUsuario->setPixmap(QPixmap::fromImage(foto));
+    MostrarFoto({});
     edtCodigo->setFocus();
 }
 
@@ -257,7 +255,21 @@ bool TfrmDlgLogon::eventFilter(QObject* watched, QEvent* event) {
     return TfrmDlgOkCancelHelp::eventFilter(watched, event);
 }
 
+void TfrmDlgLogon::MostrarFoto(const std::string& bytes) {
+    QPixmap foto;
+    if (!bytes.empty() && foto.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), uint(bytes.size()))) {
+        imgFotoUsuario->setPixmap(foto);
+        return;
+    }
+    QImage padrao;
+    if (ui::ImageLists() && ui::ImageLists()->imgSemFotoUsuario.GetBitmap(0, padrao))
+        imgFotoUsuario->setPixmap(QPixmap::fromImage(padrao));
+    else
+        imgFotoUsuario->clear();
+}
+
 void TfrmDlgLogon::MostrarNaoCadastrado() {
+    MostrarFoto({});
     edtNomeUsuario->clear();
     edtCodigo->setFocus();
     core::GetLogger()->Info("Aviso: Usuario não cadastrado");
@@ -271,6 +283,7 @@ void TfrmDlgLogon::SairCodigo() {
         MostrarNaoCadastrado();
         return;
     }
+    MostrarFoto(usuarios_->Foto(u->codigo));
     edtNomeUsuario->setText(QString::fromStdString(u->nome));
     if (u->inativo) {
         edtCodigo->setFocus();

@@ -90,6 +90,7 @@ private:
     void OkClick();
     void PesquisarUsuario();
     void MostrarNaoCadastrado();
+    void MostrarFoto(const std::string& bytes);
     void SenhaEntrar();
     void SenhaSair();
     void PalavraOculta();

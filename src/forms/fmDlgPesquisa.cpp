@@ -403,6 +403,7 @@ void TfrmDlgPesquisa::showEvent(QShowEvent* event) {
     std::vector<std::string> itens;
     for (int i = 0; i < cboCampo->count(); ++i) itens.push_back(cboCampo->itemText(i).toStdString());
     cboCampo->setToolTip(QString::fromStdString(HintCampos(itens)));
+    QToolTip::showText(cboCampo->mapToGlobal(QPoint(2, 2)), cboCampo->toolTip(), cboCampo);
     edtWhat->setFocus();
     ui::CallHandler([this] { ConfigurarCampo(); });
     edtWhat->selectAll();

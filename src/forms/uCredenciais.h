@@ -39,6 +39,8 @@ public:
     virtual bool TemPermissao(std::int32_t codigo, const std::string& chave) = 0;
     // Stores the hash of a new password for that user and commits.
     virtual void GravarSenha(std::int32_t codigo, const std::string& novaSenha) = 0;
+    // The bytes of that user's photo; empty when there is none.
+    virtual std::string Foto(std::int32_t /*codigo*/) { return {}; }
 };
 
 struct TVendedorEncontrado {

@@ -38,6 +38,16 @@ bool TUsuariosCredenciaisBrevanto::TemPermissao(std::int32_t codigo, const std::
     return core::HasPermission(usuarios_->Permissoes(), chave);
 }
 
+std::string TUsuariosCredenciaisBrevanto::Foto(std::int32_t codigo) {
+    if (!usuarios_->Localizar(rtl::Variant(codigo))) return {};
+    struct TBytes final : brevanto::IBitmap {
+        std::string dados;
+        void LoadFromBytes(const std::string& d) override { dados = d; }
+    } bytes;
+    usuarios_->CarregarFoto(bytes);
+    return bytes.dados;
+}
+
 void TUsuariosCredenciaisBrevanto::GravarSenha(std::int32_t codigo, const std::string& novaSenha) {
     if (!usuarios_->Localizar(rtl::Variant(codigo))) return;
     try {

@@ -32,6 +32,8 @@ public:
     // Stores the hash (TCustomUsuarios::SetASenha), saves and commits keeping
     // the transaction's context; a failure rolls back the same way and raises.
     void GravarSenha(std::int32_t codigo, const std::string& novaSenha) override;
+    // The row's photo (TPessoas::CarregarFoto); empty without one.
+    std::string Foto(std::int32_t codigo) override;
 
     brevanto::TUsuarios& Usuarios() { return *usuarios_; }
 

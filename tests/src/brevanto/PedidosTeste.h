@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "ConexaoTeste.h"
+#include "compartilhado/uEstoque.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
+#include "dmEmpresas.h"
+#include "dmUsuarios.h"
 #include "uAmbientePedidos.h"
+#include "uContextoProdutos.h"
 #include "uObjetosGlobais.h"
 #include "uSqlLiteral.h"
 
@@ -47,13 +51,20 @@ class PedidosTest : public ConexaoTest {
 public:
     static void SetUpTestSuite() {
         PrepararBanco({});
-        SetProvedorEmpresaAtual({[] { return std::string("01"); }, [] { return std::string("CE"); }});
+        compartilhado::TEstoqueFactory::Registrar();
+        ExecutarFora("insert into cademp (acodemp, arazaosocial, auf, acidade) values ('01', 'LOJA UM', 'CE', "
+                     "'FORTALEZA')");
+        Empresas = std::make_unique<TEmpresas>();
+        Empresas->AbrirLista("", -1);
+        InstalarProvedorEmpresaAtual();
         SetProvedorUsuarioLogado([] { return kUsuarioTeste; });
+        ContextoProdutos().CodEmpresa = "01";
+        ContextoProdutos().CodUsuario = kUsuarioTeste;
         ambiente::ValoresPadrao() = ambiente::TValoresPadrao{};
         ExecutarFora("insert into estacoes (id, acodempresa, setor_id) values (1, '01', 1)");
         ExecutarFora("insert into estacoes (id, acodempresa, setor_id) values (2, '01', null)");
-        ExecutarFora("insert into cliente (acodcliente, anome, acpf) values (1, 'JOÃO DA SILVA', '52998224725')");
-        ExecutarFora("insert into cliente (acodcliente, anome, acgc) values (2, 'COMÉRCIO AÇÃO LTDA', "
+        ExecutarFora("insert into cliente (acodcliente, acodempresa, anome, acpf) values (1, '01', 'JOÃO DA SILVA', '52998224725')");
+        ExecutarFora("insert into cliente (acodcliente, acodempresa, anome, acgc) values (2, '01', 'COMÉRCIO AÇÃO LTDA', "
                      "'11222333000181')");
         ExecutarFora("insert into formas_pgto (codigo, descricao, flags, a_vista, tipo_doc) values ('03', "
                      "'CREDIARIO', 9, 'F', 'C')");
@@ -63,8 +74,11 @@ public:
     }
     static void TearDownTestSuite() {
         Outra().reset();
-        SetProvedorEmpresaAtual({});
-        SetProvedorUsuarioLogado({});
+        ContextoProdutos().CodEmpresa.reset();
+        ContextoProdutos().CodUsuario.reset();
+        Empresas.reset();
+        InstalarProvedorEmpresaAtual();
+        InstalarProvedorUsuarioLogado();
         ConexaoTest::TearDownTestSuite();
     }
 
@@ -113,6 +127,10 @@ public:
                                  id, codigo, codigo, tipo, static_cast<int>(estoque)));
         ExecutarFora(rtl::Format("insert into produtos_estoque (acodempresa, acodproduto, setor_id, nestoqatual, "
                                  "nestoqreserv) values ('01', '%s', 1, %d, 0)",
+                                 codigo, static_cast<int>(estoque)));
+        ExecutarFora(rtl::Format("insert into movestoq (dimplantacao, acodempresa, acodproduto, nqtdemov, aobservacao, "
+                                 "acodusuario, atipomov, estoqueatual, setor_id, ajuste) values (timestamp '2024-01-01 "
+                                 "08:00:00', '01', '%s', %d, 'Estoque Inicial', 0, 'I', 0, 1, 'F')",
                                  codigo, static_cast<int>(estoque)));
     }
 

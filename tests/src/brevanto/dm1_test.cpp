@@ -300,7 +300,7 @@ TEST_F(InicializacaoTest, TheStationsLoginAndTransactionParametersAreUsed) {
     EXPECT_EQ(Connection, nullptr);
 }
 
-// ---- refusals: the Part's message, the database unchanged but for the run's row ------
+// ---- refusals: the system's message, the database unchanged but for the run's row ----
 
 TEST_F(InicializacaoTest, StationClockOneMinuteOrMoreAwayFromTheServersIsRefused) {
     struct Caso {
@@ -486,6 +486,7 @@ TEST_F(InicializacaoTest, PasswordValidationAndPermissionsHandler) {
     EXPECT_TRUE(OpcoesPesquisaClientes()->GetBoolean("ExibirFone"));
     dm_->AplicarPermissoesUsuario(nullptr);
     EXPECT_FALSE(OpcoesPesquisaClientes()->GetBoolean("ExibirFone"));
+    OpcoesPesquisaClientes()->Remove("ExibirFone");  // the process-wide set as it was
 
     erros_.clear();
     teste::LogCapturado log;

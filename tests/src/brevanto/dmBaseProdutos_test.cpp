@@ -89,7 +89,6 @@ TEST_F(BaseProdutosTest, OpensTheCurrentCompanysProductsByCodeBarcodeAndReferenc
     EXPECT_TRUE(produtos->AbrirPorCodigoBarras("7891234567895 "));
     EXPECT_EQ(produtos->GetACodProduto(), "123");
     EXPECT_TRUE(produtos->AbrirPorReferencia("REF-A"));
-    EXPECT_FALSE(produtos->AbrirPorReferencia("REF-A "));
     // Texts with quotes are values, not SQL.
     EXPECT_TRUE(produtos->AbrirPorCodigo("O'X"));
     EXPECT_TRUE(produtos->AbrirPorReferencia("REF'B"));

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "PedidosTeste.h"
+#include "dmClientes.h"
 #include "dmItemsPedidoHist.h"
 #include "dmRoderad.h"
 #include "dmRoderad_Cheques.h"
@@ -177,6 +178,24 @@ TEST_F(TBaseRoderadTest, TheDetailsFollowTheCurrentOrder) {
     EXPECT_FALSE(pedido.Items().qryDados.Active());
 }
 
+TEST_F(TBaseRoderadTest, TheCustomersObjectFollowsTheOrderAndItsCustomer) {
+    const int a = CriarPedido({.clienteId = 1});
+    const int b = CriarPedido({.clienteId = 2});
+    TRoderad pedido;
+    ASSERT_TRUE(pedido.Localizar(a));
+    TClientes& clientes = pedido.GetClientes();
+    EXPECT_EQ(clientes.GetCodigo().AsInteger(), 1);
+    ASSERT_TRUE(pedido.Localizar(b));
+    EXPECT_EQ(clientes.GetCodigo().AsInteger(), 2);
+    pedido.Edit();
+    pedido.SetCliente_ID(1);
+    EXPECT_EQ(clientes.GetCodigo().AsInteger(), 1);
+    pedido.Cancel();
+    pedido.Localizar(rtl::Variant::Null());
+    EXPECT_TRUE(clientes.IsEmpty());
+    EXPECT_EQ(pedido.Items().RecordCount(), 0);
+}
+
 TEST_F(TBaseRoderadTest, RegistrarHistoricoWritesOneRowAsTheCallerAsks) {
     const int id = CriarPedido({.numero = 8801, .tipo = "V", .status = "S"});
     TBaseRoderad::RegistrarHistorico(true, " ", id, "LINHA 1\r\nLINHA 2\r\n", "", -1);
@@ -302,7 +321,7 @@ TEST_F(TBaseRoderadTest, CancellingAnInvoicedOrderReturnsItsStockOnlyWhenAwaitin
     TBaseRoderad::CancelarPedido(outro, false);
     Connection->Transaction().CommitRetaining();
     EXPECT_DOUBLE_EQ(Disponivel(a), 105);
-    EXPECT_EQ(Texto("select aobservacao from movestoq where acodproduto = '" + a + "'"),
+    EXPECT_EQ(Texto("select aobservacao from movestoq where acodproduto = '" + a + "' and atipomov <> 'I'"),
               "CANC. OF. PED. Nº 0000004321");
     EXPECT_EQ(Texto(rtl::Format("select status from roderad where id = %d", outro)), "C");
 }

@@ -8,6 +8,10 @@
 #include "uCryptService.h"
 #include "uExceptions.h"
 #include "uMD5Registro.h"
+#include "uNumDoc.h"
+#include "demo/DemoPessoas.h"
+
+#include <set>
 
 using namespace brevanto;
 
@@ -256,4 +260,15 @@ TEST_F(ClientesTest, CreditAccountOfAnotherCustomerIsRefused) {
     ASSERT_TRUE(c.Localizar(rtl::Variant(10)));
     EXPECT_NO_THROW(c.ValidarContaCredito(rtl::Variant(900)));
     EXPECT_EQ(c.GetContaCliente().AsInteger(), 900);
+}
+
+TEST(DemoClientes, DocumentsOfTheDemoCustomersAreValidAndDistinct) {
+    std::set<std::string> vistos;
+    for (std::int64_t codigo = 1; codigo <= 200; ++codigo) {
+        char doc[32];
+        dbcreate::demo::DocumentoCliente(codigo, doc, sizeof doc);
+        if (codigo % 5 == 0) EXPECT_TRUE(core::TCNPJ::Valido(doc)) << doc;
+        else EXPECT_TRUE(core::TCPF::Valido(doc)) << doc;
+        EXPECT_TRUE(vistos.insert(doc).second) << doc;
+    }
 }

@@ -87,8 +87,9 @@ TEST_F(ContasTest, BalanceRules) {
             contas.Debitar(rtl::Currency::FromInt(c.debito));
         } catch (const EContaError& e) {
             aceito = false;
-            if (std::string(c.negativo) == "T")
+            if (std::string(c.negativo) == "T") {
                 EXPECT_NE(std::string(e.what()).find("Operação excede o limite da conta"), std::string::npos) << e.what();
+            }
         }
         EXPECT_EQ(aceito, c.aceito) << c.tipo << " " << c.limite << " " << c.saldo << " -" << c.debito;
     }

@@ -4,6 +4,7 @@
 
 #include "PedidosTeste.h"
 #include "dmItemsPedidoHist.h"
+#include "dmProdutos.h"
 
 namespace brevanto {
 namespace {
@@ -56,6 +57,20 @@ TEST_F(TRoderadItemsTest, TheCompanyListIsTheCurrentCompanysLines) {
         achou = achou || itens.GetPedido_ID() == id;
     }
     EXPECT_FALSE(achou);
+}
+
+TEST_F(TRoderadItemsTest, TheProductsObjectFollowsTheCurrentLineAndDeletingTheLastOneLeavesItOnNothing) {
+    const int id = CriarPedido({.itens = {{Produto(7), 1, 5}, {Produto(8), 1, 5}}, .reservar = false});
+    TRoderad_Items itens;
+    itens.AbrirPorPedido(id, rtl::Variant::Null());
+    TProdutos& produtos = itens.GetProdutos();
+    EXPECT_EQ(rtl::Trim(produtos.FieldByName("acodproduto").AsString()), Produto(7));
+    itens.Next();
+    EXPECT_EQ(rtl::Trim(produtos.FieldByName("acodproduto").AsString()), Produto(8));
+    itens.Delete();
+    itens.Delete();
+    EXPECT_TRUE(produtos.IsEmpty());
+    EXPECT_EQ(ValorPadrao(rtl::Format("select count(*) from itemspedido where pedido_id = %d", id)).AsInteger(), 0);
 }
 
 TEST_F(TRoderadItemsTest, TheItemHistoryOnlyReads) {

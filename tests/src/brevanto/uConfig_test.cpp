@@ -45,6 +45,8 @@ protected:
     }
     void TearDown() override {
         Config.reset();
+        // The application configuration is process-wide: leave it as it was.
+        ConfiguracaoAplicacao()->Clear();
         SetProvedorEmpresaAtual({});
         LiberarLocalConfig();
         ArquivoConfigLocal.clear();

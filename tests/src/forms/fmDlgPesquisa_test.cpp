@@ -2,6 +2,7 @@
 #include "qvIBQuery.h"
 #include "../brevanto/ConexaoTeste.h"
 #include "../brevanto/ConfigTeste.h"
+#include "fmDlgPesquisaCodDesc.h"
 #include "fmDlgPesquisaPedido.h"
 #include "fmDlgPesquisaUsuario.h"
 #include "fmDlgPesquisaVendedor.h"
@@ -44,6 +45,9 @@ public:
             "insert into USUARIOS (ACODUSUARIO, ANOMEUSUARIO, ACODEMPRESA, TIPO, INATIVO) values (50, 'ADMINISTRADORES', '01', 'G', 'F')",
         };
         for (const char* s : vend) ExecutarFora(s);
+        ExecutarFora("insert into CLASSES (ACODCLASSE, ADESCRICAO) values (1, 'ROSCA SEM FIM')");
+        ExecutarFora("insert into CLASSES (ACODCLASSE, ADESCRICAO) values (2, 'Rosca fina')");
+        ExecutarFora("insert into CLASSES (ACODCLASSE, ADESCRICAO) values (3, 'PARAFUSO P/ RÔSCA')");
         const char* status = "ACPBCA";
         for (int i = 1; i <= 6; ++i)
             ExecutarFora("insert into RODERAD (ID, NUMERO, TIPO, STATUS, NOMECLIENTE, DATAEMISSAO, VALORPEDIDO) values (" +
@@ -176,6 +180,26 @@ TEST_F(PesquisaTest, OrderSearchStatusFilterOrderingAndTitles) {
     });
     ASSERT_TRUE(forms::TfrmDlgPesquisaPedido::Pesquisar('V', numero, 91));
     EXPECT_EQ(numero, 3);
+}
+
+TEST_F(PesquisaTest, ClassSearchComparesWithThePortugueseCollation) {
+    std::shared_ptr<core::IBundle> r;
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectDialog("frmDlgPesquisaClasse", [&](QDialog& dlg) {
+        auto& d = static_cast<forms::TfrmDlgPesquisaClasse&>(dlg);
+        EXPECT_EQ(d.windowTitle().toStdString(), "Pesquisa Grupo de Produto");
+        Buscar(d, 1, "ROSCA");
+        EXPECT_EQ(Coluna(d, 0), (std::vector<std::string>{"2", "1"}));
+        Buscar(d, 1, "%ROSCA");
+        EXPECT_EQ(Coluna(d, 0), (std::vector<std::string>{"3"})) << "a text with % gets none appended; accents ignored";
+        Buscar(d, 1, "%rosca%");
+        EXPECT_EQ(Coluna(d, 0).size(), 3u) << "anywhere, regardless of accents and case";
+        Buscar(d, 0, "3");
+        d.btnOk->Click();
+    });
+    ASSERT_TRUE(forms::TfrmDlgPesquisaClasse::Pesquisar(r));
+    EXPECT_EQ(r->GetInteger("codigo"), 3);
+    EXPECT_EQ(r->GetString("descricao"), "PARAFUSO P/ RÔSCA");
 }
 
 TEST_F(PesquisaTest, GridLayoutIsWrittenAndReadBack) {

@@ -129,3 +129,27 @@ TEST_F(ExportFixture, ClosedDataSetIsRefused) {
     forms::TmxDCDBGridExport none;
     EXPECT_FALSE(none.CanExport());
 }
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "fmDlgExportarGrade.h"
+#include "qvButton.h"
+#include "support/ui/ScriptedDialogService.h"
+
+TEST_F(ExportFixture, FormatChoiceDialogWritesTheChosenFormat) {
+    std::string base = dir + "/escolha";
+    std::filesystem::remove(base + ".csv");
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectDialog("frmDlgExportarGrade", [&](QDialog& dlg) {
+        auto& d = static_cast<forms::TfrmDlgExportarGrade&>(dlg);
+        EXPECT_EQ(d.edtArquivo->text().toStdString(), base + ".xlsx") << "the spreadsheet is the default";
+        d.cboFormato->setCurrentIndex(1);
+        EXPECT_EQ(d.edtArquivo->text().toStdString(), base + ".csv");
+        d.btnOk->Click();
+    });
+    ASSERT_TRUE(forms::TfrmDlgExportarGrade::Exportar(exp, base));
+    EXPECT_EQ(ReadAll(base + ".csv").substr(0, 27), "CODIGO;Produto;VALOR;Obs.\r\n");
+    ds->Close();
+    EXPECT_FALSE(forms::TfrmDlgExportarGrade::Exportar(exp, base)) << "a closed dataset opens no dialog";
+}

@@ -1,0 +1,289 @@
+// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+#include "db/DataSet.h"
+#include "db/Field.h"
+#include "db/Firebird.h"
+#include "db/Query.h"
+#include "dmConnection.h"
+#include "rtl/Variant.h"
+
+#include "fmToolBarForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "fmDlgGeneric.h"
+#include "rtl/Exceptions.h"
+#include "ui/DialogService.h"
+
+namespace forms {
+
+namespace {
+
+// Applies a key filter to the key presses of one edit box.
+class TFiltroTeclaFilter final : public QObject {
+public:
+    TFiltroTeclaFilter(QObject* parent, TFiltroTecla filtro) : QObject(parent), filtro_(filtro) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* k = static_cast<QKeyEvent*>(event);
+        const QString t = k->text();
+        if (t.isEmpty() || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
+        const char32_t original = t.toUcs4().value(0);
+        const char32_t key = FiltrarTecla(filtro_, original);
+        if (key == 0) {
+            QApplication::beep();
+            return true;
+        }
+        if (key == original) return false;
+        QKeyEvent changed(QEvent::KeyPress, k->key(), k->modifiers(), QString::fromUcs4(&key, 1));
+        QApplication::sendEvent(watched, &changed);
+        return true;
+    }
+
+private:
+    TFiltroTecla filtro_;
+};
+
+}  // namespace
+
+TfrmToolBarForm::TfrmToolBarForm(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAutoFillBackground(true);
+    setStyleSheet("TfrmToolBarForm { background: white; }");
+    resize(784, 491);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    pnlTituloDaJanela = new QLabel(this);
+    pnlTituloDaJanela->setObjectName("pnlTituloDaJanela");
+    pnlTituloDaJanela->setFixedHeight(31);
+    pnlTituloDaJanela->setStyleSheet(
+        "QLabel { background-color: rgb(87, 108, 147); color: rgb(248, 248, 248); font-weight: bold; padding-left: 6px; }");
+    layout->addWidget(pnlTituloDaJanela);
+    MainToolBar = new QToolBar("Botões", this);
+    MainToolBar->setObjectName("MainToolBar");
+    MainToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    MainToolBar->setStyleSheet("QToolBar { background-color: rgb(195, 195, 195); } QToolButton { min-width: 56px; min-height: 36px; }");
+    layout->addWidget(MainToolBar);
+    pnlConteudo = new QWidget(this);
+    layout->addWidget(pnlConteudo, 1);
+
+    auto acao = [&](QAction*& a, const char* nome, const char* caption, const char* hint) {
+        a = MainToolBar->addAction(QString::fromUtf8(caption));
+        a->setObjectName(nome);
+        a->setToolTip(QString::fromUtf8(hint));
+    };
+    acao(tbVoltar, "tbVoltar", "Voltar", "Volta p/ a tela anterior");
+    acao(tbAvancar, "tbAvancar", "Avançar", "Avança p/ a próxima tela");
+    acao(tbIncluir, "tbIncluir", "&Incluir", "Inclui um novo registro");
+    acao(tbSalvar, "tbSalvar", "&Gravar", "Salva as alterações feitas");
+    acao(tbCopiar, "tbCopiar", "Copiar", "Copia os dados");
+    acao(tbColar, "tbColar", "Colar", "Cola os dados copiados");
+    acao(tbExcluir, "tbExcluir", "E&xcluir", "Exclui o registro atual");
+    acao(tbCancelar, "tbCancelar", "Ca&ncelar", "Cancela as alterações feitas");
+    acao(tbLocalizar, "tbLocalizar", "Localizar", "");
+    tbLocalizar->setVisible(false);
+    acao(tbImprimir, "tbImprimir", "Im&primir", "Clique aqui para imprimir");
+    acao(tbFechar, "tbFechar", "Fechar", "Fecha esta tela");
+    acao(tbAjuda, "tbAjuda", "Ajuda", "Abre a ajuda do sistema");
+
+    connect(tbVoltar, &QAction::triggered, this, [this] { if (OnVoltar) OnVoltar(); });
+    connect(tbAvancar, &QAction::triggered, this, [this] { if (OnAvancar) OnAvancar(); });
+    connect(tbIncluir, &QAction::triggered, this, [this] { ui::CallHandler([this] { Incluir(); }); });
+    connect(tbSalvar, &QAction::triggered, this, [this] { ui::CallHandler([this] { Gravar(); }); });
+    connect(tbCopiar, &QAction::triggered, this, [this] { ui::CallHandler([this] { CopiarRegistro(); }); });
+    connect(tbColar, &QAction::triggered, this, [this] { ui::CallHandler([this] { Colar(); }); });
+    connect(tbExcluir, &QAction::triggered, this, [this] { ui::CallHandler([this] { Excluir(); }); });
+    connect(tbCancelar, &QAction::triggered, this, [this] { ui::CallHandler([this] { Cancelar(); }); });
+    connect(tbFechar, &QAction::triggered, this, [this] { close(); });
+    connect(tbAjuda, &QAction::triggered, this, [this] { if (OnAjuda) OnAjuda(); });
+
+    qApp->installEventFilter(this);   // the form sees keys before its controls
+    timer_ = new QTimer(this);
+    connect(timer_, &QTimer::timeout, this, [this] { AtualizarAcoes(); });
+    timer_->start(250);
+    AtualizarAcoes();
+}
+
+TfrmToolBarForm::~TfrmToolBarForm() = default;
+
+void TfrmToolBarForm::SetCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
+
+void TfrmToolBarForm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowTitleChange) pnlTituloDaJanela->setText(windowTitle());
+    QWidget::changeEvent(event);
+}
+
+void TfrmToolBarForm::SetDataSet(db::TDataSet* ds) {
+    dados_ = ds;
+    AbrirDados();
+    if (dados_) clipboard_.assign(static_cast<std::size_t>(dados_->FieldCount()), rtl::Variant());
+    nadaCopiado_ = true;
+    AtualizarAcoes();
+}
+
+void TfrmToolBarForm::AbrirDados() {
+    if (dados_ && !dados_->Active()) dados_->Open();
+}
+
+void TfrmToolBarForm::AtualizarAcoes() {
+    TEstadoAcoes e = EstadoAcoes(dados_, !nadaCopiado_);
+    tbIncluir->setEnabled(e.incluir);
+    tbSalvar->setEnabled(e.gravar);
+    tbCancelar->setEnabled(e.cancelar);
+    tbExcluir->setEnabled(e.excluir);
+    tbImprimir->setEnabled(e.excluir);
+    tbColar->setEnabled(e.colar);
+}
+
+void TfrmToolBarForm::Incluir() {
+    if (dados_) dados_->Insert();
+    AtualizarAcoes();
+}
+
+void TfrmToolBarForm::Gravar() {
+    if (dados_ && (dados_->State() == db::dsEdit || dados_->State() == db::dsInsert)) dados_->Post();
+    AtualizarAcoes();
+}
+
+void TfrmToolBarForm::Excluir() {
+    if (dados_) dados_->Delete();
+    AtualizarAcoes();
+}
+
+void TfrmToolBarForm::Cancelar() {
+    if (!dados_) return;
+    if (auto* q = dynamic_cast<db::TIBQuery*>(dados_); q && q->CachedUpdates() && q->UpdatesPending()) {
+        q->CancelUpdates();
+        q->First();
+    }
+    dados_->Cancel();
+    AtualizarAcoes();
+}
+
+void TfrmToolBarForm::CopiarRegistro() {
+    if (!dados_) return;
+    // The value being typed reaches its field when the focus leaves the control.
+    if (QWidget* f = QApplication::focusWidget()) {
+        focusNextChild();
+        f->setFocus();
+    }
+    clipboard_.assign(static_cast<std::size_t>(dados_->FieldCount()), rtl::Variant());
+    for (int i = 0; i < dados_->FieldCount(); ++i) clipboard_[static_cast<std::size_t>(i)] = dados_->Fields()[i].Value();
+    nadaCopiado_ = false;
+    AtualizarAcoes();
+}
+
+void TfrmToolBarForm::ColarRegistro() {
+    if (!dados_) return;
+    colando_ = true;
+    try {
+        for (int i = 0; i < dados_->FieldCount() && i < static_cast<int>(clipboard_.size()); ++i)
+            dados_->Fields()[i].SetValue(clipboard_[static_cast<std::size_t>(i)]);
+    } catch (...) {
+        colando_ = false;
+        throw;
+    }
+    colando_ = false;
+}
+
+void TfrmToolBarForm::Colar() {
+    if (!ui::ConfirmarSimNao("Quer substituir o registro atual?", "Colar")) return;
+    ColarRegistro();
+}
+
+void TfrmToolBarForm::AplicarFiltro(QWidget* edit, TFiltroTecla filtro) {
+    if (edit) edit->installEventFilter(new TFiltroTeclaFilter(edit, filtro));
+}
+
+bool TfrmToolBarForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    auto* target = static_cast<QWidget*>(watched);
+    if (target->window() != window() || !isAncestorOf(target)) return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != target) return false;   // only the first delivery
+    auto* k = static_cast<QKeyEvent*>(event);
+    const auto mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (mods == Qt::ControlModifier && (k->key() == Qt::Key_G || k->key() == Qt::Key_S)) {
+        if (tbSalvar->isEnabled()) tbSalvar->trigger();
+        return true;
+    }
+    if (mods == Qt::NoModifier && k->key() == Qt::Key_F9) {
+        if (tbIncluir->isEnabled()) tbIncluir->trigger();
+        return true;
+    }
+    if (mods == Qt::NoModifier && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+        TfrmDlgGeneric::TabEnter() && !qobject_cast<QPlainTextEdit*>(focus) && !qobject_cast<QTextEdit*>(focus) &&
+        !qobject_cast<QTableView*>(focus)) {
+        focusNextChild();
+        return true;
+    }
+    return false;
+}
+
+void TfrmToolBarForm::closeEvent(QCloseEvent* event) {
+    if (dados_ && (dados_->State() == db::dsEdit || dados_->State() == db::dsInsert)) {
+        switch (ui::ShowMessageBox("Há dados ainda não gravados. Quer gravá-los agora?", "Fechar", ui::MsgIcon::Warning,
+                                   ui::mbYesNoCancel)) {
+            case ui::mrYes:
+                if (!ui::CallHandler([this] { dados_->Post(); })) {
+                    event->ignore();
+                    return;
+                }
+                break;
+            case ui::mrNo: dados_->Cancel(); break;
+            default: event->ignore(); return;
+        }
+    }
+    timer_->stop();
+    event->accept();
+}
+
+// ---- TfrmCadDataSet
+
+TfrmCadDataSet::TfrmCadDataSet(QWidget* parent) : TfrmToolBarForm(parent) {
+    tblDados_ = std::make_unique<db::TIBQuery>(&brevanto::Connection->Database(), &brevanto::Connection->Transaction(),
+                                               "tblDados");
+    actPesquisa = new QAction(this);
+    actPesquisa->setShortcut(QKeySequence(Qt::Key_F3));
+    addAction(actPesquisa);
+    db::TIBQuery& t = *tblDados_;
+    t.BeforeDelete = [](db::TDataSet&) {
+        if (!ui::ConfirmarSimNao("Quer realmente excluí-lo dos arquivos?", "Confirme")) rtl::Abort();
+    };
+    t.AfterDelete = [](db::TDataSet&) { brevanto::Connection->Transaction().CommitRetaining(); };
+    t.AfterPost = [](db::TDataSet& ds) {
+        brevanto::Connection->Transaction().CommitRetaining();
+        ds.Refresh();
+    };
+    t.OnDeleteError = [](db::TDataSet&, db::EDatabaseError& e, db::TDataAction& action) {
+        ui::MostrarAviso(MensagemErroExclusao(e));
+        action = db::daAbort;
+    };
+    t.OnPostError = [](db::TDataSet&, db::EDatabaseError& e, db::TDataAction& action) {
+        ui::MostrarAviso(MensagemErroGravacao(e));
+        action = db::daAbort;
+    };
+    auto estado = [this](db::TDataSet& ds) {
+        if (ControleNaoEditando)
+            ControleNaoEditando->setEnabled(!(ds.State() == db::dsEdit || ds.State() == db::dsInsert));
+    };
+    t.AfterEdit = estado;
+    t.AfterInsert = estado;
+    t.AfterCancel = estado;
+    t.AfterScroll = estado;
+}
+
+TfrmCadDataSet::~TfrmCadDataSet() { SetDataSet(nullptr); }
+
+}  // namespace forms

@@ -1,0 +1,119 @@
+#pragma once
+// TfrmToolBarForm: the base of the registration windows that edit one table
+// row by row (multiple-document children of the main window): the coloured
+// title bar, the toolbar of record actions, the key shortcuts, the close check
+// for unsaved data, the record clipboard and the key filters the screens bind
+// to their edit boxes (uCadastroRegras.h). TfrmCadDataSet adds the table with
+// commit-on-write and the program's delete and write error messages.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+#include "uCadastroRegras.h"
+
+class QAction;
+class QLabel;
+class QToolBar;
+class QTimer;
+
+namespace db {
+class TDataSet;
+class TIBQuery;
+}  // namespace db
+
+namespace rtl {
+class Variant;
+}
+
+namespace forms {
+
+class TfrmToolBarForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmToolBarForm(QWidget* parent = nullptr);
+    ~TfrmToolBarForm() override;
+
+    QLabel* pnlTituloDaJanela = nullptr;
+    QToolBar* MainToolBar = nullptr;
+    QWidget* pnlConteudo = nullptr;
+    QAction* tbVoltar = nullptr;
+    QAction* tbAvancar = nullptr;
+    QAction* tbIncluir = nullptr;
+    QAction* tbSalvar = nullptr;
+    QAction* tbCopiar = nullptr;
+    QAction* tbColar = nullptr;
+    QAction* tbExcluir = nullptr;
+    QAction* tbCancelar = nullptr;
+    QAction* tbLocalizar = nullptr;
+    QAction* tbImprimir = nullptr;
+    QAction* tbFechar = nullptr;
+    QAction* tbAjuda = nullptr;
+
+    // The edited dataset (DSDados); not owned.
+    void SetDataSet(db::TDataSet* ds);
+    db::TDataSet* DataSet() const { return dados_; }
+    void SetCaption(const std::string& caption);
+
+    // ---- virtual operations
+    virtual void AntesDeExcluir() {}
+    virtual void Gancho2() {}
+    virtual void Gancho3() {}
+    virtual void CopiarRegistro();
+    virtual void ColarRegistro();
+    virtual void AbrirDados();
+
+    // Re-evaluates the actions' states (also done continuously while shown).
+    void AtualizarAcoes();
+    bool NadaCopiado() const { return nadaCopiado_; }
+    bool Colando() const { return colando_; }
+
+    // The actions.
+    void Incluir();
+    void Gravar();
+    void Excluir();
+    void Cancelar();
+    void Colar();
+
+    // Binds a key filter to a line edit's typing.
+    static void AplicarFiltro(QWidget* edit, TFiltroTecla filtro);
+
+    // Moving between open windows (the main window installs them).
+    std::function<void()> OnVoltar, OnAvancar, OnAjuda;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    db::TDataSet* dados_ = nullptr;
+    std::vector<rtl::Variant> clipboard_;
+    bool nadaCopiado_ = true;
+    bool colando_ = false;
+    QTimer* timer_ = nullptr;
+};
+
+class TfrmCadDataSet : public TfrmToolBarForm {
+    Q_OBJECT
+public:
+    // The table on the process-wide connection and its default transaction.
+    explicit TfrmCadDataSet(QWidget* parent = nullptr);
+    ~TfrmCadDataSet() override;
+
+    db::TIBQuery& tblDados() { return *tblDados_; }
+    QAction* actPesquisa = nullptr;
+    // When set, enabled only while the dataset is not being edited.
+    QWidget* ControleNaoEditando = nullptr;
+
+    void AntesDeExcluir() override {}
+    void Gancho2() override {}
+    void Gancho3() override {}
+
+private:
+    std::unique_ptr<db::TIBQuery> tblDados_;
+};
+
+}  // namespace forms

@@ -1,0 +1,323 @@
+#include "fmDlgLogon.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <map>
+#include <set>
+
+#include "CustomEdit.h"
+#include "fmDlgAutorizacao.h"
+#include "fmDlgEscolhaCliente.h"
+#include "fmDlgAlterarSenha.h"
+#include "qvButton.h"
+#include "qvCtrls.h"
+#include "support/ui/QtTestApp.h"
+#include "support/ui/ScriptedDialogService.h"
+#include "uExceptions.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+namespace {
+
+using forms::TUsuarioEncontrado;
+
+struct Banco {
+    struct Row {
+        std::string nome, senha, email;
+        bool inativo = false;
+        std::set<std::string> direitos;
+    };
+    std::map<int, Row> rows;
+    int gravacoes = 0;
+};
+
+class FakeUsuarios final : public forms::IUsuariosCredenciais {
+public:
+    explicit FakeUsuarios(Banco& b) : b_(b) {}
+    std::optional<TUsuarioEncontrado> Localizar(std::int32_t c) override {
+        auto it = b_.rows.find(c);
+        if (it == b_.rows.end()) return std::nullopt;
+        return TUsuarioEncontrado{c, it->second.nome, it->second.inativo, it->second.email};
+    }
+    bool ConferirSenha(std::int32_t c, const std::string& s) override {
+        return b_.rows.count(c) && b_.rows[c].senha == s;
+    }
+    bool TemPermissao(std::int32_t c, const std::string& k) override {
+        return b_.rows.count(c) && b_.rows[c].direitos.count(k);
+    }
+    void GravarSenha(std::int32_t c, const std::string& s) override {
+        b_.rows[c].senha = s;
+        ++b_.gravacoes;
+    }
+    std::string Foto(std::int32_t c) override {
+        if (c != 1) return {};
+        QImage img(20, 10, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, "PNG");
+        return bytes.toStdString();
+    }
+
+private:
+    Banco& b_;
+};
+
+const char* const kInvalida =
+    "Senha inválida. Por favor, verifique se a tecla CAPS LOCK não está ativada por engano e tente novamente";
+
+class LogonTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::test::EnsureApplication();
+        banco.rows[1] = {"ADMIN", "Segredo", "admin@loja.com.br", false, {"USUARIOS", "P_CANC_PEDI"}};
+        banco.rows[2] = {"CAIXA", "cx", "", false, {}};
+        banco.rows[3] = {"ANTIGO", "x", "", true, {"P_CANC_PEDI"}};
+        oldFabrica = forms::TfrmDlgCustomAutorizacao::SetFabricaUsuarios(
+            [this] { return std::make_unique<FakeUsuarios>(banco); });
+        forms::TAmbienteLogon a;
+        a.versaoMaior = [] { return 8; };
+        a.codCliente = [this] { return codCliente; };
+        a.setCodCliente = [this](int n) { codCliente = n; };
+        a.temaSistema = [] { return 0; };
+        a.efetuarLogon = [this](const TUsuarioEncontrado& u) { logados.push_back(u.codigo); };
+        a.enviarSenha = [this](const TUsuarioEncontrado& u, const std::string& s) {
+            enviados.emplace_back(u.email, s);
+        };
+        a.autorizar = [this](const std::string& chave, int& codigo, std::string& nome) {
+            chavesPedidas.push_back(chave);
+            if (!autoriza) return false;
+            codigo = 1;
+            nome = "ADMIN";
+            return true;
+        };
+        forms::TfrmDlgLogon::SetAmbiente(a);
+        forms::TRetardoFalhas::SetEsperaPadrao([](int) {});
+    }
+    void TearDown() override {
+        forms::TfrmDlgCustomAutorizacao::SetFabricaUsuarios(oldFabrica);
+        forms::TfrmDlgLogon::SetAmbiente(forms::TfrmDlgLogon::AmbientePadrao());
+    }
+
+    static void Digitar(forms::TfrmDlgLogon& d, const char* codigo, const char* senha) {
+        d.edtCodigo->setFocus();
+        d.edtCodigo->SetText(codigo);
+        d.edtSenha->setFocus();   // leaving the code box looks the operator up
+        d.edtSenha->setText(senha);
+    }
+
+    Banco banco;
+    forms::TfrmDlgCustomAutorizacao::TFabricaUsuarios oldFabrica;
+    int codCliente = 0;
+    bool autoriza = false;
+    std::vector<int> logados;
+    std::vector<std::pair<std::string, std::string>> enviados;
+    std::vector<std::string> chavesPedidas;
+};
+
+}  // namespace
+
+TEST_F(LogonTest, TwoWrongPasswordsThenTheRightOneLogOn) {
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectDialog("frmDlgLogon", [&](QDialog& dlg) {
+        auto& d = static_cast<forms::TfrmDlgLogon&>(dlg);
+        EXPECT_EQ(d.windowTitle().toStdString(), "Acesso ao Sistema");
+        EXPECT_EQ(d.edtCodigo->Text(), "1");
+        EXPECT_TRUE(d.hypAlterarSenha->isVisible());
+        EXPECT_FALSE(d.hypAlterarSenha->isEnabled()) << "links wait for an operator";
+        Digitar(d, "1", "segredo");
+        EXPECT_EQ(d.edtNomeUsuario->text().toStdString(), "ADMIN");
+        EXPECT_EQ(d.imgFotoUsuario->pixmap().size(), QSize(20, 10)) << "the operator's photo";
+        EXPECT_TRUE(d.hypAlterarSenha->isEnabled());
+        d.btnOk->Click();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(d.edtSenha->selectedText().toStdString(), "segredo") << "the wrong password is selected";
+        EXPECT_EQ(d.edtCodigo->Text(), "1") << "the code stays";
+        d.edtSenha->setText("x");
+        d.btnOk->Click();
+        d.edtSenha->setText("Segredo");
+        d.btnOk->Click();
+    });
+    dialogs.ExpectMessage(ui::MsgIcon::Warning, "Aviso", kInvalida).ExpectMessage(ui::MsgIcon::Warning, "Aviso", kInvalida);
+    EXPECT_TRUE(forms::TfrmDlgLogon::Executar());
+    EXPECT_EQ(logados, (std::vector<int>{1}));
+}
+
+TEST_F(LogonTest, ThirdWrongPasswordEndsTheLogon) {
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectDialog("frmDlgLogon", [&](QDialog& dlg) {
+        auto& d = static_cast<forms::TfrmDlgLogon&>(dlg);
+        Digitar(d, "2", "a");
+        for (int i = 0; i < 3; ++i) d.btnOk->Click();
+        EXPECT_FALSE(d.isVisible());
+    });
+    for (int i = 0; i < 3; ++i) dialogs.ExpectMessage(ui::MsgIcon::Warning, "Aviso", kInvalida);
+    EXPECT_FALSE(forms::TfrmDlgLogon::Executar());
+    EXPECT_TRUE(logados.empty());
+}
+
+TEST_F(LogonTest, CtrlEnterChecksTheCodeTypedNotTheOneShown) {
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectDialog("frmDlgLogon", [&](QDialog& dlg) {
+        auto& d = static_cast<forms::TfrmDlgLogon&>(dlg);
+        Digitar(d, "1", "cx");
+        // Back in the code box, 2 typed and Ctrl+Enter pressed without leaving it.
+        d.edtCodigo->setFocus();
+        d.edtCodigo->SetText("2");
+        QTest::keyClick(d.edtCodigo, Qt::Key_Return, Qt::ControlModifier);
+    });
+    EXPECT_TRUE(forms::TfrmDlgLogon::Executar());
+    EXPECT_EQ(logados, (std::vector<int>{2})) << "the user checked is the one logged on";
+}
+
+TEST_F(LogonTest, UnknownAndInactiveOperators) {
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectDialog("frmDlgLogon", [&](QDialog& dlg) {
+        auto& d = static_cast<forms::TfrmDlgLogon&>(dlg);
+        Digitar(d, "9", "");
+        EXPECT_TRUE(d.edtCodigo->hasFocus());
+        EXPECT_EQ(d.edtNomeUsuario->text().toStdString(), "");
+        d.edtCodigo->SetText("3");
+        d.edtSenha->setFocus();
+        EXPECT_TRUE(d.edtCodigo->hasFocus());
+        d.edtSenha->setText("x");
+        d.btnOk->Click();   // Ok looks the inactive user up again
+        d.btnCancela->Click();
+    });
+    dialogs.ExpectMessage(ui::MsgIcon::Information, "Aviso", "Usuario não cadastrado")
+        .ExpectMessageContaining(ui::MsgIcon::Error, ui::ApplicationTitle(), "Acesso negado")
+        .ExpectMessageContaining(ui::MsgIcon::Error, ui::ApplicationTitle(), "Acesso negado");
+    EXPECT_FALSE(forms::TfrmDlgLogon::Executar());
+}
+
+TEST_F(LogonTest, HiddenWordNeedsAnAuthorisationAndChangesThePersonalization) {
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectDialog("frmDlgLogon", [&](QDialog& dlg) {
+        auto& d = static_cast<forms::TfrmDlgLogon&>(dlg);
+        QTest::keyClicks(QApplication::focusWidget(), "vimuRQ");
+        EXPECT_EQ(codCliente, 0) << "refused authorisation: nothing changes";
+        autoriza = true;
+        QTest::keyClicks(QApplication::focusWidget(), "vimuRQ");   // the buffer was emptied by the first match
+        EXPECT_EQ(codCliente, 4);
+        d.btnCancela->Click();
+    });
+    dialogs.ExpectDialog("frmDlgEscolhaCliente", [](QDialog& dlg) {
+        auto& e = static_cast<forms::TfrmDlgEscolhaCliente&>(dlg);
+        EXPECT_EQ(e.cboCliente->count(), 42);
+        EXPECT_EQ(e.cboCliente->itemText(0).toStdString(), "Padrao");
+        e.cboCliente->setCurrentIndex(4);
+        e.btnOk->Click();
+    });
+    forms::TfrmDlgLogon::Executar();
+    EXPECT_EQ(chavesPedidas, (std::vector<std::string>{"USUARIOS", "USUARIOS"}));
+}
+
+TEST_F(LogonTest, ForgotPasswordMailsATemporaryOneAndStoresIt) {
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectDialog("frmDlgLogon", [&](QDialog& dlg) {
+        auto& d = static_cast<forms::TfrmDlgLogon&>(dlg);
+        Digitar(d, "2", "");
+        d.EsqueciSenha();   // no address
+        Digitar(d, "1", "");
+        d.EsqueciSenha();
+        d.btnCancela->Click();
+    });
+    dialogs
+        .ExpectMessage(ui::MsgIcon::Information, "Esqueci a minha senha",
+                       "Desculpe, você não tem um email cadastrado. Dirija-se ao Administrador e solicite a alteração "
+                       "de senha")
+        .ExpectMessage(ui::MsgIcon::Information, "Esqueci a minha senha",
+                       "A senha será enviada para o email cadastrado. Caso continue tendo problemas, dirija-se ao "
+                       "Administrador e solicite a alteração de senha",
+                       ui::mrOk);
+    forms::TfrmDlgLogon::Executar();
+    ASSERT_EQ(enviados.size(), 1u);
+    EXPECT_EQ(enviados[0].first, "admin@loja.com.br");
+    EXPECT_EQ(banco.rows[1].senha, enviados[0].second) << "the mailed password is the stored one";
+    EXPECT_NE(enviados[0].second, "Segredo");
+}
+
+TEST_F(LogonTest, ChangePasswordChecksTheOldOneAndAcceptsAnEmptyNewOne) {
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectDialog("frmDlgLogon", [&](QDialog& dlg) {
+        auto& d = static_cast<forms::TfrmDlgLogon&>(dlg);
+        Digitar(d, "2", "");
+        d.AlterarSenha();
+        d.btnCancela->Click();
+    });
+    dialogs.ExpectDialog("frmDlgAlterarSenha", [](QDialog& dlg) {
+        auto& a = static_cast<forms::TfrmDlgAlterarSenha&>(dlg);
+        EXPECT_EQ(a.windowTitle().toStdString(), "Alteração de Senha");
+        a.edtSenhaAnterior->setText("CX");
+        a.btnOk->Click();
+        a.edtSenhaAnterior->setText("cx");
+        a.edtNovaSenha->setText("n");
+        a.btnOk->Click();
+        a.edtNovaSenha->setText("");
+        a.btnOk->Click();
+    });
+    dialogs.ExpectWarning("Senha anterior não confere")
+        .ExpectWarning("A senha não foi confirmada exatamente. Por favor, assegure-se de que a nova senha e a "
+                       "confirmação são exatamente iguais");
+    forms::TfrmDlgLogon::Executar();
+    EXPECT_EQ(banco.rows[2].senha, "");
+    EXPECT_EQ(banco.gravacoes, 1);
+}
+
+TEST_F(LogonTest, AuthorisationAcceptsOnlyAnActiveUserWithTheRight) {
+    EXPECT_THROW(
+        {
+            int c;
+            std::string n;
+            forms::TfrmDlgAutorizacao::Autorizar("NAO_EXISTE", c, n, "");
+        },
+        core::EValidationError);
+
+    int codigo = 0;
+    std::string nome;
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectDialog("frmDlgAutorizacao", [&](QDialog& dlg) {
+        auto& d = static_cast<forms::TfrmDlgAutorizacao&>(dlg);
+        EXPECT_EQ(d.windowTitle().toStdString(), "Autorizar operação");
+        EXPECT_EQ(d.lblMsg->text().toStdString(), "Cancelar o pedido 10");
+        EXPECT_TRUE(d.edtPermissaoNecessaria->text().endsWith(" (P_CANC_PEDI)"));
+        d.edtCodigo->SetText("2");
+        d.edtSenha->setFocus();
+        d.edtSenha->setText("cx");
+        d.btnOk->Click();   // no right
+        d.edtCodigo->setFocus();
+        d.edtCodigo->SetText("1");
+        d.edtSenha->setFocus();
+        for (int i = 0; i < 4; ++i) {
+            d.edtSenha->setText("errada");
+            d.btnOk->Click();
+        }
+        EXPECT_TRUE(d.isVisible()) << "wrong passwords never close the dialog";
+        d.edtSenha->setText("Segredo");
+        QTest::keyClick(d.edtSenha, Qt::Key_Return, Qt::ControlModifier);
+    });
+    dialogs.ExpectWarning("Desculpe, mas você não tem permissão para autorizar esta operação");
+    for (int i = 0; i < 4; ++i) dialogs.ExpectMessage(ui::MsgIcon::Warning, "Aviso", kInvalida);
+    ASSERT_TRUE(forms::TfrmDlgAutorizacao::Autorizar("P_CANC_PEDI", codigo, nome, "Cancelar o pedido 10"));
+    EXPECT_EQ(codigo, 1);
+    EXPECT_EQ(nome, "ADMIN");
+}
+
+TEST_F(LogonTest, AuthorisationWithoutMessageHidesItsPanel) {
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectDialog("frmDlgAutorizacao", [&](QDialog& dlg) {
+        auto& d = static_cast<forms::TfrmDlgAutorizacao&>(dlg);
+        EXPECT_FALSE(d.pnlMsg->isVisible());
+        d.btnCancela->Click();
+    });
+    int c = 0;
+    std::string n;
+    EXPECT_FALSE(forms::TfrmDlgAutorizacao::Autorizar("P_CANC_PEDI", c, n, "   "));
+}
