@@ -228,16 +228,36 @@ int main(int argc, char** argv) {
                            "(p.fabricante_id = f.acodfornecedor) where (p.acodempresa = ?) and (p." + b.coluna +
                                " = ?)");
         sel.Texto(0, "01");
+        // The pages of the products looked up are read once before measuring,
+        // so neither side pays the disk for the other.
+        for (int k = 0; k < iteracoes; ++k) {
+            sel.Texto(1, b.valor(sorteio[static_cast<std::size_t>(k)]));
+            sel.Consultar();
+        }
         std::vector<double> tp, tb;
         for (int k = 0; k < iteracoes; ++k) {
             const int i = sorteio[static_cast<std::size_t>(k)];
-            auto t0 = Relogio::now();
-            const bool achou = b.programa(i);
-            tp.push_back(std::chrono::duration<double, std::milli>(Relogio::now() - t0).count());
-            sel.Texto(1, b.valor(i));
-            t0 = Relogio::now();
-            const int n = sel.Consultar();
-            tb.push_back(std::chrono::duration<double, std::milli>(Relogio::now() - t0).count());
+            bool achou = false;
+            int n = 0;
+            auto medirPrograma = [&] {
+                const auto t0 = Relogio::now();
+                achou = b.programa(i);
+                tp.push_back(std::chrono::duration<double, std::milli>(Relogio::now() - t0).count());
+            };
+            auto medirBare = [&] {
+                sel.Texto(1, b.valor(i));
+                const auto t0 = Relogio::now();
+                n = sel.Consultar();
+                tb.push_back(std::chrono::duration<double, std::milli>(Relogio::now() - t0).count());
+            };
+            // Alternating which side goes first.
+            if (k % 2 == 0) {
+                medirPrograma();
+                medirBare();
+            } else {
+                medirBare();
+                medirPrograma();
+            }
             if (!achou || n != 1) {
                 std::printf("%s: product %d not found\n", b.nome, i);
                 return 1;

@@ -9,10 +9,11 @@
 namespace dbcreate {
 
 void RegisterBuiltInDemoGenerators() {
-    RegisterDemoGenerator("roderad", demo::GenerateRoderad);
     RegisterDemoGenerator("config", demo::GenerateConfig);
     RegisterDemoGenerator("pessoas", demo::GeneratePessoas);
     RegisterDemoGenerator("produtos", demo::GenerateProdutos);
+    // Orders use the customers and products made above.
+    RegisterDemoGenerator("roderad", demo::GenerateRoderad);
 }
 
 }  // namespace dbcreate

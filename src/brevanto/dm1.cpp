@@ -226,6 +226,17 @@ void Tdm1::RegistrarExecucao() {
         q->ParamByName("mon_remote_pid").SetValue(rtl::Variant(static_cast<int>(::getpid())));
         q->ParamByName("mon_username").SetValue(rtl::Variant::Null());
         q->Execute();
+        {
+            // The attachment remembers its running-program row, so triggers that
+            // stamp rows with it (store-credit entries) find it on this connection.
+            std::shared_ptr<IConsulta> ctx = sessao->CriarConsulta();
+            ctx->SQL().SetText(
+                "select rdb$set_context('USER_SESSION', 'MON_ATTACHMENT_ID', :mon_attachment_id) "
+                "from rdb$database");
+            ctx->ParamByName("mon_attachment_id").SetValue(rtl::Variant(MonAttachmentId));
+            ctx->Open();
+            ctx->Close();
+        }
         sessao->Commit();
     } catch (const rtl::Exception& e) {
         try {

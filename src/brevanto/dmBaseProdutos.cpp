@@ -1,6 +1,7 @@
 #include "dmBaseProdutos.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "db/ClientDataSet.h"
 #include "dmConnection.h"
@@ -273,42 +274,46 @@ bool TBaseProdutos::LocalizarPorCodigoBarras(const std::string& codigo, bool& et
 // ============================================================ events of the main query
 
 void TBaseProdutos::qryDadosAfterOpen(db::TDataSet& ds) {
-    if (db::TField* f = ds.FindField("FABRICANTE")) f->SetProviderFlags(f->ProviderFlags() & ~db::pfInUpdate);
-    if (db::TField* f = ds.FindField("ASITUACAOTRIB")) {
-        f->OnValidate = [](db::TField& campo) {
-            const std::string t = campo.AsString();
-            if (t.empty()) return;
-            const std::string aparado = rtl::Trim(t);
-            const std::string cst = t.size() >= 3 ? t.substr(1, 2) : std::string();
-            if (aparado.empty() || std::string_view("012345678").find(aparado[0]) == std::string_view::npos ||
-                cst.size() != 2 || !ParteDe(cst, "00,10,20,30,40,41,50,51,60,70,90"))
-                throw core::EValidationError("Código CST ICMS inválido");
-        };
-    }
-    if (db::TField* f = ds.FindField("CST_IPI")) {
-        f->OnValidate = [](db::TField& campo) {
-            const std::string t = campo.AsString();
-            if (!t.empty() && !ParteDe(t, "50,51,52,53,54,55,99"))
-                throw core::EValidationError("Código CST IPI inválido");
-        };
-    }
-    for (const char* nome : {"NFATORREDUCAO", "NFATORREDUCAO_COMPRA"}) {
-        if (db::TField* f = ds.FindField(nome)) {
-            f->OnValidate = [](db::TField& campo) {
-                const double v = campo.AsFloat();
-                if (!(v > 0.001 && v <= 1.001))
-                    throw core::EValidationError(
-                        "Fator de redução inválido. Deve ser maior que 0(zero) e menor ou igual a 1(um)");
-            };
-        }
-    }
-    for (const char* nome : {"ADESCRICAO", "AREFERENCIA"}) {
-        if (db::TField* f = ds.FindField(nome)) {
-            f->OnSetText = [](db::TField& campo, const std::string& texto) {
-                const std::string aparado = rtl::Trim(texto);
-                if (aparado.empty()) campo.Clear();
-                else campo.SetValue(Variant(aparado));
-            };
+    // One pass over the fields (opening a product must stay cheap: it is the
+    // lookup of every item keyed in).
+    static const db::TField::TFieldNotifyEvent validarCST = [](db::TField& campo) {
+        const std::string t = campo.AsString();
+        if (t.empty()) return;
+        const std::string aparado = rtl::Trim(t);
+        const std::string cst = t.size() >= 3 ? t.substr(1, 2) : std::string();
+        if (aparado.empty() || std::string_view("012345678").find(aparado[0]) == std::string_view::npos ||
+            cst.size() != 2 || !ParteDe(cst, "00,10,20,30,40,41,50,51,60,70,90"))
+            throw core::EValidationError("Código CST ICMS inválido");
+    };
+    static const db::TField::TFieldNotifyEvent validarCSTIPI = [](db::TField& campo) {
+        const std::string t = campo.AsString();
+        if (!t.empty() && !ParteDe(t, "50,51,52,53,54,55,99")) throw core::EValidationError("Código CST IPI inválido");
+    };
+    static const db::TField::TFieldNotifyEvent validarFator = [](db::TField& campo) {
+        const double v = campo.AsFloat();
+        if (!(v > 0.001 && v <= 1.001))
+            throw core::EValidationError(
+                "Fator de redução inválido. Deve ser maior que 0(zero) e menor ou igual a 1(um)");
+    };
+    static const db::TField::TFieldSetTextEvent aparar = [](db::TField& campo, const std::string& texto) {
+        const std::string aparado = rtl::Trim(texto);
+        if (aparado.empty()) campo.Clear();
+        else campo.SetValue(Variant(aparado));
+    };
+    // Column names come upper-cased from the server.
+    static const std::unordered_map<std::string, int> kCampos = {
+        {"FABRICANTE", 0},    {"ASITUACAOTRIB", 1}, {"CST_IPI", 2},    {"NFATORREDUCAO", 3},
+        {"NFATORREDUCAO_COMPRA", 3}, {"ADESCRICAO", 4}, {"AREFERENCIA", 4},
+    };
+    for (db::TField* f : ds.Fields()) {
+        const auto it = kCampos.find(f->FieldName());
+        if (it == kCampos.end()) continue;
+        switch (it->second) {
+            case 0: f->SetProviderFlags(f->ProviderFlags() & ~db::pfInUpdate); break;
+            case 1: f->OnValidate = validarCST; break;
+            case 2: f->OnValidate = validarCSTIPI; break;
+            case 3: f->OnValidate = validarFator; break;
+            default: f->OnSetText = aparar; break;
         }
     }
 }

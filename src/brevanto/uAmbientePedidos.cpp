@@ -1,22 +1,15 @@
 #include "uAmbientePedidos.h"
 
-
-#include "db/DataSet.h"
-#include "db/Field.h"
 #include "db/Firebird.h"
-#include "dmConnection.h"
-#include "rtl/CodePage.h"
-#include "rtl/DateTime.h"
-#include "rtl/Format.h"
-#include "rtl/StrUtils.h"
 #include "dmBaseProdutos.h"
 #include "dmClientes.h"
+#include "dmConnection.h"
 #include "dmContas.h"
+#include "rtl/Variant.h"
 #include "uConfig.h"
+#include "uLocalConfig.h"
 #include "uLogSistema.h"
 #include "uObjetosGlobais.h"
-#include "uLocalConfig.h"
-#include "uLogger.h"
 
 namespace brevanto::ambiente {
 

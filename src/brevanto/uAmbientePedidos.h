@@ -2,8 +2,9 @@
 // What the order, receivable, store-credit and fiscal-document objects take
 // from the rest of the suite, gathered in one place: the current company and
 // the logged user, the station, the company parameters they read, the system
-// log, row digests, the customer's current account and the stock operations of
-// the products object.
+// log, the customer's current account and the stock operations of the products
+// object. Without the process-wide objects (tools, tests) the answers come
+// from ValoresPadrao().
 #include <cstdint>
 #include <memory>
 #include <string>

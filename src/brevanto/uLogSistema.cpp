@@ -62,6 +62,7 @@ std::shared_ptr<TSysEventLogger>& LoggerGlobal() {
 }  // namespace
 
 void GravarLogSistema(const std::string& texto, std::uint8_t tipo, bool transacaoPropria, const std::string& textoAnexo) {
+    if (!Connection) throw db::EClientError("Database not assigned");
     db::Database& banco = Connection->Database();
     if (!transacaoPropria) {
         Inserir(banco, Connection->Transaction(), texto, tipo, textoAnexo);
@@ -130,6 +131,7 @@ std::shared_ptr<TSysEventLogger> GetSysEventLogger(bool somenteAtual) {
     std::lock_guard<std::mutex> g(TravaLogger());
     std::shared_ptr<TSysEventLogger>& atual = LoggerGlobal();
     if (somenteAtual) return atual;
+    if (!Connection) throw db::EClientError("Database not assigned");
     if (atual && Connection && (&atual->Database() != &Connection->Database() ||
                                 &atual->Transacao() != &Connection->Transaction()))
         atual.reset();

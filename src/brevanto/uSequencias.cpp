@@ -78,6 +78,7 @@ TSequencias::TSequencias(db::Database& database, db::Transaction& transaction)
     : database_(database), transaction_(transaction) {}
 
 std::shared_ptr<ISequencias> TSequencias::Create() {
+    if (!Connection) throw db::EClientError("Database not assigned");
     return std::make_shared<TSequencias>(Connection->Database(), Connection->Transaction());
 }
 

@@ -38,13 +38,13 @@ struct TPedidoTeste {
     int clienteId = 1;
     std::string formaPgto = "03";
     bool faturado = false;
-    std::vector<TItemTeste> itens;
+    std::vector<TItemTeste> itens{};
     // Reserve the items' quantities in sector 1 (consistent stock rows).
     bool reservar = true;
     // Receivables (status, amount paid), one per entry, document "<id>/<n>".
-    std::vector<std::pair<std::string, double>> titulos;
+    std::vector<std::pair<std::string, double>> titulos{};
     // Payments (payment-method code, amount).
-    std::vector<std::pair<std::string, double>> pagamentos;
+    std::vector<std::pair<std::string, double>> pagamentos{};
 };
 
 class PedidosTest : public ConexaoTest {

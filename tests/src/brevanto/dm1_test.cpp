@@ -12,6 +12,7 @@
 #include "rtl/MainThread.h"
 #include "uBackgroundTasks.h"
 #include "uConfig.h"
+#include "uConsultas.h"
 #include "uConstantes.h"
 #include "uExceptions.h"
 #include "uLocalConfig.h"
@@ -120,7 +121,7 @@ protected:
         auto d = Db().Connect();
         return teste::ContarLinhas(*d);
     }
-    // Starts with the station clock that far from the server's.
+    // Creates the main data module: the start-up sequence runs.
     void Iniciar() { dm_ = std::make_unique<Tdm1>(); }
     // Registers every step, each noting its run and its release.
     void RegistrarTodosOsPassos() {
@@ -250,6 +251,14 @@ TEST_F(InicializacaoTest, RunsEveryStepInOrderUpToTheLogonAndClosesTheRunAtTheEn
     EXPECT_FALSE(Valor("select mon_attachment_timestamp from mon_attachments where mon_attachment_id = " + id).IsNull());
     EXPECT_TRUE(
         Valor("select mon_detachment_timestamp from mon_attachments where mon_attachment_id = " + id).IsNull());
+    {
+        // The process-wide connection knows its row (triggers stamp rows with it).
+        std::shared_ptr<IConsulta> ctx = Connection->SessaoPadrao()->CriarConsulta();
+        ctx->SQL().SetText("select rdb$get_context('USER_SESSION', 'MON_ATTACHMENT_ID') from rdb$database");
+        ctx->Open();
+        EXPECT_EQ(ctx->Fields()[0].AsString(), id);
+        ctx->Close();
+    }
 
     // The log: the start, the steps, the end; never the database password.
     EXPECT_TRUE(log->Contem("INFO Inicialização do sistema iniciada"));
