@@ -28,15 +28,15 @@ constexpr const char* kLoggerConf = "logger.conf";
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Flags, width and precision that a conversion may carry: [-][digits][.digits].
-bool IsValidSpec(std::string_view spec) {
+bool IsValidDirective(std::string_view directive) {
     std::size_t i = 0;
-    if (i < spec.size() && spec[i] == '-') ++i;
-    while (i < spec.size() && spec[i] >= '0' && spec[i] <= '9') ++i;
-    if (i < spec.size() && spec[i] == '.') {
+    if (i < directive.size() && directive[i] == '-') ++i;
+    while (i < directive.size() && directive[i] >= '0' && directive[i] <= '9') ++i;
+    if (i < directive.size() && directive[i] == '.') {
         ++i;
-        while (i < spec.size() && spec[i] >= '0' && spec[i] <= '9') ++i;
+        while (i < directive.size() && directive[i] >= '0' && directive[i] <= '9') ++i;
     }
-    return i == spec.size();
+    return i == directive.size();
 }
 
 // --- appender registry -------------------------------------------------------
@@ -271,9 +271,9 @@ TPatternLayout::TPatternLayout(std::string_view pattern) {
             addLiteral(std::string_view(p).substr(i));
             break;
         }
-        const std::string spec = p.substr(i + 1, j - i - 1);
+        const std::string directive = p.substr(i + 1, j - i - 1);
         const char letter = p[j];
-        if (!IsValidSpec(spec)) {
+        if (!IsValidDirective(directive)) {
             // Not a conversion: the "%" is a plain character.
             addLiteral("%");
             ++i;
@@ -298,7 +298,7 @@ TPatternLayout::TPatternLayout(std::string_view pattern) {
         }
         switch (letter) {
             case 'm': case 'p': case 'e': case 'C': case 'E': case 'D': case 'P':
-                pieces_.push_back({Piece::Conversion, spec, letter});
+                pieces_.push_back({Piece::Conversion, directive, letter});
                 break;
             default:  // letters outside the table stay as they stand
                 addLiteral(std::string_view(p).substr(i, j - i + 1));

@@ -144,7 +144,7 @@ public:
 private:
     struct Piece {
         enum Kind { Literal, Conversion, DateMark } kind;
-        std::string text;   // literal text, or the Format specification of a conversion
+        std::string text;   // literal text, or the Format directive of a conversion
         char letter = 0;
     };
     std::vector<Piece> pieces_;

@@ -1,6 +1,8 @@
 #include "db/DataSet.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "rtl/CodePage.h"
 #include "rtl/StrUtils.h"
@@ -534,11 +536,19 @@ void TDataSet::DestroyDefaultFields() {
 void TDataSet::CreateFields() {
     DestroyDefaultFields();
     std::vector<TField*> ordered;
+    ordered.reserve(fieldDefs_.size() + fields_.items_.size());
     std::vector<TField*> persistent = fields_.items_;
+    // Persistent data fields by upper-cased name (the last one of a name wins).
+    std::unordered_map<std::string, TField*> persistentByName;
+    for (TField* p : persistent)
+        if (p->FieldKind() == fkData) persistentByName[rtl::UpperCase(p->FieldName())] = p;
+    std::unordered_set<const TField*> placed;
     for (const TFieldDef& def : fieldDefs_) {
         TField* f = nullptr;
-        for (TField* p : persistent)
-            if (p->FieldKind() == fkData && rtl::SameText(p->FieldName(), def.name)) f = p;
+        if (!persistentByName.empty()) {
+            auto it = persistentByName.find(rtl::UpperCase(def.name));
+            if (it != persistentByName.end()) f = it->second;
+        }
         if (!f) {
             auto nf = std::make_unique<TField>(*this, def.name, def.dataType, def.size, fkData);
             nf->SetRequired(def.required);
@@ -551,9 +561,10 @@ void TDataSet::CreateFields() {
             if (f->Origin().empty()) f->SetOrigin(def.origin);
         }
         ordered.push_back(f);
+        placed.insert(f);
     }
     for (TField* p : persistent) {
-        if (std::find(ordered.begin(), ordered.end(), p) != ordered.end()) continue;
+        if (placed.count(p)) continue;
         if (p->FieldKind() == fkData) DatabaseError("Field '" + p->FieldName() + "' not found", name_);
         ordered.push_back(p);
     }

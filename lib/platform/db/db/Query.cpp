@@ -1,5 +1,6 @@
 #include "db/Query.h"
 
+#include <unordered_set>
 #include <algorithm>
 #include <cctype>
 
@@ -215,18 +216,16 @@ void TIBQuery::InternalInitFieldDefs() {
     Statement& st = Stmt();
     st.Prepare();
     fieldDefs_.clear();
+    fieldDefs_.reserve(st.Columns().size());
+    // Names already taken, upper-cased (names compare without regard to case).
+    std::unordered_set<std::string> used;
+    used.reserve(st.Columns().size() * 2);
     for (const ColumnInfo& c : st.Columns()) {
         TFieldDef d;
         std::string name = c.alias.empty() ? c.name : c.alias;
         // A name given twice gets a suffix, as the original did ("VALORUNIT_1").
         std::string unique = name;
-        for (int n = 1;; ++n) {
-            bool used = false;
-            for (auto& o : fieldDefs_)
-                if (rtl::SameText(o.name, unique)) used = true;
-            if (!used) break;
-            unique = name + "_" + std::to_string(n);
-        }
+        for (int n = 1; !used.insert(rtl::UpperCase(unique)).second; ++n) unique = name + "_" + std::to_string(n);
         d.name = unique;
         d.dataType = FieldTypeOf(c);
         if (d.dataType == ftUnknown) DatabaseError("Unsupported column type: " + name, name_);
