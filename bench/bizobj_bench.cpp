@@ -31,6 +31,9 @@
 
 #include "db/Firebird.h"
 #include "dmConnection.h"
+#include "support/BareFirebird.h"
+#include "support/BenchDatabase.h"
+#include "support/BenchReport.h"
 #include "support/TestDatabase.h"
 #include "uDataSetBizObj.h"
 #include "uTableDataUpdater.h"
@@ -41,7 +44,7 @@ constexpr int kRows = 1000;
 const char* const kUpdateSql = "update B_BIZ set NOME = :NOME, VAL = :VAL where ID = :OLD_ID";
 const char* const kBareSql = "update B_BIZ set NOME = ?, VAL = ? where ID = ?";
 
-using Clock = std::chrono::steady_clock;
+using benchsupport::Clock;
 
 std::string Nome(int round, int i) { return "R" + std::to_string(round) + " linha " + std::to_string(i); }
 
@@ -50,11 +53,8 @@ struct Fixture {
     std::string user, password;
     Fixture() {
         file = std::make_unique<testsupport::TestDatabase>("bench_bizobj");
-        for (const auto& line : testsupport::ConnectionParams()) {
-            const auto eq = line.find('=');
-            if (line.compare(0, eq, "user_name") == 0) user = line.substr(eq + 1);
-            if (line.compare(0, eq, "password") == 0) password = line.substr(eq + 1);
-        }
+        user = benchsupport::ConnectionParam("user_name");
+        password = benchsupport::ConnectionParam("password");
         auto d = file->Connect();
         db::Transaction tx(*d);
         tx.Start();
@@ -86,32 +86,23 @@ struct Path {
 // The bare Firebird OO API on an attachment of its own.
 class BareApi {
 public:
-    explicit BareApi(bool checkRows) : checkRows_(checkRows), st_(master()->getStatus()) {
-        using namespace Firebird;
-        IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(&st_, IXpbBuilder::DPB, nullptr, 0);
-        dpb->insertString(&st_, isc_dpb_user_name, fixture().user.c_str());
-        dpb->insertString(&st_, isc_dpb_password, fixture().password.c_str());
-        dpb->insertString(&st_, isc_dpb_lc_ctype, "ISO8859_1");
-        const std::string name = fixture().file->Name();
-        att_ = master()->getDispatcher()->attachDatabase(&st_, name.c_str(), dpb->getBufferLength(&st_),
-                                                         dpb->getBuffer(&st_));
-        dpb->dispose();
-        Start();
-        stmt_ = att_->prepare(&st_, tra_, 0, kBareSql, SQL_DIALECT_V6, 0);
-        in_ = stmt_->getInputMetadata(&st_);
-        buf_.resize(in_->getMessageLength(&st_));
-        offNome_ = in_->getOffset(&st_, 0);
-        offVal_ = in_->getOffset(&st_, 1);
-        offId_ = in_->getOffset(&st_, 2);
-        for (unsigned i = 0; i < 3; ++i) std::memset(&buf_[in_->getNullOffset(&st_, i)], 0, 2);
-        maxNome_ = in_->getLength(&st_, 0);
+    explicit BareApi(bool checkRows) : checkRows_(checkRows), conn_(fixture().file->Name()) {
+        Firebird::ThrowStatusWrapper& st = conn_.st;
+        conn_.Begin();
+        stmt_ = conn_.att->prepare(&st, conn_.tra, 0, kBareSql, SQL_DIALECT_V6, 0);
+        in_ = stmt_->getInputMetadata(&st);
+        buf_.resize(in_->getMessageLength(&st));
+        offNome_ = in_->getOffset(&st, 0);
+        offVal_ = in_->getOffset(&st, 1);
+        offId_ = in_->getOffset(&st, 2);
+        for (unsigned i = 0; i < 3; ++i) std::memset(&buf_[in_->getNullOffset(&st, i)], 0, 2);
+        maxNome_ = in_->getLength(&st, 0);
     }
     ~BareApi() {
         in_->release();
-        stmt_->free(&st_);
-        tra_->commit(&st_);
-        att_->detach(&st_);
-        st_.dispose();
+        stmt_->free(&conn_.st);
+        conn_.tra->commit(&conn_.st);
+        conn_.tra = nullptr;
     }
     void Round(int round) {
         for (int i = 0; i < kRows; ++i) {
@@ -123,27 +114,18 @@ public:
             std::memcpy(&buf_[offVal_], &val, 8);
             const std::int32_t id = i;
             std::memcpy(&buf_[offId_], &id, 4);
-            stmt_->execute(&st_, tra_, in_, buf_.data(), nullptr, nullptr);
-            if (checkRows_ && stmt_->getAffectedRecords(&st_) != 1) throw std::runtime_error("row not updated");
+            stmt_->execute(&conn_.st, conn_.tra, in_, buf_.data(), nullptr, nullptr);
+            if (checkRows_ && stmt_->getAffectedRecords(&conn_.st) != 1) throw std::runtime_error("row not updated");
         }
     }
     void Commit() {
-        tra_->commit(&st_);
-        Start();
+        conn_.tra->commit(&conn_.st);
+        conn_.Begin();
     }
 
 private:
-    static Firebird::IMaster* master() { return Firebird::fb_get_master_interface(); }
-    void Start() {
-        const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait,
-                                     isc_tpb_write};
-        tra_ = att_->startTransaction(&st_, sizeof tpb, tpb);
-    }
-
     bool checkRows_;
-    Firebird::ThrowStatusWrapper st_;
-    Firebird::IAttachment* att_ = nullptr;
-    Firebird::ITransaction* tra_ = nullptr;
+    benchsupport::BareConnection conn_;
     Firebird::IStatement* stmt_ = nullptr;
     Firebird::IMessageMetadata* in_ = nullptr;
     std::vector<unsigned char> buf_;
@@ -265,7 +247,7 @@ void Apply_Interleaved(benchmark::State& state) {
                 reopen(k);
                 const auto t0 = Clock::now();
                 p[k].run(++round);
-                const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                const double ms = benchsupport::MsSince(t0);
                 p[k].commit();
                 p[k].ms.push_back(ms);
                 total += ms;
@@ -275,13 +257,6 @@ void Apply_Interleaved(benchmark::State& state) {
     }
     Connection.reset();
     state.SetItemsProcessed(state.iterations() * kRows * static_cast<std::int64_t>(paths().size()));
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 BENCHMARK(Apply_Interleaved)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
@@ -297,13 +272,13 @@ int main(int argc, char** argv) {
 
     const auto& p = paths();
     if (p.empty()) return 0;
-    const double floor = Median(p[0].ms);
+    const double floor = benchsupport::MedianMean(p[0].ms);
     std::printf("\n%d row updates per round, %zu interleaved rounds per path; median ms per round "
                 "(ratio to the bare OO API floor):\n",
                 kRows, p[0].ms.size());
     for (const Path& path : p) {
-        const double m = Median(path.ms);
-        std::printf("  %-22s %9.2f ms  x%.2f\n", path.name.c_str(), m, floor > 0 ? m / floor : 0.0);
+        const double m = benchsupport::MedianMean(path.ms);
+        std::printf("  %-22s %9.2f ms  x%.2f\n", path.name.c_str(), m, benchsupport::Ratio(m, floor));
     }
     return 0;
 }

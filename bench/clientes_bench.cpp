@@ -8,7 +8,6 @@
 //
 // The database is made once (RODERAD_BENCH_CLIENTES_DB, default
 // localhost:/tmp/roderad-bench-clientes.fdb) and kept for later runs.
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +21,7 @@
 #include "dmClientes.h"
 #include "dmConnection.h"
 #include "dmEmpresas.h"
+#include "support/BenchReport.h"
 #include "uConstantes.h"
 #include "uCriteria.h"
 
@@ -70,11 +70,6 @@ void Preparar(const std::string& nome, const dbcreate::Credentials& cred) {
     tx.Commit();
 }
 
-double Mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // Runs the statement and reads every column of every row, as the dataset does.
 int Nua(db::Database& d, db::Transaction& tx, const std::string& sql) {
     db::Statement st(d, tx, sql);
@@ -110,7 +105,7 @@ Resultado Medir(const char* nome, const std::function<std::string(int)>& executa
         tObjeto.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         tNua.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
     }
-    return {nome, Mediana(tObjeto), Mediana(tNua)};
+    return {nome, benchsupport::Median(tObjeto), benchsupport::Median(tNua)};
 }
 
 }  // namespace
@@ -175,7 +170,7 @@ int main() {
     std::printf("%-16s %12s %12s %8s  %s\n", "lookup", "TClientes", "bare select", "ratio", "targets (<5 ms, <=1.5x)");
     bool ok = true;
     for (const Resultado& r : resultados) {
-        const double razao = r.objeto / r.nua;
+        const double razao = benchsupport::Ratio(r.objeto, r.nua);
         const bool dentro = r.objeto < 5.0 && razao <= 1.5;
         ok = ok && dentro;
         std::printf("%-16s %12.3f %12.3f %8.2f  %s\n", r.nome, r.objeto, r.nua, razao, dentro ? "met" : "MISSED");

@@ -33,6 +33,7 @@
 #include "dm1.h"
 #include "dmConnection.h"
 #include "rtl/MainThread.h"
+#include "support/BareFirebird.h"
 #include "support/TestDatabase.h"
 #include "uBackgroundTasks.h"
 #include "uConstantes.h"
@@ -146,93 +147,68 @@ void Startup_Program(benchmark::State& state) {
 
 using namespace Firebird;
 
-struct Bare {
-    IMaster* master = fb_get_master_interface();
-    ThrowStatusWrapper st{master->getStatus()};
-    IAttachment* att = nullptr;
-    ~Bare() { st.dispose(); }
-
-    void Attach(const std::string& nome) {
-        IUtil* util = master->getUtilInterface();
-        IXpbBuilder* dpb = util->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
-        for (const auto& line : testsupport::ConnectionParams()) {
-            const auto eq = line.find('=');
-            const std::string n = line.substr(0, eq), v = line.substr(eq + 1);
-            if (n == "user_name") dpb->insertString(&st, isc_dpb_user_name, v.c_str());
-            else if (n == "password") dpb->insertString(&st, isc_dpb_password, v.c_str());
-            else if (n == "lc_ctype") dpb->insertString(&st, isc_dpb_lc_ctype, v.c_str());
-        }
-        att = master->getDispatcher()->attachDatabase(&st, nome.c_str(), dpb->getBufferLength(&st),
-                                                      dpb->getBuffer(&st));
-        dpb->dispose();
-    }
-    ITransaction* Start() {
-        static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version,
-                                            isc_tpb_nowait, isc_tpb_write};
-        return att->startTransaction(&st, sizeof tpb, tpb);
-    }
-    // Runs the statement; a select is fetched to its end. Returns the first
-    // row's first column as a 32-bit integer (0 when none).
-    std::int32_t Run(ITransaction* tra, const std::string& sql) {
-        IStatement* stmt = att->prepare(&st, tra, 0, sql.c_str(), SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
-        std::int32_t primeiro = 0;
-        if (stmt->getType(&st) == isc_info_sql_stmt_select) {
-            IMessageMetadata* meta = stmt->getOutputMetadata(&st);
-            std::vector<unsigned char> buf(meta->getMessageLength(&st));
-            IResultSet* rs = stmt->openCursor(&st, tra, nullptr, nullptr, meta, 0);
-            bool first = true;
-            while (rs->fetchNext(&st, buf.data()) == IStatus::RESULT_OK) {
-                if (first && (meta->getType(&st, 0) & ~1u) == SQL_LONG)
-                    std::memcpy(&primeiro, buf.data() + meta->getOffset(&st, 0), 4);
-                if (first && (meta->getType(&st, 0) & ~1u) == SQL_INT64) {
-                    std::int64_t v;
-                    std::memcpy(&v, buf.data() + meta->getOffset(&st, 0), 8);
-                    primeiro = static_cast<std::int32_t>(v);
-                }
-                first = false;
+// Runs the statement; a select is fetched to its end. Returns the first row's
+// first column as a 32-bit integer (0 when none).
+std::int32_t Run(benchsupport::BareConnection& b, ITransaction* tra, const std::string& sql) {
+    ThrowStatusWrapper& st = b.st;
+    IStatement* stmt = b.att->prepare(&st, tra, 0, sql.c_str(), SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
+    std::int32_t primeiro = 0;
+    if (stmt->getType(&st) == isc_info_sql_stmt_select) {
+        IMessageMetadata* meta = stmt->getOutputMetadata(&st);
+        std::vector<unsigned char> buf(meta->getMessageLength(&st));
+        IResultSet* rs = stmt->openCursor(&st, tra, nullptr, nullptr, meta, 0);
+        bool first = true;
+        while (rs->fetchNext(&st, buf.data()) == IStatus::RESULT_OK) {
+            if (first && (meta->getType(&st, 0) & ~1u) == SQL_LONG)
+                std::memcpy(&primeiro, buf.data() + meta->getOffset(&st, 0), 4);
+            if (first && (meta->getType(&st, 0) & ~1u) == SQL_INT64) {
+                std::int64_t v;
+                std::memcpy(&v, buf.data() + meta->getOffset(&st, 0), 8);
+                primeiro = static_cast<std::int32_t>(v);
             }
-            rs->close(&st);
-            meta->release();
-        } else {
-            stmt->execute(&st, tra, nullptr, nullptr, nullptr, nullptr);
+            first = false;
         }
-        stmt->free(&st);
-        return primeiro;
+        rs->close(&st);
+        meta->release();
+    } else {
+        stmt->execute(&st, tra, nullptr, nullptr, nullptr, nullptr);
     }
-};
+    stmt->free(&st);
+    return primeiro;
+}
 
 void Startup_BareApi(benchmark::State& state) {
     Fixture& f = fixture();
     const std::string nome = "localhost:" + f.caminho;
     for (auto _ : state) {
         const auto inicio = std::chrono::steady_clock::now();
-        Bare b;
+        benchsupport::BareConnection b;
         b.Attach(nome);
         ITransaction* padrao = b.Start();
         ITransaction* sessao = b.Start();
-        const std::int32_t id = b.Run(sessao, "select gen_id(gen_mon_attachments_id, 1) from rdb$database");
-        b.Run(sessao,
-              "insert into mon_attachments (mon_attachment_id, mon_attachment_timestamp, mon_remote_address, "
-              "mon_remote_process, mon_remote_process_version, mon_remote_pid, mon_username, cod_empresa, "
-              "cod_usuario) values (" +
-                  std::to_string(id) + ", current_timestamp, 'host', '/bench', 'bench_1.0.0.0', " +
-                  std::to_string(::getpid()) + ", NULL, NULL, NULL)");
+        const std::int32_t id = Run(b, sessao, "select gen_id(gen_mon_attachments_id, 1) from rdb$database");
+        Run(b, sessao,
+            "insert into mon_attachments (mon_attachment_id, mon_attachment_timestamp, mon_remote_address, "
+            "mon_remote_process, mon_remote_process_version, mon_remote_pid, mon_username, cod_empresa, "
+            "cod_usuario) values (" +
+                std::to_string(id) + ", current_timestamp, 'host', '/bench', 'bench_1.0.0.0', " +
+                std::to_string(::getpid()) + ", NULL, NULL, NULL)");
         sessao->commit(&b.st);
-        b.Run(padrao, "select current_timestamp from rdb$database");
-        b.Run(padrao, "select prazo_validade_orc from tabparam");
-        b.Run(padrao, "SELECT *\nFROM TABPARAM");
+        Run(b, padrao, "select current_timestamp from rdb$database");
+        Run(b, padrao, "select prazo_validade_orc from tabparam");
+        Run(b, padrao, "SELECT *\nFROM TABPARAM");
         ITransaction* versao = b.Start();
-        b.Run(versao, "select ver_major, ver_minor, ver_build from tabparam");
+        Run(b, versao, "select ver_major, ver_minor, ver_build from tabparam");
         versao->commit(&b.st);
-        b.Run(padrao, "SELECT * FROM REGIOES");
+        Run(b, padrao, "SELECT * FROM REGIOES");
         const auto fim = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(fim - inicio).count());
         ITransaction* saida = b.Start();
-        b.Run(saida, "update mon_attachments set mon_detachment_timestamp = current_timestamp where "
-                     "mon_attachment_id = " + std::to_string(id));
+        Run(b, saida, "update mon_attachments set mon_detachment_timestamp = current_timestamp where "
+                      "mon_attachment_id = " + std::to_string(id));
         saida->commit(&b.st);
         padrao->rollback(&b.st);
-        b.att->detach(&b.st);
+        b.Detach();
     }
     state.counters["produtos"] = static_cast<double>(f.produtos);
 }

@@ -1,0 +1,132 @@
+#pragma once
+// The bare Firebird OO API, the floor every benchmark measures the program
+// against: an attachment made with the test databases' connection parameters,
+// statements prepared once with their message buffers, and a fetch loop that
+// reads every column in place.
+#include <firebird/Interface.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace benchmark {
+class State;
+}
+
+namespace benchsupport {
+
+// One attachment through the bare client API. tra is the connection's own
+// transaction once Begin() has started it; it is rolled back on destruction.
+struct BareConnection {
+    Firebird::IMaster* master = Firebird::fb_get_master_interface();
+    Firebird::ThrowStatusWrapper st{master->getStatus()};
+    Firebird::IUtil* util = master->getUtilInterface();
+    Firebird::IAttachment* att = nullptr;
+    Firebird::ITransaction* tra = nullptr;
+
+    BareConnection() = default;
+    explicit BareConnection(const std::string& database) { Attach(database); }
+    ~BareConnection();
+    BareConnection(const BareConnection&) = delete;
+    BareConnection& operator=(const BareConnection&) = delete;
+
+    // Attaches with testsupport::ConnectionParams() (user, password, character set).
+    void Attach(const std::string& database);
+    void Detach();
+    // A new transaction with the program's default options: read_committed,
+    // rec_version, nowait, write.
+    Firebird::ITransaction* Start();
+    // Starts the connection's own transaction.
+    void Begin() { tra = Start(); }
+};
+
+// A statement prepared once in the connection's own transaction, with its
+// input and output buffers.
+struct BareStmt {
+    BareConnection& b;
+    Firebird::IStatement* stmt;
+    Firebird::IMessageMetadata* in;
+    Firebird::IMessageMetadata* out;
+    std::vector<unsigned char> inBuf, outBuf;
+
+    BareStmt(BareConnection& bare, const std::string& sql) : b(bare) {
+        stmt = b.att->prepare(&b.st, b.tra, 0, sql.c_str(), SQL_DIALECT_V6,
+                              Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+        in = stmt->getInputMetadata(&b.st);
+        out = stmt->getOutputMetadata(&b.st);
+        inBuf.assign(in->getMessageLength(&b.st), 0);
+        outBuf.assign(out->getMessageLength(&b.st), 0);
+    }
+    ~BareStmt() {
+        in->release();
+        out->release();
+        stmt->free(&b.st);
+    }
+    BareStmt(const BareStmt&) = delete;
+    BareStmt& operator=(const BareStmt&) = delete;
+
+    unsigned char* Slot(unsigned i, bool nulo = false) {
+        *reinterpret_cast<short*>(inBuf.data() + in->getNullOffset(&b.st, i)) = nulo ? -1 : 0;
+        return inBuf.data() + in->getOffset(&b.st, i);
+    }
+    void Nulo(unsigned i) { Slot(i, true); }
+    void Texto(unsigned i, const std::string& v) {
+        unsigned char* p = Slot(i);
+        if (in->getType(&b.st, i) == SQL_VARYING) {
+            const auto n = static_cast<unsigned short>(std::min<std::size_t>(v.size(), in->getLength(&b.st, i)));
+            std::memcpy(p, &n, 2);
+            std::memcpy(p + 2, v.data(), n);
+        } else {
+            const unsigned n = in->getLength(&b.st, i);
+            std::memset(p, ' ', n);
+            std::memcpy(p, v.data(), std::min<std::size_t>(v.size(), n));
+        }
+    }
+    void Numero(unsigned i, double v) {
+        unsigned char* p = Slot(i);
+        const int escala = in->getScale(&b.st, i);
+        switch (in->getType(&b.st, i)) {
+            case SQL_DOUBLE: *reinterpret_cast<double*>(p) = v; break;
+            case SQL_FLOAT: *reinterpret_cast<float*>(p) = static_cast<float>(v); break;
+            case SQL_LONG: *reinterpret_cast<int*>(p) = static_cast<int>(std::llround(v * std::pow(10.0, -escala))); break;
+            case SQL_SHORT: *reinterpret_cast<short*>(p) = static_cast<short>(std::llround(v * std::pow(10.0, -escala))); break;
+            default: *reinterpret_cast<long long*>(p) = std::llround(v * std::pow(10.0, -escala)); break;
+        }
+    }
+    void Momento(unsigned i, int ano, int mes, int dia, int hora, int minuto, int segundo) {
+        auto* ts = reinterpret_cast<ISC_TIMESTAMP*>(Slot(i));
+        ts->timestamp_date = b.util->encodeDate(static_cast<unsigned>(ano), static_cast<unsigned>(mes),
+                                                static_cast<unsigned>(dia));
+        ts->timestamp_time = b.util->encodeTime(static_cast<unsigned>(hora), static_cast<unsigned>(minuto),
+                                                static_cast<unsigned>(segundo), 0);
+    }
+    // Runs the statement; returns the rows it changed.
+    unsigned Executar() {
+        stmt->execute(&b.st, b.tra, in, inBuf.data(), out, outBuf.data());
+        return static_cast<unsigned>(stmt->getAffectedRecords(&b.st));
+    }
+    // Runs the query and reads every row into the output buffer, handing each
+    // to linha when given; returns the row count.
+    int Consultar(const std::function<void(const unsigned char*)>& linha = {}) {
+        Firebird::IResultSet* rs = stmt->openCursor(&b.st, b.tra, in, inBuf.data(), out, 0);
+        int n = 0;
+        while (rs->fetchNext(&b.st, outBuf.data()) == Firebird::IStatus::RESULT_OK) {
+            if (linha) linha(outBuf.data());
+            ++n;
+        }
+        rs->close(&b.st);
+        return n;
+    }
+};
+
+// The floor of a fetch: sql prepared once on an attachment of its own (a
+// transaction with the server's default options); every iteration opens the
+// cursor, fetches every row into one buffer and reads each column in place.
+// Sets the "rows" counter and rows x iterations items processed.
+void BareFetchBenchmark(benchmark::State& state, const std::string& database, const char* sql, int rows);
+
+}  // namespace benchsupport
