@@ -1,0 +1,32 @@
+#include "uInicializacaoSistema.h"
+
+#include "dm1.h"
+#include "dmProdutos.h"
+#include "rtl/Variant.h"
+#include "uContextoProdutos.h"
+#include "uEstoque.h"
+#include "uInicializacaoPessoas.h"
+
+namespace compartilhado {
+
+std::unique_ptr<brevanto::TProdutos> Produtos;
+
+void RegistrarPassosInicializacao() {
+    // Before the first products object is made.
+    TEstoqueFactory::Registrar();
+    brevanto::RegistrarPassosPessoas();
+    brevanto::RegistrarPassoInicializacao(
+        brevanto::TPassoInicializacao::Produtos,
+        [](brevanto::Tdm1&) {
+            // The company parameters are loaded by now; the products objects
+            // read them from their context.
+            brevanto::CarregarContextoProdutos();
+            Produtos = std::make_unique<brevanto::TProdutos>();
+        },
+        [] { Produtos.reset(); });
+    brevanto::RegistrarPassoInicializacao(brevanto::TPassoInicializacao::SetorProdutos, [](brevanto::Tdm1&) {
+        if (Produtos) Produtos->SetSetor(rtl::Variant(1));
+    });
+}
+
+}  // namespace compartilhado
