@@ -587,7 +587,7 @@ TEST_F(EstoqueTest, FiscalAndPhysicalInitializationRaisesTheTwin) {
 TEST_F(EstoqueTest, StationsReservingAndMovingTheSameProductKeepStockConsistent) {
     constexpr int kEstacoes = 6;
     constexpr int kOperacoes = 60;
-    constexpr double kInicial = 40;
+    constexpr double kInicial = 6;  // little stock, so the guards refuse during the run
     InserirProduto("900");
     InserirEstoque("900", 1, kInicial);
     for (int i = 1; i <= kEstacoes; ++i) InserirPedido(i, {});

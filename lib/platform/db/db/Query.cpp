@@ -168,7 +168,9 @@ void TIBQuery::SetTransaction(Transaction* tx) {
 
 void TIBQuery::SQLChanged() {
     Close();
-    stmt_.reset();
+    // Business objects rebuild their text before every opening; the server's
+    // prepared statement is kept while the text stays the same.
+    if (stmt_ && stmt_->SQL() != sql_.Text()) stmt_.reset();
     rowsAffected_ = -1;
     params_.owner = name_;
     params_.ParseSQL(sql_.Text());
