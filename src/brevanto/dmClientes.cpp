@@ -12,6 +12,7 @@
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "uCriteria.h"
+#include "uEspelhoPessoas.h"
 #include "uExceptions.h"
 #include "uObjetosGlobais.h"
 #include "uLogger.h"
@@ -64,26 +65,10 @@ const char* const kFormatos[][2] = {
     {"ddataultimacompra", "dd/mm/yyyy"}, {"ddatavencimento", "dd/mm/yyyy"}, {"dcadastro", "dd/mm/yyyy"},
     {"dnascimento", "dd/mm/yyyy"},   {"dvalid_inscr_suframa", "dd/mm/yyyy"}};
 
-// Customer columns copied to the supplier made from the customer, with the
-// supplier's column.
-const char* const kEspelhoFornecedor[][2] = {
-    {"anome", "arazaosocial"}, {"aapelido", "afantasia"}, {"aendereco", "aendereco"}, {"nnumero", "nnumero"},
-    {"abairro", "abairro"},    {"acidade", "acidade"},     {"auf", "auf"},             {"acep", "acep"},
-    {"afone", "afone"},        {"aemail", "aemail"},       {"arg", "arg"},             {"acgf", "acgf"},
-    {"ind_ie", "ind_ie"}};
-
-bool Nulo(const rtl::Variant& v) { return v.IsNull() || v.IsEmpty(); }
-
-// The value the change carries for the field, else its old value.
-rtl::Variant NovoOuAntigo(db::TField& f) {
-    rtl::Variant v = f.NewValue();
-    if (v.IsEmpty()) v = f.OldValue();
-    return v;
-}
-
-bool Alterado(db::TField& f) { return !f.NewValue().IsEmpty() && f.NewValue() != f.OldValue(); }
-
-std::string TextoDe(const rtl::Variant& v) { return Nulo(v) ? std::string() : rtl::VarToStr(v); }
+using pessoas::Alterado;
+using pessoas::NovoOuAntigo;
+using pessoas::Nulo;
+using pessoas::TextoDe;
 
 core::TCriterionPtr IgualOuNulo(const std::string& campo, const std::string& valor) {
     if (rtl::Trim(valor).empty()) return core::Restricoes().IsNull(campo);
@@ -304,19 +289,7 @@ void TClientes::AntesDeGravarRegistro(db::TDataSet& src, db::TDataSet& delta, db
 
 void TClientes::DepoisDeGravarRegistro(db::TDataSet& src, db::TDataSet& delta, db::TUpdateKind kind) {
     if (&src != &qryDados || kind != db::ukModify) return;
-    std::string sets;
-    db::TParamValues parametros;
-    for (auto& par : kEspelhoFornecedor) {
-        db::TField* campo = delta.FindField(par[0]);
-        if (!campo || !Alterado(*campo)) continue;
-        if (!sets.empty()) sets += "  ,\r\n";
-        sets += std::string(par[1]) + " = :" + par[1];
-        parametros.emplace_back(par[1], campo->NewValue());
-    }
-    if (sets.empty()) return;
-    parametros.emplace_back("cliente_id", delta.FieldByName("acodcliente").OldValue());
-    pessoas::Executar(*Database(), *Transaction(), "update fornecedor set \r\n" + sets + "\r\nwhere cliente_id = :cliente_id",
-                      parametros);
+    pessoas::EspelharAlteracoes(*Database(), *Transaction(), delta, pessoas::TOrigemEspelho::Cliente);
 }
 
 bool TClientes::Abrir(std::initializer_list<std::string> where, const std::string& ordem) {

@@ -11,6 +11,7 @@
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "uCriteria.h"
+#include "uEspelhoPessoas.h"
 #include "uExceptions.h"
 #include "uPessoasAmbiente.h"
 #include "uSqlLiteral.h"
@@ -20,20 +21,10 @@ namespace brevanto {
 
 namespace {
 
-const char* const kEspelhoCliente[][2] = {
-    {"arazaosocial", "anome"}, {"afantasia", "aapelido"}, {"aendereco", "aendereco"}, {"nnumero", "nnumero"},
-    {"abairro", "abairro"},    {"acidade", "acidade"},     {"auf", "auf"},             {"acep", "acep"},
-    {"afone", "afone"},        {"aemail", "aemail"},       {"arg", "arg"},             {"acgf", "acgf"},
-    {"ind_ie", "ind_ie"}};
-
-bool Nulo(const rtl::Variant& v) { return v.IsNull() || v.IsEmpty(); }
-rtl::Variant NovoOuAntigo(db::TField& f) {
-    rtl::Variant v = f.NewValue();
-    if (v.IsEmpty()) v = f.OldValue();
-    return v;
-}
-bool Alterado(db::TField& f) { return !f.NewValue().IsEmpty() && f.NewValue() != f.OldValue(); }
-std::string TextoDe(const rtl::Variant& v) { return Nulo(v) ? std::string() : rtl::VarToStr(v); }
+using pessoas::Alterado;
+using pessoas::NovoOuAntigo;
+using pessoas::Nulo;
+using pessoas::TextoDe;
 
 // The id a new detail row gets while it is not saved: the list's highest plus 1.
 void IdProvisorio(db::TClientDataSet& lista, db::TDataSet& ds) {
@@ -337,19 +328,7 @@ void TFornecedores::DepoisDeGravar(db::TDataSet& src, db::TDataSet& delta, db::T
                           false, rtl::Currency{}, false, rtl::Variant::Null());
         contas.VincularFornecedor(rtl::Variant(codigo));
     } else if (kind == db::ukModify) {
-        std::string sets;
-        db::TParamValues parametros;
-        for (auto& par : kEspelhoCliente) {
-            db::TField* campo = delta.FindField(par[0]);
-            if (!campo || !Alterado(*campo)) continue;
-            if (!sets.empty()) sets += "  ,\r\n";
-            sets += std::string(par[1]) + " = :" + par[1];
-            parametros.emplace_back(par[1], campo->NewValue());
-        }
-        if (sets.empty()) return;
-        parametros.emplace_back("acodcliente", delta.FieldByName("cliente_id").OldValue());
-        pessoas::Executar(*Database(), *Transaction(),
-                          "update cliente set \r\n" + sets + "\r\nwhere acodcliente = :acodcliente", parametros);
+        pessoas::EspelharAlteracoes(*Database(), *Transaction(), delta, pessoas::TOrigemEspelho::Fornecedor);
     } else {
         auto antigo = [&](const char* c) { return TextoDe(delta.FieldByName(c).OldValue()); };
         const bool juridica = antigo("atipo") == "J";

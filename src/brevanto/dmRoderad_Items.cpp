@@ -1,8 +1,8 @@
 #include "dmRoderad_Items.h"
 
 #include "dmProdutos.h"
-#include "uAmbientePedidos.h"
 #include "uGravadorTabela.h"
+#include "uItensPedido.h"
 #include "uMD5Registro.h"
 
 namespace brevanto {
@@ -66,39 +66,16 @@ void TRoderad_Items::Montar() {
 }
 
 bool TRoderad_Items::AbrirLista(const std::string&, std::int32_t) {
-    qryDados.Close();
-    qryDados.WhereList.Clear();
     // Qualified: the joined products table has a company column too.
-    qryDados.WhereList.Add("ip.ACODEMPRESA = :ACODEMPRESA");
-    qryDados.RebuildSQL();
-    qryDados.ParamByName("ACODEMPRESA").SetValue(ambiente::EmpresaAtual());
-    qryDados.Open();
-    return !qryDados.IsEmpty();
+    return itens_pedido::AbrirPorEmpresa(*this, "ip.ACODEMPRESA = :ACODEMPRESA");
 }
 
 bool TRoderad_Items::AbrirPorPedido(const rtl::Variant& pedidoId, const rtl::Variant& itemId) {
-    qryDados.Close();
-    qryDados.WhereList.Clear();
-    qryDados.WhereList.Add("PEDIDO_ID = :PEDIDO_ID");
-    const bool porItem = !rtl::VarIsNullOrEmpty(itemId);
-    if (porItem) qryDados.WhereList.Add("ITEM_ID = :ITEM_ID");
-    qryDados.RebuildSQL();
-    qryDados.ParamByName("PEDIDO_ID").SetValue(pedidoId);
-    if (porItem) qryDados.ParamByName("ITEM_ID").SetValue(itemId);
-    qryDados.Open();
-    return !qryDados.IsEmpty();
+    return itens_pedido::AbrirPorPedido(*this, pedidoId, itemId);
 }
 
 bool TRoderad_Items::ExisteItem(const rtl::Variant& pedidoId, const rtl::Variant& itemId) {
-    qryFind.Close();
-    qryFind.SetSQLText("SELECT COUNT(*) FROM ITEMSPEDIDO WHERE PEDIDO_ID = :PEDIDO_ID AND ITEM_ID = :ITEM_ID");
-    qryFind.ParamByName("PEDIDO_ID").SetValue(pedidoId);
-    qryFind.ParamByName("ITEM_ID").SetValue(itemId);
-    qryFind.Open();
-    const bool existe = qryFind.Fields()[0].AsInteger() > 0;
-    qryFind.Close();
-    qryDados.Close();
-    return existe;
+    return itens_pedido::ExisteItem(*this, "ITEMSPEDIDO", pedidoId, itemId);
 }
 
 std::string TRoderad_Items::GetMD5() { return CalcularMD5(qryDados); }
