@@ -39,6 +39,15 @@ struct TLancamento {
     bool estorno = false;  // a reversal of another entry
 };
 
+// The one value of a single-column select with one parameter; 0 when no row.
+double LerSaldo(db::Database& database, db::Transaction& transacao, const char* sql, const char* param,
+                const rtl::Variant& valor) {
+    db::Statement st(database, transacao, sql);
+    st.SetParam(param, valor);
+    st.Open();
+    return st.Fetch() ? st.AsDouble(0) : 0.0;
+}
+
 }  // namespace
 
 TCreditos::TCreditos(db::Database& database, db::Transaction& transacao)
@@ -360,22 +369,18 @@ void TCreditos::ExcluirLancamento(std::int32_t lancamentoId) {
 double TCreditos::GetSaldoAtual(const std::string& cpfCnpj) {
     const std::string doc = Normalizar(cpfCnpj);
     Debug(rtl::Format("Obtendo saldo do CPF/CNPJ: %s", doc));
-    db::Statement st(database_, transacao_, "select vr_saldo from creditos where cpf_cnpj = :cpf_cnpj");
-    st.SetParam("cpf_cnpj", doc);
-    st.Open();
-    const double saldo = st.Fetch() ? st.AsDouble(0) : 0.0;
+    const double saldo = LerSaldo(database_, transacao_, "select vr_saldo from creditos where cpf_cnpj = :cpf_cnpj",
+                                  "cpf_cnpj", rtl::Variant(doc));
     Debug("Saldo obtido com sucesso");
     return saldo;
 }
 
 double TCreditos::GetSaldoAtualCliente(const rtl::Variant& clienteId) {
     Debug(rtl::Format("Obtendo saldo do cliente: %s", rtl::VarToStr(clienteId)));
-    db::Statement st(database_, transacao_,
-                     "select vr_saldo from creditos cc inner join cliente c on (cc.cpf_cnpj = coalesce(nullif(c.acpf, "
-                     "''), c.acgc)) where c.acodcliente = :acodcliente");
-    st.SetParam("acodcliente", clienteId);
-    st.Open();
-    const double saldo = st.Fetch() ? st.AsDouble(0) : 0.0;
+    const double saldo = LerSaldo(database_, transacao_,
+                                  "select vr_saldo from creditos cc inner join cliente c on (cc.cpf_cnpj = "
+                                  "coalesce(nullif(c.acpf, ''), c.acgc)) where c.acodcliente = :acodcliente",
+                                  "acodcliente", clienteId);
     Debug("Saldo obtido com sucesso");
     return saldo;
 }
@@ -383,22 +388,19 @@ double TCreditos::GetSaldoAtualCliente(const rtl::Variant& clienteId) {
 double TCreditos::GetSaldoRessarcivel(const std::string& cpfCnpj) {
     const std::string doc = Normalizar(cpfCnpj);
     Debug(rtl::Format("Obtendo saldo ressarcível do CPF/CNPJ: %s", doc));
-    db::Statement st(database_, transacao_, "select vr_ressarcivel from creditos where cpf_cnpj = :cpf_cnpj");
-    st.SetParam("cpf_cnpj", doc);
-    st.Open();
-    const double saldo = st.Fetch() ? st.AsDouble(0) : 0.0;
+    const double saldo = LerSaldo(database_, transacao_,
+                                  "select vr_ressarcivel from creditos where cpf_cnpj = :cpf_cnpj", "cpf_cnpj",
+                                  rtl::Variant(doc));
     Debug("Saldo ressarcível obtido com sucesso");
     return saldo;
 }
 
 double TCreditos::GetSaldoRessarcivelCliente(const rtl::Variant& clienteId) {
     Debug(rtl::Format("Obtendo saldo ressarcível do cliente: %s", rtl::VarToStr(clienteId)));
-    db::Statement st(database_, transacao_,
-                     "select vr_ressarcivel from creditos cc inner join cliente c on (cc.cpf_cnpj = "
-                     "coalesce(nullif(c.acpf, ''), c.acgc)) where c.acodcliente = :acodcliente");
-    st.SetParam("acodcliente", clienteId);
-    st.Open();
-    const double saldo = st.Fetch() ? st.AsDouble(0) : 0.0;
+    const double saldo = LerSaldo(database_, transacao_,
+                                  "select vr_ressarcivel from creditos cc inner join cliente c on (cc.cpf_cnpj = "
+                                  "coalesce(nullif(c.acpf, ''), c.acgc)) where c.acodcliente = :acodcliente",
+                                  "acodcliente", clienteId);
     Debug("Saldo ressarcivel obtido com sucesso");
     return saldo;
 }
