@@ -5,7 +5,8 @@
 //   bare OO API           the floor: the Firebird OO API, one prepared UPDATE, 1,000 executes
 //   bare OO API + count   the same, also reading each execute's affected-row count (one more
 //                         round trip, which every write checked for "exactly one row" needs)
-//   db::Statement         the database layer's statement, prepared once
+//   db::Statement         the database layer's statement, prepared once, counting its rows
+//                         with the execution (SetCountRows), each execute checked for one row
 //   bizobj update object  a TDataSetBizObj: Edit / set / Post (Gravar) per row; each post applies
 //                         the cached update at once through its update object
 //   bizobj table updater  the same module written by TTableDataUpdater.UpdateRecord from its
@@ -13,10 +14,12 @@
 //
 // The machine is shared and noisy, so the paths run interleaved: every benchmark
 // iteration runs one round of each path in turn, and the summary prints each
-// path's median round beside the floor's median. A full commit ends every round
-// (a retained context would keep every old record version alive and slow each
-// later round) and a full read collects the old versions before the next round,
-// so no path pays for another's garbage.
+// path's median round beside the floor's median. Each path writes rows of its
+// own (GRUPO = its position), so none updates rows whose old versions another
+// path has just left. Every round runs in a transaction of its own, started
+// just before it and committed right after (untimed): a transaction left open
+// across the other paths' rounds would keep their old record versions alive. A
+// full read collects the old versions before the next round.
 #include <benchmark/benchmark.h>
 #include <firebird/Interface.h>
 
@@ -41,6 +44,7 @@
 namespace {
 
 constexpr int kRows = 1000;
+constexpr int kPaths = 5;
 const char* const kUpdateSql = "update B_BIZ set NOME = :NOME, VAL = :VAL where ID = :OLD_ID";
 const char* const kBareSql = "update B_BIZ set NOME = ?, VAL = ? where ID = ?";
 
@@ -63,9 +67,9 @@ struct Fixture {
         tx.Commit();
         tx.Start();
         d->ExecuteImmediate(tx, "execute block as declare i integer = 0; begin while (i < " +
-                                    std::to_string(kRows) +
-                                    ") do begin insert into B_BIZ values (:i, 'Linha ' || :i, :i, 1); "
-                                    "i = i + 1; end end");
+                                    std::to_string(kRows * kPaths) +
+                                    ") do begin insert into B_BIZ values (:i, 'Linha ' || :i, :i, :i / " +
+                                    std::to_string(kRows) + "); i = i + 1; end end");
         tx.Commit();
     }
 };
@@ -79,6 +83,7 @@ Fixture& fixture() {
 struct Path {
     std::string name;
     std::function<void(int round)> run;     // timed
+    std::function<void()> begin;            // untimed
     std::function<void()> commit;           // untimed
     std::vector<double> ms;
 };
@@ -86,9 +91,10 @@ struct Path {
 // The bare Firebird OO API on an attachment of its own.
 class BareApi {
 public:
-    explicit BareApi(bool checkRows) : checkRows_(checkRows), conn_(fixture().file->Name()) {
+    BareApi(bool checkRows, int grupo)
+        : checkRows_(checkRows), primeiro_(grupo * kRows), conn_(fixture().file->Name()) {
         Firebird::ThrowStatusWrapper& st = conn_.st;
-        conn_.Begin();
+        Begin();
         stmt_ = conn_.att->prepare(&st, conn_.tra, 0, kBareSql, SQL_DIALECT_V6, 0);
         in_ = stmt_->getInputMetadata(&st);
         buf_.resize(in_->getMessageLength(&st));
@@ -101,8 +107,10 @@ public:
     ~BareApi() {
         in_->release();
         stmt_->free(&conn_.st);
-        conn_.tra->commit(&conn_.st);
-        conn_.tra = nullptr;
+        Commit();
+    }
+    void Begin() {
+        if (!conn_.tra) conn_.Begin();
     }
     void Round(int round) {
         for (int i = 0; i < kRows; ++i) {
@@ -112,19 +120,21 @@ public:
             std::memcpy(&buf_[offNome_ + 2], nome.data(), len);
             const std::int64_t val = static_cast<std::int64_t>(round) * 100;
             std::memcpy(&buf_[offVal_], &val, 8);
-            const std::int32_t id = i;
+            const std::int32_t id = primeiro_ + i;
             std::memcpy(&buf_[offId_], &id, 4);
             stmt_->execute(&conn_.st, conn_.tra, in_, buf_.data(), nullptr, nullptr);
             if (checkRows_ && stmt_->getAffectedRecords(&conn_.st) != 1) throw std::runtime_error("row not updated");
         }
     }
     void Commit() {
+        if (!conn_.tra) return;
         conn_.tra->commit(&conn_.st);
-        conn_.Begin();
+        conn_.tra = nullptr;
     }
 
 private:
     bool checkRows_;
+    int primeiro_;
     benchsupport::BareConnection conn_;
     Firebird::IStatement* stmt_ = nullptr;
     Firebird::IMessageMetadata* in_ = nullptr;
@@ -135,9 +145,10 @@ private:
 // db::Statement on an attachment of its own.
 class LayerStatement {
 public:
-    LayerStatement()
-        : db_(fixture().file->Connect()), tx_(*db_, {"read_committed", "rec_version", "nowait"}),
-          st_(*db_, tx_, kUpdateSql) {
+    explicit LayerStatement(int grupo)
+        : primeiro_(grupo * kRows), db_(fixture().file->Connect()),
+          tx_(*db_, {"read_committed", "rec_version", "nowait"}), st_(*db_, tx_, kUpdateSql) {
+        st_.SetCountRows(true);
         st_.Prepare();
     }
     ~LayerStatement() {
@@ -147,14 +158,20 @@ public:
         for (int i = 0; i < kRows; ++i) {
             st_.SetParam("NOME", rtl::Variant(Nome(round, i)));
             st_.SetParam("VAL", rtl::Variant(rtl::Currency::FromInt(round)));
-            st_.SetParam("OLD_ID", rtl::Variant(i));
+            st_.SetParam("OLD_ID", rtl::Variant(primeiro_ + i));
             st_.Execute();
             if (st_.RowsAffected() != 1) throw std::runtime_error("row not updated");
         }
     }
-    void Commit() { tx_.Commit(); }
+    void Begin() {
+        if (!tx_.InTransaction()) tx_.Start();
+    }
+    void Commit() {
+        if (tx_.InTransaction()) tx_.Commit();
+    }
 
 private:
+    int primeiro_;
     std::unique_ptr<db::Database> db_;
     db::Transaction tx_;
     db::Statement st_;
@@ -164,7 +181,7 @@ private:
 // its update object or through the table updater.
 class TBenchBizObj : public brevanto::TDataSetBizObj {
 public:
-    explicit TBenchBizObj(bool updater) {
+    TBenchBizObj(bool updater, int grupo) : grupo_(grupo) {
         qryDados.SelectList = "ID, NOME, VAL";
         qryDados.FromClause = "B_BIZ";
         IBUpdateSQL1.ModifySQL().SetText(kUpdateSql);
@@ -176,6 +193,7 @@ public:
     bool AbrirLista(const std::string& ordem, std::int32_t) override {
         qryDados.Close();
         qryDados.WhereList.Clear();
+        qryDados.WhereList.Add("GRUPO = " + std::to_string(grupo_));
         qryDados.OrderByClause = ordem;
         qryDados.RebuildSQL();
         qryDados.Open();
@@ -191,6 +209,9 @@ public:
         }
         if (i != kRows) throw std::runtime_error("not every row was visited");
     }
+
+private:
+    int grupo_;
 };
 
 std::vector<Path>& paths() {
@@ -203,22 +224,30 @@ void Apply_Interleaved(benchmark::State& state) {
     Connection = std::make_unique<brevanto::TConnection>(fixture().user, fixture().password);
     Connection->SetDatabaseName(fixture().file->Name());
     Connection->Conectar();
+    auto beginDefault = [] {
+        if (!Connection->Transaction().InTransaction()) Connection->Transaction().Start();
+    };
     auto commitDefault = [] {
-        Connection->SessaoPadrao()->Commit();
-        Connection->SessaoPadrao()->StartTransaction();
+        if (Connection->Transaction().InTransaction()) Connection->Transaction().Commit();
     };
     {
-        BareApi bare(false), counted(true);
-        LayerStatement layer;
-        TBenchBizObj viaUpdateSql(false), viaUpdater(true);
+        BareApi bare(false, 0), counted(true, 1);
+        LayerStatement layer(2);
+        TBenchBizObj viaUpdateSql(false, 3), viaUpdater(true, 4);
         // Each module reopens before its round (untimed): the other paths changed the rows.
         auto& p = paths();
         p.clear();
-        p.push_back({"bare OO API", [&](int r) { bare.Round(r); }, [&] { bare.Commit(); }, {}});
-        p.push_back({"bare OO API + count", [&](int r) { counted.Round(r); }, [&] { counted.Commit(); }, {}});
-        p.push_back({"db::Statement", [&](int r) { layer.Round(r); }, [&] { layer.Commit(); }, {}});
-        p.push_back({"bizobj update object", [&](int r) { viaUpdateSql.Round(r); }, commitDefault, {}});
-        p.push_back({"bizobj table updater", [&](int r) { viaUpdater.Round(r); }, commitDefault, {}});
+        bare.Commit();
+        counted.Commit();
+        layer.Commit();
+        commitDefault();
+        p.push_back({"bare OO API", [&](int r) { bare.Round(r); }, [&] { bare.Begin(); }, [&] { bare.Commit(); }, {}});
+        p.push_back({"bare OO API + count", [&](int r) { counted.Round(r); }, [&] { counted.Begin(); },
+                     [&] { counted.Commit(); }, {}});
+        p.push_back({"db::Statement", [&](int r) { layer.Round(r); }, [&] { layer.Begin(); }, [&] { layer.Commit(); },
+                     {}});
+        p.push_back({"bizobj update object", [&](int r) { viaUpdateSql.Round(r); }, beginDefault, commitDefault, {}});
+        p.push_back({"bizobj table updater", [&](int r) { viaUpdater.Round(r); }, beginDefault, commitDefault, {}});
         // Before every round (untimed): a full read in a transaction of its own,
         // so the versions the previous round left are collected before the next
         // path is timed, and the modules reopen (the other paths changed the rows).
@@ -231,6 +260,7 @@ void Apply_Interleaved(benchmark::State& state) {
             }
             scan.Close();
             tx.Commit();
+            p[k].begin();
             if (k == 3) viaUpdateSql.AbrirLista("ID", -1);
             if (k == 4) viaUpdater.AbrirLista("ID", -1);
         };

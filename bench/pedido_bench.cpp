@@ -69,7 +69,7 @@ struct PedidoBare {
         hist.Nulo(1);
         hist.Numero(2, 1);
         hist.Numero(3, id);
-        if (hist.Executar() != 1) throw std::runtime_error("bare history refused");
+        if (hist.ExecutarContando() != 1) throw std::runtime_error("bare history refused");
     }
 
     void Fila(int id, int itemId, const std::string& produto, double qtde, const char* tipo, const char* op) {

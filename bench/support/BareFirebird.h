@@ -104,9 +104,12 @@ struct BareStmt {
         ts->timestamp_time = b.util->encodeTime(static_cast<unsigned>(hora), static_cast<unsigned>(minuto),
                                                 static_cast<unsigned>(segundo), 0);
     }
-    // Runs the statement; returns the rows it changed.
-    unsigned Executar() {
-        stmt->execute(&b.st, b.tra, in, inBuf.data(), out, outBuf.data());
+    // Runs the statement.
+    void Executar() { stmt->execute(&b.st, b.tra, in, inBuf.data(), out, outBuf.data()); }
+    // Runs the statement and asks the server how many rows it changed (one
+    // more round trip); returns that count.
+    unsigned ExecutarContando() {
+        Executar();
         return static_cast<unsigned>(stmt->getAffectedRecords(&b.st));
     }
     // Runs the query and reads every row into the output buffer, handing each

@@ -34,11 +34,11 @@ std::vector<std::string> BareReserva::Itens(int pedido) {
 void BareReserva::Reservar(int pedido, const std::vector<std::string>& codigos) {
     for (const std::string& c : codigos) {
         pe.Numero(0, 1); pe.Numero(1, 1); pe.Texto(2, "01"); pe.Texto(3, c); pe.Numero(4, 1); pe.Numero(5, 1);
-        if (pe.Executar() != 1) throw std::runtime_error("bare reservation refused");
+        if (pe.ExecutarContando() != 1) throw std::runtime_error("bare reservation refused");
         pr.Numero(0, 1); pr.Numero(1, 1); pr.Texto(2, "01"); pr.Texto(3, c); pr.Numero(4, 1);
         pr.Executar();
         up.Numero(0, 1); up.Texto(1, "01"); up.Texto(2, c); up.Numero(3, pedido);
-        if (up.Executar() == 0) {
+        if (up.ExecutarContando() == 0) {
             ins.Texto(0, "01"); ins.Texto(1, c); ins.Numero(2, 1); ins.Numero(3, pedido);
             ins.Executar();
         }

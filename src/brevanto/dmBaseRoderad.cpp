@@ -387,7 +387,7 @@ void TBaseRoderad::RegistrarHistorico(bool porId, const std::string& tipo, std::
         "(pedido_id, data_hora, observacoes, status, usuario_id)\r\n"
         "select id, current_timestamp, :observacoes, coalesce(cast(:status as char(1)), status), :usuario_id\r\n";
     sql += porId ? "from pedidos where id = :id" : "from pedidos where tipo = :tipo and numero = :numero";
-    db::Statement st(BancoDe(transacao), TransacaoDe(transacao), sql);
+    db::Statement& st = BancoDe(transacao).CachedStatement(TransacaoDe(transacao), sql);
     st.SetParam("observacoes", observacoes);
     st.SetParam("status", status.empty() ? rtl::Variant::Null() : rtl::Variant(status));
     st.SetParam("usuario_id", usuario == -1 ? ambiente::UsuarioLogado() : usuario);
@@ -405,10 +405,11 @@ void TBaseRoderad::RegistrarFilaSeparacao(std::int32_t pedidoId, const rtl::Vari
                                           const rtl::Variant& acodproduto, double qtde, const std::string& tipo,
                                           const std::string& opType, const std::string& status,
                                           db::Transaction* transacao) {
-    db::Statement st(BancoDe(transacao), TransacaoDe(transacao),
-                     "insert into tbl_itens_separacao \r\n"
-                     "(pedido_id, item_id, acodproduto, qtde, tipo, op_type, processado, status)\r\n"
-                     "values (:pedido_id, :item_id, :acodproduto, :qtde, :tipo, :op_type, 'F', :status)");
+    db::Statement& st = BancoDe(transacao).CachedStatement(
+        TransacaoDe(transacao),
+        "insert into tbl_itens_separacao \r\n"
+        "(pedido_id, item_id, acodproduto, qtde, tipo, op_type, processado, status)\r\n"
+        "values (:pedido_id, :item_id, :acodproduto, :qtde, :tipo, :op_type, 'F', :status)");
     st.SetParam("pedido_id", pedidoId);
     st.SetParam("item_id", rtl::VarIsNullOrEmpty(itemId) ? rtl::Variant::Null() : itemId);
     st.SetParam("acodproduto", rtl::VarIsNullOrEmpty(acodproduto) ? rtl::Variant::Null() : acodproduto);

@@ -110,7 +110,10 @@ const char* TEstrategiaEstoque::NomeColunaEstoque(TTipoEstoque tipo) {
 
 db::Statement& TEstrategiaEstoque::Sql(const std::string& texto) {
     auto& st = statements_[texto];
-    if (!st) st = std::make_unique<db::Statement>(database_, transaction_, texto);
+    if (!st) {
+        st = std::make_unique<db::Statement>(database_, transaction_, texto);
+        st->SetCountRows(true);  // the guards read how many rows each write changed
+    }
     if (st->Active()) st->Close();
     st->ClearParams();
     return *st;

@@ -71,19 +71,47 @@ std::string trim(std::string_view s) {
     return std::string(s.substr(b, e - b));
 }
 
-[[noreturn]] void raiseStatus(const ISC_STATUS* vector) {
+// A line of the server's message that only names the position inside the
+// block a counted statement runs in (see Statement::SetCountRows).
+bool isWrapperPosition(std::string_view line) { return line.rfind("At block line:", 0) == 0; }
+
+[[noreturn]] void raiseStatus(const ISC_STATUS* vector, bool wrapped = false) {
     std::string message;
     char buf[1024];
     const ISC_STATUS* pv = vector;
     while (fb_interpret(buf, sizeof buf, &pv) > 0) {
+        std::string_view text(buf);
+        std::string kept;
+        if (wrapped) {
+            // The message of a counted statement reads as the plain statement's.
+            while (!text.empty()) {
+                const std::size_t eol = text.find('\n');
+                const std::string_view line = text.substr(0, eol);
+                if (!isWrapperPosition(line)) {
+                    if (!kept.empty()) kept += '\n';
+                    kept += line;
+                }
+                text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
+            }
+            if (kept.empty()) continue;
+            text = kept;
+        }
         if (!message.empty()) message += '\n';
-        message += buf;
+        message += text;
     }
     std::vector<std::int64_t> codes;
     for (const ISC_STATUS* p = vector; *p != isc_arg_end;) {
         ISC_STATUS kind = *p++;
         switch (kind) {
-            case isc_arg_gds: codes.push_back(static_cast<std::int64_t>(*p++)); break;
+            case isc_arg_gds:
+                // The block's own position is no part of the statement's error.
+                if (wrapped && *p == isc_stack_trace && p[1] == isc_arg_string &&
+                    isWrapperPosition(reinterpret_cast<const char*>(p[2]))) {
+                    p += 3;
+                    break;
+                }
+                codes.push_back(static_cast<std::int64_t>(*p++));
+                break;
             case isc_arg_cstring: p += 2; break;
             default: ++p; break;
         }
@@ -443,6 +471,7 @@ struct Database::Impl {
     std::function<void()> afterConnect, beforeDisconnect;
     std::vector<Transaction::Impl*> transactions;
     std::vector<Statement::Impl*> statements;
+    std::vector<std::unique_ptr<Statement>> cached;  // least recently used first
 
     IAttachment* attachment() const {
         if (!att) throw EClientError("Banco de dados não conectado");
@@ -499,6 +528,14 @@ struct Statement::Impl {
     bool singletonOpen = false;
     bool eof = true;
     std::int64_t rowsAffected = -1;
+    bool countPending = false;  // executed; the count is asked of the server on demand
+
+    // Counted execution: the statement runs inside a block that also returns
+    // its row count, so the count comes back with the execution itself.
+    bool countRows = false;
+    bool wrapped = false;
+    IMessageMetadata* countMeta = nullptr;
+    std::vector<unsigned char> countBuf;
 
     Database& database() const {
         if (!db) throw EClientError("Comando sem banco de dados");
@@ -509,6 +546,7 @@ struct Statement::Impl {
         return *tx;
     }
     void prepare();
+    void wrapForCount(IAttachment* att, ITransaction* tra, const std::string& text);
     void unprepare();
     void closeCursor();
     void releaseServer();  // drops server objects without raising
@@ -553,6 +591,7 @@ Database::Database(std::string databaseName, std::vector<std::string> params) : 
 }
 
 Database::~Database() {
+    impl_->cached.clear();
     try {
         Disconnect();
     } catch (...) {
@@ -684,6 +723,26 @@ std::int64_t Database::AttachmentId() {
         p += len;
     }
     throw EClientError("Identificador da conexão indisponível");
+}
+
+Statement& Database::CachedStatement(Transaction& tx, const std::string& sql) {
+    auto& cached = impl_->cached;
+    for (std::size_t i = cached.size(); i-- > 0;) {
+        Statement& c = *cached[i];
+        // A statement whose transaction is gone is unbound and never matches.
+        if (c.impl().tx != &tx || c.SQL() != sql) continue;
+        if (i + 1 != cached.size()) std::rotate(cached.begin() + static_cast<std::ptrdiff_t>(i),
+                                                cached.begin() + static_cast<std::ptrdiff_t>(i) + 1, cached.end());
+        Statement& hit = *cached.back();
+        if (hit.Active()) hit.Close();
+        hit.ClearParams();
+        return hit;
+    }
+    if (cached.size() >= 32) cached.erase(cached.begin());
+    auto c = std::make_unique<Statement>(*this, tx, sql);
+    c->SetCountRows(true);
+    cached.push_back(std::move(c));
+    return *cached.back();
 }
 
 void Database::SetAfterConnect(std::function<void()> hook) { impl_->afterConnect = std::move(hook); }
@@ -872,6 +931,9 @@ void Statement::Impl::releaseServer() {
     eof = true;
     if (inMeta) { inMeta->release(); inMeta = nullptr; }
     if (outMeta) { outMeta->release(); outMeta = nullptr; }
+    if (countMeta) { countMeta->release(); countMeta = nullptr; }
+    wrapped = false;
+    countPending = false;
     if (stmt) {
         IStatement* s = stmt;
         stmt = nullptr;
@@ -939,10 +1001,117 @@ void Statement::Impl::prepare() {
         setNullRow();
         if (paramCheck && slotNames.size() != inSlots.size())
             throw EClientError("Número de parâmetros difere do comando preparado");
+        if (countRows && outSlots.empty() &&
+            (type == StatementType::Insert || type == StatementType::Update || type == StatementType::Delete))
+            wrapForCount(att, tra, text);
     } catch (...) {
         releaseServer();
         throw;
     }
+}
+
+namespace {
+
+// The declaration of a block parameter that takes the value of a statement
+// parameter the server described as c; empty when there is none to write.
+std::string blockParamType(const ColumnInfo& c) {
+    struct CharSet {
+        unsigned id;
+        const char* name;
+        unsigned bytesPerChar;
+    };
+    static const CharSet kCharSets[] = {{0, "NONE", 1},        {1, "OCTETS", 1},     {2, "ASCII", 1},
+                                        {3, "UNICODE_FSS", 3}, {4, "UTF8", 4},       {21, "ISO8859_1", 1},
+                                        {51, "WIN1250", 1},    {52, "WIN1251", 1},   {53, "WIN1252", 1}};
+    const CharSet* cs = nullptr;
+    for (const auto& k : kCharSets)
+        if (k.id == (c.charSet & 0xFF)) cs = &k;
+    auto scaled = [&](const char* plain, int precision) {
+        if (c.scale == 0) return std::string(plain);
+        return "NUMERIC(" + std::to_string(precision) + "," + std::to_string(-c.scale) + ")";
+    };
+    switch (c.sqlType) {
+        case SQL_TEXT:
+        case SQL_VARYING: {
+            if (!cs || c.size == 0) return {};
+            return std::string(c.sqlType == SQL_TEXT ? "CHAR(" : "VARCHAR(") +
+                   std::to_string(c.size / cs->bytesPerChar) + ") CHARACTER SET " + cs->name;
+        }
+        case SQL_SHORT: return scaled("SMALLINT", 4);
+        case SQL_LONG: return scaled("INTEGER", 9);
+        case SQL_INT64: return scaled("BIGINT", 18);
+        case SQL_FLOAT: return "FLOAT";
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: return "DOUBLE PRECISION";
+        case SQL_TIMESTAMP: return "TIMESTAMP";
+        case SQL_TYPE_DATE: return "DATE";
+        case SQL_TYPE_TIME: return "TIME";
+        case SQL_BOOLEAN: return "BOOLEAN";
+        case SQL_BLOB:
+            if (c.subType == 1) return cs ? std::string("BLOB SUB_TYPE TEXT CHARACTER SET ") + cs->name : std::string();
+            return "BLOB SUB_TYPE " + std::to_string(c.subType);
+        default: return {};
+    }
+}
+
+// text with every "?" outside literals and comments written as ":P<n>", n
+// counting from 0 in the order they appear.
+std::string namedPlaceholders(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + 16);
+    const std::size_t n = text.size();
+    int k = 0;
+    for (std::size_t i = 0; i < n;) {
+        const char c = text[i];
+        std::size_t j = i + 1;
+        if (c == '\'' || c == '"') {
+            j = text.find(c, i + 1);
+            j = j == std::string::npos ? n : j + 1;
+        } else if (c == '-' && i + 1 < n && text[i + 1] == '-') {
+            j = text.find('\n', i);
+            j = j == std::string::npos ? n : j;
+        } else if (c == '/' && i + 1 < n && text[i + 1] == '*') {
+            j = text.find("*/", i + 2);
+            j = j == std::string::npos ? n : j + 2;
+        } else if (c == '?') {
+            out += ":P" + std::to_string(k++);
+            i = j;
+            continue;
+        }
+        out.append(text, i, j - i);
+        i = j;
+    }
+    return out;
+}
+
+}  // namespace
+
+void Statement::Impl::wrapForCount(IAttachment* att, ITransaction* tra, const std::string& text) {
+    std::string params;
+    for (std::size_t i = 0; i < paramInfos.size(); ++i) {
+        const std::string t = blockParamType(paramInfos[i]);
+        if (t.empty()) return;  // a parameter of a type the block cannot declare: plain execution
+        params += (i ? ", P" : "P") + std::to_string(i) + " " + t + " = ?";
+    }
+    std::string body = namedPlaceholders(text);
+    while (!body.empty() && (static_cast<unsigned char>(body.back()) <= ' ' || body.back() == ';')) body.pop_back();
+    const std::string block = "EXECUTE BLOCK" + (params.empty() ? std::string() : " (" + params + ")") +
+                              " RETURNS (RC$ INTEGER) AS BEGIN\n" + body + "\n;RC$ = ROW_COUNT; SUSPEND; END";
+    IStatement* w = att->prepare(&st(), tra, static_cast<unsigned>(block.size()), block.c_str(), SQL_DIALECT_V6,
+                                 IStatement::PREPARE_PREFETCH_METADATA);
+    if (st().getState() & IStatus::STATE_ERRORS) return;  // the server refused the block: plain execution
+    IMessageMetadata* m = w->getOutputMetadata(&st());
+    if (st().getState() & IStatus::STATE_ERRORS) {
+        w->free(&st());
+        return;
+    }
+    IStatement* plain = stmt;
+    stmt = w;
+    plain->free(&st());
+    if (st().getState() & IStatus::STATE_ERRORS) plain->release();
+    countMeta = m;
+    countBuf.assign(countMeta->getMessageLength(&st()), 0);
+    wrapped = true;
 }
 
 void Statement::Impl::buildInput() {
@@ -1119,6 +1288,7 @@ void Statement::SetSQL(std::string sql) {
     parseParams(impl_->sql, impl_->processed, impl_->names, impl_->slotNames);
     impl_->values.assign(impl_->names.size(), rtl::Variant::Null());
     impl_->rowsAffected = -1;
+    impl_->countPending = false;
 }
 
 const std::string& Statement::SQL() const { return impl_->sql; }
@@ -1203,19 +1373,52 @@ void Statement::Execute() {
     impl_->closeCursor();
     ITransaction* tra = impl_->transaction().impl().active();
     impl_->buildInput();
+    impl_->rowsAffected = -1;
+    impl_->countPending = false;
+    unsigned char* in = impl_->inSlots.empty() ? nullptr : impl_->inBuf.data();
+    if (impl_->wrapped) {
+        impl_->stmt->execute(&st(), tra, impl_->inMeta, in, impl_->countMeta, impl_->countBuf.data());
+        if (st().getState() & IStatus::STATE_ERRORS) raiseStatus(st().getErrors(), true);
+        const unsigned char* b = impl_->countBuf.data();
+        std::int32_t n = 0;
+        if (*reinterpret_cast<const short*>(b + impl_->countMeta->getNullOffset(&st(), 0)) == 0)
+            std::memcpy(&n, b + impl_->countMeta->getOffset(&st(), 0), sizeof n);
+        impl_->rowsAffected = n;
+        return;
+    }
     bool hasOut = !impl_->outSlots.empty();
-    impl_->stmt->execute(&st(), tra, impl_->inMeta, impl_->inSlots.empty() ? nullptr : impl_->inBuf.data(),
-                         hasOut ? impl_->outMeta : nullptr, hasOut ? impl_->outBuf.data() : nullptr);
+    impl_->stmt->execute(&st(), tra, impl_->inMeta, in, hasOut ? impl_->outMeta : nullptr,
+                         hasOut ? impl_->outBuf.data() : nullptr);
     check();
-    ISC_UINT64 n = impl_->stmt->getAffectedRecords(&st());
-    impl_->rowsAffected = (st().getState() & IStatus::STATE_ERRORS) ? -1 : static_cast<std::int64_t>(n);
+    impl_->countPending = true;
     if (hasOut) {
         impl_->singletonPending = impl_->singletonOpen = true;
         impl_->eof = false;
     }
 }
 
-std::int64_t Statement::RowsAffected() const { return impl_->rowsAffected; }
+std::int64_t Statement::RowsAffected() const {
+    // Asked of the server only when wanted: most statements never read it.
+    if (impl_->countPending && impl_->stmt) {
+        impl_->countPending = false;
+        ISC_UINT64 n = impl_->stmt->getAffectedRecords(&st());
+        impl_->rowsAffected = (st().getState() & IStatus::STATE_ERRORS) ? -1 : static_cast<std::int64_t>(n);
+    }
+    return impl_->rowsAffected;
+}
+
+void Statement::SetCountRows(bool on) {
+    if (on == impl_->countRows) return;
+    impl_->unprepare();
+    impl_->countRows = on;
+}
+
+bool Statement::CountRows() const { return impl_->countRows; }
+
+bool Statement::CountsWithExecution() {
+    Prepare();
+    return impl_->wrapped;
+}
 
 void Statement::Open() {
     Prepare();
@@ -1225,6 +1428,7 @@ void Statement::Open() {
         Execute();  // the row stays in the buffer until the first Fetch
         return;
     }
+    impl_->countPending = false;
     ITransaction* tra = impl_->transaction().impl().active();
     impl_->buildInput();
     IResultSet* c = impl_->stmt->openCursor(&st(), tra, impl_->inMeta,

@@ -165,6 +165,13 @@ public:
     // The server's id of this attachment (CURRENT_CONNECTION).
     std::int64_t AttachmentId();
 
+    // A statement for sql in tx, prepared on first use and kept for the next
+    // calls with the same transaction and text (the 32 most recently used), for
+    // statements a program runs again and again. Its parameters are cleared;
+    // it counts its rows with the execution (SetCountRows). Use it at once and
+    // do not hold it: the next call with the same text hands out the same object.
+    Statement& CachedStatement(Transaction& tx, const std::string& sql);
+
     // Hooks run right after a connect and right before a disconnect.
     void SetAfterConnect(std::function<void()> hook);
     void SetBeforeDisconnect(std::function<void()> hook);
@@ -270,7 +277,17 @@ public:
     // A SELECT is opened as by Open().
     void Execute();
     // Rows inserted, updated or deleted by the last Execute; -1 when unknown.
+    // Asked of the server on the first call after an Execute (one round trip),
+    // unless the statement counts its rows (SetCountRows).
     std::int64_t RowsAffected() const;
+    // For statements run many times whose row count is always read: an INSERT,
+    // UPDATE or DELETE without outputs then returns its count with the
+    // execution itself. The server's errors read as the plain statement's.
+    // A statement whose parameters the server cannot declare runs plainly.
+    void SetCountRows(bool on);
+    bool CountRows() const;
+    // Prepared to return its count with the execution (prepares).
+    bool CountsWithExecution();
 
     void Open();
     // Moves to the next row; false (and Eof) after the last one.

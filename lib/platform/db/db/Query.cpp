@@ -172,6 +172,7 @@ void TIBQuery::SQLChanged() {
     // prepared statement is kept while the text stays the same.
     if (stmt_ && stmt_->SQL() != sql_.Text()) stmt_.reset();
     rowsAffected_ = -1;
+    rowsPending_ = false;
     params_.owner = name_;
     params_.ParseSQL(sql_.Text());
 }
@@ -192,6 +193,7 @@ void TIBQuery::Unprepare() {
     Close();
     stmt_.reset();
     rowsAffected_ = -1;
+    rowsPending_ = false;
 }
 
 bool TIBQuery::Prepared() const { return stmt_ && stmt_->Prepared(); }
@@ -208,11 +210,20 @@ void TIBQuery::ExecSQL() {
     Statement& st = Stmt();
     BindParams(st);
     st.Execute();
-    rowsAffected_ = st.RowsAffected();
+    // The count is asked of the server only if someone reads it.
+    rowsAffected_ = -1;
+    rowsPending_ = true;
     if (st.Active()) st.Close();
 }
 
-std::int64_t TIBQuery::RowsAffected() const { return Prepared() ? rowsAffected_ : -1; }
+std::int64_t TIBQuery::RowsAffected() const {
+    if (!Prepared()) return -1;
+    if (rowsPending_) {
+        rowsPending_ = false;
+        rowsAffected_ = stmt_->RowsAffected();
+    }
+    return rowsAffected_;
+}
 
 void TIBQuery::InternalInitFieldDefs() {
     Statement& st = Stmt();
@@ -587,6 +598,7 @@ std::int64_t TIBQuery::PSExecuteStatement(const std::string& sql, const TParamVa
         auto c = std::make_unique<CachedStatement>();
         c->sql = sql;
         c->st = std::make_unique<Statement>(*database_, *transaction_, sql);
+        c->st->SetCountRows(true);  // every applied change is checked for its row count
         hit = c.get();
         psCache_.push_back(std::move(c));
     }
@@ -641,6 +653,7 @@ Statement& TIBUpdateSQL::Prepared(TSQLStrings& text, std::unique_ptr<Statement>&
     const std::string sql = text.Text();
     if (!cache || cachedText != sql || stmtDb_[slot] != db || stmtTx_[slot] != tx) {
         cache = std::make_unique<Statement>(*db, *tx, sql);
+        cache->SetCountRows(true);  // every apply checks that exactly one row changed
         cachedText = sql;
         stmtDb_[slot] = db;
         stmtTx_[slot] = tx;

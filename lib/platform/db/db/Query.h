@@ -137,7 +137,8 @@ private:
     TSQLStrings sql_;
     TParams params_;
     std::unique_ptr<Statement> stmt_;
-    std::int64_t rowsAffected_ = -1;
+    mutable std::int64_t rowsAffected_ = -1;
+    mutable bool rowsPending_ = false;  // executed; count not asked of the server yet
     bool cachedUpdates_ = false;
     TIBUpdateSQL* updateObject_ = nullptr;
     TDataSet* master_ = nullptr;

@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -695,6 +697,198 @@ TEST_F(FirebirdTest, ExecuteImmediateAndParamCheckOff) {
     EXPECT_EQ(q.AsString(1), "ação");
     tx.Commit();
     EXPECT_GT(d->AttachmentId(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Statements that count their rows with the execution
+
+// Every column type goes through a counting insert exactly as through a plain
+// one, and the counts of updates, deletes and insert-selects are right.
+TEST_F(FirebirdTest, CountingStatementsKeepValuesAndCount) {
+    auto d = Connect();
+    Transaction tx(*d);
+    const std::string cols =
+        "ID, NOME, COD, VAL, VAL4, VAL6, DEC3, SMALLN, QTD, BIG, FLAG, DT, TM, TS, MEMO, BIN, RAW";
+    const std::string ins = "insert into T_DATA (" + cols +
+                            ") values (:ID, :NOME, :COD, :VAL, :VAL4, :VAL6, :DEC3, :SMALLN, :QTD, :BIG, :FLAG, "
+                            ":DT, :TM, :TS, :MEMO, :BIN, :RAW)";
+    const rtl::TDateTime ts = rtl::EncodeDateTime(2024, 2, 29, 13, 45, 10, 250);
+    auto fill = [&](Statement& st, int id, bool nulls) {
+        st.SetParam("ID", id);
+        if (nulls) return;  // everything else stays Null
+        st.SetParam("NOME", "João da Conceição");
+        st.SetParam("COD", "AB");
+        st.SetParam("VAL", rtl::Currency::FromDouble(2234.56));
+        st.SetParam("VAL4", rtl::Currency::FromDouble(-0.2234));
+        st.SetParam("VAL6", 1.123456);
+        st.SetParam("DEC3", 12.345);
+        st.SetParam("SMALLN", 99.9);
+        st.SetParam("QTD", 2.5e-3);
+        st.SetParam("BIG", Variant(static_cast<std::int64_t>(9007199254740993LL)));
+        st.SetParam("FLAG", true);
+        st.SetParam("DT", Variant::FromDate(rtl::EncodeDate(2024, 2, 29)));
+        st.SetParam("TM", Variant::FromDate(rtl::EncodeTime(23, 59, 58, 0)));
+        st.SetParam("TS", Variant::FromDate(ts));
+        st.SetParam("MEMO", std::string(40000, 'm') + "ção");
+        st.SetParam("BIN", std::string("\x00\xff\x01", 3));
+        st.SetParam("RAW", std::string("\x01\x02\x03\x04", 4));
+    };
+    Statement plain(*d, tx, ins), counted(*d, tx, ins);
+    counted.SetCountRows(true);
+    EXPECT_FALSE(plain.CountsWithExecution());
+    EXPECT_TRUE(counted.CountsWithExecution());
+    for (bool nulls : {false, true}) {
+        fill(plain, nulls ? 2101 : 2100, nulls);
+        plain.Execute();
+        fill(counted, nulls ? 2201 : 2200, nulls);
+        counted.Execute();
+        EXPECT_EQ(counted.RowsAffected(), 1);
+        plain.ClearParams();
+        counted.ClearParams();
+    }
+    for (int k : {0, 1}) {
+        Statement a(*d, tx, "select " + cols + " from T_DATA where ID = " + std::to_string(2100 + k));
+        Statement b(*d, tx, "select " + cols + " from T_DATA where ID = " + std::to_string(2200 + k));
+        a.Open();
+        b.Open();
+        ASSERT_TRUE(a.Fetch());
+        ASSERT_TRUE(b.Fetch());
+        for (int c = 1; c < a.ColumnCount(); ++c) {
+            EXPECT_EQ(a.IsNull(c), b.IsNull(c)) << a.Column(c).name;
+            if (!a.IsNull(c)) EXPECT_EQ(a.Value(c).AsString(), b.Value(c).AsString()) << a.Column(c).name;
+        }
+        if (k == 0) EXPECT_EQ(b.AsString(1), "João da Conceição");
+    }
+
+    struct Caso {
+        const char* sql;
+        std::int64_t rows;
+    };
+    const Caso casos[] = {
+        {"update T_DATA set NOME = :n where ID between 2100 and 2201", 4},
+        {"update T_DATA set NOME = :n where ID = 2100 -- a trailing comment", 1},
+        {"update T_DATA set NOME = :n where ID = -5;", 0},
+        {"insert into T_DATA (ID, NOME) select ID + 10, :n from T_DATA where ID in (2100, 2101)", 2},
+        {"insert into T_DATA (ID, NOME) select ID + 20, :n from T_DATA where ID = -1", 0},
+        {"delete from T_DATA where ID in (2110, 2111) and NOME = :n", 2},
+        {"delete from T_DATA where NOME = :n and ID = -1", 0},
+    };
+    for (const Caso& c : casos) {
+        Statement st(*d, tx, c.sql);
+        st.SetCountRows(true);
+        EXPECT_TRUE(st.CountsWithExecution()) << c.sql;
+        st.SetParam("n", "x'?'");
+        st.Execute();
+        EXPECT_EQ(st.RowsAffected(), c.rows) << c.sql;
+    }
+    tx.Rollback();
+}
+
+// A statement whose parameter the server cannot type, or one with outputs, runs
+// plainly and still counts.
+TEST_F(FirebirdTest, CountingFallsBackToPlainExecution) {
+    auto d = Connect();
+    Transaction tx(*d);
+    Statement untyped(*d, tx, "update T_DATA set NOME = 'z' where :p is null and ID = -1");
+    untyped.SetCountRows(true);
+    EXPECT_FALSE(untyped.CountsWithExecution());
+    untyped.Execute();
+    EXPECT_EQ(untyped.RowsAffected(), 0);
+    Statement returning(*d, tx, "insert into T_DATA (ID) values (:id) returning ID");
+    returning.SetCountRows(true);
+    EXPECT_FALSE(returning.CountsWithExecution());
+    returning.SetParam("id", 1300);
+    returning.Execute();
+    EXPECT_EQ(returning.AsInteger(0), 1300);
+    EXPECT_EQ(returning.RowsAffected(), 1);
+    tx.Rollback();
+}
+
+// The server's errors read the same through a counting statement: message,
+// SQL code and error codes.
+TEST_F(FirebirdTest, CountingStatementsReportErrorsAsPlainOnes) {
+    auto d = Connect();
+    auto other = Connect();
+    {
+        Transaction tx(*d);
+        Statement(*d, tx, "insert into T_DATA (ID, NOME) values (1400, 'base')").Execute();
+        tx.Commit();
+    }
+    auto erro = [&](bool counting, auto&& run) {
+        try {
+            run(counting);
+        } catch (const EDatabaseError& e) {
+            return e;
+        }
+        ADD_FAILURE() << "no error";
+        return EDatabaseError("", 0, 0);
+    };
+    auto duplicate = [&](bool counting) {
+        Transaction tx(*d);
+        Statement st(*d, tx, "insert into T_DATA (ID) values (:id)");
+        st.SetCountRows(counting);
+        st.SetParam("id", 1400);
+        st.Execute();
+    };
+    auto tooLong = [&](bool counting) {
+        Transaction tx(*d);
+        Statement st(*d, tx, "update T_DATA set COD = :c where ID = 1400");
+        st.SetCountRows(counting);
+        st.SetParam("c", std::string(11, 'c'));
+        st.Execute();
+    };
+    auto conflict = [&](bool counting) {
+        Transaction ta(*d, kReadCommitted), tb(*other, kReadCommitted);
+        Statement(*d, ta, "update T_DATA set NOME = 'A' where ID = 1400").Execute();
+        Statement st(*other, tb, "update T_DATA set NOME = :n where ID = 1400");
+        st.SetCountRows(counting);
+        st.SetParam("n", "B");
+        st.Execute();
+    };
+    // The message without its numbers (the conflicting transaction's differs).
+    auto texto = [](const EDatabaseError& e) {
+        std::string t = e.what();
+        t.erase(std::remove_if(t.begin(), t.end(), [](char ch) { return ch >= '0' && ch <= '9'; }), t.end());
+        return t;
+    };
+    const std::function<void(bool)> casos[] = {duplicate, tooLong, conflict};
+    for (const auto& caso : casos) {
+        const EDatabaseError p = erro(false, caso), c = erro(true, caso);
+        EXPECT_EQ(texto(c), texto(p));
+        EXPECT_EQ(c.SqlCode(), p.SqlCode()) << p.what();
+        EXPECT_EQ(c.GdsCodes(), p.GdsCodes()) << p.what();
+    }
+}
+
+// Cached statements: one per transaction and text, parameters cleared on every
+// hand-out, a new one once the transaction is gone.
+TEST_F(FirebirdTest, CachedStatementsPerTransactionAndText) {
+    auto d = Connect();
+    const std::string sql = "insert into T_DATA (ID, NOME) values (:id, :nome)";
+    auto t1 = std::make_unique<Transaction>(*d);
+    Transaction t2(*d);
+    Statement& a = d->CachedStatement(*t1, sql);
+    a.SetParam("id", 1500);
+    a.SetParam("nome", "a");
+    a.Execute();
+    EXPECT_EQ(a.RowsAffected(), 1);
+    Statement& again = d->CachedStatement(*t1, sql);
+    EXPECT_EQ(&again, &a);
+    EXPECT_TRUE(rtl::VarIsNull(again.Param("nome")));
+    EXPECT_NE(&d->CachedStatement(t2, sql), &a);
+    EXPECT_NE(&d->CachedStatement(*t1, sql + " "), &a);
+    for (int i = 0; i < 40; ++i) d->CachedStatement(t2, "delete from T_DATA where ID = " + std::to_string(-i));
+    Statement& evicted = d->CachedStatement(*t1, sql);  // pushed out by the 40 others: prepared anew
+    evicted.SetParam("id", 1501);
+    evicted.Execute();
+    t1->Rollback();
+    t1.reset();
+    Transaction t3(*d);
+    Statement& fresh = d->CachedStatement(t3, sql);
+    fresh.SetParam("id", 1502);
+    fresh.Execute();
+    EXPECT_EQ(fresh.RowsAffected(), 1);
+    t3.Rollback();
 }
 
 }  // namespace
