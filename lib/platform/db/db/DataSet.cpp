@@ -458,6 +458,22 @@ int CompareCI(std::string_view a, std::string_view b) {
 
 bool VarIsBlank(const Variant& v) { return v.IsNull() || v.IsEmpty(); }
 
+// Field names as hash keys without regard to (ASCII) case.
+struct NameHashCI {
+    std::size_t operator()(std::string_view s) const noexcept {
+        std::size_t h = 1469598103934665603ULL;
+        for (char c : s) {
+            unsigned char x = static_cast<unsigned char>(c);
+            if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+            h = (h ^ x) * 1099511628211ULL;
+        }
+        return h;
+    }
+};
+struct NameEqualCI {
+    bool operator()(std::string_view a, std::string_view b) const noexcept { return CompareCI(a, b) == 0; }
+};
+
 }  // namespace
 
 TDataSet::TDataSet(std::string name) : name_(std::move(name)) {}
@@ -533,24 +549,56 @@ void TDataSet::DestroyDefaultFields() {
     fieldIndex_.clear();
 }
 
+void TDataSet::SetAsideDefaultFields() {
+    spareFields_.clear();
+    spareOrder_.clear();
+    spareIndex_.clear();
+    bool nested = false;
+    for (TField* f : fields_.items_) nested |= f->DataType() == ftDataSet;
+    if (!nested) {  // nested sets hold on to their fields: those are always made anew
+        spareOrder_ = fields_.items_;
+        spareIndex_ = std::move(fieldIndex_);
+        for (auto& f : ownedFields_)
+            if (!f->Persistent()) spareFields_.push_back(std::move(f));
+        ownedFields_.erase(std::remove(ownedFields_.begin(), ownedFields_.end(), nullptr), ownedFields_.end());
+    }
+    DestroyDefaultFields();
+}
+
 void TDataSet::CreateFields() {
     DestroyDefaultFields();
+    // Default fields set aside at the last closing are taken back, in order,
+    // while they match the definitions (name, type, size).
+    std::size_t spare = 0;
+    bool reusing = !spareFields_.empty();
     std::vector<TField*> ordered;
     ordered.reserve(fieldDefs_.size() + fields_.items_.size());
     std::vector<TField*> persistent = fields_.items_;
-    // Persistent data fields by upper-cased name (the last one of a name wins).
-    std::unordered_map<std::string, TField*> persistentByName;
+    // Persistent data fields by name without regard to case (the last one of a name wins).
+    std::unordered_map<std::string_view, TField*, NameHashCI, NameEqualCI> persistentByName;
     for (TField* p : persistent)
-        if (p->FieldKind() == fkData) persistentByName[rtl::UpperCase(p->FieldName())] = p;
-    std::unordered_set<const TField*> placed;
+        if (p->FieldKind() == fkData) persistentByName[p->FieldName()] = p;
+    std::unordered_set<const TField*> placed;  // the persistent ones given a definition
     for (const TFieldDef& def : fieldDefs_) {
         TField* f = nullptr;
         if (!persistentByName.empty()) {
-            auto it = persistentByName.find(rtl::UpperCase(def.name));
+            auto it = persistentByName.find(def.name);
             if (it != persistentByName.end()) f = it->second;
         }
         if (!f) {
-            auto nf = std::make_unique<TField>(*this, def.name, def.dataType, def.size, fkData);
+            std::unique_ptr<TField> nf;
+            if (reusing && spare < spareFields_.size()) {
+                TField& old = *spareFields_[spare];
+                if (old.FieldName() == def.name && old.DataType() == def.dataType && old.Size() == def.size &&
+                    old.FieldKind() == fkData) {
+                    nf = std::move(spareFields_[spare++]);
+                    nf->ResetDefault();
+                }
+            }
+            if (!nf) {
+                reusing = false;
+                nf = std::make_unique<TField>(*this, def.name, def.dataType, def.size, fkData);
+            }
             nf->SetRequired(def.required);
             nf->SetPrecision(def.precision);
             nf->SetOrigin(def.origin);
@@ -561,15 +609,21 @@ void TDataSet::CreateFields() {
             if (f->Origin().empty()) f->SetOrigin(def.origin);
         }
         ordered.push_back(f);
-        placed.insert(f);
+        if (f->Persistent()) placed.insert(f);
     }
     for (TField* p : persistent) {
         if (placed.count(p)) continue;
         if (p->FieldKind() == fkData) DatabaseError("Field '" + p->FieldName() + "' not found", name_);
         ordered.push_back(p);
     }
+    // The same list as at the last closing: its name index still holds.
+    const bool sameList = reusing && spare == spareFields_.size() && ordered == spareOrder_;
     fields_.items_ = ordered;
     fieldIndex_.clear();
+    if (sameList) fieldIndex_ = std::move(spareIndex_);
+    spareFields_.clear();
+    spareOrder_.clear();
+    spareIndex_.clear();
     for (TField* f : ordered) {
         if (f->FieldKind() != fkData) {
             f->SetCalcNo(static_cast<int>(calcFields_.size()));
@@ -684,7 +738,7 @@ void TDataSet::Close() {
     bof_ = eof_ = true;
     calcValid_ = false;
     visibleValid_ = false;
-    DestroyDefaultFields();
+    SetAsideDefaultFields();
     CallEvent(AfterClose);
     Notify(deActiveChange);
 }

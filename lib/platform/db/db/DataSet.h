@@ -457,6 +457,9 @@ protected:
     // Builds fields from FieldDefs (persistent fields kept) and the layout.
     void CreateFields();
     void DestroyDefaultFields();
+    // At closing: the default fields are kept apart, so that reopening with
+    // the same definitions takes them back instead of making them anew.
+    void SetAsideDefaultFields();
     // Replaces the row store (keeps the layout of the fields).
     void SetStore(detail::RowStorePtr store);
     std::shared_ptr<const detail::RecordLayout> BuildLayout() const;
@@ -523,6 +526,9 @@ private:
     bool changedWhileDisabled_ = false;
 
     std::vector<std::unique_ptr<TField>> ownedFields_;
+    std::vector<std::unique_ptr<TField>> spareFields_;   // default fields of the last opening, in order
+    std::vector<TField*> spareOrder_;                      // the whole field list of that opening
+    std::vector<std::pair<std::string, int>> spareIndex_;  // and its name index
     TFields fields_;
     std::vector<TField*> dataFields_;     // stored fields in slot order
     std::vector<TField*> calcFields_;     // calculated and lookup fields

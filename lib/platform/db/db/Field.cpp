@@ -66,6 +66,33 @@ TField::TField(TDataSet& dataSet, std::string fieldName, TFieldType type, int si
 
 TField::~TField() = default;
 
+void TField::ResetDefault() {
+    precision_ = 0;
+    fieldNo_ = calcNo_ = -1;
+    displayWidth_ = 0;
+    required_ = readOnly_ = currency_ = emptyAsNull_ = persistent_ = validating_ = false;
+    visible_ = true;
+    providerFlags_ = fieldKind_ != fkData ? 0 : DefaultProviderFlags;
+    displayLabel_.clear();
+    displayFormat_.clear();
+    editFormat_.clear();
+    editMask_.clear();
+    origin_.clear();
+    trueText_ = "True";
+    falseText_ = "False";
+    defaultValue_ = rtl::Variant();
+    lookupDataSet_ = nullptr;
+    keyFields_.clear();
+    lookupKeyFields_.clear();
+    lookupResultField_.clear();
+    nestedDataSet_ = nullptr;
+    validatingValue_ = rtl::Variant();
+    OnValidate = nullptr;
+    OnChange = nullptr;
+    OnSetText = nullptr;
+    OnGetText = nullptr;
+}
+
 int TField::Index() const { return dataSet_->Fields().IndexOf(this); }
 
 void TField::SetDisplayValues(const std::string& pair) {

@@ -190,6 +190,9 @@ public:
     const rtl::Variant& ValidatingValue() const { return validatingValue_; }
     // Runs OnValidate with `v` visible as the field's value.
     void Validate(const rtl::Variant& v);
+    // Back to the state of a field just made with its name, type, size and
+    // kind: every other property and hook as the constructor leaves them.
+    void ResetDefault();
 
 private:
     std::string FormatDisplay(const rtl::Variant& v, bool display) const;

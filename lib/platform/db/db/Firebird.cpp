@@ -3,6 +3,7 @@
 #include <firebird/Interface.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -529,6 +530,7 @@ struct Statement::Impl {
     bool eof = true;
     std::int64_t rowsAffected = -1;
     bool countPending = false;  // executed; the count is asked of the server on demand
+    std::uint64_t serial = 0;   // of the current preparation
 
     // Counted execution: the statement runs inside a block that also returns
     // its row count, so the count comes back with the execution itself.
@@ -934,6 +936,7 @@ void Statement::Impl::releaseServer() {
     if (countMeta) { countMeta->release(); countMeta = nullptr; }
     wrapped = false;
     countPending = false;
+    serial = 0;
     if (stmt) {
         IStatement* s = stmt;
         stmt = nullptr;
@@ -1004,6 +1007,8 @@ void Statement::Impl::prepare() {
         if (countRows && outSlots.empty() &&
             (type == StatementType::Insert || type == StatementType::Update || type == StatementType::Delete))
             wrapForCount(att, tra, text);
+        static std::atomic<std::uint64_t> preparations{0};
+        serial = ++preparations;
     } catch (...) {
         releaseServer();
         throw;
@@ -1317,6 +1322,7 @@ void Statement::Prepare() {
 
 void Statement::Unprepare() { impl_->unprepare(); }
 bool Statement::Prepared() const { return impl_->stmt != nullptr; }
+std::uint64_t Statement::PrepareSerial() const { return impl_->serial; }
 
 StatementType Statement::Type() {
     Prepare();

@@ -257,6 +257,9 @@ public:
     void Prepare();
     void Unprepare();
     bool Prepared() const;
+    // Differs after every new preparation (0 while unprepared): a caller that
+    // kept what it derived from the columns knows when to derive it again.
+    std::uint64_t PrepareSerial() const;
     StatementType Type();  // prepares
 
     // Parameters, by name as first written in the text, distinct names only.

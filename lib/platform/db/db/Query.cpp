@@ -228,6 +228,10 @@ std::int64_t TIBQuery::RowsAffected() const {
 void TIBQuery::InternalInitFieldDefs() {
     Statement& st = Stmt();
     st.Prepare();
+    // Reopening the same prepared statement: the columns, hence the
+    // definitions, are the ones already made.
+    if (st.PrepareSerial() == defsSerial_ && !fieldDefs_.empty()) return;
+    defsSerial_ = st.PrepareSerial();
     fieldDefs_.clear();
     fieldDefs_.reserve(st.Columns().size());
     // Names already taken, upper-cased (names compare without regard to case).

@@ -138,7 +138,8 @@ private:
     TParams params_;
     std::unique_ptr<Statement> stmt_;
     mutable std::int64_t rowsAffected_ = -1;
-    mutable bool rowsPending_ = false;  // executed; count not asked of the server yet
+    mutable bool rowsPending_ = false;
+    std::uint64_t defsSerial_ = 0;  // the preparation the field definitions came from  // executed; count not asked of the server yet
     bool cachedUpdates_ = false;
     TIBUpdateSQL* updateObject_ = nullptr;
     TDataSet* master_ = nullptr;

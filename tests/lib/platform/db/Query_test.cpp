@@ -93,6 +93,71 @@ protected:
     TIBUpdateSQL upd_{"updDados"};
 };
 
+// Reopening hands out fields as a first opening would: whatever a caller
+// changed on them is gone, and a changed column list gives the new fields.
+TEST_F(QueryTest, ReopenedFieldsStartAsNew) {
+    const std::string sql = "select ID, NOME, VAL, FLAG from T_QRY order by ID";
+    TIBQuery fresh(db_.get(), tx_.get(), "fresh");
+    fresh.SetSQLText(sql);
+    fresh.Open();
+    TIBQuery q(db_.get(), tx_.get(), "q");
+    q.SetSQLText(sql);
+    for (int vez = 0; vez < 2; ++vez) {
+        q.Open();
+        for (int i = 0; i < q.Fields().Count(); ++i) {
+            db::TField& f = q.Fields()[i];
+            db::TField& n = fresh.Fields()[i];
+            SCOPED_TRACE(f.FieldName());
+            EXPECT_EQ(f.FieldName(), n.FieldName());
+            EXPECT_EQ(f.DataType(), n.DataType());
+            EXPECT_EQ(f.Size(), n.Size());
+            EXPECT_EQ(f.DisplayLabel(), n.DisplayLabel());
+            EXPECT_EQ(f.DisplayFormat(), n.DisplayFormat());
+            EXPECT_EQ(f.ReadOnly(), n.ReadOnly());
+            EXPECT_EQ(f.Required(), n.Required());
+            EXPECT_EQ(f.Visible(), n.Visible());
+            EXPECT_EQ(f.ProviderFlags(), n.ProviderFlags());
+            EXPECT_EQ(f.Origin(), n.Origin());
+            EXPECT_EQ(f.DefaultValue().IsEmpty(), n.DefaultValue().IsEmpty());
+            EXPECT_FALSE(f.OnValidate);
+            EXPECT_FALSE(f.OnChange);
+            EXPECT_FALSE(f.OnSetText);
+            EXPECT_FALSE(f.OnGetText);
+            EXPECT_EQ(f.AsString(), n.AsString());
+        }
+        // Everything a screen or an event might change on the fields.
+        for (int i = 0; i < q.Fields().Count(); ++i) {
+            db::TField& f = q.Fields()[i];
+            f.SetDisplayLabel("Rótulo");
+            f.SetDisplayFormat("#,##0.00");
+            f.SetReadOnly(true);
+            f.SetRequired(true);
+            f.SetVisible(false);
+            f.SetProviderFlags(0);
+            f.SetOrigin("X.Y");
+            f.SetDefaultValue(Variant(1));
+            f.SetDisplayValues("S;N");
+            f.OnValidate = [](db::TField&) { throw rtl::Exception("recusado"); };
+            f.OnChange = [](db::TField&) {};
+            f.OnGetText = [](db::TField&, std::string& t, bool) { t = "?"; };
+            f.OnSetText = [](db::TField&, const std::string&) {};
+        }
+        q.Close();
+    }
+    q.Open();
+    EXPECT_NO_THROW(q.FieldByName("NOME").Validate(Variant("aceito")));  // no hook left to refuse it
+    EXPECT_EQ(q.FieldByName("FLAG").DisplayText(), fresh.FieldByName("FLAG").DisplayText());
+    q.Close();
+
+    q.SetSQLText("select NOME as NOME_NOVO, ID from T_QRY order by ID");
+    q.Open();
+    ASSERT_EQ(q.Fields().Count(), 2);
+    EXPECT_EQ(q.FindField("VAL"), nullptr);
+    EXPECT_EQ(q.FieldByName("NOME_NOVO").AsString(), "Nome 1");
+    EXPECT_EQ(q.FieldByName("ID").DataType(), db::ftInteger);
+    EXPECT_EQ(q.Fields()[1].FieldName(), "ID");
+}
+
 }  // namespace
 
 TEST_F(QueryTest, OpenReadsEveryRowWithTypedFields) {
