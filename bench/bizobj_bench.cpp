@@ -2,9 +2,13 @@
 // prepared statement run bare, in the same run, on the same rows.
 //
 // Paths (each one round = the 1,000 rows updated once, then a full commit outside the timing):
-//   bare OO API           the floor: the Firebird OO API, one prepared UPDATE, 1,000 executes
+//   bare OO API           the Firebird OO API, one prepared UPDATE, 1,000 executes
 //   bare OO API + count   the same, also reading each execute's affected-row count (one more
 //                         round trip, which every write checked for "exactly one row" needs)
+//   bare OO API, block    the same UPDATE inside an EXECUTE BLOCK that returns ROW_COUNT:
+//                         the count comes back with the execution (what db::Statement does)
+//   The floor is the faster of the two bare forms without the extra round trip: on this
+//   server either may be the faster one, depending on the state of the rows' versions.
 //   db::Statement         the database layer's statement, prepared once, counting its rows
 //                         with the execution (SetCountRows), each execute checked for one row
 //   bizobj update object  a TDataSetBizObj: Edit / set / Post (Gravar) per row; each post applies
@@ -44,9 +48,13 @@
 namespace {
 
 constexpr int kRows = 1000;
-constexpr int kPaths = 5;
+constexpr int kPaths = 6;
 const char* const kUpdateSql = "update B_BIZ set NOME = :NOME, VAL = :VAL where ID = :OLD_ID";
 const char* const kBareSql = "update B_BIZ set NOME = ?, VAL = ? where ID = ?";
+const char* const kBareBlock =
+    "execute block (NOME varchar(40) character set ISO8859_1 = ?, VAL numeric(15,2) = ?, ID integer = ?) "
+    "returns (N integer) as begin update B_BIZ set NOME = :NOME, VAL = :VAL where ID = :ID; N = row_count; "
+    "suspend; end";
 
 using benchsupport::Clock;
 
@@ -91,11 +99,13 @@ struct Path {
 // The bare Firebird OO API on an attachment of its own.
 class BareApi {
 public:
-    BareApi(bool checkRows, int grupo)
-        : checkRows_(checkRows), primeiro_(grupo * kRows), conn_(fixture().file->Name()) {
+    enum Forma { Plain, CountAsked, Block };
+    BareApi(Forma forma, int grupo) : forma_(forma), primeiro_(grupo * kRows), conn_(fixture().file->Name()) {
         Firebird::ThrowStatusWrapper& st = conn_.st;
         Begin();
-        stmt_ = conn_.att->prepare(&st, conn_.tra, 0, kBareSql, SQL_DIALECT_V6, 0);
+        stmt_ = conn_.att->prepare(&st, conn_.tra, 0, forma == Block ? kBareBlock : kBareSql, SQL_DIALECT_V6, 0);
+        out_ = stmt_->getOutputMetadata(&st);
+        outBuf_.resize(out_->getMessageLength(&st));
         in_ = stmt_->getInputMetadata(&st);
         buf_.resize(in_->getMessageLength(&st));
         offNome_ = in_->getOffset(&st, 0);
@@ -106,6 +116,7 @@ public:
     }
     ~BareApi() {
         in_->release();
+        out_->release();
         stmt_->free(&conn_.st);
         Commit();
     }
@@ -122,8 +133,16 @@ public:
             std::memcpy(&buf_[offVal_], &val, 8);
             const std::int32_t id = primeiro_ + i;
             std::memcpy(&buf_[offId_], &id, 4);
+            if (forma_ == Block) {
+                stmt_->execute(&conn_.st, conn_.tra, in_, buf_.data(), out_, outBuf_.data());
+                std::int32_t n = 0;
+                std::memcpy(&n, &outBuf_[out_->getOffset(&conn_.st, 0)], 4);
+                if (n != 1) throw std::runtime_error("row not updated");
+                continue;
+            }
             stmt_->execute(&conn_.st, conn_.tra, in_, buf_.data(), nullptr, nullptr);
-            if (checkRows_ && stmt_->getAffectedRecords(&conn_.st) != 1) throw std::runtime_error("row not updated");
+            if (forma_ == CountAsked && stmt_->getAffectedRecords(&conn_.st) != 1)
+                throw std::runtime_error("row not updated");
         }
     }
     void Commit() {
@@ -133,11 +152,13 @@ public:
     }
 
 private:
-    bool checkRows_;
+    Forma forma_;
     int primeiro_;
     benchsupport::BareConnection conn_;
     Firebird::IStatement* stmt_ = nullptr;
     Firebird::IMessageMetadata* in_ = nullptr;
+    Firebird::IMessageMetadata* out_ = nullptr;
+    std::vector<unsigned char> outBuf_;
     std::vector<unsigned char> buf_;
     unsigned offNome_ = 0, offVal_ = 0, offId_ = 0, maxNome_ = 0;
 };
@@ -231,7 +252,7 @@ void Apply_Interleaved(benchmark::State& state) {
         if (Connection->Transaction().InTransaction()) Connection->Transaction().Commit();
     };
     {
-        BareApi bare(false, 0), counted(true, 1);
+        BareApi bare(BareApi::Plain, 0), counted(BareApi::CountAsked, 1), block(BareApi::Block, 5);
         LayerStatement layer(2);
         TBenchBizObj viaUpdateSql(false, 3), viaUpdater(true, 4);
         // Each module reopens before its round (untimed): the other paths changed the rows.
@@ -239,11 +260,14 @@ void Apply_Interleaved(benchmark::State& state) {
         p.clear();
         bare.Commit();
         counted.Commit();
+        block.Commit();
         layer.Commit();
         commitDefault();
         p.push_back({"bare OO API", [&](int r) { bare.Round(r); }, [&] { bare.Begin(); }, [&] { bare.Commit(); }, {}});
         p.push_back({"bare OO API + count", [&](int r) { counted.Round(r); }, [&] { counted.Begin(); },
                      [&] { counted.Commit(); }, {}});
+        p.push_back({"bare OO API, block", [&](int r) { block.Round(r); }, [&] { block.Begin(); },
+                     [&] { block.Commit(); }, {}});
         p.push_back({"db::Statement", [&](int r) { layer.Round(r); }, [&] { layer.Begin(); }, [&] { layer.Commit(); },
                      {}});
         p.push_back({"bizobj update object", [&](int r) { viaUpdateSql.Round(r); }, beginDefault, commitDefault, {}});
@@ -261,8 +285,8 @@ void Apply_Interleaved(benchmark::State& state) {
             scan.Close();
             tx.Commit();
             p[k].begin();
-            if (k == 3) viaUpdateSql.AbrirLista("ID", -1);
-            if (k == 4) viaUpdater.AbrirLista("ID", -1);
+            if (k == 4) viaUpdateSql.AbrirLista("ID", -1);
+            if (k == 5) viaUpdater.AbrirLista("ID", -1);
         };
         int round = 0;
         // One untimed round of each path: statements prepared, pages cached.
@@ -302,9 +326,10 @@ int main(int argc, char** argv) {
 
     const auto& p = paths();
     if (p.empty()) return 0;
-    const double floor = benchsupport::MedianMean(p[0].ms);
+    // The floor: the faster bare form that needs no extra round trip.
+    const double floor = std::min(benchsupport::MedianMean(p[0].ms), benchsupport::MedianMean(p[2].ms));
     std::printf("\n%d row updates per round, %zu interleaved rounds per path; median ms per round "
-                "(ratio to the bare OO API floor):\n",
+                "(ratio to the floor, the faster of the plain and block bare forms):\n",
                 kRows, p[0].ms.size());
     for (const Path& path : p) {
         const double m = benchsupport::MedianMean(path.ms);
