@@ -5,8 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "dmProdutos.h"
-#include "src/brevanto/ProdutosTeste.h"
-#include "uEstoque.h"
+#include "EstoqueTeste.h"
 #include "uExceptions.h"
 #include "uLocalConfig.h"
 
@@ -16,21 +15,10 @@ using rtl::Variant;
 
 namespace {
 
-class EstoqueProdutosTest : public ProdutosTest {
+class EstoqueProdutosTest : public EstoqueTest {
 protected:
-    static void SetUpTestSuite() {
-        ProdutosTest::SetUpTestSuite();
-        compartilhado::TEstoqueFactory::Registrar();
-    }
-    static void TearDownTestSuite() {
-        SetEstoqueFactory(nullptr);
-        ProdutosTest::TearDownTestSuite();
-    }
     void SetUp() override {
-        ContextoPadrao();
-        for (const char* t : {"estoq_reserv", "movestoq", "produtos_estoque", "itemspedido", "roderad", "produtos"})
-            ExecutarFora(std::string("delete from ") + t);
-        Connection->Transaction().CommitRetaining();
+        EstoqueTest::SetUp();
         produtos = std::make_unique<TProdutos>();
     }
     void TearDown() override {

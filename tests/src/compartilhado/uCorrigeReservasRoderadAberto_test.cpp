@@ -4,31 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "dmProdutos.h"
-#include "src/brevanto/ProdutosTeste.h"
-#include "uEstoque.h"
+#include "EstoqueTeste.h"
 
 using namespace brevanto;
 using namespace brevanto::teste;
 
 namespace {
 
-class CorrigeReservasTest : public ProdutosTest {
-protected:
-    static void SetUpTestSuite() {
-        ProdutosTest::SetUpTestSuite();
-        compartilhado::TEstoqueFactory::Registrar();
-    }
-    static void TearDownTestSuite() {
-        SetEstoqueFactory(nullptr);
-        ProdutosTest::TearDownTestSuite();
-    }
-    void SetUp() override {
-        ContextoPadrao();
-        for (const char* t : {"estoq_reserv", "movestoq", "produtos_estoque", "itemspedido", "roderad", "produtos"})
-            ExecutarFora(std::string("delete from ") + t);
-        Connection->Transaction().CommitRetaining();
-    }
-};
+using CorrigeReservasTest = EstoqueTest;
 
 }  // namespace
 

@@ -1,8 +1,7 @@
 // The reservation-repair dialog over the real stock strategies.
 // The dataset headers come before Qt's (whose "slots" keyword they would meet).
 #include "dmProdutos.h"
-#include "src/brevanto/ProdutosTeste.h"
-#include "uEstoque.h"
+#include "src/compartilhado/EstoqueTeste.h"
 #include "fmCorrigeReservasRoderadAberto.h"
 
 #include <gtest/gtest.h>
@@ -18,23 +17,7 @@ using namespace brevanto::teste;
 
 namespace {
 
-class CorrigeReservasDialogTest : public ProdutosTest {
-protected:
-    static void SetUpTestSuite() {
-        ProdutosTest::SetUpTestSuite();
-        compartilhado::TEstoqueFactory::Registrar();
-    }
-    static void TearDownTestSuite() {
-        SetEstoqueFactory(nullptr);
-        ProdutosTest::TearDownTestSuite();
-    }
-    void SetUp() override {
-        ContextoPadrao();
-        for (const char* t : {"estoq_reserv", "movestoq", "produtos_estoque", "itemspedido", "roderad", "produtos"})
-            ExecutarFora(std::string("delete from ") + t);
-        Connection->Transaction().CommitRetaining();
-    }
-};
+using CorrigeReservasDialogTest = EstoqueTest;
 
 }  // namespace
 

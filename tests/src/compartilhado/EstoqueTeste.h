@@ -1,0 +1,30 @@
+#pragma once
+// The products fixture over the real stock strategies: the strategies are
+// registered for the suite, and every test starts with no product, stock row,
+// movement, order or reservation.
+#include <string>
+
+#include "src/brevanto/ProdutosTeste.h"
+#include "uEstoque.h"
+
+namespace brevanto::teste {
+
+class EstoqueTest : public ProdutosTest {
+protected:
+    static void SetUpTestSuite() {
+        ProdutosTest::SetUpTestSuite();
+        compartilhado::TEstoqueFactory::Registrar();
+    }
+    static void TearDownTestSuite() {
+        SetEstoqueFactory(nullptr);
+        ProdutosTest::TearDownTestSuite();
+    }
+    void SetUp() override {
+        ContextoPadrao();
+        for (const char* t : {"estoq_reserv", "movestoq", "produtos_estoque", "itemspedido", "roderad", "produtos"})
+            ExecutarFora(std::string("delete from ") + t);
+        Connection->Transaction().CommitRetaining();
+    }
+};
+
+}  // namespace brevanto::teste
