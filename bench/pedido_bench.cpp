@@ -10,7 +10,9 @@
 //             insert, the history and queue inserts, the 50 line inserts with
 //             their history and queue rows, the reservation statements (the
 //             item list, then per item the sector update, the product update
-//             and the reservation row), then the commit
+//             and the reservation row), then the commit; the next order runs
+//             in a new transaction, as the program's does (its process-wide
+//             transaction is renewed when it commits retaining)
 //
 // Targets: program median under 100 ms and at most 1.5 x the bare median.
 // Usage: bench_pedido [orders per side (default 60)]
@@ -124,7 +126,10 @@ struct PedidoBare {
         const std::vector<std::string> codigos = reserva.Itens(id);
         if (codigos.size() != kItens) throw std::runtime_error("bare: the order has not 50 items");
         reserva.Reservar(id, codigos);
-        b.tra->commitRetaining(&b.st);
+        // Committed, and the next order in a new transaction: what the program's
+        // process-wide transaction does when it commits retaining.
+        b.tra->commit(&b.st);
+        b.tra = b.Start();
     }
 };
 

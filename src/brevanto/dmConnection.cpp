@@ -95,6 +95,9 @@ TConnection::TConnection(std::string usuario, std::string senha)
     database_->SetParams({"user_name=" + usuario_, "password=" + senha_, "lc_ctype=ISO8859_1"});
     transaction_ = std::make_unique<db::Transaction>(
         *database_, db::Transaction::SplitParams(ParametrosTransacaoPadrao));
+    // The process-wide transaction commits retaining all day long: renewed at
+    // each such commit, it keeps no old row versions alive on the server.
+    transaction_->SetRenewOnCommitRetaining(true);
     database_->SetAfterConnect([this] { AposConectar(); });
     database_->SetBeforeDisconnect([this] { AntesDesconectar(); });
 }

@@ -41,6 +41,9 @@ TEST_F(ConnectionTest, DefaultTransactionIsActiveWhileConnectedAndSessionUsesIt)
     ASSERT_TRUE(Connection->Conectado());
     EXPECT_EQ(Connection->Transaction().Params(), kPadrao);
     EXPECT_TRUE(Connection->Transaction().InTransaction());
+    // Committed retaining all day: renewed at each such commit.
+    EXPECT_TRUE(Connection->Transaction().RenewOnCommitRetaining());
+    EXPECT_FALSE(Connection->CriarSessao()->Transaction().RenewOnCommitRetaining());
     auto s = Connection->SessaoPadrao();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(&s->Transaction(), &Connection->Transaction());

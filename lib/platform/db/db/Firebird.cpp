@@ -486,6 +486,7 @@ struct Transaction::Impl {
     Database* db = nullptr;
     std::vector<std::string> params;
     ITransaction* tra = nullptr;
+    bool renewOnCommitRetaining = false;
     std::vector<Statement::Impl*> statements;
 
     Database& database() const {
@@ -870,9 +871,26 @@ void Transaction::Commit() {
 
 void Transaction::CommitRetaining() {
     if (!impl_->tra) throw EClientError("A transação não está ativa");
+    if (impl_->renewOnCommitRetaining) {
+        bool readCommitted = false;
+        for (const auto& line : impl_->params)
+            readCommitted |= parseLine(line, "isc_tpb_").name == "read_committed";
+        bool cursorOpen = false;
+        for (const Statement::Impl* s : impl_->statements) cursorOpen |= s->cursor != nullptr;
+        if (readCommitted && !cursorOpen) {
+            impl_->tra->commit(&st());
+            check();
+            impl_->tra = nullptr;
+            impl_->start();
+            return;
+        }
+    }
     impl_->tra->commitRetaining(&st());
     check();
 }
+
+void Transaction::SetRenewOnCommitRetaining(bool on) { impl_->renewOnCommitRetaining = on; }
+bool Transaction::RenewOnCommitRetaining() const { return impl_->renewOnCommitRetaining; }
 
 void Transaction::Rollback() {
     if (!impl_->tra) throw EClientError("A transação não está ativa");

@@ -213,6 +213,16 @@ public:
     void Start();             // raises when already active
     void Commit();            // ends the transaction; open cursors are closed
     void CommitRetaining();   // commits and keeps the context (open cursors stay)
+    // With this on, a read-committed transaction that commits retaining while
+    // none of its statements has a cursor open is committed and started again
+    // at once with the same parameters: the caller sees the same (the work is
+    // committed, the transaction stays active), but the server no longer keeps
+    // the old versions of every row written since the start for it, which made
+    // each later write of a busy row slower. Off by default: the
+    // transaction's own context variables (USER_TRANSACTION) do not survive
+    // such a commit, as they survive a retaining one.
+    void SetRenewOnCommitRetaining(bool on);
+    bool RenewOnCommitRetaining() const;
     void Rollback();          // ends the transaction; open cursors are closed
     void RollbackRetaining(); // rolls back and keeps the context
     bool InTransaction() const;

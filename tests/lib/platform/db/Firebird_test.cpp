@@ -258,6 +258,60 @@ TEST_F(FirebirdTest, RetainingKeepsTheContextAndOpenCursors) {
     EXPECT_FALSE(q.Active());
 }
 
+// A renewing transaction commits retaining as a commit and a new start when it
+// is read-committed and no cursor is open; otherwise it truly retains. A
+// transaction's own context variables tell the two apart: a retaining commit
+// keeps them, a new start has none.
+TEST_F(FirebirdTest, RenewingOnCommitRetaining) {
+    auto d = Connect();
+    auto other = Connect();
+    struct Caso {
+        const char* nome;
+        std::vector<std::string> params;
+        bool renovar;
+        bool cursorAberto;
+        bool renova;  // expected: committed and started anew
+    };
+    const Caso casos[] = {
+        {"read committed, renewing", kReadCommitted, true, false, true},
+        {"renewing with a cursor open", kReadCommitted, true, true, false},
+        {"snapshot, renewing", {"concurrency", "nowait"}, true, false, false},
+        {"read committed, not renewing", kReadCommitted, false, false, false},
+    };
+    int id = 330;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Transaction tx(*d, c.params);
+        tx.SetRenewOnCommitRetaining(c.renovar);
+        Statement marcar(*d, tx, "select rdb$set_context('USER_TRANSACTION', 'MARCA', '1') from rdb$database");
+        marcar.Open();
+        ASSERT_TRUE(marcar.Fetch());
+        marcar.Close();
+        Statement ins(*d, tx, "insert into T_DATA (ID) values (:id)");
+        ins.SetParam("id", ++id);
+        ins.Execute();
+        Statement cur(*d, tx, "select ID from T_DATA where ID between 330 and 339 order by ID");
+        if (c.cursorAberto) {
+            cur.Open();
+            ASSERT_TRUE(cur.Fetch());
+        }
+        tx.CommitRetaining();
+        EXPECT_TRUE(tx.InTransaction());
+        EXPECT_EQ(Count(*other, "ID = " + std::to_string(id)), 1);  // committed either way
+        Statement marca(*d, tx, "select rdb$get_context('USER_TRANSACTION', 'MARCA') from rdb$database");
+        marca.Open();
+        ASSERT_TRUE(marca.Fetch());
+        EXPECT_EQ(marca.IsNull(0), c.renova);
+        marca.Close();
+        if (c.cursorAberto) EXPECT_TRUE(cur.Active());
+        // The transaction goes on as before.
+        ins.SetParam("id", ++id);
+        ins.Execute();
+        tx.Rollback();
+        EXPECT_EQ(Count(*other, "ID = " + std::to_string(id)), 0);
+    }
+}
+
 TEST_F(FirebirdTest, DestroyingAnActiveTransactionRollsBack) {
     auto d = Connect();
     {
