@@ -241,7 +241,7 @@ std::shared_ptr<TDataPacket> TDataSetProvider::GetRecords(const std::string& com
     return packet;
 }
 
-std::int64_t TDataSetProvider::Execute(const std::string& commandText, const TParams* params) {
+void TDataSetProvider::Execute(const std::string& commandText, const TParams* params) {
     if (!dataSet_) DatabaseError("Missing DataSet property", name_);
     TDataSet& src = *dataSet_;
     src.Close();
@@ -251,7 +251,7 @@ std::int64_t TDataSetProvider::Execute(const std::string& commandText, const TPa
     }
     if (params)
         if (TParams* sp = src.PSGetParams()) sp->AssignValues(*params);
-    return src.PSExecute();
+    src.PSExecute();
 }
 
 std::string TDataSetProvider::TableNameFor(TDataSet& source) {
@@ -551,7 +551,17 @@ void TClientDataSet::SetCommandText(const std::string& sql) {
 
 void TClientDataSet::Execute() {
     if (!provider_) DatabaseError("Missing data provider or data packet", name_);
-    rowsAffected_ = provider_->Execute(commandText_, &params_);
+    rowsPending_ = false;
+    provider_->Execute(commandText_, &params_);
+    rowsPending_ = true;
+}
+
+std::int64_t TClientDataSet::RowsAffected() const {
+    if (rowsPending_) {
+        rowsPending_ = false;
+        rowsAffected_ = provider_ ? provider_->RowsAffected() : -1;
+    }
+    return rowsAffected_;
 }
 
 void TClientDataSet::CreateDataSet() {
@@ -622,6 +632,7 @@ void TClientDataSet::InternalInitFieldDefs() {
         return;
     }
     if (!provider_) DatabaseError("Missing data provider or data packet", name_);
+    RowsAffected();  // the last Execute's count, read before the provider's query moves on
     packet_ = provider_->GetRecords(commandText_, &params_);
     fieldDefs_ = packet_->defs;
 }
@@ -659,6 +670,7 @@ void TClientDataSet::InternalRefresh() {
     if (master_) return;
     if (!provider_) DatabaseError("Missing data provider or data packet", name_);
     if (ChangeCount() > 0) DatabaseError("Must apply updates before refreshing data", name_);
+    RowsAffected();
     auto packet = provider_->GetRecords(commandText_, &params_);
     RowStorePtr st = packet->store;
     st->layout = Store()->layout;

@@ -115,8 +115,10 @@ public:
     // Opens the dataset (with the client's command text and parameters when
     // given), reads every row and the nested rows of its detail sets.
     std::shared_ptr<TDataPacket> GetRecords(const std::string& commandText, const TParams* params);
-    // Runs the command text on the dataset; returns the rows affected.
-    std::int64_t Execute(const std::string& commandText, const TParams* params);
+    // Runs the command text on the dataset; RowsAffected then gives the rows
+    // it changed (asked of the server only when read).
+    void Execute(const std::string& commandText, const TParams* params);
+    std::int64_t RowsAffected() const { return dataSet_ ? dataSet_->PSRowsAffected() : -1; }
 
     struct Entry;
     struct ApplyResult;
@@ -150,7 +152,8 @@ public:
     TParam& ParamByName(std::string_view name) { return params_.ParamByName(name); }
     // Runs the command text through the provider (no rows).
     void Execute();
-    std::int64_t RowsAffected() const { return rowsAffected_; }
+    // Rows changed by the last Execute (asked of the server on the first call).
+    std::int64_t RowsAffected() const;
 
     // An empty in-memory table with the persistent fields (or FieldDefs).
     void CreateDataSet();
@@ -215,7 +218,8 @@ private:
     TDataSetProvider* provider_ = nullptr;
     std::string commandText_;
     TParams params_;
-    std::int64_t rowsAffected_ = 0;
+    mutable std::int64_t rowsAffected_ = 0;
+    mutable bool rowsPending_ = false;  // executed; the count not read yet
     bool logChanges_ = true;
     bool creating_ = false;
     bool rebinding_ = false;

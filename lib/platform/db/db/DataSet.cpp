@@ -1584,7 +1584,7 @@ void TDataSet::PSSetCommandText(const std::string&) {
     DatabaseError("Dataset does not support command text", name_);
 }
 
-std::int64_t TDataSet::PSExecute() { DatabaseError("Dataset does not support executing statements", name_); }
+void TDataSet::PSExecute() { DatabaseError("Dataset does not support executing statements", name_); }
 
 void TDataSet::RegisterDetail(TDataSet* detail) {
     if (std::find(details_.begin(), details_.end(), detail) == details_.end()) details_.push_back(detail);

@@ -424,7 +424,10 @@ public:
     virtual std::string PSGetTableName() const { return {}; }
     virtual void PSSetCommandText(const std::string& sql);
     virtual TParams* PSGetParams() { return nullptr; }
-    virtual std::int64_t PSExecute();
+    // Runs the command text; PSRowsAffected then gives its count, asked of the
+    // server only when read (-1 when unknown).
+    virtual void PSExecute();
+    virtual std::int64_t PSRowsAffected() const { return -1; }
     // Detail sets that follow this dataset (their rows become nested fields).
     const std::vector<TDataSet*>& Details() const { return details_; }
     void RegisterDetail(TDataSet* detail);

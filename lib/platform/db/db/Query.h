@@ -108,10 +108,8 @@ public:
     std::string PSGetTableName() const override;
     void PSSetCommandText(const std::string& sql) override { SetSQLText(sql); }
     TParams* PSGetParams() override { return &params_; }
-    std::int64_t PSExecute() override {
-        ExecSQL();
-        return RowsAffected();
-    }
+    void PSExecute() override { ExecSQL(); }
+    std::int64_t PSRowsAffected() const override { return RowsAffected(); }
 
 protected:
     void InternalInitFieldDefs() override;

@@ -124,6 +124,14 @@ TEST_F(ClientDataSetTest, CommandTextParametersAndExecute) {
     cds_->ParamByName("MINIMO").SetAsInteger(20);
     cds_->Execute();
     EXPECT_EQ(cds_->RowsAffected(), 2);
+    // The count is the last Execute's until the next one, also when it is read
+    // only after the provider's query has moved on to another command.
+    cds_->SetCommandText("update T_CLI set NSALDO = 1 where NSALDO = 0");
+    cds_->Execute();
+    cds_->SetCommandText("select ANOME from T_CLI");
+    cds_->Open();
+    EXPECT_EQ(cds_->RowsAffected(), 2);
+    cds_->Close();
 
     TDataSetProvider strict(qry_.get());
     TClientDataSet other;
