@@ -905,7 +905,27 @@ TEST_F(FirebirdTest, CountingStatementsReportErrorsAsPlainOnes) {
         t.erase(std::remove_if(t.begin(), t.end(), [](char ch) { return ch >= '0' && ch <= '9'; }), t.end());
         return t;
     };
-    const std::function<void(bool)> casos[] = {duplicate, tooLong, conflict};
+    // An exception raised by a trigger keeps its text and the trigger's position.
+    {
+        Transaction ddl(*d);
+        ddl.Start();
+        d->ExecuteImmediate(ddl, "create exception E_RECUSADO 'Recusado pela regra'");
+        d->ExecuteImmediate(ddl, "create table T_REGRA (N integer)");
+        ddl.Commit();
+        ddl.Start();
+        d->ExecuteImmediate(ddl,
+                            "create trigger T_REGRA_BI for T_REGRA before insert as begin "
+                            "if (new.N < 0) then exception E_RECUSADO; end");
+        ddl.Commit();
+    }
+    auto trigger = [&](bool counting) {
+        Transaction tx(*d);
+        Statement st(*d, tx, "insert into T_REGRA (N) values (:n)");
+        st.SetCountRows(counting);
+        st.SetParam("n", -1);
+        st.Execute();
+    };
+    const std::function<void(bool)> casos[] = {duplicate, tooLong, conflict, trigger};
     for (const auto& caso : casos) {
         const EDatabaseError p = erro(false, caso), c = erro(true, caso);
         EXPECT_EQ(texto(c), texto(p));
