@@ -1302,6 +1302,23 @@ void TDataSet::InsertOrAppend(bool append) {
     CallEvent(AfterScroll);
 }
 
+// Runs op; a database error goes to the error event, which may have it run
+// again (daRetry), end silently (daAbort) or raised (daFail, the default).
+void TDataSet::RunWithErrorEvent(const std::function<void()>& op, const TDataSetErrorEvent& onError) {
+    for (;;) {
+        try {
+            op();
+            return;
+        } catch (EDatabaseError& e) {
+            TDataAction action = daFail;
+            if (onError) onError(*this, e, action);
+            if (action == daRetry) continue;
+            if (action == daAbort) rtl::Abort();
+            throw;
+        }
+    }
+}
+
 void TDataSet::Edit() {
     CheckActive();
     if (state_ == dsEdit || state_ == dsInsert) return;
@@ -1312,18 +1329,7 @@ void TDataSet::Edit() {
     if (!CanModify()) DatabaseError("Cannot modify a read-only dataset", name_);
     CheckParentState();
     CallEvent(BeforeEdit);
-    for (;;) {
-        try {
-            InternalEdit();
-            break;
-        } catch (EDatabaseError& e) {
-            TDataAction action = daFail;
-            if (OnEditError) OnEditError(*this, e, action);
-            if (action == daRetry) continue;
-            if (action == daAbort) rtl::Abort();
-            throw;
-        }
-    }
+    RunWithErrorEvent([this] { InternalEdit(); }, OnEditError);
     InitEditBuffer(false);
     editing_ = true;
     insertMode_ = false;
@@ -1349,19 +1355,12 @@ void TDataSet::Post() {
     Notify(deCheckBrowseMode);
     CallEvent(BeforePost);
     const bool inserted = insertMode_;
-    for (;;) {
-        try {
+    RunWithErrorEvent(
+        [this] {
             CheckRequiredFields();
             InternalPost();
-            break;
-        } catch (EDatabaseError& e) {
-            TDataAction action = daFail;
-            if (OnPostError) OnPostError(*this, e, action);
-            if (action == daRetry) continue;
-            if (action == daAbort) rtl::Abort();
-            throw;
-        }
-    }
+        },
+        OnPostError);
     editing_ = false;
     insertMode_ = false;
     state_ = dsBrowse;
@@ -1444,18 +1443,7 @@ void TDataSet::Delete() {
     Notify(deCheckBrowseMode);
     CallEvent(BeforeDelete);
     CallEvent(BeforeScroll);
-    for (;;) {
-        try {
-            InternalDelete();
-            break;
-        } catch (EDatabaseError& e) {
-            TDataAction action = daFail;
-            if (OnDeleteError) OnDeleteError(*this, e, action);
-            if (action == daRetry) continue;
-            if (action == daAbort) rtl::Abort();
-            throw;
-        }
-    }
+    RunWithErrorEvent([this] { InternalDelete(); }, OnDeleteError);
     editing_ = false;
     insertMode_ = false;
     state_ = dsBrowse;

@@ -509,6 +509,7 @@ private:
     void BuildVisible() const;
     int VisibleToRow(int recIndex) const;
     void CheckRequiredFields();
+    void RunWithErrorEvent(const std::function<void()>& op, const TDataSetErrorEvent& onError);
     void InitEditBuffer(bool inserting);
     bool MatchKeys(int rowIndex, const std::vector<TField*>& keys,
                    const std::vector<rtl::Variant>& values, TLocateOptions opts) const;

@@ -93,6 +93,38 @@ protected:
     TIBUpdateSQL upd_{"updDados"};
 };
 
+// A failing post goes to the post-error event: it may put things right and
+// retry, end silently, or leave the error raised; the record stays in insert
+// mode until the write succeeds.
+TEST_F(QueryTest, PostErrorEventRetriesAbortsOrRaises) {
+    auto q = std::make_unique<TIBQuery>(db_.get(), tx_.get(), "q");
+    q->SetSQLText("select * from T_QRY order by ID");
+    upd_.InsertSQL().SetText("insert into T_QRY (ID, NOME) values (:ID, :NOME)");
+    q->SetUpdateObject(&upd_);  // no cached updates: every post writes at once
+    q->Open();
+    int chamadas = 0;
+    db::TDataAction resposta = db::daFail;
+    q->OnPostError = [&](TDataSet& ds, EDatabaseError& e, db::TDataAction& action) {
+        ++chamadas;
+        EXPECT_TRUE(e.IsUniqueViolation()) << e.what();
+        action = resposta;
+        if (resposta == db::daRetry) ds.FieldByName("ID").SetAsInteger(50);  // a free key
+    };
+    q->Insert();
+    q->FieldByName("ID").SetAsInteger(1);  // taken
+    q->FieldByName("NOME").SetAsString("Novo");
+    EXPECT_THROW(q->Post(), EDatabaseError);
+    EXPECT_EQ(q->State(), db::dsInsert);
+    resposta = db::daAbort;
+    EXPECT_THROW(q->Post(), rtl::EAbort);
+    EXPECT_EQ(q->State(), db::dsInsert);
+    resposta = db::daRetry;
+    q->Post();
+    EXPECT_EQ(q->State(), db::dsBrowse);
+    EXPECT_EQ(chamadas, 3);
+    EXPECT_EQ(Scalar("select NOME from T_QRY where ID = 50").AsString(), "Novo");
+}
+
 // Reopening hands out fields as a first opening would: whatever a caller
 // changed on them is gone, and a changed column list gives the new fields.
 TEST_F(QueryTest, ReopenedFieldsStartAsNew) {
