@@ -33,20 +33,7 @@ void TBancos::Montar() {
     qryDados.SetSQLText("SELECT * FROM BANCOS");
     qryDados.SelectList = "*";
     qryDados.FromClause = "BANCOS";
-    std::string colunas, valores, sets;
-    for (const char* c : kColunas) {
-        if (!colunas.empty()) {
-            colunas += ",\r\n  ";
-            valores += ",\r\n  ";
-            sets += ",\r\n  ";
-        }
-        colunas += c;
-        valores += std::string(":") + c;
-        sets += std::string(c) + " = :" + c;
-    }
-    IBUpdateSQL1.InsertSQL().SetText("insert into BANCOS\r\n  (" + colunas + ")\r\nvalues\r\n  (" + valores + ")");
-    IBUpdateSQL1.ModifySQL().SetText("update BANCOS\r\nset\r\n  " + sets + "\r\nwhere\r\n  ACODBANCO = :OLD_ACODBANCO");
-    IBUpdateSQL1.DeleteSQL().SetText("delete from BANCOS\r\nwhere\r\n  ACODBANCO = :OLD_ACODBANCO");
+    MontarComandosTabela(IBUpdateSQL1, "BANCOS", "ACODBANCO", kColunas, false, ",\r\n  ");
     qryDados.OnNewRecord = [](db::TDataSet& ds) {
         ds.FieldByName("ACodEmpresa").SetAsString(ambiente::EmpresaAtual());
     };

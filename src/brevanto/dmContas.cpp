@@ -50,21 +50,7 @@ void TContas::Montar() {
     qryDados.SelectList = "*";
     qryDados.FromClause = "CONTAS";
     qryDados.OrderByClause = "NOME";
-    std::string sets, colunas, valores;
-    for (const char* c : kColunas) {
-        if (!colunas.empty()) {
-            colunas += ", ";
-            valores += ", ";
-        }
-        colunas += c;
-        valores += std::string(":") + c;
-        if (std::string(c) == "ID") continue;
-        if (!sets.empty()) sets += ",\r\n  ";
-        sets += std::string(c) + " = :" + c;
-    }
-    IBUpdateSQL1.ModifySQL().SetText("update CONTAS\r\nset\r\n  " + sets + "\r\nwhere\r\n  ID = :OLD_ID");
-    IBUpdateSQL1.InsertSQL().SetText("insert into CONTAS\r\n  (" + colunas + ")\r\nvalues\r\n  (" + valores + ")");
-    IBUpdateSQL1.DeleteSQL().SetText("delete from CONTAS\r\nwhere\r\n  ID = :OLD_ID");
+    MontarComandosTabela(IBUpdateSQL1, "CONTAS", "ID", kColunas, true, ", ");
     qryDados.BeforePost = [this](db::TDataSet& ds) {
         if (ds.State() == db::dsInsert && ds.FieldByName("ID").IsNull())
             ds.FieldByName("ID").SetValue(rtl::Variant(db::GenId(*Database(), *Transaction(), "CONTASIDGEN", 1)));

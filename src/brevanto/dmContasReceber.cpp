@@ -76,21 +76,7 @@ void TContasReceber::Montar() {
     qryDados.SelectList = "*";
     qryDados.FromClause = "contasreceber";
 
-    std::string colunas, valores, sets;
-    for (const char* c : kColunas) {
-        if (!colunas.empty()) {
-            colunas += ",\r\n  ";
-            valores += ",\r\n  ";
-            sets += ",\r\n  ";
-        }
-        colunas += c;
-        valores += std::string(":") + c;
-        sets += std::string(c) + " = :" + c;
-    }
-    IBUpdateSQL1.InsertSQL().SetText("insert into CONTASRECEBER\r\n  (" + colunas + ")\r\nvalues\r\n  (" + valores +
-                                     ")");
-    IBUpdateSQL1.ModifySQL().SetText("update CONTASRECEBER\r\nset\r\n  " + sets + "\r\nwhere\r\n  ID = :OLD_ID");
-    IBUpdateSQL1.DeleteSQL().SetText("delete from CONTASRECEBER\r\nwhere\r\n  ID = :OLD_ID");
+    MontarComandosTabela(IBUpdateSQL1, "CONTASRECEBER", "ID", kColunas, false, ",\r\n  ");
     qryDados.BeforePost = [this](db::TDataSet& ds) {
         if (ds.State() == db::dsInsert && ds.FieldByName("ID").IsNull())
             ds.FieldByName("ID").SetAsInteger(

@@ -28,21 +28,7 @@ TEstacoes::TEstacoes(db::Database* database, db::Transaction* transaction) : TDa
 void TEstacoes::Montar() {
     qryDados.SelectList = "*";
     qryDados.FromClause = "ESTACOES";
-    std::string sets, colunas, valores;
-    for (const char* c : kColunas) {
-        if (!colunas.empty()) {
-            colunas += ", ";
-            valores += ", ";
-        }
-        colunas += c;
-        valores += std::string(":") + c;
-        if (std::string(c) == "ID") continue;
-        if (!sets.empty()) sets += ",\r\n  ";
-        sets += std::string(c) + " = :" + c;
-    }
-    IBUpdateSQL1.ModifySQL().SetText("update ESTACOES\r\nset\r\n  " + sets + "\r\nwhere\r\n  ID = :OLD_ID");
-    IBUpdateSQL1.InsertSQL().SetText("insert into ESTACOES\r\n  (" + colunas + ")\r\nvalues\r\n  (" + valores + ")");
-    IBUpdateSQL1.DeleteSQL().SetText("delete from ESTACOES\r\nwhere\r\n  ID = :OLD_ID");
+    MontarComandosTabela(IBUpdateSQL1, "ESTACOES", "ID", kColunas, true, ", ");
 }
 
 bool TEstacoes::Localizar(const rtl::Variant& chave) {

@@ -54,21 +54,7 @@ void TFormasPgto::Montar() {
         "formas_pgto f left join cliente c on (f.adm_cartao_id = c.acodcliente) left join cartoes_bandeiras b on "
         "(f.bandeira_id = b.id)";
     qryDados.RebuildSQL();
-    std::string colunas, valores, sets;
-    for (const char* c : kColunas) {
-        if (!colunas.empty()) {
-            colunas += ",\r\n  ";
-            valores += ",\r\n  ";
-            sets += ",\r\n  ";
-        }
-        colunas += c;
-        valores += std::string(":") + c;
-        sets += std::string(c) + " = :" + c;
-    }
-    IBUpdateSQL1.InsertSQL().SetText("insert into FORMAS_PGTO\r\n  (" + colunas + ")\r\nvalues\r\n  (" + valores +
-                                     ")");
-    IBUpdateSQL1.ModifySQL().SetText("update FORMAS_PGTO\r\nset\r\n  " + sets + "\r\nwhere\r\n  CODIGO = :OLD_CODIGO");
-    IBUpdateSQL1.DeleteSQL().SetText("delete from FORMAS_PGTO\r\nwhere\r\n  CODIGO = :OLD_CODIGO");
+    MontarComandosTabela(IBUpdateSQL1, "FORMAS_PGTO", "CODIGO", kColunas, false, ",\r\n  ");
     qryDados.AfterOpen = [this](db::TDataSet&) { AposAbrir(); };
     qryDados.OnNewRecord = [this](db::TDataSet&) { NovoRegistro(); };
     qryDados.BeforePost = [this](db::TDataSet&) { AntesDeGravar(); };

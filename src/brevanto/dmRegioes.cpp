@@ -22,20 +22,7 @@ TRegioes::TRegioes(db::Database* database, db::Transaction* transaction) : TData
 void TRegioes::Montar() {
     qryDados.SelectList = "*";
     qryDados.FromClause = "regioes";
-    std::string sets, colunas, valores;
-    for (const char* c : kColunas) {
-        if (!sets.empty()) {
-            sets += ",\r\n  ";
-            colunas += ", ";
-            valores += ", ";
-        }
-        sets += std::string(c) + " = :" + c;
-        colunas += c;
-        valores += std::string(":") + c;
-    }
-    IBUpdateSQL1.ModifySQL().SetText("update regioes\r\nset\r\n  " + sets + "\r\nwhere\r\n  AUF = :OLD_AUF");
-    IBUpdateSQL1.InsertSQL().SetText("insert into regioes\r\n  (" + colunas + ")\r\nvalues\r\n  (" + valores + ")");
-    IBUpdateSQL1.DeleteSQL().SetText("delete from regioes\r\nwhere\r\n  AUF = :OLD_AUF");
+    MontarComandosTabela(IBUpdateSQL1, "regioes", "AUF", kColunas, false, ", ");
     qryDados.AfterOpen = [](db::TDataSet& ds) {
         for (db::TField* f : ds.Fields()) f->SetRequired(false);
         for (const char* c : {"nicmsvenda", "nicmscompra", "mva"})

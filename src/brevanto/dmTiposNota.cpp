@@ -26,21 +26,7 @@ TTiposNota::TTiposNota(db::Database* database, db::Transaction* transaction) : T
 void TTiposNota::Montar() {
     qryDados.SelectList = "*";
     qryDados.FromClause = "TIPOS_NOTA";
-    std::string sets, colunas, valores;
-    for (const char* c : kColunas) {
-        if (!colunas.empty()) {
-            colunas += ", ";
-            valores += ", ";
-        }
-        colunas += c;
-        valores += std::string(":") + c;
-        if (std::string(c) == "ID") continue;
-        if (!sets.empty()) sets += ",\r\n  ";
-        sets += std::string(c) + " = :" + c;
-    }
-    IBUpdateSQL1.ModifySQL().SetText("update TIPOS_NOTA\r\nset\r\n  " + sets + "\r\nwhere\r\n  ID = :OLD_ID");
-    IBUpdateSQL1.InsertSQL().SetText("insert into TIPOS_NOTA\r\n  (" + colunas + ")\r\nvalues\r\n  (" + valores + ")");
-    IBUpdateSQL1.DeleteSQL().SetText("delete from TIPOS_NOTA\r\nwhere\r\n  ID = :OLD_ID");
+    MontarComandosTabela(IBUpdateSQL1, "TIPOS_NOTA", "ID", kColunas, true, ", ");
     qryDados.BeforePost = [this](db::TDataSet& ds) {
         if (ds.State() == db::dsInsert && ds.FieldByName("ID").IsNull())
             ds.FieldByName("ID").SetValue(rtl::Variant(db::GenId(*Database(), *Transaction(), "TIPOS_NOTA_IDGEN", 1)));

@@ -46,21 +46,7 @@ TVendedores::TVendedores(db::Database* database, db::Transaction* transaction) :
 void TVendedores::Montar() {
     qryDados.SelectList = "*";
     qryDados.FromClause = "VENDEDORES";
-    std::string sets, colunas, valores;
-    for (const char* c : kColunas) {
-        if (!colunas.empty()) {
-            sets += ",\r\n  ";
-            colunas += ", ";
-            valores += ", ";
-        }
-        sets += std::string(c) + " = :" + c;
-        colunas += c;
-        valores += std::string(":") + c;
-    }
-    IBUpdateSQL1.ModifySQL().SetText("update VENDEDORES\r\nset\r\n  " + sets +
-                                     "\r\nwhere\r\n  ACODVENDEDOR = :OLD_ACODVENDEDOR");
-    IBUpdateSQL1.InsertSQL().SetText("insert into VENDEDORES\r\n  (" + colunas + ")\r\nvalues\r\n  (" + valores + ")");
-    IBUpdateSQL1.DeleteSQL().SetText("delete from VENDEDORES\r\nwhere\r\n  ACODVENDEDOR = :OLD_ACODVENDEDOR");
+    MontarComandosTabela(IBUpdateSQL1, "VENDEDORES", "ACODVENDEDOR", kColunas, false, ", ");
     IBUpdateSQL1.RefreshSQL().SetText("select * from VENDEDORES where ACODVENDEDOR = :ACODVENDEDOR");
 
     auto mascaras = qryDados.AfterOpen;

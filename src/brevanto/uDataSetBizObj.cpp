@@ -5,6 +5,26 @@
 
 namespace brevanto {
 
+void MontarComandosTabela(db::TIBUpdateSQL& upd, const std::string& tabela, const std::string& chave,
+                          std::span<const char* const> colunas, bool chaveFixa, const std::string& separador) {
+    std::string sets, nomes, valores;
+    for (const char* c : colunas) {
+        if (!nomes.empty()) {
+            nomes += separador;
+            valores += separador;
+        }
+        nomes += c;
+        valores += std::string(":") + c;
+        if (chaveFixa && chave == c) continue;
+        if (!sets.empty()) sets += ",\r\n  ";
+        sets += std::string(c) + " = :" + c;
+    }
+    const std::string onde = "\r\nwhere\r\n  " + chave + " = :OLD_" + chave;
+    upd.ModifySQL().SetText("update " + tabela + "\r\nset\r\n  " + sets + onde);
+    upd.InsertSQL().SetText("insert into " + tabela + "\r\n  (" + nomes + ")\r\nvalues\r\n  (" + valores + ")");
+    upd.DeleteSQL().SetText("delete from " + tabela + onde);
+}
+
 namespace {
 
 bool EmEdicao(const db::TDataSet& ds) {

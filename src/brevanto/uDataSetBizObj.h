@@ -16,6 +16,7 @@
 // the conditions (values as parameters, or through core::QuotedSqlStr /
 // core::SqlNumber), set the order clause, RebuildSQL, open.
 #include <cstdint>
+#include <span>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,6 +92,16 @@ public:
     virtual bool NotBof() = 0;
     virtual IBizObjEdicao& AsEdicao() = 0;
 };
+
+// The three statements of an update object over a table's columns, the row
+// found by the old value of its key column:
+//   "update T\r\nset\r\n  C1 = :C1,\r\n  C2 = :C2\r\nwhere\r\n  K = :OLD_K"
+//   "insert into T\r\n  (C1<sep>C2)\r\nvalues\r\n  (:C1<sep>:C2)"
+//   "delete from T\r\nwhere\r\n  K = :OLD_K"
+// The key is set like the other columns unless chaveFixa (a key the database
+// gives is never rewritten).
+void MontarComandosTabela(db::TIBUpdateSQL& upd, const std::string& tabela, const std::string& chave,
+                          std::span<const char* const> colunas, bool chaveFixa, const std::string& separador);
 
 class TDataSetBizObj : public TBizObj, public IBizObjEdicao, public IDataSetBizObj {
 public:
