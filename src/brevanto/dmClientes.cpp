@@ -293,15 +293,7 @@ void TClientes::DepoisDeGravarRegistro(db::TDataSet& src, db::TDataSet& delta, d
 }
 
 bool TClientes::Abrir(std::initializer_list<std::string> where, const std::string& ordem) {
-    cdsDados.Close();
-    qryDados.Close();
-    qryDados.WhereList.Clear();
-    for (const std::string& w : where)
-        if (!w.empty()) qryDados.WhereList.Add(w);
-    qryDados.OrderByClause = ordem;
-    qryDados.RebuildSQL();
-    cdsDados.Open();
-    return !cdsDados.IsEmpty();
+    return ReabrirClientePorConsulta(qryDados, cdsDados, where, ordem);
 }
 
 bool TClientes::Localizar(const rtl::Variant& chave) {

@@ -123,24 +123,11 @@ void TContasContabeis::Montar() {
 }
 
 bool TContasContabeis::Localizar(const rtl::Variant& chave) {
-    cdsDados.Close();
-    qryDados.Close();
-    qryDados.WhereList.Clear();
-    qryDados.WhereList.Add("codigo = " + core::QuotedSqlStr(rtl::VarToStr(chave)));
-    qryDados.OrderByClause.clear();
-    qryDados.RebuildSQL();
-    cdsDados.Open();
-    return !cdsDados.IsEmpty();
+    return ReabrirClientePorConsulta(qryDados, cdsDados, {"codigo = " + core::QuotedSqlStr(rtl::VarToStr(chave))}, "");
 }
 
 bool TContasContabeis::AbrirLista(const std::string&, std::int32_t) {
-    cdsDados.Close();
-    qryDados.Close();
-    qryDados.WhereList.Clear();
-    qryDados.OrderByClause.clear();
-    qryDados.RebuildSQL();
-    cdsDados.Open();
-    return !cdsDados.IsEmpty();
+    return ReabrirClientePorConsulta(qryDados, cdsDados, {}, "");
 }
 
 bool TContasContabeis::Existe(const rtl::Variant& chave) {

@@ -159,24 +159,11 @@ void TEmpresas::cdsCnaeCodigoChange(db::TField& campo) {
 }
 
 bool TEmpresas::Localizar(const rtl::Variant& chave) {
-    cdsDados.Close();
-    qryDados.Close();
-    qryDados.WhereList.Clear();
-    qryDados.WhereList.Add("ACODEMP = " + core::QuotedSqlStr(rtl::VarToStr(chave)));
-    qryDados.OrderByClause.clear();
-    qryDados.RebuildSQL();
-    cdsDados.Open();
-    return !cdsDados.IsEmpty();
+    return ReabrirClientePorConsulta(qryDados, cdsDados, {"ACODEMP = " + core::QuotedSqlStr(rtl::VarToStr(chave))}, "");
 }
 
 bool TEmpresas::AbrirLista(const std::string&, std::int32_t) {
-    cdsDados.Close();
-    qryDados.Close();
-    qryDados.WhereList.Clear();
-    qryDados.OrderByClause.clear();
-    qryDados.RebuildSQL();
-    cdsDados.Open();
-    return !cdsDados.IsEmpty();
+    return ReabrirClientePorConsulta(qryDados, cdsDados, {}, "");
 }
 
 bool TEmpresas::Existe(const rtl::Variant& chave) {

@@ -349,17 +349,10 @@ void TFornecedores::DepoisDeGravar(db::TDataSet& src, db::TDataSet& delta, db::T
 }
 
 bool TFornecedores::Abrir(const std::vector<std::string>& where, const std::string& ordem, const rtl::Variant& codigo) {
-    cdsDados.Close();
-    qryDados.Close();
-    qryDados.WhereList.Clear();
-    for (const std::string& w : where)
-        if (!w.empty()) qryDados.WhereList.Add(w);
-    qryDados.OrderByClause = ordem;
-    qryDados.RebuildSQL();
-    if (db::TParam* p = qryDados.Params().FindParam("fornecedor_id"))
-        p->SetValue(Nulo(codigo) ? rtl::Variant::Null() : codigo);
-    cdsDados.Open();
-    return !cdsDados.IsEmpty();
+    return ReabrirClientePorConsulta(qryDados, cdsDados, where, ordem, [&] {
+        if (db::TParam* p = qryDados.Params().FindParam("fornecedor_id"))
+            p->SetValue(Nulo(codigo) ? rtl::Variant::Null() : codigo);
+    });
 }
 
 bool TFornecedores::Localizar(const rtl::Variant& chave) {

@@ -52,15 +52,8 @@ void TGruposClientes::Montar() {
 }
 
 bool TGruposClientes::Abrir(const std::string& where, const std::string& ordem) {
-    cdsDados.Close();
-    qryDados.Close();
-    qryDados.WhereList.Clear();
-    qryDados.WhereList.Add("acodempresa = " + core::QuotedSqlStr(EmpresaAtual()));
-    if (!where.empty()) qryDados.WhereList.Add(where);
-    qryDados.OrderByClause = ordem;
-    qryDados.RebuildSQL();
-    cdsDados.Open();
-    return !cdsDados.IsEmpty();
+    return ReabrirClientePorConsulta(qryDados, cdsDados,
+                                     {"acodempresa = " + core::QuotedSqlStr(EmpresaAtual()), where}, ordem);
 }
 
 bool TGruposClientes::Localizar(const rtl::Variant& chave) {

@@ -5,6 +5,20 @@
 
 namespace brevanto {
 
+bool ReabrirClientePorConsulta(TqvIBQuery& qry, db::TClientDataSet& cds, const std::vector<std::string>& where,
+                               const std::string& ordem, const std::function<void()>& antes) {
+    cds.Close();
+    qry.Close();
+    qry.WhereList.Clear();
+    for (const std::string& w : where)
+        if (!w.empty()) qry.WhereList.Add(w);
+    qry.OrderByClause = ordem;
+    qry.RebuildSQL();
+    if (antes) antes();
+    cds.Open();
+    return !cds.IsEmpty();
+}
+
 void MontarComandosTabela(db::TIBUpdateSQL& upd, const std::string& tabela, const std::string& chave,
                           std::span<const char* const> colunas, bool chaveFixa, const std::string& separador) {
     std::string sets, nomes, valores;

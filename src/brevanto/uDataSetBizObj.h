@@ -16,10 +16,12 @@
 // the conditions (values as parameters, or through core::QuotedSqlStr /
 // core::SqlNumber), set the order clause, RebuildSQL, open.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/ClientDataSet.h"
 #include "db/Firebird.h"
@@ -102,6 +104,12 @@ public:
 // gives is never rewritten).
 void MontarComandosTabela(db::TIBUpdateSQL& upd, const std::string& tabela, const std::string& chave,
                           std::span<const char* const> colunas, bool chaveFixa, const std::string& separador);
+
+// Reopens a client dataset over its query: both closed, the query given the
+// conditions (empty ones left out) and the order and its text rebuilt, then
+// antes (parameters, say) and the client dataset opened. True when a row came back.
+bool ReabrirClientePorConsulta(TqvIBQuery& qry, db::TClientDataSet& cds, const std::vector<std::string>& where,
+                               const std::string& ordem, const std::function<void()>& antes = {});
 
 class TDataSetBizObj : public TBizObj, public IBizObjEdicao, public IDataSetBizObj {
 public:
