@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "CampoSenha.h"
 #include "CustomEdit.h"
 #include "fmDlgPesquisaUsuario.h"
 #include "qvButton.h"
@@ -25,7 +26,6 @@ TfrmDlgCustomAutorizacao::TFabricaUsuarios& Fabrica() {
     static TfrmDlgCustomAutorizacao::TFabricaUsuarios f;
     return f;
 }
-const char* const kSenhaVazia = "Digite a senha aqui";
 }  // namespace
 
 TfrmDlgCustomAutorizacao::TFabricaUsuarios TfrmDlgCustomAutorizacao::SetFabricaUsuarios(TFabricaUsuarios fabrica) {
@@ -114,23 +114,9 @@ TfrmDlgCustomAutorizacao::TfrmDlgCustomAutorizacao(const std::string& chave, QWi
 
 TfrmDlgCustomAutorizacao::~TfrmDlgCustomAutorizacao() = default;
 
-void TfrmDlgCustomAutorizacao::SenhaEntrar() {
-    btnOk->SetDefault(true);
-    if (edtSenha->echoMode() != QLineEdit::Password) {
-        edtSenha->clear();
-        edtSenha->setEchoMode(QLineEdit::Password);
-        edtSenha->setStyleSheet("");
-    }
-}
+void TfrmDlgCustomAutorizacao::SenhaEntrar() { CampoSenhaEntrar(*edtSenha, *btnOk); }
 
-void TfrmDlgCustomAutorizacao::SenhaSair() {
-    btnOk->SetDefault(false);
-    if (edtSenha->text().trimmed().isEmpty()) {
-        edtSenha->setEchoMode(QLineEdit::Normal);
-        edtSenha->setText(kSenhaVazia);
-        edtSenha->setStyleSheet("QLineEdit { color: gray; }");
-    }
-}
+void TfrmDlgCustomAutorizacao::SenhaSair() { CampoSenhaSair(*edtSenha, *btnOk); }
 
 bool TfrmDlgCustomAutorizacao::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == edtSenha || watched == edtPermissaoNecessaria) && event->type() == QEvent::FocusIn) SenhaEntrar();

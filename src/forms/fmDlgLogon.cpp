@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "CampoSenha.h"
 #include "CustomEdit.h"
 #include "fmDlgAlterarSenha.h"
 #include "fmDlgAutorizacao.h"
@@ -38,7 +39,6 @@ namespace forms {
 
 namespace {
 
-const char* const kSenhaVazia = "Digite a senha aqui";
 const char* const kSenhaInvalida =
     "Senha inválida. Por favor, verifique se a tecla CAPS LOCK não está ativada por engano e tente novamente";
 
@@ -231,23 +231,9 @@ void TfrmDlgLogon::showEvent(QShowEvent* event) {
     lblTituloLogon->setVisible(!tema1);
 }
 
-void TfrmDlgLogon::SenhaEntrar() {
-    btnOk->SetDefault(true);
-    if (edtSenha->echoMode() != QLineEdit::Password) {
-        edtSenha->clear();
-        edtSenha->setEchoMode(QLineEdit::Password);
-        edtSenha->setStyleSheet("");
-    }
-}
+void TfrmDlgLogon::SenhaEntrar() { CampoSenhaEntrar(*edtSenha, *btnOk); }
 
-void TfrmDlgLogon::SenhaSair() {
-    btnOk->SetDefault(false);
-    if (edtSenha->text().trimmed().isEmpty()) {
-        edtSenha->setEchoMode(QLineEdit::Normal);
-        edtSenha->setText(kSenhaVazia);
-        edtSenha->setStyleSheet("QLineEdit { color: gray; }");
-    }
-}
+void TfrmDlgLogon::SenhaSair() { CampoSenhaSair(*edtSenha, *btnOk); }
 
 bool TfrmDlgLogon::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edtSenha && event->type() == QEvent::FocusIn) SenhaEntrar();
