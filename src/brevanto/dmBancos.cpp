@@ -40,21 +40,11 @@ void TBancos::Montar() {
 }
 
 bool TBancos::Localizar(const rtl::Variant& chave) {
-    qryDados.Close();
-    qryDados.WhereList.Clear();
-    qryDados.WhereList.Add("acodbanco = " + core::QuotedSqlStr(rtl::VarToStr(chave)));
-    qryDados.RebuildSQL();
-    qryDados.Open();
-    return !qryDados.IsEmpty();
+    return ReabrirDados({"acodbanco = " + core::QuotedSqlStr(rtl::VarToStr(chave))}, std::nullopt);
 }
 
 bool TBancos::AbrirLista(const std::string&, std::int32_t) {
-    qryDados.Close();
-    qryDados.WhereList.Clear();
-    qryDados.OrderByClause.clear();
-    qryDados.RebuildSQL();
-    qryDados.Open();
-    return !qryDados.IsEmpty();
+    return ReabrirDados({}, "");
 }
 
 bool TBancos::Existe(const rtl::Variant& chave) {

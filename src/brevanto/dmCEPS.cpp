@@ -172,12 +172,7 @@ void TCEPS::GravarDaWeb(const core::ICepInfo& info) {
 }
 
 bool TCEPS::AbrirLista(const std::string& ordem, std::int32_t) {
-    qryDados.Close();
-    qryDados.WhereList.Clear();
-    qryDados.OrderByClause = ordem;
-    qryDados.RebuildSQL();
-    qryDados.Open();
-    return !qryDados.IsEmpty();
+    return ReabrirDados({}, ordem);
 }
 
 bool TCEPS::Existe(const rtl::Variant& chave) {

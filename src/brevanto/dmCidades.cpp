@@ -53,12 +53,7 @@ bool TCidades::Localizar(const rtl::Variant& chave) {
 }
 
 bool TCidades::AbrirLista(const std::string& ordem, std::int32_t) {
-    qryDados.Close();
-    qryDados.WhereList.Clear();
-    qryDados.OrderByClause = ordem;
-    qryDados.RebuildSQL();
-    qryDados.Open();
-    return !qryDados.IsEmpty();
+    return ReabrirDados({}, ordem);
 }
 
 bool TCidades::Existe(const rtl::Variant& chave) {
@@ -67,14 +62,9 @@ bool TCidades::Existe(const rtl::Variant& chave) {
 }
 
 bool TCidades::AbrirPorNome(const std::string& nome, std::int32_t ufCodIbge) {
-    qryDados.Close();
-    qryDados.WhereList.Clear();
-    qryDados.WhereList.Add("cidade_descricao = " + core::QuotedSqlStr(nome));
-    qryDados.WhereList.Add("uf_cod_ibge = " + core::SqlNumber(static_cast<std::int64_t>(ufCodIbge)));
-    qryDados.OrderByClause.clear();
-    qryDados.RebuildSQL();
-    qryDados.Open();
-    return !qryDados.IsEmpty();
+    return ReabrirDados({"cidade_descricao = " + core::QuotedSqlStr(nome),
+                         "uf_cod_ibge = " + core::SqlNumber(static_cast<std::int64_t>(ufCodIbge))},
+                        "");
 }
 
 bool TCidades::AbrirPorCodigoIBGE(const std::string& codigo) {

@@ -59,12 +59,7 @@ void TContas::Montar() {
 }
 
 bool TContas::AbrirCom(const std::string& where) {
-    qryDados.Close();
-    qryDados.WhereList.Clear();
-    qryDados.WhereList.Add(where);
-    qryDados.RebuildSQL();
-    qryDados.Open();
-    return !qryDados.IsEmpty();
+    return ReabrirDados({where}, std::nullopt);
 }
 
 bool TContas::Localizar(const rtl::Variant& chave) {

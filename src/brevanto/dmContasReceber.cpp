@@ -99,13 +99,7 @@ bool TContasReceber::Localizar(const rtl::Variant& chave) {
 
 bool TContasReceber::AbrirLista(const std::string& ordem, std::int32_t) {
     ChecarOrdem(ordem);
-    qryDados.Close();
-    qryDados.WhereList.Clear();
-    qryDados.WhereList.Add("acodempresa = " + core::QuotedSqlStr(ambiente::EmpresaAtual()));
-    qryDados.OrderByClause = ordem;
-    qryDados.RebuildSQL();
-    qryDados.Open();
-    return !qryDados.IsEmpty();
+    return ReabrirDados({"acodempresa = " + core::QuotedSqlStr(ambiente::EmpresaAtual())}, ordem);
 }
 
 bool TContasReceber::Existe(const rtl::Variant& chave) {

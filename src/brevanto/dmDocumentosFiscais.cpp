@@ -315,12 +315,7 @@ bool TDocumentosFiscais::Existe(const rtl::Variant& chave) {
 }
 
 bool TDocumentosFiscais::AbrirPorPedido(std::int32_t pedidoId) {
-    qryDados.Close();
-    qryDados.WhereList.Clear();
-    qryDados.WhereList.Add("pedido_id = " + core::SqlNumber(static_cast<std::int64_t>(pedidoId)));
-    qryDados.RebuildSQL();
-    qryDados.Open();
-    return !qryDados.IsEmpty();
+    return ReabrirDados({"pedido_id = " + core::SqlNumber(static_cast<std::int64_t>(pedidoId))}, std::nullopt);
 }
 
 bool TDocumentosFiscais::AbrirPorID(std::int32_t id) {

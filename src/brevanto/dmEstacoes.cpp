@@ -44,12 +44,7 @@ bool TEstacoes::Localizar(const rtl::Variant& chave) {
 }
 
 bool TEstacoes::AbrirLista(const std::string&, std::int32_t) {
-    qryDados.Close();
-    qryDados.WhereList.Clear();
-    qryDados.OrderByClause.clear();
-    qryDados.RebuildSQL();
-    qryDados.Open();
-    return !qryDados.IsEmpty();
+    return ReabrirDados({}, "");
 }
 
 bool TEstacoes::Existe(const rtl::Variant& chave) {

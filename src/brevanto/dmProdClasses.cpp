@@ -64,12 +64,7 @@ bool TProdClasses::Localizar(const rtl::Variant& chave) {
 }
 
 bool TProdClasses::AbrirLista(const std::string& ordem, std::int32_t) {
-    qryDados.Close();
-    qryDados.WhereList.Clear();
-    qryDados.OrderByClause = ordem;
-    qryDados.RebuildSQL();
-    qryDados.Open();
-    return !qryDados.IsEmpty();
+    return ReabrirDados({}, ordem);
 }
 
 bool TProdClasses::Existe(const rtl::Variant& chave) {

@@ -33,12 +33,7 @@ bool TProdutosUnidades::Localizar(const rtl::Variant& id) {
 }
 
 bool TProdutosUnidades::AbrirLista(const std::string& ordem, std::int32_t) {
-    qryDados.Close();
-    qryDados.WhereList.Clear();
-    qryDados.OrderByClause = ordem;
-    qryDados.RebuildSQL();
-    qryDados.Open();
-    return !qryDados.IsEmpty();
+    return ReabrirDados({}, ordem);
 }
 
 bool TProdutosUnidades::Existe(const rtl::Variant& id) {

@@ -37,22 +37,11 @@ void TRegioes::Montar() {
 }
 
 bool TRegioes::Localizar(const rtl::Variant& chave) {
-    qryDados.Close();
-    qryDados.WhereList.Clear();
-    qryDados.WhereList.Add("auf = " + core::QuotedSqlStr(rtl::VarToStr(chave)));
-    qryDados.OrderByClause.clear();
-    qryDados.RebuildSQL();
-    qryDados.Open();
-    return !qryDados.IsEmpty();
+    return ReabrirDados({"auf = " + core::QuotedSqlStr(rtl::VarToStr(chave))}, "");
 }
 
 bool TRegioes::AbrirLista(const std::string&, std::int32_t) {
-    qryDados.Close();
-    qryDados.WhereList.Clear();
-    qryDados.OrderByClause.clear();
-    qryDados.RebuildSQL();
-    qryDados.Open();
-    return !qryDados.IsEmpty();
+    return ReabrirDados({}, "");
 }
 
 bool TRegioes::Existe(const rtl::Variant& chave) {

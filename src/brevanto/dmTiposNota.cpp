@@ -45,12 +45,7 @@ bool TTiposNota::Localizar(const rtl::Variant& chave) {
 }
 
 bool TTiposNota::AbrirLista(const std::string& ordem, std::int32_t) {
-    qryDados.Close();
-    qryDados.WhereList.Clear();
-    qryDados.OrderByClause = ordem;
-    qryDados.RebuildSQL();
-    qryDados.Open();
-    return !qryDados.IsEmpty();
+    return ReabrirDados({}, ordem);
 }
 
 bool TTiposNota::Existe(const rtl::Variant& chave) {

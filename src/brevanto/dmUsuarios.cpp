@@ -182,13 +182,7 @@ void TCustomUsuarios::SetCodigo(const rtl::Variant& valor) { DataSet().FieldByNa
 void TCustomUsuarios::SetNome(const std::string& valor) { DataSet().FieldByName("ANomeUsuario").SetAsString(valor); }
 
 bool TCustomUsuarios::AbrirPorNome(const std::string& nome) {
-    qryDados.Close();
-    qryDados.WhereList.Clear();
-    qryDados.WhereList.Add("ANOMEUSUARIO = " + core::QuotedSqlStr(rtl::AnsiUpperCase(nome)));
-    qryDados.OrderByClause.clear();
-    qryDados.RebuildSQL();
-    qryDados.Open();
-    return !qryDados.IsEmpty();
+    return ReabrirDados({"ANOMEUSUARIO = " + core::QuotedSqlStr(rtl::AnsiUpperCase(nome))}, "");
 }
 
 void TCustomUsuarios::SetASenha(const std::string& senha) {
@@ -299,14 +293,7 @@ bool TUsuarios::Localizar(const rtl::Variant& chave) {
 }
 
 bool TUsuarios::AbrirLista(const std::string& ordem, std::int32_t) {
-    qryDados.Close();
-    qryDados.WhereList.Clear();
-    qryDados.WhereList.Add("ACODEMPRESA= " + core::QuotedSqlStr(EmpresaAtual()));
-    qryDados.WhereList.Add("TIPO = 'U'");
-    qryDados.OrderByClause = ordem;
-    qryDados.RebuildSQL();
-    qryDados.Open();
-    return !qryDados.IsEmpty();
+    return ReabrirDados({"ACODEMPRESA= " + core::QuotedSqlStr(EmpresaAtual()), "TIPO = 'U'"}, ordem);
 }
 
 bool TUsuarios::Existe(const rtl::Variant& chave) {

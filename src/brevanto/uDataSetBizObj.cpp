@@ -71,6 +71,16 @@ TDataSetBizObj::~TDataSetBizObj() {
     qryDados.SetUpdateObject(nullptr);
 }
 
+bool TDataSetBizObj::ReabrirDados(const std::vector<std::string>& where, const std::optional<std::string>& ordem) {
+    qryDados.Close();
+    qryDados.WhereList.Clear();
+    for (const std::string& w : where) qryDados.WhereList.Add(w);
+    if (ordem) qryDados.OrderByClause = *ordem;
+    qryDados.RebuildSQL();
+    qryDados.Open();
+    return !qryDados.IsEmpty();
+}
+
 void TDataSetBizObj::Montar() {
     RegistrarQuery(qryDados);
     RegistrarQuery(qryFind);

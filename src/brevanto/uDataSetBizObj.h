@@ -19,6 +19,7 @@
 #include <functional>
 #include <span>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,6 +128,10 @@ public:
     // Free for derived modules: "read_committed", "rec_version", "nowait" on
     // the module's database; no dataset of the base uses it.
     db::Transaction trsConsulta;
+
+    // Reopens qryDados with these conditions (added as they are) and this
+    // ORDER BY text (nullopt keeps the current one); true when a row came back.
+    bool ReabrirDados(const std::vector<std::string>& where, const std::optional<std::string>& ordem);
 
     // ---- virtual operations ----
     // The main dataset: qryDados; modules that work through a client dataset return it.
