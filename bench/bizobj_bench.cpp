@@ -19,7 +19,7 @@
 // The machine is shared and noisy, so the paths run interleaved: every benchmark
 // iteration runs one round of each path in turn, and the summary prints each
 // path's median round beside the floor's median. Each path writes rows of its
-// own (GRUPO = its position), so none updates rows whose old versions another
+// own (a GRUPO of its own), so none updates rows whose old versions another
 // path has just left. Every round runs in a transaction of its own, started
 // just before it and committed right after (untimed): a transaction left open
 // across the other paths' rounds would keep their old record versions alive. A

@@ -5,15 +5,26 @@
 
 namespace brevanto {
 
-bool ReabrirClientePorConsulta(TqvIBQuery& qry, db::TClientDataSet& cds, const std::vector<std::string>& where,
-                               const std::string& ordem, const std::function<void()>& antes) {
-    cds.Close();
+namespace {
+
+// The query closed, given these conditions (the empty ones too, unless
+// semVazias) and this ORDER BY text (nullopt keeps the current one), its text rebuilt.
+void RemontarConsulta(TqvIBQuery& qry, const std::vector<std::string>& where, const std::optional<std::string>& ordem,
+                      bool semVazias) {
     qry.Close();
     qry.WhereList.Clear();
     for (const std::string& w : where)
-        if (!w.empty()) qry.WhereList.Add(w);
-    qry.OrderByClause = ordem;
+        if (!semVazias || !w.empty()) qry.WhereList.Add(w);
+    if (ordem) qry.OrderByClause = *ordem;
     qry.RebuildSQL();
+}
+
+}  // namespace
+
+bool ReabrirClientePorConsulta(TqvIBQuery& qry, db::TClientDataSet& cds, const std::vector<std::string>& where,
+                               const std::string& ordem, const std::function<void()>& antes) {
+    cds.Close();
+    RemontarConsulta(qry, where, ordem, true);
     if (antes) antes();
     cds.Open();
     return !cds.IsEmpty();
@@ -72,11 +83,7 @@ TDataSetBizObj::~TDataSetBizObj() {
 }
 
 bool TDataSetBizObj::ReabrirDados(const std::vector<std::string>& where, const std::optional<std::string>& ordem) {
-    qryDados.Close();
-    qryDados.WhereList.Clear();
-    for (const std::string& w : where) qryDados.WhereList.Add(w);
-    if (ordem) qryDados.OrderByClause = *ordem;
-    qryDados.RebuildSQL();
+    RemontarConsulta(qryDados, where, ordem, false);
     qryDados.Open();
     return !qryDados.IsEmpty();
 }

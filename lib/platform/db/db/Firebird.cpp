@@ -184,6 +184,25 @@ const std::int64_t kPow10[] = {1,
 
 double pow10d(int n) { return n <= 18 ? static_cast<double>(kPow10[n]) : std::pow(10.0, n); }
 
+// When a literal, a quoted name or a comment starts at i: the position right
+// after it (the end of the text when it is not closed); otherwise i.
+std::size_t skipLiteralOrComment(const std::string& sql, std::size_t i) {
+    const std::size_t n = sql.size();
+    const char c = sql[i];
+    std::size_t j = i;
+    if (c == '\'' || c == '"') {
+        j = sql.find(c, i + 1);
+        j = (j == std::string::npos) ? n : j + 1;
+    } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+        j = sql.find('\n', i);
+        j = (j == std::string::npos) ? n : j;
+    } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+        j = sql.find("*/", i + 2);
+        j = (j == std::string::npos) ? n : j + 2;
+    }
+    return j;
+}
+
 // Splits the statement text into the text sent to the server and the parameter names.
 void parseParams(const std::string& sql, std::string& processed, std::vector<std::string>& names,
                  std::vector<int>& slots) {
@@ -197,19 +216,7 @@ void parseParams(const std::string& sql, std::string& processed, std::vector<std
     std::size_t i = 0;
     while (i < n) {
         char c = sql[i];
-        if (c == '\'' || c == '"') {
-            std::size_t j = sql.find(c, i + 1);
-            j = (j == std::string::npos) ? n : j + 1;
-            processed.append(sql, i, j - i);
-            i = j;
-        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-            std::size_t j = sql.find('\n', i);
-            j = (j == std::string::npos) ? n : j;
-            processed.append(sql, i, j - i);
-            i = j;
-        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-            std::size_t j = sql.find("*/", i + 2);
-            j = (j == std::string::npos) ? n : j + 2;
+        if (std::size_t j = skipLiteralOrComment(sql, i); j != i) {
             processed.append(sql, i, j - i);
             i = j;
         } else if (c == ':' && i + 1 < n && isStart(sql[i + 1])) {
@@ -1085,22 +1092,13 @@ std::string namedPlaceholders(const std::string& text) {
     const std::size_t n = text.size();
     int k = 0;
     for (std::size_t i = 0; i < n;) {
-        const char c = text[i];
-        std::size_t j = i + 1;
-        if (c == '\'' || c == '"') {
-            j = text.find(c, i + 1);
-            j = j == std::string::npos ? n : j + 1;
-        } else if (c == '-' && i + 1 < n && text[i + 1] == '-') {
-            j = text.find('\n', i);
-            j = j == std::string::npos ? n : j;
-        } else if (c == '/' && i + 1 < n && text[i + 1] == '*') {
-            j = text.find("*/", i + 2);
-            j = j == std::string::npos ? n : j + 2;
-        } else if (c == '?') {
+        std::size_t j = skipLiteralOrComment(text, i);
+        if (j == i && text[i] == '?') {
             out += ":P" + std::to_string(k++);
-            i = j;
+            ++i;
             continue;
         }
+        if (j == i) j = i + 1;
         out.append(text, i, j - i);
         i = j;
     }
@@ -1436,8 +1434,6 @@ void Statement::SetCountRows(bool on) {
     impl_->unprepare();
     impl_->countRows = on;
 }
-
-bool Statement::CountRows() const { return impl_->countRows; }
 
 bool Statement::CountsWithExecution() {
     Prepare();

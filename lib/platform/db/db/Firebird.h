@@ -298,7 +298,6 @@ public:
     // execution itself. The server's errors read as the plain statement's.
     // A statement whose parameters the server cannot declare runs plainly.
     void SetCountRows(bool on);
-    bool CountRows() const;
     // Prepared to return its count with the execution (prepares).
     bool CountsWithExecution();
 

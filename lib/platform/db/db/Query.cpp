@@ -171,8 +171,7 @@ void TIBQuery::SQLChanged() {
     // Business objects rebuild their text before every opening; the server's
     // prepared statement is kept while the text stays the same.
     if (stmt_ && stmt_->SQL() != sql_.Text()) stmt_.reset();
-    rowsAffected_ = -1;
-    rowsPending_ = false;
+    executed_ = false;
     params_.owner = name_;
     params_.ParseSQL(sql_.Text());
 }
@@ -192,8 +191,7 @@ void TIBQuery::Prepare() { Stmt().Prepare(); }
 void TIBQuery::Unprepare() {
     Close();
     stmt_.reset();
-    rowsAffected_ = -1;
-    rowsPending_ = false;
+    executed_ = false;
 }
 
 bool TIBQuery::Prepared() const { return stmt_ && stmt_->Prepared(); }
@@ -210,20 +208,11 @@ void TIBQuery::ExecSQL() {
     Statement& st = Stmt();
     BindParams(st);
     st.Execute();
-    // The count is asked of the server only if someone reads it.
-    rowsAffected_ = -1;
-    rowsPending_ = true;
+    executed_ = true;  // the statement asks the server for its count only if someone reads it
     if (st.Active()) st.Close();
 }
 
-std::int64_t TIBQuery::RowsAffected() const {
-    if (!Prepared()) return -1;
-    if (rowsPending_) {
-        rowsPending_ = false;
-        rowsAffected_ = stmt_->RowsAffected();
-    }
-    return rowsAffected_;
-}
+std::int64_t TIBQuery::RowsAffected() const { return executed_ && Prepared() ? stmt_->RowsAffected() : -1; }
 
 void TIBQuery::InternalInitFieldDefs() {
     Statement& st = Stmt();

@@ -135,9 +135,8 @@ private:
     TSQLStrings sql_;
     TParams params_;
     std::unique_ptr<Statement> stmt_;
-    mutable std::int64_t rowsAffected_ = -1;
-    mutable bool rowsPending_ = false;
-    std::uint64_t defsSerial_ = 0;  // the preparation the field definitions came from  // executed; count not asked of the server yet
+    bool executed_ = false;         // the statement's last run was ExecSQL
+    std::uint64_t defsSerial_ = 0;  // the preparation the field definitions came from
     bool cachedUpdates_ = false;
     TIBUpdateSQL* updateObject_ = nullptr;
     TDataSet* master_ = nullptr;

@@ -303,7 +303,9 @@ TEST_F(FirebirdTest, RenewingOnCommitRetaining) {
         ASSERT_TRUE(marca.Fetch());
         EXPECT_EQ(marca.IsNull(0), c.renova);
         marca.Close();
-        if (c.cursorAberto) EXPECT_TRUE(cur.Active());
+        if (c.cursorAberto) {
+            EXPECT_TRUE(cur.Active());
+        }
         // The transaction goes on as before.
         ins.SetParam("id", ++id);
         ins.Execute();
@@ -809,9 +811,13 @@ TEST_F(FirebirdTest, CountingStatementsKeepValuesAndCount) {
         ASSERT_TRUE(b.Fetch());
         for (int c = 1; c < a.ColumnCount(); ++c) {
             EXPECT_EQ(a.IsNull(c), b.IsNull(c)) << a.Column(c).name;
-            if (!a.IsNull(c)) EXPECT_EQ(a.Value(c).AsString(), b.Value(c).AsString()) << a.Column(c).name;
+            if (!a.IsNull(c)) {
+                EXPECT_EQ(a.Value(c).AsString(), b.Value(c).AsString()) << a.Column(c).name;
+            }
         }
-        if (k == 0) EXPECT_EQ(b.AsString(1), "João da Conceição");
+        if (k == 0) {
+            EXPECT_EQ(b.AsString(1), "João da Conceição");
+        }
     }
 
     struct Caso {
