@@ -431,6 +431,7 @@ void TBaseProdutos::qryDadosUpdateRecord(db::TDataSet& ds, db::TUpdateKind kind,
             }
         }
     }
+    if (kind == db::ukInsert) TMD5Registro::AplicarPadroesInsercao(ds, "PRODUTOS");
     ds.FieldByName("MD5").SetValue(Variant(TMD5Registro::Produtos(ds)));
     TTableDataUpdater::UpdateRecord("PRODUTOS", ds, kind, action, Variant("ID"),
                                     "ID,NESTOQATUAL,NESTOQRESERV,DCADASTRO,UPDATED,DULT_ATLZ,NESTOQINICIAL,DENCERRAMENTO");

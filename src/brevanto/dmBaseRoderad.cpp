@@ -191,6 +191,7 @@ void TBaseRoderad::Montar() {
         if (db::TField* f = ds.FindField("valorpedido")) f->SetDisplayFormat("##,###,##0.00");
     };
     qryDados.OnUpdateRecord = [this](db::TDataSet& ds, db::TUpdateKind tipo, db::TUpdateAction& acao) {
+        if (tipo == db::ukInsert) TMD5Registro::AplicarPadroesInsercao(ds, "RODERAD");
         if (db::TField* md5 = ds.FindField("md5")) md5->SetNewValue(CalcularMD5(ds));
         gravador_->Gravar(ds, tipo, acao);
     };

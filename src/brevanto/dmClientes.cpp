@@ -105,6 +105,7 @@ void TClientes::Montar() {
     // The row digest goes with the row; the provider writes it.
     qryDados.OnUpdateRecord = [](db::TDataSet& delta, db::TUpdateKind kind, db::TUpdateAction&) {
         if (kind == db::ukDelete) return;
+        if (kind == db::ukInsert) TMD5Registro::AplicarPadroesInsercao(delta, "CLIENTE");
         if (db::TField* md5 = delta.FindField("md5")) md5->SetNewValue(rtl::Variant(TMD5Registro::Cliente(delta)));
     };
 

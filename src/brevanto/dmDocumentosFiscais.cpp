@@ -136,6 +136,7 @@ TNotas_Items::TNotas_Items(db::Database* database, db::Transaction* transaction)
             if (db::TField* f = ds.FindField(c)) f->SetAsFloat(0);
     };
     qryDados.OnUpdateRecord = [this](db::TDataSet& ds, db::TUpdateKind tipo, db::TUpdateAction& acao) {
+        if (tipo == db::ukInsert) TMD5Registro::AplicarPadroesInsercao(ds, "NOTAS_ITEMS");
         if (db::TField* md5 = ds.FindField("md5")) md5->SetNewValue(CalcularMD5(ds));
         gravador_->Gravar(ds, tipo, acao);
     };
@@ -167,6 +168,7 @@ TNotas_Pgtos::TNotas_Pgtos(db::Database* database, db::Transaction* transaction)
         if (!rtl::VarIsNullOrEmpty(NotaAtual)) SetNota_ID(NotaAtual);
     };
     qryDados.OnUpdateRecord = [this](db::TDataSet& ds, db::TUpdateKind tipo, db::TUpdateAction& acao) {
+        if (tipo == db::ukInsert) TMD5Registro::AplicarPadroesInsercao(ds, "NOTAS_PGTOS");
         if (db::TField* md5 = ds.FindField("md5")) md5->SetNewValue(CalcularMD5(ds));
         gravador_->Gravar(ds, tipo, acao);
     };
@@ -252,6 +254,7 @@ void TDocumentosFiscais::Montar() {
     };
     qryDados.OnNewRecord = [this](db::TDataSet&) { InicializarDocumento(); };
     qryDados.OnUpdateRecord = [this](db::TDataSet& ds, db::TUpdateKind tipo, db::TUpdateAction& acao) {
+        if (tipo == db::ukInsert) TMD5Registro::AplicarPadroesInsercao(ds, "NOTAS");
         if (db::TField* md5 = ds.FindField("md5")) md5->SetNewValue(CalcularMD5(ds));
         if (tipo == db::ukInsert) {
             db::TField& id = ds.FieldByName("id");

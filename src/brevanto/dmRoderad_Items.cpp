@@ -58,6 +58,7 @@ void TRoderad_Items::Montar() {
     qryDados.FromClause = "itemspedido ip inner join produtos p on(ip.produto_id = p.acodproduto)";
     qryDados.AfterOpen = [](db::TDataSet& ds) { NaoRequeridos(ds); };
     qryDados.OnUpdateRecord = [this](db::TDataSet& ds, db::TUpdateKind tipo, db::TUpdateAction& acao) {
+        if (tipo == db::ukInsert) TMD5Registro::AplicarPadroesInsercao(ds, "ITEMSPEDIDO");
         if (db::TField* md5 = ds.FindField("md5")) md5->SetNewValue(CalcularMD5(ds));
         gravador_->Gravar(ds, tipo, acao);
     };

@@ -30,6 +30,7 @@ void TRoderad_Pgtos::Montar() {
         for (db::TField* f : ds.Fields()) f->SetRequired(false);
     };
     qryDados.OnUpdateRecord = [this](db::TDataSet& ds, db::TUpdateKind tipo, db::TUpdateAction& acao) {
+        if (tipo == db::ukInsert) TMD5Registro::AplicarPadroesInsercao(ds, "RODERAD_PGTOS");
         if (db::TField* md5 = ds.FindField("md5")) md5->SetNewValue(CalcularMD5(ds));
         gravador_->Gravar(ds, tipo, acao);
     };

@@ -190,7 +190,12 @@ void TCustomUsuarios::SetASenha(const std::string& senha) {
 }
 
 bool TCustomUsuarios::ConferirSenha(const std::string& senha) {
-    return TSenhas::Conferir(senha, DataSet().FieldByName("ASenha").AsString());
+    const std::string armazenada = DataSet().FieldByName("ASenha").AsString();
+    if (TSenhas::EhHash(armazenada) || rtl::Trim(armazenada).empty()) return TSenhas::Conferir(senha, armazenada);
+    if (!Database()) return false;
+    // A password the previous program stored scrambled: checked and migrated.
+    return TSenhas::ConferirEMigrar(*Database(), "USUARIOS", "ACODUSUARIO", GetCodigo(), senha,
+                                    TFormaAntigaSenha::Embaralhada);
 }
 
 bool TCustomUsuarios::GetLSupervisor() { return pessoas::Flag(DataSet().FieldByName("LSupervisor")); }

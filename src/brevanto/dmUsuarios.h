@@ -10,8 +10,10 @@
 // of the program asks its Permissoes.
 //
 // Passwords: SetASenha stores a salted PBKDF2 hash (uSenhas); ConferirSenha
-// compares a typed password with it in constant time. No password is ever
-// read back, logged or shown.
+// compares a typed password with it in constant time. A row still holding the
+// previous program's scrambled form is checked against it once and then holds
+// the hash (TSenhas::ConferirEMigrar, in a transaction of its own). No password
+// is ever read back, logged or shown.
 #include <cstdint>
 #include <functional>
 #include <memory>

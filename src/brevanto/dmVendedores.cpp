@@ -9,6 +9,7 @@
 #include "uCriteria.h"
 #include "uExceptions.h"
 #include "uPessoasAmbiente.h"
+#include "rtl/StrUtils.h"
 #include "uSenhas.h"
 #include "uSqlLiteral.h"
 #include "uValidadorCampos.h"
@@ -153,7 +154,12 @@ bool TVendedores::GetInativo() { return pessoas::Flag(qryDados.FieldByName("Inat
 std::string TVendedores::GetAtipo_Vendedor() { return qryDados.FieldByName("atipo_vendedor").AsString(); }
 void TVendedores::SetASenha(const std::string& senha) { qryDados.FieldByName("ASenha").SetAsString(TSenhas::Gerar(senha)); }
 bool TVendedores::ConferirSenha(const std::string& senha) {
-    return TSenhas::Conferir(senha, qryDados.FieldByName("ASenha").AsString());
+    const std::string armazenada = qryDados.FieldByName("ASenha").AsString();
+    if (TSenhas::EhHash(armazenada) || rtl::Trim(armazenada).empty()) return TSenhas::Conferir(senha, armazenada);
+    if (!Database()) return false;
+    // A password the previous program stored as its MD5 digest: checked and migrated.
+    return TSenhas::ConferirEMigrar(*Database(), "VENDEDORES", "ACODVENDEDOR", GetCodigo(), senha,
+                                    TFormaAntigaSenha::MD5);
 }
 void TVendedores::SetConta_ID(const rtl::Variant& valor) { qryDados.FieldByName("Conta_ID").SetValue(valor); }
 

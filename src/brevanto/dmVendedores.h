@@ -2,7 +2,9 @@
 // TVendedores: the company's salespeople (type "V") and brokers ("C") in
 // VENDEDORES, each with a money account made when the row is first posted.
 // The salesperson's password is stored as a salted PBKDF2 hash (uSenhas) and
-// only compared (ConferirSenha), never read back.
+// only compared (ConferirSenha), never read back; a row still holding the
+// previous program's MD5 digest is checked against it once and then holds the
+// hash (TSenhas::ConferirEMigrar, in a transaction of its own).
 #include <cstdint>
 #include <string>
 

@@ -176,6 +176,24 @@ const std::vector<std::string_view>& TCamposMD5::NotasPgtos() {
     return campos;
 }
 
+const std::vector<TCamposMD5::TPadrao>& TCamposMD5::Padroes(std::string_view tabela) {
+    static const std::vector<TPadrao> roderad = {{"lfaturado", "F"}, {"limpresso", "F"}};
+    static const std::vector<TPadrao> items = {{"status", "E"}};
+    static const std::vector<TPadrao> produtos = {{"aposicaoaliquota", "00"}};
+    static const std::vector<TPadrao> nenhum;
+    if (tabela == "RODERAD") return roderad;
+    if (tabela == "ITEMSPEDIDO") return items;
+    if (tabela == "PRODUTOS") return produtos;
+    return nenhum;
+}
+
+void TMD5Registro::AplicarPadroesInsercao(db::TDataSet& dataSet, std::string_view tabela) {
+    for (const TCamposMD5::TPadrao& p : TCamposMD5::Padroes(tabela)) {
+        db::TField* campo = dataSet.FindField(p.campo);
+        if (campo && rtl::VarIsNullOrEmpty(campo->NewValue())) campo->SetNewValue(rtl::Variant(std::string(p.valor)));
+    }
+}
+
 std::string TMD5Registro::TextoMD5(const db::TDataSet& dataSet, const std::vector<std::string_view>& campos) {
     std::string texto(PrefixoMD5);
     for (std::string_view nome : campos) texto += TUtilidades::CampoComoTexto(dataSet.FindField(nome));

@@ -18,6 +18,12 @@
 //   anything else (boolean, binary blob), or no field at all: ""
 // A negative number carries "-" before its 18 digits; more than 18 digits are
 // all written.
+//
+// The digest is over the values as stored. An insert leaves a Null field out
+// and the column's default fills it in, so before the digest of a new row each
+// writer puts those defaults into the record (AplicarPadroesInsercao): a new order
+// without lfaturado stores 'F' and its digest is taken over 'F'. A Null number
+// already digests as 0, the default of every digested number column.
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -69,6 +75,15 @@ public:
     static const std::vector<std::string_view>& NotasItems();
     // NOTAS_PGTOS: nota_id, pgto_id, valor.
     static const std::vector<std::string_view>& NotasPgtos();
+
+    // The text defaults of the digested columns of a table (upper-case name,
+    // as in the schema under db/): RODERAD lfaturado and limpresso 'F',
+    // ITEMSPEDIDO status 'E', PRODUTOS aposicaoaliquota '00'; none for others.
+    struct TPadrao {
+        std::string_view campo;
+        std::string_view valor;
+    };
+    static const std::vector<TPadrao>& Padroes(std::string_view tabela);
 };
 
 class TMD5Registro {
@@ -79,6 +94,10 @@ public:
     static std::string TextoMD5(const db::TDataSet& dataSet, const std::vector<std::string_view>& campos);
     // The digest of that text: 32 upper-case hexadecimal digits.
     static std::string CalcularMD5(const db::TDataSet& dataSet, const std::vector<std::string_view>& campos);
+
+    // For a record being inserted: each digested field of the table that is
+    // Null gets the column default the database would store (Padroes).
+    static void AplicarPadroesInsercao(db::TDataSet& dataSet, std::string_view tabela);
 
     // The digest of each table over any dataset holding its fields (a main
     // query, a provider's delta, a saving window's change set).

@@ -8,8 +8,12 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include "db/Firebird.h"
 #include "rtl/StrUtils.h"
+#include "rtl/Variant.h"
+#include "uCryptService.h"
 #include "uExceptions.h"
+#include "uUtils.h"
 
 namespace brevanto {
 
@@ -101,6 +105,51 @@ bool TSenhas::Conferir(std::string_view senha, std::string_view armazenada) {
 bool TSenhas::EhHash(std::string_view armazenada) {
     THashLido lido;
     return Ler(armazenada, lido);
+}
+
+namespace {
+
+bool IguaisTempoConstante(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}  // namespace
+
+bool TSenhas::ConferirFormaAntiga(std::string_view senha, std::string_view armazenada, TFormaAntigaSenha forma) {
+    if (rtl::Trim(armazenada).empty() || EhHash(armazenada)) return false;
+    switch (forma) {
+        case TFormaAntigaSenha::Embaralhada:
+            return IguaisTempoConstante(core::ScrambleText(senha), armazenada);
+        case TFormaAntigaSenha::MD5:
+            return IguaisTempoConstante(core::TCryptService::MD5(senha), rtl::UpperCase(rtl::Trim(armazenada)));
+    }
+    return false;
+}
+
+bool TSenhas::ConferirEMigrar(db::Database& banco, const char* tabela, const char* colunaChave,
+                              const rtl::Variant& chave, std::string_view senha, TFormaAntigaSenha forma) {
+    db::Transaction tx(banco, {"read_committed", "rec_version", "wait"});
+    tx.Start();
+    std::string armazenada;
+    {
+        db::Statement ler(banco, tx,
+                          std::string("select asenha from ") + tabela + " where " + colunaChave + " = :chave");
+        ler.SetParam("chave", chave);
+        ler.Open();
+        if (!ler.Fetch()) return false;
+        armazenada = ler.AsString(0);
+    }
+    if (!ConferirFormaAntiga(senha, armazenada, forma)) return Conferir(senha, armazenada);
+    db::Statement gravar(banco, tx,
+                         std::string("update ") + tabela + " set asenha = :nova where " + colunaChave +
+                             " = :chave and asenha = :antiga");
+    gravar.SetParam("nova", rtl::Variant(Gerar(senha)));
+    gravar.SetParam("chave", chave);
+    gravar.SetParam("antiga", rtl::Variant(armazenada));
+    gravar.Execute();
+    const bool migrada = gravar.RowsAffected() == 1;
+    tx.Commit();
+    return migrada;
 }
 
 }  // namespace brevanto

@@ -49,6 +49,10 @@ std::string ArquivoPrograma() {
     return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
 }
 
+TVersaoPrograma VersaoCompilacao() {
+    return TVersaoPrograma{RODERAD_VERSAO_MAJOR, RODERAD_VERSAO_MINOR, RODERAD_VERSAO_RELEASE, RODERAD_VERSAO_BUILD};
+}
+
 TVersaoPrograma VersaoPrograma() {
     {
         std::lock_guard<std::mutex> g(TravaVersao());
@@ -56,6 +60,7 @@ TVersaoPrograma VersaoPrograma() {
     }
     TVersaoPrograma v;
     core::GetVersaoArquivo(ArquivoPrograma(), v.Major, v.Minor, v.Release, v.Build);
+    if (v.Major == 0 && v.Minor == 0 && v.Release == 0 && v.Build == 0) return VersaoCompilacao();
     return v;
 }
 

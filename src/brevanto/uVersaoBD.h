@@ -42,8 +42,10 @@ struct TVersaoPrograma {
 
 // The program file's full name (this process's executable).
 std::string ArquivoPrograma();
+// The version this build was made as (the project's version).
+TVersaoPrograma VersaoCompilacao();
 // The program's version: the one set by DefinirVersaoPrograma, else the program
-// file's (all 0 when the file carries none).
+// file's, else (a file that carries none) the build's.
 TVersaoPrograma VersaoPrograma();
 // "%d.%d.%d.%d" of VersaoPrograma().
 std::string VersaoProgramaTexto();

@@ -5,6 +5,7 @@
 #include "dmEmpresas.h"
 #include "dmUsuarios.h"
 #include "uConfig.h"
+#include "uVersaoBD.h"
 
 #include "fmDlgLogon.h"
 
@@ -77,11 +78,7 @@ void CarimbarMonAttachments(const TUsuarioEncontrado& u) {
 
 TAmbienteLogon TfrmDlgLogon::AmbientePadrao() {
     TAmbienteLogon a;
-    a.versaoMaior = [] {
-        std::uint16_t ma = 0, mi = 0, re = 0, bu = 0;
-        core::GetVersaoArquivo(QCoreApplication::applicationFilePath().toStdString(), ma, mi, re, bu);
-        return int(ma);
-    };
+    a.versaoMaior = [] { return int(brevanto::VersaoPrograma().Major); };
     a.codCliente = [] { return brevanto::Config ? brevanto::Config->CodCliente() : 0; };
     a.setCodCliente = [](int n) {
         if (brevanto::Config) brevanto::Config->SetCodCliente(n);
@@ -223,7 +220,7 @@ void TfrmDlgLogon::HabilitarLinks(bool habilitar) {
 void TfrmDlgLogon::showEvent(QShowEvent* event) {
     TfrmDlgOkCancelHelp::showEvent(event);
     pnlFotoUsuario->setMask(QRegion(3, 3, 147, 147, QRegion::Ellipse));
-    std::string versao = core::VersaoArquivo(QCoreApplication::applicationFilePath().toStdString());
+    const std::string versao = brevanto::VersaoProgramaTexto();
     const bool tema1 = Ambiente().temaSistema && Ambiente().temaSistema() == 1;
     lblNomeAplicativo->setText(QString::fromStdString(
         rtl::Format(tema1 ? "Brevanto AUTO %s" : "Brevanto %s", versao)));

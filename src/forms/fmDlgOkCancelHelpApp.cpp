@@ -7,6 +7,7 @@
 
 #include "qvCtrls.h"
 #include "uArquivos.h"
+#include "uVersaoBD.h"
 
 namespace forms {
 namespace {
@@ -76,8 +77,10 @@ void TfrmDlgOkCancelHelpApp::MostrarBanner() {
         std::lock_guard<std::mutex> guard(fileLock);
         file = ProgramFile();
     }
-    if (file.empty()) file = QCoreApplication::applicationFilePath().toStdString();
-    lblProductName->SetCaption(QString::fromStdString("Brevanto    " + core::VersaoArquivo(file)));
+    // A file named by SetProgramFile shows its own version; this program shows
+    // its version, the build's when the file carries none.
+    const std::string versao = file.empty() ? brevanto::VersaoProgramaTexto() : core::VersaoArquivo(file);
+    lblProductName->SetCaption(QString::fromStdString("Brevanto    " + versao));
     imgAppIcon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
     Fill(shpMain, QColor(87, 108, 147));
 }

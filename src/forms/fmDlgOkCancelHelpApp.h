@@ -24,7 +24,8 @@ public:
     // Fills the banner; runs before the dialog is first shown.
     virtual void MostrarBanner();
 
-    // The program file whose version the banner shows (default: this program).
+    // The program file whose version the banner shows (default: this program,
+    // brevanto::VersaoProgramaTexto).
     static void SetProgramFile(const std::string& fileName);
 
 protected:

@@ -25,6 +25,7 @@
 #include "db/Firebird.h"
 #include "dmConnection.h"
 #include "qvButton.h"
+#include "qvIconeBusca.h"
 #include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
 #include "uLocalConfig.h"
@@ -93,18 +94,25 @@ TfrmDlgPesquisa::TfrmDlgPesquisa(const std::string& formName, QWidget* parent) :
         "Marque para ver a quantidade de registros encontrados. Desmarque p/ uma pesquisa mais rápida");
     linha->addWidget(chkContarRegistros);
     linha->addStretch(1);
-    auto navButton = [&](const char* text, const char* hint) {
+    // The navigator's pictures; the text stands in before the shared image lists exist.
+    auto navButton = [&](const char* text, const char* hint, int imagem) {
         auto* b = new QToolButton(pnlConteudo);
         b->setText(QString::fromUtf8(text));
+        const QIcon icone = IconeNavegador(imagem);
+        if (!icone.isNull()) {
+            b->setIcon(icone);
+            b->setIconSize(QSize(30, 20));
+            b->setAutoRaise(true);
+        }
         b->setToolTip(QString::fromUtf8(hint));
         b->setFocusPolicy(Qt::NoFocus);
         linha->addWidget(b);
         return b;
     };
-    btnPrimeiro = navButton("|<", "Primeiro registro");
-    btnAnterior = navButton("<", "Registro anterior");
-    btnProximo = navButton(">", "Próximo registro");
-    btnUltimo = navButton(">|", "Último registro");
+    btnPrimeiro = navButton("|<", "Primeiro registro", 0);
+    btnAnterior = navButton("<", "Registro anterior", 1);
+    btnProximo = navButton(">", "Próximo registro", 2);
+    btnUltimo = navButton(">|", "Último registro", 3);
     layout->addLayout(linha);
 
     DBGrid1 = new QTableView(pnlConteudo);

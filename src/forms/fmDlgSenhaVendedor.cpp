@@ -18,6 +18,7 @@
 #include "uCredenciaisBrevanto.h"
 #include "uExceptions.h"
 #include "ui/DialogService.h"
+#include "ui/KeyPreview.h"
 
 namespace forms {
 
@@ -42,6 +43,13 @@ QLineEdit* CaixaSenha(QWidget* parent, const char* nome) {
     e->setObjectName(nome);
     e->setEchoMode(QLineEdit::Password);
     return e;
+}
+
+// Enter in the password box presses Ok, whatever the TabEnter setting.
+bool EnterNaSenha(const QKeyEvent& key, const QLineEdit* senha, TqvButton& ok) {
+    if (!ui::IsPlainEnter(key) || !senha->hasFocus()) return false;
+    ok.Click();
+    return true;
 }
 
 void SenhaNaoConfere() {
@@ -98,6 +106,11 @@ void TfrmDlgSetPwdPedido::OkClick() {
     edtSenha->selectAll();
 }
 
+bool TfrmDlgSetPwdPedido::FormKeyDown(QKeyEvent& key) {
+    if (EnterNaSenha(key, edtSenha, *btnOk)) return true;
+    return TfrmDlgOkCancelHelpApp::FormKeyDown(key);
+}
+
 bool TfrmDlgSetPwdPedido::SolicitarSenha(IVendedoresSenha& vendedores, std::int32_t codigo,
                                          std::shared_ptr<core::IBundle>& resultado) {
     resultado = core::TBundle::Create();
@@ -136,9 +149,11 @@ TfrmDlgPedeSenhaVendedor::TfrmDlgPedeSenhaVendedor(QWidget* parent)
     g->setColumnStretch(2, 1);
     btnOk->SetModalResult(ui::mrNone);
     btnOk->OnClick = [this](TqvButton&) { ui::CallHandler([this] { OkClick(); }); };
+    // An unknown code raises out of the exit handler: the focus-exit handling
+    // shows the error and keeps the focus in the code box.
     edtCodVendedor->OnExit = [this](TqvCustomEdit&) {
         if (QApplication::focusWidget() == btnCancela) return;
-        ui::CallHandler([this] { SairCodigo(); });
+        SairCodigo();
     };
     connect(spdFindVendedor, &QToolButton::clicked, this, [this] { ui::CallHandler([this] { Pesquisar(); }); });
     setTabOrder(edtCodVendedor, edtSenha);
@@ -181,6 +196,7 @@ void TfrmDlgPedeSenhaVendedor::Pesquisar() {
 }
 
 bool TfrmDlgPedeSenhaVendedor::FormKeyDown(QKeyEvent& key) {
+    if (EnterNaSenha(key, edtSenha, *btnOk)) return true;
     if (TfrmDlgOkCancelHelpApp::FormKeyDown(key)) return true;
     if (key.key() == Qt::Key_F3 && edtCodVendedor->hasFocus()) {
         ui::CallHandler([this] { Pesquisar(); });
@@ -233,7 +249,7 @@ TfrmDlgAlteracaoSenhaVendedor::TfrmDlgAlteracaoSenhaVendedor(QWidget* parent)
     for (QLineEdit* e : {edtSenhaAnterior, edtNovaSenha, edtConfirmacao}) e->installEventFilter(this);
     btnOk->SetModalResult(ui::mrNone);
     btnOk->OnClick = [this](TqvButton&) { ui::CallHandler([this] { OkClick(); }); };
-    edtCodVendedor->OnExit = [this](TqvCustomEdit&) { ui::CallHandler([this] { SairCodigo(); }); };
+    edtCodVendedor->OnExit = [this](TqvCustomEdit&) { SairCodigo(); };
     connect(spdFindVendedor, &QToolButton::clicked, this, [this] { ui::CallHandler([this] { Pesquisar(); }); });
     setTabOrder(edtCodVendedor, edtSenhaAnterior);
     setTabOrder(edtSenhaAnterior, edtNovaSenha);

@@ -45,6 +45,9 @@ public:
     static bool SolicitarSenha(IVendedoresSenha& vendedores, std::int32_t codigo,
                                std::shared_ptr<core::IBundle>& resultado);
 
+protected:
+    bool FormKeyDown(QKeyEvent& key) override;
+
 private:
     void OkClick();
     TSenhaVendedorRegras regras_;

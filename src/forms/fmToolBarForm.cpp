@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "fmDlgGeneric.h"
+#include "qvIconeBusca.h"
 #include "rtl/Exceptions.h"
 #include "ui/DialogService.h"
 
@@ -59,7 +60,12 @@ private:
 TfrmToolBarForm::TfrmToolBarForm(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     setAutoFillBackground(true);
-    setStyleSheet("TfrmToolBarForm { background: white; }");
+    // The white form: a style rule names the class with its namespace.
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet("forms--TfrmToolBarForm { background: white; }");
+    QPalette branco = palette();
+    branco.setColor(QPalette::Window, Qt::white);
+    setPalette(branco);
     resize(784, 491);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -73,29 +79,34 @@ TfrmToolBarForm::TfrmToolBarForm(QWidget* parent) : QWidget(parent) {
     MainToolBar = new QToolBar("Botões", this);
     MainToolBar->setObjectName("MainToolBar");
     MainToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    MainToolBar->setStyleSheet("QToolBar { background-color: rgb(195, 195, 195); } QToolButton { min-width: 56px; min-height: 36px; }");
+    MainToolBar->setStyleSheet(
+        "QToolBar { background-color: rgb(195, 195, 195); } QToolButton { min-width: 56px; min-height: 36px; }"
+        " QToolButton:disabled { color: rgb(128, 128, 128); }");
     layout->addWidget(MainToolBar);
     pnlConteudo = new QWidget(this);
     layout->addWidget(pnlConteudo, 1);
 
-    auto acao = [&](QAction*& a, const char* nome, const char* caption, const char* hint) {
-        a = MainToolBar->addAction(QString::fromUtf8(caption));
+    // Pictures from ImagesDaBarra, disabled ones from ImagesDaBarraDisabled.
+    MainToolBar->setIconSize(QSize(16, 16));
+    auto acao = [&](QAction*& a, const char* nome, const char* caption, int imagem, const char* hint) {
+        a = MainToolBar->addAction(IconeDaBarra(imagem), QString::fromUtf8(caption));
         a->setObjectName(nome);
         a->setToolTip(QString::fromUtf8(hint));
+        a->setProperty("ImageIndex", imagem);
     };
-    acao(tbVoltar, "tbVoltar", "Voltar", "Volta p/ a tela anterior");
-    acao(tbAvancar, "tbAvancar", "Avançar", "Avança p/ a próxima tela");
-    acao(tbIncluir, "tbIncluir", "&Incluir", "Inclui um novo registro");
-    acao(tbSalvar, "tbSalvar", "&Gravar", "Salva as alterações feitas");
-    acao(tbCopiar, "tbCopiar", "Copiar", "Copia os dados");
-    acao(tbColar, "tbColar", "Colar", "Cola os dados copiados");
-    acao(tbExcluir, "tbExcluir", "E&xcluir", "Exclui o registro atual");
-    acao(tbCancelar, "tbCancelar", "Ca&ncelar", "Cancela as alterações feitas");
-    acao(tbLocalizar, "tbLocalizar", "Localizar", "");
+    acao(tbVoltar, "tbVoltar", "Voltar", 55, "Volta p/ a tela anterior");
+    acao(tbAvancar, "tbAvancar", "Avançar", 56, "Avança p/ a próxima tela");
+    acao(tbIncluir, "tbIncluir", "&Incluir", 49, "Inclui um novo registro");
+    acao(tbSalvar, "tbSalvar", "&Gravar", 63, "Salva as alterações feitas");
+    acao(tbCopiar, "tbCopiar", "Copiar", 62, "Copia os dados");
+    acao(tbColar, "tbColar", "Colar", 66, "Cola os dados copiados");
+    acao(tbExcluir, "tbExcluir", "E&xcluir", 65, "Exclui o registro atual");
+    acao(tbCancelar, "tbCancelar", "Ca&ncelar", 58, "Cancela as alterações feitas");
+    acao(tbLocalizar, "tbLocalizar", "Localizar", 64, "");
     tbLocalizar->setVisible(false);
-    acao(tbImprimir, "tbImprimir", "Im&primir", "Clique aqui para imprimir");
-    acao(tbFechar, "tbFechar", "Fechar", "Fecha esta tela");
-    acao(tbAjuda, "tbAjuda", "Ajuda", "Abre a ajuda do sistema");
+    acao(tbImprimir, "tbImprimir", "Im&primir", 68, "Clique aqui para imprimir");
+    acao(tbFechar, "tbFechar", "Fechar", 60, "Fecha esta tela");
+    acao(tbAjuda, "tbAjuda", "Ajuda", 57, "Abre a ajuda do sistema");
 
     connect(tbVoltar, &QAction::triggered, this, [this] { if (OnVoltar) OnVoltar(); });
     connect(tbAvancar, &QAction::triggered, this, [this] { if (OnAvancar) OnAvancar(); });

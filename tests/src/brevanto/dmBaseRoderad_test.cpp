@@ -14,6 +14,7 @@
 #include "dmRoderad_Items.h"
 #include "dmRoderad_Pgtos.h"
 #include "rtl/DateTime.h"
+#include "rtl/StrUtils.h"
 #include "uCryptService.h"
 #include "uExceptions.h"
 #include "uMD5Registro.h"
@@ -132,6 +133,79 @@ TEST_F(TBaseRoderadTest, ANewOrderWrittenThroughTheObjectsCarriesItsDigestsAndIs
                                                          "000000000000000000" + "000000000000000000" +
                                                          "000000000000752500" + "20240305140800");
     EXPECT_EQ(Texto(rtl::Format("select md5 from itemspedido where pedido_id = %d", id)), md5Item);
+}
+
+// Flags left Null take their column defaults when the row is inserted; the
+// digest is over the values as stored, so it equals the digest of the row
+// read back.
+TEST_F(TBaseRoderadTest, ADigestIsOverTheValuesAsStoredDefaultsIncluded) {
+    const int id = static_cast<int>(db::GenId(Connection->Database(), Connection->Transaction(), "roderad_idgen"));
+    {
+        TRoderad pedido;
+        pedido.Append();
+        pedido.SetID(id);
+        pedido.SetNUMERO(43);
+        pedido.SetTipo("V");
+        pedido.SetStatus("A");
+        pedido.SetAcodempresa("01");
+        pedido.SetNomeCliente("MARIA");
+        pedido.FieldByName("lfaturado").Clear();
+        pedido.FieldByName("limpresso").Clear();
+        pedido.Gravar();
+
+        TRoderad_Items& itens = pedido.Items();
+        itens.Append();
+        itens.SetPedido_ID(id);
+        itens.SetItem_ID(1);
+        itens.SetProduto_ID(PedidosTest::Produto(1));
+        itens.FieldByName("status").Clear();
+        itens.SetQtde(1);
+        itens.SetValorUnit(3);
+        itens.Gravar();
+    }
+    Connection->Transaction().CommitRetaining();
+
+    EXPECT_EQ(Texto(rtl::Format("select lfaturado || limpresso from roderad where id = %d", id)), "FF");
+    EXPECT_EQ(Texto(rtl::Format("select status from itemspedido where pedido_id = %d", id)), "E");
+    TRoderad lido;
+    ASSERT_TRUE(lido.Localizar(rtl::Variant(id)));
+    EXPECT_EQ(Texto(rtl::Format("select md5 from roderad where id = %d", id)), lido.GetMD5());
+    EXPECT_EQ(lido.GetMD5(), core::TCryptService::MD5(std::string(PrefixoMD5) + "000000000000000043" + "MARIA" +
+                                                      "18991230000000" + "V" + "A" + "F" + "F" +
+                                                      "000000000000000000"));
+    ASSERT_TRUE(lido.Items().RecordCount() > 0);
+    EXPECT_EQ(Texto(rtl::Format("select md5 from itemspedido where pedido_id = %d", id)), lido.Items().GetMD5());
+}
+
+// The defaults the writers apply are the schema's: every digested column with
+// a default that is not the number 0 is listed, with the same text.
+TEST_F(TBaseRoderadTest, DigestDefaultsAreTheSchemasColumnDefaults) {
+    struct Tabela {
+        const char* nome;
+        const std::vector<std::string_view>& campos;
+    } tabelas[] = {
+        {"RODERAD", TCamposMD5::Roderad()},         {"ITEMSPEDIDO", TCamposMD5::ItemsPedido()},
+        {"RODERAD_PGTOS", TCamposMD5::RoderadPgtos()}, {"CLIENTE", TCamposMD5::Cliente()},
+        {"PRODUTOS", TCamposMD5::Produtos()},       {"NOTAS_ITEMS", TCamposMD5::NotasItems()},
+        {"NOTAS_PGTOS", TCamposMD5::NotasPgtos()},
+    };
+    for (const Tabela& t : tabelas) {
+        for (std::string_view campo : t.campos) {
+            SCOPED_TRACE(std::string(t.nome) + "." + std::string(campo));
+            std::string coluna(campo);
+            for (char& c : coluna) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            const std::string padrao = rtl::Trim(Texto(
+                "select coalesce(cast(rf.rdb$default_source as varchar(200)), cast(f.rdb$default_source as "
+                "varchar(200)), '') from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = "
+                "rf.rdb$field_source where rf.rdb$relation_name = '" +
+                std::string(t.nome) + "' and rf.rdb$field_name = '" + coluna + "'"));
+            std::string esperado;
+            for (const auto& p : TCamposMD5::Padroes(t.nome))
+                if (p.campo == campo) esperado = "DEFAULT '" + std::string(p.valor) + "'";
+            if (padrao == "DEFAULT 0") continue;  // a Null number digests as 0 already
+            EXPECT_EQ(padrao, esperado);
+        }
+    }
 }
 
 TEST_F(TBaseRoderadTest, StatementsNamingEitherRelationWorkOnTheSameRows) {

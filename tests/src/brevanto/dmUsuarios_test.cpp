@@ -5,7 +5,9 @@
 #include "PessoasTeste.h"
 #include "uConstantes.h"
 #include "uExceptions.h"
+#include "db/Firebird.h"
 #include "uSenhas.h"
+#include "uUtils.h"
 
 using namespace brevanto;
 
@@ -107,6 +109,46 @@ TEST_F(UsuariosTest, PasswordsAreHashedAndComparedNeverReadBack) {
     const std::string gravada = ValorPadrao("select asenha from usuarios where acodusuario = 1").AsString();
     EXPECT_EQ(gravada.find("nova"), std::string::npos);
     EXPECT_TRUE(TSenhas::Conferir("nova", gravada));
+}
+
+// A password the previous program stored scrambled works once; the row then
+// holds the hash and the scrambled form is refused from then on.
+TEST_F(UsuariosTest, AScrambledPasswordIsAcceptedOnceAndStoredAsTheHash) {
+    const std::string antiga = core::ScrambleText("velha'1");
+    {
+        auto d = Db().Connect();
+        db::Transaction tx(*d, {"read_committed", "rec_version", "nowait"});
+        db::Statement st(*d, tx,
+                         "insert into USUARIOS (ACODUSUARIO, ANOMEUSUARIO, ACODEMPRESA, TIPO, ASENHA) "
+                         "values (60, 'ANTIGO', '01', 'U', :senha)");
+        st.SetParam("senha", rtl::Variant(antiga));
+        st.Execute();
+        tx.Commit();
+    }
+    TUsuarios u;
+    u.SetCarregarPermissoes(false);
+    ASSERT_TRUE(u.Localizar(rtl::Variant(60)));
+    EXPECT_FALSE(u.ConferirSenha("velha'2"));
+    EXPECT_EQ(ValorFora("select asenha from usuarios where acodusuario = 60").AsString(), antiga)
+        << "a wrong password migrates nothing";
+    EXPECT_TRUE(u.ConferirSenha("velha'1"));
+    const std::string gravada = ValorFora("select asenha from usuarios where acodusuario = 60").AsString();
+    EXPECT_TRUE(TSenhas::EhHash(gravada));
+    EXPECT_TRUE(TSenhas::Conferir("velha'1", gravada));
+    // The object still holds the old text it read: the check goes by the row
+    // as stored now, and the right password still works.
+    EXPECT_TRUE(u.ConferirSenha("velha'1"));
+    ASSERT_TRUE(u.Localizar(rtl::Variant(60)));
+    EXPECT_TRUE(TSenhas::EhHash(u.FieldByName("ASENHA").AsString()));
+    EXPECT_TRUE(u.ConferirSenha("velha'1"));
+    EXPECT_FALSE(u.ConferirSenha(antiga)) << "the stored old text is no password";
+    // Put the old form back with a new hash stored meanwhile: never accepted.
+    ExecutarFora("update usuarios set asenha = '" + TSenhas::Gerar("nova") + "' where acodusuario = 60");
+    TUsuarios outro;
+    outro.SetCarregarPermissoes(false);
+    ASSERT_TRUE(outro.Localizar(rtl::Variant(60)));
+    EXPECT_FALSE(outro.ConferirSenha("velha'1"));
+    EXPECT_TRUE(outro.ConferirSenha("nova"));
 }
 
 TEST_F(UsuariosTest, PasswordChangeIsLoggedAsTheUserHimselfWhenNobodyIsLoggedOn) {

@@ -4,6 +4,7 @@
 
 #include "PessoasTeste.h"
 #include "dmContas.h"
+#include "uCryptService.h"
 #include "uSenhas.h"
 
 using namespace brevanto;
@@ -48,6 +49,42 @@ TEST_F(VendedoresTest, ListsAndLookups) {
     std::string nome;
     EXPECT_TRUE(TVendedores::LocalizarNomeVendedor("2", nome));
     EXPECT_EQ(nome, "V2");
+}
+
+// A password the previous program stored as its MD5 digest works once; the
+// row then holds the hash and the digest is refused from then on.
+TEST_F(VendedoresTest, AnMD5PasswordIsAcceptedOnceAndStoredAsTheHash) {
+    struct Caso {
+        int codigo;
+        std::string digest;
+        const char* senha;
+    } casos[] = {
+        {20, core::TCryptService::MD5("4321"), "4321"},
+        {21, "81dc9bdb52d04dc20036dbd8313ed055", "1234"},  // lower case
+        {22, core::TCryptService::MD5(""), ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        ExecutarFora("insert into VENDEDORES (ACODVENDEDOR, ATIPO_VENDEDOR, ANOME, INATIVO, ACODEMPRESA, ASENHA) "
+                     "values (" + std::to_string(c.codigo) + ", 'V', 'ANTIGO', 'F', '01', '" + c.digest + "')");
+        const std::string ler = "select asenha from vendedores where acodvendedor = " + std::to_string(c.codigo);
+        TVendedores v;
+        ASSERT_TRUE(v.Localizar(rtl::Variant(c.codigo)));
+        EXPECT_FALSE(v.ConferirSenha("errada"));
+        EXPECT_FALSE(v.ConferirSenha(c.digest)) << "the digest is no password";
+        EXPECT_EQ(ValorFora(ler).AsString(), c.digest);
+        EXPECT_TRUE(v.ConferirSenha(c.senha));
+        const std::string gravada = ValorFora(ler).AsString();
+        EXPECT_TRUE(TSenhas::EhHash(gravada));
+        EXPECT_TRUE(TSenhas::Conferir(c.senha, gravada));
+        ExecutarFora("update vendedores set asenha = '" + c.digest + "x' where acodvendedor = " +
+                     std::to_string(c.codigo));
+        ExecutarFora("update vendedores set asenha = '" + TSenhas::Gerar("outra") + "' where acodvendedor = " +
+                     std::to_string(c.codigo));
+        ASSERT_TRUE(v.Localizar(rtl::Variant(c.codigo)));
+        EXPECT_FALSE(v.ConferirSenha(c.senha)) << "the old password is gone with its form";
+        EXPECT_TRUE(v.ConferirSenha("outra"));
+    }
 }
 
 TEST_F(VendedoresTest, NewSalespersonGetsAnAccountUnderTheGroupWhenThereIsOne) {

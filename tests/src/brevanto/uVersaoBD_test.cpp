@@ -7,6 +7,7 @@
 #include "ConexaoTeste.h"
 #include "ConfigTeste.h"
 #include "db/Firebird.h"
+#include "demo/DemoConfig.h"
 #include "dmConnection.h"
 #include "uConfig.h"
 
@@ -96,6 +97,22 @@ TEST_F(VersaoBDTest, VersionRules) {
             EXPECT_STREQ(e.what(), c.erro);
         }
     }
+}
+
+// A program file without a version of its own runs as the build's version,
+// which is the demo database's: the strict check passes on a new database.
+TEST_F(VersaoBDTest, WithoutAFileVersionTheBuildsVersionCountsAndMatchesTheDemoDatabase) {
+    DefinirVersaoPrograma(std::nullopt);
+    const TVersaoPrograma v = VersaoPrograma();
+    const TVersaoPrograma c = VersaoCompilacao();
+    EXPECT_EQ(v.Major, c.Major);
+    EXPECT_EQ(v.Minor, c.Minor);
+    EXPECT_EQ(v.Release, c.Release);
+    EXPECT_EQ(v.Build, c.Build);
+    EXPECT_NE(VersaoProgramaTexto(), "0.0.0.0");
+    EXPECT_EQ(c.Major, dbcreate::demo::VersaoBancoDemoMajor);
+    EXPECT_EQ(c.Minor, dbcreate::demo::VersaoBancoDemoMinor);
+    EXPECT_EQ(c.Build, dbcreate::demo::VersaoBancoDemoBuild);
 }
 
 TEST_F(VersaoBDTest, PermissiveLogsAWarningEvenWhenTheVersionsAreEqual) {

@@ -12,9 +12,11 @@
 #include "fmDlgStatus.h"
 #include "qvButton.h"
 #include "qvCtrls.h"
+#include "rtl/Format.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "ui/StatusWindow.h"
+#include "uVersaoBD.h"
 
 namespace {
 
@@ -109,7 +111,12 @@ TEST(TfrmDlgOkCancelHelpApp, TheBannerShowsTheProductAndTheProgramsVersion) {
     forms::TfrmDlgOkCancelHelpApp dlg;
     ASSERT_TRUE(ui::test::ShowActive(dlg));
     EXPECT_TRUE(dlg.lblProductName->Caption().startsWith("Brevanto    "));
-    EXPECT_EQ(dlg.lblProductName->Caption(), "Brevanto    0.0.0.0");   // the test program has no version
+    // The test program's file carries no version: the build's shows.
+    const brevanto::TVersaoPrograma v = brevanto::VersaoCompilacao();
+    EXPECT_NE(v.Major + v.Minor + v.Release + v.Build, 0);
+    EXPECT_EQ(dlg.lblProductName->Caption().toStdString(), "Brevanto    " + brevanto::VersaoProgramaTexto());
+    EXPECT_EQ(brevanto::VersaoProgramaTexto(), rtl::Format("%d.%d.%d.%d", int(v.Major), int(v.Minor),
+                                                           int(v.Release), int(v.Build)));
     EXPECT_EQ(dlg.lblAppDescription->Caption(), "Sistema de Controle para empresas comerciais");
     EXPECT_EQ(dlg.shpMain->height(), 42);
     EXPECT_EQ(dlg.shpMain->palette().color(QPalette::Window), QColor(87, 108, 147));

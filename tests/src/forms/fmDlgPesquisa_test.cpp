@@ -22,6 +22,8 @@
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "uLocalConfig.h"
+#include "ui/dmImageLists.h"
+#include <QToolButton>
 
 namespace {
 
@@ -87,10 +89,14 @@ public:
 TEST_F(PesquisaTest, SalespersonSearchReturnsTheChosenRowAndRemembersTheSearch) {
     int codigo = 0;
     std::string nome;
+    ui::TImageLists::Criar();
     {
         ui::test::ScriptedDialogs dialogs;
         dialogs.ExpectDialog("frmDlgPesquisaVendedor", [&](QDialog& dlg) {
             auto& d = static_cast<forms::TfrmDlgPesquisaVendedor&>(dlg);
+            // The navigator shows the shared navigator pictures.
+            for (QToolButton* b : {d.btnPrimeiro, d.btnAnterior, d.btnProximo, d.btnUltimo})
+                EXPECT_FALSE(b->icon().isNull()) << b->toolTip().toStdString();
             EXPECT_EQ(d.windowTitle().toStdString(), "Pesquisa Vendedor/Corretor");
             EXPECT_EQ(d.cboCampo->currentIndex(), 1) << "first use: field 1, empty text";
             EXPECT_EQ(d.edtWhat->Text(), "");

@@ -11,6 +11,8 @@
 #include "qvButton.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
+#include "ui/dmImageLists.h"
+#include <QToolButton>
 
 namespace {
 
@@ -91,8 +93,10 @@ TEST_F(SenhaVendedorTest, AskCodeAndPasswordReturnsTheCheckedSalesperson) {
     dialogs.ExpectDialog("frmDlgPedeSenhaVendedor", [&](QDialog& dlg) {
         auto& d = static_cast<forms::TfrmDlgPedeSenhaVendedor&>(dlg);
         d.edtCodVendedor->SetText("9");
-        d.edtSenha->setFocus();   // not registered
-        d.edtCodVendedor->setFocus();
+        d.edtSenha->setFocus();   // not registered: the error, and the focus stays
+        EXPECT_TRUE(d.edtCodVendedor->hasFocus());
+        EXPECT_FALSE(d.edtSenha->hasFocus());
+        EXPECT_TRUE(d.edtNomeVendedor->text().isEmpty());
         d.edtCodVendedor->SetText("6");
         QTest::keyClick(d.edtCodVendedor, Qt::Key_Return, Qt::ControlModifier);   // empty stored password
     });
@@ -100,6 +104,69 @@ TEST_F(SenhaVendedorTest, AskCodeAndPasswordReturnsTheCheckedSalesperson) {
     ASSERT_TRUE(forms::TfrmDlgPedeSenhaVendedor::Executar(codigo, nome));
     EXPECT_EQ(codigo, 6);
     EXPECT_EQ(nome, "DORA");
+}
+
+// The dialog's look: the white body under the banner, the search button with
+// the search picture of the shared toolbar images.
+TEST_F(SenhaVendedorTest, TheDialogShowsItsPicturesAndColours) {
+    ui::TImageLists::Criar();
+    forms::TfrmDlgPedeSenhaVendedor d;
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    d.edtCodVendedor->SetText("5");
+    d.edtSenha->setFocus();
+    const QImage imagem = d.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS");
+    if (!pasta.isEmpty()) imagem.save(pasta + "/salesperson-password-dialog.png");
+    ASSERT_FALSE(d.spdFindVendedor->icon().isNull());
+    QImage busca;
+    ASSERT_TRUE(ui::ImageLists()->ObterImagemDaBarra(ui::TImageLists::ibPesquisar, busca));
+    EXPECT_EQ(d.spdFindVendedor->icon().pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32),
+              busca.convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(QColor(imagem.pixel(d.shpMain->mapTo(&d, QPoint(3, 40)))), QColor(87, 108, 147)) << "the banner";
+    EXPECT_EQ(QColor(imagem.pixel(d.width() - 3, d.height() / 2)), QColor(Qt::white)) << "the white body";
+    EXPECT_EQ(d.edtNomeVendedor->text().toStdString(), "CARLOS");
+}
+
+// Enter in the password box acts as Ok, with and without the TabEnter setting.
+TEST_F(SenhaVendedorTest, EnterInThePasswordBoxIsOk) {
+    for (bool tabEnter : {false, true}) {
+        SCOPED_TRACE(tabEnter ? "TabEnter" : "no TabEnter");
+        forms::TfrmDlgGeneric::SetTabEnterSource([tabEnter] { return tabEnter; });
+        {
+            int codigo = -1;
+            std::string nome;
+            ui::test::ScriptedDialogs dialogs;
+            dialogs.ExpectDialog("frmDlgPedeSenhaVendedor", [&](QDialog& dlg) {
+                auto& d = static_cast<forms::TfrmDlgPedeSenhaVendedor&>(dlg);
+                d.edtCodVendedor->SetText("5");
+                d.edtSenha->setFocus();
+                EXPECT_EQ(d.edtNomeVendedor->text().toStdString(), "CARLOS");
+                d.edtSenha->setText("x");
+                QTest::keyClick(d.edtSenha, Qt::Key_Return);
+                EXPECT_TRUE(d.isVisible());
+                EXPECT_TRUE(d.edtSenha->hasFocus());
+                d.edtSenha->setText("abc");
+                QTest::keyClick(d.edtSenha, Qt::Key_Return);
+            });
+            dialogs.ExpectMessage(ui::MsgIcon::Warning, "Senha do Vendedor", kNaoConfere);
+            ASSERT_TRUE(forms::TfrmDlgPedeSenhaVendedor::Executar(codigo, nome));
+            EXPECT_EQ(codigo, 5);
+        }
+        {
+            FakeVendedores v(vendas);
+            ui::test::ScriptedDialogs dialogs;
+            dialogs.ExpectDialog("frmDlgSetPwdPedido", [&](QDialog& dlg) {
+                auto& d = static_cast<forms::TfrmDlgSetPwdPedido&>(dlg);
+                d.edtSenha->setFocus();
+                d.edtSenha->setText("abc");
+                QTest::keyClick(d.edtSenha, Qt::Key_Enter);
+            });
+            std::shared_ptr<core::IBundle> r;
+            EXPECT_TRUE(forms::TfrmDlgSetPwdPedido::SolicitarSenha(v, 5, r));
+        }
+    }
+    forms::TfrmDlgGeneric::SetTabEnterSource(nullptr);
 }
 
 TEST_F(SenhaVendedorTest, ChangeLogsAFailureAndTheChange) {

@@ -9,12 +9,22 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
+#include "ui/dmImageLists.h"
 
 namespace {
+
+QImage Argb(const QImage& image) { return image.convertToFormat(QImage::Format_ARGB32); }
+
+// Saves a picture of the window when RODERAD_CAPTURAS names a folder.
+void Capturar(const QImage& imagem, const char* nome) {
+    const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS");
+    if (!pasta.isEmpty()) imagem.save(pasta + "/" + nome);
+}
 
 std::unique_ptr<db::TClientDataSet> Tabela() {
     auto ds = std::make_unique<db::TClientDataSet>("cds");
@@ -58,6 +68,50 @@ TEST(CadastroRegras, ErrorMessagesByServerCode) {
     EXPECT_EQ(forms::MensagemErroGravacao(dup),
               "Há um outro registro com o mesmo código\r\nMens. Orig.: violation of PRIMARY or UNIQUE KEY");
     EXPECT_EQ(forms::MensagemErroGravacao(fk), "violation of FOREIGN KEY");
+}
+
+// The form is white under its title bar and toolbar; every toolbar button shows
+// its picture of the shared toolbar images, a disabled one its disabled picture.
+TEST(ToolBarForm, WhiteFormAndToolbarPictures) {
+    ui::test::EnsureApplication();
+    ui::TImageLists::Criar();
+    auto ds = Tabela();
+    auto* form = new forms::TfrmToolBarForm();
+    QPointer<forms::TfrmToolBarForm> guard(form);
+    form->SetCaption("Cadastro de Teste");
+    form->SetDataSet(ds.get());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    const QImage imagem = Argb(form->grab().toImage());
+    Capturar(imagem, "record-editing-window.png");
+
+    const QPoint meio = form->pnlConteudo->mapTo(form, form->pnlConteudo->rect().center());
+    EXPECT_EQ(QColor(imagem.pixel(meio)), QColor(Qt::white)) << "the form is white";
+    const QPoint barra = form->MainToolBar->mapTo(form, QPoint(form->MainToolBar->width() - 4, 4));
+    EXPECT_EQ(QColor(imagem.pixel(barra)), QColor(195, 195, 195));
+    const QPoint titulo = form->pnlTituloDaJanela->mapTo(form, QPoint(form->pnlTituloDaJanela->width() - 4, 4));
+    EXPECT_EQ(QColor(imagem.pixel(titulo)), QColor(87, 108, 147));
+
+    struct Botao {
+        QAction* acao;
+        int imagem;
+    } botoes[] = {
+        {form->tbVoltar, 55},  {form->tbAvancar, 56},  {form->tbIncluir, 49}, {form->tbSalvar, 63},
+        {form->tbCopiar, 62},  {form->tbColar, 66},    {form->tbExcluir, 65}, {form->tbCancelar, 58},
+        {form->tbLocalizar, 64}, {form->tbImprimir, 68}, {form->tbFechar, 60},  {form->tbAjuda, 57},
+    };
+    const ui::TImageLists& listas = *ui::ImageLists();
+    for (const Botao& b : botoes) {
+        SCOPED_TRACE(b.acao->objectName().toStdString());
+        ASSERT_FALSE(b.acao->icon().isNull()) << "no text-only button";
+        QImage normal, desabilitada;
+        ASSERT_TRUE(listas.ImagesDaBarra.GetBitmap(b.imagem, normal));
+        ASSERT_TRUE(listas.ImagesDaBarraDisabled.GetBitmap(b.imagem, desabilitada));
+        EXPECT_EQ(Argb(b.acao->icon().pixmap(QSize(16, 16), QIcon::Normal).toImage()), Argb(normal));
+        EXPECT_EQ(Argb(b.acao->icon().pixmap(QSize(16, 16), QIcon::Disabled).toImage()), Argb(desabilitada));
+    }
+    EXPECT_FALSE(form->tbSalvar->isEnabled()) << "shown with its disabled picture";
+    delete form;
 }
 
 TEST(ToolBarForm, ActionStatesCopyPasteAndCloseCheck) {

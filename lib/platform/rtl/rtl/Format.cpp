@@ -70,15 +70,21 @@ void StripTrailingZeros(Decimal& d) {
     if (d.digits.empty()) d.exp = 0;
 }
 
-// Keeps the first n digits, rounding the decimal digits half away from zero.
-void RoundDigits(Decimal& d, long n) {
+// Keeps the first n digits, rounding the decimal digits half away from zero, or,
+// with halfEven, an exact half (a single dropped "5") to the even neighbour.
+void RoundDigits(Decimal& d, long n, bool halfEven = false) {
     if (n < 0) {
         d.digits.clear();
         d.exp = 0;
         return;
     }
     if (static_cast<long>(d.digits.size()) > n) {
-        bool up = d.digits[static_cast<std::size_t>(n)] >= '5';
+        const std::size_t cut = static_cast<std::size_t>(n);
+        bool up = d.digits[cut] >= '5';
+        if (halfEven && d.digits[cut] == '5' && d.digits.size() == cut + 1) {
+            const char kept = n > 0 ? d.digits[cut - 1] : '0';
+            up = (kept - '0') % 2 != 0;
+        }
         d.digits.resize(static_cast<std::size_t>(n));
         if (up) {
             long i = n - 1;
@@ -135,7 +141,9 @@ Decimal DecimalOf(long double v, int precision, int decimals) {
     return d;
 }
 
-// A Currency's exact digits, cut like DecimalOf (up to 19 significant digits).
+// A Currency's exact digits (up to 19 significant), cut like DecimalOf except that
+// an exact half goes to the even neighbour, as the original's conversion of a
+// Currency does: 1,005 to two places is 1,00 and 1,015 is 1,02.
 Decimal DecimalOf(Currency c, int precision, int decimals) {
     Decimal d;
     d.negative = c.raw < 0;
@@ -148,7 +156,7 @@ Decimal DecimalOf(Currency c, int precision, int decimals) {
     d.exp = static_cast<int>(d.digits.size()) - 4;
     StripTrailingZeros(d);
     if (precision <= 0 || precision > 19) precision = 19;
-    RoundDigits(d, KeepCount(precision, d.exp, decimals));
+    RoundDigits(d, KeepCount(precision, d.exp, decimals), true);
     if (d.digits.empty()) d.negative = false;
     return d;
 }
@@ -299,24 +307,24 @@ std::string CurrencyText(const std::string& n, bool negative) {
     }
 }
 
+// A precision below 2 counts as 2; a Currency given no precision (0) keeps all
+// its digits.
 std::string FloatText(const Number& v, FloatFormat format, int precision, int digits) {
     const int maxPrec = v.MaxPrecision();
     if (precision > maxPrec) precision = maxPrec;
+    if (v.isCurrency && precision <= 0) precision = maxPrec;
+    if (precision < 2) precision = 2;
     switch (format) {
         case FloatFormat::General: {
-            if (v.isCurrency && precision <= 0) precision = maxPrec;
-            if (precision < 1) precision = 1;
             Decimal d = v.Convert(precision, 9999);
             return GeneralText(d, precision, digits);
         }
         case FloatFormat::Exponent: {
-            if (precision < 1) precision = 1;
             return ExponentText(v.Convert(precision, 9999), precision, digits);
         }
         case FloatFormat::Fixed:
         case FloatFormat::Number:
         case FloatFormat::Currency: {
-            if (precision < 1) precision = v.isCurrency ? maxPrec : 1;
             digits = std::clamp(digits, 0, 18);
             Decimal d = v.Convert(precision, digits);
             if (d.nan || d.infinite) return SpecialText(d);
@@ -401,27 +409,12 @@ Section ScanSection(std::string_view text) {
     return s;
 }
 
-std::string FormatPicture(std::string_view picture, const Number& v) {
-    if (picture.empty()) return FloatText(v, FloatFormat::General, 15, 0);
-    {
-        Decimal probe = v.Convert(v.MaxPrecision(), 9999);
-        if (probe.nan || probe.infinite) return SpecialText(probe);
-    }
-    auto sections = SplitSections(picture);
-    const int sign = v.Sign();
-    std::size_t index = sign > 0 ? 0 : (sign < 0 ? 1 : 2);
-    if (index >= sections.size() || sections[index].empty()) index = 0;
-    // A negative value shown through the positive section gets a minus sign;
-    // a section of its own writes whatever the section says.
-    const bool minusSign = sign < 0 && index == 0;
-    const Section s = ScanSection(sections[index]);
-
-    const int fracPlaces = s.digitCount - s.decimalIndex;
-    const int minInt = s.firstZero < s.decimalIndex ? s.decimalIndex - s.firstZero : 0;
-    const int minFrac = s.lastZero > s.decimalIndex ? s.lastZero - s.decimalIndex : 0;
-
+// The digits a section shows of v: rounded to its decimal places, or to its
+// significant digits for a scientific section (then shownExponent is the exponent
+// written and d.exp is moved to the placeholders before the point).
+Decimal SectionDigits(const Section& s, const Number& v, int& shownExponent) {
     Decimal d;
-    int shownExponent = 0;
+    shownExponent = 0;
     if (s.scientific) {
         d = v.Convert(std::clamp(s.digitCount, 1, v.MaxPrecision()), 9999);
         if (!d.digits.empty()) {
@@ -429,8 +422,48 @@ std::string FormatPicture(std::string_view picture, const Number& v) {
             d.exp = s.decimalIndex;
         }
     } else {
-        d = v.Convert(v.MaxPrecision(), fracPlaces);
+        d = v.Convert(v.MaxPrecision(), s.digitCount - s.decimalIndex);
     }
+    return d;
+}
+
+std::string FormatPicture(std::string_view picture, const Number& v) {
+    auto general = [&] { return FloatText(v, FloatFormat::General, 15, 0); };
+    if (picture.empty()) return general();
+    {
+        Decimal probe = v.Convert(v.MaxPrecision(), 9999);
+        if (probe.nan || probe.infinite) return SpecialText(probe);
+        // Nineteen integer digits or more: the general form, unless the picture
+        // is scientific.
+        if (probe.exp > 18 && !ScanSection(SplitSections(picture).front()).scientific) return general();
+    }
+    auto sections = SplitSections(picture);
+    const int sign = v.Sign();
+    std::size_t index = sign > 0 ? 0 : (sign < 0 ? 1 : 2);
+    if (index >= sections.size() || sections[index].empty()) index = 0;
+    // An empty section (";(0.00)" for a positive value) means the general form.
+    if (sections[index].empty()) return general();
+    Section s = ScanSection(sections[index]);
+    int shownExponent = 0;
+    Decimal d = SectionDigits(s, v, shownExponent);
+    // A value that rounds to zero is shown by the zero section (the first when
+    // there is none), without a sign.
+    bool minusSign = sign < 0 && index == 0;
+    if (d.digits.empty() && index != 2) {
+        const std::size_t zeroIndex = sections.size() > 2 && !sections[2].empty() ? 2 : 0;
+        if (zeroIndex != index) {
+            index = zeroIndex;
+            s = ScanSection(sections[index]);
+            d = SectionDigits(s, v, shownExponent);
+        }
+        minusSign = false;
+    }
+    if (sections[index].empty()) return general();
+
+    const int fracPlaces = s.digitCount - s.decimalIndex;
+    const int minInt = s.firstZero < s.decimalIndex ? s.decimalIndex - s.firstZero : 0;
+    const int minFrac = s.lastZero > s.decimalIndex ? s.lastZero - s.decimalIndex : 0;
+
     const int len = static_cast<int>(d.digits.size());
     const int E = d.exp;
 
@@ -453,6 +486,8 @@ std::string FormatPicture(std::string_view picture, const Number& v) {
         if (wrote && s.thousands && p > 1 && (p - 1) % 3 == 0) out += FS().thousandSeparator;
     };
     bool leadingDone = false;
+    // A section without placeholders writes no digits at all.
+    if (s.digitCount == 0) leadingDone = true;
     auto emitLeading = [&]() {
         if (leadingDone) return;
         leadingDone = true;
@@ -484,7 +519,7 @@ std::string FormatPicture(std::string_view picture, const Number& v) {
                 if (!pointSeen) {
                     pointSeen = true;
                     emitLeading();
-                    if (hasFraction && fracPlaces > 0) out += FS().decimalSeparator;
+                    if (hasFraction && fracPlaces > 0 && s.digitCount > 0) out += FS().decimalSeparator;
                 }
                 break;
             case ',':
@@ -666,13 +701,16 @@ std::string FormatV(std::string_view fmt, std::initializer_list<FormatArg> args)
                 if (auto p = std::get_if<long double>(&a.value())) v = Num(*p);
                 else if (auto q = std::get_if<Currency>(&a.value())) v = Num(*q);
                 else FormatError(fmt, false);
+                // The fixed forms carry every digit the argument has: 18 of an
+                // extended value, 19 of a Currency.
+                const int fixedPrecision = v.MaxPrecision();
                 switch (type) {
                     case 'e': text = FloatText(v, FloatFormat::Exponent, prec < 0 ? 15 : static_cast<int>(prec), 3); break;
                     case 'g': text = FloatText(v, FloatFormat::General, prec < 0 ? 15 : static_cast<int>(prec), 0); break;
-                    case 'f': text = FloatText(v, FloatFormat::Fixed, 18, prec < 0 ? 2 : static_cast<int>(prec)); break;
-                    case 'n': text = FloatText(v, FloatFormat::Number, 18, prec < 0 ? 2 : static_cast<int>(prec)); break;
+                    case 'f': text = FloatText(v, FloatFormat::Fixed, fixedPrecision, prec < 0 ? 2 : static_cast<int>(prec)); break;
+                    case 'n': text = FloatText(v, FloatFormat::Number, fixedPrecision, prec < 0 ? 2 : static_cast<int>(prec)); break;
                     default:
-                        text = FloatText(v, FloatFormat::Currency, 18,
+                        text = FloatText(v, FloatFormat::Currency, fixedPrecision,
                                          prec < 0 ? FS().currencyDecimals : static_cast<int>(prec));
                         break;
                 }

@@ -1,11 +1,15 @@
 #include "ui/dmImageLists.h"
 
 #include <QColor>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <cstdlib>
 #include <vector>
+
+#include "rtl/StrUtils.h"
 
 namespace ui {
 
@@ -192,6 +196,33 @@ void CopyGrey(const TImageList& from, TImageList& to) {
     }
 }
 
+// The theme icon tinted one colour (the theme's one-colour icons carry their
+// shape in the alpha channel).
+QImage Tingir(const QImage& icone, QColor cor, double opacidade) {
+    QImage out = icone.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            line[x] = qRgba(cor.red(), cor.green(), cor.blue(), static_cast<int>(qAlpha(line[x]) * opacidade));
+    }
+    return out;
+}
+
+// Places a 16-pixel icon in the middle of a picture of the list's size.
+QImage NoTamanho(const QImage& icone, int largura, int altura) {
+    if (icone.width() == largura && icone.height() == altura) return icone;
+    QImage out(largura, altura, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    const QImage cabe = icone.width() > largura || icone.height() > altura
+                            ? icone.scaled(largura, altura, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                            : icone;
+    p.drawImage((largura - cabe.width()) / 2, (altura - cabe.height()) / 2, cabe);
+    return out;
+}
+
+const QColor kCinzaDesabilitado(150, 150, 150);
+
 std::unique_ptr<TImageLists>& Instance() {
     static auto* instance = new std::unique_ptr<TImageLists>;
     return *instance;
@@ -199,7 +230,67 @@ std::unique_ptr<TImageLists>& Instance() {
 
 }  // namespace
 
+const std::vector<TFiguraDoTema>& FigurasDoTema() {
+    constexpr unsigned azul = 0x1f5fa8, verde = 0x2a8a3a, vermelho = 0xc0392b, laranja = 0xd07a10,
+                       ambar = 0xb8860b, grafite = 0x3c4a5c, laranjaQuente = 0xe67814;
+    static const std::vector<TFiguraDoTema> tabela = {
+        // The toolbar pictures the screens name.
+        {"ImagesDaBarra", TImageLists::ibCopiarEndereco, "edit-copy", grafite},
+        {"ImagesDaBarra", TImageLists::ibLimpar, "edit-clear", vermelho},
+        {"ImagesDaBarra", TImageLists::ibAbrirArquivo, "document-open", ambar},
+        {"ImagesDaBarra", TImageLists::ibPesquisar, "edit-find", azul},
+        {"ImagesDaBarra", 49, "document-new", verde},        // Incluir
+        {"ImagesDaBarra", 55, "go-previous", azul},          // Voltar
+        {"ImagesDaBarra", 56, "go-next", azul},              // Avançar
+        {"ImagesDaBarra", 57, "help-browser", azul},         // Ajuda
+        {"ImagesDaBarra", 58, "edit-undo", laranja},         // Cancelar
+        {"ImagesDaBarra", 60, "window-close", vermelho},     // Fechar
+        {"ImagesDaBarra", 62, "edit-copy", grafite},         // Copiar
+        {"ImagesDaBarra", 63, "document-save", verde},       // Gravar
+        {"ImagesDaBarra", 64, "system-search", azul},        // Localizar
+        {"ImagesDaBarra", 65, "edit-delete", vermelho},      // Excluir
+        {"ImagesDaBarra", 66, "edit-paste", grafite},        // Colar
+        {"ImagesDaBarra", 67, "dialog-information", azul},   // Situação
+        {"ImagesDaBarra", 68, "document-print", grafite},    // Imprimir
+        {"ImagesDaBarra", 70, "mail-attachment", grafite},   // Inserir (attachment)
+        {"ImagesDaBarra", TImageLists::ibCarregarCadastroReceita, "folder-download", verde},
+        // Main-menu pictures drawn in the order lists.
+        {"imgMainMenu", 21, "object-select", verde},         // approve a quote
+        {"imgMainMenu", 35, "mail-send", azul},              // send by e-mail
+        // Navigator: first, prior, next, last, insert, delete.
+        {"NavigatorImages", 0, "go-first", grafite},
+        {"NavigatorImages", 1, "go-previous", grafite},
+        {"NavigatorImages", 2, "go-next", grafite},
+        {"NavigatorImages", 3, "go-last", grafite},
+        {"NavigatorImages", 4, "list-add", grafite},
+        {"NavigatorImages", 5, "list-remove", grafite},
+        {"NavigatorHotImages", 0, "go-first", laranjaQuente},
+        {"NavigatorHotImages", 1, "go-previous", laranjaQuente},
+        {"NavigatorHotImages", 2, "go-next", laranjaQuente},
+        {"NavigatorHotImages", 3, "go-last", laranjaQuente},
+        {"NavigatorHotImages", 4, "list-add", laranjaQuente},
+    };
+    return tabela;
+}
+
+std::string ArquivoDoIconeDoTema(const std::string& icone, int tamanho) {
+    std::string pastas = "/usr/local/share:/usr/share";
+    if (const char* xdg = std::getenv("XDG_DATA_DIRS"); xdg && *xdg) pastas = xdg;
+    const std::string tam = std::to_string(tamanho) + "x" + std::to_string(tamanho);
+    for (const std::string& pasta : rtl::SplitString(pastas, ":")) {
+        if (pasta.empty()) continue;
+        for (const char* contexto : {"actions", "ui", "status", "places", "legacy", "apps", "emblems", "mimetypes",
+                                     "devices", "categories"}) {
+            const std::string arquivo =
+                pasta + "/icons/Adwaita/" + tam + "/" + contexto + "/" + icone + "-symbolic.symbolic.png";
+            if (QFileInfo(QString::fromStdString(arquivo)).isFile()) return arquivo;
+        }
+    }
+    return {};
+}
+
 TImageLists::TImageLists() {
+    // Drawn stand-ins first; the theme's icons then replace the named pictures.
     Paint(NavigatorImages, [](QPainter& p, int i) { NavigatorGlyph(p, i, QColor(40, 60, 110)); });
     Paint(NavigatorHotImages, [](QPainter& p, int i) { NavigatorGlyph(p, i, QColor(230, 120, 20)); });
     Paint(ImagesDaBarra, [](QPainter& p, int i) { ToolbarGlyph(p, i); });
@@ -208,6 +299,33 @@ TImageLists::TImageLists() {
     CopyGrey(imgMainMenu, imgMainMenuDisabled);
     Paint(ilProdutosComposicao, [](QPainter& p, int i) { Tile(p, i + 3, 16, 16); });
     Paint(imgSemFotoUsuario, [](QPainter& p, int) { NoPhoto(p); });
+
+    struct Par {
+        const char* nome;
+        TImageList* lista;
+        TImageList* desabilitada;
+    } listas[] = {
+        {"ImagesDaBarra", &ImagesDaBarra, &ImagesDaBarraDisabled},
+        {"imgMainMenu", &imgMainMenu, &imgMainMenuDisabled},
+        {"NavigatorImages", &NavigatorImages, nullptr},
+        {"NavigatorHotImages", &NavigatorHotImages, nullptr},
+    };
+    for (const TFiguraDoTema& f : FigurasDoTema()) {
+        for (const Par& par : listas) {
+            if (std::string(par.nome) != f.lista) continue;
+            const std::string arquivo = ArquivoDoIconeDoTema(f.icone, 16);
+            QImage icone;
+            if (arquivo.empty() || !icone.load(QString::fromStdString(arquivo))) break;
+            TImageList& lista = *par.lista;
+            lista.SetPicture(f.indice, NoTamanho(Tingir(icone, QColor::fromRgb(f.cor), 1.0), lista.Width(),
+                                                 lista.Height()));
+            if (par.desabilitada)
+                par.desabilitada->SetPicture(f.indice, NoTamanho(Tingir(icone, kCinzaDesabilitado, 0.75),
+                                                                 par.desabilitada->Width(),
+                                                                 par.desabilitada->Height()));
+            break;
+        }
+    }
 }
 
 TImageLists::~TImageLists() = default;

@@ -1,10 +1,16 @@
 #pragma once
 // TImageLists: the pictures shared by toolbars, menus and search buttons, and
 // the stock picture of a person without photo. One process-wide instance,
-// created at start-up after the main data module. The pictures are drawn in
-// memory (no QApplication needed).
+// created at start-up after the main data module. No QApplication is needed.
+//
+// The pictures the screens name by index come from the Adwaita icon theme
+// (Debian package adwaita-icon-theme), mapped in one table (FigurasDoTema):
+// its one-colour icons are tinted with the colour of the table's row, and the
+// disabled lists hold the same icons in grey. Indexes no screen names, and any
+// icon the machine lacks, keep a drawn stand-in.
 #include <memory>
 #include <string>
+#include <vector>
 
 class QImage;
 
@@ -71,5 +77,20 @@ public:
 
 // The process-wide instance; nullptr before TImageLists::Criar.
 TImageLists* ImageLists();
+
+// One row of the theme table: picture `indice` of list `lista` is the theme's
+// icon `icone`, tinted `cor` (0xRRGGBB).
+struct TFiguraDoTema {
+    const char* lista;
+    int indice;
+    const char* icone;
+    unsigned cor;
+};
+const std::vector<TFiguraDoTema>& FigurasDoTema();
+
+// The file of a theme icon of the given size, looked up under the XDG data
+// folders ($XDG_DATA_DIRS, else /usr/local/share and /usr/share); "" when the
+// theme is not installed or has no such icon.
+std::string ArquivoDoIconeDoTema(const std::string& icone, int tamanho);
 
 }  // namespace ui

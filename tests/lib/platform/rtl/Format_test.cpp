@@ -104,6 +104,16 @@ TEST(Format, FloatingPoint) {
         {"123,46", Format("%n", 123.456)},
         {"R$ 1.234,50", Format("%m", 1234.5)},
         {"R$ 1.234,50", Format("%.2m", Currency::FromRaw(12345000))},
+        // A Currency keeps its 19 significant digits and rounds an exact half
+        // to the even neighbour.
+        {"922.337.203.685.477,5807", Format("%.4n", Currency::FromRaw(INT64_MAX))},
+        {"922337203685477,5807", Format("%.4f", Currency::FromRaw(INT64_MAX))},
+        {"R$ 922.337.203.685.477,5807", Format("%.4m", Currency::FromRaw(INT64_MAX))},
+        {"R$ 12,34", Format("%m", Currency::FromRaw(123450))},
+        {"R$ 12,36", Format("%m", Currency::FromRaw(123550))},
+        {"-R$ 12,34", Format("%m", Currency::FromRaw(-123450))},
+        {"12,35", Format("%.2f", Currency::FromRaw(123451))},
+        {"R$ 12,35", Format("%m", 12.345)},  // an extended value keeps halves away from zero
         {"De: R$ 10,00 -  Para: R$ 12,50", Format("De: %.2m -  Para: %.2m", 10.0, 12.5)},
         {"1,23450000000000E+003", Format("%e", 1234.5)},
         {"1,23E+003", Format("%.3e", 1234.5)},
@@ -120,6 +130,12 @@ TEST(Format, FloatingPoint) {
         {"123456789012345", Format("%g", 123456789012345.0)},
         {"-2,5", Format("%g", -2.5)},
         {"Peso Bruto  : 12,35 Kg", Format("Peso Bruto  : %.2f Kg", 12.345678)},
+        // A precision below 2 counts as 2.
+        {"42", Format("%.0g", 42.0)},
+        {"42", Format("%.1g", 42.4)},
+        {"4,3E+001", Format("%.0e", 42.5)},
+        {"4,2E+001", Format("%.1e", 42.0)},
+        {"3", Format("%.0f", 2.5)},
     };
     for (const auto& c : cases) EXPECT_EQ(c.expected, c.actual);
 }
@@ -206,7 +222,12 @@ TEST(FloatToStr, FormsAndCurrency) {
         {"R$ 1.234,50", FloatToStrF(1234.5, FloatFormat::Currency, 15, 2)},
         {"-R$ 1.234,50", FloatToStrF(-1234.5, FloatFormat::Currency, 15, 2)},
         {"1,500E+00", FloatToStrF(1.5, FloatFormat::Exponent, 4, 2)},
-        {"1E+000", FloatToStrF(1.0, FloatFormat::Exponent, 1, 3)},
+        // A precision below 2 counts as 2.
+        {"1,0E+000", FloatToStrF(1.0, FloatFormat::Exponent, 1, 3)},
+        {"1,0E+000", FloatToStrF(1.0, FloatFormat::Exponent, 0, 3)},
+        {"12", FloatToStrF(12.4, FloatFormat::General, 1, 0)},
+        {"1,2E2", FloatToStrF(123.0, FloatFormat::General, 1, 0)},
+        {"1,50", FloatToStrF(1.5, FloatFormat::Fixed, 1, 2)},
         {"1E-005", FloatToStrF(1e-5, FloatFormat::General, 15, 3)},
         // Precision limits the significant digits, then zeros fill the places.
         {"1,235000", FloatToStrF(1.23456789, FloatFormat::Fixed, 4, 6)},
@@ -219,8 +240,13 @@ TEST(FloatToStr, FormsAndCurrency) {
         {"R$ 1.234,50", CurrToStrF(Currency::FromRaw(12345000), FloatFormat::Currency, 2)},
         {"-R$ 1,00", CurrToStrF(Currency::FromInt(-1), FloatFormat::Currency, 2)},
         {"1.234,50", CurrToStrF(Currency::FromRaw(12345000), FloatFormat::Number, 2)},
-        {"1235", CurrToStrF(Currency::FromRaw(12345000), FloatFormat::Fixed, 0)},
-        {"1,01", CurrToStrF(Currency::FromRaw(10050), FloatFormat::Fixed, 2)},
+        // A Currency's exact half goes to the even neighbour.
+        {"1234", CurrToStrF(Currency::FromRaw(12345000), FloatFormat::Fixed, 0)},
+        {"1236", CurrToStrF(Currency::FromRaw(12355000), FloatFormat::Fixed, 0)},
+        {"1,00", CurrToStrF(Currency::FromRaw(10050), FloatFormat::Fixed, 2)},
+        {"1,02", CurrToStrF(Currency::FromRaw(10150), FloatFormat::Fixed, 2)},
+        {"1,01", CurrToStrF(Currency::FromRaw(10051), FloatFormat::Fixed, 2)},
+        {"R$ 12,34", CurrToStrF(Currency::FromRaw(123450), FloatFormat::Currency, 2)},
     };
     for (const auto& c : cases) EXPECT_EQ(c.expected, c.actual);
 }
@@ -298,6 +324,30 @@ TEST(FormatFloat, Pictures) {
         {"0.00E+00", 0, "0,00E+00"},
         {"", 1.5, "1,5"},
         {"", 1e-5, "1E-5"},
+        // Nineteen integer digits or more: the general form, unless scientific.
+        {"0", 1e18, "1E18"},
+        {"#,##0.00", -1.5e20, "-1,5E20"},
+        {"0;(0)", -1e18, "-1E18"},
+        {"0", 999999999999999999.0, "1E18"},
+        {"0.00E+00", 1e18, "1,00E+18"},
+        // An empty section means the general form.
+        {";", 1.5, "1,5"},
+        {";", -1.5, "-1,5"},
+        {";(0.00)", 1.25, "1,25"},
+        {";(0.00)", -1.25, "(1,25)"},
+        // A section without placeholders writes no digits.
+        {"'x'", 5, "x"},
+        {"abc", 12.5, "abc"},
+        {".", 5, ""},
+        {"'zero';'neg'", -5, "neg"},
+        // A value that rounds to zero takes the zero section (the first when
+        // there is none), without a sign.
+        {"0.00;(0.00)", -0.001, "0,00"},
+        {"0.00;-0.00;'zero'", 0.001, "zero"},
+        {"0.00;-0.00;'zero'", -0.004, "zero"},
+        {"0.00;-0.00;'zero'", -0.005, "-0,01"},
+        {"#,##0.00;(#,##0.00);", -0.001, "0,00"},
+        {"0;(0);'nada'", 0.4, "nada"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, FormatFloat(c.picture, c.value)) << "picture \"" << c.picture << "\" value " << c.value;
@@ -309,6 +359,7 @@ TEST(FormatFloat, Pictures) {
 TEST(FormatFloat, RoundingIsOnTheExactDecimalDigits) {
     EXPECT_EQ("1,00", FormatFloat("0.00", 1.005));
     EXPECT_EQ("1,01", FormatFloat("0.00", 1.005L + 1e-18L));
+    EXPECT_EQ("3", FormatFloat("0", 2.5));
     EXPECT_EQ("0,38", FormatFloat("0.00", 0.375));
     EXPECT_EQ("-0,38", FormatFloat("0.00", -0.375));
     // The value times 10000, already whole, through an 18-digit picture.
@@ -329,10 +380,19 @@ TEST(FormatCurr, ExactDigits) {
     };
     const C cases[] = {
         {"###,###,##0.00", 12345000, "1.234,50"},
-        {"0.00", 10050, "1,01"},  // exactly 1,005: the half goes away from zero
-        {"0.00", -10050, "-1,01"},
-        {"0", 25000, "3"},
-        {",0.00", -50, "-0,01"},
+        // An exact half goes to the even neighbour.
+        {"0.00", 10050, "1,00"},
+        {"0.00", -10050, "-1,00"},
+        {"0.00", 10150, "1,02"},
+        {"0.00", 10051, "1,01"},
+        {"0.000", 10005, "1,000"},
+        {"0.000", 10015, "1,002"},
+        {"0", 25000, "2"},
+        {"0", 35000, "4"},
+        {"0", 5000, "0"},
+        {",0.00", -50, "0,00"},  // rounds to zero: no sign
+        {",0.00", -51, "-0,01"},
+        {"0.00;(0.00);'zero'", -50, "zero"},
         {"0.00", -40, "0,00"},
         {"#,##0.00;(#,##0.00)", -12345000, "(1.234,50)"},
         {"0.0000", 1, "0,0001"},

@@ -40,6 +40,61 @@ TEST(TImageLists, GetBitmapSizesTheImageAndDrawsThePicture) {
     EXPECT_EQ(untouched.size(), QSize(3, 3));
 }
 
+// Every picture of the theme table comes from the installed icon theme: the
+// file exists, and the list holds it tinted with the row's colour (disabled
+// lists in grey).
+TEST(TImageLists, NamedPicturesComeFromTheIconTheme) {
+    ui::TImageLists lists;
+    struct Lista {
+        const char* nome;
+        const ui::TImageList* lista;
+        const ui::TImageList* desabilitada;
+    } listas[] = {
+        {"ImagesDaBarra", &lists.ImagesDaBarra, &lists.ImagesDaBarraDisabled},
+        {"imgMainMenu", &lists.imgMainMenu, &lists.imgMainMenuDisabled},
+        {"NavigatorImages", &lists.NavigatorImages, nullptr},
+        {"NavigatorHotImages", &lists.NavigatorHotImages, nullptr},
+    };
+    ASSERT_FALSE(ui::FigurasDoTema().empty());
+    for (const ui::TFiguraDoTema& f : ui::FigurasDoTema()) {
+        SCOPED_TRACE(std::string(f.lista) + " " + std::to_string(f.indice) + " " + f.icone);
+        const std::string arquivo = ui::ArquivoDoIconeDoTema(f.icone, 16);
+        ASSERT_FALSE(arquivo.empty()) << "the icon theme (adwaita-icon-theme) lacks the icon";
+        QImage icone;
+        ASSERT_TRUE(icone.load(QString::fromStdString(arquivo)));
+        const Lista* l = nullptr;
+        for (const Lista& x : listas)
+            if (std::string(x.nome) == f.lista) l = &x;
+        ASSERT_NE(l, nullptr) << "a list the table names";
+        QImage figura;
+        ASSERT_TRUE(l->lista->GetBitmap(f.indice, figura));
+        figura = figura.convertToFormat(QImage::Format_ARGB32);
+        int opacos = 0;
+        for (int y = 0; y < figura.height(); ++y)
+            for (int x = 0; x < figura.width(); ++x) {
+                const QRgb p = figura.pixel(x, y);
+                if (qAlpha(p) < 255) continue;
+                ++opacos;
+                EXPECT_EQ(p & 0xFFFFFFu, f.cor) << x << "," << y;
+            }
+        EXPECT_GT(opacos, 10) << "a picture, not an empty square";
+        if (l->desabilitada && f.indice < l->desabilitada->Count()) {
+            QImage cinza;
+            ASSERT_TRUE(l->desabilitada->GetBitmap(f.indice, cinza));
+            cinza = cinza.convertToFormat(QImage::Format_ARGB32);
+            bool algum = false;
+            for (int y = 0; y < cinza.height(); ++y)
+                for (int x = 0; x < cinza.width(); ++x) {
+                    const QRgb p = cinza.pixel(x, y);
+                    if (qAlpha(p) == 0) continue;
+                    algum = true;
+                    EXPECT_TRUE(qRed(p) == qGreen(p) && qGreen(p) == qBlue(p)) << "grey";
+                }
+            EXPECT_TRUE(algum);
+        }
+    }
+}
+
 TEST(TImageLists, TheProcessWideInstanceLivesFromCriarToLiberar) {
     EXPECT_EQ(ui::ImageLists(), nullptr);
     ui::TImageLists::Criar();
