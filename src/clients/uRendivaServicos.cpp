@@ -4,6 +4,7 @@
 
 #include "db/DataSet.h"
 #include "db/Field.h"
+#include "db/Firebird.h"
 #include "dmBaseRoderad.h"
 #include "dmConnection.h"
 #include "dmEmpresas.h"
@@ -100,44 +101,47 @@ bool TRendivaServicos::EnviarEntrega(std::int32_t pedidoId, std::int32_t& transa
     DoMensagem("Enviando a entrega...");
     std::int32_t transacaoAnterior = -1;
 
-    std::shared_ptr<brevanto::IConsulta> q = sessao_->CriarConsulta();
-    q->SQL().SetText(SqlEntrega());
-    q->ParamByName("pedido_id").SetValue(rtl::Variant(pedidoId));
-    q->Open();
-    if (q->IsEmpty())
+    // The read is a statement the connection keeps prepared: it runs for
+    // every order sent from this station.
+    db::Statement& q = sessao_->Database().CachedStatement(sessao_->Transaction(), SqlEntrega());
+    q.SetParam("pedido_id", rtl::Variant(pedidoId));
+    q.Open();
+    if (!q.Fetch()) {
+        q.Close();
         throw core::ERecNotFoundError(
             "Erro: Não foi possível enviar a entrega pro Rendiva. Nenhum dado pra entrega foi localizado");
-    const std::string statusPedido = Texto(*q, "pedido_status");
-    if (!q->FieldByName("rendiva_transacao_id").IsNull())
-        transacaoAnterior = q->FieldByName("rendiva_transacao_id").AsInteger();
-    const bool cancelamentoRegistrado = !q->FieldByName("rendiva_transacao_canc_id").IsNull();
+    }
+    auto texto = [&q](const char* coluna) { return q.AsString(q.ColumnIndex(coluna)); };
+    auto inteiro = [&q](const char* coluna) { return q.AsInteger(q.ColumnIndex(coluna)); };
+    auto nulo = [&q](const char* coluna) { return q.IsNull(q.ColumnIndex(coluna)); };
+    const std::string statusPedido = rtl::TrimRight(texto("pedido_status"));
+    if (!nulo("rendiva_transacao_id")) transacaoAnterior = inteiro("rendiva_transacao_id");
+    const bool cancelamentoRegistrado = !nulo("rendiva_transacao_canc_id");
 
     DoMensagem("Enviando a entrega... Gerando arquivo de envio");
     auto pedido = std::make_shared<TOrder>();
     pedido->SetStoreCNPJ(CnpjEmpresa());
-    pedido->SetOrderNumber(
-        NumeroPedidoPlataforma(Texto(*q, "desc_tipo_ped"), q->FieldByName("num_pedido").AsInteger()));
-    pedido->SetOrderPlacedDateTime(q->FieldByName("dataemissao").AsDateTime());
+    pedido->SetOrderNumber(NumeroPedidoPlataforma(texto("desc_tipo_ped"), inteiro("num_pedido")));
+    pedido->SetOrderPlacedDateTime(q.AsDateTime(q.ColumnIndex("dataemissao")));
     auto destino = pedido->GetDestination();
     auto local = destino->GetDeliveryPlace();
-    local->SetStreet(Texto(*q, "aendereco"));
-    local->SetNumber(Texto(*q, "nnumero"));
-    local->SetComplement(Texto(*q, "aponto_referencia"));
-    local->SetNeighborhood(Texto(*q, "abairro"));
-    local->SetCity(Texto(*q, "acidade"));
-    local->SetState(Texto(*q, "auf"));
-    local->SetPostalCode(Texto(*q, "acep"));
-    destino->SetCustomerInstructions(Texto(*q, "obs_entrega"));
+    local->SetStreet(texto("aendereco"));
+    local->SetNumber(texto("nnumero"));
+    local->SetComplement(texto("aponto_referencia"));
+    local->SetNeighborhood(texto("abairro"));
+    local->SetCity(texto("acidade"));
+    local->SetState(texto("auf"));
+    local->SetPostalCode(texto("acep"));
+    destino->SetCustomerInstructions(texto("obs_entrega"));
     auto contato = std::make_shared<TContact>();
-    contato->SetName(
-        rtl::Format("%.6d-%s", q->FieldByName("cod_cliente").AsInteger(), Texto(*q, "nome_cliente")));
-    contato->SetCellPhoneNumber(Texto(*q, "fone_cliente"));
-    contato->SetEmail(Texto(*q, "email_cliente"));
+    contato->SetName(rtl::Format("%.6d-%s", inteiro("cod_cliente"), texto("nome_cliente")));
+    contato->SetCellPhoneNumber(texto("fone_cliente"));
+    contato->SetEmail(texto("email_cliente"));
     destino->GetContacts()->Add(contato);
     auto cliente = destino->GetCustomer();
-    cliente->SetCustomerCode(Texto(*q, "cod_cliente"));
-    cliente->SetCPF_CNPJ(Texto(*q, "cpf_cnpj"));
-    cliente->SetRazaoSocial(Texto(*q, "nome_cliente"));
+    cliente->SetCustomerCode(texto("cod_cliente"));
+    cliente->SetCPF_CNPJ(texto("cpf_cnpj"));
+    cliente->SetRazaoSocial(texto("nome_cliente"));
     cliente->SetStreet(local->GetStreet());
     cliente->SetNumber(local->GetNumber());
     cliente->SetComplement(local->GetComplement());
@@ -145,9 +149,9 @@ bool TRendivaServicos::EnviarEntrega(std::int32_t pedidoId, std::int32_t& transa
     cliente->SetCity(local->GetCity());
     cliente->SetState(local->GetState());
     cliente->SetPostalCode(local->GetPostalCode());
-    cliente->SetPhoneNumber(Texto(*q, "fone_cliente"));
-    cliente->SetEmail(Texto(*q, "email_cliente"));
-    q->Close();
+    cliente->SetPhoneNumber(texto("fone_cliente"));
+    cliente->SetEmail(texto("email_cliente"));
+    q.Close();
 
     DoMensagem("Enviando a entrega... Enviando dados para plataforma Rendiva");
     const std::shared_ptr<core::IConfiguration> configuracao = ConfiguracaoCliente();
@@ -170,8 +174,11 @@ bool TRendivaServicos::EnviarEntrega(std::int32_t pedidoId, std::int32_t& transa
         if (sucesso) {
             if (transacaoAnterior == -1) {
                 DoMensagem("Enviando a entrega... Arquivando o Id da transação no banco de dados local");
-                Executar(*sessao_, "update pedidos set rendiva_transacao_id = :rendiva_transacao_id where id = :id",
-                         {{"rendiva_transacao_id", rtl::Variant(transacaoId)}, {"id", rtl::Variant(pedidoId)}});
+                db::Statement& u = sessao_->Database().CachedStatement(
+                    sessao_->Transaction(), "update pedidos set rendiva_transacao_id = :rendiva_transacao_id where id = :id");
+                u.SetParam("rendiva_transacao_id", rtl::Variant(transacaoId));
+                u.SetParam("id", rtl::Variant(pedidoId));
+                u.Execute();
                 DoMensagem("Enviando a entrega... Registrando o histórico do pedido");
                 brevanto::TBaseRoderad::RegistrarHistorico(
                     true, "", pedidoId,
