@@ -160,8 +160,8 @@ bool TRendivaServicos::EnviarEntrega(std::int32_t pedidoId, std::int32_t& transa
     try {
         clients::TJsonResposta resposta;
         {
-            TRendivaClient cliente(configuracao);
-            resposta = cliente.EnviarEntrega(pedido);
+            TRendivaClient plataforma(configuracao);
+            resposta = plataforma.EnviarEntrega(pedido);
         }
         if (!resposta || rtl::Trim(resposta->dump()).empty())
             throw core::ERecNotFoundError(
@@ -253,8 +253,8 @@ bool TRendivaServicos::CancelarEntrega(std::int32_t pedidoId, std::int32_t& tran
             cancelamento->SetCanceledBy(2);
             clients::TJsonResposta resposta;
             {
-                TRendivaClient cliente(ConfiguracaoCliente());
-                resposta = cliente.CancelarEntrega(cancelamento);
+                TRendivaClient plataforma(ConfiguracaoCliente());
+                resposta = plataforma.CancelarEntrega(cancelamento);
             }
             if (resposta && !rtl::Trim(resposta->dump()).empty()) {
                 const std::int64_t id = InteiroDaResposta(*resposta, "transaction_id", 0);
