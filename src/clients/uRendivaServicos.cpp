@@ -70,6 +70,32 @@ void Executar(brevanto::IConnectionSession& sessao, const std::string& sql,
     q->Execute();
 }
 
+// The operation's unit of work on the session: committed retaining by
+// Efetivar, rolled back retaining when the scope is left without it (a failed
+// rollback is logged: the error that left the scope is the one to report).
+class TUnidadeDeTrabalho {
+public:
+    explicit TUnidadeDeTrabalho(brevanto::IConnectionSession& sessao) : sessao_(sessao) {}
+    ~TUnidadeDeTrabalho() {
+        if (efetivada_) return;
+        try {
+            sessao_.RollbackRetaining();
+        } catch (const std::exception& e) {
+            core::GetLogger()->Error(e.what());
+        }
+    }
+    TUnidadeDeTrabalho(const TUnidadeDeTrabalho&) = delete;
+    TUnidadeDeTrabalho& operator=(const TUnidadeDeTrabalho&) = delete;
+    void Efetivar() {
+        sessao_.CommitRetaining();
+        efetivada_ = true;
+    }
+
+private:
+    brevanto::IConnectionSession& sessao_;
+    bool efetivada_ = false;
+};
+
 }  // namespace
 
 TRendivaServicos::TRendivaServicos(std::shared_ptr<brevanto::IConnectionSession> sessao)
@@ -158,6 +184,7 @@ bool TRendivaServicos::EnviarEntrega(std::int32_t pedidoId, std::int32_t& transa
 
     bool sucesso = false;
     try {
+        TUnidadeDeTrabalho trabalho(*sessao_);
         clients::TJsonResposta resposta;
         {
             TRendivaClient plataforma(configuracao);
@@ -199,13 +226,9 @@ bool TRendivaServicos::EnviarEntrega(std::int32_t pedidoId, std::int32_t& transa
                          {{"id", rtl::Variant(pedidoId)}});
         }
         DoMensagem("Enviando a entrega... Efetivando as alteração no banco de dados");
-        sessao_->CommitRetaining();
+        trabalho.Efetivar();
     } catch (const std::exception& e) {
-        try {
-            sessao_->RollbackRetaining();
-        } catch (const std::exception& r) {
-            core::GetLogger()->Error(r.what());
-        }
+        // The work is rolled back by now (the scope above is left).
         core::GetLogger()->Error(e.what());
         throw rtl::Exception(e.what());
     }
@@ -223,7 +246,8 @@ bool TRendivaServicos::CancelarEntrega(std::int32_t pedidoId, std::int32_t& tran
     q->Open();
     if (q->IsEmpty()) return false;
 
-    try {
+    {
+        TUnidadeDeTrabalho trabalho(*sessao_);
         const rtl::Variant entregaId = q->FieldByName("entrega_id").AsVariant();
         const rtl::Variant transacaoEnvio = q->FieldByName("rendiva_transacao_id").AsVariant();
         const bool entregaCancelada = !entregaId.IsNull() && rtl::Trim(Texto(*q, "status")) == "C";
@@ -313,14 +337,7 @@ bool TRendivaServicos::CancelarEntrega(std::int32_t pedidoId, std::int32_t& tran
             }
         }
         DoMensagem("Cancelando a entrega... Efetivando as alteração no banco de dados");
-        sessao_->CommitRetaining();
-    } catch (...) {
-        try {
-            sessao_->RollbackRetaining();
-        } catch (const std::exception& r) {
-            core::GetLogger()->Error(r.what());
-        }
-        throw;
+        trabalho.Efetivar();
     }
     return resultado;
 }
