@@ -146,6 +146,7 @@ THttpResponse THttpClient::Execute(std::string_view method, const std::string& u
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, list.p);
     if (!options_.UserAgent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, options_.UserAgent.c_str());
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, options_.ConnectTimeoutMs > 0 ? options_.ConnectTimeoutMs : 300000L);
+    if (options_.TotalTimeoutMs > 0) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, options_.TotalTimeoutMs);
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, options_.FollowRedirects ? 1L : 0L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, static_cast<long>(options_.MaxRedirects));
     if (options_.AcceptCompressed) curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");

@@ -32,6 +32,10 @@ struct THttpOptions {
     long ConnectTimeoutMs = 30000;
     // Longest silence of a connected peer, in milliseconds (0: no limit).
     long ReadTimeoutMs = 30000;
+    // Longest time for the whole request, connecting included, in
+    // milliseconds (0: no limit). Raises EReadTimeout once connected,
+    // EConnectTimeout before.
+    long TotalTimeoutMs = 0;
     bool FollowRedirects = true;
     int MaxRedirects = 15;
     // A status of 400 or above raises EHttpProtocolError (its body kept in it).

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,22 @@ TEST(Http, TlsPeersAreVerified) {
     THttpClient systemAuthorities(Quick());
     EXPECT_THROW(systemAuthorities.Get(server.BaseUrl() + "/"), ETlsError);
     EXPECT_EQ(server.Requests().size(), 2u);   // the refused handshakes never sent a request
+}
+
+TEST(Http, TheWholeRequestTimeOutHoldsWithoutASilenceLimit) {
+    FakeHttpServer server([](const FakeHttpRequest&) {
+        FakeHttpReply r = Json("{}");
+        r.DelayMs = 60000;   // cut short when the server stops
+        return r;
+    });
+    THttpOptions o = Quick();
+    o.ReadTimeoutMs = 0;
+    o.TotalTimeoutMs = 400;
+    THttpClient client(o);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(client.Post(server.BaseUrl() + "/lento", "{}"), EReadTimeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(server.Requests().size(), 1u);
 }
 
 }  // namespace

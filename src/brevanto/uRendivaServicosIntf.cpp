@@ -1,0 +1,26 @@
+#include "uRendivaServicosIntf.h"
+
+#include <utility>
+
+#include "uExceptions.h"
+
+namespace brevanto {
+
+namespace {
+
+TRendivaServicosFactory& Fabrica() {
+    static TRendivaServicosFactory fabrica;
+    return fabrica;
+}
+
+}  // namespace
+
+void RegistrarRendivaServicos(TRendivaServicosFactory fabrica) { Fabrica() = std::move(fabrica); }
+
+std::shared_ptr<IRendivaServicos> CriarRendivaServicos(const std::shared_ptr<IConnectionSession>& sessao) {
+    if (!Fabrica())
+        throw core::EOperationError("O serviço de entregas da plataforma Rendiva não está disponível");
+    return Fabrica()(sessao);
+}
+
+}  // namespace brevanto

@@ -1,0 +1,351 @@
+#include "uRendivaServicos.h"
+
+#include <nlohmann/json.hpp>
+
+#include "db/DataSet.h"
+#include "db/Field.h"
+#include "db/Firebird.h"
+#include "dmBaseRoderad.h"
+#include "dmConnection.h"
+#include "dmEmpresas.h"
+#include "rtl/DateTime.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
+#include "rtl/StrUtils.h"
+#include "uAmbientePedidos.h"
+#include "uBundle.h"
+#include "uConfig.h"
+#include "uConsultas.h"
+#include "uExceptions.h"
+#include "uLocalConfig.h"
+#include "uLogger.h"
+#include "uRendivaClient.h"
+#include "uSequencias.h"
+
+namespace rendiva {
+
+namespace {
+
+// The prefix of the platform's order number by order type.
+constexpr const char* kPrefixoTipo =
+    "case p.tipo when 'V' then 'DAV' when 'P' then 'PV' when 'S' then 'DAVOS' when 'O' then 'DAVORC' end";
+
+std::string SqlEntrega() {
+    return std::string(
+               "select p.id as pedido_id, p.status as pedido_status, ed.aendereco, ed.acidade, ed.abairro, "
+               "ed.nnumero, ed.auf, ed.aponto_referencia, ed.acep, p.cliente_id as cod_cliente, "
+               "p.nomecliente as nome_cliente, c.acgc as cpf_cnpj, c.afone as fone_cliente, "
+               "c.aemail as email_cliente, p.dataemissao, p.numero, p.observacao as obs_entrega, ") +
+           kPrefixoTipo +
+           " as desc_tipo_ped, p.numero as num_pedido, rendiva_transacao_id, rendiva_transacao_canc_id\r\n"
+           "from roderad p\r\n"
+           "inner join enderecos ed on (p.end_entrega_id = ed.id)\r\n"
+           "left join cliente c on (p.cliente_id = c.acodcliente)\r\n"
+           "where p.id = :pedido_id ";
+}
+
+std::string SqlCancelamento() {
+    return std::string("select e.id as entrega_id, ") + kPrefixoTipo +
+           " as desc_tipo_ped, p.numero as num_pedido, e.status, p.rendiva_transacao_id, "
+           "p.rendiva_transacao_canc_id\r\n"
+           "from roderad p\r\n"
+           "left join entregas e on (p.id = e.pedido_id)\r\n"
+           "where p.id = :id ";
+}
+
+brevanto::TConfig& Parametros() {
+    if (!brevanto::Config) throw core::EOperationError("Os parâmetros da empresa não foram carregados");
+    return *brevanto::Config;
+}
+
+std::string CnpjEmpresa() { return brevanto::Empresas ? brevanto::Empresas->GetCGC() : std::string(); }
+
+std::string Texto(brevanto::IConsulta& q, const char* campo) { return q.FieldByName(campo).AsString(); }
+
+void Executar(brevanto::IConnectionSession& sessao, const std::string& sql,
+              std::initializer_list<std::pair<const char*, rtl::Variant>> parametros) {
+    std::shared_ptr<brevanto::IConsulta> q = sessao.CriarConsulta();
+    q->SQL().SetText(sql);
+    for (const auto& [nome, valor] : parametros) q->ParamByName(nome).SetValue(valor);
+    q->Execute();
+}
+
+// The operation's unit of work on the session: committed retaining by
+// Efetivar, rolled back retaining when the scope is left without it (a failed
+// rollback is logged: the error that left the scope is the one to report).
+class TUnidadeDeTrabalho {
+public:
+    explicit TUnidadeDeTrabalho(brevanto::IConnectionSession& sessao) : sessao_(sessao) {}
+    ~TUnidadeDeTrabalho() {
+        if (efetivada_) return;
+        try {
+            sessao_.RollbackRetaining();
+        } catch (const std::exception& e) {
+            core::GetLogger()->Error(e.what());
+        }
+    }
+    TUnidadeDeTrabalho(const TUnidadeDeTrabalho&) = delete;
+    TUnidadeDeTrabalho& operator=(const TUnidadeDeTrabalho&) = delete;
+    void Efetivar() {
+        sessao_.CommitRetaining();
+        efetivada_ = true;
+    }
+
+private:
+    brevanto::IConnectionSession& sessao_;
+    bool efetivada_ = false;
+};
+
+}  // namespace
+
+TRendivaServicos::TRendivaServicos(std::shared_ptr<brevanto::IConnectionSession> sessao)
+    : sessao_(std::move(sessao)) {}
+
+TRendivaServicos::~TRendivaServicos() = default;
+
+void TRendivaServicos::DoMensagem(const std::string& texto) {
+    if (onMensagem_) onMensagem_(texto);
+}
+
+std::string TRendivaServicos::NumeroPedidoPlataforma(const std::string& prefixo, std::int32_t numero) {
+    return rtl::Format("%s%.10d", rtl::Trim(prefixo), numero);
+}
+
+std::shared_ptr<core::IConfiguration> TRendivaServicos::ConfiguracaoCliente() {
+    auto configuracao = core::TConfiguration::Create();
+    configuracao->SetString("server.end_point", Parametros().EndPointRendiva());
+    configuracao->SetString("server.api_key", Parametros().ApiKeyRendiva());
+    const brevanto::TLocalConfig& local = brevanto::LocalConfig();
+    configuracao->SetInteger("server.connect_timeout",
+                             local.ReadInteger("Rendiva.TempoConexaoMs", TRendivaClient::ConnectTimeoutPadraoMs));
+    configuracao->SetInteger("server.timeout",
+                             local.ReadInteger("Rendiva.TempoRequisicaoMs", TRendivaClient::TimeoutPadraoMs));
+    return configuracao;
+}
+
+bool TRendivaServicos::EnviarEntrega(std::int32_t pedidoId, std::int32_t& transacaoId) {
+    DoMensagem("Enviando a entrega...");
+    std::int32_t transacaoAnterior = -1;
+
+    // The read is a statement the connection keeps prepared: it runs for
+    // every order sent from this station.
+    db::Statement& q = sessao_->Database().CachedStatement(sessao_->Transaction(), SqlEntrega());
+    q.SetParam("pedido_id", rtl::Variant(pedidoId));
+    q.Open();
+    if (!q.Fetch()) {
+        q.Close();
+        throw core::ERecNotFoundError(
+            "Erro: Não foi possível enviar a entrega pro Rendiva. Nenhum dado pra entrega foi localizado");
+    }
+    auto texto = [&q](const char* coluna) { return q.AsString(q.ColumnIndex(coluna)); };
+    auto inteiro = [&q](const char* coluna) { return q.AsInteger(q.ColumnIndex(coluna)); };
+    auto nulo = [&q](const char* coluna) { return q.IsNull(q.ColumnIndex(coluna)); };
+    const std::string statusPedido = rtl::TrimRight(texto("pedido_status"));
+    if (!nulo("rendiva_transacao_id")) transacaoAnterior = inteiro("rendiva_transacao_id");
+    const bool cancelamentoRegistrado = !nulo("rendiva_transacao_canc_id");
+
+    DoMensagem("Enviando a entrega... Gerando arquivo de envio");
+    auto pedido = std::make_shared<TOrder>();
+    pedido->SetStoreCNPJ(CnpjEmpresa());
+    pedido->SetOrderNumber(NumeroPedidoPlataforma(texto("desc_tipo_ped"), inteiro("num_pedido")));
+    pedido->SetOrderPlacedDateTime(q.AsDateTime(q.ColumnIndex("dataemissao")));
+    auto destino = pedido->GetDestination();
+    auto local = destino->GetDeliveryPlace();
+    local->SetStreet(texto("aendereco"));
+    local->SetNumber(texto("nnumero"));
+    local->SetComplement(texto("aponto_referencia"));
+    local->SetNeighborhood(texto("abairro"));
+    local->SetCity(texto("acidade"));
+    local->SetState(texto("auf"));
+    local->SetPostalCode(texto("acep"));
+    destino->SetCustomerInstructions(texto("obs_entrega"));
+    auto contato = std::make_shared<TContact>();
+    contato->SetName(rtl::Format("%.6d-%s", inteiro("cod_cliente"), texto("nome_cliente")));
+    contato->SetCellPhoneNumber(texto("fone_cliente"));
+    contato->SetEmail(texto("email_cliente"));
+    destino->GetContacts()->Add(contato);
+    auto cliente = destino->GetCustomer();
+    cliente->SetCustomerCode(texto("cod_cliente"));
+    cliente->SetCPF_CNPJ(texto("cpf_cnpj"));
+    cliente->SetRazaoSocial(texto("nome_cliente"));
+    cliente->SetStreet(local->GetStreet());
+    cliente->SetNumber(local->GetNumber());
+    cliente->SetComplement(local->GetComplement());
+    cliente->SetNeighborhood(local->GetNeighborhood());
+    cliente->SetCity(local->GetCity());
+    cliente->SetState(local->GetState());
+    cliente->SetPostalCode(local->GetPostalCode());
+    cliente->SetPhoneNumber(texto("fone_cliente"));
+    cliente->SetEmail(texto("email_cliente"));
+    q.Close();
+
+    DoMensagem("Enviando a entrega... Enviando dados para plataforma Rendiva");
+    const std::shared_ptr<core::IConfiguration> configuracao = ConfiguracaoCliente();
+
+    bool sucesso = false;
+    try {
+        TUnidadeDeTrabalho trabalho(*sessao_);
+        clients::TJsonResposta resposta;
+        {
+            TRendivaClient plataforma(configuracao);
+            resposta = plataforma.EnviarEntrega(pedido);
+        }
+        if (!resposta || rtl::Trim(resposta->dump()).empty())
+            throw core::ERecNotFoundError(
+                "Erro: Ocorreu um possível erro ao tentar enviar a entrega para plataforma Rendiva. Nenhum dado "
+                "foi retornado pela plataforma");
+        const std::int64_t id = InteiroDaResposta(*resposta, "transaction_id", 0);
+        transacaoId = static_cast<std::int32_t>(id);
+        sucesso = InteiroDaResposta(*resposta, "resultCode", 0) == 0 && id > 0;
+
+        if (sucesso) {
+            if (transacaoAnterior == -1) {
+                DoMensagem("Enviando a entrega... Arquivando o Id da transação no banco de dados local");
+                db::Statement& u = sessao_->Database().CachedStatement(
+                    sessao_->Transaction(), "update pedidos set rendiva_transacao_id = :rendiva_transacao_id where id = :id");
+                u.SetParam("rendiva_transacao_id", rtl::Variant(transacaoId));
+                u.SetParam("id", rtl::Variant(pedidoId));
+                u.Execute();
+                DoMensagem("Enviando a entrega... Registrando o histórico do pedido");
+                brevanto::TBaseRoderad::RegistrarHistorico(
+                    true, "", pedidoId,
+                    rtl::Format("ENTREGA ENVIADA PARA A PLATAFORMA RENDIVA (TRANSAÇÃO No.: %d)", transacaoId),
+                    statusPedido, -1, &sessao_->Transaction());
+            } else {
+                DoMensagem("Enviando a entrega... Registrando o histórico do pedido da entrega complementar");
+                brevanto::TBaseRoderad::RegistrarHistorico(
+                    true, "", pedidoId,
+                    rtl::Format("ENTREGA COMPLEMENTAR ENVIADA PARA A PLATAFORMA RENDIVA (TRANSAÇÃO No.: %d)",
+                                transacaoId),
+                    statusPedido, -1, &sessao_->Transaction());
+            }
+            // The new delivery is live on the platform: a cancellation recorded
+            // for an earlier one no longer stands in the way of cancelling it.
+            if (cancelamentoRegistrado)
+                Executar(*sessao_, "update pedidos set rendiva_transacao_canc_id = null where id = :id",
+                         {{"id", rtl::Variant(pedidoId)}});
+        }
+        DoMensagem("Enviando a entrega... Efetivando as alteração no banco de dados");
+        trabalho.Efetivar();
+    } catch (const std::exception& e) {
+        // The work is rolled back by now (the scope above is left).
+        core::GetLogger()->Error(e.what());
+        throw rtl::Exception(e.what());
+    }
+    return sucesso;
+}
+
+bool TRendivaServicos::CancelarEntrega(std::int32_t pedidoId, std::int32_t& transacaoCancId) {
+    transacaoCancId = -1;
+    bool resultado = false;
+    DoMensagem("Cancelando a entrega...");
+
+    std::shared_ptr<brevanto::IConsulta> q = sessao_->CriarConsulta();
+    q->SQL().SetText(SqlCancelamento());
+    q->ParamByName("id").SetValue(rtl::Variant(pedidoId));
+    q->Open();
+    if (q->IsEmpty()) return false;
+
+    {
+        TUnidadeDeTrabalho trabalho(*sessao_);
+        const rtl::Variant entregaId = q->FieldByName("entrega_id").AsVariant();
+        const rtl::Variant transacaoEnvio = q->FieldByName("rendiva_transacao_id").AsVariant();
+        const bool entregaCancelada = !entregaId.IsNull() && rtl::Trim(Texto(*q, "status")) == "C";
+        const bool cancelamentoRegistrado = !q->FieldByName("rendiva_transacao_canc_id").IsNull();
+        const bool integracao = Parametros().TemIntegracaoRendiva();
+        // Once the order went to the platform, only the platform's recorded
+        // cancellation counts: a local "C" kept without its confirmation must
+        // not stop the platform from being asked again.
+        const bool jaCancelada =
+            (integracao && !transacaoEnvio.IsNull()) ? cancelamentoRegistrado : (entregaCancelada || cancelamentoRegistrado);
+        if (jaCancelada) throw core::EValidationError("Erro: A entrega já encontra-se cancelada");
+        const std::string numeroPlataforma =
+            NumeroPedidoPlataforma(Texto(*q, "desc_tipo_ped"), q->FieldByName("num_pedido").AsInteger());
+        q->Close();
+
+        if (!entregaId.IsNull()) {
+            DoMensagem("Cancelando a entrega... cancelando no banco local");
+            Executar(*sessao_, "update entregas set status = 'C' where id = :id", {{"id", entregaId}});
+        }
+
+        if (integracao) {
+            DoMensagem("Cancelando a entrega... Solicitando cancelamento na plataforma Rendiva");
+            auto cancelamento = std::make_shared<TOrderCanceled>();
+            cancelamento->SetStoreCNPJ(CnpjEmpresa());
+            cancelamento->SetOrderNumber(numeroPlataforma);
+            cancelamento->SetCancelDate(rtl::Now());
+            cancelamento->SetCanceledBy(2);
+            clients::TJsonResposta resposta;
+            {
+                TRendivaClient plataforma(ConfiguracaoCliente());
+                resposta = plataforma.CancelarEntrega(cancelamento);
+            }
+            if (resposta && !rtl::Trim(resposta->dump()).empty()) {
+                const std::int64_t id = InteiroDaResposta(*resposta, "transaction_id", 0);
+                transacaoCancId = static_cast<std::int32_t>(id);
+                resultado = InteiroDaResposta(*resposta, "resultCode", 0) == 0 && id > 0;
+            }
+            if (resultado) {
+                DoMensagem("Cancelando a entrega... Arquivando o id da transação de cancelamento");
+                Executar(*sessao_,
+                         "update pedidos set rendiva_transacao_canc_id = :rendiva_transacao_canc_id where id = :id",
+                         {{"rendiva_transacao_canc_id", rtl::Variant(transacaoCancId)}, {"id", rtl::Variant(pedidoId)}});
+                if (!entregaId.IsNull()) {
+                    DoMensagem("Cancelando a entrega... Cancelando a entrega no banco local");
+                    Executar(*sessao_,
+                             "update entregas set rendiva_transacao_canc_id = :rendiva_transacao_canc_id where id = :id",
+                             {{"rendiva_transacao_canc_id", rtl::Variant(transacaoCancId)}, {"id", entregaId}});
+                } else {
+                    DoMensagem("Cancelando a entrega... Cadastrando a entrega cancelada no banco local");
+                    std::int32_t novoId = 0;
+                    {
+                        std::shared_ptr<brevanto::IConsulta> g = sessao_->CriarConsulta();
+                        g->SQL().SetText(brevanto::TConnection::GenIdSQL("GEN_ENTREGAS_ID", 1));
+                        g->Open();
+                        novoId = g->Fields()[0].AsInteger();
+                        g->Close();
+                    }
+                    const std::string empresa = brevanto::ambiente::EmpresaAtual();
+                    // The number is taken in the session's transaction, so a
+                    // rollback of this work gives it back.
+                    const std::int32_t numero =
+                        brevanto::TSequencias::CreateComTransacao(sessao_->Database(), sessao_->Transaction())
+                            ->ObterValorSequencia("ENTREGA", empresa, 1);
+                    const rtl::TDateTime agora = rtl::Now();
+                    Executar(*sessao_,
+                             "insert into entregas (id, numero, entregador_id, caixa_id, nota_id, status, observacoes,  "
+                             "acodempresa, vr_troco, vr_a_receber, dh_criacao, dh_saida, pedido_id,  "
+                             "rendiva_transacao_id, rendiva_transacao_canc_id) values (:id, :numero, :entregador_id, "
+                             ":caixa_id, :nota_id, :status, :observacoes,  :acodempresa, :vr_troco, :vr_a_receber, "
+                             ":dh_criacao, :dh_saida, :pedido_id,  :rendiva_transacao_id, :rendiva_transacao_canc_id)",
+                             {{"id", rtl::Variant(novoId)},
+                              {"numero", rtl::Variant(numero)},
+                              {"entregador_id", rtl::Variant::Null()},
+                              {"caixa_id", rtl::Variant(brevanto::ambiente::EstacaoLocal())},
+                              {"nota_id", rtl::Variant::Null()},
+                              {"status", rtl::Variant(std::string("C"))},
+                              {"observacoes", rtl::Variant(std::string("CANCELAMENTO REALIZADO VIA PEDIDO"))},
+                              {"acodempresa", rtl::Variant(empresa)},
+                              {"vr_troco", rtl::Variant(0)},
+                              {"vr_a_receber", rtl::Variant(0)},
+                              {"dh_criacao", rtl::Variant::FromDate(agora)},
+                              {"dh_saida", rtl::Variant::FromDate(agora)},
+                              {"pedido_id", rtl::Variant(pedidoId)},
+                              {"rendiva_transacao_id", transacaoEnvio},
+                              {"rendiva_transacao_canc_id", rtl::Variant(transacaoCancId)}});
+                }
+            }
+        }
+        DoMensagem("Cancelando a entrega... Efetivando as alteração no banco de dados");
+        trabalho.Efetivar();
+    }
+    return resultado;
+}
+
+void RegistrarRendivaServicosPadrao() {
+    brevanto::RegistrarRendivaServicos([](const std::shared_ptr<brevanto::IConnectionSession>& sessao) {
+        return std::make_shared<TRendivaServicos>(sessao);
+    });
+}
+
+}  // namespace rendiva
