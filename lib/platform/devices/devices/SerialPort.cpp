@@ -132,13 +132,19 @@ void TSerialPort::Close(int drainTimeoutMs) noexcept {
     if (fd_ < 0) return;
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::milliseconds(drainTimeoutMs < 0 ? 0 : drainTimeoutMs);
+    bool drained = false;
     for (;;) {
         int pending = 0;
-        if (::ioctl(fd_, TIOCOUTQ, &pending) != 0 || pending <= 0) break;
+        if (::ioctl(fd_, TIOCOUTQ, &pending) != 0 || pending <= 0) {
+            drained = true;
+            break;
+        }
         if (clock::now() >= deadline) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ::tcflush(fd_, TCOFLUSH);
+    // Only a line that did not drain is flushed, so that closing cannot block on
+    // it; flushing a drained one could drop bytes the other end has not read yet.
+    if (!drained) ::tcflush(fd_, TCOFLUSH);
     ::close(fd_);
     fd_ = -1;
 }
