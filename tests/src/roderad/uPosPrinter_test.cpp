@@ -12,6 +12,7 @@
 #include "devices/OutputFile.h"
 #include "rtl/Exceptions.h"
 #include "uExceptions.h"
+#include "uLogger.h"
 #include "uPosPrinterModelos.h"
 
 namespace {
@@ -274,6 +275,38 @@ TEST(PosPrinterInterface, StepOperationsSendTheLanguagesTags) {
     b.dispositivo->bytes.clear();
     b.impressora->DefinirPaginaCodigo(8);
     EXPECT_EQ(Hex(b.dispositivo->bytes), Hex(H("1D F9 07 08")));
+}
+
+}  // namespace
+
+namespace {
+
+class MemoriaLog : public core::TCustomAppender {
+public:
+    void Configure(const std::shared_ptr<core::IConfiguration>&) override {}
+    std::vector<std::string> linhas;
+
+protected:
+    void DoAppend(const core::ILoggingEvent& e) override { linhas.push_back(e.GetMessage()); }
+};
+
+TEST(PosPrinterLog, TheLogHoldsTheCountAndADigestNotTheReceipt) {
+    auto logger = core::GetLogger();
+    const auto nivel = logger->GetLevel();
+    logger->SetLevel(core::LogLevel::Debug);
+    auto memoria = std::make_shared<MemoriaLog>();
+    memoria->SetThreshold(core::LogLevel::All);
+    logger->GetAppenders().Add(memoria);
+    {
+        Impressora p(ELGIN);
+        p.impressora->ImprimirTexto("CPF 123.456.789-00");
+    }
+    logger->GetAppenders().Remove(memoria);
+    logger->SetLevel(nivel);
+    ASSERT_FALSE(memoria->linhas.empty());
+    const std::string& ultima = memoria->linhas.back();
+    EXPECT_EQ(ultima.rfind("Texto enviado p/ impressora: 18 bytes, sha256 ", 0), 0u) << ultima;
+    for (const auto& l : memoria->linhas) EXPECT_EQ(l.find("123.456"), std::string::npos) << l;
 }
 
 }  // namespace
