@@ -472,7 +472,7 @@ std::string TWmsClient::Enviar(TRemetente remetente, const std::string& url, con
                 default: break;
             }
         }
-        throw rtl::Exception(mensagem);
+        throw EWmsHttpError(mensagem, resposta.StatusCode);
     };
     if (remetente == TRemetente::Delete) {
         try {

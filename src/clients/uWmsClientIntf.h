@@ -29,6 +29,16 @@ public:
     const char* ClassName() const noexcept override { return "EInvalidArgument"; }
 };
 
+// A failing answer raised as a plain error; it keeps the HTTP status.
+class EWmsHttpError : public rtl::Exception {
+public:
+    EWmsHttpError(const std::string& message, int statusCode) : rtl::Exception(message), statusCode_(statusCode) {}
+    int StatusCode() const noexcept { return statusCode_; }
+
+private:
+    int statusCode_;
+};
+
 struct TWmsLoginRequest {
     std::string login;
     std::string password;
@@ -169,7 +179,7 @@ using TWmsGetOrdersCheckingsResponse = std::vector<TWmsOrderChecking>;
 // Conferência) está fora do ar"; a failing status -> the server's "message"
 // (and "detail"): on POST 422 EInvalidOperation, 400 EInvalidArgument, 401 and
 // 403 core::ESecurityError, 404 core::ERecNotFoundError, otherwise (and for
-// every other method) a plain rtl::Exception. An answer whose JSON is not
+// every other method) a plain error, EWmsHttpError, holding the status. An answer whose JSON is not
 // what it should be raises net::EJSONParseError; a bad date text the
 // run-time's conversion error.
 class IWmsClient {
