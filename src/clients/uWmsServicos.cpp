@@ -442,7 +442,6 @@ bool TWmsConferenciaMercadoriasServicos::EnviarPedidoWms(std::int32_t pedidoId) 
                            productId);
         if (!rtl::Trim(productId).empty()) GravarProductId(i.Str("acodproduto"), productId, &s.Transaction());
         pedido.items.push_back({i.Int("item_id"), i.Str("acodproduto"), i.Num("qtde"), i.Trim("aunidade")});
-        Marcar(sql::MarcarSeparacao(false), pedidoId, i["item_id"], {}, i.Trim("op_type"));
     }
 
     // An earlier send may have created the order and lost the answer: take
@@ -456,6 +455,9 @@ bool TWmsConferenciaMercadoriasServicos::EnviarPedidoWms(std::int32_t pedidoId) 
         if (!NaoEncontrado(e)) throw;
     }
     if (!existe) orderId = cliente_->CreateOrder(pedido);
+    // The rows are marked once the WMS has the order, so a failed request
+    // leaves them all to be sent again.
+    for (const TLinha& i : itens) Marcar(sql::MarcarSeparacao(false), pedidoId, i["item_id"], {}, i.Trim("op_type"));
     Marcar(sql::MarcarSeparacao(true), pedidoId, Variant::Null(), {}, "N");
     s.CommitRetaining();
 
@@ -470,9 +472,10 @@ bool TWmsConferenciaMercadoriasServicos::EnviarPedidoWms(std::int32_t pedidoId) 
         for (const TLinha& a : alteracoes) {
             alteracao.items.push_back(
                 {a.Trim("operation"), a.Int("item_id"), a.Str("acodproduto"), a.Num("qtde"), a.Trim("aunidade")});
-            Marcar(sql::MarcarSeparacao(false), pedidoId, a["item_id"], {}, a.Trim("op_type"));
         }
         cliente_->UpdateOrderByNumber(pedido.orderNumber, alteracao);
+        for (const TLinha& a : alteracoes)
+            Marcar(sql::MarcarSeparacao(false), pedidoId, a["item_id"], {}, a.Trim("op_type"));
         s.CommitRetaining();
     }
 
@@ -512,11 +515,12 @@ bool TWmsConferenciaMercadoriasServicos::AtualizarPedidoWms(std::int32_t pedidoI
             if (!rtl::Trim(productId).empty()) GravarProductId(codigo, productId, &s.Transaction());
             r.items.push_back({operacaoFixa ? std::string(operacaoFixa) : l.Trim("operation"), l.Int("item_id"),
                                l.Str("acodproduto"), l.Num("qtde"), l.Trim("aunidade")});
-            Marcar(sql::MarcarAlteracao(), pedidoId, l["item_id"], l.Trim("tipo"),
-                   opTypeFixo ? std::string(opTypeFixo) : l.Trim("op_type"));
         }
         if (r.items.empty()) return;
         cliente_->UpdateOrderByNumber(numero, r);
+        for (const TLinha& l : linhas)
+            Marcar(sql::MarcarAlteracao(), pedidoId, l["item_id"], l.Trim("tipo"),
+                   opTypeFixo ? std::string(opTypeFixo) : l.Trim("op_type"));
         s.CommitRetaining();
         enviou = true;
     };
