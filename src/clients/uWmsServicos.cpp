@@ -293,7 +293,8 @@ using TParametros = std::vector<std::pair<std::string, Variant>>;
 
 std::vector<TLinha> Consultar(brevanto::IConnectionSession& sessao, const sql::TLinhas& linhas,
                               const TParametros& parametros) {
-    db::Statement st(sessao.Database(), sessao.Transaction(), Texto(linhas));
+    // Statements run once per item stay prepared for the next item.
+    db::Statement& st = sessao.Database().CachedStatement(sessao.Transaction(), Texto(linhas));
     for (const auto& p : parametros) st.SetParam(p.first, p.second);
     st.Open();
     std::vector<TLinha> resultado;
@@ -310,7 +311,8 @@ std::vector<TLinha> Consultar(brevanto::IConnectionSession& sessao, const sql::T
 
 void Executar(db::Database& banco, db::Transaction& transacao, const sql::TLinhas& linhas,
               const TParametros& parametros) {
-    db::Statement st(banco, transacao, Texto(linhas));
+    db::Statement& st = banco.CachedStatement(transacao, Texto(linhas));
+    st.SetCountRows(false);   // nobody reads the count here
     for (const auto& p : parametros) st.SetParam(p.first, p.second);
     st.Execute();
 }
