@@ -667,10 +667,8 @@ void TWmsClient::RestartOrderCheckingItem(const std::string& id, const std::stri
 }
 
 void TWmsClient::CheckOrderCheckingItem(const std::string& id, const std::string& itemId, double checkedQuantity) {
-    // The quantity as general decimal text, with a point (it is a query value).
-    std::string quantidade = rtl::FloatToStr(checkedQuantity);
-    for (char& ch : quantidade)
-        if (ch == ',') ch = '.';
+    // The quantity as the program's general decimal text ("2,5").
+    const std::string quantidade = rtl::FloatToStr(checkedQuantity);
     Post(rtl::Format("api/v1/order-checkings/%s/items/%s/check", CodificarUrl(id), CodificarUrl(itemId)),
          "checkedQuantity=" + CodificarUrl(quantidade), {});
 }

@@ -201,7 +201,7 @@ TEST(WmsClient, CadaOperacaoEnviaSuaRequisicao) {
         {"RestartOrderCheckingItem", [](TWmsClient& c) { c.RestartOrderCheckingItem("c1", "i2"); }, "", "POST",
          "/base/api/v1/order-checkings/c1/items/i2/restart?", "", true},
         {"CheckOrderCheckingItem", [](TWmsClient& c) { c.CheckOrderCheckingItem("c1", "i2", 2.5); }, "", "POST",
-         "/base/api/v1/order-checkings/c1/items/i2/check?checkedQuantity=2.5", "", true},
+         "/base/api/v1/order-checkings/c1/items/i2/check?checkedQuantity=2%2C5", "", true},
         {"FinishOrderChecking", [](TWmsClient& c) { c.FinishOrderChecking("c1"); }, "", "POST",
          "/base/api/v1/order-checkings/c1/finish?", "", true},
         {"DeleteProductImage", [](TWmsClient& c) { EXPECT_TRUE(c.DeleteProductImage("7", 3)); }, "", "DELETE",
