@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "clients/uWmsUtils.h"
+#include "net/Http.h"
 #include "net/NetErrors.h"
 #include "rtl/StrUtils.h"
 #include "support/net/FakeHttpServer.h"
@@ -309,6 +310,14 @@ TEST(WmsClient, RespostasVaziasEFragmentadas) {
         FakeHttpReply r = Resposta(200, kPedido);
         r.ChunkSize = 7;
         Peer peer(r);
+        {
+            // The fake really sends it in pieces, without a length.
+            net::THttpClient http;
+            const net::THttpResponse bruta = http.Get(peer.server.BaseUrl() + "/");
+            EXPECT_EQ(bruta.Header("Transfer-Encoding"), "chunked");
+            EXPECT_EQ(bruta.Header("Content-Length"), "");
+            EXPECT_EQ(bruta.Body, kPedido);
+        }
         TWmsClient c(Config(peer.server.BaseUrl()));
         EXPECT_EQ(c.CreateOrder({}), "o1");
         EXPECT_EQ(c.GetOrderByNumber("DAV1").customerName, "C");
