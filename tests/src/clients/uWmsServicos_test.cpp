@@ -480,6 +480,31 @@ TEST_F(WmsServicos, ConferenciasDeEntradaEConclusao) {
     EXPECT_EQ(wms.Requests().size(), antes);
 }
 
+TEST_F(WmsServicos, ErroAoConcluirDesfazOQueASessaoNaoGravou) {
+    const int id = NovoPedido(5002, {{"P0018", 1, 10, "F"}});
+    ExecutarFora(rtl::Format("update itemspedido set conferencia_id_ent_wms = 'c77' where pedido_id = %d", id));
+    // Work of the caller in the session, not yet committed.
+    ExecutarFora("update produtos set product_id = null where acodproduto = 'P0018'");
+    TWmsConferenciaMercadoriasServicos(sessao, Config())
+        .GravarProductId("P0018", "antes-do-erro", &sessao->Transaction());
+    wms.Antes = [](const FakeHttpRequest& q) -> std::optional<FakeHttpReply> {
+        if (q.Method == "GET") return Json(500, "{\"message\":\"indisponível\"}");
+        return std::nullopt;
+    };
+    auto s = Servico();
+    try {
+        s->ConcluirConferenciaEntradaItem("c77");
+        ADD_FAILURE();
+    } catch (const EWmsHttpError&) {
+        ADD_FAILURE() << "a plain error was expected";
+    } catch (const rtl::Exception& e) {
+        EXPECT_STREQ(e.what(), "indisponível");
+    }
+    sessao->Commit();
+    EXPECT_EQ(Texto("select product_id from produtos where acodproduto = 'P0018'"), "");
+    EXPECT_EQ(Texto(rtl::Format("select status from itemspedido where pedido_id = %d", id)), "F");
+}
+
 TEST_F(WmsServicos, ProcessarTudoNaOrdemDaFila) {
     const int id = NovoPedido(6001, {{"P0014", 1, 10}, {"P0015", 1, 10, "F"}});
     Fila(id, Variant(2), Variant("P0015"), 1, "E", "U", "F");
