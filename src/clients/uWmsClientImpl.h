@@ -3,7 +3,7 @@
 //
 // Addresses: the base address ("server.end_point" less one trailing "/"),
 // "/", the path and "?" with the query (";" between pairs sent as "&"; an
-// empty query still leaves the "?"). Path pieces and query values taken from
+// empty query still leaves the "?"). Path parts and query values taken from
 // data (ids, sku, order numbers) are percent-encoded.
 //
 // Every request carries "x-api-key" (never logged) and the user agent below;
@@ -55,7 +55,7 @@ public:
     static TWmsOrderChecking JsonToOrderChecking(const Json& j);
 };
 
-// Percent-encoding of a piece of an address: every byte outside
+// Percent-encoding of a part of an address: every byte outside
 // A-Z a-z 0-9 "-" "." "_" "~" becomes %XX.
 std::string CodificarUrl(std::string_view texto);
 

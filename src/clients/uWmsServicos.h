@@ -80,7 +80,7 @@ public:
     virtual bool CancelarPedidoWms(std::int32_t pedidoId) = 0;
 };
 
-// Statements of the service, one clause piece a line (run joined by "\r\n").
+// Statements of the service, one clause part a line (run joined by "\r\n").
 namespace sql {
 using TLinhas = std::vector<std::string>;
 TLinhas NumeroPedido();

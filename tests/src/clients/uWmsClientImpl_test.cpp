@@ -311,7 +311,7 @@ TEST(WmsClient, RespostasVaziasEFragmentadas) {
         r.ChunkSize = 7;
         Peer peer(r);
         {
-            // The fake really sends it in pieces, without a length.
+            // The fake really sends it in chunks, without a length.
             net::THttpClient http;
             const net::THttpResponse bruta = http.Get(peer.server.BaseUrl() + "/");
             EXPECT_EQ(bruta.Header("Transfer-Encoding"), "chunked");

@@ -38,7 +38,7 @@ struct FakeHttpReply {
     bool Gzip = false;               // body sent gzip-compressed with Content-Encoding: gzip
     int DelayMs = 0;                 // wait before answering (cut short when the server stops)
     bool CloseWithoutReply = false;  // close the connection and answer nothing
-    // Body sent with "Transfer-Encoding: chunked" in pieces of this many bytes
+    // Body sent with "Transfer-Encoding: chunked" in chunks of this many bytes
     // (0: with Content-Length, as usual).
     int ChunkSize = 0;
 };
