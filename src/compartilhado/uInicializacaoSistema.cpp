@@ -6,7 +6,6 @@
 #include "uContextoProdutos.h"
 #include "uEstoque.h"
 #include "uInicializacaoPessoas.h"
-#include "uRendivaServicos.h"
 
 namespace compartilhado {
 
@@ -16,8 +15,6 @@ void RegistrarPassosInicializacao() {
     // Before the first products object is made.
     TEstoqueFactory::Registrar();
     brevanto::RegistrarPassosPessoas();
-    // The delivery-platform service the order windows and lists make.
-    rendiva::RegistrarRendivaServicosPadrao();
     brevanto::RegistrarPassoInicializacao(
         brevanto::TPassoInicializacao::Produtos,
         [](brevanto::Tdm1&) {

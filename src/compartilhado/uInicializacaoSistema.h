@@ -6,8 +6,7 @@
 // steps of the process-wide products object: the products step loads the
 // products' copy of the company parameters (the parameters are loaded before
 // any object step runs) and makes the object; the sector step sets its stock
-// sector to 1. It also registers the maker of the delivery-platform service
-// (brevanto::CriarRendivaServicos).
+// sector to 1.
 //
 // The main routine calls RegistrarPassosInicializacao once, before it creates
 // Tdm1. User-interface thread only.

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "compartilhado/uInicializacaoSistema.h"
+#include "uRegistroServicos.h"
 #include "dmEmpresas.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -592,7 +592,7 @@ TEST_F(RendivaServicosTest, WithoutAHandlerTheOperationsRunSilently) {
 TEST_F(RendivaServicosTest, StartUpRegistersTheServiceMaker) {
     brevanto::RegistrarRendivaServicos({});
     EXPECT_THROW(brevanto::CriarRendivaServicos(Connection->SessaoPadrao()), core::EOperationError);
-    compartilhado::RegistrarPassosInicializacao();
+    clients::RegistrarServicosClientes();
     auto s = brevanto::CriarRendivaServicos(Connection->SessaoPadrao());
     EXPECT_NE(dynamic_cast<TRendivaServicos*>(s.get()), nullptr);
 

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <stdexcept>
@@ -117,8 +118,22 @@ void FakeHttpServer::HandleConnection(int fd) {
     std::string out = "HTTP/1.1 " + std::to_string(reply.Status) + " " + reply.Reason + "\r\n";
     for (const auto& h : reply.Headers) out += h.first + ": " + h.second + "\r\n";
     if (reply.Gzip) out += "Content-Encoding: gzip\r\n";
-    out += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
-    if (req.Method != "HEAD") out += body;
+    if (reply.ChunkSize > 0) {
+        out += "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+        if (req.Method != "HEAD") {
+            static const char* kHex = "0123456789abcdef";
+            for (size_t pos = 0; pos < body.size(); pos += static_cast<size_t>(reply.ChunkSize)) {
+                const size_t n = std::min(body.size() - pos, static_cast<size_t>(reply.ChunkSize));
+                std::string size;
+                for (size_t v = n; v > 0; v >>= 4) size.insert(size.begin(), kHex[v & 15]);
+                out += size + "\r\n" + body.substr(pos, n) + "\r\n";
+            }
+            out += "0\r\n\r\n";
+        }
+    } else {
+        out += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
+        if (req.Method != "HEAD") out += body;
+    }
     c.Write(out);
 }
 

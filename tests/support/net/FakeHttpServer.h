@@ -2,7 +2,7 @@
 // A fake HTTP(S) server on 127.0.0.1 for client tests. Each request is handed
 // to the test's handler, whose reply says what to answer: status, headers,
 // body (optionally gzip-compressed), a delay before answering (a slow peer),
-// or closing the connection without an answer. Every answer closes the
+// closing the connection without an answer, or a chunked body. Every answer closes the
 // connection. Requests are recorded in arrival order.
 #include <functional>
 #include <memory>
@@ -38,6 +38,9 @@ struct FakeHttpReply {
     bool Gzip = false;               // body sent gzip-compressed with Content-Encoding: gzip
     int DelayMs = 0;                 // wait before answering (cut short when the server stops)
     bool CloseWithoutReply = false;  // close the connection and answer nothing
+    // Body sent with "Transfer-Encoding: chunked" in chunks of this many bytes
+    // (0: with Content-Length, as usual).
+    int ChunkSize = 0;
 };
 
 class FakeHttpServer {

@@ -1,0 +1,44 @@
+#pragma once
+// Date texts of the WMS server and the conversion of the server's UTC times
+// to local time.
+//
+// The server writes and reads times as "yyyy-mm-dd hh:nn:ss" (it may add "T"
+// in place of the blank, a fraction and a zone mark, which are not read).
+// Times written by the program go out as they are (local time, no zone);
+// times read back are UTC and are moved to local time with the rule of the
+// time zone in force on the value's own date (summer and winter differ).
+//
+// The zone is the machine's unless one is set by its tzdata name
+// (SetZonaHorariaWms), which tests use to pin a zone. Thread-safe.
+#include <string>
+#include <string_view>
+
+#include "rtl/DateTime.h"
+
+namespace wms {
+
+// "%.4d-%.2d-%.2d %.2d:%.2d:%.2d" of the value (no zone conversion).
+std::string DateTimeToWmsText(rtl::TDateTime value);
+
+// Year from characters 1-4, month 6-7, day 9-10, hour 12-13, minute 15-16,
+// second 18-19 (counted from 1); milliseconds 0; the separators and anything
+// after the 19th character are not looked at. A text shorter than 19
+// characters or a field that is not a number raises rtl::EConvertError naming
+// the text that is not an integer; a field out of range (month 13) raises the
+// date-encoding error.
+rtl::TDateTime WmsTextToDateTime(std::string_view text);
+
+// The UTC value moved to the local time of the zone in force (the zone set
+// with SetZonaHorariaWms, else the machine's), using the offset that zone has
+// at that instant.
+rtl::TDateTime UtcToLocal(rtl::TDateTime utc);
+// The same in the named zone (a tzdata name such as "America/Sao_Paulo"); an
+// empty name is the machine's zone. An unknown name raises
+// core::EArgumentoInvalido "Fuso horário desconhecido: <name>".
+rtl::TDateTime UtcToLocal(rtl::TDateTime utc, std::string_view zona);
+
+// The zone used by UtcToLocal(utc): a tzdata name, or empty for the machine's.
+void SetZonaHorariaWms(std::string zona);
+std::string ZonaHorariaWms();
+
+}  // namespace wms
