@@ -49,8 +49,11 @@ Impressora& P() {
     return p;
 }
 
+// Sets up the printer when the library is loaded (its version included).
+[[maybe_unused]] const bool kIniciada = (P(), true);
+
 // The printer's own error through the extended status.
-int Erro(int st3, int st1 = 0, int st2 = 1) {
+int Erro(int st3, int st1 = 0, int st2 = 0) {
     UltimoStatus() = Status{6, st1, st2, st3};
     return 1;
 }

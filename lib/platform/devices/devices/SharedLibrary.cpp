@@ -95,9 +95,9 @@ TBibliotecaCompartilhada::~TBibliotecaCompartilhada() {
 
 std::shared_ptr<TBibliotecaCompartilhada> TBibliotecaCompartilhada::Carregar(const std::string& nomeLogico) {
     auto& mapa = Carregadas();
-    std::string chave = Chave(nomeLogico);
-    if (auto existente = mapa[chave].lock()) return existente;
     std::string caminho = CaminhoBiblioteca(nomeLogico);
+    const std::string& chave = caminho;
+    if (auto existente = mapa[chave].lock()) return existente;
     void* handle = Abrir(caminho);
     if (!handle) throw rtl::Exception(rtl::Format("Impossível carregar DLL: %s", nomeLogico));
     std::shared_ptr<TBibliotecaCompartilhada> lib(new TBibliotecaCompartilhada(nomeLogico, caminho, handle));
@@ -107,7 +107,7 @@ std::shared_ptr<TBibliotecaCompartilhada> TBibliotecaCompartilhada::Carregar(con
 
 long TBibliotecaCompartilhada::Usuarios(const std::string& nomeLogico) {
     auto& mapa = Carregadas();
-    auto it = mapa.find(Chave(nomeLogico));
+    auto it = mapa.find(CaminhoBiblioteca(nomeLogico));
     return it == mapa.end() ? 0 : it->second.use_count();
 }
 

@@ -28,7 +28,7 @@ public:
     // cannot be loaded raises rtl::Exception "Impossível carregar DLL: %s"
     // with the logical name.
     static std::shared_ptr<TBibliotecaCompartilhada> Carregar(const std::string& nomeLogico);
-    // How many users hold the library now (0 when it is not loaded).
+    // How many users hold the library of the current folder now (0 when it is not loaded).
     static long Usuarios(const std::string& nomeLogico);
     // The version the library file reports through its exported version
     // function ("ov_versao_arquivo"); 0.0.0.0 when the file cannot be loaded
