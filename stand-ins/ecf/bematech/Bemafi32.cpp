@@ -247,7 +247,8 @@ BEMA(LeituraX)() {
 
 BEMA(LeituraXSerial)() {
     SIM(Bematech_FI_LeituraXSerial);
-    std::ofstream(Valor("pasta", "/tmp") + "/retorno.txt") << "LEITURA X\r\n";
+    // The reading goes to "retorno.txt" in the folder a test names, if any.
+    if (!Valor("pasta").empty()) std::ofstream(Valor("pasta") + "/retorno.txt") << "LEITURA X\r\n";
     return 1;
 }
 

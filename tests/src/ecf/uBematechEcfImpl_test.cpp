@@ -615,5 +615,64 @@ TEST_F(Bematech, RelatorioGerencialSemTagsECortado) {
     EXPECT_EQ(st->De("Bematech_FI_UsaRelatorioGerencialMFD")[0].args[0], rtl::Utf8ToCp1252("Título grande\r\n"));
 }
 
+TEST_F(Bematech, AberturaDaPorta) {
+    struct Caso {
+        int retorno;
+        const char* mensagem;
+    } casos[] = {{-5, "Erro ao abrir a porta de comunicação"},
+                 {-4, "O arquivo de inicialização BemaFI32.ini não foi encontrado"},
+                 {0, nullptr}};
+    Criar();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.retorno);
+        st->Roteirizar("Bematech_FI_AbrePortaSerial", c.retorno);
+        if (c.mensagem) {
+            try {
+                ecf->AbrirPortaSerial("COM1");
+                ADD_FAILURE();
+            } catch (const EECFError& e) {
+                EXPECT_STREQ(e.what(), c.mensagem);
+            }
+        } else {
+            EXPECT_NO_THROW(ecf->AbrirPortaSerial("COM1"));
+        }
+    }
+    // The printer refuses the extended status: the driver switches it back.
+    st->LimparChamadas();
+    st->Roteirizar("Bematech_FI_HabilitaDesabilitaRetornoEstendidoMFD", -1);
+    ecf->AbrirPortaSerial("COM1");
+    EXPECT_FALSE(ecf->GetRetornoEstendido());
+    auto h = st->De("Bematech_FI_HabilitaDesabilitaRetornoEstendidoMFD");
+    ASSERT_EQ(h.size(), 2u);
+    EXPECT_EQ(h[0].args[0], "1");
+    EXPECT_EQ(h[1].args[0], "0");
+}
+
+TEST_F(Bematech, ComprovanteVinculadoEmModoTEFSemRepeticao) {
+    Aberto();
+    ecf->SetTratarErro(true);
+    ecf->EntrarModoTEF();
+    st->Roteirizar("Bematech_FI_UsaComprovanteNaoFiscalVinculadoTEF", 0);
+    ScriptedDialogs dialogs;
+    dialogs.ExpectMessageContaining(ui::MsgIcon::Error, "Erro ECF", "Imprimir Comprovante Não-Fiscal Vinculado",
+                                    ui::mrYes);
+    ecf->ImprimirComprovanteVinculado("linha");
+    EXPECT_EQ(st->De("Bematech_FI_UsaComprovanteNaoFiscalVinculadoTEF").size(), 1u);
+    EXPECT_TRUE(st->De("Bematech_FI_UsaComprovanteNaoFiscalVinculado").empty());
+    // Out of TEF mode the plain function runs in the retry loop.
+    ecf->ImprimirComprovanteVinculado("outra");
+    EXPECT_EQ(st->De("Bematech_FI_UsaComprovanteNaoFiscalVinculado").size(), 1u);
+}
+
+TEST_F(Bematech, ComprovanteVinculadoSemValorNaoEnviaValorNemCOO) {
+    Aberto();
+    ecf->AbrirComprovanteVinculado("Cartão", 3, 0.00001, "000123");
+    ecf->AbrirComprovanteVinculado("Cartão", 3, 12.349, "000123");
+    auto a = st->De("Bematech_FI_AbreComprovanteNaoFiscalVinculado");
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(a[0].args, (std::vector<std::string>{"Cart\xE3o", "", ""}));
+    EXPECT_EQ(a[1].args, (std::vector<std::string>{"Cart\xE3o", "12,34", "000123"}));
+}
+
 }  // namespace
 }  // namespace ecf
