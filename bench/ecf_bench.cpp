@@ -5,6 +5,7 @@
 // call) and the same log lines written bare to a file.
 //   Ecf_Driver   the driver's public operations
 //   Ecf_Bare     the floor
+//   Ecf_Driver without log lines: the driver with its logger off (information)
 // Prints the median of RODERAD_BENCH_REPS runs (default 30) of each and the ratio.
 #include <dlfcn.h>
 #include <unistd.h>
@@ -75,8 +76,12 @@ int main() {
     auto termina = reinterpret_cast<int (*)(const char*)>(f("Bematech_FI_TerminaFechamentoCupom"));
     auto status = reinterpret_cast<int (*)(int*, int*, int*, int*)>(f("Bematech_FI_RetornoImpressoraMFD"));
 
-    std::vector<double> tDriver, tBare;
-    for (int r = 0; r < reps; ++r) {
+    std::vector<double> tDriver, tBare, tSemLog;
+    for (int r = 0; r < 2 * reps; ++r) {
+        // The second half runs the driver with its logger off, to show what the
+        // log lines cost apart from the driver's own work.
+        const bool semLog = r >= reps;
+        logger->SetLevel(semLog ? core::LogLevel::Off : core::LogLevel::Debug);
         limpar();
         auto t0 = std::chrono::steady_clock::now();
         std::string coo;
@@ -88,7 +93,8 @@ int main() {
         driver.EfetuarPagamento("Dinheiro", "", rtl::Currency::FromInt(150));
         driver.FecharCupom("Obrigado");
         auto t1 = std::chrono::steady_clock::now();
-        tDriver.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        (semLog ? tSemLog : tDriver).push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        if (semLog) continue;
 
         limpar();
         std::ofstream bare(pasta + "/bare.log", std::ios::app);
@@ -132,6 +138,7 @@ int main() {
     double md = Mediana(tDriver), mb = Mediana(tBare);
     std::printf("Ecf_Driver  100-item coupon: %8.3f ms (median of %d)\n", md, reps);
     std::printf("Ecf_Bare    100-item coupon: %8.3f ms (median of %d)\n", mb, reps);
+    std::printf("Ecf_Driver  without log lines: %8.3f ms (median of %d)\n", Mediana(tSemLog), reps);
     std::printf("ratio driver/bare: %.2f (budget 1.3; absolute budget 100 ms)\n", md / mb);
     std::filesystem::remove_all(pasta);
     return 0;

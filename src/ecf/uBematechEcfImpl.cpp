@@ -1191,6 +1191,9 @@ void TBematechEcf::DoObterFabricante(std::string& Nome) { Nome = "Bematech"; }
 void TBematechEcf::DoObterNomeDriver(std::string& Nome) { Nome = "Bematech"; }
 
 void RegistrarBematech() {
+    static bool registrado = false;
+    if (registrado) return;
+    registrado = true;
     GetEcfFramework().RegistrarDriver(
         {"TBematechEcf", [] { return std::shared_ptr<TCustomECF>(std::make_shared<TBematechEcf>()); }});
 }

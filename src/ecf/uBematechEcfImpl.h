@@ -183,7 +183,9 @@ private:
     bool vinculado_ = false;   // this object counts in the binding
 };
 
-// Registers TBematechEcf in the driver registry (done once at start).
+// Registers TBematechEcf in the driver registry, once per process. The unit
+// does it when the program starts; the program's start-up may call it too,
+// so the class is listed even when nothing else pulls the unit into the link.
 void RegistrarBematech();
 
 }  // namespace ecf

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EcfTestSupport.h"
+#include "uBematechEcfImpl.h"
 
 namespace ecf {
 namespace {
@@ -210,9 +211,10 @@ TEST(EcfFramework, UmRegistroParaOProcessoEDuplicadosMantidos) {
     TEcfFramework& a = GetEcfFramework();
     EXPECT_EQ(&a, &GetEcfFramework());
     // The Bematech unit registered itself when the program started.
-    bool bematech = false;
-    for (auto& d : a.Drivers()) bematech = bematech || d.Nome == "TBematechEcf";
-    EXPECT_TRUE(bematech);
+    RegistrarBematech();   // the program's start-up may ask again: still listed once
+    int bematech = 0;
+    for (auto& d : a.Drivers()) bematech += d.Nome == "TBematechEcf";
+    EXPECT_EQ(bematech, 1);
     TEcfFramework local;
     TEcfClass classe{"X", nullptr};
     local.RegistrarDriver(classe);
