@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 
 #include "devices/SharedLibrary.h"
@@ -41,7 +42,8 @@ const char* const kMfd = "bemamfd2.dll";
 struct TVinculo {
     int instancias = 0;
     std::shared_ptr<devices::TBibliotecaCompartilhada> bemafi, sign, mfd;
-    std::unordered_map<std::string, void*> funcoes;
+    // Keyed by the names' texts (the lists above live as long as the program).
+    std::unordered_map<std::string_view, void*> funcoes;
     void* genkkey = nullptr;
     void* geraRegistros = nullptr;
 };
