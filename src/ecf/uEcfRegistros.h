@@ -1,5 +1,5 @@
 #pragma once
-// Records a fiscal-printer driver hands back in one piece: the data of the last
+// Records a fiscal-printer driver hands back whole: the data of the last
 // Z reduction with its totalisers, and the programmed payment forms. Each is a
 // plain value holder shared through std::shared_ptr; a driver makes a new one
 // for every call and keeps none.
