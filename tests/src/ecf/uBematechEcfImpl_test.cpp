@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "EcfTestSupport.h"
 #include "rtl/CodePage.h"
@@ -672,6 +673,89 @@ TEST_F(Bematech, ComprovanteVinculadoSemValorNaoEnviaValorNemCOO) {
     ASSERT_EQ(a.size(), 2u);
     EXPECT_EQ(a[0].args, (std::vector<std::string>{"Cart\xE3o", "", ""}));
     EXPECT_EQ(a[1].args, (std::vector<std::string>{"Cart\xE3o", "12,34", "000123"}));
+}
+
+TEST_F(Bematech, ArgumentosDasOperacoes) {
+    Aberto();
+    using V = std::vector<std::string>;
+    struct Caso {
+        const char* nome;
+        std::function<void(TBematechEcf&)> operacao;
+        const char* funcao;   // nullptr: no vendor call
+        V args;
+    } casos[] = {
+        {"desconto em valor", [](auto& e) { e.AplicarDescontoAcrescimoItem(3, 0, Currency::FromDouble(1.25)); },
+         "Bematech_FI_AcrescimoDescontoItemMFD", V{"003", "D", "$", "00000125"}},
+        {"desconto em percentual", [](auto& e) { e.AplicarDescontoAcrescimoItem(12, 1, Currency::FromDouble(5)); },
+         "Bematech_FI_AcrescimoDescontoItemMFD", V{"012", "D", "%", "0500"}},
+        {"acrescimo em valor", [](auto& e) { e.AplicarDescontoAcrescimoItem(1, 2, Currency::FromDouble(0.5)); },
+         "Bematech_FI_AcrescimoDescontoItemMFD", V{"001", "A", "$", "00000050"}},
+        {"tipo desconhecido", [](auto& e) { e.AplicarDescontoAcrescimoItem(1, 9, Currency::FromDouble(1)); },
+         "Bematech_FI_AcrescimoDescontoItemMFD", V{"001", "", "", ""}},
+        {"totalizar acrescimo %", [](auto& e) { e.TotalizarCupom(3, Currency::FromDouble(2.999)); },
+         "Bematech_FI_IniciaFechamentoCupom", V{"A", "%", "2,99"}},
+        {"totalizar tipo desconhecido", [](auto& e) { e.TotalizarCupom(7, Currency::FromDouble(1)); }, nullptr, V{}},
+        {"fechamento recebimento desconto",
+         [](auto& e) { e.IniciarFechamentoRecebimento(0, Currency::FromDouble(1.5)); },
+         "Bematech_FI_IniciaFechamentoRecebimentoNaoFiscalMFD", V{"D", "$", "0", "1,50"}},
+        {"fechamento recebimento acrescimo",
+         [](auto& e) { e.IniciarFechamentoRecebimento(3, Currency::FromDouble(10)); },
+         "Bematech_FI_IniciaFechamentoRecebimentoNaoFiscalMFD", V{"A", "%", "10,00", "0"}},
+        {"suprimento", [](auto& e) { e.Suprimento("Dinheiro em espécie", Currency::FromDouble(1234.5)); },
+         "Bematech_FI_Suprimento", V{"1234,50", rtl::Utf8ToCp1252("Dinheiro em espé")}},
+        {"sangria", [](auto& e) { e.Sangria(Currency::FromDouble(0.129), "não enviada"); }, "Bematech_FI_Sangria",
+         V{"0,13"}},
+        {"pagamento truncado", [](auto& e) { e.EfetuarPagamento("Cheque", "x", Currency::FromDouble(10.129)); },
+         "Bematech_FI_EfetuaFormaPagamento", V{"Cheque", "10,12"}},
+        {"estorno de forma", [](auto& e) { e.EstornarFormaPagamento("A", "B", Currency::FromDouble(3.339)); },
+         "Bematech_FI_EstornoFormasPagamento", V{"A", "B", "3,33"}},
+        {"rz com relogio",
+         [](auto& e) { e.ReducaoZAjusteRelogio(rtl::EncodeDateTime(2026, 12, 14, 23, 5, 9, 0)); },
+         "Bematech_FI_ReducaoZ", V{"14/12/26", "23:05:09"}},
+        {"rz", [](auto& e) { e.ReducaoZ(); }, "Bematech_FI_ReducaoZ", V{"", ""}},
+        {"mf por data serial",
+         [](auto& e) { e.LeituraMFData(rtl::EncodeDate(2026, 1, 2), rtl::EncodeDate(2026, 3, 4), true, true); },
+         "Bematech_FI_LeituraMemoriaFiscalSerialDataMFD", V{"02/01/2026", "04/03/2026", "c"}},
+        {"mf por reducao", [](auto& e) { e.LeituraMFReducao("0001", "0009", false, false); },
+         "Bematech_FI_LeituraMemoriaFiscalReducaoMFD", V{"0001", "0009", "s"}},
+        {"recebimento", [](auto& e) { e.EfetuarRecebimentoNaoFiscal(4, Currency::FromDouble(7.777)); },
+         "Bematech_FI_EfetuaRecebimentoNaoFiscalMFD", V{"04", "7,77"}},
+        {"abertura do dia", [](auto& e) { e.AberturaDoDia(Currency::FromDouble(50), "Dinheiro"); },
+         "Bematech_FI_AberturaDoDia", V{"50,00", "Dinheiro"}},
+        {"linhas entre cupons", [](auto& e) { e.ProgramarLinhasEntreCupons(5); }, "Bematech_FI_LinhasEntreCupons",
+         V{"5"}},
+        {"guilhotina", [](auto& e) { e.AcionarGuilhotina(); }, "Bematech_FI_AcionaGuilhotinaMFD", V{"0"}},
+        {"download sb", [](auto& e) { e.DownloadSB("/tmp/ignorado"); }, "Bematech_FI_DownloadSB", V{"DOWNLOAD.SB"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        st->LimparChamadas();
+        // Accepted whatever the simulated printer's state: only the arguments count here.
+        if (c.funcao) st->Roteirizar(c.funcao, 1);
+        c.operacao(*ecf);
+        std::vector<test::TChamada> feitas;
+        for (auto& ch : st->Chamadas())
+            if (ch.nome.rfind("Bematech_FI_Retorno", 0) != 0 && ch.nome != "Bematech_FI_VerificaTipoImpressora")
+                feitas.push_back(ch);
+        if (!c.funcao) {
+            EXPECT_TRUE(feitas.empty());
+            continue;
+        }
+        ASSERT_EQ(feitas.size(), 1u);
+        EXPECT_EQ(feitas[0].nome, c.funcao);
+        EXPECT_EQ(feitas[0].args, c.args);
+    }
+}
+
+TEST_F(Bematech, COOInicialEFinalVaziosViramZeros) {
+    Aberto();
+    st->Definir("cooinicial", "      ");
+    st->Definir("coofinal", "000042");
+    std::string ini, fim;
+    ecf->ObterCOOInicialFinal(ini, fim);
+    EXPECT_EQ(ini, "000000");
+    EXPECT_EQ(fim, "000042");
+    EXPECT_EQ(st->De("Bematech_FI_InicioFimCOOsMFD")[0].args, (std::vector<std::string>{"      ", "      "}));
 }
 
 }  // namespace
