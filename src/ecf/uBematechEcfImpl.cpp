@@ -1,0 +1,1208 @@
+#include "uBematechEcfImpl.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+
+#include "devices/SharedLibrary.h"
+#include "rtl/CodePage.h"
+#include "rtl/Format.h"
+#include "rtl/IniFile.h"
+#include "rtl/StrUtils.h"
+#include "uLogger.h"
+#include "uMoney.h"
+#include "uString.h"
+#include "ui/DialogService.h"
+
+namespace ecf {
+
+namespace {
+
+const TBematechErrRec kErros[QuantidadeErrosBematech] = {
+#include "uBematechErros.inc"
+};
+
+const char* const kFuncoes[] = {
+#include "uBematechFuncoes.inc"
+};
+
+// Looked up a second time at the end of the binding.
+const char* const kRepetidas[] = {"Bematech_FI_VerificaTotalizadoresNaoFiscais",
+                                  "Bematech_FI_ContadorComprovantesCreditoMFD",
+                                  "Bematech_FI_ContadorRelatoriosGerenciaisMFD", "Bematech_FI_Cancelamentos"};
+
+const char* const kBiblioteca = "bemafi32.dll";
+const char* const kAssinatura = "sign_bema.dll";
+const char* const kMfd = "bemamfd2.dll";
+
+// Process-wide binding shared by every driver object.
+struct TVinculo {
+    int instancias = 0;
+    std::shared_ptr<devices::TBibliotecaCompartilhada> bemafi, sign, mfd;
+    // Keyed by the names' texts (the lists above live as long as the program).
+    std::unordered_map<std::string_view, void*> funcoes;
+    void* genkkey = nullptr;
+    void* geraRegistros = nullptr;
+};
+
+TVinculo& Vinculo() {
+    static TVinculo v;
+    return v;
+}
+
+// Calls a bound function with the C signature its arguments give.
+template <class... A>
+int Chamar(const char* nome, A... args) {
+    auto& f = Vinculo().funcoes;
+    auto it = f.find(nome);
+    if (it == f.end() || !it->second) throw rtl::Exception(rtl::Format("Impossivel carregar função %s", std::string(nome)));
+    return reinterpret_cast<int (*)(A...)>(it->second)(args...);
+}
+
+// Texts as the library takes them.
+std::string W(const std::string& utf8) { return rtl::Utf8ToCp1252(utf8); }
+// Texts as the library gives them, up to the first zero byte.
+std::string Lido(const std::vector<char>& buf) {
+    return rtl::Cp1252ToUtf8(std::string(buf.data(), strnlen(buf.data(), buf.size())));
+}
+
+std::string Valor2(Currency v) { return rtl::FormatFloat("0.00", v.ToLongDouble()); }
+std::string Truncado(Currency v) { return rtl::FormatFloat("0.00", core::TruncateTo(-2, v.ToLongDouble())); }
+
+// A whole number of cents read from a text, as Currency.
+Currency Centavos(const std::string& texto) {
+    return Currency::FromRaw(rtl::StrToInt64(rtl::Trim(texto)) * 100);
+}
+
+std::string Tipos(std::uint8_t tipo, const char*& ad) {
+    switch (tipo) {
+        case 0: ad = "D"; return "$";
+        case 1: ad = "D"; return "%";
+        case 2: ad = "A"; return "$";
+        case 3: ad = "A"; return "%";
+        default: ad = nullptr; return "";
+    }
+}
+
+// Inserts the separators of a "00/00/00 00:00:00" mask into its digits.
+std::string Mascara(const std::string& digitos, const std::string& mascara) {
+    std::string out;
+    std::size_t k = 0;
+    for (char m : mascara) {
+        if (m == '0') {
+            out += k < digitos.size() ? digitos[k] : ' ';
+            ++k;
+        } else {
+            out += m;
+        }
+    }
+    return out;
+}
+
+std::string SemTags(std::string texto, bool fechamento) {
+    static const char* const tags[] = {"<b>", "</b>", "<s>", "</s>", "<e>", "</e>", "<c>", "</c>"};
+    // The closing message turns the tags into printer commands. "</e>" is sent
+    // with the digit '0' in place of the zero byte, which would end the text.
+    static const char* const comandos[] = {"\x1b" "E", "\x1b" "F", "", "", "\x1b" "W" "\x01", "\x1b" "W" "0",
+                                           "\x1b" "\x0f", "\x12"};
+    for (int i = 0; i < 8; ++i)
+        texto = rtl::StringReplace(texto, tags[i], fechamento ? comandos[i] : "", rtl::rfReplaceAll | rtl::rfIgnoreCase);
+    return texto;
+}
+
+struct TModelo {
+    const char* modelo;
+    const char* codigo;
+};
+const TModelo kModelos[] = {
+    {"ECF-IF MP-20 FI", "030202"}, {"Kit ECF-IF FM-20 FI", "030101"}, {"MP-20 FI", "030201"},
+    {"MP-20 FI DUAL", "030301"},   {"MP-20 FI DUAL R", "030401"},     {"MP-20 FI II", "030502"},
+    {"MP-20 FI II R", "030601"},   {"MP-20 FI R", "030701"},          {"MP-2000 TH FI", "030801"},
+    {"MP-2100 TH FI", "030901"},   {"MP-25 FI", "031001"},            {"MP-30 FI", "031101"},
+    {"MP-3000 TH FI", "031901"},   {"MP-40 FI", "031201"},            {"MP-40 FI II", "031302"},
+    {"MP-40 FI II R", "031401"},   {"MP-45 FI", "031501"},            {"MP-50 FI", "031602"},
+    {"MP-6000 TH FI", "031701"},   {"MP-6100 TH FI", "031801"},
+};
+
+std::vector<std::string> Itens(const std::string& texto) {
+    std::vector<std::string> out;
+    std::string atual;
+    bool temAtual = false;
+    for (char c : texto) {
+        if (c == ',' || static_cast<unsigned char>(c) <= ' ') {
+            out.push_back(atual);
+            atual.clear();
+            temAtual = false;
+        } else {
+            atual += c;
+            temAtual = true;
+        }
+    }
+    if (temAtual || !out.empty()) out.push_back(atual);
+    return out;
+}
+
+const std::string& Item(const std::vector<std::string>& itens, std::size_t i) {
+    if (i >= itens.size()) throw rtl::Exception(rtl::Format("List index out of bounds (%d)", static_cast<int>(i)));
+    return itens[i];
+}
+
+}  // namespace
+
+const TBematechErrRec* TabelaErrosBematech() { return kErros; }
+
+TBematechEcf::TBematechEcf(std::shared_ptr<core::IConfiguration> configuracao, std::shared_ptr<core::ILogger> logger)
+    : TCustomECF(std::move(configuracao), std::move(logger)) {
+    CarregarBiblioteca();
+}
+
+TBematechEcf::~TBematechEcf() { LiberarBiblioteca(); }
+
+int TBematechEcf::Instancias() { return Vinculo().instancias; }
+
+std::string TBematechEcf::ArquivoIni() {
+    std::string nome = PastaImpressoraFiscal() + "/bemafi32.ini";
+    struct stat st {};
+    if (stat(nome.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        throw EFOpenError(rtl::Format("Arquivo %s não encontrado", nome));
+    return nome;
+}
+
+void TBematechEcf::CarregarBiblioteca() {
+    TVinculo& v = Vinculo();
+    if (v.instancias > 0) {
+        ++v.instancias;
+        vinculado_ = true;
+        return;
+    }
+    // Built aside and kept only when every step succeeded.
+    TVinculo novo;
+    std::uint16_t a, b, c, d;
+    devices::TBibliotecaCompartilhada::VersaoArquivo(kBiblioteca, a, b, c, d);
+    const int minima[4] = {6, 1, 1, 6};
+    const int atual[4] = {a, b, c, d};
+    bool antiga = false;
+    for (int i = 0; i < 4; ++i) {
+        if (atual[i] != minima[i]) {
+            antiga = atual[i] < minima[i];
+            break;
+        }
+    }
+    if (antiga)
+        throw core::EValidationError(
+            rtl::Format("A versão da BEMAFI32.DLL não é suportada. Versão mínima suportada: %d.%d.%d.%d", 6, 1, 1, 6));
+    {
+        rtl::TIniFile ini(ArquivoIni());
+        if (ini.ReadString("MFD", "Impressora", "0") == "0") {
+            ui::ShowMessageBox("A chave [MFD]\\Impressora do arquivo bemafi32.ini não está configurada corretamente. "
+                               "O valor será corrigido automaticamente",
+                               "Aviso", ui::MsgIcon::Warning, ui::mbOk);
+            ini.WriteString("MFD", "Impressora", "1");
+        }
+    }
+    novo.bemafi = devices::TBibliotecaCompartilhada::Carregar(kBiblioteca);
+    for (const char* nome : kFuncoes) {
+        void* f = novo.bemafi->Funcao(nome);
+        VerificarFuncao(f, nome);
+        novo.funcoes[nome] = f;
+    }
+    for (const char* nome : kRepetidas) {
+        void* f = novo.bemafi->Funcao(nome);
+        VerificarFuncao(f, nome);
+        novo.funcoes[nome] = f;
+    }
+    novo.sign = devices::TBibliotecaCompartilhada::Carregar(kAssinatura);
+    novo.genkkey = novo.sign->Funcao("genkkey");
+    VerificarFuncao(novo.genkkey, "genkkey");
+    novo.mfd = devices::TBibliotecaCompartilhada::Carregar(kMfd);
+    novo.geraRegistros = novo.mfd->Funcao("BemaGeraRegistrosTipoE");
+    VerificarFuncao(novo.geraRegistros, "BemaGeraRegistrosTipoE");
+    novo.instancias = 1;
+    v = std::move(novo);
+    vinculado_ = true;
+}
+
+void TBematechEcf::LiberarBiblioteca() {
+    if (!vinculado_) return;
+    vinculado_ = false;
+    TVinculo& v = Vinculo();
+    if (--v.instancias > 0) return;
+    v = TVinculo{};
+}
+
+// ---- error checks
+
+void TBematechEcf::VerificarCodigoRetorno(int retorno) {
+    const char* msg = nullptr;
+    switch (retorno) {
+        case 0: msg = "Erro de Comunicação com a ECF"; break;
+        case -1: msg = "Erro de Execução na Função"; break;
+        case -2: msg = "Parâmetro Inválido"; break;
+        case -3: msg = "Alíquota não programada"; break;
+        case -4: msg = "O arquivo de inicialização BemaFI32.ini não foi encontrado"; break;
+        case -5: msg = "Erro ao Abrir a Porta de Comunicação"; break;
+        case -6: msg = "Impressora desligada ou desconectada"; break;
+        case -19: msg = "Parâmetro diferentes"; break;
+        case -24: msg = "Forma de pagamento não programada."; break;
+        default: return;
+    }
+    throw EECFError(0, msg);
+}
+
+void TBematechEcf::VerificarStatusImpressora() {
+    ACK = ST1 = ST2 = ST3 = 0;
+    if (RetornoEstendido)
+        Chamar("Bematech_FI_RetornoImpressoraMFD", &ACK, &ST1, &ST2, &ST3);
+    else
+        Chamar("Bematech_FI_RetornoImpressora", &ACK, &ST1, &ST2);
+    if (ACK == 21) throw EECFError(0, "A Impressora retornou NAK.");
+    if (ACK != 6) return;
+    static const std::pair<int, const char*> st1[] = {{7, ": Fim de Papel"},
+                                                      {5, ": Erro no relógio da impressora"},
+                                                      {4, ": Impressora em erro"},
+                                                      {3, ": Comando não iniciado com ESC"},
+                                                      {2, ": Comando Inexistente"},
+                                                      {0, ": Nº de Parâmetros Inválidos"}};
+    for (auto& [bit, texto] : st1)
+        if (ST1 & (1 << bit)) throw EECFError(0, std::to_string(ST1) + texto);
+    static const char* const st2[8] = {"Comando não Executado",          "CNPJ/IE não programados",
+                                       "Cancelamento não permitido",     "Capacidade de alíquotas esgotada",
+                                       "Alíquota não programada",        "Erro na memória RAM",
+                                       "Memória fiscal cheia",           "Tipo de parâmetro do método inválido"};
+    for (int bit = 7; bit >= 0; --bit)
+        if (ST2 & (1 << bit)) throw EECFError(0, st2[bit]);
+    if (RetornoEstendido && ST3 != 0) {
+        if (ST3 >= 1 && ST3 <= QuantidadeErrosBematech) throw EECFError(ST3, kErros[ST3 - 1].Mensagem);
+        throw EECFError(ST3, rtl::Format("Erro desconhecido (Bematech): %d", ST3));
+    }
+}
+
+void TBematechEcf::VerificarRetorno(int retorno) {
+    VerificarCodigoRetorno(retorno);
+    VerificarStatusImpressora();
+}
+
+bool TBematechEcf::TratarRetorno(const std::string& acao, int retorno) {
+    if (!TratarErro) {
+        VerificarRetorno(retorno);
+        return false;
+    }
+    try {
+        VerificarRetorno(retorno);
+    } catch (const EECFError& e) {
+        SairModoTEF();
+        int resposta = ui::ShowMessageBox(
+            rtl::Format("Ocorreu um erro ao tentar %s:\r\n%s\r\nDeseja tentar novamente?", acao, std::string(e.what())),
+            "Erro ECF", ui::MsgIcon::Error, ui::mbYesNo);
+        if (resposta == ui::mrYes) return true;
+        rtl::Abort();
+    }
+    return false;
+}
+
+template <class F>
+void TBematechEcf::Laco(const std::string& acao, F chamada) {
+    while (TratarRetorno(acao, chamada())) {
+    }
+}
+
+// A text the library fills: a buffer of blanks (or zero bytes) of the size.
+std::string TBematechEcf::TextoConsulta(const char* funcao, std::size_t tamanho, const std::string& acao,
+                                        bool zeros) {
+    std::string out;
+    Laco(acao, [&] {
+        std::vector<char> buf(tamanho + 1, 0);
+        if (!zeros) std::memset(buf.data(), ' ', tamanho);
+        int r = Chamar(funcao, buf.data());
+        out = Lido(buf);
+        return r;
+    });
+    return out;
+}
+
+// ---- operations
+
+void TBematechEcf::DoAbrirPortaSerial(const std::string&) {
+    int r = Chamar("Bematech_FI_AbrePortaSerial");
+    if (r == -5) throw EECFError(0, "Erro ao abrir a porta de comunicação");
+    if (r == -4) throw EECFError(0, "O arquivo de inicialização BemaFI32.ini não foi encontrado");
+    Log("Habilitando retorno extendido");
+    try {
+        VerificarRetorno(Chamar("Bematech_FI_HabilitaDesabilitaRetornoEstendidoMFD", "1"));
+        int a = 0, b = 0, c = 0;
+        Chamar("Bematech_FI_VerificaEstadoImpressora", &a, &b, &c);
+        RetornoEstendido = true;
+    } catch (...) {
+        Chamar("Bematech_FI_HabilitaDesabilitaRetornoEstendidoMFD", "0");
+        RetornoEstendido = false;
+    }
+    Log("Retorno extendido habilitado com sucesso");
+}
+
+void TBematechEcf::DoFecharPortaSerial() {
+    if (Chamar("Bematech_FI_FechaPortaSerial") != 1) throw EECFError(0, "Erro tentando liberar a porta");
+}
+
+void TBematechEcf::DoAbrirCupom(const std::shared_ptr<IConsumidor>& Consumidor, std::string& COO) {
+    Laco("Abrir o Cupom Fiscal", [&] {
+        std::string doc = Consumidor ? W(Consumidor->GetDocumento()) : std::string();
+        std::string nome = Consumidor ? W(rtl::Utf8Left(Consumidor->GetNome(), 30)) : std::string();
+        std::string end = Consumidor ? W(Consumidor->GetEndereco()) : std::string();
+        return Chamar("Bematech_FI_AbreCupomMFD", doc.c_str(), nome.c_str(), end.c_str());
+    });
+    ObterCOO(COO);
+}
+
+void TBematechEcf::VenderItemComum(const std::string& Codigo, const std::string& Descricao,
+                                   const std::string& aliquota, double Quantidade, Currency ValorUnitario,
+                                   std::uint8_t TipoDesconto, Currency Desconto, bool TresCasasDecimais) {
+    Laco("Vender Item", [&] {
+        std::string codigo = W(core::TString::PadLeft(Codigo, 13));
+        std::string descricao = W(core::TString::PadRight(Descricao, 29));
+        std::string aliq = W(aliquota);
+        std::string qtd = rtl::FormatFloat("0.000", static_cast<long double>(Quantidade));
+        std::string valor = Valor2(ValorUnitario);
+        std::string desconto = Valor2(Desconto);
+        return Chamar("Bematech_FI_VendeItem", codigo.c_str(), descricao.c_str(), aliq.c_str(), "F", qtd.c_str(),
+                      TresCasasDecimais ? 3 : 2, valor.c_str(), TipoDesconto == 1 ? "%" : "$", desconto.c_str());
+    });
+}
+
+namespace {
+void VerificarFaixa(Currency valor) {
+    double v = valor.ToDouble();
+    if (v <= 0.0001 || v >= 100000.0 - 0.0001)
+        throw core::EArgumentoInvalido("Valor unitário fora da faixa 0,01 .. 99.999,99");
+}
+}  // namespace
+
+void TBematechEcf::DoVenderItem(const std::string& Codigo, const std::string& Descricao, std::uint8_t TipoAliquota,
+                                int PosicaoAliquota, double Quantidade, const std::string&, Currency ValorUnitario,
+                                std::uint8_t TipoDesconto, Currency Desconto, bool TresCasasDecimais) {
+    VerificarFaixa(ValorUnitario);
+    std::string aliquota;
+    switch (TipoAliquota) {
+        case 0: aliquota = rtl::Format("%.2d", PosicaoAliquota); break;
+        case 1: aliquota = "NN"; break;
+        case 2: aliquota = "II"; break;
+        case 3: aliquota = "FF"; break;
+        case 4: aliquota = rtl::Format("S%.2d", PosicaoAliquota); break;
+        default: break;
+    }
+    VenderItemComum(Codigo, Descricao, aliquota, Quantidade, ValorUnitario, TipoDesconto, Desconto,
+                    TresCasasDecimais);
+}
+
+void TBematechEcf::DoVenderItemAliquota(const std::string& Codigo, const std::string& Descricao,
+                                        std::uint8_t TipoAliquota, const std::string& Aliquota, double Quantidade,
+                                        const std::string&, Currency ValorUnitario, std::uint8_t TipoDesconto,
+                                        Currency Desconto, bool TresCasasDecimais) {
+    VerificarFaixa(ValorUnitario);
+    std::string aliquota;
+    switch (TipoAliquota) {
+        case 0: aliquota = Aliquota; break;
+        case 1: aliquota = "NN"; break;
+        case 2: aliquota = "II"; break;
+        case 3: aliquota = "FF"; break;
+        case 4: aliquota = "S" + Aliquota; break;
+        default: break;
+    }
+    VenderItemComum(Codigo, Descricao, aliquota, Quantidade, ValorUnitario, TipoDesconto, Desconto,
+                    TresCasasDecimais);
+}
+
+void TBematechEcf::DoCancelarItem(int Item) {
+    Laco("Cancelar o item", [&] {
+        std::string item = std::to_string(Item);
+        return Chamar("Bematech_FI_CancelaItemGenerico", item.c_str());
+    });
+}
+
+void TBematechEcf::DoCancelarCupom() {
+    Laco("Cancelar o cupom", [&] { return Chamar("Bematech_FI_CancelaCupom"); });
+}
+
+void TBematechEcf::DoEstornarNaoFiscalVinculadoPosterior(const std::string& T1, const std::string& T2,
+                                                         const std::string& T3, const std::string& T4,
+                                                         const std::string& T5, const std::string& T6,
+                                                         const std::string& T7) {
+    Laco("Estorno de cupom nao fiscal vinculado posterior", [&] {
+        std::string a = W(T1), b = W(T2), c = W(T3), d = W(T4), e = W(T5), f = W(T6), g = W(T7);
+        return Chamar("Bematech_FI_EstornoNaoFiscalVinculadoPosteriorMFD", a.c_str(), b.c_str(), c.c_str(),
+                      d.c_str(), e.c_str(), f.c_str(), g.c_str());
+    });
+}
+
+void TBematechEcf::DoDescontoAcrescimoItem(int Item, std::uint8_t Tipo, Currency Valor) {
+    Laco("Aplicar acresc/desconto no item", [&] {
+        std::string item = rtl::FormatFloat("000", Item);
+        const char* ad = nullptr;
+        std::string tipo = Tipos(Tipo, ad);
+        std::string valor;
+        if (ad) {
+            long double centesimos = Valor.ToLongDouble() * 100.0L;
+            valor = rtl::FormatFloat(tipo == "$" ? "00000000" : "0000", centesimos);
+        }
+        return Chamar("Bematech_FI_AcrescimoDescontoItemMFD", item.c_str(), ad ? ad : "", tipo.c_str(),
+                      valor.c_str());
+    });
+}
+
+void TBematechEcf::DoEfetuarPagamento(const std::string& FormaPgto, const std::string&, Currency Valor) {
+    Laco("Efetuar Pgto", [&] {
+        std::string forma = W(FormaPgto), valor = Truncado(Valor);
+        return Chamar("Bematech_FI_EfetuaFormaPagamento", forma.c_str(), valor.c_str());
+    });
+}
+
+void TBematechEcf::DoTotalizarCupom(std::uint8_t Tipo, Currency Valor) {
+    const char* ad = nullptr;
+    std::string tipo = Tipos(Tipo, ad);
+    if (!ad) return;
+    Laco("Totalizar o Cupom", [&] {
+        std::string valor = Truncado(Valor);
+        return Chamar("Bematech_FI_IniciaFechamentoCupom", ad, tipo.c_str(), valor.c_str());
+    });
+}
+
+void TBematechEcf::DoFecharCupom(const std::string& Mensagem) {
+    Laco("Fechar o Cupom", [&] {
+        std::string msg = W(SemTags(Mensagem, true));
+        return Chamar("Bematech_FI_TerminaFechamentoCupom", msg.c_str());
+    });
+}
+
+void TBematechEcf::DoEstornarFormaPagamento(const std::string& FormaOrigem, const std::string& FormaDestino,
+                                            Currency Valor) {
+    Laco("Estornar Forma de Pgto", [&] {
+        std::string o = W(FormaOrigem), d = W(FormaDestino), v = Truncado(Valor);
+        return Chamar("Bematech_FI_EstornoFormasPagamento", o.c_str(), d.c_str(), v.c_str());
+    });
+}
+
+void TBematechEcf::DoLeituraX(bool ViaSerial) {
+    if (ViaSerial)
+        Laco("Efetuar Leitura X Via Serial", [&] { return Chamar("Bematech_FI_LeituraXSerial"); });
+    else
+        Laco("Efetuar Leitura X", [&] { return Chamar("Bematech_FI_LeituraX"); });
+}
+
+void TBematechEcf::DoReducaoZ() {
+    Laco("Fazer a Redução Z", [&] {
+        return Chamar("Bematech_FI_ReducaoZ", static_cast<const char*>(nullptr), static_cast<const char*>(nullptr));
+    });
+}
+
+void TBematechEcf::DoReducaoZAjusteRelogio(TDateTime DataHora) {
+    Laco("Fazer a Redução Z com ajuste do relógio", [&] {
+        std::string data = rtl::FormatDateTime("dd/mm/yy", DataHora);
+        std::string hora = rtl::FormatDateTime("hh:nn:ss", DataHora);
+        return Chamar("Bematech_FI_ReducaoZ", data.c_str(), hora.c_str());
+    });
+}
+
+void TBematechEcf::DoLeituraMFData(TDateTime DataInicial, TDateTime DataFinal, bool Completa, bool ViaSerial) {
+    const char* funcao = ViaSerial ? "Bematech_FI_LeituraMemoriaFiscalSerialDataMFD"
+                                   : "Bematech_FI_LeituraMemoriaFiscalDataMFD";
+    Laco(ViaSerial ? "Efetuar Leitura MF por Data Via Serial" : "Efetuar Leitura MF por Data", [&] {
+        std::string di = rtl::FormatDateTime("dd/mm/yyyy", DataInicial);
+        std::string df = rtl::FormatDateTime("dd/mm/yyyy", DataFinal);
+        return Chamar(funcao, di.c_str(), df.c_str(), Completa ? "c" : "s");
+    });
+}
+
+void TBematechEcf::DoLeituraMFReducao(const std::string& ReducaoInicial, const std::string& ReducaoFinal,
+                                      bool Completa, bool ViaSerial) {
+    const char* funcao = ViaSerial ? "Bematech_FI_LeituraMemoriaFiscalSerialReducaoMFD"
+                                   : "Bematech_FI_LeituraMemoriaFiscalReducaoMFD";
+    Laco(ViaSerial ? "Efetuar Leitura MF por Redução Via Serial" : "Efetuar Leitura MF por Redução", [&] {
+        std::string ri = W(ReducaoInicial), rf = W(ReducaoFinal);
+        return Chamar(funcao, ri.c_str(), rf.c_str(), Completa ? "c" : "s");
+    });
+}
+
+void TBematechEcf::DoSangria(Currency Valor, const std::string&) {
+    Laco("Fazer Sangria", [&] {
+        std::string v = Valor2(Valor);
+        return Chamar("Bematech_FI_Sangria", v.c_str());
+    });
+}
+
+void TBematechEcf::DoSuprimento(const std::string& FormaPgto, Currency Valor) {
+    Laco("Fazer Suprimento", [&] {
+        std::string v = Valor2(Valor), f = W(rtl::Utf8Left(FormaPgto, 16));
+        return Chamar("Bematech_FI_Suprimento", v.c_str(), f.c_str());
+    });
+}
+
+void TBematechEcf::DoAbrirRelatorioGerencial(int Indice) {
+    Laco("Abrir Relatório Gerencial", [&] {
+        std::string i = rtl::FormatFloat("00", Indice);
+        return Chamar("Bematech_FI_AbreRelatorioGerencialMFD", i.c_str());
+    });
+}
+
+void TBematechEcf::DoImprimirRelatorioGerencial(const std::string& Texto) {
+    Laco("Imprimir o Relatório Gerencial", [&] {
+        std::string t = W(rtl::Utf8Left(SemTags(Texto, false), 618));
+        return Chamar("Bematech_FI_UsaRelatorioGerencialMFD", t.c_str());
+    });
+}
+
+void TBematechEcf::DoFecharRelatorioGerencial() {
+    Laco("Fechar o Relatório Gerencial", [&] { return Chamar("Bematech_FI_FechaRelatorioGerencial"); });
+}
+
+void TBematechEcf::DoAbrirComprovanteVinculado(const std::string& FormaPgto, int, double Valor,
+                                               const std::string& COO) {
+    Laco("Abrir Comprovante Não-Fiscal Vinculado", [&] {
+        std::string forma = W(FormaPgto), valor, coo;
+        if (std::fabs(Valor) > 0.0001) {
+            valor = rtl::FormatFloat("0.00", core::TruncateTo(-2, static_cast<long double>(Valor)));
+            coo = W(COO);
+        }
+        return Chamar("Bematech_FI_AbreComprovanteNaoFiscalVinculado", forma.c_str(), valor.c_str(), coo.c_str());
+    });
+}
+
+void TBematechEcf::DoImprimirComprovanteVinculado(const std::string& Texto) {
+    const char* acao = "Imprimir Comprovante Não-Fiscal Vinculado";
+    if (ModoTEF) {
+        std::string t = W(Texto);
+        TratarRetorno(acao, Chamar("Bematech_FI_UsaComprovanteNaoFiscalVinculadoTEF", t.c_str()));
+        return;
+    }
+    Laco(acao, [&] {
+        std::string t = W(Texto);
+        return Chamar("Bematech_FI_UsaComprovanteNaoFiscalVinculado", t.c_str());
+    });
+}
+
+void TBematechEcf::DoFecharComprovanteVinculado() {
+    Laco("Fechar Comprovante Não-Fiscal Vinculado",
+         [&] { return Chamar("Bematech_FI_FechaComprovanteNaoFiscalVinculado"); });
+}
+
+void TBematechEcf::DoSegundaViaComprovanteVinculado() {
+    const char* acao = "Imprimir 2ª Via Comprovante Não-Fiscal Vinculado";
+    if (ModoTEF) {
+        TratarRetorno(acao, Chamar("Bematech_FI_SegundaViaNaoFiscalVinculadoMFD"));
+        return;
+    }
+    Laco(acao, [&] { return Chamar("Bematech_FI_SegundaViaNaoFiscalVinculadoMFD"); });
+}
+
+void TBematechEcf::DoAbrirRecebimentoNaoFiscal(const std::string& CPF, const std::string& Nome,
+                                               const std::string& Endereco) {
+    Laco("Abre Recebimento Não-Fiscal MFD", [&] {
+        std::string a = W(CPF), b = W(Nome), c = W(Endereco);
+        return Chamar("Bematech_FI_AbreRecebimentoNaoFiscalMFD", a.c_str(), b.c_str(), c.c_str());
+    });
+}
+
+void TBematechEcf::DoEfetuarRecebimentoNaoFiscal(int Indice, Currency Valor) {
+    Laco("Efetua Recebimento Não-Fiscal MFD", [&] {
+        std::string i = rtl::FormatFloat("00", Indice), v = Truncado(Valor);
+        return Chamar("Bematech_FI_EfetuaRecebimentoNaoFiscalMFD", i.c_str(), v.c_str());
+    });
+}
+
+void TBematechEcf::DoIniciarFechamentoRecebimento(std::uint8_t Tipo, Currency Valor) {
+    const char* ad = nullptr;
+    std::string tipo = Tipos(Tipo, ad);
+    if (!ad) return;
+    Laco("Inicia Fechamento Recebimento", [&] {
+        std::string v = Truncado(Valor);
+        bool desconto = ad[0] == 'D';
+        return Chamar("Bematech_FI_IniciaFechamentoRecebimentoNaoFiscalMFD", ad, tipo.c_str(),
+                      desconto ? "0" : v.c_str(), desconto ? v.c_str() : "0");
+    });
+}
+
+void TBematechEcf::DoEfetuarPagamentoRecebimento(const std::string& FormaPgto, Currency Valor,
+                                                 const std::string& Parcelas, const std::string& Descricao) {
+    Laco("Efetuar Pgto MFD", [&] {
+        std::string f = W(FormaPgto), v = Truncado(Valor), p = W(Parcelas), d = W(Descricao);
+        return Chamar("Bematech_FI_EfetuaFormaPagamentoMFD", f.c_str(), v.c_str(), p.c_str(), d.c_str());
+    });
+}
+
+void TBematechEcf::DoFecharRecebimentoNaoFiscal(const std::string& Mensagem) {
+    Laco("Fecha Recebimento Não-Fiscal MFD", [&] {
+        std::string m = W(Mensagem);
+        return Chamar("Bematech_FI_FechaRecebimentoNaoFiscalMFD", m.c_str());
+    });
+}
+
+void TBematechEcf::DoCancelarRecebimentoNaoFiscal(const std::string& CPF, const std::string& Nome,
+                                                  const std::string& Endereco) {
+    Laco("Cancela Recebimento Não-Fiscal MFD", [&] {
+        std::string a = W(CPF), b = W(Nome), c = W(Endereco);
+        return Chamar("Bematech_FI_CancelaRecebimentoNaoFiscalMFD", a.c_str(), b.c_str(), c.c_str());
+    });
+}
+
+namespace {
+struct TSB {
+    std::string a, b, c;
+};
+}  // namespace
+
+#define ECF_SB(acao, destino)                                                                          \
+    TSB sb;                                                                                            \
+    Laco(acao, [&] {                                                                                   \
+        std::vector<char> a(22, ' '), b(22, ' '), c(3, ' ');                                           \
+        a[21] = b[21] = c[2] = 0;                                                                      \
+        int r = Chamar("Bematech_FI_DataHoraGravacaoUsuarioSWBasicoMFAdicional", a.data(), b.data(),   \
+                       c.data());                                                                      \
+        sb = {Lido(a), Lido(b), Lido(c)};                                                              \
+        return r;                                                                                      \
+    });                                                                                                \
+    destino
+
+TDateTime TBematechEcf::DoObterDataGravacaoSBUsuario() {
+    ECF_SB("Obter a Data da modifição do Software Básico feita pelo usuário", return rtl::StrToDateTime(rtl::Trim(sb.a)));
+}
+
+TDateTime TBematechEcf::DoObterDataSoftwareBasico() {
+    ECF_SB("Obter a Data do Software Básico", return rtl::StrToDateTime(rtl::Trim(sb.b)));
+}
+
+void TBematechEcf::DoObterMFAdicional(std::string& Texto) {
+    ECF_SB("Obter o MF Adicional", Texto = rtl::Trim(sb.c));
+}
+#undef ECF_SB
+
+namespace {
+struct TMarca {
+    std::string marca, modelo, tipo;
+};
+}  // namespace
+
+#define ECF_MARCA(destino)                                                                              \
+    TMarca m;                                                                                           \
+    Laco("Obter o marca ECF", [&] {                                                                     \
+        std::vector<char> a(16, ' '), b(21, ' '), c(8, ' ');                                            \
+        a[15] = b[20] = c[7] = 0;                                                                       \
+        int r = Chamar("Bematech_FI_MarcaModeloTipoImpressoraMFD", a.data(), b.data(), c.data());       \
+        m = {Lido(a), Lido(b), Lido(c)};                                                                \
+        return r;                                                                                       \
+    });                                                                                                 \
+    destino
+
+void TBematechEcf::DoObterMarca(std::string& Texto) { ECF_MARCA(Texto = m.marca); }
+void TBematechEcf::DoObterModelo(std::string& Texto) { ECF_MARCA(Texto = rtl::Trim(m.modelo)); }
+void TBematechEcf::DoObterTipo(std::string& Texto) { ECF_MARCA(Texto = rtl::Trim(m.tipo)); }
+#undef ECF_MARCA
+
+void TBematechEcf::DoObterCOO(std::string& COO) {
+    COO = rtl::Trim(TextoConsulta("Bematech_FI_NumeroCupom", 6, "Obter o numero do cupom"));
+}
+void TBematechEcf::DoObterNumeroSerie(std::string& Texto) {
+    Texto = rtl::Trim(TextoConsulta("Bematech_FI_NumeroSerieMFD", 20, "Obter o num série da ECF"));
+}
+void TBematechEcf::DoObterNumeroSerieMFD(std::string& Texto) {
+    Texto = rtl::Trim(TextoConsulta("Bematech_FI_NumeroSerieMFD", 20, "Obter o número de série da MFD"));
+}
+void TBematechEcf::DoObterNumeroECF(std::string& Texto) {
+    Texto = rtl::Trim(TextoConsulta("Bematech_FI_NumeroCaixa", 4, "Obter o número da ECF"));
+}
+void TBematechEcf::DoObterNumeroLoja(std::string& Texto) {
+    Texto = rtl::Trim(TextoConsulta("Bematech_FI_NumeroLoja", 4, "Obter o número da Loja"));
+}
+void TBematechEcf::DoObterVersaoFirmware(std::string& Texto) {
+    Texto = rtl::Trim(TextoConsulta("Bematech_FI_VersaoFirmwareMFD", 20, "Obter o número da versão do Firmware"));
+}
+void TBematechEcf::DoObterNumeroUsuario(std::string& Texto) {
+    Texto = rtl::Trim(TextoConsulta("Bematech_FI_NumeroSubstituicoesProprietario", 4, "Obter o número do usuário"));
+}
+
+void TBematechEcf::DoObterCodigoNacional(std::string& Codigo) {
+    std::string modelo;
+    DoObterModelo(modelo);
+    modelo = rtl::Trim(modelo);
+    for (const auto& m : kModelos)
+        if (modelo == m.modelo) {
+            Codigo = m.codigo;
+            return;
+        }
+}
+
+void TBematechEcf::DoObterCCF(std::string& Valor) {
+    Valor = rtl::Trim(TextoConsulta("Bematech_FI_ContadorCupomFiscalMFD", 6, "Obter o CCF"));
+}
+void TBematechEcf::DoObterCDC(std::string& Valor) {
+    Valor = rtl::Trim(TextoConsulta("Bematech_FI_ContadorComprovantesCreditoMFD", 5, "Obter o CDC"));
+}
+void TBematechEcf::DoObterGRG(std::string& Valor) {
+    Valor = rtl::Trim(TextoConsulta("Bematech_FI_ContadorRelatoriosGerenciaisMFD", 7, "Obter o GRG"));
+}
+void TBematechEcf::DoObterGNF(std::string& Valor) {
+    Valor = rtl::Trim(TextoConsulta("Bematech_FI_NumeroOperacoesNaoFiscais", 7, "Obter o GNF"));
+}
+void TBematechEcf::DoObterCRZ(std::string& CRZ) {
+    CRZ = TextoConsulta("Bematech_FI_NumeroReducoes", 4, "Obter o CRZ");
+}
+void TBematechEcf::DoObterCRO(std::string& CRO) {
+    std::string s = TextoConsulta("Bematech_FI_NumeroIntervencoes", 4, "Obter o CRO");
+    CRO = rtl::Trim(s.size() > 3 ? s.substr(s.size() - 3) : s);
+}
+
+Currency TBematechEcf::DoObterGT() {
+    return Centavos(TextoConsulta("Bematech_FI_GrandeTotal", 18, "Obter o GT"));
+}
+
+bool TBematechEcf::DoVerificarReducaoZPendente() {
+    std::vector<char> buf(2, ' ');
+    buf[1] = 0;
+    int r = Chamar("Bematech_FI_VerificaZPendente", buf.data());
+    if (r == 1) return buf[0] == '1';
+    VerificarRetorno(r);
+    return false;
+}
+
+TDateTime TBematechEcf::DoObterDataHora() {
+    std::string data, hora;
+    Laco("Obter a data/hora da ECF", [&] {
+        std::vector<char> d(7, ' '), h(7, ' ');
+        d[6] = h[6] = 0;
+        int r = Chamar("Bematech_FI_DataHoraImpressora", d.data(), h.data());
+        data = Lido(d);
+        hora = Lido(h);
+        return r;
+    });
+    return rtl::StrToDateTime(Mascara(data + hora, "00/00/00 00:00:00"));
+}
+
+TDateTime TBematechEcf::DoObterDataMovimento() {
+    std::string data = TextoConsulta("Bematech_FI_DataMovimento", 6, "Obter a Data do Movimento");
+    return rtl::StrToDate(Mascara(data, "00/00/00"));
+}
+
+bool TBematechEcf::DoVerificarImpressoraLigada() {
+    switch (Chamar("Bematech_FI_VerificaImpressoraLigada")) {
+        case 1: return true;
+        case 0: throw EECFError(0, "Erro de Comunicação com a ECF");
+        case -1: throw EECFError(0, "Erro de Execução na Função. Verifique");
+        case -4: throw EECFError(0, "O arquivo de inicialização BemaFI32.ini não foi encontrado");
+        case -5: throw EECFError(0, "Erro ao Abrir a Porta de Comunicação");
+        default: return false;
+    }
+}
+
+std::uint16_t TBematechEcf::DoObterStatus() {
+    std::uint16_t status = ObterFlagsFiscais();
+    if (!DoVerificarImpressoraLigada()) status |= 0x0002;
+    int ack = 0, st1 = 0, st2 = 0;
+    VerificarCodigoRetorno(Chamar("Bematech_FI_VerificaEstadoImpressora", &ack, &st1, &st2));
+    if (st1 & 0x80) status |= 0x0080;
+    if (st1 & 0x40) status |= 0x0100;
+    if (st1 & 0x10) status |= 0x1000;
+    if (st1 & 0x02) status |= 0x0004;
+    if (DoVerificarGavetaAberta()) status |= 0x0200;
+    if (DoVerificarReducaoZPendente()) status |= 0x0800;
+    return status;
+}
+
+std::uint16_t TBematechEcf::DoObterFlagsFiscais() {
+    int flags = 0;
+    TratarRetorno("Obter Flags Fiscais", Chamar("Bematech_FI_FlagsFiscais", &flags));
+    std::uint16_t out = 0;
+    if (flags & 0x01) out |= 0x0004;
+    if (flags & 0x02) out |= 0x0008;
+    if (flags & 0x04) out |= 0x0020;
+    if (flags & 0x08) out |= 0x0010;
+    if (flags & 0x20) out |= 0x0040;
+    if (flags & 0x80) out |= 0x0400;
+    return out;
+}
+
+void TBematechEcf::DoObterDadosUltimaRZ(std::shared_ptr<IDadosUltimaRZ>& Dados) {
+    std::vector<char> buf(1279, ' ');
+    buf[1278] = 0;
+    VerificarRetorno(Chamar("Bematech_FI_DadosUltimaReducaoMFD", buf.data()));
+    auto itens = Itens(Lido(buf));
+    std::vector<char> ini(8, ' '), fim(8, ' ');
+    ini[7] = fim[7] = 0;
+    VerificarRetorno(Chamar("Bematech_FI_InicioFimCOOsMFD", ini.data(), fim.data()));
+    auto dados = std::make_shared<TDadosUltimaRZ>();
+    auto inteiro = [&](std::size_t i) { return rtl::StrToInt(rtl::Trim(Item(itens, i))); };
+    auto centavos = [&](std::size_t i) { return Centavos(Item(itens, i)); };
+    dados->SetIndicadorModo(Item(itens, 0) == "01");
+    dados->SetCRO(inteiro(1));
+    dados->SetCRZ(inteiro(2));
+    dados->SetCOO(inteiro(3));
+    dados->SetGNF(inteiro(4));
+    dados->SetCCF(inteiro(5));
+    dados->SetGRG(inteiro(6));
+    dados->SetCFD(inteiro(7));
+    dados->SetContadorAuxiliar3(inteiro(8));
+    dados->SetCFC(inteiro(9));
+    dados->SetCDC(inteiro(12));
+    dados->SetContadorAuxiliar2(inteiro(13));
+    dados->SetContadorAuxiliar1(inteiro(14));
+    dados->SetCOOInicial(rtl::StrToIntDef(rtl::Trim(Lido(ini)), 0));
+    dados->SetCOOFinal(rtl::StrToIntDef(rtl::Trim(Lido(fim)), 0));
+    dados->SetGT(centavos(15));
+    dados->SetIsentoICMS(centavos(17));
+    dados->SetNaoIncidenciaICMS(centavos(18));
+    dados->SetSubstituicaoICMS(centavos(19));
+    dados->SetIsentoISS(centavos(20));
+    dados->SetNaoIncidenciaISS(centavos(21));
+    dados->SetSubstituicaoISS(centavos(22));
+    dados->SetDescontoICMS(centavos(23));
+    dados->SetDescontoISS(centavos(24));
+    dados->SetAcrescimoICMS(centavos(25));
+    dados->SetAcrescimoISS(centavos(26));
+    dados->SetCancelamentoICMS(centavos(27));
+    dados->SetCancelamentoISS(centavos(28));
+    dados->SetSangrias(centavos(30));
+    dados->SetSuprimentos(centavos(31));
+    dados->SetDescontoNF(centavos(32));
+    dados->SetAcrescimoNF(centavos(33));
+    dados->SetCancelamentoNF(centavos(34));
+    std::vector<char> iss(49, ' ');
+    iss[48] = 0;
+    VerificarRetorno(Chamar("Bematech_FI_VerificaIndiceAliquotasIss", iss.data()));
+    std::string indicesIss = Lido(iss);
+    auto lista = dados->GetTotalizadores();
+    const std::string& aliquotas = Item(itens, 35);
+    const std::string& valores = Item(itens, 16);
+    auto trecho = [](const std::string& s, std::size_t pos1, std::size_t n) {
+        return pos1 - 1 < s.size() ? s.substr(pos1 - 1, n) : std::string();
+    };
+    for (int i = 1; i <= 16; ++i) {
+        auto t = std::make_shared<TTotalizador>();
+        std::string pos = rtl::FormatFloat("00", i);
+        t->SetCodigo(rtl::Format("%s%.2d", std::string(indicesIss.find(pos) != std::string::npos ? "S" : "T"), i));
+        t->SetAliquota(rtl::StrToFloat(trecho(aliquotas, 4 * i - 3, 4)) / 100.0);
+        t->SetValor(Centavos(trecho(valores, 14 * i - 13, 14)));
+        lista->Add(t);
+    }
+    const std::pair<const char*, Currency> fixos[] = {
+        {"F1", dados->GetSubstituicaoICMS()},   {"FS1", dados->GetSubstituicaoISS()},
+        {"I1", dados->GetIsentoICMS()},         {"IS1", dados->GetIsentoISS()},
+        {"N1", dados->GetNaoIncidenciaICMS()},  {"NS1", dados->GetNaoIncidenciaISS()},
+        {"DT", dados->GetDescontoICMS()},       {"AT", dados->GetAcrescimoICMS()},
+        {"DS", dados->GetDescontoISS()},        {"AS", dados->GetAcrescimoISS()},
+        {"Can-T", dados->GetCancelamentoICMS()}, {"Can-S", dados->GetCancelamentoISS()}};
+    for (const auto& [codigo, valor] : fixos) {
+        auto t = std::make_shared<TTotalizador>();
+        t->SetCodigo(codigo);
+        t->SetValor(valor);
+        lista->Add(t);
+    }
+    double venda = 0;
+    for (int i = 0; i < lista->GetCount(); ++i) venda += lista->Get(i)->GetValor().ToDouble();
+    dados->SetVendaBrutaDiaria(venda);
+    const std::string& data = Item(itens, 36);
+    if (data != "000000")
+        dados->SetDataMovimento(rtl::StrToDate(Mascara(data, "00/00/00")));
+    else
+        dados->SetDataMovimento(rtl::Date());
+    Dados = dados;
+}
+
+TDateTime TBematechEcf::DoObterDataHoraUltimaRZ() {
+    std::string data, hora;
+    Laco("Obter a Data/Hora da ultima RZ", [&] {
+        std::vector<char> d(7, ' '), h(7, ' ');
+        d[6] = h[6] = 0;
+        int r = Chamar("Bematech_FI_DataHoraReducao", d.data(), h.data());
+        data = Lido(d);
+        hora = Lido(h);
+        return r;
+    });
+    TDateTime out = 0;
+    if (!rtl::TryStrToDateTime(Mascara(data + hora, "00/00/00 00:00:00"), out)) return 0;
+    return out;
+}
+
+Currency TBematechEcf::DoObterVendaBruta() {
+    return Centavos(TextoConsulta("Bematech_FI_VendaBruta", 18, "Obter o Vr Venda Bruta"));
+}
+
+namespace {
+std::string Parcial(const std::string& texto, std::size_t posicao) {
+    std::vector<std::string> itens;
+    std::string atual;
+    for (char c : texto) {
+        if (c == ',') {
+            itens.push_back(atual);
+            atual.clear();
+        } else {
+            atual += c;
+        }
+    }
+    itens.push_back(atual);
+    return Item(itens, posicao);
+}
+}  // namespace
+
+Currency TBematechEcf::DoObterTotalSangrias() {
+    std::vector<char> buf(447, ' ');
+    buf[446] = 0;
+    VerificarRetorno(Chamar("Bematech_FI_VerificaTotalizadoresParciais", buf.data()));
+    return Centavos(Parcial(Lido(buf), 5));
+}
+
+Currency TBematechEcf::DoObterTotalSuprimentos() {
+    std::vector<char> buf(447, ' ');
+    buf[446] = 0;
+    VerificarRetorno(Chamar("Bematech_FI_VerificaTotalizadoresParciais", buf.data()));
+    return Centavos(Parcial(Lido(buf), 6));
+}
+
+Currency TBematechEcf::DoObterSubtotal() {
+    return Centavos(TextoConsulta("Bematech_FI_SubTotal", 15, "Ler o Subtotal do cupom", true));
+}
+
+void TBematechEcf::DoDownloadSB(const std::string&) {
+    Laco("DownloadSB", [&] { return Chamar("Bematech_FI_DownloadSB", "DOWNLOAD.SB"); });
+}
+
+void TBematechEcf::DoObterVersaoSB(std::string& Versao) {
+    std::string s = rtl::Trim(TextoConsulta("Bematech_FI_VersaoFirmware", 8, "Ler a versão SB", true));
+    Versao.clear();
+    for (char c : s)
+        if (c >= '0' && c <= '9') Versao += c;
+}
+
+void TBematechEcf::DoObterMeiosPagamento(std::shared_ptr<IMeiosPgto>& Meios) {
+    std::vector<char> buf(920, ' ');
+    buf[919] = 0;
+    Chamar("Bematech_FI_VerificaFormasPagamentoMFD", buf.data());
+    std::string texto = Lido(buf);
+    auto meios = std::make_shared<TMeiosPgto>();
+    std::size_t inicio = 0;
+    while (inicio <= texto.size()) {
+        std::size_t fim = texto.find(',', inicio);
+        std::string entrada = texto.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
+        if (!rtl::Trim(entrada).empty()) {
+            auto m = std::make_shared<TMeioPgto>();
+            m->SetDescricao(rtl::Utf8Copy(entrada, 1, 16));
+            m->SetPrimeiroValor(Centavos(rtl::Utf8Copy(entrada, 17, 14)));
+            m->SetSegundoValor(Centavos(rtl::Utf8Copy(entrada, 31, 14)));
+            m->SetVinculado(rtl::Utf8Copy(entrada, 45, 1) == "1");
+            meios->Add(m);
+        }
+        if (fim == std::string::npos) break;
+        inicio = fim + 1;
+    }
+    Meios = meios;
+}
+
+void TBematechEcf::DoObterCOOInicialFinal(std::string& COOInicial, std::string& COOFinal) {
+    Laco("Obter o COO Inicial e Final", [&] {
+        std::vector<char> a(7, ' '), b(7, ' ');
+        a[6] = b[6] = 0;
+        int r = Chamar("Bematech_FI_InicioFimCOOsMFD", a.data(), b.data());
+        COOInicial = Lido(a);
+        COOFinal = Lido(b);
+        return r;
+    });
+    if (rtl::Trim(COOInicial).empty()) COOInicial = "000000";
+    if (rtl::Trim(COOFinal).empty()) COOFinal = "000000";
+}
+
+void TBematechEcf::DoObterAliquotas(TDoubleArray& Aliquotas) {
+    std::vector<char> buf(81, ' ');
+    buf[80] = 0;
+    VerificarRetorno(Chamar("Bematech_FI_RetornoAliquotas", buf.data()));
+    std::string s = Lido(buf);
+    Aliquotas.assign(16, 0.0);
+    for (int i = 0; i < 16; ++i) {
+        std::size_t pos = static_cast<std::size_t>(5 * i);   // character 5i+1, counted from 1
+        std::string quatro = pos < s.size() ? s.substr(pos, 4) : std::string();
+        Aliquotas[static_cast<std::size_t>(i)] = rtl::StrToFloatDef(rtl::Trim(quatro), 0) / 100.0;
+    }
+}
+
+std::uint8_t TBematechEcf::DoObterDocumentoAberto() {
+    int valor = 0;
+    TratarRetorno("Obter Flags Fiscais", Chamar("Bematech_FI_StatusEstendidoMFD", &valor));
+    if (valor & 0x01) return 2;
+    if (valor & 0x02) return 3;
+    if (valor & 0x04) return 4;
+    return (ObterFlagsFiscais() & 0x0004) ? 1 : 0;
+}
+
+bool TBematechEcf::DoVerificarDocumentoCancelavel() {
+    int ack = 0, st1 = 0, st2 = 0;
+    Laco("Verificar se o documento é cancelável",
+         [&] { return Chamar("Bematech_FI_VerificaEstadoImpressora", &ack, &st1, &st2); });
+    return (st2 & 0x04) == 0;
+}
+
+void TBematechEcf::DoAbrirGaveta() {
+    Laco("Abrir Gaveta", [&] { return Chamar("Bematech_FI_AcionaGaveta"); });
+}
+
+bool TBematechEcf::DoVerificarGavetaAberta() {
+    int estado = 0;
+    Laco("Verificar o estado da gaveta", [&] { return Chamar("Bematech_FI_VerificaEstadoGaveta", &estado); });
+    return estado == 0;
+}
+
+bool TBematechEcf::DoPossuiGuilhotina() {
+    int tipo = 0;
+    Laco("Verificar tipo de Impressora", [&] { return Chamar("Bematech_FI_VerificaTipoImpressora", &tipo); });
+    return tipo == 2 || tipo == 4 || tipo == 6 || tipo == 8;
+}
+
+void TBematechEcf::DoAcionarGuilhotina() {
+    Laco("Acionar a Guilhotina", [&] { return Chamar("Bematech_FI_AcionaGuilhotinaMFD", 0); });
+}
+
+void TBematechEcf::DoProgramarFormasPagamento(const std::vector<TFormaPgtoEcf>& Formas) {
+    for (const auto& forma : Formas) {
+        auto chamada = [&] {
+            std::string d = W(rtl::Format("%-16.16s", forma.Descricao));
+            return Chamar("Bematech_FI_ProgramaFormaPagamentoMFD", d.c_str(), forma.Vinculado ? "1" : "0");
+        };
+        if (RepetirComando)
+            Laco("Programar Formas de Pgto", chamada);
+        else
+            VerificarRetorno(chamada());
+    }
+}
+
+void TBematechEcf::DoProgramarLinhasEntreCupons(int Linhas) {
+    Laco("Programar linhas entre cupons", [&] { return Chamar("Bematech_FI_LinhasEntreCupons", Linhas); });
+}
+
+void TBematechEcf::DoAberturaDoDia(Currency Valor, const std::string& FormaPgto) {
+    Laco("Realizar a Abertura do Dia", [&] {
+        std::string v = Valor2(Valor), f = W(FormaPgto);
+        return Chamar("Bematech_FI_AberturaDoDia", v.c_str(), f.c_str());
+    });
+}
+
+void TBematechEcf::DoEntrarModoTEF() {
+    TCustomECF::DoEntrarModoTEF();
+    VerificarRetorno(Chamar("Bematech_FI_IniciaModoTEF"));
+}
+
+void TBematechEcf::DoSairModoTEF() {
+    VerificarRetorno(Chamar("Bematech_FI_FinalizaModoTEF"));
+    TCustomECF::DoSairModoTEF();
+}
+
+void TBematechEcf::ObterChavesAssinatura(std::string& chave1, std::string& chave2) {
+    std::vector<char> a(257, 0), b(257, 0);
+    auto genkkey = reinterpret_cast<int (*)(char*, char*)>(Vinculo().genkkey);
+    if (!genkkey || genkkey(a.data(), b.data()) == 0) throw rtl::Exception("Erro ao obter chaves de assinatura");
+    chave1.assign(a.data(), strnlen(a.data(), 256));
+    chave2.assign(b.data(), strnlen(b.data(), 256));
+}
+
+namespace {
+std::string ArquivoPadrao(const std::string& arquivo, const char* nome) {
+    if (!rtl::Trim(arquivo).empty()) return arquivo;
+    return PastaImpressoraFiscal() + "/" + nome;
+}
+}  // namespace
+
+void TBematechEcf::DoGerarEspelhoMFDData(std::string& Arquivo, TDateTime DataInicial, TDateTime DataFinal,
+                                         const std::string& Usuario) {
+    std::string k1, k2;
+    ObterChavesAssinatura(k1, k2);
+    Arquivo = ArquivoPadrao(Arquivo, "espelho_mfd.txt");
+    int usuario = rtl::StrToInt(Usuario);
+    Laco("Gerar Espelho MFD por Data", [&] {
+        std::string a = W(Arquivo), di = rtl::FormatDateTime("dd/mm/yyyy", DataInicial),
+                    df = rtl::FormatDateTime("dd/mm/yyyy", DataFinal), u = std::to_string(usuario);
+        return Chamar("Bematech_FI_EspelhoMFD", a.c_str(), di.c_str(), df.c_str(), "D", u.c_str(), k1.c_str(),
+                      k2.c_str());
+    });
+}
+
+void TBematechEcf::DoGerarEspelhoMFDCOO(std::string& Arquivo, const std::string& COOInicial,
+                                        const std::string& COOFinal, const std::string& Usuario) {
+    std::string k1, k2;
+    ObterChavesAssinatura(k1, k2);
+    Arquivo = ArquivoPadrao(Arquivo, "espelho_mfd.txt");
+    int usuario = rtl::StrToInt(Usuario);
+    Laco("Gerar Espelho MFD por COO", [&] {
+        std::string a = W(Arquivo), ci = W(COOInicial), cf = W(COOFinal), u = std::to_string(usuario);
+        return Chamar("Bematech_FI_EspelhoMFD", a.c_str(), ci.c_str(), cf.c_str(), "C", u.c_str(), k1.c_str(),
+                      k2.c_str());
+    });
+}
+
+void TBematechEcf::DoGerarArquivoMFDData(std::string& Arquivo, TDateTime DataInicial, TDateTime DataFinal,
+                                         const std::string& Usuario, std::uint8_t OpcaoGeracao,
+                                         std::uint8_t OpcaoArquivo) {
+    std::string k1, k2;
+    ObterChavesAssinatura(k1, k2);
+    Arquivo = ArquivoPadrao(Arquivo, "ato_mfd_data.txt");
+    int usuario = rtl::StrToInt(Usuario);
+    Laco("Gerar Arquivo MFD por Data", [&] {
+        std::string a = W(Arquivo), di = rtl::FormatDateTime("dd/mm/yyyy", DataInicial),
+                    df = rtl::FormatDateTime("dd/mm/yyyy", DataFinal), u = rtl::Format("%.2d", usuario);
+        return Chamar("Bematech_FI_ArquivoMFD", a.c_str(), di.c_str(), df.c_str(), "D", u.c_str(),
+                      static_cast<int>(OpcaoGeracao), k1.c_str(), k2.c_str(), static_cast<int>(OpcaoArquivo));
+    });
+}
+
+void TBematechEcf::DoGerarArquivoMFDCOO(std::string& Arquivo, const std::string& COOInicial,
+                                        const std::string& COOFinal, const std::string& Usuario,
+                                        std::uint8_t OpcaoGeracao) {
+    std::string k1, k2;
+    ObterChavesAssinatura(k1, k2);
+    Arquivo = ArquivoPadrao(Arquivo, "ato_mfd_coo.txt");
+    int usuario = rtl::StrToInt(Usuario);
+    Laco("Gerar Arquivo MFD por COO", [&] {
+        std::string a = W(Arquivo), ci = W(COOInicial), cf = W(COOFinal), u = rtl::Format("%.2d", usuario);
+        return Chamar("Bematech_FI_ArquivoMFD", a.c_str(), ci.c_str(), cf.c_str(), "C", u.c_str(),
+                      static_cast<int>(OpcaoGeracao), k1.c_str(), k2.c_str(), 0);
+    });
+}
+
+void TBematechEcf::DoDownloadMF(const std::string&) {}
+
+bool TBematechEcf::DoGerarIdentificacaoPAFECF(const TIdentificacaoPAFECF& Valores) {
+    bool repetir = false;
+    do {
+        std::string v[14];
+        for (int i = 0; i < 14; ++i) v[i] = W(Valores.Valores[i]);
+        int r = Chamar("Bematech_FI_IdentificacaoPAFECF", v[0].c_str(), v[1].c_str(), v[2].c_str(), v[3].c_str(),
+                       v[4].c_str(), v[5].c_str(), v[6].c_str(), v[7].c_str(), v[8].c_str(), v[9].c_str(),
+                       v[10].c_str(), v[11].c_str(), v[12].c_str(), v[13].c_str());
+        repetir = TratarRetorno("Gerar Arquivo de Identificação PAF-ECF", r);
+    } while (repetir);
+    return repetir;
+}
+
+void TBematechEcf::DoObterNomeArquivo(std::uint8_t Tipo, std::string& Nome) {
+    if (Tipo <= 2) Nome = "retorno.txt";
+    if (!Nome.empty()) Nome = "C:\\" + Nome;
+}
+
+void TBematechEcf::DoConfigurarPorta(const std::string& Porta, const std::string& Velocidade) {
+    rtl::TIniFile ini(ArquivoIni());
+    ini.WriteString("Sistema", "Porta", Porta);
+    ini.WriteString("Sistema", "BaudRate", Velocidade);
+}
+
+int TBematechEcf::DoObterCodigoMarca() { return 4; }
+void TBematechEcf::DoObterFabricante(std::string& Nome) { Nome = "Bematech"; }
+void TBematechEcf::DoObterNomeDriver(std::string& Nome) { Nome = "Bematech"; }
+
+void RegistrarBematech() {
+    static bool registrado = false;
+    if (registrado) return;
+    registrado = true;
+    GetEcfFramework().RegistrarDriver(
+        {"TBematechEcf", [] { return std::shared_ptr<TCustomECF>(std::make_shared<TBematechEcf>()); }});
+}
+
+namespace {
+// The unit registers its driver class when the program starts.
+[[maybe_unused]] const bool kRegistrado = (RegistrarBematech(), true);
+}  // namespace
+
+}  // namespace ecf
