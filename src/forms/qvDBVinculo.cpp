@@ -17,19 +17,27 @@ namespace {
 enum Tipo { kEdit, kMemo, kValor, kCheck, kLista };
 }
 
-TVinculoDados::TVinculoDados(QObject* parent) : QObject(parent) {}
+class TVinculoDados::TLink final : public db::TDataLink {
+public:
+    explicit TLink(TVinculoDados& owner) : owner_(owner) {}
+    void DataEvent(db::TDataSet&, db::TDataEvent event, db::TField* field) override { owner_.Evento(event, field); }
+    void DataSetDestroyed(db::TDataSet&) override { owner_.ds_ = nullptr; }
+
+private:
+    TVinculoDados& owner_;
+};
+
+TVinculoDados::TVinculoDados(QObject* parent) : QObject(parent), link_(std::make_unique<TLink>(*this)) {}
 
 TVinculoDados::~TVinculoDados() { SetDataSet(nullptr); }
 
 void TVinculoDados::SetDataSet(db::TDataSet* ds) {
     if (ds_ == ds) return;
-    if (ds_) ds_->RemoveDataLink(this);
+    if (ds_) ds_->RemoveDataLink(link_.get());
     ds_ = ds;
-    if (ds_) ds_->AddDataLink(this);
+    if (ds_) ds_->AddDataLink(link_.get());
     Atualizar();
 }
-
-void TVinculoDados::DataSetDestroyed(db::TDataSet&) { ds_ = nullptr; }
 
 db::TField* TVinculoDados::Campo(const std::string& nome) const {
     if (!ds_ || !ds_->Active()) return nullptr;
@@ -139,7 +147,7 @@ void TVinculoDados::Gravar(Ligacao& l) {
         case kEdit: valor = static_cast<QLineEdit*>(l.controle)->text().toStdString(); break;
         case kMemo: valor = static_cast<QPlainTextEdit*>(l.controle)->toPlainText().toStdString(); break;
         case kValor: valor = static_cast<TqvDbValueCombobox*>(l.controle)->Value(); break;
-        case kCheck: valor = static_cast<QCheckBox*>(l.controle)->isChecked() ? "T" : "F"; break;
+        case kCheck: valor.assign(1, static_cast<QCheckBox*>(l.controle)->isChecked() ? 'T' : 'F'); break;
         case kLista: valor = static_cast<QComboBox*>(l.controle)->currentData().toString().toStdString(); break;
         default: break;
     }
@@ -157,7 +165,7 @@ void TVinculoDados::GravarPendentes() {
     for (auto& l : ligacoes_) Gravar(l);
 }
 
-void TVinculoDados::DataEvent(db::TDataSet&, db::TDataEvent event, db::TField* field) {
+void TVinculoDados::Evento(int event, db::TField* field) {
     switch (event) {
         case db::deUpdateRecord: GravarPendentes(); break;
         case db::deFieldChange:

@@ -7,10 +7,14 @@
 // list reaches it at once. Text boxes write an empty text as Null.
 #include <QObject>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "db/DataSet.h"
+namespace db {
+class TDataSet;
+class TField;
+}  // namespace db
 
 class QCheckBox;
 class QComboBox;
@@ -21,7 +25,7 @@ namespace forms {
 
 class TqvDbValueCombobox;
 
-class TVinculoDados final : public QObject, public db::TDataLink {
+class TVinculoDados final : public QObject {
     Q_OBJECT
 public:
     explicit TVinculoDados(QObject* parent = nullptr);
@@ -43,10 +47,10 @@ public:
     // Writes the pending typing of every control to its field.
     void GravarPendentes();
 
-    void DataEvent(db::TDataSet& dataSet, db::TDataEvent event, db::TField* field) override;
-    void DataSetDestroyed(db::TDataSet& dataSet) override;
-
 private:
+    class TLink;
+    friend class TLink;
+    void Evento(int evento, db::TField* field);
     struct Ligacao {
         QObject* controle = nullptr;
         std::string campo;
@@ -60,6 +64,7 @@ private:
     db::TDataSet* ds_ = nullptr;
     std::vector<Ligacao> ligacoes_;
     bool mostrando_ = false;
+    std::unique_ptr<TLink> link_;
 };
 
 }  // namespace forms
