@@ -173,6 +173,7 @@ void TVinculoDados::Evento(int event, db::TField* field) {
                 db::TField* f = Campo(l.campo);
                 if (!field || f == field) Mostrar(l);
             }
+            if (field && OnCampoAlterado) OnCampoAlterado(*field);
             break;
         default:
             for (auto& l : ligacoes_)

@@ -42,6 +42,9 @@ public:
     // A list whose items carry the stored key as their data (Qt::UserRole).
     void LigarLista(QComboBox* lista, const std::string& campo);
 
+    // Called after a field of the dataset changed (the controls show it first).
+    std::function<void(db::TField& campo)> OnCampoAlterado;
+
     // Shows every field again.
     void Atualizar();
     // Writes the pending typing of every control to its field.
