@@ -24,7 +24,7 @@ std::string Aparado(const std::string& s) {
 bool Chave(core::IBundle& b, const char* chave) { return b.ContainsKey(chave) && b.GetBooleanDef(chave, false); }
 
 // The text as a code: digits only, read as an integer (conversion error otherwise).
-rtl::Variant Codigo(const std::string& texto) { return rtl::Variant(std::int64_t(rtl::StrToInt(Aparado(texto)))); }
+rtl::Variant Codigo(const std::string& texto) { return rtl::Variant(rtl::StrToInt(Aparado(texto))); }
 
 const char* const kExpressoes[] = {
     "coalesce(trim(cast(o.aendereco as varchar(50) character set ISO8859_1) collate PT_BR), '')",
