@@ -153,15 +153,15 @@ void TfrmDlgPesquisaCliente::showEvent(QShowEvent* event) {
     TfrmDlgPesquisaPessoa::showEvent(event);
     if (ajustado_) return;
     ajustado_ = true;
-    if (!opcoes_->GetBooleanDef("ExibirFone", false)) {
-        auto* form = static_cast<QFormLayout*>(pnlDetalhe->layout());
-        form->setRowVisible(edtFone_, false);
-        form->setRowVisible(edtCelular_, false);
-        auto cols = GridModel().Columns();
-        for (auto& c : cols)
-            if (QString::fromStdString(c.fieldName).toLower() == "afone") c.visible = false;
-        SetColunas(std::move(cols));
-    }
+    // The phone column follows the right, whatever the saved layout says.
+    const bool fone = opcoes_->GetBooleanDef("ExibirFone", false);
+    auto* form = static_cast<QFormLayout*>(pnlDetalhe->layout());
+    form->setRowVisible(edtFone_, fone);
+    form->setRowVisible(edtCelular_, fone);
+    auto cols = GridModel().Columns();
+    for (auto& c : cols)
+        if (QString::fromStdString(c.fieldName).toLower() == "afone") c.visible = fone;
+    SetColunas(std::move(cols));
     cboCampo->setToolTip(QString::fromStdString(HintCamposCliente()));
     QToolTip::showText(cboCampo->mapToGlobal(QPoint(2, 2)), cboCampo->toolTip(), cboCampo);
 }

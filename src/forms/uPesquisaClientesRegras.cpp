@@ -253,7 +253,9 @@ TClausulasPesquisa SqlPesquisaForn(const TOpcoesPesquisaForn& op, int campo, con
 TClausulasPesquisa SqlPesquisaCEP(const std::string& uf, const std::string& cidadeIbge, int campo,
                                   const std::string& texto) {
     TClausulasPesquisa q;
-    q.selectList = "o.acep, t.tipo ||' '|| o.alogradouro as alogradouro, t.tipo, b.bairro_descricao as nome_bairro, "
+    // A code without a street type keeps its street.
+    q.selectList = "o.acep, coalesce(t.tipo ||' '|| o.alogradouro, o.alogradouro) as alogradouro, t.tipo, "
+                   "b.bairro_descricao as nome_bairro, "
                    "cd.cidade_descricao as nome_cidade, o.auf, o.acomplement, cd.cidade_cod_ibge ";
     q.from = " ceps o left join bairro b on (o.bairro_id = b.bairro_id) left join tipos_lograd t on (o.tipo_id = "
              "t.id) left join cidade cd on (cd.cidade_cod_ibge = b.cidade_cod_ibge)";
