@@ -485,6 +485,7 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
         AplicarTipoPessoa();
     };
     vinculo_->OnCampoAlterado = [this](db::TField& f) { CampoAlterado(f.FieldName()); };
+    vinculo_->OnDadosAlterados = [this] { AtualizarAcoes(); };
     dbgEnderecos->installEventFilter(this);
 
     // The customer object, opened on no row.

@@ -136,12 +136,7 @@ void TVinculoDados::Mostrar(Ligacao& l) {
 
 void TVinculoDados::Gravar(Ligacao& l) {
     if (!l.pendente || mostrando_) return;
-    l.pendente = false;
-    db::TField* f = Campo(l.campo);
-    if (!f || !Editar()) {
-        Mostrar(l);
-        return;
-    }
+    // The control's value is read before the dataset goes into editing, which shows the stored values again.
     std::string valor;
     switch (l.tipo) {
         case kEdit: valor = static_cast<QLineEdit*>(l.controle)->text().toStdString(); break;
@@ -151,10 +146,20 @@ void TVinculoDados::Gravar(Ligacao& l) {
         case kLista: valor = static_cast<QComboBox*>(l.controle)->currentData().toString().toStdString(); break;
         default: break;
     }
-    if (valor.empty())
-        f->Clear();
-    else if (valor != f->AsString())
+    db::TField* f = Campo(l.campo);
+    if (!f || !Editar()) {
+        l.pendente = false;
+        Mostrar(l);
+        return;
+    }
+    l.pendente = false;
+    f = Campo(l.campo);
+    if (!f) return;
+    if (valor.empty()) {
+        if (!f->IsNull()) f->Clear();
+    } else if (valor != f->AsString()) {
         f->SetAsString(valor);
+    }
 }
 
 void TVinculoDados::Atualizar() {
@@ -166,6 +171,13 @@ void TVinculoDados::GravarPendentes() {
 }
 
 void TVinculoDados::Evento(int event, db::TField* field) {
+    struct Avisar {
+        TVinculoDados& v;
+        int e;
+        ~Avisar() {
+            if (e != db::deUpdateRecord && v.OnDadosAlterados) v.OnDadosAlterados();
+        }
+    } avisar{*this, event};
     switch (event) {
         case db::deUpdateRecord: GravarPendentes(); break;
         case db::deFieldChange:
@@ -173,6 +185,9 @@ void TVinculoDados::Evento(int event, db::TField* field) {
                 db::TField* f = Campo(l.campo);
                 if (!field || f == field) Mostrar(l);
             }
+            // A list may have just been refilled (the cities of a new state): show the lists again.
+            for (auto& l : ligacoes_)
+                if (l.tipo == kLista && !l.pendente) Mostrar(l);
             if (field && OnCampoAlterado) OnCampoAlterado(*field);
             break;
         default:

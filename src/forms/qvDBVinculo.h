@@ -44,6 +44,8 @@ public:
 
     // Called after a field of the dataset changed (the controls show it first).
     std::function<void(db::TField& campo)> OnCampoAlterado;
+    // Called after any change of the dataset (state, record, data).
+    std::function<void()> OnDadosAlterados;
 
     // Shows every field again.
     void Atualizar();

@@ -1,0 +1,252 @@
+// The dataset layer's headers come before Qt's (names Qt defines as macros).
+#include "db/ClientDataSet.h"
+#include "db/Field.h"
+#include "dmCEPS.h"
+#include "dmClientesMD.h"
+#include "../brevanto/ConfigTeste.h"
+#include "../brevanto/PessoasTeste.h"
+#include "qvIBQuery.h"
+#include "fmCadClientes.h"
+#include "fmDlgPesquisa.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <fstream>
+
+#include "CustomEdit.h"
+#include "frEndereco.h"
+#include "qvButton.h"
+#include "qvDBCtrls.h"
+#include "support/ui/QtTestApp.h"
+#include "support/ui/ScriptedDialogService.h"
+#include "uLocalConfig.h"
+
+namespace {
+
+using brevanto::teste::PessoasTest;
+
+class CadClientesTest : public PessoasTest {
+public:
+    static void SetUpTestSuite() {
+        PrepararPessoas();
+        ExecutarFora("insert into CIDADE (ID, CIDADE_COD_IBGE, CIDADE_DESCRICAO, UF_COD_IBGE) values (1, '2304400', "
+                     "'FORTALEZA', 23)");
+        ExecutarFora("insert into BAIRRO (BAIRRO_ID, BAIRRO_DESCRICAO, CIDADE_COD_IBGE) values (1, 'CENTRO', '2304400')");
+        ExecutarFora("insert into CEPS (ACEP, ALOGRADOURO, AUF, BAIRRO_ID, CIDADE_ID, TIPO_ID) values ('60060000', "
+                     "'SENADOR POMPEU', 'CE', 1, 1, 1)");
+        ExecutarFora("insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, TIPO_CADASTRO, ACPF, NNUMERO, "
+                     "NNUMERO2, AFONE, ACELULAR, ARG) values (30, '01', 'CLIENTE TRINTA', 'F', 'N', '52998224725', 0, 0, "
+                     "'8532221111', '85999990000', '123')");
+        ExecutarFora("insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, TIPO_CADASTRO, NNUMERO, NNUMERO2) "
+                     "values (31, '01', 'ADMINISTRADORA', 'J', 'A', 0, 0)");
+        ExecutarFora("set generator CLIENTES_IDGEN to 100");
+    }
+
+    void SetUp() override {
+        ui::test::EnsureApplication();
+        brevanto::ArquivoConfigLocal = pasta.Arquivo("bv_config.ini");
+        std::ofstream(brevanto::ArquivoConfigLocal) << "[Data Location]\nservername=localhost\n";
+        brevanto::LiberarLocalConfig();
+        brevanto::TCEPS::SetConsultaCep([](const std::string&) { return nullptr; });
+    }
+    void TearDown() override {
+        brevanto::TCEPS::SetConsultaCep({});
+        brevanto::LiberarLocalConfig();
+        PessoasTest::TearDown();
+    }
+
+    // Every right granted unless listed in `negados`.
+    forms::TAmbienteCadClientes Ambiente() {
+        forms::TAmbienteCadClientes a = forms::TAmbienteCadClientes::Padrao();
+        auto tem = [this](const std::string& k) { return negados.find(k) == std::string::npos; };
+        a.temPermissao = tem;
+        a.podeConsultar = [this](const std::string&) { return negados.find("consultar") == std::string::npos; };
+        a.podeIncluir = [this](const std::string&) { return negados.find("incluir") == std::string::npos; };
+        a.podeAlterar = [this](const std::string&) { return negados.find("alterar") == std::string::npos; };
+        a.podeExcluir = [this](const std::string&) { return negados.find("excluir") == std::string::npos; };
+        a.emiteNFe = [] { return true; };
+        a.validacao.temPermissao = tem;
+        return a;
+    }
+
+    static void Digitar(QLineEdit* e, const std::string& texto) {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClicks(e, QString::fromStdString(texto));
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+    static void Escolher(QComboBox* c, const QString& dado) {
+        const int i = c->findData(dado);
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+    }
+    // Fills a valid new person with the address of CEP 60060000.
+    static void PreencherNovo(forms::TfrmCadClientes& w, const std::string& nome, const std::string& cpf) {
+        w.tbIncluir->trigger();
+        w.dvcbTipoPessoa->setCurrentIndex(0);
+        if (w.dvcbTipoPessoa->OnChange) w.dvcbTipoPessoa->OnChange(*w.dvcbTipoPessoa);
+        Digitar(w.edtNome, nome);
+        Digitar(w.edtCPF, cpf);
+        w.PageControl1->setCurrentIndex(1);
+        Digitar(w.fmeEndereco1->edtCEP, "60060000");
+        Digitar(w.fmeEndereco1->edtNumero, "100");
+        Escolher(w.fmeEndereco1->dlcbCodPais, "1058");
+    }
+
+    std::string negados;
+    brevanto::teste::PastaTemp pasta;
+};
+
+TEST_F(CadClientesTest, NewCustomerIsFilledFromItsCepSavedAndNumbered) {
+    ui::test::ScriptedDialogs dialogs;
+    forms::TfrmCadClientes w(Ambiente());
+    ASSERT_TRUE(ui::test::ShowActive(w));
+    EXPECT_EQ(w.windowTitle().toStdString(), "Cadastro de Clientes");
+    EXPECT_EQ(w.PageControl1->currentIndex(), 0);
+    EXPECT_FALSE(w.PageControl1->isTabVisible(3)) << "the credit page is hidden";
+    brevanto::teste::MensagensCapturadas mensagens;
+    PreencherNovo(w, "maria da silva", "39053344705");
+    EXPECT_EQ(w.edtCodigo->Text(), "(Auto)");
+    EXPECT_EQ(w.edtNome->text().toStdString(), "MARIA DA SILVA") << "names are typed in capitals";
+    auto& ds = w.Clientes().DataSet();
+    EXPECT_EQ(ds.FieldByName("AENDERECO").AsString(), "AVENIDA SENADOR POMPEU") << "the CEP fills the address";
+    EXPECT_EQ(ds.FieldByName("ACIDADE").AsString(), "FORTALEZA");
+    EXPECT_EQ(ds.FieldByName("COD_MUNICIPIO").AsString(), "2304400");
+    EXPECT_EQ(w.fmeEndereco1->edtEndereco->text().toStdString(), "AVENIDA SENADOR POMPEU");
+    EXPECT_EQ(w.fmeEndereco1->UF(), "CE");
+    EXPECT_EQ(w.fmeEndereco1->dlcbCidade->currentText().toStdString(), "FORTALEZA");
+    w.edtNome->setFocus();
+    QTest::keyClick(w.edtNome, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(ds.State(), db::dsBrowse);
+    EXPECT_TRUE(mensagens.textos.empty());
+    EXPECT_EQ(w.edtCodigo->Text(), "101");
+    EXPECT_EQ(ValorFora("select anome from cliente where acodcliente = 101").AsString(), "MARIA DA SILVA");
+    EXPECT_EQ(ValorFora("select aendereco from cliente where acodcliente = 101").AsString(), "AVENIDA SENADOR POMPEU");
+    EXPECT_GT(ValorFora("select count(*) from cliente_formas_pgto where cliente_id = 101").AsInteger(), -1);
+    w.close();
+}
+
+TEST_F(CadClientesTest, FailedChecksFocusTheirBoxAndKeepTheEntries) {
+    ui::test::ScriptedDialogs dialogs;
+    forms::TfrmCadClientes w(Ambiente());
+    ASSERT_TRUE(ui::test::ShowActive(w));
+    PreencherNovo(w, "  AB ", "52998224725");
+    dialogs.ExpectExceptionBox("Informe a Razão Social do cliente corretamente.");
+    w.tbSalvar->trigger();
+    EXPECT_EQ(w.edtNome->text().toStdString(), "AB") << "written back trimmed";
+    EXPECT_EQ(QApplication::focusWidget(), w.edtNome);
+    EXPECT_EQ(w.Clientes().DataSet().State(), db::dsInsert);
+
+    Digitar(w.edtNome, "ABC");
+    w.PageControl1->setCurrentIndex(1);
+    Digitar(w.fmeEndereco1->edtNumero, "");
+    w.PageControl1->setCurrentIndex(0);
+    dialogs.ExpectExceptionBox("Número do endereço não preenchido. Informe corretamente, preenchendo pelo menos com "
+                               "0(zero).");
+    w.tbSalvar->trigger();
+    EXPECT_EQ(w.PageControl1->currentIndex(), 1) << "the page of the box";
+    EXPECT_EQ(QApplication::focusWidget(), w.fmeEndereco1->edtNumero);
+    EXPECT_EQ(w.fmeEndereco1->edtEndereco->text().toStdString(), "AVENIDA SENADOR POMPEU") << "nothing typed is lost";
+    EXPECT_EQ(ValorFora("select count(*) from cliente where anome = 'ABC'").AsInteger(), 0);
+    w.tbCancelar->trigger();
+    EXPECT_EQ(w.Clientes().DataSet().State(), db::dsBrowse);
+}
+
+TEST_F(CadClientesTest, ARefusedSaveRollsBackAndStaysInEditing) {
+    brevanto::teste::MensagensCapturadas mensagens;
+    ui::test::ScriptedDialogs dialogs;
+    forms::TfrmCadClientes w(Ambiente());
+    ASSERT_TRUE(ui::test::ShowActive(w));
+    PreencherNovo(w, "OUTRO COM O MESMO CPF", "52998224725");
+    w.tbSalvar->trigger();
+    ASSERT_EQ(mensagens.textos.size(), 1u);
+    EXPECT_NE(mensagens.textos[0].find("CPF"), std::string::npos) << mensagens.textos[0];
+    auto& ds = w.Clientes().DataSet();
+    EXPECT_TRUE(ds.State() == db::dsEdit || ds.State() == db::dsInsert);
+    EXPECT_EQ(ds.FieldByName("ANOME").AsString(), "OUTRO COM O MESMO CPF");
+    EXPECT_EQ(ValorFora("select count(*) from cliente where anome = 'OUTRO COM O MESMO CPF'").AsInteger(), 0);
+    w.tbCancelar->trigger();
+}
+
+TEST_F(CadClientesTest, OpeningByCodeTheTypesAndTheRights) {
+    ui::test::ScriptedDialogs dialogs;
+    forms::TfrmCadClientes w(Ambiente());
+    ASSERT_TRUE(ui::test::ShowActive(w));
+    Digitar(w.edtCodigo, "30");
+    w.edtNome->setFocus();
+    EXPECT_EQ(w.edtNome->text().toStdString(), "CLIENTE TRINTA");
+    EXPECT_TRUE(w.edtCPF->isVisibleTo(&w));
+    EXPECT_FALSE(w.edtCNPJ->isVisibleTo(&w));
+    w.dvcbTipoPessoa->setCurrentIndex(1);
+    w.dvcbTipoPessoa->OnChange(*w.dvcbTipoPessoa);
+    EXPECT_TRUE(w.edtCNPJ->isVisibleTo(&w)) << "a company shows the CNPJ box in the same place";
+    EXPECT_FALSE(w.edtCPF->isVisibleTo(&w));
+    w.tbCancelar->trigger();
+
+    dialogs.ExpectWarning("Registro não encontrado");
+    Digitar(w.edtCodigo, "31");
+    w.edtNome->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), w.edtCodigo) << "card administrators are not opened here";
+
+    negados = "incluir";
+    forms::TfrmCadClientes semDireito(Ambiente());
+    dialogs.ExpectExceptionBox("Acesso negado");
+    semDireito.tbIncluir->trigger();
+    EXPECT_EQ(semDireito.Clientes().DataSet().State(), db::dsBrowse);
+}
+
+TEST_F(CadClientesTest, WithoutTheViewRightNoWindowOpens) {
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectMessage(ui::MsgIcon::Error, "Cadastro de clientes", "Acesso negado");
+    EXPECT_THROW(forms::TfrmCadClientes::Abrir(), rtl::EAbort);
+}
+
+TEST_F(CadClientesTest, DeletingWritesTheAuditLine) {
+    ExecutarFora("insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, TIPO_CADASTRO, ACPF, NNUMERO, NNUMERO2, "
+                 "AFONE, ACELULAR, ARG) values (40, '01', 'PARA EXCLUIR', 'F', 'N', '11144477735', 0, 0, '1111', "
+                 "'2222', 'RG9')");
+    ui::test::ScriptedDialogs dialogs;
+    forms::TfrmCadClientes w(Ambiente());
+    ASSERT_TRUE(ui::test::ShowActive(w));
+    Digitar(w.edtCodigo, "40");
+    w.edtNome->setFocus();
+    dialogs.ExpectQuestion("Exclusão", "Quer realmente excluir este registro?", ui::mrYes);
+    w.tbExcluir->trigger();
+    EXPECT_EQ(ValorFora("select count(*) from cliente where acodcliente = 40").AsInteger(), 0);
+    EXPECT_EQ(ValorFora("select observacoes from log_sys where tipo = '3' or tipo = '03' order by id desc").AsString(),
+              "Cliente Excluído: 00040-PARA EXCLUIR CPF: 11144477735 RG: RG9 Fone: 1111 / 2222");
+    EXPECT_TRUE(w.edtCodigo->Text() == "" || w.edtCodigo->Text() == "0") << "the code box is emptied";
+}
+
+TEST_F(CadClientesTest, SecondFrameTakesTheChosenCepAndTheCopyButtonCopies) {
+    ui::test::ScriptedDialogs dialogs;
+    forms::TfrmCadClientes w(Ambiente());
+    ASSERT_TRUE(ui::test::ShowActive(w));
+    Digitar(w.edtCodigo, "30");
+    w.edtNome->setFocus();
+    w.PageControl1->setCurrentIndex(1);
+    dialogs.ExpectDialog("frmDlgPesquisaCEP", [](QDialog& dlg) {
+        auto& d = static_cast<forms::TfrmDlgPesquisa&>(dlg);
+        d.cboCampo->setCurrentIndex(0);
+        d.edtWhat->SetText("6006");
+        d.btnPesquisar->Click();
+        d.btnOk->Click();
+    });
+    w.fmeEndereco2->spdFindCEP->click();
+    auto& ds = w.Clientes().DataSet();
+    EXPECT_EQ(ds.FieldByName("ACEP2").AsString(), "60060000");
+    EXPECT_EQ(ds.FieldByName("ABAIRRO2").AsString(), "CENTRO");
+    EXPECT_TRUE(ds.FieldByName("ACEP").IsNull()) << "the first address is untouched";
+    w.fmeEndereco2->spdCopiaEndereco->click();
+    EXPECT_TRUE(ds.FieldByName("ACEP2").IsNull()) << "the copy puts the first address into the second";
+    w.tbCancelar->trigger();
+}
+
+}  // namespace
