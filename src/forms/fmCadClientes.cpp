@@ -3,6 +3,7 @@
 #include "db/Field.h"
 #include "db/Firebird.h"
 #include "dmCEPS.h"
+#include "dmCidades.h"
 #include "dmClientesMD.h"
 #include "dmConnection.h"
 #include "dmFornecedores.h"
@@ -39,12 +40,14 @@
 #include "frEndereco.h"
 #include "qvDBCtrls.h"
 #include "qvDBVinculo.h"
+#include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "uBundle.h"
 #include "uExceptions.h"
 #include "uNumDoc.h"
 #include "uPermissoes.h"
+#include "uUFs.h"
 #include "ui/DBGridModel.h"
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
@@ -78,6 +81,7 @@ TAmbienteCadClientes TAmbienteCadClientes::Padrao() {
     a.podeAlterar = [](const std::string& chave) { return core::TPermissoes::PodeAlterar(Direitos(), chave); };
     a.podeExcluir = [](const std::string& chave) { return core::TPermissoes::PodeExcluir(Direitos(), chave); };
     a.emiteNFe = [] { return brevanto::Config && brevanto::Config->EmiteNFe(); };
+    a.consultarCNPJ = [](const std::string& cnpj) { return ConsultarCNPJ(cnpj, TConfigConsultaCNPJ::DaEstacao()); };
     a.validacao = TAmbienteValidacaoClientes::Padrao();
     return a;
 }
@@ -432,6 +436,8 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
         });
     });
     connect(actPesquisa, &QAction::triggered, this, [this] { ui::CallHandler([this] { PesquisarPorF3(); }); });
+    connect(spdCarregarDadosSefaz, &QToolButton::clicked, this,
+            [this] { ui::CallHandler([this] { CarregarDadosReceita(); }); });
     connect(spdFindCliente, &QToolButton::clicked, this, [this] { ui::CallHandler([this] { PesquisarCliente(); }); });
     connect(fmeEndereco2->spdCopiaEndereco, &QToolButton::clicked, this,
             [this] { ui::CallHandler([this] { CopiarEndereco(); }); });
@@ -641,6 +647,55 @@ void TfrmCadClientes::CopiarEndereco() {
     preenchendoCep_ = false;
 }
 
+void TfrmCadClientes::CarregarDadosReceita() {
+    const int tipo = dvcbTipoPessoa->currentIndex();
+    if (tipo == 0) {
+        ui::ShowMessageBox("Atenção! A Receita federal desativou este serviço. Consequentemente, não é possível realizar "
+                           "a consulta de CPF por este canal",
+                           ui::ApplicationTitle(), ui::MsgIcon::Information, ui::mbOk);
+        return;
+    }
+    if (tipo != 1) return;
+    const std::string cnpj = Aparado(edtCNPJ->text());
+    if (cnpj.empty()) {
+        ui::ShowMessageBox("Informe um CNPJ válido e tente novamente", kCaption, ui::MsgIcon::Information, ui::mbOk);
+        return;
+    }
+    if (!core::TCNPJ::Valido(cnpj)) {
+        ui::ShowMessageBox("O CNPJ informado é inválido", kCaption, ui::MsgIcon::Error, ui::mbOk);
+        return;
+    }
+    const std::optional<TDadosCNPJ> d = amb_.consultarCNPJ(cnpj);
+    if (!d) return;
+    if (!d->Ativa()) {
+        ui::ShowMessageBox("Empresa inativa", ui::ApplicationTitle(), ui::MsgIcon::Warning, ui::mbOk);
+        return;
+    }
+    Editar();
+    brevanto::TCidades cidades;
+    if (!cidades.AbrirPorNome(rtl::AnsiUpperCase(d->Municipio), core::TUFs::GetCodigoUF(d->UF))) {
+        ui::ShowMessageBox(rtl::Format("Cidade não localizada: %s-%s", d->Municipio, d->UF), ui::ApplicationTitle(),
+                           ui::MsgIcon::Warning, ui::mbOk);
+        rtl::Abort();
+    }
+    const std::string municipio = cidades.DataSet().FieldByName("cidade_cod_ibge").AsString();
+    db::TDataSet& ds = clientes_->DataSet();
+    auto poe = [&ds](const char* campo, const std::string& valor) {
+        if (valor.empty()) ds.FieldByName(campo).Clear();
+        else ds.FieldByName(campo).SetAsString(valor);
+    };
+    poe("acgc", cnpj);
+    poe("anome", d->Nome);
+    poe("aapelido", d->Fantasia);
+    poe("acep", d->Cep);
+    poe("aendereco", d->Logradouro);
+    ds.FieldByName("nnumero").SetAsInteger(std::atoi(d->Numero.c_str()));
+    poe("abairro", d->Bairro);
+    poe("aponto_referencia", d->Complemento);
+    poe("cod_municipio", municipio);
+    poe("auf", d->UF);
+}
+
 void TfrmCadClientes::AbrirPorCodigo() {
     db::TDataSet& ds = clientes_->DataSet();
     if (ds.State() != db::dsInsert) {
@@ -680,6 +735,7 @@ void TfrmCadClientes::PesquisarCliente() {
 void TfrmCadClientes::PesquisarPorF3() {
     QWidget* f = QApplication::focusWidget();
     if (f == edtCodigo) PesquisarCliente();
+    else if (f == edtCPF || f == edtCNPJ) CarregarDadosReceita();
     else if (f == fmeEndereco1->edtCEP) fmeEndereco1->spdFindCEPClick();
     else if (f == fmeEndereco2->edtCEP) fmeEndereco2->spdFindCEPClick();
 }

@@ -14,9 +14,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "fmToolBarForm.h"
+#include "uConsultaCNPJ.h"
 #include "uValidacaoClientes.h"
 
 class QCheckBox;
@@ -47,6 +49,8 @@ struct TAmbienteCadClientes {
     // The rights of the logged user on a registration ("CLIENTES").
     std::function<bool(const std::string& chave)> podeConsultar, podeIncluir, podeAlterar, podeExcluir;
     std::function<bool()> emiteNFe;
+    // The company-registry lookup (nothing: the registry does not know the number).
+    std::function<std::optional<TDadosCNPJ>(const std::string& cnpj)> consultarCNPJ;
     TAmbienteValidacaoClientes validacao;
 
     static TAmbienteCadClientes Padrao();
@@ -119,6 +123,8 @@ public:
     void ValidarEnderecos();
     // Copies the first address into the second.
     void CopiarEndereco();
+    // Fills a company's name and address from the company registry.
+    void CarregarDadosReceita();
     void AtualizarNomes();
     void AplicarTipoPessoa();
     void AntesDeExcluir() override;

@@ -250,3 +250,57 @@ TEST_F(CadClientesTest, SecondFrameTakesTheChosenCepAndTheCopyButtonCopies) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CadClientesTest, RegistryLookupFillsACompany) {
+    ui::test::ScriptedDialogs dialogs;
+    auto amb = Ambiente();
+    std::optional<forms::TDadosCNPJ> resposta = forms::TDadosCNPJ{"ACME COMERCIO LTDA", "ACME", "Ativa", "RUA X", "12A",
+                                                                  "SALA 2", "60060000", "CENTRO", "Fortaleza", "CE", ""};
+    int consultas = 0;
+    amb.consultarCNPJ = [&](const std::string&) {
+        ++consultas;
+        return resposta;
+    };
+    forms::TfrmCadClientes w(amb);
+    ASSERT_TRUE(ui::test::ShowActive(w));
+    w.tbIncluir->trigger();
+    w.dvcbTipoPessoa->setCurrentIndex(0);
+    w.dvcbTipoPessoa->OnChange(*w.dvcbTipoPessoa);
+    dialogs.ExpectMessageContaining(ui::MsgIcon::Information, "", "não é possível realizar a consulta de CPF");
+    w.spdCarregarDadosSefaz->click();
+    EXPECT_EQ(consultas, 0);
+
+    w.dvcbTipoPessoa->setCurrentIndex(1);
+    w.dvcbTipoPessoa->OnChange(*w.dvcbTipoPessoa);
+    dialogs.ExpectMessage(ui::MsgIcon::Information, "Cadastro de clientes", "Informe um CNPJ válido e tente novamente");
+    w.spdCarregarDadosSefaz->click();
+    Digitar(w.edtCNPJ, "11222333000180");
+    dialogs.ExpectMessage(ui::MsgIcon::Error, "Cadastro de clientes", "O CNPJ informado é inválido");
+    w.spdCarregarDadosSefaz->click();
+    EXPECT_EQ(consultas, 0);
+
+    Digitar(w.edtCNPJ, "11222333000181");
+    resposta->Situacao = "BAIXADA";
+    dialogs.ExpectMessage(ui::MsgIcon::Warning, "", "Empresa inativa");
+    w.spdCarregarDadosSefaz->click();
+    resposta->Situacao = "ATIVA";
+    w.spdCarregarDadosSefaz->click();
+    auto& ds = w.Clientes().DataSet();
+    EXPECT_EQ(ds.FieldByName("ANOME").AsString(), "ACME COMERCIO LTDA");
+    EXPECT_EQ(ds.FieldByName("AAPELIDO").AsString(), "ACME");
+    EXPECT_EQ(ds.FieldByName("ACGC").AsString(), "11222333000181");
+    EXPECT_EQ(ds.FieldByName("AENDERECO").AsString(), "RUA X") << "the registry's street after the CEP fill";
+    EXPECT_EQ(ds.FieldByName("NNUMERO").AsInteger(), 12);
+    EXPECT_EQ(ds.FieldByName("ACIDADE").AsString(), "FORTALEZA") << "the city comes from the CEP table";
+    EXPECT_EQ(ds.FieldByName("COD_MUNICIPIO").AsString(), "2304400");
+    EXPECT_EQ(ds.FieldByName("APONTO_REFERENCIA").AsString(), "SALA 2");
+
+    resposta->Municipio = "GOTHAM";
+    dialogs.ExpectMessage(ui::MsgIcon::Warning, "", "Cidade não localizada: GOTHAM-CE");
+    w.spdCarregarDadosSefaz->click();
+    w.tbCancelar->trigger();
+}
+
+}  // namespace
