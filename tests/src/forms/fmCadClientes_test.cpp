@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -301,6 +302,82 @@ TEST_F(CadClientesTest, RegistryLookupFillsACompany) {
     dialogs.ExpectMessage(ui::MsgIcon::Warning, "", "Cidade não localizada: GOTHAM-CE");
     w.spdCarregarDadosSefaz->click();
     w.tbCancelar->trigger();
+}
+
+}  // namespace
+
+#include "fmDlgCadClienteSimplificado.h"
+
+namespace {
+
+TEST_F(CadClientesTest, QuickRegistrationChecksSavesAndReturnsTheCustomer) {
+    std::shared_ptr<core::IBundle> r;
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectDialog("frmDlgCadClienteSimplificado", [&](QDialog& dlg) {
+        auto& d = static_cast<forms::TfrmDlgCadClienteSimplificado&>(dlg);
+        EXPECT_EQ(d.windowTitle().toStdString(), "Cadastro Simplificado de Clientes");
+        EXPECT_EQ(d.lblCpfCnpj->text().toStdString(), "Cpf/Cnpj") << "every right held";
+        EXPECT_EQ(d.Documento(), "12345678909");
+        EXPECT_EQ(d.edtCpfCnpj->text().toStdString(), "123.456.789-09") << "the CPF mask";
+        // No name: refused, nothing lost.
+        d.edtTel->setText("8532221111");
+        dialogs.ExpectMessage(ui::MsgIcon::Question, "Cadastro de cliente",
+                              "Já existe(m) 1 cliente(s) com este mesmo número de telefone, deseja continuar mesmo "
+                              "assim?",
+                              ui::mrYes);
+        dialogs.ExpectExceptionBox("Informe um nome válido e tente novamente");
+        d.btnOk->Click();
+        EXPECT_TRUE(d.isVisible());
+        d.edtNomeCliente->setText("CLIENTE RAPIDO");
+        d.edtEmail->setText("rapido@");
+        dialogs.ExpectExceptionBox("E-Mail inválido");
+        d.btnOk->Click();
+        d.edtEmail->setText("rapido@example.com");
+        // The address: the CEP fills it; a blank district shows its message.
+        d.Endereco().FieldByName("CEP").SetAsString("60060000");
+        EXPECT_EQ(d.fmeEndereco1->edtEndereco->text().toStdString(), "AVENIDA SENADOR POMPEU");
+        d.Endereco().FieldByName("BAIRRO").Clear();
+        dialogs.ExpectMessage(ui::MsgIcon::Question, "Cadastro de cliente",
+                              "Já existe(m) 1 cliente(s) com este mesmo número de telefone, deseja continuar mesmo "
+                              "assim?",
+                              ui::mrYes);
+        dialogs.ExpectExceptionBox("Bairro não preenchido. Informe corretamente.");
+        d.btnOk->Click();
+        EXPECT_TRUE(d.isVisible());
+        d.Endereco().FieldByName("BAIRRO").SetAsString("CENTRO");
+        dialogs.ExpectMessage(ui::MsgIcon::Question, "Cadastro de cliente",
+                              "Já existe(m) 1 cliente(s) com este mesmo número de telefone, deseja continuar mesmo "
+                              "assim?",
+                              ui::mrYes);
+        d.btnOk->Click();
+    });
+    ASSERT_TRUE(forms::TfrmDlgCadClienteSimplificado::Cadastrar(r, "123.456.789-09", false, true, true, Ambiente()));
+    const int codigo = r->GetInteger("codigo");
+    EXPECT_GT(codigo, 100);
+    EXPECT_EQ(r->GetString("cpf_cnpj"), "12345678909");
+    EXPECT_EQ(r->GetString("nome"), "CLIENTE RAPIDO");
+    EXPECT_EQ(ValorFora("select aendereco from cliente where acodcliente = " + std::to_string(codigo)).AsString(),
+              "AVENIDA SENADOR POMPEU");
+    EXPECT_EQ(ValorFora("select email_nfe from cliente where acodcliente = " + std::to_string(codigo)).AsString(),
+              "rapido@example.com");
+}
+
+TEST_F(CadClientesTest, QuickRegistrationRefusedAtSaveKeepsTheDialogAndSaysWhy) {
+    std::shared_ptr<core::IBundle> r;
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectDialog("frmDlgCadClienteSimplificado", [&](QDialog& dlg) {
+        auto& d = static_cast<forms::TfrmDlgCadClienteSimplificado&>(dlg);
+        d.edtNomeCliente->setText("OUTRO TRINTA");
+        d.edtTel->setText("1");
+        dialogs.ExpectExceptionBox("Já existe um registro cadastrado com o mesmo CPF");
+        d.btnOk->Click();
+        EXPECT_TRUE(d.isVisible()) << "the entries stay for the user to correct";
+        EXPECT_EQ(d.edtNomeCliente->text().toStdString(), "OUTRO TRINTA");
+        d.reject();
+    });
+    EXPECT_FALSE(forms::TfrmDlgCadClienteSimplificado::Cadastrar(r, "52998224725", false, false, false, Ambiente()));
+    EXPECT_FALSE(r);
+    EXPECT_EQ(ValorFora("select count(*) from cliente where anome = 'OUTRO TRINTA'").AsInteger(), 0);
 }
 
 }  // namespace
