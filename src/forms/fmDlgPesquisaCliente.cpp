@@ -43,7 +43,7 @@ TfrmDlgPesquisaCliente::TfrmDlgPesquisaCliente(QWidget* parent)
                           "ExibirClientesInativos", "ExibirFone"})
         opcoes_->SetBoolean(k, false);
     setWindowTitle(QString::fromUtf8("Pesquisa Cliente/Convênio/Adm. de Cartão"));
-    resize(760, 560);
+    resize(900, 780);
     SetCampos(CamposPesquisaCliente());
     cboCampo->setCurrentIndex(1);
     using ui::TColumnAlignment;
