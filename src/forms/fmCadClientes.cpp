@@ -4,6 +4,7 @@
 #include "db/Firebird.h"
 #include "dmCEPS.h"
 #include "dmCidades.h"
+#include "rtl/DateTime.h"
 #include "dmClientesMD.h"
 #include "dmConnection.h"
 #include "dmFornecedores.h"
@@ -18,6 +19,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QUrl>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -34,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include "CustomEdit.h"
+#include "fmDlgJpegPreview.h"
 #include "fmDlgPesquisaCliente.h"
 #include "fmDlgPesquisaForn.h"
 #include "fmDlgPesquisaVendedor.h"
@@ -43,7 +48,9 @@
 #include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "uAnexosClientes.h"
 #include "uBundle.h"
+#include "uJpeg.h"
 #include "uExceptions.h"
 #include "uNumDoc.h"
 #include "uPermissoes.h"
@@ -51,6 +58,10 @@
 #include "ui/DBGridModel.h"
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 namespace forms {
 
@@ -82,6 +93,9 @@ TAmbienteCadClientes TAmbienteCadClientes::Padrao() {
     a.podeExcluir = [](const std::string& chave) { return core::TPermissoes::PodeExcluir(Direitos(), chave); };
     a.emiteNFe = [] { return brevanto::Config && brevanto::Config->EmiteNFe(); };
     a.consultarCNPJ = [](const std::string& cnpj) { return ConsultarCNPJ(cnpj, TConfigConsultaCNPJ::DaEstacao()); };
+    a.abrirArquivo = [](const std::string& caminho) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(caminho)));
+    };
     a.validacao = TAmbienteValidacaoClientes::Padrao();
     return a;
 }
@@ -338,7 +352,42 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     // 5. "Anexos"
     QWidget* anexos = pagina("Anexos");
     auto* va = new QVBoxLayout(anexos);
+    auto* ga = new QGridLayout();
+    va->addLayout(ga);
+    edtAnexo = new QLineEdit(anexos);
+    edtAnexo->setObjectName("edtAnexo");
+    edtAnexo->setStyleSheet("QLineEdit { background-color: rgb(224, 224, 224); }");
+    btnSelecionarAnexo = new QToolButton(anexos);
+    btnSelecionarAnexo->setObjectName("btnSelecionarAnexo");
+    btnSelecionarAnexo->setText("...");
+    edtDescricaoAnexo = new QLineEdit(anexos);
+    edtDescricaoAnexo->setObjectName("edtDescricaoAnexo");
+    btnInserirAnexo = new QToolButton(anexos);
+    btnInserirAnexo->setObjectName("btnInserirAnexo");
+    btnInserirAnexo->setText("Inserir");
+    ga->addWidget(new QLabel("Anexo", anexos), 0, 0);
+    ga->addWidget(edtAnexo, 1, 0);
+    ga->addWidget(btnSelecionarAnexo, 1, 1);
+    ga->addWidget(new QLabel(QString::fromUtf8("Assunto / Descrição"), anexos), 0, 2);
+    ga->addWidget(edtDescricaoAnexo, 1, 2);
+    ga->addWidget(btnInserirAnexo, 1, 3);
+    ga->setColumnStretch(0, 1);
+    ga->setColumnStretch(2, 1);
+    connect(btnSelecionarAnexo, &QToolButton::clicked, this, [this] {
+        QFileDialog escolha(this, QString(), QString(),
+                            QString::fromUtf8(kFiltroAnexos).replace('|', ";;"));
+        escolha.setFileMode(QFileDialog::ExistingFile);
+        if (ui::ExecDialog(escolha) == ui::mrOk && !escolha.selectedFiles().isEmpty())
+            edtAnexo->setText(escolha.selectedFiles().first());
+    });
+    connect(btnInserirAnexo, &QToolButton::clicked, this, [this] { ui::CallHandler([this] { InserirAnexo(); }); });
     dbgAnexos = grade(anexos, "dbgAnexos", gradeAnexos_);
+    connect(dbgAnexos, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+        ui::CallHandler([this, i] {
+            gradeAnexos_->SetCurrentRow(i.row());
+            AbrirAnexo();
+        });
+    });
     dbgAnexos->setStyleSheet("QTableView { background-color: white; }");
     va->addWidget(dbgAnexos);
 
@@ -645,6 +694,85 @@ void TfrmCadClientes::CopiarEndereco() {
                           "aponto_referencia"})
         ds.FieldByName(std::string(c) + "2").SetValue(ds.FieldByName(c).Value());
     preenchendoCep_ = false;
+}
+
+void TfrmCadClientes::InserirAnexo() {
+    db::TClientDataSet& anexos = clientes_->cdsAnexos;
+    const std::string assunto = edtDescricaoAnexo->text().toStdString();
+    std::vector<std::string> existentes;
+    if (anexos.Active()) {
+        db::TField& f = anexos.FieldByName("descricao");
+        for (int i = 0; i < gradeAnexos_->rowCount(); ++i) existentes.push_back(anexos.PeekValue(i, f).AsString());
+    }
+    const std::string recusa = RecusaAssunto(assunto, existentes);
+    if (!recusa.empty()) {
+        ui::MostrarErro(recusa);
+        return;
+    }
+    const std::string caminho = edtAnexo->text().toStdString();
+    std::error_code ec;
+    if (caminho.empty() || !std::filesystem::is_regular_file(caminho, ec)) {
+        ui::MostrarErro("O arquivo a ser anexado não foi localizado");
+        return;
+    }
+    auto limpar = [this] {
+        edtAnexo->clear();
+        edtDescricaoAnexo->clear();
+    };
+    std::string armazenar = caminho;
+    struct Temporario {
+        std::string p;
+        ~Temporario() {
+            std::error_code e;
+            if (!p.empty()) std::filesystem::remove(p, e);
+        }
+    } temporario;
+    try {
+        if (RecomprimirAnexo(caminho)) {
+            int tamanho = 100, compressao = 60;
+            if (!TfrmDlgJpegPreview::Executar(caminho, tamanho, compressao)) {
+                limpar();
+                return;
+            }
+            std::string modelo = (std::filesystem::temp_directory_path() / "roderad_anexo_XXXXXX.jpg").string();
+            const int fd = ::mkstemps(modelo.data(), 4);
+            if (fd < 0) throw rtl::Exception("Não foi possível criar o arquivo temporário do anexo");
+            ::close(fd);
+            temporario.p = modelo;
+            core::RedimensionarJpeg(caminho, modelo, tamanho);
+            core::ComprimirJpeg(modelo, modelo, 100 - compressao);
+            armazenar = modelo;
+        }
+        if (std::filesystem::file_size(armazenar) > kTamanhoMaximoAnexo) {
+            ui::ShowMessageBox(rtl::Format("O arquivo selecionado excede o limite de tamanho de %d MB", 2),
+                               "Anexar arquivos", ui::MsgIcon::Error, ui::mbOk);
+            limpar();
+            return;
+        }
+        std::ifstream in(armazenar, std::ios::binary);
+        const std::string conteudo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Editar();
+        anexos.Append();
+        anexos.FieldByName("cliente_id").SetValue(clientes_->DataSet().FieldByName("acodcliente").Value());
+        anexos.FieldByName("usuario_id").SetAsInteger(amb_.validacao.usuario ? amb_.validacao.usuario() : 0);
+        anexos.FieldByName("data_hora").SetValue(rtl::Variant::FromDate(rtl::Now()));
+        anexos.FieldByName("descricao").SetAsString(assunto);
+        anexos.FieldByName("conteudo").SetAsString(conteudo);
+        anexos.FieldByName("nome_arquivo").SetAsString(std::filesystem::path(caminho).filename().string());
+        anexos.Post();
+    } catch (...) {
+        limpar();
+        throw;
+    }
+    limpar();
+}
+
+void TfrmCadClientes::AbrirAnexo() {
+    db::TClientDataSet& anexos = clientes_->cdsAnexos;
+    if (!anexos.Active() || anexos.IsEmpty()) return;
+    const std::string nome = anexos.FieldByName("nome_arquivo").AsString();
+    const std::string caminho = GravarAnexoTemporario(nome, anexos.FieldByName("conteudo").AsString());
+    if (amb_.abrirArquivo) amb_.abrirArquivo(caminho);
 }
 
 void TfrmCadClientes::CarregarDadosReceita() {

@@ -51,6 +51,8 @@ struct TAmbienteCadClientes {
     std::function<bool()> emiteNFe;
     // The company-registry lookup (nothing: the registry does not know the number).
     std::function<std::optional<TDadosCNPJ>(const std::string& cnpj)> consultarCNPJ;
+    // Opens a file written for the user with the desktop's program for its type (no shell).
+    std::function<void(const std::string& caminho)> abrirArquivo;
     TAmbienteValidacaoClientes validacao;
 
     static TAmbienteCadClientes Padrao();
@@ -107,6 +109,10 @@ public:
     QLineEdit* edtNomeTransportadora = nullptr;
     // ---- details
     QTableView* dbgAnexos = nullptr;
+    QLineEdit* edtAnexo = nullptr;
+    QLineEdit* edtDescricaoAnexo = nullptr;
+    QToolButton* btnSelecionarAnexo = nullptr;
+    QToolButton* btnInserirAnexo = nullptr;
     QTableView* dbgRefComerciais = nullptr;
     QLineEdit* edtEmpregadorCNPJ = nullptr;
     QAction* actConsultarSituacao = nullptr;
@@ -123,6 +129,9 @@ public:
     void ValidarEnderecos();
     // Copies the first address into the second.
     void CopiarEndereco();
+    // Attaches the chosen file under the typed subject; opens the current attachment.
+    void InserirAnexo();
+    void AbrirAnexo();
     // Fills a company's name and address from the company registry.
     void CarregarDadosReceita();
     void AtualizarNomes();

@@ -381,3 +381,93 @@ TEST_F(CadClientesTest, QuickRegistrationRefusedAtSaveKeepsTheDialogAndSaysWhy) 
 }
 
 }  // namespace
+
+#include <QImage>
+
+#include "fmDlgJpegPreview.h"
+
+namespace {
+
+TEST_F(CadClientesTest, AttachmentsAreCheckedStoredWithTheSaveAndOpenedSafely) {
+    ExecutarFora("update or insert into USUARIOS (ACODUSUARIO, ANOMEUSUARIO, ACODEMPRESA, TIPO, INATIVO) values (1, "
+                 "'ANA', '01', 'U', 'F') matching (ACODUSUARIO)");
+    ExecutarFora("insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, TIPO_CADASTRO, NNUMERO, NNUMERO2, COD_PAIS) "
+                 "values (50, '01', 'COM ANEXOS', 'F', 'C', 0, 0, '1058')");
+    const std::string texto = pasta.Arquivo("contrato.txt");
+    std::ofstream(texto) << "conteudo do contrato";
+    const std::string grande = pasta.Arquivo("grande.pdf");
+    std::ofstream(grande, std::ios::binary) << std::string(2097153, 'x');
+    const std::string limite = pasta.Arquivo("limite.pdf");
+    std::ofstream(limite, std::ios::binary) << std::string(2097152, 'x');
+    const std::string foto = pasta.Arquivo("foto.jpg");
+    QImage img(200, 100, QImage::Format_RGB32);
+    img.fill(Qt::darkCyan);
+    ASSERT_TRUE(img.save(QString::fromStdString(foto), "JPG", 100));
+
+    ui::test::ScriptedDialogs dialogs;
+    auto amb = Ambiente();
+    amb.validacao.usuario = [] { return 1; };
+    std::vector<std::string> abertos;
+    amb.abrirArquivo = [&](const std::string& c) { abertos.push_back(c); };
+    forms::TfrmCadClientes w(amb);
+    ASSERT_TRUE(ui::test::ShowActive(w));
+    Digitar(w.edtCodigo, "50");
+    w.edtNome->setFocus();
+    auto anexar = [&](const std::string& arquivo, const std::string& assunto) {
+        w.edtAnexo->setText(QString::fromStdString(arquivo));
+        w.edtDescricaoAnexo->setText(QString::fromStdString(assunto));
+        w.btnInserirAnexo->click();
+    };
+    dialogs.ExpectError("Informe um assunto/descrição válido e tente novamente.");
+    anexar(texto, " ABCD ");
+    dialogs.ExpectError("O arquivo a ser anexado não foi localizado");
+    anexar(pasta.Arquivo("nao-existe.txt"), "CONTRATO");
+    dialogs.ExpectMessage(ui::MsgIcon::Error, "Anexar arquivos", "O arquivo selecionado excede o limite de tamanho de 2 MB");
+    anexar(grande, "GRANDE DEMAIS");
+    EXPECT_EQ(w.edtAnexo->text().toStdString(), "") << "both boxes emptied";
+    anexar(limite, "NO LIMITE");
+    anexar(texto, "Contrato");
+    dialogs.ExpectError("Já existe um anexo com este mesmo assunto/descrição, informe outro e tente novamente.");
+    anexar(texto, "CONTRATO");
+    dialogs.ExpectDialog("frmDlgJpegPreview", [](QDialog& dlg) {
+        auto& d = static_cast<forms::TfrmDlgJpegPreview&>(dlg);
+        EXPECT_EQ(d.edtPercTamanho->text().toStdString(), "100");
+        EXPECT_EQ(d.edtPercCompressao->text().toStdString(), "60");
+        EXPECT_EQ(d.lblTamanhoArquivo->text().toStdString().rfind("Tamanho do arquivo: ", 0), 0u);
+        d.edtPercTamanho->setText("50");
+        d.btnOk->Click();
+    });
+    anexar(foto, "FOTO DA FACHADA");
+    auto& ds = w.Clientes().DataSet();
+    EXPECT_EQ(ds.State(), db::dsEdit) << "attaching puts the customer into editing";
+    EXPECT_EQ(ValorFora("select count(*) from cliente_anexos where cliente_id = 50").AsInteger(), 0)
+        << "nothing reaches the table before the save";
+    w.tbSalvar->trigger();
+    EXPECT_EQ(ds.State(), db::dsBrowse);
+    EXPECT_EQ(ValorFora("select count(*) from cliente_anexos where cliente_id = 50").AsInteger(), 3);
+    EXPECT_EQ(ValorFora("select nome_arquivo from cliente_anexos where descricao = 'FOTO DA FACHADA'").AsString(),
+              "foto.jpg");
+    const std::string armazenada =
+        ValorFora("select conteudo from cliente_anexos where descricao = 'FOTO DA FACHADA'").AsString();
+    QImage lida;
+    ASSERT_TRUE(lida.loadFromData(reinterpret_cast<const uchar*>(armazenada.data()), static_cast<int>(armazenada.size())));
+    EXPECT_EQ(lida.width(), 100) << "stored scaled as the preview left it";
+
+    // Opening writes the bytes under the base name into a private folder.
+    auto& anexos = w.Clientes().cdsAnexos;
+    ASSERT_TRUE(anexos.Locate("descricao", rtl::Variant(std::string("Contrato"))));
+    w.AbrirAnexo();
+    ASSERT_EQ(abertos.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(abertos[0]).filename(), "contrato.txt");
+    std::ifstream in(abertos[0]);
+    std::string lido;
+    std::getline(in, lido);
+    EXPECT_EQ(lido, "conteudo do contrato");
+
+    // A cancelled attachment never reaches the table.
+    anexar(texto, "OUTRO CONTRATO");
+    w.tbCancelar->trigger();
+    EXPECT_EQ(ValorFora("select count(*) from cliente_anexos where cliente_id = 50").AsInteger(), 3);
+}
+
+}  // namespace
