@@ -39,11 +39,13 @@
 
 #include "CustomEdit.h"
 #include "fmDlgJpegPreview.h"
+#include "fmDlgPesquisaCEP.h"
 #include "fmDlgPesquisaCliente.h"
 #include "fmDlgPesquisaForn.h"
 #include "fmDlgPesquisaVendedor.h"
 #include "frEndereco.h"
 #include "qvDBCtrls.h"
+#include "qvDBGradeEditavel.h"
 #include "qvDBVinculo.h"
 #include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
@@ -301,7 +303,7 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     auto grade = [&](QWidget* pai, const char* nome, std::unique_ptr<ui::TDBGridModel>& modelo) {
         auto* t = new QTableView(pai);
         t->setObjectName(nome);
-        modelo = std::make_unique<ui::TDBGridModel>();
+        if (!modelo) modelo = std::make_unique<ui::TDBGridModel>();
         t->setModel(modelo.get());
         t->setSelectionBehavior(QAbstractItemView::SelectRows);
         t->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -309,7 +311,15 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
         controles_[nome] = t;
         return t;
     };
+    auto editavel = std::make_unique<TDBGradeEditavel>();
+    editavel->SetColunasCheck({"PRINCIPAL"});
+    editavel->AntesDeEditar = [this] { Editar(); };
+    gradeEnderecos_ = std::move(editavel);
     dbgEnderecos = grade(enderecos, "dbgEnderecos", gradeEnderecos_);
+    dbgEnderecos->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                  QAbstractItemView::AnyKeyPressed);
+    dbgEnderecos->setSelectionBehavior(QAbstractItemView::SelectItems);
+    dbgEnderecos->setTabKeyNavigation(true);
     ve->addWidget(dbgEnderecos, 1);
 
     // 3. "Contato"
@@ -597,7 +607,27 @@ void TfrmCadClientes::showEvent(QShowEvent* event) {
 
 bool TfrmCadClientes::eventFilter(QObject* watched, QEvent* event) {
     // The save and insert shortcuts and Enter belong to the further-addresses grid while it has the focus.
-    if (event->type() == QEvent::KeyPress && QApplication::focusWidget() == dbgEnderecos) return false;
+    if (event->type() == QEvent::KeyPress && QApplication::focusWidget() == dbgEnderecos) {
+        if (watched != dbgEnderecos) return false;
+        auto* k = static_cast<QKeyEvent*>(event);
+        db::TDataSet& e = clientes_->cdsEnderecos;
+        const bool ultima = e.IsEmpty() || dbgEnderecos->currentIndex().row() == gradeEnderecos_->rowCount() - 1;
+        if (k->key() == Qt::Key_Insert || (k->key() == Qt::Key_Down && ultima)) {
+            // A new further address (Insert, or Down on the last row).
+            ui::CallHandler([this, &e] {
+                Editar();
+                e.Append();
+                static_cast<TDBGradeEditavel*>(gradeEnderecos_.get())->AtualizarLinhas();
+                dbgEnderecos->setCurrentIndex(gradeEnderecos_->index(gradeEnderecos_->rowCount() - 1, 2));
+            });
+            return true;
+        }
+        if (k->key() == Qt::Key_F3 && k->modifiers() == Qt::NoModifier) {
+            ui::CallHandler([this] { PesquisarCepEndereco(); });
+            return true;
+        }
+        return false;
+    }
     return TfrmCadDataSet::eventFilter(watched, event);
 }
 
@@ -684,6 +714,19 @@ void TfrmCadClientes::CampoAlterado(const std::string& nomeCampo) {
 void TfrmCadClientes::CEPSelecionado(TfmeEndereco& frame, const std::string& cep) {
     Editar();
     clientes_->DataSet().FieldByName(frame.property("Tag").toInt() == 2 ? "acep2" : "acep").SetAsString(cep);
+}
+
+void TfrmCadClientes::PesquisarCepEndereco() {
+    const QModelIndex atual = dbgEnderecos->currentIndex();
+    if (!atual.isValid() || gradeEnderecos_->ColumnOfField("ACEP") != atual.column()) return;
+    if (!amb_.podeConsultar("CEPS")) AcessoNegado();
+    std::shared_ptr<core::IBundle> r;
+    if (!TfrmDlgPesquisaCEP::Pesquisar(r)) return;
+    gradeEnderecos_->SetCurrentRow(atual.row());
+    Editar();
+    db::TDataSet& e = clientes_->cdsEnderecos;
+    if (!Editando(e)) e.Edit();
+    e.FieldByName("acep").SetAsString(r->GetString("cep"));
 }
 
 void TfrmCadClientes::CopiarEndereco() {

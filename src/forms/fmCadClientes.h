@@ -156,6 +156,7 @@ protected:
 private:
     void CampoAlterado(const std::string& campo);
     void PesquisarPorF3();
+    void PesquisarCepEndereco();
     void CEPSelecionado(TfmeEndereco& frame, const std::string& cep);
     void CriarFornecedor();
     void Editar();

@@ -16,12 +16,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <fstream>
 
 #include "CustomEdit.h"
 #include "frEndereco.h"
+#include "ui/DBGridModel.h"
 #include "qvButton.h"
 #include "qvDBCtrls.h"
 #include "support/ui/QtTestApp.h"
@@ -468,6 +470,46 @@ TEST_F(CadClientesTest, AttachmentsAreCheckedStoredWithTheSaveAndOpenedSafely) {
     anexar(texto, "OUTRO CONTRATO");
     w.tbCancelar->trigger();
     EXPECT_EQ(ValorFora("select count(*) from cliente_anexos where cliente_id = 50").AsInteger(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CadClientesTest, FurtherAddressesAreEditedInTheGridAndCheckedAtSave) {
+    ExecutarFora("insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, TIPO_CADASTRO, NNUMERO, NNUMERO2, COD_PAIS) "
+                 "values (60, '01', 'COM ENDERECOS', 'F', 'C', 0, 0, '1058')");
+    ui::test::ScriptedDialogs dialogs;
+    forms::TfrmCadClientes w(Ambiente());
+    ASSERT_TRUE(ui::test::ShowActive(w));
+    Digitar(w.edtCodigo, "60");
+    w.edtNome->setFocus();
+    w.PageControl1->setCurrentIndex(1);
+    w.dbgEnderecos->setFocus();
+    QTest::keyClick(w.dbgEnderecos, Qt::Key_Insert);
+    auto* m = w.dbgEnderecos->model();
+    ASSERT_EQ(m->rowCount(), 1);
+    auto celula = [&](const char* campo) {
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString().toUpper() == QString(campo).toUpper() ||
+                static_cast<ui::TDBGridModel*>(m)->VisibleColumn(c).fieldName == campo)
+                return m->index(0, c);
+        return QModelIndex();
+    };
+    EXPECT_TRUE(m->setData(celula("DESCRICAO"), "casa da praia"));
+    EXPECT_TRUE(m->setData(celula("ACEP"), "60060000"));
+    auto& e = w.Clientes().cdsEnderecos;
+    EXPECT_EQ(e.FieldByName("DESCRICAO").AsString(), "CASA DA PRAIA") << "typed in capitals";
+    EXPECT_EQ(e.FieldByName("AENDERECO").AsString(), "AVENIDA SENADOR POMPEU") << "the CEP fills the row";
+    EXPECT_TRUE(m->setData(celula("NNUMERO"), "7"));
+    dialogs.ExpectMessage(ui::MsgIcon::Error, "Cadastro de clientes", "Marque um dos endereços como padrão e tente novamente");
+    w.tbSalvar->trigger();
+    EXPECT_TRUE(m->setData(celula("PRINCIPAL"), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(m->data(celula("PRINCIPAL"), Qt::CheckStateRole).toInt(), Qt::Checked);
+    w.tbSalvar->trigger();
+    EXPECT_EQ(w.Clientes().DataSet().State(), db::dsBrowse);
+    EXPECT_EQ(ValorFora("select descricao from clientes_enderecos where cliente_id = 60").AsString(), "CASA DA PRAIA");
+    EXPECT_EQ(ValorFora("select principal from clientes_enderecos where cliente_id = 60").AsString(), "T");
 }
 
 }  // namespace
