@@ -133,7 +133,6 @@ TEST_F(CadClientesTest, NewCustomerIsFilledFromItsCepSavedAndNumbered) {
     EXPECT_EQ(ValorFora("select anome from cliente where acodcliente = 101").AsString(), "MARIA DA SILVA");
     EXPECT_EQ(ValorFora("select aendereco from cliente where acodcliente = 101").AsString(), "AVENIDA SENADOR POMPEU");
     EXPECT_GT(ValorFora("select count(*) from cliente_formas_pgto where cliente_id = 101").AsInteger(), -1);
-    w.close();
 }
 
 TEST_F(CadClientesTest, FailedChecksFocusTheirBoxAndKeepTheEntries) {
