@@ -1,0 +1,458 @@
+// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+#include "db/ClientDataSet.h"
+#include "db/Field.h"
+#include "db/Firebird.h"
+#include "dmCEPS.h"
+#include "dmCidades.h"
+#include "dmClientesMD.h"
+#include "dmConnection.h"
+#include "dmEmpresas.h"
+
+#include "fmDlgCadClienteSimplificado.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "frEndereco.h"
+#include "fmCadClientes.h"
+#include "qvButton.h"
+#include "qvDBVinculo.h"
+#include "rtl/CodePage.h"
+#include "rtl/DateTime.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
+#include "uBundle.h"
+#include "uCadastroRegras.h"
+#include "fmToolBarForm.h"
+#include "uExceptions.h"
+#include "uNumDoc.h"
+#include "uUFs.h"
+#include "uValidador.h"
+#include "ui/DialogService.h"
+#include "ui/FocusExit.h"
+
+namespace forms {
+
+namespace {
+
+const char kCaptionDup[] = "Cadastro de cliente";
+
+std::string Digitos(const std::string& s) {
+    std::string d;
+    for (char c : s)
+        if (c >= '0' && c <= '9') d += c;
+    return d;
+}
+
+std::string Aparado(const QString& s) { return s.trimmed().toStdString(); }
+
+std::string Mascara(const std::string& d) {
+    if (d.size() == 11) return d.substr(0, 3) + "." + d.substr(3, 3) + "." + d.substr(6, 3) + "-" + d.substr(9);
+    if (d.size() == 14)
+        return d.substr(0, 2) + "." + d.substr(2, 3) + "." + d.substr(5, 3) + "/" + d.substr(8, 4) + "-" + d.substr(12);
+    return d;
+}
+
+int Contar(const char* sql, const char* param, const std::string& valor) {
+    db::Statement st(brevanto::Connection->Database(), brevanto::Connection->Transaction(), sql);
+    st.SetParam(param, rtl::Variant(valor));
+    st.Open();
+    const int n = st.Fetch() ? st.AsInteger(0) : 0;
+    st.Close();
+    return n;
+}
+
+void Maiusculas(QLineEdit* e) {
+    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+        const int pos = e->cursorPosition();
+        e->setText(t.toUpper());
+        e->setCursorPosition(pos);
+    });
+}
+
+}  // namespace
+
+TfrmDlgCadClienteSimplificado::TfrmDlgCadClienteSimplificado(TAmbienteCadClientes ambiente, bool exigirCpfCnpj,
+                                                             bool validarEndereco, bool criarFornecedor, QWidget* parent)
+    : TfrmDlgOkCancelHelpApp(parent),
+      amb_(std::move(ambiente)),
+      exigirCpfCnpj_(exigirCpfCnpj),
+      validarEndereco_(validarEndereco),
+      criarFornecedor_(criarFornecedor) {
+    setObjectName("frmDlgCadClienteSimplificado");
+    setWindowTitle("Cadastro Simplificado de Clientes");
+    resize(720, 520);
+    auto* v = new QVBoxLayout(pnlConteudo);
+    auto* g = new QGridLayout();
+    v->addLayout(g);
+    auto edit = [&](const char* nome, int row, int col, const char* rotulo, int span = 1) {
+        auto* e = new QLineEdit(pnlConteudo);
+        e->setObjectName(nome);
+        auto* l = new QLabel(QString::fromUtf8(rotulo), pnlConteudo);
+        l->setBuddy(e);
+        g->addWidget(l, row, col);
+        g->addWidget(e, row + 1, col, 1, span);
+        return e;
+    };
+    edtCpfCnpj = edit("edtCpfCnpj", 0, 0, "Cpf/Cnpj:");
+    edtCpfCnpj->setMaxLength(18);
+    lblCpfCnpj = static_cast<QLabel*>(g->itemAtPosition(0, 0)->widget());
+    lblCpfCnpj->setObjectName("lblCpfCnpj");
+    spdCarregarDadosSefaz = new QToolButton(pnlConteudo);
+    spdCarregarDadosSefaz->setObjectName("spdCarregarDadosSefaz");
+    spdCarregarDadosSefaz->setText("RF");
+    spdCarregarDadosSefaz->setToolTip("Carregar dados junto a SEFAZ");
+    g->addWidget(spdCarregarDadosSefaz, 1, 1);
+    edtNomeCliente = edit("edtNomeCliente", 0, 2, "Nome*:", 2);
+    edtNomeCliente->setToolTip(QString::fromUtf8("Nome ou razão social"));
+    edtTel = edit("edtTel", 2, 0, "Fone:");
+    edtTelCel = edit("edtTelCel", 2, 1, "Cel:");
+    edtRG = edit("edtRG", 2, 2, "RG:");
+    edtContato = edit("edtContato", 2, 3, "Contato:");
+    edtDataNascimento = edit("edtDataNascimento", 4, 0, "Data Nascimento:");
+    edtDataNascimento->setMaxLength(10);
+    edtEmail = edit("edtEmail", 4, 1, "E-Mail:", 3);
+    for (QLineEdit* e : {edtNomeCliente, edtTel, edtTelCel, edtRG, edtContato, edtEmail}) Maiusculas(e);
+    FiltrarSomenteDigitos(edtCpfCnpj);
+    TfrmToolBarForm::AplicarFiltro(edtTel, TFiltroTecla::Fone);
+    TfrmToolBarForm::AplicarFiltro(edtTelCel, TFiltroTecla::Fone);
+    TfrmToolBarForm::AplicarFiltro(edtDataNascimento, TFiltroTecla::Data);
+    auto* obrigatoria = new QLabel(QString::fromUtf8("* Informação obrigatória"), pnlConteudo);
+    g->addWidget(obrigatoria, 6, 0, 1, 2);
+
+    // The address record.
+    endereco_ = std::make_unique<db::TClientDataSet>("cdsEndereco");
+    endereco_->AddField("CEP", db::ftString, 10);
+    endereco_->AddField("UF", db::ftString, 20);
+    endereco_->AddField("CIDADE", db::ftString, 72);
+    endereco_->AddField("COD_MUNICIPIO", db::ftString, 10);
+    endereco_->AddField("BAIRRO", db::ftString, 72);
+    endereco_->AddField("LOGRADOURO", db::ftString, 45);
+    endereco_->AddField("COD_PAIS", db::ftString, 4);
+    endereco_->AddField("NUMERO", db::ftInteger);
+    endereco_->AddField("PONTO_REFERENCIA", db::ftString, 45);
+    endereco_->CreateDataSet();
+    fmeEndereco1 = new TfmeEndereco(pnlConteudo);
+    fmeEndereco1->setObjectName("fmeEndereco1");
+    fmeEndereco1->SetTitulos("ENDEREÇO", "");
+    fmeEndereco1->edtPais->setVisible(false);
+    v->addWidget(fmeEndereco1);
+    vinculo_ = new TVinculoDados(this);
+    fmeEndereco1->Ligar(*vinculo_, {"CEP", "LOGRADOURO", "NUMERO", "BAIRRO", "UF", "CIDADE", "COD_MUNICIPIO",
+                                    "COD_PAIS", "PONTO_REFERENCIA", ""});
+    vinculo_->SetDataSet(endereco_.get());
+    endereco_->Append();
+    endereco_->FieldByName("COD_PAIS").SetAsString("1058");
+    endereco_->FieldByName("NUMERO").SetAsInteger(0);
+    try {
+        if (brevanto::Empresas && !brevanto::Empresas->DataSet().IsEmpty()) {
+            endereco_->FieldByName("UF").SetAsString(brevanto::Empresas->DataSet().FieldByName("AUF").AsString());
+            endereco_->FieldByName("CIDADE").SetAsString(brevanto::Empresas->DataSet().FieldByName("ACIDADE").AsString());
+        }
+    } catch (const std::exception&) {
+    }
+    vinculo_->OnCampoAlterado = [this](db::TField& f) {
+        const std::string nome = f.FieldName();
+        if (nome == "CEP") {
+            const std::string cep = f.AsString();
+            brevanto::TCEPS ceps;
+            const bool achou = !cep.empty() && ceps.Localizar(rtl::Variant(cep));
+            auto poe = [&](const char* campo, const std::string& valor) {
+                if (achou && !valor.empty()) endereco_->FieldByName(campo).SetAsString(valor);
+                else endereco_->FieldByName(campo).Clear();
+            };
+            poe("LOGRADOURO", achou ? ceps.GetLogradouroCompleto() : "");
+            poe("BAIRRO", achou ? ceps.GetBairro_Descricao() : "");
+            poe("CIDADE", achou ? ceps.GetCidade_Descricao() : "");
+            poe("COD_MUNICIPIO", achou ? ceps.GetCidade_Cod_Ibge() : "");
+            poe("UF", achou ? ceps.GetAUF() : "");
+        } else if (nome == "CIDADE" && !f.IsNull()) {
+            const std::string codigo = fmeEndereco1->CodigoIBGECidade();
+            if (!codigo.empty()) endereco_->FieldByName("COD_MUNICIPIO").SetAsString(codigo);
+        }
+    };
+
+    btnOk->SetModalResult(ui::mrNone);
+    btnOk->OnClick = [this](TqvButton&) { ui::CallHandler([this] { OkClick(); }); };
+    connect(spdCarregarDadosSefaz, &QToolButton::clicked, this,
+            [this] { ui::CallHandler([this] { CarregarDadosReceita(); }); });
+    ui::SetOnEnter(edtCpfCnpj, [this] { edtCpfCnpj->setText(QString::fromStdString(Documento())); });
+    ui::SetOnExit(edtCpfCnpj, [this] { SairDocumento(); });
+}
+
+TfrmDlgCadClienteSimplificado::~TfrmDlgCadClienteSimplificado() { vinculo_->SetDataSet(nullptr); }
+
+std::string TfrmDlgCadClienteSimplificado::Documento() const { return Digitos(edtCpfCnpj->text().toStdString()); }
+
+void TfrmDlgCadClienteSimplificado::MascararDocumento() {
+    edtCpfCnpj->setText(QString::fromStdString(Mascara(Documento())));
+}
+
+void TfrmDlgCadClienteSimplificado::showEvent(QShowEvent* event) {
+    TfrmDlgOkCancelHelpApp::showEvent(event);
+    const bool semCpf = !amb_.temPermissao("CAD_CLI_S_CPF"), semCnpj = !amb_.temPermissao("CAD_CLI_S_CNPJ");
+    lblCpfCnpj->setText(semCpf && semCnpj ? "Cpf*/Cnpj*" : semCpf ? "Cpf*/Cnpj" : semCnpj ? "Cpf/Cnpj*" : "Cpf/Cnpj");
+}
+
+void TfrmDlgCadClienteSimplificado::SairDocumento() {
+    const std::string d = Documento();
+    if (d.empty()) return;
+    if (d.size() == 11) core::TCPF::Validar(d);
+    else if (d.size() == 14) core::TCNPJ::Validar(d);
+    else {
+        edtCpfCnpj->clear();
+        throw core::EValidationError("Informe um valor válido e tente novamente");
+    }
+    MascararDocumento();
+}
+
+void TfrmDlgCadClienteSimplificado::CarregarDadosReceita() {
+    const std::string d = Documento();
+    if (d.empty()) return;
+    if (d.size() == 11) {
+        if (!core::TCPF::Valido(d)) throw core::EValidationError("O CPF informado é inválido");
+    } else if (d.size() == 14) {
+        if (!core::TCNPJ::Valido(d)) throw core::EValidationError("O CNPJ informado é inválido");
+    } else {
+        edtCpfCnpj->clear();
+        throw core::EValidationError("Informe um valor válido e tente novamente");
+    }
+    if (d.size() != 14) throw rtl::Exception("Informe um CPF/CNPJ válido e tente novamente");
+    const std::optional<TDadosCNPJ> r = amb_.consultarCNPJ(d);
+    if (!r) return;
+    if (!r->Ativa()) {
+        ui::ShowMessageBox("Empresa inativa", ui::ApplicationTitle(), ui::MsgIcon::Warning, ui::mbOk);
+        return;
+    }
+    brevanto::TCidades cidades;
+    if (!cidades.AbrirPorNome(rtl::AnsiUpperCase(r->Municipio), core::TUFs::GetCodigoUF(r->UF))) {
+        ui::ShowMessageBox(rtl::Format("Cidade não localizada: %s-%s", r->Municipio, r->UF), ui::ApplicationTitle(),
+                           ui::MsgIcon::Warning, ui::mbOk);
+        rtl::Abort();
+    }
+    edtNomeCliente->setText(QString::fromStdString(r->Nome));
+    edtTelCel->setText(QString::fromStdString(r->Telefone));
+    db::TClientDataSet& e = *endereco_;
+    if (e.State() == db::dsBrowse) e.Edit();
+    auto poe = [&e](const char* campo, const std::string& valor) {
+        if (valor.empty()) e.FieldByName(campo).Clear();
+        else e.FieldByName(campo).SetAsString(valor);
+    };
+    poe("CEP", r->Cep);
+    poe("LOGRADOURO", r->Logradouro);
+    e.FieldByName("NUMERO").SetAsInteger(std::atoi(r->Numero.c_str()));
+    poe("BAIRRO", r->Bairro);
+    poe("PONTO_REFERENCIA", r->Complemento);
+    poe("COD_MUNICIPIO", cidades.DataSet().FieldByName("cidade_cod_ibge").AsString());
+    poe("UF", r->UF);
+}
+
+bool TfrmDlgCadClienteSimplificado::Perguntar(const std::string& texto) {
+    return ui::ShowMessageBox(texto, kCaptionDup, ui::MsgIcon::Question, ui::mbYesNo, ui::mrNo) == ui::mrYes;
+}
+
+void TfrmDlgCadClienteSimplificado::ValidarEndereco() {
+    vinculo_->GravarPendentes();
+    db::TClientDataSet& e = *endereco_;
+    TValidacaoClientes v(amb_.validacao);
+    const std::string uf = e.FieldByName("UF").AsString();
+    if (uf != "EX") {
+        const std::string cep = e.FieldByName("CEP").AsString();
+        if (!v.CepAceito(cep, uf)) {
+            fmeEndereco1->edtCEP->setFocus();
+            throw core::EValidationError("CEP inválido ou incompativel com a UF informada. Digite-o corretamente.");
+        }
+        if (Aparado(QString::fromStdString(e.FieldByName("LOGRADOURO").AsString())).empty()) {
+            fmeEndereco1->edtEndereco->setFocus();
+            throw core::EValidationError("Endereço não preenchido. Informe corretamente.");
+        }
+        if (e.FieldByName("NUMERO").IsNull()) {
+            fmeEndereco1->edtNumero->setFocus();
+            throw core::EValidationError(
+                "Número do endereço não preenchido. Informe corretamente, preenchendo pelo menos com 0(zero).");
+        }
+        if (Aparado(QString::fromStdString(e.FieldByName("BAIRRO").AsString())).empty()) {
+            fmeEndereco1->edtBairro->setFocus();
+            throw core::EValidationError("Bairro não preenchido. Informe corretamente.");
+        }
+    }
+    if (e.FieldByName("COD_PAIS").AsString().empty()) {
+        fmeEndereco1->dlcbCodPais->setFocus();
+        throw core::EValidationError("Código do País não preenchido. informe corretamente.");
+    }
+    const std::string cidade = e.FieldByName("CIDADE").AsString();
+    if (!cidade.empty() && amb_.validacao.contarCidades(cidade) == 0) {
+        fmeEndereco1->dlcbCidade->setFocus();
+        throw core::EValidationError("Cidade do endereço de faturamento inválida");
+    }
+    amb_.validacao.validarMunicipio(e.FieldByName("COD_MUNICIPIO").AsString(), uf);
+}
+
+bool TfrmDlgCadClienteSimplificado::ValidarFechamento() {
+    const std::string email = Aparado(edtEmail->text());
+    if (!email.empty() && !core::TValidador::ValidarEmail(email)) {
+        edtEmail->setFocus();
+        throw core::EValidationError("E-Mail inválido");
+    }
+    const std::string d = Documento();
+    if (d.size() == 14 || d.size() == 11) {
+        try {
+            if (d.size() == 14) core::TCNPJ::Validar(d);
+            else core::TCPF::Validar(d);
+        } catch (...) {
+            edtCpfCnpj->setFocus();
+            throw;
+        }
+    } else if (exigirCpfCnpj_) {
+        edtCpfCnpj->setFocus();
+        throw core::EValidationError("Informe um CPF/CNPJ válido e tente novamente");
+    }
+    bool continuar = true;
+    const std::string fone = edtTel->text().toStdString();
+    if (fone.empty()) {
+        if (ui::ShowMessageBox("Atenção, o telefone não foi informado. Confirma mesmo assim?", "Aviso",
+                               ui::MsgIcon::Question, ui::mbYesNo) != ui::mrYes) {
+            edtTel->setFocus();
+            continuar = false;
+        }
+    } else {
+        const int n = Contar("select count(*) from cliente where afone = :afone", "afone", fone);
+        if (n > 0 && !Perguntar(rtl::Format("Já existe(m) %d cliente(s) com este mesmo número de telefone, deseja "
+                                            "continuar mesmo assim?",
+                                            n)))
+            return false;
+    }
+    const std::string nome = Aparado(edtNomeCliente->text());
+    if (nome.empty()) {
+        edtNomeCliente->setFocus();
+        throw core::EValidationError("Informe um nome válido e tente novamente");
+    }
+    const std::string nascimento = Aparado(edtDataNascimento->text());
+    if (!nascimento.empty()) {
+        rtl::TDateTime data;
+        if (!rtl::TryStrToDate(nascimento, data)) {
+            edtDataNascimento->setFocus();
+            throw core::EValidationError("Informe uma data de nascimento válida e tente novamente");
+        }
+    }
+    if (int n = Contar("select count(*) from cliente where anome = :anome", "anome", edtNomeCliente->text().toStdString());
+        n > 0 && !Perguntar(rtl::Format("Já existe(m) %d cliente(s) com este mesmo NOME, deseja continuar mesmo assim?", n)))
+        return false;
+    if (!email.empty())
+        if (int n = Contar("select count(*) from cliente where aemail = :aemail", "aemail", email);
+            n > 0 &&
+            !Perguntar(rtl::Format("Já existe(m) %d cliente(s) com este mesmo E-MAIL, deseja continuar mesmo assim?", n)))
+            return false;
+    const std::string celular = edtTelCel->text().toStdString();
+    if (!Aparado(edtTelCel->text()).empty())
+        if (int n = Contar("select count(*) from cliente where acelular = :acelular", "acelular", celular);
+            n > 0 && !Perguntar(rtl::Format("Já existe(m) %d cliente(s) com este mesmo número de celular, deseja "
+                                            "continuar mesmo assim?",
+                                            n)))
+            return false;
+    if (validarEndereco_) ValidarEndereco();
+    return continuar;
+}
+
+void TfrmDlgCadClienteSimplificado::Gravar() {
+    vinculo_->GravarPendentes();
+    db::TClientDataSet& e = *endereco_;
+    brevanto::TClientesMD c;
+    std::string erro;
+    c.cdsDados.OnReconcileError = [&erro](db::TClientDataSet&, db::TDataSet&, db::EReconcileError& ex, db::TUpdateKind,
+                                          db::TReconcileAction& acao) {
+        erro = ex.what();
+        acao = db::raAbort;
+    };
+    db::Transaction& tx = brevanto::Connection->Transaction();
+    try {
+        c.Localizar(rtl::Variant(-1));
+        db::TDataSet& ds = c.DataSet();
+        ds.Insert();
+        auto poe = [&ds](const char* campo, const std::string& valor) {
+            if (valor.empty()) ds.FieldByName(campo).Clear();
+            else ds.FieldByName(campo).SetAsString(valor);
+        };
+        poe("anome", edtNomeCliente->text().toStdString());
+        const std::string nascimento = Aparado(edtDataNascimento->text());
+        if (!nascimento.empty()) ds.FieldByName("dnascimento").SetValue(rtl::Variant::FromDate(rtl::StrToDate(nascimento)));
+        poe("afone", edtTel->text().toStdString());
+        poe("acelular", edtTelCel->text().toStdString());
+        const std::string email = Aparado(edtEmail->text());
+        if (!email.empty()) {
+            poe("aemail", email);
+            poe("email_nfe", email);
+        }
+        poe("atipo", "F");
+        const std::string d = Documento();
+        if (d.size() == 14) {
+            poe("acgc", d);
+            poe("atipo", "J");
+        } else if (d.size() == 11) {
+            poe("acpf", d);
+        }
+        poe("arg", edtRG->text().toStdString());
+        poe("acontato", edtContato->text().toStdString());
+        poe("aendereco", e.FieldByName("LOGRADOURO").AsString());
+        poe("cod_municipio", e.FieldByName("COD_MUNICIPIO").AsString());
+        poe("cod_pais", e.FieldByName("COD_PAIS").AsString());
+        poe("acep", e.FieldByName("CEP").AsString());
+        poe("acidade", e.FieldByName("CIDADE").AsString());
+        poe("abairro", e.FieldByName("BAIRRO").AsString());
+        poe("auf", e.FieldByName("UF").AsString());
+        poe("aponto_referencia", e.FieldByName("PONTO_REFERENCIA").AsString());
+        ds.FieldByName("nnumero").SetValue(e.FieldByName("NUMERO").Value());
+        ds.FieldByName("nnumero2").SetAsString("0");
+        c.CarregarFormasPgto();
+        c.Gravar();
+        if (criarFornecedor_) c.CriarFornecedor();
+        tx.CommitRetaining();
+        auto r = core::TBundle::Create();
+        const rtl::Variant codigo = ds.FieldByName("acodcliente").Value();
+        r->SetInteger("codigo", codigo.IsNull() ? -1 : codigo.AsInteger());
+        r->SetString("nome", ds.FieldByName("anome").AsString());
+        r->SetString("apelido", ds.FieldByName("aapelido").AsString());
+        r->SetString("telefone", ds.FieldByName("afone").AsString());
+        r->SetString("celular", ds.FieldByName("acelular").AsString());
+        if (d.size() == 14 || d.size() == 11) r->SetString("cpf_cnpj", d);
+        r->SetString("cnpj", ds.FieldByName("acgc").AsString());
+        r->SetString("cpf", ds.FieldByName("acpf").AsString());
+        r->SetString("rg", ds.FieldByName("arg").AsString());
+        resultado_ = r;
+    } catch (const rtl::EAbort&) {
+        tx.RollbackRetaining();
+        // A refused save says why and keeps the dialog and its entries.
+        if (!erro.empty()) throw rtl::Exception(erro);
+        throw;
+    } catch (...) {
+        tx.RollbackRetaining();
+        throw;
+    }
+}
+
+void TfrmDlgCadClienteSimplificado::OkClick() {
+    if (!ValidarFechamento()) return;
+    Gravar();
+    SetModalResult(ui::mrOk);
+}
+
+bool TfrmDlgCadClienteSimplificado::Cadastrar(std::shared_ptr<core::IBundle>& resultado, const std::string& cpfCnpj,
+                                              bool criarFornecedor, bool exigirCpfCnpj, bool validarEndereco,
+                                              TAmbienteCadClientes ambiente) {
+    resultado.reset();
+    TfrmDlgCadClienteSimplificado dlg(std::move(ambiente), exigirCpfCnpj, validarEndereco, criarFornecedor);
+    const std::string d = Digitos(cpfCnpj);
+    if (!d.empty()) {
+        dlg.edtCpfCnpj->setText(QString::fromStdString(d));
+        dlg.MascararDocumento();
+    }
+    if (ui::ExecDialog(dlg) != ui::mrOk || !dlg.resultado_) return false;
+    resultado = dlg.resultado_;
+    return true;
+}
+
+}  // namespace forms

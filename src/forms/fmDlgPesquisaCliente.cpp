@@ -1,0 +1,214 @@
+// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+#include "qvIBQuery.h"
+#include "fmDlgPesquisaCliente.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTableView>
+#include <QToolTip>
+
+#include "CustomEdit.h"
+#include "db/Field.h"
+#include "qvButton.h"
+#include "qvGradeCores.h"
+#include "rtl/Exceptions.h"
+#include "uConstantes.h"
+#include "uLocalConfig.h"
+#include "ui/DialogService.h"
+
+namespace forms {
+
+namespace {
+
+std::function<void(int)>& ConsultaSituacao() {
+    static std::function<void(int)> consulta;
+    return consulta;
+}
+
+std::string Aparado(const std::string& s) { return QString::fromStdString(s).trimmed().toStdString(); }
+
+}  // namespace
+
+void TfrmDlgPesquisaCliente::SetConsultaSituacao(std::function<void(int)> consulta) {
+    ConsultaSituacao() = std::move(consulta);
+}
+
+TfrmDlgPesquisaCliente::TfrmDlgPesquisaCliente(QWidget* parent)
+    : TfrmDlgPesquisaPessoa("frmDlgPesquisaCliente", parent) {
+    opcoes_ = core::TConfiguration::Create();
+    for (const char* k : {"ExibirClientes", "ExibirConvenios", "ExibirClientesDeCheque", "ExibirAdmCartao",
+                          "ExibirClientesInativos", "ExibirFone"})
+        opcoes_->SetBoolean(k, false);
+    setWindowTitle(QString::fromUtf8("Pesquisa Cliente/Convênio/Adm. de Cartão"));
+    resize(900, 780);
+    SetCampos(CamposPesquisaCliente());
+    cboCampo->setCurrentIndex(1);
+    using ui::TColumnAlignment;
+    SetColunas({{"ACODCLIENTE", "Código", 7, true, TColumnAlignment::Default, ""},
+                {"BLOQUEADA", "Blq", 3, true, TColumnAlignment::Center, ""},
+                {"ANOME", "Nome", 35, true, TColumnAlignment::Default, ""},
+                {"AAPELIDO", "Fantasia/Apelido", 20, true, TColumnAlignment::Default, ""},
+                {"AFONE", "Fone", 13, true, TColumnAlignment::Default, ""},
+                {"ACONTATO", "Contato", 15, true, TColumnAlignment::Default, ""},
+                {"ACPF", "CPF", 14, true, TColumnAlignment::Default, ""},
+                {"ACGC", "CNPJ", 18, true, TColumnAlignment::Default, ""},
+                {"ACGF", "IE", 14, true, TColumnAlignment::Default, ""},
+                {"ATIPO", "Tipo", 4, true, TColumnAlignment::Default, ""},
+                {"AENDERECO", "Ender.", 30, true, TColumnAlignment::Default, ""},
+                {"NNUMERO", "Nº", 6, true, TColumnAlignment::Default, ""},
+                {"ABAIRRO", "Bairro", 15, true, TColumnAlignment::Default, ""},
+                {"ACIDADE", "Cidade", 15, true, TColumnAlignment::Default, ""},
+                {"AUF", "UF", 3, true, TColumnAlignment::Default, ""},
+                {"APONTO_REFERENCIA", "Ponto de Referência", 20, true, TColumnAlignment::Default, ""},
+                {"DESC_FORMA_PGTO", "Forma de Pgto.", 15, true, TColumnAlignment::Default, ""}});
+    AdicionarCampoDetalhe("Código:", "ACODCLIENTE");
+    AdicionarCampoDetalhe("Nome:", "ANOME");
+    // The document box shows the CPF of a person and the CNPJ of a company.
+    edtCpfCnpj = new QLabel(pnlDetalhe);
+    edtCpfCnpj->setObjectName("edtCpfCnpj");
+    edtCpfCnpj->setStyleSheet("QLabel { background-color: rgb(224, 224, 224); border: 1px solid gray; padding: 1px; }");
+    lblCpfCnpj = new QLabel("CPF", pnlDetalhe);
+    lblCpfCnpj->setObjectName("lblCpfCnpj");
+    static_cast<QFormLayout*>(pnlDetalhe->layout())->addRow(lblCpfCnpj, edtCpfCnpj);
+    AdicionarCampoDetalhe("Tipo:", "ATIPO");
+    edtFone_ = AdicionarCampoDetalhe("Fone:", "AFONE");
+    edtCelular_ = AdicionarCampoDetalhe("Celular:", "ACELULAR");
+    AdicionarCampoDetalhe("Endereço:", "AENDERECO");
+    AdicionarCampoDetalhe("Nº:", "NNUMERO");
+    AdicionarCampoDetalhe("Bairro:", "ABAIRRO");
+    AdicionarCampoDetalhe("Cidade:", "ACIDADE");
+    AdicionarCampoDetalhe("UF:", "AUF");
+    AdicionarCampoDetalhe("Ponto de Referência:", "APONTO_REFERENCIA");
+    AdicionarCampoDetalhe("Forma de Pgto.:", "DESC_FORMA_PGTO");
+    AdicionarCampoDetalhe("Fantasia:", "AAPELIDO");
+    AdicionarCampoDetalhe("Contato:", "ACONTATO");
+    AdicionarCampoDetalhe("IE:", "ACGF");
+    lblSituacao = new QLabel("Tecle CTRL-F12 para consultar a Situação do Cliente", pnlDetalhe);
+    lblSituacao->setObjectName("lblSituacao");
+    static_cast<QFormLayout*>(pnlDetalhe->layout())->addRow(lblSituacao);
+
+    actConsultarSituacaoCliente = new QAction(QString::fromUtf8("Consultar Situação do Cliente"), this);
+    actConsultarSituacaoCliente->setObjectName("actConsultarSituacaoCliente");
+    actConsultarSituacaoCliente->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F12));
+    actConsultarSituacaoCliente->setShortcutContext(Qt::WindowShortcut);
+    addAction(actConsultarSituacaoCliente);
+    DBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    DBGrid1->addAction(actConsultarSituacaoCliente);
+    connect(actConsultarSituacaoCliente, &QAction::triggered, this,
+            [this] { ui::CallHandler([this] { ConsultarSituacao(); }); });
+
+    delegate_ = new TDelegateLinhaVermelha([this](int row) { return LinhaVermelha(row); }, this);
+    DBGrid1->setItemDelegate(delegate_);
+    connect(&GridModel(), &ui::TDBGridModel::currentRowChanged, this, [this](int) { AtualizarDocumento(); });
+    connect(&GridModel(), &QAbstractItemModel::modelReset, this, [this] { AtualizarDocumento(); });
+}
+
+TfrmDlgPesquisaCliente::~TfrmDlgPesquisaCliente() = default;
+
+bool TfrmDlgPesquisaCliente::LinhaVermelha(int row) const {
+    auto* self = const_cast<TfrmDlgPesquisaCliente*>(this);
+    auto& q = self->Query1();
+    if (!q.Active() || row < 0 || row >= self->GridModel().rowCount()) return false;
+    db::TField* f = q.FindField("QTD_EM_ATRASO");
+    if (!f) return false;
+    rtl::Variant v = q.PeekValue(row, *f);
+    return !v.IsNull() && !v.IsEmpty() && v.AsInteger() > 0;
+}
+
+void TfrmDlgPesquisaCliente::ValidarPesquisa() {
+    const int minimo = brevanto::LocalConfig().ReadInteger("Pesquisas.qtde_min_caract_cliente", 3);
+    const std::string recusa = RecusaTextoCurto(edtWhat->Text(), minimo);
+    if (recusa.empty()) return;
+    ui::ShowMessageBox(recusa, "Pesquisa de clientes", ui::MsgIcon::Information, ui::mbOk);
+    rtl::Abort();
+}
+
+void TfrmDlgPesquisaCliente::MontarSQL() {
+    AplicarClausulas(SqlPesquisaCliente(LerOpcoesPesquisaCliente(*opcoes_), cboCampo->currentIndex(), edtWhat->Text()));
+}
+
+void TfrmDlgPesquisaCliente::ConfigurarCampo() {
+    edtWhat->SetAcceptChars("");
+    edtWhat->SetMaxLength(60);
+    const TRegraDigitacao r = DigitacaoPesquisaCliente(cboCampo->currentIndex());
+    edtWhat->SetOptions(r.options);
+    edtWhat->SetAcceptChars(r.acceptChars);
+    edtWhat->SetMaxLength(r.maxLength);
+}
+
+void TfrmDlgPesquisaCliente::AtualizarDocumento() {
+    if (!TemResultado()) {
+        edtCpfCnpj->clear();
+        return;
+    }
+    const bool pessoa = Query1().FieldByName("ATIPO").AsString() == "F";
+    lblCpfCnpj->setText(pessoa ? "CPF" : "CNPJ");
+    edtCpfCnpj->setText(QString::fromStdString(Query1().FieldByName(pessoa ? "ACPF" : "ACGC").DisplayText()));
+}
+
+void TfrmDlgPesquisaCliente::showEvent(QShowEvent* event) {
+    TfrmDlgPesquisaPessoa::showEvent(event);
+    if (ajustado_) return;
+    ajustado_ = true;
+    // The phone column follows the right, whatever the saved layout says.
+    const bool fone = opcoes_->GetBooleanDef("ExibirFone", false);
+    auto* form = static_cast<QFormLayout*>(pnlDetalhe->layout());
+    form->setRowVisible(edtFone_, fone);
+    form->setRowVisible(edtCelular_, fone);
+    auto cols = GridModel().Columns();
+    for (auto& c : cols)
+        if (QString::fromStdString(c.fieldName).toLower() == "afone") c.visible = fone;
+    SetColunas(std::move(cols));
+    cboCampo->setToolTip(QString::fromStdString(HintCamposCliente()));
+    QToolTip::showText(cboCampo->mapToGlobal(QPoint(2, 2)), cboCampo->toolTip(), cboCampo);
+}
+
+bool TfrmDlgPesquisaCliente::FormKeyDown(QKeyEvent& key) {
+    const auto mods = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (mods == Qt::ControlModifier && key.key() == Qt::Key_F12) {
+        actConsultarSituacaoCliente->trigger();
+        return true;
+    }
+    return TfrmDlgPesquisaPessoa::FormKeyDown(key);
+}
+
+void TfrmDlgPesquisaCliente::ConsultarSituacao() {
+    if (!TemResultado()) {
+        ui::ShowMessageBox("Escolha um cliente para ver informações detalhadas", "Consulta Situação do Cliente",
+                           ui::MsgIcon::Information, ui::mbOk);
+        return;
+    }
+    if (ConsultaSituacao()) ConsultaSituacao()(Query1().FieldByName("ACODCLIENTE").AsInteger());
+}
+
+bool TfrmDlgPesquisaCliente::PesquisarComOpcoes(std::shared_ptr<core::IBundle>& resultado,
+                                                const std::shared_ptr<core::IConfiguration>& opcoes) {
+    resultado = core::TBundle::Create();
+    TfrmDlgPesquisaCliente dlg;
+    if (opcoes) dlg.opcoes_->Merge(opcoes);
+    if (ui::ExecDialog(dlg) != ui::mrOk || !dlg.TemResultado()) return false;
+    auto& q = dlg.Query1();
+    resultado->SetInteger("codigo", q.FieldByName("ACODCLIENTE").AsInteger());
+    resultado->SetString("nome", q.FieldByName("ANOME").AsString());
+    resultado->SetString("tipo", q.FieldByName("ATIPO").AsString());
+    const std::string cpf = q.FieldByName("ACPF").AsString();
+    resultado->SetString("cpf_cnpj", Aparado(cpf).empty() ? q.FieldByName("ACGC").AsString() : cpf);
+    return true;
+}
+
+bool TfrmDlgPesquisaCliente::Pesquisar(std::shared_ptr<core::IBundle>& resultado) {
+    return PesquisarComOpcoes(resultado, brevanto::OpcoesPesquisaClientes());
+}
+
+bool TfrmDlgPesquisaCliente::PesquisarComTexto(std::shared_ptr<core::IBundle>& resultado, const std::string& texto,
+                                               bool partirDoPadrao) {
+    std::shared_ptr<core::IConfiguration> opcoes =
+        partirDoPadrao ? brevanto::OpcoesPesquisaClientes()->Clone() : core::TConfiguration::Create();
+    opcoes->SetDelimitedText(texto);
+    return PesquisarComOpcoes(resultado, opcoes);
+}
+
+}  // namespace forms

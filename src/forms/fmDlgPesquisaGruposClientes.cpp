@@ -1,0 +1,29 @@
+// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+#include "qvIBQuery.h"
+#include "fmDlgPesquisaGruposClientes.h"
+
+#include <QHeaderView>
+#include <QTableView>
+
+#include "db/Field.h"
+#include "ui/DialogService.h"
+
+namespace forms {
+
+TfrmDlgPesquisaGruposClientes::TfrmDlgPesquisaGruposClientes(QWidget* parent)
+    : TfrmDlgPesquisaCodDesc("frmDlgPesquisaGruposClientes", parent) {
+    setWindowTitle("Pesquisa de grupos de clientes");
+    IniciarCodDesc();
+    DBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+}
+
+bool TfrmDlgPesquisaGruposClientes::Pesquisar(std::shared_ptr<core::IBundle>& resultado) {
+    resultado = core::TBundle::Create();
+    TfrmDlgPesquisaGruposClientes dlg;
+    if (ui::ExecDialog(dlg) != ui::mrOk || !dlg.TemResultado()) return false;
+    resultado->SetInteger("codigo", dlg.Query1().FieldByName("CODIGO").AsInteger());
+    resultado->SetString("descricao", dlg.Query1().FieldByName("DESCRICAO").AsString());
+    return true;
+}
+
+}  // namespace forms

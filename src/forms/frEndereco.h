@@ -1,0 +1,83 @@
+#pragma once
+// TfmeEndereco: the block of address boxes that the customer registrations,
+// the delivery-address dialog and the order window embed: CEP with its search
+// button, street, number, district, state (UF), city, IBGE municipality code,
+// country and reference point. The host binds the boxes to its dataset with
+// its own field names. The frame checks the city and the municipality code as
+// they are left and opens the CEP search; it writes no field itself on a
+// chosen CEP (the host decides through OnCEPSelecionado).
+//
+// Its lists (states, the cities of the chosen state, countries, routes) are
+// read on the process-wide connection.
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace core {
+class IBundle;
+}
+
+namespace forms {
+
+class TVinculoDados;
+
+class TfmeEndereco : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfmeEndereco(QWidget* parent = nullptr);
+    ~TfmeEndereco() override;
+
+    QLabel* lblTitulo = nullptr;
+    QLabel* lblSubTitulo = nullptr;
+    QLineEdit* edtCEP = nullptr;
+    QToolButton* spdFindCEP = nullptr;
+    QToolButton* spdCopiaEndereco = nullptr;
+    QLineEdit* edtEndereco = nullptr;
+    QLineEdit* edtNumero = nullptr;
+    QLineEdit* edtBairro = nullptr;
+    QComboBox* lkEditUF = nullptr;
+    QComboBox* dlcbCidade = nullptr;
+    QLineEdit* edtCod_Municipio = nullptr;
+    QComboBox* dlcbCodPais = nullptr;
+    QLineEdit* edtPais = nullptr;
+    QLineEdit* edtPontoReferencia = nullptr;
+    QLabel* lblRota = nullptr;
+    QComboBox* lkRota = nullptr;
+
+    // The host's field names for each box.
+    struct TCampos {
+        std::string cep, endereco, numero, bairro, uf, cidade, municipio, pais, pontoReferencia, rota;
+    };
+    void Ligar(TVinculoDados& vinculo, const TCampos& campos);
+
+    void SetTitulos(const std::string& titulo, const std::string& subTitulo);
+    // The route box over "select ROTA_ID,DESCRICAO from CADROTAS" (first address).
+    void MostrarRota();
+
+    // The state's letters, the chosen city's IBGE code ("" when none).
+    std::string UF() const;
+    std::string CodigoIBGECidade() const;
+
+    // The search button's handler: the CEP search, then OnCEPSelecionado.
+    void spdFindCEPClick();
+    std::function<void(TfmeEndereco& sender, const std::shared_ptr<core::IBundle>& dados)> OnCEPSelecionado;
+
+    // Reloads the cities of the chosen state.
+    void CarregarCidades();
+
+private:
+    void SairCidade();
+    void SairMunicipio();
+    void AtualizarPais();
+};
+
+// A digits-only key filter for a line edit (control characters pass).
+void FiltrarSomenteDigitos(QLineEdit* edit);
+
+}  // namespace forms

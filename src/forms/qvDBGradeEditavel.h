@@ -1,0 +1,38 @@
+#pragma once
+// TDBGradeEditavel: the data-aware grid model whose cells the user edits.
+// Editing a cell moves the dataset to its row, puts it into editing (after
+// AntesDeEditar, which the host uses to put the master record into editing)
+// and writes the text in capitals; a column named as a check box shows and
+// stores "T" ticked, "F" clear. The row is posted when the cursor leaves it or
+// the host posts it.
+#include <functional>
+#include <set>
+#include <string>
+
+#include "ui/DBGridModel.h"
+
+namespace forms {
+
+class TDBGradeEditavel : public ui::TDBGridModel {
+    Q_OBJECT
+public:
+    explicit TDBGradeEditavel(QObject* parent = nullptr) : ui::TDBGridModel(parent) {}
+
+    void SetColunasCheck(std::set<std::string> campos) { checks_ = std::move(campos); }
+    std::function<void()> AntesDeEditar;
+
+    // A row being inserted is shown below the stored ones until it is posted.
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    void AtualizarLinhas();
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+private:
+    bool Check(int coluna) const;
+    bool LinhaNova(int row) const;
+    std::set<std::string> checks_;
+};
+
+}  // namespace forms

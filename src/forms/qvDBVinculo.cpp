@@ -1,0 +1,200 @@
+// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+#include "db/DataSet.h"
+#include "db/Field.h"
+
+#include "qvDBVinculo.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "qvDBCtrls.h"
+
+namespace forms {
+
+namespace {
+enum Tipo { kEdit, kMemo, kValor, kCheck, kLista };
+}
+
+class TVinculoDados::TLink final : public db::TDataLink {
+public:
+    explicit TLink(TVinculoDados& owner) : owner_(owner) {}
+    void DataEvent(db::TDataSet&, db::TDataEvent event, db::TField* field) override { owner_.Evento(event, field); }
+    void DataSetDestroyed(db::TDataSet&) override { owner_.ds_ = nullptr; }
+
+private:
+    TVinculoDados& owner_;
+};
+
+TVinculoDados::TVinculoDados(QObject* parent) : QObject(parent), link_(std::make_unique<TLink>(*this)) {}
+
+TVinculoDados::~TVinculoDados() { SetDataSet(nullptr); }
+
+void TVinculoDados::SetDataSet(db::TDataSet* ds) {
+    if (ds_ == ds) return;
+    if (ds_) ds_->RemoveDataLink(link_.get());
+    ds_ = ds;
+    if (ds_) ds_->AddDataLink(link_.get());
+    Atualizar();
+}
+
+db::TField* TVinculoDados::Campo(const std::string& nome) const {
+    if (!ds_ || !ds_->Active()) return nullptr;
+    return ds_->FindField(nome);
+}
+
+bool TVinculoDados::Editar() {
+    if (!ds_ || !ds_->Active()) return false;
+    if (ds_->State() == db::dsEdit || ds_->State() == db::dsInsert) return true;
+    if (ds_->IsEmpty()) return false;
+    ds_->Edit();
+    return true;
+}
+
+void TVinculoDados::Ligar(QLineEdit* edit, const std::string& campo) {
+    const std::size_t i = ligacoes_.size();
+    ligacoes_.push_back({edit, campo, kEdit, false});
+    connect(edit, &QLineEdit::textEdited, this, [this, i](const QString&) {
+        if (!mostrando_) ligacoes_[i].pendente = true;
+    });
+    connect(edit, &QLineEdit::editingFinished, this, [this, i] { Gravar(ligacoes_[i]); });
+    Mostrar(ligacoes_.back());
+}
+
+void TVinculoDados::Ligar(QPlainTextEdit* memo, const std::string& campo) {
+    const std::size_t i = ligacoes_.size();
+    ligacoes_.push_back({memo, campo, kMemo, false});
+    connect(memo, &QPlainTextEdit::textChanged, this, [this, i] {
+        if (!mostrando_) ligacoes_[i].pendente = true;
+    });
+    Mostrar(ligacoes_.back());
+}
+
+void TVinculoDados::Ligar(TqvDbValueCombobox* combo, const std::string& campo) {
+    const std::size_t i = ligacoes_.size();
+    ligacoes_.push_back({combo, campo, kValor, false});
+    auto anterior = combo->OnChange;
+    combo->OnChange = [this, i, anterior](TqvDbValueCombobox& sender) {
+        if (!mostrando_) {
+            ligacoes_[i].pendente = true;
+            Gravar(ligacoes_[i]);
+        }
+        if (anterior) anterior(sender);
+    };
+    Mostrar(ligacoes_.back());
+}
+
+void TVinculoDados::Ligar(QCheckBox* check, const std::string& campo) {
+    const std::size_t i = ligacoes_.size();
+    ligacoes_.push_back({check, campo, kCheck, false});
+    connect(check, &QCheckBox::clicked, this, [this, i](bool) {
+        ligacoes_[i].pendente = true;
+        Gravar(ligacoes_[i]);
+    });
+    Mostrar(ligacoes_.back());
+}
+
+void TVinculoDados::LigarLista(QComboBox* lista, const std::string& campo) {
+    const std::size_t i = ligacoes_.size();
+    ligacoes_.push_back({lista, campo, kLista, false});
+    connect(lista, QOverload<int>::of(&QComboBox::activated), this, [this, i](int) {
+        ligacoes_[i].pendente = true;
+        Gravar(ligacoes_[i]);
+    });
+    Mostrar(ligacoes_.back());
+}
+
+void TVinculoDados::Mostrar(Ligacao& l) {
+    db::TField* f = Campo(l.campo);
+    const std::string valor = f ? f->AsString() : std::string();
+    mostrando_ = true;
+    switch (l.tipo) {
+        case kEdit: {
+            auto* e = static_cast<QLineEdit*>(l.controle);
+            const QString texto = QString::fromStdString(f ? f->DisplayText() : std::string());
+            if (e->text() != texto) e->setText(texto);
+            break;
+        }
+        case kMemo: {
+            auto* m = static_cast<QPlainTextEdit*>(l.controle);
+            if (m->toPlainText().toStdString() != valor) m->setPlainText(QString::fromStdString(valor));
+            break;
+        }
+        case kValor: static_cast<TqvDbValueCombobox*>(l.controle)->SetValue(valor); break;
+        case kCheck: static_cast<QCheckBox*>(l.controle)->setChecked(valor == "T"); break;
+        case kLista: {
+            auto* c = static_cast<QComboBox*>(l.controle);
+            c->setCurrentIndex(valor.empty() ? -1 : c->findData(QString::fromStdString(valor)));
+            break;
+        }
+        default: break;
+    }
+    l.pendente = false;
+    mostrando_ = false;
+}
+
+void TVinculoDados::Gravar(Ligacao& l) {
+    if (!l.pendente || mostrando_) return;
+    // The control's value is read before the dataset goes into editing, which shows the stored values again.
+    std::string valor;
+    switch (l.tipo) {
+        case kEdit: valor = static_cast<QLineEdit*>(l.controle)->text().toStdString(); break;
+        case kMemo: valor = static_cast<QPlainTextEdit*>(l.controle)->toPlainText().toStdString(); break;
+        case kValor: valor = static_cast<TqvDbValueCombobox*>(l.controle)->Value(); break;
+        case kCheck: valor.assign(1, static_cast<QCheckBox*>(l.controle)->isChecked() ? 'T' : 'F'); break;
+        case kLista: valor = static_cast<QComboBox*>(l.controle)->currentData().toString().toStdString(); break;
+        default: break;
+    }
+    db::TField* f = Campo(l.campo);
+    if (!f || !Editar()) {
+        l.pendente = false;
+        Mostrar(l);
+        return;
+    }
+    l.pendente = false;
+    f = Campo(l.campo);
+    if (!f) return;
+    if (valor.empty()) {
+        if (!f->IsNull()) f->Clear();
+    } else if (valor != f->AsString()) {
+        f->SetAsString(valor);
+    }
+}
+
+void TVinculoDados::Atualizar() {
+    for (auto& l : ligacoes_) Mostrar(l);
+}
+
+void TVinculoDados::GravarPendentes() {
+    for (auto& l : ligacoes_) Gravar(l);
+}
+
+void TVinculoDados::Evento(int event, db::TField* field) {
+    struct Avisar {
+        TVinculoDados& v;
+        int e;
+        ~Avisar() {
+            if (e != db::deUpdateRecord && v.OnDadosAlterados) v.OnDadosAlterados();
+        }
+    } avisar{*this, event};
+    switch (event) {
+        case db::deUpdateRecord: GravarPendentes(); break;
+        case db::deFieldChange:
+            for (auto& l : ligacoes_) {
+                db::TField* f = Campo(l.campo);
+                if (!field || f == field) Mostrar(l);
+            }
+            // A list may have just been refilled (the cities of a new state): show the lists again.
+            for (auto& l : ligacoes_)
+                if (l.tipo == kLista && !l.pendente) Mostrar(l);
+            if (field && OnCampoAlterado) OnCampoAlterado(*field);
+            break;
+        default:
+            for (auto& l : ligacoes_)
+                if (!l.pendente) Mostrar(l);
+            break;
+    }
+}
+
+}  // namespace forms

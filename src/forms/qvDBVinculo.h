@@ -1,0 +1,75 @@
+#pragma once
+// TVinculoDados: binds plain Qt controls to the fields of one dataset, as the
+// data-aware controls of the registration windows do. A control shows its
+// field's value whenever the record, the dataset or that field changes; what
+// the user types puts the dataset into editing and reaches the field when the
+// control is left (or Enter is pressed), and before every post; a choice in a
+// list reaches it at once. Text boxes write an empty text as Null.
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace db {
+class TDataSet;
+class TField;
+}  // namespace db
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace forms {
+
+class TqvDbValueCombobox;
+
+class TVinculoDados final : public QObject {
+    Q_OBJECT
+public:
+    explicit TVinculoDados(QObject* parent = nullptr);
+    ~TVinculoDados() override;
+
+    void SetDataSet(db::TDataSet* ds);
+    db::TDataSet* DataSet() const { return ds_; }
+
+    void Ligar(QLineEdit* edit, const std::string& campo);
+    void Ligar(QPlainTextEdit* memo, const std::string& campo);
+    void Ligar(TqvDbValueCombobox* combo, const std::string& campo);
+    // A check box storing "T" ticked and "F" clear.
+    void Ligar(QCheckBox* check, const std::string& campo);
+    // A list whose items carry the stored key as their data (Qt::UserRole).
+    void LigarLista(QComboBox* lista, const std::string& campo);
+
+    // Called after a field of the dataset changed (the controls show it first).
+    std::function<void(db::TField& campo)> OnCampoAlterado;
+    // Called after any change of the dataset (state, record, data).
+    std::function<void()> OnDadosAlterados;
+
+    // Shows every field again.
+    void Atualizar();
+    // Writes the pending typing of every control to its field.
+    void GravarPendentes();
+
+private:
+    class TLink;
+    friend class TLink;
+    void Evento(int evento, db::TField* field);
+    struct Ligacao {
+        QObject* controle = nullptr;
+        std::string campo;
+        int tipo = 0;
+        bool pendente = false;
+    };
+    void Mostrar(Ligacao& l);
+    void Gravar(Ligacao& l);
+    bool Editar();
+    db::TField* Campo(const std::string& nome) const;
+    db::TDataSet* ds_ = nullptr;
+    std::vector<Ligacao> ligacoes_;
+    bool mostrando_ = false;
+    std::unique_ptr<TLink> link_;
+};
+
+}  // namespace forms

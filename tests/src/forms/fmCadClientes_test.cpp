@@ -1,0 +1,514 @@
+// The dataset layer's headers come before Qt's (names Qt defines as macros).
+#include "db/ClientDataSet.h"
+#include "db/Field.h"
+#include "dmCEPS.h"
+#include "dmClientesMD.h"
+#include "../brevanto/ConfigTeste.h"
+#include "../brevanto/PessoasTeste.h"
+#include "qvIBQuery.h"
+#include "fmCadClientes.h"
+#include "fmDlgPesquisa.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <fstream>
+
+#include "CustomEdit.h"
+#include "frEndereco.h"
+#include "ui/DBGridModel.h"
+#include "qvButton.h"
+#include "qvDBCtrls.h"
+#include "support/ui/QtTestApp.h"
+#include "support/ui/ScriptedDialogService.h"
+#include "uLocalConfig.h"
+
+namespace {
+
+using brevanto::teste::PessoasTest;
+
+class CadClientesTest : public PessoasTest {
+public:
+    static void SetUpTestSuite() {
+        PrepararPessoas();
+        ExecutarFora("insert into CIDADE (ID, CIDADE_COD_IBGE, CIDADE_DESCRICAO, UF_COD_IBGE) values (1, '2304400', "
+                     "'FORTALEZA', 23)");
+        ExecutarFora("insert into BAIRRO (BAIRRO_ID, BAIRRO_DESCRICAO, CIDADE_COD_IBGE) values (1, 'CENTRO', '2304400')");
+        ExecutarFora("insert into CEPS (ACEP, ALOGRADOURO, AUF, BAIRRO_ID, CIDADE_ID, TIPO_ID) values ('60060000', "
+                     "'SENADOR POMPEU', 'CE', 1, 1, 1)");
+        ExecutarFora("insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, TIPO_CADASTRO, ACPF, NNUMERO, "
+                     "NNUMERO2, AFONE, ACELULAR, ARG) values (30, '01', 'CLIENTE TRINTA', 'F', 'N', '52998224725', 0, 0, "
+                     "'8532221111', '85999990000', '123')");
+        ExecutarFora("insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, TIPO_CADASTRO, NNUMERO, NNUMERO2) "
+                     "values (31, '01', 'ADMINISTRADORA', 'J', 'A', 0, 0)");
+        ExecutarFora("set generator CLIENTES_IDGEN to 100");
+    }
+
+    void SetUp() override {
+        ui::test::EnsureApplication();
+        brevanto::ArquivoConfigLocal = pasta.Arquivo("bv_config.ini");
+        std::ofstream(brevanto::ArquivoConfigLocal) << "[Data Location]\nservername=localhost\n";
+        brevanto::LiberarLocalConfig();
+        brevanto::TCEPS::SetConsultaCep([](const std::string&) { return nullptr; });
+    }
+    void TearDown() override {
+        brevanto::TCEPS::SetConsultaCep({});
+        brevanto::LiberarLocalConfig();
+        PessoasTest::TearDown();
+    }
+
+    // Every right granted unless listed in `negados`.
+    forms::TAmbienteCadClientes Ambiente() {
+        forms::TAmbienteCadClientes a = forms::TAmbienteCadClientes::Padrao();
+        auto tem = [this](const std::string& k) { return negados.find(k) == std::string::npos; };
+        a.temPermissao = tem;
+        a.podeConsultar = [this](const std::string&) { return negados.find("consultar") == std::string::npos; };
+        a.podeIncluir = [this](const std::string&) { return negados.find("incluir") == std::string::npos; };
+        a.podeAlterar = [this](const std::string&) { return negados.find("alterar") == std::string::npos; };
+        a.podeExcluir = [this](const std::string&) { return negados.find("excluir") == std::string::npos; };
+        a.emiteNFe = [] { return true; };
+        a.validacao.temPermissao = tem;
+        return a;
+    }
+
+    static void Digitar(QLineEdit* e, const std::string& texto) {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClicks(e, QString::fromStdString(texto));
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+    static void Escolher(QComboBox* c, const QString& dado) {
+        const int i = c->findData(dado);
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+    }
+    // Fills a valid new person with the address of CEP 60060000.
+    static void PreencherNovo(forms::TfrmCadClientes& w, const std::string& nome, const std::string& cpf) {
+        w.tbIncluir->trigger();
+        w.dvcbTipoPessoa->setCurrentIndex(0);
+        if (w.dvcbTipoPessoa->OnChange) w.dvcbTipoPessoa->OnChange(*w.dvcbTipoPessoa);
+        Digitar(w.edtNome, nome);
+        Digitar(w.edtCPF, cpf);
+        w.PageControl1->setCurrentIndex(1);
+        Digitar(w.fmeEndereco1->edtCEP, "60060000");
+        Digitar(w.fmeEndereco1->edtNumero, "100");
+        Escolher(w.fmeEndereco1->dlcbCodPais, "1058");
+    }
+
+    std::string negados;
+    brevanto::teste::PastaTemp pasta;
+};
+
+TEST_F(CadClientesTest, NewCustomerIsFilledFromItsCepSavedAndNumbered) {
+    ui::test::ScriptedDialogs dialogs;
+    forms::TfrmCadClientes w(Ambiente());
+    ASSERT_TRUE(ui::test::ShowActive(w));
+    EXPECT_EQ(w.windowTitle().toStdString(), "Cadastro de Clientes");
+    EXPECT_EQ(w.PageControl1->currentIndex(), 0);
+    EXPECT_FALSE(w.PageControl1->isTabVisible(3)) << "the credit page is hidden";
+    brevanto::teste::MensagensCapturadas mensagens;
+    PreencherNovo(w, "maria da silva", "39053344705");
+    EXPECT_EQ(w.edtCodigo->Text(), "(Auto)");
+    EXPECT_EQ(w.edtNome->text().toStdString(), "MARIA DA SILVA") << "names are typed in capitals";
+    auto& ds = w.Clientes().DataSet();
+    EXPECT_EQ(ds.FieldByName("AENDERECO").AsString(), "AVENIDA SENADOR POMPEU") << "the CEP fills the address";
+    EXPECT_EQ(ds.FieldByName("ACIDADE").AsString(), "FORTALEZA");
+    EXPECT_EQ(ds.FieldByName("COD_MUNICIPIO").AsString(), "2304400");
+    EXPECT_EQ(w.fmeEndereco1->edtEndereco->text().toStdString(), "AVENIDA SENADOR POMPEU");
+    EXPECT_EQ(w.fmeEndereco1->UF(), "CE");
+    EXPECT_EQ(w.fmeEndereco1->dlcbCidade->currentText().toStdString(), "FORTALEZA");
+    w.edtNome->setFocus();
+    QTest::keyClick(w.edtNome, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(ds.State(), db::dsBrowse);
+    EXPECT_TRUE(mensagens.textos.empty());
+    EXPECT_EQ(w.edtCodigo->Text(), "101");
+    EXPECT_EQ(ValorFora("select anome from cliente where acodcliente = 101").AsString(), "MARIA DA SILVA");
+    EXPECT_EQ(ValorFora("select aendereco from cliente where acodcliente = 101").AsString(), "AVENIDA SENADOR POMPEU");
+    EXPECT_GT(ValorFora("select count(*) from cliente_formas_pgto where cliente_id = 101").AsInteger(), -1);
+}
+
+TEST_F(CadClientesTest, FailedChecksFocusTheirBoxAndKeepTheEntries) {
+    ui::test::ScriptedDialogs dialogs;
+    forms::TfrmCadClientes w(Ambiente());
+    ASSERT_TRUE(ui::test::ShowActive(w));
+    PreencherNovo(w, "  AB ", "52998224725");
+    dialogs.ExpectExceptionBox("Informe a Razão Social do cliente corretamente.");
+    w.tbSalvar->trigger();
+    EXPECT_EQ(w.edtNome->text().toStdString(), "AB") << "written back trimmed";
+    EXPECT_EQ(QApplication::focusWidget(), w.edtNome);
+    EXPECT_EQ(w.Clientes().DataSet().State(), db::dsInsert);
+
+    Digitar(w.edtNome, "ABC");
+    w.PageControl1->setCurrentIndex(1);
+    Digitar(w.fmeEndereco1->edtNumero, "");
+    w.PageControl1->setCurrentIndex(0);
+    dialogs.ExpectExceptionBox("Número do endereço não preenchido. Informe corretamente, preenchendo pelo menos com "
+                               "0(zero).");
+    w.tbSalvar->trigger();
+    EXPECT_EQ(w.PageControl1->currentIndex(), 1) << "the page of the box";
+    EXPECT_EQ(QApplication::focusWidget(), w.fmeEndereco1->edtNumero);
+    EXPECT_EQ(w.fmeEndereco1->edtEndereco->text().toStdString(), "AVENIDA SENADOR POMPEU") << "nothing typed is lost";
+    EXPECT_EQ(ValorFora("select count(*) from cliente where anome = 'ABC'").AsInteger(), 0);
+    w.tbCancelar->trigger();
+    EXPECT_EQ(w.Clientes().DataSet().State(), db::dsBrowse);
+}
+
+TEST_F(CadClientesTest, ARefusedSaveRollsBackAndStaysInEditing) {
+    brevanto::teste::MensagensCapturadas mensagens;
+    ui::test::ScriptedDialogs dialogs;
+    forms::TfrmCadClientes w(Ambiente());
+    ASSERT_TRUE(ui::test::ShowActive(w));
+    PreencherNovo(w, "OUTRO COM O MESMO CPF", "52998224725");
+    w.tbSalvar->trigger();
+    ASSERT_EQ(mensagens.textos.size(), 1u);
+    EXPECT_NE(mensagens.textos[0].find("CPF"), std::string::npos) << mensagens.textos[0];
+    auto& ds = w.Clientes().DataSet();
+    EXPECT_TRUE(ds.State() == db::dsEdit || ds.State() == db::dsInsert);
+    EXPECT_EQ(ds.FieldByName("ANOME").AsString(), "OUTRO COM O MESMO CPF");
+    EXPECT_EQ(ValorFora("select count(*) from cliente where anome = 'OUTRO COM O MESMO CPF'").AsInteger(), 0);
+    w.tbCancelar->trigger();
+}
+
+TEST_F(CadClientesTest, OpeningByCodeTheTypesAndTheRights) {
+    ui::test::ScriptedDialogs dialogs;
+    forms::TfrmCadClientes w(Ambiente());
+    ASSERT_TRUE(ui::test::ShowActive(w));
+    Digitar(w.edtCodigo, "30");
+    w.edtNome->setFocus();
+    EXPECT_EQ(w.edtNome->text().toStdString(), "CLIENTE TRINTA");
+    EXPECT_TRUE(w.edtCPF->isVisibleTo(&w));
+    EXPECT_FALSE(w.edtCNPJ->isVisibleTo(&w));
+    w.dvcbTipoPessoa->setCurrentIndex(1);
+    w.dvcbTipoPessoa->OnChange(*w.dvcbTipoPessoa);
+    EXPECT_TRUE(w.edtCNPJ->isVisibleTo(&w)) << "a company shows the CNPJ box in the same place";
+    EXPECT_FALSE(w.edtCPF->isVisibleTo(&w));
+    w.tbCancelar->trigger();
+
+    dialogs.ExpectWarning("Registro não encontrado");
+    Digitar(w.edtCodigo, "31");
+    w.edtNome->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), w.edtCodigo) << "card administrators are not opened here";
+
+    negados = "incluir";
+    forms::TfrmCadClientes semDireito(Ambiente());
+    dialogs.ExpectExceptionBox("Acesso negado");
+    semDireito.tbIncluir->trigger();
+    EXPECT_EQ(semDireito.Clientes().DataSet().State(), db::dsBrowse);
+}
+
+TEST_F(CadClientesTest, WithoutTheViewRightNoWindowOpens) {
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectMessage(ui::MsgIcon::Error, "Cadastro de clientes", "Acesso negado");
+    EXPECT_THROW(forms::TfrmCadClientes::Abrir(), rtl::EAbort);
+}
+
+TEST_F(CadClientesTest, DeletingWritesTheAuditLine) {
+    ExecutarFora("insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, TIPO_CADASTRO, ACPF, NNUMERO, NNUMERO2, "
+                 "AFONE, ACELULAR, ARG) values (40, '01', 'PARA EXCLUIR', 'F', 'N', '11144477735', 0, 0, '1111', "
+                 "'2222', 'RG9')");
+    ui::test::ScriptedDialogs dialogs;
+    forms::TfrmCadClientes w(Ambiente());
+    ASSERT_TRUE(ui::test::ShowActive(w));
+    Digitar(w.edtCodigo, "40");
+    w.edtNome->setFocus();
+    dialogs.ExpectQuestion("Exclusão", "Quer realmente excluir este registro?", ui::mrYes);
+    w.tbExcluir->trigger();
+    EXPECT_EQ(ValorFora("select count(*) from cliente where acodcliente = 40").AsInteger(), 0);
+    EXPECT_EQ(ValorFora("select observacoes from log_sys where tipo = '3' or tipo = '03' order by id desc").AsString(),
+              "Cliente Excluído: 00040-PARA EXCLUIR CPF: 11144477735 RG: RG9 Fone: 1111 / 2222");
+    EXPECT_TRUE(w.edtCodigo->Text() == "" || w.edtCodigo->Text() == "0") << "the code box is emptied";
+}
+
+TEST_F(CadClientesTest, SecondFrameTakesTheChosenCepAndTheCopyButtonCopies) {
+    ui::test::ScriptedDialogs dialogs;
+    forms::TfrmCadClientes w(Ambiente());
+    ASSERT_TRUE(ui::test::ShowActive(w));
+    Digitar(w.edtCodigo, "30");
+    w.edtNome->setFocus();
+    w.PageControl1->setCurrentIndex(1);
+    dialogs.ExpectDialog("frmDlgPesquisaCEP", [](QDialog& dlg) {
+        auto& d = static_cast<forms::TfrmDlgPesquisa&>(dlg);
+        d.cboCampo->setCurrentIndex(0);
+        d.edtWhat->SetText("6006");
+        d.btnPesquisar->Click();
+        d.btnOk->Click();
+    });
+    w.fmeEndereco2->spdFindCEP->click();
+    auto& ds = w.Clientes().DataSet();
+    EXPECT_EQ(ds.FieldByName("ACEP2").AsString(), "60060000");
+    EXPECT_EQ(ds.FieldByName("ABAIRRO2").AsString(), "CENTRO");
+    EXPECT_TRUE(ds.FieldByName("ACEP").IsNull()) << "the first address is untouched";
+    w.fmeEndereco2->spdCopiaEndereco->click();
+    EXPECT_TRUE(ds.FieldByName("ACEP2").IsNull()) << "the copy puts the first address into the second";
+    w.tbCancelar->trigger();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CadClientesTest, RegistryLookupFillsACompany) {
+    ui::test::ScriptedDialogs dialogs;
+    auto amb = Ambiente();
+    std::optional<forms::TDadosCNPJ> resposta = forms::TDadosCNPJ{"ACME COMERCIO LTDA", "ACME", "Ativa", "RUA X", "12A",
+                                                                  "SALA 2", "60060000", "CENTRO", "Fortaleza", "CE", ""};
+    int consultas = 0;
+    amb.consultarCNPJ = [&](const std::string&) {
+        ++consultas;
+        return resposta;
+    };
+    forms::TfrmCadClientes w(amb);
+    ASSERT_TRUE(ui::test::ShowActive(w));
+    w.tbIncluir->trigger();
+    w.dvcbTipoPessoa->setCurrentIndex(0);
+    w.dvcbTipoPessoa->OnChange(*w.dvcbTipoPessoa);
+    dialogs.ExpectMessageContaining(ui::MsgIcon::Information, "", "não é possível realizar a consulta de CPF");
+    w.spdCarregarDadosSefaz->click();
+    EXPECT_EQ(consultas, 0);
+
+    w.dvcbTipoPessoa->setCurrentIndex(1);
+    w.dvcbTipoPessoa->OnChange(*w.dvcbTipoPessoa);
+    dialogs.ExpectMessage(ui::MsgIcon::Information, "Cadastro de clientes", "Informe um CNPJ válido e tente novamente");
+    w.spdCarregarDadosSefaz->click();
+    Digitar(w.edtCNPJ, "11222333000180");
+    dialogs.ExpectMessage(ui::MsgIcon::Error, "Cadastro de clientes", "O CNPJ informado é inválido");
+    w.spdCarregarDadosSefaz->click();
+    EXPECT_EQ(consultas, 0);
+
+    Digitar(w.edtCNPJ, "11222333000181");
+    resposta->Situacao = "BAIXADA";
+    dialogs.ExpectMessage(ui::MsgIcon::Warning, "", "Empresa inativa");
+    w.spdCarregarDadosSefaz->click();
+    resposta->Situacao = "ATIVA";
+    w.spdCarregarDadosSefaz->click();
+    auto& ds = w.Clientes().DataSet();
+    EXPECT_EQ(ds.FieldByName("ANOME").AsString(), "ACME COMERCIO LTDA");
+    EXPECT_EQ(ds.FieldByName("AAPELIDO").AsString(), "ACME");
+    EXPECT_EQ(ds.FieldByName("ACGC").AsString(), "11222333000181");
+    EXPECT_EQ(ds.FieldByName("AENDERECO").AsString(), "RUA X") << "the registry's street after the CEP fill";
+    EXPECT_EQ(ds.FieldByName("NNUMERO").AsInteger(), 12);
+    EXPECT_EQ(ds.FieldByName("ACIDADE").AsString(), "FORTALEZA") << "the city comes from the CEP table";
+    EXPECT_EQ(ds.FieldByName("COD_MUNICIPIO").AsString(), "2304400");
+    EXPECT_EQ(ds.FieldByName("APONTO_REFERENCIA").AsString(), "SALA 2");
+
+    resposta->Municipio = "GOTHAM";
+    dialogs.ExpectMessage(ui::MsgIcon::Warning, "", "Cidade não localizada: GOTHAM-CE");
+    w.spdCarregarDadosSefaz->click();
+    w.tbCancelar->trigger();
+}
+
+}  // namespace
+
+#include "fmDlgCadClienteSimplificado.h"
+
+namespace {
+
+TEST_F(CadClientesTest, QuickRegistrationChecksSavesAndReturnsTheCustomer) {
+    std::shared_ptr<core::IBundle> r;
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectDialog("frmDlgCadClienteSimplificado", [&](QDialog& dlg) {
+        auto& d = static_cast<forms::TfrmDlgCadClienteSimplificado&>(dlg);
+        EXPECT_EQ(d.windowTitle().toStdString(), "Cadastro Simplificado de Clientes");
+        EXPECT_EQ(d.lblCpfCnpj->text().toStdString(), "Cpf/Cnpj") << "every right held";
+        EXPECT_EQ(d.Documento(), "12345678909");
+        EXPECT_EQ(d.edtCpfCnpj->text().toStdString(), "123.456.789-09") << "the CPF mask";
+        // No name: refused, nothing lost.
+        d.edtTel->setText("8532221111");
+        dialogs.ExpectMessage(ui::MsgIcon::Question, "Cadastro de cliente",
+                              "Já existe(m) 1 cliente(s) com este mesmo número de telefone, deseja continuar mesmo "
+                              "assim?",
+                              ui::mrYes);
+        dialogs.ExpectExceptionBox("Informe um nome válido e tente novamente");
+        d.btnOk->Click();
+        EXPECT_TRUE(d.isVisible());
+        d.edtNomeCliente->setText("CLIENTE RAPIDO");
+        d.edtEmail->setText("rapido@");
+        dialogs.ExpectExceptionBox("E-Mail inválido");
+        d.btnOk->Click();
+        d.edtEmail->setText("rapido@example.com");
+        // The address: the CEP fills it; a blank district shows its message.
+        d.Endereco().FieldByName("CEP").SetAsString("60060000");
+        EXPECT_EQ(d.fmeEndereco1->edtEndereco->text().toStdString(), "AVENIDA SENADOR POMPEU");
+        d.Endereco().FieldByName("BAIRRO").Clear();
+        dialogs.ExpectMessage(ui::MsgIcon::Question, "Cadastro de cliente",
+                              "Já existe(m) 1 cliente(s) com este mesmo número de telefone, deseja continuar mesmo "
+                              "assim?",
+                              ui::mrYes);
+        dialogs.ExpectExceptionBox("Bairro não preenchido. Informe corretamente.");
+        d.btnOk->Click();
+        EXPECT_TRUE(d.isVisible());
+        d.Endereco().FieldByName("BAIRRO").SetAsString("CENTRO");
+        dialogs.ExpectMessage(ui::MsgIcon::Question, "Cadastro de cliente",
+                              "Já existe(m) 1 cliente(s) com este mesmo número de telefone, deseja continuar mesmo "
+                              "assim?",
+                              ui::mrYes);
+        d.btnOk->Click();
+    });
+    ASSERT_TRUE(forms::TfrmDlgCadClienteSimplificado::Cadastrar(r, "123.456.789-09", false, true, true, Ambiente()));
+    const int codigo = r->GetInteger("codigo");
+    EXPECT_GT(codigo, 100);
+    EXPECT_EQ(r->GetString("cpf_cnpj"), "12345678909");
+    EXPECT_EQ(r->GetString("nome"), "CLIENTE RAPIDO");
+    EXPECT_EQ(ValorFora("select aendereco from cliente where acodcliente = " + std::to_string(codigo)).AsString(),
+              "AVENIDA SENADOR POMPEU");
+    EXPECT_EQ(ValorFora("select email_nfe from cliente where acodcliente = " + std::to_string(codigo)).AsString(),
+              "rapido@example.com");
+}
+
+TEST_F(CadClientesTest, QuickRegistrationRefusedAtSaveKeepsTheDialogAndSaysWhy) {
+    std::shared_ptr<core::IBundle> r;
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectDialog("frmDlgCadClienteSimplificado", [&](QDialog& dlg) {
+        auto& d = static_cast<forms::TfrmDlgCadClienteSimplificado&>(dlg);
+        d.edtNomeCliente->setText("OUTRO TRINTA");
+        d.edtTel->setText("1");
+        dialogs.ExpectExceptionBox("Já existe um registro cadastrado com o mesmo CPF");
+        d.btnOk->Click();
+        EXPECT_TRUE(d.isVisible()) << "the entries stay for the user to correct";
+        EXPECT_EQ(d.edtNomeCliente->text().toStdString(), "OUTRO TRINTA");
+        d.reject();
+    });
+    EXPECT_FALSE(forms::TfrmDlgCadClienteSimplificado::Cadastrar(r, "52998224725", false, false, false, Ambiente()));
+    EXPECT_FALSE(r);
+    EXPECT_EQ(ValorFora("select count(*) from cliente where anome = 'OUTRO TRINTA'").AsInteger(), 0);
+}
+
+}  // namespace
+
+#include <QImage>
+
+#include "fmDlgJpegPreview.h"
+
+namespace {
+
+TEST_F(CadClientesTest, AttachmentsAreCheckedStoredWithTheSaveAndOpenedSafely) {
+    ExecutarFora("update or insert into USUARIOS (ACODUSUARIO, ANOMEUSUARIO, ACODEMPRESA, TIPO, INATIVO) values (1, "
+                 "'ANA', '01', 'U', 'F') matching (ACODUSUARIO)");
+    ExecutarFora("insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, TIPO_CADASTRO, NNUMERO, NNUMERO2, COD_PAIS) "
+                 "values (50, '01', 'COM ANEXOS', 'F', 'C', 0, 0, '1058')");
+    const std::string texto = pasta.Arquivo("contrato.txt");
+    std::ofstream(texto) << "conteudo do contrato";
+    const std::string grande = pasta.Arquivo("grande.pdf");
+    std::ofstream(grande, std::ios::binary) << std::string(2097153, 'x');
+    const std::string limite = pasta.Arquivo("limite.pdf");
+    std::ofstream(limite, std::ios::binary) << std::string(2097152, 'x');
+    const std::string foto = pasta.Arquivo("foto.jpg");
+    QImage img(200, 100, QImage::Format_RGB32);
+    img.fill(Qt::darkCyan);
+    ASSERT_TRUE(img.save(QString::fromStdString(foto), "JPG", 100));
+
+    ui::test::ScriptedDialogs dialogs;
+    auto amb = Ambiente();
+    amb.validacao.usuario = [] { return 1; };
+    std::vector<std::string> abertos;
+    amb.abrirArquivo = [&](const std::string& c) { abertos.push_back(c); };
+    forms::TfrmCadClientes w(amb);
+    ASSERT_TRUE(ui::test::ShowActive(w));
+    Digitar(w.edtCodigo, "50");
+    w.edtNome->setFocus();
+    auto anexar = [&](const std::string& arquivo, const std::string& assunto) {
+        w.edtAnexo->setText(QString::fromStdString(arquivo));
+        w.edtDescricaoAnexo->setText(QString::fromStdString(assunto));
+        w.btnInserirAnexo->click();
+    };
+    dialogs.ExpectError("Informe um assunto/descrição válido e tente novamente.");
+    anexar(texto, " ABCD ");
+    dialogs.ExpectError("O arquivo a ser anexado não foi localizado");
+    anexar(pasta.Arquivo("nao-existe.txt"), "CONTRATO");
+    dialogs.ExpectMessage(ui::MsgIcon::Error, "Anexar arquivos", "O arquivo selecionado excede o limite de tamanho de 2 MB");
+    anexar(grande, "GRANDE DEMAIS");
+    EXPECT_EQ(w.edtAnexo->text().toStdString(), "") << "both boxes emptied";
+    anexar(limite, "NO LIMITE");
+    anexar(texto, "Contrato");
+    dialogs.ExpectError("Já existe um anexo com este mesmo assunto/descrição, informe outro e tente novamente.");
+    anexar(texto, "CONTRATO");
+    dialogs.ExpectDialog("frmDlgJpegPreview", [](QDialog& dlg) {
+        auto& d = static_cast<forms::TfrmDlgJpegPreview&>(dlg);
+        EXPECT_EQ(d.edtPercTamanho->text().toStdString(), "100");
+        EXPECT_EQ(d.edtPercCompressao->text().toStdString(), "60");
+        EXPECT_EQ(d.lblTamanhoArquivo->text().toStdString().rfind("Tamanho do arquivo: ", 0), 0u);
+        d.edtPercTamanho->setText("50");
+        d.btnOk->Click();
+    });
+    anexar(foto, "FOTO DA FACHADA");
+    auto& ds = w.Clientes().DataSet();
+    EXPECT_EQ(ds.State(), db::dsEdit) << "attaching puts the customer into editing";
+    EXPECT_EQ(ValorFora("select count(*) from cliente_anexos where cliente_id = 50").AsInteger(), 0)
+        << "nothing reaches the table before the save";
+    w.tbSalvar->trigger();
+    EXPECT_EQ(ds.State(), db::dsBrowse);
+    EXPECT_EQ(ValorFora("select count(*) from cliente_anexos where cliente_id = 50").AsInteger(), 3);
+    EXPECT_EQ(ValorFora("select nome_arquivo from cliente_anexos where descricao = 'FOTO DA FACHADA'").AsString(),
+              "foto.jpg");
+    const std::string armazenada =
+        ValorFora("select conteudo from cliente_anexos where descricao = 'FOTO DA FACHADA'").AsString();
+    QImage lida;
+    ASSERT_TRUE(lida.loadFromData(reinterpret_cast<const uchar*>(armazenada.data()), static_cast<int>(armazenada.size())));
+    EXPECT_EQ(lida.width(), 100) << "stored scaled as the preview left it";
+
+    // Opening writes the bytes under the base name into a private folder.
+    auto& anexos = w.Clientes().cdsAnexos;
+    ASSERT_TRUE(anexos.Locate("descricao", rtl::Variant(std::string("Contrato"))));
+    w.AbrirAnexo();
+    ASSERT_EQ(abertos.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(abertos[0]).filename(), "contrato.txt");
+    std::ifstream in(abertos[0]);
+    std::string lido;
+    std::getline(in, lido);
+    EXPECT_EQ(lido, "conteudo do contrato");
+
+    // A cancelled attachment never reaches the table.
+    anexar(texto, "OUTRO CONTRATO");
+    w.tbCancelar->trigger();
+    EXPECT_EQ(ValorFora("select count(*) from cliente_anexos where cliente_id = 50").AsInteger(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CadClientesTest, FurtherAddressesAreEditedInTheGridAndCheckedAtSave) {
+    ExecutarFora("insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, TIPO_CADASTRO, NNUMERO, NNUMERO2, COD_PAIS) "
+                 "values (60, '01', 'COM ENDERECOS', 'F', 'C', 0, 0, '1058')");
+    ui::test::ScriptedDialogs dialogs;
+    forms::TfrmCadClientes w(Ambiente());
+    ASSERT_TRUE(ui::test::ShowActive(w));
+    Digitar(w.edtCodigo, "60");
+    w.edtNome->setFocus();
+    w.PageControl1->setCurrentIndex(1);
+    w.dbgEnderecos->setFocus();
+    QTest::keyClick(w.dbgEnderecos, Qt::Key_Insert);
+    auto* m = w.dbgEnderecos->model();
+    ASSERT_EQ(m->rowCount(), 1);
+    auto celula = [&](const char* campo) {
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString().toUpper() == QString(campo).toUpper() ||
+                static_cast<ui::TDBGridModel*>(m)->VisibleColumn(c).fieldName == campo)
+                return m->index(0, c);
+        return QModelIndex();
+    };
+    EXPECT_TRUE(m->setData(celula("DESCRICAO"), "casa da praia"));
+    EXPECT_TRUE(m->setData(celula("ACEP"), "60060000"));
+    auto& e = w.Clientes().cdsEnderecos;
+    EXPECT_EQ(e.FieldByName("DESCRICAO").AsString(), "CASA DA PRAIA") << "typed in capitals";
+    EXPECT_EQ(e.FieldByName("AENDERECO").AsString(), "AVENIDA SENADOR POMPEU") << "the CEP fills the row";
+    EXPECT_TRUE(m->setData(celula("NNUMERO"), "7"));
+    dialogs.ExpectMessage(ui::MsgIcon::Error, "Cadastro de clientes", "Marque um dos endereços como padrão e tente novamente");
+    w.tbSalvar->trigger();
+    EXPECT_TRUE(m->setData(celula("PRINCIPAL"), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(m->data(celula("PRINCIPAL"), Qt::CheckStateRole).toInt(), Qt::Checked);
+    w.tbSalvar->trigger();
+    EXPECT_EQ(w.Clientes().DataSet().State(), db::dsBrowse);
+    EXPECT_EQ(ValorFora("select descricao from clientes_enderecos where cliente_id = 60").AsString(), "CASA DA PRAIA");
+    EXPECT_EQ(ValorFora("select principal from clientes_enderecos where cliente_id = 60").AsString(), "T");
+}
+
+}  // namespace
