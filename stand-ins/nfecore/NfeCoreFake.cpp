@@ -18,6 +18,7 @@ constexpr const char* kAssinatura =
 struct Resposta {
     bool falha = false;
     std::string texto;
+    bool usada = false;
 };
 
 class Controle final : public IControleFake {
@@ -35,11 +36,11 @@ public:
     }
     void Responder(const std::string& operacao, const std::string& resposta) override {
         std::lock_guard l(m_);
-        respostas_[operacao].push_back({false, resposta});
+        respostas_[operacao].push_back({false, resposta, false});
     }
     void Falhar(const std::string& operacao, const std::string& mensagem) override {
         std::lock_guard l(m_);
-        respostas_[operacao].push_back({true, mensagem});
+        respostas_[operacao].push_back({true, mensagem, false});
     }
     void Validacao(bool valido, const std::string& erro) override {
         std::lock_guard l(m_);
@@ -59,8 +60,11 @@ public:
         std::lock_guard l(m_);
         auto& fila = respostas_[operacao];
         if (fila.empty()) throw ENfeCoreComponente("Nenhuma resposta programada para " + operacao);
+        // Answers are taken in order; the last one repeats until another is
+        // scripted, so a polling loop can be scripted with one answer.
+        while (fila.size() > 1 && fila.front().usada) fila.pop_front();
+        fila.front().usada = true;
         Resposta r = fila.front();
-        // The last scripted answer repeats, so polling can be scripted once.
         if (fila.size() > 1) fila.pop_front();
         if (r.falha) throw ENfeCoreComponente(r.texto);
         return r.texto;

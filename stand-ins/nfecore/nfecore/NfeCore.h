@@ -80,7 +80,8 @@ public:
     // Clears the record and the script; the version goes back to "4.0.0.12".
     virtual void Reiniciar() = 0;
     virtual void SetVersao(const std::string& versao) = 0;
-    // Queues an answer for the operation ("EnviarLote", "ConsultarRecibo"...).
+    // Queues an answer for the operation ("EnviarLote", "ConsultarRecibo"...);
+    // answers are taken in order and the last one repeats until another is queued.
     virtual void Responder(const std::string& operacao, const std::string& resposta) = 0;
     // Queues a failure (ENfeCoreComponente with the message) for the operation.
     virtual void Falhar(const std::string& operacao, const std::string& mensagem) = 0;
