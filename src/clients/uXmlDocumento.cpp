@@ -100,6 +100,15 @@ std::string TXmlDocumento::Xml(std::string_view caminho, std::string_view ns) co
 // The element's XML text with every namespace it uses declared on it: the
 // element is copied into a document of its own, which reconciles them.
 std::string XmlDoNo(void* no) {
+    xmlNode* original = static_cast<xmlNode*>(no);
+    if (original->doc && xmlDocGetRootElement(original->doc) == original) {
+        // The root already declares every namespace it uses.
+        xmlBuffer* buf = xmlBufferCreate();
+        xmlNodeDump(buf, original->doc, original, 0, 0);
+        std::string s(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<size_t>(xmlBufferLength(buf)));
+        xmlBufferFree(buf);
+        return s;
+    }
     DocPtr copia(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
     xmlNode* n = xmlDocCopyNode(static_cast<xmlNode*>(no), copia.get(), 1);
     if (!n) throw EnfeXmlError("Falha ao copiar o elemento XML", "");
