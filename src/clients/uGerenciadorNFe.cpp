@@ -12,6 +12,9 @@
 #include "uXmlDocumento.h"
 #include "ui/DialogService.h"
 #include "ui/StatusWindow.h"
+// Qt last: its keyword macros clash with names of the database layer.
+#include <QCursor>
+#include <QGuiApplication>
 
 namespace nfe {
 
@@ -37,11 +40,18 @@ TGerenciadorNFe::TGerenciadorNFe(TAmbienteGerenciadorNFe ambiente) : ambiente_(s
 
 bool TGerenciadorNFe::ConsultarStatus(std::shared_ptr<TXmlDocumento>& resposta) {
     ambiente_.AtualizarParametros();
+    // The hourglass and the status window stay until the query ends, also on error.
+    const bool cursor = QGuiApplication::instance() != nullptr;
+    if (cursor) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     ui::IStatusWindow* janela = ui::ExibirStatus("Verificando status do WebService da SEFAZ", true, 100);
     struct Fechar {
         ui::IStatusWindow* j;
-        ~Fechar() { ui::FecharStatus(j); }
-    } fechar{janela};
+        bool cursor;
+        ~Fechar() {
+            ui::FecharStatus(j);
+            if (cursor) QGuiApplication::restoreOverrideCursor();
+        }
+    } fechar{janela, cursor};
     try {
         auto controlador = std::dynamic_pointer_cast<INFeControlador>(ambiente_.CriarControlador());
         if (!controlador) throw EnfeCoreError("O componente da NF-e não está disponível nesta instalação");

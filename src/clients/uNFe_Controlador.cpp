@@ -654,9 +654,10 @@ void TNFe_Controlador400::DownloadNFe(const std::string& cnpj, const std::string
     nota.NomeDestinatario = doc.Texto(inf + "/dest/xNome");
 }
 
-void RegistrarCriadorControladorNFe() {
-    brevanto::SetCriadorControladorNFe([](const brevanto::TParametrosControladorNFe& p) {
-        return std::static_pointer_cast<brevanto::INFeControlador400>(std::make_shared<TNFe_Controlador400>(p));
+void RegistrarCriadorControladorNFe(const std::string& caminhoComponente) {
+    brevanto::SetCriadorControladorNFe([caminhoComponente](const brevanto::TParametrosControladorNFe& p) {
+        return std::static_pointer_cast<brevanto::INFeControlador400>(
+            std::make_shared<TNFe_Controlador400>(p, caminhoComponente));
     });
 }
 

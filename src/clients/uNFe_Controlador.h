@@ -184,7 +184,7 @@ private:
 };
 
 // Installs the maker of TConfig::CriarControladorNFe: a TNFe_Controlador400
-// over the component at CaminhoComponenteNFe().
-void RegistrarCriadorControladorNFe();
+// over the component at that absolute path.
+void RegistrarCriadorControladorNFe(const std::string& caminhoComponente = CaminhoComponenteNFe());
 
 }  // namespace nfe

@@ -583,5 +583,21 @@ TEST_F(ControladorTest, DownloadFillsTheNoteFromTheProcNFe) {
     }
 }
 
+TEST_F(ControladorTest, TheMakerOfTheConfigurationBuildsThisController) {
+    EXPECT_TRUE(fs::path(CaminhoComponenteNFe()).is_absolute());
+    RegistrarCriadorControladorNFe(NFECORE_CAMINHO);
+    const brevanto::TCriadorControladorNFe criador = brevanto::SetCriadorControladorNFe({});
+    ASSERT_TRUE(criador);
+    auto c = std::dynamic_pointer_cast<INFeControlador>(criador(Parametros()));
+    ASSERT_TRUE(c);
+    c->SetGravarXmlWS(true);
+    c->SetPastaXmlWS("/tmp/xml");
+    EXPECT_TRUE(c->GetGravarXml());
+    EXPECT_EQ(c->GetPastaXml(), "/tmp/xml");
+    auto p = Parametros();
+    p.UFEmpresa = "";
+    EXPECT_THROW(criador(p), EnfeCoreError);
+}
+
 }  // namespace
 }  // namespace nfe
