@@ -87,14 +87,14 @@ std::string CaminhoComponenteNFe() {
     return (pasta.parent_path() / "lib" / kArquivoComponenteNFe).lexically_normal().string();
 }
 
-// The loaded component: the library handle and its entry points.
+// The loaded component: the library handle and its entry points. The library
+// stays loaded for the life of the process: an exception it raised may still
+// be on its way to a handler after the last controller is gone, and its code
+// must outlive it.
 struct TNFe_Controlador400::Componente {
     void* handle = nullptr;
     nfecore::IArquivoXml* (*criarArquivo)() = nullptr;
     nfecore::IFabricaWebServices* (*criarFabrica)() = nullptr;
-    ~Componente() {
-        if (handle) dlclose(handle);
-    }
 };
 
 // One XML-file object of the component.
