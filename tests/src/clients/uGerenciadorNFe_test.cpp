@@ -1,0 +1,218 @@
+#include "uGerenciadorNFe.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "nfecore/NfeCore.h"
+#include "raw_ping.h"
+#include "rtl/DateTime.h"
+#include "uExceptions.h"
+#include "uNFe_Controlador.h"
+#include "uXmlDocumento.h"
+// Qt last: its keyword macros clash with names of the database layer.
+#include "support/ui/ScriptedDialogService.h"
+
+namespace nfe {
+namespace {
+
+namespace fs = std::filesystem;
+
+nfecore::IControleFake& Fake() { return *nfecore_controle(); }
+
+std::string RetStatus(const std::string& cStat, const std::string& dhRetorno = "") {
+    return "<retConsStatServ versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
+           "<verAplic>SVRS202401</verAplic><cStat>" + cStat + "</cStat><xMotivo>Motivo " + cStat +
+           "</xMotivo><cUF>23</cUF><dhRecbto>2024-05-10T09:59:58-03:00</dhRecbto><tMed>1</tMed>" +
+           (dhRetorno.empty() ? "" : "<dhRetorno>" + dhRetorno + "</dhRetorno>") +
+           "<xObs>Sem observações</xObs></retConsStatServ>";
+}
+
+class PingerGravado final : public IPinger {
+public:
+    bool Ping(const std::string& endereco, int timeoutMs) override {
+        enderecos.push_back(endereco);
+        tempo = timeoutMs;
+        return resposta;
+    }
+    std::vector<std::string> enderecos;
+    int tempo = 0;
+    bool resposta = true;
+};
+
+class GerenciadorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Fake().Reiniciar();
+        schemas_ = fs::temp_directory_path() / ("nfe-ger-" + std::to_string(::getpid()));
+        fs::create_directories(schemas_);
+        rtl::SetClock([] { return rtl::EncodeDateTime(2024, 5, 10, 10, 0, 0, 0); });
+    }
+    void TearDown() override {
+        rtl::SetClock({});
+        fs::remove_all(schemas_);
+    }
+    TAmbienteGerenciadorNFe Ambiente() {
+        TAmbienteGerenciadorNFe a;
+        a.AtualizarParametros = [this] { ++atualizacoes_; };
+        a.ModoEmissao = [this] { return modo_; };
+        a.CriarControlador = [this] {
+            brevanto::TParametrosControladorNFe p;
+            p.Ambiente = 2;
+            p.NumSerieCertificado = "1A";
+            p.UFAutorizador = "CE";
+            p.UFEmpresa = "CE";
+            p.PastaSchemas = schemas_.string();
+            return std::static_pointer_cast<brevanto::INFeControlador400>(
+                std::make_shared<TNFe_Controlador400>(p, NFECORE_CAMINHO));
+        };
+        return a;
+    }
+
+    fs::path schemas_;
+    int modo_ = 0;
+    int atualizacoes_ = 0;
+    ui::test::ScriptedDialogs dialogs_;
+};
+
+TEST_F(GerenciadorTest, ServiceCountsAsUpFor107And113Only) {
+    TGerenciadorNFe g(Ambiente());
+    for (const char* c : {"107", "113", "108", "109", "105"}) {
+        SCOPED_TRACE(c);
+        Fake().Responder("StatusServico", RetStatus(c));
+        std::shared_ptr<TXmlDocumento> r;
+        EXPECT_EQ(g.ConsultarStatus(r), std::string(c) == "107" || std::string(c) == "113");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->Texto("cStat"), c);
+    }
+    EXPECT_EQ(atualizacoes_, 5);
+}
+
+TEST_F(GerenciadorTest, ContingencyTable) {
+    const std::string normalMasContingencia =
+        "ATENÇÃO! O WebService da sefaz está operando normalmente, \rmas o sistema está em modo de contingência.\r"
+        "Retorne ao modo de operação normal.";
+    const std::string pedeContingencia =
+        "ATENÇÃO! O WebService da sefaz não está operando. \rA emissão de notas fiscais eletrônicas durante esse "
+        "período deve ser feita em modo de contingência";
+    const std::string pedeFSDA =
+        "ATENÇÃO! O WebService da sefaz não está operando. \rTente retornar ao modo de operação normal e se isso não "
+        "resolver entre em modo de contingência FS-DA";
+    struct Caso {
+        const char* cStat;
+        int modo;
+        std::string mensagem;  // empty: nothing raised
+    } casos[] = {
+        {"107", 0, ""}, {"107", 5, ""}, {"113", 6, ""}, {"107", 2, normalMasContingencia},
+        {"108", 0, pedeContingencia}, {"108", 5, pedeFSDA}, {"109", 6, pedeFSDA}, {"108", 3, ""},
+    };
+    TGerenciadorNFe g(Ambiente());
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.cStat) + " mode " + std::to_string(c.modo));
+        modo_ = c.modo;
+        Fake().Responder("StatusServico", RetStatus(c.cStat));
+        if (c.mensagem.empty()) {
+            EXPECT_NO_THROW(g.VerificarContingencia());
+            continue;
+        }
+        try {
+            g.VerificarContingencia();
+            ADD_FAILURE() << "nothing raised";
+        } catch (const core::EValidationError& e) {
+            EXPECT_EQ(e.what(), c.mensagem);
+        }
+    }
+}
+
+TEST_F(GerenciadorTest, ReportOfAnUpService) {
+    TGerenciadorNFe g(Ambiente());
+    const std::string comeco =
+        "A verificação do status dos WebServices da SEFAZ retornou o seguinte:\r\nDescrição: Motivo 107\r\n"
+        "Versão: 4.00\r\nAmbiente: 2\r\nVersão Aplic.: SVRS202401\r\nUF Resposta: CE - CEARÁ\r\n"
+        "Data/Hora Envio.: 10/05/2024 10:00:00 (Hora local)\r\n"
+        "Data/Hora Rec.: 10/05/2024 09:59:58 (Hora Servidor SEFAZ)\r\n";
+    const std::string fim = "Tempo Resposta: 1s\r\nObservação: Sem observações";
+    std::string relatorio;
+    Fake().Responder("StatusServico", RetStatus("107"));
+    EXPECT_TRUE(g.StatusServico(relatorio));
+    EXPECT_EQ(relatorio, comeco + fim);
+    Fake().Responder("StatusServico", RetStatus("107", "2024-05-10T11:30:00-03:00"));
+    EXPECT_TRUE(g.StatusServico(relatorio));
+    EXPECT_EQ(relatorio, comeco + "Data/Hora Ret.:10/05/2024 11:30:00 (Hora Servidor SEFAZ)\r\n" + fim);
+}
+
+TEST_F(GerenciadorTest, ReportOfADownServiceAndOfAFailedComponent) {
+    TGerenciadorNFe g(Ambiente());
+    std::string relatorio;
+    Fake().Responder("StatusServico", RetStatus("108"));
+    EXPECT_FALSE(g.StatusServico(relatorio));
+    EXPECT_EQ(relatorio, "Motivo 108");
+
+    Fake().Falhar("StatusServico", "Certificado digital não encontrado");
+    dialogs_.ExpectMessage(ui::MsgIcon::None, ui::ApplicationTitle(),
+                           "Certificado digital não encontrado\r\nVerifique se o Certificado Digital é válido.");
+    EXPECT_FALSE(g.StatusServico(relatorio));
+    EXPECT_EQ(relatorio, "Não foi possível contatar o serviço remoto. Verifique sua conexão com a internet.");
+}
+
+TEST_F(GerenciadorTest, OtherFailuresPassToTheCaller) {
+    auto a = Ambiente();
+    a.CriarControlador = []() -> std::shared_ptr<brevanto::INFeControlador400> {
+        throw core::EValidationError("A pasta de armazenamento dos XMLs é inválida");
+    };
+    TGerenciadorNFe g(a);
+    std::shared_ptr<TXmlDocumento> r;
+    EXPECT_THROW(g.ConsultarStatus(r), core::EValidationError);
+}
+
+TEST_F(GerenciadorTest, VerificarServidorPingsTheResolvedAddress) {
+    auto pinger = std::make_shared<PingerGravado>();
+    auto anterior = SetPinger(pinger);
+    TGerenciadorNFe g(Ambiente());
+    EXPECT_TRUE(g.VerificarServidor("localhost"));
+    EXPECT_EQ(pinger->enderecos, (std::vector<std::string>{"127.0.0.1"}));
+    EXPECT_EQ(pinger->tempo, 5000);
+
+    pinger->resposta = false;
+    try {
+        g.VerificarServidor("127.0.0.2");
+        FAIL();
+    } catch (const rtl::Exception& e) {
+        EXPECT_STREQ(e.what(),
+                     "Não foi possível criar o Serviço de Autorização de Crédido porque o servidor 127.0.0.2 está "
+                     "inacessível");
+    }
+    // A name that does not resolve is unreachable: no echo goes anywhere.
+    pinger->resposta = true;
+    pinger->enderecos.clear();
+    EXPECT_THROW(g.VerificarServidor("servidor-que-nao-existe.invalid"), rtl::Exception);
+    EXPECT_TRUE(pinger->enderecos.empty());
+    SetPinger(anterior);
+}
+
+TEST(RawPingTest, ResolvesNamesToIPv4) {
+    std::string endereco;
+    EXPECT_TRUE(ResolverEnderecoIP("127.0.0.1", endereco));
+    EXPECT_EQ(endereco, "127.0.0.1");
+    EXPECT_FALSE(ResolverEnderecoIP("servidor-que-nao-existe.invalid", endereco));
+    EXPECT_EQ(endereco, "0.0.0.0");
+    EXPECT_FALSE(ResolverEnderecoIP("", endereco));
+}
+
+// The datagram echo works where the kernel lets this group open ICMP
+// datagram sockets, and reports false (never raises) where it does not.
+TEST(RawPingTest, EchoToTheLocalHostFollowsTheKernelSetting) {
+    long baixo = 1, alto = 0;
+    std::ifstream f("/proc/sys/net/ipv4/ping_group_range");
+    f >> baixo >> alto;
+    const long gid = static_cast<long>(getgid());
+    const bool permitido = gid >= baixo && gid <= alto;
+    EXPECT_EQ(PingerPadrao()->Ping("127.0.0.1", 2000), permitido);
+    EXPECT_FALSE(PingerPadrao()->Ping("nao e endereco", 100));
+}
+
+}  // namespace
+}  // namespace nfe
