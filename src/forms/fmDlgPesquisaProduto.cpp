@@ -24,6 +24,7 @@
 #include "dmEmpresas.h"
 #include "dmUsuarios.h"
 #include "fmDlgConfiguracoesPesquisaProduto.h"
+#include "frEstoqueLojas.h"
 #include "qvButton.h"
 #include "rtl/DateTime.h"
 #include "uBundle.h"
@@ -112,15 +113,15 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(QWidget* parent)
     SetColunas({{"ACODPRODUTO", "Código", 10, true, TColumnAlignment::Default, ""},
                 {"AREFERENCIA", "Referência", 14, true, TColumnAlignment::Default, ""},
                 {"ADESCRICAO", "Descrição", 40, true, TColumnAlignment::Default, ""},
-                {"NESTOQATUAL_DISP_VENDAS", "Estoq. Disp.", 9, true, TColumnAlignment::Default, ",0.####"},
-                {"NPRECOVENDA", "Preço Venda", 10, true, TColumnAlignment::Right, ",0.00"},
-                {"NESTOQBLOQ", "Ag. Marc. Prç.", 9, true, TColumnAlignment::Default, ""},
+                {"NESTOQATUAL_DISP_VENDAS", "Estoq. Disp.", 11, true, TColumnAlignment::Default, ",0.####"},
+                {"NPRECOVENDA", "Preço Venda", 12, true, TColumnAlignment::Right, ",0.00"},
+                {"NESTOQBLOQ", "Ag. Marc. Prç.", 13, true, TColumnAlignment::Default, ""},
                 {"AUNIDADE", "Un.", 4, true, TColumnAlignment::Default, ""},
                 {"ACODBARRAS", "Cód. Barras", 14, true, TColumnAlignment::Default, ""},
-                {"MARCA_ID", "Cód. Marca", 7, true, TColumnAlignment::Default, "000000"},
+                {"MARCA_ID", "Cód. Marca", 10, true, TColumnAlignment::Default, "000000"},
                 {"DESCR_MARCA", "Descrição Marca", 20, true, TColumnAlignment::Default, ""},
                 {"NOME_FABRICANTE", "Fabricante", 25, true, TColumnAlignment::Default, ""},
-                {"QTDE_SOLICITADA", "Qtde Solicitada", 8, true, TColumnAlignment::Default, ""},
+                {"QTDE_SOLICITADA", "Qtde Solicitada", 14, true, TColumnAlignment::Default, ""},
                 {"DESC_CLASSE", "Grupo", 20, true, TColumnAlignment::Default, ""},
                 {"DESC_SUBCLASSE", "Subgrupo", 20, true, TColumnAlignment::Default, ""}});
     colunaBloqueado_ = 5;
@@ -151,6 +152,7 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(QWidget* parent)
     btnConfiguracao = new TqvButton("&Configuração", opcoesLinha);
     btnConfiguracao->setObjectName("btnConfiguracao");
     btnConfiguracao->SetModalResult(ui::mrNone);
+    btnConfiguracao->setMinimumWidth(110);
     btnConfiguracao->OnClick = [](TqvButton&) { TfrmDlgConfiguracoesPesquisaProduto::Configurar(); };
     ol->addWidget(chkIncluirReferenciasAdicionais);
     ol->addWidget(chkOcultarSemEstoque);
@@ -215,6 +217,11 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(QWidget* parent)
     }
     {
         QLabel* box = AdicionarCampoDetalhe("Aplicação / Observações gerais:", "AOBSERVACAO");
+        // A memo shows its text, not the grid's "(Memo)".
+        connect(&GridModel(), &ui::TDBGridModel::currentRowChanged, this, [this, box](int) {
+            db::TField* f = TemResultado() ? Query1().FindField("AOBSERVACAO") : nullptr;
+            box->setText(f ? QString::fromStdString(f->AsString()) : QString());
+        });
         auto taken = form->takeRow(box);
         QWidget* label = taken.labelItem ? taken.labelItem->widget() : nullptr;
         delete taken.labelItem;
@@ -429,6 +436,15 @@ TEstiloCelula TfrmDlgPesquisaProduto::EstiloCelula(int linha, int coluna) const 
                                ambiente_.codCliente, bloqueado);
 }
 
+void TfrmDlgPesquisaProduto::ConsultarEstoqueLojas() {
+    if (!TemResultado()) {
+        ui::ShowMessageBox("Escolha um produto para consultar o estoque das lojas", "Consulta de estoque",
+                           ui::MsgIcon::Information, ui::mbOk);
+        return;
+    }
+    TfrmDlgConEstoqueLojas::Consultar(Query1().FieldByName("ACODPRODUTO").AsString());
+}
+
 void TfrmDlgPesquisaProduto::AlternarApenasComEstoque() {
     mnuExibirApenasProdutosComEstoque->setChecked(!Query1().Filtered());
     Query1().SetFiltered(mnuExibirApenasProdutosComEstoque->isChecked());
@@ -447,6 +463,10 @@ bool TfrmDlgPesquisaProduto::FormKeyDown(QKeyEvent& key) {
     if (mods == Qt::AltModifier && key.key() == Qt::Key_A) {
         if (edtAplicacao->hasFocus()) edtWhat->setFocus();
         else edtAplicacao->setFocus();
+        return true;
+    }
+    if (mods == Qt::AltModifier && key.key() == Qt::Key_E) {
+        ui::CallHandler([this] { ConsultarEstoqueLojas(); });
         return true;
     }
     if (edtAplicacao->hasFocus() && (key.key() == Qt::Key_PageUp || key.key() == Qt::Key_PageDown ||

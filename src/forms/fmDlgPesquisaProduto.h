@@ -73,6 +73,8 @@ public:
     TEstiloCelula EstiloCelula(int linha, int coluna) const;
     // Whether a labelled detail box ("Pr. A", "IPI %"...) is shown.
     bool DetalheVisivel(const std::string& rotulo) const;
+    // "Consultar estoque das lojas" (Alt+E) for the product under the cursor.
+    void ConsultarEstoqueLojas();
     // Toggles the local filter "products with stock".
     void AlternarApenasComEstoque();
 

@@ -265,6 +265,12 @@ TEST_F(PesquisaProdutoTest, PricesShownFollowCompanyAndPermissions) {
 TEST_F(PesquisaProdutoTest, KeysChooseFieldsAndTheLegendIsShown) {
     TfrmDlgPesquisaProduto d;
     ASSERT_TRUE(ui::test::ShowActive(d));
+    {
+        ui::test::ScriptedDialogs dialogs;
+        dialogs.ExpectMessage(ui::MsgIcon::Information, "Consulta de estoque",
+                              "Escolha um produto para consultar o estoque das lojas");
+        QTest::keyClick(d.edtWhat, Qt::Key_E, Qt::AltModifier);
+    }
     QTest::keyClick(d.edtWhat, Qt::Key_F9);
     EXPECT_EQ(d.cboCampo->currentIndex(), 7);
     QTest::keyClick(d.edtWhat, Qt::Key_F2);
