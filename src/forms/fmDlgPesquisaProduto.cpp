@@ -1,5 +1,8 @@
 // The dataset layer comes before Qt (it uses a name Qt defines as a macro).
 #include "qvIBQuery.h"
+#include "db/ClientDataSet.h"
+#include "dmConnection.h"
+#include "dmProdutos.h"
 #include "fmDlgPesquisaProduto.h"
 
 #include <QAction>
@@ -8,12 +11,14 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <cmath>
@@ -30,6 +35,7 @@
 #include "uBundle.h"
 #include "uConfig.h"
 #include "uLocalConfig.h"
+#include "uContextoProdutos.h"
 #include "uLogger.h"
 #include "uPermissoes.h"
 #include "ui/DialogService.h"
@@ -285,10 +291,91 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(QWidget* parent)
     };
     auto basePesquisar = btnPesquisar->OnClick;
     btnPesquisar->OnClick = [this, basePesquisar](TqvButton& b) {
+        EsvaziarSemelhantes();
         if (basePesquisar) basePesquisar(b);
         // Ready for the next scan.
         if (cboCampo->currentIndex() == 2) edtWhat->SetText("");
     };
+
+    // Similar products.
+    semelhantes_ = std::make_unique<db::TClientDataSet>("cdsSemelhantes");
+    {
+        db::TClientDataSet& c = *semelhantes_;
+        c.AddField("pai", db::ftString, 14);
+        c.AddField("filho", db::ftString, 14);
+        c.AddField("filho_matriz", db::ftString, 14);
+        c.AddField("areferencia", db::ftString, 32);
+        c.AddField("adescricao", db::ftString, 45);
+        for (const char* f : {"nprecovenda", "nipi_venda", "vr_ipi", "nprecovenda_ipi", "nestoqatual"})
+            c.AddField(f, db::ftFloat);
+        c.AddField("fabricante", db::ftString, 45);
+        c.AddField("unidade", db::ftString, 6);
+        c.AddField("marca", db::ftString, 60);
+        c.AddField("qtde_solicitada", db::ftFloat);
+        c.AddField("acodbarras", db::ftString, 14);
+        c.AddField("aobservacao", db::ftMemo);
+        c.AddField("tipoproduto", db::ftString, 1);
+        c.AddField("alocalizacao", db::ftString, 20);
+        c.AddField("e_tabela", db::ftString, 1);
+        c.AddField("product_id", db::ftString, 36);
+        c.AddField("media", db::ftFloat);
+        c.AddField("qtde_ag_chegada", db::ftFloat);
+        c.AddField("dias_limite_venda_prod_desat", db::ftInteger);
+        c.AddField("ordem_estoque", db::ftFloat);   // minus the stock: the list reads from the largest down
+        c.CreateDataSet();
+    }
+    gridSemelhantes_ = std::make_unique<ui::TDBGridModel>();
+    gridSemelhantes_->SetColumns({{"FILHO", "Código", 10, true, TColumnAlignment::Default, ""},
+                                  {"AREFERENCIA", "Referência", 14, true, TColumnAlignment::Default, ""},
+                                  {"ADESCRICAO", "Descrição", 40, true, TColumnAlignment::Default, ""},
+                                  {"NESTOQATUAL", "Estoq. Disp.", 11, true, TColumnAlignment::Default, ""},
+                                  {"MEDIA", "Méd 4m", 8, true, TColumnAlignment::Default, ""},
+                                  {"QTDE_AG_CHEGADA", "Ag. Cheg", 8, true, TColumnAlignment::Default, ""},
+                                  {"UNIDADE", "UN", 4, true, TColumnAlignment::Default, ""},
+                                  {"NPRECOVENDA", "Preço Venda", 12, true, TColumnAlignment::Right, ",0.00"},
+                                  {"NIPI_VENDA", "%IPI", 6, true, TColumnAlignment::Default, ""},
+                                  {"VR_IPI", "Vr. IPI", 8, true, TColumnAlignment::Right, ",0.00"},
+                                  {"NPRECOVENDA_IPI", "Pr Vda + IPI", 12, true, TColumnAlignment::Right, ",0.00"},
+                                  {"MARCA", "Marca", 20, true, TColumnAlignment::Default, ""},
+                                  {"FABRICANTE", "Fabricante", 25, true, TColumnAlignment::Default, ""},
+                                  {"ALOCALIZACAO", "Localização", 12, true, TColumnAlignment::Default, ""},
+                                  {"QTDE_SOLICITADA", "Qtde Solicitada", 14, true, TColumnAlignment::Default, ""}});
+    gridSemelhantes_->SetDataSet(semelhantes_.get());
+    auto* pnlSemelhantes = new QWidget(pnlConteudo);
+    auto* sl = new QVBoxLayout(pnlSemelhantes);
+    sl->setContentsMargins(0, 0, 0, 0);
+    sl->setSpacing(1);
+    sl->addWidget(new QLabel("(Alt+S) selecionar os semelhantes", pnlSemelhantes));
+    dbgSemelhantes = new QTableView(pnlSemelhantes);
+    dbgSemelhantes->setObjectName("dbgSemelhantes");
+    dbgSemelhantes->setModel(gridSemelhantes_.get());
+    dbgSemelhantes->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgSemelhantes->setSelectionMode(QAbstractItemView::SingleSelection);
+    dbgSemelhantes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgSemelhantes->verticalHeader()->setDefaultSectionSize(20);
+    dbgSemelhantes->setMaximumHeight(110);
+    dbgSemelhantes->installEventFilter(this);
+    sl->addWidget(dbgSemelhantes);
+    {
+        auto* vl = static_cast<QVBoxLayout*>(pnlConteudo->layout());
+        vl->insertWidget(vl->indexOf(DBGrid1) + 1, pnlSemelhantes);
+    }
+    connect(dbgSemelhantes, &QTableView::doubleClicked, this, [this](const QModelIndex&) {
+        if (!semelhantes_->IsEmpty()) SetModalResult(ui::mrOk);
+    });
+    connect(dbgSemelhantes->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& now, const QModelIndex&) {
+                if (now.isValid()) gridSemelhantes_->SetCurrentRow(now.row());
+            });
+    DBGrid1->installEventFilter(this);
+    tmrCarregarSemelhantes = new QTimer(this);
+    tmrCarregarSemelhantes->setInterval(1000);
+    connect(tmrCarregarSemelhantes, &QTimer::timeout, this, [this] { CarregarSemelhantes(); });
+    Query1().BeforeScroll = [this](db::TDataSet&) {
+        tmrCarregarSemelhantes->stop();
+        EsvaziarSemelhantes();
+    };
+    Query1().AfterScroll = [this](db::TDataSet&) { tmrCarregarSemelhantes->start(); };
 
     ConfigurarExibicaoPrecos();
     chkIncluirReferenciasAdicionais->setChecked(
@@ -299,6 +386,9 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(QWidget* parent)
 
 TfrmDlgPesquisaProduto::~TfrmDlgPesquisaProduto() {
     // The base closes the result after this part of the dialog is gone.
+    tmrCarregarSemelhantes->stop();
+    Query1().BeforeScroll = nullptr;
+    Query1().AfterScroll = nullptr;
     Query1().BeforeOpen = nullptr;
     Query1().AfterOpen = nullptr;
     Query1().OnFilterRecord = nullptr;
@@ -442,7 +532,90 @@ void TfrmDlgPesquisaProduto::ConsultarEstoqueLojas() {
                            ui::MsgIcon::Information, ui::mbOk);
         return;
     }
-    TfrmDlgConEstoqueLojas::Consultar(Query1().FieldByName("ACODPRODUTO").AsString());
+    db::TDataSet* d = DataSetSelecionado();
+    TfrmDlgConEstoqueLojas::Consultar(
+        d->FieldByName(d == semelhantes_.get() ? "FILHO" : "ACODPRODUTO").AsString());
+}
+
+void TfrmDlgPesquisaProduto::EsvaziarSemelhantes() {
+    if (semelhantes_->Active() && !semelhantes_->IsEmpty()) {
+        semelhantes_->SetIndexFieldNames("");
+        semelhantes_->EmptyDataSet();
+        semelhantes_->MergeChangeLog();
+    }
+}
+
+void TfrmDlgPesquisaProduto::CarregarSemelhantes() {
+    if (!TemResultado()) return;   // the timer keeps running without effect
+    try {
+        if (!brevanto::Connection) throw rtl::Exception("A conexão com o banco de dados foi encerrada");
+        std::shared_ptr<brevanto::IConnectionSession> sessao = brevanto::Connection->CriarSessao();
+        std::shared_ptr<core::IBundle> opcoes;
+        if (ambiente_.codCliente != 4) {
+            opcoes = core::TBundle::Create();
+            opcoes->SetBoolean("apenas_sai_lista_precos", true);
+        }
+        {
+            brevanto::TProdutos produtos(&sessao->Database(), &sessao->Transaction(), false, false);
+            produtos.ProjetarItensPedidoCompra(*semelhantes_, Query1().FieldByName("ACODPRODUTO").AsString(), sessao,
+                                               opcoes, brevanto::EmpresaProdutos());
+        }
+        if (sessao->Transaction().InTransaction()) sessao->Commit();
+        tmrCarregarSemelhantes->stop();
+        // Largest stock first.
+        db::TClientDataSet& c = *semelhantes_;
+        c.DisableControls();
+        c.SetIndexFieldNames("");
+        for (c.First(); !c.Eof(); c.Next()) {
+            c.Edit();
+            c.FieldByName("ordem_estoque").SetAsFloat(-c.FieldByName("nestoqatual").AsFloat());
+            c.Post();
+        }
+        c.MergeChangeLog();
+        c.SetIndexFieldNames("ordem_estoque");
+        c.First();
+        c.EnableControls();
+    } catch (const std::exception& e) {
+        // Reported once: the next move of the cursor tries again.
+        tmrCarregarSemelhantes->stop();
+        core::GetLogger()->Warn(std::string("Produtos semelhantes: ") + e.what());
+        ui::ShowExceptionBox(e);
+    }
+}
+
+void TfrmDlgPesquisaProduto::MudarDeGrid() {
+    if (!gradeSemelhantesAtiva_) {
+        if (semelhantes_->Active() && !semelhantes_->IsEmpty()) {
+            dbgSemelhantes->setFocus();
+            EntrarGrade(true);
+        }
+    } else if (TemResultado()) {
+        DBGrid1->setFocus();
+        EntrarGrade(false);
+    }
+}
+
+void TfrmDlgPesquisaProduto::EntrarGrade(bool semelhantes) {
+    gradeSemelhantesAtiva_ = semelhantes;
+    const char* ativa = "QTableView { background-color: white; } QHeaderView::section { color: white; "
+                        "background-color: rgb(0, 134, 198); }";
+    const char* inativa = "QTableView { background-color: rgb(221, 221, 221); }";
+    dbgSemelhantes->setStyleSheet(semelhantes ? ativa : inativa);
+    DBGrid1->setStyleSheet(semelhantes ? inativa : ativa);
+    if (semelhantes) {
+        btnOk->SetDefault(true);
+        btnPesquisar->SetDefault(false);
+    }
+}
+
+bool TfrmDlgPesquisaProduto::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == dbgSemelhantes) EntrarGrade(true);
+        else if (watched == DBGrid1) EntrarGrade(false);
+    } else if (watched == dbgSemelhantes && event->type() == QEvent::FocusOut) {
+        btnOk->SetDefault(false);
+    }
+    return TfrmDlgPesquisa::eventFilter(watched, event);
 }
 
 void TfrmDlgPesquisaProduto::AlternarApenasComEstoque() {
@@ -463,6 +636,10 @@ bool TfrmDlgPesquisaProduto::FormKeyDown(QKeyEvent& key) {
     if (mods == Qt::AltModifier && key.key() == Qt::Key_A) {
         if (edtAplicacao->hasFocus()) edtWhat->setFocus();
         else edtAplicacao->setFocus();
+        return true;
+    }
+    if (mods == Qt::AltModifier && key.key() == Qt::Key_S) {
+        MudarDeGrid();
         return true;
     }
     if (mods == Qt::AltModifier && key.key() == Qt::Key_E) {
@@ -487,9 +664,15 @@ void TfrmDlgPesquisaProduto::showEvent(QShowEvent* event) {
     QToolTip::showText(cboCampo->mapToGlobal(QPoint(2, 2)), cboCampo->toolTip(), cboCampo);
 }
 
+db::TDataSet* TfrmDlgPesquisaProduto::DataSetSelecionado() {
+    if (gradeSemelhantesAtiva_ && semelhantes_->Active() && !semelhantes_->IsEmpty()) return semelhantes_.get();
+    return TemResultado() ? &Query1() : nullptr;
+}
+
 void TfrmDlgPesquisaProduto::PreencherResultado(core::IBundle& r) {
-    brevanto::TqvIBQuery& q = Query1();
-    const std::string codigo = q.FieldByName("ACODPRODUTO").AsString();
+    db::TDataSet& q = *DataSetSelecionado();
+    const bool semelhante = &q == semelhantes_.get();
+    const std::string codigo = q.FieldByName(semelhante ? "FILHO" : "ACODPRODUTO").AsString();
     const std::string referencia = q.FieldByName("AREFERENCIA").AsString();
     const std::string barras = q.FieldByName("ACODBARRAS").AsString();
     r.SetString("ident",
@@ -511,7 +694,7 @@ bool TfrmDlgPesquisaProduto::Pesquisar(std::shared_ptr<core::IBundle>& resultado
         dlg.chkOcultarSemEstoque->setVisible(true);
         dlg.chkOcultarSemEstoque->setChecked(brevanto::LocalConfig().ReadBool("Miscelaneas.OcultarEstoqueZero", false));
     }
-    const bool ok = ui::ExecDialog(dlg) == ui::mrOk && dlg.TemResultado();
+    const bool ok = ui::ExecDialog(dlg) == ui::mrOk && dlg.DataSetSelecionado();
     if (ok) {
         dlg.PreencherResultado(*resultado);
         ValidarIdentificadorProduto(opcoes, dlg.ambiente_.referenciaOuCodigo, dlg.ambiente_.usarCodBarras,

@@ -15,11 +15,15 @@
 #include "uPesquisaProdutoRegras.h"
 
 class QAction;
+class QTimer;
 class QCheckBox;
 class QLabel;
 
 namespace core {
 class IBundle;
+}
+namespace db {
+class TClientDataSet;
 }
 
 namespace forms {
@@ -54,6 +58,19 @@ public:
     TqvButton* btnConfiguracao = nullptr;
     QAction* mnuExibirApenasProdutosComEstoque = nullptr;
     QLabel* lblEstatisticas = nullptr;
+
+    // Similar products of the product under the cursor, loaded once the
+    // cursor has rested on it for a second.
+    QTableView* dbgSemelhantes = nullptr;
+    QTimer* tmrCarregarSemelhantes = nullptr;
+    db::TClientDataSet& cdsSemelhantes() { return *semelhantes_; }
+    ui::TDBGridModel& GridSemelhantes() { return *gridSemelhantes_; }
+    // True while the similar-products grid holds the selection.
+    bool GradeSemelhantesAtiva() const { return gradeSemelhantesAtiva_; }
+    // Loads the similar products now (what the timer does).
+    void CarregarSemelhantes();
+    // Alt+S: switches between the result grid and the similar-products grid.
+    void MudarDeGrid();
 
     // ---- overrides of the search base
     void MontarSQL() override;
@@ -94,6 +111,16 @@ private:
     void CalcularEstilos();
     void PreencherResultado(core::IBundle& r);
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void EntrarGrade(bool semelhantes);
+    void EsvaziarSemelhantes();
+    // The row handed back and used by the side actions: the similar product
+    // when that grid is active and not empty, else the result's current row.
+    db::TDataSet* DataSetSelecionado();
+
+    std::unique_ptr<db::TClientDataSet> semelhantes_;
+    std::unique_ptr<ui::TDBGridModel> gridSemelhantes_;
+    bool gradeSemelhantesAtiva_ = false;
     TAmbientePesquisaProduto ambiente_;
     std::vector<std::pair<std::string, QWidget*>> rotulos_;   // caption -> its row (label + box)
     std::vector<TLinhaProduto> linhas_;                       // per grid row, for the colours

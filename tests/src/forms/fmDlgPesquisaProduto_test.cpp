@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 
 #include "CustomEdit.h"
@@ -21,6 +22,7 @@
 #include "support/ui/ScriptedDialogService.h"
 #include "uBundle.h"
 #include "uExceptions.h"
+#include "uContextoProdutos.h"
 #include "uLocalConfig.h"
 
 namespace {
@@ -61,6 +63,12 @@ public:
                      "(900, 2, '000002', 5, 1, 'C')");
         ExecutarFora("insert into ITEMSPEDIDO (PEDIDO_ID, ITEM_ID, PRODUTO_ID, QTDE, NUNID_TRANS, STATUS) values "
                      "(901, 1, '000001', 7, 1, 'E')");
+        ExecutarFora("insert into PRODUTOS_SEMELHANTES (ACODPRODUTO, ACODPRODUTO_SEMELHANTE, TIPO) values "
+                     "('000001', '000002', 'A')");
+        ExecutarFora("insert into PRODUTOS_SEMELHANTES (ACODPRODUTO, ACODPRODUTO_SEMELHANTE, TIPO) values "
+                     "('000001', '000003', 'A')");
+        ExecutarFora("insert into PRODUTOS_SEMELHANTES (ACODPRODUTO, ACODPRODUTO_SEMELHANTE, TIPO) values "
+                     "('000001', '000005', 'A')");
     }
 
     static void Produto(int id, const std::string& cod, const std::string& desc, const std::string& ref,
@@ -338,6 +346,54 @@ TEST_F(PesquisaProdutoTest, SettingsDialogChoosesTheFieldOfTheNextSearch) {
     ASSERT_TRUE(ui::test::ShowActive(d));
     EXPECT_EQ(d.cboCampo->currentIndex(), 3) << "the field of the last search";
     EXPECT_EQ(d.edtWhat->Text(), "PX");
+    d.close();
+}
+
+TEST_F(PesquisaProdutoTest, SimilarProductsLoadForTheRestingRowAndCanBeHandedBack) {
+    brevanto::ContextoProdutos().CodEmpresa = "01";
+    std::shared_ptr<core::IBundle> r;
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectDialog("frmDlgPesquisaProduto", [&](QDialog& dlg) {
+        auto& d = static_cast<TfrmDlgPesquisaProduto&>(dlg);
+        Buscar(d, 1, "PARAFUSO");
+        EXPECT_EQ(d.GridSemelhantes().rowCount(), 0) << "nothing before the timer";
+        d.MudarDeGrid();
+        EXPECT_FALSE(d.GradeSemelhantesAtiva()) << "an empty list keeps the result grid";
+        d.Query1().Locate("ACODPRODUTO", rtl::Variant(std::string("000001")));
+        EXPECT_TRUE(d.tmrCarregarSemelhantes->isActive());
+        d.CarregarSemelhantes();
+        EXPECT_FALSE(d.tmrCarregarSemelhantes->isActive());
+        std::vector<std::string> filhos;
+        for (int i = 0; i < d.GridSemelhantes().rowCount(); ++i) filhos.push_back(d.GridSemelhantes().CellText(i, 0));
+        EXPECT_EQ(filhos, (V{"000003", "000002"})) << "price-list products only, largest stock first";
+        d.Query1().Next();
+        EXPECT_EQ(d.GridSemelhantes().rowCount(), 0) << "emptied when the cursor moves";
+        d.Query1().Locate("ACODPRODUTO", rtl::Variant(std::string("000001")));
+        d.CarregarSemelhantes();
+        d.MudarDeGrid();
+        EXPECT_TRUE(d.GradeSemelhantesAtiva());
+        d.btnOk->Click();
+    });
+    ASSERT_TRUE(TfrmDlgPesquisaProduto::Pesquisar(r, 10));
+    EXPECT_EQ(r->GetString("codigo"), "000003");
+    EXPECT_DOUBLE_EQ(r->GetFloat("estoque"), 3) << "the sales-sector stock of the similar product";
+    EXPECT_DOUBLE_EQ(r->GetFloat("preco"), 0.4);
+    brevanto::ContextoProdutos().CodEmpresa.reset();
+}
+
+TEST_F(PesquisaProdutoTest, AFailingSimilarProductsLoadIsReportedOnce) {
+    TfrmDlgPesquisaProduto d;
+    ASSERT_TRUE(ui::test::ShowActive(d));
+    Buscar(d, 1, "PARAFUSO");
+    d.tmrCarregarSemelhantes->start();
+    auto conexao = std::move(brevanto::Connection);
+    {
+        ui::test::ScriptedDialogs dialogs;
+        dialogs.ExpectExceptionBox("A conexão com o banco de dados foi encerrada");
+        d.CarregarSemelhantes();
+    }
+    brevanto::Connection = std::move(conexao);
+    EXPECT_FALSE(d.tmrCarregarSemelhantes->isActive()) << "the timer stops instead of failing every second";
     d.close();
 }
 
