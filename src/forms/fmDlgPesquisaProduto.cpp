@@ -112,19 +112,19 @@ TAmbientePesquisaProduto TfrmDlgPesquisaProduto::Ambiente() {
 TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(QWidget* parent)
     : TfrmDlgPesquisa("frmDlgPesquisaProduto", parent), ambiente_(Ambiente()) {
     setWindowTitle("Pesquisa de Produtos");
-    resize(1000, 640);
+    resize(1040, 780);
     SetCampos(CamposPesquisaProduto());
 
     using ui::TColumnAlignment;
     SetColunas({{"ACODPRODUTO", "Código", 10, true, TColumnAlignment::Default, ""},
                 {"AREFERENCIA", "Referência", 14, true, TColumnAlignment::Default, ""},
                 {"ADESCRICAO", "Descrição", 40, true, TColumnAlignment::Default, ""},
-                {"NESTOQATUAL_DISP_VENDAS", "Estoq. Disp.", 11, true, TColumnAlignment::Default, ",0.####"},
-                {"NPRECOVENDA", "Preço Venda", 12, true, TColumnAlignment::Right, ",0.00"},
-                {"NESTOQBLOQ", "Ag. Marc. Prç.", 13, true, TColumnAlignment::Default, ""},
+                {"NESTOQATUAL_DISP_VENDAS", "Estoq. Disp.", 13, true, TColumnAlignment::Default, ",0.####"},
+                {"NPRECOVENDA", "Preço Venda", 14, true, TColumnAlignment::Right, ",0.00"},
+                {"NESTOQBLOQ", "Ag. Marc. Prç.", 15, true, TColumnAlignment::Default, ""},
                 {"AUNIDADE", "Un.", 4, true, TColumnAlignment::Default, ""},
                 {"ACODBARRAS", "Cód. Barras", 14, true, TColumnAlignment::Default, ""},
-                {"MARCA_ID", "Cód. Marca", 10, true, TColumnAlignment::Default, "000000"},
+                {"MARCA_ID", "Cód. Marca", 12, true, TColumnAlignment::Default, "000000"},
                 {"DESCR_MARCA", "Descrição Marca", 20, true, TColumnAlignment::Default, ""},
                 {"NOME_FABRICANTE", "Fabricante", 25, true, TColumnAlignment::Default, ""},
                 {"QTDE_SOLICITADA", "Qtde Solicitada", 14, true, TColumnAlignment::Default, ""},
