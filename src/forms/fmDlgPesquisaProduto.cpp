@@ -30,6 +30,7 @@
 #include "dmUsuarios.h"
 #include "fmDlgConfiguracoesPesquisaProduto.h"
 #include "frEstoqueLojas.h"
+#include "frProductThumbnailsView.h"
 #include "qvButton.h"
 #include "rtl/DateTime.h"
 #include "uBundle.h"
@@ -66,6 +67,11 @@ TAmbientePesquisaProduto AmbientePadrao() {
         a.supervisor = brevanto::Usuarios->GetLSupervisor();
         a.podeVerPrecosAB = core::HasPermission(brevanto::Usuarios->Permissoes(), "VER_PRC_AB_PSQ");
         a.podeVerPrecosAtacado = core::HasPermission(brevanto::Usuarios->Permissoes(), "VER_PRC_ATC_PSQ");
+    }
+    if (brevanto::Config) {
+        a.usaFotosServidorWms = brevanto::Config->UsaFotosServidorWms();
+        a.codIdentServidorFotos = brevanto::Config->CodIdentServidorFotos();
+        a.temEndPointWms = !brevanto::Config->EndPointWms().empty();
     }
     if (brevanto::Empresas) a.equiparadaIndustria = brevanto::Empresas->GetEquiparada_Industria();
     return a;
@@ -342,6 +348,8 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(QWidget* parent)
                                   {"QTDE_SOLICITADA", "Qtde Solicitada", 14, true, TColumnAlignment::Default, ""}});
     gridSemelhantes_->SetDataSet(semelhantes_.get());
     auto* pnlSemelhantes = new QWidget(pnlConteudo);
+    auto* linhaSemelhantes = new QHBoxLayout();
+    linhaSemelhantes->setContentsMargins(0, 0, 0, 0);
     auto* sl = new QVBoxLayout(pnlSemelhantes);
     sl->setContentsMargins(0, 0, 0, 0);
     sl->setSpacing(1);
@@ -356,10 +364,32 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(QWidget* parent)
     dbgSemelhantes->setMaximumHeight(110);
     dbgSemelhantes->installEventFilter(this);
     sl->addWidget(dbgSemelhantes);
+    fmeThumbnails = new TfmeProductThumbnailsView(pnlConteudo);
+    fmeThumbnails->OnClicarFoto = [](int) {};
+    {
+        auto* menuFotos = new QMenu(fmeThumbnails);
+        QAction* limpar = menuFotos->addAction("Limpar cache");
+        connect(limpar, &QAction::triggered, this, [this] { ui::CallHandler([this] { LimparCacheFotos(); }); });
+        fmeThumbnails->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(fmeThumbnails, &QWidget::customContextMenuRequested, this,
+                [this, menuFotos](const QPoint& p) { menuFotos->popup(fmeThumbnails->mapToGlobal(p)); });
+    }
     {
         auto* vl = static_cast<QVBoxLayout*>(pnlConteudo->layout());
-        vl->insertWidget(vl->indexOf(DBGrid1) + 1, pnlSemelhantes);
+        linhaSemelhantes->addWidget(pnlSemelhantes, 1);
+        linhaSemelhantes->addWidget(fmeThumbnails);
+        vl->insertLayout(vl->indexOf(DBGrid1) + 1, linhaSemelhantes);
     }
+    tmrLoadImages = new QTimer(this);
+    tmrLoadImages->setInterval(
+        std::max(200, brevanto::LocalConfig().ReadInteger("Miscelaneas.TempoCarregamentoFotosPesquisaProdutos", 500)));
+    connect(tmrLoadImages, &QTimer::timeout, this, [this] { ui::CallHandler([this] { CarregarImagens(); }); });
+    connect(gridSemelhantes_.get(), &ui::TDBGridModel::currentRowChanged, this, [this](int) {
+        if (gradeSemelhantesAtiva_) {
+            fmeThumbnails->Limpar();
+            tmrLoadImages->start();
+        }
+    });
     connect(dbgSemelhantes, &QTableView::doubleClicked, this, [this](const QModelIndex&) {
         if (!semelhantes_->IsEmpty()) SetModalResult(ui::mrOk);
     });
@@ -375,7 +405,11 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(QWidget* parent)
         tmrCarregarSemelhantes->stop();
         EsvaziarSemelhantes();
     };
-    Query1().AfterScroll = [this](db::TDataSet&) { tmrCarregarSemelhantes->start(); };
+    Query1().AfterScroll = [this](db::TDataSet&) {
+        tmrCarregarSemelhantes->start();
+        fmeThumbnails->Limpar();
+        if (!gradeSemelhantesAtiva_) tmrLoadImages->start();
+    };
 
     ConfigurarExibicaoPrecos();
     chkIncluirReferenciasAdicionais->setChecked(
@@ -387,6 +421,7 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(QWidget* parent)
 TfrmDlgPesquisaProduto::~TfrmDlgPesquisaProduto() {
     // The base closes the result after this part of the dialog is gone.
     tmrCarregarSemelhantes->stop();
+    tmrLoadImages->stop();
     Query1().BeforeScroll = nullptr;
     Query1().AfterScroll = nullptr;
     Query1().BeforeOpen = nullptr;
@@ -584,6 +619,7 @@ void TfrmDlgPesquisaProduto::CarregarSemelhantes() {
 }
 
 void TfrmDlgPesquisaProduto::MudarDeGrid() {
+    tmrLoadImages->start();
     if (!gradeSemelhantesAtiva_) {
         if (semelhantes_->Active() && !semelhantes_->IsEmpty()) {
             dbgSemelhantes->setFocus();
@@ -593,6 +629,40 @@ void TfrmDlgPesquisaProduto::MudarDeGrid() {
         DBGrid1->setFocus();
         EntrarGrade(false);
     }
+}
+
+brevanto::TProductImageData TfrmDlgPesquisaProduto::DadosImagem() {
+    brevanto::TProductImageData d;
+    db::TDataSet* ds = DataSetSelecionado();
+    if (!ds || (gradeSemelhantesAtiva_ && ds != semelhantes_.get())) return d;
+    const bool semelhante = ds == semelhantes_.get();
+    d.codigo = ds->FieldByName(semelhante ? "FILHO" : "ACODPRODUTO").AsString();
+    d.descricao = ds->FieldByName("ADESCRICAO").AsString();
+    d.referencia = ds->FieldByName("AREFERENCIA").AsString();
+    d.codigoBarras = ds->FieldByName("ACODBARRAS").AsString();
+    d.preco = ds->FieldByName("NPRECOVENDA").AsFloat();
+    d.aplicacao = ds->FieldByName("AOBSERVACAO").AsString();
+    d.codIdentServidorFotos = ambiente_.codIdentServidorFotos;
+    d.productId = ds->FieldByName("PRODUCT_ID").AsString();
+    return d;
+}
+
+void TfrmDlgPesquisaProduto::CarregarImagens() {
+    if (!ambiente_.usaFotosServidorWms) return;
+    tmrLoadImages->stop();
+    fmeThumbnails->Limpar();
+    const brevanto::TProductImageData d = DadosImagem();
+    if (!d.codigo.empty()) fmeThumbnails->CarregarFotos(d, true);
+}
+
+void TfrmDlgPesquisaProduto::AtualizarFotos() {
+    const bool temLinhas = gradeSemelhantesAtiva_ ? !semelhantes_->IsEmpty() : TemResultado();
+    if (temLinhas) tmrLoadImages->start();
+}
+
+void TfrmDlgPesquisaProduto::LimparCacheFotos() {
+    if (!ambiente_.usaFotosServidorWms) return;
+    fmeThumbnails->LimparCache(DadosImagem(), ambiente_.temEndPointWms);
 }
 
 void TfrmDlgPesquisaProduto::EntrarGrade(bool semelhantes) {
@@ -640,6 +710,10 @@ bool TfrmDlgPesquisaProduto::FormKeyDown(QKeyEvent& key) {
     }
     if (mods == Qt::AltModifier && key.key() == Qt::Key_S) {
         MudarDeGrid();
+        return true;
+    }
+    if (mods == Qt::NoModifier && key.key() == Qt::Key_F10) {
+        ui::CallHandler([this] { AtualizarFotos(); });
         return true;
     }
     if (mods == Qt::AltModifier && key.key() == Qt::Key_E) {

@@ -26,7 +26,13 @@ namespace db {
 class TClientDataSet;
 }
 
+namespace brevanto {
+struct TProductImageData;
+}
+
 namespace forms {
+
+class TfmeProductThumbnailsView;
 
 // What the product search reads of the company, the station and the logged user.
 struct TAmbientePesquisaProduto {
@@ -42,6 +48,9 @@ struct TAmbientePesquisaProduto {
     bool exibirPrecosAtacado = true;
     bool podeVerPrecosAB = false;     // "VER_PRC_AB_PSQ"
     bool podeVerPrecosAtacado = false;  // "VER_PRC_ATC_PSQ"
+    bool usaFotosServidorWms = false;
+    int codIdentServidorFotos = 0;
+    bool temEndPointWms = false;
 };
 
 class TfrmDlgPesquisaProduto : public TfrmDlgPesquisa {
@@ -63,6 +72,13 @@ public:
     // cursor has rested on it for a second.
     QTableView* dbgSemelhantes = nullptr;
     QTimer* tmrCarregarSemelhantes = nullptr;
+    // Photos of the selected product, loaded once the cursor has rested.
+    TfmeProductThumbnailsView* fmeThumbnails = nullptr;
+    QTimer* tmrLoadImages = nullptr;
+    void CarregarImagens();
+    // "Atualizar Fotos" (F10) and "Limpar cache" of the thumbnails.
+    void AtualizarFotos();
+    void LimparCacheFotos();
     db::TClientDataSet& cdsSemelhantes() { return *semelhantes_; }
     ui::TDBGridModel& GridSemelhantes() { return *gridSemelhantes_; }
     // True while the similar-products grid holds the selection.
@@ -117,6 +133,7 @@ private:
     // The row handed back and used by the side actions: the similar product
     // when that grid is active and not empty, else the result's current row.
     db::TDataSet* DataSetSelecionado();
+    brevanto::TProductImageData DadosImagem();
 
     std::unique_ptr<db::TClientDataSet> semelhantes_;
     std::unique_ptr<ui::TDBGridModel> gridSemelhantes_;

@@ -4,6 +4,7 @@
 #include "../brevanto/ConfigTeste.h"
 #include "fmDlgConfiguracoesPesquisaProduto.h"
 #include "fmDlgPesquisaProduto.h"
+#include "uProductImagesIntf.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,7 @@ public:
         Produto(4, "000004", "PARAFUSO ANTIGO", "PA-1", "", "7894", "null", "", "null", "null", "1", "T", "T", 1, 1, 9);
         Produto(5, "000005", "PARAFUSO FORA LISTA", "PL-1", "", "7895", "null", "", "null", "null", "1", "F", "F", 1, 1, 9);
         Produto(6, "000006", "MATERIA PRIMA", "MP-1", "", "7896", "null", "", "null", "null", "P", "F", "T", 1, 1, 9);
+        ExecutarFora("update PRODUTOS set PRODUCT_ID = 'p-1' where ACODPRODUTO = '000001'");
         ExecutarFora("update PRODUTOS set AOBSERVACAO = 'SERVE NO FREIO DIANTEIRO' where ACODPRODUTO = '000003'");
         // A pending purchase order: 4 boxes of 6 of product 2; a cancelled item and a closed order do not count.
         ExecutarFora("insert into RODERAD (ID, NUMERO, TIPO, STATUS) values (900, 1, 'C', 'P')");
@@ -395,6 +397,41 @@ TEST_F(PesquisaProdutoTest, AFailingSimilarProductsLoadIsReportedOnce) {
     brevanto::Connection = std::move(conexao);
     EXPECT_FALSE(d.tmrCarregarSemelhantes->isActive()) << "the timer stops instead of failing every second";
     d.close();
+}
+
+// Records which products the thumbnails ask the photo service for.
+struct FotosFake : brevanto::IProductImagesProviderFactory {
+    std::vector<std::string> pedidos;
+    struct P : brevanto::IProductImagesProvider {
+        FotosFake& f;
+        explicit P(FotosFake& x) : f(x) {}
+        void SetOnImagem(TOnImagem) override {}
+        void SetOnErro(TOnErro) override {}
+        void Carregar(const std::string& id, bool) override { f.pedidos.push_back(id); }
+    };
+    std::unique_ptr<brevanto::IProductImagesProvider> CriarProvider(bool, bool) override {
+        return std::make_unique<P>(*this);
+    }
+    void LimparCacheProduto(const std::string&) override {}
+};
+
+TEST_F(PesquisaProdutoTest, PhotosOfTheRestingRowComeFromThePhotoServiceWhenItIsOn) {
+    auto fotos = std::make_shared<FotosFake>();
+    brevanto::RegistrarProductImagesProviderFactory(fotos);
+    for (bool ligado : {false, true}) {
+        SCOPED_TRACE(ligado ? "photo server on" : "photo server off");
+        fotos->pedidos.clear();
+        ambiente.usaFotosServidorWms = ligado;
+        TfrmDlgPesquisaProduto d;
+        ASSERT_TRUE(ui::test::ShowActive(d));
+        Buscar(d, 1, "PARAFUSO S");
+        EXPECT_TRUE(d.tmrLoadImages->isActive()) << "the cursor landed on a row";
+        EXPECT_GE(d.tmrLoadImages->interval(), 200);
+        d.CarregarImagens();
+        EXPECT_EQ(fotos->pedidos, ligado ? std::vector<std::string>{"p-1"} : std::vector<std::string>{});
+        d.close();
+    }
+    brevanto::RegistrarProductImagesProviderFactory(nullptr);
 }
 
 TEST_F(PesquisaProdutoTest, Screenshot) {
