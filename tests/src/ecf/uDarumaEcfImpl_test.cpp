@@ -469,5 +469,49 @@ TEST_F(Daruma, TEFTravaEDestravaOTeclado) {
     EXPECT_EQ(t[1].args[0], "0");
 }
 
+TEST_F(Daruma, LeiturasPorIndice) {
+    st->Definir("info:80", "DARUMA AUTOMACAO    ");
+    st->Definir("info:23", " 2 ");
+    st->Definir("info:94", "1");
+    st->Definir("info:1", "000000001234567");
+    st->Definir("info:2", "000000000234567");
+    st->Definir("info:56", "3");
+    st->Definir("info:46", "0");
+    st->Definir("info:113", "1");
+    st->Definir("info:70", "05032024");
+    st->Definir("info:78", "DR0111BR000000123456X");
+    Criar();
+    std::string t;
+    ecf->ObterMarca(t);
+    EXPECT_EQ(t, "DARUMA AUTOMACAO");
+    ecf->ObterCRO(t);
+    EXPECT_EQ(t, "2");
+    ecf->ObterNumeroUsuario(t);
+    EXPECT_EQ(t, "001");
+    ecf->ObterNumeroSerie(t);
+    EXPECT_EQ(t, "DR0111BR000000123456");
+    ecf->ObterMFAdicional(t);
+    EXPECT_EQ(t, "X");
+    EXPECT_EQ(ecf->ObterGT(), Currency::FromDouble(12345.67));
+    EXPECT_EQ(ecf->ObterVendaBruta(), Currency::FromInt(10000));
+    EXPECT_EQ(ecf->ObterDocumentoAberto(), 3);
+    EXPECT_FALSE(ecf->VerificarDocumentoCancelavel());
+    EXPECT_TRUE(ecf->PossuiGuilhotina());
+    EXPECT_EQ(ecf->ObterDataMovimento(), rtl::EncodeDate(2024, 3, 5));
+    std::vector<std::string> indices;
+    for (auto& c : st->De("rRetornarInformacao_ECF_Daruma")) indices.push_back(c.args.at(0));
+    EXPECT_EQ(indices, (std::vector<std::string>{"80", "23", "94", "78", "78", "1", "2", "1", "56", "46", "113", "70"}));
+}
+
+TEST_F(Daruma, VendaRegistradaNoLog) {
+    Criar();
+    ecf->VenderItem("1", "X", 0, 2, 2, "UN", Currency::FromInt(3), 0, Currency{});
+    bool achou = false;
+    for (auto& l : log.L())
+        achou = achou || l == "[DARUMA] Registrando item na ECF: COD=             1; DES=X" + std::string(28, ' ') +
+                                 "; TT=02; QTD=2,000; UND=UN; VR=3,00; DV=0,00";
+    EXPECT_TRUE(achou);
+}
+
 }  // namespace
 }  // namespace ecf
