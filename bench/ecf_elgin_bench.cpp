@@ -1,0 +1,152 @@
+// A 100-item fiscal coupon (open, sell, total, pay, close) through IEcf on the
+// Elgin driver over its stand-in library, with the driver's DEBUG lines
+// written to a file, beside the floor measured in the same run: the same
+// library calls made directly (arguments formatted, status read after each
+// call) and the same log lines written bare to a file.
+//   Ecf_Driver   the driver's public operations
+//   Ecf_Bare     the floor
+//   Ecf_Driver without log lines: the driver with its logger off (information)
+// Prints the median of RODERAD_BENCH_REPS runs (default 30) of each and the ratio.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "devices/SharedLibrary.h"
+#include "rtl/Format.h"
+#include "uElginEcfImpl.h"
+#include "uLogger.h"
+
+namespace {
+
+constexpr int kItens = 100;
+
+// A DEBUG appender writing each line to a file, as the bare side does.
+class TArquivo final : public core::TCustomAppender {
+public:
+    explicit TArquivo(const std::string& nome) : out_(nome) {}
+    void Configure(const std::shared_ptr<core::IConfiguration>&) override {}
+
+protected:
+    void DoAppend(const core::ILoggingEvent& e) override { out_ << e.GetMessage() << '\n'; }
+
+private:
+    std::ofstream out_;
+};
+
+double Mediana(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+    const int reps = std::getenv("RODERAD_BENCH_REPS") ? std::max(1, std::atoi(std::getenv("RODERAD_BENCH_REPS"))) : 30;
+    char modelo[] = "/tmp/ecf-bench-XXXXXX";
+    std::string pasta = mkdtemp(modelo);
+    devices::SetPastaBibliotecas(RODERAD_ECF_LIBS_DIR);
+    ecf::SetPastaImpressoraFiscal(pasta);
+
+    auto logger = std::make_shared<core::TLogger>();
+    logger->SetLevel(core::LogLevel::Debug);
+    auto appender = std::make_shared<TArquivo>(pasta + "/driver.log");
+    appender->SetThreshold(core::LogLevel::All);
+    logger->GetAppenders().Add(appender);
+    ecf::TElginEcf driver(nullptr, logger);
+    driver.AbrirPortaSerial("COM1");
+
+    auto lib = devices::TBibliotecaCompartilhada::Carregar("Elgin.dll");
+    auto f = [&](const char* nome) { return reinterpret_cast<void*>(lib->Funcao(nome)); };
+    auto limpar = reinterpret_cast<void (*)()>(f("ov_standin_limpar_chamadas"));
+    auto abre = reinterpret_cast<int (*)(const char*, const char*, const char*)>(f("Elgin_AbreCupomMFD"));
+    auto numero = reinterpret_cast<int (*)(char*)>(f("Elgin_NumeroCupom"));
+    auto vende = reinterpret_cast<int (*)(const char*, const char*, const char*, const char*, const char*, int,
+                                          const char*, const char*, const char*)>(f("Elgin_VendeItem"));
+    auto inicia = reinterpret_cast<int (*)(const char*, const char*, const char*)>(f("Elgin_IniciaFechamentoCupom"));
+    auto paga = reinterpret_cast<int (*)(const char*, const char*)>(f("Elgin_EfetuaFormaPagamento"));
+    auto termina = reinterpret_cast<int (*)(const char*)>(f("Elgin_TerminaFechamentoCupom"));
+    auto estado = reinterpret_cast<int (*)(int*, int*, int*, int*)>(f("Elgin_VerificaEstadoImpressoraMFD"));
+    auto retorno = reinterpret_cast<int (*)(int*, char*)>(f("Elgin_RetornoImpressora"));
+    // The library's own error report, then the status bytes, after each call.
+    auto status = [&](int* a, int* b, int* c, int* d) {
+        int e = 0;
+        char texto[251] = {};
+        retorno(&e, texto);
+        estado(a, b, c, d);
+    };
+
+    std::vector<double> tDriver, tBare, tSemLog;
+    for (int r = 0; r < 2 * reps; ++r) {
+        // The second half runs the driver with its logger off, to show what the
+        // log lines cost apart from the driver's own work.
+        const bool semLog = r >= reps;
+        logger->SetLevel(semLog ? core::LogLevel::Off : core::LogLevel::Debug);
+        limpar();
+        auto t0 = std::chrono::steady_clock::now();
+        std::string coo;
+        driver.AbrirCupom(nullptr, coo);
+        for (int i = 1; i <= kItens; ++i)
+            driver.VenderItem(std::to_string(i), "PRODUTO DE TESTE", 0, 1, 1.0, "UN", rtl::Currency::FromDouble(1.5), 0,
+                              rtl::Currency{});
+        driver.TotalizarCupom(0, rtl::Currency{});
+        driver.EfetuarPagamento("Dinheiro", "", rtl::Currency::FromInt(150));
+        driver.FecharCupom("Obrigado");
+        auto t1 = std::chrono::steady_clock::now();
+        (semLog ? tSemLog : tDriver).push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        if (semLog) continue;
+
+        limpar();
+        std::ofstream bare(pasta + "/bare.log", std::ios::app);
+        int a, b, c, d;
+        auto t2 = std::chrono::steady_clock::now();
+        abre("", "", "");
+        status(&a, &b, &c, &d);
+        bare << "[ECF] Obtendo o número do COO\n";
+        char buf[7] = "      ";
+        numero(buf);
+        status(&a, &b, &c, &d);
+        bare << "[ECF] Número do COO obtido com sucesso: \"" << buf << "\"\n";
+        for (int i = 1; i <= kItens; ++i) {
+            bare << "[ECF] Vendendo item\n";
+            char codigo[16], qtd[16], valor[16];
+            std::snprintf(codigo, sizeof codigo, "%13d", i);
+            std::snprintf(qtd, sizeof qtd, "%.3f", 1.0);
+            std::snprintf(valor, sizeof valor, "%.2f", 1.5);
+            qtd[1] = ',';
+            valor[1] = ',';
+            vende(codigo, "PRODUTO DE TESTE", "01", "F", qtd, 2, valor, "$", "0,00");
+            status(&a, &b, &c, &d);
+            bare << "[ECF] Item vendido com sucesso\n";
+        }
+        bare << "[ECF] Totalizando cupom\n";
+        inicia("D", "$", "0,00");
+        status(&a, &b, &c, &d);
+        bare << "[ECF] Cupom totalizado com sucesso\n";
+        bare << "[ECF] Efetuando pagamento. FP = \"Dinheiro\"; VR = 150,00; DA = \"\"\n";
+        paga("Dinheiro", "150,00");
+        status(&a, &b, &c, &d);
+        bare << "[ECF] Pagamento efetuado com sucesso\n";
+        bare << "[ECF] Fechando cupom fiscal. MP = \"Obrigado\"\n";
+        termina("Obrigado");
+        status(&a, &b, &c, &d);
+        bare << "[ECF] Cupom fiscal fechado com sucesso\n";
+        bare.flush();
+        auto t3 = std::chrono::steady_clock::now();
+        tBare.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
+    }
+    double md = Mediana(tDriver), mb = Mediana(tBare);
+    std::printf("Ecf_Elgin_Driver  100-item coupon: %8.3f ms (median of %d)\n", md, reps);
+    std::printf("Ecf_Elgin_Bare    100-item coupon: %8.3f ms (median of %d)\n", mb, reps);
+    std::printf("Ecf_Elgin_Driver  without log lines: %8.3f ms (median of %d)\n", Mediana(tSemLog), reps);
+    std::printf("ratio driver/bare: %.2f (budget 1.3; absolute budget 100 ms)\n", md / mb);
+    std::filesystem::remove_all(pasta);
+    return 0;
+}

@@ -1,0 +1,995 @@
+#include "uDarumaEcfImpl.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+
+#include "devices/SharedLibrary.h"
+#include "rtl/CodePage.h"
+#include "rtl/Format.h"
+#include "rtl/StrUtils.h"
+#include "uLogger.h"
+#include "uMoney.h"
+#include "uString.h"
+#include "ui/DialogService.h"
+
+namespace ecf {
+
+namespace {
+
+const char* const kFuncoes[] = {
+#include "uDarumaFuncoes.inc"
+};
+
+const char* const kBiblioteca = "DarumaFramework.dll";
+
+// Process-wide binding shared by every driver object.
+struct TVinculo {
+    int instancias = 0;
+    std::shared_ptr<devices::TBibliotecaCompartilhada> biblioteca;
+    std::unordered_map<std::string_view, void*> funcoes;
+};
+
+TVinculo& Vinculo() {
+    static TVinculo v;
+    return v;
+}
+
+// Calls a bound function with the C signature its arguments give.
+template <class... A>
+int Chamar(const char* nome, A... args) {
+    auto& f = Vinculo().funcoes;
+    auto it = f.find(nome);
+    if (it == f.end() || !it->second) throw rtl::Exception(rtl::Format("Impossivel carregar função %s", std::string(nome)));
+    return reinterpret_cast<int (*)(A...)>(it->second)(args...);
+}
+
+std::string W(const std::string& utf8) { return rtl::Utf8ToCp1252(utf8); }
+std::string Lido(const std::vector<char>& buf) {
+    return rtl::Cp1252ToUtf8(std::string(buf.data(), strnlen(buf.data(), buf.size())));
+}
+// An answer buffer of n characters (and room for the ending zero).
+std::vector<char> Buffer(std::size_t n, char c = 0) {
+    std::vector<char> b(n + 1, c);
+    b[n] = 0;
+    return b;
+}
+
+std::string Valor2(Currency v) { return rtl::FormatFloat("0.00", v.ToLongDouble()); }
+std::string Truncado(Currency v) { return rtl::FormatFloat("0.00", core::TruncateTo(-2, v.ToLongDouble())); }
+
+// An amount with two implied decimals; an unreadable text counts as 0.
+Currency Quantia(const std::string& texto) {
+    Currency c{};
+    if (!rtl::TryStrToCurr(rtl::Trim(texto), c)) c = Currency{};
+    return c / Currency::FromInt(100);
+}
+
+// Characters pos1.. (counted from 1) of a text, or less at its end.
+std::string Trecho(const std::string& s, std::size_t pos1, std::size_t n) {
+    return pos1 >= 1 && pos1 - 1 < s.size() ? s.substr(pos1 - 1, n) : std::string();
+}
+
+// Inserts the literals of a mask ('0' and '9' take the digits) into its digits.
+std::string Mascara(const std::string& digitos, const std::string& mascara) {
+    std::string out;
+    std::size_t k = 0;
+    for (char m : mascara) {
+        if (m == '0' || m == '9') {
+            out += k < digitos.size() ? digitos[k] : ' ';
+            ++k;
+        } else {
+            out += m;
+        }
+    }
+    return out;
+}
+
+const char* CodigoDesconto(std::uint8_t tipo) {
+    switch (tipo) {
+        case 0: return "D$";
+        case 1: return "D%";
+        case 2: return "A$";
+        case 3: return "A%";
+        default: return nullptr;
+    }
+}
+
+const std::string& Campo(const std::vector<std::string>& campos, std::size_t i) {
+    if (i >= campos.size()) throw rtl::Exception(rtl::Format("List index out of bounds (%d)", static_cast<int>(i)));
+    return campos[i];
+}
+
+// A plain file name: no folder part, not "." or "..".
+bool NomeSimples(const std::string& nome) {
+    return !nome.empty() && nome != "." && nome != ".." && nome.find('/') == std::string::npos &&
+           nome.find('\\') == std::string::npos && nome.find('\0') == std::string::npos;
+}
+
+// Copies a file to a new file beside the target, flushes it to disk and puts
+// it in the target's place; the source stays. Returns 0 or the error number.
+int CopiarSubstituindo(const std::string& origem, const std::string& destino) {
+    int in = ::open(origem.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errno;
+    std::string temp = destino + ".XXXXXX";
+    int out = ::mkstemp(temp.data());
+    if (out < 0) {
+        int e = errno;
+        ::close(in);
+        return e;
+    }
+    int erro = 0;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            erro = errno;
+            break;
+        }
+        if (n == 0) break;
+        for (ssize_t feito = 0; feito < n;) {
+            ssize_t w = ::write(out, buf + feito, static_cast<std::size_t>(n - feito));
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                erro = errno;
+                break;
+            }
+            feito += w;
+        }
+        if (erro) break;
+    }
+    struct stat st {};
+    if (!erro && ::fstat(in, &st) == 0) ::fchmod(out, st.st_mode & 07777);
+    if (!erro && ::fsync(out) != 0) erro = errno;
+    if (::close(out) != 0 && !erro) erro = errno;
+    ::close(in);
+    if (!erro && ::rename(temp.c_str(), destino.c_str()) != 0) erro = errno;
+    if (erro) ::unlink(temp.c_str());
+    return erro;
+}
+
+// Flushes a folder's entries (the rename) to disk.
+void SincronizarPasta(const std::string& arquivo) {
+    std::string pasta = arquivo.substr(0, arquivo.find_last_of('/') + 1);
+    int fd = ::open(pasta.empty() ? "." : pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+TDarumaEcf::TDarumaEcf(std::shared_ptr<core::IConfiguration> configuracao, std::shared_ptr<core::ILogger> logger)
+    : TCustomECF(std::move(configuracao), std::move(logger)) {
+    CarregarBiblioteca();
+}
+
+TDarumaEcf::~TDarumaEcf() { LiberarBiblioteca(); }
+
+int TDarumaEcf::Instancias() { return Vinculo().instancias; }
+
+void TDarumaEcf::CarregarBiblioteca() {
+    TVinculo& v = Vinculo();
+    if (v.instancias > 0) {
+        ++v.instancias;
+        vinculado_ = true;
+        return;
+    }
+    // Built aside and kept only when every function was found.
+    TVinculo novo;
+    novo.biblioteca = devices::TBibliotecaCompartilhada::Carregar(kBiblioteca);
+    for (const char* nome : kFuncoes) {
+        void* f = novo.biblioteca->Funcao(nome);
+        VerificarFuncao(f, nome);
+        novo.funcoes[nome] = f;
+    }
+    novo.instancias = 1;
+    v = std::move(novo);
+    vinculado_ = true;
+}
+
+void TDarumaEcf::LiberarBiblioteca() {
+    if (!vinculado_) return;
+    vinculado_ = false;
+    TVinculo& v = Vinculo();
+    if (--v.instancias > 0) return;
+    v = TVinculo{};
+}
+
+// ---- return handling
+
+std::string TDarumaEcf::Interpretar(const char* funcao, int codigo, std::size_t tamanho) {
+    auto buf = Buffer(tamanho);
+    Chamar(funcao, codigo, buf.data());
+    return rtl::Trim(Lido(buf));
+}
+
+bool TDarumaEcf::TratarRetorno(const std::string& acao, int retorno) {
+    std::string texto;
+    if (retorno >= 0 || retorno == -1 || retorno == -12) {
+        int erro = 0, aviso = 0;
+        Chamar("rStatusUltimoCmdInt_ECF_Daruma", &erro, &aviso);
+        if (DoVerificarImpressoraLigada()) {
+            if (Habilitado && !ModoTEF && aviso > 1) {
+                std::string textoAviso = Interpretar("eInterpretarAviso_ECF_Daruma", aviso);
+                ui::ShowMessageBox(rtl::Format("Atenção! Foi retornado este aviso da Impressora Fiscal ao tentar %s: \"%s\"",
+                                               acao, textoAviso),
+                                   "Aviso ECF", ui::MsgIcon::Warning, ui::mbOk);
+            }
+            if (erro == 0) return false;
+            SairModoTEF();
+            texto = Interpretar("eInterpretarErro_ECF_Daruma", erro);
+        } else {
+            if (!TratarErro) throw EECFError(retorno, "Impressora Desligada");
+            if (ui::ShowMessageBox("A impressora fiscal está desligada. Deseja tentar novamente?", "Erro ECF",
+                                   ui::MsgIcon::Error, ui::mbYesNo) == ui::mrYes)
+                return true;
+            rtl::Abort();
+        }
+    } else {
+        texto = Interpretar("eInterpretarRetorno_ECF_Daruma", retorno);
+    }
+    if (!TratarErro) throw EECFError(retorno, texto);
+    if (ui::ShowMessageBox(rtl::Format("Ocorreu um erro ao tentar %s:\r\n%s\r\nDeseja tentar novamente?", acao, texto),
+                           "Erro ECF", ui::MsgIcon::Error, ui::mbYesNo) == ui::mrYes)
+        return true;
+    rtl::Abort();
+}
+
+void TDarumaEcf::VerificarErro(int retorno) {
+    int erro = 0, aviso = 0;
+    Chamar("rStatusUltimoCmdInt_ECF_Daruma", &erro, &aviso);
+    if (erro == 0) return;
+    SairModoTEF();
+    throw EECFError(retorno, Interpretar("eInterpretarErro_ECF_Daruma", erro, 200));
+}
+
+template <class F>
+void TDarumaEcf::Laco(const std::string& acao, F chamada) {
+    while (TratarRetorno(acao, chamada())) {
+    }
+}
+
+std::string TDarumaEcf::Informacao(const char* indice, std::size_t tamanho, const std::string& acao) {
+    std::string out;
+    Laco(acao, [&] {
+        auto buf = Buffer(tamanho);
+        int r = Chamar("rRetornarInformacao_ECF_Daruma", indice, buf.data());
+        out = Lido(buf);
+        return r;
+    });
+    return out;
+}
+
+// ---- files
+
+std::string TDarumaEcf::PastaRelatorios() {
+    auto buf = Buffer(300);
+    Chamar("regRetornaValorChave", "START", "LocalArquivosRelatorios", buf.data());
+    return Lido(buf);
+}
+
+std::string TDarumaEcf::MoverArquivoGerado(const std::string& origem, const std::string& destino) {
+    std::string fonte = PastaRelatorios() + origem;
+    std::string alvo = PastaImpressoraFiscal() + "/" + destino;
+    auto falha = [&](int codigo) {
+        return EOSError(codigo, rtl::Format("Ocorreu o seguinte erro tentando mover o arquivo \"%s\" para \"%s\": %s",
+                                            fonte, alvo, std::string(std::strerror(codigo))));
+    };
+    if (!NomeSimples(destino)) throw falha(EINVAL);
+    if (::rename(fonte.c_str(), alvo.c_str()) == 0) {
+        SincronizarPasta(alvo);
+        return alvo;
+    }
+    int erro = errno;
+    if (erro != EXDEV) throw falha(erro);
+    // Another file system: a copy flushed to disk, then the source removed.
+    erro = CopiarSubstituindo(fonte, alvo);
+    if (erro) throw falha(erro);
+    SincronizarPasta(alvo);
+    if (::unlink(fonte.c_str()) != 0) throw falha(errno);
+    return alvo;
+}
+
+void TDarumaEcf::DoObterNomeArquivo(std::uint8_t Tipo, std::string& Nome) {
+    static const char* const nomes[] = {"leiturax.ser",    "retorno.txt",      "retorno.txt",     "espelho_mfd.txt",
+                                        "ato_mf_data.txt", "ato_mfd_data.txt", "ato_tdm_data.txt"};
+    if (Tipo > 6) {
+        Nome.clear();
+        return;
+    }
+    std::string pasta = PastaRelatorios();
+    if (pasta.empty() || (pasta.back() != '/' && pasta.back() != '\\')) pasta += '/';
+    Nome = pasta + nomes[Tipo];
+}
+
+void TDarumaEcf::DoGerarEspelhoMFDData(std::string& Arquivo, TDateTime DataInicial, TDateTime DataFinal,
+                                       const std::string&) {
+    Laco("Gerar Espelho MFD por Data", [&] {
+        std::string a = rtl::FormatDateTime("ddmmyy", DataInicial), b = rtl::FormatDateTime("ddmmyy", DataFinal);
+        return Chamar("rGerarEspelhoMFD_ECF_Daruma", "1", a.c_str(), b.c_str());
+    });
+    Arquivo = MoverArquivoGerado("espelho_mfd.txt", "espelho_mfd.txt");
+}
+
+void TDarumaEcf::DoGerarEspelhoMFDCOO(std::string& Arquivo, const std::string& COOInicial,
+                                      const std::string& COOFinal, const std::string&) {
+    Laco("Gerar Espelho MFD por COO", [&] {
+        std::string a = W(COOInicial), b = W(COOFinal);
+        return Chamar("rGerarEspelhoMFD_ECF_Daruma", "2", a.c_str(), b.c_str());
+    });
+    ObterNomeArquivo(3, Arquivo);
+}
+
+void TDarumaEcf::DoGerarArquivoMFDData(std::string& Arquivo, TDateTime DataInicial, TDateTime DataFinal,
+                                       const std::string&, std::uint8_t OpcaoGeracao, std::uint8_t) {
+    static const char* const relatorios[] = {"MF", "MFD", "TDM"};
+    static const char* const acoes[] = {"Gerar Arquivo MF por Data", "Gerar Arquivo MFD por Data",
+                                        "Gerar Arquivo TDM por Data"};
+    if (OpcaoGeracao > 2) return;
+    Laco(acoes[OpcaoGeracao], [&] {
+        std::string a = rtl::FormatDateTime("ddmmyyyy", DataInicial), b = rtl::FormatDateTime("ddmmyyyy", DataFinal);
+        return Chamar("rGerarRelatorio_ECF_Daruma", relatorios[OpcaoGeracao], "DATAM", a.c_str(), b.c_str());
+    });
+    ObterNomeArquivo(static_cast<std::uint8_t>(4 + OpcaoGeracao), Arquivo);
+}
+
+void TDarumaEcf::DoGerarArquivoMFDCOO(std::string& Arquivo, const std::string& COOInicial,
+                                      const std::string& COOFinal, const std::string&, std::uint8_t OpcaoGeracao) {
+    if (OpcaoGeracao > 1) return;
+    bool mf = OpcaoGeracao == 0;
+    Laco(mf ? "Gerar Arquivo MF por CRZ" : "Gerar Arquivo MFD por COO", [&] {
+        std::string a = W(COOInicial), b = W(COOFinal);
+        return Chamar("rGerarRelatorio_ECF_Daruma", mf ? "MF" : "MFD", mf ? "CRZ" : "COO", a.c_str(), b.c_str());
+    });
+    Arquivo = mf ? MoverArquivoGerado("daruma.mf", "ato_mf_coo.bin") : MoverArquivoGerado("daruma.mfd", "ato_mfd_coo.bin");
+}
+
+void TDarumaEcf::DoDownloadMF(const std::string& Arquivo) {
+    Laco("Fazer o download do arquivo MF", [&] {
+        std::string a = W(Arquivo);
+        return Chamar("rEfetuarDownloadMF_ECF_Daruma", a.c_str());
+    });
+}
+
+// ---- commands
+
+void TDarumaEcf::DoAbrirPortaSerial(const std::string& Porta) {
+    std::string p = W(Porta);
+    Chamar("regAlterarValor_Daruma", "ECF/ArredondarTruncar", "T");
+    Chamar("regAlterarValor_Daruma", "ECF/PortaSerial", p.c_str());
+}
+
+void TDarumaEcf::DoFecharPortaSerial() {}
+
+void TDarumaEcf::DoAbrirCupom(const std::shared_ptr<IConsumidor>& Consumidor, std::string& COO) {
+    std::string doc = Consumidor ? Consumidor->GetDocumento() : std::string();
+    std::string nome = Consumidor ? Consumidor->GetNome() : std::string();
+    std::string end = Consumidor ? Consumidor->GetEndereco() : std::string();
+    Log(rtl::Format("[DARUMA] Abrir Cupom. Dados Consumidor: CPF: %s; NOME: %s; END=%s;", doc, nome, end));
+    Laco("Abrir o Cupom Fiscal", [&] {
+        std::string a = W(doc), b = W(rtl::Utf8Left(nome, 30)), c = W(end);
+        return Chamar("iCFAbrir_ECF_Daruma", a.c_str(), b.c_str(), c.c_str());
+    });
+    ObterCOO(COO);
+}
+
+namespace {
+void VerificarFaixa(Currency valor) {
+    double v = valor.ToDouble();
+    if (v <= 0.0001 || v >= 100000.0 - 0.0001)
+        throw core::EArgumentoInvalido("Valor unitário fora da faixa 0,01 .. 99.999,99");
+}
+}  // namespace
+
+void TDarumaEcf::Vender(const std::string& Codigo, const std::string& Descricao, const std::string& aliquota,
+                        double Quantidade, const std::string& Unidade, Currency ValorUnitario,
+                        std::uint8_t TipoDesconto, Currency Desconto) {
+    std::string codigo = core::TString::PadLeft(Codigo, 14);
+    std::string descricao = core::TString::PadRight(Descricao, 29);
+    std::string unidade = rtl::Utf8Left(core::TString::PadRight(Unidade, 2), 2);
+    std::string qtd = rtl::FormatFloat("0.000", static_cast<long double>(Quantidade));
+    std::string valor = Valor2(ValorUnitario);
+    std::string desconto = Valor2(Desconto);
+    const char* tipo = CodigoDesconto(TipoDesconto);
+    Log(rtl::Format("[DARUMA] Registrando item na ECF: COD=%s; DES=%s; TT=%s; QTD=%s; UND=%s; VR=%s; DV=%s", codigo,
+                    descricao, aliquota, qtd, unidade, valor, desconto));
+    Laco("Vender Item", [&] {
+        std::string a = W(aliquota), c = W(codigo), u = W(unidade), d = W(descricao);
+        return Chamar("iCFVender_ECF_Daruma", a.c_str(), qtd.c_str(), valor.c_str(), tipo ? tipo : "",
+                      desconto.c_str(), c.c_str(), u.c_str(), d.c_str());
+    });
+}
+
+void TDarumaEcf::DoVenderItem(const std::string& Codigo, const std::string& Descricao, std::uint8_t TipoAliquota,
+                              int PosicaoAliquota, double Quantidade, const std::string& Unidade,
+                              Currency ValorUnitario, std::uint8_t TipoDesconto, Currency Desconto, bool) {
+    VerificarFaixa(ValorUnitario);
+    std::string aliquota;
+    switch (TipoAliquota) {
+        case 0: aliquota = rtl::Format("%.2d", PosicaoAliquota); break;
+        case 1: aliquota = "NN"; break;
+        case 2: aliquota = "II"; break;
+        case 3: aliquota = "FF"; break;
+        case 4: aliquota = rtl::Format("S%.2d", PosicaoAliquota); break;
+        default: break;
+    }
+    Vender(Codigo, Descricao, aliquota, Quantidade, Unidade, ValorUnitario, TipoDesconto, Desconto);
+}
+
+void TDarumaEcf::DoVenderItemAliquota(const std::string& Codigo, const std::string& Descricao,
+                                      std::uint8_t TipoAliquota, const std::string& Aliquota, double Quantidade,
+                                      const std::string& Unidade, Currency ValorUnitario, std::uint8_t TipoDesconto,
+                                      Currency Desconto, bool) {
+    VerificarFaixa(ValorUnitario);
+    std::string aliquota;
+    switch (TipoAliquota) {
+        case 0: aliquota = Aliquota; break;
+        case 1: aliquota = "NN"; break;
+        case 2: aliquota = "II"; break;
+        case 3: aliquota = "FF"; break;
+        case 4: aliquota = "S" + Aliquota; break;
+        default: break;
+    }
+    Vender(Codigo, Descricao, aliquota, Quantidade, Unidade, ValorUnitario, TipoDesconto, Desconto);
+}
+
+void TDarumaEcf::DoCancelarItem(int Item) {
+    Laco("Cancelar o item", [&] {
+        std::string item = std::to_string(Item);
+        return Chamar("iCFCancelarItem_ECF_Daruma", item.c_str());
+    });
+}
+
+void TDarumaEcf::DoCancelarCupom() {
+    Log("[DARUMA] Cancelando cupom");
+    Laco("Cancelar o cupom", [&] { return Chamar("iCFCancelar_ECF_Daruma"); });
+}
+
+void TDarumaEcf::DoEstornarNaoFiscalVinculadoPosterior(const std::string&, const std::string&, const std::string&,
+                                                       const std::string& T4, const std::string& T5,
+                                                       const std::string& T6, const std::string& T7) {
+    Laco("Estorno de cupom nao fiscal vinculado posterior", [&] {
+        std::string a = W(T4), b = W(T5), c = W(T6), d = W(T7);
+        return Chamar("iCCDEstornar_ECF_Daruma", a.c_str(), b.c_str(), c.c_str(), d.c_str());
+    });
+}
+
+void TDarumaEcf::DoDescontoAcrescimoItem(int Item, std::uint8_t Tipo, Currency Valor) {
+    const char* codigo = CodigoDesconto(Tipo);
+    if (!codigo) return;
+    const char* funcao = Tipo <= 1 ? "iCFLancarDescontoItem_ECF_Daruma" : "iCFLancarAcrescimoItem_ECF_Daruma";
+    Laco(Tipo <= 1 ? "Lançar desconto no item" : "Lançar acréscimo no item", [&] {
+        std::string item = rtl::FormatFloat("000", Item), valor = Valor2(Valor);
+        return Chamar(funcao, item.c_str(), codigo, valor.c_str());
+    });
+}
+
+void TDarumaEcf::DoEfetuarPagamento(const std::string& FormaPgto, const std::string&, Currency Valor) {
+    std::string valor = Truncado(Valor);
+    Log(rtl::Format("[DARUMA] Efetuando pagamento. FP=%s; VR=%s", FormaPgto, valor));
+    Laco("Efetuar Pgto", [&] {
+        std::string forma = W(FormaPgto);
+        return Chamar("iCFEfetuarPagamentoFormatado_ECF_Daruma", forma.c_str(), valor.c_str());
+    });
+}
+
+void TDarumaEcf::DoTotalizarCupom(std::uint8_t Tipo, Currency Valor) {
+    const char* codigo = CodigoDesconto(Tipo);
+    if (!codigo) return;
+    Laco("Totalizar o Cupom", [&] {
+        std::string valor = Truncado(Valor);
+        return Chamar("iCFTotalizarCupom_ECF_Daruma", codigo, valor.c_str());
+    });
+}
+
+void TDarumaEcf::DoFecharCupom(const std::string& Mensagem) {
+    Log("[DARUMA] Fechando Cupom");
+    Laco("Fechar o Cupom", [&] {
+        std::string m = W(Mensagem);
+        return Chamar("iCFEncerrar_ECF_Daruma", "0", m.c_str());
+    });
+}
+
+void TDarumaEcf::DoEstornarFormaPagamento(const std::string& FormaOrigem, const std::string& FormaDestino,
+                                          Currency Valor) {
+    Laco("Estornando Pgto", [&] {
+        std::string o = W(FormaOrigem), d = W(FormaDestino), v = Truncado(Valor);
+        return Chamar("iEstornarPagamento_ECF_Daruma", o.c_str(), d.c_str(), v.c_str());
+    });
+}
+
+void TDarumaEcf::DoLeituraX(bool ViaSerial) {
+    if (ViaSerial)
+        Laco("Efetuar Leitura X Via Serial", [&] { return Chamar("rLeituraX_ECF_Daruma"); });
+    else
+        Laco("Efetuar Leitura X", [&] { return Chamar("iLeituraX_ECF_Daruma"); });
+}
+
+void TDarumaEcf::DoReducaoZ() {
+    Laco("Fazer a Redução Z", [&] {
+        TDateTime agora = rtl::Now();
+        std::string d = rtl::FormatDateTime("ddmmyy", agora), h = rtl::FormatDateTime("hhnnss", agora);
+        return Chamar("iReducaoZ_ECF_Daruma", d.c_str(), h.c_str());
+    });
+}
+
+void TDarumaEcf::DoReducaoZAjusteRelogio(TDateTime DataHora) {
+    Laco("Fazer a Redução Z com ajuste do relógio", [&] {
+        std::string d = rtl::FormatDateTime("ddmmyy", DataHora), h = rtl::FormatDateTime("hhnnss", DataHora);
+        return Chamar("iReducaoZ_ECF_Daruma", d.c_str(), h.c_str());
+    });
+}
+
+void TDarumaEcf::DoLeituraMFData(TDateTime DataInicial, TDateTime DataFinal, bool Completa, bool ViaSerial) {
+    Chamar("regAlterarValor_Daruma", "ECF\\LMFCompleta", Completa ? "1" : "0");
+    const char* funcao = ViaSerial ? "iMFLerSerial_ECF_Daruma" : "iMFLer_ECF_Daruma";
+    Laco(ViaSerial ? "Efetuar Leitura MF por Data Via Serial" : "Efetuar Leitura MF por Data", [&] {
+        std::string a = rtl::FormatDateTime("dd/mm/yyyy", DataInicial), b = rtl::FormatDateTime("dd/mm/yyyy", DataFinal);
+        return Chamar(funcao, a.c_str(), b.c_str());
+    });
+}
+
+void TDarumaEcf::DoLeituraMFReducao(const std::string& ReducaoInicial, const std::string& ReducaoFinal,
+                                    bool Completa, bool ViaSerial) {
+    Chamar("regAlterarValor_Daruma", "ECF\\LMFCompleta", Completa ? "1" : "0");
+    const char* funcao = ViaSerial ? "iMFLerSerial_ECF_Daruma" : "iMFLer_ECF_Daruma";
+    Laco(ViaSerial ? "Efetuar Leitura MF por Redução Via Serial" : "Efetuar Leitura MF por Redução", [&] {
+        std::string a = W(ReducaoInicial), b = W(ReducaoFinal);
+        return Chamar(funcao, a.c_str(), b.c_str());
+    });
+}
+
+void TDarumaEcf::DoSangria(Currency Valor, const std::string& Observacao) {
+    Laco("Fazer Sangria", [&] {
+        std::string v = Valor2(Valor), o = W(rtl::Utf8Left(Observacao, 619));
+        return Chamar("iSangria_ECF_Daruma", v.c_str(), o.c_str());
+    });
+}
+
+void TDarumaEcf::DoSuprimento(const std::string& FormaPgto, Currency Valor) {
+    Laco("Fazer Suprimento", [&] {
+        std::string v = Valor2(Valor), f = W(rtl::Utf8Left(FormaPgto, 619));
+        return Chamar("iSuprimento_ECF_Daruma", v.c_str(), f.c_str());
+    });
+}
+
+void TDarumaEcf::DoAbrirRelatorioGerencial(int) {
+    Laco("Abrir Relatório Gerencial", [&] { return Chamar("iRGAbrir_ECF_Daruma", "00"); });
+}
+
+void TDarumaEcf::DoImprimirRelatorioGerencial(const std::string& Texto) {
+    Laco("Imprimir o Relatório Gerencial", [&] {
+        std::string t = W(rtl::Utf8Left(Texto, 619));
+        return Chamar("iRGImprimirTexto_ECF_Daruma", t.c_str());
+    });
+}
+
+void TDarumaEcf::DoFecharRelatorioGerencial() {
+    Log("[DARUMA] Fechando Relatório Gerencial");
+    Laco("Fechar o Relatório Gerencial", [&] { return Chamar("iRGFechar_ECF_Daruma"); });
+}
+
+void TDarumaEcf::DoAbrirComprovanteVinculado(const std::string& FormaPgto, int Parcelas, double Valor,
+                                             const std::string& COO) {
+    Log(rtl::Format("[DARUMA] Abrir Comprovante Não-Fiscal Vinculado. FP = %s; NP = %d; VR = %.2n; COO = %s",
+                    FormaPgto, Parcelas, Valor, COO));
+    Laco("Abrir Comprovante Não-Fiscal Vinculado", [&] {
+        std::string f = W(FormaPgto), p = rtl::FormatFloat("00", Parcelas), c = W(COO),
+                    v = rtl::FormatFloat("0.00", static_cast<long double>(Valor));
+        return Chamar("iCCDAbrirSimplificado_ECF_Daruma", f.c_str(), p.c_str(), c.c_str(), v.c_str());
+    });
+}
+
+void TDarumaEcf::DoImprimirComprovanteVinculado(const std::string& Texto) {
+    Log(rtl::Format("[DARUMA] Imprimindo Comprovante NF. Texto = %s", Texto));
+    Laco("Imprimir Comprovante Não-Fiscal Vinculado", [&] {
+        std::string t = W(Texto);
+        return Chamar("iCCDImprimirTexto_ECF_Daruma", t.c_str());
+    });
+}
+
+void TDarumaEcf::DoFecharComprovanteVinculado() {
+    Log("[DARUMA] Fechando Comprovante Não-Fiscal Vinculado");
+    Laco("Fechar Comprovante Não-Fiscal Vinculado", [&] { return Chamar("iCCDFechar_ECF_Daruma"); });
+}
+
+void TDarumaEcf::DoSegundaViaComprovanteVinculado() {
+    Laco("Imprimir 2ª Via Comprovante Não-Fiscal Vinculado", [&] { return Chamar("iCCDSegundaVia_ECF_Daruma"); });
+}
+
+void TDarumaEcf::DoAbrirRecebimentoNaoFiscal(const std::string& CPF, const std::string& Nome,
+                                             const std::string& Endereco) {
+    Laco("Abre Recebimento Não-Fiscal MFD", [&] {
+        std::string a = W(CPF), b = W(Nome), c = W(Endereco);
+        return Chamar("iCNFAbrir_ECF_Daruma", a.c_str(), b.c_str(), c.c_str());
+    });
+}
+
+void TDarumaEcf::DoEfetuarRecebimentoNaoFiscal(int, Currency Valor) {
+    std::string v = Truncado(Valor);
+    Log(rtl::Format("[DARUMA] Efetuando Recebimento Não-Fiscal MFD. IND = %s; VR = %s", std::string("00"), v));
+    Laco("Efetua Recebimento Não-Fiscal MFD", [&] { return Chamar("iCNFReceberSemDesc_ECF_Daruma", "00", v.c_str()); });
+}
+
+void TDarumaEcf::DoIniciarFechamentoRecebimento(std::uint8_t Tipo, Currency Valor) {
+    const char* codigo = CodigoDesconto(Tipo);
+    if (!codigo) return;
+    Log("[DARUMA] Iniciando Fechamento de Recebimento Não-Fiscal");
+    Laco("Inicia Fechamento Recebimento", [&] {
+        std::string v = Truncado(Valor);
+        return Chamar("iCFTotalizarCupom_ECF_Daruma", codigo, v.c_str());
+    });
+}
+
+void TDarumaEcf::DoEfetuarPagamentoRecebimento(const std::string& FormaPgto, Currency Valor, const std::string&,
+                                               const std::string& Descricao) {
+    std::string v = Truncado(Valor);
+    Log(rtl::Format("[DARUMA] Efetuando pagamento. FP=%s; VR=%s; MSG=%s", FormaPgto, v, Descricao));
+    Laco("Efetuar Pgto", [&] {
+        std::string f = W(FormaPgto), d = W(Descricao);
+        return Chamar("iCNFEfetuarPagamento_ECF_Daruma", f.c_str(), v.c_str(), d.c_str());
+    });
+}
+
+void TDarumaEcf::DoFecharRecebimentoNaoFiscal(const std::string& Mensagem) {
+    Log("[DARUMA] Fechando Recebimento");
+    Laco("Fecha Recebimento Não-Fiscal MFD", [&] {
+        std::string m = W(Mensagem);
+        return Chamar("iCNFEncerrar_ECF_Daruma", m.c_str());
+    });
+}
+
+void TDarumaEcf::DoCancelarRecebimentoNaoFiscal(const std::string&, const std::string&, const std::string&) {
+    Log("[DARUMA] Cancelando Recebimento Não-Fiscal");
+    Laco("Cancela Recebimento Não-Fiscal MFD", [&] { return Chamar("iCNFCancelar_ECF_Daruma"); });
+}
+
+// ---- reads by information index
+
+TDateTime TDarumaEcf::DoObterDataGravacaoSBUsuario() {
+    std::string s = Informacao("93", 14, "Obter o usuário do ECF");
+    return rtl::StrToDateTime(Mascara(rtl::Utf8Left(s, 14), "99/99/9999 99:99:99"));
+}
+TDateTime TDarumaEcf::DoObterDataSoftwareBasico() {
+    std::string s = Informacao("85", 14, "Obter a data do SW Basico da ECF");
+    return rtl::StrToDateTime(Mascara(rtl::Utf8Left(s, 14), "99/99/9999 99:99:99"));
+}
+void TDarumaEcf::DoObterMFAdicional(std::string& Texto) {
+    Texto = rtl::Utf8Copy(Informacao("78", 21, "Obter a MF Adicional da ECF"), 21, 1);
+}
+void TDarumaEcf::DoObterMarca(std::string& Texto) { Texto = rtl::Trim(Informacao("80", 20, "Obter a marca do ECF")); }
+void TDarumaEcf::DoObterModelo(std::string& Texto) { Texto = rtl::Trim(Informacao("81", 20, "Obter o modelo da ECF")); }
+void TDarumaEcf::DoObterTipo(std::string& Texto) { Texto = rtl::Trim(Informacao("79", 7, "Obter o tipo da ECF")); }
+void TDarumaEcf::DoObterCOO(std::string& COO) { COO = Informacao("26", 6, "Obter o numero do cupom"); }
+void TDarumaEcf::DoObterNumeroSerie(std::string& Texto) {
+    Texto = rtl::Trim(rtl::Utf8Left(Informacao("78", 21, "Obter o num série da ECF"), 20));
+}
+void TDarumaEcf::DoObterNumeroSerieMFD(std::string& Texto) {
+    Texto = rtl::Trim(Informacao("77", 20, "Obter o número de série da MFD"));
+}
+void TDarumaEcf::DoObterNumeroECF(std::string& Texto) { Texto = rtl::Trim(Informacao("107", 21, "Obter o número da ECF")); }
+void TDarumaEcf::DoObterNumeroLoja(std::string& Texto) { Texto = rtl::Trim(Informacao("129", 21, "Obter o número da Loja")); }
+void TDarumaEcf::DoObterVersaoFirmware(std::string& Texto) {
+    Texto = rtl::Trim(Informacao("84", 20, "Obter o número da versão do Firmware"));
+}
+void TDarumaEcf::DoObterNumeroUsuario(std::string& Texto) {
+    Texto = "00" + Informacao("94", 3, "Obter o número do usuário");
+}
+void TDarumaEcf::DoObterCodigoNacional(std::string& Codigo) {
+    Codigo = rtl::Trim(Informacao("82", 6, "Ler o codigo nacional de identificação do ECF"));
+}
+void TDarumaEcf::DoObterCCF(std::string& Valor) { Valor = Informacao("30", 6, "Obter o CCF"); }
+void TDarumaEcf::DoObterCDC(std::string& Valor) { Valor = Informacao("45", 4, "Obter o CDC"); }
+void TDarumaEcf::DoObterGRG(std::string& Valor) { Valor = Informacao("33", 6, "Obter o GRG"); }
+void TDarumaEcf::DoObterGNF(std::string& Valor) { Valor = Informacao("28", 6, "Obter o GNF"); }
+void TDarumaEcf::DoObterCRZ(std::string& CRZ) { CRZ = Informacao("24", 4, "Obter o CRZ"); }
+void TDarumaEcf::DoObterCRO(std::string& CRO) { CRO = rtl::Trim(Informacao("23", 3, "Obter o CRO")); }
+Currency TDarumaEcf::DoObterGT() { return Quantia(Informacao("1", 18, "Obter o GT")); }
+
+TDateTime TDarumaEcf::DoObterDataMovimento() {
+    return rtl::StrToDate(Mascara(Informacao("70", 8, "Obter a Data do Movimento"), "00/00/0000"));
+}
+TDateTime TDarumaEcf::DoObterDataHoraUltimaRZ() {
+    return rtl::StrToDateTime(Mascara(Informacao("73", 14, "Obter a Data/Hora da ultima RZ"), "00/00/0000 00:00:00"));
+}
+void TDarumaEcf::DoObterVersaoSB(std::string& Versao) { Versao = rtl::Trim(Informacao("83", 6, "Ler a versão do SB")); }
+std::uint8_t TDarumaEcf::DoObterDocumentoAberto() {
+    std::string s = rtl::Trim(Informacao("56", 2, "Ler o tipo de documento atual"));
+    if (s == "1") return 1;
+    if (s == "2") return 2;
+    if (s == "3") return 3;
+    if (s == "4") return 4;
+    return 0;
+}
+bool TDarumaEcf::DoVerificarDocumentoCancelavel() {
+    return rtl::Trim(Informacao("46", 2, "Verificar se o documento é cancelável")) != "0";
+}
+bool TDarumaEcf::DoPossuiGuilhotina() { return rtl::Trim(Informacao("113", 6, "Obtendo informação")) == "1"; }
+
+// ---- other reads
+
+bool TDarumaEcf::DoVerificarReducaoZPendente() {
+    std::string s;
+    Laco("Verificar se a RZ está pendente", [&] {
+        auto buf = Buffer(1);
+        int r = Chamar("rVerificarReducaoZ_ECF_Daruma", buf.data());
+        s = Lido(buf);
+        return r;
+    });
+    return s == "1";
+}
+
+TDateTime TDarumaEcf::DoObterDataHora() {
+    std::string data, hora;
+    Laco("Obter a data/hora da ECF", [&] {
+        auto d = Buffer(8), h = Buffer(6);
+        int r = Chamar("rDataHoraImpressora_ECF_Daruma", d.data(), h.data());
+        data = Lido(d);
+        hora = Lido(h);
+        return r;
+    });
+    return rtl::StrToDateTime(Mascara(data + hora, "00/00/0000 00:00:00"));
+}
+
+bool TDarumaEcf::DoVerificarImpressoraLigada() {
+    int r = Chamar("rVerificarImpressoraLigada_ECF_Daruma");
+    if (r == 1) {
+        auto buf = Buffer(14);
+        r = Chamar("rStatusImpressora_ECF_Daruma", buf.data());
+    }
+    return r != -6;
+}
+
+std::uint16_t TDarumaEcf::DoObterStatus() {
+    std::uint16_t status = ObterFlagsFiscais();
+    if (!DoVerificarImpressoraLigada()) status |= 0x0002;
+    return status;
+}
+
+std::uint16_t TDarumaEcf::DoObterFlagsFiscais() {
+    auto buf = Buffer(18);
+    Chamar("rStatusImpressoraBinario_ECF_Daruma", buf.data());
+    std::string s = Lido(buf);
+    static const std::pair<std::size_t, int> bits[] = {{1, 0}, {2, 10}, {5, 4},  {6, 11}, {7, 8},
+                                                      {8, 7}, {9, 9},  {11, 1}, {12, 2}};
+    std::uint16_t flags = 0;
+    for (auto [posicao, bit] : bits)
+        if (Trecho(s, posicao, 1) == "1") flags |= static_cast<std::uint16_t>(1u << bit);
+    auto doc = Buffer(1);
+    Chamar("rRetornarInformacao_ECF_Daruma", "57", doc.data());
+    if (Lido(doc) == "3") flags |= 0x0008;
+    return flags;
+}
+
+void TDarumaEcf::DoObterDadosUltimaRZ(std::shared_ptr<IDadosUltimaRZ>& Dados) {
+    Log("[DARUMA] Lendo Dados da ultima RZ...");
+    auto buf = Buffer(1300);
+    VerificarErro(Chamar("rRetornarDadosReducaoZ_ECF_Daruma", buf.data()));
+    std::string resposta = rtl::Trim(Lido(buf));
+    Log(rtl::Format("[DARUMA] Lendo Dados da ultima RZ... Informação obtida: %s", resposta));
+    auto campos = rtl::SplitString(resposta, ";");
+    std::fill(buf.begin(), buf.end(), 0);
+    VerificarErro(Chamar("rRetornarInformacao_ECF_Daruma", "21", buf.data()));
+    std::string coos = Lido(buf);
+    Log("[DARUMA] Lendo Dados da ultima RZ... Decodificando a informação obtida");
+    auto dados = std::make_shared<TDadosUltimaRZ>();
+    auto inteiro = [&](std::size_t i) { return rtl::StrToInt(Campo(campos, i)); };
+    auto quantia = [&](std::size_t i) { return Quantia(Campo(campos, i)); };
+    auto soma = [&](std::size_t a, std::size_t b) { return quantia(a) + quantia(b); };
+    dados->SetIndicadorModo(false);
+    dados->SetCRO(inteiro(27));
+    dados->SetCRZ(inteiro(28));
+    dados->SetCOO(inteiro(30));
+    dados->SetCOOInicial(rtl::StrToIntDef(rtl::Trim(Trecho(coos, 7, 6)), 0));
+    dados->SetCOOFinal(rtl::StrToIntDef(rtl::Trim(Trecho(coos, 1, 6)), 0));
+    dados->SetGNF(inteiro(31));
+    dados->SetCCF(inteiro(32));
+    dados->SetGRG(inteiro(34));
+    dados->SetCFD(inteiro(35));
+    dados->SetCFC(inteiro(39));
+    dados->SetCDC(inteiro(43));
+    dados->SetContadorAuxiliar3(inteiro(37));
+    dados->SetContadorAuxiliar1(0);
+    dados->SetContadorAuxiliar2(0);
+    dados->SetGT(quantia(1));
+    dados->SetVendaBrutaDiaria((quantia(1) - quantia(2)).ToDouble());
+    dados->SetDescontoICMS(quantia(3));
+    dados->SetDescontoISS(quantia(4));
+    dados->SetDescontoNF(quantia(23));
+    dados->SetCancelamentoICMS(quantia(5));
+    dados->SetCancelamentoISS(quantia(6));
+    dados->SetCancelamentoNF(quantia(24));
+    dados->SetAcrescimoICMS(quantia(7));
+    dados->SetAcrescimoISS(quantia(8));
+    dados->SetAcrescimoNF(quantia(25));
+    dados->SetSubstituicaoICMS(soma(10, 11));
+    dados->SetSubstituicaoISS(soma(16, 17));
+    dados->SetIsentoICMS(soma(12, 13));
+    dados->SetIsentoISS(soma(18, 19));
+    dados->SetNaoIncidenciaICMS(soma(14, 15));
+    dados->SetNaoIncidenciaISS(soma(20, 21));
+    dados->SetSangrias(DoObterTotalSangrias());
+    dados->SetSuprimentos(DoObterTotalSuprimentos());
+    const std::string& data = Campo(campos, 0);
+    dados->SetDataMovimento(data != "00000000" ? rtl::StrToDate(Mascara(data, "00/00/0000")) : rtl::Date());
+
+    Log("[DARUMA] Obtendo informações sobre as alíquotas");
+    auto lista = dados->GetTotalizadores();
+    const std::string& aliquotas = Campo(campos, 26);
+    const std::string& valores = Campo(campos, 9);
+    for (std::size_t i = 0; i < 16; ++i) {
+        std::string bloco = Trecho(aliquotas, 5 * i + 1, 5);
+        double aliquota = rtl::StrToFloatDef(Trecho(bloco, 2, 4), 0) / 100.0;
+        if (std::fabs(aliquota) < 0.0001) continue;
+        auto t = std::make_shared<TTotalizador>();
+        t->SetCodigo(rtl::Format("%s%.2d", std::string(Trecho(bloco, 1, 1) == "1" ? "T" : "S"), static_cast<int>(i + 1)));
+        t->SetAliquota(aliquota);
+        t->SetValor(Quantia(Trecho(valores, 14 * i + 1, 14)));
+        lista->Add(t);
+    }
+    Log("[DARUMA] Obtendo informações sobre os totalizadores");
+    static const std::pair<const char*, std::size_t> outros[] = {
+        {"F1", 10}, {"F2", 11}, {"FS1", 16}, {"FS2", 17}, {"I1", 12}, {"I2", 13}, {"IS1", 18}, {"IS2", 19}, {"N1", 14},
+        {"N2", 15}, {"NS1", 20}, {"NS2", 21}, {"DT", 3},  {"AT", 7},  {"DS", 4},  {"AS", 8},  {"Can-T", 5}, {"Can-S", 6}};
+    for (const auto& [codigo, campo] : outros) {
+        auto t = std::make_shared<TTotalizador>();
+        t->SetCodigo(codigo);
+        t->SetAliquota(0);
+        t->SetValor(quantia(campo));
+        lista->Add(t);
+    }
+    Dados = dados;
+}
+
+Currency TDarumaEcf::DoObterVendaBruta() {
+    Log("[DARUMA] Obtendo o Vr Venda Bruta");
+    std::string lido = Informacao("2", 18, "Obter o Vr Venda Bruta");
+    Log(rtl::Format("[DARUMA] Obtendo o Vr Venda Bruta. Informação Lida: %s", lido));
+    return ObterGT() - Quantia(lido);
+}
+
+Currency TDarumaEcf::DoObterTotalSangrias() {
+    Log("[DARUMA] Obtendo valor das sangrias");
+    auto buf = Buffer(13, '0');
+    VerificarErro(Chamar("rRetornarInformacao_ECF_Daruma", "8", buf.data()));
+    std::string lido = Lido(buf);
+    Log(rtl::Format("[DARUMA] Obtendo valor das sangrias. Informação lida: %s", lido));
+    return Quantia(lido);
+}
+
+Currency TDarumaEcf::DoObterTotalSuprimentos() {
+    Log("[DARUMA] Obtendo valor dos suprimentos");
+    auto buf = Buffer(247, '0');
+    VerificarErro(Chamar("rRetornarInformacao_ECF_Daruma", "9", buf.data()));
+    std::string lido = rtl::Utf8Left(rtl::Trim(Lido(buf)), 13);
+    Log(rtl::Format("[DARUMA] Obtendo valor dos suprimentos. Informação lida: %s", lido));
+    return Quantia(lido);
+}
+
+Currency TDarumaEcf::DoObterSubtotal() {
+    Log("[DARUMA] Lendo o Valor do cupom");
+    std::string s;
+    Laco("Ler o Subtotal do cupom", [&] {
+        auto buf = Buffer(12);
+        int r = Chamar("rCFSubTotal_ECF_Daruma", buf.data());
+        s = Lido(buf);
+        return r;
+    });
+    return Quantia(s);
+}
+
+void TDarumaEcf::DoDownloadSB(const std::string&) {}
+
+void TDarumaEcf::DoObterMeiosPagamento(std::shared_ptr<IMeiosPgto>& Meios) {
+    std::string s;
+    Laco("Ler meios de pagamento da ECF", [&] {
+        auto buf = Buffer(331);
+        int r = Chamar("rLerMeiosPagto_ECF_Daruma", buf.data());
+        s = Lido(buf);
+        return r;
+    });
+    auto meios = std::make_shared<TMeiosPgto>();
+    for (const auto& campo : rtl::SplitString(rtl::Trim(s), ";")) {
+        auto m = std::make_shared<TMeioPgto>();
+        m->SetDescricao(rtl::Utf8Left(campo, 16));
+        m->SetVinculado(true);
+        meios->Add(m);
+    }
+    Meios = meios;
+}
+
+void TDarumaEcf::DoObterCOOInicialFinal(std::string& COOInicial, std::string& COOFinal) {
+    Log("[DARUMA] Lendo o COO Inicial e Final");
+    std::string s = Informacao("21", 67, "Obter o COO Inicial e Final");
+    COOFinal = Trecho(s, 1, 6);
+    COOInicial = Trecho(s, 7, 6);
+}
+
+void TDarumaEcf::DoObterAliquotas(TDoubleArray& Aliquotas) {
+    auto buf = Buffer(150);
+    VerificarErro(Chamar("rLerAliquotas_ECF_Daruma", buf.data()));
+    for (const auto& campo : rtl::SplitString(Lido(buf), ";")) {
+        int v = 0;
+        if (rtl::TryStrToInt(Trecho(campo, 2, 4), v)) Aliquotas.push_back(v / 100.0);
+    }
+}
+
+void TDarumaEcf::DoAbrirGaveta() {
+    Laco("Abrir Gaveta", [&] { return Chamar("eAbrirGaveta_ECF_Daruma"); });
+}
+
+bool TDarumaEcf::DoVerificarGavetaAberta() {
+    int estado = 0;
+    Laco("Verificar o estado da gaveta", [&] { return Chamar("rStatusGaveta_ECF_Daruma", &estado); });
+    return estado == 1;
+}
+
+void TDarumaEcf::DoAcionarGuilhotina() {
+    Log("[DARUMA] Acionando Guilhotina");
+    Laco("Acionar a Guilhotina", [&] { return Chamar("eAcionarGuilhotina_ECF_Daruma", "1"); });
+}
+
+void TDarumaEcf::DoProgramarFormasPagamento(const std::vector<TFormaPgtoEcf>& Formas) {
+    std::string lista;
+    for (std::size_t i = 0; i < Formas.size(); ++i) lista += (i ? "|" : "") + Formas[i].Descricao;
+    Laco("Cadastrar Forma de Pgto", [&] {
+        std::string l = W(lista);
+        return Chamar("confCadastrar_ECF_Daruma", "FPGTO", l.c_str(), "|");
+    });
+}
+
+void TDarumaEcf::DoProgramarLinhasEntreCupons(int) {}
+
+void TDarumaEcf::DoAberturaDoDia(Currency Valor, const std::string& FormaPgto) {
+    LeituraX(false);
+    if (Valor.ToDouble() > 0.0001) Suprimento(FormaPgto, Valor);
+}
+
+void TDarumaEcf::DoEntrarModoTEF() {
+    TCustomECF::DoEntrarModoTEF();
+    Log("[DARUMA] Entrando no modo TEF...");
+    Chamar("eTEF_TravarTeclado_ECF_Daruma", 1);
+}
+
+void TDarumaEcf::DoSairModoTEF() {
+    Log("[DARUMA] Saindo do modo TEF...");
+    Chamar("eTEF_TravarTeclado_ECF_Daruma", 0);
+    TCustomECF::DoSairModoTEF();
+}
+
+bool TDarumaEcf::DoGerarIdentificacaoPAFECF(const TIdentificacaoPAFECF&) { return false; }
+
+void TDarumaEcf::DoConfigurarPorta(const std::string& Porta, const std::string& Velocidade) {
+    std::string p = W(Porta), v = W(Velocidade);
+    Chamar("regAlterarValor_Daruma", "ECF/PortaSerial", p.c_str());
+    Chamar("regAlterarValor_Daruma", "ECF/Velocidade", v.c_str());
+}
+
+int TDarumaEcf::DoObterCodigoMarca() { return 13; }
+void TDarumaEcf::DoObterFabricante(std::string& Nome) { Nome = "Daruma"; }
+void TDarumaEcf::DoObterNomeDriver(std::string& Nome) { Nome = "Daruma"; }
+
+void RegistrarDaruma() {
+    static bool registrado = false;
+    if (registrado) return;
+    registrado = true;
+    GetEcfFramework().RegistrarDriver(
+        {"TDarumaEcf", [] { return std::shared_ptr<TCustomECF>(std::make_shared<TDarumaEcf>()); }});
+}
+
+namespace {
+// The unit registers its driver class when the program starts.
+[[maybe_unused]] const bool kRegistrado = (RegistrarDaruma(), true);
+}  // namespace
+
+}  // namespace ecf

@@ -1,0 +1,1082 @@
+#include "uElginEcfImpl.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+
+#include "devices/SharedLibrary.h"
+#include "rtl/CodePage.h"
+#include "rtl/Format.h"
+#include "rtl/IniFile.h"
+#include "rtl/StrUtils.h"
+#include "uBematechEcfImpl.h"
+#include "uLogger.h"
+#include "uMoney.h"
+#include "uString.h"
+#include "ui/DialogService.h"
+
+namespace ecf {
+
+namespace {
+
+const char* const kFuncoes[] = {
+#include "uElginFuncoes.inc"
+};
+
+const char* const kBiblioteca = "Elgin.dll";
+
+struct TVinculo {
+    int instancias = 0;
+    std::shared_ptr<devices::TBibliotecaCompartilhada> biblioteca;
+    std::unordered_map<std::string_view, void*> funcoes;
+};
+
+TVinculo& Vinculo() {
+    static TVinculo v;
+    return v;
+}
+
+template <class... A>
+int Chamar(const char* nome, A... args) {
+    auto& f = Vinculo().funcoes;
+    auto it = f.find(nome);
+    if (it == f.end() || !it->second) throw rtl::Exception(rtl::Format("Impossivel carregar função %s", std::string(nome)));
+    return reinterpret_cast<int (*)(A...)>(it->second)(args...);
+}
+
+std::string W(const std::string& utf8) { return rtl::Utf8ToCp1252(utf8); }
+std::string Lido(const std::vector<char>& buf) {
+    return rtl::Cp1252ToUtf8(std::string(buf.data(), strnlen(buf.data(), buf.size())));
+}
+// A buffer of n blanks (or zero bytes) and room for the ending zero.
+std::vector<char> Buffer(std::size_t n, char c = ' ') {
+    std::vector<char> b(n + 1, c);
+    b[n] = 0;
+    return b;
+}
+
+std::string Valor2(Currency v) { return rtl::FormatFloat("0.00", v.ToLongDouble()); }
+std::string Truncado(Currency v) { return rtl::FormatFloat("0.00", core::TruncateTo(-2, v.ToLongDouble())); }
+
+// An amount with two implied decimals; a text that is not a number raises.
+Currency Centavos(const std::string& texto) { return rtl::StrToCurr(rtl::Trim(texto)) / Currency::FromInt(100); }
+Currency CentavosOuZero(const std::string& texto) {
+    Currency c{};
+    if (!rtl::TryStrToCurr(rtl::Trim(texto), c)) return Currency{};
+    return c / Currency::FromInt(100);
+}
+
+std::string Mascara(const std::string& digitos, const std::string& mascara) {
+    std::string out;
+    std::size_t k = 0;
+    for (char m : mascara) {
+        if (m == '0' || m == '9') {
+            out += k < digitos.size() ? digitos[k] : ' ';
+            ++k;
+        } else {
+            out += m;
+        }
+    }
+    return out;
+}
+
+const char* Letra(std::uint8_t tipo) { return tipo <= 1 ? "D" : tipo <= 3 ? "A" : nullptr; }
+const char* Sinal(std::uint8_t tipo) { return tipo == 1 || tipo == 3 ? "%" : "$"; }
+
+std::string SemTags(std::string texto, bool gui) {
+    static const char* const tags[] = {"<b>", "</b>", "<s>", "</s>", "<e>", "</e>", "<c>", "</c>"};
+    for (const char* t : tags) texto = rtl::StringReplace(texto, t, "", rtl::rfReplaceAll | rtl::rfIgnoreCase);
+    if (gui) {
+        texto = rtl::StringReplace(texto, "<gui>", "", rtl::rfReplaceAll | rtl::rfIgnoreCase);
+        texto = rtl::StringReplace(texto, "</gui>", "", rtl::rfReplaceAll | rtl::rfIgnoreCase);
+    }
+    return texto;
+}
+
+// The string list's delimited reading: a comma or a blank ends a field,
+// double quotes group one.
+std::vector<std::string> Delimitado(const std::string& texto) {
+    std::vector<std::string> out;
+    std::size_t i = 0, n = texto.size();
+    while (i < n) {
+        std::string campo;
+        if (texto[i] == '"') {
+            ++i;
+            while (i < n) {
+                if (texto[i] == '"') {
+                    if (i + 1 < n && texto[i + 1] == '"') {
+                        campo += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                campo += texto[i++];
+            }
+        } else {
+            while (i < n && texto[i] != ',' && static_cast<unsigned char>(texto[i]) > ' ') campo += texto[i++];
+        }
+        out.push_back(campo);
+        while (i < n && static_cast<unsigned char>(texto[i]) <= ' ' && texto[i] != ',') ++i;
+        if (i < n && texto[i] == ',') {
+            ++i;
+            if (i == n) out.emplace_back();
+        }
+    }
+    return out;
+}
+
+const std::string& Item(const std::vector<std::string>& itens, std::size_t i) {
+    if (i >= itens.size()) throw rtl::Exception(rtl::Format("List index out of bounds (%d)", static_cast<int>(i)));
+    return itens[i];
+}
+
+std::string Trecho(const std::string& s, std::size_t pos1, std::size_t n) {
+    return pos1 >= 1 && pos1 - 1 < s.size() ? s.substr(pos1 - 1, n) : std::string();
+}
+
+class TBloqueioLog final : public IInputLock {
+public:
+    explicit TBloqueioLog(std::shared_ptr<core::ILogger> logger) : logger_(std::move(logger)) {}
+    void Bloquear() override {
+        if (logger_) logger_->Debug("[ELGIN] Entrada do usuário bloqueada (sem efeito nesta plataforma)");
+    }
+    void Liberar() override {
+        if (logger_) logger_->Debug("[ELGIN] Entrada do usuário liberada");
+    }
+
+private:
+    std::shared_ptr<core::ILogger> logger_;
+};
+
+}  // namespace
+
+std::shared_ptr<IInputLock> CriarBloqueioEntradaPadrao(std::shared_ptr<core::ILogger> logger) {
+    return std::make_shared<TBloqueioLog>(std::move(logger));
+}
+
+TElginEcf::TElginEcf(std::shared_ptr<core::IConfiguration> configuracao, std::shared_ptr<core::ILogger> logger,
+                     std::shared_ptr<IInputLock> bloqueio)
+    : TCustomECF(std::move(configuracao), std::move(logger)), bloqueio_(std::move(bloqueio)) {
+    if (!bloqueio_) bloqueio_ = CriarBloqueioEntradaPadrao(GetLogger());
+    CarregarBiblioteca();
+}
+
+TElginEcf::~TElginEcf() { LiberarBiblioteca(); }
+
+int TElginEcf::Instancias() { return Vinculo().instancias; }
+
+std::string TElginEcf::ArquivoIni() {
+    std::string nome = PastaImpressoraFiscal() + "/elgin.ini";
+    struct stat st {};
+    if (stat(nome.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        throw EFOpenError(rtl::Format("Arquivo %s não encontrado", nome));
+    return nome;
+}
+
+void TElginEcf::CarregarBiblioteca() {
+    TVinculo& v = Vinculo();
+    if (v.instancias > 0) {
+        ++v.instancias;
+        vinculado_ = true;
+        return;
+    }
+    TVinculo novo;
+    novo.biblioteca = devices::TBibliotecaCompartilhada::Carregar(kBiblioteca);
+    for (const char* nome : kFuncoes) {
+        void* f = novo.biblioteca->Funcao(nome);
+        VerificarFuncao(f, nome);
+        novo.funcoes[nome] = f;
+    }
+    novo.instancias = 1;
+    v = std::move(novo);
+    vinculado_ = true;
+}
+
+void TElginEcf::LiberarBiblioteca() {
+    if (!vinculado_) return;
+    vinculado_ = false;
+    TVinculo& v = Vinculo();
+    if (--v.instancias > 0) return;
+    v = TVinculo{};
+}
+
+// ---- error checks
+
+void TElginEcf::VerificarCodigoRetorno(int retorno) {
+    const char* msg = nullptr;
+    switch (retorno) {
+        case 0: msg = "Erro de Comunicação com a ECF"; break;
+        case -2: msg = "Parâmetro Inválido"; break;
+        case -3: msg = "Alíquota não programada"; break;
+        case -4: msg = "O arquivo de inicialização Elgin.ini não foi encontrado"; break;
+        case -5: msg = "Erro ao Abrir a Porta de Comunicação"; break;
+        case -24: msg = "Forma de pagamento não programada"; break;
+        case -50: msg = "Número de série inválido"; break;
+        default: return;
+    }
+    throw EECFError(0, msg);
+}
+
+void TElginEcf::VerificarStatusImpressora() {
+    ACK = ST1 = ST2 = ST3 = 0;
+    if (RetornoEstendido)
+        Chamar("Elgin_VerificaEstadoImpressoraMFD", &ACK, &ST1, &ST2, &ST3);
+    else
+        Chamar("Elgin_VerificaEstadoImpressora", &ACK, &ST1, &ST2);
+    if (ACK == 21) throw EECFError(0, "A Impressora retornou NAK.");
+    if (ACK != 6) return;
+    static const std::pair<int, const char*> st1[] = {{7, ": Fim de Papel"},
+                                                      {5, ": Erro no relógio da impressora"},
+                                                      {4, ": Impressora em erro"},
+                                                      {3, ": Comando não iniciado com ESC"},
+                                                      {2, ": Comando Inexistente"},
+                                                      {0, ": Nº de Parâmetros Inválidos"}};
+    for (auto& [bit, texto] : st1)
+        if (ST1 & (1 << bit)) throw EECFError(0, std::to_string(ST1) + texto);
+    static const char* const st2[8] = {nullptr,                           "CNPJ/IE não programados",
+                                       "Cancelamento não permitido",      "Capacidade de alíquotas esgotada",
+                                       "Alíquota não programada",         "Erro na memória RAM",
+                                       "Memória fiscal cheia",            "Tipo de parâmetro do método inválido"};
+    // Bit 0 ("command not executed") is no error on these printers.
+    for (int bit = 7; bit >= 1; --bit)
+        if (ST2 & (1 << bit)) throw EECFError(0, st2[bit]);
+    if (RetornoEstendido && ST3 != 0) {
+        if (ST3 >= 1 && ST3 <= QuantidadeErrosBematech) throw EECFError(ST3, TabelaErrosBematech()[ST3 - 1].Mensagem);
+        throw EECFError(ST3, rtl::Format("Erro desconhecido (Elgin): %d", ST3));
+    }
+}
+
+void TElginEcf::VerificarRetorno(int retorno) {
+    VerificarCodigoRetorno(retorno);
+    VerificarStatusImpressora();
+}
+
+bool TElginEcf::TratarRetorno(const std::string& acao, int retorno) {
+    auto verificar = [&] {
+        int erro = 0;
+        auto texto = Buffer(250);
+        Chamar("Elgin_RetornoImpressora", &erro, texto.data());
+        if (erro > 0) throw EECFError(erro, rtl::Trim(Lido(texto)));
+        VerificarRetorno(retorno);
+    };
+    if (!TratarErro) {
+        verificar();
+        return false;
+    }
+    try {
+        verificar();
+    } catch (const EECFError& e) {
+        // Leaving TEF mode lifts the input lock before the question is shown.
+        SairModoTEF();
+        int resposta = ui::ShowMessageBox(
+            rtl::Format("Ocorreu um erro ao tentar %s:\r\n%s\r\nDeseja tentar novamente?", acao, std::string(e.what())),
+            "Erro ECF", ui::MsgIcon::Error, ui::mbYesNo);
+        if (resposta == ui::mrYes) return true;
+        rtl::Abort();
+    }
+    return false;
+}
+
+template <class F>
+void TElginEcf::Laco(const std::string& acao, F chamada) {
+    while (TratarRetorno(acao, chamada())) {
+    }
+}
+
+std::string TElginEcf::TextoConsulta(const char* funcao, std::size_t tamanho, const std::string& acao, bool zeros) {
+    std::string out;
+    Laco(acao, [&] {
+        auto buf = Buffer(tamanho, zeros ? '\0' : ' ');
+        int r = Chamar(funcao, buf.data());
+        out = Lido(buf);
+        return r;
+    });
+    return out;
+}
+
+// ---- operations
+
+void TElginEcf::DoAbrirPortaSerial(const std::string&) {
+    int r = Chamar("Elgin_AbrePortaSerial");
+    if (r == -5) throw EECFError(0, "Erro ao abrir a porta de comunicação");
+    if (r == -4) throw EECFError(0, "O arquivo de inicialização Elgin.ini não foi encontrado");
+    try {
+        VerificarRetorno(Chamar("Elgin_HabilitaDesabilitaRetornoEstendidoMFD", "1"));
+        int a = 0, b = 0, c = 0;
+        Chamar("Elgin_VerificaEstadoImpressora", &a, &b, &c);
+        RetornoEstendido = true;
+    } catch (...) {
+        Chamar("Elgin_HabilitaDesabilitaRetornoEstendidoMFD", "0");
+        RetornoEstendido = false;
+    }
+}
+
+void TElginEcf::DoFecharPortaSerial() {
+    if (Chamar("Elgin_FechaPortaSerial") != 1) throw EECFError(0, "Erro tentando liberar a porta");
+}
+
+void TElginEcf::DoAbrirCupom(const std::shared_ptr<IConsumidor>& Consumidor, std::string& COO) {
+    Laco("Abrir o Cupom Fiscal", [&] {
+        std::string doc = Consumidor ? W(Consumidor->GetDocumento()) : std::string();
+        std::string nome = Consumidor ? W(rtl::Utf8Left(Consumidor->GetNome(), 30)) : std::string();
+        std::string end = Consumidor ? W(Consumidor->GetEndereco()) : std::string();
+        return Chamar("Elgin_AbreCupomMFD", doc.c_str(), nome.c_str(), end.c_str());
+    });
+    ObterCOO(COO);
+}
+
+void TElginEcf::VenderItemComum(const std::string& Codigo, const std::string& Descricao, const std::string& aliquota,
+                                double Quantidade, Currency ValorUnitario, std::uint8_t TipoDesconto, Currency Desconto,
+                                bool TresCasasDecimais) {
+    Laco("Vender Item", [&] {
+        std::string codigo = W(core::TString::PadLeft(Codigo, 13));
+        std::string descricao = W(Descricao);
+        std::string aliq = W(aliquota);
+        std::string qtd = rtl::FormatFloat("0.000", static_cast<long double>(Quantidade));
+        std::string valor = Valor2(ValorUnitario);
+        std::string desconto = Valor2(Desconto);
+        return Chamar("Elgin_VendeItem", codigo.c_str(), descricao.c_str(), aliq.c_str(), "F", qtd.c_str(),
+                      TresCasasDecimais ? 3 : 2, valor.c_str(), TipoDesconto == 1 ? "%" : "$", desconto.c_str());
+    });
+}
+
+namespace {
+void VerificarFaixa(Currency valor) {
+    double v = valor.ToDouble();
+    if (v <= 0.0001 || v >= 100000.0 - 0.0001)
+        throw core::EArgumentoInvalido("Valor unitário fora da faixa 0,01 .. 99.999,99");
+}
+}  // namespace
+
+void TElginEcf::DoVenderItem(const std::string& Codigo, const std::string& Descricao, std::uint8_t TipoAliquota,
+                             int PosicaoAliquota, double Quantidade, const std::string&, Currency ValorUnitario,
+                             std::uint8_t TipoDesconto, Currency Desconto, bool TresCasasDecimais) {
+    VerificarFaixa(ValorUnitario);
+    std::string aliquota;
+    switch (TipoAliquota) {
+        case 0: aliquota = rtl::Format("%.2d", PosicaoAliquota); break;
+        case 1: aliquota = "NN"; break;
+        case 2: aliquota = "II"; break;
+        case 3: aliquota = "FF"; break;
+        case 4: aliquota = rtl::Format("S%.2d", PosicaoAliquota); break;
+        default: break;
+    }
+    VenderItemComum(Codigo, Descricao, aliquota, Quantidade, ValorUnitario, TipoDesconto, Desconto, TresCasasDecimais);
+}
+
+void TElginEcf::DoVenderItemAliquota(const std::string& Codigo, const std::string& Descricao,
+                                     std::uint8_t TipoAliquota, const std::string& Aliquota, double Quantidade,
+                                     const std::string&, Currency ValorUnitario, std::uint8_t TipoDesconto,
+                                     Currency Desconto, bool TresCasasDecimais) {
+    VerificarFaixa(ValorUnitario);
+    std::string aliquota;
+    switch (TipoAliquota) {
+        case 0: aliquota = Aliquota; break;
+        case 1: aliquota = "NN"; break;
+        case 2: aliquota = "II"; break;
+        case 3: aliquota = "FF"; break;
+        case 4: aliquota = "S" + Aliquota; break;
+        default: break;
+    }
+    VenderItemComum(Codigo, Descricao, aliquota, Quantidade, ValorUnitario, TipoDesconto, Desconto, TresCasasDecimais);
+}
+
+void TElginEcf::DoCancelarItem(int Item) {
+    Laco("Cancelar o item", [&] {
+        std::string item = std::to_string(Item);
+        return Chamar("Elgin_CancelaItemGenerico", item.c_str());
+    });
+}
+
+void TElginEcf::DoCancelarCupom() {
+    Laco("Cancelar o cupom", [&] { return Chamar("Elgin_CancelaCupom"); });
+}
+
+void TElginEcf::DoDescontoAcrescimoItem(int Item, std::uint8_t Tipo, Currency Valor) {
+    Laco("Aplicar acresc/desconto no item", [&] {
+        std::string item = rtl::FormatFloat("000", Item);
+        const char* letra = Letra(Tipo);
+        std::string sinal, valor;
+        if (letra) {
+            sinal = Sinal(Tipo);
+            valor = rtl::FormatFloat(sinal == "$" ? "00000000" : "0000", Valor.ToLongDouble() * 100.0L);
+        }
+        return Chamar("Elgin_AcrescimoDescontoItemMFD", item.c_str(), letra ? letra : "", sinal.c_str(), valor.c_str());
+    });
+}
+
+void TElginEcf::DoEfetuarPagamento(const std::string& FormaPgto, const std::string&, Currency Valor) {
+    Laco("Efetuar Pgto", [&] {
+        std::string forma = W(FormaPgto), valor = Truncado(Valor);
+        return Chamar("Elgin_EfetuaFormaPagamento", forma.c_str(), valor.c_str());
+    });
+}
+
+void TElginEcf::DoTotalizarCupom(std::uint8_t Tipo, Currency Valor) {
+    const char* letra = Letra(Tipo);
+    if (!letra) return;
+    Laco("Totalizar o Cupom", [&] {
+        std::string valor = Truncado(Valor);
+        return Chamar("Elgin_IniciaFechamentoCupom", letra, Sinal(Tipo), valor.c_str());
+    });
+}
+
+void TElginEcf::DoFecharCupom(const std::string& Mensagem) {
+    Laco("Fechar o Cupom", [&] {
+        std::string msg = W(SemTags(Mensagem, false));
+        return Chamar("Elgin_TerminaFechamentoCupom", msg.c_str());
+    });
+}
+
+void TElginEcf::DoEstornarFormaPagamento(const std::string& FormaOrigem, const std::string& FormaDestino,
+                                         Currency Valor) {
+    Laco("Estornar Forma de Pgto", [&] {
+        std::string o = W(FormaOrigem), d = W(FormaDestino), v = Truncado(Valor);
+        return Chamar("Elgin_EstornoFormasPagamento", o.c_str(), d.c_str(), v.c_str());
+    });
+}
+
+void TElginEcf::DoLeituraX(bool ViaSerial) {
+    if (ViaSerial)
+        Laco("Efetuar Leitura X Via Serial", [&] { return Chamar("Elgin_LeituraXSerial"); });
+    else
+        Laco("Efetuar Leitura X", [&] { return Chamar("Elgin_LeituraX"); });
+}
+
+void TElginEcf::DoReducaoZ() {
+    Laco("Fazer a Redução Z", [&] {
+        return Chamar("Elgin_ReducaoZ", static_cast<const char*>(nullptr), static_cast<const char*>(nullptr));
+    });
+}
+
+void TElginEcf::DoReducaoZAjusteRelogio(TDateTime DataHora) {
+    Laco("Fazer a Redução Z com ajuste do relógio", [&] {
+        std::string data = rtl::FormatDateTime("dd/mm/yy", DataHora);
+        std::string hora = rtl::FormatDateTime("hh:nn:ss", DataHora);
+        return Chamar("Elgin_ReducaoZ", data.c_str(), hora.c_str());
+    });
+}
+
+void TElginEcf::DoLeituraMFData(TDateTime DataInicial, TDateTime DataFinal, bool Completa, bool ViaSerial) {
+    const char* funcao = ViaSerial ? "Elgin_LeituraMemoriaFiscalSerialData" : "Elgin_LeituraMemoriaFiscalData";
+    Laco(ViaSerial ? "Efetuar Leitura MF por Data Via Serial" : "Efetuar Leitura MF por Data", [&] {
+        std::string di = rtl::FormatDateTime("dd/mm/yy", DataInicial);
+        std::string df = rtl::FormatDateTime("dd/mm/yy", DataFinal);
+        return Chamar(funcao, di.c_str(), df.c_str(), Completa ? "c" : "s");
+    });
+}
+
+void TElginEcf::DoLeituraMFReducao(const std::string& ReducaoInicial, const std::string& ReducaoFinal, bool Completa,
+                                   bool ViaSerial) {
+    const char* funcao = ViaSerial ? "Elgin_LeituraMemoriaFiscalSerialReducao" : "Elgin_LeituraMemoriaFiscalReducao";
+    Laco(ViaSerial ? "Efetuar Leitura MF por Redução Via Serial" : "Efetuar Leitura MF por Redução", [&] {
+        std::string ri = W(ReducaoInicial), rf = W(ReducaoFinal);
+        return Chamar(funcao, ri.c_str(), rf.c_str(), Completa ? "c" : "s");
+    });
+}
+
+void TElginEcf::DoSangria(Currency Valor, const std::string&) {
+    Laco("Fazer Sangria", [&] {
+        std::string v = Valor2(Valor);
+        return Chamar("Elgin_Sangria", v.c_str());
+    });
+}
+
+void TElginEcf::DoSuprimento(const std::string& FormaPgto, Currency Valor) {
+    Laco("Fazer Suprimento", [&] {
+        std::string v = Valor2(Valor), f = W(rtl::Utf8Left(FormaPgto, 16));
+        return Chamar("Elgin_Suprimento", v.c_str(), f.c_str());
+    });
+}
+
+void TElginEcf::DoAbrirRelatorioGerencial(int Indice) {
+    Laco("Abrir Relatório Gerencial", [&] {
+        std::string i = rtl::FormatFloat("00", Indice);
+        return Chamar("Elgin_AbreRelatorioGerencialMFD", i.c_str());
+    });
+}
+
+void TElginEcf::DoImprimirRelatorioGerencial(const std::string& Texto) {
+    Laco("Imprimir o Relatório Gerencial", [&] {
+        std::string t = W(rtl::Utf8Left(SemTags(Texto, true), 618));
+        return Chamar("Elgin_UsaRelatorioGerencialMFD", t.c_str());
+    });
+}
+
+void TElginEcf::DoFecharRelatorioGerencial() {
+    Laco("Fechar o Relatório Gerencial", [&] { return Chamar("Elgin_FechaRelatorioGerencial"); });
+}
+
+void TElginEcf::DoAbrirComprovanteVinculado(const std::string& FormaPgto, int, double Valor, const std::string& COO) {
+    Laco("Abrir Comprovante Não-Fiscal Vinculado", [&] {
+        std::string forma = W(FormaPgto), valor, coo;
+        if (std::fabs(Valor) > 0.0001) {
+            valor = rtl::FormatFloat("0.00", core::TruncateTo(-2, static_cast<long double>(Valor)));
+            coo = W(COO);
+        }
+        return Chamar("Elgin_AbreComprovanteNaoFiscalVinculado", forma.c_str(), valor.c_str(), coo.c_str());
+    });
+}
+
+void TElginEcf::DoImprimirComprovanteVinculado(const std::string& Texto) {
+    const char* acao = "Imprimir Comprovante Não-Fiscal Vinculado";
+    auto chamada = [&] {
+        std::string t = W(Texto);
+        return Chamar("Elgin_UsaComprovanteNaoFiscalVinculado", t.c_str());
+    };
+    if (ModoTEF)
+        TratarRetorno(acao, chamada());
+    else
+        Laco(acao, chamada);
+}
+
+void TElginEcf::DoFecharComprovanteVinculado() {
+    Laco("Fechar Comprovante Não-Fiscal Vinculado", [&] { return Chamar("Elgin_FechaComprovanteNaoFiscalVinculado"); });
+}
+
+void TElginEcf::DoSegundaViaComprovanteVinculado() {
+    const char* acao = "Imprimir 2ª Via Comprovante Não-Fiscal Vinculado";
+    if (ModoTEF)
+        TratarRetorno(acao, Chamar("Elgin_SegundaViaNaoFiscalVinculadoMFD"));
+    else
+        Laco(acao, [&] { return Chamar("Elgin_SegundaViaNaoFiscalVinculadoMFD"); });
+}
+
+void TElginEcf::DoAbrirRecebimentoNaoFiscal(const std::string& CPF, const std::string& Nome,
+                                            const std::string& Endereco) {
+    Laco("Abre Recebimento Não-Fiscal MFD", [&] {
+        std::string a = W(CPF), b = W(Nome), c = W(Endereco);
+        return Chamar("Elgin_AbreRecebimentoNaoFiscalMFD", a.c_str(), b.c_str(), c.c_str());
+    });
+}
+
+void TElginEcf::DoEfetuarRecebimentoNaoFiscal(int, Currency Valor) {
+    Laco("Efetua Recebimento Não-Fiscal MFD", [&] {
+        std::string v = Truncado(Valor);
+        return Chamar("Elgin_EfetuaRecebimentoNaoFiscalMFD", "00", v.c_str());
+    });
+}
+
+void TElginEcf::DoIniciarFechamentoRecebimento(std::uint8_t Tipo, Currency Valor) {
+    const char* letra = Letra(Tipo);
+    if (!letra) return;
+    Laco("Inicia Fechamento Recebimento", [&] {
+        std::string v = Truncado(Valor);
+        bool desconto = letra[0] == 'D';
+        return Chamar("Elgin_IniciaFechamentoRecebimentoNaoFiscalMFD", letra, Sinal(Tipo), desconto ? "0" : v.c_str(),
+                      desconto ? v.c_str() : "0");
+    });
+}
+
+void TElginEcf::DoEfetuarPagamentoRecebimento(const std::string& FormaPgto, Currency Valor,
+                                              const std::string& Parcelas, const std::string& Descricao) {
+    Laco("Efetuar Pgto MFD", [&] {
+        std::string f = W(FormaPgto), v = Truncado(Valor), p = W(Parcelas), d = W(Descricao);
+        return Chamar("Elgin_EfetuaFormaPagamentoMFD", f.c_str(), v.c_str(), p.c_str(), d.c_str());
+    });
+}
+
+void TElginEcf::DoFecharRecebimentoNaoFiscal(const std::string& Mensagem) {
+    Laco("Fecha Recebimento Não-Fiscal MFD", [&] {
+        std::string m = W(Mensagem);
+        return Chamar("Elgin_FechaRecebimentoNaoFiscalMFD", m.c_str());
+    });
+}
+
+void TElginEcf::DoCancelarRecebimentoNaoFiscal(const std::string& CPF, const std::string& Nome,
+                                               const std::string& Endereco) {
+    Laco("Cancela Recebimento Não-Fiscal MFD", [&] {
+        std::string a = W(CPF), b = W(Nome), c = W(Endereco);
+        return Chamar("Elgin_CancelaRecebimentoNaoFiscalMFD", a.c_str(), b.c_str(), c.c_str());
+    });
+}
+
+// ---- reads
+
+TDateTime TElginEcf::DoObterDataGravacaoSBUsuario() {
+    std::string data;
+    Laco("Obter a Data da modifição do Software Básico feita pelo usuário", [&] {
+        auto d = Buffer(6), h = Buffer(6);
+        int r = Chamar("Elgin_DataHoraSoftwareBasico", d.data(), h.data());
+        data = Lido(d);
+        return r;
+    });
+    return rtl::StrToDate(Mascara(data, "99/99/99"));
+}
+
+TDateTime TElginEcf::DoObterDataSoftwareBasico() {
+    std::string data, hora;
+    Laco("Obter a Data do Software Básico", [&] {
+        auto d = Buffer(20), h = Buffer(20);
+        int r = Chamar("Elgin_DataHoraSoftwareBasico", d.data(), h.data());
+        data = Lido(d);
+        hora = Lido(h);
+        return r;
+    });
+    TDateTime out = 0;
+    if (!rtl::TryStrToDateTime(Mascara(data + hora, "00/00/00 00:00:00"), out)) return 0;
+    return out;
+}
+
+void TElginEcf::DoObterMFAdicional(std::string& Texto) {
+    Texto = rtl::Utf8Copy(TextoConsulta("Elgin_NumeroSerie", 21, "Obter o MF Adicional"), 21, 1);
+}
+
+namespace {
+struct TMarca {
+    std::string marca, modelo, tipo;
+};
+}  // namespace
+
+#define ECF_MARCA(destino)                                                                          \
+    TMarca m;                                                                                       \
+    Laco("Obter o marca ECF", [&] {                                                                 \
+        auto a = Buffer(15), b = Buffer(20), c = Buffer(7);                                         \
+        int r = Chamar("Elgin_MarcaModeloTipoImpressoraMFD", a.data(), b.data(), c.data());         \
+        m = {Lido(a), Lido(b), Lido(c)};                                                            \
+        return r;                                                                                   \
+    });                                                                                             \
+    destino
+
+void TElginEcf::DoObterMarca(std::string& Texto) { ECF_MARCA(Texto = rtl::Trim(m.marca)); }
+void TElginEcf::DoObterTipo(std::string& Texto) { ECF_MARCA(Texto = m.tipo); }
+#undef ECF_MARCA
+
+void TElginEcf::DoObterModelo(std::string& Texto) {
+    Texto = rtl::Trim(TextoConsulta("Elgin_ModeloImpressora", 20, "Obter o modelo da ECF"));
+}
+
+namespace {
+std::string Inteiro(const std::string& texto, const char* padrao) {
+    return rtl::FormatFloat(padrao, rtl::StrToInt(rtl::Trim(texto)));
+}
+}  // namespace
+
+void TElginEcf::DoObterCOO(std::string& COO) {
+    COO = Inteiro(TextoConsulta("Elgin_NumeroCupom", 6, "Obter o numero do cupom"), "000000");
+}
+void TElginEcf::DoObterNumeroSerie(std::string& Texto) {
+    Texto = rtl::Trim(rtl::Utf8Left(TextoConsulta("Elgin_NumeroSerie", 21, "Obter o num série da ECF"), 20));
+}
+void TElginEcf::DoObterNumeroSerieMFD(std::string& Texto) {
+    Texto = rtl::Trim(TextoConsulta("Elgin_NumeroSerieMemoriaMFD", 20, "Obter o número de série da MFD"));
+}
+void TElginEcf::DoObterNumeroECF(std::string& Texto) {
+    Texto = rtl::Trim(TextoConsulta("Elgin_NumeroCaixa", 4, "Obter o número da ECF"));
+}
+void TElginEcf::DoObterNumeroLoja(std::string& Texto) {
+    Texto = rtl::Trim(TextoConsulta("Elgin_NumeroLoja", 4, "Obter o número da Loja"));
+}
+void TElginEcf::DoObterVersaoFirmware(std::string& Texto) {
+    Texto = rtl::Trim(TextoConsulta("Elgin_VersaoFirmware", 20, "Obter o número da versão do Firmware"));
+}
+void TElginEcf::DoObterNumeroUsuario(std::string& Texto) {
+    Texto = rtl::Trim(TextoConsulta("Elgin_NumeroSubstituicoesProprietario", 4, "Obter o número do usuário"));
+}
+void TElginEcf::DoObterCodigoNacional(std::string& Codigo) {
+    Codigo = Inteiro(TextoConsulta("Elgin_LeCodigoNacionalIdentificacaoECF", 6, "Obter o Codigo Nacional de Ident"),
+                     "000000");
+}
+void TElginEcf::DoObterCCF(std::string& Valor) {
+    Valor = Inteiro(TextoConsulta("Elgin_ContadorCupomFiscalMFD", 6, "Obter o CCF"), "000000");
+}
+void TElginEcf::DoObterCDC(std::string& Valor) {
+    Valor = Inteiro(TextoConsulta("Elgin_ContadorComprovantesCreditoMFD", 5, "Obter o CDC"), "0000");
+}
+void TElginEcf::DoObterGRG(std::string& Valor) {
+    Valor = Inteiro(TextoConsulta("Elgin_ContadorRelatoriosGerenciaisMFD", 7, "Obter o GRG"), "000000");
+}
+void TElginEcf::DoObterGNF(std::string& Valor) {
+    Valor = Inteiro(TextoConsulta("Elgin_NumeroOperacoesNaoFiscais", 7, "Obter o GNF"), "000000");
+}
+void TElginEcf::DoObterCRZ(std::string& CRZ) {
+    CRZ = Inteiro(TextoConsulta("Elgin_NumeroReducoes", 4, "Obter o CRZ"), "0000");
+}
+void TElginEcf::DoObterCRO(std::string& CRO) {
+    CRO = Inteiro(TextoConsulta("Elgin_NumeroIntervencoes", 4, "Obter o CRO"), "0000");
+}
+
+Currency TElginEcf::DoObterGT() {
+    double v = rtl::StrToFloat(rtl::Trim(TextoConsulta("Elgin_GrandeTotal", 18, "Obter o GT")));
+    return Currency::FromDouble(v / 100.0);
+}
+
+bool TElginEcf::DoVerificarReducaoZPendente() {
+    int valor = 0;
+    Laco("Verificar Z Pendente", [&] { return Chamar("Elgin_VerificaZPendente", &valor); });
+    return valor == 1;
+}
+
+TDateTime TElginEcf::DoObterDataHora() {
+    std::string data, hora;
+    Laco("Obter a data/hora da ECF", [&] {
+        auto d = Buffer(6), h = Buffer(6);
+        int r = Chamar("Elgin_DataHoraImpressora", d.data(), h.data());
+        data = Lido(d);
+        hora = Lido(h);
+        return r;
+    });
+    return rtl::StrToDateTime(Mascara(data + hora, "00/00/00 00:00:00"));
+}
+
+TDateTime TElginEcf::DoObterDataMovimento() {
+    return rtl::StrToDate(Mascara(TextoConsulta("Elgin_DataMovimento", 6, "Obter a Data do Movimento"), "00/00/00"));
+}
+
+bool TElginEcf::DoVerificarImpressoraLigada() {
+    switch (Chamar("Elgin_VerificaImpressoraLigada")) {
+        case 1: return true;
+        case 0: throw EECFError(0, "Erro de Comunicação com a ECF");
+        case -5: throw EECFError(0, "Erro ao Abrir a Porta de Comunicação");
+        case -4: throw EECFError(0, "O arquivo de inicialização Elgin.ini não foi encontrado");
+        case -1: throw EECFError(0, "Erro de Execução na Função. Verifique");
+        default: return false;
+    }
+}
+
+std::uint16_t TElginEcf::DoObterStatus() {
+    std::uint16_t status = ObterFlagsFiscais();
+    if (!DoVerificarImpressoraLigada()) status |= 0x0002;
+    int ack = 0, st1 = 0, st2 = 0;
+    VerificarCodigoRetorno(Chamar("Elgin_VerificaEstadoImpressora", &ack, &st1, &st2));
+    if (st1 & 0x80) status |= 0x0080;
+    if (st1 & 0x40) status |= 0x0100;
+    if (st1 & 0x10) status |= 0x1000;
+    if (st1 & 0x02) status |= 0x0004;
+    if (DoVerificarGavetaAberta()) status |= 0x0200;
+    if (DoVerificarReducaoZPendente()) status |= 0x0800;
+    return status;
+}
+
+std::uint16_t TElginEcf::DoObterFlagsFiscais() {
+    int flags = 0;
+    TratarRetorno("Obter Flags Fiscais", Chamar("Elgin_FlagsFiscais", &flags));
+    std::uint16_t out = 0;
+    if (flags & 0x01) out |= 0x0004;
+    if (flags & 0x02) out |= 0x0008;
+    if (flags & 0x04) out |= 0x0020;
+    if (flags & 0x08) out |= 0x0010;
+    if (flags & 0x20) out |= 0x0040;
+    if (flags & 0x80) out |= 0x0400;
+    return out;
+}
+
+void TElginEcf::DoObterDadosUltimaRZ(std::shared_ptr<IDadosUltimaRZ>& Dados) {
+    auto buf = Buffer(1278);
+    VerificarRetorno(Chamar("Elgin_DadosUltimaReducaoMFD", buf.data()));
+    auto itens = Delimitado(Lido(buf));
+    auto ini = Buffer(7), fim = Buffer(7);
+    VerificarRetorno(Chamar("Elgin_InicioFimCOOsMFD", ini.data(), fim.data()));
+    auto dados = std::make_shared<TDadosUltimaRZ>();
+    auto inteiro = [&](std::size_t i) { return rtl::StrToInt(Item(itens, i)); };
+    auto centavos = [&](std::size_t i) { return Centavos(Item(itens, i)); };
+    auto ouZero = [&](std::size_t i) { return CentavosOuZero(Item(itens, i)); };
+    dados->SetIndicadorModo(Item(itens, 0) == "01");
+    dados->SetCRO(inteiro(1));
+    dados->SetCRZ(inteiro(2));
+    dados->SetCOO(inteiro(3));
+    dados->SetCOOInicial(rtl::StrToIntDef(rtl::Trim(Lido(ini)), 0));
+    dados->SetCOOFinal(rtl::StrToIntDef(rtl::Trim(Lido(fim)), 0));
+    dados->SetGNF(inteiro(4));
+    dados->SetCCF(inteiro(5));
+    dados->SetGRG(inteiro(6));
+    dados->SetCFD(inteiro(7));
+    dados->SetContadorAuxiliar3(inteiro(8));
+    dados->SetCFC(inteiro(9));
+    dados->SetCDC(inteiro(12));
+    dados->SetContadorAuxiliar2(inteiro(13));
+    dados->SetContadorAuxiliar1(inteiro(14));
+    dados->SetGT(centavos(15));
+    dados->SetIsentoICMS(centavos(17));
+    dados->SetNaoIncidenciaICMS(centavos(18));
+    dados->SetSubstituicaoICMS(centavos(19));
+    dados->SetIsentoISS(centavos(20));
+    dados->SetNaoIncidenciaISS(centavos(21));
+    dados->SetSubstituicaoISS(centavos(22));
+    dados->SetDescontoICMS(centavos(23));
+    dados->SetDescontoISS(ouZero(24));
+    dados->SetAcrescimoICMS(ouZero(25));
+    dados->SetAcrescimoISS(ouZero(26));
+    dados->SetCancelamentoICMS(ouZero(27));
+    dados->SetCancelamentoISS(ouZero(28));
+    dados->SetSangrias(ouZero(30));
+    dados->SetSuprimentos(ouZero(31));
+    dados->SetDescontoNF(ouZero(32));
+    dados->SetAcrescimoNF(ouZero(33));
+    dados->SetCancelamentoNF(ouZero(34));
+    const std::string& data = Item(itens, 36);
+    dados->SetDataMovimento(data != "000000" ? rtl::StrToDate(Mascara(data, "00/00/00")) : rtl::Date());
+    auto iss = Buffer(48);
+    VerificarRetorno(Chamar("Elgin_VerificaIndiceAliquotasIss", iss.data()));
+    std::string indicesIss = Lido(iss);
+    auto lista = dados->GetTotalizadores();
+    const std::string& aliquotas = Item(itens, 35);
+    const std::string& valores = Item(itens, 16);
+    for (int i = 1; i <= 16; ++i) {
+        auto t = std::make_shared<TTotalizador>();
+        std::string pos = rtl::FormatFloat("00", i);
+        t->SetCodigo(rtl::Format("%s%.2d", std::string(indicesIss.find(pos) != std::string::npos ? "S" : "T"), i));
+        t->SetAliquota(rtl::StrToFloat(Trecho(aliquotas, 4 * (i - 1) + 1, 4)) / 100.0);
+        t->SetValor(Centavos(Trecho(valores, 14 * (i - 1) + 1, 14)));
+        lista->Add(t);
+    }
+    const std::pair<const char*, Currency> fixos[] = {
+        {"F1", dados->GetSubstituicaoICMS()},    {"FS1", dados->GetSubstituicaoISS()},
+        {"I1", dados->GetIsentoICMS()},          {"IS1", dados->GetIsentoISS()},
+        {"N1", dados->GetNaoIncidenciaICMS()},   {"NS1", dados->GetNaoIncidenciaISS()},
+        {"DT", dados->GetDescontoICMS()},        {"AT", dados->GetAcrescimoICMS()},
+        {"DS", dados->GetDescontoISS()},         {"AS", dados->GetAcrescimoISS()},
+        {"Can-T", dados->GetCancelamentoICMS()}, {"Can-S", dados->GetCancelamentoISS()}};
+    for (const auto& [codigo, valor] : fixos) {
+        auto t = std::make_shared<TTotalizador>();
+        t->SetCodigo(codigo);
+        t->SetValor(valor);
+        lista->Add(t);
+    }
+    double venda = 0;
+    for (int i = 0; i < lista->GetCount(); ++i) venda += lista->Get(i)->GetValor().ToDouble();
+    dados->SetVendaBrutaDiaria(venda);
+    Dados = dados;
+}
+
+TDateTime TElginEcf::DoObterDataHoraUltimaRZ() {
+    std::string data, hora;
+    Laco("Obter a Data/Hora da ultima RZ", [&] {
+        auto d = Buffer(6), h = Buffer(6);
+        int r = Chamar("Elgin_DataHoraReducao", d.data(), h.data());
+        data = Lido(d);
+        hora = Lido(h);
+        return r;
+    });
+    TDateTime out = 0;
+    if (!rtl::TryStrToDateTime(Mascara(data + hora, "00/00/00 00:00:00"), out)) return 0;
+    return out;
+}
+
+Currency TElginEcf::DoObterVendaBruta() {
+    return Centavos(TextoConsulta("Elgin_VendaBruta", 18, "Obter o Vr Venda Bruta"));
+}
+
+Currency TElginEcf::DoObterTotalSangrias() {
+    auto buf = Buffer(446);
+    VerificarRetorno(Chamar("Elgin_VerificaTotalizadoresParciais", buf.data()));
+    return Centavos(Item(Delimitado(Lido(buf)), 5));
+}
+
+Currency TElginEcf::DoObterTotalSuprimentos() {
+    auto buf = Buffer(446);
+    VerificarRetorno(Chamar("Elgin_VerificaTotalizadoresParciais", buf.data()));
+    return Centavos(Item(Delimitado(Lido(buf)), 6));
+}
+
+Currency TElginEcf::DoObterSubtotal() {
+    return Centavos(TextoConsulta("Elgin_SubTotal", 15, "Ler o Subtotal do cupom", true));
+}
+
+void TElginEcf::DoDownloadSB(const std::string&) {}
+
+void TElginEcf::DoObterVersaoSB(std::string& Versao) {
+    std::string s = rtl::Trim(TextoConsulta("Elgin_VersaoFirmware", 8, "Ler a versão SB", true));
+    Versao.clear();
+    for (char c : s)
+        if (c >= '0' && c <= '9') Versao += c;
+}
+
+void TElginEcf::DoObterMeiosPagamento(std::shared_ptr<IMeiosPgto>& Meios) {
+    auto buf = Buffer(919);
+    Chamar("Elgin_VerificaFormasPagamentoMFD", buf.data());
+    auto meios = std::make_shared<TMeiosPgto>();
+    for (const auto& entrada : rtl::SplitString(Lido(buf), ",")) {
+        auto m = std::make_shared<TMeioPgto>();
+        m->SetDescricao(rtl::Utf8Copy(entrada, 1, 16));
+        m->SetPrimeiroValor(Centavos(rtl::Utf8Copy(entrada, 17, 14)));
+        m->SetSegundoValor(Centavos(rtl::Utf8Copy(entrada, 31, 14)));
+        m->SetVinculado(rtl::Utf8Copy(entrada, 45, 1) == "1");
+        meios->Add(m);
+    }
+    Meios = meios;
+}
+
+void TElginEcf::DoObterCOOInicialFinal(std::string& COOInicial, std::string& COOFinal) {
+    Laco("Obter o COO Inicial e Final", [&] {
+        auto a = Buffer(6), b = Buffer(6);
+        int r = Chamar("Elgin_InicioFimCOOsMFD", a.data(), b.data());
+        COOInicial = Lido(a);
+        COOFinal = Lido(b);
+        return r;
+    });
+    if (rtl::Trim(COOInicial).empty()) COOInicial = "000000";
+    if (rtl::Trim(COOFinal).empty()) COOFinal = "000000";
+}
+
+void TElginEcf::DoObterAliquotas(TDoubleArray& Aliquotas) {
+    auto buf = Buffer(80);
+    VerificarRetorno(Chamar("Elgin_VerificaAliquotasICMS", buf.data()));
+    std::string s = Lido(buf);
+    Aliquotas.assign(16, 0.0);
+    for (std::size_t k = 0; k < 15; ++k)
+        Aliquotas[k] = rtl::StrToFloatDef(rtl::Trim(Trecho(s, 5 * k + 6, 4)), 0) / 100.0;
+}
+
+std::uint8_t TElginEcf::DoObterDocumentoAberto() {
+    int valor = 0;
+    TratarRetorno("Obter Flags Fiscais", Chamar("Elgin_StatusEstendidoMFD", &valor));
+    if (valor & 0x01) return 2;
+    if (valor & 0x02) return 3;
+    if (valor & 0x04) return 4;
+    return (ObterFlagsFiscais() & 0x0004) ? 1 : 0;
+}
+
+bool TElginEcf::DoVerificarDocumentoCancelavel() {
+    int ack = 0, st1 = 0, st2 = 0;
+    Laco("Verificar se o documento é cancelável",
+         [&] { return Chamar("Elgin_VerificaEstadoImpressora", &ack, &st1, &st2); });
+    return (st2 & 0x04) == 0;
+}
+
+void TElginEcf::DoAbrirGaveta() {
+    Laco("Abrir Gaveta", [&] { return Chamar("Elgin_AcionaGaveta"); });
+}
+
+bool TElginEcf::DoVerificarGavetaAberta() {
+    int estado = 0;
+    Laco("Verificar o estado da gaveta", [&] { return Chamar("Elgin_VerificaEstadoGaveta", &estado); });
+    return estado == 0;
+}
+
+bool TElginEcf::DoPossuiGuilhotina() {
+    int tipo = 0;
+    Laco("Verificar tipo de Impressora", [&] { return Chamar("Elgin_VerificaTipoImpressora", &tipo); });
+    return tipo == 2 || tipo == 4 || tipo == 6 || tipo == 8;
+}
+
+void TElginEcf::DoAcionarGuilhotina() {
+    Laco("Acionar a Guilhotina", [&] { return Chamar("Elgin_AcionaGuilhotinaMFD", 0); });
+}
+
+void TElginEcf::DoProgramarFormasPagamento(const std::vector<TFormaPgtoEcf>& Formas) {
+    for (const auto& forma : Formas) {
+        auto chamada = [&] {
+            std::string d = W(rtl::Format("%-16.16s", forma.Descricao));
+            return Chamar("Elgin_ProgramaFormaPagamentoMFD", d.c_str(), forma.Vinculado ? "1" : "0");
+        };
+        if (RepetirComando)
+            Laco("Programar Formas de Pgto", chamada);
+        else
+            VerificarRetorno(chamada());
+    }
+}
+
+void TElginEcf::DoProgramarLinhasEntreCupons(int Linhas) {
+    Laco("Programar linhas entre cupons", [&] { return Chamar("Elgin_LinhasEntreCupons", Linhas); });
+}
+
+void TElginEcf::DoAberturaDoDia(Currency Valor, const std::string& FormaPgto) {
+    Laco("Realizar a Abertura do Dia", [&] {
+        std::string v = Valor2(Valor), f = W(FormaPgto);
+        return Chamar("Elgin_AberturaDoDia", v.c_str(), f.c_str());
+    });
+}
+
+void TElginEcf::DoEntrarModoTEF() {
+    TCustomECF::DoEntrarModoTEF();
+    bloqueio_->Bloquear();
+}
+
+void TElginEcf::DoSairModoTEF() {
+    bloqueio_->Liberar();
+    TCustomECF::DoSairModoTEF();
+}
+
+namespace {
+std::string ArquivoPadrao(const std::string& arquivo, const char* nome) {
+    if (!rtl::Trim(arquivo).empty()) return arquivo;
+    return PastaImpressoraFiscal() + "/" + nome;
+}
+std::string Download() { return PastaImpressoraFiscal() + "/download.mfd"; }
+}  // namespace
+
+void TElginEcf::DoGerarEspelhoMFDData(std::string& Arquivo, TDateTime DataInicial, TDateTime DataFinal,
+                                      const std::string&) {
+    Arquivo = ArquivoPadrao(Arquivo, "espelho_mfd.txt");
+    std::string dl = W(Download()), a = W(Arquivo);
+    std::string di = rtl::FormatDateTime("ddmmyy", DataInicial), df = rtl::FormatDateTime("ddmmyy", DataFinal);
+    const char* nada = nullptr;
+    Laco("Fazer download MFD por Data",
+         [&] { return Chamar("Elgin_DownloadMFD", dl.c_str(), "1", di.c_str(), df.c_str(), nada); });
+    Laco("Gerar Espelho MFD por Data", [&] {
+        return Chamar("Elgin_FormatoDadosMFD", dl.c_str(), a.c_str(), "0", "1", di.c_str(), df.c_str(), nada);
+    });
+}
+
+void TElginEcf::DoGerarEspelhoMFDCOO(std::string& Arquivo, const std::string& COOInicial,
+                                     const std::string& COOFinal, const std::string& Usuario) {
+    Arquivo = ArquivoPadrao(Arquivo, "espelho_mfd.txt");
+    std::string u = rtl::FormatFloat("0", rtl::StrToInt(Usuario));
+    std::string dl = W(Download()), a = W(Arquivo), ci = W(COOInicial), cf = W(COOFinal);
+    Laco("Fazer download MFD por COO",
+         [&] { return Chamar("Elgin_DownloadMFD", dl.c_str(), "2", ci.c_str(), cf.c_str(), u.c_str()); });
+    Laco("Gerar Espelho MFD por COO", [&] {
+        return Chamar("Elgin_FormatoDadosMFD", dl.c_str(), a.c_str(), "0", "2", ci.c_str(), cf.c_str(), u.c_str());
+    });
+}
+
+void TElginEcf::DoGerarArquivoMFDData(std::string& Arquivo, TDateTime DataInicial, TDateTime DataFinal,
+                                      const std::string&, std::uint8_t, std::uint8_t) {
+    Arquivo = ArquivoPadrao(Arquivo, "ato_mfd_data.txt");
+    Laco("Gerando RFD", [&] {
+        std::string di = rtl::FormatDateTime("yyyymmdd", DataInicial), df = rtl::FormatDateTime("yyyymmdd", DataFinal),
+                    a = W(Arquivo);
+        return Chamar("Elgin_GeraRFDBinario", di.c_str(), df.c_str(), 1, 0, a.c_str());
+    });
+}
+
+void TElginEcf::DoGerarArquivoMFDCOO(std::string& Arquivo, const std::string& COOInicial,
+                                     const std::string& COOFinal, const std::string&, std::uint8_t) {
+    Arquivo = ArquivoPadrao(Arquivo, "ato_mfd_coo.txt");
+    Laco("Gerando RFD", [&] {
+        std::string ci = W(COOInicial), cf = W(COOFinal), a = W(Arquivo);
+        return Chamar("Elgin_GeraRFDBinario", ci.c_str(), cf.c_str(), 2, 0, a.c_str());
+    });
+}
+
+void TElginEcf::DoDownloadMF(const std::string&) {}
+bool TElginEcf::DoGerarIdentificacaoPAFECF(const TIdentificacaoPAFECF&) { return false; }
+
+void TElginEcf::DoObterNomeArquivo(std::uint8_t Tipo, std::string& Nome) {
+    if (Tipo <= 1)
+        Nome = "C:\\impressao.txt";
+    else if (Tipo == 2)
+        Nome = "C:\\download.txt";
+    else
+        Nome.clear();
+}
+
+void TElginEcf::DoConfigurarPorta(const std::string& Porta, const std::string& Velocidade) {
+    rtl::TIniFile ini(ArquivoIni());
+    ini.WriteString("Sistema", "Porta", Porta);
+    ini.WriteString("Sistema", "BAUD", Velocidade);
+}
+
+int TElginEcf::DoObterCodigoMarca() { return 14; }
+void TElginEcf::DoObterFabricante(std::string& Nome) { Nome = "Elgin"; }
+void TElginEcf::DoObterNomeDriver(std::string& Nome) { Nome = "Elgin"; }
+
+void RegistrarElgin() {
+    static bool registrado = false;
+    if (registrado) return;
+    registrado = true;
+    GetEcfFramework().RegistrarDriver(
+        {"TElginEcf", [] { return std::shared_ptr<TCustomECF>(std::make_shared<TElginEcf>()); }});
+}
+
+namespace {
+[[maybe_unused]] const bool kRegistrado = (RegistrarElgin(), true);
+}  // namespace
+
+}  // namespace ecf
