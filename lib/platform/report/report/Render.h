@@ -1,0 +1,27 @@
+#pragma once
+// Outputs of a page model: PDF files and printers.
+#include <functional>
+#include <string>
+
+#include "report/PageModel.h"
+
+namespace report {
+
+// Writes the pages as one PDF document: one PDF page per page in order, the
+// paper and orientation of the model, texts as text in the embedded fonts.
+// The file is written beside its name and renamed over it, so a failure
+// leaves no truncated file; errors raise EReportError. A model without pages
+// gives a valid PDF without pages.
+void WritePdf(const TPageModel& model, const std::string& fileName);
+
+// Prints the pages on the named printer ("" for the default printer) as one
+// job. The name must be one of the system's printers (compared ignoring
+// case); a missing printer or a failed job raises devices::EPrinter with the
+// system's message. progress gets percentages as pages go out.
+void PrintPages(const TPageModel& model, const std::string& printerName,
+                const std::function<void(int percent)>& progress = {});
+
+// The system printer whose name matches (ignoring case), "" when none.
+std::string FindPrinter(const std::string& name);
+
+}  // namespace report
