@@ -219,9 +219,10 @@ namespace {
 constexpr std::uintmax_t kMaxFileBytes = 512ull * 1024 * 1024;
 }
 
-void TPageModel::SaveToFile(const std::string& fileName) const {
+void TPageModel::SaveToFile(const std::string& fileName) const { WriteFileWhole(fileName, Serialize()); }
+
+void WriteFileWhole(const std::string& fileName, const std::string& bytes) {
     namespace fs = std::filesystem;
-    const std::string bytes = Serialize();
     std::random_device rd;
     const fs::path target(fileName);
     const fs::path tmp = target.parent_path() / (target.filename().string() + ".tmp" + std::to_string(rd()));

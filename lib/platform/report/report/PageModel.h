@@ -104,6 +104,10 @@ public:
     static TPageModel Deserialize(const std::string& bytes);
 };
 
+// Writes the bytes beside the file name and renames them over it, so the file
+// is replaced whole or left as it was; errors raise EReportError.
+void WriteFileWhole(const std::string& fileName, const std::string& bytes);
+
 // The page-model file type: its name in dialogs and its extension.
 inline constexpr const char* kPageModelFileTypeName = "Roderad Report";
 inline constexpr const char* kPageModelFileExtension = "RRP";

@@ -118,7 +118,7 @@ void DrawPage(QPainter& painter, const TReportPage& page, double deviceDpi) {
     }
 }
 
-void WritePdf(const TPageModel& model, const std::string& fileName) {
+void WritePdf(const TPageModel& model, const std::string& fileName, const TPaper* paper) {
     CheckFonts(model);
     const QString name = QString::fromStdString(fileName);
     QSaveFile file(name);
@@ -132,7 +132,7 @@ void WritePdf(const TPageModel& model, const std::string& fileName) {
         writer.setTitle(QString::fromStdString(model.Title));
         writer.setCreator(QStringLiteral("Roderad"));
         writer.setResolution(1200);
-        writer.setPageLayout(LayoutOf(model.Paper));
+        writer.setPageLayout(LayoutOf(paper ? *paper : model.Paper));
         QPainter painter;
         if (!painter.begin(&writer)) throw EReportError("Não foi possível gravar o arquivo " + fileName);
         const double dpi = writer.resolution();

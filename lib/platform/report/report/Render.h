@@ -11,8 +11,9 @@ namespace report {
 // paper and orientation of the model, texts as text in the embedded fonts.
 // The file is written beside its name and renamed over it, so a failure
 // leaves no truncated file; errors raise EReportError. A model without pages
-// gives a valid PDF without pages.
-void WritePdf(const TPageModel& model, const std::string& fileName);
+// gives a valid PDF without pages. With `paper` the pages take that paper
+// instead of the model's (the items keep their positions from the top left).
+void WritePdf(const TPageModel& model, const std::string& fileName, const TPaper* paper = nullptr);
 
 // Prints the pages on the named printer ("" for the default printer) as one
 // job. The name must be one of the system's printers (compared ignoring
