@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 
+#include "devices/Printers.h"
 #include "report/QuickRep.h"
 #include "support/ui/QtTestApp.h"
 
@@ -222,4 +223,34 @@ TEST_F(PdfTest, HostilePageModelFilesAreRefusedWithoutCrash) {
     EXPECT_THROW(TPageModel::Deserialize(huge), EReportError);
     EXPECT_THROW(TPageModel::Deserialize(hugeString), EReportError);
     EXPECT_THROW(TPageModel::LoadFromFile(File("nao-existe.RRP")), EReportError);
+}
+
+namespace {
+struct Destinos : devices::IPrinterSystem {
+    std::vector<std::string> nomes = {"Laser_Escritorio"};
+    std::string padrao;
+    std::vector<std::string> PrinterNames() override { return nomes; }
+    std::string DefaultPrinter() override { return padrao; }
+    std::unique_ptr<devices::IRawPrintJob> StartRawJob(const std::string&, const std::string&) override {
+        throw devices::EPrinter("sem trabalhos brutos");
+    }
+};
+}  // namespace
+
+TEST_F(PdfTest, PrintingChecksTheDestinationFirst) {
+    auto destinos = std::make_shared<Destinos>();
+    auto anterior = devices::SetPrinterSystem(destinos);
+    auto rep = Pages(1, false);
+    EXPECT_EQ(FindPrinter("laser_ESCRITORIO"), "Laser_Escritorio");
+    EXPECT_EQ(FindPrinter("Outra"), "");
+    rep->PrinterName = "Outra";
+    EXPECT_THROW(rep->Print(), devices::EPrinter);
+    rep->PrinterName = "";
+    try {
+        rep->Print();
+        ADD_FAILURE() << "printed without a default printer";
+    } catch (const devices::EPrinter& e) {
+        EXPECT_STREQ(e.what(), "There is no default printer currently selected");
+    }
+    devices::SetPrinterSystem(anterior);
 }
