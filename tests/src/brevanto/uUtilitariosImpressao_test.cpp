@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include <QGuiApplication>
-
 #include "ConfigTeste.h"
 #include "devices/Printers.h"
 #include "report/QuickRep.h"
 #include "uLocalConfig.h"
+
+#include <QGuiApplication>
 
 namespace brevanto {
 namespace {

@@ -1,5 +1,8 @@
 #include "report/QuickRep.h"
 
+#include "db/DataSet.h"
+#include "db/Field.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,8 +10,6 @@
 #include <QImage>
 #include <QtGlobal>
 
-#include "db/DataSet.h"
-#include "db/Field.h"
 #include "report/Fonts.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
