@@ -43,6 +43,8 @@ std::shared_ptr<TQRPreviewInterface> SetPreviewInterface(std::shared_ptr<TQRPrev
 }
 std::shared_ptr<TQRPreviewInterface> PreviewInterface() { return PreviewSlot(); }
 
+double TextWidth(const TFont& font, const std::string& text) { return fonts::TextWidth(font, text); }
+
 // ---------------------------------------------------------------------------
 // Bands
 
@@ -275,7 +277,7 @@ private:
     double FooterReserve() const;
     bool PrintBand(TQRCustomBand& b, bool pageBand = false);
     double BuildBand(TQRCustomBand& b, std::vector<TDrawItem>& out);
-    double BuildControl(TQRCustomBand& b, TQRPrintable& c, double bandH, std::vector<TDrawItem>& out);
+    double BuildControl(TQRCustomBand& b, TQRPrintable& c, std::vector<TDrawItem>& out);
     std::string ControlText(TQRCustomBand& b, TQRPrintable& c);
     void PrintMasterRow();
     std::string GroupKey(const TQRGroup& g) const;
@@ -344,7 +346,7 @@ std::string TLayout::ControlText(TQRCustomBand& b, TQRPrintable& c) {
 
 // Adds the control's items (positions relative to the band's top left) and
 // returns the height the control needs from the band's top.
-double TLayout::BuildControl(TQRCustomBand& b, TQRPrintable& c, double bandH, std::vector<TDrawItem>& out) {
+double TLayout::BuildControl(TQRCustomBand& b, TQRPrintable& c, std::vector<TDrawItem>& out) {
     const double x = left_ + c.Left;
     auto base = [&](TDrawKind k) {
         TDrawItem it;
@@ -450,7 +452,6 @@ double TLayout::BuildControl(TQRCustomBand& b, TQRPrintable& c, double bandH, st
             boxW = tw;
         }
     }
-    (void)bandH;
     if (c.Color != clNone) {
         TDrawItem bg = base(TDrawKind::Rect);
         bg.X = x;
@@ -482,7 +483,7 @@ double TLayout::BuildBand(TQRCustomBand& b, std::vector<TDrawItem>& out) {
     double h = b.Height;
     for (const auto& c : b.Controls()) {
         if (!c->Enabled) continue;
-        const double need = BuildControl(b, *c, b.Height, controls);
+        const double need = BuildControl(b, *c, controls);
         // Only growing texts stretch the band.
         bool grows = false;
         if (auto* mm = dynamic_cast<TQRMemo*>(c.get())) grows = mm->AutoStretch;

@@ -395,6 +395,10 @@ public:
 std::shared_ptr<TQRPreviewInterface> SetPreviewInterface(std::shared_ptr<TQRPreviewInterface> p);
 std::shared_ptr<TQRPreviewInterface> PreviewInterface();
 
+// The width in pixels (1/96 in) a one-line text takes in a font as printed:
+// hooks that place a control beside another's printed text use it.
+double TextWidth(const TFont& font, const std::string& text);
+
 // Where the engine's warnings go (a blob that is not a picture...); the
 // program points it at its logger. Default: Qt's warning output.
 void SetWarningSink(std::function<void(const std::string&)> sink);

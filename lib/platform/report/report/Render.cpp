@@ -9,9 +9,11 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
+#include <QBuffer>
 #include <QSaveFile>
 #include <QString>
+
+#include <cups/cups.h>
 
 #include "devices/Printers.h"
 #include "report/Fonts.h"
@@ -154,6 +156,40 @@ std::string FindPrinter(const std::string& name) {
     return {};
 }
 
+namespace {
+
+// Sends a PDF document to a CUPS destination as one job; CUPS converts it for
+// the printer. A failure raises EPrinter with CUPS's message; a job that did
+// not reach the queue is cancelled, so nothing counts as printed.
+void SubmitToCups(const std::string& printer, const std::string& title, const QByteArray& pdf) {
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.c_str(), nullptr);
+    if (!dest) throw devices::EPrinter(std::string(cupsLastErrorString()) + " (" + printer + ")");
+    // A stopped queue would hold the job: refuse it with the queue's own message.
+    const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+    const char* message = cupsGetOption("printer-state-message", dest->num_options, dest->options);
+    const bool stopped = state && std::string(state) == "5";
+    std::string reason = message && *message ? message : "Impressora parada";
+    cupsFreeDests(1, dest);
+    if (stopped) throw devices::EPrinter(reason + " (" + printer + ")");
+
+    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, printer.c_str(), title.c_str(), 0, nullptr);
+    if (job <= 0) throw devices::EPrinter(std::string(cupsLastErrorString()) + " (" + printer + ")");
+    auto fail = [&]() {
+        const std::string err = cupsLastErrorString();
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.c_str(), job, 0);
+        throw devices::EPrinter(err + " (" + printer + ")");
+    };
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, printer.c_str(), job, title.c_str(), CUPS_FORMAT_PDF, 1) !=
+        HTTP_STATUS_CONTINUE)
+        fail();
+    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.constData(), static_cast<size_t>(pdf.size())) !=
+        HTTP_STATUS_CONTINUE)
+        fail();
+    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, printer.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE) fail();
+}
+
+}  // namespace
+
 void PrintPages(const TPageModel& model, const std::string& printerName,
                 const std::function<void(int percent)>& progress) {
     std::string name = printerName.empty() ? devices::GetPrinterSystem()->DefaultPrinter() : FindPrinter(printerName);
@@ -162,27 +198,31 @@ void PrintPages(const TPageModel& model, const std::string& printerName,
         throw devices::EPrinter("Impressora não encontrada: " + printerName);
     }
     CheckFonts(model);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPrinterName(QString::fromStdString(name));
-    if (!printer.isValid()) throw devices::EPrinter("Impressora inválida: " + name);
-    printer.setFullPage(true);
-    printer.setPageLayout(LayoutOf(model.Paper));
-    printer.setDocName(QString::fromStdString(model.Title.empty() ? std::string("Relatório") : model.Title));
-    QPainter painter;
-    if (!painter.begin(&printer)) throw devices::EPrinter("Não foi possível imprimir em " + name);
-    const double dpi = printer.resolution();
-    painter.scale(dpi / 96.0, dpi / 96.0);
-    const int n = model.PageCount();
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && !printer.newPage()) {
-            printer.abort();
-            throw devices::EPrinter("Não foi possível imprimir em " + name);
+    // The pages are drawn with a QPainter into a PDF document held in memory.
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
+        writer.setTitle(QString::fromStdString(model.Title));
+        writer.setCreator(QStringLiteral("Roderad"));
+        writer.setResolution(1200);
+        writer.setPageLayout(LayoutOf(model.Paper));
+        QPainter painter;
+        if (!painter.begin(&writer)) throw devices::EPrinter("Não foi possível imprimir em " + name);
+        const double dpi = writer.resolution();
+        painter.scale(dpi / 96.0, dpi / 96.0);
+        const int n = model.PageCount();
+        for (int i = 0; i < n; ++i) {
+            if (i > 0) writer.newPage();
+            DrawPage(painter, model.Pages[static_cast<std::size_t>(i)], dpi);
+            if (progress) progress((i + 1) * 100 / n);
         }
-        DrawPage(painter, model.Pages[static_cast<std::size_t>(i)], dpi);
-        if (progress) progress((i + 1) * 100 / n);
+        painter.end();
     }
-    if (!painter.end() || printer.printerState() == QPrinter::Error)
-        throw devices::EPrinter("Não foi possível imprimir em " + name);
+    if (model.Pages.empty()) return;   // nothing to print
+    SubmitToCups(name, model.Title.empty() ? std::string("Relatório") : model.Title, pdf);
 }
 
 // --- report operations that write or print ---

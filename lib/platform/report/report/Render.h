@@ -16,9 +16,11 @@ namespace report {
 void WritePdf(const TPageModel& model, const std::string& fileName, const TPaper* paper = nullptr);
 
 // Prints the pages on the named printer ("" for the default printer) as one
-// job. The name must be one of the system's printers (compared ignoring
-// case); a missing printer or a failed job raises devices::EPrinter with the
-// system's message. progress gets percentages as pages go out.
+// CUPS job: the pages are drawn into a PDF document that CUPS converts for the
+// printer. The name must be one of the system's printers (compared ignoring
+// case); a missing, stopped or unreachable printer raises devices::EPrinter
+// with the system's message and nothing is printed. progress gets
+// percentages as the pages are drawn. No pages: nothing is sent.
 void PrintPages(const TPageModel& model, const std::string& printerName,
                 const std::function<void(int percent)>& progress = {});
 

@@ -252,5 +252,14 @@ TEST_F(PdfTest, PrintingChecksTheDestinationFirst) {
     } catch (const devices::EPrinter& e) {
         EXPECT_STREQ(e.what(), "There is no default printer currently selected");
     }
+    // Listed, but CUPS has no such queue (or no server answers): CUPS's own message.
+    rep->PrinterName = "laser_escritorio";
+    try {
+        rep->Print();
+        ADD_FAILURE() << "printed on a queue that does not exist";
+    } catch (const devices::EPrinter& e) {
+        EXPECT_NE(std::string(e.what()).find("(Laser_Escritorio)"), std::string::npos) << e.what();
+        EXPECT_GT(std::string(e.what()).size(), std::string(" (Laser_Escritorio)").size()) << e.what();
+    }
     devices::SetPrinterSystem(anterior);
 }
