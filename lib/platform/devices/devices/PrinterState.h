@@ -1,0 +1,14 @@
+#pragma once
+// Whether a CUPS queue can take a job now. A stopped queue accepts jobs and
+// holds them, so a receipt would silently wait there: callers that print at
+// once ask first and report the queue's state instead.
+#include <string>
+
+namespace devices {
+
+// Empty when the queue exists, is not stopped and accepts jobs; otherwise a
+// Portuguese sentence naming the queue and saying what is wrong (with the
+// queue's own state message when it has one).
+std::string MotivoFilaIndisponivel(const std::string& printer);
+
+}  // namespace devices

@@ -1,0 +1,204 @@
+#include "fmDlgConfigImpressoras.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "CustomEdit.h"
+#include "frConfigImpressora.h"
+#include "qvButton.h"
+#include "uExceptions.h"
+#include "uLocalConfig.h"
+#include "ui/DialogService.h"
+
+namespace roderad {
+
+namespace {
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+}  // namespace
+
+const std::vector<TFinalidadeImpressora>& FinalidadesImpressora() {
+    static const std::vector<TFinalidadeImpressora> lista = {
+        {"Relatórios", false},
+        {"Bloquetos", false},
+        {"Comandas ", false},
+        {"Crédito", true},
+        {"Etiquetas", false},
+        {"Roderad de Compra", true},
+        {"Orçamentos - Roderad", true},
+        {"Orçamentos em PdfEmail - Roderad", false},
+        {"DAV - Roderad", true},
+        {"DAV em Pdf/Email - Roderad", false},
+        {"Pré-Venda - Roderad", true},
+        {"Pré-Venda em Pdf/Email - Roderad", false},
+        {"Romaneio Separação", true},
+        {"Ordem de Serviço - Service", true},
+        {"Ordem de Serviço em Pdf/Email - Service ", false},
+        {"Ordem de Serviço Técnica Bobina - Service  ", true},
+        {"Orçamento - Service", true},
+        {"Orçamento em Pdf/Email - Service", false},
+        {"Carnê", true},
+    };
+    return lista;
+}
+
+brevanto::TCustomImpressoraConfig& ConfigDaFinalidade(brevanto::TLocalConfig& c, int finalidade) {
+    switch (finalidade) {
+        case 0: return c.ImpressoraRelatoriosConfig();
+        case 1: return c.ImpressoraBloquetosConfig();
+        case 2: return c.ImpressoraComandasConfig();
+        case 3: return c.ImpressoraComprovanteCreditoConfig();
+        case 4: return c.ImpressoraEtiquetaCodBarraConfig();
+        case 5: return c.ImpressoraPedidoCompraConfig();
+        case 6: return c.ImpressoraOrcamentoConfig();
+        case 7: return c.ImpressoraOrcamentoPdfEmailConfig();
+        case 8: return c.ImpressoraDAVConfig();
+        case 9: return c.ImpressoraDAVPdfEmailConfig();
+        case 10: return c.ImpressoraPreVendaConfig();
+        case 11: return c.ImpressoraPreVendaPdfEmailConfig();
+        case 12: return c.ImpressoraRomaneioSepConfig();
+        case 13: return c.ImpressoraServiceOSConfig();
+        case 14: return c.ImpressoraServiceOSPdfEmailConfig();
+        case 15: return c.ImpressoraServiceOSTecnicaBobinaConfig();
+        case 16: return c.ImpressoraServiceOrcamentosConfig();
+        case 17: return c.ImpressoraServiceOrcamentosPdfEmailConfig();
+        case 18: return c.ImpressoraCarneConfig();
+        default: throw core::EArgumentoInvalido("Finalidade de impressora inválida");
+    }
+}
+
+void GravarFinalidade(brevanto::TLocalConfig& config, int finalidade, const TValoresImpressora& v) {
+    brevanto::TCustomImpressoraConfig& c = ConfigDaFinalidade(config, finalidade);
+    c.SetNomeImpPadrao(v.nomeImpressora);
+    if (auto* b = dynamic_cast<brevanto::TCustomImpressoraBobinaConfig*>(&c);
+        b && FinalidadesImpressora()[static_cast<std::size_t>(finalidade)].completa) {
+        b->SetModelo(v.modelo);
+        b->SetQtdeLinhasAvancar(v.qtdeLinhasAvancar);
+        b->SetAtivarGuilhotina(v.ativarGuilhotina);
+        b->SetTipoComunicacao(v.tipoComunicacao);
+        b->SetVelocidade(v.velocidade);
+        b->SetPorta(v.porta);
+        b->SetPreVisualizar(v.preVisualizar);
+        b->SetQtdeVias(v.qtdeVias);
+    } else {
+        c.SetPreVisualizar(v.preVisualizar);
+    }
+}
+
+void ValidarValores(const TValoresImpressora& v) {
+    if (v.qtdeVias < 1 || v.qtdeVias > 3)
+        throw core::EValidationError("Erro: Informe um valor entre 1 e 3 para quantidade de vias e tente novamente");
+    if (v.qtdeLinhasAvancar < 0 || v.qtdeLinhasAvancar > 20)
+        throw core::EValidationError(
+            "Erro: Informe um valor entre 0 e 20 para quantidade de linhas à avançar e tente novamente");
+}
+
+// ---- TfrmDlgConfigImpressoras ---------------------------------------------------------
+
+TfrmDlgConfigImpressoras::TfrmDlgConfigImpressoras(brevanto::TLocalConfig& config, QWidget* parent)
+    : TfrmDlgOkCancelHelpApp(parent), config_(config) {
+    setObjectName("frmDlgConfigImpressoras");
+    setWindowTitle(U("Configuração de Impressoras"));
+    btnAjuda->hide();
+    btnOk->SetCaption("OK");
+    btnCancela->SetCaption("Cancelar");
+    auto* layout = new QVBoxLayout(pnlConteudo);
+    cboFinalidade = new QComboBox(pnlConteudo);
+    cboFinalidade->setObjectName("cboFinalidade");
+    for (const auto& f : FinalidadesImpressora()) cboFinalidade->addItem(U(f.descricao));
+    cboFinalidade->setCurrentIndex(-1);
+    layout->addWidget(new QLabel(U("Finalidade"), pnlConteudo));
+    layout->addWidget(cboFinalidade);
+    fmeConfigImpressora = new TfmeConfigImpressora(pnlConteudo);
+    fmeConfigImpressora->cboModeloImpressora->addItem(U("Nitere Térmica"));
+    layout->addWidget(fmeConfigImpressora);
+    lblAviso = new QLabel(pnlConteudo);
+    lblAviso->setObjectName("lblAviso");
+    lblAviso->setWordWrap(true);
+    lblAviso->setText(
+        U("Fique atento ao modelo de documento usado correspondente a finalidade da impressora, pois se a "
+          "configuração for realizada de forma inadequada o sistema poderá apresentar erro ao tentar imprimir\n\n"
+          "Caso o modelo do documento for em bobina térmica, configure corretamente, usando os modelos aceitos "
+          "(Daruma, Elgin, Bematech ou Nitere), caso contrário, configura usando modelo genérico."));
+    layout->addWidget(lblAviso);
+
+    fmeConfigImpressora->Carregar();
+    fmeConfigImpressora->OnChange = [this] { ui::CallHandler([this] { Gravar(); }); };
+    connect(cboFinalidade, &QComboBox::currentIndexChanged, this,
+            [this] { ui::CallHandler([this] { FinalidadeAlterada(); }); });
+    btnOk->SetModalResult(ui::mrNone);
+    btnOk->OnClick = [this](forms::TqvButton&) { ui::CallHandler([this] { OkClick(); }); };
+}
+
+TValoresImpressora TfrmDlgConfigImpressoras::Valores() const {
+    const TfmeConfigImpressora& f = *fmeConfigImpressora;
+    TValoresImpressora v;
+    v.nomeImpressora = f.cboImpPadrao->currentText().toStdString();
+    v.modelo = f.cboModeloImpressora->currentIndex() - 1;
+    v.qtdeLinhasAvancar = static_cast<int>(f.edtQtdeLinhasAvancar->GetAsInteger());
+    v.ativarGuilhotina = f.chkAtivarGuilhotina->isChecked();
+    v.tipoComunicacao = f.TipoComunicacao();
+    v.velocidade = f.cboBaudRateImpressora->currentText().toStdString();
+    v.porta = f.cboPortaSerial->currentText().toStdString();
+    v.preVisualizar = f.chkPreVisualizar->isChecked();
+    v.qtdeVias = static_cast<int>(f.edtQtdeVias->GetAsInteger());
+    return v;
+}
+
+void TfrmDlgConfigImpressoras::FinalidadeAlterada() {
+    const int i = cboFinalidade->currentIndex();
+    TfmeConfigImpressora& f = *fmeConfigImpressora;
+    f.lblImpressora->setText(U("Impressora Padrão Para %1").arg(cboFinalidade->currentText()));
+    if (i < 0) return;
+    // Nothing is written while the purpose's settings are being shown.
+    carregando_ = true;
+    f.LoadBegin();
+    struct Fim {
+        TfrmDlgConfigImpressoras& d;
+        ~Fim() {
+            d.fmeConfigImpressora->LoadEnd();
+            d.carregando_ = false;
+        }
+    } fim{*this};
+    const bool completa = FinalidadesImpressora()[static_cast<std::size_t>(i)].completa;
+    f.SetSomenteImpressora(!completa);
+    f.Reiniciar();
+    brevanto::TCustomImpressoraConfig& c = ConfigDaFinalidade(config_, i);
+    TfmeConfigImpressora::SelecionarSeListado(f.cboImpPadrao, c.NomeImpPadrao());
+    auto* b = dynamic_cast<brevanto::TCustomImpressoraBobinaConfig*>(&c);
+    if (!completa || !b) {
+        f.chkPreVisualizar->setChecked(c.PreVisualizar());
+        return;
+    }
+    f.cboModeloImpressora->setCurrentIndex(b->Modelo() + 1);
+    f.AtualizarModelo();
+    f.edtQtdeLinhasAvancar->SetAsInteger(b->QtdeLinhasAvancar());
+    f.chkAtivarGuilhotina->setChecked(b->AtivarGuilhotina());
+    f.SetTipoComunicacao(b->TipoComunicacao());
+    TfmeConfigImpressora::SelecionarSeListado(f.cboBaudRateImpressora, b->Velocidade());
+    TfmeConfigImpressora::SelecionarSeListado(f.cboPortaSerial, b->Porta());
+    f.chkPreVisualizar->setChecked(b->PreVisualizar());
+    f.edtQtdeVias->SetAsInteger(b->QtdeVias());
+}
+
+void TfrmDlgConfigImpressoras::Gravar() {
+    const int i = cboFinalidade->currentIndex();
+    if (carregando_ || fmeConfigImpressora->Carregando() || i < 0) return;
+    GravarFinalidade(config_, i, Valores());
+}
+
+void TfrmDlgConfigImpressoras::OkClick() {
+    ValidarValores(Valores());
+    SetModalResult(ui::mrOk);
+}
+
+void TfrmDlgConfigImpressoras::Executar() {
+    TfrmDlgConfigImpressoras dlg(brevanto::LocalConfig());
+    ui::ExecDialog(dlg);
+}
+
+}  // namespace roderad

@@ -1,0 +1,79 @@
+#pragma once
+// TfrmDlgConfigImpressoras ("Configuração de Impressoras"): the station's
+// printers per printing purpose. Choosing a purpose loads its section of the
+// station settings into the frame; every later change of a control writes all
+// of that purpose's settings at once, so "Cancelar" undoes nothing. "OK"
+// checks copies (1 to 3) and lines to feed (0 to 20) and stays open on an
+// error. The printer list holds the machine's printers (CUPS queues).
+#include <string>
+#include <vector>
+
+#include "fmDlgOkCancelHelpApp.h"
+
+class QComboBox;
+class QLabel;
+
+namespace brevanto {
+class TLocalConfig;
+class TCustomImpressoraConfig;
+}
+
+namespace roderad {
+
+class TfmeConfigImpressora;
+
+// ---- the rules, apart from the widgets ------------------------------------------
+
+struct TFinalidadeImpressora {
+    const char* descricao;
+    bool completa;   // false: printer name and preview only
+};
+// The 19 purposes in the list's order.
+const std::vector<TFinalidadeImpressora>& FinalidadesImpressora();
+// The station's settings object of the purpose.
+brevanto::TCustomImpressoraConfig& ConfigDaFinalidade(brevanto::TLocalConfig& config, int finalidade);
+
+// What the frame shows of one purpose.
+struct TValoresImpressora {
+    std::string nomeImpressora;
+    int modelo = -1;            // -1 generic driver, 0 DARUMA ... 3 NITERE
+    int qtdeLinhasAvancar = 0;
+    bool ativarGuilhotina = false;
+    int tipoComunicacao = 1;
+    std::string velocidade;
+    std::string porta;
+    bool preVisualizar = false;
+    int qtdeVias = 1;
+};
+// Writes the purpose's settings: name and preview, and for a full purpose all the others.
+void GravarFinalidade(brevanto::TLocalConfig& config, int finalidade, const TValoresImpressora& v);
+// core::EValidationError for copies outside 1..3 or lines outside 0..20.
+void ValidarValores(const TValoresImpressora& v);
+
+// ---- the dialog ----------------------------------------------------------------------
+
+class TfrmDlgConfigImpressoras : public forms::TfrmDlgOkCancelHelpApp {
+    Q_OBJECT
+public:
+    explicit TfrmDlgConfigImpressoras(brevanto::TLocalConfig& config, QWidget* parent = nullptr);
+
+    QComboBox* cboFinalidade = nullptr;
+    TfmeConfigImpressora* fmeConfigImpressora = nullptr;
+    QLabel* lblAviso = nullptr;
+
+    // The frame's values now.
+    TValoresImpressora Valores() const;
+
+    // Creates the dialog on the station's settings, shows it modally and frees it.
+    static void Executar();
+
+private:
+    void FinalidadeAlterada();
+    void Gravar();
+    void OkClick();
+
+    brevanto::TLocalConfig& config_;
+    bool carregando_ = false;
+};
+
+}  // namespace roderad

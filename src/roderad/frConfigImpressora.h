@@ -1,0 +1,74 @@
+#pragma once
+// TfmeConfigImpressora: the printer settings of one printing purpose as
+// controls: the machine's printer, the receipt-printer model, the
+// communication type, serial port and speed, lines to feed, cutter, preview
+// and copies. The frame knows nothing of the settings file: the dialog loads
+// it (LoadBegin/LoadEnd around the loading) and hears every change through
+// OnChange, which fires only outside a load.
+#include <QWidget>
+#include <functional>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QRadioButton;
+
+namespace forms {
+class TqvCustomEdit;
+}
+
+namespace roderad {
+
+class TfmeConfigImpressora : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfmeConfigImpressora(QWidget* parent = nullptr);
+
+    QLabel* lblImpressora = nullptr;
+    QComboBox* cboImpPadrao = nullptr;
+    QComboBox* cboModeloImpressora = nullptr;
+    QRadioButton* radSerial = nullptr;
+    QRadioButton* radSpooler = nullptr;
+    QComboBox* cboPortaSerial = nullptr;
+    QComboBox* cboBaudRateImpressora = nullptr;
+    forms::TqvCustomEdit* edtQtdeLinhasAvancar = nullptr;
+    QCheckBox* chkAtivarGuilhotina = nullptr;
+    QCheckBox* chkPreVisualizar = nullptr;
+    forms::TqvCustomEdit* edtQtdeVias = nullptr;
+
+    // Any control changed (not while loading).
+    std::function<void()> OnChange;
+
+    // Fills the printer list from the machine's printers, sets the lines to
+    // feed to 3 and checks the cutter.
+    void Carregar();
+    // Loading suspends OnChange.
+    void LoadBegin() { ++carregando_; }
+    void LoadEnd() { --carregando_; }
+    bool Carregando() const { return carregando_ > 0; }
+
+    // Generic driver, "Spooler", no port, no speed, 0 lines, cutter and preview
+    // off; the printer list is left as it is.
+    void Reiniciar();
+    // Locks the frame to a plain printer (generic driver, model list disabled,
+    // "Spooler" checked and disabled, cutter off) or frees the model list and
+    // "Spooler".
+    void SetSomenteImpressora(bool somente);
+    // Enables and disables the controls for the chosen model (index 0 is the
+    // generic driver).
+    void AtualizarModelo();
+
+    // 0 for "Serial" checked, 1 otherwise; SetTipoComunicacao checks "Serial"
+    // for 0, "Spooler" for 1 and neither for another value.
+    int TipoComunicacao() const;
+    void SetTipoComunicacao(int tipo);
+    // Selects the text when the list holds it; otherwise leaves the list alone.
+    static void SelecionarSeListado(QComboBox* combo, const std::string& texto);
+
+private:
+    void Alterado();
+    int carregando_ = 0;
+};
+
+}  // namespace roderad

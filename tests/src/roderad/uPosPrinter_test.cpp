@@ -1,0 +1,312 @@
+// The tag markup: tagged texts and the bytes each model makes of them.
+#include "uPosPrinter.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+
+#include "PosPrinterTestSupport.h"
+#include "devices/OutputFile.h"
+#include "rtl/Exceptions.h"
+#include "uExceptions.h"
+#include "uLogger.h"
+#include "uPosPrinterModelos.h"
+
+namespace {
+
+using namespace roderad;
+using roderad::test::H;
+using roderad::test::Hex;
+using roderad::test::TMemoryPrintingDevice;
+
+enum { DARUMA = 0, ELGIN = 1, BEMATECH = 2, NITERE = 3 };
+
+// A printer of the model on a memory device, with its start-up bytes taken away.
+struct Impressora {
+    std::shared_ptr<TMemoryPrintingDevice> dispositivo = std::make_shared<TMemoryPrintingDevice>();
+    std::shared_ptr<IPosPrinter> impressora;
+    std::string inicio;
+    explicit Impressora(int modelo) {
+        dispositivo->Open();
+        impressora = CriarPosPrinter(modelo, dispositivo);
+        inicio = dispositivo->bytes;
+        dispositivo->bytes.clear();
+    }
+    std::string Imprimir(const std::string& texto) {
+        dispositivo->bytes.clear();
+        impressora->ImprimirTexto(texto);
+        return dispositivo->bytes;
+    }
+};
+
+struct Caso {
+    const char* nome;
+    int modelo;
+    std::string texto;
+    std::string esperado;
+};
+
+const std::string kBarrasPadrao = H("1D 68 32 1D 77 02 1D 66 01 1D 48 30");
+
+TEST(PosPrinterTags, TaggedTextGivesTheModelsBytes) {
+    const std::string qrE = H("1D 28 6B 04 00 31 41 32 00 1D 28 6B 03 00 31 43 04 1D 28 6B 03 00 31 45 30") +
+                            H("1D 28 6B 05 00 31 50 30 C3 A9 1D 28 6B 03 00 31 51 30 0C");
+    const Caso casos[] = {
+        {"unknown tag prints as text", ELGIN, "<x>", "<x>"},
+        {"simple tags are case-sensitive", ELGIN, "<AC><ac>", "<AC>" + H("1B 61 31")},
+        {"bold", ELGIN, "<n>Oi</n>", H("1B 45 31") + "Oi" + H("1B 45 30")},
+        {"italic and expanded removed on the base set", ELGIN, "<i>a</i><e>b</e>", "ab"},
+        {"every base simple tag", ELGIN, "<ae><ad><bp><gui><fa><fb><u></u><c></c><s></s><nul><rs>",
+         H("1B 61 30 1B 61 32 07 1D 56 31 1B 4D 30 1B 4D 31 1B 2D 31 1B 2D 30 1B 0F 12 1B 47 31 1B 47 30 00 1B 40")},
+        {"closing bmp is removed", ELGIN, "a</bmp>b", "ab"},
+        {"closing tag that is no simple tag", ELGIN, "</ac></x>", "</ac></x>"},
+        {"lone closing of a paired element", ELGIN, "</code128>", "</code128>"},
+        {"text in Windows-1252", ELGIN, "ação €", H("61 E7 E3 6F 20 80")},
+        {"character without a Windows-1252 byte", ELGIN, "漢<n>", "?" + H("1B 45 31")},
+        {"a tag does not span lines", ELGIN, "<n\r\n>", "<n\r\n>"},
+        {"a second < starts the tag", ELGIN, "<<n>", "<" + H("1B 45 31")},
+        {"plain set and bmp tags print as text", ELGIN, "<set><bmp>", "<set><bmp>"},
+        {"code-set C packing", ELGIN, "<code128>123</code128>", kBarrasPadrao + H("1D 6B 49 04 7B 43 0C 03")},
+        {"document barcode", ELGIN, "<ac><code128 cs=\"A\" h=70>DAV0000001234</code128>",
+         H("1B 61 31 1D 68 46 1D 77 02 1D 66 01 1D 48 30 1D 6B 49 0F") + "{ADAV0000001234"},
+        {"barcode attributes", ELGIN, "<code128 charset=\"B\" height=80 mw=3 tp=\"AB\" ff=\"A\">x-1</code128>",
+         H("1D 68 50 1D 77 03 1D 66 00 1D 48 33 1D 6B 49 05") + "{Bx-1"},
+        {"hyphen not admitted in a paired element's value", ELGIN, "<code128 cs=\"A-B\">1</code128>",
+         "<code128 cs=\"A-B\">1</code128>"},
+        {"paired element without its closing tag", ELGIN, "<code128>12", "<code128>12"},
+        {"paired element across lines", ELGIN, "<qrcode>a\nb</qrcode>", "<qrcode>a\nb</qrcode>"},
+        {"EAN13", ELGIN, "<EAN13>7891234567895</EAN13>", kBarrasPadrao + H("1D 6B 43 0D") + "7891234567895"},
+        {"code39 takes the function-B byte", ELGIN, "<code39>AB-1</code39>", kBarrasPadrao + H("1D 6B 45 04") + "AB-1"},
+        {"line spacing", ELGIN, "<set ls=24>", H("1B 33 18")},
+        {"line spacing keeps the low byte", ELGIN, "<set line_spacing=280>", H("1B 33 18")},
+        {"guillotine attribute is removed", ELGIN, "a<set gui=\"f\">b", "ab"},
+        {"set with an unknown attribute", ELGIN, "<set xx=1>", "<set xx=1>"},
+        {"left margin is not admitted", ELGIN, "<set lm=5>", "<set lm=5>"},
+        {"print-area width is not admitted", ELGIN, "<set paw=5>", "<set paw=5>"},
+        {"admission is a substring test", ELGIN, "<set s=1>", ""},
+        {"code table by name", ELGIN, "<set cp=\"tcvn-3\">", H("1D F9 07 1E")},
+        {"code table names are case-sensitive", ELGIN, "<set cp=\"PC850\">", H("1D F9 07 00")},
+        {"spacing and code table together", ELGIN, "<set ls=30 code_page=\"wpc1252\">", H("1B 33 1E 1D F9 07 10")},
+        {"stored picture", ELGIN, "<bmp i=3 x=2>", H("1D 28 4C 06 00 30 45 30 33 02 01")},
+        {"stored picture with unknown attribute", ELGIN, "<bmp z=1>", "<bmp z=1>"},
+        {"qrcode content in UTF-8", ELGIN, "<qrcode>é</qrcode>", qrE},
+        {"qrcode content is not scanned", ELGIN, "<qrcode><n></qrcode>",
+         H("1D 28 6B 04 00 31 41 32 00 1D 28 6B 03 00 31 43 04 1D 28 6B 03 00 31 45 30 1D 28 6B 06 00 31 50 30") +
+             "<n>" + H("1D 28 6B 03 00 31 51 30 0C")},
+        {"qrcode attributes", ELGIN, "<qrcode m=1 ms=6 ecl=3>A</qrcode>",
+         H("1D 28 6B 04 00 31 41 31 00 1D 28 6B 03 00 31 43 06 1D 28 6B 03 00 31 45 33 1D 28 6B 04 00 31 50 30") +
+             "A" + H("1D 28 6B 03 00 31 51 30 0C")},
+        {"picture element with attributes", ELGIN, "<im x=1>a.bmp</im>", "<im x=1>a.bmp</im>"},
+
+        {"DARUMA centre", DARUMA, "<ac>", H("1B 6A 31")},
+        {"DARUMA styles", DARUMA, "<n>a</n><i>b</i><e>c</e><fa><fb><gui>",
+         H("1B 45") + "a" + H("1B 46 1B 34 31") + "b" + H("1B 34 30 1B 57 31") + "c" +
+             H("1B 57 30 1B 21 01 1B 21 00 1B 6D")},
+        {"DARUMA QR", DARUMA, "<qrcode ms=5 ecl=2>abc</qrcode>", H("1B 81 05 00 05") + "Qabc"},
+        {"DARUMA QR level L", DARUMA, "<qrcode>é</qrcode>", H("1B 81 04 00 04 30 C3 A9")},
+
+        {"BEMATECH styles", BEMATECH, "<n>a</n><i></i><s></s><u></u><c></c><fa><fb><gui>",
+         H("1B 45") + "a" + H("1B 46 1B 34 1B 35 1B 2D 01 1B 2D 00 1B 0F 1B 48 1B 4D 00 1B 4D 01 1B 77")},
+        {"BEMATECH expanded ends with 14", BEMATECH, "<e>x</e>", H("1B 0E") + "x" + H("14")},
+        {"BEMATECH code128 loses {C", BEMATECH, "<code128>1234</code128>",
+         H("1D 68 32 1D 77 02 1D 48 00 1D 66 01 1D 6B 84 00 00 1D 48 00 1D 6B 49 04") + "1234" + H("00")},
+        {"BEMATECH EAN13 in the NUL-terminated form", BEMATECH, "<EAN13 tp=\"B\">789123456789</EAN13>",
+         H("1D 68 32 1D 77 02 1D 48 02 1D 66 01 1D 6B 84 00 00 1D 48 02 1D 6B 02") + "789123456789" + H("00")},
+        {"BEMATECH code39 wrapped in asterisks", BEMATECH, "<code39>AB</code39>",
+         H("1D 68 32 1D 77 02 1D 48 00 1D 66 01 1D 6B 84 00 00 1D 48 00 1D 6B 45 04") + "*AB*" + H("00")},
+        {"BEMATECH code tables", BEMATECH, "<set cp=\"utf-8\"><set cp=\"pc864\"><set cp=\"wpc1252\">",
+         H("1D F9 07 08 1D F9 07 16 1D F9 07 00")},
+        {"BEMATECH QR of 26 bytes at level L takes version 2", BEMATECH,
+         "<qrcode>ABCDEFGHIJKLMNOPQRSTUVWXYZ</qrcode>",
+         H("1D 6B 51 00 08 02 01 1A 00") + "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+        {"BEMATECH QR of 25 bytes at level L takes version 1", BEMATECH,
+         "<qrcode ecl=0 ms=3>ABCDEFGHIJKLMNOPQRSTUVWXY</qrcode>",
+         H("1D 6B 51 00 06 01 01 19 00") + "ABCDEFGHIJKLMNOPQRSTUVWXY"},
+        {"BEMATECH QR of 11 bytes at level H takes version 2", BEMATECH, "<qrcode ecl=3>ABCDEFGHIJK</qrcode>",
+         H("1D 6B 51 03 08 02 01 0B 00") + "ABCDEFGHIJK"},
+
+        {"NITERE code table", NITERE, "<set cp=\"wpc1252\"><set cp=\"pc850\">", H("1B 74 10 1B 74 02")},
+        {"NITERE QR module size at least 2", NITERE, "<qrcode ms=1>ab</qrcode>",
+         H("1D 28 6B 03 00 31 41 00 1D 28 6B 03 00 31 42 02 1D 28 6B 03 00 31 43 00 1D 28 6B 03 00 31 45 01") +
+             H("1D 28 6B 05 00 31 50 31") + "ab" + H("1D 28 6B 03 00 31 51 31")},
+        {"NITERE QR model 1 and level", NITERE, "<qrcode m=1 ms=5 ecl=2>a</qrcode>",
+         H("1D 28 6B 03 00 31 41 01 1D 28 6B 03 00 31 42 05 1D 28 6B 03 00 31 43 00 1D 28 6B 03 00 31 45 03") +
+             H("1D 28 6B 04 00 31 50 31") + "a" + H("1D 28 6B 03 00 31 51 31")},
+        {"NITERE simple tags are the base set", NITERE, "<ac><n></n><e>", H("1B 61 31 1B 45 31 1B 45 30")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Impressora p(c.modelo);
+        std::string obtido;
+        ASSERT_NO_THROW(obtido = p.Imprimir(c.texto));
+        EXPECT_EQ(Hex(obtido), Hex(c.esperado));
+    }
+}
+
+TEST(PosPrinterTags, EveryModelStartsWithItsReset) {
+    EXPECT_EQ(Hex(Impressora(DARUMA).inicio), Hex(H("1B 40")));
+    EXPECT_EQ(Hex(Impressora(ELGIN).inicio), Hex(H("1B 40")));
+    EXPECT_EQ(Hex(Impressora(BEMATECH).inicio), Hex(H("1D F9 20 00 1B 40")));
+    EXPECT_EQ(Hex(Impressora(NITERE).inicio), Hex(H("1B 40")));
+}
+
+struct CasoErro {
+    const char* nome;
+    int modelo;
+    std::string texto;
+    std::string mensagem;
+};
+
+TEST(PosPrinterTags, MarkupErrorsRaiseBeforeAnyByteIsSent) {
+    const CasoErro casos[] = {
+        {"EAN13 with 11 digits", ELGIN, "ok<EAN13>12345678901</EAN13>", "Conteúdo inválido para geração do código de barras"},
+        {"UPCA with a letter", ELGIN, "<UPCA>1234567890A</UPCA>", "Conteúdo inválido para geração do código de barras"},
+        {"code39 lower case", BEMATECH, "<code39>ab</code39>", "Conteúdo inválido para geração do código de barras"},
+        {"code128 beyond 7-bit", ELGIN, "<code128 cs=\"B\">é</code128>", "Conteúdo inválido para geração do código de barras"},
+        {"code93 tag has no content", ELGIN, "<code93 h=40>", "Conteúdo inválido para geração do código de barras"},
+        {"barcode name that is no type", ELGIN, "<de3 h=1>", "Tipo de código de barras inválido"},
+        {"barcode content over 255 bytes", ELGIN, "<code128 cs=\"A\">" + std::string(254, 'X') + "</code128>",
+         "Conteúdo inválido para geração do código de barras"},
+        {"bad code-set C pair", ELGIN, "<code128>12a4</code128>", "'a4' is not a valid integer value"},
+        {"QR beyond the largest version", BEMATECH, "<qrcode>" + std::string(4297, 'A') + "</qrcode>",
+         "A quantidade de caracteres é maior que a capacidade do QRCode"},
+    };
+    for (const CasoErro& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Impressora p(c.modelo);
+        try {
+            p.impressora->ImprimirTexto("antes");
+            p.dispositivo->bytes.clear();
+            p.impressora->ImprimirTexto(c.texto);
+            ADD_FAILURE() << "no error";
+        } catch (const rtl::Exception& e) {
+            EXPECT_EQ(std::string(e.what()), c.mensagem);
+        }
+        EXPECT_EQ(p.dispositivo->bytes, "");
+    }
+}
+
+TEST(PosPrinterTags, QRLevelsOutsideTheTablesAreRefused) {
+    for (int modelo : {DARUMA, BEMATECH}) {
+        SCOPED_TRACE(modelo);
+        Impressora p(modelo);
+        EXPECT_THROW(p.Imprimir("<qrcode ecl=4>a</qrcode>"), core::EArgumentoInvalido);
+    }
+}
+
+TEST(PosPrinterTags, BematechQRLengthIsSplitAt256) {
+    Impressora p(BEMATECH);
+    const std::string dados(300, 'A');
+    const std::string b = p.Imprimir("<qrcode>" + dados + "</qrcode>");
+    // 300 = 1 * 256 + 44; level L holds 300 characters from version 7 (224) on: 8 (279) is too small, 9 (335).
+    EXPECT_EQ(Hex(b.substr(0, 9)), Hex(H("1D 6B 51 00 08 09 01 2C 01")));
+    EXPECT_EQ(b.substr(9), dados);
+}
+
+TEST(PosPrinterTags, CodeSetCWithAnOddDigitCount) {
+    Impressora p(ELGIN);
+    EXPECT_EQ(Hex(p.Imprimir("<code128>12345</code128>")), Hex(kBarrasPadrao + H("1D 6B 49 05 7B 43 0C 22 05")));
+}
+
+class PosPrinterImagem : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::string Salvar(const QImage& img, const char* nome, const char* formato = "BMP") {
+        const QString caminho = dir.filePath(nome);
+        EXPECT_TRUE(img.save(caminho, formato));
+        return caminho.toStdString();
+    }
+};
+
+TEST_F(PosPrinterImagem, RasterBandsOf24RowsWithTheLuminanceThreshold) {
+    QImage img(4, 25, QImage::Format_RGB888);
+    img.fill(Qt::white);
+    img.setPixelColor(0, 0, QColor(0, 0, 0));        // black
+    img.setPixelColor(1, 7, QColor(255, 0, 0));      // luminance 76: black
+    img.setPixelColor(2, 8, QColor(0, 255, 0));      // luminance 150: white
+    img.setPixelColor(2, 23, QColor(126, 126, 126)); // 126: black
+    img.setPixelColor(3, 0, QColor(128, 128, 128));  // 128: white
+    img.setPixelColor(3, 24, QColor(0, 0, 0));       // second band, first row
+    const std::string arquivo = Salvar(img, "a.bmp");
+    Impressora p(ELGIN);
+    const std::string b = p.Imprimir("<im>" + arquivo + "</im>");
+    const std::string esperado = H("1B 33 18") + H("1B 2A 21 04 00") + H("80 00 00 01 00 00 00 00 01 00 00 00") +
+                                 "\r\n" + H("1B 2A 21 04 00") + H("00 00 00 00 00 00 00 00 00 80 00 00") + "\r\n" +
+                                 H("1B 33 1E");
+    EXPECT_EQ(Hex(b), Hex(esperado));
+}
+
+TEST_F(PosPrinterImagem, UnreadablePicturesRaiseBeforeAnyByte) {
+    Impressora p(ELGIN);
+    EXPECT_THROW(p.Imprimir("x<im>" + dir.filePath("nao-existe.bmp").toStdString() + "</im>"), devices::EFOpenError);
+    QImage img(2, 2, QImage::Format_RGB888);
+    img.fill(Qt::black);
+    const std::string png = Salvar(img, "a.png", "PNG");
+    EXPECT_THROW(p.Imprimir("x<im>" + png + "</im>"), EInvalidGraphic);
+    EXPECT_EQ(p.dispositivo->bytes, "");
+}
+
+TEST(PosPrinterInterface, StepOperationsSendTheLanguagesTags) {
+    Impressora p(ELGIN);
+    auto& i = *p.impressora;
+    auto enviar = [&](auto&& f) {
+        p.dispositivo->bytes.clear();
+        f();
+        return Hex(p.dispositivo->bytes);
+    };
+    EXPECT_EQ(enviar([&] { i.Alinhar(1); }), Hex(H("1B 61 31")));
+    EXPECT_EQ(enviar([&] { i.Alinhar(7); }), "");
+    EXPECT_EQ(enviar([&] { i.DefinirEstilo(EstiloNegrito | EstiloSublinhado); }),
+              Hex(H("1B 2D 31 1B 45 31 1B 47 30")));
+    EXPECT_EQ(enviar([&] { i.DefinirFonte(1); }), Hex(H("1B 4D 31")));
+    EXPECT_EQ(enviar([&] { i.DefinirEspacamento(24); }), Hex(H("1B 33 18")));
+    EXPECT_EQ(enviar([&] { i.DefinirPaginaCodigo(16); }), Hex(H("1D F9 07 10")));
+    EXPECT_EQ(enviar([&] { i.Cortar(true); }), Hex(H("1D 56 31")));
+    EXPECT_EQ(enviar([&] { i.ImprimirLinhaFmt("%s=%d", {"a", 5}); }), Hex("a=5\r\n"));
+    EXPECT_EQ(enviar([&] { i.ImprimirCodigoBarras(tcbEAN8, "1234567"); }),
+              Hex(kBarrasPadrao + H("1D 6B 44 07") + "1234567"));
+    EXPECT_EQ(enviar([&] { i.ImprimirQRCode("a"); }),
+              Hex(H("1D 28 6B 04 00 31 41 32 00 1D 28 6B 03 00 31 43 04 1D 28 6B 03 00 31 45 30 1D 28 6B 04 00 31 50 30") +
+                  "a" + H("1D 28 6B 03 00 31 51 30 0C")));
+    Impressora b(BEMATECH);
+    b.dispositivo->bytes.clear();
+    b.impressora->DefinirPaginaCodigo(8);
+    EXPECT_EQ(Hex(b.dispositivo->bytes), Hex(H("1D F9 07 08")));
+}
+
+}  // namespace
+
+namespace {
+
+class MemoriaLog : public core::TCustomAppender {
+public:
+    void Configure(const std::shared_ptr<core::IConfiguration>&) override {}
+    std::vector<std::string> linhas;
+
+protected:
+    void DoAppend(const core::ILoggingEvent& e) override { linhas.push_back(e.GetMessage()); }
+};
+
+TEST(PosPrinterLog, TheLogHoldsTheCountAndADigestNotTheReceipt) {
+    auto logger = core::GetLogger();
+    const auto nivel = logger->GetLevel();
+    logger->SetLevel(core::LogLevel::Debug);
+    auto memoria = std::make_shared<MemoriaLog>();
+    memoria->SetThreshold(core::LogLevel::All);
+    logger->GetAppenders().Add(memoria);
+    {
+        Impressora p(ELGIN);
+        p.impressora->ImprimirTexto("CPF 123.456.789-00");
+    }
+    logger->GetAppenders().Remove(memoria);
+    logger->SetLevel(nivel);
+    ASSERT_FALSE(memoria->linhas.empty());
+    const std::string& ultima = memoria->linhas.back();
+    EXPECT_EQ(ultima.rfind("Texto enviado p/ impressora: 18 bytes, sha256 ", 0), 0u) << ultima;
+    for (const auto& l : memoria->linhas) EXPECT_EQ(l.find("123.456"), std::string::npos) << l;
+}
+
+}  // namespace
