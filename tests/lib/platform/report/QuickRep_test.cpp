@@ -394,3 +394,36 @@ TEST(QuickRepLayout, MissingFontFailsLoudly) {
     d.Add<TQRLabel>("lbl").Font.Name = "Fonte Que Nao Existe";
     EXPECT_THROW(rep.Prepare(), EReportError);
 }
+
+TEST(QuickRepLayout, TitleOptionsStartPageHookAndHeightChangedAtRunTime) {
+    ui::test::EnsureApplication();
+    Listing l(100);
+    auto& title = l.rep.AddBand("qrbTitle", TQRBandType::Title);
+    title.Height = 25;
+    title.Add<TQRLabel>("lblTitulo").Caption = "Título";
+    std::vector<int> starts;
+    l.rep.OnStartPage = [&](TQuickRep&, int page) { starts.push_back(page); };
+    l.rep.FirstPageHeader = false;
+    l.rep.LastPageFooter = false;
+    // Rows with an even id double their detail band's height.
+    l.detail.BeforePrint = [&](TQRCustomBand& b, bool&) { b.Height = l.ds->FieldByName("ID").AsInteger() % 2 ? 20 : 40; };
+    auto m = l.rep.Prepare();
+    const int n = m->PageCount();
+    ASSERT_GE(n, 3);
+    EXPECT_EQ(static_cast<int>(starts.size()), n);
+    EXPECT_EQ(starts.front(), 1);
+    EXPECT_EQ(starts.back(), n);
+    EXPECT_TRUE(m->ItemsOf(1, "QRBand1").empty());
+    EXPECT_EQ(m->ItemsOf(2, "QRBand1").size(), 1u);
+    EXPECT_EQ(m->ItemsOf(1, "qrbTitle").size(), 1u);
+    EXPECT_TRUE(m->ItemsOf(2, "qrbTitle").empty());
+    EXPECT_NEAR(m->ItemsOf(1, "qrbTitle")[0]->Y, 5 * kPxPerMM, 0.01);   // no page header above it
+    EXPECT_EQ(m->ItemsOf(n - 1, "QRBand4").size(), 1u);
+    EXPECT_TRUE(m->ItemsOf(n, "QRBand4").empty());
+    // The rows' positions follow the heights set by the hook.
+    auto rows = m->ItemsOf(2, "qrbDetail", "dbNome");
+    ASSERT_GE(rows.size(), 2u);
+    const double gap = rows[1]->Y - rows[0]->Y;
+    EXPECT_TRUE(std::abs(gap - 20) < 0.01 || std::abs(gap - 40) < 0.01) << gap;
+    EXPECT_NEAR(rows[2]->Y - rows[0]->Y, 60, 0.01);
+}
