@@ -15,6 +15,7 @@
 
 #include <cups/cups.h>
 
+#include "devices/PrinterState.h"
 #include "devices/Printers.h"
 #include "report/Fonts.h"
 #include "report/Painter.h"
@@ -162,16 +163,12 @@ namespace {
 // the printer. A failure raises EPrinter with CUPS's message; a job that did
 // not reach the queue is cancelled, so nothing counts as printed.
 void SubmitToCups(const std::string& printer, const std::string& title, const QByteArray& pdf) {
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.c_str(), nullptr);
-    if (!dest) throw devices::EPrinter(std::string(cupsLastErrorString()) + " (" + printer + ")");
-    // A stopped queue would hold the job: refuse it with the queue's own message.
-    const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
-    const char* message = cupsGetOption("printer-state-message", dest->num_options, dest->options);
-    const bool stopped = state && std::string(state) == "5";
-    std::string reason = message && *message ? message : "Impressora parada";
-    cupsFreeDests(1, dest);
-    if (stopped) throw devices::EPrinter(reason + " (" + printer + ")");
-
+    // A stopped queue would hold the job, a missing one never print it: refuse
+    // both with the queue's state (and CUPS's message when it gave one).
+    if (std::string motivo = devices::MotivoFilaIndisponivel(printer); !motivo.empty()) {
+        if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) motivo += ": " + std::string(cupsLastErrorString());
+        throw devices::EPrinter(motivo);
+    }
     const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, printer.c_str(), title.c_str(), 0, nullptr);
     if (job <= 0) throw devices::EPrinter(std::string(cupsLastErrorString()) + " (" + printer + ")");
     auto fail = [&]() {

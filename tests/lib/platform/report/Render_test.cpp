@@ -258,8 +258,10 @@ TEST_F(PdfTest, PrintingChecksTheDestinationFirst) {
         rep->Print();
         ADD_FAILURE() << "printed on a queue that does not exist";
     } catch (const devices::EPrinter& e) {
-        EXPECT_NE(std::string(e.what()).find("(Laser_Escritorio)"), std::string::npos) << e.what();
-        EXPECT_GT(std::string(e.what()).size(), std::string(" (Laser_Escritorio)").size()) << e.what();
+        // The queue is named, with what CUPS said.
+        const std::string msg = e.what();
+        EXPECT_NE(msg.find("Laser_Escritorio"), std::string::npos) << msg;
+        EXPECT_NE(msg.find(": "), std::string::npos) << msg;
     }
     devices::SetPrinterSystem(anterior);
 }
