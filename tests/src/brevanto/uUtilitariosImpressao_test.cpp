@@ -10,6 +10,7 @@
 #include "ConfigTeste.h"
 #include "devices/Printers.h"
 #include "report/QuickRep.h"
+#include "report/frmQRPreview.h"
 #include "uLocalConfig.h"
 
 #include <QGuiApplication>
@@ -138,6 +139,11 @@ TEST(SalvarPDFTest, OnePageEachInOrderLandscapeAndPagesDroppedAfterwards) {
     // A failure still drops the pages and reaches the caller.
     EXPECT_ANY_THROW(TUtilitariosImpressao::SalvarPDF(rep, pasta.Arquivo("nao/existe.pdf")));
     EXPECT_EQ(rep.PreparedPages(), nullptr);
+}
+
+// The main data module's unit installs the program's preview when the program starts.
+TEST(PreVisualizacaoTest, TheProgramPreviewIsInstalledAtStartUp) {
+    EXPECT_NE(dynamic_cast<report::TQRSimplePreviewInterface*>(report::PreviewInterface().get()), nullptr);
 }
 
 }  // namespace
