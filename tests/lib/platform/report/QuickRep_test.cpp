@@ -8,6 +8,9 @@
 #include "rtl/DateTime.h"
 #include "support/ui/QtTestApp.h"
 
+#include <QBuffer>
+#include <QImage>
+
 using namespace report;
 
 namespace {
@@ -426,4 +429,65 @@ TEST(QuickRepLayout, TitleOptionsStartPageHookAndHeightChangedAtRunTime) {
     const double gap = rows[1]->Y - rows[0]->Y;
     EXPECT_TRUE(std::abs(gap - 20) < 0.01 || std::abs(gap - 40) < 0.01) << gap;
     EXPECT_NEAR(rows[2]->Y - rows[0]->Y, 60, 0.01);
+}
+
+TEST(QuickRepLayout, MasksByFieldTypeAndPicturesFromBlobs) {
+    ui::test::EnsureApplication();
+    auto ds = std::make_unique<db::TClientDataSet>("cdsDados");
+    ds->AddField("DT", db::ftDate);
+    ds->AddField("QTDE", db::ftInteger);
+    ds->AddField("NOME", db::ftString, 10);
+    ds->AddField("FOTO", db::ftBlob);
+    ds->CreateDataSet();
+    ds->Append();
+    ds->FieldByName("DT").SetAsDateTime(rtl::EncodeDate(2026, 12, 14));
+    ds->FieldByName("QTDE").SetAsInteger(1234);
+    ds->FieldByName("NOME").SetAsString("Ana");
+    const std::string png = [] {
+        QImage img(4, 4, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        QByteArray b;
+        QBuffer buf(&b);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, "PNG");
+        return b.toStdString();
+    }();
+    ds->FieldByName("FOTO").SetAsString(png);
+    ds->Post();
+    TQuickRep rep;
+    rep.DataSet = ds.get();
+    auto& d = rep.AddBand("qrbDetail", TQRBandType::Detail);
+    struct Case {
+        const char* control;
+        const char* field;
+        const char* mask;
+        const char* expect;
+    } cases[] = {
+        {"dbData", "DT", "dd/mm/yy", "14/12/26"},
+        {"dbDataSemMascara", "DT", "", "14/12/2026"},
+        {"dbQtde", "QTDE", "#,##0.00", "1.234,00"},
+        {"dbNome", "NOME", "", "Ana"},
+        {"dbNomeMascara", "NOME", "0000", "Ana"},   // a text ignores number masks
+    };
+    for (const auto& c : cases) {
+        auto& t = d.Add<TQRDBText>(c.control);
+        t.DataSet = ds.get();
+        t.DataField = c.field;
+        t.Mask = c.mask;
+    }
+    auto& foto = d.Add<TQRDBImage>("dbFoto");
+    foto.DataSet = ds.get();
+    foto.DataField = "FOTO";
+    foto.Stretch = true;
+    auto m = rep.Prepare();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        auto it = m->ItemsOf(1, "qrbDetail", c.control);
+        ASSERT_EQ(it.size(), 1u);
+        EXPECT_EQ(it[0]->Text, c.expect);
+    }
+    auto img = m->ItemsOf(1, "qrbDetail", "dbFoto");
+    ASSERT_EQ(img.size(), 1u);
+    EXPECT_EQ(img[0]->Picture, png);
+    EXPECT_TRUE(img[0]->Stretch);
 }
