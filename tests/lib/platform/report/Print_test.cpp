@@ -9,8 +9,13 @@
 #include "devices/Printers.h"
 #include "report/QuickRep.h"
 #include "report/Render.h"
+#include "report/frmQRPreview.h"
 #include "support/devices/FakeCupsQueue.h"
 #include "support/ui/QtTestApp.h"
+#include "support/ui/ScriptedDialogService.h"
+
+#include <QLabel>
+#include <QToolButton>
 
 using namespace report;
 namespace fs = std::filesystem;
@@ -100,4 +105,28 @@ TEST_F(CupsPrintTest, StoppedRefusingOrRemovedQueuesRaiseThePrinterErrorAndPrint
     auto rep = TwoPages();
     rep->PrinterName = removida;
     EXPECT_THROW(rep->Print(), devices::EPrinter);
+}
+
+TEST_F(CupsPrintTest, PrintingFromThePreviewRunsTheReportAgain) {
+    testsupport::FakeCupsQueue fila;
+    InstallSimplePreview();
+    auto rep = TwoPages();
+    rep->PrinterName = fila.Name();
+    int execucoes = 0;
+    rep->BeforePrint = [&](TQuickRep&, bool&) { ++execucoes; };
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectDialog("frmQRPreview", [&](QDialog& dlg) {
+        auto& f = static_cast<TfrmQRPreview&>(dlg);
+        EXPECT_EQ(execucoes, 1);
+        f.tbPrint->click();
+        EXPECT_EQ(execucoes, 2);
+        EXPECT_EQ(f.Panel[2]->text(), QString::fromUtf8("Concluído"));
+        EXPECT_EQ(f.Panel[1]->text(), "1/2");
+        dlg.done(ui::mrClose);
+    });
+    rep->PreviewModal();
+    const auto job = fila.NextJob();
+    ASSERT_TRUE(job.has_value());
+    EXPECT_EQ(job->substr(0, 5), "%PDF-");
+    SetPreviewInterface(nullptr);
 }
