@@ -186,6 +186,22 @@ TEST_F(ConfigImpressorasTest, OkChecksCopiesAndLines) {
     EXPECT_EQ(d->result(), ui::mrOk);
 }
 
+TEST_F(ConfigImpressorasTest, ExecutarShowsTheDialogOnTheStationSettings) {
+    const std::string anterior = brevanto::ArquivoConfigLocal;
+    brevanto::ArquivoConfigLocal = arquivo;
+    brevanto::LiberarLocalConfig();
+    dialogs.ExpectDialog("frmDlgConfigImpressoras", [](QDialog& dlg) {
+        auto& d = static_cast<TfrmDlgConfigImpressoras&>(dlg);
+        d.cboFinalidade->setCurrentIndex(18);
+        d.fmeConfigImpressora->cboModeloImpressora->setCurrentIndex(3);
+        d.btnOk->Click();
+    });
+    TfrmDlgConfigImpressoras::Executar();
+    EXPECT_EQ(Ler("ImpressoraCarne", "Modelo"), "2");
+    brevanto::LiberarLocalConfig();
+    brevanto::ArquivoConfigLocal = anterior;
+}
+
 TEST(ConfigImpressorasRegras, ValuesOutsideTheRangesAreRefused) {
     const struct {
         int vias, linhas;

@@ -182,6 +182,18 @@ TEST_F(ImprimirTexto, OnACupsQueue) {
     EXPECT_EQ(Hex(*job), Hex(H("1B 40 1B 74 10") + "Ol" + H("E1 1D 56 31")));
 }
 
+TEST_F(ImprimirTexto, AMarkupErrorOnACupsQueueStillEndsTheJobWithTheStartUpBytes) {
+    testsupport::FakeCupsQueue fila;
+    auto c = core::TConfiguration::Create();
+    c->SetString("device.type", "SPOOLER");
+    c->SetString("device.spooler.printer", fila.Name());
+    c->SetString("printer.escpos.model", "ELGIN");
+    EXPECT_THROW(ImprimirTextoPosPrinter(*c, "x<UPCA>1</UPCA>"), core::EValidationError);
+    const auto job = fila.NextJob();
+    ASSERT_TRUE(job.has_value());
+    EXPECT_EQ(Hex(*job), Hex(H("1B 40")));
+}
+
 TEST(ModelosPosPrinter, NamesAndIndexes) {
     EXPECT_EQ(NomeModeloPosPrinter(0), "DARUMA");
     EXPECT_EQ(NomeModeloPosPrinter(1), "ELGIN");
