@@ -28,6 +28,12 @@
 #include "uSplash.h"
 #include "uUtils.h"
 #include "uVersaoBD.h"
+#include "report/frmQRPreview.h"
+
+// Unit start-up: every report preview opens the program's preview window.
+namespace {
+const bool previewInstalado = (report::InstallSimplePreview(), true);
+}
 
 namespace brevanto {
 

@@ -1,0 +1,55 @@
+#pragma once
+// Export filters: the prepared pages written as CSV (separator ","), plain
+// text or HTML. Texts of a page that stand on one line (same top) form a row,
+// read from left to right; pages follow one another. The file is replaced
+// whole or left as it was.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "report/PageModel.h"
+
+namespace report {
+
+class TQRExportFilter {
+public:
+    virtual ~TQRExportFilter() = default;
+    // The entry of the save dialog's filter list ("Arquivo CSV (*.csv)").
+    virtual std::string Description() const = 0;
+    virtual std::string Extension() const = 0;
+    virtual void Export(const TPageModel& pages, const std::string& fileName) = 0;
+};
+
+class TQRCSVFilter : public TQRExportFilter {
+public:
+    std::string Separator = ",";
+    std::string Description() const override { return "Arquivo CSV (*.csv)"; }
+    std::string Extension() const override { return "csv"; }
+    void Export(const TPageModel& pages, const std::string& fileName) override;
+};
+
+class TQRTextFilter : public TQRExportFilter {
+public:
+    std::string Description() const override { return "Arquivo texto (*.txt)"; }
+    std::string Extension() const override { return "txt"; }
+    void Export(const TPageModel& pages, const std::string& fileName) override;
+};
+
+class TQRHTMLFilter : public TQRExportFilter {
+public:
+    std::string Description() const override { return "Arquivo HTML (*.html)"; }
+    std::string Extension() const override { return "html"; }
+    void Export(const TPageModel& pages, const std::string& fileName) override;
+};
+
+// The filters registered with the engine, in order: each entry makes a new
+// filter object for one export. The three above are registered from the start.
+using TExportFilterFactory = std::function<std::unique_ptr<TQRExportFilter>()>;
+const std::vector<TExportFilterFactory>& ExportFilters();
+void RegisterExportFilter(TExportFilterFactory factory);
+
+// Rows of texts of a page: items on one line grouped, each row left to right.
+std::vector<std::vector<const TDrawItem*>> TextRows(const TReportPage& page);
+
+}  // namespace report

@@ -1,0 +1,88 @@
+#include "report/Fonts.h"
+
+#include <map>
+#include <mutex>
+#include <set>
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QString>
+
+namespace report::fonts {
+
+namespace {
+
+std::string Lower(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+struct FontCache {
+    std::set<std::string> checked;
+    std::map<std::string, std::string> families;
+    std::map<std::tuple<std::string, double, bool, bool, bool>, QFontMetricsF> metrics;
+};
+
+FontCache& Cache() {
+    static FontCache c;
+    return c;
+}
+
+// A 96 dpi device for measuring.
+const QImage& MeasureDevice() {
+    static const QImage img = [] {
+        QImage i(1, 1, QImage::Format_ARGB32);
+        i.setDotsPerMeterX(3780);
+        i.setDotsPerMeterY(3780);
+        return i;
+    }();
+    return img;
+}
+
+const QFontMetricsF& Metrics(const TFont& f) {
+    auto& c = Cache();
+    const auto key = std::make_tuple(f.Name, f.Size, f.Bold, f.Italic, f.Underline);
+    auto it = c.metrics.find(key);
+    if (it == c.metrics.end()) it = c.metrics.emplace(key, QFontMetricsF(QtFont(f, 96.0), &MeasureDevice())).first;
+    return it->second;
+}
+
+}  // namespace
+
+std::string PrintFamily(const std::string& name) {
+    auto& c = Cache();
+    if (auto it = c.families.find(name); it != c.families.end()) return it->second;
+    const std::string low = Lower(name);
+    std::string family = name;
+    if (low == "arial" || low == "tahoma" || low == "ms sans serif" || low == "helvetica") family = "Liberation Sans";
+    else if (low == "courier new" || low == "courier") family = "Liberation Mono";
+    else if (low == "times new roman") family = "Liberation Serif";
+    if (!QFontDatabase::families().contains(QString::fromStdString(family)))
+        throw EReportError("Fonte não instalada: " + family + " (para " + name + ")");
+    c.families.emplace(name, family);
+    return family;
+}
+
+QFont QtFont(const TFont& f, double deviceDpi) {
+    QFont q(QString::fromStdString(PrintFamily(f.Name)));
+    // The painter is scaled to 96 units per inch; a point size for this device
+    // would be scaled again, so it is given at the 96 dpi measure.
+    q.setPointSizeF(f.Size * 96.0 / (deviceDpi > 0 ? deviceDpi : 96.0));
+    q.setBold(f.Bold);
+    q.setItalic(f.Italic);
+    q.setUnderline(f.Underline);
+    q.setHintingPreference(QFont::PreferNoHinting);
+    q.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferOutline));
+    q.setKerning(false);
+    return q;
+}
+
+double TextWidth(const TFont& f, const std::string& text) {
+    return Metrics(f).horizontalAdvance(QString::fromStdString(text));
+}
+
+double LineHeight(const TFont& f) { return Metrics(f).height(); }
+double Ascent(const TFont& f) { return Metrics(f).ascent(); }
+
+}  // namespace report::fonts
