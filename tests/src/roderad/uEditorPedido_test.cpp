@@ -147,7 +147,7 @@ TEST_F(EditorTest, CodigoDeBarrasReferenciaEEtiquetaDeBalanca) {
     editor->entrada.codigo = "2000100012503";
     editor->SairCodigoProduto();
     EXPECT_DOUBLE_EQ(Item(1).QTDE, 1.25);
-    EXPECT_DOUBLE_EQ(editor->totais.valorPedido, 15.63);   // 15,625 half-even
+    EXPECT_DOUBLE_EQ(editor->totais.valorPedido, 15.62);   // 15,625 half-even
     EXPECT_EQ(editor->foco, TCampoPedido::CodigoProduto);
 }
 
