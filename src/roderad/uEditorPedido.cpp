@@ -916,6 +916,57 @@ std::vector<const TItemPedidoLinha*> TEditorPedido::ItensOrdenados() const {
     return itens;
 }
 
+void TEditorPedido::ExcluirItemDaGrade(std::int32_t itemId) {
+    auto* linha = documento_.LocalizarItem(itemId);
+    if (!linha) return;
+    if (linha->atual.ID_PEDIDO_ORIG) {
+        ui::MostrarAviso("Não é possivel excluir um produto que pertenca a outro pedido!");
+        return;
+    }
+    ExcluirItem(itemId);
+}
+
+int TEditorPedido::CorDaLinha(const TItemPedidoLinha& item) {
+    if (item.STATUS == "C") return 0xCACAFF;
+    if (item.STATUS == "F") return 0x9FCFFF;
+    if (item.ID_PEDIDO_ORIG) return 0xFFDDDD;
+    return -1;
+}
+
+void TEditorPedido::DefinirPrazoEntrega(std::int32_t itemId, std::int32_t dias) {
+    auto* linha = documento_.LocalizarItem(itemId);
+    if (!linha) return;
+    if (dias < 0 || dias > 365)
+        throw app::EValidationError("Valor inválido. Deve estar entre 0 (Imediata) e 365 (Dias).");
+    linha->atual.PRAZO_ENTREGA = dias;
+    switch (dias) {
+        case 0: linha->atual.DESC_PRAZO_ENTREGA = "Imediato"; break;
+        case 1: linha->atual.DESC_PRAZO_ENTREGA = "24 Horas"; break;
+        case 2: linha->atual.DESC_PRAZO_ENTREGA = "48 Horas"; break;
+        default: linha->atual.DESC_PRAZO_ENTREGA = std::to_string(dias) + " Dias";
+    }
+    GravarItem(*linha);
+}
+
+void TEditorPedido::DefinirPedidoCompraCliente(std::int32_t itemId, const std::string& numero,
+                                               const std::string& item) {
+    auto* linha = documento_.LocalizarItem(itemId);
+    if (!linha) return;
+    for (char c : numero)
+        if (!(c == '-' || c == '.' || c == '/' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+              (c >= 'a' && c <= 'z')))
+            throw core::EValidationError("Valor informado inválido. Só são permitidos números ou letras.");
+    for (char c : item)
+        if (c < '0' || c > '9')
+            throw core::EValidationError("Valor informado inválido. Só serão permitidos números.");
+    linha->atual.NUM_PED_CPR = numero;
+    if (item.empty())
+        linha->atual.NUM_IT_PED_CPR.reset();
+    else
+        linha->atual.NUM_IT_PED_CPR = std::stoi(item);
+    GravarItem(*linha);
+}
+
 void TEditorPedido::SelecionarTabelaPrecos() {
     if (!ambiente_.parametros.usaTabelaPrecos) return;
     if (documento_.TemItens())
@@ -1498,6 +1549,13 @@ void TEditorPedido::HabilitarAcrescimo() {
     FLogSysTemp.Adicionar("actHabilitaAcrescimoExecute", "Acrescimo no Sub Total de: (" +
                                                              rtl::FormatFloat("#,##0.00", totais.acrescimo) +
                                                              "), autorizado por: (" + *nome + ")");
+}
+
+void TEditorPedido::SairAcrescimoItens() {
+    if (totais.acrescimoItems < 0) {
+        foco = TCampoPedido::Acrescimo;
+        throw app::EValidationError("Acréscimo inválido");
+    }
 }
 
 void TEditorPedido::SairAcrescimo() {

@@ -309,6 +309,13 @@ public:
     void OrdenarItens(const std::string& campo);
     // The item rows as the grid shows them (FIndiceItens), deleted ones left out.
     std::vector<const TItemPedidoLinha*> ItensOrdenados() const;
+    // Ctrl+Delete in the grid: a row merged from another order is refused with a warning.
+    void ExcluirItemDaGrade(std::int32_t itemId);
+    // The background of a row in the grid ($BBGGRR; -1: the grid's own).
+    static int CorDaLinha(const TItemPedidoLinha& item);
+    // Edits of a row's delivery term (0 to 365 days) and customer purchase-order fields.
+    void DefinirPrazoEntrega(std::int32_t itemId, std::int32_t dias);
+    void DefinirPedidoCompraCliente(std::int32_t itemId, const std::string& numero, const std::string& item);
     // Ctrl+T.
     void SelecionarTabelaPrecos();
     void AtualizarPoliticaPrecos();
@@ -354,6 +361,8 @@ public:
     void HabilitarAcrescimo();       // Ctrl+A
     // edtAcrescimoExit.
     void SairAcrescimo();
+    // edtAcrescimoItemsExit: a negative surcharge is refused.
+    void SairAcrescimoItens();
 
     // ---- stock shortage
     TCompraPendente ConsultarCompraPendente(const std::string& codigo);

@@ -680,6 +680,33 @@ TEST_F(EditorTest, OrdenacaoPorTitulo) {
     EXPECT_EQ(editor->estado.FIndiceItens, "qtde");
 }
 
+TEST_F(EditorTest, PrazoPedidoDeCompraCorELinhaDeOutroPedido) {
+    Criar();
+    Lancar("1001");
+    EsperarErro<app::EValidationError>([&] { editor->DefinirPrazoEntrega(1, 366); },
+                                       "Valor inválido. Deve estar entre 0 (Imediata) e 365 (Dias).");
+    editor->DefinirPrazoEntrega(1, 3);
+    EXPECT_EQ(Item(1).DESC_PRAZO_ENTREGA, "3 Dias");
+    editor->DefinirPedidoCompraCliente(1, "PC-12/A.3", "7");
+    EXPECT_EQ(Item(1).NUM_PED_CPR, "PC-12/A.3");
+    EsperarErro<core::EValidationError>([&] { editor->DefinirPedidoCompraCliente(1, "PC 12", ""); },
+                                        "Valor informado inválido. Só são permitidos números ou letras.");
+    EsperarErro<core::EValidationError>([&] { editor->DefinirPedidoCompraCliente(1, "", "-1"); },
+                                        "Valor informado inválido. Só serão permitidos números.");
+    TItemPedidoLinha i;
+    EXPECT_EQ(TEditorPedido::CorDaLinha(i), -1);
+    i.ID_PEDIDO_ORIG = 3;
+    EXPECT_EQ(TEditorPedido::CorDaLinha(i), 0xFFDDDD);
+    i.STATUS = "C";
+    EXPECT_EQ(TEditorPedido::CorDaLinha(i), 0xCACAFF);
+    i.STATUS = "F";
+    EXPECT_EQ(TEditorPedido::CorDaLinha(i), 0x9FCFFF);
+    editor->Documento().LocalizarItem(1)->atual.ID_PEDIDO_ORIG = 12;
+    dialogos.ExpectWarning("Não é possivel excluir um produto que pertenca a outro pedido!");
+    editor->ExcluirItemDaGrade(1);
+    EXPECT_EQ(editor->Documento().QtdeItens(), 1);
+}
+
 TEST_F(EditorTest, TabelaDePrecos) {
     parametros.usaTabelaPrecos = true;
     Criar();
