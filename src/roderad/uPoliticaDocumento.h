@@ -24,6 +24,8 @@ public:
     virtual int Cor() const { return -1; }
     virtual std::string NomeDocumento() const { return "PEDIDO"; }
     virtual bool Orcamento() const { return false; }
+    // The document counter of ultimos_numeros.
+    virtual std::string ColunaNumero() const { return "ult_pedido_venda"; }
 
     // Before the posting chain (the pre-sale refuses two product types).
     virtual void AntesLancarItem(TEditorPedido& editor, const TProdutoPedido& produto);
@@ -56,6 +58,7 @@ class TPoliticaPreVenda : public TPoliticaDocumento {
 public:
     std::string Tipo() const override { return "P"; }
     std::string Titulo() const override { return "Lançamento de Pré-venda"; }
+    std::string ColunaNumero() const override { return "ult_pre_venda"; }
     int Cor() const override { return 0xF2FCE9; }
     // Goods with IPI (and, under personalization 4, finished products) cannot
     // be sold through a receipt: an information box, and nothing is posted.
@@ -68,6 +71,7 @@ public:
     std::string Titulo() const override { return "Lançamento de Orçamento"; }
     int Cor() const override { return 0xE9F0F8; }
     std::string NomeDocumento() const override { return "ORÇAMENTO"; }
+    std::string ColunaNumero() const override { return "ult_pedido_orcamento"; }
     bool Orcamento() const override { return true; }
     void ValidarVendaProduto(TEditorPedido& editor, const TProdutoPedido& produto, double desconto, double valorUnit,
                              double quantidade) override;
@@ -82,6 +86,7 @@ public:
     std::string Titulo() const override { return "Lançamento de Ordem de Serviço"; }
     int Cor() const override { return 0xBDDBB9; }
     bool RestringeExclusaoMercadorias() const override { return false; }
+    std::string ColunaNumero() const override { return "ult_pedido_os"; }
 };
 
 class TPoliticaDAT : public TPoliticaDocumento {
@@ -91,6 +96,7 @@ public:
     int Cor() const override { return 0xC9DACE; }
     bool ExigeVendedor() const override { return false; }
     bool PrecoPorQuantidade() const override { return false; }
+    std::string ColunaNumero() const override { return "ult_dat"; }
 };
 
 }  // namespace roderad

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "EditorTeste.h"
+#include "roderad/uSalvamentoPedido.h"
 #include "src/brevanto/ProdutosTeste.h"
 #include "compartilhado/uEstoque.h"
 #include "uLocalConfig.h"
@@ -143,6 +144,59 @@ TEST_F(ProdutosPedidoTest, CaminhoDoItemNumDAV) {
     EXPECT_DOUBLE_EQ(editor.Documento().LocalizarItem(2)->atual.QTDE, 12.5);
     EXPECT_DOUBLE_EQ(editor.totais.valorPedido, 80);   // 3 × 10 + 12,5 × 4
     EXPECT_EQ(salvamento->vezes, 3);
+    rtl::SetClock({});
+}
+
+TEST_F(ProdutosPedidoTest, CadaItemSalvaOPedido) {
+    rtl::SetClock([] { return rtl::EncodeDateTime(2026, 3, 10, 10, 0, 0, 0); });
+    ui::test::ScriptedDialogs dialogos;
+    Estacao("[Dispositivos]\nUsarCodBarras=0\n");
+    TAmbienteEditorPedido a;
+    a.parametros.maiorDescUnit = 10;
+    a.produtos = produtos_;
+    a.autorizacoes = std::make_shared<TAutorizacoesPedido>([](const std::string&) { return true; }, false,
+                                                           std::make_shared<TUsuariosFake>());
+    a.salvamento = std::make_shared<TSalvamentoPedido>(*brevanto::Connection);
+    TEditorPedido editor(std::move(a), TPoliticaDocumento::Criar("V"));
+    editor.NovoDocumento();
+    auto lancar = [&](const std::string& codigo, double qtde, double desconto) {
+        editor.entrada.codigo = codigo;
+        editor.SairCodigoProduto();
+        editor.entrada.qtde = qtde;
+        editor.SairQuantidade();
+        editor.entrada.desconto = desconto;
+        editor.Lancar();
+    };
+    lancar("7890", 2, 5);
+    ASSERT_TRUE(editor.Documento().Cabecalho().ID.has_value());
+    const int id = *editor.Documento().Cabecalho().ID;
+    EXPECT_GT(editor.Documento().Cabecalho().NUMERO, 0);
+    lancar("1234", 3, 0);
+    const std::string onde = " from itemspedido where pedido_id = " + std::to_string(id);
+    EXPECT_EQ(Contagem("select count(*)" + onde), 2);
+    EXPECT_DOUBLE_EQ(Real("select valorpedido from roderad where id = " + std::to_string(id)), 31);   // 19 + 12
+    EXPECT_DOUBLE_EQ(Real("select vr_desconto" + onde + " and item_id = 1"), 1);
+    for (const auto& l : editor.Documento().LinhasItens()) EXPECT_EQ(l.estado, TEstadoLinha::Inalterada);
+    // A row that the server refuses (another station took its number): nothing
+    // of this save stays, the entry keeps what was typed, and the row waits for
+    // the next save.
+    ExecutarFora("insert into itemspedido (pedido_id, item_id, acodempresa, produto_id, qtde, status) values (" +
+                 std::to_string(id) + ", 3, '01', '7890', 1, 'E')");
+    editor.entrada.codigo = "7890";
+    editor.SairCodigoProduto();
+    editor.Documento().LocalizarItem(1)->atual.STATUS = "C";   // the next post is a new row
+    editor.Documento().LocalizarItem(1)->MarcarAlterada();
+    editor.entrada.codigo = "7890";
+    editor.SairCodigoProduto();
+    editor.entrada.qtde = 1;
+    EXPECT_THROW(editor.Lancar(), std::exception);
+    EXPECT_EQ(editor.entrada.codigo, "7890");
+    EXPECT_DOUBLE_EQ(Real("select valorpedido from roderad where id = " + std::to_string(id)), 31);
+    EXPECT_EQ(editor.Documento().LocalizarItem(3)->estado, TEstadoLinha::Inserida);
+    ExecutarFora("delete from itemspedido where pedido_id = " + std::to_string(id) + " and item_id = 3");
+    editor.Salvar();
+    EXPECT_EQ(Contagem("select count(*)" + onde), 3);
+    EXPECT_EQ(Contagem("select count(*)" + onde + " and status = 'C'"), 1);
     rtl::SetClock({});
 }
 
