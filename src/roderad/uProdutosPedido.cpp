@@ -20,7 +20,10 @@ std::string Trim(const std::string& s) {
 TProdutosPedido::TProdutosPedido(db::Database& database, db::Transaction& transaction)
     : database_(database),
       transaction_(transaction),
-      produtos_(std::make_unique<brevanto::TProdutos>(&database, &transaction, false, false)) {}
+      produtos_(std::make_unique<brevanto::TProdutos>(&database, &transaction, false, false)),
+      classes_(std::make_unique<brevanto::TProdClasses>(&database, &transaction)),
+      unidades_(std::make_unique<brevanto::TProdutosUnidades>(&database, &transaction)),
+      tabela_(std::make_unique<brevanto::TTabelaPrecos>(database, transaction)) {}
 
 TProdutosPedido::~TProdutosPedido() = default;
 
@@ -93,28 +96,27 @@ TProdutoPedido TProdutosPedido::Ler() {
     if (!compra.IsNull() && !compra.IsEmpty()) r.ultimaCompra = compra.AsDouble();
     r.ultAtlzPreco = p.GetDult_Atlz_Preco();
     for (int k = 0; k < 6; ++k) r.precos[k] = p.GetPreco(k);
-    auto lista = p.GetTabelaPrecos();
-    if (lista) {
-        r.tabela[0] = lista->GetPrecoVendaLiq();
-        r.tabela[1] = lista->GetPrecoVenda();
-        r.tabela[2] = lista->GetPrecoA();
-        r.tabela[3] = lista->GetPrecoB();
-        r.tabela[4] = lista->GetPrecoAtacadoAV();
-        r.tabela[5] = lista->GetPrecoAtacadoAP();
-    }
+    // The price list of the stored procedure, on a statement prepared once.
+    brevanto::TTabelaPrecos& lista = *tabela_;
+    lista.SetProduto(r.codigo);
+    r.tabela[0] = lista.GetPrecoVendaLiq();
+    r.tabela[1] = lista.GetPrecoVenda();
+    r.tabela[2] = lista.GetPrecoA();
+    r.tabela[3] = lista.GetPrecoB();
+    r.tabela[4] = lista.GetPrecoAtacadoAV();
+    r.tabela[5] = lista.GetPrecoAtacadoAP();
     const rtl::Variant classe = p.GetAClasse();
     if (!classe.IsNull() && !classe.IsEmpty() && !classe.AsString().empty()) {
         r.classe = classe.AsString();
-        brevanto::TProdClasses classes(&database_, &transaction_);
-        if (classes.Localizar(classe)) {
-            r.descMaxClasse = classes.DescontoMax();
-            r.descMaxClasseAP = classes.DescontoMaxAP();
+        if (classes_->Localizar(classe)) {
+            r.descMaxClasse = classes_->DescontoMax();
+            r.descMaxClasseAP = classes_->DescontoMaxAP();
         }
     }
     if (p.GetICodForn() > 0)
         r.diasAtualizacaoPrecosFornecedor = brevanto::TFornecedores::DiasAtualizacaoPrecos(p.GetICodForn());
-    brevanto::TProdutosUnidades unidades(&database_, &transaction_);
-    if (!r.unidade.empty() && unidades.AbrirPorProduto(r.codigo, r.unidade)) r.fatorConvUnidade = unidades.GetFator_Conv();
+    if (!r.unidade.empty() && unidades_->AbrirPorProduto(r.codigo, r.unidade))
+        r.fatorConvUnidade = unidades_->GetFator_Conv();
     return r;
 }
 

@@ -17,6 +17,9 @@ class Transaction;
 
 namespace brevanto {
 class TProdutos;
+class TProdClasses;
+class TProdutosUnidades;
+class TTabelaPrecos;
 }
 
 namespace roderad {
@@ -38,6 +41,9 @@ private:
     db::Database& database_;
     db::Transaction& transaction_;
     std::unique_ptr<brevanto::TProdutos> produtos_;
+    std::unique_ptr<brevanto::TProdClasses> classes_;
+    std::unique_ptr<brevanto::TProdutosUnidades> unidades_;
+    std::unique_ptr<brevanto::TTabelaPrecos> tabela_;
 };
 
 }  // namespace roderad

@@ -69,6 +69,10 @@ void EscreverItem(brevanto::TRoderad_Items& itens, const TItemPedidoLinha& i, st
 
 }  // namespace
 
+TSalvamentoPedido::TSalvamentoPedido(brevanto::TConnection& conexao) : conexao_(conexao) {}
+
+TSalvamentoPedido::~TSalvamentoPedido() = default;
+
 void TSalvamentoPedido::Salvar(TEditorPedido& editor) {
     TDocumentoPedido& documento = editor.Documento();
     TPedidoCabecalho& c = documento.Cabecalho();
@@ -78,7 +82,8 @@ void TSalvamentoPedido::Salvar(TEditorPedido& editor) {
     db::Database& database = conexao_.Database();
     db::Transaction& transacao = conexao_.Transaction();
     try {
-        brevanto::TRoderad pedido(&database, &transacao);
+        if (!pedido_) pedido_ = std::make_unique<brevanto::TRoderad>(&database, &transacao);
+        brevanto::TRoderad& pedido = *pedido_;
         const bool novo = !c.ID;
         if (novo) {
             c.ID = conexao_.GenId("roderad_idgen", 1);
@@ -87,7 +92,9 @@ void TSalvamentoPedido::Salvar(TEditorPedido& editor) {
             EscreverCabecalho(pedido, c);
             pedido.Gravar();
         } else if (documento.LinhaCabecalho().estado != TEstadoLinha::Inalterada) {
-            if (!pedido.Localizar(*c.ID)) throw rtl::Exception("Pedido/OS não encontrado");
+            // The object stays on the order it wrote last: reopened only for another order.
+            if ((pedido.Vazio() || pedido.GetID() != *c.ID) && !pedido.Localizar(*c.ID))
+                throw rtl::Exception("Pedido/OS não encontrado");
             pedido.Edit();
             EscreverCabecalho(pedido, c);
             pedido.Gravar();

@@ -13,19 +13,25 @@
 // log of the full save are not written here.
 #include "uAmbienteEditorPedido.h"
 
+#include <memory>
+
 namespace brevanto {
 class TConnection;
+class TRoderad;
 }
 
 namespace roderad {
 
 class TSalvamentoPedido : public ISalvamentoPedido {
 public:
-    explicit TSalvamentoPedido(brevanto::TConnection& conexao) : conexao_(conexao) {}
+    explicit TSalvamentoPedido(brevanto::TConnection& conexao);
+    ~TSalvamentoPedido() override;
     void Salvar(TEditorPedido& editor) override;
 
 private:
     brevanto::TConnection& conexao_;
+    // Kept from one save to the next, so its statements stay prepared.
+    std::unique_ptr<brevanto::TRoderad> pedido_;
 };
 
 }  // namespace roderad
