@@ -771,6 +771,12 @@ void TEditorPedido::AposLancarItem(TItemPedido&) {
 
 void TEditorPedido::DescartarPedido() {
     estado.FCancelandoPedido = true;
+    // The header's pending changes go back to what was stored.
+    auto& cabecalho = documento_.LinhaCabecalho();
+    if (cabecalho.original) {
+        cabecalho.atual = *cabecalho.original;
+        cabecalho.estado = TEstadoLinha::Inalterada;
+    }
     LimparEntradaItem();
     DefinirValorBruto(0);
     estado.FCancelandoPedido = false;

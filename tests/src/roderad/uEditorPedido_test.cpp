@@ -908,6 +908,51 @@ TEST_F(EditorTest, RefazerNegociacaoMantemAParteDoMaximo) {
     EXPECT_DOUBLE_EQ(Item(1).DescontoMax, 6);
 }
 
+TEST_F(EditorTest, AcrescimoDigitadoPeloSupervisor) {
+    Criar();
+    Lancar("1001", 10);
+    dialogos.ExpectPassword("SUPERVISOR", {"nao"});
+    editor->HabilitarAcrescimo();   // refused: nothing happens
+    EXPECT_FALSE(editor->totais.acrescimoHabilitado);
+    dialogos.ExpectPassword("SUPERVISOR", {"123"});
+    editor->HabilitarAcrescimo();
+    EXPECT_TRUE(editor->totais.acrescimoHabilitado);
+    EXPECT_TRUE(TEditorPedido::AcrescimoManual());
+    editor->totais.acrescimo = 7.5;
+    editor->SairAcrescimo();
+    EXPECT_FALSE(editor->totais.acrescimoHabilitado);
+    EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 107.5);
+    EXPECT_EQ(editor->FLogSysTemp.Itens().back().first, "actHabilitaAcrescimoExecute");
+}
+
+TEST_F(EditorTest, CentavosAlemDoMaximo) {
+    parametros.maiorDescUnit = 0;
+    parametros.maiorDescGlobal = 0;
+    produtos->Adicionar(Produto("1302", 100.37));
+    Criar();
+    Lancar("1302");
+    const std::string pergunta = "O desconto dado será maior do que o permitido. Deseja continuar?\r\nCaso contrário, "
+                                 "será dado o maior desconto possível";
+    dialogos.ExpectQuestion("Atenção", pergunta, ui::mrNo);
+    editor->EliminarCentavos();   // no room at all: the largest discount is none
+    EXPECT_DOUBLE_EQ(editor->totais.descontoSubtotal, 0);
+    EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 100.37);
+    dialogos.ExpectQuestion("Atenção", pergunta, ui::mrYes).ExpectPassword("SUPERVISOR", {"123"});
+    editor->EliminarCentavos();
+    EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 100.00);
+}
+
+TEST_F(EditorTest, CaixaDoDescontoMaximo) {
+    TProdutoPedido p = Produto("1303");
+    p.qtdeAtacado = 12;
+    p.descontoProprio = 3;
+    produtos->Adicionar(p);
+    Criar();
+    Digitar("1303", 12);
+    dialogos.ExpectMessage(ui::MsgIcon::Information, "", "Qtde Atacado: 12,00\r\nDesc Máx: 3,000");
+    editor->MostrarDescontoMaximo();
+}
+
 TEST_F(EditorTest, DescontoPorPecas) {
     parametros.descontoPorPecas = true;
     parametros.qtdePecasParaDesconto = 10;
