@@ -111,6 +111,16 @@ struct TCompraPendente {
     std::string previsao = "Sem previsão";
 };
 
+// One purchase order of a product still open (Alt+F3 in the quantity field).
+struct TCompraAberta {
+    std::int32_t numero = 0;
+    double qtde = 0;                          // ordered minus served
+    rtl::TDateTime dataEmissao = 0;
+    std::optional<int> prazoEntrega;          // the supplier's delivery term in days
+    std::int32_t fornecedor = 0;
+    std::string fantasia;
+};
+
 class IProdutosPedido {
 public:
     virtual ~IProdutosPedido() = default;
@@ -122,6 +132,8 @@ public:
     virtual std::optional<TProdutoPedido> Abrir(const std::string& codigo) = 0;
     // Purchase orders of the product awaiting arrival.
     virtual TCompraPendente ConsultarCompraPendente(const std::string& codigo) = 0;
+    // The purchase orders not settled nor cancelled that still wait for the product, by issue date.
+    virtual std::vector<TCompraAberta> ListarComprasAbertas(const std::string& codigo) = 0;
 };
 
 // A user who authorised an option.

@@ -415,6 +415,27 @@ void TEditorPedido::MostrarDescontoMaximo() {
                        ui::MsgIcon::Information, ui::mbOk);
 }
 
+void TEditorPedido::MostrarRoderadCompraAbertos(const std::string& codigo) {
+    const std::vector<TCompraAberta> compras = ambiente_.produtos->ListarComprasAbertas(codigo);
+    if (compras.empty()) {
+        ui::ShowMessageBox("Não há pedidos de compra aberto que contenha este produto", "", ui::MsgIcon::Information,
+                           ui::mbOk);
+        rtl::Abort();
+    }
+    std::string texto = " Ped. N°        Qtde  Dt Emissao  Prev. Cheg   Fornecedor               \r\r";
+    long double total = 0;
+    for (const auto& c : compras) {
+        const std::string previsao =
+            c.prazoEntrega ? rtl::FormatDateTime("dd/mm/yy", std::floor(c.dataEmissao + *c.prazoEntrega)) : "--/--/----";
+        texto += rtl::Format(" %-6.6s  %10.2n  %10.10s  %10.10s  %4.4d-%-25.25s\r", rtl::Format("%.6d", c.numero),
+                             c.qtde, rtl::FormatDateTime("dd/mm/yy", c.dataEmissao), previsao, c.fornecedor,
+                             c.fantasia);
+        total += c.qtde;
+    }
+    texto += "\r" + rtl::Format(" TOTAL: %10.2n \r", static_cast<double>(total));
+    ui::ShowMessageBox(texto, "", ui::MsgIcon::Information, ui::mbOk);
+}
+
 void TEditorPedido::PesquisarProduto() {
     if (!dialogos.pesquisarProduto) return;
     auto codigo = dialogos.pesquisarProduto();

@@ -264,6 +264,8 @@ public:
     std::string CodigoDigitado() const;
     // F3 in the quantity or discount field: "Qtde Atacado: %f\r\nDesc Máx: %.3f" in an information box.
     void MostrarDescontoMaximo();
+    // Alt+F3 in the quantity field: the open purchase orders of the typed product in one box.
+    void MostrarRoderadCompraAbertos(const std::string& codigo);
     // The product search (F3 in the code field).
     void PesquisarProduto();
 

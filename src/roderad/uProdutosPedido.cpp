@@ -152,4 +152,28 @@ TCompraPendente TProdutosPedido::ConsultarCompraPendente(const std::string& codi
     return r;
 }
 
+std::vector<TCompraAberta> TProdutosPedido::ListarComprasAbertas(const std::string& codigo) {
+    std::vector<TCompraAberta> r;
+    db::Statement st(database_, transaction_,
+                     "select  p.numero, (ip.qtde - ip.quant_atend) qtde,  p.dataemissao, f.prz_entrg, "
+                     "f.acodfornecedor, f.afantasia from pedidos p  inner join itemspedido ip on(p.id = ip.pedido_id) "
+                     " inner join fornecedor f on(f.acodfornecedor = p.acodfornecedor) where  ip.produto_id = "
+                     ":acodproduto and p.tipo = 'C' and  ip.quant_atend < ip.qtde and p.status not in ('B','C') "
+                     "order by p.dataemissao ");
+    st.SetParam("acodproduto", codigo);
+    st.Open();
+    while (st.Fetch()) {
+        TCompraAberta c;
+        c.numero = st.AsInteger(0);
+        c.qtde = st.AsDouble(1);
+        c.dataEmissao = st.IsNull(2) ? 0 : st.AsDateTime(2);
+        if (!st.IsNull(3)) c.prazoEntrega = st.AsInteger(3);
+        c.fornecedor = st.IsNull(4) ? 0 : st.AsInteger(4);
+        c.fantasia = st.IsNull(5) ? std::string() : st.AsString(5);
+        r.push_back(c);
+    }
+    st.Close();
+    return r;
+}
+
 }  // namespace roderad

@@ -34,6 +34,7 @@ public:
     std::optional<TProdutoPedido> Abrir(const std::string& codigo) override;
     // Purchase orders of status "A" or "P" grouped by delivery date; the first row.
     TCompraPendente ConsultarCompraPendente(const std::string& codigo) override;
+    std::vector<TCompraAberta> ListarComprasAbertas(const std::string& codigo) override;
 
 private:
     TProdutoPedido Ler();

@@ -67,6 +67,11 @@ public:
         if (it == produtos.end()) return std::nullopt;
         return it->second;
     }
+    std::map<std::string, std::vector<TCompraAberta>> abertas;
+    std::vector<TCompraAberta> ListarComprasAbertas(const std::string& codigo) override {
+        auto it = abertas.find(codigo);
+        return it == abertas.end() ? std::vector<TCompraAberta>{} : it->second;
+    }
     TCompraPendente ConsultarCompraPendente(const std::string& codigo) override {
         auto it = pendentes.find(codigo);
         return it == pendentes.end() ? TCompraPendente{} : it->second;

@@ -942,6 +942,29 @@ TEST_F(EditorTest, CentavosAlemDoMaximo) {
     EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 100.00);
 }
 
+TEST_F(EditorTest, ComprasAbertasDoProduto) {
+    Criar();
+    dialogos.ExpectMessage(ui::MsgIcon::Information, "", "Não há pedidos de compra aberto que contenha este produto");
+    EXPECT_THROW(editor->MostrarRoderadCompraAbertos("1001"), rtl::EAbort);
+    TCompraAberta a;
+    a.numero = 45;
+    a.qtde = 1234.5;
+    a.dataEmissao = rtl::EncodeDate(2026, 3, 1);
+    a.prazoEntrega = 10;
+    a.fornecedor = 7;
+    a.fantasia = "FORNECE";
+    TCompraAberta b = a;
+    b.prazoEntrega.reset();
+    b.qtde = 2;
+    produtos->abertas["1001"] = {a, b};
+    dialogos.ExpectMessage(ui::MsgIcon::Information, "",
+                           " Ped. N°        Qtde  Dt Emissao  Prev. Cheg   Fornecedor               \r\r"
+                           " 000045    1.234,50    01/03/26    11/03/26  0007-FORNECE                  \r"
+                           " 000045        2,00    01/03/26  --/--/----  0007-FORNECE                  \r"
+                           "\r TOTAL:   1.236,50 \r");
+    editor->MostrarRoderadCompraAbertos("1001");
+}
+
 TEST_F(EditorTest, CaixaDoDescontoMaximo) {
     TProdutoPedido p = Produto("1303");
     p.qtdeAtacado = 12;

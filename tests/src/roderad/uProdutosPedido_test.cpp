@@ -110,6 +110,16 @@ TEST_F(ProdutosPedidoTest, PrecosEstoqueECompraPendente) {
     const TCompraPendente c = produtos_->ConsultarCompraPendente("7890");
     EXPECT_DOUBLE_EQ(c.quantidade, 6);
     EXPECT_EQ(c.previsao, "Hoje");
+    // The open purchase orders need their supplier.
+    ExecutarFora("insert into fornecedor (acodfornecedor, acodempresa, arazaosocial, afantasia, prz_entrg) values "
+                 "(77, '01', 'FORNECEDOR', 'FORNECE', 10)");
+    ExecutarFora("update roderad set acodfornecedor = 77, dataemissao = timestamp '2026-03-01 00:00:00' where id = 900");
+    const auto abertas = produtos_->ListarComprasAbertas("7890");
+    ASSERT_EQ(abertas.size(), 1u);
+    EXPECT_EQ(abertas[0].numero, 900);
+    EXPECT_DOUBLE_EQ(abertas[0].qtde, 3);
+    EXPECT_EQ(abertas[0].prazoEntrega, 10);
+    EXPECT_EQ(abertas[0].fantasia, "FORNECE");
 }
 
 TEST_F(ProdutosPedidoTest, CaminhoDoItemNumDAV) {
