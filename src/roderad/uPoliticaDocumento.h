@@ -36,6 +36,12 @@ public:
     virtual void VerificarEstoque(TEditorPedido& editor, const TProdutoPedido& produto, double quantidade);
     virtual bool LimiteCreditoExcedido(TEditorPedido& editor, double valor);
     virtual void VerificarLimiteCredito(TEditorPedido& editor, double valor);
+    // What the window shows: the payment method, the stock information of the
+    // entry bar, the item-cancellation button; the decimals of the unit price.
+    virtual bool ExibeFormaPgto() const { return true; }
+    virtual bool ExibeEstoque() const { return true; }
+    virtual bool ExibeCancelarItem() const { return true; }
+    virtual int CasasPrecoUnitario() const { return 2; }
     // A salesperson is required before an item is posted.
     virtual bool ExigeVendedor() const { return true; }
     // Leaving the quantity re-derives the unit price.
@@ -83,10 +89,13 @@ public:
 class TPoliticaServico : public TPoliticaDocumento {
 public:
     std::string Tipo() const override { return "S"; }
-    std::string Titulo() const override { return "Lançamento de Ordem de Serviço"; }
+    // The service form sets no caption of its own.
+    std::string Titulo() const override { return {}; }
     int Cor() const override { return 0xBDDBB9; }
     bool RestringeExclusaoMercadorias() const override { return false; }
     std::string ColunaNumero() const override { return "ult_pedido_os"; }
+    bool ExibeEstoque() const override { return false; }
+    bool ExibeCancelarItem() const override { return false; }
 };
 
 class TPoliticaDAT : public TPoliticaDocumento {
@@ -97,6 +106,8 @@ public:
     bool ExigeVendedor() const override { return false; }
     bool PrecoPorQuantidade() const override { return false; }
     std::string ColunaNumero() const override { return "ult_dat"; }
+    bool ExibeFormaPgto() const override { return false; }
+    int CasasPrecoUnitario() const override { return 4; }
 };
 
 }  // namespace roderad
