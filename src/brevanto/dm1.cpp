@@ -199,8 +199,7 @@ void Tdm1::ExecutarPasso(TPassoInicializacao passo) {
 }
 
 void Tdm1::RegistrarExecucao() {
-    std::shared_ptr<IConnectionSession> sessao = Connection->CriarSessao("read_committed\r\nrec_version\r\nnowait");
-    sessao->StartTransaction();
+    TEscopoSessao sessao(Connection->CriarSessao("read_committed\r\nrec_version\r\nnowait"));
     try {
         {
             std::shared_ptr<IConsulta> q = sessao->CriarConsulta();
@@ -237,12 +236,8 @@ void Tdm1::RegistrarExecucao() {
             ctx->Open();
             ctx->Close();
         }
-        sessao->Commit();
+        sessao.Commit();
     } catch (const rtl::Exception& e) {
-        try {
-            if (sessao->Transaction().InTransaction()) sessao->Rollback();
-        } catch (...) {
-        }
         core::GetLogger()->LogException(e);
         MostrarExcecao(e);
         TerminarAplicacao();
@@ -393,11 +388,8 @@ void Tdm1::dm1Create() {
 void Tdm1::DataModuleDestroy() {
     if (Connection && criouConexao_ && Connection->Conectado()) {
         try {
-            std::shared_ptr<IConnectionSession> sessao =
-                Connection->CriarSessao("read_committed\r\nrec_version\r\nnowait");
-            sessao->StartTransaction();
-            try {
-                std::shared_ptr<IConsulta> q = sessao->CriarConsulta();
+            ExecutarEmSessao(*Connection, "read_committed\r\nrec_version\r\nnowait", [](IConnectionSession& sessao) {
+                std::shared_ptr<IConsulta> q = sessao.CriarConsulta();
                 q->SQL().SetText(
                     "update mon_attachments set\r\n"
                     " mon_detachment_timestamp = current_timestamp\r\n"
@@ -405,14 +397,7 @@ void Tdm1::DataModuleDestroy() {
                     " mon_attachment_id = :mon_attachment_id");
                 q->ParamByName("mon_attachment_id").SetValue(rtl::Variant(MonAttachmentId));
                 q->Execute();
-                sessao->Commit();
-            } catch (const rtl::Exception& e) {
-                try {
-                    if (sessao->Transaction().InTransaction()) sessao->Rollback();
-                } catch (...) {
-                }
-                core::GetLogger()->LogException(e);
-            }
+            });
         } catch (const rtl::Exception& e) {
             core::GetLogger()->LogException(e);
         }

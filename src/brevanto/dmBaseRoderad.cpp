@@ -804,9 +804,8 @@ bool TBaseRoderad::CancelarItensConferenciaWMS(std::int32_t pedidoId, std::int32
     configuracao->SetString("server.api_key", ambiente::ApiKeyWms());
     auto servico = CriarWmsConferenciaMercadoriasServicos(Connection->SessaoPadrao(), configuracao);
 
-    auto sessao = Connection->CriarSessao("read_committed\r\nrec_version\r\nnowait");
-    sessao->StartTransaction();
-    try {
+    TEscopoSessao sessao(Connection->CriarSessao("read_committed\r\nrec_version\r\nnowait"));
+    {
         struct TItem {
             std::string conferenciaId;
         };
@@ -837,10 +836,7 @@ bool TBaseRoderad::CancelarItensConferenciaWMS(std::int32_t pedidoId, std::int32
                 ++aguardando;
             }
         }
-        sessao->CommitRetaining();
-    } catch (...) {
-        sessao->RollbackRetaining();
-        throw;
+        sessao.Commit();
     }
     return conferidos > 0 || aguardando > 0;
 }

@@ -50,9 +50,8 @@ TAmbienteLogon& Ambiente() {
 // Stamps the logged user and company on this run's mon_attachments row.
 void CarimbarMonAttachments(const TUsuarioEncontrado& u) {
     if (!brevanto::Connection || !brevanto::Connection->Conectado()) return;
-    auto sessao = brevanto::Connection->CriarSessao("read_committed\r\nrec_version\r\nnowait");
     try {
-        sessao->StartTransaction();
+        brevanto::TEscopoSessao sessao(brevanto::Connection->CriarSessao("read_committed\r\nrec_version\r\nnowait"));
         db::Statement st(sessao->Database(), sessao->Transaction(),
                          "update mon_attachments set\r\n mon_username = :mon_username,\r\n cod_empresa = "
                          ":cod_empresa,\r\n cod_usuario = :cod_usuario\r\nwhere \r\n mon_attachment_id = "
@@ -63,12 +62,8 @@ void CarimbarMonAttachments(const TUsuarioEncontrado& u) {
         st.SetParam("cod_usuario", rtl::Variant(std::to_string(u.codigo)));
         st.SetParam("mon_attachment_id", rtl::Variant(brevanto::MonAttachmentId));
         st.Execute();
-        sessao->Commit();
+        sessao.Commit();
     } catch (const std::exception& e) {
-        try {
-            sessao->Rollback();
-        } catch (...) {
-        }
         core::GetLogger()->Error(e.what());
     }
 }
