@@ -145,21 +145,44 @@ Variant TEstrategiaEstoque::ValorUnico(db::Statement& st) {
     return v;
 }
 
+namespace {
+db::Statement& Com(db::Statement& st, db::NamedValues valores) {
+    for (const db::NamedValue& v : valores) st.SetParam(v.name, v.value);
+    return st;
+}
+}  // namespace
+
+std::int64_t TEstrategiaEstoque::Executar(const std::string& texto, db::NamedValues valores) {
+    return Executar(Com(Sql(texto), valores));
+}
+
+Variant TEstrategiaEstoque::ValorUnico(const std::string& texto, db::NamedValues valores) {
+    return ValorUnico(Com(Sql(texto), valores));
+}
+
+std::int64_t TEstrategiaEstoque::MoverEstoque(const char* operacao, const std::string& atribuicoes,
+                                              const std::string& guarda, const std::string& produto,
+                                              const std::string& empresa, std::optional<int> setor,
+                                              db::NamedValues valores) {
+    const std::string texto = std::string("update ") + (setor ? "produtos_estoque" : "produtos") + " set " +
+                              atribuicoes +
+                              " where (acodempresa = :acodempresa) and (acodproduto = :acodproduto)" +
+                              (setor ? " and (setor_id = :setor_id)" : "") + guarda;
+    db::Statement& st = Com(Sql(Comentado(operacao, texto)), valores);
+    st.SetParam("acodempresa", empresa);
+    st.SetParam("acodproduto", produto);
+    if (setor) st.SetParam("setor_id", *setor);
+    return Executar(st);
+}
+
 void TEstrategiaEstoque::_BaixaEstoqueProdutos(const std::string& produto, const std::string& empresa, double quant,
                                                TTipoEstoque tipo, bool validar) {
     TChamada chamada(Format("TEstrategiaEstoque._BaixaEstoqueProdutosEstoque('%s', '%s', %g, %d, %s)", produto,
                             empresa, quant, static_cast<int>(tipo), TextoBool(validar)));
     const char* coluna = NomeColunaEstoque(tipo);
-    std::string sql = Format(
-        "update produtos set %0:s = %0:s + :quant where (acodproduto = :acodproduto) and (acodempresa = "
-        ":acodempresa)",
-        coluna);
-    if (Negativo(quant) && validar) sql += Format(" and (%s >= -:quant)", coluna);
-    auto& st = Sql(Comentado("TEstrategiaEstoque._BaixaEstoqueProdutos()", sql));
-    st.SetParam("quant", quant);
-    st.SetParam("acodproduto", produto);
-    st.SetParam("acodempresa", empresa);
-    if (Executar(st) == 0)
+    const std::string guarda = Negativo(quant) && validar ? Format(" and (%s >= -:quant)", coluna) : "";
+    if (MoverEstoque("TEstrategiaEstoque._BaixaEstoqueProdutos()", Format("%0:s = %0:s + :quant", coluna), guarda,
+                     produto, empresa, std::nullopt, {{"quant", quant}}) == 0)
         throw rtl::Exception(Format(
             "Não foi possível atualizar o estoque do produto %s. Produto não encontrado ou quantidade insuficiente",
             produto));
@@ -170,17 +193,9 @@ void TEstrategiaEstoque::_BaixaEstoqueProdutosEstoque(const std::string& produto
     TChamada chamada(Format("TEstrategiaEstoque._BaixaEstoqueProdutosEstoque('%s', '%s', %g, %d, %d, %s)",
                             produto, empresa, quant, setor, static_cast<int>(tipo), TextoBool(validar)));
     const char* coluna = NomeColunaEstoque(tipo);
-    std::string sql = Format(
-        "update produtos_estoque set %0:s = %0:s + :quant where (acodproduto = :acodproduto) and (acodempresa = "
-        ":acodempresa) and (setor_id = :setor_id)",
-        coluna);
-    if (Negativo(quant) && validar) sql += Format(" and (%s >= -:quant)", coluna);
-    auto& st = Sql(Comentado("TEstrategiaEstoque._BaixaEstoqueProdutosEstoque()", sql));
-    st.SetParam("quant", quant);
-    st.SetParam("acodproduto", produto);
-    st.SetParam("acodempresa", empresa);
-    st.SetParam("setor_id", setor);
-    if (Executar(st) == 0)
+    const std::string guarda = Negativo(quant) && validar ? Format(" and (%s >= -:quant)", coluna) : "";
+    if (MoverEstoque("TEstrategiaEstoque._BaixaEstoqueProdutosEstoque()", Format("%0:s = %0:s + :quant", coluna),
+                     guarda, produto, empresa, setor, {{"quant", quant}}) == 0)
         throw rtl::Exception(Format(
             "Não foi possível atualizar o estoque do produto %s. Produto não encontrado no setor %d ou quantidade "
             "insuficiente",
@@ -331,28 +346,15 @@ void TEstrategiaEstoquePadrao::SaidaEstoqueBloqueado(const std::string& produto,
 
 void TEstrategiaEstoquePadrao::DisponibilizarEstoque(const std::string& produto, const std::string& empresa,
                                                      double quant, int setor) {
-    auto& pe = Sql(Comentado(
-        "TEstrategiaEstoquePadrao.DisponibilizarEstoque()",
-        "update produtos_estoque set nestoqbloq = nestoqbloq - :quant, nestoqatual = nestoqatual + :quant where "
-        "(acodempresa = :acodempresa) and (acodproduto = :acodproduto) and (setor_id = :setor_id) and (nestoqbloq "
-        ">= :quant)"));
-    pe.SetParam("quant", quant);
-    pe.SetParam("acodempresa", empresa);
-    pe.SetParam("acodproduto", produto);
-    pe.SetParam("setor_id", setor);
-    if (Executar(pe) == 0)
+    const char* const op = "TEstrategiaEstoquePadrao.DisponibilizarEstoque()";
+    const char* const disponibilizar = "nestoqbloq = nestoqbloq - :quant, nestoqatual = nestoqatual + :quant";
+    const char* const guarda = " and (nestoqbloq >= :quant)";
+    if (MoverEstoque(op, disponibilizar, guarda, produto, empresa, setor, {{"quant", quant}}) == 0)
         throw rtl::Exception(Format(
             "Não foi possível disponibilizar a quantidade solicitada do produto %s no setor %d porque não há "
             "quantidade suficiente no estoque \"Ag. marcação de preços\" ou o registro não foi encontrado",
             produto, setor));
-    auto& p = Sql(Comentado(
-        "TEstrategiaEstoquePadrao.DisponibilizarEstoque()",
-        "update produtos set nestoqbloq = nestoqbloq - :quant, nestoqatual = nestoqatual + :quant where "
-        "(acodempresa = :acodempresa) and (acodproduto = :acodproduto) and (nestoqbloq >= :quant)"));
-    p.SetParam("quant", quant);
-    p.SetParam("acodempresa", empresa);
-    p.SetParam("acodproduto", produto);
-    if (Executar(p) == 0)
+    if (MoverEstoque(op, disponibilizar, guarda, produto, empresa, std::nullopt, {{"quant", quant}}) == 0)
         throw rtl::Exception(Format(
             "Não foi possível disponibilizar a quantidade solicitada do produto %s porque não há quantidade "
             "suficiente no estoque \"Ag. marcação de preços\" ou o registro não foi encontrado. Tente sincronizar "
@@ -367,45 +369,25 @@ void TEstrategiaEstoquePadrao::ReservarNoSetor(const std::string& produto, const
     if (pedidoId == 0) throw EAssertionFailed("Pedido_ID não pode ser zero");
     const char* const op = "TEstrategiaEstoquePadrao._Reservar()";
     const std::string guarda = validar ? " and (nestoqatual >= :quant)" : "";
-    auto& pe = Sql(Comentado(
-        op, "update produtos_estoque set nestoqatual = nestoqatual - :quant, nestoqreserv = nestoqreserv + :quant "
-            "where (acodempresa = :acodempresa) and (acodproduto = :acodproduto) and (setor_id = :setor_id)" +
-                guarda));
-    pe.SetParam("quant", quant);
-    pe.SetParam("acodempresa", empresa);
-    pe.SetParam("acodproduto", produto);
-    pe.SetParam("setor_id", setor);
-    if (Executar(pe) == 0)
+    const char* const reservar = "nestoqatual = nestoqatual - :quant, nestoqreserv = nestoqreserv + :quant";
+    if (MoverEstoque(op, reservar, guarda, produto, empresa, setor, {{"quant", quant}}) == 0)
         throw rtl::Exception(Format(
             "Não foi possível reservar a quantidade solicitada do produto %s no setor %d pedido id %d porque não há "
             "quantidade suficiente no estoque ou o registro não foi encontrado",
             produto, setor, pedidoId));
-    auto& p = Sql(Comentado(
-        op, "update produtos set nestoqatual = nestoqatual - :quant, nestoqreserv = nestoqreserv + :quant where "
-            "(acodempresa = :acodempresa) and (acodproduto = :acodproduto)" +
-                guarda));
-    p.SetParam("quant", quant);
-    p.SetParam("acodempresa", empresa);
-    p.SetParam("acodproduto", produto);
-    Executar(p);
+    MoverEstoque(op, reservar, guarda, produto, empresa, std::nullopt, {{"quant", quant}});
     if (pedidoId < 1) return;
-    auto& upd = Sql(Comentado(op,
-                              "update estoq_reserv set quant = quant + :quant where (acodempresa = :acodempresa) and "
-                              "(acodproduto = :acodproduto) and (pedido_id = :pedido_id)"));
-    upd.SetParam("quant", quant);
-    upd.SetParam("acodempresa", empresa);
-    upd.SetParam("acodproduto", produto);
-    upd.SetParam("pedido_id", pedidoId);
-    if (Executar(upd) > 0 || std::fabs(quant) <= kToleranciaReserva) return;
-    auto& ins = Sql(Comentado(op,
-                              "insert into estoq_reserv (acodempresa, acodproduto, sestacao, quant, pedido_id) select "
-                              ":acodempresa, :acodproduto, p.estacao_id, :quant, p.id from pedidos p where p.id = "
-                              ":pedido_id"));
-    ins.SetParam("acodempresa", empresa);
-    ins.SetParam("acodproduto", produto);
-    ins.SetParam("quant", quant);
-    ins.SetParam("pedido_id", pedidoId);
-    if (Executar(ins) == 0) throw rtl::Exception("_Reservar: Não foi possível inserir registro na tabela ESTOQ_RESERV");
+    const db::NamedValues reserva = {
+        {"quant", quant}, {"acodempresa", empresa}, {"acodproduto", produto}, {"pedido_id", pedidoId}};
+    if (Executar(Comentado(op, "update estoq_reserv set quant = quant + :quant where (acodempresa = :acodempresa) and "
+                               "(acodproduto = :acodproduto) and (pedido_id = :pedido_id)"),
+                 reserva) > 0 ||
+        std::fabs(quant) <= kToleranciaReserva)
+        return;
+    if (Executar(Comentado(op, "insert into estoq_reserv (acodempresa, acodproduto, sestacao, quant, pedido_id) select "
+                               ":acodempresa, :acodproduto, p.estacao_id, :quant, p.id from pedidos p where p.id = "
+                               ":pedido_id"),
+                 reserva) == 0) throw rtl::Exception("_Reservar: Não foi possível inserir registro na tabela ESTOQ_RESERV");
 }
 
 void TEstrategiaEstoquePadrao::_Reservar(const std::string& produto, const std::string& empresa, double quant,

@@ -17,9 +17,12 @@
 //
 // Threads: a strategy belongs to the thread of its database and transaction.
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "db/Run.h"
 
 #include "uEstoqueIntf.h"
 
@@ -79,6 +82,19 @@ protected:
     std::vector<std::vector<rtl::Variant>> Consultar(db::Statement& st);
     // The first column of the first row; Null when no row.
     rtl::Variant ValorUnico(db::Statement& st);
+    // The same, given the text and its named values in one call.
+    std::int64_t Executar(const std::string& texto, db::NamedValues valores);
+    rtl::Variant ValorUnico(const std::string& texto, db::NamedValues valores);
+
+    // The stock of a product lives in two rows: its total ("produtos") and
+    // the row of each sector ("produtos_estoque"). One text moves either:
+    // "update <row> set <atribuicoes> where (acodempresa = :acodempresa) and
+    // (acodproduto = :acodproduto)", the sector's with "and (setor_id =
+    // :setor_id)", then `guarda` (a condition that refuses the move, "" for
+    // none). Returns the rows changed; "/* operacao */" heads the text.
+    std::int64_t MoverEstoque(const char* operacao, const std::string& atribuicoes, const std::string& guarda,
+                              const std::string& produto, const std::string& empresa, std::optional<int> setor,
+                              db::NamedValues valores);
 
 private:
     db::Database& database_;
