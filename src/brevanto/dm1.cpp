@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "db/Firebird.h"
+#include "db/Run.h"
 #include "dmConnection.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -196,6 +197,25 @@ void Tdm1::ExecutarPasso(TPassoInicializacao passo) {
     if (!g.executar) return;
     executados_[static_cast<int>(passo)] = true;
     g.executar(*this);
+}
+
+void CarimbarUsuarioNaExecucao(TConnection& conexao, const std::string& nomeUsuario, std::int32_t codUsuario,
+                               const std::string& codEmpresa) {
+    if (!conexao.Conectado()) return;
+    try {
+        ExecutarEmSessao(conexao, "read_committed\r\nrec_version\r\nnowait", [&](IConnectionSession& sessao) {
+            db::Run(sessao.Database(), sessao.Transaction(),
+                    "update mon_attachments set\r\n mon_username = :mon_username,\r\n cod_empresa = "
+                    ":cod_empresa,\r\n cod_usuario = :cod_usuario\r\nwhere \r\n mon_attachment_id = "
+                    ":mon_attachment_id",
+                    {{"mon_username", nomeUsuario},
+                     {"cod_empresa", codEmpresa},
+                     {"cod_usuario", std::to_string(codUsuario)},
+                     {"mon_attachment_id", MonAttachmentId}});
+        });
+    } catch (const std::exception& e) {
+        core::GetLogger()->Error(e.what());
+    }
 }
 
 void Tdm1::RegistrarExecucao() {

@@ -14,6 +14,7 @@
 #include "uConsultas.h"
 #include "uLocalConfig.h"
 #include "uLogger.h"
+#include "uPersonalizacao.h"
 
 namespace brevanto {
 
@@ -164,7 +165,7 @@ void TBVDatabaseManager::PrepararControlePorSetor() {
                          "when not matched then ", " insert (id, nome, acodempresa, sigla, tipo) ",
                          " values (s.id, s.nome, s.acodempresa, s.sigla, s.tipo)"}));
         const int codCliente = Config ? Config->CodCliente() : 0;
-        if (codCliente != 6) {
+        if (!personalizacao::SemEstoqueGemeoPorSetor(codCliente)) {
             // Twin rows that do not exist yet are created, so the stock of
             // every twin agrees with its "Estoque Inicial" movement.
             Executar(banco, tx,

@@ -207,6 +207,13 @@ void TEstrategiaEstoque::_InsereMovEstoque(const std::string& produto, const std
                                            const Variant& cliente, const Variant& numNota, const Variant& fornecedor,
                                            const Variant& devolucaoId, const std::string& observacao, int usuario,
                                            bool ajuste) {
+    _InsereMovEstoque(TMovimentoEstoque{produto, empresa, setor, data, tipoMov, quant, cliente, numNota, fornecedor,
+                                        devolucaoId, observacao, usuario, ajuste});
+}
+
+void TEstrategiaEstoque::_InsereMovEstoque(const TMovimentoEstoque& m) {
+    const auto& [produto, empresa, setor, data, tipoMov, quant, cliente, numNota, fornecedor, devolucaoId, observacao,
+                 usuario, ajuste] = m;
     TChamada chamada(Format("TEstrategiaEstoque._InsereMovEstoque('%s', '%s', %d, '%s', %g, %s, %s, %s, '%s', %d)",
                             produto, empresa, setor, rtl::FormatDateTime("dd/mm/yyyy", data), quant,
                             TextoVariant(cliente), TextoVariant(numNota), TextoVariant(fornecedor), observacao,
@@ -268,16 +275,33 @@ void TEstrategiaEstoquePadrao::Movimentar(const std::string& produto, const std:
                                           bool doReservado, int pedidoId) {
     if (doReservado) BaixarReservado(produto, empresa, quant, setor, pedidoId);
     else BaixarDisponivel(produto, empresa, quant, setor, validar);
-    _InsereMovEstoque(produto, empresa, setor, data, TipoMovimento(quant), quant, cliente, numNota, fornecedor,
-                      devolucaoId, observacao, usuario, false);
+    _InsereMovEstoque({.produto = produto,
+                       .empresa = empresa,
+                       .setor = setor,
+                       .data = data,
+                       .tipoMov = TipoMovimento(quant),
+                       .quant = quant,
+                       .cliente = cliente,
+                       .numNota = numNota,
+                       .fornecedor = fornecedor,
+                       .devolucaoId = devolucaoId,
+                       .observacao = observacao,
+                       .usuario = usuario});
 }
 
 void TEstrategiaEstoquePadrao::AjustarEstoque(const std::string& produto, const std::string& empresa,
                                               rtl::TDateTime data, double quant, int setor,
                                               const std::string& observacao, int usuario) {
     BaixarDisponivel(produto, empresa, quant, setor, true);
-    _InsereMovEstoque(produto, empresa, setor, data, TipoMovimento(quant), quant, Variant::Null(), Variant::Null(),
-                      Variant::Null(), Variant::Null(), observacao, usuario, true);
+    _InsereMovEstoque({.produto = produto,
+                       .empresa = empresa,
+                       .setor = setor,
+                       .data = data,
+                       .tipoMov = TipoMovimento(quant),
+                       .quant = quant,
+                       .observacao = observacao,
+                       .usuario = usuario,
+                       .ajuste = true});
 }
 
 void TEstrategiaEstoquePadrao::BaixarEstoqueDoPedido(int pedidoId, bool validar, int usuario) {
@@ -324,8 +348,16 @@ void TEstrategiaEstoquePadrao::MovimentarBloqueado(const std::string& produto, c
                                                    const std::string& observacao, int usuario, bool totais) {
     _BaixaEstoqueProdutosEstoque(produto, empresa, quant, setor, teBloqueado, false);
     if (totais) _BaixaEstoqueProdutos(produto, empresa, quant, teBloqueado, false);
-    _InsereMovEstoque(produto, empresa, setor, data, tipoMov, quant, Variant::Null(), numNota, fornecedor,
-                      Variant::Null(), observacao, usuario, false);
+    _InsereMovEstoque({.produto = produto,
+                       .empresa = empresa,
+                       .setor = setor,
+                       .data = data,
+                       .tipoMov = tipoMov,
+                       .quant = quant,
+                       .numNota = numNota,
+                       .fornecedor = fornecedor,
+                       .observacao = observacao,
+                       .usuario = usuario});
 }
 
 void TEstrategiaEstoquePadrao::EntradaEstoqueBloqueado(const std::string& produto, const std::string& empresa,
@@ -585,8 +617,14 @@ void TEstrategiaEstoquePadrao::_InicializeEstoque(const std::string& produto, co
         p.SetParam("acodempresa", empresa);
         Executar(p);
     }
-    _InsereMovEstoque(produto, empresa, setor, data, "I", quant, Variant::Null(), Variant::Null(), Variant::Null(),
-                      Variant::Null(), "Estoque Inicial", usuario, false);
+    _InsereMovEstoque({.produto = produto,
+                       .empresa = empresa,
+                       .setor = setor,
+                       .data = data,
+                       .tipoMov = "I",
+                       .quant = quant,
+                       .observacao = "Estoque Inicial",
+                       .usuario = usuario});
 }
 
 void TEstrategiaEstoquePadrao::AtualizarTotaisProduto(const std::string& produto, const std::string& empresa) {
@@ -829,9 +867,15 @@ void TEstrategiaEstoquePadrao::EncerrarBalanco(const std::string& empresa, int u
             if (EstoqueInicializado(produto, empresa, setor)) {
                 const double diferenca = contado - atual;
                 if (!Zero(diferenca))
-                    _InsereMovEstoque(produto, empresa, setor, rtl::Now(), TipoMovimento(diferenca), diferenca,
-                                      Variant::Null(), Variant::Null(), Variant::Null(), Variant::Null(),
-                                      "AJUSTE DE ESTOQUE (BALANÇO)", usuario, true);
+                    _InsereMovEstoque({.produto = produto,
+                                       .empresa = empresa,
+                                       .setor = setor,
+                                       .data = rtl::Now(),
+                                       .tipoMov = TipoMovimento(diferenca),
+                                       .quant = diferenca,
+                                       .observacao = "AJUSTE DE ESTOQUE (BALANÇO)",
+                                       .usuario = usuario,
+                                       .ajuste = true});
             } else {
                 _InicializeEstoque(produto, empresa, contado, rtl::Now(), setor, usuario);
             }
@@ -1043,8 +1087,18 @@ void TEstrategiaEstoqueFiscalEFisico::Movimentar(const std::string& produto, con
     TEstrategiaEstoquePadrao::Movimentar(produto, empresa, data, quant, setor, validar, cliente, numNota, fornecedor,
                                          devolucaoId, observacao, usuario, doReservado, pedidoId);
     if (Espelhado(setor))
-        _InsereMovEstoque(produto, empresa, setor + 1000, data, TipoMovimento(quant), quant, cliente, numNota,
-                          fornecedor, devolucaoId, observacao, usuario, false);
+        _InsereMovEstoque({.produto = produto,
+                           .empresa = empresa,
+                           .setor = setor + 1000,
+                           .data = data,
+                           .tipoMov = TipoMovimento(quant),
+                           .quant = quant,
+                           .cliente = cliente,
+                           .numNota = numNota,
+                           .fornecedor = fornecedor,
+                           .devolucaoId = devolucaoId,
+                           .observacao = observacao,
+                           .usuario = usuario});
 }
 
 void TEstrategiaEstoqueFiscalEFisico::_Reservar(const std::string& produto, const std::string& empresa, double quant,

@@ -36,6 +36,24 @@ using brevanto::EEstoqueError;
 using brevanto::IEstoque;
 using brevanto::TTipoEstoque;
 
+// One movement row of "movestoq": what moved, where, when, why and by whom.
+struct TMovimentoEstoque {
+    std::string produto;
+    std::string empresa;
+    int setor = 0;
+    rtl::TDateTime data = 0;
+    std::string tipoMov;  // "E" in, "S" out, "I" initial stock...
+    double quant = 0;
+    // Null (or unassigned) when the movement has none.
+    rtl::Variant cliente;
+    rtl::Variant numNota;
+    rtl::Variant fornecedor;
+    rtl::Variant devolucaoId;
+    std::string observacao;
+    int usuario = 0;
+    bool ajuste = false;  // a correction (balance count, adjustment)
+};
+
 class TEstrategiaEstoque : public IEstoque {
 public:
     TEstrategiaEstoque(db::Database& database, db::Transaction& transaction);
@@ -67,6 +85,8 @@ protected:
     void _BaixaEstoqueProdutosEstoque(const std::string& produto, const std::string& empresa, double quant,
                                       int setor, TTipoEstoque tipo, bool validar);
     // Writes one movement row.
+    void _InsereMovEstoque(const TMovimentoEstoque& m);
+    // The same, value by value.
     void _InsereMovEstoque(const std::string& produto, const std::string& empresa, int setor, rtl::TDateTime data,
                            const std::string& tipoMov, double quant, const rtl::Variant& cliente,
                            const rtl::Variant& numNota, const rtl::Variant& fornecedor,

@@ -34,6 +34,7 @@
 #include "uLogger.h"
 #include "ui/DialogService.h"
 #include "ui/dmImageLists.h"
+#include "uPersonalizacao.h"
 
 namespace forms {
 
@@ -49,23 +50,10 @@ TAmbienteLogon& Ambiente() {
 
 // Stamps the logged user and company on this run's mon_attachments row.
 void CarimbarMonAttachments(const TUsuarioEncontrado& u) {
-    if (!brevanto::Connection || !brevanto::Connection->Conectado()) return;
-    try {
-        brevanto::TEscopoSessao sessao(brevanto::Connection->CriarSessao("read_committed\r\nrec_version\r\nnowait"));
-        db::Statement st(sessao->Database(), sessao->Transaction(),
-                         "update mon_attachments set\r\n mon_username = :mon_username,\r\n cod_empresa = "
-                         ":cod_empresa,\r\n cod_usuario = :cod_usuario\r\nwhere \r\n mon_attachment_id = "
-                         ":mon_attachment_id");
-        st.SetParam("mon_username", rtl::Variant(u.nome));
-        st.SetParam("cod_empresa", rtl::Variant(brevanto::Empresas ? rtl::VarToStr(brevanto::Empresas->GetCodigo())
-                                                                    : std::string()));
-        st.SetParam("cod_usuario", rtl::Variant(std::to_string(u.codigo)));
-        st.SetParam("mon_attachment_id", rtl::Variant(brevanto::MonAttachmentId));
-        st.Execute();
-        sessao.Commit();
-    } catch (const std::exception& e) {
-        core::GetLogger()->Error(e.what());
-    }
+    if (!brevanto::Connection) return;
+    brevanto::CarimbarUsuarioNaExecucao(
+        *brevanto::Connection, u.nome, u.codigo,
+        brevanto::Empresas ? rtl::VarToStr(brevanto::Empresas->GetCodigo()) : std::string());
 }
 
 }  // namespace
@@ -196,7 +184,7 @@ TfrmDlgLogon::TfrmDlgLogon(QWidget* parent) : TfrmDlgOkCancelHelp(parent) {
 
     SenhaSair();
     const bool links8 = (Ambiente().versaoMaior && Ambiente().versaoMaior() >= 8) ||
-                        (Ambiente().codCliente && Ambiente().codCliente() == 4);
+                        (Ambiente().codCliente && brevanto::personalizacao::LinksDeSenhaNoLogon(Ambiente().codCliente()));
     hypAlterarSenha->setVisible(links8);
     hypEsqueciSenha->setVisible(links8);
     HabilitarLinks(false);
