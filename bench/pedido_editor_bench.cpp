@@ -1,0 +1,251 @@
+// Item entry through the order editor, beside the bare statements in the same run.
+//
+// 1. Posting the 50th item of an order:
+//   program   the editor on the products business object and the plain save:
+//             the code typed and left (lookup, price list, stock, class and
+//             unit data), the quantity left (re-pricing), "Lançar" (checks,
+//             the row, weights, totals) and the save it triggers (header
+//             update and the item insert through the order business objects,
+//             each row with its digest, committed)
+//   bare      the statements that posting needs at the least, each prepared
+//             once: the product by code, its price list, its sector stock, the
+//             item insert, the header update, then the commit
+//   Targets: program median under 30 ms and at most 1.5 x the bare median.
+//
+// 2. The totals of a 500-item order recomputed (AtualizarTotais), beside a
+//    bare loop summing the same rows' gross values to cents. Target: under 2 ms.
+//
+// Usage: bench_pedido_editor [orders (default 30)]
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "compartilhado/uEstoque.h"
+#include "db/Firebird.h"
+#include "dmConnection.h"
+#include "dmEmpresas.h"
+#include "roderad/uAutorizacoesPedido.h"
+#include "roderad/uEditorPedido.h"
+#include "roderad/uProdutosPedido.h"
+#include "roderad/uSalvamentoPedido.h"
+#include "rtl/DateTime.h"
+#include "rtl/Format.h"
+#include "support/BareFirebird.h"
+#include "support/BenchDatabase.h"
+#include "support/BenchReport.h"
+#include "support/TestDatabase.h"
+#include "uContextoProdutos.h"
+#include "uMoney.h"
+#include "uObjetosGlobais.h"
+
+using namespace benchsupport;
+
+namespace {
+
+constexpr int kItens = 50;
+
+std::string Produto(int i) { return rtl::Format("E%.5d", i); }
+
+void Preparar(db::Database& d) {
+    db::Transaction tx(d);
+    tx.Start();
+    d.ExecuteImmediate(tx, "insert into cademp (acodemp, arazaosocial, auf) values ('01', 'LOJA', 'CE')");
+    d.ExecuteImmediate(tx, "insert into estacoes (id, acodempresa, setor_id) values (1, '01', 1)");
+    for (int i = 1; i <= kItens; ++i) {
+        const std::string p = Produto(i);
+        d.ExecuteImmediate(tx, rtl::Format("insert into produtos (id, acodproduto, acodbarras, acodempresa, adescricao, "
+                                           "aunidade, tipoproduto, nprecovenda, nprecovendaliq, npreco_a, npreco_b, "
+                                           "nprecoatacado_av, nprecoatacado_ap, nestoqatual, nestoqreserv, lbalanco) "
+                                           "values (%d, '%s', '%s', '01', 'PRODUTO %s', 'UN', '1', 10, 9, 8, 7, 6, 5, "
+                                           "100000000, 0, 'F')",
+                                           i, p, p, p));
+        d.ExecuteImmediate(tx, rtl::Format("insert into produtos_estoque (acodempresa, acodproduto, setor_id, "
+                                           "nestoqatual, nestoqreserv, nestoqinicial) values ('01', '%s', 1, 100000000, "
+                                           "0, 100000000)",
+                                           p));
+        d.ExecuteImmediate(tx, rtl::Format("insert into movestoq (dimplantacao, acodempresa, acodproduto, nqtdemov, "
+                                           "aobservacao, acodusuario, atipomov, estoqueatual, setor_id, ajuste) values "
+                                           "(timestamp '2024-01-01 08:00:00', '01', '%s', 100000000, 'Estoque "
+                                           "Inicial', 0, 'I', 0, 1, 'F')",
+                                           p));
+    }
+    tx.Commit();
+}
+
+// The authorising users of the editor: nobody is asked in this run.
+class SemUsuarios : public roderad::IUsuariosAutorizacao {
+public:
+    std::vector<roderad::TUsuarioAutorizador> Usuarios() override { return {}; }
+    bool ConferirSenha(std::int32_t, const std::string&) override { return false; }
+};
+
+std::unique_ptr<roderad::TEditorPedido> NovoEditor(const std::shared_ptr<roderad::TProdutosPedido>& produtos) {
+    roderad::TAmbienteEditorPedido a;
+    a.parametros.comportamentoItensPed = "N";
+    a.produtos = produtos;
+    a.autorizacoes = std::make_shared<roderad::TAutorizacoesPedido>([](const std::string&) { return true; }, true,
+                                                                    std::make_shared<SemUsuarios>());
+    a.salvamento = std::make_shared<roderad::TSalvamentoPedido>(*brevanto::Connection);
+    auto e = std::make_unique<roderad::TEditorPedido>(std::move(a), roderad::TPoliticaDocumento::Criar("V"));
+    e->NovoDocumento();
+    return e;
+}
+
+void Lancar(roderad::TEditorPedido& e, const std::string& codigo) {
+    e.EntrarCodigoProduto();
+    e.entrada.codigo = codigo;
+    e.SairCodigoProduto();
+    e.entrada.qtde = 1;
+    e.SairQuantidade();
+    e.Lancar();
+}
+
+// The bare side of one post: the lookups, the item row and the header, committed.
+struct PostBare {
+    BareConnection& b;
+    BareStmt produto{b, "select * from produtos where acodproduto = ? and acodempresa = ?"};
+    BareStmt precos{b, "select * from sp_get_precos_produto(?) t"};
+    BareStmt estoque{b, "select nestoqatual, nestoqreserv from produtos_estoque where acodempresa = ? and acodproduto "
+                        "= ? and setor_id = ?"};
+    BareStmt item{b, "insert into ITEMSPEDIDO (PEDIDO_ID, ITEM_ID, ACODEMPRESA, PRODUTO_ID, QTDE, VALORUNIT, DESCONTO, "
+                     "VR_DESCONTO, STATUS, DATAINCLUSAO, MD5) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"};
+    BareStmt cab{b, "update RODERAD set VALORPEDIDO = ?, NVALORBRUTO = ?, MD5 = ? where ID = ?"};
+
+    void Lancar(int pedidoId, int itemId, const std::string& codigo) {
+        produto.Texto(0, codigo);
+        produto.Texto(1, "01");
+        if (produto.Consultar() != 1) throw std::runtime_error("bare: product not found");
+        precos.Texto(0, codigo);
+        precos.Consultar();
+        estoque.Texto(0, "01");
+        estoque.Texto(1, codigo);
+        estoque.Numero(2, 1);
+        estoque.Consultar();
+        item.Numero(0, pedidoId);
+        item.Numero(1, itemId);
+        item.Texto(2, "01");
+        item.Texto(3, codigo);
+        item.Numero(4, 1);
+        item.Numero(5, 10);
+        item.Numero(6, 0);
+        item.Numero(7, 0);
+        item.Texto(8, "E");
+        item.Momento(9, 2024, 3, 5, 14, 7, 9);
+        item.Texto(10, "0123456789ABCDEF0123456789ABCDEF");
+        item.Executar();
+        cab.Numero(0, itemId * 10.0);
+        cab.Numero(1, itemId * 10.0);
+        cab.Texto(2, "0123456789ABCDEF0123456789ABCDEF");
+        cab.Numero(3, pedidoId);
+        if (cab.ExecutarContando() != 1) throw std::runtime_error("bare: header not updated");
+        b.tra->commit(&b.st);
+        b.tra = b.Start();
+    }
+};
+
+double TotaisBare(const roderad::TDocumentoPedido& d) {
+    long double s = 0;
+    for (const auto& l : d.LinhasItens())
+        if (!l.Excluida() && l.atual.STATUS == "E") s += core::RoundHalfEven(2, static_cast<long double>(l.atual.QTDE) * l.atual.VALORUNIT);
+    return static_cast<double>(s);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int pedidos = argc > 1 ? std::max(5, std::atoi(argv[1])) : 30;
+    testsupport::TestDatabase arquivo("bench_pedido_editor");
+    {
+        auto d = arquivo.Connect();
+        Preparar(*d);
+    }
+    brevanto::Connection = std::make_unique<brevanto::TConnection>(benchsupport::ConnectionParam("user_name"),
+                                                                   benchsupport::ConnectionParam("password"));
+    brevanto::Connection->SetDatabaseName(arquivo.Name());
+    brevanto::Connection->Conectar();
+    brevanto::Empresas = std::make_unique<brevanto::TEmpresas>();
+    brevanto::Empresas->AbrirLista("", -1);
+    brevanto::InstalarProvedorEmpresaAtual();
+    brevanto::SetProvedorUsuarioLogado([] { return 1; });
+    compartilhado::TEstoqueFactory::Registrar();
+    brevanto::ContextoProdutos().CodEmpresa = "01";
+    brevanto::ContextoProdutos().CodUsuario = 1;
+
+    int resultado = 0;
+    {
+        auto produtos = std::make_shared<roderad::TProdutosPedido>(brevanto::Connection->Database(),
+                                                                   brevanto::Connection->Transaction());
+        BareConnection bare(arquivo.Name());
+        bare.Begin();
+        PostBare floor{bare};
+        std::vector<double> tp, tb;
+        int pedidoBare = 1000000;
+        for (int k = 0; k < pedidos + 2; ++k) {
+            auto editor = NovoEditor(produtos);
+            for (int i = 1; i < kItens; ++i) Lancar(*editor, Produto(i));
+            auto t0 = Clock::now();
+            Lancar(*editor, Produto(kItens));
+            const double p = MsSince(t0);
+            if (editor->Documento().QtdeItens() != kItens) throw std::runtime_error("program: the order has not 50 items");
+            // The bare order: its header and first 49 items written untimed.
+            ++pedidoBare;
+            {
+                BareStmt cab{bare, "insert into RODERAD (ID, NUMERO, TIPO, STATUS, ACODEMPRESA, ESTACAO_ID) values "
+                                   "(?, ?, 'V', 'A', '01', 1)"};
+                cab.Numero(0, pedidoBare);
+                cab.Numero(1, pedidoBare);
+                cab.Executar();
+            }
+            for (int i = 1; i < kItens; ++i) floor.Lancar(pedidoBare, i, Produto(i));
+            t0 = Clock::now();
+            floor.Lancar(pedidoBare, kItens, Produto(kItens));
+            const double f = MsSince(t0);
+            if (k >= 2) {
+                tp.push_back(p);
+                tb.push_back(f);
+            }
+        }
+        std::printf("post the %dth item of an order (lookup, price, checks, totals, save), %d orders\n", kItens,
+                    pedidos);
+        bool ok = ReportBesideFloor("  ", Median(tp), Median(tb), 30.0, 1.5);
+
+        // Totals of a 500-item order, in memory.
+        auto editor = NovoEditor(produtos);
+        std::vector<roderad::TItemPedidoLinha> itens;
+        for (int i = 1; i <= 500; ++i) {
+            roderad::TItemPedidoLinha l;
+            l.ITEM_ID = i;
+            l.PRODUTO_ID = Produto(1 + i % kItens);
+            l.QTDE = 1 + i % 7;
+            l.VALORUNIT = 3.35 + i * 0.01;
+            l.DESCONTO = i % 5;
+            l.NPERCIPI = i % 3;
+            l.STATUS = i % 50 == 0 ? "C" : "E";
+            itens.push_back(l);
+        }
+        editor->CarregarDocumento(editor->Documento().Cabecalho(), itens, {}, {});
+        std::vector<double> sp, sb;
+        volatile double sumidouro = 0;
+        for (int k = 0; k < 200; ++k) {
+            auto t0 = Clock::now();
+            editor->AtualizarTotais();
+            sp.push_back(MsSince(t0));
+            t0 = Clock::now();
+            sumidouro = sumidouro + TotaisBare(editor->Documento());
+            sb.push_back(MsSince(t0));
+        }
+        std::printf("recompute the totals of a 500-item order\n");
+        std::printf("  program median %.3f ms   bare gross-value loop %.3f ms   %s\n", Median(sp), Median(sb),
+                    Median(sp) < 2.0 ? "OK" : "OVER TARGET");
+        ok = ok && Median(sp) < 2.0;
+        resultado = ok ? 0 : 2;
+    }
+    brevanto::Empresas.reset();
+    brevanto::Connection.reset();
+    return resultado;
+}

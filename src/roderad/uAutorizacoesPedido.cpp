@@ -1,0 +1,56 @@
+#include "uAutorizacoesPedido.h"
+
+#include <algorithm>
+
+#include "ui/DialogService.h"
+
+namespace roderad {
+
+TAutorizacoesPedido::TAutorizacoesPedido(std::function<bool(const std::string&)> temPermissao, bool usuarioSupervisor,
+                                         std::shared_ptr<IUsuariosAutorizacao> usuarios)
+    : temPermissao_(std::move(temPermissao)), usuarioSupervisor_(usuarioSupervisor), usuarios_(std::move(usuarios)) {}
+
+bool TAutorizacoesPedido::TemPermissao(const std::string& chave) { return temPermissao_ && temPermissao_(chave); }
+
+std::optional<TAutorizacao> TAutorizacoesPedido::Perguntar(const std::string& caption,
+                                                          const std::vector<TUsuarioAutorizador>& lista) {
+    if (lista.empty()) return std::nullopt;
+    ui::PasswordRequest pedido;
+    pedido.caption = caption;
+    for (const auto& u : lista) pedido.users.push_back(u.nome);
+    std::optional<TAutorizacao> quem;
+    pedido.validate = [&](const std::string& nome, const std::string& senha) {
+        for (const auto& u : lista)
+            if (u.nome == nome && usuarios_->ConferirSenha(u.codigo, senha)) {
+                quem = TAutorizacao{u.codigo, u.nome};
+                return true;
+            }
+        return false;
+    };
+    pedido.maxTries = 3;
+    const ui::PasswordAnswer resposta = ui::PromptPassword(pedido);
+    if (!resposta.ok) return std::nullopt;
+    return quem;
+}
+
+std::optional<TAutorizacao> TAutorizacoesPedido::Autorizar(const std::string& chave, const std::string& mensagem) {
+    if (dialogoAutorizacao) return dialogoAutorizacao(chave, mensagem);
+    std::vector<TUsuarioAutorizador> lista;
+    if (usuarios_)
+        for (const auto& u : usuarios_->Usuarios())
+            if (std::find(u.chaves.begin(), u.chaves.end(), chave) != u.chaves.end()) lista.push_back(u);
+    return Perguntar("Autorização", lista);
+}
+
+std::optional<std::string> TAutorizacoesPedido::SolicitarSenhaSupervisor() {
+    if (usuarioSupervisor_) return std::string();
+    std::vector<TUsuarioAutorizador> lista;
+    if (usuarios_)
+        for (const auto& u : usuarios_->Usuarios())
+            if (u.supervisor) lista.push_back(u);
+    auto quem = Perguntar("Senha do Supervisor", lista);
+    if (!quem) return std::nullopt;
+    return quem->nome;
+}
+
+}  // namespace roderad

@@ -1,0 +1,55 @@
+#pragma once
+// The rights and authorisations of the order window through the dialog
+// service: the logged user's own rights answer at once; otherwise a user who
+// holds the key (or a supervisor, for the supervisor's password) is chosen
+// from a list and types the password in the password prompt, checked against
+// the stored credentials at each Ok. The window may put the full
+// authorisation dialog in place of the prompt (dialogoAutorizacao).
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "uAmbienteEditorPedido.h"
+
+namespace roderad {
+
+struct TUsuarioAutorizador {
+    std::int32_t codigo = 0;
+    std::string nome;
+    bool supervisor = false;
+    std::vector<std::string> chaves;   // the permission keys the user holds
+};
+
+class IUsuariosAutorizacao {
+public:
+    virtual ~IUsuariosAutorizacao() = default;
+    // The active users who may authorise.
+    virtual std::vector<TUsuarioAutorizador> Usuarios() = 0;
+    // The password is the stored one of that user (constant-time compare).
+    virtual bool ConferirSenha(std::int32_t codigo, const std::string& senha) = 0;
+};
+
+class TAutorizacoesPedido : public IAutorizacoesPedido {
+public:
+    TAutorizacoesPedido(std::function<bool(const std::string& chave)> temPermissao, bool usuarioSupervisor,
+                        std::shared_ptr<IUsuariosAutorizacao> usuarios);
+
+    bool TemPermissao(const std::string& chave) override;
+    std::optional<TAutorizacao> Autorizar(const std::string& chave, const std::string& mensagem) override;
+    std::optional<std::string> SolicitarSenhaSupervisor() override;
+
+    // In place of the password prompt for Autorizar (the window's dialog).
+    std::function<std::optional<TAutorizacao>(const std::string& chave, const std::string& mensagem)>
+        dialogoAutorizacao;
+
+private:
+    std::optional<TAutorizacao> Perguntar(const std::string& caption, const std::vector<TUsuarioAutorizador>& lista);
+
+    std::function<bool(const std::string&)> temPermissao_;
+    bool usuarioSupervisor_;
+    std::shared_ptr<IUsuariosAutorizacao> usuarios_;
+};
+
+}  // namespace roderad

@@ -1,0 +1,473 @@
+#pragma once
+// TEditorPedido: the logic of the order-entry window without its widgets. It
+// holds the order document, the entry bar (the product being entered with its
+// quantity, price and discount), the totals panel, the instalment panel and
+// the window's state flags under their own names, and runs every rule of item
+// entry: the product lookup and the unit price, posting an item, the item
+// values and order totals, item cancellation, the price table and the
+// price-policy refresh, the discount and surcharge rules, the stock-shortage
+// alert with its purchase request, and the instalments. The window binds its
+// controls to the public state and calls the operations from its handlers.
+//
+// What a dataset's events did in a cascade is a fixed sequence of calls here:
+// after an item row is written, the weights, the subtotal discount cleared,
+// the discount by pieces, the totals, the save (ISalvamentoPedido) and the
+// emptied entry bar; after a delete, the same without the save. Re-pricing
+// edits rows without running that sequence and runs it once at the end, so
+// nothing recurses.
+//
+// Questions, warnings, authorisations and passwords go through the dialog
+// service (ui::DialogService) and IAutorizacoesPedido; refusals raise the
+// exception classes of the application and core families with their fixed
+// texts, and a question answered No ends through the silent abort.
+//
+// User-interface thread only; one editor per order window.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "rtl/Exceptions.h"
+#include "uAmbienteEditorPedido.h"
+#include "uDocumentoPedido.h"
+#include "uPedidoIntf.h"
+#include "uPoliticaDocumento.h"
+#include "uValoresPedido.h"
+
+namespace roderad {
+
+// Raised when the sales sector has no stock for the item.
+class ENaoPodeVenderProduto : public rtl::Exception {
+public:
+    using rtl::Exception::Exception;
+    const char* ClassName() const noexcept override { return "ENaoPodeVenderProduto"; }
+};
+
+// The record of the item being posted, from LancarItem to InserirItem.
+struct TItemPedido {
+    std::int32_t ItemId = 0;
+    std::string Descricao, Referencia, Unidade, SituacaoTrib, TipoProduto, CodProduto, CodigoDigitado;
+    double Qtde = 0;
+    double ValorUnit = 0;
+    double Desconto = 0;
+    double DescontoMax = 0;
+    double DescontoAnt = 0;
+    std::optional<rtl::TDateTime> DUltimaCompra;
+    std::string Fabricante;
+    std::string AcrescimoDesconto = "D";
+    std::int32_t PrazoEntrega = 0;
+    std::string CodSubstituido;
+    std::string Marca;
+    double PercIPI = 0;
+    std::int32_t PosicaoAliquota = 0;
+    std::string LegendaAliquota;
+    long double PesoBruto = 0, PesoLiq = 0;
+    std::string ClassFiscal;
+    std::string Localizacao;
+};
+
+// Controls of the entry bar that a rule moves the focus to.
+enum class TCampoPedido {
+    Nenhum,
+    CodigoProduto,
+    DescrServ,
+    Qtde,
+    ValorUnit,
+    Desconto,
+    Transportador,
+    Banco,
+    DescontoSubtotal,
+    Acrescimo,
+    QtdeDiasCheque,
+    QtdeParcelas,
+    DataCheque,
+    ValorCheque,
+};
+
+// The entry bar.
+struct TEntradaItem {
+    std::string codigo;                     // edtCodigoProduto
+    std::string descricao;                  // edtDescricao
+    std::string descrServ;                  // edtDescrServ
+    bool descrServVisivel = false;
+    double qtde = 1;                        // edtQtde
+    int qtdeCasas = 3;                      // 3 (fractions) or 0
+    std::string unidade;                    // edtUnidade
+    double valorUnit = 0;                   // edtValorUnit
+    double desconto = 0;                    // edtDesconto
+    bool descontoHabilitado = false;
+    bool radDesconto = true;                // "Desc." checked (else "Acres.")
+    double percIPI = 0;
+    double estoqueTotal = 0, estoqueTotalReserv = 0, estoqueDispVendas = 0, estoqueDispVendasReserv = 0;
+    bool lancarHabilitado = false;          // btnLancar
+    std::string painel[3];                  // status bar panels 0..2
+    std::string rodapeDescrServ;            // footer of the description column
+    bool miniaturas = false;                // the thumbnails show the product
+    std::optional<TProdutoPedido> produto;  // FProdutos' current product
+};
+
+// The totals panel.
+struct TPainelTotais {
+    double valorPedido = 0;        // edtValorPedido "Valor Bruto:"
+    double descontoItems = 0;      // edtDescontoItems
+    double acrescimoItems = 0;     // edtAcrescimoItems
+    double vrServicos = 0;         // edtVrServicos
+    double vrIPI = 0;              // edtVrIPI
+    double subtotal = 0;           // edtSubtotal "Total:"
+    double descontoSubtotal = 0;   // edtDescontoSubtotal
+    int tipoDesconto = 1;          // cboTipoDesconto: 0 "Desconto(%)", 1 "Desconto($)"
+    int descontoSubtotalCasas = 2;
+    bool descontoSubtotalHabilitado = true;   // writable (BloquearDescontoSubtotal locks it)
+    bool tipoDescontoHabilitado = false;
+    double prazoMedio = 0;         // edtPrzMedio
+    double acrescimo = 0;          // edtAcrescimo (payment-term surcharge)
+    bool acrescimoHabilitado = false;
+    double valorLiquido = 0;       // edtValorLiquido
+    int qtdeItens = 0;             // lblQtdeItens
+    double parcelado = 0;          // edtParcelado "Total Parc.:"
+    std::string rodapeQtde = "0,00";
+    bool visivel = true;           // Panel2
+};
+
+// The instalment panel.
+struct TPainelParcelas {
+    int modo = 0;                    // 0 interest mode, 1 cheque mode, 2 automatic mode
+    int qtdeDiasCheque = 0;          // edtQtdeDiasCheque
+    std::optional<rtl::TDateTime> dataCheque;   // edtDataCheque
+    double valorCheque = 0;          // edtValorCheque
+    int qtdeParcelas = 1;            // edtQtdeParcelas
+    int diasAuto = 0;                // edtDiasAuto
+};
+
+// The window's state flags, under their own names.
+struct TEstadoPedido {
+    bool FNovoDocumento = false;
+    bool FCarregando = false;
+    bool FFinalizado = false;
+    bool FFechando = false;
+    bool FOrcamento = false;
+    int FTabelaPreco = 1;
+    long double FPrecoCarregado = 0;
+    bool FSenhaVendedorExigida = false;
+    int FTipoVenda = 0;
+    std::int32_t FUltimoItem = 0;
+    std::int32_t FProximoIdCheque = -1;
+    bool FPodeExcluirItem = false;
+    bool FMesclando = false;
+    bool FLancandoItem = false;
+    bool FCarregandoItens = false;
+    bool FCancelandoPedido = false;
+    bool FInserindoCheque = false;
+    bool FCopiandoParaTodos = false;
+    bool FAtualizandoPrecos = false;
+    bool FEntradaCodigoProduto = true;
+    std::string FIndiceItens;
+    int FBloqueioItens = 0;
+    int FBloqueioCheques = 0;
+    std::vector<rtl::TDateTime> FChequesLancados;
+};
+
+// Notes of the options a supervisor authorised, written to the system log
+// (type "02") by the next save; a note under a key already present replaces it.
+class TLogSysTemp {
+public:
+    void Adicionar(const std::string& chave, const std::string& texto);
+    const std::vector<std::pair<std::string, std::string>>& Itens() const { return itens_; }
+    void Limpar() { itens_.clear(); }
+
+private:
+    std::vector<std::pair<std::string, std::string>> itens_;
+};
+
+// The window's own dialogs, which the editor opens through these functions
+// (the window gives its Qt dialogs; tests give scripts).
+struct TDialogosPedido {
+    // "Cancelar Item": item number and reason; false when cancelled.
+    std::function<bool(std::int32_t& item, std::string& motivo, std::int32_t maiorItem, bool exigirMotivo)>
+        cancelarItem;
+    // "Tabela de Preços": the chosen ordinal; false when cancelled.
+    std::function<bool(int& ordinal)> selecionarTabelaPrecos;
+    // The number prompt: false when cancelled.
+    std::function<bool(const std::string& caption, const std::string& prompt, double& valor, int casas)> obterNumero;
+    // The product search: the chosen product code.
+    std::function<std::optional<std::string>()> pesquisarProduto;
+};
+
+class TEditorPedido : public IPedido {
+public:
+    TEditorPedido(TAmbienteEditorPedido ambiente, std::unique_ptr<TPoliticaDocumento> politica);
+    ~TEditorPedido() override;
+    TEditorPedido(const TEditorPedido&) = delete;
+    TEditorPedido& operator=(const TEditorPedido&) = delete;
+
+    // ---- the parts the window binds to
+    TDocumentoPedido& Documento() { return documento_; }
+    TPoliticaDocumento& Politica() { return *politica_; }
+    const TParametrosPedido& Parametros() const { return ambiente_.parametros; }
+    TAmbienteEditorPedido& Ambiente() { return ambiente_; }
+    TRegrasValores Regras() const;
+    TEntradaItem entrada;
+    TPainelTotais totais;
+    TPainelParcelas parcelas;
+    TEstadoPedido estado;
+    TLogSysTemp FLogSysTemp;
+    TDialogosPedido dialogos;
+    // The control a rule gave the focus to last (the window moves it there).
+    TCampoPedido foco = TCampoPedido::Nenhum;
+    // Whether the carrier field and the bank box can take the focus now.
+    bool transportadorFocavel = false, bancoFocavel = true;
+
+    // ---- document
+    // A new document of the policy's type: status "A", issued now, the
+    // company, station and user, the default price table; no rows.
+    void NovoDocumento(std::int32_t estacao = 1);
+    // A stored order; the item numbering continues from its highest number.
+    void CarregarDocumento(const TPedidoCabecalho& cabecalho, const std::vector<TItemPedidoLinha>& itens,
+                           const std::vector<TParcelaPedido>& parcelasPedido,
+                           const std::vector<TPedidoUnificado>& unificados);
+    // PodeAlterar: the status is empty or none of "C", "B", "X".
+    bool PodeAlterar() const;
+
+    // ---- customer and payment method (the header rules set them)
+    void DefinirCliente(std::optional<TClientePedido> cliente);
+    const std::optional<TClientePedido>& Cliente() const { return cliente_; }
+    void DefinirFormaPgto(std::optional<TFormaPgtoPedido> forma);
+    const std::optional<TFormaPgtoPedido>& FormaPgto() const { return formaPgto_; }
+    bool PagamentoAVista() const { return formaPgto_ && formaPgto_->aVista; }
+    // FormaPgtoAFaturar: the method's document kind is "F".
+    bool FormaPgtoAFaturar() const { return formaPgto_ && formaPgto_->tipoDoc == "F"; }
+    // AcrescimoManual: set once a user typed the payment-term surcharge by hand.
+    static bool& AcrescimoManual();
+
+    // ---- item entry: product lookup and unit price
+    // The key filter of the code field: control characters pass, letters go to
+    // upper case; only "-", ".", "/", digits and "A".."Z" are kept (false: the key is dropped).
+    static bool FiltrarTeclaCodigo(char& tecla);
+    void EntrarCodigoProduto() { estado.FEntradaCodigoProduto = true; }
+    // edtCodigoProdutoExit: the lookup.
+    void SairCodigoProduto();
+    void CarregarProduto(const TProdutoPedido& produto, bool etiqueta, double qtdeEtiqueta);
+    // edtQtdeExit.
+    void SairQuantidade();
+    void DefinirPrecoUnitario();
+    // edtValorUnitEnter / edtValorUnitExit.
+    void EntrarPrecoUnitario() { RestaurarPrecoCarregado(false); }
+    void SairPrecoUnitario();
+    void ValidarPrecoUnitario();
+    bool PrecoReduzido() const;
+    void RestaurarPrecoCarregado(bool focar);
+    void LimparEntradaItem();
+    void MostrarTabelaPreco(int ordinal);
+    std::string CodigoDigitado() const;
+    // F3 in the quantity or discount field: "Qtde Atacado: %f\r\nDesc Máx: %.3f" in an information box.
+    void MostrarDescontoMaximo();
+    // Alt+F3 in the quantity field: the open purchase orders of the typed product in one box.
+    void MostrarRoderadCompraAbertos(const std::string& codigo);
+    // The product search (F3 in the code field).
+    void PesquisarProduto();
+
+    // ---- posting an item
+    // btnLancarClick.
+    void Lancar();
+    void LancarItem();
+    void ValidarItem(const TProdutoPedido& produto);
+    void ValidarVendaProduto(const TProdutoPedido& produto, double desconto, double valorUnit, double quantidade);
+    void VerificarEstoque(const TProdutoPedido& produto, double quantidade);
+    void InserirItem(TItemPedido& item);
+    void AposLancarItem(TItemPedido& item);
+    std::string DescricaoItem(const TProdutoPedido& produto) const;
+    double QtdeLancadaProduto(const std::string& codigo) const { return documento_.QtdeLancadaProduto(codigo); }
+    // "Cancelar": the entry is discarded and the totals cleared.
+    void DescartarPedido();
+    // The base behaviours the policies fall back to.
+    void ValidarItemPadrao(const TProdutoPedido& produto);
+    void ValidarVendaProdutoPadrao(const TProdutoPedido& produto, double desconto, double valorUnit,
+                                   double quantidade);
+    void VerificarEstoquePadrao(const TProdutoPedido& produto, double quantidade);
+    bool LimiteCreditoExcedidoPadrao(double valor);
+    void VerificarLimiteCreditoPadrao(double valor);
+
+    // ---- item rows and the fixed sequence after a change
+    // Writes the row's discount value (VR_DESCONTO).
+    void CalcularValorDescontoItem(TItemPedidoLinha& item) const;
+    // Posts a row: checks the percentage (unless updates are suspended), then
+    // the sequence after a post (weights, subtotal discount 0, discount by
+    // pieces, totals, save, emptied entry bar).
+    void GravarItem(TDocumentoPedido::TLinhaItem& linha);
+    void AposGravarItem();
+    // Deletes the row (the delete check first), then the sequence after a delete.
+    void ExcluirItem(std::int32_t itemId);
+    void AposExcluirItem();
+    void CalcularPesos(double& bruto, double& liquido) const;
+    // Changes the product of a row (the grid's product search) and reloads
+    // what an entry of that product would: price, unit, tax data, weights,
+    // description. The row is then posted.
+    void AlterarProdutoDaLinha(std::int32_t itemId, const std::string& codigo);
+    // The grid's title click: alternates ascending and descending per field;
+    // "total" shows "Não é possivel organizar por este campo.".
+    void OrdenarItens(const std::string& campo);
+    // The item rows as the grid shows them (FIndiceItens), deleted ones left out.
+    std::vector<const TItemPedidoLinha*> ItensOrdenados() const;
+    // Ctrl+Delete in the grid: a row merged from another order is refused with a warning.
+    void ExcluirItemDaGrade(std::int32_t itemId);
+    // The background of a row in the grid ($BBGGRR; -1: the grid's own).
+    static int CorDaLinha(const TItemPedidoLinha& item);
+    // Edits of a row's delivery term (0 to 365 days) and customer purchase-order fields.
+    void DefinirPrazoEntrega(std::int32_t itemId, std::int32_t dias);
+    void DefinirPedidoCompraCliente(std::int32_t itemId, const std::string& numero, const std::string& item);
+    // Ctrl+T.
+    void SelecionarTabelaPrecos();
+    void AtualizarPoliticaPrecos();
+
+    // ---- item cancellation
+    void CancelarItem();
+    void CancelarItemSemConferencia();
+    void VerificarUltimoItemAtivo() const;
+
+    // ---- totals
+    void AtualizarTotais();
+    void DefinirValorBruto(double valor);
+    // edtValorPedidoChange: the net value.
+    void RecalcularValorLiquido();
+    double CalcularTotais();
+    void AtualizarDescontoSubtotal();
+    double PercentualDesconto();
+    void SuspenderAtualizacao(bool suspender);
+    bool AtualizacaoSuspensa() const { return estado.FBloqueioItens > 0; }
+    double ValorLiquidoMercadorias() const;
+    // The header's values as the save writes them.
+    void TransferirTotaisCabecalho();
+
+    // ---- discounts and surcharges
+    double DescontoMaximo(const std::string& codigo, bool precoAPrazo, double quantidade, bool definirPreco,
+                          bool abrirProduto, TItemPedidoLinha* linha = nullptr);
+    double ValorDescontoMaximoPedido();
+    double DescontoMaximoClasse(bool aVista, const TProdutoPedido& produto) const;
+    void HabilitarDescontoSubtotal();
+    void BloquearDescontoSubtotal();
+    // edtDescontoSubtotalExit.
+    void SairDescontoSubtotal();
+    void AplicarDescontoSubtotal();
+    void RatearDescontoSubtotal();
+    void ReprecificarItens(bool precoAPrazo, bool limparDescontos);
+    void AplicarDescontoPorPecas();
+    void RemoverDescontos();
+    void RefazerNegociacao();
+    void DescontoPercentual();       // Ctrl+Shift+D
+    void DescontoValor();            // Ctrl+Shift+V
+    void EliminarCentavos();         // Ctrl+Shift+C
+    void HabilitarDescontoUnitario();   // Ctrl+Alt+D
+    void HabilitarAcrescimo();       // Ctrl+A
+    // edtAcrescimoExit.
+    void SairAcrescimo();
+    // edtAcrescimoItemsExit: a negative surcharge is refused.
+    void SairAcrescimoItens();
+
+    // ---- stock shortage
+    TCompraPendente ConsultarCompraPendente(const std::string& codigo);
+
+    // ---- instalments
+    void AplicarTipoLancamentoCheques(int modo);
+    void AdicionarParcela();        // btnAdicionarChqClick
+    void LimparParcelas();          // btnLimparChequesClick
+    void GerarParcelas();           // actGeraChequesExecute
+    double DistribuirParcelas();
+    void ZerarParcelas();
+    void CalcularJurosCompostos();
+    void AplicarJurosParcelas();
+    double TotalJurosParcelas() const;
+    double TotalParcelas() const;
+    double SomaPonderadaParcelas() const;
+    int PrazoMedio() const;
+    int DiasDaParcela(const TParcelaPedido& parcela) const;
+    double ValorAPrazo() const;
+    bool ParcelasConferem() const;
+    void AtualizarResumoParcelas();
+    void AtualizarTotalParcelas();
+    // Leaving the days box: the due date is today plus the days.
+    void SairQtdeDiasCheque();
+
+    // ---- save
+    void Salvar();
+
+    // ---- IPedido
+    const TClientePedido* GetClientes() override { return cliente_ ? &*cliente_ : nullptr; }
+    bool GetImprimindo() override { return imprimindo_; }
+    void SetImprimindo(bool valor) { imprimindo_ = valor; }
+    const TFormaPgtoPedido* GetFormasPgto() override { return formaPgto_ ? &*formaPgto_ : nullptr; }
+    const std::vector<TDocumentoPedido::TLinhaItem>& GetItems() override { return documento_.LinhasItens(); }
+    const std::vector<TDocumentoPedido::TLinhaParcela>& GetCheques() override { return documento_.LinhasParcelas(); }
+    std::int32_t GetId() override;
+    std::int32_t GetNumero() override { return documento_.Cabecalho().NUMERO; }
+    std::optional<rtl::TDateTime> GetDataEmissao() override { return documento_.Cabecalho().DATAEMISSAO; }
+    std::string GetNomeCliente() override { return documento_.Cabecalho().NOMECLIENTE; }
+    std::string GetNomeVendedor() override;
+    std::string GetObservacao() override { return documento_.Cabecalho().OBSERVACAO; }
+    double GetValorBruto() override { return documento_.Cabecalho().NVALORBRUTO; }
+    double GetValorLiquido() override { return totais.valorLiquido; }
+    double GetValorEntrada() override { return documento_.Cabecalho().NVALOR_ENT; }
+    std::string GetStatus() override { return documento_.Cabecalho().STATUS; }
+    std::optional<std::int32_t> GetTransportadorId() override { return documento_.Cabecalho().TRANSP_ID; }
+    std::string GetNomeTransportador() override { return nomeTransportador; }
+    std::string GetDescricaoFormaPgto() override { return formaPgto_ ? formaPgto_->descricao : std::string(); }
+    std::vector<std::string> GetResumoCheques(int layout) override;
+    int GetQtdeItens() override;
+    int GetQtdeItensEmitidos() override;
+    int GetQtdeItensCancelados() override;
+    double GetValorDesconto() override;
+    double GetTotalDescontoItens() override;
+    double GetTotalAcrescimoItens() override;
+    double GetValorPedido() override { return totais.valorPedido; }
+    double GetAcrescimo() override { return totais.acrescimo; }
+    double GetCreditoDisponivel() override { return creditoDisponivel; }
+    double GetValorFrete() override { return documento_.Cabecalho().VR_FRETE; }
+    double GetValorIPI() override { return totais.vrIPI; }
+    double GetSubtotal() override { return totais.subtotal; }
+    double GetPesoBruto() override { return documento_.Cabecalho().PESO_BRUTO; }
+    double GetPesoLiquido() override { return documento_.Cabecalho().PESO_LIQ; }
+    std::int32_t GetVolume() override { return static_cast<std::int32_t>(documento_.Cabecalho().VOLUME); }
+    std::optional<std::int32_t> GetClienteId() override { return documento_.Cabecalho().CLIENTE_ID; }
+    std::string GetCodigoFormaPgto() override;
+    std::optional<std::int32_t> GetVendedorId() override { return documento_.Cabecalho().VENDEDOR_ID; }
+    std::int32_t GetValidade() override { return documento_.Cabecalho().VALIDADE; }
+    std::string GetCondicoesComercializacao() override { return documento_.Cabecalho().CONDICOES_COMERCIALIZACAO; }
+    std::string GetFlagImpressao() override { return documento_.Cabecalho().FLAG_IMPRESSAO; }
+    std::string GetTipo() override { return documento_.Cabecalho().TIPO; }
+    std::optional<std::int32_t> GetEnderecoEntregaId() override { return documento_.Cabecalho().END_ENTREGA_ID; }
+    double GetValorLiquidoItem(const TItemPedidoLinha& item) override;
+    void SetFormaPgto(const std::string& codigo) override;
+    // What the header rules show beside the values above.
+    std::string nomeTransportador;
+    double creditoDisponivel = 0;
+    // The payment methods of the payment-method box (SetFormaPgto chooses among them).
+    std::vector<TFormaPgtoPedido> formasPgtoDisponiveis;
+
+private:
+    friend class TPoliticaDocumento;
+    const TProdutoPedido& ProdutoAtual() const;
+    // Prices by the class rule (price list A or B for customers of class A or B).
+    long double RegraClasse(const TProdutoPedido& produto, long double preco, int& ordinal) const;
+    // The price an entry of the product takes without a reused row.
+    long double PrecoDoProduto(const TProdutoPedido& produto, double quantidade, bool porQuantidade, int& ordinal) const;
+    void RegistrarAutorizacaoLog(const std::string& texto);
+    brevanto::IServicoCompras& Compras();
+    std::int32_t CodigoUsuarioLogado() const { return ambiente_.usuarioCodigo; }
+    std::string Sigla() const;
+    void ExecutarCancelamento(const std::string& chave, const std::string& mensagem, bool exigeDireito,
+                              bool cancelamentoComConferencia);
+    void PostarParcela(TParcelaPedido parcela, bool nova);
+
+    TAmbienteEditorPedido ambiente_;
+    std::unique_ptr<TPoliticaDocumento> politica_;
+    TDocumentoPedido documento_;
+    std::optional<TClientePedido> cliente_;
+    std::optional<TFormaPgtoPedido> formaPgto_;
+    bool imprimindo_ = false;
+    // Compound-interest working rows: original and final value of each instalment.
+    std::vector<std::pair<double, double>> juros_;
+};
+
+}  // namespace roderad

@@ -1,0 +1,143 @@
+#include "uValoresPedido.h"
+
+#include <cmath>
+#include <memory>
+
+#include "brevanto/uDescontos.h"
+#include "uMoney.h"
+#include "uUtils.h"
+
+namespace roderad {
+
+namespace {
+
+std::unique_ptr<brevanto::TDesconto> Desconto(const TRegrasValores& regras) {
+    if (regras.metodoArred == "A") return std::make_unique<brevanto::TDescontoABNT>();
+    return std::make_unique<brevanto::TDescontoPadrao>();
+}
+
+bool EhAcrescimo(const TItemPedidoLinha& item) { return item.ACRESCIMO_DESCONTO == "A"; }
+
+// The sign the row's percentage takes: a surcharge adds, anything else subtracts.
+long double Sinal(const TItemPedidoLinha& item) { return EhAcrescimo(item) ? 1.0L : -1.0L; }
+
+}  // namespace
+
+long double ArredondarCentavos(const TRegrasValores& regras, long double valor) {
+    if (regras.metodoArred == "T") return core::TruncTo(-2, valor);
+    return core::RoundHalfEven(2, valor);
+}
+
+double ValorBrutoItem(const TRegrasValores& regras, const TItemPedidoLinha& item) {
+    return static_cast<double>(
+        ArredondarCentavos(regras, static_cast<long double>(item.QTDE) * static_cast<long double>(item.VALORUNIT)));
+}
+
+double ValorLiquidoItem(const TRegrasValores& regras, const TItemPedidoLinha& item) {
+    if (EhAcrescimo(item))
+        return static_cast<double>(brevanto::TAcrescimoPadrao().CalcularTotal(item.QTDE, item.VALORUNIT, item.DESCONTO));
+    return static_cast<double>(Desconto(regras)->CalcularTotal(item.QTDE, item.VALORUNIT, item.DESCONTO));
+}
+
+double ValorDescontoItem(const TRegrasValores& regras, const TItemPedidoLinha& item) {
+    if (item.ACRESCIMO_DESCONTO == "D")
+        return static_cast<double>(Desconto(regras)->CalcularDesconto(item.QTDE, item.VALORUNIT, item.DESCONTO));
+    return static_cast<double>(
+        brevanto::TAcrescimoPadrao().CalcularAcrescimo(item.QTDE, item.VALORUNIT, item.DESCONTO));
+}
+
+double ValorIPIItem(const TRegrasValores& regras, const TItemPedidoLinha& item) {
+    const long double base = ArredondarCentavos(
+        regras, static_cast<long double>(ValorBrutoItem(regras, item)) * (1.0L + Sinal(item) * item.DESCONTO / 100.0L));
+    const long double ipi = static_cast<long double>(item.NPERCIPI) * base / 100.0L;
+    if (regras.metodoCalcVrICMS == 1) return static_cast<double>(core::TruncTo(-2, ipi));
+    return static_cast<double>(core::RoundHalfEven(2, ipi));
+}
+
+double TotalItem(const TRegrasValores& regras, const TItemPedidoLinha& item) {
+    return static_cast<double>(static_cast<long double>(ValorBrutoItem(regras, item)) +
+                               Sinal(item) * static_cast<long double>(item.VR_DESCONTO));
+}
+
+double ValorLiquidoUnitario(const TRegrasValores& regras, const TItemPedidoLinha& item) {
+    return static_cast<double>(
+        ArredondarCentavos(regras, (1.0L + Sinal(item) * item.DESCONTO / 100.0L) * item.VALORUNIT));
+}
+
+TSomasItens SomarItens(const TRegrasValores& regras, const TDocumentoPedido& documento) {
+    TSomasItens s;
+    long double bruto = 0, desconto = 0, acrescimo = 0, servicos = 0, ipi = 0, pesoB = 0, pesoL = 0, qtde = 0,
+                qtdeE = 0;
+    for (const auto& linha : documento.LinhasItens()) {
+        if (linha.Excluida()) continue;
+        const TItemPedidoLinha& item = linha.atual;
+        ++s.qtdeItens;
+        qtde += item.QTDE;
+        if (item.STATUS != "E") continue;
+        qtdeE += item.QTDE;
+        const long double b = ValorBrutoItem(regras, item);
+        const long double l = ValorLiquidoItem(regras, item);
+        bruto += b;
+        if (item.ACRESCIMO_DESCONTO == "D") desconto += b - l;
+        if (item.ACRESCIMO_DESCONTO == "A") acrescimo += b - l;
+        if (item.TIPOPRODUTO == "3") servicos += l;
+        ipi += ValorIPIItem(regras, item);
+        pesoB += item.NPESO_BRUTO;
+        pesoL += item.NPESO_LIQ;
+    }
+    s.valorBruto = static_cast<double>(core::RoundHalfEven(4, bruto));
+    s.descontoItens = static_cast<double>(core::RoundHalfEven(4, desconto));
+    s.acrescimoItens = static_cast<double>(core::RoundHalfEven(4, std::fabs(acrescimo)));
+    s.valorServicos = static_cast<double>(core::RoundHalfEven(4, servicos));
+    s.valorIPI = static_cast<double>(core::RoundHalfEven(4, ipi));
+    s.pesoBruto = static_cast<double>(pesoB);
+    s.pesoLiquido = static_cast<double>(pesoL);
+    s.qtdeTotal = static_cast<double>(qtde);
+    s.qtdeRegular = static_cast<double>(qtdeE);
+    return s;
+}
+
+double ValorParcela(int n, double total) {
+    if (n <= 0 || total < -0.0001) return 0;
+    const long double t = total;
+    long double p = core::RoundHalfEven(2, t / n);
+    if (n * p - t > 0.00001L) p = std::floor(t / n * 100.0L + 0.0001L) / 100.0L;
+    return static_cast<double>(p);
+}
+
+std::vector<double> DistribuirValores(int n, double total) {
+    std::vector<double> valores;
+    if (n <= 0) return valores;
+    const double p = ValorParcela(n, total);
+    long double soma = 0;
+    for (int i = 0; i < n - 1; ++i) {
+        valores.push_back(p);
+        soma += p;
+    }
+    valores.push_back(static_cast<double>(core::RoundHalfEven(2, total - soma)));
+    return valores;
+}
+
+std::vector<double> AplicarJurosCompostos(const std::vector<double>& valores, double taxaMensal) {
+    std::vector<double> finais;
+    long double v = 0;
+    for (double valor : valores) {
+        long double f = valor;
+        if (std::fabs(v) > 0) f = core::RoundHalfEven(2, v + taxaMensal / 100.0L * v);
+        finais.push_back(static_cast<double>(f));
+        v = f;
+    }
+    return finais;
+}
+
+int PrazoMedio(const std::vector<int>& dias, const std::vector<double>& valores, double entrada) {
+    long double total = entrada, ponderada = 0;
+    for (std::size_t i = 0; i < valores.size() && i < dias.size(); ++i) {
+        total += valores[i];
+        ponderada += static_cast<long double>(dias[i]) * valores[i];
+    }
+    if (std::fabs(total) <= 0.0001L) return 0;
+    return static_cast<int>(core::RoundHalfEven(0, ponderada / total));
+}
+
+}  // namespace roderad

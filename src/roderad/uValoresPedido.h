@@ -1,0 +1,77 @@
+#pragma once
+// The money of an order: the values of one item row (gross, net, discount or
+// surcharge value, IPI, row total, net unit price), the sums over the rows,
+// and the arithmetic of the instalments (equal values with the remainder on
+// the last, compound interest, average term).
+//
+// Rounding follows the company's method: "T" truncates to cents (with a
+// tolerance of a ten-thousandth of a cent), anything else rounds half to
+// even; the discount strategy is the ABNT one for "A" and the standard one
+// otherwise; surcharges always use the standard surcharge strategy. Every
+// calculation runs in the extended type and is handed back as a double.
+//
+// Surcharge rows (kind "A") add their surcharge to the row total, the net unit
+// price and the IPI base; discount rows subtract it.
+#include <string>
+#include <vector>
+
+#include "uDocumentoPedido.h"
+
+namespace roderad {
+
+struct TRegrasValores {
+    std::string metodoArred;        // "A" ABNT, "T" truncation, else half-even
+    int metodoCalcVrICMS = 0;       // 1: the IPI value is truncated to cents
+};
+
+// Cents by the company's method ("T" truncates, else half-even).
+long double ArredondarCentavos(const TRegrasValores& regras, long double valor);
+
+// QTDE × VALORUNIT to cents.
+double ValorBrutoItem(const TRegrasValores& regras, const TItemPedidoLinha& item);
+// Net value: kind "A" the surcharge strategy's total, any other kind the discount strategy's.
+double ValorLiquidoItem(const TRegrasValores& regras, const TItemPedidoLinha& item);
+// VR_DESCONTO: kind "D" the discount strategy's discount, any other kind the
+// surcharge strategy's surcharge.
+double ValorDescontoItem(const TRegrasValores& regras, const TItemPedidoLinha& item);
+// The row's IPI: NPERCIPI × base / 100, the base being the gross value less
+// (kind "A": plus) the percentage, to cents.
+double ValorIPIItem(const TRegrasValores& regras, const TItemPedidoLinha& item);
+// The row total shown in the grid: gross − VR_DESCONTO (kind "A": + VR_DESCONTO).
+double TotalItem(const TRegrasValores& regras, const TItemPedidoLinha& item);
+// Net unit price: (1 ∓ DESCONTO/100) × VALORUNIT to cents.
+double ValorLiquidoUnitario(const TRegrasValores& regras, const TItemPedidoLinha& item);
+
+// Sums over the rows of status "E" (deleted rows never count).
+struct TSomasItens {
+    int qtdeItens = 0;             // rows of every status
+    double valorBruto = 0;         // Σ gross
+    double descontoItens = 0;      // Σ (gross − net) of kind "D"
+    double acrescimoItens = 0;     // |Σ (gross − net)| of kind "A"
+    double valorServicos = 0;      // Σ net of product type "3"
+    double valorIPI = 0;           // Σ IPI
+    double pesoBruto = 0;          // Σ NPESO_BRUTO
+    double pesoLiquido = 0;        // Σ NPESO_LIQ
+    double qtdeTotal = 0;          // Σ QTDE, every status (the grid's footer)
+    double qtdeRegular = 0;        // Σ QTDE of status "E"
+};
+TSomasItens SomarItens(const TRegrasValores& regras, const TDocumentoPedido& documento);
+
+// ---- instalments
+
+// The value of one of n instalments of a total: T/n half-even to cents; when n
+// such values pass T by more than 0.00001, T/n truncated to cents instead; 0
+// for a total below zero.
+double ValorParcela(int n, double total);
+// The values of n instalments of a total: equal values, the last taking the
+// remainder (T minus the sum of the others).
+std::vector<double> DistribuirValores(int n, double total);
+// Compound interest: the first keeps its value, each next is the previous
+// final value increased by the monthly rate (half-even to cents).
+std::vector<double> AplicarJurosCompostos(const std::vector<double>& valores, double taxaMensal);
+// The average term in whole days (half-even) of instalments due `dias[i]`
+// after the issue with `valores[i]`, plus a down payment counted at day 0;
+// 0 when the total is zero.
+int PrazoMedio(const std::vector<int>& dias, const std::vector<double>& valores, double entrada);
+
+}  // namespace roderad

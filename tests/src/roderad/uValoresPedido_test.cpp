@@ -1,0 +1,121 @@
+// The worked examples of item values, totals and instalments, one table each.
+#include "roderad/uValoresPedido.h"
+
+#include <gtest/gtest.h>
+
+namespace roderad {
+namespace {
+
+TItemPedidoLinha Linha(double qtde, double valor, double desconto = 0, const std::string& tipo = "D",
+                       double ipi = 0) {
+    TItemPedidoLinha i;
+    i.QTDE = qtde;
+    i.VALORUNIT = valor;
+    i.DESCONTO = desconto;
+    i.ACRESCIMO_DESCONTO = tipo;
+    i.NPERCIPI = ipi;
+    return i;
+}
+
+struct CasoItem {
+    const char* nome;
+    std::string metodo;
+    TItemPedidoLinha item;
+    double bruto, liquido, vrDesconto, total, liquidoUnit;
+};
+
+TEST(ValoresItem, ExemplosResolvidos) {
+    const CasoItem casos[] = {
+        {"3 x 0,335 half-even", "", Linha(3, 0.335), 1.00, 1.00, 0, 1.00, 0.34},
+        {"3 x 0,335 truncated", "T", Linha(3, 0.335), 1.00, 1.00, 0, 1.00, 0.33},
+        {"3 x 0,3351 half-even", "", Linha(3, 0.3351), 1.01, 1.00, 0, 1.01, 0.34},
+        {"3 x 0,3351 truncated", "T", Linha(3, 0.3351), 1.00, 1.00, 0, 1.00, 0.33},
+        {"10% of 19,99 ABNT", "A", Linha(1, 19.99, 10), 19.99, 17.99, 2.00, 17.99, 17.99},
+        {"10% of 19,99 standard", "", Linha(1, 19.99, 10), 19.99, 18.00, 1.99, 18.00, 17.99},
+        // A surcharge adds to the net value, the row total and the net unit price.
+        {"10% surcharge on 100", "", Linha(1, 100, 10, "A"), 100.00, 110.00, 10.00, 110.00, 110.00},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TRegrasValores r{c.metodo, 0};
+        TItemPedidoLinha i = c.item;
+        i.VR_DESCONTO = ValorDescontoItem(r, i);
+        EXPECT_DOUBLE_EQ(ValorBrutoItem(r, i), c.bruto);
+        EXPECT_DOUBLE_EQ(ValorLiquidoItem(r, i), c.liquido);
+        EXPECT_DOUBLE_EQ(i.VR_DESCONTO, c.vrDesconto);
+        EXPECT_DOUBLE_EQ(TotalItem(r, i), c.total);
+        EXPECT_DOUBLE_EQ(ValorLiquidoUnitario(r, i), c.liquidoUnit);
+    }
+}
+
+TEST(ValoresItem, BaseDoIPI) {
+    struct {
+        const char* nome;
+        TItemPedidoLinha item;
+        int metodoIcms;
+        double ipi;
+    } casos[] = {
+        {"discount lowers the base", Linha(1, 100, 10, "D", 10), 0, 9.00},
+        {"surcharge raises the base", Linha(1, 100, 10, "A", 10), 0, 11.00},
+        {"half-even", Linha(1, 10.05, 0, "D", 5), 0, 0.50},
+        {"truncated with method 1", Linha(1, 10.19, 0, "D", 5), 1, 0.50},
+        {"rounded otherwise", Linha(1, 10.19, 0, "D", 5), 0, 0.51},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_DOUBLE_EQ(ValorIPIItem(TRegrasValores{"", c.metodoIcms}, c.item), c.ipi);
+    }
+}
+
+TEST(ValoresItem, SomasContamSoRegularesPorTipo) {
+    TDocumentoPedido d;
+    d.Novo({});
+    auto add = [&](TItemPedidoLinha i, const std::string& status, const std::string& tipo = "1") {
+        i.STATUS = status;
+        i.TIPOPRODUTO = tipo;
+        i.ITEM_ID = d.MaiorItemId() + 1;
+        d.AdicionarItem(i);
+    };
+    add(Linha(1, 100, 10, "D"), "E");
+    add(Linha(1, 100, 10, "A"), "E");
+    add(Linha(2, 50, 0, "D"), "C");
+    add(Linha(1, 30, 0, "D"), "E", "3");
+    const TSomasItens s = SomarItens(TRegrasValores{}, d);
+    EXPECT_EQ(s.qtdeItens, 4);
+    EXPECT_DOUBLE_EQ(s.valorBruto, 230);
+    EXPECT_DOUBLE_EQ(s.descontoItens, 10);
+    EXPECT_DOUBLE_EQ(s.acrescimoItens, 10);
+    EXPECT_DOUBLE_EQ(s.valorServicos, 30);
+    EXPECT_DOUBLE_EQ(s.qtdeTotal, 5);
+    EXPECT_DOUBLE_EQ(s.qtdeRegular, 3);
+}
+
+TEST(Parcelas, ValoresIguaisComRestoNaUltima) {
+    struct {
+        int n;
+        double total;
+        std::vector<double> valores;
+    } casos[] = {
+        {3, 2.00, {0.66, 0.66, 0.68}},
+        {3, 100.00, {33.33, 33.33, 33.34}},
+        {1, 57.31, {57.31}},
+        {3, 0, {0, 0, 0}},
+        {2, 0.01, {0.00, 0.01}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.n << " of " << c.total);
+        EXPECT_EQ(DistribuirValores(c.n, c.total), c.valores);
+    }
+    EXPECT_DOUBLE_EQ(ValorParcela(3, -1), 0);
+}
+
+TEST(Parcelas, JurosCompostosEPrazoMedio) {
+    EXPECT_EQ(AplicarJurosCompostos({100, 100, 100}, 2), (std::vector<double>{100.00, 102.00, 104.04}));
+    // The down payment is paid at once: (0 × 100 + 30 × 100) / 200 = 15 days.
+    EXPECT_EQ(PrazoMedio({30}, {100}, 100), 15);
+    EXPECT_EQ(PrazoMedio({30, 60}, {100, 100}, 0), 45);
+    EXPECT_EQ(PrazoMedio({}, {}, 0), 0);
+}
+
+}  // namespace
+}  // namespace roderad
