@@ -10,6 +10,8 @@
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "uExceptions.h"
+#include "uConfig.h"
+#include "uLocalConfig.h"
 #include "uLogSistema.h"
 #include "uObjetosGlobais.h"
 #include "uPessoasAmbiente.h"
@@ -92,8 +94,9 @@ void TSolicitacoesCompras::Montar() {
     qryDados.FromClause = kFrom;
     cdsDados.SetProvider(&dspDados);
     dspDados.UpdateMode = db::upWhereKeyOnly;
-    cdsDados.AfterOpen = [](db::TDataSet& ds) {
+    cdsDados.AfterOpen = [this](db::TDataSet& ds) {
         for (db::TField* f : ds.Fields()) f->SetRequired(false);
+        PrepararCampos(ds);
     };
     cdsDados.OnNewRecord = [this](db::TDataSet& ds) {
         const rtl::TDateTime agora = rtl::Now();
@@ -132,6 +135,133 @@ void TSolicitacoesCompras::Montar() {
                                         db::TUpdateKind kind) { AposGravarRegistro(delta, kind); };
     dspDados.OnUpdateError = [this](db::TDataSetProvider&, db::TDataSet&, db::EUpdateError& e, db::TUpdateKind,
                                     db::TResolverResponse&) { ultimoErro_ = e.what(); };
+}
+
+void TSolicitacoesCompras::PrepararCampos(db::TDataSet& ds) {
+    if (db::TField* f = ds.FindField("codigo_produto")) {
+        f->OnSetText = [](db::TField& campo, const std::string& texto) {
+            const bool referencia = Config && Config->ReferenciaOuCodigo();
+            const bool barras = LocalConfig().UsarCodBarras();
+            const std::int32_t digitos = Config ? Config->QtdeDigCodProduto() : 0;
+            campo.SetAsString(FormatarCodigoProduto(texto, referencia, barras, digitos));
+        };
+        f->OnValidate = [this](db::TField& campo) { DoVerificarSeProdutoCadastrado(campo); };
+        f->OnChange = [this](db::TField& campo) { CarregarDadosProduto(campo); };
+    }
+    if (db::TField* f = ds.FindField("usuario_id")) {
+        f->OnValidate = [this](db::TField& campo) {
+            if (campo.IsNull()) return;
+            db::Statement st(*Database(), *Transaction(),
+                             "select acodusuario, inativo, tipo from usuarios where acodusuario = :acodusuario");
+            st.SetParam("acodusuario", campo.Value());
+            st.Open();
+            if (!st.Fetch()) throw core::EValidationError("Usuário não cadastrado e/ou inválido.");
+            if (Letra(st.AsString(1)) == "T")
+                throw core::EValidationError("Usuário inativo. Escolha outro e tente novamente.");
+            if (Letra(st.AsString(2)) != "U")
+                throw core::EValidationError(
+                    "O código informado não corresponde a um usuário. Verifique e tente novamente.");
+        };
+        f->OnChange = [this](db::TField& campo) {
+            db::TField* nome = campo.DataSet().FindField("nome_usuario");
+            if (!nome) return;
+            rtl::Variant v = rtl::Variant::Null();
+            if (!campo.IsNull())
+                v = pessoas::Valor(*Database(), *Transaction(),
+                                   "select anomeusuario from usuarios where acodusuario = :codigo",
+                                   {{"codigo", campo.Value()}});
+            nome->SetValue(v.IsEmpty() ? rtl::Variant::Null() : v);
+        };
+    }
+    struct Texto {
+        const char* letra;
+        const char* desc;
+        std::string (*f)(const std::string&);
+    };
+    static const Texto kTextos[] = {{"tipo", "desc_tipo", &DescricaoTipo},
+                                    {"origem", "desc_origem", &DescricaoOrigem},
+                                    {"status", "desc_status", &DescricaoStatus},
+                                    {"status_aprov", "desc_status_aprov", &DescricaoStatusAprovacao}};
+    for (const Texto& t : kTextos) {
+        db::TField* f = ds.FindField(t.letra);
+        if (!f) continue;
+        f->OnChange = [t](db::TField& campo) {
+            db::TField* desc = campo.DataSet().FindField(t.desc);
+            if (!desc) return;
+            if (campo.IsNull()) desc->SetValue(rtl::Variant::Null());
+            else desc->SetAsString(t.f(campo.AsString()));
+        };
+    }
+    if (!ds.IsEmpty() && !ds.FieldByName("codigo_produto").IsNull()) AbrirUnidadesProduto(GetCodigoProduto());
+}
+
+void TSolicitacoesCompras::DoVerificarSeProdutoCadastrado(db::TField& campo) {
+    const std::string codigo = rtl::Trim(campo.AsString());
+    if (codigo.empty()) return;
+    if (pessoas::Contar(*Database(), *Transaction(), "select count(*) from produtos where acodproduto = :codigo",
+                        {{"codigo", rtl::Variant(codigo)}}) <= 0)
+        throw core::EValidationError("Produto não cadastrado");
+}
+
+void TSolicitacoesCompras::AbrirUnidadesProduto(const std::string& codigo) {
+    unidades_.clear();
+    db::Statement st(*Database(), *Transaction(),
+                     "select * from produtos_unidades pu where pu.acodproduto = :codigo_produto order by pu.id");
+    st.SetParam("codigo_produto", rtl::Variant(codigo));
+    st.Open();
+    const int col = st.ColumnIndex("unidade");
+    while (st.Fetch()) unidades_.push_back(rtl::Trim(st.AsString(col)));
+}
+
+void TSolicitacoesCompras::CarregarDadosProduto(db::TField& campo) {
+    if (carregandoProduto_) return;
+    carregandoProduto_ = true;
+    struct Fim {
+        bool& b;
+        ~Fim() { b = false; }
+    } fim{carregandoProduto_};
+    db::TDataSet& ds = campo.DataSet();
+    if (campo.IsNull() || rtl::Trim(campo.AsString()).empty()) {
+        for (const char* c : {"referencia_produto", "cod_barras_produto", "codigo_produto", "descricao_produto",
+                              "unidade_produto", "marca_id", "descr_marca", "grupo_id", "descr_grupo"})
+            if (db::TField* f = ds.FindField(c)) f->SetValue(rtl::Variant::Null());
+        return;
+    }
+    db::Statement st(*Database(), *Transaction(),
+                     "with p as \r\n"
+                     " (select \r\n"
+                     "   first 1 p.acodproduto, p.adescricao, p.areferencia, p.acodbarras, pu.unidade aunidade, \r\n"
+                     "   p.marca_id, m.descricao descr_marca, p.aclasse grupo_id, c.adescricao descr_grupo \r\n"
+                     "  from \r\n"
+                     "   produtos p \r\n"
+                     "   left join produtos_unidades pu on (p.acodproduto = pu.acodproduto)\r\n"
+                     "   left join marcas m on (p.marca_id = m.id)\r\n"
+                     "   left join classes c on (p.aclasse = c.acodclasse)\r\n"
+                     "  where\r\n"
+                     "   p.acodproduto = :codigo\r\n"
+                     "  order by\r\n"
+                     "   pu.id\r\n"
+                     " )\r\n"
+                     "select p.* from p ");
+    st.SetParam("codigo", rtl::Variant(rtl::Trim(campo.AsString())));
+    st.Open();
+    if (!st.Fetch()) return;
+    if (ds.State() == db::dsBrowse) ds.Edit();
+    auto copiar = [&](const char* destino, const char* origem) {
+        if (db::TField* f = ds.FindField(destino)) f->SetValue(st.Value(origem));
+    };
+    copiar("referencia_produto", "areferencia");
+    copiar("cod_barras_produto", "acodbarras");
+    copiar("descricao_produto", "adescricao");
+    copiar("marca_id", "marca_id");
+    copiar("descr_marca", "descr_marca");
+    copiar("grupo_id", "grupo_id");
+    copiar("descr_grupo", "descr_grupo");
+    const rtl::Variant unidade = st.Value("aunidade");
+    st.Close();
+    AbrirUnidadesProduto(rtl::Trim(campo.AsString()));
+    if (db::TField* f = ds.FindField("unidade_produto"))
+        f->SetValue(unidade.IsNull() || unidade.IsEmpty() ? rtl::Variant("") : rtl::Variant(rtl::Trim(rtl::VarToStr(unidade))));
 }
 
 void TSolicitacoesCompras::AntesGravarRegistro(db::TDataSet& delta, db::TUpdateKind kind) {

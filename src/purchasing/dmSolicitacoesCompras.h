@@ -6,6 +6,7 @@
 // caller's transaction, never committing.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "db/ClientDataSet.h"
 #include "uDataSetBizObj.h"
@@ -90,8 +91,19 @@ public:
     static std::string FormatarCodigoProduto(const std::string& texto, bool referenciaOuCodigo, bool usarCodBarras,
                                              std::int32_t digitos);
 
+    // The product's check: a blank code passes, an unknown one is refused.
+    void DoVerificarSeProdutoCadastrado(db::TField& campo);
+    // Fills the product columns of the row from the product with the code.
+    void CarregarDadosProduto(db::TField& campo);
+    // The units of the current product, in the order they were registered.
+    const std::vector<std::string>& UnidadesProduto() const { return unidades_; }
+
 private:
     void Montar();
+    void PrepararCampos(db::TDataSet& ds);
+    void AbrirUnidadesProduto(const std::string& codigo);
+    std::vector<std::string> unidades_;
+    bool carregandoProduto_ = false;
     bool Abrir(const std::string& where);
     void AntesGravarRegistro(db::TDataSet& delta, db::TUpdateKind kind);
     void AposGravarRegistro(db::TDataSet& delta, db::TUpdateKind kind);

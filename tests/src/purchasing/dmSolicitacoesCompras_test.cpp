@@ -16,7 +16,15 @@ protected:
         PrepararBanco({});
         ExecutarFora("insert into produtos (id, acodproduto, acodempresa, adescricao) values (1, '000123', '01', "
                      "'PARAFUSO')");
-        ExecutarFora("insert into usuarios (acodusuario, anomeusuario) values (21, 'MARIA')");
+        ExecutarFora("insert into produtos (id, acodproduto, acodempresa, adescricao, areferencia) values (2, "
+                     "'000555', '01', 'ARRUELA', 'AR-5')");
+        ExecutarFora("insert into produtos (id, acodproduto, acodempresa, adescricao) values (3, '000999', '01', "
+                     "'PORCA')");
+        ExecutarFora("insert into produtos_unidades (id, acodproduto, unidade) values (1, '000555', 'CX')");
+        ExecutarFora("insert into produtos_unidades (id, acodproduto, unidade) values (2, '000555', 'UN')");
+        ExecutarFora("insert into usuarios (acodusuario, anomeusuario, tipo, inativo) values (21, 'MARIA', 'U', 'F')");
+        ExecutarFora("insert into usuarios (acodusuario, anomeusuario, tipo, inativo) values (22, 'JOSE', 'U', 'T')");
+        ExecutarFora("insert into usuarios (acodusuario, anomeusuario, tipo, inativo) values (23, 'CAIXA', 'G', 'F')");
     }
     void SetUp() override {
         SetProvedorUsuarioLogado([] { return 21; });
@@ -127,6 +135,43 @@ TEST_F(SolicitacoesComprasTest, NovaSolicitacaoGravaNumeroEHistorico) {
     EXPECT_EQ(outra.FieldByName("codigo").AsInteger(), 2);
     EXPECT_TRUE(sc.AbrirLista("", -1));
     EXPECT_EQ(sc.RecordCount(), 2);
+}
+
+TEST_F(SolicitacoesComprasTest, ProdutoPreencheALinhaEUsuarioEVerificado) {
+    TSolicitacoesCompras sc;
+    sc.Append();
+    EXPECT_THROW(sc.SetCodigoProduto("424242"), core::EValidationError);
+    EXPECT_TRUE(sc.FieldByName("codigo_produto").IsNull());
+    sc.SetCodigoProduto("000555");
+    EXPECT_EQ(sc.FieldByName("descricao_produto").AsString(), "ARRUELA");
+    EXPECT_EQ(sc.FieldByName("referencia_produto").AsString(), "AR-5");
+    EXPECT_EQ(sc.FieldByName("unidade_produto").AsString(), "CX");
+    EXPECT_EQ(sc.UnidadesProduto(), (std::vector<std::string>{"CX", "UN"}));
+    sc.SetCodigoProduto("");
+    EXPECT_TRUE(sc.FieldByName("descricao_produto").IsNull());
+    EXPECT_TRUE(sc.FieldByName("unidade_produto").IsNull());
+
+    struct {
+        int usuario;
+        const char* erro;
+    } casos[] = {{99, "Usuário não cadastrado e/ou inválido."},
+                 {22, "Usuário inativo. Escolha outro e tente novamente."},
+                 {23, "O código informado não corresponde a um usuário. Verifique e tente novamente."}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.usuario);
+        try {
+            sc.FieldByName("usuario_id").SetValue(rtl::Variant(c.usuario));
+            ADD_FAILURE() << "accepted";
+        } catch (const core::EValidationError& e) {
+            EXPECT_EQ(std::string(e.what()), c.erro);
+        }
+    }
+    EXPECT_EQ(sc.FieldByName("usuario_id").AsInteger(), 21);
+    sc.SetTipo("E");
+    EXPECT_EQ(sc.FieldByName("desc_tipo").AsString(), "Emergencial");
+    sc.SetStatus("P");
+    EXPECT_EQ(sc.FieldByName("desc_status").AsString(), "Em processo");
+    sc.Cancel();
 }
 
 TEST_F(SolicitacoesComprasTest, AlteracoesGravamUmHistoricoComUmaLinhaPorColuna) {
