@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "db/Firebird.h"
+#include "db/Run.h"
 #include "dmConnection.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -198,9 +199,27 @@ void Tdm1::ExecutarPasso(TPassoInicializacao passo) {
     g.executar(*this);
 }
 
+void CarimbarUsuarioNaExecucao(TConnection& conexao, const std::string& nomeUsuario, std::int32_t codUsuario,
+                               const std::string& codEmpresa) {
+    if (!conexao.Conectado()) return;
+    try {
+        ExecutarEmSessao(conexao, "read_committed\r\nrec_version\r\nnowait", [&](IConnectionSession& sessao) {
+            db::Run(sessao.Database(), sessao.Transaction(),
+                    "update mon_attachments set\r\n mon_username = :mon_username,\r\n cod_empresa = "
+                    ":cod_empresa,\r\n cod_usuario = :cod_usuario\r\nwhere \r\n mon_attachment_id = "
+                    ":mon_attachment_id",
+                    {{"mon_username", nomeUsuario},
+                     {"cod_empresa", codEmpresa},
+                     {"cod_usuario", std::to_string(codUsuario)},
+                     {"mon_attachment_id", MonAttachmentId}});
+        });
+    } catch (const std::exception& e) {
+        core::GetLogger()->Error(e.what());
+    }
+}
+
 void Tdm1::RegistrarExecucao() {
-    std::shared_ptr<IConnectionSession> sessao = Connection->CriarSessao("read_committed\r\nrec_version\r\nnowait");
-    sessao->StartTransaction();
+    TEscopoSessao sessao(Connection->CriarSessao("read_committed\r\nrec_version\r\nnowait"));
     try {
         {
             std::shared_ptr<IConsulta> q = sessao->CriarConsulta();
@@ -237,12 +256,8 @@ void Tdm1::RegistrarExecucao() {
             ctx->Open();
             ctx->Close();
         }
-        sessao->Commit();
+        sessao.Commit();
     } catch (const rtl::Exception& e) {
-        try {
-            if (sessao->Transaction().InTransaction()) sessao->Rollback();
-        } catch (...) {
-        }
         core::GetLogger()->LogException(e);
         MostrarExcecao(e);
         TerminarAplicacao();
@@ -393,11 +408,8 @@ void Tdm1::dm1Create() {
 void Tdm1::DataModuleDestroy() {
     if (Connection && criouConexao_ && Connection->Conectado()) {
         try {
-            std::shared_ptr<IConnectionSession> sessao =
-                Connection->CriarSessao("read_committed\r\nrec_version\r\nnowait");
-            sessao->StartTransaction();
-            try {
-                std::shared_ptr<IConsulta> q = sessao->CriarConsulta();
+            ExecutarEmSessao(*Connection, "read_committed\r\nrec_version\r\nnowait", [](IConnectionSession& sessao) {
+                std::shared_ptr<IConsulta> q = sessao.CriarConsulta();
                 q->SQL().SetText(
                     "update mon_attachments set\r\n"
                     " mon_detachment_timestamp = current_timestamp\r\n"
@@ -405,14 +417,7 @@ void Tdm1::DataModuleDestroy() {
                     " mon_attachment_id = :mon_attachment_id");
                 q->ParamByName("mon_attachment_id").SetValue(rtl::Variant(MonAttachmentId));
                 q->Execute();
-                sessao->Commit();
-            } catch (const rtl::Exception& e) {
-                try {
-                    if (sessao->Transaction().InTransaction()) sessao->Rollback();
-                } catch (...) {
-                }
-                core::GetLogger()->LogException(e);
-            }
+            });
         } catch (const rtl::Exception& e) {
             core::GetLogger()->LogException(e);
         }

@@ -46,6 +46,13 @@ extern std::string CaminhoBancoDadosCeps;
 extern std::string ServidorBancoDadosCeps;
 // This run's row of MON_ATTACHMENTS (0 until the row is written).
 extern std::int32_t MonAttachmentId;
+// Stamps the logged user (name and code) and the company on this run's
+// MON_ATTACHMENTS row (MonAttachmentId), in a session of its own on the
+// connection, committed at once. An error is logged, not raised: the stamp
+// never stops a logon.
+class TConnection;
+void CarimbarUsuarioNaExecucao(TConnection& conexao, const std::string& nomeUsuario, std::int32_t codUsuario,
+                               const std::string& codEmpresa);
 // The current company's state code and that state's sale ICMS rate (REGIOES);
 // set by the sequence when the companies object exists.
 extern std::string UFEmpresaInicializacao;

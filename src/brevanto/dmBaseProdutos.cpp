@@ -24,6 +24,7 @@
 #include "uTabelaPrecos.h"
 #include "uUtils.h"
 #include "uWmsServicosIntf.h"
+#include "uPersonalizacao.h"
 
 namespace brevanto {
 
@@ -364,7 +365,7 @@ void TBaseProdutos::qryDadosBeforePost(db::TDataSet& ds) {
 std::string TBaseProdutos::NovoCodigoAoGravar() {
     const TContextoProdutos& x = ContextoProdutos();
     if (x.DigitoVerificador) return GerarCodigo(true);
-    if (x.CodCliente == 5) {
+    if (personalizacao::ProximoCodigoLivreAoGravar(x.CodCliente)) {
         std::function<void()> fechar;
         if (x.ExibirStatus)
             fechar = x.ExibirStatus("Aguarde... Localizando o próximo código disponível no cadastro de produtos");
@@ -530,7 +531,7 @@ void TBaseProdutos::Validar(db::TDataSet& ds) {
         const Variant antigo = ds.State() == db::dsInsert ? Variant::Null() : barras->OldValue();
         if (Texto(novo) != Texto(antigo) && !rtl::Trim(Texto(novo)).empty()) {
             const std::string codBarras = rtl::Trim(Texto(novo));
-            const bool porReferencia = x.CodCliente == 33 && x.ReferenciaOuCodigo && x.QtdeDigCodProduto > 0;
+            const bool porReferencia = personalizacao::CodigoDeBarrasPorReferencia(x.CodCliente) && x.ReferenciaOuCodigo && x.QtdeDigCodProduto > 0;
             std::string sql = "select count(*) from produtos where acodbarras = :acodbarras";
             db::TParamValues params = {{"acodbarras", codBarras}};
             if (porReferencia) {

@@ -30,6 +30,7 @@
 #include "uSqlLiteral.h"
 #include "uString.h"
 #include "uWmsServicosIntf.h"
+#include "uPersonalizacao.h"
 
 namespace brevanto {
 
@@ -132,7 +133,7 @@ public:
 void Debug(const std::string& texto) { core::GetLogger()->Debug(texto); }
 
 bool EhConflito(const db::EDatabaseError& e) {
-    return e.IsUpdateConflict() || std::string_view(e.what()) == "Update Failed";
+    return e.IsUpdateConflict() || dynamic_cast<const db::EUpdateFailed*>(&e) != nullptr;
 }
 
 std::string MensagemForaDoEstado(const std::string& status, const std::string& tipo) {
@@ -557,8 +558,7 @@ void TBaseRoderad::Estornar(bool baixado) {
     } else {
         auto produtos = ambiente::CriarProdutos(Database(), Transaction(), true);
         produtos->CancelarReservasDoPedido(id);
-        const std::int32_t cod = ambiente::CodCliente();
-        produtos->ReservarPeloPedido(id, !(cod == 4 || cod == 10), false);
+        produtos->ReservarPeloPedido(id, !personalizacao::ReservaSemValidarEstoque(ambiente::CodCliente()), false);
     }
 
     RegistrarHistorico(true, " ", id, rtl::Format("%s ESTORNADO(A)", rtl::AnsiUpperCase(descricao)), novo, -1,
@@ -805,9 +805,8 @@ bool TBaseRoderad::CancelarItensConferenciaWMS(std::int32_t pedidoId, std::int32
     configuracao->SetString("server.api_key", ambiente::ApiKeyWms());
     auto servico = CriarWmsConferenciaMercadoriasServicos(Connection->SessaoPadrao(), configuracao);
 
-    auto sessao = Connection->CriarSessao("read_committed\r\nrec_version\r\nnowait");
-    sessao->StartTransaction();
-    try {
+    TEscopoSessao sessao(Connection->CriarSessao("read_committed\r\nrec_version\r\nnowait"));
+    {
         struct TItem {
             std::string conferenciaId;
         };
@@ -838,10 +837,7 @@ bool TBaseRoderad::CancelarItensConferenciaWMS(std::int32_t pedidoId, std::int32
                 ++aguardando;
             }
         }
-        sessao->CommitRetaining();
-    } catch (...) {
-        sessao->RollbackRetaining();
-        throw;
+        sessao.Commit();
     }
     return conferidos > 0 || aguardando > 0;
 }

@@ -117,23 +117,45 @@ public:
     // number. A trailing CR LF of the text is cut; an empty status keeps the
     // order's own; user -1 is the logged user. Raises core::ERecNotFoundError
     // "Pedido/OS não encontrado" when there is no such order.
+    //
+    // These static operations run in the transaction given; a null one (kept
+    // for existing callers) means the process-wide connection's default
+    // transaction. New code passes the transaction (the overloads taking a
+    // reference).
     static void RegistrarHistorico(bool porId, const std::string& tipo, std::int32_t idOuNumero,
                                    const std::string& texto, const std::string& status, std::int32_t usuario,
                                    db::Transaction* transacao = nullptr);
+    static void RegistrarHistorico(bool porId, const std::string& tipo, std::int32_t idOuNumero,
+                                   const std::string& texto, const std::string& status, std::int32_t usuario,
+                                   db::Transaction& transacao) {
+        RegistrarHistorico(porId, tipo, idOuNumero, texto, status, usuario, &transacao);
+    }
     // One picking-queue row (tbl_itens_separacao), "processado" "F".
     static void RegistrarFilaSeparacao(std::int32_t pedidoId, const rtl::Variant& itemId,
                                        const rtl::Variant& acodproduto, double qtde, const std::string& tipo,
                                        const std::string& opType, const std::string& status,
                                        db::Transaction* transacao = nullptr);
+    static void RegistrarFilaSeparacao(std::int32_t pedidoId, const rtl::Variant& itemId,
+                                       const rtl::Variant& acodproduto, double qtde, const std::string& tipo,
+                                       const std::string& opType, const std::string& status,
+                                       db::Transaction& transacao) {
+        RegistrarFilaSeparacao(pedidoId, itemId, acodproduto, qtde, tipo, opType, status, &transacao);
+    }
 
     // ---- state operations ----
     // Refreshes the current row and sets its status (change counter + 1).
     void AlterarStatus(const std::string& status);
     static void CancelarPedido(std::int32_t pedidoId, bool permitirBaixado, db::Transaction* transacao = nullptr);
+    static void CancelarPedido(std::int32_t pedidoId, bool permitirBaixado, db::Transaction& transacao) {
+        CancelarPedido(pedidoId, permitirBaixado, &transacao);
+    }
     // Reverses the current order back to "A" (or "P" when baixado).
     void Estornar(bool baixado);
     void ValidarEstorno(bool baixado);
     static void RetornarEstoque(std::int32_t pedidoId, db::Transaction* transacao = nullptr);
+    static void RetornarEstoque(std::int32_t pedidoId, db::Transaction& transacao) {
+        RetornarEstoque(pedidoId, &transacao);
+    }
     static void IniciarSeparacao(const std::string& tipo, std::int32_t numero, std::int32_t usuario);
     static void ConcluirSeparacao(const std::string& tipo, std::int32_t numero, std::int32_t usuario, bool problema,
                                   const std::string& textoProblema);

@@ -134,15 +134,13 @@ void TCEPS::GravarDaWeb(const core::ICepInfo& info) {
     db::Transaction* transacao;
     if (Connection && Connection->Conectado() && &Connection->Database() == Database()) {
         sessao = Connection->CriarSessao("read_committed\r\nrec_version\r\nnowait");
-        sessao->StartTransaction();
         transacao = &sessao->Transaction();
     } else {
         propria = std::make_unique<db::Transaction>(*banco,
                                                     std::vector<std::string>{"read_committed", "rec_version", "nowait"});
-        propria->Start();
         transacao = propria.get();
     }
-    try {
+    db::WithTransaction(*transacao, [&] {
         pessoas::Executar(
             *banco, *transacao,
             "insert into ceps_ce\r\n"
@@ -159,16 +157,7 @@ void TCEPS::GravarDaWeb(const core::ICepInfo& info) {
              {"auf", rtl::Variant(Limpo(info.GetUF()))},
              {"cod_municipio", rtl::Variant(rtl::OnlyDigits(rtl::Trim(info.GetIBGE())))},
              {"aviso_desativado", rtl::Variant("F")}});
-        if (sessao) sessao->Commit();
-        else propria->Commit();
-    } catch (...) {
-        try {
-            if (sessao) sessao->Rollback();
-            else propria->Rollback();
-        } catch (...) {
-        }
-        throw;
-    }
+    });
 }
 
 bool TCEPS::AbrirLista(const std::string& ordem, std::int32_t) {

@@ -87,6 +87,11 @@ void TConnectionSession::Rollback() { Tx().Rollback(); }
 
 void TConnectionSession::RollbackRetaining() { Tx().RollbackRetaining(); }
 
+// ======================= TEscopoSessao =======================
+
+TEscopoSessao::TEscopoSessao(std::shared_ptr<IConnectionSession> sessao)
+    : sessao_(std::move(sessao)), escopo_(sessao_->Transaction()) {}
+
 // ======================= TConnection =======================
 
 TConnection::TConnection(std::string usuario, std::string senha)

@@ -23,7 +23,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+#include "db/TransactionScope.h"
 
 namespace db {
 class Database;
@@ -161,8 +164,45 @@ private:
     std::vector<TConnectionSession*> sessions_;   // live sessions (not owned)
 };
 
+// A unit of work on a session, as db::TransactionScope is on a transaction:
+// starts the session's transaction, Commit() ends it, and leaving the scope
+// without the commit rolls it back (never throwing). Keeps the session alive.
+class TEscopoSessao {
+public:
+    explicit TEscopoSessao(std::shared_ptr<IConnectionSession> sessao);
+    TEscopoSessao(const TEscopoSessao&) = delete;
+    TEscopoSessao& operator=(const TEscopoSessao&) = delete;
+
+    IConnectionSession& Sessao() const { return *sessao_; }
+    IConnectionSession* operator->() const { return sessao_.get(); }
+    void Commit() { escopo_.Commit(); }
+
+private:
+    std::shared_ptr<IConnectionSession> sessao_;
+    db::TransactionScope escopo_;
+};
+
+// Runs work(session) in a new session of the connection with those transaction
+// parameters (TConnection::CriarSessao): commits when work returns, rolls back
+// when it throws (the exception goes on).
+template <class Work>
+decltype(auto) ExecutarEmSessao(TConnection& conexao, const std::string& parametros, Work&& work);
+
 // The process-wide connection: made and connected by the start-up sequence,
 // freed by it at shutdown. Null before and after.
 extern std::unique_ptr<TConnection> Connection;
+
+template <class Work>
+decltype(auto) ExecutarEmSessao(TConnection& conexao, const std::string& parametros, Work&& work) {
+    TEscopoSessao escopo(conexao.CriarSessao(parametros));
+    if constexpr (std::is_void_v<std::invoke_result_t<Work&, IConnectionSession&>>) {
+        work(escopo.Sessao());
+        escopo.Commit();
+    } else {
+        auto resultado = work(escopo.Sessao());
+        escopo.Commit();
+        return resultado;
+    }
+}
 
 }  // namespace brevanto

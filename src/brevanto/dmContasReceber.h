@@ -27,15 +27,27 @@ public:
 
     // Deletes the order's receivables that are not settled, each with a system
     // log line of type 3, in the given transaction (or the default one).
+    // (A null transaction, kept for existing callers, means the process-wide
+    // connection's default one; new code passes the transaction.)
     static void ExcluirTitulosDoPedido(std::int32_t pedidoId, db::Transaction* transacao = nullptr);
+    static void ExcluirTitulosDoPedido(std::int32_t pedidoId, db::Transaction& transacao) {
+        ExcluirTitulosDoPedido(pedidoId, &transacao);
+    }
     // Cancels the order's open receivables, each with a system log line of
     // type 6 (and a debit of the customer's current account when the company
     // controls credit), in the given transaction (or the default one). A
     // settled receivable stops it (VerificarTitulosBaixados).
     static void CancelarTitulosDoPedido(std::int32_t pedidoId, db::Transaction* transacao = nullptr);
+    static void CancelarTitulosDoPedido(std::int32_t pedidoId, db::Transaction& transacao) {
+        CancelarTitulosDoPedido(pedidoId, &transacao);
+    }
     // Raises core::EValidationError when the order has a settled receivable.
     static void VerificarTitulosBaixados(std::int32_t pedidoId, const std::string& descricaoPedido,
                                          db::Transaction* transacao = nullptr);
+    static void VerificarTitulosBaixados(std::int32_t pedidoId, const std::string& descricaoPedido,
+                                         db::Transaction& transacao) {
+        VerificarTitulosBaixados(pedidoId, descricaoPedido, &transacao);
+    }
 
 private:
     void Montar();

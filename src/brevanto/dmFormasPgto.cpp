@@ -13,6 +13,7 @@
 #include "uExceptions.h"
 #include "uSqlLiteral.h"
 #include "uValidadorCampos.h"
+#include "uPersonalizacao.h"
 
 namespace brevanto {
 
@@ -170,7 +171,7 @@ void TFormasPgto::AntesDeGravar() {
             throw core::EValidationError(
                 "O tipo de documento não corresponde ao tipo de forma de pgto. Para tipo: à prazo (cartão) o tipo de "
                 "documento deve ser cartão.");
-        if (ambiente::CodCliente() == 4 && !temAdm)
+        if (personalizacao::ExigeAdministradoraDoCartao(ambiente::CodCliente()) && !temAdm)
             throw core::EValidationError("A administradora do cartão não foi informada corretamente.");
     }
     if (tipoDoc != "T" && temAdm)
@@ -190,7 +191,7 @@ void TFormasPgto::AntesDeGravar() {
         throw core::EValidationError(
             "O tipo de documento informado não corresponde a uma forma de pagamento à vista, portanto não pode ser "
             "equivalente a dinheiro.");
-    if (ambiente::CodCliente() == 4 && (flags & 16) && ds.FieldByName("bandeira_id").IsNull())
+    if (personalizacao::ExigeAdministradoraDoCartao(ambiente::CodCliente()) && (flags & 16) && ds.FieldByName("bandeira_id").IsNull())
         throw core::EValidationError("Informe a bandeira do cartão corretamente e tente novamente.");
     if (Marcado(ds, "e_deposito_em_conta")) {
         auto consulta = ConsultaFactory()->CriarConsulta();

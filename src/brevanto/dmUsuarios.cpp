@@ -221,27 +221,21 @@ void TCustomUsuarios::CarregarPermissoes() {
         return;
     }
 
-    // A session of its own, committed at the end whatever happens.
+    // A session of its own: the reading ends with it.
     std::shared_ptr<IConnectionSession> sessao;
     std::unique_ptr<db::Transaction> propria;
     db::Database* banco = Database();
     db::Transaction* transacao = nullptr;
     if (Connection && Connection->Conectado()) {
         sessao = Connection->CriarSessao();
-        sessao->StartTransaction();
         banco = &sessao->Database();
         transacao = &sessao->Transaction();
     } else {
         propria = std::make_unique<db::Transaction>(*banco,
                                                     std::vector<std::string>{"read_committed", "rec_version", "nowait"});
-        propria->Start();
         transacao = propria.get();
     }
-    auto terminar = [&] {
-        if (sessao) sessao->Commit();
-        else propria->Commit();
-    };
-    try {
+    db::WithTransaction(*transacao, [&] {
         db::Statement st(*banco, *transacao, SqlPermissoes());
         st.SetParam("acodusuario", codigo);
         st.Open();
@@ -267,14 +261,7 @@ void TCustomUsuarios::CarregarPermissoes() {
             existente->SetDireitos(existente->GetDireitos() | mascara);
         }
         st.Close();
-    } catch (...) {
-        try {
-            terminar();
-        } catch (...) {
-        }
-        throw;
-    }
-    terminar();
+    });
 }
 
 void TCustomUsuarios::AtualizarPermissoes() {

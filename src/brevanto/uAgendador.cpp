@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "db/Firebird.h"
+#include "db/TransactionScope.h"
 #include "dmConnection.h"
 #include "rtl/Format.h"
 #include "uObjetosGlobais.h"
@@ -123,56 +124,48 @@ void GravarNotificacaoTarefa(core::TCustomTask&, const std::string& sqlContagem,
     db::Database banco(nomeBanco, linhas);
     banco.Connect();
     db::Transaction tx(banco);
-    tx.Start();
-    try {
-        int contagem = 0;
-        {
-            db::Statement st(banco, tx, sqlContagem);
-            for (const auto& [param, valor] : parametros) st.SetParam(param, valor);
-            st.Open();
-            if (st.Fetch()) contagem = st.AsInteger(0);
-            st.Close();
-        }
-        const int usuario = CodigoUsuarioLogado();
-        rtl::Variant id = rtl::Variant::Null();
-        {
-            db::Statement st(banco, tx,
-                             Linhas({"select id", "from usuarios_notificacoes",
-                                     "where usuario_id = :usuario_id and nome_notif = :nome_notif and lido = 'F'"}));
-            st.SetParam("usuario_id", rtl::Variant(usuario));
-            st.SetParam("nome_notif", rtl::Variant(nome));
-            st.Open();
-            if (st.Fetch()) id = st.Value(0);
-            st.Close();
-        }
-        const std::string assunto = rtl::Format(formatoAssunto, contagem);
-        const std::string conteudo = rtl::Format(formatoConteudo, contagem);
-        if (rtl::VarIsNullOrEmpty(id)) {
-            db::Statement st(banco, tx,
-                             Linhas({"insert into usuarios_notificacoes", "(usuario_id, nome_notif, assunto, conteudo)",
-                                     "values", "(:usuario_id, :nome_notif, :assunto, :conteudo)"}));
-            st.SetParam("usuario_id", rtl::Variant(usuario));
-            st.SetParam("nome_notif", rtl::Variant(nome));
-            st.SetParam("assunto", rtl::Variant(assunto));
-            st.SetParam("conteudo", rtl::Variant(conteudo));
-            st.Execute();
-        } else {
-            db::Statement st(banco, tx,
-                             Linhas({"update usuarios_notificacoes set ", " assunto = :assunto, conteudo = :conteudo",
-                                     "where", " id = :id"}));
-            st.SetParam("assunto", rtl::Variant(assunto));
-            st.SetParam("conteudo", rtl::Variant(conteudo));
-            st.SetParam("id", id);
-            st.Execute();
-        }
-        tx.Commit();
-    } catch (...) {
-        try {
-            if (tx.InTransaction()) tx.Rollback();
-        } catch (...) {
-        }
-        throw;
+    db::TransactionScope escopo(tx);
+    int contagem = 0;
+    {
+        db::Statement st(banco, tx, sqlContagem);
+        for (const auto& [param, valor] : parametros) st.SetParam(param, valor);
+        st.Open();
+        if (st.Fetch()) contagem = st.AsInteger(0);
+        st.Close();
     }
+    const int usuario = CodigoUsuarioLogado();
+    rtl::Variant id = rtl::Variant::Null();
+    {
+        db::Statement st(banco, tx,
+                         Linhas({"select id", "from usuarios_notificacoes",
+                                 "where usuario_id = :usuario_id and nome_notif = :nome_notif and lido = 'F'"}));
+        st.SetParam("usuario_id", rtl::Variant(usuario));
+        st.SetParam("nome_notif", rtl::Variant(nome));
+        st.Open();
+        if (st.Fetch()) id = st.Value(0);
+        st.Close();
+    }
+    const std::string assunto = rtl::Format(formatoAssunto, contagem);
+    const std::string conteudo = rtl::Format(formatoConteudo, contagem);
+    if (rtl::VarIsNullOrEmpty(id)) {
+        db::Statement st(banco, tx,
+                         Linhas({"insert into usuarios_notificacoes", "(usuario_id, nome_notif, assunto, conteudo)",
+                                 "values", "(:usuario_id, :nome_notif, :assunto, :conteudo)"}));
+        st.SetParam("usuario_id", rtl::Variant(usuario));
+        st.SetParam("nome_notif", rtl::Variant(nome));
+        st.SetParam("assunto", rtl::Variant(assunto));
+        st.SetParam("conteudo", rtl::Variant(conteudo));
+        st.Execute();
+    } else {
+        db::Statement st(banco, tx,
+                         Linhas({"update usuarios_notificacoes set ", " assunto = :assunto, conteudo = :conteudo",
+                                 "where", " id = :id"}));
+        st.SetParam("assunto", rtl::Variant(assunto));
+        st.SetParam("conteudo", rtl::Variant(conteudo));
+        st.SetParam("id", id);
+        st.Execute();
+    }
+    escopo.Commit();
 }
 
 }  // namespace brevanto

@@ -1,6 +1,7 @@
 #include "uAmbientePedidos.h"
 
 #include "db/Firebird.h"
+#include "db/TransactionScope.h"
 #include "dmBaseProdutos.h"
 #include "dmClientes.h"
 #include "dmConnection.h"
@@ -70,14 +71,7 @@ void GravarLogSistemaTransacaoPropria(db::Database& database, const std::string&
     }
     // Another attachment (a station's own connection): a transaction of its own there.
     db::Transaction tx(database);
-    tx.Start();
-    try {
-        brevanto::GravarLogSistemaNaTransacao(texto, static_cast<std::uint8_t>(tipo), tx);
-        tx.Commit();
-    } catch (...) {
-        if (tx.InTransaction()) tx.Rollback();
-        throw;
-    }
+    db::WithTransaction(tx, [&] { brevanto::GravarLogSistemaNaTransacao(texto, static_cast<std::uint8_t>(tipo), tx); });
 }
 
 void GravarLogSistemaNaTransacao(const std::string& texto, int tipo, db::Transaction& transacao) {

@@ -13,6 +13,7 @@
 #include "uString.h"
 #include "uTableDataUpdater.h"
 #include "uUtils.h"
+#include "uPersonalizacao.h"
 
 namespace brevanto {
 
@@ -333,11 +334,10 @@ int TConfig::LayoutNFe() {
 
 bool TConfig::TravarVdrCliente() {
     if (LerBoolean("travar_vdr_cliente")) return true;
-    const int cod = CodCliente();
-    return cod == 2 || cod == 3 || cod == 8;
+    return personalizacao::TravaVendedorDoCliente(CodCliente());
 }
 
-bool TConfig::UsaTabelaPrecos() { return LerBoolean("usa_tabela_precos") || CodCliente() == 2; }
+bool TConfig::UsaTabelaPrecos() { return LerBoolean("usa_tabela_precos") || personalizacao::UsaTabelaPrecos(CodCliente()); }
 
 bool TConfig::UsaConferenciaWms() { return TemIntegracaoWms() && TemConferenciaMercadoriasWms(); }
 

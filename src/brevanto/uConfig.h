@@ -180,7 +180,8 @@ public:
 
     // ---- integers
     int DiasAtrasoContas();
-    // The customer-personalization number.
+    // The customer-personalization number; what it turns on is named in
+    // uPersonalizacao.h (personalizacao::...), never tested bare.
     int CodCliente();
     int Ambiente();
     int ModoEmissaoNFe();

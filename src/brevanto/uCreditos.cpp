@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "db/Firebird.h"
+#include "db/Run.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "uAmbientePedidos.h"
@@ -67,6 +68,37 @@ std::int32_t TCreditos::NovoLancamentoId() {
     return static_cast<std::int32_t>(db::GenId(database_, transacao_, "gen_creditos_lanc_id", 1));
 }
 
+void TCreditos::MoverSaldo(std::int32_t creditoId, double valor, double ressarcivel) {
+    db::Run(database_, transacao_,
+            "update creditos set vr_saldo = vr_saldo + :valor, vr_ressarcivel = vr_ressarcivel + :vr_ressarcivel "
+            "where id = :id",
+            {{"valor", valor}, {"vr_ressarcivel", ressarcivel}, {"id", creditoId}});
+}
+
+std::int32_t TCreditos::InserirLancamento(std::int32_t creditoId, const std::string& codOp, rtl::TDateTime dhLanc,
+                                          double valor, db::NamedValues proprias) {
+    // The column names are this unit's own; only the values are bound.
+    std::string colunas = "id, credito_id, cod_op, acodempresa, dh_lanc, valor";
+    std::string valores = ":id, :credito_id, :cod_op, :acodempresa, :dh_lanc, :valor";
+    for (const db::NamedValue& c : proprias) {
+        colunas += ", " + std::string(c.name);
+        valores += ", :" + std::string(c.name);
+    }
+    const std::int32_t id = NovoLancamentoId();
+    db::Statement& ins =
+        db::Bind(database_, transacao_,
+                 "insert into creditos_lanc\r\n(" + colunas + ")\r\nvalues\r\n(" + valores + ")",
+                 {{"id", id},
+                  {"credito_id", creditoId},
+                  {"cod_op", codOp},
+                  {"acodempresa", ambiente::EmpresaAtual()},
+                  {"dh_lanc", rtl::Variant::FromDate(dhLanc)},
+                  {"valor", valor}});
+    for (const db::NamedValue& c : proprias) ins.SetParam(c.name, c.value);
+    ins.Execute();
+    return id;
+}
+
 std::int32_t TCreditos::LancarCredito(const std::string& cpfCnpj, const std::string& codOp, double valor,
                                       double valorRessarcivel, rtl::TDateTime dataHora,
                                       const rtl::Variant& devolucaoId, const rtl::Variant& adiantamentoId,
@@ -82,55 +114,27 @@ std::int32_t TCreditos::LancarCredito(const std::string& cpfCnpj, const std::str
         st.Open();
         if (!st.Fetch()) throw core::ERecNotFoundError("Cliente não cadastrado");
     }
-    std::int32_t creditoId = 0;
-    {
-        db::Statement st(database_, transacao_, "select id from creditos where cpf_cnpj = :cpf_cnpj");
-        st.SetParam("cpf_cnpj", doc);
-        st.Open();
-        if (st.Fetch()) creditoId = st.AsInteger(0);
-    }
+    const rtl::Variant existente =
+        db::ReadValue(database_, transacao_, "select id from creditos where cpf_cnpj = :cpf_cnpj", {{"cpf_cnpj", doc}});
+    std::int32_t creditoId = rtl::VarIsNullOrEmpty(existente) ? 0 : existente.AsInteger();
     if (creditoId == 0) {
         Debug("Lançando crédito (inserindo...)");
         creditoId = static_cast<std::int32_t>(db::GenId(database_, transacao_, "gen_creditos_id", 1));
-        db::Statement ins(database_, transacao_,
-                          "insert into creditos\r\n(id, cpf_cnpj, vr_saldo, vr_ressarcivel)\r\nvalues\r\n(:id, "
-                          ":cpf_cnpj, :vr_saldo, :vr_ressarcivel)");
-        ins.SetParam("id", creditoId);
-        ins.SetParam("cpf_cnpj", doc);
-        ins.SetParam("vr_saldo", valor);
-        ins.SetParam("vr_ressarcivel", valorRessarcivel);
-        ins.Execute();
+        db::Run(database_, transacao_,
+                "insert into creditos\r\n(id, cpf_cnpj, vr_saldo, vr_ressarcivel)\r\nvalues\r\n(:id, :cpf_cnpj, "
+                ":vr_saldo, :vr_ressarcivel)",
+                {{"id", creditoId}, {"cpf_cnpj", doc}, {"vr_saldo", valor}, {"vr_ressarcivel", valorRessarcivel}});
     } else {
         Debug("Lançando crédito (atualizando...)");
-        db::Statement upd(database_, transacao_,
-                          "update creditos set vr_saldo = vr_saldo + :valor, vr_ressarcivel = vr_ressarcivel + "
-                          ":vr_ressarcivel where id = :id");
-        upd.SetParam("valor", valor);
-        upd.SetParam("vr_ressarcivel", valorRessarcivel);
-        upd.SetParam("id", creditoId);
-        upd.Execute();
+        MoverSaldo(creditoId, valor, valorRessarcivel);
     }
     Debug(rtl::Format("Crédito lançado com sucesso. Id=%d", creditoId));
     Debug("Efetuando lançamento no histórico...");
-    const std::int32_t id = NovoLancamentoId();
-    db::Statement ins(database_, transacao_,
-                      "insert into creditos_lanc\r\n"
-                      "(id, credito_id, cod_op, acodempresa, dh_lanc, devolucao_id, adiantamento_id, recebimento_id, "
-                      "valor, vr_ressarcivel)\r\n"
-                      "values\r\n"
-                      "(:id, :credito_id, :cod_op, :acodempresa, :dh_lanc, :devolucao_id, :adiantamento_id, "
-                      ":recebimento_id, :valor, :vr_ressarcivel)");
-    ins.SetParam("id", id);
-    ins.SetParam("credito_id", creditoId);
-    ins.SetParam("cod_op", codOp);
-    ins.SetParam("acodempresa", ambiente::EmpresaAtual());
-    ins.SetParam("dh_lanc", rtl::Variant::FromDate(dataHora));
-    ins.SetParam("devolucao_id", NuloSeVazio(devolucaoId));
-    ins.SetParam("adiantamento_id", NuloSeVazio(adiantamentoId));
-    ins.SetParam("recebimento_id", NuloSeVazio(recebimentoId));
-    ins.SetParam("valor", valor);
-    ins.SetParam("vr_ressarcivel", valorRessarcivel);
-    ins.Execute();
+    const std::int32_t id = InserirLancamento(creditoId, codOp, dataHora, valor,
+                                              {{"vr_ressarcivel", valorRessarcivel},
+                                               {"devolucao_id", NuloSeVazio(devolucaoId)},
+                                               {"adiantamento_id", NuloSeVazio(adiantamentoId)},
+                                               {"recebimento_id", NuloSeVazio(recebimentoId)}});
     Debug("Histórico lançado com sucesso");
     return id;
 }
@@ -153,33 +157,13 @@ std::int32_t TCreditos::BaixarCredito(const std::string& cpfCnpj, const std::str
         creditoId = st.AsInteger(0);
     }
     const double ressarcivel = std::min(valor, GetSaldoRessarcivel(doc));
-    const std::int32_t id = NovoLancamentoId();
-    db::Statement ins(database_, transacao_,
-                      "insert into creditos_lanc\r\n"
-                      "(id, credito_id, cod_op, acodempresa, dh_lanc, nota_id, ressarcimento_id, valor, "
-                      "vr_ressarcivel, pedido_id, recebimento_id)\r\n"
-                      "values\r\n"
-                      "(:id, :credito_id, :cod_op, :acodempresa, :dh_lanc, :nota_id, :ressarcimento_id, :valor, "
-                      ":vr_ressarcivel, :pedido_id, :recebimento_id)");
-    ins.SetParam("id", id);
-    ins.SetParam("credito_id", creditoId);
-    ins.SetParam("cod_op", codOp);
-    ins.SetParam("acodempresa", ambiente::EmpresaAtual());
-    ins.SetParam("dh_lanc", rtl::Variant::FromDate(dataHora));
-    ins.SetParam("nota_id", NuloSeVazio(notaId));
-    ins.SetParam("ressarcimento_id", NuloSeVazio(ressarcimentoId));
-    ins.SetParam("valor", -valor);
-    ins.SetParam("vr_ressarcivel", -ressarcivel);
-    ins.SetParam("pedido_id", NuloSeVazio(pedidoId));
-    ins.SetParam("recebimento_id", NuloSeVazio(recebimentoId));
-    ins.Execute();
-    db::Statement upd(database_, transacao_,
-                      "update creditos set vr_saldo = vr_saldo - :valor, vr_ressarcivel = vr_ressarcivel - "
-                      ":vr_ressarcivel where id = :id");
-    upd.SetParam("valor", valor);
-    upd.SetParam("vr_ressarcivel", ressarcivel);
-    upd.SetParam("id", creditoId);
-    upd.Execute();
+    const std::int32_t id = InserirLancamento(creditoId, codOp, dataHora, -valor,
+                                              {{"vr_ressarcivel", -ressarcivel},
+                                               {"nota_id", NuloSeVazio(notaId)},
+                                               {"ressarcimento_id", NuloSeVazio(ressarcimentoId)},
+                                               {"pedido_id", NuloSeVazio(pedidoId)},
+                                               {"recebimento_id", NuloSeVazio(recebimentoId)}});
+    MoverSaldo(creditoId, -valor, -ressarcivel);
     Debug("Crédito baixado com sucesso");
     return id;
 }
@@ -235,26 +219,11 @@ std::int32_t TCreditos::EfetuarPagamento(const std::string& cpfCnpj, const std::
         creditoId = st.AsInteger(0);
     }
     Debug("Atualizando o valor do crédito...");
-    {
-        db::Statement upd(database_, transacao_, "update creditos set vr_saldo = vr_saldo - :valor where id = :id");
-        upd.SetParam("valor", valor);
-        upd.SetParam("id", creditoId);
-        upd.Execute();
-    }
+    db::Run(database_, transacao_, "update creditos set vr_saldo = vr_saldo - :valor where id = :id",
+            {{"valor", valor}, {"id", creditoId}});
     Debug("Crédito atualizado com sucesso");
     Debug("Efetuado lançamento no histórico...");
-    const std::int32_t id = NovoLancamentoId();
-    db::Statement ins(database_, transacao_,
-                      "insert into creditos_lanc\r\n(id, credito_id, cod_op, acodempresa, dh_lanc, valor, autz_id)\r\n"
-                      "values\r\n(:id, :credito_id, :cod_op, :acodempresa, :dh_lanc, :valor, :autz_id)");
-    ins.SetParam("id", id);
-    ins.SetParam("credito_id", creditoId);
-    ins.SetParam("cod_op", codOp);
-    ins.SetParam("acodempresa", ambiente::EmpresaAtual());
-    ins.SetParam("dh_lanc", rtl::Variant::FromDate(rtl::Now()));
-    ins.SetParam("valor", -valor);
-    ins.SetParam("autz_id", autzId);
-    ins.Execute();
+    const std::int32_t id = InserirLancamento(creditoId, codOp, rtl::Now(), -valor, {{"autz_id", autzId}});
     Debug("Pagamento efetuado com sucesso");
     return id;
 }
@@ -294,35 +263,16 @@ std::int32_t TCreditos::EstornarLancamento(std::int32_t lancamentoId, bool forca
 
     // The reversal row first: its unique reference to the entry refuses a second
     // reversal made by another station at the same time.
-    const std::int32_t id = NovoLancamentoId();
+    std::int32_t id = 0;
     try {
-        db::Statement ins(database_, transacao_,
-                          "insert into creditos_lanc\r\n"
-                          "(id, credito_id, cod_op, acodempresa, dh_lanc, valor, vr_ressarcivel, lanc_estornado_id)\r\n"
-                          "values\r\n"
-                          "(:id, :credito_id, :cod_op, :acodempresa, :dh_lanc, :valor, :vr_ressarcivel, "
-                          ":lanc_estornado_id)");
-        ins.SetParam("id", id);
-        ins.SetParam("credito_id", l.creditoId);
-        ins.SetParam("cod_op", "21");
-        ins.SetParam("acodempresa", ambiente::EmpresaAtual());
-        ins.SetParam("dh_lanc", rtl::Variant::FromDate(rtl::Now()));
-        ins.SetParam("valor", -l.valor);
-        ins.SetParam("vr_ressarcivel", -l.ressarcivel);
-        ins.SetParam("lanc_estornado_id", lancamentoId);
-        ins.Execute();
+        id = InserirLancamento(l.creditoId, "21", rtl::Now(), -l.valor,
+                               {{"vr_ressarcivel", -l.ressarcivel}, {"lanc_estornado_id", lancamentoId}});
     } catch (const db::EDatabaseError& e) {
         if (e.IsUniqueViolation() || e.IsUpdateConflict())
             throw core::EValidationError("Este lançamento já foi estornado");
         throw;
     }
-    db::Statement upd(database_, transacao_,
-                      "update creditos set vr_saldo = vr_saldo + :valor, vr_ressarcivel = vr_ressarcivel + "
-                      ":vr_ressarcivel where id = :id");
-    upd.SetParam("valor", -l.valor);
-    upd.SetParam("vr_ressarcivel", -l.ressarcivel);
-    upd.SetParam("id", l.creditoId);
-    upd.Execute();
+    MoverSaldo(l.creditoId, -l.valor, -l.ressarcivel);
     Debug("Lançamento estornado com sucesso");
     return id;
 }
@@ -344,25 +294,9 @@ void TCreditos::ExcluirLancamento(std::int32_t lancamentoId) {
             ressarcivel = st.AsDouble(2);
         }
     }
-    {
-        db::Statement del(database_, transacao_, "delete from creditos_lanc where lanc_estornado_id = :id");
-        del.SetParam("id", lancamentoId);
-        del.Execute();
-    }
-    {
-        db::Statement del(database_, transacao_, "delete from creditos_lanc where id = :id");
-        del.SetParam("id", lancamentoId);
-        del.Execute();
-    }
-    if (creditoId != 0) {
-        db::Statement upd(database_, transacao_,
-                          "update creditos set vr_saldo = vr_saldo - :valor, vr_ressarcivel = vr_ressarcivel - "
-                          ":vr_ressarcivel where id = :id");
-        upd.SetParam("valor", valor);
-        upd.SetParam("vr_ressarcivel", ressarcivel);
-        upd.SetParam("id", creditoId);
-        upd.Execute();
-    }
+    db::Run(database_, transacao_, "delete from creditos_lanc where lanc_estornado_id = :id", {{"id", lancamentoId}});
+    db::Run(database_, transacao_, "delete from creditos_lanc where id = :id", {{"id", lancamentoId}});
+    if (creditoId != 0) MoverSaldo(creditoId, -valor, -ressarcivel);
     Debug("Lançamento excluído com sucesso");
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "db/Run.h"
 #include "rtl/DateTime.h"
 #include "rtl/Variant.h"
 
@@ -90,6 +91,12 @@ public:
 
 private:
     std::int32_t NovoLancamentoId();
+    // The balance row moves by the amounts (negative ones take from it).
+    void MoverSaldo(std::int32_t creditoId, double valor, double ressarcivel);
+    // A new entry with the columns every entry has and the entry's own ones;
+    // returns its id.
+    std::int32_t InserirLancamento(std::int32_t creditoId, const std::string& codOp, rtl::TDateTime dhLanc,
+                                   double valor, db::NamedValues proprias);
     db::Database& database_;
     db::Transaction& transacao_;
 };

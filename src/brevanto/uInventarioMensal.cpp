@@ -187,13 +187,15 @@ void TGeracaoInventarioTask::Execute() {
     auto json = std::make_shared<nlohmann::json>(nlohmann::json::object());
     SetJson(json);
     std::unique_ptr<TConnection> conexao = CriarConexaoDeTrabalho();
-    std::shared_ptr<IConnectionSession> sessao;
     try {
-        sessao = conexao->CriarSessao(TConnection::ParametrosTransacaoPadrao);
-        sessao->StartTransaction();
-        TGeradorInventarios gerador(sessao, empresa_);
-        const std::int32_t id = gerador.GerarInventarioMensal();
-        sessao->Commit();
+        std::int32_t id;
+        {
+            std::shared_ptr<IConnectionSession> sessao = conexao->CriarSessao(TConnection::ParametrosTransacaoPadrao);
+            TEscopoSessao escopo(sessao);
+            TGeradorInventarios gerador(sessao, empresa_);
+            id = gerador.GerarInventarioMensal();
+            escopo.Commit();
+        }
         SetData(rtl::Variant(0));
         if (id < 0) {
             (*json)["cod_res"] = "002";
@@ -203,20 +205,12 @@ void TGeracaoInventarioTask::Execute() {
             (*json)["msg"] = rtl::Format("Inventário gerado com sucesso. No.: %.6d", id);
         }
     } catch (const rtl::Exception& e) {
-        if (sessao) {
-            try {
-                if (sessao->Transaction().InTransaction()) sessao->Rollback();
-            } catch (...) {
-            }
-        }
         SetData(rtl::Variant(1));
         (*json)["cod_res"] = "001";
         (*json)["msg"] = std::string(e.what());
-        sessao.reset();
         conexao->Desconectar();
         throw;
     }
-    sessao.reset();
     conexao->Desconectar();
 }
 
@@ -267,42 +261,28 @@ void TNotificacoesUtils::InserirNotificacao(std::int32_t usuarioId, const std::s
         "insert into usuarios_notificacoes\r\n(usuario_id, nome_notif, assunto, conteudo)\r\nvalues\r\n(:usuario_id, "
         ":nome_notif, :assunto, :conteudo)";
     if (!transacao) {
-        std::shared_ptr<IConnectionSession> sessao = Connection->CriarSessao(TConnection::ParametrosTransacaoPadrao);
-        sessao->StartTransaction();
-        try {
-            auto q = Consulta(*sessao, kSql);
+        ExecutarEmSessao(*Connection, TConnection::ParametrosTransacaoPadrao, [&](IConnectionSession& sessao) {
+            auto q = Consulta(sessao, kSql);
             q->ParamByName("usuario_id").SetValue(rtl::Variant(usuarioId));
             q->ParamByName("nome_notif").SetValue(rtl::Variant(nome));
             q->ParamByName("assunto").SetValue(rtl::Variant(assunto));
             q->ParamByName("conteudo").SetValue(rtl::Variant(conteudo));
             q->Execute();
-            sessao->Commit();
-        } catch (...) {
-            try {
-                sessao->Rollback();
-            } catch (...) {
-            }
-            throw;
-        }
+        });
         return;
     }
-    try {
-        db::Database* banco = transacao->DefaultDatabase();
-        if (!banco) throw db::EClientError("Database not assigned");
-        db::Statement st(*banco, *transacao, kSql);
-        st.SetParam("usuario_id", rtl::Variant(usuarioId));
-        st.SetParam("nome_notif", rtl::Variant(nome));
-        st.SetParam("assunto", rtl::Variant(assunto));
-        st.SetParam("conteudo", rtl::Variant(conteudo));
-        st.Execute();
-        transacao->Commit();
-    } catch (...) {
-        try {
-            if (transacao->InTransaction()) transacao->Rollback();
-        } catch (...) {
-        }
-        throw;
-    }
+    // The caller's transaction: this insert and the work before it are
+    // committed together, or rolled back together on an error.
+    db::Database* banco = transacao->DefaultDatabase();
+    if (!banco) throw db::EClientError("Database not assigned");
+    db::TransactionScope escopo(*transacao, db::adoptTransaction);
+    db::Statement st(*banco, *transacao, kSql);
+    st.SetParam("usuario_id", rtl::Variant(usuarioId));
+    st.SetParam("nome_notif", rtl::Variant(nome));
+    st.SetParam("assunto", rtl::Variant(assunto));
+    st.SetParam("conteudo", rtl::Variant(conteudo));
+    st.Execute();
+    escopo.Commit();
 }
 
 }  // namespace brevanto

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "db/Firebird.h"
+#include "db/TransactionScope.h"
 #include "devices/Passthru.h"
 #include "devices/Printers.h"
 #include "dmConnection.h"
@@ -70,17 +71,7 @@ void GravarLogSistema(const std::string& texto, std::uint8_t tipo, bool transaca
     }
     // The client's default parameters.
     db::Transaction tx(banco);
-    tx.Start();
-    try {
-        Inserir(banco, tx, texto, tipo, textoAnexo);
-        tx.Commit();
-    } catch (...) {
-        try {
-            if (tx.InTransaction()) tx.Rollback();
-        } catch (...) {
-        }
-        throw;
-    }
+    db::WithTransaction(tx, [&] { Inserir(banco, tx, texto, tipo, textoAnexo); });
 }
 
 void GravarLogSistemaNaTransacao(const std::string& texto, std::uint8_t tipo, db::Transaction& transacao,

@@ -166,7 +166,7 @@ void TTableDataUpdater::UpdateRecord(const std::string& tabela, db::TDataSet& ds
     const std::string sql = MontarSQL(tabela, ds, tipo, chaves, excluidos);
     if (!sql.empty()) {
         if (db::TIBQuery* q = QueryDoRegistro(ds)) {
-            if (q->PSExecuteStatement(sql, Parametros(ds, sql)) != 1) throw db::EDatabaseError("Update Failed");
+            if (q->PSExecuteStatement(sql, Parametros(ds, sql)) != 1) throw db::EUpdateFailed();
         } else {
             db::TIBUpdateSQL atualizador("TableDataUpdater");
             atualizador.SetDataSet(&ds);

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "db/Firebird.h"
+#include "db/TransactionScope.h"
 #include "dmConnection.h"
 #include "rtl/Format.h"
 #include "uArquivos.h"
@@ -13,6 +14,7 @@
 #include "uConsultas.h"
 #include "uLocalConfig.h"
 #include "uLogger.h"
+#include "uPersonalizacao.h"
 
 namespace brevanto {
 
@@ -86,8 +88,7 @@ void TBVDatabaseManager::Progresso(const std::string& texto) {
 }
 
 void TBVDatabaseManager::LerVersaoBanco(int& major, int& minor, int& release, int& build) {
-    sessao_->StartTransaction();
-    try {
+    db::WithTransaction(sessao_->Transaction(), [&] {
         std::shared_ptr<IConsulta> q = sessao_->CriarConsulta();
         q->SQL().SetText("select ver_major, ver_minor, ver_build from tabparam");
         q->Open();
@@ -97,14 +98,7 @@ void TBVDatabaseManager::LerVersaoBanco(int& major, int& minor, int& release, in
         release = 0;
         build = q->FieldByName("ver_build").AsInteger();
         q->Close();
-    } catch (...) {
-        try {
-            sessao_->Commit();
-        } catch (...) {
-        }
-        throw;
-    }
-    sessao_->Commit();
+    });
 }
 
 void TBVDatabaseManager::VerificarVersao(bool permiteDiferente) {
@@ -144,82 +138,74 @@ void TBVDatabaseManager::PrepararControlePorSetor() {
     // "wait": a second station preparing at the same moment waits for the
     // first one's marker and then finds the work done.
     db::Transaction tx(banco, {"read_committed", "rec_version", "wait"});
-    tx.Start();
-    try {
-        bool feito;
-        {
-            db::Statement st(banco, tx, "select count(*) from correcoes_db where cod_correcao = :cod_correcao");
-            st.SetParam("cod_correcao", CorrecaoControlePorSetor);
-            st.Open();
-            feito = st.Fetch() && st.AsInteger(0) != 0;
-            st.Close();
-        }
-        if (!feito) {
-            // The marker is taken first, so two stations never both prepare.
-            try {
-                db::Statement st(banco, tx, "insert into correcoes_db (cod_correcao) values (:cod_correcao)");
-                st.SetParam("cod_correcao", CorrecaoControlePorSetor);
-                st.Execute();
-            } catch (const db::EDatabaseError& e) {
-                if (!e.IsUniqueViolation()) throw;
-                feito = true;
-                logger->Debug("Inicialização: Banco de dados já preparado por outra estação");
-            }
-        }
-        if (!feito) {
-            Progresso("Preparando os setores...");
-            Executar(banco, tx,
-                     Linhas({"merge into setores_emp d ",
-                             "using (select id + 1000 as id, nome || ' F' as nome, acodempresa, sigla || 'F' as "
-                             "sigla, tipo from setores_emp where id <= 10 order by 1 desc) s on (s.id = d.id) ",
-                             "when matched then ", "update set ", " id = s.id, ", " nome = s.nome, ",
-                             " acodempresa = s.acodempresa, ", " sigla = s.sigla, ", " tipo = s.tipo ",
-                             "when not matched then ", " insert (id, nome, acodempresa, sigla, tipo) ",
-                             " values (s.id, s.nome, s.acodempresa, s.sigla, s.tipo)"}));
-            const int codCliente = Config ? Config->CodCliente() : 0;
-            if (codCliente != 6) {
-                // Twin rows that do not exist yet are created, so the stock of
-                // every twin agrees with its "Estoque Inicial" movement.
-                Executar(banco, tx,
-                         Linhas({"merge into produtos_estoque pe ",
-                                 "using (select p.acodempresa, p.acodproduto, (p.setor_id + 1000) setor_id, "
-                                 "p.nestoqatual, p.nestoqreserv, p.nestoqbloq, (p.nestoqatual + p.nestoqreserv + "
-                                 "p.nestoqbloq) nestoqinicial ",
-                                 "       from produtos_estoque p ",
-                                 "       where (p.setor_id between 1 and 10)) e on (pe.acodempresa = "
-                                 "e.acodempresa and pe.acodproduto = e.acodproduto and pe.setor_id = e.setor_id) ",
-                                 "when matched then ", "  update set ", "    nestoqatual = e.nestoqatual, ",
-                                 "    nestoqreserv = e.nestoqreserv, ", "    nestoqbloq = e.nestoqbloq, ",
-                                 "    nestoqinicial = e.nestoqinicial ", "when not matched then ",
-                                 "  insert (acodempresa, acodproduto, setor_id, nestoqatual, nestoqreserv, "
-                                 "nestoqbloq, nestoqinicial) ",
-                                 "  values (e.acodempresa, e.acodproduto, e.setor_id, e.nestoqatual, "
-                                 "e.nestoqreserv, e.nestoqbloq, e.nestoqinicial); "}));
-                Executar(banco, tx,
-                         Linhas({"insert into movestoq ",
-                                 "(dimplantacao, acodempresa, acodproduto, nqtdemov, aobservacao, acodusuario, ",
-                                 " acodcliente, acodfornecedor, anumnota, atipomov, estoqueatual, data_hora, "
-                                 "setor_id, preco_compra, ",
-                                 " preco_custo, preco_venda, preco_transf)",
-                                 "select current_timestamp, pe.acodempresa, pe.acodproduto, pe.nestoqatual + "
-                                 "pe.nestoqreserv + pe.nestoqbloq, 'Estoque Inicial', 0, NULL, ",
-                                 " NULL, NULL, 'I', 0, current_timestamp, pe.setor_id + 1000, 0, 0, 0, 0 ",
-                                 "from produtos p ",
-                                 "  inner join produtos_estoque pe on (p.acodproduto = pe.acodproduto and "
-                                 "p.acodempresa = pe.acodempresa) ",
-                                 "where p.tipoproduto not in ('2','3') and (pe.setor_id between 1 and 10) "}));
-            }
-        }
-        Progresso("");
-        logger->Debug("Inicialização: Banco de dados preparado com sucesso. (Comitando alterações)");
-        tx.Commit();
-    } catch (...) {
-        try {
-            if (tx.InTransaction()) tx.Rollback();
-        } catch (...) {
-        }
-        throw;
+    db::TransactionScope escopo(tx);
+    bool feito;
+    {
+        db::Statement st(banco, tx, "select count(*) from correcoes_db where cod_correcao = :cod_correcao");
+        st.SetParam("cod_correcao", CorrecaoControlePorSetor);
+        st.Open();
+        feito = st.Fetch() && st.AsInteger(0) != 0;
+        st.Close();
     }
+    if (!feito) {
+        // The marker is taken first, so two stations never both prepare.
+        try {
+            db::Statement st(banco, tx, "insert into correcoes_db (cod_correcao) values (:cod_correcao)");
+            st.SetParam("cod_correcao", CorrecaoControlePorSetor);
+            st.Execute();
+        } catch (const db::EDatabaseError& e) {
+            if (!e.IsUniqueViolation()) throw;
+            feito = true;
+            logger->Debug("Inicialização: Banco de dados já preparado por outra estação");
+        }
+    }
+    if (!feito) {
+        Progresso("Preparando os setores...");
+        Executar(banco, tx,
+                 Linhas({"merge into setores_emp d ",
+                         "using (select id + 1000 as id, nome || ' F' as nome, acodempresa, sigla || 'F' as "
+                         "sigla, tipo from setores_emp where id <= 10 order by 1 desc) s on (s.id = d.id) ",
+                         "when matched then ", "update set ", " id = s.id, ", " nome = s.nome, ",
+                         " acodempresa = s.acodempresa, ", " sigla = s.sigla, ", " tipo = s.tipo ",
+                         "when not matched then ", " insert (id, nome, acodempresa, sigla, tipo) ",
+                         " values (s.id, s.nome, s.acodempresa, s.sigla, s.tipo)"}));
+        const int codCliente = Config ? Config->CodCliente() : 0;
+        if (!personalizacao::SemEstoqueGemeoPorSetor(codCliente)) {
+            // Twin rows that do not exist yet are created, so the stock of
+            // every twin agrees with its "Estoque Inicial" movement.
+            Executar(banco, tx,
+                     Linhas({"merge into produtos_estoque pe ",
+                             "using (select p.acodempresa, p.acodproduto, (p.setor_id + 1000) setor_id, "
+                             "p.nestoqatual, p.nestoqreserv, p.nestoqbloq, (p.nestoqatual + p.nestoqreserv + "
+                             "p.nestoqbloq) nestoqinicial ",
+                             "       from produtos_estoque p ",
+                             "       where (p.setor_id between 1 and 10)) e on (pe.acodempresa = "
+                             "e.acodempresa and pe.acodproduto = e.acodproduto and pe.setor_id = e.setor_id) ",
+                             "when matched then ", "  update set ", "    nestoqatual = e.nestoqatual, ",
+                             "    nestoqreserv = e.nestoqreserv, ", "    nestoqbloq = e.nestoqbloq, ",
+                             "    nestoqinicial = e.nestoqinicial ", "when not matched then ",
+                             "  insert (acodempresa, acodproduto, setor_id, nestoqatual, nestoqreserv, "
+                             "nestoqbloq, nestoqinicial) ",
+                             "  values (e.acodempresa, e.acodproduto, e.setor_id, e.nestoqatual, "
+                             "e.nestoqreserv, e.nestoqbloq, e.nestoqinicial); "}));
+            Executar(banco, tx,
+                     Linhas({"insert into movestoq ",
+                             "(dimplantacao, acodempresa, acodproduto, nqtdemov, aobservacao, acodusuario, ",
+                             " acodcliente, acodfornecedor, anumnota, atipomov, estoqueatual, data_hora, "
+                             "setor_id, preco_compra, ",
+                             " preco_custo, preco_venda, preco_transf)",
+                             "select current_timestamp, pe.acodempresa, pe.acodproduto, pe.nestoqatual + "
+                             "pe.nestoqreserv + pe.nestoqbloq, 'Estoque Inicial', 0, NULL, ",
+                             " NULL, NULL, 'I', 0, current_timestamp, pe.setor_id + 1000, 0, 0, 0, 0 ",
+                             "from produtos p ",
+                             "  inner join produtos_estoque pe on (p.acodproduto = pe.acodproduto and "
+                             "p.acodempresa = pe.acodempresa) ",
+                             "where p.tipoproduto not in ('2','3') and (pe.setor_id between 1 and 10) "}));
+        }
+    }
+    Progresso("");
+    logger->Debug("Inicialização: Banco de dados preparado com sucesso. (Comitando alterações)");
+    escopo.Commit();
 }
 
 }  // namespace brevanto

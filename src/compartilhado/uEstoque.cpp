@@ -145,21 +145,44 @@ Variant TEstrategiaEstoque::ValorUnico(db::Statement& st) {
     return v;
 }
 
+namespace {
+db::Statement& Com(db::Statement& st, db::NamedValues valores) {
+    for (const db::NamedValue& v : valores) st.SetParam(v.name, v.value);
+    return st;
+}
+}  // namespace
+
+std::int64_t TEstrategiaEstoque::Executar(const std::string& texto, db::NamedValues valores) {
+    return Executar(Com(Sql(texto), valores));
+}
+
+Variant TEstrategiaEstoque::ValorUnico(const std::string& texto, db::NamedValues valores) {
+    return ValorUnico(Com(Sql(texto), valores));
+}
+
+std::int64_t TEstrategiaEstoque::MoverEstoque(const char* operacao, const std::string& atribuicoes,
+                                              const std::string& guarda, const std::string& produto,
+                                              const std::string& empresa, std::optional<int> setor,
+                                              db::NamedValues valores) {
+    const std::string texto = std::string("update ") + (setor ? "produtos_estoque" : "produtos") + " set " +
+                              atribuicoes +
+                              " where (acodempresa = :acodempresa) and (acodproduto = :acodproduto)" +
+                              (setor ? " and (setor_id = :setor_id)" : "") + guarda;
+    db::Statement& st = Com(Sql(Comentado(operacao, texto)), valores);
+    st.SetParam("acodempresa", empresa);
+    st.SetParam("acodproduto", produto);
+    if (setor) st.SetParam("setor_id", *setor);
+    return Executar(st);
+}
+
 void TEstrategiaEstoque::_BaixaEstoqueProdutos(const std::string& produto, const std::string& empresa, double quant,
                                                TTipoEstoque tipo, bool validar) {
     TChamada chamada(Format("TEstrategiaEstoque._BaixaEstoqueProdutosEstoque('%s', '%s', %g, %d, %s)", produto,
                             empresa, quant, static_cast<int>(tipo), TextoBool(validar)));
     const char* coluna = NomeColunaEstoque(tipo);
-    std::string sql = Format(
-        "update produtos set %0:s = %0:s + :quant where (acodproduto = :acodproduto) and (acodempresa = "
-        ":acodempresa)",
-        coluna);
-    if (Negativo(quant) && validar) sql += Format(" and (%s >= -:quant)", coluna);
-    auto& st = Sql(Comentado("TEstrategiaEstoque._BaixaEstoqueProdutos()", sql));
-    st.SetParam("quant", quant);
-    st.SetParam("acodproduto", produto);
-    st.SetParam("acodempresa", empresa);
-    if (Executar(st) == 0)
+    const std::string guarda = Negativo(quant) && validar ? Format(" and (%s >= -:quant)", coluna) : "";
+    if (MoverEstoque("TEstrategiaEstoque._BaixaEstoqueProdutos()", Format("%0:s = %0:s + :quant", coluna), guarda,
+                     produto, empresa, std::nullopt, {{"quant", quant}}) == 0)
         throw rtl::Exception(Format(
             "Não foi possível atualizar o estoque do produto %s. Produto não encontrado ou quantidade insuficiente",
             produto));
@@ -170,17 +193,9 @@ void TEstrategiaEstoque::_BaixaEstoqueProdutosEstoque(const std::string& produto
     TChamada chamada(Format("TEstrategiaEstoque._BaixaEstoqueProdutosEstoque('%s', '%s', %g, %d, %d, %s)",
                             produto, empresa, quant, setor, static_cast<int>(tipo), TextoBool(validar)));
     const char* coluna = NomeColunaEstoque(tipo);
-    std::string sql = Format(
-        "update produtos_estoque set %0:s = %0:s + :quant where (acodproduto = :acodproduto) and (acodempresa = "
-        ":acodempresa) and (setor_id = :setor_id)",
-        coluna);
-    if (Negativo(quant) && validar) sql += Format(" and (%s >= -:quant)", coluna);
-    auto& st = Sql(Comentado("TEstrategiaEstoque._BaixaEstoqueProdutosEstoque()", sql));
-    st.SetParam("quant", quant);
-    st.SetParam("acodproduto", produto);
-    st.SetParam("acodempresa", empresa);
-    st.SetParam("setor_id", setor);
-    if (Executar(st) == 0)
+    const std::string guarda = Negativo(quant) && validar ? Format(" and (%s >= -:quant)", coluna) : "";
+    if (MoverEstoque("TEstrategiaEstoque._BaixaEstoqueProdutosEstoque()", Format("%0:s = %0:s + :quant", coluna),
+                     guarda, produto, empresa, setor, {{"quant", quant}}) == 0)
         throw rtl::Exception(Format(
             "Não foi possível atualizar o estoque do produto %s. Produto não encontrado no setor %d ou quantidade "
             "insuficiente",
@@ -192,6 +207,13 @@ void TEstrategiaEstoque::_InsereMovEstoque(const std::string& produto, const std
                                            const Variant& cliente, const Variant& numNota, const Variant& fornecedor,
                                            const Variant& devolucaoId, const std::string& observacao, int usuario,
                                            bool ajuste) {
+    _InsereMovEstoque(TMovimentoEstoque{produto, empresa, setor, data, tipoMov, quant, cliente, numNota, fornecedor,
+                                        devolucaoId, observacao, usuario, ajuste});
+}
+
+void TEstrategiaEstoque::_InsereMovEstoque(const TMovimentoEstoque& m) {
+    const auto& [produto, empresa, setor, data, tipoMov, quant, cliente, numNota, fornecedor, devolucaoId, observacao,
+                 usuario, ajuste] = m;
     TChamada chamada(Format("TEstrategiaEstoque._InsereMovEstoque('%s', '%s', %d, '%s', %g, %s, %s, %s, '%s', %d)",
                             produto, empresa, setor, rtl::FormatDateTime("dd/mm/yyyy", data), quant,
                             TextoVariant(cliente), TextoVariant(numNota), TextoVariant(fornecedor), observacao,
@@ -253,16 +275,33 @@ void TEstrategiaEstoquePadrao::Movimentar(const std::string& produto, const std:
                                           bool doReservado, int pedidoId) {
     if (doReservado) BaixarReservado(produto, empresa, quant, setor, pedidoId);
     else BaixarDisponivel(produto, empresa, quant, setor, validar);
-    _InsereMovEstoque(produto, empresa, setor, data, TipoMovimento(quant), quant, cliente, numNota, fornecedor,
-                      devolucaoId, observacao, usuario, false);
+    _InsereMovEstoque({.produto = produto,
+                       .empresa = empresa,
+                       .setor = setor,
+                       .data = data,
+                       .tipoMov = TipoMovimento(quant),
+                       .quant = quant,
+                       .cliente = cliente,
+                       .numNota = numNota,
+                       .fornecedor = fornecedor,
+                       .devolucaoId = devolucaoId,
+                       .observacao = observacao,
+                       .usuario = usuario});
 }
 
 void TEstrategiaEstoquePadrao::AjustarEstoque(const std::string& produto, const std::string& empresa,
                                               rtl::TDateTime data, double quant, int setor,
                                               const std::string& observacao, int usuario) {
     BaixarDisponivel(produto, empresa, quant, setor, true);
-    _InsereMovEstoque(produto, empresa, setor, data, TipoMovimento(quant), quant, Variant::Null(), Variant::Null(),
-                      Variant::Null(), Variant::Null(), observacao, usuario, true);
+    _InsereMovEstoque({.produto = produto,
+                       .empresa = empresa,
+                       .setor = setor,
+                       .data = data,
+                       .tipoMov = TipoMovimento(quant),
+                       .quant = quant,
+                       .observacao = observacao,
+                       .usuario = usuario,
+                       .ajuste = true});
 }
 
 void TEstrategiaEstoquePadrao::BaixarEstoqueDoPedido(int pedidoId, bool validar, int usuario) {
@@ -309,8 +348,16 @@ void TEstrategiaEstoquePadrao::MovimentarBloqueado(const std::string& produto, c
                                                    const std::string& observacao, int usuario, bool totais) {
     _BaixaEstoqueProdutosEstoque(produto, empresa, quant, setor, teBloqueado, false);
     if (totais) _BaixaEstoqueProdutos(produto, empresa, quant, teBloqueado, false);
-    _InsereMovEstoque(produto, empresa, setor, data, tipoMov, quant, Variant::Null(), numNota, fornecedor,
-                      Variant::Null(), observacao, usuario, false);
+    _InsereMovEstoque({.produto = produto,
+                       .empresa = empresa,
+                       .setor = setor,
+                       .data = data,
+                       .tipoMov = tipoMov,
+                       .quant = quant,
+                       .numNota = numNota,
+                       .fornecedor = fornecedor,
+                       .observacao = observacao,
+                       .usuario = usuario});
 }
 
 void TEstrategiaEstoquePadrao::EntradaEstoqueBloqueado(const std::string& produto, const std::string& empresa,
@@ -331,28 +378,15 @@ void TEstrategiaEstoquePadrao::SaidaEstoqueBloqueado(const std::string& produto,
 
 void TEstrategiaEstoquePadrao::DisponibilizarEstoque(const std::string& produto, const std::string& empresa,
                                                      double quant, int setor) {
-    auto& pe = Sql(Comentado(
-        "TEstrategiaEstoquePadrao.DisponibilizarEstoque()",
-        "update produtos_estoque set nestoqbloq = nestoqbloq - :quant, nestoqatual = nestoqatual + :quant where "
-        "(acodempresa = :acodempresa) and (acodproduto = :acodproduto) and (setor_id = :setor_id) and (nestoqbloq "
-        ">= :quant)"));
-    pe.SetParam("quant", quant);
-    pe.SetParam("acodempresa", empresa);
-    pe.SetParam("acodproduto", produto);
-    pe.SetParam("setor_id", setor);
-    if (Executar(pe) == 0)
+    const char* const op = "TEstrategiaEstoquePadrao.DisponibilizarEstoque()";
+    const char* const disponibilizar = "nestoqbloq = nestoqbloq - :quant, nestoqatual = nestoqatual + :quant";
+    const char* const guarda = " and (nestoqbloq >= :quant)";
+    if (MoverEstoque(op, disponibilizar, guarda, produto, empresa, setor, {{"quant", quant}}) == 0)
         throw rtl::Exception(Format(
             "Não foi possível disponibilizar a quantidade solicitada do produto %s no setor %d porque não há "
             "quantidade suficiente no estoque \"Ag. marcação de preços\" ou o registro não foi encontrado",
             produto, setor));
-    auto& p = Sql(Comentado(
-        "TEstrategiaEstoquePadrao.DisponibilizarEstoque()",
-        "update produtos set nestoqbloq = nestoqbloq - :quant, nestoqatual = nestoqatual + :quant where "
-        "(acodempresa = :acodempresa) and (acodproduto = :acodproduto) and (nestoqbloq >= :quant)"));
-    p.SetParam("quant", quant);
-    p.SetParam("acodempresa", empresa);
-    p.SetParam("acodproduto", produto);
-    if (Executar(p) == 0)
+    if (MoverEstoque(op, disponibilizar, guarda, produto, empresa, std::nullopt, {{"quant", quant}}) == 0)
         throw rtl::Exception(Format(
             "Não foi possível disponibilizar a quantidade solicitada do produto %s porque não há quantidade "
             "suficiente no estoque \"Ag. marcação de preços\" ou o registro não foi encontrado. Tente sincronizar "
@@ -367,45 +401,25 @@ void TEstrategiaEstoquePadrao::ReservarNoSetor(const std::string& produto, const
     if (pedidoId == 0) throw EAssertionFailed("Pedido_ID não pode ser zero");
     const char* const op = "TEstrategiaEstoquePadrao._Reservar()";
     const std::string guarda = validar ? " and (nestoqatual >= :quant)" : "";
-    auto& pe = Sql(Comentado(
-        op, "update produtos_estoque set nestoqatual = nestoqatual - :quant, nestoqreserv = nestoqreserv + :quant "
-            "where (acodempresa = :acodempresa) and (acodproduto = :acodproduto) and (setor_id = :setor_id)" +
-                guarda));
-    pe.SetParam("quant", quant);
-    pe.SetParam("acodempresa", empresa);
-    pe.SetParam("acodproduto", produto);
-    pe.SetParam("setor_id", setor);
-    if (Executar(pe) == 0)
+    const char* const reservar = "nestoqatual = nestoqatual - :quant, nestoqreserv = nestoqreserv + :quant";
+    if (MoverEstoque(op, reservar, guarda, produto, empresa, setor, {{"quant", quant}}) == 0)
         throw rtl::Exception(Format(
             "Não foi possível reservar a quantidade solicitada do produto %s no setor %d pedido id %d porque não há "
             "quantidade suficiente no estoque ou o registro não foi encontrado",
             produto, setor, pedidoId));
-    auto& p = Sql(Comentado(
-        op, "update produtos set nestoqatual = nestoqatual - :quant, nestoqreserv = nestoqreserv + :quant where "
-            "(acodempresa = :acodempresa) and (acodproduto = :acodproduto)" +
-                guarda));
-    p.SetParam("quant", quant);
-    p.SetParam("acodempresa", empresa);
-    p.SetParam("acodproduto", produto);
-    Executar(p);
+    MoverEstoque(op, reservar, guarda, produto, empresa, std::nullopt, {{"quant", quant}});
     if (pedidoId < 1) return;
-    auto& upd = Sql(Comentado(op,
-                              "update estoq_reserv set quant = quant + :quant where (acodempresa = :acodempresa) and "
-                              "(acodproduto = :acodproduto) and (pedido_id = :pedido_id)"));
-    upd.SetParam("quant", quant);
-    upd.SetParam("acodempresa", empresa);
-    upd.SetParam("acodproduto", produto);
-    upd.SetParam("pedido_id", pedidoId);
-    if (Executar(upd) > 0 || std::fabs(quant) <= kToleranciaReserva) return;
-    auto& ins = Sql(Comentado(op,
-                              "insert into estoq_reserv (acodempresa, acodproduto, sestacao, quant, pedido_id) select "
-                              ":acodempresa, :acodproduto, p.estacao_id, :quant, p.id from pedidos p where p.id = "
-                              ":pedido_id"));
-    ins.SetParam("acodempresa", empresa);
-    ins.SetParam("acodproduto", produto);
-    ins.SetParam("quant", quant);
-    ins.SetParam("pedido_id", pedidoId);
-    if (Executar(ins) == 0) throw rtl::Exception("_Reservar: Não foi possível inserir registro na tabela ESTOQ_RESERV");
+    const db::NamedValues reserva = {
+        {"quant", quant}, {"acodempresa", empresa}, {"acodproduto", produto}, {"pedido_id", pedidoId}};
+    if (Executar(Comentado(op, "update estoq_reserv set quant = quant + :quant where (acodempresa = :acodempresa) and "
+                               "(acodproduto = :acodproduto) and (pedido_id = :pedido_id)"),
+                 reserva) > 0 ||
+        std::fabs(quant) <= kToleranciaReserva)
+        return;
+    if (Executar(Comentado(op, "insert into estoq_reserv (acodempresa, acodproduto, sestacao, quant, pedido_id) select "
+                               ":acodempresa, :acodproduto, p.estacao_id, :quant, p.id from pedidos p where p.id = "
+                               ":pedido_id"),
+                 reserva) == 0) throw rtl::Exception("_Reservar: Não foi possível inserir registro na tabela ESTOQ_RESERV");
 }
 
 void TEstrategiaEstoquePadrao::_Reservar(const std::string& produto, const std::string& empresa, double quant,
@@ -603,8 +617,14 @@ void TEstrategiaEstoquePadrao::_InicializeEstoque(const std::string& produto, co
         p.SetParam("acodempresa", empresa);
         Executar(p);
     }
-    _InsereMovEstoque(produto, empresa, setor, data, "I", quant, Variant::Null(), Variant::Null(), Variant::Null(),
-                      Variant::Null(), "Estoque Inicial", usuario, false);
+    _InsereMovEstoque({.produto = produto,
+                       .empresa = empresa,
+                       .setor = setor,
+                       .data = data,
+                       .tipoMov = "I",
+                       .quant = quant,
+                       .observacao = "Estoque Inicial",
+                       .usuario = usuario});
 }
 
 void TEstrategiaEstoquePadrao::AtualizarTotaisProduto(const std::string& produto, const std::string& empresa) {
@@ -847,9 +867,15 @@ void TEstrategiaEstoquePadrao::EncerrarBalanco(const std::string& empresa, int u
             if (EstoqueInicializado(produto, empresa, setor)) {
                 const double diferenca = contado - atual;
                 if (!Zero(diferenca))
-                    _InsereMovEstoque(produto, empresa, setor, rtl::Now(), TipoMovimento(diferenca), diferenca,
-                                      Variant::Null(), Variant::Null(), Variant::Null(), Variant::Null(),
-                                      "AJUSTE DE ESTOQUE (BALANÇO)", usuario, true);
+                    _InsereMovEstoque({.produto = produto,
+                                       .empresa = empresa,
+                                       .setor = setor,
+                                       .data = rtl::Now(),
+                                       .tipoMov = TipoMovimento(diferenca),
+                                       .quant = diferenca,
+                                       .observacao = "AJUSTE DE ESTOQUE (BALANÇO)",
+                                       .usuario = usuario,
+                                       .ajuste = true});
             } else {
                 _InicializeEstoque(produto, empresa, contado, rtl::Now(), setor, usuario);
             }
@@ -1061,8 +1087,18 @@ void TEstrategiaEstoqueFiscalEFisico::Movimentar(const std::string& produto, con
     TEstrategiaEstoquePadrao::Movimentar(produto, empresa, data, quant, setor, validar, cliente, numNota, fornecedor,
                                          devolucaoId, observacao, usuario, doReservado, pedidoId);
     if (Espelhado(setor))
-        _InsereMovEstoque(produto, empresa, setor + 1000, data, TipoMovimento(quant), quant, cliente, numNota,
-                          fornecedor, devolucaoId, observacao, usuario, false);
+        _InsereMovEstoque({.produto = produto,
+                           .empresa = empresa,
+                           .setor = setor + 1000,
+                           .data = data,
+                           .tipoMov = TipoMovimento(quant),
+                           .quant = quant,
+                           .cliente = cliente,
+                           .numNota = numNota,
+                           .fornecedor = fornecedor,
+                           .devolucaoId = devolucaoId,
+                           .observacao = observacao,
+                           .usuario = usuario});
 }
 
 void TEstrategiaEstoqueFiscalEFisico::_Reservar(const std::string& produto, const std::string& empresa, double quant,

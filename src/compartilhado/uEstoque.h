@@ -17,9 +17,12 @@
 //
 // Threads: a strategy belongs to the thread of its database and transaction.
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "db/Run.h"
 
 #include "uEstoqueIntf.h"
 
@@ -32,6 +35,24 @@ namespace compartilhado {
 using brevanto::EEstoqueError;
 using brevanto::IEstoque;
 using brevanto::TTipoEstoque;
+
+// One movement row of "movestoq": what moved, where, when, why and by whom.
+struct TMovimentoEstoque {
+    std::string produto;
+    std::string empresa;
+    int setor = 0;
+    rtl::TDateTime data = 0;
+    std::string tipoMov;  // "E" in, "S" out, "I" initial stock...
+    double quant = 0;
+    // Null (or unassigned) when the movement has none.
+    rtl::Variant cliente;
+    rtl::Variant numNota;
+    rtl::Variant fornecedor;
+    rtl::Variant devolucaoId;
+    std::string observacao;
+    int usuario = 0;
+    bool ajuste = false;  // a correction (balance count, adjustment)
+};
 
 class TEstrategiaEstoque : public IEstoque {
 public:
@@ -64,6 +85,8 @@ protected:
     void _BaixaEstoqueProdutosEstoque(const std::string& produto, const std::string& empresa, double quant,
                                       int setor, TTipoEstoque tipo, bool validar);
     // Writes one movement row.
+    void _InsereMovEstoque(const TMovimentoEstoque& m);
+    // The same, value by value.
     void _InsereMovEstoque(const std::string& produto, const std::string& empresa, int setor, rtl::TDateTime data,
                            const std::string& tipoMov, double quant, const rtl::Variant& cliente,
                            const rtl::Variant& numNota, const rtl::Variant& fornecedor,
@@ -79,6 +102,19 @@ protected:
     std::vector<std::vector<rtl::Variant>> Consultar(db::Statement& st);
     // The first column of the first row; Null when no row.
     rtl::Variant ValorUnico(db::Statement& st);
+    // The same, given the text and its named values in one call.
+    std::int64_t Executar(const std::string& texto, db::NamedValues valores);
+    rtl::Variant ValorUnico(const std::string& texto, db::NamedValues valores);
+
+    // The stock of a product lives in two rows: its total ("produtos") and
+    // the row of each sector ("produtos_estoque"). One text moves either:
+    // "update <row> set <atribuicoes> where (acodempresa = :acodempresa) and
+    // (acodproduto = :acodproduto)", the sector's with "and (setor_id =
+    // :setor_id)", then `guarda` (a condition that refuses the move, "" for
+    // none). Returns the rows changed; "/* operacao */" heads the text.
+    std::int64_t MoverEstoque(const char* operacao, const std::string& atribuicoes, const std::string& guarda,
+                              const std::string& produto, const std::string& empresa, std::optional<int> setor,
+                              db::NamedValues valores);
 
 private:
     db::Database& database_;

@@ -35,6 +35,7 @@
 #include "uLogger.h"
 #include "ui/DialogService.h"
 #include "ui/dmImageLists.h"
+#include "uPersonalizacao.h"
 
 namespace forms {
 
@@ -50,28 +51,10 @@ TAmbienteLogon& Ambiente() {
 
 // Stamps the logged user and company on this run's mon_attachments row.
 void CarimbarMonAttachments(const TUsuarioEncontrado& u) {
-    if (!brevanto::Connection || !brevanto::Connection->Conectado()) return;
-    auto sessao = brevanto::Connection->CriarSessao("read_committed\r\nrec_version\r\nnowait");
-    try {
-        sessao->StartTransaction();
-        db::Statement st(sessao->Database(), sessao->Transaction(),
-                         "update mon_attachments set\r\n mon_username = :mon_username,\r\n cod_empresa = "
-                         ":cod_empresa,\r\n cod_usuario = :cod_usuario\r\nwhere \r\n mon_attachment_id = "
-                         ":mon_attachment_id");
-        st.SetParam("mon_username", rtl::Variant(u.nome));
-        st.SetParam("cod_empresa", rtl::Variant(brevanto::Empresas ? rtl::VarToStr(brevanto::Empresas->GetCodigo())
-                                                                    : std::string()));
-        st.SetParam("cod_usuario", rtl::Variant(std::to_string(u.codigo)));
-        st.SetParam("mon_attachment_id", rtl::Variant(brevanto::MonAttachmentId));
-        st.Execute();
-        sessao->Commit();
-    } catch (const std::exception& e) {
-        try {
-            sessao->Rollback();
-        } catch (...) {
-        }
-        core::GetLogger()->Error(e.what());
-    }
+    if (!brevanto::Connection) return;
+    brevanto::CarimbarUsuarioNaExecucao(
+        *brevanto::Connection, u.nome, u.codigo,
+        brevanto::Empresas ? rtl::VarToStr(brevanto::Empresas->GetCodigo()) : std::string());
 }
 
 }  // namespace
@@ -103,7 +86,10 @@ TAmbienteLogon TfrmDlgLogon::AmbientePadrao() {
 
 void TfrmDlgLogon::SetAmbiente(TAmbienteLogon ambiente) { Ambiente() = std::move(ambiente); }
 
-TfrmDlgLogon::TfrmDlgLogon(QWidget* parent) : TfrmDlgOkCancelHelp(parent) {
+TfrmDlgLogon::TfrmDlgLogon(QWidget* parent) : TfrmDlgLogon(Ambiente(), parent) {}
+
+TfrmDlgLogon::TfrmDlgLogon(TAmbienteLogon ambiente, QWidget* parent)
+    : TfrmDlgOkCancelHelp(parent), ambiente_(std::move(ambiente)) {
     core::GetLogger()->Debug("Inicializando tela de login...");
     setObjectName("frmDlgLogon");
     setWindowTitle("Acesso ao Sistema");
@@ -197,8 +183,8 @@ TfrmDlgLogon::TfrmDlgLogon(QWidget* parent) : TfrmDlgOkCancelHelp(parent) {
     setTabOrder(edtCodigo, edtSenha);
 
     SenhaSair();
-    const bool links8 = (Ambiente().versaoMaior && Ambiente().versaoMaior() >= 8) ||
-                        (Ambiente().codCliente && Ambiente().codCliente() == 4);
+    const bool links8 = (ambiente_.versaoMaior && ambiente_.versaoMaior() >= 8) ||
+                        (ambiente_.codCliente && brevanto::personalizacao::LinksDeSenhaNoLogon(ambiente_.codCliente()));
     hypAlterarSenha->setVisible(links8);
     hypEsqueciSenha->setVisible(links8);
     HabilitarLinks(false);
@@ -221,7 +207,7 @@ void TfrmDlgLogon::showEvent(QShowEvent* event) {
     TfrmDlgOkCancelHelp::showEvent(event);
     pnlFotoUsuario->setMask(QRegion(3, 3, 147, 147, QRegion::Ellipse));
     const std::string versao = brevanto::VersaoProgramaTexto();
-    const bool tema1 = Ambiente().temaSistema && Ambiente().temaSistema() == 1;
+    const bool tema1 = ambiente_.temaSistema && ambiente_.temaSistema() == 1;
     lblNomeAplicativo->setText(QString::fromStdString(
         rtl::Format(tema1 ? "Brevanto AUTO %s" : "Brevanto %s", versao)));
     mggTitulo->setVisible(!tema1);
@@ -300,7 +286,7 @@ void TfrmDlgLogon::OkClick() {
             const TUsuarioEncontrado u = *regras_->Usuario();
             edtNomeUsuario->setText(QString::fromStdString(u.nome));
             core::GetLogger()->Debug(rtl::Format("Efetuando logon do usuario %s...", std::to_string(u.codigo)));
-            if (Ambiente().efetuarLogon) Ambiente().efetuarLogon(u);
+            if (ambiente_.efetuarLogon) ambiente_.efetuarLogon(u);
             SetModalResult(ui::mrOk);
             return;
         }
@@ -341,7 +327,7 @@ void TfrmDlgLogon::EsqueciSenha() {
         return;
     // A new temporary password: mailed first, stored (as its hash) only once sent.
     const std::string temporaria = GerarSenhaTemporaria();
-    if (Ambiente().enviarSenha) Ambiente().enviarSenha(*u, temporaria);
+    if (ambiente_.enviarSenha) ambiente_.enviarSenha(*u, temporaria);
     usuarios_->GravarSenha(u->codigo, temporaria);
     core::GetLogger()->Info(rtl::Format("Senha temporária enviada por email ao usuário %.3d", u->codigo));
 }
@@ -349,13 +335,13 @@ void TfrmDlgLogon::EsqueciSenha() {
 void TfrmDlgLogon::PalavraOculta() {
     int codigo = 0;
     std::string nome;
-    if (!Ambiente().autorizar ||
-        !Ambiente().autorizar(TLogonRegras::PermissaoPersonalizacao, codigo, nome))
+    if (!ambiente_.autorizar ||
+        !ambiente_.autorizar(TLogonRegras::PermissaoPersonalizacao, codigo, nome))
         return;
-    int indice = Ambiente().codCliente ? Ambiente().codCliente() : 0;
+    int indice = ambiente_.codCliente ? ambiente_.codCliente() : 0;
     const int anterior = indice;
     if (!TfrmDlgEscolhaCliente::Escolher(indice)) return;
-    if (Ambiente().setCodCliente) Ambiente().setCodCliente(indice);
+    if (ambiente_.setCodCliente) ambiente_.setCodCliente(indice);
     core::GetLogger()->Warn(rtl::Format("Personalização de clientes alterada de %d para %d, autorizado por %.3d-%s",
                                         anterior, indice, codigo, nome));
 }
@@ -393,8 +379,10 @@ void TfrmDlgLogon::mouseMoveEvent(QMouseEvent* event) {
     TfrmDlgOkCancelHelp::mouseMoveEvent(event);
 }
 
-bool TfrmDlgLogon::Executar() {
-    TfrmDlgLogon dlg;
+bool TfrmDlgLogon::Executar() { return Executar(Ambiente()); }
+
+bool TfrmDlgLogon::Executar(TAmbienteLogon ambiente) {
+    TfrmDlgLogon dlg(std::move(ambiente));
     if (ui::ExecDialog(dlg) != ui::mrOk || !dlg.Regras().Usuario()) return false;
     const TUsuarioEncontrado u = *dlg.Regras().Usuario();
     core::GetLogger()->Debug(rtl::Format("Carregando informações do usuário %.3d", u.codigo));

@@ -48,6 +48,9 @@ struct TAmbienteLogon {
 class TfrmDlgLogon : public TfrmDlgOkCancelHelp {
     Q_OBJECT
 public:
+    // The dialog in those surroundings.
+    explicit TfrmDlgLogon(TAmbienteLogon ambiente, QWidget* parent = nullptr);
+    // The same in the program's surroundings (SetAmbiente, or AmbientePadrao).
     explicit TfrmDlgLogon(QWidget* parent = nullptr);
     ~TfrmDlgLogon() override;
 
@@ -71,9 +74,12 @@ public:
 
     // Shows the dialog; true when an operator logged on (the process-wide
     // users object then stands on him).
+    static bool Executar(TAmbienteLogon ambiente);
+    // The same in the program's surroundings.
     static bool Executar();
 
-    // The program's surroundings (default: the process-wide objects).
+    // The program's surroundings, used by the calls that take none
+    // (default: AmbientePadrao, the process-wide objects).
     static void SetAmbiente(TAmbienteLogon ambiente);
     static TAmbienteLogon AmbientePadrao();
 
@@ -96,6 +102,7 @@ private:
     void PalavraOculta();
     void HabilitarLinks(bool habilitar);
 
+    TAmbienteLogon ambiente_;
     std::unique_ptr<IUsuariosCredenciais> usuarios_;
     std::unique_ptr<TLogonRegras> regras_;
     QPoint arrasto_;

@@ -25,6 +25,7 @@
 #include "qvIconeBusca.h"
 #include "rtl/Exceptions.h"
 #include "ui/DialogService.h"
+#include "uGravacaoImediata.h"
 
 namespace forms {
 
@@ -262,9 +263,10 @@ void TfrmToolBarForm::closeEvent(QCloseEvent* event) {
 
 // ---- TfrmCadDataSet
 
-TfrmCadDataSet::TfrmCadDataSet(QWidget* parent) : TfrmToolBarForm(parent) {
-    tblDados_ = std::make_unique<db::TIBQuery>(&brevanto::Connection->Database(), &brevanto::Connection->Transaction(),
-                                               "tblDados");
+TfrmCadDataSet::TfrmCadDataSet(QWidget* parent) : TfrmCadDataSet(*brevanto::Connection, parent) {}
+
+TfrmCadDataSet::TfrmCadDataSet(brevanto::TConnection& conexao, QWidget* parent) : TfrmToolBarForm(parent) {
+    tblDados_ = std::make_unique<db::TIBQuery>(&conexao.Database(), &conexao.Transaction(), "tblDados");
     actPesquisa = new QAction(this);
     actPesquisa->setShortcut(QKeySequence(Qt::Key_F3));
     addAction(actPesquisa);
@@ -272,11 +274,7 @@ TfrmCadDataSet::TfrmCadDataSet(QWidget* parent) : TfrmToolBarForm(parent) {
     t.BeforeDelete = [](db::TDataSet&) {
         if (!ui::ConfirmarSimNao("Quer realmente excluí-lo dos arquivos?", "Confirme")) rtl::Abort();
     };
-    t.AfterDelete = [](db::TDataSet&) { brevanto::Connection->Transaction().CommitRetaining(); };
-    t.AfterPost = [](db::TDataSet& ds) {
-        brevanto::Connection->Transaction().CommitRetaining();
-        ds.Refresh();
-    };
+    brevanto::GravarAoAlterar(t, conexao.Transaction());
     t.OnDeleteError = [](db::TDataSet&, db::EDatabaseError& e, db::TDataAction& action) {
         ui::MostrarAviso(MensagemErroExclusao(e));
         action = db::daAbort;

@@ -28,6 +28,10 @@ namespace rtl {
 class Variant;
 }
 
+namespace brevanto {
+class TConnection;
+}
+
 namespace forms {
 
 class TfrmToolBarForm : public QWidget {
@@ -99,7 +103,10 @@ private:
 class TfrmCadDataSet : public TfrmToolBarForm {
     Q_OBJECT
 public:
-    // The table on the process-wide connection and its default transaction.
+    // The table on the connection and its default transaction; each write
+    // is committed at once (brevanto::GravarAoAlterar).
+    explicit TfrmCadDataSet(brevanto::TConnection& conexao, QWidget* parent = nullptr);
+    // The same on the process-wide connection.
     explicit TfrmCadDataSet(QWidget* parent = nullptr);
     ~TfrmCadDataSet() override;
 

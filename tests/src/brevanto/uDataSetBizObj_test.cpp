@@ -243,6 +243,7 @@ TEST_F(DataSetBizObjTest, TwoStationsChangingOneRowNeverOverwriteSilently) {
         FAIL() << "B overwrote A's committed change";
     } catch (const db::EDatabaseError& e) {
         EXPECT_STREQ(e.what(), "Update Failed");
+        EXPECT_NE(dynamic_cast<const db::EUpdateFailed*>(&e), nullptr) << e.ClassName();
     }
     outraConexao->Transaction().CommitRetaining();
     EXPECT_EQ(NomeFora(1), "Estacao A");

@@ -244,6 +244,7 @@ TEST_F(TableDataUpdaterTest, RowChangedByAnotherStationFailsAndStaysPending) {
         FAIL() << "another station's change was overwritten";
     } catch (const db::EDatabaseError& e) {
         EXPECT_STREQ(e.what(), "Update Failed");
+        EXPECT_NE(dynamic_cast<const db::EUpdateFailed*>(&e), nullptr) << e.ClassName();
     }
     EXPECT_TRUE(q->UpdatesPending());
     EXPECT_EQ(Valor("select ADESCRICAO from T_PROD where ID = 1").AsString(), "Mudado fora");

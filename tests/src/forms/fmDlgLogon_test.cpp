@@ -82,7 +82,7 @@ protected:
         banco.rows[3] = {"ANTIGO", "x", "", true, {"P_CANC_PEDI"}};
         oldFabrica = forms::TfrmDlgCustomAutorizacao::SetFabricaUsuarios(
             [this] { return std::make_unique<FakeUsuarios>(banco); });
-        forms::TAmbienteLogon a;
+        forms::TAmbienteLogon& a = ambiente;
         a.versaoMaior = [] { return 8; };
         a.codCliente = [this] { return codCliente; };
         a.setCodCliente = [this](int n) { codCliente = n; };
@@ -98,12 +98,10 @@ protected:
             nome = "ADMIN";
             return true;
         };
-        forms::TfrmDlgLogon::SetAmbiente(a);
         forms::TRetardoFalhas::SetEsperaPadrao([](int) {});
     }
     void TearDown() override {
         forms::TfrmDlgCustomAutorizacao::SetFabricaUsuarios(oldFabrica);
-        forms::TfrmDlgLogon::SetAmbiente(forms::TfrmDlgLogon::AmbientePadrao());
     }
 
     static void Digitar(forms::TfrmDlgLogon& d, const char* codigo, const char* senha) {
@@ -114,6 +112,8 @@ protected:
     }
 
     Banco banco;
+    // The logon's surroundings, handed to it: this test's world.
+    forms::TAmbienteLogon ambiente;
     forms::TfrmDlgCustomAutorizacao::TFabricaUsuarios oldFabrica;
     int codCliente = 0;
     bool autoriza = false;
@@ -146,7 +146,7 @@ TEST_F(LogonTest, TwoWrongPasswordsThenTheRightOneLogOn) {
         d.btnOk->Click();
     });
     dialogs.ExpectMessage(ui::MsgIcon::Warning, "Aviso", kInvalida).ExpectMessage(ui::MsgIcon::Warning, "Aviso", kInvalida);
-    EXPECT_TRUE(forms::TfrmDlgLogon::Executar());
+    EXPECT_TRUE(forms::TfrmDlgLogon::Executar(ambiente));
     EXPECT_EQ(logados, (std::vector<int>{1}));
 }
 
@@ -159,7 +159,7 @@ TEST_F(LogonTest, ThirdWrongPasswordEndsTheLogon) {
         EXPECT_FALSE(d.isVisible());
     });
     for (int i = 0; i < 3; ++i) dialogs.ExpectMessage(ui::MsgIcon::Warning, "Aviso", kInvalida);
-    EXPECT_FALSE(forms::TfrmDlgLogon::Executar());
+    EXPECT_FALSE(forms::TfrmDlgLogon::Executar(ambiente));
     EXPECT_TRUE(logados.empty());
 }
 
@@ -173,7 +173,7 @@ TEST_F(LogonTest, CtrlEnterChecksTheCodeTypedNotTheOneShown) {
         d.edtCodigo->SetText("2");
         QTest::keyClick(d.edtCodigo, Qt::Key_Return, Qt::ControlModifier);
     });
-    EXPECT_TRUE(forms::TfrmDlgLogon::Executar());
+    EXPECT_TRUE(forms::TfrmDlgLogon::Executar(ambiente));
     EXPECT_EQ(logados, (std::vector<int>{2})) << "the user checked is the one logged on";
 }
 
@@ -194,7 +194,7 @@ TEST_F(LogonTest, UnknownAndInactiveOperators) {
     dialogs.ExpectMessage(ui::MsgIcon::Information, "Aviso", "Usuario não cadastrado")
         .ExpectMessageContaining(ui::MsgIcon::Error, ui::ApplicationTitle(), "Acesso negado")
         .ExpectMessageContaining(ui::MsgIcon::Error, ui::ApplicationTitle(), "Acesso negado");
-    EXPECT_FALSE(forms::TfrmDlgLogon::Executar());
+    EXPECT_FALSE(forms::TfrmDlgLogon::Executar(ambiente));
 }
 
 TEST_F(LogonTest, HiddenWordNeedsAnAuthorisationAndChangesThePersonalization) {
@@ -215,7 +215,7 @@ TEST_F(LogonTest, HiddenWordNeedsAnAuthorisationAndChangesThePersonalization) {
         e.cboCliente->setCurrentIndex(4);
         e.btnOk->Click();
     });
-    forms::TfrmDlgLogon::Executar();
+    forms::TfrmDlgLogon::Executar(ambiente);
     EXPECT_EQ(chavesPedidas, (std::vector<std::string>{"USUARIOS", "USUARIOS"}));
 }
 
@@ -237,7 +237,7 @@ TEST_F(LogonTest, ForgotPasswordMailsATemporaryOneAndStoresIt) {
                        "A senha será enviada para o email cadastrado. Caso continue tendo problemas, dirija-se ao "
                        "Administrador e solicite a alteração de senha",
                        ui::mrOk);
-    forms::TfrmDlgLogon::Executar();
+    forms::TfrmDlgLogon::Executar(ambiente);
     ASSERT_EQ(enviados.size(), 1u);
     EXPECT_EQ(enviados[0].first, "admin@loja.com.br");
     EXPECT_EQ(banco.rows[1].senha, enviados[0].second) << "the mailed password is the stored one";
@@ -266,7 +266,7 @@ TEST_F(LogonTest, ChangePasswordChecksTheOldOneAndAcceptsAnEmptyNewOne) {
     dialogs.ExpectWarning("Senha anterior não confere")
         .ExpectWarning("A senha não foi confirmada exatamente. Por favor, assegure-se de que a nova senha e a "
                        "confirmação são exatamente iguais");
-    forms::TfrmDlgLogon::Executar();
+    forms::TfrmDlgLogon::Executar(ambiente);
     EXPECT_EQ(banco.rows[2].senha, "");
     EXPECT_EQ(banco.gravacoes, 1);
 }

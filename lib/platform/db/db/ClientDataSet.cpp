@@ -1,7 +1,9 @@
 #include "db/ClientDataSet.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "db/TransactionScope.h"
 #include "rtl/StrUtils.h"
 
 namespace db {
@@ -477,22 +479,18 @@ void TDataSetProvider::Resolve(TClientDataSet& client, int maxErrors, ApplyResul
         for (auto& d : result.deltas) OnUpdateData(*this, *d);
     if (BeforeApplyUpdates) BeforeApplyUpdates(*this);
 
+    // A transaction that is not active yet is this call's own unit of work.
     Transaction* tx = src.GetTransaction();
-    const bool started = tx && !tx->InTransaction();
-    if (started) tx->Start();
-    try {
-        for (std::size_t i = 0; i < result.entries.size() && !result.aborted; ++i) {
-            Entry& e = result.entries[i];
-            if (e.parent >= 0 && !result.entries[static_cast<std::size_t>(e.parent)].applied) continue;
-            ApplyEntry(e, result, maxErrors);
-        }
-    } catch (...) {
-        if (started && tx->InTransaction()) tx->Rollback();
-        throw;
+    std::optional<TransactionScope> scope;
+    if (tx && !tx->InTransaction()) scope.emplace(*tx);
+    for (std::size_t i = 0; i < result.entries.size() && !result.aborted; ++i) {
+        Entry& e = result.entries[i];
+        if (e.parent >= 0 && !result.entries[static_cast<std::size_t>(e.parent)].applied) continue;
+        ApplyEntry(e, result, maxErrors);
     }
-    if (started && tx->InTransaction()) {
-        if (result.aborted) tx->Rollback();
-        else tx->Commit();
+    if (scope && tx->InTransaction()) {
+        if (result.aborted) scope->Rollback();
+        else scope->Commit();
     }
     if (AfterApplyUpdates) AfterApplyUpdates(*this);
 }

@@ -68,6 +68,15 @@ public:
     const char* ClassName() const noexcept override { return "EClientError"; }
 };
 
+// "Update Failed": a write that had to change exactly one row did not (the
+// row was deleted or changed by another station meanwhile, or no statement
+// applies the change). Callers tell it apart by its type, not by its text.
+class EUpdateFailed : public EDatabaseError {
+public:
+    EUpdateFailed() : EDatabaseError("Update Failed") {}
+    const char* ClassName() const noexcept override { return "EUpdateFailed"; }
+};
+
 enum class FieldType {
     Unknown,
     SmallInt,

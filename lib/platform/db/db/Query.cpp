@@ -393,7 +393,7 @@ bool TIBQuery::ApplyRow(Row& row, TUpdateKind kind) {
                 if (action == uaSkip) return false;
                 if (action == uaAbort) rtl::Abort();
                 if (action == uaRetry) continue;
-                if (action != uaApplied) throw EDatabaseError("Update Failed");
+                if (action != uaApplied) throw EUpdateFailed();
             } else if (updateObject_) {
                 TDataSet* saved = updateObject_->DataSet();
                 updateObject_->SetDataSet(this);
@@ -675,12 +675,12 @@ void TIBUpdateSQL::FillParams(Statement& st) {
 
 void TIBUpdateSQL::Apply(TUpdateKind kind) {
     TSQLStrings& text = sql_[kind];
-    if (text.Empty()) throw EDatabaseError("Update Failed");
+    if (text.Empty()) throw EUpdateFailed();
     Statement& st = Prepared(text, stmts_[kind], texts_[kind]);
     FillParams(st);
     st.Execute();
     if (st.Active()) st.Close();
-    if (st.RowsAffected() != 1) throw EDatabaseError("Update Failed");
+    if (st.RowsAffected() != 1) throw EUpdateFailed();
 }
 
 Statement* TIBUpdateSQL::OpenRefresh() {

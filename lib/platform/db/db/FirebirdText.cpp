@@ -1,0 +1,95 @@
+#include "db/FirebirdText.h"
+
+#include <cmath>
+
+namespace db::fb {
+
+namespace {
+constexpr std::int64_t kDateOffset = 15018;       // ISC_DATE of 30/12/1899
+constexpr std::int64_t kTicksPerDay = 864000000;  // ISC_TIME units (1/10000 s) per day
+}  // namespace
+
+void appendLatin1(std::string& out, const unsigned char* p, std::size_t n) {
+    std::size_t i = 0;
+    // Fast path: plain ASCII runs are copied as they are.
+    while (i < n) {
+        std::size_t j = i;
+        while (j < n && p[j] < 0x80) ++j;
+        if (j > i) out.append(reinterpret_cast<const char*>(p + i), j - i);
+        if (j >= n) break;
+        unsigned char c = p[j];
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        i = j + 1;
+    }
+}
+
+rtl::TDateTime fromIsc(std::int32_t date, std::uint32_t time) {
+    double days = static_cast<double>(static_cast<std::int64_t>(date) - kDateOffset);
+    double frac = static_cast<double>(time) / static_cast<double>(kTicksPerDay);
+    return days < 0 ? days - frac : days + frac;
+}
+
+void toIsc(rtl::TDateTime dt, std::int32_t& date, std::uint32_t& time) {
+    double whole = std::trunc(dt);
+    double frac = std::fabs(dt - whole);
+    std::int64_t days = static_cast<std::int64_t>(whole);
+    std::int64_t ticks = std::llround(frac * static_cast<double>(kTicksPerDay));
+    if (ticks >= kTicksPerDay) {
+        ticks -= kTicksPerDay;
+        days += dt < 0 ? -1 : 1;
+    }
+    date = static_cast<std::int32_t>(days + kDateOffset);
+    time = static_cast<std::uint32_t>(ticks);
+}
+
+double timeOfDay(std::uint32_t time) { return static_cast<double>(time) / static_cast<double>(kTicksPerDay); }
+
+const std::int64_t kPow10[19] = {1,
+                                 10,
+                                 100,
+                                 1000,
+                                 10000,
+                                 100000,
+                                 1000000,
+                                 10000000,
+                                 100000000,
+                                 1000000000,
+                                 10000000000LL,
+                                 100000000000LL,
+                                 1000000000000LL,
+                                 10000000000000LL,
+                                 100000000000000LL,
+                                 1000000000000000LL,
+                                 10000000000000000LL,
+                                 100000000000000000LL,
+                                 1000000000000000000LL};
+
+double pow10d(int n) { return n <= 18 ? static_cast<double>(kPow10[n]) : std::pow(10.0, n); }
+
+std::string upperAscii(std::string_view s) {
+    std::string r(s);
+    for (auto& c : r)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return r;
+}
+
+bool sameTextAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::string trim(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return std::string(s.substr(b, e - b));
+}
+
+}  // namespace db::fb
