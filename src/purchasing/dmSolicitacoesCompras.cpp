@@ -540,6 +540,7 @@ void TSolicitacoesCompras::GravarEvento(std::int32_t id, const std::string& tipo
             const std::string m = e.what();
             const bool colisao = m.find("UK_SOLICIT_COMPRAS_EVENTOS_SEQ") != std::string::npos ||
                                  m.find("deadlock") != std::string::npos ||
+                                 m.find("lock conflict") != std::string::npos ||
                                  m.find("update conflicts") != std::string::npos;
             if (!colisao || tentativa >= 20) throw;
             std::this_thread::sleep_for(std::chrono::milliseconds(25));

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "ConexaoTeste.h"
 #include "rtl/DateTime.h"
 #include "uExceptions.h"
@@ -276,6 +279,28 @@ TEST_F(SolicitacoesComprasTest, AprovarGravaStatusEventoEHistorico) {
     st.Open();
     st.Fetch();
     EXPECT_EQ(st.AsString(0), "1,2,3");
+}
+
+TEST_F(SolicitacoesComprasTest, EventosSimultaneosNaoRepetemOSequencial) {
+    const std::int32_t id = InserirFora("A", "A", 8, "000123");
+    auto a = Db().Connect();
+    auto b = Db().Connect();
+    db::Transaction ta(*a, {"read_committed", "rec_version", "nowait"});
+    db::Transaction tb(*b, {"read_committed", "rec_version", "nowait"});
+    ta.Start();
+    tb.Start();
+    TSolicitacoesCompras::GravarEvento(id, "000001", "estação A", &ta);
+    // The other station writes while the first has not committed yet; it
+    // numbers again once the first commits.
+    std::thread outra([&] { TSolicitacoesCompras::GravarEvento(id, "000002", "estação B", &tb); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ta.Commit();
+    outra.join();
+    tb.Commit();
+    EXPECT_EQ(ValorFora("select list(sequencial || tipo, ',') from (select sequencial, tipo from "
+                        "solicitacoes_compras_eventos order by sequencial)")
+                  .AsString(),
+              "1000001,2000002");
 }
 
 TEST_F(SolicitacoesComprasTest, HistoricoEEventoDeSolicitacaoInexistente) {
