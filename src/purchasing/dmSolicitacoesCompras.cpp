@@ -173,6 +173,51 @@ void TSolicitacoesCompras::PrepararCampos(db::TDataSet& ds) {
             nome->SetValue(v.IsEmpty() ? rtl::Variant::Null() : v);
         };
     }
+    // Order numbers: the check and the link both read the order of the row's
+    // own order type (tipo_pedido); a purchase order is type "C".
+    struct Pedido {
+        const char* campo;
+        const char* destino;
+        bool compra;
+        const char* naoCadastrado;
+        const char* cancelado;
+    };
+    static const Pedido kPedidos[] = {
+        {"num_ped_os", "pedido_id", false, "Pedido não cadastrado e/ou inválido.",
+         "Pedido cancelado. Escolha outro e tente novamente."},
+        {"num_pedido_compra", "pedido_compra_id", true, "Pedido de compra não cadastrado e/ou inválido.",
+         "Pedido de compra cancelado. Escolha outro e tente novamente."}};
+    for (const Pedido& p : kPedidos) {
+        db::TField* f = ds.FindField(p.campo);
+        if (!f) continue;
+        auto tipo = [p](db::TField& campo) {
+            if (p.compra) return rtl::Variant("C");
+            db::TField* t = campo.DataSet().FindField("tipo_pedido");
+            return t ? t->Value() : rtl::Variant::Null();
+        };
+        f->OnValidate = [this, p, tipo](db::TField& campo) {
+            if (campo.IsNull()) return;
+            db::Statement st(*Database(), *Transaction(),
+                             "select id, status from roderad where numero = :numero and tipo = :tipo");
+            st.SetParam("numero", campo.Value());
+            st.SetParam("tipo", tipo(campo));
+            st.Open();
+            if (!st.Fetch()) throw core::EValidationError(p.naoCadastrado);
+            if (Letra(st.AsString(1)) == "C") throw core::EValidationError(p.cancelado);
+        };
+        f->OnChange = [this, p, tipo](db::TField& campo) {
+            db::TField* destino = campo.DataSet().FindField(p.destino);
+            if (!destino) return;
+            rtl::Variant v = rtl::Variant::Null();
+            if (!campo.IsNull())
+                v = pessoas::Valor(*Database(), *Transaction(),
+                                   p.compra ? "select id from pedidos where numero = :numero and tipo = 'C' "
+                                            : "select id from pedidos where numero = :numero and tipo = :tipo",
+                                   p.compra ? db::TParamValues{{"numero", campo.Value()}}
+                                            : db::TParamValues{{"numero", campo.Value()}, {"tipo", tipo(campo)}});
+            destino->SetValue(v.IsEmpty() ? rtl::Variant::Null() : v);
+        };
+    }
     struct Texto {
         const char* letra;
         const char* desc;

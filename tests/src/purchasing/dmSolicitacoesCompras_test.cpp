@@ -177,6 +177,31 @@ TEST_F(SolicitacoesComprasTest, ProdutoPreencheALinhaEUsuarioEVerificado) {
     sc.Cancel();
 }
 
+TEST_F(SolicitacoesComprasTest, NumerosDePedidoVerificadosPeloTipoDoPedido) {
+    ExecutarFora("insert into roderad (id, numero, tipo, status, acodempresa) values (501, 77, 'V', 'A', '01')");
+    ExecutarFora("insert into roderad (id, numero, tipo, status, acodempresa) values (502, 78, 'V', 'C', '01')");
+    ExecutarFora("insert into roderad (id, numero, tipo, status, acodempresa) values (503, 77, 'C', 'A', '01')");
+    TSolicitacoesCompras sc;
+    sc.Append();
+    sc.FieldByName("tipo_pedido").SetAsString("V");
+    sc.SetOrigem("P");
+    sc.FieldByName("num_ped_os").SetValue(rtl::Variant(77));
+    EXPECT_EQ(sc.FieldByName("pedido_id").AsInteger(), 501);
+    EXPECT_THROW(sc.FieldByName("num_ped_os").SetValue(rtl::Variant(78)), core::EValidationError);
+    try {
+        sc.FieldByName("num_ped_os").SetValue(rtl::Variant(79));
+        ADD_FAILURE();
+    } catch (const core::EValidationError& e) {
+        EXPECT_EQ(std::string(e.what()), "Pedido não cadastrado e/ou inválido.");
+    }
+    sc.FieldByName("num_pedido_compra").SetValue(rtl::Variant(77));
+    EXPECT_EQ(sc.FieldByName("pedido_compra_id").AsInteger(), 503);
+    sc.FieldByName("num_pedido_compra").SetValue(rtl::Variant::Null());
+    EXPECT_TRUE(sc.FieldByName("pedido_compra_id").IsNull());
+    sc.Cancel();
+    ExecutarFora("delete from roderad");
+}
+
 TEST_F(SolicitacoesComprasTest, AlteracoesGravamUmHistoricoComUmaLinhaPorColuna) {
     TSolicitacoesCompras sc;
     const std::int32_t id = NovaSolicitacao(sc);
