@@ -230,11 +230,16 @@ void TSolicitacoesCompras::PrepararCampos(db::TDataSet& ds) {
     for (const Texto& t : kTextos) {
         db::TField* f = ds.FindField(t.letra);
         if (!f) continue;
-        f->OnChange = [t](db::TField& campo) {
-            db::TField* desc = campo.DataSet().FindField(t.desc);
-            if (!desc) return;
-            if (campo.IsNull()) desc->SetValue(rtl::Variant::Null());
-            else desc->SetAsString(t.f(campo.AsString()));
+        f->OnChange = [this, t](db::TField& campo) {
+            if (db::TField* desc = campo.DataSet().FindField(t.desc)) {
+                if (campo.IsNull()) desc->SetValue(rtl::Variant::Null());
+                else desc->SetAsString(t.f(campo.AsString()));
+            }
+            // A new, unregistered product may be bought in any registered unit.
+            if (std::string_view(t.letra) == "tipo" && Letra(campo.AsString()) == "N") {
+                db::TField* produto = campo.DataSet().FindField("codigo_produto");
+                if (produto && rtl::Trim(produto->AsString()).empty()) AbrirTodasUnidades();
+            }
         };
     }
     if (!ds.IsEmpty() && !ds.FieldByName("codigo_produto").IsNull()) AbrirUnidadesProduto(GetCodigoProduto());
@@ -253,6 +258,14 @@ void TSolicitacoesCompras::AbrirUnidadesProduto(const std::string& codigo) {
     db::Statement st(*Database(), *Transaction(),
                      "select * from produtos_unidades pu where pu.acodproduto = :codigo_produto order by pu.id");
     st.SetParam("codigo_produto", rtl::Variant(codigo));
+    st.Open();
+    const int col = st.ColumnIndex("unidade");
+    while (st.Fetch()) unidades_.push_back(rtl::Trim(st.AsString(col)));
+}
+
+void TSolicitacoesCompras::AbrirTodasUnidades() {
+    unidades_.clear();
+    db::Statement st(*Database(), *Transaction(), "select um.* from unidades_medida um order by um.unidade ");
     st.Open();
     const int col = st.ColumnIndex("unidade");
     while (st.Fetch()) unidades_.push_back(rtl::Trim(st.AsString(col)));

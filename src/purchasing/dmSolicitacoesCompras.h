@@ -102,6 +102,7 @@ private:
     void Montar();
     void PrepararCampos(db::TDataSet& ds);
     void AbrirUnidadesProduto(const std::string& codigo);
+    void AbrirTodasUnidades();
     std::vector<std::string> unidades_;
     bool carregandoProduto_ = false;
     bool Abrir(const std::string& where);

@@ -172,6 +172,12 @@ TEST_F(SolicitacoesComprasTest, ProdutoPreencheALinhaEUsuarioEVerificado) {
     EXPECT_EQ(sc.FieldByName("usuario_id").AsInteger(), 21);
     sc.SetTipo("E");
     EXPECT_EQ(sc.FieldByName("desc_tipo").AsString(), "Emergencial");
+    // A new product without a code: every registered unit is offered.
+    ExecutarFora("insert into unidades_medida (unidade) values ('PC')");
+    ExecutarFora("insert into unidades_medida (unidade) values ('KG')");
+    sc.SetTipo("N");
+    EXPECT_EQ(sc.UnidadesProduto(), (std::vector<std::string>{"KG", "PC"}));
+    ExecutarFora("delete from unidades_medida");
     sc.SetStatus("P");
     EXPECT_EQ(sc.FieldByName("desc_status").AsString(), "Em processo");
     sc.Cancel();
