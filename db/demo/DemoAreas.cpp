@@ -1,6 +1,7 @@
 // The demo-data generators of each schema area. An area adds its function here
 // (in schema order) so that GenerateDemoData fills its tables.
 #include "dbcreate/DemoData.h"
+#include "demo/DemoCompras.h"
 #include "demo/DemoConfig.h"
 #include "demo/DemoPessoas.h"
 #include "demo/DemoProdutos.h"
@@ -14,6 +15,8 @@ void RegisterBuiltInDemoGenerators() {
     RegisterDemoGenerator("produtos", demo::GenerateProdutos);
     // Orders use the customers and products made above.
     RegisterDemoGenerator("roderad", demo::GenerateRoderad);
+    // Purchase requests and quotations of the products made above.
+    RegisterDemoGenerator("compras", demo::GenerateCompras);
 }
 
 }  // namespace dbcreate

@@ -89,6 +89,19 @@ TEST_F(SchemaTest, DemoDataFillsTheOrdersByScale) {
     EXPECT_EQ(q.AsInteger(0), 200);
     EXPECT_EQ(q.AsInteger(1), 5);
     EXPECT_GT(q.AsInteger(2), 0);
+    q.Close();
+    db::Statement c(*d, tx,
+                    "select (select count(*) from solicitacoes_compras), (select count(*) from "
+                    "solicitacoes_compras_hist), (select count(*) from unidades_medida), (select max(valor) from "
+                    "tbl_sequencias where nome = 'SOLICITACOES_COMPRAS'), (select count(*) from cotacao_itens i where "
+                    "not exists (select 1 from cotacao c where c.row_id = i.cotacao_id)) from rdb$database");
+    c.Open();
+    ASSERT_TRUE(c.Fetch());
+    EXPECT_EQ(c.AsInteger(0), 40);
+    EXPECT_EQ(c.AsInteger(1), 40);
+    EXPECT_EQ(c.AsInteger(2), 6);
+    EXPECT_EQ(c.AsInteger(3), 40);
+    EXPECT_EQ(c.AsInteger(4), 0);
 }
 
 TEST(DbCreator, ScriptsAreOrderedAndHashFollowsTheirText) {
