@@ -93,13 +93,14 @@ TEST_F(CEPSTest, AnswersThatDoNotHoldAreNotStored) {
         const char* ibge;
         const char* rua;
     };
+    const std::string longa(120, 'A');  // outlives the table that points at it
     const Caso casos[] = {
         {"60175001", "SP", "3550308", "RUA A"},         // code outside the state's range
         {"60175002", "CE", "3550308", "RUA A"},         // municipality of another state
         {"60175003", "CE", "23044", "RUA A"},           // municipality code too short
         {"60175004", "C", "2304400", "RUA A"},          // state letters
         {"60175005", "CE", "2304400", "RUA\x01 A"},     // control character
-        {"60175006", "CE", "2304400", std::string(120, 'A').c_str()},  // too long
+        {"60175006", "CE", "2304400", longa.c_str()},  // too long
     };
     for (const Caso& c : casos) {
         const std::string rua = c.rua;
