@@ -93,7 +93,7 @@ TEST_F(CEPSTest, AnswersThatDoNotHoldAreNotStored) {
         const char* ibge;
         const char* rua;
     };
-    const std::string longa(120, 'A');
+    const std::string longa(120, 'A');  // outlives the table that points at it
     const Caso casos[] = {
         {"60175001", "SP", "3550308", "RUA A"},         // code outside the state's range
         {"60175002", "CE", "3550308", "RUA A"},         // municipality of another state

@@ -55,10 +55,12 @@ TEST_F(OkCancelHelpTest, HasItsThreeButtons) {
 }
 
 TEST_F(OkCancelHelpTest, CtrlEnterPressesOkWhicheverControlHasTheFocus) {
+    // Outside the loop: the next round's focus change runs the handler set here.
+    int exits = 0;
     for (QWidget* w : std::initializer_list<QWidget*>{code, memo, dlg.btnCancela}) {
         ASSERT_TRUE(ui::test::ShowActive(dlg));
         w->setFocus();
-        int exits = 0;
+        exits = 0;
         code->OnExit = [&](forms::TqvCustomEdit&) { ++exits; };
         QTest::keyClick(w, Qt::Key_Return, Qt::ControlModifier);
         EXPECT_FALSE(dlg.isVisible()) << w->metaObject()->className();
