@@ -1,0 +1,27 @@
+#include "uProductImagesIntf.h"
+
+#include <utility>
+
+#include "uExceptions.h"
+
+namespace brevanto {
+
+namespace {
+
+std::shared_ptr<IProductImagesProviderFactory>& Fabrica() {
+    static std::shared_ptr<IProductImagesProviderFactory> fabrica;
+    return fabrica;
+}
+
+}  // namespace
+
+void RegistrarProductImagesProviderFactory(std::shared_ptr<IProductImagesProviderFactory> fabrica) {
+    Fabrica() = std::move(fabrica);
+}
+
+IProductImagesProviderFactory& ProductImagesProviderFactory() {
+    if (!Fabrica()) throw core::EOperationError("O serviço de fotos dos produtos não está disponível");
+    return *Fabrica();
+}
+
+}  // namespace brevanto

@@ -1,0 +1,59 @@
+#include "fmDlgConfiguracoesPesquisaProduto.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+
+#include "qvButton.h"
+#include "uLocalConfig.h"
+#include "uPesquisaProdutoRegras.h"
+#include "ui/DialogService.h"
+
+namespace forms {
+
+TfrmDlgConfiguracoesPesquisaProduto::TfrmDlgConfiguracoesPesquisaProduto(QWidget* parent)
+    : TfrmDlgOkCancelHelpApp(parent) {
+    setObjectName("frmDlgConfiguracoesPesquisaProduto");
+    setWindowTitle("Configurações da pesquisa");
+    auto* form = new QFormLayout(pnlConteudo);
+    cboCampo = new QComboBox(pnlConteudo);
+    cboCampo->setObjectName("cboCampo");
+    cboCampo->setToolTip("Escolha o campo a pesquisar");
+    cboCampo->addItem("Lembrar último campo");
+    for (const auto& c : CamposPesquisaProduto()) cboCampo->addItem(QString::fromStdString(c));
+    auto* lbl = new QLabel("&Campo de pesquisa:", pnlConteudo);
+    lbl->setBuddy(cboCampo);
+    form->addRow(lbl, cboCampo);
+    chkPesquisarRefAdicPorDefault = new QCheckBox("Pesquisar nas referências adicionais por padrão", pnlConteudo);
+    chkPesquisarRefAdicPorDefault->setObjectName("chkPesquisarRefAdicPorDefault");
+    form->addRow(chkPesquisarRefAdicPorDefault);
+
+    const int indice = brevanto::LocalConfig().IndiceCampoPesquisaProduto() + 1;
+    cboCampo->setCurrentIndex(indice >= 0 && indice < cboCampo->count() ? indice : 2);
+    chkPesquisarRefAdicPorDefault->setChecked(
+        brevanto::LocalConfig().ReadBool("Miscelaneas.PesquisarRefAdicDefault", false));
+
+    btnOk->SetModalResult(ui::mrNone);
+    btnOk->OnClick = [this](TqvButton&) {
+        Gravar();
+        SetModalResult(ui::mrOk);
+    };
+}
+
+void TfrmDlgConfiguracoesPesquisaProduto::showEvent(QShowEvent* event) {
+    TfrmDlgOkCancelHelpApp::showEvent(event);
+    cboCampo->setFocus();
+}
+
+void TfrmDlgConfiguracoesPesquisaProduto::Gravar() {
+    brevanto::LocalConfig().SetIndiceCampoPesquisaProduto(cboCampo->currentIndex() - 1);
+    brevanto::LocalConfig().WriteBool("Miscelaneas.PesquisarRefAdicDefault", chkPesquisarRefAdicPorDefault->isChecked());
+}
+
+bool TfrmDlgConfiguracoesPesquisaProduto::Configurar() {
+    TfrmDlgConfiguracoesPesquisaProduto dlg;
+    return ui::ExecDialog(dlg) == ui::mrOk;
+}
+
+}  // namespace forms

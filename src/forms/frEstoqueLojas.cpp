@@ -1,0 +1,180 @@
+// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+#include "db/DataSet.h"
+#include "db/Field.h"
+#include "frEstoqueLojas.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "qvButton.h"
+#include "uConsultaEstoqueLojasIntf.h"
+#include "ui/DBGridModel.h"
+#include "ui/DialogService.h"
+
+namespace forms {
+
+namespace {
+
+QLabel* Caixa(QWidget* parent, const char* nome) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(nome);
+    l->setStyleSheet("QLabel { background-color: silver; border: 1px solid gray; padding: 1px; }");
+    l->setMinimumWidth(80);
+    return l;
+}
+
+class TDelegateLojas : public QStyledItemDelegate {
+public:
+    TDelegateLojas(const TfmeEstoqueLojas& frame, QObject* parent) : QStyledItemDelegate(parent), frame_(frame) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->state & QStyle::State_Selected) return;
+        if (frame_.LinhaDestacada(index.row())) option->backgroundBrush = QBrush(QColor(192, 192, 192));
+        if (frame_.LinhaEstaLoja(index.row())) {
+            option->backgroundBrush = QApplication::palette().button();
+            option->font.setBold(true);
+        }
+    }
+
+private:
+    const TfmeEstoqueLojas& frame_;
+};
+
+}  // namespace
+
+TfmeEstoqueLojas::TfmeEstoqueLojas(QWidget* parent)
+    : QWidget(parent), model_(brevanto::CriarConsultaEstoqueLojasModel()), grid_(std::make_unique<ui::TDBGridModel>()) {
+    setObjectName("fmeEstoqueLojas");
+    auto* layout = new QVBoxLayout(this);
+    auto* caixas = new QGridLayout();
+    edtCodigo = Caixa(this, "edtCodigo");
+    edtDescricao = Caixa(this, "edtDescricao");
+    edtReferencia = Caixa(this, "edtReferencia");
+    edtCodBarras = Caixa(this, "edtCodBarras");
+    caixas->addWidget(new QLabel("Código", this), 0, 0);
+    caixas->addWidget(new QLabel("Descrição", this), 0, 1);
+    caixas->addWidget(edtCodigo, 1, 0);
+    caixas->addWidget(edtDescricao, 1, 1);
+    caixas->addWidget(new QLabel("Referência", this), 2, 0);
+    caixas->addWidget(new QLabel("Cód. Barras", this), 2, 1);
+    caixas->addWidget(edtReferencia, 3, 0);
+    caixas->addWidget(edtCodBarras, 3, 1);
+    caixas->setColumnStretch(1, 1);
+    layout->addLayout(caixas);
+
+    grid_->SetColumns({{"NOME_EMPRESA", "Loja", 30, true, ui::TColumnAlignment::Default, ""},
+                       {"DESC_STATUS", "Status", 16, true, ui::TColumnAlignment::Default, ""},
+                       {"NESTOQATUAL", "Qtde", 10, true, ui::TColumnAlignment::Right, ""},
+                       {"NPRECOVENDA", "Pr. Varejo AP", 12, true, ui::TColumnAlignment::Right, ",0.00"},
+                       {"DULT_ATLZ_PRECO", "Ult. Atlz. Preço", 12, true, ui::TColumnAlignment::Default, "dd/mm/yyyy"},
+                       {"DULTIMACOMPRA", "Últ. Compra", 12, true, ui::TColumnAlignment::Default, "dd/mm/yyyy"}});
+    dbgEstoque = new QTableView(this);
+    dbgEstoque->setObjectName("dbgEstoque");
+    dbgEstoque->setModel(grid_.get());
+    dbgEstoque->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgEstoque->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgEstoque->setItemDelegate(new TDelegateLojas(*this, dbgEstoque));
+    layout->addWidget(dbgEstoque, 1);
+
+    auto* rodape = new QHBoxLayout();
+    lblRodapeStatus = new QLabel("Total  ", this);
+    lblRodapeStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblRodapeQtde = new QLabel("0", this);
+    lblRodapeQtde->setObjectName("lblRodapeQtde");
+    lblRodapeQtde->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblRodapeQtde->setMinimumWidth(80);
+    rodape->addStretch(1);
+    rodape->addWidget(lblRodapeStatus);
+    rodape->addWidget(lblRodapeQtde);
+    layout->addLayout(rodape);
+    gauProgress = new QProgressBar(this);
+    gauProgress->setTextVisible(false);
+    gauProgress->setRange(0, 1);
+    gauProgress->setValue(0);
+    layout->addWidget(gauProgress);
+
+    model_->SetOnAlteracao([this](brevanto::IConsultaEstoqueLojasModel&) { Atualizar(); });
+    model_->SetOnInicio([this](brevanto::IConsultaEstoqueLojasModel& m) {
+        gauProgress->setRange(0, std::max(1, m.Dados().Active() ? m.Dados().RecordCount() : 0));
+    });
+    model_->SetOnFim([this](brevanto::IConsultaEstoqueLojasModel&) { gauProgress->setValue(0); });
+    grid_->SetDataSet(&model_->Dados());
+}
+
+TfmeEstoqueLojas::~TfmeEstoqueLojas() {
+    // A late answer must not reach a frame that is going away.
+    model_->SetOnAlteracao(nullptr);
+    model_->SetOnInicio(nullptr);
+    model_->SetOnFim(nullptr);
+    grid_->SetDataSet(nullptr);
+    dbgEstoque->setModel(nullptr);
+}
+
+void TfmeEstoqueLojas::ConsultarProduto(const std::string& codigo) { model_->Consultar(codigo); }
+
+void TfmeEstoqueLojas::Limpar() {
+    edtCodigo->clear();
+    edtDescricao->clear();
+    edtReferencia->clear();
+    edtCodBarras->clear();
+    model_->Limpar();
+    dbgEstoque->unsetCursor();
+    gauProgress->setValue(0);
+    lblRodapeQtde->setText("0");
+}
+
+void TfmeEstoqueLojas::Atualizar() {
+    edtCodigo->setText(QString::fromStdString(model_->CodigoProduto()));
+    edtDescricao->setText(QString::fromStdString(model_->Descricao()));
+    edtReferencia->setText(QString::fromStdString(model_->Referencia()));
+    edtCodBarras->setText(QString::fromStdString(model_->CodigoBarras()));
+    if (model_->Consultando()) dbgEstoque->setCursor(Qt::WaitCursor);
+    else dbgEstoque->unsetCursor();
+    gauProgress->setValue(std::min(model_->Progresso(), gauProgress->maximum()));
+    lblRodapeQtde->setText(QString::number(model_->EstoqueTotal(), 'g', 15));
+    dbgEstoque->viewport()->update();
+}
+
+bool TfmeEstoqueLojas::LinhaDestacada(int linha) const {
+    db::TDataSet& d = model_->Dados();
+    if (!d.Active() || linha < 0 || linha >= d.RecordCount()) return false;
+    const rtl::Variant v = d.PeekValue(linha, d.FieldByName("COD_STATUS"));
+    if (v.IsNull() || v.IsEmpty()) return false;
+    const int s = v.AsInteger();
+    return s == brevanto::ssrInacessivel || s == brevanto::ssrConsultando;
+}
+
+bool TfmeEstoqueLojas::LinhaEstaLoja(int linha) const {
+    db::TDataSet& d = model_->Dados();
+    if (!d.Active() || linha < 0 || linha >= d.RecordCount()) return false;
+    const rtl::Variant v = d.PeekValue(linha, d.FieldByName("ID"));
+    return !v.IsNull() && !v.IsEmpty() && v.AsInteger() == 0;
+}
+
+TfrmDlgConEstoqueLojas::TfrmDlgConEstoqueLojas(QWidget* parent) : TfrmDlgOkCancelHelp(parent) {
+    setObjectName("frmDlgConEstoqueLojas");
+    setWindowTitle("Estoque das lojas");
+    resize(720, 420);
+    auto* layout = new QVBoxLayout(pnlConteudo);
+    layout->setContentsMargins(0, 0, 0, 0);
+    fmeEstoqueLojas = new TfmeEstoqueLojas(pnlConteudo);
+    layout->addWidget(fmeEstoqueLojas);
+}
+
+void TfrmDlgConEstoqueLojas::Consultar(const std::string& codigo) {
+    TfrmDlgConEstoqueLojas dlg;
+    dlg.fmeEstoqueLojas->ConsultarProduto(codigo);
+    ui::ExecDialog(dlg);
+}
+
+}  // namespace forms

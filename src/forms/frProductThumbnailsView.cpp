@@ -1,0 +1,161 @@
+#include "frProductThumbnailsView.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "uLocalConfig.h"
+#include "uLogger.h"
+
+namespace forms {
+
+namespace {
+
+std::string Aparado(const std::string& s) {
+    auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+QPixmap ImagemIndisponivel(int lado) {
+    QPixmap p(lado, lado);
+    p.fill(QColor(235, 235, 235));
+    QPainter g(&p);
+    g.setPen(QColor(150, 150, 150));
+    g.drawRect(0, 0, lado - 1, lado - 1);
+    g.drawText(p.rect(), Qt::AlignCenter | Qt::TextWordWrap, QString::fromUtf8("Imagem\nindisponível"));
+    return p;
+}
+
+struct CursorEspera {
+    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+TfmeProductThumbnailsView::TfmeProductThumbnailsView(QWidget* parent) : QWidget(parent) {
+    setObjectName("fmeThumbnails");
+    unica_ = brevanto::LocalConfig().TipoPreVisualizacaoImagensProduto() == 0;
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < 4; ++i) {
+        auto* moldura = new QFrame(this);
+        moldura->setStyleSheet("QFrame { border: 1px solid rgb(180, 180, 180); border-radius: 6px; }");
+        auto* ml = new QVBoxLayout(moldura);
+        ml->setContentsMargins(4, 4, 4, 4);
+        auto* img = new QLabel(moldura);
+        img->setObjectName(QString("imgThumbnail%1").arg(i + 1));
+        img->setAlignment(Qt::AlignCenter);
+        img->setCursor(Qt::PointingHandCursor);
+        img->setStyleSheet("QLabel { border: none; }");
+        img->installEventFilter(this);
+        ml->addWidget(img);
+        imgThumbnail[i] = img;
+        if (unica_ && i == 0) {
+            moldura->setFixedSize(174, 174);
+            img->setFixedSize(165, 165);
+        } else {
+            img->setFixedSize(100, 100);
+        }
+        if (unica_ && i > 0) moldura->hide();
+        layout->addWidget(moldura);
+    }
+    layout->addStretch(1);
+    Limpar();
+}
+
+TfmeProductThumbnailsView::~TfmeProductThumbnailsView() { delete alerta_; }
+
+void TfmeProductThumbnailsView::Limpar() {
+    for (int i = 0; i < 4; ++i) {
+        imgThumbnail[i]->setPixmap(ImagemIndisponivel(imgThumbnail[i]->width()));
+        temFoto_[i] = false;
+    }
+}
+
+bool TfmeProductThumbnailsView::TemFoto(int slot) const { return slot >= 1 && slot <= 4 && temFoto_[slot - 1]; }
+
+void TfmeProductThumbnailsView::CarregarFotos(const brevanto::TProductImageData& dados, bool usarServidor) {
+    dados_ = dados;
+    if (Aparado(dados.productId).empty()) return;
+    Limpar();
+    std::unique_ptr<brevanto::IProductImagesProvider> provider =
+        brevanto::ProductImagesProviderFactory().CriarProvider(true, usarServidor);
+    provider->SetOnImagem([this](brevanto::IProductImagesProvider&, const brevanto::TProductImage& imagem) {
+        Chegou(imagem);
+    });
+    provider->SetOnErro([this](brevanto::IProductImagesProvider&, const std::exception& e) {
+        core::GetLogger()->Warn(std::string("Fotos do produto: ") + e.what());
+        if (dynamic_cast<const brevanto::EServidorFotosInacessivel*>(&e))
+            MostrarAlerta("Não foi possível contatar o servidor de fotos. Este provavelmente está fora do ar ou "
+                          "inacessível");
+        else
+            MostrarAlerta(std::string("Ocorreu um erro consultado a foto\r\n") + e.what());
+    });
+    provider->Carregar(dados.productId, unica_);
+    // Releasing the provider waits for its fetches; the handlers go first so a
+    // fetch ending during the wait reaches only this call's frame.
+}
+
+void TfmeProductThumbnailsView::Chegou(const brevanto::TProductImage& imagem) {
+    if (imagem.indice >= 1 && imagem.indice <= 4) {
+        QPixmap p;
+        QLabel* img = imgThumbnail[imagem.indice - 1];
+        if (p.loadFromData(reinterpret_cast<const uchar*>(imagem.jpeg.data()), static_cast<uint>(imagem.jpeg.size()))) {
+            img->setPixmap(p.scaled(img->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            temFoto_[imagem.indice - 1] = true;
+        } else {
+            core::GetLogger()->Warn("Fotos do produto: imagem " + std::to_string(imagem.indice) + " ilegível");
+        }
+    }
+    if (onFotosCarregadas_) onFotosCarregadas_(*this);
+}
+
+void TfmeProductThumbnailsView::LimparCache(const brevanto::TProductImageData& dados, bool usarServidor) {
+    if (Aparado(dados.productId).empty()) {
+        MostrarAlerta("Não existem fotos em cache vinculadas ao produto");
+        return;
+    }
+    CursorEspera espera;
+    brevanto::ProductImagesProviderFactory().LimparCacheProduto(dados.productId);
+    CarregarFotos(dados, usarServidor);
+}
+
+void TfmeProductThumbnailsView::MostrarAlerta(const std::string& texto) {
+    ultimoAlerta_ = texto;
+    if (!alerta_) {
+        alerta_ = new QFrame(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+        alerta_->setObjectName("alertaFotos");
+        alerta_->setWindowTitle("Fotos do produto");
+        alerta_->resize(480, 120);
+        auto* l = new QVBoxLayout(alerta_);
+        alertaTexto_ = new QLabel(alerta_);
+        alertaTexto_->setWordWrap(true);
+        l->addWidget(alertaTexto_, 1);
+        auto* fechar = new QPushButton("Fechar", alerta_);
+        connect(fechar, &QPushButton::clicked, alerta_, &QWidget::hide);
+        l->addWidget(fechar, 0, Qt::AlignRight);
+    }
+    alertaTexto_->setText(QString::fromStdString(texto));
+    alerta_->show();
+}
+
+bool TfmeProductThumbnailsView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        for (int i = 0; i < 4; ++i)
+            if (watched == imgThumbnail[i]) {
+                if (OnClicarFoto) OnClicarFoto(i + 1);
+                return true;
+            }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace forms

@@ -1,0 +1,410 @@
+// The dataset layer's headers come before Qt's (names Qt defines as macros).
+#include "qvIBQuery.h"
+#include "../brevanto/ConexaoTeste.h"
+#include "../brevanto/ConfigTeste.h"
+#include "fmDlgConfiguracoesPesquisaProduto.h"
+#include "fmDlgPesquisaProduto.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+
+#include "CustomEdit.h"
+#include "qvButton.h"
+#include "support/ui/QtTestApp.h"
+#include "support/ui/ScriptedDialogService.h"
+#include "uBundle.h"
+#include "uExceptions.h"
+#include "uContextoProdutos.h"
+#include "uLocalConfig.h"
+
+namespace {
+
+using brevanto::teste::ConexaoTest;
+using forms::TfrmDlgPesquisaProduto;
+
+class PesquisaProdutoTest : public ConexaoTest {
+public:
+    static void SetUpTestSuite() {
+        ConexaoTest::SetUpTestSuite();
+        const char* sql[] = {
+            "insert into TABPARAM (ACODEMPRESA, DIAS_LIMITE_VENDA_PROD_DESAT) values ('01', 30)",
+            "insert into FORNECEDOR (ACODFORNECEDOR, ARAZAOSOCIAL) values (10, 'ACME FERRAMENTAS')",
+            "insert into FORNECEDOR (ACODFORNECEDOR, ARAZAOSOCIAL) values (11, 'BETA PECAS')",
+            "insert into MARCAS (ID, DESCRICAO) values (5, 'BOSCH')",
+            "insert into MARCAS (ID, DESCRICAO) values (6, 'TRAMONTINA')",
+            "insert into CLASSES (ACODCLASSE, ADESCRICAO) values (1, 'FERRAGENS')",
+            "insert into SUBCLASSES (ACODSUBCLASSE, ACODCLASSE, ADESCRICAO) values (2, 1, 'PARAFUSOS')",
+        };
+        for (const char* s : sql) ExecutarFora(s);
+        // code, description, reference, additional refs, barcode, brand id, free brand, manufacturer,
+        // group, type, inactive, in price list, stock, sales stock, price
+        Produto(1, "000001", "PARAFUSO SEXTAVADO", "PX-10", "", "7891", "5", "", "10", "1", "1", "F", "T", 10, 4, 2.5);
+        Produto(2, "000002", "PARAFUSO FENDA", "PF-20", "ALT-77 XYZ", "", "6", "BOSCH", "11", "null", "1", "F", "T",
+                0, 0, 1.75);
+        Produto(3, "000003", "PORCA", "", "", "7893", "6", "", "null", "null", "1", "F", "T", 3, 3, 0.4);
+        Produto(4, "000004", "PARAFUSO ANTIGO", "PA-1", "", "7894", "null", "", "null", "null", "1", "T", "T", 1, 1, 9);
+        Produto(5, "000005", "PARAFUSO FORA LISTA", "PL-1", "", "7895", "null", "", "null", "null", "1", "F", "F", 1, 1, 9);
+        Produto(6, "000006", "MATERIA PRIMA", "MP-1", "", "7896", "null", "", "null", "null", "P", "F", "T", 1, 1, 9);
+        ExecutarFora("update PRODUTOS set AOBSERVACAO = 'SERVE NO FREIO DIANTEIRO' where ACODPRODUTO = '000003'");
+        // A pending purchase order: 4 boxes of 6 of product 2; a cancelled item and a closed order do not count.
+        ExecutarFora("insert into RODERAD (ID, NUMERO, TIPO, STATUS) values (900, 1, 'C', 'P')");
+        ExecutarFora("insert into RODERAD (ID, NUMERO, TIPO, STATUS) values (901, 2, 'C', 'F')");
+        ExecutarFora("insert into ITEMSPEDIDO (PEDIDO_ID, ITEM_ID, PRODUTO_ID, QTDE, NUNID_TRANS, STATUS) values "
+                     "(900, 1, '000002', 4, 6, 'E')");
+        ExecutarFora("insert into ITEMSPEDIDO (PEDIDO_ID, ITEM_ID, PRODUTO_ID, QTDE, NUNID_TRANS, STATUS) values "
+                     "(900, 2, '000002', 5, 1, 'C')");
+        ExecutarFora("insert into ITEMSPEDIDO (PEDIDO_ID, ITEM_ID, PRODUTO_ID, QTDE, NUNID_TRANS, STATUS) values "
+                     "(901, 1, '000001', 7, 1, 'E')");
+        ExecutarFora("insert into PRODUTOS_SEMELHANTES (ACODPRODUTO, ACODPRODUTO_SEMELHANTE, TIPO) values "
+                     "('000001', '000002', 'A')");
+        ExecutarFora("insert into PRODUTOS_SEMELHANTES (ACODPRODUTO, ACODPRODUTO_SEMELHANTE, TIPO) values "
+                     "('000001', '000003', 'A')");
+        ExecutarFora("insert into PRODUTOS_SEMELHANTES (ACODPRODUTO, ACODPRODUTO_SEMELHANTE, TIPO) values "
+                     "('000001', '000005', 'A')");
+    }
+
+    static void Produto(int id, const std::string& cod, const std::string& desc, const std::string& ref,
+                        const std::string& refAdic, const std::string& barras, const std::string& marcaId,
+                        const std::string& marca, const std::string& fab, const std::string& classe,
+                        const std::string& tipo, const std::string& inativo, const std::string& lista, double est,
+                        double estVenda, double preco) {
+        auto q = [](const std::string& s) { return s.empty() ? std::string("null") : "'" + s + "'"; };
+        ExecutarFora("insert into PRODUTOS (ID, ACODPRODUTO, ACODEMPRESA, ADESCRICAO, AREFERENCIA, "
+                     "REFERENCIAS_ADICIONAIS, ACODBARRAS, MARCA_ID, MARCA, FABRICANTE_ID, ACLASSE, ASUBCLASSE, "
+                     "TIPOPRODUTO, LINATIVO, LSAINALISTADEPRECOS, NESTOQATUAL, NPRECOVENDA, NPRECO_A, ALOCALIZACAO, "
+                     "DULT_ATLZ_PRECO) values (" +
+                     std::to_string(id) + ", '" + cod + "', '01', '" + desc + "', " + q(ref) + ", " + q(refAdic) +
+                     ", " + q(barras) + ", " + marcaId + ", " + q(marca) + ", " + fab + ", " + classe + ", " +
+                     (classe == "null" ? "null" : "2") + ", '" + tipo + "', '" + inativo + "', '" + lista + "', " +
+                     std::to_string(est) + ", " + std::to_string(preco) + ", " + std::to_string(preco * 0.9) +
+                     ", 'A-" + std::to_string(id) + "', current_timestamp)");
+        ExecutarFora("insert into PRODUTOS_ESTOQUE (ACODEMPRESA, ACODPRODUTO, SETOR_ID, NESTOQATUAL) values ('01', '" +
+                     cod + "', 1, " + std::to_string(estVenda) + ")");
+        ExecutarFora("insert into PRODUTOS_ESTOQUE (ACODEMPRESA, ACODPRODUTO, SETOR_ID, NESTOQATUAL) values ('01', '" +
+                     cod + "', 1001, 77)");
+    }
+
+    void SetUp() override {
+        ui::test::EnsureApplication();
+        brevanto::ArquivoConfigLocal = pasta.Arquivo("bv_config.ini");
+        std::ofstream(brevanto::ArquivoConfigLocal) << "[Data Location]\nservername=localhost\n";
+        brevanto::LiberarLocalConfig();
+        forms::TfrmDlgPesquisa::SetPastaLayout(pasta.Caminho());
+        ambiente = {};
+        TfrmDlgPesquisaProduto::SetFonteAmbiente([this] { return ambiente; });
+    }
+    void TearDown() override {
+        TfrmDlgPesquisaProduto::SetFonteAmbiente(nullptr);
+        brevanto::LiberarLocalConfig();
+        forms::TfrmDlgPesquisa::SetPastaLayout("");
+    }
+
+    static std::vector<std::string> Codigos(TfrmDlgPesquisaProduto& d) {
+        std::vector<std::string> out;
+        for (int r = 0; r < d.GridModel().rowCount(); ++r) out.push_back(d.GridModel().CellText(r, 0));
+        return out;
+    }
+    static void Buscar(TfrmDlgPesquisaProduto& d, int campo, const std::string& texto) {
+        d.cboCampo->setCurrentIndex(campo);
+        d.edtWhat->SetText(texto);
+        d.btnPesquisar->Click();
+    }
+    static std::string Campo(TfrmDlgPesquisaProduto& d, const char* nome) {
+        return d.Query1().FieldByName(nome).AsString();
+    }
+
+    forms::TAmbientePesquisaProduto ambiente;
+    brevanto::teste::PastaTemp pasta;
+};
+
+using V = std::vector<std::string>;
+
+TEST_F(PesquisaProdutoTest, SearchesEveryFieldWithItsJoinAndReturnsTheProduct) {
+    std::shared_ptr<core::IBundle> r;
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectDialog("frmDlgPesquisaProduto", [&](QDialog& dlg) {
+        auto& d = static_cast<TfrmDlgPesquisaProduto&>(dlg);
+        EXPECT_EQ(d.windowTitle().toStdString(), "Pesquisa de Produtos");
+        EXPECT_EQ(d.cboCampo->count(), 10);
+        EXPECT_EQ(d.cboCampo->currentIndex(), 1) << "the station's default field";
+        EXPECT_FALSE(d.chkOcultarSemEstoque->isVisible()) << "option 0x20 not given";
+        Buscar(d, 1, "");
+        EXPECT_EQ(Codigos(d), (V{"000002", "000001", "000003"}))
+            << "sale use: active, saleable, in the price list, ordered by description";
+        EXPECT_EQ(d.Query1().SQLText().rfind("/* TfrmDlgPesquisaProduto */ ", 0), 0u);
+        Buscar(d, 1, "PARAFUSO S");
+        EXPECT_EQ(Codigos(d), (V{"000001"})) << "a text without % matches from the start";
+        Buscar(d, 1, "%FENDA");
+        EXPECT_EQ(Codigos(d), (V{"000002"}));
+        Buscar(d, 1, "%' or 1=1 --");
+        EXPECT_EQ(Codigos(d), (V{})) << "the text is a literal, never SQL";
+        Buscar(d, 5, "5");
+        EXPECT_EQ(Codigos(d), (V{"000001"})) << "brand code: only products with a brand row";
+        Buscar(d, 6, "BOS");
+        EXPECT_EQ(Codigos(d), (V{"000002", "000001"}))
+            << "brand description: the free-text brand matches although the brand id points elsewhere";
+        Buscar(d, 7, "ACME");
+        EXPECT_EQ(Codigos(d), (V{"000001"}));
+        Buscar(d, 8, "FERR");
+        EXPECT_EQ(Codigos(d), (V{"000001"}));
+        Buscar(d, 9, "PARA");
+        EXPECT_EQ(Codigos(d), (V{"000001"}));
+        Buscar(d, 4, "%FREIO%");
+        EXPECT_EQ(Codigos(d), (V{"000003"}));
+        Buscar(d, 0, "00000");
+        EXPECT_EQ(Codigos(d).size(), 3u);
+
+        // Additional references only when the box is ticked; the box only for field 3.
+        d.cboCampo->setCurrentIndex(1);
+        EXPECT_FALSE(d.chkIncluirReferenciasAdicionais->isEnabled());
+        Buscar(d, 3, "XYZ");
+        EXPECT_TRUE(d.chkIncluirReferenciasAdicionais->isEnabled());
+        EXPECT_EQ(Codigos(d), (V{}));
+        d.chkIncluirReferenciasAdicionais->setChecked(true);
+        Buscar(d, 3, "XYZ");
+        EXPECT_EQ(Codigos(d), (V{"000002"}));
+
+        // The projection of pending purchases: 4 x 6 on the open item only; blue over red.
+        Buscar(d, 1, "PARAFUSO F");
+        EXPECT_EQ(Campo(d, "QTDE_AG_CHEGADA"), "24");
+        EXPECT_EQ(d.EstiloCelula(0, 0).fonte, forms::TCorFonte::Azul);
+        // A title click runs the search again, projection included.
+        Buscar(d, 1, "PARAFUSO");
+        d.ClicarTitulo(0);
+        EXPECT_EQ(Codigos(d), (V{"000001", "000002"}));
+        EXPECT_EQ(d.TextoStatus(2), "Ordernado por: Código");
+        d.Query1().Locate("ACODPRODUTO", rtl::Variant(std::string("000002")));
+        EXPECT_EQ(Campo(d, "QTDE_AG_CHEGADA"), "24");
+
+        // Products with stock only: a local filter.
+        d.AlternarApenasComEstoque();
+        EXPECT_EQ(Codigos(d), (V{"000001"}));
+        d.AlternarApenasComEstoque();
+        EXPECT_EQ(Codigos(d).size(), 2u);
+
+        // The barcode field is cleared after a search, ready for the next scan.
+        Buscar(d, 2, "7891");
+        EXPECT_EQ(Codigos(d), (V{"000001"}));
+        EXPECT_EQ(d.edtWhat->Text(), "");
+        d.DBGrid1->setFocus();
+        d.btnOk->Click();
+    });
+    ASSERT_TRUE(TfrmDlgPesquisaProduto::Pesquisar(r, 10));
+    EXPECT_EQ(r->GetString("codigo"), "000001");
+    EXPECT_EQ(r->GetString("ident"), "000001");
+    EXPECT_EQ(r->GetString("referencia"), "PX-10");
+    EXPECT_EQ(r->GetString("codigo_barras"), "7891");
+    EXPECT_EQ(r->GetString("descricao"), "PARAFUSO SEXTAVADO");
+    EXPECT_DOUBLE_EQ(r->GetFloat("estoque"), 10);
+    EXPECT_DOUBLE_EQ(r->GetFloat("preco"), 2.5);
+    EXPECT_EQ(r->GetString("localizacao"), "A-1");
+    EXPECT_EQ(ValorFora("select count(*) from TBL_TMP_PROJ_ITENS_PED_COMPRA").AsInteger(), 0);
+}
+
+TEST_F(PesquisaProdutoTest, OptionsSupervisorRomaneioAndStockBox) {
+    std::shared_ptr<core::IBundle> r;
+    brevanto::LocalConfig().WriteBool("Miscelaneas.OcultarEstoqueZero", true);
+    ambiente.supervisor = true;
+    ambiente.codCliente = 4;
+    ambiente.permiteEmissaoRomaneio = true;
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectDialog("frmDlgPesquisaProduto", [&](QDialog& dlg) {
+        auto& d = static_cast<TfrmDlgPesquisaProduto&>(dlg);
+        EXPECT_EQ(d.Opcoes, 7) << "a supervisor at personalization 4";
+        EXPECT_TRUE(d.chkOcultarSemEstoque->isVisible());
+        EXPECT_TRUE(d.chkOcultarSemEstoque->isChecked());
+        d.chkOcultarSemEstoque->setChecked(false);
+        Buscar(d, 1, "PARAFUSO");
+        EXPECT_EQ(Codigos(d), (V{"000004", "000002", "000005", "000001"})) << "inactive and off-list products too";
+        EXPECT_EQ(Campo(d, "NESTOQATUAL_DISP_VENDAS"), "77") << "the stock of sector 1001";
+        EXPECT_TRUE(d.DetalheVisivel("Disp. Total"));
+        d.btnCancela->Click();
+    });
+    EXPECT_FALSE(TfrmDlgPesquisaProduto::Pesquisar(r, 42));
+    EXPECT_FALSE(brevanto::LocalConfig().ReadBool("Miscelaneas.OcultarEstoqueZero", true)) << "saved on Cancel too";
+    EXPECT_FALSE(r->ContainsKey("codigo"));
+}
+
+TEST_F(PesquisaProdutoTest, ProductWithoutTheIdentifierInUseIsRefused) {
+    std::shared_ptr<core::IBundle> r;
+    ambiente.referenciaOuCodigo = true;
+    brevanto::LocalConfig().WriteBool("Miscelaneas.OcultarEstoqueZero", false);
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectDialog("frmDlgPesquisaProduto", [&](QDialog& dlg) {
+        auto& d = static_cast<TfrmDlgPesquisaProduto&>(dlg);
+        d.chkOcultarSemEstoque->setChecked(true);
+        Buscar(d, 1, "PORCA");
+        ASSERT_EQ(Codigos(d), (V{"000003"}));
+        d.btnOk->Click();
+    });
+    EXPECT_THROW(TfrmDlgPesquisaProduto::Pesquisar(r, 42), core::EValidationError);
+    EXPECT_FALSE(brevanto::LocalConfig().ReadBool("Miscelaneas.OcultarEstoqueZero", false))
+        << "not saved when the check raised";
+}
+
+TEST_F(PesquisaProdutoTest, PricesShownFollowCompanyAndPermissions) {
+    ambiente.equiparadaIndustria = false;
+    ambiente.exibirPrecosAB = false;
+    ambiente.podeVerPrecosAB = true;
+    ambiente.exibirPrecosAtacado = false;
+    ambiente.podeVerPrecosAtacado = false;
+    TfrmDlgPesquisaProduto d;
+    EXPECT_FALSE(d.DetalheVisivel("IPI %"));
+    EXPECT_FALSE(d.DetalheVisivel("Pr. Vr AV + IPI"));
+    EXPECT_TRUE(d.DetalheVisivel("Pr. A"));
+    EXPECT_TRUE(d.DetalheVisivel("Pr. A + IPI"));
+    EXPECT_FALSE(d.DetalheVisivel("Pr. Atacado AV"));
+    EXPECT_FALSE(d.DetalheVisivel("Pr. At AP + IPI"));
+    d.Opcoes = 8;
+    ASSERT_TRUE(ui::test::ShowActive(d));
+    EXPECT_FALSE(d.DetalheVisivel("Disp. Total")) << "option 0x02 not given";
+    EXPECT_TRUE(d.DetalheVisivel("Pr. Varejo AP"));
+    d.close();
+}
+
+TEST_F(PesquisaProdutoTest, KeysChooseFieldsAndTheLegendIsShown) {
+    TfrmDlgPesquisaProduto d;
+    ASSERT_TRUE(ui::test::ShowActive(d));
+    {
+        ui::test::ScriptedDialogs dialogs;
+        dialogs.ExpectMessage(ui::MsgIcon::Information, "Consulta de estoque",
+                              "Escolha um produto para consultar o estoque das lojas");
+        QTest::keyClick(d.edtWhat, Qt::Key_E, Qt::AltModifier);
+    }
+    QTest::keyClick(d.edtWhat, Qt::Key_F9);
+    EXPECT_EQ(d.cboCampo->currentIndex(), 7);
+    QTest::keyClick(d.edtWhat, Qt::Key_F2);
+    EXPECT_EQ(d.cboCampo->currentIndex(), 0);
+    QTest::keyClick(d.edtWhat, Qt::Key_F5);
+    EXPECT_EQ(d.cboCampo->currentIndex(), 3);
+    EXPECT_EQ(d.edtWhat->maxLength(), 100);
+    EXPECT_EQ(d.cboCampo->toolTip().toStdString(), forms::LegendaTeclasPesquisaProduto());
+    d.edtWhat->setFocus();
+    QTest::keyClick(d.edtWhat, Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(d.edtAplicacao->hasFocus());
+    QTest::keyClicks(d.edtAplicacao, "freio");
+    EXPECT_EQ(d.edtAplicacao->Text(), "FREIO");
+    d.btnPesquisar->Click();
+    EXPECT_EQ(Codigos(d), (V{"000003"}));
+    d.edtWhat->setFocus();
+    QTest::keyClicks(d.edtWhat, "P");
+    EXPECT_EQ(d.edtAplicacao->Text(), "") << "typing in the search box clears the application box";
+
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectMessage(ui::MsgIcon::None, ui::ApplicationTitle(), forms::LegendaCoresPesquisaProduto());
+    d.btnAjuda->Click();
+    d.close();
+}
+
+TEST_F(PesquisaProdutoTest, SettingsDialogChoosesTheFieldOfTheNextSearch) {
+    {
+        ui::test::ScriptedDialogs dialogs;
+        dialogs.ExpectDialog("frmDlgConfiguracoesPesquisaProduto", [](QDialog& dlg) {
+            auto& c = static_cast<forms::TfrmDlgConfiguracoesPesquisaProduto&>(dlg);
+            EXPECT_EQ(c.cboCampo->currentIndex(), 2) << "default 1 is item 2";
+            EXPECT_EQ(c.cboCampo->itemText(0).toStdString(), "Lembrar último campo");
+            c.cboCampo->setCurrentIndex(8);   // "Fabricante"
+            c.chkPesquisarRefAdicPorDefault->setChecked(true);
+            c.btnOk->Click();
+        });
+        EXPECT_TRUE(forms::TfrmDlgConfiguracoesPesquisaProduto::Configurar());
+    }
+    EXPECT_EQ(brevanto::LocalConfig().IndiceCampoPesquisaProduto(), 7);
+    {
+        TfrmDlgPesquisaProduto d;
+        EXPECT_TRUE(d.chkIncluirReferenciasAdicionais->isChecked());
+        ASSERT_TRUE(ui::test::ShowActive(d));
+        EXPECT_EQ(d.cboCampo->currentIndex(), 7);
+        Buscar(d, 3, "PX");
+        d.close();
+    }
+    {
+        ui::test::ScriptedDialogs dialogs;
+        dialogs.ExpectDialog("frmDlgConfiguracoesPesquisaProduto", [](QDialog& dlg) {
+            auto& c = static_cast<forms::TfrmDlgConfiguracoesPesquisaProduto&>(dlg);
+            c.cboCampo->setCurrentIndex(0);
+            c.btnOk->Click();
+        });
+        forms::TfrmDlgConfiguracoesPesquisaProduto::Configurar();
+        dialogs.ExpectDialog("frmDlgConfiguracoesPesquisaProduto", [](QDialog& dlg) {
+            auto& c = static_cast<forms::TfrmDlgConfiguracoesPesquisaProduto&>(dlg);
+            c.cboCampo->setCurrentIndex(5);
+            c.btnCancela->Click();
+        });
+        EXPECT_FALSE(forms::TfrmDlgConfiguracoesPesquisaProduto::Configurar());
+    }
+    EXPECT_EQ(brevanto::LocalConfig().IndiceCampoPesquisaProduto(), -1) << "Cancel writes nothing";
+    TfrmDlgPesquisaProduto d;
+    ASSERT_TRUE(ui::test::ShowActive(d));
+    EXPECT_EQ(d.cboCampo->currentIndex(), 3) << "the field of the last search";
+    EXPECT_EQ(d.edtWhat->Text(), "PX");
+    d.close();
+}
+
+TEST_F(PesquisaProdutoTest, SimilarProductsLoadForTheRestingRowAndCanBeHandedBack) {
+    brevanto::ContextoProdutos().CodEmpresa = "01";
+    std::shared_ptr<core::IBundle> r;
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectDialog("frmDlgPesquisaProduto", [&](QDialog& dlg) {
+        auto& d = static_cast<TfrmDlgPesquisaProduto&>(dlg);
+        Buscar(d, 1, "PARAFUSO");
+        EXPECT_EQ(d.GridSemelhantes().rowCount(), 0) << "nothing before the timer";
+        d.MudarDeGrid();
+        EXPECT_FALSE(d.GradeSemelhantesAtiva()) << "an empty list keeps the result grid";
+        d.Query1().Locate("ACODPRODUTO", rtl::Variant(std::string("000001")));
+        EXPECT_TRUE(d.tmrCarregarSemelhantes->isActive());
+        d.CarregarSemelhantes();
+        EXPECT_FALSE(d.tmrCarregarSemelhantes->isActive());
+        std::vector<std::string> filhos;
+        for (int i = 0; i < d.GridSemelhantes().rowCount(); ++i) filhos.push_back(d.GridSemelhantes().CellText(i, 0));
+        EXPECT_EQ(filhos, (V{"000003", "000002"})) << "price-list products only, largest stock first";
+        d.Query1().Next();
+        EXPECT_EQ(d.GridSemelhantes().rowCount(), 0) << "emptied when the cursor moves";
+        d.Query1().Locate("ACODPRODUTO", rtl::Variant(std::string("000001")));
+        d.CarregarSemelhantes();
+        d.MudarDeGrid();
+        EXPECT_TRUE(d.GradeSemelhantesAtiva());
+        d.btnOk->Click();
+    });
+    ASSERT_TRUE(TfrmDlgPesquisaProduto::Pesquisar(r, 10));
+    EXPECT_EQ(r->GetString("codigo"), "000003");
+    EXPECT_DOUBLE_EQ(r->GetFloat("estoque"), 3) << "the sales-sector stock of the similar product";
+    EXPECT_DOUBLE_EQ(r->GetFloat("preco"), 0.4);
+    brevanto::ContextoProdutos().CodEmpresa.reset();
+}
+
+TEST_F(PesquisaProdutoTest, AFailingSimilarProductsLoadIsReportedOnce) {
+    TfrmDlgPesquisaProduto d;
+    ASSERT_TRUE(ui::test::ShowActive(d));
+    Buscar(d, 1, "PARAFUSO");
+    d.tmrCarregarSemelhantes->start();
+    auto conexao = std::move(brevanto::Connection);
+    {
+        ui::test::ScriptedDialogs dialogs;
+        dialogs.ExpectExceptionBox("A conexão com o banco de dados foi encerrada");
+        d.CarregarSemelhantes();
+    }
+    brevanto::Connection = std::move(conexao);
+    EXPECT_FALSE(d.tmrCarregarSemelhantes->isActive()) << "the timer stops instead of failing every second";
+    d.close();
+}
+
+TEST_F(PesquisaProdutoTest, Screenshot) {
+    TfrmDlgPesquisaProduto d;
+    d.Opcoes = 10;
+    ASSERT_TRUE(ui::test::ShowActive(d));
+    Buscar(d, 1, "P");
+    d.GridModel().SetCurrentRow(1);
+    EXPECT_TRUE(d.grab().save("/tmp/pesquisa_produto.png"));
+    d.close();
+}
+
+}  // namespace
