@@ -1,5 +1,6 @@
 #include "uRegistroServicos.h"
 
+#include "uBvAppServerClient.h"
 #include "uRendivaServicos.h"
 #include "uWmsServicos.h"
 
@@ -8,6 +9,7 @@ namespace clients {
 void RegistrarServicosClientes() {
     rendiva::RegistrarRendivaServicosPadrao();
     wms::RegistrarServicosWms();
+    lojas::RegistrarServicosEstoqueLojas();
 }
 
 }  // namespace clients
