@@ -14,6 +14,7 @@
 #include "rtl/StrUtils.h"
 #include "uBackgroundTasks.h"
 #include "uConEstoqueLojasTask.h"
+#include "uConstantes.h"
 #include "uContextoProdutos.h"
 #include "uExceptions.h"
 #include "uLogger.h"
@@ -26,15 +27,7 @@ using brevanto::ssrConcluido;
 using brevanto::ssrConsultando;
 using brevanto::ssrInacessivel;
 
-const char* DescricaoStatus(int status) {
-    switch (status) {
-        case brevanto::ssrParado: return "Parado";
-        case ssrInacessivel: return "Inacessível";
-        case ssrConsultando: return "Consultando";
-        case ssrConcluido: return "Concluído";
-        default: return "";
-    }
-}
+std::string DescricaoStatus(int status) { return brevanto::TStatusServicoRemoto::Descricao(status); }
 
 struct TLojaRemota {
     int id = 0;
