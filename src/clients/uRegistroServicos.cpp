@@ -1,6 +1,7 @@
 #include "uRegistroServicos.h"
 
 #include "uBvAppServerClient.h"
+#include "uProductImagesProviderImpl.h"
 #include "uRendivaServicos.h"
 #include "uWmsServicos.h"
 
@@ -10,6 +11,7 @@ void RegistrarServicosClientes() {
     rendiva::RegistrarRendivaServicosPadrao();
     wms::RegistrarServicosWms();
     lojas::RegistrarServicosEstoqueLojas();
+    produtoimagens::RegistrarServicosImagens();
 }
 
 }  // namespace clients
