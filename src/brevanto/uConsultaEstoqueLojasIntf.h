@@ -14,8 +14,8 @@ class TDataSet;
 
 namespace brevanto {
 
-// Status codes of a store's row.
-enum TStatusServicoRemoto : int { ssrParado = 0, ssrInacessivel = 1, ssrConsultando = 2, ssrConcluido = 3 };
+// Status codes of a store's row (the values of TStatusServicoRemoto in uConstantes.h).
+enum TStatusLojaRemota : int { ssrParado = 0, ssrInacessivel = 1, ssrConsultando = 2, ssrConcluido = 3 };
 
 class IConsultaEstoqueLojasModel {
 public:

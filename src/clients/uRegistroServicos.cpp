@@ -1,6 +1,8 @@
 #include "uRegistroServicos.h"
 
+#include "uBvAppServerClient.h"
 #include "uNFe_Controlador.h"
+#include "uProductImagesProviderImpl.h"
 #include "uRendivaServicos.h"
 #include "uWmsServicos.h"
 
@@ -10,6 +12,8 @@ void RegistrarServicosClientes() {
     rendiva::RegistrarRendivaServicosPadrao();
     wms::RegistrarServicosWms();
     nfe::RegistrarCriadorControladorNFe();
+    lojas::RegistrarServicosEstoqueLojas();
+    produtoimagens::RegistrarServicosImagens();
 }
 
 }  // namespace clients

@@ -1,0 +1,45 @@
+#pragma once
+// The local cache of the product photos: one folder per product key under a
+// per-user folder only its owner can read, one JSON file per picture
+// ("<n>.json", "<n>_thumbnail.json") holding the server's picture object.
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace produtoimagens {
+
+// The folder the caches use: the one set by SetPastaCacheImagens, else
+// "$XDG_CACHE_HOME/roderad/bvimages" (or "$HOME/.cache/roderad/bvimages").
+std::string PastaCacheImagens();
+// Sets the cache folder (empty: back to the default).
+void SetPastaCacheImagens(const std::string& pasta);
+
+class TImageCacheProvider {
+public:
+    explicit TImageCacheProvider(std::string pastaRaiz = PastaCacheImagens());
+
+    // Writes the picture object (compact, every non-ASCII character as a \u
+    // escape) to a temporary file renamed over the picture's file. Does
+    // nothing without a file name or without an object.
+    void SaveImage(const std::string& produto, int numero, const std::string& jsonImagem, bool thumbnail);
+    // The picture object; nothing when the file is missing, unreadable or not
+    // a JSON object.
+    std::optional<std::string> LoadImage(const std::string& produto, int numero, bool thumbnail);
+    // Deletes every file of the product's folder; one that cannot be deleted is skipped.
+    void ClearProduct(const std::string& produto);
+
+    // The picture's file; empty when the key is not one plain path component
+    // or the folder cannot be made. Makes the product's folder.
+    std::string NomeArquivo(const std::string& produto, int numero, bool thumbnail);
+
+private:
+    std::string PastaProduto(const std::string& produto, bool criar);
+
+    std::string raiz_;
+    std::mutex lock_;
+};
+
+// True when the key can name a folder: not empty, no separator, not "." or "..".
+bool ChaveProdutoSegura(const std::string& produto);
+
+}  // namespace produtoimagens

@@ -1,0 +1,160 @@
+#include "uProductImagesProviderImpl.h"
+
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "dm1.h"
+#include "rtl/Exceptions.h"
+#include "uBvImagesServerClient.h"
+#include "uExceptions.h"
+#include "uJpeg.h"
+
+namespace produtoimagens {
+
+namespace {
+
+constexpr const char* kForaDoAr = "O servidor WMS (Fotos, Separação e Conferência) está fora do ar";
+
+int ValorBase64(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+' || c == '-') return 62;
+    if (c == '/' || c == '_') return 63;
+    return -1;
+}
+
+}  // namespace
+
+std::string DecodificarBase64(const std::string& texto) {
+    std::string r;
+    r.reserve(texto.size() * 3 / 4);
+    unsigned acumulado = 0;
+    int bits = 0;
+    bool fim = false;
+    for (char c : texto) {
+        if (c == '\r' || c == '\n' || c == ' ') continue;
+        if (c == '=') {
+            fim = true;
+            continue;
+        }
+        const int v = ValorBase64(c);
+        if (v < 0 || fim) throw core::EJPEG("A imagem recebida não está em Base64");
+        acumulado = (acumulado << 6) | static_cast<unsigned>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            r += static_cast<char>((acumulado >> bits) & 0xFF);
+        }
+    }
+    return r;
+}
+
+TGetImageDataTask::TGetImageDataTask(std::shared_ptr<brevanto::IProductImagesServicesFactory> servicos,
+                                     std::string produto, int numero, bool thumbnail, bool usarServidor,
+                                     std::string format, int width)
+    : servicos_(std::move(servicos)),
+      produto_(std::move(produto)),
+      numero_(numero),
+      thumbnail_(thumbnail),
+      usarServidor_(usarServidor),
+      format_(std::move(format)),
+      width_(width) {}
+
+void TGetImageDataTask::Execute() {
+    if (!servicos_) throw core::EOperationError("O serviço de fotos dos produtos não está disponível");
+    auto cache = servicos_->GetCacheProvider();
+    std::optional<std::string> json = cache->LoadImage(produto_, numero_, thumbnail_);
+    if (!json && usarServidor_) {
+        try {
+            json = servicos_->GetServerClient()->GetProductImage(produto_, numero_, width_, format_, thumbnail_);
+        } catch (const rtl::Exception& e) {
+            if (std::string(e.what()) == kForaDoAr) throw brevanto::EServidorFotosInacessivel(e.what());
+            throw;
+        }
+        cache->SaveImage(produto_, numero_, *json, thumbnail_);
+    }
+    if (json) SetJson(std::make_shared<nlohmann::json>(nlohmann::json::parse(*json)));
+}
+
+TCustomImagesProvider::TCustomImagesProvider(bool usarServidor)
+    : usarServidor_(usarServidor), runner_(std::make_unique<core::TBackgroundTaskRunner>()) {}
+
+TCustomImagesProvider::~TCustomImagesProvider() {
+    destruindo_ = true;
+    runner_.reset();   // waits for the tasks; their handlers see destruindo_
+}
+
+void TCustomImagesProvider::Iniciar(const std::string& produto, int primeiro, int ultimo, bool thumbnail,
+                                    int width) {
+    std::vector<std::unique_ptr<core::TCustomTask>> tarefas;
+    for (int n = primeiro; n <= ultimo; ++n) {
+        auto t = std::make_unique<TGetImageDataTask>(brevanto::ProductImagesServicesFactory, produto, n, thumbnail,
+                                                     usarServidor_, "jpg", width);
+        t->SetOnSuccess([this](core::TCustomTask& s) { Imagem(s); });
+        t->SetOnError([this](core::TCustomTask&, const std::exception& e) { Erro(e); });
+        tarefas.push_back(std::move(t));
+    }
+    runner_->RunAll(std::move(tarefas));
+}
+
+void TCustomImagesProvider::Imagem(core::TCustomTask& tarefa) {
+    if (destruindo_) return;
+    std::unique_lock<std::mutex> g(lock_);
+    const auto& json = tarefa.GetJson();
+    if (!json || !json->is_object()) return;
+    brevanto::TProductImage imagem;
+    try {
+        auto it = json->find("data");
+        if (it == json->end() || !it->is_string()) throw core::EJPEG("A imagem recebida não tem os dados da foto");
+        imagem.jpeg = DecodificarBase64(it->get<std::string>());
+        // A JPEG stream starts with the start-of-image marker.
+        if (imagem.jpeg.size() < 4 || static_cast<unsigned char>(imagem.jpeg[0]) != 0xFF ||
+            static_cast<unsigned char>(imagem.jpeg[1]) != 0xD8)
+            throw core::EJPEG("A imagem recebida não é um JPEG");
+        auto idx = json->find("index");
+        imagem.indice = idx != json->end() && idx->is_number_integer()
+                            ? idx->get<int>()
+                            : static_cast<TGetImageDataTask&>(tarefa).Numero();
+    } catch (const std::exception& e) {
+        g.unlock();
+        Erro(e);
+        return;
+    }
+    g.unlock();
+    if (onImagem_) onImagem_(*this, imagem);
+}
+
+void TCustomImagesProvider::Erro(const std::exception& erro) {
+    if (destruindo_) return;
+    if (onErro_) onErro_(*this, erro);
+}
+
+void TThumbnailImagesProvider::Carregar(const std::string& produto, bool apenasPrimeira) {
+    if (apenasPrimeira) Iniciar(produto, 1, 1, true, 165);
+    else Iniciar(produto, 1, 7, true, 100);
+}
+
+void TNormalImagesProvider::Carregar(const std::string& produto, bool) { Iniciar(produto, 1, 7, false, 100); }
+
+std::unique_ptr<brevanto::IProductImagesProvider> TProductImagesProviderFactory::CriarProvider(bool thumbnails,
+                                                                                              bool usarServidor) {
+    if (thumbnails) return std::make_unique<TThumbnailImagesProvider>(usarServidor);
+    return std::make_unique<TNormalImagesProvider>(usarServidor);
+}
+
+void TProductImagesProviderFactory::LimparCacheProduto(const std::string& productId) {
+    TImageCacheProvider().ClearProduct(productId);
+}
+
+void RegistrarServicosImagens() {
+    brevanto::SetCriadorProductImagesServicesFactory([](const std::string& endPoint, const std::string& apiKey) {
+        return std::shared_ptr<brevanto::IProductImagesServicesFactory>(
+            std::make_shared<TProductImagesServicesFactory>(endPoint, apiKey));
+    });
+    brevanto::RegistrarProductImagesProviderFactory(std::make_shared<TProductImagesProviderFactory>());
+}
+
+}  // namespace produtoimagens

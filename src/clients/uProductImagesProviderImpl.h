@@ -1,0 +1,88 @@
+#pragma once
+// The product-photo providers of the screens: each picture is read from the
+// local cache or, when allowed, fetched from the photo server on a background
+// task of its own; the pictures reach the screen on the user-interface thread.
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "uBackgroundTasks.h"
+#include "uProductImagesIntf.h"
+
+namespace brevanto {
+class IProductImagesServicesFactory;
+}
+
+namespace produtoimagens {
+
+// Reads one picture from the cache and, when missing and allowed, from the
+// server (then caches it). Its JSON is the picture object, or null when there is none.
+class TGetImageDataTask : public core::TCustomTask {
+public:
+    TGetImageDataTask(std::shared_ptr<brevanto::IProductImagesServicesFactory> servicos, std::string produto,
+                      int numero, bool thumbnail, bool usarServidor, std::string format, int width);
+    void Execute() override;
+    int Numero() const { return numero_; }
+
+private:
+    std::shared_ptr<brevanto::IProductImagesServicesFactory> servicos_;
+    std::string produto_;
+    int numero_;
+    bool thumbnail_;
+    bool usarServidor_;
+    std::string format_;
+    int width_;
+};
+
+class TCustomImagesProvider : public brevanto::IProductImagesProvider {
+public:
+    explicit TCustomImagesProvider(bool usarServidor);
+    // Waits for the running tasks; their pictures are dropped.
+    ~TCustomImagesProvider() override;
+    void SetOnImagem(TOnImagem handler) override { onImagem_ = std::move(handler); }
+    void SetOnErro(TOnErro handler) override { onErro_ = std::move(handler); }
+
+protected:
+    // One task per picture number, all handed to the runner at once.
+    void Iniciar(const std::string& produto, int primeiro, int ultimo, bool thumbnail, int width);
+
+private:
+    void Imagem(core::TCustomTask& tarefa);
+    void Erro(const std::exception& erro);
+
+    bool usarServidor_;
+    bool destruindo_ = false;
+    std::mutex lock_;
+    TOnImagem onImagem_;
+    TOnErro onErro_;
+    std::unique_ptr<core::TBackgroundTaskRunner> runner_;
+};
+
+// Picture 1 at width 165, or all seven at width 100.
+class TThumbnailImagesProvider final : public TCustomImagesProvider {
+public:
+    using TCustomImagesProvider::TCustomImagesProvider;
+    void Carregar(const std::string& produto, bool apenasPrimeira) override;
+};
+
+// All seven full pictures.
+class TNormalImagesProvider final : public TCustomImagesProvider {
+public:
+    using TCustomImagesProvider::TCustomImagesProvider;
+    void Carregar(const std::string& produto, bool apenasPrimeira) override;
+};
+
+class TProductImagesProviderFactory final : public brevanto::IProductImagesProviderFactory {
+public:
+    std::unique_ptr<brevanto::IProductImagesProvider> CriarProvider(bool thumbnails, bool usarServidor) override;
+    void LimparCacheProduto(const std::string& productId) override;
+};
+
+// The photo services made from the WMS address and key when the parameters
+// load, and the screens' provider factory.
+void RegistrarServicosImagens();
+
+// The JPEG bytes of a Base64 text; anything that is not Base64 raises.
+std::string DecodificarBase64(const std::string& texto);
+
+}  // namespace produtoimagens

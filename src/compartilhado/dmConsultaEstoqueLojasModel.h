@@ -1,0 +1,72 @@
+#pragma once
+// The stock of one product in this store and in each of the company's other
+// stores. The local figures come from the station's database; each active
+// store of empresas_end_remoto is asked through its application server on a
+// background task of its own, and its row fills in as its answer arrives.
+#include <memory>
+#include <string>
+
+#include "uConsultaEstoqueLojasIntf.h"
+
+namespace core {
+class TBackgroundTaskRunner;
+class TCustomTask;
+}  // namespace core
+
+namespace db {
+class TClientDataSet;
+}
+
+namespace compartilhado {
+
+class TConsultaEstoqueLojasModel final : public brevanto::IConsultaEstoqueLojasModel {
+public:
+    TConsultaEstoqueLojasModel();
+    // Waits for the running queries; their answers are dropped.
+    ~TConsultaEstoqueLojasModel() override;
+    TConsultaEstoqueLojasModel(const TConsultaEstoqueLojasModel&) = delete;
+    TConsultaEstoqueLojasModel& operator=(const TConsultaEstoqueLojasModel&) = delete;
+
+    // Reads the product and its local stock through the process-wide
+    // connection, lists the remote stores and starts one query per store.
+    // A store without address raises ERecNotFoundError before any remote
+    // row is listed or query started.
+    void ConsultarProduto(const std::string& codigoProduto);
+
+    void Consultar(const std::string& codigoProduto) override { ConsultarProduto(codigoProduto); }
+    db::TDataSet& Dados() override;
+    void SetOnAlteracao(TEvento evento) override { onAlteracao_ = std::move(evento); }
+    void SetOnInicio(TEvento evento) override { onInicio_ = std::move(evento); }
+    void SetOnFim(TEvento evento) override { onConcluido_ = std::move(evento); }
+    std::string CodigoProduto() const override { return codigo_; }
+    std::string Descricao() const override { return descricao_; }
+    std::string Referencia() const override { return referencia_; }
+    std::string CodigoBarras() const override { return codigoBarras_; }
+    bool Consultando() const override { return consultando_; }
+    int Progresso() const override { return consultadas_; }
+    double EstoqueTotal() const override;
+    int QuantidadeLojas() const override;
+    // Empties the rows; answers still on their way are dropped.
+    void Limpar() override;
+
+private:
+    void Resposta(core::TCustomTask& tarefa, unsigned consulta);
+    void Alterado();
+
+    std::unique_ptr<db::TClientDataSet> cdsEstoque_;
+    std::unique_ptr<core::TBackgroundTaskRunner> runner_;
+    std::string codigo_, descricao_, referencia_, codigoBarras_;
+    bool consultando_ = false;
+    bool destruindo_ = false;
+    int pendentes_ = 0;
+    int consultadas_ = 0;
+    double estoqueLocal_ = 0;
+    double totalRemoto_ = 0;
+    unsigned consulta_ = 0;   // serial of the current query; older answers are dropped
+    TEvento onAlteracao_, onInicio_, onConcluido_;
+};
+
+// Registers TConsultaEstoqueLojasModel as the screens' stock-across-stores model.
+void RegistrarConsultaEstoqueLojasModelPadrao();
+
+}  // namespace compartilhado

@@ -1,0 +1,37 @@
+#pragma once
+// The background task that asks one store's application server for the stock
+// of one product. Its JSON always holds "id", "nome_empresa" and
+// "nestoqatual"; on success its data value is 0 and the JSON also holds
+// "nprecovenda", "dult_atlz_preco" and "dultimacompra" (numbers or null); on
+// failure the data value stays -1 and the JSON holds "cod" "001" and "msg".
+#include <string>
+
+#include "uBackgroundTasks.h"
+
+namespace compartilhado {
+
+class TCarregarEstoqueLojaTask : public core::TCustomTask {
+public:
+    TCarregarEstoqueLojaTask(int idLoja, std::string nomeEmpresa, std::string tipo, std::string codigoProduto,
+                             std::string senha, std::string usuario, std::string apiVersion, std::string endPoint);
+    void Execute() override;
+
+    int IdLoja() const { return idLoja_; }
+    const std::string& NomeEmpresa() const { return nomeEmpresa_; }
+    const std::string& Tipo() const { return tipo_; }
+    const std::string& CodigoProduto() const { return codigoProduto_; }
+    const std::string& ApiVersion() const { return apiVersion_; }
+    const std::string& EndPoint() const { return endPoint_; }
+
+private:
+    int idLoja_;
+    std::string nomeEmpresa_;
+    std::string tipo_;
+    std::string codigoProduto_;
+    std::string senha_;
+    std::string usuario_;
+    std::string apiVersion_;
+    std::string endPoint_;
+};
+
+}  // namespace compartilhado

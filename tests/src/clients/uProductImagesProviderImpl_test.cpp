@@ -1,0 +1,289 @@
+#include "clients/uProductImagesProviderImpl.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <jpeglib.h>
+
+#include <gtest/gtest.h>
+
+#include "clients/uBvImagesServerClient.h"
+#include "dm1.h"
+#include "net/Mime.h"
+#include "rtl/MainThread.h"
+#include "support/net/FakeHttpServer.h"
+#include "support/net/FakeSocket.h"
+
+namespace produtoimagens {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::FakeHttpReply;
+using testsupport::FakeHttpRequest;
+using testsupport::FakeHttpServer;
+
+// A small grey JPEG made with libjpeg.
+std::string JpegPequeno() {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr erro{};
+    c.err = jpeg_std_error(&erro);
+    jpeg_create_compress(&c);
+    unsigned char* memoria = nullptr;
+    unsigned long tamanho = 0;
+    jpeg_mem_dest(&c, &memoria, &tamanho);
+    c.image_width = 8;
+    c.image_height = 8;
+    c.input_components = 1;
+    c.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&c);
+    jpeg_start_compress(&c, TRUE);
+    unsigned char linha[8];
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) linha[x] = static_cast<unsigned char>(x * 30 + y);
+        JSAMPROW p = linha;
+        jpeg_write_scanlines(&c, &p, 1);
+    }
+    jpeg_finish_compress(&c);
+    std::string r(reinterpret_cast<char*>(memoria), tamanho);
+    jpeg_destroy_compress(&c);
+    std::free(memoria);
+    return r;
+}
+
+const std::string& Jpeg() {
+    static const std::string j = JpegPequeno();
+    return j;
+}
+
+std::string LerArquivo(const std::string& nome) {
+    std::ifstream f(nome, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+class ProductImages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char modelo[] = "/tmp/fotos-cache-XXXXXX";
+        ASSERT_NE(::mkdtemp(modelo), nullptr);
+        base_ = modelo;
+        raiz_ = base_ + "/bvimages";
+        SetPastaCacheImagens(raiz_);
+        srv_ = std::make_unique<FakeHttpServer>([this](const FakeHttpRequest& q) { return Responder(q); });
+        brevanto::ProductImagesServicesFactory =
+            std::make_shared<TProductImagesServicesFactory>(srv_->BaseUrl(), "chave");
+    }
+    void TearDown() override {
+        brevanto::ProductImagesServicesFactory.reset();
+        SetPastaCacheImagens("");
+        srv_.reset();
+        std::error_code ec;
+        fs::remove_all(base_, ec);
+    }
+
+    FakeHttpReply Responder(const FakeHttpRequest& q) {
+        // /api/v1/products/<id>/images/<n>?...
+        const auto barra = q.Target.rfind('/');
+        const int n = std::atoi(q.Target.c_str() + barra + 1);
+        FakeHttpReply r;
+        r.Headers.emplace_back("Content-Type", "application/json");
+        r.Body = R"({"data":{"data":")" + (naoJpeg_ ? net::EncodeBase64("texto") : net::EncodeBase64(Jpeg())) +
+                 R"(","index":)" + std::to_string(n) + R"(,"legenda":"Foto ção"}})";
+        return r;
+    }
+
+    struct Resultado {
+        std::vector<brevanto::TProductImage> imagens;
+        std::vector<std::string> erros;
+        bool inacessivel = false;
+    };
+
+    // Loads through a new provider and waits for its tasks (the provider's release waits).
+    // esperadas 0: pumps the answers for half a second.
+    Resultado Carregar(bool thumbnails, bool usarServidor, bool apenasPrimeira, const std::string& produto = "P1",
+                       int esperadas = -1) {
+        Resultado r;
+        {
+            auto p = TProductImagesProviderFactory().CriarProvider(thumbnails, usarServidor);
+            p->SetOnImagem([&](auto&, const brevanto::TProductImage& i) { r.imagens.push_back(i); });
+            p->SetOnErro([&](auto&, const std::exception& e) {
+                r.erros.push_back(e.what());
+                if (dynamic_cast<const brevanto::EServidorFotosInacessivel*>(&e)) r.inacessivel = true;
+            });
+            p->Carregar(produto, apenasPrimeira);
+            const auto fim = std::chrono::steady_clock::now() +
+                             (esperadas == 0 ? std::chrono::milliseconds(500) : std::chrono::milliseconds(10000));
+            if (esperadas < 0) esperadas = apenasPrimeira && thumbnails ? 1 : 7;
+            while ((esperadas == 0 || r.imagens.size() + r.erros.size() < static_cast<std::size_t>(esperadas)) &&
+                   std::chrono::steady_clock::now() < fim) {
+                rtl::CheckSynchronize();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        return r;
+    }
+
+    std::vector<std::string> Alvos() const {
+        std::vector<std::string> r;
+        for (const auto& q : srv_->Requests()) r.push_back(q.Target);
+        std::sort(r.begin(), r.end());
+        return r;
+    }
+
+    std::string base_, raiz_;
+    bool naoJpeg_ = false;
+    std::unique_ptr<FakeHttpServer> srv_;
+};
+
+TEST_F(ProductImages, FirstThumbnailIsFetchedOnceAndThenReadFromTheCache) {
+    auto r = Carregar(true, true, true);
+    ASSERT_TRUE(r.erros.empty()) << r.erros[0];
+    ASSERT_EQ(r.imagens.size(), 1u);
+    EXPECT_EQ(r.imagens[0].indice, 1);
+    EXPECT_EQ(r.imagens[0].jpeg, Jpeg());
+    EXPECT_EQ(Alvos(), std::vector<std::string>{"/api/v1/products/P1/images/1?format=jpg&width=165"});
+    EXPECT_EQ(srv_->Requests()[0].Header("x-api-key"), "chave");
+
+    const std::string arquivo = raiz_ + "/P1/1_thumbnail.json";
+    const std::string conteudo = LerArquivo(arquivo);
+    EXPECT_NE(conteudo.find("\\u00e7\\u00e3o"), std::string::npos) << conteudo;
+    for (char c : conteudo) EXPECT_LT(static_cast<unsigned char>(c), 0x80);
+    struct stat st{};
+    ASSERT_EQ(::stat(arquivo.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat((raiz_ + "/P1").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(raiz_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // No temporary file is left behind.
+    int arquivos = 0;
+    for (const auto& e : fs::directory_iterator(raiz_ + "/P1")) arquivos += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(arquivos, 1);
+
+    r = Carregar(true, true, true);
+    ASSERT_EQ(r.imagens.size(), 1u);
+    EXPECT_EQ(r.imagens[0].jpeg, Jpeg());
+    EXPECT_EQ(srv_->Requests().size(), 1u);
+}
+
+TEST_F(ProductImages, EachProviderAsksItsOwnSizes) {
+    auto r = Carregar(true, true, false);
+    ASSERT_EQ(r.imagens.size(), 7u);
+    auto alvos = Alvos();
+    ASSERT_EQ(alvos.size(), 7u);
+    for (int n = 1; n <= 7; ++n)
+        EXPECT_EQ(alvos[n - 1], "/api/v1/products/P1/images/" + std::to_string(n) + "?format=jpg&width=100");
+
+    r = Carregar(false, true, true);   // full pictures: always seven, no width
+    ASSERT_EQ(r.imagens.size(), 7u);
+    alvos.clear();
+    for (const auto& q : srv_->Requests())
+        if (q.Target.find("width") == std::string::npos) alvos.push_back(q.Target);
+    std::sort(alvos.begin(), alvos.end());
+    ASSERT_EQ(alvos.size(), 7u);
+    EXPECT_EQ(alvos[0], "/api/v1/products/P1/images/1?format=jpg");
+    EXPECT_TRUE(fs::exists(raiz_ + "/P1/7.json"));
+    std::vector<int> indices;
+    for (const auto& i : r.imagens) indices.push_back(i.indice);
+    std::sort(indices.begin(), indices.end());
+    EXPECT_EQ(indices, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST_F(ProductImages, WithoutTheServerAnEmptyCacheRaisesNoEvent) {
+    auto r = Carregar(true, false, false, "P1", 0);
+    EXPECT_TRUE(r.imagens.empty());
+    EXPECT_TRUE(r.erros.empty());
+    EXPECT_TRUE(srv_->Requests().empty());
+}
+
+TEST_F(ProductImages, CorruptCacheFileIsFetchedAgainAndRewritten) {
+    Carregar(true, true, true);
+    const std::string arquivo = raiz_ + "/P1/1_thumbnail.json";
+    { std::ofstream(arquivo, std::ios::trunc) << R"({"data":"/9j/4AAQ)"; }   // cut half way
+    auto r = Carregar(true, true, true);
+    ASSERT_EQ(r.imagens.size(), 1u);
+    EXPECT_EQ(r.imagens[0].jpeg, Jpeg());
+    EXPECT_EQ(srv_->Requests().size(), 2u);
+    EXPECT_NE(LerArquivo(arquivo).find("\"index\":1"), std::string::npos);
+}
+
+TEST_F(ProductImages, FailuresReachTheErrorHandler) {
+    {
+        SCOPED_TRACE("not a JPEG");
+        naoJpeg_ = true;
+        auto r = Carregar(true, true, true);
+        EXPECT_TRUE(r.imagens.empty());
+        ASSERT_EQ(r.erros.size(), 1u);
+        EXPECT_EQ(r.erros[0], "A imagem recebida não é um JPEG");
+    }
+    {
+        SCOPED_TRACE("server unreachable");
+        int porta = 0;
+        {
+            testsupport::FakeListener l;
+            porta = l.Port();
+        }
+        brevanto::ProductImagesServicesFactory =
+            std::make_shared<TProductImagesServicesFactory>("http://127.0.0.1:" + std::to_string(porta), "chave");
+        auto r = Carregar(true, true, true, "P2");
+        ASSERT_EQ(r.erros.size(), 1u);
+        EXPECT_EQ(r.erros[0], "O servidor WMS (Fotos, Separação e Conferência) está fora do ar");
+        EXPECT_TRUE(r.inacessivel);
+    }
+    {
+        SCOPED_TRACE("no services");
+        brevanto::ProductImagesServicesFactory.reset();
+        auto r = Carregar(true, true, true, "P2");
+        ASSERT_EQ(r.erros.size(), 1u);
+        EXPECT_EQ(r.erros[0], "O serviço de fotos dos produtos não está disponível");
+    }
+}
+
+TEST_F(ProductImages, CacheKeepsToPlainProductKeysAndClearsItsFolder) {
+    TImageCacheProvider cache;
+    for (const std::string chave : {"", ".", "..", "../fora", "a/b", "a\\b"}) {
+        SCOPED_TRACE(chave);
+        EXPECT_EQ(cache.NomeArquivo(chave, 1, true), "");
+        cache.SaveImage(chave, 1, R"({"data":"x"})", true);
+        EXPECT_FALSE(cache.LoadImage(chave, 1, true).has_value());
+    }
+    EXPECT_FALSE(fs::exists(base_ + "/fora"));
+    cache.ClearProduct("SEMPASTA");   // nothing to do, nothing raised
+    cache.SaveImage("P9", 1, "[1,2]", false);   // not an object: not written
+    EXPECT_FALSE(cache.LoadImage("P9", 1, false).has_value());
+    cache.SaveImage("P9", 1, R"({"data":"x"})", false);
+    cache.SaveImage("P9", 2, R"({"data":"y"})", true);
+    EXPECT_EQ(cache.LoadImage("P9", 1, false).value(), R"({"data":"x"})");
+    TProductImagesProviderFactory().LimparCacheProduto("P9");
+    EXPECT_FALSE(cache.LoadImage("P9", 1, false).has_value());
+    EXPECT_FALSE(cache.LoadImage("P9", 2, true).has_value());
+}
+
+TEST(BvImagesServerClient, LookupOfAMissingProductRaisesNotFound) {
+    FakeHttpServer srv([](const FakeHttpRequest&) {
+        FakeHttpReply r;
+        r.Headers.emplace_back("Content-Type", "application/json");
+        r.Body = R"({"data":[]})";
+        return r;
+    });
+    TBvImagesServerClient c(srv.BaseUrl(), "chave");
+    try {
+        c.GetProductByGtin14("07891234567895");
+        ADD_FAILURE() << "no error";
+    } catch (const ENotFoundException& e) {
+        EXPECT_STREQ(e.what(), "Produto não encontrado");
+    }
+    ASSERT_EQ(srv.Requests().size(), 1u);
+    EXPECT_EQ(srv.Requests()[0].Target, "/api/v1/products?gtin14=07891234567895");
+}
+
+}  // namespace
+}  // namespace produtoimagens
