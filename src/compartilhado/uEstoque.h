@@ -45,11 +45,11 @@ struct TMovimentoEstoque {
     std::string tipoMov;  // "E" in, "S" out, "I" initial stock...
     double quant = 0;
     // Null (or unassigned) when the movement has none.
-    rtl::Variant cliente;
-    rtl::Variant numNota;
-    rtl::Variant fornecedor;
-    rtl::Variant devolucaoId;
-    std::string observacao;
+    rtl::Variant cliente{};
+    rtl::Variant numNota{};
+    rtl::Variant fornecedor{};
+    rtl::Variant devolucaoId{};
+    std::string observacao{};
     int usuario = 0;
     bool ajuste = false;  // a correction (balance count, adjustment)
 };
