@@ -19,7 +19,7 @@ constexpr TnfeMensRetorno kMensagens[] = {
     {110, "Uso Denegado"},
     {111, "Consulta cadastro com uma ocorrência"},
     {112, "Consulta cadastro com mais de uma ocorrência"},
-    {113, "Serviço SVC em operação. Desativação prevista para a UF em dd/mm/aa, às hh:mm horas"},
+    {113, "SVC em processo de desativação. SVC será desabilitada para a SEFAZ-XX em dd/mm/aa às hh:mm horas"},
     {114, "SVC-[SP/RS] desabilitada pela SEFAZ de Origem"},
     {124, "EPEC Autorizado"},
     {128, "Lote de Evento Processado"},
