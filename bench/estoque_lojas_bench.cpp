@@ -86,11 +86,6 @@ int main() {
     {
         auto d = banco.Connect();
         db::Transaction tx(*d);
-        tx.Start();
-        d->ExecuteImmediate(tx, "create table empresas_end_remoto (id integer not null primary key, nome varchar(30), "
-                                "end_point varchar(200), api_version varchar(10), usuario varchar(30), "
-                                "senha varchar(30), inativo char(1) default 'F')");
-        tx.Commit();
         for (int i = 0; i < kLojas; ++i) {
             tx.Start();
             d->ExecuteImmediate(tx, "insert into empresas_end_remoto (id, nome, end_point, usuario, senha, inativo) "

@@ -164,9 +164,7 @@ TEST(BvAppServerClient, UntrustedServerAndTimeOutFail) {
 class ConsultaEstoqueLojas : public brevanto::teste::ProdutosTest {
 public:
     static void SetUpTestSuite() {
-        PrepararBanco({"create table empresas_end_remoto (id integer not null primary key, nome varchar(30), "
-                       "end_point varchar(200), api_version varchar(10), usuario varchar(30), senha varchar(30), "
-                       "inativo char(1) default 'F')"});
+        PrepararBanco({});
         ContextoPadrao();
         InserirProduto("P1", "1", 10.0, "7890001", "REF-1");
         InserirEstoque("P1", 1, 3);
