@@ -47,6 +47,7 @@
 #include "qvDBCtrls.h"
 #include "qvDBGradeEditavel.h"
 #include "qvDBVinculo.h"
+#include "qvIconeBusca.h"
 #include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -169,6 +170,7 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     spdFindCliente = new QToolButton(pnlConteudo);
     spdFindCliente->setObjectName("spdFindCliente");
     spdFindCliente->setText("...");
+    spdFindCliente->setIcon(IconeBusca());
     spdFindCliente->setToolTip("Clique aqui para pesquisar os clientes");
     auto* codigo = new QWidget(pnlConteudo);
     auto* hc = new QHBoxLayout(codigo);
@@ -228,6 +230,7 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
         cod = edit(pai, nomeCodigo, campo, &numeros);
         auto* b = new QToolButton(pai);
         b->setText("...");
+        b->setIcon(IconeBusca());
         b->setToolTip(QString::fromUtf8(hint));
         b->setObjectName(QString("spd") + nomeCodigo);
         nome = new QLineEdit(pai);
@@ -478,7 +481,7 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     actCriarForn = MainToolBar->addAction("Criar Forn.");
     actCriarForn->setObjectName("actCriarForn");
     actCriarForn->setVisible(false);
-    actConsultarSituacao = MainToolBar->addAction(QString::fromUtf8("Situação"));
+    actConsultarSituacao = MainToolBar->addAction(IconeDaBarra(67), QString::fromUtf8("Situação"));
     actConsultarSituacao->setObjectName("actConsultarSituacao");
 
     // The record actions run this window's operations.

@@ -18,10 +18,12 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <fstream>
 
 #include "CustomEdit.h"
+#include "ui/dmImageLists.h"
 #include "frEndereco.h"
 #include "ui/DBGridModel.h"
 #include "qvButton.h"
@@ -179,11 +181,19 @@ TEST_F(CadClientesTest, ARefusedSaveRollsBackAndStaysInEditing) {
 
 TEST_F(CadClientesTest, OpeningByCodeTheTypesAndTheRights) {
     ui::test::ScriptedDialogs dialogs;
+    ui::TImageLists::Criar();  // as the start-up does before any window opens
     forms::TfrmCadClientes w(Ambiente());
     ASSERT_TRUE(ui::test::ShowActive(w));
     Digitar(w.edtCodigo, "30");
     w.edtNome->setFocus();
     EXPECT_EQ(w.edtNome->text().toStdString(), "CLIENTE TRINTA");
+    for (QAction* a : w.MainToolBar->actions()) {
+        if (a->isVisible() && !a->isSeparator()) {
+            EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
+        }
+    }
+    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty())
+        w.grab().save(pasta + "/customer-registration-window.png");
     EXPECT_TRUE(w.edtCPF->isVisibleTo(&w));
     EXPECT_FALSE(w.edtCNPJ->isVisibleTo(&w));
     w.dvcbTipoPessoa->setCurrentIndex(1);

@@ -73,7 +73,9 @@ TEST(ConsultaCNPJ, AnswersOfThePeer) {
         try {
             const auto d = forms::ConsultarCNPJ("11222333000181", Config(s));
             EXPECT_EQ(std::string(d ? "found" : "none"), c.resultado);
-            if (d && std::string(c.nome) == "inactive company") EXPECT_FALSE(d->Ativa());
+            if (d && std::string(c.nome) == "inactive company") {
+                EXPECT_FALSE(d->Ativa());
+            }
         } catch (const core::EOperationError& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.resultado, 0), 0u) << e.what();
         }
