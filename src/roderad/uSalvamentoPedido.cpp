@@ -412,6 +412,8 @@ void TSalvamentoPedido::Salvar(TEditorPedido& editor) {
         } catch (...) {
         }
         c = antes;
+        // The business object may still hold the refused row: the retry starts on a fresh one.
+        pedido_.reset();
         throw;
     }
     editor.FLogSysTemp.Limpar();
