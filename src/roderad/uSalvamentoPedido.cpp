@@ -402,6 +402,12 @@ void TSalvamentoPedido::Salvar(TEditorPedido& editor) {
             }
             HistoricoItem(editor, database, transacao, linha, *c.ID);
         }
+        // Reservations are redone on every save when the company asks for it,
+        // for a finished order, and for an order that merged others.
+        const bool unificados = !documento.LinhasUnificados().empty();
+        if (!editor.Politica().Orcamento() && editor.Ambiente().refazerReservas &&
+            (p.reservarPedidoNoSalvar || c.STATUS == "P" || unificados))
+            editor.Ambiente().refazerReservas(*c.ID, p.codCliente != 4 && p.codCliente != 10);
         RegistrarLog(editor, transacao, false);
         transacao.CommitRetaining();
     } catch (...) {

@@ -234,6 +234,33 @@ TEST_F(SalvamentoPedidoTest, FalhaDesfazTudoENotasFicam) {
         << linha;
 }
 
+TEST_F(SalvamentoPedidoTest, ReservasRefeitasQuandoPedidas) {
+    struct Caso {
+        const char* nome;
+        bool orcamento, reservarNoSalvar;
+        int codCliente;
+        std::vector<std::pair<std::int32_t, bool>> esperado;   // filled with the order id below
+    } casos[] = {
+        {"off", false, false, 0, {}},
+        {"on", false, true, 0, {{0, true}}},
+        {"on, personalization 4", false, true, 4, {{0, false}}},
+        {"quote", true, true, 0, {}},
+    };
+    for (auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        std::vector<std::pair<std::int32_t, bool>> chamadas;
+        auto a = Ambiente(*brevanto::Connection);
+        a.parametros.reservarPedidoNoSalvar = caso.reservarNoSalvar;
+        a.parametros.codCliente = caso.codCliente;
+        a.refazerReservas = [&](std::int32_t id, bool limitar) { chamadas.emplace_back(id, limitar); };
+        auto editor = Pedido(caso.orcamento ? NovoOrcamento(std::move(a)) : NovoDAV(std::move(a), false));
+        Item(*editor, "7890", 1);
+        editor->Salvar();
+        for (auto& e : caso.esperado) e.first = *editor->Documento().Cabecalho().ID;
+        EXPECT_EQ(chamadas, caso.esperado);
+    }
+}
+
 // Two stations saving a first order at the same moment: the one that finds
 // the counter taken fails, keeps its entries, and on retry gets the next number.
 TEST_F(SalvamentoPedidoTest, DuasEstacoesSalvamAoMesmoTempo) {
