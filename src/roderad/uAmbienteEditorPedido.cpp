@@ -36,6 +36,7 @@ TParametrosPedido LerParametrosPedido() {
         p.enviarSolicCmpAutoCotacao = c.EnviarSolicCmpAutoCotacao();
         p.modeloTelaSolicitacaoCompra = c.ModeloTelaSolicitacaoCompra();
         p.usaConferenciaWms = c.UsaConferenciaWms();
+        p.reservarPedidoNoSalvar = c.ReservarPedidoNoSalvar();
         p.controlarCredito = c.ControlarCredito();
     }
     if (const auto& app = brevanto::ConfiguracaoAplicacao())

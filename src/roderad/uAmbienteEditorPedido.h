@@ -53,6 +53,7 @@ struct TParametrosPedido {
     bool enviarSolicCmpAutoCotacao = false;
     int modeloTelaSolicitacaoCompra = 0;
     bool usaConferenciaWms = false;
+    bool reservarPedidoNoSalvar = false;
     bool permitirCancelarItemSemMotivo = false;   // application setting
     bool controlarCredito = false;
     // Station settings.
@@ -204,6 +205,10 @@ struct TAmbienteEditorPedido {
     std::function<void()> verificarSituacaoCliente;
     // The salesperson's password before an item is posted (none: granted).
     std::function<bool()> solicitarSenhaVendedor;
+    // Redoes the stock reservations of a saved order in the save's transaction
+    // (cancel them all, reserve the whole order again, limited to the
+    // available stock when asked). None: the save reserves nothing.
+    std::function<void(std::int32_t pedidoId, bool limitarDisponivel)> refazerReservas;
     // The salesperson's name as the salesperson box shows it.
     std::function<std::string()> nomeVendedor;
 };

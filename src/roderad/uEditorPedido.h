@@ -145,6 +145,7 @@ struct TPainelParcelas {
 // The window's state flags, under their own names.
 struct TEstadoPedido {
     bool FNovoDocumento = false;
+    bool FGarantia = false;          // a warranty order
     bool FCarregando = false;
     bool FFinalizado = false;
     bool FFechando = false;

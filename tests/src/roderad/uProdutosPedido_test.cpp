@@ -169,6 +169,7 @@ TEST_F(ProdutosPedidoTest, CadaItemSalvaOPedido) {
     a.salvamento = std::make_shared<TSalvamentoPedido>(*brevanto::Connection);
     TEditorPedido editor(std::move(a), TPoliticaDocumento::Criar("V"));
     editor.NovoDocumento();
+    editor.Documento().Cabecalho().NOMECLIENTE = "CONSUMIDOR";
     auto lancar = [&](const std::string& codigo, double qtde, double desconto) {
         editor.entrada.codigo = codigo;
         editor.SairCodigoProduto();

@@ -1,0 +1,55 @@
+#include "uBloqueioPedido.h"
+
+#include "brevanto/dmBaseRoderad.h"
+#include "db/Firebird.h"
+#include "db/Run.h"
+#include "rtl/Format.h"
+
+namespace roderad {
+
+std::string TextoDocumento(const std::string& tipo, std::int32_t numero) {
+    return rtl::Format("%s%.10d", brevanto::TBaseRoderad::SiglaDoTipo(tipo), numero);
+}
+
+std::int64_t TBloqueioPedido::Executar(const std::string& sql, std::int32_t id) {
+    try {
+        const std::int64_t n = db::Run(database_, transacao_, sql, {{"id", id}});
+        transacao_.CommitRetaining();
+        return n;
+    } catch (...) {
+        try {
+            transacao_.RollbackRetaining();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+bool TBloqueioPedido::BloquearPedido(std::int32_t id) {
+    return Executar("update pedidos set bloqueado = 'T' where id = :id and bloqueado is distinct from 'T'", id) == 1;
+}
+
+void TBloqueioPedido::ForcarBloqueio(std::int32_t id) {
+    Executar("update pedidos set bloqueado = 'T' where id = :id", id);
+}
+
+void TBloqueioPedido::DesbloquearPedido(std::int32_t id) {
+    Executar("update pedidos set bloqueado = 'F' where id = :id", id);
+}
+
+bool TBloqueioPedido::LerBloqueioPedido(std::int32_t id, std::string& documento) {
+    db::Statement& st =
+        db::Open(database_, transacao_, "select bloqueado, tipo, numero from pedidos where id = :id", {{"id", id}});
+    if (!st.Fetch()) {
+        st.Close();
+        return false;
+    }
+    const rtl::Variant bloqueado = st.Value(0);
+    const rtl::Variant tipo = st.Value(1);
+    const rtl::Variant numero = st.Value(2);
+    st.Close();
+    documento = TextoDocumento(tipo.IsNull() ? std::string() : tipo.AsString(), numero.IsNull() ? 0 : numero.AsInteger());
+    return !bloqueado.IsNull() && bloqueado.AsString() == "T";
+}
+
+}  // namespace roderad

@@ -1,0 +1,45 @@
+#pragma once
+// The per-order lock: the column bloqueado of the order table, "T" while an
+// order window holds a DAV or pre-sale open. Taking it is one statement that
+// sets the column only where it is not set yet, and its row count says
+// whether this station got it, so two stations opening the same order at once
+// can never both hold it. Each operation runs in the transaction given and
+// commits it keeping its context; on an error it rolls back (context kept) and
+// raises again.
+#include <cstdint>
+#include <string>
+
+namespace db {
+class Database;
+class Transaction;
+}  // namespace db
+
+namespace roderad {
+
+// The document text of an order: its type's short name and its number as ten
+// digits ("DAV0000001234").
+std::string TextoDocumento(const std::string& tipo, std::int32_t numero);
+
+class TBloqueioPedido {
+public:
+    TBloqueioPedido(db::Database& database, db::Transaction& transacao) : database_(database), transacao_(transacao) {}
+
+    // Takes the lock when nobody holds it: true when this call took it, false
+    // when it was held already or there is no such order.
+    bool BloquearPedido(std::int32_t id);
+    // Sets the lock whoever held it (after a supervisor's override).
+    void ForcarBloqueio(std::int32_t id);
+    // Releases it (the window closes).
+    void DesbloquearPedido(std::int32_t id);
+    // Whether the order is locked, with its document text; false and the
+    // text unchanged when there is no such order.
+    bool LerBloqueioPedido(std::int32_t id, std::string& documento);
+
+private:
+    std::int64_t Executar(const std::string& sql, std::int32_t id);
+
+    db::Database& database_;
+    db::Transaction& transacao_;
+};
+
+}  // namespace roderad

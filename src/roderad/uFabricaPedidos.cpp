@@ -1,0 +1,244 @@
+#include "uFabricaPedidos.h"
+
+#include "brevanto/dmConnection.h"
+#include "db/Firebird.h"
+#include "db/Run.h"
+#include "rtl/Format.h"
+#include "uBloqueioPedido.h"
+#include "uEditorPedido.h"
+#include "uExceptions.h"
+#include "uPoliticaDocumento.h"
+
+namespace roderad {
+
+namespace {
+
+std::unique_ptr<TEditorPedido> Novo(TAmbienteEditorPedido ambiente, const char* tipo, bool garantia,
+                                    bool orcamento, std::int32_t estacao) {
+    auto editor = std::make_unique<TEditorPedido>(std::move(ambiente), TPoliticaDocumento::Criar(tipo));
+    editor->estado.FGarantia = garantia;
+    editor->estado.FOrcamento = orcamento;
+    editor->NovoDocumento(estacao);
+    return editor;
+}
+
+std::string Texto(const rtl::Variant& v) { return v.IsNull() ? std::string() : v.AsString(); }
+std::int32_t Inteiro(const rtl::Variant& v) { return v.IsNull() ? 0 : v.AsInteger(); }
+std::optional<std::int32_t> Opcional(const rtl::Variant& v) {
+    return v.IsNull() ? std::nullopt : std::optional<std::int32_t>(v.AsInteger());
+}
+double Real(const rtl::Variant& v) { return v.IsNull() ? 0 : v.AsDouble(); }
+
+enum class TTipoAbertura { DAV, PreVenda, DAT, Orcamento, Servico };
+
+TPedidoAberto Abrir(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abertura, std::int32_t id,
+                    bool somenteLeitura, TTipoAbertura tipo) {
+    brevanto::TConnection& conexao = *abertura.conexao;
+    db::Database& database = conexao.Database();
+    db::Transaction& tx = conexao.Transaction();
+    const bool comBloqueio = tipo == TTipoAbertura::DAV || tipo == TTipoAbertura::PreVenda;
+    if (comBloqueio) {
+        // Test and set in one statement: a station that finds it held asks.
+        TBloqueioPedido bloqueio(database, tx);
+        if (!bloqueio.BloquearPedido(id)) {
+            std::string documento;
+            if (bloqueio.LerBloqueioPedido(id, documento)) {
+                if (!abertura.perguntar ||
+                    !abertura.perguntar("Acesso negado! \r\nNão é possível abrir mais de uma instância do pedido.\r\n"
+                                        "Deseja abrí-lo mesmo assim?",
+                                        "Pedido bloqueado"))
+                    return {};
+                std::string nome;
+                if (!ambiente.autorizacoes || !SolicitarSenhaSupervisor(*ambiente.autorizacoes, nome))
+                    throw core::EOperacaoInvalida("Acesso negado");
+                if (abertura.gravarLogProprio)
+                    abertura.gravarLogProprio(
+                        rtl::Format("Desbloqueio de pedido: %s feito por: %s", documento, nome), 2);
+                bloqueio.ForcarBloqueio(id);
+            }
+        }
+    }
+    TPedidoCabecalho cabecalho;
+    std::vector<TItemPedidoLinha> itens;
+    if (!CarregarPedido(database, tx, id, cabecalho, itens))
+        throw core::ERecNotFoundError(tipo == TTipoAbertura::Servico ? "Não foi possível encontrar o serviço"
+                                                                     : "Não foi possível encontrar o pedido");
+    const int codCliente = ambiente.parametros.codCliente;
+    const char* letra = tipo == TTipoAbertura::DAV        ? "V"
+                        : tipo == TTipoAbertura::PreVenda ? "P"
+                        : tipo == TTipoAbertura::DAT      ? "T"
+                        : tipo == TTipoAbertura::Orcamento ? "O"
+                                                            : "S";
+    auto editor = std::make_unique<TEditorPedido>(std::move(ambiente), TPoliticaDocumento::Criar(letra));
+    editor->estado.FOrcamento = tipo == TTipoAbertura::Orcamento;
+    if (codCliente == 17 && tipo != TTipoAbertura::Servico)
+        editor->estado.FGarantia = abertura.vendedorGarantia && cabecalho.VENDEDOR_ID == abertura.vendedorGarantia;
+    editor->CarregarDocumento(cabecalho, itens, {}, {});
+    const bool leitura = somenteLeitura && comBloqueio;
+    editor->Documento().SetSomenteLeitura(leitura);
+    if (!leitura && editor->PodeAlterar()) editor->Documento().EditarCabecalho();
+    TPedidoAberto r;
+    switch (tipo) {
+        case TTipoAbertura::DAV:
+        case TTipoAbertura::PreVenda:
+            r.titulo = rtl::Format("Pedido de Venda Nº %.6d %s", cabecalho.NUMERO,
+                                   std::string(leitura ? "(Somente Leitura)" : ""));
+            break;
+        case TTipoAbertura::DAT: r.titulo = rtl::Format("Pedido de Venda Nº %.6d", cabecalho.NUMERO); break;
+        case TTipoAbertura::Orcamento: r.titulo = rtl::Format("Orçamento Nº %.6d", cabecalho.NUMERO); break;
+        case TTipoAbertura::Servico: r.titulo = rtl::Format("Serviço Nº %.6d", cabecalho.NUMERO); break;
+    }
+    r.editor = std::move(editor);
+    return r;
+}
+
+}  // namespace
+
+std::unique_ptr<TEditorPedido> NovoDAV(TAmbienteEditorPedido ambiente, bool garantia, std::int32_t estacao) {
+    return Novo(std::move(ambiente), "V", garantia, false, estacao);
+}
+std::unique_ptr<TEditorPedido> NovaPreVenda(TAmbienteEditorPedido ambiente, bool garantia, std::int32_t estacao) {
+    return Novo(std::move(ambiente), "P", garantia, false, estacao);
+}
+std::unique_ptr<TEditorPedido> NovoDAT(TAmbienteEditorPedido ambiente, bool garantia, std::int32_t estacao) {
+    return Novo(std::move(ambiente), "T", garantia, false, estacao);
+}
+std::unique_ptr<TEditorPedido> NovoOrcamento(TAmbienteEditorPedido ambiente, std::int32_t estacao) {
+    return Novo(std::move(ambiente), "O", false, true, estacao);
+}
+std::unique_ptr<TEditorPedido> NovoServico(TAmbienteEditorPedido ambiente, std::int32_t estacao) {
+    return Novo(std::move(ambiente), "S", false, false, estacao);
+}
+
+TPedidoAberto AbrirDAVPorId(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abertura, std::int32_t id,
+                            bool somenteLeitura) {
+    return Abrir(std::move(ambiente), abertura, id, somenteLeitura, TTipoAbertura::DAV);
+}
+TPedidoAberto AbrirPreVendaPorId(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abertura, std::int32_t id,
+                                 bool somenteLeitura) {
+    return Abrir(std::move(ambiente), abertura, id, somenteLeitura, TTipoAbertura::PreVenda);
+}
+TPedidoAberto AbrirDATPorId(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abertura, std::int32_t id) {
+    return Abrir(std::move(ambiente), abertura, id, false, TTipoAbertura::DAT);
+}
+TPedidoAberto AbrirOrcamentoPorId(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abertura, std::int32_t id) {
+    return Abrir(std::move(ambiente), abertura, id, false, TTipoAbertura::Orcamento);
+}
+TPedidoAberto AbrirServicoPorId(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abertura, std::int32_t id) {
+    return Abrir(std::move(ambiente), abertura, id, false, TTipoAbertura::Servico);
+}
+
+bool SolicitarSenhaSupervisor(IAutorizacoesPedido& autorizacoes, std::string& nome) {
+    const std::optional<std::string> r = autorizacoes.SolicitarSenhaSupervisor();
+    if (!r) return false;
+    if (!r->empty()) nome = *r;
+    return true;
+}
+
+bool CarregarPedido(db::Database& database, db::Transaction& tx, std::int32_t id, TPedidoCabecalho& c,
+                    std::vector<TItemPedidoLinha>& itens) {
+    db::Statement& st = db::Open(
+        database, tx,
+        "select r.id, r.numero, r.tipo, r.status, r.acodempresa, r.estacao_id, r.acodusuario, r.cliente_id, "
+        "r.nomecliente, r.vendedor_id, r.corretor_id, r.dataemissao, r.formapgto, r.valorpedido, r.nvalorbruto, "
+        "r.nvalordescit, r.nvalordesc, r.percentualdesconto, r.nvaloracres, r.nvalor_ent, r.vr_frete, r.nvaloripi, "
+        "r.peso_bruto, r.peso_liq, r.lfaturado, r.limpresso, r.cod_tabela_preco, r.tipo_entrega, r.modify, "
+        "r.end_entrega_id, r.tipo_venda, r.percentualacrescimo, r.tiponota, r.observacao, "
+        "e.acep, e.aendereco, e.nnumero, e.abairro, e.acidade, e.auf, e.cod_municipio, e.aponto_referencia, "
+        "e.cod_pais from roderad r left join enderecos e on e.id = r.end_entrega_id where r.id = :id",
+        {{"id", id}});
+    if (!st.Fetch()) {
+        st.Close();
+        return false;
+    }
+    int k = 0;
+    auto v = [&] { return st.Value(k++); };
+    c = TPedidoCabecalho{};
+    c.ID = Opcional(v());
+    c.NUMERO = Inteiro(v());
+    c.TIPO = Texto(v());
+    c.STATUS = Texto(v());
+    c.ACODEMPRESA = Texto(v());
+    c.ESTACAO_ID = Inteiro(v());
+    c.ACODUSUARIO = Opcional(v());
+    c.CLIENTE_ID = Opcional(v());
+    c.NOMECLIENTE = Texto(v());
+    c.VENDEDOR_ID = Opcional(v());
+    c.CORRETOR_ID = Opcional(v());
+    if (const rtl::Variant d = v(); !d.IsNull()) c.DATAEMISSAO = d.AsDateTime();
+    c.FORMAPGTO = Texto(v());
+    c.VALORPEDIDO = Real(v());
+    c.NVALORBRUTO = Real(v());
+    c.NVALORDESCIT = Real(v());
+    c.NVALORDESC = Real(v());
+    c.PERCENTUALDESCONTO = Real(v());
+    c.NVALORACRES = Real(v());
+    c.NVALOR_ENT = Real(v());
+    c.VR_FRETE = Real(v());
+    c.NVALORIPI = Real(v());
+    c.PESO_BRUTO = Real(v());
+    c.PESO_LIQ = Real(v());
+    c.LFATURADO = Texto(v());
+    c.LIMPRESSO = Texto(v());
+    c.COD_TABELA_PRECO = Texto(v());
+    c.TIPO_ENTREGA = Texto(v());
+    c.MODIFY = Real(v());
+    c.END_ENTREGA_ID = Opcional(v());
+    c.TIPO_VENDA = Texto(v());
+    c.PERCENTUALACRESCIMO = Real(v());
+    c.TIPONOTA = Texto(v());
+    c.OBSERVACAO = Texto(v());
+    c.ACEP = Texto(v());
+    c.AENDERECO = Texto(v());
+    c.NNUMERO = Inteiro(v());
+    c.ABAIRRO = Texto(v());
+    c.ACIDADE = Texto(v());
+    c.AUF = Texto(v());
+    c.COD_MUNICIPIO = Texto(v());
+    c.APONTO_REFERENCIA = Texto(v());
+    c.COD_PAIS = Texto(v());
+    st.Close();
+    itens.clear();
+    db::Statement& si = db::Open(
+        database, tx,
+        "select i.item_id, i.produto_id, i.qtde, i.valorunit, i.desconto, i.acodempresa, i.quant_atend, i.aunidade, "
+        "i.vr_desconto, i.status, i.acrescimo_desconto, i.datainclusao, i.motivo_cancelamento, i.npercipi, "
+        "i.prazo_entrega, i.descr_servico, i.aposicaoaliquota, i.alegendaaliquota, i.qtde_decimais_qtde, "
+        "i.qtde_decimais_valorunit, p.adescricao, p.tipoproduto from itemspedido i left join produtos p on "
+        "p.acodproduto = i.produto_id and p.acodempresa = i.acodempresa where i.pedido_id = :pedido_id and "
+        "i.status is distinct from 'X' order by i.item_id",
+        {{"pedido_id", id}});
+    while (si.Fetch()) {
+        int j = 0;
+        auto w = [&] { return si.Value(j++); };
+        TItemPedidoLinha i;
+        i.PEDIDO_ID = id;
+        i.ITEM_ID = Inteiro(w());
+        i.PRODUTO_ID = Texto(w());
+        i.QTDE = Real(w());
+        i.VALORUNIT = Real(w());
+        i.DESCONTO = Real(w());
+        i.ACODEMPRESA = Texto(w());
+        i.QUANT_ATEND = Real(w());
+        i.AUNIDADE = Texto(w());
+        i.VR_DESCONTO = Real(w());
+        i.STATUS = Texto(w());
+        i.ACRESCIMO_DESCONTO = Texto(w());
+        if (const rtl::Variant d = w(); !d.IsNull()) i.DATAINCLUSAO = d.AsDateTime();
+        i.MOTIVO_CANCELAMENTO = Texto(w());
+        i.NPERCIPI = Real(w());
+        i.PRAZO_ENTREGA = Inteiro(w());
+        i.DESCR_SERVICO = Texto(w());
+        i.APOSICAOALIQUOTA = Texto(w());
+        i.ALEGENDAALIQUOTA = Texto(w());
+        if (const rtl::Variant q = w(); !q.IsNull()) i.QTDE_DECIMAIS_QTDE = q.AsInteger();
+        if (const rtl::Variant q = w(); !q.IsNull()) i.QTDE_DECIMAIS_VALORUNIT = q.AsInteger();
+        i.ADESCRICAO = Texto(w());
+        i.TIPOPRODUTO = Texto(w());
+        itens.push_back(std::move(i));
+    }
+    si.Close();
+    return true;
+}
+
+}  // namespace roderad

@@ -1,0 +1,79 @@
+#pragma once
+// Where every order editor comes from: a new document of one of the five
+// types, or a stored order opened by id. Opening a DAV or a pre-sale takes the
+// per-order lock (uBloqueioPedido.h) in one statement; when another window
+// holds it, the user is asked whether to open it anyway, and only a
+// supervisor's password overrides the lock (the override is written to the
+// system log). Quotes, service orders and DATs are opened without the lock.
+//
+// The order is read in the process-wide connection's default transaction; the
+// lock is committed at once (context kept). Widget-free: the question and the
+// supervisor's password come through the surroundings given.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "uAmbienteEditorPedido.h"
+#include "uDocumentoPedido.h"
+
+namespace brevanto {
+class TConnection;
+}
+namespace db {
+class Database;
+class Transaction;
+}  // namespace db
+
+namespace roderad {
+
+class TEditorPedido;
+
+// What opening needs besides the editor's own surroundings.
+struct TAmbienteAbertura {
+    brevanto::TConnection* conexao = nullptr;
+    std::int32_t estacao = 1;
+    // A Yes/No question (text, caption): true for Yes.
+    std::function<bool(const std::string& texto, const std::string& titulo)> perguntar;
+    // A system-log line (text, type) committed at once in a transaction of its own.
+    std::function<void(const std::string& texto, int tipo)> gravarLogProprio;
+    // The warranty salesperson of the company parameters (personalization 17).
+    std::optional<std::int32_t> vendedorGarantia;
+};
+
+// An opened order: its editor and the window caption.
+struct TPedidoAberto {
+    std::unique_ptr<TEditorPedido> editor;
+    std::string titulo;
+};
+
+// New documents (the editor's NovoDocumento of the type).
+std::unique_ptr<TEditorPedido> NovoDAV(TAmbienteEditorPedido ambiente, bool garantia, std::int32_t estacao = 1);
+std::unique_ptr<TEditorPedido> NovaPreVenda(TAmbienteEditorPedido ambiente, bool garantia, std::int32_t estacao = 1);
+std::unique_ptr<TEditorPedido> NovoDAT(TAmbienteEditorPedido ambiente, bool garantia, std::int32_t estacao = 1);
+std::unique_ptr<TEditorPedido> NovoOrcamento(TAmbienteEditorPedido ambiente, std::int32_t estacao = 1);
+std::unique_ptr<TEditorPedido> NovoServico(TAmbienteEditorPedido ambiente, std::int32_t estacao = 1);
+
+// A stored order by id. DAV and pre-sale: with the lock; answering No to the
+// locked-order question gives an empty result; a refused override raises
+// core::EOperacaoInvalida "Acesso negado". No such order raises
+// core::ERecNotFoundError.
+TPedidoAberto AbrirDAVPorId(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abertura, std::int32_t id,
+                            bool somenteLeitura);
+TPedidoAberto AbrirPreVendaPorId(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abertura, std::int32_t id,
+                                 bool somenteLeitura);
+TPedidoAberto AbrirDATPorId(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abertura, std::int32_t id);
+TPedidoAberto AbrirOrcamentoPorId(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abertura, std::int32_t id);
+TPedidoAberto AbrirServicoPorId(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abertura, std::int32_t id);
+
+// The supervisor's password: true at once for a supervisor (the name left as
+// it was), else the authorising supervisor's name when the password matched.
+bool SolicitarSenhaSupervisor(IAutorizacoesPedido& autorizacoes, std::string& nome);
+
+// Reads a stored order (header, delivery address and items not removed) in tx.
+bool CarregarPedido(db::Database& database, db::Transaction& tx, std::int32_t id, TPedidoCabecalho& cabecalho,
+                    std::vector<TItemPedidoLinha>& itens);
+
+}  // namespace roderad

@@ -1,0 +1,287 @@
+// The save of an order on a fresh database: the rows it leaves (header, items,
+// history, lock, picking queue, shared addresses, system-log lines), the
+// checks that refuse it, a failed save that keeps the user's entries and
+// consumes no number, and two stations saving at once.
+#include "roderad/uSalvamentoPedido.h"
+
+#include <gtest/gtest.h>
+
+#include "EditorTeste.h"
+#include "brevanto/uSequencias.h"
+#include "db/Firebird.h"
+#include "roderad/uFabricaPedidos.h"
+#include "src/brevanto/ProdutosTeste.h"
+#include "uExceptions.h"
+
+namespace roderad::teste {
+namespace {
+
+class SalvamentoPedidoTest : public brevanto::teste::ProdutosTest {
+protected:
+    static void SetUpTestSuite() {
+        ProdutosTest::SetUpTestSuite();
+        InserirProduto("7890", "1", 10.0);
+        InserirProduto("S100", "2", 50.0);
+    }
+    void SetUp() override { rtl::SetClock([] { return rtl::EncodeDateTime(2026, 3, 10, 10, 0, 0, 0); }); }
+    void TearDown() override { rtl::SetClock({}); }
+
+    static TAmbienteEditorPedido Ambiente(brevanto::TConnection& conexao) {
+        TAmbienteEditorPedido a;
+        a.usuarioCodigo = 7;
+        a.salvamento = std::make_shared<TSalvamentoPedido>(conexao);
+        a.nomeVendedor = [] { return std::string("JOAO"); };
+        return a;
+    }
+    static void Item(TEditorPedido& editor, const std::string& produto, double qtde, const std::string& tipo = "1") {
+        TItemPedidoLinha i;
+        i.ITEM_ID = editor.Documento().MaiorItemId() + 1;
+        i.PRODUTO_ID = produto;
+        i.QTDE = qtde;
+        i.VALORUNIT = 10;
+        i.ACODEMPRESA = "01";
+        i.AUNIDADE = "UN";
+        i.TIPOPRODUTO = tipo;
+        i.DATAINCLUSAO = rtl::Now();
+        editor.Documento().AdicionarItem(i);
+    }
+    static std::unique_ptr<TEditorPedido> Pedido(std::unique_ptr<TEditorPedido> editor) {
+        editor->Documento().Cabecalho().NOMECLIENTE = "CONSUMIDOR";
+        return editor;
+    }
+    static std::string Id(TEditorPedido& e) { return std::to_string(*e.Documento().Cabecalho().ID); }
+    static std::string Historico(const std::string& id) {
+        std::string r;
+        auto d = Db().Connect();
+        db::Transaction tx(*d, {"read_committed", "rec_version", "nowait"});
+        db::Statement st(*d, tx, "select observacoes from roderad_hist where pedido_id = " + id);
+        st.Open();
+        while (st.Fetch()) r += st.Value(0).AsString() + "|";
+        st.Close();
+        tx.Commit();
+        return r;
+    }
+};
+
+TEST_F(SalvamentoPedidoTest, CaminhoDeUmDAV) {
+    auto editor = Pedido(NovoDAV(Ambiente(*brevanto::Connection), false));
+    Item(*editor, "7890", 2);
+    Item(*editor, "S100", 1, "2");
+    editor->Salvar();
+    const std::string id = Id(*editor);
+    EXPECT_GT(editor->Documento().Cabecalho().NUMERO, 0);
+    EXPECT_EQ(ValorFora("select bloqueado from roderad where id = " + id).AsString(), "T");
+    EXPECT_EQ(ValorFora("select acodusuario from roderad where id = " + id).AsInteger(), 7);
+    EXPECT_EQ(Contagem("select count(*) from itemspedido where pedido_id = " + id), 2);
+    const std::string h = Historico(id);
+    EXPECT_NE(h.find("LANÇAMENTO DE PEDIDO INICIADO\r\nFORMA DE PGTO: -\r\nVENDEDOR: 000-|"), std::string::npos) << h;
+    EXPECT_NE(h.find("INCL. ITEM 001: 7890 2 UN x 10,00 - 0,00 = 20,00|"), std::string::npos) << h;
+    EXPECT_NE(h.find("INCL. ITEM 002: S100"), std::string::npos) << h;
+    const std::string fila = " from tbl_itens_separacao where pedido_id = " + id;
+    EXPECT_EQ(Contagem("select count(*)" + fila + " and op_type = 'N' and item_id is null and tipo = 'S'"), 1);
+    EXPECT_EQ(Contagem("select count(*)" + fila + " and op_type = 'I' and item_id = 1 and qtde = 2"), 1);
+    EXPECT_EQ(Contagem("select count(*)" + fila + " and item_id = 2"), 0);   // a service goes to no queue
+
+    // Quantity 2 -> 3 of the goods item.
+    auto* linha = editor->Documento().LocalizarItem(1);
+    linha->atual.QTDE = 3;
+    linha->MarcarAlterada();
+    editor->Salvar();
+    EXPECT_NE(Historico(id).find("ALTERAÇÃO DO ITEM 001: QTDE ALTERADA DE 2 PARA 3|"), std::string::npos);
+    EXPECT_EQ(Contagem("select count(*)" + fila + " and op_type = 'U' and tipo = 'E' and qtde = 3 and status = 'E'"), 1);
+
+    // Removing both: the goods item's earlier queue rows go, one "D" row comes.
+    Item(*editor, "7890", 1);   // an order keeps at least one item
+    editor->Documento().ExcluirItem(1);
+    editor->Documento().ExcluirItem(2);
+    editor->Salvar();
+    const std::string h2 = Historico(id);
+    EXPECT_NE(h2.find("EXCLUSÃO DO ITEM 001|"), std::string::npos);
+    EXPECT_NE(h2.find("EXCLUSÃO DO ITEM 002|"), std::string::npos);
+    EXPECT_EQ(Contagem("select count(*)" + fila + " and item_id = 1"), 1);
+    EXPECT_EQ(Contagem("select count(*)" + fila + " and item_id = 1 and op_type = 'D' and qtde = 3"), 1);
+    EXPECT_EQ(Contagem("select count(*)" + fila + " and item_id = 2"), 0);
+    EXPECT_EQ(Contagem("select count(*) from itemspedido where pedido_id = " + id), 1);
+}
+
+TEST_F(SalvamentoPedidoTest, OrcamentoNaoVaiParaAFila) {
+    auto editor = Pedido(NovoOrcamento(Ambiente(*brevanto::Connection)));
+    Item(*editor, "7890", 2);
+    editor->Salvar();
+    EXPECT_EQ(Contagem("select count(*) from tbl_itens_separacao where pedido_id = " + Id(*editor)), 0);
+    EXPECT_EQ(ValorFora("select tipo from roderad where id = " + Id(*editor)).AsString(), "O");
+}
+
+TEST_F(SalvamentoPedidoTest, ValidacoesRecusamSemGravar) {
+    struct Caso {
+        const char* nome;
+        std::function<void(TEditorPedido&)> preparar;
+        std::string mensagem;
+    } casos[] = {
+        {"no customer name", [](TEditorPedido& e) { e.Documento().Cabecalho().NOMECLIENTE = "  "; },
+         "Nome de cliente inválido."},
+        {"no items", [](TEditorPedido& e) { e.Documento().ExcluirItem(1); },
+         "Não é possível gravar um pedido sem itens."},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        auto editor = Pedido(NovoDAV(Ambiente(*brevanto::Connection), false));
+        Item(*editor, "7890", 1);
+        caso.preparar(*editor);
+        const auto antes = Contagem("select count(*) from roderad");
+        try {
+            editor->Salvar();
+            ADD_FAILURE() << "saved";
+        } catch (const core::EValidationError& e) {
+            EXPECT_EQ(std::string(e.what()), caso.mensagem);
+        }
+        EXPECT_EQ(Contagem("select count(*) from roderad"), antes);
+        EXPECT_FALSE(editor->Documento().Cabecalho().ID);
+    }
+    // The stored status decides for a stored order.
+    struct Estado {
+        const char* status;
+        std::string mensagem;
+    } estados[] = {{"C", "Não é possível salvar um pedido cancelado!"}, {"B", "Este Pedido já foi faturado no caixa!"}};
+    for (const auto& estado : estados) {
+        SCOPED_TRACE(estado.status);
+        auto editor = Pedido(NovoDAV(Ambiente(*brevanto::Connection), false));
+        Item(*editor, "7890", 1);
+        editor->Salvar();
+        editor->estado.FNovoDocumento = false;
+        ExecutarFora(std::string("update roderad set status = '") + estado.status + "' where id = " + Id(*editor));
+        editor->Documento().LocalizarItem(1)->atual.QTDE = 5;
+        editor->Documento().LocalizarItem(1)->MarcarAlterada();
+        try {
+            editor->Salvar();
+            ADD_FAILURE() << "saved";
+        } catch (const core::EValidationError& e) {
+            EXPECT_EQ(std::string(e.what()), estado.mensagem);
+        }
+        EXPECT_DOUBLE_EQ(Real("select qtde from itemspedido where item_id = 1 and pedido_id = " + Id(*editor)), 1);
+    }
+}
+
+TEST_F(SalvamentoPedidoTest, EnderecoCompartilhado) {
+    auto entregar = [&](const std::string& referencia) {
+        auto editor = Pedido(NovoDAV(Ambiente(*brevanto::Connection), false));
+        auto& c = editor->Documento().Cabecalho();
+        c.AUF = "SP";
+        c.AENDERECO = "RUA UM";
+        c.ACIDADE = "SAO PAULO";
+        c.ABAIRRO = "CENTRO";
+        c.ACEP = "01001000";
+        c.NNUMERO = 10;
+        c.COD_MUNICIPIO = "3550308";
+        c.APONTO_REFERENCIA = referencia;
+        Item(*editor, "7890", 1);
+        editor->Salvar();
+        return editor;
+    };
+    auto a = entregar("PERTO DA PRACA");
+    auto b = entregar("OUTRA");
+    const auto ea = ValorFora("select end_entrega_id from roderad where id = " + Id(*a));
+    ASSERT_FALSE(ea.IsNull());
+    EXPECT_EQ(ValorFora("select end_entrega_id from roderad where id = " + Id(*b)).AsInteger(), ea.AsInteger());
+    EXPECT_EQ(ValorFora("select aponto_referencia from enderecos where id = " + std::to_string(ea.AsInteger()))
+                  .AsString(),
+              "PERTO DA PRACA");   // a found row keeps its own
+    // Only the reference point changes: the shared row takes it.
+    b->Documento().Cabecalho().APONTO_REFERENCIA = "NOVA";
+    b->Documento().LinhaCabecalho().MarcarAlterada();
+    b->Salvar();
+    EXPECT_EQ(ValorFora("select aponto_referencia from enderecos where id = " + std::to_string(ea.AsInteger()))
+                  .AsString(),
+              "NOVA");
+    EXPECT_EQ(Contagem("select count(*) from enderecos where aendereco = 'RUA UM'"), 1);
+}
+
+// A save the server refuses: nothing stays (no order, no log line), the
+// notes and entries stay for the retry, and the retry takes the number the
+// failed save did not consume.
+TEST_F(SalvamentoPedidoTest, FalhaDesfazTudoENotasFicam) {
+    auto editor = Pedido(NovoDAV(Ambiente(*brevanto::Connection), false));
+    Item(*editor, "7890", 1);
+    editor->FLogSysTemp.Adicionar("DescontoUnitario7890", "Desconto autorizado por: ANA");
+    // Another order already holds item 1 of the id the next save will take.
+    const auto proximoId = ValorFora("select gen_id(roderad_idgen, 0) from rdb$database").AsInteger() + 1;
+    ASSERT_EQ(Contagem("select count(*) from roderad where id >= " + std::to_string(proximoId)), 0)
+        << Real("select max(id) from roderad");
+    const auto logAntes = Contagem("select count(*) from log_sys");
+    const double numeroAntes = Real("select max(ult_pedido_venda) from ultimos_numeros");
+    ExecutarFora("insert into roderad (id, numero, tipo, status, acodempresa, estacao_id) values (" +
+                 std::to_string(proximoId) + ", 99999, 'C', 'A', '01', 1)");
+    try {
+        editor->Salvar();
+        ADD_FAILURE() << "saved";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("PK_RODERAD"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(editor->Documento().Cabecalho().ID);
+    EXPECT_EQ(editor->Documento().Cabecalho().NUMERO, 0);
+    EXPECT_EQ(editor->FLogSysTemp.Itens().size(), 1u);
+    EXPECT_EQ(editor->Documento().LocalizarItem(1)->estado, TEstadoLinha::Inserida);
+    EXPECT_EQ(Contagem("select count(*) from log_sys"), logAntes);
+    EXPECT_DOUBLE_EQ(Real("select max(ult_pedido_venda) from ultimos_numeros"), numeroAntes);
+    editor->Salvar();
+    EXPECT_EQ(editor->Documento().Cabecalho().NUMERO, static_cast<std::int32_t>(numeroAntes) + 1);
+    EXPECT_TRUE(editor->FLogSysTemp.Itens().empty());
+    EXPECT_EQ(Contagem("select count(*) from log_sys"), logAntes + 1);
+    const std::string linha = ValorFora("select first 1 observacoes from log_sys order by id desc").AsString();
+    EXPECT_NE(linha.find(rtl::Format("DAV Nº %.10d Salvo, Cliente: 00000 - CONSUMIDOR, Valor: 0,00 Obs.: Desconto autorizado por: ANA",
+                                 editor->Documento().Cabecalho().NUMERO)),
+              std::string::npos)
+        << linha;
+}
+
+TEST_F(SalvamentoPedidoTest, ReservasRefeitasQuandoPedidas) {
+    struct Caso {
+        const char* nome;
+        bool orcamento, reservarNoSalvar;
+        int codCliente;
+        std::vector<std::pair<std::int32_t, bool>> esperado;   // filled with the order id below
+    } casos[] = {
+        {"off", false, false, 0, {}},
+        {"on", false, true, 0, {{0, true}}},
+        {"on, personalization 4", false, true, 4, {{0, false}}},
+        {"quote", true, true, 0, {}},
+    };
+    for (auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        std::vector<std::pair<std::int32_t, bool>> chamadas;
+        auto a = Ambiente(*brevanto::Connection);
+        a.parametros.reservarPedidoNoSalvar = caso.reservarNoSalvar;
+        a.parametros.codCliente = caso.codCliente;
+        a.refazerReservas = [&](std::int32_t id, bool limitar) { chamadas.emplace_back(id, limitar); };
+        auto editor = Pedido(caso.orcamento ? NovoOrcamento(std::move(a)) : NovoDAV(std::move(a), false));
+        Item(*editor, "7890", 1);
+        editor->Salvar();
+        for (auto& e : caso.esperado) e.first = *editor->Documento().Cabecalho().ID;
+        EXPECT_EQ(chamadas, caso.esperado);
+    }
+}
+
+// Two stations saving a first order at the same moment: the one that finds
+// the counter taken fails, keeps its entries, and on retry gets the next number.
+TEST_F(SalvamentoPedidoTest, DuasEstacoesSalvamAoMesmoTempo) {
+    auto outra = brevanto::teste::NovaConexao(Db().Name());
+    auto a = Pedido(NovoDAV(Ambiente(*brevanto::Connection), false));
+    auto b = Pedido(NovoDAV(Ambiente(*outra), false));
+    Item(*a, "7890", 1);
+    Item(*b, "7890", 2);
+    // Station B is in the middle of its save: it holds the counter.
+    brevanto::TSequencias(outra->Database(), outra->Transaction()).ProximoNumero("ult_pedido_venda", 1);
+    EXPECT_ANY_THROW(a->Salvar());
+    EXPECT_FALSE(a->Documento().Cabecalho().ID);
+    b->Salvar();
+    a->Salvar();   // the retry
+    ASSERT_TRUE(a->Documento().Cabecalho().ID && b->Documento().Cabecalho().ID);
+    EXPECT_NE(a->Documento().Cabecalho().NUMERO, b->Documento().Cabecalho().NUMERO);
+    EXPECT_EQ(a->Documento().Cabecalho().NUMERO, b->Documento().Cabecalho().NUMERO + 1);
+    EXPECT_EQ(Contagem("select count(*) from roderad where numero = " +
+                       std::to_string(a->Documento().Cabecalho().NUMERO) + " and tipo = 'V'"),
+              1);
+}
+
+}  // namespace
+}  // namespace roderad::teste
