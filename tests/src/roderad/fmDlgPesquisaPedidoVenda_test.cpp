@@ -76,7 +76,7 @@ TEST_F(PesquisaPedidoVendaTest, QuoteSearchFindsQuotesNotInvoicedByEachField) {
              {"0000000005", "0000000001"}},
             {"a name with a quote is part of the name", 1, "D'AVILA", {"0000000001"}},
             {"a quote alone finds nothing and breaks nothing", 1, "'", {}},
-            {"issue date covers the whole day", 2, "05/03/2024", {"0000000001"}},
+            {"emission date covers the whole day", 2, "05/03/2024", {"0000000001"}},
             {"midnight belongs to its day", 2, "06/03/2024", {"0000000005"}},
             {"completion date up to the last second of the day", 3, "06/03/2024", {"0000000001"}},
             {"a number", 0, "5", {"0000000005"}},

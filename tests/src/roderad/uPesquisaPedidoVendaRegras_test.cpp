@@ -33,7 +33,7 @@ TEST(SqlPesquisaPedidoVenda, FiltersAndFieldsBuildTheConditionsAndOrdering) {
         {"a name is a bound parameter", TipoBitDAV, 0, -1, CampoNomeCliente, "D'AVILA --",
          {"tipo in ('V')", "nomecliente like :nomecliente"}, true, "nomecliente, numero desc"},
         {"an empty name keeps the ordering", TipoBitDAV, 0, -1, CampoNomeCliente, "", {"tipo in ('V')"}, false, ""},
-        {"issue date", TipoBitDAV, 0, -1, CampoDataEmissao, "05/03/2024",
+        {"emission date", TipoBitDAV, 0, -1, CampoDataEmissao, "05/03/2024",
          {"tipo in ('V')", "dataemissao between :data_inicio and :data_fim"}, true, "dataemissao, numero desc"},
         {"completion date, empty box", TipoBitDAV, 0, -1, CampoDataConclusao, "", {"tipo in ('V')"}, true,
          "dataconclusao, numero desc"},
