@@ -15,6 +15,10 @@ TWmsConferenciaMercadoriasServicosFactory& Fabrica() {
 
 }  // namespace
 
+bool IWmsConferenciaMercadoriasServicos::CancelarPedidoWms(std::int32_t) {
+    throw core::EOperationError("O cancelamento da conferência no WMS não está disponível");
+}
+
 void RegistrarWmsConferenciaMercadoriasServicos(TWmsConferenciaMercadoriasServicosFactory fabrica) {
     Fabrica() = std::move(fabrica);
 }

@@ -4,6 +4,7 @@
 // layer, which registers its maker here at start-up; the business objects make
 // a fresh service for each use through CriarWmsConferenciaMercadoriasServicos.
 // Tests register a fake.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,6 +34,10 @@ public:
     virtual void AtualizarProduto(const std::string& productId, const std::string& codigo,
                                   const std::string& codBarras, const std::string& referencia,
                                   const std::string& descricao) = 0;
+    // Cancels the order's goods checking on the WMS (after the order was
+    // cancelled or reversed here). A service that cannot raises
+    // core::EOperationError "O cancelamento da conferência no WMS não está disponível".
+    virtual bool CancelarPedidoWms(std::int32_t pedidoId);
 };
 
 // Makes the service on a session (may be null: product operations only) and a

@@ -1,0 +1,133 @@
+#include "fmCancPedido.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "forms/CustomEdit.h"
+#include "forms/fmDlgPesquisaPedido.h"
+#include "forms/qvIconeBusca.h"
+#include "uArquivos.h"
+#include "uExceptions.h"
+#include "ui/DialogService.h"
+
+namespace roderad {
+
+TfrmCancPedido::TfrmCancPedido(QWidget* parent) : TfrmCancPedido(TAmbienteCancPedido::Padrao(), parent) {}
+
+TfrmCancPedido::TfrmCancPedido(TAmbienteCancPedido ambiente, QWidget* parent)
+    : QDialog(parent), regras_(std::move(ambiente)) {
+    setObjectName("frmCancPedido");
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    std::string titulo;
+    try {
+        titulo = core::FormatarVersaoArquivo(QCoreApplication::applicationFilePath().toStdString(),
+                                             "Brevanto %d.%d - Sistema de Automação Comercial");
+    } catch (const std::exception&) {
+        titulo = "Brevanto - Sistema de Automação Comercial";
+    }
+    setWindowTitle(QString::fromStdString(titulo));
+
+    auto* layout = new QVBoxLayout(this);
+    auto* cabecalho = new QLabel("Cancelamento/Estorno de Pedido", this);
+    cabecalho->setObjectName("lblTitulo");
+    cabecalho->setStyleSheet(
+        "QLabel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #038CD6, stop:1 white);"
+        " font-weight: bold; font-size: 14pt; padding: 8px; }");
+    layout->addWidget(cabecalho);
+
+    auto* linha = new QHBoxLayout;
+    linha->addWidget(new QLabel("No do Pedido:", this));
+    edtPedido = new forms::TqvEdit(this);
+    edtPedido->setObjectName("edtPedido");
+    edtPedido->SetEditStyle(ui::esInteger);
+    edtPedido->SetOptions(ui::foNumeric);
+    linha->addWidget(edtPedido);
+    SpeedButton1 = new QToolButton(this);
+    SpeedButton1->setObjectName("SpeedButton1");
+    SpeedButton1->setIcon(forms::IconeBusca());
+    SpeedButton1->setFocusPolicy(Qt::NoFocus);
+    linha->addWidget(SpeedButton1);
+    linha->addStretch();
+    layout->addLayout(linha);
+
+    lblAviso = new QLabel(
+        "ATENÇÃO! Ao estornar o Pedido ele voltará para status em ABERTO e todos os cheques, duplicatas ou boletos "
+        "deste Pedido serão excluídos.",
+        this);
+    lblAviso->setWordWrap(true);
+    layout->addWidget(lblAviso);
+
+    auto* botoes = new QHBoxLayout;
+    btnCancelar = new QPushButton("Cancelar Pedido", this);
+    btnCancelar->setObjectName("btnCancelar");
+    btnEstornar = new QPushButton("Estornar Pedido", this);
+    btnEstornar->setObjectName("btnEstornar");
+    btnFechar = new QPushButton("Fechar", this);
+    btnFechar->setObjectName("btnFechar");
+    for (QPushButton* b : {btnCancelar, btnEstornar, btnFechar}) {
+        b->setAutoDefault(false);
+        botoes->addWidget(b);
+    }
+    layout->addLayout(botoes);
+    btnEstornar->setVisible(regras_.PermiteEstorno());
+
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { ui::CallHandler([this] { SpeedButton1Click(); }); });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { ui::CallHandler([this] { btnCancelarClick(); }); });
+    connect(btnEstornar, &QPushButton::clicked, this, [this] { ui::CallHandler([this] { btnEstornarClick(); }); });
+    connect(btnFechar, &QPushButton::clicked, this, [this] { btnFecharClick(); });
+}
+
+std::int32_t TfrmCancPedido::Numero() const { return static_cast<std::int32_t>(edtPedido->GetAsInteger()); }
+
+void TfrmCancPedido::SpeedButton1Click() {
+    int numero = 0;
+    if (forms::TfrmDlgPesquisaPedido::Pesquisar('V', numero, -1)) edtPedido->SetAsInteger(numero);
+}
+
+void TfrmCancPedido::btnCancelarClick() {
+    std::int32_t id = 0;
+    try {
+        id = regras_.Cancelar(Numero());
+    } catch (const core::ERecNotFoundError&) {
+        edtPedido->setFocus();
+        throw;
+    }
+    ui::ShowMessageBox("O Pedido foi cancelado com sucesso!", ui::ApplicationTitle(), ui::MsgIcon::Information,
+                       ui::mbOk);
+    regras_.CancelarServicosExternos(id);
+}
+
+void TfrmCancPedido::btnEstornarClick() {
+    std::int32_t id = 0;
+    try {
+        id = regras_.Estornar(Numero());
+    } catch (const core::ERecNotFoundError&) {
+        edtPedido->setFocus();
+        throw;
+    }
+    if (id == 0) return;
+    ui::ShowMessageBox("O Pedido foi estornado com sucesso!", ui::ApplicationTitle(), ui::MsgIcon::Information,
+                       ui::mbOk);
+    regras_.CancelarServicosExternos(id);
+}
+
+void TfrmCancPedido::btnFecharClick() { close(); }
+
+void TfrmCancPedido::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {
+        ui::CallHandler([this] { SpeedButton1Click(); });
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+}  // namespace roderad

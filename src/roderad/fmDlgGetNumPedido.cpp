@@ -1,0 +1,122 @@
+#include "fmDlgGetNumPedido.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include "forms/CustomEdit.h"
+#include "forms/fmDlgPesquisaPedido.h"
+#include "forms/qvButton.h"
+#include "forms/qvIconeBusca.h"
+#include "uExceptions.h"
+#include "ui/DialogService.h"
+
+namespace roderad {
+
+namespace {
+
+struct TTipoEscolha {
+    int bit;
+    const char* descricao;
+    char letra;
+};
+constexpr TTipoEscolha kTipos[] = {
+    {2, "PV (Pré-venda)", 'P'},
+    {1, "DAV (Documento Auxiliar de Venda)", 'V'},
+    {16, "DAV-ORC (Orçamento)", 'O'},
+    {64, "Ordem de serviço (Service)", 'R'},
+    {128, "Orçamento (Service)", 'X'},
+    {32, "DAT (Documento Auxiliar de Transferência)", 'T'},
+};
+
+}  // namespace
+
+TfrmDlgGetNumPedido::TfrmDlgGetNumPedido(QWidget* parent, int tipos, db::Database* database,
+                                         db::Transaction* transacao)
+    : forms::TfrmDlgOkCancelHelpApp(parent), regras_(database, transacao) {
+    setObjectName("frmDlgGetNumPedido");
+    setWindowTitle("Escolha o documento");
+    auto* form = new QFormLayout(pnlConteudo);
+    cboTipoPedido = new QComboBox(pnlConteudo);
+    cboTipoPedido->setObjectName("cboTipoPedido");
+    for (const auto& t : kTipos)
+        if (tipos & t.bit) cboTipoPedido->addItem(QString::fromUtf8(t.descricao), QChar(t.letra));
+    if (cboTipoPedido->count() > 0) cboTipoPedido->setCurrentIndex(0);
+    form->addRow("Tipo", cboTipoPedido);
+
+    auto* linha = new QHBoxLayout;
+    edtPedido = new forms::TqvEdit(pnlConteudo);
+    edtPedido->setObjectName("edtPedido");
+    edtPedido->SetEditStyle(ui::esInteger);
+    edtPedido->SetOptions(ui::foNumeric);
+    edtPedido->SetMaxLength(9);
+    linha->addWidget(edtPedido);
+    btnPesquisar = new QToolButton(pnlConteudo);
+    btnPesquisar->setObjectName("btnPesquisar");
+    btnPesquisar->setIcon(forms::IconeBusca());
+    btnPesquisar->setFocusPolicy(Qt::NoFocus);
+    linha->addWidget(btnPesquisar);
+    form->addRow("Numero", linha);
+    edtNomeCliente = new QLineEdit(pnlConteudo);
+    edtNomeCliente->setObjectName("edtNomeCliente");
+    edtNomeCliente->setReadOnly(true);
+    edtNomeCliente->setFocusPolicy(Qt::NoFocus);
+    edtNomeCliente->setStyleSheet("QLineEdit { background: #C0C0C0; }");
+    form->addRow("", edtNomeCliente);
+
+    btnOk->SetModalResult(ui::mrNone);
+    btnOk->OnClick = [this](forms::TqvButton&) { ui::CallHandler([this] { btnOkClick(); }); };
+    edtPedido->OnExit = [this](forms::TqvCustomEdit&) { edtPedidoExit(); };
+    edtPedido->OnKeyDown = [this](forms::TqvCustomEdit&, int& key, Qt::KeyboardModifiers mods) {
+        if (key == Qt::Key_F3 && (mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0) {
+            key = 0;
+            ui::CallHandler([this] { btnPesquisarClick(); });
+        }
+    };
+    connect(btnPesquisar, &QToolButton::clicked, this, [this] { ui::CallHandler([this] { btnPesquisarClick(); }); });
+    Limpar();
+}
+
+char TfrmDlgGetNumPedido::TipoSelecionado() const {
+    const QVariant v = cboTipoPedido->currentData();
+    return v.isValid() ? static_cast<char>(v.toChar().toLatin1()) : '\0';
+}
+
+std::int32_t TfrmDlgGetNumPedido::Numero() const { return static_cast<std::int32_t>(edtPedido->GetAsInteger()); }
+
+void TfrmDlgGetNumPedido::Limpar() {
+    edtPedido->SetAsInteger(0);
+    edtNomeCliente->clear();
+}
+
+void TfrmDlgGetNumPedido::edtPedidoExit() {
+    if (QApplication::focusWidget() == btnCancela || Numero() == 0 || TipoSelecionado() == '\0') return;
+    const std::optional<std::string> nome = regras_.NomeCliente(TipoSelecionado(), Numero());
+    if (!nome) throw core::ERecNotFoundError("Pedido/OS", edtPedido->Text());
+    edtNomeCliente->setText(QString::fromStdString(*nome));
+}
+
+void TfrmDlgGetNumPedido::btnPesquisarClick() {
+    const char tipo = TipoSelecionado();
+    int numero = 0;
+    switch (tipo) {
+        case 'P':
+        case 'V':
+        case 'O':
+        case 'T':
+            if (forms::TfrmDlgPesquisaPedido::Pesquisar(tipo, numero, 95)) edtPedido->SetAsInteger(numero);
+            break;
+        default:
+            // The service module's documents are chosen by number only here.
+            break;
+    }
+}
+
+void TfrmDlgGetNumPedido::btnOkClick() {
+    if (onConfirmar_) onConfirmar_(*this);
+}
+
+}  // namespace roderad

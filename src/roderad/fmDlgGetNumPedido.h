@@ -1,0 +1,54 @@
+#pragma once
+// TfrmDlgGetNumPedido: "Escolha o documento", the small chooser in which the
+// user picks a document type and types or searches a number. "&Ok" hands the
+// dialog to the caller's handler and stays open for another document;
+// "Cancela" closes it.
+#include <functional>
+#include <string>
+
+#include "forms/fmDlgOkCancelHelpApp.h"
+#include "uLancHistPed.h"
+
+class QComboBox;
+class QLineEdit;
+class QToolButton;
+
+namespace forms {
+class TqvEdit;
+}
+
+namespace roderad {
+
+class TfrmDlgGetNumPedido : public forms::TfrmDlgOkCancelHelpApp {
+    Q_OBJECT
+public:
+    using TOnConfirmar = std::function<void(TfrmDlgGetNumPedido& dialogo)>;
+
+    // tipos: bits 2 "PV (Pré-venda)", 1 "DAV (Documento Auxiliar de Venda)",
+    // 16 "DAV-ORC (Orçamento)", 64 "Ordem de serviço (Service)", 128
+    // "Orçamento (Service)", 32 "DAT (Documento Auxiliar de Transferência)",
+    // listed in that order; the first is chosen.
+    TfrmDlgGetNumPedido(QWidget* parent, int tipos, db::Database* database = nullptr,
+                        db::Transaction* transacao = nullptr);
+
+    QComboBox* cboTipoPedido = nullptr;
+    forms::TqvEdit* edtPedido = nullptr;
+    QToolButton* btnPesquisar = nullptr;
+    QLineEdit* edtNomeCliente = nullptr;
+
+    void SetOnConfirmar(TOnConfirmar handler) { onConfirmar_ = std::move(handler); }
+    // The letter of the chosen type ('\0' when the list is empty).
+    char TipoSelecionado() const;
+    std::int32_t Numero() const;
+    void Limpar();
+
+    void edtPedidoExit();
+    void btnPesquisarClick();
+    void btnOkClick();
+
+private:
+    TLancHistPed regras_;
+    TOnConfirmar onConfirmar_;
+};
+
+}  // namespace roderad

@@ -1,0 +1,141 @@
+#include "fmDlgLancHistPed.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "forms/CustomEdit.h"
+#include "forms/fmDlgPesquisaPedido.h"
+#include "forms/qvButton.h"
+#include "forms/qvIconeBusca.h"
+#include "rtl/Format.h"
+#include "uExceptions.h"
+#include "ui/DialogService.h"
+
+namespace roderad {
+
+TfrmDlgLancHistPed::TfrmDlgLancHistPed(QWidget* parent, db::Database* database, db::Transaction* transacao)
+    : forms::TfrmDlgOkCancelHelp(parent), regras_(database, transacao) {
+    setObjectName("frmDlgLancHistPed");
+    setWindowTitle("Lançamento do Histórico do Pedido");
+
+    auto* layout = new QVBoxLayout(pnlConteudo);
+    auto* cabecalho = new QLabel(QString::fromStdString(ui::ApplicationTitle()), pnlConteudo);
+    cabecalho->setStyleSheet("QLabel { background: #8CB6CE; font-weight: bold; padding: 6px; }");
+    layout->addWidget(cabecalho);
+
+    auto* form = new QFormLayout;
+    cboTipoPedido = new QComboBox(pnlConteudo);
+    cboTipoPedido->setObjectName("cboTipoPedido");
+    for (const auto& t : TiposHistorico()) cboTipoPedido->addItem(QString::fromUtf8(t.descricao));
+    cboTipoPedido->setCurrentIndex(0);
+    form->addRow("Tipo Pedido", cboTipoPedido);
+
+    auto* linha = new QHBoxLayout;
+    edtNumPedido = new forms::TqvEdit(pnlConteudo);
+    edtNumPedido->setObjectName("edtNumPedido");
+    edtNumPedido->SetEditStyle(ui::esInteger);
+    edtNumPedido->SetOptions(ui::foNumeric);
+    edtNumPedido->SetMaxLength(9);
+    linha->addWidget(edtNumPedido);
+    spdFindPedido = new QToolButton(pnlConteudo);
+    spdFindPedido->setObjectName("spdFindPedido");
+    spdFindPedido->setIcon(forms::IconeBusca());
+    spdFindPedido->setFocusPolicy(Qt::NoFocus);
+    linha->addWidget(spdFindPedido);
+    edtNomeCliente = new QLineEdit(pnlConteudo);
+    edtNomeCliente->setObjectName("edtNomeCliente");
+    edtNomeCliente->setReadOnly(true);
+    edtNomeCliente->setFocusPolicy(Qt::NoFocus);
+    edtNomeCliente->setStyleSheet("QLineEdit { background: #C0C0C0; }");
+    linha->addWidget(edtNomeCliente, 1);
+    form->addRow("Nº Pedido", linha);
+
+    memObservacoes = new QPlainTextEdit(pnlConteudo);
+    memObservacoes->setObjectName("memObservacoes");
+    form->addRow("Observações", memObservacoes);
+    layout->addLayout(form);
+
+    btnOk->SetModalResult(ui::mrNone);
+    btnOk->OnClick = [this](forms::TqvButton&) { ui::CallHandler([this] { btnOkClick(); }); };
+    edtNumPedido->OnExit = [this](forms::TqvCustomEdit&) { edtNumPedidoExit(); };
+    edtNumPedido->OnKeyDown = [this](forms::TqvCustomEdit&, int& key, Qt::KeyboardModifiers mods) {
+        if (key == Qt::Key_F3 && (mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0) {
+            key = 0;
+            ui::CallHandler([this] { spdFindPedidoClick(); });
+        }
+    };
+    connect(spdFindPedido, &QToolButton::clicked, this, [this] { ui::CallHandler([this] { spdFindPedidoClick(); }); });
+    Limpar();
+}
+
+void TfrmDlgLancHistPed::Limpar() {
+    edtNumPedido->SetAsInteger(0);
+    memObservacoes->clear();
+    edtNomeCliente->clear();
+}
+
+char TfrmDlgLancHistPed::TipoSelecionado() const {
+    const int i = cboTipoPedido->currentIndex();
+    const auto& tipos = TiposHistorico();
+    if (i < 0 || i >= static_cast<int>(tipos.size())) return '\0';
+    return tipos[static_cast<std::size_t>(i)].letra;
+}
+
+void TfrmDlgLancHistPed::Preparar(const std::string& tipo, std::int32_t numero) {
+    const std::optional<int> indice = IndiceTipoHistorico(tipo);
+    cboTipoPedido->setCurrentIndex(indice ? *indice : -1);
+    edtNumPedido->SetAsInteger(numero);
+}
+
+void TfrmDlgLancHistPed::edtNumPedidoExit() {
+    const std::int32_t numero = static_cast<std::int32_t>(edtNumPedido->GetAsInteger());
+    QWidget* destino = QApplication::focusWidget();
+    if (numero == 0 || destino == btnCancela || TipoSelecionado() == '\0') {
+        edtNomeCliente->clear();
+        return;
+    }
+    const std::optional<std::string> nome = regras_.NomeCliente(TipoSelecionado(), numero);
+    if (!nome) {
+        edtNumPedido->SetAsInteger(0);
+        edtNumPedido->setFocus();
+        throw core::ERecNotFoundError(rtl::Format("Pedido não encontrado (%.10d)", numero));
+    }
+    edtNomeCliente->setText(QString::fromStdString(*nome));
+}
+
+void TfrmDlgLancHistPed::spdFindPedidoClick() {
+    if (TipoSelecionado() == '\0') return;
+    int numero = 0;
+    if (forms::TfrmDlgPesquisaPedido::Pesquisar(TipoSelecionado(), numero, 91)) edtNumPedido->SetAsInteger(numero);
+}
+
+void TfrmDlgLancHistPed::btnOkClick() {
+    const char tipo = TipoSelecionado();
+    if (tipo == '\0') throw core::EValidationError("Escolha o tipo do pedido");
+    regras_.Lancar(tipo, static_cast<std::int32_t>(edtNumPedido->GetAsInteger()),
+                   memObservacoes->toPlainText().toStdString());
+    ui::ShowMessageBox("Histórico lançado com sucesso", ui::ApplicationTitle(), ui::MsgIcon::Information, ui::mbOk);
+    Limpar();
+    edtNumPedido->setFocus();
+}
+
+void TfrmDlgLancHistPed::Executar(const std::string& tipo, std::int32_t numero) {
+    TfrmDlgLancHistPed dlg;
+    dlg.Preparar(tipo, numero);
+    dlg.memObservacoes->setFocus();
+    ui::ExecDialog(dlg);
+}
+
+void TfrmDlgLancHistPed::ExecutarVazio() {
+    TfrmDlgLancHistPed dlg;
+    ui::ExecDialog(dlg);
+}
+
+}  // namespace roderad

@@ -1,0 +1,52 @@
+#pragma once
+// TfrmDlgLancHistPed: "Lançamento do Histórico do Pedido", a note added to the
+// history of one stored order. "&Ok" writes the note and clears the form for
+// the next one; "&Cancela" closes. The rules are TLancHistPed's.
+#include <string>
+
+#include "forms/fmDlgOkCancelHelp.h"
+#include "uLancHistPed.h"
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolButton;
+
+namespace forms {
+class TqvEdit;
+}
+
+namespace roderad {
+
+class TfrmDlgLancHistPed : public forms::TfrmDlgOkCancelHelp {
+    Q_OBJECT
+public:
+    explicit TfrmDlgLancHistPed(QWidget* parent = nullptr, db::Database* database = nullptr,
+                                db::Transaction* transacao = nullptr);
+
+    QComboBox* cboTipoPedido = nullptr;
+    forms::TqvEdit* edtNumPedido = nullptr;
+    QToolButton* spdFindPedido = nullptr;
+    QLineEdit* edtNomeCliente = nullptr;
+    QPlainTextEdit* memObservacoes = nullptr;
+
+    // Preset with a type letter and a number; a letter the list does not offer
+    // leaves no type chosen (Ok then refuses).
+    static void Executar(const std::string& tipo, std::int32_t numero);
+    static void ExecutarVazio();
+    // Chooses the type and number as Executar does (the window's callers and tests).
+    void Preparar(const std::string& tipo, std::int32_t numero);
+
+    void Limpar();
+    // The letter of the chosen type ('\0' when none is chosen).
+    char TipoSelecionado() const;
+
+    void btnOkClick();
+    void edtNumPedidoExit();
+    void spdFindPedidoClick();
+
+private:
+    TLancHistPed regras_;
+};
+
+}  // namespace roderad

@@ -1,0 +1,107 @@
+// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+#include "qvIBQuery.h"
+#include "fmDlgPesquisaPedidoVenda.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QTableView>
+
+#include "forms/CustomEdit.h"
+#include "db/Field.h"
+#include "uPesquisaPedidoVendaRegras.h"
+#include "ui/DialogService.h"
+
+namespace roderad {
+
+TfrmDlgPesquisaPedidoVenda::TfrmDlgPesquisaPedidoVenda(QWidget* parent) : forms::TfrmDlgPesquisaPedido(parent, 'V') {
+    setObjectName("frmDlgPesquisaPedidoVenda");
+    setWindowTitle("Pesquisa Roderad");
+    SetCampos({"Numero", "Nome Cliente", "Data Emissão", "Data Conclusão"});
+    cboCampo->setCurrentIndex(CampoNomeCliente);
+    Query1().AddField("ID", db::ftInteger);
+    Query1().OnCalcFields = [](db::TDataSet& ds) {
+        ds.FieldByName("DESCRICAO_STATUS")
+            .SetAsString(DescricaoStatusPesquisaPedidoVenda(ds.FieldByName("STATUS").AsString()));
+    };
+    // A change of field starts a new search text.
+    connect(cboCampo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int) { edtWhat->clear(); });
+    ConfigurarCampo();
+}
+
+void TfrmDlgPesquisaPedidoVenda::MontarSQL() {
+    const TSqlPesquisaPedidoVenda q =
+        SqlPesquisaPedidoVenda(Tipos, FiltroFaturado, FiltroStatus, cboCampo->currentIndex(), edtWhat->Text());
+    const std::string ordemAnterior = Ordenacao();
+    forms::TClausulasPesquisa c;
+    c.selectList = q.selectList;
+    c.from = q.from;
+    c.where = q.where;
+    c.orderBy = q.definirOrdem ? q.orderBy : ordemAnterior;
+    AplicarClausulas(c);
+    // The parameters exist once the text names them; their values stay when the
+    // text is rebuilt with another ordering.
+    Query1().OrderByClause = Ordenacao();
+    Query1().RebuildSQL();
+    for (const auto& [nome, valor] : q.parametros) Query1().ParamByName(nome).SetValue(valor);
+}
+
+void TfrmDlgPesquisaPedidoVenda::ConfigurarCampo() {
+    edtWhat->SetEditStyle(ui::esGeneral);
+    edtWhat->SetOptions(ui::kDefaultFilterOptions);
+    edtWhat->SetAcceptChars("");
+    edtWhat->setMaxLength(32767);
+    switch (cboCampo->currentIndex()) {
+        case CampoNumero:
+            edtWhat->SetOptions(ui::foNumeric);
+            edtWhat->SetMaxLength(6);
+            break;
+        case CampoDataEmissao:
+        case CampoDataConclusao:
+            edtWhat->SetOptions(ui::foNumeric | ui::foChar);
+            edtWhat->SetAcceptChars("/");
+            edtWhat->SetMaxLength(10);
+            break;
+        default: break;
+    }
+}
+
+std::string TfrmDlgPesquisaPedidoVenda::CampoOrdenacao(int coluna) {
+    // The query reads one table without an alias.
+    return forms::TfrmDlgPesquisa::CampoOrdenacao(coluna);
+}
+
+void TfrmDlgPesquisaPedidoVenda::AlternarOrdenacao(int coluna) {
+    if (coluna >= 0 && coluna < GridModel().VisibleColumnCount() &&
+        GridModel().VisibleColumn(coluna).fieldName == "DESCRICAO_STATUS") {
+        SetOrdenacao(AlternarOrdemStatus(Ordenacao()));
+        return;
+    }
+    forms::TfrmDlgPesquisa::AlternarOrdenacao(coluna);
+}
+
+bool TfrmDlgPesquisaPedidoVenda::FormKeyDown(QKeyEvent& key) {
+    const bool tratado = forms::TfrmDlgPesquisaPedido::FormKeyDown(key);
+    const Qt::KeyboardModifiers mods = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (mods == Qt::NoModifier && key.key() >= Qt::Key_F2 && key.key() <= Qt::Key_F8) edtWhat->clear();
+    return tratado;
+}
+
+void TfrmDlgPesquisaPedidoVenda::showEvent(QShowEvent* event) {
+    forms::TfrmDlgPesquisaPedido::showEvent(event);
+    setWindowTitle(QString::fromStdString(TituloPesquisaPedidoVenda(Tipos, windowTitle().toStdString())));
+}
+
+bool TfrmDlgPesquisaPedidoVenda::Pesquisar(int& numero, std::string& nomeCliente, std::string& status, int tipos,
+                                           int faturado, int filtroStatus) {
+    TfrmDlgPesquisaPedidoVenda dlg;
+    dlg.Tipos = tipos;
+    dlg.FiltroFaturado = faturado;
+    dlg.FiltroStatus = filtroStatus;
+    if (ui::ExecDialog(dlg) != ui::mrOk || !dlg.TemResultado()) return false;
+    numero = dlg.Query1().FieldByName("NUMERO").AsInteger();
+    nomeCliente = dlg.Query1().FieldByName("NOMECLIENTE").AsString();
+    status = dlg.Query1().FieldByName("STATUS").AsString();
+    return true;
+}
+
+}  // namespace roderad

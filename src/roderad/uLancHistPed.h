@@ -1,0 +1,53 @@
+#pragma once
+// A free-text note in the history of one stored order (the rules of
+// TfrmDlgLancHistPed, apart from the window): the document types offered,
+// the customer name of an order found by type and number, and the note
+// written as a roderad_hist row with the order's current status and the
+// logged user.
+//
+// The note is written in the given transaction (the process-wide default one
+// in the program) and committed keeping its context; when it fails the
+// transaction is rolled back keeping its context and nothing is written.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace db {
+class Database;
+class Transaction;
+}  // namespace db
+
+namespace roderad {
+
+struct TTipoHistorico {
+    const char* descricao;
+    char letra;
+};
+// The types offered, in the order of the list: "P", "V", "O", "T".
+const std::vector<TTipoHistorico>& TiposHistorico();
+// The list entry of a type letter; none for a type the list does not offer
+// (a service order "S", for example), so a note never lands on another type.
+std::optional<int> IndiceTipoHistorico(const std::string& letra);
+
+class TLancHistPed {
+public:
+    // Both null: the process-wide connection and its default transaction.
+    TLancHistPed(db::Database* database = nullptr, db::Transaction* transacao = nullptr);
+
+    // "select nomecliente from pedidos where numero = :numero and tipo = :tipo";
+    // none when there is no such order.
+    std::optional<std::string> NomeCliente(char tipo, std::int32_t numero);
+    // The note for the order of this type and number, by the logged user
+    // (usuario -1) or the given one, with the order's current status; then
+    // commits. No order: core::ERecNotFoundError of the business object.
+    void Lancar(char tipo, std::int32_t numero, const std::string& nota, std::int32_t usuario = -1);
+
+private:
+    db::Database& Database() const;
+    db::Transaction& Transacao() const;
+    db::Database* database_;
+    db::Transaction* transacao_;
+};
+
+}  // namespace roderad

@@ -1,0 +1,62 @@
+#include "PedidosTelaTeste.h"
+#include "roderad/fmDlgGetNumPedido.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "forms/CustomEdit.h"
+#include "forms/qvButton.h"
+#include "support/ui/ScriptedDialogService.h"
+#include "uExceptions.h"
+
+namespace roderad {
+namespace {
+
+class GetNumPedidoTest : public teste::PedidosTelaTest {};
+
+TEST_F(GetNumPedidoTest, TheTypeListFollowsTheBitsInItsFixedOrder) {
+    TfrmDlgGetNumPedido todos(nullptr, 255);
+    std::vector<std::string> itens;
+    for (int i = 0; i < todos.cboTipoPedido->count(); ++i)
+        itens.push_back(todos.cboTipoPedido->itemText(i).toStdString());
+    EXPECT_EQ(itens, (std::vector<std::string>{"PV (Pré-venda)", "DAV (Documento Auxiliar de Venda)",
+                                               "DAV-ORC (Orçamento)", "Ordem de serviço (Service)",
+                                               "Orçamento (Service)", "DAT (Documento Auxiliar de Transferência)"}));
+    TfrmDlgGetNumPedido menu(nullptr, 51);
+    EXPECT_EQ(menu.cboTipoPedido->count(), 4);
+    EXPECT_EQ(menu.TipoSelecionado(), 'P');
+    menu.cboTipoPedido->setCurrentIndex(3);
+    EXPECT_EQ(menu.TipoSelecionado(), 'T');
+}
+
+TEST_F(GetNumPedidoTest, LeavingTheNumberShowsTheCustomerAndOkKeepsTheDialogOpen) {
+    CriarPedido({.numero = 6101, .status = "P", .clienteId = 2});
+    TfrmDlgGetNumPedido dlg(nullptr, 51);
+    dlg.show();
+    dlg.cboTipoPedido->setCurrentIndex(1);   // DAV
+    dlg.edtPedido->SetAsInteger(6101);
+    dlg.edtPedidoExit();
+    EXPECT_EQ(dlg.edtNomeCliente->text().toStdString(), "CLIENTE 2");
+
+    std::vector<std::pair<char, int>> confirmados;
+    dlg.SetOnConfirmar([&](TfrmDlgGetNumPedido& d) { confirmados.emplace_back(d.TipoSelecionado(), d.Numero()); });
+    dlg.btnOk->Click();
+    EXPECT_EQ(confirmados, (std::vector<std::pair<char, int>>{{'V', 6101}}));
+    EXPECT_TRUE(dlg.isVisible());
+
+    dlg.edtPedido->SetAsInteger(6102);
+    try {
+        dlg.edtPedidoExit();
+        FAIL() << "no error";
+    } catch (const core::ERecNotFoundError& e) {
+        EXPECT_STREQ(e.what(), "Pedido/OS não cadastrado(a) (6102)");
+    }
+    dlg.Limpar();
+    EXPECT_EQ(dlg.Numero(), 0);
+    EXPECT_TRUE(dlg.edtNomeCliente->text().isEmpty());
+}
+
+}  // namespace
+}  // namespace roderad
