@@ -1,0 +1,54 @@
+#pragma once
+// The content-label dialog: the order, the date, the configuration text, the
+// sheet margins and the label positions to print. OK prints a sheet and keeps
+// the dialog open; the margins are stored for the station when it closes.
+#include <array>
+
+#include "forms/fmDlgOkCancelHelpApp.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolButton;
+
+namespace roderad {
+
+class TqrEtiquetaConteudoGabinete;
+
+class TfrmDlgEtiquetaConteudoGabinete : public forms::TfrmDlgOkCancelHelpApp {
+    Q_OBJECT
+public:
+    explicit TfrmDlgEtiquetaConteudoGabinete(QWidget* parent = nullptr);
+    ~TfrmDlgEtiquetaConteudoGabinete() override;
+
+    // Kind 0: DAV; kind 1: pre-sale; others leave the first item.
+    static void Executar(int tipo, int numero);
+
+    QComboBox* cboTipoPedido = nullptr;
+    QLineEdit* edtNumPedido = nullptr;
+    QToolButton* spdFindPedido = nullptr;
+    QDateEdit* edtData = nullptr;
+    QPlainTextEdit* memConfiguracao = nullptr;
+    QLineEdit* edtTop = nullptr;
+    QLineEdit* edtBotton = nullptr;
+    QLineEdit* edtLeft = nullptr;
+    QLineEdit* edtRight = nullptr;
+    std::array<QCheckBox*, 6> chkEtiqueta{};
+
+    // "P" for item 0, "V" for item 1.
+    char TipoEscolhido() const;
+    // Looks the typed number up among the chosen type's orders.
+    void edtNumPedidoExit();
+    void PesquisarPedido();
+    // Prints one sheet.
+    void Imprimir();
+    // Fills the report as a print would (for the caller that prints it).
+    void PrepararRelatorio(TqrEtiquetaConteudoGabinete& relatorio) const;
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* event) override;
+};
+
+}  // namespace roderad

@@ -1,0 +1,112 @@
+#include "../brevanto/PessoasTeste.h"
+#include "roderad/fmDlgEtiquetaConteudoGabinete.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <fstream>
+
+#include "../brevanto/ConfigTeste.h"
+#include "forms/qvButton.h"
+#include "report/QuickRep.h"
+#include "support/ui/QtTestApp.h"
+#include "support/ui/ScriptedDialogService.h"
+#include "uLocalConfig.h"
+
+namespace roderad {
+namespace {
+
+class PreviewContado : public report::TQRPreviewInterface {
+public:
+    int chamadas = 0;
+    std::string numero;
+    void Show(report::TQRPrinter& p) override { ShowModal(p); }
+    void ShowModal(report::TQRPrinter& p) override {
+        ++chamadas;
+        const auto itens = p.Pages()->ItemsOf(1, "QRStringsBand1", "qrlData_Numero1");
+        numero = itens.empty() ? std::string() : itens.front()->Text;
+    }
+};
+
+class ContentLabelDialogTest : public brevanto::teste::PessoasTest {
+public:
+    static void SetUpTestSuite() {
+        PrepararPessoas();
+        ExecutarFora("insert into RODERAD (ID, NUMERO, TIPO, STATUS, ACODEMPRESA, NOMECLIENTE, DATAEMISSAO) values "
+                     "(301, 55, 'P', 'A', '01', 'CLIENTE P', '2024-03-05 10:00:00')");
+        ExecutarFora("insert into RODERAD (ID, NUMERO, TIPO, STATUS, ACODEMPRESA, NOMECLIENTE, DATAEMISSAO) values "
+                     "(302, 55, 'V', 'A', '01', 'CLIENTE V', '2024-04-07 10:00:00')");
+    }
+
+protected:
+    brevanto::teste::PastaTemp pasta;
+    std::shared_ptr<PreviewContado> preview = std::make_shared<PreviewContado>();
+
+    void SetUp() override {
+        ui::test::EnsureApplication();
+        brevanto::teste::UsarConfigLocal(pasta, "[Data Location]\nservername=localhost\n");
+        report::SetPreviewInterface(preview);
+    }
+    void TearDown() override {
+        report::SetPreviewInterface(nullptr);
+        brevanto::LiberarLocalConfig();
+        PessoasTest::TearDown();
+    }
+};
+
+TEST_F(ContentLabelDialogTest, LeavingTheNumberLooksTheOrderUpAmongTheChosenType) {
+    TfrmDlgEtiquetaConteudoGabinete dlg;
+    struct Caso {
+        int item;
+        QDate data;
+    };
+    for (const Caso& c : {Caso{0, QDate(2024, 3, 5)}, Caso{1, QDate(2024, 4, 7)}}) {
+        SCOPED_TRACE(c.item);
+        dlg.cboTipoPedido->setCurrentIndex(c.item);
+        dlg.memConfiguracao->setPlainText("antigo");
+        dlg.edtNumPedido->setText("55");
+        QFocusEvent saida(QEvent::FocusOut);
+        QCoreApplication::sendEvent(dlg.edtNumPedido, &saida);
+        EXPECT_EQ(dlg.edtData->date(), c.data);
+        EXPECT_TRUE(dlg.memConfiguracao->toPlainText().isEmpty());
+    }
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectWarning("Registro não encontrado!");
+    dlg.memConfiguracao->setPlainText("antigo");
+    dlg.edtNumPedido->setText("999");
+    dlg.edtNumPedidoExit();
+    EXPECT_TRUE(dlg.memConfiguracao->toPlainText().isEmpty());
+}
+
+TEST_F(ContentLabelDialogTest, F3OpensTheOrderSearch) {
+    TfrmDlgEtiquetaConteudoGabinete dlg;
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectDialog("TfrmDlgPesquisaPedido", ui::mrCancel);
+    QTest::keyClick(dlg.edtNumPedido, Qt::Key_F3);
+}
+
+TEST_F(ContentLabelDialogTest, OkTwicePrintsTwiceAndTheMarginsAreStoredOnClose) {
+    {
+        TfrmDlgEtiquetaConteudoGabinete dlg;
+        EXPECT_EQ(dlg.edtTop->text(), "0,30");
+        dlg.edtNumPedido->setText("1234");
+        dlg.edtData->setDate(QDate(2024, 3, 5));
+        dlg.edtTop->setText("1,50");
+        dlg.btnOk->click();
+        dlg.btnOk->click();
+        EXPECT_EQ(preview->chamadas, 2);
+        EXPECT_EQ(preview->numero, "N\u00B0 Pedido: 001234 - Data: 05/03/2024");
+    }
+    EXPECT_DOUBLE_EQ(brevanto::LocalConfig().EtiquetaCPUTop(), 1.5);
+    EXPECT_DOUBLE_EQ(brevanto::LocalConfig().EtiquetaCPUBotton(), 0.3);
+}
+
+}  // namespace
+}  // namespace roderad
