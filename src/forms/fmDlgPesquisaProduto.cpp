@@ -29,6 +29,7 @@
 #include "dmEmpresas.h"
 #include "dmUsuarios.h"
 #include "fmDlgConfiguracoesPesquisaProduto.h"
+#include "fmDlgEstatisticaProduto.h"
 #include "frEstoqueLojas.h"
 #include "frProductThumbnailsView.h"
 #include "qvButton.h"
@@ -572,6 +573,16 @@ void TfrmDlgPesquisaProduto::ConsultarEstoqueLojas() {
         d->FieldByName(d == semelhantes_.get() ? "FILHO" : "ACODPRODUTO").AsString());
 }
 
+void TfrmDlgPesquisaProduto::MostrarEstatisticas() {
+    db::TDataSet* d = DataSetSelecionado();
+    if (!d) {
+        ui::ShowMessageBox("Escolha um produto para ver as estatísticas", "Estatísticas do Produto",
+                           ui::MsgIcon::Information, ui::mbOk);
+        return;
+    }
+    TfrmDlgEstatisticaProduto::Mostrar(d->FieldByName(d == semelhantes_.get() ? "FILHO" : "ACODPRODUTO").AsString());
+}
+
 void TfrmDlgPesquisaProduto::EsvaziarSemelhantes() {
     if (semelhantes_->Active() && !semelhantes_->IsEmpty()) {
         semelhantes_->SetIndexFieldNames("");
@@ -714,6 +725,11 @@ bool TfrmDlgPesquisaProduto::FormKeyDown(QKeyEvent& key) {
     }
     if (mods == Qt::NoModifier && key.key() == Qt::Key_F10) {
         ui::CallHandler([this] { AtualizarFotos(); });
+        return true;
+    }
+    if (mods == Qt::ControlModifier && key.key() == Qt::Key_F12 &&
+        (DBGrid1->hasFocus() || dbgSemelhantes->hasFocus())) {
+        ui::CallHandler([this] { MostrarEstatisticas(); });
         return true;
     }
     if (mods == Qt::AltModifier && key.key() == Qt::Key_E) {

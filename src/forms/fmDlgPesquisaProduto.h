@@ -106,6 +106,8 @@ public:
     TEstiloCelula EstiloCelula(int linha, int coluna) const;
     // Whether a labelled detail box ("Pr. A", "IPI %"...) is shown.
     bool DetalheVisivel(const std::string& rotulo) const;
+    // Ctrl+F12 in either grid: the statistics of the selected product.
+    void MostrarEstatisticas();
     // "Consultar estoque das lojas" (Alt+E) for the product under the cursor.
     void ConsultarEstoqueLojas();
     // Toggles the local filter "products with stock".
