@@ -427,7 +427,15 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     // 6. "Referências Comerciais"
     QWidget* refs = pagina("Referências Comerciais");
     auto* vr = new QVBoxLayout(refs);
+    auto refsEditavel = std::make_unique<TDBGradeEditavel>();
+    refsEditavel->SetMaiusculas(false);
+    refsEditavel->AntesDeEditar = [this] { Editar(); };
+    gradeRefComerciais_ = std::move(refsEditavel);
     dbgRefComerciais = grade(refs, "dbgRefComerciais", gradeRefComerciais_);
+    dbgRefComerciais->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                      QAbstractItemView::AnyKeyPressed);
+    dbgRefComerciais->setSelectionBehavior(QAbstractItemView::SelectItems);
+    dbgRefComerciais->setTabKeyNavigation(true);
     vr->addWidget(dbgRefComerciais);
 
     // 7. "Obervações"
@@ -593,6 +601,7 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     vinculo_->OnDadosAlterados = [this] { AtualizarAcoes(); };
     dbgEnderecos->installEventFilter(this);
     edtCPF->installEventFilter(this);
+    dbgRefComerciais->installEventFilter(this);
     edtCNPJ->installEventFilter(this);
 
     // The customer object, opened on no row.
@@ -675,6 +684,25 @@ bool TfrmCadClientes::eventFilter(QObject* watched, QEvent* event) {
         }
         if (k->key() == Qt::Key_F3 && k->modifiers() == Qt::NoModifier) {
             ui::CallHandler([this] { PesquisarCepEndereco(); });
+            return true;
+        }
+        return false;
+    }
+    // The references grid takes its keys itself; Insert, or Down on the last row, adds a reference.
+    if (event->type() == QEvent::KeyPress && QApplication::focusWidget() == dbgRefComerciais) {
+        if (watched != dbgRefComerciais) return false;
+        auto* k = static_cast<QKeyEvent*>(event);
+        db::TDataSet& r = clientes_->cdsRefComerciais;
+        const bool ultima =
+            r.IsEmpty() || dbgRefComerciais->currentIndex().row() == gradeRefComerciais_->rowCount() - 1;
+        if (k->key() == Qt::Key_Insert || (k->key() == Qt::Key_Down && ultima)) {
+            ui::CallHandler([this, &r] {
+                Editar();
+                if (r.State() == db::dsEdit || r.State() == db::dsInsert) r.Post();
+                r.Append();
+                static_cast<TDBGradeEditavel*>(gradeRefComerciais_.get())->AtualizarLinhas();
+                dbgRefComerciais->setCurrentIndex(gradeRefComerciais_->index(gradeRefComerciais_->rowCount() - 1, 0));
+            });
             return true;
         }
         return false;

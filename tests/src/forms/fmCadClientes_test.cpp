@@ -377,6 +377,29 @@ TEST_F(CadClientesTest, F3InTheDocumentBoxesRunsTheLookupWithAnyModifier) {
     w.tbCancelar->trigger();
 }
 
+TEST_F(CadClientesTest, CommercialReferencesAreEditedInTheGridAndSaved) {
+    ui::test::ScriptedDialogs dialogs;
+    forms::TfrmCadClientes w(Ambiente());
+    ASSERT_TRUE(ui::test::ShowActive(w));
+    PreencherNovo(w, "CLIENTE COM REFERENCIA", "11144477735");
+    for (int i = 0; i < w.PageControl1->count(); ++i)
+        if (w.PageControl1->tabText(i) == QString::fromUtf8("Referências Comerciais")) w.PageControl1->setCurrentIndex(i);
+    w.dbgRefComerciais->setFocus();
+    QTest::keyClick(w.dbgRefComerciais, Qt::Key_Insert);
+    auto* m = w.dbgRefComerciais->model();
+    ASSERT_EQ(m->rowCount(), 1);
+    const QModelIndex nome = m->index(0, 0);
+    EXPECT_TRUE(m->flags(nome) & Qt::ItemIsEditable);
+    ASSERT_TRUE(m->setData(nome, "Loja da Esquina"));
+    EXPECT_EQ(w.Clientes().cdsRefComerciais.FieldByName("NOME_EMPRESA").AsString(), "Loja da Esquina")
+        << "kept as typed";
+    w.tbSalvar->trigger();
+    EXPECT_EQ(ValorFora("select count(*) from cliente_ref_comerciais r join cliente c on c.acodcliente = r.cliente_id "
+                        "where c.anome = 'CLIENTE COM REFERENCIA' and r.nome_empresa = 'Loja da Esquina'")
+                  .AsInteger(),
+              1);
+}
+
 }  // namespace
 
 #include "fmDlgCadClienteSimplificado.h"
