@@ -23,6 +23,8 @@
 #include <QFileDialog>
 #include <QUrl>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QSignalBlocker>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -78,6 +80,24 @@ std::function<void(int)>& ConsultaSituacao() {
 }
 
 std::string Aparado(const QString& s) { return s.trimmed().toStdString(); }
+
+// The rows of a small query, every column as text.
+std::vector<std::vector<std::string>> LerLinhas(const std::string& sql, const char* param = nullptr,
+                                                const rtl::Variant& valor = rtl::Variant()) {
+    std::vector<std::vector<std::string>> out;
+    db::Statement st(brevanto::Connection->Database(), brevanto::Connection->Transaction(), sql);
+    if (param) st.SetParam(param, valor);
+    st.Open();
+    while (st.Fetch()) {
+        std::vector<std::string> l;
+        for (int i = 0; i < st.ColumnCount(); ++i) l.push_back(st.IsNull(i) ? std::string() : st.AsString(i));
+        out.push_back(std::move(l));
+    }
+    st.Close();
+    return out;
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s).trimmed(); }
 
 bool Editando(db::TDataSet& ds) { return ds.State() == db::dsEdit || ds.State() == db::dsInsert; }
 
@@ -407,7 +427,15 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     // 6. "Referências Comerciais"
     QWidget* refs = pagina("Referências Comerciais");
     auto* vr = new QVBoxLayout(refs);
+    auto refsEditavel = std::make_unique<TDBGradeEditavel>();
+    refsEditavel->SetMaiusculas(false);
+    refsEditavel->AntesDeEditar = [this] { Editar(); };
+    gradeRefComerciais_ = std::move(refsEditavel);
     dbgRefComerciais = grade(refs, "dbgRefComerciais", gradeRefComerciais_);
+    dbgRefComerciais->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                      QAbstractItemView::AnyKeyPressed);
+    dbgRefComerciais->setSelectionBehavior(QAbstractItemView::SelectItems);
+    dbgRefComerciais->setTabKeyNavigation(true);
     vr->addWidget(dbgRefComerciais);
 
     // 7. "Obervações"
@@ -467,8 +495,25 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     campoEmp(4, 0, "Endereço", "edtEmpEndereco", "AENDERECO", nullptr, 2);
     campoEmp(4, 2, "Numero", "edtEmpNumero", "NNUMERO");
     campoEmp(4, 3, "Bairro", "edtEmpBairro", "ABAIRRO", &maiusculas);
-    campoEmp(6, 0, "UF", "edtEmpUF", "AUF");
-    campoEmp(6, 1, "Cidade:", "edtEmpCidade", "ACIDADE");
+    // State and city lists: the cities are those of the chosen state.
+    dlcbEmpUF = new QComboBox(empregador);
+    dlcbEmpUF->setObjectName("dlcbEmpUF");
+    for (const auto& l : LerLinhas("select auf, anomeuf, acoduf from regioes order by auf")) {
+        dlcbEmpUF->addItem(Q(l[0]) + " - " + Q(l[1]), Q(l[0]));
+        dlcbEmpUF->setItemData(dlcbEmpUF->count() - 1, Q(l[2]), Qt::UserRole + 1);
+    }
+    dlcbEmpUF->setCurrentIndex(-1);
+    dlcbEmpCidade = new QComboBox(empregador);
+    dlcbEmpCidade->setObjectName("dlcbEmpCidade");
+    dlcbEmpCidade->setMaxVisibleItems(16);
+    connect(dlcbEmpUF, &QComboBox::currentIndexChanged, this, [this](int) { CarregarCidadesEmpregador(); });
+    vinculoEmpregador_->LigarLista(dlcbEmpUF, "AUF");
+    vinculoEmpregador_->LigarLista(dlcbEmpCidade, "ACIDADE");
+    controles_["dlcbEmpUF"] = dlcbEmpUF;
+    controles_["dlcbEmpCidade"] = dlcbEmpCidade;
+    rotulo(ge, 6, 0, "UF", dlcbEmpUF);
+    rotulo(ge, 6, 1, "Cidade:", dlcbEmpCidade);
+    ui::SetOnExit(dlcbEmpCidade, [this] { SairCidadeEmpregador(); });
     campoEmp(6, 2, "Fone", "edtEmpFone", "AFONE");
     campoEmp(6, 3, "Fax", "edtEmpFax", "AFAX");
     campoEmp(8, 0, "E-Mail:", "edtEmpEmail", "AEMAIL", nullptr, 2);
@@ -555,6 +600,9 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     vinculo_->OnCampoAlterado = [this](db::TField& f) { CampoAlterado(f.FieldName()); };
     vinculo_->OnDadosAlterados = [this] { AtualizarAcoes(); };
     dbgEnderecos->installEventFilter(this);
+    edtCPF->installEventFilter(this);
+    dbgRefComerciais->installEventFilter(this);
+    edtCNPJ->installEventFilter(this);
 
     // The customer object, opened on no row.
     brevanto::TClientesMD& c = CriarClientes();
@@ -609,6 +657,15 @@ void TfrmCadClientes::showEvent(QShowEvent* event) {
 }
 
 bool TfrmCadClientes::eventFilter(QObject* watched, QEvent* event) {
+    // F3 in a document box runs the registry lookup whatever modifier keys are held; the box
+    // claims the key first so that no shortcut takes it.
+    if ((watched == edtCPF || watched == edtCNPJ) &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F3) {
+        event->accept();
+        if (event->type() == QEvent::KeyPress) ui::CallHandler([this] { CarregarDadosReceita(); });
+        return true;
+    }
     // The save and insert shortcuts and Enter belong to the further-addresses grid while it has the focus.
     if (event->type() == QEvent::KeyPress && QApplication::focusWidget() == dbgEnderecos) {
         if (watched != dbgEnderecos) return false;
@@ -631,7 +688,48 @@ bool TfrmCadClientes::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
+    // The references grid takes its keys itself; Insert, or Down on the last row, adds a reference.
+    if (event->type() == QEvent::KeyPress && QApplication::focusWidget() == dbgRefComerciais) {
+        if (watched != dbgRefComerciais) return false;
+        auto* k = static_cast<QKeyEvent*>(event);
+        db::TDataSet& r = clientes_->cdsRefComerciais;
+        const bool ultima =
+            r.IsEmpty() || dbgRefComerciais->currentIndex().row() == gradeRefComerciais_->rowCount() - 1;
+        if (k->key() == Qt::Key_Insert || (k->key() == Qt::Key_Down && ultima)) {
+            ui::CallHandler([this, &r] {
+                Editar();
+                if (r.State() == db::dsEdit || r.State() == db::dsInsert) r.Post();
+                r.Append();
+                static_cast<TDBGradeEditavel*>(gradeRefComerciais_.get())->AtualizarLinhas();
+                dbgRefComerciais->setCurrentIndex(gradeRefComerciais_->index(gradeRefComerciais_->rowCount() - 1, 0));
+            });
+            return true;
+        }
+        return false;
+    }
     return TfrmCadDataSet::eventFilter(watched, event);
+}
+
+void TfrmCadClientes::CarregarCidadesEmpregador() {
+    const QString atual = dlcbEmpCidade->currentData().toString();
+    QSignalBlocker b(dlcbEmpCidade);
+    dlcbEmpCidade->clear();
+    const int uf = dlcbEmpUF->currentIndex();
+    if (uf >= 0) {
+        for (const auto& l : LerLinhas("select cidade_cod_ibge, cidade_descricao from cidade where uf_cod_ibge = "
+                                       ":acoduf order by cidade_descricao",
+                                       "acoduf", rtl::Variant(dlcbEmpUF->itemData(uf, Qt::UserRole + 1).toInt())))
+            dlcbEmpCidade->addItem(Q(l[1]), Q(l[1]));
+    }
+    dlcbEmpCidade->setCurrentIndex(atual.isEmpty() ? -1 : dlcbEmpCidade->findData(atual));
+}
+
+void TfrmCadClientes::SairCidadeEmpregador() {
+    const std::string cidade = dlcbEmpCidade->currentData().toString().toStdString();
+    if (cidade.empty()) return;
+    const auto l = LerLinhas("select count(*) from cidade where cidade_descricao = :cidade", "cidade",
+                             rtl::Variant(cidade));
+    if (l.empty() || l[0][0] == "0") throw rtl::Exception("Cidade não localizada");
 }
 
 void TfrmCadClientes::Editar() {

@@ -22,6 +22,7 @@
 #include "uValidacaoClientes.h"
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
@@ -115,6 +116,8 @@ public:
     QToolButton* btnInserirAnexo = nullptr;
     QTableView* dbgRefComerciais = nullptr;
     QLineEdit* edtEmpregadorCNPJ = nullptr;
+    QComboBox* dlcbEmpUF = nullptr;
+    QComboBox* dlcbEmpCidade = nullptr;
     QAction* actConsultarSituacao = nullptr;
     QAction* actCriarForn = nullptr;
 
@@ -160,6 +163,8 @@ private:
     void CEPSelecionado(TfmeEndereco& frame, const std::string& cep);
     void CriarFornecedor();
     void Editar();
+    void CarregarCidadesEmpregador();
+    void SairCidadeEmpregador();
     std::string TextoCampo(const char* campo);
     TAmbienteCadClientes amb_;
     std::unique_ptr<brevanto::TClientesMD> clientes_;

@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -50,13 +51,6 @@ std::string Digitos(const std::string& s) {
 
 std::string Aparado(const QString& s) { return s.trimmed().toStdString(); }
 
-std::string Mascara(const std::string& d) {
-    if (d.size() == 11) return d.substr(0, 3) + "." + d.substr(3, 3) + "." + d.substr(6, 3) + "-" + d.substr(9);
-    if (d.size() == 14)
-        return d.substr(0, 2) + "." + d.substr(2, 3) + "." + d.substr(5, 3) + "/" + d.substr(8, 4) + "-" + d.substr(12);
-    return d;
-}
-
 int Contar(const char* sql, const char* param, const std::string& valor) {
     db::Statement st(brevanto::Connection->Database(), brevanto::Connection->Transaction(), sql);
     st.SetParam(param, rtl::Variant(valor));
@@ -65,6 +59,25 @@ int Contar(const char* sql, const char* param, const std::string& valor) {
     st.Close();
     return n;
 }
+
+const QString kMascaraCPF = "000.000.000-00;_";
+const QString kMascaraCNPJ = "00.000.000/0000-00;_";
+
+// Lets through only control characters, "-", "." and digits.
+class TFiltroRG : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const QString t = static_cast<QKeyEvent*>(event)->text();
+            for (QChar c : t)
+                if (c.unicode() >= 32 && c != '-' && c != '.' && !(c >= '0' && c <= '9')) return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 void Maiusculas(QLineEdit* e) {
     QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
@@ -99,7 +112,8 @@ TfrmDlgCadClienteSimplificado::TfrmDlgCadClienteSimplificado(TAmbienteCadCliente
         return e;
     };
     edtCpfCnpj = edit("edtCpfCnpj", 0, 0, "Cpf/Cnpj:");
-    edtCpfCnpj->setMaxLength(18);
+    edtCpfCnpj->setMaxLength(14);
+    edtCpfCnpj->setInputMask(kMascaraCPF);
     lblCpfCnpj = static_cast<QLabel*>(g->itemAtPosition(0, 0)->widget());
     lblCpfCnpj->setObjectName("lblCpfCnpj");
     spdCarregarDadosSefaz = new QToolButton(pnlConteudo);
@@ -118,6 +132,8 @@ TfrmDlgCadClienteSimplificado::TfrmDlgCadClienteSimplificado(TAmbienteCadCliente
     edtEmail = edit("edtEmail", 4, 1, "E-Mail:", 3);
     for (QLineEdit* e : {edtNomeCliente, edtTel, edtTelCel, edtRG, edtContato, edtEmail}) Maiusculas(e);
     FiltrarSomenteDigitos(edtCpfCnpj);
+    edtRG->installEventFilter(new TFiltroRG(edtRG));
+    edtCpfCnpj->installEventFilter(this);
     TfrmToolBarForm::AplicarFiltro(edtTel, TFiltroTecla::Fone);
     TfrmToolBarForm::AplicarFiltro(edtTelCel, TFiltroTecla::Fone);
     TfrmToolBarForm::AplicarFiltro(edtDataNascimento, TFiltroTecla::Data);
@@ -152,6 +168,8 @@ TfrmDlgCadClienteSimplificado::TfrmDlgCadClienteSimplificado(TAmbienteCadCliente
         if (brevanto::Empresas && !brevanto::Empresas->DataSet().IsEmpty()) {
             endereco_->FieldByName("UF").SetAsString(brevanto::Empresas->DataSet().FieldByName("AUF").AsString());
             endereco_->FieldByName("CIDADE").SetAsString(brevanto::Empresas->DataSet().FieldByName("ACIDADE").AsString());
+            if (db::TField* m = brevanto::Empresas->DataSet().FindField("COD_MUNICIPIO"))
+                endereco_->FieldByName("COD_MUNICIPIO").SetAsString(m->AsString());
         }
     } catch (const std::exception&) {
     }
@@ -180,7 +198,13 @@ TfrmDlgCadClienteSimplificado::TfrmDlgCadClienteSimplificado(TAmbienteCadCliente
     btnOk->OnClick = [this](TqvButton&) { ui::CallHandler([this] { OkClick(); }); };
     connect(spdCarregarDadosSefaz, &QToolButton::clicked, this,
             [this] { ui::CallHandler([this] { CarregarDadosReceita(); }); });
-    ui::SetOnEnter(edtCpfCnpj, [this] { edtCpfCnpj->setText(QString::fromStdString(Documento())); });
+    ui::SetOnEnter(edtCpfCnpj, [this] {
+        // The user types bare digits: the mask goes while the box has the focus.
+        const QString d = QString::fromStdString(Documento());
+        edtCpfCnpj->setInputMask(QString());
+        edtCpfCnpj->setMaxLength(14);
+        edtCpfCnpj->setText(d);
+    });
     ui::SetOnExit(edtCpfCnpj, [this] { SairDocumento(); });
 }
 
@@ -189,7 +213,22 @@ TfrmDlgCadClienteSimplificado::~TfrmDlgCadClienteSimplificado() { vinculo_->SetD
 std::string TfrmDlgCadClienteSimplificado::Documento() const { return Digitos(edtCpfCnpj->text().toStdString()); }
 
 void TfrmDlgCadClienteSimplificado::MascararDocumento() {
-    edtCpfCnpj->setText(QString::fromStdString(Mascara(Documento())));
+    const std::string d = Documento();
+    if (d.size() != 11 && d.size() != 14) return;
+    edtCpfCnpj->setInputMask(d.size() == 11 ? kMascaraCPF : kMascaraCNPJ);
+    edtCpfCnpj->setText(QString::fromStdString(d));
+}
+
+bool TfrmDlgCadClienteSimplificado::eventFilter(QObject* watched, QEvent* event) {
+    // F3 in the document box runs the registry lookup, whatever modifier keys are held; the box
+    // claims the key first so that no shortcut takes it.
+    if (watched == edtCpfCnpj && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F3) {
+        event->accept();
+        if (event->type() == QEvent::KeyPress) ui::CallHandler([this] { CarregarDadosReceita(); });
+        return true;
+    }
+    return TfrmDlgOkCancelHelpApp::eventFilter(watched, event);
 }
 
 void TfrmDlgCadClienteSimplificado::showEvent(QShowEvent* event) {
@@ -447,6 +486,7 @@ bool TfrmDlgCadClienteSimplificado::Cadastrar(std::shared_ptr<core::IBundle>& re
     TfrmDlgCadClienteSimplificado dlg(std::move(ambiente), exigirCpfCnpj, validarEndereco, criarFornecedor);
     const std::string d = Digitos(cpfCnpj);
     if (!d.empty()) {
+        dlg.edtCpfCnpj->setInputMask(QString());
         dlg.edtCpfCnpj->setText(QString::fromStdString(d));
         dlg.MascararDocumento();
     }

@@ -67,7 +67,8 @@ bool TDBGradeEditavel::setData(const QModelIndex& index, const QVariant& value, 
         if (check) {
             campo->SetAsString(value.toInt() == Qt::Checked ? "T" : "F");
         } else {
-            const std::string texto = rtl::AnsiUpperCase(value.toString().trimmed().toStdString());
+            std::string texto = value.toString().trimmed().toStdString();
+            if (maiusculas_) texto = rtl::AnsiUpperCase(texto);
             if (texto.empty()) campo->Clear();
             else campo->SetAsString(texto);
         }

@@ -19,6 +19,8 @@ public:
     explicit TDBGradeEditavel(QObject* parent = nullptr) : ui::TDBGridModel(parent) {}
 
     void SetColunasCheck(std::set<std::string> campos) { checks_ = std::move(campos); }
+    // Whether typed text is stored in capitals (the default).
+    void SetMaiusculas(bool maiusculas) { maiusculas_ = maiusculas; }
     std::function<void()> AntesDeEditar;
 
     // A row being inserted is shown below the stored ones until it is posted.
@@ -33,6 +35,7 @@ private:
     bool Check(int coluna) const;
     bool LinhaNova(int row) const;
     std::set<std::string> checks_;
+    bool maiusculas_ = true;
 };
 
 }  // namespace forms

@@ -3,6 +3,7 @@
 #include "db/Field.h"
 #include "dmCEPS.h"
 #include "dmClientesMD.h"
+#include "dmEmpresas.h"
 #include "../brevanto/ConfigTeste.h"
 #include "../brevanto/PessoasTeste.h"
 #include "qvIBQuery.h"
@@ -51,6 +52,8 @@ public:
         ExecutarFora("insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, TIPO_CADASTRO, NNUMERO, NNUMERO2) "
                      "values (31, '01', 'ADMINISTRADORA', 'J', 'A', 0, 0)");
         ExecutarFora("set generator CLIENTES_IDGEN to 100");
+        ExecutarFora("update CADEMP set COD_MUNICIPIO = '2304400' where ACODEMP = '01'");
+        brevanto::Empresas->AbrirLista("", -1);
     }
 
     void SetUp() override {
@@ -315,6 +318,88 @@ TEST_F(CadClientesTest, RegistryLookupFillsACompany) {
     w.tbCancelar->trigger();
 }
 
+TEST_F(CadClientesTest, EmployerStateAndCityListsAndCityCheckOnLeaving) {
+    ui::test::ScriptedDialogs dialogs;
+    forms::TfrmCadClientes w(Ambiente());
+    ASSERT_TRUE(ui::test::ShowActive(w));
+    w.tbIncluir->trigger();
+    const int pagina = [&] {
+        for (int i = 0; i < w.PageControl1->count(); ++i)
+            if (w.PageControl1->tabText(i) == "Dados do Empregador") return i;
+        return -1;
+    }();
+    ASSERT_GE(pagina, 0);
+    w.PageControl1->setCurrentIndex(pagina);
+    EXPECT_EQ(w.dlcbEmpCidade->count(), 0) << "no state, no cities";
+    w.Clientes().cdsEmpregador.Append();
+    Escolher(w.dlcbEmpUF, "CE");
+    ASSERT_GE(w.dlcbEmpCidade->findData("FORTALEZA"), 0) << "the cities of the chosen state";
+    Escolher(w.dlcbEmpCidade, "FORTALEZA");
+    EXPECT_EQ(w.Clientes().cdsEmpregador.FieldByName("AUF").AsString(), "CE");
+    EXPECT_EQ(w.Clientes().cdsEmpregador.FieldByName("ACIDADE").AsString(), "FORTALEZA");
+    // A known city passes on leaving; one the table lacks keeps the focus in the box.
+    w.dlcbEmpCidade->setFocus();
+    w.edtEmpregadorCNPJ->setFocus();
+    EXPECT_TRUE(w.edtEmpregadorCNPJ->hasFocus());
+    w.dlcbEmpCidade->addItem("GOTHAM", "GOTHAM");
+    w.dlcbEmpCidade->setFocus();
+    w.dlcbEmpCidade->setCurrentIndex(w.dlcbEmpCidade->count() - 1);
+    dialogs.ExpectExceptionBox("Cidade não localizada");
+    w.edtEmpregadorCNPJ->setFocus();
+    EXPECT_TRUE(w.dlcbEmpCidade->hasFocus());
+    w.dlcbEmpCidade->setCurrentIndex(-1);
+    w.edtEmpregadorCNPJ->setFocus();
+    w.tbCancelar->trigger();
+}
+
+TEST_F(CadClientesTest, F3InTheDocumentBoxesRunsTheLookupWithAnyModifier) {
+    ui::test::ScriptedDialogs dialogs;
+    auto amb = Ambiente();
+    int consultas = 0;
+    amb.consultarCNPJ = [&](const std::string&) {
+        ++consultas;
+        return std::optional<forms::TDadosCNPJ>();
+    };
+    forms::TfrmCadClientes w(amb);
+    ASSERT_TRUE(ui::test::ShowActive(w));
+    w.tbIncluir->trigger();
+    w.dvcbTipoPessoa->setCurrentIndex(1);
+    w.dvcbTipoPessoa->OnChange(*w.dvcbTipoPessoa);
+    Digitar(w.edtCNPJ, "11222333000181");
+    w.edtCNPJ->setFocus();
+    int esperadas = 0;
+    for (Qt::KeyboardModifiers m : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
+                                    Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier)}) {
+        SCOPED_TRACE(int(m));
+        QTest::keyClick(w.edtCNPJ, Qt::Key_F3, m);
+        EXPECT_EQ(consultas, ++esperadas) << "one lookup per key press";
+    }
+    w.tbCancelar->trigger();
+}
+
+TEST_F(CadClientesTest, CommercialReferencesAreEditedInTheGridAndSaved) {
+    ui::test::ScriptedDialogs dialogs;
+    forms::TfrmCadClientes w(Ambiente());
+    ASSERT_TRUE(ui::test::ShowActive(w));
+    PreencherNovo(w, "CLIENTE COM REFERENCIA", "11144477735");
+    for (int i = 0; i < w.PageControl1->count(); ++i)
+        if (w.PageControl1->tabText(i) == QString::fromUtf8("Referências Comerciais")) w.PageControl1->setCurrentIndex(i);
+    w.dbgRefComerciais->setFocus();
+    QTest::keyClick(w.dbgRefComerciais, Qt::Key_Insert);
+    auto* m = w.dbgRefComerciais->model();
+    ASSERT_EQ(m->rowCount(), 1);
+    const QModelIndex nome = m->index(0, 0);
+    EXPECT_TRUE(m->flags(nome) & Qt::ItemIsEditable);
+    ASSERT_TRUE(m->setData(nome, "Loja da Esquina"));
+    EXPECT_EQ(w.Clientes().cdsRefComerciais.FieldByName("NOME_EMPRESA").AsString(), "Loja da Esquina")
+        << "kept as typed";
+    w.tbSalvar->trigger();
+    EXPECT_EQ(ValorFora("select count(*) from cliente_ref_comerciais r join cliente c on c.acodcliente = r.cliente_id "
+                        "where c.anome = 'CLIENTE COM REFERENCIA' and r.nome_empresa = 'Loja da Esquina'")
+                  .AsInteger(),
+              1);
+}
+
 }  // namespace
 
 #include "fmDlgCadClienteSimplificado.h"
@@ -371,6 +456,58 @@ TEST_F(CadClientesTest, QuickRegistrationChecksSavesAndReturnsTheCustomer) {
               "AVENIDA SENADOR POMPEU");
     EXPECT_EQ(ValorFora("select email_nfe from cliente where acodcliente = " + std::to_string(codigo)).AsString(),
               "rapido@example.com");
+}
+
+TEST_F(CadClientesTest, QuickRegistrationDocumentMaskRgKeysAndF3) {
+    std::shared_ptr<core::IBundle> r;
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectDialog("frmDlgCadClienteSimplificado", [&](QDialog& dlg) {
+        auto& d = static_cast<forms::TfrmDlgCadClienteSimplificado&>(dlg);
+        EXPECT_EQ(d.edtCpfCnpj->inputMask().toStdString(), "000.000.000-00;_") << "starts with the CPF mask";
+        // Entering drops the mask; leaving masks by the number of digits.
+        struct Caso {
+            const char* digitado;
+            const char* mascara;
+            const char* texto;
+        };
+        const Caso casos[] = {{"52998224725", "000.000.000-00;_", "529.982.247-25"},
+                              {"11222333000181", "00.000.000/0000-00;_", "11.222.333/0001-81"}};
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.digitado);
+            d.edtCpfCnpj->setFocus();
+            EXPECT_TRUE(d.edtCpfCnpj->inputMask().isEmpty());
+            d.edtCpfCnpj->selectAll();
+            QTest::keyClick(d.edtCpfCnpj, Qt::Key_Delete);
+            QTest::keyClicks(d.edtCpfCnpj, QString::fromLatin1(c.digitado) + "x.");
+            EXPECT_EQ(d.edtCpfCnpj->text().toStdString(), c.digitado) << "digits only, at most 14";
+            d.edtTel->setFocus();
+            EXPECT_EQ(d.edtCpfCnpj->inputMask().toStdString(), c.mascara);
+            EXPECT_EQ(d.edtCpfCnpj->text().toStdString(), c.texto);
+            EXPECT_EQ(d.Documento(), c.digitado);
+        }
+        // The RG box takes control keys, "-", "." and digits.
+        d.edtRG->setFocus();
+        QTest::keyClicks(d.edtRG, "12.a3-4/5 x");
+        QTest::keyClick(d.edtRG, Qt::Key_Backspace);
+        EXPECT_EQ(d.edtRG->text().toStdString(), "12.3-4");
+        // F3 in the document box runs the lookup, with or without modifier keys.
+        d.edtCpfCnpj->setFocus();
+        d.edtCpfCnpj->setText("52998224725");
+        for (Qt::KeyboardModifiers m : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
+                                        Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+            dialogs.ExpectExceptionBox("Informe um CPF/CNPJ válido e tente novamente");
+            QTest::keyClick(d.edtCpfCnpj, Qt::Key_F3, m);
+        }
+        // A new record has the company's state, city and municipality code.
+        db::TClientDataSet& e = d.Endereco();
+        EXPECT_EQ(e.FieldByName("UF").AsString(), brevanto::Empresas->DataSet().FieldByName("AUF").AsString());
+        EXPECT_EQ(e.FieldByName("CIDADE").AsString(), brevanto::Empresas->DataSet().FieldByName("ACIDADE").AsString());
+        EXPECT_EQ(e.FieldByName("COD_MUNICIPIO").AsString(),
+                  brevanto::Empresas->DataSet().FieldByName("COD_MUNICIPIO").AsString());
+        EXPECT_FALSE(e.FieldByName("COD_MUNICIPIO").AsString().empty());
+        d.reject();
+    });
+    EXPECT_FALSE(forms::TfrmDlgCadClienteSimplificado::Cadastrar(r, "", false, false, false, Ambiente()));
 }
 
 TEST_F(CadClientesTest, QuickRegistrationRefusedAtSaveKeepsTheDialogAndSaysWhy) {
