@@ -3,9 +3,12 @@
 #include <cmath>
 #include <memory>
 
+#include "brevanto/dmBaseRoderad.h"
 #include "brevanto/uExceptionsApp.h"
 #include "db/Firebird.h"
 #include "roderad/uAmbienteEditorPedido.h"
+#include "roderad/uEditorPedido.h"
+#include "rtl/StrUtils.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "ui/DialogService.h"
@@ -217,6 +220,151 @@ bool VerificarVendedorGarantia(db::Database& banco, db::Transaction& tx, IAutori
         return false;
     }
     return true;
+}
+
+}  // namespace roderad
+
+namespace roderad {
+
+TRegrasCliente::TRegrasCliente(TEditorPedido& editor, TAmbienteCliente ambiente)
+    : editor_(editor), ambiente_(std::move(ambiente)) {}
+
+void TRegrasCliente::EntrarCodigoCliente() {
+    FClienteAnterior = editor_.Documento().Cabecalho().CLIENTE_ID;
+    mesclarHabilitado = false;
+}
+
+bool TRegrasCliente::EntrarNomeCliente() {
+    auto& c = editor_.Documento().Cabecalho();
+    const std::string nome = rtl::Trim(c.NOMECLIENTE);
+    if (c.CLIENTE_ID || !(nome.empty() || rtl::SameText(nome, "CONSUMIDOR"))) return false;
+    if (nome.empty()) {
+        c.NOMECLIENTE = "CONSUMIDOR";
+        editor_.Documento().EditarCabecalho();
+    }
+    return true;
+}
+
+void TRegrasCliente::Falhar(const std::string& mensagem) {
+    if (ambiente_.focarCliente) ambiente_.focarCliente();
+    throw app::EValidationError(mensagem);
+}
+
+void TRegrasCliente::SairCodigoCliente() {
+    TEstadoPedido& estado = editor_.estado;
+    if (estado.FCarregando) return;
+    auto& cab = editor_.Documento().Cabecalho();
+    const std::optional<std::int32_t> codigo = cab.CLIENTE_ID;
+    nomeEditavel = false;
+    formasPgtoHabilitadas = true;
+
+    const bool mudou = codigo != FClienteAnterior;
+    if (editor_.Documento().TemItens()) {
+        if (mudou) {
+            if (FClienteAnterior) {
+                cab.CLIENTE_ID = FClienteAnterior;
+                Falhar("Não é possível alterar o cliente de um pedido em andamento");
+            }
+            IAutorizacoesPedido& aut = *editor_.Ambiente().autorizacoes;
+            const std::string sigla = brevanto::TBaseRoderad::SiglaDoTipo(cab.TIPO);
+            auto log = [&](const std::string& texto) {
+                if (editor_.Ambiente().gravarLogSistema) editor_.Ambiente().gravarLogSistema(texto, 8);
+            };
+            if (aut.TemPermissao("ALT_CLI_PED_CSM")) {
+                log(rtl::Format("Usuário com permissão para alterar cliente consumidor %.3d-%s. Pedido No.: %s%.10d.",
+                                editor_.Ambiente().usuarioCodigo, editor_.Ambiente().usuarioNome, sigla, cab.NUMERO));
+            } else {
+                auto quem = aut.Autorizar("ALT_CLI_PED_CSM",
+                                          "Você não tem permissão para alterar o cliente.\r\nPara continuar, "
+                                          "solicite a autorização de quem tenha.");
+                if (!quem) {
+                    // The order stays a consumer order.
+                    cab.CLIENTE_ID.reset();
+                    throw app::EValidationError("Alteração de cliente consumidor não autorizada");
+                }
+                log(rtl::Format("Autorizado alteração de cliente consumidor por %.3d-%s. Pedido: %s%.10d.",
+                                quem->codigo, quem->nome, sigla, cab.NUMERO));
+            }
+            if (ambiente_.atualizarPrecos) ambiente_.atualizarPrecos();
+        } else {
+            editor_.LimparEntradaItem();
+        }
+    }
+
+    limites = TLimitesCliente{};
+    FTipoVenda = 0;
+    if (editor_.Parametros().codCliente == 10 && ambiente_.escolherTipoVenda)
+        FTipoVenda = ambiente_.escolherTipoVenda();
+    if (estado.FFechando) return;
+    adicionarEnderecoHabilitado = true;
+
+    int formas = -1;
+    if (codigo) {
+        std::optional<TClienteCadastro> c = ambiente_.localizar ? ambiente_.localizar(*codigo) : std::nullopt;
+        // A refused customer leaves the order with the code it had before.
+        auto recusar = [&](const char* mensagem) {
+            cab.CLIENTE_ID = FClienteAnterior;
+            Falhar(mensagem);
+        };
+        if (!c) {
+            creditoDisponivel = 0;
+            recusar("Cliente não cadastrado");
+        }
+        if (c->inativo) recusar("Atenção! O cliente selecionado está inativo");
+        if (c->bloqueado) recusar("Atenção! O cliente selecionado está bloqueado. Contate a gerência");
+        if (ambiente_.carregarFormasPgto) formas = ambiente_.carregarFormasPgto();
+        adicionarEnderecoHabilitado = false;
+        if (mudou && ambiente_.mostrarObsClientePedido && !rtl::Trim(c->observacoes).empty())
+            ui::ShowMessageBox("Atenção! No cadastro do cliente consta a seguinte observação: \r\n" + c->observacoes,
+                               "Observação do cliente", ui::MsgIcon::Information, ui::mbOk);
+        ClienteEncontrado(*c);
+    } else {
+        creditoDisponivel = 0;
+        if (mudou && ambiente_.carregarFormasPgto) formas = ambiente_.carregarFormasPgto();
+        if (rtl::Trim(cab.NOMECLIENTE).empty()) cab.NOMECLIENTE = "CONSUMIDOR";
+        if (editor_.Parametros().codCliente == 2) vendedorHabilitado = true;
+        if (editor_.FormaPgto() && !editor_.PagamentoAVista())
+            Falhar("Para pagamento a prazo é necessário informar o cliente");
+        cab.TIPONOTA = "C";
+        editor_.Documento().EditarCabecalho();
+    }
+
+    if (ambiente_.usarFPCliente && formas == 0) {
+        ui::ShowMessageBox("Formas de Pagamento do cliente ainda não definidas. Por favor, entre em contato com o "
+                           "setor financeiro e solicite a atualização do cadastro",
+                           "Aviso", ui::MsgIcon::Error, ui::mbOk);
+        if (ambiente_.focarCliente) ambiente_.focarCliente();
+        return;
+    }
+    mesclarHabilitado = editor_.FormaPgto() && !editor_.Documento().TemItens() && !editor_.FormaPgtoAFaturar();
+}
+
+void TRegrasCliente::ClienteEncontrado(const TClienteCadastro& c) {
+    auto& cab = editor_.Documento().Cabecalho();
+    const int personalizacao = editor_.Parametros().codCliente;
+    if (personalizacao == 4 || personalizacao == 23)
+        descontoUnitHabilitado = c.classeAbc != "A" && editor_.Ambiente().autorizacoes->TemPermissao("DARDESCUNIT");
+    tipoNotaHabilitado = true;
+    // The customer's name always replaces the typed one; carrier, salesperson
+    // and broker fill only what is still empty.
+    TClientePedido cliente;
+    if (editor_.Cliente()) cliente = *editor_.Cliente();
+    cliente.codigo = c.codigo;
+    cliente.nome = c.nome;
+    cliente.classeAbc = c.classeAbc;
+    editor_.DefinirCliente(cliente);
+    if (!cab.TRANSP_ID) cab.TRANSP_ID = c.transportadoraId;
+    if (!cab.VENDEDOR_ID) cab.VENDEDOR_ID = c.vendedorId;
+    if (!cab.CORRETOR_ID) cab.CORRETOR_ID = c.corretorId;
+    vendedorHabilitado = ambiente_.travarVdrCliente ? !cab.VENDEDOR_ID.has_value() : true;
+    cab.TIPONOTA = DefinirTipoNota(rtl::Trim(c.acgf).empty() ? "C" : "N");
+    if (c.tipoCadastro == "A" || c.tipoCadastro == "B") {
+        editor_.estado.FTabelaPreco = c.tipoCadastro == "A" ? 2 : 3;
+        editor_.MostrarTabelaPreco(editor_.estado.FTabelaPreco);
+    }
+    const std::string documento = rtl::Trim(c.acpf).empty() ? rtl::Trim(c.acgc) : rtl::Trim(c.acpf);
+    if (!documento.empty() && ambiente_.saldoCredito) creditoDisponivel = ambiente_.saldoCredito(documento);
+    editor_.Documento().EditarCabecalho();
 }
 
 }  // namespace roderad

@@ -118,3 +118,68 @@ bool VerificarVendedorGarantia(db::Database& banco, db::Transaction& tx, IAutori
                                bool garantia, std::optional<std::int32_t> vendedor);
 
 }  // namespace roderad
+
+namespace roderad {
+
+class TEditorPedido;
+
+// A registered customer as the customer step reads it.
+struct TClienteCadastro {
+    std::int32_t codigo = 0;
+    std::string nome, classeAbc, observacoes, acgf, acpf, acgc, tipoCadastro, emailNfe;
+    bool inativo = false, bloqueado = false;
+    std::optional<std::int32_t> transportadoraId, vendedorId, corretorId;
+};
+
+// What the customer step reads and changes outside the order, injected.
+struct TAmbienteCliente {
+    std::function<std::optional<TClienteCadastro>(std::int32_t codigo)> localizar;
+    // The store-credit balance of a CPF or CNPJ.
+    std::function<double(const std::string& documento)> saldoCredito;
+    // Reloads the payment-method list; answers how many methods it holds.
+    std::function<int()> carregarFormasPgto;
+    // Refreshes the item prices for the new customer.
+    std::function<void()> atualizarPrecos;
+    // The modal "Tipo de Venda" dialog (personalization 10): the chosen index.
+    std::function<int()> escolherTipoVenda;
+    std::function<void()> focarCliente;
+    bool mostrarObsClientePedido = false;
+    bool travarVdrCliente = false;
+    bool usarFPCliente = false;
+};
+
+// The customer code box of the order window: entering keeps the code, leaving
+// runs the customer step on the editor's order. What the window shows beside
+// the order (boxes enabled, the store credit, the limit labels) is kept here.
+class TRegrasCliente {
+public:
+    TRegrasCliente(TEditorPedido& editor, TAmbienteCliente ambiente);
+
+    // dbeClienteEnter.
+    void EntrarCodigoCliente();
+    // dbeClienteExit.
+    void SairCodigoCliente();
+    // dbeNomeClienteEnter: a consumer's blank name becomes "CONSUMIDOR" (true: select it all).
+    bool EntrarNomeCliente();
+
+    std::optional<std::int32_t> FClienteAnterior;
+    int FTipoVenda = 0;
+    bool nomeEditavel = true;
+    bool formasPgtoHabilitadas = true;
+    bool adicionarEnderecoHabilitado = false;
+    bool tipoNotaHabilitado = false;
+    bool vendedorHabilitado = true;
+    bool descontoUnitHabilitado = true;
+    bool mesclarHabilitado = false;
+    double creditoDisponivel = 0;
+    TLimitesCliente limites;
+
+private:
+    void ClienteEncontrado(const TClienteCadastro& c);
+    void Falhar(const std::string& mensagem);
+
+    TEditorPedido& editor_;
+    TAmbienteCliente ambiente_;
+};
+
+}  // namespace roderad
