@@ -160,3 +160,122 @@ bool VerificarParcelas(const std::string& codigo, bool aVista, bool parcelasConf
 }
 
 }  // namespace roderad
+
+#include "roderad/uAmbienteEditorPedido.h"
+#include "roderad/uEditorPedido.h"
+#include "rtl/Format.h"
+#include "rtl/StrUtils.h"
+#include "uExceptions.h"
+
+namespace roderad {
+
+TRegrasFormaPgto::TRegrasFormaPgto(TEditorPedido& editor, TAmbienteFormaPgto ambiente)
+    : editor_(editor), ambiente_(std::move(ambiente)) {}
+
+void TRegrasFormaPgto::Carregar(std::vector<TItemFormaPgto> itens) {
+    lista = std::move(itens);
+    indice = IndiceInicialFormaPgto(lista, editor_.estado.FCarregando, editor_.Documento().Cabecalho().FORMAPGTO);
+}
+
+std::string TRegrasFormaPgto::Texto(int i) const {
+    return i >= 0 && i < static_cast<int>(lista.size()) ? lista[i].descricao : std::string();
+}
+
+void TRegrasFormaPgto::Voltar(const std::string& mensagem) {
+    indice = FIndiceFormaPgtoAnterior;
+    if (indice >= 0 && indice < static_cast<int>(lista.size()) && ambiente_.forma)
+        editor_.DefinirFormaPgto(ambiente_.forma(lista[indice].codigo));
+    throw core::ESecurityError(mensagem);
+}
+
+void TRegrasFormaPgto::HabilitarFormaPgto() {
+    auto supervisor = editor_.Ambiente().autorizacoes->SolicitarSenhaSupervisor();
+    if (!supervisor) throw core::ESecurityError("Alteração de forma de pagamento não permitida.");
+    editor_.FLogSysTemp.Adicionar("actHabilitaFormaPgto",
+                                  "Permissão para alteração da forma de pagamento autorizado por: (" + *supervisor + ")");
+    listaHabilitada = true;
+}
+
+void TRegrasFormaPgto::ConfirmarFormaPgto() {
+    if (indice < 0 || indice >= static_cast<int>(lista.size())) return;
+    const std::string codigo = lista[indice].codigo;
+    std::optional<TFormaPgtoPedido> forma = ambiente_.forma ? ambiente_.forma(codigo) : std::nullopt;
+    editor_.DefinirFormaPgto(forma);
+    FFormaPgtoAlterada = !editor_.estado.FCarregando && indice != FIndiceFormaPgtoAnterior;
+    IAutorizacoesPedido& aut = *editor_.Ambiente().autorizacoes;
+
+    if (FFormaPgtoAlterada) {
+        if (!ambiente_.usarFPCliente && !ambiente_.usuarioSupervisor) {
+            auto supervisor = aut.SolicitarSenhaSupervisor();
+            if (!supervisor) Voltar("Alteração de forma de pagamento não permitida.");
+            editor_.FLogSysTemp.Adicionar(
+                "actHabilitaFormaPgto",
+                "Permissão para alteração da forma de pagamento autorizado por: (" + *supervisor + ")");
+        }
+        for (const auto& [opcao, texto] : editor_.FLogSysTemp.Itens())
+            if (opcao == "actHabilitaFormaPgto") {
+                editor_.FLogSysTemp.Adicionar("cboFormasPgtoExit",
+                                              rtl::Format("Forma de pagamento alterada de %s para %s",
+                                                          Texto(FIndiceFormaPgtoAnterior), Texto(indice)));
+                break;
+            }
+        if (ambiente_.recalcDescAoMudarFormaPgtoPed && editor_.Documento().TemItens() &&
+            editor_.totais.descontoItems > 0.001) {
+            const char* caption = "Mudar forma de pagamento";
+            int r = ui::ShowMessageBox("Deseja refazer toda a negociação de preço e desconto?", caption,
+                                       ui::MsgIcon::Question, ui::mbYesNoCancel, ui::mrCancel);
+            if (r == ui::mrYes) {
+                editor_.RefazerNegociacao();
+            } else if (r == ui::mrNo) {
+                if (!aut.SolicitarSenhaSupervisor()) {
+                    if (ui::ConfirmarSimNao("Deseja desistir da alteração da forma de pagamento?", caption))
+                        Voltar("Alteração de forma de pagamento cancelada.");
+                    editor_.RefazerNegociacao();
+                    throw app::ESecurityPolicyError(
+                        "Negociação anterior não autorizada! Os preço e descontos foram redefinidos.");
+                }
+            } else {
+                Voltar("Alteração de forma de pagamento cancelada.");
+            }
+        }
+    }
+
+    auto& cab = editor_.Documento().Cabecalho();
+    if (cab.CLIENTE_ID && ambiente_.disponivelCliente && !ambiente_.disponivelCliente(cab.CLIENTE_ID, codigo)) {
+        ui::MostrarAviso("Forma de pagamento não disponível para este cliente");
+        lista.clear();
+        indice = -1;
+        if (ambiente_.focarCliente) ambiente_.focarCliente();
+        return;
+    }
+
+    // The credit check runs for every credit method, wherever the focus went.
+    auto verificarCredito = [&] {
+        if (ambiente_.verificarSituacaoCliente && !ambiente_.verificarSituacaoCliente() && ambiente_.focarCliente)
+            ambiente_.focarCliente();
+    };
+    const bool aVista = forma && forma->aVista;
+    painelParcelas = !aVista;
+    if (!aVista) {
+        verificarCredito();
+    } else if (!(forma && forma->cartao) && codigo != "00") {
+        if (!cab.CLIENTE_ID && !ambiente_.orcamento) {
+            if (ambiente_.focarCliente) ambiente_.focarCliente();
+        } else {
+            verificarCredito();
+        }
+    }
+
+    if (!ambiente_.usuarioSupervisor && ambiente_.pagamentoPadraoCliente &&
+        !rtl::Trim(ambiente_.pagamentoPadraoCliente()).empty())
+        listaHabilitada = false;
+    if (FFormaPgtoAlterada) editor_.Documento().EditarCabecalho();
+    if (codigo == "82") {
+        if (editor_.Documento().CabecalhoEmEdicao() && cab.TIPO_ENTREGA != "E") cab.TIPO_ENTREGA = "E";
+    } else if (editor_.Documento().CabecalhoEmEdicao() && !editor_.estado.FCarregando &&
+               rtl::Trim(cab.TIPO_ENTREGA).empty()) {
+        cab.TIPO_ENTREGA = "B";
+    }
+}
+
+}  // namespace roderad

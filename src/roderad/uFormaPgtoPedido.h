@@ -56,3 +56,58 @@ bool VerificarParcelas(const std::string& codigo, bool aVista, bool parcelasConf
                        double valorPedido, double valorEntrada, bool permiteChequesZero);
 
 }  // namespace roderad
+
+#include <functional>
+
+namespace roderad {
+
+class TEditorPedido;
+struct TFormaPgtoPedido;
+
+// What accepting a payment method reads and asks outside the order, injected.
+struct TAmbienteFormaPgto {
+    bool usarFPCliente = false;
+    bool recalcDescAoMudarFormaPgtoPed = false;
+    bool usuarioSupervisor = false;
+    bool orcamento = false;
+    // The method of a code (none: not registered).
+    std::function<std::optional<TFormaPgtoPedido>(const std::string& codigo)> forma;
+    std::function<bool(std::optional<std::int32_t> cliente, const std::string& codigo)> disponivelCliente;
+    // The credit-control check (false: refused without an error).
+    std::function<bool()> verificarSituacaoCliente;
+    // The customer's default payment method ("" when none).
+    std::function<std::string()> pagamentoPadraoCliente;
+    std::function<void()> focarCliente;
+};
+
+// The payment-method list of the order window: entering keeps the index,
+// leaving accepts the chosen method on the editor's order.
+class TRegrasFormaPgto {
+public:
+    TRegrasFormaPgto(TEditorPedido& editor, TAmbienteFormaPgto ambiente);
+
+    // Fills the list (CarregarFormasPgto's rows) and selects the first item
+    // or, while loading, the order's method.
+    void Carregar(std::vector<TItemFormaPgto> itens);
+    void Entrar() { FIndiceFormaPgtoAnterior = indice; }
+    // ConfirmarFormaPgto.
+    void ConfirmarFormaPgto();
+    // actHabilitaFormaPgtoExecute.
+    void HabilitarFormaPgto();
+
+    std::vector<TItemFormaPgto> lista;
+    int indice = -1;
+    int FIndiceFormaPgtoAnterior = -1;
+    bool FFormaPgtoAlterada = false;
+    bool listaHabilitada = true;
+    bool painelParcelas = false;
+
+private:
+    std::string Texto(int i) const;
+    [[noreturn]] void Voltar(const std::string& mensagem);
+
+    TEditorPedido& editor_;
+    TAmbienteFormaPgto ambiente_;
+};
+
+}  // namespace roderad
