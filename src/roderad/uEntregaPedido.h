@@ -1,0 +1,52 @@
+#pragma once
+// Delivery data of an order header: the freight type, the presence and
+// intermediary indicators with the check before finalising, the change amount
+// of an own delivery and the hand-off of a finalised own delivery to the
+// delivery platform. Widget-free; statements run in the transaction passed.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace db {
+class Database;
+class Transaction;
+}  // namespace db
+
+namespace brevanto {
+class IRendivaServicos;
+}
+
+namespace roderad {
+
+struct TPedidoCabecalho;
+
+// PedidoVR_FRETEChange: a freight with an empty or "9" freight type makes it "1".
+void AplicarFrete(TPedidoCabecalho& cab);
+// A change of the presence indicator: "0", "1", "5" give intermediary "0"; "2" gives "1".
+void AplicarIndicadorPresenca(TPedidoCabecalho& cab);
+// A change of the intermediary indicator: "0" clears the intermediary.
+void AplicarIndicadorIntermediador(TPedidoCabecalho& cab);
+// A change of the intermediary code: its name and CPF/CNPJ from `fornecedor`
+// of the company; an unknown code clears them after the error box.
+void AplicarIntermediador(db::Database& banco, db::Transaction& tx, TPedidoCabecalho& cab,
+                          const std::string& empresa);
+
+// VerificarIntermediador; `focar` receives "indicador" or "codigo" before an error.
+void VerificarIntermediador(db::Database& banco, db::Transaction& tx, const TPedidoCabecalho& cab,
+                            const std::function<void(const std::string& onde)>& focar = {});
+
+// PedidoVR_TROCO_PARAValidate with the new value (none: empty). Sets the
+// field to 0 where the refusal says so.
+void ValidarTrocoPara(TPedidoCabecalho& cab, std::optional<double> valor, bool formaPgtoAVista);
+// VerificarTrocoEntrega at saving.
+void VerificarTrocoEntrega(const TPedidoCabecalho& cab, bool formaPgtoAVista, bool formaPgtoAFaturar,
+                           int personalizacao);
+
+// EnviarEntregaPlataforma: hands the finalised order to the delivery platform,
+// showing its progress texts through `progresso`; true when the platform took it.
+bool EnviarEntregaPlataforma(brevanto::IRendivaServicos& servico, std::int32_t pedidoId,
+                             const std::function<void(const std::string&)>& progresso);
+
+}  // namespace roderad
