@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace db {
 class Database;
@@ -43,6 +44,28 @@ void ValidarTrocoPara(TPedidoCabecalho& cab, std::optional<double> valor, bool f
 // VerificarTrocoEntrega at saving.
 void VerificarTrocoEntrega(const TPedidoCabecalho& cab, bool formaPgtoAVista, bool formaPgtoAFaturar,
                            int personalizacao);
+
+// ---- the delivery address ---------------------------------------------------------------------------
+
+// One entry of the registered-address list: "C" the customer's, "T" the broker's.
+struct TEnderecoRegistrado {
+    std::string tipo, descricao, aendereco, abairro, acidade, auf, acep, codMunicipio, codPais, apontoReferencia;
+    std::int32_t nnumero = 0;
+};
+// The customer's main and billing addresses and its further ones, those with a district and a city.
+std::vector<TEnderecoRegistrado> ListarEnderecosCliente(db::Database& banco, db::Transaction& tx,
+                                                        std::int32_t cliente);
+// The broker's address ("Corretor"), when it has a district and a city.
+std::vector<TEnderecoRegistrado> ListarEnderecosCorretor(db::Database& banco, db::Transaction& tx,
+                                                         std::int32_t corretor);
+// CopiarEnderecoSelecionado.
+void CopiarEnderecoSelecionado(TPedidoCabecalho& cab, const TEnderecoRegistrado& e);
+// A change of END_ENTREGA_ID: the row's address (country "1058"), or cleared.
+void CarregarEnderecoEntrega(db::Database& banco, db::Transaction& tx, TPedidoCabecalho& cab);
+// At saving: points END_ENTREGA_ID at an ENDERECOS row equal to the order's
+// address in every column, made when there is none. A row other orders point
+// at is never rewritten, so an address changed on one order leaves the others.
+void GravarEnderecoEntrega(db::Database& banco, db::Transaction& tx, TPedidoCabecalho& cab);
 
 // EnviarEntregaPlataforma: hands the finalised order to the delivery platform,
 // showing its progress texts through `progresso`; true when the platform took it.

@@ -91,7 +91,7 @@ TEST(EntregaPedido, TrocoPara) {
     EXPECT_EQ(Erro([&] { VerificarTrocoEntrega(cab, true, true, 0); }), "");
 }
 
-class IntermediadorTest : public testsupport::DatabaseTest {
+class EntregaBancoTest : public testsupport::DatabaseTest {
 protected:
     static void SetUpTestSuite() {
         testsupport::DatabaseTest::SetUpTestSuite();
@@ -102,6 +102,16 @@ protected:
                  "VALUES (70, 'J', 'MARKETPLACE LTDA', '11.222.333/0001-81', '1058', '01')",
                  "INSERT INTO FORNECEDOR (ACODFORNECEDOR, ATIPO, ARAZAOSOCIAL, ACGC, COD_PAIS, ACODEMPRESA) "
                  "VALUES (71, 'J', 'GLOBAL SHOP', '99', '2496', '01')",
+                 "INSERT INTO CLIENTE (ACODCLIENTE, ANOME, AENDERECO, NNUMERO, ABAIRRO, ACIDADE, AUF, ACEP, "
+                 "COD_MUNICIPIO, COD_PAIS, AENDERECO2, ABAIRRO2) "
+                 "VALUES (300, 'ENTREGA', 'RUA A', 10, 'CENTRO', 'RECIFE', 'PE', '50000000', '2611606', '1058', "
+                 "'RUA SEM CIDADE', 'BAIRRO')",
+                 "INSERT INTO ENDERECOS (ID, COD_PAIS, ACEP, AENDERECO, ACIDADE, ABAIRRO, NNUMERO, COD_MUNICIPIO, AUF, "
+                 "APONTO_REFERENCIA) VALUES (500, '1058', '50100000', 'AV B', 'OLINDA', 'CARMO', 5, '2609600', 'PE', "
+                 "'PERTO DA IGREJA')",
+                 "INSERT INTO CLIENTE_ENDERECOS (ID, CLIENTE_ID, ENDERECO_ID, DESCRICAO) VALUES (1, 300, 500, 'Praia')",
+                 "INSERT INTO VENDEDORES (ACODVENDEDOR, ATIPO_VENDEDOR, ANOME, AENDERECO, NNUMERO, ABAIRRO, ACIDADE, "
+                 "AUF) VALUES (80, 'C', 'CORRETOR', 'RUA C', 7, 'BOA VISTA', 'RECIFE', 'PE')",
              })
             d->ExecuteImmediate(tx, sql);
         tx.Commit();
@@ -118,7 +128,7 @@ protected:
     std::unique_ptr<db::Transaction> tx;
 };
 
-TEST_F(IntermediadorTest, DadosDoIntermediador) {
+TEST_F(EntregaBancoTest, DadosDoIntermediador) {
     TPedidoCabecalho cab;
     cab.ACODINTERMED = 70;
     AplicarIntermediador(*banco, *tx, cab, "01");
@@ -137,7 +147,7 @@ TEST_F(IntermediadorTest, DadosDoIntermediador) {
     }
 }
 
-TEST_F(IntermediadorTest, ConferenciaAoFinalizar) {
+TEST_F(EntregaBancoTest, ConferenciaAoFinalizar) {
     struct {
         const char* nome;
         const char* pres;
@@ -178,6 +188,57 @@ TEST_F(IntermediadorTest, ConferenciaAoFinalizar) {
                   c.erro);
         EXPECT_EQ(foco, c.foco);
     }
+}
+
+TEST_F(EntregaBancoTest, EnderecosRegistrados) {
+    auto lista = ListarEnderecosCliente(*banco, *tx, 300);
+    std::string nomes;
+    for (const auto& e : lista) nomes += e.tipo + ":" + e.descricao + ";";
+    // The billing address has no city: left out.
+    EXPECT_EQ(nomes, "C:Praia;C:Principal;");
+    auto corretor = ListarEnderecosCorretor(*banco, *tx, 80);
+    ASSERT_EQ(corretor.size(), 1u);
+    EXPECT_EQ(corretor[0].codPais, "1058");
+    EXPECT_EQ(corretor[0].tipo, "T");
+    EXPECT_TRUE(ListarEnderecosCorretor(*banco, *tx, 81).empty());
+
+    TPedidoCabecalho cab;
+    CopiarEnderecoSelecionado(cab, corretor[0]);
+    EXPECT_EQ(cab.AENDERECO, "RUA C");
+    EXPECT_EQ(cab.NNUMERO, 7);
+
+    cab.END_ENTREGA_ID = 500;
+    CarregarEnderecoEntrega(*banco, *tx, cab);
+    EXPECT_EQ(cab.AENDERECO, "AV B");
+    EXPECT_EQ(cab.APONTO_REFERENCIA, "PERTO DA IGREJA");
+    EXPECT_EQ(cab.COD_PAIS, "1058");
+    cab.END_ENTREGA_ID = 0;
+    CarregarEnderecoEntrega(*banco, *tx, cab);
+    EXPECT_EQ(cab.AENDERECO, "");
+    EXPECT_EQ(cab.COD_PAIS, "");
+}
+
+TEST_F(EntregaBancoTest, EnderecoAlteradoNaoMudaOsOutrosPedidos) {
+    TPedidoCabecalho cab;
+    cab.END_ENTREGA_ID = 500;
+    CarregarEnderecoEntrega(*banco, *tx, cab);
+    // Unchanged: the same row.
+    GravarEnderecoEntrega(*banco, *tx, cab);
+    EXPECT_EQ(cab.END_ENTREGA_ID, 500);
+    // A new reference point: a new row; row 500 keeps its own.
+    cab.APONTO_REFERENCIA = "AO LADO DO MERCADO";
+    GravarEnderecoEntrega(*banco, *tx, cab);
+    ASSERT_TRUE(cab.END_ENTREGA_ID);
+    const std::int32_t nova = *cab.END_ENTREGA_ID;
+    EXPECT_NE(nova, 500);
+    TPedidoCabecalho outro;
+    outro.END_ENTREGA_ID = 500;
+    CarregarEnderecoEntrega(*banco, *tx, outro);
+    EXPECT_EQ(outro.APONTO_REFERENCIA, "PERTO DA IGREJA");
+    // The same change on another order reuses the new row.
+    outro.APONTO_REFERENCIA = "AO LADO DO MERCADO";
+    GravarEnderecoEntrega(*banco, *tx, outro);
+    EXPECT_EQ(outro.END_ENTREGA_ID, nova);
 }
 
 class TRendivaFake : public brevanto::IRendivaServicos {
