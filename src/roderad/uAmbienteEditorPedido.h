@@ -175,6 +175,7 @@ struct TFormaPgtoPedido {
     std::string codigo;          // two digits
     std::string descricao;
     bool aVista = false;         // flag value 4
+    bool cartao = false;         // flag value 16
     std::string tipoDoc = "O";   // "F": to be invoiced later
     double descontoMax = 0;
     double taxaJuros = 0;        // monthly interest percentage

@@ -1,0 +1,40 @@
+/* Exchanges: goods a customer brought back ('E' items enter the store) and
+   what was taken in their place. An open exchange (STATUS 'A') is a credit of
+   the customer until an order uses it, which writes it off (STATUS 'B'). */
+CREATE GENERATOR GEN_TROCAS_ID;
+CREATE GENERATOR GEN_TROCAS_ITEMS_ID;
+
+CREATE TABLE TROCAS (
+    ID                  INTEGER NOT NULL,
+    CLIENTE_ID          INTEGER,
+    DATA                TIMESTAMP,
+    STATUS              CHAR(1) DEFAULT 'A',
+    CONSTRAINT PK_TROCAS PRIMARY KEY (ID)
+);
+
+CREATE TABLE TROCAS_ITEMS (
+    ID                  INTEGER NOT NULL,
+    TROCA_ID            INTEGER NOT NULL,
+    PRODUTO_ID          VARCHAR(20),
+    TIPO                CHAR(1),
+    QUANT               NUMERIC(15,4),
+    PRECO               NUMERIC(15,4),
+    CONSTRAINT PK_TROCAS_ITEMS PRIMARY KEY (ID)
+);
+
+CREATE INDEX IDX_TROCAS_CLIENTE ON TROCAS (CLIENTE_ID, STATUS);
+CREATE INDEX IDX_TROCAS_ITEMS_TROCA ON TROCAS_ITEMS (TROCA_ID);
+
+SET TERM ^ ;
+CREATE TRIGGER TROCAS_BI FOR TROCAS ACTIVE BEFORE INSERT POSITION 0 AS
+BEGIN
+  IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(GEN_TROCAS_ID, 1);
+END^
+CREATE TRIGGER TROCAS_ITEMS_BI FOR TROCAS_ITEMS ACTIVE BEFORE INSERT POSITION 0 AS
+BEGIN
+  IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(GEN_TROCAS_ITEMS_ID, 1);
+END^
+SET TERM ; ^
+
+/* The salesperson allowed on warranty orders. */
+ALTER TABLE TABPARAM ADD VENDEDOR_GARANTIA INTEGER;

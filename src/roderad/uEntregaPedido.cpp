@@ -1,0 +1,277 @@
+#include "uEntregaPedido.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "brevanto/uExceptionsApp.h"
+#include "brevanto/uRendivaServicosIntf.h"
+#include "db/Firebird.h"
+#include "roderad/uDocumentoPedido.h"
+#include "rtl/Format.h"
+#include "rtl/StrUtils.h"
+#include "rtl/Variant.h"
+#include "uNumDoc.h"
+#include "ui/DialogService.h"
+
+namespace roderad {
+namespace {
+constexpr double kTol = 0.0001;
+
+[[noreturn]] void Recusar(const std::function<void(const std::string&)>& focar, const std::string& onde,
+                          const std::string& mensagem) {
+    if (focar) focar(onde);
+    throw app::EValidationError(mensagem);
+}
+}  // namespace
+
+void AplicarFrete(TPedidoCabecalho& cab) {
+    if (std::fabs(cab.VR_FRETE) > kTol && (rtl::Trim(cab.TIPO_FRETE).empty() || cab.TIPO_FRETE == "9"))
+        cab.TIPO_FRETE = "1";
+}
+
+void AplicarIndicadorPresenca(TPedidoCabecalho& cab) {
+    const std::string& p = cab.IND_PRES;
+    if (p == "0" || p == "1" || p == "5")
+        cab.IND_INTERMED = "0";
+    else if (p == "2")
+        cab.IND_INTERMED = "1";
+    AplicarIndicadorIntermediador(cab);
+}
+
+void AplicarIndicadorIntermediador(TPedidoCabecalho& cab) {
+    if (cab.IND_INTERMED == "0") {
+        cab.ACODINTERMED.reset();
+        cab.ANOMEINTERMED.clear();
+        cab.CPF_CNPJ_INTERMED.clear();
+    }
+}
+
+void AplicarIntermediador(db::Database& banco, db::Transaction& tx, TPedidoCabecalho& cab,
+                          const std::string& empresa) {
+    if (!cab.ACODINTERMED) {
+        cab.ANOMEINTERMED.clear();
+        cab.CPF_CNPJ_INTERMED.clear();
+        return;
+    }
+    db::Statement st(banco, tx,
+                     "select i.arazaosocial anomeintermed, \r\ncoalesce(nullif(i.acpf, ''), i.acgc) "
+                     "cpf_cnpj_intermed, i.atipo, i.cod_pais \r\nfrom fornecedor i where i.acodfornecedor = :codigo "
+                     "and i.acodempresa = :acodempresa");
+    st.SetParam("codigo", *cab.ACODINTERMED);
+    st.SetParam("acodempresa", empresa);
+    st.Open();
+    if (!st.Fetch()) {
+        cab.ANOMEINTERMED.clear();
+        cab.CPF_CNPJ_INTERMED.clear();
+        ui::ShowMessageBox("Intermediador não cadastrado", "Intermediador da transação", ui::MsgIcon::Error,
+                           ui::mbOk);
+        return;
+    }
+    cab.ANOMEINTERMED = st.AsString(0);
+    const std::string pais = rtl::Trim(st.AsString(3));
+    cab.CPF_CNPJ_INTERMED = (pais.empty() || pais == "1058") ? rtl::Trim(st.AsString(1)) : std::string();
+}
+
+void VerificarIntermediador(db::Database& banco, db::Transaction& tx, const TPedidoCabecalho& cab,
+                            const std::function<void(const std::string& onde)>& focar) {
+    const std::string& p = cab.IND_PRES;
+    if (!(p == "0" || p == "1" || p == "5") && rtl::Trim(cab.IND_INTERMED).empty())
+        Recusar(focar, "indicador", "Informe o indicador de intermediador da transação e tente novamente");
+    if (cab.IND_INTERMED != "1") return;
+    if (!cab.ACODINTERMED)
+        Recusar(focar, "codigo",
+                "Para operações em site ou plataforma de terceiros o intermediador da transação deve ser informado");
+    db::Statement st(banco, tx, "select count(*) from fornecedor where acodfornecedor = :codigo");
+    st.SetParam("codigo", *cab.ACODINTERMED);
+    st.Open();
+    if (!st.Fetch() || st.AsInteger(0) == 0)
+        Recusar(focar, "codigo", "Intermediador da transação não cadastrado e/ou é inválido.");
+    std::string digitos;
+    for (char ch : rtl::Trim(cab.CPF_CNPJ_INTERMED))
+        if (std::isdigit(static_cast<unsigned char>(ch))) digitos += ch;
+    if (digitos.empty())
+        Recusar(focar, "codigo",
+                "O CPF/CNPJ do intermediador da transação deve ser informado. Verifique e tente novamente");
+    if (digitos.size() == 11 && !core::TCPF::Valido(digitos))
+        Recusar(focar, "codigo", "O CPF do intermediador da transação é inválido. Verifique e tente novamente");
+    if (digitos.size() == 14 && !core::TCNPJ::Valido(digitos))
+        Recusar(focar, "codigo", "O CNPJ do intermediador da transação é inválido. Verifique e tente novamente");
+}
+
+void ValidarTrocoPara(TPedidoCabecalho& cab, std::optional<double> valor, bool formaPgtoAVista) {
+    const char* rotulo = "Vr Troco Para";
+    if (!valor) throw app::EValidationError(rtl::Format("Campo requerido: (%s)", rotulo));
+    if (*valor < -kTol)
+        throw app::EValidationError(rtl::Format("Não são permitidos números negativos neste campo: (%s)", rotulo));
+    if (*valor > 0.001) {
+        if (cab.TIPO_ENTREGA != "E") {
+            cab.VR_TROCO_PARA = 0;
+            throw app::EValidationError(
+                "Só é possível informar um valor de envio para troco se o tipo de entrega for 4. Entrega Própria");
+        }
+        if (!formaPgtoAVista && std::fabs(cab.NVALOR_ENT) <= 0.001) {
+            cab.VR_TROCO_PARA = 0;
+            throw app::EValidationError(
+                "Só é possível informar um valor de envio para troco se houver pagamento em DINHEIRO");
+        }
+    }
+    cab.VR_TROCO_PARA = *valor;
+}
+
+void VerificarTrocoEntrega(const TPedidoCabecalho& cab, bool formaPgtoAVista, bool formaPgtoAFaturar,
+                           int personalizacao) {
+    if (cab.VR_TROCO_PARA > kTol && cab.VR_TROCO_PARA - cab.NVALOR_ENT <= kTol)
+        throw app::EValidationError("Informe um valor válido para envio de troco pra DELIVERY");
+    if (personalizacao != 39 && formaPgtoAVista && cab.FORMAPGTO != "82" && !formaPgtoAFaturar)
+        throw app::EValidationError("A forma de pagamento deve ser DELIVERY");
+}
+
+namespace {
+std::vector<TEnderecoRegistrado> LerEnderecos(db::Statement& st, const char* tipo) {
+    st.Open();
+    std::vector<TEnderecoRegistrado> r;
+    while (st.Fetch()) {
+        TEnderecoRegistrado e;
+        e.tipo = tipo;
+        e.descricao = st.AsString(0);
+        e.aendereco = st.AsString(1);
+        e.nnumero = st.AsInteger(2);
+        e.abairro = st.AsString(3);
+        e.acidade = st.AsString(4);
+        e.auf = st.AsString(5);
+        e.acep = st.AsString(6);
+        e.codMunicipio = st.AsString(7);
+        e.codPais = st.AsString(8);
+        e.apontoReferencia = st.AsString(9);
+        r.push_back(std::move(e));
+    }
+    return r;
+}
+}  // namespace
+
+std::vector<TEnderecoRegistrado> ListarEnderecosCliente(db::Database& banco, db::Transaction& tx,
+                                                        std::int32_t cliente) {
+    db::Statement st(banco, tx,
+                     "select *\n"
+                     "from (\n"
+                     "    select 'Principal' descricao, aendereco, nnumero, abairro, acidade, auf, acep, "
+                     "cod_municipio, cod_pais, aponto_referencia\n"
+                     "    from cliente\n"
+                     "    where acodcliente = :acodcliente\n"
+                     "    union\n"
+                     "    select 'Cobrança', aendereco2, nnumero2, abairro2, acidade2, auf2, acep2, cod_municipio2, "
+                     "cod_pais2, aponto_referencia2\n"
+                     "    from cliente\n"
+                     "    where acodcliente = :acodcliente\n"
+                     "    union\n"
+                     "    select descricao, aendereco, nnumero, abairro, acidade, auf, acep, cod_municipio, cod_pais, "
+                     "aponto_referencia\n"
+                     "    from cliente_enderecos ce inner join enderecos e on (ce.endereco_id = e.id)\n"
+                     "    where cliente_id = :acodcliente\n"
+                     ") e\n"
+                     "where e.abairro is not null and acidade is not null");
+    st.SetParam("acodcliente", cliente);
+    return LerEnderecos(st, "C");
+}
+
+std::vector<TEnderecoRegistrado> ListarEnderecosCorretor(db::Database& banco, db::Transaction& tx,
+                                                         std::int32_t corretor) {
+    db::Statement st(banco, tx,
+                     "select *\n"
+                     "from (\n"
+                     "  select 'Corretor' descricao, aendereco, nnumero, abairro, acidade, auf, acep, cod_municipio, "
+                     "'1058' cod_pais, aponto_referencia\n"
+                     "  from vendedores\n"
+                     "  where acodvendedor = :acodvendedor\n"
+                     ") e\n"
+                     "where e.abairro is not null and acidade is not null");
+    st.SetParam("acodvendedor", corretor);
+    return LerEnderecos(st, "T");
+}
+
+void CopiarEnderecoSelecionado(TPedidoCabecalho& cab, const TEnderecoRegistrado& e) {
+    cab.ACEP = e.acep;
+    cab.AENDERECO = e.aendereco;
+    cab.NNUMERO = e.nnumero;
+    cab.AUF = e.auf;
+    cab.COD_MUNICIPIO = e.codMunicipio;
+    cab.ACIDADE = e.acidade;
+    cab.ABAIRRO = e.abairro;
+    cab.APONTO_REFERENCIA = e.apontoReferencia;
+    cab.COD_PAIS = e.codPais;
+}
+
+void CarregarEnderecoEntrega(db::Database& banco, db::Transaction& tx, TPedidoCabecalho& cab) {
+    TEnderecoRegistrado e;   // empty: the nine fields cleared
+    if (cab.END_ENTREGA_ID && *cab.END_ENTREGA_ID >= 1) {
+        db::Statement st(banco, tx,
+                         "select acep, aendereco, abairro, acidade, cod_municipio, auf, nnumero, aponto_referencia "
+                         "from enderecos where id = :id");
+        st.SetParam("id", *cab.END_ENTREGA_ID);
+        st.Open();
+        if (st.Fetch()) {
+            e.acep = st.AsString(0);
+            e.aendereco = st.AsString(1);
+            e.abairro = st.AsString(2);
+            e.acidade = st.AsString(3);
+            e.codMunicipio = st.AsString(4);
+            e.auf = st.AsString(5);
+            e.nnumero = st.AsInteger(6);
+            e.apontoReferencia = st.AsString(7);
+            e.codPais = "1058";
+        }
+    }
+    CopiarEnderecoSelecionado(cab, e);
+}
+
+void GravarEnderecoEntrega(db::Database& banco, db::Transaction& tx, TPedidoCabecalho& cab) {
+    // Empty texts are stored as nulls, and compared as such.
+    auto texto = [](const std::string& v) { return v.empty() ? rtl::Variant() : rtl::Variant(v); };
+    auto ligar = [&](db::Statement& st) {
+        st.SetParam("cod_pais", texto(cab.COD_PAIS));
+        st.SetParam("acep", texto(cab.ACEP));
+        st.SetParam("aendereco", texto(cab.AENDERECO));
+        st.SetParam("acidade", texto(cab.ACIDADE));
+        st.SetParam("abairro", texto(cab.ABAIRRO));
+        st.SetParam("nnumero", cab.NNUMERO);
+        st.SetParam("cod_municipio", texto(cab.COD_MUNICIPIO));
+        st.SetParam("auf", texto(cab.AUF));
+        st.SetParam("aponto_referencia", texto(cab.APONTO_REFERENCIA));
+    };
+    db::Statement busca(banco, tx,
+                        "select first 1 id from enderecos where cod_pais is not distinct from :cod_pais "
+                        "and acep is not distinct from :acep and aendereco is not distinct from :aendereco "
+                        "and acidade is not distinct from :acidade and abairro is not distinct from :abairro "
+                        "and nnumero is not distinct from :nnumero "
+                        "and cod_municipio is not distinct from :cod_municipio and auf is not distinct from :auf "
+                        "and aponto_referencia is not distinct from :aponto_referencia order by id");
+    ligar(busca);
+    busca.Open();
+    if (busca.Fetch()) {
+        cab.END_ENTREGA_ID = busca.AsInteger(0);
+        return;
+    }
+    db::Statement ins(banco, tx,
+                      "insert into enderecos (id, cod_pais, acep, aendereco, acidade, abairro, nnumero, cod_municipio, "
+                      "auf, aponto_referencia) values (gen_id(gen_enderecos_id, 1), :cod_pais, :acep, :aendereco, "
+                      ":acidade, :abairro, :nnumero, :cod_municipio, :auf, :aponto_referencia) returning id");
+    ligar(ins);
+    ins.Execute();
+    cab.END_ENTREGA_ID = ins.AsInteger(0);
+}
+
+bool EnviarEntregaPlataforma(brevanto::IRendivaServicos& servico, std::int32_t pedidoId,
+                             const std::function<void(const std::string&)>& progresso) {
+    servico.SetOnMensagem(progresso);
+    struct TDesligar {
+        brevanto::IRendivaServicos& s;
+        ~TDesligar() { s.SetOnMensagem({}); }
+    } desligar{servico};
+    std::int32_t transacao = 0;
+    if (!servico.EnviarEntrega(pedidoId, transacao)) return false;
+    ui::ShowMessageBox(rtl::Format("Operação realizada com sucesso. Transação No.: %d", transacao),
+                       "Controle de entregas", ui::MsgIcon::Information, ui::mbOk);
+    return true;
+}
+
+}  // namespace roderad

@@ -1,0 +1,33 @@
+// The text dialog: caption and read-only text as given.
+#include "roderad/fmDlgShowInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+
+#include "support/ui/QtTestApp.h"
+#include "support/ui/ScriptedDialogService.h"
+
+namespace roderad::teste {
+namespace {
+
+TEST(DlgShowInfo, MostraTituloETexto) {
+    ui::test::EnsureApplication();
+    ui::test::ScriptedDialogs caixas;
+    std::string titulo, texto;
+    bool somenteLeitura = false;
+    caixas.ExpectDialog("frmDlgShowInfo", [&](QDialog& d) {
+        auto& dlg = static_cast<TfrmDlgShowInfo&>(d);
+        titulo = dlg.windowTitle().toStdString();
+        texto = dlg.memInformacoes->toPlainText().toStdString();
+        somenteLeitura = dlg.memInformacoes->isReadOnly();
+        d.done(ui::mrOk);
+    });
+    TfrmDlgShowInfo::Exibir("Endereço de Entrega: Praia", "AV B, 5\nCARMO");
+    EXPECT_EQ(titulo, "Endereço de Entrega: Praia");
+    EXPECT_EQ(texto, "AV B, 5\nCARMO");
+    EXPECT_TRUE(somenteLeitura);
+}
+
+}  // namespace
+}  // namespace roderad::teste

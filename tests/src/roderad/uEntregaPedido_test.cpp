@@ -1,0 +1,277 @@
+// Delivery data of an order: freight type, presence and intermediary with the
+// finalising check on a real database, change for an own delivery and the
+// hand-off to the delivery platform.
+#include "roderad/uEntregaPedido.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "brevanto/uExceptionsApp.h"
+#include "brevanto/uRendivaServicosIntf.h"
+#include "db/Firebird.h"
+#include "roderad/uDocumentoPedido.h"
+#include "support/TestDatabase.h"
+#include "support/ui/ScriptedDialogService.h"
+
+namespace roderad::teste {
+namespace {
+
+template <class F>
+std::string Erro(F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(EntregaPedido, TipoDeFrete) {
+    struct {
+        double frete;
+        const char* tipo;
+        const char* esperado;
+    } casos[] = {{10, "9", "1"}, {10, "", "1"}, {10, "0", "0"}, {0, "9", "9"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.tipo) + " " + std::to_string(c.frete));
+        TPedidoCabecalho cab;
+        cab.VR_FRETE = c.frete;
+        cab.TIPO_FRETE = c.tipo;
+        AplicarFrete(cab);
+        EXPECT_EQ(cab.TIPO_FRETE, c.esperado);
+    }
+}
+
+TEST(EntregaPedido, IndicadorDePresenca) {
+    struct {
+        const char* pres;
+        const char* antes;
+        const char* depois;
+    } casos[] = {{"0", "1", "0"}, {"1", "1", "0"}, {"5", "1", "0"}, {"2", "0", "1"}, {"4", "1", "1"}, {"9", "", ""}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.pres);
+        TPedidoCabecalho cab;
+        cab.IND_PRES = c.pres;
+        cab.IND_INTERMED = c.antes;
+        cab.ACODINTERMED = 7;
+        AplicarIndicadorPresenca(cab);
+        EXPECT_EQ(cab.IND_INTERMED, c.depois);
+        EXPECT_EQ(cab.ACODINTERMED.has_value(), std::string(c.depois) != "0");
+    }
+}
+
+TEST(EntregaPedido, TrocoPara) {
+    TPedidoCabecalho cab;
+    cab.TIPO_ENTREGA = "B";
+    EXPECT_EQ(Erro([&] { ValidarTrocoPara(cab, std::nullopt, true); }), "Campo requerido: (Vr Troco Para)");
+    EXPECT_EQ(Erro([&] { ValidarTrocoPara(cab, -1, true); }),
+              "Não são permitidos números negativos neste campo: (Vr Troco Para)");
+    cab.VR_TROCO_PARA = 5;
+    EXPECT_EQ(Erro([&] { ValidarTrocoPara(cab, 50, true); }),
+              "Só é possível informar um valor de envio para troco se o tipo de entrega for 4. Entrega Própria");
+    EXPECT_DOUBLE_EQ(cab.VR_TROCO_PARA, 0);
+    cab.TIPO_ENTREGA = "E";
+    EXPECT_EQ(Erro([&] { ValidarTrocoPara(cab, 50, false); }),
+              "Só é possível informar um valor de envio para troco se houver pagamento em DINHEIRO");
+    cab.NVALOR_ENT = 40;
+    ValidarTrocoPara(cab, 50, false);
+    EXPECT_DOUBLE_EQ(cab.VR_TROCO_PARA, 50);
+
+    // At saving: a change amount not above the down payment is refused.
+    cab.FORMAPGTO = "82";
+    EXPECT_EQ(Erro([&] { VerificarTrocoEntrega(cab, true, false, 0); }), "");
+    cab.NVALOR_ENT = 50;
+    EXPECT_EQ(Erro([&] { VerificarTrocoEntrega(cab, true, false, 0); }),
+              "Informe um valor válido para envio de troco pra DELIVERY");
+    cab.VR_TROCO_PARA = 0;
+    cab.FORMAPGTO = "00";
+    EXPECT_EQ(Erro([&] { VerificarTrocoEntrega(cab, true, false, 0); }), "A forma de pagamento deve ser DELIVERY");
+    EXPECT_EQ(Erro([&] { VerificarTrocoEntrega(cab, true, false, 39); }), "");
+    EXPECT_EQ(Erro([&] { VerificarTrocoEntrega(cab, true, true, 0); }), "");
+}
+
+class EntregaBancoTest : public testsupport::DatabaseTest {
+protected:
+    static void SetUpTestSuite() {
+        testsupport::DatabaseTest::SetUpTestSuite();
+        auto d = Db().Connect();
+        db::Transaction tx(*d);
+        for (const char* sql : {
+                 "INSERT INTO FORNECEDOR (ACODFORNECEDOR, ATIPO, ARAZAOSOCIAL, ACGC, COD_PAIS, ACODEMPRESA) "
+                 "VALUES (70, 'J', 'MARKETPLACE LTDA', '11.222.333/0001-81', '1058', '01')",
+                 "INSERT INTO FORNECEDOR (ACODFORNECEDOR, ATIPO, ARAZAOSOCIAL, ACGC, COD_PAIS, ACODEMPRESA) "
+                 "VALUES (71, 'J', 'GLOBAL SHOP', '99', '2496', '01')",
+                 "INSERT INTO CLIENTE (ACODCLIENTE, ANOME, AENDERECO, NNUMERO, ABAIRRO, ACIDADE, AUF, ACEP, "
+                 "COD_MUNICIPIO, COD_PAIS, AENDERECO2, ABAIRRO2) "
+                 "VALUES (300, 'ENTREGA', 'RUA A', 10, 'CENTRO', 'RECIFE', 'PE', '50000000', '2611606', '1058', "
+                 "'RUA SEM CIDADE', 'BAIRRO')",
+                 "INSERT INTO ENDERECOS (ID, COD_PAIS, ACEP, AENDERECO, ACIDADE, ABAIRRO, NNUMERO, COD_MUNICIPIO, AUF, "
+                 "APONTO_REFERENCIA) VALUES (500, '1058', '50100000', 'AV B', 'OLINDA', 'CARMO', 5, '2609600', 'PE', "
+                 "'PERTO DA IGREJA')",
+                 "INSERT INTO CLIENTE_ENDERECOS (ID, CLIENTE_ID, ENDERECO_ID, DESCRICAO) VALUES (1, 300, 500, 'Praia')",
+                 "INSERT INTO VENDEDORES (ACODVENDEDOR, ATIPO_VENDEDOR, ANOME, AENDERECO, NNUMERO, ABAIRRO, ACIDADE, "
+                 "AUF) VALUES (80, 'C', 'CORRETOR', 'RUA C', 7, 'BOA VISTA', 'RECIFE', 'PE')",
+             })
+            d->ExecuteImmediate(tx, sql);
+        tx.Commit();
+    }
+    void SetUp() override {
+        banco = Db().Connect();
+        tx = std::make_unique<db::Transaction>(*banco);
+    }
+    void TearDown() override {
+        tx.reset();
+        banco.reset();
+    }
+    std::unique_ptr<db::Database> banco;
+    std::unique_ptr<db::Transaction> tx;
+};
+
+TEST_F(EntregaBancoTest, DadosDoIntermediador) {
+    TPedidoCabecalho cab;
+    cab.ACODINTERMED = 70;
+    AplicarIntermediador(*banco, *tx, cab, "01");
+    EXPECT_EQ(cab.ANOMEINTERMED, "MARKETPLACE LTDA");
+    EXPECT_EQ(cab.CPF_CNPJ_INTERMED, "11.222.333/0001-81");
+    cab.ACODINTERMED = 71;
+    AplicarIntermediador(*banco, *tx, cab, "01");
+    EXPECT_EQ(cab.ANOMEINTERMED, "GLOBAL SHOP");
+    EXPECT_EQ(cab.CPF_CNPJ_INTERMED, "");
+    {
+        ui::test::ScriptedDialogs caixas;
+        caixas.ExpectMessage(ui::MsgIcon::Error, "Intermediador da transação", "Intermediador não cadastrado");
+        cab.ACODINTERMED = 70;
+        AplicarIntermediador(*banco, *tx, cab, "02");   // another company's
+        EXPECT_EQ(cab.ANOMEINTERMED, "");
+    }
+}
+
+TEST_F(EntregaBancoTest, ConferenciaAoFinalizar) {
+    struct {
+        const char* nome;
+        const char* pres;
+        const char* intermed;
+        std::optional<std::int32_t> codigo;
+        const char* doc;
+        const char* erro;
+        const char* foco;
+    } casos[] = {
+        {"in person", "1", "", std::nullopt, "", "", ""},
+        {"internet without indicator", "2", "", std::nullopt, "",
+         "Informe o indicador de intermediador da transação e tente novamente", "indicador"},
+        {"empty presence without indicator", "", "", std::nullopt, "",
+         "Informe o indicador de intermediador da transação e tente novamente", "indicador"},
+        {"no intermediary", "2", "1", std::nullopt, "",
+         "Para operações em site ou plataforma de terceiros o intermediador da transação deve ser informado",
+         "codigo"},
+        {"not registered", "2", "1", 99, "11.222.333/0001-81",
+         "Intermediador da transação não cadastrado e/ou é inválido.", "codigo"},
+        {"no document", "2", "1", 71, " ./- ",
+         "O CPF/CNPJ do intermediador da transação deve ser informado. Verifique e tente novamente", "codigo"},
+        {"bad CPF", "2", "1", 70, "123.456.789-00",
+         "O CPF do intermediador da transação é inválido. Verifique e tente novamente", "codigo"},
+        {"bad CNPJ", "2", "1", 70, "11.222.333/0001-80",
+         "O CNPJ do intermediador da transação é inválido. Verifique e tente novamente", "codigo"},
+        {"good CNPJ", "2", "1", 70, "11.222.333/0001-81", "", ""},
+        {"another length", "2", "1", 71, "12345", "", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TPedidoCabecalho cab;
+        cab.IND_PRES = c.pres;
+        cab.IND_INTERMED = c.intermed;
+        cab.ACODINTERMED = c.codigo;
+        cab.CPF_CNPJ_INTERMED = c.doc;
+        std::string foco;
+        EXPECT_EQ(Erro([&] { VerificarIntermediador(*banco, *tx, cab, [&](const std::string& o) { foco = o; }); }),
+                  c.erro);
+        EXPECT_EQ(foco, c.foco);
+    }
+}
+
+TEST_F(EntregaBancoTest, EnderecosRegistrados) {
+    auto lista = ListarEnderecosCliente(*banco, *tx, 300);
+    std::string nomes;
+    for (const auto& e : lista) nomes += e.tipo + ":" + e.descricao + ";";
+    // The billing address has no city: left out.
+    EXPECT_EQ(nomes, "C:Praia;C:Principal;");
+    auto corretor = ListarEnderecosCorretor(*banco, *tx, 80);
+    ASSERT_EQ(corretor.size(), 1u);
+    EXPECT_EQ(corretor[0].codPais, "1058");
+    EXPECT_EQ(corretor[0].tipo, "T");
+    EXPECT_TRUE(ListarEnderecosCorretor(*banco, *tx, 81).empty());
+
+    TPedidoCabecalho cab;
+    CopiarEnderecoSelecionado(cab, corretor[0]);
+    EXPECT_EQ(cab.AENDERECO, "RUA C");
+    EXPECT_EQ(cab.NNUMERO, 7);
+
+    cab.END_ENTREGA_ID = 500;
+    CarregarEnderecoEntrega(*banco, *tx, cab);
+    EXPECT_EQ(cab.AENDERECO, "AV B");
+    EXPECT_EQ(cab.APONTO_REFERENCIA, "PERTO DA IGREJA");
+    EXPECT_EQ(cab.COD_PAIS, "1058");
+    cab.END_ENTREGA_ID = 0;
+    CarregarEnderecoEntrega(*banco, *tx, cab);
+    EXPECT_EQ(cab.AENDERECO, "");
+    EXPECT_EQ(cab.COD_PAIS, "");
+}
+
+TEST_F(EntregaBancoTest, EnderecoAlteradoNaoMudaOsOutrosPedidos) {
+    TPedidoCabecalho cab;
+    cab.END_ENTREGA_ID = 500;
+    CarregarEnderecoEntrega(*banco, *tx, cab);
+    // Unchanged: the same row.
+    GravarEnderecoEntrega(*banco, *tx, cab);
+    EXPECT_EQ(cab.END_ENTREGA_ID, 500);
+    // A new reference point: a new row; row 500 keeps its own.
+    cab.APONTO_REFERENCIA = "AO LADO DO MERCADO";
+    GravarEnderecoEntrega(*banco, *tx, cab);
+    ASSERT_TRUE(cab.END_ENTREGA_ID);
+    const std::int32_t nova = *cab.END_ENTREGA_ID;
+    EXPECT_NE(nova, 500);
+    TPedidoCabecalho outro;
+    outro.END_ENTREGA_ID = 500;
+    CarregarEnderecoEntrega(*banco, *tx, outro);
+    EXPECT_EQ(outro.APONTO_REFERENCIA, "PERTO DA IGREJA");
+    // The same change on another order reuses the new row.
+    outro.APONTO_REFERENCIA = "AO LADO DO MERCADO";
+    GravarEnderecoEntrega(*banco, *tx, outro);
+    EXPECT_EQ(outro.END_ENTREGA_ID, nova);
+}
+
+class TRendivaFake : public brevanto::IRendivaServicos {
+public:
+    bool aceita = true;
+    TMensagemEvent mensagem;
+    std::vector<std::int32_t> pedidos;
+    void SetOnMensagem(TMensagemEvent handler) override { mensagem = std::move(handler); }
+    bool EnviarEntrega(std::int32_t pedidoId, std::int32_t& transacaoId) override {
+        pedidos.push_back(pedidoId);
+        if (mensagem) mensagem("Enviando pedido");
+        transacaoId = 321;
+        return aceita;
+    }
+    bool CancelarEntrega(std::int32_t, std::int32_t&) override { return false; }
+};
+
+TEST(EntregaPedido, EnvioAPlataforma) {
+    TRendivaFake servico;
+    std::vector<std::string> textos;
+    auto progresso = [&](const std::string& t) { textos.push_back(t); };
+    {
+        ui::test::ScriptedDialogs caixas;
+        caixas.ExpectMessage(ui::MsgIcon::Information, "Controle de entregas",
+                             "Operação realizada com sucesso. Transação No.: 321");
+        EXPECT_TRUE(EnviarEntregaPlataforma(servico, 55, progresso));
+    }
+    EXPECT_EQ(servico.pedidos, std::vector<std::int32_t>{55});
+    EXPECT_EQ(textos, std::vector<std::string>{"Enviando pedido"});
+    EXPECT_FALSE(servico.mensagem);   // the progress window is gone
+    servico.aceita = false;
+    EXPECT_FALSE(EnviarEntregaPlataforma(servico, 56, progresso));
+}
+
+}  // namespace
+}  // namespace roderad::teste
