@@ -1,6 +1,7 @@
 #include "db/ClientDataSet.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "db/TransactionScope.h"
@@ -161,6 +162,56 @@ TDataSetProvider::TDataSetProvider(TDataSet* dataSet, std::string name)
 
 TDataSetProvider::~TDataSetProvider() = default;
 
+namespace {
+
+std::vector<TDataSet*> ActiveDetails(const TDataSet& ds) {
+    std::vector<TDataSet*> out;
+    for (TDataSet* d : ds.Details())
+        if (d->Active()) out.push_back(d);
+    return out;
+}
+
+// The nested field of a detail set: its data fields and, below them, the
+// nested fields of its own detail sets.
+TFieldDef NestedDef(TDataSet& detail) {
+    TFieldDef nd;
+    nd.name = detail.Name();
+    nd.dataType = ftDataSet;
+    nd.childDefs = DefsOf(detail);
+    for (TDataSet* d : ActiveDetails(detail)) nd.childDefs.push_back(NestedDef(*d));
+    return nd;
+}
+
+// Copies every row of `ds` into `out`; each row gets the rows its detail sets
+// show for it (they follow the cursor of `ds`), as deep as the details go.
+void CopyRows(TDataSet& ds, const std::vector<TDataSet*>& details, RowStore& out) {
+    ds.First();
+    while (!ds.Eof()) {
+        const TBookmark here = ds.GetBookmark();
+        const Row* row = here.hint >= 0 ? &ds.Store()->rows[static_cast<std::size_t>(here.hint)] : nullptr;
+        if (row) {
+            Row c;
+            c.cur = out.Copy(row->cur);
+            c.id = out.NewId();
+            if (!details.empty()) {
+                c.nested = std::make_unique<std::vector<RowStorePtr>>();
+                for (TDataSet* d : details) {
+                    auto ns = std::make_shared<RowStore>();
+                    ns->layout = d->Store() ? d->Store()->layout : nullptr;
+                    const std::vector<TDataSet*> below = ActiveDetails(*d);
+                    for (TDataSet* b : below) ns->nestedLayouts.push_back(b->Store() ? b->Store()->layout : nullptr);
+                    if (d->Store()) CopyRows(*d, below, *ns);
+                    c.nested->push_back(ns);
+                }
+            }
+            out.rows.push_back(std::move(c));
+        }
+        ds.Next();
+    }
+}
+
+}  // namespace
+
 std::shared_ptr<TDataPacket> TDataSetProvider::GetRecords(const std::string& commandText, const TParams* params) {
     if (!dataSet_) DatabaseError("Missing DataSet property", name_);
     TDataSet& src = *dataSet_;
@@ -182,15 +233,9 @@ std::shared_ptr<TDataPacket> TDataSetProvider::GetRecords(const std::string& com
     packet->defs = DefsOf(src);
     for (TField* f : src.DataFields())
         packet->props.push_back((Options & poIncFieldProps) ? TDataPacket::Props::Of(*f) : nullptr);
-    std::vector<TDataSet*> details;
-    for (TDataSet* d : src.Details()) {
-        if (!d->Active()) continue;
-        details.push_back(d);
-        TFieldDef nd;
-        nd.name = d->Name();
-        nd.dataType = ftDataSet;
-        nd.childDefs = DefsOf(*d);
-        packet->defs.push_back(std::move(nd));
+    std::vector<TDataSet*> details = ActiveDetails(src);
+    for (TDataSet* d : details) {
+        packet->defs.push_back(NestedDef(*d));
         packet->props.push_back(nullptr);
     }
 
@@ -207,35 +252,9 @@ std::shared_ptr<TDataPacket> TDataSetProvider::GetRecords(const std::string& com
     } else {
         auto store = std::make_shared<RowStore>();
         store->layout = srcStore->layout;
-        for (TDataSet* d : details) store->nestedLayouts.push_back(d->Store()->layout);
+        for (TDataSet* d : details) store->nestedLayouts.push_back(d->Store() ? d->Store()->layout : nullptr);
         TBookmark mark = src.GetBookmark();
-        src.First();
-        while (!src.Eof()) {
-            const TBookmark here = src.GetBookmark();
-            const Row* row = here.hint >= 0 ? &src.Store()->rows[static_cast<std::size_t>(here.hint)] : nullptr;
-            if (row) {
-                Row c;
-                c.cur = store->Copy(row->cur);
-                c.id = store->NewId();
-                if (!details.empty()) {
-                    c.nested = std::make_unique<std::vector<RowStorePtr>>();
-                    for (TDataSet* d : details) {
-                        auto ns = std::make_shared<RowStore>();
-                        ns->layout = d->Store() ? d->Store()->layout : nullptr;
-                        if (d->Store())
-                            for (auto& dr : d->Store()->rows) {
-                                Row x;
-                                x.cur = ns->Copy(dr.cur);
-                                x.id = ns->NewId();
-                                ns->rows.push_back(std::move(x));
-                            }
-                        c.nested->push_back(ns);
-                    }
-                }
-                store->rows.push_back(std::move(c));
-            }
-            src.Next();
-        }
+        CopyRows(src, details, *store);
         if (!opened && mark.Valid() && src.BookmarkValid(mark)) src.GotoBookmark(mark);
         packet->store = store;
     }
@@ -356,8 +375,9 @@ std::string TDataSetProvider::GenerateSQL(TDataSet& delta, TDataSet& source, TUp
 
 bool TDataSetProvider::ApplyEntry(Entry& e, ApplyResult& result, int maxErrors) {
     TDeltaDataSet& delta = *e.delta;
-    delta.Load(e.kind, e.oldVals, e.newVals);
     try {
+        AssignKeys(e, result);
+        delta.Load(e.kind, e.oldVals, e.newVals);
         bool applied = false;
         if (BeforeUpdateRecord) BeforeUpdateRecord(*this, *e.source, delta, e.kind, applied);
         if (!applied && !e.source->PSUpdateRecord(e.kind, delta)) {
@@ -388,56 +408,114 @@ bool TDataSetProvider::ApplyEntry(Entry& e, ApplyResult& result, int maxErrors) 
     }
 }
 
+void TDataSetProvider::SetKeyGenerator(TDataSet* source, std::string keyField, std::string generator) {
+    keyGenerators_.push_back({source, std::move(keyField), std::move(generator)});
+}
+
+void TDataSetProvider::SetMasterKeyLink(TDataSet* detail, std::string detailField, std::string masterKeyField) {
+    keyLinks_.push_back({detail, std::move(detailField), std::move(masterKeyField)});
+}
+
+// Before a record is written: a new record's provisional key becomes the
+// generator's value, and a nested record takes the key its master was written with.
+void TDataSetProvider::AssignKeys(Entry& e, ApplyResult& result) {
+    auto slot = [&](const std::string& name) -> int {
+        TField* f = e.delta->FindField(name);
+        return f ? f->FieldNo() : -1;
+    };
+    if (e.kind == ukDelete) return;
+    if (e.masterValues) {
+        const Entry* m = e.masterEntry >= 0 ? &result.entries[static_cast<std::size_t>(e.masterEntry)] : nullptr;
+        const TDeltaDataSet& md = *result.deltas[static_cast<std::size_t>(e.masterLevel)];
+        for (const KeyLink& l : keyLinks_) {
+            if (l.detail != e.source) continue;
+            const int i = slot(l.field);
+            TField* mf = md.FindField(l.masterField);
+            if (i < 0 || !mf || static_cast<std::size_t>(mf->FieldNo()) >= e.masterValues->size()) continue;
+            const bool replaced = m && !m->keyField.empty() && rtl::SameText(m->keyField, l.masterField);
+            const Variant& masterKey = replaced ? m->writtenKey : (*e.masterValues)[static_cast<std::size_t>(mf->FieldNo())];
+            auto& nv = e.newVals[static_cast<std::size_t>(i)];
+            const Variant& cur = nv.IsEmpty() ? e.oldVals[static_cast<std::size_t>(i)] : nv;
+            if (Blank(cur) || (replaced && cur == m->provisionalKey)) nv = masterKey;
+        }
+    }
+    if (e.kind != ukInsert) return;
+    for (const KeyGenerator& g : keyGenerators_) {
+        if (g.source != e.source) continue;
+        const int i = slot(g.field);
+        if (i < 0) continue;
+        auto& nv = e.newVals[static_cast<std::size_t>(i)];
+        const bool provisional = Blank(nv) || (nv.IsNumeric() && nv.AsDouble() <= 0);
+        if (!provisional) continue;
+        Database* dbase = e.source->GetDatabase();
+        Transaction* tx = e.source->GetTransaction();
+        if (!dbase || !tx) DatabaseError("No transaction to take the key of a new record", name_);
+        e.keyField = g.field;
+        e.provisionalKey = nv;
+        e.writtenKey = e.delta->FieldByName(g.field).Coerce(Variant(GenId(*dbase, *tx, g.generator)));
+        nv = e.writtenKey;
+    }
+}
+
 void TDataSetProvider::Resolve(TClientDataSet& client, int maxErrors, ApplyResult& result) {
     if (!dataSet_) DatabaseError("Missing DataSet property", name_);
     TDataSet& src = *dataSet_;
     RowStore& store = *client.Store();
-    const std::vector<TFieldDef>& defs = client.FieldDefs();
 
-    // One delta per level: the master, then each nested field.
-    std::vector<const TFieldDef*> nestedDefs;
-    std::vector<TDataSet*> nestedSources;
-    auto masterDelta = std::make_unique<TDeltaDataSet>(src.Name());
-    masterDelta->Prepare(defs, &client);
-    masterDelta->SetSource(&src);
-    result.deltas.push_back(std::move(masterDelta));
-    for (auto& d : defs) {
-        if (d.dataType != ftDataSet) continue;
-        TDataSet* detailSrc = nullptr;
-        for (TDataSet* det : src.Details())
-            if (rtl::SameText(det->Name(), d.name)) detailSrc = det;
-        if (!detailSrc) DatabaseError("Detail dataset '" + d.name + "' not found", name_);
-        TField* nf = client.FindField(d.name);
-        auto delta = std::make_unique<TDeltaDataSet>(d.name);
-        delta->Prepare(d.childDefs, nf && nf->NestedDataSet() ? nf->NestedDataSet() : detailSrc);
-        delta->SetSource(detailSrc);
-        nestedDefs.push_back(&d);
-        nestedSources.push_back(detailSrc);
-        result.deltas.push_back(std::move(delta));
-    }
-    auto masterData = DataDefs(defs);
+    // One delta per level: the top dataset, then each nested field, as deep as
+    // the nested fields go.
+    struct Level {
+        TDataSet* source;
+        std::vector<const TFieldDef*> data;
+        std::vector<int> children;  // levels of the nested fields, in field order
+    };
+    std::vector<Level> levels;
+    std::function<int(const std::vector<TFieldDef>&, TDataSet*, const TDataSet*, const std::string&)> addLevel =
+        [&](const std::vector<TFieldDef>& defs, TDataSet* source, const TDataSet* model, const std::string& name) {
+            const int me = static_cast<int>(levels.size());
+            levels.push_back({source, DataDefs(defs), {}});
+            auto delta = std::make_unique<TDeltaDataSet>(name);
+            delta->Prepare(defs, model ? model : source);
+            delta->SetSource(source);
+            result.deltas.push_back(std::move(delta));
+            for (auto& d : defs) {
+                if (d.dataType != ftDataSet) continue;
+                TDataSet* detailSrc = nullptr;
+                for (TDataSet* det : source->Details())
+                    if (rtl::SameText(det->Name(), d.name)) detailSrc = det;
+                if (!detailSrc) DatabaseError("Detail dataset '" + d.name + "' not found", name_);
+                const TDataSet* childModel = nullptr;
+                if (model)
+                    if (TField* nf = model->FindField(d.name)) childModel = nf->NestedDataSet();
+                const int child = addLevel(d.childDefs, detailSrc, childModel, d.name);
+                levels[static_cast<std::size_t>(me)].children.push_back(child);
+            }
+            return me;
+        };
+    addLevel(client.FieldDefs(), &src, &client, src.Name());
 
     auto makeEntry = [&](RowStore& st, bool fromDeleted, std::size_t index, TUpdateKind kind, int level,
                          int parent) {
+        const Level& lv = levels[static_cast<std::size_t>(level)];
         Entry e;
         e.store = &st;
         e.fromDeleted = fromDeleted;
         e.index = index;
         e.kind = kind;
         e.parent = parent;
-        e.source = level == 0 ? &src : nestedSources[static_cast<std::size_t>(level - 1)];
+        e.level = level;
+        e.source = lv.source;
         e.delta = result.deltas[static_cast<std::size_t>(level)].get();
         const Row& row = fromDeleted ? st.deleted[index] : st.rows[index];
-        auto ddefs = level == 0 ? masterData : DataDefs(nestedDefs[static_cast<std::size_t>(level - 1)]->childDefs);
-        std::vector<Variant> cur = DecodeWith(*st.layout, ddefs, row.cur);
+        std::vector<Variant> cur = DecodeWith(*st.layout, lv.data, row.cur);
         if (kind == ukInsert) {
-            e.oldVals.assign(ddefs.size(), Variant::Null());
+            e.oldVals.assign(lv.data.size(), Variant::Null());
             e.newVals = cur;
         } else {
-            e.oldVals = DecodeWith(*st.layout, ddefs, row.old ? row.old : row.cur);
-            e.newVals.assign(ddefs.size(), Variant());
+            e.oldVals = DecodeWith(*st.layout, lv.data, row.old ? row.old : row.cur);
+            e.newVals.assign(lv.data.size(), Variant());
             if (kind == ukModify)
-                for (std::size_t i = 0; i < ddefs.size(); ++i)
+                for (std::size_t i = 0; i < lv.data.size(); ++i)
                     if (!(cur[i] == e.oldVals[i])) e.newVals[i] = cur[i];
         }
         result.entries.push_back(std::move(e));
@@ -446,33 +524,58 @@ void TDataSetProvider::Resolve(TClientDataSet& client, int maxErrors, ApplyResul
     auto kindOf = [](std::uint8_t status) {
         return status == usInserted ? ukInsert : (status == usDeleted ? ukDelete : ukModify);
     };
-    auto nestedEntries = [&](Row& row, int parent, bool masterDeleted) {
+    const bool cascade = Options & poCascadeDeletes;
+    // A deleted row: its nested rows go first (the deepest first), then the row.
+    std::function<void(RowStore&, bool, std::size_t, int, int)> deleteRow;
+    // The nested rows of a row that stays: deletions first, then inserts and
+    // changes, each written after its master and before the master's next row.
+    std::function<void(RowStore&, Row&, int, int, int)> nestedEntries;
+    deleteRow = [&](RowStore& st, bool fromDeleted, std::size_t index, int level, int parent) {
+        Row& row = fromDeleted ? st.deleted[index] : st.rows[index];
+        const Level& lv = levels[static_cast<std::size_t>(level)];
+        if (!cascade && row.nested)
+            for (std::size_t k = 0; k < row.nested->size() && k < lv.children.size(); ++k) {
+                RowStore* ns = (*row.nested)[k].get();
+                if (!ns) continue;
+                for (std::size_t j = 0; j < ns->deleted.size(); ++j)
+                    deleteRow(*ns, true, j, lv.children[k], parent);
+                for (std::size_t j = 0; j < ns->rows.size(); ++j)
+                    if (ns->rows[j].status != usInserted) deleteRow(*ns, false, j, lv.children[k], parent);
+            }
+        makeEntry(st, fromDeleted, index, ukDelete, level, parent);
+    };
+    nestedEntries = [&](RowStore& mst, Row& row, int level, int parent, int masterEntry) {
         if (!row.nested) return;
-        for (std::size_t k = 0; k < row.nested->size() && k < nestedSources.size(); ++k) {
+        const Level& lv = levels[static_cast<std::size_t>(level)];
+        std::shared_ptr<const std::vector<Variant>> masterValues;
+        for (std::size_t k = 0; k < row.nested->size() && k < lv.children.size(); ++k) {
             RowStore* ns = (*row.nested)[k].get();
             if (!ns) continue;
-            const int level = static_cast<int>(k) + 1;
-            for (std::size_t j = 0; j < ns->deleted.size(); ++j) makeEntry(*ns, true, j, ukDelete, level, parent);
+            const int child = lv.children[k];
+            for (std::size_t j = 0; j < ns->deleted.size(); ++j) deleteRow(*ns, true, j, child, parent);
             for (std::size_t j = 0; j < ns->rows.size(); ++j) {
-                const Row& r = ns->rows[j];
-                if (masterDeleted) {
-                    if (r.status != usInserted) makeEntry(*ns, false, j, ukDelete, level, parent);
-                } else if (r.status != usUnmodified) {
-                    makeEntry(*ns, false, j, kindOf(r.status), level, parent);
+                Row& r = ns->rows[j];
+                int me = -1;
+                if (r.status != usUnmodified) {
+                    me = makeEntry(*ns, false, j, kindOf(r.status), child, parent);
+                    if (!masterValues)
+                        masterValues = std::make_shared<const std::vector<Variant>>(DecodeWith(*mst.layout, lv.data, row.cur));
+                    Entry& e = result.entries[static_cast<std::size_t>(me)];
+                    e.masterEntry = masterEntry;
+                    e.masterLevel = level;
+                    e.masterValues = masterValues;
                 }
+                nestedEntries(*ns, r, child, me >= 0 ? me : parent, me);
             }
         }
     };
 
-    for (std::size_t i = 0; i < store.deleted.size(); ++i) {
-        if (!(Options & poCascadeDeletes)) nestedEntries(store.deleted[i], -1, true);
-        makeEntry(store, true, i, ukDelete, 0, -1);
-    }
+    for (std::size_t i = 0; i < store.deleted.size(); ++i) deleteRow(store, true, i, 0, -1);
     for (std::size_t i = 0; i < store.rows.size(); ++i) {
         Row& r = store.rows[i];
         int me = -1;
         if (r.status != usUnmodified) me = makeEntry(store, false, i, kindOf(r.status), 0, -1);
-        nestedEntries(r, me, false);
+        nestedEntries(store, r, 0, me, me);
     }
 
     if (OnUpdateData)
@@ -709,6 +812,16 @@ void TClientDataSet::CheckParentState() {
         rebinding_ = false;
     }
     Rebind();
+}
+
+void TClientDataSet::InternalDelete() {
+    TDataSet::InternalDelete();
+    if (master_) master_->NestedRowsChanged();
+}
+
+void TClientDataSet::AfterInternalPost(bool inserted) {
+    TDataSet::AfterInternalPost(inserted);
+    if (master_) master_->NestedRowsChanged();
 }
 
 int TClientDataSet::ChangeCount() const {

@@ -128,8 +128,31 @@ public:
     std::string GenerateSQL(TDataSet& delta, TDataSet& source, TUpdateKind kind, TParamValues& params);
     std::string TableNameFor(TDataSet& source);
 
+    // Keys of new records: when a record of `source` is inserted with a blank or
+    // negative (provisional) value in keyField, the provider takes the next value
+    // of the generator, in the transaction of the write, before the hooks run.
+    // The generator name is fixed by the program, never taken from input.
+    void SetKeyGenerator(TDataSet* source, std::string keyField, std::string generator);
+    // Records of `detail` point at their master's key through detailField: when
+    // the master's provisional key is replaced, its nested records that still
+    // hold the provisional value (or none) get the written one. Both values
+    // reach the client's rows after the write.
+    void SetMasterKeyLink(TDataSet* detail, std::string detailField, std::string masterKeyField);
+
 private:
     bool ApplyEntry(Entry& e, ApplyResult& result, int maxErrors);
+    void AssignKeys(Entry& e, ApplyResult& result);
+
+    struct KeyGenerator {
+        TDataSet* source;
+        std::string field, generator;
+    };
+    struct KeyLink {
+        TDataSet* detail;
+        std::string field, masterField;
+    };
+    std::vector<KeyGenerator> keyGenerators_;
+    std::vector<KeyLink> keyLinks_;
 
     std::string name_;
     TDataSet* dataSet_ = nullptr;
@@ -207,6 +230,8 @@ protected:
     int InsertPosition(int requested) override;
     int RepositionAfterEdit(int current) override;
     void CheckParentState() override;
+    void InternalDelete() override;
+    void AfterInternalPost(bool inserted) override;
 
 private:
     class MasterLink;
@@ -244,6 +269,12 @@ struct TDataSetProvider::Entry {
     bool ignored = false;
     std::shared_ptr<EUpdateError> error;
     int parent = -1;                     // entry of the master record (nested records)
+    int level = 0;                       // 0: the top dataset; nested levels follow
+    int masterEntry = -1;                // entry of the row this one is nested in (-1: none or unchanged)
+    int masterLevel = -1;
+    std::shared_ptr<const std::vector<rtl::Variant>> masterValues;  // that row's current values
+    std::string keyField;                // set when a provisional key was replaced
+    rtl::Variant provisionalKey, writtenKey;
 };
 
 struct TDataSetProvider::ApplyResult {

@@ -324,6 +324,12 @@ public:
     virtual bool CanModify() const { return !readOnly_; }
     // True while a record is being edited or inserted with changed fields.
     bool Modified() const { return modified_; }
+    // A nested set changed rows of the record being edited: the record counts
+    // as modified, so leaving edit posts it (with its nested rows) instead of
+    // cancelling it.
+    void NestedRowsChanged() {
+        if (editing_) modified_ = true;
+    }
 
     // --- navigation ---
     bool Bof() const { return bof_; }

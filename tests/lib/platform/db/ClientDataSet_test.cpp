@@ -44,6 +44,16 @@ public:
                             "create table T_PED_ITEM (PEDIDO_ID integer not null references T_PED (ID), "
                             "ITEM_ID integer not null, PRODUTO varchar(14), primary key (PEDIDO_ID, ITEM_ID))");
         d->ExecuteImmediate(tx, "create generator T_PED_GEN");
+        d->ExecuteImmediate(tx, "create table T_DOC (ID integer not null primary key, NOME varchar(20))");
+        d->ExecuteImmediate(tx,
+                            "create table T_DOC_LIN (ID integer not null primary key, "
+                            "DOC_ID integer not null references T_DOC (ID), PRODUTO varchar(14))");
+        d->ExecuteImmediate(tx,
+                            "create table T_DOC_SUB (ID integer not null primary key, "
+                            "LIN_ID integer not null references T_DOC_LIN (ID), FORNECEDOR varchar(20))");
+        d->ExecuteImmediate(tx, "create generator T_DOC_GEN");
+        d->ExecuteImmediate(tx, "create generator T_DOC_LIN_GEN");
+        d->ExecuteImmediate(tx, "create generator T_DOC_SUB_GEN");
         tx.Commit();
     }
 
@@ -52,6 +62,9 @@ protected:
         db_ = Db().Connect();
         tx_ = std::make_unique<Transaction>(*db_, kReadCommitted);
         tx_->Start();
+        Exec("delete from T_DOC_SUB");
+        Exec("delete from T_DOC_LIN");
+        Exec("delete from T_DOC");
         Exec("delete from T_PED_ITEM");
         Exec("delete from T_PED");
         Exec("delete from T_CLI");
@@ -385,4 +398,222 @@ TEST_F(ClientDataSetTest, NestedDetailRowsAreWrittenAfterTheirMaster) {
     EXPECT_EQ(pedido.ApplyUpdates(0), 0);
     EXPECT_EQ(Scalar("select count(*) from T_PED where ID = 1").AsInteger(), 0);
     EXPECT_EQ(Scalar("select count(*) from T_PED_ITEM where PEDIDO_ID = 1").AsInteger(), 0);
+}
+
+namespace {
+
+// A document with lines, each line with its own sub-rows: two nested levels.
+class NestedTwoLevelsTest : public ClientDataSetTest {
+protected:
+    void SetUp() override {
+        ClientDataSetTest::SetUp();
+        Exec("set generator T_DOC_GEN to 100");
+        Exec("set generator T_DOC_LIN_GEN to 200");
+        Exec("set generator T_DOC_SUB_GEN to 300");
+        Exec("insert into T_DOC values (1, 'A')");
+        Exec("insert into T_DOC_LIN values (10, 1, 'P1')");
+        Exec("insert into T_DOC_LIN values (11, 1, 'P2')");
+        Exec("insert into T_DOC_SUB values (20, 10, 'F1')");
+        Exec("insert into T_DOC_SUB values (21, 10, 'F2')");
+        Exec("insert into T_DOC_SUB values (22, 11, 'F3')");
+        tx_->CommitRetaining();
+
+        doc_ = std::make_unique<TIBQuery>(db_.get(), tx_.get(), "qryDoc");
+        doc_->SetSQLText("select * from T_DOC order by ID");
+        lin_ = std::make_unique<TIBQuery>(db_.get(), tx_.get(), "qryLin");
+        lin_->SetSQLText("select * from T_DOC_LIN where DOC_ID = :ID order by ID");
+        lin_->SetDataSource(doc_.get());
+        sub_ = std::make_unique<TIBQuery>(db_.get(), tx_.get(), "qrySub");
+        sub_->SetSQLText("select * from T_DOC_SUB where LIN_ID = :ID order by ID");
+        sub_->SetDataSource(lin_.get());
+        prov_ = std::make_unique<TDataSetProvider>(doc_.get(), "dspDoc");
+        prov_->UpdateMode = db::upWhereKeyOnly;
+        prov_->OnUpdateData = [](TDataSetProvider&, TDataSet& delta) {
+            if (TField* f = delta.FindField("ID")) f->SetProviderFlags(f->ProviderFlags() | db::pfInKey);
+        };
+        prov_->BeforeUpdateRecord = [this](TDataSetProvider&, TDataSet& src, TDataSet& delta, db::TUpdateKind kind,
+                                           bool&) {
+            writes_.push_back(src.Name() + ":" + std::to_string(kind) + ":" + delta.FieldByName("ID").AsString());
+        };
+        prov_->SetKeyGenerator(doc_.get(), "ID", "T_DOC_GEN");
+        prov_->SetKeyGenerator(lin_.get(), "ID", "T_DOC_LIN_GEN");
+        prov_->SetKeyGenerator(sub_.get(), "ID", "T_DOC_SUB_GEN");
+        prov_->SetMasterKeyLink(lin_.get(), "DOC_ID", "ID");
+        prov_->SetMasterKeyLink(sub_.get(), "LIN_ID", "ID");
+
+        cdsDoc_ = std::make_unique<TClientDataSet>("cdsDoc");
+        cdsDoc_->SetProvider(prov_.get());
+        cdsLin_ = std::make_unique<TClientDataSet>("cdsLin");
+        cdsSub_ = std::make_unique<TClientDataSet>("cdsSub");
+        cdsDoc_->Open();
+        cdsLin_->SetDataSetField(&cdsDoc_->FieldByName("qryLin"));
+        cdsSub_->SetDataSetField(&cdsLin_->FieldByName("qrySub"));
+    }
+    void TearDown() override {
+        cdsSub_.reset();
+        cdsLin_.reset();
+        cdsDoc_.reset();
+        prov_.reset();
+        sub_.reset();
+        lin_.reset();
+        doc_.reset();
+        ClientDataSetTest::TearDown();
+    }
+
+    std::string Column(TDataSet& ds, const std::string& field) {
+        std::string out;
+        ds.First();
+        while (!ds.Eof()) {
+            if (!out.empty()) out += ",";
+            out += ds.FieldByName(field).AsString();
+            ds.Next();
+        }
+        ds.First();
+        return out;
+    }
+    std::string Rows(const std::string& sql) {
+        Statement st(*db_, *tx_, sql);
+        st.Open();
+        std::string out;
+        while (st.Fetch()) {
+            if (!out.empty()) out += ";";
+            for (int i = 0; i < st.ColumnCount(); ++i) out += (i ? "," : "") + st.Value(i).AsString();
+        }
+        return out;
+    }
+
+    std::unique_ptr<TIBQuery> doc_, lin_, sub_;
+    std::unique_ptr<TDataSetProvider> prov_;
+    std::unique_ptr<TClientDataSet> cdsDoc_, cdsLin_, cdsSub_;
+    std::vector<std::string> writes_;
+};
+
+}  // namespace
+
+TEST_F(NestedTwoLevelsTest, ReadsBothLevelsForEachMasterRow) {
+    EXPECT_EQ(Column(*cdsLin_, "PRODUTO"), "P1,P2");
+    EXPECT_EQ(Column(*cdsSub_, "FORNECEDOR"), "F1,F2");
+    cdsLin_->Last();
+    EXPECT_EQ(Column(*cdsSub_, "FORNECEDOR"), "F3");
+}
+
+TEST_F(NestedTwoLevelsTest, NewRowsGetGeneratorKeysWrittenMasterFirstAndHandedDown) {
+    cdsDoc_->Append();
+    cdsDoc_->FieldByName("ID").SetAsInteger(-1);
+    cdsDoc_->FieldByName("NOME").SetAsString("B");
+    struct Line {
+        int id;
+        bool docIdGiven;
+        const char* produto;
+        std::vector<const char*> subs;
+    };
+    for (const Line& l : {Line{-1, true, "N1", {"G1", "G2"}}, Line{-2, false, "N2", {"G3"}}}) {
+        cdsLin_->Append();
+        cdsLin_->FieldByName("ID").SetAsInteger(l.id);
+        if (l.docIdGiven) cdsLin_->FieldByName("DOC_ID").SetAsInteger(-1);
+        cdsLin_->FieldByName("PRODUTO").SetAsString(l.produto);
+        int subId = 0;
+        for (const char* f : l.subs) {
+            cdsSub_->Append();
+            cdsSub_->FieldByName("ID").SetAsInteger(--subId);
+            cdsSub_->FieldByName("LIN_ID").SetAsInteger(l.id);
+            cdsSub_->FieldByName("FORNECEDOR").SetAsString(f);
+            cdsSub_->Post();
+        }
+        cdsLin_->Post();
+    }
+    cdsDoc_->Post();
+    EXPECT_EQ(cdsDoc_->ChangeCount(), 6);
+
+    ASSERT_EQ(cdsDoc_->ApplyUpdates(0), 0);
+    EXPECT_EQ(writes_, (std::vector<std::string>{"qryDoc:1:101", "qryLin:1:201", "qrySub:1:301", "qrySub:1:302",
+                                                 "qryLin:1:202", "qrySub:1:303"}));
+    EXPECT_EQ(Rows("select ID, NOME from T_DOC where ID > 1"), "101,B");
+    EXPECT_EQ(Rows("select ID, DOC_ID, PRODUTO from T_DOC_LIN where ID > 11 order by ID"), "201,101,N1;202,101,N2");
+    EXPECT_EQ(Rows("select ID, LIN_ID, FORNECEDOR from T_DOC_SUB where ID > 22 order by ID"),
+              "301,201,G1;302,201,G2;303,202,G3");
+    // The client's rows hold the written keys and nothing is pending.
+    EXPECT_EQ(cdsDoc_->ChangeCount(), 0);
+    cdsDoc_->Last();
+    EXPECT_EQ(cdsDoc_->FieldByName("ID").AsInteger(), 101);
+    EXPECT_EQ(Column(*cdsLin_, "ID"), "201,202");
+    EXPECT_EQ(Column(*cdsLin_, "DOC_ID"), "101,101");
+    EXPECT_EQ(Column(*cdsSub_, "LIN_ID"), "201,201");
+}
+
+TEST_F(NestedTwoLevelsTest, AFailedRowKeepsTheBatchPendingWithItsProvisionalKeys) {
+    cdsDoc_->Edit();
+    cdsDoc_->FieldByName("NOME").SetAsString("A2");
+    cdsLin_->First();
+    cdsLin_->Edit();
+    cdsLin_->FieldByName("PRODUTO").SetAsString("P1-B");
+    cdsSub_->Append();
+    cdsSub_->FieldByName("ID").SetAsInteger(-1);
+    cdsSub_->FieldByName("FORNECEDOR").SetAsString("G9");
+    cdsSub_->Post();
+    cdsLin_->Post();
+    cdsDoc_->Post();
+    prov_->AfterUpdateRecord = [](TDataSetProvider&, TDataSet& src, TDataSet&, db::TUpdateKind) {
+        if (src.Name() == "qrySub") throw db::EDatabaseError("recusado");
+    };
+    tx_->CommitRetaining();
+    EXPECT_EQ(cdsDoc_->ApplyUpdates(0), 1);
+    tx_->RollbackRetaining();
+    EXPECT_EQ(cdsDoc_->ChangeCount(), 3);
+    EXPECT_EQ(Rows("select NOME from T_DOC where ID = 1"), "A");
+    cdsLin_->First();
+    EXPECT_EQ(Column(*cdsSub_, "ID"), "20,21,-1");
+
+    // Written again without the refusal: the provisional key is replaced then.
+    prov_->AfterUpdateRecord = nullptr;
+    EXPECT_EQ(cdsDoc_->ApplyUpdates(0), 0);
+    EXPECT_EQ(Rows("select ID, LIN_ID, FORNECEDOR from T_DOC_SUB where FORNECEDOR = 'G9'"), "302,10,G9");
+    EXPECT_EQ(Rows("select NOME from T_DOC where ID = 1"), "A2");
+}
+
+TEST_F(NestedTwoLevelsTest, DeletingWritesTheDeepestRowsFirst) {
+    // A sub-row deleted alone under an unchanged line, then the whole document.
+    cdsLin_->Last();
+    cdsSub_->First();
+    cdsSub_->Delete();
+    ASSERT_EQ(cdsDoc_->ApplyUpdates(0), 0);
+
+    EXPECT_EQ(writes_, (std::vector<std::string>{"qryDoc:0:1", "qryLin:0:11", "qrySub:2:22"}))
+        << "the line and the document went into edit with the nested change and were posted with it";
+    writes_.clear();
+
+    cdsDoc_->First();
+    cdsDoc_->Delete();
+    EXPECT_EQ(cdsDoc_->ChangeCount(), 1) << "the deleted document takes its rows with it";
+    ASSERT_EQ(cdsDoc_->ApplyUpdates(0), 0);
+    EXPECT_EQ(writes_, (std::vector<std::string>{"qrySub:2:20", "qrySub:2:21", "qryLin:2:10", "qryLin:2:11",
+                                                 "qryDoc:2:1"}));
+    EXPECT_EQ(Rows("select count(*) from T_DOC_SUB"), "0");
+    EXPECT_EQ(Rows("select count(*) from T_DOC_LIN"), "0");
+    EXPECT_EQ(Rows("select count(*) from T_DOC"), "0");
+}
+
+TEST_F(NestedTwoLevelsTest, CancelRestoresBothLevels) {
+    // Cancelling the document's edit drops the changes made below it.
+    cdsLin_->First();
+    cdsSub_->First();
+    cdsSub_->Delete();
+    cdsLin_->Edit();
+    cdsLin_->FieldByName("PRODUTO").SetAsString("X");
+    cdsLin_->Post();
+    cdsDoc_->Cancel();
+    EXPECT_EQ(cdsDoc_->ChangeCount(), 0);
+    EXPECT_EQ(Column(*cdsLin_, "PRODUTO"), "P1,P2");
+    EXPECT_EQ(Column(*cdsSub_, "FORNECEDOR"), "F1,F2");
+
+    // Undoing every pending change brings a deleted document back with all its rows.
+    cdsDoc_->Delete();
+    EXPECT_EQ(cdsDoc_->RecordCount(), 0);
+    cdsDoc_->CancelUpdates();
+    ASSERT_EQ(cdsDoc_->RecordCount(), 1);
+    EXPECT_EQ(Column(*cdsLin_, "PRODUTO"), "P1,P2");
+    cdsLin_->Last();
+    EXPECT_EQ(Column(*cdsSub_, "FORNECEDOR"), "F3");
+    EXPECT_EQ(cdsDoc_->ApplyUpdates(0), 0);
+    EXPECT_TRUE(writes_.empty());
 }
