@@ -21,10 +21,6 @@ namespace ecf {
 
 namespace {
 
-const TBematechErrRec kErros[QuantidadeErrosBematech] = {
-#include "uBematechErros.inc"
-};
-
 const char* const kFuncoes[] = {
 #include "uBematechFuncoes.inc"
 };
@@ -152,8 +148,6 @@ const std::string& Item(const std::vector<std::string>& itens, std::size_t i) {
 
 }  // namespace
 
-const TBematechErrRec* TabelaErrosBematech() { return kErros; }
-
 TBematechEcf::TBematechEcf(std::shared_ptr<core::IConfiguration> configuracao, std::shared_ptr<core::ILogger> logger)
     : TCustomECF(std::move(configuracao), std::move(logger)) {
     CarregarBiblioteca();
@@ -236,20 +230,18 @@ void TBematechEcf::LiberarBiblioteca() {
 // ---- error checks
 
 void TBematechEcf::VerificarCodigoRetorno(int retorno) {
-    const char* msg = nullptr;
-    switch (retorno) {
-        case 0: msg = "Erro de Comunicação com a ECF"; break;
-        case -1: msg = "Erro de Execução na Função"; break;
-        case -2: msg = "Parâmetro Inválido"; break;
-        case -3: msg = "Alíquota não programada"; break;
-        case -4: msg = "O arquivo de inicialização BemaFI32.ini não foi encontrado"; break;
-        case -5: msg = "Erro ao Abrir a Porta de Comunicação"; break;
-        case -6: msg = "Impressora desligada ou desconectada"; break;
-        case -19: msg = "Parâmetro diferentes"; break;
-        case -24: msg = "Forma de pagamento não programada."; break;
-        default: return;
-    }
-    throw EECFError(0, msg);
+    static const TCodigoRetornoEcf codigos[] = {
+        {0, "Erro de Comunicação com a ECF"},
+        {-1, "Erro de Execução na Função"},
+        {-2, "Parâmetro Inválido"},
+        {-3, "Alíquota não programada"},
+        {-4, "O arquivo de inicialização BemaFI32.ini não foi encontrado"},
+        {-5, "Erro ao Abrir a Porta de Comunicação"},
+        {-6, "Impressora desligada ou desconectada"},
+        {-19, "Parâmetro diferentes"},
+        {-24, "Forma de pagamento não programada."},
+    };
+    VerificarCodigoRetornoTabela(retorno, codigos);
 }
 
 void TBematechEcf::VerificarStatusImpressora() {
@@ -258,26 +250,7 @@ void TBematechEcf::VerificarStatusImpressora() {
         Chamar("Bematech_FI_RetornoImpressoraMFD", &ACK, &ST1, &ST2, &ST3);
     else
         Chamar("Bematech_FI_RetornoImpressora", &ACK, &ST1, &ST2);
-    if (ACK == 21) throw EECFError(0, "A Impressora retornou NAK.");
-    if (ACK != 6) return;
-    static const std::pair<int, const char*> st1[] = {{7, ": Fim de Papel"},
-                                                      {5, ": Erro no relógio da impressora"},
-                                                      {4, ": Impressora em erro"},
-                                                      {3, ": Comando não iniciado com ESC"},
-                                                      {2, ": Comando Inexistente"},
-                                                      {0, ": Nº de Parâmetros Inválidos"}};
-    for (auto& [bit, texto] : st1)
-        if (ST1 & (1 << bit)) throw EECFError(0, std::to_string(ST1) + texto);
-    static const char* const st2[8] = {"Comando não Executado",          "CNPJ/IE não programados",
-                                       "Cancelamento não permitido",     "Capacidade de alíquotas esgotada",
-                                       "Alíquota não programada",        "Erro na memória RAM",
-                                       "Memória fiscal cheia",           "Tipo de parâmetro do método inválido"};
-    for (int bit = 7; bit >= 0; --bit)
-        if (ST2 & (1 << bit)) throw EECFError(0, st2[bit]);
-    if (RetornoEstendido && ST3 != 0) {
-        if (ST3 >= 1 && ST3 <= QuantidadeErrosBematech) throw EECFError(ST3, kErros[ST3 - 1].Mensagem);
-        throw EECFError(ST3, rtl::Format("Erro desconhecido (Bematech): %d", ST3));
-    }
+    VerificarBytesStatus(ACK, ST1, ST2, ST3, RetornoEstendido, true, "Bematech");
 }
 
 void TBematechEcf::VerificarRetorno(int retorno) {
@@ -286,27 +259,13 @@ void TBematechEcf::VerificarRetorno(int retorno) {
 }
 
 bool TBematechEcf::TratarRetorno(const std::string& acao, int retorno) {
-    if (!TratarErro) {
-        VerificarRetorno(retorno);
-        return false;
-    }
-    try {
-        VerificarRetorno(retorno);
-    } catch (const EECFError& e) {
-        SairModoTEF();
-        int resposta = ui::ShowMessageBox(
-            rtl::Format("Ocorreu um erro ao tentar %s:\r\n%s\r\nDeseja tentar novamente?", acao, std::string(e.what())),
-            "Erro ECF", ui::MsgIcon::Error, ui::mbYesNo);
-        if (resposta == ui::mrYes) return true;
-        rtl::Abort();
-    }
-    return false;
+    return TratarRetornoComPergunta(
+        TratarErro, acao, [&] { VerificarRetorno(retorno); }, [&] { SairModoTEF(); });
 }
 
 template <class F>
 void TBematechEcf::Laco(const std::string& acao, F chamada) {
-    while (TratarRetorno(acao, chamada())) {
-    }
+    LacoRetorno(*this, acao, chamada);
 }
 
 // A text the library fills: a buffer of blanks (or zero bytes) of the size.

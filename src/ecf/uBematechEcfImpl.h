@@ -10,18 +10,10 @@
 // Texts reach the library as Windows-1252; padding and cutting count characters.
 #include <string>
 
+#include "uBematechStatus.h"
 #include "uCustomEcf.h"
 
 namespace ecf {
-
-// One entry of the printer's extended error table.
-struct TBematechErrRec {
-    int Codigo;
-    const char* Mensagem;
-};
-// The 218 entries, codes 1 to 218 in order.
-const TBematechErrRec* TabelaErrosBematech();
-constexpr int QuantidadeErrosBematech = 218;
 
 class TBematechEcf : public TCustomECF {
 public:

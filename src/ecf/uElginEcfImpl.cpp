@@ -12,7 +12,7 @@
 #include "rtl/Format.h"
 #include "rtl/IniFile.h"
 #include "rtl/StrUtils.h"
-#include "uBematechEcfImpl.h"
+#include "uBematechStatus.h"
 #include "uLogger.h"
 #include "uMoney.h"
 #include "uString.h"
@@ -208,18 +208,16 @@ void TElginEcf::LiberarBiblioteca() {
 // ---- error checks
 
 void TElginEcf::VerificarCodigoRetorno(int retorno) {
-    const char* msg = nullptr;
-    switch (retorno) {
-        case 0: msg = "Erro de Comunicação com a ECF"; break;
-        case -2: msg = "Parâmetro Inválido"; break;
-        case -3: msg = "Alíquota não programada"; break;
-        case -4: msg = "O arquivo de inicialização Elgin.ini não foi encontrado"; break;
-        case -5: msg = "Erro ao Abrir a Porta de Comunicação"; break;
-        case -24: msg = "Forma de pagamento não programada"; break;
-        case -50: msg = "Número de série inválido"; break;
-        default: return;
-    }
-    throw EECFError(0, msg);
+    static const TCodigoRetornoEcf codigos[] = {
+        {0, "Erro de Comunicação com a ECF"},
+        {-2, "Parâmetro Inválido"},
+        {-3, "Alíquota não programada"},
+        {-4, "O arquivo de inicialização Elgin.ini não foi encontrado"},
+        {-5, "Erro ao Abrir a Porta de Comunicação"},
+        {-24, "Forma de pagamento não programada"},
+        {-50, "Número de série inválido"},
+    };
+    VerificarCodigoRetornoTabela(retorno, codigos);
 }
 
 void TElginEcf::VerificarStatusImpressora() {
@@ -228,27 +226,8 @@ void TElginEcf::VerificarStatusImpressora() {
         Chamar("Elgin_VerificaEstadoImpressoraMFD", &ACK, &ST1, &ST2, &ST3);
     else
         Chamar("Elgin_VerificaEstadoImpressora", &ACK, &ST1, &ST2);
-    if (ACK == 21) throw EECFError(0, "A Impressora retornou NAK.");
-    if (ACK != 6) return;
-    static const std::pair<int, const char*> st1[] = {{7, ": Fim de Papel"},
-                                                      {5, ": Erro no relógio da impressora"},
-                                                      {4, ": Impressora em erro"},
-                                                      {3, ": Comando não iniciado com ESC"},
-                                                      {2, ": Comando Inexistente"},
-                                                      {0, ": Nº de Parâmetros Inválidos"}};
-    for (auto& [bit, texto] : st1)
-        if (ST1 & (1 << bit)) throw EECFError(0, std::to_string(ST1) + texto);
-    static const char* const st2[8] = {nullptr,                           "CNPJ/IE não programados",
-                                       "Cancelamento não permitido",      "Capacidade de alíquotas esgotada",
-                                       "Alíquota não programada",         "Erro na memória RAM",
-                                       "Memória fiscal cheia",            "Tipo de parâmetro do método inválido"};
-    // Bit 0 ("command not executed") is no error on these printers.
-    for (int bit = 7; bit >= 1; --bit)
-        if (ST2 & (1 << bit)) throw EECFError(0, st2[bit]);
-    if (RetornoEstendido && ST3 != 0) {
-        if (ST3 >= 1 && ST3 <= QuantidadeErrosBematech) throw EECFError(ST3, TabelaErrosBematech()[ST3 - 1].Mensagem);
-        throw EECFError(ST3, rtl::Format("Erro desconhecido (Elgin): %d", ST3));
-    }
+    // Bit 0 of ST2 ("command not executed") is no error on these printers.
+    VerificarBytesStatus(ACK, ST1, ST2, ST3, RetornoEstendido, false, "Elgin");
 }
 
 void TElginEcf::VerificarRetorno(int retorno) {
@@ -257,6 +236,7 @@ void TElginEcf::VerificarRetorno(int retorno) {
 }
 
 bool TElginEcf::TratarRetorno(const std::string& acao, int retorno) {
+    // The library's own error text comes first, then the code and the status bytes.
     auto verificar = [&] {
         int erro = 0;
         auto texto = Buffer(250);
@@ -264,28 +244,12 @@ bool TElginEcf::TratarRetorno(const std::string& acao, int retorno) {
         if (erro > 0) throw EECFError(erro, rtl::Trim(Lido(texto)));
         VerificarRetorno(retorno);
     };
-    if (!TratarErro) {
-        verificar();
-        return false;
-    }
-    try {
-        verificar();
-    } catch (const EECFError& e) {
-        // Leaving TEF mode lifts the input lock before the question is shown.
-        SairModoTEF();
-        int resposta = ui::ShowMessageBox(
-            rtl::Format("Ocorreu um erro ao tentar %s:\r\n%s\r\nDeseja tentar novamente?", acao, std::string(e.what())),
-            "Erro ECF", ui::MsgIcon::Error, ui::mbYesNo);
-        if (resposta == ui::mrYes) return true;
-        rtl::Abort();
-    }
-    return false;
+    return TratarRetornoComPergunta(TratarErro, acao, verificar, [&] { SairModoTEF(); });
 }
 
 template <class F>
 void TElginEcf::Laco(const std::string& acao, F chamada) {
-    while (TratarRetorno(acao, chamada())) {
-    }
+    LacoRetorno(*this, acao, chamada);
 }
 
 std::string TElginEcf::TextoConsulta(const char* funcao, std::size_t tamanho, const std::string& acao, bool zeros) {
