@@ -93,6 +93,7 @@ std::unique_ptr<roderad::TEditorPedido> NovoEditor(const std::shared_ptr<roderad
     a.salvamento = std::make_shared<roderad::TSalvamentoPedido>(*brevanto::Connection);
     auto e = std::make_unique<roderad::TEditorPedido>(std::move(a), roderad::TPoliticaDocumento::Criar("V"));
     e->NovoDocumento();
+    e->Documento().Cabecalho().NOMECLIENTE = "CONSUMIDOR";  // the save refuses an order without a name
     return e;
 }
 
