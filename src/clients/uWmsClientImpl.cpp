@@ -78,6 +78,27 @@ const Json& Membro(const Json& j, const char* nome) {
     return *it;
 }
 
+// A JSON list with one object per element, each filled in by preencher.
+template <class C, class F>
+Json ListaDeObjetos(const C& elementos, F preencher) {
+    Json lista = Json::array();
+    for (const auto& i : elementos) {
+        Json e = Json::object();
+        preencher(e, i);
+        lista.push_back(std::move(e));
+    }
+    return lista;
+}
+
+// The customer members shared by the order's create and update bodies.
+template <class R>
+void CamposDoCliente(Json& j, const R& r) {
+    j["customerExternalId"] = r.customerExternalId;
+    j["customerName"] = r.customerName;
+    j["sellerName"] = r.sellerName;
+    j["deliveryType"] = r.deliveryType;
+}
+
 bool TipoJson(const std::string& contentType) {
     std::string t = rtl::Trim(contentType.substr(0, contentType.find(';')));
     for (char& ch : t) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -199,40 +220,26 @@ Json TMapper::CreateOrderRequestToJson(const TWmsCreateOrderRequest& r) {
     Json j = Json::object();
     j["orderNumber"] = r.orderNumber;
     j["orderDate"] = DateTimeToWmsText(r.orderDate);
-    j["customerExternalId"] = r.customerExternalId;
-    j["customerName"] = r.customerName;
-    j["sellerName"] = r.sellerName;
-    j["deliveryType"] = r.deliveryType;
-    Json itens = Json::array();
-    for (const auto& i : r.items) {
-        Json e = Json::object();
+    CamposDoCliente(j, r);
+    j["items"] = ListaDeObjetos(r.items, [](Json& e, const auto& i) {
         e["itemNumber"] = i.itemNumber;
         e["productSku"] = i.productSku;
         e["quantity"] = i.quantity;
         e["stockUnit"] = i.stockUnit;
-        itens.push_back(std::move(e));
-    }
-    j["items"] = std::move(itens);
+    });
     return j;
 }
 
 Json TMapper::UpdateOrderRequestToJson(const TWmsUpdateOrderRequest& r) {
     Json j = Json::object();
-    j["customerExternalId"] = r.customerExternalId;
-    j["customerName"] = r.customerName;
-    j["sellerName"] = r.sellerName;
-    j["deliveryType"] = r.deliveryType;
-    Json itens = Json::array();
-    for (const auto& i : r.items) {
-        Json e = Json::object();
+    CamposDoCliente(j, r);
+    j["itemsChanges"] = ListaDeObjetos(r.items, [](Json& e, const auto& i) {
         e["operation"] = i.operation;
         e["itemNumber"] = static_cast<double>(i.itemNumber);
         e["productSku"] = i.productSku;
         e["quantity"] = i.quantity;
         e["stockUnit"] = i.stockUnit;
-        itens.push_back(std::move(e));
-    }
-    j["itemsChanges"] = std::move(itens);
+    });
     return j;
 }
 
@@ -255,17 +262,13 @@ Json TMapper::CreateOrderCheckingRequestToJson(const TWmsCreateOrderCheckingRequ
     Json j = Json::object();
     j["orderNumber"] = r.orderNumber;
     j["orderCheckingType"] = r.orderCheckingType;
-    Json itens = Json::array();
-    for (const auto& i : r.items) {
-        Json e = Json::object();
+    j["items"] = ListaDeObjetos(r.items, [](Json& e, const auto& i) {
         e["orderItemNumber"] = i.orderItemNumber;
         e["productSku"] = i.productSku;
         e["quantity"] = i.quantity;
         e["stockUnit"] = i.stockUnit;
         e["notes"] = i.notes;
-        itens.push_back(std::move(e));
-    }
-    j["items"] = std::move(itens);
+    });
     return j;
 }
 
@@ -299,14 +302,7 @@ TWmsOrderChecking TMapper::JsonToOrderChecking(const Json& j) {
             i.stockUnit = Texto(e, "stockUnit");
             i.checkedQuantity = Numero(e, "checkedQuantity");
             i.notes = Texto(e, "notes");
-            const Json& p = Membro(e, "product");
-            i.product.id = Texto(p, "id");
-            i.product.createdAt = Data(p, "createdAt");
-            i.product.updatedAt = Data(p, "updatedAt");
-            i.product.sku = Texto(p, "sku");
-            i.product.name = Texto(p, "name");
-            i.product.partNumber = Texto(p, "partNumber");
-            i.product.gtin14 = Texto(p, "gtin14");
+            i.product = JsonToProduct(Membro(e, "product"));
             c.items.push_back(std::move(i));
         }
     }
@@ -337,6 +333,20 @@ Json Dados(const std::string& corpo) {
     if (!j.is_object()) Forma("a resposta", "um objeto");
     auto it = j.find("data");
     return it == j.end() ? Json() : *it;
+}
+
+// One exchange; a transport failure reads as the server being down.
+net::THttpResponse Executar(net::THttpClient& http, const char* metodo, const std::string& url,
+                            const std::string& corpo, const net::THttpHeaders& cabecalhos) {
+    try {
+        return http.Execute(metodo, url, corpo, cabecalhos);
+    } catch (const net::ESocketError&) {
+        throw rtl::Exception(kForaDoAr);
+    } catch (const net::EConnectTimeout&) {
+        throw rtl::Exception(kForaDoAr);
+    } catch (const net::EReadTimeout&) {
+        throw rtl::Exception(kForaDoAr);
+    }
 }
 
 template <class T, class F>
@@ -428,16 +438,7 @@ std::string TWmsClient::Enviar(TRemetente remetente, const std::string& url, con
     else if (remetente == TRemetente::Multipart)
         cabecalhos.emplace_back("Content-Type", tipoConteudo);
 
-    net::THttpResponse resposta;
-    try {
-        resposta = http_->Execute(metodo, url, corpo, cabecalhos);
-    } catch (const net::ESocketError&) {
-        throw rtl::Exception(kForaDoAr);
-    } catch (const net::EConnectTimeout&) {
-        throw rtl::Exception(kForaDoAr);
-    } catch (const net::EReadTimeout&) {
-        throw rtl::Exception(kForaDoAr);
-    }
+    const net::THttpResponse resposta = Executar(*http_, metodo, url, corpo, cabecalhos);
     if (resposta.StatusCode >= 200 && resposta.StatusCode <= 299) return resposta.Body;
 
     // A failing status: the server's message (and detail) when it sent JSON.
@@ -513,16 +514,7 @@ TWmsLoginResponse TWmsClient::Login(const TWmsLoginRequest& request) {
     const std::string url = base_ + "/api/v1/login";
     const std::string corpo = TMapper::LoginRequestToJson(request).dump();
     logger_->DebugFmt("Realizando requisição POST em: %s", {url});
-    net::THttpResponse resposta;
-    try {
-        resposta = http_->Execute("POST", url, corpo, {{"Content-Type", "application/json"}});
-    } catch (const net::ESocketError&) {
-        throw rtl::Exception(kForaDoAr);
-    } catch (const net::EConnectTimeout&) {
-        throw rtl::Exception(kForaDoAr);
-    } catch (const net::EReadTimeout&) {
-        throw rtl::Exception(kForaDoAr);
-    }
+    const net::THttpResponse resposta = Executar(*http_, "POST", url, corpo, {{"Content-Type", "application/json"}});
     // Judged by its envelope, not by its status.
     Json j;
     try {
