@@ -35,19 +35,13 @@
 #include "uValidador.h"
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
+#include "rtl/StrUtils.h"
 
 namespace forms {
 
 namespace {
 
 const char kCaptionDup[] = "Cadastro de cliente";
-
-std::string Digitos(const std::string& s) {
-    std::string d;
-    for (char c : s)
-        if (c >= '0' && c <= '9') d += c;
-    return d;
-}
 
 std::string Aparado(const QString& s) { return s.trimmed().toStdString(); }
 
@@ -210,7 +204,7 @@ TfrmDlgCadClienteSimplificado::TfrmDlgCadClienteSimplificado(TAmbienteCadCliente
 
 TfrmDlgCadClienteSimplificado::~TfrmDlgCadClienteSimplificado() { vinculo_->SetDataSet(nullptr); }
 
-std::string TfrmDlgCadClienteSimplificado::Documento() const { return Digitos(edtCpfCnpj->text().toStdString()); }
+std::string TfrmDlgCadClienteSimplificado::Documento() const { return rtl::OnlyDigits(edtCpfCnpj->text().toStdString()); }
 
 void TfrmDlgCadClienteSimplificado::MascararDocumento() {
     const std::string d = Documento();
@@ -484,7 +478,7 @@ bool TfrmDlgCadClienteSimplificado::Cadastrar(std::shared_ptr<core::IBundle>& re
                                               TAmbienteCadClientes ambiente) {
     resultado.reset();
     TfrmDlgCadClienteSimplificado dlg(std::move(ambiente), exigirCpfCnpj, validarEndereco, criarFornecedor);
-    const std::string d = Digitos(cpfCnpj);
+    const std::string d = rtl::OnlyDigits(cpfCnpj);
     if (!d.empty()) {
         dlg.edtCpfCnpj->setInputMask(QString());
         dlg.edtCpfCnpj->setText(QString::fromStdString(d));

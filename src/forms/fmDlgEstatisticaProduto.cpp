@@ -360,25 +360,19 @@ TfrmDlgEstatisticaProduto::TfrmDlgEstatisticaProduto(QWidget* parent, TAmbienteE
     }
     pgcPrincipal->addTab(tsComprasVendas, "F2 - Compras X Vendas");
 
-    tsHistPrecos = new QWidget();
-    {
-        auto* l = new QVBoxLayout(tsHistPrecos);
-        graficos_->histPrecos = new QChartView(tsHistPrecos);
-        graficos_->histPrecos->setObjectName("chtHistPrecos");
-        graficos_->histPrecos->chart()->setTitle("Histórico de alteração de preços");
-        l->addWidget(graficos_->histPrecos);
-    }
-    pgcPrincipal->addTab(tsHistPrecos, "F3 - Histórico de Preços");
-
-    tsConsumo = new QWidget();
-    {
-        auto* l = new QVBoxLayout(tsConsumo);
-        graficos_->consumo = new QChartView(tsConsumo);
-        graficos_->consumo->setObjectName("chtConsumo");
-        graficos_->consumo->chart()->setTitle("Evolução do Consumo");
-        l->addWidget(graficos_->consumo);
-    }
-    pgcPrincipal->addTab(tsConsumo, "F4 - Consumo");
+    auto abaGrafico = [this](QWidget*& aba, QChartView*& grafico, const char* nome, const char* titulo,
+                             const char* rotulo) {
+        aba = new QWidget();
+        auto* l = new QVBoxLayout(aba);
+        grafico = new QChartView(aba);
+        grafico->setObjectName(nome);
+        grafico->chart()->setTitle(titulo);
+        l->addWidget(grafico);
+        pgcPrincipal->addTab(aba, rotulo);
+    };
+    abaGrafico(tsHistPrecos, graficos_->histPrecos, "chtHistPrecos", "Histórico de alteração de preços",
+               "F3 - Histórico de Preços");
+    abaGrafico(tsConsumo, graficos_->consumo, "chtConsumo", "Evolução do Consumo", "F4 - Consumo");
 
     tsEstoque = new QWidget();
     {

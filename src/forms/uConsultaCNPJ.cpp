@@ -7,17 +7,11 @@
 #include "rtl/CodePage.h"
 #include "uExceptions.h"
 #include "uLocalConfig.h"
+#include "rtl/StrUtils.h"
 
 namespace forms {
 
 namespace {
-
-std::string Digitos(const std::string& s) {
-    std::string d;
-    for (char c : s)
-        if (c >= '0' && c <= '9') d += c;
-    return d;
-}
 
 std::string Texto(const nlohmann::json& j, const char* chave) {
     auto it = j.find(chave);
@@ -41,7 +35,7 @@ TConfigConsultaCNPJ TConfigConsultaCNPJ::DaEstacao() {
 bool TDadosCNPJ::Ativa() const { return rtl::AnsiLowerCase(Situacao) == "ativa"; }
 
 std::optional<TDadosCNPJ> ConsultarCNPJ(const std::string& cnpj, const TConfigConsultaCNPJ& config) {
-    const std::string numero = Digitos(cnpj);
+    const std::string numero = rtl::OnlyDigits(cnpj);
     if (numero.size() != 14) throw core::EValidationError("O CNPJ informado é inválido");
     net::THttpOptions op;
     op.Accept = "application/json";
@@ -78,7 +72,7 @@ std::optional<TDadosCNPJ> ConsultarCNPJ(const std::string& cnpj, const TConfigCo
     d.Logradouro = Texto(j, "logradouro");
     d.Numero = Texto(j, "numero");
     d.Complemento = Texto(j, "complemento");
-    d.Cep = Digitos(Texto(j, "cep"));
+    d.Cep = rtl::OnlyDigits(Texto(j, "cep"));
     d.Bairro = Texto(j, "bairro");
     d.Municipio = Texto(j, "municipio");
     d.UF = Texto(j, "uf");

@@ -279,15 +279,18 @@ TClausulasPesquisa SqlPesquisaCEP(const std::string& uf, const std::string& cida
     return q;
 }
 
-TRegraDigitacao DigitacaoPesquisaCEP(int campo) {
+// Field 0 is a numeric code; every other field is free text.
+static TRegraDigitacao RegraCodigoNumerico(int campo, int maxCodigo, int maxTexto) {
     TRegraDigitacao r;
-    r.maxLength = 50;
+    r.maxLength = maxTexto;
     if (campo == 0) {
         r.options = ui::foNumeric;
-        r.maxLength = 8;
+        r.maxLength = maxCodigo;
     }
     return r;
 }
+
+TRegraDigitacao DigitacaoPesquisaCEP(int campo) { return RegraCodigoNumerico(campo, 8, 50); }
 
 // ---- payment-method lookup
 
@@ -310,14 +313,6 @@ TClausulasPesquisa SqlPesquisaFormasPgto(int usuario, int campo, const std::stri
     return q;
 }
 
-TRegraDigitacao DigitacaoPesquisaFormasPgto(int campo) {
-    TRegraDigitacao r;
-    r.maxLength = 30;
-    if (campo == 0) {
-        r.options = ui::foNumeric;
-        r.maxLength = 2;
-    }
-    return r;
-}
+TRegraDigitacao DigitacaoPesquisaFormasPgto(int campo) { return RegraCodigoNumerico(campo, 2, 30); }
 
 }  // namespace forms

@@ -18,6 +18,7 @@
 #include "uUFs.h"
 #include "uValidador.h"
 #include "ui/DialogService.h"
+#include "rtl/StrUtils.h"
 
 namespace forms {
 
@@ -30,13 +31,6 @@ std::string Aparado(const std::string& s) {
     if (b == std::string::npos) return {};
     const auto e = s.find_last_not_of(" \t\r\n");
     return s.substr(b, e - b + 1);
-}
-
-std::string Digitos(const std::string& s) {
-    std::string d;
-    for (char c : s)
-        if (c >= '0' && c <= '9') d += c;
-    return d;
 }
 
 [[noreturn]] void Erro(const std::string& texto) { throw app::my::EValidationError(texto); }
@@ -122,7 +116,7 @@ void TValidacaoClientes::ValidarDados(TDadosValidacaoCliente& d) {
     }
     // 4. CPF and CNPJ of a normal customer in Brazil.
     if (d.tipoCadastroValor == "N" && d.endereco1.uf != "EX") {
-        const std::string cpf = Digitos(d.cpf), cnpj = Digitos(d.cnpj);
+        const std::string cpf = rtl::OnlyDigits(d.cpf), cnpj = rtl::OnlyDigits(d.cnpj);
         if (d.tipoPessoa == 0 && cpf.empty()) {
             Focar("edtCPF");
             if (!amb_.temPermissao("CAD_CLI_S_CPF")) Erro("Você não tem permissão para cadastrar um cliente s/ CPF.");
