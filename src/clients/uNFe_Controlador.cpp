@@ -179,6 +179,14 @@ TDocumentoResposta Consultar(TNFe_Controlador400& c, const std::string& xml, con
 
 }  // namespace
 
+std::string TNFe_Controlador400::NoAutorizador(
+    const std::function<std::string(nfecore::IServicoAutorizador&)>& chamada) {
+    std::unique_ptr<nfecore::IFabricaWebServices> f(componente_->criarFabrica());
+    std::unique_ptr<nfecore::IServicoAutorizador> s(f->CriarServicoAutorizador(
+        kLayout400, ambiente_, ufAutorizador_, CodigoUF(ufEmitente_), numSerie_, repositorio_));
+    return chamada(*s);
+}
+
 void TNFe_Controlador400::ConsultarStatusServico(TDocumentoResposta& resposta) {
     TXmlBuilder b = Requisicao("consStatServ", "4.00");
     b.Root().AddChild("tpAmb", std::to_string(ambiente_));
@@ -187,10 +195,7 @@ void TNFe_Controlador400::ConsultarStatusServico(TDocumentoResposta& resposta) {
     auto arq = NovoArquivo(b.GetXml(true));
     const std::string t = Carimbo();
     resposta = Consultar(*this, (*arq)->GetXml(), t + "-ped-sta.xml", t + "-sta.xml", [&](const std::string& x) {
-        std::unique_ptr<nfecore::IFabricaWebServices> f(componente_->criarFabrica());
-        std::unique_ptr<nfecore::IServicoAutorizador> s(f->CriarServicoAutorizador(
-            kLayout400, ambiente_, ufAutorizador_, CodigoUF(ufEmitente_), numSerie_, repositorio_));
-        return s->StatusServico("4.00", x);
+        return NoAutorizador([&](nfecore::IServicoAutorizador& s) { return s.StatusServico("4.00", x); });
     });
 }
 
@@ -203,11 +208,8 @@ void TNFe_Controlador400::ConsultarSituacao(const std::string& chave, TDocumento
     const std::string t = Carimbo();
     resposta = Consultar(*this, (*arq)->GetXml(), rtl::Format("%s-%s-ped-sit.xml", t, chave),
                          rtl::Format("%s-%s-sit.xml", t, chave), [&](const std::string& x) {
-                             std::unique_ptr<nfecore::IFabricaWebServices> f(componente_->criarFabrica());
-                             std::unique_ptr<nfecore::IServicoAutorizador> s(f->CriarServicoAutorizador(
-                                 kLayout400, ambiente_, ufAutorizador_, CodigoUF(ufEmitente_), numSerie_,
-                                 repositorio_));
-                             return s->ConsultarSituacao("4.00", x);
+                             return NoAutorizador(
+                                 [&](nfecore::IServicoAutorizador& s) { return s.ConsultarSituacao("4.00", x); });
                          });
 }
 
@@ -221,11 +223,8 @@ void TNFe_Controlador400::ConsultarRecibo(const std::string& recibo, TDocumentoR
     const std::string t = Carimbo();
     resposta = Consultar(*this, (*arq)->GetXml(), rtl::Format("%s-%s-ped-rec.xml", t, recibo),
                          rtl::Format("%s-%s-rec.xml", t, recibo), [&](const std::string& x) {
-                             std::unique_ptr<nfecore::IFabricaWebServices> f(componente_->criarFabrica());
-                             std::unique_ptr<nfecore::IServicoAutorizador> s(f->CriarServicoAutorizador(
-                                 kLayout400, ambiente_, ufAutorizador_, CodigoUF(ufEmitente_), numSerie_,
-                                 repositorio_));
-                             return s->ConsultarRecibo("4.00", x);
+                             return NoAutorizador(
+                                 [&](nfecore::IServicoAutorizador& s) { return s.ConsultarRecibo("4.00", x); });
                          });
 }
 
@@ -239,11 +238,8 @@ void TNFe_Controlador400::ConsultarCadastro(const std::string& cnpjCpf, TDocumen
     const std::string t = Carimbo();
     resposta = Consultar(*this, (*arq)->GetXml(), rtl::Format("%s-%s-ped-cad.xml", t, cnpjCpf),
                          rtl::Format("%s-%s-cad.xml", t, cnpjCpf), [&](const std::string& x) {
-                             std::unique_ptr<nfecore::IFabricaWebServices> f(componente_->criarFabrica());
-                             std::unique_ptr<nfecore::IServicoAutorizador> s(f->CriarServicoAutorizador(
-                                 kLayout400, ambiente_, ufAutorizador_, CodigoUF(ufEmitente_), numSerie_,
-                                 repositorio_));
-                             return s->ConsultarCadastro("3.10", x);
+                             return NoAutorizador(
+                                 [&](nfecore::IServicoAutorizador& s) { return s.ConsultarCadastro("3.10", x); });
                          });
 }
 
@@ -292,10 +288,7 @@ void TNFe_Controlador400::InutilizarNumeracao(std::uint8_t codigoUF, const std::
                                          55, serie, numeroInicial, numeroFinal);
     SalvarXml(meio + "-ped-inu.xml", xmlPedido);
     {
-        std::unique_ptr<nfecore::IFabricaWebServices> f(componente_->criarFabrica());
-        std::unique_ptr<nfecore::IServicoAutorizador> s(f->CriarServicoAutorizador(
-            kLayout400, ambiente_, ufAutorizador_, CodigoUF(ufEmitente_), numSerie_, repositorio_));
-        xmlResposta = s->Inutilizar("4.00", xmlPedido);
+        xmlResposta = NoAutorizador([&](nfecore::IServicoAutorizador& s) { return s.Inutilizar("4.00", xmlPedido); });
     }
     SalvarXml(meio + "-inu.xml", xmlResposta);
     auto doc = CarregarXmlNFe(xmlResposta);
@@ -498,10 +491,7 @@ void TNFe_Controlador400::EnviarLote(std::int64_t idLote, const std::string& xml
     const std::string t = Carimbo();
     SalvarXml(rtl::Format("%s-%15.15d-env-lot.xml", t, idLote), xmlLote);
     {
-        std::unique_ptr<nfecore::IFabricaWebServices> f(componente_->criarFabrica());
-        std::unique_ptr<nfecore::IServicoAutorizador> s(f->CriarServicoAutorizador(
-            kLayout400, ambiente_, ufAutorizador_, CodigoUF(ufEmitente_), numSerie_, repositorio_));
-        xmlResposta = s->EnviarLote("4.00", xmlLote);
+        xmlResposta = NoAutorizador([&](nfecore::IServicoAutorizador& s) { return s.EnviarLote("4.00", xmlLote); });
     }
     SalvarXml(rtl::Format("%s-%15.15d-lot.xml", t, idLote), xmlResposta);
     const std::string r = rtl::Trim(xmlResposta);

@@ -24,6 +24,10 @@ namespace core {
 class IBundle;
 }
 
+namespace nfecore {
+class IServicoAutorizador;
+}
+
 namespace nfe {
 
 class TXmlDocumento;
@@ -177,6 +181,8 @@ private:
 
     class Arquivo;
     std::unique_ptr<Arquivo> NovoArquivo(const std::string& xml);
+    // Builds the state authorizer service for this controller and runs the call on it.
+    std::string NoAutorizador(const std::function<std::string(nfecore::IServicoAutorizador&)>& chamada);
     std::string EnviarEvento(const std::string& xmlEvento, std::int64_t idLote, bool nacional,
                              const std::string& arquivoPedido, const std::string& arquivoResposta,
                              std::string& xmlAssinado, std::string& lote);
