@@ -7,6 +7,7 @@
 #include "dmRoderad.h"
 #include "forms/fmDlgPesquisaPedido.h"
 #include "forms/qvButton.h"
+#include "forms/qvIconeBusca.h"
 #include "qrEtiquetaConteudoGabinete.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
@@ -61,6 +62,7 @@ TfrmDlgEtiquetaConteudoGabinete::TfrmDlgEtiquetaConteudoGabinete(QWidget* parent
     grade->addWidget(edtNumPedido, 1, 1);
     spdFindPedido = new QToolButton(pnlConteudo);
     spdFindPedido->setObjectName("spdFindPedido");
+    spdFindPedido->setIcon(forms::IconeBusca());
     connect(spdFindPedido, &QToolButton::clicked, this, [this] { PesquisarPedido(); });
     grade->addWidget(spdFindPedido, 1, 2);
 

@@ -407,6 +407,7 @@ TEST_F(CadClientesTest, CommercialReferencesAreEditedInTheGridAndSaved) {
 namespace {
 
 TEST_F(CadClientesTest, QuickRegistrationChecksSavesAndReturnsTheCustomer) {
+    ui::TImageLists::Criar();
     std::shared_ptr<core::IBundle> r;
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectDialog("frmDlgCadClienteSimplificado", [&](QDialog& dlg) {
@@ -415,6 +416,7 @@ TEST_F(CadClientesTest, QuickRegistrationChecksSavesAndReturnsTheCustomer) {
         EXPECT_EQ(d.lblCpfCnpj->text().toStdString(), "Cpf/Cnpj") << "every right held";
         EXPECT_EQ(d.Documento(), "12345678909");
         EXPECT_EQ(d.edtCpfCnpj->text().toStdString(), "123.456.789-09") << "the CPF mask";
+        if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) d.grab().save(pasta + "/TfrmDlgCadClienteSimplificado.png");
         // No name: refused, nothing lost.
         d.edtTel->setText("8532221111");
         dialogs.ExpectMessage(ui::MsgIcon::Question, "Cadastro de cliente",

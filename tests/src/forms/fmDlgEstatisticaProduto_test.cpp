@@ -25,6 +25,7 @@
 #include "uBackgroundTasks.h"
 #include <memory>
 #include "ui/QtMainThread.h"
+#include "ui/dmImageLists.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ public:
 
     void SetUp() override {
         ui::test::EnsureApplication();
+        ui::TImageLists::Criar();
         hooks = std::make_unique<ui::QtMainThreadHooks>();
     }
     void TearDown() override {
@@ -123,6 +125,7 @@ TEST_F(EstatisticaProdutoTest, OpensAtOnceAndEveryPanelFillsWhenItsTaskEnds) {
         EXPECT_EQ(d.Serie("Ano corrente").size(), 12u);
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_F5);
         EXPECT_EQ(d.pgcPrincipal->currentWidget(), d.tsEstoque);
+        if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) d.grab().save(pasta + "/TfrmDlgEstatisticaProduto.png");
         d.done(ui::mrCancel);
     });
     TfrmDlgEstatisticaProduto::Mostrar("P1");

@@ -24,6 +24,7 @@
 #include "support/ui/ScriptedDialogService.h"
 #include "uConstantes.h"
 #include "uLocalConfig.h"
+#include "ui/dmImageLists.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ public:
 
     void SetUp() override {
         ui::test::EnsureApplication();
+        ui::TImageLists::Criar();
         brevanto::ArquivoConfigLocal = pasta.Arquivo("bv_config.ini");
         std::ofstream(brevanto::ArquivoConfigLocal) << "[Data Location]\nservername=localhost\n";
         brevanto::LiberarLocalConfig();
@@ -121,6 +123,7 @@ TEST_F(PesquisaClienteTest, DefaultSearchListsActiveCustomersOfEveryTypeAndRetur
         d.GridModel().SetCurrentRow(4);
         EXPECT_EQ(d.lblCpfCnpj->text().toStdString(), "CNPJ");
         EXPECT_EQ(d.edtCpfCnpj->text().toStdString().find("11"), 0u);
+        if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) d.grab().save(pasta + "/TfrmDlgPesquisaCliente.png");
         d.btnOk->Click();
     });
     ASSERT_TRUE(forms::TfrmDlgPesquisaCliente::PesquisarComOpcoes(

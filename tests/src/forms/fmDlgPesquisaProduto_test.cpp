@@ -25,6 +25,7 @@
 #include "uExceptions.h"
 #include "uContextoProdutos.h"
 #include "uLocalConfig.h"
+#include "ui/dmImageLists.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ public:
 
     void SetUp() override {
         ui::test::EnsureApplication();
+        ui::TImageLists::Criar();
         brevanto::ArquivoConfigLocal = pasta.Arquivo("bv_config.ini");
         std::ofstream(brevanto::ArquivoConfigLocal) << "[Data Location]\nservername=localhost\n";
         brevanto::LiberarLocalConfig();
@@ -315,6 +317,7 @@ TEST_F(PesquisaProdutoTest, SettingsDialogChoosesTheFieldOfTheNextSearch) {
             EXPECT_EQ(c.cboCampo->itemText(0).toStdString(), "Lembrar último campo");
             c.cboCampo->setCurrentIndex(8);   // "Fabricante"
             c.chkPesquisarRefAdicPorDefault->setChecked(true);
+            if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) c.grab().save(pasta + "/TfrmDlgConfiguracoesPesquisaProduto.png");
             c.btnOk->Click();
         });
         EXPECT_TRUE(forms::TfrmDlgConfiguracoesPesquisaProduto::Configurar());
@@ -441,6 +444,7 @@ TEST_F(PesquisaProdutoTest, Screenshot) {
     Buscar(d, 1, "P");
     d.GridModel().SetCurrentRow(1);
     EXPECT_TRUE(d.grab().save("/tmp/pesquisa_produto.png"));
+    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) d.grab().save(pasta + "/TfrmDlgPesquisaProduto.png");
     d.close();
 }
 

@@ -15,6 +15,7 @@
 #include "uConsultaEstoqueLojasIntf.h"
 #include "uExceptions.h"
 #include "ui/DBGridModel.h"
+#include "ui/dmImageLists.h"
 
 namespace {
 
@@ -115,6 +116,7 @@ class EstoqueLojasTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ui::test::EnsureApplication();
+        ui::TImageLists::Criar();
         brevanto::RegistrarConsultaEstoqueLojasModel([this] { return std::make_unique<Fake>(lojas); });
     }
     void TearDown() override { brevanto::RegistrarConsultaEstoqueLojasModel(nullptr); }
@@ -132,6 +134,7 @@ TEST_F(EstoqueLojasTest, OnlyThisStoreWhenNoRemoteStoreIsRegistered) {
     EXPECT_EQ(f.edtCodigo->text().toStdString(), "000001");
     EXPECT_EQ(f.edtReferencia->text().toStdString(), "PX-10");
     EXPECT_EQ(f.gauProgress->value(), 0) << "reset when no store is pending";
+    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) f.grab().save(pasta + "/frEstoqueLojas.png");
 }
 
 TEST_F(EstoqueLojasTest, RemoteRowsAreSilverUntilTheyAnswerAndUnreachableCountsZero) {

@@ -11,6 +11,7 @@
 #include "uBundle.h"
 #include "uRendivaServicosIntf.h"
 #include "uWmsServicosIntf.h"
+#include "ui/dmImageLists.h"
 
 namespace roderad {
 namespace {
@@ -96,10 +97,12 @@ public:
 };
 
 TEST_F(CancPedidoTest, CancellingADavCommitsAndCancelsItsDeliveryAndGoodsChecking) {
+    ui::TImageLists::Criar();
     const int id = CriarPedido({.numero = 4101, .status = "P"});
     TfrmCancPedido janela(ambiente);
     EXPECT_FALSE(janela.btnEstornar->isHidden());
     janela.edtPedido->SetAsInteger(4101);
+    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) janela.grab().save(pasta + "/TfrmCancPedido.png");
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectMessage(ui::MsgIcon::Information, ui::ApplicationTitle(), "O Pedido foi cancelado com sucesso!")
         .ExpectMessage(ui::MsgIcon::Information, "Controle de entregas",

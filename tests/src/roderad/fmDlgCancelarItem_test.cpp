@@ -15,6 +15,7 @@
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "uDialogosPedidoQt.h"
+#include "ui/dmImageLists.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ TEST_F(CancelarItemDlgTest, ControlsAndCaptions) {
     EXPECT_FALSE(d.memMotivo->tabChangesFocus());
     EXPECT_EQ(d.btnOk->Caption().toStdString(), "Ok");
     EXPECT_EQ(d.btnCancela->Caption().toStdString(), "Cancela");
+    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) d.grab().save(pasta + "/TfrmDlgCancelarItem.png");
 }
 
 // Refusals keep the dialog open: a number out of 1..highest, a reason of 9
@@ -186,6 +188,7 @@ class DialogosEditorTest : public EditorTest {
 protected:
     void SetUp() override {
         ui::test::EnsureApplication();
+        ui::TImageLists::Criar();
         EditorTest::SetUp();
     }
 };

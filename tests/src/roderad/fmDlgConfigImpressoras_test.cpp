@@ -20,6 +20,7 @@
 #include "support/ui/ScriptedDialogService.h"
 #include "uExceptions.h"
 #include "uLocalConfig.h"
+#include "ui/dmImageLists.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ class ConfigImpressorasTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ui::test::EnsureApplication();
+        ui::TImageLists::Criar();
         config = std::make_unique<brevanto::TLocalConfig>(arquivo);
     }
     std::unique_ptr<TfrmDlgConfigImpressoras> Abrir() {
@@ -64,6 +66,7 @@ TEST_F(ConfigImpressorasTest, OpensWithNoPurposeAndTheMachinesPrinters) {
     EXPECT_EQ(f.cboModeloImpressora->itemText(4).toStdString(), "Nitere Térmica");
     EXPECT_EQ(f.cboPortaSerial->itemText(19).toStdString(), "COM20");
     EXPECT_EQ(f.cboBaudRateImpressora->itemText(11).toStdString(), "115200");
+    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) d->grab().save(pasta + "/TfrmDlgConfigImpressoras.png");
     // Changing a control with no purpose chosen writes nothing.
     f.chkPreVisualizar->setChecked(true);
     EXPECT_EQ(Ler("ImpressoraRoderad", "Modelo"), "<ausente>");

@@ -19,6 +19,7 @@
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "uLocalConfig.h"
+#include "ui/dmImageLists.h"
 
 namespace roderad {
 namespace {
@@ -51,6 +52,7 @@ protected:
 
     void SetUp() override {
         ui::test::EnsureApplication();
+        ui::TImageLists::Criar();
         brevanto::teste::UsarConfigLocal(pasta, "[Data Location]\nservername=localhost\n");
         report::SetPreviewInterface(preview);
     }
@@ -76,6 +78,7 @@ TEST_F(ContentLabelDialogTest, LeavingTheNumberLooksTheOrderUpAmongTheChosenType
         QCoreApplication::sendEvent(dlg.edtNumPedido, &saida);
         EXPECT_EQ(dlg.edtData->date(), c.data);
         EXPECT_TRUE(dlg.memConfiguracao->toPlainText().isEmpty());
+    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) dlg.grab().save(pasta + "/TfrmDlgEtiquetaConteudoGabinete.png");
     }
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectWarning("Registro não encontrado!");

@@ -10,6 +10,7 @@
 #include "forms/qvButton.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "uExceptions.h"
+#include "ui/dmImageLists.h"
 
 namespace roderad {
 namespace {
@@ -32,6 +33,7 @@ TEST_F(GetNumPedidoTest, TheTypeListFollowsTheBitsInItsFixedOrder) {
 }
 
 TEST_F(GetNumPedidoTest, LeavingTheNumberShowsTheCustomerAndOkKeepsTheDialogOpen) {
+    ui::TImageLists::Criar();
     CriarPedido({.numero = 6101, .status = "P", .clienteId = 2});
     TfrmDlgGetNumPedido dlg(nullptr, 51);
     dlg.show();
@@ -39,6 +41,7 @@ TEST_F(GetNumPedidoTest, LeavingTheNumberShowsTheCustomerAndOkKeepsTheDialogOpen
     dlg.edtPedido->SetAsInteger(6101);
     dlg.edtPedidoExit();
     EXPECT_EQ(dlg.edtNomeCliente->text().toStdString(), "CLIENTE 2");
+    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) dlg.grab().save(pasta + "/TfrmDlgGetNumPedido.png");
 
     std::vector<std::pair<char, int>> confirmados;
     dlg.SetOnConfirmar([&](TfrmDlgGetNumPedido& d) { confirmados.emplace_back(d.TipoSelecionado(), d.Numero()); });

@@ -11,6 +11,7 @@
 #include "forms/qvButton.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "uExceptions.h"
+#include "ui/dmImageLists.h"
 
 namespace roderad {
 namespace {
@@ -32,6 +33,7 @@ TEST_F(LancHistPedTest, TypeListOffersFourDocumentTypes) {
 }
 
 TEST_F(LancHistPedTest, TwoNotesInARowEachOnTheChosenOrder) {
+    ui::TImageLists::Criar();
     const int dav = CriarPedido({.numero = 5101, .status = "P"});
     const int dat = CriarPedido({.numero = 5101, .tipo = "T", .status = "A", .clienteId = 2});
     TfrmDlgLancHistPed dlg;
@@ -43,6 +45,7 @@ TEST_F(LancHistPedTest, TwoNotesInARowEachOnTheChosenOrder) {
     dlg.edtNumPedidoExit();
     EXPECT_EQ(dlg.edtNomeCliente->text().toStdString(), "CLIENTE 1");
     dlg.memObservacoes->setPlainText("Cliente pediu entrega à tarde");
+    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) dlg.grab().save(pasta + "/TfrmDlgLancHistPed.png");
 
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectMessage(ui::MsgIcon::Information, ui::ApplicationTitle(), "Histórico lançado com sucesso")

@@ -10,6 +10,7 @@
 #include "forms/CustomEdit.h"
 #include "forms/qvButton.h"
 #include "support/ui/ScriptedDialogService.h"
+#include "ui/dmImageLists.h"
 
 namespace roderad {
 namespace {
@@ -55,6 +56,7 @@ public:
 };
 
 TEST_F(PesquisaPedidoVendaTest, QuoteSearchFindsQuotesNotInvoicedByEachField) {
+    ui::TImageLists::Criar();
     int numero = 0;
     std::string nome, status;
     ui::test::ScriptedDialogs dialogs;
@@ -64,6 +66,7 @@ TEST_F(PesquisaPedidoVendaTest, QuoteSearchFindsQuotesNotInvoicedByEachField) {
         EXPECT_EQ(d.windowTitle().toStdString(), "Pesquisa de Roderad - Orçamento (Roderad)");
         EXPECT_EQ(d.cboCampo->count(), 4);
         EXPECT_EQ(d.cboCampo->itemText(3).toStdString(), "Data Conclusão");
+        if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) d.grab().save(pasta + "/TfrmDlgPesquisaPedidoVenda.png");
 
         struct Caso {
             const char* nome;

@@ -13,6 +13,7 @@
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "uDialogosPedidoQt.h"
+#include "ui/dmImageLists.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ TEST_F(TabelaPrecosDlgTest, ControlsAndItems) {
     EXPECT_EQ(itens, (std::vector<std::string>{"Preço de venda varejo AV", "Preço de venda varejo AP",
                                                "Preço de venda \"A\"", "Preço de venda \"B\"",
                                                "Preço de venda atacado AV", "Preço de venda atacado AP"}));
+    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) d.grab().save(pasta + "/TfrmDlgSelecionaTabelaPrecos.png");
 }
 
 // The list opens on index 1 with the focus and Ok as default: arrow keys
@@ -96,6 +98,7 @@ class TabelaPrecosEditorTest : public EditorTest {
 protected:
     void SetUp() override {
         ui::test::EnsureApplication();
+        ui::TImageLists::Criar();
         EditorTest::SetUp();
     }
 };

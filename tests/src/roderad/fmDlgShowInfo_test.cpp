@@ -7,12 +7,14 @@
 
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
+#include "ui/dmImageLists.h"
 
 namespace roderad::teste {
 namespace {
 
 TEST(DlgShowInfo, MostraTituloETexto) {
     ui::test::EnsureApplication();
+    ui::TImageLists::Criar();
     ui::test::ScriptedDialogs caixas;
     std::string titulo, texto;
     bool somenteLeitura = false;
@@ -21,6 +23,7 @@ TEST(DlgShowInfo, MostraTituloETexto) {
         titulo = dlg.windowTitle().toStdString();
         texto = dlg.memInformacoes->toPlainText().toStdString();
         somenteLeitura = dlg.memInformacoes->isReadOnly();
+        if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) dlg.grab().save(pasta + "/TfrmDlgShowInfo.png");
         d.done(ui::mrOk);
     });
     TfrmDlgShowInfo::Exibir("Endereço de Entrega: Praia", "AV B, 5\nCARMO");
