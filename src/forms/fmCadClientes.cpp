@@ -179,7 +179,7 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
         return c;
     };
     TFiltroTecla numeros = TFiltroTecla::SomenteNumeros, maiusculas = TFiltroTecla::NomesMaiusculos,
-                 palavra = TFiltroTecla::Palavra, fone = TFiltroTecla::Fone, data = TFiltroTecla::Data,
+                 palavra = TFiltroTecla::Palavra, fone = TFiltroTecla::Fone, dataFiltro = TFiltroTecla::Data,
                  percentual = TFiltroTecla::Percentual, observacao = TFiltroTecla::Observacao;
 
     edtCodigo = new TqvEdit(pnlConteudo);
@@ -270,7 +270,7 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
                                           "Clique aqui para pesquisar os vendedores", edtVendedor, edtNomeVendedor);
     QToolButton* spdCorretor = codigoNome(geral, g, 2, "Corretor", "edtCorretor", "CORRETOR_ID", "edtNomeCorretor",
                                           "Clique aqui para pesquisar os corretores", edtCorretor, edtNomeCorretor);
-    edtDataNascimento = edit(geral, "edtDataNascimento", "DNASCIMENTO", &data);
+    edtDataNascimento = edit(geral, "edtDataNascimento", "DNASCIMENTO", &dataFiltro);
     rotulo(g, 4, 0, "Data de Nascimento", edtDataNascimento);
     rotulo(g, 4, 1, "Doc. Estrangeiro", edit(geral, "edtDocEstrangeiro", "DOC_ESTRANGEIRO"));
     rotulo(g, 4, 2, "% Acréscimo", edit(geral, "edtPercAcrescimo", "PERC_ACRESCIMO", &percentual));
@@ -561,9 +561,9 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     connect(spdConvenio, &QToolButton::clicked, this, [this] {
         ui::CallHandler([this] {
             std::shared_ptr<core::IBundle> r;
-            const std::string fone = brevanto::OpcoesPesquisaClientes()->GetStringDef("ExibirFone", "False");
+            const std::string exibirFone = brevanto::OpcoesPesquisaClientes()->GetStringDef("ExibirFone", "False");
             if (!TfrmDlgPesquisaCliente::PesquisarComTexto(
-                    r, rtl::Format("%s=True;%s=%s", "ExibirConvenios", "ExibirFone", fone), false))
+                    r, rtl::Format("%s=True;%s=%s", "ExibirConvenios", "ExibirFone", exibirFone), false))
                 return;
             Editar();
             clientes_->DataSet().FieldByName("PARENT_ID").SetValue(rtl::Variant(r->GetInteger("codigo")));

@@ -142,7 +142,7 @@ struct ImpressorasFalsas : devices::IPrinterSystem {
     };
     struct Job : devices::IRawPrintJob {
         Trabalho* t;
-        explicit Job(Trabalho* t) : t(t) {}
+        explicit Job(Trabalho* trabalho) : t(trabalho) {}
         void Write(std::string_view b) override { t->pedacos.emplace_back(b); }
         void Finish() override { t->concluido = true; }
         void Cancel() noexcept override { t->cancelado = true; }

@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"general: control keys pass", General(forms::foAlpha | forms::foNumeric), "", 0, 0, 8, 8},
         KeyCase{"general: accepted characters", General(forms::foNumeric, "-/"), "", 0, 0, U'-', U'-'},
         KeyCase{"general: accented letter", General(forms::foAlpha), "", 0, 0, U'Ã', U'Ã'}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return "case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<KeyCase>& caso) { return "case" + std::to_string(caso.index); });
 
 TEST(TqvEditRules, ASecondDecimalSeparatorJumpsToTheDecimals) {
     auto r = TqvEditRules::FilterKey(U',', U"12,50", 1, 0, Settings(forms::esFloat, 2));

@@ -195,8 +195,8 @@ TEST_F(CadClientesTest, OpeningByCodeTheTypesAndTheRights) {
             EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
         }
     }
-    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty())
-        w.grab().save(pasta + "/customer-registration-window.png");
+    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+        w.grab().save(capturas + "/customer-registration-window.png");
     EXPECT_TRUE(w.edtCPF->isVisibleTo(&w));
     EXPECT_FALSE(w.edtCNPJ->isVisibleTo(&w));
     w.dvcbTipoPessoa->setCurrentIndex(1);
@@ -416,7 +416,7 @@ TEST_F(CadClientesTest, QuickRegistrationChecksSavesAndReturnsTheCustomer) {
         EXPECT_EQ(d.lblCpfCnpj->text().toStdString(), "Cpf/Cnpj") << "every right held";
         EXPECT_EQ(d.Documento(), "12345678909");
         EXPECT_EQ(d.edtCpfCnpj->text().toStdString(), "123.456.789-09") << "the CPF mask";
-        if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) d.grab().save(pasta + "/TfrmDlgCadClienteSimplificado.png");
+        if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty()) d.grab().save(capturas + "/TfrmDlgCadClienteSimplificado.png");
         // No name: refused, nothing lost.
         d.edtTel->setText("8532221111");
         dialogs.ExpectMessage(ui::MsgIcon::Question, "Cadastro de cliente",

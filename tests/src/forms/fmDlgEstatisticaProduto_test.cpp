@@ -125,7 +125,7 @@ TEST_F(EstatisticaProdutoTest, OpensAtOnceAndEveryPanelFillsWhenItsTaskEnds) {
         EXPECT_EQ(d.Serie("Ano corrente").size(), 12u);
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_F5);
         EXPECT_EQ(d.pgcPrincipal->currentWidget(), d.tsEstoque);
-        if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) d.grab().save(pasta + "/TfrmDlgEstatisticaProduto.png");
+        if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty()) d.grab().save(capturas + "/TfrmDlgEstatisticaProduto.png");
         d.done(ui::mrCancel);
     });
     TfrmDlgEstatisticaProduto::Mostrar("P1");

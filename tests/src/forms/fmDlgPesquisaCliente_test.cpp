@@ -123,7 +123,7 @@ TEST_F(PesquisaClienteTest, DefaultSearchListsActiveCustomersOfEveryTypeAndRetur
         d.GridModel().SetCurrentRow(4);
         EXPECT_EQ(d.lblCpfCnpj->text().toStdString(), "CNPJ");
         EXPECT_EQ(d.edtCpfCnpj->text().toStdString().find("11"), 0u);
-        if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) d.grab().save(pasta + "/TfrmDlgPesquisaCliente.png");
+        if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty()) d.grab().save(capturas + "/TfrmDlgPesquisaCliente.png");
         d.btnOk->Click();
     });
     ASSERT_TRUE(forms::TfrmDlgPesquisaCliente::PesquisarComOpcoes(

@@ -317,7 +317,7 @@ TEST_F(PesquisaProdutoTest, SettingsDialogChoosesTheFieldOfTheNextSearch) {
             EXPECT_EQ(c.cboCampo->itemText(0).toStdString(), "Lembrar último campo");
             c.cboCampo->setCurrentIndex(8);   // "Fabricante"
             c.chkPesquisarRefAdicPorDefault->setChecked(true);
-            if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) c.grab().save(pasta + "/TfrmDlgConfiguracoesPesquisaProduto.png");
+            if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty()) c.grab().save(capturas + "/TfrmDlgConfiguracoesPesquisaProduto.png");
             c.btnOk->Click();
         });
         EXPECT_TRUE(forms::TfrmDlgConfiguracoesPesquisaProduto::Configurar());
@@ -444,7 +444,7 @@ TEST_F(PesquisaProdutoTest, Screenshot) {
     Buscar(d, 1, "P");
     d.GridModel().SetCurrentRow(1);
     EXPECT_TRUE(d.grab().save("/tmp/pesquisa_produto.png"));
-    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) d.grab().save(pasta + "/TfrmDlgPesquisaProduto.png");
+    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty()) d.grab().save(capturas + "/TfrmDlgPesquisaProduto.png");
     d.close();
 }
 

@@ -134,7 +134,7 @@ TEST_F(EstoqueLojasTest, OnlyThisStoreWhenNoRemoteStoreIsRegistered) {
     EXPECT_EQ(f.edtCodigo->text().toStdString(), "000001");
     EXPECT_EQ(f.edtReferencia->text().toStdString(), "PX-10");
     EXPECT_EQ(f.gauProgress->value(), 0) << "reset when no store is pending";
-    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) f.grab().save(pasta + "/frEstoqueLojas.png");
+    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty()) f.grab().save(capturas + "/frEstoqueLojas.png");
 }
 
 TEST_F(EstoqueLojasTest, RemoteRowsAreSilverUntilTheyAnswerAndUnreachableCountsZero) {

@@ -157,7 +157,7 @@ protected:
         a.salvamento = salvamento;
         a.usuarioCodigo = 7;
         a.usuarioNome = "VENDEDOR";
-        a.gravarLogSistema = [this](const std::string& texto, int tipo) { logs.push_back({texto, tipo}); };
+        a.gravarLogSistema = [this](const std::string& texto, int tipoLog) { logs.push_back({texto, tipoLog}); };
         a.verificarLimiteCredito = [this](double valor) { creditos.push_back(valor); };
         a.nomeVendedor = [] { return std::string("JOAO"); };
         editor = std::make_unique<TEditorPedido>(std::move(a), TPoliticaDocumento::Criar(tipo));

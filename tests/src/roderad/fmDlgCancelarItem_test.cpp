@@ -51,7 +51,7 @@ TEST_F(CancelarItemDlgTest, ControlsAndCaptions) {
     EXPECT_FALSE(d.memMotivo->tabChangesFocus());
     EXPECT_EQ(d.btnOk->Caption().toStdString(), "Ok");
     EXPECT_EQ(d.btnCancela->Caption().toStdString(), "Cancela");
-    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) d.grab().save(pasta + "/TfrmDlgCancelarItem.png");
+    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty()) d.grab().save(capturas + "/TfrmDlgCancelarItem.png");
 }
 
 // Refusals keep the dialog open: a number out of 1..highest, a reason of 9

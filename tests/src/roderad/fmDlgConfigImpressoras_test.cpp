@@ -66,7 +66,7 @@ TEST_F(ConfigImpressorasTest, OpensWithNoPurposeAndTheMachinesPrinters) {
     EXPECT_EQ(f.cboModeloImpressora->itemText(4).toStdString(), "Nitere Térmica");
     EXPECT_EQ(f.cboPortaSerial->itemText(19).toStdString(), "COM20");
     EXPECT_EQ(f.cboBaudRateImpressora->itemText(11).toStdString(), "115200");
-    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) d->grab().save(pasta + "/TfrmDlgConfigImpressoras.png");
+    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty()) d->grab().save(capturas + "/TfrmDlgConfigImpressoras.png");
     // Changing a control with no purpose chosen writes nothing.
     f.chkPreVisualizar->setChecked(true);
     EXPECT_EQ(Ler("ImpressoraRoderad", "Modelo"), "<ausente>");

@@ -78,7 +78,7 @@ TEST_F(ContentLabelDialogTest, LeavingTheNumberLooksTheOrderUpAmongTheChosenType
         QCoreApplication::sendEvent(dlg.edtNumPedido, &saida);
         EXPECT_EQ(dlg.edtData->date(), c.data);
         EXPECT_TRUE(dlg.memConfiguracao->toPlainText().isEmpty());
-    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) dlg.grab().save(pasta + "/TfrmDlgEtiquetaConteudoGabinete.png");
+    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty()) dlg.grab().save(capturas + "/TfrmDlgEtiquetaConteudoGabinete.png");
     }
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectWarning("Registro não encontrado!");

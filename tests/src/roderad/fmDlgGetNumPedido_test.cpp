@@ -41,7 +41,7 @@ TEST_F(GetNumPedidoTest, LeavingTheNumberShowsTheCustomerAndOkKeepsTheDialogOpen
     dlg.edtPedido->SetAsInteger(6101);
     dlg.edtPedidoExit();
     EXPECT_EQ(dlg.edtNomeCliente->text().toStdString(), "CLIENTE 2");
-    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) dlg.grab().save(pasta + "/TfrmDlgGetNumPedido.png");
+    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty()) dlg.grab().save(capturas + "/TfrmDlgGetNumPedido.png");
 
     std::vector<std::pair<char, int>> confirmados;
     dlg.SetOnConfirmar([&](TfrmDlgGetNumPedido& d) { confirmados.emplace_back(d.TipoSelecionado(), d.Numero()); });

@@ -45,7 +45,7 @@ TEST_F(LancHistPedTest, TwoNotesInARowEachOnTheChosenOrder) {
     dlg.edtNumPedidoExit();
     EXPECT_EQ(dlg.edtNomeCliente->text().toStdString(), "CLIENTE 1");
     dlg.memObservacoes->setPlainText("Cliente pediu entrega à tarde");
-    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) dlg.grab().save(pasta + "/TfrmDlgLancHistPed.png");
+    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty()) dlg.grab().save(capturas + "/TfrmDlgLancHistPed.png");
 
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectMessage(ui::MsgIcon::Information, ui::ApplicationTitle(), "Histórico lançado com sucesso")

@@ -66,7 +66,7 @@ TEST_F(PesquisaPedidoVendaTest, QuoteSearchFindsQuotesNotInvoicedByEachField) {
         EXPECT_EQ(d.windowTitle().toStdString(), "Pesquisa de Roderad - Orçamento (Roderad)");
         EXPECT_EQ(d.cboCampo->count(), 4);
         EXPECT_EQ(d.cboCampo->itemText(3).toStdString(), "Data Conclusão");
-        if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) d.grab().save(pasta + "/TfrmDlgPesquisaPedidoVenda.png");
+        if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty()) d.grab().save(capturas + "/TfrmDlgPesquisaPedidoVenda.png");
 
         struct Caso {
             const char* nome;

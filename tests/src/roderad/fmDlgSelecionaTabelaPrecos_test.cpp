@@ -39,7 +39,7 @@ TEST_F(TabelaPrecosDlgTest, ControlsAndItems) {
     EXPECT_EQ(itens, (std::vector<std::string>{"Preço de venda varejo AV", "Preço de venda varejo AP",
                                                "Preço de venda \"A\"", "Preço de venda \"B\"",
                                                "Preço de venda atacado AV", "Preço de venda atacado AP"}));
-    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) d.grab().save(pasta + "/TfrmDlgSelecionaTabelaPrecos.png");
+    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty()) d.grab().save(capturas + "/TfrmDlgSelecionaTabelaPrecos.png");
 }
 
 // The list opens on index 1 with the focus and Ok as default: arrow keys

@@ -1034,7 +1034,7 @@ int TClientDataSet::CompareRecords(const std::uint8_t* a, const std::uint8_t* b)
             if (na != nb) return na ? -1 : 1;
             continue;
         }
-        if (l.slots[static_cast<std::size_t>(slot)] == detail::Slot::Str) {
+        if (l.tipos[static_cast<std::size_t>(slot)] == detail::Slot::Str) {
             int c = l.Str(a, slot).compare(l.Str(b, slot));
             if (c) return c < 0 ? -1 : 1;
             continue;

@@ -157,7 +157,7 @@ RecordLayout RecordLayout::Build(const std::vector<TFieldType>& types) {
     int prev = -1;
     for (int i = 0; i < n; ++i) {
         Slot s = SlotFor(types[static_cast<std::size_t>(i)]);
-        l.slots.push_back(s);
+        l.tipos.push_back(s);
         l.offsets.push_back(off);
         off += SlotBytes(s);
         if (s == Slot::Str) {
@@ -183,7 +183,7 @@ std::string_view RecordLayout::Str(const std::uint8_t* rec, int i) const {
 Variant RecordLayout::Get(const std::uint8_t* rec, int i) const {
     if (IsNull(rec, i)) return Variant::Null();
     const std::uint8_t* p = rec + offsets[static_cast<std::size_t>(i)];
-    switch (slots[static_cast<std::size_t>(i)]) {
+    switch (tipos[static_cast<std::size_t>(i)]) {
         case Slot::I32: { std::int32_t v; std::memcpy(&v, p, 4); return Variant(static_cast<int>(v)); }
         case Slot::I64: { std::int64_t v; std::memcpy(&v, p, 8); return Variant(v); }
         case Slot::F64: { double v; std::memcpy(&v, p, 8); return Variant(v); }
@@ -220,7 +220,7 @@ std::uint8_t* RowStore::Encode(const std::vector<Variant>& values) {
     const int n = l.Count();
     std::size_t text = 0;
     for (int i = 0; i < n; ++i) {
-        if (l.slots[static_cast<std::size_t>(i)] != Slot::Str) continue;
+        if (l.tipos[static_cast<std::size_t>(i)] != Slot::Str) continue;
         const Variant& v = values[static_cast<std::size_t>(i)];
         if (v.IsNull() || v.IsEmpty()) continue;
         text += v.Type() == VarType::String ? v.RawString().size() : v.AsString().size();
@@ -235,7 +235,7 @@ std::uint8_t* RowStore::Encode(const std::vector<Variant>& values) {
         const Variant& v = values[static_cast<std::size_t>(i)];
         const bool null = v.IsNull() || v.IsEmpty();
         std::uint8_t* p = rec + l.offsets[static_cast<std::size_t>(i)];
-        const Slot slot = l.slots[static_cast<std::size_t>(i)];
+        const Slot slot = l.tipos[static_cast<std::size_t>(i)];
         if (null) SetBit(rec, i);
         switch (slot) {
             case Slot::I32: if (!null) { std::int32_t x = v.AsInteger(); std::memcpy(p, &x, 4); } break;
@@ -415,7 +415,7 @@ std::uint8_t* RecordBuilder::Finish(Arena& arena) {
     const int n = layout_.Count();
     std::size_t text = 0;
     for (int i = 0; i < n; ++i)
-        if (layout_.slots[static_cast<std::size_t>(i)] == Slot::Str && !layout_.IsNull(fixed_.data(), i))
+        if (layout_.tipos[static_cast<std::size_t>(i)] == Slot::Str && !layout_.IsNull(fixed_.data(), i))
             text += strs_[static_cast<std::size_t>(i)].size();
     const std::size_t size = layout_.fixedEnd + text;
     std::uint8_t* rec = arena.Alloc(size);
@@ -424,7 +424,7 @@ std::uint8_t* RecordBuilder::Finish(Arena& arena) {
     std::memcpy(rec, &s32, 4);
     std::uint32_t pos = layout_.fixedEnd;
     for (int i = 0; i < n; ++i) {
-        if (layout_.slots[static_cast<std::size_t>(i)] != Slot::Str) continue;
+        if (layout_.tipos[static_cast<std::size_t>(i)] != Slot::Str) continue;
         if (!layout_.IsNull(fixed_.data(), i)) {
             const std::string& s = strs_[static_cast<std::size_t>(i)];
             std::memcpy(rec + pos, s.data(), s.size());
@@ -1083,7 +1083,7 @@ Variant TDataSet::GetFieldData(const TField& field) const {
     }
     if (!rec) return Variant::Null();
     Variant v = store_->layout->Get(rec, no);
-    if (store_->layout->slots[static_cast<std::size_t>(no)] == detail::Slot::F64 && !v.IsNull()) {
+    if (store_->layout->tipos[static_cast<std::size_t>(no)] == detail::Slot::F64 && !v.IsNull()) {
         const TFieldType t = field.DataType();
         if (t == ftDate || t == ftTime || t == ftDateTime) return Variant::FromDate(v.RawDouble());
     }

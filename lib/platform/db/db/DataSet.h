@@ -186,7 +186,7 @@ enum class Slot : std::uint8_t { I32, I64, F64, Cur, Bool, Str, None };
 // [u32 size][null bits][fixed slots][text bytes]. A text slot holds the end
 // offset of its bytes; its start is the previous text's end (or the text area's).
 struct RecordLayout {
-    std::vector<Slot> slots;
+    std::vector<Slot> tipos;   // how each field is stored
     std::vector<std::uint32_t> offsets;
     std::vector<int> prevStr;      // previous text slot, -1 for the first
     std::uint32_t nullBytes = 0;
@@ -195,7 +195,7 @@ struct RecordLayout {
 
     static RecordLayout Build(const std::vector<TFieldType>& types);
     static Slot SlotFor(TFieldType t);
-    int Count() const { return static_cast<int>(slots.size()); }
+    int Count() const { return static_cast<int>(tipos.size()); }
     static std::uint32_t RecSize(const std::uint8_t* rec) {
         std::uint32_t s; std::memcpy(&s, rec, 4); return s;
     }

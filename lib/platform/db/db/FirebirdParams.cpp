@@ -42,9 +42,9 @@ void parseParams(const std::string& sql, std::string& processed, std::vector<std
             processed.append(sql, i, j - i);
             i = j;
         } else if (c == ':' && i + 1 < n && isStart(sql[i + 1])) {
-            std::size_t j = i + 1;
-            while (j < n && isPart(sql[j])) ++j;
-            std::string_view name(sql.data() + i + 1, j - i - 1);
+            std::size_t fim = i + 1;
+            while (fim < n && isPart(sql[fim])) ++fim;
+            std::string_view name(sql.data() + i + 1, fim - i - 1);
             int idx = -1;
             for (std::size_t k = 0; k < names.size(); ++k)
                 if (sameTextAscii(names[k], name)) { idx = static_cast<int>(k); break; }
@@ -54,7 +54,7 @@ void parseParams(const std::string& sql, std::string& processed, std::vector<std
             }
             slots.push_back(idx);
             processed.push_back('?');
-            i = j;
+            i = fim;
         } else {
             processed.push_back(c);
             ++i;

@@ -260,7 +260,7 @@ void TIBQuery::FetchRows() {
     RowStore& store = *Store();
     const detail::RecordLayout& layout = *store.layout;
     const int n = layout.Count();
-    std::vector<detail::Slot> slots(layout.slots);
+    std::vector<detail::Slot> slots(layout.tipos);
     std::vector<bool> isDate(static_cast<std::size_t>(n), false);
     for (int i = 0; i < n; ++i) {
         TFieldType t = DataFields()[static_cast<std::size_t>(i)]->DataType();

@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{"UnknownLetter", "%x %m", LogLevel::Info, "%x msg"},
         PatternCase{"PercentWithoutConversion", "100% %m", LogLevel::Info, "100% msg"},
         PatternCase{"TrailingPercent", "%m %", LogLevel::Info, "msg %"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caso) { return std::string(caso.param.name); });
 
 TEST_F(LoggerTest, PatternWithoutExceptionOrData) {
     TLoggingEvent ev(LogLevel::Info, "msg");

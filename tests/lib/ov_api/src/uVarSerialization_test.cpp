@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"Null", Variant::Null(), std::string()},
         WriteCase{"ArrayOf1AndX", Variant::Array({Variant(1), Variant("x")}),
                   Bytes({0x0C, 0x20, 0x02, 0, 0, 0, 0x03, 0x00, 0x01, 0, 0, 0, 0x00, 0x01, 0x01, 0, 0, 0, 'x'})}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caso) { return std::string(caso.param.name); });
 
 // --- round trips ------------------------------------------------------------
 
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"EmptyArray", Variant::Array({}), Variant::Array({})},
         RoundTripCase{"NestedArray", Variant::Array({Variant::Array({Variant(1), Variant(2.5)}), Variant(true)}),
                       Variant::Array({Variant::Array({Variant(1), Variant(2.5)}), Variant(true)})}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caso) { return std::string(caso.param.name); });
 
 TEST(VarSerialization, NullWritesNothingAndEmptyBytesReadAsUnassigned) {
     EXPECT_EQ(TVarSerialization::Serialize(Variant::Null()), "");
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Variant::Array({Variant(5), Variant(6)})},
         // Text arrays carry only their count: the texts read back empty.
         ReadCase{"TextArray", Bytes({0x00, 0x21, 0x02, 0, 0, 0}), Variant::Array({Variant(""), Variant("")})}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caso) { return std::string(caso.param.name); });
 
 // --- corrupt bytes --------------------------------------------------------------
 
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{"NegativeArrayCount", Bytes({0x0C, 0x20, 0xFE, 0xFF, 0xFF, 0xFF})},
         CorruptCase{"BadArrayElementCode", Bytes({0x01, 0x20, 0x01, 0, 0, 0})},
         CorruptCase{"DeepNesting", DeepNesting()}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caso) { return std::string(caso.param.name); });
 
 TEST(VarSerialization, CheckTypeAndSizes) {
     struct {

@@ -84,7 +84,7 @@ TEST_F(PreviewTest, CaptionStatusAndButtonsAtStart) {
     EXPECT_EQ(w->tbZoomOut->toolTip(), QString::fromUtf8("Diminue o zoom"));
     EXPECT_EQ(w->tbSaveToFile->property("tag").toInt(), 9);
     EXPECT_EQ(w->tbClose->text(), "Fechar");
-    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) w->grab().save(pasta + "/TfrmQRPreview.png");
+    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty()) w->grab().save(capturas + "/TfrmQRPreview.png");
     TQRPrinter semTitulo;
     semTitulo.SetPages(std::make_shared<TPageModel>());
     TfrmQRPreview w2(nullptr, semTitulo);
