@@ -18,6 +18,7 @@
 #include "uLogSistema.h"
 #include "uRomaneioSeparacaoBobinaTermica.h"
 #include "uRomaneioSeparacaoMatricial.h"
+#include "uRomaneioSeparacaoIntf.h"
 #include "uUtilitariosImpressao.h"
 #include "ui/DialogService.h"
 
@@ -331,6 +332,12 @@ void ImprimirRomaneioSeparacao(int pedidoId, bool todosItens) {
     }
     if (momento == 0) momento = rtl::Now();
     CarimbarRomaneio(pedidoId, momento);
+}
+
+void RegistrarRomaneioSeparacao() {
+    brevanto::SetImprimirRomaneioSeparacao([](int pedidoId, bool todosItens) {
+        ImprimirRomaneioSeparacao(pedidoId, todosItens);
+    });
 }
 
 }  // namespace roderad

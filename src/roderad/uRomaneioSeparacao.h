@@ -172,4 +172,8 @@ public:
 // stamped only when the print returned normally.
 void ImprimirRomaneioSeparacao(int pedidoId, bool todosItens);
 
+// Registers ImprimirRomaneioSeparacao as the picking-list service the order
+// side calls (brevanto::ImprimirRomaneioSeparacao, uRomaneioSeparacaoIntf).
+void RegistrarRomaneioSeparacao();
+
 }  // namespace roderad
