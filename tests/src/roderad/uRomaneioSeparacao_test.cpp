@@ -26,6 +26,7 @@
 #include "rtl/CodePage.h"
 #include "support/devices/FakeCupsQueue.h"
 #include "support/ui/QtTestApp.h"
+#include <QPlainTextEdit>
 #include "support/ui/ScriptedDialogService.h"
 #include "uBundle.h"
 #include "uExceptions.h"
@@ -596,6 +597,348 @@ TEST_F(FormularioRomaneio, A5ListThroughPdfText) {
         EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
     }
     EXPECT_EQ(texto.find("Qt Ant"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace roderad
+
+namespace roderad {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Dot-matrix list
+
+const std::string kBorda = "+" + std::string(131, '-') + "+";
+const std::string kBordaTabela =
+    "+---------------+------------------+----------------------------------------+----------------------+-------------"
+    "----+---------+----+";
+
+class MatricialRomaneio : public RomaneioTest {
+protected:
+    static std::vector<std::string> Linhas(const std::string& bytes) {
+        std::vector<std::string> r;
+        std::size_t pos = 0;
+        for (;;) {
+            const std::size_t p = bytes.find("\r\n", pos);
+            if (p == std::string::npos) {
+                r.push_back(bytes.substr(pos));
+                return r;
+            }
+            r.push_back(bytes.substr(pos, p - pos));
+            pos = p + 2;
+        }
+    }
+    static int PedidoGrande(int itens, bool comCliente) {
+        brevanto::teste::TPedidoTeste p;
+        p.reservar = false;
+        for (int i = 1; i <= itens; ++i) p.itens.push_back({Produto(i), 1, 10});
+        const int id = CriarPedido(p);
+        if (!comCliente) ExecutarFora("update roderad set cliente_id = null where id = " + std::to_string(id));
+        return id;
+    }
+    static int ContarTemporarios() {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+            if (e.path().filename().string().rfind("romaneio_", 0) == 0 && e.path().extension() != ".ini") ++n;
+        return n;
+    }
+};
+
+TEST_F(MatricialRomaneio, TextOfASmallListByteForByte) {
+    const int id = PedidoPadrao();
+    TRomaneioSeparacaoMatricial m(id, true, false, "B", 0);
+    const std::string bytes = m.MontarTexto();
+    ASSERT_GE(bytes.size(), 3u);
+    EXPECT_EQ(bytes.substr(bytes.size() - 3), std::string("\x0C\x1B\x12"));
+    const auto l = Linhas(bytes.substr(0, bytes.size() - 3));
+    ASSERT_EQ(l.size(), 19u);   // 10 header lines, 6 items, border, total, the final piece
+    EXPECT_EQ(l[0], kBorda);
+    EXPECT_EQ(l[1], "| " + std::string("LOJA UM") + std::string(99, ' ') + " DATA  : 10/03/25 09:15 |");
+    EXPECT_EQ(l[2], "| RUA DAS FLORES" + std::string(92, ' ') + " PAGINA:          00001 |");
+    EXPECT_EQ(l[3], "| RELACAO DE MERCADORIAS PARA SEPARACAO" + std::string(42, ' ') + " " + std::string(7, ' ') +
+                        "Tipo de Entrega: Balcao (Entrega imediata) |");
+    EXPECT_EQ(l[4], kBorda);
+    EXPECT_EQ(l[5], "| CLIENTE: 00001-CLIENTE 1" + std::string(48, ' ') + " FONE: 8533221100" +
+                        std::string(40, ' ') + " |");
+    EXPECT_EQ(l[6], rtl::Format("| DAV: %.10d Data: 05/03/2024 14:07 Vendedor: 005-MARIA VENDEDORA", id) +
+                        std::string(61, ' ') + " |");
+    EXPECT_EQ(l[7], kBordaTabela);
+    EXPECT_EQ(l[8],
+              "| CODIGO        | REFERENCIA       | DESCRICAO                              | LOCALIZACAO          | "
+              "MARCA           | QTDE    | UN |");
+    EXPECT_EQ(l[9], kBordaTabela);
+    EXPECT_EQ(l[10],
+              "| P0001         | REF5             | PRODUTO P0001                          | E-03                 | "
+              "MARCA1          |       2 | UN |");
+    EXPECT_EQ(l[15].substr(0, 18), "| P0008         | ");
+    EXPECT_EQ(l[16], kBordaTabela);
+    EXPECT_EQ(l[17], "QTDE ITEMS:  6");
+    EXPECT_EQ(l[18], "");
+    for (std::size_t i = 0; i <= 16; ++i) EXPECT_EQ(l[i].size(), 133u) << i;
+}
+
+TEST_F(MatricialRomaneio, PageBreakCountsTheCustomerLines) {
+    const struct {
+        const char* nome;
+        bool cliente;
+        std::size_t primeiraPagina;
+    } casos[] = {{"com cliente", true, 47}, {"sem cliente", false, 48}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int id = PedidoGrande(50, c.cliente);
+        TRomaneioSeparacaoMatricial m(id, true, false, "B", 0);
+        const std::string bytes = m.MontarTexto();
+        const std::size_t ff = bytes.find('\x0C');
+        ASSERT_NE(ff, std::string::npos);
+        const auto pagina1 = Linhas(bytes.substr(0, ff));
+        std::size_t itens = 0;
+        for (const auto& s : pagina1)
+            if (s.rfind("| P0", 0) == 0) ++itens;
+        EXPECT_EQ(itens, c.primeiraPagina);
+        EXPECT_EQ(pagina1[pagina1.size() - 2], kBordaTabela);
+        EXPECT_EQ(bytes.find("CLIENTE:") != std::string::npos, c.cliente);
+        EXPECT_EQ(bytes.find("| DAV: ") != std::string::npos, c.cliente);
+        // The second page starts with a new header numbered 2.
+        const std::string resto = bytes.substr(ff + 3);
+        EXPECT_EQ(resto.substr(0, 133), kBorda);
+        EXPECT_NE(resto.find("PAGINA:          00002 |"), std::string::npos);
+        EXPECT_NE(resto.find("QTDE ITEMS:  50\r\n\x0C\x1B\x12"), std::string::npos);
+    }
+}
+
+TEST_F(MatricialRomaneio, TextIsWindows1252AndAnEmptyListStillPrintsItsEnd) {
+    const int id = PedidoPadrao();
+    ExecutarFora("update roderad set nomecliente = 'JOÃO AÇÚCAR' where id = " + std::to_string(id));
+    TRomaneioSeparacaoMatricial m(id, true, false, "B", 0);
+    const std::string bytes = m.MontarTexto();
+    EXPECT_NE(bytes.find("JO\xC3O A\xC7\xDA" "CAR"), std::string::npos);
+    EXPECT_EQ(bytes.find("\xC3\x83"), std::string::npos);
+
+    // Nothing since a later time: border, the zero total and the ending.
+    CarimbarRomaneio(id, kAgora);
+    TRomaneioSeparacaoMatricial parcial(id, false, false, "B", 0);
+    EXPECT_EQ(parcial.MontarTexto(), kBordaTabela + "\r\nQTDE ITEMS:  0\r\n\x0C\x1B\x12");
+}
+
+TEST_F(MatricialRomaneio, SetUpSequences) {
+    using test::H;
+    EXPECT_EQ(TRomaneioSeparacaoMatricial::SequenciaInicializacao(false, true, 66, true),
+              H("1B 40 1B 78 00 1B 32 1B 4F 1B 50 0F 1B 43 42"));
+    EXPECT_EQ(TRomaneioSeparacaoMatricial::SequenciaInicializacao(true, false, 0, false),
+              H("1B 40 1B 30 1B 4F 1B 50 12"));
+}
+
+TEST_F(MatricialRomaneio, PrintedListIsOneRawJobOnThePickingListPrinter) {
+    Definir(1, false, 0, 0);
+    const int id = PedidoPadrao();
+    testsupport::FakeCupsQueue fila;
+    brevanto::LocalConfig().ImpressoraRomaneioSepConfig().SetNomeImpPadrao(fila.Name());
+    const int temporarios = ContarTemporarios();
+    TRomaneioSeparacaoMatricial espelho(id, true, false, "B", 0);
+    const std::string texto = espelho.MontarTexto();
+    ImprimirRomaneioSeparacao(id, true);
+    const auto job = fila.NextJob();
+    ASSERT_TRUE(job.has_value());
+    EXPECT_EQ(*job, test::H("1B 40 1B 78 00 1B 32 1B 4F 1B 50 0F 1B 43 42") + texto + test::H("1B 50 12"));
+    EXPECT_TRUE(rtl::SameDateTime(Carimbo(id).AsDateTime(), kAgora));
+    EXPECT_EQ(ContarTemporarios(), temporarios);
+}
+
+TEST_F(MatricialRomaneio, PreviewShowsTheViewerSendsNothingAndRemovesTheFile) {
+    Definir(1, false, 0, 0);
+    const int id = PedidoPadrao();
+    brevanto::LocalConfig().WriteBool("Miscelaneas.visualizar_romaneio_separacao", true);
+    testsupport::FakeCupsQueue fila;
+    brevanto::LocalConfig().ImpressoraRomaneioSepConfig().SetNomeImpPadrao(fila.Name());
+    const int temporarios = ContarTemporarios();
+    std::string visto;
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectDialog("frmDlgVisualizaRelatorio", [&](QDialog& d) {
+        auto* memo = d.findChild<QPlainTextEdit*>("Memo1");
+        ASSERT_NE(memo, nullptr);
+        visto = memo->toPlainText().toStdString();
+        EXPECT_EQ(ContarTemporarios(), temporarios + 1);
+        d.done(ui::mrOk);
+    });
+    ImprimirRomaneioSeparacao(id, true);
+    EXPECT_NE(visto.find("RELACAO DE MERCADORIAS PARA SEPARACAO"), std::string::npos);
+    EXPECT_EQ(ContarTemporarios(), temporarios);
+    EXPECT_FALSE(fila.NextJob(std::chrono::milliseconds(1500)).has_value());
+    EXPECT_FALSE(Carimbo(id).IsNull());
+}
+
+TEST_F(MatricialRomaneio, PrinterFailureLeavesNoStampAndNoFile) {
+    Definir(1, false, 0, 0);
+    const int id = PedidoPadrao();
+    testsupport::FakeCupsQueue fila;
+    fila.Reject();
+    brevanto::LocalConfig().ImpressoraRomaneioSepConfig().SetNomeImpPadrao(fila.Name());
+    const int temporarios = ContarTemporarios();
+    EXPECT_THROW(ImprimirRomaneioSeparacao(id, true), devices::EPrinter);
+    EXPECT_TRUE(Carimbo(id).IsNull());
+    EXPECT_EQ(ContarTemporarios(), temporarios);
+    EXPECT_FALSE(devices::Printer().Printing());
+}
+
+// ---------------------------------------------------------------------------
+// Thermal-roll list
+
+class BobinaRomaneio : public RomaneioTest {
+protected:
+    static std::vector<std::string> Linhas(const std::string& texto) {
+        std::vector<std::string> r;
+        std::size_t pos = 0;
+        while (pos < texto.size()) {
+            const std::size_t p = texto.find("\r\n", pos);
+            r.push_back(texto.substr(pos, p - pos));
+            pos = p + 2;
+        }
+        return r;
+    }
+    static bool Tem(const std::vector<std::string>& l, const std::string& s) {
+        return std::find(l.begin(), l.end(), s) != l.end();
+    }
+};
+
+TEST_F(BobinaRomaneio, TextOfTheList) {
+    const int id = PedidoPadrao();
+    TRomaneioSeparacaoBobinaTermica m(id, true, false, "B", 0);
+    const auto l = Linhas(m.MontarTexto());
+    const std::string tracos(56, '-');
+    const std::vector<std::string> inicio = {
+        "<e><fa><n><ac>LOJA UM<fb><ae>",
+        "<e><ac>LOJA FANTASIA",
+        "<e><ac>RUA DAS FLORES, 120",
+        "<e><ac>CENTRO, FORTALEZA-CE",
+        "<e><ac>CNPJ: 12.345.678/0001-95 IE: 061234567",
+        "<e><ae>" + tracos + "<fb>",
+        "<e><ac><n>MERCADORIAS PARA SEPARACAO<fb><c>",
+        "<e><ac><n>Tipo de Entrega: Balcao (Entrega imediata)<fb>",
+        "<e><ae>" + tracos,
+        "<e><ae>Data/Hora: 10/03/2025 09:15:30",
+        "<e><ae>Cliente  : 00001-CLIENTE 1" + std::string(31, ' '),
+        "<e><ae>Fone     : 8533221100",
+        rtl::Format("<e><ae>DAV/PV   : %.10d - 05/03/2024 14:07", id),
+        "<e><ae>Vendedor : 005-MARIA VENDEDORA" + std::string(15, ' '),
+        "<ae>" + tracos,
+        "<e><ae>* | COD | REF | MARCA | LOCAL | DESC          | QTD | UN",
+        "<ae>" + tracos,
+        "<e><ae>001 | P0001 | REF5 | MARCA1 ",
+        "<e><ae>  E-03 | PRODUTO P0001" + std::string(28, ' ') + " 2  UN",
+    };
+    ASSERT_GE(l.size(), inicio.size());
+    for (std::size_t i = 0; i < inicio.size(); ++i) EXPECT_EQ(l[i], inicio[i]) << i;
+    // The item without brand, reference or location; its line number is its item_id.
+    EXPECT_TRUE(Tem(l, "<e><ae>009 | P0008 |      |        "));
+    EXPECT_TRUE(Tem(l, "<e><ae>Qtde Itens  : 6"));
+    EXPECT_TRUE(Tem(l, "<e><ae>Qtde Volumes: 13"));
+    EXPECT_TRUE(Tem(l, "<e><ae>Peso Bruto  : 19,25 Kg"));
+    EXPECT_TRUE(Tem(l, "<e><ac>Assinatura do conferente"));
+    EXPECT_FALSE(Tem(l, "<ae><fa><n>   CODIGO DE RECEBIMENTO DAS MERCADORIAS<fb><c>"));
+    // The feed: five empty lines, then the cut mode; the cutter is on by default.
+    ASSERT_GE(l.size(), 7u);
+    const std::vector<std::string> fim(l.end() - 7, l.end());
+    EXPECT_EQ(fim, (std::vector<std::string>{"", "", "", "", "", "<set gui=\"f\">", "<gui>"}));
+}
+
+TEST_F(BobinaRomaneio, LongDescriptionAndFractionalQuantityGoToTheirOwnLines) {
+    brevanto::teste::TPedidoTeste p;
+    p.reservar = false;
+    p.itens = {{Produto(9), 2.5, 10}};
+    const int id = CriarPedido(p);
+    ExecutarFora("update produtos set adescricao = 'PARAFUSO SEXTAVADO ZINCADO ACO INOX COM PORCA', alocalizacao = "
+                 "'CORREDOR 12 PRATELEIRA' where acodproduto = '" + Produto(9) + "'");
+    TRomaneioSeparacaoBobinaTermica m(id, true, false, "B", 0);
+    const auto l = Linhas(m.MontarTexto());
+    // W = 56 - 22 - 5 = 29 characters of the description.
+    EXPECT_TRUE(Tem(l, "<e><ae>  CORREDOR 12 PRATELEIRA | PARAFUSO SEXTAVADO ZINCADO AC"));
+    EXPECT_TRUE(Tem(l, "<e><ae>  " + std::string(41, ' ') + "      2,5    "));
+    EXPECT_TRUE(Tem(l, "<e><ae>Qtde Volumes: 2,5"));
+}
+
+TEST_F(BobinaRomaneio, PersonalisationThirtyLeavesOutBrandTotalsAndSignatures) {
+    Definir(3, false, 0, 30);
+    brevanto::teste::TPedidoTeste p;
+    p.reservar = false;
+    p.itens = {{Produto(1), 1, 10}};
+    const int id = CriarPedido(p);
+    ExecutarFora("update roderad set cliente_id = null where id = " + std::to_string(id));
+    TRomaneioSeparacaoBobinaTermica m(id, true, false, "B", 0);
+    EXPECT_FALSE(m.Configuracao().GetBoolean("modelo.imprimir_marca"));
+    const auto l = Linhas(m.MontarTexto());
+    EXPECT_TRUE(Tem(l, "<e><ae>* | COD | REF | LOCAL | DESCRICAO             | QTD | UN"));
+    EXPECT_TRUE(Tem(l, "<e><ae>001 | P0001 | REF5 | " + std::string(7, ' ')));
+    for (const auto& s : l) {
+        EXPECT_EQ(s.find("Qtde Volumes"), std::string::npos);
+        EXPECT_EQ(s.find("Assinatura"), std::string::npos);
+        EXPECT_EQ(s.find("Cliente  :"), std::string::npos);
+        EXPECT_EQ(s.find("Fone     :"), std::string::npos);
+    }
+}
+
+TEST_F(BobinaRomaneio, CopiesEmptyListAndSettingsBundle) {
+    const int id = PedidoPadrao();
+    auto& cfg = brevanto::LocalConfig().ImpressoraRomaneioSepConfig();
+    cfg.SetTipoComunicacao(0);
+    cfg.SetPorta("COM3");
+    cfg.SetModelo(2);
+    const struct {
+        int vias;
+        int impressas;
+    } casos[] = {{3, 3}, {1, 1}, {0, 1}, {-2, 1}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.vias);
+        cfg.SetQtdeVias(c.vias);
+        TRomaneioSeparacaoBobinaTermica m(id, true, false, "B", 0);
+        EXPECT_EQ(m.Configuracao().GetString("device.type"), "SERIAL");
+        EXPECT_EQ(m.Configuracao().GetString("device.serial.port"), "COM3");
+        EXPECT_EQ(m.Configuracao().GetString("printer.escpos.model"), "BEMATECH");
+        int impressas = 0;
+        m.ImprimirCopia = [&](core::IConfiguration&, const std::string& texto) {
+            ++impressas;
+            EXPECT_NE(texto.find("MERCADORIAS PARA SEPARACAO"), std::string::npos);
+        };
+        m.Imprimir();
+        EXPECT_EQ(impressas, c.impressas);
+    }
+    CarimbarRomaneio(id, kAgora);
+    TRomaneioSeparacaoBobinaTermica vazio(id, false, false, "B", 0);
+    vazio.ImprimirCopia = [](core::IConfiguration&, const std::string&) { FAIL() << "impressa"; };
+    try {
+        vazio.Imprimir();
+        FAIL() << "sem erro";
+    } catch (const core::ERecNotFoundError& e) {
+        EXPECT_STREQ(e.what(), "Nenhum registro localizado para impressão");
+    }
+}
+
+TEST_F(BobinaRomaneio, PrintsOnAFileDeviceInWindows1252) {
+    Definir(3, false, 0, 0);
+    const int id = PedidoPadrao();
+    ExecutarFora("update roderad set nomecliente = 'JOÃO' where id = " + std::to_string(id));
+    const auto esperas = SetEsperasDispositivo({0, 0, 0});
+    const std::string arquivo = (std::filesystem::temp_directory_path() /
+                                 ("romaneio_bobina_" + std::to_string(::getpid()) + ".prn"))
+                                    .string();
+    std::filesystem::remove(arquivo);
+    auto& cfg = brevanto::LocalConfig().ImpressoraRomaneioSepConfig();
+    cfg.SetTipoComunicacao(2);
+    cfg.SetModelo(1);
+    cfg.SetQtdeVias(2);
+    TRomaneioSeparacaoBobinaTermica m(id, true, false, "B", 0);
+    m.Configuracao().SetString("device.file.filename", arquivo);
+    m.Imprimir();
+    const std::string bytes = rtl::ReadFileBytes(arquivo);
+    std::filesystem::remove(arquivo);
+    SetEsperasDispositivo(esperas);
+    EXPECT_NE(bytes.find("JO\xC3O"), std::string::npos);
+    // Two copies, each a job of its own appended to the file.
+    std::size_t n = 0;
+    for (std::size_t p = bytes.find("MERCADORIAS PARA SEPARACAO"); p != std::string::npos;
+         p = bytes.find("MERCADORIAS PARA SEPARACAO", p + 1))
+        ++n;
+    EXPECT_EQ(n, 2u);
+    EXPECT_EQ(bytes.find('<'), std::string::npos);
 }
 
 }  // namespace
