@@ -295,6 +295,15 @@ bool TfrmDlgVisualizaRelatorio::FormKeyDown(QKeyEvent& key) {
         ui::CallHandler([this] { Salvar(); });
         return true;
     }
+    // The menu's keys also when the window's shortcuts do not reach it.
+    if (key.key() == Qt::Key_F3 && key.modifiers() == Qt::NoModifier) {
+        LocalizarProximo();
+        return true;
+    }
+    if (key.key() == Qt::Key_L && key.modifiers() == Qt::ControlModifier) {
+        ui::CallHandler([this] { Localizar(); });
+        return true;
+    }
     return false;
 }
 
