@@ -10,7 +10,14 @@
 #include "src/brevanto/PedidosTeste.h"
 #include "uConfig.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -939,6 +946,44 @@ TEST_F(BobinaRomaneio, PrintsOnAFileDeviceInWindows1252) {
         ++n;
     EXPECT_EQ(n, 2u);
     EXPECT_EQ(bytes.find('<'), std::string::npos);
+}
+
+
+TEST_F(BobinaRomaneio, PrintsOnASerialPortOfAPseudoTerminal) {
+    Definir(3, false, 0, 0);
+    const int id = PedidoPadrao();
+    int master = -1, escravo = -1;
+    char nome[256] = {};
+    ASSERT_EQ(::openpty(&master, &escravo, nome, nullptr, nullptr), 0);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    const auto esperas = SetEsperasDispositivo({0, 1000, 0});
+    brevanto::LocalConfig().WriteString("PortasSeriais.COM7", nome);
+    auto& cfg = brevanto::LocalConfig().ImpressoraRomaneioSepConfig();
+    cfg.SetTipoComunicacao(0);
+    cfg.SetPorta("COM7");
+    cfg.SetModelo(1);
+    std::string lido;
+    std::atomic<bool> fim{false};
+    std::thread leitor([&] {
+        while (!fim) {
+            pollfd p{master, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            char buf[4096];
+            const ssize_t r = ::read(master, buf, sizeof buf);
+            if (r > 0) lido.append(buf, static_cast<std::size_t>(r));
+        }
+    });
+    TRomaneioSeparacaoBobinaTermica m(id, true, false, "B", 0);
+    EXPECT_NO_THROW(m.Imprimir());
+    ::usleep(300000);
+    fim = true;
+    leitor.join();
+    SetEsperasDispositivo(esperas);
+    ::close(master);
+    ::close(escravo);
+    EXPECT_EQ(lido.substr(0, 2), test::H("1B 40"));
+    EXPECT_NE(lido.find("MERCADORIAS PARA SEPARACAO"), std::string::npos);
+    EXPECT_NE(lido.find("Assinatura do conferente"), std::string::npos);
 }
 
 }  // namespace
