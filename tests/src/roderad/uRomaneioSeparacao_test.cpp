@@ -986,5 +986,30 @@ TEST_F(BobinaRomaneio, PrintsOnASerialPortOfAPseudoTerminal) {
     EXPECT_NE(lido.find("Assinatura do conferente"), std::string::npos);
 }
 
+
+TEST_F(BobinaRomaneio, ReceivingCodeByOrderTypeWhenTheWmsChecksGoods) {
+    ExecutarFora("update tabparam set tem_integracao_wms = 'T', tem_conferencia_mercadorias_wms = 'T'");
+    Definir(3, false, 0, 0);
+    ASSERT_TRUE(Config->UsaConferenciaWms());
+    const int id = PedidoPadrao();
+    const struct {
+        const char* tipo;
+        const char* barras;
+        const char* texto;
+    } casos[] = {{"V", "DAV", "DAV"}, {"P", "PV", "PV"}, {"T", "DAT", "DAT"}, {"R", "SOS", "OS"}, {"O", "", ""}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        ExecutarFora(std::string("update roderad set tipo = '") + c.tipo + "' where id = " + std::to_string(id));
+        TRomaneioSeparacaoBobinaTermica m(id, true, false, "B", 0);
+        const auto l = Linhas(m.MontarTexto());
+        EXPECT_TRUE(Tem(l, "<ae><fa><n>   CODIGO DE RECEBIMENTO DAS MERCADORIAS<fb><c>"));
+        const std::string codigo =
+            rtl::Format("<ac><code128 cs=\"A\" h=70>%s%.10d</code128>", std::string(c.barras), id);
+        EXPECT_EQ(Tem(l, codigo), *c.barras != 0);
+        EXPECT_EQ(Tem(l, rtl::Format("<ac><fa><n>%s%.10d<c>", std::string(c.texto), id)), *c.texto != 0);
+    }
+    ExecutarFora("update tabparam set tem_integracao_wms = 'F', tem_conferencia_mercadorias_wms = 'F'");
+}
+
 }  // namespace
 }  // namespace roderad
