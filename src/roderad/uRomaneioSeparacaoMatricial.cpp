@@ -127,6 +127,47 @@ void TRomaneioSeparacaoMatricial::FinalizarImpressao() {
 
 void TRomaneioSeparacaoMatricial::CancelarImpressao() noexcept { devices::Printer().Abort(); }
 
+void TRomaneioSeparacaoMatricial::LinhasCliente(std::vector<std::string>& linhas, int& contadas) {
+    linhas.clear();
+    contadas = 0;
+    const auto& fabrica = brevanto::ConsultaFactory();
+    auto linha = [&linhas](const std::string& texto) { linhas.push_back(texto); };
+    auto clientes = fabrica->CriarConsulta();
+    clientes->SQL().SetText(
+        "select pd.numero, pd.cliente_id, pd.nomecliente, pd.dataemissao, c.afone\r\nfrom pedidos pd\r\n left "
+        "join cliente c on (pd.cliente_id = c.acodcliente)\r\nwhere pd.id = :pedido_id\r\norder by pd.numero");
+    clientes->ParamByName("pedido_id").SetAsInteger(PedidoId());
+    clientes->Open();
+    int anterior = 0;
+    for (clientes->First(); !clientes->Eof(); clientes->Next()) {
+        const db::TField& campo = clientes->FieldByName("cliente_id");
+        const int id = campo.IsNull() ? 0 : campo.AsInteger();
+        if (id != anterior) {
+            linha(rtl::Format("| CLIENTE: %5.5d-%-57.57s FONE: %-50.50s |", id,
+                              clientes->FieldByName("nomecliente").AsString(),
+                              clientes->FieldByName("afone").AsString()));
+            ++contadas;
+            auto pedido = fabrica->CriarConsulta();
+            pedido->SQL().SetText(
+                "select distinct pd.numero, pd.dataemissao, pd.vendedor_id, v.anome from pedidos pd left join "
+                "cliente c on (pd.cliente_id = c.acodcliente) left join vendedores v on (pd.vendedor_id = "
+                "v.acodvendedor) where pd.id = :pedido_id and pd.cliente_id = :cliente_id order by pd.numero");
+            pedido->ParamByName("pedido_id").SetAsInteger(PedidoId());
+            pedido->ParamByName("cliente_id").SetAsInteger(id);
+            pedido->Open();
+            for (pedido->First(); !pedido->Eof(); pedido->Next()) {
+                const db::TField& data = pedido->FieldByName("dataemissao");
+                linha(rtl::Format(
+                    "| DAV: %.10d Data: %s Vendedor: %.3d-%-76.76s |", pedido->FieldByName("numero").AsInteger(),
+                    data.IsNull() ? std::string(16, ' ')
+                                  : rtl::FormatDateTime("dd/mm/yyyy hh:nn", data.AsDateTime()),
+                    pedido->FieldByName("vendedor_id").AsInteger(), pedido->FieldByName("anome").AsString()));
+            }
+        }
+        anterior = id;
+    }
+}
+
 std::string TRomaneioSeparacaoMatricial::MontarTexto() {
     std::string saida;
     auto linha = [&saida](const std::string& texto) {
@@ -153,6 +194,9 @@ std::string TRomaneioSeparacaoMatricial::MontarTexto() {
     int pagina = 1;
     int quantidade = 0;
     int linhasCliente = 0;
+    std::vector<std::string> linhasDoCliente;
+    int linhasContadas = 0;
+    bool clienteLido = false;
     auto cabecalho = [&]() {
         linha(kBorda);
         linha(rtl::Format("| %-106.106s DATA  : %s |", razao, agora));
@@ -160,41 +204,13 @@ std::string TRomaneioSeparacaoMatricial::MontarTexto() {
         linha(rtl::Format("| %-79.79s %49.49s |", "RELACAO DE MERCADORIAS PARA SEPARACAO",
                           brevanto::DescricaoTipoEntrega(TipoEntrega())));
         linha(kBorda);
-        linhasCliente = 0;
-        auto clientes = fabrica->CriarConsulta();
-        clientes->SQL().SetText(
-            "select pd.numero, pd.cliente_id, pd.nomecliente, pd.dataemissao, c.afone\r\nfrom pedidos pd\r\n left "
-            "join cliente c on (pd.cliente_id = c.acodcliente)\r\nwhere pd.id = :pedido_id\r\norder by pd.numero");
-        clientes->ParamByName("pedido_id").SetAsInteger(PedidoId());
-        clientes->Open();
-        int anterior = 0;
-        for (clientes->First(); !clientes->Eof(); clientes->Next()) {
-            const db::TField& campo = clientes->FieldByName("cliente_id");
-            const int id = campo.IsNull() ? 0 : campo.AsInteger();
-            if (id != anterior) {
-                linha(rtl::Format("| CLIENTE: %5.5d-%-57.57s FONE: %-50.50s |", id,
-                                  clientes->FieldByName("nomecliente").AsString(),
-                                  clientes->FieldByName("afone").AsString()));
-                ++linhasCliente;
-                auto pedido = fabrica->CriarConsulta();
-                pedido->SQL().SetText(
-                    "select distinct pd.numero, pd.dataemissao, pd.vendedor_id, v.anome from pedidos pd left join "
-                    "cliente c on (pd.cliente_id = c.acodcliente) left join vendedores v on (pd.vendedor_id = "
-                    "v.acodvendedor) where pd.id = :pedido_id and pd.cliente_id = :cliente_id order by pd.numero");
-                pedido->ParamByName("pedido_id").SetAsInteger(PedidoId());
-                pedido->ParamByName("cliente_id").SetAsInteger(id);
-                pedido->Open();
-                for (pedido->First(); !pedido->Eof(); pedido->Next()) {
-                    const db::TField& data = pedido->FieldByName("dataemissao");
-                    linha(rtl::Format(
-                        "| DAV: %.10d Data: %s Vendedor: %.3d-%-76.76s |", pedido->FieldByName("numero").AsInteger(),
-                        data.IsNull() ? std::string(16, ' ')
-                                      : rtl::FormatDateTime("dd/mm/yyyy hh:nn", data.AsDateTime()),
-                        pedido->FieldByName("vendedor_id").AsInteger(), pedido->FieldByName("anome").AsString()));
-                }
-            }
-            anterior = id;
+        // The customer and order lines are the same on every page: read once.
+        if (!clienteLido) {
+            LinhasCliente(linhasDoCliente, linhasContadas);
+            clienteLido = true;
         }
+        for (const std::string& s : linhasDoCliente) linha(s);
+        linhasCliente = linhasContadas;
         linha(kBordaTabela);
         linha(kCabecalhoTabela);
         linha(kBordaTabela);

@@ -10,6 +10,7 @@
 // file is deleted in every case.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "uRomaneioSeparacao.h"
 
@@ -38,6 +39,9 @@ protected:
     void CancelarImpressao() noexcept override;
     void PrepararImpressao() override;
     void ImprimirDocumento() override;
+    // The customer lines of the page header (and the order line under each),
+    // with how many of them count against the page length.
+    void LinhasCliente(std::vector<std::string>& linhas, int& contadas);
     // Sends the set-up sequence into the raw job.
     virtual void InicializarMatricial(bool oitavoPolegada, bool condensado, int linhasPagina, bool rascunho);
 };
