@@ -1,6 +1,10 @@
 // The text print-job viewer under the offscreen platform: options, loading a
 // Windows-1252 file, caret position, search, special characters, saving with
 // CR LF, printing pages of 89, 90... lines to a PDF, and a print error.
+// The database headers come before any Qt header (they use the word "slots").
+#include "src/brevanto/ConexaoTeste.h"
+#include "uConfig.h"
+
 #include "roderad/fmDlgVisualizaRelatorio.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +24,10 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
+#include "support/net/FakeSmtpServer.h"
+#include "support/net/TestTls.h"
 #include "support/ui/QtTestApp.h"
+#include "uEmail.h"
 #include "support/ui/ScriptedDialogService.h"
 
 namespace roderad {
@@ -225,6 +232,85 @@ TEST_F(VisualizaRelatorioTest, ExecutarShowsTheFileModally) {
         d.btnOk->Click();
     });
     TfrmDlgVisualizaRelatorio::Executar(arquivo, 137, 2);
+}
+
+
+// The hidden e-mail operation: the general account, the recipient asked for,
+// and the password only over verified TLS.
+class VisualizaRelatorioEmail : public brevanto::teste::ConexaoTest {
+protected:
+    void SetUp() override {
+        ui::test::EnsureApplication();
+        if (ValorFora("select count(*) from tabparam").AsInteger() == 0)
+            ExecutarFora("insert into tabparam (acodempresa) values ('01')");
+        core::TEmailEnvironment amb;
+        amb.InternetConnected = [] { return true; };
+        amb.ShowInformation = [this](const std::string& texto, const std::string&) { avisos_.push_back(texto); };
+        amb.CaFile = testsupport::TestAuthority().CaFile;
+        anterior_ = core::GetEmailEnvironment();
+        core::SetEmailEnvironment(amb);
+    }
+    void TearDown() override {
+        core::SetEmailEnvironment(anterior_);
+        brevanto::Config.reset();
+    }
+    void Conta(int porta, int criptografia, bool autentica) {
+        ExecutarFora(rtl::Format("update tabparam set smtpserver_geral = '127.0.0.1', smtpserverport_geral = %d, "
+                                 "email_geral = 'loja@exemplo.com.br', usuarioemail_geral = 'loja', senhaemail_geral "
+                                 "= 'segredo', tipocriptografia_geral = %d, requer_autenticacao_geral = '%s'",
+                                 porta, criptografia, autentica ? "T" : "F"));
+        brevanto::Config = std::make_unique<brevanto::TConfig>();
+        brevanto::Config->Carregar();
+    }
+    void Destinatario(const char* endereco) {
+        dialogs_.ExpectDialog("dlgDestinatario", [endereco](QDialog& dlg) {
+            auto& q = static_cast<QInputDialog&>(dlg);
+            EXPECT_EQ(q.windowTitle(), "Destinatário");
+            EXPECT_EQ(q.labelText(), "Enviar por email");
+            q.setTextValue(endereco);
+            q.done(ui::mrOk);
+        });
+    }
+    ui::test::ScriptedDialogs dialogs_;
+    std::vector<std::string> avisos_;
+    core::TEmailEnvironment anterior_;
+};
+
+TEST_F(VisualizaRelatorioEmail, SendsTheTextOverVerifiedTls) {
+    testsupport::FakeSmtpOptions so;
+    so.Tls = testsupport::FakeSmtpTls::StartTls;
+    so.AuthMechanisms = {"PLAIN"};
+    so.User = "loja";
+    so.Password = "segredo";
+    testsupport::FakeSmtpServer servidor(so);
+    Conta(servidor.Port(), 1, true);
+    TfrmDlgVisualizaRelatorio d;
+    d.Memo1->setPlainText("LINHA DO RELATORIO");
+    Destinatario("cliente@exemplo.com.br");
+    d.EnviarEmail();
+    const auto sessoes = servidor.Sessions();
+    ASSERT_EQ(sessoes.size(), 1u);
+    EXPECT_TRUE(sessoes[0].TlsAtAuth);
+    EXPECT_TRUE(sessoes[0].Delivered);
+    EXPECT_NE(sessoes[0].Data.find("Relacionamento com o Cliente"), std::string::npos);
+    EXPECT_EQ(avisos_, std::vector<std::string>{"Email enviado com sucesso"});
+}
+
+TEST_F(VisualizaRelatorioEmail, AnAuthenticatingAccountWithoutTlsNeverSendsThePasswordInTheClear) {
+    testsupport::FakeSmtpOptions so;
+    so.AuthMechanisms = {"PLAIN"};
+    so.User = "loja";
+    so.Password = "segredo";
+    testsupport::FakeSmtpServer servidor(so);
+    Conta(servidor.Port(), 0, true);
+    TfrmDlgVisualizaRelatorio d;
+    d.Memo1->setPlainText("X");
+    Destinatario("cliente@exemplo.com.br");
+    EXPECT_ANY_THROW(d.EnviarEmail());
+    for (const auto& s : servidor.Sessions()) {
+        EXPECT_TRUE(std::find(s.Verbs.begin(), s.Verbs.end(), "AUTH") == s.Verbs.end());
+        EXPECT_FALSE(s.Delivered);
+    }
 }
 
 }  // namespace
