@@ -423,6 +423,18 @@ TEST_F(RomaneioTest, PreviewedFullPageListIsStampedAndAnEmptyPartialListIsNot) {
     EXPECT_EQ(fila.PendingJobs(), 0u);
 }
 
+TEST_F(RomaneioTest, PrintedA5ListGoesToThePickingListPrinterAndIsStamped) {
+    Definir(2, true, 0, 0);
+    const int id = PedidoPadrao();
+    testsupport::FakeCupsQueue fila;
+    brevanto::LocalConfig().ImpressoraRomaneioSepConfig().SetNomeImpPadrao(fila.Name());
+    ImprimirRomaneioSeparacao(id, true);
+    const auto job = fila.NextJob();
+    ASSERT_TRUE(job.has_value());
+    EXPECT_EQ(job->substr(0, 5), "%PDF-");
+    EXPECT_TRUE(rtl::SameDateTime(Carimbo(id).AsDateTime(), kAgora));
+}
+
 TEST_F(RomaneioTest, TheServiceCallsTheRegisteredEntry) {
     auto anterior = brevanto::SetImprimirRomaneioSeparacao({});
     EXPECT_THROW(brevanto::ImprimirRomaneioSeparacao(1, true), core::EOperacaoInvalida);
