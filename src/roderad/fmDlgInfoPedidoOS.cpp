@@ -22,6 +22,8 @@
 #include "qvButton.h"
 #include "roderad/uInfoPedidoOS.h"
 #include "ui/DBGridModel.h"
+#include "rtl/StrUtils.h"
+#include "rtl/Variant.h"
 #include "ui/DialogService.h"
 
 namespace roderad {
@@ -290,7 +292,7 @@ void TfrmDlgInfoPedidoOS::MostrarCaixas() {
         std::string texto;
         if (ds && ds->Active() && !ds->IsEmpty() && !c.campo.empty()) {
             ds->First();
-            if (db::TField* f = ds->FindField(c.campo)) texto = f->DisplayText();
+            if (db::TField* f = ds->FindField(c.campo)) texto = rtl::TrimRight(f->DisplayText());
         }
         c.edit->setText(Q(texto));
     }
