@@ -379,8 +379,8 @@ std::string TextoEnderecoRegistrado(const TEnderecoRegistrado& e) {
                                                e.codMunicipio, e.auf, e.acep, e.apontoReferencia);
 }
 
-bool EnviarEntregaPlataforma(brevanto::IRendivaServicos& servico, std::int32_t pedidoId,
-                             const std::function<std::unique_ptr<IJanelaProgresso>(const std::string&)>& abrir) {
+bool EnviarEntregaComProgresso(brevanto::IRendivaServicos& servico, std::int32_t pedidoId,
+                               const std::function<std::unique_ptr<IJanelaProgresso>(const std::string&)>& abrir) {
     std::unique_ptr<IJanelaProgresso> janela = abrir ? abrir("Enviando a entrega...") : nullptr;
     return EnviarEntregaPlataforma(servico, pedidoId, [&janela](const std::string& texto) {
         if (janela) janela->Mensagem(texto);

@@ -156,8 +156,8 @@ public:
 };
 // EnviarEntregaPlataforma with its progress window "Enviando a entrega...":
 // opened before the send, fed with the service's texts, closed in every case.
-bool EnviarEntregaPlataforma(brevanto::IRendivaServicos& servico, std::int32_t pedidoId,
-                             const std::function<std::unique_ptr<IJanelaProgresso>(const std::string&)>& abrir);
+bool EnviarEntregaComProgresso(brevanto::IRendivaServicos& servico, std::int32_t pedidoId,
+                               const std::function<std::unique_ptr<IJanelaProgresso>(const std::string&)>& abrir);
 
 // EnviarEntregaPlataforma: hands the finalised order to the delivery platform,
 // showing its progress texts through `progresso`; true when the platform took it.
