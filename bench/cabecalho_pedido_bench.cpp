@@ -12,6 +12,8 @@
 // Part 1 uses the customers database of bench_clientes
 // (RODERAD_BENCH_CLIENTES_DB, default localhost:/tmp/roderad-bench-clientes.fdb;
 // run bench_clientes first); part 2 a fresh test database of its own.
+// SO_CLIENTE=1 runs part 1 only. Part 1 also prints the medians of its three
+// reads, to show where the time goes.
 #include "db/ClientDataSet.h"
 #include "db/Field.h"
 #include "db/Firebird.h"
@@ -104,12 +106,16 @@ bool SaidaDoCliente() {
 
     TClientes clientes;
     TCreditos creditos(d, tx);
+    std::vector<double> tLocalizar, tCredito, tFormas;
     std::size_t formas = 0;
     roderad::TAmbienteCliente a;
     // The bench database holds no customer payment lists: every method allowed in lists.
     a.usarFPCliente = false;
     a.localizar = [&](std::int32_t codigo) -> std::optional<roderad::TClienteCadastro> {
-        if (!clientes.Localizar(rtl::Variant(codigo))) return std::nullopt;
+        auto t = benchsupport::Clock::now();
+        const bool achou = clientes.Localizar(rtl::Variant(codigo));
+        tLocalizar.push_back(benchsupport::MsSince(t));
+        if (!achou) return std::nullopt;
         roderad::TClienteCadastro c;
         c.codigo = codigo;
         c.nome = clientes.GetNome();
@@ -127,8 +133,19 @@ bool SaidaDoCliente() {
         c.corretorId = Inteiro(clientes, "CORRETOR_ID");
         return c;
     };
-    a.saldoCredito = [&](const std::string& doc) { return creditos.GetSaldoAtual(doc); };
+    a.saldoCredito = [&](const std::string& doc) {
+        auto t = benchsupport::Clock::now();
+        const double v = creditos.GetSaldoAtual(doc);
+        tCredito.push_back(benchsupport::MsSince(t));
+        return v;
+    };
     a.carregarFormasPgto = [&] {
+        auto t = benchsupport::Clock::now();
+        struct Fim {
+            std::vector<double>& v;
+            benchsupport::Clock::time_point t;
+            ~Fim() { v.push_back(benchsupport::MsSince(t)); }
+        } fim{tFormas, t};
         formas = roderad::ListarFormasPgto(d, tx, "A", false, editor.Documento().Cabecalho().CLIENTE_ID).size();
         return static_cast<int>(formas);
     };
@@ -170,6 +187,8 @@ bool SaidaDoCliente() {
     }
     std::printf("Leaving the customer code among %lld customers (median of %zu, ms; %d refused, %zu methods last)\n",
                 static_cast<long long>(kClientes), tPrograma.size(), recusados, formas);
+    std::printf("  of which: customer read %.3f ms, payment methods %.3f ms, store credit %.3f ms\n",
+                benchsupport::Median(tLocalizar), benchsupport::Median(tFormas), benchsupport::Median(tCredito));
     const bool ok = benchsupport::ReportBesideFloor("customer step: ", benchsupport::Median(tPrograma),
                                                     benchsupport::Median(tNua), 20.0, 1.5);
     Empresas.reset();
@@ -248,7 +267,7 @@ bool JanelaDeInformacoes() {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const bool janela = JanelaDeInformacoes();
+    const bool janela = std::getenv("SO_CLIENTE") ? true : JanelaDeInformacoes();
     std::fflush(stdout);
     const bool cliente = SaidaDoCliente();
     return janela && cliente ? 0 : 1;

@@ -266,15 +266,13 @@ void TfrmDlgInfoPedidoOS::OrdenarPorColuna(QTableView* grade, int coluna) {
     auto* cds = dynamic_cast<db::TClientDataSet*>(modelo->DataSet());
     db::TField* campo = modelo->ColumnField(coluna);
     if (!cds || !campo) return;
-    const std::string atual = cds->IndexFieldNames().empty() ? std::string() : "idx_" + cds->IndexFieldNames();
-    const std::string nome = NomeIndiceOrdenacao(atual, campo->FieldName());
+    // The in-memory dataset orders ascending only, so a second click on the
+    // same title keeps that order (see NomeIndiceOrdenacao for the names).
     grade->setUpdatesEnabled(false);
-    // The dataset keeps one ascending order; the marker tells which column it follows.
     cds->SetIndexFieldNames(campo->FieldName());
     grade->setUpdatesEnabled(true);
     grade->horizontalHeader()->setSortIndicatorShown(true);
     grade->horizontalHeader()->setSortIndicator(coluna, Qt::AscendingOrder);
-    (void)nome;
 }
 
 void TfrmDlgInfoPedidoOS::MostrarCaixas() {
