@@ -373,8 +373,8 @@ bool TfrmDlgCadClienteSimplificado::ValidarFechamento() {
     }
     const std::string nascimento = Aparado(edtDataNascimento->text());
     if (!nascimento.empty()) {
-        rtl::TDateTime data;
-        if (!rtl::TryStrToDate(nascimento, data)) {
+        rtl::TDateTime dataNascimento;
+        if (!rtl::TryStrToDate(nascimento, dataNascimento)) {
             edtDataNascimento->setFocus();
             throw core::EValidationError("Informe uma data de nascimento válida e tente novamente");
         }

@@ -274,7 +274,7 @@ TfrmDlgProductImageView::TfrmDlgProductImageView(const brevanto::TProductImageDa
     lblAplicacaoProduto = new QLabel(conteudoZoom);
     lblAplicacaoProduto->setObjectName("lblAplicacaoProduto");
     lblAplicacaoProduto->setWordWrap(true);
-    lblAplicacaoProduto->setMaximumWidth(320);
+    lblAplicacaoProduto->setFixedWidth(320);   // wraps at 320 pixels
     lblAplicacaoProduto->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     imgFullZoom = new QLabel(conteudoZoom);
     imgFullZoom->setObjectName("imgFullZoom");
@@ -329,6 +329,7 @@ void TfrmDlgProductImageView::showEvent(QShowEvent* event) {
     lblDescricaoProduto->setText(QString::fromStdString(dados_.descricao));
     lblAplicacaoProduto->setText(QString::fromStdString(dados_.aplicacao));
     lblAplicacaoProduto->adjustSize();
+    scbImgZoom->widget()->adjustSize();
     lblVrUnitario->setText(QString::fromStdString(rtl::FormatFloat("R$ ###,###,##0.00", dados_.preco)));
     lblProductId->setText(Aparado(dados_.productId).empty()
                               ? QString()
@@ -457,6 +458,7 @@ void TfrmDlgProductImageView::SairImagem() {
     lblAplicacaoProduto->show();
     lblTituloAplicacao->show();
     scbImgZoom->setFrameShape(QFrame::NoFrame);
+    scbImgZoom->widget()->adjustSize();
 }
 
 }  // namespace forms
