@@ -178,22 +178,27 @@ TEST_F(SalvamentoPedidoTest, EnderecoCompartilhado) {
         editor->Salvar();
         return editor;
     };
+    auto endereco = [&](TEditorPedido& e) {
+        return ValorFora("select end_entrega_id from roderad where id = " + Id(e)).AsInteger();
+    };
+    auto referencia = [&](std::int32_t id) {
+        return ValorFora("select aponto_referencia from enderecos where id = " + std::to_string(id)).AsString();
+    };
     auto a = entregar("PERTO DA PRACA");
-    auto b = entregar("OUTRA");
-    const auto ea = ValorFora("select end_entrega_id from roderad where id = " + Id(*a));
-    ASSERT_FALSE(ea.IsNull());
-    EXPECT_EQ(ValorFora("select end_entrega_id from roderad where id = " + Id(*b)).AsInteger(), ea.AsInteger());
-    EXPECT_EQ(ValorFora("select aponto_referencia from enderecos where id = " + std::to_string(ea.AsInteger()))
-                  .AsString(),
-              "PERTO DA PRACA");   // a found row keeps its own
-    // Only the reference point changes: the shared row takes it.
-    b->Documento().Cabecalho().APONTO_REFERENCIA = "NOVA";
+    auto b = entregar("PERTO DA PRACA");
+    auto c = entregar("OUTRA");
+    // Equal in every column: one row. Another reference point: a row of its own.
+    EXPECT_EQ(endereco(*b), endereco(*a));
+    EXPECT_NE(endereco(*c), endereco(*a));
+    // Only the reference point of b changes: b points at the row equal to its
+    // new address; the row a still points at keeps its own.
+    b->Documento().Cabecalho().APONTO_REFERENCIA = "OUTRA";
     b->Documento().LinhaCabecalho().MarcarAlterada();
     b->Salvar();
-    EXPECT_EQ(ValorFora("select aponto_referencia from enderecos where id = " + std::to_string(ea.AsInteger()))
-                  .AsString(),
-              "NOVA");
-    EXPECT_EQ(Contagem("select count(*) from enderecos where aendereco = 'RUA UM'"), 1);
+    EXPECT_EQ(endereco(*b), endereco(*c));
+    EXPECT_EQ(referencia(endereco(*a)), "PERTO DA PRACA");
+    EXPECT_EQ(Contagem("select count(*) from enderecos where aendereco = 'RUA UM'"), 2);
+    EXPECT_EQ(ValorFora("select cod_pais from enderecos where id = " + std::to_string(endereco(*a))).AsString(), "1058");
 }
 
 // A save the server refuses: nothing stays (no order, no log line), the
