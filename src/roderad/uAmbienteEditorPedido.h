@@ -220,7 +220,8 @@ struct TAmbienteEditorPedido {
     // The station id a save writes into an order that has none (0: none known).
     std::int32_t estacaoId = 0;
     // Personalization 17's warranty check before a save or a finalisation
-    // (false: it showed its message and nothing is saved). None: it passes.
+    // (false: it showed its message and nothing is saved). None: the order
+    // header's check (VerificarVendedorGarantia) with the authorisations above.
     std::function<bool()> verificarVendedorGarantia;
     // Gives back the stock reservations of an order (a merged order being
     // cancelled) in the save's transaction. None: nothing is given back.

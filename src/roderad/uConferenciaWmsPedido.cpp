@@ -131,7 +131,7 @@ TResultadoConferenciasEntrada TConferenciaWmsPedido::VerificarConferenciasEntrad
             auto* linha = editor.Documento().LocalizarItem(item);
             if (!linha) continue;
             if (ConferenciaEntradaConcluida(linha->atual.CONFERENCIA_ID_ENT_WMS)) {
-                linha->atual.STATUS = "C";
+                linha->atual.STATUS.assign(1, 'C');
                 editor.GravarItem(*linha);
                 ++r.conferidos;
             } else {

@@ -85,8 +85,8 @@ bool TFinalizacaoPedido::Finalizar() {
         }
     }
     // 2. Personalization 17's warranty check shows its own message.
-    if (p.codCliente == 17 && editor_.Ambiente().verificarVendedorGarantia &&
-        !editor_.Ambiente().verificarVendedorGarantia())
+    if (p.codCliente == 17 &&
+        !TSalvamentoPedido::VerificarGarantia(editor_, ambiente_.conexao->Database(), ambiente_.conexao->Transaction()))
         return false;
     // 3.
     if (!documento.SomenteLeitura())

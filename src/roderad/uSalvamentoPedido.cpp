@@ -9,6 +9,7 @@
 #include "brevanto/uLogSistema.h"
 #include "brevanto/dmContasReceber.h"
 #include "rtl/Exceptions.h"
+#include "uCabecalhoPedido.h"
 #include "uEntregaPedido.h"
 #include "uFormaPgtoPedido.h"
 #include "uMoney.h"
@@ -349,6 +350,13 @@ void TSalvamentoPedido::Validar(TEditorPedido& editor, db::Database& database, d
     ValidarCom(editor, armazenado, finalizando);
 }
 
+bool TSalvamentoPedido::VerificarGarantia(TEditorPedido& editor, db::Database& database, db::Transaction& tx) {
+    if (editor.Ambiente().verificarVendedorGarantia) return editor.Ambiente().verificarVendedorGarantia();
+    if (!editor.Ambiente().autorizacoes) return true;
+    return VerificarVendedorGarantia(database, tx, *editor.Ambiente().autorizacoes, editor.estado.FGarantia,
+                                     editor.Documento().Cabecalho().VENDEDOR_ID);
+}
+
 double TSalvamentoPedido::PercentualAcrescimo(double acrescimo, double valorBruto) {
     constexpr double kTol = 0.0001;
     if (std::fabs(valorBruto) <= kTol) return 0;
@@ -419,9 +427,7 @@ void TSalvamentoPedido::Salvar(TEditorPedido& editor) {
     // Personalization 3 never saves changes to a stored order.
     if (p.codCliente == 3 && !editor.estado.FNovoDocumento && c.ID) return;
     // Personalization 17: the warranty check shows its own message.
-    if (p.codCliente == 17 && editor.Ambiente().verificarVendedorGarantia &&
-        !editor.Ambiente().verificarVendedorGarantia())
-        return;
+    if (p.codCliente == 17 && !VerificarGarantia(editor, conexao_.Database(), conexao_.Transaction())) return;
     Aplicar(editor, TOpcoes{});
 }
 

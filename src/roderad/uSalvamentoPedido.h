@@ -72,6 +72,10 @@ public:
     // instalment check may ask (through the dialog service) and a No ends
     // through the silent abort.
     static void Validar(TEditorPedido& editor, db::Database& database, db::Transaction& tx, bool finalizando);
+    // Personalization 17's warranty check before a save or a finalisation: the
+    // surroundings' check, else the header's (a warranty order needs the
+    // right and the warranty salesperson). False after its warning.
+    static bool VerificarGarantia(TEditorPedido& editor, db::Database& database, db::Transaction& tx);
     // PercentualAcrescimo: the surcharge as a percentage of the gross value,
     // rounded to 3 decimals; 0 unless positive.
     static double PercentualAcrescimo(double acrescimo, double valorBruto);

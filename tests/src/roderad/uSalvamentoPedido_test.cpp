@@ -398,6 +398,24 @@ TEST_F(SalvamentoPedidoTest, ConexaoPerdidaNoMeioDoSalvamento) {
     EXPECT_EQ(editor->Documento().LinhasParcelas().front().estado, TEstadoLinha::Inserida);
 }
 
+// Personalization 17: a warranty order the warranty check refuses is not saved.
+TEST_F(SalvamentoPedidoTest, GarantiaRecusadaNaoSalva) {
+    int verificacoes = 0;
+    auto a = Ambiente(*brevanto::Connection);
+    a.parametros.codCliente = 17;
+    a.verificarVendedorGarantia = [&] {
+        ++verificacoes;
+        return false;
+    };
+    auto editor = Pedido(NovoDAV(std::move(a), true));
+    Item(*editor, "7890", 1);
+    const auto antes = Contagem("select count(*) from roderad");
+    editor->Salvar();
+    EXPECT_EQ(verificacoes, 1);
+    EXPECT_EQ(Contagem("select count(*) from roderad"), antes);
+    EXPECT_FALSE(editor->Documento().Cabecalho().ID);
+}
+
 // The shared trimming keeps accented letters at either end and drops control characters.
 TEST(TrimCompartilhado, NomeDoCliente) {
     EXPECT_EQ(rtl::Trim("  JOÃO \t\r\n"), "JOÃO");
