@@ -64,9 +64,8 @@ void TConferenciaWmsPedido::EnviarParaConferenciaWms(std::int32_t pedidoId) {
         throw;
     } catch (const std::exception& e) {
         Registrar(e);
-        throw core::EOperationError(
-            rtl::Format("Ocorreu um erro tentando processar as conferências do Roderad/OS. Erro: %s",
-                        std::string(e.what())));
+        throw core::EOperationError(rtl::Format(
+            "Ocorreu um erro tentando processar as conferências do Roderad/OS. Erro: %s", std::string(e.what())));
     }
 }
 

@@ -44,9 +44,9 @@ struct TAmbienteConferenciaWms {
 
 // The counts of "Verificar Conferências de Entrada".
 struct TResultadoConferenciasEntrada {
-    int emProcesso = 0;      // items "F" and "C"
-    int conferidos = 0;      // "F" items whose checking finished (now "C")
-    int naoConferidos = 0;   // "F" items still waiting
+    int emProcesso = 0;     // items "F" and "C"
+    int conferidos = 0;     // "F" items whose checking finished (now "C")
+    int naoConferidos = 0;  // "F" items still waiting
 };
 
 class TConferenciaWmsPedido {
@@ -78,9 +78,7 @@ public:
     // On closing the window: release the lock this window holds.
     void AoFecharPedido(std::int32_t pedidoId, bool usaConferenciaWms);
     // "Process. Conf." is visible only while an order is loaded and to user 0.
-    static bool ProcessarVisivel(bool pedidoCarregado, std::int32_t usuario) {
-        return pedidoCarregado && usuario == 0;
-    }
+    static bool ProcessarVisivel(bool pedidoCarregado, std::int32_t usuario) { return pedidoCarregado && usuario == 0; }
 
 private:
     template <class Chamada>

@@ -39,7 +39,9 @@ TFinalizacaoPedido::TFinalizacaoPedido(TEditorPedido& editor, TAmbienteFinalizac
 
 TFinalizacaoPedido::~TFinalizacaoPedido() = default;
 
-std::int32_t TFinalizacaoPedido::IdPedido() const { return editor_.Documento().Cabecalho().ID.value_or(0); }
+std::int32_t TFinalizacaoPedido::IdPedido() const {
+    return editor_.Documento().Cabecalho().ID.value_or(0);
+}
 
 std::string TFinalizacaoPedido::StatusAtual() {
     const TPedidoCabecalho& c = editor_.Documento().Cabecalho();
@@ -96,16 +98,17 @@ bool TFinalizacaoPedido::Finalizar() {
         std::string nome;
         if (!editor_.Ambiente().autorizacoes || !SolicitarSenhaSupervisor(*editor_.Ambiente().autorizacoes, nome))
             throw core::EValidationError("Prazo médio não autorizado");
-        editor_.FLogSysTemp.Adicionar("PrazoMedio",
-                                      rtl::Format("Opção (Prazo Médio): prazo maior que o permitido autorizado por: (%s)", nome));
+        editor_.FLogSysTemp.Adicionar(
+            "PrazoMedio", rtl::Format("Opção (Prazo Médio): prazo maior que o permitido autorizado por: (%s)", nome));
     }
     // 5. The instalments and the down payment against the net total.
     if (p.codCliente != 1 && p.codCliente != 7 && editor_.GetCodigoFormaPgto() != "00") {
         const double parcelas = editor_.TotalParcelas();
         if (parcelas + c.NVALOR_ENT - editor_.totais.valorLiquido > kTol) {
             if (std::fabs(parcelas) > kTol)
-                throw core::EValidationError("O valor das parcelas mais o valor da entrada não estão conferindo com o "
-                                             "valor total do pedido");
+                throw core::EValidationError(
+                    "O valor das parcelas mais o valor da entrada não estão conferindo com o "
+                    "valor total do pedido");
             if (!ui::ConfirmarSimNao("Atenção! O valor das parcelas mais o valor da entrada não estão conferindo com "
                                      "o valor total do pedido. Confirma?",
                                      "Finalizar"))
@@ -129,7 +132,8 @@ bool TFinalizacaoPedido::Finalizar() {
         c.MODIFY += 1;
         // 10.
         ambiente_.salvamento->AplicarFinalizacao(editor_, [&](db::Transaction& tx) {
-            if (ambiente_.baixarCreditoTroca && c.CLIENTE_ID) ambiente_.baixarCreditoTroca(tx, *c.CLIENTE_ID, c.NVALORCREDITO);
+            if (ambiente_.baixarCreditoTroca && c.CLIENTE_ID)
+                ambiente_.baixarCreditoTroca(tx, *c.CLIENTE_ID, c.NVALORCREDITO);
         });
     } catch (...) {
         const std::optional<std::int32_t> id = c.ID;
@@ -165,9 +169,10 @@ void TFinalizacaoPedido::AposFinalizar() {
                 ambiente_.enviarEntregaPlataforma(IdPedido());
             } catch (const rtl::EAbort&) {
             } catch (const std::exception& e) {
-                ui::ShowMessageBox(rtl::Format("Ocorreu um erro tentando enviar entrega para a plataforma rendiva.\r\nErro: %s",
-                                               std::string(e.what())),
-                                   "Integração Rendiva", ui::MsgIcon::Error, ui::mbOk);
+                ui::ShowMessageBox(
+                    rtl::Format("Ocorreu um erro tentando enviar entrega para a plataforma rendiva.\r\nErro: %s",
+                                std::string(e.what())),
+                    "Integração Rendiva", ui::MsgIcon::Error, ui::mbOk);
             }
         }
     }

@@ -143,6 +143,9 @@ void VerificarPedidoNoBanco(const TPedidoArmazenado& armazenado, bool fechando) 
 
 bool Vazio(const std::string& v) { return v.empty(); }
 
+// Whether the instalment went to the receivables ("F" when not said).
+std::string Gerado(const TParcelaPedido& p) { return p.GERADO_CONTASRECEB.empty() ? "F" : p.GERADO_CONTASRECEB; }
+
 // The checks of the header row before it is written.
 void AntesGravarCabecalho(TEditorPedido& editor, const TPedidoArmazenado& armazenado) {
     const TPedidoCabecalho& c = editor.Documento().Cabecalho();
@@ -197,7 +200,8 @@ void CancelarPedidoUnificado(TEditorPedido& editor, db::Database& database, db::
         return;
     brevanto::TContasReceber::ExcluirTitulosDoPedido(origem, tx);
     if (editor.Ambiente().cancelarReservas) editor.Ambiente().cancelarReservas(origem);
-    const rtl::Variant numero = db::ReadValue(database, tx, "select numero from pedidos where id = :id", {{"id", origem}});
+    const rtl::Variant numero =
+        db::ReadValue(database, tx, "select numero from pedidos where id = :id", {{"id", origem}});
     brevanto::GravarLogSistemaNaTransacao(
         rtl::Format("Pedido Nº %.10d Cancelado automaticamente pelo pedido unificado Nº %.6d ",
                     numero.IsNull() ? 0 : numero.AsInteger(), editor.Documento().Cabecalho().NUMERO),
@@ -538,7 +542,7 @@ void TSalvamentoPedido::Aplicar(TEditorPedido& editor, const TOpcoes& opcoes) {
                              {"acodempresa", c.ACODEMPRESA},
                              {"data", rtl::Variant::FromDate(i.DATA)},
                              {"valor", i.VALOR},
-                             {"gerado_contasreceb", i.GERADO_CONTASRECEB.empty() ? std::string("F") : i.GERADO_CONTASRECEB}});
+                             {"gerado_contasreceb", Gerado(i)}});
                     novasParcelas.emplace_back(&linha, id);
                     break;
                 }
@@ -548,7 +552,7 @@ void TSalvamentoPedido::Aplicar(TEditorPedido& editor, const TOpcoes& opcoes) {
                             ":gerado_contasreceb where id = :id",
                             {{"data", rtl::Variant::FromDate(i.DATA)},
                              {"valor", i.VALOR},
-                             {"gerado_contasreceb", i.GERADO_CONTASRECEB.empty() ? std::string("F") : i.GERADO_CONTASRECEB},
+                             {"gerado_contasreceb", Gerado(i)},
                              {"id", linha.original ? linha.original->ID : i.ID}});
                     break;
                 case TEstadoLinha::Excluida:
