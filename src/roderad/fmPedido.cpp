@@ -697,13 +697,13 @@ void TfrmPedido::CarregarFormasPgto() {
     for (const auto& i : itens) cboFormasPgto->addItem(Q(i.codigo + " - " + i.descricao));
     cboFormasPgto->setCurrentIndex(formaPgto_->indice);
     cboFormasPgto->blockSignals(antes);
-    if (formaPgto_->indice >= 0 && !editor_->estado.FCarregando) {
-        editor_->Documento().Cabecalho().FORMAPGTO = itens[formaPgto_->indice].codigo;
-        formaPgto_->ConfirmarFormaPgto();
-    } else if (formaPgto_->indice >= 0) {
-        editor_->DefinirFormaPgto(ambiente_.formaPgto ? ambiente_.formaPgto(itens[formaPgto_->indice].codigo)
-                                                      : std::nullopt);
+    // Filling the list selects a method without the exit handler's checks.
+    if (formaPgto_->indice >= 0) {
+        const std::string codigo = itens[formaPgto_->indice].codigo;
+        if (!editor_->estado.FCarregando) editor_->Documento().Cabecalho().FORMAPGTO = codigo;
+        editor_->DefinirFormaPgto(ambiente_.formaPgto ? ambiente_.formaPgto(codigo) : std::nullopt);
     }
+    formaPgto_->FIndiceFormaPgtoAnterior = formaPgto_->indice;
 }
 
 void TfrmPedido::SelecionarFormaPgto() {
