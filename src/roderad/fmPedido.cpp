@@ -231,9 +231,13 @@ void TfrmPedido::CriarControles() {
     cab->addWidget(lblIndPres, 1, 3);
     cab->addWidget(cboIndPres, 1, 4);
     cab->addWidget(chkDomicilio, 1, 5, 1, 2);
-    cab->addWidget(new QLabel("Dias Valid.", this), 2, 0);
+    auto* lblValidade = new QLabel("Dias Valid.", this);
+    lblValidade->setBuddy(dbeValidade);
+    cab->addWidget(lblValidade, 2, 0);
     cab->addWidget(dbeValidade, 2, 1);
-    cab->addWidget(new QLabel(QString::fromUtf8("Tipo Impressão"), this), 2, 3);
+    auto* lblTipoImpressao = new QLabel(QString::fromUtf8("Tipo Impressão"), this);
+    lblTipoImpressao->setBuddy(rgTipoImpressao);
+    cab->addWidget(lblTipoImpressao, 2, 3);
     cab->addWidget(rgTipoImpressao, 2, 4);
     grpLimite = new QGroupBox(QString::fromUtf8("INFORMAÇÕES DE LIMITE DO CLIENTE"), this);
     grpLimite->setObjectName("grpLimite");
@@ -267,7 +271,8 @@ void TfrmPedido::CriarControles() {
     btnLancar->setObjectName("btnLancar");
     connect(btnLancar, &QPushButton::clicked, this, [this] { ui::CallHandler([this] { Lancar(); }); });
     int col = 0;
-    auto par = [&](QWidget* rotulo, QWidget* w) {
+    auto par = [&](QLabel* rotulo, QWidget* w) {
+        rotulo->setBuddy(w);
         barra->addWidget(rotulo, 0, col);
         barra->addWidget(w, 1, col++);
     };
@@ -289,8 +294,11 @@ void TfrmPedido::CriarControles() {
     edtEstoqueTotalReserv = campo("edtEstoqueTotalReserv", 70);
     edtEstoqueDispVendas = campo("edtEstoqueDispVendas", 70);
     edtEstoqueDispVendasReserv = campo("edtEstoqueDispVendasReserv", 70);
-    for (QLineEdit* e : {edtEstoqueTotal, edtEstoqueTotalReserv, edtEstoqueDispVendas, edtEstoqueDispVendasReserv})
+    for (QLineEdit* e : {edtEstoqueTotal, edtEstoqueTotalReserv, edtEstoqueDispVendas, edtEstoqueDispVendasReserv}) {
         e->setReadOnly(true);
+        e->setMinimumWidth(70);
+        e->setAlignment(Qt::AlignRight);
+    }
     est->addWidget(new QLabel("Qtde Total:", grpEstoque), 0, 0);
     est->addWidget(edtEstoqueTotal, 0, 1);
     est->addWidget(edtEstoqueTotalReserv, 0, 2);
@@ -309,7 +317,7 @@ void TfrmPedido::CriarControles() {
     dbgItems->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgItems->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     dbgItems->verticalHeader()->hide();
-    raiz->addWidget(dbgItems, 1);
+    raiz->addWidget(dbgItems, 3);
     auto* rodape = new QHBoxLayout;
     lblQtdeItens = new QLabel(this);
     lblQtdeItens->setObjectName("lblQtdeItens");
@@ -341,6 +349,7 @@ void TfrmPedido::CriarControles() {
     memCondicoes = new QPlainTextEdit(pgcEntrega);
     memCondicoes->setObjectName("memCondicoes");
     pgcEntrega->addTab(memCondicoes, QString::fromUtf8("Condições de Comercialização"));
+    pgcEntrega->setMaximumHeight(170);
     baixo->addWidget(pgcEntrega, 1);
     auto* tot = new QGridLayout;
     edtValorPedido = campo("edtValorPedido", 110);
@@ -414,6 +423,13 @@ void TfrmPedido::CriarControles() {
         if (!mostrando_) editor_->Documento().Cabecalho().DOMICILIO = marcado ? "T" : "F";
     });
     ui::InstallKeyPreview(this, [this](QKeyEvent& key) { return TeclaPressionada(key); });
+    resize(1180, 720);
+}
+
+// A label goes with the field it names.
+void TfrmPedido::SincronizarRotulos() {
+    for (QLabel* l : findChildren<QLabel*>())
+        if (QWidget* b = l->buddy()) l->setVisible(!b->isHidden());
 }
 
 void TfrmPedido::AplicarAparencia() {
@@ -479,6 +495,7 @@ void TfrmPedido::Mostrar() {
     btnLancar->setEnabled(btnLancar->isEnabled() && alterar);
     actCancelar->setEnabled(editor_->Documento().CabecalhoEmEdicao() || editor_->estado.FNovoDocumento);
     actAprovar->setEnabled(!editor_->estado.FNovoDocumento && editor_->Documento().Cabecalho().STATUS == "P");
+    SincronizarRotulos();
 }
 
 void TfrmPedido::MostrarCabecalho() {

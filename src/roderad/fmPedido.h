@@ -135,6 +135,7 @@ protected:
 private:
     void CriarControles();
     void AplicarAparencia();
+    void SincronizarRotulos();
     void NovoRegistro();
     bool TeclaPressionada(QKeyEvent& key);
     void TeclaF3();

@@ -7,6 +7,7 @@
 // The dataset layer's headers come before Qt's (names Qt defines as macros).
 #include "EditorTeste.h"
 #include "compartilhado/uEstoque.h"
+#include "brevanto/uExceptionsApp.h"
 #include "roderad/uAutorizacoesPedido.h"
 #include "roderad/uBloqueioPedido.h"
 #include "roderad/uCabecalhoPedido.h"
@@ -448,6 +449,53 @@ TEST_F(JanelaPedidoTest, CalculadoraENovo) {
     direitos.insert("P_FAZER_DAV");
     QTest::keyClick(k->dbeCliente, Qt::Key_F10);
     EXPECT_EQ(janelasMostradas, 3);
+    EXPECT_TRUE(dialogos.Done());
+}
+
+TEST_F(JanelaPedidoTest, BloqueioFecharESomenteLeitura) {
+    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    Cliente(*j, "10");
+    Lancar(*j, "7890", "1");
+    ASSERT_TRUE(j->Editor().Documento().Cabecalho().ID.has_value());
+    const std::string id = Id(*j);
+    EXPECT_EQ(Coluna("bloqueado", id), "T");
+
+    // A second window for the order held by the first asks, and No opens nothing.
+    std::vector<std::string> perguntas;
+    AmbienteJanelaPedido().perguntar = [&](const std::string&, const std::string& titulo) {
+        perguntas.push_back(titulo);
+        return false;
+    };
+    EXPECT_EQ(AbrirJanelaPedido(std::stoi(id)), nullptr);
+    EXPECT_EQ(perguntas, std::vector<std::string>{"Pedido bloqueado"});
+
+    // "Fechar": a posted item leaves the header in edit, so it asks; Yes saves,
+    // and the order is finalised on the way out and released.
+    j->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", "Deseja salvar as alterações realizadas?", ui::mrCancel);
+    j->actFecha->trigger();
+    EXPECT_TRUE(j->isVisible()) << "Cancel stays";
+    EXPECT_FALSE(j->Editor().estado.FFechando);
+    dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", "Deseja salvar as alterações realizadas?", ui::mrYes);
+    j->actFecha->trigger();
+    EXPECT_FALSE(j->isVisible());
+    EXPECT_EQ(Coluna("status", id), "P");
+    EXPECT_EQ(Coluna("bloqueado", id), "F");
+    delete j;
+
+    // Read-only: no posting, and closing finalises nothing.
+    ExecutarFora("update roderad set status = 'A' where id = " + id);
+    TfrmPedido* r = AbrirJanelaPedido(std::stoi(id), true);
+    ASSERT_NE(r, nullptr);
+    EXPECT_NE(r->windowTitle().toStdString().find("(Somente Leitura)"), std::string::npos);
+    EXPECT_FALSE(r->btnLancar->isEnabled());
+    EsperarErro<app::EValidationError>([&] { r->Lancar(); }, "Não é possivel adicionar itens. Pedido somente leitura");
+    r->setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_TRUE(r->close());
+    EXPECT_EQ(Coluna("status", id), "A");
+    EXPECT_EQ(Coluna("bloqueado", id), "F");
+    EXPECT_EQ(Contagem("select count(*) from itemspedido where pedido_id = " + id), 1);
+    delete r;
     EXPECT_TRUE(dialogos.Done());
 }
 
