@@ -325,6 +325,8 @@ void TfrmPedido::CriarControles() {
     lblRodapeQtde->setObjectName("lblRodapeQtde");
     lblRodapeTotal = new QLabel(this);
     lblRodapeTotal->setObjectName("lblRodapeTotal");
+    lblRodapeTotal->setMinimumWidth(90);
+    lblRodapeTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     rodape->addWidget(lblQtdeItens);
     rodape->addStretch();
     rodape->addWidget(new QLabel("Qtde:", this));
@@ -377,7 +379,7 @@ void TfrmPedido::CriarControles() {
     pnlObservacao->setFixedWidth(300);
     pnlTabelaPreco = new QLabel(StatusBar);
     pnlTabelaPreco->setObjectName("pnlTabelaPreco");
-    pnlTabelaPreco->setFixedWidth(150);
+    pnlTabelaPreco->setMinimumWidth(150);
     StatusBar->addWidget(pnlSenha);
     StatusBar->addWidget(pnlObservacao);
     StatusBar->addWidget(pnlTabelaPreco);
