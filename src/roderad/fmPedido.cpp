@@ -23,7 +23,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QAbstractTableModel>
+#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -100,6 +101,61 @@ QString Cor(int bbggrr) {
         .arg((bbggrr >> 8) & 0xFF, 2, 16, QChar('0'))
         .arg((bbggrr >> 16) & 0xFF, 2, 16, QChar('0'));
 }
+
+// The item grid's rows: the editor's items as the grid orders them, read when painted.
+class TModeloItens final : public QAbstractTableModel {
+public:
+    TModeloItens(TEditorPedido& editor, int casasPreco, QObject* dono)
+        : QAbstractTableModel(dono), editor_(editor), casasPreco_(casasPreco) {}
+
+    void Recarregar() {
+        beginResetModel();
+        linhas_.clear();
+        for (const TItemPedidoLinha* i : editor_.ItensOrdenados()) linhas_.push_back(i->ITEM_ID);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& pai = {}) const override {
+        return pai.isValid() ? 0 : static_cast<int>(linhas_.size());
+    }
+    int columnCount(const QModelIndex& pai = {}) const override { return pai.isValid() ? 0 : 8; }
+    QVariant headerData(int secao, Qt::Orientation o, int papel) const override {
+        static const char* const titulos[] = {"Item", "Código", "Descrição", "Qtde", "UN", "Vr Unit", "Desc%", "Total"};
+        if (o == Qt::Horizontal && papel == Qt::DisplayRole && secao >= 0 && secao < 8)
+            return QString::fromUtf8(titulos[secao]);
+        return {};
+    }
+    QVariant data(const QModelIndex& indice, int papel) const override {
+        if (!indice.isValid() || indice.row() >= static_cast<int>(linhas_.size())) return {};
+        // Rows are found by item number, so a change not yet shown never reads a stale row.
+        const auto* linha = editor_.Documento().LocalizarItem(linhas_[static_cast<std::size_t>(indice.row())]);
+        if (!linha) return {};
+        const TItemPedidoLinha& i = linha->atual;
+        const int c = indice.column();
+        if (papel == Qt::TextAlignmentRole)
+            return c >= 3 && c != 4 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+        if (papel == Qt::BackgroundRole) {
+            const int cor = TEditorPedido::CorDaLinha(i);
+            return cor >= 0 ? QVariant(QColor(Cor(cor))) : QVariant();
+        }
+        if (papel != Qt::DisplayRole) return {};
+        switch (c) {
+            case 0: return QString::number(i.ITEM_ID);
+            case 1: return Q(i.PRODUTO_ID);
+            case 2: return Q(i.DESCR_SERVICO.empty() ? i.ADESCRICAO : i.DESCR_SERVICO);
+            case 3: return Valor(i.QTDE, 3);
+            case 4: return Q(i.AUNIDADE);
+            case 5: return Valor(i.VALORUNIT, casasPreco_);
+            case 6: return Valor(i.DESCONTO, 3);
+            case 7: return Valor(editor_.GetValorLiquidoItem(i));
+            default: return {};
+        }
+    }
+
+private:
+    TEditorPedido& editor_;
+    int casasPreco_;
+    std::vector<std::int32_t> linhas_;
+};
 
 }  // namespace
 
@@ -309,10 +365,10 @@ void TfrmPedido::CriarControles() {
     raiz->addLayout(barra);
 
     // Item grid and its footer.
-    dbgItems = new QTableWidget(0, 8, this);
+    dbgItems = new QTableView(this);
     dbgItems->setObjectName("dbgItems");
-    dbgItems->setHorizontalHeaderLabels({"Item", QString::fromUtf8("Código"), QString::fromUtf8("Descrição"), "Qtde",
-                                         "UN", "Vr Unit", "Desc%", "Total"});
+    modeloItens_ = new TModeloItens(*editor_, formulario_->Aparencia(ambiente_.config).casasPrecoUnitario, this);
+    dbgItems->setModel(modeloItens_);
     dbgItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgItems->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgItems->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
@@ -548,30 +604,7 @@ void TfrmPedido::MostrarEntrada() {
     pnlTabelaPreco->setText(Q(e.painel[2]));
 }
 
-void TfrmPedido::MostrarItens() {
-    const auto itens = editor_->ItensOrdenados();
-    dbgItems->setRowCount(static_cast<int>(itens.size()));
-    int r = 0;
-    const int casasPreco = formulario_->Aparencia(ambiente_.config).casasPrecoUnitario;
-    for (const TItemPedidoLinha* i : itens) {
-        const double total = editor_->GetValorLiquidoItem(*i);
-        const QString valores[] = {QString::number(i->ITEM_ID),
-                                   Q(i->PRODUTO_ID),
-                                   Q(i->DESCR_SERVICO.empty() ? i->ADESCRICAO : i->DESCR_SERVICO),
-                                   Valor(i->QTDE, 3),
-                                   Q(i->AUNIDADE),
-                                   Valor(i->VALORUNIT, casasPreco),
-                                   Valor(i->DESCONTO, 3),
-                                   Valor(total)};
-        for (int c = 0; c < 8; ++c) {
-            auto* item = new QTableWidgetItem(valores[c]);
-            if (c >= 3 && c != 4) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (const int cor = TEditorPedido::CorDaLinha(*i); cor >= 0) item->setBackground(QColor(Cor(cor)));
-            dbgItems->setItem(r, c, item);
-        }
-        ++r;
-    }
-}
+void TfrmPedido::MostrarItens() { static_cast<TModeloItens*>(modeloItens_)->Recarregar(); }
 
 void TfrmPedido::MostrarTotais() {
     const TPainelTotais& t = editor_->totais;

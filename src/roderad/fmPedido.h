@@ -35,7 +35,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
 class QTabWidget;
-class QTableWidget;
+class QAbstractTableModel;
+class QTableView;
 class QTimer;
 class QToolBar;
 class QKeyEvent;
@@ -114,7 +115,7 @@ public:
     QGroupBox* grpEstoque = nullptr;
     QLineEdit *edtEstoqueTotal = nullptr, *edtEstoqueTotalReserv = nullptr, *edtEstoqueDispVendas = nullptr,
               *edtEstoqueDispVendasReserv = nullptr;
-    QTableWidget* dbgItems = nullptr;
+    QTableView* dbgItems = nullptr;
     QLabel* lblRodapeQtde = nullptr;
     QLabel* lblRodapeTotal = nullptr;
     QLabel* lblQtdeItens = nullptr;
@@ -165,6 +166,7 @@ private:
     int tempoLiberacaoSenha_ = 0;
     bool fechamentoAprovado_ = false;
     bool mostrando_ = false;
+    QAbstractTableModel* modeloItens_ = nullptr;
 };
 
 }  // namespace roderad

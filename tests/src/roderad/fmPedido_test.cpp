@@ -30,7 +30,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QAbstractItemModel>
+#include <QTableView>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -207,8 +208,8 @@ TEST_F(JanelaPedidoTest, DAVLancadoSalvoFinalizadoEReaberto) {
     Lancar(*j, "1234", "3");
     EXPECT_EQ(Contagem("select count(*) from itemspedido where pedido_id = " + id), 2);
     EXPECT_DOUBLE_EQ(ValorFora("select qtde from itemspedido where item_id = 2 and pedido_id = " + id).AsDouble(), 3);
-    EXPECT_EQ(j->dbgItems->rowCount(), 2);
-    EXPECT_EQ(j->dbgItems->item(1, 1)->text().toStdString(), "1234");
+    EXPECT_EQ(j->dbgItems->model()->rowCount(), 2);
+    EXPECT_EQ(j->dbgItems->model()->index(1, 1).data().toString().toStdString(), "1234");
     EXPECT_EQ(j->lblRodapeTotal->text().toStdString(), j->edtValorLiquido->text().toStdString());
     EXPECT_EQ(j->edtCodigoProduto->text().toStdString(), "") << "the entry bar is emptied after a post";
     Capturar(*j, "TfrmPedido.png");
@@ -228,7 +229,7 @@ TEST_F(JanelaPedidoTest, DAVLancadoSalvoFinalizadoEReaberto) {
     TfrmPedido* r = AbrirJanelaPedido(std::stoi(id));
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->windowTitle().toStdString(), rtl::Format("Pedido de Venda Nº %.6d ", numero));
-    EXPECT_EQ(r->dbgItems->rowCount(), 2);
+    EXPECT_EQ(r->dbgItems->model()->rowCount(), 2);
     EXPECT_EQ(r->dbeCliente->text().toStdString(), "10");
     EXPECT_EQ(Coluna("bloqueado", id), "T");
     Lancar(*r, "7890", "1");   // rule "S": the same product adds to its row
