@@ -462,6 +462,9 @@ void TfrmPedido::CriarControles() {
         if (!mostrando_) editor_->Documento().Cabecalho().NOMECLIENTE = Texto(dbeNomeCliente);
     });
     ui::SetOnEnter(cboFormasPgto, [this] { formaPgto_->Entrar(); });
+    // In a quote, a typed substitute code makes Enter post the item.
+    ui::SetOnEnter(edtCodSubst, [this] { btnLancar->setDefault(true); });
+    ui::SetOnExit(edtCodSubst, [this] { btnLancar->setDefault(false); });
     ui::SetOnExit(cboFormasPgto, [this] { SelecionarFormaPgto(); });
     connect(memObservacao, &QPlainTextEdit::textChanged, this, [this] {
         if (!mostrando_) editor_->Documento().Cabecalho().OBSERVACAO = memObservacao->toPlainText().toStdString();
@@ -561,7 +564,9 @@ void TfrmPedido::MostrarCabecalho() {
     const auto& c = editor_->Documento().Cabecalho();
     dbeCliente->setText(c.CLIENTE_ID ? QString::number(*c.CLIENTE_ID) : QString());
     dbeNomeCliente->setText(Q(c.NOMECLIENTE));
-    dbeNomeCliente->setReadOnly(!cliente_->nomeEditavel && formulario_->Tipo() == "V");
+    // The pre-sale and the quote let the name be typed while no customer is chosen.
+    const bool nomeLivre = formulario_->Tipo() == "P" || formulario_->Tipo() == "O";
+    dbeNomeCliente->setReadOnly(!nomeLivre || c.CLIENTE_ID.has_value());
     dbeVendedor->setText(c.VENDEDOR_ID ? Q(rtl::Format("%.5d", *c.VENDEDOR_ID)) : QString());
     chkDomicilio->setChecked(c.DOMICILIO == "T");
     dbeValidade->setText(QString::number(c.VALIDADE));

@@ -16,7 +16,10 @@
 
 #include <QProcess>
 
+#include "fmDlgEtiquetaConteudoGabinete.h"
 #include "fmPedido.h"
+#include "forms/fmDlgSenhaVendedor.h"
+#include "uBundle.h"
 #include "ui/DialogService.h"
 #include "uExceptions.h"
 
@@ -70,6 +73,69 @@ void Completar(TAmbienteJanelaPedido& a) {
         a.listarFormasPgto = [conexao](const std::string& status, std::optional<std::int32_t> cliente) {
             return ListarFormasPgto(conexao->Database(), conexao->Transaction(), status, false, cliente);
         };
+    if (!a.localizarCliente && conexao)
+        a.localizarCliente = [conexao](std::int32_t codigo) -> std::optional<TClienteCadastro> {
+            db::Statement& st =
+                db::Open(conexao->Database(), conexao->Transaction(),
+                         "select acodcliente, anome, classe_abc, acpf, acgc, linativo, bloqueado, transportadora_id, "
+                         "vendedor_id from cliente where acodcliente = :acodcliente",
+                         {{"acodcliente", codigo}});
+            if (!st.Fetch()) {
+                st.Close();
+                return std::nullopt;
+            }
+            auto texto = [&](int k) { return st.Value(k).IsNull() ? std::string() : st.Value(k).AsString(); };
+            auto opcional = [&](int k) {
+                return st.Value(k).IsNull() ? std::nullopt : std::optional<std::int32_t>(st.Value(k).AsInteger());
+            };
+            TClienteCadastro c;
+            c.codigo = st.Value(0).AsInteger();
+            c.nome = texto(1);
+            c.classeAbc = texto(2);
+            c.acpf = texto(3);
+            c.acgc = texto(4);
+            c.inativo = texto(5) == "T";
+            c.bloqueado = texto(6) == "T";
+            c.transportadoraId = opcional(7);
+            c.vendedorId = opcional(8);
+            st.Close();
+            return c;
+        };
+    if (!a.formaPgto && conexao)
+        a.formaPgto = [conexao](const std::string& codigo) -> std::optional<TFormaPgtoPedido> {
+            db::Statement& st = db::Open(conexao->Database(), conexao->Transaction(),
+                                         "select codigo, descricao, a_vista, cartao, tipo_doc, ndesconto_max, "
+                                         "nprzmedmin, nprzmedmax from formas_pgto where codigo = :codigo",
+                                         {{"codigo", codigo}});
+            if (!st.Fetch()) {
+                st.Close();
+                return std::nullopt;
+            }
+            auto texto = [&](int k) { return st.Value(k).IsNull() ? std::string() : st.Value(k).AsString(); };
+            TFormaPgtoPedido f;
+            f.codigo = texto(0);
+            f.descricao = texto(1);
+            f.aVista = texto(2) == "T";
+            f.cartao = texto(3) == "T";
+            f.tipoDoc = texto(4).empty() ? "O" : texto(4);
+            f.descontoMax = st.Value(5).IsNull() ? 0 : st.Value(5).AsDouble();
+            f.prazoMedMin = st.Value(6).IsNull() ? 0 : st.Value(6).AsInteger();
+            f.prazoMedMax = st.Value(7).IsNull() ? 0 : st.Value(7).AsInteger();
+            st.Close();
+            return f;
+        };
+    if (!a.senhaVendedor)
+        a.senhaVendedor = [](std::optional<std::int32_t> vendedor, int& tempo) {
+            auto vendedores = forms::CriarVendedores();
+            std::shared_ptr<core::IBundle> resultado;
+            if (!vendedores ||
+                !forms::TfrmDlgSetPwdPedido::SolicitarSenha(*vendedores, vendedor.value_or(0), resultado))
+                return false;
+            tempo = resultado ? resultado->GetIntegerDef("tempo_liberacao_senha", 0) : 0;
+            return true;
+        };
+    if (!a.imprimirEtiqueta)
+        a.imprimirEtiqueta = [](int tipo, std::int32_t numero) { TfrmDlgEtiquetaConteudoGabinete::Executar(tipo, numero); };
     if (!a.iniciarProcesso)
         // The program is started directly, with no shell between: its name is
         // never parsed as a command line.

@@ -500,6 +500,46 @@ TEST_F(JanelaPedidoTest, BloqueioFecharESomenteLeitura) {
     EXPECT_TRUE(dialogos.Done());
 }
 
+TEST_F(JanelaPedidoTest, ClientesEFormasDoBancoERomaneio) {
+    // The customer and payment-method steps on the program's own lookups.
+    ExecutarFora("insert into cliente (acodcliente, anome, acpf, atipo, auf, linativo) values (20, 'CLIENTE "
+                 "INATIVO', '52998224725', 'F', 'SP', 'T')");
+    TAmbienteJanelaPedido a = Ambiente();
+    a.localizarCliente = nullptr;
+    a.formaPgto = nullptr;
+    a.listarFormasPgto = nullptr;
+    a.config.imprimirRomaneioAoFinalizar = 0;
+    SetAmbienteJanelaPedido(a);
+    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    ASSERT_GE(j->cboFormasPgto->count(), 1);
+    EXPECT_EQ(j->cboFormasPgto->itemText(0).toStdString(), "00 - DINHEIRO");   // the schema's cash method
+    ASSERT_NE(j->Editor().FormaPgto(), std::nullopt);
+    EXPECT_EQ(j->Editor().FormaPgto()->descricao, "DINHEIRO");
+    EXPECT_EQ(j->Editor().Documento().Cabecalho().FORMAPGTO, "00");
+    dialogos.ExpectExceptionBox("Atenção! O cliente selecionado está inativo");
+    Cliente(*j, "20");
+    EXPECT_TRUE(dialogos.Done());
+    Cliente(*j, "10");
+    EXPECT_EQ(j->Editor().Documento().Cabecalho().NOMECLIENTE, "JOAO DA SILVA");
+    Lancar(*j, "7890", "1");
+    const std::string id = Id(*j);
+
+    // Finalising offers the picking list while an item is newer than its last print.
+    j->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialogos.ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?", ui::mrYes)
+        .ExpectQuestion("Impressão de Pedido", "Deseja Imprimir o Romaneio de Separação?", ui::mrNo);
+    j->actFinaliza->trigger();
+    EXPECT_TRUE(dialogos.Done());
+    delete j;
+    ExecutarFora("update roderad set dh_ult_imp_rom = timestamp '2030-01-01 00:00:00', status = 'A' where id = " + id);
+    TfrmPedido* r = AbrirJanelaPedido(std::stoi(id));
+    ASSERT_NE(r, nullptr);
+    EXPECT_FALSE(r->TemItensSemRomaneio());
+    ExecutarFora("update roderad set dh_ult_imp_rom = null where id = " + id);
+    EXPECT_TRUE(r->TemItensSemRomaneio());
+    EXPECT_TRUE(dialogos.Done());
+}
+
 TEST_F(JanelaPedidoTest, CancelarEFecharSemItens) {
     TfrmPedido* j = AbrirJanelaNovoPedido("V");
     QPointer<TfrmPedido> janela(j);
