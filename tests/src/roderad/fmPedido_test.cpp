@@ -9,6 +9,7 @@
 #include "compartilhado/uEstoque.h"
 #include "brevanto/uExceptionsApp.h"
 #include "roderad/uAutorizacoesPedido.h"
+#include "uExceptions.h"
 #include "roderad/uBloqueioPedido.h"
 #include "roderad/uCabecalhoPedido.h"
 #include "roderad/uFormaPgtoPedido.h"
@@ -102,6 +103,9 @@ protected:
             e.usuarioCodigo = 7;
             e.usuarioNome = "VENDEDOR";
             e.nomeVendedor = [] { return std::string("JOAO"); };
+            e.verificarVendedorInformado = [this] {
+                if (exigirVendedor) throw core::EValidationError("Escolha o vendedor antes de efetuar o lançamento");
+            };
             return e;
         };
         a.config.cnpjEmpresa = kCnpjEmpresa;
@@ -178,6 +182,7 @@ protected:
     int tempoLiberacao = 30000;
     int senhasPedidas = 0;
     int janelasMostradas = 0;
+    bool exigirVendedor = false;
     std::string ini_;
     ui::test::ScriptedDialogs dialogos;
 };
@@ -537,6 +542,31 @@ TEST_F(JanelaPedidoTest, ClientesEFormasDoBancoERomaneio) {
     EXPECT_FALSE(r->TemItensSemRomaneio());
     ExecutarFora("update roderad set dh_ult_imp_rom = null where id = " + id);
     EXPECT_TRUE(r->TemItensSemRomaneio());
+    EXPECT_TRUE(dialogos.Done());
+}
+
+TEST_F(JanelaPedidoTest, SalvamentoRecusadoMantemOPedidoNaJanela) {
+    exigirVendedor = true;
+    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    Cliente(*j, "10");
+    const auto pedidos = Contagem("select count(*) from roderad");
+    const auto numero = ValorFora("select coalesce(max(ult_pedido_venda), 0) from ultimos_numeros").AsInteger();
+    dialogos.ExpectExceptionBox("Escolha o vendedor antes de efetuar o lançamento");
+    Lancar(*j, "7890", "2");
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(Contagem("select count(*) from roderad"), pedidos) << "nothing stored";
+    EXPECT_EQ(ValorFora("select coalesce(max(ult_pedido_venda), 0) from ultimos_numeros").AsInteger(), numero) << "no number consumed";
+    EXPECT_FALSE(j->Editor().Documento().Cabecalho().ID.has_value());
+    EXPECT_TRUE(j->isVisible());
+
+    // The retry, once the reason is gone, stores the order with the next number.
+    exigirVendedor = false;
+    Lancar(*j, "1234", "1");
+    ASSERT_TRUE(j->Editor().Documento().Cabecalho().ID.has_value());
+    EXPECT_EQ(Contagem("select count(*) from roderad"), pedidos + 1);
+    EXPECT_EQ(j->Editor().Documento().Cabecalho().NUMERO, numero + 1);
+    EXPECT_EQ(Contagem("select count(*) from itemspedido where pedido_id = " + Id(*j)),
+              j->Editor().Documento().QtdeItens());
     EXPECT_TRUE(dialogos.Done());
 }
 
