@@ -707,14 +707,17 @@ void TfrmPedido::SairCliente() {
     a.focoParaFormaPgto = proximo == cboFormasPgto;
     a.focarCliente = [this] { dbeCliente->setFocus(); };
     a.cadastrarCliente = ambiente_.cadastrarCliente;
+    const std::optional<std::int32_t> antes = c.CLIENTE_ID;
     if (ambiente_.conexao)
         formulario_->ValidarCliente(ambiente_.conexao->Database(), ambiente_.conexao->Transaction(), codigo,
                                     ambiente_.config, a, c);
-    if (!c.CLIENTE_ID || codigo != std::to_string(*c.CLIENTE_ID)) {
-        std::int32_t n = 0;
+    // Unless the quick registration just gave the customer, the typed code decides
+    // (an emptied code leaves the order without a customer).
+    if (c.CLIENTE_ID == antes) {
+        int n = 0;
         if (rtl::TryStrToInt(codigo, n) && n > 0)
             c.CLIENTE_ID = n;
-        else if (codigo.empty() && !c.CLIENTE_ID)
+        else
             c.CLIENTE_ID.reset();
     }
     try {
@@ -785,10 +788,8 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
     const auto mods = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (ui::IsPlainEnter(key)) {
         if (!ambiente_.tabEnter || dbgItems->hasFocus() || btnLancar->isDefault()) return false;
-        if (edtCodigoProduto->hasFocus() && edtCodigoProduto->text().trimmed() == "0") {
-            focusNextChild();
-            return true;
-        }
+        // The instalment fields, where a "0" in the product code would jump to,
+        // are not on this window: Enter moves to the next field.
         focusNextChild();
         return true;
     }

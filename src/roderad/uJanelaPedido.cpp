@@ -18,6 +18,7 @@
 
 #include "fmDlgEtiquetaConteudoGabinete.h"
 #include "fmPedido.h"
+#include "forms/fmDlgCadClienteSimplificado.h"
 #include "forms/fmDlgSenhaVendedor.h"
 #include "uBundle.h"
 #include "ui/DialogService.h"
@@ -133,6 +134,12 @@ void Completar(TAmbienteJanelaPedido& a) {
                 return false;
             tempo = resultado ? resultado->GetIntegerDef("tempo_liberacao_senha", 0) : 0;
             return true;
+        };
+    if (!a.cadastrarCliente)
+        a.cadastrarCliente = []() -> std::optional<std::pair<std::int32_t, std::string>> {
+            std::shared_ptr<core::IBundle> r;
+            if (!forms::TfrmDlgCadClienteSimplificado::Cadastrar(r, "", false, true, false) || !r) return std::nullopt;
+            return std::make_pair(static_cast<std::int32_t>(r->GetInteger("codigo")), r->GetString("nome"));
         };
     if (!a.imprimirEtiqueta)
         a.imprimirEtiqueta = [](int tipo, std::int32_t numero) { TfrmDlgEtiquetaConteudoGabinete::Executar(tipo, numero); };

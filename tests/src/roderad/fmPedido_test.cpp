@@ -347,6 +347,30 @@ TEST_F(JanelaPedidoTest, ChecagemDoClienteDoDAVEDoDAT) {
     j->dbeCliente->setFocus();
     j->dbeNomeCliente->setFocus();
     EXPECT_TRUE(dialogos.Done());
+    // Yes: the quick registration gives the customer.
+    AmbienteJanelaPedido().cadastrarCliente = [] { return std::make_optional(std::make_pair(10, std::string("JOAO"))); };
+    TfrmPedido* k = AbrirJanelaNovoPedido("V");
+    dialogos.ExpectQuestion("Confirmação", "Código de cliente não encontrado.\r\n\r\nDeseja cadastra um novo cliente?",
+                            ui::mrYes);
+    k->dbeCliente->setFocus();
+    k->dbeNomeCliente->setFocus();
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(k->Editor().Documento().Cabecalho().CLIENTE_ID, 10);
+    EXPECT_EQ(k->dbeCliente->text().toStdString(), "10");
+    // Emptying the code leaves the order without a customer.
+    dialogos.ExpectQuestion("Confirmação", "Código de cliente não encontrado.\r\n\r\nDeseja cadastra um novo cliente?",
+                            ui::mrNo)
+        .ExpectExceptionBox("Não é possível lançar um DAV sem informar o cliente");
+    k->dbeCliente->setFocus();
+    k->dbeCliente->clear();
+    k->dbeNomeCliente->setFocus();
+    EXPECT_TRUE(dialogos.Done());
+    Digitar(k->dbeCliente, "10", k->cboFormasPgto);
+    k->dbeCliente->setFocus();
+    k->dbeCliente->clear();
+    k->cboFormasPgto->setFocus();   // towards the payment box nothing is asked
+    EXPECT_FALSE(k->Editor().Documento().Cabecalho().CLIENTE_ID.has_value());
+    EXPECT_TRUE(dialogos.Done());
 }
 
 TEST_F(JanelaPedidoTest, Teclas) {
