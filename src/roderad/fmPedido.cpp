@@ -31,6 +31,7 @@
 
 #include "brevanto/uExceptionsApp.h"
 #include "rtl/Exceptions.h"
+#include "uLogger.h"
 #include "rtl/Format.h"
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
@@ -196,6 +197,11 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     formaPgto_ = std::make_unique<TRegrasFormaPgto>(*editor_, std::move(af));
 
     AplicarAparencia();
+    // A user with a salesperson code of his own chooses another only with the key.
+    if (auto* aut = editor_->Ambiente().autorizacoes.get()) {
+        if (ambiente_.config.vendedorUsuario) dbeVendedor->setEnabled(aut->TemPermissao("PED_OUTROS_VEND"));
+        editor_->estado.FPodeExcluirItem = aut->TemPermissao("EXCL_ITEM_PED");
+    }
     const bool novo = editor_->estado.FNovoDocumento;
     if (novo) {
         NovoRegistro();
@@ -1004,6 +1010,9 @@ void TfrmPedido::Finalizar() {
                ambiente_.enviarRendiva(*editor_->Documento().Cabecalho().ID, transacao);
     };
     acoes.temItensSemRomaneio = [this] { return TemItensSemRomaneio(); };
+    acoes.logDebug = [](const std::string& texto) {
+        if (auto logger = core::GetLogger()) logger->Debug(texto);
+    };
     finalizacao_.FFechando = editor_->estado.FFechando;
     editor_->SetImprimindo(true);
     try {

@@ -594,6 +594,21 @@ TEST_F(JanelaPedidoTest, SalvamentoRecusadoMantemOPedidoNaJanela) {
     EXPECT_TRUE(dialogos.Done());
 }
 
+TEST_F(JanelaPedidoTest, VendedorDoUsuario) {
+    AmbienteJanelaPedido().config.vendedorUsuario = 12;
+    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    EXPECT_EQ(j->Editor().Documento().Cabecalho().VENDEDOR_ID, 12);
+    EXPECT_EQ(j->dbeVendedor->text().toStdString(), "00012");
+    EXPECT_FALSE(j->dbeVendedor->isEnabled()) << "another salesperson only with PED_OUTROS_VEND";
+    direitos.insert("PED_OUTROS_VEND");
+    TfrmPedido* k = AbrirJanelaNovoPedido("V");
+    EXPECT_TRUE(k->dbeVendedor->isEnabled());
+    AmbienteJanelaPedido().config.vendedorUsuario.reset();
+    TfrmPedido* m = AbrirJanelaNovoPedido("V");
+    EXPECT_TRUE(m->dbeVendedor->isEnabled()) << "a user without a salesperson code always chooses";
+    EXPECT_FALSE(m->Editor().Documento().Cabecalho().VENDEDOR_ID.has_value());
+}
+
 TEST_F(JanelaPedidoTest, CancelarEFecharSemItens) {
     TfrmPedido* j = AbrirJanelaNovoPedido("V");
     QPointer<TfrmPedido> janela(j);
