@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
         BareStmt cab{bare, kCabecalho};
         BareStmt itens{bare, kItensSql};
 
-        std::vector<double> tp, tb;
+        std::vector<double> tp, tb, te, tw;
         for (int k = 0; k < vezes + 2; ++k) {
             auto t0 = Clock::now();
             roderad::TfrmPedido* janela = roderad::AbrirJanelaPedido(kPedidoId);
@@ -173,18 +173,23 @@ int main(int argc, char** argv) {
                 throw std::runtime_error("program: the window does not show the 50 items");
             delete janela;
             bloqueio.DesbloquearPedido(kPedidoId);
-            if (getenv("BENCH_DETALHE")) {
+            // The same road in its two halves, to show where the time goes.
+            {
                 roderad::TAmbienteAbertura ab;
                 ab.conexao = brevanto::Connection.get();
                 auto t1 = Clock::now();
-                auto aberto = roderad::AbrirDAVPorId(roderad::AmbienteJanelaPedido().criarAmbienteEditor(), ab, kPedidoId, false);
+                auto aberto = roderad::AbrirDAVPorId(roderad::AmbienteJanelaPedido().criarAmbienteEditor(), ab,
+                                                     kPedidoId, false);
                 const double e = MsSince(t1);
                 t1 = Clock::now();
                 auto* w = new roderad::TfrmPedido(roderad::AmbienteJanelaPedido(), std::move(aberto.editor), "x");
                 const double wms = MsSince(t1);
                 delete w;
                 bloqueio.DesbloquearPedido(kPedidoId);
-                std::printf("editor %.3f window %.3f\n", e, wms);
+                if (k >= 2) {
+                    te.push_back(e);
+                    tw.push_back(wms);
+                }
             }
 
             t0 = Clock::now();
@@ -209,6 +214,9 @@ int main(int argc, char** argv) {
         std::printf("open a stored %d-item order into the order window (lock, header, items, window), %d runs\n",
                     kItens, vezes);
         resultado = ReportBesideFloor("  ", Median(tp), Median(tb), 50.0, 1.5) ? 0 : 2;
+        std::printf("  of which: order read into the editor (lock, header, items, totals) %.3f ms, window built and "
+                    "filled %.3f ms\n",
+                    Median(te), Median(tw));
         roderad::SetAmbienteJanelaPedido({});
     }
     brevanto::Empresas.reset();
