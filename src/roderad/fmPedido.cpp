@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -1049,6 +1050,11 @@ void TfrmPedido::AoFechar() {
     const auto id = editor_->Documento().Cabecalho().ID;
     if (!ambiente_.conexao || !id) return;
     TBloqueioPedido(ambiente_.conexao->Database(), ambiente_.conexao->Transaction()).DesbloquearPedido(*id);
+}
+
+void TfrmPedido::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) ui::CallHandler([this] { ExecutarAbrir(); });
+    QWidget::mousePressEvent(event);
 }
 
 void TfrmPedido::closeEvent(QCloseEvent* event) {

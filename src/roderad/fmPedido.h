@@ -40,6 +40,7 @@ class QTableView;
 class QTimer;
 class QToolBar;
 class QKeyEvent;
+class QMouseEvent;
 
 namespace roderad {
 
@@ -132,6 +133,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A click on the window's own background runs "Abrir".
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void CriarControles();

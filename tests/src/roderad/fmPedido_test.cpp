@@ -480,6 +480,20 @@ TEST_F(JanelaPedidoTest, CalculadoraENovo) {
     QTest::keyClick(k->dbeCliente, Qt::Key_F10);
     EXPECT_EQ(janelasMostradas, 3);
     EXPECT_TRUE(dialogos.Done());
+
+    // "Abrir (F11)" and a click on the window's background open the DAV list after the same checks.
+    int listas = 0;
+    AmbienteJanelaPedido().abrirListaDAV = [&] { ++listas; };
+    TfrmPedido* m = AbrirJanelaNovoPedido("O");   // whatever the window's type
+    m->dbeCliente->setFocus();
+    QTest::keyClick(m->dbeCliente, Qt::Key_F11);
+    QTest::mouseClick(m, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(listas, 2);
+    direitos.erase("P_ABRIR_DAV");
+    dialogos.ExpectExceptionBox("Acesso negado!");   // no supervisor authorises
+    QTest::keyClick(m->dbeCliente, Qt::Key_F11);
+    EXPECT_EQ(listas, 2);
+    EXPECT_TRUE(dialogos.Done());
 }
 
 TEST_F(JanelaPedidoTest, BloqueioFecharESomenteLeitura) {
