@@ -666,6 +666,8 @@ void TfrmPedido::SairPrecoUnitario() {
 void TfrmPedido::Lancar() {
     if (editor_->Documento().SomenteLeitura())
         throw app::EValidationError("Não é possivel adicionar itens. Pedido somente leitura");
+    // Every posted item saves the header: an approved quote refuses it.
+    formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->estado.FFechando);
     LerEntrada();
     if (editor_->entrada.produto) {
         TFormularioPedido::TEntradaValidacao v;

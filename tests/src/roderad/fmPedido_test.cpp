@@ -623,6 +623,32 @@ TEST_F(JanelaPedidoTest, VendedorDoUsuario) {
     EXPECT_FALSE(m->Editor().Documento().Cabecalho().VENDEDOR_ID.has_value());
 }
 
+TEST_F(JanelaPedidoTest, OrcamentoAprovado) {
+    TfrmPedido* j = AbrirJanelaNovoPedido("O");
+    Cliente(*j, "10");
+    Lancar(*j, "7890", "1");
+    const std::string id = Id(*j);
+    j->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialogos.ExpectQuestion("Salvar orçamento", "Confirma o fechamento da janela de lançamento de orçamento?", ui::mrYes);
+    j->actFinaliza->trigger();
+    delete j;
+    ExecutarFora("update roderad set status = 'D' where id = " + id);
+
+    TfrmPedido* r = AbrirJanelaPedido(std::stoi(id));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->windowTitle().toStdString().rfind("Orçamento Nº ", 0), 0u);
+    dialogos.ExpectExceptionBox("Não é permitido alterar um orçamento aprovado.");
+    Lancar(*r, "1234", "1");
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(Contagem("select count(*) from itemspedido where pedido_id = " + id), 1);
+    // Closing finalises it again and it keeps its status.
+    r->setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_TRUE(r->close());
+    EXPECT_EQ(Coluna("status", id), "D");
+    delete r;
+    EXPECT_TRUE(dialogos.Done());
+}
+
 TEST_F(JanelaPedidoTest, CancelarEFecharSemItens) {
     TfrmPedido* j = AbrirJanelaNovoPedido("V");
     QPointer<TfrmPedido> janela(j);
