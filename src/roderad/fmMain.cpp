@@ -440,7 +440,8 @@ TfrmDlgSobreSistema::TfrmDlgSobreSistema(const std::string& versao, int ano, QWi
     setAttribute(Qt::WA_TranslucentBackground);
     auto* fundo = new QWidget(this);
     fundo->setObjectName("pnlFundo");
-    fundo->setStyleSheet("#pnlFundo { background: #1f3a5f; border-radius: 12px; } QLabel { color: white; }");
+    fundo->setStyleSheet(
+        "#pnlFundo { background: #1f3a5f; border-radius: 12px; } QLabel, QPushButton { color: white; border: none; }");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(fundo);

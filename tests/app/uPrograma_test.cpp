@@ -78,6 +78,8 @@ TEST_F(ProgramaTest, ADemoUserLogsOnAndTheMainWindowComesUp) {
         mostrada = true;
         operador = janela.pnlStatus[1]->text().toStdString();
         titulo = janela.windowTitle().toStdString();
+        if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty())
+            janela.grab().save(pasta + "/TfrmMain.png");
         QTimer::singleShot(0, &janela, [&janela] { janela.close(); });
     };
     EXPECT_EQ(Executar(std::move(opcoes)), 0);

@@ -323,6 +323,8 @@ TEST_F(MainWindowTest, AboutBoxShowsVersionAndYearAndClosesOnAClick) {
     EXPECT_EQ(sobre.lblVersao->text().toStdString(), "Versão 1.0.0.0");
     EXPECT_NE(sobre.lblDireitos->text().toStdString().find("2026"), std::string::npos);
     sobre.show();
+    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty())
+        sobre.grab().save(pasta + "/TfrmDlgSobreSistema.png");
     QTest::mouseClick(sobre.lblVersao, Qt::LeftButton);
     EXPECT_FALSE(sobre.isVisible());
     EXPECT_EQ(sobre.result(), QDialog::Accepted);
