@@ -1,6 +1,5 @@
 // Data headers come before the Qt ones (Qt's "slots" keyword would clash).
 #include "db/Firebird.h"
-#include "db/Run.h"
 #include "dmConnection.h"
 #include "dmEmpresas.h"
 #include "dmUsuarios.h"
@@ -33,6 +32,7 @@
 #include "fmDlgEtiquetaConteudoGabinete.h"
 #include "fmDlgGetNumPedido.h"
 #include "fmDlgLancHistPed.h"
+#include "fmListaRoderad.h"
 #include "uJanelasPedido.h"
 #include "forms/fmCadClientes.h"
 #include "forms/fmDlgAutorizacao.h"
@@ -87,14 +87,20 @@ std::string SemMarcas(std::string s) {
 
 }  // namespace
 
-std::int32_t SelecionarPedido(char tipo) {
-    int numero = 0;
-    if (!forms::TfrmDlgPesquisaPedido::Pesquisar(tipo, numero, -1)) return 0;
-    const rtl::Variant id = db::ReadValue(brevanto::Connection->Database(), brevanto::Connection->Transaction(),
-                                          "select id from pedidos where tipo = :tipo and numero = :numero",
-                                          {{"tipo", std::string(1, tipo)}, {"numero", numero}});
-    if (id.IsNull() || id.IsEmpty()) throw core::ERecNotFoundError("Pedido não encontrado");
-    return id.AsInteger();
+std::int32_t SelecionarPedido(char tipo, bool& somenteLeitura) {
+    std::int32_t id = 0;
+    somenteLeitura = false;
+    switch (tipo) {
+        case 'V': return TfrmListaRoderad::Selecionar(id, somenteLeitura) ? id : 0;
+        case 'P': return TfrmListaPreVendas::Selecionar(id, somenteLeitura) ? id : 0;
+        case 'O': return TfrmListaOrcamentos::Selecionar(id) ? id : 0;
+        case 'T': return TfrmListaDAT::Selecionar(id) ? id : 0;
+        case 'S': {
+            TfrmListaServicos lista;
+            return ui::ExecDialog(lista) == ui::mrOk ? lista.IdSelecionado() : 0;
+        }
+        default: return 0;
+    }
 }
 
 // ---- TfrmMain
@@ -379,8 +385,9 @@ TAcoesMenu TfrmMain::AcoesPadrao(TRelatorioHistorico relatorioHistorico) {
                                  std::pair{E::AbrirOrcamento, 'O'}, std::pair{E::AbrirServico, 'S'},
                                  std::pair{E::AbrirDAT, 'T'}})
         a[entrada] = [t = tipo] {
-            const std::int32_t id = SelecionarPedido(t);
-            if (id != 0) AbrirPedidoNaJanela(t, id, false);
+            bool somenteLeitura = false;
+            const std::int32_t id = SelecionarPedido(t, somenteLeitura);
+            if (id != 0) AbrirPedidoNaJanela(t, id, somenteLeitura);
         };
     a[E::VerHistorico] = [relatorioHistorico] {
         TfrmDlgGetNumPedido dlg(nullptr, 1 | 2 | 16 | 32 | 64 | 128);

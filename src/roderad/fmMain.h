@@ -106,8 +106,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 };
 
-// The order of the type the user chooses (its id; 0 when none was chosen).
-std::int32_t SelecionarPedido(char tipo);
+// The order of the type the user chooses in its list (its id; 0 when none was
+// chosen), and whether it is to be opened read-only.
+std::int32_t SelecionarPedido(char tipo, bool& somenteLeitura);
 // The printer-settings dialog, modal.
 void AbrirConfiguracaoImpressoras();
 // The order search for DAVs of any status: true with the chosen row's number,
