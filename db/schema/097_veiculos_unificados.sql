@@ -1,5 +1,6 @@
-/* Vehicles of the service orders and quotes, their types, and the situations
-   a service order or quote goes through (read by the service-order search).
+/* Vehicles of the service orders and quotes, their types, the situations
+   a service order or quote goes through (read by the service-order search),
+   and the one-merging-order rule of merged orders.
    Made only when missing. */
 SET TERM ^ ;
 EXECUTE BLOCK AS
@@ -25,5 +26,15 @@ BEGIN
       '  ID         INTEGER NOT NULL,' ||
       '  DESCRICAO  VARCHAR(30) COLLATE PT_BR,' ||
       '  CONSTRAINT PK_SITUACOES PRIMARY KEY (ID))';
+END^
+SET TERM ; ^
+
+/* A merged order belongs to one merging order only. */
+SET TERM ^ ;
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS(SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'UQ_RODERAD_UNIFICADOS_ORIG')) THEN
+    EXECUTE STATEMENT
+      'CREATE UNIQUE INDEX UQ_RODERAD_UNIFICADOS_ORIG ON RODERAD_UNIFICADOS (PEDIDO_ID_ORIG)';
 END^
 SET TERM ; ^
