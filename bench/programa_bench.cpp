@@ -46,7 +46,7 @@ int Escala() {
 // Plays the logon: notes when it is on screen, types the demo user and presses Ok.
 class TDialogos final : public ui::IDialogService {
 public:
-    benchsupport::Clock::time_point logonMostrado, okPressionado;
+    benchsupport::Clock::time_point logonMostrado, okPressionado, logonAceito;
     int ShowMessageBox(const ui::MessageBoxRequest& r) override {
         std::fprintf(stderr, "unexpected box: %s\n", r.text.c_str());
         return ui::mrOk;
@@ -64,6 +64,7 @@ public:
         logon->edtSenha->setText("1234");
         okPressionado = benchsupport::Clock::now();
         logon->btnOk->Click();
+        logonAceito = benchsupport::Clock::now();
         return dialog.result() == QDialog::Accepted ? ui::mrOk : dialog.result();
     }
 };
@@ -90,7 +91,7 @@ int main(int, char** argv) {
     std::ofstream(ini) << "[Data Location]\nservername=localhost\nbrevanto=" << caminho << "\nuser_name="
                        << credenciais.user << "\npassword=" << credenciais.password << "\n[Estacao]\nID=1\n";
 
-    std::vector<double> inicio, logon, floor;
+    std::vector<double> inicio, logon, conferencia, floor;
     long long produtos = 0;
     for (int i = 0; i < 8; ++i) {
         // The floor: attach and read the parameter row through the bare API.
@@ -127,11 +128,14 @@ int main(int, char** argv) {
         if (i == 0) continue;   // the first start warms the server's cache
         inicio.push_back(std::chrono::duration<double, std::milli>(dialogos->logonMostrado - t0).count());
         logon.push_back(std::chrono::duration<double, std::milli>(pronto - dialogos->okPressionado).count());
+        conferencia.push_back(
+            std::chrono::duration<double, std::milli>(dialogos->logonAceito - dialogos->okPressionado).count());
         floor.push_back(fl);
     }
     std::filesystem::remove(ini);
     std::printf("demo scale %d, products %lld\n", Escala(), produtos);
     const double piso = benchsupport::Median(floor);
+    std::printf("of which the logon's own check of the password: median %.1f ms\n", benchsupport::Median(conferencia));
     const bool a = benchsupport::ReportBesideFloor("start to logon shown: ", benchsupport::Median(inicio), piso,
                                                    1000.0, 1e9);
     const bool b = benchsupport::ReportBesideFloor("logon Ok to main window: ", benchsupport::Median(logon), piso,
