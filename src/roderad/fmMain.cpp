@@ -429,12 +429,18 @@ TAcoesMenu TfrmMain::AcoesPadrao(TRelatorioHistorico relatorioHistorico) {
     a[E::ConfiguracaoImpressora] = [] { AbrirConfiguracaoImpressoras(); };
     a[E::AlterarSenhaVendedor] = [] { forms::TfrmDlgAlteracaoSenhaVendedor::Executar(); };
     a[E::FaturaComissoes] = [] {
-        if (!brevanto::Usuarios) return;
-        if (brevanto::Usuarios->GetLSupervisor()) return;   // the report's own dialog comes from the reports layer
-        const rtl::Variant vendedor = brevanto::Usuarios->GetCod_Vendedor();
-        if (vendedor.IsNull() || vendedor.IsEmpty())
-            ui::ShowMessageBox("Codigo do vendedor não informado no cadastro do usúario. Consulte o supervisor do sistema.",
-                               "Fatura de comissões", ui::MsgIcon::Information, ui::mbOk);
+        if (brevanto::Usuarios && !brevanto::Usuarios->GetLSupervisor()) {
+            const rtl::Variant vendedor = brevanto::Usuarios->GetCod_Vendedor();
+            if (vendedor.IsNull() || vendedor.IsEmpty()) {
+                ui::ShowMessageBox(
+                    "Codigo do vendedor não informado no cadastro do usúario. Consulte o supervisor do sistema.",
+                    "Fatura de comissões", ui::MsgIcon::Information, ui::mbOk);
+                return;
+            }
+        }
+        // The commission report's parameters come from the reports module.
+        ui::ShowMessageBox("A opção \"Fatura de comissões\" não está disponível nesta instalação.", kTitulo,
+                           ui::MsgIcon::Information, ui::mbOk);
     };
     return a;
 }
