@@ -12,7 +12,6 @@
 #include "uConstantes.h"
 #include "uLogger.h"
 
-
 // Qt after the data layer: Qt's "slots" keyword would clash with a member there.
 #include <QImage>
 

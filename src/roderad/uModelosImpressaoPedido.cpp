@@ -21,7 +21,6 @@
 #include "uUtils.h"
 #include "uValoresPedido.h"
 
-
 // Qt after the data layer: Qt's "slots" keyword would clash with a member there.
 #include <QDesktopServices>
 #include <QImage>

@@ -13,7 +13,6 @@
 #include "uConsultas.h"
 #include "uExceptions.h"
 
-
 // Qt after the data layer: Qt's "slots" keyword would clash with a member there.
 #include <QBuffer>
 #include <QFile>
