@@ -9,9 +9,11 @@
 #include "dmEmpresas.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
+#include "uConfig.h"
 #include "uConsultaFactory.h"
 #include "uConsultas.h"
 #include "uExceptions.h"
+#include "uImpressorRoderad.h"
 
 // Qt after the data layer: Qt's "slots" keyword would clash with a member there.
 #include <QBuffer>
@@ -86,6 +88,18 @@ void TRoderadConfig::GravarImagemRodape(const std::string& arquivo, const std::s
     st.SetParam(campo, rtl::Variant(bmp));
     st.Execute();
     sessao.Commit();
+}
+
+void TRoderadConfig::TamanhoRodapeRecomendado(const std::string& tipo, int& altura, int& largura) {
+    auto& c = brevanto::Config;
+    std::unique_ptr<TCustomImpressorRoderad> modelo;
+    if (tipo == "V")
+        modelo = TImpressorDAVPedidoFactory::CriarImpressor(c ? c->ModeloPedido() : 0, nullptr);
+    else if (tipo == "P")
+        modelo = TImpressorPreVendaFactory::CriarImpressor(c ? c->ModeloPreVenda() : 0, nullptr);
+    else
+        modelo = TImpressorDAVOrcamentoFactory::CriarImpressor(c ? c->ModeloOrcamento() : 0, nullptr);
+    modelo->ObterTamanhoRodape(altura, largura);
 }
 
 void TRoderadConfig::LimparImagemRodape(const std::string& tipo) {

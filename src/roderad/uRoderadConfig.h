@@ -30,6 +30,11 @@ public:
     static void GravarImagemRodape(const std::string& arquivo, const std::string& tipo);
     // Removes the picture of the type (a company without a row stays without one).
     static void LimparImagemRodape(const std::string& tipo);
+    // The footer size (pixels at 100 %) of the model the station prints the
+    // kind with ("V" TConfig::ModeloPedido, "P" ModeloPreVenda, "O"
+    // ModeloOrcamento); 0 x 0 for a thermal roll. A model number the factory
+    // refuses raises the factory's text.
+    static void TamanhoRodapeRecomendado(const std::string& tipo, int& altura, int& largura);
     // The picture file's bytes converted to BMP; raises as GravarImagemRodape.
     static std::string ConverterParaBMP(const std::string& arquivo);
 };
