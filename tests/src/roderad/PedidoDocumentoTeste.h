@@ -1,9 +1,6 @@
 #pragma once
 // An order view held in memory for the document tests, and the database the
 // documents read (company, customers, payment methods, footer pictures).
-#include <QBuffer>
-#include <QImage>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +8,10 @@
 #include "../brevanto/PessoasTeste.h"
 #include "rtl/DateTime.h"
 #include "uPedidoIntf.h"
+
+// Qt after the data layer: Qt's "slots" keyword would clash with a member there.
+#include <QBuffer>
+#include <QImage>
 
 namespace roderad::test {
 
@@ -132,6 +133,7 @@ public:
         ExecutarFora("insert into ENDERECOS (ID, AENDERECO, NNUMERO, ABAIRRO, ACIDADE, AUF, ACEP, APONTO_REFERENCIA) "
                      "values (900, 'RUA DA ENTREGA', 0, 'MEIRELES', 'FORTALEZA', 'CE', '60200000', '')");
         ExecutarFora("delete from RODERAD_CONFIG");
+        brevanto::Empresas->AbrirLista("", -1);
     }
     static void SetUpTestSuite() { PrepararDocumentos(); }
 };
