@@ -349,10 +349,13 @@ void TqrDAVBase::MontarColunas() {
             banda.Color = cor;
             qrbItemCancelado.Color = cor;
             if (report::TReportPage* pagina = PageInProgress()) {
+                // This row's fill: the last fill of the band on the page.
                 for (auto it = pagina->Items.rbegin(); it != pagina->Items.rend(); ++it) {
                     if (it->Band != banda.Name) break;
-                    if (it->Control.empty() && it->Kind == report::TDrawKind::Rect && it->PenWidth == 0)
+                    if (it->Control.empty() && it->Kind == report::TDrawKind::Rect && it->PenWidth == 0) {
                         it->BrushColor = cor;
+                        break;
+                    }
                 }
             }
         }

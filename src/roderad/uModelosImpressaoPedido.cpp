@@ -136,6 +136,8 @@ void TCustomModeloImpressaoPagina::DefinirTitulos(TqrDAVBase& r) {
     r.Definir("qrlNumeroCaption", numero);
 }
 
+std::string TCustomModeloImpressaoPagina::TipoRodape() { return GetPedido()->GetTipo(); }
+
 void TModeloDAVPedidoA5::DefinirTitulos(TqrDAVBase& r) { r.Definir("qrlNumeroCaption", "Nº DAV - PEDIDO"); }
 void TModeloPreVendaA5::DefinirTitulos(TqrDAVBase& r) { r.Definir("qrlNumeroCaption", "Nº PV - PEDIDO"); }
 void TModeloDAVOSA5::DefinirTitulos(TqrDAVBase& r) { r.Definir("qrlNumeroCaption", "Nº DAV - OS"); }
@@ -269,7 +271,9 @@ std::unique_ptr<TqrDAVBase> TCustomModeloImpressaoPagina::MontarRelatorio() {
         r->qrimgRodape.Picture.clear();
         r->qrimgRodape.Enabled = false;
         std::string bmp;
-        if (TRoderadConfig::LerImagemRodape(pedido.GetTipo(), bmp)) {
+        const std::string tipoRodape = TipoRodape();
+        const bool temTipo = tipoRodape == "V" || tipoRodape == "P" || tipoRodape == "O" || tipoRodape == "S";
+        if (temTipo && TRoderadConfig::LerImagemRodape(tipoRodape, bmp)) {
             QImage imagem;
             if (imagem.loadFromData(reinterpret_cast<const uchar*>(bmp.data()), static_cast<int>(bmp.size()))) {
                 r->qrimgRodape.Picture = bmp;
@@ -281,7 +285,7 @@ std::unique_ptr<TqrDAVBase> TCustomModeloImpressaoPagina::MontarRelatorio() {
                 core::GetLogger()->Warn(rtl::FormatV(
                     "A imagem de rodapé gravada não é uma imagem legível (empresa %s, documento %s); o documento "
                     "sai sem ela",
-                    {brevanto::EmpresaAtual(), pedido.GetTipo()}));
+                    {brevanto::EmpresaAtual(), tipoRodape}));
             }
         }
         if (!r->qrimgRodape.Enabled && ModoRodape() == 2) r->qrbRodape.Height = alturaProjeto;

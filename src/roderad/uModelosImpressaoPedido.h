@@ -71,6 +71,8 @@ protected:
     // Footer picture: 0 never, 1 band as high as the picture (0 without),
     // 2 as 1 but the band keeps its height without one.
     virtual int ModoRodape() const { return 1; }
+    // The document kind whose footer picture prints (default: the order's type).
+    virtual std::string TipoRodape();
 
 private:
     // The copy of the order's items the form prints (kept while the form lives).
@@ -130,6 +132,8 @@ protected:
     std::string TextoLog() const override { return ""; }
     void DefinirTitulos(TqrDAVBase& relatorio) override;
     int LayoutParcelas() const override { return 2; }
+    // A service order prints the quote's footer picture.
+    std::string TipoRodape() override { return "S"; }
 };
 
 class TModeloDAVOrcamentoPadrao : public TCustomModeloImpressaoPagina {
