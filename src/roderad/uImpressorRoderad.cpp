@@ -73,7 +73,7 @@ std::string TCustomImpressorRoderad::BytesInicializarMatricial(bool pular, bool 
 void TCustomImpressorRoderad::InicializarMatricial(bool pular, bool oitoLinhasPorPolegada, bool condensado,
                                                    int linhasPagina, bool qualidadeRapida) {
     if (pular) return;
-    // Each command as its own piece, in order.
+    // Each command as its own write, in order.
     const std::string b =
         BytesInicializarMatricial(false, oitoLinhasPorPolegada, condensado, linhasPagina, qualidadeRapida);
     std::size_t i = 0;
