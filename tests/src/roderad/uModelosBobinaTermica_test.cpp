@@ -10,6 +10,7 @@
 #include "rtl/StringList.h"
 #include "support/ui/QtTestApp.h"
 #include "uBundle.h"
+#include "uConfig.h"
 #include "uPosPrinterModelos.h"
 #include "uPrintingDevice.h"
 
@@ -246,6 +247,47 @@ TEST_F(BobinaTermicaTest, ObservationAndConditionsWrapAndFeedsAndCutterFollow) {
     ASSERT_GE(linhas.size(), fim.size());
     for (std::size_t i = 0; i < fim.size(); ++i)
         EXPECT_EQ(linhas[linhas.size() - fim.size() + i], fim[i]) << i;
+}
+
+TEST_F(BobinaTermicaTest, ReceivingCodeFollowsTheTextsWhenGoodsCheckingIsUsed) {
+    ExecutarFora("update TABPARAM set TEM_INTEGRACAO_WMS = 'T', TEM_CONFERENCIA_MERCADORIAS_WMS = 'T'");
+    brevanto::Config = std::make_unique<brevanto::TConfig>();
+    brevanto::Config->Carregar();
+    const std::string sep = "<ae>" + std::string(56, '-');
+    struct Caso {
+        const char* nome;
+        const char* tipo;
+        bool observacao, condicoes;
+        std::vector<std::string> fim;
+    } casos[] = {
+        {"DAV com os dois textos", "V", true, true,
+         {"<ae>COND", sep, "<ae><fa><n>   CODIGO DE RECEBIMENTO DAS MERCADORIAS<fb><c>", sep,
+          "<ac><code128 cs=\"A\" h=70>DAV0000000123</code128>", "<ac><fa><n>DAV0000000123<c>"}},
+        {"pré-venda só com a observação", "P", true, false,
+         {"<ae>OBS", "<ae><fa><n>   CODIGO DE RECEBIMENTO DAS MERCADORIAS<fb><c>", sep,
+          "<ac><code128 cs=\"A\" h=70>PV0000000123</code128>", "<ac><fa><n>PV0000000123<c>"}},
+        {"ordem de serviço", "R", false, false,
+         {sep, "<ae><fa><n>   CODIGO DE RECEBIMENTO DAS MERCADORIAS<fb><c>", sep,
+          "<ac><code128 cs=\"A\" h=70>SOS0000000123</code128>", "<ac><fa><n>OS0000000123<c>"}},
+        {"orçamento: sem código", "O", false, false,
+         {sep, "<ae><fa><n>   CODIGO DE RECEBIMENTO DAS MERCADORIAS<fb><c>", sep}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TPedidoMemoria p;
+        p.tipo = c.tipo;
+        if (c.observacao) p.observacao = "OBS";
+        if (c.condicoes) p.condicoes = "COND";
+        TModeloDAVBobinaTermica m(&p);
+        const auto linhas = Linhas(m.MontarTexto(*Config(3)));
+        // The block, then 3 + 3 empty lines.
+        ASSERT_GE(linhas.size(), c.fim.size() + 6);
+        for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(linhas[linhas.size() - 1 - i], "") << i;
+        const std::size_t inicio = linhas.size() - 6 - c.fim.size();
+        for (std::size_t i = 0; i < c.fim.size(); ++i) EXPECT_EQ(linhas[inicio + i], c.fim[i]) << i;
+    }
+    ExecutarFora("update TABPARAM set TEM_INTEGRACAO_WMS = 'F', TEM_CONFERENCIA_MERCADORIAS_WMS = 'F'");
+    brevanto::Config.reset();
 }
 
 TEST_F(BobinaTermicaTest, AddressLineJoinsTheNonBlankParts) {

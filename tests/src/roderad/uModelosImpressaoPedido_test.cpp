@@ -144,6 +144,37 @@ TEST_F(ModelosPaginaTest, StandardDavFillsTheHeaderCustomerAndTotals) {
     EXPECT_EQ(Textos(*pg, 1, "qrbItens", "qrdbSubTotal"), (std::vector<std::string>{"7,50", "2,00"}));
 }
 
+TEST_F(ModelosPaginaTest, CompanyTextsMoveLeftWithoutALogo) {
+    auto p = Pedido();
+    for (bool logo : {false, true}) {
+        SCOPED_TRACE(logo);
+        ExecutarFora(std::string("update CADEMP set GLOGOTIPO = ") + (logo ? "'" + std::string() + "'" : "null") +
+                     " where ACODEMP = '01'");
+        if (logo) {
+            auto d = Db().Connect();
+            db::Transaction tx(*d, {"read_committed", "rec_version", "nowait"});
+            db::Statement st(*d, tx, "update CADEMP set GLOGOTIPO = :logo where ACODEMP = '01'");
+            st.SetParam("logo", rtl::Variant(test::Imagem(16, 16)));
+            st.Execute();
+            tx.Commit();
+        }
+        brevanto::Empresas->AbrirLista("", -1);
+        Modelo<TModeloDAVOrcamentoPadrao> m(&p);
+        auto r = m.MontarRelatorio();
+        auto pg = r->Prepare();
+        const double margem = r->UnitToPx(r->Page.LeftMargin);
+        const auto nome = pg->ItemsOf(1, "qrbDadosPedido", "qrdbRazaoSocial");
+        ASSERT_EQ(nome.size(), 1u);
+        EXPECT_NEAR(nome[0]->X, margem + (logo ? 115 : 0), 0.5);
+        const auto cep = pg->ItemsOf(1, "qrbDadosPedido", "qrlCapCepEmpresa");
+        ASSERT_EQ(cep.size(), 1u);
+        EXPECT_NEAR(cep[0]->X, margem + (logo ? 485 : 370), 0.5);
+        EXPECT_EQ(pg->ItemsOf(1, "qrbDadosPedido", "qrdbiLogo").empty(), !logo);
+    }
+    ExecutarFora("update CADEMP set GLOGOTIPO = null where ACODEMP = '01'");
+    brevanto::Empresas->AbrirLista("", -1);
+}
+
 TEST_F(ModelosPaginaTest, TitlesByOrderTypeAndCustomerNotFound) {
     struct Caso {
         const char* tipo;
