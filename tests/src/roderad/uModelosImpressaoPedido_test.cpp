@@ -9,6 +9,8 @@
 #include <string>
 
 #include "PedidoDocumentoTeste.h"
+#include "devices/Printers.h"
+#include "report/QuickRep.h"
 #include "qrDAVBase.h"
 #include "report/Painter.h"
 #include "support/ui/QtTestApp.h"
@@ -381,6 +383,39 @@ TEST_F(ModelosPaginaTest, CreditLineFollowsTheApplicationSetting) {
         EXPECT_EQ(pg->ItemsOf(1, "qrbResumo", "qrlValorCredito").empty(), !visivel);
     }
     cfg->Remove("dav.vr_credito.visivel");
+}
+
+// A preview that only counts its calls.
+class PreviewContado : public report::TQRPreviewInterface {
+public:
+    int chamadas = 0;
+    void Show(report::TQRPrinter& p) override { ShowModal(p); }
+    void ShowModal(report::TQRPrinter&) override { ++chamadas; }
+};
+
+struct UmaImpressora : devices::IPrinterSystem {
+    std::vector<std::string> PrinterNames() override { return {"Laser"}; }
+    std::string DefaultPrinter() override { return "Laser"; }
+    std::unique_ptr<devices::IRawPrintJob> StartRawJob(const std::string&, const std::string&) override {
+        throw devices::EPrinter("sem trabalhos brutos");
+    }
+};
+
+TEST_F(ModelosPaginaTest, PreviewOnTheSectionsPrinterAndAPrinterNotInstalledFailsFirst) {
+    auto anteriorSistema = devices::SetPrinterSystem(std::make_shared<UmaImpressora>());
+    auto preview = std::make_shared<PreviewContado>();
+    auto anteriorPreview = report::SetPreviewInterface(preview);
+    auto p = Pedido();
+    p.tipo = "O";
+    auto m = TImpressorDAVOrcamentoFactory::CriarImpressor(0, &p);
+    m->Imprimir(true, false, "");
+    EXPECT_EQ(preview->chamadas, 1);
+
+    brevanto::LocalConfig().ImpressoraOrcamentoConfig().SetNomeImpPadrao("Inexistente");
+    EXPECT_THROW(m->Imprimir(true, false, ""), devices::EPrinter);
+    EXPECT_EQ(preview->chamadas, 1);
+    report::SetPreviewInterface(anteriorPreview);
+    devices::SetPrinterSystem(anteriorSistema);
 }
 
 TEST_F(ModelosPaginaTest, PdfIsWrittenReadableAndOpenedWhenAsked) {
