@@ -193,9 +193,9 @@ void TqrDAVBase::MontarCabecalho() {
     Rotulo(b, "qrlCapIEEmpresa", x + 180, 17, "IE:", true);
     dbtexto("qrdbIEEmpresa", "ACGF", x + 200, 17, 110);
     Rotulo(b, "qrlCapFoneEmpresa", x + 320, 17, "Telefone:", true);
-    dbtexto("qrdbFoneEmpresa", "AFONE", x + 370, 17, 110);
+    dbtexto("qrdbFoneEmpresa", "AFONE", x + 374, 17, 110);
     auto& capEnd = Rotulo(b, "qrlCapEnderecoEmpresa", x, 31, "Endereço:", true);
-    auto& endereco = Rotulo(b, "qrlEnderecoEmpresa", x + 55, 31, "", false, 300);
+    auto& endereco = Rotulo(b, "qrlEnderecoEmpresa", x + 59, 31, "", false, 300);
     endereco.OnPrint = [](report::TQRPrintable&, std::string& v) {
         if (brevanto::Empresas && brevanto::Empresas->DataSet().Active()) v = brevanto::Empresas->EnderecoCompleto();
     };
@@ -204,7 +204,7 @@ void TqrDAVBase::MontarCabecalho() {
     auto& capCidade = Rotulo(b, "qrlCapCidadeEmpresa", x, 45, "Cidade:", true);
     auto& cidade = dbtexto("qrdbCidadeEmpresa", "ACIDADE", x + 45, 45, 200);
     Rotulo(b, "qrlCapUFEmpresa", x + 320, 45, "UF:", true);
-    dbtexto("qrdbUFEmpresa", "AUF", x + 340, 45, 30);
+    dbtexto("qrdbUFEmpresa", "AUF", x + 344, 45, 30);
     movidosSemLogo_ = {&nome, &capCnpj, &cnpj, &capEnd, &endereco, &capCidade, &cidade};
     if (op_.orcamento) {
         movidosSemLogo_.push_back(&capCep);
@@ -259,13 +259,13 @@ void TqrDAVBase::MontarCabecalho() {
     par(op_.orcamento ? "Cpf / Cnpj:" : "CPF/CNPJ:", "qrlCpfCnpj", c2, 132, 60);
     par("IE:", "qrlIECliente", c3, 132, 20);
     par("Telefone:", "qrlTelefone", c1, 146, 55);
-    par("Endereço:", "qrlEndereco", c2, 146, 55);
+    par("Endereço:", "qrlEndereco", c2, 146, 59);
     par("Cidade:", "qrlCidade", c1, 160, 45);
-    par("UF:", "qrlUF", c2, 160, 20);
+    par("UF:", "qrlUF", c2, 160, 24);
     par("Cep:", "qrlCep", c3, 160, 30);
     par("Ponto de Ref.:", "qrlPontoRef", c1, 174, 80);
     par("Bairro:", "qrlBairro", c2, 174, 45);
-    if (op_.contribuinte) par("Contribuinte ICMS:", "qrlContribuinte", c3, 174, 100);
+    if (op_.contribuinte) par("Contribuinte ICMS:", "qrlContribuinte", c3, 174, 108);
     Rotulo(b, "qrlCapObservacao", 0, 188, "Observação:", true);
     qrmObservacao.Left = 70;
     qrmObservacao.Top = 188;
