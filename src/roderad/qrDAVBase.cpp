@@ -242,7 +242,7 @@ void TqrDAVBase::MontarCabecalho() {
     if (auto* prazo = Rotulo("qrlPrazoPgto")) {
         prazo->OnPrint = [this](report::TQRPrintable&, std::string& v) {
             v = (pedidoId_ > 0 && brevanto::Connection) ? brevanto::TRoderad_Cheques::PrazosDosCheques(pedidoId_)
-                                                        : std::string();
+                                                            : std::string();
         };
     }
 
@@ -329,12 +329,12 @@ void TqrDAVBase::MontarColunas() {
         banda.Color = op_.zebra ? report::clWhite : report::clNone;
         if (op_.pixels && DataSet) {
             db::TField* status = DataSet->FindField("STATUS");
-            const bool cancelado = status && status->AsString() == "C";
-            qrbItemCancelado.Height = cancelado ? 17 : 0;
+            const bool itemCancelado = status && status->AsString() == "C";
+            qrbItemCancelado.Height = itemCancelado ? 17 : 0;
             if (auto* l = dynamic_cast<report::TQRLabel*>(qrbItemCancelado.FindControl("qrlItemCancelado"))) {
                 db::TField* id = DataSet->FindField("ITEM_ID");
-                l->Caption = cancelado && id ? rtl::FormatV("*** Item %.4d Cancelado ***", {id->AsInteger()})
-                                             : std::string();
+                l->Caption = itemCancelado && id ? rtl::FormatV("*** Item %.4d Cancelado ***", {id->AsInteger()})
+                                                 : std::string();
             }
         }
     };
