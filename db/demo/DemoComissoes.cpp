@@ -33,7 +33,7 @@ void GenerateComissoes(db::Database& database, db::Transaction& tx, int) {
     for (std::size_t i = 0; i < meses.size(); ++i) {
         const auto [ano, mes] = meses[i];
         const bool ultima = i + 1 == meses.size();
-        fatura.SetParam("numero", rtl::Variant(rtl::Format("001-%.6d/V", static_cast<int>(i + 1))));
+        fatura.SetParam("numero", rtl::Variant(rtl::Format("001-%.4d%.2d/A", ano, mes)));
         fatura.SetParam("status", rtl::Variant(ultima ? "A" : "F"));
         fatura.SetParam("dt_ini", rtl::Variant(rtl::Format("%.4d-%.2d-01", ano, mes)));
         fatura.SetParam("dt_fin", ultima ? rtl::Variant::Null()
@@ -50,7 +50,7 @@ void GenerateComissoes(db::Database& database, db::Transaction& tx, int) {
 
     // The instalment invoice: one entry per receivable of the salesperson's orders.
     db::Statement parc(database, tx,
-                       "insert into comissoes_fatura (numero, vendedor_id, status, dt_ini) values ('001-000000/P', 1, "
+                       "insert into comissoes_fatura (numero, vendedor_id, status, dt_ini) values ('001-000000/I', 1, "
                        "'A', '2024-01-01') returning id");
     parc.Open();
     parc.Fetch();

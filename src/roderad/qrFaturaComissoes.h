@@ -5,7 +5,7 @@
 // TqrFaturaComissoes: a cash-sales invoice by its number; each order with its
 // items and its commission entries (both printed after each order, also when
 // empty), order and report sums.
-// TqrFaturaComissoesCR: a salesperson's instalment invoice ("VVV-000000/K"):
+// TqrFaturaComissoesCR: a salesperson's instalment invoice ("999-000000/I"):
 // the entries by instalment due month (or fortnight, for a salesperson paid
 // fortnightly), with a total per group and in all.
 //

@@ -10,6 +10,14 @@
 #include "support/ui/QtTestApp.h"
 #include "uConfig.h"
 #include "uExceptions.h"
+#include "forms/qvButton.h"
+#include "roderad/fmDlgParamRelFaturaComissoes.h"
+#include "roderad/uFaturaComissoesRegras.h"
+#include "support/ui/ScriptedDialogService.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QtTest/QTest>
 
 namespace roderad {
 namespace {
@@ -37,7 +45,7 @@ public:
         ExecutarFora("insert into itemspedido (pedido_id, item_id, acodempresa, produto_id, qtde, valorunit, desconto, "
                      "vr_desconto, status, aunidade) values (1, 2, '01', 'P1', 1, 100, 0, 0, 'C', 'UN')");
         ExecutarFora("insert into comissoes_fatura (id, numero, vendedor_id, status, dt_ini, dt_fin) values (1, "
-                     "'007-000001/V', 7, 'A', '2026-02-01', null)");
+                     "'007-202602/A', 7, 'A', '2026-02-01', null)");
         ExecutarFora("insert into comissoes_lanc (comissoes_fatura_id, pedido_id, dh_lanc, observacao, tipo_op, origem, "
                      "base_calculo, percentual, valor, id_ref) values (1, 1, '2026-02-01 11:00:00', 'venda', '01', '01', "
                      "180, 2, 3.6, '11')");
@@ -47,7 +55,7 @@ public:
         ExecutarFora("insert into comissoes_lanc (comissoes_fatura_id, pedido_id, dh_lanc, observacao, tipo_op, origem, "
                      "base_calculo, percentual, valor) values (1, 2, '2026-02-02 09:00:00', '', '01', '05', 0, 0, 0)");
         // Instalments of salesperson 8 (paid fortnightly).
-        ExecutarFora("insert into comissoes_fatura (id, numero, vendedor_id, status) values (2, '008-000000/P', 8, 'A')");
+        ExecutarFora("insert into comissoes_fatura (id, numero, vendedor_id, status) values (2, '008-000000/I', 8, 'A')");
         struct Parcela {
             int id;
             const char* vencto;
@@ -99,7 +107,7 @@ protected:
 };
 
 TEST_F(FaturaComissoesTest, CashInvoiceOrdersWithItemsEntriesAndSums) {
-    auto r = TqrFaturaComissoes::Criar("007-000001/V");
+    auto r = TqrFaturaComissoes::Criar("007-202602/A");
     auto m = r->Prepare();
     ASSERT_EQ(m->PageCount(), 1);
     EXPECT_EQ(Textos(*m, "qrbInfoComplementar", "qrlPeriodo"), V{"01/02/2026 a ..."});
@@ -137,7 +145,7 @@ TEST_F(FaturaComissoesTest, CashInvoiceOrdersWithItemsEntriesAndSums) {
 }
 
 TEST_F(FaturaComissoesTest, UnknownInvoicePrintsNothing) {
-    auto r = TqrFaturaComissoes::Criar("999-999999/V");
+    auto r = TqrFaturaComissoes::Criar("999-202601/A");
     EXPECT_EQ(r->Prepare()->PageCount(), 0);
     r->FinalizarTransacaoRO();
 }
@@ -191,6 +199,81 @@ TEST_F(FaturaComissoesTest, ProjectionColumnsFourthMonthAndRest) {
 TEST(FaturaComissoesObservacao, OwnTextOrTheRuleOfTheOrigin) {
     EXPECT_EQ(TqrFaturaComissoesCR::Observacao("texto", "03", 2), "texto");
     EXPECT_EQ(TqrFaturaComissoesCR::Observacao("...", "06", 2.5), "Comissão de 2,50% (venda)");
+}
+
+}  // namespace
+}  // namespace roderad
+
+// The parameter dialog, with the reports' runs replaced by recorders.
+namespace roderad {
+namespace {
+
+class ParamFaturaComissoesTest : public FaturaComissoesTest {};
+
+TEST_F(ParamFaturaComissoesTest, RestrictedSalespersonIsHeldToOwnInvoicesInBothBranches) {
+    TfrmDlgParamRelFaturaComissoes dlg;
+    dlg.VendedorRestrito = 7;
+    std::vector<std::string> vista;
+    std::vector<int> parceladas;
+    dlg.ImprimirFaturaVista = [&](const std::string& n) { vista.push_back(n); };
+    dlg.ImprimirFaturaParcelada = [&](int v) { parceladas.push_back(v); };
+    dlg.show();
+    EXPECT_TRUE(dlg.edtNumero->isEnabled());
+    EXPECT_FALSE(dlg.edtVendedor->isEnabled());
+
+    dlg.edtNumero->setText("007-202602/A");
+    QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+    EXPECT_EQ(vista, V{"007-202602/A"});
+    {
+        ui::test::ScriptedDialogs dialogs;
+        dialogs.ExpectMessage(ui::MsgIcon::Error, "Fatura de comissões", kMsgFaturaOutroVendedor);
+        dlg.edtNumero->setText("008-000000/I");
+        QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+    }
+    dlg.rbtParcelada->setChecked(true);
+    EXPECT_FALSE(dlg.edtNumero->isEnabled());
+    EXPECT_TRUE(dlg.edtVendedor->isEnabled());
+    {
+        ui::test::ScriptedDialogs dialogs;
+        dialogs.ExpectMessage(ui::MsgIcon::Error, "Fatura de comissões", kMsgFaturaOutroVendedor);
+        dlg.edtVendedor->setText("8");
+        QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+    }
+    dlg.edtVendedor->setText("7");
+    dlg.edtVendedorExit();
+    EXPECT_EQ(dlg.edtNomeVendedor->text().toStdString(), "SETE");
+    QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+    EXPECT_EQ(parceladas, std::vector<int>{7});
+    EXPECT_TRUE(dlg.isVisible());
+}
+
+TEST_F(ParamFaturaComissoesTest, SupervisorChecksNumberAndSalesperson) {
+    TfrmDlgParamRelFaturaComissoes dlg;
+    std::vector<int> parceladas;
+    dlg.ImprimirFaturaParcelada = [&](int v) { parceladas.push_back(v); };
+    dlg.ImprimirFaturaVista = [](const std::string&) { FAIL() << "não deveria imprimir"; };
+    dlg.show();
+    {
+        ui::test::ScriptedDialogs dialogs;
+        dialogs.ExpectMessage(ui::MsgIcon::Error, "Fatura de comissões",
+                              "Número da fatura inválido. Verifique e tente novamente");
+        dlg.edtNumero->setText("007-2026");
+        QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+    }
+    dlg.rbtParcelada->setChecked(true);
+    {
+        ui::test::ScriptedDialogs dialogs;
+        dialogs.ExpectMessage(ui::MsgIcon::Error, "Fatura de comissões",
+                              "O código do vendedor não foi informado. Verifique e tente novamente");
+        dialogs.ExpectMessage(ui::MsgIcon::Error, "Fatura de comissões",
+                              "O vendedor informado é inválido. Verifique e tente novamente");
+        QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+        dlg.edtVendedor->setText("99");
+        QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+    }
+    dlg.edtVendedor->setText("8");
+    QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+    EXPECT_EQ(parceladas, std::vector<int>{8});
 }
 
 }  // namespace
