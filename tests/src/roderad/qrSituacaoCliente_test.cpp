@@ -12,6 +12,16 @@
 #include "uConfig.h"
 #include "uExceptions.h"
 #include "uPermissoes.h"
+#include "forms/qvButton.h"
+#include "roderad/fmDlgConsultaSituacaoCliente.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest/QTest>
 
 namespace roderad {
 namespace {
@@ -276,6 +286,73 @@ TEST_F(SituacaoClienteTest, PrintsTheLinesWithHeadingAndPlainSizes) {
     EXPECT_EQ(m->ItemsOf(1, "QRBand1", "qrlTitulo").front()->Text, "SITUAÇÃO DO CLIENTE");
     EXPECT_EQ(r.qryDados.FieldByName("ANOME").AsString(), "JOAO DA SILVA");
     r.FinalizarTransacaoRO();
+}
+
+}  // namespace
+}  // namespace roderad
+
+// The customer-situation dialog on the same customer.
+namespace roderad {
+namespace {
+
+TEST_F(SituacaoClienteTest, DialogPagesFollowTheRightsAndShowTheFigures) {
+    struct Caso {
+        const char* nome;
+        std::initializer_list<const char*> chaves;
+        bool financeiro, compras, fones;
+    };
+    const Caso casos[] = {
+        {"todos", {"ABA_FINAC_STCLI", "ABA_CP_FP_STCLI", "VER_FONECEL_CLI"}, true, true, true},
+        {"nenhum", {}, false, false, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto direitos = Direitos(c.chaves);
+        TfrmDlgConsultaSituacaoCliente dlg;
+        dlg.Permissoes = direitos.get();
+        dlg.CodCliente = 500;
+        int impressos = 0;
+        dlg.Imprimir = [&](int codigo) {
+            EXPECT_EQ(codigo, 500);
+            ++impressos;
+        };
+        dlg.show();
+        QApplication::processEvents();
+        EXPECT_EQ(dlg.pgcPaginas->isTabVisible(dlg.pgcPaginas->indexOf(dlg.tsFinanceiro)), c.financeiro);
+        EXPECT_EQ(dlg.pgcPaginas->isTabVisible(dlg.pgcPaginas->indexOf(dlg.tsComprasPgto)), c.compras);
+        EXPECT_EQ(dlg.pgcPaginas->currentWidget(), c.financeiro && c.compras ? dlg.tsFinanceiro : dlg.tsProdutos);
+        EXPECT_EQ(dlg.edtFone->isVisible(), c.fones);
+        EXPECT_EQ(dlg.edtCelular->isVisible(), c.fones);
+        EXPECT_EQ(dlg.edtNome->text().toStdString(), "JOAO DA SILVA");
+        // Overdue: one receivable, due 10 days before the server's today; its
+        // days late count to the program's clock (fixed by the fixture).
+        rtl::SetClock({});
+        const rtl::TDateTime vencto = rtl::Date() - 10;
+        rtl::SetClock([] { return rtl::EncodeDateTime(2026, 2, 20, 14, 0, 0, 0); });
+        EXPECT_EQ(dlg.grdAtraso->rowCount(), 1);
+        EXPECT_EQ(dlg.grdAtraso->item(0, 6)->text().toStdString(),
+                  std::to_string(static_cast<int>(rtl::EncodeDate(2026, 2, 20) - vencto)));
+        EXPECT_EQ(dlg.lblQtdeAtraso->text().toStdString(), "1");
+        // Each pending order once.
+        EXPECT_EQ(dlg.grdPendentes->rowCount(), 2);
+        EXPECT_EQ(dlg.grdPendentes->item(1, 6)->text().toStdString(), "---");
+        EXPECT_EQ(dlg.grdHistorico->rowCount(), 4);
+        EXPECT_EQ(dlg.edtMes[0]->text().toStdString(), "50,00");
+        EXPECT_EQ(dlg.edtMes[3]->text().toStdString(), "100,00");
+        EXPECT_EQ(dlg.edtMedia->text().toStdString(), "87,50");
+        EXPECT_EQ(dlg.edtLimite->text().toStdString(), "1.500,50");
+        EXPECT_EQ(dlg.BarrasComprasPgto.size(), 2u);
+        EXPECT_EQ(dlg.memObservacoes->toPlainText().toStdString(), "BOM PAGADOR");
+        EXPECT_EQ(dlg.edtCreditoDisponivel->text().toStdString(), "R$ 0,00");
+        // F2 does nothing when its page is hidden.
+        dlg.pgcPaginas->setCurrentWidget(dlg.tsResumo);
+        QWidget* foco = QApplication::focusWidget();
+        QTest::keyClick(foco && foco->window() == &dlg ? foco : static_cast<QWidget*>(&dlg), Qt::Key_F2);
+        EXPECT_EQ(dlg.pgcPaginas->currentWidget(), c.financeiro ? dlg.tsFinanceiro : dlg.tsResumo);
+        QTest::mouseClick(dlg.btnAjuda, Qt::LeftButton);
+        EXPECT_EQ(impressos, 1);
+        dlg.close();
+    }
 }
 
 }  // namespace
