@@ -121,13 +121,13 @@ TqrAuditoria::TqrAuditoria()
     rotulo(qrgSetor, "QRLabel10", "Quant. Anterior:", 760, 2, negrito);
     Colocar(qrlEstoqInicial, 850, 2, 120, negrito, right);
     qrlEstoqInicial.AutoSize = false;
-    struct Titulo {
+    struct TituloColuna {
         const char* nome;
         const char* texto;
         double left, width;
         report::TAlignment al;
     };
-    const Titulo titulos[] = {
+    const TituloColuna titulos[] = {
         {"QRLabel11", "Participante", 4, 220, report::TAlignment::Left},
         {"QRLabel12", "Data/Hora", 228, 110, report::TAlignment::Left},
         {"QRLabel13", "Entrada", 340, 80, right},

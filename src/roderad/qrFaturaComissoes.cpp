@@ -389,9 +389,9 @@ TqrFaturaComissoes::TqrFaturaComissoes()
     ref.OnPrint = [this](report::TQRPrintable&, std::string& v) {
         const std::string t = rtl::Trim(Txt(qryLancamentos, "ID_REF"));
         // Ten digits for a plain number; any other reference as it is.
-        const bool numero = !t.empty() && t.size() <= 18 &&
-                            t.find_first_not_of("0123456789") == std::string::npos;
-        v = numero ? rtl::Format("%.10d", std::stoll(t)) : t;
+        const bool soDigitos = !t.empty() && t.size() <= 18 &&
+                               t.find_first_not_of("0123456789") == std::string::npos;
+        v = soDigitos ? rtl::Format("%.10d", std::stoll(t)) : t;
     };
     qsdLancamentos.BeforePrint = [this](report::TQRCustomBand& b, bool&) {
         PintarBanda(b, rtl::Trim(Txt(qryLancamentos, "TIPO_OP")) == "02");
