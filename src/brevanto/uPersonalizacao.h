@@ -24,6 +24,8 @@ constexpr bool SemEstoqueGemeoPorSetor(int cod) { return cod == 6; }
 constexpr bool ProximoCodigoLivreAoGravar(int cod) { return cod == 5; }
 // A bar code is checked against the products' references as well.
 constexpr bool CodigoDeBarrasPorReferencia(int cod) { return cod == 33; }
+// The commission invoices print the projection of instalment commissions.
+constexpr bool DemonstrativoComissoesParceladas(int cod) { return cod == 40; }
 
 // The main window's menu: service orders are offered.
 constexpr bool OfereceServicos(int cod) { return cod == 4; }
