@@ -4,12 +4,14 @@
 //   program   the editor on the products business object and the plain save:
 //             the code typed and left (lookup, price list, stock, class and
 //             unit data), the quantity left (re-pricing), "Lançar" (checks,
-//             the row, weights, totals) and the save it triggers (header
-//             update and the item insert through the order business objects,
-//             each row with its digest, committed)
-//   bare      the statements that posting needs at the least, each prepared
-//             once: the product by code, its price list, its sector stock, the
-//             item insert, the header update, then the commit
+//             the row, weights, totals) and the save it triggers (the stored
+//             status, header update and item insert through the order business
+//             objects, each row with its digest, the item's history line and
+//             picking-queue row, committed)
+//   bare      the same statements, each prepared once: the product by code,
+//             its price list, its sector stock, then the save's statements
+//             (the stored status, the header update, the item insert, its
+//             history line and its picking-queue row) and the commit
 //   Targets: program median under 30 ms and at most 1.5 x the bare median.
 //
 // 2. The totals of a 500-item order recomputed (AtualizarTotais), beside a
@@ -106,16 +108,28 @@ void Lancar(roderad::TEditorPedido& e, const std::string& codigo) {
     e.Lancar();
 }
 
-// The bare side of one post: the lookups, the item row and the header, committed.
+// The bare side of one post: the lookups, then the statements the save runs
+// for an order already stored (the stored status, the header row, the item
+// row, its history line and its picking-queue row), committed.
 struct PostBare {
     BareConnection& b;
     BareStmt produto{b, "select * from produtos where acodproduto = ? and acodempresa = ?"};
     BareStmt precos{b, "select * from sp_get_precos_produto(?) t"};
     BareStmt estoque{b, "select nestoqatual, nestoqreserv from produtos_estoque where acodempresa = ? and acodproduto "
                         "= ? and setor_id = ?"};
-    BareStmt item{b, "insert into ITEMSPEDIDO (PEDIDO_ID, ITEM_ID, ACODEMPRESA, PRODUTO_ID, QTDE, VALORUNIT, DESCONTO, "
-                     "VR_DESCONTO, STATUS, DATAINCLUSAO, MD5) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"};
-    BareStmt cab{b, "update RODERAD set VALORPEDIDO = ?, NVALORBRUTO = ?, MD5 = ? where ID = ?"};
+    BareStmt status{b, "select status, lfaturado from pedidos where id = ?"};
+    BareStmt item{b, "insert into ITEMSPEDIDO (PEDIDO_ID, ITEM_ID, ACODEMPRESA, PRODUTO_ID, DESCR_SERVICO, QTDE, "
+                     "VALORUNIT, DESCONTO, VR_DESCONTO, ACRESCIMO_DESCONTO, QUANT_ATEND, NPERCIPI, DATAINCLUSAO, "
+                     "STATUS, AUNIDADE, APOSICAOALIQUOTA, ALEGENDAALIQUOTA, QTDE_DECIMAIS_QTDE, "
+                     "QTDE_DECIMAIS_VALORUNIT, PRAZO_ENTREGA, MD5) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                     "?, ?, ?, ?, ?, ?)"};
+    BareStmt cab{b, "update RODERAD set VALORPEDIDO = ?, NVALORBRUTO = ?, PESO_BRUTO = ?, PESO_LIQ = ?, MODIFY = ?, "
+                    "MD5 = ? where ID = ?"};
+    BareStmt historico{b, "insert into roderad_hist\r\n(pedido_id, data_hora, observacoes, status, usuario_id)\r\n"
+                          "select id, current_timestamp, ?, coalesce(cast(? as char(1)), status), ?\r\nfrom pedidos "
+                          "where id = ?"};
+    BareStmt fila{b, "insert into tbl_itens_separacao \r\n(pedido_id, item_id, acodproduto, qtde, tipo, op_type, "
+                     "processado, status)\r\nvalues (?, ?, ?, ?, 'S', 'I', 'F', ?)"};
 
     void Lancar(int pedidoId, int itemId, const std::string& codigo) {
         produto.Texto(0, codigo);
@@ -127,23 +141,49 @@ struct PostBare {
         estoque.Texto(1, codigo);
         estoque.Numero(2, 1);
         estoque.Consultar();
+        status.Numero(0, pedidoId);
+        if (status.Consultar() != 1) throw std::runtime_error("bare: order not found");
+        cab.Numero(0, itemId * 10.0);
+        cab.Numero(1, itemId * 10.0);
+        cab.Numero(2, 0);
+        cab.Numero(3, 0);
+        cab.Numero(4, itemId);
+        cab.Texto(5, "0123456789ABCDEF0123456789ABCDEF");
+        cab.Numero(6, pedidoId);
+        if (cab.ExecutarContando() != 1) throw std::runtime_error("bare: header not updated");
         item.Numero(0, pedidoId);
         item.Numero(1, itemId);
         item.Texto(2, "01");
         item.Texto(3, codigo);
-        item.Numero(4, 1);
-        item.Numero(5, 10);
-        item.Numero(6, 0);
+        item.Nulo(4);
+        item.Numero(5, 1);
+        item.Numero(6, 10);
         item.Numero(7, 0);
-        item.Texto(8, "E");
-        item.Momento(9, 2024, 3, 5, 14, 7, 9);
-        item.Texto(10, "0123456789ABCDEF0123456789ABCDEF");
+        item.Numero(8, 0);
+        item.Texto(9, "D");
+        item.Numero(10, 0);
+        item.Numero(11, 0);
+        item.Momento(12, 2024, 3, 5, 14, 7, 9);
+        item.Texto(13, "E");
+        item.Texto(14, "UN");
+        item.Texto(15, "01");
+        item.Texto(16, "T");
+        item.Numero(17, 3);
+        item.Numero(18, 2);
+        item.Numero(19, 0);
+        item.Texto(20, "0123456789ABCDEF0123456789ABCDEF");
         item.Executar();
-        cab.Numero(0, itemId * 10.0);
-        cab.Numero(1, itemId * 10.0);
-        cab.Texto(2, "0123456789ABCDEF0123456789ABCDEF");
-        cab.Numero(3, pedidoId);
-        if (cab.ExecutarContando() != 1) throw std::runtime_error("bare: header not updated");
+        historico.Texto(0, rtl::Format("INCL. ITEM %.3d: %s 1 UN x 10,00 - 0,00 = 10,00", itemId, codigo));
+        historico.Nulo(1);
+        historico.Numero(2, 1);
+        historico.Numero(3, pedidoId);
+        if (historico.ExecutarContando() != 1) throw std::runtime_error("bare: history not written");
+        fila.Numero(0, pedidoId);
+        fila.Numero(1, itemId);
+        fila.Texto(2, codigo);
+        fila.Numero(3, 1);
+        fila.Texto(4, "E");
+        fila.Executar();
         b.tra->commit(&b.st);
         b.tra = b.Start();
     }

@@ -1,6 +1,7 @@
 // The demo-data generators of each schema area. An area adds its function here
 // (in schema order) so that GenerateDemoData fills its tables.
 #include "dbcreate/DemoData.h"
+#include "demo/DemoComissoes.h"
 #include "demo/DemoCompras.h"
 #include "demo/DemoConfig.h"
 #include "demo/DemoPessoas.h"
@@ -17,6 +18,8 @@ void RegisterBuiltInDemoGenerators() {
     RegisterDemoGenerator("roderad", demo::GenerateRoderad);
     // Purchase requests and quotations of the products made above.
     RegisterDemoGenerator("compras", demo::GenerateCompras);
+    // Commission invoices of the orders and receivables made above.
+    RegisterDemoGenerator("comissoes", demo::GenerateComissoes);
 }
 
 }  // namespace dbcreate

@@ -5,6 +5,7 @@
 #include "dmCEPS.h"
 #include "dmCidades.h"
 #include "dmUsuarios.h"
+#include "rtl/CodePage.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
@@ -83,8 +84,7 @@ void TClientesMD::Montar() {
         "order by  ca.data_hora");
     qryRefComerciais.SQL().SetText(
         "select id, cliente_id, nome_empresa, fone, cliente_desde, limite_credito, data_hora_atual, prazo_pgto, "
-        "data_ult_compra, vr_maior_compra, contato, cast(substring(observacoes from 1 for 5000) as varchar(5000)) "
-        "observacoes, usuario_id\r\nfrom cliente_ref_comerciais\r\nwhere cliente_id = :acodcliente\r\n"
+        "data_ult_compra, vr_maior_compra, contato, observacoes, usuario_id\r\nfrom cliente_ref_comerciais\r\nwhere cliente_id = :acodcliente\r\n"
         "order by data_hora_atual");
     qryEmpregador.SQL().SetText("select * from cliente_empregador\r\nwhere cliente_id = :acodcliente");
     qryEnderecos.SQL().SetText(
@@ -276,6 +276,14 @@ void TClientesMD::cdsDadosAfterOpen() {
         Validar(cdsRefComerciais, "data_ult_compra", TValidadorCampos::ValidarData);
         Validar(cdsRefComerciais, "vr_maior_compra", TValidadorCampos::ValidarValor);
         Validar(cdsRefComerciais, "limite_credito", TValidadorCampos::ValidarValor);
+        // The notes are read and written whole; the grid shows their first
+        // kCaracteresObservacoesGrade characters, an editor gets all of them.
+        if (db::TField* f = cdsRefComerciais.FindField("observacoes"))
+            f->OnGetText = [](db::TField& campo, std::string& texto, bool exibicao) {
+                texto = campo.AsString();
+                if (exibicao && rtl::Utf8Length(texto) > kCaracteresObservacoesGrade)
+                    texto = rtl::Utf8Copy(texto, 1, kCaracteresObservacoesGrade);
+            };
     }
     if (cdsFormasPgto.Active()) {
         if (db::TField* f = cdsFormasPgto.FindField("pgto_id")) {

@@ -4,6 +4,7 @@
 // employer, extra addresses and accepted payment methods (nested in the
 // customer row), and the lookup lists of states, cities of the current state,
 // countries and payment profiles that the customer registration shows.
+#include <cstddef>
 #include <string>
 
 #include "db/ClientDataSet.h"
@@ -23,6 +24,10 @@ public:
     // Lookup lists: states (by AUF), the cities of the current state,
     // countries and payment profiles.
     db::TIBQuery qryRegioes, qryCidades, qryPaises, qryPerfisPgto;
+
+    // The commercial references' notes are kept whole; the grid shows this
+    // many characters of them.
+    static constexpr std::size_t kCaracteresObservacoesGrade = 5000;
 
     // Adds every active cash or card payment method (methods whose flags carry
     // the value 2 left out) that the customer's list lacks, in code order.

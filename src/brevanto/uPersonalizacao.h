@@ -24,5 +24,16 @@ constexpr bool SemEstoqueGemeoPorSetor(int cod) { return cod == 6; }
 constexpr bool ProximoCodigoLivreAoGravar(int cod) { return cod == 5; }
 // A bar code is checked against the products' references as well.
 constexpr bool CodigoDeBarrasPorReferencia(int cod) { return cod == 33; }
+// The commission invoices print the projection of instalment commissions.
+constexpr bool DemonstrativoComissoesParceladas(int cod) { return cod == 40; }
+
+// The main window's menu: service orders are offered.
+constexpr bool OfereceServicos(int cod) { return cod == 4; }
+// The main window's menu: "Ca&ncelar DAV" is hidden.
+constexpr bool OcultaCancelarDAV(int cod) { return cod == 3; }
+// Warranty orders are offered (the menu entry "Garantia").
+constexpr bool OfereceGarantia(int cod) { return cod == 17; }
+// The main window's menu: the content-label dialog is offered.
+constexpr bool OfereceEtiquetasConteudo(int cod) { return cod == 10 || cod == 22; }
 
 }  // namespace brevanto::personalizacao

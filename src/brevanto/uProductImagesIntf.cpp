@@ -13,7 +13,20 @@ std::shared_ptr<IProductImagesProviderFactory>& Fabrica() {
     return fabrica;
 }
 
+TServidorProdutosFotos& Servidor() {
+    static TServidorProdutosFotos servidor;
+    return servidor;
+}
+
 }  // namespace
+
+void RegistrarServidorProdutosFotos(TServidorProdutosFotos servidor) { Servidor() = std::move(servidor); }
+
+const TServidorProdutosFotos& ServidorProdutosFotos() {
+    if (!Servidor().obterProductId || !Servidor().criarProduto)
+        throw core::EOperationError("O serviço de fotos dos produtos não está disponível");
+    return Servidor();
+}
 
 void RegistrarProductImagesProviderFactory(std::shared_ptr<IProductImagesProviderFactory> fabrica) {
     Fabrica() = std::move(fabrica);

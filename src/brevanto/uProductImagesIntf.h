@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace brevanto {
@@ -65,5 +66,22 @@ void RegistrarProductImagesProviderFactory(std::shared_ptr<IProductImagesProvide
 // The registered factory; without one raises core::EOperationError
 // "O serviço de fotos dos produtos não está disponível".
 IProductImagesProviderFactory& ProductImagesProviderFactory();
+
+// The photo server's product records, as the photo viewer links a product
+// with them. Installed by the service clients at start-up; tests install fakes.
+struct TServidorProdutosFotos {
+    // The server's product id of the product whose identifier of kind `tipo`
+    // (0 code, 1 reference, 2 barcode) is `valor`; nullopt when the server has
+    // no such product. A server that cannot be reached raises
+    // EServidorFotosInacessivel.
+    std::function<std::optional<std::string>(int tipo, const std::string& valor)> obterProductId;
+    // Creates the product on the server from the code, description, reference
+    // and barcode; returns its new product id.
+    std::function<std::string(const TProductImageData& dados)> criarProduto;
+};
+void RegistrarServidorProdutosFotos(TServidorProdutosFotos servidor);
+// The installed one; without it raises core::EOperationError
+// "O serviço de fotos dos produtos não está disponível".
+const TServidorProdutosFotos& ServidorProdutosFotos();
 
 }  // namespace brevanto

@@ -19,6 +19,20 @@ bool IWmsConferenciaMercadoriasServicos::CancelarPedidoWms(std::int32_t) {
     throw core::EOperationError("O cancelamento da conferência no WMS não está disponível");
 }
 
+bool IWmsConferenciaMercadoriasServicos::ProcessarConferencias(std::int32_t) {
+    throw core::EOperationError("O serviço de conferência de mercadorias do WMS não está disponível");
+}
+
+bool IWmsConferenciaMercadoriasServicos::BloquearPedidoWms(std::int32_t) {
+    throw core::EOperationError("O serviço de conferência de mercadorias do WMS não está disponível");
+}
+
+bool IWmsConferenciaMercadoriasServicos::DesbloquearPedidoWms(std::int32_t) {
+    throw core::EOperationError("O serviço de conferência de mercadorias do WMS não está disponível");
+}
+
+void IWmsConferenciaMercadoriasServicos::SetOnMensagem(std::function<void(const std::string&)>) {}
+
 void RegistrarWmsConferenciaMercadoriasServicos(TWmsConferenciaMercadoriasServicosFactory fabrica) {
     Fabrica() = std::move(fabrica);
 }

@@ -38,6 +38,16 @@ public:
     // cancelled or reversed here). A service that cannot raises
     // core::EOperationError "O cancelamento da conferência no WMS não está disponível".
     virtual bool CancelarPedidoWms(std::int32_t pedidoId);
+    // What the order window asks of the service. Sends the order's pending
+    // picking-queue rows to the WMS; true when something was sent.
+    virtual bool ProcessarConferencias(std::int32_t pedidoId);
+    // Locks and unlocks the order's goods checking on the WMS; true when done.
+    virtual bool BloquearPedidoWms(std::int32_t pedidoId);
+    virtual bool DesbloquearPedidoWms(std::int32_t pedidoId);
+    // The procedure that receives the service's progress texts (none: dropped).
+    virtual void SetOnMensagem(std::function<void(const std::string& mensagem)> evento);
+    // A service that cannot do the first three raises core::EOperationError
+    // "O serviço de conferência de mercadorias do WMS não está disponível".
 };
 
 // Makes the service on a session (may be null: product operations only) and a

@@ -155,6 +155,51 @@ void RegistrarServicosImagens() {
             std::make_shared<TProductImagesServicesFactory>(endPoint, apiKey));
     });
     brevanto::RegistrarProductImagesProviderFactory(std::make_shared<TProductImagesProviderFactory>());
+    brevanto::RegistrarServidorProdutosFotos(ServidorProdutosFotosWms());
+}
+
+brevanto::TServidorProdutosFotos ServidorProdutosFotosWms() {
+    auto cliente = [] {
+        if (!brevanto::ProductImagesServicesFactory)
+            throw core::EOperationError("O serviço de fotos dos produtos não está disponível");
+        return brevanto::ProductImagesServicesFactory->GetServerClient();
+    };
+    // The server that cannot be reached is told apart from its other answers.
+    auto chamar = [](auto&& f) {
+        try {
+            return f();
+        } catch (const rtl::Exception& e) {
+            if (std::string(e.what()) == kForaDoAr) throw brevanto::EServidorFotosInacessivel(e.what());
+            throw;
+        }
+    };
+    brevanto::TServidorProdutosFotos s;
+    s.obterProductId = [cliente, chamar](int tipo, const std::string& valor) -> std::optional<std::string> {
+        return chamar([&]() -> std::optional<std::string> {
+            auto c = cliente();
+            try {
+                switch (tipo) {
+                    case 0: return c->GetProductBySku(valor).id;
+                    case 1: return c->GetProductByPartNumber(valor).id;
+                    case 2: return c->GetProductByGtin14(valor).id;
+                    default: return std::string();
+                }
+            } catch (const ENotFoundException&) {
+                return std::nullopt;
+            }
+        });
+    };
+    s.criarProduto = [cliente, chamar](const brevanto::TProductImageData& d) {
+        return chamar([&] {
+            TCreateProductRequest r;
+            r.sku = d.codigo;
+            r.name = d.descricao;
+            r.partNumber = d.referencia;
+            r.gtin14 = d.codigoBarras;
+            return cliente()->CreateProduct(r);
+        });
+    };
+    return s;
 }
 
 }  // namespace produtoimagens

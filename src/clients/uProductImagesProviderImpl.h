@@ -81,6 +81,9 @@ public:
 // The photo services made from the WMS address and key when the parameters
 // load, and the screens' provider factory.
 void RegistrarServicosImagens();
+// The photo server's product records over the server client of
+// brevanto::ProductImagesServicesFactory (installed by RegistrarServicosImagens).
+brevanto::TServidorProdutosFotos ServidorProdutosFotosWms();
 
 // The JPEG bytes of a Base64 text; anything that is not Base64 raises.
 std::string DecodificarBase64(const std::string& texto);

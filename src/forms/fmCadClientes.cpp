@@ -149,6 +149,8 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     amb_.validacao.focar = [this](const std::string& c) { Focar(c); };
     vinculo_ = new TVinculoDados(this);
     vinculoEmpregador_ = new TVinculoDados(this);
+    // A customer without employer gets its employer row from the first thing typed on that page.
+    vinculoEmpregador_->SetIncluirSeVazio(true);
 
     auto* layout = new QVBoxLayout(pnlConteudo);
     auto* cab = new QGridLayout();
@@ -1103,6 +1105,7 @@ void TfrmCadClientes::ValidarEnderecos() {
 void TfrmCadClientes::GravarCliente() {
     db::TDataSet& ds = clientes_->DataSet();
     vinculo_->GravarPendentes();
+    vinculoEmpregador_->GravarPendentes();
     if (!Editando(ds)) return;
     if (ds.State() == db::dsEdit && !amb_.podeAlterar("CLIENTES")) AcessoNegado();
     ValidarDados();

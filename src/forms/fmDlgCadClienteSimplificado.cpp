@@ -57,21 +57,28 @@ int Contar(const char* sql, const char* param, const std::string& valor) {
 const QString kMascaraCPF = "000.000.000-00;_";
 const QString kMascaraCNPJ = "00.000.000/0000-00;_";
 
-// Lets through only control characters, "-", "." and digits.
-class TFiltroRG : public QObject {
+// Lets through only control characters, digits and the characters given.
+class TFiltroCaracteres : public QObject {
 public:
-    using QObject::QObject;
+    TFiltroCaracteres(QObject* parent, QString outros) : QObject(parent), outros_(std::move(outros)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::KeyPress) {
             const QString t = static_cast<QKeyEvent*>(event)->text();
             for (QChar c : t)
-                if (c.unicode() >= 32 && c != '-' && c != '.' && !(c >= '0' && c <= '9')) return true;
+                if (c.unicode() >= 32 && !(c >= '0' && c <= '9') && !outros_.contains(c)) return true;
         }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    QString outros_;
 };
+
+// The RG box: "-" and "."; the phone boxes of this dialog: "(", ")", "*", "-" and "x".
+const QString kCaracteresRG = "-.";
+const QString kCaracteresFone = "()*-x";
 
 void Maiusculas(QLineEdit* e) {
     QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
@@ -126,10 +133,10 @@ TfrmDlgCadClienteSimplificado::TfrmDlgCadClienteSimplificado(TAmbienteCadCliente
     edtEmail = edit("edtEmail", 4, 1, "E-Mail:", 3);
     for (QLineEdit* e : {edtNomeCliente, edtTel, edtTelCel, edtRG, edtContato, edtEmail}) Maiusculas(e);
     FiltrarSomenteDigitos(edtCpfCnpj);
-    edtRG->installEventFilter(new TFiltroRG(edtRG));
+    edtRG->installEventFilter(new TFiltroCaracteres(edtRG, kCaracteresRG));
     edtCpfCnpj->installEventFilter(this);
-    TfrmToolBarForm::AplicarFiltro(edtTel, TFiltroTecla::Fone);
-    TfrmToolBarForm::AplicarFiltro(edtTelCel, TFiltroTecla::Fone);
+    edtTel->installEventFilter(new TFiltroCaracteres(edtTel, kCaracteresFone));
+    edtTelCel->installEventFilter(new TFiltroCaracteres(edtTelCel, kCaracteresFone));
     TfrmToolBarForm::AplicarFiltro(edtDataNascimento, TFiltroTecla::Data);
     auto* obrigatoria = new QLabel(QString::fromUtf8("* Informação obrigatória"), pnlConteudo);
     g->addWidget(obrigatoria, 6, 0, 1, 2);
@@ -366,8 +373,8 @@ bool TfrmDlgCadClienteSimplificado::ValidarFechamento() {
     }
     const std::string nascimento = Aparado(edtDataNascimento->text());
     if (!nascimento.empty()) {
-        rtl::TDateTime nasc;
-        if (!rtl::TryStrToDate(nascimento, nasc)) {
+        rtl::TDateTime dataNascimento;
+        if (!rtl::TryStrToDate(nascimento, dataNascimento)) {
             edtDataNascimento->setFocus();
             throw core::EValidationError("Informe uma data de nascimento válida e tente novamente");
         }

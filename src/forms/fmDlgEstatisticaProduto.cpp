@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -204,6 +205,46 @@ QTableWidget* NovaGrade(QWidget* pai, const char* nome) {
     return g;
 }
 
+// The footer row under a grid: one row, no headers, its columns as wide as
+// the grid's and scrolled with it.
+QTableWidget* NovoRodape(QWidget* pai, QTableWidget& grade, const char* nome) {
+    auto* r = new QTableWidget(1, 0, pai);
+    r->setObjectName(nome);
+    r->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    r->setFocusPolicy(Qt::NoFocus);
+    r->verticalHeader()->hide();
+    r->horizontalHeader()->hide();
+    r->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    r->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    r->setFixedHeight(r->verticalHeader()->defaultSectionSize() + 2 * r->frameWidth());
+    QObject::connect(grade.horizontalHeader(), &QHeaderView::sectionResized, r,
+                     [r](int coluna, int, int largura) { r->setColumnWidth(coluna, largura); });
+    QObject::connect(grade.horizontalScrollBar(), &QScrollBar::valueChanged, r->horizontalScrollBar(),
+                     &QScrollBar::setValue);
+    return r;
+}
+
+// Fills the footer: the fixed texts given, and the sum of each listed column
+// of the grid ("%g").
+void PreencherRodape(QTableWidget& rodape, const QTableWidget& grade, const std::map<int, std::string>& textos,
+                     const std::vector<int>& somas) {
+    rodape.setColumnCount(grade.columnCount());
+    for (int c = 0; c < grade.columnCount(); ++c) rodape.setColumnWidth(c, grade.columnWidth(c));
+    rodape.clearContents();
+    for (const auto& [coluna, texto] : textos) rodape.setItem(0, coluna, new QTableWidgetItem(Q(texto)));
+    for (int coluna : somas) {
+        double soma = 0;
+        for (int l = 0; l < grade.rowCount(); ++l)
+            if (const QTableWidgetItem* item = grade.item(l, coluna))
+                soma += rtl::StrToFloatDef(item->text().toStdString(), 0);
+        auto* item = new QTableWidgetItem(Q(rtl::Format("%g", soma)));
+        QFont negrito = item->font();
+        negrito.setBold(true);
+        item->setFont(negrito);
+        rodape.setItem(0, coluna, item);
+    }
+}
+
 double Numero(const json& j, const char* chave) {
     return j.contains(chave) && j[chave].is_number() ? j[chave].get<double>() : 0.0;
 }
@@ -385,16 +426,24 @@ TfrmDlgEstatisticaProduto::TfrmDlgEstatisticaProduto(QWidget* parent, TAmbienteE
                                                            {"Ponto de Ressup.", "npontoressup"}};
         for (const auto& [rotulo, coluna] : est) f->addRow(rotulo, caixa(info, std::string("fld_") + coluna));
         l->addWidget(info, 0, 0);
-        auto grupo = [&](const char* titulo, QTableWidget*& grade, const char* nome, int lin, int col) {
+        auto grupo = [&](const char* titulo, QTableWidget*& grade, const char* nome, int lin, int col,
+                         QTableWidget** rodape = nullptr, const char* nomeRodape = nullptr) {
             auto* g = new QGroupBox(titulo, tsEstoque);
             auto* v = new QVBoxLayout(g);
+            v->setSpacing(0);
             grade = NovaGrade(g, nome);
             v->addWidget(grade);
+            if (rodape) {
+                *rodape = NovoRodape(g, *grade, nomeRodape);
+                v->addWidget(*rodape);
+            }
             l->addWidget(g, lin, col);
         };
         grupo("Lista de Reservas ", grdReservas, "grdReservas", 0, 1);
-        grupo("Estoque por Setor", grdEstoqueSetor, "grdEstoqueSetor", 1, 0);
-        grupo("Estoque Aguardando Chegada", grdAguardandoChegada, "grdAguardandoChegada", 1, 1);
+        grupo("Estoque por Setor", grdEstoqueSetor, "grdEstoqueSetor", 1, 0, &grdEstoqueSetorRodape,
+              "grdEstoqueSetorRodape");
+        grupo("Estoque Aguardando Chegada", grdAguardandoChegada, "grdAguardandoChegada", 1, 1,
+              &grdAguardandoChegadaRodape, "grdAguardandoChegadaRodape");
     }
     pgcPrincipal->addTab(tsEstoque, "F5 - Estoque");
 
@@ -586,6 +635,7 @@ void TfrmDlgEstatisticaProduto::AbrirListasEstoque() {
         PreencherGrade(*grdEstoqueSetor, st,
                        {{"NOME", "Estoque"}, {"NESTOQATUAL", "Disponível"}, {"NESTOQRESERV", "Reservado"},
                         {"NESTOQBLOQ", "Ag. Marc. Preço"}});
+        PreencherRodape(*grdEstoqueSetorRodape, *grdEstoqueSetor, {{0, "TOTAL"}}, {1, 2, 3});
     }
     ContarCarga();
     {
@@ -605,6 +655,7 @@ void TfrmDlgEstatisticaProduto::AbrirListasEstoque() {
                         {"NOME_FORN", "Nome"}, {"QTDE", "Qtde"}, {"PRAZO_ENTREGA", "Dias"},
                         {"DATA_ENTREGA", "Data Prevista"}, {"COD_TRANSP", "Código"}, {"NOME_TRANSP", "Nome"},
                         {"DESCR_TIPO_FRETE", "Tipo de Frete"}});
+        PreencherRodape(*grdAguardandoChegadaRodape, *grdAguardandoChegada, {}, {4});
     }
     ContarCarga();
 }

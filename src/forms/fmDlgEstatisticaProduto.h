@@ -95,6 +95,10 @@ public:
     QTableWidget* grdEstoqueSetor = nullptr;
     QTableWidget* grdReservas = nullptr;
     QTableWidget* grdAguardandoChegada = nullptr;
+    // Footers: "TOTAL" and the sums of the three quantities of the stock per
+    // sector; the sum of "Qtde" of the stock awaiting arrival.
+    QTableWidget* grdEstoqueSetorRodape = nullptr;
+    QTableWidget* grdAguardandoChegadaRodape = nullptr;
 
     // The charts' series as (label, value) points, for the screen and tests.
     using TPontos = std::vector<std::pair<std::string, double>>;

@@ -31,11 +31,14 @@
 #include "fmDlgConfiguracoesPesquisaProduto.h"
 #include "fmDlgEstatisticaProduto.h"
 #include "frEstoqueLojas.h"
+#include "fmDlgProductImageView.h"
 #include "frProductThumbnailsView.h"
 #include "qvButton.h"
 #include "rtl/DateTime.h"
 #include "uBundle.h"
+#include "rtl/StrUtils.h"
 #include "uConfig.h"
+#include "uExceptions.h"
 #include "uLocalConfig.h"
 #include "uContextoProdutos.h"
 #include "uLogger.h"
@@ -366,7 +369,7 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(QWidget* parent)
     dbgSemelhantes->installEventFilter(this);
     sl->addWidget(dbgSemelhantes);
     fmeThumbnails = new TfmeProductThumbnailsView(pnlConteudo);
-    fmeThumbnails->OnClicarFoto = [](int) {};
+    fmeThumbnails->OnClicarFoto = [this](int foto) { ui::CallHandler([this, foto] { VisualizarFotos(foto); }); };
     {
         auto* menuFotos = new QMenu(fmeThumbnails);
         QAction* limpar = menuFotos->addAction("Limpar cache");
@@ -666,6 +669,12 @@ void TfrmDlgPesquisaProduto::CarregarImagens() {
     if (!d.codigo.empty()) fmeThumbnails->CarregarFotos(d, true);
 }
 
+void TfrmDlgPesquisaProduto::VisualizarFotos(int foto) {
+    const brevanto::TProductImageData d = DadosImagem();
+    if (rtl::Trim(d.codigo).empty()) throw core::ERecNotFoundError("Informe um item válido e tente novamente");
+    TfrmDlgProductImageView::Mostrar(d, foto);
+}
+
 void TfrmDlgPesquisaProduto::AtualizarFotos() {
     const bool temLinhas = gradeSemelhantesAtiva_ ? !semelhantes_->IsEmpty() : TemResultado();
     if (temLinhas) tmrLoadImages->start();
@@ -721,6 +730,10 @@ bool TfrmDlgPesquisaProduto::FormKeyDown(QKeyEvent& key) {
     }
     if (mods == Qt::AltModifier && key.key() == Qt::Key_S) {
         MudarDeGrid();
+        return true;
+    }
+    if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && key.key() == Qt::Key_F) {
+        ui::CallHandler([this] { VisualizarFotos(1); });
         return true;
     }
     if (mods == Qt::NoModifier && key.key() == Qt::Key_F10) {

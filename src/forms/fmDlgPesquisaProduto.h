@@ -76,6 +76,9 @@ public:
     TfmeProductThumbnailsView* fmeThumbnails = nullptr;
     QTimer* tmrLoadImages = nullptr;
     void CarregarImagens();
+    // A click on thumbnail n, or "Visualizar Fotos" (Ctrl+Shift+F) for photo 1:
+    // the photo viewer on the selected product (none: ERecNotFoundError).
+    void VisualizarFotos(int foto);
     // "Atualizar Fotos" (F10) and "Limpar cache" of the thumbnails.
     void AtualizarFotos();
     void LimparCacheFotos();

@@ -51,6 +51,14 @@ QVariant TDBGradeEditavel::data(const QModelIndex& index, int role) const {
         if (role == Qt::CheckStateRole) return CellText(index.row(), index.column()) == "T" ? Qt::Checked : Qt::Unchecked;
         if (role == Qt::DisplayRole) return QVariant();
     }
+    if (role == Qt::EditRole) {
+        // A text cell opens its editor on the whole stored text (the grid may show less of it).
+        db::TDataSet* ds = DataSet();
+        db::TField* f = ColumnField(index.column());
+        if (!ds || !f || !db::IsStringType(f->DataType()) || index.row() >= ui::TDBGridModel::rowCount()) return {};
+        const rtl::Variant v = ds->PeekValue(index.row(), *f);
+        return (v.IsNull() || v.IsEmpty()) ? QString() : QString::fromStdString(v.AsString());
+    }
     return ui::TDBGridModel::data(index, role);
 }
 

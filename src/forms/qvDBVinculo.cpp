@@ -47,7 +47,11 @@ db::TField* TVinculoDados::Campo(const std::string& nome) const {
 bool TVinculoDados::Editar() {
     if (!ds_ || !ds_->Active()) return false;
     if (ds_->State() == db::dsEdit || ds_->State() == db::dsInsert) return true;
-    if (ds_->IsEmpty()) return false;
+    if (ds_->IsEmpty()) {
+        if (!incluirSeVazio_) return false;
+        ds_->Append();
+        return true;
+    }
     ds_->Edit();
     return true;
 }

@@ -5,6 +5,9 @@
 // the user types puts the dataset into editing and reaches the field when the
 // control is left (or Enter is pressed), and before every post; a choice in a
 // list reaches it at once. Text boxes write an empty text as Null.
+// A dataset without rows takes no typing unless SetIncluirSeVazio is on: then
+// the first typed value appends the row (a one-row detail such as the
+// employer, which exists only once something is typed into it).
 #include <QObject>
 #include <functional>
 #include <memory>
@@ -47,6 +50,11 @@ public:
     // Called after any change of the dataset (state, record, data).
     std::function<void()> OnDadosAlterados;
 
+    // Whether typing into an open dataset without rows appends its first row
+    // (off by default: the typing is dropped and the control shows the field).
+    void SetIncluirSeVazio(bool incluir) { incluirSeVazio_ = incluir; }
+    bool IncluirSeVazio() const { return incluirSeVazio_; }
+
     // Shows every field again.
     void Atualizar();
     // Writes the pending typing of every control to its field.
@@ -69,6 +77,7 @@ private:
     db::TDataSet* ds_ = nullptr;
     std::vector<Ligacao> ligacoes_;
     bool mostrando_ = false;
+    bool incluirSeVazio_ = false;
     std::unique_ptr<TLink> link_;
 };
 

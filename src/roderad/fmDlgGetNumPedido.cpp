@@ -1,5 +1,6 @@
 #include "fmDlgGetNumPedido.h"
 
+#include "fmDlgPesquisaOrcamento.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
@@ -109,9 +110,11 @@ void TfrmDlgGetNumPedido::btnPesquisarClick() {
         case 'T':
             if (forms::TfrmDlgPesquisaPedido::Pesquisar(tipo, numero, 95)) edtPedido->SetAsInteger(numero);
             break;
-        default:
-            // The service module's documents are chosen by number only here.
+        case 'R':
+        case 'X':
+            if (TfrmDlgPesquisaOrcamento::Pesquisar(tipo == 'R', numero, 31)) edtPedido->SetAsInteger(numero);
             break;
+        default: break;
     }
 }
 

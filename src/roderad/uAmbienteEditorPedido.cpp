@@ -38,6 +38,10 @@ TParametrosPedido LerParametrosPedido() {
         p.usaConferenciaWms = c.UsaConferenciaWms();
         p.reservarPedidoNoSalvar = c.ReservarPedidoNoSalvar();
         p.controlarCredito = c.ControlarCredito();
+        p.permiteChequesZero = c.PermiteChequesZero();
+        p.infEndEntgCupom = c.InfEndEntgCupom();
+        p.controlaSeparacao = brevanto::TConfig::ControlaSeparacao();
+        p.temIntegracaoRendiva = c.TemIntegracaoRendiva();
     }
     if (const auto& app = brevanto::ConfiguracaoAplicacao())
         p.permitirCancelarItemSemMotivo = app->GetBooleanDef("roderad.permitir_cancelar_item_sem_informar_motivo", false);

@@ -64,6 +64,11 @@ struct TParametrosPedido {
     int precosDigitos = 2;
     bool venderItemCom3DecimaisQtde = false;
     bool calcularJurosComposto = false;
+    // Saving and finalising.
+    bool permiteChequesZero = false;
+    bool infEndEntgCupom = false;
+    bool controlaSeparacao = false;
+    bool temIntegracaoRendiva = false;
 };
 
 // Reads them from the process-wide company parameters and station settings.
@@ -212,6 +217,15 @@ struct TAmbienteEditorPedido {
     std::function<void(std::int32_t pedidoId, bool limitarDisponivel)> refazerReservas;
     // The salesperson's name as the salesperson box shows it.
     std::function<std::string()> nomeVendedor;
+    // The station id a save writes into an order that has none (0: none known).
+    std::int32_t estacaoId = 0;
+    // Personalization 17's warranty check before a save or a finalisation
+    // (false: it showed its message and nothing is saved). None: the order
+    // header's check (VerificarVendedorGarantia) with the authorisations above.
+    std::function<bool()> verificarVendedorGarantia;
+    // Gives back the stock reservations of an order (a merged order being
+    // cancelled) in the save's transaction. None: nothing is given back.
+    std::function<void(std::int32_t pedidoId)> cancelarReservas;
 };
 
 }  // namespace roderad

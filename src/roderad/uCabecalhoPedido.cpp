@@ -153,6 +153,45 @@ bool VerificarSituacaoCliente(const TAmbienteCredito& a, bool apenasLimites, TLi
     return true;
 }
 
+void ConsultarSituacaoCliente(const TAmbienteCredito& a, TLimitesCliente& limites) {
+    if (!a.cliente) {
+        if (a.focarCliente) a.focarCliente();
+        throw app::EValidationError("Informe o cliente");
+    }
+    std::optional<TContaCliente> conta = a.conta ? a.conta(*a.cliente) : std::nullopt;
+    if (!conta) {
+        ui::ShowMessageBox("Falta aprovar o crédito do cliente", "Aviso", ui::MsgIcon::Error, ui::mbOk);
+        rtl::Abort();
+    }
+    limites.limiteTotal = rtl::FormatFloat(",0.00", conta->limite);
+    limites.limiteParcial = rtl::FormatFloat(",0.00", conta->saldoDisponivel);
+    bool avisou = false;
+    if (conta->bloqueada) {
+        ui::MostrarAviso("Conta bloqueada.\r\nMotivo: " + conta->motivo);
+        avisou = true;
+    }
+    TSituacaoCliente s = a.situacao ? a.situacao(*a.cliente) : TSituacaoCliente{};
+    if (!s.boa) {
+        ui::MostrarAviso(TextoSituacaoCliente(s));
+        avisou = true;
+    }
+    if (!avisou)
+        ui::ShowMessageBox("Este cliente está em boa situação!", ui::ApplicationTitle(), ui::MsgIcon::None, ui::mbOk);
+}
+
+std::optional<bool> AvisoEmailCliente(bool tipoNotaNF, bool clienteEncontrado, const std::string& emailNfe,
+                                      bool emiteNFe) {
+    if (!clienteEncontrado) return std::nullopt;
+    return emiteNFe && tipoNotaNF && rtl::Trim(emailNfe).empty();
+}
+
+void VerificarPoliticaPrecosCliente(bool verificarPoliticaDePrecos, std::optional<std::int32_t> anterior,
+                                    std::optional<std::int32_t> novo, int qtdeItens) {
+    if (!verificarPoliticaDePrecos || anterior == novo || qtdeItens <= 0) return;
+    throw app::EValidationError(
+        "Atenção! Devido a política de preços, não é possível alterar o cliente se já tiver items lançados");
+}
+
 bool CreditoSuficiente(const std::optional<TContaCliente>& conta, double saldoEmAberto, double valor) {
     if (!conta) return false;
     if (!conta->checkLimite) return true;

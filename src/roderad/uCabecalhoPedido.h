@@ -101,6 +101,25 @@ bool CreditoSuficiente(const std::optional<TContaCliente>& conta, double saldoEm
 void VerificarLimiteCredito(bool excedido, bool formaPgtoAVista, IAutorizacoesPedido& autorizacoes,
                             const std::function<void()>& focarCliente);
 
+// The situation query of the toolbar button "Sit. Cliente": "Informe o
+// cliente" without a customer (after focusing the code); an error box and the
+// silent abort without an account; otherwise the limits into `limites` and one
+// message: the blocked account, the situation that is not good, or "Este
+// cliente está em boa situação!".
+void ConsultarSituacaoCliente(const TAmbienteCredito& a, TLimitesCliente& limites);
+
+// cboTipoNotaChange: whether the warning "Atenção, o E-mail do cliente não foi
+// informado!" (and its blink) is on: note type "NF", the customer's NF-e e-mail
+// blank and the company issuing NF-e. None when the customer is not found
+// (the warning is left as it is).
+std::optional<bool> AvisoEmailCliente(bool tipoNotaNF, bool clienteEncontrado, const std::string& emailNfe,
+                                      bool emiteNFe);
+
+// The data-change check of the customer under a price policy: a changed
+// customer code on an order with items is refused.
+void VerificarPoliticaPrecosCliente(bool verificarPoliticaDePrecos, std::optional<std::int32_t> anterior,
+                                    std::optional<std::int32_t> novo, int qtdeItens);
+
 // ---- exchange credit and warranty ----------------------------------------------------------------
 
 // The open exchange credit of a customer (none when it has none).

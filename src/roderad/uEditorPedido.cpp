@@ -25,12 +25,7 @@ constexpr double kTol = 0.0001;
 // Discounts on services are never offered.
 constexpr bool kPermiteDescontoEmServicos = false;
 
-std::string Trim(const std::string& s) {
-    auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    auto e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
+using rtl::Trim;
 
 const char* NomeTabela(int ordinal) {
     switch (ordinal) {
@@ -489,7 +484,8 @@ void TEditorPedido::LancarItem() {
     // 5.
     const double d = entrada.desconto;
     double m = 100;
-    if (std::fabs(d) > kTol) m = std::max(0.0, DescontoMaximo(produto.codigo, false, entrada.qtde, false, true));
+    // The entry holds the product already: its tables decide, without reading it again.
+    if (std::fabs(d) > kTol) m = std::max(0.0, DescontoMaximoProduto(produto, false, entrada.qtde, false));
     // 6.
     if (d > 0.001 && FormaPgtoAFaturar()) {
         entrada.desconto = 0;
@@ -1239,27 +1235,32 @@ double TEditorPedido::DescontoMaximoClasse(bool aVista, const TProdutoPedido& pr
 
 double TEditorPedido::DescontoMaximo(const std::string& codigo, bool precoAPrazo, double quantidade,
                                      bool definirPreco, bool abrirProduto, TItemPedidoLinha* linha) {
-    const TParametrosPedido& par = ambiente_.parametros;
-    std::optional<TProdutoPedido> aberto;
-    long double r = 0;
-    if (abrirProduto) aberto = ambiente_.produtos->Abrir(codigo);
-    TProdutoPedido produto;
-    if (aberto) {
-        produto = *aberto;
-        if (definirPreco) {
-            const double w = produto.qtdeAtacado;
-            if (w != 0 && quantidade >= w)
-                r = precoAPrazo ? produto.tabela[5] : produto.tabela[4];
-            else
-                r = precoAPrazo ? produto.tabela[1] : produto.tabela[0];
-            if (cliente_ && cliente_->classeAbc == "A") r = produto.tabela[2];
-            if (cliente_ && cliente_->classeAbc == "B") r = produto.tabela[3];
-            if (linha) linha->VALORUNIT = static_cast<double>(r);
-        }
-    } else {
-        produto = ProdutoAtual();
-        r = produto.tabela[1];
+    if (abrirProduto) {
+        if (const std::optional<TProdutoPedido> aberto = ambiente_.produtos->Abrir(codigo))
+            return DescontoMaximoProduto(*aberto, precoAPrazo, quantidade, definirPreco, linha);
     }
+    const TProdutoPedido& produto = ProdutoAtual();
+    return DescontoMaximoCalculado(produto, quantidade, produto.tabela[1]);
+}
+
+double TEditorPedido::DescontoMaximoProduto(const TProdutoPedido& produto, bool precoAPrazo, double quantidade,
+                                            bool definirPreco, TItemPedidoLinha* linha) {
+    long double r = 0;
+    if (definirPreco) {
+        const double w = produto.qtdeAtacado;
+        if (w != 0 && quantidade >= w)
+            r = precoAPrazo ? produto.tabela[5] : produto.tabela[4];
+        else
+            r = precoAPrazo ? produto.tabela[1] : produto.tabela[0];
+        if (cliente_ && cliente_->classeAbc == "A") r = produto.tabela[2];
+        if (cliente_ && cliente_->classeAbc == "B") r = produto.tabela[3];
+        if (linha) linha->VALORUNIT = static_cast<double>(r);
+    }
+    return DescontoMaximoCalculado(produto, quantidade, r);
+}
+
+double TEditorPedido::DescontoMaximoCalculado(const TProdutoPedido& produto, double quantidade, long double r) const {
+    const TParametrosPedido& par = ambiente_.parametros;
     const double limiteClasse = DescontoMaximoClasse(PagamentoAVista(), produto);
     const double limitePgto = formaPgto_ ? formaPgto_->descontoMax : 0;
     double limiteEmpresa = par.maiorDescUnit;

@@ -85,6 +85,7 @@ enum class TCampoPedido {
     QtdeParcelas,
     DataCheque,
     ValorCheque,
+    EnderecoEntrega,   // the delivery page's address box
 };
 
 // The entry bar.
@@ -345,6 +346,10 @@ public:
     // ---- discounts and surcharges
     double DescontoMaximo(const std::string& codigo, bool precoAPrazo, double quantidade, bool definirPreco,
                           bool abrirProduto, TItemPedidoLinha* linha = nullptr);
+    // The same for a product already read (the entry's): its price tables
+    // decide the class check, and nothing is looked up.
+    double DescontoMaximoProduto(const TProdutoPedido& produto, bool precoAPrazo, double quantidade,
+                                 bool definirPreco, TItemPedidoLinha* linha = nullptr);
     double ValorDescontoMaximoPedido();
     double DescontoMaximoClasse(bool aVista, const TProdutoPedido& produto) const;
     void HabilitarDescontoSubtotal();
@@ -460,6 +465,7 @@ private:
     void ExecutarCancelamento(const std::string& chave, const std::string& mensagem, bool exigeDireito,
                               bool cancelamentoComConferencia);
     void PostarParcela(TParcelaPedido parcela, bool nova);
+    double DescontoMaximoCalculado(const TProdutoPedido& produto, double quantidade, long double preco) const;
 
     TAmbienteEditorPedido ambiente_;
     std::unique_ptr<TPoliticaDocumento> politica_;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "brevanto/dmCEPS.h"
 #include "brevanto/uExceptionsApp.h"
 #include "brevanto/uRendivaServicosIntf.h"
 #include "db/Firebird.h"
@@ -10,6 +11,8 @@
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "rtl/Variant.h"
+#include "uExceptions.h"
+#include "uFormatador.h"
 #include "uNumDoc.h"
 #include "ui/DialogService.h"
 
@@ -258,6 +261,130 @@ void GravarEnderecoEntrega(db::Database& banco, db::Transaction& tx, TPedidoCabe
     ligar(ins);
     ins.Execute();
     cab.END_ENTREGA_ID = ins.AsInteger(0);
+}
+
+std::optional<TCepEncontrado> LocalizarCep(db::Database& banco, db::Transaction& tx, const std::string& cep) {
+    if (rtl::Trim(cep).empty()) return std::nullopt;
+    brevanto::TCEPS ceps(&banco, &tx);
+    if (!ceps.Localizar(rtl::Variant(cep))) return std::nullopt;
+    TCepEncontrado c;
+    c.logradouroCompleto = ceps.GetLogradouroCompleto();
+    c.bairro = ceps.GetBairro_Descricao();
+    c.cidade = ceps.GetCidade_Descricao();
+    c.codMunicipio = ceps.GetCidade_Cod_Ibge();
+    c.uf = ceps.GetAUF();
+    return c;
+}
+
+TRegrasEnderecoEntrega::TRegrasEnderecoEntrega(TAmbiente ambiente) : ambiente_(std::move(ambiente)) {}
+
+void TRegrasEnderecoEntrega::DefinirTipoEntrega(TPedidoCabecalho& cab, const std::string& tipo,
+                                                const std::optional<TEnderecoCliente>& cliente) {
+    cab.TIPO_ENTREGA = tipo;
+    if (tipo != "E" && tipo != "T") return;
+    if (!cliente || rtl::Trim(cliente->aendereco).empty() || rtl::Trim(cliente->abairro).empty() ||
+        rtl::Trim(cliente->acidade).empty())
+        return;
+    const TEnderecoCliente& c = *cliente;
+    auto seVazio = [](std::string& campo, const std::string& valor) {
+        if (campo.empty()) campo = valor;
+    };
+    DefinirCep(cab, c.acep);
+    if (cab.AENDERECO.empty()) DefinirLogradouro(cab, c.aendereco);
+    cab.NNUMERO = c.nnumero;
+    seVazio(cab.AUF, c.auf);
+    seVazio(cab.COD_MUNICIPIO, c.codMunicipio);
+    if (cab.ACIDADE.empty()) DefinirCidade(cab, c.acidade);
+    seVazio(cab.ABAIRRO, c.abairro);
+    seVazio(cab.APONTO_REFERENCIA, c.apontoReferencia);
+    cab.COD_PAIS = c.codPais;
+}
+
+void TRegrasEnderecoEntrega::DefinirCep(TPedidoCabecalho& cab, const std::string& cep) {
+    cab.ACEP = cep;
+    if (carregandoEndereco) return;
+    std::optional<TCepEncontrado> c;
+    if (!rtl::Trim(cep).empty() && ambiente_.localizarCep) c = ambiente_.localizarCep(cep);
+    // The street goes first, so its rule runs before the CEP's city and state land.
+    DefinirLogradouro(cab, c ? c->logradouroCompleto : std::string());
+    cab.ABAIRRO = c ? c->bairro : std::string();
+    DefinirCidade(cab, c ? c->cidade : std::string());
+    cab.COD_MUNICIPIO = c ? c->codMunicipio : std::string();
+    cab.COD_PAIS = c ? std::string("1058") : std::string();
+    cab.AUF = c ? c->uf : std::string();
+}
+
+void TRegrasEnderecoEntrega::DefinirLogradouro(TPedidoCabecalho& cab, const std::string& logradouro) {
+    cab.AENDERECO = logradouro;
+    if (!rtl::Trim(logradouro).empty()) {
+        cab.AUF = ambiente_.ufEmpresa;
+        DefinirCidade(cab, ambiente_.cidadeEmpresa);
+    } else {
+        cab.NNUMERO = 0;
+        cab.ABAIRRO.clear();
+        cab.AUF.clear();
+        cab.ACIDADE.clear();
+    }
+}
+
+void TRegrasEnderecoEntrega::DefinirCidade(TPedidoCabecalho& cab, const std::string& cidade) {
+    cab.ACIDADE = cidade;
+    if (cidade.empty() || !ambiente_.codigoCidade) return;
+    cab.COD_MUNICIPIO = ambiente_.codigoCidade(cidade);
+}
+
+std::string AplicarTransportador(db::Database& banco, db::Transaction& tx, TPedidoCabecalho& cab,
+                                 const std::string& empresa, const std::function<void()>& focar) {
+    if (!cab.TRANSP_ID) return {};
+    db::Statement st(banco, tx,
+                     "select f.linativo, f.arazaosocial from fornecedor f where f.acodfornecedor = :codigo "
+                     "and f.acodempresa = :acodempresa and f.atipocadastro = 'T'");
+    st.SetParam("codigo", *cab.TRANSP_ID);
+    st.SetParam("acodempresa", empresa);
+    st.Open();
+    if (!st.Fetch()) {
+        cab.TRANSP_ID.reset();
+        ui::MostrarAviso("Transportador Inválido!");
+        return {};
+    }
+    if (st.AsString(0) == "T") {
+        if (focar) focar();
+        throw app::EValidationError("Transportador inativo. Verifique e tente novamente");
+    }
+    return st.AsString(1);
+}
+
+void VerificarPermissaoPesquisaFornecedor(bool inserindo, bool podeConsultarFornecedores) {
+    if (!inserindo && !podeConsultarFornecedores) throw core::ESecurityError("Acesso negado");
+}
+
+std::string OpcoesPesquisaTransportador() { return rtl::Format("%s=True;", "ExibirTransportadores"); }
+
+std::string TCicloEnderecos::Avancar(TPedidoCabecalho& cab, const std::vector<TEnderecoRegistrado>& lista,
+                                     bool listaTemFoco) {
+    if (lista.empty()) return {};
+    if (!listaTemFoco) {
+        posicao = 0;
+        return {};
+    }
+    if (posicao >= lista.size()) posicao = 0;
+    const TEnderecoRegistrado& e = lista[posicao];
+    CopiarEnderecoSelecionado(cab, e);
+    ++posicao;
+    return e.descricao;
+}
+
+std::string TextoEnderecoRegistrado(const TEnderecoRegistrado& e) {
+    return core::TFormatador::FormatarEndereco(e.aendereco, std::to_string(e.nnumero), e.abairro, e.acidade,
+                                               e.codMunicipio, e.auf, e.acep, e.apontoReferencia);
+}
+
+bool EnviarEntregaComProgresso(brevanto::IRendivaServicos& servico, std::int32_t pedidoId,
+                               const std::function<std::unique_ptr<IJanelaProgresso>(const std::string&)>& abrir) {
+    std::unique_ptr<IJanelaProgresso> janela = abrir ? abrir("Enviando a entrega...") : nullptr;
+    return EnviarEntregaPlataforma(servico, pedidoId, [&janela](const std::string& texto) {
+        if (janela) janela->Mensagem(texto);
+    });
 }
 
 bool EnviarEntregaPlataforma(brevanto::IRendivaServicos& servico, std::int32_t pedidoId,

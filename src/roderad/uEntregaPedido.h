@@ -67,6 +67,98 @@ void CarregarEnderecoEntrega(db::Database& banco, db::Transaction& tx, TPedidoCa
 // at is never rewritten, so an address changed on one order leaves the others.
 void GravarEnderecoEntrega(db::Database& banco, db::Transaction& tx, TPedidoCabecalho& cab);
 
+// ---- the address cascade -----------------------------------------------------------------------------
+
+// A postal code as the postal-code table gives it.
+struct TCepEncontrado {
+    std::string logradouroCompleto, bairro, cidade, codMunicipio, uf;
+};
+// The postal-code table's row of a CEP (none: not registered).
+std::optional<TCepEncontrado> LocalizarCep(db::Database& banco, db::Transaction& tx, const std::string& cep);
+
+// The field rules of the delivery address on the order's header, in the order
+// the order window runs them. Each write runs the rules of its own field at
+// once, as the dataset's change events do.
+class TRegrasEnderecoEntrega {
+public:
+    struct TAmbiente {
+        std::function<std::optional<TCepEncontrado>(const std::string& cep)> localizarCep;
+        // The state and city of the current company (the street rule).
+        std::string ufEmpresa, cidadeEmpresa;
+        // The IBGE code of the city chosen in the address frame's list.
+        std::function<std::string(const std::string& cidade)> codigoCidade;
+    };
+    // The customer's address, when the order's customer is held.
+    struct TEnderecoCliente {
+        std::string acep, aendereco, auf, codMunicipio, acidade, abairro, apontoReferencia, codPais;
+        std::int32_t nnumero = 0;
+    };
+
+    explicit TRegrasEnderecoEntrega(TAmbiente ambiente);
+
+    // A new delivery type: "E" or "T" copy the customer's address when its
+    // street, district and city are all filled (CEP, number and country always,
+    // the others only into empty fields).
+    void DefinirTipoEntrega(TPedidoCabecalho& cab, const std::string& tipo,
+                            const std::optional<TEnderecoCliente>& cliente);
+    // A new CEP: a registered one fills street, district, city, IBGE code,
+    // country "1058" and state; an empty or unknown one clears them. Nothing
+    // is looked up while `carregandoEndereco` is on.
+    void DefinirCep(TPedidoCabecalho& cab, const std::string& cep);
+    // A new street: non-blank sets the company's state and city; blank clears
+    // number, district, state and city.
+    void DefinirLogradouro(TPedidoCabecalho& cab, const std::string& logradouro);
+    // A new city: the IBGE code of the frame's city.
+    void DefinirCidade(TPedidoCabecalho& cab, const std::string& cidade);
+
+    // On while END_ENTREGA_ID is being applied.
+    bool carregandoEndereco = false;
+
+private:
+    TAmbiente ambiente_;
+};
+
+// ---- the carrier --------------------------------------------------------------------------------------
+
+// A change of TRANSP_ID: the carrier's name (registration type "T" of the
+// company). An inactive carrier raises "Transportador inativo. Verifique e
+// tente novamente" (after `focar`, the code stays); an unknown one clears the
+// code after the warning "Transportador Inválido!". "" for an empty code.
+std::string AplicarTransportador(db::Database& banco, db::Transaction& tx, TPedidoCabecalho& cab,
+                                 const std::string& empresa, const std::function<void()>& focar = {});
+// The right the carrier and intermediary searches need: unless the order is
+// being inserted, viewing "FORNECEDORES"; "Acesso negado" otherwise.
+void VerificarPermissaoPesquisaFornecedor(bool inserindo, bool podeConsultarFornecedores);
+// The options text of the carrier search.
+std::string OpcoesPesquisaTransportador();
+
+// ---- Ctrl+E through the registered addresses -------------------------------------------------------
+
+// The walk of repeated Ctrl+E on the delivery-type list: the first press
+// focuses the list and goes to the first address; each further press copies
+// the current address into the order and moves on (the first again after the
+// last). Answers the description selected in the lookup ("" when none).
+class TCicloEnderecos {
+public:
+    // Ctrl+E; `listaTemFoco`: the delivery-type list already has the focus.
+    std::string Avancar(TPedidoCabecalho& cab, const std::vector<TEnderecoRegistrado>& lista, bool listaTemFoco);
+    std::size_t posicao = 0;
+};
+
+// The address block the "..." button shows for a registered address.
+std::string TextoEnderecoRegistrado(const TEnderecoRegistrado& e);
+
+// The progress window of the hand-off, opened and closed by the caller's screens.
+class IJanelaProgresso {
+public:
+    virtual ~IJanelaProgresso() = default;
+    virtual void Mensagem(const std::string& texto) = 0;
+};
+// EnviarEntregaPlataforma with its progress window "Enviando a entrega...":
+// opened before the send, fed with the service's texts, closed in every case.
+bool EnviarEntregaComProgresso(brevanto::IRendivaServicos& servico, std::int32_t pedidoId,
+                               const std::function<std::unique_ptr<IJanelaProgresso>(const std::string&)>& abrir);
+
 // EnviarEntregaPlataforma: hands the finalised order to the delivery platform,
 // showing its progress texts through `progresso`; true when the platform took it.
 bool EnviarEntregaPlataforma(brevanto::IRendivaServicos& servico, std::int32_t pedidoId,

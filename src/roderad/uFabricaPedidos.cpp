@@ -5,6 +5,8 @@
 #include "db/Run.h"
 #include "rtl/Format.h"
 #include "uBloqueioPedido.h"
+#include "uConferenciaWmsPedido.h"
+#include "rtl/StrUtils.h"
 #include "uEditorPedido.h"
 #include "uExceptions.h"
 #include "uPoliticaDocumento.h"
@@ -63,31 +65,73 @@ TPedidoAberto Abrir(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abe
     if (!CarregarPedido(database, tx, id, cabecalho, itens))
         throw core::ERecNotFoundError(tipo == TTipoAbertura::Servico ? "Não foi possível encontrar o serviço"
                                                                      : "Não foi possível encontrar o pedido");
+    std::vector<TParcelaPedido> parcelas;
+    std::vector<TPedidoUnificado> unificados;
+    CarregarParcelasEUnificados(database, tx, id, parcelas, unificados);
     const int codCliente = ambiente.parametros.codCliente;
+    const bool usaConferenciaWms = ambiente.parametros.usaConferenciaWms;
     const char* letra = tipo == TTipoAbertura::DAV        ? "V"
                         : tipo == TTipoAbertura::PreVenda ? "P"
                         : tipo == TTipoAbertura::DAT      ? "T"
                         : tipo == TTipoAbertura::Orcamento ? "O"
                                                             : "S";
     auto editor = std::make_unique<TEditorPedido>(std::move(ambiente), TPoliticaDocumento::Criar(letra));
-    editor->estado.FOrcamento = tipo == TTipoAbertura::Orcamento;
-    if (codCliente == 17 && tipo != TTipoAbertura::Servico)
-        editor->estado.FGarantia = abertura.vendedorGarantia && cabecalho.VENDEDOR_ID == abertura.vendedorGarantia;
-    editor->CarregarDocumento(cabecalho, itens, {}, {});
-    const bool leitura = somenteLeitura && comBloqueio;
-    editor->Documento().SetSomenteLeitura(leitura);
-    if (!leitura && editor->PodeAlterar()) editor->Documento().EditarCabecalho();
     TPedidoAberto r;
-    switch (tipo) {
-        case TTipoAbertura::DAV:
-        case TTipoAbertura::PreVenda:
-            r.titulo = rtl::Format("Pedido de Venda Nº %.6d %s", cabecalho.NUMERO,
-                                   std::string(leitura ? "(Somente Leitura)" : ""));
-            break;
-        case TTipoAbertura::DAT: r.titulo = rtl::Format("Pedido de Venda Nº %.6d", cabecalho.NUMERO); break;
-        case TTipoAbertura::Orcamento: r.titulo = rtl::Format("Orçamento Nº %.6d", cabecalho.NUMERO); break;
-        case TTipoAbertura::Servico: r.titulo = rtl::Format("Serviço Nº %.6d", cabecalho.NUMERO); break;
+    // The WMS lock of a sent order (DAV and pre-sale), taken also when a
+    // step of the loading failed, before that error is reported.
+    auto bloquearWms = [&] {
+        if (comBloqueio && abertura.conferenciaWms) abertura.conferenciaWms->AoAbrirPedido(id, usaConferenciaWms);
+    };
+    try {
+        editor->estado.FOrcamento = tipo == TTipoAbertura::Orcamento;
+        if (codCliente == 17 && tipo != TTipoAbertura::Servico)
+            editor->estado.FGarantia = abertura.vendedorGarantia && cabecalho.VENDEDOR_ID == abertura.vendedorGarantia;
+        editor->CarregarDocumento(cabecalho, itens, parcelas, unificados);
+        const bool leitura = somenteLeitura && comBloqueio;
+        editor->Documento().SetSomenteLeitura(leitura);
+        if (!leitura && editor->PodeAlterar()) editor->Documento().EditarCabecalho();
+        switch (tipo) {
+            case TTipoAbertura::DAV:
+            case TTipoAbertura::PreVenda:
+                r.titulo = rtl::Format("Pedido de Venda Nº %.6d %s", cabecalho.NUMERO,
+                                       std::string(leitura ? "(Somente Leitura)" : ""));
+                break;
+            case TTipoAbertura::DAT: r.titulo = rtl::Format("Pedido de Venda Nº %.6d", cabecalho.NUMERO); break;
+            case TTipoAbertura::Orcamento: r.titulo = rtl::Format("Orçamento Nº %.6d", cabecalho.NUMERO); break;
+            case TTipoAbertura::Servico: r.titulo = rtl::Format("Serviço Nº %.6d", cabecalho.NUMERO); break;
+        }
+        // The customer: located, and for a DAV, a pre-sale and a quote its
+        // store credit (from its CPF, else its CNPJ).
+        if (cabecalho.CLIENTE_ID) {
+            r.adicionarEndereco = false;
+            if (abertura.localizarCliente) {
+                if (const auto cliente = abertura.localizarCliente(*cabecalho.CLIENTE_ID)) {
+                    editor->DefinirCliente(TClientePedido{cliente->codigo, cliente->nome, cliente->classeAbc, 0});
+                    editor->Documento().Cabecalho().NOMECLIENTE = cabecalho.NOMECLIENTE;
+                    const bool credito = tipo == TTipoAbertura::DAV || tipo == TTipoAbertura::PreVenda ||
+                                         tipo == TTipoAbertura::Orcamento;
+                    const std::string documento =
+                        rtl::Trim(cliente->acpf).empty() ? rtl::Trim(cliente->acgc) : rtl::Trim(cliente->acpf);
+                    if (credito && !documento.empty() && abertura.saldoCredito)
+                        editor->creditoDisponivel = abertura.saldoCredito(documento);
+                }
+            }
+        }
+        // The payment methods the order may use, and the order's own.
+        r.formasPgto = ListarFormasPgto(database, tx, cabecalho.STATUS, abertura.usarFPCliente, cabecalho.CLIENTE_ID);
+        r.indiceFormaPgto = IndiceInicialFormaPgto(r.formasPgto, true, cabecalho.FORMAPGTO);
+        if (abertura.formaPgto && !cabecalho.FORMAPGTO.empty()) {
+            const auto forma = abertura.formaPgto(cabecalho.FORMAPGTO);
+            editor->DefinirFormaPgto(forma);
+            r.painelParcelas = !(forma && forma->aVista);
+        }
+        editor->AtualizarTotais();
+        editor->AtualizarResumoParcelas();
+    } catch (...) {
+        if (tipo == TTipoAbertura::DAV) bloquearWms();
+        throw;
     }
+    bloquearWms();
     r.editor = std::move(editor);
     return r;
 }
@@ -239,6 +283,42 @@ bool CarregarPedido(db::Database& database, db::Transaction& tx, std::int32_t id
     }
     si.Close();
     return true;
+}
+
+void CarregarParcelasEUnificados(db::Database& database, db::Transaction& tx, std::int32_t id,
+                                 std::vector<TParcelaPedido>& parcelas, std::vector<TPedidoUnificado>& unificados) {
+    parcelas.clear();
+    unificados.clear();
+    db::Statement& sp = db::Open(database, tx,
+                                 "select id, data, valor, gerado_contasreceb from roderad_cheques where pedido_id = "
+                                 ":pedido_id order by data, id",
+                                 {{"pedido_id", id}});
+    while (sp.Fetch()) {
+        TParcelaPedido p;
+        p.ID = Inteiro(sp.Value(0));
+        p.PEDIDO_ID = id;
+        if (const rtl::Variant d = sp.Value(1); !d.IsNull()) p.DATA = d.AsDateTime();
+        p.VALOR = Real(sp.Value(2));
+        p.GERADO_CONTASRECEB = Texto(sp.Value(3));
+        parcelas.push_back(std::move(p));
+    }
+    sp.Close();
+    db::Statement& su = db::Open(database, tx,
+                                 "select u.id, u.pedido_id_orig, p.numero, p.dataemissao, p.valorpedido from "
+                                 "roderad_unificados u left join roderad p on p.id = u.pedido_id_orig where "
+                                 "u.pedido_id = :pedido_id order by u.id",
+                                 {{"pedido_id", id}});
+    while (su.Fetch()) {
+        TPedidoUnificado u;
+        u.ID = Opcional(su.Value(0));
+        u.PEDIDO_ID = id;
+        u.PEDIDO_ID_ORIG = Inteiro(su.Value(1));
+        u.NUMERO = Inteiro(su.Value(2));
+        if (const rtl::Variant d = su.Value(3); !d.IsNull()) u.DATAEMISSAO = d.AsDateTime();
+        u.VALORPEDIDO = Real(su.Value(4));
+        unificados.push_back(std::move(u));
+    }
+    su.Close();
 }
 
 }  // namespace roderad

@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "uAmbienteEditorPedido.h"
+#include "uCabecalhoPedido.h"
 #include "uDocumentoPedido.h"
+#include "uFormaPgtoPedido.h"
 
 namespace brevanto {
 class TConnection;
@@ -30,6 +32,7 @@ class Transaction;
 namespace roderad {
 
 class TEditorPedido;
+class TConferenciaWmsPedido;
 
 // What opening needs besides the editor's own surroundings.
 struct TAmbienteAbertura {
@@ -41,12 +44,30 @@ struct TAmbienteAbertura {
     std::function<void(const std::string& texto, int tipo)> gravarLogProprio;
     // The warranty salesperson of the company parameters (personalization 17).
     std::optional<std::int32_t> vendedorGarantia;
+    // The customer of the order as the customer step reads it (none: not
+    // located, no store credit).
+    std::function<std::optional<TClienteCadastro>(std::int32_t codigo)> localizarCliente;
+    // The store-credit balance of a CPF or CNPJ.
+    std::function<double(const std::string& documento)> saldoCredito;
+    // The payment method of a code (none: not chosen on the editor).
+    std::function<std::optional<TFormaPgtoPedido>(const std::string& codigo)> formaPgto;
+    // The payment-method list uses the customer's own methods.
+    bool usarFPCliente = false;
+    // The window's WMS goods checking: a sent DAV or pre-sale has its checking
+    // locked on the WMS (with the company's WMS checking on). None: nothing.
+    TConferenciaWmsPedido* conferenciaWms = nullptr;
 };
 
 // An opened order: its editor and the window caption.
 struct TPedidoAberto {
     std::unique_ptr<TEditorPedido> editor;
     std::string titulo;
+    // The payment-method list of the window and the entry of the order's method.
+    std::vector<TItemFormaPgto> formasPgto;
+    int indiceFormaPgto = -1;
+    // The instalment panel shows (not for a cash method), the "+" address button is enabled.
+    bool painelParcelas = true;
+    bool adicionarEndereco = true;
 };
 
 // New documents (the editor's NovoDocumento of the type).
@@ -75,5 +96,8 @@ bool SolicitarSenhaSupervisor(IAutorizacoesPedido& autorizacoes, std::string& no
 // Reads a stored order (header, delivery address and items not removed) in tx.
 bool CarregarPedido(db::Database& database, db::Transaction& tx, std::int32_t id, TPedidoCabecalho& cabecalho,
                     std::vector<TItemPedidoLinha>& itens);
+// The order's instalments (by date) and the orders merged into it, in tx.
+void CarregarParcelasEUnificados(db::Database& database, db::Transaction& tx, std::int32_t id,
+                                 std::vector<TParcelaPedido>& parcelas, std::vector<TPedidoUnificado>& unificados);
 
 }  // namespace roderad

@@ -175,6 +175,21 @@ TRegrasFormaPgto::TRegrasFormaPgto(TEditorPedido& editor, TAmbienteFormaPgto amb
 void TRegrasFormaPgto::Carregar(std::vector<TItemFormaPgto> itens) {
     lista = std::move(itens);
     indice = IndiceInicialFormaPgto(lista, editor_.estado.FCarregando, editor_.Documento().Cabecalho().FORMAPGTO);
+    focarLista = false;
+    if (!ambiente_.usarFPCliente || !editor_.Documento().Cabecalho().CLIENTE_ID || editor_.estado.FCarregando) return;
+    const std::string padrao =
+        ambiente_.pagamentoPadraoCliente ? rtl::Trim(ambiente_.pagamentoPadraoCliente()) : std::string();
+    painelParcelas = false;
+    if (!padrao.empty()) {
+        const TItemFormaPgto alvo{padrao, {}};
+        for (std::size_t k = 0; k < lista.size(); ++k)
+            if (lista[k].Valor() == alvo.Valor()) indice = static_cast<int>(k);
+        std::optional<TFormaPgtoPedido> forma = ambiente_.forma ? ambiente_.forma(padrao) : std::nullopt;
+        painelParcelas = !(forma && forma->aVista);
+    } else {
+        indice = lista.empty() ? -1 : 0;
+    }
+    focarLista = true;
 }
 
 std::string TRegrasFormaPgto::Texto(int i) const {
@@ -272,6 +287,10 @@ void TRegrasFormaPgto::ConfirmarFormaPgto() {
     if (FFormaPgtoAlterada) editor_.Documento().EditarCabecalho();
     if (codigo == "82") {
         if (editor_.Documento().CabecalhoEmEdicao() && cab.TIPO_ENTREGA != "E") cab.TIPO_ENTREGA = "E";
+        if (ambiente_.enderecosRegistrados && cab.AENDERECO.empty()) {
+            const std::vector<std::string> enderecos = ambiente_.enderecosRegistrados();
+            if (!enderecos.empty()) enderecoSelecionado = enderecos.front();
+        }
     } else if (editor_.Documento().CabecalhoEmEdicao() && !editor_.estado.FCarregando &&
                rtl::Trim(cab.TIPO_ENTREGA).empty()) {
         cab.TIPO_ENTREGA = "B";

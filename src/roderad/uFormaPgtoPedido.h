@@ -78,6 +78,9 @@ struct TAmbienteFormaPgto {
     // The customer's default payment method ("" when none).
     std::function<std::string()> pagamentoPadraoCliente;
     std::function<void()> focarCliente;
+    // The descriptions of the registered delivery addresses, in list order
+    // (code "82" selects the first in the address lookup).
+    std::function<std::vector<std::string>()> enderecosRegistrados;
 };
 
 // The payment-method list of the order window: entering keeps the index,
@@ -87,7 +90,10 @@ public:
     TRegrasFormaPgto(TEditorPedido& editor, TAmbienteFormaPgto ambiente);
 
     // Fills the list (CarregarFormasPgto's rows) and selects the first item
-    // or, while loading, the order's method.
+    // or, while loading, the order's method. With the customer's own lists on
+    // an order with a customer (not being loaded), the customer's default
+    // method is selected when it has one, the instalment panel shows exactly
+    // for a method that is not cash, and the list takes the focus.
     void Carregar(std::vector<TItemFormaPgto> itens);
     void Entrar() { FIndiceFormaPgtoAnterior = indice; }
     // ConfirmarFormaPgto.
@@ -101,6 +107,10 @@ public:
     bool FFormaPgtoAlterada = false;
     bool listaHabilitada = true;
     bool painelParcelas = false;
+    // Set by Carregar when the list is to take the focus.
+    bool focarLista = false;
+    // The description selected in the address lookup by code "82" ("": none).
+    std::string enderecoSelecionado;
 
 private:
     std::string Texto(int i) const;

@@ -6,15 +6,12 @@
 #include "brevanto/dmProdutosUnidades.h"
 #include "brevanto/uTabelaPrecos.h"
 #include "db/Firebird.h"
+#include "rtl/StrUtils.h"
 
 namespace roderad {
 
 namespace {
-std::string Trim(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
+using rtl::Trim;
 }  // namespace
 
 TProdutosPedido::TProdutosPedido(db::Database& database, db::Transaction& transaction)

@@ -7,6 +7,12 @@
 #include "brevanto/uSequencias.h"
 #include "brevanto/dmBaseRoderad.h"
 #include "brevanto/uLogSistema.h"
+#include "brevanto/dmContasReceber.h"
+#include "rtl/Exceptions.h"
+#include "uCabecalhoPedido.h"
+#include "uEntregaPedido.h"
+#include "uFormaPgtoPedido.h"
+#include "uMoney.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
 #include "rtl/Format.h"
@@ -48,6 +54,25 @@ void EscreverCabecalho(brevanto::TRoderad& pedido, const TPedidoCabecalho& c) {
     pedido.FieldByName("limpresso").SetAsString(c.LIMPRESSO.empty() ? "F" : c.LIMPRESSO);
     pedido.FieldByName("cod_tabela_preco").SetAsString(c.COD_TABELA_PRECO);
     pedido.FieldByName("tipo_entrega").SetAsString(c.TIPO_ENTREGA);
+    // Columns the business object has no accessor for, set before the write
+    // so the row's digest is computed over them too.
+    auto texto = [&](const char* campo, const std::string& v) {
+        pedido.FieldByName(campo).SetValue(v.empty() ? rtl::Variant::Null() : rtl::Variant(v));
+    };
+    pedido.FieldByName("modify").SetValue(static_cast<std::int32_t>(c.MODIFY));
+    pedido.FieldByName("end_entrega_id").SetValue(Opcional(c.END_ENTREGA_ID));
+    texto("tipo_venda", c.TIPO_VENDA);
+    pedido.FieldByName("percentualacrescimo").SetValue(c.PERCENTUALACRESCIMO);
+    pedido.FieldByName("corretor_id").SetValue(Opcional(c.CORRETOR_ID));
+    pedido.FieldByName("transp_id").SetValue(Opcional(c.TRANSP_ID));
+    texto("tipo_frete", c.TIPO_FRETE);
+    texto("tiponota", c.TIPONOTA);
+    texto("observacao", c.OBSERVACAO);
+    pedido.FieldByName("nvalorcredito").SetValue(c.NVALORCREDITO);
+    pedido.FieldByName("vr_troco_para").SetValue(c.VR_TROCO_PARA);
+    texto("ind_pres", c.IND_PRES);
+    texto("ind_intermed", c.IND_INTERMED);
+    pedido.FieldByName("acodintermed").SetValue(Opcional(c.ACODINTERMED));
 }
 
 void EscreverItem(brevanto::TRoderad_Items& itens, const TItemPedidoLinha& i, std::int32_t pedidoId) {
@@ -76,13 +101,7 @@ void EscreverItem(brevanto::TRoderad_Items& itens, const TItemPedidoLinha& i, st
 
 bool Servico(const TItemPedidoLinha& i) { return i.TIPOPRODUTO == "2" || i.TIPOPRODUTO == "3"; }
 
-rtl::Variant TextoOuNulo(const std::string& v) { return v.empty() ? rtl::Variant::Null() : rtl::Variant(v); }
-
-std::string Trim(const std::string& v) {
-    const auto a = v.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos) return {};
-    return v.substr(a, v.find_last_not_of(" \t\r\n") - a + 1);
-}
+using rtl::Trim;
 
 std::string Juntar(const std::vector<std::string>& linhas) {
     std::string r;
@@ -90,29 +109,103 @@ std::string Juntar(const std::vector<std::string>& linhas) {
     return r;
 }
 
-// The stored order as the till may have left it: invoiced or being settled.
-void VerificarPedidoNoBanco(db::Database& database, db::Transaction& tx, std::int32_t id, bool fechando) {
-    db::Statement& st = db::Open(database, tx, "select lfaturado, status from pedidos where id = :id", {{"id", id}});
-    if (!st.Fetch()) throw core::EValidationError("Pedido não encontrado.");
-    const rtl::Variant lfaturado = st.Value(0);
-    const rtl::Variant status = st.Value(1);
+// The stored order's status and invoiced flag, read once per save and shared
+// by Validar and the stored-order checks.
+struct TPedidoArmazenado {
+    bool lido = false;
+    bool existe = false;
+    std::string status, lfaturado;
+};
+
+TPedidoArmazenado LerPedidoArmazenado(db::Database& database, db::Transaction& tx, std::int32_t id) {
+    TPedidoArmazenado r;
+    r.lido = true;
+    db::Statement& st = db::Open(database, tx, "select status, lfaturado from pedidos where id = :id", {{"id", id}});
+    if (st.Fetch()) {
+        r.existe = true;
+        const rtl::Variant status = st.Value(0);
+        const rtl::Variant lfaturado = st.Value(1);
+        r.status = status.IsNull() ? std::string() : status.AsString();
+        r.lfaturado = lfaturado.IsNull() ? std::string() : lfaturado.AsString();
+    }
     st.Close();
+    return r;
+}
+
+// The stored order as the till may have left it: invoiced or being settled.
+void VerificarPedidoNoBanco(const TPedidoArmazenado& armazenado, bool fechando) {
+    if (!armazenado.existe) throw core::EValidationError("Pedido não encontrado.");
     if (fechando) return;
-    if (!lfaturado.IsNull() && lfaturado.AsString() == "T")
-        throw core::EValidationError("Não é possivel alterar um pedido faturado.");
-    if (!status.IsNull() && status.AsString() == "X")
+    if (armazenado.lfaturado == "T") throw core::EValidationError("Não é possivel alterar um pedido faturado.");
+    if (armazenado.status == "X")
         throw core::EValidationError("Não é possível alterar o pedido! Este Pedido está sendo faturado no caixa.");
 }
 
+bool Vazio(const std::string& v) { return v.empty(); }
+
+// Whether the instalment went to the receivables ("F" when not said).
+std::string Gerado(const TParcelaPedido& p) { return p.GERADO_CONTASRECEB.empty() ? "F" : p.GERADO_CONTASRECEB; }
+
 // The checks of the header row before it is written.
-void AntesGravarCabecalho(TEditorPedido& editor, db::Database& database, db::Transaction& tx) {
+void AntesGravarCabecalho(TEditorPedido& editor, const TPedidoArmazenado& armazenado) {
     const TPedidoCabecalho& c = editor.Documento().Cabecalho();
     if (editor.Documento().SomenteLeitura())
         throw core::EValidationError("Não é possível alterar um pedido somente leitura");
     if (c.STATUS == "C") throw core::EValidationError("Não é possível alterar um pedido já cancelado");
     if (c.STATUS == "B") throw core::EValidationError("Não é possível alterar um pedido que não esteja em aberto");
     if (c.STATUS == "X") throw core::EValidationError("O pedido está sendo baixado no caixa neste momento");
-    if (c.ID) VerificarPedidoNoBanco(database, tx, *c.ID, editor.estado.FFechando);
+    if (c.ID) VerificarPedidoNoBanco(armazenado, editor.estado.FFechando);
+    // The value columns refuse a negative value.
+    for (const double v : {c.VALORPEDIDO, c.VR_FRETE, c.NVALORBRUTO, c.NVALORDESC, c.NVALORACRES, c.NVALORCREDITO})
+        if (v < 0) throw core::EValidationError(rtl::Format("Valor inválido: %.2n", v));
+}
+
+// The delivery checks of the header row (own delivery and payment "82", a
+// complete address for own delivery and carriers).
+void VerificarEntrega(TEditorPedido& editor) {
+    const TPedidoCabecalho& c = editor.Documento().Cabecalho();
+    const TParametrosPedido& p = editor.Parametros();
+    if (c.TIPO_ENTREGA == "E")
+        VerificarTrocoEntrega(c, editor.PagamentoAVista(), editor.FormaPgtoAFaturar(), p.codCliente);
+    else if (c.FORMAPGTO == "82")
+        throw core::EValidationError("A forma de pagamento selecionada só é permitida para entrega própria");
+    if (c.TIPO_ENTREGA == "E" || c.TIPO_ENTREGA == "T") {
+        const bool parcial = !p.infEndEntgCupom && c.TIPONOTA != "N" && c.TIPO_ENTREGA == "E";
+        bool falta = Vazio(c.AENDERECO) || c.NNUMERO == 0;
+        if (!parcial)
+            falta = falta || Vazio(c.ABAIRRO) || Vazio(c.AUF) || Vazio(c.ACIDADE) || Vazio(c.COD_MUNICIPIO);
+        if (falta) {
+            editor.foco = TCampoPedido::EnderecoEntrega;
+            throw core::EValidationError("Informe todos os campos obrigatórios do endereço");
+        }
+    }
+}
+
+// An own delivery of a finished order needs its address row.
+void VerificarEnderecoEntrega(TEditorPedido& editor) {
+    const TPedidoCabecalho& c = editor.Documento().Cabecalho();
+    if (c.TIPO_ENTREGA == "E" && c.STATUS == "P" && !c.END_ENTREGA_ID) {
+        editor.foco = TCampoPedido::EnderecoEntrega;
+        throw core::EValidationError("Informe um endereço de entrega válido e tente novamente");
+    }
+}
+
+// The automatic cancellation of an order merged into this one, in tx: one
+// guarded statement changes it only while it still waits to be merged, so it
+// is cancelled once, and an order settled meanwhile is left alone. Then its
+// receivables and reservations go and the system log says why.
+void CancelarPedidoUnificado(TEditorPedido& editor, db::Database& database, db::Transaction& tx,
+                             std::int32_t origem) {
+    if (db::Run(database, tx, "update pedidos set status = 'C' where id = :id and status = 'U'", {{"id", origem}}) == 0)
+        return;
+    brevanto::TContasReceber::ExcluirTitulosDoPedido(origem, tx);
+    if (editor.Ambiente().cancelarReservas) editor.Ambiente().cancelarReservas(origem);
+    const rtl::Variant numero =
+        db::ReadValue(database, tx, "select numero from pedidos where id = :id", {{"id", origem}});
+    brevanto::GravarLogSistemaNaTransacao(
+        rtl::Format("Pedido Nº %.10d Cancelado automaticamente pelo pedido unificado Nº %.6d ",
+                    numero.IsNull() ? 0 : numero.AsInteger(), editor.Documento().Cabecalho().NUMERO),
+        6, tx);
 }
 
 std::string LinhaFormaPgto(TEditorPedido& editor, const char* formato) {
@@ -225,14 +318,11 @@ void HistoricoItem(TEditorPedido& editor, db::Database& database, db::Transactio
 
 }  // namespace
 
-void TSalvamentoPedido::Validar(TEditorPedido& editor, db::Database& database, db::Transaction& tx,
-                                bool finalizando) {
+namespace {
+
+void ValidarCom(TEditorPedido& editor, const TPedidoArmazenado& armazenado, bool finalizando) {
     const TPedidoCabecalho& c = editor.Documento().Cabecalho();
-    std::string status = "A";
-    if (c.ID && !editor.estado.FNovoDocumento) {
-        const rtl::Variant v = db::ReadValue(database, tx, "select status from pedidos where id = :id", {{"id", *c.ID}});
-        status = v.IsNull() ? std::string() : v.AsString();
-    }
+    const std::string status = editor.estado.FNovoDocumento || !c.ID ? std::string("A") : armazenado.status;
     if (status == "B" && !editor.estado.FFechando) throw core::EValidationError("Este Pedido já foi faturado no caixa!");
     if (!finalizando && status == "C") throw core::EValidationError("Não é possível salvar um pedido cancelado!");
     if (Trim(c.NOMECLIENTE).empty()) throw core::EValidationError("Nome de cliente inválido.");
@@ -240,6 +330,56 @@ void TSalvamentoPedido::Validar(TEditorPedido& editor, db::Database& database, d
     if (editor.Parametros().exigirCorretorPedido && editor.Ambiente().verificarCorretorInformado)
         editor.Ambiente().verificarCorretorInformado();
     if (!editor.Documento().TemItens()) throw core::EValidationError("Não é possível gravar um pedido sem itens.");
+    // The instalments against the payment method; not while an item is being
+    // posted, the window closes or items are being loaded.
+    const TEstadoPedido& e = editor.estado;
+    if (editor.Parametros().codCliente != 7 && !e.FLancandoItem && !e.FFechando && !e.FCarregandoItens &&
+        editor.FormaPgto()) {
+        if (!VerificarParcelas(editor.GetCodigoFormaPgto(), editor.PagamentoAVista(), editor.ParcelasConferem(),
+                               editor.totais.parcelado, editor.totais.valorLiquido, c.NVALOR_ENT,
+                               editor.Parametros().permiteChequesZero)) {
+            editor.foco = TCampoPedido::QtdeDiasCheque;
+            rtl::Abort();
+        }
+    }
+}
+
+}  // namespace
+
+void TSalvamentoPedido::Validar(TEditorPedido& editor, db::Database& database, db::Transaction& tx,
+                                bool finalizando) {
+    const TPedidoCabecalho& c = editor.Documento().Cabecalho();
+    TPedidoArmazenado armazenado;
+    if (c.ID && !editor.estado.FNovoDocumento) armazenado = LerPedidoArmazenado(database, tx, *c.ID);
+    ValidarCom(editor, armazenado, finalizando);
+}
+
+bool TSalvamentoPedido::VerificarGarantia(TEditorPedido& editor, db::Database& database, db::Transaction& tx) {
+    if (editor.Ambiente().verificarVendedorGarantia) return editor.Ambiente().verificarVendedorGarantia();
+    if (!editor.Ambiente().autorizacoes) return true;
+    return VerificarVendedorGarantia(database, tx, *editor.Ambiente().autorizacoes, editor.estado.FGarantia,
+                                     editor.Documento().Cabecalho().VENDEDOR_ID);
+}
+
+double TSalvamentoPedido::PercentualAcrescimo(double acrescimo, double valorBruto) {
+    constexpr double kTol = 0.0001;
+    if (std::fabs(valorBruto) <= kTol) return 0;
+    const double r = acrescimo / valorBruto * 100;
+    if (r <= kTol) return 0;
+    return static_cast<double>(core::RoundHalfEven(3, static_cast<long double>(r)));
+}
+
+void TSalvamentoPedido::PrepararCabecalho(TEditorPedido& editor, bool finalizando) {
+    TDocumentoPedido& documento = editor.Documento();
+    editor.TransferirTotaisCabecalho();
+    TPedidoCabecalho& c = documento.Cabecalho();
+    editor.CalcularPesos(c.PESO_BRUTO, c.PESO_LIQ);
+    if (editor.FormaPgto()) c.FORMAPGTO = editor.GetCodigoFormaPgto();
+    if (c.ESTACAO_ID == 0 && editor.Ambiente().estacaoId) c.ESTACAO_ID = editor.Ambiente().estacaoId;
+    if (editor.Ambiente().usuarioCodigo) c.ACODUSUARIO = editor.Ambiente().usuarioCodigo;
+    c.TIPO_VENDA = editor.estado.FTipoVenda != 0 ? "A" : "V";
+    c.PERCENTUALACRESCIMO = PercentualAcrescimo(c.NVALORACRES, c.NVALORBRUTO);
+    if (!finalizando && !c.ID && !c.DATAEMISSAO) c.DATAEMISSAO = rtl::Now();
 }
 
 void TSalvamentoPedido::RegistrarLog(TEditorPedido& editor, db::Transaction& tx, bool finalizando) {
@@ -261,53 +401,24 @@ void TSalvamentoPedido::RegistrarLog(TEditorPedido& editor, db::Transaction& tx,
 }
 
 std::optional<std::int32_t> TSalvamentoPedido::GravarEndereco(db::Database& database, db::Transaction& tx,
-                                                              brevanto::TConnection& conexao,
-                                                              const TPedidoCabecalho& a,
+                                                              brevanto::TConnection&, const TPedidoCabecalho& a,
                                                               const TPedidoCabecalho* o) {
     const bool mudou = !o || a.AUF != o->AUF || a.AENDERECO != o->AENDERECO || a.ACIDADE != o->ACIDADE ||
                        a.ABAIRRO != o->ABAIRRO || a.ACEP != o->ACEP || a.NNUMERO != o->NNUMERO ||
-                       a.COD_MUNICIPIO != o->COD_MUNICIPIO;
+                       a.COD_MUNICIPIO != o->COD_MUNICIPIO || a.APONTO_REFERENCIA != o->APONTO_REFERENCIA;
     const bool vazio = a.AUF.empty() && a.AENDERECO.empty() && a.ACIDADE.empty() && a.ABAIRRO.empty() &&
                        a.ACEP.empty() && a.NNUMERO == 0 && a.COD_MUNICIPIO.empty();
-    if (!mudou || vazio) {
-        if (o && a.END_ENTREGA_ID && a.APONTO_REFERENCIA != o->APONTO_REFERENCIA)
-            db::Run(database, tx, "update enderecos set aponto_referencia = :aponto_referencia where id = :id",
-                    {{"aponto_referencia", TextoOuNulo(a.APONTO_REFERENCIA)}, {"id", *a.END_ENTREGA_ID}});
-        return a.END_ENTREGA_ID;
-    }
-    const rtl::Variant achado = db::ReadValue(
-        database, tx,
-        "select e.id from enderecos e \r\nwhere\r\n  auf is not distinct from :auf and\r\n  aendereco is not "
-        "distinct from :aendereco and\r\n  acidade is not distinct from :acidade and\r\n  abairro is not distinct "
-        "from :abairro and\r\n  acep is not distinct from :acep and\r\n  nnumero is not distinct from :nnumero "
-        "and\r\n  cod_pais is not distinct from :cod_pais and\r\n  cod_municipio is not distinct from "
-        ":cod_municipio",
-        {{"auf", TextoOuNulo(a.AUF)},
-         {"aendereco", a.AENDERECO},
-         {"acidade", TextoOuNulo(a.ACIDADE)},
-         {"abairro", TextoOuNulo(a.ABAIRRO)},
-         {"acep", TextoOuNulo(a.ACEP)},
-         {"nnumero", a.NNUMERO},
-         {"cod_pais", std::string("1058")},
-         {"cod_municipio", TextoOuNulo(a.COD_MUNICIPIO)}});
-    if (!achado.IsNull()) return achado.AsInteger();
-    const std::int32_t id = static_cast<std::int32_t>(conexao.GenId("gen_enderecos_id", 1));
-    db::Run(database, tx,
-            "insert into enderecos (id, cod_pais, acep, aendereco, acidade, abairro, nnumero, cod_municipio, auf, "
-            "aponto_referencia) values (:id, :cod_pais, :acep, :aendereco, :acidade, :abairro, :nnumero, "
-            ":cod_municipio, :auf, :aponto_referencia)",
-            {{"id", id},
-             {"cod_pais", std::string("1058")},
-             {"acep", TextoOuNulo(a.ACEP)},
-             {"aendereco", a.AENDERECO},
-             {"acidade", TextoOuNulo(a.ACIDADE)},
-             {"abairro", TextoOuNulo(a.ABAIRRO)},
-             {"nnumero", a.NNUMERO},
-             {"cod_municipio", TextoOuNulo(a.COD_MUNICIPIO)},
-             {"auf", TextoOuNulo(a.AUF)},
-             {"aponto_referencia", TextoOuNulo(a.APONTO_REFERENCIA)}});
-    return id;
+    if (!mudou || vazio) return a.END_ENTREGA_ID;
+    TPedidoCabecalho endereco = a;
+    endereco.COD_PAIS = "1058";   // every address row is in Brazil
+    GravarEnderecoEntrega(database, tx, endereco);
+    return endereco.END_ENTREGA_ID;
 }
+
+struct TSalvamentoPedido::TOpcoes {
+    bool finalizando = false;
+    std::function<void(db::Transaction&)> antes;
+};
 
 TSalvamentoPedido::TSalvamentoPedido(brevanto::TConnection& conexao) : conexao_(conexao) {}
 
@@ -315,33 +426,59 @@ TSalvamentoPedido::~TSalvamentoPedido() = default;
 
 void TSalvamentoPedido::Salvar(TEditorPedido& editor) {
     TDocumentoPedido& documento = editor.Documento();
-    TPedidoCabecalho& c = documento.Cabecalho();
+    const TPedidoCabecalho& c = documento.Cabecalho();
     const TParametrosPedido& p = editor.Parametros();
     // Personalization 3 never saves changes to a stored order.
     if (p.codCliente == 3 && !editor.estado.FNovoDocumento && c.ID) return;
+    // Personalization 17: the warranty check shows its own message.
+    if (p.codCliente == 17 && !VerificarGarantia(editor, conexao_.Database(), conexao_.Transaction())) return;
+    Aplicar(editor, TOpcoes{});
+}
+
+void TSalvamentoPedido::AplicarFinalizacao(TEditorPedido& editor,
+                                           const std::function<void(db::Transaction&)>& antes) {
+    TOpcoes opcoes;
+    opcoes.finalizando = true;
+    opcoes.antes = antes;
+    Aplicar(editor, opcoes);
+}
+
+void TSalvamentoPedido::Aplicar(TEditorPedido& editor, const TOpcoes& opcoes) {
+    TDocumentoPedido& documento = editor.Documento();
+    TPedidoCabecalho& c = documento.Cabecalho();
+    const TParametrosPedido& p = editor.Parametros();
+    const bool finalizando = opcoes.finalizando;
     db::Database& database = conexao_.Database();
     db::Transaction& transacao = conexao_.Transaction();
-    if (!documento.SomenteLeitura()) Validar(editor, database, transacao, false);
-    editor.TransferirTotaisCabecalho();
     const TPedidoCabecalho antes = c;
-    const auto estadoCabecalho = documento.LinhaCabecalho().estado;
     const bool novo = !c.ID;
-    if (novo || estadoCabecalho != TEstadoLinha::Inalterada) {
-        if (editor.Ambiente().usuarioCodigo) c.ACODUSUARIO = editor.Ambiente().usuarioCodigo;
-        c.TIPO_VENDA = editor.estado.FTipoVenda != 0 ? "A" : "V";
-        if (novo && !c.DATAEMISSAO) c.DATAEMISSAO = rtl::Now();
+    // One read of the stored row serves Validar and the stored-order checks.
+    TPedidoArmazenado armazenado;
+    if (!novo) armazenado = LerPedidoArmazenado(database, transacao, *c.ID);
+    if (!finalizando) {
+        if (!documento.SomenteLeitura()) ValidarCom(editor, armazenado, false);
+        PrepararCabecalho(editor, false);
     }
+    const bool cabecalho = novo || finalizando || documento.LinhaCabecalho().estado != TEstadoLinha::Inalterada;
+    // Ids of new instalment and merged-order rows, given to the document only
+    // once the commit went through.
+    std::vector<std::pair<TDocumentoPedido::TLinhaParcela*, std::int32_t>> novasParcelas;
+    std::vector<std::pair<TDocumentoPedido::TLinhaUnificado*, std::int32_t>> novosUnificados;
     try {
         if (!pedido_) pedido_ = std::make_unique<brevanto::TRoderad>(&database, &transacao);
         brevanto::TRoderad& pedido = *pedido_;
-        const bool escreverCabecalho = novo || estadoCabecalho != TEstadoLinha::Inalterada;
-        if (escreverCabecalho) {
-            c.MODIFY += 1;
-            if (editor.FormaPgto() && editor.FormaPgto()->tipoDoc == "F") c.STATUS = "U";
-            AntesGravarCabecalho(editor, database, transacao);
+        if (cabecalho) {
+            if (!finalizando) c.MODIFY += 1;
+            if (editor.FormaPgtoAFaturar()) c.STATUS = "U";
+        }
+        if (opcoes.antes) opcoes.antes(transacao);
+        if (cabecalho) {
+            AntesGravarCabecalho(editor, armazenado);
+            VerificarEntrega(editor);
             const TPedidoCabecalho* anterior =
                 documento.LinhaCabecalho().original ? &*documento.LinhaCabecalho().original : nullptr;
             c.END_ENTREGA_ID = GravarEndereco(database, transacao, conexao_, c, novo ? nullptr : anterior);
+            VerificarEnderecoEntrega(editor);
         }
         if (novo) {
             c.ID = conexao_.GenId("roderad_idgen", 1);
@@ -352,7 +489,7 @@ void TSalvamentoPedido::Salvar(TEditorPedido& editor) {
             pedido.Append();
             EscreverCabecalho(pedido, c);
             pedido.Gravar();
-        } else if (escreverCabecalho) {
+        } else if (cabecalho) {
             // The object stays on the order it wrote last: reopened only for another order.
             if ((pedido.Vazio() || pedido.GetID() != *c.ID) && !pedido.Localizar(*c.ID))
                 throw rtl::Exception("Pedido/OS não encontrado");
@@ -360,18 +497,7 @@ void TSalvamentoPedido::Salvar(TEditorPedido& editor) {
             EscreverCabecalho(pedido, c);
             pedido.Gravar();
         }
-        if (escreverCabecalho) {
-            // Columns of the order the business object does not carry.
-            db::Run(database, transacao,
-                    "update roderad set modify = :modify, end_entrega_id = :end_entrega_id, tipo_venda = :tipo_venda, "
-                    "percentualacrescimo = :percentualacrescimo where id = :id",
-                    {{"modify", c.MODIFY},
-                     {"end_entrega_id", c.END_ENTREGA_ID ? rtl::Variant(*c.END_ENTREGA_ID) : rtl::Variant::Null()},
-                     {"tipo_venda", c.TIPO_VENDA},
-                     {"percentualacrescimo", c.PERCENTUALACRESCIMO},
-                     {"id", *c.ID}});
-            HistoricoCabecalho(editor, database, transacao, novo);
-        }
+        if (cabecalho) HistoricoCabecalho(editor, database, transacao, novo);
         brevanto::TRoderad_Items& itens = pedido.Items();
         for (auto& linha : documento.LinhasItens()) {
             switch (linha.estado) {
@@ -402,17 +528,70 @@ void TSalvamentoPedido::Salvar(TEditorPedido& editor) {
             }
             HistoricoItem(editor, database, transacao, linha, *c.ID);
         }
-        // Reservations are redone on every save when the company asks for it,
-        // for a finished order, and for an order that merged others.
+        for (auto& linha : documento.LinhasParcelas()) {
+            const TParcelaPedido& i = linha.atual;
+            switch (linha.estado) {
+                case TEstadoLinha::Inalterada: break;
+                case TEstadoLinha::Inserida: {
+                    const auto id = static_cast<std::int32_t>(conexao_.GenId("roderad_cheques_idgen", 1));
+                    db::Run(database, transacao,
+                            "insert into roderad_cheques (id, pedido_id, acodempresa, data, valor, gerado_contasreceb) "
+                            "values (:id, :pedido_id, :acodempresa, :data, :valor, :gerado_contasreceb)",
+                            {{"id", id},
+                             {"pedido_id", *c.ID},
+                             {"acodempresa", c.ACODEMPRESA},
+                             {"data", rtl::Variant::FromDate(i.DATA)},
+                             {"valor", i.VALOR},
+                             {"gerado_contasreceb", Gerado(i)}});
+                    novasParcelas.emplace_back(&linha, id);
+                    break;
+                }
+                case TEstadoLinha::Modificada:
+                    db::Run(database, transacao,
+                            "update roderad_cheques set data = :data, valor = :valor, gerado_contasreceb = "
+                            ":gerado_contasreceb where id = :id",
+                            {{"data", rtl::Variant::FromDate(i.DATA)},
+                             {"valor", i.VALOR},
+                             {"gerado_contasreceb", Gerado(i)},
+                             {"id", linha.original ? linha.original->ID : i.ID}});
+                    break;
+                case TEstadoLinha::Excluida:
+                    db::Run(database, transacao, "delete from roderad_cheques where id = :id",
+                            {{"id", linha.original ? linha.original->ID : i.ID}});
+                    break;
+            }
+        }
+        for (auto& linha : documento.LinhasUnificados()) {
+            if (linha.estado != TEstadoLinha::Inserida) continue;
+            const auto id = static_cast<std::int32_t>(conexao_.GenId("roderad_unificados_idgen", 1));
+            db::Run(database, transacao,
+                    "insert into roderad_unificados (id, pedido_id, pedido_id_orig) values (:id, :pedido_id, "
+                    ":pedido_id_orig)",
+                    {{"id", id}, {"pedido_id", *c.ID}, {"pedido_id_orig", linha.atual.PEDIDO_ID_ORIG}});
+            novosUnificados.emplace_back(&linha, id);
+        }
+        if (finalizando)
+            brevanto::TBaseRoderad::RegistrarHistorico(true, c.TIPO, *c.ID, "PEDIDO FINALIZADO", c.STATUS,
+                                                       editor.Ambiente().usuarioCodigo, transacao);
+        // Orders merged into this one: the finalisation cancels them in every
+        // form, the save in every form but the quote.
+        const bool orcamento = editor.Politica().Orcamento();
+        if (finalizando || !orcamento)
+            for (const auto& linha : documento.LinhasUnificados())
+                if (!linha.Excluida() && linha.atual.PEDIDO_ID_ORIG != 0)
+                    CancelarPedidoUnificado(editor, database, transacao, linha.atual.PEDIDO_ID_ORIG);
+        // Reservations are redone on every finalisation, and on a save when
+        // the company asks for it, for a finished order, and for an order that
+        // merged others.
         const bool unificados = !documento.LinhasUnificados().empty();
-        if (!editor.Politica().Orcamento() && editor.Ambiente().refazerReservas &&
-            (p.reservarPedidoNoSalvar || c.STATUS == "P" || unificados))
+        if (!orcamento && editor.Ambiente().refazerReservas &&
+            (finalizando || p.reservarPedidoNoSalvar || c.STATUS == "P" || unificados))
             editor.Ambiente().refazerReservas(*c.ID, p.codCliente != 4 && p.codCliente != 10);
-        RegistrarLog(editor, transacao, false);
+        RegistrarLog(editor, transacao, finalizando);
         transacao.CommitRetaining();
     } catch (...) {
         // Nothing of this save stays; the document keeps what the user typed,
-        // with its id and number as they were, for the retry.
+        // with its ids and number as they were, for the retry.
         try {
             transacao.RollbackRetaining();
         } catch (...) {
@@ -421,6 +600,14 @@ void TSalvamentoPedido::Salvar(TEditorPedido& editor) {
         // The business object may still hold the refused row: the retry starts on a fresh one.
         pedido_.reset();
         throw;
+    }
+    for (auto& [linha, id] : novasParcelas) {
+        linha->atual.ID = id;
+        linha->atual.PEDIDO_ID = c.ID;
+    }
+    for (auto& [linha, id] : novosUnificados) {
+        linha->atual.ID = id;
+        linha->atual.PEDIDO_ID = c.ID;
     }
     editor.FLogSysTemp.Limpar();
     for (auto& linha : documento.LinhasItens()) linha.atual.PEDIDO_ID = c.ID;

@@ -1,22 +1,32 @@
 #pragma once
-// The save that every posted item triggers, in its plain form: the header row
-// and the item rows of the order document written through the order business
-// objects in the connection's default transaction, committed keeping the
-// context. A new order takes its id from generator roderad_idgen and its
-// number from its type's counter of ultimos_numeros in the same transaction.
-// Only what changed is written (inserted, modified and deleted rows); the
-// digests come from the business objects. A failure rolls the transaction back
-// (keeping the context), gives the document back its id and number as they
-// were and leaves every row pending, so the save can be retried.
+// The save that every posted item triggers: the header row, the item rows,
+// the instalment rows and the merged-order rows of the order document written
+// in the connection's default transaction, committed keeping the context. A
+// new order takes its id from generator roderad_idgen and its number from its
+// type's counter of ultimos_numeros in the same transaction; new instalments
+// and merged-order rows take theirs from roderad_cheques_idgen and
+// roderad_unificados_idgen. Only what changed is written (inserted, modified
+// and deleted rows); the digests come from the business objects, over the
+// final values of the row. A failure rolls the transaction back (keeping the
+// context), gives the document back its ids and number as they were and
+// leaves every row pending, so the save can be retried.
 //
 // Around the rows the save writes, in the same transaction: the checks of
-// Validar and of the stored order (invoiced, being settled at the till), the
-// change counter, the de-duplicated delivery address, the order-history lines
+// Validar (the stored status read once and shared with the stored-order
+// checks), the header's checks (negative values, own delivery and payment
+// "82", a complete delivery address), the change counter, the de-duplicated
+// delivery address (GravarEnderecoEntrega), the order-history lines
 // (roderad_hist), the per-order lock of a new order, the picking-queue rows
-// (tbl_itens_separacao; none for a quote) and the system-log lines of the
-// authorised options. The log lines commit or roll back with the order, so a
-// failed save leaves no line claiming it was saved; the notes stay in the
-// editor for the retry. Only the order's own columns are written.
+// (tbl_itens_separacao; none for a quote), the automatic cancellation of the
+// orders merged into this one and the system-log lines of the authorised
+// options. The log lines commit or roll back with the order, so a failed save
+// leaves no line claiming it was saved; the notes stay in the editor for the
+// retry. Only the order's own columns are written.
+//
+// A merged order is cancelled by one guarded statement that changes it only
+// while it still waits to be merged (status "U"): a later save finds it
+// cancelled and leaves it, and a source order settled meanwhile by another
+// station is not touched.
 //
 // Two stations saving their first order at once: the counter row of
 // ultimos_numeros is updated by both, the second waits for or conflicts with
@@ -26,6 +36,7 @@
 #include "uDocumentoPedido.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,20 +59,46 @@ public:
     ~TSalvamentoPedido() override;
     void Salvar(TEditorPedido& editor) override;
 
+    // Applies the document like a save, as the finalisation does: the status
+    // already set by the caller, `antes` run in the transaction before the
+    // rows are written, the line "PEDIDO FINALIZADO", every merged order
+    // cancelled, the reservations redone (not for a quote) and the
+    // finalisation's log lines; committed keeping the context. A failure rolls
+    // back, restores the document and raises again.
+    void AplicarFinalizacao(TEditorPedido& editor, const std::function<void(db::Transaction&)>& antes);
+
     // The checks before a save (finalizando false) or a finalisation, in their
-    // order; raises core::EValidationError. Reads the stored status in tx.
+    // order; raises core::EValidationError. Reads the stored status in tx. The
+    // instalment check may ask (through the dialog service) and a No ends
+    // through the silent abort.
     static void Validar(TEditorPedido& editor, db::Database& database, db::Transaction& tx, bool finalizando);
+    // Personalization 17's warranty check before a save or a finalisation: the
+    // surroundings' check, else the header's (a warranty order needs the
+    // right and the warranty salesperson). False after its warning.
+    static bool VerificarGarantia(TEditorPedido& editor, db::Database& database, db::Transaction& tx);
+    // PercentualAcrescimo: the surcharge as a percentage of the gross value,
+    // rounded to 3 decimals; 0 unless positive.
+    static double PercentualAcrescimo(double acrescimo, double valorBruto);
+    // The header's computed columns as a save sets them (weights, payment
+    // method, totals, station, user, sale kind, percentages; the issue date of
+    // a new order).
+    static void PrepararCabecalho(TEditorPedido& editor, bool finalizando);
     // The authorised-option notes (and, when finalising, the finalisation
     // line) as system-log lines of type "02" in tx; empties nothing.
     static void RegistrarLog(TEditorPedido& editor, db::Transaction& tx, bool finalizando);
-    // The delivery address of the header: the id of an equal stored address
-    // row, or of a new one inserted in tx. Only the reference point of a
-    // known address changed: the shared row takes it, and its id is kept.
+    // The delivery address of the header when it or its reference point
+    // changed (always for a new order): the id of a stored address row equal
+    // in every column, or of a new one inserted in tx (GravarEnderecoEntrega).
+    // A row other orders point at is never rewritten. An empty address keeps
+    // the id the header has.
     static std::optional<std::int32_t> GravarEndereco(db::Database& database, db::Transaction& tx,
                                                       brevanto::TConnection& conexao, const TPedidoCabecalho& atual,
                                                       const TPedidoCabecalho* anterior);
 
 private:
+    struct TOpcoes;
+    void Aplicar(TEditorPedido& editor, const TOpcoes& opcoes);
+
     brevanto::TConnection& conexao_;
     // Kept from one save to the next, so its statements stay prepared.
     std::unique_ptr<brevanto::TRoderad> pedido_;

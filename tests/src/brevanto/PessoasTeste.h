@@ -23,14 +23,6 @@ inline std::vector<std::string> DDLOutrasAreas() {
         "if (not exists(select 1 from rdb$relations where rdb$relation_name = 'SUBCLASSES')) then "
         "execute statement 'create table SUBCLASSES (ACODSUBCLASSE integer not null primary key, "
         "ADESCRICAO varchar(40))'; end",
-        "create or alter procedure SITUACAO_CLIENTE_CR (CLIENTE_ID integer) returns (DIAS_ATRASO integer, "
-        "EM_ATRASO integer, EM_PROTESTO integer, EM_ADVOGADO integer, DEVOLVIDOS integer, SLOT1 integer, "
-        "SLOT2 integer, SLOT3 integer, SLOT4 integer, SLOT5 integer) as begin "
-        "select coalesce(max(current_date - cast(DATA_VENCTO as date)), 0), count(*) from CONTASRECEBER "
-        "where CLIENTE_ID = :CLIENTE_ID and STATUS = 'A' and DATA_VENCTO < current_date "
-        "into :DIAS_ATRASO, :EM_ATRASO; "
-        "EM_PROTESTO = 0; EM_ADVOGADO = 0; DEVOLVIDOS = 0; SLOT1 = 0; SLOT2 = 0; SLOT3 = 0; SLOT4 = 0; SLOT5 = 0; "
-        "suspend; end",
     };
 }
 

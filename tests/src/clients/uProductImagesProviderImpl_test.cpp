@@ -285,5 +285,64 @@ TEST(BvImagesServerClient, LookupOfAMissingProductRaisesNotFound) {
     EXPECT_EQ(srv.Requests()[0].Target, "/api/v1/products?gtin14=07891234567895");
 }
 
+// The photo server's product records as the photo viewer asks for them: found
+// by each kind of identifier, missing (nullopt), created, and out of reach.
+TEST(ServidorProdutosFotosWms, FindsCreatesAndTellsTheServerOutOfReach) {
+    std::string criado;
+    FakeHttpServer srv([&](const FakeHttpRequest& q) {
+        FakeHttpReply r;
+        r.Headers.emplace_back("Content-Type", "application/json");
+        if (q.Method == "POST") {
+            criado = q.Body;
+            r.Body = R"({"data":{"id":"novo-9","createdAt":"2024-03-05 14:07:09","updatedAt":"2024-03-05 14:07:09",)"
+                     R"("sku":"000009"}})";
+        } else if (q.Target.find("=FALTA") != std::string::npos) {
+            r.Body = R"({"data":[]})";
+        } else {
+            r.Body = R"({"data":[{"id":"srv-1","createdAt":"2024-03-05 14:07:09","updatedAt":"2024-03-05 14:07:09",)"
+                     R"("sku":"000001"}]})";
+        }
+        return r;
+    });
+    brevanto::ProductImagesServicesFactory = std::make_shared<TProductImagesServicesFactory>(srv.BaseUrl(), "chave");
+    const brevanto::TServidorProdutosFotos s = ServidorProdutosFotosWms();
+    struct Caso {
+        int tipo;
+        std::string valor, alvo;
+        std::optional<std::string> id;
+    } casos[] = {
+        {0, "000001", "/api/v1/products?sku=000001", "srv-1"},
+        {1, "REF 1", "/api/v1/products?partNumber=REF%201", "srv-1"},
+        {2, "07891234567895", "/api/v1/products?gtin14=07891234567895", "srv-1"},
+        {0, "FALTA", "/api/v1/products?sku=FALTA", std::nullopt},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.alvo);
+        const std::size_t antes = srv.Requests().size();
+        EXPECT_EQ(s.obterProductId(c.tipo, c.valor), c.id);
+        ASSERT_EQ(srv.Requests().size(), antes + 1);
+        EXPECT_EQ(srv.Requests().back().Target, c.alvo);
+    }
+    brevanto::TProductImageData d;
+    d.codigo = "000009";
+    d.descricao = "PARAFUSO";
+    d.referencia = "PX-9";
+    d.codigoBarras = "789";
+    EXPECT_EQ(s.criarProduto(d), "novo-9");
+    EXPECT_NE(criado.find("\"sku\":\"000009\""), std::string::npos) << criado;
+    EXPECT_NE(criado.find("\"partNumber\":\"PX-9\""), std::string::npos) << criado;
+
+    int porta = 0;
+    {
+        testsupport::FakeListener l;
+        porta = l.Port();
+    }
+    brevanto::ProductImagesServicesFactory =
+        std::make_shared<TProductImagesServicesFactory>("http://127.0.0.1:" + std::to_string(porta), "chave");
+    EXPECT_THROW(s.obterProductId(0, "000001"), brevanto::EServidorFotosInacessivel);
+    EXPECT_THROW(s.criarProduto(d), brevanto::EServidorFotosInacessivel);
+    brevanto::ProductImagesServicesFactory.reset();
+}
+
 }  // namespace
 }  // namespace produtoimagens

@@ -29,6 +29,8 @@
 #include "ui/DBGridModel.h"
 #include "qvButton.h"
 #include "qvDBCtrls.h"
+#include "rtl/CodePage.h"
+#include "rtl/Format.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "uLocalConfig.h"
@@ -352,6 +354,92 @@ TEST_F(CadClientesTest, EmployerStateAndCityListsAndCityCheckOnLeaving) {
     w.tbCancelar->trigger();
 }
 
+// A customer without employer row: what is typed on the employer page makes
+// the row and reaches the table with the save, also when the last box is
+// still being typed in.
+TEST_F(CadClientesTest, EmployerTypedForACustomerWithoutOneIsSaved) {
+    ui::test::ScriptedDialogs dialogs;
+    forms::TfrmCadClientes w(Ambiente());
+    ASSERT_TRUE(ui::test::ShowActive(w));
+    PreencherNovo(w, "CLIENTE COM EMPREGADOR", "86288366757");
+    ASSERT_TRUE(w.Clientes().cdsEmpregador.Active());
+    ASSERT_TRUE(w.Clientes().cdsEmpregador.IsEmpty());
+    for (int i = 0; i < w.PageControl1->count(); ++i)
+        if (w.PageControl1->tabText(i) == "Dados do Empregador") w.PageControl1->setCurrentIndex(i);
+    auto* razao = w.findChild<QLineEdit*>("edtEmpRazaoSocial");
+    auto* bairro = w.findChild<QLineEdit*>("edtEmpBairro");
+    ASSERT_TRUE(razao && bairro);
+    Digitar(razao, "Empresa do Cliente Ltda");
+    EXPECT_EQ(w.Clientes().cdsEmpregador.FieldByName("ARAZAOSOCIAL").AsString(), "Empresa do Cliente Ltda")
+        << "the first value typed makes the row";
+    EXPECT_EQ(razao->text().toStdString(), "Empresa do Cliente Ltda") << "nothing typed is lost";
+    bairro->setFocus();
+    QTest::keyClicks(bairro, "centro");   // still in the box at the save
+    QTest::keyClick(bairro, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(w.Clientes().DataSet().State(), db::dsBrowse);
+    const std::string empregador = "select %s from cliente_empregador e join cliente c on c.acodcliente = e.cliente_id "
+                                   "where c.anome = 'CLIENTE COM EMPREGADOR'";
+    EXPECT_EQ(ValorFora(rtl::Format(empregador, "count(*)")).AsInteger(), 1);
+    EXPECT_EQ(ValorFora(rtl::Format(empregador, "max(e.arazaosocial)")).AsString(), "Empresa do Cliente Ltda");
+    EXPECT_EQ(ValorFora(rtl::Format(empregador, "max(e.abairro)")).AsString(), "CENTRO");
+}
+
+// Notes of a commercial reference longer than the grid shows: the grid shows
+// the first 5000 characters, an editor gets all of them, and editing another
+// column or the notes keeps what is past the 5000th character.
+TEST_F(CadClientesTest, ReferenceNotesLongerThanTheGridShowsAreKeptWhole) {
+    std::string longa;
+    for (int i = 0; longa.size() < 6500; ++i) longa += "Observação " + std::to_string(i) + "; ";
+    const std::size_t caracteres = rtl::Utf8Length(longa);
+    ASSERT_GT(caracteres, 5000u);
+    // The customer passes the checks at save.
+    ExecutarFora("update CLIENTE set COD_PAIS = '1058' where ACODCLIENTE = 30");
+    struct Restaurar {
+        ~Restaurar() {
+            ExecutarFora("delete from cliente_ref_comerciais where cliente_id = 30");
+            ExecutarFora("update CLIENTE set COD_PAIS = null where ACODCLIENTE = 30");
+        }
+    } restaurar;
+    {
+        auto c = Db().Connect();
+        db::Transaction t(*c, {"read_committed", "rec_version", "nowait"});
+        db::Statement st(*c, t,
+                         "insert into cliente_ref_comerciais (cliente_id, nome_empresa, observacoes) values (30, 'LOJA "
+                         "ANTIGA', :obs)");
+        st.SetParam("obs", rtl::Variant(longa));
+        st.Execute();
+        t.Commit();
+    }
+    ui::test::ScriptedDialogs dialogs;
+    forms::TfrmCadClientes w(Ambiente());
+    ASSERT_TRUE(ui::test::ShowActive(w));
+    Digitar(w.edtCodigo, "30");
+    w.edtNome->setFocus();
+    for (int i = 0; i < w.PageControl1->count(); ++i)
+        if (w.PageControl1->tabText(i) == QString::fromUtf8("Referências Comerciais")) w.PageControl1->setCurrentIndex(i);
+    auto* m = static_cast<ui::TDBGridModel*>(w.dbgRefComerciais->model());
+    ASSERT_EQ(m->rowCount(), 1);
+    int colObs = -1;
+    for (int col = 0; col < m->columnCount(); ++col)
+        if (m->VisibleColumn(col).fieldName == "OBSERVACOES") colObs = col;
+    ASSERT_GE(colObs, 0);
+    const QModelIndex obs = m->index(0, colObs);
+    EXPECT_EQ(rtl::Utf8Length(m->data(obs, Qt::DisplayRole).toString().toStdString()), 5000u);
+    EXPECT_EQ(m->data(obs, Qt::EditRole).toString().toStdString(), longa);
+
+    ASSERT_TRUE(m->setData(m->index(0, 0), "Loja Nova"));
+    w.tbSalvar->trigger();
+    EXPECT_EQ(ValorFora("select nome_empresa from cliente_ref_comerciais where cliente_id = 30").AsString(), "Loja Nova");
+    EXPECT_EQ(ValorFora("select char_length(observacoes) from cliente_ref_comerciais where cliente_id = 30").AsInteger(),
+              static_cast<int>(caracteres));
+
+    ASSERT_TRUE(m->setData(obs, QString::fromStdString(longa + "FIM")));
+    w.tbSalvar->trigger();
+    EXPECT_EQ(ValorFora("select char_length(observacoes) from cliente_ref_comerciais where cliente_id = 30").AsInteger(),
+              static_cast<int>(caracteres + 3));
+    EXPECT_EQ(w.Clientes().DataSet().State(), db::dsBrowse);
+}
+
 TEST_F(CadClientesTest, F3InTheDocumentBoxesRunsTheLookupWithAnyModifier) {
     ui::test::ScriptedDialogs dialogs;
     auto amb = Ambiente();
@@ -492,6 +580,14 @@ TEST_F(CadClientesTest, QuickRegistrationDocumentMaskRgKeysAndF3) {
         QTest::keyClicks(d.edtRG, "12.a3-4/5 x");
         QTest::keyClick(d.edtRG, Qt::Key_Backspace);
         EXPECT_EQ(d.edtRG->text().toStdString(), "12.3-4");
+        // Both phone boxes take control keys, "(", ")", "*", "-", digits and "x" (shown in capitals).
+        for (QLineEdit* fone : {d.edtTel, d.edtTelCel}) {
+            SCOPED_TRACE(fone->objectName().toStdString());
+            fone->setFocus();
+            QTest::keyClicks(fone, "(85) 3222-1111/2 x10*a.# ");
+            QTest::keyClick(fone, Qt::Key_Backspace);
+            EXPECT_EQ(fone->text().toStdString(), "(85)3222-11112X10");
+        }
         // F3 in the document box runs the lookup, with or without modifier keys.
         d.edtCpfCnpj->setFocus();
         d.edtCpfCnpj->setText("52998224725");

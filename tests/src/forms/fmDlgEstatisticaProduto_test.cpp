@@ -185,3 +185,51 @@ TEST(EstatisticaProdutoConsumo, MonthsAndTheThreeMonthMovingAverage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stock per sector ends with "TOTAL" and the sums of its three
+// quantities; the stock awaiting arrival with the sum of its quantities.
+TEST_F(EstatisticaProdutoTest, StockGridsEndWithTheirSumFooters) {
+    ExecutarFora("insert into SETORES_EMP (ID, NOME, ACODEMPRESA, TIPO) values (2, 'DEPOSITO', '01', '02')");
+    ExecutarFora("insert into PRODUTOS_ESTOQUE (ACODEMPRESA, ACODPRODUTO, SETOR_ID, NESTOQATUAL, NESTOQRESERV, "
+                 "NESTOQBLOQ) values ('01', 'P1', 2, 4.5, 2, 1)");
+    ExecutarFora("insert into FORNECEDOR (ACODFORNECEDOR, ARAZAOSOCIAL) values (70, 'ACME')");
+    ExecutarFora("insert into RODERAD (ID, NUMERO, TIPO, STATUS, ACODFORNECEDOR, DATAEMISSAO) values "
+                 "(950, 7, 'C', 'P', 70, current_date)");
+    ExecutarFora("insert into ITEMSPEDIDO (PEDIDO_ID, ITEM_ID, PRODUTO_ID, QTDE, NUNID_TRANS, STATUS) values "
+                 "(950, 1, 'P1', 2, 6, 'E')");
+    ExecutarFora("insert into ITEMSPEDIDO (PEDIDO_ID, ITEM_ID, PRODUTO_ID, QTDE, NUNID_TRANS, STATUS) values "
+                 "(950, 2, 'P1', 3, 1, 'E')");
+    struct Limpar {
+        ~Limpar() {
+            ExecutarFora("delete from ITEMSPEDIDO where PEDIDO_ID = 950");
+            ExecutarFora("delete from RODERAD where ID = 950");
+            ExecutarFora("delete from PRODUTOS_ESTOQUE where SETOR_ID = 2");
+            ExecutarFora("delete from SETORES_EMP where ID = 2");
+        }
+    } limpar;
+    TfrmDlgEstatisticaProduto d(nullptr, Ambiente(Todos()));
+    d.SetCodigoProduto("P1");
+    d.show();
+    ASSERT_TRUE(EsperarCargas(d));
+    ASSERT_EQ(d.grdEstoqueSetor->rowCount(), 2);
+    QTableWidget& setor = *d.grdEstoqueSetorRodape;
+    ASSERT_EQ(setor.rowCount(), 1);
+    ASSERT_EQ(setor.columnCount(), d.grdEstoqueSetor->columnCount());
+    auto texto = [](QTableWidget& g, int c) { return g.item(0, c) ? g.item(0, c)->text().toStdString() : std::string(); };
+    EXPECT_EQ(texto(setor, 0), "TOTAL");
+    EXPECT_EQ(texto(setor, 1), "12,5");
+    EXPECT_EQ(texto(setor, 2), "2");
+    EXPECT_EQ(texto(setor, 3), "1");
+    ASSERT_EQ(d.grdAguardandoChegada->rowCount(), 1);
+    QTableWidget& chegada = *d.grdAguardandoChegadaRodape;
+    EXPECT_EQ(texto(chegada, 4), "15");
+    EXPECT_EQ(texto(chegada, 0), "");
+    // The footer's columns follow the grid's widths.
+    d.grdEstoqueSetor->setColumnWidth(1, 137);
+    EXPECT_EQ(setor.columnWidth(1), 137);
+    d.done(ui::mrCancel);
+}
+
+}  // namespace

@@ -4,6 +4,8 @@
 #include "../brevanto/ConfigTeste.h"
 #include "fmDlgConfiguracoesPesquisaProduto.h"
 #include "fmDlgPesquisaProduto.h"
+#include "fmDlgProductImageView.h"
+#include "frProductThumbnailsView.h"
 #include "uProductImagesIntf.h"
 
 #include <gtest/gtest.h>
@@ -434,6 +436,43 @@ TEST_F(PesquisaProdutoTest, PhotosOfTheRestingRowComeFromThePhotoServiceWhenItIs
         EXPECT_EQ(fotos->pedidos, ligado ? std::vector<std::string>{"p-1"} : std::vector<std::string>{});
         d.close();
     }
+    brevanto::RegistrarProductImagesProviderFactory(nullptr);
+}
+
+// A click on thumbnail n opens the photo viewer on photo n, Ctrl+Shift+F on
+// photo 1, each for the selected product; without one, the error.
+TEST_F(PesquisaProdutoTest, ThumbnailClickAndCtrlShiftFOpenThePhotoViewer) {
+    auto fotos = std::make_shared<FotosFake>();
+    brevanto::RegistrarProductImagesProviderFactory(fotos);
+    forms::TfrmDlgProductImageView::SetFonteAmbiente([] { return forms::TAmbienteProductImageView{"http://fotos"}; });
+    TfrmDlgPesquisaProduto d;
+    ASSERT_TRUE(ui::test::ShowActive(d));
+    Buscar(d, 1, "PARAFUSO S");
+    ASSERT_EQ(Campo(d, "ACODPRODUTO"), "000001");
+    {
+        ui::test::ScriptedDialogs dialogs;
+        std::string visto;
+        auto olhar = [&](QDialog& dlg) {
+            auto& v = static_cast<forms::TfrmDlgProductImageView&>(dlg);
+            visto = v.Dados().codigo + " " + v.Dados().productId + " " + v.lblDescricaoProduto->text().toStdString();
+            dlg.reject();
+        };
+        dialogs.ExpectDialog("frmDlgProductImageView", olhar);
+        QTest::mouseClick(d.fmeThumbnails->imgThumbnail[1], Qt::LeftButton);
+        EXPECT_EQ(visto, "000001 p-1 PARAFUSO SEXTAVADO");
+        visto.clear();
+        dialogs.ExpectDialog("frmDlgProductImageView", olhar);
+        QTest::keyClick(d.DBGrid1, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(visto, "000001 p-1 PARAFUSO SEXTAVADO");
+    }
+    Buscar(d, 1, "NADA ASSIM");
+    {
+        ui::test::ScriptedDialogs dialogs;
+        dialogs.ExpectExceptionBox("Informe um item válido e tente novamente");
+        QTest::mouseClick(d.fmeThumbnails->imgThumbnail[0], Qt::LeftButton);
+    }
+    d.close();
+    forms::TfrmDlgProductImageView::SetFonteAmbiente(nullptr);
     brevanto::RegistrarProductImagesProviderFactory(nullptr);
 }
 

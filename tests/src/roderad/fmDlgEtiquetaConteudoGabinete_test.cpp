@@ -111,5 +111,38 @@ TEST_F(ContentLabelDialogTest, OkTwicePrintsTwiceAndTheMarginsAreStoredOnClose) 
     EXPECT_DOUBLE_EQ(brevanto::LocalConfig().EtiquetaCPUBotton(), 0.3);
 }
 
+// A label printer that is not installed: the error box names it, no sheet is
+// previewed or printed, and the dialog stays open with everything typed.
+TEST_F(ContentLabelDialogTest, LabelPrinterNotInstalledKeepsTheDialogAndWhatWasTyped) {
+    brevanto::LocalConfig().ImpressoraEtiquetaCodBarraConfig().SetNomeImpPadrao("ETIQUETAS_NAO_INSTALADA");
+    for (bool previsualizar : {true, false}) {
+        SCOPED_TRACE(previsualizar ? "preview" : "direct print");
+        brevanto::LocalConfig().ImpressoraEtiquetaCodBarraConfig().SetPreVisualizar(previsualizar);
+        TfrmDlgEtiquetaConteudoGabinete dlg;
+        ASSERT_TRUE(ui::test::ShowActive(dlg));
+        dlg.cboTipoPedido->setCurrentIndex(1);
+        dlg.edtNumPedido->setText("1234");
+        dlg.edtData->setDate(QDate(2024, 3, 5));
+        dlg.memConfiguracao->setPlainText("PLACA MAE\nMEMORIA 8GB");
+        dlg.edtLeft->setText("2,00");
+        dlg.chkEtiqueta[2]->setChecked(false);
+        {
+            ui::test::ScriptedDialogs dialogs;
+            dialogs.ExpectExceptionBox("Impressora p/ relatórios não definida ou inválida");
+            dlg.btnOk->click();
+        }
+        EXPECT_EQ(preview->chamadas, 0);
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(dlg.result(), ui::mrNone);
+        EXPECT_EQ(dlg.cboTipoPedido->currentIndex(), 1);
+        EXPECT_EQ(dlg.edtNumPedido->text(), "1234");
+        EXPECT_EQ(dlg.edtData->date(), QDate(2024, 3, 5));
+        EXPECT_EQ(dlg.memConfiguracao->toPlainText(), "PLACA MAE\nMEMORIA 8GB");
+        EXPECT_EQ(dlg.edtLeft->text(), "2,00");
+        EXPECT_FALSE(dlg.chkEtiqueta[2]->isChecked());
+        dlg.close();
+    }
+}
+
 }  // namespace
 }  // namespace roderad

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -10,6 +13,7 @@
 #include "../brevanto/PessoasTeste.h"
 #include "report/Render.h"
 #include "support/ui/QtTestApp.h"
+#include "support/ui/ScriptedDialogService.h"
 
 namespace roderad {
 namespace {
@@ -127,6 +131,56 @@ TEST_F(ContentLabelsTest, PdfHasLetterPaperAndTheMarginsGiven) {
     comMargem.Page.LeftMargin = 5;
     const double x5 = XNumeroEtiqueta1(comMargem, nullptr);
     EXPECT_NEAR(x5 - x0, 5 * ptPorMM, 0.3);
+}
+
+// Company data the server cannot deliver (a column whose value fails to
+// compute): the error box "Erro" carries the database's text, and the labels
+// still print, without the trade name and the logo.
+TEST_F(ContentLabelsTest, UnreadableCompanyDataShowsTheErrorAndPrintsWithoutNameAndLogo) {
+    // A readable company prints its logo: the case below loses it to the error.
+    QImage logo(8, 8, QImage::Format_RGB32);
+    logo.fill(Qt::darkBlue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(logo.save(&buffer, "PNG"));
+    ExecutarFora("update CADEMP set GLOGOTIPO = x'" + png.toHex().toStdString() + "'");
+    struct SemLogo {
+        ~SemLogo() { ExecutarFora("update CADEMP set GLOGOTIPO = null"); }
+    } semLogo;
+    {
+        TqrEtiquetaConteudoGabinete legivel;
+        Preparar(legivel);
+        auto ok = legivel.Prepare();
+        const auto logos = ok->ItemsOf(1, "QRStringsBand1", "qriLogo1");
+        ASSERT_EQ(logos.size(), 1u);
+        EXPECT_FALSE(logos[0]->Picture.empty());
+    }
+
+    ExecutarFora("alter table CADEMP add ILEGIVEL computed by (1 / (char_length(ACODEMP) - char_length(ACODEMP)))");
+    struct Restaurar {
+        ~Restaurar() { ExecutarFora("alter table CADEMP drop ILEGIVEL"); }
+    } restaurar;
+    TqrEtiquetaConteudoGabinete r;
+    Preparar(r);
+    std::shared_ptr<report::TPageModel> m;
+    {
+        ui::test::ScriptedDialogs dialogs;
+        dialogs.ExpectMessageContaining(ui::MsgIcon::Error, "Erro", "divide by zero");
+        m = r.Prepare();
+    }
+    EXPECT_FALSE(r.qryDados.Active());
+    ASSERT_EQ(m->PageCount(), 1);
+    for (int i = 1; i <= 6; ++i) {
+        SCOPED_TRACE(i);
+        const std::string n = std::to_string(i);
+        for (const auto* item : m->ItemsOf(1, "QRStringsBand1", "qrdbEmpresa" + n)) EXPECT_EQ(item->Text, "");
+        for (const auto* item : m->ItemsOf(1, "QRStringsBand1", "qriLogo" + n)) EXPECT_TRUE(item->Picture.empty());
+        const auto num = m->ItemsOf(1, "QRStringsBand1", "qrlData_Numero" + n);
+        ASSERT_EQ(num.size(), 1u);
+        EXPECT_EQ(num[0]->Text, "N\u00B0 Pedido: 001234 - Data: 05/03/2024");
+        EXPECT_EQ(m->ItemsOf(1, "QRStringsBand1", "qrmConfiguracao" + n).size(), 2u);
+    }
 }
 
 }  // namespace

@@ -236,6 +236,73 @@ TEST_F(CreditoTest, SituacaoRuimPedeSupervisor) {
     EXPECT_EQ(dialogos, 0);
 }
 
+TEST_F(CreditoTest, SituacaoDoClienteNoBotao) {
+    // Without a customer.
+    a.cliente.reset();
+    EXPECT_EQ(Erro([&] { ConsultarSituacaoCliente(a, limites); }), "Informe o cliente");
+    EXPECT_EQ(focos, 1);
+    a.cliente = 10;
+    {
+        ScriptedDialogs caixas;
+        contaExiste = false;
+        caixas.ExpectMessage(ui::MsgIcon::Error, "Aviso", "Falta aprovar o crédito do cliente");
+        EXPECT_THROW(ConsultarSituacaoCliente(a, limites), rtl::EAbort);
+    }
+    contaExiste = true;
+    {
+        ScriptedDialogs caixas;
+        caixas.ExpectMessage(ui::MsgIcon::None, ui::ApplicationTitle(), "Este cliente está em boa situação!");
+        ConsultarSituacaoCliente(a, limites);
+        EXPECT_EQ(limites.limiteTotal, "1.000,00");
+        EXPECT_EQ(limites.limiteParcial, "300,00");
+    }
+    {
+        // Both warnings, the five category lines even with counters of 0.
+        ScriptedDialogs caixas;
+        conta.bloqueada = true;
+        conta.motivo = "ATRASO";
+        situacao.boa = false;
+        situacao.diasAtraso = 12;
+        situacao.titulosDevolvidos = 1;
+        situacao.descSituacao = {"SPC", "SERASA", "JURIDICO", "ACORDO", "OUTROS"};
+        caixas.ExpectWarning("Conta bloqueada.\r\nMotivo: ATRASO")
+            .ExpectWarning(TextoSituacaoCliente(situacao));
+        ConsultarSituacaoCliente(a, limites);
+    }
+    EXPECT_EQ(dialogos, 0);   // the situation dialog is not the button's
+}
+
+TEST(CabecalhoPedido, AvisoDeEmailDaNota) {
+    struct {
+        const char* nome;
+        bool nf, encontrado;
+        const char* email;
+        bool emiteNFe;
+        std::optional<bool> aviso;
+    } casos[] = {
+        {"NF without e-mail", true, true, "", true, true},
+        {"NF with blank e-mail", true, true, "  ", true, true},
+        {"NF with e-mail", true, true, "a@b.com", true, false},
+        {"CF without e-mail", false, true, "", true, false},
+        {"company without NF-e", true, true, "", false, false},
+        {"customer not found", true, false, "", true, std::nullopt},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(AvisoEmailCliente(c.nf, c.encontrado, c.email, c.emiteNFe), c.aviso);
+    }
+}
+
+TEST(CabecalhoPedido, PoliticaDePrecosImpedeTrocarCliente) {
+    const std::string erro =
+        "Atenção! Devido a política de preços, não é possível alterar o cliente se já tiver items lançados";
+    EXPECT_EQ(Erro([] { VerificarPoliticaPrecosCliente(true, 1, 2, 1); }), erro);
+    EXPECT_EQ(Erro([] { VerificarPoliticaPrecosCliente(true, std::nullopt, 2, 3); }), erro);
+    EXPECT_EQ(Erro([] { VerificarPoliticaPrecosCliente(true, 1, 1, 1); }), "");
+    EXPECT_EQ(Erro([] { VerificarPoliticaPrecosCliente(true, 1, 2, 0); }), "");
+    EXPECT_EQ(Erro([] { VerificarPoliticaPrecosCliente(false, 1, 2, 1); }), "");
+}
+
 TEST(CabecalhoPedido, CreditoSuficiente) {
     TContaCliente c;
     c.saldoDisponivel = 500;

@@ -112,6 +112,10 @@ protected:
                  "INSERT INTO CLIENTE_ENDERECOS (ID, CLIENTE_ID, ENDERECO_ID, DESCRICAO) VALUES (1, 300, 500, 'Praia')",
                  "INSERT INTO VENDEDORES (ACODVENDEDOR, ATIPO_VENDEDOR, ANOME, AENDERECO, NNUMERO, ABAIRRO, ACIDADE, "
                  "AUF) VALUES (80, 'C', 'CORRETOR', 'RUA C', 7, 'BOA VISTA', 'RECIFE', 'PE')",
+                 "INSERT INTO FORNECEDOR (ACODFORNECEDOR, ATIPOCADASTRO, ARAZAOSOCIAL, LINATIVO, ACODEMPRESA) "
+                 "VALUES (72, 'T', 'TRANSPORTES RAPIDO', 'F', '01')",
+                 "INSERT INTO FORNECEDOR (ACODFORNECEDOR, ATIPOCADASTRO, ARAZAOSOCIAL, LINATIVO, ACODEMPRESA) "
+                 "VALUES (73, 'T', 'TRANSPORTES PARADO', 'T', '01')",
              })
             d->ExecuteImmediate(tx, sql);
         tx.Commit();
@@ -241,6 +245,164 @@ TEST_F(EntregaBancoTest, EnderecoAlteradoNaoMudaOsOutrosPedidos) {
     EXPECT_EQ(outro.END_ENTREGA_ID, nova);
 }
 
+TEST_F(EntregaBancoTest, Transportador) {
+    TPedidoCabecalho cab;
+    EXPECT_EQ(AplicarTransportador(*banco, *tx, cab, "01"), "");
+    cab.TRANSP_ID = 72;
+    EXPECT_EQ(AplicarTransportador(*banco, *tx, cab, "01"), "TRANSPORTES RAPIDO");
+    // Inactive: refused, the code stays.
+    int focos = 0;
+    cab.TRANSP_ID = 73;
+    EXPECT_EQ(Erro([&] { AplicarTransportador(*banco, *tx, cab, "01", [&] { ++focos; }); }),
+              "Transportador inativo. Verifique e tente novamente");
+    EXPECT_EQ(cab.TRANSP_ID, 73);
+    EXPECT_EQ(focos, 1);
+    // Not a carrier of this company, or not a carrier at all: cleared after the warning.
+    for (std::int32_t codigo : {72, 70}) {
+        SCOPED_TRACE(codigo);
+        ui::test::ScriptedDialogs caixas;
+        caixas.ExpectWarning("Transportador Inválido!");
+        cab.TRANSP_ID = codigo;
+        EXPECT_EQ(AplicarTransportador(*banco, *tx, cab, codigo == 72 ? "02" : "01"), "");
+        EXPECT_FALSE(cab.TRANSP_ID);
+    }
+}
+
+TEST(EntregaPedido, PesquisaDeFornecedoresPedeDireito) {
+    EXPECT_EQ(Erro([] { VerificarPermissaoPesquisaFornecedor(false, false); }), "Acesso negado");
+    EXPECT_EQ(Erro([] { VerificarPermissaoPesquisaFornecedor(true, false); }), "");
+    EXPECT_EQ(Erro([] { VerificarPermissaoPesquisaFornecedor(false, true); }), "");
+    EXPECT_EQ(OpcoesPesquisaTransportador(), "ExibirTransportadores=True;");
+}
+
+class CascataEnderecoTest : public ::testing::Test {
+protected:
+    CascataEnderecoTest()
+        : regras(TRegrasEnderecoEntrega::TAmbiente{
+              [this](const std::string& cep) -> std::optional<TCepEncontrado> {
+                  ceps.push_back(cep);
+                  if (cep != "50000000") return std::nullopt;
+                  return TCepEncontrado{"RUA DO SOL", "CENTRO", "RECIFE", "2611606", "PE"};
+              },
+              "CE", "FORTALEZA",
+              [](const std::string& cidade) { return cidade == "FORTALEZA" ? std::string("2304400") : std::string("X"); }}) {
+        cliente.acep = "50000000";
+        cliente.aendereco = "RUA DO CLIENTE";
+        cliente.nnumero = 45;
+        cliente.abairro = "BAIRRO DO CLIENTE";
+        cliente.acidade = "OLINDA";
+        cliente.auf = "PE";
+        cliente.codMunicipio = "2609600";
+        cliente.apontoReferencia = "PERTO DA PRACA";
+        cliente.codPais = "1058";
+    }
+    std::vector<std::string> ceps;
+    TRegrasEnderecoEntrega regras;
+    TRegrasEnderecoEntrega::TEnderecoCliente cliente;
+};
+
+TEST_F(CascataEnderecoTest, EntregaPropriaComCepCadastrado) {
+    TPedidoCabecalho cab;
+    regras.DefinirTipoEntrega(cab, "E", cliente);
+    EXPECT_EQ(cab.TIPO_ENTREGA, "E");
+    EXPECT_EQ(cab.ACEP, "50000000");
+    EXPECT_EQ(cab.AENDERECO, "RUA DO SOL");
+    EXPECT_EQ(cab.ABAIRRO, "CENTRO");
+    EXPECT_EQ(cab.ACIDADE, "RECIFE");
+    EXPECT_EQ(cab.AUF, "PE");
+    EXPECT_EQ(cab.COD_MUNICIPIO, "2611606");
+    EXPECT_EQ(cab.NNUMERO, 45);
+    EXPECT_EQ(cab.APONTO_REFERENCIA, "PERTO DA PRACA");
+    EXPECT_EQ(cab.COD_PAIS, "1058");
+}
+
+TEST_F(CascataEnderecoTest, CepNaoCadastradoFicaComCidadeDaEmpresa) {
+    TPedidoCabecalho cab;
+    cliente.acep = "50999999";
+    regras.DefinirTipoEntrega(cab, "T", cliente);
+    // The street rule put the company's city and state; the customer's no longer replace them.
+    EXPECT_EQ(cab.AENDERECO, "RUA DO CLIENTE");
+    EXPECT_EQ(cab.ACIDADE, "FORTALEZA");
+    EXPECT_EQ(cab.AUF, "CE");
+    EXPECT_EQ(cab.COD_MUNICIPIO, "2304400");
+    EXPECT_EQ(cab.ABAIRRO, "BAIRRO DO CLIENTE");
+    EXPECT_EQ(cab.NNUMERO, 45);
+}
+
+TEST_F(CascataEnderecoTest, SemEnderecoCompletoOuOutroTipoNadaECopiado) {
+    struct {
+        const char* nome;
+        const char* tipo;
+        bool incompleto;
+        bool semCliente;
+    } casos[] = {{"counter", "B", false, false},
+                 {"later pick-up", "R", false, false},
+                 {"no district", "E", true, false},
+                 {"no customer", "E", false, true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TRegrasEnderecoEntrega::TEnderecoCliente cli = cliente;
+        if (c.incompleto) cli.abairro = "";
+        TPedidoCabecalho cab;
+        regras.DefinirTipoEntrega(cab, c.tipo, c.semCliente ? std::nullopt : std::optional(cli));
+        EXPECT_EQ(cab.TIPO_ENTREGA, c.tipo);
+        EXPECT_EQ(cab.ACEP + cab.AENDERECO + cab.ACIDADE, "");
+    }
+}
+
+TEST_F(CascataEnderecoTest, CepRuaECidade) {
+    TPedidoCabecalho cab;
+    cab.NNUMERO = 9;
+    regras.DefinirCep(cab, "50000000");
+    EXPECT_EQ(cab.AENDERECO, "RUA DO SOL");
+    EXPECT_EQ(cab.NNUMERO, 9);   // a registered CEP keeps the number
+    EXPECT_EQ(cab.ACIDADE + "/" + cab.AUF, "RECIFE/PE");   // the CEP's, not the company's
+    // An unregistered CEP clears the six fields.
+    regras.DefinirCep(cab, "50999999");
+    EXPECT_EQ(cab.AENDERECO + cab.ABAIRRO + cab.ACIDADE + cab.COD_MUNICIPIO + cab.COD_PAIS + cab.AUF, "");
+    // An empty one is not looked up.
+    ceps.clear();
+    regras.DefinirCep(cab, "");
+    EXPECT_TRUE(ceps.empty());
+    // While an address row is applied the CEP is taken as it is.
+    regras.carregandoEndereco = true;
+    cab.AENDERECO = "AV B";
+    regras.DefinirCep(cab, "50000000");
+    EXPECT_TRUE(ceps.empty());
+    EXPECT_EQ(cab.AENDERECO, "AV B");
+    regras.carregandoEndereco = false;
+    // A typed street takes the company's state and city; a blank one clears.
+    regras.DefinirLogradouro(cab, "RUA NOVA");
+    EXPECT_EQ(cab.AUF + "/" + cab.ACIDADE + "/" + cab.COD_MUNICIPIO, "CE/FORTALEZA/2304400");
+    cab.NNUMERO = 3;
+    cab.ABAIRRO = "X";
+    regras.DefinirLogradouro(cab, " ");
+    EXPECT_EQ(cab.AUF + cab.ACIDADE + cab.ABAIRRO, "");
+    EXPECT_EQ(cab.NNUMERO, 0);
+}
+
+TEST(EntregaPedido, CtrlEPercorreOsEnderecos) {
+    std::vector<TEnderecoRegistrado> lista(3);
+    const char* nomes[] = {"Principal", "Cobrança", "Corretor"};
+    for (int k = 0; k < 3; ++k) {
+        lista[k].descricao = nomes[k];
+        lista[k].aendereco = std::string("RUA ") + nomes[k];
+        lista[k].nnumero = k + 1;
+    }
+    TCicloEnderecos ciclo;
+    TPedidoCabecalho cab;
+    EXPECT_EQ(ciclo.Avancar(cab, lista, false), "");   // focuses the list
+    EXPECT_EQ(cab.AENDERECO, "");
+    std::string visitados;
+    for (int k = 0; k < 4; ++k) {
+        visitados += ciclo.Avancar(cab, lista, true) + ";";
+        EXPECT_EQ(cab.AENDERECO, lista[k % 3].aendereco);
+        EXPECT_EQ(cab.NNUMERO, k % 3 + 1);
+    }
+    EXPECT_EQ(visitados, "Principal;Cobrança;Corretor;Principal;");
+    EXPECT_EQ(ciclo.Avancar(cab, {}, true), "");
+}
+
 class TRendivaFake : public brevanto::IRendivaServicos {
 public:
     bool aceita = true;
@@ -271,6 +433,40 @@ TEST(EntregaPedido, EnvioAPlataforma) {
     EXPECT_FALSE(servico.mensagem);   // the progress window is gone
     servico.aceita = false;
     EXPECT_FALSE(EnviarEntregaPlataforma(servico, 56, progresso));
+}
+
+class TJanelaFake : public IJanelaProgresso {
+public:
+    explicit TJanelaFake(std::vector<std::string>& log) : log_(log) { log_.push_back("aberta"); }
+    ~TJanelaFake() override { log_.push_back("fechada"); }
+    void Mensagem(const std::string& texto) override { log_.push_back(texto); }
+
+private:
+    std::vector<std::string>& log_;
+};
+
+TEST(EntregaPedido, JanelaDeProgressoDoEnvio) {
+    std::vector<std::string> log;
+    auto abrir = [&](const std::string& titulo) {
+        log.push_back(titulo);
+        return std::make_unique<TJanelaFake>(log);
+    };
+    TRendivaFake servico;
+    {
+        ui::test::ScriptedDialogs caixas;
+        caixas.ExpectMessage(ui::MsgIcon::Information, "Controle de entregas",
+                             "Operação realizada com sucesso. Transação No.: 321");
+        EXPECT_TRUE(EnviarEntregaComProgresso(servico, 55, abrir));
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"Enviando a entrega...", "aberta", "Enviando pedido", "fechada"}));
+    // A failing service: the window closes and the error passes on.
+    class TFalha : public TRendivaFake {
+    public:
+        bool EnviarEntrega(std::int32_t, std::int32_t&) override { throw std::runtime_error("sem rede"); }
+    } falha;
+    log.clear();
+    EXPECT_THROW(EnviarEntregaComProgresso(falha, 56, abrir), std::runtime_error);
+    EXPECT_EQ(log.back(), "fechada");
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "EditorTeste.h"
+#include "brevanto/uWmsServicosIntf.h"
 #include "roderad/uBloqueioPedido.h"
+#include "roderad/uConferenciaWmsPedido.h"
 #include "roderad/uSalvamentoPedido.h"
 #include "src/brevanto/ProdutosTeste.h"
 #include "uExceptions.h"
@@ -181,6 +183,85 @@ TEST_F(FabricaPedidosTest, TitulosESomenteLeitura) {
     } catch (const core::ERecNotFoundError& e) {
         EXPECT_EQ(std::string(e.what()), "Não foi possível encontrar o pedido");
     }
+}
+
+// Opening a stored DAV brings its instalments and merged orders, the
+// customer with its store credit, the payment-method list with the order's
+// method chosen, and the WMS lock of an order already sent to the WMS.
+TEST_F(FabricaPedidosTest, AbrirTrazClienteFormasParcelasEBloqueioWms) {
+    ExecutarFora("update or insert into formas_pgto (codigo, descricao, flags, linativo) values ('03', 'BOLETO', 0, "
+                 "'F') matching (codigo)");
+    const std::int32_t id = DAVGravado();
+    const std::string sid = std::to_string(id);
+    ExecutarFora("update roderad set cliente_id = 42, formapgto = '03', order_id_wms = 'W9' where id = " + sid);
+    ExecutarFora("insert into roderad_cheques (id, pedido_id, acodempresa, data, valor) values (9001, " + sid +
+                 ", '01', '2026-04-10', 20)");
+    ExecutarFora("insert into roderad_unificados (id, pedido_id, pedido_id_orig) values (9001, " + sid + ", " + sid +
+                 ")");
+    std::vector<std::string> chamadas;
+    brevanto::RegistrarWmsConferenciaMercadoriasServicos(
+        [&](const std::shared_ptr<brevanto::IConnectionSession>&, const std::shared_ptr<core::IBundle>&) {
+            struct TWms : brevanto::IWmsConferenciaMercadoriasServicos {
+                std::vector<std::string>* c = nullptr;
+                bool VerificarConferenciaEntrada(const std::string&) override { return false; }
+                void ObterOuCriarProduto(const std::string&, const std::string&, std::string&, const std::string&,
+                                         const std::string&) override {}
+                void AtualizarProduto(const std::string&, const std::string&, const std::string&, const std::string&,
+                                      const std::string&) override {}
+                bool BloquearPedidoWms(std::int32_t p) override {
+                    c->push_back("bloquear " + std::to_string(p));
+                    return true;
+                }
+            };
+            auto w = std::make_shared<TWms>();
+            w->c = &chamadas;
+            return w;
+        });
+    TConferenciaWmsPedido conferencia(TAmbienteConferenciaWms{brevanto::Connection.get(), "http://127.0.0.1:9/", "",
+                                                              {}, {}, {}});
+    abertura_.conferenciaWms = &conferencia;
+    abertura_.localizarCliente = [](std::int32_t codigo) {
+        TClienteCadastro c;
+        c.codigo = codigo;
+        c.nome = "CLIENTE CADASTRADO";
+        c.acpf = " ";
+        c.acgc = "12345678000199";
+        return std::optional<TClienteCadastro>(c);
+    };
+    std::vector<std::string> documentos;
+    abertura_.saldoCredito = [&](const std::string& documento) {
+        documentos.push_back(documento);
+        return 150.0;
+    };
+    abertura_.formaPgto = [](const std::string& codigo) {
+        TFormaPgtoPedido f;
+        f.codigo = codigo;
+        f.aVista = codigo == "00";
+        return std::optional<TFormaPgtoPedido>(f);
+    };
+    auto a = Ambiente(*brevanto::Connection);
+    a.parametros.usaConferenciaWms = true;
+    auto aberto = AbrirDAVPorId(std::move(a), abertura_, id, false);
+    brevanto::RegistrarWmsConferenciaMercadoriasServicos({});
+    ASSERT_TRUE(aberto.editor);
+    TEditorPedido& e = *aberto.editor;
+    EXPECT_EQ(e.Documento().Cabecalho().NOMECLIENTE, "CLIENTE");   // the order's own name stays
+    ASSERT_TRUE(e.Cliente());
+    EXPECT_EQ(e.Cliente()->codigo, 42);
+    EXPECT_EQ(documentos, std::vector<std::string>{"12345678000199"});   // no CPF: the CNPJ
+    EXPECT_DOUBLE_EQ(e.creditoDisponivel, 150.0);
+    EXPECT_FALSE(aberto.adicionarEndereco);
+    ASSERT_GE(aberto.indiceFormaPgto, 0);
+    EXPECT_EQ(aberto.formasPgto[aberto.indiceFormaPgto].codigo, "03");
+    EXPECT_EQ(e.GetCodigoFormaPgto(), "03");
+    EXPECT_TRUE(aberto.painelParcelas);
+    ASSERT_EQ(e.Documento().QtdeParcelas(), 1);
+    EXPECT_EQ(e.Documento().LinhasParcelas()[0].atual.ID, 9001);
+    EXPECT_DOUBLE_EQ(e.TotalParcelas(), 20.0);
+    ASSERT_EQ(e.Documento().LinhasUnificados().size(), 1u);
+    EXPECT_EQ(e.Documento().LinhasUnificados()[0].estado, TEstadoLinha::Inalterada);
+    EXPECT_EQ(chamadas, std::vector<std::string>{"bloquear " + sid});
+    EXPECT_TRUE(conferencia.BloqueadoWms());
 }
 
 }  // namespace

@@ -101,5 +101,75 @@ TEST_F(RegrasFormaPgtoTest, DesbloqueioDaLista) {
               "cboFormasPgtoExit=Forma de pagamento alterada de DINHEIRO para DUPLICATA;");
 }
 
+TEST_F(RegrasFormaPgtoTest, FormaPadraoDoCliente) {
+    struct {
+        const char* nome;
+        bool usarFPCliente;
+        bool comCliente;
+        bool carregando;
+        const char* padrao;
+        int indice;
+        bool painel;
+        bool foco;
+    } casos[] = {
+        {"customer's credit default", true, true, false, "2", 1, true, true},
+        {"customer's cash default", true, true, false, "82", 3, false, true},
+        {"no default", true, true, false, "", 0, false, true},
+        {"no customer lists", false, true, false, "2", 0, false, false},
+        {"consumer", true, false, false, "2", 0, false, false},
+        {"loading", true, true, true, "2", 0, false, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Criar();
+        TAmbienteFormaPgto a;
+        a.usarFPCliente = c.usarFPCliente;
+        a.forma = [](const std::string& codigo) {
+            TFormaPgtoPedido f;
+            f.codigo = codigo;
+            f.aVista = codigo == "00" || codigo == "82";
+            return std::optional<TFormaPgtoPedido>(f);
+        };
+        const std::string padrao = c.padrao;
+        a.pagamentoPadraoCliente = [padrao] { return padrao; };
+        if (c.comCliente) editor->Documento().Cabecalho().CLIENTE_ID = 10;
+        editor->Documento().Cabecalho().FORMAPGTO = "00";
+        editor->estado.FCarregando = c.carregando;
+        TRegrasFormaPgto r(*editor, std::move(a));
+        r.Carregar({{"00", "DINHEIRO"}, {"02", "DUPLICATA"}, {"03", "BOLETO"}, {"82", "DELIVERY"}});
+        EXPECT_EQ(r.indice, c.indice);
+        EXPECT_EQ(r.painelParcelas, c.painel);
+        EXPECT_EQ(r.focarLista, c.foco);
+        editor->estado.FCarregando = false;
+    }
+}
+
+TEST_F(RegrasFormaPgtoTest, DeliverySelecionaOPrimeiroEndereco) {
+    Criar();
+    TAmbienteFormaPgto a;
+    a.usuarioSupervisor = true;
+    a.forma = [](const std::string& codigo) {
+        TFormaPgtoPedido f;
+        f.codigo = codigo;
+        f.aVista = true;
+        return std::optional<TFormaPgtoPedido>(f);
+    };
+    a.enderecosRegistrados = [] { return std::vector<std::string>{"Principal", "Corretor"}; };
+    regras = std::make_unique<TRegrasFormaPgto>(*editor, std::move(a));
+    regras->Carregar({{"00", "DINHEIRO"}, {"82", "DELIVERY"}});
+    regras->Entrar();
+    regras->ConfirmarFormaPgto();
+    EXPECT_EQ(regras->enderecoSelecionado, "");
+    Escolher(1);
+    EXPECT_EQ(editor->Documento().Cabecalho().TIPO_ENTREGA, "E");
+    EXPECT_EQ(regras->enderecoSelecionado, "Principal");
+    // A typed street keeps the lookup as it is.
+    regras->enderecoSelecionado.clear();
+    editor->Documento().Cabecalho().AENDERECO = "RUA A";
+    Escolher(0);
+    Escolher(1);
+    EXPECT_EQ(regras->enderecoSelecionado, "");
+}
+
 }  // namespace
 }  // namespace roderad::teste

@@ -4,10 +4,15 @@
 // consumes no number, and two stations saving at once.
 #include "roderad/uSalvamentoPedido.h"
 
+// The data layer before Qt (whose "slots" keyword clashes with it).
+#include "brevanto/dmRoderad.h"
+
 #include <gtest/gtest.h>
 
 #include "EditorTeste.h"
 #include "brevanto/uSequencias.h"
+#include "db/Run.h"
+#include "rtl/StrUtils.h"
 #include "db/Firebird.h"
 #include "roderad/uFabricaPedidos.h"
 #include "src/brevanto/ProdutosTeste.h"
@@ -122,6 +127,31 @@ TEST_F(SalvamentoPedidoTest, ValidacoesRecusamSemGravar) {
          "Nome de cliente inválido."},
         {"no items", [](TEditorPedido& e) { e.Documento().ExcluirItem(1); },
          "Não é possível gravar um pedido sem itens."},
+        {"negative freight", [](TEditorPedido& e) { e.Documento().Cabecalho().VR_FRETE = -1.5; },
+         "Valor inválido: -1,50"},
+        {"payment 82 without own delivery",
+         [](TEditorPedido& e) {
+             TFormaPgtoPedido f;
+             f.codigo = "82";
+             f.aVista = true;
+             e.DefinirFormaPgto(f);
+         },
+         "A forma de pagamento selecionada só é permitida para entrega própria"},
+        {"carrier: the whole address",
+         [](TEditorPedido& e) {
+             auto& c = e.Documento().Cabecalho();
+             c.TIPO_ENTREGA = "T";
+             c.AENDERECO = "RUA A";
+             c.NNUMERO = 1;
+         },
+         "Informe todos os campos obrigatórios do endereço"},
+        {"own delivery: street and number",
+         [](TEditorPedido& e) {
+             auto& c = e.Documento().Cabecalho();
+             c.TIPO_ENTREGA = "E";
+             c.AENDERECO = "RUA A";
+         },
+         "Informe todos os campos obrigatórios do endereço"},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -137,6 +167,7 @@ TEST_F(SalvamentoPedidoTest, ValidacoesRecusamSemGravar) {
         }
         EXPECT_EQ(Contagem("select count(*) from roderad"), antes);
         EXPECT_FALSE(editor->Documento().Cabecalho().ID);
+        EXPECT_EQ(editor->Documento().Cabecalho().NUMERO, 0);
     }
     // The stored status decides for a stored order.
     struct Estado {
@@ -178,22 +209,27 @@ TEST_F(SalvamentoPedidoTest, EnderecoCompartilhado) {
         editor->Salvar();
         return editor;
     };
+    auto endereco = [&](TEditorPedido& e) {
+        return ValorFora("select end_entrega_id from roderad where id = " + Id(e)).AsInteger();
+    };
+    auto referencia = [&](std::int32_t id) {
+        return ValorFora("select aponto_referencia from enderecos where id = " + std::to_string(id)).AsString();
+    };
     auto a = entregar("PERTO DA PRACA");
-    auto b = entregar("OUTRA");
-    const auto ea = ValorFora("select end_entrega_id from roderad where id = " + Id(*a));
-    ASSERT_FALSE(ea.IsNull());
-    EXPECT_EQ(ValorFora("select end_entrega_id from roderad where id = " + Id(*b)).AsInteger(), ea.AsInteger());
-    EXPECT_EQ(ValorFora("select aponto_referencia from enderecos where id = " + std::to_string(ea.AsInteger()))
-                  .AsString(),
-              "PERTO DA PRACA");   // a found row keeps its own
-    // Only the reference point changes: the shared row takes it.
-    b->Documento().Cabecalho().APONTO_REFERENCIA = "NOVA";
+    auto b = entregar("PERTO DA PRACA");
+    auto c = entregar("OUTRA");
+    // Equal in every column: one row. Another reference point: a row of its own.
+    EXPECT_EQ(endereco(*b), endereco(*a));
+    EXPECT_NE(endereco(*c), endereco(*a));
+    // Only the reference point of b changes: b points at the row equal to its
+    // new address; the row a still points at keeps its own.
+    b->Documento().Cabecalho().APONTO_REFERENCIA = "OUTRA";
     b->Documento().LinhaCabecalho().MarcarAlterada();
     b->Salvar();
-    EXPECT_EQ(ValorFora("select aponto_referencia from enderecos where id = " + std::to_string(ea.AsInteger()))
-                  .AsString(),
-              "NOVA");
-    EXPECT_EQ(Contagem("select count(*) from enderecos where aendereco = 'RUA UM'"), 1);
+    EXPECT_EQ(endereco(*b), endereco(*c));
+    EXPECT_EQ(referencia(endereco(*a)), "PERTO DA PRACA");
+    EXPECT_EQ(Contagem("select count(*) from enderecos where aendereco = 'RUA UM'"), 2);
+    EXPECT_EQ(ValorFora("select cod_pais from enderecos where id = " + std::to_string(endereco(*a))).AsString(), "1058");
 }
 
 // A save the server refuses: nothing stays (no order, no log line), the
@@ -281,6 +317,112 @@ TEST_F(SalvamentoPedidoTest, DuasEstacoesSalvamAoMesmoTempo) {
     EXPECT_EQ(Contagem("select count(*) from roderad where numero = " +
                        std::to_string(a->Documento().Cabecalho().NUMERO) + " and tipo = 'V'"),
               1);
+}
+
+// Instalment rows take their ids in the save; changed and removed ones are
+// written by id. The row's digest covers every column the save wrote.
+TEST_F(SalvamentoPedidoTest, ParcelasEDigestoDoPedido) {
+    auto a = Ambiente(*brevanto::Connection);
+    a.estacaoId = 3;
+    auto editor = Pedido(NovoDAV(std::move(a), false));
+    editor->Documento().Cabecalho().ESTACAO_ID = 0;   // none yet: the station's
+    Item(*editor, "7890", 2);
+    for (int dias : {30, 60}) {
+        TParcelaPedido p;
+        p.ID = editor->estado.FProximoIdCheque--;
+        p.DATA = rtl::Date() + dias;
+        p.VALOR = 10;
+        editor->Documento().AdicionarParcela(p);
+    }
+    editor->Salvar();
+    const std::string id = Id(*editor);
+    EXPECT_EQ(ValorFora("select estacao_id from roderad where id = " + id).AsInteger(), 3);
+    EXPECT_EQ(Contagem("select count(*) from roderad_cheques where valor = 10 and pedido_id = " + id), 2);
+    auto& parcelas = editor->Documento().LinhasParcelas();
+    ASSERT_EQ(parcelas.size(), 2u);
+    for (const auto& l : parcelas) {
+        EXPECT_GT(l.atual.ID, 0);
+        EXPECT_EQ(l.estado, TEstadoLinha::Inalterada);
+    }
+    parcelas[0].atual.VALOR = 12.5;
+    parcelas[0].MarcarAlterada();
+    parcelas[1].estado = TEstadoLinha::Excluida;
+    editor->Salvar();
+    EXPECT_EQ(Contagem("select count(*) from roderad_cheques where pedido_id = " + id), 1);
+    EXPECT_DOUBLE_EQ(Real("select valor from roderad_cheques where pedido_id = " + id), 12.5);
+    // The stored digest is the digest of the stored row (change counter, sale kind and address included).
+    brevanto::TRoderad pedido(&brevanto::Connection->Database(), &brevanto::Connection->Transaction());
+    ASSERT_TRUE(pedido.Localizar(*editor->Documento().Cabecalho().ID));
+    EXPECT_EQ(pedido.GetMD5(), ValorFora("select md5 from roderad where id = " + id).AsString());
+    EXPECT_EQ(ValorFora("select modify from roderad where id = " + id).AsInteger(), 2);
+    EXPECT_EQ(ValorFora("select tipo_venda from roderad where id = " + id).AsString(), "V");
+}
+
+// The server drops the station's connection in the middle of a save, after
+// the rows were sent: nothing of the save is stored, and the document keeps
+// the user's entries.
+TEST_F(SalvamentoPedidoTest, ConexaoPerdidaNoMeioDoSalvamento) {
+    auto estacao = brevanto::teste::NovaConexao(Db().Name());
+    const std::int32_t anexo =
+        db::ReadValue(estacao->Database(), estacao->Transaction(), "select current_connection from rdb$database")
+            .AsInteger();
+    auto a = Ambiente(*estacao);
+    a.parametros.reservarPedidoNoSalvar = true;
+    bool derrubada = false;
+    a.refazerReservas = [&](std::int32_t, bool) {
+        ExecutarFora("delete from mon$attachments where mon$attachment_id = " + std::to_string(anexo));
+        derrubada = true;
+    };
+    auto editor = Pedido(NovoDAV(std::move(a), false));
+    Item(*editor, "7890", 2);
+    TParcelaPedido p;
+    p.DATA = rtl::Date() + 30;
+    p.VALOR = 20;
+    editor->Documento().AdicionarParcela(p);
+    const auto contar = [] {
+        return std::vector<std::int64_t>{Contagem("select count(*) from roderad"),
+                                         Contagem("select count(*) from itemspedido"),
+                                         Contagem("select count(*) from roderad_hist"),
+                                         Contagem("select count(*) from tbl_itens_separacao"),
+                                         Contagem("select count(*) from roderad_cheques"),
+                                         Contagem("select count(*) from log_sys")};
+    };
+    const auto antes = contar();
+    const double numero = Real("select max(ult_pedido_venda) from ultimos_numeros");
+    EXPECT_ANY_THROW(editor->Salvar());
+    ASSERT_TRUE(derrubada);
+    EXPECT_EQ(contar(), antes);
+    EXPECT_DOUBLE_EQ(Real("select max(ult_pedido_venda) from ultimos_numeros"), numero);
+    EXPECT_FALSE(editor->Documento().Cabecalho().ID);
+    EXPECT_EQ(editor->Documento().LocalizarItem(1)->estado, TEstadoLinha::Inserida);
+    EXPECT_EQ(editor->Documento().LinhasParcelas().front().estado, TEstadoLinha::Inserida);
+}
+
+// Personalization 17: a warranty order the warranty check refuses is not saved.
+TEST_F(SalvamentoPedidoTest, GarantiaRecusadaNaoSalva) {
+    int verificacoes = 0;
+    auto a = Ambiente(*brevanto::Connection);
+    a.parametros.codCliente = 17;
+    a.verificarVendedorGarantia = [&] {
+        ++verificacoes;
+        return false;
+    };
+    auto editor = Pedido(NovoDAV(std::move(a), true));
+    Item(*editor, "7890", 1);
+    const auto antes = Contagem("select count(*) from roderad");
+    editor->Salvar();
+    EXPECT_EQ(verificacoes, 1);
+    EXPECT_EQ(Contagem("select count(*) from roderad"), antes);
+    EXPECT_FALSE(editor->Documento().Cabecalho().ID);
+}
+
+// The shared trimming keeps accented letters at either end and drops control characters.
+TEST(TrimCompartilhado, NomeDoCliente) {
+    EXPECT_EQ(rtl::Trim("  JOÃO \t\r\n"), "JOÃO");
+    EXPECT_EQ(rtl::Trim("Ávila"), "Ávila");
+    EXPECT_EQ(rtl::Trim("ção"), "ção");
+    EXPECT_EQ(rtl::Trim(std::string("\x01 7890 \x1f")), "7890");
+    EXPECT_EQ(rtl::Trim(" \t "), "");
 }
 
 }  // namespace

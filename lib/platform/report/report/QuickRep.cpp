@@ -294,6 +294,7 @@ void TLayout::NewPage() {
     if (page_) FinishPage(false);
     m_->Pages.emplace_back();
     page_ = &m_->Pages.back();
+    r_.pageInProgress_ = page_;
     r_.pageNumber_ = m_->PageCount();
     y_ = top_;
     limit_ = pageH_ - bottom_ - FooterReserve();
@@ -664,6 +665,10 @@ std::shared_ptr<TPageModel> TLayout::Run() {
 std::shared_ptr<TPageModel> TQuickRep::Prepare() {
     prepared_.reset();
     TLayout layout(*this);
+    struct ClearPageInProgress {
+        TReportPage*& p;
+        ~ClearPageInProgress() { p = nullptr; }
+    } clear{pageInProgress_};
     prepared_ = layout.Run();
     return prepared_;
 }

@@ -345,6 +345,10 @@ public:
     void DropPages() { prepared_.reset(); }
     // The page number being laid out (1-based) during Prepare.
     int PageNumber() const { return pageNumber_; }
+    // The page being laid out during Prepare (nullptr outside it). A band's
+    // AfterPrint finds its own items at the end of it, already placed on the
+    // page the band landed on, and may restyle them.
+    TReportPage* PageInProgress() const { return pageInProgress_; }
 
     // Prepares and writes a PDF file (see Render.h); the pages are kept.
     void ExportToPdf(const std::string& fileName);
@@ -359,6 +363,7 @@ private:
     std::vector<std::unique_ptr<TQRCustomBand>> bands_;
     std::shared_ptr<TPageModel> prepared_;
     int pageNumber_ = 0;
+    TReportPage* pageInProgress_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------

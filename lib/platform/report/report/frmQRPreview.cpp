@@ -5,9 +5,12 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
@@ -21,6 +24,7 @@
 #include "report/Painter.h"
 #include "rtl/Format.h"
 #include "ui/DialogService.h"
+#include "ui/dmImageLists.h"
 
 namespace report {
 
@@ -105,12 +109,23 @@ void TQRPreview::Relayout() {
 
 // ---------------------------------------------------------------------------
 
-QToolButton* TfrmQRPreview::AddButton(const char* name, int tag, const char* hint, const char* text) {
+QToolButton* TfrmQRPreview::AddButton(const char* name, int tag, const char* hint, const char* text, int picture) {
     auto* b = new QToolButton(ToolBar1);
     b->setObjectName(name);
     b->setProperty("tag", tag);
+    b->setProperty("ImageIndex", picture);
     b->setToolTip(QString::fromUtf8(hint));
     b->setText(QString::fromUtf8(text));
+    // The picture of the shared list; before the shared lists exist (or for a
+    // picture they lack) the button shows its text instead.
+    QImage image;
+    if (const ui::TImageLists* lists = ui::ImageLists(); lists && lists->imgIconesPreview.GetBitmap(picture, image)) {
+        b->setIcon(QIcon(QPixmap::fromImage(image)));
+        b->setToolButtonStyle(picture == ui::TImageLists::ipFechar ? Qt::ToolButtonTextBesideIcon
+                                                                   : Qt::ToolButtonIconOnly);
+    } else {
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
     ToolBar1->addWidget(b);
@@ -128,27 +143,28 @@ TfrmQRPreview::TfrmQRPreview(QWidget* owner, TQRPrinter& printer) : QDialog(owne
     layout->setSpacing(0);
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName("ToolBar1");
-    tbZoomToWidth = AddButton("tbZoomToWidth", 0, "Ajusta a página a largura da tela", "Largura");
-    tbZoom100 = AddButton("tbZoom100", 0, "Ajusta a página ao tamanho real", "100%");
-    tbZoomToFit = AddButton("tbZoomToFit", 0, "Mostra a página inteira na tela", "Página");
-    tbZoomIn = AddButton("tbZoomIn", 1, "Aumenta o zoom", "+");
-    tbZoomOut = AddButton("tbZoomOut", 2, "Diminue o zoom", "-");
+    ToolBar1->setIconSize(QSize(16, 16));
+    tbZoomToWidth = AddButton("tbZoomToWidth", 0, "Ajusta a página a largura da tela", "Largura", ui::TImageLists::ipZoomLargura);
+    tbZoom100 = AddButton("tbZoom100", 0, "Ajusta a página ao tamanho real", "100%", ui::TImageLists::ipZoom100);
+    tbZoomToFit = AddButton("tbZoomToFit", 0, "Mostra a página inteira na tela", "Página", ui::TImageLists::ipZoomPagina);
+    tbZoomIn = AddButton("tbZoomIn", 1, "Aumenta o zoom", "+", ui::TImageLists::ipZoomMais);
+    tbZoomOut = AddButton("tbZoomOut", 2, "Diminue o zoom", "-", ui::TImageLists::ipZoomMenos);
     ToolBar1->addSeparator();
-    tbFirstPage = AddButton("tbFirstPage", 3, "Volta para a página inicial", "|<");
-    tbPreviousPage = AddButton("tbPreviousPage", 4, "Volta uma página", "<");
-    tbNextPage = AddButton("tbNextPage", 5, "Avança um página", ">");
-    tbLastPage = AddButton("tbLastPage", 6, "Avança para última página", ">|");
+    tbFirstPage = AddButton("tbFirstPage", 3, "Volta para a página inicial", "|<", ui::TImageLists::ipPrimeiraPagina);
+    tbPreviousPage = AddButton("tbPreviousPage", 4, "Volta uma página", "<", ui::TImageLists::ipPaginaAnterior);
+    tbNextPage = AddButton("tbNextPage", 5, "Avança um página", ">", ui::TImageLists::ipProximaPagina);
+    tbLastPage = AddButton("tbLastPage", 6, "Avança para última página", ">|", ui::TImageLists::ipUltimaPagina);
     ToolBar1->addSeparator();
-    tbPrinterSetup = AddButton("tbPrinterSetup", 7, "Ajusta os parâmetros da impressora", "Impressora");
-    tbPrint = AddButton("tbPrint", 8, "Imprimir", "Imprimir");
+    tbPrinterSetup = AddButton("tbPrinterSetup", 7, "Ajusta os parâmetros da impressora", "Impressora", ui::TImageLists::ipConfigurarImpressora);
+    tbPrint = AddButton("tbPrint", 8, "Imprimir", "Imprimir", ui::TImageLists::ipImprimir);
     ToolBar1->addSeparator();
     const std::string tipo = kPageModelFileTypeName;
     const std::string dicaSalvar = "Salvar o relatório em arquivo " + tipo;
     const std::string dicaAbrir = "Abre um arquivo " + tipo + " salvo ";
-    tbSaveToFile = AddButton("tbSaveToFile", 9, dicaSalvar.c_str(), "Salvar");
-    tbLoadFromFile = AddButton("tbLoadFromFile", 10, dicaAbrir.c_str(), "Abrir");
+    tbSaveToFile = AddButton("tbSaveToFile", 9, dicaSalvar.c_str(), "Salvar", ui::TImageLists::ipSalvar);
+    tbLoadFromFile = AddButton("tbLoadFromFile", 10, dicaAbrir.c_str(), "Abrir", ui::TImageLists::ipAbrir);
     ToolBar1->addSeparator();
-    tbClose = AddButton("tbClose", 11, "Fecha tela de visualização", "Fechar");
+    tbClose = AddButton("tbClose", 11, "Fecha tela de visualização", "Fechar", ui::TImageLists::ipFechar);
     for (QToolButton* b : {tbZoomToWidth, tbZoom100, tbZoomToFit}) b->setCheckable(true);
     tbZoomToWidth->setChecked(true);
 

@@ -9,6 +9,9 @@
 // the arrows scroll by 50; Ctrl with + or - zooms by 20. The mouse wheel
 // scrolls, or with exactly Ctrl zooms by the wheel delta divided by 4.
 // Zooms outside 2..2000 and pages outside 1..page count are ignored.
+// The tool buttons show the pictures of the shared image list
+// imgIconesPreview (ui/dmImageLists.h) once the shared lists exist, and their
+// texts before that; "Fechar" keeps its caption beside the picture.
 //
 // TQRSimplePreviewInterface is the engine's preview interface that opens this
 // window; the program installs it at start-up (InstallSimplePreview).
@@ -88,7 +91,7 @@ private:
     void ZoomMode(QToolButton* pressed);
     void ZoomBy(int delta);
     bool Key(int key, Qt::KeyboardModifiers mods);
-    QToolButton* AddButton(const char* name, int tag, const char* hint, const char* text);
+    QToolButton* AddButton(const char* name, int tag, const char* hint, const char* text, int picture);
     TQRPrinter& printer_;
 };
 

@@ -269,6 +269,21 @@ const std::vector<TFiguraDoTema>& FigurasDoTema() {
         {"NavigatorHotImages", 2, "go-next", laranjaQuente},
         {"NavigatorHotImages", 3, "go-last", laranjaQuente},
         {"NavigatorHotImages", 4, "list-add", laranjaQuente},
+        // The report preview's tool bar.
+        {"imgIconesPreview", TImageLists::ipZoomLargura, "format-justify-fill", azul},
+        {"imgIconesPreview", TImageLists::ipZoom100, "zoom-original", azul},
+        {"imgIconesPreview", TImageLists::ipZoomPagina, "zoom-fit-best", azul},
+        {"imgIconesPreview", TImageLists::ipZoomMais, "zoom-in", azul},
+        {"imgIconesPreview", TImageLists::ipZoomMenos, "zoom-out", azul},
+        {"imgIconesPreview", TImageLists::ipPrimeiraPagina, "go-first", grafite},
+        {"imgIconesPreview", TImageLists::ipPaginaAnterior, "go-previous", grafite},
+        {"imgIconesPreview", TImageLists::ipProximaPagina, "go-next", grafite},
+        {"imgIconesPreview", TImageLists::ipUltimaPagina, "go-last", grafite},
+        {"imgIconesPreview", TImageLists::ipConfigurarImpressora, "document-page-setup", grafite},
+        {"imgIconesPreview", TImageLists::ipImprimir, "document-print", grafite},
+        {"imgIconesPreview", TImageLists::ipSalvar, "document-save", verde},
+        {"imgIconesPreview", TImageLists::ipAbrir, "document-open", ambar},
+        {"imgIconesPreview", TImageLists::ipFechar, "window-close", vermelho},
     };
     return tabela;
 }
@@ -299,6 +314,7 @@ TImageLists::TImageLists() {
     CopyGrey(imgMainMenu, imgMainMenuDisabled);
     Paint(ilProdutosComposicao, [](QPainter& p, int i) { Tile(p, i + 3, 16, 16); });
     Paint(imgSemFotoUsuario, [](QPainter& p, int) { NoPhoto(p); });
+    Paint(imgIconesPreview, [](QPainter& p, int i) { Tile(p, i + 11, 16, 16); });
 
     struct Par {
         const char* nome;
@@ -309,6 +325,7 @@ TImageLists::TImageLists() {
         {"imgMainMenu", &imgMainMenu, &imgMainMenuDisabled},
         {"NavigatorImages", &NavigatorImages, nullptr},
         {"NavigatorHotImages", &NavigatorHotImages, nullptr},
+        {"imgIconesPreview", &imgIconesPreview, nullptr},
     };
     for (const TFiguraDoTema& f : FigurasDoTema()) {
         for (const Par& par : listas) {

@@ -67,6 +67,26 @@ public:
     TImageList ilProdutosComposicao{"ilProdutosComposicao", 7, 16, 16};
     TImageList imgSemFotoUsuario{"imgSemFotoUsuario", 1, 150, 150};
 
+    // The report preview's tool bar: one picture per button, left to right.
+    enum PreviewGlyph : int {
+        ipZoomLargura = 0,
+        ipZoom100,
+        ipZoomPagina,
+        ipZoomMais,
+        ipZoomMenos,
+        ipPrimeiraPagina,
+        ipPaginaAnterior,
+        ipProximaPagina,
+        ipUltimaPagina,
+        ipConfigurarImpressora,
+        ipImprimir,
+        ipSalvar,
+        ipAbrir,
+        ipFechar,
+        ipQuantidade
+    };
+    TImageList imgIconesPreview{"imgIconesPreview", ipQuantidade, 16, 16};
+
     // Copies picture `index` of ImagesDaBarra into the bitmap; true when copied.
     bool ObterImagemDaBarra(int index, QImage& bitmap) const;
 

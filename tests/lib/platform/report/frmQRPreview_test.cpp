@@ -15,6 +15,7 @@
 #include "report/ExportFilters.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
+#include "ui/dmImageLists.h"
 
 using namespace report;
 namespace fs = std::filesystem;
@@ -84,7 +85,6 @@ TEST_F(PreviewTest, CaptionStatusAndButtonsAtStart) {
     EXPECT_EQ(w->tbZoomOut->toolTip(), QString::fromUtf8("Diminue o zoom"));
     EXPECT_EQ(w->tbSaveToFile->property("tag").toInt(), 9);
     EXPECT_EQ(w->tbClose->text(), "Fechar");
-    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty()) w->grab().save(capturas + "/TfrmQRPreview.png");
     TQRPrinter semTitulo;
     semTitulo.SetPages(std::make_shared<TPageModel>());
     TfrmQRPreview w2(nullptr, semTitulo);
@@ -269,4 +269,45 @@ TEST_F(PreviewTest, ReportPreviewGoesThroughTheInstalledInterfaceAndRunsTheRepor
     rep.PreviewModal();
     EXPECT_EQ(runs, 1);
     SetPreviewInterface(nullptr);
+}
+
+// With the shared image lists in place every tool button shows its picture of
+// imgIconesPreview (a theme icon, not the drawn stand-in); "Fechar" keeps its
+// caption beside the picture. Before the lists exist the buttons show text.
+TEST_F(PreviewTest, ToolButtonsShowThePicturesOfTheSharedList) {
+    {
+        auto semListas = Open();
+        EXPECT_TRUE(semListas->tbPrint->icon().isNull());
+        EXPECT_EQ(semListas->tbPrint->toolButtonStyle(), Qt::ToolButtonTextOnly);
+    }
+    ui::TImageLists::Criar();
+    struct ListasLiberadas {
+        ~ListasLiberadas() { ui::TImageLists::Liberar(); }
+    } liberar;
+    auto w = Open();
+    const ui::TImageList& lista = ui::ImageLists()->imgIconesPreview;
+    const QToolButton* botoes[] = {w->tbZoomToWidth, w->tbZoom100,      w->tbZoomToFit, w->tbZoomIn,
+                                   w->tbZoomOut,     w->tbFirstPage,    w->tbPreviousPage, w->tbNextPage,
+                                   w->tbLastPage,    w->tbPrinterSetup, w->tbPrint,     w->tbSaveToFile,
+                                   w->tbLoadFromFile, w->tbClose};
+    ASSERT_EQ(std::size(botoes), static_cast<std::size_t>(ui::TImageLists::ipQuantidade));
+    for (std::size_t i = 0; i < std::size(botoes); ++i) {
+        const QToolButton* b = botoes[i];
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_EQ(b->property("ImageIndex").toInt(), static_cast<int>(i)) << "pictures in button order";
+        ASSERT_FALSE(b->icon().isNull());
+        QImage esperada;
+        ASSERT_TRUE(lista.GetBitmap(static_cast<int>(i), esperada));
+        const QImage mostrada = b->icon().pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(mostrada, esperada.convertToFormat(QImage::Format_ARGB32));
+        EXPECT_EQ(b->toolButtonStyle(), b == w->tbClose ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+        // Each picture is one of the theme table's rows.
+        bool doTema = false;
+        for (const ui::TFiguraDoTema& f : ui::FigurasDoTema())
+            doTema = doTema || (std::string(f.lista) == lista.Name() && f.indice == static_cast<int>(i));
+        EXPECT_TRUE(doTema);
+    }
+    EXPECT_EQ(w->tbClose->text(), "Fechar");
+    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty())
+        w->grab().save(pasta + "/TfrmQRPreview.png");
 }

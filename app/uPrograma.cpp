@@ -1,0 +1,164 @@
+// Data headers come before the Qt ones (Qt's "slots" keyword would clash).
+#include "dm1.h"
+#include "dmProdutos.h"
+#include "dmRemoto.h"
+#include "uConstantes.h"
+#include "uLocalConfig.h"
+#include "uPessoasAmbiente.h"
+
+#include "uPrograma.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <memory>
+
+#include "compartilhado/uInicializacaoSistema.h"
+#include "clients/uRegistroServicos.h"
+#include "ecf/uBematechEcfImpl.h"
+#include "ecf/uDarumaEcfImpl.h"
+#include "ecf/uElginEcfImpl.h"
+#include "forms/fmCadClientes.h"
+#include "forms/fmCorrigeReservasRoderadAberto.h"
+#include "forms/fmDlgLogon.h"
+#include "forms/fmDlgStatus.h"
+#include "forms/fmSplash.h"
+#include "report/frmQRPreview.h"
+#include "roderad/fmMain.h"
+#include "roderad/uTemaSistema.h"
+#include "rtl/Exceptions.h"
+#include "rtl/MainThread.h"
+#include "ui/DialogService.h"
+#include "ui/QtMainThread.h"
+#include "ui/dmImageLists.h"
+#include "uLogger.h"
+#include "uSplash.h"
+
+namespace {
+
+// Ends the program with the message of an error met before the message loop.
+int Encerrar(const std::exception& e) {
+    ui::ShowMessageBox(e.what(), "Roderad", ui::MsgIcon::Error, ui::mbOk);
+    return 1;
+}
+
+void InstalarServicosTelas(bool& terminar) {
+    ui::SetApplicationTitle("Roderad");
+    brevanto::SetServicosInicializacao({
+        [](const std::exception& e) { ui::ShowExceptionBox(e); },
+        [](const std::string& texto, const std::string& titulo) {
+            ui::ShowMessageBox(texto, titulo, ui::MsgIcon::Error, ui::mbOk);
+        },
+        [](const std::string& texto) { ui::MostrarErro(texto); },
+        [&terminar] { terminar = true; },
+        [] {
+            while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+        },
+    });
+    brevanto::pessoas::SetMostrarMensagem([](const std::string& texto, const std::string& titulo,
+                                    brevanto::pessoas::TIconeMensagem icone) {
+        const ui::MsgIcon i = icone == brevanto::pessoas::TIconeMensagem::Erro    ? ui::MsgIcon::Error
+                              : icone == brevanto::pessoas::TIconeMensagem::Aviso ? ui::MsgIcon::Warning
+                                                                         : ui::MsgIcon::Information;
+        ui::ShowMessageBox(texto, titulo, i, ui::mbOk);
+    });
+    forms::InstalarSplash();
+    forms::TfrmDlgStatus::Instalar();
+    report::InstallSimplePreview();
+}
+
+void RegistrarServicos() {
+    compartilhado::RegistrarPassosInicializacao();
+    clients::RegistrarServicosClientes();
+    ecf::RegistrarBematech();
+    ecf::RegistrarDaruma();
+    ecf::RegistrarElgin();
+}
+
+// What the main window's menu does beyond the windows its own layer reaches.
+roderad::TAcoesMenu AcoesDoPrograma(roderad::TfrmMain*& janela) {
+    roderad::TAcoesMenu acoes = roderad::TfrmMain::AcoesPadrao();
+    acoes[roderad::TEntradaMenu::CorrigeReservados] = [] {
+        if (!compartilhado::Produtos) return;
+        forms::TfrmCorrigeReservasRoderadAberto dlg(*compartilhado::Produtos);
+        ui::ExecDialog(dlg);
+    };
+    acoes[roderad::TEntradaMenu::CadastroClientes] = [&janela] {
+        QWidget* w = forms::TfrmCadClientes::Abrir(nullptr);
+        if (w && janela) janela->AdicionarJanela(w);
+    };
+    return acoes;
+}
+
+}  // namespace
+
+namespace roderad {
+
+int ExecutarPrograma(int& argc, char** argv, TOpcoesPrograma opcoes) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Roderad");
+    ui::QtMainThreadHooks ganchos;
+    bool terminar = false;
+    InstalarServicosTelas(terminar);
+    RegistrarServicos();
+
+    try {
+        brevanto::LerLocalizacaoDados();
+        const core::TLogLevel nivel =
+            core::StrToLogLevel(brevanto::LocalConfig().ReadString("log.log_level", "INFO"));
+        core::GetLogger()->SetLevel(nivel);
+        core::GetLogger()->Info("LogLevel = " + core::LogLevelToStr(nivel));
+    } catch (const std::exception& e) {
+        return Encerrar(e);
+    }
+
+    const int tema = roderad::TTemaSistema::DaEstacao([&terminar](const std::exception& e) {
+                         core::GetLogger()->Error(core::ExceptionClassName(e) + ": " + e.what());
+                         ui::ShowExceptionBox(e);
+                         terminar = true;
+                     }).ObterTema();
+
+    brevanto::CreateSplash(tema);
+    brevanto::SetSplashAppName("Roderad");
+    brevanto::ShowSplash();
+    std::unique_ptr<brevanto::Tdm1> dm1;
+    if (!terminar) dm1 = std::make_unique<brevanto::Tdm1>();
+    ui::TImageLists::Criar();
+    brevanto::HideSplash();
+    brevanto::FreeSplash();
+
+    bool logado = false;
+    if (!terminar && brevanto::InicializacaoConcluida) {
+        try {
+            logado = forms::TfrmDlgLogon::Executar();
+        } catch (const std::exception& e) {
+            if (dm1) dm1->ApplicationEvents1Exception(e);
+        }
+    }
+
+    int resultado = 0;
+    if (logado && !terminar) {
+        std::unique_ptr<brevanto::Tdm_Remoto> remoto = std::make_unique<brevanto::Tdm_Remoto>();
+        roderad::TfrmMain* janela = nullptr;
+        auto principal = std::make_unique<roderad::TfrmMain>(roderad::TfrmMain::ContextoDoPrograma(),
+                                                            roderad::TfrmMain::StatusDoPrograma(),
+                                                            AcoesDoPrograma(janela));
+        janela = principal.get();
+        rtl::SetShowExceptionHandler([&dm1](const std::exception& e) {
+            if (dm1) dm1->ApplicationEvents1Exception(e);
+        });
+        principal->showMaximized();
+        if (opcoes.aoMostrarPrincipal) opcoes.aoMostrarPrincipal(*principal);
+        resultado = app.exec();
+        rtl::SetShowExceptionHandler(nullptr);
+        principal.reset();
+    } else {
+        core::GetLogger()->Debug("Terminando a aplicação");
+    }
+
+    core::GetLogger()->Info("Sistema finalizado");
+    dm1.reset();
+    ui::TImageLists::Liberar();
+    return resultado;
+}
+
+}  // namespace roderad

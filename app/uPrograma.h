@@ -1,0 +1,29 @@
+#pragma once
+// The program's main routine, in this order: the station settings file
+// ("bv_config.ini" beside the program) names the database; the log level comes
+// from the station setting "log.log_level" (default "INFO"); the theme is read
+// with the station's database login; the splash shows while the start-up
+// sequence (Tdm1) connects and makes the process-wide objects; the logon runs;
+// only an accepted logon makes the remote-database module and the main window,
+// whose closing ends the message loop. "Sistema finalizado" is logged at the end.
+//
+// Before anything else it installs the screens' services (message boxes of the
+// start-up, the splash maker, the status window, the report preview) and
+// registers the start-up steps, the service clients and the fiscal-printer
+// drivers.
+#include <functional>
+
+namespace roderad {
+
+class TfrmMain;
+
+struct TOpcoesPrograma {
+    // Called once the main window is shown, before the message loop runs
+    // (tests drive the program from there).
+    std::function<void(TfrmMain&)> aoMostrarPrincipal;
+};
+
+// Makes the application object and runs the program; the process's exit code.
+int ExecutarPrograma(int& argc, char** argv, TOpcoesPrograma opcoes = {});
+
+}  // namespace roderad

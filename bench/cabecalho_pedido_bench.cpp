@@ -1,0 +1,274 @@
+// The order header:
+// 1. Leaving the customer code of a new order (every step of the customer
+//    rule: the customer read through the customers object, the payment-method
+//    list of the customer, its store credit, the header filled) among the
+//    500,000 customers of bench_clientes, beside the same statements run bare
+//    in the same run. Median of 200 different customers; target under 20 ms
+//    and at most 1.5 times the bare statements.
+// 2. Opening the information window of a 50-item order (the window made and
+//    its eight areas read), beside the same statements run bare and read
+//    whole. Median of 100; target under 50 ms.
+//
+// Part 1 uses the customers database of bench_clientes
+// (RODERAD_BENCH_CLIENTES_DB, default localhost:/tmp/roderad-bench-clientes.fdb;
+// run bench_clientes first); part 2 a fresh test database of its own.
+// SO_CLIENTE=1 runs part 1 only. Part 1 also prints the medians of its three
+// reads, to show where the time goes.
+#include "db/ClientDataSet.h"
+#include "db/Field.h"
+#include "db/Firebird.h"
+#include "dbcreate/DbCreator.h"
+#include "dmClientes.h"
+#include "dmConnection.h"
+#include "dmEmpresas.h"
+#include "support/BenchReport.h"
+#include "support/TestDatabase.h"
+#include "uCreditos.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "roderad/fmDlgInfoPedidoOS.h"
+#include "roderad/uAutorizacoesPedido.h"
+#include "roderad/uCabecalhoPedido.h"
+#include "roderad/uEditorPedido.h"
+#include "roderad/uFormaPgtoPedido.h"
+#include "roderad/uInfoPedidoOS.h"
+#include "roderad/uPoliticaDocumento.h"
+#include "rtl/Format.h"
+#include "rtl/StrUtils.h"
+
+using namespace brevanto;
+
+namespace {
+
+constexpr std::int64_t kClientes = 500000;
+
+std::string NomeBanco() {
+    const char* env = std::getenv("RODERAD_BENCH_CLIENTES_DB");
+    return env && *env ? env : "localhost:/tmp/roderad-bench-clientes.fdb";
+}
+
+// Runs a statement with its parameters and reads every column of every row.
+void Nua(db::Database& d, db::Transaction& tx, const std::string& sql,
+         const std::vector<std::pair<const char*, rtl::Variant>>& params) {
+    db::Statement st(d, tx, sql);
+    for (const auto& [nome, valor] : params)
+        if (st.FindParam(nome) >= 0) st.SetParam(nome, valor);
+    st.Open();
+    const int colunas = st.ColumnCount();
+    while (st.Fetch())
+        for (int c = 0; c < colunas; ++c) (void)st.Value(c);
+    st.Close();
+}
+
+class SemUsuarios : public roderad::IUsuariosAutorizacao {
+public:
+    std::vector<roderad::TUsuarioAutorizador> Usuarios() override { return {}; }
+    bool ConferirSenha(std::int32_t, const std::string&) override { return false; }
+};
+
+std::string Campo(TClientes& c, const char* nome) {
+    db::TField* f = c.DataSet().FindField(nome);
+    return f ? f->AsString() : std::string();
+}
+std::optional<std::int32_t> Inteiro(TClientes& c, const char* nome) {
+    db::TField* f = c.DataSet().FindField(nome);
+    if (!f || f->IsNull()) return std::nullopt;
+    return f->AsInteger();
+}
+
+bool SaidaDoCliente() {
+    const dbcreate::Credentials cred = dbcreate::Credentials::FromEnvironment();
+    Connection = std::make_unique<TConnection>(cred.user, cred.password);
+    Connection->SetDatabaseName(NomeBanco());
+    try {
+        Connection->Conectar();
+    } catch (const std::exception& e) {
+        std::printf("no customers database (%s): run bench_clientes first\n", e.what());
+        return false;
+    }
+    Empresas = std::make_unique<TEmpresas>();
+    Empresas->AbrirLista("", -1);
+    db::Database& d = Connection->Database();
+    db::Transaction& tx = Connection->Transaction();
+
+    roderad::TAmbienteEditorPedido amb;
+    amb.parametros.comportamentoItensPed.assign(1, 'N');
+    amb.autorizacoes = std::make_shared<roderad::TAutorizacoesPedido>([](const std::string&) { return true; }, true,
+                                                                      std::make_shared<SemUsuarios>());
+    roderad::TEditorPedido editor(std::move(amb), roderad::TPoliticaDocumento::Criar("V"));
+    editor.NovoDocumento();
+
+    TClientes clientes;
+    TCreditos creditos(d, tx);
+    std::vector<double> tLocalizar, tCredito, tFormas;
+    std::size_t formas = 0;
+    roderad::TAmbienteCliente a;
+    // The bench database holds no customer payment lists: every method allowed in lists.
+    a.usarFPCliente = false;
+    a.localizar = [&](std::int32_t codigo) -> std::optional<roderad::TClienteCadastro> {
+        auto t = benchsupport::Clock::now();
+        const bool achou = clientes.Localizar(rtl::Variant(codigo));
+        tLocalizar.push_back(benchsupport::MsSince(t));
+        if (!achou) return std::nullopt;
+        roderad::TClienteCadastro c;
+        c.codigo = codigo;
+        c.nome = clientes.GetNome();
+        c.classeAbc = Campo(clientes, "CLASSE_ABC");
+        c.observacoes = Campo(clientes, "OBSERVACOES");
+        c.acgf = Campo(clientes, "ACGF");
+        c.acpf = Campo(clientes, "ACPF");
+        c.acgc = Campo(clientes, "ACGC");
+        c.tipoCadastro = Campo(clientes, "TIPO_CADASTRO");
+        c.emailNfe = Campo(clientes, "EMAIL_NFE");
+        c.inativo = Campo(clientes, "LINATIVO") == "T";
+        c.bloqueado = Campo(clientes, "BLOQUEADO") == "T";
+        c.transportadoraId = Inteiro(clientes, "TRANSPORTADORA_ID");
+        c.vendedorId = Inteiro(clientes, "VENDEDOR_ID");
+        c.corretorId = Inteiro(clientes, "CORRETOR_ID");
+        return c;
+    };
+    a.saldoCredito = [&](const std::string& doc) {
+        auto t = benchsupport::Clock::now();
+        const double v = creditos.GetSaldoAtual(doc);
+        tCredito.push_back(benchsupport::MsSince(t));
+        return v;
+    };
+    a.carregarFormasPgto = [&] {
+        auto t = benchsupport::Clock::now();
+        struct Fim {
+            std::vector<double>& v;
+            benchsupport::Clock::time_point t;
+            ~Fim() { v.push_back(benchsupport::MsSince(t)); }
+        } fim{tFormas, t};
+        formas = roderad::ListarFormasPgto(d, tx, "A", false, editor.Documento().Cabecalho().CLIENTE_ID).size();
+        return static_cast<int>(formas);
+    };
+    roderad::TRegrasCliente regras(editor, std::move(a));
+
+    auto codigo = [](int i) { return static_cast<std::int32_t>(1 + (static_cast<std::int64_t>(i) * 7451) % kClientes); };
+    const std::string sqlFormas = roderad::SqlFormasPgto("A", false, true);
+    std::vector<double> tPrograma, tNua;
+    int recusados = 0;
+    for (int i = 0; i < 210; ++i) {
+        const std::int32_t cod = codigo(i);
+        auto& cab = editor.Documento().Cabecalho();
+        cab.CLIENTE_ID.reset();
+        cab.VENDEDOR_ID.reset();
+        cab.CORRETOR_ID.reset();
+        cab.TRANSP_ID.reset();
+        regras.EntrarCodigoCliente();
+        cab.CLIENTE_ID = cod;
+        auto t0 = benchsupport::Clock::now();
+        try {
+            regras.SairCodigoCliente();
+        } catch (const std::exception& e) {
+            // An inactive or blocked customer: refused after the same reads.
+            if (++recusados == 1) std::printf("refused: %s\n", e.what());
+        }
+        const double programa = benchsupport::MsSince(t0);
+        const std::string sqlCliente = clientes.qryDados.SQLText();
+        const std::string doc = rtl::Trim(Campo(clientes, "ACPF")).empty() ? rtl::Trim(Campo(clientes, "ACGC"))
+                                                                           : rtl::Trim(Campo(clientes, "ACPF"));
+        auto t1 = benchsupport::Clock::now();
+        // The customer's statement as the customers object just ran it.
+        Nua(d, tx, sqlCliente, {});
+        Nua(d, tx, sqlFormas, {{"flags", rtl::Variant(2)}, {"cliente_id", rtl::Variant(cod)}});
+        if (!doc.empty()) Nua(d, tx, "select vr_saldo from creditos where cpf_cnpj = :cpf_cnpj", {{"cpf_cnpj", doc}});
+        const double nua = benchsupport::MsSince(t1);
+        if (i < 10) continue;
+        tPrograma.push_back(programa);
+        tNua.push_back(nua);
+    }
+    std::printf("Leaving the customer code among %lld customers (median of %zu, ms; %d refused, %zu methods last)\n",
+                static_cast<long long>(kClientes), tPrograma.size(), recusados, formas);
+    std::printf("  of which: customer read %.3f ms, payment methods %.3f ms, store credit %.3f ms\n",
+                benchsupport::Median(tLocalizar), benchsupport::Median(tFormas), benchsupport::Median(tCredito));
+    const bool ok = benchsupport::ReportBesideFloor("customer step: ", benchsupport::Median(tPrograma),
+                                                    benchsupport::Median(tNua), 20.0, 1.5);
+    Empresas.reset();
+    Connection.reset();
+    return ok;
+}
+
+bool JanelaDeInformacoes() {
+    testsupport::TestDatabase base("bench-info-pedido");
+    auto d = base.Connect();
+    {
+        db::Transaction tx(*d);
+        tx.Start();
+        d->ExecuteImmediate(tx, "insert into formas_pgto (codigo, descricao) values ('02', 'DUPLICATA')");
+        d->ExecuteImmediate(tx, "insert into roderad (id, tipo, status, numero, acodempresa, formapgto, cliente_id, "
+                                "nomecliente, placa) values (1, 'S', 'A', 1, '01', '02', 1, 'CLIENTE', 'AAA0001')");
+        d->ExecuteImmediate(tx, "insert into notas (id, pedido_id, modelo, documento) values (1, 1, '55', 10)");
+        d->ExecuteImmediate(tx, "insert into notas (id, pedido_id, modelo, documento) values (2, 1, '00', 11)");
+        d->ExecuteImmediate(tx, "insert into estacoes (id, nome_desc) values (1, 'CAIXA')");
+        d->ExecuteImmediate(tx, "insert into entregas (id, numero, caixa_id, pedido_id) values (1, 1, 1, 1)");
+        for (int i = 1; i <= 50; ++i) {
+            d->ExecuteImmediate(tx, rtl::Format("insert into produtos (acodproduto, acodempresa, tipoproduto, "
+                                                "adescricao, aunidade) values ('P%d', '01', '%d', 'PRODUTO %d', 'UN')",
+                                                i, i % 3, i));
+            d->ExecuteImmediate(tx, rtl::Format("insert into itemspedido (pedido_id, item_id, produto_id, qtde, "
+                                                "valorunit, status) values (1, %d, 'P%d', 1, 10, 'E')",
+                                                i, i));
+            d->ExecuteImmediate(tx, rtl::Format("insert into notas_items (id, nota_id, item_id, acodproduto, nqtde, "
+                                                "npreco, astatus) values (%d, %d, %d, 'P%d', 1, 10, 'E')",
+                                                i, 1 + i % 2, i, i));
+            d->ExecuteImmediate(tx, rtl::Format("insert into estoq_reserv (acodempresa, acodproduto, pedido_id, "
+                                                "quant) values ('01', 'P%d', 1, 1)",
+                                                i));
+            d->ExecuteImmediate(tx, rtl::Format("insert into roderad_hist (row_id, pedido_id, observacoes, status) "
+                                                "values (%d, 1, 'LINHA %d', 'A')",
+                                                i, i));
+        }
+        tx.Commit();
+    }
+    db::Transaction tx(*d);
+    tx.Start();
+    const std::vector<std::pair<std::string, const char*>> consultas = {
+        {roderad::SqlInfoPedido(), "pedido_id"},   {roderad::SqlInfoItens(), "pedido_id"},
+        {roderad::SqlInfoContagemItens(), "pedido_id"}, {roderad::SqlInfoVeiculo(), "pedido_id"},
+        {roderad::SqlInfoRomaneio(), "pedido_id"}, {roderad::SqlInfoItensNota(), "nota_id"},
+        {roderad::SqlInfoDocFiscal(), "pedido_id"}, {roderad::SqlInfoItensNota(), "nota_id"},
+        {roderad::SqlInfoReservas(), "pedido_id"}, {roderad::SqlInfoHistorico(), "pedido_id"},
+        {roderad::SqlInfoEntrega(), "pedido_id"}};
+    std::vector<double> tJanela, tNua;
+    for (int i = 0; i < 110; ++i) {
+        auto t0 = benchsupport::Clock::now();
+        {
+            roderad::TfrmDlgInfoPedidoOS janela(*d, tx, false);
+            janela.Carregar(1);
+        }
+        const double programa = benchsupport::MsSince(t0);
+        auto t1 = benchsupport::Clock::now();
+        int nota = 2;   // the romaneio first, then the fiscal document
+        for (const auto& [sql, param] : consultas) {
+            const rtl::Variant valor = std::string(param) == "nota_id" ? rtl::Variant(nota--) : rtl::Variant(1);
+            Nua(*d, tx, sql, {{param, valor}});
+        }
+        const double nua = benchsupport::MsSince(t1);
+        if (i < 10) continue;
+        tJanela.push_back(programa);
+        tNua.push_back(nua);
+    }
+    tx.Commit();
+    std::printf("Opening the information window of a 50-item order (median of %zu, ms)\n", tJanela.size());
+    return benchsupport::ReportBesideFloor("information window: ", benchsupport::Median(tJanela),
+                                           benchsupport::Median(tNua), 50.0, 1e9);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const bool janela = std::getenv("SO_CLIENTE") ? true : JanelaDeInformacoes();
+    std::fflush(stdout);
+    const bool cliente = SaidaDoCliente();
+    return janela && cliente ? 0 : 1;
+}

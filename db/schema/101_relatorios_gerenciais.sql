@@ -1,0 +1,139 @@
+/* Selectable procedures read by the management reports. */
+
+SET TERM ^ ;
+
+/* The financial-situation counters of one customer over its open receivables
+   (STATUS 'A'): DIAS_ATRASO the days late of the oldest overdue one (0 when
+   none is overdue); EM_ATRASO how many are overdue; EM_PROTESTO, EM_ADVOGADO
+   and DEVOLVIDOS how many carry the situation 'P' (protested), 'V' (with the
+   lawyer) and 'D' (returned cheque); SLOT1 to SLOT5 how many carry the
+   company's own situations '1' to '5'. One row always. */
+CREATE OR ALTER PROCEDURE SITUACAO_CLIENTE_CR (CLIENTE_ID INTEGER)
+RETURNS (
+    DIAS_ATRASO INTEGER,
+    EM_ATRASO INTEGER,
+    EM_PROTESTO INTEGER,
+    EM_ADVOGADO INTEGER,
+    DEVOLVIDOS INTEGER,
+    SLOT1 INTEGER,
+    SLOT2 INTEGER,
+    SLOT3 INTEGER,
+    SLOT4 INTEGER,
+    SLOT5 INTEGER)
+AS
+BEGIN
+  SELECT COALESCE(MAX(CURRENT_DATE - CAST(DATA_VENCTO AS DATE)), 0), COUNT(*)
+    FROM CONTASRECEBER
+   WHERE CLIENTE_ID = :CLIENTE_ID AND STATUS = 'A' AND DATA_VENCTO < CURRENT_DATE
+    INTO :DIAS_ATRASO, :EM_ATRASO;
+  SELECT COUNT(CASE WHEN SITUACAO = 'P' THEN 1 END),
+         COUNT(CASE WHEN SITUACAO = 'V' THEN 1 END),
+         COUNT(CASE WHEN SITUACAO = 'D' THEN 1 END),
+         COUNT(CASE WHEN SITUACAO = '1' THEN 1 END),
+         COUNT(CASE WHEN SITUACAO = '2' THEN 1 END),
+         COUNT(CASE WHEN SITUACAO = '3' THEN 1 END),
+         COUNT(CASE WHEN SITUACAO = '4' THEN 1 END),
+         COUNT(CASE WHEN SITUACAO = '5' THEN 1 END)
+    FROM CONTASRECEBER
+   WHERE CLIENTE_ID = :CLIENTE_ID AND STATUS = 'A'
+    INTO :EM_PROTESTO, :EM_ADVOGADO, :DEVOLVIDOS, :SLOT1, :SLOT2, :SLOT3, :SLOT4, :SLOT5;
+  SUSPEND;
+END^
+
+/* The stock movements of one product in one company from DT_INI to DT_FIN,
+   one row per movement, sector by sector (ascending sector id) and in the
+   order they were made. Each sector's balance is carried from its first
+   movement, also through those before DT_INI, so QUANT_INI is the stock
+   before the row's movement and QUANT_INI + QUANT_ENT - QUANT_SAI =
+   QUANT_FIN. An implantation ('I') sets the balance to its quantity (the
+   change shows as an entry or an exit); an entry ('E') adds and an exit
+   ('S') takes away the movement's absolute quantity; any other kind follows
+   the quantity's sign. PARTICIPANTE is the customer or the supplier of the
+   movement; CFOP that of the company's note whose document is the movement's
+   note number; AG_MARC_PRECO is 'T' for an entry whose sale price was left at
+   zero (waiting for its price to be marked). */
+CREATE OR ALTER PROCEDURE SP_GET_AUDITORIA_ESTOQUE (
+    P_ACODPRODUTO VARCHAR(20),
+    P_ACODEMPRESA VARCHAR(2),
+    DT_INI TIMESTAMP,
+    DT_FIN TIMESTAMP)
+RETURNS (
+    ACODPRODUTO VARCHAR(20),
+    ACODEMPRESA VARCHAR(2),
+    SETOR_ID INTEGER,
+    USUARIO_ID INTEGER,
+    PARTICIPANTE VARCHAR(100),
+    DIMPLANTACAO TIMESTAMP,
+    QUANT_INI NUMERIC(15,4),
+    QUANT_ENT NUMERIC(15,4),
+    QUANT_SAI NUMERIC(15,4),
+    QUANT_FIN NUMERIC(15,4),
+    AOBSERVACAO VARCHAR(100),
+    CFOP VARCHAR(4),
+    AG_MARC_PRECO CHAR(1),
+    ICONTADOR INTEGER)
+AS
+DECLARE VARIABLE SETOR_ATUAL INTEGER;
+DECLARE VARIABLE SALDO NUMERIC(15,4);
+DECLARE VARIABLE QTDE NUMERIC(15,4);
+DECLARE VARIABLE TIPO CHAR(1);
+DECLARE VARIABLE CLIENTE INTEGER;
+DECLARE VARIABLE FORNECEDOR INTEGER;
+DECLARE VARIABLE NUMNOTA VARCHAR(20);
+DECLARE VARIABLE PRECO_VENDA NUMERIC(15,4);
+BEGIN
+  ACODPRODUTO = P_ACODPRODUTO;
+  ACODEMPRESA = P_ACODEMPRESA;
+  SETOR_ATUAL = NULL;
+  SALDO = 0;
+  FOR SELECT M.ICONTADOR, COALESCE(M.SETOR_ID, 0), M.ACODUSUARIO, M.DIMPLANTACAO, COALESCE(M.NQTDEMOV, 0),
+             M.ATIPOMOV, M.AOBSERVACAO, M.ACODCLIENTE, M.ACODFORNECEDOR, M.ANUMNOTA, M.PRECO_VENDA
+        FROM MOVESTOQ M
+       WHERE M.ACODPRODUTO = :P_ACODPRODUTO AND M.ACODEMPRESA = :P_ACODEMPRESA AND M.DIMPLANTACAO <= :DT_FIN
+       ORDER BY COALESCE(M.SETOR_ID, 0), M.ICONTADOR
+        INTO :ICONTADOR, :SETOR_ID, :USUARIO_ID, :DIMPLANTACAO, :QTDE, :TIPO, :AOBSERVACAO, :CLIENTE,
+             :FORNECEDOR, :NUMNOTA, :PRECO_VENDA
+  DO
+  BEGIN
+    IF (SETOR_ATUAL IS DISTINCT FROM SETOR_ID) THEN
+    BEGIN
+      SETOR_ATUAL = SETOR_ID;
+      SALDO = 0;
+    END
+    QUANT_INI = SALDO;
+    QUANT_ENT = 0;
+    QUANT_SAI = 0;
+    IF (TIPO = 'I') THEN
+    BEGIN
+      IF (QTDE >= SALDO) THEN QUANT_ENT = QTDE - SALDO; ELSE QUANT_SAI = SALDO - QTDE;
+    END
+    ELSE IF (TIPO = 'E') THEN
+      QUANT_ENT = ABS(QTDE);
+    ELSE IF (TIPO = 'S') THEN
+      QUANT_SAI = ABS(QTDE);
+    ELSE IF (QTDE >= 0) THEN
+      QUANT_ENT = QTDE;
+    ELSE
+      QUANT_SAI = -QTDE;
+    QUANT_FIN = QUANT_INI + QUANT_ENT - QUANT_SAI;
+    SALDO = QUANT_FIN;
+    IF (DIMPLANTACAO >= DT_INI) THEN
+    BEGIN
+      PARTICIPANTE = NULL;
+      IF (CLIENTE IS NOT NULL AND CLIENTE > 0) THEN
+        SELECT ANOME FROM CLIENTE WHERE ACODCLIENTE = :CLIENTE INTO :PARTICIPANTE;
+      ELSE IF (FORNECEDOR IS NOT NULL AND FORNECEDOR > 0) THEN
+        SELECT ARAZAOSOCIAL FROM FORNECEDOR WHERE ACODFORNECEDOR = :FORNECEDOR INTO :PARTICIPANTE;
+      CFOP = NULL;
+      IF (NUMNOTA IS NOT NULL AND NUMNOTA <> '') THEN
+        SELECT FIRST 1 N.CFOP FROM NOTAS N
+         WHERE N.DOCUMENTO = :NUMNOTA AND N.ACODEMPRESA = :P_ACODEMPRESA
+         ORDER BY N.ID
+          INTO :CFOP;
+      AG_MARC_PRECO = CASE WHEN TIPO = 'E' AND PRECO_VENDA IS NOT NULL AND PRECO_VENDA = 0 THEN 'T' ELSE 'F' END;
+      SUSPEND;
+    END
+  END
+END^
+
+SET TERM ; ^

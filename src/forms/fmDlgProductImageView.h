@@ -1,0 +1,102 @@
+#pragma once
+// TfrmDlgProductImageView ("Detalhes do Produto"): one product's data and its
+// photos in full size. Seven photo slots on the left, the chosen photo large
+// in the middle with a zoom under the mouse, and the product's code,
+// reference, barcode, description, price, application text and photo-server
+// id on the right. Always closes with Cancel.
+//
+// Mostrar first links the product with the photo server: it finds the
+// product there (or creates it) and stores the server's id in the product row
+// (produtos.product_id) on the process-wide connection, committing its
+// default transaction with the context kept. The photos are then fetched
+// through the process-wide product-image providers, on their worker threads;
+// they arrive on the user-interface thread one by one.
+#include <array>
+#include <functional>
+#include <string>
+
+#include <QPixmap>
+
+#include "fmDlgGeneric.h"
+#include "uProductImagesIntf.h"
+
+class QFrame;
+class QLabel;
+class QScrollArea;
+
+namespace forms {
+
+// What the viewer reads of the configuration (tests set their own).
+struct TAmbienteProductImageView {
+    // The photo server's address (TConfig.EndPointWms); blank: not configured.
+    std::string endPointWms;
+};
+
+class TfrmDlgProductImageView : public TfrmDlgGeneric {
+    Q_OBJECT
+public:
+    TfrmDlgProductImageView(const brevanto::TProductImageData& dados, int fotoInicial, QWidget* parent = nullptr);
+    ~TfrmDlgProductImageView() override;
+
+    // Links the product with the photo server, shows the window modally with
+    // photo fotoInicial large as soon as it arrives; true when it closed with
+    // Ok (never: the window closes with Cancel).
+    static bool Mostrar(const brevanto::TProductImageData& dados, int fotoInicial);
+
+    // Where the viewer reads the configuration; default: the process-wide TConfig.
+    static void SetFonteAmbiente(std::function<TAmbienteProductImageView()> fonte);
+
+    std::array<QLabel*, 7> imgThumbnail{};
+    std::array<QFrame*, 7> shpThumbnail{};
+    QLabel* ImgFull = nullptr;
+    QLabel* lblImgFull = nullptr;
+    QScrollArea* scbImgZoom = nullptr;
+    QLabel* imgFullZoom = nullptr;
+    QLabel* lblAplicacaoProduto = nullptr;
+    QLabel* lblTituloAplicacao = nullptr;
+    QLabel* lblCodRefProduto = nullptr;
+    QLabel* lblDescricaoProduto = nullptr;
+    QLabel* lblCodBarrasProduto = nullptr;
+    QLabel* lblVrUnitario = nullptr;
+    QLabel* lblProductId = nullptr;
+
+    const brevanto::TProductImageData& Dados() const { return dados_; }
+    // Whether photo n (1 to 7) has arrived.
+    bool Carregada(int n) const { return n >= 1 && n <= 7 && carregada_[static_cast<std::size_t>(n - 1)]; }
+    // The slot shown large (0: none yet).
+    int FotoMostrada() const { return mostrada_; }
+    bool Zoom() const { return zoom_; }
+    // Shows photo n large; a slot whose photo has not arrived does nothing.
+    void MostrarFoto(int n);
+
+    // The text of the last desktop alert of the viewer ("" when none).
+    static std::string UltimoAlerta();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool FormKeyDown(QKeyEvent& key) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CarregarFotos();
+    void Chegou(const brevanto::TProductImage& imagem);
+    void ClicarImagem();
+    void MoverMouse(const QPoint& pos);
+    void SairImagem();
+    void AplicarZoom();
+
+    brevanto::TProductImageData dados_;
+    int fotoInicial_ = 1;
+    bool configurado_ = false;
+    bool mostrado_ = false;
+    std::array<bool, 7> carregada_{};
+    std::array<QPixmap, 7> fotos_{};
+    int mostrada_ = 0;
+    bool zoom_ = false;
+};
+
+// Shows a small movable, closable alert window in a corner of the screen with
+// a heading; the photo screens use it for the photo server's messages.
+void MostrarAlertaDesktop(const std::string& titulo, const std::string& texto);
+
+}  // namespace forms

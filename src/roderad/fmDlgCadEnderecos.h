@@ -1,0 +1,69 @@
+#pragma once
+// The dialog that registers a delivery address for an order without a
+// registered customer: it checks the address, reuses an equal ENDERECOS row or
+// inserts one (in the process-wide default transaction, committed with the
+// order) and hands the row's id back.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "forms/fmDlgOkCancelHelpApp.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+namespace core {
+class IBundle;
+}
+namespace db {
+class TClientDataSet;
+class TField;
+}  // namespace db
+namespace forms {
+class TfmeEndereco;
+class TVinculoDados;
+}  // namespace forms
+
+namespace roderad {
+
+struct TEnderecoCadastro;
+
+class TfrmDlgCadEnderecos : public forms::TfrmDlgOkCancelHelpApp {
+    Q_OBJECT
+public:
+    explicit TfrmDlgCadEnderecos(QWidget* parent = nullptr);
+    ~TfrmDlgCadEnderecos() override;
+
+    // Shows the dialog; true with the address row's id when it closed with Ok.
+    // The order window calls it only for orders without a customer.
+    static bool Cadastrar(std::optional<std::int32_t> cliente, std::int32_t& id);
+
+    // The postal-code search's result: its "cep" goes into the record.
+    void CEPSelecionado(const std::shared_ptr<core::IBundle>& dados);
+    void btnOkClick();
+
+    // The record as the rules read it.
+    TEnderecoCadastro Endereco() const;
+    db::TClientDataSet& cdsEndereco() { return *endereco_; }
+
+    QComboBox* cboTipo = nullptr;
+    QLineEdit* edtDescricao = nullptr;
+    QCheckBox* chkPrincipal = nullptr;
+    forms::TfmeEndereco* fmeEndereco1 = nullptr;
+    std::int32_t idEndereco = 0;
+
+protected:
+    bool FormKeyDown(QKeyEvent& key) override;
+
+private:
+    void CampoAlterado(db::TField& campo);
+    void Focar(const std::string& campo);
+
+    std::unique_ptr<db::TClientDataSet> endereco_;
+    forms::TVinculoDados* vinculo_ = nullptr;
+    bool buscandoCep_ = false;
+};
+
+}  // namespace roderad

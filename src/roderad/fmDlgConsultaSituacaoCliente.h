@@ -1,0 +1,111 @@
+#pragma once
+// "Consulta Situação do Cliente": one customer's registration data, financial
+// position and buying history on six pages (F2 to F7), and the print of the
+// customer-situation report. The financial page needs "ABA_FINAC_STCLI", the
+// purchases by payment form "ABA_CP_FP_STCLI" and the phone numbers
+// "VER_FONECEL_CLI". The purchase history and the four-month averages run in
+// a transaction of the dialog's own, committed also when they fail. A database
+// error in a page is shown and the dialog stays open with what was loaded.
+#include <functional>
+#include <memory>
+
+#include "forms/fmDlgOkCancelHelpApp.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTabWidget;
+class QTableWidget;
+
+namespace core {
+class TPermissoes;
+}
+namespace db {
+class Transaction;
+}
+
+namespace roderad {
+
+class TfrmDlgConsultaSituacaoCliente : public forms::TfrmDlgOkCancelHelpApp {
+    Q_OBJECT
+public:
+    explicit TfrmDlgConsultaSituacaoCliente(QWidget* parent = nullptr);
+    ~TfrmDlgConsultaSituacaoCliente() override;
+
+    int CodCliente = 0;
+    // The rights the pages follow; at construction, the logged user's.
+    const core::TPermissoes* Permissoes = nullptr;
+    // What the print button runs; by default the customer-situation report.
+    std::function<void(int codCliente)> Imprimir;
+
+    QTabWidget* pgcPaginas = nullptr;
+    QWidget* tsFinanceiro = nullptr;
+    QWidget* tsProdutos = nullptr;
+    QWidget* tsComprasPgto = nullptr;
+    QWidget* tsPendentes = nullptr;
+    QWidget* tsObservacoes = nullptr;
+    QWidget* tsResumo = nullptr;
+
+    QLineEdit* edtCodigo = nullptr;
+    QLineEdit* edtNome = nullptr;
+    QLineEdit* edtCnpj = nullptr;
+    QLineEdit* edtCpf = nullptr;
+    QLineEdit* edtFone = nullptr;
+    QLineEdit* edtFax = nullptr;
+    QLineEdit* edtCelular = nullptr;
+    QLineEdit* edtEmail = nullptr;
+    QLineEdit* edtCreditoDisponivel = nullptr;
+    QLabel* lblFone = nullptr;
+    QLabel* lblFax = nullptr;
+    QLabel* lblCelular = nullptr;
+
+    // F2
+    QLabel* lblPagosEmDia = nullptr;
+    QLabel* lblPagosEmAtraso = nullptr;
+    QLabel* lblTitulosAVencer = nullptr;
+    QTableWidget* grdAtraso = nullptr;
+    QLabel* lblQtdeAtraso = nullptr;
+    QLabel* lblTotalAtraso = nullptr;
+    QTableWidget* grdSituacao = nullptr;
+    QLineEdit* edtLimite = nullptr;
+    QLineEdit* edtSaldoDevedor = nullptr;
+    QLineEdit* edtSaldoDisponivel = nullptr;
+    // F3, F4, F5, F6, F7
+    QTableWidget* grdProdutos = nullptr;
+    QWidget* grfComprasPgto = nullptr;
+    QTableWidget* grdPendentes = nullptr;
+    QPlainTextEdit* memObservacoes = nullptr;
+    QTableWidget* grdHistorico = nullptr;
+    QLabel* lblMes[4] = {};
+    QLineEdit* edtMes[4] = {};
+    QLineEdit* edtMedia = nullptr;
+    QLineEdit* edtMaiorCompra = nullptr;
+    QLineEdit* edtMenorCompra = nullptr;
+    QLineEdit* edtMediaCompras = nullptr;
+
+    // The bars of the payment-form chart: (form, total).
+    std::vector<std::pair<std::string, double>> BarrasComprasPgto;
+
+    // Loads every page for CodCliente (what showing the dialog does).
+    void Carregar();
+    // The pages as the rights allow (the first visible page becomes active).
+    void AplicarPermissoes();
+
+    static void Executar(int codCliente);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool FormKeyDown(QKeyEvent& key) override;
+
+private:
+    bool Pode(const char* chave) const;
+    void CarregarCliente();
+    void CarregarResumo(db::Transaction& tx);
+    void CarregarFinanceiro();
+    void CarregarProdutos();
+    void CarregarComprasPgto();
+    void CarregarPendentes();
+    bool carregado_ = false;
+};
+
+}  // namespace roderad

@@ -1,0 +1,338 @@
+// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+#include "db/ClientDataSet.h"
+#include "db/Field.h"
+#include "db/Firebird.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/uConfig.h"
+
+#include "fmDlgInfoPedidoOS.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "qvButton.h"
+#include "roderad/uInfoPedidoOS.h"
+#include "ui/DBGridModel.h"
+#include "rtl/StrUtils.h"
+#include "rtl/Variant.h"
+#include "ui/DialogService.h"
+
+namespace roderad {
+namespace {
+
+// Paints the cells of a cancelled row (status "C") light red, others white;
+// selected or focused cells keep the grid's own colours.
+class TDelegadoCancelados : public QStyledItemDelegate {
+public:
+    TDelegadoCancelados(db::TDataSet& ds, QObject* parent) : QStyledItemDelegate(parent), ds_(ds) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->state & (QStyle::State_Selected | QStyle::State_HasFocus)) return;
+        bool cancelado = false;
+        if (db::TField* f = ds_.FindField("status"); f && ds_.Active())
+            cancelado = rtl::VarToStr(ds_.PeekValue(index.row(), *f)) == "C";
+        option->backgroundBrush = cancelado ? QColor(255, 174, 174) : QColor(Qt::white);
+        option->palette.setColor(QPalette::Text, option->palette.color(QPalette::WindowText));
+    }
+
+private:
+    db::TDataSet& ds_;
+};
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QColor Cor(TCorFaturado c) {
+    switch (c) {
+        case TCorFaturado::Cinza: return QColor(235, 235, 235);
+        case TCorFaturado::Azul: return QColor(135, 185, 222);
+        case TCorFaturado::Vermelho: return QColor(255, 128, 128);
+    }
+    return QColor(Qt::white);
+}
+
+}  // namespace
+
+TfrmDlgInfoPedidoOS::TfrmDlgInfoPedidoOS(db::Database& banco, db::Transaction& tx, bool rendiva, QWidget* parent)
+    : forms::TfrmDlgOkCancelHelpApp(parent), dados_(std::make_unique<TInfoPedidoOS>(banco, tx)) {
+    setObjectName("frmDlgInfoPedidoOS");
+    setWindowTitle(QString::fromUtf8("Informações gerais sobre o pedido/ordem de serviço"));
+    setSizeGripEnabled(true);
+    btnAjuda->hide();
+    btnCancela->hide();
+    auto* v = new QVBoxLayout(pnlConteudo);
+
+    // Header.
+    auto* cab = new QGroupBox(QString::fromUtf8("Informações gerais (Pedido/OS)"), pnlConteudo);
+    auto* gc = new QGridLayout(cab);
+    v->addWidget(cab);
+    int coluna = 0, linha = 0;
+    auto caixaCab = [&](const char* campo, const char* rotulo) {
+        QLineEdit* e = NovaCaixa(cab, "pedido", campo, QString::fromUtf8(rotulo));
+        gc->addWidget(new QLabel(QString::fromUtf8(rotulo), cab), linha * 2, coluna);
+        gc->addWidget(e, linha * 2 + 1, coluna);
+        if (++coluna == 6) {
+            coluna = 0;
+            ++linha;
+        }
+        return e;
+    };
+    edtNumero = caixaCab("numero", "Número");
+    edtTipo = caixaCab("tipo", "Tipo");
+    edtStatus = caixaCab("descr_status", "Status");
+    edtData = caixaCab("dataemissao", "Data");
+    edtValor = caixaCab("valorpedido", "Valor");
+    edtFormaPgto = caixaCab("formapgto", "Forma de pagamento");
+    edtCodCliente = caixaCab("cliente_id", "Cliente");
+    edtNomeCliente = caixaCab("nomecliente", "");
+    edtFatServicos = caixaCab("descr_lfat_servicos", "Fat. Seviços");
+    edtFatProdutos = caixaCab("descr_lfat", "Fat. Produtos");
+    edtTemServicos = caixaCab("", "Tem Serviços");
+    edtTemProdutos = caixaCab("", "Tem Produtos");
+    edtTipoEntrega = caixaCab("descr_tipo_entrega", "Tipo de Entrega");
+    edtValor->setAlignment(Qt::AlignRight);
+
+    pgcInfo = new QTabWidget(pnlConteudo);
+    pgcInfo->setObjectName("pgcInfo");
+    v->addWidget(pgcInfo, 1);
+    auto pagina = [&](const char* titulo) {
+        auto* w = new QWidget(pgcInfo);
+        pgcInfo->addTab(w, QString::fromUtf8(titulo));
+        return w;
+    };
+    // A tab with the boxes of one record above a grid (or alone).
+    auto caixas = [&](QWidget* pai, QVBoxLayout* lay, const char* area,
+                      std::initializer_list<std::pair<const char*, const char*>> lista) {
+        auto* g = new QGridLayout;
+        lay->addLayout(g);
+        int c = 0, l = 0;
+        for (const auto& [campo, rotulo] : lista) {
+            g->addWidget(new QLabel(QString::fromUtf8(rotulo), pai), l * 2, c);
+            g->addWidget(NovaCaixa(pai, area, campo, QString::fromUtf8(rotulo)), l * 2 + 1, c);
+            if (++c == 4) {
+                c = 0;
+                ++l;
+            }
+        }
+    };
+
+    TInfoPedidoOS& d = *dados_;
+    {
+        QWidget* p = pagina("Faturamento (Rom)");
+        auto* lay = new QVBoxLayout(p);
+        caixas(p, lay, "romaneio",
+               {{"documento", "Número"}, {"especie", "Espécie"}, {"descr_status", "Status"}, {"descr_modelo", "Modelo"},
+                {"dvenda", "Data"}, {"valor_contabil", "Valor"}, {"acodcliente", "Cliente"}, {"anomecliente", ""}});
+        dbgItensRom = NovaGrade(p, "dbgItensRom", d.RomaneioItens(), true);
+        lay->addWidget(dbgItensRom, 1);
+    }
+    {
+        QWidget* p = pagina("Veículo");
+        auto* lay = new QVBoxLayout(p);
+        caixas(p, lay, "veiculo",
+               {{"placa", "Placa"}, {"tipo_veiculo", "Tipo"}, {"modelo", "Modelo"}, {"ano", "Ano"},
+                {"num_chassi", "Número Chassi"}, {"descr_tipo_combustivel", "Combustível"},
+                {"descr_veiculo", "Descrição"}, {"cor", "Cor"}, {"observacoes", "Observações"}});
+        lay->addStretch(1);
+    }
+    {
+        QWidget* p = pagina("Reservas de estoque");
+        auto* lay = new QVBoxLayout(p);
+        dbgReservasEstoque = NovaGrade(p, "dbgReservasEstoque", d.Reservas(), false);
+        lay->addWidget(dbgReservasEstoque);
+    }
+    {
+        QWidget* p = pagina("Faturamento (DF)");
+        auto* lay = new QVBoxLayout(p);
+        caixas(p, lay, "docfiscal",
+               {{"documento", "Número"}, {"especie", "Espécie"}, {"descr_status", "Status"}, {"descr_modelo", "Modelo"},
+                {"dvenda", "Data"}, {"valor_contabil", "Valor"}, {"acodcliente", "Cliente"}, {"anomecliente", ""},
+                {"chave_acesso", "Chave de Acesso"}});
+        dbgItensDF = NovaGrade(p, "dbgItensDF", d.DocFiscalItens(), true);
+        lay->addWidget(dbgItensDF, 1);
+    }
+    QWidget* paginaItens = pagina("Itens");
+    {
+        auto* lay = new QVBoxLayout(paginaItens);
+        dbgItensPedidoOS = NovaGrade(paginaItens, "dbgItensPedidoOS", d.Itens(), true);
+        lay->addWidget(dbgItensPedidoOS, 1);
+        auto* g = new QGridLayout;
+        lay->addLayout(g);
+        auto conta = [&](const char* nome, const char* rotulo, int c) {
+            auto* e = new QLineEdit(paginaItens);
+            e->setObjectName(nome);
+            e->setReadOnly(true);
+            e->setAlignment(Qt::AlignRight);
+            g->addWidget(new QLabel(QString::fromUtf8(rotulo), paginaItens), 0, c);
+            g->addWidget(e, 1, c);
+            return e;
+        };
+        edtQtdeServicos = conta("edtQtdeServicos", "Serviços", 0);
+        edtQtdeProdutos = conta("edtQtdeProdutos", "Produtos", 1);
+        edtQtdeTotal = conta("edtQtdeTotal", "Total", 2);
+    }
+    {
+        QWidget* p = pagina("Histórico");
+        auto* lay = new QVBoxLayout(p);
+        dbgHistorico = NovaGrade(p, "dbgHistorico", d.Historico(), false);
+        lay->addWidget(dbgHistorico, 1);
+        memObservacoesHist = new QPlainTextEdit(p);
+        memObservacoesHist->setObjectName("memObservacoesHist");
+        memObservacoesHist->setReadOnly(true);
+        lay->addWidget(memObservacoesHist);
+        connect(dbgHistorico->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this] { MostrarHistorico(); });
+    }
+    {
+        QWidget* p = pagina("Entrega");
+        auto* lay = new QVBoxLayout(p);
+        caixas(p, lay, "entrega",
+               {{"numero", "Número"}, {"dh_criacao", "Data/Hora Criação"}, {"dh_saida", "Data/Hora Saída"},
+                {"dh_conclusao", "Data/Hora Conclusão"}, {"cod_estacao", "Estação"}, {"nome_estacao", ""},
+                {"descr_status", "Status"}, {"vr_troco", "Vr. Troco"}, {"vr_a_receber", "Vr. à Receber"},
+                {"cod_entregador", "Entregador"}, {"nome_entregador", ""}, {"tempo_decorrido", "Tempo Decorrido"},
+                {"observacoes", "Observações"}});
+        edtTempoDecorrido = Caixa("entrega", "tempo_decorrido");
+        grpRendiva = new QGroupBox(QString::fromUtf8("Informações Rendiva"), p);
+        grpRendiva->setObjectName("grpRendiva");
+        auto* g = new QGridLayout(grpRendiva);
+        g->addWidget(new QLabel(QString::fromUtf8("Transação Id"), grpRendiva), 0, 0);
+        edtTransacaoIdRendivaEntrega =
+            NovaCaixa(grpRendiva, "entrega", "rendiva_transacao_id", QString::fromUtf8("Transação Id"));
+        edtTransacaoIdRendivaEntrega->setObjectName("edtTransacaoIdRendivaEntrega");
+        g->addWidget(edtTransacaoIdRendivaEntrega, 1, 0);
+        g->addWidget(new QLabel(QString::fromUtf8("Transação Cancelamento Id"), grpRendiva), 0, 1);
+        edtTransacaoIdCancRendivaEntrega = NovaCaixa(grpRendiva, "entrega", "rendiva_transacao_canc_id",
+                                                     QString::fromUtf8("Transação Cancelamento Id"));
+        edtTransacaoIdCancRendivaEntrega->setObjectName("edtTransacaoIdCancRendivaEntrega");
+        g->addWidget(edtTransacaoIdCancRendivaEntrega, 1, 1);
+        grpRendiva->setVisible(rendiva);
+        lay->addWidget(grpRendiva);
+        lay->addStretch(1);
+    }
+    pgcInfo->setCurrentWidget(paginaItens);
+    resize(900, 600);
+}
+
+TfrmDlgInfoPedidoOS::~TfrmDlgInfoPedidoOS() {
+    for (auto& m : modelos_) m->SetDataSet(nullptr);
+}
+
+QLineEdit* TfrmDlgInfoPedidoOS::NovaCaixa(QWidget* pai, const std::string& area, const std::string& campo,
+                                          const QString& rotulo) {
+    auto* e = new QLineEdit(pai);
+    e->setReadOnly(true);
+    e->setObjectName(Q("edt_" + area + "_" + campo));
+    e->setAccessibleName(rotulo);
+    caixas_.push_back({area, campo, e});
+    return e;
+}
+
+QLineEdit* TfrmDlgInfoPedidoOS::Caixa(const std::string& area, const std::string& campo) const {
+    for (const auto& c : caixas_)
+        if (c.area == area && c.campo == campo) return c.edit;
+    return nullptr;
+}
+
+QTableView* TfrmDlgInfoPedidoOS::NovaGrade(QWidget* pai, const char* nome, db::TDataSet& ds, bool pintarCancelados) {
+    auto* t = new QTableView(pai);
+    t->setObjectName(nome);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    auto modelo = std::make_unique<ui::TDBGridModel>();
+    modelo->SetDataSet(&ds);
+    t->setModel(modelo.get());
+    if (pintarCancelados) t->setItemDelegate(new TDelegadoCancelados(ds, t));
+    t->horizontalHeader()->setSectionsClickable(true);
+    connect(t->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this, t](int coluna) { ui::CallHandler([&] { OrdenarPorColuna(t, coluna); }); });
+    modelos_.push_back(std::move(modelo));
+    return t;
+}
+
+void TfrmDlgInfoPedidoOS::OrdenarPorColuna(QTableView* grade, int coluna) {
+    auto* modelo = static_cast<ui::TDBGridModel*>(grade->model());
+    auto* cds = dynamic_cast<db::TClientDataSet*>(modelo->DataSet());
+    db::TField* campo = modelo->ColumnField(coluna);
+    if (!cds || !campo) return;
+    // The in-memory dataset orders ascending only, so a second click on the
+    // same title keeps that order (see NomeIndiceOrdenacao for the names).
+    grade->setUpdatesEnabled(false);
+    cds->SetIndexFieldNames(campo->FieldName());
+    grade->setUpdatesEnabled(true);
+    grade->horizontalHeader()->setSortIndicatorShown(true);
+    grade->horizontalHeader()->setSortIndicator(coluna, Qt::AscendingOrder);
+}
+
+void TfrmDlgInfoPedidoOS::MostrarCaixas() {
+    TInfoPedidoOS& d = *dados_;
+    auto area = [&](const std::string& nome) -> db::TDataSet* {
+        if (nome == "pedido") return &d.Pedido();
+        if (nome == "romaneio") return &d.Romaneio();
+        if (nome == "docfiscal") return &d.DocFiscal();
+        if (nome == "veiculo") return &d.Veiculo();
+        if (nome == "entrega") return &d.Entrega();
+        return nullptr;
+    };
+    for (auto& c : caixas_) {
+        db::TDataSet* ds = area(c.area);
+        std::string texto;
+        if (ds && ds->Active() && !ds->IsEmpty() && !c.campo.empty()) {
+            ds->First();
+            if (db::TField* f = ds->FindField(c.campo)) texto = rtl::TrimRight(f->DisplayText());
+        }
+        c.edit->setText(Q(texto));
+    }
+    edtTemServicos->setText(d.qtdeServicos > 0 ? "Sim" : QString::fromUtf8("Não"));
+    edtTemProdutos->setText(d.qtdeProdutos > 0 ? "Sim" : QString::fromUtf8("Não"));
+    edtQtdeServicos->setText(QString::number(d.qtdeServicos));
+    edtQtdeProdutos->setText(QString::number(d.qtdeProdutos));
+    edtQtdeTotal->setText(QString::number(d.qtdeServicos + d.qtdeProdutos));
+    auto pintar = [](QLineEdit* e, TCorFaturado cor) {
+        QPalette p = e->palette();
+        p.setColor(QPalette::Base, Cor(cor));
+        e->setPalette(p);
+        e->setProperty("corFaturado", static_cast<int>(cor));
+    };
+    pintar(edtFatServicos, CorFaturado(d.qtdeServicos, d.Pedido().FieldByName("lfaturado_servicos").AsString()));
+    pintar(edtFatProdutos, CorFaturado(d.qtdeProdutos, d.Pedido().FieldByName("lfaturado").AsString()));
+    MostrarHistorico();
+}
+
+void TfrmDlgInfoPedidoOS::MostrarHistorico() {
+    db::TClientDataSet& h = dados_->Historico();
+    std::string texto;
+    const int linha = dbgHistorico->currentIndex().isValid() ? dbgHistorico->currentIndex().row() : 0;
+    if (h.Active() && !h.IsEmpty())
+        if (db::TField* f = h.FindField("observacoes")) texto = rtl::VarToStr(h.PeekValue(linha, *f));
+    memObservacoesHist->setPlainText(Q(texto));
+}
+
+void TfrmDlgInfoPedidoOS::Carregar(std::int32_t pedidoId) {
+    dados_->Carregar(pedidoId);
+    MostrarCaixas();
+}
+
+void TfrmDlgInfoPedidoOS::Exibir(db::Database& banco, db::Transaction& tx, bool rendiva, std::int32_t pedidoId) {
+    TfrmDlgInfoPedidoOS dlg(banco, tx, rendiva);
+    dlg.Carregar(pedidoId);
+    ui::ExecDialog(dlg);
+}
+
+void TfrmDlgInfoPedidoOS::Exibir(std::int32_t pedidoId) {
+    Exibir(brevanto::Connection->Database(), brevanto::Connection->Transaction(),
+           brevanto::Config && brevanto::Config->TemIntegracaoRendiva(), pedidoId);
+}
+
+}  // namespace roderad

@@ -1,0 +1,177 @@
+// The data layer names a member "slots": its headers come before Qt's.
+#include "dmVendedores.h"
+#include "qrFaturaComissoes.h"
+#include "fmDlgParamRelFaturaComissoes.h"
+
+#include "forms/fmDlgPesquisaVendedor.h"
+#include "forms/qvButton.h"
+#include "fmDlgPesquisaFaturaComissoes.h"
+#include "rtl/Format.h"
+#include "rtl/StrUtils.h"
+#include "uFaturaComissoesRegras.h"
+#include "ui/DialogService.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+
+namespace roderad {
+
+namespace {
+
+constexpr const char* kCaption = "Fatura de comissões";
+
+void Erro(const std::string& texto) { ui::ShowMessageBox(texto, kCaption, ui::MsgIcon::Error, ui::mbOk); }
+
+bool VendedorExiste(int codigo) {
+    std::string nome;
+    return brevanto::TVendedores::LocalizarNomeVendedor(std::to_string(codigo), nome);
+}
+
+}  // namespace
+
+TfrmDlgParamRelFaturaComissoes::TfrmDlgParamRelFaturaComissoes(QWidget* parent) : TfrmDlgOkCancelHelpApp(parent) {
+    setObjectName("frmDlgParamRelFaturaComissoes");
+    setWindowTitle(QString::fromUtf8("Relatório de fatura comissões"));
+    auto* grade = new QGridLayout(pnlConteudo);
+    rbtVista = new QRadioButton(QString::fromUtf8("Fatura de comissões de &vendas à vista"), pnlConteudo);
+    rbtVista->setObjectName("rbtVista");
+    rbtParcelada = new QRadioButton(QString::fromUtf8("Fatura de comissões &parceladas"), pnlConteudo);
+    rbtParcelada->setObjectName("rbtParcelada");
+    auto* grupo = new QButtonGroup(this);
+    grupo->addButton(rbtVista);
+    grupo->addButton(rbtParcelada);
+    rbtVista->setChecked(true);
+    grade->addWidget(rbtVista, 0, 0, 1, 3);
+    grade->addWidget(new QLabel(QString::fromUtf8("Número da fatura:"), pnlConteudo), 1, 0);
+    edtNumero = new QLineEdit(pnlConteudo);
+    edtNumero->setObjectName("edtNumero");
+    edtNumero->setMaxLength(12);
+    // Digits, letters and the separators "-" and "/".
+    edtNumero->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9A-Za-z/-]*"), edtNumero));
+    grade->addWidget(edtNumero, 1, 1);
+    btnPesquisarFatura = new QToolButton(pnlConteudo);
+    btnPesquisarFatura->setObjectName("btnPesquisarFatura");
+    grade->addWidget(btnPesquisarFatura, 1, 2);
+    grade->addWidget(rbtParcelada, 2, 0, 1, 3);
+    grade->addWidget(new QLabel("Vendedor:", pnlConteudo), 3, 0);
+    edtVendedor = new QLineEdit(pnlConteudo);
+    edtVendedor->setObjectName("edtVendedor");
+    edtVendedor->setMaxLength(3);
+    edtVendedor->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,3}"), edtVendedor));
+    grade->addWidget(edtVendedor, 3, 1);
+    btnPesquisarVendedor = new QToolButton(pnlConteudo);
+    btnPesquisarVendedor->setObjectName("btnPesquisarVendedor");
+    grade->addWidget(btnPesquisarVendedor, 3, 2);
+    edtNomeVendedor = new QLineEdit(pnlConteudo);
+    edtNomeVendedor->setObjectName("edtNomeVendedor");
+    edtNomeVendedor->setReadOnly(true);
+    grade->addWidget(edtNomeVendedor, 4, 1, 1, 2);
+
+    edtVendedor->clear();
+    ImprimirFaturaVista = [](const std::string& numero) { TqrFaturaComissoes::Executar(numero); };
+    ImprimirFaturaParcelada = [](int vendedor) { TqrFaturaComissoesCR::Executar(vendedor); };
+    connect(rbtVista, &QRadioButton::toggled, this, [this] { AtualizarHabilitacao(); });
+    connect(btnPesquisarFatura, &QToolButton::clicked, this, [this] { ui::CallHandler([this] { PesquisarFatura(); }); });
+    connect(btnPesquisarVendedor, &QToolButton::clicked, this,
+            [this] { ui::CallHandler([this] { PesquisarVendedor(); }); });
+    edtNumero->installEventFilter(this);
+    edtVendedor->installEventFilter(this);
+    AtualizarHabilitacao();
+
+    btnOk->SetModalResult(ui::mrNone);
+    btnOk->OnClick = [this](forms::TqvButton&) { btnOkClick(); };
+}
+
+TfrmDlgParamRelFaturaComissoes::~TfrmDlgParamRelFaturaComissoes() = default;
+
+void TfrmDlgParamRelFaturaComissoes::AtualizarHabilitacao() {
+    const bool vista = rbtVista->isChecked();
+    edtNumero->setEnabled(vista);
+    btnPesquisarFatura->setEnabled(vista);
+    edtVendedor->setEnabled(!vista);
+    btnPesquisarVendedor->setEnabled(!vista);
+}
+
+void TfrmDlgParamRelFaturaComissoes::edtVendedorExit() {
+    const int codigo = edtVendedor->text().trimmed().toInt();
+    if (codigo <= 0) {
+        edtNomeVendedor->clear();
+        return;
+    }
+    std::string nome;
+    if (brevanto::TVendedores::LocalizarNomeVendedor(std::to_string(codigo), nome))
+        edtNomeVendedor->setText(QString::fromStdString(nome).toUpper());
+}
+
+void TfrmDlgParamRelFaturaComissoes::PesquisarFatura() {
+    std::shared_ptr<core::IBundle> r;
+    if (TfrmDlgPesquisaFaturaComissoes::Pesquisar(r, VendedorRestrito))
+        edtNumero->setText(QString::fromStdString(r->GetString("numero")));
+}
+
+void TfrmDlgParamRelFaturaComissoes::PesquisarVendedor() {
+    std::shared_ptr<core::IBundle> r;
+    if (forms::TfrmDlgPesquisaVendedor::PesquisarDados(r, 1)) {
+        edtVendedor->setText(QString::number(r->GetInteger("codigo")));
+        edtVendedorExit();
+    }
+}
+
+bool TfrmDlgParamRelFaturaComissoes::eventFilter(QObject* obj, QEvent* event) {
+    if (obj == edtVendedor && event->type() == QEvent::FocusOut) ui::CallHandler([this] { edtVendedorExit(); });
+    if ((obj == edtNumero || obj == edtVendedor) && event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_F3) {
+            ui::CallHandler([this, obj] {
+                if (obj == edtNumero)
+                    PesquisarFatura();
+                else
+                    PesquisarVendedor();
+            });
+            return true;
+        }
+    }
+    return TfrmDlgOkCancelHelpApp::eventFilter(obj, event);
+}
+
+void TfrmDlgParamRelFaturaComissoes::btnOkClick() {
+    if (rbtVista->isChecked()) {
+        const std::string numero = rtl::Trim(edtNumero->text().toStdString());
+        const std::string erro = ValidarFaturaAVista(numero, VendedorRestrito, VendedorDaFatura);
+        if (!erro.empty()) {
+            Erro(erro);
+            return;
+        }
+        ImprimirFaturaVista(numero);
+        return;
+    }
+    int vendedor = 0;
+    const std::string erro =
+        ValidarFaturaParcelada(edtVendedor->text().toStdString(), VendedorRestrito, VendedorExiste, vendedor);
+    if (!erro.empty()) {
+        Erro(erro);
+        return;
+    }
+    ImprimirFaturaParcelada(vendedor);
+}
+
+void TfrmDlgParamRelFaturaComissoes::ExecutarFatura(const std::string& numero) {
+    TfrmDlgParamRelFaturaComissoes dlg;
+    if (!rtl::Trim(numero).empty()) dlg.edtNumero->setText(QString::fromStdString(numero));
+    ui::ExecDialog(dlg);
+}
+
+void TfrmDlgParamRelFaturaComissoes::ExecutarVendedor(int vendedor) {
+    TfrmDlgParamRelFaturaComissoes dlg;
+    dlg.VendedorRestrito = vendedor;
+    ui::ExecDialog(dlg);
+}
+
+}  // namespace roderad

@@ -1,0 +1,32 @@
+#pragma once
+// "Pesquisa de fatura comissões": the commission invoices by number,
+// salesperson code or salesperson name, open ones only and without the
+// instalment invoices unless the two boxes ask for them (both remembered for
+// the station). A user restricted to one salesperson sees only that
+// salesperson's invoices.
+#include "forms/fmDlgPesquisa.h"
+#include "uBundle.h"
+
+class QCheckBox;
+
+namespace roderad {
+
+class TfrmDlgPesquisaFaturaComissoes : public forms::TfrmDlgPesquisa {
+    Q_OBJECT
+public:
+    explicit TfrmDlgPesquisaFaturaComissoes(QWidget* parent = nullptr);
+    ~TfrmDlgPesquisaFaturaComissoes() override;
+
+    QCheckBox* chkExibirFechadas = nullptr;
+    QCheckBox* chkExibirParcelamento = nullptr;
+    // Above 0: only this salesperson's invoices.
+    int VendedorRestrito = 0;
+
+    void MontarSQL() override;
+    void ConfigurarCampo() override;
+
+    // On OK true, with "numero" (text) and "id" (integer) of the chosen invoice.
+    static bool Pesquisar(std::shared_ptr<core::IBundle>& resultado, int vendedorRestrito = 0);
+};
+
+}  // namespace roderad

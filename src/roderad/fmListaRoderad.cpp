@@ -1,0 +1,643 @@
+// Data headers come before the Qt ones (Qt's "slots" keyword would clash).
+#include "dmBaseRoderad.h"
+#include "dmConnection.h"
+#include "uConfig.h"
+#include "uRendivaServicosIntf.h"
+
+#include "fmListaRoderad.h"
+
+#include <QAbstractTableModel>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "fmDlgLancHistPed.h"
+#include "forms/fmDlgStatus.h"
+#include "rtl/DateTime.h"
+#include "rtl/Format.h"
+#include "ui/DialogService.h"
+#include "uExceptions.h"
+
+namespace roderad {
+
+namespace {
+
+TServicosLista& Servicos() {
+    static TServicosLista s;
+    return s;
+}
+
+void Indisponivel(const std::string& nome) {
+    ui::ShowMessageBox(rtl::Format("A opção \"%s\" não está disponível nesta instalação.", nome), "Pedidos",
+                       ui::MsgIcon::Information, ui::mbOk);
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QDate ParaQDate(rtl::TDateTime d) { return QDate(1899, 12, 30).addDays(static_cast<qint64>(d)); }
+rtl::TDateTime DeQDate(const QDate& d) { return static_cast<double>(QDate(1899, 12, 30).daysTo(d)); }
+
+// $BBGGRR as a colour.
+QColor Cor(unsigned bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+enum class TColuna { EnviarEmail, AprovarOrcamento, Id, Numero, Nome, Vendedor, Data, Valor, Status, StatusFat, Observacao, Pgto };
+
+}  // namespace
+
+void SetServicosLista(TServicosLista servicos) { Servicos() = std::move(servicos); }
+
+// The rows as the grid shows them, coloured by the list's legend.
+class TModeloLista final : public QAbstractTableModel {
+public:
+    TModeloLista(const std::vector<TLinhaLista>& linhas, bool orcamentos) : linhas_(linhas), orcamentos_(orcamentos) {
+        colunas_ = {TColuna::EnviarEmail};
+        if (orcamentos_) colunas_.push_back(TColuna::AprovarOrcamento);
+        for (TColuna c : {TColuna::Id, TColuna::Numero, TColuna::Nome, TColuna::Vendedor, TColuna::Data, TColuna::Valor,
+                          TColuna::Status})
+            colunas_.push_back(c);
+        if (!orcamentos_) colunas_.push_back(TColuna::StatusFat);
+        colunas_.push_back(TColuna::Observacao);
+        colunas_.push_back(TColuna::Pgto);
+    }
+    void Recarregar() {
+        beginResetModel();
+        endResetModel();
+    }
+    TColuna Coluna(int i) const { return colunas_[static_cast<std::size_t>(i)]; }
+    int IndiceDe(TColuna c) const {
+        for (std::size_t i = 0; i < colunas_.size(); ++i)
+            if (colunas_[i] == c) return static_cast<int>(i);
+        return -1;
+    }
+    int rowCount(const QModelIndex& p) const override { return p.isValid() ? 0 : static_cast<int>(linhas_.size()); }
+    int columnCount(const QModelIndex& p) const override { return p.isValid() ? 0 : static_cast<int>(colunas_.size()); }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (o != Qt::Horizontal) return {};
+        const TColuna c = Coluna(section);
+        if (role == Qt::ToolTipRole) {
+            if (c == TColuna::EnviarEmail) return QString("Enviar e-mail");
+            if (c == TColuna::AprovarOrcamento) return QString("Aprovar orçamento");
+            return {};
+        }
+        if (role != Qt::DisplayRole) return {};
+        switch (c) {
+            case TColuna::EnviarEmail:
+            case TColuna::AprovarOrcamento: return QString("...");
+            case TColuna::Id: return QString("#");
+            case TColuna::Numero: return QString("Numero");
+            case TColuna::Nome: return QString("Nome");
+            case TColuna::Vendedor: return QString("Vendedor");
+            case TColuna::Data: return QString("Data");
+            case TColuna::Valor: return orcamentos_ ? QString("Vr Orçamento") : QString("Vr Pedido");
+            case TColuna::Status: return QString("Status");
+            case TColuna::StatusFat: return QString("Status Fat.");
+            case TColuna::Observacao: return QString("Observação");
+            case TColuna::Pgto: return QString("Forma de Pgto.");
+        }
+        return {};
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid()) return {};
+        const TLinhaLista& l = linhas_[static_cast<std::size_t>(index.row())];
+        const TColuna c = Coluna(index.column());
+        switch (role) {
+            case Qt::DisplayRole: return Texto(l, c);
+            case Qt::TextAlignmentRole:
+                if (c == TColuna::Valor || c == TColuna::Numero || c == TColuna::Id)
+                    return int(Qt::AlignRight | Qt::AlignVCenter);
+                return {};
+            case Qt::ToolTipRole:
+                if (c == TColuna::AprovarOrcamento) return QString("Clique aqui para aprovar o orçamento");
+                if (c == TColuna::EnviarEmail) return QString("Enviar e-mail");
+                return {};
+            case Qt::BackgroundRole: {
+                if (l.pedidoIdOrigem && l.status == "C") return Cor(0x8080FF);
+                if (l.status == "C") return Cor(0x8080FF);
+                if (l.status == "D") return Cor(0xFDD279);
+                if (l.pedidoIdUnificado) return Cor(0xDBFFB7);
+                if (l.status != "I" && l.conferenciasPendentes <= 0 && l.faturado) return Cor(0xC0DCC0);
+                return {};
+            }
+            case Qt::ForegroundRole: {
+                if (l.pedidoIdOrigem && l.status == "C") return QColor(Qt::black);
+                if (l.status == "I") return QColor(Qt::blue);
+                if (l.status == "C") return QColor(Qt::white);
+                if (l.status == "D" || l.conferenciasPendentes > 0) return QColor(Qt::black);
+                if (l.status == "B") return QColor(Qt::red);
+                if (l.status == "P") return QColor(Qt::darkGreen);
+                return QColor(Qt::black);
+            }
+            case Qt::FontRole: {
+                if (l.conferenciasPendentes > 0 && l.status != "I" && l.status != "C" && l.status != "D") {
+                    QFont f;
+                    f.setBold(true);
+                    return f;
+                }
+                return {};
+            }
+            default: return {};
+        }
+    }
+
+private:
+    static QVariant Texto(const TLinhaLista& l, TColuna c) {
+        switch (c) {
+            case TColuna::EnviarEmail: return QString::fromUtf8("\u2709");
+            case TColuna::AprovarOrcamento: return l.status == "D" ? QString() : QString::fromUtf8("\u2714");
+            case TColuna::Id: return l.id;
+            case TColuna::Numero: return Q(rtl::Format("%.6d", l.numero));
+            case TColuna::Nome: return Q(l.nomeCliente);
+            case TColuna::Vendedor: return Q(l.apelido);
+            case TColuna::Data: return ParaQDate(l.dataEmissao).toString("dd/MM/yyyy");
+            case TColuna::Valor: return Q(rtl::FormatFloat("###,###,##0.00", l.valorPedido));
+            case TColuna::Status: return Q(l.DescStatus());
+            case TColuna::StatusFat: return Q(l.DescStatusFat());
+            case TColuna::Observacao: return Q(l.observacao);
+            case TColuna::Pgto: return Q(l.descPgto);
+        }
+        return {};
+    }
+
+    const std::vector<TLinhaLista>& linhas_;
+    bool orcamentos_;
+    std::vector<TColuna> colunas_;
+};
+
+// ---- TfrmListaRoderad
+
+TfrmListaRoderad::TfrmListaRoderad(char tipo, TAmbienteListaRoderad ambiente, QWidget* parent)
+    : QDialog(parent), regras_(tipo, std::move(ambiente)) {
+    Montar();
+}
+
+TfrmListaRoderad::TfrmListaRoderad(QWidget* parent) : TfrmListaRoderad('V', TAmbienteListaRoderad::Padrao(), parent) {}
+
+TfrmListaRoderad::~TfrmListaRoderad() = default;
+
+void TfrmListaRoderad::Montar() {
+    const char tipo = regras_.TipoPedido();
+    setObjectName("frmListaRoderad");
+    switch (tipo) {
+        case 'P': setWindowTitle(Q("Lista de Pré-Vendas")); break;
+        case 'O': setWindowTitle("Lista de Orcamentos"); break;
+        case 'S': setWindowTitle(Q("Lista de Serviços")); break;
+        case 'T': setWindowTitle(Q("Lista de Documentos Auxiliares de Transferência")); break;
+        default: setWindowTitle("Lista de Roderad"); break;
+    }
+    QColor fundo = Qt::white;
+    if (tipo == 'O') fundo = Cor(0xD3E1F1);
+    if (tipo == 'S') fundo = Cor(0xBDDBB9);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, fundo);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    resize(900, 560);
+
+    auto* raiz = new QVBoxLayout(this);
+    auto* linhaFiltro = new QHBoxLayout;
+    linhaFiltro->addWidget(new QLabel("Pesquisar por:", this));
+    cboCampo = new QComboBox(this);
+    cboCampo->setObjectName("cboCampo");
+    cboCampo->addItems({"Numero Pedido", Q("Data Emissão"), "Nome Cliente", "Status Pedido", Q("Observação")});
+    cboCampo->setToolTip(Q("Informe o tipo de campo para realizar a pesquisa:\nF5. Pesquisa pelo número do pedido;\n"
+                           "F6. Pesquisa pela data de emissão;\nF7. Pesquisa pelo nome do cliente;\n"
+                           "F8. Pesquisa pelo status do pedido;\nF9. Pesquisa pela observação do pedido."));
+    linhaFiltro->addWidget(cboCampo);
+
+    edtPedido_Id = new QLineEdit(this);
+    edtPedido_Id->setObjectName("edtPedido_Id");
+    edtPedido_Id->setValidator(new QIntValidator(0, 999999999, edtPedido_Id));
+    edtPedido_Id->setMaxLength(9);
+    fmePeriodo1 = new QWidget(this);
+    fmePeriodo1->setObjectName("fmePeriodo1");
+    auto* periodo = new QHBoxLayout(fmePeriodo1);
+    periodo->setContentsMargins(0, 0, 0, 0);
+    dtpInicio = new QDateEdit(QDate::currentDate(), fmePeriodo1);
+    dtpFim = new QDateEdit(QDate::currentDate(), fmePeriodo1);
+    for (QDateEdit* d : {dtpInicio, dtpFim}) {
+        d->setDisplayFormat("dd/MM/yyyy");
+        d->setCalendarPopup(true);
+    }
+    periodo->addWidget(dtpInicio);
+    periodo->addWidget(new QLabel("a", fmePeriodo1));
+    periodo->addWidget(dtpFim);
+    edtNome = new QLineEdit(this);
+    edtNome->setObjectName("edtNome");
+    cboStatus = new QComboBox(this);
+    cboStatus->setObjectName("cboStatus");
+    cboStatus->addItems({"Todos", "Aberto", "Baixado", "Cancelado", "Aguardando Pagamento", Q("Aguardando Análise")});
+    edtObservacao = new QLineEdit(this);
+    edtObservacao->setObjectName("edtObservacao");
+    // Names and observations are typed in upper case.
+    for (QLineEdit* e : {edtNome, edtObservacao})
+        connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+            const int pos = e->cursorPosition();
+            e->setText(t.toUpper());
+            e->setCursorPosition(pos);
+        });
+    filtros_[0] = edtPedido_Id;
+    filtros_[1] = fmePeriodo1;
+    filtros_[2] = edtNome;
+    filtros_[3] = cboStatus;
+    filtros_[4] = edtObservacao;
+    for (QWidget* w : filtros_) linhaFiltro->addWidget(w, 1);
+    btnAtualizar = new QPushButton("Pesq&uisar", this);
+    btnAtualizar->setObjectName("btnAtualizar");
+    linhaFiltro->addWidget(btnAtualizar);
+    raiz->addLayout(linhaFiltro);
+
+    modelo_ = std::make_unique<TModeloLista>(linhas_, regras_.Orcamentos());
+    dbgResultados = new QTableView(this);
+    dbgResultados->setObjectName("dbgResultados");
+    dbgResultados->setModel(modelo_.get());
+    dbgResultados->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgResultados->setSelectionMode(QAbstractItemView::SingleSelection);
+    dbgResultados->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgResultados->verticalHeader()->hide();
+    dbgResultados->horizontalHeader()->setStretchLastSection(true);
+    dbgResultados->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The "#" column is shown only to the user with code 0.
+    dbgResultados->setColumnHidden(modelo_->IndiceDe(TColuna::Id), regras_.Ambiente().codUsuario != 0);
+    for (auto [coluna, largura] : {std::pair{TColuna::EnviarEmail, 28}, std::pair{TColuna::AprovarOrcamento, 28},
+                                   std::pair{TColuna::Id, 60}, std::pair{TColuna::Numero, 70},
+                                   std::pair{TColuna::Nome, 240}, std::pair{TColuna::Data, 85},
+                                   std::pair{TColuna::Valor, 90}, std::pair{TColuna::Status, 130}})
+        if (const int i = modelo_->IndiceDe(coluna); i >= 0) dbgResultados->setColumnWidth(i, largura);
+    raiz->addWidget(dbgResultados, 1);
+
+    auto* botoes = new QHBoxLayout;
+    btnOk = new QPushButton("&Visualizar", this);
+    btnOk->setToolTip("Abre o pedido para visualização (somente leitura)");
+    btnEditar = new QPushButton("&Editar", this);
+    btnEditar->setToolTip(Q("Abre o pedido para edição"));
+    btnEstornar = new QPushButton("&Estornar", this);
+    btnEstornar->setToolTip("Estorna o pedido, mudando de finalizado p/ aberto)");
+    btnCancelar = new QPushButton("&Cancelar", this);
+    btnProcessarConferenciasEntrada = new QPushButton(Q("Processar Conferências de Entrada"), this);
+    btnEnviarRendiva = new QPushButton("Enviar para plataforma Rendiva", this);
+    btnFechar = new QPushButton("&Fechar", this);
+    for (QPushButton* b : {btnOk, btnEditar, btnEstornar, btnCancelar, btnProcessarConferenciasEntrada, btnEnviarRendiva,
+                           btnFechar}) {
+        b->setAutoDefault(false);
+        botoes->addWidget(b);
+    }
+    raiz->addLayout(botoes);
+    auto* barra = new QStatusBar(this);
+    pnlStatus[0] = new QLabel(this);
+    pnlStatus[1] = new QLabel(Q("<F5> No. Pedido  -  <F6> Data de Emissão  -  <F7> Nome do Cliente  -  <F8> Status do "
+                                "pedido  -  <F9> Observação do pedido."),
+                              this);
+    barra->addWidget(pnlStatus[0]);
+    barra->addWidget(pnlStatus[1], 1);
+    raiz->addWidget(barra);
+
+    // The company's parameters and the user's rights.
+    const TAmbienteCancPedido& base = regras_.Ambiente().base;
+    if (base.conferenciaWms) btnEstornar->hide();
+    btnEnviarRendiva->setVisible(base.integracaoRendiva);
+    btnProcessarConferenciasEntrada->setVisible(base.conferenciaWms);
+    cboStatus->setCurrentIndex(regras_.VerTodos() || regras_.Orcamentos() ? 0 : 1);
+    cboCampo->setCurrentIndex(1);
+    cboCampoChange();
+
+    auto tem = [&base](const char* chave) { return base.autorizacoes && base.autorizacoes->TemPermissao(chave); };
+    mnuGrade = new QMenu(this);
+    QAction* visualizar = mnuGrade->addAction("&Visualizar", this, [this] { actAbrirSomenteLeituraExecute(); });
+    mnuGrade->setDefaultAction(visualizar);
+    mnuGrade->addAction("&Editar", this, [this] { actAbrirExecute(); });
+    mnuGrade->addSeparator();
+    QAction* estornar = mnuGrade->addAction("&Estornar", this, [this] { actEstornarExecute(); });
+    estornar->setVisible(base.codCliente != 3 && !base.conferenciaWms);
+    QAction* rendiva = mnuGrade->addAction("Enviar para plataforma Rendiva", this, [this] { actEnviarParaRendivaExecute(); });
+    rendiva->setVisible(base.integracaoRendiva);
+    mnuGrade->addSeparator();
+    mnuGrade->addAction(Q("Imprimir Romaneio de Separação (Todos os itens)"), this, [this] {
+        if (const TLinhaLista* l = LinhaAtual(); l && TListaRoderad::PodeImprimirRomaneio(l->status))
+            ui::CallHandler([l] {
+                if (!Servicos().romaneio) return Indisponivel("Imprimir Romaneio de Separação");
+                Servicos().romaneio(l->id, true);
+            });
+    });
+    mnuGrade->addAction(Q("Imprimir Romaneio de Separação (Somente itens adicionados)"), this, [this] {
+        if (const TLinhaLista* l = LinhaAtual(); l && TListaRoderad::PodeImprimirRomaneio(l->status))
+            ui::CallHandler([l] {
+                if (!Servicos().romaneio) return Indisponivel("Imprimir Romaneio de Separação");
+                Servicos().romaneio(l->id, false);
+            });
+    });
+    mnuGrade->addSeparator();
+    mnuGrade->addAction("&Cancelar", this, [this] { actCancelarExecute(); });
+    mnuGrade->addSeparator();
+    QAction* hist = mnuGrade->addAction(Q("Histórico do Pedido"), this, [this] { mnuRoderadHistClick(); });
+    hist->setEnabled(tem("REL_HIST_PED"));
+    QAction* lanc = mnuGrade->addAction(Q("Lançar Histórico"), this, [this] { mnuLancHistPedClick(); });
+    lanc->setEnabled(tem("LAN_HIST_PED"));
+    mnuGrade->addSeparator();
+    QAction* reservas = mnuGrade->addAction("Listar Reservas de Estoque", this, [this] { actListarReservasExecute(); });
+    reservas->setEnabled(tem("REL_RESERV_PED"));
+    if (regras_.Orcamentos()) {
+        mnuGrade->addAction(Q("Aprovar orçamento"), this, [this] {
+            const TLinhaLista* l = LinhaAtual();
+            // Runs only when the action is enabled for the row.
+            if (!l || !TListaRoderad::PodeAprovar(*l)) return;
+            ui::CallHandler([l] {
+                if (!Servicos().aprovarOrcamento) return Indisponivel("Aprovar orçamento");
+                Servicos().aprovarOrcamento(l->numero);
+            });
+        });
+    }
+    connect(dbgResultados, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { mnuGrade->popup(dbgResultados->viewport()->mapToGlobal(p)); });
+
+    connect(cboCampo, &QComboBox::currentIndexChanged, this, [this] { cboCampoChange(); });
+    connect(btnAtualizar, &QPushButton::clicked, this, [this] { ui::CallHandler([this] { btnAtualizarClick(); }); });
+    for (QLineEdit* e : {edtPedido_Id, edtNome, edtObservacao})
+        connect(e, &QLineEdit::returnPressed, this, [this] { ui::CallHandler([this] { btnAtualizarClick(); }); });
+    connect(btnOk, &QPushButton::clicked, this, [this] { actAbrirSomenteLeituraExecute(); });
+    connect(btnEditar, &QPushButton::clicked, this, [this] { actAbrirExecute(); });
+    connect(btnEstornar, &QPushButton::clicked, this, [this] { actEstornarExecute(); });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { actCancelarExecute(); });
+    connect(btnProcessarConferenciasEntrada, &QPushButton::clicked, this,
+            [this] { actProcessarConferenciasEntradaExecute(); });
+    connect(btnEnviarRendiva, &QPushButton::clicked, this, [this] { actEnviarParaRendivaExecute(); });
+    connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(dbgResultados, &QTableView::doubleClicked, this, [this] { dbgResultadosDblClick(); });
+    connect(dbgResultados, &QTableView::clicked, this,
+            [this](const QModelIndex& i) { dbgResultadosCellClick(i.column()); });
+    connect(dbgResultados->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { AtualizarAcoes(); });
+    AtualizarAcoes();
+}
+
+const TLinhaLista* TfrmListaRoderad::LinhaAtual() const {
+    const int r = dbgResultados->currentIndex().row();
+    if (r < 0 || r >= static_cast<int>(linhas_.size())) return nullptr;
+    return &linhas_[static_cast<std::size_t>(r)];
+}
+
+void TfrmListaRoderad::SelecionarLinha(int indice) {
+    dbgResultados->setCurrentIndex(modelo_->index(indice, modelo_->IndiceDe(TColuna::Numero)));
+    AtualizarAcoes();
+}
+
+void TfrmListaRoderad::cboCampoChange() {
+    for (QWidget* w : filtros_) w->hide();
+    const int i = cboCampo->currentIndex();
+    if (i >= 0 && i < 5) filtros_[i]->show();
+}
+
+TFiltroLista TfrmListaRoderad::Filtro() const {
+    TFiltroLista f;
+    f.campo = static_cast<TCampoFiltro>(cboCampo->currentIndex());
+    f.numero = edtPedido_Id->text().toInt();   // an empty box searches number 0
+    f.inicio = DeQDate(dtpInicio->date());
+    f.fim = DeQDate(dtpFim->date());
+    f.nome = edtNome->text().toStdString();
+    f.status = cboStatus->currentIndex();
+    f.observacao = edtObservacao->text().toStdString();
+    return f;
+}
+
+void TfrmListaRoderad::btnAtualizarClick() {
+    // The grid is frozen until the end, whatever happens.
+    struct TCongelado {
+        QTableView* g;
+        explicit TCongelado(QTableView* grade) : g(grade) { g->setUpdatesEnabled(false); }
+        ~TCongelado() { g->setUpdatesEnabled(true); }
+    } congelado(dbgResultados);
+    const std::int32_t idAntes = LinhaAtual() ? LinhaAtual()->id : 0;
+    std::vector<TLinhaLista> novas = regras_.Pesquisar(Filtro());
+    linhas_ = std::move(novas);
+    modelo_->Recarregar();
+    int linha = linhas_.empty() ? -1 : 0;
+    for (std::size_t i = 0; i < linhas_.size(); ++i)
+        if (linhas_[i].id == idAntes) linha = static_cast<int>(i);
+    if (linha >= 0) SelecionarLinha(linha);
+    pnlStatus[0]->setText(Q(rtl::Format("Qtde: %.5d", static_cast<int>(linhas_.size()))));
+    AtualizarAcoes();
+}
+
+void TfrmListaRoderad::AtualizarAcoes() {
+    const TLinhaLista* l = LinhaAtual();
+    const std::string status = l ? l->status : "";
+    btnEditar->setEnabled(l && TListaRoderad::PodeEditar(status));
+    btnOk->setEnabled(l && TListaRoderad::PodeVisualizar(status));
+    btnCancelar->setEnabled(l && TListaRoderad::PodeCancelar(status));
+    btnEstornar->setEnabled(l && TListaRoderad::PodeEstornar(status));
+    btnEnviarRendiva->setEnabled(l && (status == "A" || status == "P"));
+    btnEnviarRendiva->setText(l && l->rendivaTransacaoId ? "Re-enviar para plataforma Rendiva"
+                                                          : "Enviar para plataforma Rendiva");
+    btnProcessarConferenciasEntrada->setEnabled(l && l->conferenciasPendentes >= 1);
+}
+
+void TfrmListaRoderad::Abrir(bool somenteLeitura) {
+    const TLinhaLista* l = LinhaAtual();
+    if (!l) return;
+    const TLinhaLista linha = *l;
+    ui::CallHandler([&] {
+        if (regras_.AbrirSelecionado(linha, somenteLeitura, [this] { btnAtualizarClick(); })) {
+            // The quote list checks the viewing right before it opens a row.
+            if (regras_.Orcamentos()) {
+                const std::string chave = TListaRoderad::ChaveVisualizacao("O");
+                const TAmbienteCancPedido& base = regras_.Ambiente().base;
+                if (!base.autorizacoes || !base.autorizacoes->TemPermissao(chave)) {
+                    std::optional<TAutorizacao> aut;
+                    if (base.autorizacoes) aut = base.autorizacoes->Autorizar(chave, "");
+                    if (!aut) throw core::EValidationError("Acesso negado!");
+                    if (base.gravarLogAutorizacao)
+                        base.gravarLogAutorizacao(rtl::Format("Autorizado abertura para visualização (%s) por %.3d-%s. Nº = %.10d",
+                                                              brevanto::TBaseRoderad::SiglaDoTipo(linha.tipo),
+                                                              aut->codigo, aut->nome, linha.numero));
+                }
+            }
+            done(QDialog::Accepted);
+        }
+    });
+}
+
+void TfrmListaRoderad::actAbrirExecute() {
+    if (const TLinhaLista* l = LinhaAtual(); l && TListaRoderad::PodeEditar(l->status)) Abrir(false);
+}
+void TfrmListaRoderad::actAbrirSomenteLeituraExecute() {
+    if (const TLinhaLista* l = LinhaAtual(); l && TListaRoderad::PodeVisualizar(l->status)) Abrir(true);
+}
+
+void TfrmListaRoderad::dbgResultadosDblClick() {
+    const TLinhaLista* l = LinhaAtual();
+    if (!l) return;
+    Abrir(!(l->status == "P" || l->status == "A"));
+}
+
+void TfrmListaRoderad::dbgResultadosCellClick(int coluna) {
+    const TLinhaLista* l = LinhaAtual();
+    if (!l || coluna < 0) return;
+    const TColuna c = modelo_->Coluna(coluna);
+    const std::int32_t id = l->id;
+    const std::int32_t numero = l->numero;
+    if (c == TColuna::EnviarEmail)
+        ui::CallHandler([id] {
+            if (!Servicos().enviarEmail) return Indisponivel("Enviar e-mail");
+            Servicos().enviarEmail(id);
+        });
+    else if (c == TColuna::AprovarOrcamento && l->status != "D")
+        ui::CallHandler([numero] {
+            if (!Servicos().aprovarOrcamento) return Indisponivel("Aprovar orçamento");
+            Servicos().aprovarOrcamento(numero);
+        });
+}
+
+void TfrmListaRoderad::actCancelarExecute() {
+    const TLinhaLista* l = LinhaAtual();
+    if (!l || !TListaRoderad::PodeCancelar(l->status)) return;
+    const TLinhaLista linha = *l;
+    ui::CallHandler([&] {
+        struct TAtualizar {
+            TfrmListaRoderad* w;
+            bool feito = false;
+            ~TAtualizar() {
+                if (feito) ui::CallHandler([this] { w->btnAtualizarClick(); });
+            }
+        } atualizar{this};
+        atualizar.feito = regras_.Cancelar(linha);
+    });
+}
+
+void TfrmListaRoderad::actEstornarExecute() {
+    const TLinhaLista* l = LinhaAtual();
+    if (!l || !TListaRoderad::PodeEstornar(l->status) || !btnEstornar->isVisibleTo(this)) return;
+    const TLinhaLista linha = *l;
+    ui::CallHandler([&] {
+        if (regras_.Estornar(linha)) btnAtualizarClick();
+    });
+}
+
+void TfrmListaRoderad::actEnviarParaRendivaExecute() {
+    const TLinhaLista* l = LinhaAtual();
+    if (!l || !(l->status == "A" || l->status == "P") || !regras_.Ambiente().base.integracaoRendiva) return;
+    const std::int32_t id = l->id;
+    ui::CallHandler([&] {
+        auto servico = brevanto::CriarRendivaServicos(regras_.Ambiente().base.sessao);
+        forms::TfrmDlgStatus* status = forms::TfrmDlgStatus::Exibir("Enviando a entrega...");
+        struct TFechar {
+            forms::TfrmDlgStatus* s;
+            ~TFechar() { forms::TfrmDlgStatus::Fechar(s); }
+        } fechar{status};
+        servico->SetOnMensagem([status](const std::string& texto) {
+            if (status) status->SetMensagem(texto);
+        });
+        std::int32_t transacao = 0;
+        if (servico->EnviarEntrega(id, transacao))
+            ui::ShowMessageBox(rtl::Format("Operação realizada com sucesso. Transação No.: %d", transacao),
+                               "Controle de entregas", ui::MsgIcon::Information, ui::mbOk);
+    });
+}
+
+void TfrmListaRoderad::actProcessarConferenciasEntradaExecute() {
+    const TLinhaLista* l = LinhaAtual();
+    if (!l || l->conferenciasPendentes < 1) return;
+    const TLinhaLista linha = *l;
+    ui::CallHandler([&] {
+        regras_.ProcessarConferenciasEntrada(linha);
+        btnAtualizarClick();
+    });
+}
+
+void TfrmListaRoderad::mnuRoderadHistClick() {
+    const TLinhaLista* l = LinhaAtual();
+    const std::int32_t numero = l ? l->numero : 0;
+    const std::string tipo(1, regras_.TipoPedido());
+    ui::CallHandler([&] {
+        if (!Servicos().historico) return Indisponivel("Histórico do Pedido");
+        Servicos().historico(tipo, numero);
+    });
+}
+
+void TfrmListaRoderad::mnuLancHistPedClick() {
+    const TLinhaLista* l = LinhaAtual();
+    const std::int32_t numero = l ? l->numero : 0;
+    const std::string tipo(1, regras_.TipoPedido());
+    ui::CallHandler([&] { TfrmDlgLancHistPed::Executar(tipo, numero); });
+}
+
+void TfrmListaRoderad::actListarReservasExecute() {
+    const TLinhaLista* l = LinhaAtual();
+    const std::int32_t numero = l ? l->numero : 0;
+    const std::string tipo(1, regras_.TipoPedido());
+    ui::CallHandler([&] {
+        if (!Servicos().reservas) return Indisponivel("Listar Reservas de Estoque");
+        Servicos().reservas(tipo, numero);
+    });
+}
+
+bool TfrmListaRoderad::event(QEvent* e) {
+    // Every activation searches again with the current filter.
+    if (e->type() == QEvent::WindowActivate && !pesquisando_) {
+        pesquisando_ = true;
+        ui::CallHandler([this] { btnAtualizarClick(); });
+        pesquisando_ = false;
+    }
+    return QDialog::event(e);
+}
+
+void TfrmListaRoderad::keyPressEvent(QKeyEvent* e) {
+    if (e->modifiers() == Qt::NoModifier && e->key() >= Qt::Key_F5 && e->key() <= Qt::Key_F9) {
+        const int i = e->key() - Qt::Key_F5;
+        cboCampo->setCurrentIndex(i);
+        cboCampoChange();
+        (i == 1 ? static_cast<QWidget*>(dtpInicio) : filtros_[i])->setFocus();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+bool TfrmListaRoderad::Selecionar(std::int32_t& id, bool& somenteLeitura) {
+    TfrmListaRoderad w;
+    if (ui::ExecDialog(w) != ui::mrOk) return false;
+    id = w.IdSelecionado();
+    somenteLeitura = w.SomenteLeitura();
+    return true;
+}
+
+// ---- descendants
+
+TfrmListaPreVendas::TfrmListaPreVendas(QWidget* parent)
+    : TfrmListaRoderad('P', TAmbienteListaRoderad::Padrao(), parent) {}
+bool TfrmListaPreVendas::Selecionar(std::int32_t& id, bool& somenteLeitura) {
+    TfrmListaPreVendas w;
+    if (ui::ExecDialog(w) != ui::mrOk) return false;
+    id = w.IdSelecionado();
+    somenteLeitura = w.SomenteLeitura();
+    return true;
+}
+
+TfrmListaOrcamentos::TfrmListaOrcamentos(QWidget* parent)
+    : TfrmListaRoderad('O', TAmbienteListaRoderad::Padrao(), parent) {}
+bool TfrmListaOrcamentos::Selecionar(std::int32_t& id) {
+    TfrmListaOrcamentos w;
+    if (ui::ExecDialog(w) != ui::mrOk) return false;
+    id = w.IdSelecionado();
+    return true;
+}
+
+TfrmListaServicos::TfrmListaServicos(QWidget* parent) : TfrmListaRoderad('S', TAmbienteListaRoderad::Padrao(), parent) {}
+
+TfrmListaDAT::TfrmListaDAT(QWidget* parent) : TfrmListaRoderad('T', TAmbienteListaRoderad::Padrao(), parent) {}
+bool TfrmListaDAT::Selecionar(std::int32_t& id) {
+    TfrmListaDAT w;
+    if (ui::ExecDialog(w) != ui::mrOk) return false;
+    id = w.IdSelecionado();
+    return true;
+}
+
+}  // namespace roderad

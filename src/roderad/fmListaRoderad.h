@@ -1,0 +1,146 @@
+#pragma once
+// TfrmListaRoderad: the modal list in which a user picks one stored order of
+// one document type to open it (for editing or read-only) and from which the
+// row actions run (cancel, reverse, delivery platform, entry conferences,
+// picking lists, history, reservations; quote approval in the quote list).
+// The base lists DAVs; TfrmListaPreVendas, TfrmListaOrcamentos,
+// TfrmListaServicos and TfrmListaDAT list the other types. The rules are
+// TListaRoderad's (uListaRoderad.h); the window searches again every time it
+// becomes active.
+//
+// The reports and dialogs the context menu reaches that live in other units
+// (order history and reservation reports, picking lists, the e-mail of the
+// document, quote approval) come through TServicosLista; without one an entry
+// says it is not available. The history entries need the rights the main menu
+// asks for them ("REL_HIST_PED", "LAN_HIST_PED").
+#include <QDialog>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "uListaRoderad.h"
+
+class QAbstractTableModel;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableView;
+
+namespace roderad {
+
+struct TServicosLista {
+    std::function<void(const std::string& tipo, std::int32_t numero)> historico;
+    std::function<void(const std::string& tipo, std::int32_t numero)> reservas;
+    std::function<void(std::int32_t pedidoId, bool todosItens)> romaneio;
+    std::function<void(std::int32_t pedidoId)> enviarEmail;
+    std::function<void(std::int32_t numero)> aprovarOrcamento;
+};
+void SetServicosLista(TServicosLista servicos);
+
+class TModeloLista;
+
+class TfrmListaRoderad : public QDialog {
+    Q_OBJECT
+public:
+    TfrmListaRoderad(char tipo, TAmbienteListaRoderad ambiente, QWidget* parent = nullptr);
+    explicit TfrmListaRoderad(QWidget* parent = nullptr);
+    ~TfrmListaRoderad() override;
+
+    // The DAV list: true on Ok with the chosen id and whether read-only.
+    static bool Selecionar(std::int32_t& id, bool& somenteLeitura);
+
+    QComboBox* cboCampo = nullptr;
+    QLineEdit* edtPedido_Id = nullptr;
+    QWidget* fmePeriodo1 = nullptr;
+    QDateEdit* dtpInicio = nullptr;
+    QDateEdit* dtpFim = nullptr;
+    QLineEdit* edtNome = nullptr;
+    QComboBox* cboStatus = nullptr;
+    QLineEdit* edtObservacao = nullptr;
+    QPushButton* btnAtualizar = nullptr;
+    QTableView* dbgResultados = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnEditar = nullptr;
+    QPushButton* btnEstornar = nullptr;
+    QPushButton* btnCancelar = nullptr;
+    QPushButton* btnProcessarConferenciasEntrada = nullptr;
+    QPushButton* btnEnviarRendiva = nullptr;
+    QPushButton* btnFechar = nullptr;
+    QLabel* pnlStatus[2] = {};
+    QMenu* mnuGrade = nullptr;
+
+    TListaRoderad& Regras() { return regras_; }
+    const std::vector<TLinhaLista>& Linhas() const { return linhas_; }
+    // The current row (none on an empty list).
+    const TLinhaLista* LinhaAtual() const;
+    void SelecionarLinha(int indice);
+    std::int32_t IdSelecionado() const { return regras_.IdSelecionado(); }
+    bool SomenteLeitura() const { return regras_.SomenteLeitura(); }
+
+    // "Pesq&uisar".
+    void btnAtualizarClick();
+    void cboCampoChange();
+    void actAbrirExecute();
+    void actAbrirSomenteLeituraExecute();
+    void actCancelarExecute();
+    void actEstornarExecute();
+    void actEnviarParaRendivaExecute();
+    void actProcessarConferenciasEntradaExecute();
+    void mnuRoderadHistClick();
+    void mnuLancHistPedClick();
+    void actListarReservasExecute();
+    void dbgResultadosDblClick();
+    // A click on a cell (the e-mail and approval columns act).
+    void dbgResultadosCellClick(int coluna);
+    // Enables the buttons for the current row.
+    void AtualizarAcoes();
+
+protected:
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void Montar();
+    void Abrir(bool somenteLeitura);
+    TFiltroLista Filtro() const;
+
+    TListaRoderad regras_;
+    std::vector<TLinhaLista> linhas_;
+    std::unique_ptr<TModeloLista> modelo_;
+    QWidget* filtros_[5] = {};
+    bool pesquisando_ = false;
+};
+
+class TfrmListaPreVendas : public TfrmListaRoderad {
+    Q_OBJECT
+public:
+    explicit TfrmListaPreVendas(QWidget* parent = nullptr);
+    static bool Selecionar(std::int32_t& id, bool& somenteLeitura);
+};
+
+class TfrmListaOrcamentos : public TfrmListaRoderad {
+    Q_OBJECT
+public:
+    explicit TfrmListaOrcamentos(QWidget* parent = nullptr);
+    static bool Selecionar(std::int32_t& id);
+};
+
+class TfrmListaServicos : public TfrmListaRoderad {
+    Q_OBJECT
+public:
+    explicit TfrmListaServicos(QWidget* parent = nullptr);
+};
+
+class TfrmListaDAT : public TfrmListaRoderad {
+    Q_OBJECT
+public:
+    explicit TfrmListaDAT(QWidget* parent = nullptr);
+    static bool Selecionar(std::int32_t& id);
+};
+
+}  // namespace roderad

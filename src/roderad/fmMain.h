@@ -1,0 +1,118 @@
+#pragma once
+// TfrmMain: the program's main window. One multiple-document area holds every
+// document window; the main menu opens the order windows, lists, searches,
+// reports and dialogs; the status bar shows the hint under the mouse, the
+// operator, the company, the program's version and the station.
+//
+// The shown and enabled state of each menu entry, and the gate an entry
+// passes when chosen, are TRegrasMenuPrincipal's (uMenuPrincipal.h). What an
+// entry does is an action of TAcoesMenu: the window fills in the ones its own
+// layer reaches (AcoesPadrao), the main routine adds the order windows and
+// what lives above this layer. An entry without an action says so in a box.
+// An error of an action goes to the application's error handler; the silent
+// abort ends it quietly.
+//
+// Also here: the about box TfrmDlgSobreSistema and the two small shared dialog
+// entry points (AbrirConfiguracaoImpressoras, PesquisarPedidoNumeroClienteStatus).
+//
+// User-interface thread only.
+#include <QDialog>
+#include <QMainWindow>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "uMenuPrincipal.h"
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+
+namespace roderad {
+
+using TAcoesMenu = std::map<TEntradaMenu, std::function<void()>>;
+
+// What the status bar shows.
+struct TDadosStatus {
+    std::string nomeUsuario;
+    std::string empresa;   // "%s (%s)" with the legal and short names, or the legal name
+    std::string versao;
+    int estacao = 0;
+    // The program was built as a pre-release: the test-version warning shows.
+    bool versaoTestes = false;
+};
+
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    TfrmMain(TContextoMenu contexto, TDadosStatus status, TAcoesMenu acoes, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // The program's surroundings: the company parameters, the logged user and
+    // his rights, the authorisation dialog and the system log.
+    static TContextoMenu ContextoDoPrograma();
+    static TDadosStatus StatusDoPrograma();
+    // The actions of the windows this layer reaches; the order-history report
+    // (document type letter, number) comes from the reports.
+    using TRelatorioHistorico = std::function<void(char tipo, std::int32_t numero)>;
+    static TAcoesMenu AcoesPadrao(TRelatorioHistorico relatorioHistorico = {});
+    // "%s (%s)" with the legal and the short name when the short name is not blank.
+    static std::string TextoEmpresa(const std::string& razaoSocial, const std::string& sigla);
+
+    QMdiArea* mdiArea = nullptr;
+    QLabel* lblVersaoTestes = nullptr;
+    QLabel* pnlStatus[6] = {};
+
+    QAction* Acao(TEntradaMenu entrada) const;
+    // Runs the entry as the menu does (gate, then action; errors to the handler).
+    void Executar(TEntradaMenu entrada);
+    // Adds a document window to the document area, the redraw frozen meanwhile.
+    QMdiSubWindow* AdicionarJanela(QWidget* janela);
+    const TRegrasMenuPrincipal& Regras() const { return regras_; }
+
+    // The deletion of every open order ("&Eliminar Pendências"): asks, closes
+    // every document window, deletes and commits on the process-wide connection.
+    void EliminarPendencias();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void MontarMenus();
+    void MontarStatus(const TDadosStatus& status);
+    void AtualizarJanelas(QMenu* menu);
+    void AplicarEstados();
+
+    TRegrasMenuPrincipal regras_;
+    TAcoesMenu acoes_;
+    std::map<TEntradaMenu, QAction*> itens_;
+    bool versaoTestes_ = false;
+};
+
+// The about box: borderless, centred, closed by a click anywhere or its "x".
+class TfrmDlgSobreSistema : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmDlgSobreSistema(const std::string& versao, int ano, QWidget* parent = nullptr);
+    QLabel* lblVersao = nullptr;
+    QLabel* lblDireitos = nullptr;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+// The order of the type the user chooses in its list (its id; 0 when none was
+// chosen), and whether it is to be opened read-only.
+std::int32_t SelecionarPedido(char tipo, bool& somenteLeitura);
+// The printer-settings dialog, modal.
+void AbrirConfiguracaoImpressoras();
+// The order search for DAVs of any status: true with the chosen row's number,
+// customer name and status.
+bool PesquisarPedidoNumeroClienteStatus(std::int32_t& numero, std::string& nomeCliente, std::string& status);
+
+}  // namespace roderad

@@ -1,0 +1,1076 @@
+// The dataset layer's headers come before Qt's (names Qt defines as macros).
+#include "brevanto/dmConnection.h"
+#include "db/Firebird.h"
+#include "db/Run.h"
+
+#include "fmPedido.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QAbstractTableModel>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "brevanto/uExceptionsApp.h"
+#include "rtl/Exceptions.h"
+#include "uLogger.h"
+#include "rtl/Format.h"
+#include "ui/DialogService.h"
+#include "ui/FocusExit.h"
+#include "ui/KeyPreview.h"
+#include "uBloqueioPedido.h"
+#include "uCabecalhoPedido.h"
+#include "uEditorPedido.h"
+#include "uFormaPgtoPedido.h"
+#include "uValoresPedido.h"
+
+namespace roderad {
+
+// ---- application-wide input monitor ------------------------------------------------------------------
+
+namespace {
+
+class TMonitorEntrada final : public QObject {
+public:
+    std::function<std::int64_t()> relogio;
+    std::int64_t ultima = 0;
+
+    std::int64_t Agora() const {
+        if (relogio) return relogio();
+        static QElapsedTimer t = [] {
+            QElapsedTimer e;
+            e.start();
+            return e;
+        }();
+        return t.elapsed();
+    }
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override {
+        switch (evento->type()) {
+            case QEvent::KeyPress:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseMove:
+            case QEvent::Wheel:
+            case QEvent::TouchBegin: ultima = Agora(); break;
+            default: break;
+        }
+        return QObject::eventFilter(alvo, evento);
+    }
+};
+
+TMonitorEntrada* Monitor() {
+    static TMonitorEntrada* m = [] {
+        auto* r = new TMonitorEntrada;   // owned by the application (child of qApp)
+        r->setParent(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(r);
+        r->ultima = r->Agora();
+        return r;
+    }();
+    return m;
+}
+
+std::string Texto(const QLineEdit* e) { return e->text().toStdString(); }
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+double Numero(const QLineEdit* e) { return rtl::StrToFloatDef(e->text().trimmed().toStdString(), 0); }
+QString Valor(double v, int casas = 2) {
+    std::string figura = "#,##0.";
+    figura.append(static_cast<std::size_t>(casas), '0');
+    return Q(rtl::FormatFloat(casas > 0 ? figura : std::string("#,##0"), v));
+}
+QString Cor(int bbggrr) {
+    return QString("#%1%2%3")
+        .arg(bbggrr & 0xFF, 2, 16, QChar('0'))
+        .arg((bbggrr >> 8) & 0xFF, 2, 16, QChar('0'))
+        .arg((bbggrr >> 16) & 0xFF, 2, 16, QChar('0'));
+}
+
+// The item grid's rows: the editor's items as the grid orders them, read when painted.
+class TModeloItens final : public QAbstractTableModel {
+public:
+    TModeloItens(TEditorPedido& editor, int casasPreco, QObject* dono)
+        : QAbstractTableModel(dono), editor_(editor), casasPreco_(casasPreco) {}
+
+    void Recarregar() {
+        beginResetModel();
+        linhas_.clear();
+        for (const TItemPedidoLinha* i : editor_.ItensOrdenados()) linhas_.push_back(i->ITEM_ID);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& pai = {}) const override {
+        return pai.isValid() ? 0 : static_cast<int>(linhas_.size());
+    }
+    int columnCount(const QModelIndex& pai = {}) const override { return pai.isValid() ? 0 : 8; }
+    QVariant headerData(int secao, Qt::Orientation o, int papel) const override {
+        static const char* const titulos[] = {"Item", "Código", "Descrição", "Qtde", "UN", "Vr Unit", "Desc%", "Total"};
+        if (o == Qt::Horizontal && papel == Qt::DisplayRole && secao >= 0 && secao < 8)
+            return QString::fromUtf8(titulos[secao]);
+        return {};
+    }
+    QVariant data(const QModelIndex& indice, int papel) const override {
+        if (!indice.isValid() || indice.row() >= static_cast<int>(linhas_.size())) return {};
+        // Rows are found by item number, so a change not yet shown never reads a stale row.
+        const auto* linha = editor_.Documento().LocalizarItem(linhas_[static_cast<std::size_t>(indice.row())]);
+        if (!linha) return {};
+        const TItemPedidoLinha& i = linha->atual;
+        const int c = indice.column();
+        if (papel == Qt::TextAlignmentRole)
+            return c >= 3 && c != 4 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+        if (papel == Qt::BackgroundRole) {
+            const int cor = TEditorPedido::CorDaLinha(i);
+            return cor >= 0 ? QVariant(QColor(Cor(cor))) : QVariant();
+        }
+        if (papel != Qt::DisplayRole) return {};
+        switch (c) {
+            case 0: return QString::number(i.ITEM_ID);
+            case 1: return Q(i.PRODUTO_ID);
+            case 2: return Q(i.DESCR_SERVICO.empty() ? i.ADESCRICAO : i.DESCR_SERVICO);
+            case 3: return Valor(i.QTDE, 3);
+            case 4: return Q(i.AUNIDADE);
+            case 5: return Valor(i.VALORUNIT, casasPreco_);
+            case 6: return Valor(i.DESCONTO, 3);
+            case 7: return Valor(editor_.GetValorLiquidoItem(i));
+            default: return {};
+        }
+    }
+
+private:
+    TEditorPedido& editor_;
+    int casasPreco_;
+    std::vector<std::int32_t> linhas_;
+};
+
+}  // namespace
+
+std::int64_t UltimaEntradaMs() { return Monitor()->ultima; }
+
+void InstalarMonitorEntrada(std::function<std::int64_t()> relogioMs) {
+    Monitor()->relogio = std::move(relogioMs);
+    Monitor()->ultima = Monitor()->Agora();
+}
+
+// ---- creation ----------------------------------------------------------------------------------------
+
+TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPedido> editor,
+                       const std::string& titulo, QWidget* parent)
+    : QWidget(parent), ambiente_(std::move(ambiente)), editor_(std::move(editor)) {
+    setObjectName("frmPedido");
+    setAttribute(Qt::WA_DeleteOnClose);
+    formulario_ = TFormularioPedido::Criar(editor_->Politica().Tipo());
+    InstalarMonitorEntrada(ambiente_.relogioMs);
+    CriarControles();
+
+    // The editor's outside steps that belong to the window.
+    editor_->Ambiente().solicitarSenhaVendedor = [this] { return SolicitarSenhaVendedor(); };
+
+    TAmbienteCliente ac;
+    ac.localizar = ambiente_.localizarCliente;
+    ac.focarCliente = [this] { dbeCliente->setFocus(); };
+    ac.carregarFormasPgto = [this] {
+        CarregarFormasPgto();
+        return static_cast<int>(formaPgto_->lista.size());
+    };
+    cliente_ = std::make_unique<TRegrasCliente>(*editor_, std::move(ac));
+    TAmbienteFormaPgto af;
+    af.usuarioSupervisor = ambiente_.usuarioSupervisor;
+    af.orcamento = formulario_->Tipo() == "O";
+    af.forma = ambiente_.formaPgto;
+    af.focarCliente = [this] { dbeCliente->setFocus(); };
+    formaPgto_ = std::make_unique<TRegrasFormaPgto>(*editor_, std::move(af));
+
+    AplicarAparencia();
+    // A user with a salesperson code of his own chooses another only with the key.
+    if (auto* aut = editor_->Ambiente().autorizacoes.get()) {
+        if (ambiente_.config.vendedorUsuario) dbeVendedor->setEnabled(aut->TemPermissao("PED_OUTROS_VEND"));
+        editor_->estado.FPodeExcluirItem = aut->TemPermissao("EXCL_ITEM_PED");
+    }
+    const bool novo = editor_->estado.FNovoDocumento;
+    if (novo) {
+        NovoRegistro();
+    } else {
+        // PedidoAfterOpen.
+        tempoLiberacaoSenha_ = 0;
+        editor_->estado.FSenhaVendedorExigida = true;
+        cliente_->FClienteAnterior = editor_->Documento().Cabecalho().CLIENTE_ID;
+        editor_->estado.FCarregando = true;
+        CarregarFormasPgto();
+        editor_->estado.FCarregando = false;
+    }
+    if (!titulo.empty()) setWindowTitle(Q(titulo));
+    Mostrar();
+    if (novo) dbeCliente->setFocus();
+}
+
+TfrmPedido::~TfrmPedido() = default;
+
+void TfrmPedido::CriarControles() {
+    auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(2, 2, 2, 2);
+
+    ToolBar = new QToolBar(this);
+    ToolBar->setObjectName("ToolBar");
+    auto acao = [this](const char* nome, const char* texto, void (TfrmPedido::*f)()) {
+        QAction* a = ToolBar->addAction(QString::fromUtf8(texto));
+        a->setObjectName(nome);
+        connect(a, &QAction::triggered, this, [this, f] { ui::CallHandler([&] { (this->*f)(); }); });
+        return a;
+    };
+    actNew = acao("actNew", "Novo (F10)", &TfrmPedido::ExecutarNovo);
+    actAbrir = acao("actAbrir", "Abrir (F11)", &TfrmPedido::ExecutarAbrir);
+    actImprimir = acao("actImprimir", "Imprimir (F4)", &TfrmPedido::Imprimir);
+    actFinaliza = acao("actFinaliza", "Finaliza (F8)", &TfrmPedido::ExecutarFinaliza);
+    actEtiqueta = acao("actEtiqueta", "Etiqueta", &TfrmPedido::ImprimirEtiqueta);
+    actCancelarItem = ToolBar->addAction("Canc. Item");
+    actCancelarItem->setObjectName("actCancelarItem");
+    connect(actCancelarItem, &QAction::triggered, this, [this] {
+        ui::CallHandler([this] {
+            editor_->CancelarItem();
+            Mostrar();
+        });
+    });
+    actSitCliente = ToolBar->addAction("Sit. Cliente");
+    actSitCliente->setObjectName("actSitCliente");
+    actEmail = ToolBar->addAction("E-mail");
+    actEmail->setObjectName("actEmail");
+    actAprovar = ToolBar->addAction("Aprovar");
+    actAprovar->setObjectName("actAprovar");
+    actCalculadora = acao("actCalculadora", "Calc. (Alt+C)", &TfrmPedido::ExecutarCalculadora);
+    actCancelar = acao("actCancelar", "Cancelar", &TfrmPedido::ExecutarCancelar);
+    actFecha = acao("actFecha", "Fechar", &TfrmPedido::ExecutarFecha);
+    raiz->addWidget(ToolBar);
+
+    // Header.
+    auto* cab = new QGridLayout;
+    auto campo = [this](const char* nome, int largura = 0) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(nome);
+        if (largura) e->setMaximumWidth(largura);
+        return e;
+    };
+    lblCliente = new QLabel(this);
+    dbeCliente = campo("dbeCliente", 90);
+    dbeNomeCliente = campo("dbeNomeCliente");
+    dbeVendedor = campo("dbeVendedor", 70);
+    lblFormaPgto = new QLabel("Forma Pgto:", this);
+    cboFormasPgto = new QComboBox(this);
+    cboFormasPgto->setObjectName("cboFormasPgto");
+    lblIndPres = new QLabel("Ind. Presença:", this);
+    cboIndPres = new QComboBox(this);
+    cboIndPres->setObjectName("cboIndPres");
+    cboIndPres->addItems({"0", "1", "2", "3", "4", "5", "9"});
+    chkDomicilio = new QCheckBox(QString::fromUtf8("Entrega em Domicílio (F12)"), this);
+    chkDomicilio->setObjectName("chkDomicilio");
+    dbeValidade = campo("dbeValidade", 50);
+    rgTipoImpressao = new QComboBox(this);
+    rgTipoImpressao->setObjectName("rgTipoImpressao");
+    rgTipoImpressao->addItems({"Normal", QString::fromUtf8("Sem Referência"), QString::fromUtf8("Sem Código"),
+                               QString::fromUtf8("Sem Ref./Cód.")});
+    cab->addWidget(lblCliente, 0, 0);
+    cab->addWidget(dbeCliente, 0, 1);
+    cab->addWidget(dbeNomeCliente, 0, 2, 1, 3);
+    cab->addWidget(new QLabel("Vendedor:", this), 0, 5);
+    cab->addWidget(dbeVendedor, 0, 6);
+    cab->addWidget(lblFormaPgto, 1, 0);
+    cab->addWidget(cboFormasPgto, 1, 1, 1, 2);
+    cab->addWidget(lblIndPres, 1, 3);
+    cab->addWidget(cboIndPres, 1, 4);
+    cab->addWidget(chkDomicilio, 1, 5, 1, 2);
+    auto* lblValidade = new QLabel("Dias Valid.", this);
+    lblValidade->setBuddy(dbeValidade);
+    cab->addWidget(lblValidade, 2, 0);
+    cab->addWidget(dbeValidade, 2, 1);
+    auto* lblTipoImpressao = new QLabel(QString::fromUtf8("Tipo Impressão"), this);
+    lblTipoImpressao->setBuddy(rgTipoImpressao);
+    cab->addWidget(lblTipoImpressao, 2, 3);
+    cab->addWidget(rgTipoImpressao, 2, 4);
+    grpLimite = new QGroupBox(QString::fromUtf8("INFORMAÇÕES DE LIMITE DO CLIENTE"), this);
+    grpLimite->setObjectName("grpLimite");
+    auto* limite = new QHBoxLayout(grpLimite);
+    limite->addWidget(new QLabel("0,00", grpLimite));
+    cab->addWidget(grpLimite, 0, 7, 3, 1);
+    raiz->addLayout(cab);
+
+    // Entry bar.
+    auto* barra = new QGridLayout;
+    lblProduto = new QLabel(this);
+    edtCodigoProduto = campo("edtCodigoProduto", 120);
+    edtDescricao = campo("edtDescricao");
+    edtDescricao->setEnabled(false);
+    edtDescrServ = campo("edtDescrServ");
+    edtQtde = campo("edtQtde", 80);
+    edtUnidade = campo("edtUnidade", 40);
+    edtUnidade->setEnabled(false);
+    edtValorUnit = campo("edtValorUnit", 90);
+    lblDesconto = new QLabel(this);
+    edtDesconto = campo("edtDesconto", 60);
+    edtPercIPI = campo("edtPercIPI", 60);
+    edtPercIPI->setReadOnly(true);
+    edtPrazoEntrega = campo("edtPrazoEntrega", 50);
+    edtPrazoEntrega->setToolTip(QString::fromUtf8(
+        "Informe o prazo de entrega do produto em quantidade de dias:\r\n0 = Imediato\r\n1 = 24 Horas\r\n2 = 48 "
+        "Horas\r\n3 = 3 Dias\r\n...\r\n365 = 365 Dias."));
+    edtCodSubst = campo("edtCodSubst", 90);
+    edtCodSubst->setToolTip(QString::fromUtf8("Informe o código do produto correspondente da listagem do cliente."));
+    btnLancar = new QPushButton(QString::fromUtf8("Lançar"), this);
+    btnLancar->setObjectName("btnLancar");
+    connect(btnLancar, &QPushButton::clicked, this, [this] { ui::CallHandler([this] { Lancar(); }); });
+    int col = 0;
+    auto par = [&](QLabel* rotulo, QWidget* w) {
+        rotulo->setBuddy(w);
+        barra->addWidget(rotulo, 0, col);
+        barra->addWidget(w, 1, col++);
+    };
+    par(lblProduto, edtCodigoProduto);
+    par(new QLabel(QString::fromUtf8("Descrição"), this), edtDescricao);
+    par(new QLabel(QString::fromUtf8("Descr. Serviço"), this), edtDescrServ);
+    par(new QLabel("Qtde", this), edtQtde);
+    par(new QLabel("UN", this), edtUnidade);
+    par(new QLabel("Vr Unit", this), edtValorUnit);
+    par(lblDesconto, edtDesconto);
+    par(new QLabel("IPI%", this), edtPercIPI);
+    par(new QLabel("Pzo Ent:", this), edtPrazoEntrega);
+    par(new QLabel(QString::fromUtf8("Cód. Subst."), this), edtCodSubst);
+    barra->addWidget(btnLancar, 1, col++);
+    grpEstoque = new QGroupBox("INFO. DE ESTOQUE", this);
+    grpEstoque->setObjectName("grpEstoque");
+    auto* est = new QGridLayout(grpEstoque);
+    edtEstoqueTotal = campo("edtEstoqueTotal", 70);
+    edtEstoqueTotalReserv = campo("edtEstoqueTotalReserv", 70);
+    edtEstoqueDispVendas = campo("edtEstoqueDispVendas", 70);
+    edtEstoqueDispVendasReserv = campo("edtEstoqueDispVendasReserv", 70);
+    for (QLineEdit* e : {edtEstoqueTotal, edtEstoqueTotalReserv, edtEstoqueDispVendas, edtEstoqueDispVendasReserv}) {
+        e->setReadOnly(true);
+        e->setMinimumWidth(70);
+        e->setAlignment(Qt::AlignRight);
+    }
+    est->addWidget(new QLabel("Qtde Total:", grpEstoque), 0, 0);
+    est->addWidget(edtEstoqueTotal, 0, 1);
+    est->addWidget(edtEstoqueTotalReserv, 0, 2);
+    est->addWidget(new QLabel(QString::fromUtf8("Qtde Disp. Vendas:"), grpEstoque), 1, 0);
+    est->addWidget(edtEstoqueDispVendas, 1, 1);
+    est->addWidget(edtEstoqueDispVendasReserv, 1, 2);
+    barra->addWidget(grpEstoque, 0, col, 2, 1);
+    raiz->addLayout(barra);
+
+    // Item grid and its footer.
+    dbgItems = new QTableView(this);
+    dbgItems->setObjectName("dbgItems");
+    modeloItens_ = new TModeloItens(*editor_, formulario_->Aparencia(ambiente_.config).casasPrecoUnitario, this);
+    dbgItems->setModel(modeloItens_);
+    dbgItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgItems->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgItems->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    dbgItems->verticalHeader()->hide();
+    raiz->addWidget(dbgItems, 3);
+    auto* rodape = new QHBoxLayout;
+    lblQtdeItens = new QLabel(this);
+    lblQtdeItens->setObjectName("lblQtdeItens");
+    lblRodapeQtde = new QLabel(this);
+    lblRodapeQtde->setObjectName("lblRodapeQtde");
+    lblRodapeTotal = new QLabel(this);
+    lblRodapeTotal->setObjectName("lblRodapeTotal");
+    lblRodapeTotal->setMinimumWidth(90);
+    lblRodapeTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    rodape->addWidget(lblQtdeItens);
+    rodape->addStretch();
+    rodape->addWidget(new QLabel("Qtde:", this));
+    rodape->addWidget(lblRodapeQtde);
+    rodape->addWidget(new QLabel("Total:", this));
+    rodape->addWidget(lblRodapeTotal);
+    raiz->addLayout(rodape);
+
+    // Totals panel and pages.
+    auto* baixo = new QHBoxLayout;
+    pgcEntrega = new QTabWidget(this);
+    pgcEntrega->setObjectName("pgcEntrega");
+    auto* entrega = new QWidget(pgcEntrega);
+    new QVBoxLayout(entrega);
+    pgcEntrega->addTab(entrega, "Entrega (Ctrl+E)");
+    auto* transp = new QWidget(pgcEntrega);
+    new QVBoxLayout(transp);
+    pgcEntrega->addTab(transp, "Transportadora (Ctrl+E):");
+    memObservacao = new QPlainTextEdit(pgcEntrega);
+    memObservacao->setObjectName("memObservacao");
+    pgcEntrega->addTab(memObservacao, QString::fromUtf8("Observação"));
+    memCondicoes = new QPlainTextEdit(pgcEntrega);
+    memCondicoes->setObjectName("memCondicoes");
+    pgcEntrega->addTab(memCondicoes, QString::fromUtf8("Condições de Comercialização"));
+    pgcEntrega->setMaximumHeight(170);
+    baixo->addWidget(pgcEntrega, 1);
+    auto* tot = new QGridLayout;
+    edtValorPedido = campo("edtValorPedido", 110);
+    edtDescontoItems = campo("edtDescontoItems", 110);
+    edtSubtotal = campo("edtSubtotal", 110);
+    edtValorLiquido = campo("edtValorLiquido", 110);
+    int linha = 0;
+    for (auto [rotulo, e] : {std::pair{"Valor Bruto:", edtValorPedido}, std::pair{"Desc. Itens:", edtDescontoItems},
+                             std::pair{"Total:", edtSubtotal}, std::pair{QT_TRANSLATE_NOOP("", "Valor Líquido:"), edtValorLiquido}}) {
+        e->setReadOnly(true);
+        e->setAlignment(Qt::AlignRight);
+        tot->addWidget(new QLabel(QString::fromUtf8(rotulo), this), linha, 0);
+        tot->addWidget(e, linha++, 1);
+    }
+    baixo->addLayout(tot);
+    raiz->addLayout(baixo);
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName("StatusBar");
+    pnlSenha = new QLabel(StatusBar);
+    pnlSenha->setObjectName("pnlSenha");
+    pnlSenha->setFixedWidth(20);
+    pnlObservacao = new QLabel(StatusBar);
+    pnlObservacao->setObjectName("pnlObservacao");
+    pnlObservacao->setFixedWidth(300);
+    pnlTabelaPreco = new QLabel(StatusBar);
+    pnlTabelaPreco->setObjectName("pnlTabelaPreco");
+    pnlTabelaPreco->setMinimumWidth(150);
+    StatusBar->addWidget(pnlSenha);
+    StatusBar->addWidget(pnlObservacao);
+    StatusBar->addWidget(pnlTabelaPreco);
+    raiz->addWidget(StatusBar);
+
+    tmrProtecaoSenhaVendedor = new QTimer(this);
+    tmrProtecaoSenhaVendedor->setInterval(1000);
+    connect(tmrProtecaoSenhaVendedor, &QTimer::timeout, this, [this] { TimerProtecaoSenha(); });
+
+    // Focus exits run the editor's rules.
+    ui::SetOnEnter(edtCodigoProduto, [this] { editor_->EntrarCodigoProduto(); });
+    ui::SetOnExit(edtCodigoProduto, [this] { SairCodigoProduto(); });
+    ui::SetOnExit(edtQtde, [this] { SairQuantidade(); });
+    ui::SetOnEnter(edtValorUnit, [this] {
+        LerEntrada();
+        editor_->EntrarPrecoUnitario();
+        MostrarEntrada();
+    });
+    ui::SetOnExit(edtValorUnit, [this] { SairPrecoUnitario(); });
+    ui::SetOnEnter(dbeCliente, [this] { cliente_->EntrarCodigoCliente(); });
+    ui::SetOnExit(dbeCliente, [this] { SairCliente(); });
+    ui::SetOnExit(dbeVendedor, [this] { SairVendedor(); });
+    ui::SetOnExit(dbeNomeCliente, [this] {
+        if (!mostrando_) editor_->Documento().Cabecalho().NOMECLIENTE = Texto(dbeNomeCliente);
+    });
+    ui::SetOnEnter(cboFormasPgto, [this] { formaPgto_->Entrar(); });
+    // In a quote, a typed substitute code makes Enter post the item.
+    ui::SetOnEnter(edtCodSubst, [this] { btnLancar->setDefault(true); });
+    ui::SetOnExit(edtCodSubst, [this] { btnLancar->setDefault(false); });
+    ui::SetOnExit(cboFormasPgto, [this] { SelecionarFormaPgto(); });
+    connect(memObservacao, &QPlainTextEdit::textChanged, this, [this] {
+        if (!mostrando_) editor_->Documento().Cabecalho().OBSERVACAO = memObservacao->toPlainText().toStdString();
+    });
+    connect(memCondicoes, &QPlainTextEdit::textChanged, this, [this] {
+        if (!mostrando_)
+            editor_->Documento().Cabecalho().CONDICOES_COMERCIALIZACAO = memCondicoes->toPlainText().toStdString();
+    });
+    connect(dbeValidade, &QLineEdit::textEdited, this, [this] {
+        editor_->Documento().Cabecalho().VALIDADE = static_cast<std::int32_t>(Numero(dbeValidade));
+    });
+    connect(rgTipoImpressao, &QComboBox::activated, this, [this](int i) {
+        static const char* const letras[] = {"N", "R", "C", "X"};
+        if (i >= 0 && i < 4) editor_->Documento().Cabecalho().FLAG_IMPRESSAO = letras[i];
+    });
+    connect(chkDomicilio, &QCheckBox::toggled, this, [this](bool marcado) {
+        if (!mostrando_) editor_->Documento().Cabecalho().DOMICILIO = marcado ? "T" : "F";
+    });
+    ui::InstallKeyPreview(this, [this](QKeyEvent& key) { return TeclaPressionada(key); });
+    resize(1180, 720);
+}
+
+// A label goes with the field it names.
+void TfrmPedido::SincronizarRotulos() {
+    for (QLabel* l : findChildren<QLabel*>())
+        if (QWidget* b = l->buddy()) l->setVisible(!b->isHidden());
+}
+
+void TfrmPedido::AplicarAparencia() {
+    const TAparenciaFormulario a = formulario_->Aparencia(ambiente_.config);
+    setWindowTitle(Q(a.titulo));
+    if (a.cor >= 0) {
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, QColor(Cor(a.cor)));
+        setPalette(p);
+        for (int i = 0; i < pgcEntrega->count(); ++i) pgcEntrega->widget(i)->setPalette(p);
+    }
+    lblProduto->setText(Q(a.rotuloProduto));
+    lblCliente->setText(Q(a.rotuloCliente));
+    lblDesconto->setText(Q(a.rotuloDesconto));
+    actFinaliza->setText(Q(a.textoFinaliza));
+    lblFormaPgto->setVisible(a.formaPgtoVisivel);
+    cboFormasPgto->setVisible(a.formaPgtoVisivel);
+    lblIndPres->setVisible(a.presencaVisivel);
+    cboIndPres->setVisible(a.presencaVisivel);
+    actImprimir->setVisible(a.imprimirVisivel);
+    actSitCliente->setVisible(a.sitClienteVisivel);
+    actEmail->setVisible(a.emailVisivel);
+    grpEstoque->setVisible(a.estoqueVisivel);
+    actCancelarItem->setVisible(a.cancelarItemVisivel);
+    grpLimite->setVisible(a.limiteVisivel);
+    actEtiqueta->setVisible(a.etiquetaVisivel);
+    actAprovar->setVisible(a.aprovarVisivel);
+    const bool ipi = !a.ipiSempreOculto && editor_->Parametros().equiparadaIndustria;
+    edtPercIPI->setVisible(ipi);
+    for (QWidget* w : std::initializer_list<QWidget*>{dbeValidade, rgTipoImpressao, edtPrazoEntrega, edtCodSubst})
+        w->setVisible(a.camposOrcamento);
+    pgcEntrega->setTabVisible(3, a.camposOrcamento);
+    if (a.camposOrcamento) pgcEntrega->setCurrentIndex(1);
+    edtValorUnit->setEnabled(editor_->Parametros().mudarPrecoUnit);
+    chkDomicilio->setVisible(ambiente_.config.codCliente != 3);
+}
+
+// PedidoNewRecord: the defaults of a new order row.
+void TfrmPedido::NovoRegistro() {
+    editor_->estado.FSenhaVendedorExigida = true;
+    tempoLiberacaoSenha_ = 0;
+    auto& c = editor_->Documento().Cabecalho();
+    formulario_->NovoRegistro(c, ambiente_.config);
+    editor_->estado.FNovoDocumento = true;
+    editor_->estado.FFinalizado = false;
+    editor_->estado.FTabelaPreco = 1;
+    editor_->MostrarTabelaPreco(1);
+    CarregarFormasPgto();
+}
+
+// ---- showing the editor ------------------------------------------------------------------------------
+
+void TfrmPedido::Mostrar() {
+    MostrarCabecalho();
+    MostrarEntrada();
+    MostrarItens();
+    MostrarTotais();
+    pnlSenha->setText(!editor_->Parametros().usarSenhaParaVendedor ? QString()
+                      : SenhaVendedorExigida()                     ? QString::fromUtf8("🔒")
+                                                                   : QString::fromUtf8("🔓"));
+    const bool alterar = PodeAlterar() && !editor_->Documento().SomenteLeitura();
+    btnLancar->setEnabled(btnLancar->isEnabled() && alterar);
+    actCancelar->setEnabled(editor_->Documento().CabecalhoEmEdicao() || editor_->estado.FNovoDocumento);
+    actAprovar->setEnabled(!editor_->estado.FNovoDocumento && editor_->Documento().Cabecalho().STATUS == "P");
+    SincronizarRotulos();
+}
+
+void TfrmPedido::MostrarCabecalho() {
+    mostrando_ = true;
+    const auto& c = editor_->Documento().Cabecalho();
+    dbeCliente->setText(c.CLIENTE_ID ? QString::number(*c.CLIENTE_ID) : QString());
+    dbeNomeCliente->setText(Q(c.NOMECLIENTE));
+    // The pre-sale and the quote let the name be typed while no customer is chosen.
+    const bool nomeLivre = formulario_->Tipo() == "P" || formulario_->Tipo() == "O";
+    dbeNomeCliente->setReadOnly(!nomeLivre || c.CLIENTE_ID.has_value());
+    dbeVendedor->setText(c.VENDEDOR_ID ? Q(rtl::Format("%.5d", *c.VENDEDOR_ID)) : QString());
+    chkDomicilio->setChecked(c.DOMICILIO == "T");
+    dbeValidade->setText(QString::number(c.VALIDADE));
+    const int i = std::string("NRCX").find(c.FLAG_IMPRESSAO.empty() ? 'N' : c.FLAG_IMPRESSAO[0]);
+    rgTipoImpressao->setCurrentIndex(i < 0 || i > 3 ? 0 : i);
+    if (memObservacao->toPlainText().toStdString() != c.OBSERVACAO) memObservacao->setPlainText(Q(c.OBSERVACAO));
+    if (memCondicoes->toPlainText().toStdString() != c.CONDICOES_COMERCIALIZACAO)
+        memCondicoes->setPlainText(Q(c.CONDICOES_COMERCIALIZACAO));
+    mostrando_ = false;
+}
+
+void TfrmPedido::LerEntrada() {
+    TEntradaItem& e = editor_->entrada;
+    e.codigo = Texto(edtCodigoProduto);
+    e.descrServ = Texto(edtDescrServ);
+    e.qtde = Numero(edtQtde);
+    e.valorUnit = Numero(edtValorUnit);
+    e.desconto = Numero(edtDesconto);
+}
+
+void TfrmPedido::MostrarEntrada() {
+    const TEntradaItem& e = editor_->entrada;
+    const int casasPreco = formulario_->Aparencia(ambiente_.config).casasPrecoUnitario;
+    edtCodigoProduto->setText(Q(e.codigo));
+    edtDescricao->setText(Q(e.descricao));
+    edtDescrServ->setText(Q(e.descrServ));
+    edtDescrServ->setVisible(e.descrServVisivel);
+    edtQtde->setText(Valor(e.qtde, e.qtdeCasas));
+    edtUnidade->setText(Q(e.unidade));
+    edtValorUnit->setText(Valor(e.valorUnit, casasPreco));
+    edtDesconto->setText(Valor(e.desconto, 3));
+    edtDesconto->setEnabled(e.descontoHabilitado);
+    edtPercIPI->setText(Valor(e.percIPI, 3));
+    edtEstoqueTotal->setText(Valor(e.estoqueTotal, 3));
+    edtEstoqueTotalReserv->setText(Valor(e.estoqueTotalReserv, 3));
+    edtEstoqueDispVendas->setText(Valor(e.estoqueDispVendas, 3));
+    edtEstoqueDispVendasReserv->setText(Valor(e.estoqueDispVendasReserv, 3));
+    btnLancar->setEnabled(e.lancarHabilitado || e.produto.has_value());
+    pnlObservacao->setText(Q(e.painel[1]));
+    pnlTabelaPreco->setText(Q(e.painel[2]));
+}
+
+void TfrmPedido::MostrarItens() { static_cast<TModeloItens*>(modeloItens_)->Recarregar(); }
+
+void TfrmPedido::MostrarTotais() {
+    const TPainelTotais& t = editor_->totais;
+    edtValorPedido->setText(Valor(t.valorPedido));
+    edtDescontoItems->setText(Valor(t.descontoItems));
+    edtSubtotal->setText(Valor(t.subtotal));
+    edtValorLiquido->setText(Valor(t.valorLiquido));
+    lblQtdeItens->setText(QString("Itens: %1").arg(t.qtdeItens));
+    lblRodapeQtde->setText(Q(t.rodapeQtde));
+    lblRodapeTotal->setText(Valor(t.valorLiquido));
+}
+
+void TfrmPedido::Focar(const char* campo) {
+    const std::string c = campo;
+    QWidget* w = c == "qtde" ? edtQtde : c == "valorUnit" ? edtValorUnit : c == "desconto" ? edtDesconto
+                                                                          : c == "unidade" ? edtUnidade
+                                                                                          : edtCodigoProduto;
+    if (w->isEnabled() && w->isVisible()) w->setFocus();
+}
+
+// ---- entry bar ---------------------------------------------------------------------------------------
+
+void TfrmPedido::SairCodigoProduto() {
+    LerEntrada();
+    try {
+        editor_->SairCodigoProduto();
+    } catch (...) {
+        MostrarEntrada();
+        throw;
+    }
+    Mostrar();
+    if (editor_->entrada.descrServVisivel) edtDescrServ->setFocus();
+}
+
+void TfrmPedido::SairQuantidade() {
+    LerEntrada();
+    editor_->SairQuantidade();
+    MostrarEntrada();
+}
+
+void TfrmPedido::SairPrecoUnitario() {
+    LerEntrada();
+    editor_->SairPrecoUnitario();
+    MostrarEntrada();
+}
+
+void TfrmPedido::Lancar() {
+    if (editor_->Documento().SomenteLeitura())
+        throw app::EValidationError("Não é possivel adicionar itens. Pedido somente leitura");
+    // Every posted item saves the header: an approved quote refuses it.
+    formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->estado.FFechando);
+    LerEntrada();
+    if (editor_->entrada.produto) {
+        TFormularioPedido::TEntradaValidacao v;
+        v.valorUnit = editor_->entrada.valorUnit;
+        v.qtde = editor_->entrada.qtde;
+        v.desconto = editor_->entrada.desconto;
+        v.unidade = editor_->entrada.unidade;
+        v.codigo = editor_->entrada.codigo;
+        v.focar = [this](const char* campo) { Focar(campo); };
+        formulario_->ValidarItem(v, *editor_->entrada.produto);
+    }
+    // The quote's delivery term and substitute code go with the item.
+    const std::int32_t prazo = static_cast<std::int32_t>(Numero(edtPrazoEntrega));
+    const std::string subst = Texto(edtCodSubst);
+    const std::int32_t antes = editor_->Documento().MaiorItemId();
+    try {
+        editor_->Lancar();
+    } catch (...) {
+        // A failed post keeps what was typed (the editor keeps its entry).
+        Mostrar();
+        throw;
+    }
+    if (formulario_->Tipo() == "O") {
+        for (auto& l : editor_->Documento().LinhasItens())
+            if (!l.Excluida() && l.atual.ITEM_ID > antes && (prazo != 0 || !subst.empty())) {
+                l.atual.PRAZO_ENTREGA = prazo;
+                l.atual.COD_SUBSTITUIDO = subst;
+                l.MarcarAlterada();
+                editor_->Salvar();
+            }
+        edtPrazoEntrega->setText("0");
+        edtCodSubst->clear();
+    }
+    Mostrar();
+    edtCodigoProduto->setFocus();
+}
+
+// ---- header ------------------------------------------------------------------------------------------
+
+void TfrmPedido::SairCliente() {
+    if (mostrando_ || editor_->estado.FCarregando) return;
+    auto& c = editor_->Documento().Cabecalho();
+    const std::string codigo = Texto(dbeCliente);
+    TAmbienteClienteFormulario a;
+    QWidget* proximo = QApplication::focusWidget();
+    a.focoParaFormaPgto = proximo == cboFormasPgto;
+    a.focarCliente = [this] { dbeCliente->setFocus(); };
+    a.cadastrarCliente = ambiente_.cadastrarCliente;
+    const std::optional<std::int32_t> antes = c.CLIENTE_ID;
+    if (ambiente_.conexao)
+        formulario_->ValidarCliente(ambiente_.conexao->Database(), ambiente_.conexao->Transaction(), codigo,
+                                    ambiente_.config, a, c);
+    // Unless the quick registration just gave the customer, the typed code decides
+    // (an emptied code leaves the order without a customer).
+    if (c.CLIENTE_ID == antes) {
+        int n = 0;
+        if (rtl::TryStrToInt(codigo, n) && n > 0)
+            c.CLIENTE_ID = n;
+        else
+            c.CLIENTE_ID.reset();
+    }
+    try {
+        cliente_->SairCodigoCliente();
+    } catch (...) {
+        MostrarCabecalho();
+        throw;
+    }
+    if (c.CLIENTE_ID && ambiente_.localizarCliente)
+        if (auto cad = ambiente_.localizarCliente(*c.CLIENTE_ID))
+            editor_->DefinirCliente(TClientePedido{cad->codigo, cad->nome, cad->classeAbc, 0});
+    cliente_->FClienteAnterior = c.CLIENTE_ID;
+    MostrarCabecalho();
+}
+
+void TfrmPedido::SairVendedor() {
+    if (mostrando_) return;
+    auto& c = editor_->Documento().Cabecalho();
+    std::int32_t n = 0;
+    const std::string t = Texto(dbeVendedor);
+    if (t.empty())
+        c.VENDEDOR_ID.reset();
+    else if (rtl::TryStrToInt(t, n))
+        c.VENDEDOR_ID = n;
+    if (formulario_->Tipo() != "T" && ambiente_.conexao && c.VENDEDOR_ID)
+        ValidarVendedor(ambiente_.conexao->Database(), ambiente_.conexao->Transaction(), c.VENDEDOR_ID);
+    MostrarCabecalho();
+}
+
+void TfrmPedido::CarregarFormasPgto() {
+    std::vector<TItemFormaPgto> itens;
+    const auto& c = editor_->Documento().Cabecalho();
+    if (ambiente_.listarFormasPgto) itens = ambiente_.listarFormasPgto(c.STATUS, c.CLIENTE_ID);
+    formaPgto_->Carregar(itens);
+    const bool antes = cboFormasPgto->blockSignals(true);
+    cboFormasPgto->clear();
+    for (const auto& i : itens) cboFormasPgto->addItem(Q(i.codigo + " - " + i.descricao));
+    cboFormasPgto->setCurrentIndex(formaPgto_->indice);
+    cboFormasPgto->blockSignals(antes);
+    // Filling the list selects a method without the exit handler's checks.
+    if (formaPgto_->indice >= 0) {
+        const std::string codigo = itens[formaPgto_->indice].codigo;
+        if (!editor_->estado.FCarregando) editor_->Documento().Cabecalho().FORMAPGTO = codigo;
+        editor_->DefinirFormaPgto(ambiente_.formaPgto ? ambiente_.formaPgto(codigo) : std::nullopt);
+    }
+    formaPgto_->FIndiceFormaPgtoAnterior = formaPgto_->indice;
+}
+
+void TfrmPedido::SelecionarFormaPgto() {
+    if (mostrando_) return;
+    formaPgto_->indice = cboFormasPgto->currentIndex();
+    if (formaPgto_->indice >= 0 && formaPgto_->indice < static_cast<int>(formaPgto_->lista.size()))
+        editor_->Documento().Cabecalho().FORMAPGTO = formaPgto_->lista[formaPgto_->indice].codigo;
+    try {
+        formaPgto_->ConfirmarFormaPgto();
+    } catch (...) {
+        cboFormasPgto->setCurrentIndex(formaPgto_->indice);
+        throw;
+    }
+    Mostrar();
+}
+
+// ---- keys --------------------------------------------------------------------------------------------
+
+bool TfrmPedido::PodeAlterar() const { return editor_->PodeAlterar(); }
+
+bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
+    const auto mods = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (ui::IsPlainEnter(key)) {
+        if (!ambiente_.tabEnter || dbgItems->hasFocus() || btnLancar->isDefault()) return false;
+        // The instalment fields, where a "0" in the product code would jump to,
+        // are not on this window: Enter moves to the next field.
+        focusNextChild();
+        return true;
+    }
+    if (mods == Qt::AltModifier && key.key() == Qt::Key_C) {
+        ExecutarCalculadora();
+        return true;
+    }
+    if (mods != Qt::NoModifier || QApplication::mouseButtons() != Qt::NoButton) return false;
+    const int k = key.key();
+    if (k != Qt::Key_F3 && k != Qt::Key_F4 && k != Qt::Key_F7 && k != Qt::Key_F8 && k != Qt::Key_F10 &&
+        k != Qt::Key_F11 && k != Qt::Key_F12)
+        return false;
+    if (!PodeAlterar()) return true;   // every function key is ignored
+    const bool pers3 = ambiente_.config.codCliente == 3;
+    switch (k) {
+        case Qt::Key_F3: TeclaF3(); break;
+        case Qt::Key_F4:
+            if (formulario_->Tipo() != "O" && !pers3 && actImprimir->isVisible()) Imprimir();
+            break;
+        case Qt::Key_F7:
+            if (edtCodigoProduto->isEnabled() && edtCodigoProduto->isVisible()) edtCodigoProduto->setFocus();
+            break;
+        case Qt::Key_F8:
+            if (!pers3) ExecutarFinaliza();
+            break;
+        case Qt::Key_F10: ExecutarNovo(); break;
+        case Qt::Key_F11: ExecutarAbrir(); break;
+        case Qt::Key_F12:
+            if (!pers3) {
+                auto& c = editor_->Documento().Cabecalho();
+                c.DOMICILIO = c.DOMICILIO == "T" ? "F" : "T";
+                MostrarCabecalho();
+            }
+            break;
+        default: break;
+    }
+    return true;
+}
+
+void TfrmPedido::TeclaF3() {
+    QWidget* foco = QApplication::focusWidget();
+    if (foco == edtCodigoProduto) {
+        editor_->PesquisarProduto();
+        Mostrar();
+    } else if (foco == dbeVendedor) {
+        if (ambiente_.pesquisarVendedor)
+            if (auto v = ambiente_.pesquisarVendedor()) {
+                dbeVendedor->setText(QString::number(*v));
+                SairVendedor();
+            }
+    } else if (foco == dbeCliente) {
+        if (ambiente_.pesquisarCliente)
+            if (auto c = ambiente_.pesquisarCliente()) {
+                dbeCliente->setText(QString::number(*c));
+                SairCliente();
+            }
+    } else if (foco == edtQtde || foco == edtDesconto) {
+        LerEntrada();
+        editor_->MostrarDescontoMaximo();
+    }
+}
+
+// ---- salesperson password ----------------------------------------------------------------------------
+
+bool TfrmPedido::SenhaVendedorExigida() const { return editor_->estado.FSenhaVendedorExigida; }
+
+bool TfrmPedido::SolicitarSenhaVendedor() {
+    if (!editor_->estado.FSenhaVendedorExigida) return true;
+    tmrProtecaoSenhaVendedor->stop();
+    int tempo = 0;
+    const bool ok =
+        ambiente_.senhaVendedor && ambiente_.senhaVendedor(editor_->Documento().Cabecalho().VENDEDOR_ID, tempo);
+    if (ok) {
+        tempoLiberacaoSenha_ = tempo;
+        if (tempo > 0) {
+            editor_->estado.FSenhaVendedorExigida = false;
+            InstalarMonitorEntrada(ambiente_.relogioMs);
+            tmrProtecaoSenhaVendedor->start();
+        }
+    }
+    Mostrar();
+    return ok;
+}
+
+void TfrmPedido::TimerProtecaoSenha() {
+    const std::int64_t agora = ambiente_.relogioMs ? ambiente_.relogioMs() : Monitor()->Agora();
+    const std::int64_t ociosoSeg = (agora - UltimaEntradaMs()) / 1000;
+    if (ociosoSeg >= tempoLiberacaoSenha_ / 1000) {
+        editor_->estado.FSenhaVendedorExigida = true;
+        tmrProtecaoSenhaVendedor->stop();
+    }
+    Mostrar();
+}
+
+// ---- toolbar -----------------------------------------------------------------------------------------
+
+void TfrmPedido::Imprimir() {
+    if (ambiente_.imprimir) ambiente_.imprimir(*editor_, formulario_->Tipo());
+}
+
+void TfrmPedido::ImprimirEtiqueta() {
+    const int tipo = formulario_->TipoEtiqueta();
+    if (tipo >= 0 && ambiente_.imprimirEtiqueta) ambiente_.imprimirEtiqueta(tipo, editor_->Documento().Cabecalho().NUMERO);
+}
+
+void TfrmPedido::ExecutarNovo() {
+    const std::string tipo = formulario_->TipoNovoDocumento();
+    if (editor_->Ambiente().autorizacoes)
+        VerificarAcessoNovoDocumento(tipo, ambiente_.config, *editor_->Ambiente().autorizacoes);
+    AbrirJanelaNovoPedido(tipo, false);
+}
+
+void TfrmPedido::ExecutarAbrir() {
+    if (editor_->Ambiente().autorizacoes)
+        VerificarAcessoAbrirDAV(ambiente_.config, *editor_->Ambiente().autorizacoes, ambiente_.gravarLog);
+    if (ambiente_.abrirListaDAV) ambiente_.abrirListaDAV();
+}
+
+void TfrmPedido::ExecutarCalculadora() {
+    if (ambiente_.programaCalculadora.empty()) {
+        ui::ShowMessageBox("Nenhuma calculadora foi configurada nesta estação.", "Calculadora",
+                           ui::MsgIcon::Information, ui::mbOk);
+        return;
+    }
+    if (!ambiente_.iniciarProcesso || !ambiente_.iniciarProcesso(ambiente_.programaCalculadora))
+        ui::MostrarAviso("Não foi possível iniciar a calculadora: " + ambiente_.programaCalculadora);
+}
+
+void TfrmPedido::ExecutarCancelar() {
+    if (!ui::ConfirmarSimNao("Quer realmente cancelar?", "Confirme")) return;
+    editor_->DescartarPedido();
+    fechamentoAprovado_ = true;   // nothing to finalise on the way out
+    Mostrar();
+    close();
+}
+
+void TfrmPedido::ExecutarFecha() {
+    editor_->estado.FFechando = true;
+    finalizacao_.FFechando = true;
+    const auto& c = editor_->Documento().Cabecalho();
+    const bool pendente = editor_->Documento().Modificado();
+    if (pendente && !editor_->Documento().SomenteLeitura()) {
+        if (c.LFATURADO == "T") {
+            if (ui::ShowMessageBox("Não é possível alterar pedido faturado, as alterações serão canceladas. Confirma "
+                                   "o fechamento da janela?",
+                                   "Fechar", ui::MsgIcon::Warning, ui::mbYesNo) != ui::mrYes) {
+                editor_->estado.FFechando = finalizacao_.FFechando = false;
+                return;
+            }
+        } else {
+            const int r = ui::ShowMessageBox("Deseja salvar as alterações realizadas?", "Fechar", ui::MsgIcon::Warning,
+                                             ui::mbYesNoCancel);
+            if (r == ui::mrCancel) {
+                editor_->estado.FFechando = finalizacao_.FFechando = false;
+                return;
+            }
+            if (r == ui::mrYes) editor_->Salvar();
+        }
+    }
+    close();
+}
+
+// ---- finalising --------------------------------------------------------------------------------------
+
+bool TfrmPedido::TemItensSemRomaneio() {
+    const auto id = editor_->Documento().Cabecalho().ID;
+    if (!id || !ambiente_.conexao) return editor_->Documento().TemItens();
+    db::Statement& st = db::Open(ambiente_.conexao->Database(), ambiente_.conexao->Transaction(),
+                                 "select i.datainclusao, p.dh_ult_imp_rom from pedidos p inner join itemspedido i on "
+                                 "(p.id = i.pedido_id) where id = :id",
+                                 {{"id", *id}});
+    bool r = false;
+    while (!r && st.Fetch()) {
+        const rtl::Variant inclusao = st.Value(0), impressao = st.Value(1);
+        const double ti = inclusao.IsNull() ? -1e9 : inclusao.AsDateTime();
+        const double tr = impressao.IsNull() ? -1e9 : impressao.AsDateTime();
+        if (!(tr >= ti) || impressao.IsNull()) r = true;
+    }
+    st.Close();
+    return r;
+}
+
+void TfrmPedido::Finalizar() {
+    auto& c = editor_->Documento().Cabecalho();
+    formulario_->AntesGravarCabecalho(c, editor_->estado.FFechando);
+    if (ambiente_.finalizar) {
+        ambiente_.finalizar(*editor_, *formulario_);
+    } else {
+        const std::string status = c.STATUS;
+        formulario_->DefinirStatusFinalizacao(c);
+        editor_->Documento().EditarCabecalho();
+        try {
+            editor_->Salvar();
+        } catch (...) {
+            c.STATUS = status;
+            throw;
+        }
+    }
+    TAcoesFinalizacao acoes;
+    acoes.imprimir = [this] { Imprimir(); };
+    acoes.imprimirRomaneio = [this](bool completo) {
+        try {
+            if (ambiente_.imprimirRomaneio && editor_->Documento().Cabecalho().ID)
+                ambiente_.imprimirRomaneio(*editor_->Documento().Cabecalho().ID, completo);
+        } catch (const rtl::EAbort&) {
+        } catch (const std::exception& e) {
+            ui::ShowExceptionBox(e);
+        }
+    };
+    acoes.enviarRendiva = [this](std::int32_t& transacao) {
+        return ambiente_.enviarRendiva && editor_->Documento().Cabecalho().ID &&
+               ambiente_.enviarRendiva(*editor_->Documento().Cabecalho().ID, transacao);
+    };
+    acoes.temItensSemRomaneio = [this] { return TemItensSemRomaneio(); };
+    acoes.logDebug = [](const std::string& texto) {
+        if (auto logger = core::GetLogger()) logger->Debug(texto);
+    };
+    finalizacao_.FFechando = editor_->estado.FFechando;
+    editor_->SetImprimindo(true);
+    try {
+        formulario_->AposFinalizar(c, TipoItensPedido(editor_->Documento()), ambiente_.config, finalizacao_, acoes);
+    } catch (...) {
+        editor_->SetImprimindo(false);
+        throw;
+    }
+    editor_->SetImprimindo(false);
+    editor_->estado.FFinalizado = true;
+    Mostrar();
+}
+
+void TfrmPedido::ExecutarFinaliza() {
+    if (!formulario_->ConfirmarFinalizacao()) return;
+    Finalizar();
+    if (!editor_->estado.FFechando && !finalizacao_.FFinalizandoParaRomaneio) close();
+}
+
+// ---- closing -----------------------------------------------------------------------------------------
+
+bool TfrmPedido::PodeFechar() {
+    if (fechamentoAprovado_) return true;
+    editor_->estado.FFechando = true;
+    bool ok = true;
+    if (editor_->Documento().TemItens() && !editor_->estado.FFinalizado && !editor_->Documento().SomenteLeitura() &&
+        PodeAlterar())
+        ok = ui::CallHandler([this] { Finalizar(); });
+    editor_->estado.FFechando = false;
+    return ok;
+}
+
+void TfrmPedido::AoFechar() {
+    const auto id = editor_->Documento().Cabecalho().ID;
+    if (!ambiente_.conexao || !id) return;
+    TBloqueioPedido(ambiente_.conexao->Database(), ambiente_.conexao->Transaction()).DesbloquearPedido(*id);
+}
+
+void TfrmPedido::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) ui::CallHandler([this] { ExecutarAbrir(); });
+    QWidget::mousePressEvent(event);
+}
+
+void TfrmPedido::closeEvent(QCloseEvent* event) {
+    if (!PodeFechar()) {
+        event->ignore();
+        return;
+    }
+    if (!ui::CallHandler([this] { AoFechar(); })) {
+        event->ignore();
+        return;
+    }
+    fechamentoAprovado_ = true;
+    tmrProtecaoSenhaVendedor->stop();
+    event->accept();
+}
+
+}  // namespace roderad

@@ -1,0 +1,175 @@
+#pragma once
+// TfrmPedido: the order window. It shows the order being keyed in (header,
+// entry bar, item grid with its footer of totals, the delivery and note pages
+// and the status bar) and binds every control to the widget-free editor
+// (TEditorPedido): the handlers copy what the user typed into the editor, run
+// its operation and show what it answers. The five document forms are the
+// policies of uFormulariosPedido.h; the window reads its look from them.
+//
+// Keys (previewed by the window): F3 searches by the focused field, F4
+// prints, F7 goes to the product code, F8 finalises, F10 opens a new document,
+// F11 the DAV list, F12 toggles home delivery, Alt+C the calculator, and Enter
+// moves to the next field when the company asks for it. With the salesperson
+// password in use, an application-wide input filter gives the idle time that
+// makes the password required again.
+//
+// Closing finalises an editable order with items that was not finalised, then
+// releases the per-order lock. User-interface thread only.
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "uFormulariosPedido.h"
+#include "uJanelaPedido.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QAbstractTableModel;
+class QTableView;
+class QTimer;
+class QToolBar;
+class QKeyEvent;
+class QMouseEvent;
+
+namespace roderad {
+
+class TEditorPedido;
+class TRegrasCliente;
+class TRegrasFormaPgto;
+
+// Milliseconds since the last keyboard or mouse input anywhere in the
+// application (the filter is installed on first use).
+std::int64_t UltimaEntradaMs();
+void InstalarMonitorEntrada(std::function<std::int64_t()> relogioMs);
+
+class TfrmPedido : public QWidget {
+    Q_OBJECT
+public:
+    TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPedido> editor, const std::string& titulo,
+               QWidget* parent = nullptr);
+    ~TfrmPedido() override;
+
+    TEditorPedido& Editor() { return *editor_; }
+    const TFormularioPedido& Formulario() const { return *formulario_; }
+    TEstadoFinalizacao& EstadoFinalizacao() { return finalizacao_; }
+
+    // ---- handlers (public so the main window and tests can drive them)
+    void Lancar();                 // btnLancarClick
+    void Finalizar();              // the finalisation and its after-steps
+    void ExecutarFinaliza();       // "Finaliza (F8)": confirmation, finalisation, closing
+    void Imprimir();               // "Imprimir (F4)"
+    void ImprimirEtiqueta();
+    void ExecutarNovo();           // "Novo (F10)"
+    void ExecutarAbrir();          // "Abrir (F11)"
+    void ExecutarFecha();          // "Fechar"
+    void ExecutarCancelar();       // "Cancelar"
+    void ExecutarCalculadora();    // "Calc. (Alt+C)"
+    bool SolicitarSenhaVendedor();
+    void TimerProtecaoSenha();     // tmrProtecaoSenhaVendedorTimer
+    bool SenhaVendedorExigida() const;
+    bool PodeAlterar() const;
+    bool TemItensSemRomaneio();
+    // Refreshes every control from the editor.
+    void Mostrar();
+
+    // ---- controls
+    QToolBar* ToolBar = nullptr;
+    QAction *actNew = nullptr, *actAbrir = nullptr, *actImprimir = nullptr, *actFinaliza = nullptr,
+            *actCancelar = nullptr, *actFecha = nullptr, *actCalculadora = nullptr, *actEtiqueta = nullptr,
+            *actCancelarItem = nullptr, *actAprovar = nullptr, *actSitCliente = nullptr, *actEmail = nullptr;
+    QLabel* lblCliente = nullptr;
+    QLineEdit* dbeCliente = nullptr;
+    QLineEdit* dbeNomeCliente = nullptr;
+    QLineEdit* dbeVendedor = nullptr;
+    QLabel* lblFormaPgto = nullptr;
+    QComboBox* cboFormasPgto = nullptr;
+    QLabel* lblIndPres = nullptr;
+    QComboBox* cboIndPres = nullptr;
+    QCheckBox* chkDomicilio = nullptr;
+    QLineEdit* dbeValidade = nullptr;
+    QComboBox* rgTipoImpressao = nullptr;
+    QGroupBox* grpLimite = nullptr;
+    QLabel* lblProduto = nullptr;
+    QLineEdit* edtCodigoProduto = nullptr;
+    QLineEdit* edtDescricao = nullptr;
+    QLineEdit* edtDescrServ = nullptr;
+    QLineEdit* edtQtde = nullptr;
+    QLineEdit* edtUnidade = nullptr;
+    QLineEdit* edtValorUnit = nullptr;
+    QLabel* lblDesconto = nullptr;
+    QLineEdit* edtDesconto = nullptr;
+    QLineEdit* edtPercIPI = nullptr;
+    QLineEdit* edtPrazoEntrega = nullptr;
+    QLineEdit* edtCodSubst = nullptr;
+    QPushButton* btnLancar = nullptr;
+    QGroupBox* grpEstoque = nullptr;
+    QLineEdit *edtEstoqueTotal = nullptr, *edtEstoqueTotalReserv = nullptr, *edtEstoqueDispVendas = nullptr,
+              *edtEstoqueDispVendasReserv = nullptr;
+    QTableView* dbgItems = nullptr;
+    QLabel* lblRodapeQtde = nullptr;
+    QLabel* lblRodapeTotal = nullptr;
+    QLabel* lblQtdeItens = nullptr;
+    QLineEdit *edtValorPedido = nullptr, *edtDescontoItems = nullptr, *edtSubtotal = nullptr,
+              *edtValorLiquido = nullptr;
+    QTabWidget* pgcEntrega = nullptr;
+    QPlainTextEdit* memObservacao = nullptr;
+    QPlainTextEdit* memCondicoes = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    QLabel* pnlSenha = nullptr;
+    QLabel* pnlObservacao = nullptr;
+    QLabel* pnlTabelaPreco = nullptr;
+    QTimer* tmrProtecaoSenhaVendedor = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    // A click on the window's own background runs "Abrir".
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void CriarControles();
+    void AplicarAparencia();
+    void SincronizarRotulos();
+    void NovoRegistro();
+    bool TeclaPressionada(QKeyEvent& key);
+    void TeclaF3();
+    void LerEntrada();
+    void MostrarEntrada();
+    void MostrarItens();
+    void MostrarTotais();
+    void MostrarCabecalho();
+    void SairCodigoProduto();
+    void SairQuantidade();
+    void SairPrecoUnitario();
+    void SairCliente();
+    void SairVendedor();
+    void SelecionarFormaPgto();
+    void CarregarFormasPgto();
+    void Focar(const char* campo);
+    // FormCloseQuery and FormClose: false keeps the window open.
+    bool PodeFechar();
+    void AoFechar();
+
+    TAmbienteJanelaPedido ambiente_;
+    std::unique_ptr<TEditorPedido> editor_;
+    std::unique_ptr<TFormularioPedido> formulario_;
+    std::unique_ptr<TRegrasCliente> cliente_;
+    std::unique_ptr<TRegrasFormaPgto> formaPgto_;
+    TEstadoFinalizacao finalizacao_;
+    int tempoLiberacaoSenha_ = 0;
+    bool fechamentoAprovado_ = false;
+    bool mostrando_ = false;
+    QAbstractTableModel* modeloItens_ = nullptr;
+};
+
+}  // namespace roderad

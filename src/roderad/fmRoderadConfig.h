@@ -1,0 +1,58 @@
+#pragma once
+// The settings dialog of the footer pictures of printed order documents: one
+// picture per document kind (DAV, pre-sale, quote), each loaded from a file
+// or cleared at once (TRoderadConfig); OK and Cancel only close the dialog.
+//
+// Each label shows the recommended picture size: the footer band of the model
+// the station prints that kind with (0 x 0 for a thermal roll). A loaded file
+// is converted to BMP in a temporary file made exclusively (random name, mode
+// 0600), shown, stored, and the temporary file is removed in every case.
+#include <functional>
+#include <string>
+
+#include "forms/fmDlgOkCancelHelpApp.h"
+
+class QLabel;
+class QPushButton;
+
+namespace roderad {
+
+class TfrmRoderadConfig : public forms::TfrmDlgOkCancelHelpApp {
+    Q_OBJECT
+public:
+    // Raises the factory's text when a configured model number is refused.
+    explicit TfrmRoderadConfig(QWidget* parent = nullptr);
+
+    // Opens the dialog modally and frees it.
+    static void Executar();
+
+    // How the picture file is chosen (default: the system's file dialog with
+    // the dialog's filter); "" when the user cancels.
+    using TEscolherArquivo = std::function<std::string(QWidget* parent, const std::string& filtro)>;
+    static TEscolherArquivo SetEscolherArquivo(TEscolherArquivo escolher);
+
+    static const char* const kFiltro;
+
+    // Load and clear of one kind ("V", "P", "O"); errors are raised.
+    void Carregar(const std::string& tipo);
+    void Limpar(const std::string& tipo);
+
+    QLabel* lblDAV = nullptr;
+    QLabel* lblPreVenda = nullptr;
+    QLabel* lblOrcamento = nullptr;
+    QLabel* imgDAV = nullptr;
+    QLabel* imgPreVenda = nullptr;
+    QLabel* imgOrcamento = nullptr;
+    QPushButton* btnCarregarDAV = nullptr;
+    QPushButton* btnCarregarPreVenda = nullptr;
+    QPushButton* btnCarregarOrcamento = nullptr;
+    QPushButton* btnLimparDAV = nullptr;
+    QPushButton* btnLimparPreVenda = nullptr;
+    QPushButton* btnLimparOrcamento = nullptr;
+
+private:
+    QLabel* Imagem(const std::string& tipo) const;
+    void MostrarArmazenada(const std::string& tipo);
+};
+
+}  // namespace roderad

@@ -1,0 +1,291 @@
+#include "uFinalizacaoPedido.h"
+
+#include <cmath>
+#include <utility>
+
+#include "brevanto/dmBaseRoderad.h"
+#include "brevanto/dmConnection.h"
+#include "db/Firebird.h"
+#include "db/Run.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
+#include "uConferenciaWmsPedido.h"
+#include "uEditorPedido.h"
+#include "uExceptions.h"
+#include "uFabricaPedidos.h"
+#include "uSalvamentoPedido.h"
+#include "ui/DialogService.h"
+
+namespace roderad {
+
+namespace {
+
+constexpr double kTol = 0.0001;
+
+// The statuses that forbid changing an order.
+void RecusarStatus(const std::string& status) {
+    if (status == "C") throw core::EValidationError("Não é possível alterar um pedido já cancelado");
+    if (status == "B") throw core::EValidationError("Não é possível alterar um pedido que não esteja em aberto");
+    if (status == "X") throw core::EValidationError("O pedido está sendo baixado no caixa neste momento");
+}
+
+}  // namespace
+
+TFinalizacaoPedido::TFinalizacaoPedido(TEditorPedido& editor, TAmbienteFinalizacao ambiente)
+    : editor_(editor), ambiente_(std::move(ambiente)) {
+    if (!ambiente_.salvamento)
+        ambiente_.salvamento = std::dynamic_pointer_cast<TSalvamentoPedido>(editor_.Ambiente().salvamento);
+}
+
+TFinalizacaoPedido::~TFinalizacaoPedido() = default;
+
+std::int32_t TFinalizacaoPedido::IdPedido() const {
+    return editor_.Documento().Cabecalho().ID.value_or(0);
+}
+
+std::string TFinalizacaoPedido::StatusAtual() {
+    const TPedidoCabecalho& c = editor_.Documento().Cabecalho();
+    if (!c.ID || !ambiente_.conexao) return c.STATUS;
+    db::Statement& st = db::Open(ambiente_.conexao->Database(), ambiente_.conexao->Transaction(),
+                                 "select status from pedidos where id = :id ", {{"id", *c.ID}});
+    std::string status = c.STATUS;
+    if (st.Fetch()) {
+        const rtl::Variant v = st.Value(0);
+        status = v.IsNull() ? std::string() : v.AsString();
+    }
+    st.Close();
+    return status;
+}
+
+std::string TFinalizacaoPedido::DefinirStatusFinalizacao() const {
+    const std::string tipo = editor_.Politica().Tipo();
+    if (tipo == "V" || tipo == "T") return editor_.Parametros().controlaSeparacao ? "S" : "P";
+    if (tipo == "O") return editor_.Documento().Cabecalho().STATUS == "D" ? "D" : "P";
+    return "P";
+}
+
+bool TFinalizacaoPedido::ConfirmarFinalizacao() {
+    if (editor_.Politica().Orcamento())
+        return ui::ConfirmarSimNao("Confirma o fechamento da janela de lançamento de orçamento?", "Salvar orçamento");
+    return ui::ConfirmarSimNao("Confirma o fechamento da janela de lançamento de pedido?", "Finalizar Pedido");
+}
+
+bool TFinalizacaoPedido::Finalizar() {
+    TDocumentoPedido& documento = editor_.Documento();
+    TPedidoCabecalho& c = documento.Cabecalho();
+    const TParametrosPedido& p = editor_.Parametros();
+    if (!ambiente_.conexao || !ambiente_.salvamento)
+        throw core::EOperationError("Finalização do pedido sem conexão com o banco de dados");
+    // 1. The status gate.
+    if (editor_.PodeAlterar()) {
+        RecusarStatus(StatusAtual());
+    } else {
+        if (editor_.estado.FFechando) return false;
+        if (c.ID) {
+            RecusarStatus(StatusAtual());
+            return false;
+        }
+    }
+    // 2. Personalization 17's warranty check shows its own message.
+    if (p.codCliente == 17 &&
+        !TSalvamentoPedido::VerificarGarantia(editor_, ambiente_.conexao->Database(), ambiente_.conexao->Transaction()))
+        return false;
+    // 3.
+    if (!documento.SomenteLeitura())
+        TSalvamentoPedido::Validar(editor_, ambiente_.conexao->Database(), ambiente_.conexao->Transaction(), true);
+    // 4. The average term against the payment method's maximum.
+    if (const auto& forma = editor_.FormaPgto(); forma && editor_.PrazoMedio() - forma->prazoMedMax > kTol) {
+        std::string nome;
+        if (!editor_.Ambiente().autorizacoes || !SolicitarSenhaSupervisor(*editor_.Ambiente().autorizacoes, nome))
+            throw core::EValidationError("Prazo médio não autorizado");
+        editor_.FLogSysTemp.Adicionar(
+            "PrazoMedio", rtl::Format("Opção (Prazo Médio): prazo maior que o permitido autorizado por: (%s)", nome));
+    }
+    // 5. The instalments and the down payment against the net total.
+    if (p.codCliente != 1 && p.codCliente != 7 && editor_.GetCodigoFormaPgto() != "00") {
+        const double parcelas = editor_.TotalParcelas();
+        if (parcelas + c.NVALOR_ENT - editor_.totais.valorLiquido > kTol) {
+            if (std::fabs(parcelas) > kTol)
+                throw core::EValidationError(
+                    "O valor das parcelas mais o valor da entrada não estão conferindo com o "
+                    "valor total do pedido");
+            if (!ui::ConfirmarSimNao("Atenção! O valor das parcelas mais o valor da entrada não estão conferindo com "
+                                     "o valor total do pedido. Confirma?",
+                                     "Finalizar"))
+                return false;
+        }
+    }
+    // What the user had, given back when the apply fails.
+    const TLinha<TPedidoCabecalho> cabecalhoAntes = documento.LinhaCabecalho();
+    const std::vector<TDocumentoPedido::TLinhaParcela> parcelasAntes = documento.LinhasParcelas();
+    // 6.
+    editor_.foco = TCampoPedido::CodigoProduto;
+    documento.EditarCabecalho();
+    try {
+        // 7. A cash payment method leaves no instalments.
+        if (editor_.PagamentoAVista()) documento.ExcluirParcelas();
+        // 8.
+        if (ambiente_.verificarIntermediador) ambiente_.verificarIntermediador();
+        // 9.
+        TSalvamentoPedido::PrepararCabecalho(editor_, true);
+        c.STATUS = DefinirStatusFinalizacao();
+        c.MODIFY += 1;
+        // 10.
+        ambiente_.salvamento->AplicarFinalizacao(editor_, [&](db::Transaction& tx) {
+            if (ambiente_.baixarCreditoTroca && c.CLIENTE_ID)
+                ambiente_.baixarCreditoTroca(tx, *c.CLIENTE_ID, c.NVALORCREDITO);
+        });
+    } catch (...) {
+        const std::optional<std::int32_t> id = c.ID;
+        const std::int32_t numero = c.NUMERO;
+        documento.LinhaCabecalho() = cabecalhoAntes;
+        documento.LinhasParcelas() = parcelasAntes;
+        // The save gave the document back its id and number as they were.
+        c.ID = id;
+        c.NUMERO = numero;
+        throw;
+    }
+    // The finalisation is committed: later saves of this window say so, even
+    // when a step after it fails.
+    editor_.estado.FFinalizado = true;
+    AposFinalizar();
+    return true;
+}
+
+bool TFinalizacaoPedido::FecharAposFinalizar() const {
+    return !editor_.estado.FFechando && !FFinalizandoParaRomaneio;
+}
+
+void TFinalizacaoPedido::AposFinalizar() {
+    const TParametrosPedido& p = editor_.Parametros();
+    const TPedidoCabecalho& c = editor_.Documento().Cabecalho();
+    const std::string tipo = editor_.Politica().Tipo();
+    // The DAV and the pre-sale hand the order to the outside services.
+    if (tipo == "V" || tipo == "P") {
+        if (p.usaConferenciaWms && !editor_.Politica().Orcamento() && ambiente_.conferenciaWms)
+            ambiente_.conferenciaWms->EnviarParaConferenciaWms(IdPedido());
+        if (p.temIntegracaoRendiva && c.TIPO_ENTREGA == "E" && ambiente_.enviarEntregaPlataforma) {
+            try {
+                ambiente_.enviarEntregaPlataforma(IdPedido());
+            } catch (const rtl::EAbort&) {
+            } catch (const std::exception& e) {
+                ui::ShowMessageBox(
+                    rtl::Format("Ocorreu um erro tentando enviar entrega para a plataforma rendiva.\r\nErro: %s",
+                                std::string(e.what())),
+                    "Integração Rendiva", ui::MsgIcon::Error, ui::mbOk);
+            }
+        }
+    }
+    if (!FFinalizandoParaRomaneio && ambiente_.aposFinalizarDocumento) ambiente_.aposFinalizarDocumento(editor_);
+}
+
+namespace {
+
+void VerificarDAVFinalizado(brevanto::TConnection& conexao, std::int32_t id) {
+    const rtl::Variant n = db::ReadValue(conexao.Database(), conexao.Transaction(),
+                                         "select count(*) from pedidos where id = :id \r\n"
+                                         "and status in ('B','P','U','E','T','N')",
+                                         {{"id", id}});
+    if (n.IsNull() || n.AsInteger() <= 0)
+        throw core::EValidationError("Não é possível realizar operação se o DAV não tiver finalizado");
+}
+
+}  // namespace
+
+void TFinalizacaoPedido::Imprimir() {
+    if (!ambiente_.conexao || !ambiente_.saida) throw core::EOperationError("Impressão do pedido não disponível");
+    const std::int32_t id = IdPedido();
+    VerificarDAVFinalizado(*ambiente_.conexao, id);
+    editor_.SetImprimindo(true);
+    bool impresso = false;
+    try {
+        impresso = ambiente_.saida->Imprimir(editor_);
+    } catch (...) {
+        editor_.SetImprimindo(false);
+        throw;
+    }
+    editor_.SetImprimindo(false);
+    // A print that did not happen leaves the order as it was.
+    if (impresso) MarcarImpresso(id);
+}
+
+void TFinalizacaoPedido::MarcarImpresso(std::int32_t pedidoId) {
+    db::Transaction& tx = ambiente_.conexao->Transaction();
+    try {
+        db::Run(ambiente_.conexao->Database(), tx, "update pedidos set limpresso = 'T' where id = :id",
+                {{"id", pedidoId}});
+        brevanto::TBaseRoderad::RegistrarHistorico(true, editor_.Documento().Cabecalho().TIPO, pedidoId,
+                                                   "PEDIDO IMPRESSO", std::string(), editor_.Ambiente().usuarioCodigo,
+                                                   tx);
+        tx.CommitRetaining();
+    } catch (...) {
+        try {
+            tx.RollbackRetaining();
+        } catch (...) {
+        }
+        throw;
+    }
+    editor_.Documento().Cabecalho().LIMPRESSO.assign(1, 'T');
+}
+
+void TFinalizacaoPedido::ImprimirRomaneio(bool completo) {
+    try {
+        if (!ambiente_.saida) throw core::EOperationError("Impressão do romaneio não disponível");
+        ambiente_.saida->ImprimirRomaneio(IdPedido(), completo);
+    } catch (const rtl::EAbort&) {
+    } catch (const std::exception& e) {
+        ui::ShowExceptionBox(e);
+    }
+    if (ambiente_.aposImprimirRomaneio) ambiente_.aposImprimirRomaneio();
+}
+
+void TFinalizacaoPedido::SepararMercadorias() {
+    if (!editor_.estado.FFinalizado && !editor_.Documento().SomenteLeitura()) {
+        if (ui::ShowMessageBox("Não é possível imprimir o romaneio de separação de um pedido em andamento. Deseja "
+                               "finalizá-lo agora?",
+                               "Romaneio de separação", ui::MsgIcon::Question, ui::mbYesNo, ui::mrNo) != ui::mrYes)
+            rtl::Abort();
+        FFinalizandoParaRomaneio = true;
+        try {
+            Finalizar();
+        } catch (...) {
+            FFinalizandoParaRomaneio = false;
+            throw;
+        }
+        FFinalizandoParaRomaneio = false;
+    }
+    ImprimirRomaneio(true);
+}
+
+bool TFinalizacaoPedido::TemItensSemRomaneio() {
+    db::Statement& st = db::Open(ambiente_.conexao->Database(), ambiente_.conexao->Transaction(),
+                                 "select i.datainclusao, p.dh_ult_imp_rom "
+                                 "from pedidos p inner join itemspedido i on (p.id = i.pedido_id) where id = :id",
+                                 {{"id", IdPedido()}});
+    bool r = false;
+    while (!r && st.Fetch()) {
+        // An empty time counts as the earliest possible.
+        const rtl::Variant inclusao = st.Value(0);
+        const rtl::Variant impressao = st.Value(1);
+        const double i = inclusao.IsNull() ? -1e300 : static_cast<double>(inclusao.AsDateTime());
+        const double u = impressao.IsNull() ? -1e300 : static_cast<double>(impressao.AsDateTime());
+        r = !(u >= i);
+    }
+    st.Close();
+    return r;
+}
+
+void TFinalizacaoPedido::EnviarEmail() {
+    if (!ambiente_.conexao || !ambiente_.saida) throw core::EOperationError("Envio por e-mail não disponível");
+    const std::int32_t id = IdPedido();
+    VerificarDAVFinalizado(*ambiente_.conexao, id);
+    // The order is finished: its instalments are sent as they were stored.
+    const std::string arquivo = ambiente_.saida->ExportarDocumentoPDF(id);
+    std::map<std::string, std::string> variaveis = ambiente_.saida->VariaveisEmail(id);
+    const std::string corpo = ambiente_.saida->CorpoEmail(editor_.Documento().Cabecalho().TIPO, variaveis);
+    ambiente_.saida->EnviarEmail(
+        rtl::Format("%s - %s", variaveis["Empresa.Fantasia"], variaveis["Pedido.DescrComplTipo"]), arquivo,
+        variaveis["Cliente.Email"], corpo);
+}
+
+}  // namespace roderad

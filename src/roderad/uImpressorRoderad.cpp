@@ -1,0 +1,125 @@
+#include "uImpressorRoderad.h"
+
+#include "devices/Printers.h"
+#include "rtl/Exceptions.h"
+#include "ui/DialogService.h"
+#include "uModelosBobinaTermica.h"
+#include "uModelosImpressaoPedido.h"
+#include "uPrintingDevice.h"
+
+namespace roderad {
+
+TCustomImpressorRoderad::TCustomImpressorRoderad(IPedido* pedido) : pedido_(pedido) {}
+
+TCustomImpressorRoderad::~TCustomImpressorRoderad() = default;
+
+void TCustomImpressorRoderad::IniciarImpressao() {}
+void TCustomImpressorRoderad::FinalizarImpressao() {}
+void TCustomImpressorRoderad::CancelarImpressao() {}
+void TCustomImpressorRoderad::PrepararImpressao() {}
+
+bool TCustomImpressorRoderad::SaidaEmImpressoraDoSistema(bool, bool gerarPDF) { return !gerarPDF; }
+
+void TCustomImpressorRoderad::Imprimir(bool visualizar, bool gerarPDF, const std::string& arquivoPDF) {
+    auto& impressora = devices::Printer();
+    if (SaidaEmImpressoraDoSistema(visualizar, gerarPDF)) {
+        while (impressora.Printers().empty()) {
+            if (!ui::ConfirmarSimNao("Não há nenhuma impressora instalada. Deseja tentar novamente?",
+                                     "Erro de impressão"))
+                throw rtl::EAbort();
+        }
+    }
+    const int indice = impressora.PrinterIndex();
+    try {
+        IniciarImpressao();
+        PrepararImpressao();
+        ImprimirDocumento(visualizar, gerarPDF, arquivoPDF);
+        RestaurarImpressora();
+        FinalizarImpressao();
+    } catch (...) {
+        CancelarImpressao();
+        throw;
+    }
+    // The printer chosen before, when it is still there.
+    if (indice != impressora.PrinterIndex() && indice < static_cast<int>(impressora.Printers().size())) {
+        try {
+            impressora.SetPrinterIndex(indice);
+        } catch (const devices::EPrinter&) {
+            // A printer removed meanwhile: the default stays chosen.
+        }
+    }
+}
+
+void TCustomImpressorRoderad::RestaurarImpressora() {
+    if (TemTrabalhoBrutoProprio()) EnviarPassthru(std::string("\x1B\x50\x12", 3));
+}
+
+std::string TCustomImpressorRoderad::BytesInicializarMatricial(bool pular, bool oitoLinhasPorPolegada,
+                                                               bool condensado, int linhasPagina,
+                                                               bool qualidadeRapida) {
+    if (pular) return {};
+    std::string b("\x1B\x40", 2);
+    if (qualidadeRapida) b.append("\x1B\x78\x00", 3);
+    b.append(oitoLinhasPorPolegada ? "\x1B\x30" : "\x1B\x32", 2);
+    b.append("\x1B\x4F", 2);
+    b.append(condensado ? "\x1B\x50\x0F" : "\x1B\x50\x12", 3);
+    if (linhasPagina > 0) {
+        b.append("\x1B\x43", 2);
+        b.push_back(static_cast<char>(linhasPagina & 0xFF));
+    }
+    return b;
+}
+
+void TCustomImpressorRoderad::InicializarMatricial(bool pular, bool oitoLinhasPorPolegada, bool condensado,
+                                                   int linhasPagina, bool qualidadeRapida) {
+    if (pular) return;
+    // Each command as its own write, in order.
+    const std::string b =
+        BytesInicializarMatricial(false, oitoLinhasPorPolegada, condensado, linhasPagina, qualidadeRapida);
+    std::size_t i = 0;
+    while (i < b.size()) {
+        std::size_t n = 2;
+        if (b[i + 1] == '\x78' || b[i + 1] == '\x50' || b[i + 1] == '\x43') n = 3;
+        EnviarPassthru(std::string_view(b).substr(i, n));
+        i += n;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+std::unique_ptr<TCustomImpressorRoderad> TImpressorDAVPedidoFactory::CriarImpressor(int modelo, IPedido* pedido) {
+    switch (modelo) {
+        case 0: return std::make_unique<TModeloImpressaoPedidoPadrao>(pedido);
+        case 1: return std::make_unique<TModeloDAVPedidoA5>(pedido);
+        case 2: return std::make_unique<TModeloDAVBobinaTermica>(pedido);
+        default: throw rtl::Exception("Modelo de DAV não suportado");
+    }
+}
+
+std::unique_ptr<TCustomImpressorRoderad> TImpressorPreVendaFactory::CriarImpressor(int modelo, IPedido* pedido) {
+    switch (modelo) {
+        case 0: return std::make_unique<TModeloPreVendaPadrao>(pedido);
+        case 1: return std::make_unique<TModeloPreVendaA5>(pedido);
+        case 2: return std::make_unique<TModeloPreVendaBobinaTermica>(pedido);
+        default: throw rtl::Exception("Modelo de pré-venda não suportado");
+    }
+}
+
+std::unique_ptr<TCustomImpressorRoderad> TImpressorDAVOrcamentoFactory::CriarImpressor(int modelo,
+                                                                                      IPedido* pedido) {
+    switch (modelo) {
+        case 0: return std::make_unique<TModeloDAVOrcamentoPadrao>(pedido);
+        case 2: return std::make_unique<TModeloDAVOrcamentoA5>(pedido);
+        case 3: return std::make_unique<TModeloDAVOrcamentoPelmar>(pedido);
+        case 5: return std::make_unique<TModeloDAVOrcamentoMarevista>(pedido);
+        case 6: return std::make_unique<TModeloDAVOrcamentoBobinaTermica>(pedido);
+        default: throw rtl::Exception("Modelo de Orçamento não suportado");
+    }
+}
+
+std::unique_ptr<TCustomImpressorRoderad> TImpressorDAVOSFactory::CriarImpressor(int modelo, IPedido* pedido) {
+    if (modelo == 0) return std::make_unique<TModeloDAVOSA5>(pedido);
+    throw rtl::Exception("Modelo de ordem de serviço não suportado");
+}
+
+}  // namespace roderad

@@ -1,0 +1,90 @@
+#pragma once
+// Printing models of order documents (DAV, pre-sale, quote, service order).
+//
+// A model holds one order, read only through the order view IPedido (which it
+// does not own: the caller keeps the order alive until the model is freed),
+// and knows one layout. The four factories choose a model from the model
+// number configured for the document kind; the caller owns the model and
+// frees it after one Imprimir or one ObterTamanhoRodape.
+//
+// Imprimir is the print loop: it checks that the system has a printer (only
+// when the output really goes to a system printer: not for a PDF, not for a
+// receipt printer on a serial port or a file), then runs IniciarImpressao,
+// PrepararImpressao, ImprimirDocumento, RestaurarImpressora and
+// FinalizarImpressao; an exception calls CancelarImpressao once and goes on to
+// the caller. When the user answers "Não" to the no-printer question the loop
+// ends with the silent abort (rtl::EAbort), so the caller does not mark the
+// order printed for a document that never printed.
+//
+// User-interface thread only.
+#include <memory>
+#include <string>
+
+namespace roderad {
+
+class IPedido;
+
+class TCustomImpressorRoderad {
+public:
+    explicit TCustomImpressorRoderad(IPedido* pedido);
+    virtual ~TCustomImpressorRoderad();
+    TCustomImpressorRoderad(const TCustomImpressorRoderad&) = delete;
+    TCustomImpressorRoderad& operator=(const TCustomImpressorRoderad&) = delete;
+
+    // Prints the held order (see the header comment).
+    void Imprimir(bool visualizar, bool gerarPDF, const std::string& arquivoPDF);
+
+    // Height and width in pixels of the footer band at 100 % (0 x 0 when the
+    // model has none); needs no order.
+    virtual void ObterTamanhoRodape(int& altura, int& largura) = 0;
+
+    // The held order view (nullptr when the model was made only to measure).
+    IPedido* GetPedido() const { return pedido_; }
+
+    // The Epson ESC/P set-up bytes of a dot-matrix layout (empty when pular).
+    static std::string BytesInicializarMatricial(bool pular, bool oitoLinhasPorPolegada, bool condensado,
+                                                 int linhasPagina, bool qualidadeRapida);
+
+protected:
+    virtual void IniciarImpressao();
+    virtual void FinalizarImpressao();
+    virtual void CancelarImpressao();
+    virtual void PrepararImpressao();
+    virtual void ImprimirDocumento(bool visualizar, bool gerarPDF, const std::string& arquivoPDF) = 0;
+    // Sends 1B 50 12 (10 cpi, condensed off) into the raw job this model has
+    // open; without one nothing is sent, since bytes outside a job would print
+    // as garbage on a page printer.
+    virtual void RestaurarImpressora();
+    // Sends the set-up bytes through the printer pass-through.
+    void InicializarMatricial(bool pular, bool oitoLinhasPorPolegada, bool condensado, int linhasPagina,
+                              bool qualidadeRapida);
+    // Whether this model keeps a raw print job of its own open while it prints.
+    virtual bool TemTrabalhoBrutoProprio() const { return false; }
+    // Whether this output goes to a system printer (the no-printer question
+    // is asked only then).
+    virtual bool SaidaEmImpressoraDoSistema(bool visualizar, bool gerarPDF);
+
+private:
+    IPedido* pedido_;
+};
+
+// Factories: a new model for the number (the caller owns it); a number the
+// factory does not know raises rtl::Exception with the factory's text.
+class TImpressorDAVPedidoFactory {
+public:
+    static std::unique_ptr<TCustomImpressorRoderad> CriarImpressor(int modelo, IPedido* pedido);
+};
+class TImpressorPreVendaFactory {
+public:
+    static std::unique_ptr<TCustomImpressorRoderad> CriarImpressor(int modelo, IPedido* pedido);
+};
+class TImpressorDAVOrcamentoFactory {
+public:
+    static std::unique_ptr<TCustomImpressorRoderad> CriarImpressor(int modelo, IPedido* pedido);
+};
+class TImpressorDAVOSFactory {
+public:
+    static std::unique_ptr<TCustomImpressorRoderad> CriarImpressor(int modelo, IPedido* pedido);
+};
+
+}  // namespace roderad

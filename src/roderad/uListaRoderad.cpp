@@ -1,0 +1,354 @@
+#include "uListaRoderad.h"
+
+#include <utility>
+
+#include "db/Firebird.h"
+#include "dmBaseRoderad.h"
+#include "dmConnection.h"
+#include "dmRoderad.h"
+#include "dmUsuarios.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
+#include "rtl/CodePage.h"
+#include "rtl/StrUtils.h"
+#include "uExceptions.h"
+#include "ui/DialogService.h"
+
+namespace roderad {
+
+namespace {
+
+constexpr const char* kSqlLista =
+    "with it_conferencia_entrada as (\n"
+    " select\n"
+    "  i.pedido_id, cast(count(*) as integer) qtd_reg\n"
+    " from\n"
+    "  itemspedido i\n"
+    " where\n"
+    "  i.conferencia_id_ent_wms is not null\n"
+    "  and i.status = 'F'\n"
+    " group by 1\n"
+    " )\n"
+    "select distinct p.id, p.numero, p.nomecliente, p.dataemissao, \n"
+    " p.status, v.aapelido, p.valorpedido, p.formapgto, p.cliente_id, \n"
+    " p.acodbanco, pu.pedido_id, pu2.pedido_id_orig, p.observacao, p.lfaturado, \n"
+    " f.descricao desc_pgto, p.tipo, p.rendiva_transacao_id, p.rendiva_transacao_canc_id, \n"
+    " 'T' enviar_email, 'T' aprovar_orcamento, coalesce(icf.qtd_reg, 0) conf_ent_pend \n"
+    "from \n"
+    " pedidos p left join vendedores v on (p.vendedor_id = v.acodvendedor) \n"
+    " left join formas_pgto f on (p.formapgto = f.codigo) \n"
+    " left join roderad_unificados pu on (p.id = pu.pedido_id) \n"
+    " left join roderad_unificados pu2 on (p.id = pu2.pedido_id_orig) \n"
+    " left join it_conferencia_entrada icf on (p.id = icf.pedido_id) \n";
+
+std::optional<std::int32_t> Opcional(const rtl::Variant& v) {
+    if (v.IsNull() || v.IsEmpty()) return std::nullopt;
+    return v.AsInteger();
+}
+std::string Texto(const rtl::Variant& v) { return v.IsNull() || v.IsEmpty() ? std::string() : v.AsString(); }
+
+// "%" appended when the text holds none (the like restriction of the lists).
+std::string Like(const std::string& texto) {
+    const std::string t = rtl::AnsiUpperCase(texto);
+    return t.find('%') == std::string::npos ? t + "%" : t;
+}
+
+// The work on a transaction kept open: committed keeping its context, or
+// rolled back keeping it when the scope is left without the commit.
+class TTrabalhoRetendo {
+public:
+    explicit TTrabalhoRetendo(db::Transaction& tx) : tx_(tx) {
+        if (!tx_.InTransaction()) tx_.Start();
+    }
+    ~TTrabalhoRetendo() {
+        if (feito_) return;
+        try {
+            if (tx_.InTransaction()) tx_.RollbackRetaining();
+        } catch (...) {   // the first error is the one that matters
+        }
+    }
+    TTrabalhoRetendo(const TTrabalhoRetendo&) = delete;
+    TTrabalhoRetendo& operator=(const TTrabalhoRetendo&) = delete;
+    void Commit() {
+        tx_.CommitRetaining();
+        feito_ = true;
+    }
+
+private:
+    db::Transaction& tx_;
+    bool feito_ = false;
+};
+
+}  // namespace
+
+std::string TLinhaLista::DescStatus() const {
+    return brevanto::TBaseRoderad::DescricaoDoStatus(status, tipo == "O" || tipo == "X");
+}
+
+TAmbienteListaRoderad TAmbienteListaRoderad::Padrao() {
+    TAmbienteListaRoderad a;
+    a.base = TAmbienteCancPedido::Padrao();
+    a.codUsuario = brevanto::UsuarioLogado();
+    if (brevanto::Usuarios) {
+        const rtl::Variant v = brevanto::Usuarios->GetCod_Vendedor();
+        if (!v.IsNull() && !v.IsEmpty()) a.codVendedor = v.AsInteger();
+    }
+    return a;
+}
+
+TListaRoderad::TListaRoderad(char tipo, TAmbienteListaRoderad ambiente) : tipo_(tipo), a_(std::move(ambiente)) {
+    verTodos_ = Tem("P_VER_TODOS_F11");
+}
+
+bool TListaRoderad::Tem(const std::string& chave) const {
+    return a_.base.autorizacoes && a_.base.autorizacoes->TemPermissao(chave);
+}
+
+db::Database& TListaRoderad::Banco() const {
+    return a_.base.database ? *a_.base.database : brevanto::Connection->Database();
+}
+db::Transaction& TListaRoderad::Transacao() const {
+    return a_.base.transacao ? *a_.base.transacao : brevanto::Connection->Transaction();
+}
+
+TConsultaLista TListaRoderad::MontarConsulta(const TFiltroLista& filtro) {
+    TConsultaLista c;
+    std::vector<std::string> condicoes;
+    auto param = [&c](const std::string& nome, rtl::Variant valor) {
+        c.parametros.emplace_back(nome, std::move(valor));
+        return ":" + nome;
+    };
+    // 1. Only the user's own salesperson's orders, unless he may see the others'.
+    if (!Tem("PED_OUTROS_VEND")) {
+        if (a_.codVendedor) condicoes.push_back("p.vendedor_id = " + param("vendedor", *a_.codVendedor));
+        else condicoes.push_back("p.vendedor_id is null and 1 = 0");   // no salesperson: no order
+    }
+    // 2. The list's own restrictions (a password given during this search
+    // widens only the next one).
+    const bool verTodosAntes = verTodos_;
+    if (!Orcamentos() && !verTodosAntes) condicoes.push_back("p.status in ('A', 'I')");
+    condicoes.push_back("p.tipo = " + param("tipo", std::string(1, tipo_)));
+    // 3. The chosen filter.
+    switch (filtro.campo) {
+        case TCampoFiltro::Numero: condicoes.push_back("p.numero = " + param("numero", filtro.numero)); break;
+        case TCampoFiltro::Data:
+            condicoes.push_back("p.dataemissao between " +
+                                param("inicio", rtl::Variant::FromDate(rtl::DateOf(filtro.inicio))) + " and " +
+                                param("fim", rtl::Variant::FromDate(rtl::DateOf(filtro.fim) + 1 - 1.0 / rtl::MSecsPerDay)));
+            break;
+        case TCampoFiltro::Nome: condicoes.push_back("p.nomecliente like " + param("nome", Like(filtro.nome))); break;
+        case TCampoFiltro::Observacao:
+            condicoes.push_back("p.observacao like " + param("observacao", Like(filtro.observacao)));
+            break;
+        case TCampoFiltro::Status: {
+            static const char* const kStatus[] = {"", "A", "B", "C", "P", "I"};
+            if (filtro.status < 0 || filtro.status > 5) throw core::EValidationError("O status selecionado é inválido.");
+            if (Orcamentos() || verTodosAntes) {
+                if (filtro.status != 0) condicoes.push_back("p.status = " + param("status", kStatus[filtro.status]));
+            } else if (filtro.status != 1 && filtro.status != 5) {
+                std::optional<std::string> senha;
+                if (a_.base.autorizacoes) senha = a_.base.autorizacoes->SolicitarSenhaSupervisor();
+                verTodos_ = senha.has_value();
+                if (!verTodos_) throw core::EValidationError("Acesso negado");
+            }
+            break;
+        }
+    }
+    c.sql = kSqlLista;
+    std::string onde;
+    for (const std::string& cond : condicoes) onde += (onde.empty() ? "" : " and ") + cond;
+    if (!onde.empty()) c.sql += "where " + onde + "\n";
+    c.sql += "order by p.numero";
+    return c;
+}
+
+std::vector<TLinhaLista> TListaRoderad::Pesquisar(const TFiltroLista& filtro) {
+    const TConsultaLista c = MontarConsulta(filtro);
+    std::vector<TLinhaLista> linhas;
+    db::Transaction& tx = Transacao();
+    if (!tx.InTransaction()) tx.Start();
+    db::Statement st(Banco(), tx, c.sql);
+    for (const auto& [nome, valor] : c.parametros) st.SetParam(nome, valor);
+    st.Open();
+    while (st.Fetch()) {
+        TLinhaLista l;
+        l.id = st.Value(0).AsInteger();
+        l.numero = st.Value(1).IsNull() ? 0 : st.Value(1).AsInteger();
+        l.nomeCliente = Texto(st.Value(2));
+        l.dataEmissao = st.Value(3).IsNull() ? 0 : st.Value(3).AsDateTime();
+        l.status = Texto(st.Value(4));
+        l.apelido = Texto(st.Value(5));
+        l.valorPedido = st.Value(6).IsNull() ? 0 : st.Value(6).AsDouble();
+        l.formaPgto = Texto(st.Value(7));
+        l.clienteId = Opcional(st.Value(8));
+        l.pedidoIdUnificado = Opcional(st.Value(10));
+        l.pedidoIdOrigem = Opcional(st.Value(11));
+        l.observacao = Texto(st.Value(12));
+        l.faturado = Texto(st.Value(13)) == "T";
+        l.descPgto = Texto(st.Value(14));
+        l.tipo = Texto(st.Value(15));
+        l.rendivaTransacaoId = Opcional(st.Value(16));
+        l.conferenciasPendentes = st.Value(20).IsNull() ? 0 : st.Value(20).AsInteger();
+        linhas.push_back(std::move(l));
+    }
+    st.Close();
+    return linhas;
+}
+
+std::string TListaRoderad::StatusAtual(const TLinhaLista& linha) {
+    db::Transaction& tx = Transacao();
+    if (!tx.InTransaction()) tx.Start();
+    db::Statement st(Banco(), tx, "select status from pedidos where id = :id ");
+    st.SetParam("id", linha.id);
+    st.Open();
+    std::string status = linha.status;
+    if (st.Fetch()) status = Texto(st.Value(0));
+    st.Close();
+    return status;
+}
+
+std::string TListaRoderad::ChaveVisualizacao(const std::string& tipo) {
+    if (tipo == "P") return "P_VISUAL_PV";
+    if (tipo == "V") return "P_VISUAL_DAV";
+    if (tipo == "O") return "P_VISUAL_ORC";
+    if (tipo == "S") return "P_VISUAL_OS";
+    if (tipo == "T") return "P_VISUAL_DAT";
+    return "";
+}
+
+bool TListaRoderad::PodeVisualizarTipo(const TLinhaLista& linha) {
+    const std::string chave = ChaveVisualizacao(linha.tipo);
+    return !chave.empty() && Tem(chave);
+}
+
+bool TListaRoderad::PodeImprimirRomaneio(const std::string& status) {
+    for (const char* s : {"U", "P", "S", "O", "F", "R", "X"})
+        if (status == s) return true;
+    return false;
+}
+
+void TListaRoderad::ExigirAutorizacao(const std::string& chave, const std::string& formato, const TLinhaLista& linha,
+                                      bool comSigla) {
+    std::optional<TAutorizacao> aut;
+    if (a_.base.autorizacoes && !chave.empty()) aut = a_.base.autorizacoes->Autorizar(chave, "");
+    if (!aut) throw core::EValidationError("Acesso negado!");
+    if (!a_.base.gravarLogAutorizacao) return;
+    if (comSigla)
+        a_.base.gravarLogAutorizacao(rtl::Format(formato, brevanto::TBaseRoderad::SiglaDoTipo(linha.tipo), aut->codigo,
+                                                 aut->nome, linha.numero));
+    else
+        a_.base.gravarLogAutorizacao(rtl::Format(formato, aut->codigo, aut->nome, linha.numero));
+}
+
+bool TListaRoderad::AbrirSelecionado(const TLinhaLista& linha, bool somenteLeitura,
+                                     const std::function<void()>& atualizar) {
+    somenteLeitura_ = somenteLeitura;
+    if (Orcamentos()) {
+        // The quote list opens any row; its window checks the viewing right
+        // before it opens the quote.
+        idSelecionado_ = linha.id;
+        return true;
+    }
+    const std::string status = StatusAtual(linha);
+    const std::string chave = ChaveVisualizacao(linha.tipo);
+    if (status == "C") {
+        if (atualizar) atualizar();
+        throw core::EValidationError("Não é possível abrir um pedido já cancelado");
+    }
+    if (status == "P" && !somenteLeitura) {
+        if (ui::ShowMessageBox("Não é possível abrir um pedido que esteja finalizado para alteração. Deseja reabrir o "
+                               "pedido agora?",
+                               "Proteção de dados", ui::MsgIcon::Warning, ui::mbYes | ui::mbNo) != ui::mrYes)
+            return false;
+        if (!Tem("P_ESTO_PEDI"))
+            ExigirAutorizacao("P_ESTO_PEDI", "Autorizado estorno para edição (%s) por %.3d-%s. Nº DAV = %.10d", linha,
+                              true);
+        EstornarSelecionado(linha);
+    } else if (status == "P") {
+        if (!PodeVisualizarTipo(linha))
+            ExigirAutorizacao(chave, "Autorizado abertura para visualização (%s) por %.3d-%s. Nº = %.10d", linha, true);
+    } else if (status != "B") {
+        if (status == "X") {
+            if (atualizar) atualizar();
+            throw core::EValidationError("O pedido está sendo baixado no caixa neste momento");
+        }
+        if (!PodeVisualizarTipo(linha))
+            ExigirAutorizacao(chave, "Autorizado abertura para edição (%s) por %.3d-%s. Nº DAV = %.10d", linha, true);
+    }
+    idSelecionado_ = linha.id;
+    return true;
+}
+
+void TListaRoderad::EstornarSelecionado(const TLinhaLista& linha) {
+    TTrabalhoRetendo trabalho(Transacao());
+    {
+        std::unique_ptr<brevanto::TRoderad> pedido =
+            a_.base.transacao ? std::make_unique<brevanto::TRoderad>(a_.base.database, a_.base.transacao)
+                              : std::make_unique<brevanto::TRoderad>();
+        if (!pedido->Localizar(linha.id)) throw core::ERecNotFoundError("Pedido não encontrado");
+        pedido->Estornar(false);
+    }
+    trabalho.Commit();
+}
+
+bool TListaRoderad::Cancelar(const TLinhaLista& linha) {
+    if (ui::ShowMessageBox("Deseja realmente cancelar o pedido? Esta operação não poderá ser desfeita",
+                           "Cancelar Pedido", ui::MsgIcon::Warning, ui::mbYes | ui::mbNo, ui::mrNo) != ui::mrYes)
+        return false;
+    const std::string status = StatusAtual(linha);
+    if (status == "C") throw core::EValidationError("O pedido já está cancelado");
+    if (status == "B") throw core::EValidationError("Não é possível cancelar um pedido já baixado");
+    if (status == "X") throw core::EValidationError("Não é possível cancelar um pedido que esta sendo baixado no caixa");
+    if (!Tem("P_CANC_PEDI"))
+        ExigirAutorizacao("P_CANC_PEDI", "Autorizado cancelamento do DAV-ORC por %.3d-%s. Nº DAV = %.10d", linha, false);
+
+    // The cancellation in a session of its own, committed before the outside services are told.
+    if (a_.base.database) {
+        db::Transaction tx(*a_.base.database, {"read_committed", "rec_version", "nowait"});
+        tx.Start();
+        brevanto::TBaseRoderad::CancelarPedido(linha.id, false, tx);
+        tx.Commit();
+    } else {
+        auto sessao = brevanto::Connection->CriarSessao("read_committed\r\nrec_version\r\nnowait");
+        sessao->StartTransaction();
+        try {
+            brevanto::TBaseRoderad::CancelarPedido(linha.id, false, sessao->Transaction());
+            sessao->Commit();
+        } catch (...) {
+            try {
+                sessao->Rollback();
+            } catch (...) {   // the first error is the one that matters
+            }
+            throw;
+        }
+    }
+    ui::ShowMessageBox("O Pedido foi cancelado com sucesso!", "Cancelar Pedido", ui::MsgIcon::Information, ui::mbOk);
+    TCancPedido(a_.base).CancelarServicosExternos(linha.id);
+    return true;
+}
+
+bool TListaRoderad::Estornar(const TLinhaLista& linha) {
+    const std::string status = StatusAtual(linha);
+    if (status != "C" && status != "P" && status != "Y")
+        throw core::EValidationError(
+            "Não é possível estornar uma ordem de serviço que não esteja cancelada ou aguardando pagamento");
+    if (ui::ShowMessageBox("Confirma o estorno do pedido?", "Estornar", ui::MsgIcon::Warning, ui::mbYes | ui::mbNo) !=
+        ui::mrYes)
+        return false;
+    if (!Tem("P_ESTO_PEDI"))
+        ExigirAutorizacao("P_ESTO_PEDI", "Autorizado estorno do DAV-ORC por %.3d-%s. Nº DAV = %.10d", linha, false);
+    EstornarSelecionado(linha);
+    return true;
+}
+
+void TListaRoderad::ProcessarConferenciasEntrada(const TLinhaLista& linha) {
+    std::int32_t conferidos = 0, aguardando = 0;
+    if (!brevanto::TBaseRoderad::CancelarItensConferenciaWMS(linha.id, conferidos, aguardando)) return;
+    if (conferidos > 0 || aguardando > 0)
+        ui::ShowMessageBox(rtl::Format("Processo concluído...\r\nQtde de itens conferidos: %d\r\nQtde de itens "
+                                       "aguardando conferência: %d",
+                                       conferidos, aguardando),
+                           "Processo conferência de entrada", ui::MsgIcon::Information, ui::mbOk);
+}
+
+}  // namespace roderad

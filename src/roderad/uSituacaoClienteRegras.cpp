@@ -1,0 +1,35 @@
+#include "uSituacaoClienteRegras.h"
+
+#include <cmath>
+
+#include "db/Firebird.h"
+#include "rtl/StrUtils.h"
+#include "rtl/Variant.h"
+
+namespace roderad {
+
+TTituloAtraso CalcularTituloAtraso(double valorNominal, double desconto, double valorPago, rtl::TDateTime vencto,
+                                   rtl::TDateTime hoje, double jurosMora, double percMulta) {
+    TTituloAtraso t;
+    t.DiasAtraso = static_cast<int>(std::trunc(hoje - vencto));
+    if (t.DiasAtraso > 0) {
+        t.Juros = jurosMora * valorNominal * 0.01 * t.DiasAtraso / 30;
+        t.Multa = percMulta * valorNominal * 0.01;
+        t.EmAberto = valorNominal + t.Juros + t.Multa - desconto - valorPago;
+    }
+    return t;
+}
+
+double CreditoDisponivel(db::Database& banco, db::Transaction& tx, const std::string& cpf, const std::string& cnpj) {
+    const std::string documento = !rtl::Trim(cpf).empty() ? rtl::Trim(cpf) : rtl::Trim(cnpj);
+    if (documento.empty()) return 0;
+    db::Statement st(banco, tx, "select vr_saldo as valor from creditos where (cpf_cnpj = :cpf_cnpj)");
+    st.SetParam("cpf_cnpj", rtl::Variant(documento));
+    st.Open();
+    double v = 0;
+    if (st.Fetch() && !st.IsNull(0)) v = st.AsDouble(0);
+    st.Close();
+    return v;
+}
+
+}  // namespace roderad

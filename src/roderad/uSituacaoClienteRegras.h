@@ -1,0 +1,33 @@
+#pragma once
+// Rules of the customer-situation dialog apart from its widgets: the figures
+// of an overdue receivable and the store credit of a customer.
+#include <string>
+
+#include "rtl/DateTime.h"
+
+namespace db {
+class Database;
+class Transaction;
+}
+
+namespace roderad {
+
+struct TTituloAtraso {
+    int DiasAtraso = 0;
+    double Juros = 0;
+    double Multa = 0;
+    double EmAberto = 0;
+};
+
+// Whole days from the due date to today (truncated); with days late, the
+// interest (monthly rate / 30 per day) and the whole fine on the nominal
+// value, and what is open: nominal + interest + fine - discount - paid.
+// Otherwise the three values are 0.
+TTituloAtraso CalcularTituloAtraso(double valorNominal, double desconto, double valorPago, rtl::TDateTime vencto,
+                                   rtl::TDateTime hoje, double jurosMora, double percMulta);
+
+// The store credit of a customer: by the CPF when it is not empty, else by the
+// CNPJ; 0 without a credit row (or without either document).
+double CreditoDisponivel(db::Database& banco, db::Transaction& tx, const std::string& cpf, const std::string& cnpj);
+
+}  // namespace roderad

@@ -1,0 +1,675 @@
+// The order window on a fresh database, driven through its own widgets under
+// the offscreen platform: a DAV keyed in, saved after each item, finalised and
+// reopened; what each of the five forms does differently; the customer checks
+// of the DAV and the DAT; the keys; the salesperson-password protection with
+// its idle time; the calculator and the checks of "Novo". Every write is read
+// back from the database by another attachment.
+// The dataset layer's headers come before Qt's (names Qt defines as macros).
+#include "EditorTeste.h"
+#include "compartilhado/uEstoque.h"
+#include "brevanto/uExceptionsApp.h"
+#include "roderad/uAutorizacoesPedido.h"
+#include "uExceptions.h"
+#include "roderad/uBloqueioPedido.h"
+#include "roderad/uCabecalhoPedido.h"
+#include "roderad/uFormaPgtoPedido.h"
+#include "roderad/uProdutosPedido.h"
+#include "roderad/uSalvamentoPedido.h"
+#include "src/brevanto/ProdutosTeste.h"
+#include "uLocalConfig.h"
+
+#include "roderad/fmPedido.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QTimer>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QAbstractItemModel>
+#include <QTableView>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "support/ui/QtTestApp.h"
+#include "support/ui/ScriptedDialogService.h"
+
+namespace roderad::teste {
+namespace {
+
+constexpr const char* kCnpjEmpresa = "11222333000181";
+
+class JanelaPedidoTest : public brevanto::teste::ProdutosTest {
+protected:
+    static void SetUpTestSuite() {
+        ProdutosTest::SetUpTestSuite();
+        compartilhado::TEstoqueFactory::Registrar();
+        InserirProduto("7890", "1", 10.0);
+        InserirEstoque("7890", 1, 500);
+        InserirProduto("1234", "1", 4.0);
+        InserirEstoque("1234", 1, 500);
+        InserirProduto("S100", "2", 50.0);
+        const char* clientes[] = {
+            "10, 'JOAO DA SILVA', '52998224725', null, 'F', 'SP'",
+            "11, 'SEM DOCUMENTO', null, null, 'F', 'SP'",
+            "12, 'FILIAL NORTE', null, '11222333000262', 'J', 'SP'",
+            "13, 'PESSOA FISICA', '52998224725', null, 'F', 'SP'",
+            "14, 'FOREIGN BUYER', null, null, 'F', 'EX'",
+            "15, 'OUTRA EMPRESA', null, '99888777000166', 'J', 'SP'",
+        };
+        for (const char* c : clientes)
+            ExecutarFora(std::string("insert into cliente (acodcliente, anome, acpf, acgc, atipo, auf) values (") + c +
+                         ")");
+    }
+
+    void SetUp() override {
+        ui::test::EnsureApplication();
+        rtl::SetClock([] { return rtl::EncodeDateTime(2026, 3, 10, 10, 0, 0, 0); });
+        ini_ = (std::filesystem::temp_directory_path() / "roderad_janela_pedido_bv_config.ini").string();
+        std::ofstream(ini_) << "[Dispositivos]\nUsarCodBarras=0\n";
+        brevanto::ArquivoConfigLocal = ini_;
+        brevanto::LiberarLocalConfig();
+        SetAmbienteJanelaPedido(Ambiente());
+    }
+    void TearDown() override {
+        std::vector<QPointer<TfrmPedido>> janelas;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* j = qobject_cast<TfrmPedido*>(w)) janelas.emplace_back(j);
+        for (auto& j : janelas) delete j.data();   // windows left open: freed without their closing steps
+        SetAmbienteJanelaPedido({});
+        rtl::SetClock({});
+        std::filesystem::remove(ini_);
+        brevanto::LiberarLocalConfig();
+    }
+
+    TAmbienteJanelaPedido Ambiente() {
+        TAmbienteJanelaPedido a;
+        a.conexao = brevanto::Connection.get();
+        a.criarAmbienteEditor = [this] {
+            TAmbienteEditorPedido e;
+            e.parametros = parametros;
+            e.produtos = std::make_shared<TProdutosPedido>(brevanto::Connection->Database(),
+                                                           brevanto::Connection->Transaction());
+            e.autorizacoes = std::make_shared<TAutorizacoesPedido>(
+                [this](const std::string& chave) { return direitos.count(chave) > 0; }, false,
+                std::make_shared<TUsuariosFake>());
+            e.salvamento = std::make_shared<TSalvamentoPedido>(*brevanto::Connection);
+            e.usuarioCodigo = 7;
+            e.usuarioNome = "VENDEDOR";
+            e.nomeVendedor = [] { return std::string("JOAO"); };
+            e.verificarVendedorInformado = [this] {
+                if (exigirVendedor) throw core::EValidationError("Escolha o vendedor antes de efetuar o lançamento");
+            };
+            return e;
+        };
+        a.config.cnpjEmpresa = kCnpjEmpresa;
+        a.config.uf = "SP";
+        a.config.impPedFinalizar = -1;
+        a.config.imprimirRomaneioAoFinalizar = 2;
+        a.config.codCliente = 4;   // the service order is offered
+        a.listarFormasPgto = [](const std::string&, std::optional<std::int32_t>) {
+            return std::vector<TItemFormaPgto>{{"01", "DINHEIRO"}, {"03", "CREDIARIO"}};
+        };
+        a.formaPgto = [](const std::string& codigo) {
+            TFormaPgtoPedido f;
+            f.codigo = codigo;
+            f.descricao = codigo == "01" ? "DINHEIRO" : "CREDIARIO";
+            f.aVista = codigo == "01";
+            return std::optional<TFormaPgtoPedido>(f);
+        };
+        a.localizarCliente = [](std::int32_t codigo) -> std::optional<TClienteCadastro> {
+            if (codigo < 10 || codigo > 15) return std::nullopt;
+            TClienteCadastro c;
+            c.codigo = codigo;
+            c.nome = "CLIENTE " + std::to_string(codigo);
+            return c;
+        };
+        a.imprimir = [this](TEditorPedido& e, const std::string& tipo) {
+            chamadas.push_back("imprimir " + tipo + " " + std::to_string(e.GetNumero()));
+        };
+        a.iniciarProcesso = [this](const std::string& programa) {
+            chamadas.push_back("processo " + programa);
+            return true;
+        };
+        a.relogioMs = [this] { return agoraMs; };
+        a.senhaVendedor = [this](std::optional<std::int32_t>, int& tempo) {
+            ++senhasPedidas;
+            tempo = tempoLiberacao;
+            return true;
+        };
+        a.mostrarJanela = [this](QWidget* janela) {
+            ++janelasMostradas;
+            janela->show();
+            janela->activateWindow();
+            QApplication::setActiveWindow(janela);
+        };
+        return a;
+    }
+
+    // Types into a field and leaves it for the next one (the exit handlers run).
+    static void Digitar(QLineEdit* campo, const QString& texto, QWidget* proximo) {
+        campo->setFocus();
+        campo->selectAll();
+        QTest::keyClicks(campo, texto);
+        proximo->setFocus();
+    }
+    static void Lancar(TfrmPedido& j, const char* codigo, const char* qtde) {
+        Digitar(j.edtCodigoProduto, codigo, j.edtQtde);
+        Digitar(j.edtQtde, qtde, j.edtDesconto);
+        QTest::mouseClick(j.btnLancar, Qt::LeftButton);
+    }
+    static void Cliente(TfrmPedido& j, const char* codigo) { Digitar(j.dbeCliente, codigo, j.dbeNomeCliente); }
+    static std::string Id(TfrmPedido& j) { return std::to_string(*j.Editor().Documento().Cabecalho().ID); }
+    static std::string Coluna(const std::string& coluna, const std::string& id) {
+        const rtl::Variant v = ValorFora("select " + coluna + " from roderad where id = " + id);
+        return v.IsNull() ? "<null>" : v.AsString();
+    }
+    static void Capturar(QWidget& w, const char* nome) {
+        if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty())
+            w.grab().save(pasta + "/" + nome);
+    }
+
+    TParametrosPedido parametros;
+    std::set<std::string> direitos{"DARDESCUNIT", "P_FAZER_DAV", "P_ABRIR_DAV"};
+    std::vector<std::string> chamadas;
+    std::int64_t agoraMs = 1000000;
+    int tempoLiberacao = 30000;
+    int senhasPedidas = 0;
+    int janelasMostradas = 0;
+    bool exigirVendedor = false;
+    std::string ini_;
+    ui::test::ScriptedDialogs dialogos;
+};
+
+TEST_F(JanelaPedidoTest, DAVLancadoSalvoFinalizadoEReaberto) {
+    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    ASSERT_NE(j, nullptr);
+    EXPECT_EQ(j->windowTitle().toStdString(), "Lançamento de DAV (Documento Auxiliar de Venda)");
+    EXPECT_EQ(j->cboFormasPgto->count(), 2);
+    EXPECT_EQ(j->Editor().Documento().Cabecalho().ACODNATOPE, "5102");
+    EXPECT_EQ(j->Editor().Documento().Cabecalho().ACODBANCO, "001");
+
+    Cliente(*j, "10");
+    EXPECT_EQ(j->Editor().Documento().Cabecalho().CLIENTE_ID, 10);
+    Lancar(*j, "7890", "2");
+    ASSERT_TRUE(dialogos.Done());
+    ASSERT_TRUE(j->Editor().Documento().Cabecalho().ID.has_value()) << "the first item saves the order";
+    const std::string id = Id(*j);
+    EXPECT_EQ(Coluna("tipo", id), "V");
+    EXPECT_EQ(Coluna("status", id), "A");
+    EXPECT_EQ(Coluna("cliente_id", id), "10");
+    EXPECT_EQ(Coluna("formapgto", id), "01");
+    EXPECT_EQ(Coluna("bloqueado", id), "T");
+    const std::int32_t numero = j->Editor().Documento().Cabecalho().NUMERO;
+    EXPECT_GT(numero, 0);
+    EXPECT_EQ(ValorFora("select ult_pedido_venda from ultimos_numeros").AsInteger(), numero);
+
+    Lancar(*j, "1234", "3");
+    EXPECT_EQ(Contagem("select count(*) from itemspedido where pedido_id = " + id), 2);
+    EXPECT_DOUBLE_EQ(ValorFora("select qtde from itemspedido where item_id = 2 and pedido_id = " + id).AsDouble(), 3);
+    EXPECT_EQ(j->dbgItems->model()->rowCount(), 2);
+    EXPECT_EQ(j->dbgItems->model()->index(1, 1).data().toString().toStdString(), "1234");
+    EXPECT_EQ(j->lblRodapeTotal->text().toStdString(), j->edtValorLiquido->text().toStdString());
+    EXPECT_EQ(j->edtCodigoProduto->text().toStdString(), "") << "the entry bar is emptied after a post";
+    Capturar(*j, "TfrmPedido.png");
+
+    // F8: the confirmation, the finalisation, the window closes and releases the lock.
+    QPointer<TfrmPedido> janela(j);
+    dialogos.ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?", ui::mrYes);
+    j->setAttribute(Qt::WA_DeleteOnClose, false);
+    QTest::keyClick(j->edtCodigoProduto, Qt::Key_F8);
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_FALSE(j->isVisible());
+    EXPECT_EQ(Coluna("status", id), "P");
+    EXPECT_EQ(Coluna("bloqueado", id), "F");
+    delete j;
+
+    // Reopened by id: the lock taken again, the items in the grid.
+    TfrmPedido* r = AbrirJanelaPedido(std::stoi(id));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->windowTitle().toStdString(), rtl::Format("Pedido de Venda Nº %.6d ", numero));
+    EXPECT_EQ(r->dbgItems->model()->rowCount(), 2);
+    EXPECT_EQ(r->dbeCliente->text().toStdString(), "10");
+    EXPECT_EQ(Coluna("bloqueado", id), "T");
+    Lancar(*r, "7890", "1");   // rule "S": the same product adds to its row
+    EXPECT_DOUBLE_EQ(ValorFora("select qtde from itemspedido where item_id = 1 and pedido_id = " + id).AsDouble(), 3);
+    r->close();
+    EXPECT_EQ(Coluna("bloqueado", id), "F");
+    EXPECT_EQ(Coluna("status", id), "P");
+    EXPECT_TRUE(dialogos.Done());
+}
+
+TEST_F(JanelaPedidoTest, CincoFormularios) {
+    struct Caso {
+        const char* tipo;
+        const char* cliente;
+        const char* produto;
+        const char* contador;
+        std::string titulo;
+        QColor cor;
+        bool formaPgto, estoque, imprimir, validade;
+    } casos[] = {
+        {"V", "10", "7890", "ult_pedido_venda", "Lançamento de DAV (Documento Auxiliar de Venda)", QColor(), true, true,
+         true, false},
+        {"P", "10", "7890", "ult_pre_venda", "Lançamento de Pré-venda", QColor(0xE9, 0xFC, 0xF2), true, true, true,
+         false},
+        {"O", "10", "7890", "ult_pedido_orcamento", "Lançamento de Orçamento", QColor(0xF8, 0xF0, 0xE9), true, true,
+         true, true},
+        {"S", "10", "S100", "ult_pedido_os", "Lançamento de Serviço", QColor(0xB9, 0xDB, 0xBD), true, false, true,
+         false},
+        {"T", "12", "7890", "ult_dat", "Lançamento de DAT (Documento Auxiliar de Transferência)",
+         QColor(0xCE, 0xDA, 0xC9), false, true, false, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        TfrmPedido* j = AbrirJanelaNovoPedido(c.tipo);
+        ASSERT_NE(j, nullptr);
+        j->setAttribute(Qt::WA_DeleteOnClose, false);
+        EXPECT_EQ(j->windowTitle().toStdString(), c.titulo);
+        if (c.cor.isValid()) {
+            EXPECT_EQ(j->palette().color(QPalette::Window), c.cor);
+        }
+        EXPECT_EQ(j->cboFormasPgto->isVisible(), c.formaPgto);
+        EXPECT_EQ(j->grpEstoque->isVisible(), c.estoque);
+        EXPECT_EQ(j->actImprimir->isVisible(), c.imprimir);
+        EXPECT_EQ(j->dbeValidade->isVisible(), c.validade);
+        EXPECT_EQ(j->Editor().Documento().Cabecalho().TIPO, c.tipo);
+        Cliente(*j, c.cliente);
+        if (std::string(c.tipo) == "S") Digitar(j->edtDescrServ, "TROCA DE OLEO", j->edtQtde);
+        Lancar(*j, c.produto, "1");
+        ASSERT_TRUE(dialogos.Done());
+        ASSERT_TRUE(j->Editor().Documento().Cabecalho().ID.has_value());
+        const std::string id = Id(*j);
+        EXPECT_EQ(Coluna("tipo", id), c.tipo);
+        EXPECT_EQ(ValorFora(std::string("select ") + c.contador + " from ultimos_numeros").AsInteger(),
+                  j->Editor().Documento().Cabecalho().NUMERO);
+        const bool orcamento = std::string(c.tipo) == "O";
+        dialogos.ExpectQuestion(orcamento ? "Salvar orçamento" : "Finalizar Pedido",
+                                orcamento ? "Confirma o fechamento da janela de lançamento de orçamento?"
+                                          : "Confirma o fechamento da janela de lançamento de pedido?",
+                                ui::mrYes);
+        j->actFinaliza->trigger();
+        EXPECT_TRUE(dialogos.Done());
+        EXPECT_EQ(Coluna("status", id), "P");
+        EXPECT_EQ(Coluna("bloqueado", id), "F");
+        EXPECT_FALSE(j->isVisible());
+        delete j;
+    }
+}
+
+TEST_F(JanelaPedidoTest, ChecagemDoClienteDoDAVEDoDAT) {
+    struct Caso {
+        const char* nome;
+        const char* tipo;
+        const char* codigo;
+        std::string erro;   // empty: accepted
+    } casos[] = {
+        {"DAV customer without CPF and CNPJ", "V", "11", "Não é possível lançar um DAV para cliente sem CPF/CNPJ"},
+        {"DAV foreign customer without documents", "V", "14", ""},
+        {"DAV customer with CPF", "V", "10", ""},
+        {"DAT natural person", "T", "13", "Só é permitido lançar um DAT para empresas com o mesmo CNPJ base"},
+        {"DAT another company", "T", "15", "Só é permitido lançar um DAT para empresas com o mesmo CNPJ base"},
+        {"DAT addressee without documents", "T", "11", "Não é possível lançar um DAT para destinatário sem CPF/CNPJ"},
+        {"DAT branch of the same company", "T", "12", ""},
+        {"pre-sale checks nothing of its own", "P", "11", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TfrmPedido* j = AbrirJanelaNovoPedido(c.tipo);
+        if (!c.erro.empty()) dialogos.ExpectExceptionBox(c.erro);
+        Cliente(*j, c.codigo);
+        EXPECT_TRUE(dialogos.Done());
+        if (c.erro.empty()) {
+            EXPECT_EQ(j->Editor().Documento().Cabecalho().CLIENTE_ID, std::stoi(c.codigo));
+        } else {
+            EXPECT_EQ(QApplication::focusWidget(), j->dbeCliente) << "the focus goes back to the customer code";
+            EXPECT_FALSE(j->Editor().Documento().Cabecalho().CLIENTE_ID.has_value());
+        }
+        j->setAttribute(Qt::WA_DeleteOnClose, false);
+        j->close();
+        delete j;
+    }
+
+    // An empty code: the DAV asks to register a customer; towards the payment box it asks nothing.
+    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    j->dbeCliente->setFocus();
+    j->cboFormasPgto->setFocus();
+    EXPECT_TRUE(dialogos.Done());
+    dialogos.ExpectQuestion("Confirmação", "Código de cliente não encontrado.\r\n\r\nDeseja cadastra um novo cliente?",
+                            ui::mrNo)
+        .ExpectExceptionBox("Não é possível lançar um DAV sem informar o cliente");
+    j->dbeCliente->setFocus();
+    j->dbeNomeCliente->setFocus();
+    EXPECT_TRUE(dialogos.Done());
+    // Yes: the quick registration gives the customer.
+    AmbienteJanelaPedido().cadastrarCliente = [] { return std::make_optional(std::make_pair(10, std::string("JOAO"))); };
+    TfrmPedido* k = AbrirJanelaNovoPedido("V");
+    dialogos.ExpectQuestion("Confirmação", "Código de cliente não encontrado.\r\n\r\nDeseja cadastra um novo cliente?",
+                            ui::mrYes);
+    k->dbeCliente->setFocus();
+    k->dbeNomeCliente->setFocus();
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(k->Editor().Documento().Cabecalho().CLIENTE_ID, 10);
+    EXPECT_EQ(k->dbeCliente->text().toStdString(), "10");
+    // Emptying the code leaves the order without a customer.
+    dialogos.ExpectQuestion("Confirmação", "Código de cliente não encontrado.\r\n\r\nDeseja cadastra um novo cliente?",
+                            ui::mrNo)
+        .ExpectExceptionBox("Não é possível lançar um DAV sem informar o cliente");
+    k->dbeCliente->setFocus();
+    k->dbeCliente->clear();
+    k->dbeNomeCliente->setFocus();
+    EXPECT_TRUE(dialogos.Done());
+    Digitar(k->dbeCliente, "10", k->cboFormasPgto);
+    k->dbeCliente->setFocus();
+    k->dbeCliente->clear();
+    k->cboFormasPgto->setFocus();   // towards the payment box nothing is asked
+    EXPECT_FALSE(k->Editor().Documento().Cabecalho().CLIENTE_ID.has_value());
+    EXPECT_TRUE(dialogos.Done());
+}
+
+TEST_F(JanelaPedidoTest, Teclas) {
+    AmbienteJanelaPedido().tabEnter = true;
+    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    auto& cab = j->Editor().Documento().Cabecalho();
+    Cliente(*j, "10");
+    // F12 toggles home delivery; F7 goes to the product code.
+    j->dbeCliente->setFocus();
+    QTest::keyClick(j->dbeCliente, Qt::Key_F12);
+    EXPECT_EQ(cab.DOMICILIO, "T");
+    EXPECT_TRUE(j->chkDomicilio->isChecked());
+    QTest::keyClick(j->dbeCliente, Qt::Key_F12);
+    EXPECT_EQ(cab.DOMICILIO, "F");
+    QTest::keyClick(j->dbeCliente, Qt::Key_F7);
+    EXPECT_EQ(QApplication::focusWidget(), j->edtCodigoProduto);
+    // Keys with Shift are ignored.
+    QTest::keyClick(j->edtCodigoProduto, Qt::Key_F12, Qt::ShiftModifier);
+    EXPECT_EQ(cab.DOMICILIO, "F");
+    // F4 prints.
+    QTest::keyClick(j->edtCodigoProduto, Qt::Key_F4);
+    EXPECT_EQ(chamadas, std::vector<std::string>{"imprimir V 0"});
+    // Enter moves to the next field.
+    j->dbeCliente->setFocus();
+    QTest::keyClick(j->dbeCliente, Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), j->dbeCliente);
+    // A cancelled order ignores every function key.
+    for (const char* status : {"C", "B", "X"}) {
+        SCOPED_TRACE(status);
+        cab.STATUS = status;
+        EXPECT_FALSE(j->PodeAlterar());
+        QTest::keyClick(j->edtCodigoProduto, Qt::Key_F12);
+        EXPECT_EQ(cab.DOMICILIO, "F");
+    }
+    cab.STATUS = "";
+    EXPECT_TRUE(j->PodeAlterar());
+    j->setAttribute(Qt::WA_DeleteOnClose, false);
+    j->close();
+    delete j;
+
+    // A quote does not print with F4.
+    chamadas.clear();
+    TfrmPedido* o = AbrirJanelaNovoPedido("O");
+    QTest::keyClick(o->edtCodigoProduto, Qt::Key_F4);
+    EXPECT_TRUE(chamadas.empty());
+    EXPECT_TRUE(dialogos.Done());
+}
+
+TEST_F(JanelaPedidoTest, SenhaDoVendedorComTempoOcioso) {
+    parametros.usarSenhaParaVendedor = true;
+    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    Cliente(*j, "10");
+    EXPECT_TRUE(j->SenhaVendedorExigida());
+    Lancar(*j, "7890", "1");
+    EXPECT_EQ(senhasPedidas, 1);
+    EXPECT_FALSE(j->SenhaVendedorExigida());
+    EXPECT_TRUE(j->tmrProtecaoSenhaVendedor->isActive());
+    Lancar(*j, "1234", "1");
+    EXPECT_EQ(senhasPedidas, 1) << "released for 30 s";
+
+    // Input anywhere in the application restarts the idle time.
+    agoraMs += 20000;
+    QTest::keyClick(j->edtCodigoProduto, Qt::Key_A);
+    agoraMs += 29000;
+    j->TimerProtecaoSenha();
+    EXPECT_FALSE(j->SenhaVendedorExigida());
+    agoraMs += 1000;   // 30 s idle
+    j->TimerProtecaoSenha();
+    EXPECT_TRUE(j->SenhaVendedorExigida());
+    EXPECT_FALSE(j->tmrProtecaoSenhaVendedor->isActive());
+    j->edtCodigoProduto->clear();
+    Lancar(*j, "7890", "1");
+    EXPECT_EQ(senhasPedidas, 2);
+
+    // A release time of zero keeps the password required.
+    tempoLiberacao = 0;
+    agoraMs += 60000;
+    j->TimerProtecaoSenha();
+    Lancar(*j, "7890", "1");
+    EXPECT_EQ(senhasPedidas, 3);
+    EXPECT_TRUE(j->SenhaVendedorExigida());
+    EXPECT_TRUE(dialogos.Done());
+}
+
+TEST_F(JanelaPedidoTest, CalculadoraENovo) {
+    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    dialogos.ExpectMessage(ui::MsgIcon::Information, "Calculadora", "Nenhuma calculadora foi configurada nesta estação.");
+    j->dbeCliente->setFocus();
+    QTest::keyClick(j->dbeCliente, Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(dialogos.Done());
+    AmbienteJanelaPedido().programaCalculadora = "/usr/bin/galculator; rm -rf /";
+    // The window copied its surroundings when it was made: a new window sees the setting.
+    TfrmPedido* k = AbrirJanelaNovoPedido("V");
+    EXPECT_EQ(janelasMostradas, 2);
+    k->dbeCliente->setFocus();
+    QTest::keyClick(k->dbeCliente, Qt::Key_C, Qt::AltModifier);
+    EXPECT_EQ(chamadas, std::vector<std::string>{"processo /usr/bin/galculator; rm -rf /"})
+        << "the whole name is the program: no shell parses it";
+
+    // "Novo (F10)" checks the right as the main menu does.
+    direitos.erase("P_FAZER_DAV");
+    dialogos.ExpectExceptionBox("Acesso negado!");
+    QTest::keyClick(k->dbeCliente, Qt::Key_F10);
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(janelasMostradas, 2);
+    direitos.insert("P_FAZER_DAV");
+    QTest::keyClick(k->dbeCliente, Qt::Key_F10);
+    EXPECT_EQ(janelasMostradas, 3);
+    EXPECT_TRUE(dialogos.Done());
+
+    // "Abrir (F11)" and a click on the window's background open the DAV list after the same checks.
+    int listas = 0;
+    AmbienteJanelaPedido().abrirListaDAV = [&] { ++listas; };
+    TfrmPedido* m = AbrirJanelaNovoPedido("O");   // whatever the window's type
+    m->dbeCliente->setFocus();
+    QTest::keyClick(m->dbeCliente, Qt::Key_F11);
+    QTest::mouseClick(m, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(listas, 2);
+    direitos.erase("P_ABRIR_DAV");
+    dialogos.ExpectExceptionBox("Acesso negado!");   // no supervisor authorises
+    QTest::keyClick(m->dbeCliente, Qt::Key_F11);
+    EXPECT_EQ(listas, 2);
+    EXPECT_TRUE(dialogos.Done());
+}
+
+TEST_F(JanelaPedidoTest, BloqueioFecharESomenteLeitura) {
+    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    Cliente(*j, "10");
+    Lancar(*j, "7890", "1");
+    ASSERT_TRUE(j->Editor().Documento().Cabecalho().ID.has_value());
+    const std::string id = Id(*j);
+    EXPECT_EQ(Coluna("bloqueado", id), "T");
+
+    // A second window for the order held by the first asks, and No opens nothing.
+    std::vector<std::string> perguntas;
+    AmbienteJanelaPedido().perguntar = [&](const std::string&, const std::string& titulo) {
+        perguntas.push_back(titulo);
+        return false;
+    };
+    EXPECT_EQ(AbrirJanelaPedido(std::stoi(id)), nullptr);
+    EXPECT_EQ(perguntas, std::vector<std::string>{"Pedido bloqueado"});
+
+    // "Fechar": a posted item leaves the header in edit, so it asks; Yes saves,
+    // and the order is finalised on the way out and released.
+    j->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", "Deseja salvar as alterações realizadas?", ui::mrCancel);
+    j->actFecha->trigger();
+    EXPECT_TRUE(j->isVisible()) << "Cancel stays";
+    EXPECT_FALSE(j->Editor().estado.FFechando);
+    dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", "Deseja salvar as alterações realizadas?", ui::mrYes);
+    j->actFecha->trigger();
+    EXPECT_FALSE(j->isVisible());
+    EXPECT_EQ(Coluna("status", id), "P");
+    EXPECT_EQ(Coluna("bloqueado", id), "F");
+    delete j;
+
+    // Read-only: no posting, and closing finalises nothing.
+    ExecutarFora("update roderad set status = 'A' where id = " + id);
+    TfrmPedido* r = AbrirJanelaPedido(std::stoi(id), true);
+    ASSERT_NE(r, nullptr);
+    EXPECT_NE(r->windowTitle().toStdString().find("(Somente Leitura)"), std::string::npos);
+    EXPECT_FALSE(r->btnLancar->isEnabled());
+    EsperarErro<app::EValidationError>([&] { r->Lancar(); }, "Não é possivel adicionar itens. Pedido somente leitura");
+    r->setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_TRUE(r->close());
+    EXPECT_EQ(Coluna("status", id), "A");
+    EXPECT_EQ(Coluna("bloqueado", id), "F");
+    EXPECT_EQ(Contagem("select count(*) from itemspedido where pedido_id = " + id), 1);
+    delete r;
+    EXPECT_TRUE(dialogos.Done());
+}
+
+TEST_F(JanelaPedidoTest, ClientesEFormasDoBancoERomaneio) {
+    // The customer and payment-method steps on the program's own lookups.
+    ExecutarFora("insert into cliente (acodcliente, anome, acpf, atipo, auf, linativo) values (20, 'CLIENTE "
+                 "INATIVO', '52998224725', 'F', 'SP', 'T')");
+    TAmbienteJanelaPedido a = Ambiente();
+    a.localizarCliente = nullptr;
+    a.formaPgto = nullptr;
+    a.listarFormasPgto = nullptr;
+    a.config.imprimirRomaneioAoFinalizar = 0;
+    SetAmbienteJanelaPedido(a);
+    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    ASSERT_GE(j->cboFormasPgto->count(), 1);
+    EXPECT_EQ(j->cboFormasPgto->itemText(0).toStdString(), "00 - DINHEIRO");   // the schema's cash method
+    ASSERT_NE(j->Editor().FormaPgto(), std::nullopt);
+    EXPECT_EQ(j->Editor().FormaPgto()->descricao, "DINHEIRO");
+    EXPECT_EQ(j->Editor().Documento().Cabecalho().FORMAPGTO, "00");
+    dialogos.ExpectExceptionBox("Atenção! O cliente selecionado está inativo");
+    Cliente(*j, "20");
+    EXPECT_TRUE(dialogos.Done());
+    Cliente(*j, "10");
+    EXPECT_EQ(j->Editor().Documento().Cabecalho().NOMECLIENTE, "JOAO DA SILVA");
+    Lancar(*j, "7890", "1");
+    const std::string id = Id(*j);
+
+    // Finalising offers the picking list while an item is newer than its last print.
+    j->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialogos.ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?", ui::mrYes)
+        .ExpectQuestion("Impressão de Pedido", "Deseja Imprimir o Romaneio de Separação?", ui::mrNo);
+    j->actFinaliza->trigger();
+    EXPECT_TRUE(dialogos.Done());
+    delete j;
+    ExecutarFora("update roderad set dh_ult_imp_rom = timestamp '2030-01-01 00:00:00', status = 'A' where id = " + id);
+    TfrmPedido* r = AbrirJanelaPedido(std::stoi(id));
+    ASSERT_NE(r, nullptr);
+    EXPECT_FALSE(r->TemItensSemRomaneio());
+    ExecutarFora("update roderad set dh_ult_imp_rom = null where id = " + id);
+    EXPECT_TRUE(r->TemItensSemRomaneio());
+    EXPECT_TRUE(dialogos.Done());
+}
+
+TEST_F(JanelaPedidoTest, SalvamentoRecusadoMantemOPedidoNaJanela) {
+    exigirVendedor = true;
+    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    Cliente(*j, "10");
+    const auto pedidos = Contagem("select count(*) from roderad");
+    const auto numero = ValorFora("select coalesce(max(ult_pedido_venda), 0) from ultimos_numeros").AsInteger();
+    dialogos.ExpectExceptionBox("Escolha o vendedor antes de efetuar o lançamento");
+    Lancar(*j, "7890", "2");
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(Contagem("select count(*) from roderad"), pedidos) << "nothing stored";
+    EXPECT_EQ(ValorFora("select coalesce(max(ult_pedido_venda), 0) from ultimos_numeros").AsInteger(), numero) << "no number consumed";
+    EXPECT_FALSE(j->Editor().Documento().Cabecalho().ID.has_value());
+    EXPECT_TRUE(j->isVisible());
+
+    // The retry, once the reason is gone, stores the order with the next number.
+    exigirVendedor = false;
+    Lancar(*j, "1234", "1");
+    ASSERT_TRUE(j->Editor().Documento().Cabecalho().ID.has_value());
+    EXPECT_EQ(Contagem("select count(*) from roderad"), pedidos + 1);
+    EXPECT_EQ(j->Editor().Documento().Cabecalho().NUMERO, numero + 1);
+    EXPECT_EQ(Contagem("select count(*) from itemspedido where pedido_id = " + Id(*j)),
+              j->Editor().Documento().QtdeItens());
+    EXPECT_TRUE(dialogos.Done());
+}
+
+TEST_F(JanelaPedidoTest, VendedorDoUsuario) {
+    AmbienteJanelaPedido().config.vendedorUsuario = 12;
+    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    EXPECT_EQ(j->Editor().Documento().Cabecalho().VENDEDOR_ID, 12);
+    EXPECT_EQ(j->dbeVendedor->text().toStdString(), "00012");
+    EXPECT_FALSE(j->dbeVendedor->isEnabled()) << "another salesperson only with PED_OUTROS_VEND";
+    direitos.insert("PED_OUTROS_VEND");
+    TfrmPedido* k = AbrirJanelaNovoPedido("V");
+    EXPECT_TRUE(k->dbeVendedor->isEnabled());
+    AmbienteJanelaPedido().config.vendedorUsuario.reset();
+    TfrmPedido* m = AbrirJanelaNovoPedido("V");
+    EXPECT_TRUE(m->dbeVendedor->isEnabled()) << "a user without a salesperson code always chooses";
+    EXPECT_FALSE(m->Editor().Documento().Cabecalho().VENDEDOR_ID.has_value());
+}
+
+TEST_F(JanelaPedidoTest, OrcamentoAprovado) {
+    TfrmPedido* j = AbrirJanelaNovoPedido("O");
+    Cliente(*j, "10");
+    Lancar(*j, "7890", "1");
+    const std::string id = Id(*j);
+    j->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialogos.ExpectQuestion("Salvar orçamento", "Confirma o fechamento da janela de lançamento de orçamento?", ui::mrYes);
+    j->actFinaliza->trigger();
+    delete j;
+    ExecutarFora("update roderad set status = 'D' where id = " + id);
+
+    TfrmPedido* r = AbrirJanelaPedido(std::stoi(id));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->windowTitle().toStdString().rfind("Orçamento Nº ", 0), 0u);
+    dialogos.ExpectExceptionBox("Não é permitido alterar um orçamento aprovado.");
+    Lancar(*r, "1234", "1");
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(Contagem("select count(*) from itemspedido where pedido_id = " + id), 1);
+    // Closing finalises it again and it keeps its status.
+    r->setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_TRUE(r->close());
+    EXPECT_EQ(Coluna("status", id), "D");
+    delete r;
+    EXPECT_TRUE(dialogos.Done());
+}
+
+TEST_F(JanelaPedidoTest, CancelarEFecharSemItens) {
+    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    QPointer<TfrmPedido> janela(j);
+    dialogos.ExpectQuestion("Confirme", "Quer realmente cancelar?", ui::mrNo);
+    j->actCancelar->trigger();
+    EXPECT_TRUE(j->isVisible());
+    dialogos.ExpectQuestion("Confirme", "Quer realmente cancelar?", ui::mrYes);
+    const auto antes = Contagem("select count(*) from roderad");
+    j->actCancelar->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(janela.isNull()) << "the window closed and was freed";
+    EXPECT_EQ(Contagem("select count(*) from roderad"), antes);
+
+    // Closing a window without items finalises nothing and asks nothing.
+    TfrmPedido* k = AbrirJanelaNovoPedido("P");
+    k->setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_TRUE(k->close());
+    EXPECT_EQ(Contagem("select count(*) from roderad"), antes);
+    delete k;
+    EXPECT_TRUE(dialogos.Done());
+}
+
+}  // namespace
+}  // namespace roderad::teste

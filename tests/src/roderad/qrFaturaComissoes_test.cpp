@@ -1,0 +1,280 @@
+#include "roderad/qrFaturaComissoes.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "../brevanto/PessoasTeste.h"
+#include "rtl/Format.h"
+#include "rtl/StrUtils.h"
+#include "support/ui/QtTestApp.h"
+#include "uConfig.h"
+#include "uExceptions.h"
+#include "forms/qvButton.h"
+#include "roderad/fmDlgParamRelFaturaComissoes.h"
+#include "roderad/uFaturaComissoesRegras.h"
+#include "support/ui/ScriptedDialogService.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QtTest/QTest>
+
+namespace roderad {
+namespace {
+
+using brevanto::Config;
+using V = std::vector<std::string>;
+
+class FaturaComissoesTest : public brevanto::teste::PessoasTest {
+public:
+    static void SetUpTestSuite() {
+        PrepararPessoas();
+        ExecutarFora("insert into TABPARAM (ACODEMPRESA) values ('01')");
+        ExecutarFora("insert into vendedores (acodvendedor, anome, freq_pgto_fatura) values (7, 'SETE', 'I')");
+        ExecutarFora("insert into vendedores (acodvendedor, anome, freq_pgto_fatura) values (8, 'OITO', 'Q')");
+        ExecutarFora("insert into produtos (acodproduto, acodempresa, adescricao, areferencia) values ('P1', '01', "
+                     "'PRODUTO UM', 'R1')");
+        ExecutarFora("insert into roderad (id, numero, tipo, status, acodempresa, cliente_id, nomecliente, dataemissao, "
+                     "nvalorbruto, nvalordesc, nvalordescit, valorpedido) values (1, 11, 'V', 'B', '01', 1, 'A', "
+                     "'2026-02-01 10:20:30', 200, 10, 10, 180)");
+        ExecutarFora("insert into roderad (id, numero, tipo, status, acodempresa, cliente_id, nomecliente, dataemissao, "
+                     "nvalorbruto, nvalordesc, nvalordescit, valorpedido) values (2, 12, 'P', 'B', '01', 1, 'B', "
+                     "'2026-02-02 08:00:00', 0, 0, 0, 0)");
+        ExecutarFora("insert into itemspedido (pedido_id, item_id, acodempresa, produto_id, qtde, valorunit, desconto, "
+                     "vr_desconto, status, aunidade) values (1, 1, '01', 'P1', 2, 50, 10, 10, 'E', 'UN')");
+        ExecutarFora("insert into itemspedido (pedido_id, item_id, acodempresa, produto_id, qtde, valorunit, desconto, "
+                     "vr_desconto, status, aunidade) values (1, 2, '01', 'P1', 1, 100, 0, 0, 'C', 'UN')");
+        ExecutarFora("insert into comissoes_fatura (id, numero, vendedor_id, status, dt_ini, dt_fin) values (1, "
+                     "'007-202602/A', 7, 'A', '2026-02-01', null)");
+        ExecutarFora("insert into comissoes_lanc (comissoes_fatura_id, pedido_id, dh_lanc, observacao, tipo_op, origem, "
+                     "base_calculo, percentual, valor, id_ref) values (1, 1, '2026-02-01 11:00:00', 'venda', '01', '01', "
+                     "180, 2, 3.6, '11')");
+        ExecutarFora("insert into comissoes_lanc (comissoes_fatura_id, pedido_id, dh_lanc, observacao, tipo_op, origem, "
+                     "base_calculo, percentual, valor, id_ref) values (1, 1, '2026-02-01 12:00:00', 'estorno', '02', "
+                     "'03', 50, 2, -1, 'X9')");
+        ExecutarFora("insert into comissoes_lanc (comissoes_fatura_id, pedido_id, dh_lanc, observacao, tipo_op, origem, "
+                     "base_calculo, percentual, valor) values (1, 2, '2026-02-02 09:00:00', '', '01', '05', 0, 0, 0)");
+        // Instalments of salesperson 8 (paid fortnightly).
+        ExecutarFora("insert into comissoes_fatura (id, numero, vendedor_id, status) values (2, '008-000000/I', 8, 'A')");
+        struct Parcela {
+            int id;
+            const char* vencto;
+            const char* valor;
+            const char* origem;
+            const char* obs;
+        };
+        const Parcela parcelas[] = {
+            {1, "2026-03-15", "5", "04", ""},  {2, "2026-03-16", "6", "01", "minha"}, {3, "2026-04-05", "1", "03", ""},
+            {4, "2026-05-05", "2", "05", ""},  {5, "2026-06-01", "4", "01", ""},      {6, "2026-07-10", "7", "01", ""},
+            {7, "2026-03-09", "100", "01", ""},   // already due: out of the projection
+        };
+        for (const auto& p : parcelas) {
+            ExecutarFora(rtl::Format("insert into contasreceber (id, acodempresa, cliente_id, documento, data_vencto, "
+                                     "valor_nominal, status) values (%d, '01', 1, '%d', '%s', 100, 'A')",
+                                     p.id, 500 + p.id, p.vencto));
+            ExecutarFora(rtl::Format("insert into comissoes_lanc (comissoes_fatura_id, contas_receber_id, pedido_id, "
+                                     "dh_lanc, observacao, tipo_op, origem, percentual, valor) values (2, %d, 1, "
+                                     "'2026-02-0%d 10:00:00', '%s', '01', '%s', 1.5, %s)",
+                                     p.id, p.id, p.obs, p.origem, p.valor));
+        }
+    }
+
+protected:
+    void SetUp() override {
+        ui::test::EnsureApplication();
+        Config = std::make_unique<brevanto::TConfig>();
+        Config->Carregar();
+        rtl::SetClock([] { return rtl::EncodeDateTime(2026, 3, 10, 9, 0, 0, 0); });
+    }
+    void TearDown() override {
+        rtl::SetClock({});
+        Config.reset();
+        PessoasTest::TearDown();
+    }
+    static V Textos(const report::TPageModel& m, const std::string& banda, const std::string& controle) {
+        V r;
+        for (int p = 1; p <= m.PageCount(); ++p)
+            for (const auto* i : m.ItemsOf(p, banda, controle)) r.push_back(i->Text);
+        return r;
+    }
+    static std::vector<report::TColor> Cores(const report::TPageModel& m, const std::string& banda,
+                                             const std::string& controle) {
+        std::vector<report::TColor> r;
+        for (int p = 1; p <= m.PageCount(); ++p)
+            for (const auto* i : m.ItemsOf(p, banda, controle)) r.push_back(i->Font.Color);
+        return r;
+    }
+};
+
+TEST_F(FaturaComissoesTest, CashInvoiceOrdersWithItemsEntriesAndSums) {
+    auto r = TqrFaturaComissoes::Criar("007-202602/A");
+    auto m = r->Prepare();
+    ASSERT_EQ(m->PageCount(), 1);
+    EXPECT_EQ(Textos(*m, "qrbInfoComplementar", "qrlPeriodo"), V{"01/02/2026 a ..."});
+    EXPECT_EQ(Textos(*m, "qrbInfoComplementar", "qrlStatus"), V{"Aberta"});
+    EXPECT_EQ(Textos(*m, "qrbInfoComplementar", "qrdbCodVend"), V{"007"});
+    EXPECT_EQ(Textos(*m, "qrbDetail", "qrdbNumero"), (V{"0000000011", "0000000012"}));
+    EXPECT_EQ(Textos(*m, "qrbDetail", "qrlTipo"), (V{"DAV", "PV"}));
+    EXPECT_EQ(Textos(*m, "qrbDetail", "qrdbDataEmissao").front(), "01/02/26 10:20:30");
+    // An order with gross value 0 prints "-" instead of failing the report.
+    EXPECT_EQ(Textos(*m, "qrbDetail", "qrdbPercDesconto"), (V{"10", "-"}));
+    // Both sub-details print after each order, also when empty.
+    EXPECT_EQ(Textos(*m, "qrgItemsPedido", "lblItens").size(), 2u);
+    EXPECT_EQ(Textos(*m, "qrgLancamentos", "lblLancamentos").size(), 2u);
+    EXPECT_EQ(Textos(*m, "qsdItemsPedido", "qrdbItemId"), (V{"001", "002"}));
+    EXPECT_EQ(Cores(*m, "qsdItemsPedido", "qrdbItemId"), (std::vector<report::TColor>{report::clBlack,
+                                                                                       report::RGB(255, 0, 0)}));
+    EXPECT_EQ(Textos(*m, "qrbItemsGroupFooter", "qrlSomaSubtotal"), (V{"100,00", "0,00"}));
+    EXPECT_EQ(Textos(*m, "qrbItemsGroupFooter", "qrlSomaVrLiq"), (V{"90,00", "0,00"}));
+    EXPECT_EQ(Textos(*m, "qsdLancamentos", "qrlTipoOp"), (V{"Venda", "Estorno", "Venda"}));
+    EXPECT_EQ(Textos(*m, "qsdLancamentos", "qrlOrigem"), (V{"Vendedor", "Grupo", "Produto"}));
+    EXPECT_EQ(Textos(*m, "qsdLancamentos", "qrdbPercentual"), (V{"2", "2", "-"}));
+    EXPECT_EQ(Textos(*m, "qsdLancamentos", "qrlIdRef"), (V{"0000000011", "X9", ""}));
+    EXPECT_EQ(Cores(*m, "qsdLancamentos", "qrdbValor"),
+              (std::vector<report::TColor>{report::clBlack, report::RGB(255, 0, 0), report::clBlack}));
+    EXPECT_EQ(Textos(*m, "qrbLancamentosGroupFooter", "qrlSomaPedido"), (V{"2,60", "0,00"}));
+    EXPECT_EQ(Textos(*m, "qrbSummary", "qrlTotalComiss"), V{"2,60"});
+    EXPECT_EQ(Textos(*m, "qrbSummary", "qrlTotalRoderad"), V{"180,00"});
+    EXPECT_EQ(Textos(*m, "qrbSummary", "qrlQtdeItens"), V{"Qtde de itens listados: 2"});
+    // Without the personalization there is no projection.
+    EXPECT_TRUE(Textos(*m, "chbDemonstrativo", "qrlTotalParcelado").empty());
+    // A second run gives the same sums.
+    auto m2 = r->Prepare();
+    EXPECT_EQ(Textos(*m2, "qrbSummary", "qrlTotalComiss"), V{"2,60"});
+    r->FinalizarTransacaoRO();
+}
+
+TEST_F(FaturaComissoesTest, UnknownInvoicePrintsNothing) {
+    auto r = TqrFaturaComissoes::Criar("999-202601/A");
+    EXPECT_EQ(r->Prepare()->PageCount(), 0);
+    r->FinalizarTransacaoRO();
+}
+
+TEST_F(FaturaComissoesTest, InstalmentInvoiceGroupsByFortnight) {
+    auto r = TqrFaturaComissoesCR::Criar(8);
+    auto m = r->Prepare();
+    ASSERT_GE(m->PageCount(), 1);
+    V grupos = Textos(*m, "qrgDia", "qrdbAnoMes");
+    for (auto& g : grupos) g = rtl::Trim(g);
+    EXPECT_EQ(grupos, (V{"2026/03-1", "2026/03-2", "2026/04-1", "2026/05-1", "2026/06-1", "2026/07-1"}));
+    EXPECT_EQ(Textos(*m, "qrfTotalDia", "qrlRotuloTotalDia").front(), "Total Quinzena");
+    EXPECT_EQ(Textos(*m, "qrfTotalDia", "qrlTotalDia"), (V{"105,00", "6,00", "1,00", "2,00", "4,00", "7,00"}));
+    EXPECT_EQ(Textos(*m, "qrbSummary", "qrlTotal"), V{"125,00"});
+    const V obs = Textos(*m, "qrbDetail", "qrlObservacao");
+    ASSERT_EQ(obs.size(), 7u);
+    EXPECT_EQ(obs[1], "Comissão de 1,50% (desconto na venda)");
+    EXPECT_EQ(obs[2], "minha");
+    EXPECT_EQ(obs[3], "Comissão de 1,50% (grupos de produtos)");
+    EXPECT_EQ(obs[4], "Comissão de 1,50% (produtos)");
+    EXPECT_EQ(obs[5], "Comissão de 1,50% (venda)");
+    r->FinalizarTransacaoRO();
+}
+
+TEST_F(FaturaComissoesTest, ProjectionColumnsFourthMonthAndRest) {
+    TqrFaturaComissoesCR r;
+    // Instalment bound: up to 01/06 23:59:59, so June is a fourth month row,
+    // which goes into "Demais Meses" with July.
+    const TProjecaoComissoes p = r.CalcularProjecao(8, true);
+    EXPECT_EQ(p.Mes[0], "Março");
+    EXPECT_EQ(p.Mes[1], "Abril");
+    EXPECT_EQ(p.Mes[2], "Maio");
+    EXPECT_EQ(p.ValorMes[0], "R$ 11,00");
+    EXPECT_EQ(p.ValorMes[1], "R$ 1,00");
+    EXPECT_EQ(p.ValorMes[2], "R$ 2,00");
+    EXPECT_EQ(p.DemaisMeses, "R$ 11,00");
+    EXPECT_EQ(p.Total, "R$ 25,00");
+    // The cash bound ends on 31/05: June is in the rest from the start.
+    const TProjecaoComissoes c = r.CalcularProjecao(8, false);
+    EXPECT_EQ(c.DemaisMeses, "R$ 11,00");
+    EXPECT_EQ(c.Total, "R$ 25,00");
+    // A salesperson without instalments keeps the default names and zeros.
+    const TProjecaoComissoes z = r.CalcularProjecao(7, true);
+    EXPECT_EQ(z.Mes[1], "Abril");
+    EXPECT_EQ(z.ValorMes[1], "0,00");
+    EXPECT_EQ(z.DemaisMeses, "0,00");
+    EXPECT_EQ(z.Total, "0,00");
+    r.FinalizarTransacaoRO();
+}
+
+TEST(FaturaComissoesObservacao, OwnTextOrTheRuleOfTheOrigin) {
+    EXPECT_EQ(TqrFaturaComissoesCR::Observacao("texto", "03", 2), "texto");
+    EXPECT_EQ(TqrFaturaComissoesCR::Observacao("...", "06", 2.5), "Comissão de 2,50% (venda)");
+}
+
+}  // namespace
+}  // namespace roderad
+
+// The parameter dialog, with the reports' runs replaced by recorders.
+namespace roderad {
+namespace {
+
+class ParamFaturaComissoesTest : public FaturaComissoesTest {};
+
+TEST_F(ParamFaturaComissoesTest, RestrictedSalespersonIsHeldToOwnInvoicesInBothBranches) {
+    TfrmDlgParamRelFaturaComissoes dlg;
+    dlg.VendedorRestrito = 7;
+    std::vector<std::string> vista;
+    std::vector<int> parceladas;
+    dlg.ImprimirFaturaVista = [&](const std::string& n) { vista.push_back(n); };
+    dlg.ImprimirFaturaParcelada = [&](int v) { parceladas.push_back(v); };
+    dlg.show();
+    EXPECT_TRUE(dlg.edtNumero->isEnabled());
+    EXPECT_FALSE(dlg.edtVendedor->isEnabled());
+
+    dlg.edtNumero->setText("007-202602/A");
+    QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+    EXPECT_EQ(vista, V{"007-202602/A"});
+    {
+        ui::test::ScriptedDialogs dialogs;
+        dialogs.ExpectMessage(ui::MsgIcon::Error, "Fatura de comissões", kMsgFaturaOutroVendedor);
+        dlg.edtNumero->setText("008-000000/I");
+        QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+    }
+    dlg.rbtParcelada->setChecked(true);
+    EXPECT_FALSE(dlg.edtNumero->isEnabled());
+    EXPECT_TRUE(dlg.edtVendedor->isEnabled());
+    {
+        ui::test::ScriptedDialogs dialogs;
+        dialogs.ExpectMessage(ui::MsgIcon::Error, "Fatura de comissões", kMsgFaturaOutroVendedor);
+        dlg.edtVendedor->setText("8");
+        QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+    }
+    dlg.edtVendedor->setText("7");
+    dlg.edtVendedorExit();
+    EXPECT_EQ(dlg.edtNomeVendedor->text().toStdString(), "SETE");
+    QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+    EXPECT_EQ(parceladas, std::vector<int>{7});
+    EXPECT_TRUE(dlg.isVisible());
+}
+
+TEST_F(ParamFaturaComissoesTest, SupervisorChecksNumberAndSalesperson) {
+    TfrmDlgParamRelFaturaComissoes dlg;
+    std::vector<int> parceladas;
+    dlg.ImprimirFaturaParcelada = [&](int v) { parceladas.push_back(v); };
+    dlg.ImprimirFaturaVista = [](const std::string&) { FAIL() << "não deveria imprimir"; };
+    dlg.show();
+    {
+        ui::test::ScriptedDialogs dialogs;
+        dialogs.ExpectMessage(ui::MsgIcon::Error, "Fatura de comissões",
+                              "Número da fatura inválido. Verifique e tente novamente");
+        dlg.edtNumero->setText("007-2026");
+        QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+    }
+    dlg.rbtParcelada->setChecked(true);
+    {
+        ui::test::ScriptedDialogs dialogs;
+        dialogs.ExpectMessage(ui::MsgIcon::Error, "Fatura de comissões",
+                              "O código do vendedor não foi informado. Verifique e tente novamente");
+        dialogs.ExpectMessage(ui::MsgIcon::Error, "Fatura de comissões",
+                              "O vendedor informado é inválido. Verifique e tente novamente");
+        QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+        dlg.edtVendedor->setText("99");
+        QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+    }
+    dlg.edtVendedor->setText("8");
+    QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+    EXPECT_EQ(parceladas, std::vector<int>{8});
+}
+
+}  // namespace
+}  // namespace roderad

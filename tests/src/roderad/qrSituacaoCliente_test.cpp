@@ -1,0 +1,359 @@
+#include "roderad/qrSituacaoCliente.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "../brevanto/PessoasTeste.h"
+#include "dmBaseRoderad.h"
+#include "rtl/Format.h"
+#include "support/ui/QtTestApp.h"
+#include "uConfig.h"
+#include "uExceptions.h"
+#include "uPermissoes.h"
+#include "forms/qvButton.h"
+#include "roderad/fmDlgConsultaSituacaoCliente.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest/QTest>
+
+namespace roderad {
+namespace {
+
+using brevanto::Config;
+using V = std::vector<std::string>;
+
+class SituacaoClienteTest : public brevanto::teste::PessoasTest {
+public:
+    static void SetUpTestSuite() {
+        PrepararPessoas();
+        ExecutarFora("insert into TABPARAM (ACODEMPRESA, ASITUACAO1, ASITUACAO2) values ('01', 'SPC', 'SERASA')");
+        ExecutarFora("insert into vendedores (acodvendedor, anome, aapelido) values (3, 'VENDEDOR TRES', 'TRES')");
+        ExecutarFora("insert into fornecedor (acodfornecedor, arazaosocial) values (9, 'TRANSPORTES NOVE')");
+        ExecutarFora(
+            "insert into cliente (acodcliente, anome, aapelido, aendereco, nnumero, abairro, acidade, auf, acep, afone, "
+            "afax, acelular, aemail, acpf, atipo, tipo_cadastro, classe_abc, lorgao_pub, linativo, vendedor_id, "
+            "transportadora_id, dcadastro, observacoes) values (500, 'JOAO DA SILVA', 'JOAO', 'RUA A', 10, 'CENTRO', "
+            "'FORTALEZA', 'CE', '60000000', '8533334444', '', '85999990000', 'j@x.com', '12345678909', 'F', 'N', 'C', "
+            "'F', 'F', 3, 9, '2020-05-01', 'BOM PAGADOR')");
+        ExecutarFora("insert into cliente (acodcliente, anome) values (501, 'SEM NADA')");
+        ExecutarFora("insert into contas (id, nome, saldo, limite, check_limite, datacriacao, cliente_id, "
+                     "permite_saldo_negat, bloqueada) values (1, 'CONTA JOAO', 100, 1500.5, 'T', '2021-02-03', 500, "
+                     "'F', 'F')");
+        ExecutarFora("insert into contas (id, nome, saldo, limite, cliente_id) values (2, 'SEGUNDA', 0, 0, 500)");
+        ExecutarFora("insert into tipos_nota (id, adescricao, atipo) values (1, 'VENDA', '01')");
+        ExecutarFora("insert into formas_pgto (codigo, descricao) values ('01', 'DINHEIRO')");
+        ExecutarFora("insert into formas_pgto (codigo, descricao) values ('02', 'CARTAO')");
+        ExecutarFora("insert into formas_pgto (codigo, descricao) values ('80', 'TROCO')");
+        struct Nota {
+            int id;
+            const char* documento;
+            const char* dvenda;
+            const char* status;
+            const char* valor;
+        };
+        const Nota notas[] = {
+            {1, "1001", "2026-02-05 10:00:00", "E", "100.00"},
+            {2, "1002", "2026-01-10 10:00:00", "T", "200.00"},
+            {3, "1003", "2025-11-20 10:00:00", "E", "50.00"},
+            {4, "1004", "2025-09-01 10:00:00", "E", "40.00"},    // before the four months
+            {5, "1005", "2026-02-06 10:00:00", "C", "999.00"},   // cancelled: out of history and averages
+        };
+        for (const auto& n : notas)
+            ExecutarFora(rtl::Format("insert into notas (id, documento, dvenda, astatus, tipo, modelo, acodcliente, "
+                                     "tipo_nota_id, valor_contabil, acodempresa) values (%d, '%s', '%s', '%s', 'S', "
+                                     "'55', 500, 1, %s, '01')",
+                                     n.id, n.documento, n.dvenda, n.status, n.valor));
+        // Note 1 paid in two forms: it shows under both, the total counts it once.
+        ExecutarFora("insert into notas_pgtos (id, nota_id, pgto_id, valor) values (1, 1, '01', 60)");
+        ExecutarFora("insert into notas_pgtos (id, nota_id, pgto_id, valor) values (2, 1, '02', 40)");
+        ExecutarFora("insert into notas_pgtos (id, nota_id, pgto_id, valor) values (3, 2, '01', 200)");
+        ExecutarFora("insert into notas_pgtos (id, nota_id, pgto_id, valor) values (4, 3, '80', 50)");
+        ExecutarFora("insert into contasreceber (acodempresa, cliente_id, documento, desdobramento, data_emissao, "
+                     "data_vencto, data_vencto_real, valor_nominal, status, situacao) values ('01', 500, 'CR-1', '1/2', "
+                     "'2025-12-01', dateadd(-10 day to current_date), dateadd(-10 day to current_date), 80, 'A', '1')");
+        ExecutarFora("insert into contasreceber (acodempresa, cliente_id, documento, desdobramento, data_emissao, "
+                     "data_vencto, data_vencto_real, valor_nominal, status) values ('01', 500, 'CR-2', '2/2', "
+                     "'2025-12-01', dateadd(20 day to current_date), dateadd(20 day to current_date), 80, 'A')");
+        ExecutarFora("insert into contasreceber (acodempresa, cliente_id, documento, data_vencto, data_vencto_real, "
+                     "data_pgto, valor_nominal, valor_pago, status) values ('01', 500, 'CR-3', '2025-10-10', "
+                     "'2025-10-10', '2025-10-15', 30, 30, 'B')");
+        // Pending orders: a quote and an order merged into another (listed once).
+        ExecutarFora("insert into roderad (id, numero, tipo, status, acodempresa, cliente_id, nomecliente, "
+                     "dataemissao, valorpedido, vendedor_id, formapgto) values (900, 77, 'O', 'A', '01', 500, "
+                     "'JOAO DA SILVA', '2026-02-01 09:00:00', 35.5, 3, '01')");
+        ExecutarFora("insert into roderad (id, numero, tipo, status, acodempresa, cliente_id, nomecliente, "
+                     "dataemissao, valorpedido, vendedor_id, formapgto) values (901, 78, 'V', 'P', '01', 500, "
+                     "'JOAO DA SILVA', '2026-02-02 09:00:00', 1234.56, 3, '02')");
+        ExecutarFora("insert into roderad_unificados (id, pedido_id, pedido_id_orig) values (1, 901, 900)");
+        ExecutarFora("insert into roderad_unificados (id, pedido_id, pedido_id_orig) values (2, 902, 901)");
+    }
+
+protected:
+    void SetUp() override {
+        ui::test::EnsureApplication();
+        Config = std::make_unique<brevanto::TConfig>();
+        Config->Carregar();
+        rtl::SetClock([] { return rtl::EncodeDateTime(2026, 2, 20, 14, 0, 0, 0); });
+    }
+    void TearDown() override {
+        rtl::SetClock({});
+        Config.reset();
+        PessoasTest::TearDown();
+    }
+    static std::unique_ptr<core::TPermissoes> Direitos(std::initializer_list<const char*> chaves) {
+        auto p = std::make_unique<core::TPermissoes>();
+        for (const char* c : chaves) p->Add(core::TPermissao::Create(c, "", 32));
+        return p;
+    }
+    static V Titulos(const V& linhas) {
+        V r;
+        for (const auto& l : linhas)
+            if (l.rfind("<h1>", 0) == 0) r.push_back(l.substr(4));
+        return r;
+    }
+    static V Depois(const V& linhas, const std::string& titulo, std::size_t n) {
+        auto it = std::find(linhas.begin(), linhas.end(), "<h1>" + titulo);
+        if (it == linhas.end()) return {};
+        V r;
+        for (++it; it != linhas.end() && r.size() < n; ++it) r.push_back(*it);
+        return r;
+    }
+};
+
+TEST_F(SituacaoClienteTest, SectionsFollowTheUsersRights) {
+    struct Caso {
+        const char* nome;
+        std::initializer_list<const char*> chaves;
+        V titulos;
+    };
+    const V todos = {"Dados do Cliente", "Dados da Conta", "Resumo dos Títulos ", "Situacao Financeira",
+                     "Média de Compra (Últimos 4 meses)", "Média de Compras (Maior x Menor)",
+                     "Histórico de Compras - Últimas 10 Compras", "Compras por Formas de Pagamento",
+                     "Titulos em atraso", "Roderad Pendentes"};
+    const Caso casos[] = {
+        {"todos", {"ABA_FINAC_STCLI", "ABA_CP_FP_STCLI", "VER_FONECEL_CLI"}, todos},
+        {"sem financeiro",
+         {"ABA_CP_FP_STCLI"},
+         {"Dados do Cliente", "Dados da Conta", "Média de Compra (Últimos 4 meses)", "Média de Compras (Maior x Menor)",
+          "Histórico de Compras - Últimas 10 Compras", "Compras por Formas de Pagamento", "Roderad Pendentes"}},
+        {"sem compras por forma",
+         {"ABA_FINAC_STCLI"},
+         {"Dados do Cliente", "Dados da Conta", "Resumo dos Títulos ", "Situacao Financeira",
+          "Média de Compra (Últimos 4 meses)", "Média de Compras (Maior x Menor)",
+          "Histórico de Compras - Últimas 10 Compras", "Titulos em atraso", "Roderad Pendentes"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto direitos = Direitos(c.chaves);
+        TqrSituacaoCliente r;
+        r.Permissoes = direitos.get();
+        r.CodCliente = 500;
+        const V linhas = r.Linhas();
+        EXPECT_EQ(Titulos(linhas), c.titulos);
+        // Every section but the first starts with an empty line.
+        for (std::size_t i = 1; i < linhas.size(); ++i)
+            if (linhas[i].rfind("<h1>", 0) == 0 && linhas[i] != "<h1>Dados do Cliente") {
+                EXPECT_EQ(linhas[i - 1], "");
+            }
+    }
+}
+
+TEST_F(SituacaoClienteTest, CustomerLinesAndPhonesOnlyWithTheirRight) {
+    auto com = Direitos({"VER_FONECEL_CLI"});
+    TqrSituacaoCliente r;
+    r.Permissoes = com.get();
+    r.CodCliente = 500;
+    const V dados = Depois(r.Linhas(), "Dados do Cliente", 10);
+    ASSERT_EQ(dados.size(), 10u);
+    EXPECT_EQ(dados[0], "  Cliente      : 000500 - JOAO DA SILVA              Apelido: JOAO");
+    EXPECT_EQ(dados[1], "  Endereço     : RUA A, 10, CENTRO - FORTALEZA - CE, 60000000");
+    EXPECT_EQ(dados[2], rtl::Format("  Fone         : %-30s             Fax: %-30s Celular: %-40s", "8533334444", "",
+                                    "85999990000"));
+    EXPECT_EQ(dados[4], rtl::Format("  CNPJ         : %-20s     IE: %-20s    CPF: %-20s RG: %-20s ", "", "",
+                                    "123.456.789-09", ""));
+    EXPECT_EQ(dados[5], rtl::Format("  Data Nasc.   : %-40s   Data Cadastro: %-40s", "", "01/05/2020"));
+    EXPECT_EQ(dados[6], rtl::Format("  Tipo         : %-40s   Tipo Cadastro: %-30s Tabela de Preços: %-31s", "Física",
+                                    "Normal", "Preço de Varejo"));
+    EXPECT_EQ(dados[7], rtl::Format("  Órgão Público: %-40s   Inativo      : %-12s ", "Não", "Não"));
+    EXPECT_EQ(dados[8], rtl::Format("  Vendedor     : %-40s   Transportador: %-60s", "00003 - VENDEDOR TRES",
+                                    "00009 - TRANSPORTES NOVE"));
+    EXPECT_EQ(dados[9], "  Observações  : BOM PAGADOR");
+
+    auto sem = Direitos({});
+    TqrSituacaoCliente r2;
+    r2.Permissoes = sem.get();
+    r2.CodCliente = 500;
+    EXPECT_EQ(Depois(r2.Linhas(), "Dados do Cliente", 3)[2],
+              rtl::Format("  Fone         : %-30s             Fax: %-30s Celular: %-40s", "", "", ""));
+}
+
+TEST_F(SituacaoClienteTest, FiguresOfTheSections) {
+    auto direitos = Direitos({"ABA_FINAC_STCLI", "ABA_CP_FP_STCLI"});
+    TqrSituacaoCliente r;
+    r.Permissoes = direitos.get();
+    r.CodCliente = 500;
+    const V l = r.Linhas();
+    // Only the first account row.
+    EXPECT_EQ(Depois(l, "Dados da Conta", 3)[2],
+              rtl::Format("  %-17s %12s %12s %12s %10s %-10s %13s %5s %28s", "CONTA JOAO", "100,00", "1.500,50",
+                          "1.400,50", "T", "03/02/2021", "F", "F", ""));
+    EXPECT_EQ(Depois(l, "Resumo dos Títulos ", 5),
+              (V{"<b>                        Qtde        Valor", "                       ----- ------------",
+                 rtl::Format("  %-20s %5s %12s", "Pagos em dia:", "00000", "0,00"),
+                 rtl::Format("  %-20s %5s %12s", "Pagos com Atraso:", "00001", "30,00"),
+                 rtl::Format("  %-20s %5s %12s", "Títulos à Vencer:", "00001", "80,00")}));
+    const V situacao = Depois(l, "Situacao Financeira", 3);
+    EXPECT_EQ(situacao[0], rtl::Format("<b>  %-11s %-11s %-11s %-11s %-11s %-11s %-11s %-11s %-11s %-11s",
+                                       "Dias Atraso", "Em Atraso", "Em Protesto", "Em Advogado", "Devolvidos", "SPC",
+                                       "SERASA", "", "", ""));
+    EXPECT_EQ(situacao[2], rtl::Format("  %11s %11s %11s %11s %11s %11s %11s %11s %11s %11s", "10", "1", "0", "0", "0",
+                                       "1", "0", "0", "0", "0"));
+    EXPECT_EQ(Depois(l, "Média de Compra (Últimos 4 meses)", 3),
+              (V{rtl::Format("<b>  %12s %12s %12s %12s %12s ", "nov/25", "dez/25", "jan/26", "fev/26", "Média"),
+                 "  ------------ ------------ ------------ ------------ ------------",
+                 rtl::Format("  %12s %12s %12s %12s %12s", "50,00", "0,00", "200,00", "100,00", "87,50")}));
+    EXPECT_EQ(Depois(l, "Média de Compras (Maior x Menor)", 3)[2],
+              rtl::Format("  %12s %12s %12s %12s", "999,00", "40,00", "277,80", "1.389,00"));
+    const V historico = Depois(l, "Histórico de Compras - Últimas 10 Compras", 7);
+    ASSERT_EQ(historico.size(), 7u);
+    EXPECT_EQ(historico[2], rtl::Format("  %-10s %-10s %-40s %12s", "1001", "05/02/2026", "NF-e - Nota Fiscal Eletrônica",
+                                        "100,00"));
+    EXPECT_EQ(historico[5], rtl::Format("  %-10s %-10s %-40s %12s", "1004", "01/09/2025", "NF-e - Nota Fiscal Eletrônica",
+                                        "40,00"));
+    EXPECT_EQ(historico[6], "");   // the cancelled note is left out
+    EXPECT_EQ(Depois(l, "Compras por Formas de Pagamento", 6),
+              (V{rtl::Format("<b>  %-30s %12s", "Descrição", "Valor"), "  ------------------------------ ------------",
+                 rtl::Format("  %-30s %12s", "CARTAO", "100,00"), rtl::Format("  %-30s %12s", "DINHEIRO", "300,00"),
+                 rtl::Format("  %-30s %12s", "", "------------"), rtl::Format("<b>  %-30s %12s", "Total", "300,00")}));
+    const V atraso = Depois(l, "Titulos em atraso", 4);
+    ASSERT_EQ(atraso.size(), 4u);
+    const std::string inicio = rtl::Format("  %-16s %5s %.5d-%-35s", "CR-1", "1/2", 500, "JOAO DA SILVA");
+    EXPECT_EQ(atraso[2].substr(0, inicio.size()), inicio);
+    EXPECT_EQ(atraso[3], "");
+    const V pendentes = Depois(l, "Roderad Pendentes", 5);
+    ASSERT_EQ(pendentes.size(), 4u);   // each order once
+    EXPECT_EQ(pendentes[2], rtl::Format("  %-4s %.11d %-35s %-13s %10s %12s %-15s %-15s ", "DAV", 78, "JOAO DA SILVA",
+                                        "TRES", "02/02/2026", "1.234,56",
+                                        brevanto::TBaseRoderad::DescricaoAbreviadaDoStatus("P"), "CARTAO"));
+    EXPECT_EQ(pendentes[3].substr(0, 20), "  ORC  00000000077 J");
+}
+
+TEST_F(SituacaoClienteTest, CustomerWithoutDataGetsZerosAndNoAccount) {
+    auto direitos = Direitos({"ABA_FINAC_STCLI", "ABA_CP_FP_STCLI"});
+    TqrSituacaoCliente r;
+    r.Permissoes = direitos.get();
+    r.CodCliente = 501;
+    const V l = r.Linhas();
+    EXPECT_EQ(Titulos(l), (V{"Dados do Cliente", "Resumo dos Títulos ", "Situacao Financeira",
+                             "Média de Compra (Últimos 4 meses)", "Média de Compras (Maior x Menor)"}));
+    EXPECT_EQ(Depois(l, "Média de Compras (Maior x Menor)", 3)[2],
+              rtl::Format("  %12s %12s %12s %12s", "0,00", "0,00", "0,00", "0,00"));
+    EXPECT_EQ(Depois(l, "Dados do Cliente", 2)[1], "  Endereço     : ");
+}
+
+TEST_F(SituacaoClienteTest, UnknownCustomerStopsTheLayout) {
+    TqrSituacaoCliente r;
+    r.CodCliente = 999;
+    try {
+        r.Prepare();
+        FAIL() << "sem erro";
+    } catch (const core::ERecNotFoundError& e) {
+        EXPECT_STREQ(e.what(), "Cliente não localizado ou não cadastrado.");
+    }
+    r.FinalizarTransacaoRO();
+}
+
+TEST_F(SituacaoClienteTest, PrintsTheLinesWithHeadingAndPlainSizes) {
+    auto direitos = Direitos({});
+    TqrSituacaoCliente r;
+    r.Permissoes = direitos.get();
+    r.CodCliente = 500;
+    r.Titulo = "SITUAÇÃO DO CLIENTE";
+    auto m = r.Prepare();
+    ASSERT_GE(m->PageCount(), 1);
+    const auto itens = m->ItemsOf(1, "qrsStringsBand", "qrxString");
+    ASSERT_GE(itens.size(), 2u);
+    EXPECT_EQ(itens[0]->Text, "Dados do Cliente");
+    EXPECT_EQ(itens[0]->Font.Size, 8);
+    EXPECT_EQ(itens[1]->Font.Size, 7);
+    EXPECT_EQ(m->ItemsOf(1, "QRBand1", "qrlTitulo").front()->Text, "SITUAÇÃO DO CLIENTE");
+    EXPECT_EQ(r.qryDados.FieldByName("ANOME").AsString(), "JOAO DA SILVA");
+    r.FinalizarTransacaoRO();
+}
+
+}  // namespace
+}  // namespace roderad
+
+// The customer-situation dialog on the same customer.
+namespace roderad {
+namespace {
+
+TEST_F(SituacaoClienteTest, DialogPagesFollowTheRightsAndShowTheFigures) {
+    struct Caso {
+        const char* nome;
+        std::initializer_list<const char*> chaves;
+        bool financeiro, compras, fones;
+    };
+    const Caso casos[] = {
+        {"todos", {"ABA_FINAC_STCLI", "ABA_CP_FP_STCLI", "VER_FONECEL_CLI"}, true, true, true},
+        {"nenhum", {}, false, false, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto direitos = Direitos(c.chaves);
+        TfrmDlgConsultaSituacaoCliente dlg;
+        dlg.Permissoes = direitos.get();
+        dlg.CodCliente = 500;
+        int impressos = 0;
+        dlg.Imprimir = [&](int codigo) {
+            EXPECT_EQ(codigo, 500);
+            ++impressos;
+        };
+        dlg.show();
+        QApplication::processEvents();
+        EXPECT_EQ(dlg.pgcPaginas->isTabVisible(dlg.pgcPaginas->indexOf(dlg.tsFinanceiro)), c.financeiro);
+        EXPECT_EQ(dlg.pgcPaginas->isTabVisible(dlg.pgcPaginas->indexOf(dlg.tsComprasPgto)), c.compras);
+        EXPECT_EQ(dlg.pgcPaginas->currentWidget(), c.financeiro && c.compras ? dlg.tsFinanceiro : dlg.tsProdutos);
+        EXPECT_EQ(dlg.edtFone->isVisible(), c.fones);
+        EXPECT_EQ(dlg.edtCelular->isVisible(), c.fones);
+        EXPECT_EQ(dlg.edtNome->text().toStdString(), "JOAO DA SILVA");
+        // Overdue: one receivable, due 10 days before the server's today; its
+        // days late count to the program's clock (fixed by the fixture).
+        rtl::SetClock({});
+        const rtl::TDateTime vencto = rtl::Date() - 10;
+        rtl::SetClock([] { return rtl::EncodeDateTime(2026, 2, 20, 14, 0, 0, 0); });
+        EXPECT_EQ(dlg.grdAtraso->rowCount(), 1);
+        EXPECT_EQ(dlg.grdAtraso->item(0, 6)->text().toStdString(),
+                  std::to_string(static_cast<int>(rtl::EncodeDate(2026, 2, 20) - vencto)));
+        EXPECT_EQ(dlg.lblQtdeAtraso->text().toStdString(), "1");
+        // Each pending order once.
+        EXPECT_EQ(dlg.grdPendentes->rowCount(), 2);
+        EXPECT_EQ(dlg.grdPendentes->item(1, 6)->text().toStdString(), "---");
+        EXPECT_EQ(dlg.grdHistorico->rowCount(), 4);
+        EXPECT_EQ(dlg.edtMes[0]->text().toStdString(), "50,00");
+        EXPECT_EQ(dlg.edtMes[3]->text().toStdString(), "100,00");
+        EXPECT_EQ(dlg.edtMedia->text().toStdString(), "87,50");
+        EXPECT_EQ(dlg.edtLimite->text().toStdString(), "1.500,50");
+        EXPECT_EQ(dlg.BarrasComprasPgto.size(), 2u);
+        EXPECT_EQ(dlg.memObservacoes->toPlainText().toStdString(), "BOM PAGADOR");
+        EXPECT_EQ(dlg.edtCreditoDisponivel->text().toStdString(), "R$ 0,00");
+        // F2 does nothing when its page is hidden.
+        dlg.pgcPaginas->setCurrentWidget(dlg.tsResumo);
+        QWidget* foco = QApplication::focusWidget();
+        QTest::keyClick(foco && foco->window() == &dlg ? foco : static_cast<QWidget*>(&dlg), Qt::Key_F2);
+        EXPECT_EQ(dlg.pgcPaginas->currentWidget(), c.financeiro ? dlg.tsFinanceiro : dlg.tsResumo);
+        QTest::mouseClick(dlg.btnAjuda, Qt::LeftButton);
+        EXPECT_EQ(impressos, 1);
+        dlg.close();
+    }
+}
+
+}  // namespace
+}  // namespace roderad

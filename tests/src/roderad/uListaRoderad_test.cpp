@@ -1,0 +1,370 @@
+// The order lists' rules on a real database: who sees which orders, the
+// filters (bound values), the supervisor's password for other statuses, what
+// opening a row checks and logs, cancelling and reversing from the list; and
+// the list window choosing a row.
+#include "PedidosTelaTeste.h"
+#include "roderad/fmListaRoderad.h"
+#include "roderad/uListaRoderad.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <set>
+
+#include "dmBaseRoderad.h"
+#include "support/ui/ScriptedDialogService.h"
+#include "uExceptions.h"
+
+namespace roderad {
+namespace {
+
+using brevanto::teste::TPedidoTeste;
+
+class TAutorizacoesFalsas final : public IAutorizacoesPedido {
+public:
+    std::set<std::string> direitos;
+    std::optional<TAutorizacao> resposta;
+    std::optional<std::string> senhaSupervisor;
+    std::vector<std::string> pedidas;
+    int senhasPedidas = 0;
+    bool TemPermissao(const std::string& chave) override { return direitos.count(chave) > 0; }
+    std::optional<TAutorizacao> Autorizar(const std::string& chave, const std::string&) override {
+        pedidas.push_back(chave);
+        return resposta;
+    }
+    std::optional<std::string> SolicitarSenhaSupervisor() override {
+        ++senhasPedidas;
+        return senhaSupervisor;
+    }
+};
+
+class ListaRoderadTest : public teste::PedidosTelaTest {
+public:
+    void SetUp() override {
+        PedidosTelaTest::SetUp();
+        autorizacoes = std::make_shared<TAutorizacoesFalsas>();
+        ambiente.base.autorizacoes = autorizacoes;
+        ambiente.base.gravarLogAutorizacao = [this](const std::string& t) { logs.push_back(t); };
+        ambiente.codUsuario = 7;
+        ambiente.codVendedor = 1;
+    }
+
+    // An order of this test, with its salesperson; returns its id.
+    int Pedido(const std::string& tipo, const std::string& status, int vendedor = 1) {
+        TPedidoTeste p;
+        p.tipo = tipo;
+        p.status = status;
+        p.reservar = false;
+        const int id = CriarPedido(p);
+        ExecutarFora(rtl::Format("update roderad set vendedor_id = %d where id = %d", vendedor, id));
+        meus.insert(id);
+        return id;
+    }
+    // The ids of this test's orders that the search lists.
+    std::set<int> Listados(TListaRoderad& lista, TFiltroLista filtro = Dia()) {
+        std::set<int> ids;
+        for (const TLinhaLista& l : lista.Pesquisar(filtro))
+            if (meus.count(l.id)) ids.insert(l.id);
+        return ids;
+    }
+    static TFiltroLista Dia() {
+        TFiltroLista f;
+        f.campo = TCampoFiltro::Data;
+        f.inicio = f.fim = rtl::EncodeDate(2024, 3, 5);
+        return f;
+    }
+    TLinhaLista Linha(TListaRoderad& lista, int id) {
+        TFiltroLista f;
+        f.campo = TCampoFiltro::Numero;
+        f.numero = id;   // numbers are the ids in this fixture
+        for (const TLinhaLista& l : lista.Pesquisar(f))
+            if (l.id == id) return l;
+        ADD_FAILURE() << "order " << id << " not listed";
+        return {};
+    }
+    static std::string Status(int id) { return Texto(rtl::Format("select status from roderad where id = %d", id)); }
+
+    TAmbienteListaRoderad ambiente;
+    std::shared_ptr<TAutorizacoesFalsas> autorizacoes;
+    std::vector<std::string> logs;
+    std::set<int> meus;
+};
+
+TEST_F(ListaRoderadTest, WhoSeesWhichOrders) {
+    const int aberto = Pedido("V", "A"), analise = Pedido("V", "I"), cancelado = Pedido("V", "C");
+    const int finalizado = Pedido("V", "P"), outroVendedor = Pedido("V", "A", 2), preVenda = Pedido("P", "A");
+    const int orcCancelado = Pedido("O", "C"), orcAberto = Pedido("O", "A");
+    struct Caso {
+        const char* nome;
+        char tipo;
+        std::set<std::string> direitos;
+        std::optional<std::int32_t> vendedor;
+        std::set<int> esperado;
+    };
+    const std::vector<Caso> casos = {
+        {"DAVs open or in analysis of the user's salesperson", 'V', {}, 1, {aberto, analise}},
+        {"other salespeople's too", 'V', {"PED_OUTROS_VEND"}, 1, {aberto, analise, outroVendedor}},
+        {"every status", 'V', {"P_VER_TODOS_F11"}, 1, {aberto, analise, cancelado, finalizado}},
+        {"everything of the type", 'V', {"P_VER_TODOS_F11", "PED_OUTROS_VEND"}, 1,
+         {aberto, analise, cancelado, finalizado, outroVendedor}},
+        {"a user without a salesperson sees nothing", 'V', {}, std::nullopt, {}},
+        {"pre-sales", 'P', {}, 1, {preVenda}},
+        {"quotes have no status restriction", 'O', {}, 1, {orcCancelado, orcAberto}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        autorizacoes->direitos = caso.direitos;
+        ambiente.codVendedor = caso.vendedor;
+        TListaRoderad lista(caso.tipo, ambiente);
+        EXPECT_EQ(Listados(lista), caso.esperado);
+    }
+}
+
+TEST_F(ListaRoderadTest, FiltersBindWhatWasTyped) {
+    autorizacoes->direitos = {"P_VER_TODOS_F11", "PED_OUTROS_VEND"};
+    const int a = Pedido("V", "A"), b = Pedido("V", "B");
+    ExecutarFora(rtl::Format("update roderad set nomecliente = 'D''AVILA SOUZA', observacao = 'ENTREGAR CEDO' where id = %d", a));
+    TListaRoderad lista('V', ambiente);
+    TFiltroLista f;
+    f.campo = TCampoFiltro::Nome;
+    f.nome = "d'avila";
+    EXPECT_EQ(Listados(lista, f), std::set<int>{a});
+    f.nome = "X' or 1=1 or nomecliente like '";
+    EXPECT_TRUE(Listados(lista, f).empty());
+    f.campo = TCampoFiltro::Observacao;
+    f.observacao = "entregar";
+    EXPECT_EQ(Listados(lista, f), std::set<int>{a});
+    f.campo = TCampoFiltro::Status;
+    f.status = 2;   // "Baixado"
+    EXPECT_EQ(Listados(lista, f), std::set<int>{b});
+    f.campo = TCampoFiltro::Numero;
+    f.numero = b;
+    EXPECT_EQ(Listados(lista, f), std::set<int>{b});
+    f.campo = TCampoFiltro::Data;
+    f.inicio = f.fim = rtl::EncodeDate(2024, 3, 6);
+    EXPECT_TRUE(Listados(lista, f).empty());
+    f.campo = TCampoFiltro::Status;
+    f.status = 9;
+    EXPECT_THROW(lista.Pesquisar(f), core::EValidationError);
+}
+
+TEST_F(ListaRoderadTest, AnotherStatusNeedsTheSupervisorsPasswordAndWidensOnlyTheNextSearch) {
+    const int aberto = Pedido("V", "A"), cancelado = Pedido("V", "C");
+    TListaRoderad lista('V', ambiente);
+    EXPECT_FALSE(lista.VerTodos());
+    TFiltroLista f;
+    f.campo = TCampoFiltro::Status;
+    f.status = 3;   // "Cancelado"
+    // Refused: "Acesso negado" and the list stays limited.
+    try {
+        lista.Pesquisar(f);
+        ADD_FAILURE() << "no refusal";
+    } catch (const core::EValidationError& e) {
+        EXPECT_STREQ(e.what(), "Acesso negado");
+    }
+    EXPECT_FALSE(lista.VerTodos());
+    autorizacoes->senhaSupervisor = "SUPERVISOR";
+    EXPECT_EQ(Listados(lista, f), std::set<int>{aberto});   // this search: still "A" and "I"
+    EXPECT_TRUE(lista.VerTodos());
+    EXPECT_EQ(Listados(lista, f), std::set<int>{cancelado});
+    f.status = 0;
+    EXPECT_EQ(Listados(lista, f), (std::set<int>{aberto, cancelado}));
+    EXPECT_EQ(autorizacoes->senhasPedidas, 2);
+    // "Aberto" needs no password.
+    TListaRoderad outra('V', ambiente);
+    f.status = 1;
+    EXPECT_EQ(Listados(outra, f), std::set<int>{aberto});
+    EXPECT_EQ(autorizacoes->senhasPedidas, 2);
+}
+
+TEST_F(ListaRoderadTest, OpeningChecksTheStatusReadAgainAndTheViewingRight) {
+    autorizacoes->direitos = {"P_VER_TODOS_F11", "PED_OUTROS_VEND"};
+    const std::string sigla = brevanto::TBaseRoderad::SiglaDoTipo("V");
+    struct Caso {
+        const char* nome;
+        std::string statusListado;
+        std::string statusAgora;   // changed at another station after the list was read
+        bool somenteLeitura;
+        std::set<std::string> direitos;
+        bool concede;
+        std::string erro;        // "" : opened
+        std::string log;         // the authorisation's log line
+        bool atualiza;
+    };
+    const std::vector<Caso> casos = {
+        {"cancelled meanwhile", "A", "C", false, {}, false, "Não é possível abrir um pedido já cancelado", "", true},
+        {"at the till", "A", "X", true, {}, false, "O pedido está sendo baixado no caixa neste momento", "", true},
+        {"settled: no check", "B", "B", false, {}, false, "", "", false},
+        {"open with the viewing right", "A", "A", false, {"P_VISUAL_DAV"}, false, "", "", false},
+        {"open, refused", "A", "A", true, {}, false, "Acesso negado!", "", false},
+        {"open, authorised", "A", "A", false, {}, true, "",
+         "Autorizado abertura para edição (" + sigla + ") por 005-SUPERVISOR. Nº DAV = %.10d", false},
+        {"finalised read-only, authorised", "P", "P", true, {}, true, "",
+         "Autorizado abertura para visualização (" + sigla + ") por 005-SUPERVISOR. Nº = %.10d", false},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const int id = Pedido("V", caso.statusListado);
+        autorizacoes->direitos = {"P_VER_TODOS_F11", "PED_OUTROS_VEND"};
+        autorizacoes->direitos.insert(caso.direitos.begin(), caso.direitos.end());
+        autorizacoes->resposta = caso.concede ? std::optional<TAutorizacao>(TAutorizacao{5, "SUPERVISOR"}) : std::nullopt;
+        logs.clear();
+        TListaRoderad lista('V', ambiente);
+        const TLinhaLista linha = Linha(lista, id);
+        ExecutarFora(rtl::Format("update roderad set status = '%s' where id = %d", caso.statusAgora, id));
+        bool atualizou = false;
+        if (caso.erro.empty()) {
+            EXPECT_TRUE(lista.AbrirSelecionado(linha, caso.somenteLeitura, [&] { atualizou = true; }));
+            EXPECT_EQ(lista.IdSelecionado(), id);
+            EXPECT_EQ(lista.SomenteLeitura(), caso.somenteLeitura);
+        } else {
+            try {
+                lista.AbrirSelecionado(linha, caso.somenteLeitura, [&] { atualizou = true; });
+                ADD_FAILURE() << "opened";
+            } catch (const std::exception& e) {
+                EXPECT_EQ(std::string(e.what()), caso.erro);
+            }
+            EXPECT_EQ(lista.IdSelecionado(), 0);
+        }
+        EXPECT_EQ(atualizou, caso.atualiza);
+        if (caso.log.empty()) EXPECT_TRUE(logs.empty());
+        else EXPECT_EQ(logs, std::vector<std::string>{rtl::Format(caso.log, id)});
+    }
+}
+
+TEST_F(ListaRoderadTest, OpeningAFinalisedOrderForEditingReversesItAfterTheQuestion) {
+    autorizacoes->direitos = {"P_VER_TODOS_F11", "PED_OUTROS_VEND", "P_ESTO_PEDI"};
+    const int id = Pedido("V", "P");
+    TListaRoderad lista('V', ambiente);
+    const TLinhaLista linha = Linha(lista, id);
+    const std::string pergunta =
+        "Não é possível abrir um pedido que esteja finalizado para alteração. Deseja reabrir o pedido agora?";
+    {
+        ui::test::ScriptedDialogs dialogos;
+        dialogos.ExpectMessage(ui::MsgIcon::Warning, "Proteção de dados", pergunta, ui::mrNo);
+        EXPECT_FALSE(lista.AbrirSelecionado(linha, false));
+        EXPECT_EQ(Status(id), "P");
+    }
+    {
+        ui::test::ScriptedDialogs dialogos;
+        dialogos.ExpectMessage(ui::MsgIcon::Warning, "Proteção de dados", pergunta, ui::mrYes);
+        EXPECT_TRUE(lista.AbrirSelecionado(linha, false));
+        EXPECT_EQ(lista.IdSelecionado(), id);
+        EXPECT_EQ(Status(id), "A") << "reversed and committed";
+    }
+    EXPECT_TRUE(autorizacoes->pedidas.empty());
+}
+
+TEST_F(ListaRoderadTest, TheQuoteListOpensAnyRow) {
+    const int id = Pedido("O", "C");
+    TListaRoderad lista('O', ambiente);
+    EXPECT_TRUE(lista.AbrirSelecionado(Linha(lista, id), false));
+    EXPECT_EQ(lista.IdSelecionado(), id);
+}
+
+TEST_F(ListaRoderadTest, CancellingChecksTheCurrentStatusAndLogsAnAuthorisation) {
+    autorizacoes->direitos = {"P_VER_TODOS_F11", "PED_OUTROS_VEND"};
+    const std::string pergunta = "Deseja realmente cancelar o pedido? Esta operação não poderá ser desfeita";
+    const int baixado = Pedido("V", "A");
+    TListaRoderad lista('V', ambiente);
+    const TLinhaLista linhaBaixado = Linha(lista, baixado);
+    ExecutarFora(rtl::Format("update roderad set status = 'B' where id = %d", baixado));
+    {
+        ui::test::ScriptedDialogs dialogos;
+        dialogos.ExpectMessage(ui::MsgIcon::Warning, "Cancelar Pedido", pergunta, ui::mrYes);
+        EXPECT_THROW(
+            {
+                try {
+                    lista.Cancelar(linhaBaixado);
+                } catch (const core::EValidationError& e) {
+                    EXPECT_STREQ(e.what(), "Não é possível cancelar um pedido já baixado");
+                    throw;
+                }
+            },
+            core::EValidationError);
+    }
+    // Authorised: one log line, then the cancellation.
+    const int id = Pedido("V", "A");
+    autorizacoes->resposta = TAutorizacao{5, "SUPERVISOR"};
+    {
+        ui::test::ScriptedDialogs dialogos;
+        dialogos.ExpectMessage(ui::MsgIcon::Warning, "Cancelar Pedido", pergunta, ui::mrYes)
+            .ExpectMessage(ui::MsgIcon::Information, "Cancelar Pedido", "O Pedido foi cancelado com sucesso!");
+        EXPECT_TRUE(lista.Cancelar(Linha(lista, id)));
+    }
+    EXPECT_EQ(Status(id), "C");
+    EXPECT_EQ(logs, std::vector<std::string>{
+                        rtl::Format("Autorizado cancelamento do DAV-ORC por 005-SUPERVISOR. Nº DAV = %.10d", id)});
+    // With the right: no log line; No asked: nothing happens.
+    logs.clear();
+    autorizacoes->direitos.insert("P_CANC_PEDI");
+    const int outro = Pedido("V", "P");
+    {
+        ui::test::ScriptedDialogs dialogos;
+        dialogos.ExpectMessage(ui::MsgIcon::Warning, "Cancelar Pedido", pergunta, ui::mrNo);
+        EXPECT_FALSE(lista.Cancelar(Linha(lista, outro)));
+    }
+    EXPECT_EQ(Status(outro), "P");
+    {
+        ui::test::ScriptedDialogs dialogos;
+        dialogos.ExpectMessage(ui::MsgIcon::Warning, "Cancelar Pedido", pergunta, ui::mrYes)
+            .ExpectMessage(ui::MsgIcon::Information, "Cancelar Pedido", "O Pedido foi cancelado com sucesso!");
+        EXPECT_TRUE(lista.Cancelar(Linha(lista, outro)));
+    }
+    EXPECT_EQ(Status(outro), "C");
+    EXPECT_TRUE(logs.empty());
+}
+
+TEST_F(ListaRoderadTest, ReversingACancelledOrderAsksAndNeedsTheRight) {
+    autorizacoes->direitos = {"P_VER_TODOS_F11", "PED_OUTROS_VEND"};
+    const int aberto = Pedido("V", "A");
+    TListaRoderad lista('V', ambiente);
+    EXPECT_THROW(lista.Estornar(Linha(lista, aberto)), core::EValidationError);
+    const int id = Pedido("V", "C");
+    {
+        ui::test::ScriptedDialogs dialogos;
+        dialogos.ExpectMessage(ui::MsgIcon::Warning, "Estornar", "Confirma o estorno do pedido?", ui::mrYes);
+        EXPECT_THROW(lista.Estornar(Linha(lista, id)), core::EValidationError);   // no right, refused
+    }
+    EXPECT_EQ(Status(id), "C");
+    autorizacoes->direitos.insert("P_ESTO_PEDI");
+    {
+        ui::test::ScriptedDialogs dialogos;
+        dialogos.ExpectMessage(ui::MsgIcon::Warning, "Estornar", "Confirma o estorno do pedido?", ui::mrYes);
+        EXPECT_TRUE(lista.Estornar(Linha(lista, id)));
+    }
+    EXPECT_EQ(Status(id), "A");
+}
+
+TEST_F(ListaRoderadTest, TheWindowListsChoosesAndReturnsTheRow) {
+    autorizacoes->direitos = {"P_VISUAL_DAV", "PED_OUTROS_VEND"};
+    const int id = Pedido("V", "A");
+    ambiente.codUsuario = 0;
+    TfrmListaRoderad w('V', ambiente);
+    EXPECT_EQ(w.windowTitle().toStdString(), "Lista de Roderad");
+    w.dtpInicio->setDate(QDate(2024, 3, 5));
+    w.dtpFim->setDate(QDate(2024, 3, 5));
+    w.btnAtualizarClick();
+    int linha = -1;
+    for (std::size_t i = 0; i < w.Linhas().size(); ++i)
+        if (w.Linhas()[i].id == id) linha = static_cast<int>(i);
+    ASSERT_GE(linha, 0);
+    EXPECT_FALSE(w.dbgResultados->isColumnHidden(1)) << "the # column is shown to user 0";
+    w.SelecionarLinha(linha);
+    EXPECT_TRUE(w.btnEditar->isEnabled());
+    EXPECT_FALSE(w.btnEstornar->isEnabled());
+    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) {
+        w.show();
+        w.grab().save(pasta + "/TfrmListaRoderad.png");
+        w.hide();
+    }
+    w.actAbrirExecute();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(w.IdSelecionado(), id);
+    EXPECT_FALSE(w.SomenteLeitura());
+}
+
+}  // namespace
+}  // namespace roderad

@@ -1,0 +1,146 @@
+#include "roderad/uRoderadConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "PedidoDocumentoTeste.h"
+#include "fmRoderadConfig.h"
+#include "support/ui/QtTestApp.h"
+#include "support/ui/ScriptedDialogService.h"
+#include "uExceptions.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPixmap>
+#include <QTemporaryDir>
+
+namespace roderad {
+namespace {
+
+class RoderadConfigTest : public test::DocumentosTest {
+protected:
+    void SetUp() override { ui::test::EnsureApplication(); }
+    void TearDown() override {
+        ExecutarFora("delete from RODERAD_CONFIG");
+        DocumentosTest::TearDown();
+    }
+    std::string Arquivo(const std::string& nome, const std::string& bytes) {
+        const std::string a = dir_.filePath(QString::fromStdString(nome)).toStdString();
+        std::ofstream(a, std::ios::binary) << bytes;
+        return a;
+    }
+    static std::string Lido(const std::string& tipo) {
+        std::string bmp;
+        return TRoderadConfig::LerImagemRodape(tipo, bmp) ? bmp : std::string("<nenhuma>");
+    }
+    QTemporaryDir dir_;
+};
+
+TEST_F(RoderadConfigTest, ColumnByDocumentType) {
+    EXPECT_EQ(TRoderadConfig::CampoImagemRodape("V"), "imagem_rodape_dav");
+    EXPECT_EQ(TRoderadConfig::CampoImagemRodape("P"), "imagem_rodape_pv");
+    EXPECT_EQ(TRoderadConfig::CampoImagemRodape("O"), "imagem_rodape_orca");
+    EXPECT_EQ(TRoderadConfig::CampoImagemRodape("S"), "imagem_rodape_orca");
+    for (const char* t : {"T", "", "v", "imagem_rodape_dav = null, acodemp"}) {
+        SCOPED_TRACE(t);
+        try {
+            TRoderadConfig::CampoImagemRodape(t);
+            ADD_FAILURE() << "aceitou";
+        } catch (const core::EValidationError& e) {
+            EXPECT_STREQ(e.what(), "Não é possível determinar o campo de imagem para o rodapé. Tipo de documento "
+                                   "inválido ou sem suporte.");
+        }
+    }
+}
+
+TEST_F(RoderadConfigTest, PicturesAreStoredAsBmpPerKindAndClearedApart) {
+    EXPECT_EQ(Lido("V"), "<nenhuma>");
+    TRoderadConfig::GravarImagemRodape(Arquivo("a.png", test::Imagem(30, 10, "PNG")), "V");
+    TRoderadConfig::GravarImagemRodape(Arquivo("b.jpg", test::Imagem(20, 8, "JPEG")), "P");
+    TRoderadConfig::GravarImagemRodape(Arquivo("c.bmp", test::Imagem(12, 6, "BMP")), "O");
+    for (const char* t : {"V", "P", "O", "S"}) {
+        SCOPED_TRACE(t);
+        const std::string bmp = Lido(t);
+        ASSERT_EQ(bmp.substr(0, 2), "BM");
+        QImage img;
+        ASSERT_TRUE(img.loadFromData(reinterpret_cast<const uchar*>(bmp.data()), static_cast<int>(bmp.size())));
+    }
+    QImage v;
+    const std::string bmpV = Lido("V");
+    v.loadFromData(reinterpret_cast<const uchar*>(bmpV.data()), static_cast<int>(bmpV.size()));
+    EXPECT_EQ(v.size(), QSize(30, 10));
+
+    TRoderadConfig::LimparImagemRodape("V");
+    EXPECT_EQ(Lido("V"), "<nenhuma>");
+    EXPECT_NE(Lido("P"), "<nenhuma>");
+    EXPECT_NE(Lido("O"), "<nenhuma>");
+    EXPECT_EQ(ValorFora("select count(*) from RODERAD_CONFIG").AsInteger(), 1);
+}
+
+TEST_F(RoderadConfigTest, ClearingACompanyWithoutARowAddsNone) {
+    TRoderadConfig::LimparImagemRodape("P");
+    EXPECT_EQ(ValorFora("select count(*) from RODERAD_CONFIG").AsInteger(), 0);
+}
+
+TEST_F(RoderadConfigTest, MissingFileAndNonPictureStoreNothing) {
+    try {
+        TRoderadConfig::GravarImagemRodape("/nao/existe.png", "V");
+        ADD_FAILURE();
+    } catch (const core::EValidationError& e) {
+        EXPECT_STREQ(e.what(), "O arquivo informado não foi localizado: /nao/existe.png. Verifique e tente novamente");
+    }
+    EXPECT_THROW(TRoderadConfig::GravarImagemRodape(Arquivo("texto.png", "isto não é uma imagem"), "V"),
+                 core::EValidationError);
+    EXPECT_EQ(ValorFora("select count(*) from RODERAD_CONFIG").AsInteger(), 0);
+}
+
+TEST_F(RoderadConfigTest, DialogShowsSizesLoadsAndClearsAtOnce) {
+    TRoderadConfig::GravarImagemRodape(Arquivo("p.png", test::Imagem(40, 12)), "P");
+    std::string escolhido;
+    auto anterior = TfrmRoderadConfig::SetEscolherArquivo([&](QWidget*, const std::string& filtro) {
+        EXPECT_EQ(filtro, TfrmRoderadConfig::kFiltro);
+        return escolhido;
+    });
+    {
+        TfrmRoderadConfig dlg;
+        EXPECT_EQ(dlg.windowTitle(), "Configurações");
+        EXPECT_EQ(dlg.lblDAV->text().toStdString(),
+                  "DAV (Dimensões recomendadas da imagem: Altura: 60 px X Largura 1048 px)");
+        EXPECT_FALSE(dlg.imgPreVenda->pixmap().isNull());
+        EXPECT_TRUE(dlg.imgDAV->pixmap().isNull());
+
+        escolhido = Arquivo("novo.png", test::Imagem(50, 20));
+        const auto antes = QDir(QDir::tempPath()).entryList({"rodape*.bmp"});
+        dlg.Carregar("V");
+        EXPECT_EQ(QDir(QDir::tempPath()).entryList({"rodape*.bmp"}), antes);
+        EXPECT_EQ(dlg.imgDAV->pixmap().size(), QSize(50, 20));
+        EXPECT_EQ(Lido("V").substr(0, 2), "BM");
+
+        escolhido.clear();   // cancelled: nothing changes
+        dlg.Carregar("O");
+        EXPECT_EQ(Lido("O"), "<nenhuma>");
+
+        escolhido = Arquivo("ruim.png", "nada");
+        try {
+            dlg.Carregar("O");
+            ADD_FAILURE();
+        } catch (const core::EValidationError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Ocorreu um erro ao tentar carregar a imagem. Erro: ", 0), 0u)
+                << e.what();
+        }
+        EXPECT_EQ(Lido("O"), "<nenhuma>");
+
+        dlg.Limpar("P");
+        EXPECT_TRUE(dlg.imgPreVenda->pixmap().isNull());
+        EXPECT_EQ(Lido("P"), "<nenhuma>");
+        EXPECT_NE(Lido("V"), "<nenhuma>");
+        if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty())
+            dlg.grab().save(pasta + "/frmRoderadConfig.png");
+    }
+    TfrmRoderadConfig::SetEscolherArquivo(anterior);
+}
+
+}  // namespace
+}  // namespace roderad
