@@ -11,6 +11,7 @@
 
 #include "uProgramaPedidos.h"
 
+#include <QAction>
 #include <QPointer>
 #include <memory>
 #include <string>
@@ -91,6 +92,11 @@ void InstalarPedidosPrograma(TfrmMain& principal) {
     };
     a.imprimirRomaneio = [](std::int32_t pedidoId, bool completo) {
         brevanto::ImprimirRomaneioSeparacao(pedidoId, completo);
+    };
+    // "Abrir (F11)" shows the main window's DAV list.
+    a.abrirListaDAV = [janelaPrincipal] {
+        if (!janelaPrincipal) return;
+        if (QAction* abrir = janelaPrincipal->Acao(TEntradaMenu::AbrirDAV)) abrir->trigger();
     };
     a.criarConferenciaWms = [] { return std::make_shared<TConferenciaWmsPedido>(AmbienteWms()); };
     SetAmbienteJanelaPedido(std::move(a));
