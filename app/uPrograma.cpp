@@ -23,6 +23,8 @@
 #include "forms/fmDlgStatus.h"
 #include "forms/fmSplash.h"
 #include "report/frmQRPreview.h"
+#include "roderad/fmDlgAprovarOrcamento.h"
+#include "roderad/fmListaRoderad.h"
 #include "roderad/fmMain.h"
 #include "roderad/uProgramaPedidos.h"
 #include "roderad/uTemaSistema.h"
@@ -65,6 +67,9 @@ void InstalarServicosTelas(bool& terminar) {
     forms::InstalarSplash();
     forms::TfrmDlgStatus::Instalar();
     report::InstallSimplePreview();
+    roderad::TServicosLista servicosLista;
+    servicosLista.aprovarOrcamento = [](std::int32_t numero) { roderad::TfrmDlgAprovarOrcamento::Executar(numero); };
+    roderad::SetServicosLista(std::move(servicosLista));
 }
 
 void RegistrarServicos() {
