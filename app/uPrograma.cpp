@@ -23,7 +23,6 @@
 #include "forms/fmDlgStatus.h"
 #include "forms/fmSplash.h"
 #include "report/frmQRPreview.h"
-#include "roderad/fmDlgAprovarOrcamento.h"
 #include "roderad/fmListaRoderad.h"
 #include "roderad/fmMain.h"
 #include "roderad/uProgramaPedidos.h"
@@ -67,9 +66,6 @@ void InstalarServicosTelas(bool& terminar) {
     forms::InstalarSplash();
     forms::TfrmDlgStatus::Instalar();
     report::InstallSimplePreview();
-    roderad::TServicosLista servicosLista;
-    servicosLista.aprovarOrcamento = [](std::int32_t numero) { roderad::TfrmDlgAprovarOrcamento::Executar(numero); };
-    roderad::SetServicosLista(std::move(servicosLista));
 }
 
 void RegistrarServicos() {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "fmDlgAprovarOrcamento.h"
 #include "fmListaRoderad.h"
 #include "fmMain.h"
 #include "fmPedido.h"
@@ -110,6 +111,7 @@ void InstalarPedidosPrograma(TfrmMain& principal) {
     servicos.romaneio = [](std::int32_t pedidoId, bool todosItens) {
         brevanto::ImprimirRomaneioSeparacao(pedidoId, todosItens);
     };
+    servicos.aprovarOrcamento = [](std::int32_t numero) { TfrmDlgAprovarOrcamento::Executar(numero); };
     SetServicosLista(std::move(servicos));
 }
 
