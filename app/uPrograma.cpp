@@ -23,7 +23,9 @@
 #include "forms/fmDlgStatus.h"
 #include "forms/fmSplash.h"
 #include "report/frmQRPreview.h"
+#include "roderad/fmListaRoderad.h"
 #include "roderad/fmMain.h"
+#include "roderad/uProgramaPedidos.h"
 #include "roderad/uTemaSistema.h"
 #include "rtl/Exceptions.h"
 #include "rtl/MainThread.h"
@@ -143,6 +145,7 @@ int ExecutarPrograma(int& argc, char** argv, TOpcoesPrograma opcoes) {
                                                             roderad::TfrmMain::StatusDoPrograma(),
                                                             AcoesDoPrograma(janela));
         janela = principal.get();
+        roderad::InstalarPedidosPrograma(*principal);
         rtl::SetShowExceptionHandler([&dm1](const std::exception& e) {
             if (dm1) dm1->ApplicationEvents1Exception(e);
         });

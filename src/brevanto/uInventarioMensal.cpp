@@ -59,18 +59,70 @@ bool TGeradorInventarios::ExisteAgendaAno(int ano) {
     return existe;
 }
 
+namespace {
+
+// Another station starting at the same moment holds or has written the same
+// agenda row: its row stands and this one gives way.
+bool OutraEstacao(const db::EDatabaseError& erro) { return erro.IsUniqueViolation() || erro.IsUpdateConflict(); }
+
+}  // namespace
+
 void TGeradorInventarios::CriarAgendaAno(int ano) {
+    for (int mes = 1; mes <= 12; ++mes) InserirMesAgenda(ano, mes);
+}
+
+bool TGeradorInventarios::InserirMesAgenda(int ano, int mes) {
     auto q = Consulta(*sessao_,
                       "insert into agenda_inventario (ano, ames, anomemes, ddatagerado, acodempresa) values (:ano, "
                       ":ames, :anomemes, :ddatagerado, :acodempresa) ");
-    for (int mes = 1; mes <= 12; ++mes) {
+    q->ParamByName("ano").SetValue(rtl::Variant(ano));
+    q->ParamByName("ames").SetValue(rtl::Variant(mes));
+    q->ParamByName("anomemes").SetValue(rtl::Variant(std::string(MesesAbreviados[static_cast<std::size_t>(mes - 1)])));
+    q->ParamByName("ddatagerado").SetValue(rtl::Variant::Null());
+    q->ParamByName("acodempresa").SetValue(rtl::Variant(empresa_));
+    try {
+        q->Execute();
+    } catch (const db::EDatabaseError& erro) {
+        // The failed insert is undone alone; the transaction goes on.
+        if (!OutraEstacao(erro)) throw;
+        return false;
+    }
+    return true;
+}
+
+bool TGeradorInventarios::ReservarMes(int ano, int mes) {
+    auto marcar = [&] {
+        auto q = Consulta(*sessao_,
+                          "update agenda_inventario set bgerado = 'T' where ano = :ano and ames = :ames and "
+                          "acodempresa = :acodempresa and coalesce(bgerado, 'F') <> 'T'");
         q->ParamByName("ano").SetValue(rtl::Variant(ano));
         q->ParamByName("ames").SetValue(rtl::Variant(mes));
-        q->ParamByName("anomemes").SetValue(rtl::Variant(std::string(MesesAbreviados[static_cast<std::size_t>(mes - 1)])));
-        q->ParamByName("ddatagerado").SetValue(rtl::Variant::Null());
         q->ParamByName("acodempresa").SetValue(rtl::Variant(empresa_));
         q->Execute();
+        return q->RowsAffected() > 0;
+    };
+    try {
+        if (marcar()) return true;
+        if (MesNaAgenda(ano, mes)) return false;  // generated already
+        // A month missing from an existing year's agenda is added here.
+        return InserirMesAgenda(ano, mes) && marcar();
+    } catch (const db::EDatabaseError& erro) {
+        if (!OutraEstacao(erro)) throw;
+        return false;
     }
+}
+
+bool TGeradorInventarios::MesNaAgenda(int ano, int mes) {
+    auto q = Consulta(*sessao_,
+                      "select count(*) from agenda_inventario where ano = :ano and ames = :ames and acodempresa = "
+                      ":acodempresa");
+    q->ParamByName("ano").SetValue(rtl::Variant(ano));
+    q->ParamByName("ames").SetValue(rtl::Variant(mes));
+    q->ParamByName("acodempresa").SetValue(rtl::Variant(empresa_));
+    q->Open();
+    const bool existe = q->Fields()[0].AsInteger() > 0;
+    q->Close();
+    return existe;
 }
 
 bool TGeradorInventarios::MesGerado(int ano, int mes) {
@@ -172,7 +224,10 @@ std::int32_t TGeradorInventarios::GerarInventarioMensal() {
     const int ano = rtl::YearOf(referencia);
     const int mes = rtl::MonthOf(referencia);
     if (!ExisteAgendaAno(ano)) CriarAgendaAno(ano);
-    if (MesGerado(ano, mes)) return -1;
+    // The month is claimed before anything is written, so of two stations
+    // starting at once only one makes the inventory; the other finds the
+    // month taken and leaves it.
+    if (!ReservarMes(ano, mes)) return -1;
     const std::string descricao = Descricao(referencia, agora);
     const std::int32_t id = GerarInventario(rtl::UpperCase(descricao), referencia);
     MarcarMesGerado(ano, mes, referencia, descricao);

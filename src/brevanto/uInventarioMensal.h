@@ -39,9 +39,13 @@ public:
     // The new inventory's id, or -1 when the previous month was generated already.
     std::int32_t GerarInventarioMensal();
     bool ExisteAgendaAno(int ano);
-    // One agenda row per month of the year, not generated.
+    // One agenda row per month of the year, not generated. Rows another
+    // station made (or is making) at the same time are left as they are.
     void CriarAgendaAno(int ano);
     bool MesGerado(int ano, int mes);
+    // Marks the month as generated in this transaction when it is not yet;
+    // false when it is generated already or another station holds it.
+    bool ReservarMes(int ano, int mes);
     void MarcarMesGerado(int ano, int mes, rtl::TDateTime data, const std::string& observacao);
     // Writes the inventory and its items; returns its id.
     std::int32_t GerarInventario(const std::string& descricao, rtl::TDateTime data);
@@ -54,6 +58,10 @@ public:
     static std::string Descricao(rtl::TDateTime referencia, rtl::TDateTime agora);
 
 private:
+    // False when another station has or is writing the same row.
+    bool InserirMesAgenda(int ano, int mes);
+    bool MesNaAgenda(int ano, int mes);
+
     std::shared_ptr<IConnectionSession> sessao_;
     std::string empresa_;
 };

@@ -775,6 +775,25 @@ void TfrmPedido::CarregarFormasPgto() {
     formaPgto_->FIndiceFormaPgtoAnterior = formaPgto_->indice;
 }
 
+void TfrmPedido::MostrarFormasPgto(const std::vector<TItemFormaPgto>& itens, int indice, bool painelParcelas) {
+    formaPgto_->lista = itens;
+    formaPgto_->indice = indice >= 0 && indice < static_cast<int>(itens.size()) ? indice : -1;
+    formaPgto_->painelParcelas = painelParcelas;
+    const bool antes = cboFormasPgto->blockSignals(true);
+    cboFormasPgto->clear();
+    for (const auto& i : itens) cboFormasPgto->addItem(Q(i.codigo + " - " + i.descricao));
+    cboFormasPgto->setCurrentIndex(formaPgto_->indice);
+    cboFormasPgto->blockSignals(antes);
+    // The order keeps its own method; the editor learns its terms.
+    if (formaPgto_->indice >= 0)
+        editor_->DefinirFormaPgto(ambiente_.formaPgto ? ambiente_.formaPgto(itens[formaPgto_->indice].codigo)
+                                                      : std::nullopt);
+    formaPgto_->FIndiceFormaPgtoAnterior = formaPgto_->indice;
+    Mostrar();
+}
+
+bool TfrmPedido::PainelParcelasVisivel() const { return formaPgto_->painelParcelas; }
+
 void TfrmPedido::SelecionarFormaPgto() {
     if (mostrando_) return;
     formaPgto_->indice = cboFormasPgto->currentIndex();

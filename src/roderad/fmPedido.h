@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "uFormulariosPedido.h"
 #include "uJanelaPedido.h"
@@ -47,6 +48,7 @@ namespace roderad {
 class TEditorPedido;
 class TRegrasCliente;
 class TRegrasFormaPgto;
+struct TItemFormaPgto;
 
 // Milliseconds since the last keyboard or mouse input anywhere in the
 // application (the filter is installed on first use).
@@ -82,6 +84,11 @@ public:
     bool TemItensSemRomaneio();
     // Refreshes every control from the editor.
     void Mostrar();
+    // A stored order as it was opened: the payment-method list with the
+    // order's method selected (an index outside the list selects none) and
+    // whether the instalment panel shows.
+    void MostrarFormasPgto(const std::vector<TItemFormaPgto>& itens, int indice, bool painelParcelas);
+    bool PainelParcelasVisivel() const;
 
     // ---- controls
     QToolBar* ToolBar = nullptr;

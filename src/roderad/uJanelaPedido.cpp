@@ -2,10 +2,13 @@
 #include "brevanto/dmConnection.h"
 #include "brevanto/uAmbientePedidos.h"
 #include "brevanto/uConfig.h"
+#include "brevanto/uCreditos.h"
+#include "brevanto/dmUsuarios.h"
 #include "brevanto/uLocalConfig.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
 #include "uCabecalhoPedido.h"
+#include "uConferenciaWmsPedido.h"
 #include "uEditorPedido.h"
 #include "uFabricaPedidos.h"
 #include "uFormaPgtoPedido.h"
@@ -18,15 +21,35 @@
 
 #include "fmDlgEtiquetaConteudoGabinete.h"
 #include "fmPedido.h"
+#include "forms/fmDlgAutorizacao.h"
 #include "forms/fmDlgCadClienteSimplificado.h"
 #include "forms/fmDlgSenhaVendedor.h"
 #include "uBundle.h"
 #include "ui/DialogService.h"
 #include "uExceptions.h"
+#include "uPermissoes.h"
 
 namespace roderad {
 
 namespace {
+
+// The logged user's rights; an authorisation is asked in the authorisation
+// dialog. The supervisor's password is granted to a supervisor only.
+class TAutorizacoesUsuario final : public IAutorizacoesPedido {
+public:
+    bool TemPermissao(const std::string& chave) override {
+        return brevanto::Usuarios && core::HasPermission(brevanto::Usuarios->Permissoes(), chave);
+    }
+    std::optional<TAutorizacao> Autorizar(const std::string& chave, const std::string& mensagem) override {
+        TAutorizacao r;
+        if (!forms::TfrmDlgAutorizacao::Autorizar(chave, r.codigo, r.nome, mensagem)) return std::nullopt;
+        return r;
+    }
+    std::optional<std::string> SolicitarSenhaSupervisor() override {
+        if (brevanto::Usuarios && brevanto::Usuarios->GetLSupervisor()) return std::string();
+        return std::nullopt;
+    }
+};
 
 TAmbienteJanelaPedido& Guardado() {
     static TAmbienteJanelaPedido a;
@@ -50,12 +73,26 @@ void Completar(TAmbienteJanelaPedido& a) {
     }
     brevanto::TConnection* conexao = a.conexao;
     if (!a.criarAmbienteEditor)
-        a.criarAmbienteEditor = [conexao] {
+        a.criarAmbienteEditor = [conexao, estacao = a.config.estacaoId] {
             TAmbienteEditorPedido e;
             e.parametros = LerParametrosPedido();
+            e.autorizacoes = std::make_shared<TAutorizacoesUsuario>();
+            e.estacaoId = estacao;
             if (conexao) {
                 e.produtos = std::make_shared<TProdutosPedido>(conexao->Database(), conexao->Transaction());
                 e.salvamento = std::make_shared<TSalvamentoPedido>(*conexao);
+                // The reservations go through the products object, in the
+                // transaction the save runs in.
+                e.refazerReservas = [conexao](std::int32_t pedidoId, bool limitarDisponivel) {
+                    auto produtos =
+                        brevanto::ambiente::CriarProdutos(&conexao->Database(), &conexao->Transaction(), false);
+                    produtos->CancelarReservasDoPedido(pedidoId);
+                    produtos->ReservarPeloPedido(pedidoId, false, limitarDisponivel);
+                };
+                e.cancelarReservas = [conexao](std::int32_t pedidoId) {
+                    brevanto::ambiente::CriarProdutos(&conexao->Database(), &conexao->Transaction(), false)
+                        ->CancelarReservasDoPedido(pedidoId);
+                };
             }
             e.usuarioCodigo = brevanto::ambiente::UsuarioLogado();
             e.empresa = brevanto::ambiente::EmpresaAtual();
@@ -70,9 +107,22 @@ void Completar(TAmbienteJanelaPedido& a) {
         a.gravarLogProprio = [](const std::string& texto, int tipo) {
             brevanto::ambiente::GravarLogSistema(texto, tipo, true);
         };
+    if (!a.usarFPCliente) a.usarFPCliente = brevanto::Config && brevanto::Config->UsarFPCliente();
     if (!a.listarFormasPgto && conexao)
-        a.listarFormasPgto = [conexao](const std::string& status, std::optional<std::int32_t> cliente) {
-            return ListarFormasPgto(conexao->Database(), conexao->Transaction(), status, false, cliente);
+        a.listarFormasPgto = [conexao, fpCliente = *a.usarFPCliente](const std::string& status,
+                                                                     std::optional<std::int32_t> cliente) {
+            return ListarFormasPgto(conexao->Database(), conexao->Transaction(), status, fpCliente, cliente);
+        };
+    if (!a.saldoCredito && conexao)
+        a.saldoCredito = [conexao](const std::string& documento) {
+            return brevanto::TCreditos(conexao->Database(), conexao->Transaction()).GetSaldoAtual(documento);
+        };
+    if (!a.vendedorGarantia && conexao && a.config.codCliente == 17)
+        a.vendedorGarantia = [conexao]() -> std::optional<std::int32_t> {
+            const rtl::Variant v =
+                db::ReadValue(conexao->Database(), conexao->Transaction(), "select vendedor_garantia from tabparam");
+            if (v.IsNull()) return std::nullopt;
+            return v.AsInteger();
         };
     if (!a.localizarCliente && conexao)
         a.localizarCliente = [conexao](std::int32_t codigo) -> std::optional<TClienteCadastro> {
@@ -164,13 +214,25 @@ TAmbienteAbertura Abertura(TAmbienteJanelaPedido& a) {
             return ui::ConfirmarSimNao(texto, titulo);
         };
     r.gravarLogProprio = a.gravarLogProprio;
+    r.localizarCliente = a.localizarCliente;
+    r.saldoCredito = a.saldoCredito;
+    r.formaPgto = a.formaPgto;
+    r.usarFPCliente = a.usarFPCliente.value_or(false);
+    if (a.vendedorGarantia) r.vendedorGarantia = a.vendedorGarantia();
     return r;
 }
 
-TfrmPedido* Mostrar(TAmbienteJanelaPedido& a, std::unique_ptr<TEditorPedido> editor, const std::string& titulo) {
-    auto* janela = new TfrmPedido(a, std::move(editor), titulo);   // deletes itself on close
+TfrmPedido* Criar(TAmbienteJanelaPedido& a, std::unique_ptr<TEditorPedido> editor, const std::string& titulo) {
+    return new TfrmPedido(a, std::move(editor), titulo);   // deletes itself on close
+}
+
+TfrmPedido* Exibir(TAmbienteJanelaPedido& a, TfrmPedido* janela) {
     if (a.mostrarJanela) a.mostrarJanela(janela);
     return janela;
+}
+
+TfrmPedido* Mostrar(TAmbienteJanelaPedido& a, std::unique_ptr<TEditorPedido> editor, const std::string& titulo) {
+    return Exibir(a, Criar(a, std::move(editor), titulo));
 }
 
 }  // namespace
@@ -251,7 +313,10 @@ TfrmPedido* AbrirJanelaPedido(std::int32_t id, bool somenteLeitura) {
                       {{"id", id}});
     if (v.IsNull()) throw core::ERecNotFoundError("Não foi possível encontrar o pedido");
     const std::string tipo = v.AsString();
-    const TAmbienteAbertura abertura = Abertura(a);
+    TAmbienteAbertura abertura = Abertura(a);
+    // The window's WMS goods checking lives as long as the window.
+    std::shared_ptr<TConferenciaWmsPedido> conferencia = a.criarConferenciaWms ? a.criarConferenciaWms() : nullptr;
+    abertura.conferenciaWms = conferencia.get();
     TPedidoAberto aberto;
     if (tipo == "P")
         aberto = AbrirPreVendaPorId(a.criarAmbienteEditor(), abertura, id, somenteLeitura);
@@ -264,7 +329,14 @@ TfrmPedido* AbrirJanelaPedido(std::int32_t id, bool somenteLeitura) {
     else
         aberto = AbrirDAVPorId(a.criarAmbienteEditor(), abertura, id, somenteLeitura);
     if (!aberto.editor) return nullptr;
-    return Mostrar(a, std::move(aberto.editor), aberto.titulo);
+    const bool usaConferenciaWms = aberto.editor->Parametros().usaConferenciaWms;
+    TfrmPedido* janela = Criar(a, std::move(aberto.editor), aberto.titulo);
+    janela->MostrarFormasPgto(aberto.formasPgto, aberto.indiceFormaPgto, aberto.painelParcelas);
+    if (conferencia)
+        QObject::connect(janela, &QObject::destroyed, [conferencia, id, usaConferenciaWms] {
+            conferencia->AoFecharPedido(id, usaConferenciaWms);
+        });
+    return Exibir(a, janela);
 }
 
 }  // namespace roderad

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "uAmbienteEditorPedido.h"
 #include "uFormulariosPedido.h"
@@ -29,6 +30,7 @@ namespace roderad {
 
 class TEditorPedido;
 class TfrmPedido;
+class TConferenciaWmsPedido;
 struct TClienteCadastro;
 struct TFormaPgtoPedido;
 struct TItemFormaPgto;
@@ -77,6 +79,16 @@ struct TAmbienteJanelaPedido {
     std::function<std::int64_t()> relogioMs;
     // Shows a new window (the main window puts it in its window area).
     std::function<void(QWidget* janela)> mostrarJanela;
+
+    // Opening a stored order: the store-credit balance of a CPF or CNPJ, the
+    // warranty salesperson of the company parameters, whether the payment-method
+    // list uses the customer's own methods, and the WMS goods checking made for
+    // each window (none: nothing is locked on the WMS). Left empty: read from
+    // the process-wide connection and company parameters.
+    std::function<double(const std::string& documento)> saldoCredito;
+    std::function<std::optional<std::int32_t>()> vendedorGarantia;
+    std::optional<bool> usarFPCliente;
+    std::function<std::shared_ptr<TConferenciaWmsPedido>()> criarConferenciaWms;
 };
 
 void SetAmbienteJanelaPedido(TAmbienteJanelaPedido ambiente);

@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -85,33 +86,22 @@ void WriteFully(int fd, std::string_view bytes, const std::string& fileName) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            throw rtl::EInOutError("Erro gravando o arquivo de log \"" + fileName + "\": " + std::strerror(err));
+            throw rtl::EInOutError("Erro gravando o arquivo de log \"" + fileName + "\": " + std::strerror(errno));
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
 }
 
-// Appends the text; a file made by this call begins with the UTF-8 byte-order mark.
-void AppendToFile(const std::string& fileName, std::string_view text) {
-    static constexpr char kBom[] = "\xEF\xBB\xBF";
+// Opens the file for appending; `created` tells whether this call made it (a
+// new file begins with the UTF-8 byte-order mark).
+int OpenForAppend(const std::string& fileName, bool& created) {
     int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
-    std::string bytes;
-    if (fd >= 0) {
-        bytes.reserve(3 + text.size());
-        bytes.append(kBom, 3).append(text);
-        text = bytes;
-    } else if (errno == EEXIST) {
-        fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    }
+    created = fd >= 0;
+    if (fd < 0 && errno == EEXIST) fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0) {
         throw rtl::EInOutError("Erro abrindo o arquivo de log \"" + fileName + "\": " + std::strerror(errno));
     }
-    WriteFully(fd, text, fileName);
-    if (::close(fd) != 0) {
-        throw rtl::EInOutError("Erro fechando o arquivo de log \"" + fileName + "\": " + std::strerror(errno));
-    }
+    return fd;
 }
 
 // The settings: "logger.conf" beside the program when it exists, merged into
@@ -373,9 +363,17 @@ void TCustomAppender::SetThreshold(TLogLevel level) { threshold_.store(level); }
 
 TFileAppender::TFileAppender() = default;
 
+TFileAppender::~TFileAppender() { CloseFile(); }
+
+void TFileAppender::CloseFile() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
 void TFileAppender::Configure(const std::shared_ptr<IConfiguration>& config) {
     auto cfg = config ? config : TConfiguration::Create();
     std::lock_guard lk(Lock());
+    CloseFile();
     fileName_ = cfg->GetStringDef("FileName", rtl::ChangeFileExt(rtl::ProgramFileName(), ".log"));
     const int maxMb = cfg->GetIntegerDef("MaxFileSize", 10);
     maxFileSize_ = maxMb > 0 ? static_cast<std::int64_t>(maxMb) * 1048576 : 0;
@@ -395,11 +393,41 @@ void TFileAppender::DoAppend(const ILoggingEvent& event) {
     if (!layout_) throw rtl::Exception("Appender de arquivo sem layout");
     if (fileName_.empty()) throw rtl::EInOutError("Arquivo de log não informado");
     const std::string text = rtl::ToUtf8Lenient(layout_->Format(event));
-    if (maxFileSize_ > 0 && rtl::FileSizeOf(fileName_) > maxFileSize_) {
+    // The file stays open between entries. One look at the path per entry
+    // gives its size (other processes may write to it too) and tells whether
+    // it is still the file held open: moved aside or removed by anyone, the
+    // entry goes to a file made anew at the path.
+    struct stat st {};
+    bool exists = ::stat(fileName_.c_str(), &st) == 0;
+    if (maxFileSize_ > 0 && exists && static_cast<std::int64_t>(st.st_size) > maxFileSize_) {
         // A failed move leaves the entry to the old file.
-        MoveNoReplace(fileName_, RolledName(fileName_, rtl::Now()));
+        if (MoveNoReplace(fileName_, RolledName(fileName_, rtl::Now()))) exists = false;
     }
-    AppendToFile(fileName_, text);
+    if (fd_ >= 0 && !(exists && static_cast<std::uint64_t>(st.st_dev) == fileDev_ &&
+                      static_cast<std::uint64_t>(st.st_ino) == fileIno_))
+        CloseFile();
+    std::string withMark;
+    std::string_view bytes = text;
+    if (fd_ < 0) {
+        bool created = false;
+        fd_ = OpenForAppend(fileName_, created);
+        struct stat opened {};
+        if (::fstat(fd_, &opened) == 0) {
+            fileDev_ = static_cast<std::uint64_t>(opened.st_dev);
+            fileIno_ = static_cast<std::uint64_t>(opened.st_ino);
+        }
+        if (created) {
+            withMark.reserve(3 + text.size());
+            withMark.append("\xEF\xBB\xBF", 3).append(text);
+            bytes = withMark;
+        }
+    }
+    try {
+        WriteFully(fd_, bytes, fileName_);
+    } catch (...) {
+        CloseFile();
+        throw;
+    }
 }
 
 // --- TAppenderList ---------------------------------------------------------------
@@ -441,15 +469,17 @@ std::vector<std::shared_ptr<IAppender>> TAppenderList::Snapshot() const {
 
 // --- TLogger ---------------------------------------------------------------------
 
-TLogger::TLogger() = default;
+TLogger::TLogger()
+    : computerName_(GetLocalComputerName()), processId_(static_cast<std::int32_t>(rtl::CurrentProcessId())) {}
 
-TLogger::TLogger(const std::shared_ptr<IConfiguration>& config) {
+TLogger::TLogger(const std::shared_ptr<IConfiguration>& config) : TLogger() {
     std::vector<std::exception_ptr> failures;
     Build(config, failures);
     ShowAll(failures);
 }
 
-TLogger::TLogger(const std::shared_ptr<IConfiguration>& config, std::vector<std::exception_ptr>& failures) {
+TLogger::TLogger(const std::shared_ptr<IConfiguration>& config, std::vector<std::exception_ptr>& failures)
+    : TLogger() {
     Build(config, failures);
 }
 
@@ -492,8 +522,8 @@ void TLogger::Leave() {
 void TLogger::Log(const std::shared_ptr<ILoggingEvent>& event) {
     if (!event) return;
     if (rtl::Trim(event->GetProgramName()).empty()) event->SetProgramName(rtl::ProgramFileName());
-    if (rtl::Trim(event->GetComputerName()).empty()) event->SetComputerName(GetLocalComputerName());
-    if (event->GetProcessId() == -1) event->SetProcessId(static_cast<std::int32_t>(rtl::CurrentProcessId()));
+    if (rtl::Trim(event->GetComputerName()).empty()) event->SetComputerName(computerName_);
+    if (event->GetProcessId() == -1) event->SetProcessId(processId_);
     if (event->GetLevel() > level_.load()) return;
     for (const auto& appender : appenders_.Snapshot()) {
         try {

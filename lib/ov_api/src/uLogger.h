@@ -183,12 +183,22 @@ private:
 class TFileAppender : public TCustomAppender {
 public:
     TFileAppender();
+    ~TFileAppender() override;
+    TFileAppender(const TFileAppender&) = delete;
+    TFileAppender& operator=(const TFileAppender&) = delete;
     void Configure(const std::shared_ptr<IConfiguration>& config) override;
 
 protected:
     void DoAppend(const ILoggingEvent& event) override;
 
 private:
+    void CloseFile();
+
+    // The log file held open between entries, and the identity of the file
+    // it is (device and inode), to notice when the path names another one.
+    int fd_ = -1;
+    std::uint64_t fileDev_ = 0;
+    std::uint64_t fileIno_ = 0;
     std::string fileName_;
     std::int64_t maxFileSize_ = 0;
     std::shared_ptr<ILayout> layout_;
@@ -317,6 +327,10 @@ private:
 
     TAppenderList appenders_;
     std::atomic<TLogLevel> level_{LogLevel::Off};
+    // Taken once per logger: the computer's name and the process id stamped
+    // on every entry that does not bring its own.
+    const std::string computerName_;
+    const std::int32_t processId_;
     std::atomic<int> depth_{0};
     std::atomic<bool> raiseErrors_{false};
     std::atomic<bool> stackTrace_{false};

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <barrier>
+#include <mutex>
 #include <thread>
 
 #include "PedidosTeste.h"
@@ -744,19 +745,35 @@ TEST_F(TBaseRoderadConcorrenciaTest, OfTwoStationsChangingTheSameOrderAtOnceExac
             const int id = NovoPedido(a, b);
             std::atomic<int> sucessos{0}, foraDoEstado{0}, outros{0};
             std::string outroErro;
-            std::barrier largada(2);
+            // Both stations start their transactions, try their change, and
+            // only then commit: neither can see the other's result as already
+            // settled, so the two changes truly overlap on every run.
+            std::barrier largada(2), tentaram(2);
+            std::mutex mutexErro;
             auto estacao = [&](TOperacao op) {
                 TEstacao e;
                 largada.arrive_and_wait();
+                bool alterou = false;
                 try {
                     Executar(op, id, e);
-                    e.tx.Commit();
-                    ++sucessos;
+                    alterou = true;
                 } catch (const EEstadoPedidoInesperado&) {
-                    e.tx.Rollback();
                     ++foraDoEstado;
                 } catch (const std::exception& erro) {
+                    std::lock_guard lk(mutexErro);
+                    outroErro = erro.what();
+                    ++outros;
+                }
+                tentaram.arrive_and_wait();
+                if (!alterou) {
                     e.tx.Rollback();
+                    return;
+                }
+                try {
+                    e.tx.Commit();
+                    ++sucessos;
+                } catch (const std::exception& erro) {
+                    std::lock_guard lk(mutexErro);
                     outroErro = erro.what();
                     ++outros;
                 }
@@ -764,8 +781,8 @@ TEST_F(TBaseRoderadConcorrenciaTest, OfTwoStationsChangingTheSameOrderAtOnceExac
             std::thread t1(estacao, op1), t2(estacao, op2);
             t1.join();
             t2.join();
-            // The later station may also find the order already settled or
-            // cancelled and refuse it with the operation's own message.
+            // The station that comes second finds the order held by the
+            // other's uncommitted change and gives up.
             EXPECT_EQ(sucessos.load(), 1) << "round " << n << ": " << outroErro;
             EXPECT_EQ(foraDoEstado.load() + outros.load(), 1) << outroErro;
             VerificarConsistencia(id, a, b);

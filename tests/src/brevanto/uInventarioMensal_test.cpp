@@ -4,6 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <vector>
+
 #include "ConexaoTeste.h"
 #include "ConfigTeste.h"
 #include "db/Firebird.h"
@@ -152,6 +155,64 @@ TEST_F(InventarioMensalTest, EachCompanyGetsItsOwnMonthEndInventory) {
     EXPECT_EQ(Fora("select cast(quant as integer) from inventarios_items where acodempresa = '02' and acodproduto = "
                    "'P9'"),
               "4");
+}
+
+// Two stations starting together in a new month: the one that comes second,
+// with the first still uncommitted or already committed, makes nothing and
+// fails on nothing.
+TEST_F(InventarioMensalTest, TwoStartsTogetherMakeOneInventoryAndNoError) {
+    for (const bool primeiraConfirmadaAntes : {false, true}) {
+        SCOPED_TRACE(primeiraConfirmadaAntes ? "first committed before the second runs" : "first still open");
+        SetUp();
+        auto conexaoA = Connection->CriarNovaConexao();
+        auto conexaoB = Connection->CriarNovaConexao();
+        auto sessaoA = conexaoA->CriarSessao();
+        auto sessaoB = conexaoB->CriarSessao();
+        sessaoA->StartTransaction();
+        sessaoB->StartTransaction();
+        TGeradorInventarios a(sessaoA, "01"), b(sessaoB, "01");
+        EXPECT_GT(a.GerarInventarioMensal(), 0);
+        if (primeiraConfirmadaAntes) sessaoA->Commit();
+        std::int32_t idB = 0;
+        EXPECT_NO_THROW(idB = b.GerarInventarioMensal());
+        EXPECT_EQ(idB, -1);
+        sessaoB->Commit();
+        if (!primeiraConfirmadaAntes) sessaoA->Commit();
+        conexaoA->Desconectar();
+        conexaoB->Desconectar();
+        EXPECT_EQ(Contar("inventarios"), 1);
+        EXPECT_EQ(Contar("agenda_inventario", "ano = 2024 and acodempresa = '01'"), 12);
+        EXPECT_EQ(Contar("agenda_inventario", "bgerado = 'T' and ames = 12"), 1);
+    }
+}
+
+// The start-up task of two stations at the same moment, each on a connection
+// of its own, in several new months.
+TEST_F(InventarioMensalTest, TwoStartUpTasksAtOnceOneMakesTheInventoryTheOtherSkips) {
+    for (int mes = 1; mes <= 6; ++mes) {
+        SCOPED_TRACE(mes);
+        Relogio(2026, mes, 1);
+        auto t1 = CriarTarefaGeracaoInventario();
+        auto t2 = CriarTarefaGeracaoInventario();
+        {
+            core::TBackgroundTaskRunner runner;
+            runner.Run(t1.get(), false);
+            runner.Run(t2.get(), false);
+            runner.WaitAll();
+        }
+        std::vector<std::string> codigos;
+        for (auto* t : {t1.get(), t2.get()}) {
+            EXPECT_EQ(t->GetState(), core::TaskState::Finished);
+            ASSERT_TRUE(t->GetJson());
+            codigos.push_back((*t->GetJson())["cod_res"].get<std::string>());
+        }
+        std::sort(codigos.begin(), codigos.end());
+        EXPECT_EQ(codigos, (std::vector<std::string>{"000", "002"}));
+        EXPECT_EQ(Contar("inventarios", "extract(month from data) = " + std::to_string(mes == 1 ? 12 : mes - 1)), 1);
+    }
+    EXPECT_EQ(Contar("inventarios"), 6);
+    EXPECT_EQ(Contar("usuarios_notificacoes"), 6);
+    EXPECT_TRUE(mostradas_.empty());
 }
 
 TEST_F(InventarioMensalTest, ADatabaseErrorLeavesNothingAndIsShown) {

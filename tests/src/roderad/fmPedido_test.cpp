@@ -245,6 +245,47 @@ TEST_F(JanelaPedidoTest, DAVLancadoSalvoFinalizadoEReaberto) {
     EXPECT_TRUE(dialogos.Done());
 }
 
+// A stored order opens with the payment methods of the database, its own
+// method selected, and the instalment panel only for a method that is not cash.
+TEST_F(JanelaPedidoTest, PedidoReabertoMostraAsFormasDoBancoComADoPedido) {
+    ExecutarFora("update or insert into formas_pgto (codigo, descricao, flags, a_vista, linativo) "
+                 "values ('01', 'DINHEIRO', 0, 'T', 'F') matching (codigo)");
+    ExecutarFora("update or insert into formas_pgto (codigo, descricao, flags, a_vista, linativo) "
+                 "values ('03', 'CREDIARIO', 0, 'F', 'F') matching (codigo)");
+    ExecutarFora("update or insert into formas_pgto (codigo, descricao, flags, a_vista, linativo) "
+                 "values ('04', 'INATIVA', 0, 'F', 'T') matching (codigo)");
+    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    ASSERT_NE(j, nullptr);
+    Cliente(*j, "10");
+    Lancar(*j, "7890", "1");
+    ASSERT_TRUE(j->Editor().Documento().Cabecalho().ID.has_value());
+    const std::string id = Id(*j);
+    dialogos.ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?", ui::mrYes);
+    j->actFinaliza->trigger();
+    ASSERT_TRUE(dialogos.Done());
+
+    const std::vector<std::string> esperadas{"00 - DINHEIRO", "01 - DINHEIRO", "03 - CREDIARIO"};
+    struct Caso {
+        const char* forma;
+        const char* selecionada;
+        bool painelParcelas;
+    } casos[] = {{"01", "01 - DINHEIRO", false}, {"03", "03 - CREDIARIO", true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.forma);
+        ExecutarFora(std::string("update roderad set formapgto = '") + c.forma + "' where id = " + id);
+        TfrmPedido* r = AbrirJanelaPedido(std::stoi(id));
+        ASSERT_NE(r, nullptr);
+        std::vector<std::string> lista;
+        for (int k = 0; k < r->cboFormasPgto->count(); ++k) lista.push_back(r->cboFormasPgto->itemText(k).toStdString());
+        EXPECT_EQ(lista, esperadas) << "the database's active methods, not the new-order list";
+        EXPECT_EQ(r->cboFormasPgto->currentText().toStdString(), c.selecionada);
+        EXPECT_EQ(r->PainelParcelasVisivel(), c.painelParcelas);
+        EXPECT_EQ(r->Editor().Documento().Cabecalho().FORMAPGTO, c.forma);
+        r->close();
+        EXPECT_TRUE(dialogos.Done());
+    }
+}
+
 TEST_F(JanelaPedidoTest, CincoFormularios) {
     struct Caso {
         const char* tipo;

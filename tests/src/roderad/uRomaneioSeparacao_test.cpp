@@ -990,6 +990,12 @@ TEST_F(BobinaRomaneio, PrintsOnASerialPortOfAPseudoTerminal) {
     ::usleep(300000);
     fim = true;
     leitor.join();
+    // Whatever the reader had not taken yet when it stopped (a busy machine).
+    for (char buf[4096];;) {
+        const ssize_t r = ::read(master, buf, sizeof buf);
+        if (r <= 0) break;
+        lido.append(buf, static_cast<std::size_t>(r));
+    }
     SetEsperasDispositivo(esperas);
     ::close(master);
     ::close(escravo);

@@ -20,11 +20,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
         auto* target = static_cast<QWidget*>(watched);
-        if (target->window() != form_) return false;
+        if (!NaForma(target)) return false;
         // Only the first delivery: a key the control ignores travels on to its
         // parents and passes this filter again.
         QWidget* focus = QApplication::focusWidget();
-        if (focus && focus->window() == form_ && focus != target) return false;
+        if (focus && NaForma(focus) && focus != target) return false;
         bool consumed = false;
         auto& key = static_cast<QKeyEvent&>(*event);
         if (!CallHandler([&] { consumed = handler_(key); })) consumed = true;
@@ -32,6 +32,12 @@ protected:
     }
 
 private:
+    // The form itself or one of its controls. The form may be a top-level
+    // window or sit inside another window (a sub-window of the main window's
+    // window area); a dialog it opens is a window of its own and is not part
+    // of it.
+    bool NaForma(const QWidget* w) const { return w == form_ || form_->isAncestorOf(w); }
+
     QWidget* form_;
     std::function<bool(QKeyEvent&)> handler_;
 };

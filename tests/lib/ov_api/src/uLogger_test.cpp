@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -379,6 +380,70 @@ TEST_F(LoggerTest, NoRollOverWhenMaxFileSizeIsZero) {
     rtl::WriteFileBytes(Path("roderad.log"), big);
     logger->Info("x");
     EXPECT_EQ(Read("roderad.log"), big + "x\r\n");
+}
+
+TEST_F(LoggerTest, EveryEntryCarriesTheProgramComputerAndProcess) {
+    WriteConf("level=INFO\r\nappender.FileAppender.Layout.Pattern=%E|%C|%P|%5P|%m%n\r\n");
+    auto logger = CreateLogger();
+    std::string expected = kBom;
+    for (const char* m : {"um", "dois", "tres"}) {
+        logger->Info(m);
+        expected += Path("roderad") + "|" + GetLocalComputerName() + "|" + std::to_string(rtl::CurrentProcessId()) +
+                    "|" + Pid5() + "|" + m + "\r\n";
+    }
+    // A program name given later is the one written from then on.
+    rtl::SetProgramFileName(Path("outro"));
+    logger->Info("quatro");
+    expected += Path("outro") + "|" + GetLocalComputerName() + "|" + std::to_string(rtl::CurrentProcessId()) + "|" +
+                Pid5() + "|quatro\r\n";
+    EXPECT_EQ(Read("roderad.log"), expected);
+}
+
+// The file is kept open between entries; what others do to the path between
+// two entries is still seen by the next one.
+TEST_F(LoggerTest, FileMovedRemovedOrGrownByOthersBetweenEntries) {
+    WriteConf("level=INFO\r\nappender.FileAppender.MaxFileSize=1\r\nappender.FileAppender.Layout.Pattern=%m%n\r\n");
+    auto logger = CreateLogger();
+    logger->Info("a");
+    std::filesystem::rename(Path("roderad.log"), Path("guardado.log"));
+    logger->Info("b");
+    EXPECT_EQ(Read("guardado.log"), kBom + "a\r\n");
+    EXPECT_EQ(Read("roderad.log"), kBom + "b\r\n");
+
+    std::filesystem::remove(Path("roderad.log"));
+    logger->Info("c");
+    EXPECT_EQ(Read("roderad.log"), kBom + "c\r\n");
+
+    // Another process appends past the maximum: the next entry rolls the file over.
+    {
+        std::FILE* f = std::fopen(Path("roderad.log").c_str(), "ab");
+        ASSERT_NE(f, nullptr);
+        const std::string big(1048576, 'z');
+        std::fwrite(big.data(), 1, big.size(), f);
+        std::fclose(f);
+    }
+    logger->Info("d");
+    EXPECT_EQ(Read("roderad.2024-03-05T14-07-09.log"), kBom + "c\r\n" + std::string(1048576, 'z'));
+    EXPECT_EQ(Read("roderad.log"), kBom + "d\r\n");
+    logger->Info("e");
+    EXPECT_EQ(Read("roderad.log"), kBom + "d\r\ne\r\n");
+}
+
+TEST_F(LoggerTest, ReconfiguredAppenderWritesToTheNewFile) {
+    auto appender = std::make_shared<TFileAppender>();
+    auto cfg = TConfiguration::Create();
+    cfg->SetString("FileName", Path("primeiro.log"));
+    cfg->SetString("Layout.Pattern", "%m%n");
+    appender->Configure(cfg);
+    auto logger = std::make_shared<TLogger>();
+    logger->SetLevel(LogLevel::All);
+    logger->GetAppenders().Add(appender);
+    logger->Info("1");
+    cfg->SetString("FileName", Path("segundo.log"));
+    appender->Configure(cfg);
+    logger->Info("2");
+    EXPECT_EQ(Read("primeiro.log"), kBom + "1\r\n");
+    EXPECT_EQ(Read("segundo.log"), kBom + "2\r\n");
 }
 
 // --- logger.conf and its faults ----------------------------------------------------------------

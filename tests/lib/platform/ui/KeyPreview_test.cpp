@@ -79,3 +79,29 @@ TEST_F(KeyPreviewTest, KeysOfOtherWindowsAreNotSeen) {
 }
 
 }  // namespace
+
+// A form placed inside another window (a sub-window of a main window) sees the
+// keys of its own controls only, not those of the window around it.
+TEST(KeyPreviewInsideAWindowTest, TheFormSeesItsOwnKeysButNotThoseOfTheWindowAroundIt) {
+    ui::test::EnsureApplication();
+    QWidget janela;
+    auto* layout = new QVBoxLayout(&janela);
+    auto* fora = new QLineEdit(&janela);
+    auto* forma = new QWidget(&janela);
+    auto* dentro = new QLineEdit(forma);
+    layout->addWidget(fora);
+    layout->addWidget(forma);
+    ASSERT_TRUE(ui::test::ShowActive(janela));
+    std::string vistas;
+    ui::InstallKeyPreview(forma, [&](QKeyEvent& key) {
+        vistas += key.text().toStdString();
+        return key.key() == Qt::Key_X;   // consumes X
+    });
+    dentro->setFocus();
+    QTest::keyClicks(dentro, "axb");
+    EXPECT_EQ(dentro->text(), "ab");
+    fora->setFocus();
+    QTest::keyClicks(fora, "cxd");
+    EXPECT_EQ(fora->text(), "cxd");
+    EXPECT_EQ(vistas, "axb") << "each key of the form's control once, none of the other control's";
+}

@@ -1,0 +1,357 @@
+// The dataset layer's headers come before Qt's (names Qt defines as macros).
+#include "brevanto/dmBaseRoderad.h"
+#include "dmConnection.h"
+#include "dmUsuarios.h"
+#include "fmDlgPesquisaPedidoVenda.h"
+#include "fmDlgAprovarOrcamento.h"
+
+#include "forms/fmDlgAutorizacao.h"
+#include "forms/fmDlgPesquisaVendedor.h"
+#include "forms/qvIconeBusca.h"
+#include "uAmbientePedidos.h"
+#include "uConfig.h"
+#include "uConferenciaWmsPedido.h"
+#include "uLocalConfig.h"
+#include "uPermissoes.h"
+#include "rtl/Format.h"
+#include "ui/DialogService.h"
+#include "ui/StatusWindow.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace roderad {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+const char* const kCorVencido = "#FF8080";   // the colour value $8080FF (BGR)
+const char* const kCorPrata = "#C0C0C0";
+
+void Colorir(QWidget* w, const char* cor) { w->setStyleSheet(QString("background-color: %1;").arg(cor)); }
+
+std::int32_t Inteiro(const QLineEdit* e) { return e->text().trimmed().toInt(); }
+
+}  // namespace
+
+TAmbienteDlgAprovarOrcamento TAmbienteDlgAprovarOrcamento::Padrao() {
+    TAmbienteDlgAprovarOrcamento a;
+    if (brevanto::Connection) {
+        a.banco = &brevanto::Connection->Database();
+        a.tx = &brevanto::Connection->Transaction();
+    }
+    TAmbienteAprovacao& p = a.aprovacao;
+    p.temPermissao = [](const std::string& chave) {
+        return brevanto::Usuarios && core::HasPermission(brevanto::Usuarios->Permissoes(), chave);
+    };
+    p.autorizar = [](const std::string& chave, const std::string& mensagem) -> std::optional<TAutorizacao> {
+        TAutorizacao r;
+        if (!forms::TfrmDlgAutorizacao::Autorizar(chave, r.codigo, r.nome, mensagem)) return std::nullopt;
+        return r;
+    };
+    // In the default transaction: the line stands or falls with the approval.
+    p.gravarLog = [](const std::string& texto, int tipo) { brevanto::ambiente::GravarLogSistema(texto, tipo, false); };
+    p.estacaoId = brevanto::ambiente::EstacaoLocal();
+    if (brevanto::Config) {
+        p.exigirCorretor = brevanto::Config->ExigirCorretorPedido();
+        p.precoAvAuto = brevanto::Config->PrecoAvAuto();
+        p.compatPrecos = brevanto::Config->CompatPrecos();
+        p.truncarValores = brevanto::Config->MetodoArred() == "T";
+        p.truncarIpi = brevanto::Config->MetodoCalcVrICMS() == 1;
+        if (brevanto::Config->UsaConferenciaWms()) {
+            a.enviarWms = [](std::int32_t pedidoId) {
+                TAmbienteConferenciaWms w;
+                w.conexao = brevanto::Connection.get();
+                w.endPointWms = brevanto::ambiente::EndPointWms();
+                w.apiKeyWms = brevanto::ambiente::ApiKeyWms();
+                TConferenciaWmsPedido(std::move(w)).EnviarParaConferenciaWms(pedidoId);
+            };
+        }
+    }
+    return a;
+}
+
+TfrmDlgAprovarOrcamento::TfrmDlgAprovarOrcamento(TAmbienteDlgAprovarOrcamento ambiente, QWidget* parent)
+    : QDialog(parent), ambiente_(std::move(ambiente)) {
+    setObjectName("frmDlgAprovarOrcamento");
+    setWindowTitle("Aprovar orçamento");
+    regras_ = std::make_unique<TAprovacaoOrcamento>(*ambiente_.banco, *ambiente_.tx, ambiente_.aprovacao);
+
+    auto campo = [this](const char* nome, bool somenteLeitura = true) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(nome);
+        e->setReadOnly(somenteLeitura);
+        if (somenteLeitura) e->setFocusPolicy(Qt::NoFocus);
+        return e;
+    };
+    auto botaoBusca = [this](const char* nome) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(nome);
+        b->setIcon(forms::IconeBusca());
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    auto* grade = new QGridLayout;
+    int linha = 0;
+    auto rotulo = [&](const char* texto) { grade->addWidget(new QLabel(QString::fromUtf8(texto), this), linha, 0); };
+
+    rotulo("No. Orçamento:");
+    edtNumOrcamento = campo("edtNumOrcamento", false);
+    btnPesqOrcamento = botaoBusca("btnPesqOrcamento");
+    grade->addWidget(edtNumOrcamento, linha, 1);
+    grade->addWidget(btnPesqOrcamento, linha++, 2);
+    rotulo("Cliente:");
+    edtCodCliente = campo("edtCodCliente");
+    edtNomeCliente = campo("edtNomeCliente");
+    grade->addWidget(edtCodCliente, linha, 1);
+    grade->addWidget(edtNomeCliente, linha++, 3);
+    rotulo("Emissão:");
+    edtDataEmissao = campo("edtDataEmissao");
+    grade->addWidget(edtDataEmissao, linha++, 1);
+    rotulo("Validade (dias):");
+    edtValidade = campo("edtValidade");
+    edtDataValidade = campo("edtDataValidade");
+    grade->addWidget(edtValidade, linha, 1);
+    grade->addWidget(edtDataValidade, linha++, 3);
+    rotulo("Situação da validade: *");
+    edtSituacaoValidade = campo("edtSituacaoValidade");
+    grade->addWidget(edtSituacaoValidade, linha++, 1, 1, 3);
+    rotulo("Forma de pagamento:");
+    edtFormaPgto = campo("edtFormaPgto");
+    grade->addWidget(edtFormaPgto, linha++, 1, 1, 3);
+    rotulo("Valor do orçamento:");
+    edtValorOrcamento = campo("edtValorOrcamento");
+    grade->addWidget(edtValorOrcamento, linha++, 1);
+    rotulo("Gerar:");
+    cboTipoPedido = new QComboBox(this);
+    cboTipoPedido->setObjectName("cboTipoPedido");
+    cboTipoPedido->addItems({"PV - Pré Venda", "DAV - Documento Auxiliar de Venda"});
+    cboTipoPedido->setCurrentIndex(static_cast<int>(TTipoPedidoAprovacao::DAV));
+    grade->addWidget(cboTipoPedido, linha++, 1, 1, 3);
+    rotulo("Novo número:");
+    edtNumPedido = campo("edtNumPedido");
+    edtDataPedido = campo("edtDataPedido");
+    grade->addWidget(edtNumPedido, linha, 1);
+    grade->addWidget(edtDataPedido, linha++, 3);
+    rotulo("Vendedor:");
+    edtVendedor = campo("edtVendedor", false);
+    edtNomeVendedor = campo("edtNomeVendedor");
+    auto* btnPesqVendedor = botaoBusca("btnPesqVendedor");
+    grade->addWidget(edtVendedor, linha, 1);
+    grade->addWidget(btnPesqVendedor, linha, 2);
+    grade->addWidget(edtNomeVendedor, linha++, 3);
+    rotulo("Corretor:");
+    edtCorretor = campo("edtCorretor", false);
+    edtNomeCorretor = campo("edtNomeCorretor");
+    auto* btnPesqCorretor = botaoBusca("btnPesqCorretor");
+    grade->addWidget(edtCorretor, linha, 1);
+    grade->addWidget(btnPesqCorretor, linha, 2);
+    grade->addWidget(edtNomeCorretor, linha++, 3);
+    rotulo("Preços: *");
+    cboTipoPrecoOrcamento = new QComboBox(this);
+    cboTipoPrecoOrcamento->setObjectName("cboTipoPrecoOrcamento");
+    cboTipoPrecoOrcamento->addItems(
+        {"Usar preços do orçamento", "Usar preços atualizados, do cadastro de produtos/serviços"});
+    grade->addWidget(cboTipoPrecoOrcamento, linha++, 1, 1, 3);
+    rotulo("Valor Estimado");
+    edtValorEstimado = campo("edtValorEstimado");
+    grade->addWidget(edtValorEstimado, linha++, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grade);
+    layout->addWidget(new QLabel("* Requer autorização de um usuário com acesso a opção, caso não tenha", this));
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    btnAprovar = new QPushButton("&Aprovar", this);
+    btnAprovar->setObjectName("btnAprovar");
+    btnCancela = new QPushButton("Cancela", this);
+    btnCancela->setObjectName("btnCancela");
+    for (QPushButton* b : {btnAprovar, btnCancela}) {
+        b->setAutoDefault(false);
+        botoes->addWidget(b);
+    }
+    layout->addLayout(botoes);
+    btnAprovar->setEnabled(false);
+    for (QLineEdit* e : {edtVendedor, edtCorretor}) e->setText("00000");
+
+    connect(edtNumOrcamento, &QLineEdit::editingFinished, this,
+            [this] { ui::CallHandler([this] { edtNumOrcamentoExit(); }); });
+    connect(edtVendedor, &QLineEdit::editingFinished, this, [this] { ui::CallHandler([this] { edtVendedorExit(); }); });
+    connect(edtCorretor, &QLineEdit::editingFinished, this, [this] { ui::CallHandler([this] { edtCorretorExit(); }); });
+    connect(btnPesqOrcamento, &QToolButton::clicked, this, [this] { ui::CallHandler([this] { PesquisarOrcamento(); }); });
+    connect(btnPesqVendedor, &QToolButton::clicked, this,
+            [this] { ui::CallHandler([this] { PesquisarVendedor(edtVendedor, 1); }); });
+    connect(btnPesqCorretor, &QToolButton::clicked, this,
+            [this] { ui::CallHandler([this] { PesquisarVendedor(edtCorretor, 2); }); });
+    connect(cboTipoPrecoOrcamento, &QComboBox::currentIndexChanged, this,
+            [this] { ui::CallHandler([this] { cboTipoPrecoOrcamentoChange(); }); });
+    connect(btnAprovar, &QPushButton::clicked, this, [this] {
+        // The action runs only while it is enabled (a quote is loaded).
+        if (btnAprovar->isEnabled()) ui::CallHandler([this] { btnAprovarClick(); });
+    });
+    connect(btnCancela, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TfrmDlgAprovarOrcamento::~TfrmDlgAprovarOrcamento() = default;
+
+void TfrmDlgAprovarOrcamento::Executar(std::int32_t numero) {
+    TfrmDlgAprovarOrcamento dlg(TAmbienteDlgAprovarOrcamento::Padrao());
+    if (numero > 0) {
+        dlg.edtNumOrcamento->setText(QString::number(numero));
+        ui::CallHandler([&dlg] { dlg.edtNumOrcamentoExit(); });
+    }
+    dlg.exec();
+}
+
+void TfrmDlgAprovarOrcamento::LimparCampos() {
+    regras_->LimparCampos();
+    for (QLineEdit* e : {edtCodCliente, edtNomeCliente, edtDataEmissao, edtValidade, edtDataValidade,
+                         edtSituacaoValidade, edtFormaPgto, edtValorOrcamento, edtValorEstimado, edtNomeVendedor,
+                         edtNomeCorretor})
+        e->clear();
+    for (QLineEdit* e : {edtVendedor, edtCorretor}) {
+        e->setText("00000");
+        e->setEnabled(true);
+        e->setStyleSheet(QString());
+    }
+    edtSituacaoValidade->setStyleSheet(QString());
+    btnAprovar->setEnabled(false);
+}
+
+void TfrmDlgAprovarOrcamento::edtNumOrcamentoExit() {
+    btnAprovar->setEnabled(false);
+    for (QLineEdit* e : {edtVendedor, edtCorretor}) {
+        e->setEnabled(true);
+        e->setStyleSheet("background-color: white;");
+    }
+    if (btnCancela->hasFocus()) return;
+    const std::int32_t numero = Inteiro(edtNumOrcamento);
+    if (numero == 0) return;
+    try {
+        regras_->AbrirOrcamento(numero);
+    } catch (...) {
+        LimparCampos();
+        throw;
+    }
+    const TOrcamentoAprovacao& o = regras_->Orcamento();
+    edtNumOrcamento->setText(Q(rtl::Format("%.9d", o.numero)));
+    btnAprovar->setEnabled(true);
+    edtFormaPgto->setText(Q(regras_->FormaPgto().texto));
+    edtCodCliente->setText(o.clienteId > 0 ? QString::number(o.clienteId) : QString());
+    edtNomeCliente->setText(Q(o.nomeCliente));
+    edtDataEmissao->setText(Q(rtl::FormatDateTime("dd/mm/yyyy", o.dataEmissao)));
+    edtValidade->setText(QString::number(o.validade));
+    edtDataValidade->setText(Q(rtl::FormatDateTime("dd/mm/yyyy", DataValidadeOrcamento(o.validade, o.dataEmissao))));
+    edtValorOrcamento->setText(Q(rtl::FormatFloat(",0.00", o.valorPedido)));
+    const rtl::TDateTime agora = ambiente_.aprovacao.agora ? ambiente_.aprovacao.agora() : rtl::Now();
+    edtSituacaoValidade->setText(Q(SituacaoValidadeOrcamento(o.validade, o.dataEmissao, agora)));
+    if (regras_->Vencido()) {
+        Colorir(edtSituacaoValidade, kCorVencido);
+        cboTipoPrecoOrcamento->setCurrentIndex(static_cast<int>(TTipoPrecoAprovacao::Atualizado));
+    } else {
+        Colorir(edtSituacaoValidade, kCorPrata);
+    }
+    auto fixar = [this](QLineEdit* e, QLineEdit* nome, std::int32_t codigo) {
+        if (codigo <= 0) return;
+        e->setText(Q(rtl::Format("%.5d", codigo)));
+        MostrarVendedor(e, nome);
+        e->setEnabled(false);
+        Colorir(e, kCorPrata);
+    };
+    fixar(edtVendedor, edtNomeVendedor, o.vendedorId);
+    fixar(edtCorretor, edtNomeCorretor, o.corretorId);
+    cboTipoPrecoOrcamentoChange();
+}
+
+void TfrmDlgAprovarOrcamento::MostrarVendedor(QLineEdit* campo, QLineEdit* nome) {
+    const std::int32_t codigo = Inteiro(campo);
+    if (codigo <= 0) {
+        campo->setText("00000");
+        nome->clear();
+        return;
+    }
+    campo->setText(Q(rtl::Format("%.5d", codigo)));
+    const std::optional<std::string> n = regras_->NomeVendedor(codigo);
+    nome->setText(n ? Q(*n) : QString());
+}
+
+void TfrmDlgAprovarOrcamento::edtVendedorExit() { MostrarVendedor(edtVendedor, edtNomeVendedor); }
+void TfrmDlgAprovarOrcamento::edtCorretorExit() { MostrarVendedor(edtCorretor, edtNomeCorretor); }
+
+void TfrmDlgAprovarOrcamento::cboTipoPrecoOrcamentoChange() {
+    if (!regras_->Carregado()) return;
+    const TEstimativaOrcamento e =
+        regras_->CalcularEstimativa(static_cast<TTipoPrecoAprovacao>(cboTipoPrecoOrcamento->currentIndex()));
+    edtValorEstimado->setText(Q(rtl::FormatFloat(",0.00", e.total)));
+    Colorir(edtValorEstimado, regras_->Orcamento().valorPedido - e.total > 0.001 ? kCorVencido : kCorPrata);
+}
+
+void TfrmDlgAprovarOrcamento::btnAprovarClick() {
+    // Only names and codes known to the dialog go to the rules.
+    const std::int32_t vendedor = regras_->NomeVendedor(Inteiro(edtVendedor)) ? Inteiro(edtVendedor) : 0;
+    const std::int32_t corretor = regras_->NomeVendedor(Inteiro(edtCorretor)) ? Inteiro(edtCorretor) : 0;
+    const TResultadoAprovacao r =
+        regras_->Aprovar(static_cast<TTipoPedidoAprovacao>(cboTipoPedido->currentIndex()), vendedor, corretor,
+                         static_cast<TTipoPrecoAprovacao>(cboTipoPrecoOrcamento->currentIndex()));
+    const std::string numero = rtl::Format("%.10d", r.numero);
+    edtNumPedido->setText(Q(numero));
+    edtDataPedido->setText(Q(rtl::FormatDateTime("dd/mm/yyyy", r.dataEmissao)));
+    edtValorEstimado->setText(Q(rtl::FormatFloat(",0.00", r.valor)));
+    Colorir(edtValorEstimado, kCorPrata);
+    // After the commit: a failure here leaves the approval standing.
+    if (ambiente_.enviarWms) {
+        struct TFechar {
+            ui::IStatusWindow* janela;
+            ~TFechar() { ui::FecharStatus(janela); }
+        } progresso{ui::ExibirStatus("Enviando o pedido para conferência de mercadorias...")};
+        ambiente_.enviarWms(r.pedidoId);
+    }
+    ui::ShowMessageBox(rtl::Format("Pedido gerado com sucesso sob No.: %s", numero.c_str()), "Aprovar orçamento",
+                       ui::MsgIcon::Information, ui::mbOk);
+    LimparCampos();
+    edtNumOrcamento->clear();
+    edtNumOrcamento->setFocus();
+}
+
+void TfrmDlgAprovarOrcamento::PesquisarOrcamento() {
+    int numero = 0;
+    std::string nome, status;
+    if (TfrmDlgPesquisaPedidoVenda::Pesquisar(numero, nome, status, brevanto::TBaseRoderad::BitOrcamentoPedido, -1, 31)) {
+        edtNumOrcamento->setText(QString::number(numero));
+        edtNumOrcamentoExit();
+    }
+}
+
+void TfrmDlgAprovarOrcamento::PesquisarVendedor(QLineEdit* campo, int tipo) {
+    if (!campo->isEnabled()) return;
+    int codigo = 0;
+    std::string nome;
+    if (forms::TfrmDlgPesquisaVendedor::Pesquisar(codigo, nome, tipo)) {
+        campo->setText(QString::number(codigo));
+        MostrarVendedor(campo, campo == edtVendedor ? edtNomeVendedor : edtNomeCorretor);
+    }
+}
+
+void TfrmDlgAprovarOrcamento::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {
+        QWidget* f = focusWidget();
+        if (f == edtNumOrcamento) ui::CallHandler([this] { PesquisarOrcamento(); });
+        else if (f == edtVendedor) ui::CallHandler([this] { PesquisarVendedor(edtVendedor, 1); });
+        else if (f == edtCorretor) ui::CallHandler([this] { PesquisarVendedor(edtCorretor, 2); });
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+}  // namespace roderad

@@ -1,0 +1,381 @@
+#include "uAprovarOrcamento.h"
+
+#include <cmath>
+
+#include "brevanto/uExceptionsApp.h"
+#include "brevanto/uConstantes.h"
+#include "brevanto/uSequencias.h"
+#include "db/Firebird.h"
+#include "rtl/Format.h"
+#include "rtl/Variant.h"
+#include "uMoney.h"
+
+namespace roderad {
+
+namespace {
+
+std::string Texto(const rtl::Variant& v) { return v.IsNull() || v.IsEmpty() ? std::string() : v.AsString(); }
+double Numero(const rtl::Variant& v) { return v.IsNull() || v.IsEmpty() ? 0.0 : v.AsDouble(); }
+std::int32_t Inteiro(const rtl::Variant& v) { return v.IsNull() || v.IsEmpty() ? 0 : v.AsInteger(); }
+rtl::Variant IdOuNulo(std::int32_t v) { return v > 0 ? rtl::Variant(v) : rtl::Variant::Null(); }
+
+const char* const kJaAprovado = "O orçamento Nº %.10d já foi aprovado em outra estação";
+
+}  // namespace
+
+rtl::TDateTime DataValidadeOrcamento(std::int32_t validade, rtl::TDateTime dataEmissao) {
+    return rtl::DateOf(dataEmissao) + validade + 1 - 1.0 / rtl::MSecsPerDay;
+}
+
+bool OrcamentoVencido(std::int32_t validade, rtl::TDateTime dataEmissao, rtl::TDateTime agora) {
+    return agora > DataValidadeOrcamento(validade, dataEmissao);
+}
+
+std::string SituacaoValidadeOrcamento(std::int32_t validade, rtl::TDateTime dataEmissao, rtl::TDateTime agora) {
+    if (!OrcamentoVencido(validade, dataEmissao, agora)) return "Dentro do prazo";
+    const int dias = static_cast<int>(std::floor(agora - DataValidadeOrcamento(validade, dataEmissao))) + 1;
+    return rtl::Format("Vencido à %d dias", dias);
+}
+
+TAprovacaoOrcamento::TAprovacaoOrcamento(db::Database& banco, db::Transaction& tx, TAmbienteAprovacao ambiente)
+    : banco_(banco), tx_(tx), ambiente_(std::move(ambiente)) {
+    if (!ambiente_.agora) ambiente_.agora = [] { return rtl::Now(); };
+}
+
+const TOrcamentoAprovacao& TAprovacaoOrcamento::AbrirOrcamento(std::int32_t numero) {
+    orcamento_.reset();
+    TOrcamentoAprovacao o;
+    {
+        db::Statement st(banco_, tx_,
+                         "select r.id, r.numero, r.status, r.cliente_id, r.nomecliente, r.dataemissao, r.validade, "
+                         "r.formapgto, r.valorpedido, r.vr_frete, r.vendedor_id, r.corretor_id, c.classe_abc, "
+                         "c.anome from roderad r left join cliente c on (c.acodcliente = r.cliente_id) "
+                         "where r.tipo = 'O' and r.numero = :numero");
+        st.SetParam("numero", numero);
+        st.Open();
+        if (!st.Fetch()) {
+            st.Close();
+            throw app::EValidationError("Orçamento não cadastrado");
+        }
+        o.id = Inteiro(st.Value(0));
+        o.numero = Inteiro(st.Value(1));
+        o.status = Texto(st.Value(2));
+        o.clienteId = Inteiro(st.Value(3));
+        o.nomeCliente = Texto(st.Value(4));
+        if (o.nomeCliente.empty()) o.nomeCliente = Texto(st.Value(13));
+        o.dataEmissao = st.Value(5).IsNull() ? 0 : st.Value(5).AsDateTime();
+        o.validade = Inteiro(st.Value(6));
+        o.formaPgto = Texto(st.Value(7));
+        o.valorPedido = Numero(st.Value(8));
+        o.frete = Numero(st.Value(9));
+        o.vendedorId = Inteiro(st.Value(10));
+        o.corretorId = Inteiro(st.Value(11));
+        o.classeCliente = Texto(st.Value(12));
+        st.Close();
+    }
+    if (o.status != "P" && o.status != "A")
+        throw app::EValidationError(
+            "Não é possível aprovar um orçamento que não esteja aguardando pagamento ou aberto");
+    db::Statement st(banco_, tx_,
+                     "select item_id, produto_id, qtde, valorunit, desconto, acrescimo_desconto, npercipi, status "
+                     "from itemspedido where pedido_id = :id order by item_id");
+    st.SetParam("id", o.id);
+    st.Open();
+    while (st.Fetch()) {
+        TItemOrcamento i;
+        i.itemId = Inteiro(st.Value(0));
+        i.produto = Texto(st.Value(1));
+        i.qtde = Numero(st.Value(2));
+        i.valorUnit = Numero(st.Value(3));
+        i.desconto = Numero(st.Value(4));
+        i.acrescimoDesconto = Texto(st.Value(5));
+        i.percIpi = Numero(st.Value(6));
+        i.status = Texto(st.Value(7));
+        o.itens.push_back(std::move(i));
+    }
+    st.Close();
+    orcamento_ = std::move(o);
+    return *orcamento_;
+}
+
+bool TAprovacaoOrcamento::Vencido() const {
+    return orcamento_ && OrcamentoVencido(orcamento_->validade, orcamento_->dataEmissao, ambiente_.agora());
+}
+
+TFormaPgtoOrcamento TAprovacaoOrcamento::FormaPgto() const {
+    TFormaPgtoOrcamento f;
+    f.texto = "Não cadastrada";
+    if (!orcamento_) return f;
+    db::Statement st(banco_, tx_, "select codigo, descricao, linativo, a_vista from formas_pgto where codigo = :c");
+    st.SetParam("c", orcamento_->formaPgto);
+    st.Open();
+    if (st.Fetch()) {
+        f.existe = true;
+        f.inativa = Texto(st.Value(2)) == "T";
+        f.aVista = Texto(st.Value(3)) == "T";
+        f.texto = rtl::Format(f.inativa ? "%s-%s (Inativa)" : "%s-%s", Texto(st.Value(0)).c_str(),
+                              Texto(st.Value(1)).c_str());
+    }
+    st.Close();
+    return f;
+}
+
+std::optional<std::string> TAprovacaoOrcamento::NomeVendedor(std::int32_t codigo) const {
+    if (codigo <= 0) return std::nullopt;
+    db::Statement st(banco_, tx_, "select anome from vendedores where acodvendedor = :c");
+    st.SetParam("c", codigo);
+    st.Open();
+    std::optional<std::string> r;
+    if (st.Fetch()) r = Texto(st.Value(0));
+    st.Close();
+    return r;
+}
+
+double TAprovacaoOrcamento::PrecoPelaClasseDoCliente(const std::string& produto) const {
+    double venda = 0, liquido = 0, precoA = 0, precoB = 0;
+    {
+        db::Statement st(banco_, tx_,
+                         "select nprecovenda, nprecovendaliq, npreco_a, npreco_b from produtos "
+                         "where acodproduto = :p");
+        st.SetParam("p", produto);
+        st.Open();
+        if (st.Fetch()) {
+            venda = Numero(st.Value(0));
+            liquido = Numero(st.Value(1));
+            precoA = Numero(st.Value(2));
+            precoB = Numero(st.Value(3));
+        }
+        st.Close();
+    }
+    double preco = FormaPgto().aVista && ambiente_.precoAvAuto ? liquido : venda;
+    if (orcamento_ && orcamento_->clienteId > 0) {
+        const std::string& classe = orcamento_->classeCliente;
+        auto porClasse = [&](double p) { return std::fabs(p) > 0.0001 || ambiente_.compatPrecos ? p : venda; };
+        if (classe == "B") preco = porClasse(precoB);
+        else if (classe == "A") preco = porClasse(precoA);
+    }
+    return preco;
+}
+
+double TAprovacaoOrcamento::Arredondar2(double v, bool truncar) const {
+    return static_cast<double>(truncar ? core::TruncateTo(-2, static_cast<long double>(v))
+                                       : core::RoundHalfEven(2, static_cast<long double>(v)));
+}
+
+TEstimativaOrcamento TAprovacaoOrcamento::CalcularEstimativa(TTipoPrecoAprovacao preco) const {
+    TEstimativaOrcamento e;
+    if (!orcamento_) return e;
+    for (const TItemOrcamento& i : orcamento_->itens) {
+        if (i.status == "C") continue;
+        const double unit = preco == TTipoPrecoAprovacao::Atualizado ? PrecoPelaClasseDoCliente(i.produto)
+                                                                     : i.valorUnit;
+        const double linha = Arredondar2(i.qtde * unit, ambiente_.truncarValores);
+        e.valorBruto += linha;
+        const double ajuste = Arredondar2(i.qtde * unit * i.desconto / 100.0, true);
+        double baseIpi = linha;
+        if (i.acrescimoDesconto == "D") {
+            e.descontosItens += ajuste;
+            baseIpi = Arredondar2(linha * (1 - i.desconto / 100.0), ambiente_.truncarValores);
+        } else {
+            e.acrescimosItens += ajuste;
+        }
+        e.ipi += Arredondar2(i.percIpi * baseIpi / 100.0, ambiente_.truncarIpi);
+    }
+    e.total = e.valorBruto - e.descontosItens + e.acrescimosItens + orcamento_->frete + e.ipi;
+    return e;
+}
+
+void TAprovacaoOrcamento::ValidarAprovacao(TTipoPedidoAprovacao tipo, std::int32_t vendedorId,
+                                           std::int32_t corretorId) const {
+    if (!orcamento_) throw app::EValidationError("Informe um orçamento válido e tente novamente");
+    if (orcamento_->clienteId <= 0 && tipo == TTipoPedidoAprovacao::DAV)
+        throw app::EValidationError(
+            "Não é possível criar um pedido (DAV) de um orçamento sem cliente. Verifique e tente novamente");
+    const TFormaPgtoOrcamento f = FormaPgto();
+    if (!f.existe)
+        throw app::EValidationError(rtl::Format("Erro: Forma de pagamento do orçamento inválida. (Código: %s)",
+                                                orcamento_->formaPgto.c_str()));
+    if (f.inativa)
+        throw app::EValidationError(rtl::Format("Erro: Forma de pagamento do orçamento inativa. (Código: %s)",
+                                                orcamento_->formaPgto.c_str()));
+    if (!NomeVendedor(vendedorId)) throw app::EValidationError("Informe um vendedor válido e tente novamente");
+    if (ambiente_.exigirCorretor && !NomeVendedor(corretorId))
+        throw app::EValidationError("Informe um corretor válido e tente novamente");
+}
+
+void TAprovacaoOrcamento::Autorizar(const std::string& chave, const std::string& pergunta, const std::string& recusa,
+                                    const std::string& log) {
+    std::optional<TAutorizacao> a;
+    if (ambiente_.autorizar) a = ambiente_.autorizar(chave, pergunta);
+    if (!a) throw app::EValidationError(recusa);
+    if (ambiente_.gravarLog)
+        ambiente_.gravarLog(rtl::Format(log.c_str(), a->codigo, a->nome.c_str(), orcamento_->numero), 8);
+}
+
+TResultadoAprovacao TAprovacaoOrcamento::Aprovar(TTipoPedidoAprovacao tipo, std::int32_t vendedorId,
+                                                 std::int32_t corretorId, TTipoPrecoAprovacao preco) {
+    ValidarAprovacao(tipo, vendedorId, corretorId);
+    auto tem = [this](const char* chave) { return ambiente_.temPermissao && ambiente_.temPermissao(chave); };
+    TResultadoAprovacao r;
+    try {
+        if (Vencido()) {
+            if (!tem("APRV_ORC_F_VAL"))
+                Autorizar("APRV_ORC_F_VAL",
+                          "Você não tem permissão para aprovar um orçamento fora da validade.\r\nPara continuar, "
+                          "digite as credenciais de quem tenha",
+                          "Acesso negado! Você não tem permissão para aprovar um orçamento fora da validade",
+                          "Autorizado aprovação de DAV-ORCAMENTO fora do prazo de validade por %.3d-%s. Nº Orc.: = "
+                          "%.10d");
+            if (preco == TTipoPrecoAprovacao::DoOrcamento && !tem("APRV_ORC_PR_DES"))
+                Autorizar("APRV_ORC_PR_DES",
+                          "Você não tem permissão para aprovar um orçamento com preços desatualizados.\r\nPara "
+                          "continuar, digite as credenciais de quem tenha",
+                          "Acesso negado! Você não tem permissão para aprovar um orçamento com preços desatualizados",
+                          "Autorizado aprovação de DAV-ORCAMENTO com preços desatualizados por %.3d-%s. Nº Orc.: = "
+                          "%.10d");
+        }
+        // The quote is claimed before anything else is written, so a second
+        // station stops here instead of after creating an order.
+        MarcarAprovado();
+        r = GerarPedido(tipo, vendedorId, corretorId, preco);
+        tx_.CommitRetaining();
+    } catch (...) {
+        tx_.RollbackRetaining();
+        throw;
+    }
+    orcamento_.reset();
+    return r;
+}
+
+void TAprovacaoOrcamento::MarcarAprovado() {
+    std::int64_t linhas = 0;
+    try {
+        db::Statement st(banco_, tx_,
+                         "update roderad set status = 'D', data_aceite = :agora, data_conclusao = :agora "
+                         "where id = :id and tipo = 'O' and status in ('P', 'A')");
+        st.SetParam("agora", rtl::Variant::FromDate(ambiente_.agora()));
+        st.SetParam("id", orcamento_->id);
+        st.Execute();
+        linhas = st.RowsAffected();
+    } catch (const db::EDatabaseError& e) {
+        // Another station holds or has changed the quote row.
+        if (!e.IsUpdateConflict()) throw;
+    }
+    if (linhas != 1) throw app::EValidationError(rtl::Format(kJaAprovado, orcamento_->numero));
+}
+
+void TAprovacaoOrcamento::InserirItemSeparacao(std::int32_t pedidoId, std::optional<std::int32_t> itemId,
+                                               const std::string& produto, double qtde, const std::string& opType,
+                                               const std::string& status) {
+    db::Statement st(banco_, tx_,
+                     "insert into tbl_itens_separacao "
+                     "(pedido_id, item_id, acodproduto, qtde, tipo, op_type, status) "
+                     "values "
+                     "(:pedido_id, :item_id, :acodproduto, :qtde, :tipo, :op_type, :status)");
+    st.SetParam("pedido_id", pedidoId);
+    st.SetParam("item_id", itemId ? rtl::Variant(*itemId) : rtl::Variant::Null());
+    st.SetParam("acodproduto", produto.empty() ? rtl::Variant::Null() : rtl::Variant(produto));
+    st.SetParam("qtde", qtde);
+    st.SetParam("tipo", "S");
+    st.SetParam("op_type", opType);
+    st.SetParam("status", status);
+    st.Execute();
+}
+
+TResultadoAprovacao TAprovacaoOrcamento::GerarPedido(TTipoPedidoAprovacao tipo, std::int32_t vendedorId,
+                                                     std::int32_t corretorId, TTipoPrecoAprovacao preco) {
+    const TOrcamentoAprovacao& o = *orcamento_;
+    TResultadoAprovacao r;
+    r.tipo = tipo == TTipoPedidoAprovacao::DAV ? "V" : "P";
+    r.numero = brevanto::TSequencias(banco_, tx_)
+                   .ProximoNumero(tipo == TTipoPedidoAprovacao::DAV ? "ult_pedido_venda" : "ult_pre_venda", 1);
+    r.dataEmissao = ambiente_.agora();
+    {
+        db::Statement st(banco_, tx_, "select gen_id(roderad_idgen, 1) from rdb$database");
+        st.Open();
+        st.Fetch();
+        r.pedidoId = Inteiro(st.Value(0));
+        st.Close();
+    }
+    {
+        db::Statement st(
+            banco_, tx_,
+            "insert into roderad (id, tipo, numero, status, dataemissao, lfaturado, lfaturado_servicos, estacao_id, "
+            "validade, pedido_id_orig, vendedor_id, corretor_id, cliente_id, nomecliente, nvalorcredito, nvalor_ent, "
+            "valorpedido, vr_frete, nvaloripi, nvaloracres, nvalordesc, vr_troco_para, nvalorbruto, nvalordescit, "
+            "percentualacrescimo, percentualdesconto, tiponota, observacao, acodempresa, acodnatope, peso_liq, "
+            "peso_bruto, transp_id, volume, especie_nota, tipo_frete, formapgto, status_atend, "
+            "condicoes_comercializacao, acodusuario, obs_ret, end_entrega_id, ind_pres, ind_intermed, acodintermed, "
+            "bloqueado) "
+            "select :id, :tipo, :numero, 'A', :agora, 'F', 'F', :estacao, 0, q.id, :vendedor, :corretor, "
+            "q.cliente_id, q.nomecliente, q.nvalorcredito, q.nvalor_ent, q.valorpedido, q.vr_frete, q.nvaloripi, "
+            "q.nvaloracres, q.nvalordesc, q.vr_troco_para, q.nvalorbruto, q.nvalordescit, q.percentualacrescimo, "
+            "q.percentualdesconto, q.tiponota, q.observacao, q.acodempresa, q.acodnatope, q.peso_liq, q.peso_bruto, "
+            "q.transp_id, q.volume, q.especie_nota, q.tipo_frete, q.formapgto, q.status_atend, "
+            "q.condicoes_comercializacao, q.acodusuario, q.obs_ret, q.end_entrega_id, q.ind_pres, q.ind_intermed, "
+            "q.acodintermed, q.bloqueado from roderad q where q.id = :orig");
+        st.SetParam("id", r.pedidoId);
+        st.SetParam("tipo", r.tipo);
+        st.SetParam("numero", r.numero);
+        st.SetParam("agora", rtl::Variant::FromDate(r.dataEmissao));
+        st.SetParam("estacao", IdOuNulo(ambiente_.estacaoId));
+        st.SetParam("vendedor", IdOuNulo(vendedorId));
+        st.SetParam("corretor", IdOuNulo(corretorId));
+        st.SetParam("orig", o.id);
+        st.Execute();
+    }
+    InserirItemSeparacao(r.pedidoId, std::nullopt, "", 0, "N", "E");
+
+    // The items and the totals follow the same price choice, so they agree.
+    for (const TItemOrcamento& i : o.itens) {
+        if (i.status == "C") continue;
+        const double unit = preco == TTipoPrecoAprovacao::Atualizado ? PrecoPelaClasseDoCliente(i.produto)
+                                                                     : i.valorUnit;
+        const double vrDesconto = Arredondar2(i.qtde * unit * i.desconto / 100.0, true);
+        db::Statement st(
+            banco_, tx_,
+            "insert into itemspedido (pedido_id, item_id, produto_id, qtde, valorunit, desconto, acodempresa, "
+            "quant_atend, npercipi, descricao, descr_servico, status, acrescimo_desconto, prazo_entrega, aunidade, "
+            "nunid_trans, aposicaoaliquota, alegendaaliquota, qtde_decimais_qtde, qtde_decimais_valorunit, "
+            "mecanico_id, datainclusao, vr_desconto) "
+            "select :pedido, i.item_id, i.produto_id, i.qtde, :unit, i.desconto, i.acodempresa, i.quant_atend, "
+            "i.npercipi, i.descricao, i.descr_servico, i.status, i.acrescimo_desconto, i.prazo_entrega, i.aunidade, "
+            "i.nunid_trans, i.aposicaoaliquota, i.alegendaaliquota, i.qtde_decimais_qtde, i.qtde_decimais_valorunit, "
+            "i.mecanico_id, :agora, :vr_desconto from itemspedido i where i.pedido_id = :orig and i.item_id = :item");
+        st.SetParam("pedido", r.pedidoId);
+        st.SetParam("unit", unit);
+        st.SetParam("agora", rtl::Variant::FromDate(r.dataEmissao));
+        st.SetParam("vr_desconto", vrDesconto);
+        st.SetParam("orig", o.id);
+        st.SetParam("item", i.itemId);
+        st.Execute();
+        // Services do not go to the picking queue.
+        bool servico = false;
+        {
+            db::Statement p(banco_, tx_, "select tipoproduto from produtos where acodproduto = :p");
+            p.SetParam("p", i.produto);
+            p.Open();
+            if (p.Fetch()) servico = brevanto::TTiposProduto::EhServico(Texto(p.Value(0)));
+            p.Close();
+        }
+        if (!servico) InserirItemSeparacao(r.pedidoId, i.itemId, i.produto, i.qtde, "I", i.status);
+    }
+
+    const TEstimativaOrcamento e = CalcularEstimativa(preco);
+    {
+        db::Statement st(banco_, tx_,
+                         "update roderad set nvalorbruto = :bruto, nvaloripi = :ipi, nvalordescit = :descit, "
+                         "valorpedido = :valor where id = :id");
+        st.SetParam("bruto", e.valorBruto);
+        st.SetParam("ipi", e.ipi);
+        st.SetParam("descit", e.descontosItens);
+        st.SetParam("valor", e.total);
+        st.SetParam("id", r.pedidoId);
+        st.Execute();
+    }
+    r.valor = e.total;
+    if (ambiente_.refazerReservas) ambiente_.refazerReservas(r.pedidoId);
+    return r;
+}
+
+}  // namespace roderad

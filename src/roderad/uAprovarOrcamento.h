@@ -1,0 +1,162 @@
+#pragma once
+// Approving a quote (type "O", status "P" or "A") into a new DAV or pre-sale,
+// apart from the dialog: the look-up and its refusals, the validity rule, the
+// estimate over the quote's items, the checks before approving, the
+// supervisor authorisations for an expired quote and for keeping its old
+// prices, the new order with its items and picking-queue rows, and the quote
+// marked approved ("D").
+//
+// Everything runs in the transaction given (the process-wide default one in
+// the program). Aprovar commits it keeping its context when the approval
+// stands and rolls it back (context kept) on any failure, so a failure leaves
+// no order, no queue row and the quote unchanged.
+//
+// Two stations approving the same quote at once: the quote row is claimed
+// first (changed to "D" only from "P" or "A"); the station that comes second
+// meets the first one's update (a lock conflict while the first has not
+// committed, or a status no longer "P"/"A" after it has) and gets
+// "O orçamento Nº ... já foi aprovado em outra estação", with its own work
+// rolled back: one new order only, and the quote is changed once.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "rtl/DateTime.h"
+#include "uAmbienteEditorPedido.h"
+
+namespace db {
+class Database;
+class Transaction;
+}  // namespace db
+
+namespace roderad {
+
+// Expired when now is later than the end of the day (23:59:59.999) of the
+// issue date plus the validity in days.
+bool OrcamentoVencido(std::int32_t validade, rtl::TDateTime dataEmissao, rtl::TDateTime agora);
+// The end of the validity day.
+rtl::TDateTime DataValidadeOrcamento(std::int32_t validade, rtl::TDateTime dataEmissao);
+// "Dentro do prazo" or "Vencido à %d dias" (whole days past the validity date plus 1).
+std::string SituacaoValidadeOrcamento(std::int32_t validade, rtl::TDateTime dataEmissao, rtl::TDateTime agora);
+
+enum class TTipoPedidoAprovacao { PreVenda = 0, DAV = 1 };   // cboTipoPedido
+enum class TTipoPrecoAprovacao { DoOrcamento = 0, Atualizado = 1 };   // cboTipoPrecoOrcamento
+
+struct TItemOrcamento {
+    std::int32_t itemId = 0;
+    std::string produto;
+    double qtde = 0;
+    double valorUnit = 0;
+    double desconto = 0;   // percentage
+    std::string acrescimoDesconto;   // "D": discount, otherwise surcharge
+    double percIpi = 0;
+    std::string status;
+};
+
+struct TOrcamentoAprovacao {
+    std::int32_t id = 0;
+    std::int32_t numero = 0;
+    std::string status;
+    std::int32_t clienteId = 0;   // 0: none
+    std::string nomeCliente;
+    std::string classeCliente;
+    rtl::TDateTime dataEmissao = 0;
+    std::int32_t validade = 0;
+    std::string formaPgto;
+    double valorPedido = 0;
+    double frete = 0;
+    std::int32_t vendedorId = 0;
+    std::int32_t corretorId = 0;
+    std::vector<TItemOrcamento> itens;   // every item, cancelled ones too
+};
+
+// The payment method of the quote as the dialog shows it.
+struct TFormaPgtoOrcamento {
+    bool existe = false;
+    bool inativa = false;
+    bool aVista = false;
+    std::string texto;   // "%s-%s", "%s-%s (Inativa)" or "Não cadastrada"
+};
+
+struct TEstimativaOrcamento {
+    double valorBruto = 0;
+    double descontosItens = 0;
+    double total = 0;
+    double ipi = 0;
+    double acrescimosItens = 0;
+};
+
+// What the approval needs of the program, injected so a test builds it.
+struct TAmbienteAprovacao {
+    std::function<bool(const std::string& chave)> temPermissao;
+    std::function<std::optional<TAutorizacao>(const std::string& chave, const std::string& mensagem)> autorizar;
+    // System-log line (type 8), written in the transaction given.
+    std::function<void(const std::string& texto, int tipo)> gravarLog;
+    std::function<rtl::TDateTime()> agora;
+    std::int32_t estacaoId = 0;
+    bool exigirCorretor = false;   // TConfig.ExigirCorretorPedido
+    bool precoAvAuto = false;   // TConfig.PrecoAvAuto
+    bool compatPrecos = false;   // TConfig.CompatPrecos
+    bool truncarValores = false;   // TConfig.MetodoArred = "T"
+    bool truncarIpi = false;   // TConfig.MetodoCalcVrICMS = 1
+    // The reservations of the new order (cancelled and redone), when the
+    // program reserves on saving; empty: none.
+    std::function<void(std::int32_t pedidoId)> refazerReservas;
+};
+
+struct TResultadoAprovacao {
+    std::int32_t pedidoId = 0;
+    std::int32_t numero = 0;
+    std::string tipo;   // "V" or "P"
+    rtl::TDateTime dataEmissao = 0;
+    double valor = 0;
+};
+
+class TAprovacaoOrcamento {
+public:
+    TAprovacaoOrcamento(db::Database& banco, db::Transaction& tx, TAmbienteAprovacao ambiente);
+
+    // The quote by number among quotes: "Orçamento não cadastrado" when there
+    // is none; "Não é possível aprovar um orçamento que não esteja aguardando
+    // pagamento ou aberto" for a status other than "P" or "A". Both raise
+    // app::EValidationError and leave no quote loaded.
+    const TOrcamentoAprovacao& AbrirOrcamento(std::int32_t numero);
+    bool Carregado() const { return orcamento_.has_value(); }
+    const TOrcamentoAprovacao& Orcamento() const { return *orcamento_; }
+    void LimparCampos() { orcamento_.reset(); }
+    bool Vencido() const;
+
+    TFormaPgtoOrcamento FormaPgto() const;
+    // The name of a salesperson (tipo 1) or broker (2); none when missing.
+    std::optional<std::string> NomeVendedor(std::int32_t codigo) const;
+
+    // The catalogue price by the quote's payment method and customer class.
+    double PrecoPelaClasseDoCliente(const std::string& produto) const;
+    TEstimativaOrcamento CalcularEstimativa(TTipoPrecoAprovacao preco) const;
+
+    // The checks before approving (each an app::EValidationError).
+    void ValidarAprovacao(TTipoPedidoAprovacao tipo, std::int32_t vendedorId, std::int32_t corretorId) const;
+    // Checks, authorisations, the quote claimed, the new order created and
+    // the transaction committed (see the top of this file).
+    TResultadoAprovacao Aprovar(TTipoPedidoAprovacao tipo, std::int32_t vendedorId, std::int32_t corretorId,
+                                TTipoPrecoAprovacao preco);
+
+private:
+    void Autorizar(const std::string& chave, const std::string& pergunta, const std::string& recusa,
+                   const std::string& log);
+    void MarcarAprovado();
+    TResultadoAprovacao GerarPedido(TTipoPedidoAprovacao tipo, std::int32_t vendedorId, std::int32_t corretorId,
+                                    TTipoPrecoAprovacao preco);
+    void InserirItemSeparacao(std::int32_t pedidoId, std::optional<std::int32_t> itemId, const std::string& produto,
+                              double qtde, const std::string& opType, const std::string& status);
+    double Arredondar2(double v, bool truncar) const;
+
+    db::Database& banco_;
+    db::Transaction& tx_;
+    TAmbienteAprovacao ambiente_;
+    std::optional<TOrcamentoAprovacao> orcamento_;
+};
+
+}  // namespace roderad

@@ -1,0 +1,243 @@
+#include "uCarregarItensOrcamento.h"
+
+#include <cmath>
+
+#include "brevanto/uExceptionsApp.h"
+#include "db/Firebird.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
+#include "rtl/Variant.h"
+#include "uAprovarOrcamento.h"
+#include "uEditorPedido.h"
+#include "uExceptions.h"
+#include "ui/DialogService.h"
+
+namespace roderad {
+
+namespace {
+
+std::string Texto(const rtl::Variant& v) { return v.IsNull() || v.IsEmpty() ? std::string() : v.AsString(); }
+double Numero(const rtl::Variant& v) { return v.IsNull() || v.IsEmpty() ? 0.0 : v.AsDouble(); }
+
+const char* const kCaption = "Carregar itens do orçamento";
+
+std::string SiglaDoDocumento(const std::string& tipo) {
+    if (tipo == "V") return "DAV";
+    if (tipo == "P") return "PV";
+    if (tipo == "O") return "ORC";
+    if (tipo == "S") return "OS";
+    if (tipo == "T") return "DAT";
+    return tipo;
+}
+
+// Asks the key's holder when the logged user lacks it; refused ends silently.
+void ExigirPermissao(TEditorPedido& editor, const std::string& chave, const std::string& mensagem,
+                     const std::string& log, std::int32_t numero) {
+    auto& a = editor.Ambiente();
+    if (a.autorizacoes && a.autorizacoes->TemPermissao(chave)) return;
+    std::optional<TAutorizacao> aut;
+    if (a.autorizacoes) aut = a.autorizacoes->Autorizar(chave, mensagem);
+    if (!aut) rtl::Abort();
+    if (a.gravarLogSistema)
+        a.gravarLogSistema(rtl::Format(log.c_str(), SiglaDoDocumento(editor.GetTipo()).c_str(), aut->codigo,
+                                       aut->nome.c_str(), numero),
+                           8);
+}
+
+// Clears a flag whatever happens.
+class TBandeira {
+public:
+    explicit TBandeira(bool& b) : b_(b) { b_ = true; }
+    ~TBandeira() { b_ = false; }
+    TBandeira(const TBandeira&) = delete;
+    TBandeira& operator=(const TBandeira&) = delete;
+
+private:
+    bool& b_;
+};
+
+}  // namespace
+
+TOrcamentoCarga LerOrcamentoParaCarga(db::Database& banco, std::int32_t numero) {
+    db::Transaction tx(banco, {"read_committed", "rec_version", "nowait", "read"});
+    tx.Start();
+    TOrcamentoCarga o;
+    {
+        db::Statement st(banco, tx,
+                         "select id, numero, cliente_id, dataemissao, validade, valorpedido from roderad "
+                         "where tipo = 'O' and numero = :numero");
+        st.SetParam("numero", numero);
+        st.Open();
+        if (!st.Fetch()) throw core::ERecNotFoundError("Erro: Orçamento não encontrado.");
+        o.id = st.Value(0).AsInteger();
+        o.numero = st.Value(1).AsInteger();
+        if (!st.Value(2).IsNull()) o.clienteId = st.Value(2).AsInteger();
+        o.dataEmissao = st.Value(3).IsNull() ? 0 : st.Value(3).AsDateTime();
+        o.validade = st.Value(4).IsNull() ? 0 : st.Value(4).AsInteger();
+        o.valorPedido = Numero(st.Value(5));
+        st.Close();
+    }
+    db::Statement st(banco, tx,
+                     "select item_id, produto_id, qtde, valorunit, desconto, descricao, descr_servico, status, "
+                     "npercipi, num_ped_cpr, num_it_ped_cpr from itemspedido where pedido_id = :id order by item_id");
+    st.SetParam("id", o.id);
+    st.Open();
+    while (st.Fetch()) {
+        TItemPedidoLinha i;
+        i.ITEM_ID = st.Value(0).AsInteger();
+        i.PRODUTO_ID = Texto(st.Value(1));
+        i.QTDE = Numero(st.Value(2));
+        i.VALORUNIT = Numero(st.Value(3));
+        i.DESCONTO = Numero(st.Value(4));
+        i.ADESCRICAO = Texto(st.Value(5));
+        i.DESCR_SERVICO = Texto(st.Value(6));
+        i.STATUS = Texto(st.Value(7));
+        i.NPERCIPI = Numero(st.Value(8));
+        i.NUM_PED_CPR = Texto(st.Value(9));
+        if (!st.Value(10).IsNull()) i.NUM_IT_PED_CPR = st.Value(10).AsInteger();
+        o.itens.push_back(std::move(i));
+    }
+    st.Close();
+    tx.Commit();
+    return o;
+}
+
+double PrecoPelaClasseDoCliente(const TEditorPedido& editor, const TProdutoPedido& produto, int& ordinal) {
+    const TParametrosPedido& par = editor.Parametros();
+    double preco = 0;
+    if (editor.PagamentoAVista() && par.precoAvAuto) {
+        preco = produto.precos[0];
+        ordinal = 0;
+    } else {
+        preco = produto.precos[1];
+        ordinal = 1;
+    }
+    if (const auto& cliente = editor.Cliente()) {
+        auto porClasse = [&](double p, int kind) {
+            if (std::fabs(p) > 0.0001 || par.compatPrecos) {
+                preco = p;
+                ordinal = kind;
+            } else {
+                preco = produto.precos[1];
+                ordinal = 1;
+            }
+        };
+        if (cliente->classeAbc == "B") porClasse(produto.precos[3], 3);
+        else if (cliente->classeAbc == "A") porClasse(produto.precos[2], 2);
+    }
+    return preco;
+}
+
+int CarregarItensOrcamento(TEditorPedido& editor, const TOrcamentoCarga& o, rtl::TDateTime agora) {
+    auto& a = editor.Ambiente();
+    if (editor.Parametros().usarSenhaParaVendedor && a.solicitarSenhaVendedor && !a.solicitarSenhaVendedor())
+        rtl::Abort();
+    ExigirPermissao(editor, "CARR_IT_ORC_DAV",
+                    "Você não tem permissão para carregar itens de um orçamento.\r\nPara continuar, digite as "
+                    "credenciais de quem tenha",
+                    "Autorizado carregamento de itens do %s por %.3d-%s. Nº DAV = %.10d", o.numero);
+    const std::optional<std::int32_t> clienteJanela = editor.Documento().Cabecalho().CLIENTE_ID;
+    if (!o.clienteId || o.clienteId != clienteJanela)
+        ExigirPermissao(editor, "CARR_IT_ORC_QC",
+                        "Você não tem permissão para carregar itens de um orçamento com cliente divergente.\r\nPara "
+                        "continuar, digite as credenciais de quem tenha",
+                        "Autorizado carregamento de itens do %s por %.3d-%s. Nº DAV = %.10d", o.numero);
+
+    bool precosDoCadastro = false;
+    if (OrcamentoVencido(o.validade, o.dataEmissao, agora)) {
+        if (a.autorizacoes && a.autorizacoes->TemPermissao("CARR_DAV_F_VAL")) {
+            if (ui::ShowMessageBox("Orçamento fora do prazo de validade!\r\nDeseja carregá-lo mesmo assim?", kCaption,
+                                   ui::MsgIcon::Question, ui::mbYesNo, ui::mrNo) != ui::mrYes)
+                rtl::Abort();
+        } else {
+            std::optional<TAutorizacao> aut;
+            if (a.autorizacoes)
+                aut = a.autorizacoes->Autorizar("CARR_DAV_F_VAL",
+                                                "Você não tem permissão para carregar um orçamento fora da "
+                                                "validade.\r\nPara continuar, digite as credenciais de quem tenha");
+            if (aut) {
+                if (a.gravarLogSistema)
+                    a.gravarLogSistema(rtl::Format("Autorizado carregamento de %s fora do prazo de validade por "
+                                                   "%.3d-%s. Nº DAV = %.10d",
+                                                   SiglaDoDocumento(editor.GetTipo()).c_str(), aut->codigo,
+                                                   aut->nome.c_str(), o.numero),
+                                       8);
+            } else {
+                if (ui::ShowMessageBox("O carregamento do orçamento fora do prazo não foi autorizado!\r\nDeseja "
+                                       "carregá-lo com o preço do cadastro do produto?",
+                                       kCaption, ui::MsgIcon::Question, ui::mbYesNo, ui::mrNo) != ui::mrYes)
+                    rtl::Abort();
+                precosDoCadastro = true;
+            }
+        }
+    }
+    if (a.creditoSuficiente && !a.creditoSuficiente(o.valorPedido))
+        throw app::EValidationError("O valor do orçamento ultrapassa o limite de crédito do cliente!");
+
+    int copiados = 0;
+    {
+        TBandeira carregando(editor.estado.FCarregandoItens);
+        for (const TItemPedidoLinha& q : o.itens) {
+            if (q.STATUS == "C") continue;
+            std::optional<TProdutoPedido> produto;
+            if (a.produtos) produto = a.produtos->Abrir(q.PRODUTO_ID);
+            if (!produto) throw core::ERecNotFoundError("Erro: Produto não encontrado.");
+            editor.MostrarTabelaPreco(1);
+            if (q.VALORUNIT <= 0.0001)
+                throw app::EValidationError("Não é possivel lançar um produto com valor unitário zerado");
+            if (q.QTDE <= 0.0001)
+                throw app::EValidationError("Não é possivel lancar um produto com quantidade menor ou igual a zero");
+            if (q.DESCONTO < 0 || q.DESCONTO > 99.9) throw app::EValidationError("Desconto fora da faixa permitida");
+            if (!editor.estado.FOrcamento && !produto->estoqueInicializado)
+                throw app::EValidationError("Não é possivel vender um produto com estoque não inicializado");
+            if (produto->emBalanco) throw core::EValidationError("Produto em balanço");
+            editor.ValidarVendaProduto(*produto, q.DESCONTO, q.VALORUNIT, q.QTDE);
+            editor.VerificarEstoque(*produto, q.QTDE);
+
+            TItemPedidoLinha i;
+            i.PEDIDO_ID = editor.Documento().Cabecalho().ID;
+            i.ITEM_ID = q.ITEM_ID;
+            i.PRODUTO_ID = q.PRODUTO_ID;
+            i.QTDE = q.QTDE;
+            i.VALORUNIT = q.VALORUNIT;
+            if (precosDoCadastro) {
+                int ordinal = 1;
+                i.VALORUNIT = PrecoPelaClasseDoCliente(editor, *produto, ordinal);
+                editor.MostrarTabelaPreco(ordinal);
+            }
+            i.DESCONTO = q.DESCONTO;
+            i.ADESCRICAO = q.ADESCRICAO;
+            i.DESCR_SERVICO = q.DESCR_SERVICO;
+            i.STATUS = q.STATUS;
+            i.NPERCIPI = q.NPERCIPI;
+            i.NUM_PED_CPR = q.NUM_PED_CPR;
+            i.NUM_IT_PED_CPR = q.NUM_IT_PED_CPR;
+            i.AUNIDADE = produto->unidade;
+            i.TIPOPRODUTO = produto->tipoProduto;
+            i.ASITUACAOTRIB = produto->situacaoTrib;
+            i.AREFERENCIA = produto->referencia;
+            i.FABRICANTE = produto->fabricante;
+            i.CLASS_FISCAL = produto->classFiscal;
+            i.ALOCALIZACAO = produto->localizacao;
+            i.APOSICAOALIQUOTA = std::to_string(produto->posicaoAliquota);
+            i.ALEGENDAALIQUOTA = produto->legendaAliquota;
+            if (produto->ultimaCompra) i.DULTIMACOMPRA = produto->ultimaCompra;
+            // ACRESCIMO_DESCONTO keeps its "D" (discount) default.
+            i.DATAINCLUSAO = agora;
+            i.ACODEMPRESA = a.empresa;
+            editor.CalcularValorDescontoItem(i);
+            auto& linha = editor.Documento().AdicionarItem(i);
+            if (i.ITEM_ID > editor.estado.FUltimoItem) editor.estado.FUltimoItem = i.ITEM_ID;
+            editor.GravarItem(linha);
+            ++copiados;
+        }
+        if (copiados == 0)
+            ui::ShowMessageBox("Não foi possível carregar os itens do orçamento, provavelmente todos os itens estão "
+                               "cancelados.",
+                               kCaption, ui::MsgIcon::Warning, ui::mbOk);
+        editor.ZerarParcelas();
+    }
+    return copiados;
+}
+
+}  // namespace roderad

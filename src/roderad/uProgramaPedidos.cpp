@@ -1,0 +1,118 @@
+// The dataset layer's headers come before Qt's (names Qt defines as macros).
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmUsuarios.h"
+#include "brevanto/uAmbientePedidos.h"
+#include "brevanto/uConfig.h"
+#include "brevanto/uRomaneioSeparacaoIntf.h"
+#include "uConferenciaWmsPedido.h"
+#include "uEditorPedido.h"
+#include "uFinalizacaoPedido.h"
+#include "uSaidaDocumentosRoderad.h"
+
+#include "uProgramaPedidos.h"
+
+#include <QAction>
+#include <QPointer>
+#include <memory>
+#include <string>
+
+#include "fmDlgAprovarOrcamento.h"
+#include "fmListaRoderad.h"
+#include "fmMain.h"
+#include "fmPedido.h"
+#include "rtl/Exceptions.h"
+#include "uJanelaPedido.h"
+#include "uJanelasPedido.h"
+#include "uRomaneioSeparacao.h"
+#include "ui/StatusWindow.h"
+
+namespace roderad {
+
+namespace {
+
+// The WMS operations with the company's WMS server, their progress in the
+// status window.
+TAmbienteConferenciaWms AmbienteWms() {
+    TAmbienteConferenciaWms a;
+    a.conexao = brevanto::Connection.get();
+    a.endPointWms = brevanto::ambiente::EndPointWms();
+    a.apiKeyWms = brevanto::ambiente::ApiKeyWms();
+    auto janela = std::make_shared<ui::IStatusWindow*>(nullptr);
+    a.abrirProgresso = [janela](const std::string& mensagem) {
+        ui::FecharStatus(*janela);
+        *janela = ui::ExibirStatus(mensagem);
+    };
+    a.fecharProgresso = [janela] {
+        ui::FecharStatus(*janela);
+        *janela = nullptr;
+    };
+    a.mostrarProgresso = [janela](const std::string& mensagem) {
+        if (*janela) (*janela)->SetMensagem(mensagem);
+    };
+    return a;
+}
+
+// One finalisation's surroundings: the process-wide connection, the editor's
+// own save, the program's document output and a WMS goods checking.
+TAmbienteFinalizacao AmbienteFinalizacao(const std::shared_ptr<ISaidaDocumentosPedido>& saida,
+                                         TConferenciaWmsPedido& conferencia) {
+    TAmbienteFinalizacao a;
+    a.conexao = brevanto::Connection.get();
+    a.saida = saida;
+    a.conferenciaWms = &conferencia;
+    return a;
+}
+
+}  // namespace
+
+void InstalarPedidosPrograma(TfrmMain& principal) {
+    RegistrarRomaneioSeparacao();
+    auto saida = std::make_shared<TSaidaDocumentosRoderad>();
+
+    TAmbienteJanelaPedido a;
+    a.config = LerConfigFormularios();
+    if (brevanto::Config) a.tabEnter = brevanto::Config->TabEnter();
+    a.usuarioSupervisor = brevanto::Usuarios && brevanto::Usuarios->GetLSupervisor();
+    QPointer<TfrmMain> janelaPrincipal(&principal);
+    a.mostrarJanela = [janelaPrincipal](QWidget* janela) {
+        if (janelaPrincipal)
+            janelaPrincipal->AdicionarJanela(janela);
+        else
+            janela->showMaximized();
+    };
+    a.finalizar = [saida](TEditorPedido& editor, const TFormularioPedido&) {
+        TConferenciaWmsPedido conferencia(AmbienteWms());
+        TFinalizacaoPedido finalizacao(editor, AmbienteFinalizacao(saida, conferencia));
+        // A finalisation that stopped on its own (a No, the warranty check)
+        // leaves the window as it was, without the after-steps.
+        if (!finalizacao.Finalizar()) rtl::Abort();
+    };
+    a.imprimir = [saida](TEditorPedido& editor, const std::string&) {
+        TConferenciaWmsPedido conferencia(AmbienteWms());
+        TFinalizacaoPedido(editor, AmbienteFinalizacao(saida, conferencia)).Imprimir();
+    };
+    a.imprimirRomaneio = [](std::int32_t pedidoId, bool completo) {
+        brevanto::ImprimirRomaneioSeparacao(pedidoId, completo);
+    };
+    // "Abrir (F11)" shows the main window's DAV list.
+    a.abrirListaDAV = [janelaPrincipal] {
+        if (!janelaPrincipal) return;
+        if (QAction* abrir = janelaPrincipal->Acao(TEntradaMenu::AbrirDAV)) abrir->trigger();
+    };
+    a.criarConferenciaWms = [] { return std::make_shared<TConferenciaWmsPedido>(AmbienteWms()); };
+    SetAmbienteJanelaPedido(std::move(a));
+
+    TJanelasPedido janelas;
+    janelas.novo = [](char tipo, bool garantia) { AbrirJanelaNovoPedido(std::string(1, tipo), garantia); };
+    janelas.abrir = [](char, std::int32_t id, bool somenteLeitura) { AbrirJanelaPedido(id, somenteLeitura); };
+    SetJanelasPedido(std::move(janelas));
+
+    TServicosLista servicos;
+    servicos.romaneio = [](std::int32_t pedidoId, bool todosItens) {
+        brevanto::ImprimirRomaneioSeparacao(pedidoId, todosItens);
+    };
+    servicos.aprovarOrcamento = [](std::int32_t numero) { TfrmDlgAprovarOrcamento::Executar(numero); };
+    SetServicosLista(std::move(servicos));
+}
+
+}  // namespace roderad

@@ -1,0 +1,22 @@
+#pragma once
+// Connects the order windows to the running program once the main window
+// exists: new and stored orders open as sub-windows of the main window; the
+// order window finalises and prints through TFinalizacaoPedido with the
+// program's document output (TSaidaDocumentosRoderad); picking lists print
+// through the picking-list service, which is registered here; the order list's
+// picking-list entry uses it too; a window with a stored DAV or pre-sale holds
+// its WMS goods checking with the company's WMS server settings; the window's
+// "Abrir (F11)" shows the main window's DAV list.
+//
+// User-interface thread only; after the logon (the process-wide connection,
+// company parameters and logged user exist).
+
+namespace roderad {
+
+class TfrmMain;
+
+// The main window must outlive the order windows it shows (they are its
+// sub-windows); once it is gone a new window shows on its own.
+void InstalarPedidosPrograma(TfrmMain& principal);
+
+}  // namespace roderad

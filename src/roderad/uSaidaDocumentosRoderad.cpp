@@ -1,0 +1,69 @@
+#include "brevanto/uConfig.h"
+#include "brevanto/uRomaneioSeparacaoIntf.h"
+#include "uEditorPedido.h"
+
+#include "uSaidaDocumentosRoderad.h"
+
+#include <memory>
+
+#include "rtl/Exceptions.h"
+#include "uExceptions.h"
+#include "uImpressorRoderad.h"
+
+namespace roderad {
+
+namespace {
+
+[[noreturn]] void EmailIndisponivel() {
+    throw core::EOperacaoInvalida("O envio de pedidos por e-mail não está disponível nesta instalação.");
+}
+
+}  // namespace
+
+int TSaidaDocumentosRoderad::ModeloDoTipo(const std::string& tipo) {
+    if (!brevanto::Config) return 0;
+    brevanto::TConfig& c = *brevanto::Config;
+    if (tipo == "P") return c.ModeloPreVenda();
+    if (tipo == "O") return c.ModeloOrcamento();
+    if (tipo == "S") return c.ModeloOrdemServico();
+    return c.ModeloPedido();
+}
+
+bool TSaidaDocumentosRoderad::Imprimir(TEditorPedido& editor) {
+    const std::string tipo = editor.Politica().Tipo();
+    const int modelo = ModeloDoTipo(tipo);
+    std::unique_ptr<TCustomImpressorRoderad> impressor;
+    if (tipo == "P")
+        impressor = TImpressorPreVendaFactory::CriarImpressor(modelo, &editor);
+    else if (tipo == "O")
+        impressor = TImpressorDAVOrcamentoFactory::CriarImpressor(modelo, &editor);
+    else if (tipo == "S")
+        impressor = TImpressorDAVOSFactory::CriarImpressor(modelo, &editor);
+    else
+        impressor = TImpressorDAVPedidoFactory::CriarImpressor(modelo, &editor);
+    try {
+        impressor->Imprimir(false, false, std::string());
+    } catch (const rtl::EAbort&) {
+        return false;
+    }
+    return true;
+}
+
+void TSaidaDocumentosRoderad::ImprimirRomaneio(std::int32_t pedidoId, bool completo) {
+    brevanto::ImprimirRomaneioSeparacao(pedidoId, completo);
+}
+
+std::string TSaidaDocumentosRoderad::ExportarDocumentoPDF(std::int32_t) { EmailIndisponivel(); }
+
+std::map<std::string, std::string> TSaidaDocumentosRoderad::VariaveisEmail(std::int32_t) { EmailIndisponivel(); }
+
+std::string TSaidaDocumentosRoderad::CorpoEmail(const std::string&, const std::map<std::string, std::string>&) {
+    EmailIndisponivel();
+}
+
+void TSaidaDocumentosRoderad::EnviarEmail(const std::string&, const std::string&, const std::string&,
+                                          const std::string&) {
+    EmailIndisponivel();
+}
+
+}  // namespace roderad

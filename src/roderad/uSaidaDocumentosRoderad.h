@@ -1,0 +1,35 @@
+#pragma once
+// The order side's document output in the program: an order's document is
+// printed with the printing model its kind is configured for (company
+// parameters: DAV and DAT "ModeloPedido", pre-sale "ModeloPreVenda", quote
+// "ModeloOrcamento", service order "ModeloOrdemServico"); the picking list
+// goes through the registered picking-list service. Sending orders by e-mail
+// is not part of this output: those operations raise.
+//
+// User-interface thread only.
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "uFinalizacaoPedido.h"
+
+namespace roderad {
+
+class TEditorPedido;
+
+class TSaidaDocumentosRoderad final : public ISaidaDocumentosPedido {
+public:
+    // The model number the kind of document ("V", "P", "O", "S", "T") prints with.
+    static int ModeloDoTipo(const std::string& tipo);
+
+    // False when the print was given up (rtl::EAbort from the model).
+    bool Imprimir(TEditorPedido& editor) override;
+    void ImprimirRomaneio(std::int32_t pedidoId, bool completo) override;
+    std::string ExportarDocumentoPDF(std::int32_t pedidoId) override;
+    std::map<std::string, std::string> VariaveisEmail(std::int32_t pedidoId) override;
+    std::string CorpoEmail(const std::string& tipo, const std::map<std::string, std::string>& variaveis) override;
+    void EnviarEmail(const std::string& assunto, const std::string& anexo, const std::string& destinatario,
+                     const std::string& mensagem) override;
+};
+
+}  // namespace roderad
