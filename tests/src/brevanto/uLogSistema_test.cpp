@@ -1,4 +1,4 @@
-#include "uLogSistema.h"
+#include "brevanto/uLogSistema.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,13 @@
 
 #include "ConexaoTeste.h"
 #include "ConfigTeste.h"
+#include "brevanto/uObjetosGlobais.h"
 #include "db/Firebird.h"
 #include "devices/Passthru.h"
 #include "devices/Printers.h"
 #include "rtl/CodePage.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
-#include "uObjetosGlobais.h"
 
 namespace brevanto {
 namespace {
