@@ -1,10 +1,10 @@
 // Data headers come before the Qt ones (Qt's "slots" keyword would clash).
-#include "dm1.h"
-#include "dmProdutos.h"
-#include "dmRemoto.h"
-#include "uConstantes.h"
-#include "uLocalConfig.h"
-#include "uPessoasAmbiente.h"
+#include "brevanto/dm1.h"
+#include "brevanto/dmProdutos.h"
+#include "brevanto/dmRemoto.h"
+#include "brevanto/uConstantes.h"
+#include "brevanto/uLocalConfig.h"
+#include "brevanto/uPessoasAmbiente.h"
 
 #include "uPrograma.h"
 
@@ -12,8 +12,9 @@
 #include <QCursor>
 #include <memory>
 
-#include "compartilhado/uInicializacaoSistema.h"
+#include "brevanto/uSplash.h"
 #include "clients/uRegistroServicos.h"
+#include "compartilhado/uInicializacaoSistema.h"
 #include "ecf/uBematechEcfImpl.h"
 #include "ecf/uDarumaEcfImpl.h"
 #include "ecf/uElginEcfImpl.h"
@@ -22,6 +23,7 @@
 #include "forms/fmDlgLogon.h"
 #include "forms/fmDlgStatus.h"
 #include "forms/fmSplash.h"
+#include "ov_api/uLogger.h"
 #include "report/frmQRPreview.h"
 #include "roderad/fmListaRoderad.h"
 #include "roderad/fmMain.h"
@@ -32,8 +34,6 @@
 #include "ui/DialogService.h"
 #include "ui/QtMainThread.h"
 #include "ui/dmImageLists.h"
-#include "uLogger.h"
-#include "uSplash.h"
 
 namespace {
 
@@ -56,13 +56,13 @@ void InstalarServicosTelas(bool& terminar) {
             while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
         },
     });
-    brevanto::pessoas::SetMostrarMensagem([](const std::string& texto, const std::string& titulo,
-                                    brevanto::pessoas::TIconeMensagem icone) {
-        const ui::MsgIcon i = icone == brevanto::pessoas::TIconeMensagem::Erro    ? ui::MsgIcon::Error
-                              : icone == brevanto::pessoas::TIconeMensagem::Aviso ? ui::MsgIcon::Warning
-                                                                         : ui::MsgIcon::Information;
-        ui::ShowMessageBox(texto, titulo, i, ui::mbOk);
-    });
+    brevanto::pessoas::SetMostrarMensagem(
+        [](const std::string& texto, const std::string& titulo, brevanto::pessoas::TIconeMensagem icone) {
+            const ui::MsgIcon i = icone == brevanto::pessoas::TIconeMensagem::Erro    ? ui::MsgIcon::Error
+                                  : icone == brevanto::pessoas::TIconeMensagem::Aviso ? ui::MsgIcon::Warning
+                                                                                      : ui::MsgIcon::Information;
+            ui::ShowMessageBox(texto, titulo, i, ui::mbOk);
+        });
     forms::InstalarSplash();
     forms::TfrmDlgStatus::Instalar();
     report::InstallSimplePreview();
@@ -105,8 +105,7 @@ int ExecutarPrograma(int& argc, char** argv, TOpcoesPrograma opcoes) {
 
     try {
         brevanto::LerLocalizacaoDados();
-        const core::TLogLevel nivel =
-            core::StrToLogLevel(brevanto::LocalConfig().ReadString("log.log_level", "INFO"));
+        const core::TLogLevel nivel = core::StrToLogLevel(brevanto::LocalConfig().ReadString("log.log_level", "INFO"));
         core::GetLogger()->SetLevel(nivel);
         core::GetLogger()->Info("LogLevel = " + core::LogLevelToStr(nivel));
     } catch (const std::exception& e) {
@@ -141,9 +140,8 @@ int ExecutarPrograma(int& argc, char** argv, TOpcoesPrograma opcoes) {
     if (logado && !terminar) {
         std::unique_ptr<brevanto::Tdm_Remoto> remoto = std::make_unique<brevanto::Tdm_Remoto>();
         roderad::TfrmMain* janela = nullptr;
-        auto principal = std::make_unique<roderad::TfrmMain>(roderad::TfrmMain::ContextoDoPrograma(),
-                                                            roderad::TfrmMain::StatusDoPrograma(),
-                                                            AcoesDoPrograma(janela));
+        auto principal = std::make_unique<roderad::TfrmMain>(
+            roderad::TfrmMain::ContextoDoPrograma(), roderad::TfrmMain::StatusDoPrograma(), AcoesDoPrograma(janela));
         janela = principal.get();
         roderad::InstalarPedidosPrograma(*principal);
         rtl::SetShowExceptionHandler([&dm1](const std::exception& e) {

@@ -36,14 +36,14 @@
 #include <string>
 #include <vector>
 
+#include "brevanto/dmConnection.h"
+#include "brevanto/uDataSetBizObj.h"
+#include "brevanto/uTableDataUpdater.h"
 #include "db/Firebird.h"
-#include "dmConnection.h"
 #include "support/BareFirebird.h"
 #include "support/BenchDatabase.h"
 #include "support/BenchReport.h"
 #include "support/TestDatabase.h"
-#include "uDataSetBizObj.h"
-#include "uTableDataUpdater.h"
 
 namespace {
 
@@ -70,8 +70,9 @@ struct Fixture {
         auto d = file->Connect();
         db::Transaction tx(*d);
         tx.Start();
-        d->ExecuteImmediate(tx, "create table B_BIZ (ID integer not null primary key, NOME varchar(40), "
-                                "VAL numeric(15,2), GRUPO integer)");
+        d->ExecuteImmediate(tx,
+                            "create table B_BIZ (ID integer not null primary key, NOME varchar(40), "
+                            "VAL numeric(15,2), GRUPO integer)");
         tx.Commit();
         tx.Start();
         d->ExecuteImmediate(tx, "execute block as declare i integer = 0; begin while (i < " +
@@ -90,9 +91,9 @@ Fixture& fixture() {
 // One way of writing the 1,000 updates.
 struct Path {
     std::string name;
-    std::function<void(int round)> run;     // timed
-    std::function<void()> begin;            // untimed
-    std::function<void()> commit;           // untimed
+    std::function<void(int round)> run;  // timed
+    std::function<void()> begin;         // untimed
+    std::function<void()> commit;        // untimed
     std::vector<double> ms;
 };
 
@@ -167,8 +168,10 @@ private:
 class LayerStatement {
 public:
     explicit LayerStatement(int grupo)
-        : primeiro_(grupo * kRows), db_(fixture().file->Connect()),
-          tx_(*db_, {"read_committed", "rec_version", "nowait"}), st_(*db_, tx_, kUpdateSql) {
+        : primeiro_(grupo * kRows),
+          db_(fixture().file->Connect()),
+          tx_(*db_, {"read_committed", "rec_version", "nowait"}),
+          st_(*db_, tx_, kUpdateSql) {
         st_.SetCountRows(true);
         st_.Prepare();
     }
@@ -264,12 +267,18 @@ void Apply_Interleaved(benchmark::State& state) {
         layer.Commit();
         commitDefault();
         p.push_back({"bare OO API", [&](int r) { bare.Round(r); }, [&] { bare.Begin(); }, [&] { bare.Commit(); }, {}});
-        p.push_back({"bare OO API + count", [&](int r) { counted.Round(r); }, [&] { counted.Begin(); },
-                     [&] { counted.Commit(); }, {}});
-        p.push_back({"bare OO API, block", [&](int r) { block.Round(r); }, [&] { block.Begin(); },
-                     [&] { block.Commit(); }, {}});
-        p.push_back({"db::Statement", [&](int r) { layer.Round(r); }, [&] { layer.Begin(); }, [&] { layer.Commit(); },
+        p.push_back({"bare OO API + count",
+                     [&](int r) { counted.Round(r); },
+                     [&] { counted.Begin(); },
+                     [&] { counted.Commit(); },
                      {}});
+        p.push_back({"bare OO API, block",
+                     [&](int r) { block.Round(r); },
+                     [&] { block.Begin(); },
+                     [&] { block.Commit(); },
+                     {}});
+        p.push_back(
+            {"db::Statement", [&](int r) { layer.Round(r); }, [&] { layer.Begin(); }, [&] { layer.Commit(); }, {}});
         p.push_back({"bizobj update object", [&](int r) { viaUpdateSql.Round(r); }, beginDefault, commitDefault, {}});
         p.push_back({"bizobj table updater", [&](int r) { viaUpdater.Round(r); }, beginDefault, commitDefault, {}});
         // Before every round (untimed): a full read in a transaction of its own,
@@ -328,9 +337,10 @@ int main(int argc, char** argv) {
     if (p.empty()) return 0;
     // The floor: the faster bare form that needs no extra round trip.
     const double floor = std::min(benchsupport::MedianMean(p[0].ms), benchsupport::MedianMean(p[2].ms));
-    std::printf("\n%d row updates per round, %zu interleaved rounds per path; median ms per round "
-                "(ratio to the floor, the faster of the plain and block bare forms):\n",
-                kRows, p[0].ms.size());
+    std::printf(
+        "\n%d row updates per round, %zu interleaved rounds per path; median ms per round "
+        "(ratio to the floor, the faster of the plain and block bare forms):\n",
+        kRows, p[0].ms.size());
     for (const Path& path : p) {
         const double m = benchsupport::MedianMean(path.ms);
         std::printf("  %-22s %9.2f ms  x%.2f\n", path.name.c_str(), m, benchsupport::Ratio(m, floor));

@@ -14,16 +14,16 @@
 // run bench_clientes first); part 2 a fresh test database of its own.
 // SO_CLIENTE=1 runs part 1 only. Part 1 also prints the medians of its three
 // reads, to show where the time goes.
+#include "brevanto/dmClientes.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmEmpresas.h"
+#include "brevanto/uCreditos.h"
 #include "db/ClientDataSet.h"
 #include "db/Field.h"
 #include "db/Firebird.h"
 #include "dbcreate/DbCreator.h"
-#include "dmClientes.h"
-#include "dmConnection.h"
-#include "dmEmpresas.h"
 #include "support/BenchReport.h"
 #include "support/TestDatabase.h"
-#include "uCreditos.h"
 
 #include <QApplication>
 
@@ -151,7 +151,9 @@ bool SaidaDoCliente() {
     };
     roderad::TRegrasCliente regras(editor, std::move(a));
 
-    auto codigo = [](int i) { return static_cast<std::int32_t>(1 + (static_cast<std::int64_t>(i) * 7451) % kClientes); };
+    auto codigo = [](int i) {
+        return static_cast<std::int32_t>(1 + (static_cast<std::int64_t>(i) * 7451) % kClientes);
+    };
     const std::string sqlFormas = roderad::SqlFormasPgto("A", false, true);
     std::vector<double> tPrograma, tNua;
     int recusados = 0;
@@ -203,8 +205,9 @@ bool JanelaDeInformacoes() {
         db::Transaction tx(*d);
         tx.Start();
         d->ExecuteImmediate(tx, "insert into formas_pgto (codigo, descricao) values ('02', 'DUPLICATA')");
-        d->ExecuteImmediate(tx, "insert into roderad (id, tipo, status, numero, acodempresa, formapgto, cliente_id, "
-                                "nomecliente, placa) values (1, 'S', 'A', 1, '01', '02', 1, 'CLIENTE', 'AAA0001')");
+        d->ExecuteImmediate(tx,
+                            "insert into roderad (id, tipo, status, numero, acodempresa, formapgto, cliente_id, "
+                            "nomecliente, placa) values (1, 'S', 'A', 1, '01', '02', 1, 'CLIENTE', 'AAA0001')");
         d->ExecuteImmediate(tx, "insert into notas (id, pedido_id, modelo, documento) values (1, 1, '55', 10)");
         d->ExecuteImmediate(tx, "insert into notas (id, pedido_id, modelo, documento) values (2, 1, '00', 11)");
         d->ExecuteImmediate(tx, "insert into estacoes (id, nome_desc) values (1, 'CAIXA')");
@@ -231,11 +234,11 @@ bool JanelaDeInformacoes() {
     db::Transaction tx(*d);
     tx.Start();
     const std::vector<std::pair<std::string, const char*>> consultas = {
-        {roderad::SqlInfoPedido(), "pedido_id"},   {roderad::SqlInfoItens(), "pedido_id"},
+        {roderad::SqlInfoPedido(), "pedido_id"},        {roderad::SqlInfoItens(), "pedido_id"},
         {roderad::SqlInfoContagemItens(), "pedido_id"}, {roderad::SqlInfoVeiculo(), "pedido_id"},
-        {roderad::SqlInfoRomaneio(), "pedido_id"}, {roderad::SqlInfoItensNota(), "nota_id"},
-        {roderad::SqlInfoDocFiscal(), "pedido_id"}, {roderad::SqlInfoItensNota(), "nota_id"},
-        {roderad::SqlInfoReservas(), "pedido_id"}, {roderad::SqlInfoHistorico(), "pedido_id"},
+        {roderad::SqlInfoRomaneio(), "pedido_id"},      {roderad::SqlInfoItensNota(), "nota_id"},
+        {roderad::SqlInfoDocFiscal(), "pedido_id"},     {roderad::SqlInfoItensNota(), "nota_id"},
+        {roderad::SqlInfoReservas(), "pedido_id"},      {roderad::SqlInfoHistorico(), "pedido_id"},
         {roderad::SqlInfoEntrega(), "pedido_id"}};
     std::vector<double> tJanela, tNua;
     for (int i = 0; i < 110; ++i) {
@@ -246,7 +249,7 @@ bool JanelaDeInformacoes() {
         }
         const double programa = benchsupport::MsSince(t0);
         auto t1 = benchsupport::Clock::now();
-        int nota = 2;   // the romaneio first, then the fiscal document
+        int nota = 2;  // the romaneio first, then the fiscal document
         for (const auto& [sql, param] : consultas) {
             const rtl::Variant valor = std::string(param) == "nota_id" ? rtl::Variant(nota--) : rtl::Variant(1);
             Nua(*d, tx, sql, {{param, valor}});

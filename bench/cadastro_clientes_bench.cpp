@@ -7,16 +7,16 @@
 //
 // It uses the customers database of bench_clientes (RODERAD_BENCH_CLIENTES_DB,
 // default localhost:/tmp/roderad-bench-clientes.fdb); run bench_clientes first.
+#include "brevanto/dmClientesMD.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmEmpresas.h"
 #include "db/ClientDataSet.h"
 #include "db/Field.h"
 #include "db/Firebird.h"
 #include "dbcreate/DbCreator.h"
-#include "dmClientesMD.h"
-#include "dmConnection.h"
-#include "dmEmpresas.h"
 #include "support/BenchReport.h"
 
-#include "fmCadClientes.h"
+#include "forms/fmCadClientes.h"
 
 #include <QApplication>
 
@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "CustomEdit.h"
+#include "forms/CustomEdit.h"
 
 using namespace brevanto;
 
@@ -82,14 +82,16 @@ int main(int argc, char** argv) {
     db::Transaction& tx = Connection->Transaction();
 
     forms::TAmbienteCadClientes amb = forms::TAmbienteCadClientes::Padrao();
-    amb.podeConsultar = amb.podeIncluir = amb.podeAlterar = amb.podeExcluir = amb.temPermissao =
-        [](const std::string&) { return true; };
+    amb.podeConsultar = amb.podeIncluir = amb.podeAlterar = amb.podeExcluir =
+        amb.temPermissao = [](const std::string&) { return true; };
     amb.emiteNFe = [] { return true; };
     auto* w = new forms::TfrmCadClientes(amb);
     w->show();
     QApplication::processEvents();
 
-    auto codigo = [](int i) { return static_cast<std::int64_t>(1 + (static_cast<std::int64_t>(i) * 7451) % kClientes); };
+    auto codigo = [](int i) {
+        return static_cast<std::int64_t>(1 + (static_cast<std::int64_t>(i) * 7451) % kClientes);
+    };
     TClientesMD& c = w->Clientes();
     std::vector<double> tJanela, tNua;
     for (int i = 0; i < kAmostras + 5; ++i) {
@@ -102,20 +104,20 @@ int main(int argc, char** argv) {
             std::printf("customer %lld not found\n", static_cast<long long>(cod));
             return 1;
         }
-        const std::vector<std::string> sqls = {c.qryDados.SQLText(),      c.qryAnexos.SQLText(),
+        const std::vector<std::string> sqls = {c.qryDados.SQLText(),         c.qryAnexos.SQLText(),
                                                c.qryRefComerciais.SQLText(), c.qryEmpregador.SQLText(),
-                                               c.qryEnderecos.SQLText(),   c.qryFormasPgto.SQLText()};
+                                               c.qryEnderecos.SQLText(),     c.qryFormasPgto.SQLText()};
         auto t1 = benchsupport::Clock::now();
         for (const auto& sql : sqls) Nua(d, tx, sql, cod);
         const double nua = benchsupport::MsSince(t1);
-        if (i < 5) continue;   // warm-up
+        if (i < 5) continue;  // warm-up
         tJanela.push_back(janela);
         tNua.push_back(nua);
     }
     std::printf("Opening a customer with its details in the registration window (median of %d, ms)\n", kAmostras);
     const bool ok = benchsupport::ReportBesideFloor("open by code: ", benchsupport::Median(tJanela),
                                                     benchsupport::Median(tNua), 30.0, 1e9);
-    w->close();   // the window frees itself
+    w->close();  // the window frees itself
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Empresas.reset();
     Connection.reset();

@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "brevanto/dmClientes.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmEmpresas.h"
+#include "brevanto/uConstantes.h"
 #include "db/Firebird.h"
 #include "dbcreate/DbCreator.h"
 #include "demo/DemoPessoas.h"
-#include "dmClientes.h"
-#include "dmConnection.h"
-#include "dmEmpresas.h"
+#include "ov_api/uCriteria.h"
 #include "support/BenchReport.h"
-#include "uConstantes.h"
-#include "uCriteria.h"
 
 using namespace brevanto;
 
@@ -124,7 +124,9 @@ int main() {
     db::Transaction& tx = Connection->Transaction();
 
     TClientes clientes;
-    auto codigo = [](int i) { return static_cast<std::int64_t>(1 + (static_cast<std::int64_t>(i) * 1663) % kClientes); };
+    auto codigo = [](int i) {
+        return static_cast<std::int64_t>(1 + (static_cast<std::int64_t>(i) * 1663) % kClientes);
+    };
     auto nua = [&](const std::string& sql) { return Nua(d, tx, sql); };
 
     std::vector<Resultado> resultados;

@@ -110,8 +110,12 @@ void Memory_Dataset(benchmark::State& state) {
         while (s.Fetch())
             for (int c = 0; c < 10; ++c) {
                 if (s.IsNull(c)) continue;
-                if (widths[c] > 0) raw += widths[c];
-                else { s.ReadString(c, text); raw += static_cast<double>(text.size()); }
+                if (widths[c] > 0)
+                    raw += widths[c];
+                else {
+                    s.ReadString(c, text);
+                    raw += static_cast<double>(text.size());
+                }
             }
         s.Close();
     }

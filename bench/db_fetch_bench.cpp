@@ -17,8 +17,7 @@
 namespace {
 
 constexpr int kRows = 100000;
-const char* const kSql =
-    "select ID, NOME, VAL, QTD, DT, COD, FLAG, BIG, VAL4, DESCR from B_ROWS";
+const char* const kSql = "select ID, NOME, VAL, QTD, DT, COD, FLAG, BIG, VAL4, DESCR from B_ROWS";
 
 struct Fixture {
     std::unique_ptr<testsupport::TestDatabase> file =

@@ -6,19 +6,19 @@
 //   Thermal DAV   composing the tagged text of TModeloDAVBobinaTermica, beside
 //                 the floor: the same lines formatted with rtl::Format into
 //                 one string; target at most 2 x the floor
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmEmpresas.h"
 #include "db/Firebird.h"
-#include "dmConnection.h"
-#include "dmEmpresas.h"
+#include "ov_api/uBundle.h"
+#include "report/Fonts.h"
+#include "roderad/qrDAVBase.h"
+#include "roderad/uModelosBobinaTermica.h"
+#include "roderad/uModelosImpressaoPedido.h"
+#include "roderad/uPedidoIntf.h"
 #include "rtl/Format.h"
 #include "support/BenchDatabase.h"
 #include "support/BenchReport.h"
 #include "support/TestDatabase.h"
-#include "uBundle.h"
-#include "uModelosBobinaTermica.h"
-#include "uModelosImpressaoPedido.h"
-#include "uPedidoIntf.h"
-#include "qrDAVBase.h"
-#include "report/Fonts.h"
 
 #include <QApplication>
 #include <QPageSize>
@@ -104,8 +104,8 @@ public:
 
 class Modelo : public TModeloImpressaoPedidoPadrao {
 public:
-    using TModeloImpressaoPedidoPadrao::TModeloImpressaoPedidoPadrao;
     using TModeloImpressaoPedidoPadrao::ImprimirDocumento;
+    using TModeloImpressaoPedidoPadrao::TModeloImpressaoPedidoPadrao;
 };
 
 void PdfFloor(const report::TPageModel& m, const std::string& file) {
@@ -122,17 +122,21 @@ void PdfFloor(const report::TPageModel& m, const std::string& file) {
         if (i) w.newPage();
         for (const auto& it : m.Pages[i].Items) {
             switch (it.Kind) {
-            case report::TDrawKind::Text: {
-                auto key = std::make_tuple(it.Font.Name, it.Font.Size, it.Font.Bold);
-                auto f = fonts.find(key);
-                if (f == fonts.end()) f = fonts.emplace(key, report::fonts::QtFont(it.Font, 1200)).first;
-                p.setFont(f->second);
-                p.drawText(QRectF(it.X, it.Y, it.W, it.H), Qt::AlignLeft | Qt::TextDontClip,
-                           QString::fromStdString(it.Text));
-                break;
-            }
-            case report::TDrawKind::Line: p.drawLine(QPointF(it.X, it.Y), QPointF(it.X + it.W, it.Y + it.H)); break;
-            default: p.fillRect(QRectF(it.X, it.Y, it.W, it.H), QColor::fromRgba(it.BrushColor)); break;
+                case report::TDrawKind::Text: {
+                    auto key = std::make_tuple(it.Font.Name, it.Font.Size, it.Font.Bold);
+                    auto f = fonts.find(key);
+                    if (f == fonts.end()) f = fonts.emplace(key, report::fonts::QtFont(it.Font, 1200)).first;
+                    p.setFont(f->second);
+                    p.drawText(QRectF(it.X, it.Y, it.W, it.H), Qt::AlignLeft | Qt::TextDontClip,
+                               QString::fromStdString(it.Text));
+                    break;
+                }
+                case report::TDrawKind::Line:
+                    p.drawLine(QPointF(it.X, it.Y), QPointF(it.X + it.W, it.Y + it.H));
+                    break;
+                default:
+                    p.fillRect(QRectF(it.X, it.Y, it.W, it.H), QColor::fromRgba(it.BrushColor));
+                    break;
             }
         }
     }
@@ -146,9 +150,11 @@ std::string TextoFloor(Pedido& p) {
     for (const auto& l : p.itens) {
         const auto& i = l.atual;
         t += rtl::Format("%-3s %-52.52s", rtl::Format("%.3d", i.ITEM_ID),
-                         rtl::Format("%s %s %s", i.PRODUTO_ID, i.AREFERENCIA, i.DESCR_SERVICO)) + "\r\n";
+                         rtl::Format("%s %s %s", i.PRODUTO_ID, i.AREFERENCIA, i.DESCR_SERVICO)) +
+             "\r\n";
         t += rtl::Format("%-14.14s <n>%8.3f %2.2s %9.2n %8.2n %10.2n</n>", "", i.QTDE, i.AUNIDADE, i.VALORUNIT,
-                         i.VR_DESCONTO, i.QTDE * i.VALORUNIT) + "\r\n";
+                         i.VR_DESCONTO, i.QTDE * i.VALORUNIT) +
+             "\r\n";
     }
     for (int i = 0; i < 9; ++i) t += rtl::Format("<ae>%-22.22s %22.22s %10.2n", "", "Valor :", 1.0) + "\r\n";
     return t;
@@ -167,8 +173,8 @@ int main(int argc, char** argv) {
         d->ExecuteImmediate(tx, "insert into cademp (acodemp, arazaosocial, auf) values ('01', 'LOJA', 'CE')");
         tx.Commit();
     }
-    brevanto::Connection = std::make_unique<brevanto::TConnection>(ConnectionParam("user_name"),
-                                                                   ConnectionParam("password"));
+    brevanto::Connection =
+        std::make_unique<brevanto::TConnection>(ConnectionParam("user_name"), ConnectionParam("password"));
     brevanto::Connection->SetDatabaseName(arquivo.Name());
     brevanto::Connection->Conectar();
     brevanto::Empresas = std::make_unique<brevanto::TEmpresas>();

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "devices/SharedLibrary.h"
+#include "ecf/uBematechEcfImpl.h"
+#include "ov_api/uLogger.h"
 #include "rtl/Format.h"
-#include "uBematechEcfImpl.h"
-#include "uLogger.h"
 
 namespace {
 
@@ -71,7 +71,8 @@ int main() {
     auto numero = reinterpret_cast<int (*)(char*)>(f("Bematech_FI_NumeroCupom"));
     auto vende = reinterpret_cast<int (*)(const char*, const char*, const char*, const char*, const char*, int,
                                           const char*, const char*, const char*)>(f("Bematech_FI_VendeItem"));
-    auto inicia = reinterpret_cast<int (*)(const char*, const char*, const char*)>(f("Bematech_FI_IniciaFechamentoCupom"));
+    auto inicia =
+        reinterpret_cast<int (*)(const char*, const char*, const char*)>(f("Bematech_FI_IniciaFechamentoCupom"));
     auto paga = reinterpret_cast<int (*)(const char*, const char*)>(f("Bematech_FI_EfetuaFormaPagamento"));
     auto termina = reinterpret_cast<int (*)(const char*)>(f("Bematech_FI_TerminaFechamentoCupom"));
     auto status = reinterpret_cast<int (*)(int*, int*, int*, int*)>(f("Bematech_FI_RetornoImpressoraMFD"));

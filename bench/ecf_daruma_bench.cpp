@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "devices/SharedLibrary.h"
+#include "ecf/uDarumaEcfImpl.h"
+#include "ov_api/uLogger.h"
 #include "rtl/Format.h"
-#include "uDarumaEcfImpl.h"
-#include "uLogger.h"
 
 namespace {
 
@@ -112,8 +112,9 @@ int main() {
             std::snprintf(valor, sizeof valor, "%.2f", 1.5);
             qtd[1] = ',';
             valor[1] = ',';
-            bare << "[DARUMA] Registrando item na ECF: COD=" << codigo << "; DES=PRODUTO DE TESTE             ; TT=01; QTD="
-                 << qtd << "; UND=UN; VR=" << valor << "; DV=0,00\n";
+            bare << "[DARUMA] Registrando item na ECF: COD=" << codigo
+                 << "; DES=PRODUTO DE TESTE             ; TT=01; QTD=" << qtd << "; UND=UN; VR=" << valor
+                 << "; DV=0,00\n";
             vende("01", qtd, valor, "D$", "0,00", codigo, "UN", "PRODUTO DE TESTE             ");
             status();
             bare << "[ECF] Item vendido com sucesso\n";

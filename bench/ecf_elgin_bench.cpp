@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "devices/SharedLibrary.h"
+#include "ecf/uElginEcfImpl.h"
+#include "ov_api/uLogger.h"
 #include "rtl/Format.h"
-#include "uElginEcfImpl.h"
-#include "uLogger.h"
 
 namespace {
 

@@ -11,16 +11,16 @@
 
 #include <curl/curl.h>
 
+#include "brevanto/dmConnection.h"
 #include "clients/uBvAppServerClient.h"
+#include "compartilhado/dmConsultaEstoqueLojasModel.h"
 #include "db/Firebird.h"
-#include "dmConnection.h"
-#include "dmConsultaEstoqueLojasModel.h"
+#include "ov_api/uBundle.h"
 #include "rtl/MainThread.h"
 #include "support/BenchDatabase.h"
 #include "support/BenchReport.h"
 #include "support/net/FakeHttpServer.h"
 #include "support/net/TestTls.h"
-#include "uBundle.h"
 
 namespace {
 
@@ -88,8 +88,10 @@ int main() {
         db::Transaction tx(*d);
         for (int i = 0; i < kLojas; ++i) {
             tx.Start();
-            d->ExecuteImmediate(tx, "insert into empresas_end_remoto (id, nome, end_point, usuario, senha, inativo) "
-                                    "values (" + std::to_string(i + 1) + ", 'LOJA " + std::to_string(i + 1) + "', '" +
+            d->ExecuteImmediate(tx,
+                                "insert into empresas_end_remoto (id, nome, end_point, usuario, senha, inativo) "
+                                "values (" +
+                                    std::to_string(i + 1) + ", 'LOJA " + std::to_string(i + 1) + "', '" +
                                     lojas[i]->BaseUrl() + "', 'loja', 'senha', 'F')");
             tx.Commit();
         }
@@ -101,8 +103,7 @@ int main() {
     });
 
     std::vector<std::string> urls;
-    for (auto& l : lojas)
-        urls.push_back(lojas::TBvAppServerClient::Endereco(l->BaseUrl(), "v1", "P1", ""));
+    for (auto& l : lojas) urls.push_back(lojas::TBvAppServerClient::Endereco(l->BaseUrl(), "v1", "P1", ""));
 
     std::vector<double> programa, piso;
     for (int rodada = 0; rodada < 6; ++rodada) {

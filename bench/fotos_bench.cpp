@@ -16,12 +16,12 @@
 #include <jpeglib.h>
 #include <nlohmann/json.hpp>
 
-#include "support/BenchReport.h"
+#include "brevanto/dm1.h"
 #include "clients/uBvImagesServerClient.h"
 #include "clients/uProductImagesProviderImpl.h"
-#include "dm1.h"
 #include "net/Mime.h"
 #include "rtl/MainThread.h"
+#include "support/BenchReport.h"
 
 namespace {
 
@@ -126,7 +126,7 @@ int main() {
             pixels += Decodificar(DecodificarBase64(j["data"].get<std::string>()));
         }
         const double tPiso = benchsupport::MsSince(t0);
-        if (rodada >= 3) {   // the first rounds warm the caches
+        if (rodada >= 3) {  // the first rounds warm the caches
             programa.push_back(tPrograma);
             piso.push_back(tPiso);
         }

@@ -22,10 +22,12 @@
 #include <string>
 #include <vector>
 
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmEmpresas.h"
+#include "brevanto/uContextoProdutos.h"
+#include "brevanto/uObjetosGlobais.h"
 #include "compartilhado/uEstoque.h"
 #include "db/Firebird.h"
-#include "dmConnection.h"
-#include "dmEmpresas.h"
 #include "roderad/uAutorizacoesPedido.h"
 #include "roderad/uBloqueioPedido.h"
 #include "roderad/uEditorPedido.h"
@@ -38,14 +40,12 @@
 #include "support/BenchDatabase.h"
 #include "support/BenchReport.h"
 #include "support/TestDatabase.h"
-#include "uContextoProdutos.h"
-#include "uObjetosGlobais.h"
 
 #include "roderad/fmPedido.h"
 #include "roderad/uJanelaPedido.h"
 
-#include <QApplication>
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QTableView>
 
 using namespace benchsupport;
@@ -178,8 +178,8 @@ int main(int argc, char** argv) {
                 roderad::TAmbienteAbertura ab;
                 ab.conexao = brevanto::Connection.get();
                 auto t1 = Clock::now();
-                auto aberto = roderad::AbrirDAVPorId(roderad::AmbienteJanelaPedido().criarAmbienteEditor(), ab,
-                                                     kPedidoId, false);
+                auto aberto =
+                    roderad::AbrirDAVPorId(roderad::AmbienteJanelaPedido().criarAmbienteEditor(), ab, kPedidoId, false);
                 const double e = MsSince(t1);
                 t1 = Clock::now();
                 auto* w = new roderad::TfrmPedido(roderad::AmbienteJanelaPedido(), std::move(aberto.editor), "x");
@@ -214,9 +214,10 @@ int main(int argc, char** argv) {
         std::printf("open a stored %d-item order into the order window (lock, header, items, window), %d runs\n",
                     kItens, vezes);
         resultado = ReportBesideFloor("  ", Median(tp), Median(tb), 50.0, 1.5) ? 0 : 2;
-        std::printf("  of which: order read into the editor (lock, header, items, totals) %.3f ms, window built and "
-                    "filled %.3f ms\n",
-                    Median(te), Median(tw));
+        std::printf(
+            "  of which: order read into the editor (lock, header, items, totals) %.3f ms, window built and "
+            "filled %.3f ms\n",
+            Median(te), Median(tw));
         roderad::SetAmbienteJanelaPedido({});
     }
     brevanto::Empresas.reset();

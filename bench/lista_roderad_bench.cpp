@@ -4,8 +4,8 @@
 // (same text, same bound values, every row fetched) in the same run. The
 // figure is the median of 15 searches; the targets are a median under 200 ms
 // and at most 1.5 times the bare query.
+#include "brevanto/dmConnection.h"
 #include "db/Firebird.h"
-#include "dmConnection.h"
 #include "support/BareFirebird.h"
 #include "support/BenchReport.h"
 #include "support/TestDatabase.h"
@@ -41,7 +41,7 @@ void Executar(db::Database& d, const std::string& sql) {
     db::Transaction tx(d, {"read_committed", "rec_version", "nowait"});
     tx.Start();
     db::Statement st(d, tx);
-    st.SetParamCheck(false);   // the block's own variables are not parameters
+    st.SetParamCheck(false);  // the block's own variables are not parameters
     st.SetSQL(sql);
     st.Execute();
     tx.Commit();
@@ -70,13 +70,15 @@ int Medir(int argc, char** argv) {
     testsupport::TestDatabase banco("bench-lista");
     auto d = banco.Connect();
     Executar(*d, "insert into vendedores (acodvendedor, anome, aapelido) values (1, 'VENDEDOR UM', 'UM')");
-    Executar(*d, "insert into formas_pgto (codigo, descricao, flags, a_vista, tipo_doc) values ('03', 'CREDIARIO', 9, "
-                 "'F', 'C')");
-    Executar(*d, "execute block as declare i integer = 0; begin while (i < " + std::to_string(kPedidos) +
-                     ") do begin i = i + 1; insert into roderad (id, numero, tipo, status, acodempresa, "
-                     "nomecliente, dataemissao, valorpedido, formapgto, lfaturado, vendedor_id, modify) values (:i, :i, "
-                     "'V', iif(mod(:i, 7) = 0, 'B', 'A'), '01', 'CLIENTE ' || :i, timestamp '2024-03-05 10:00:00', 150.5, "
-                     "'03', 'F', 1, 0); end end");
+    Executar(*d,
+             "insert into formas_pgto (codigo, descricao, flags, a_vista, tipo_doc) values ('03', 'CREDIARIO', 9, "
+             "'F', 'C')");
+    Executar(*d,
+             "execute block as declare i integer = 0; begin while (i < " + std::to_string(kPedidos) +
+                 ") do begin i = i + 1; insert into roderad (id, numero, tipo, status, acodempresa, "
+                 "nomecliente, dataemissao, valorpedido, formapgto, lfaturado, vendedor_id, modify) values (:i, :i, "
+                 "'V', iif(mod(:i, 7) = 0, 'B', 'A'), '01', 'CLIENTE ' || :i, timestamp '2024-03-05 10:00:00', 150.5, "
+                 "'03', 'F', 1, 0); end end");
 
     // The program: the list window on its own connection.
     db::Transaction tx(*d, {"read_committed", "rec_version", "nowait"});
@@ -119,7 +121,7 @@ int Medir(int argc, char** argv) {
         janela.dbgResultados->viewport()->repaint();
         const double p = benchsupport::MsSince(t0);
         linhas = static_cast<int>(janela.Linhas().size());
-        if (i == 0) continue;   // the first round warms the server's cache
+        if (i == 0) continue;  // the first round warms the server's cache
         floor.push_back(f);
         programa.push_back(p);
     }

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "ov_api/uLogger.h"
 #include "rtl/DateTime.h"
 #include "rtl/StrUtils.h"
-#include "uLogger.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "clients/uNFe_Controlador.h"
 #include "nfecore/NfeCore.h"
-#include "uNFe_Controlador.h"
 
 namespace {
 
@@ -43,7 +43,8 @@ std::string NFeDeUmMega() {
     }
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe xmlns=\"" + kNS +
            "\"><infNFe Id=\"NFe23240512345678000199550010000000101000000107\" versao=\"4.00\"><ide><nNF>10</nNF>"
-           "</ide>" + itens + "</infNFe></NFe>";
+           "</ide>" +
+           itens + "</infNFe></NFe>";
 }
 
 double Mediana(std::vector<double> v) {
@@ -71,8 +72,9 @@ int main(int argc, char** argv) {
     std::size_t tamanho = 0;
     for (int i = 0; i < rodadas; ++i) {
         fake.Reiniciar();
-        fake.Responder("EnviarLote", "<retEnviNFe xmlns=\"" + kNS + "\"><tpAmb>2</tpAmb><cStat>103</cStat>"
-                                     "<infRec><nRec>231000012345678</nRec></infRec></retEnviNFe>");
+        fake.Responder("EnviarLote", "<retEnviNFe xmlns=\"" + kNS +
+                                         "\"><tpAmb>2</tpAmb><cStat>103</cStat>"
+                                         "<infRec><nRec>231000012345678</nRec></infRec></retEnviNFe>");
         std::string xml = nfe, recibo;
         auto t0 = Relogio::now();
         controlador.EnviarNFe("23240512345678000199550010000000101000000107", i + 1, xml, recibo);
@@ -80,8 +82,8 @@ int main(int argc, char** argv) {
         programa.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
 
         t0 = Relogio::now();
-        xmlDoc* doc = xmlReadMemory(nfe.data(), static_cast<int>(nfe.size()), nullptr, "UTF-8",
-                                    XML_PARSE_NONET | XML_PARSE_HUGE);
+        xmlDoc* doc =
+            xmlReadMemory(nfe.data(), static_cast<int>(nfe.size()), nullptr, "UTF-8", XML_PARSE_NONET | XML_PARSE_HUGE);
         xmlBuffer* buf = xmlBufferCreate();
         xmlNodeDump(buf, doc, xmlDocGetRootElement(doc), 0, 0);
         std::string s(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<size_t>(xmlBufferLength(buf)));

@@ -25,13 +25,16 @@
 #include <string>
 #include <vector>
 
+#include "brevanto/dmBaseProdutos.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmEmpresas.h"
+#include "brevanto/dmRoderad.h"
+#include "brevanto/dmRoderad_Items.h"
+#include "brevanto/uConsultaFactory.h"
+#include "brevanto/uContextoProdutos.h"
+#include "brevanto/uObjetosGlobais.h"
 #include "compartilhado/uEstoque.h"
 #include "db/Firebird.h"
-#include "dmBaseProdutos.h"
-#include "dmConnection.h"
-#include "dmEmpresas.h"
-#include "dmRoderad.h"
-#include "dmRoderad_Items.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "support/BareFirebird.h"
@@ -39,9 +42,6 @@
 #include "support/BenchDatabase.h"
 #include "support/BenchReport.h"
 #include "support/TestDatabase.h"
-#include "uConsultaFactory.h"
-#include "uContextoProdutos.h"
-#include "uObjetosGlobais.h"
 
 using namespace benchsupport;
 
@@ -55,15 +55,19 @@ std::string Produto(int i) { return rtl::Format("B%.5d", i); }
 struct PedidoBare {
     BareConnection& b;
     BareStmt gen{b, "select gen_id(RODERAD_IDGEN,1) from rdb$database "};
-    BareStmt cab{b, "insert into RODERAD (ID, NUMERO, TIPO, STATUS, ACODEMPRESA, ESTACAO_ID, ACODUSUARIO, CLIENTE_ID, "
-                    "NOMECLIENTE, DATAEMISSAO, FORMAPGTO, VALORPEDIDO, LFATURADO, LIMPRESSO, MD5) values (?, ?, ?, ?, "
-                    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"};
-    BareStmt hist{b, "insert into roderad_hist\r\n(pedido_id, data_hora, observacoes, status, usuario_id)\r\nselect "
-                     "id, current_timestamp, ?, coalesce(cast(? as char(1)), status), ?\r\nfrom pedidos where id = ?"};
-    BareStmt fila{b, "insert into tbl_itens_separacao \r\n(pedido_id, item_id, acodproduto, qtde, tipo, op_type, "
-                     "processado, status)\r\nvalues (?, ?, ?, ?, ?, ?, 'F', ?)"};
-    BareStmt item{b, "insert into ITEMSPEDIDO (PEDIDO_ID, ITEM_ID, ACODEMPRESA, PRODUTO_ID, DESCRICAO, QTDE, VALORUNIT, "
-                     "STATUS, DATAINCLUSAO, MD5) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"};
+    BareStmt cab{b,
+                 "insert into RODERAD (ID, NUMERO, TIPO, STATUS, ACODEMPRESA, ESTACAO_ID, ACODUSUARIO, CLIENTE_ID, "
+                 "NOMECLIENTE, DATAEMISSAO, FORMAPGTO, VALORPEDIDO, LFATURADO, LIMPRESSO, MD5) values (?, ?, ?, ?, "
+                 "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"};
+    BareStmt hist{b,
+                  "insert into roderad_hist\r\n(pedido_id, data_hora, observacoes, status, usuario_id)\r\nselect "
+                  "id, current_timestamp, ?, coalesce(cast(? as char(1)), status), ?\r\nfrom pedidos where id = ?"};
+    BareStmt fila{b,
+                  "insert into tbl_itens_separacao \r\n(pedido_id, item_id, acodproduto, qtde, tipo, op_type, "
+                  "processado, status)\r\nvalues (?, ?, ?, ?, ?, ?, 'F', ?)"};
+    BareStmt item{b,
+                  "insert into ITEMSPEDIDO (PEDIDO_ID, ITEM_ID, ACODEMPRESA, PRODUTO_ID, DESCRICAO, QTDE, VALORUNIT, "
+                  "STATUS, DATAINCLUSAO, MD5) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"};
     BareReserva reserva{b};
 
     void Historico(int id, const std::string& texto) {
@@ -76,8 +80,14 @@ struct PedidoBare {
 
     void Fila(int id, int itemId, const std::string& produto, double qtde, const char* tipo, const char* op) {
         fila.Numero(0, id);
-        if (itemId) fila.Numero(1, itemId); else fila.Nulo(1);
-        if (itemId) fila.Texto(2, produto); else fila.Nulo(2);
+        if (itemId)
+            fila.Numero(1, itemId);
+        else
+            fila.Nulo(1);
+        if (itemId)
+            fila.Texto(2, produto);
+        else
+            fila.Nulo(2);
         fila.Numero(3, qtde);
         fila.Texto(4, tipo);
         fila.Texto(5, op);
@@ -173,9 +183,8 @@ struct PedidoPrograma {
             itens.SetStatus("E");
             itens.SetDatainclusao(rtl::EncodeDateTime(2024, 3, 5, 14, 7, 9, 0));
             itens.Gravar();
-            TBaseRoderad::RegistrarHistorico(true, " ", id,
-                                             rtl::Format("INCL. ITEM %.3d: %s 1 UN x 10,00 + 0,00 = 10,00", i, Produto(i)),
-                                             "", -1);
+            TBaseRoderad::RegistrarHistorico(
+                true, " ", id, rtl::Format("INCL. ITEM %.3d: %s 1 UN x 10,00 + 0,00 = 10,00", i, Produto(i)), "", -1);
             TBaseRoderad::RegistrarFilaSeparacao(id, i, Produto(i), 1, "S", "I", "E");
         }
         produtos.ReservarPeloPedido(id, true, false);
@@ -190,14 +199,16 @@ void Preparar(db::Database& d) {
     d.ExecuteImmediate(tx, "insert into estacoes (id, acodempresa, setor_id) values (1, '01', 1)");
     for (int i = 1; i <= kItens; ++i) {
         const std::string p = Produto(i);
-        d.ExecuteImmediate(tx, rtl::Format("insert into produtos (id, acodproduto, acodempresa, adescricao, tipoproduto, "
-                                           "nestoqatual, nestoqreserv) values (%d, '%s', '01', 'PRODUTO %s', '1', "
-                                           "100000000, 0)",
-                                           i, p, p));
-        d.ExecuteImmediate(tx, rtl::Format("insert into produtos_estoque (acodempresa, acodproduto, setor_id, "
-                                           "nestoqatual, nestoqreserv, nestoqinicial) values ('01', '%s', 1, 100000000, "
-                                           "0, 100000000)",
-                                           p));
+        d.ExecuteImmediate(tx,
+                           rtl::Format("insert into produtos (id, acodproduto, acodempresa, adescricao, tipoproduto, "
+                                       "nestoqatual, nestoqreserv) values (%d, '%s', '01', 'PRODUTO %s', '1', "
+                                       "100000000, 0)",
+                                       i, p, p));
+        d.ExecuteImmediate(tx,
+                           rtl::Format("insert into produtos_estoque (acodempresa, acodproduto, setor_id, "
+                                       "nestoqatual, nestoqreserv, nestoqinicial) values ('01', '%s', 1, 100000000, "
+                                       "0, 100000000)",
+                                       p));
         d.ExecuteImmediate(tx, rtl::Format("insert into movestoq (dimplantacao, acodempresa, acodproduto, nqtdemov, "
                                            "aobservacao, acodusuario, atipomov, estoqueatual, setor_id, ajuste) values "
                                            "(timestamp '2024-01-01 08:00:00', '01', '%s', 100000000, 'Estoque "

@@ -27,10 +27,13 @@
 #include <string>
 #include <vector>
 
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmEmpresas.h"
+#include "brevanto/uContextoProdutos.h"
+#include "brevanto/uObjetosGlobais.h"
 #include "compartilhado/uEstoque.h"
 #include "db/Firebird.h"
-#include "dmConnection.h"
-#include "dmEmpresas.h"
+#include "ov_api/uMoney.h"
 #include "roderad/uAutorizacoesPedido.h"
 #include "roderad/uEditorPedido.h"
 #include "roderad/uProdutosPedido.h"
@@ -41,9 +44,6 @@
 #include "support/BenchDatabase.h"
 #include "support/BenchReport.h"
 #include "support/TestDatabase.h"
-#include "uContextoProdutos.h"
-#include "uMoney.h"
-#include "uObjetosGlobais.h"
 
 using namespace benchsupport;
 
@@ -60,16 +60,18 @@ void Preparar(db::Database& d) {
     d.ExecuteImmediate(tx, "insert into estacoes (id, acodempresa, setor_id) values (1, '01', 1)");
     for (int i = 1; i <= kItens; ++i) {
         const std::string p = Produto(i);
-        d.ExecuteImmediate(tx, rtl::Format("insert into produtos (id, acodproduto, acodbarras, acodempresa, adescricao, "
-                                           "aunidade, tipoproduto, nprecovenda, nprecovendaliq, npreco_a, npreco_b, "
-                                           "nprecoatacado_av, nprecoatacado_ap, nestoqatual, nestoqreserv, lbalanco) "
-                                           "values (%d, '%s', '%s', '01', 'PRODUTO %s', 'UN', '1', 10, 9, 8, 7, 6, 5, "
-                                           "100000000, 0, 'F')",
-                                           i, p, p, p));
-        d.ExecuteImmediate(tx, rtl::Format("insert into produtos_estoque (acodempresa, acodproduto, setor_id, "
-                                           "nestoqatual, nestoqreserv, nestoqinicial) values ('01', '%s', 1, 100000000, "
-                                           "0, 100000000)",
-                                           p));
+        d.ExecuteImmediate(tx,
+                           rtl::Format("insert into produtos (id, acodproduto, acodbarras, acodempresa, adescricao, "
+                                       "aunidade, tipoproduto, nprecovenda, nprecovendaliq, npreco_a, npreco_b, "
+                                       "nprecoatacado_av, nprecoatacado_ap, nestoqatual, nestoqreserv, lbalanco) "
+                                       "values (%d, '%s', '%s', '01', 'PRODUTO %s', 'UN', '1', 10, 9, 8, 7, 6, 5, "
+                                       "100000000, 0, 'F')",
+                                       i, p, p, p));
+        d.ExecuteImmediate(tx,
+                           rtl::Format("insert into produtos_estoque (acodempresa, acodproduto, setor_id, "
+                                       "nestoqatual, nestoqreserv, nestoqinicial) values ('01', '%s', 1, 100000000, "
+                                       "0, 100000000)",
+                                       p));
         d.ExecuteImmediate(tx, rtl::Format("insert into movestoq (dimplantacao, acodempresa, acodproduto, nqtdemov, "
                                            "aobservacao, acodusuario, atipomov, estoqueatual, setor_id, ajuste) values "
                                            "(timestamp '2024-01-01 08:00:00', '01', '%s', 100000000, 'Estoque "
@@ -115,21 +117,26 @@ struct PostBare {
     BareConnection& b;
     BareStmt produto{b, "select * from produtos where acodproduto = ? and acodempresa = ?"};
     BareStmt precos{b, "select * from sp_get_precos_produto(?) t"};
-    BareStmt estoque{b, "select nestoqatual, nestoqreserv from produtos_estoque where acodempresa = ? and acodproduto "
-                        "= ? and setor_id = ?"};
+    BareStmt estoque{b,
+                     "select nestoqatual, nestoqreserv from produtos_estoque where acodempresa = ? and acodproduto "
+                     "= ? and setor_id = ?"};
     BareStmt status{b, "select status, lfaturado from pedidos where id = ?"};
-    BareStmt item{b, "insert into ITEMSPEDIDO (PEDIDO_ID, ITEM_ID, ACODEMPRESA, PRODUTO_ID, DESCR_SERVICO, QTDE, "
-                     "VALORUNIT, DESCONTO, VR_DESCONTO, ACRESCIMO_DESCONTO, QUANT_ATEND, NPERCIPI, DATAINCLUSAO, "
-                     "STATUS, AUNIDADE, APOSICAOALIQUOTA, ALEGENDAALIQUOTA, QTDE_DECIMAIS_QTDE, "
-                     "QTDE_DECIMAIS_VALORUNIT, PRAZO_ENTREGA, MD5) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                     "?, ?, ?, ?, ?, ?)"};
-    BareStmt cab{b, "update RODERAD set VALORPEDIDO = ?, NVALORBRUTO = ?, PESO_BRUTO = ?, PESO_LIQ = ?, MODIFY = ?, "
-                    "MD5 = ? where ID = ?"};
-    BareStmt historico{b, "insert into roderad_hist\r\n(pedido_id, data_hora, observacoes, status, usuario_id)\r\n"
-                          "select id, current_timestamp, ?, coalesce(cast(? as char(1)), status), ?\r\nfrom pedidos "
-                          "where id = ?"};
-    BareStmt fila{b, "insert into tbl_itens_separacao \r\n(pedido_id, item_id, acodproduto, qtde, tipo, op_type, "
-                     "processado, status)\r\nvalues (?, ?, ?, ?, 'S', 'I', 'F', ?)"};
+    BareStmt item{b,
+                  "insert into ITEMSPEDIDO (PEDIDO_ID, ITEM_ID, ACODEMPRESA, PRODUTO_ID, DESCR_SERVICO, QTDE, "
+                  "VALORUNIT, DESCONTO, VR_DESCONTO, ACRESCIMO_DESCONTO, QUANT_ATEND, NPERCIPI, DATAINCLUSAO, "
+                  "STATUS, AUNIDADE, APOSICAOALIQUOTA, ALEGENDAALIQUOTA, QTDE_DECIMAIS_QTDE, "
+                  "QTDE_DECIMAIS_VALORUNIT, PRAZO_ENTREGA, MD5) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                  "?, ?, ?, ?, ?, ?)"};
+    BareStmt cab{b,
+                 "update RODERAD set VALORPEDIDO = ?, NVALORBRUTO = ?, PESO_BRUTO = ?, PESO_LIQ = ?, MODIFY = ?, "
+                 "MD5 = ? where ID = ?"};
+    BareStmt historico{b,
+                       "insert into roderad_hist\r\n(pedido_id, data_hora, observacoes, status, usuario_id)\r\n"
+                       "select id, current_timestamp, ?, coalesce(cast(? as char(1)), status), ?\r\nfrom pedidos "
+                       "where id = ?"};
+    BareStmt fila{b,
+                  "insert into tbl_itens_separacao \r\n(pedido_id, item_id, acodproduto, qtde, tipo, op_type, "
+                  "processado, status)\r\nvalues (?, ?, ?, ?, 'S', 'I', 'F', ?)"};
 
     void Lancar(int pedidoId, int itemId, const std::string& codigo) {
         produto.Texto(0, codigo);
@@ -192,7 +199,8 @@ struct PostBare {
 double TotaisBare(const roderad::TDocumentoPedido& d) {
     long double s = 0;
     for (const auto& l : d.LinhasItens())
-        if (!l.Excluida() && l.atual.STATUS == "E") s += core::RoundHalfEven(2, static_cast<long double>(l.atual.QTDE) * l.atual.VALORUNIT);
+        if (!l.Excluida() && l.atual.STATUS == "E")
+            s += core::RoundHalfEven(2, static_cast<long double>(l.atual.QTDE) * l.atual.VALORUNIT);
     return static_cast<double>(s);
 }
 
@@ -232,12 +240,14 @@ int main(int argc, char** argv) {
             auto t0 = Clock::now();
             Lancar(*editor, Produto(kItens));
             const double p = MsSince(t0);
-            if (editor->Documento().QtdeItens() != kItens) throw std::runtime_error("program: the order has not 50 items");
+            if (editor->Documento().QtdeItens() != kItens)
+                throw std::runtime_error("program: the order has not 50 items");
             // The bare order: its header and first 49 items written untimed.
             ++pedidoBare;
             {
-                BareStmt cab{bare, "insert into RODERAD (ID, NUMERO, TIPO, STATUS, ACODEMPRESA, ESTACAO_ID) values "
-                                   "(?, ?, 'V', 'A', '01', 1)"};
+                BareStmt cab{bare,
+                             "insert into RODERAD (ID, NUMERO, TIPO, STATUS, ACODEMPRESA, ESTACAO_ID) values "
+                             "(?, ?, 'V', 'A', '01', 1)"};
                 cab.Numero(0, pedidoBare);
                 cab.Numero(1, pedidoBare);
                 cab.Executar();

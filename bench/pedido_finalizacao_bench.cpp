@@ -26,11 +26,13 @@
 #include <string>
 #include <vector>
 
+#include "brevanto/dmBaseProdutos.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmEmpresas.h"
+#include "brevanto/uContextoProdutos.h"
+#include "brevanto/uObjetosGlobais.h"
 #include "compartilhado/uEstoque.h"
 #include "db/Firebird.h"
-#include "dmBaseProdutos.h"
-#include "dmConnection.h"
-#include "dmEmpresas.h"
 #include "roderad/uEditorPedido.h"
 #include "roderad/uFabricaPedidos.h"
 #include "roderad/uFinalizacaoPedido.h"
@@ -42,8 +44,6 @@
 #include "support/BenchDatabase.h"
 #include "support/BenchReport.h"
 #include "support/TestDatabase.h"
-#include "uContextoProdutos.h"
-#include "uObjetosGlobais.h"
 
 using namespace benchsupport;
 
@@ -60,14 +60,16 @@ void Preparar(db::Database& d) {
     d.ExecuteImmediate(tx, "insert into estacoes (id, acodempresa, setor_id) values (1, '01', 1)");
     for (int i = 1; i <= kItens; ++i) {
         const std::string p = Produto(i);
-        d.ExecuteImmediate(tx, rtl::Format("insert into produtos (id, acodproduto, acodempresa, adescricao, tipoproduto, "
-                                           "nestoqatual, nestoqreserv) values (%d, '%s', '01', 'PRODUTO %s', '1', "
-                                           "100000000, 0)",
-                                           i, p, p));
-        d.ExecuteImmediate(tx, rtl::Format("insert into produtos_estoque (acodempresa, acodproduto, setor_id, "
-                                           "nestoqatual, nestoqreserv, nestoqinicial) values ('01', '%s', 1, 100000000, "
-                                           "0, 100000000)",
-                                           p));
+        d.ExecuteImmediate(tx,
+                           rtl::Format("insert into produtos (id, acodproduto, acodempresa, adescricao, tipoproduto, "
+                                       "nestoqatual, nestoqreserv) values (%d, '%s', '01', 'PRODUTO %s', '1', "
+                                       "100000000, 0)",
+                                       i, p, p));
+        d.ExecuteImmediate(tx,
+                           rtl::Format("insert into produtos_estoque (acodempresa, acodproduto, setor_id, "
+                                       "nestoqatual, nestoqreserv, nestoqinicial) values ('01', '%s', 1, 100000000, "
+                                       "0, 100000000)",
+                                       p));
         d.ExecuteImmediate(tx, rtl::Format("insert into movestoq (dimplantacao, acodempresa, acodproduto, nqtdemov, "
                                            "aobservacao, acodusuario, atipomov, estoqueatual, setor_id, ajuste) values "
                                            "(timestamp '2024-01-01 08:00:00', '01', '%s', 100000000, 'Estoque "
@@ -114,22 +116,28 @@ std::unique_ptr<roderad::TEditorPedido> DAVSalvo(brevanto::TBaseProdutos& produt
 // of its finalisation.
 struct FinalizacaoBare {
     BareConnection& b;
-    BareStmt cab{b, "insert into RODERAD (ID, NUMERO, TIPO, STATUS, ACODEMPRESA, ESTACAO_ID, NOMECLIENTE, FORMAPGTO, "
-                    "VALORPEDIDO, LFATURADO, LIMPRESSO) values (?, ?, 'V', 'A', '01', 1, 'CLIENTE DE BANCADA', '00', "
-                    "500, 'F', 'F')"};
-    BareStmt item{b, "insert into ITEMSPEDIDO (PEDIDO_ID, ITEM_ID, ACODEMPRESA, PRODUTO_ID, QTDE, VALORUNIT, STATUS) "
-                     "values (?, ?, '01', ?, 1, 10, 'E')"};
+    BareStmt cab{b,
+                 "insert into RODERAD (ID, NUMERO, TIPO, STATUS, ACODEMPRESA, ESTACAO_ID, NOMECLIENTE, FORMAPGTO, "
+                 "VALORPEDIDO, LFATURADO, LIMPRESSO) values (?, ?, 'V', 'A', '01', 1, 'CLIENTE DE BANCADA', '00', "
+                 "500, 'F', 'F')"};
+    BareStmt item{b,
+                  "insert into ITEMSPEDIDO (PEDIDO_ID, ITEM_ID, ACODEMPRESA, PRODUTO_ID, QTDE, VALORUNIT, STATUS) "
+                  "values (?, ?, '01', ?, 1, 10, 'E')"};
     BareStmt status{b, "select status from pedidos where id = ? "};
     BareStmt armazenado{b, "select status, lfaturado from pedidos where id = ?"};
-    BareStmt final{b, "update RODERAD set STATUS = ?, VALORPEDIDO = ?, NVALORBRUTO = ?, MODIFY = ?, ACODUSUARIO = ?, "
-                      "MD5 = ? where ID = ?"};
-    BareStmt hist{b, "insert into roderad_hist\r\n(pedido_id, data_hora, observacoes, status, usuario_id)\r\nselect "
-                     "id, current_timestamp, ?, coalesce(cast(? as char(1)), status), ?\r\nfrom pedidos where id = ?"};
-    BareStmt reservas{b, "select pedido_id, acodproduto, quant from estoq_reserv where (acodempresa = ?) and "
-                         "(pedido_id = ?)"};
-    BareStmt log{b, "insert into log_sys \r\n(id, data, hora, observacoes, acodusuario, tipo, sestacao, arq_xml)\r\n"
-                    "values\r\n(gen_id(log_sys_idgen, 1), cast(? as timestamp), cast(? as timestamp), ?, ?, ?, ?, "
-                    "null)"};
+    BareStmt final{b,
+                   "update RODERAD set STATUS = ?, VALORPEDIDO = ?, NVALORBRUTO = ?, MODIFY = ?, ACODUSUARIO = ?, "
+                   "MD5 = ? where ID = ?"};
+    BareStmt hist{b,
+                  "insert into roderad_hist\r\n(pedido_id, data_hora, observacoes, status, usuario_id)\r\nselect "
+                  "id, current_timestamp, ?, coalesce(cast(? as char(1)), status), ?\r\nfrom pedidos where id = ?"};
+    BareStmt reservas{b,
+                      "select pedido_id, acodproduto, quant from estoq_reserv where (acodempresa = ?) and "
+                      "(pedido_id = ?)"};
+    BareStmt log{b,
+                 "insert into log_sys \r\n(id, data, hora, observacoes, acodusuario, tipo, sestacao, arq_xml)\r\n"
+                 "values\r\n(gen_id(log_sys_idgen, 1), cast(? as timestamp), cast(? as timestamp), ?, ?, ?, ?, "
+                 "null)"};
     BareReserva reserva{b};
 
     void Gravar(int id) {

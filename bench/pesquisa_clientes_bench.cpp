@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "brevanto/qvIBQuery.h"
 #include "db/Field.h"
 #include "db/Firebird.h"
 #include "dbcreate/DbCreator.h"
 #include "demo/DemoPessoas.h"
-#include "qvIBQuery.h"
+#include "forms/uPesquisaClientesRegras.h"
 #include "support/BenchReport.h"
-#include "uPesquisaClientesRegras.h"
 #include "ui/DBGridModel.h"
 
 namespace {
@@ -63,9 +63,9 @@ int main() {
         return 1;
     }
     // The search indexes of the schema, made here when the database predates them.
-    for (const char* ddlText : {"create index IX_CLIENTE_APELIDO on CLIENTE (AAPELIDO)",
-                                "create index IX_CLIENTE_FONE on CLIENTE (AFONE)",
-                                "create index IX_CLIENTE_CELULAR on CLIENTE (ACELULAR)"}) {
+    for (const char* ddlText :
+         {"create index IX_CLIENTE_APELIDO on CLIENTE (AAPELIDO)", "create index IX_CLIENTE_FONE on CLIENTE (AFONE)",
+          "create index IX_CLIENTE_CELULAR on CLIENTE (ACELULAR)"}) {
         try {
             db::Transaction ddl(d);
             ddl.Start();
@@ -83,7 +83,9 @@ int main() {
     forms::TOpcoesPesquisaCliente op;
     op.exibirClientes = op.exibirConvenios = op.exibirClientesDeCheque = op.exibirAdmCartao = true;
     op.exibirFone = true;
-    auto codigo = [](int i) { return static_cast<std::int64_t>(1 + (static_cast<std::int64_t>(i) * 1663) % kClientes); };
+    auto codigo = [](int i) {
+        return static_cast<std::int64_t>(1 + (static_cast<std::int64_t>(i) * 1663) % kClientes);
+    };
 
     struct Caso {
         const char* nome;
@@ -129,7 +131,7 @@ int main() {
             auto t1 = benchsupport::Clock::now();
             const int nua = Nua(d, tx, sql);
             const double floor = benchsupport::MsSince(t1);
-            if (i < 2) continue;   // warm-up
+            if (i < 2) continue;  // warm-up
             tPrograma.push_back(programa);
             tNua.push_back(floor);
             linhas += nua;

@@ -9,10 +9,10 @@
 // Target: median under 100 ms and at most 1.5 x the bare statements.
 // Usage: bench_pesquisaproduto [products (default 1000000)] [iterations (default 30)]
 // The dataset layer's headers come before Qt's (names Qt defines as macros).
-#include "qvIBQuery.h"
+#include "brevanto/qvIBQuery.h"
 #include "db/Firebird.h"
 #include "demo/DemoProdutos.h"
-#include "fmDlgPesquisaProduto.h"
+#include "forms/fmDlgPesquisaProduto.h"
 #include "support/BareFirebird.h"
 #include "support/BenchReport.h"
 #include "support/TestDatabase.h"
@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "CustomEdit.h"
-#include "uPesquisaProdutoRegras.h"
+#include "forms/CustomEdit.h"
+#include "forms/uPesquisaProdutoRegras.h"
 
 using namespace benchsupport;
 
@@ -75,10 +75,11 @@ int main(int argc, char** argv) {
     };
     const std::vector<Busca> buscas{
         {"by code", 0, codigo(quantidade / 2 + 1)},
-        {"by barcode", 2, "789" + std::string(10 - std::to_string(quantidade / 3).size(), '0') +
-                              std::to_string(quantidade / 3)},
+        {"by barcode", 2,
+         "789" + std::string(10 - std::to_string(quantidade / 3).size(), '0') + std::to_string(quantidade / 3)},
         {"by reference prefix", 3, "REF-" + codigo(quantidade / 4).substr(0, static_cast<std::size_t>(digitos - 2))},
-        {"by description prefix", 1, "PRODUTO " + codigo(quantidade / 5).substr(0, static_cast<std::size_t>(digitos - 2))},
+        {"by description prefix", 1,
+         "PRODUTO " + codigo(quantidade / 5).substr(0, static_cast<std::size_t>(digitos - 2))},
     };
 
     bool falhou = false;

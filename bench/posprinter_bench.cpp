@@ -16,11 +16,11 @@
 
 #include <unistd.h>
 
+#include "ov_api/uBundle.h"
+#include "roderad/uPosPrinterModelos.h"
+#include "roderad/uPrintingDevice.h"
 #include "rtl/CodePage.h"
 #include "rtl/Format.h"
-#include "uBundle.h"
-#include "uPosPrinterModelos.h"
-#include "uPrintingDevice.h"
 
 namespace {
 
@@ -119,8 +119,7 @@ void PosPrinter_FloorLookup(benchmark::State& state) {
 void PosPrinter_ImprimirArquivo(benchmark::State& state) {
     const TEsperasDispositivo anteriores = SetEsperasDispositivo({0, 1000, 0});
     const std::string arquivo =
-        (std::filesystem::temp_directory_path() / ("posprinter_bench_" + std::to_string(::getpid()) + ".prn"))
-            .string();
+        (std::filesystem::temp_directory_path() / ("posprinter_bench_" + std::to_string(::getpid()) + ".prn")).string();
     auto config = core::TConfiguration::Create();
     config->SetString("device.type", "FILE");
     config->SetString("device.file.filename", arquivo);

@@ -25,15 +25,15 @@
 #include <string>
 #include <vector>
 
+#include "brevanto/dmBaseProdutos.h"
+#include "brevanto/uContextoProdutos.h"
+#include "compartilhado/uEstoque.h"
 #include "db/Firebird.h"
 #include "demo/DemoProdutos.h"
-#include "dmBaseProdutos.h"
 #include "support/BareFirebird.h"
 #include "support/BareReserva.h"
 #include "support/BenchReport.h"
 #include "support/TestDatabase.h"
-#include "uContextoProdutos.h"
-#include "uEstoque.h"
 
 using namespace benchsupport;
 
@@ -55,13 +55,15 @@ struct Banco {
         tx.Commit();
         // The items of the order to reserve: 50 goods products with stock.
         tx.Start();
-        d->ExecuteImmediate(tx, "insert into roderad (id, numero, tipo, status, acodempresa, estacao_id, lfaturado) "
-                                "values (1, 1, 'V', 'P', '01', 1, 'F')");
-        d->ExecuteImmediate(tx, "insert into itemspedido (pedido_id, item_id, acodempresa, produto_id, qtde, status) "
-                                "select first 50 1, row_number() over (order by acodproduto), '01', acodproduto, 1, "
-                                "'E' from produtos p where tipoproduto = '1' and exists (select 1 from "
-                                "produtos_estoque e where e.acodproduto = p.acodproduto and e.setor_id = 1 and "
-                                "e.nestoqatual >= 1) and acodproduto > '000500'");
+        d->ExecuteImmediate(tx,
+                            "insert into roderad (id, numero, tipo, status, acodempresa, estacao_id, lfaturado) "
+                            "values (1, 1, 'V', 'P', '01', 1, 'F')");
+        d->ExecuteImmediate(tx,
+                            "insert into itemspedido (pedido_id, item_id, acodempresa, produto_id, qtde, status) "
+                            "select first 50 1, row_number() over (order by acodproduto), '01', acodproduto, 1, "
+                            "'E' from produtos p where tipoproduto = '1' and exists (select 1 from "
+                            "produtos_estoque e where e.acodproduto = p.acodproduto and e.setor_id = 1 and "
+                            "e.nestoqatual >= 1) and acodproduto > '000500'");
         tx.Commit();
         std::printf("database: %d products made in %.1f s\n", quantidade,
                     std::chrono::duration<double>(Clock::now() - t0).count());
@@ -120,9 +122,10 @@ int main(int argc, char** argv) {
     for (const Busca& b : buscas) {
         // Warm-up: the program's statement and the server's pages.
         for (int k = 0; k < 50; ++k) b.programa(sorteio[static_cast<std::size_t>(k)]);
-        BareStmt sel(bare, "select p.*, f.arazaosocial as fabricante from produtos p left join fornecedor f on "
-                           "(p.fabricante_id = f.acodfornecedor) where (p.acodempresa = ?) and (p." + b.coluna +
-                               " = ?)");
+        BareStmt sel(bare,
+                     "select p.*, f.arazaosocial as fabricante from produtos p left join fornecedor f on "
+                     "(p.fabricante_id = f.acodfornecedor) where (p.acodempresa = ?) and (p." +
+                         b.coluna + " = ?)");
         sel.Texto(0, "01");
         // The pages of the products looked up are read once before measuring,
         // so neither side pays the disk for the other.

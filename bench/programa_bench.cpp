@@ -12,12 +12,12 @@
 #include "db/Firebird.h"
 #include "dbcreate/DbCreator.h"
 #include "dbcreate/DemoData.h"
+#include "ov_api/uUtils.h"
 #include "support/BareFirebird.h"
 #include "support/BenchReport.h"
 #include "support/TestDatabase.h"
-#include "uUtils.h"
 
-#include "uPrograma.h"
+#include "app/uPrograma.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -74,8 +74,8 @@ public:
 int main(int, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const auto credenciais = dbcreate::Credentials::FromEnvironment();
-    const std::string caminho = testsupport::TestDbDir() + "/bench_programa_" +
-                                std::to_string(dbcreate::SchemaHash()) + "_" + std::to_string(Escala()) + ".fdb";
+    const std::string caminho = testsupport::TestDbDir() + "/bench_programa_" + std::to_string(dbcreate::SchemaHash()) +
+                                "_" + std::to_string(Escala()) + ".fdb";
     if (!std::filesystem::exists(caminho)) {
         const std::string temporario = caminho + ".tmp";
         std::filesystem::remove(temporario);
@@ -88,8 +88,9 @@ int main(int, char** argv) {
         std::filesystem::rename(temporario, caminho);
     }
     const std::string ini = core::IncludeBackslash(core::GetExeDir()) + "bv_config.ini";
-    std::ofstream(ini) << "[Data Location]\nservername=localhost\nbrevanto=" << caminho << "\nuser_name="
-                       << credenciais.user << "\npassword=" << credenciais.password << "\n[Estacao]\nID=1\n";
+    std::ofstream(ini) << "[Data Location]\nservername=localhost\nbrevanto=" << caminho
+                       << "\nuser_name=" << credenciais.user << "\npassword=" << credenciais.password
+                       << "\n[Estacao]\nID=1\n";
 
     std::vector<double> inicio, logon, conferencia, floor;
     long long produtos = 0;
@@ -114,7 +115,8 @@ int main(int, char** argv) {
             janela.repaint();
             QCoreApplication::processEvents();
             pronto = benchsupport::Clock::now();
-            QMetaObject::invokeMethod(&janela, [&janela] { janela.close(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &janela, [&janela] { janela.close(); }, Qt::QueuedConnection);
         };
         int argc = 1;
         const auto t0 = benchsupport::Clock::now();
@@ -125,7 +127,7 @@ int main(int, char** argv) {
             std::filesystem::remove(ini);
             return 2;
         }
-        if (i == 0) continue;   // the first start warms the server's cache
+        if (i == 0) continue;  // the first start warms the server's cache
         inicio.push_back(std::chrono::duration<double, std::milli>(dialogos->logonMostrado - t0).count());
         logon.push_back(std::chrono::duration<double, std::milli>(pronto - dialogos->okPressionado).count());
         conferencia.push_back(
@@ -136,9 +138,9 @@ int main(int, char** argv) {
     std::printf("demo scale %d, products %lld\n", Escala(), produtos);
     const double piso = benchsupport::Median(floor);
     std::printf("of which the logon's own check of the password: median %.1f ms\n", benchsupport::Median(conferencia));
-    const bool a = benchsupport::ReportBesideFloor("start to logon shown: ", benchsupport::Median(inicio), piso,
-                                                   1000.0, 1e9);
-    const bool b = benchsupport::ReportBesideFloor("logon Ok to main window: ", benchsupport::Median(logon), piso,
-                                                   300.0, 1e9);
+    const bool a =
+        benchsupport::ReportBesideFloor("start to logon shown: ", benchsupport::Median(inicio), piso, 1000.0, 1e9);
+    const bool b =
+        benchsupport::ReportBesideFloor("logon Ok to main window: ", benchsupport::Median(logon), piso, 300.0, 1e9);
     return a && b ? 0 : 1;
 }

@@ -6,16 +6,16 @@
 //
 // Target: the listing with header and footer at most 1.10 x the bare engine.
 // Usage: bench_relatorio_cabecalho [rows (default 13250, about 250 pages)] [runs (default 5)]
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmEmpresas.h"
+#include "brevanto/uLocalConfig.h"
 #include "db/ClientDataSet.h"
 #include "db/Field.h"
 #include "db/Firebird.h"
 #include "dbcreate/DbCreator.h"
-#include "dmConnection.h"
-#include "dmEmpresas.h"
 #include "roderad/qrGenerico.h"
 #include "support/BenchReport.h"
 #include "support/TestDatabase.h"
-#include "uLocalConfig.h"
 
 #include <QApplication>
 
@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < execucoes + 1; ++i) {
         const double p = Medir(listagem, pdfProg, paginasProg);
         const double b = Medir(nua.rep, pdfNua, paginasNua);
-        if (i == 0) continue;   // warm-up
+        if (i == 0) continue;  // warm-up
         prog.push_back(p);
         bare.push_back(b);
     }

@@ -25,18 +25,18 @@
 #include <string>
 #include <vector>
 
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmEmpresas.h"
+#include "brevanto/uConfig.h"
+#include "brevanto/uObjetosGlobais.h"
+#include "clients/uRendivaServicos.h"
 #include "db/Firebird.h"
-#include "dmConnection.h"
-#include "dmEmpresas.h"
 #include "rtl/Format.h"
 #include "support/BareFirebird.h"
 #include "support/BenchDatabase.h"
 #include "support/BenchReport.h"
 #include "support/TestDatabase.h"
 #include "support/net/FakeHttpServer.h"
-#include "uConfig.h"
-#include "uObjetosGlobais.h"
-#include "uRendivaServicos.h"
 
 using namespace benchsupport;
 
@@ -63,8 +63,9 @@ struct EntregaBare {
     BareConnection& b;
     BareStmt leitura{b, kSqlLeitura};
     BareStmt atualizacao{b, "update pedidos set rendiva_transacao_id = ? where id = ?"};
-    BareStmt hist{b, "insert into roderad_hist\r\n(pedido_id, data_hora, observacoes, status, usuario_id)\r\nselect "
-                     "id, current_timestamp, ?, coalesce(cast(? as char(1)), status), ?\r\nfrom pedidos where id = ?"};
+    BareStmt hist{b,
+                  "insert into roderad_hist\r\n(pedido_id, data_hora, observacoes, status, usuario_id)\r\nselect "
+                  "id, current_timestamp, ?, coalesce(cast(? as char(1)), status), ?\r\nfrom pedidos where id = ?"};
     CURL* curl = curl_easy_init();
     curl_slist* cabecalhos = nullptr;
 
@@ -107,16 +108,20 @@ struct EntregaBare {
 void Preparar(db::Database& d, int pedidos, const std::string& endPoint) {
     db::Transaction tx(d);
     tx.Start();
-    d.ExecuteImmediate(tx, "insert into cademp (acodemp, arazaosocial, acgc, auf, acidade) values ('01', 'LOJA UM', "
-                           "'11222333000181', 'CE', 'FORTALEZA')");
-    d.ExecuteImmediate(tx, "insert into tabparam (acodempresa, prazo_validade_orc, tem_integracao_rendiva, "
-                           "end_point_rendiva, api_key_rendiva) values ('01', 10, 'T', '" + endPoint + "', '" +
-                               kChave + "')");
-    d.ExecuteImmediate(tx, "insert into cliente (acodcliente, acodempresa, anome, acgc, afone, aemail) values (1, "
-                           "'01', 'JOÃO DA SILVA', '52998224725', '85999990000', 'joao@example.com')");
-    d.ExecuteImmediate(tx, "insert into enderecos (id, cod_pais, acep, aendereco, acidade, abairro, nnumero, auf, "
-                           "aponto_referencia) values (1, '1058', '60000000', 'RUA DAS ACÁCIAS', 'FORTALEZA', "
-                           "'CENTRO', 120, 'CE', 'FUNDOS')");
+    d.ExecuteImmediate(tx,
+                       "insert into cademp (acodemp, arazaosocial, acgc, auf, acidade) values ('01', 'LOJA UM', "
+                       "'11222333000181', 'CE', 'FORTALEZA')");
+    d.ExecuteImmediate(tx,
+                       "insert into tabparam (acodempresa, prazo_validade_orc, tem_integracao_rendiva, "
+                       "end_point_rendiva, api_key_rendiva) values ('01', 10, 'T', '" +
+                           endPoint + "', '" + kChave + "')");
+    d.ExecuteImmediate(tx,
+                       "insert into cliente (acodcliente, acodempresa, anome, acgc, afone, aemail) values (1, "
+                       "'01', 'JOÃO DA SILVA', '52998224725', '85999990000', 'joao@example.com')");
+    d.ExecuteImmediate(tx,
+                       "insert into enderecos (id, cod_pais, acep, aendereco, acidade, abairro, nnumero, auf, "
+                       "aponto_referencia) values (1, '1058', '60000000', 'RUA DAS ACÁCIAS', 'FORTALEZA', "
+                       "'CENTRO', 120, 'CE', 'FUNDOS')");
     for (int id = 1; id <= pedidos; ++id)
         d.ExecuteImmediate(tx, rtl::Format("insert into roderad (id, numero, tipo, status, acodempresa, cliente_id, "
                                            "nomecliente, dataemissao, observacao, end_entrega_id) values (%d, %d, "
@@ -151,8 +156,8 @@ int main(int argc, char** argv) {
         // The program's orders are 1..total, the bare side's total+1..2*total.
         Preparar(*d, 2 * total, plataforma.BaseUrl() + "/");
     }
-    brevanto::Connection = std::make_unique<brevanto::TConnection>(ConnectionParam("user_name"),
-                                                                   ConnectionParam("password"));
+    brevanto::Connection =
+        std::make_unique<brevanto::TConnection>(ConnectionParam("user_name"), ConnectionParam("password"));
     brevanto::Connection->SetDatabaseName(arquivo.Name());
     brevanto::Connection->Conectar();
     brevanto::Empresas = std::make_unique<brevanto::TEmpresas>();
@@ -189,8 +194,7 @@ int main(int argc, char** argv) {
                 tb.push_back(f);
             }
         }
-        std::printf("send an order's delivery to the platform (fake answering at once), %d orders per side\n",
-                    pedidos);
+        std::printf("send an order's delivery to the platform (fake answering at once), %d orders per side\n", pedidos);
         const bool ok = ReportBesideFloor("  ", Median(tp), Median(tb), 50.0, 1.3);
         resultado = ok ? 0 : 2;
     }

@@ -135,17 +135,21 @@ void PdfFloor(const TPageModel& m, const std::string& file) {
         if (i) w.newPage();
         for (const auto& it : m.Pages[i].Items) {
             switch (it.Kind) {
-            case TDrawKind::Text: {
-                auto key = std::make_tuple(it.Font.Name, it.Font.Size, it.Font.Bold);
-                auto f = fonts.find(key);
-                if (f == fonts.end()) f = fonts.emplace(key, fonts::QtFont(it.Font, 1200)).first;
-                p.setFont(f->second);
-                p.drawText(QRectF(it.X, it.Y, it.W, it.H), Qt::AlignLeft | Qt::TextDontClip,
-                           QString::fromStdString(it.Text));
-                break;
-            }
-            case TDrawKind::Line: p.drawLine(QPointF(it.X, it.Y), QPointF(it.X + it.W, it.Y + it.H)); break;
-            default: p.fillRect(QRectF(it.X, it.Y, it.W, it.H), QColor::fromRgba(it.BrushColor)); break;
+                case TDrawKind::Text: {
+                    auto key = std::make_tuple(it.Font.Name, it.Font.Size, it.Font.Bold);
+                    auto f = fonts.find(key);
+                    if (f == fonts.end()) f = fonts.emplace(key, fonts::QtFont(it.Font, 1200)).first;
+                    p.setFont(f->second);
+                    p.drawText(QRectF(it.X, it.Y, it.W, it.H), Qt::AlignLeft | Qt::TextDontClip,
+                               QString::fromStdString(it.Text));
+                    break;
+                }
+                case TDrawKind::Line:
+                    p.drawLine(QPointF(it.X, it.Y), QPointF(it.X + it.W, it.Y + it.H));
+                    break;
+                default:
+                    p.fillRect(QRectF(it.X, it.Y, it.W, it.H), QColor::fromRgba(it.BrushColor));
+                    break;
             }
         }
     }
@@ -170,7 +174,8 @@ int main(int argc, char** argv) {
     }
     std::printf("listing: %d rows, %d pages\n", kRows, m->PageCount());
     const double layoutMs = benchsupport::Median(layout);
-    std::printf("Layout:        median %.1f ms   target < 1000 ms   %s\n", layoutMs, layoutMs < 1000 ? "OK" : "OVER TARGET");
+    std::printf("Layout:        median %.1f ms   target < 1000 ms   %s\n", layoutMs,
+                layoutMs < 1000 ? "OK" : "OVER TARGET");
 
     std::vector<double> prog, bare;
     for (int i = 0; i < 5; ++i) {

@@ -8,16 +8,17 @@
 //    most 1.5 x the floor.
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "brevanto/dmConnection.h"
+#include "brevanto/uConfig.h"
 #include "db/Firebird.h"
-#include "dmConnection.h"
 #include "report/QuickRep.h"
 #include "roderad/qrRomaneioSeparacao.h"
 #include "roderad/uRomaneioSeparacao.h"
@@ -26,7 +27,6 @@
 #include "support/BareFirebird.h"
 #include "support/BenchDatabase.h"
 #include "support/BenchReport.h"
-#include "uConfig.h"
 
 // Qt after the database headers (they use the word "slots").
 #include <QApplication>
@@ -123,8 +123,12 @@ void PdfPiso(const TPageModel& m, const std::string& arquivo) {
                                QString::fromStdString(it.Text));
                     break;
                 }
-                case TDrawKind::Line: p.drawLine(QPointF(it.X, it.Y), QPointF(it.X + it.W, it.Y + it.H)); break;
-                default: p.fillRect(QRectF(it.X, it.Y, it.W, it.H), QColor::fromRgba(it.BrushColor)); break;
+                case TDrawKind::Line:
+                    p.drawLine(QPointF(it.X, it.Y), QPointF(it.X + it.W, it.Y + it.H));
+                    break;
+                default:
+                    p.fillRect(QRectF(it.X, it.Y, it.W, it.H), QColor::fromRgba(it.BrushColor));
+                    break;
             }
         }
     }
@@ -179,8 +183,8 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("full-page list: 500 grouped lines, %d pages\n", paginas);
-    const bool okFormulario = benchsupport::ReportBesideFloor(
-        "500-item list to PDF: ", benchsupport::Median(programa), benchsupport::Median(piso), 1500.0, 1.5);
+    const bool okFormulario = benchsupport::ReportBesideFloor("500-item list to PDF: ", benchsupport::Median(programa),
+                                                              benchsupport::Median(piso), 1500.0, 1.5);
 
     // Dot-matrix list.
     const std::string sqlMatricial = roderad::SqlItensRomaneio(roderad::TConsultaRomaneio::Matricial, false, false, 3);
@@ -198,30 +202,26 @@ int main(int argc, char** argv) {
         t0 = benchsupport::Clock::now();
         std::string saida;
         char linha[512];
-        const int linhas = ConsultaCrua(bare, sqlMatricial, kPedidoMatricial,
-                                        [&](benchsupport::BareStmt& s, const unsigned char* buf) {
-                                            // produto_id, areferencia, adescricao, alocalizacao, marca, quantity, unit
-                                            auto texto = [&](unsigned i) {
-                                                const unsigned char* p = buf + s.out->getOffset(&bare.st, i);
-                                                if (*reinterpret_cast<const short*>(
-                                                        buf + s.out->getNullOffset(&bare.st, i)))
-                                                    return std::string();
-                                                if (s.out->getType(&bare.st, i) == SQL_VARYING) {
-                                                    unsigned short n;
-                                                    std::memcpy(&n, p, 2);
-                                                    return std::string(reinterpret_cast<const char*>(p + 2), n);
-                                                }
-                                                return std::string(reinterpret_cast<const char*>(p),
-                                                                   s.out->getLength(&bare.st, i));
-                                            };
-                                            const int n = std::snprintf(
-                                                linha, sizeof linha,
-                                                "| %-13.13s | %-16.16s | %-38.38s | %-20.20s | %-15.15s | %7.7s | "
-                                                "%2.2s |\r\n",
-                                                texto(1).c_str(), texto(2).c_str(), texto(3).c_str(),
-                                                texto(4).c_str(), texto(8).c_str(), "1", texto(5).c_str());
-                                            saida.append(linha, static_cast<std::size_t>(n));
-                                        });
+        const int linhas = ConsultaCrua(
+            bare, sqlMatricial, kPedidoMatricial, [&](benchsupport::BareStmt& s, const unsigned char* buf) {
+                // produto_id, areferencia, adescricao, alocalizacao, marca, quantity, unit
+                auto texto = [&](unsigned i) {
+                    const unsigned char* p = buf + s.out->getOffset(&bare.st, i);
+                    if (*reinterpret_cast<const short*>(buf + s.out->getNullOffset(&bare.st, i))) return std::string();
+                    if (s.out->getType(&bare.st, i) == SQL_VARYING) {
+                        unsigned short n;
+                        std::memcpy(&n, p, 2);
+                        return std::string(reinterpret_cast<const char*>(p + 2), n);
+                    }
+                    return std::string(reinterpret_cast<const char*>(p), s.out->getLength(&bare.st, i));
+                };
+                const int n = std::snprintf(linha, sizeof linha,
+                                            "| %-13.13s | %-16.16s | %-38.38s | %-20.20s | %-15.15s | %7.7s | "
+                                            "%2.2s |\r\n",
+                                            texto(1).c_str(), texto(2).c_str(), texto(3).c_str(), texto(4).c_str(),
+                                            texto(8).c_str(), "1", texto(5).c_str());
+                saida.append(linha, static_cast<std::size_t>(n));
+            });
         {
             roderad::TArquivoTemporario arquivo("bench_romaneio_piso_");
             arquivo.Escrever(saida);

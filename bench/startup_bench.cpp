@@ -20,26 +20,26 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "brevanto/dm1.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/uConstantes.h"
+#include "brevanto/uLocalConfig.h"
+#include "brevanto/uObjetosGlobais.h"
+#include "brevanto/uVersaoBD.h"
 #include "db/Firebird.h"
 #include "dbcreate/DbCreator.h"
 #include "dbcreate/DemoData.h"
 #include "demo/DemoConfig.h"
-#include "dm1.h"
-#include "dmConnection.h"
+#include "ov_api/uBackgroundTasks.h"
 #include "rtl/MainThread.h"
 #include "support/BareFirebird.h"
 #include "support/TestDatabase.h"
-#include "uBackgroundTasks.h"
-#include "uConstantes.h"
-#include "uLocalConfig.h"
-#include "uObjetosGlobais.h"
-#include "uVersaoBD.h"
 
 namespace {
 
@@ -88,21 +88,20 @@ struct Fixture {
         }
         char tmpl[] = "/tmp/roderad_bench_startup_XXXXXX";
         pasta = ::mkdtemp(tmpl);
-        std::ofstream(pasta + "/bv_config.ini") << "[Data Location]\nservername=localhost\nbrevanto=" << caminho
-                                                << "\nuser_name=" << credenciais.user
-                                                << "\npassword=" << credenciais.password << "\n";
+        std::ofstream(pasta + "/bv_config.ini")
+            << "[Data Location]\nservername=localhost\nbrevanto=" << caminho << "\nuser_name=" << credenciais.user
+            << "\npassword=" << credenciais.password << "\n";
         brevanto::LerLocalizacaoDados(pasta);
-        brevanto::DefinirVersaoPrograma(brevanto::TVersaoPrograma{
-            static_cast<std::uint16_t>(dbcreate::demo::VersaoBancoDemoMajor),
-            static_cast<std::uint16_t>(dbcreate::demo::VersaoBancoDemoMinor), 0,
-            static_cast<std::uint16_t>(dbcreate::demo::VersaoBancoDemoBuild)});
-        brevanto::SetServicosInicializacao({[](const std::exception& e) { throw std::runtime_error(e.what()); },
-                                           {}, {}, {}, {}});
+        brevanto::DefinirVersaoPrograma(
+            brevanto::TVersaoPrograma{static_cast<std::uint16_t>(dbcreate::demo::VersaoBancoDemoMajor),
+                                      static_cast<std::uint16_t>(dbcreate::demo::VersaoBancoDemoMinor), 0,
+                                      static_cast<std::uint16_t>(dbcreate::demo::VersaoBancoDemoBuild)});
+        brevanto::SetServicosInicializacao(
+            {[](const std::exception& e) { throw std::runtime_error(e.what()); }, {}, {}, {}, {}});
         brevanto::RegistrarPassoInicializacao(
             brevanto::TPassoInicializacao::Empresas,
             [](brevanto::Tdm1&) {
-                brevanto::SetProvedorEmpresaAtual(
-                    {[] { return std::string("01"); }, [] { return std::string("SP"); }});
+                brevanto::SetProvedorEmpresaAtual({[] { return std::string("01"); }, [] { return std::string("SP"); }});
             },
             [] { brevanto::SetProvedorEmpresaAtual({}); });
         // The first start generates the month's inventory; later ones find it done.
@@ -204,8 +203,10 @@ void Startup_BareApi(benchmark::State& state) {
         const auto fim = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(fim - inicio).count());
         ITransaction* saida = b.Start();
-        Run(b, saida, "update mon_attachments set mon_detachment_timestamp = current_timestamp where "
-                      "mon_attachment_id = " + std::to_string(id));
+        Run(b, saida,
+            "update mon_attachments set mon_detachment_timestamp = current_timestamp where "
+            "mon_attachment_id = " +
+                std::to_string(id));
         saida->commit(&b.st);
         padrao->rollback(&b.st);
         b.Detach();
@@ -213,9 +214,17 @@ void Startup_BareApi(benchmark::State& state) {
     state.counters["produtos"] = static_cast<double>(f.produtos);
 }
 
-BENCHMARK(Startup_BareApi)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(5)
+BENCHMARK(Startup_BareApi)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK(Startup_Program)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(5)
+BENCHMARK(Startup_Program)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -25,20 +25,20 @@
 #include <string>
 #include <vector>
 
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmEmpresas.h"
+#include "brevanto/uAmbientePedidos.h"
+#include "brevanto/uObjetosGlobais.h"
 #include "clients/uWmsClientImpl.h"
 #include "clients/uWmsServicos.h"
 #include "db/Firebird.h"
-#include "dmConnection.h"
-#include "dmEmpresas.h"
+#include "ov_api/uBundle.h"
 #include "rtl/Format.h"
 #include "support/BareFirebird.h"
 #include "support/BenchDatabase.h"
 #include "support/BenchReport.h"
 #include "support/TestDatabase.h"
 #include "support/net/FakeHttpServer.h"
-#include "uAmbientePedidos.h"
-#include "uBundle.h"
-#include "uObjetosGlobais.h"
 
 using namespace benchsupport;
 
@@ -128,7 +128,8 @@ std::string Posicional(const wms::sql::TLinhas& linhas) {
     for (std::size_t i = 0; i < texto.size(); ++i) {
         if (texto[i] == ':' && i + 1 < texto.size() && std::isalpha(static_cast<unsigned char>(texto[i + 1]))) {
             out += '?';
-            while (i + 1 < texto.size() && (std::isalnum(static_cast<unsigned char>(texto[i + 1])) || texto[i + 1] == '_'))
+            while (i + 1 < texto.size() &&
+                   (std::isalnum(static_cast<unsigned char>(texto[i + 1])) || texto[i + 1] == '_'))
                 ++i;
         } else {
             out += texto[i];
@@ -164,8 +165,9 @@ struct EnvioBare {
     BareStmt marcaCab{b, Posicional(wms::sql::MarcarSeparacao(true))};
     BareStmt alteracoes{b, Posicional(wms::sql::AlteracoesEnvio())};
     BareStmt atualiza{b, Posicional(wms::sql::AtualizarEnvio())};
-    BareStmt hist{b, "insert into roderad_hist\r\n(pedido_id, data_hora, observacoes, status, usuario_id)\r\nselect "
-                     "id, current_timestamp, ?, coalesce(cast(? as char(1)), status), ?\r\nfrom pedidos where id = ?"};
+    BareStmt hist{b,
+                  "insert into roderad_hist\r\n(pedido_id, data_hora, observacoes, status, usuario_id)\r\nselect "
+                  "id, current_timestamp, ?, coalesce(cast(? as char(1)), status), ?\r\nfrom pedidos where id = ?"};
 
     // In the connection's transaction; committed, and the next one started.
     void Enviar(int id) {
@@ -240,9 +242,10 @@ void Preparar(db::Database& d) {
     tx.Start();
     d.ExecuteImmediate(tx, "insert into cademp (acodemp, arazaosocial, auf) values ('01', 'LOJA', 'CE')");
     for (int i = 1; i <= kItens; ++i)
-        d.ExecuteImmediate(tx, rtl::Format("insert into produtos (id, acodproduto, acodempresa, adescricao, tipoproduto) "
-                                           "values (%d, '%s', '01', 'PRODUTO %s', '1')",
-                                           i, Produto(i), Produto(i)));
+        d.ExecuteImmediate(tx,
+                           rtl::Format("insert into produtos (id, acodproduto, acodempresa, adescricao, tipoproduto) "
+                                       "values (%d, '%s', '01', 'PRODUTO %s', '1')",
+                                       i, Produto(i), Produto(i)));
     tx.Commit();
 }
 
@@ -252,17 +255,19 @@ int NovoPedido(db::Database& d) {
     ++id;
     db::Transaction tx(d, {"read_committed", "rec_version", "nowait"});
     tx.Start();
-    d.ExecuteImmediate(tx, rtl::Format("insert into roderad (id, numero, tipo, status, acodempresa, cliente_id, "
-                                       "nomecliente, dataemissao, tipo_entrega, modify) values (%d, %d, 'V', 'P', '01', 1, "
-                                       "'CLIENTE DE BANCADA', '2024-03-05 14:07:09', 'E', 0)",
-                                       id, id));
+    d.ExecuteImmediate(tx,
+                       rtl::Format("insert into roderad (id, numero, tipo, status, acodempresa, cliente_id, "
+                                   "nomecliente, dataemissao, tipo_entrega, modify) values (%d, %d, 'V', 'P', '01', 1, "
+                                   "'CLIENTE DE BANCADA', '2024-03-05 14:07:09', 'E', 0)",
+                                   id, id));
     d.ExecuteImmediate(tx, rtl::Format("insert into tbl_itens_separacao (pedido_id, qtde, tipo, op_type, processado, "
                                        "status) values (%d, 0, 'S', 'N', 'F', 'E')",
                                        id));
     for (int i = 1; i <= kItens; ++i) {
-        d.ExecuteImmediate(tx, rtl::Format("insert into itemspedido (pedido_id, item_id, acodempresa, produto_id, qtde, "
-                                           "valorunit, status, aunidade) values (%d, %d, '01', '%s', 1, 10, 'E', 'UN')",
-                                           id, i, Produto(i)));
+        d.ExecuteImmediate(tx,
+                           rtl::Format("insert into itemspedido (pedido_id, item_id, acodempresa, produto_id, qtde, "
+                                       "valorunit, status, aunidade) values (%d, %d, '01', '%s', 1, 10, 'E', 'UN')",
+                                       id, i, Produto(i)));
         d.ExecuteImmediate(tx, rtl::Format("insert into tbl_itens_separacao (pedido_id, item_id, acodproduto, qtde, "
                                            "tipo, op_type, processado, status) values (%d, %d, '%s', 1, 'S', 'I', 'F', "
                                            "'E')",
@@ -310,8 +315,8 @@ int main(int argc, char** argv) {
         auto d = arquivo.Connect();
         Preparar(*d);
     }
-    brevanto::Connection = std::make_unique<brevanto::TConnection>(ConnectionParam("user_name"),
-                                                                   ConnectionParam("password"));
+    brevanto::Connection =
+        std::make_unique<brevanto::TConnection>(ConnectionParam("user_name"), ConnectionParam("password"));
     brevanto::Connection->SetDatabaseName(arquivo.Name());
     brevanto::Connection->Conectar();
     brevanto::SetProvedorUsuarioLogado([] { return 1; });

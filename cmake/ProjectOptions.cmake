@@ -1,16 +1,35 @@
 # Warnings for our own targets: call ov_project_target(<target>) on each library
 # and executable this project defines.
+# With RODERAD_WERROR (the test command turns it on) any warning stops the build.
+option(RODERAD_WERROR "Treat warnings as errors" OFF)
 function(ov_project_target target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wnon-virtual-dtor)
+  if(RODERAD_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
-# ov_add_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
-# A static library whose public include root is the repository's lib/ or src/ folder
-# given by INCLUDE_ROOT (default: the project root).
+# ov_add_library(<name> SOURCES ... [INCLUDE_AS <folder>] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# A static library that exposes one include root of its own, so code that uses
+# it names the library's folder ("rtl/uStrings.h", "brevanto/dm1.h") and code
+# that does not link it cannot include its headers at all.
+# Without INCLUDE_AS the root is the library's folder itself, whose headers sit
+# in a sub-folder of that name (lib/platform/rtl/rtl/...). With INCLUDE_AS the
+# headers sit beside the sources: a folder of that name is made in the build
+# tree pointing at them; inside the library they are included bare.
 function(ov_add_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "INCLUDE_AS" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/lib ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
+  if(A_INCLUDE_AS)
+    set(root ${CMAKE_BINARY_DIR}/include/${name})
+    file(MAKE_DIRECTORY ${root})
+    if(NOT EXISTS ${root}/${A_INCLUDE_AS})
+      file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${A_INCLUDE_AS} SYMBOLIC)
+    endif()
+    target_include_directories(${name} PUBLIC ${root} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  else()
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_PRIVATE_LIBS})
   ov_project_target(${name})
 endfunction()

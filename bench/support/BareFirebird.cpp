@@ -22,9 +22,12 @@ void BareConnection::Attach(const std::string& database) {
     for (const auto& linha : testsupport::ConnectionParams()) {
         const auto eq = linha.find('=');
         const std::string n = linha.substr(0, eq), v = linha.substr(eq + 1);
-        if (n == "user_name") dpb->insertString(&st, isc_dpb_user_name, v.c_str());
-        else if (n == "password") dpb->insertString(&st, isc_dpb_password, v.c_str());
-        else if (n == "lc_ctype") dpb->insertString(&st, isc_dpb_lc_ctype, v.c_str());
+        if (n == "user_name")
+            dpb->insertString(&st, isc_dpb_user_name, v.c_str());
+        else if (n == "password")
+            dpb->insertString(&st, isc_dpb_password, v.c_str());
+        else if (n == "lc_ctype")
+            dpb->insertString(&st, isc_dpb_lc_ctype, v.c_str());
     }
     att = prov->attachDatabase(&st, database.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
     dpb->dispose();
@@ -37,8 +40,8 @@ void BareConnection::Detach() {
 }
 
 ITransaction* BareConnection::Start() {
-    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version,
-                                        isc_tpb_nowait, isc_tpb_write};
+    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait,
+                                        isc_tpb_write};
     return att->startTransaction(&st, sizeof tpb, tpb);
 }
 
@@ -66,11 +69,33 @@ void BareFetchBenchmark(benchmark::State& state, const std::string& database, co
                 if (*reinterpret_cast<short*>(&buf[nul[c]])) continue;
                 const unsigned char* p = &buf[off[c]];
                 switch (type[c]) {
-                    case SQL_LONG: { std::int32_t v; std::memcpy(&v, p, 4); sum += v; break; }
-                    case SQL_INT64: { std::int64_t v; std::memcpy(&v, p, 8); sum += v; break; }
-                    case SQL_DOUBLE: { double v; std::memcpy(&v, p, 8); sum += static_cast<std::int64_t>(v); break; }
-                    case SQL_TIMESTAMP: { std::int32_t v; std::memcpy(&v, p, 4); sum += v; break; }
-                    case SQL_BOOLEAN: sum += *p; break;
+                    case SQL_LONG: {
+                        std::int32_t v;
+                        std::memcpy(&v, p, 4);
+                        sum += v;
+                        break;
+                    }
+                    case SQL_INT64: {
+                        std::int64_t v;
+                        std::memcpy(&v, p, 8);
+                        sum += v;
+                        break;
+                    }
+                    case SQL_DOUBLE: {
+                        double v;
+                        std::memcpy(&v, p, 8);
+                        sum += static_cast<std::int64_t>(v);
+                        break;
+                    }
+                    case SQL_TIMESTAMP: {
+                        std::int32_t v;
+                        std::memcpy(&v, p, 4);
+                        sum += v;
+                        break;
+                    }
+                    case SQL_BOOLEAN:
+                        sum += *p;
+                        break;
                     case SQL_VARYING: {
                         std::uint16_t l;
                         std::memcpy(&l, p, 2);
@@ -78,8 +103,12 @@ void BareFetchBenchmark(benchmark::State& state, const std::string& database, co
                         sum += static_cast<std::int64_t>(text.size());
                         break;
                     }
-                    case SQL_TEXT: text.assign(reinterpret_cast<const char*>(p), 10); sum += 10; break;
-                    default: break;
+                    case SQL_TEXT:
+                        text.assign(reinterpret_cast<const char*>(p), 10);
+                        sum += 10;
+                        break;
+                    default:
+                        break;
                 }
             }
         }

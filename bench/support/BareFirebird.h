@@ -90,17 +90,27 @@ struct BareStmt {
         unsigned char* p = Slot(i);
         const int escala = in->getScale(&b.st, i);
         switch (in->getType(&b.st, i)) {
-            case SQL_DOUBLE: *reinterpret_cast<double*>(p) = v; break;
-            case SQL_FLOAT: *reinterpret_cast<float*>(p) = static_cast<float>(v); break;
-            case SQL_LONG: *reinterpret_cast<int*>(p) = static_cast<int>(std::llround(v * std::pow(10.0, -escala))); break;
-            case SQL_SHORT: *reinterpret_cast<short*>(p) = static_cast<short>(std::llround(v * std::pow(10.0, -escala))); break;
-            default: *reinterpret_cast<long long*>(p) = std::llround(v * std::pow(10.0, -escala)); break;
+            case SQL_DOUBLE:
+                *reinterpret_cast<double*>(p) = v;
+                break;
+            case SQL_FLOAT:
+                *reinterpret_cast<float*>(p) = static_cast<float>(v);
+                break;
+            case SQL_LONG:
+                *reinterpret_cast<int*>(p) = static_cast<int>(std::llround(v * std::pow(10.0, -escala)));
+                break;
+            case SQL_SHORT:
+                *reinterpret_cast<short*>(p) = static_cast<short>(std::llround(v * std::pow(10.0, -escala)));
+                break;
+            default:
+                *reinterpret_cast<long long*>(p) = std::llround(v * std::pow(10.0, -escala));
+                break;
         }
     }
     void Momento(unsigned i, int ano, int mes, int dia, int hora, int minuto, int segundo) {
         auto* ts = reinterpret_cast<ISC_TIMESTAMP*>(Slot(i));
-        ts->timestamp_date = b.util->encodeDate(static_cast<unsigned>(ano), static_cast<unsigned>(mes),
-                                                static_cast<unsigned>(dia));
+        ts->timestamp_date =
+            b.util->encodeDate(static_cast<unsigned>(ano), static_cast<unsigned>(mes), static_cast<unsigned>(dia));
         ts->timestamp_time = b.util->encodeTime(static_cast<unsigned>(hora), static_cast<unsigned>(minuto),
                                                 static_cast<unsigned>(segundo), 0);
     }

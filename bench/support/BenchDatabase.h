@@ -16,7 +16,7 @@ std::string ConnectionParam(std::string_view name);
 // ten columns (ID, NOME, VAL, QTD, DT, COD, FLAG, BIG, VAL4, DESCR), read once
 // through warmSql so that the server's page cache does not penalise the first
 // benchmark.
-std::unique_ptr<testsupport::TestDatabase> MakeRowsDatabase(std::string_view label, const std::string& table,
-                                                             int rows, const std::string& warmSql);
+std::unique_ptr<testsupport::TestDatabase> MakeRowsDatabase(std::string_view label, const std::string& table, int rows,
+                                                            const std::string& warmSql);
 
 }  // namespace benchsupport

@@ -22,8 +22,8 @@ double Ratio(double program, double floor) { return floor > 0 ? program / floor 
 bool ReportBesideFloor(const std::string& prefix, double program, double floor, double limitMs, double maxRatio) {
     const double razao = Ratio(program, floor);
     const bool ok = program < limitMs && razao <= maxRatio;
-    std::printf("%sprogram median %8.3f ms   bare median %8.3f ms   ratio %5.2f   %s\n", prefix.c_str(), program,
-                floor, razao, ok ? "OK" : "OVER TARGET");
+    std::printf("%sprogram median %8.3f ms   bare median %8.3f ms   ratio %5.2f   %s\n", prefix.c_str(), program, floor,
+                razao, ok ? "OK" : "OVER TARGET");
     return ok;
 }
 

@@ -71,9 +71,10 @@ void GenerateComissoes(db::Database& database, db::Transaction& tx, int) {
     total.Execute();
 
     // A few open receivables under the company's situations, protest and lawyer.
-    db::Statement situacoes(database, tx,
-                            "update contasreceber set situacao = case mod(id, 5) when 0 then '1' when 1 then '2' when 2 "
-                            "then 'P' when 3 then 'V' else 'D' end where status = 'A' and mod(id, 6) = 0");
+    db::Statement situacoes(
+        database, tx,
+        "update contasreceber set situacao = case mod(id, 5) when 0 then '1' when 1 then '2' when 2 "
+        "then 'P' when 3 then 'V' else 'D' end where status = 'A' and mod(id, 6) = 0");
     situacoes.Execute();
 }
 

@@ -48,18 +48,18 @@ void Sequencia(db::Database& d, db::Transaction& tx, const char* nome, int valor
 }  // namespace
 
 void GenerateCompras(db::Database& database, db::Transaction& tx, int scale) {
-    const char* const unidades[][2] = {{"UN", "Unidade"}, {"CX", "Caixa"},   {"KG", "Quilograma"},
-                                       {"PC", "Peça"},    {"MT", "Metro"},   {"LT", "Litro"}};
+    const char* const unidades[][2] = {{"UN", "Unidade"}, {"CX", "Caixa"}, {"KG", "Quilograma"},
+                                       {"PC", "Peça"},    {"MT", "Metro"}, {"LT", "Litro"}};
     for (const auto& u : unidades) {
         db::Statement st(database, tx,
                          "update or insert into unidades_medida (unidade, descricao, venda_fracionada) "
                          "values (:unidade, :descricao, :fracionada) matching (unidade)");
         st.SetParam("unidade", rtl::Variant(u[0]));
         st.SetParam("descricao", rtl::Variant(u[1]));
-        st.SetParam("fracionada", rtl::Variant(std::string(u[0]) == "KG" || std::string(u[0]) == "MT" ||
-                                                       std::string(u[0]) == "LT"
-                                                   ? "T"
-                                                   : "F"));
+        st.SetParam(
+            "fracionada",
+            rtl::Variant(std::string(u[0]) == "KG" || std::string(u[0]) == "MT" || std::string(u[0]) == "LT" ? "T"
+                                                                                                             : "F"));
         st.Execute();
     }
 

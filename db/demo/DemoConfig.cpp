@@ -26,7 +26,8 @@ void GenerateConfig(db::Database& database, db::Transaction& tx, int /*scale*/) 
         st.Execute();
     }
     {
-        db::Statement st(database, tx, "update or insert into ULTIMOS_NUMEROS (ACODEMPRESA) values ('01') matching (ACODEMPRESA)");
+        db::Statement st(database, tx,
+                         "update or insert into ULTIMOS_NUMEROS (ACODEMPRESA) values ('01') matching (ACODEMPRESA)");
         st.Execute();
     }
     {

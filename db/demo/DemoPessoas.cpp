@@ -11,25 +11,25 @@
 namespace dbcreate::demo {
 
 const char* const kHashSenhaAdmin =
-    "pbkdf2-sha256$120000$42726576616e746f44656d6f2d303030$e4001cfb5fc407a9b516a1ff88d03244671a27121baaa6fb3eb5445e57af3bee";
+    "pbkdf2-sha256$120000$42726576616e746f44656d6f2d303030$"
+    "e4001cfb5fc407a9b516a1ff88d03244671a27121baaa6fb3eb5445e57af3bee";
 const char* const kHashSenhaDemo =
-    "pbkdf2-sha256$120000$42726576616e746f44656d6f2d303031$154870c6ead69adac38b73ab25215cdcb1ac55512141b10ce2866a9fc2f6a996";
+    "pbkdf2-sha256$120000$42726576616e746f44656d6f2d303031$"
+    "154870c6ead69adac38b73ab25215cdcb1ac55512141b10ce2866a9fc2f6a996";
 
 namespace {
 
-const char* const kNomes[] = {"JOAO",    "MARIA",   "JOSE",    "ANA",     "FRANCISCO", "ANTONIA", "CARLOS",
-                              "FRANCISCA", "PAULO", "ADRIANA", "PEDRO",   "JULIANA",   "LUCAS",   "MARCIA",
-                              "LUIZ",    "FERNANDA", "MARCOS", "PATRICIA", "RAIMUNDO", "ALINE",   "RAFAEL",
-                              "SANDRA",  "DANIEL",  "CAMILA",  "MARCELO", "AMANDA",    "BRUNO",   "LETICIA",
-                              "EDUARDO", "JESSICA", "FELIPE",  "LUCIANA", "RODRIGO",   "VANESSA", "MANOEL",
-                              "SIMONE",  "GABRIEL", "BEATRIZ", "TIAGO",   "RAQUEL"};
-const char* const kSobrenomes[] = {"SILVA",    "SANTOS",   "OLIVEIRA", "SOUZA",  "RODRIGUES", "FERREIRA",
-                                   "ALVES",    "PEREIRA",  "LIMA",     "GOMES",  "COSTA",     "RIBEIRO",
-                                   "MARTINS",  "CARVALHO", "ALMEIDA",  "LOPES",  "SOARES",    "FERNANDES",
-                                   "VIEIRA",   "BARBOSA",  "ROCHA",    "DIAS",   "NASCIMENTO", "ANDRADE",
-                                   "MOREIRA",  "NUNES",    "MARQUES",  "MACHADO", "MENDES",   "FREITAS",
-                                   "CARDOSO",  "RAMOS",    "GONCALVES", "SANTANA", "TEIXEIRA", "ARAUJO",
-                                   "MELO",     "PINTO",    "CAVALCANTE", "BEZERRA"};
+const char* const kNomes[] = {
+    "JOAO",   "MARIA",   "JOSE",    "ANA",     "FRANCISCO", "ANTONIA",  "CARLOS",  "FRANCISCA", "PAULO",    "ADRIANA",
+    "PEDRO",  "JULIANA", "LUCAS",   "MARCIA",  "LUIZ",      "FERNANDA", "MARCOS",  "PATRICIA",  "RAIMUNDO", "ALINE",
+    "RAFAEL", "SANDRA",  "DANIEL",  "CAMILA",  "MARCELO",   "AMANDA",   "BRUNO",   "LETICIA",   "EDUARDO",  "JESSICA",
+    "FELIPE", "LUCIANA", "RODRIGO", "VANESSA", "MANOEL",    "SIMONE",   "GABRIEL", "BEATRIZ",   "TIAGO",    "RAQUEL"};
+const char* const kSobrenomes[] = {
+    "SILVA",     "SANTOS",    "OLIVEIRA", "SOUZA",   "RODRIGUES", "FERREIRA", "ALVES",      "PEREIRA",
+    "LIMA",      "GOMES",     "COSTA",    "RIBEIRO", "MARTINS",   "CARVALHO", "ALMEIDA",    "LOPES",
+    "SOARES",    "FERNANDES", "VIEIRA",   "BARBOSA", "ROCHA",     "DIAS",     "NASCIMENTO", "ANDRADE",
+    "MOREIRA",   "NUNES",     "MARQUES",  "MACHADO", "MENDES",    "FREITAS",  "CARDOSO",    "RAMOS",
+    "GONCALVES", "SANTANA",   "TEIXEIRA", "ARAUJO",  "MELO",      "PINTO",    "CAVALCANTE", "BEZERRA"};
 constexpr int kQtdNomes = sizeof kNomes / sizeof kNomes[0];
 constexpr int kQtdSobrenomes = sizeof kSobrenomes / sizeof kSobrenomes[0];
 
@@ -40,14 +40,11 @@ struct TCidadeDemo {
     int ufIbge;
     const char* cep;
 };
-const TCidadeDemo kCidades[] = {{"2304400", "FORTALEZA", "CE", 23, "60"},
-                                {"2303709", "CAUCAIA", "CE", 23, "61"},
-                                {"2307650", "MARACANAU", "CE", 23, "61"},
-                                {"3550308", "SAO PAULO", "SP", 35, "01"},
-                                {"3304557", "RIO DE JANEIRO", "RJ", 33, "20"},
-                                {"2611606", "RECIFE", "PE", 26, "50"},
-                                {"2927408", "SALVADOR", "BA", 29, "40"},
-                                {"3106200", "BELO HORIZONTE", "MG", 31, "30"}};
+const TCidadeDemo kCidades[] = {
+    {"2304400", "FORTALEZA", "CE", 23, "60"},      {"2303709", "CAUCAIA", "CE", 23, "61"},
+    {"2307650", "MARACANAU", "CE", 23, "61"},      {"3550308", "SAO PAULO", "SP", 35, "01"},
+    {"3304557", "RIO DE JANEIRO", "RJ", 33, "20"}, {"2611606", "RECIFE", "PE", 26, "50"},
+    {"2927408", "SALVADOR", "BA", 29, "40"},       {"3106200", "BELO HORIZONTE", "MG", 31, "30"}};
 
 void Exec(db::Database& d, db::Transaction& tx, const std::string& sql, const db::TParamValues& params = {}) {
     db::Statement st(d, tx, sql);
@@ -150,9 +147,11 @@ void GeneratePessoas(db::Database& d, db::Transaction& tx, int scale) {
          "'AV. BEZERRA DE MENEZES', 1500, 'SAO GERARDO', 'FORTALEZA', 'CE', '60325000', '2304400', '(85)32001000', "
          "'contato@brevanto.com.br', 'www.brevanto.com.br', '1', 'F')");
     Exec(d, tx, "insert into CNAE (CODIGO, DESCRICAO) values ('4530703', 'Comercio varejista de pecas para veiculos')");
-    Exec(d, tx, "insert into CNAE (CODIGO, DESCRICAO) values ('4744099', 'Comercio varejista de materiais de construcao')");
-    Exec(d, tx, "insert into EMPRESAS_CNAE (ACODEMP, CNAE_ID, PRINCIPAL) select '01', ID, "
-                "case when CODIGO = '4530703' then 'T' else 'F' end from CNAE");
+    Exec(d, tx,
+         "insert into CNAE (CODIGO, DESCRICAO) values ('4744099', 'Comercio varejista de materiais de construcao')");
+    Exec(d, tx,
+         "insert into EMPRESAS_CNAE (ACODEMP, CNAE_ID, PRINCIPAL) select '01', ID, "
+         "case when CODIGO = '4530703' then 'T' else 'F' end from CNAE");
 
     // Cities, districts and postal codes.
     for (const TCidadeDemo& c : kCidades) {
@@ -161,15 +160,18 @@ void GeneratePessoas(db::Database& d, db::Transaction& tx, int scale) {
         Exec(d, tx, "insert into BAIRRO (BAIRRO_DESCRICAO, CIDADE_COD_IBGE) values ('CENTRO', :ibge)",
              {{"ibge", rtl::Variant(c.ibge)}});
     }
-    Exec(d, tx, "insert into CEPS (ACEP, ALOGRADOURO, AUF, BAIRRO_ID, CIDADE_ID, TIPO_ID) "
-                "select '60325000', 'BEZERRA DE MENEZES', 'CE', b.BAIRRO_ID, c.ID, 1 from BAIRRO b "
-                "join CIDADE c on c.CIDADE_COD_IBGE = b.CIDADE_COD_IBGE where c.CIDADE_COD_IBGE = '2304400'");
-    Exec(d, tx, "insert into CEPS (ACEP, ALOGRADOURO, AUF, BAIRRO_ID, CIDADE_ID, TIPO_ID) "
-                "select '60060000', 'SENADOR POMPEU', 'CE', b.BAIRRO_ID, c.ID, 20 from BAIRRO b "
-                "join CIDADE c on c.CIDADE_COD_IBGE = b.CIDADE_COD_IBGE where c.CIDADE_COD_IBGE = '2304400'");
-    Exec(d, tx, "insert into CEPS (ACEP, ALOGRADOURO, AUF, BAIRRO_ID, CIDADE_ID, TIPO_ID) "
-                "select '01310100', 'PAULISTA', 'SP', b.BAIRRO_ID, c.ID, 1 from BAIRRO b "
-                "join CIDADE c on c.CIDADE_COD_IBGE = b.CIDADE_COD_IBGE where c.CIDADE_COD_IBGE = '3550308'");
+    Exec(d, tx,
+         "insert into CEPS (ACEP, ALOGRADOURO, AUF, BAIRRO_ID, CIDADE_ID, TIPO_ID) "
+         "select '60325000', 'BEZERRA DE MENEZES', 'CE', b.BAIRRO_ID, c.ID, 1 from BAIRRO b "
+         "join CIDADE c on c.CIDADE_COD_IBGE = b.CIDADE_COD_IBGE where c.CIDADE_COD_IBGE = '2304400'");
+    Exec(d, tx,
+         "insert into CEPS (ACEP, ALOGRADOURO, AUF, BAIRRO_ID, CIDADE_ID, TIPO_ID) "
+         "select '60060000', 'SENADOR POMPEU', 'CE', b.BAIRRO_ID, c.ID, 20 from BAIRRO b "
+         "join CIDADE c on c.CIDADE_COD_IBGE = b.CIDADE_COD_IBGE where c.CIDADE_COD_IBGE = '2304400'");
+    Exec(d, tx,
+         "insert into CEPS (ACEP, ALOGRADOURO, AUF, BAIRRO_ID, CIDADE_ID, TIPO_ID) "
+         "select '01310100', 'PAULISTA', 'SP', b.BAIRRO_ID, c.ID, 1 from BAIRRO b "
+         "join CIDADE c on c.CIDADE_COD_IBGE = b.CIDADE_COD_IBGE where c.CIDADE_COD_IBGE = '3550308'");
 
     // Users: the administrator (code 0 holds every right), a salesperson and a cashier; one group.
     const char* const insUsuario =
@@ -210,30 +212,38 @@ void GeneratePessoas(db::Database& d, db::Transaction& tx, int scale) {
              "values (100, :chave, 'T', 'T', 'T', 'T', 'T')",
              {{"chave", rtl::Variant(chave)}});
     for (const char* chave : {"ABRIRCAIXA", "FECHARCAIXA", "P_ABRIR_DAV", "VER_FONECEL_CLI"})
-        Exec(d, tx, "insert into TABPERM (ACODUSUARIO, ACODPROGRAMA, LACESSAR, LCONSULTAR) values (2, :chave, 'T', 'T')",
+        Exec(d, tx,
+             "insert into TABPERM (ACODUSUARIO, ACODPROGRAMA, LACESSAR, LCONSULTAR) values (2, :chave, 'T', 'T')",
              {{"chave", rtl::Variant(chave)}});
 
     // Workstations.
-    Exec(d, tx, "insert into ESTACOES (ID, ACODEMPRESA, COMPUTER_NAME, NOME_DESC, SETOR_ID, STATUS) "
-                "values (1, '01', 'BALCAO01', 'BALCAO 1', 1, 'A')");
-    Exec(d, tx, "insert into ESTACOES (ID, ACODEMPRESA, COMPUTER_NAME, NOME_DESC, SETOR_ID, STATUS) "
-                "values (2, '01', 'CAIXA01', 'CAIXA 1', 1, 'A')");
+    Exec(d, tx,
+         "insert into ESTACOES (ID, ACODEMPRESA, COMPUTER_NAME, NOME_DESC, SETOR_ID, STATUS) "
+         "values (1, '01', 'BALCAO01', 'BALCAO 1', 1, 'A')");
+    Exec(d, tx,
+         "insert into ESTACOES (ID, ACODEMPRESA, COMPUTER_NAME, NOME_DESC, SETOR_ID, STATUS) "
+         "values (2, '01', 'CAIXA01', 'CAIXA 1', 1, 'A')");
 
     // Chart of accounts (mother accounts of customers and suppliers) and the salespeople's group account.
-    Exec(d, tx, "insert into CONTAS_CONTABEIS (CODIGO, NOME, TIPO, CLASSIFICACAO, CODIGO_CICC, SISTEMA) "
-                "values ('1', 'ATIVO', 'D', 'S', '1', 'T')");
-    Exec(d, tx, "insert into CONTAS_CONTABEIS (CODIGO, NOME, TIPO, CLASSIFICACAO, CODIGO_CICC, SISTEMA, CONTA_MAE_ID) "
-                "select '1.1.02', 'CLIENTES', 'D', 'S', '1.1.02', 'T', ROW_ID from CONTAS_CONTABEIS where CODIGO = '1'");
-    Exec(d, tx, "insert into CONTAS_CONTABEIS (CODIGO, NOME, TIPO, CLASSIFICACAO, CODIGO_CICC, SISTEMA) "
-                "values ('2', 'PASSIVO', 'C', 'S', '2', 'T')");
-    Exec(d, tx, "insert into CONTAS_CONTABEIS (CODIGO, NOME, TIPO, CLASSIFICACAO, CODIGO_CICC, SISTEMA, CONTA_MAE_ID) "
-                "select '2.1.01', 'FORNECEDORES', 'C', 'S', '2.1.01', 'T', ROW_ID from CONTAS_CONTABEIS where CODIGO = '2'");
-    Exec(d, tx, "insert into CONTAS (NOME, NUMERO, TIPO, ACODEMPRESA, DATACRIACAO) "
-                "values ('VENDEDORES', 'G1', 'G', '01', current_timestamp)");
+    Exec(d, tx,
+         "insert into CONTAS_CONTABEIS (CODIGO, NOME, TIPO, CLASSIFICACAO, CODIGO_CICC, SISTEMA) "
+         "values ('1', 'ATIVO', 'D', 'S', '1', 'T')");
+    Exec(d, tx,
+         "insert into CONTAS_CONTABEIS (CODIGO, NOME, TIPO, CLASSIFICACAO, CODIGO_CICC, SISTEMA, CONTA_MAE_ID) "
+         "select '1.1.02', 'CLIENTES', 'D', 'S', '1.1.02', 'T', ROW_ID from CONTAS_CONTABEIS where CODIGO = '1'");
+    Exec(d, tx,
+         "insert into CONTAS_CONTABEIS (CODIGO, NOME, TIPO, CLASSIFICACAO, CODIGO_CICC, SISTEMA) "
+         "values ('2', 'PASSIVO', 'C', 'S', '2', 'T')");
+    Exec(d, tx,
+         "insert into CONTAS_CONTABEIS (CODIGO, NOME, TIPO, CLASSIFICACAO, CODIGO_CICC, SISTEMA, CONTA_MAE_ID) "
+         "select '2.1.01', 'FORNECEDORES', 'C', 'S', '2.1.01', 'T', ROW_ID from CONTAS_CONTABEIS where CODIGO = '2'");
+    Exec(d, tx,
+         "insert into CONTAS (NOME, NUMERO, TIPO, ACODEMPRESA, DATACRIACAO) "
+         "values ('VENDEDORES', 'G1', 'G', '01', current_timestamp)");
 
     // Salespeople (1..5) and brokers (6..7), each with an account.
-    const char* const vendedores[] = {"CARLOS VENDAS", "MARIA VENDAS", "PAULO VENDAS", "ANA VENDAS", "JOSE VENDAS",
-                                      "ROBERTO CORRETOR", "LUCIA CORRETORA"};
+    const char* const vendedores[] = {"CARLOS VENDAS", "MARIA VENDAS",     "PAULO VENDAS",   "ANA VENDAS",
+                                      "JOSE VENDAS",   "ROBERTO CORRETOR", "LUCIA CORRETORA"};
     for (int i = 0; i < 7; ++i) {
         const int codigo = i + 1;
         db::Statement conta(d, tx,
@@ -264,11 +274,13 @@ void GeneratePessoas(db::Database& d, db::Transaction& tx, int scale) {
         const char* nome;
         const char* cnpj;
     };
-    const TFornecedorDemo fornecedores[] = {
-        {"F", "DISTRIBUIDORA NORDESTE PECAS LTDA", "12345678000195"}, {"F", "AUTO PARTS BRASIL SA", "23456789000110"},
-        {"F", "FERRAGENS CEARA LTDA", "34567890000120"},              {"B", "FABRICA DE FILTROS SA", "45678901000130"},
-        {"R", "REPRESENTACOES SILVA", "56789012000140"},              {"T", "TRANSPORTADORA RAPIDA LTDA", "67890123000150"},
-        {"T", "EXPRESSO SERTAO", "78901234000160"}};
+    const TFornecedorDemo fornecedores[] = {{"F", "DISTRIBUIDORA NORDESTE PECAS LTDA", "12345678000195"},
+                                            {"F", "AUTO PARTS BRASIL SA", "23456789000110"},
+                                            {"F", "FERRAGENS CEARA LTDA", "34567890000120"},
+                                            {"B", "FABRICA DE FILTROS SA", "45678901000130"},
+                                            {"R", "REPRESENTACOES SILVA", "56789012000140"},
+                                            {"T", "TRANSPORTADORA RAPIDA LTDA", "67890123000150"},
+                                            {"T", "EXPRESSO SERTAO", "78901234000160"}};
     int codigoFornecedor = 0;
     for (const TFornecedorDemo& f : fornecedores) {
         ++codigoFornecedor;
@@ -297,7 +309,8 @@ void GeneratePessoas(db::Database& d, db::Transaction& tx, int scale) {
               {"descricao", rtl::Variant(c)},
               {"desconto", rtl::Variant(5.0 + codigoClasse)}});
     Exec(d, tx, "set generator CLASSESIDGEN to " + std::to_string(codigoClasse));
-    Exec(d, tx, "insert into TIPOS_NOTA (ID, ADESCRICAO, ATIPO, LBAIXA_ESTOQUE) values (1, 'VENDA DE MERCADORIA', '01', 'T')");
+    Exec(d, tx,
+         "insert into TIPOS_NOTA (ID, ADESCRICAO, ATIPO, LBAIXA_ESTOQUE) values (1, 'VENDA DE MERCADORIA', '01', 'T')");
     Exec(d, tx, "insert into TIPOS_NOTA (ID, ADESCRICAO, ATIPO) values (2, 'COMPRA PARA REVENDA', '02')");
     Exec(d, tx, "insert into TIPOS_NOTA (ID, ADESCRICAO, ATIPO) values (3, 'VENDA A CONSUMIDOR', '01')");
     Exec(d, tx, "set generator TIPOS_NOTA_IDGEN to 3");

@@ -24,8 +24,7 @@ void GeneratePessoas(db::Database& database, db::Transaction& tx, int scale);
 // quantidade - 1: names "<FIRST> <SURNAME> <SURNAME>", every fifth a company
 // with a CNPJ, the others with a CPF (valid check digits, unique per code).
 // The customers generator is advanced past the last code.
-void GerarClientes(db::Database& database, db::Transaction& tx, std::int64_t primeiroCodigo,
-                   std::int64_t quantidade);
+void GerarClientes(db::Database& database, db::Transaction& tx, std::int64_t primeiroCodigo, std::int64_t quantidade);
 
 // The name GerarClientes gives the customer with the code.
 const char* NomeCliente(std::int64_t codigo, char* buffer, std::size_t tamanho);

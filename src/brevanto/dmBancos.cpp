@@ -1,25 +1,74 @@
 #include "dmBancos.h"
 
+#include "ov_api/uSqlLiteral.h"
 #include "uAmbientePedidos.h"
 #include "uConsultaFactory.h"
-#include "uSqlLiteral.h"
 
 namespace brevanto {
 
 namespace {
 
-const char* const kColunas[] = {
-    "ACODBANCO", "ACODEMPRESA", "ADESCRICAO", "ADIGITOBANCO", "AESPDOCUMENTO", "AGENCIA_CEDENTE",
-    "AGENCIA_DIGITO_CEDENTE", "BANCO_CEDENTE", "CODIGO_CEDENTE", "CODIGO_DIGITO_CEDENTE", "CONTA_CEDENTE",
-    "CONTA_DIGITO_CEDENTE", "CONVENIO_CEDENTE", "CARTEIRA", "ESPECIE", "NOSSO_NUMERO", "QTDE_DIGITOS_NOSSO_NUMERO",
-    "SEU_NUMERO", "USO_BANCO", "AINSTBLOQ1", "AINSTBLOQ2", "ALOCALPAGTOBLOQ", "AMSGPROTESTO", "AOUTRAMSG1",
-    "AOUTRAMSG2", "AOUTRAMSG3", "BOL_ACEITE_COL", "BOL_ACEITE_LIN", "BOL_DATA_DOC_COL", "BOL_DATA_DOC_LIN",
-    "BOL_NUM_DOC_COL", "BOL_NUM_DOC_LIN", "BOL_ESPECIE_DOC_COL", "BOL_ESPECIE_DOC_LIN", "BOL_LOCAL_PGTO_COL",
-    "BOL_LOCAL_PGTO_LIN", "BOL_SACADO_COL", "BOL_SACADO_LIN", "BOL_VALOR_COL", "BOL_VALOR_LIN", "BOL_VENCTO_COL",
-    "BOL_VENCTO_LIN", "BOL_OBS_COL", "BOL_OBS_LIN", "CHQ_DIA_COL", "CHQ_DIA_LIN", "CHQ_MES_COL", "CHQ_MES_LIN",
-    "CHQ_ANO_COL", "CHQ_ANO_LIN", "CHQ_CIDADE_COL", "CHQ_CIDADE_LIN", "CHQ_EXTENSO_COL", "CHQ_EXTENSO_LIN",
-    "CHQ_FAVORECIDO_COL", "CHQ_FAVORECIDO_LIN", "CHQ_VALOR_COL", "CHQ_VALOR_LIN", "BOL_DESLOC_VERT",
-    "CHQ_DESLOC_VERT", "CHQ_FORMATO_ANO"};
+const char* const kColunas[] = {"ACODBANCO",
+                                "ACODEMPRESA",
+                                "ADESCRICAO",
+                                "ADIGITOBANCO",
+                                "AESPDOCUMENTO",
+                                "AGENCIA_CEDENTE",
+                                "AGENCIA_DIGITO_CEDENTE",
+                                "BANCO_CEDENTE",
+                                "CODIGO_CEDENTE",
+                                "CODIGO_DIGITO_CEDENTE",
+                                "CONTA_CEDENTE",
+                                "CONTA_DIGITO_CEDENTE",
+                                "CONVENIO_CEDENTE",
+                                "CARTEIRA",
+                                "ESPECIE",
+                                "NOSSO_NUMERO",
+                                "QTDE_DIGITOS_NOSSO_NUMERO",
+                                "SEU_NUMERO",
+                                "USO_BANCO",
+                                "AINSTBLOQ1",
+                                "AINSTBLOQ2",
+                                "ALOCALPAGTOBLOQ",
+                                "AMSGPROTESTO",
+                                "AOUTRAMSG1",
+                                "AOUTRAMSG2",
+                                "AOUTRAMSG3",
+                                "BOL_ACEITE_COL",
+                                "BOL_ACEITE_LIN",
+                                "BOL_DATA_DOC_COL",
+                                "BOL_DATA_DOC_LIN",
+                                "BOL_NUM_DOC_COL",
+                                "BOL_NUM_DOC_LIN",
+                                "BOL_ESPECIE_DOC_COL",
+                                "BOL_ESPECIE_DOC_LIN",
+                                "BOL_LOCAL_PGTO_COL",
+                                "BOL_LOCAL_PGTO_LIN",
+                                "BOL_SACADO_COL",
+                                "BOL_SACADO_LIN",
+                                "BOL_VALOR_COL",
+                                "BOL_VALOR_LIN",
+                                "BOL_VENCTO_COL",
+                                "BOL_VENCTO_LIN",
+                                "BOL_OBS_COL",
+                                "BOL_OBS_LIN",
+                                "CHQ_DIA_COL",
+                                "CHQ_DIA_LIN",
+                                "CHQ_MES_COL",
+                                "CHQ_MES_LIN",
+                                "CHQ_ANO_COL",
+                                "CHQ_ANO_LIN",
+                                "CHQ_CIDADE_COL",
+                                "CHQ_CIDADE_LIN",
+                                "CHQ_EXTENSO_COL",
+                                "CHQ_EXTENSO_LIN",
+                                "CHQ_FAVORECIDO_COL",
+                                "CHQ_FAVORECIDO_LIN",
+                                "CHQ_VALOR_COL",
+                                "CHQ_VALOR_LIN",
+                                "BOL_DESLOC_VERT",
+                                "CHQ_DESLOC_VERT",
+                                "CHQ_FORMATO_ANO"};
 
 }  // namespace
 
@@ -43,9 +92,7 @@ bool TBancos::Localizar(const rtl::Variant& chave) {
     return ReabrirDados({"acodbanco = " + core::QuotedSqlStr(rtl::VarToStr(chave))}, std::nullopt);
 }
 
-bool TBancos::AbrirLista(const std::string&, std::int32_t) {
-    return ReabrirDados({}, "");
-}
+bool TBancos::AbrirLista(const std::string&, std::int32_t) { return ReabrirDados({}, ""); }
 
 bool TBancos::Existe(const rtl::Variant& chave) {
     auto consulta = ConsultaFactory()->CriarConsulta();

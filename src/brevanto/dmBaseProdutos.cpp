@@ -5,26 +5,26 @@
 
 #include "db/ClientDataSet.h"
 #include "dmConnection.h"
+#include "ov_api/uBundle.h"
+#include "ov_api/uCodBarras.h"
+#include "ov_api/uCriteria.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uLogger.h"
+#include "ov_api/uMoney.h"
+#include "ov_api/uSqlLiteral.h"
+#include "ov_api/uUtils.h"
 #include "rtl/CodePage.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uBundle.h"
-#include "uCodBarras.h"
 #include "uConstantes.h"
 #include "uConsultas.h"
 #include "uContextoProdutos.h"
-#include "uCriteria.h"
-#include "uExceptions.h"
 #include "uLocalConfig.h"
-#include "uLogger.h"
 #include "uMD5Registro.h"
-#include "uMoney.h"
-#include "uSqlLiteral.h"
-#include "uTableDataUpdater.h"
-#include "uTabelaPrecos.h"
-#include "uUtils.h"
-#include "uWmsServicosIntf.h"
 #include "uPersonalizacao.h"
+#include "uTabelaPrecos.h"
+#include "uTableDataUpdater.h"
+#include "uWmsServicosIntf.h"
 
 namespace brevanto {
 
@@ -211,10 +211,10 @@ bool TBaseProdutos::Reabrir(const std::vector<std::string>& where, const db::TPa
 
 bool TBaseProdutos::Localizar(const Variant& chave) {
     static const std::string semOrdem;
-    return Reabrir({"p.acodempresa = :acodempresa", "p.acodproduto = :acodproduto"},
-                   {{"acodempresa", Empresa()},
-                    {"acodproduto", Nulo(chave) ? Variant::Null() : Variant(rtl::Trim(Texto(chave)))}},
-                   &semOrdem);
+    return Reabrir(
+        {"p.acodempresa = :acodempresa", "p.acodproduto = :acodproduto"},
+        {{"acodempresa", Empresa()}, {"acodproduto", Nulo(chave) ? Variant::Null() : Variant(rtl::Trim(Texto(chave)))}},
+        &semOrdem);
 }
 
 bool TBaseProdutos::AbrirLista(const std::string& ordem, std::int32_t) {
@@ -245,7 +245,8 @@ bool TBaseProdutos::Pesquisar(const std::shared_ptr<core::ICriteria>& criteria, 
     const std::string where = criteria->WhereText();
     const bool semFiltro = rtl::Trim(where).empty();
     qryFind.Close();
-    qryFind.SetSQLText(semFiltro ? "select count(*) from produtos" : "select count(*) from produtos where " + where + " ");
+    qryFind.SetSQLText(semFiltro ? "select count(*) from produtos"
+                                 : "select count(*) from produtos where " + where + " ");
     qryFind.Open();
     total = qryFind.Fields()[0].AsInteger();
     qryFind.Close();
@@ -298,23 +299,35 @@ void TBaseProdutos::qryDadosAfterOpen(db::TDataSet& ds) {
     };
     static const db::TField::TFieldSetTextEvent aparar = [](db::TField& campo, const std::string& texto) {
         const std::string aparado = rtl::Trim(texto);
-        if (aparado.empty()) campo.Clear();
-        else campo.SetValue(Variant(aparado));
+        if (aparado.empty())
+            campo.Clear();
+        else
+            campo.SetValue(Variant(aparado));
     };
     // Column names come upper-cased from the server.
     static const std::unordered_map<std::string, int> kCampos = {
-        {"FABRICANTE", 0},    {"ASITUACAOTRIB", 1}, {"CST_IPI", 2},    {"NFATORREDUCAO", 3},
-        {"NFATORREDUCAO_COMPRA", 3}, {"ADESCRICAO", 4}, {"AREFERENCIA", 4},
+        {"FABRICANTE", 0},           {"ASITUACAOTRIB", 1}, {"CST_IPI", 2},     {"NFATORREDUCAO", 3},
+        {"NFATORREDUCAO_COMPRA", 3}, {"ADESCRICAO", 4},    {"AREFERENCIA", 4},
     };
     for (db::TField* f : ds.Fields()) {
         const auto it = kCampos.find(f->FieldName());
         if (it == kCampos.end()) continue;
         switch (it->second) {
-            case 0: f->SetProviderFlags(f->ProviderFlags() & ~db::pfInUpdate); break;
-            case 1: f->OnValidate = validarCST; break;
-            case 2: f->OnValidate = validarCSTIPI; break;
-            case 3: f->OnValidate = validarFator; break;
-            default: f->OnSetText = aparar; break;
+            case 0:
+                f->SetProviderFlags(f->ProviderFlags() & ~db::pfInUpdate);
+                break;
+            case 1:
+                f->OnValidate = validarCST;
+                break;
+            case 2:
+                f->OnValidate = validarCSTIPI;
+                break;
+            case 3:
+                f->OnValidate = validarFator;
+                break;
+            default:
+                f->OnSetText = aparar;
+                break;
         }
     }
 }
@@ -335,16 +348,48 @@ void TBaseProdutos::qryDadosNewRecord(db::TDataSet& ds) {
     set("TIPOPRODUTO", TTiposProduto::MercadoriaRevenda());
     set("DENCERRAMENTO", Variant::FromDate(rtl::Date()));
     set("DCADASTRO", Variant::FromDate(rtl::Date()));
-    for (const char* nome :
-         {"NPRECOCUSTO",      "NPRECOCOMPRA",      "NPRECOCOMPRA_NF",    "NPRECOVENDA",        "NPRECOVENDALIQ",
-          "NPRECOSUGERIDO",   "NPRECOCONTABIL",    "NPRECOATACADO",      "NPRECOUSUARIO1",     "NPRECOUSUARIO2",
-          "NQTDEATACADO",     "NICMSCOMPRA",       "NICMSVENDA",         "NISS",               "NIPI",
-          "NIPI_VENDA",       "NLUCRO",            "NLUCRO2",            "NFRETE",             "NSEGURO",
-          "NDESPESASACESSORIAS", "NCOMISVEND",     "NOUTROS",            "NESTOQINICIAL",      "NESTOQATUAL",
-          "NESTOQRESERV",     "NESTOQUEMIN",       "NESTOQUEMAX",        "NPONTORESSUP",       "NPRECO_A",
-          "NPRECO_B",         "NAGREGADO",         "NPRECOATACADO_AV",   "NPRECOATACADO_AP",   "NPESO_BRUTO",
-          "NPESO_LIQ",        "MODBASECALC_ICMS",  "NPERCICMSFRETE",     "NESTOQ_RMA",         "NPRECOCOMPRA_NF_IPI",
-          "NPERCCUSTOADIC",   "BASE_CALCULO_PRECO"})
+    for (const char* nome : {"NPRECOCUSTO",
+                             "NPRECOCOMPRA",
+                             "NPRECOCOMPRA_NF",
+                             "NPRECOVENDA",
+                             "NPRECOVENDALIQ",
+                             "NPRECOSUGERIDO",
+                             "NPRECOCONTABIL",
+                             "NPRECOATACADO",
+                             "NPRECOUSUARIO1",
+                             "NPRECOUSUARIO2",
+                             "NQTDEATACADO",
+                             "NICMSCOMPRA",
+                             "NICMSVENDA",
+                             "NISS",
+                             "NIPI",
+                             "NIPI_VENDA",
+                             "NLUCRO",
+                             "NLUCRO2",
+                             "NFRETE",
+                             "NSEGURO",
+                             "NDESPESASACESSORIAS",
+                             "NCOMISVEND",
+                             "NOUTROS",
+                             "NESTOQINICIAL",
+                             "NESTOQATUAL",
+                             "NESTOQRESERV",
+                             "NESTOQUEMIN",
+                             "NESTOQUEMAX",
+                             "NPONTORESSUP",
+                             "NPRECO_A",
+                             "NPRECO_B",
+                             "NAGREGADO",
+                             "NPRECOATACADO_AV",
+                             "NPRECOATACADO_AP",
+                             "NPESO_BRUTO",
+                             "NPESO_LIQ",
+                             "MODBASECALC_ICMS",
+                             "NPERCICMSFRETE",
+                             "NESTOQ_RMA",
+                             "NPRECOCOMPRA_NF_IPI",
+                             "NPERCCUSTOADIC",
+                             "BASE_CALCULO_PRECO"})
         set(nome, 0);
 }
 
@@ -377,7 +422,8 @@ std::string TBaseProdutos::NovoCodigoAoGravar() {
         } fecharAoSair{fechar};
         std::string sql = "with seq (num) as   (select 0 from rdb$database ";
         for (int i = 1; i <= 9; ++i) sql += "  union all   select " + std::to_string(i) + " from rdb$database ";
-        sql += ") select first 1 s.n from produtos p right join (   select right('" + core::StrZero(0, x.QtdeDigCodProduto) +
+        sql += ") select first 1 s.n from produtos p right join (   select right('" +
+               core::StrZero(0, x.QtdeDigCodProduto) +
                "' || cast(s1.num + s2.num * 10 + s3.num * 100 + s4.num * 1000 + s5.num * 10000 + s6.num * 100000 as "
                "varchar(6)), 6) n   from seq s1 ";
         for (int i = 2; i <= 6; ++i) sql += "    inner join seq s" + std::to_string(i) + " on (1=1) ";
@@ -434,8 +480,9 @@ void TBaseProdutos::qryDadosUpdateRecord(db::TDataSet& ds, db::TUpdateKind kind,
     }
     if (kind == db::ukInsert) TMD5Registro::AplicarPadroesInsercao(ds, "PRODUTOS");
     ds.FieldByName("MD5").SetValue(Variant(TMD5Registro::Produtos(ds)));
-    TTableDataUpdater::UpdateRecord("PRODUTOS", ds, kind, action, Variant("ID"),
-                                    "ID,NESTOQATUAL,NESTOQRESERV,DCADASTRO,UPDATED,DULT_ATLZ,NESTOQINICIAL,DENCERRAMENTO");
+    TTableDataUpdater::UpdateRecord(
+        "PRODUTOS", ds, kind, action, Variant("ID"),
+        "ID,NESTOQATUAL,NESTOQRESERV,DCADASTRO,UPDATED,DULT_ATLZ,NESTOQINICIAL,DENCERRAMENTO");
 }
 
 void TBaseProdutos::ApplyChanges(db::TDataSet& ds) {
@@ -531,7 +578,8 @@ void TBaseProdutos::Validar(db::TDataSet& ds) {
         const Variant antigo = ds.State() == db::dsInsert ? Variant::Null() : barras->OldValue();
         if (Texto(novo) != Texto(antigo) && !rtl::Trim(Texto(novo)).empty()) {
             const std::string codBarras = rtl::Trim(Texto(novo));
-            const bool porReferencia = personalizacao::CodigoDeBarrasPorReferencia(x.CodCliente) && x.ReferenciaOuCodigo && x.QtdeDigCodProduto > 0;
+            const bool porReferencia = personalizacao::CodigoDeBarrasPorReferencia(x.CodCliente) &&
+                                       x.ReferenciaOuCodigo && x.QtdeDigCodProduto > 0;
             std::string sql = "select count(*) from produtos where acodbarras = :acodbarras";
             db::TParamValues params = {{"acodbarras", codBarras}};
             if (porReferencia) {
@@ -541,8 +589,8 @@ void TBaseProdutos::Validar(db::TDataSet& ds) {
             if (Contar(*Database(), *Transaction(), sql, params) > 0)
                 throw core::EValidationError("Já existe um produto cadastrado com esse mesmo código de barras.");
             if (porReferencia) {
-                const Variant fabricante = ds.FindField("FABRICANTE_ID") ? ds.FieldByName("FABRICANTE_ID").Value()
-                                                                          : Variant::Null();
+                const Variant fabricante =
+                    ds.FindField("FABRICANTE_ID") ? ds.FieldByName("FABRICANTE_ID").Value() : Variant::Null();
                 const Variant outro =
                     Valor(*Database(), *Transaction(),
                           "select fabricante_id from produtos where acodbarras = :acodbarras and fabricante_id <> "
@@ -587,12 +635,18 @@ std::string TBaseProdutos::GerarCodigo(bool comDigito) {
 
 double TBaseProdutos::GetPreco(int tabela) {
     switch (tabela) {
-        case 0: return FieldByName("NPRECOVENDALIQ").AsFloat();
-        case 2: return FieldByName("NPRECO_A").AsFloat();
-        case 3: return FieldByName("NPRECO_B").AsFloat();
-        case 4: return FieldByName("NPRECOATACADO_AV").AsFloat();
-        case 5: return FieldByName("NPRECOATACADO_AP").AsFloat();
-        default: return FieldByName("NPRECOVENDA").AsFloat();
+        case 0:
+            return FieldByName("NPRECOVENDALIQ").AsFloat();
+        case 2:
+            return FieldByName("NPRECO_A").AsFloat();
+        case 3:
+            return FieldByName("NPRECO_B").AsFloat();
+        case 4:
+            return FieldByName("NPRECOATACADO_AV").AsFloat();
+        case 5:
+            return FieldByName("NPRECOATACADO_AP").AsFloat();
+        default:
+            return FieldByName("NPRECOVENDA").AsFloat();
     }
 }
 
@@ -853,9 +907,7 @@ bool TBaseProdutos::ControlaEstoque() {
     return !ParteDe(tipo, "2,3");
 }
 
-bool TBaseProdutos::IsTipoEstocavel() {
-    return ParteDe(GetTipoproduto(), ContextoProdutos().TiposProdutoVendaveis);
-}
+bool TBaseProdutos::IsTipoEstocavel() { return ParteDe(GetTipoproduto(), ContextoProdutos().TiposProdutoVendaveis); }
 
 bool TBaseProdutos::TemEstoqueSuficiente(const Variant&, double quantidade) {
     if (!ExigeEstoque()) return false;
@@ -891,8 +943,10 @@ void TBaseProdutos::VerificarDataInicializacao(rtl::TDateTime data) {
 
 void TBaseProdutos::SetSetor(const Variant& setor) {
     if (setor.IsEmpty()) throw core::EValidationError("Setor inválido");
-    if (!setor.IsNull() && setor.AsInteger() < 0) setor_ = Estoque().GetSetorPadrao();
-    else setor_ = setor;
+    if (!setor.IsNull() && setor.AsInteger() < 0)
+        setor_ = Estoque().GetSetorPadrao();
+    else
+        setor_ = setor;
 }
 
 std::int32_t TBaseProdutos::SetorAtual() {
@@ -946,9 +1000,9 @@ void TBaseProdutos::BaixaEstoque(double quantidade) {
     VerificarBalanco();
     const int setor = SetorAtual();
     if (quantidade < 0 && estoqueObrigatorio_ && quantidade + GetEstoqueSetor(setor, teAtual) < 0)
-        throw rtl::Exception(Format(
-            "Não há estoque suficiente do produto %s no setor %d. Verifique o estoque do produto e dos insumos.",
-            GetACodProduto(), setor));
+        throw rtl::Exception(
+            Format("Não há estoque suficiente do produto %s no setor %d. Verifique o estoque do produto e dos insumos.",
+                   GetACodProduto(), setor));
     Estoque().BaixarDisponivel(GetACodProduto(), Empresa(), quantidade, setor, estoqueObrigatorio_);
 }
 
@@ -979,8 +1033,8 @@ void TBaseProdutos::MovimentarEstoque(const std::string& observacao, const Varia
     InicializarSeNecessario(0, data);
     VerificarSetor();
     Estoque().Movimentar(GetACodProduto(), Empresa(), data, quantidade, SetorAtual(), estoqueObrigatorio_,
-                         Variant::Null(), numNota, Variant::Null(), Variant::Null(), observacao, Usuario(),
-                         doReservado, pedidoId_);
+                         Variant::Null(), numNota, Variant::Null(), Variant::Null(), observacao, Usuario(), doReservado,
+                         pedidoId_);
 }
 
 void TBaseProdutos::MovimentarEstoque(const std::string& observacao, rtl::TDateTime data, double quantidade,
@@ -994,8 +1048,8 @@ void TBaseProdutos::EntradaEstoqueBloqueado(const Variant& numNota, const Varian
     VerificarProduto();
     InicializarSeNecessario(0, data);
     VerificarDataInicializacao(data);
-    Estoque().EntradaEstoqueBloqueado(GetACodProduto(), Empresa(), SetorAtual(), data, quantidade, numNota,
-                                      fornecedor, observacao, Usuario());
+    Estoque().EntradaEstoqueBloqueado(GetACodProduto(), Empresa(), SetorAtual(), data, quantidade, numNota, fornecedor,
+                                      observacao, Usuario());
 }
 
 void TBaseProdutos::SaidaEstoqueBloqueado(const Variant& numNota, const Variant& fornecedor, rtl::TDateTime data,
@@ -1064,10 +1118,14 @@ void TBaseProdutos::DefinirEstoqueInicial(double quantidade, rtl::TDateTime data
         ~Restaurar() { o.setor_ = setor; }
     } restaurar{*this, salvo};
     const std::string tipo = GetTipoproduto();
-    if (tipo == "5") setor_ = 5;
-    else if (tipo == "4") setor_ = 4;
-    else if (tipo == "S") setor_ = 10;
-    else if (tipo == "P") setor_ = 6;
+    if (tipo == "5")
+        setor_ = 5;
+    else if (tipo == "4")
+        setor_ = 4;
+    else if (tipo == "S")
+        setor_ = 10;
+    else if (tipo == "P")
+        setor_ = 6;
     const bool pusEmEdicao = !EmEdicao(qryDados);
     if (pusEmEdicao) qryDados.Edit();
     inicializacaoPendente_ = true;

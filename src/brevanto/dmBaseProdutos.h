@@ -188,8 +188,8 @@ public:
     virtual void DefinirEstoqueInicial(double quantidade, rtl::TDateTime data);
     virtual void EntradaEstoqueBloqueado(const rtl::Variant& numNota, const rtl::Variant& fornecedor,
                                          rtl::TDateTime data, double quantidade, const std::string& observacao);
-    virtual void SaidaEstoqueBloqueado(const rtl::Variant& numNota, const rtl::Variant& fornecedor,
-                                       rtl::TDateTime data, double quantidade, const std::string& observacao);
+    virtual void SaidaEstoqueBloqueado(const rtl::Variant& numNota, const rtl::Variant& fornecedor, rtl::TDateTime data,
+                                       double quantidade, const std::string& observacao);
     virtual void DefinirEstoqueInicial(const rtl::Variant& setor, double quantidade, rtl::TDateTime data);
 
     // The stock strategy (made on first use on this object's database and
@@ -213,8 +213,8 @@ protected:
     // After post and after delete: apply, run a pending initialization, refresh.
     virtual void ApplyChanges(db::TDataSet& dataSet);
     virtual void qryDadosAfterCancelProdutos(db::TDataSet& dataSet);
-    void dspDadosBeforeUpdateRecordProdutos(db::TDataSetProvider& provider, db::TDataSet& source,
-                                            db::TDataSet& delta, db::TUpdateKind kind, bool& applied);
+    void dspDadosBeforeUpdateRecordProdutos(db::TDataSetProvider& provider, db::TDataSet& source, db::TDataSet& delta,
+                                            db::TUpdateKind kind, bool& applied);
     void dspDadosAfterUpdateRecord(db::TDataSetProvider& provider, db::TDataSet& source, db::TDataSet& delta,
                                    db::TUpdateKind kind);
 
@@ -231,8 +231,7 @@ private:
     void Montar();
     // Closes, sets the WHERE list (and the order when given), rebuilds the
     // statement only when its text changes, binds and opens.
-    bool Reabrir(const std::vector<std::string>& where, const db::TParamValues& parametros,
-                 const std::string* ordem);
+    bool Reabrir(const std::vector<std::string>& where, const db::TParamValues& parametros, const std::string* ordem);
     std::string NovoCodigoAoGravar();
 
     rtl::Variant setor_;

@@ -6,31 +6,31 @@
 #include "db/Firebird.h"
 #include "dmClientes.h"
 #include "dmConnection.h"
-#include "dmFornecedores.h"
-#include "dmVendedores.h"
 #include "dmContasReceber.h"
 #include "dmDocumentosFiscais.h"
 #include "dmFormasPgto.h"
+#include "dmFornecedores.h"
 #include "dmItemsPedidoHist.h"
 #include "dmRoderad_Cheques.h"
 #include "dmRoderad_Items.h"
 #include "dmRoderad_Pgtos.h"
+#include "dmVendedores.h"
+#include "ov_api/uBundle.h"
+#include "ov_api/uCriteria.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uLogger.h"
+#include "ov_api/uSqlLiteral.h"
+#include "ov_api/uString.h"
 #include "rtl/CodePage.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "uAmbientePedidos.h"
-#include "uBundle.h"
 #include "uConsultaFactory.h"
-#include "uCriteria.h"
-#include "uExceptions.h"
 #include "uGravadorTabela.h"
 #include "uMD5Registro.h"
-#include "uLogger.h"
-#include "uSqlLiteral.h"
-#include "uString.h"
-#include "uWmsServicosIntf.h"
 #include "uPersonalizacao.h"
+#include "uWmsServicosIntf.h"
 
 namespace brevanto {
 
@@ -102,8 +102,6 @@ const TStatus* AcharStatus(std::string_view status) {
         if (x.letra == s[0]) return &x;
     return nullptr;
 }
-
-
 
 // Open orders: these statuses, types V and P, a payment method that is not cash.
 const char* const kStatusEmAberto = "'U','P','S','O','F','R','X'";
@@ -498,10 +496,10 @@ void TBaseRoderad::CancelarPedido(std::int32_t pedidoId, bool permitirBaixado, d
                        ambiente::UsuarioLogado(), &tx);
 
     std::string linha = rtl::Format("%s Cancelado: ID: ", descricao) + rtl::FormatFloat("0000000000", pedidoId) +
-                        "  /  " + "Numero:" + rtl::Format("%s%.10d", pedido.SiglaTipo(), pedido.GetNUMERO()) +
-                        "  /  " + "Cliente: " + pedido.GetNomeCliente() + "  /  " + "Emissão: " +
-                        rtl::FormatDateTime("dd/mm/yyyy", pedido.GetDataemissao()) + "  /  " + "Valor: " +
-                        rtl::FormatFloat(",0.00", pedido.GetValorPedido());
+                        "  /  " + "Numero:" + rtl::Format("%s%.10d", pedido.SiglaTipo(), pedido.GetNUMERO()) + "  /  " +
+                        "Cliente: " + pedido.GetNomeCliente() + "  /  " +
+                        "Emissão: " + rtl::FormatDateTime("dd/mm/yyyy", pedido.GetDataemissao()) + "  /  " +
+                        "Valor: " + rtl::FormatFloat(",0.00", pedido.GetValorPedido());
     linha = rtl::Utf8Left(linha, 200);
     if (transacao)
         ambiente::GravarLogSistemaNaTransacao(linha, 6, tx);
@@ -535,10 +533,10 @@ void TBaseRoderad::Estornar(bool baixado) {
     // changed by another station) changes nothing and logs nothing.
     TrocarStatus(status, novo);
 
-    std::string linha = rtl::Format("%s Estornado: ID: ", descricao) + rtl::IntToStr(id) + "  /  " + "Numero: " +
-                        rtl::IntToStr(GetNUMERO()) + "  /  " + "Cliente: " + GetNomeCliente() + "  /  " +
-                        "Emissão: " + qryDados.FieldByName("dataemissao").AsString() + "  /  " + "Valor: " +
-                        rtl::FormatFloat("##,###,##0.00", GetValorPedido());
+    std::string linha = rtl::Format("%s Estornado: ID: ", descricao) + rtl::IntToStr(id) + "  /  " +
+                        "Numero: " + rtl::IntToStr(GetNUMERO()) + "  /  " + "Cliente: " + GetNomeCliente() + "  /  " +
+                        "Emissão: " + qryDados.FieldByName("dataemissao").AsString() + "  /  " +
+                        "Valor: " + rtl::FormatFloat("##,###,##0.00", GetValorPedido());
     ambiente::GravarLogSistemaTransacaoPropria(*Database(), rtl::Utf8Left(linha, 200), 5);
 
     TContasReceber::ExcluirTitulosDoPedido(id, Transaction());
@@ -632,42 +630,45 @@ void SeparacaoOuConferencia(const std::string& sql, const std::string& tipo, std
 }  // namespace
 
 void TBaseRoderad::IniciarSeparacao(const std::string& tipo, std::int32_t numero, std::int32_t usuario) {
-    SeparacaoOuConferencia("update pedidos set \r\n"
-                           " status = 'O', \r\n"
-                           " cd_usu_sep = :cd_usu_sep, \r\n"
-                           " dt_ini_sep = CURRENT_TIMESTAMP \r\n"
-                           "where numero = :numero and tipo = :tipo and status = 'S'",
-                           tipo, numero, "cd_usu_sep", usuario, nullptr,
-                           "O Pedido/OS informado não está Aguardando Separação");
+    SeparacaoOuConferencia(
+        "update pedidos set \r\n"
+        " status = 'O', \r\n"
+        " cd_usu_sep = :cd_usu_sep, \r\n"
+        " dt_ini_sep = CURRENT_TIMESTAMP \r\n"
+        "where numero = :numero and tipo = :tipo and status = 'S'",
+        tipo, numero, "cd_usu_sep", usuario, nullptr, "O Pedido/OS informado não está Aguardando Separação");
     RegistrarHistorico(false, tipo, numero, "SEPARAÇÃO DE PEÇAS INICIADA", "O", usuario, nullptr);
 }
 
-void TBaseRoderad::ConcluirSeparacao(const std::string& tipo, std::int32_t numero, std::int32_t usuario,
-                                     bool problema, const std::string& textoProblema) {
+void TBaseRoderad::ConcluirSeparacao(const std::string& tipo, std::int32_t numero, std::int32_t usuario, bool problema,
+                                     const std::string& textoProblema) {
     const std::string erro = "O Pedido/OS informado não está Em Separação";
     if (!problema) {
-        SeparacaoOuConferencia("update pedidos set status = 'F'\r\n"
-                               ", dt_fim_sep = CURRENT_TIMESTAMP \r\n"
-                               "where numero = :numero and tipo = :tipo and status = 'O'",
-                               tipo, numero, "", usuario, nullptr, erro);
+        SeparacaoOuConferencia(
+            "update pedidos set status = 'F'\r\n"
+            ", dt_fim_sep = CURRENT_TIMESTAMP \r\n"
+            "where numero = :numero and tipo = :tipo and status = 'O'",
+            tipo, numero, "", usuario, nullptr, erro);
         RegistrarHistorico(false, tipo, numero, "SEPARAÇÃO CONCLUÍDA", "F", usuario, nullptr);
         return;
     }
     RegistrarHistorico(false, tipo, numero, "SEPARAÇÃO CONCLUÍDA COM PROBLEMA: " + textoProblema, "H", usuario,
                        nullptr);
-    SeparacaoOuConferencia("update pedidos set status = 'H', obs_ret = :obs_ret\r\n"
-                           ", dt_fim_sep = CURRENT_TIMESTAMP \r\n"
-                           "where numero = :numero and tipo = :tipo and status = 'O'",
-                           tipo, numero, "", usuario, &textoProblema, erro);
+    SeparacaoOuConferencia(
+        "update pedidos set status = 'H', obs_ret = :obs_ret\r\n"
+        ", dt_fim_sep = CURRENT_TIMESTAMP \r\n"
+        "where numero = :numero and tipo = :tipo and status = 'O'",
+        tipo, numero, "", usuario, &textoProblema, erro);
 }
 
 void TBaseRoderad::IniciarConferencia(const std::string& tipo, std::int32_t numero, std::int32_t usuario) {
-    SeparacaoOuConferencia("update pedidos set \r\n"
-                           " status = 'R',\r\n"
-                           " cd_usu_cnf = :cd_usu_cnf,\r\n"
-                           " dt_ini_cnf = CURRENT_TIMESTAMP \r\n"
-                           "where numero = :numero and tipo = :tipo and status = 'F'",
-                           tipo, numero, "cd_usu_cnf", usuario, nullptr, "O Pedido/OS informado não está Faturado");
+    SeparacaoOuConferencia(
+        "update pedidos set \r\n"
+        " status = 'R',\r\n"
+        " cd_usu_cnf = :cd_usu_cnf,\r\n"
+        " dt_ini_cnf = CURRENT_TIMESTAMP \r\n"
+        "where numero = :numero and tipo = :tipo and status = 'F'",
+        tipo, numero, "cd_usu_cnf", usuario, nullptr, "O Pedido/OS informado não está Faturado");
     RegistrarHistorico(false, tipo, numero, "CONFERÊNCIA INICIADA", "R", usuario, nullptr);
 }
 
@@ -779,13 +780,14 @@ std::int32_t TBaseRoderad::GetQtdeRoderadEmAberto(const rtl::Variant& clienteId)
 
 double TBaseRoderad::GetSaldoEmAberto(const rtl::Variant& clienteId, std::int32_t pedidoIgnorado) {
     auto consulta = ConsultaFactory()->CriarConsulta();
-    std::string sql = std::string("select sum(p.valorpedido - p.nvalor_ent)\r\n"
-                                  "from pedidos p inner join formas_pgto fp on (p.formapgto = fp.codigo)\r\n"
-                                  "where\r\n"
-                                  " p.cliente_id = :cliente_id\r\n"
-                                  " and p.tipo in ('V', 'P')\r\n"
-                                  " and bin_and(fp.flags, 4) = 0\r\n"
-                                  " and p.status in (") +
+    std::string sql = std::string(
+                          "select sum(p.valorpedido - p.nvalor_ent)\r\n"
+                          "from pedidos p inner join formas_pgto fp on (p.formapgto = fp.codigo)\r\n"
+                          "where\r\n"
+                          " p.cliente_id = :cliente_id\r\n"
+                          " and p.tipo in ('V', 'P')\r\n"
+                          " and bin_and(fp.flags, 4) = 0\r\n"
+                          " and p.status in (") +
                       kStatusEmAberto + ") ";
     const bool ignorar = pedidoIgnorado != SemPedidoIgnorado;
     if (ignorar) sql += "\r\n and p.id <> :pedido_id_a_ignorar";

@@ -160,16 +160,15 @@ public:
     static void ConcluirSeparacao(const std::string& tipo, std::int32_t numero, std::int32_t usuario, bool problema,
                                   const std::string& textoProblema);
     static void IniciarConferencia(const std::string& tipo, std::int32_t numero, std::int32_t usuario);
-    static void ConcluirConferencia(const std::string& tipo, std::int32_t numero, std::int32_t usuario,
-                                    bool problema, const std::string& textoProblema);
+    static void ConcluirConferencia(const std::string& tipo, std::int32_t numero, std::int32_t usuario, bool problema,
+                                    const std::string& textoProblema);
     static void ConcluirProcesso(const std::string& tipo, std::int32_t numero, std::int32_t usuario,
                                  rtl::TDateTime dataEntrega);
     static void VerificarDAVFinalizado(std::int32_t pedidoId);
     static double GetValorEmAberto(const rtl::Variant& clienteId);
     static std::int32_t GetQtdeRoderadEmAberto(const rtl::Variant& clienteId);
     static double GetSaldoEmAberto(const rtl::Variant& clienteId, std::int32_t pedidoIgnorado = SemPedidoIgnorado);
-    static bool CancelarItensConferenciaWMS(std::int32_t pedidoId, std::int32_t& conferidos,
-                                            std::int32_t& aguardando);
+    static bool CancelarItensConferenciaWMS(std::int32_t pedidoId, std::int32_t& conferidos, std::int32_t& aguardando);
 
     // ---- accessors of the current row ----
     std::int32_t GetID();

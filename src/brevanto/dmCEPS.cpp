@@ -5,15 +5,15 @@
 #include "db/Field.h"
 #include "db/Firebird.h"
 #include "dmConnection.h"
+#include "ov_api/uConsultaCep.h"
+#include "ov_api/uLogger.h"
+#include "ov_api/uSqlLiteral.h"
+#include "ov_api/uUFs.h"
+#include "ov_api/uValidador.h"
 #include "rtl/CodePage.h"
 #include "rtl/StrUtils.h"
-#include "uConsultaCep.h"
 #include "uLocalConfig.h"
-#include "uLogger.h"
 #include "uPessoasAmbiente.h"
-#include "uSqlLiteral.h"
-#include "uUFs.h"
-#include "uValidador.h"
 
 namespace brevanto {
 
@@ -62,9 +62,7 @@ void TCEPS::SetConsultaCep(TConsultaCep consulta) {
 }
 
 TCEPS::TCEPS() : TDataSetBizObj() { Montar(); }
-TCEPS::TCEPS(db::Database* database, db::Transaction* transaction) : TDataSetBizObj(database, transaction) {
-    Montar();
-}
+TCEPS::TCEPS(db::Database* database, db::Transaction* transaction) : TDataSetBizObj(database, transaction) { Montar(); }
 
 void TCEPS::Montar() {
     qryDados.SelectList = "c.*, t.tipo, b.bairro_descricao, cd.cidade_descricao, cd.cidade_cod_ibge";
@@ -136,8 +134,8 @@ void TCEPS::GravarDaWeb(const core::ICepInfo& info) {
         sessao = Connection->CriarSessao("read_committed\r\nrec_version\r\nnowait");
         transacao = &sessao->Transaction();
     } else {
-        propria = std::make_unique<db::Transaction>(*banco,
-                                                    std::vector<std::string>{"read_committed", "rec_version", "nowait"});
+        propria = std::make_unique<db::Transaction>(
+            *banco, std::vector<std::string>{"read_committed", "rec_version", "nowait"});
         transacao = propria.get();
     }
     db::WithTransaction(*transacao, [&] {
@@ -160,9 +158,7 @@ void TCEPS::GravarDaWeb(const core::ICepInfo& info) {
     });
 }
 
-bool TCEPS::AbrirLista(const std::string& ordem, std::int32_t) {
-    return ReabrirDados({}, ordem);
-}
+bool TCEPS::AbrirLista(const std::string& ordem, std::int32_t) { return ReabrirDados({}, ordem); }
 
 bool TCEPS::Existe(const rtl::Variant& chave) {
     return pessoas::Contar(*Database(), *Transaction(),
@@ -184,9 +180,9 @@ std::string TCEPS::GetLogradouroCompleto() {
 
 bool TCEPS::AvisoDesativado(const std::string& cep) {
     if (!Connection) return false;
-    const rtl::Variant v = pessoas::Valor(Connection->Database(), Connection->Transaction(),
-                                          "select aviso_desativado from ceps where acep = :acep",
-                                          {{"acep", rtl::Variant(cep)}});
+    const rtl::Variant v =
+        pessoas::Valor(Connection->Database(), Connection->Transaction(),
+                       "select aviso_desativado from ceps where acep = :acep", {{"acep", rtl::Variant(cep)}});
     if (v.IsNull() || v.IsEmpty()) return false;
     const std::string texto = rtl::VarToStr(v);
     return !texto.empty() && texto[0] == 'T';

@@ -3,12 +3,12 @@
 #include "db/Field.h"
 #include "db/Firebird.h"
 #include "dmRegioes.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uSqlLiteral.h"
 #include "rtl/CodePage.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uExceptions.h"
 #include "uPessoasAmbiente.h"
-#include "uSqlLiteral.h"
 
 namespace brevanto {
 
@@ -52,9 +52,7 @@ bool TCidades::Localizar(const rtl::Variant& chave) {
     return Abrir("id = " + core::QuotedSqlStr(texto));
 }
 
-bool TCidades::AbrirLista(const std::string& ordem, std::int32_t) {
-    return ReabrirDados({}, ordem);
-}
+bool TCidades::AbrirLista(const std::string& ordem, std::int32_t) { return ReabrirDados({}, ordem); }
 
 bool TCidades::Existe(const rtl::Variant& chave) {
     return pessoas::Contar(*Database(), *Transaction(),

@@ -7,21 +7,21 @@
 #include "dmContasContabeis.h"
 #include "dmEmpresas.h"
 #include "dmFornecedores.h"
+#include "ov_api/uCriteria.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uLogger.h"
+#include "ov_api/uNumDoc.h"
+#include "ov_api/uSqlLiteral.h"
+#include "ov_api/uString.h"
+#include "ov_api/uValidador.h"
 #include "rtl/CodePage.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uCriteria.h"
 #include "uEspelhoPessoas.h"
-#include "uExceptions.h"
-#include "uObjetosGlobais.h"
-#include "uLogger.h"
 #include "uMD5Registro.h"
-#include "uNumDoc.h"
+#include "uObjetosGlobais.h"
 #include "uPessoasAmbiente.h"
-#include "uSqlLiteral.h"
-#include "uString.h"
-#include "uValidador.h"
 #include "uValidadorCampos.h"
 
 namespace brevanto {
@@ -30,40 +30,91 @@ std::unique_ptr<TClientes> Clientes;
 
 namespace {
 
-const char* const kRotulos[][2] = {
-    {"acodcliente", "Código"}, {"anome", "Nome"}, {"aapelido", "Apelido"}, {"aendereco", "Endereço"},
-    {"acidade", "Cidade"}, {"abairro", "Bairro"}, {"auf", "UF"}, {"acep", "CEP"}, {"afone", "Fone"},
-    {"aendereco2", "Endereço Cobrança"}, {"abairro2", "Bairro Cobrança"}, {"acidade2", "Cidade Cobrança"},
-    {"auf2", "UF Cobrança"}, {"acep2", "CEP Cobrança"}, {"aemail", "E-Mail Cobrança"}, {"asite", "Web Site"},
-    {"acontato", "Contato"}, {"atipo", "Tipo"}, {"acgc", "CNPJ"}, {"acgf", "CGF"}, {"ind_ie", "Indicador IE"},
-    {"acpf", "CPF"}, {"arg", "RG"}, {"nvalorultcompra", "Vr. Ult. Compra"},
-    {"ddataultimacompra", "Data Ult. Compra"}, {"acartao", "Cartão Crédito"},
-    {"ddatavencimento", "Data Vencimento"}, {"acodbanco", "Banco"}, {"aagencia", "Agência"},
-    {"aconta", "Conta Corrente"}, {"acargo", "Cargo"}, {"dcadastro", "Data Cadastro"},
-    {"instagram", "Instagram"}, {"facebook", "Facebook"}, {"twitter", "Twitter"}, {"sexo", "Sexo"},
-    {"forma_tratamento", "Forma Tratamento"}, {"afax", "Fax"}, {"acelular", "Celular"},
-    {"whatsapp", "Whatsapp"}, {"observacoes", "Observações"}, {"anomemae", "Nome Mãe"},
-    {"anaturalidade", "Naturalidade"}, {"dnascimento", "Data de Nascimento"}, {"nrendimentos", "Rendimentos"},
-    {"nlimitecredito", "Vr. Limite"}, {"vendedor_id", "Cód. Vendedor"}, {"corretor_id", "Cód. Corretor"},
-    {"lorgao_pub", "Orgão Público"}, {"inscr_suframa", "Inscr. SUFRAMA"},
-    {"dvalid_inscr_suframa", "Data Val. SUFRAMA"}, {"prazo_id", "Cód. Prazo"},
-    {"tipo_cadastro", "Tipo Cadastro"}, {"nsaldo", "Vr. Saldo"}, {"transportadora_id", "Cód Transp."},
-    {"classe_abc", "Tabela de Preços"}, {"ndescconv", "% Desc. Convênio"}, {"perc_acrescimo", "% Acréscimo"},
-    {"linativo", "Inativo"}, {"dia_pgto", "Dia Pgto"}, {"pagamento", "Forma Pgto"},
-    {"conta_credito_id", "Cód. Conta"}, {"nnumero", "Número"}, {"nnumero2", "Número Cobrança"},
-    {"email_nfe", "E-Mail NF-e"}, {"sempre_destaca_imposto", "Sempre Destaca Imposto?"},
-    {"substituido_tributario", "Substituído Tributário"}, {"cod_municipio", "Cód. Município"},
-    {"cod_municipio2", "Cód. Município Cobrança"}, {"perfil_pgto_id", "Cód. Perfil PGTO"},
-    {"cod_pais", "Cód. País"}, {"cod_pais2", "Cód. País Cobrança"}, {"aponto_referencia", "Ponto de Ref."},
-    {"aponto_referencia2", "Ponto de Ref. Cobrança"}, {"bloqueado", "Bloqueado"}, {"crt", "CRT "},
-    {"contribuinte_ipi", "Contribuinte do IPI"}};
+const char* const kRotulos[][2] = {{"acodcliente", "Código"},
+                                   {"anome", "Nome"},
+                                   {"aapelido", "Apelido"},
+                                   {"aendereco", "Endereço"},
+                                   {"acidade", "Cidade"},
+                                   {"abairro", "Bairro"},
+                                   {"auf", "UF"},
+                                   {"acep", "CEP"},
+                                   {"afone", "Fone"},
+                                   {"aendereco2", "Endereço Cobrança"},
+                                   {"abairro2", "Bairro Cobrança"},
+                                   {"acidade2", "Cidade Cobrança"},
+                                   {"auf2", "UF Cobrança"},
+                                   {"acep2", "CEP Cobrança"},
+                                   {"aemail", "E-Mail Cobrança"},
+                                   {"asite", "Web Site"},
+                                   {"acontato", "Contato"},
+                                   {"atipo", "Tipo"},
+                                   {"acgc", "CNPJ"},
+                                   {"acgf", "CGF"},
+                                   {"ind_ie", "Indicador IE"},
+                                   {"acpf", "CPF"},
+                                   {"arg", "RG"},
+                                   {"nvalorultcompra", "Vr. Ult. Compra"},
+                                   {"ddataultimacompra", "Data Ult. Compra"},
+                                   {"acartao", "Cartão Crédito"},
+                                   {"ddatavencimento", "Data Vencimento"},
+                                   {"acodbanco", "Banco"},
+                                   {"aagencia", "Agência"},
+                                   {"aconta", "Conta Corrente"},
+                                   {"acargo", "Cargo"},
+                                   {"dcadastro", "Data Cadastro"},
+                                   {"instagram", "Instagram"},
+                                   {"facebook", "Facebook"},
+                                   {"twitter", "Twitter"},
+                                   {"sexo", "Sexo"},
+                                   {"forma_tratamento", "Forma Tratamento"},
+                                   {"afax", "Fax"},
+                                   {"acelular", "Celular"},
+                                   {"whatsapp", "Whatsapp"},
+                                   {"observacoes", "Observações"},
+                                   {"anomemae", "Nome Mãe"},
+                                   {"anaturalidade", "Naturalidade"},
+                                   {"dnascimento", "Data de Nascimento"},
+                                   {"nrendimentos", "Rendimentos"},
+                                   {"nlimitecredito", "Vr. Limite"},
+                                   {"vendedor_id", "Cód. Vendedor"},
+                                   {"corretor_id", "Cód. Corretor"},
+                                   {"lorgao_pub", "Orgão Público"},
+                                   {"inscr_suframa", "Inscr. SUFRAMA"},
+                                   {"dvalid_inscr_suframa", "Data Val. SUFRAMA"},
+                                   {"prazo_id", "Cód. Prazo"},
+                                   {"tipo_cadastro", "Tipo Cadastro"},
+                                   {"nsaldo", "Vr. Saldo"},
+                                   {"transportadora_id", "Cód Transp."},
+                                   {"classe_abc", "Tabela de Preços"},
+                                   {"ndescconv", "% Desc. Convênio"},
+                                   {"perc_acrescimo", "% Acréscimo"},
+                                   {"linativo", "Inativo"},
+                                   {"dia_pgto", "Dia Pgto"},
+                                   {"pagamento", "Forma Pgto"},
+                                   {"conta_credito_id", "Cód. Conta"},
+                                   {"nnumero", "Número"},
+                                   {"nnumero2", "Número Cobrança"},
+                                   {"email_nfe", "E-Mail NF-e"},
+                                   {"sempre_destaca_imposto", "Sempre Destaca Imposto?"},
+                                   {"substituido_tributario", "Substituído Tributário"},
+                                   {"cod_municipio", "Cód. Município"},
+                                   {"cod_municipio2", "Cód. Município Cobrança"},
+                                   {"perfil_pgto_id", "Cód. Perfil PGTO"},
+                                   {"cod_pais", "Cód. País"},
+                                   {"cod_pais2", "Cód. País Cobrança"},
+                                   {"aponto_referencia", "Ponto de Ref."},
+                                   {"aponto_referencia2", "Ponto de Ref. Cobrança"},
+                                   {"bloqueado", "Bloqueado"},
+                                   {"crt", "CRT "},
+                                   {"contribuinte_ipi", "Contribuinte do IPI"}};
 
-const char* const kFormatos[][2] = {
-    {"acodcliente", "000000"},       {"nvalorultcompra", "#,###,##0.00"}, {"nrendimentos", "#,###,##0.00"},
-    {"nlimitecredito", "#,###,##0.00"}, {"nsaldo", "#,###,##0.00"},      {"ndescconv", "##0.00"},
-    {"perc_acrescimo", "##0.00"},    {"perc_taxa_deb", "##0.00"},       {"perc_taxa_cred", "##0.00"},
-    {"ddataultimacompra", "dd/mm/yyyy"}, {"ddatavencimento", "dd/mm/yyyy"}, {"dcadastro", "dd/mm/yyyy"},
-    {"dnascimento", "dd/mm/yyyy"},   {"dvalid_inscr_suframa", "dd/mm/yyyy"}};
+const char* const kFormatos[][2] = {{"acodcliente", "000000"},         {"nvalorultcompra", "#,###,##0.00"},
+                                    {"nrendimentos", "#,###,##0.00"},  {"nlimitecredito", "#,###,##0.00"},
+                                    {"nsaldo", "#,###,##0.00"},        {"ndescconv", "##0.00"},
+                                    {"perc_acrescimo", "##0.00"},      {"perc_taxa_deb", "##0.00"},
+                                    {"perc_taxa_cred", "##0.00"},      {"ddataultimacompra", "dd/mm/yyyy"},
+                                    {"ddatavencimento", "dd/mm/yyyy"}, {"dcadastro", "dd/mm/yyyy"},
+                                    {"dnascimento", "dd/mm/yyyy"},     {"dvalid_inscr_suframa", "dd/mm/yyyy"}};
 
 using pessoas::Alterado;
 using pessoas::NovoOuAntigo;
@@ -204,9 +255,9 @@ void TClientes::cdsDadosBeforePost() {
     if (!rtl::Trim(cpf).empty() && !core::TCPF::Valido(cpf))
         throw core::EValidationError("CPF inválido. Corrija e tente novamente.");
     auto tipoVendedor = [&](db::TField& campo, bool& achou) {
-        const rtl::Variant v = pessoas::Valor(*Database(), *Transaction(),
-                                              "select atipo_vendedor from vendedores where acodvendedor = :acodvendedor",
-                                              {{"acodvendedor", campo.Value()}});
+        const rtl::Variant v = pessoas::Valor(
+            *Database(), *Transaction(), "select atipo_vendedor from vendedores where acodvendedor = :acodvendedor",
+            {{"acodvendedor", campo.Value()}});
         achou = !v.IsNull();
         return TextoDe(v);
     };
@@ -249,7 +300,8 @@ void TClientes::ChecarDuplicidadeInsercao(db::TDataSet& delta) {
         core::TCriteriaPtr criteria = core::CriteriaFactory().NewCriteria();
         criteria->Add(core::Restricoes().Eq("acgc", rtl::Variant(cnpj)));
         criteria->Add(IgualOuNulo("acgf", TextoDe(NovoOuAntigo(delta.FieldByName("acgf")))));
-        if (pessoas::Contar(*Database(), *Transaction(), "select count(*) from cliente c where " + criteria->WhereText()) > 0)
+        if (pessoas::Contar(*Database(), *Transaction(),
+                            "select count(*) from cliente c where " + criteria->WhereText()) > 0)
             throw core::EValidationError("Já existe um registro com o mesmo CNPJ e IE. Verifique e tente novamente");
     }
 }
@@ -270,7 +322,8 @@ void TClientes::ChecarDuplicidadeAlteracao(db::TDataSet& delta) {
     criteria->Add(core::Restricoes().Ne("acodcliente", codigoAntigo));
     criteria->Add(IgualOuNulo("acgc", TextoDe(NovoOuAntigo(fCgc))));
     criteria->Add(IgualOuNulo("acgf", TextoDe(NovoOuAntigo(fCgf))));
-    if (pessoas::Contar(*Database(), *Transaction(), "select count(*) from cliente c where " + criteria->WhereText()) > 0)
+    if (pessoas::Contar(*Database(), *Transaction(), "select count(*) from cliente c where " + criteria->WhereText()) >
+        0)
         throw core::EValidationError("Já existe um registro com o mesmo CNPJ e IE. Verifique e tente novamente");
 }
 
@@ -330,9 +383,9 @@ bool TClientes::AbrirPorCodigo(std::int32_t codigo, const std::string& tipos) {
 }
 
 bool TClientes::Existe(const rtl::Variant& chave) {
-    return pessoas::Contar(*Database(), *Transaction(),
-                           "select count(*) from cliente c where c.acodcliente = " +
-                               core::QuotedSqlStr(rtl::VarToStr(chave))) > 0;
+    return pessoas::Contar(
+               *Database(), *Transaction(),
+               "select count(*) from cliente c where c.acodcliente = " + core::QuotedSqlStr(rtl::VarToStr(chave))) > 0;
 }
 
 rtl::Variant TClientes::GetCodigo() { return cdsDados.FieldByName("acodcliente").Value(); }
@@ -392,8 +445,8 @@ bool TClientes::LocalizarNomeCliente(const std::string& codigo, std::string& nom
 std::string TClientes::GetPagamento(const rtl::Variant& codigo) {
     if (!Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
     return TextoDe(pessoas::Valor(Connection->Database(), Connection->Transaction(),
-                                "select c.pagamento from cliente c where c.acodcliente = :acodcliente",
-                                {{"acodcliente", codigo}}));
+                                  "select c.pagamento from cliente c where c.acodcliente = :acodcliente",
+                                  {{"acodcliente", codigo}}));
 }
 
 bool TClientes::VerificarSituacao(int tipo, TSituacaoCliente& s) {
@@ -496,7 +549,8 @@ void TClientes::CriarFornecedor() {
              {"aendereco", txt("aendereco")},
              {"acidade", txt("acidade")},
              {"abairro", txt("abairro")},
-             {"auf", rtl::Variant(core::TValidador::ValidarUF(uf) ? uf : (Empresas ? Empresas->GetUF() : UFEmpresaAtual()))},
+             {"auf",
+              rtl::Variant(core::TValidador::ValidarUF(uf) ? uf : (Empresas ? Empresas->GetUF() : UFEmpresaAtual()))},
              {"acep", txt("acep")},
              {"afone", txt("afone")},
              {"atipo", txt("atipo")},
@@ -508,7 +562,8 @@ void TClientes::CriarFornecedor() {
              {"prz_entrg", rtl::Variant(0)},
              {"acodempresa", rtl::Variant(EmpresaAtual())},
              {"observacoes", rtl::Variant(ds.FieldByName("observacoes").AsString())},
-             {"nao_destac_ref_prod_nfe", rtl::Variant(pessoas::Flag(ds.FieldByName("nao_destac_ref_prod_nfe")) ? "T" : "F")},
+             {"nao_destac_ref_prod_nfe",
+              rtl::Variant(pessoas::Flag(ds.FieldByName("nao_destac_ref_prod_nfe")) ? "T" : "F")},
              {"ncomissao_varejo", rtl::Variant::Null()},
              {"ncomissao_atacado", rtl::Variant::Null()},
              {"nnumero", txt("nnumero")},
@@ -518,7 +573,8 @@ void TClientes::CriarFornecedor() {
              {"aemail", txt("aemail")},
              {"email_nfe", txt("email_nfe")},
              {"crt", txt("crt")},
-             {"doc_estrangeiro", rtl::Utf8Length(docEstrangeiro) >= 5 ? rtl::Variant(docEstrangeiro) : rtl::Variant::Null()},
+             {"doc_estrangeiro",
+              rtl::Utf8Length(docEstrangeiro) >= 5 ? rtl::Variant(docEstrangeiro) : rtl::Variant::Null()},
              {"whatsapp", txt("whatsapp")},
              {"instagram", txt("instagram")},
              {"facebook", txt("facebook")},

@@ -5,13 +5,13 @@
 #include "dmCEPS.h"
 #include "dmCidades.h"
 #include "dmUsuarios.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uUFs.h"
 #include "rtl/CodePage.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uExceptions.h"
 #include "uPessoasAmbiente.h"
-#include "uUFs.h"
 #include "uValidadorCampos.h"
 
 namespace brevanto {
@@ -45,21 +45,41 @@ void NaoRequerido(db::TDataSet& ds) {
 
 }  // namespace
 
-TClientesMD::TClientesMD() : TClientes(),
-      qryAnexos("qryAnexos"), qryRefComerciais("qryRefComerciais"), qryEmpregador("qryEmpregador"),
-      qryEnderecos("qryEnderecos"), qryFormasPgto("qryFormasPgto"), cdsAnexos("cdsAnexos"),
-      cdsRefComerciais("cdsRefComerciais"), cdsEmpregador("cdsEmpregador"), cdsEnderecos("cdsEnderecos"),
-      cdsFormasPgto("cdsFormasPgto"), qryRegioes("qryRegioes"), qryCidades("qryCidades"), qryPaises("qryPaises"),
+TClientesMD::TClientesMD()
+    : TClientes(),
+      qryAnexos("qryAnexos"),
+      qryRefComerciais("qryRefComerciais"),
+      qryEmpregador("qryEmpregador"),
+      qryEnderecos("qryEnderecos"),
+      qryFormasPgto("qryFormasPgto"),
+      cdsAnexos("cdsAnexos"),
+      cdsRefComerciais("cdsRefComerciais"),
+      cdsEmpregador("cdsEmpregador"),
+      cdsEnderecos("cdsEnderecos"),
+      cdsFormasPgto("cdsFormasPgto"),
+      qryRegioes("qryRegioes"),
+      qryCidades("qryCidades"),
+      qryPaises("qryPaises"),
       qryPerfisPgto("qryPerfisPgto") {
     Montar();
 }
 
 TClientesMD::TClientesMD(db::Database* database, db::Transaction* transaction)
-    : TClientes(database, transaction), qryAnexos("qryAnexos"), qryRefComerciais("qryRefComerciais"),
-      qryEmpregador("qryEmpregador"), qryEnderecos("qryEnderecos"), qryFormasPgto("qryFormasPgto"),
-      cdsAnexos("cdsAnexos"), cdsRefComerciais("cdsRefComerciais"), cdsEmpregador("cdsEmpregador"),
-      cdsEnderecos("cdsEnderecos"), cdsFormasPgto("cdsFormasPgto"), qryRegioes("qryRegioes"),
-      qryCidades("qryCidades"), qryPaises("qryPaises"), qryPerfisPgto("qryPerfisPgto") {
+    : TClientes(database, transaction),
+      qryAnexos("qryAnexos"),
+      qryRefComerciais("qryRefComerciais"),
+      qryEmpregador("qryEmpregador"),
+      qryEnderecos("qryEnderecos"),
+      qryFormasPgto("qryFormasPgto"),
+      cdsAnexos("cdsAnexos"),
+      cdsRefComerciais("cdsRefComerciais"),
+      cdsEmpregador("cdsEmpregador"),
+      cdsEnderecos("cdsEnderecos"),
+      cdsFormasPgto("cdsFormasPgto"),
+      qryRegioes("qryRegioes"),
+      qryCidades("qryCidades"),
+      qryPaises("qryPaises"),
+      qryPerfisPgto("qryPerfisPgto") {
     Montar();
 }
 
@@ -84,7 +104,8 @@ void TClientesMD::Montar() {
         "order by  ca.data_hora");
     qryRefComerciais.SQL().SetText(
         "select id, cliente_id, nome_empresa, fone, cliente_desde, limite_credito, data_hora_atual, prazo_pgto, "
-        "data_ult_compra, vr_maior_compra, contato, observacoes, usuario_id\r\nfrom cliente_ref_comerciais\r\nwhere cliente_id = :acodcliente\r\n"
+        "data_ult_compra, vr_maior_compra, contato, observacoes, usuario_id\r\nfrom cliente_ref_comerciais\r\nwhere "
+        "cliente_id = :acodcliente\r\n"
         "order by data_hora_atual");
     qryEmpregador.SQL().SetText("select * from cliente_empregador\r\nwhere cliente_id = :acodcliente");
     qryEnderecos.SQL().SetText(
@@ -110,9 +131,14 @@ void TClientesMD::Montar() {
     qryAnexos.AfterOpen = [](db::TDataSet& ds) {
         NaoRequerido(ds);
         Ocultar(ds, {"id", "cliente_id", "usuario_id"});
-        Rotular(ds, {{"id", "Código"}, {"cliente_id", "Cód. Cliente"}, {"usuario_id", "Cód. Usuário"},
-                     {"anomeusuario", "Nome Usuário"}, {"descricao", "Descrição"}, {"conteudo", "Conteúdo"},
-                     {"nome_arquivo", "Nome do Arquivo"}, {"data_hora", "Data/Hora"}});
+        Rotular(ds, {{"id", "Código"},
+                     {"cliente_id", "Cód. Cliente"},
+                     {"usuario_id", "Cód. Usuário"},
+                     {"anomeusuario", "Nome Usuário"},
+                     {"descricao", "Descrição"},
+                     {"conteudo", "Conteúdo"},
+                     {"nome_arquivo", "Nome do Arquivo"},
+                     {"data_hora", "Data/Hora"}});
     };
     PrepararEnderecos();
     PrepararEmpregador();
@@ -121,12 +147,18 @@ void TClientesMD::Montar() {
 
     dspDados.Options |= db::poCascadeDeletes;
     dspDados.OnGetTableName = [this](db::TDataSetProvider&, db::TDataSet& ds, std::string& tabela) {
-        if (&ds == &qryDados) tabela = "CLIENTE";
-        else if (&ds == &qryRefComerciais) tabela = "CLIENTE_REF_COMERCIAIS";
-        else if (&ds == &qryAnexos) tabela = "CLIENTE_ANEXOS";
-        else if (&ds == &qryEmpregador) tabela = "CLIENTE_EMPREGADOR";
-        else if (&ds == &qryEnderecos) tabela = "CLIENTES_ENDERECOS";
-        else if (&ds == &qryFormasPgto) tabela = "CLIENTE_FORMAS_PGTO";
+        if (&ds == &qryDados)
+            tabela = "CLIENTE";
+        else if (&ds == &qryRefComerciais)
+            tabela = "CLIENTE_REF_COMERCIAIS";
+        else if (&ds == &qryAnexos)
+            tabela = "CLIENTE_ANEXOS";
+        else if (&ds == &qryEmpregador)
+            tabela = "CLIENTE_EMPREGADOR";
+        else if (&ds == &qryEnderecos)
+            tabela = "CLIENTES_ENDERECOS";
+        else if (&ds == &qryFormasPgto)
+            tabela = "CLIENTE_FORMAS_PGTO";
     };
     dspDados.OnUpdateData = [](db::TDataSetProvider&, db::TDataSet& delta) {
         if (db::TField* f = delta.FindField("ACODCLIENTE")) {
@@ -155,11 +187,20 @@ void TClientesMD::PrepararEnderecos() {
     qryEnderecos.AfterOpen = [](db::TDataSet& ds) {
         NaoRequerido(ds);
         Ocultar(ds, {"id"});
-        Rotular(ds, {{"id", "Código"}, {"aendereco", "Endereço"}, {"acep", "CEP"}, {"abairro", "Bairro"},
-                     {"acidade", "Cidade"}, {"auf", "UF"}, {"cod_pais", "Cód. País"}, {"nnumero", "Número"},
-                     {"cod_municipio", "Cód. Município"}, {"aponto_referencia", "Ponto de Referência"},
-                     {"descricao", "Nome do Local"}, {"desc_tipo", "Tipo de Endereço"},
-                     {"tipo", "Tipo de Endereço"}, {"principal", "Padrão"}});
+        Rotular(ds, {{"id", "Código"},
+                     {"aendereco", "Endereço"},
+                     {"acep", "CEP"},
+                     {"abairro", "Bairro"},
+                     {"acidade", "Cidade"},
+                     {"auf", "UF"},
+                     {"cod_pais", "Cód. País"},
+                     {"nnumero", "Número"},
+                     {"cod_municipio", "Cód. Município"},
+                     {"aponto_referencia", "Ponto de Referência"},
+                     {"descricao", "Nome do Local"},
+                     {"desc_tipo", "Tipo de Endereço"},
+                     {"tipo", "Tipo de Endereço"},
+                     {"principal", "Padrão"}});
     };
     cdsEnderecos.OnNewRecord = [this](db::TDataSet& ds) {
         TGuarda g(guarda_);
@@ -172,8 +213,9 @@ void TClientesMD::PrepararEnderecos() {
         if (!TCidades::MunicipioPertenceUF(ds.FieldByName("acidade").AsString(), ds.FieldByName("auf").AsString()))
             throw core::EValidationError(
                 "O município não corresponde a UF informada e/ou é inválido. Verifique e tente novamente.");
-        const rtl::Variant nome = pessoas::Valor(*Database(), *Transaction(), "select nome from paises where codigo = :codigo",
-                                                 {{"codigo", ds.FieldByName("cod_pais").Value()}});
+        const rtl::Variant nome =
+            pessoas::Valor(*Database(), *Transaction(), "select nome from paises where codigo = :codigo",
+                           {{"codigo", ds.FieldByName("cod_pais").Value()}});
         if (pessoas::Contar(*Database(), *Transaction(), "select count(*) from paises where nome = :nome",
                             {{"nome", nome}}) == 0)
             throw core::EValidationError("País informado inválido. Verifique e tente novamente.");
@@ -184,12 +226,26 @@ void TClientesMD::PrepararEmpregador() {
     qryEmpregador.AfterOpen = [](db::TDataSet& ds) {
         NaoRequerido(ds);
         Ocultar(ds, {"id", "cliente_id", "usuario_id"});
-        Rotular(ds, {{"id", "Código"}, {"cliente_id", "Cód. Cliente"}, {"arazaosocial", "Razão Social"},
-                     {"anomefantasia", "Nome Fantasia"}, {"aendereco", "Endereço"}, {"acep", "CEP"},
-                     {"abairro", "Bairro"}, {"acidade", "Cidade"}, {"auf", "UF"}, {"afone", "Fone"},
-                     {"acgc", "CNPJ"}, {"acgf", "CGF"}, {"aemail", "E-Mail"}, {"aenderecoweb", "Web Site"},
-                     {"afax", "Fax"}, {"nnumero", "Número"}, {"im", "Inscr. Municipal"}, {"cargo", "Cargo"},
-                     {"data_hora_atual", "Data/Hora"}, {"usuario_id", "Cód. Usuário"}});
+        Rotular(ds, {{"id", "Código"},
+                     {"cliente_id", "Cód. Cliente"},
+                     {"arazaosocial", "Razão Social"},
+                     {"anomefantasia", "Nome Fantasia"},
+                     {"aendereco", "Endereço"},
+                     {"acep", "CEP"},
+                     {"abairro", "Bairro"},
+                     {"acidade", "Cidade"},
+                     {"auf", "UF"},
+                     {"afone", "Fone"},
+                     {"acgc", "CNPJ"},
+                     {"acgf", "CGF"},
+                     {"aemail", "E-Mail"},
+                     {"aenderecoweb", "Web Site"},
+                     {"afax", "Fax"},
+                     {"nnumero", "Número"},
+                     {"im", "Inscr. Municipal"},
+                     {"cargo", "Cargo"},
+                     {"data_hora_atual", "Data/Hora"},
+                     {"usuario_id", "Cód. Usuário"}});
     };
     cdsEmpregador.OnNewRecord = [this](db::TDataSet& ds) {
         ds.FieldByName("data_hora_atual").SetValue(rtl::Variant::FromDate(rtl::Now()));
@@ -208,10 +264,18 @@ void TClientesMD::PrepararReferencias() {
         if (db::TField* f = ds.FindField("data_hora_atual")) f->SetDisplayFormat("dd/mm/yyyy hh:nn:ss");
         for (const char* c : {"vr_maior_compra", "limite_credito"})
             if (db::TField* f = ds.FindField(c)) f->SetDisplayFormat("###,###,##0.00");
-        Rotular(ds, {{"id", "Código"}, {"cliente_id", "Cód. Cliente"}, {"nome_empresa", "Nome"}, {"fone", "Fone"},
-                     {"cliente_desde", "Cliente Desde"}, {"limite_credito", "Limite de Crédito"},
-                     {"data_hora_atual", "Data/Hora"}, {"prazo_pgto", "Prazo"}, {"data_ult_compra", "Data Ult. Compra"},
-                     {"vr_maior_compra", "Vr. Maior Compra"}, {"contato", "Contato"}, {"usuario_id", "Cód. Usuário"},
+        Rotular(ds, {{"id", "Código"},
+                     {"cliente_id", "Cód. Cliente"},
+                     {"nome_empresa", "Nome"},
+                     {"fone", "Fone"},
+                     {"cliente_desde", "Cliente Desde"},
+                     {"limite_credito", "Limite de Crédito"},
+                     {"data_hora_atual", "Data/Hora"},
+                     {"prazo_pgto", "Prazo"},
+                     {"data_ult_compra", "Data Ult. Compra"},
+                     {"vr_maior_compra", "Vr. Maior Compra"},
+                     {"contato", "Contato"},
+                     {"usuario_id", "Cód. Usuário"},
                      {"observacoes", "Observações"}});
     };
     cdsRefComerciais.OnNewRecord = [this](db::TDataSet& ds) {
@@ -252,12 +316,14 @@ void TClientesMD::cdsDadosAfterOpen() {
     if (cdsEnderecos.Active()) {
         Validar(cdsEnderecos, "acep", TValidadorCampos::ValidarCEP);
         Validar(cdsEnderecos, "nnumero", TValidadorCampos::ValidarSoNumeros);
-        if (db::TField* f = cdsEnderecos.FindField("acep")) f->OnChange = [this](db::TField& c) { EnderecoCepAlterado(c); };
+        if (db::TField* f = cdsEnderecos.FindField("acep"))
+            f->OnChange = [this](db::TField& c) { EnderecoCepAlterado(c); };
         if (db::TField* f = cdsEnderecos.FindField("acidade"))
             f->OnChange = [this](db::TField& c) { EnderecoCidadeAlterada(c); };
         if (db::TField* f = cdsEnderecos.FindField("cod_municipio"))
             f->OnChange = [this](db::TField& c) { EnderecoMunicipioAlterado(c); };
-        if (db::TField* f = cdsEnderecos.FindField("auf")) f->OnChange = [this](db::TField& c) { EnderecoUFAlterada(c); };
+        if (db::TField* f = cdsEnderecos.FindField("auf"))
+            f->OnChange = [this](db::TField& c) { EnderecoUFAlterada(c); };
     }
     if (cdsEmpregador.Active()) {
         Validar(cdsEmpregador, "acep", TValidadorCampos::ValidarCEP);
@@ -288,8 +354,10 @@ void TClientesMD::cdsDadosAfterOpen() {
     if (cdsFormasPgto.Active()) {
         if (db::TField* f = cdsFormasPgto.FindField("pgto_id")) {
             f->OnSetText = [](db::TField& campo, const std::string& texto) {
-                if (rtl::Trim(texto).empty()) campo.Clear();
-                else campo.SetAsString(rtl::Format("%.2d", rtl::StrToInt(rtl::Trim(texto))));
+                if (rtl::Trim(texto).empty())
+                    campo.Clear();
+                else
+                    campo.SetAsString(rtl::Format("%.2d", rtl::StrToInt(rtl::Trim(texto))));
             };
             f->OnChange = [this](db::TField& c) { FormaPgtoAlterada(c); };
         }
@@ -333,8 +401,10 @@ void TClientesMD::EnderecoCidadeAlterada(db::TField& campo) {
         "select cidade_cod_ibge from cidade where cidade_descricao = :cidade_descricao and uf_cod_ibge = :uf_cod_ibge",
         {{"cidade_descricao", rtl::Variant(campo.AsString())},
          {"uf_cod_ibge", uf.empty() ? rtl::Variant::Null() : rtl::Variant(rtl::StrToInt(uf))}});
-    if (codigo.IsNull()) municipio.Clear();
-    else municipio.SetValue(codigo);
+    if (codigo.IsNull())
+        municipio.Clear();
+    else
+        municipio.SetValue(codigo);
 }
 
 void TClientesMD::EnderecoMunicipioAlterado(db::TField& campo) {
@@ -419,7 +489,8 @@ void TClientesMD::CarregarFormasPgto() {
     std::vector<std::string> codigos;
     while (st.Fetch()) {
         if (st.AsInteger(3) & 2) continue;
-        if (rtl::Trim(st.AsString(1)) == "T" || rtl::Trim(st.AsString(2)) == "T") codigos.push_back(rtl::Trim(st.AsString(0)));
+        if (rtl::Trim(st.AsString(1)) == "T" || rtl::Trim(st.AsString(2)) == "T")
+            codigos.push_back(rtl::Trim(st.AsString(0)));
     }
     st.Close();
     for (const std::string& codigo : codigos) {

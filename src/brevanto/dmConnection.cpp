@@ -98,8 +98,8 @@ TConnection::TConnection(std::string usuario, std::string senha)
     : usuario_(std::move(usuario)), senha_(std::move(senha)) {
     database_ = std::make_unique<db::Database>();
     database_->SetParams({"user_name=" + usuario_, "password=" + senha_, "lc_ctype=ISO8859_1"});
-    transaction_ = std::make_unique<db::Transaction>(
-        *database_, db::Transaction::SplitParams(ParametrosTransacaoPadrao));
+    transaction_ =
+        std::make_unique<db::Transaction>(*database_, db::Transaction::SplitParams(ParametrosTransacaoPadrao));
     // The process-wide transaction commits retaining all day long: renewed at
     // each such commit, it keeps no old row versions alive on the server.
     transaction_->SetRenewOnCommitRetaining(true);
@@ -191,8 +191,8 @@ std::int32_t TConnection::GenId(const std::string& gerador, std::int32_t increme
 
 std::shared_ptr<IConnectionSession> TConnection::CriarSessao(const std::string& parametros) {
     auto tx = std::make_unique<db::Transaction>(
-        *database_, db::Transaction::SplitParams(parametros.empty() ? std::string(ParametrosTransacaoPadrao)
-                                                                    : parametros));
+        *database_,
+        db::Transaction::SplitParams(parametros.empty() ? std::string(ParametrosTransacaoPadrao) : parametros));
     return std::make_shared<TConnectionSession>(*this, std::move(tx));
 }
 

@@ -59,8 +59,7 @@ public:
     virtual void RollbackRetaining() = 0;
 };
 
-class TConnectionSession final : public IConnectionSession,
-                                 public std::enable_shared_from_this<TConnectionSession> {
+class TConnectionSession final : public IConnectionSession, public std::enable_shared_from_this<TConnectionSession> {
 public:
     // A session on the connection's default transaction (made by the connection
     // when it connects).
@@ -161,7 +160,7 @@ private:
     std::unique_ptr<db::Database> database_;
     std::unique_ptr<db::Transaction> transaction_;
     std::shared_ptr<TConnectionSession> defaultSession_;
-    std::vector<TConnectionSession*> sessions_;   // live sessions (not owned)
+    std::vector<TConnectionSession*> sessions_;  // live sessions (not owned)
 };
 
 // A unit of work on a session, as db::TransactionScope is on a transaction:

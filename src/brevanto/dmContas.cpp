@@ -5,22 +5,23 @@
 #include "db/Field.h"
 #include "db/Firebird.h"
 #include "dmEmpresas.h"
+#include "ov_api/uCriteria.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uSqlLiteral.h"
 #include "rtl/CodePage.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uCriteria.h"
-#include "uExceptions.h"
 #include "uLocalConfig.h"
 #include "uPessoasAmbiente.h"
-#include "uSqlLiteral.h"
 
 namespace brevanto {
 
 namespace {
-const char* const kColunas[] = {"ID",          "NOME",   "NUMERO",      "SALDOINICIAL",        "DATACRIACAO",
-                                "DATA_ULT_MOV", "TIPO",  "PERMITE_SALDO_NEGAT", "CLIENTE_ID",    "FORNECEDOR_ID",
-                                "LIMITE",      "CHECK_LIMITE", "BLOQUEADA", "MOTIVO",           "ACODEMPRESA",
-                                "GRUPO_ID",    "SINAL"};
+const char* const kColunas[] = {"ID",          "NOME",          "NUMERO",      "SALDOINICIAL",
+                                "DATACRIACAO", "DATA_ULT_MOV",  "TIPO",        "PERMITE_SALDO_NEGAT",
+                                "CLIENTE_ID",  "FORNECEDOR_ID", "LIMITE",      "CHECK_LIMITE",
+                                "BLOQUEADA",   "MOTIVO",        "ACODEMPRESA", "GRUPO_ID",
+                                "SINAL"};
 
 rtl::Currency Moeda(const db::TField& f) { return f.IsNull() ? rtl::Currency{} : f.AsCurrency(); }
 }  // namespace
@@ -58,9 +59,7 @@ void TContas::Montar() {
     if (Database() && Transaction()) Localizar(rtl::Variant(-1));
 }
 
-bool TContas::AbrirCom(const std::string& where) {
-    return ReabrirDados({where}, std::nullopt);
-}
+bool TContas::AbrirCom(const std::string& where) { return ReabrirDados({where}, std::nullopt); }
 
 bool TContas::Localizar(const rtl::Variant& chave) {
     if (chave.IsNull() || chave.IsEmpty()) return false;
@@ -70,8 +69,7 @@ bool TContas::Localizar(const rtl::Variant& chave) {
 }
 
 bool TContas::AbrirPorCliente(const rtl::Variant& clienteId) {
-    if (clienteId.IsNull() || clienteId.IsEmpty())
-        throw EAssertionFailed("O código do cliente não pode ser NULL");
+    if (clienteId.IsNull() || clienteId.IsEmpty()) throw EAssertionFailed("O código do cliente não pode ser NULL");
     core::TCriteriaPtr criteria = core::CriteriaFactory().NewCriteria();
     criteria->Add(core::Restricoes().Eq("cliente_id", clienteId));
     return AbrirCom(criteria->WhereText());
@@ -106,10 +104,12 @@ void TContas::Delete() {
         TDataSetBizObj::Delete();
     } catch (const db::EDatabaseError& e) {
         qryDados.CancelUpdates();
-        if (e.SqlCode() == -803) pessoas::MostrarAviso("Há um outro registro com o mesmo código");
+        if (e.SqlCode() == -803)
+            pessoas::MostrarAviso("Há um outro registro com o mesmo código");
         else if (e.SqlCode() == -530)
             pessoas::MostrarAviso("Não é possível excluir este registro. Ele está sendo usado em outras tabelas");
-        else pessoas::MostrarAviso(e.what());
+        else
+            pessoas::MostrarAviso(e.what());
     }
 }
 
@@ -131,8 +131,10 @@ void TContas::ValidarSaldo(rtl::Currency novoSaldo) {
         throw EContaError(rtl::Format("A conta %s não permite um saldo negativo", GetNome()));
     const std::string tipo = qryDados.FieldByName("Tipo").AsString();
     bool checar;
-    if (GetVinculo() != 0) checar = GetCheck_Limite();
-    else checar = GetCheck_Limite() && ((tipo == "C" && saldo > 0.00001) || (tipo == "D" && saldo < 0.00001));
+    if (GetVinculo() != 0)
+        checar = GetCheck_Limite();
+    else
+        checar = GetCheck_Limite() && ((tipo == "C" && saldo > 0.00001) || (tipo == "D" && saldo < 0.00001));
     if (!checar) return;
     const rtl::Currency limite = GetLimite();
     const std::int64_t excesso = std::llabs(novoSaldo.raw) - std::llabs(limite.raw);

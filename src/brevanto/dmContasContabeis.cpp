@@ -6,11 +6,11 @@
 #include "db/Field.h"
 #include "db/Firebird.h"
 #include "dmConnection.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uSqlLiteral.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uExceptions.h"
 #include "uPessoasAmbiente.h"
-#include "uSqlLiteral.h"
 
 namespace brevanto {
 
@@ -42,14 +42,16 @@ TCicc BuscarCicc(const std::string& cicc, db::Database* database, db::Transactio
         database = &Connection->Database();
         transaction = &Connection->Transaction();
     }
-    db::Statement st(*database, *transaction, "select row_id, codigo from contas_contabeis where codigo_cicc = :codigo_cicc");
+    db::Statement st(*database, *transaction,
+                     "select row_id, codigo from contas_contabeis where codigo_cicc = :codigo_cicc");
     st.SetParam("codigo_cicc", rtl::Variant(rtl::Trim(cicc)));
     st.Open();
     if (!st.Fetch()) {
         st.Close();
-        throw core::ERecNotFoundError(rtl::Format(
-            "Conta correspondente ao CICC %s não foi localizada. Por favor atualize o plano de contas e tente novamente",
-            cicc));
+        throw core::ERecNotFoundError(
+            rtl::Format("Conta correspondente ao CICC %s não foi localizada. Por favor atualize o plano de contas e "
+                        "tente novamente",
+                        cicc));
     }
     TCicc achado{st.AsInteger(0), st.AsString(1)};
     st.Close();
@@ -62,20 +64,20 @@ std::int32_t ContaParticipante(db::Database& database, db::Transaction& transact
                                const char* formatoNome, const char* tipo, std::int32_t codigo) {
     const TCicc mae = BuscarCicc(cicc, &database, &transaction);
     const std::string conta = rtl::Format("%s.%.7d", mae.codigo, codigo);
-    const rtl::Variant existente = pessoas::Valor(database, transaction,
-                                                  rtl::Format("select row_id from %s where codigo = :codigo", "CONTAS_CONTABEIS"),
-                                                  {{"codigo", rtl::Variant(conta)}});
+    const rtl::Variant existente = pessoas::Valor(
+        database, transaction, rtl::Format("select row_id from %s where codigo = :codigo", "CONTAS_CONTABEIS"),
+        {{"codigo", rtl::Variant(conta)}});
     if (!existente.IsNull()) return existente.AsInteger();
-    const rtl::Variant novo = pessoas::Valor(
-        database, transaction,
-        rtl::Format("insert into %s", "CONTAS_CONTABEIS") +
-            "\r\n(codigo, nome, dt_abertura, tipo, classificacao, conta_mae_id, sistema, invisivel)\r\n"
-            "values\r\n"
-            "(:codigo, :nome, current_date, :tipo, 'A', :conta_mae_id, 'T', 'T') returning row_id",
-        {{"codigo", rtl::Variant(conta)},
-         {"nome", rtl::Variant(rtl::Format(formatoNome, codigo))},
-         {"tipo", rtl::Variant(tipo)},
-         {"conta_mae_id", rtl::Variant(mae.id)}});
+    const rtl::Variant novo =
+        pessoas::Valor(database, transaction,
+                       rtl::Format("insert into %s", "CONTAS_CONTABEIS") +
+                           "\r\n(codigo, nome, dt_abertura, tipo, classificacao, conta_mae_id, sistema, invisivel)\r\n"
+                           "values\r\n"
+                           "(:codigo, :nome, current_date, :tipo, 'A', :conta_mae_id, 'T', 'T') returning row_id",
+                       {{"codigo", rtl::Variant(conta)},
+                        {"nome", rtl::Variant(rtl::Format(formatoNome, codigo))},
+                        {"tipo", rtl::Variant(tipo)},
+                        {"conta_mae_id", rtl::Variant(mae.id)}});
     return novo.AsInteger();
 }
 
@@ -103,7 +105,8 @@ void TContasContabeis::Montar() {
         tabela = "CONTAS_CONTABEIS";
     };
     dspDados.OnUpdateData = [](db::TDataSetProvider&, db::TDataSet& delta) {
-        if (db::TField* f = delta.FindField("ROW_ID")) f->SetProviderFlags(db::pfInUpdate | db::pfInWhere | db::pfInKey);
+        if (db::TField* f = delta.FindField("ROW_ID"))
+            f->SetProviderFlags(db::pfInUpdate | db::pfInWhere | db::pfInKey);
     };
     dspDados.BeforeUpdateRecord = [this](db::TDataSetProvider& p, db::TDataSet& src, db::TDataSet& delta,
                                          db::TUpdateKind kind, bool& applied) {
@@ -115,8 +118,7 @@ void TContasContabeis::Montar() {
             id.SetNewValue(rtl::Variant(db::GenId(*Database(), *Transaction(), "GEN_CONTAS_CTB_ID", 1)));
     };
     cdsDados.BeforeDelete = [this](db::TDataSet&) {
-        if (TemContasFilhas())
-            throw core::EOperacaoInvalida("Não será possível exluir. Há contas filhas desta conta");
+        if (TemContasFilhas()) throw core::EOperacaoInvalida("Não será possível exluir. Há contas filhas desta conta");
         if (TemLancamentos())
             throw core::EOperacaoInvalida("Não é possível exluir. Há lançamentos feitos para esta conta");
     };
@@ -131,9 +133,9 @@ bool TContasContabeis::AbrirLista(const std::string&, std::int32_t) {
 }
 
 bool TContasContabeis::Existe(const rtl::Variant& chave) {
-    return pessoas::Contar(*Database(), *Transaction(),
-                           "select count(*) from contas_contabeis where row_id = " +
-                               core::QuotedSqlStr(rtl::VarToStr(chave))) > 0;
+    return pessoas::Contar(
+               *Database(), *Transaction(),
+               "select count(*) from contas_contabeis where row_id = " + core::QuotedSqlStr(rtl::VarToStr(chave))) > 0;
 }
 
 rtl::Variant TContasContabeis::GetRowId() { return cdsDados.FieldByName("row_id").Value(); }

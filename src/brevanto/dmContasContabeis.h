@@ -41,7 +41,8 @@ public:
     static void LimparCacheCicc();
 
     // The ledger account of the supplier or customer (made once), its row id.
-    static std::int32_t ContaFornecedor(db::Database& database, db::Transaction& transaction, std::int32_t fornecedorId);
+    static std::int32_t ContaFornecedor(db::Database& database, db::Transaction& transaction,
+                                        std::int32_t fornecedorId);
     static std::int32_t ContaCliente(db::Database& database, db::Transaction& transaction, std::int32_t clienteId);
 
 private:

@@ -4,27 +4,63 @@
 
 #include "db/Firebird.h"
 #include "dmConnection.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uSqlLiteral.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "uAmbientePedidos.h"
 #include "uConsultaFactory.h"
-#include "uExceptions.h"
-#include "uSqlLiteral.h"
 
 namespace brevanto {
 
 namespace {
 
-const char* const kColunas[] = {
-    "ACODEMPRESA",  "AGENCIA",         "AGENTE_COBRANCA_ID", "AOBS_ADICIONAL", "BANCO",          "CATEGORIA_ID",
-    "CHEQUE_C3",    "CHEQUE_NO",       "CLIENTE_ID",         "CONTA_CRED_ID",  "CONTA_DEB_ID",   "CONTA_ID",
-    "CONTA_NO",     "CRT_NOME_ADM",    "CRT_NSU",            "CRT_NUM_AUTZ",   "CRT_REDE_ADQ",   "DATA_EMISSAO",
-    "DATA_HORA_ATUAL", "DATA_PGTO",    "DATA_VENCTO",        "DATA_VENCTO_REAL", "DESCONTO",     "DESDOBRAMENTO",
-    "DOCUMENTO",    "EMIT_CHQ_ID",     "ID",                 "JUROS",          "LANC_AUTOM",     "LENVIARCONTA",
-    "MULTA",        "NOSSO_NUMERO",    "OBSERVACAO",         "PARENT_ID",      "PEDIDO_ID",      "RECBTO_ELETR_ID",
-    "SITUACAO",     "STATUS",          "STATUS_ANT",         "TIPO_DOC",       "VALOR_NOMINAL",  "VALOR_ORIGINAL",
-    "VALOR_PAGO",   "VENDA_ID",        "VR_ABATIMENTO"};
+const char* const kColunas[] = {"ACODEMPRESA",
+                                "AGENCIA",
+                                "AGENTE_COBRANCA_ID",
+                                "AOBS_ADICIONAL",
+                                "BANCO",
+                                "CATEGORIA_ID",
+                                "CHEQUE_C3",
+                                "CHEQUE_NO",
+                                "CLIENTE_ID",
+                                "CONTA_CRED_ID",
+                                "CONTA_DEB_ID",
+                                "CONTA_ID",
+                                "CONTA_NO",
+                                "CRT_NOME_ADM",
+                                "CRT_NSU",
+                                "CRT_NUM_AUTZ",
+                                "CRT_REDE_ADQ",
+                                "DATA_EMISSAO",
+                                "DATA_HORA_ATUAL",
+                                "DATA_PGTO",
+                                "DATA_VENCTO",
+                                "DATA_VENCTO_REAL",
+                                "DESCONTO",
+                                "DESDOBRAMENTO",
+                                "DOCUMENTO",
+                                "EMIT_CHQ_ID",
+                                "ID",
+                                "JUROS",
+                                "LANC_AUTOM",
+                                "LENVIARCONTA",
+                                "MULTA",
+                                "NOSSO_NUMERO",
+                                "OBSERVACAO",
+                                "PARENT_ID",
+                                "PEDIDO_ID",
+                                "RECBTO_ELETR_ID",
+                                "SITUACAO",
+                                "STATUS",
+                                "STATUS_ANT",
+                                "TIPO_DOC",
+                                "VALOR_NOMINAL",
+                                "VALOR_ORIGINAL",
+                                "VALOR_PAGO",
+                                "VENDA_ID",
+                                "VR_ABATIMENTO"};
 
 // Settled: status "B", or an amount paid on it.
 const char* const kBaixado = "(status = 'B' or coalesce(valor_pago, 0) > 0)";
@@ -79,8 +115,7 @@ void TContasReceber::Montar() {
     MontarComandosTabela(IBUpdateSQL1, "CONTASRECEBER", "ID", kColunas, false, ",\r\n  ");
     qryDados.BeforePost = [this](db::TDataSet& ds) {
         if (ds.State() == db::dsInsert && ds.FieldByName("ID").IsNull())
-            ds.FieldByName("ID").SetAsInteger(
-                static_cast<int>(db::GenId(*Database(), *Transaction(), "CR_IDGEN", 1)));
+            ds.FieldByName("ID").SetAsInteger(static_cast<int>(db::GenId(*Database(), *Transaction(), "CR_IDGEN", 1)));
     };
 }
 
@@ -184,8 +219,7 @@ void TContasReceber::CancelarTitulosDoPedido(std::int32_t pedidoId, db::Transact
             ambiente::DebitarContaCliente(banco, tx, titulos[i].clienteId, "CANC DOC " + titulos[i].documento,
                                           ambiente::UsuarioLogado(), titulos[i].valor, rtl::Now());
     }
-    db::Statement upd(banco, tx,
-                      "update contasreceber set status = 'C' where pedido_id = :pedido_id and status = 'A'");
+    db::Statement upd(banco, tx, "update contasreceber set status = 'C' where pedido_id = :pedido_id and status = 'A'");
     upd.SetParam("pedido_id", pedidoId);
     upd.Execute();
     // A receivable settled by another station between the check and the

@@ -1,35 +1,90 @@
 #include "dmDocumentosFiscais.h"
 
 #include "db/Firebird.h"
+#include "ov_api/uPeriodo.h"
+#include "ov_api/uSqlLiteral.h"
 #include "rtl/DateTime.h"
 #include "rtl/StrUtils.h"
 #include "uAmbientePedidos.h"
-#include "uConsultaFactory.h"
 #include "uConstantes.h"
+#include "uConsultaFactory.h"
 #include "uGravadorTabela.h"
 #include "uMD5Registro.h"
-#include "uPeriodo.h"
-#include "uSqlLiteral.h"
 
 namespace brevanto {
 
 namespace {
 
-const char* const kNumericosItem[] = {
-    "nsubtotal", "nprecocompra", "nprecocusto", "qtde_dev", "nvaloripi", "vr_base_icms", "vr_icms", "vr_base_iss",
-    "nperciss", "vr_frete", "npercfrete", "vr_seguro", "npercseguro", "vr_despesas", "npercdespesas",
-    "vr_base_icms_st", "vr_icms_st", "mva", "vr_base_ipi", "vr_ipi", "vr_base_outras_icms", "vr_base_isentas_icms",
-    "vr_base_nao_trib_icms", "vr_liq", "perc_pis", "perc_cofins", "vr_pis", "vr_cofins", "vr_base_pis",
-    "vr_base_cofins", "nvr_comissao_vend", "nvr_comissao_corr", "nperccustoadic", "nperccustoadicfrete",
-    "vr_custo_adic", "vr_custo_adic_frete", "vr_base_ii", "vr_desp_adu", "vr_ii", "vr_iof", "vr_imp_fed",
-    "vr_imp_est", "vr_imp_mun", "vr_base_fcp", "vr_fcp", "perc_fcp", "vr_base_fcp_st", "vr_fcp_st", "perc_st",
-    "perc_fcp_st_ret", "vr_base_fcp_st_ret", "vr_fcp_st_ret", "perc_fcp_st", "perc_icms_st", "perc_base_red_efet",
-    "vr_base_efet", "perc_icms_efet", "vr_icms_efet", "vr_ipi_devolucao", "perc_ipi_devolucao", "vr_icms_substituto",
-    "vr_base_icms_st_ret", "vr_icms_st_ret", "vr_base_icms_uf_dest", "perc_icms_uf_dest", "perc_icms_inter",
-    "vr_icms_uf_dest", "vr_base_fcp_uf_dest", "perc_fcp_uf_dest", "vr_fcp_uf_dest"};
-
-
-
+const char* const kNumericosItem[] = {"nsubtotal",
+                                      "nprecocompra",
+                                      "nprecocusto",
+                                      "qtde_dev",
+                                      "nvaloripi",
+                                      "vr_base_icms",
+                                      "vr_icms",
+                                      "vr_base_iss",
+                                      "nperciss",
+                                      "vr_frete",
+                                      "npercfrete",
+                                      "vr_seguro",
+                                      "npercseguro",
+                                      "vr_despesas",
+                                      "npercdespesas",
+                                      "vr_base_icms_st",
+                                      "vr_icms_st",
+                                      "mva",
+                                      "vr_base_ipi",
+                                      "vr_ipi",
+                                      "vr_base_outras_icms",
+                                      "vr_base_isentas_icms",
+                                      "vr_base_nao_trib_icms",
+                                      "vr_liq",
+                                      "perc_pis",
+                                      "perc_cofins",
+                                      "vr_pis",
+                                      "vr_cofins",
+                                      "vr_base_pis",
+                                      "vr_base_cofins",
+                                      "nvr_comissao_vend",
+                                      "nvr_comissao_corr",
+                                      "nperccustoadic",
+                                      "nperccustoadicfrete",
+                                      "vr_custo_adic",
+                                      "vr_custo_adic_frete",
+                                      "vr_base_ii",
+                                      "vr_desp_adu",
+                                      "vr_ii",
+                                      "vr_iof",
+                                      "vr_imp_fed",
+                                      "vr_imp_est",
+                                      "vr_imp_mun",
+                                      "vr_base_fcp",
+                                      "vr_fcp",
+                                      "perc_fcp",
+                                      "vr_base_fcp_st",
+                                      "vr_fcp_st",
+                                      "perc_st",
+                                      "perc_fcp_st_ret",
+                                      "vr_base_fcp_st_ret",
+                                      "vr_fcp_st_ret",
+                                      "perc_fcp_st",
+                                      "perc_icms_st",
+                                      "perc_base_red_efet",
+                                      "vr_base_efet",
+                                      "perc_icms_efet",
+                                      "vr_icms_efet",
+                                      "vr_ipi_devolucao",
+                                      "perc_ipi_devolucao",
+                                      "vr_icms_substituto",
+                                      "vr_base_icms_st_ret",
+                                      "vr_icms_st_ret",
+                                      "vr_base_icms_uf_dest",
+                                      "perc_icms_uf_dest",
+                                      "perc_icms_inter",
+                                      "vr_icms_uf_dest",
+                                      "vr_base_fcp_uf_dest",
+                                      "perc_fcp_uf_dest",
+                                      "vr_fcp_uf_dest"};
 
 void NaoRequeridos(db::TDataSet& ds) {
     for (db::TField* f : ds.Fields()) f->SetRequired(false);
@@ -112,8 +167,7 @@ TNotas_Itens_DI::TNotas_Itens_DI(db::Database* database, db::Transaction* transa
 
 TNotas_Itens_DI::~TNotas_Itens_DI() = default;
 
-bool TNotas_Itens_DI::AbrirPorItem(const rtl::Variant& notaId, const rtl::Variant& notaItemId,
-                                   const rtl::Variant& id) {
+bool TNotas_Itens_DI::AbrirPorItem(const rtl::Variant& notaId, const rtl::Variant& notaItemId, const rtl::Variant& id) {
     return Abrir({{"NOTA_ID", notaId}, {"NOTA_ITEM_ID", notaItemId}, {"ID", id}});
 }
 
@@ -182,7 +236,8 @@ bool TNotas_Pgtos::AbrirPorNota(const rtl::Variant& notaId, const rtl::Variant& 
     qryDados.WhereList.Clear();
     qryDados.WhereList.Add("NOTA_ID = " +
                            core::SqlNumber(rtl::VarIsNullOrEmpty(notaId) ? std::string("-1") : rtl::VarToStr(notaId)));
-    if (!rtl::VarIsNullOrEmpty(pgtoId)) qryDados.WhereList.Add("PGTO_ID = " + core::QuotedSqlStr(rtl::VarToStr(pgtoId)));
+    if (!rtl::VarIsNullOrEmpty(pgtoId))
+        qryDados.WhereList.Add("PGTO_ID = " + core::QuotedSqlStr(rtl::VarToStr(pgtoId)));
     if (!incluirPgto80) qryDados.WhereList.Add("PGTO_ID <> '80' ");
     qryDados.OrderByClause = "pgto_id";
     qryDados.RebuildSQL();
@@ -208,7 +263,8 @@ bool TNotas_Cheques::AbrirPorNota(const rtl::Variant& notaId, const rtl::Variant
 TNotas_Ref::TNotas_Ref(db::Database* database, db::Transaction* transaction) : TNotasDetalhe(database, transaction) {
     qryDados.SelectList = "*";
     qryDados.FromClause = "NOTAS_REF";
-    const char* colunas = "AAMM, CHAVE_ACESSO, CNPJ, CPF, DOCUMENTO, IE, MODELO, NOTA_ID_REF, NUM_COO, NUM_ECF, SERIE, TIPO, UF";
+    const char* colunas =
+        "AAMM, CHAVE_ACESSO, CNPJ, CPF, DOCUMENTO, IE, MODELO, NOTA_ID_REF, NUM_COO, NUM_ECF, SERIE, TIPO, UF";
     IBUpdateSQL1.InsertSQL().SetText(std::string("insert into NOTAS_REF\r\n  (NOTA_ID, REF_ID, ") + colunas +
                                      ")\r\nvalues\r\n  (:NOTA_ID, :REF_ID, :AAMM, :CHAVE_ACESSO, :CNPJ, :CPF, "
                                      ":DOCUMENTO, :IE, :MODELO, :NOTA_ID_REF, :NUM_COO, :NUM_ECF, :SERIE, :TIPO, :UF)");

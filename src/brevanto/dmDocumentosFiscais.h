@@ -16,60 +16,59 @@ class IPeriodo;
 
 // The numeric columns of a document, each with its setter Set<column>.
 #define NOTAS_COLUNAS_NUMERICAS(X) \
-    X(NPeso_BRUTO) \
-    X(NPeso_LIQ) \
-    X(Base_Antecipado) \
-    X(Base_CALC_2) \
-    X(Base_CALC_3) \
-    X(Base_ICMS_Normal) \
-    X(Base_ICMS_Subst) \
-    X(Base_IPI) \
-    X(Base_Isentas) \
-    X(Base_ISS) \
-    X(Base_Outras) \
-    X(Base_Reducao) \
-    X(base_nao_trib_icms) \
-    X(NValorComissao) \
-    X(nvalorcomissao_corretor) \
-    X(Valor_Contabil) \
-    X(NValorDesc) \
-    X(NVrDescSUFRAMA) \
-    X(Valor_Frete) \
-    X(Vr_ICMS_2) \
-    X(Vr_ICMS_3) \
-    X(ICMS_Antecipado) \
-    X(Vr_ICMS_Normal) \
-    X(ICMS_Retido) \
-    X(Vr_ICMS_Subst) \
-    X(Valor_IPI) \
-    X(Vr_Isentas_IPI) \
-    X(Vr_ISS) \
-    X(Outras_Despesas) \
-    X(Vr_Outras_IPI) \
-    X(Valor_Seguro) \
-    X(NTotal) \
-    X(NTotDescIt) \
-    X(npercicmsfrete) \
-    X(vr_tot_imp) \
-    X(Vr_Base_PIS) \
-    X(Vr_Base_Cofins) \
-    X(vr_tot_imp_fed) \
-    X(vr_tot_imp_est) \
-    X(vr_tot_imp_mun) \
-    X(vr_base_fcp) \
-    X(vr_base_fcp_st) \
-    X(vr_base_fcp_st_ret) \
-    X(vr_fcp) \
-    X(vr_fcp_st) \
-    X(vr_fcp_st_ret) \
-    X(vr_ipi_devolucao) \
-    X(vr_base_is) \
-    X(vr_is) \
-    X(vr_base_ibs_cbs) \
-    X(vr_cbs) \
-    X(vr_ibs_uf) \
+    X(NPeso_BRUTO)                 \
+    X(NPeso_LIQ)                   \
+    X(Base_Antecipado)             \
+    X(Base_CALC_2)                 \
+    X(Base_CALC_3)                 \
+    X(Base_ICMS_Normal)            \
+    X(Base_ICMS_Subst)             \
+    X(Base_IPI)                    \
+    X(Base_Isentas)                \
+    X(Base_ISS)                    \
+    X(Base_Outras)                 \
+    X(Base_Reducao)                \
+    X(base_nao_trib_icms)          \
+    X(NValorComissao)              \
+    X(nvalorcomissao_corretor)     \
+    X(Valor_Contabil)              \
+    X(NValorDesc)                  \
+    X(NVrDescSUFRAMA)              \
+    X(Valor_Frete)                 \
+    X(Vr_ICMS_2)                   \
+    X(Vr_ICMS_3)                   \
+    X(ICMS_Antecipado)             \
+    X(Vr_ICMS_Normal)              \
+    X(ICMS_Retido)                 \
+    X(Vr_ICMS_Subst)               \
+    X(Valor_IPI)                   \
+    X(Vr_Isentas_IPI)              \
+    X(Vr_ISS)                      \
+    X(Outras_Despesas)             \
+    X(Vr_Outras_IPI)               \
+    X(Valor_Seguro)                \
+    X(NTotal)                      \
+    X(NTotDescIt)                  \
+    X(npercicmsfrete)              \
+    X(vr_tot_imp)                  \
+    X(Vr_Base_PIS)                 \
+    X(Vr_Base_Cofins)              \
+    X(vr_tot_imp_fed)              \
+    X(vr_tot_imp_est)              \
+    X(vr_tot_imp_mun)              \
+    X(vr_base_fcp)                 \
+    X(vr_base_fcp_st)              \
+    X(vr_base_fcp_st_ret)          \
+    X(vr_fcp)                      \
+    X(vr_fcp_st)                   \
+    X(vr_fcp_st_ret)               \
+    X(vr_ipi_devolucao)            \
+    X(vr_base_is)                  \
+    X(vr_is)                       \
+    X(vr_base_ibs_cbs)             \
+    X(vr_cbs)                      \
+    X(vr_ibs_uf)                   \
     X(vr_ibs_mun)
-
 
 namespace brevanto {
 
@@ -86,8 +85,8 @@ public:
 protected:
     // WHERE: "<campo> = <valor>" for the first pair, and for each further pair
     // whose value is not Null; then open.
-    bool Abrir(std::initializer_list<std::pair<const char*, rtl::Variant>> condicoes,
-               const std::string& extra = {}, const std::string& ordem = {});
+    bool Abrir(std::initializer_list<std::pair<const char*, rtl::Variant>> condicoes, const std::string& extra = {},
+               const std::string& ordem = {});
 };
 
 class TNotas_Itens_DI_Adicoes : public TNotasDetalhe {

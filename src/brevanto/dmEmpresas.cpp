@@ -2,12 +2,12 @@
 
 #include "db/Field.h"
 #include "dmUsuarios.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uSqlLiteral.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uExceptions.h"
 #include "uObjetosGlobais.h"
 #include "uPessoasAmbiente.h"
-#include "uSqlLiteral.h"
 #include "uValidadorCampos.h"
 
 namespace brevanto {
@@ -69,8 +69,7 @@ void TEmpresas::Montar() {
                 if (rtl::Trim(texto).empty()) return;
                 if (pessoas::Contar(*Database(), *Transaction(), "select count(*) from cnae where codigo = :codigo",
                                     {{"codigo", rtl::Variant(texto)}}) == 0)
-                    throw core::EValidationError(
-                        "O CNAE informado não foi localizado, verifique e tente novamente");
+                    throw core::EValidationError("O CNAE informado não foi localizado, verifique e tente novamente");
             };
         }
     };
@@ -90,7 +89,8 @@ void TEmpresas::Montar() {
     };
     dspDados.OnUpdateData = [](db::TDataSetProvider&, db::TDataSet& delta) {
         for (const char* chave : {"ACODEMP", "CNAE_ID"})
-            if (db::TField* f = delta.FindField(chave)) f->SetProviderFlags(db::pfInUpdate | db::pfInWhere | db::pfInKey);
+            if (db::TField* f = delta.FindField(chave))
+                f->SetProviderFlags(db::pfInUpdate | db::pfInWhere | db::pfInKey);
         for (const char* lido : {"CODIGO", "DESCRICAO"})
             if (db::TField* f = delta.FindField(lido)) f->SetProviderFlags(0);
     };
@@ -168,8 +168,8 @@ bool TEmpresas::AbrirLista(const std::string&, std::int32_t) {
 
 bool TEmpresas::Existe(const rtl::Variant& chave) {
     return pessoas::Contar(*Database(), *Transaction(),
-                           "select count(*) from cademp where acodemp = " +
-                               core::QuotedSqlStr(rtl::VarToStr(chave))) > 0;
+                           "select count(*) from cademp where acodemp = " + core::QuotedSqlStr(rtl::VarToStr(chave))) >
+           0;
 }
 
 rtl::Variant TEmpresas::GetCodigo() { return cdsDados.FieldByName("ACodEmp").Value(); }

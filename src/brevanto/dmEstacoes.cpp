@@ -1,23 +1,43 @@
 #include "dmEstacoes.h"
 
 #include "db/Field.h"
+#include "ov_api/uCriteria.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uSqlLiteral.h"
 #include "rtl/Format.h"
 #include "uConsultaFactory.h"
 #include "uConsultas.h"
-#include "uCriteria.h"
-#include "uExceptions.h"
 #include "uPessoasAmbiente.h"
-#include "uSqlLiteral.h"
 
 namespace brevanto {
 
 namespace {
-const char* const kColunas[] = {
-    "ID",          "ACODEMPRESA",   "COMPUTER_NAME",        "NOME_DESC",      "FULL_PATH",      "SETOR_ID",
-    "STATUS",      "TIPO",          "PERFIL_ID",            "OBSERVACOES",    "NUMERO_SERIE",   "ECF_ID",
-    "TIPO_ECF",    "RZ_ID",         "ULT_CUPOM_NF",         "CONTA_ID_ABERTURA_CX", "DATA_ABERT_CX",
-    "ESTAGIO_ABERT_CX", "ESTAGIO_FECHAM_CX", "VR_SUPRIM_CX", "DULT_ENV",     "DULT_REC",       "DTEMPO_ENV",
-    "DTEMPO_REC",  "NREG_ENV",      "NREG_REC"};
+const char* const kColunas[] = {"ID",
+                                "ACODEMPRESA",
+                                "COMPUTER_NAME",
+                                "NOME_DESC",
+                                "FULL_PATH",
+                                "SETOR_ID",
+                                "STATUS",
+                                "TIPO",
+                                "PERFIL_ID",
+                                "OBSERVACOES",
+                                "NUMERO_SERIE",
+                                "ECF_ID",
+                                "TIPO_ECF",
+                                "RZ_ID",
+                                "ULT_CUPOM_NF",
+                                "CONTA_ID_ABERTURA_CX",
+                                "DATA_ABERT_CX",
+                                "ESTAGIO_ABERT_CX",
+                                "ESTAGIO_FECHAM_CX",
+                                "VR_SUPRIM_CX",
+                                "DULT_ENV",
+                                "DULT_REC",
+                                "DTEMPO_ENV",
+                                "DTEMPO_REC",
+                                "NREG_ENV",
+                                "NREG_REC"};
 }
 
 TEstacoes::TEstacoes() : TDataSetBizObj() { Montar(); }
@@ -43,19 +63,17 @@ bool TEstacoes::Localizar(const rtl::Variant& chave) {
     return !qryDados.IsEmpty();
 }
 
-bool TEstacoes::AbrirLista(const std::string&, std::int32_t) {
-    return ReabrirDados({}, "");
-}
+bool TEstacoes::AbrirLista(const std::string&, std::int32_t) { return ReabrirDados({}, ""); }
 
 bool TEstacoes::Existe(const rtl::Variant& chave) {
     return pessoas::Contar(*Database(), *Transaction(),
-                           "select count(*) from estacoes where id = " + core::QuotedSqlStr(rtl::VarToStr(chave))) >
-           0;
+                           "select count(*) from estacoes where id = " + core::QuotedSqlStr(rtl::VarToStr(chave))) > 0;
 }
 
 void TEstacoes::ValidarEstacao(std::int32_t estacaoId) {
     std::shared_ptr<IConsulta> consulta = ConsultaFactory()->CriarConsulta();
-    consulta->SQL().SetText("select * from estacoes where id = " + core::SqlNumber(static_cast<std::int64_t>(estacaoId)));
+    consulta->SQL().SetText("select * from estacoes where id = " +
+                            core::SqlNumber(static_cast<std::int64_t>(estacaoId)));
     consulta->Open();
     if (consulta->IsEmpty())
         throw core::EOperacaoInvalida("Não é possível continuar. A estação não está registrada no sistema");

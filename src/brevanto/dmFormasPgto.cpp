@@ -5,31 +5,50 @@
 
 #include "db/Firebird.h"
 #include "dmConnection.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uSqlLiteral.h"
 #include "rtl/CodePage.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "uAmbientePedidos.h"
 #include "uConsultaFactory.h"
-#include "uExceptions.h"
-#include "uSqlLiteral.h"
-#include "uValidadorCampos.h"
 #include "uPersonalizacao.h"
+#include "uValidadorCampos.h"
 
 namespace brevanto {
 
 namespace {
 
-const char* const kColunas[] = {"A_VISTA", "ACODCFE", "ACODNFCE", "ADM_CARTAO_ID", "BANDEIRA_ID", "CARTAO", "CODIGO",
-                                "DEBITO", "DESCRICAO", "E_DEPOSITO_EM_CONTA", "E_RESSARCIVEL", "FLAGS", "ID",
-                                "IS_CASH", "LINATIVO", "NDESCONTO_MAX", "NIOF", "NPRZMEDMAX", "NPRZMEDMIN",
-                                "PERMITE_TEF", "PERMITE_TROCO", "PGT_FUT", "PIX", "PODE_EMITIR_ROMANEIO", "SISTEMA",
+const char* const kColunas[] = {"A_VISTA",
+                                "ACODCFE",
+                                "ACODNFCE",
+                                "ADM_CARTAO_ID",
+                                "BANDEIRA_ID",
+                                "CARTAO",
+                                "CODIGO",
+                                "DEBITO",
+                                "DESCRICAO",
+                                "E_DEPOSITO_EM_CONTA",
+                                "E_RESSARCIVEL",
+                                "FLAGS",
+                                "ID",
+                                "IS_CASH",
+                                "LINATIVO",
+                                "NDESCONTO_MAX",
+                                "NIOF",
+                                "NPRZMEDMAX",
+                                "NPRZMEDMIN",
+                                "PERMITE_TEF",
+                                "PERMITE_TROCO",
+                                "PGT_FUT",
+                                "PIX",
+                                "PODE_EMITIR_ROMANEIO",
+                                "SISTEMA",
                                 "TIPO_DOC"};
 
 const char* const kCodigosFiscais = "01,02,03,04,05,10,11,12,13,14,15,16,17,18,19,20,21,22,90,99";
 
-bool Marcado(db::TDataSet& ds, std::string_view campo) {
-    return rtl::Trim(ds.FieldByName(campo).AsString()) == "T";
-}
+bool Marcado(db::TDataSet& ds, std::string_view campo) { return rtl::Trim(ds.FieldByName(campo).AsString()) == "T"; }
 
 // "ORDER BY" text given by the program: column names, commas, blanks.
 void ChecarOrdem(const std::string& ordem) {
@@ -44,8 +63,7 @@ void ChecarOrdem(const std::string& ordem) {
 
 TFormasPgto::TFormasPgto() : TDataSetBizObj() { Montar(); }
 
-TFormasPgto::TFormasPgto(db::Database* database, db::Transaction* transaction)
-    : TDataSetBizObj(database, transaction) {
+TFormasPgto::TFormasPgto(db::Database* database, db::Transaction* transaction) : TDataSetBizObj(database, transaction) {
     Montar();
 }
 
@@ -79,7 +97,8 @@ void TFormasPgto::AposAbrir() {
     if (auto* f = ds.FindField("acodcfe")) f->OnValidate = ValidarTipoDoc;
     if (auto* f = ds.FindField("acodnfce")) f->OnValidate = ValidarTipoDoc;
 
-    const std::pair<const char*, int> bits[] = {{"a_vista", 2}, {"pgt_fut", 3}, {"cartao", 4}, {"debito", 5}, {"pix", 6}};
+    const std::pair<const char*, int> bits[] = {
+        {"a_vista", 2}, {"pgt_fut", 3}, {"cartao", 4}, {"debito", 5}, {"pix", 6}};
     for (const auto& [nome, bit] : bits) {
         if (auto* f = ds.FindField(nome)) {
             const int b = bit;
@@ -138,9 +157,9 @@ void TFormasPgto::AposAbrir() {
 void TFormasPgto::NovoRegistro() {
     db::TDataSet& ds = qryDados;
     ds.FieldByName("flags").SetAsInteger(1);
-    for (const char* c : {"sistema", "a_vista", "pgt_fut", "cartao", "debito", "pix", "pode_emitir_romaneio",
-                          "linativo", "is_cash", "permite_troco", "permite_tef", "e_deposito_em_conta",
-                          "e_ressarcivel"})
+    for (const char* c :
+         {"sistema", "a_vista", "pgt_fut", "cartao", "debito", "pix", "pode_emitir_romaneio", "linativo", "is_cash",
+          "permite_troco", "permite_tef", "e_deposito_em_conta", "e_ressarcivel"})
         ds.FieldByName(c).SetAsString("F");
     ds.FieldByName("ndesconto_max").SetAsFloat(0);
     ds.FieldByName("nprzmedmin").SetAsInteger(0);
@@ -160,8 +179,7 @@ void TFormasPgto::AntesDeGravar() {
     if (rtl::Utf8Length(ds.FieldByName("descricao").AsString()) < 3)
         throw core::EValidationError("Informe uma descrição válida e tente novamente");
     if (codigo == "00" && !Marcado(ds, "e_ressarcivel"))
-        throw core::EValidationError(
-            "A forma de pagamento DINHEIRO exige que a opção (É ressarcível) seja marcada");
+        throw core::EValidationError("A forma de pagamento DINHEIRO exige que a opção (É ressarcível) seja marcada");
     if (ds.FieldByName("nprzmedmax").AsInteger() < ds.FieldByName("nprzmedmin").AsInteger())
         throw core::EValidationError("O prazo médio minimo não pode ser maior que o prazo médio máximo.");
     if (tipoDoc.empty() || std::string_view(TiposDocumento).find(tipoDoc) == std::string_view::npos)
@@ -191,7 +209,8 @@ void TFormasPgto::AntesDeGravar() {
         throw core::EValidationError(
             "O tipo de documento informado não corresponde a uma forma de pagamento à vista, portanto não pode ser "
             "equivalente a dinheiro.");
-    if (personalizacao::ExigeAdministradoraDoCartao(ambiente::CodCliente()) && (flags & 16) && ds.FieldByName("bandeira_id").IsNull())
+    if (personalizacao::ExigeAdministradoraDoCartao(ambiente::CodCliente()) && (flags & 16) &&
+        ds.FieldByName("bandeira_id").IsNull())
         throw core::EValidationError("Informe a bandeira do cartão corretamente e tente novamente.");
     if (Marcado(ds, "e_deposito_em_conta")) {
         auto consulta = ConsultaFactory()->CriarConsulta();

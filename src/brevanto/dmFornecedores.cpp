@@ -7,14 +7,14 @@
 #include "dmContasContabeis.h"
 #include "dmEmpresas.h"
 #include "dmUsuarios.h"
+#include "ov_api/uCriteria.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uSqlLiteral.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uCriteria.h"
 #include "uEspelhoPessoas.h"
-#include "uExceptions.h"
 #include "uPessoasAmbiente.h"
-#include "uSqlLiteral.h"
 #include "uValidadorCampos.h"
 
 namespace brevanto {
@@ -39,14 +39,23 @@ void IdProvisorio(db::TClientDataSet& lista, db::TDataSet& ds) {
 
 }  // namespace
 
-TFornecedores::TFornecedores() : TPessoas(), qryContatos("qryContatos"), qryClasses("qryClasses"),
-      cdsDados("cdsDados"), cdsContatos("cdsContatos"), cdsClasses("cdsClasses") {
+TFornecedores::TFornecedores()
+    : TPessoas(),
+      qryContatos("qryContatos"),
+      qryClasses("qryClasses"),
+      cdsDados("cdsDados"),
+      cdsContatos("cdsContatos"),
+      cdsClasses("cdsClasses") {
     Montar();
 }
 
 TFornecedores::TFornecedores(db::Database* database, db::Transaction* transaction)
-    : TPessoas(database, transaction), qryContatos("qryContatos"), qryClasses("qryClasses"), cdsDados("cdsDados"),
-      cdsContatos("cdsContatos"), cdsClasses("cdsClasses") {
+    : TPessoas(database, transaction),
+      qryContatos("qryContatos"),
+      qryClasses("qryClasses"),
+      cdsDados("cdsDados"),
+      cdsContatos("cdsContatos"),
+      cdsClasses("cdsClasses") {
     Montar();
 }
 
@@ -82,8 +91,11 @@ void TFornecedores::Montar() {
             f->SetDisplayFormat("dd/mm/yyyy");
             f->SetDisplayLabel("Data Cadastro");
         }
-        const char* rotulos[][2] = {{"whatsapp", "Whatsapp"}, {"instagram", "Instagram"}, {"facebook", "Facebook"},
-                                    {"twitter", "Twitter"},   {"dias_atualizacao_precos", "Dias atlz. preços"}};
+        const char* rotulos[][2] = {{"whatsapp", "Whatsapp"},
+                                    {"instagram", "Instagram"},
+                                    {"facebook", "Facebook"},
+                                    {"twitter", "Twitter"},
+                                    {"dias_atualizacao_precos", "Dias atlz. preços"}};
         for (auto& r : rotulos)
             if (db::TField* f = ds.FindField(r[0])) f->SetDisplayLabel(r[1]);
     };
@@ -143,9 +155,12 @@ void TFornecedores::Montar() {
     }
 
     dspDados.OnGetTableName = [this](db::TDataSetProvider&, db::TDataSet& ds, std::string& tabela) {
-        if (&ds == &qryContatos) tabela = "FORNECEDORES_CONTATOS";
-        else if (&ds == &qryClasses) tabela = "FORNECEDORES_CLASSES";
-        else tabela = "FORNECEDOR";
+        if (&ds == &qryContatos)
+            tabela = "FORNECEDORES_CONTATOS";
+        else if (&ds == &qryClasses)
+            tabela = "FORNECEDORES_CLASSES";
+        else
+            tabela = "FORNECEDOR";
     };
     dspDados.OnUpdateData = [](db::TDataSetProvider&, db::TDataSet& delta) {
         if (db::TField* f = delta.FindField("ACODFORNECEDOR")) {
@@ -206,8 +221,8 @@ void TFornecedores::cdsDadosAfterOpen() {
         };
 }
 
-void TFornecedores::ClasseAlterada(db::TField& campo, const char* campoDescricao, const char* tabela,
-                                   const char* chave, const char* msgDuplicada, const char* msgNaoCadastrada) {
+void TFornecedores::ClasseAlterada(db::TField& campo, const char* campoDescricao, const char* tabela, const char* chave,
+                                   const char* msgDuplicada, const char* msgNaoCadastrada) {
     if (trocandoClasse_ || campo.IsNull()) return;
     struct Guarda {
         bool& b;
@@ -223,10 +238,9 @@ void TFornecedores::ClasseAlterada(db::TField& campo, const char* campoDescricao
         cdsClasses.FieldByName(campoDescricao).Clear();
         throw rtl::Exception(msgDuplicada);
     }
-    const rtl::Variant descricao =
-        pessoas::Valor(*Database(), *Transaction(),
-                       std::string("select adescricao from ") + tabela + " where " + chave + " = :codigo",
-                       {{"codigo", valor}});
+    const rtl::Variant descricao = pessoas::Valor(
+        *Database(), *Transaction(), std::string("select adescricao from ") + tabela + " where " + chave + " = :codigo",
+        {{"codigo", valor}});
     if (descricao.IsNull()) {
         pessoas::MostrarAviso(msgNaoCadastrada);
         campo.Clear();
@@ -339,12 +353,12 @@ void TFornecedores::DepoisDeGravar(db::TDataSet& src, db::TDataSet& delta, db::T
             fones += (fones.empty() ? "" : " / ") + f;
         }
         const rtl::Variant codigo = delta.FieldByName("acodfornecedor").OldValue();
-        pessoas::LogEvento(*Database(), *Transaction(), 3,
-                           rtl::Format("Fornecedor Excluído: %.5d-%s %s: %s %s: %s Fone: %s",
-                                       Nulo(codigo) ? 0 : codigo.AsInteger(), antigo("arazaosocial"),
-                                       juridica ? "CNPJ" : "CPF", juridica ? antigo("acgc") : antigo("acpf"),
-                                       juridica ? "IE" : "RG", juridica ? antigo("acgf") : antigo("arg"), fones),
-                           UsuarioLogado());
+        pessoas::LogEvento(
+            *Database(), *Transaction(), 3,
+            rtl::Format("Fornecedor Excluído: %.5d-%s %s: %s %s: %s Fone: %s", Nulo(codigo) ? 0 : codigo.AsInteger(),
+                        antigo("arazaosocial"), juridica ? "CNPJ" : "CPF", juridica ? antigo("acgc") : antigo("acpf"),
+                        juridica ? "IE" : "RG", juridica ? antigo("acgf") : antigo("arg"), fones),
+            UsuarioLogado());
     }
 }
 
@@ -365,8 +379,7 @@ bool TFornecedores::Localizar(const rtl::Variant& chave) {
         if (TiposCadastro & 8) incluir("'T'");
         tipos = "f.atipocadastro in (" + tipos + ")";
     }
-    return Abrir({"f.acodempresa = " + core::QuotedSqlStr(EmpresaAtual()), tipos,
-                  "f.acodfornecedor = :fornecedor_id"},
+    return Abrir({"f.acodempresa = " + core::QuotedSqlStr(EmpresaAtual()), tipos, "f.acodfornecedor = :fornecedor_id"},
                  "f.acodfornecedor", chave);
 }
 
@@ -396,18 +409,18 @@ bool TFornecedores::Existe(const rtl::Variant& chave) {
 
 bool TFornecedores::LocalizarPorDocumento(const std::string& documento) {
     const std::string doc = core::QuotedSqlStr(documento);
-    return Abrir({"f.acodempresa = " + core::QuotedSqlStr(EmpresaAtual()),
-                  "f.acgc = " + doc + " or f.acpf = " + doc + " "},
-                 "f.acodfornecedor", {});
+    return Abrir(
+        {"f.acodempresa = " + core::QuotedSqlStr(EmpresaAtual()), "f.acgc = " + doc + " or f.acpf = " + doc + " "},
+        "f.acodfornecedor", {});
 }
 
 bool TFornecedores::LocalizarNomeTransportadora(const std::string& codigo, std::string& nome) {
     nome.clear();
     if (!Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
-    const rtl::Variant v = pessoas::Valor(
-        Connection->Database(), Connection->Transaction(),
-        "select arazaosocial from fornecedor where acodfornecedor = :codigo and atipocadastro = 'T'",
-        {{"codigo", rtl::Variant(codigo)}});
+    const rtl::Variant v =
+        pessoas::Valor(Connection->Database(), Connection->Transaction(),
+                       "select arazaosocial from fornecedor where acodfornecedor = :codigo and atipocadastro = 'T'",
+                       {{"codigo", rtl::Variant(codigo)}});
     if (v.IsNull()) return false;
     nome = rtl::VarToStr(v);
     return true;
@@ -423,13 +436,19 @@ rtl::Variant TFornecedores::GetCodigo() { return cdsDados.FieldByName("ACodForne
 std::string TFornecedores::GetNome() { return cdsDados.FieldByName("arazaosocial").AsString(); }
 void TFornecedores::SetCodigo(const rtl::Variant& valor) { cdsDados.FieldByName("ACodFornecedor").SetValue(valor); }
 void TFornecedores::SetNome(const std::string& valor) { cdsDados.FieldByName("arazaosocial").SetAsString(valor); }
-void TFornecedores::SetRazaoSocial(const std::string& valor) { cdsDados.FieldByName("arazaosocial").SetAsString(valor); }
+void TFornecedores::SetRazaoSocial(const std::string& valor) {
+    cdsDados.FieldByName("arazaosocial").SetAsString(valor);
+}
 std::string TFornecedores::GetRazaoSocial() { return cdsDados.FieldByName("arazaosocial").AsString(); }
 void TFornecedores::SetFantasia(const std::string& valor) { cdsDados.FieldByName("afantasia").SetAsString(valor); }
 std::string TFornecedores::GetFantasia() { return cdsDados.FieldByName("afantasia").AsString(); }
-void TFornecedores::SetRepresentante_ID(const rtl::Variant& valor) { cdsDados.FieldByName("Representante_ID").SetValue(valor); }
+void TFornecedores::SetRepresentante_ID(const rtl::Variant& valor) {
+    cdsDados.FieldByName("Representante_ID").SetValue(valor);
+}
 rtl::Variant TFornecedores::GetRepresentante_ID() { return cdsDados.FieldByName("Representante_ID").Value(); }
-void TFornecedores::SetATipoCadastro(const std::string& valor) { cdsDados.FieldByName("ATipoCadastro").SetAsString(valor); }
+void TFornecedores::SetATipoCadastro(const std::string& valor) {
+    cdsDados.FieldByName("ATipoCadastro").SetAsString(valor);
+}
 std::string TFornecedores::GetATipoCadastro() { return cdsDados.FieldByName("ATipoCadastro").AsString(); }
 bool TFornecedores::GetLinativo() { return pessoas::Flag(cdsDados.FieldByName("linativo")); }
 std::int32_t TFornecedores::GetDias_Atualizacao_Precos() {

@@ -4,9 +4,9 @@
 #include "db/Firebird.h"
 #include "dmConnection.h"
 #include "dmEmpresas.h"
-#include "uExceptions.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uSqlLiteral.h"
 #include "uPessoasAmbiente.h"
-#include "uSqlLiteral.h"
 
 namespace brevanto {
 
@@ -52,8 +52,8 @@ void TGruposClientes::Montar() {
 }
 
 bool TGruposClientes::Abrir(const std::string& where, const std::string& ordem) {
-    return ReabrirClientePorConsulta(qryDados, cdsDados,
-                                     {"acodempresa = " + core::QuotedSqlStr(EmpresaAtual()), where}, ordem);
+    return ReabrirClientePorConsulta(qryDados, cdsDados, {"acodempresa = " + core::QuotedSqlStr(EmpresaAtual()), where},
+                                     ordem);
 }
 
 bool TGruposClientes::Localizar(const rtl::Variant& chave) {
@@ -64,9 +64,9 @@ bool TGruposClientes::Localizar(const rtl::Variant& chave) {
 bool TGruposClientes::AbrirLista(const std::string& ordem, std::int32_t) { return Abrir({}, ordem); }
 
 bool TGruposClientes::Existe(const rtl::Variant& chave) {
-    return pessoas::Contar(*Database(), *Transaction(),
-                           "select count(*) from grupos_clientes where codigo = " +
-                               core::QuotedSqlStr(rtl::VarToStr(chave))) > 0;
+    return pessoas::Contar(
+               *Database(), *Transaction(),
+               "select count(*) from grupos_clientes where codigo = " + core::QuotedSqlStr(rtl::VarToStr(chave))) > 0;
 }
 
 bool TGruposClientes::ObterDescricaoGrupoCliente(const rtl::Variant& codigo, std::string& descricao) {

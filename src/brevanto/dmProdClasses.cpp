@@ -3,8 +3,8 @@
 #include "db/Field.h"
 #include "db/Firebird.h"
 #include "dmEmpresas.h"
+#include "ov_api/uSqlLiteral.h"
 #include "uPessoasAmbiente.h"
-#include "uSqlLiteral.h"
 #include "uValidadorCampos.h"
 
 namespace brevanto {
@@ -47,7 +47,8 @@ void TProdClasses::Montar() {
     };
     qryDados.BeforePost = [this](db::TDataSet& ds) {
         if (ds.State() == db::dsInsert && ds.FieldByName("ACODCLASSE").IsNull())
-            ds.FieldByName("ACODCLASSE").SetValue(rtl::Variant(db::GenId(*Database(), *Transaction(), "CLASSESIDGEN", 1)));
+            ds.FieldByName("ACODCLASSE")
+                .SetValue(rtl::Variant(db::GenId(*Database(), *Transaction(), "CLASSESIDGEN", 1)));
     };
 }
 
@@ -55,22 +56,22 @@ bool TProdClasses::Localizar(const rtl::Variant& chave) {
     const std::string texto = rtl::VarToStr(chave);
     qryDados.Close();
     qryDados.WhereList.Clear();
-    if (chave.IsNull() || chave.IsEmpty() || texto.empty()) qryDados.WhereList.Add("acodclasse is null");
-    else qryDados.WhereList.Add("acodclasse = " + core::QuotedSqlStr(texto));
+    if (chave.IsNull() || chave.IsEmpty() || texto.empty())
+        qryDados.WhereList.Add("acodclasse is null");
+    else
+        qryDados.WhereList.Add("acodclasse = " + core::QuotedSqlStr(texto));
     qryDados.OrderByClause.clear();
     qryDados.RebuildSQL();
     qryDados.Open();
     return !qryDados.IsEmpty();
 }
 
-bool TProdClasses::AbrirLista(const std::string& ordem, std::int32_t) {
-    return ReabrirDados({}, ordem);
-}
+bool TProdClasses::AbrirLista(const std::string& ordem, std::int32_t) { return ReabrirDados({}, ordem); }
 
 bool TProdClasses::Existe(const rtl::Variant& chave) {
-    return pessoas::Contar(*Database(), *Transaction(),
-                           "select count(*) from classes where acodclasse = " + core::QuotedSqlStr(rtl::VarToStr(chave))) >
-           0;
+    return pessoas::Contar(
+               *Database(), *Transaction(),
+               "select count(*) from classes where acodclasse = " + core::QuotedSqlStr(rtl::VarToStr(chave))) > 0;
 }
 
 double TProdClasses::DescontoMax() { return qryDados.FieldByName("NDesconto_Max").AsFloat(); }

@@ -4,12 +4,12 @@
 #include <map>
 
 #include "dmConnection.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/CodePage.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "uConstantes.h"
 #include "uContextoProdutos.h"
-#include "uExceptions.h"
 #include "uLocalConfig.h"
 #include "uLogSistema.h"
 #include "uValidadorCampos.h"
@@ -167,8 +167,7 @@ void TProdutos::qryDadosAfterOpen(db::TDataSet& ds) {
     }
     if (db::TField* f = ds.FindField("TIPOPRODUTO")) {
         f->OnValidate = [](db::TField& campo) {
-            if (campo.DataSet().State() == db::dsEdit && UsuarioProdutos() != 0 &&
-                !TemPermissaoProdutos("ALT_TP_PROD"))
+            if (campo.DataSet().State() == db::dsEdit && UsuarioProdutos() != 0 && !TemPermissaoProdutos("ALT_TP_PROD"))
                 throw core::ESecurityError(
                     "Acesso negado.\r\nA alteração deste campo poderia trazer problemas ao estoque.\r\nAo fechar esta "
                     "janela, pressione <ESC> para continuar");
@@ -212,7 +211,8 @@ void TProdutos::LogEvento(const std::string& texto) {
 
 std::string TProdutos::NomeRelacionado(const char* coluna, const char* tabela, const char* chave,
                                        const Variant& codigo) {
-    db::Statement st(*Database(), *Transaction(), Format("select %s from %s where %2:s = :%2:s", coluna, tabela, chave));
+    db::Statement st(*Database(), *Transaction(),
+                     Format("select %s from %s where %2:s = :%2:s", coluna, tabela, chave));
     st.SetParam(chave, Nulo(codigo) ? Variant::Null() : Variant(rtl::VarToStr(codigo)));
     st.Open();
     const std::string nome = st.Fetch() && !st.IsNull(0) ? st.AsString(0) : std::string();
@@ -229,8 +229,8 @@ void TProdutos::RegistrarAlteracoes(db::TDataSet& ds) {
         db::TField& f = ds.Fields()[i];
         const std::string nome = rtl::LowerCase(f.FieldName());
         const std::string campo = rtl::Trim(f.FieldName());
-        const Variant antigo = static_cast<std::size_t>(i) < copia_.size() ? copia_[static_cast<std::size_t>(i)]
-                                                                           : Variant();
+        const Variant antigo =
+            static_cast<std::size_t>(i) < copia_.size() ? copia_[static_cast<std::size_t>(i)] : Variant();
         const Variant novo = f.Value();
         const std::string rotulo = f.DisplayLabel();
 
@@ -267,8 +267,8 @@ void TProdutos::RegistrarAlteracoes(db::TDataSet& ds) {
                 obsAntigo = Format(grupo || subgrupo ? "%.5d-%s" : "%.6d-%s", antigo.AsInteger(), nomeAntigo);
             const std::string obsNovo =
                 rtl::Trim(exibido).empty() ? "Vazio" : Format("%.6d-%s", novo.AsInteger(), nomeNovo);
-            RegistrarHistorico(id, campo, 0, Format("Valor anterior: %s, atual: %s", obsAntigo, obsNovo), 0,
-                               Database(), Transaction());
+            RegistrarHistorico(id, campo, 0, Format("Valor anterior: %s, atual: %s", obsAntigo, obsNovo), 0, Database(),
+                               Transaction());
             const std::string de = (Nulo(antigo) ? std::string() : rtl::VarToStr(antigo)) + "-" + nomeAntigo;
             const std::string para = exibido + "-" + nomeNovo;
             if (de != para)
@@ -287,10 +287,10 @@ void TProdutos::RegistrarAlteracoes(db::TDataSet& ds) {
             if (antigo == novo) continue;
             const bool eraMarcado = !Nulo(antigo) && rtl::VarToStr(antigo) == "T";
             const bool marcado = f.AsString() == "T";
-            RegistrarHistorico(id, campo, 0,
-                               Format("Valor anterior: %s, atual: %s", eraMarcado ? "Sim" : "Não",
-                                      marcado ? "Sim" : "Não"),
-                               0, Database(), Transaction());
+            RegistrarHistorico(
+                id, campo, 0,
+                Format("Valor anterior: %s, atual: %s", eraMarcado ? "Sim" : "Não", marcado ? "Sim" : "Não"), 0,
+                Database(), Transaction());
             if (eraMarcado != marcado)
                 LogEvento(rotulo + " alterado: Produto: " + produto + " (" + "Foi " +
                           (marcado ? "Marcado" : "Desmarcado") + ")");
@@ -310,8 +310,7 @@ void TProdutos::RegistrarAlteracoes(db::TDataSet& ds) {
 }
 
 void TProdutos::RegistrarHistorico(const Variant& id, const std::string& campo, int tipo, const Variant& observacao,
-                                   const Variant& valorAnterior, db::Database* database,
-                                   db::Transaction* transaction) {
+                                   const Variant& valorAnterior, db::Database* database, db::Transaction* transaction) {
     if (!ContextoProdutos().AuditarAltPrecosProduto) return;
     if (!database || !transaction) {
         if (!Connection) throw rtl::Exception("A conexão com o banco de dados foi encerrada");
@@ -329,8 +328,8 @@ void TProdutos::RegistrarHistorico(const Variant& id, const std::string& campo, 
     st.SetParam("vr_anterior", Nulo(valorAnterior) ? Variant::Null() : Variant(Numero(valorAnterior)));
     st.SetParam("campo", campo);
     st.SetParam("hora", Variant::FromDate(agora - std::floor(agora)));
-    st.SetParam("aobservacao", Nulo(observacao) ? Variant::Null()
-                                                : Variant(rtl::Utf8Copy(rtl::VarToStr(observacao), 1, 200)));
+    st.SetParam("aobservacao",
+                Nulo(observacao) ? Variant::Null() : Variant(rtl::Utf8Copy(rtl::VarToStr(observacao), 1, 200)));
     st.SetParam("acodusuario", UsuarioProdutos());
     st.SetParam("sestacao", LocalConfig().EstacaoID());
     st.SetParam("tipo", tipo);

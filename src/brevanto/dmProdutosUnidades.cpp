@@ -32,9 +32,7 @@ bool TProdutosUnidades::Localizar(const rtl::Variant& id) {
     return !qryDados.IsEmpty();
 }
 
-bool TProdutosUnidades::AbrirLista(const std::string& ordem, std::int32_t) {
-    return ReabrirDados({}, ordem);
-}
+bool TProdutosUnidades::AbrirLista(const std::string& ordem, std::int32_t) { return ReabrirDados({}, ordem); }
 
 bool TProdutosUnidades::Existe(const rtl::Variant& id) {
     db::Statement st(*Database(), *Transaction(), "select count(*) from produtos_unidades where id = :id");

@@ -1,17 +1,16 @@
 #include "dmRegioes.h"
 
 #include "db/Field.h"
+#include "ov_api/uSqlLiteral.h"
 #include "uPessoasAmbiente.h"
-#include "uSqlLiteral.h"
 #include "uValidadorCampos.h"
 
 namespace brevanto {
 
 namespace {
-const char* const kColunas[] = {"AUF",        "ACODUF",          "ANOMEUF",        "CALC_DIFAL_POR_DENTRO",
-                                "DESTACAIMPOSTOPRAFORA", "IE_ST",   "MVA",            "NICMSCOMPRA",
-                                "NICMSLOCAL", "NICMSVENDA",      "NICMSVENDA_IMP", "NICMSVENDA_IMP_NC",
-                                "NICMSVENDA_NC"};
+const char* const kColunas[] = {
+    "AUF",         "ACODUF",     "ANOMEUF",    "CALC_DIFAL_POR_DENTRO", "DESTACAIMPOSTOPRAFORA", "IE_ST",        "MVA",
+    "NICMSCOMPRA", "NICMSLOCAL", "NICMSVENDA", "NICMSVENDA_IMP",        "NICMSVENDA_IMP_NC",     "NICMSVENDA_NC"};
 }
 
 TRegioes::TRegioes() : TDataSetBizObj() { Montar(); }
@@ -29,8 +28,8 @@ void TRegioes::Montar() {
             if (db::TField* f = ds.FindField(c)) f->OnValidate = TValidadorCampos::ValidarPercentual;
     };
     qryDados.OnNewRecord = [](db::TDataSet& ds) {
-        for (const char* c : {"nicmsvenda", "nicmscompra", "nicmslocal", "nicmsvenda_nc", "nicmsvenda_imp",
-                              "nicmsvenda_imp_nc", "mva"})
+        for (const char* c :
+             {"nicmsvenda", "nicmscompra", "nicmslocal", "nicmsvenda_nc", "nicmsvenda_imp", "nicmsvenda_imp_nc", "mva"})
             ds.FieldByName(c).SetValue(rtl::Variant(0.0));
         pessoas::SetFlag(ds.FieldByName("destacaimpostoprafora"), false);
     };
@@ -40,14 +39,11 @@ bool TRegioes::Localizar(const rtl::Variant& chave) {
     return ReabrirDados({"auf = " + core::QuotedSqlStr(rtl::VarToStr(chave))}, "");
 }
 
-bool TRegioes::AbrirLista(const std::string&, std::int32_t) {
-    return ReabrirDados({}, "");
-}
+bool TRegioes::AbrirLista(const std::string&, std::int32_t) { return ReabrirDados({}, ""); }
 
 bool TRegioes::Existe(const rtl::Variant& chave) {
     return pessoas::Contar(*Database(), *Transaction(),
-                           "select count(*) from regioes where auf = " + core::QuotedSqlStr(rtl::VarToStr(chave))) >
-           0;
+                           "select count(*) from regioes where auf = " + core::QuotedSqlStr(rtl::VarToStr(chave))) > 0;
 }
 
 rtl::Variant TRegioes::GetACodUF() {

@@ -9,8 +9,6 @@ namespace brevanto {
 
 namespace {
 
-
-
 void NaoRequeridos(db::TDataSet& ds) {
     for (db::TField* f : ds.Fields()) f->SetRequired(false);
 }

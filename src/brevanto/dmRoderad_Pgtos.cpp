@@ -7,11 +7,7 @@
 
 namespace brevanto {
 
-namespace {
-
-
-
-}  // namespace
+namespace {}  // namespace
 
 TRoderad_Pgtos::TRoderad_Pgtos() : TDataSetBizObj() { Montar(); }
 

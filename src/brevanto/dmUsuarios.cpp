@@ -4,15 +4,15 @@
 #include "db/Firebird.h"
 #include "dmConnection.h"
 #include "dmEmpresas.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uSqlLiteral.h"
 #include "rtl/CodePage.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "uConstantes.h"
-#include "uExceptions.h"
 #include "uObjetosGlobais.h"
 #include "uPessoasAmbiente.h"
 #include "uSenhas.h"
-#include "uSqlLiteral.h"
 #include "uTableDataUpdater.h"
 #include "uValidadorCampos.h"
 
@@ -145,18 +145,18 @@ void TCustomUsuarios::Montar() {
     qryDados.BeforeEdit = [this](db::TDataSet& ds) { senhaSalva_ = ds.FieldByName("asenha").AsString(); };
     qryDados.BeforePost = [this](db::TDataSet& ds) {
         if (ds.State() == db::dsInsert && ds.FieldByName("ACODUSUARIO").IsNull())
-            ds.FieldByName("ACODUSUARIO").SetValue(
-                rtl::Variant(db::GenId(*Database(), *Transaction(), "USUARIOS_IDGEN", 1)));
+            ds.FieldByName("ACODUSUARIO")
+                .SetValue(rtl::Variant(db::GenId(*Database(), *Transaction(), "USUARIOS_IDGEN", 1)));
         if (ds.FieldByName("asenha").AsString() == senhaSalva_) return;
         const std::string codigo = ds.FieldByName("ACODUSUARIO").AsString();
         const std::string nome = ds.FieldByName("ANOMEUSUARIO").AsString();
         db::Database& banco = Connection ? Connection->Database() : *Database();
         db::Transaction& transacao = Connection ? Connection->Transaction() : *Transaction();
         if (NoFim(Usuarios.get())) {
-            pessoas::LogEvento(banco, transacao, 4,
-                               rtl::Format("A senha do usuário (%s-%s) foi alterada por (%s-%s)", codigo, nome,
-                                           codigo, nome),
-                               ds.FieldByName("ACODUSUARIO").AsInteger());
+            pessoas::LogEvento(
+                banco, transacao, 4,
+                rtl::Format("A senha do usuário (%s-%s) foi alterada por (%s-%s)", codigo, nome, codigo, nome),
+                ds.FieldByName("ACODUSUARIO").AsInteger());
         } else {
             pessoas::LogEvento(banco, transacao, 4,
                                rtl::Format("A senha do usuário (%s-%s) foi alterada por (%s-%s)", codigo, nome,
@@ -167,8 +167,7 @@ void TCustomUsuarios::Montar() {
     qryDados.OnUpdateRecord = [this](db::TDataSet& ds, db::TUpdateKind kind, db::TUpdateAction& acao) {
         if (kind == db::ukInsert && ExisteNomeNaTransacao(ds.FieldByName("ANOMEUSUARIO").AsString()))
             throw core::EValidationError("Já existe um usuário com este mesmo nome.");
-        TTableDataUpdater::UpdateRecord("USUARIOS", ds, kind, acao, rtl::Variant("ACODUSUARIO"),
-                                        "ACODUSUARIO,UPDATED");
+        TTableDataUpdater::UpdateRecord("USUARIOS", ds, kind, acao, rtl::Variant("ACODUSUARIO"), "ACODUSUARIO,UPDATED");
     };
     qryDados.AfterPost = [this](db::TDataSet& ds) {
         qryDadosAfterPost(ds);
@@ -231,8 +230,8 @@ void TCustomUsuarios::CarregarPermissoes() {
         banco = &sessao->Database();
         transacao = &sessao->Transaction();
     } else {
-        propria = std::make_unique<db::Transaction>(*banco,
-                                                    std::vector<std::string>{"read_committed", "rec_version", "nowait"});
+        propria = std::make_unique<db::Transaction>(
+            *banco, std::vector<std::string>{"read_committed", "rec_version", "nowait"});
         transacao = propria.get();
     }
     db::WithTransaction(*transacao, [&] {
@@ -276,8 +275,10 @@ bool TUsuarios::Localizar(const rtl::Variant& chave) {
     qryDados.WhereList.Clear();
     qryDados.WhereList.Add("ACODEMPRESA = " + core::QuotedSqlStr(EmpresaAtual()));
     qryDados.WhereList.Add("TIPO = 'U'");
-    if (chave.IsNull() || chave.IsEmpty()) qryDados.WhereList.Add("ACODUSUARIO IS NULL");
-    else qryDados.WhereList.Add("ACODUSUARIO = " + CodigoSql(chave));
+    if (chave.IsNull() || chave.IsEmpty())
+        qryDados.WhereList.Add("ACODUSUARIO IS NULL");
+    else
+        qryDados.WhereList.Add("ACODUSUARIO = " + CodigoSql(chave));
     qryDados.OrderByClause.clear();
     qryDados.RebuildSQL();
     qryDados.Open();

@@ -20,8 +20,8 @@
 #include <string>
 
 #include "db/Query.h"
+#include "ov_api/uPermissoes.h"
 #include "rtl/StringList.h"
-#include "uPermissoes.h"
 #include "uPessoas.h"
 
 namespace brevanto {

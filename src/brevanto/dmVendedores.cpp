@@ -5,26 +5,58 @@
 #include "dmConnection.h"
 #include "dmContas.h"
 #include "dmEmpresas.h"
+#include "ov_api/uCriteria.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uSqlLiteral.h"
 #include "rtl/DateTime.h"
-#include "uCriteria.h"
-#include "uExceptions.h"
-#include "uPessoasAmbiente.h"
 #include "rtl/StrUtils.h"
+#include "uPessoasAmbiente.h"
 #include "uSenhas.h"
-#include "uSqlLiteral.h"
 #include "uValidadorCampos.h"
 
 namespace brevanto {
 
 namespace {
-const char* const kColunas[] = {
-    "ACODVENDEDOR", "ATIPO_VENDEDOR", "ANOME",       "AAPELIDO",    "ACONTATO",      "SEXO",
-    "DATA_NASC",    "CARGO_ID",       "ATIPO",       "ACPF",        "ACGC",          "ACGF",
-    "ARG",          "AENDERECO",      "NNUMERO",     "ABAIRRO",     "ACIDADE",       "AUF",
-    "ACEP",         "COD_MUNICIPIO",  "APONTO_REFERENCIA", "AFONE", "AEMAIL",        "ASITE",
-    "WHATSAPP",     "INSTAGRAM",      "FACEBOOK",    "TWITTER",     "NCOMISSAO",     "NCOMISSAO_PRAZO",
-    "FREQ_PGTO_FATURA", "ACODCORRETOR", "ACODFORNECEDOR", "CONTA_ID", "ASENHA",      "INATIVO",
-    "ACODEMPRESA",  "DCADASTRO",      "OBSERVACOES", "GFOTO"};
+const char* const kColunas[] = {"ACODVENDEDOR",
+                                "ATIPO_VENDEDOR",
+                                "ANOME",
+                                "AAPELIDO",
+                                "ACONTATO",
+                                "SEXO",
+                                "DATA_NASC",
+                                "CARGO_ID",
+                                "ATIPO",
+                                "ACPF",
+                                "ACGC",
+                                "ACGF",
+                                "ARG",
+                                "AENDERECO",
+                                "NNUMERO",
+                                "ABAIRRO",
+                                "ACIDADE",
+                                "AUF",
+                                "ACEP",
+                                "COD_MUNICIPIO",
+                                "APONTO_REFERENCIA",
+                                "AFONE",
+                                "AEMAIL",
+                                "ASITE",
+                                "WHATSAPP",
+                                "INSTAGRAM",
+                                "FACEBOOK",
+                                "TWITTER",
+                                "NCOMISSAO",
+                                "NCOMISSAO_PRAZO",
+                                "FREQ_PGTO_FATURA",
+                                "ACODCORRETOR",
+                                "ACODFORNECEDOR",
+                                "CONTA_ID",
+                                "ASENHA",
+                                "INATIVO",
+                                "ACODEMPRESA",
+                                "DCADASTRO",
+                                "OBSERVACOES",
+                                "GFOTO"};
 
 void Validadores(db::TDataSet& ds) {
     auto hook = [&](const char* nome, void (*f)(db::TField&)) {
@@ -59,8 +91,11 @@ void TVendedores::Montar() {
             f->SetDisplayFormat("dd/mm/yyyy");
             f->SetDisplayLabel("Data Cadastro");
         }
-        const char* rotulos[][2] = {{"whatsapp", "Whatsapp"}, {"instagram", "Instagram"}, {"facebook", "Facebook"},
-                                    {"twitter", "Twitter"},   {"sexo", "Sexo"}};
+        const char* rotulos[][2] = {{"whatsapp", "Whatsapp"},
+                                    {"instagram", "Instagram"},
+                                    {"facebook", "Facebook"},
+                                    {"twitter", "Twitter"},
+                                    {"sexo", "Sexo"}};
         for (auto& r : rotulos)
             if (db::TField* f = ds.FindField(r[0])) f->SetDisplayLabel(r[1]);
     };
@@ -101,8 +136,10 @@ bool TVendedores::Localizar(const rtl::Variant& chave) {
     qryDados.Close();
     qryDados.WhereList.Clear();
     qryDados.WhereList.Add("ACODEMPRESA = " + core::QuotedSqlStr(EmpresaAtual()));
-    if (chave.IsNull() || chave.IsEmpty()) qryDados.WhereList.Add("ACODVENDEDOR is null");
-    else qryDados.WhereList.Add("ACODVENDEDOR = " + core::SqlNumber(rtl::VarToStr(chave)));
+    if (chave.IsNull() || chave.IsEmpty())
+        qryDados.WhereList.Add("ACODVENDEDOR is null");
+    else
+        qryDados.WhereList.Add("ACODVENDEDOR = " + core::SqlNumber(rtl::VarToStr(chave)));
     qryDados.OrderByClause.clear();
     qryDados.RebuildSQL();
     qryDados.Open();
@@ -118,8 +155,10 @@ bool TVendedores::AbrirLista(const std::string& ordem, std::int32_t opcoes) {
         if (opcoes & 1) tipos = "'V'";
         if (opcoes & 2) tipos += std::string(tipos.empty() ? "" : ", ") + "'C'";
         const std::string ativos = (opcoes & 4) ? "AND INATIVO = 'F'" : "";
-        if (!tipos.empty()) qryDados.WhereList.Add("ATIPO_VENDEDOR IN (" + tipos + ")" + ativos);
-        else if (!ativos.empty()) qryDados.WhereList.Add("INATIVO = 'F'");
+        if (!tipos.empty())
+            qryDados.WhereList.Add("ATIPO_VENDEDOR IN (" + tipos + ")" + ativos);
+        else if (!ativos.empty())
+            qryDados.WhereList.Add("INATIVO = 'F'");
     }
     qryDados.OrderByClause = ordem;
     qryDados.RebuildSQL();
@@ -142,9 +181,9 @@ void TVendedores::SetNome(const std::string& valor) { qryDados.FieldByName("ANom
 bool TVendedores::LocalizarNomeVendedor(const std::string& codigo, std::string& nome) {
     nome.clear();
     if (!Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
-    const rtl::Variant v = pessoas::Valor(Connection->Database(), Connection->Transaction(),
-                                          "select anome from vendedores where acodvendedor = :codigo",
-                                          {{"codigo", rtl::Variant(codigo)}});
+    const rtl::Variant v =
+        pessoas::Valor(Connection->Database(), Connection->Transaction(),
+                       "select anome from vendedores where acodvendedor = :codigo", {{"codigo", rtl::Variant(codigo)}});
     if (v.IsNull()) return false;
     nome = rtl::VarToStr(v);
     return true;
@@ -152,7 +191,9 @@ bool TVendedores::LocalizarNomeVendedor(const std::string& codigo, std::string& 
 
 bool TVendedores::GetInativo() { return pessoas::Flag(qryDados.FieldByName("Inativo")); }
 std::string TVendedores::GetAtipo_Vendedor() { return qryDados.FieldByName("atipo_vendedor").AsString(); }
-void TVendedores::SetASenha(const std::string& senha) { qryDados.FieldByName("ASenha").SetAsString(TSenhas::Gerar(senha)); }
+void TVendedores::SetASenha(const std::string& senha) {
+    qryDados.FieldByName("ASenha").SetAsString(TSenhas::Gerar(senha));
+}
 bool TVendedores::ConferirSenha(const std::string& senha) {
     const std::string armazenada = qryDados.FieldByName("ASenha").AsString();
     if (TSenhas::EhHash(armazenada) || rtl::Trim(armazenada).empty()) return TSenhas::Conferir(senha, armazenada);

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "ov_api/uBackgroundTasks.h"
 #include "rtl/DateTime.h"
 #include "rtl/Variant.h"
-#include "uBackgroundTasks.h"
 
 namespace brevanto {
 

@@ -4,7 +4,7 @@
 // entries, so a key that is not in the catalog can never be granted.
 #include <memory>
 
-#include "uPermissoes.h"
+#include "ov_api/uPermissoes.h"
 
 namespace brevanto {
 

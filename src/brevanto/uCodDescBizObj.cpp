@@ -2,9 +2,7 @@
 
 namespace brevanto {
 
-void TCodDescBizObj::SetDescricao(const std::string& valor) {
-    DataSet().FieldByName("ADESCRICAO").SetAsString(valor);
-}
+void TCodDescBizObj::SetDescricao(const std::string& valor) { DataSet().FieldByName("ADESCRICAO").SetAsString(valor); }
 
 std::string TCodDescBizObj::GetDescricao() { return DataSet().FieldByName("ADESCRICAO").AsString(); }
 

@@ -1,6 +1,6 @@
 #include "uComprasIntf.h"
 
-#include "uExceptions.h"
+#include "ov_api/uExceptions.h"
 
 namespace brevanto {
 

@@ -2,18 +2,18 @@
 
 #include <filesystem>
 
-#include "platform/ui/ui/EditStyle.h"
+#include "ov_api/uEmail.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uString.h"
+#include "ov_api/uUtils.h"
+#include "rtl/EditStyle.h"
 #include "rtl/StrUtils.h"
 #include "uConstantes.h"
 #include "uConsultaFactory.h"
-#include "uEmail.h"
-#include "uExceptions.h"
 #include "uLocalConfig.h"
 #include "uObjetosGlobais.h"
-#include "uString.h"
-#include "uTableDataUpdater.h"
-#include "uUtils.h"
 #include "uPersonalizacao.h"
+#include "uTableDataUpdater.h"
 
 namespace brevanto {
 
@@ -337,7 +337,9 @@ bool TConfig::TravarVdrCliente() {
     return personalizacao::TravaVendedorDoCliente(CodCliente());
 }
 
-bool TConfig::UsaTabelaPrecos() { return LerBoolean("usa_tabela_precos") || personalizacao::UsaTabelaPrecos(CodCliente()); }
+bool TConfig::UsaTabelaPrecos() {
+    return LerBoolean("usa_tabela_precos") || personalizacao::UsaTabelaPrecos(CodCliente());
+}
 
 bool TConfig::UsaConferenciaWms() { return TemIntegracaoWms() && TemConferenciaMercadoriasWms(); }
 
@@ -387,16 +389,14 @@ int TConfig::ModeloRomaneioSeparacao() {
                   "modelo_romaneio_separacao");
 }
 int TConfig::ModeloPedidoEmail() {
-    return Modelo("Miscelaneas.UsarModeloPedidoEmailLocal", "Miscelaneas.ModeloPedidoEmail", 0,
-                  "modelo_pedido_email");
+    return Modelo("Miscelaneas.UsarModeloPedidoEmailLocal", "Miscelaneas.ModeloPedidoEmail", 0, "modelo_pedido_email");
 }
 int TConfig::ModeloPreVendaEmail() {
     return Modelo("Miscelaneas.UsarModeloPedidoEmailLocal", "Miscelaneas.ModeloPreVendaEmail", 0,
                   "modelo_pre_venda_email");
 }
 int TConfig::ModeloOrcamentoEmail() {
-    return Modelo("Miscelaneas.UsarModeloOrcamentoLocal", "Miscelaneas.ModeloOrcamento", 0,
-                  "modelo_orcamento_email");
+    return Modelo("Miscelaneas.UsarModeloOrcamentoLocal", "Miscelaneas.ModeloOrcamento", 0, "modelo_orcamento_email");
 }
 
 }  // namespace brevanto

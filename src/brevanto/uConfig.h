@@ -265,8 +265,7 @@ private:
     void Montar();
     void Tab_ParamBeforePost(db::TDataSet& dataSet);
     void Tab_ParamUpdateRecord(db::TDataSet& dataSet, db::TUpdateKind tipo, db::TUpdateAction& acao);
-    int Modelo(std::string_view flagEstacao, std::string_view chaveEstacao, int padraoEstacao,
-               std::string_view coluna);
+    int Modelo(std::string_view flagEstacao, std::string_view chaveEstacao, int padraoEstacao, std::string_view coluna);
 
     std::unique_ptr<TEmailAccount> contaGeral_;
     std::unique_ptr<TEmailAccount> contaNFe_;

@@ -1,9 +1,9 @@
 #include "uConstantes.h"
 
+#include "ov_api/uExceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "uCatalogoPermissoes.h"
-#include "uExceptions.h"
 
 namespace brevanto {
 namespace {
@@ -23,7 +23,7 @@ constexpr std::array<std::string_view, 11> kDescricoesTiposProduto = {
 };
 
 constexpr std::array<std::string_view, 10> kDescricoesStatusDocFiscal = {
-    "Regular",     "Regular Extempor.",  "Cancelado", "Cancelado Extempor.", "Ag. Envio",
+    "Regular",         "Regular Extempor.",  "Cancelado", "Cancelado Extempor.", "Ag. Envio",
     "Ag. Autorização", "Cancelada na SEFAZ", "Denegado",  "Estornado",           "Pendente",
 };
 
@@ -75,7 +75,10 @@ constexpr std::array<std::string_view, 10> kDescricoesTiposDocFiscal = {
 constexpr std::array<std::string_view, 6> kCodigosTabelaPreco = {"VV", "VP", "A", "B", "AV", "AP"};
 
 constexpr std::array<std::string_view, 4> kDescricoesStatusServicoRemoto = {
-    "Parado", "Inacessível", "Consultando", "Concluído",
+    "Parado",
+    "Inacessível",
+    "Consultando",
+    "Concluído",
 };
 
 const ModeloDocFiscal& ModeloPorCodigo(std::string_view codigo) {
@@ -86,8 +89,8 @@ const ModeloDocFiscal& ModeloPorCodigo(std::string_view codigo) {
 
 const ModeloDocFiscal& ModeloPorIndice(int indice) {
     if (indice < 0 || indice >= static_cast<int>(kModelosDocFiscal.size()))
-        throw core::EValidationError(rtl::Format("ModelosDocFiscal: Indice fora da faixa (%d..%d): %d",
-                                                 0, static_cast<int>(kModelosDocFiscal.size()) - 1, indice));
+        throw core::EValidationError(rtl::Format("ModelosDocFiscal: Indice fora da faixa (%d..%d): %d", 0,
+                                                 static_cast<int>(kModelosDocFiscal.size()) - 1, indice));
     return kModelosDocFiscal[static_cast<std::size_t>(indice)];
 }
 
@@ -147,8 +150,8 @@ std::string TTiposProduto::Descricao(std::string_view codigo) {
 
 std::string TTiposProduto::DescricaoPorIndice(int indice) {
     if (indice < 0 || indice >= static_cast<int>(kDescricoesTiposProduto.size()))
-        throw core::EValidationError(rtl::Format("TiposProduto: Indice fora da faixa (%d..%d): %d",
-                                                 0, static_cast<int>(kDescricoesTiposProduto.size()) - 1, indice));
+        throw core::EValidationError(rtl::Format("TiposProduto: Indice fora da faixa (%d..%d): %d", 0,
+                                                 static_cast<int>(kDescricoesTiposProduto.size()) - 1, indice));
     return std::string(kDescricoesTiposProduto[static_cast<std::size_t>(indice)]);
 }
 
@@ -204,8 +207,8 @@ const std::array<std::string_view, 18> TiposDocumento = {
 };
 
 const std::array<std::string_view, 18> NomesTiposDocumento = {
-    "Cheque", "Duplicata", "Cartão", "Boleto", "Depósito", "Carteira",      "Convênio", "Vale",  "Outro",
-    "A Faturar", "Fatura", "DARF",   "DAE",    "DAS",      "DAM",      "Contra-Cheque", "Carnê",    "Pix",
+    "Cheque",    "Duplicata", "Cartão", "Boleto", "Depósito", "Carteira", "Convênio",      "Vale",  "Outro",
+    "A Faturar", "Fatura",    "DARF",   "DAE",    "DAS",      "DAM",      "Contra-Cheque", "Carnê", "Pix",
 };
 
 std::string NomeTipoDocumento(std::string_view texto) {
@@ -229,7 +232,9 @@ std::int32_t TemaSistemaAtual = 0;
 
 const std::shared_ptr<core::IConfiguration>& OpcoesPesquisaRoderad() { return Objetos().opcoesPesquisaRoderad; }
 const std::shared_ptr<core::IConfiguration>& OpcoesPesquisaClientes() { return Objetos().opcoesPesquisaClientes; }
-const std::shared_ptr<core::IConfiguration>& OpcoesPesquisaFornecedores() { return Objetos().opcoesPesquisaFornecedores; }
+const std::shared_ptr<core::IConfiguration>& OpcoesPesquisaFornecedores() {
+    return Objetos().opcoesPesquisaFornecedores;
+}
 const std::shared_ptr<core::IConfiguration>& OpcoesPesquisaContas() { return Objetos().opcoesPesquisaContas; }
 const std::shared_ptr<core::IConfiguration>& OpcoesPreferencias() { return Objetos().opcoesPreferencias; }
 const std::shared_ptr<core::IConfiguration>& ConfiguracaoAplicacao() { return Objetos().configuracaoAplicacao; }

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "ov_api/uBundle.h"
+#include "ov_api/uPermissoes.h"
 #include "rtl/Exceptions.h"
-#include "uBundle.h"
-#include "uPermissoes.h"
 
 namespace brevanto {
 

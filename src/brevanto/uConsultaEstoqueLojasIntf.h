@@ -37,9 +37,9 @@ public:
     virtual std::string Descricao() const = 0;
     virtual std::string Referencia() const = 0;
     virtual std::string CodigoBarras() const = 0;
-    virtual bool Consultando() const = 0;      // stores still pending
-    virtual int Progresso() const = 0;         // finished rows
-    virtual double EstoqueTotal() const = 0;   // this store plus every remote answer
+    virtual bool Consultando() const = 0;     // stores still pending
+    virtual int Progresso() const = 0;        // finished rows
+    virtual double EstoqueTotal() const = 0;  // this store plus every remote answer
     virtual int QuantidadeLojas() const = 0;
     virtual void Limpar() = 0;
 };

@@ -1,6 +1,6 @@
 #include "uConsultas.h"
 
-#include "uSQL.h"
+#include "ov_api/uSQL.h"
 
 namespace brevanto {
 

@@ -83,8 +83,7 @@ public:
     // Binds the query to the database and transaction (either may be null: the
     // query then raises "Database not assigned" when run). `manterVivo` is kept
     // for the object's life (the session whose transaction it uses).
-    TConsulta(db::Database* database, db::Transaction* transaction,
-              std::shared_ptr<void> manterVivo = nullptr);
+    TConsulta(db::Database* database, db::Transaction* transaction, std::shared_ptr<void> manterVivo = nullptr);
     ~TConsulta() override;
     TConsulta(const TConsulta&) = delete;
     TConsulta& operator=(const TConsulta&) = delete;

@@ -2,9 +2,9 @@
 
 #include "dmEmpresas.h"
 #include "dmUsuarios.h"
+#include "ov_api/uPermissoes.h"
 #include "uConfig.h"
 #include "uObjetosGlobais.h"
-#include "uPermissoes.h"
 
 namespace brevanto {
 

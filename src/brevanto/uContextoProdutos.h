@@ -24,16 +24,16 @@ namespace brevanto {
 
 struct TContextoProdutos {
     // ---- company parameters (TConfig) ----
-    bool PermiteEmissaoRomaneio = false;   // permite_emissao_romaneio: fiscal and physical stock
-    bool VenderSemEstoque = false;         // lvendersemestoque
-    bool DigitoVerificador = false;        // ldigito_verificador
-    int CodCliente = 0;                    // cod_cliente: customer personalization number
-    int QtdeDigCodProduto = 0;             // QtdeDigCodProduto
-    bool ReferenciaOuCodigo = false;       // lreferenciaoucodigo
-    bool TemIntegracaoWms = false;         // tem_integracao_wms
-    bool UsaFotosServidorWms = false;      // usa_fotos_servidor_wms
-    std::string EndPointWms;               // end_point_wms
-    std::string ApiKeyWms;                 // api_key_wms (a secret: never logged or shown)
+    bool PermiteEmissaoRomaneio = false;  // permite_emissao_romaneio: fiscal and physical stock
+    bool VenderSemEstoque = false;        // lvendersemestoque
+    bool DigitoVerificador = false;       // ldigito_verificador
+    int CodCliente = 0;                   // cod_cliente: customer personalization number
+    int QtdeDigCodProduto = 0;            // QtdeDigCodProduto
+    bool ReferenciaOuCodigo = false;      // lreferenciaoucodigo
+    bool TemIntegracaoWms = false;        // tem_integracao_wms
+    bool UsaFotosServidorWms = false;     // usa_fotos_servidor_wms
+    std::string EndPointWms;              // end_point_wms
+    std::string ApiKeyWms;                // api_key_wms (a secret: never logged or shown)
     std::string TiposProdutoVendaveis = "1,2,3,7,8,A";
     bool PodeCadProdSemNCM = false;        // pode_cad_prod_sem_ncm
     bool AuditarAltPrecosProduto = false;  // auditar_alt_precos_produto

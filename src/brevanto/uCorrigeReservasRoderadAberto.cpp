@@ -4,9 +4,9 @@
 
 #include "db/Firebird.h"
 #include "dmBaseProdutos.h"
+#include "ov_api/uLogger.h"
 #include "rtl/Format.h"
 #include "uContextoProdutos.h"
-#include "uLogger.h"
 
 namespace brevanto {
 
@@ -43,9 +43,10 @@ std::string TCorrigeReservasRoderadAberto::SqlDocumentosR(bool reservarOSNoSalva
 
 std::string TCorrigeReservasRoderadAberto::TextoConclusao(const TResultado& r) {
     if (r.falhas == 0) return "Operação concluída com êxito";
-    return rtl::Format("Operação concluída com falhas: %d de %d documento(s) não puderam ser reservados. Verifique "
-                       "o log do sistema",
-                       r.falhas, r.documentos);
+    return rtl::Format(
+        "Operação concluída com falhas: %d de %d documento(s) não puderam ser reservados. Verifique "
+        "o log do sistema",
+        r.falhas, r.documentos);
 }
 
 TCorrigeReservasRoderadAberto::TResultado TCorrigeReservasRoderadAberto::ReprocessarReservas(const std::string& sql) {

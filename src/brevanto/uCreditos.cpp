@@ -5,14 +5,14 @@
 
 #include "db/Firebird.h"
 #include "db/Run.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uLogger.h"
+#include "ov_api/uNumDoc.h"
+#include "ov_api/uString.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "uAmbientePedidos.h"
 #include "uConsultaFactory.h"
-#include "uExceptions.h"
-#include "uLogger.h"
-#include "uNumDoc.h"
-#include "uString.h"
 
 namespace brevanto {
 
@@ -51,8 +51,7 @@ double LerSaldo(db::Database& database, db::Transaction& transacao, const char* 
 
 }  // namespace
 
-TCreditos::TCreditos(db::Database& database, db::Transaction& transacao)
-    : database_(database), transacao_(transacao) {}
+TCreditos::TCreditos(db::Database& database, db::Transaction& transacao) : database_(database), transacao_(transacao) {}
 
 std::shared_ptr<ICreditos> TCreditos::Create(db::Database& database, db::Transaction& transacao) {
     return std::make_shared<TCreditos>(database, transacao);
@@ -86,8 +85,7 @@ std::int32_t TCreditos::InserirLancamento(std::int32_t creditoId, const std::str
     }
     const std::int32_t id = NovoLancamentoId();
     db::Statement& ins =
-        db::Bind(database_, transacao_,
-                 "insert into creditos_lanc\r\n(" + colunas + ")\r\nvalues\r\n(" + valores + ")",
+        db::Bind(database_, transacao_, "insert into creditos_lanc\r\n(" + colunas + ")\r\nvalues\r\n(" + valores + ")",
                  {{"id", id},
                   {"credito_id", creditoId},
                   {"cod_op", codOp},
@@ -100,9 +98,8 @@ std::int32_t TCreditos::InserirLancamento(std::int32_t creditoId, const std::str
 }
 
 std::int32_t TCreditos::LancarCredito(const std::string& cpfCnpj, const std::string& codOp, double valor,
-                                      double valorRessarcivel, rtl::TDateTime dataHora,
-                                      const rtl::Variant& devolucaoId, const rtl::Variant& adiantamentoId,
-                                      const rtl::Variant& recebimentoId) {
+                                      double valorRessarcivel, rtl::TDateTime dataHora, const rtl::Variant& devolucaoId,
+                                      const rtl::Variant& adiantamentoId, const rtl::Variant& recebimentoId) {
     Debug(rtl::Format("Lançando crédito p/ CPF %s. VR=%.2m", cpfCnpj, valor));
     const std::string doc = Normalizar(cpfCnpj);
     RecusarNegativo(valor);
@@ -193,8 +190,7 @@ std::int32_t TCreditos::EfetuarPagamento(const std::string& cpfCnpj, const std::
         st.SetParam("cpf_cnpj", doc);
         st.SetParam("codigo", codigoAutorizacao);
         st.Open();
-        if (!st.Fetch())
-            throw core::EValidationError("Código de autorização não localizada para o CPF/CNPJ informado");
+        if (!st.Fetch()) throw core::EValidationError("Código de autorização não localizada para o CPF/CNPJ informado");
         Debug("Localizado com sucesso");
         if (valor - st.AsDouble(st.ColumnIndex("valor")) > kTolerancia)
             throw core::EArgumentoInvalido("Valor do ressarcimento é maior que o valor autorizado");
@@ -322,9 +318,9 @@ double TCreditos::GetSaldoAtualCliente(const rtl::Variant& clienteId) {
 double TCreditos::GetSaldoRessarcivel(const std::string& cpfCnpj) {
     const std::string doc = Normalizar(cpfCnpj);
     Debug(rtl::Format("Obtendo saldo ressarcível do CPF/CNPJ: %s", doc));
-    const double saldo = LerSaldo(database_, transacao_,
-                                  "select vr_ressarcivel from creditos where cpf_cnpj = :cpf_cnpj", "cpf_cnpj",
-                                  rtl::Variant(doc));
+    const double saldo =
+        LerSaldo(database_, transacao_, "select vr_ressarcivel from creditos where cpf_cnpj = :cpf_cnpj", "cpf_cnpj",
+                 rtl::Variant(doc));
     Debug("Saldo ressarcível obtido com sucesso");
     return saldo;
 }
@@ -370,8 +366,7 @@ bool TCreditos::GetSaldosCliente(const rtl::Variant& clienteId, double& saldo, d
 bool TCreditos::GetSaldos(const std::string& cpfCnpj, double& saldo, double& ressarcivel) {
     const std::string doc = Normalizar(cpfCnpj);
     Debug(rtl::Format("Obtendo saldos do CPF/CNPJ: %s", doc));
-    db::Statement st(database_, transacao_,
-                     "select vr_saldo, vr_ressarcivel from creditos where cpf_cnpj = :cpf_cnpj");
+    db::Statement st(database_, transacao_, "select vr_saldo, vr_ressarcivel from creditos where cpf_cnpj = :cpf_cnpj");
     st.SetParam("cpf_cnpj", doc);
     st.Open();
     const bool achou = st.Fetch();
@@ -390,16 +385,15 @@ std::shared_ptr<IConsulta> TCreditos::GetHistorico(const std::string& cpfCnpj, b
     db::TSQLStrings& sql = consulta->SQL();
     sql.BeginUpdate();
     sql.Clear();
-    for (const char* linha : {"select cl.id,", "  cl.dh_lanc, cl.acodempresa, cl.cod_op,", "  case cl.cod_op ",
-                              "    when '00' then '00-Lançamento'", "    when '01' then '01-Lanç. Avulso'",
-                              "    when '10' then '10-Uso'", "    when '20' then '20-Estorno'",
-                              "    when '21' then '21-Estorno Lanç.'", "    when '30' then '30-Ressarcimento'",
-                              "    when '31' then '31-Ressarc. Avulso'", "  end desc_op, ",
-                              "  cl.valor, a.cod_usuario acodusuario, cl.lanc_estornado_id", "from creditos_lanc cl",
-                              "  inner join creditos cc on (cl.credito_id = cc.id)",
-                              "  inner join mon_attachments a on (cl.attachment_id = a.mon_attachment_id)",
-                              "where cc.cpf_cnpj = :cpf_cnpj", "  and cl.dh_lanc between :dt_ini and :dt_fin",
-                              "order by cl.id"})
+    for (const char* linha :
+         {"select cl.id,", "  cl.dh_lanc, cl.acodempresa, cl.cod_op,", "  case cl.cod_op ",
+          "    when '00' then '00-Lançamento'", "    when '01' then '01-Lanç. Avulso'", "    when '10' then '10-Uso'",
+          "    when '20' then '20-Estorno'", "    when '21' then '21-Estorno Lanç.'",
+          "    when '30' then '30-Ressarcimento'", "    when '31' then '31-Ressarc. Avulso'", "  end desc_op, ",
+          "  cl.valor, a.cod_usuario acodusuario, cl.lanc_estornado_id", "from creditos_lanc cl",
+          "  inner join creditos cc on (cl.credito_id = cc.id)",
+          "  inner join mon_attachments a on (cl.attachment_id = a.mon_attachment_id)", "where cc.cpf_cnpj = :cpf_cnpj",
+          "  and cl.dh_lanc between :dt_ini and :dt_fin", "order by cl.id"})
         sql.Add(linha);
     if (decrescente) sql.Add("  desc");
     sql.EndUpdate();

@@ -1,7 +1,7 @@
 #include "uDataSetBizObj.h"
 
-#include "uCriteria.h"
-#include "uExceptions.h"
+#include "ov_api/uCriteria.h"
+#include "ov_api/uExceptions.h"
 
 namespace brevanto {
 
@@ -59,13 +59,16 @@ bool EmEdicao(const db::TDataSet& ds) {
 
 }  // namespace
 
-TDataSetBizObj::TDataSetBizObj() : TBizObj(), IBUpdateSQL1("IBUpdateSQL1"), qryDados("qryDados"),
-      qryFind("qryFind"), dspDados(nullptr, "dspDados") {
+TDataSetBizObj::TDataSetBizObj()
+    : TBizObj(), IBUpdateSQL1("IBUpdateSQL1"), qryDados("qryDados"), qryFind("qryFind"), dspDados(nullptr, "dspDados") {
     Montar();
 }
 
 TDataSetBizObj::TDataSetBizObj(db::Database* database, db::Transaction* transaction)
-    : TBizObj(database, transaction), IBUpdateSQL1("IBUpdateSQL1"), qryDados("qryDados"), qryFind("qryFind"),
+    : TBizObj(database, transaction),
+      IBUpdateSQL1("IBUpdateSQL1"),
+      qryDados("qryDados"),
+      qryFind("qryFind"),
       dspDados(nullptr, "dspDados") {
     Montar();
 }
@@ -100,9 +103,8 @@ void TDataSetBizObj::Montar() {
     dspDados.SetDataSet(&qryDados);
     dspDados.Options = db::poIncFieldProps | db::poPropogateChanges;
     dspDados.BeforeUpdateRecord = [this](db::TDataSetProvider& p, db::TDataSet& src, db::TDataSet& delta,
-                                         db::TUpdateKind kind, bool& applied) {
-        dspDadosBeforeUpdateRecord(p, src, delta, kind, applied);
-    };
+                                         db::TUpdateKind kind,
+                                         bool& applied) { dspDadosBeforeUpdateRecord(p, src, delta, kind, applied); };
     trsConsulta.SetParams({"read_committed", "rec_version", "nowait"});
     if (Database()) trsConsulta.SetDatabase(*Database());
     criteria_ = core::CriteriaFactory().NewCriteria();
@@ -190,8 +192,10 @@ std::int32_t TDataSetBizObj::ApplyUpdates() {
 
 void TDataSetBizObj::CancelUpdates() {
     db::TDataSet& ds = DataSet();
-    if (auto* q = dynamic_cast<db::TIBQuery*>(&ds)) q->CancelUpdates();
-    else if (auto* c = dynamic_cast<db::TClientDataSet*>(&ds)) c->CancelUpdates();
+    if (auto* q = dynamic_cast<db::TIBQuery*>(&ds))
+        q->CancelUpdates();
+    else if (auto* c = dynamic_cast<db::TClientDataSet*>(&ds))
+        c->CancelUpdates();
 }
 
 bool TDataSetBizObj::Vazio() { return DataSet().Bof() && DataSet().Eof(); }
@@ -253,8 +257,6 @@ std::int32_t TDataSetBizObj::BuscarTodos() {
     return qryDados.RecordCount();
 }
 
-void TDataSetBizObj::NaoSuportado() {
-    throw core::EOperacaoInvalida("Ainda não há suporte a essa função. Desculpe");
-}
+void TDataSetBizObj::NaoSuportado() { throw core::EOperacaoInvalida("Ainda não há suporte a essa função. Desculpe"); }
 
 }  // namespace brevanto

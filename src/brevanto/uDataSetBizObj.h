@@ -17,9 +17,9 @@
 // core::SqlNumber), set the order clause, RebuildSQL, open.
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>

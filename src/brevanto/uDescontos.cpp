@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "ov_api/uMoney.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "uContextoProdutos.h"
-#include "uMoney.h"
 
 namespace brevanto {
 
@@ -92,12 +92,16 @@ std::unique_ptr<TDesconto> TDescontoFactory::CriarDesconto() {
 
 TDescontoFactory* TDescontoFactory::AccessInstance(int request) {
     switch (request) {
-        case 0: return InstanciaDesconto();
+        case 0:
+            return InstanciaDesconto();
         case 1:
             if (!InstanciaDesconto()) InstanciaDesconto() = new TDescontoFactory();
             return InstanciaDesconto();
-        case 2: InstanciaDesconto() = nullptr; return nullptr;
-        default: PedidoIlegal(request);
+        case 2:
+            InstanciaDesconto() = nullptr;
+            return nullptr;
+        default:
+            PedidoIlegal(request);
     }
 }
 
@@ -111,12 +115,16 @@ std::unique_ptr<TAcrescimo> TAcrescimoFactory::CriarAcrescimo() { return std::ma
 
 TAcrescimoFactory* TAcrescimoFactory::AccessInstance(int request) {
     switch (request) {
-        case 0: return InstanciaAcrescimo();
+        case 0:
+            return InstanciaAcrescimo();
         case 1:
             if (!InstanciaAcrescimo()) InstanciaAcrescimo() = new TAcrescimoFactory();
             return InstanciaAcrescimo();
-        case 2: InstanciaAcrescimo() = nullptr; return nullptr;
-        default: PedidoIlegal(request);
+        case 2:
+            InstanciaAcrescimo() = nullptr;
+            return nullptr;
+        default:
+            PedidoIlegal(request);
     }
 }
 

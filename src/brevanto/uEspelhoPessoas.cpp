@@ -7,11 +7,19 @@ namespace brevanto::pessoas {
 namespace {
 
 // Customer columns with the supplier column that mirrors each.
-const char* const kEspelho[][2] = {
-    {"anome", "arazaosocial"}, {"aapelido", "afantasia"}, {"aendereco", "aendereco"}, {"nnumero", "nnumero"},
-    {"abairro", "abairro"},    {"acidade", "acidade"},     {"auf", "auf"},             {"acep", "acep"},
-    {"afone", "afone"},        {"aemail", "aemail"},       {"arg", "arg"},             {"acgf", "acgf"},
-    {"ind_ie", "ind_ie"}};
+const char* const kEspelho[][2] = {{"anome", "arazaosocial"},
+                                   {"aapelido", "afantasia"},
+                                   {"aendereco", "aendereco"},
+                                   {"nnumero", "nnumero"},
+                                   {"abairro", "abairro"},
+                                   {"acidade", "acidade"},
+                                   {"auf", "auf"},
+                                   {"acep", "acep"},
+                                   {"afone", "afone"},
+                                   {"aemail", "aemail"},
+                                   {"arg", "arg"},
+                                   {"acgf", "acgf"},
+                                   {"ind_ie", "ind_ie"}};
 
 }  // namespace
 

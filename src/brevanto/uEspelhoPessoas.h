@@ -24,7 +24,6 @@ enum class TOrigemEspelho { Cliente, Fornecedor };
 // columns (name, short name, address, phone, e-mail, RG, IE and IE indicator)
 // to the linked supplier (or customer) row in the transaction. Nothing is
 // written when none of them changed.
-void EspelharAlteracoes(db::Database& database, db::Transaction& transacao, db::TDataSet& delta,
-                        TOrigemEspelho origem);
+void EspelharAlteracoes(db::Database& database, db::Transaction& transacao, db::TDataSet& delta, TOrigemEspelho origem);
 
 }  // namespace brevanto::pessoas

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "ov_api/uExceptions.h"
 #include "rtl/DateTime.h"
 #include "rtl/Variant.h"
-#include "uExceptions.h"
 
 namespace db {
 class Database;
@@ -61,8 +61,7 @@ public:
                                          int usuario) = 0;
     virtual void SaidaEstoqueBloqueado(const std::string& produto, const std::string& empresa, int setor,
                                        rtl::TDateTime data, double quant, const rtl::Variant& numNota,
-                                       const rtl::Variant& fornecedor, const std::string& observacao,
-                                       int usuario) = 0;
+                                       const rtl::Variant& fornecedor, const std::string& observacao, int usuario) = 0;
     virtual void DisponibilizarEstoque(const std::string& produto, const std::string& empresa, double quant,
                                        int setor) = 0;
     virtual void EncerrarBalanco(const std::string& empresa, int usuario) = 0;
@@ -70,8 +69,8 @@ public:
     virtual bool EstoqueInicializado(const std::string& produto, const std::string& empresa,
                                      const rtl::Variant& setor) = 0;
     // Sectors: Null (every sector), one sector, or an array of sectors.
-    virtual double GetEstoqueSetor(const std::string& produto, const std::string& empresa,
-                                   const rtl::Variant& setores, TTipoEstoque tipo) = 0;
+    virtual double GetEstoqueSetor(const std::string& produto, const std::string& empresa, const rtl::Variant& setores,
+                                   TTipoEstoque tipo) = 0;
     virtual double GetEstoqueDoDiaNoSetor(const std::string& produto, const std::string& empresa,
                                           const rtl::Variant& setor, rtl::TDateTime dia) = 0;
     virtual double GetEstoqueAtual(const std::string& produto, const std::string& empresa) = 0;
@@ -79,21 +78,19 @@ public:
     virtual int GetSetorPadrao() = 0;
     virtual void _InicializeEstoque(const std::string& produto, const std::string& empresa, double quant,
                                     rtl::TDateTime data, int setor, int usuario) = 0;
-    virtual void Movimentar(const std::string& produto, const std::string& empresa, rtl::TDateTime data,
-                            double quant, int setor, bool validar, const rtl::Variant& cliente,
-                            const rtl::Variant& numNota, const rtl::Variant& fornecedor,
-                            const rtl::Variant& devolucaoId, const std::string& observacao, int usuario,
-                            bool doReservado, int pedidoId) = 0;
+    virtual void Movimentar(const std::string& produto, const std::string& empresa, rtl::TDateTime data, double quant,
+                            int setor, bool validar, const rtl::Variant& cliente, const rtl::Variant& numNota,
+                            const rtl::Variant& fornecedor, const rtl::Variant& devolucaoId,
+                            const std::string& observacao, int usuario, bool doReservado, int pedidoId) = 0;
     virtual void AjustarEstoque(const std::string& produto, const std::string& empresa, rtl::TDateTime data,
                                 double quant, int setor, const std::string& observacao, int usuario) = 0;
     virtual void _Reservar(const std::string& produto, const std::string& empresa, double quant, int setor,
                            int pedidoId, bool validar) = 0;
     virtual void ReservarPeloPedido(int pedidoId, bool validar, bool limitarDisponivel) = 0;
-    virtual void SetQuantContada(const std::string& produto, const std::string& empresa, int setor,
-                                 rtl::TDateTime data, double quant) = 0;
-    virtual void TransferirEntreSetores(const std::string& produto, const std::string& empresa, int origem,
-                                        int destino, double quant, int usuario, const std::string& observacao,
-                                        bool doReservado) = 0;
+    virtual void SetQuantContada(const std::string& produto, const std::string& empresa, int setor, rtl::TDateTime data,
+                                 double quant) = 0;
+    virtual void TransferirEntreSetores(const std::string& produto, const std::string& empresa, int origem, int destino,
+                                        double quant, int usuario, const std::string& observacao, bool doReservado) = 0;
     virtual void AtualizarTotaisProduto(const std::string& produto, const std::string& empresa) = 0;
 };
 

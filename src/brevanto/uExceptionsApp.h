@@ -71,13 +71,13 @@ public:
     // and the last general value from the source.
     virtual void Assign(const TContaItemGen& source);
 
-    std::string Documento;               // document text
-    std::string Texto;                   // second text
-    std::array<rtl::Variant, 5> Valores; // five general values
-    rtl::TDateTime DataEmissao = 0;      // issue date
-    rtl::TDateTime DataVencimento = 0;   // due date
-    rtl::Currency Valor;                 // amount
-    rtl::Variant ValorGeral;             // one more general value
+    std::string Documento;                // document text
+    std::string Texto;                    // second text
+    std::array<rtl::Variant, 5> Valores;  // five general values
+    rtl::TDateTime DataEmissao = 0;       // issue date
+    rtl::TDateTime DataVencimento = 0;    // due date
+    rtl::Currency Valor;                  // amount
+    rtl::Variant ValorGeral;              // one more general value
 };
 
 // A receivable item: the general item with an integer and one more value.

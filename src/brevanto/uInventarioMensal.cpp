@@ -4,13 +4,13 @@
 
 #include "db/Firebird.h"
 #include "dmConnection.h"
+#include "ov_api/uLogger.h"
+#include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "rtl/CodePage.h"
 #include "uConstantes.h"
 #include "uConsultas.h"
-#include "uLogger.h"
 #include "uObjetosGlobais.h"
 
 namespace brevanto {
@@ -50,7 +50,8 @@ std::string TGeradorInventarios::Descricao(rtl::TDateTime referencia, rtl::TDate
 }
 
 bool TGeradorInventarios::ExisteAgendaAno(int ano) {
-    auto q = Consulta(*sessao_, "select count(ano) from agenda_inventario where ano = :ano and acodempresa = :acodempresa");
+    auto q =
+        Consulta(*sessao_, "select count(ano) from agenda_inventario where ano = :ano and acodempresa = :acodempresa");
     q->ParamByName("ano").SetValue(rtl::Variant(ano));
     q->ParamByName("acodempresa").SetValue(rtl::Variant(empresa_));
     q->Open();
@@ -309,9 +310,8 @@ void AoConcluirGeracaoInventario(core::TCustomTask& tarefa) {
 
 // ======================= TNotificacoesUtils =======================
 
-void TNotificacoesUtils::InserirNotificacao(std::int32_t usuarioId, const std::string& nome,
-                                            db::Transaction* transacao, const std::string& conteudo,
-                                            const std::string& assunto) {
+void TNotificacoesUtils::InserirNotificacao(std::int32_t usuarioId, const std::string& nome, db::Transaction* transacao,
+                                            const std::string& conteudo, const std::string& assunto) {
     static const char* const kSql =
         "insert into usuarios_notificacoes\r\n(usuario_id, nome_notif, assunto, conteudo)\r\nvalues\r\n(:usuario_id, "
         ":nome_notif, :assunto, :conteudo)";

@@ -19,8 +19,8 @@
 #include <memory>
 #include <string>
 
+#include "ov_api/uBackgroundTasks.h"
 #include "rtl/DateTime.h"
-#include "uBackgroundTasks.h"
 
 namespace db {
 class Transaction;

@@ -3,10 +3,10 @@
 #include <source_location>
 #include <vector>
 
+#include "ov_api/uUtils.h"
 #include "rtl/CodePage.h"
 #include "rtl/Format.h"
 #include "rtl/IniFile.h"
-#include "uUtils.h"
 
 namespace brevanto {
 
@@ -17,8 +17,7 @@ namespace {
 [[noreturn]] void FalhaAssercao(std::string_view mensagem,
                                 std::source_location local = std::source_location::current()) {
     std::string_view arquivo = local.file_name();
-    if (const auto barra = arquivo.find_last_of('/'); barra != std::string_view::npos)
-        arquivo.remove_prefix(barra + 1);
+    if (const auto barra = arquivo.find_last_of('/'); barra != std::string_view::npos) arquivo.remove_prefix(barra + 1);
     throw EAssertionFailed(rtl::Format("%s (%s, line %d)", mensagem, arquivo, static_cast<int>(local.line())));
 }
 
@@ -34,7 +33,8 @@ NomePropriedade Dividir(std::string_view nome) {
     std::size_t inicio = 0;
     for (;;) {
         const std::size_t ponto = nome.find('.', inicio);
-        partes.push_back(nome.substr(inicio, ponto == std::string_view::npos ? std::string_view::npos : ponto - inicio));
+        partes.push_back(
+            nome.substr(inicio, ponto == std::string_view::npos ? std::string_view::npos : ponto - inicio));
         if (ponto == std::string_view::npos) break;
         inicio = ponto + 1;
     }
@@ -100,9 +100,7 @@ int TCustomImpressoraBobinaConfig::Modelo() const { return owner_.ReadInteger(se
 void TCustomImpressoraBobinaConfig::SetModelo(int value) { owner_.WriteInteger(secaoModelo_ + ".Modelo", value); }
 std::string TCustomImpressoraBobinaConfig::Porta() const { return owner_.GetString(Nome("Porta")); }
 void TCustomImpressoraBobinaConfig::SetPorta(const std::string& value) { owner_.WriteString(Nome("Porta"), value); }
-bool TCustomImpressoraBobinaConfig::AtivarGuilhotina() const {
-    return owner_.ReadBool(Nome("AtivarGuilhotina"), true);
-}
+bool TCustomImpressoraBobinaConfig::AtivarGuilhotina() const { return owner_.ReadBool(Nome("AtivarGuilhotina"), true); }
 void TCustomImpressoraBobinaConfig::SetAtivarGuilhotina(bool value) {
     owner_.WriteBool(Nome("AtivarGuilhotina"), value);
 }
@@ -280,9 +278,7 @@ void TLocalConfig::WriteString(std::string_view nome, std::string_view value) {
 
 bool TLocalConfig::GetBool(std::string_view nome) const { return ReadBool(nome, padroes_->GetBoolean(nome)); }
 int TLocalConfig::GetInteger(std::string_view nome) const { return ReadInteger(nome, padroes_->GetInteger(nome)); }
-std::string TLocalConfig::GetString(std::string_view nome) const {
-    return ReadString(nome, padroes_->GetString(nome));
-}
+std::string TLocalConfig::GetString(std::string_view nome) const { return ReadString(nome, padroes_->GetString(nome)); }
 
 // ---- fixed settings -------------------------------------------------------------
 
@@ -319,9 +315,7 @@ bool TLocalConfig::CalcularJurosComposto() const {
 bool TLocalConfig::PermiteVersaoDiferente() const { return GetBool("Compatibilidade.PermiteVersaoDiferente"); }
 std::string TLocalConfig::TransactionParams() const { return GetString("Transaction.Params"); }
 bool TLocalConfig::VenderItemCom3DecimaisQtde() const { return GetBool("Dispositivos.VenderItemCom3DecimaisQtde"); }
-bool TLocalConfig::VisualizarRomaneioSeparacao() const {
-    return GetBool("Miscelaneas.visualizar_romaneio_separacao");
-}
+bool TLocalConfig::VisualizarRomaneioSeparacao() const { return GetBool("Miscelaneas.visualizar_romaneio_separacao"); }
 int TLocalConfig::IndiceCampoPesquisaProduto() const {
     return ini_->ReadInteger("Miscelaneas", "IndiceCampoPesquisaProduto", 1);
 }
@@ -342,7 +336,9 @@ int TLocalConfig::TipoPreVisualizacaoImagensProduto() const {
 
 // ---- database logins ------------------------------------------------------------
 
-std::string TLocalConfig::UsuarioBancoDados() const { return ini_->ReadString("Data Location", "user_name", "BREVANTO"); }
+std::string TLocalConfig::UsuarioBancoDados() const {
+    return ini_->ReadString("Data Location", "user_name", "BREVANTO");
+}
 std::string TLocalConfig::SenhaBancoDados() const { return ini_->ReadString("Data Location", "password", "k7vp2nR#&"); }
 std::string TLocalConfig::UsuarioBancoRemoto() const {
     return ini_->ReadString("servidor_remoto", "user_name", "sysdba");

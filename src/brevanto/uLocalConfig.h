@@ -26,8 +26,8 @@
 #include <string>
 #include <string_view>
 
+#include "ov_api/uBundle.h"
 #include "rtl/Exceptions.h"
-#include "uBundle.h"
 
 namespace rtl {
 class TIniFile;
@@ -167,7 +167,8 @@ private:
 // Receipt-capable documents, one section each.
 class TImpressoraOrcamentoConfig : public TCustomImpressoraBobinaConfig {
 public:
-    explicit TImpressoraOrcamentoConfig(TLocalConfig& owner) : TCustomImpressoraBobinaConfig(owner, "ImpressoraOrcamento") {}
+    explicit TImpressoraOrcamentoConfig(TLocalConfig& owner)
+        : TCustomImpressoraBobinaConfig(owner, "ImpressoraOrcamento") {}
 };
 
 class TImpressoraDAVConfig : public TCustomImpressoraBobinaConfig {
@@ -177,12 +178,14 @@ public:
 
 class TImpressoraPreVendaConfig : public TCustomImpressoraBobinaConfig {
 public:
-    explicit TImpressoraPreVendaConfig(TLocalConfig& owner) : TCustomImpressoraBobinaConfig(owner, "ImpressoraPreVenda") {}
+    explicit TImpressoraPreVendaConfig(TLocalConfig& owner)
+        : TCustomImpressoraBobinaConfig(owner, "ImpressoraPreVenda") {}
 };
 
 class TImpressoraComprovanteCreditoConfig : public TCustomImpressoraBobinaConfig {
 public:
-    explicit TImpressoraComprovanteCreditoConfig(TLocalConfig& owner) : TCustomImpressoraBobinaConfig(owner, "ImpressoraComprovanteCredito") {}
+    explicit TImpressoraComprovanteCreditoConfig(TLocalConfig& owner)
+        : TCustomImpressoraBobinaConfig(owner, "ImpressoraComprovanteCredito") {}
 };
 
 class TImpressoraCarneConfig : public TCustomImpressoraBobinaConfig {
@@ -192,28 +195,34 @@ public:
 
 class TImpressoraServiceOSConfig : public TCustomImpressoraBobinaConfig {
 public:
-    explicit TImpressoraServiceOSConfig(TLocalConfig& owner) : TCustomImpressoraBobinaConfig(owner, "ImpressoraServiceOS", "ImpressoraServiceOs") {}
+    explicit TImpressoraServiceOSConfig(TLocalConfig& owner)
+        : TCustomImpressoraBobinaConfig(owner, "ImpressoraServiceOS", "ImpressoraServiceOs") {}
 };
 
 class TImpressoraServiceOrcamentosConfig : public TCustomImpressoraBobinaConfig {
 public:
-    explicit TImpressoraServiceOrcamentosConfig(TLocalConfig& owner) : TCustomImpressoraBobinaConfig(owner, "ImpressoraServiceOrcamento") {}
+    explicit TImpressoraServiceOrcamentosConfig(TLocalConfig& owner)
+        : TCustomImpressoraBobinaConfig(owner, "ImpressoraServiceOrcamento") {}
 };
 
 class TImpressoraServiceOSTecnicaBobinaConfig : public TCustomImpressoraBobinaConfig {
 public:
-    explicit TImpressoraServiceOSTecnicaBobinaConfig(TLocalConfig& owner) : TCustomImpressoraBobinaConfig(owner, "ImpressoraServiceOSTecnicaBobina", "ImpressoraServiceOsTecnicaBobina") {}
+    explicit TImpressoraServiceOSTecnicaBobinaConfig(TLocalConfig& owner)
+        : TCustomImpressoraBobinaConfig(owner, "ImpressoraServiceOSTecnicaBobina", "ImpressoraServiceOsTecnicaBobina") {
+    }
 };
 
 class TImpressoraPedidoCompraConfig : public TCustomImpressoraBobinaConfig {
 public:
-    explicit TImpressoraPedidoCompraConfig(TLocalConfig& owner) : TCustomImpressoraBobinaConfig(owner, "ImpressoraPedidoCompra") {}
+    explicit TImpressoraPedidoCompraConfig(TLocalConfig& owner)
+        : TCustomImpressoraBobinaConfig(owner, "ImpressoraPedidoCompra") {}
 };
 
 // Full-page and PDF documents, one section each.
 class TImpressoraRelatoriosConfig : public TCustomImpressoraConfig {
 public:
-    explicit TImpressoraRelatoriosConfig(TLocalConfig& owner) : TCustomImpressoraConfig(owner, "ImpressoraRelatorios") {}
+    explicit TImpressoraRelatoriosConfig(TLocalConfig& owner)
+        : TCustomImpressoraConfig(owner, "ImpressoraRelatorios") {}
 };
 
 class TImpressoraBloquetosConfig : public TCustomImpressoraConfig {
@@ -223,7 +232,8 @@ public:
 
 class TImpressoraEtiquetaCodBarraConfig : public TCustomImpressoraConfig {
 public:
-    explicit TImpressoraEtiquetaCodBarraConfig(TLocalConfig& owner) : TCustomImpressoraConfig(owner, "ImpressoraEtiquetaCodBarra") {}
+    explicit TImpressoraEtiquetaCodBarraConfig(TLocalConfig& owner)
+        : TCustomImpressoraConfig(owner, "ImpressoraEtiquetaCodBarra") {}
 };
 
 class TImpressoraComandasConfig : public TCustomImpressoraConfig {
@@ -233,27 +243,32 @@ public:
 
 class TImpressoraOrcamentoPdfEmailConfig : public TCustomImpressoraConfig {
 public:
-    explicit TImpressoraOrcamentoPdfEmailConfig(TLocalConfig& owner) : TCustomImpressoraConfig(owner, "ImpressoraOrcamentoPdfEmail") {}
+    explicit TImpressoraOrcamentoPdfEmailConfig(TLocalConfig& owner)
+        : TCustomImpressoraConfig(owner, "ImpressoraOrcamentoPdfEmail") {}
 };
 
 class TImpressoraDAVPdfEmailConfig : public TCustomImpressoraConfig {
 public:
-    explicit TImpressoraDAVPdfEmailConfig(TLocalConfig& owner) : TCustomImpressoraConfig(owner, "ImpressoraRoderadPdfEmail") {}
+    explicit TImpressoraDAVPdfEmailConfig(TLocalConfig& owner)
+        : TCustomImpressoraConfig(owner, "ImpressoraRoderadPdfEmail") {}
 };
 
 class TImpressoraPreVendaPdfEmailConfig : public TCustomImpressoraConfig {
 public:
-    explicit TImpressoraPreVendaPdfEmailConfig(TLocalConfig& owner) : TCustomImpressoraConfig(owner, "ImpressoraPreVendaPdfEmail") {}
+    explicit TImpressoraPreVendaPdfEmailConfig(TLocalConfig& owner)
+        : TCustomImpressoraConfig(owner, "ImpressoraPreVendaPdfEmail") {}
 };
 
 class TImpressoraServiceOSPdfEmailConfig : public TCustomImpressoraConfig {
 public:
-    explicit TImpressoraServiceOSPdfEmailConfig(TLocalConfig& owner) : TCustomImpressoraConfig(owner, "ImpressoraServiceOSPdfEmail") {}
+    explicit TImpressoraServiceOSPdfEmailConfig(TLocalConfig& owner)
+        : TCustomImpressoraConfig(owner, "ImpressoraServiceOSPdfEmail") {}
 };
 
 class TImpressoraServiceOrcamentosPdfEmailConfig : public TCustomImpressoraConfig {
 public:
-    explicit TImpressoraServiceOrcamentosPdfEmailConfig(TLocalConfig& owner) : TCustomImpressoraConfig(owner, "ImpressoraServiceOrcamentoPdfEmail") {}
+    explicit TImpressoraServiceOrcamentosPdfEmailConfig(TLocalConfig& owner)
+        : TCustomImpressoraConfig(owner, "ImpressoraServiceOrcamentoPdfEmail") {}
 };
 
 // Picking lists: when the section has no printer name, the name is the one of
@@ -358,16 +373,12 @@ public:
     TImpressoraDAVConfig& ImpressoraDAVConfig() const { return *impressoraDAV_; }
     TImpressoraDAVPdfEmailConfig& ImpressoraDAVPdfEmailConfig() const { return *impressoraDAVPdfEmail_; }
     TImpressoraPreVendaConfig& ImpressoraPreVendaConfig() const { return *impressoraPreVenda_; }
-    TImpressoraPreVendaPdfEmailConfig& ImpressoraPreVendaPdfEmailConfig() const {
-        return *impressoraPreVendaPdfEmail_;
-    }
+    TImpressoraPreVendaPdfEmailConfig& ImpressoraPreVendaPdfEmailConfig() const { return *impressoraPreVendaPdfEmail_; }
     TImpressoraRomaneioSepConfig& ImpressoraRomaneioSepConfig() const { return *impressoraRomaneioSep_; }
     TImpressoraComprovanteCreditoConfig& ImpressoraComprovanteCreditoConfig() const {
         return *impressoraComprovanteCredito_;
     }
-    TImpressoraEtiquetaCodBarraConfig& ImpressoraEtiquetaCodBarraConfig() const {
-        return *impressoraEtiquetaCodBarra_;
-    }
+    TImpressoraEtiquetaCodBarraConfig& ImpressoraEtiquetaCodBarraConfig() const { return *impressoraEtiquetaCodBarra_; }
     TImpressoraNotaFiscalConfig& ImpressoraNotaFiscalConfig() const { return *impressoraNotaFiscal_; }
     TImpressoraRelatoriosConfig& ImpressoraRelatoriosConfig() const { return *impressoraRelatorios_; }
     TImpressoraServiceOrcamentosConfig& ImpressoraServiceOrcamentosConfig() const {

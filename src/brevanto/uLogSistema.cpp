@@ -62,7 +62,8 @@ std::shared_ptr<TSysEventLogger>& LoggerGlobal() {
 
 }  // namespace
 
-void GravarLogSistema(const std::string& texto, std::uint8_t tipo, bool transacaoPropria, const std::string& textoAnexo) {
+void GravarLogSistema(const std::string& texto, std::uint8_t tipo, bool transacaoPropria,
+                      const std::string& textoAnexo) {
     if (!Connection) throw db::EClientError("Database not assigned");
     db::Database& banco = Connection->Database();
     if (!transacaoPropria) {
@@ -123,8 +124,8 @@ std::shared_ptr<TSysEventLogger> GetSysEventLogger(bool somenteAtual) {
     std::shared_ptr<TSysEventLogger>& atual = LoggerGlobal();
     if (somenteAtual) return atual;
     if (!Connection) throw db::EClientError("Database not assigned");
-    if (atual && Connection && (&atual->Database() != &Connection->Database() ||
-                                &atual->Transacao() != &Connection->Transaction()))
+    if (atual && Connection &&
+        (&atual->Database() != &Connection->Database() || &atual->Transacao() != &Connection->Transaction()))
         atual.reset();
     if (!atual) atual = std::make_shared<TSysEventLogger>(Connection->Database(), Connection->Transaction());
     return atual;
@@ -163,8 +164,7 @@ void ImprimirArquivoTexto(const std::string& arquivo, const std::string& impress
     try {
         devices::ReiniciarPassthru(0);
         fd = ::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            throw rtl::EInOutError("Não foi possível abrir o arquivo " + arquivo + ": " + std::strerror(errno));
+        if (fd < 0) throw rtl::EInOutError("Não foi possível abrir o arquivo " + arquivo + ": " + std::strerror(errno));
         char bloco[kBlocoArquivo];
         std::size_t lidos;
         do {

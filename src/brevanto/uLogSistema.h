@@ -41,8 +41,7 @@ public:
     // Writes one row (no attached text) in the logger's transaction; no commit.
     // A blank text raises the run time's base exception "Faltando a descrição do
     // Evento" and writes nothing.
-    virtual void LogEvent(std::uint8_t tipo, const std::string& texto, std::int32_t usuario,
-                          std::int32_t estacao) = 0;
+    virtual void LogEvent(std::uint8_t tipo, const std::string& texto, std::int32_t usuario, std::int32_t estacao) = 0;
     // The station from the station settings.
     virtual void LogEventForUser(std::uint8_t tipo, const std::string& texto, std::int32_t usuario) = 0;
     // The logged user and this station.

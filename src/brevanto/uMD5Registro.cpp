@@ -6,10 +6,10 @@
 
 #include "db/DataSet.h"
 #include "db/Field.h"
+#include "ov_api/uCryptService.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "rtl/Variant.h"
-#include "uCryptService.h"
 
 namespace brevanto {
 
@@ -67,10 +67,12 @@ std::string Numero(const rtl::Variant& v) {
     try {
         if (!Nulo(v)) {
             long double lido;
-            if (v.Type() == rtl::VarType::Currency) lido = v.AsCurrency().ToLongDouble();
+            if (v.Type() == rtl::VarType::Currency)
+                lido = v.AsCurrency().ToLongDouble();
             else if (v.Type() == rtl::VarType::Int64 || v.Type() == rtl::VarType::Integer)
                 lido = static_cast<long double>(v.AsInt64());
-            else lido = static_cast<long double>(v.AsDouble());
+            else
+                lido = static_cast<long double>(v.AsDouble());
             // Through the decimal text (15 significant digits), as the value was shown.
             n = rtl::StrToExtended(rtl::FloatToStr(lido));
         }
@@ -118,17 +120,30 @@ const std::vector<std::string_view>& TCamposMD5::Roderad() {
 }
 
 const std::vector<std::string_view>& TCamposMD5::ItemsPedido() {
-    static const std::vector<std::string_view> campos = {"produto_id",  "item_id",   "status",
-                                                         "descr_servico", "qtde",    "desconto",
-                                                         "vr_desconto", "valorunit", "datainclusao"};
+    static const std::vector<std::string_view> campos = {"produto_id",    "item_id",   "status",
+                                                         "descr_servico", "qtde",      "desconto",
+                                                         "vr_desconto",   "valorunit", "datainclusao"};
     return campos;
 }
 
 const std::vector<std::string_view>& TCamposMD5::RoderadPgtos() {
-    static const std::vector<std::string_view> campos = {
-        "pedido_id", "pgto_id",           "valor",       "nsu",           "num_aut",        "rede_adq",
-        "nome_cartao", "id_vinculacao_vfpe", "pos_id",    "qtd_parc",      "num_aut_validador", "dono_cartao",
-        "dig_ini_cartao", "data_expiracao", "dig_fin_cartao", "nsu_vfpe", "credito_lanc_id"};
+    static const std::vector<std::string_view> campos = {"pedido_id",
+                                                         "pgto_id",
+                                                         "valor",
+                                                         "nsu",
+                                                         "num_aut",
+                                                         "rede_adq",
+                                                         "nome_cartao",
+                                                         "id_vinculacao_vfpe",
+                                                         "pos_id",
+                                                         "qtd_parc",
+                                                         "num_aut_validador",
+                                                         "dono_cartao",
+                                                         "dig_ini_cartao",
+                                                         "data_expiracao",
+                                                         "dig_fin_cartao",
+                                                         "nsu_vfpe",
+                                                         "credito_lanc_id"};
     return campos;
 }
 
@@ -139,9 +154,9 @@ const std::vector<std::string_view>& TCamposMD5::Cliente() {
 
 const std::vector<std::string_view>& TCamposMD5::Produtos() {
     static const std::vector<std::string_view> campos = {
-        "acodproduto",      "adescricao",       "aunidade",         "nprecovenda",      "nprecovendaliq",
-        "npreco_a",         "npreco_b",         "nprecoatacado_ap", "nprecoatacado_av", "alegendaaliquota",
-        "aposicaoaliquota", "asituacaotrib",    "nestoqinicial_dia", "nprecovenda"};
+        "acodproduto",      "adescricao",    "aunidade",          "nprecovenda",      "nprecovendaliq",
+        "npreco_a",         "npreco_b",      "nprecoatacado_ap",  "nprecoatacado_av", "alegendaaliquota",
+        "aposicaoaliquota", "asituacaotrib", "nestoqinicial_dia", "nprecovenda"};
     return campos;
 }
 
@@ -165,9 +180,9 @@ std::vector<std::string_view> TCamposMD5::Notas(const db::TDataSet& dataSet) {
 }
 
 const std::vector<std::string_view>& TCamposMD5::NotasItems() {
-    static const std::vector<std::string_view> campos = {"nota_id", "item_id", "acodproduto", "nqtde",
-                                                         "npreco",  "npercdesc", "nvalordesc", "cst",
-                                                         "astatus", "descr_servico", "npercicms", "aunidade"};
+    static const std::vector<std::string_view> campos = {"nota_id", "item_id",       "acodproduto", "nqtde",
+                                                         "npreco",  "npercdesc",     "nvalordesc",  "cst",
+                                                         "astatus", "descr_servico", "npercicms",   "aunidade"};
     return campos;
 }
 

@@ -1,6 +1,6 @@
 #include "uPessoas.h"
 
-#include "uLogger.h"
+#include "ov_api/uLogger.h"
 
 namespace brevanto {
 

@@ -5,6 +5,7 @@
 #include "db/ClientDataSet.h"
 #include "db/Field.h"
 #include "db/Firebird.h"
+#include "ov_api/uLogger.h"
 #include "rtl/CodePage.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
@@ -13,7 +14,6 @@
 #include "uConfig.h"
 #include "uLocalConfig.h"
 #include "uLogSistema.h"
-#include "uLogger.h"
 
 namespace brevanto::pessoas {
 
@@ -26,8 +26,10 @@ bool Flag(const db::TField& campo) {
 }
 
 void SetFlag(db::TField& campo, bool valor) {
-    if (campo.DataType() == db::ftBoolean) campo.SetValue(rtl::Variant(valor));
-    else campo.SetAsString(valor ? "T" : "F");
+    if (campo.DataType() == db::ftBoolean)
+        campo.SetValue(rtl::Variant(valor));
+    else
+        campo.SetAsString(valor ? "T" : "F");
 }
 
 namespace {

@@ -61,8 +61,7 @@ void LogEvento(db::Database& database, db::Transaction& transacao, int tipo, con
 // ---- message boxes ----
 
 enum class TIconeMensagem { Aviso, Erro, Informacao };
-using TMostrarMensagem =
-    std::function<void(const std::string& texto, const std::string& titulo, TIconeMensagem icone)>;
+using TMostrarMensagem = std::function<void(const std::string& texto, const std::string& titulo, TIconeMensagem icone)>;
 // Installs the handler (an empty one restores the logger).
 void SetMostrarMensagem(TMostrarMensagem handler);
 void MostrarMensagem(const std::string& texto, const std::string& titulo, TIconeMensagem icone);

@@ -4,10 +4,10 @@
 // of its own) live in a later layer, which registers its factories here at
 // start-up. Tests register fakes.
 #include <exception>
-#include <stdexcept>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace brevanto {
@@ -20,8 +20,8 @@ struct TProductImageData {
     std::string codigoBarras;
     double preco = 0;
     std::string aplicacao;
-    int codIdentServidorFotos = 0;   // which identifier the photo server knows the product by
-    std::string productId;           // the photo server's product id
+    int codIdentServidorFotos = 0;  // which identifier the photo server knows the product by
+    std::string productId;          // the photo server's product id
 };
 
 // One picture: its index (1 to 7) and its JPEG bytes.

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "uExceptions.h"
+#include "ov_api/uExceptions.h"
 
 namespace brevanto {
 
@@ -18,8 +18,7 @@ TRendivaServicosFactory& Fabrica() {
 void RegistrarRendivaServicos(TRendivaServicosFactory fabrica) { Fabrica() = std::move(fabrica); }
 
 std::shared_ptr<IRendivaServicos> CriarRendivaServicos(const std::shared_ptr<IConnectionSession>& sessao) {
-    if (!Fabrica())
-        throw core::EOperationError("O serviço de entregas da plataforma Rendiva não está disponível");
+    if (!Fabrica()) throw core::EOperationError("O serviço de entregas da plataforma Rendiva não está disponível");
     return Fabrica()(sessao);
 }
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "uExceptions.h"
+#include "ov_api/uExceptions.h"
 
 namespace brevanto {
 

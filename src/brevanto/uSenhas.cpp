@@ -9,11 +9,11 @@
 #include <openssl/rand.h>
 
 #include "db/Firebird.h"
+#include "ov_api/uCryptService.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uUtils.h"
 #include "rtl/StrUtils.h"
 #include "rtl/Variant.h"
-#include "uCryptService.h"
-#include "uExceptions.h"
-#include "uUtils.h"
 
 namespace brevanto {
 

@@ -4,29 +4,35 @@
 
 #include "db/Firebird.h"
 #include "dmConnection.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "uConfig.h"
+#include "uConstantes.h"
 #include "uConsultaFactory.h"
 #include "uConsultas.h"
-#include "uConstantes.h"
-#include "uExceptions.h"
 #include "uObjetosGlobais.h"
 
 namespace brevanto {
 
 namespace {
 
-constexpr std::array<std::string_view, 30> kColunas = {
-    "ult_categoria",        "ult_classe",        "ult_cliente",       "ult_estacao",
-    "ult_fatura",           "ult_form_nf",       "ult_fornecedor",    "ult_nota",
-    "ult_pedido_compra",    "ult_pedido_venda",  "ult_produto",       "ult_romaneio",
-    "ult_selo_fiscal",      "ult_setor",         "ult_subclasse",     "ult_usuario",
-    "ult_vendedor",         "ult_cupom",         "ult_nfe",           "ult_num_lote",
-    "ult_prop_veiculo",     "ult_veiculo",       "ult_cond_veiculo",  "ult_mdfe",
-    "ult_pedido_os",        "ult_pedido_orcamento", "ult_service_os", "ult_service_orcamento",
-    "ult_pre_venda",        "ult_dat"};
+constexpr std::array<std::string_view, 30> kColunas = {"ult_categoria",     "ult_classe",
+                                                       "ult_cliente",       "ult_estacao",
+                                                       "ult_fatura",        "ult_form_nf",
+                                                       "ult_fornecedor",    "ult_nota",
+                                                       "ult_pedido_compra", "ult_pedido_venda",
+                                                       "ult_produto",       "ult_romaneio",
+                                                       "ult_selo_fiscal",   "ult_setor",
+                                                       "ult_subclasse",     "ult_usuario",
+                                                       "ult_vendedor",      "ult_cupom",
+                                                       "ult_nfe",           "ult_num_lote",
+                                                       "ult_prop_veiculo",  "ult_veiculo",
+                                                       "ult_cond_veiculo",  "ult_mdfe",
+                                                       "ult_pedido_os",     "ult_pedido_orcamento",
+                                                       "ult_service_os",    "ult_service_orcamento",
+                                                       "ult_pre_venda",     "ult_dat"};
 
 const char* const kInsertUltimosNumeros =
     "insert into ultimos_numeros \r\n(acodempresa, ult_categoria, ult_classe, ult_cliente, ult_estacao, ult_fatura, "
@@ -62,8 +68,7 @@ std::string EmpresaTexto(const rtl::Variant& empresa) {
 const std::array<std::string_view, 30>& ColunasContador() { return kColunas; }
 
 bool ColunaContadorValida(std::string_view coluna) {
-    return std::any_of(kColunas.begin(), kColunas.end(),
-                       [&](std::string_view c) { return rtl::SameText(c, coluna); });
+    return std::any_of(kColunas.begin(), kColunas.end(), [&](std::string_view c) { return rtl::SameText(c, coluna); });
 }
 
 struct TContadorEletronico {
@@ -109,8 +114,7 @@ std::int32_t PrimeiroInteiro(IConsulta& q) {
 }
 
 const TContadorEletronico kNFe{"ultimos_numeros_nfe", "num_nota", "Falha ao atualizar o número do NF-e"};
-const TContadorEletronico kNFCe{"ultimos_numeros_nfce", "num_nota",
-                                             "Falha ao atualizar o número da nota"};
+const TContadorEletronico kNFCe{"ultimos_numeros_nfce", "num_nota", "Falha ao atualizar o número da nota"};
 const TContadorEletronico kMDFe{"ultimos_numeros_mdfe", "num_doc", "Falha ao atualizar o número do MDF-e"};
 
 std::uint8_t AmbienteNFe() { return static_cast<std::uint8_t>(Config->Ambiente()); }
@@ -122,7 +126,8 @@ std::int32_t TSequencias::ProximoNumero(const std::string& colunaPedida, std::in
     const std::string coluna = Coluna(colunaPedida);
     const std::string empresa = CodigoEmpresaAtual();
     {
-        auto q = Consulta(database_, transaction_, "select count(*) from ultimos_numeros where acodempresa = :acodempresa");
+        auto q =
+            Consulta(database_, transaction_, "select count(*) from ultimos_numeros where acodempresa = :acodempresa");
         q->ParamByName("acodempresa").SetValue(rtl::Variant(empresa));
         if (PrimeiroInteiro(*q) == 0) {
             auto ins = Consulta(database_, transaction_, kInsertUltimosNumeros);
@@ -174,8 +179,9 @@ void TSequencias::TrocarNumero(const std::string& colunaPedida, std::int32_t nov
 
 void TSequencias::DefinirNumero(const std::string& colunaPedida, std::int32_t valor) {
     const std::string coluna = Coluna(colunaPedida);
-    auto q = Consulta(database_, transaction_,
-                      rtl::Format("update ultimos_numeros set %s = %d where acodempresa = :acodempresa", coluna, valor));
+    auto q =
+        Consulta(database_, transaction_,
+                 rtl::Format("update ultimos_numeros set %s = %d where acodempresa = :acodempresa", coluna, valor));
     q->ParamByName("acodempresa").SetValue(rtl::Variant(CodigoEmpresaAtual()));
     q->Execute();
 }
@@ -207,16 +213,17 @@ std::int32_t TSequencias::ProximoEletronico(const TContadorEletronico& c, std::i
                                             std::int32_t incremento) {
     const rtl::Variant amb{int(ambiente)}, ser{serie};
     {
-        auto q = Consulta(database_, transaction_,
-                          rtl::Format("select count(*) from %s where ambiente = :ambiente and num_serie = :num_serie",
-                                      c.tabela));
+        auto q = Consulta(
+            database_, transaction_,
+            rtl::Format("select count(*) from %s where ambiente = :ambiente and num_serie = :num_serie", c.tabela));
         q->ParamByName("ambiente").SetValue(amb);
         q->ParamByName("num_serie").SetValue(ser);
         if (PrimeiroInteiro(*q) == 0) {
-            auto ins = Consulta(database_, transaction_,
-                                rtl::Format("insert into %0:s \r\n(ambiente, num_serie, %1:s)\r\nvalues \r\n(:ambiente, "
-                                            ":num_serie, :%1:s)",
-                                            c.tabela, c.contador));
+            auto ins =
+                Consulta(database_, transaction_,
+                         rtl::Format("insert into %0:s \r\n(ambiente, num_serie, %1:s)\r\nvalues \r\n(:ambiente, "
+                                     ":num_serie, :%1:s)",
+                                     c.tabela, c.contador));
             ins->ParamByName("ambiente").SetValue(amb);
             ins->ParamByName("num_serie").SetValue(ser);
             ins->ParamByName(c.contador).SetValue(rtl::Variant(0));
@@ -231,10 +238,11 @@ std::int32_t TSequencias::ProximoEletronico(const TContadorEletronico& c, std::i
         }
     }
     if (incremento > 0) {
-        auto q = Consulta(database_, transaction_,
-                          rtl::Format("update %0:s set %1:s = coalesce(%1:s, 0) + :incremento where ambiente = :ambiente "
-                                      "and num_serie = :num_serie",
-                                      c.tabela, c.contador));
+        auto q =
+            Consulta(database_, transaction_,
+                     rtl::Format("update %0:s set %1:s = coalesce(%1:s, 0) + :incremento where ambiente = :ambiente "
+                                 "and num_serie = :num_serie",
+                                 c.tabela, c.contador));
         q->ParamByName("incremento").SetValue(rtl::Variant(incremento));
         q->ParamByName("ambiente").SetValue(amb);
         q->ParamByName("num_serie").SetValue(ser);
@@ -246,9 +254,9 @@ std::int32_t TSequencias::ProximoEletronico(const TContadorEletronico& c, std::i
         }
         if (q->RowsAffected() == 0) throw rtl::Exception("Falha ao gerar número da nota");
     }
-    auto q = Consulta(database_, transaction_,
-                      rtl::Format("select %s from %s where ambiente = :ambiente and num_serie = :num_serie", c.contador,
-                                  c.tabela));
+    auto q = Consulta(
+        database_, transaction_,
+        rtl::Format("select %s from %s where ambiente = :ambiente and num_serie = :num_serie", c.contador, c.tabela));
     q->ParamByName("ambiente").SetValue(amb);
     q->ParamByName("num_serie").SetValue(ser);
     return PrimeiroInteiro(*q);
@@ -257,15 +265,16 @@ std::int32_t TSequencias::ProximoEletronico(const TContadorEletronico& c, std::i
 void TSequencias::DefinirEletronico(const TContadorEletronico& c, std::int32_t serie, std::uint8_t ambiente,
                                     std::int32_t valor) {
     const rtl::Variant amb{int(ambiente)}, ser{serie};
-    auto cnt = Consulta(database_, transaction_,
-                        rtl::Format("select count(*) from %s where ambiente = :ambiente and num_serie = :num_serie",
-                                    c.tabela));
+    auto cnt = Consulta(
+        database_, transaction_,
+        rtl::Format("select count(*) from %s where ambiente = :ambiente and num_serie = :num_serie", c.tabela));
     cnt->ParamByName("ambiente").SetValue(amb);
     cnt->ParamByName("num_serie").SetValue(ser);
     if (PrimeiroInteiro(*cnt) > 0) {
-        auto q = Consulta(database_, transaction_,
-                          rtl::Format("update %0:s set %1:s = :%1:s where ambiente = :ambiente and num_serie = :num_serie",
-                                      c.tabela, c.contador));
+        auto q =
+            Consulta(database_, transaction_,
+                     rtl::Format("update %0:s set %1:s = :%1:s where ambiente = :ambiente and num_serie = :num_serie",
+                                 c.tabela, c.contador));
         q->ParamByName(c.contador).SetValue(rtl::Variant(valor));
         q->ParamByName("ambiente").SetValue(amb);
         q->ParamByName("num_serie").SetValue(ser);
@@ -347,8 +356,8 @@ std::int32_t TSequencias::ProximoNumeroPorModelo(const std::string& modelo, std:
     throw core::EOperacaoInvalida("Sequencia p/ o Modelo de NF " + modelo + " não implementado");
 }
 
-void TSequencias::DefinirNumeroPorModeloAmbiente(const std::string& modelo, std::int32_t serie,
-                                                 std::uint8_t ambiente, std::int32_t valor) {
+void TSequencias::DefinirNumeroPorModeloAmbiente(const std::string& modelo, std::int32_t serie, std::uint8_t ambiente,
+                                                 std::int32_t valor) {
     if (modelo == TModelosDocFiscal::Romaneio()) return DefinirNumero("ult_romaneio", valor);
     if (modelo == TModelosDocFiscal::NFModelo1()) return DefinirNumero("ult_nota", valor);
     if (modelo == TModelosDocFiscal::CupomFiscal()) return DefinirNumero("ult_cupom", valor);
@@ -373,9 +382,10 @@ void TSequencias::DefinirNumeroPorModelo(const std::string& modelo, std::int32_t
 
 std::int32_t TSequencias::ProximoCupomEstacao(std::int32_t estacao, std::int32_t incremento) {
     if (incremento > 0) {
-        auto q = Consulta(database_, transaction_,
-                          rtl::Format("update estacoes set ult_cupom_nf = coalesce(ult_cupom_nf, 0) + %d where id = :id",
-                                      incremento));
+        auto q =
+            Consulta(database_, transaction_,
+                     rtl::Format("update estacoes set ult_cupom_nf = coalesce(ult_cupom_nf, 0) + %d where id = :id",
+                                 incremento));
         q->ParamByName("id").SetValue(rtl::Variant(estacao));
         try {
             q->Execute();
@@ -417,9 +427,9 @@ std::int32_t TSequencias::DefinirLote(const std::string& nome, const rtl::Varian
         if (q->RowsAffected() == 0) throw rtl::Exception(mensagem);
     }
     // Read back for the company the value was written for.
-    auto q = Consulta(database_, transaction_,
-                      rtl::Format("select valor from tbl_sequencias where nome = '%s' and acodempresa = :acodempresa",
-                                  nome));
+    auto q = Consulta(
+        database_, transaction_,
+        rtl::Format("select valor from tbl_sequencias where nome = '%s' and acodempresa = :acodempresa", nome));
     q->ParamByName("acodempresa").SetValue(rtl::Variant(codEmpresa));
     q->Open();
     std::int32_t resultado = atual;

@@ -53,15 +53,14 @@ public:
     virtual void DefinirNumero(const std::string& coluna, std::int32_t valor) = 0;
     virtual std::int32_t ObterValorSequencia(const std::string& nome, const std::string& empresa,
                                              std::int32_t incremento) = 0;
-    virtual std::int32_t ProximoNumeroSerie(const std::string& coluna, std::int32_t serie,
-                                            std::int32_t incremento) = 0;
+    virtual std::int32_t ProximoNumeroSerie(const std::string& coluna, std::int32_t serie, std::int32_t incremento) = 0;
     virtual std::int32_t ProximoNumeroPorModelo(const std::string& modelo, std::int32_t serie,
                                                 std::int32_t incremento) = 0;
     virtual std::int32_t ProximoNumeroPorModeloAmbiente(const std::string& modelo, std::int32_t serie,
                                                         std::uint8_t ambiente, std::int32_t incremento) = 0;
     virtual void DefinirNumeroPorModelo(const std::string& modelo, std::int32_t serie, std::int32_t valor) = 0;
-    virtual void DefinirNumeroPorModeloAmbiente(const std::string& modelo, std::int32_t serie,
-                                                std::uint8_t ambiente, std::int32_t valor) = 0;
+    virtual void DefinirNumeroPorModeloAmbiente(const std::string& modelo, std::int32_t serie, std::uint8_t ambiente,
+                                                std::int32_t valor) = 0;
     virtual std::int32_t ProximoCupomEstacao(std::int32_t estacao, std::int32_t incremento) = 0;
     virtual std::int32_t ProximoLoteNFe(const rtl::Variant& empresa, std::int32_t incremento) = 0;
     virtual std::int32_t ProximoLoteNFCe(const rtl::Variant& empresa, std::int32_t incremento) = 0;
@@ -89,22 +88,19 @@ public:
     TSequencias(db::Database& database, db::Transaction& transaction);
 
     std::int32_t ProximoNumeroNFe(std::int32_t serie, std::int32_t incremento) override;
-    std::int32_t ProximoNumeroNFeAmbiente(std::int32_t serie, std::uint8_t ambiente,
-                                          std::int32_t incremento) override;
+    std::int32_t ProximoNumeroNFeAmbiente(std::int32_t serie, std::uint8_t ambiente, std::int32_t incremento) override;
     std::int32_t ProximoNumeroNFCe(std::int32_t serie, std::int32_t incremento) override;
-    std::int32_t ProximoNumeroNFCeAmbiente(std::int32_t serie, std::uint8_t ambiente,
-                                           std::int32_t incremento) override;
+    std::int32_t ProximoNumeroNFCeAmbiente(std::int32_t serie, std::uint8_t ambiente, std::int32_t incremento) override;
     std::int32_t ProximoNumero(const std::string& coluna, std::int32_t incremento) override;
     void TrocarNumero(const std::string& coluna, std::int32_t novo, std::int32_t esperado) override;
     void DefinirNumero(const std::string& coluna, std::int32_t valor) override;
     std::int32_t ObterValorSequencia(const std::string& nome, const std::string& empresa,
                                      std::int32_t incremento) override;
-    std::int32_t ProximoNumeroSerie(const std::string& coluna, std::int32_t serie,
-                                    std::int32_t incremento) override;
+    std::int32_t ProximoNumeroSerie(const std::string& coluna, std::int32_t serie, std::int32_t incremento) override;
     std::int32_t ProximoNumeroPorModelo(const std::string& modelo, std::int32_t serie,
                                         std::int32_t incremento) override;
-    std::int32_t ProximoNumeroPorModeloAmbiente(const std::string& modelo, std::int32_t serie,
-                                                std::uint8_t ambiente, std::int32_t incremento) override;
+    std::int32_t ProximoNumeroPorModeloAmbiente(const std::string& modelo, std::int32_t serie, std::uint8_t ambiente,
+                                                std::int32_t incremento) override;
     void DefinirNumeroPorModelo(const std::string& modelo, std::int32_t serie, std::int32_t valor) override;
     void DefinirNumeroPorModeloAmbiente(const std::string& modelo, std::int32_t serie, std::uint8_t ambiente,
                                         std::int32_t valor) override;
@@ -129,8 +125,7 @@ public:
 private:
     std::int32_t ProximoEletronico(const TContadorEletronico& c, std::int32_t serie, std::uint8_t ambiente,
                                    std::int32_t incremento);
-    void DefinirEletronico(const TContadorEletronico& c, std::int32_t serie, std::uint8_t ambiente,
-                           std::int32_t valor);
+    void DefinirEletronico(const TContadorEletronico& c, std::int32_t serie, std::uint8_t ambiente, std::int32_t valor);
     std::int32_t DefinirLote(const std::string& nome, const rtl::Variant& empresa, std::int32_t valor,
                              const std::string& mensagem);
 

@@ -21,8 +21,7 @@ std::unique_ptr<TServicoValidador>& Instancia() {
 
 void TServicoValidador::ValidarPercentual(const rtl::Variant& valor, bool obrigatorio) const {
     if (valor.IsNull() || valor.IsEmpty()) {
-        if (obrigatorio)
-            throw app::EValidationError("O percentual deve ser preenchido com um valor entre 0 e 100");
+        if (obrigatorio) throw app::EValidationError("O percentual deve ser preenchido com um valor entre 0 e 100");
         return;
     }
     const double v = valor.AsDouble();

@@ -13,8 +13,8 @@ TTabelaPrecos::TTabelaPrecos(db::Database& database, db::Transaction& transactio
 TTabelaPrecos::~TTabelaPrecos() = default;
 
 bool TTabelaPrecos::SetProduto(const std::string& codigo) {
-    static const char* const kColunas[6] = {"nprecovenda",      "nprecovendaliq",  "npreco_a",
-                                            "npreco_b",         "nprecoatacado_ap", "nprecoatacado_av"};
+    static const char* const kColunas[6] = {"nprecovenda", "nprecovendaliq",   "npreco_a",
+                                            "npreco_b",    "nprecoatacado_ap", "nprecoatacado_av"};
     if (st_->Active()) st_->Close();
     st_->SetParam("acodproduto", codigo);
     st_->Open();

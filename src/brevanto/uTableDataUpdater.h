@@ -35,8 +35,7 @@ public:
     // `excluidos`: column names never set by an update, separated by "," (or ";").
     // Sets `acao` to uaApplied unless it raises.
     static void UpdateRecord(const std::string& tabela, db::TDataSet& dataSet, db::TUpdateKind tipo,
-                             db::TUpdateAction& acao, const rtl::Variant& chaves,
-                             const std::string& excluidos);
+                             db::TUpdateAction& acao, const rtl::Variant& chaves, const std::string& excluidos);
     // The same routine with the arguments in the order of the purchasing
     // objects: table, dataset, key columns, columns left out, action, kind.
     static void UpdateRecord(const std::string& tabela, db::TDataSet& dataSet, const rtl::Variant& chaves,

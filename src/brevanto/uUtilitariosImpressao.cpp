@@ -27,7 +27,7 @@ void TUtilitariosImpressao::SalvarPDF(report::TQuickRep& relatorio, const std::s
         ~Descartar() { r.DropPages(); }
     } descartar{relatorio};
     const auto paginas = relatorio.Prepare();
-    report::TPaper a4;   // A4 by default
+    report::TPaper a4;  // A4 by default
     a4.Landscape = relatorio.Page.Orientation == report::TQROrientation::Landscape;
     report::WritePdf(*paginas, nomeArquivo, &a4);
 }

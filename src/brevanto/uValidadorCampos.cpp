@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "db/Field.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uValidador.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
-#include "uExceptions.h"
-#include "uValidador.h"
 
 namespace brevanto {
 
@@ -36,8 +36,7 @@ std::size_t Caracteres(std::string_view texto) {
 }
 
 void ValidarNaoNegativo(db::TField& field) {
-    if (field.AsString().empty())
-        throw EValidationError(rtl::Format("Campo requerido: (%s)", field.DisplayLabel()));
+    if (field.AsString().empty()) throw EValidationError(rtl::Format("Campo requerido: (%s)", field.DisplayLabel()));
     if (field.AsFloat() < -0.0001)
         throw EValidationError(
             rtl::Format("Não são permitidos números negativos neste campo: (%s)", field.DisplayLabel()));
@@ -98,8 +97,7 @@ void TValidadorCampos::ValidarCodigoMunicipio(db::TField& field) {
     if (Caracteres(texto) != 7)
         throw EValidationError("O código do município deve ter 7(sete) dígitos. Verifique e tente novamente.");
     if (!Todos(texto, Digito))
-        throw EValidationError(
-            "Valor informado para o código do município é inválido. São permitidos apenas números.");
+        throw EValidationError("Valor informado para o código do município é inválido. São permitidos apenas números.");
 }
 
 void TValidadorCampos::ValidarAlfanumerico(db::TField& field) {
@@ -111,8 +109,7 @@ void TValidadorCampos::ValidarAlfanumerico(db::TField& field) {
 
 void TValidadorCampos::ValidarReferencia(db::TField& field) {
     if (!Todos(field.AsString(), [](unsigned char c) {
-            return Digito(c) || Maiuscula(c) || c == '-' || c == '.' || c == '/' || c == '@' || c == ' ' ||
-                   Controle(c);
+            return Digito(c) || Maiuscula(c) || c == '-' || c == '.' || c == '/' || c == '@' || c == ' ' || Controle(c);
         }))
         throw EValidationError(
             "Valor informado para a Referência é inválido. Só são permitidos números, letras maiúsculas, ponto, "

@@ -8,12 +8,12 @@
 #include "db/Firebird.h"
 #include "db/TransactionScope.h"
 #include "dmConnection.h"
+#include "ov_api/uArquivos.h"
+#include "ov_api/uLogger.h"
 #include "rtl/Format.h"
-#include "uArquivos.h"
 #include "uConfig.h"
 #include "uConsultas.h"
 #include "uLocalConfig.h"
-#include "uLogger.h"
 #include "uPersonalizacao.h"
 
 namespace brevanto {
@@ -106,9 +106,8 @@ void TBVDatabaseManager::VerificarVersao(bool permiteDiferente) {
     LerVersaoBanco(bMajor, bMinor, bRelease, bBuild);
     const TVersaoPrograma p = VersaoPrograma();
     const int pMajor = p.Major, pMinor = p.Minor, pBuild = p.Build;
-    core::GetLogger()->DebugFmt(
-        "Inicialização: Versão do banco de dados: %d.%d.%d Versão do sistema: %d.%d.%d",
-        {bMajor, bMinor, bBuild, pMajor, pMinor, pBuild});
+    core::GetLogger()->DebugFmt("Inicialização: Versão do banco de dados: %d.%d.%d Versão do sistema: %d.%d.%d",
+                                {bMajor, bMinor, bBuild, pMajor, pMinor, pBuild});
     if (!permiteDiferente) {
         if (bMajor == pMajor && bMinor == pMinor && bBuild == pBuild) return;
         throw EDatabaseWrongVersion(rtl::Format(
@@ -132,8 +131,8 @@ void TBVDatabaseManager::PrepararControlePorSetor() {
 
     // A private attachment with the station's database login.
     db::Database banco(conexao_.Database().DatabaseName(),
-                       {"user_name=" + LocalConfig().UsuarioBancoDados(),
-                        "password=" + LocalConfig().SenhaBancoDados(), "lc_ctype=ISO8859_1"});
+                       {"user_name=" + LocalConfig().UsuarioBancoDados(), "password=" + LocalConfig().SenhaBancoDados(),
+                        "lc_ctype=ISO8859_1"});
     banco.Connect();
     // "wait": a second station preparing at the same moment waits for the
     // first one's marker and then finds the work done.
@@ -188,19 +187,19 @@ void TBVDatabaseManager::PrepararControlePorSetor() {
                              "nestoqbloq, nestoqinicial) ",
                              "  values (e.acodempresa, e.acodproduto, e.setor_id, e.nestoqatual, "
                              "e.nestoqreserv, e.nestoqbloq, e.nestoqinicial); "}));
-            Executar(banco, tx,
-                     Linhas({"insert into movestoq ",
-                             "(dimplantacao, acodempresa, acodproduto, nqtdemov, aobservacao, acodusuario, ",
-                             " acodcliente, acodfornecedor, anumnota, atipomov, estoqueatual, data_hora, "
-                             "setor_id, preco_compra, ",
-                             " preco_custo, preco_venda, preco_transf)",
-                             "select current_timestamp, pe.acodempresa, pe.acodproduto, pe.nestoqatual + "
-                             "pe.nestoqreserv + pe.nestoqbloq, 'Estoque Inicial', 0, NULL, ",
-                             " NULL, NULL, 'I', 0, current_timestamp, pe.setor_id + 1000, 0, 0, 0, 0 ",
-                             "from produtos p ",
-                             "  inner join produtos_estoque pe on (p.acodproduto = pe.acodproduto and "
-                             "p.acodempresa = pe.acodempresa) ",
-                             "where p.tipoproduto not in ('2','3') and (pe.setor_id between 1 and 10) "}));
+            Executar(
+                banco, tx,
+                Linhas({"insert into movestoq ",
+                        "(dimplantacao, acodempresa, acodproduto, nqtdemov, aobservacao, acodusuario, ",
+                        " acodcliente, acodfornecedor, anumnota, atipomov, estoqueatual, data_hora, "
+                        "setor_id, preco_compra, ",
+                        " preco_custo, preco_venda, preco_transf)",
+                        "select current_timestamp, pe.acodempresa, pe.acodproduto, pe.nestoqatual + "
+                        "pe.nestoqreserv + pe.nestoqbloq, 'Estoque Inicial', 0, NULL, ",
+                        " NULL, NULL, 'I', 0, current_timestamp, pe.setor_id + 1000, 0, 0, 0, 0 ", "from produtos p ",
+                        "  inner join produtos_estoque pe on (p.acodproduto = pe.acodproduto and "
+                        "p.acodempresa = pe.acodempresa) ",
+                        "where p.tipoproduto not in ('2','3') and (pe.setor_id between 1 and 10) "}));
         }
     }
     Progresso("");

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "uExceptions.h"
+#include "ov_api/uExceptions.h"
 
 namespace brevanto {
 
@@ -39,8 +39,7 @@ void RegistrarWmsConferenciaMercadoriasServicos(TWmsConferenciaMercadoriasServic
 
 std::shared_ptr<IWmsConferenciaMercadoriasServicos> CriarWmsConferenciaMercadoriasServicos(
     const std::shared_ptr<IConnectionSession>& sessao, const std::shared_ptr<core::IBundle>& configuracao) {
-    if (!Fabrica())
-        throw core::EOperationError("O serviço de conferência de mercadorias do WMS não está disponível");
+    if (!Fabrica()) throw core::EOperationError("O serviço de conferência de mercadorias do WMS não está disponível");
     return Fabrica()(sessao, configuracao);
 }
 

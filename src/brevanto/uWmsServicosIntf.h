@@ -28,12 +28,10 @@ public:
     // "Erro: O id de vinculação do item com o servidor wms não foi informado".
     virtual bool VerificarConferenciaEntrada(const std::string& conferenciaId) = 0;
     // The WMS id of the product with this code, created on the WMS when missing.
-    virtual void ObterOuCriarProduto(const std::string& codigo, const std::string& descricao,
-                                     std::string& productId, const std::string& codBarras,
-                                     const std::string& referencia) = 0;
-    virtual void AtualizarProduto(const std::string& productId, const std::string& codigo,
-                                  const std::string& codBarras, const std::string& referencia,
-                                  const std::string& descricao) = 0;
+    virtual void ObterOuCriarProduto(const std::string& codigo, const std::string& descricao, std::string& productId,
+                                     const std::string& codBarras, const std::string& referencia) = 0;
+    virtual void AtualizarProduto(const std::string& productId, const std::string& codigo, const std::string& codBarras,
+                                  const std::string& referencia, const std::string& descricao) = 0;
     // Cancels the order's goods checking on the WMS (after the order was
     // cancelled or reversed here). A service that cannot raises
     // core::EOperationError "O cancelamento da conferência no WMS não está disponível".

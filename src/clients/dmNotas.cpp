@@ -1,29 +1,120 @@
 #include "dmNotas.h"
 
+#include "brevanto/uConstantes.h"
+#include "ov_api/uPeriodo.h"
 #include "rtl/DateTime.h"
 #include "rtl/StrUtils.h"
-#include "uConstantes.h"
-#include "uPeriodo.h"
 
 namespace nfe {
 
 namespace {
 
-const char* const kColunas[] = {
-    "ABAIRRO", "ACEP", "ACGC", "ACGF", "ACIDADE", "ACODCLIENTE", "ACODCORRETOR", "ACODEMPRESA", "ACODFORNECEDOR",
-    "ACODUSUARIO", "ACODVENDEDOR", "AENDERECO", "AFONE", "AIDF", "ANOMECLIENTE", "AOBS_ADICIONAL", "AOBSERVACAO",
-    "ASTATUS", "AUF", "AUT_XML", "BASE_ANTECIPADO", "BASE_CALC_2", "BASE_CALC_3", "BASE_ICMS_NORMAL",
-    "BASE_ICMS_SUBST", "BASE_IPI", "BASE_ISENTAS", "BASE_ISS", "BASE_OUTRAS", "BASE_REDUCAO",
-    "CALCULA_DIFAL_RETORNO", "CAN_CANCEL", "CANC_XML", "CFOP", "CFOP_ADICIONAL", "CHAVE_ACESSO", "COD_MUNICIPIO",
-    "CRT", "CUPOM_ID", "DATAHORA_CANC", "DENTSAID", "DOCUMENTO", "DVENDA", "EMITIDA", "END_ENTREGA_ID", "ESPECIE",
-    "FIN_NFE", "FRETE", "ICMS_ANTECIPADO", "ICMS_RETIDO", "ID", "IND_FINAL", "IND_PRES", "IS_VENDA",
-    "JUSTIFICATIVA_CANC", "LIMPRESSO", "MODELO", "NFE_XML", "NNUMERO", "NPESO_BRUTO", "NPESO_LIQ", "NTOTAL",
-    "NTOTDESCIT", "NUM_ECF", "NUM_LOTE", "NUM_PROTOCOLO", "NUM_PROTOCOLO_CANC", "NUM_RECIBO", "NUMERO_SERIE_ECF",
-    "NVALORCOMISSAO", "NVALORDESC", "NVRDESCSUFRAMA", "OUTRAS_DESPESAS", "PEDIDO_ID", "RZ_ID", "SELO", "SERIE",
-    "SESTACAO", "SETOR_ID", "SUB_SERIE", "TIPO", "TIPO_NOTA_ID", "TIPOFATURA", "TRANSPORTADOR_ID", "VALOR_AGREGADO",
-    "VALOR_CONTABIL", "VALOR_FRETE", "VALOR_IPI", "VALOR_SEGURO", "VOLUMES", "VOLUMES_ESP", "VR_BASE_FCP",
-    "VR_BASE_FCP_ST", "VR_BASE_FCP_ST_RET", "VR_FCP", "VR_FCP_ST", "VR_FCP_ST_RET", "VR_ICMS_2", "VR_ICMS_3",
-    "VR_ICMS_NORMAL", "VR_ICMS_SUBST", "VR_ISENTAS_IPI", "VR_ISS", "VR_OUTRAS_IPI", "VR_SERVICOS", "XML_AUX"};
+const char* const kColunas[] = {"ABAIRRO",
+                                "ACEP",
+                                "ACGC",
+                                "ACGF",
+                                "ACIDADE",
+                                "ACODCLIENTE",
+                                "ACODCORRETOR",
+                                "ACODEMPRESA",
+                                "ACODFORNECEDOR",
+                                "ACODUSUARIO",
+                                "ACODVENDEDOR",
+                                "AENDERECO",
+                                "AFONE",
+                                "AIDF",
+                                "ANOMECLIENTE",
+                                "AOBS_ADICIONAL",
+                                "AOBSERVACAO",
+                                "ASTATUS",
+                                "AUF",
+                                "AUT_XML",
+                                "BASE_ANTECIPADO",
+                                "BASE_CALC_2",
+                                "BASE_CALC_3",
+                                "BASE_ICMS_NORMAL",
+                                "BASE_ICMS_SUBST",
+                                "BASE_IPI",
+                                "BASE_ISENTAS",
+                                "BASE_ISS",
+                                "BASE_OUTRAS",
+                                "BASE_REDUCAO",
+                                "CALCULA_DIFAL_RETORNO",
+                                "CAN_CANCEL",
+                                "CANC_XML",
+                                "CFOP",
+                                "CFOP_ADICIONAL",
+                                "CHAVE_ACESSO",
+                                "COD_MUNICIPIO",
+                                "CRT",
+                                "CUPOM_ID",
+                                "DATAHORA_CANC",
+                                "DENTSAID",
+                                "DOCUMENTO",
+                                "DVENDA",
+                                "EMITIDA",
+                                "END_ENTREGA_ID",
+                                "ESPECIE",
+                                "FIN_NFE",
+                                "FRETE",
+                                "ICMS_ANTECIPADO",
+                                "ICMS_RETIDO",
+                                "ID",
+                                "IND_FINAL",
+                                "IND_PRES",
+                                "IS_VENDA",
+                                "JUSTIFICATIVA_CANC",
+                                "LIMPRESSO",
+                                "MODELO",
+                                "NFE_XML",
+                                "NNUMERO",
+                                "NPESO_BRUTO",
+                                "NPESO_LIQ",
+                                "NTOTAL",
+                                "NTOTDESCIT",
+                                "NUM_ECF",
+                                "NUM_LOTE",
+                                "NUM_PROTOCOLO",
+                                "NUM_PROTOCOLO_CANC",
+                                "NUM_RECIBO",
+                                "NUMERO_SERIE_ECF",
+                                "NVALORCOMISSAO",
+                                "NVALORDESC",
+                                "NVRDESCSUFRAMA",
+                                "OUTRAS_DESPESAS",
+                                "PEDIDO_ID",
+                                "RZ_ID",
+                                "SELO",
+                                "SERIE",
+                                "SESTACAO",
+                                "SETOR_ID",
+                                "SUB_SERIE",
+                                "TIPO",
+                                "TIPO_NOTA_ID",
+                                "TIPOFATURA",
+                                "TRANSPORTADOR_ID",
+                                "VALOR_AGREGADO",
+                                "VALOR_CONTABIL",
+                                "VALOR_FRETE",
+                                "VALOR_IPI",
+                                "VALOR_SEGURO",
+                                "VOLUMES",
+                                "VOLUMES_ESP",
+                                "VR_BASE_FCP",
+                                "VR_BASE_FCP_ST",
+                                "VR_BASE_FCP_ST_RET",
+                                "VR_FCP",
+                                "VR_FCP_ST",
+                                "VR_FCP_ST_RET",
+                                "VR_ICMS_2",
+                                "VR_ICMS_3",
+                                "VR_ICMS_NORMAL",
+                                "VR_ICMS_SUBST",
+                                "VR_ISENTAS_IPI",
+                                "VR_ISS",
+                                "VR_OUTRAS_IPI",
+                                "VR_SERVICOS",
+                                "XML_AUX"};
 
 }  // namespace
 
@@ -67,10 +158,9 @@ void TNotas::SetFormFin(const rtl::Variant& v) { DataSet().FieldByName("form_fin
 
 bool TNotas::ContarDocumentos(const core::IPeriodo& periodo, std::int32_t& quantidade, const std::string& cfop) {
     const std::string modelo = brevanto::TModelosDocFiscal::NFe();
-    const std::string status = brevanto::TStatusDocFiscal::Regular() + "','" +
-                               brevanto::TStatusDocFiscal::RegularExtemporaneo() + "','" +
-                               brevanto::TStatusDocFiscal::Cancelado() + "','" +
-                               brevanto::TStatusDocFiscal::CanceladoExtemporaneo();
+    const std::string status =
+        brevanto::TStatusDocFiscal::Regular() + "','" + brevanto::TStatusDocFiscal::RegularExtemporaneo() + "','" +
+        brevanto::TStatusDocFiscal::Cancelado() + "','" + brevanto::TStatusDocFiscal::CanceladoExtemporaneo();
     const std::string cfopLimpo = rtl::Trim(cfop);
     const rtl::TDateTime ini = rtl::DateOf(periodo.GetInicio().AsDateTime());
     const rtl::TDateTime fim = rtl::EndOfTheDay(periodo.GetFim().AsDateTime());

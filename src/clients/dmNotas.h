@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dmDocumentosFiscais.h"
+#include "brevanto/dmDocumentosFiscais.h"
 #include "rtl/Variant.h"
 
 namespace nfe {
@@ -37,8 +37,7 @@ public:
     virtual bool Eof() = 0;
     virtual void First() = 0;
     virtual void Next() = 0;
-    virtual bool ContarDocumentos(const core::IPeriodo& periodo, std::int32_t& quantidade,
-                                  const std::string& cfop) = 0;
+    virtual bool ContarDocumentos(const core::IPeriodo& periodo, std::int32_t& quantidade, const std::string& cfop) = 0;
     virtual bool AbrirPorID(std::int32_t id) = 0;
 };
 

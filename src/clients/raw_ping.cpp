@@ -35,7 +35,8 @@ public:
         const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
             const auto resta =
-                std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now()).count();
+                std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now())
+                    .count();
             if (resta <= 0) return false;
             pollfd p{fd, POLLIN, 0};
             const int r = poll(&p, 1, static_cast<int>(resta));

@@ -6,14 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "dmConsultaEstoqueLojasModel.h"
+#include "compartilhado/dmConsultaEstoqueLojasModel.h"
 #include "net/Http.h"
+#include "ov_api/uBundle.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uLogger.h"
+#include "ov_api/uUtils.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uBundle.h"
-#include "uExceptions.h"
-#include "uLogger.h"
-#include "uUtils.h"
 
 namespace lojas {
 
@@ -141,8 +141,8 @@ void TBvAppServerClient::ConsultarEstoque(const std::string& codigoProduto, cons
     auto code = json.find("code");
     if (code != json.end() && Texto(*code) != "000") {
         const std::string msg = json.contains("msg") ? Texto(json["msg"]) : std::string();
-        const std::string texto = rtl::Format(
-            "O servidor retornou a(s) seguinte(s) mensagem(ns) de erro: \r\n%s: %s", Texto(*code), msg);
+        const std::string texto =
+            rtl::Format("O servidor retornou a(s) seguinte(s) mensagem(ns) de erro: \r\n%s: %s", Texto(*code), msg);
         log->Error(texto);
         throw rtl::Exception(texto);
     }

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "uBvAppServerClientIntf.h"
+#include "compartilhado/uBvAppServerClientIntf.h"
 
 namespace core {
 class IConfiguration;

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "uBundle.h"
+#include "ov_api/uBundle.h"
 #include "uWmsClientImpl.h"
 
 namespace produtoimagens {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "uExceptions.h"
+#include "ov_api/uExceptions.h"
 #include "uProductImageCacheProvider.h"
 
 namespace wms {

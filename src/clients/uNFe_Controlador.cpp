@@ -10,11 +10,11 @@
 #include <thread>
 
 #include "nfecore/NfeCore.h"
+#include "ov_api/uBundle.h"
 #include "rtl/CodePage.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uBundle.h"
 #include "uNFe_Util.h"
 #include "uXMLUtils.h"
 #include "uXmlDocumento.h"
@@ -124,13 +124,13 @@ TNFe_Controlador400::TNFe_Controlador400(const brevanto::TParametrosControladorN
     // Only an absolute path: the loader never searches for the component.
     const fs::path caminho(caminhoComponente);
     if (!caminho.is_absolute() || !fs::is_regular_file(caminho, ec))
-        throw EnfeCoreError(rtl::Format("Erro: Arquivo não localizado: %s. Verifique e tente novamente",
-                                        caminho.filename().string()));
+        throw EnfeCoreError(
+            rtl::Format("Erro: Arquivo não localizado: %s. Verifique e tente novamente", caminho.filename().string()));
     auto c = std::make_shared<Componente>();
     c->handle = dlopen(caminho.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!c->handle)
-        throw EnfeCoreError(rtl::Format("Erro: Arquivo não localizado: %s. Verifique e tente novamente",
-                                        caminho.filename().string()));
+        throw EnfeCoreError(
+            rtl::Format("Erro: Arquivo não localizado: %s. Verifique e tente novamente", caminho.filename().string()));
     auto versao = reinterpret_cast<const char* (*)()>(dlsym(c->handle, "nfecore_versao"));
     c->criarArquivo = reinterpret_cast<nfecore::IArquivoXml* (*)()>(dlsym(c->handle, "nfecore_criar_arquivo_xml"));
     c->criarFabrica = reinterpret_cast<nfecore::IFabricaWebServices* (*)()>(dlsym(c->handle, "nfecore_criar_fabrica"));
@@ -206,11 +206,11 @@ void TNFe_Controlador400::ConsultarSituacao(const std::string& chave, TDocumento
     b.Root().AddChild("chNFe", chave);
     auto arq = NovoArquivo(b.GetXml(true));
     const std::string t = Carimbo();
-    resposta = Consultar(*this, (*arq)->GetXml(), rtl::Format("%s-%s-ped-sit.xml", t, chave),
-                         rtl::Format("%s-%s-sit.xml", t, chave), [&](const std::string& x) {
-                             return NoAutorizador(
-                                 [&](nfecore::IServicoAutorizador& s) { return s.ConsultarSituacao("4.00", x); });
-                         });
+    resposta = Consultar(
+        *this, (*arq)->GetXml(), rtl::Format("%s-%s-ped-sit.xml", t, chave), rtl::Format("%s-%s-sit.xml", t, chave),
+        [&](const std::string& x) {
+            return NoAutorizador([&](nfecore::IServicoAutorizador& s) { return s.ConsultarSituacao("4.00", x); });
+        });
 }
 
 void TNFe_Controlador400::ConsultarRecibo(const std::string& recibo, TDocumentoResposta& resposta) {
@@ -221,11 +221,11 @@ void TNFe_Controlador400::ConsultarRecibo(const std::string& recibo, TDocumentoR
     b.Root().AddChild("nRec", nRec);
     auto arq = NovoArquivo(b.GetXml(true));
     const std::string t = Carimbo();
-    resposta = Consultar(*this, (*arq)->GetXml(), rtl::Format("%s-%s-ped-rec.xml", t, recibo),
-                         rtl::Format("%s-%s-rec.xml", t, recibo), [&](const std::string& x) {
-                             return NoAutorizador(
-                                 [&](nfecore::IServicoAutorizador& s) { return s.ConsultarRecibo("4.00", x); });
-                         });
+    resposta = Consultar(
+        *this, (*arq)->GetXml(), rtl::Format("%s-%s-ped-rec.xml", t, recibo), rtl::Format("%s-%s-rec.xml", t, recibo),
+        [&](const std::string& x) {
+            return NoAutorizador([&](nfecore::IServicoAutorizador& s) { return s.ConsultarRecibo("4.00", x); });
+        });
 }
 
 void TNFe_Controlador400::ConsultarCadastro(const std::string& cnpjCpf, TDocumentoResposta& resposta) {
@@ -236,11 +236,11 @@ void TNFe_Controlador400::ConsultarCadastro(const std::string& cnpjCpf, TDocumen
     CnpjOuCpf(inf, cnpjCpf);
     auto arq = NovoArquivo(b.GetXml(true));
     const std::string t = Carimbo();
-    resposta = Consultar(*this, (*arq)->GetXml(), rtl::Format("%s-%s-ped-cad.xml", t, cnpjCpf),
-                         rtl::Format("%s-%s-cad.xml", t, cnpjCpf), [&](const std::string& x) {
-                             return NoAutorizador(
-                                 [&](nfecore::IServicoAutorizador& s) { return s.ConsultarCadastro("3.10", x); });
-                         });
+    resposta = Consultar(
+        *this, (*arq)->GetXml(), rtl::Format("%s-%s-ped-cad.xml", t, cnpjCpf), rtl::Format("%s-%s-cad.xml", t, cnpjCpf),
+        [&](const std::string& x) {
+            return NoAutorizador([&](nfecore::IServicoAutorizador& s) { return s.ConsultarCadastro("3.10", x); });
+        });
 }
 
 void TNFe_Controlador400::ConsultarGTIN(const std::string& gtin, TDocumentoResposta& resposta) {
@@ -331,10 +331,11 @@ std::string TNFe_Controlador400::EnviarEvento(const std::string& xmlEvento, std:
     (*arq)->Assinar("infEvento", numSerie_, repositorio_);
     xmlAssinado = (*arq)->GetXml();
     const std::string evento = TXmlDocumento(xmlAssinado).Xml("");
-    lote = rtl::Format(
-               "<?xml version=\"1.0\" encoding=\"utf-8\"?><envEvento versao=\"1.00\" xmlns=\"%s\"><idLote>%.15d</idLote>",
-               kNamespaceNFe, idLote) +
-           evento + "</envEvento>";
+    lote =
+        rtl::Format(
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?><envEvento versao=\"1.00\" xmlns=\"%s\"><idLote>%.15d</idLote>",
+            kNamespaceNFe, idLote) +
+        evento + "</envEvento>";
     SalvarXml(arquivoPedido, lote);
     std::string resposta;
     std::unique_ptr<nfecore::IFabricaWebServices> f(componente_->criarFabrica());
@@ -405,9 +406,9 @@ void TNFe_Controlador400::CancelarNFe(const std::string& chave, const std::strin
     det->AddChild("xJust").SetText(LimparTextoNFe(justificativa, true), false);
     const std::string t = Carimbo();
     std::string lote;
-    xmlResposta = EnviarEvento(b.GetXml(true), idLote, false,
-                               rtl::Format("%s-%s%5.5d-env-evt-canc.xml", t, chave, idLote),
-                               rtl::Format("%s-%s%5.5d-ret-evt-canc.xml", t, chave, idLote), xmlEvento, lote);
+    xmlResposta =
+        EnviarEvento(b.GetXml(true), idLote, false, rtl::Format("%s-%s%5.5d-env-evt-canc.xml", t, chave, idLote),
+                     rtl::Format("%s-%s%5.5d-ret-evt-canc.xml", t, chave, idLote), xmlEvento, lote);
     resposta = CarregarXmlNFe(xmlResposta);
     const TXmlDocumento& doc = *resposta;
     if (doc.Texto("cStat") != "128") throw ENfeException(doc.Texto("xMotivo"), xmlResposta);
@@ -501,9 +502,10 @@ void TNFe_Controlador400::EnviarLote(std::int64_t idLote, const std::string& xml
 namespace {
 
 std::string MontarLote(const std::string& nfe, std::int64_t idLote) {
-    return rtl::Format("<?xml version=\"1.0\" encoding=\"utf-8\"?><enviNFe xmlns=\"%s\" versao=\"4.00\">"
-                       "<idLote>%.15d</idLote><indSinc>1</indSinc>",
-                       kNamespaceNFe, idLote) +
+    return rtl::Format(
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?><enviNFe xmlns=\"%s\" versao=\"4.00\">"
+               "<idLote>%.15d</idLote><indSinc>1</indSinc>",
+               kNamespaceNFe, idLote) +
            nfe + "</enviNFe>";
 }
 

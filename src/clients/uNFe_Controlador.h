@@ -17,8 +17,8 @@
 #include <memory>
 #include <string>
 
+#include "brevanto/uConfig.h"
 #include "rtl/Variant.h"
-#include "uConfig.h"
 
 namespace core {
 class IBundle;
@@ -36,11 +36,11 @@ using TDocumentoResposta = std::shared_ptr<TXmlDocumento>;
 // A protocol result.
 struct TnfeRetornoEnvio {
     int Ambiente = 0;
-    int Reservado = 0;              // left untouched by the controller
-    std::string ReservadoTexto;     // left untouched by the controller
-    std::string NumProtocolo;       // nProt
-    std::string XmlProtocolo;       // protNFe or retEvento XML
-    std::string XmlResposta;        // whole response (EPEC only)
+    int Reservado = 0;           // left untouched by the controller
+    std::string ReservadoTexto;  // left untouched by the controller
+    std::string NumProtocolo;    // nProt
+    std::string XmlProtocolo;    // protNFe or retEvento XML
+    std::string XmlResposta;     // whole response (EPEC only)
     std::string CStat;
     std::string XMotivo;
     std::string VerAplic;
@@ -58,8 +58,8 @@ struct TnfeRetornoEvento {
 
 // A downloaded note.
 struct TnfeNotaDownload {
-    std::string Numero;             // nNF as nine digits
-    std::string ChaveAcesso;        // Id of infNFe without "NFe"
+    std::string Numero;       // nNF as nine digits
+    std::string ChaveAcesso;  // Id of infNFe without "NFe"
     std::string CNPJEmitente, NomeEmitente;
     std::string CNPJDestinatario, NomeDestinatario;
     std::string Ambiente, TipoNF, Modelo;
@@ -73,22 +73,21 @@ public:
     virtual bool GetGravarXml() const = 0;
     virtual void SetPastaXml(const std::string& pasta) = 0;
     virtual std::string GetPastaXml() const = 0;
-    virtual bool ConsultarProcessamento(const std::string& recibo, int intervaloMs, int tentativas,
-                                        std::string& cStat, std::string& nProt, std::string& xmlProtocolo) = 0;
+    virtual bool ConsultarProcessamento(const std::string& recibo, int intervaloMs, int tentativas, std::string& cStat,
+                                        std::string& nProt, std::string& xmlProtocolo) = 0;
     virtual bool AguardarProcessamento(const std::string& recibo, int intervaloMs, int tentativas,
                                        TnfeRetornoEnvio& retorno) = 0;
     virtual void EnviarLote(std::int64_t idLote, const std::string& xmlLote, std::string& xmlResposta) = 0;
-    virtual void EnviarNFe(const std::string& chave, std::int64_t idLote, std::string& xmlNFe,
-                           std::string& recibo) = 0;
+    virtual void EnviarNFe(const std::string& chave, std::int64_t idLote, std::string& xmlNFe, std::string& recibo) = 0;
     virtual void CartaCorrecao(const std::string& chave, const std::string& cnpjCpfAutor, const std::string& nSeq,
                                const std::string& correcao, std::int64_t idLote, TnfeRetornoEvento& retorno,
                                std::string& xmlPedido, TDocumentoResposta& resposta) = 0;
     virtual void EnviarEPEC(std::int64_t idLote, core::IBundle& dados, TnfeRetornoEnvio& retorno,
                             TDocumentoResposta& resposta) = 0;
-    virtual void CancelarNFe(const std::string& chave, const std::string& cnpjCpfAutor, const std::string& justificativa,
-                             const std::string& protocoloAutorizacao, std::int64_t idLote, std::string& protocoloCanc,
-                             std::string& xmlEvento, std::string& xmlResposta, bool exibirMensagem,
-                             TDocumentoResposta& resposta) = 0;
+    virtual void CancelarNFe(const std::string& chave, const std::string& cnpjCpfAutor,
+                             const std::string& justificativa, const std::string& protocoloAutorizacao,
+                             std::int64_t idLote, std::string& protocoloCanc, std::string& xmlEvento,
+                             std::string& xmlResposta, bool exibirMensagem, TDocumentoResposta& resposta) = 0;
     virtual void InutilizarNumeracao(std::uint8_t codigoUF, const std::string& cnpj, std::uint16_t ano, int serie,
                                      int numeroInicial, int numeroFinal, const std::string& justificativa,
                                      std::string& xmlPedido, std::string& xmlResposta,

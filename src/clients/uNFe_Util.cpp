@@ -96,30 +96,94 @@ std::string LimparTextoNFe(const std::string& texto, bool colapsarEspacos) {
     r.reserve(cp.size());
     for (unsigned char c : cp) {
         switch (c) {
-            case 9: r += "  "; break;
-            case 10: case 13: break;
-            case 34: r += "&quot;"; break;
-            case 35: r += '.'; break;
-            case 38: r += "&amp;"; break;
-            case 39: r += "&#39;"; break;
-            case 60: r += "&lt;"; break;
-            case 62: r += "&gt;"; break;
-            case 150: r += '-'; break;
-            case 170: r += 'a'; break;
-            case 176: case 186: r += 'o'; break;
-            case 192: case 193: case 194: case 195: r += 'A'; break;
-            case 199: r += 'C'; break;
-            case 201: case 202: r += 'E'; break;
-            case 205: r += 'I'; break;
-            case 211: case 212: case 213: r += 'O'; break;
-            case 218: case 219: case 220: r += 'U'; break;
-            case 224: case 225: case 226: case 227: r += 'a'; break;
-            case 231: r += 'c'; break;
-            case 233: case 234: r += 'e'; break;
-            case 237: r += 'i'; break;
-            case 243: case 244: case 245: r += 'o'; break;
-            case 250: case 251: case 252: r += 'u'; break;
-            default: r += static_cast<char>(c);
+            case 9:
+                r += "  ";
+                break;
+            case 10:
+            case 13:
+                break;
+            case 34:
+                r += "&quot;";
+                break;
+            case 35:
+                r += '.';
+                break;
+            case 38:
+                r += "&amp;";
+                break;
+            case 39:
+                r += "&#39;";
+                break;
+            case 60:
+                r += "&lt;";
+                break;
+            case 62:
+                r += "&gt;";
+                break;
+            case 150:
+                r += '-';
+                break;
+            case 170:
+                r += 'a';
+                break;
+            case 176:
+            case 186:
+                r += 'o';
+                break;
+            case 192:
+            case 193:
+            case 194:
+            case 195:
+                r += 'A';
+                break;
+            case 199:
+                r += 'C';
+                break;
+            case 201:
+            case 202:
+                r += 'E';
+                break;
+            case 205:
+                r += 'I';
+                break;
+            case 211:
+            case 212:
+            case 213:
+                r += 'O';
+                break;
+            case 218:
+            case 219:
+            case 220:
+                r += 'U';
+                break;
+            case 224:
+            case 225:
+            case 226:
+            case 227:
+                r += 'a';
+                break;
+            case 231:
+                r += 'c';
+                break;
+            case 233:
+            case 234:
+                r += 'e';
+                break;
+            case 237:
+                r += 'i';
+                break;
+            case 243:
+            case 244:
+            case 245:
+                r += 'o';
+                break;
+            case 250:
+            case 251:
+            case 252:
+                r += 'u';
+                break;
+            default:
+                r += static_cast<char>(c);
         }
     }
     r = rtl::Trim(r);

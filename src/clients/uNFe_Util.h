@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "ov_api/uUFs.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Variant.h"
-#include "uUFs.h"
 
 namespace nfe {
 

@@ -132,7 +132,7 @@ void TImageCacheProvider::ClearProduct(const std::string& produto) {
     for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
         std::lock_guard<std::mutex> g(lock_);
         std::error_code ec2;
-        if (it->is_regular_file(ec2)) fs::remove(it->path(), ec2);   // a file that cannot go is skipped
+        if (it->is_regular_file(ec2)) fs::remove(it->path(), ec2);  // a file that cannot go is skipped
     }
 }
 

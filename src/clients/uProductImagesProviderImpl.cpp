@@ -5,11 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "dm1.h"
+#include "brevanto/dm1.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uJpeg.h"
 #include "rtl/Exceptions.h"
 #include "uBvImagesServerClient.h"
-#include "uExceptions.h"
-#include "uJpeg.h"
 
 namespace produtoimagens {
 
@@ -84,11 +84,10 @@ TCustomImagesProvider::TCustomImagesProvider(bool usarServidor)
 
 TCustomImagesProvider::~TCustomImagesProvider() {
     destruindo_ = true;
-    runner_.reset();   // waits for the tasks; their handlers see destruindo_
+    runner_.reset();  // waits for the tasks; their handlers see destruindo_
 }
 
-void TCustomImagesProvider::Iniciar(const std::string& produto, int primeiro, int ultimo, bool thumbnail,
-                                    int width) {
+void TCustomImagesProvider::Iniciar(const std::string& produto, int primeiro, int ultimo, bool thumbnail, int width) {
     std::vector<std::unique_ptr<core::TCustomTask>> tarefas;
     for (int n = primeiro; n <= ultimo; ++n) {
         auto t = std::make_unique<TGetImageDataTask>(brevanto::ProductImagesServicesFactory, produto, n, thumbnail,
@@ -133,14 +132,16 @@ void TCustomImagesProvider::Erro(const std::exception& erro) {
 }
 
 void TThumbnailImagesProvider::Carregar(const std::string& produto, bool apenasPrimeira) {
-    if (apenasPrimeira) Iniciar(produto, 1, 1, true, 165);
-    else Iniciar(produto, 1, 7, true, 100);
+    if (apenasPrimeira)
+        Iniciar(produto, 1, 1, true, 165);
+    else
+        Iniciar(produto, 1, 7, true, 100);
 }
 
 void TNormalImagesProvider::Carregar(const std::string& produto, bool) { Iniciar(produto, 1, 7, false, 100); }
 
 std::unique_ptr<brevanto::IProductImagesProvider> TProductImagesProviderFactory::CriarProvider(bool thumbnails,
-                                                                                              bool usarServidor) {
+                                                                                               bool usarServidor) {
     if (thumbnails) return std::make_unique<TThumbnailImagesProvider>(usarServidor);
     return std::make_unique<TNormalImagesProvider>(usarServidor);
 }
@@ -179,10 +180,14 @@ brevanto::TServidorProdutosFotos ServidorProdutosFotosWms() {
             auto c = cliente();
             try {
                 switch (tipo) {
-                    case 0: return c->GetProductBySku(valor).id;
-                    case 1: return c->GetProductByPartNumber(valor).id;
-                    case 2: return c->GetProductByGtin14(valor).id;
-                    default: return std::string();
+                    case 0:
+                        return c->GetProductBySku(valor).id;
+                    case 1:
+                        return c->GetProductByPartNumber(valor).id;
+                    case 2:
+                        return c->GetProductByGtin14(valor).id;
+                    default:
+                        return std::string();
                 }
             } catch (const ENotFoundException&) {
                 return std::nullopt;

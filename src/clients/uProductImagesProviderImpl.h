@@ -6,8 +6,8 @@
 #include <mutex>
 #include <string>
 
-#include "uBackgroundTasks.h"
-#include "uProductImagesIntf.h"
+#include "brevanto/uProductImagesIntf.h"
+#include "ov_api/uBackgroundTasks.h"
 
 namespace brevanto {
 class IProductImagesServicesFactory;

@@ -9,12 +9,12 @@
 #include "net/Http.h"
 #include "net/Json.h"
 #include "net/NetErrors.h"
+#include "ov_api/uBundle.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uLogger.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uBundle.h"
-#include "uExceptions.h"
-#include "uLogger.h"
 
 namespace rendiva {
 
@@ -324,8 +324,7 @@ void TRendivaClient::Log(const std::string& texto) {
 }
 
 bool TRendivaClient::VerificarResposta(const clients::TJsonResposta& resposta) {
-    if (!resposta || !resposta->is_object())
-        throw rtl::Exception("O serviço Rendiva não retornou os dados esperados");
+    if (!resposta || !resposta->is_object()) throw rtl::Exception("O serviço Rendiva não retornou os dados esperados");
     if (resposta->contains("resultCode")) {
         bool erro = true;
         try {

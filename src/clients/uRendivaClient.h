@@ -235,8 +235,7 @@ public:
 
 class TRendivaClient : public clients::TRestJsonServerClient, public IRendivaClient {
 public:
-    static constexpr const char* UserAgent =
-        "Mozilla/5.0 (Windows NT 6.1; WOW64; rv:12.0) Gecko/20100101 Firefox/12.0";
+    static constexpr const char* UserAgent = "Mozilla/5.0 (Windows NT 6.1; WOW64; rv:12.0) Gecko/20100101 Firefox/12.0";
     static constexpr int ConnectTimeoutPadraoMs = 10000;
     static constexpr int TimeoutPadraoMs = 30000;
 

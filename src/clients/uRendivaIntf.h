@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "ov_api/uJSONSerializable.h"
 #include "rtl/DateTime.h"
-#include "uJSONSerializable.h"
 
 namespace rendiva {
 

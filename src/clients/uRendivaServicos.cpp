@@ -2,25 +2,25 @@
 
 #include <nlohmann/json.hpp>
 
+#include "brevanto/dmBaseRoderad.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmEmpresas.h"
+#include "brevanto/uAmbientePedidos.h"
+#include "brevanto/uConfig.h"
+#include "brevanto/uConsultas.h"
+#include "brevanto/uLocalConfig.h"
+#include "brevanto/uSequencias.h"
 #include "db/DataSet.h"
 #include "db/Field.h"
 #include "db/Firebird.h"
-#include "dmBaseRoderad.h"
-#include "dmConnection.h"
-#include "dmEmpresas.h"
+#include "ov_api/uBundle.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uLogger.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uAmbientePedidos.h"
-#include "uBundle.h"
-#include "uConfig.h"
-#include "uConsultas.h"
-#include "uExceptions.h"
-#include "uLocalConfig.h"
-#include "uLogger.h"
 #include "uRendivaClient.h"
-#include "uSequencias.h"
 
 namespace rendiva {
 
@@ -98,8 +98,7 @@ private:
 
 }  // namespace
 
-TRendivaServicos::TRendivaServicos(std::shared_ptr<brevanto::IConnectionSession> sessao)
-    : sessao_(std::move(sessao)) {}
+TRendivaServicos::TRendivaServicos(std::shared_ptr<brevanto::IConnectionSession> sessao) : sessao_(std::move(sessao)) {}
 
 TRendivaServicos::~TRendivaServicos() = default;
 
@@ -202,7 +201,8 @@ bool TRendivaServicos::EnviarEntrega(std::int32_t pedidoId, std::int32_t& transa
             if (transacaoAnterior == -1) {
                 DoMensagem("Enviando a entrega... Arquivando o Id da transação no banco de dados local");
                 db::Statement& u = sessao_->Database().CachedStatement(
-                    sessao_->Transaction(), "update pedidos set rendiva_transacao_id = :rendiva_transacao_id where id = :id");
+                    sessao_->Transaction(),
+                    "update pedidos set rendiva_transacao_id = :rendiva_transacao_id where id = :id");
                 u.SetParam("rendiva_transacao_id", rtl::Variant(transacaoId));
                 u.SetParam("id", rtl::Variant(pedidoId));
                 u.Execute();
@@ -256,8 +256,9 @@ bool TRendivaServicos::CancelarEntrega(std::int32_t pedidoId, std::int32_t& tran
         // Once the order went to the platform, only the platform's recorded
         // cancellation counts: a local "C" kept without its confirmation must
         // not stop the platform from being asked again.
-        const bool jaCancelada =
-            (integracao && !transacaoEnvio.IsNull()) ? cancelamentoRegistrado : (entregaCancelada || cancelamentoRegistrado);
+        const bool jaCancelada = (integracao && !transacaoEnvio.IsNull())
+                                     ? cancelamentoRegistrado
+                                     : (entregaCancelada || cancelamentoRegistrado);
         if (jaCancelada) throw core::EValidationError("Erro: A entrega já encontra-se cancelada");
         const std::string numeroPlataforma =
             NumeroPedidoPlataforma(Texto(*q, "desc_tipo_ped"), q->FieldByName("num_pedido").AsInteger());
@@ -287,14 +288,16 @@ bool TRendivaServicos::CancelarEntrega(std::int32_t pedidoId, std::int32_t& tran
             }
             if (resultado) {
                 DoMensagem("Cancelando a entrega... Arquivando o id da transação de cancelamento");
-                Executar(*sessao_,
-                         "update pedidos set rendiva_transacao_canc_id = :rendiva_transacao_canc_id where id = :id",
-                         {{"rendiva_transacao_canc_id", rtl::Variant(transacaoCancId)}, {"id", rtl::Variant(pedidoId)}});
+                Executar(
+                    *sessao_,
+                    "update pedidos set rendiva_transacao_canc_id = :rendiva_transacao_canc_id where id = :id",
+                    {{"rendiva_transacao_canc_id", rtl::Variant(transacaoCancId)}, {"id", rtl::Variant(pedidoId)}});
                 if (!entregaId.IsNull()) {
                     DoMensagem("Cancelando a entrega... Cancelando a entrega no banco local");
-                    Executar(*sessao_,
-                             "update entregas set rendiva_transacao_canc_id = :rendiva_transacao_canc_id where id = :id",
-                             {{"rendiva_transacao_canc_id", rtl::Variant(transacaoCancId)}, {"id", entregaId}});
+                    Executar(
+                        *sessao_,
+                        "update entregas set rendiva_transacao_canc_id = :rendiva_transacao_canc_id where id = :id",
+                        {{"rendiva_transacao_canc_id", rtl::Variant(transacaoCancId)}, {"id", entregaId}});
                 } else {
                     DoMensagem("Cancelando a entrega... Cadastrando a entrega cancelada no banco local");
                     std::int32_t novoId = 0;
@@ -312,27 +315,28 @@ bool TRendivaServicos::CancelarEntrega(std::int32_t pedidoId, std::int32_t& tran
                         brevanto::TSequencias::CreateComTransacao(sessao_->Database(), sessao_->Transaction())
                             ->ObterValorSequencia("ENTREGA", empresa, 1);
                     const rtl::TDateTime agora = rtl::Now();
-                    Executar(*sessao_,
-                             "insert into entregas (id, numero, entregador_id, caixa_id, nota_id, status, observacoes,  "
-                             "acodempresa, vr_troco, vr_a_receber, dh_criacao, dh_saida, pedido_id,  "
-                             "rendiva_transacao_id, rendiva_transacao_canc_id) values (:id, :numero, :entregador_id, "
-                             ":caixa_id, :nota_id, :status, :observacoes,  :acodempresa, :vr_troco, :vr_a_receber, "
-                             ":dh_criacao, :dh_saida, :pedido_id,  :rendiva_transacao_id, :rendiva_transacao_canc_id)",
-                             {{"id", rtl::Variant(novoId)},
-                              {"numero", rtl::Variant(numero)},
-                              {"entregador_id", rtl::Variant::Null()},
-                              {"caixa_id", rtl::Variant(brevanto::ambiente::EstacaoLocal())},
-                              {"nota_id", rtl::Variant::Null()},
-                              {"status", rtl::Variant(std::string("C"))},
-                              {"observacoes", rtl::Variant(std::string("CANCELAMENTO REALIZADO VIA PEDIDO"))},
-                              {"acodempresa", rtl::Variant(empresa)},
-                              {"vr_troco", rtl::Variant(0)},
-                              {"vr_a_receber", rtl::Variant(0)},
-                              {"dh_criacao", rtl::Variant::FromDate(agora)},
-                              {"dh_saida", rtl::Variant::FromDate(agora)},
-                              {"pedido_id", rtl::Variant(pedidoId)},
-                              {"rendiva_transacao_id", transacaoEnvio},
-                              {"rendiva_transacao_canc_id", rtl::Variant(transacaoCancId)}});
+                    Executar(
+                        *sessao_,
+                        "insert into entregas (id, numero, entregador_id, caixa_id, nota_id, status, observacoes,  "
+                        "acodempresa, vr_troco, vr_a_receber, dh_criacao, dh_saida, pedido_id,  "
+                        "rendiva_transacao_id, rendiva_transacao_canc_id) values (:id, :numero, :entregador_id, "
+                        ":caixa_id, :nota_id, :status, :observacoes,  :acodempresa, :vr_troco, :vr_a_receber, "
+                        ":dh_criacao, :dh_saida, :pedido_id,  :rendiva_transacao_id, :rendiva_transacao_canc_id)",
+                        {{"id", rtl::Variant(novoId)},
+                         {"numero", rtl::Variant(numero)},
+                         {"entregador_id", rtl::Variant::Null()},
+                         {"caixa_id", rtl::Variant(brevanto::ambiente::EstacaoLocal())},
+                         {"nota_id", rtl::Variant::Null()},
+                         {"status", rtl::Variant(std::string("C"))},
+                         {"observacoes", rtl::Variant(std::string("CANCELAMENTO REALIZADO VIA PEDIDO"))},
+                         {"acodempresa", rtl::Variant(empresa)},
+                         {"vr_troco", rtl::Variant(0)},
+                         {"vr_a_receber", rtl::Variant(0)},
+                         {"dh_criacao", rtl::Variant::FromDate(agora)},
+                         {"dh_saida", rtl::Variant::FromDate(agora)},
+                         {"pedido_id", rtl::Variant(pedidoId)},
+                         {"rendiva_transacao_id", transacaoEnvio},
+                         {"rendiva_transacao_canc_id", rtl::Variant(transacaoCancId)}});
                 }
             }
         }

@@ -24,7 +24,7 @@
 #include <memory>
 #include <string>
 
-#include "uRendivaServicosIntf.h"
+#include "brevanto/uRendivaServicosIntf.h"
 
 namespace core {
 class IConfiguration;

@@ -19,10 +19,29 @@ namespace {
 bool CaracterDeUrl(unsigned char c) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
     switch (c) {
-        case '-': case '.': case '_': case '~':
-        case ':': case '/': case '?': case '#': case '[': case ']': case '@':
-        case '!': case '$': case '&': case '\'': case '(': case ')': case '*':
-        case '+': case ',': case ';': case '=': case '%':
+        case '-':
+        case '.':
+        case '_':
+        case '~':
+        case ':':
+        case '/':
+        case '?':
+        case '#':
+        case '[':
+        case ']':
+        case '@':
+        case '!':
+        case '$':
+        case '&':
+        case '\'':
+        case '(':
+        case ')':
+        case '*':
+        case '+':
+        case ',':
+        case ';':
+        case '=':
+        case '%':
             return true;
         default:
             return false;
@@ -84,8 +103,8 @@ TJsonResposta TRestJsonServerClient::Executar(const std::string& metodo, const s
         const net::THttpResponse resposta = http_->Execute(metodo, url, corpo);
         DoResponse(id, resposta.Body, resposta.StatusCode);
         if (resposta.StatusCode < 200 || resposta.StatusCode > 299)
-            throw rtl::Exception(rtl::Format("O Servidor retornou o seguinte erro: %d-%s", resposta.StatusCode,
-                                             resposta.StatusText));
+            throw rtl::Exception(
+                rtl::Format("O Servidor retornou o seguinte erro: %d-%s", resposta.StatusCode, resposta.StatusText));
         return std::make_shared<nlohmann::json>(net::ParseJson(resposta.Body));
     } catch (const std::exception& e) {
         DoError(e);

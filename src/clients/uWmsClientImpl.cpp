@@ -12,11 +12,11 @@
 #include "net/Json.h"
 #include "net/Mime.h"
 #include "net/NetErrors.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uLogger.h"
+#include "ov_api/uUtils.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uExceptions.h"
-#include "uLogger.h"
-#include "uUtils.h"
 #include "uWmsUtils.h"
 
 namespace wms {
@@ -372,8 +372,7 @@ TWmsClient::TWmsClient(const std::shared_ptr<core::IBundle>& configuracao)
     base_ = configuracao_->GetString("server.end_point");
     if (!base_.empty() && base_.back() == '/') base_.pop_back();
     if (!configuracao_->ContainsKey("server.api_key"))
-        throw core::EValidationError(
-            "O token de acesso (api_key), não foi informado. Verifique e tente novamente");
+        throw core::EValidationError("O token de acesso (api_key), não foi informado. Verifique e tente novamente");
     apiKey_ = configuracao_->GetString("server.api_key");
 
     net::THttpOptions o;
@@ -394,8 +393,9 @@ TWmsClient::TWmsClient(const std::shared_ptr<core::IBundle>& configuracao)
     const bool versaoMenor = versao != "sslvTLSv1_2";
     const bool modoOutro = modo != "sslmUnassigned" && modo != "sslmClient";
     if ((versaoMenor || modoOutro) && !tlsAvisado.exchange(true))
-        logger_->WarnFmt("Configuração TLS ignorada (versão %s, modo %s): usando TLS 1.2 ou superior com verificação do servidor",
-                         {versao, modo});
+        logger_->WarnFmt(
+            "Configuração TLS ignorada (versão %s, modo %s): usando TLS 1.2 ou superior com verificação do servidor",
+            {versao, modo});
 }
 
 TWmsClient::~TWmsClient() = default;
@@ -465,12 +465,17 @@ std::string TWmsClient::Enviar(TRemetente remetente, const std::string& url, con
     auto lancar = [&]() {
         if (remetente == TRemetente::Post) {
             switch (resposta.StatusCode) {
-                case 422: throw EInvalidOperation(mensagem);
-                case 400: throw EInvalidArgument(mensagem);
+                case 422:
+                    throw EInvalidOperation(mensagem);
+                case 400:
+                    throw EInvalidArgument(mensagem);
                 case 401:
-                case 403: throw core::ESecurityError(mensagem);
-                case 404: throw core::ERecNotFoundError(mensagem);
-                default: break;
+                case 403:
+                    throw core::ESecurityError(mensagem);
+                case 404:
+                    throw core::ERecNotFoundError(mensagem);
+                default:
+                    break;
             }
         }
         throw EWmsHttpError(mensagem, resposta.StatusCode);
@@ -527,8 +532,9 @@ TWmsLoginResponse TWmsClient::Login(const TWmsLoginRequest& request) {
     if (sc != j.end() && !sc->is_null()) {
         const int codigo = sc->is_number() ? sc->get<int>() : rtl::StrToIntDef(TextoDeElemento(*sc), -1);
         if (codigo != 0)
-            throw rtl::Exception(rtl::Format("Ocorreu um erro tentando realizar operação: \r\nCódigo: %d \r\nMensagem: %s",
-                                             codigo, Texto(j, "message")));
+            throw rtl::Exception(
+                rtl::Format("Ocorreu um erro tentando realizar operação: \r\nCódigo: %d \r\nMensagem: %s", codigo,
+                            Texto(j, "message")));
     }
     auto d = j.find("data");
     if (d != j.end() && d->is_array() && d->empty()) throw rtl::Exception("A lista de objetos retornou vazio");
@@ -536,7 +542,8 @@ TWmsLoginResponse TWmsClient::Login(const TWmsLoginRequest& request) {
 }
 
 TWmsCreateProductResponse TWmsClient::CreateProduct(const TWmsCreateProductRequest& request) {
-    return TMapper::JsonToProduct(Dados(Post("api/v1/products", {}, TMapper::CreateProductRequestToJson(request).dump())));
+    return TMapper::JsonToProduct(
+        Dados(Post("api/v1/products", {}, TMapper::CreateProductRequestToJson(request).dump())));
 }
 
 void TWmsClient::UpdateProduct(const std::string& id, const TWmsUpdateProductRequest& request) {
@@ -680,9 +687,8 @@ void TWmsClient::EnviarImagem(const std::string& id, const std::string& fileName
     corpo += "Content-Type: application/octet-stream\r\n\r\n";
     corpo += dados;
     corpo += "\r\n--" + fronteira + "--\r\n";
-    Enviar(TRemetente::Multipart,
-           Endereco(rtl::Format("api/v1/products/%s/images/%d", CodificarUrl(id), imageNumber)), corpo,
-           "multipart/form-data; boundary=" + fronteira);
+    Enviar(TRemetente::Multipart, Endereco(rtl::Format("api/v1/products/%s/images/%d", CodificarUrl(id), imageNumber)),
+           corpo, "multipart/form-data; boundary=" + fronteira);
 }
 
 void TWmsClient::UploadProductImages(const std::string& id, const std::vector<std::string>& fileNames) {

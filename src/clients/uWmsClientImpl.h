@@ -21,7 +21,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "uBundle.h"
+#include "ov_api/uBundle.h"
 #include "uWmsClientIntf.h"
 
 namespace core {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "ov_api/uExceptions.h"
 #include "rtl/DateTime.h"
-#include "uExceptions.h"
 
 namespace wms {
 
@@ -104,12 +104,12 @@ struct TWmsCreateOrderRequest {
     std::string customerExternalId;
     std::string customerName;
     std::string sellerName;
-    std::string deliveryType;   // "IN_STORE_PICKUP", "SCHEDULED_PICKUP", "SHIPPING_CARRIER", "DELIVERY"
+    std::string deliveryType;  // "IN_STORE_PICKUP", "SCHEDULED_PICKUP", "SHIPPING_CARRIER", "DELIVERY"
     TWmsCreateOrderItems items;
 };
 
 struct TWmsUpdateOrderItem {
-    std::string operation;   // "add", "update", "delete"
+    std::string operation;  // "add", "update", "delete"
     std::int32_t itemNumber = 0;
     std::string productSku;
     double quantity = 0;
@@ -136,7 +136,7 @@ using TWmsOrderCheckingItems_ = std::vector<TWmsOrderCheckingItem_>;
 
 struct TWmsCreateOrderCheckingRequest {
     std::string orderNumber;
-    std::string orderCheckingType;   // "INBOUND"
+    std::string orderCheckingType;  // "INBOUND"
     TWmsOrderCheckingItems_ items;
 };
 
@@ -159,7 +159,7 @@ struct TWmsOrderChecking {
     rtl::TDateTime createdAt = 0;
     rtl::TDateTime updatedAt = 0;
     std::string orderCheckingType;
-    std::string status;   // "FINISHED" once checked
+    std::string status;  // "FINISHED" once checked
     std::optional<rtl::TDateTime> startedAt;
     std::optional<std::string> startedBy;
     std::optional<rtl::TDateTime> canceledAt;
@@ -196,8 +196,8 @@ public:
     virtual TWmsProduct GetProductByPartNumber(const std::string& partNumber) = 0;
     virtual TWmsProduct GetProductByGtin14(const std::string& gtin14) = 0;
     // The answer's "data" member as JSON text.
-    virtual std::string GetProductImage(const std::string& id, int imageNumber, const std::string& format,
-                                        int width, bool thumbnail) = 0;
+    virtual std::string GetProductImage(const std::string& id, int imageNumber, const std::string& format, int width,
+                                        bool thumbnail) = 0;
     // The new order's id.
     virtual std::string CreateOrder(const TWmsCreateOrderRequest& request) = 0;
     virtual void DeleteOrder(const std::string& id) = 0;

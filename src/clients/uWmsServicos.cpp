@@ -2,14 +2,14 @@
 
 #include <map>
 
+#include "brevanto/dmBaseRoderad.h"
+#include "brevanto/dmConnection.h"
 #include "db/Firebird.h"
-#include "dmBaseRoderad.h"
-#include "dmConnection.h"
+#include "ov_api/uBundle.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uLogger.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uBundle.h"
-#include "uExceptions.h"
-#include "uLogger.h"
 #include "uWmsClientImpl.h"
 
 namespace wms {
@@ -28,21 +28,14 @@ TLinhas operator+(TLinhas a, const TLinhas& b) {
 
 // The type word of the order type (the line that closes it differs).
 TLinhas PalavraTipo() {
-    return {"case p.tipo",
-            "when 'V' then 'DAV'",
-            "when 'P' then 'PV'",
-            "when 'S' then 'DAVOS'",
-            "when 'T' then 'DAT'",
-            "when 'R' then 'OS'"};
+    return {"case p.tipo",           "when 'V' then 'DAV'", "when 'P' then 'PV'",
+            "when 'S' then 'DAVOS'", "when 'T' then 'DAT'", "when 'R' then 'OS'"};
 }
 
 // The delivery type up to its last "when".
 TLinhas TipoEntrega() {
-    return {"case p.tipo_entrega",
-            "when 'B' then 'IN_STORE_PICKUP'",
-            "when 'R' then 'SCHEDULED_PICKUP'",
-            "when 'T' then 'SHIPPING_CARRIER'",
-            "when 'E' then 'DELIVERY'"};
+    return {"case p.tipo_entrega", "when 'B' then 'IN_STORE_PICKUP'", "when 'R' then 'SCHEDULED_PICKUP'",
+            "when 'T' then 'SHIPPING_CARRIER'", "when 'E' then 'DELIVERY'"};
 }
 
 // The header lines (the type word's closing line is the statement's own).
@@ -212,23 +205,28 @@ TLinhas GravarConferenciaItem() {
 TLinhas ProcessarConferencias() {
     // Distinct pairs in the order of each pair's first queue row.
     return {"select isp.op_type, isp.Status, min(isp.id) primeiro_id from tbl_itens_separacao isp",
-            "where isp.pedido_id = :id and isp.processado = 'F'",
-            "group by isp.op_type, isp.Status",
-            "order by 3"};
+            "where isp.pedido_id = :id and isp.processado = 'F'", "group by isp.op_type, isp.Status", "order by 3"};
 }
 
 TLinhas ItemDaConferencia() {
-    return {"select ", "ip.pedido_id, ip.item_id", "from ", "itemspedido ip", "where ",
-            "ip.conferencia_id_ent_wms = :conferencia_id_ent_wms"};
+    return {"select ", "ip.pedido_id, ip.item_id",
+            "from ",   "itemspedido ip",
+            "where ",  "ip.conferencia_id_ent_wms = :conferencia_id_ent_wms"};
 }
 
 TLinhas ConcluirItem() {
-    return {"update", "itemspedido ip", "set ", "ip.status = :status", "where ",
-            "ip.conferencia_id_ent_wms = :conferencia_id_ent_wms"};
+    return {"update", "itemspedido ip",
+            "set ",   "ip.status = :status",
+            "where ", "ip.conferencia_id_ent_wms = :conferencia_id_ent_wms"};
 }
 
 TLinhas ConcluirFila() {
-    return {"update", "tbl_itens_separacao i", "set", "i.status_wms = 'C'", "where", "i.pedido_id = :pedido_id",
+    return {"update",
+            "tbl_itens_separacao i",
+            "set",
+            "i.status_wms = 'C'",
+            "where",
+            "i.pedido_id = :pedido_id",
             "and i.item_id = :item_id"};
 }
 
@@ -238,7 +236,8 @@ TLinhas MarcarSeparacao(bool cabecalho) {
 }
 
 TLinhas MarcarAlteracao() {
-    return Marcar() + TLinhas{"and item_id = :item_id", "and tipo = :tipo", "and status = 'E'", "and op_type = :op_type"};
+    return Marcar() +
+           TLinhas{"and item_id = :item_id", "and tipo = :tipo", "and status = 'E'", "and op_type = :op_type"};
 }
 
 TLinhas MarcarEntrada() {
@@ -312,7 +311,7 @@ std::vector<TLinha> Consultar(brevanto::IConnectionSession& sessao, const sql::T
 void Executar(db::Database& banco, db::Transaction& transacao, const sql::TLinhas& linhas,
               const TParametros& parametros) {
     db::Statement& st = banco.CachedStatement(transacao, Texto(linhas));
-    st.SetCountRows(false);   // nobody reads the count here
+    st.SetCountRows(false);  // nobody reads the count here
     for (const auto& p : parametros) st.SetParam(p.first, p.second);
     st.Execute();
 }
@@ -346,7 +345,8 @@ void TWmsConferenciaMercadoriasServicos::Mensagem(const std::string& texto) {
 }
 
 brevanto::IConnectionSession& TWmsConferenciaMercadoriasServicos::Sessao() {
-    if (!sessao_) throw core::EOperationError("O serviço de conferência do WMS foi criado sem sessão de banco de dados");
+    if (!sessao_)
+        throw core::EOperationError("O serviço de conferência do WMS foi criado sem sessão de banco de dados");
     return *sessao_;
 }
 
@@ -382,7 +382,8 @@ void TWmsConferenciaMercadoriasServicos::GarantirProdutoWms(const std::string& s
     try {
         productId = cliente_->CreateProduct({sku, name, partNumber, gtin14}).id;
     } catch (const std::exception& e) {
-        core::GetLogger()->DebugFmt("Ocorreu um erro tentando criar produto no servidor WMS: %s", {std::string(e.what())});
+        core::GetLogger()->DebugFmt("Ocorreu um erro tentando criar produto no servidor WMS: %s",
+                                    {std::string(e.what())});
         throw core::EValidationError(e.what());
     }
 }
@@ -531,13 +532,13 @@ bool TWmsConferenciaMercadoriasServicos::AtualizarPedidoWms(std::int32_t pedidoI
                     nullptr, nullptr);
     enviarGrupo(Consultar(s, sql::GrupoExclusao(), {{"pedido_id", Variant(pedidoId)}}), "delete", "D");
 
-    Executar(s.Database(), s.Transaction(), {"update pedidos set dh_ult_conferencia = current_timestamp where id = :id"},
-             {{"id", Variant(pedidoId)}});
+    Executar(s.Database(), s.Transaction(),
+             {"update pedidos set dh_ult_conferencia = current_timestamp where id = :id"}, {{"id", Variant(pedidoId)}});
     s.CommitRetaining();
     brevanto::TBaseRoderad::RegistrarHistorico(
         true, "", pedidoId,
-        rtl::Format("ITENS ATUALIZADOS/ENVIADOS PARA CONFERÊNCIA NO SERVIDOR WMS (PEDIDO No.: %s)", numero), status,
-        -1, &s.Transaction());
+        rtl::Format("ITENS ATUALIZADOS/ENVIADOS PARA CONFERÊNCIA NO SERVIDOR WMS (PEDIDO No.: %s)", numero), status, -1,
+        &s.Transaction());
     return enviou;
 }
 
@@ -552,20 +553,19 @@ bool TWmsConferenciaMercadoriasServicos::EnviarConferenciasEntrada(std::int32_t 
         TWmsCreateOrderCheckingRequest r;
         r.orderNumber = numero;
         r.orderCheckingType = "INBOUND";
-        r.items.push_back({l.Int("item_id"), l.Str("acodproduto"), l.Num("qtde"), l.Trim("aunidade"),
-                           l.Trim("motivo_cancelamento")});
+        r.items.push_back(
+            {l.Int("item_id"), l.Str("acodproduto"), l.Num("qtde"), l.Trim("aunidade"), l.Trim("motivo_cancelamento")});
         const std::string id = cliente_->CreateOrderChecking(r).id;
         if (!rtl::Trim(id).empty()) {
-            Executar(s.Database(), s.Transaction(), sql::GravarConferenciaItem(),
-                     {{"conferencia_id_ent_wms", Variant(id)},
-                      {"pedido_id", Variant(pedidoId)},
-                      {"item_id", l["item_id"]}});
+            Executar(
+                s.Database(), s.Transaction(), sql::GravarConferenciaItem(),
+                {{"conferencia_id_ent_wms", Variant(id)}, {"pedido_id", Variant(pedidoId)}, {"item_id", l["item_id"]}});
             Marcar(sql::MarcarEntrada(), pedidoId, l["item_id"], {}, l.Trim("op_type"));
             s.CommitRetaining();
         }
     }
-    Executar(s.Database(), s.Transaction(), {"update pedidos set dh_ult_conferencia = current_timestamp where id = :id"},
-             {{"id", Variant(pedidoId)}});
+    Executar(s.Database(), s.Transaction(),
+             {"update pedidos set dh_ult_conferencia = current_timestamp where id = :id"}, {{"id", Variant(pedidoId)}});
     Executar(s.Database(), s.Transaction(),
              {"update tbl_itens_separacao set processado = 'T' where pedido_id = :pedido_id and status = 'F'"},
              {{"pedido_id", Variant(pedidoId)}});
@@ -573,8 +573,8 @@ bool TWmsConferenciaMercadoriasServicos::EnviarConferenciasEntrada(std::int32_t 
     Mensagem("Conferências de entrada adicionadas com sucesso no servidor wms");
     brevanto::TBaseRoderad::RegistrarHistorico(
         true, "", pedidoId,
-        rtl::Format("ITENS ENVIADOS PARA CONFERÊNCIA DE ENTRADA NO SERVIDOR WMS (PEDIDO No.: %s)", numero), status,
-        -1, &s.Transaction());
+        rtl::Format("ITENS ENVIADOS PARA CONFERÊNCIA DE ENTRADA NO SERVIDOR WMS (PEDIDO No.: %s)", numero), status, -1,
+        &s.Transaction());
     return true;
 }
 
@@ -637,8 +637,7 @@ bool Tolerante(F f) {
         f();
     } catch (const std::exception& e) {
         core::GetLogger()->Error(e.what());
-        if (dynamic_cast<const EInvalidOperation*>(&e) || dynamic_cast<const core::ERecNotFoundError*>(&e))
-            return true;
+        if (dynamic_cast<const EInvalidOperation*>(&e) || dynamic_cast<const core::ERecNotFoundError*>(&e)) return true;
         throw;
     }
     return true;

@@ -27,9 +27,9 @@
 #include <string>
 #include <vector>
 
+#include "brevanto/uWmsServicosIntf.h"
 #include "rtl/Variant.h"
 #include "uWmsClientIntf.h"
-#include "uWmsServicosIntf.h"
 
 namespace core {
 class IBundle;
@@ -144,8 +144,8 @@ public:
 private:
     void Mensagem(const std::string& texto);
     std::string ObterNumeroPedidoWms(std::int32_t pedidoId);
-    void Marcar(const sql::TLinhas& linhas, std::int32_t pedidoId, const rtl::Variant& itemId,
-                const std::string& tipo, const std::string& opType);
+    void Marcar(const sql::TLinhas& linhas, std::int32_t pedidoId, const rtl::Variant& itemId, const std::string& tipo,
+                const std::string& opType);
     brevanto::IConnectionSession& Sessao();
 
     std::shared_ptr<brevanto::IConnectionSession> sessao_;

@@ -10,8 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "ov_api/uExceptions.h"
 #include "rtl/Format.h"
-#include "uExceptions.h"
 
 namespace wms {
 namespace {
@@ -19,9 +19,9 @@ namespace {
 // One time zone read from its tzdata (TZif) file: the instants at which the
 // offset changes and the offset from each of them on.
 struct TZona {
-    std::vector<std::int64_t> transicoes;   // UTC seconds, ascending
-    std::vector<std::int32_t> deslocamentos; // offset (seconds east of UTC) from transicoes[i] on
-    std::int32_t inicial = 0;               // offset before the first change
+    std::vector<std::int64_t> transicoes;     // UTC seconds, ascending
+    std::vector<std::int32_t> deslocamentos;  // offset (seconds east of UTC) from transicoes[i] on
+    std::int32_t inicial = 0;                 // offset before the first change
 };
 
 std::uint32_t Be32(const unsigned char* p) {
@@ -61,8 +61,8 @@ bool LerZona(const std::string& arquivo, TZona& zona) {
     zona.transicoes.clear();
     zona.deslocamentos.clear();
     for (std::size_t i = 0; i < timecnt; ++i) {
-        const std::int64_t instante = largura == 8 ? static_cast<std::int64_t>(Be64(t + 8 * i))
-                                                   : static_cast<std::int32_t>(Be32(t + 4 * i));
+        const std::int64_t instante =
+            largura == 8 ? static_cast<std::int64_t>(Be64(t + 8 * i)) : static_cast<std::int32_t>(Be32(t + 4 * i));
         if (idx[i] >= typecnt) return false;
         zona.transicoes.push_back(instante);
         zona.deslocamentos.push_back(offsetDoTipo(idx[i]));
@@ -152,7 +152,7 @@ rtl::TDateTime UtcToLocal(rtl::TDateTime utc, std::string_view zona) {
 rtl::TDateTime UtcToLocal(rtl::TDateTime utc) { return UtcToLocal(utc, ZonaHorariaWms()); }
 
 void SetZonaHorariaWms(std::string zona) {
-    if (!zona.empty()) ZonaPorNome(zona);   // an unknown name is refused now
+    if (!zona.empty()) ZonaPorNome(zona);  // an unknown name is refused now
     std::lock_guard lk(Trava());
     ZonaAtual() = std::move(zona);
 }

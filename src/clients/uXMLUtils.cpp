@@ -1,7 +1,7 @@
 #include "uXMLUtils.h"
 
+#include "ov_api/uExceptions.h"
 #include "rtl/StrUtils.h"
-#include "uExceptions.h"
 #include "uNFe_Util.h"
 #include "uXmlDocumento.h"
 
@@ -9,9 +9,7 @@ namespace nfe {
 
 TTagNode::TTagNode(std::string nome) : nome_(std::move(nome)) {}
 
-void TTagNode::AddAttribute(const std::string& nome, const std::string& valor) {
-    atributos_.emplace_back(nome, valor);
-}
+void TTagNode::AddAttribute(const std::string& nome, const std::string& valor) { atributos_.emplace_back(nome, valor); }
 
 void TTagNode::SetText(const std::string& texto, bool escapar) {
     if (!escapar) {
@@ -22,12 +20,23 @@ void TTagNode::SetText(const std::string& texto, bool escapar) {
     s.reserve(texto.size());
     for (char c : texto) {
         switch (c) {
-            case '&': s += "&amp;"; break;
-            case '<': s += "&lt;"; break;
-            case '>': s += "&gt;"; break;
-            case '"': s += "&quot;"; break;
-            case '\'': s += "&#39;"; break;
-            default: s += c;
+            case '&':
+                s += "&amp;";
+                break;
+            case '<':
+                s += "&lt;";
+                break;
+            case '>':
+                s += "&gt;";
+                break;
+            case '"':
+                s += "&quot;";
+                break;
+            case '\'':
+                s += "&#39;";
+                break;
+            default:
+                s += c;
         }
     }
     texto_ = std::move(s);

@@ -10,14 +10,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "dmConnection.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/uConstantes.h"
+#include "brevanto/uContextoProdutos.h"
+#include "ov_api/uBackgroundTasks.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uLogger.h"
 #include "rtl/StrUtils.h"
-#include "uBackgroundTasks.h"
 #include "uConEstoqueLojasTask.h"
-#include "uConstantes.h"
-#include "uContextoProdutos.h"
-#include "uExceptions.h"
-#include "uLogger.h"
 
 namespace compartilhado {
 
@@ -86,7 +86,7 @@ TConsultaEstoqueLojasModel::TConsultaEstoqueLojasModel()
 
 TConsultaEstoqueLojasModel::~TConsultaEstoqueLojasModel() {
     destruindo_ = true;
-    runner_.reset();   // waits for the running queries; their handlers see destruindo_
+    runner_.reset();  // waits for the running queries; their handlers see destruindo_
 }
 
 db::TDataSet& TConsultaEstoqueLojasModel::Dados() { return *cdsEstoque_; }
@@ -204,7 +204,7 @@ void TConsultaEstoqueLojasModel::ConsultarProduto(const std::string& codigoProdu
 }
 
 void TConsultaEstoqueLojasModel::Resposta(core::TCustomTask& tarefa, unsigned consulta) {
-    if (destruindo_ || consulta != consulta_) return;   // an earlier query's answer
+    if (destruindo_ || consulta != consulta_) return;  // an earlier query's answer
     const nlohmann::json& json = *tarefa.GetJson();
     const int id = json.value("id", -1);
     const bool ok = !tarefa.GetData().IsNull() && !tarefa.GetData().IsEmpty() && tarefa.GetData().AsInteger() == 0;

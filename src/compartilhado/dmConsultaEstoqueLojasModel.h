@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "uConsultaEstoqueLojasIntf.h"
+#include "brevanto/uConsultaEstoqueLojasIntf.h"
 
 namespace core {
 class TBackgroundTaskRunner;
@@ -62,7 +62,7 @@ private:
     int consultadas_ = 0;
     double estoqueLocal_ = 0;
     double totalRemoto_ = 0;
-    unsigned consulta_ = 0;   // serial of the current query; older answers are dropped
+    unsigned consulta_ = 0;  // serial of the current query; older answers are dropped
     TEvento onAlteracao_, onInicio_, onConcluido_;
 };
 

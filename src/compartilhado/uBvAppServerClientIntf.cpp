@@ -3,7 +3,7 @@
 #include <mutex>
 #include <utility>
 
-#include "uExceptions.h"
+#include "ov_api/uExceptions.h"
 
 namespace compartilhado {
 

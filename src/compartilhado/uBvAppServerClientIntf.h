@@ -16,7 +16,7 @@ namespace compartilhado {
 
 // One store's answer about one product.
 struct TEstoqueSimplificado {
-    rtl::Variant precoVendaVarejoAP;   // null when the store gave none
+    rtl::Variant precoVendaVarejoAP;  // null when the store gave none
     rtl::Variant dtUltAtlzPreco;
     rtl::Variant dtUltCompra;
     double disp = 0;

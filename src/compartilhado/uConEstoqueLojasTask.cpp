@@ -4,10 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ov_api/uBundle.h"
+#include "ov_api/uLogger.h"
 #include "rtl/DateTime.h"
-#include "uBundle.h"
 #include "uBvAppServerClientIntf.h"
-#include "uLogger.h"
 
 namespace compartilhado {
 
@@ -22,9 +22,8 @@ nlohmann::json Numero(const rtl::Variant& v) {
 }  // namespace
 
 TCarregarEstoqueLojaTask::TCarregarEstoqueLojaTask(int idLoja, std::string nomeEmpresa, std::string tipo,
-                                                   std::string codigoProduto, std::string senha,
-                                                   std::string usuario, std::string apiVersion,
-                                                   std::string endPoint)
+                                                   std::string codigoProduto, std::string senha, std::string usuario,
+                                                   std::string apiVersion, std::string endPoint)
     : idLoja_(idLoja),
       nomeEmpresa_(std::move(nomeEmpresa)),
       tipo_(std::move(tipo)),

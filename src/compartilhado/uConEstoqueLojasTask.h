@@ -6,7 +6,7 @@
 // failure the data value stays -1 and the JSON holds "cod" "001" and "msg".
 #include <string>
 
-#include "uBackgroundTasks.h"
+#include "ov_api/uBackgroundTasks.h"
 
 namespace compartilhado {
 

@@ -2,15 +2,15 @@
 
 #include <cmath>
 
+#include "brevanto/uLocalConfig.h"
+#include "brevanto/uLogSistema.h"
 #include "db/Firebird.h"
+#include "ov_api/uCriteria.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uLogger.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uLocalConfig.h"
-#include "uLogSistema.h"
-#include "uCriteria.h"
-#include "uExceptions.h"
-#include "uLogger.h"
 
 namespace compartilhado {
 
@@ -101,10 +101,14 @@ TEstrategiaEstoque::~TEstrategiaEstoque() = default;
 
 const char* TEstrategiaEstoque::NomeColunaEstoque(TTipoEstoque tipo) {
     switch (tipo) {
-        case teReservado: return "nestoqreserv";
-        case teBloqueado: return "nestoqbloq";
-        case teInicial: return "nestoqinicial";
-        default: return "nestoqatual";
+        case teReservado:
+            return "nestoqreserv";
+        case teBloqueado:
+            return "nestoqbloq";
+        case teInicial:
+            return "nestoqinicial";
+        default:
+            return "nestoqatual";
     }
 }
 
@@ -165,8 +169,7 @@ std::int64_t TEstrategiaEstoque::MoverEstoque(const char* operacao, const std::s
                                               const std::string& empresa, std::optional<int> setor,
                                               db::NamedValues valores) {
     const std::string texto = std::string("update ") + (setor ? "produtos_estoque" : "produtos") + " set " +
-                              atribuicoes +
-                              " where (acodempresa = :acodempresa) and (acodproduto = :acodproduto)" +
+                              atribuicoes + " where (acodempresa = :acodempresa) and (acodproduto = :acodproduto)" +
                               (setor ? " and (setor_id = :setor_id)" : "") + guarda;
     db::Statement& st = Com(Sql(Comentado(operacao, texto)), valores);
     st.SetParam("acodempresa", empresa);
@@ -177,8 +180,8 @@ std::int64_t TEstrategiaEstoque::MoverEstoque(const char* operacao, const std::s
 
 void TEstrategiaEstoque::_BaixaEstoqueProdutos(const std::string& produto, const std::string& empresa, double quant,
                                                TTipoEstoque tipo, bool validar) {
-    TChamada chamada(Format("TEstrategiaEstoque._BaixaEstoqueProdutosEstoque('%s', '%s', %g, %d, %s)", produto,
-                            empresa, quant, static_cast<int>(tipo), TextoBool(validar)));
+    TChamada chamada(Format("TEstrategiaEstoque._BaixaEstoqueProdutosEstoque('%s', '%s', %g, %d, %s)", produto, empresa,
+                            quant, static_cast<int>(tipo), TextoBool(validar)));
     const char* coluna = NomeColunaEstoque(tipo);
     const std::string guarda = Negativo(quant) && validar ? Format(" and (%s >= -:quant)", coluna) : "";
     if (MoverEstoque("TEstrategiaEstoque._BaixaEstoqueProdutos()", Format("%0:s = %0:s + :quant", coluna), guarda,
@@ -190,8 +193,8 @@ void TEstrategiaEstoque::_BaixaEstoqueProdutos(const std::string& produto, const
 
 void TEstrategiaEstoque::_BaixaEstoqueProdutosEstoque(const std::string& produto, const std::string& empresa,
                                                       double quant, int setor, TTipoEstoque tipo, bool validar) {
-    TChamada chamada(Format("TEstrategiaEstoque._BaixaEstoqueProdutosEstoque('%s', '%s', %g, %d, %d, %s)",
-                            produto, empresa, quant, setor, static_cast<int>(tipo), TextoBool(validar)));
+    TChamada chamada(Format("TEstrategiaEstoque._BaixaEstoqueProdutosEstoque('%s', '%s', %g, %d, %d, %s)", produto,
+                            empresa, quant, setor, static_cast<int>(tipo), TextoBool(validar)));
     const char* coluna = NomeColunaEstoque(tipo);
     const std::string guarda = Negativo(quant) && validar ? Format(" and (%s >= -:quant)", coluna) : "";
     if (MoverEstoque("TEstrategiaEstoque._BaixaEstoqueProdutosEstoque()", Format("%0:s = %0:s + :quant", coluna),
@@ -270,11 +273,12 @@ void TEstrategiaEstoquePadrao::AposBaixarDisponivel(const std::string& produto, 
 
 void TEstrategiaEstoquePadrao::Movimentar(const std::string& produto, const std::string& empresa, rtl::TDateTime data,
                                           double quant, int setor, bool validar, const Variant& cliente,
-                                          const Variant& numNota, const Variant& fornecedor,
-                                          const Variant& devolucaoId, const std::string& observacao, int usuario,
-                                          bool doReservado, int pedidoId) {
-    if (doReservado) BaixarReservado(produto, empresa, quant, setor, pedidoId);
-    else BaixarDisponivel(produto, empresa, quant, setor, validar);
+                                          const Variant& numNota, const Variant& fornecedor, const Variant& devolucaoId,
+                                          const std::string& observacao, int usuario, bool doReservado, int pedidoId) {
+    if (doReservado)
+        BaixarReservado(produto, empresa, quant, setor, pedidoId);
+    else
+        BaixarDisponivel(produto, empresa, quant, setor, validar);
     _InsereMovEstoque({.produto = produto,
                        .empresa = empresa,
                        .setor = setor,
@@ -323,8 +327,8 @@ void TEstrategiaEstoquePadrao::BaixarEstoqueDoPedido(int pedidoId, bool validar,
     const int setor = GetSetorPadrao();
     for (const auto& l : linhas) {
         const double soma = l[1].IsNull() ? 0.0 : l[1].AsDouble();
-        Movimentar(rtl::VarToStr(l[0]), empresa, rtl::Now(), -soma, setor, validar, Variant::Null(),
-                   Variant::Null(), Variant::Null(), Variant::Null(), observacao, usuario, false, pedidoId);
+        Movimentar(rtl::VarToStr(l[0]), empresa, rtl::Now(), -soma, setor, validar, Variant::Null(), Variant::Null(),
+                   Variant::Null(), Variant::Null(), observacao, usuario, false, pedidoId);
     }
 }
 
@@ -334,10 +338,10 @@ void TEstrategiaEstoquePadrao::TransferirEntreSetores(const std::string& produto
     for (int setor : {origem, destino})
         if (!EstoqueInicializado(produto, empresa, setor))
             throw core::EValidationError(Format("Estoque %d não inicializado", setor));
-    Movimentar(produto, empresa, rtl::Now(), -quant, origem, false, Variant::Null(), Variant::Null(),
-               Variant::Null(), Variant::Null(), observacao, usuario, doReservado, 0);
-    Movimentar(produto, empresa, rtl::Now(), quant, destino, false, Variant::Null(), Variant::Null(),
-               Variant::Null(), Variant::Null(), observacao, usuario, doReservado, 0);
+    Movimentar(produto, empresa, rtl::Now(), -quant, origem, false, Variant::Null(), Variant::Null(), Variant::Null(),
+               Variant::Null(), observacao, usuario, doReservado, 0);
+    Movimentar(produto, empresa, rtl::Now(), quant, destino, false, Variant::Null(), Variant::Null(), Variant::Null(),
+               Variant::Null(), observacao, usuario, doReservado, 0);
 }
 
 // ---- blocked stock ----
@@ -368,10 +372,10 @@ void TEstrategiaEstoquePadrao::EntradaEstoqueBloqueado(const std::string& produt
     MovimentarBloqueado(produto, empresa, setor, data, quant, "E", numNota, fornecedor, observacao, usuario, true);
 }
 
-void TEstrategiaEstoquePadrao::SaidaEstoqueBloqueado(const std::string& produto, const std::string& empresa,
-                                                     int setor, rtl::TDateTime data, double quant,
-                                                     const Variant& numNota, const Variant& fornecedor,
-                                                     const std::string& observacao, int usuario) {
+void TEstrategiaEstoquePadrao::SaidaEstoqueBloqueado(const std::string& produto, const std::string& empresa, int setor,
+                                                     rtl::TDateTime data, double quant, const Variant& numNota,
+                                                     const Variant& fornecedor, const std::string& observacao,
+                                                     int usuario) {
     if (Negativo(quant)) throw core::EArgumentoInvalido("Quantidade inválida");
     MovimentarBloqueado(produto, empresa, setor, data, -quant, "S", numNota, fornecedor, observacao, usuario, true);
 }
@@ -382,10 +386,10 @@ void TEstrategiaEstoquePadrao::DisponibilizarEstoque(const std::string& produto,
     const char* const disponibilizar = "nestoqbloq = nestoqbloq - :quant, nestoqatual = nestoqatual + :quant";
     const char* const guarda = " and (nestoqbloq >= :quant)";
     if (MoverEstoque(op, disponibilizar, guarda, produto, empresa, setor, {{"quant", quant}}) == 0)
-        throw rtl::Exception(Format(
-            "Não foi possível disponibilizar a quantidade solicitada do produto %s no setor %d porque não há "
-            "quantidade suficiente no estoque \"Ag. marcação de preços\" ou o registro não foi encontrado",
-            produto, setor));
+        throw rtl::Exception(
+            Format("Não foi possível disponibilizar a quantidade solicitada do produto %s no setor %d porque não há "
+                   "quantidade suficiente no estoque \"Ag. marcação de preços\" ou o registro não foi encontrado",
+                   produto, setor));
     if (MoverEstoque(op, disponibilizar, guarda, produto, empresa, std::nullopt, {{"quant", quant}}) == 0)
         throw rtl::Exception(Format(
             "Não foi possível disponibilizar a quantidade solicitada do produto %s porque não há quantidade "
@@ -411,15 +415,18 @@ void TEstrategiaEstoquePadrao::ReservarNoSetor(const std::string& produto, const
     if (pedidoId < 1) return;
     const db::NamedValues reserva = {
         {"quant", quant}, {"acodempresa", empresa}, {"acodproduto", produto}, {"pedido_id", pedidoId}};
-    if (Executar(Comentado(op, "update estoq_reserv set quant = quant + :quant where (acodempresa = :acodempresa) and "
-                               "(acodproduto = :acodproduto) and (pedido_id = :pedido_id)"),
+    if (Executar(Comentado(op,
+                           "update estoq_reserv set quant = quant + :quant where (acodempresa = :acodempresa) and "
+                           "(acodproduto = :acodproduto) and (pedido_id = :pedido_id)"),
                  reserva) > 0 ||
         std::fabs(quant) <= kToleranciaReserva)
         return;
-    if (Executar(Comentado(op, "insert into estoq_reserv (acodempresa, acodproduto, sestacao, quant, pedido_id) select "
-                               ":acodempresa, :acodproduto, p.estacao_id, :quant, p.id from pedidos p where p.id = "
-                               ":pedido_id"),
-                 reserva) == 0) throw rtl::Exception("_Reservar: Não foi possível inserir registro na tabela ESTOQ_RESERV");
+    if (Executar(Comentado(op,
+                           "insert into estoq_reserv (acodempresa, acodproduto, sestacao, quant, pedido_id) select "
+                           ":acodempresa, :acodproduto, p.estacao_id, :quant, p.id from pedidos p where p.id = "
+                           ":pedido_id"),
+                 reserva) == 0)
+        throw rtl::Exception("_Reservar: Não foi possível inserir registro na tabela ESTOQ_RESERV");
 }
 
 void TEstrategiaEstoquePadrao::_Reservar(const std::string& produto, const std::string& empresa, double quant,
@@ -454,13 +461,13 @@ void TEstrategiaEstoquePadrao::BaixarReservadoNoSetor(const std::string& produto
 
 void TEstrategiaEstoquePadrao::BaixarReservado(const std::string& produto, const std::string& empresa, double quant,
                                                int setor, int pedidoId) {
-    TChamada chamada(Format("TEstrategiaEstoquePadrao.BaixarReservado('%s', '%s', %g, %d, %d)", produto, empresa,
-                            quant, setor, pedidoId));
+    TChamada chamada(Format("TEstrategiaEstoquePadrao.BaixarReservado('%s', '%s', %g, %d, %d)", produto, empresa, quant,
+                            setor, pedidoId));
     BaixarReservadoNoSetor(produto, empresa, quant, setor, setor, pedidoId);
 }
 
-void TEstrategiaEstoquePadrao::AposBaixarReservado(const std::string& produto, const std::string& empresa,
-                                                   double quant, int, int) {
+void TEstrategiaEstoquePadrao::AposBaixarReservado(const std::string& produto, const std::string& empresa, double quant,
+                                                   int, int) {
     _BaixaEstoqueProdutos(produto, empresa, quant, teReservado, false);
 }
 
@@ -470,22 +477,25 @@ void TEstrategiaEstoquePadrao::ReservarPeloPedido(int pedidoId, bool validar, bo
     std::string sql;
     const bool limitar = limitarDisponivel && pedidoId > 0;
     if (limitar) {
-        sql = "select i.produto_id acodproduto, p.acodempresa, i.status, minvalue(i.qtde, pe.nestoqatual) quant "
-              "from itemspedido i inner join pedidos p on (i.pedido_id = p.id) inner join produtos prd on "
-              "(i.produto_id = prd.acodproduto) inner join produtos_estoque pe on (i.produto_id = pe.acodproduto "
-              "and pe.setor_id = :setor_id) where (p.id = :pedido_id) and (p.lfaturado = 'F') and (prd.tipoproduto "
-              "not in ('2','3')) and (p.status in ('A'," +
-              status + "))";
+        sql =
+            "select i.produto_id acodproduto, p.acodempresa, i.status, minvalue(i.qtde, pe.nestoqatual) quant "
+            "from itemspedido i inner join pedidos p on (i.pedido_id = p.id) inner join produtos prd on "
+            "(i.produto_id = prd.acodproduto) inner join produtos_estoque pe on (i.produto_id = pe.acodproduto "
+            "and pe.setor_id = :setor_id) where (p.id = :pedido_id) and (p.lfaturado = 'F') and (prd.tipoproduto "
+            "not in ('2','3')) and (p.status in ('A'," +
+            status + "))";
     } else if (pedidoId < 0) {
-        sql = "select i.acodproduto, r.acodempresa, i.qtde_atendida quant, 'E' status from requisicoes_items i "
-              "inner join requisicoes r on (i.requisicao_id = r.id) inner join produtos p on (i.acodproduto = "
-              "p.acodproduto) where (r.id = :pedido_id) and p.tipoproduto not in ('2','3')";
+        sql =
+            "select i.acodproduto, r.acodempresa, i.qtde_atendida quant, 'E' status from requisicoes_items i "
+            "inner join requisicoes r on (i.requisicao_id = r.id) inner join produtos p on (i.acodproduto = "
+            "p.acodproduto) where (r.id = :pedido_id) and p.tipoproduto not in ('2','3')";
     } else {
-        sql = "select i.produto_id acodproduto, p.acodempresa, i.qtde quant, i.status from itemspedido i inner join "
-              "pedidos p on (i.pedido_id = p.id) inner join produtos prd on (i.produto_id = prd.acodproduto) where "
-              "(p.id = :pedido_id) and (p.lfaturado = 'F') and (prd.tipoproduto not in ('2','3')) and (p.status in "
-              "('A'," +
-              status + "))";
+        sql =
+            "select i.produto_id acodproduto, p.acodempresa, i.qtde quant, i.status from itemspedido i inner join "
+            "pedidos p on (i.pedido_id = p.id) inner join produtos prd on (i.produto_id = prd.acodproduto) where "
+            "(p.id = :pedido_id) and (p.lfaturado = 'F') and (prd.tipoproduto not in ('2','3')) and (p.status in "
+            "('A'," +
+            status + "))";
     }
     const int setor = GetSetorPadrao();
     auto& st = Sql(Comentado("TEstrategiaEstoquePadrao.ReservarPeloPedido()", sql));
@@ -536,7 +546,8 @@ void TEstrategiaEstoquePadrao::CancelarReservasDoPedido(const std::string& empre
                 pe.SetParam("acodproduto", produto);
                 pe.SetParam("setor_id", setor);
                 if (Executar(pe) == 0)
-                    throw rtl::Exception("CancelarReservasDoPedido: Não foi possível atualizar a tabela PRODUTOS_ESTOQUE");
+                    throw rtl::Exception(
+                        "CancelarReservasDoPedido: Não foi possível atualizar a tabela PRODUTOS_ESTOQUE");
                 auto& p = Sql(Comentado(op,
                                         "update produtos set nestoqatual = nestoqatual + :quant, nestoqreserv = "
                                         "nestoqreserv - :quant where (acodempresa = :acodempresa) and (acodproduto = "
@@ -551,21 +562,22 @@ void TEstrategiaEstoquePadrao::CancelarReservasDoPedido(const std::string& empre
                 if (e.SqlCode() == -297) {
                     if (texto.find("CHK_PRODUTOS_EST_RESERV") != std::string::npos ||
                         texto.find("CHK_PRODUTOS_ESTOQUE_RESERV") != std::string::npos)
-                        throw EEstoqueError(Format(
-                            "Houve uma tentativa de retirar do ESTOQUE RESERVADO do produto %s uma quantidade "
-                            "superior à quantidade disponível",
-                            produto));
+                        throw EEstoqueError(
+                            Format("Houve uma tentativa de retirar do ESTOQUE RESERVADO do produto %s uma quantidade "
+                                   "superior à quantidade disponível",
+                                   produto));
                     if (texto.find("CHK_PRODUTOS_ESTOQ_RESERV") != std::string::npos)
-                        throw EEstoqueError(Format(
-                            "Houve uma tentativa de retirar do ESTOQUE RESERVADO do produto %s uma quantidade "
-                            "superior à quantidade disponível ou atribuir um valor desconhecido",
-                            produto));
+                        throw EEstoqueError(
+                            Format("Houve uma tentativa de retirar do ESTOQUE RESERVADO do produto %s uma quantidade "
+                                   "superior à quantidade disponível ou atribuir um valor desconhecido",
+                                   produto));
                 }
                 throw;
             }
         }
-        auto& del = Sql(Comentado(op, "delete from estoq_reserv where (acodempresa = :acodempresa) and (pedido_id = "
-                                      ":pedido_id)"));
+        auto& del = Sql(Comentado(op,
+                                  "delete from estoq_reserv where (acodempresa = :acodempresa) and (pedido_id = "
+                                  ":pedido_id)"));
         del.SetParam("acodempresa", empresa);
         del.SetParam("pedido_id", pedidoId);
         Executar(del);
@@ -592,8 +604,8 @@ bool TEstrategiaEstoquePadrao::EstoqueInicializado(const std::string& produto, c
     return !n.IsNull() && n.AsInt64() > 0;
 }
 
-void TEstrategiaEstoquePadrao::_InicializeEstoque(const std::string& produto, const std::string& empresa,
-                                                  double quant, rtl::TDateTime data, int setor, int usuario) {
+void TEstrategiaEstoquePadrao::_InicializeEstoque(const std::string& produto, const std::string& empresa, double quant,
+                                                  rtl::TDateTime data, int setor, int usuario) {
     if (Negativo(quant)) throw rtl::Exception("Não pode inicializar o estoque com quantidade negativa");
     const char* const op = "TEstrategiaEstoquePadrao._InicializeEstoque()";
     auto& pe = Sql(Comentado(op,
@@ -658,7 +670,8 @@ double TEstrategiaEstoquePadrao::GetEstoqueSetor(const std::string& produto, con
             "select sum(%s) from produtos_estoque where (acodempresa = :acodempresa) and (acodproduto = "
             ":acodproduto)",
             coluna);
-        if (setores.IsArray()) sql += " and " + core::Restricoes().In("setor_id", setores, core::ft::ftInteger)->GetSQL();
+        if (setores.IsArray())
+            sql += " and " + core::Restricoes().In("setor_id", setores, core::ft::ftInteger)->GetSQL();
     }
     auto& st = Sql(Comentado("TEstrategiaEstoquePadrao.GetEstoqueSetor()", sql));
     st.SetParam("acodempresa", empresa);
@@ -695,12 +708,13 @@ void TEstrategiaEstoquePadrao::AlterarSaldoInicial(const std::string& produto, c
                                                    double novoSaldo, bool verificarProduto, int setor) {
     const char* const op = "TEstrategiaEstoquePadrao.AlterarSaldoInicial()";
     if (novoSaldo < 0)
-        throw core::EArgumentoInvalido(Format(
-            "Não é possível alterar o saldo inicial do produto \"%s\". Saldo inicial inválido: %f", produto,
-            novoSaldo));
+        throw core::EArgumentoInvalido(
+            Format("Não é possível alterar o saldo inicial do produto \"%s\". Saldo inicial inválido: %f", produto,
+                   novoSaldo));
     if (verificarProduto)
-        VerificarProdutoExiste(Sql(Comentado(op, "select count(*) from produtos where acodproduto = :acodproduto and "
-                                                 "acodempresa = :acodempresa")),
+        VerificarProdutoExiste(Sql(Comentado(op,
+                                             "select count(*) from produtos where acodproduto = :acodproduto and "
+                                             "acodempresa = :acodempresa")),
                                produto, empresa);
     auto& mov = Sql(Comentado(op,
                               "select dimplantacao, nqtdemov from movestoq where acodproduto = :acodproduto and "
@@ -750,19 +764,20 @@ void TEstrategiaEstoquePadrao::AlterarSaldoInicial(const std::string& produto, c
         Executar(item);
     }
     brevanto::TSysEventLogger(Database(), Transaction())
-        .LogEventCurrentUser(4, Format("Saldo inicial do produto %s alterado de %.4g para %.4g", produto, antigo,
-                                       novoSaldo));
+        .LogEventCurrentUser(
+            4, Format("Saldo inicial do produto %s alterado de %.4g para %.4g", produto, antigo, novoSaldo));
 }
 
 void TEstrategiaEstoquePadrao::AlterarSaldoInicialPeloAtual(const std::string& produto, const std::string& empresa,
                                                             double estoqueAtual, int setor) {
     const char* const op = "TEstrategiaEstoquePadrao.AlterarSaldoInicialPeloAtual()";
     if (estoqueAtual < 0)
-        throw core::EArgumentoInvalido(Format(
-            "Não é possível alterar o saldo inicial do produto \"%s\". Estoque atual inválido: %f", produto,
-            estoqueAtual));
-    VerificarProdutoExiste(Sql(Comentado(op, "select count(*) from produtos where acodproduto = :acodproduto and "
-                                             "acodempresa = :acodempresa")),
+        throw core::EArgumentoInvalido(
+            Format("Não é possível alterar o saldo inicial do produto \"%s\". Estoque atual inválido: %f", produto,
+                   estoqueAtual));
+    VerificarProdutoExiste(Sql(Comentado(op,
+                                         "select count(*) from produtos where acodproduto = :acodproduto and "
+                                         "acodempresa = :acodempresa")),
                            produto, empresa);
     auto& bloq = Sql(Comentado(op,
                                "select pe.nestoqbloq from produtos_estoque pe where (pe.acodproduto = :acodproduto) "
@@ -814,16 +829,18 @@ void TEstrategiaEstoquePadrao::SetQuantContada(const std::string& produto, const
 
 void TEstrategiaEstoquePadrao::CancelarBalanco(const std::string& empresa) {
     const char* const op = "TEstrategiaEstoquePadrao.CancelarBalanco()";
-    auto& cnt = Sql(Comentado(op, "select count(*) from produtos p where p.lbalanco = 'T' and acodempresa = "
-                                  ":acodempresa"));
+    auto& cnt = Sql(Comentado(op,
+                              "select count(*) from produtos p where p.lbalanco = 'T' and acodempresa = "
+                              ":acodempresa"));
     cnt.SetParam("acodempresa", empresa);
     const Variant n = ValorUnico(cnt);
     if (n.IsNull() || n.AsInt64() == 0)
         throw core::EValidationError("Operação não pode ser realizada: Não há produtos em balanço");
-    auto& merge = Sql(Comentado(
-        op, "merge into produtos_estoque e using (select acodproduto, acodempresa from produtos where lbalanco = "
-            "'T') p on (p.acodproduto = e.acodproduto and p.acodempresa = e.acodempresa and p.acodempresa = "
-            ":acodempresa) when matched then update set quant_cont = 0, data_cont = NULL"));
+    auto& merge = Sql(
+        Comentado(op,
+                  "merge into produtos_estoque e using (select acodproduto, acodempresa from produtos where lbalanco = "
+                  "'T') p on (p.acodproduto = e.acodproduto and p.acodempresa = e.acodempresa and p.acodempresa = "
+                  ":acodempresa) when matched then update set quant_cont = 0, data_cont = NULL"));
     merge.SetParam("acodempresa", empresa);
     Executar(merge);
     auto& upd = Sql(Comentado(op, "update produtos set lbalanco = 'F' where acodempresa = :acodempresa"));
@@ -841,13 +858,13 @@ void TEstrategiaEstoquePadrao::EncerrarBalanco(const std::string& empresa, int u
                               "p.acodproduto, p.acodempresa"));
     sel.SetParam("acodempresa", empresa);
     const auto produtos = Consultar(sel);
-    if (produtos.empty())
-        throw core::EOperacaoInvalida("Operação não pode ser realizada: Não há produtos em balanço");
+    if (produtos.empty()) throw core::EOperacaoInvalida("Operação não pode ser realizada: Não há produtos em balanço");
 
     auto& reservas = Sql(Comentado(
-        op, "merge into estoq_reserv d using (select acodproduto, acodempresa from produtos where lbalanco = 'T' and "
-            "acodempresa = :acodempresa) s on (d.acodproduto = s.acodproduto and d.acodempresa = s.acodempresa) "
-            "when matched then update set quant = 0"));
+        op,
+        "merge into estoq_reserv d using (select acodproduto, acodempresa from produtos where lbalanco = 'T' and "
+        "acodempresa = :acodempresa) s on (d.acodproduto = s.acodproduto and d.acodempresa = s.acodempresa) "
+        "when matched then update set quant = 0"));
     reservas.SetParam("acodempresa", empresa);
     Executar(reservas);
 
@@ -883,18 +900,20 @@ void TEstrategiaEstoquePadrao::EncerrarBalanco(const std::string& empresa, int u
     }
 
     auto& estoque = Sql(Comentado(
-        op, "merge into produtos_estoque e using (select acodproduto, acodempresa from produtos where lbalanco = 'T' "
-            "and acodempresa = :acodempresa) p on (p.acodproduto = e.acodproduto and p.acodempresa = "
-            "e.acodempresa) when matched then update set nestoqatual = e.quant_cont, nestoqreserv = 0, quant_cont = "
-            "0, data_cont = NULL"));
+        op,
+        "merge into produtos_estoque e using (select acodproduto, acodempresa from produtos where lbalanco = 'T' "
+        "and acodempresa = :acodempresa) p on (p.acodproduto = e.acodproduto and p.acodempresa = "
+        "e.acodempresa) when matched then update set nestoqatual = e.quant_cont, nestoqreserv = 0, quant_cont = "
+        "0, data_cont = NULL"));
     estoque.SetParam("acodempresa", empresa);
     Executar(estoque);
     auto& totais = Sql(Comentado(
-        op, "merge into produtos p using (select acodproduto, acodempresa, sum(nestoqatual) nestoqatual, "
-            "sum(nestoqreserv) nestoqreserv, sum(nestoqbloq) nestoqbloq from produtos_estoque where acodempresa = "
-            ":acodempresa group by 1, 2) e on (p.acodproduto = e.acodproduto and p.acodempresa = e.acodempresa and "
-            "p.lbalanco = 'T') when matched then update set nestoqatual = e.nestoqatual, nestoqreserv = "
-            "e.nestoqreserv, nestoqbloq = e.nestoqbloq"));
+        op,
+        "merge into produtos p using (select acodproduto, acodempresa, sum(nestoqatual) nestoqatual, "
+        "sum(nestoqreserv) nestoqreserv, sum(nestoqbloq) nestoqbloq from produtos_estoque where acodempresa = "
+        ":acodempresa group by 1, 2) e on (p.acodproduto = e.acodproduto and p.acodempresa = e.acodempresa and "
+        "p.lbalanco = 'T') when matched then update set nestoqatual = e.nestoqatual, nestoqreserv = "
+        "e.nestoqreserv, nestoqbloq = e.nestoqbloq"));
     totais.SetParam("acodempresa", empresa);
     Executar(totais);
     auto& fim = Sql(Comentado(op, "update produtos set lbalanco = 'F' where acodempresa = :acodempresa"));
@@ -975,8 +994,8 @@ void TEstrategiaEstoqueFiscalEFisico::AposBaixarReservado(const std::string& pro
 
 void TEstrategiaEstoqueFiscalEFisico::BaixarReservado(const std::string& produto, const std::string& empresa,
                                                       double quant, int setor, int pedidoId) {
-    TChamada chamada(Format("TEstrategiaEstoqueFiscalEFisico.BaixarReservado('%s', '%s', %g, %d, %d)", produto,
-                            empresa, quant, setor, pedidoId));
+    TChamada chamada(Format("TEstrategiaEstoqueFiscalEFisico.BaixarReservado('%s', '%s', %g, %d, %d)", produto, empresa,
+                            quant, setor, pedidoId));
     BaixarReservadoNoSetor(produto, empresa, quant, setor < 1000 ? setor + 1000 : setor, setor, pedidoId);
 }
 
@@ -1006,8 +1025,8 @@ void TEstrategiaEstoqueFiscalEFisico::SaidaEstoqueBloqueado(const std::string& p
     TEstrategiaEstoquePadrao::SaidaEstoqueBloqueado(produto, empresa, setor, data, quant, numNota, fornecedor,
                                                     observacao, usuario);
     if (Espelhado(setor))
-        MovimentarBloqueado(produto, empresa, setor + 1000, data, -quant, "S", numNota, fornecedor, observacao,
-                            usuario, false);
+        MovimentarBloqueado(produto, empresa, setor + 1000, data, -quant, "S", numNota, fornecedor, observacao, usuario,
+                            false);
 }
 
 void TEstrategiaEstoqueFiscalEFisico::DisponibilizarEstoque(const std::string& produto, const std::string& empresa,
@@ -1023,10 +1042,10 @@ void TEstrategiaEstoqueFiscalEFisico::DisponibilizarEstoque(const std::string& p
     st.SetParam("acodproduto", produto);
     st.SetParam("setor_id", setor + 1000);
     if (Executar(st) == 0)
-        throw rtl::Exception(Format(
-            "Não foi possível disponibilizar a quantidade solicitada do produto %s no setor %d porque não há "
-            "quantidade suficiente no estoque \"Ag. marcação de preços\" ou o registro não foi encontrado",
-            produto, setor + 1000));
+        throw rtl::Exception(
+            Format("Não foi possível disponibilizar a quantidade solicitada do produto %s no setor %d porque não há "
+                   "quantidade suficiente no estoque \"Ag. marcação de preços\" ou o registro não foi encontrado",
+                   produto, setor + 1000));
 }
 
 double TEstrategiaEstoqueFiscalEFisico::GetEstoqueAtual(const std::string& produto, const std::string& empresa) {

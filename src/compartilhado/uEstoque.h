@@ -24,7 +24,7 @@
 
 #include "db/Run.h"
 
-#include "uEstoqueIntf.h"
+#include "brevanto/uEstoqueIntf.h"
 
 namespace db {
 class Statement;
@@ -61,8 +61,8 @@ public:
 
     // When the sector has no initial movement yet, initializes it with the
     // quantity at the date (without its time).
-    void InicializarSeNecessario(const std::string& produto, const std::string& empresa, int setor,
-                                 rtl::TDateTime data, double quant, int usuario) override;
+    void InicializarSeNecessario(const std::string& produto, const std::string& empresa, int setor, rtl::TDateTime data,
+                                 double quant, int usuario) override;
 
     db::Database& Database() const { return database_; }
     db::Transaction& Transaction() const { return transaction_; }
@@ -72,26 +72,25 @@ public:
 
 protected:
     // Called at the end of BaixarDisponivel and BaixarReservado.
-    virtual void AposBaixarDisponivel(const std::string& produto, const std::string& empresa, double quant,
-                                      int setor, TTipoEstoque tipo) = 0;
-    virtual void AposBaixarReservado(const std::string& produto, const std::string& empresa, double quant,
-                                     int setor, int pedidoId) = 0;
+    virtual void AposBaixarDisponivel(const std::string& produto, const std::string& empresa, double quant, int setor,
+                                      TTipoEstoque tipo) = 0;
+    virtual void AposBaixarReservado(const std::string& produto, const std::string& empresa, double quant, int setor,
+                                     int pedidoId) = 0;
 
     // Adds the signed quantity to the kind's column of the product's row; a
     // validated debit is guarded so the column never goes below zero.
-    void _BaixaEstoqueProdutos(const std::string& produto, const std::string& empresa, double quant,
-                               TTipoEstoque tipo, bool validar);
+    void _BaixaEstoqueProdutos(const std::string& produto, const std::string& empresa, double quant, TTipoEstoque tipo,
+                               bool validar);
     // The same on the sector row.
-    void _BaixaEstoqueProdutosEstoque(const std::string& produto, const std::string& empresa, double quant,
-                                      int setor, TTipoEstoque tipo, bool validar);
+    void _BaixaEstoqueProdutosEstoque(const std::string& produto, const std::string& empresa, double quant, int setor,
+                                      TTipoEstoque tipo, bool validar);
     // Writes one movement row.
     void _InsereMovEstoque(const TMovimentoEstoque& m);
     // The same, value by value.
     void _InsereMovEstoque(const std::string& produto, const std::string& empresa, int setor, rtl::TDateTime data,
                            const std::string& tipoMov, double quant, const rtl::Variant& cliente,
-                           const rtl::Variant& numNota, const rtl::Variant& fornecedor,
-                           const rtl::Variant& devolucaoId, const std::string& observacao, int usuario,
-                           bool ajuste);
+                           const rtl::Variant& numNota, const rtl::Variant& fornecedor, const rtl::Variant& devolucaoId,
+                           const std::string& observacao, int usuario, bool ajuste);
 
     // A prepared statement of the strategy's database and transaction for the
     // text (kept for the strategy's life), with every parameter cleared.
@@ -138,13 +137,12 @@ public:
                          int pedidoId) override;
     void CancelarBalanco(const std::string& empresa) override;
     void CancelarReservasDoPedido(const std::string& empresa, int pedidoId) override;
-    void EntradaEstoqueBloqueado(const std::string& produto, const std::string& empresa, int setor,
-                                 rtl::TDateTime data, double quant, const rtl::Variant& numNota,
-                                 const rtl::Variant& fornecedor, const std::string& observacao,
-                                 int usuario) override;
-    void SaidaEstoqueBloqueado(const std::string& produto, const std::string& empresa, int setor,
-                               rtl::TDateTime data, double quant, const rtl::Variant& numNota,
-                               const rtl::Variant& fornecedor, const std::string& observacao, int usuario) override;
+    void EntradaEstoqueBloqueado(const std::string& produto, const std::string& empresa, int setor, rtl::TDateTime data,
+                                 double quant, const rtl::Variant& numNota, const rtl::Variant& fornecedor,
+                                 const std::string& observacao, int usuario) override;
+    void SaidaEstoqueBloqueado(const std::string& produto, const std::string& empresa, int setor, rtl::TDateTime data,
+                               double quant, const rtl::Variant& numNota, const rtl::Variant& fornecedor,
+                               const std::string& observacao, int usuario) override;
     void DisponibilizarEstoque(const std::string& produto, const std::string& empresa, double quant,
                                int setor) override;
     void EncerrarBalanco(const std::string& empresa, int usuario) override;
@@ -156,8 +154,8 @@ public:
                                   rtl::TDateTime dia) override;
     double GetEstoqueAtual(const std::string& produto, const std::string& empresa) override;
     double GetEstoqueReservado(const std::string& produto, const std::string& empresa) override;
-    void _InicializeEstoque(const std::string& produto, const std::string& empresa, double quant,
-                            rtl::TDateTime data, int setor, int usuario) override;
+    void _InicializeEstoque(const std::string& produto, const std::string& empresa, double quant, rtl::TDateTime data,
+                            int setor, int usuario) override;
     void Movimentar(const std::string& produto, const std::string& empresa, rtl::TDateTime data, double quant,
                     int setor, bool validar, const rtl::Variant& cliente, const rtl::Variant& numNota,
                     const rtl::Variant& fornecedor, const rtl::Variant& devolucaoId, const std::string& observacao,
@@ -170,8 +168,7 @@ public:
     void SetQuantContada(const std::string& produto, const std::string& empresa, int setor, rtl::TDateTime data,
                          double quant) override;
     void TransferirEntreSetores(const std::string& produto, const std::string& empresa, int origem, int destino,
-                                double quant, int usuario, const std::string& observacao,
-                                bool doReservado) override;
+                                double quant, int usuario, const std::string& observacao, bool doReservado) override;
     void AtualizarTotaisProduto(const std::string& produto, const std::string& empresa) override;
 
 protected:
@@ -180,16 +177,15 @@ protected:
     void AposBaixarReservado(const std::string& produto, const std::string& empresa, double quant, int setor,
                              int pedidoId) override;
     // The steps of _Reservar in one sector, without the error wrapper.
-    void ReservarNoSetor(const std::string& produto, const std::string& empresa, double quant, int setor,
-                         int pedidoId, bool validar);
+    void ReservarNoSetor(const std::string& produto, const std::string& empresa, double quant, int setor, int pedidoId,
+                         bool validar);
     // The reservation steps of BaixarReservado on the sector whose reserved column changes.
     void BaixarReservadoNoSetor(const std::string& produto, const std::string& empresa, double quant,
                                 int setorReservado, int setor, int pedidoId);
     // The blocked-stock steps in one sector (signed quantity, movement type).
-    void MovimentarBloqueado(const std::string& produto, const std::string& empresa, int setor,
-                             rtl::TDateTime data, double quant, const std::string& tipoMov,
-                             const rtl::Variant& numNota, const rtl::Variant& fornecedor,
-                             const std::string& observacao, int usuario, bool totais);
+    void MovimentarBloqueado(const std::string& produto, const std::string& empresa, int setor, rtl::TDateTime data,
+                             double quant, const std::string& tipoMov, const rtl::Variant& numNota,
+                             const rtl::Variant& fornecedor, const std::string& observacao, int usuario, bool totais);
     // "E" for a quantity above 0 (beyond 0.0001), else "S".
     static std::string TipoMovimento(double quant);
 };
@@ -201,21 +197,20 @@ public:
     int GetSetorPadrao() override;
     void BaixarReservado(const std::string& produto, const std::string& empresa, double quant, int setor,
                          int pedidoId) override;
-    void InicializarSeNecessario(const std::string& produto, const std::string& empresa, int setor,
-                                 rtl::TDateTime data, double quant, int usuario) override;
-    void EntradaEstoqueBloqueado(const std::string& produto, const std::string& empresa, int setor,
-                                 rtl::TDateTime data, double quant, const rtl::Variant& numNota,
-                                 const rtl::Variant& fornecedor, const std::string& observacao,
-                                 int usuario) override;
-    void SaidaEstoqueBloqueado(const std::string& produto, const std::string& empresa, int setor,
-                               rtl::TDateTime data, double quant, const rtl::Variant& numNota,
-                               const rtl::Variant& fornecedor, const std::string& observacao, int usuario) override;
+    void InicializarSeNecessario(const std::string& produto, const std::string& empresa, int setor, rtl::TDateTime data,
+                                 double quant, int usuario) override;
+    void EntradaEstoqueBloqueado(const std::string& produto, const std::string& empresa, int setor, rtl::TDateTime data,
+                                 double quant, const rtl::Variant& numNota, const rtl::Variant& fornecedor,
+                                 const std::string& observacao, int usuario) override;
+    void SaidaEstoqueBloqueado(const std::string& produto, const std::string& empresa, int setor, rtl::TDateTime data,
+                               double quant, const rtl::Variant& numNota, const rtl::Variant& fornecedor,
+                               const std::string& observacao, int usuario) override;
     void DisponibilizarEstoque(const std::string& produto, const std::string& empresa, double quant,
                                int setor) override;
     double GetEstoqueAtual(const std::string& produto, const std::string& empresa) override;
     double GetEstoqueReservado(const std::string& produto, const std::string& empresa) override;
-    void _InicializeEstoque(const std::string& produto, const std::string& empresa, double quant,
-                            rtl::TDateTime data, int setor, int usuario) override;
+    void _InicializeEstoque(const std::string& produto, const std::string& empresa, double quant, rtl::TDateTime data,
+                            int setor, int usuario) override;
     void Movimentar(const std::string& produto, const std::string& empresa, rtl::TDateTime data, double quant,
                     int setor, bool validar, const rtl::Variant& cliente, const rtl::Variant& numNota,
                     const rtl::Variant& fornecedor, const rtl::Variant& devolucaoId, const std::string& observacao,

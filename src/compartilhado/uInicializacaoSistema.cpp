@@ -1,11 +1,11 @@
 #include "uInicializacaoSistema.h"
 
-#include "dm1.h"
-#include "dmProdutos.h"
+#include "brevanto/dm1.h"
+#include "brevanto/dmProdutos.h"
+#include "brevanto/uContextoProdutos.h"
+#include "brevanto/uInicializacaoPessoas.h"
 #include "rtl/Variant.h"
-#include "uContextoProdutos.h"
 #include "uEstoque.h"
-#include "uInicializacaoPessoas.h"
 
 namespace compartilhado {
 

@@ -8,13 +8,13 @@
 #include <unordered_map>
 
 #include "devices/SharedLibrary.h"
+#include "ov_api/uLogger.h"
+#include "ov_api/uMoney.h"
+#include "ov_api/uString.h"
 #include "rtl/CodePage.h"
 #include "rtl/Format.h"
 #include "rtl/IniFile.h"
 #include "rtl/StrUtils.h"
-#include "uLogger.h"
-#include "uMoney.h"
-#include "uString.h"
 #include "ui/DialogService.h"
 
 namespace ecf {
@@ -54,7 +54,8 @@ template <class... A>
 int Chamar(const char* nome, A... args) {
     auto& f = Vinculo().funcoes;
     auto it = f.find(nome);
-    if (it == f.end() || !it->second) throw rtl::Exception(rtl::Format("Impossivel carregar função %s", std::string(nome)));
+    if (it == f.end() || !it->second)
+        throw rtl::Exception(rtl::Format("Impossivel carregar função %s", std::string(nome)));
     return reinterpret_cast<int (*)(A...)>(it->second)(args...);
 }
 
@@ -69,17 +70,25 @@ std::string Valor2(Currency v) { return rtl::FormatFloat("0.00", v.ToLongDouble(
 std::string Truncado(Currency v) { return rtl::FormatFloat("0.00", core::TruncateTo(-2, v.ToLongDouble())); }
 
 // A whole number of cents read from a text, as Currency.
-Currency Centavos(const std::string& texto) {
-    return Currency::FromRaw(rtl::StrToInt64(rtl::Trim(texto)) * 100);
-}
+Currency Centavos(const std::string& texto) { return Currency::FromRaw(rtl::StrToInt64(rtl::Trim(texto)) * 100); }
 
 std::string Tipos(std::uint8_t tipo, const char*& ad) {
     switch (tipo) {
-        case 0: ad = "D"; return "$";
-        case 1: ad = "D"; return "%";
-        case 2: ad = "A"; return "$";
-        case 3: ad = "A"; return "%";
-        default: ad = nullptr; return "";
+        case 0:
+            ad = "D";
+            return "$";
+        case 1:
+            ad = "D";
+            return "%";
+        case 2:
+            ad = "A";
+            return "$";
+        case 3:
+            ad = "A";
+            return "%";
+        default:
+            ad = nullptr;
+            return "";
     }
 }
 
@@ -102,10 +111,25 @@ std::string SemTags(std::string texto, bool fechamento) {
     static const char* const tags[] = {"<b>", "</b>", "<s>", "</s>", "<e>", "</e>", "<c>", "</c>"};
     // The closing message turns the tags into printer commands. "</e>" is sent
     // with the digit '0' in place of the zero byte, which would end the text.
-    static const char* const comandos[] = {"\x1b" "E", "\x1b" "F", "", "", "\x1b" "W" "\x01", "\x1b" "W" "0",
-                                           "\x1b" "\x0f", "\x12"};
+    static const char* const comandos[] = {
+        "\x1b"
+        "E",
+        "\x1b"
+        "F",
+        "",
+        "",
+        "\x1b"
+        "W"
+        "\x01",
+        "\x1b"
+        "W"
+        "0",
+        "\x1b"
+        "\x0f",
+        "\x12"};
     for (int i = 0; i < 8; ++i)
-        texto = rtl::StringReplace(texto, tags[i], fechamento ? comandos[i] : "", rtl::rfReplaceAll | rtl::rfIgnoreCase);
+        texto =
+            rtl::StringReplace(texto, tags[i], fechamento ? comandos[i] : "", rtl::rfReplaceAll | rtl::rfIgnoreCase);
     return texto;
 }
 
@@ -114,12 +138,15 @@ struct TModelo {
     const char* codigo;
 };
 const TModelo kModelos[] = {
-    {"ECF-IF MP-20 FI", "030202"}, {"Kit ECF-IF FM-20 FI", "030101"}, {"MP-20 FI", "030201"},
-    {"MP-20 FI DUAL", "030301"},   {"MP-20 FI DUAL R", "030401"},     {"MP-20 FI II", "030502"},
-    {"MP-20 FI II R", "030601"},   {"MP-20 FI R", "030701"},          {"MP-2000 TH FI", "030801"},
-    {"MP-2100 TH FI", "030901"},   {"MP-25 FI", "031001"},            {"MP-30 FI", "031101"},
-    {"MP-3000 TH FI", "031901"},   {"MP-40 FI", "031201"},            {"MP-40 FI II", "031302"},
-    {"MP-40 FI II R", "031401"},   {"MP-45 FI", "031501"},            {"MP-50 FI", "031602"},
+    {"ECF-IF MP-20 FI", "030202"}, {"Kit ECF-IF FM-20 FI", "030101"},
+    {"MP-20 FI", "030201"},        {"MP-20 FI DUAL", "030301"},
+    {"MP-20 FI DUAL R", "030401"}, {"MP-20 FI II", "030502"},
+    {"MP-20 FI II R", "030601"},   {"MP-20 FI R", "030701"},
+    {"MP-2000 TH FI", "030801"},   {"MP-2100 TH FI", "030901"},
+    {"MP-25 FI", "031001"},        {"MP-30 FI", "031101"},
+    {"MP-3000 TH FI", "031901"},   {"MP-40 FI", "031201"},
+    {"MP-40 FI II", "031302"},     {"MP-40 FI II R", "031401"},
+    {"MP-45 FI", "031501"},        {"MP-50 FI", "031602"},
     {"MP-6000 TH FI", "031701"},   {"MP-6100 TH FI", "031801"},
 };
 
@@ -191,9 +218,10 @@ void TBematechEcf::CarregarBiblioteca() {
     {
         rtl::TIniFile ini(ArquivoIni());
         if (ini.ReadString("MFD", "Impressora", "0") == "0") {
-            ui::ShowMessageBox("A chave [MFD]\\Impressora do arquivo bemafi32.ini não está configurada corretamente. "
-                               "O valor será corrigido automaticamente",
-                               "Aviso", ui::MsgIcon::Warning, ui::mbOk);
+            ui::ShowMessageBox(
+                "A chave [MFD]\\Impressora do arquivo bemafi32.ini não está configurada corretamente. "
+                "O valor será corrigido automaticamente",
+                "Aviso", ui::MsgIcon::Warning, ui::mbOk);
             ini.WriteString("MFD", "Impressora", "1");
         }
     }
@@ -269,8 +297,7 @@ void TBematechEcf::Laco(const std::string& acao, F chamada) {
 }
 
 // A text the library fills: a buffer of blanks (or zero bytes) of the size.
-std::string TBematechEcf::TextoConsulta(const char* funcao, std::size_t tamanho, const std::string& acao,
-                                        bool zeros) {
+std::string TBematechEcf::TextoConsulta(const char* funcao, std::size_t tamanho, const std::string& acao, bool zeros) {
     std::string out;
     Laco(acao, [&] {
         std::vector<char> buf(tamanho + 1, 0);
@@ -315,9 +342,9 @@ void TBematechEcf::DoAbrirCupom(const std::shared_ptr<IConsumidor>& Consumidor, 
     ObterCOO(COO);
 }
 
-void TBematechEcf::VenderItemComum(const std::string& Codigo, const std::string& Descricao,
-                                   const std::string& aliquota, double Quantidade, Currency ValorUnitario,
-                                   std::uint8_t TipoDesconto, Currency Desconto, bool TresCasasDecimais) {
+void TBematechEcf::VenderItemComum(const std::string& Codigo, const std::string& Descricao, const std::string& aliquota,
+                                   double Quantidade, Currency ValorUnitario, std::uint8_t TipoDesconto,
+                                   Currency Desconto, bool TresCasasDecimais) {
     Laco("Vender Item", [&] {
         std::string codigo = W(core::TString::PadLeft(Codigo, 13));
         std::string descricao = W(core::TString::PadRight(Descricao, 29));
@@ -344,15 +371,25 @@ void TBematechEcf::DoVenderItem(const std::string& Codigo, const std::string& De
     VerificarFaixa(ValorUnitario);
     std::string aliquota;
     switch (TipoAliquota) {
-        case 0: aliquota = rtl::Format("%.2d", PosicaoAliquota); break;
-        case 1: aliquota = "NN"; break;
-        case 2: aliquota = "II"; break;
-        case 3: aliquota = "FF"; break;
-        case 4: aliquota = rtl::Format("S%.2d", PosicaoAliquota); break;
-        default: break;
+        case 0:
+            aliquota = rtl::Format("%.2d", PosicaoAliquota);
+            break;
+        case 1:
+            aliquota = "NN";
+            break;
+        case 2:
+            aliquota = "II";
+            break;
+        case 3:
+            aliquota = "FF";
+            break;
+        case 4:
+            aliquota = rtl::Format("S%.2d", PosicaoAliquota);
+            break;
+        default:
+            break;
     }
-    VenderItemComum(Codigo, Descricao, aliquota, Quantidade, ValorUnitario, TipoDesconto, Desconto,
-                    TresCasasDecimais);
+    VenderItemComum(Codigo, Descricao, aliquota, Quantidade, ValorUnitario, TipoDesconto, Desconto, TresCasasDecimais);
 }
 
 void TBematechEcf::DoVenderItemAliquota(const std::string& Codigo, const std::string& Descricao,
@@ -362,15 +399,25 @@ void TBematechEcf::DoVenderItemAliquota(const std::string& Codigo, const std::st
     VerificarFaixa(ValorUnitario);
     std::string aliquota;
     switch (TipoAliquota) {
-        case 0: aliquota = Aliquota; break;
-        case 1: aliquota = "NN"; break;
-        case 2: aliquota = "II"; break;
-        case 3: aliquota = "FF"; break;
-        case 4: aliquota = "S" + Aliquota; break;
-        default: break;
+        case 0:
+            aliquota = Aliquota;
+            break;
+        case 1:
+            aliquota = "NN";
+            break;
+        case 2:
+            aliquota = "II";
+            break;
+        case 3:
+            aliquota = "FF";
+            break;
+        case 4:
+            aliquota = "S" + Aliquota;
+            break;
+        default:
+            break;
     }
-    VenderItemComum(Codigo, Descricao, aliquota, Quantidade, ValorUnitario, TipoDesconto, Desconto,
-                    TresCasasDecimais);
+    VenderItemComum(Codigo, Descricao, aliquota, Quantidade, ValorUnitario, TipoDesconto, Desconto, TresCasasDecimais);
 }
 
 void TBematechEcf::DoCancelarItem(int Item) {
@@ -390,8 +437,8 @@ void TBematechEcf::DoEstornarNaoFiscalVinculadoPosterior(const std::string& T1, 
                                                          const std::string& T7) {
     Laco("Estorno de cupom nao fiscal vinculado posterior", [&] {
         std::string a = W(T1), b = W(T2), c = W(T3), d = W(T4), e = W(T5), f = W(T6), g = W(T7);
-        return Chamar("Bematech_FI_EstornoNaoFiscalVinculadoPosteriorMFD", a.c_str(), b.c_str(), c.c_str(),
-                      d.c_str(), e.c_str(), f.c_str(), g.c_str());
+        return Chamar("Bematech_FI_EstornoNaoFiscalVinculadoPosteriorMFD", a.c_str(), b.c_str(), c.c_str(), d.c_str(),
+                      e.c_str(), f.c_str(), g.c_str());
     });
 }
 
@@ -405,8 +452,7 @@ void TBematechEcf::DoDescontoAcrescimoItem(int Item, std::uint8_t Tipo, Currency
             long double centesimos = Valor.ToLongDouble() * 100.0L;
             valor = rtl::FormatFloat(tipo == "$" ? "00000000" : "0000", centesimos);
         }
-        return Chamar("Bematech_FI_AcrescimoDescontoItemMFD", item.c_str(), ad ? ad : "", tipo.c_str(),
-                      valor.c_str());
+        return Chamar("Bematech_FI_AcrescimoDescontoItemMFD", item.c_str(), ad ? ad : "", tipo.c_str(), valor.c_str());
     });
 }
 
@@ -464,8 +510,8 @@ void TBematechEcf::DoReducaoZAjusteRelogio(TDateTime DataHora) {
 }
 
 void TBematechEcf::DoLeituraMFData(TDateTime DataInicial, TDateTime DataFinal, bool Completa, bool ViaSerial) {
-    const char* funcao = ViaSerial ? "Bematech_FI_LeituraMemoriaFiscalSerialDataMFD"
-                                   : "Bematech_FI_LeituraMemoriaFiscalDataMFD";
+    const char* funcao =
+        ViaSerial ? "Bematech_FI_LeituraMemoriaFiscalSerialDataMFD" : "Bematech_FI_LeituraMemoriaFiscalDataMFD";
     Laco(ViaSerial ? "Efetuar Leitura MF por Data Via Serial" : "Efetuar Leitura MF por Data", [&] {
         std::string di = rtl::FormatDateTime("dd/mm/yyyy", DataInicial);
         std::string df = rtl::FormatDateTime("dd/mm/yyyy", DataFinal);
@@ -473,10 +519,10 @@ void TBematechEcf::DoLeituraMFData(TDateTime DataInicial, TDateTime DataFinal, b
     });
 }
 
-void TBematechEcf::DoLeituraMFReducao(const std::string& ReducaoInicial, const std::string& ReducaoFinal,
-                                      bool Completa, bool ViaSerial) {
-    const char* funcao = ViaSerial ? "Bematech_FI_LeituraMemoriaFiscalSerialReducaoMFD"
-                                   : "Bematech_FI_LeituraMemoriaFiscalReducaoMFD";
+void TBematechEcf::DoLeituraMFReducao(const std::string& ReducaoInicial, const std::string& ReducaoFinal, bool Completa,
+                                      bool ViaSerial) {
+    const char* funcao =
+        ViaSerial ? "Bematech_FI_LeituraMemoriaFiscalSerialReducaoMFD" : "Bematech_FI_LeituraMemoriaFiscalReducaoMFD";
     Laco(ViaSerial ? "Efetuar Leitura MF por Redução Via Serial" : "Efetuar Leitura MF por Redução", [&] {
         std::string ri = W(ReducaoInicial), rf = W(ReducaoFinal);
         return Chamar(funcao, ri.c_str(), rf.c_str(), Completa ? "c" : "s");
@@ -610,29 +656,27 @@ struct TSB {
 };
 }  // namespace
 
-#define ECF_SB(acao, destino)                                                                          \
-    TSB sb;                                                                                            \
-    Laco(acao, [&] {                                                                                   \
-        std::vector<char> a(22, ' '), b(22, ' '), c(3, ' ');                                           \
-        a[21] = b[21] = c[2] = 0;                                                                      \
-        int r = Chamar("Bematech_FI_DataHoraGravacaoUsuarioSWBasicoMFAdicional", a.data(), b.data(),   \
-                       c.data());                                                                      \
-        sb = {Lido(a), Lido(b), Lido(c)};                                                              \
-        return r;                                                                                      \
-    });                                                                                                \
+#define ECF_SB(acao, destino)                                                                                   \
+    TSB sb;                                                                                                     \
+    Laco(acao, [&] {                                                                                            \
+        std::vector<char> a(22, ' '), b(22, ' '), c(3, ' ');                                                    \
+        a[21] = b[21] = c[2] = 0;                                                                               \
+        int r = Chamar("Bematech_FI_DataHoraGravacaoUsuarioSWBasicoMFAdicional", a.data(), b.data(), c.data()); \
+        sb = {Lido(a), Lido(b), Lido(c)};                                                                       \
+        return r;                                                                                               \
+    });                                                                                                         \
     destino
 
 TDateTime TBematechEcf::DoObterDataGravacaoSBUsuario() {
-    ECF_SB("Obter a Data da modifição do Software Básico feita pelo usuário", return rtl::StrToDateTime(rtl::Trim(sb.a)));
+    ECF_SB("Obter a Data da modifição do Software Básico feita pelo usuário",
+           return rtl::StrToDateTime(rtl::Trim(sb.a)));
 }
 
 TDateTime TBematechEcf::DoObterDataSoftwareBasico() {
     ECF_SB("Obter a Data do Software Básico", return rtl::StrToDateTime(rtl::Trim(sb.b)));
 }
 
-void TBematechEcf::DoObterMFAdicional(std::string& Texto) {
-    ECF_SB("Obter o MF Adicional", Texto = rtl::Trim(sb.c));
-}
+void TBematechEcf::DoObterMFAdicional(std::string& Texto) { ECF_SB("Obter o MF Adicional", Texto = rtl::Trim(sb.c)); }
 #undef ECF_SB
 
 namespace {
@@ -641,15 +685,15 @@ struct TMarca {
 };
 }  // namespace
 
-#define ECF_MARCA(destino)                                                                              \
-    TMarca m;                                                                                           \
-    Laco("Obter o marca ECF", [&] {                                                                     \
-        std::vector<char> a(16, ' '), b(21, ' '), c(8, ' ');                                            \
-        a[15] = b[20] = c[7] = 0;                                                                       \
-        int r = Chamar("Bematech_FI_MarcaModeloTipoImpressoraMFD", a.data(), b.data(), c.data());       \
-        m = {Lido(a), Lido(b), Lido(c)};                                                                \
-        return r;                                                                                       \
-    });                                                                                                 \
+#define ECF_MARCA(destino)                                                                        \
+    TMarca m;                                                                                     \
+    Laco("Obter o marca ECF", [&] {                                                               \
+        std::vector<char> a(16, ' '), b(21, ' '), c(8, ' ');                                      \
+        a[15] = b[20] = c[7] = 0;                                                                 \
+        int r = Chamar("Bematech_FI_MarcaModeloTipoImpressoraMFD", a.data(), b.data(), c.data()); \
+        m = {Lido(a), Lido(b), Lido(c)};                                                          \
+        return r;                                                                                 \
+    });                                                                                           \
     destino
 
 void TBematechEcf::DoObterMarca(std::string& Texto) { ECF_MARCA(Texto = m.marca); }
@@ -702,17 +746,13 @@ void TBematechEcf::DoObterGRG(std::string& Valor) {
 void TBematechEcf::DoObterGNF(std::string& Valor) {
     Valor = rtl::Trim(TextoConsulta("Bematech_FI_NumeroOperacoesNaoFiscais", 7, "Obter o GNF"));
 }
-void TBematechEcf::DoObterCRZ(std::string& CRZ) {
-    CRZ = TextoConsulta("Bematech_FI_NumeroReducoes", 4, "Obter o CRZ");
-}
+void TBematechEcf::DoObterCRZ(std::string& CRZ) { CRZ = TextoConsulta("Bematech_FI_NumeroReducoes", 4, "Obter o CRZ"); }
 void TBematechEcf::DoObterCRO(std::string& CRO) {
     std::string s = TextoConsulta("Bematech_FI_NumeroIntervencoes", 4, "Obter o CRO");
     CRO = rtl::Trim(s.size() > 3 ? s.substr(s.size() - 3) : s);
 }
 
-Currency TBematechEcf::DoObterGT() {
-    return Centavos(TextoConsulta("Bematech_FI_GrandeTotal", 18, "Obter o GT"));
-}
+Currency TBematechEcf::DoObterGT() { return Centavos(TextoConsulta("Bematech_FI_GrandeTotal", 18, "Obter o GT")); }
 
 bool TBematechEcf::DoVerificarReducaoZPendente() {
     std::vector<char> buf(2, ' ');
@@ -743,12 +783,18 @@ TDateTime TBematechEcf::DoObterDataMovimento() {
 
 bool TBematechEcf::DoVerificarImpressoraLigada() {
     switch (Chamar("Bematech_FI_VerificaImpressoraLigada")) {
-        case 1: return true;
-        case 0: throw EECFError(0, "Erro de Comunicação com a ECF");
-        case -1: throw EECFError(0, "Erro de Execução na Função. Verifique");
-        case -4: throw EECFError(0, "O arquivo de inicialização BemaFI32.ini não foi encontrado");
-        case -5: throw EECFError(0, "Erro ao Abrir a Porta de Comunicação");
-        default: return false;
+        case 1:
+            return true;
+        case 0:
+            throw EECFError(0, "Erro de Comunicação com a ECF");
+        case -1:
+            throw EECFError(0, "Erro de Execução na Função. Verifique");
+        case -4:
+            throw EECFError(0, "O arquivo de inicialização BemaFI32.ini não foi encontrado");
+        case -5:
+            throw EECFError(0, "Erro ao Abrir a Porta de Comunicação");
+        default:
+            return false;
     }
 }
 
@@ -842,11 +888,11 @@ void TBematechEcf::DoObterDadosUltimaRZ(std::shared_ptr<IDadosUltimaRZ>& Dados) 
         lista->Add(t);
     }
     const std::pair<const char*, Currency> fixos[] = {
-        {"F1", dados->GetSubstituicaoICMS()},   {"FS1", dados->GetSubstituicaoISS()},
-        {"I1", dados->GetIsentoICMS()},         {"IS1", dados->GetIsentoISS()},
-        {"N1", dados->GetNaoIncidenciaICMS()},  {"NS1", dados->GetNaoIncidenciaISS()},
-        {"DT", dados->GetDescontoICMS()},       {"AT", dados->GetAcrescimoICMS()},
-        {"DS", dados->GetDescontoISS()},        {"AS", dados->GetAcrescimoISS()},
+        {"F1", dados->GetSubstituicaoICMS()},    {"FS1", dados->GetSubstituicaoISS()},
+        {"I1", dados->GetIsentoICMS()},          {"IS1", dados->GetIsentoISS()},
+        {"N1", dados->GetNaoIncidenciaICMS()},   {"NS1", dados->GetNaoIncidenciaISS()},
+        {"DT", dados->GetDescontoICMS()},        {"AT", dados->GetAcrescimoICMS()},
+        {"DS", dados->GetDescontoISS()},         {"AS", dados->GetAcrescimoISS()},
         {"Can-T", dados->GetCancelamentoICMS()}, {"Can-S", dados->GetCancelamentoISS()}};
     for (const auto& [codigo, valor] : fixos) {
         auto t = std::make_shared<TTotalizador>();
@@ -974,7 +1020,7 @@ void TBematechEcf::DoObterAliquotas(TDoubleArray& Aliquotas) {
     std::string s = Lido(buf);
     Aliquotas.assign(16, 0.0);
     for (int i = 0; i < 16; ++i) {
-        std::size_t pos = static_cast<std::size_t>(5 * i);   // character 5i+1, counted from 1
+        std::size_t pos = static_cast<std::size_t>(5 * i);  // character 5i+1, counted from 1
         std::string quatro = pos < s.size() ? s.substr(pos, 4) : std::string();
         Aliquotas[static_cast<std::size_t>(i)] = rtl::StrToFloatDef(rtl::Trim(quatro), 0) / 100.0;
     }

@@ -172,7 +172,7 @@ private:
     int ST2 = 0;
     int ST3 = 0;
     bool RetornoEstendido = false;
-    bool vinculado_ = false;   // this object counts in the binding
+    bool vinculado_ = false;  // this object counts in the binding
 };
 
 // Registers TBematechEcf in the driver registry, once per process. The unit

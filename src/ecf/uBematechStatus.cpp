@@ -27,18 +27,16 @@ void VerificarBytesStatus(int ACK, int ST1, int ST2, int ST3, bool retornoEstend
                           const char* marca) {
     if (ACK == 21) throw EECFError(0, "A Impressora retornou NAK.");
     if (ACK != 6) return;
-    static const std::pair<int, const char*> st1[] = {{7, ": Fim de Papel"},
-                                                      {5, ": Erro no relógio da impressora"},
-                                                      {4, ": Impressora em erro"},
-                                                      {3, ": Comando não iniciado com ESC"},
-                                                      {2, ": Comando Inexistente"},
-                                                      {0, ": Nº de Parâmetros Inválidos"}};
+    static const std::pair<int, const char*> st1[] = {
+        {7, ": Fim de Papel"},        {5, ": Erro no relógio da impressora"},
+        {4, ": Impressora em erro"},  {3, ": Comando não iniciado com ESC"},
+        {2, ": Comando Inexistente"}, {0, ": Nº de Parâmetros Inválidos"}};
     for (auto& [bit, texto] : st1)
         if (ST1 & (1 << bit)) throw EECFError(0, std::to_string(ST1) + texto);
-    static const char* const st2[8] = {"Comando não Executado",          "CNPJ/IE não programados",
-                                       "Cancelamento não permitido",     "Capacidade de alíquotas esgotada",
-                                       "Alíquota não programada",        "Erro na memória RAM",
-                                       "Memória fiscal cheia",           "Tipo de parâmetro do método inválido"};
+    static const char* const st2[8] = {"Comando não Executado",      "CNPJ/IE não programados",
+                                       "Cancelamento não permitido", "Capacidade de alíquotas esgotada",
+                                       "Alíquota não programada",    "Erro na memória RAM",
+                                       "Memória fiscal cheia",       "Tipo de parâmetro do método inválido"};
     const int ultimo = st2Bit0Erro ? 0 : 1;
     for (int bit = 7; bit >= ultimo; --bit)
         if (ST2 & (1 << bit)) throw EECFError(0, st2[bit]);

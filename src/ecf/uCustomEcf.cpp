@@ -4,10 +4,10 @@
 #include <QGuiApplication>
 
 #include "devices/SharedLibrary.h"
+#include "ov_api/uLogger.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uLogger.h"
 
 namespace ecf {
 
@@ -137,24 +137,23 @@ void TCustomECF::AbrirCupom(const std::shared_ptr<IConsumidor>& Consumidor, std:
 }
 
 void TCustomECF::VenderItem(const std::string& Codigo, const std::string& Descricao, std::uint8_t TipoAliquota,
-                            int PosicaoAliquota, double Quantidade, const std::string& Unidade,
-                            Currency ValorUnitario, std::uint8_t TipoDesconto, Currency Desconto, bool) {
+                            int PosicaoAliquota, double Quantidade, const std::string& Unidade, Currency ValorUnitario,
+                            std::uint8_t TipoDesconto, Currency Desconto, bool) {
     TAmpulheta ampulheta;
     Log("[ECF] Vendendo item");
-    DoVenderItem(Codigo, Descricao, TipoAliquota, PosicaoAliquota, Quantidade, Unidade, ValorUnitario,
-                 TipoDesconto, Desconto, false);
+    DoVenderItem(Codigo, Descricao, TipoAliquota, PosicaoAliquota, Quantidade, Unidade, ValorUnitario, TipoDesconto,
+                 Desconto, false);
     ++UltimoItem;
     Log("[ECF] Item vendido com sucesso");
 }
 
-void TCustomECF::VenderItemAliquota(const std::string& Codigo, const std::string& Descricao,
-                                    std::uint8_t TipoAliquota, const std::string& Aliquota, double Quantidade,
-                                    const std::string& Unidade, Currency ValorUnitario, std::uint8_t TipoDesconto,
-                                    Currency Desconto, bool) {
+void TCustomECF::VenderItemAliquota(const std::string& Codigo, const std::string& Descricao, std::uint8_t TipoAliquota,
+                                    const std::string& Aliquota, double Quantidade, const std::string& Unidade,
+                                    Currency ValorUnitario, std::uint8_t TipoDesconto, Currency Desconto, bool) {
     TAmpulheta ampulheta;
     Log("[ECF] Vendendo item");
-    DoVenderItemAliquota(Codigo, Descricao, TipoAliquota, Aliquota, Quantidade, Unidade, ValorUnitario,
-                         TipoDesconto, Desconto, false);
+    DoVenderItemAliquota(Codigo, Descricao, TipoAliquota, Aliquota, Quantidade, Unidade, ValorUnitario, TipoDesconto,
+                         Desconto, false);
     ++UltimoItem;
     Log("[ECF] Item vendido com sucesso");
 }
@@ -197,8 +196,7 @@ void TCustomECF::AplicarDescontoAcrescimoItem(int Item, std::uint8_t Tipo, Curre
     Log("[ECF] Desconto/acrescimo unitário aplicado com sucesso");
 }
 
-void TCustomECF::EfetuarPagamento(const std::string& FormaPgto, const std::string& DescricaoAdicional,
-                                  Currency Valor) {
+void TCustomECF::EfetuarPagamento(const std::string& FormaPgto, const std::string& DescricaoAdicional, Currency Valor) {
     TAmpulheta ampulheta;
     Logger->DebugFmt("[ECF] Efetuando pagamento. FP = \"%s\"; VR = %.2n; DA = \"%s\"",
                      {FormaPgto, Valor, DescricaoAdicional});
@@ -256,8 +254,8 @@ void TCustomECF::LeituraMFData(TDateTime DataInicial, TDateTime DataFinal, bool 
     Log("[ECF] Leitura da MF por data carregada/impressa com sucesso");
 }
 
-void TCustomECF::LeituraMFReducao(const std::string& ReducaoInicial, const std::string& ReducaoFinal,
-                                  bool Completa, bool ViaSerial) {
+void TCustomECF::LeituraMFReducao(const std::string& ReducaoInicial, const std::string& ReducaoFinal, bool Completa,
+                                  bool ViaSerial) {
     TAmpulheta ampulheta;
     Log("[ECF] Efetuando Leitura MF Redução");
     DoLeituraMFReducao(ReducaoInicial, ReducaoFinal, Completa, ViaSerial);
@@ -279,8 +277,7 @@ void TCustomECF::Suprimento(const std::string& FormaPgto, Currency Valor) {
 }
 
 void TCustomECF::AbrirRelatorioGerencial(int Indice) {
-    if (Indice < 0)
-        throw core::EArgumentoInvalido(rtl::Format("Índice do Rel. Gerencial inválido (%d)", Indice));
+    if (Indice < 0) throw core::EArgumentoInvalido(rtl::Format("Índice do Rel. Gerencial inválido (%d)", Indice));
     TAmpulheta ampulheta;
     Logger->DebugFmt("[ECF] Abrindo relatório gerencial. IND = %.2d", {Indice});
     DoAbrirRelatorioGerencial(Indice);
@@ -356,8 +353,8 @@ void TCustomECF::IniciarFechamentoRecebimento(std::uint8_t Tipo, Currency Valor)
     Log("[ECF] Fechamento do recebimento concluido com sucesso");
 }
 
-void TCustomECF::EfetuarPagamentoRecebimento(const std::string& FormaPgto, Currency Valor,
-                                             const std::string& Parcelas, const std::string& Descricao) {
+void TCustomECF::EfetuarPagamentoRecebimento(const std::string& FormaPgto, Currency Valor, const std::string& Parcelas,
+                                             const std::string& Descricao) {
     DoEfetuarPagamentoRecebimento(FormaPgto, Valor, Parcelas, Descricao);
 }
 
@@ -410,11 +407,11 @@ void TCustomECF::ObterTipo(std::string& Texto) {
     Log("[ECF] Tipo do Ecf obtido com sucesso.");
 }
 
-#define ECF_OBTER_TEXTO(Publica, Hook, Antes, Depois)           \
-    void TCustomECF::Publica(std::string& Texto) {             \
-        Log(Antes);                                            \
-        Hook(Texto);                                           \
-        Logger->DebugFmt(Depois, {Texto});                     \
+#define ECF_OBTER_TEXTO(Publica, Hook, Antes, Depois) \
+    void TCustomECF::Publica(std::string& Texto) {    \
+        Log(Antes);                                   \
+        Hook(Texto);                                  \
+        Logger->DebugFmt(Depois, {Texto});            \
     }
 
 ECF_OBTER_TEXTO(ObterCOO, DoObterCOO, "[ECF] Obtendo o número do COO", "[ECF] Número do COO obtido com sucesso: \"%s\"")
@@ -559,8 +556,8 @@ void TCustomECF::GerarEspelhoMFDData(std::string& Arquivo, TDateTime DataInicial
     Log("[ECF] Espelho MFD gerado com sucesso");
 }
 
-void TCustomECF::GerarEspelhoMFDCOO(std::string& Arquivo, const std::string& COOInicial,
-                                    const std::string& COOFinal, const std::string& Usuario) {
+void TCustomECF::GerarEspelhoMFDCOO(std::string& Arquivo, const std::string& COOInicial, const std::string& COOFinal,
+                                    const std::string& Usuario) {
     TAmpulheta ampulheta;
     Logger->DebugFmt("[ECF] Gerando espelho MFD por COO. ARQ=%s; COO_INI=%s; COO_FIN=%s; USU=%s",
                      {Arquivo, COOInicial, COOFinal, Usuario});
@@ -569,17 +566,15 @@ void TCustomECF::GerarEspelhoMFDCOO(std::string& Arquivo, const std::string& COO
 }
 
 void TCustomECF::GerarArquivoMFDData(std::string& Arquivo, TDateTime DataInicial, TDateTime DataFinal,
-                                     const std::string& Usuario, std::uint8_t OpcaoGeracao,
-                                     std::uint8_t OpcaoArquivo) {
+                                     const std::string& Usuario, std::uint8_t OpcaoGeracao, std::uint8_t OpcaoArquivo) {
     TAmpulheta ampulheta;
     Log("[ECF] Gerando arquivo MFD por data");
     DoGerarArquivoMFDData(Arquivo, DataInicial, DataFinal, Usuario, OpcaoGeracao, OpcaoArquivo);
     Log("[ECF] Arquivo MFD gerado com sucesso");
 }
 
-void TCustomECF::GerarArquivoMFDCOO(std::string& Arquivo, const std::string& COOInicial,
-                                    const std::string& COOFinal, const std::string& Usuario,
-                                    std::uint8_t OpcaoGeracao) {
+void TCustomECF::GerarArquivoMFDCOO(std::string& Arquivo, const std::string& COOInicial, const std::string& COOFinal,
+                                    const std::string& Usuario, std::uint8_t OpcaoGeracao) {
     TAmpulheta ampulheta;
     Log("[ECF] Gerando arquivo MFD por COO");
     DoGerarArquivoMFDCOO(Arquivo, COOInicial, COOFinal, Usuario, OpcaoGeracao);
@@ -594,11 +589,20 @@ void TCustomECF::FecharDocumentoAberto() {
     if (tipo == 0) return;
     Log("[ECF] Fechando documento anterior...");
     switch (tipo) {
-        case 1: FecharCupom(""); break;
-        case 2: CancelarRecebimentoNaoFiscal("", "", ""); break;
-        case 3: FecharComprovanteVinculado(); break;
-        case 4: FecharRelatorioGerencial(); break;
-        default: break;
+        case 1:
+            FecharCupom("");
+            break;
+        case 2:
+            CancelarRecebimentoNaoFiscal("", "", "");
+            break;
+        case 3:
+            FecharComprovanteVinculado();
+            break;
+        case 4:
+            FecharRelatorioGerencial();
+            break;
+        default:
+            break;
     }
     Log("[ECF] Documento anterior fechado com sucesso");
 }
@@ -613,16 +617,20 @@ void TCustomECF::DoAbrirPortaSerial(const std::string&) { Abstrato(); }
 void TCustomECF::DoFecharPortaSerial() { Abstrato(); }
 void TCustomECF::DoAbrirCupom(const std::shared_ptr<IConsumidor>&, std::string&) { Abstrato(); }
 void TCustomECF::DoVenderItem(const std::string&, const std::string&, std::uint8_t, int, double, const std::string&,
-                              Currency, std::uint8_t, Currency, bool) { Abstrato(); }
-void TCustomECF::DoVenderItemAliquota(const std::string&, const std::string&, std::uint8_t, const std::string&,
-                                      double, const std::string&, Currency, std::uint8_t, Currency, bool) {
+                              Currency, std::uint8_t, Currency, bool) {
+    Abstrato();
+}
+void TCustomECF::DoVenderItemAliquota(const std::string&, const std::string&, std::uint8_t, const std::string&, double,
+                                      const std::string&, Currency, std::uint8_t, Currency, bool) {
     Abstrato();
 }
 void TCustomECF::DoCancelarItem(int) { Abstrato(); }
 void TCustomECF::DoCancelarCupom() { Abstrato(); }
 void TCustomECF::DoEstornarNaoFiscalVinculadoPosterior(const std::string&, const std::string&, const std::string&,
                                                        const std::string&, const std::string&, const std::string&,
-                                                       const std::string&) { Abstrato(); }
+                                                       const std::string&) {
+    Abstrato();
+}
 void TCustomECF::DoDescontoAcrescimoItem(int, std::uint8_t, Currency) { Abstrato(); }
 void TCustomECF::DoEfetuarPagamento(const std::string&, const std::string&, Currency) { Abstrato(); }
 void TCustomECF::DoTotalizarCupom(std::uint8_t, Currency) { Abstrato(); }
@@ -643,13 +651,12 @@ void TCustomECF::DoImprimirComprovanteVinculado(const std::string&) { Abstrato()
 void TCustomECF::DoFecharComprovanteVinculado() { Abstrato(); }
 void TCustomECF::DoSegundaViaComprovanteVinculado() { Abstrato(); }
 void TCustomECF::DoOperacaoReservada(const std::string&, const std::string&, std::int64_t) { Abstrato(); }
-void TCustomECF::DoAbrirRecebimentoNaoFiscal(const std::string&, const std::string&, const std::string&) {
-    Abstrato();
-}
+void TCustomECF::DoAbrirRecebimentoNaoFiscal(const std::string&, const std::string&, const std::string&) { Abstrato(); }
 void TCustomECF::DoEfetuarRecebimentoNaoFiscal(int, Currency) { Abstrato(); }
 void TCustomECF::DoIniciarFechamentoRecebimento(std::uint8_t, Currency) { Abstrato(); }
-void TCustomECF::DoEfetuarPagamentoRecebimento(const std::string&, Currency, const std::string&,
-                                               const std::string&) { Abstrato(); }
+void TCustomECF::DoEfetuarPagamentoRecebimento(const std::string&, Currency, const std::string&, const std::string&) {
+    Abstrato();
+}
 void TCustomECF::DoFecharRecebimentoNaoFiscal(const std::string&) { Abstrato(); }
 void TCustomECF::DoCancelarRecebimentoNaoFiscal(const std::string&, const std::string&, const std::string&) {
     Abstrato();
@@ -708,9 +715,13 @@ void TCustomECF::DoGerarEspelhoMFDCOO(std::string&, const std::string&, const st
     Abstrato();
 }
 void TCustomECF::DoGerarArquivoMFDData(std::string&, TDateTime, TDateTime, const std::string&, std::uint8_t,
-                                       std::uint8_t) { Abstrato(); }
+                                       std::uint8_t) {
+    Abstrato();
+}
 void TCustomECF::DoGerarArquivoMFDCOO(std::string&, const std::string&, const std::string&, const std::string&,
-                                      std::uint8_t) { Abstrato(); }
+                                      std::uint8_t) {
+    Abstrato();
+}
 void TCustomECF::DoDownloadMF(const std::string&) { Abstrato(); }
 bool TCustomECF::DoGerarIdentificacaoPAFECF(const TIdentificacaoPAFECF&) { Abstrato(); }
 void TCustomECF::DoObterNomeArquivo(std::uint8_t, std::string&) { Abstrato(); }

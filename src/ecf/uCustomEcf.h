@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "ov_api/uExceptions.h"
 #include "rtl/Currency.h"
 #include "rtl/DateTime.h"
 #include "uEcfRegistros.h"
-#include "uExceptions.h"
 
 namespace core {
 class ILogger;
@@ -86,13 +86,12 @@ public:
     virtual void FecharPortaSerial() = 0;
     virtual void AbrirCupom(const std::shared_ptr<IConsumidor>& Consumidor, std::string& COO) = 0;
     virtual void VenderItem(const std::string& Codigo, const std::string& Descricao, std::uint8_t TipoAliquota,
-                            int PosicaoAliquota, double Quantidade, const std::string& Unidade,
-                            Currency ValorUnitario, std::uint8_t TipoDesconto, Currency Desconto,
-                            bool TresCasasDecimais = false) = 0;
-    virtual void VenderItemAliquota(const std::string& Codigo, const std::string& Descricao,
-                                    std::uint8_t TipoAliquota, const std::string& Aliquota, double Quantidade,
-                                    const std::string& Unidade, Currency ValorUnitario, std::uint8_t TipoDesconto,
-                                    Currency Desconto, bool TresCasasDecimais = false) = 0;
+                            int PosicaoAliquota, double Quantidade, const std::string& Unidade, Currency ValorUnitario,
+                            std::uint8_t TipoDesconto, Currency Desconto, bool TresCasasDecimais = false) = 0;
+    virtual void VenderItemAliquota(const std::string& Codigo, const std::string& Descricao, std::uint8_t TipoAliquota,
+                                    const std::string& Aliquota, double Quantidade, const std::string& Unidade,
+                                    Currency ValorUnitario, std::uint8_t TipoDesconto, Currency Desconto,
+                                    bool TresCasasDecimais = false) = 0;
     virtual void CancelarItem(int Item) = 0;
     virtual void CancelarUltimoItem() = 0;
     virtual void CancelarCupom() = 0;
@@ -111,8 +110,8 @@ public:
     virtual void ReducaoZ() = 0;
     virtual void ReducaoZAjusteRelogio(TDateTime DataHora) = 0;
     virtual void LeituraMFData(TDateTime DataInicial, TDateTime DataFinal, bool Completa, bool ViaSerial) = 0;
-    virtual void LeituraMFReducao(const std::string& ReducaoInicial, const std::string& ReducaoFinal,
-                                  bool Completa, bool ViaSerial) = 0;
+    virtual void LeituraMFReducao(const std::string& ReducaoInicial, const std::string& ReducaoFinal, bool Completa,
+                                  bool ViaSerial) = 0;
     virtual void Sangria(Currency Valor, const std::string& Observacao) = 0;
     virtual void Suprimento(const std::string& FormaPgto, Currency Valor) = 0;
     virtual void AbrirRelatorioGerencial(int Indice) = 0;
@@ -128,8 +127,8 @@ public:
                                            const std::string& Endereco) = 0;
     virtual void EfetuarRecebimentoNaoFiscal(int Indice, Currency Valor) = 0;
     virtual void IniciarFechamentoRecebimento(std::uint8_t Tipo, Currency Valor) = 0;
-    virtual void EfetuarPagamentoRecebimento(const std::string& FormaPgto, Currency Valor,
-                                             const std::string& Parcelas, const std::string& Descricao) = 0;
+    virtual void EfetuarPagamentoRecebimento(const std::string& FormaPgto, Currency Valor, const std::string& Parcelas,
+                                             const std::string& Descricao) = 0;
     virtual void FecharRecebimentoNaoFiscal(const std::string& Mensagem) = 0;
     virtual void CancelarRecebimentoNaoFiscal(const std::string& CPF, const std::string& Nome,
                                               const std::string& Endereco) = 0;
@@ -185,14 +184,13 @@ public:
     virtual void SairModoTEF() = 0;
     virtual void GerarEspelhoMFDData(std::string& Arquivo, TDateTime DataInicial, TDateTime DataFinal,
                                      const std::string& Usuario) = 0;
-    virtual void GerarEspelhoMFDCOO(std::string& Arquivo, const std::string& COOInicial,
-                                    const std::string& COOFinal, const std::string& Usuario) = 0;
+    virtual void GerarEspelhoMFDCOO(std::string& Arquivo, const std::string& COOInicial, const std::string& COOFinal,
+                                    const std::string& Usuario) = 0;
     virtual void GerarArquivoMFDData(std::string& Arquivo, TDateTime DataInicial, TDateTime DataFinal,
                                      const std::string& Usuario, std::uint8_t OpcaoGeracao,
                                      std::uint8_t OpcaoArquivo) = 0;
-    virtual void GerarArquivoMFDCOO(std::string& Arquivo, const std::string& COOInicial,
-                                    const std::string& COOFinal, const std::string& Usuario,
-                                    std::uint8_t OpcaoGeracao) = 0;
+    virtual void GerarArquivoMFDCOO(std::string& Arquivo, const std::string& COOInicial, const std::string& COOFinal,
+                                    const std::string& Usuario, std::uint8_t OpcaoGeracao) = 0;
     virtual void DownloadMF(const std::string& Arquivo) = 0;
     virtual void ObterNomeArquivo(std::uint8_t Tipo, std::string& Nome) = 0;
     virtual bool GetTratarErro() const = 0;
@@ -258,8 +256,7 @@ public:
                                              const std::string& T4, const std::string& T5, const std::string& T6,
                                              const std::string& T7) override;
     void AplicarDescontoAcrescimoItem(int Item, std::uint8_t Tipo, Currency Valor) override;
-    void EfetuarPagamento(const std::string& FormaPgto, const std::string& DescricaoAdicional,
-                          Currency Valor) override;
+    void EfetuarPagamento(const std::string& FormaPgto, const std::string& DescricaoAdicional, Currency Valor) override;
     void TotalizarCupom(std::uint8_t Tipo, Currency Valor) override;
     void FecharCupom(const std::string& Mensagem) override;
     void EstornarFormaPagamento(const std::string& FormaOrigem, const std::string& FormaDestino,
@@ -344,8 +341,7 @@ public:
     void GerarEspelhoMFDCOO(std::string& Arquivo, const std::string& COOInicial, const std::string& COOFinal,
                             const std::string& Usuario) override;
     void GerarArquivoMFDData(std::string& Arquivo, TDateTime DataInicial, TDateTime DataFinal,
-                             const std::string& Usuario, std::uint8_t OpcaoGeracao,
-                             std::uint8_t OpcaoArquivo) override;
+                             const std::string& Usuario, std::uint8_t OpcaoGeracao, std::uint8_t OpcaoArquivo) override;
     void GerarArquivoMFDCOO(std::string& Arquivo, const std::string& COOInicial, const std::string& COOFinal,
                             const std::string& Usuario, std::uint8_t OpcaoGeracao) override;
     void DownloadMF(const std::string& Arquivo) override;
@@ -383,8 +379,8 @@ protected:
     virtual void DoReducaoZ();
     virtual void DoReducaoZAjusteRelogio(TDateTime DataHora);
     virtual void DoLeituraMFData(TDateTime DataInicial, TDateTime DataFinal, bool Completa, bool ViaSerial);
-    virtual void DoLeituraMFReducao(const std::string& ReducaoInicial, const std::string& ReducaoFinal,
-                                    bool Completa, bool ViaSerial);
+    virtual void DoLeituraMFReducao(const std::string& ReducaoInicial, const std::string& ReducaoFinal, bool Completa,
+                                    bool ViaSerial);
     virtual void DoSangria(Currency Valor, const std::string& Observacao);
     virtual void DoSuprimento(const std::string& FormaPgto, Currency Valor);
     virtual void DoAbrirRelatorioGerencial(int Indice);
@@ -456,14 +452,13 @@ protected:
     virtual void DoSairModoTEF();
     virtual void DoGerarEspelhoMFDData(std::string& Arquivo, TDateTime DataInicial, TDateTime DataFinal,
                                        const std::string& Usuario);
-    virtual void DoGerarEspelhoMFDCOO(std::string& Arquivo, const std::string& COOInicial,
-                                      const std::string& COOFinal, const std::string& Usuario);
+    virtual void DoGerarEspelhoMFDCOO(std::string& Arquivo, const std::string& COOInicial, const std::string& COOFinal,
+                                      const std::string& Usuario);
     virtual void DoGerarArquivoMFDData(std::string& Arquivo, TDateTime DataInicial, TDateTime DataFinal,
                                        const std::string& Usuario, std::uint8_t OpcaoGeracao,
                                        std::uint8_t OpcaoArquivo);
-    virtual void DoGerarArquivoMFDCOO(std::string& Arquivo, const std::string& COOInicial,
-                                      const std::string& COOFinal, const std::string& Usuario,
-                                      std::uint8_t OpcaoGeracao);
+    virtual void DoGerarArquivoMFDCOO(std::string& Arquivo, const std::string& COOInicial, const std::string& COOFinal,
+                                      const std::string& Usuario, std::uint8_t OpcaoGeracao);
     virtual void DoDownloadMF(const std::string& Arquivo);
     virtual bool DoGerarIdentificacaoPAFECF(const TIdentificacaoPAFECF& Valores);
     virtual void DoObterNomeArquivo(std::uint8_t Tipo, std::string& Nome);

@@ -13,12 +13,12 @@
 #include <unordered_map>
 
 #include "devices/SharedLibrary.h"
+#include "ov_api/uLogger.h"
+#include "ov_api/uMoney.h"
+#include "ov_api/uString.h"
 #include "rtl/CodePage.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uLogger.h"
-#include "uMoney.h"
-#include "uString.h"
 #include "ui/DialogService.h"
 
 namespace ecf {
@@ -48,7 +48,8 @@ template <class... A>
 int Chamar(const char* nome, A... args) {
     auto& f = Vinculo().funcoes;
     auto it = f.find(nome);
-    if (it == f.end() || !it->second) throw rtl::Exception(rtl::Format("Impossivel carregar função %s", std::string(nome)));
+    if (it == f.end() || !it->second)
+        throw rtl::Exception(rtl::Format("Impossivel carregar função %s", std::string(nome)));
     return reinterpret_cast<int (*)(A...)>(it->second)(args...);
 }
 
@@ -95,11 +96,16 @@ std::string Mascara(const std::string& digitos, const std::string& mascara) {
 
 const char* CodigoDesconto(std::uint8_t tipo) {
     switch (tipo) {
-        case 0: return "D$";
-        case 1: return "D%";
-        case 2: return "A$";
-        case 3: return "A%";
-        default: return nullptr;
+        case 0:
+            return "D$";
+        case 1:
+            return "D%";
+        case 2:
+            return "A$";
+        case 3:
+            return "A%";
+        default:
+            return nullptr;
     }
 }
 
@@ -221,9 +227,10 @@ bool TDarumaEcf::TratarRetorno(const std::string& acao, int retorno) {
         if (DoVerificarImpressoraLigada()) {
             if (Habilitado && !ModoTEF && aviso > 1) {
                 std::string textoAviso = Interpretar("eInterpretarAviso_ECF_Daruma", aviso);
-                ui::ShowMessageBox(rtl::Format("Atenção! Foi retornado este aviso da Impressora Fiscal ao tentar %s: \"%s\"",
-                                               acao, textoAviso),
-                                   "Aviso ECF", ui::MsgIcon::Warning, ui::mbOk);
+                ui::ShowMessageBox(
+                    rtl::Format("Atenção! Foi retornado este aviso da Impressora Fiscal ao tentar %s: \"%s\"", acao,
+                                textoAviso),
+                    "Aviso ECF", ui::MsgIcon::Warning, ui::mbOk);
             }
             if (erro == 0) return false;
             SairModoTEF();
@@ -321,8 +328,8 @@ void TDarumaEcf::DoGerarEspelhoMFDData(std::string& Arquivo, TDateTime DataInici
     Arquivo = MoverArquivoGerado("espelho_mfd.txt", "espelho_mfd.txt");
 }
 
-void TDarumaEcf::DoGerarEspelhoMFDCOO(std::string& Arquivo, const std::string& COOInicial,
-                                      const std::string& COOFinal, const std::string&) {
+void TDarumaEcf::DoGerarEspelhoMFDCOO(std::string& Arquivo, const std::string& COOInicial, const std::string& COOFinal,
+                                      const std::string&) {
     Laco("Gerar Espelho MFD por COO", [&] {
         std::string a = W(COOInicial), b = W(COOFinal);
         return Chamar("rGerarEspelhoMFD_ECF_Daruma", "2", a.c_str(), b.c_str());
@@ -343,15 +350,16 @@ void TDarumaEcf::DoGerarArquivoMFDData(std::string& Arquivo, TDateTime DataInici
     ObterNomeArquivo(static_cast<std::uint8_t>(4 + OpcaoGeracao), Arquivo);
 }
 
-void TDarumaEcf::DoGerarArquivoMFDCOO(std::string& Arquivo, const std::string& COOInicial,
-                                      const std::string& COOFinal, const std::string&, std::uint8_t OpcaoGeracao) {
+void TDarumaEcf::DoGerarArquivoMFDCOO(std::string& Arquivo, const std::string& COOInicial, const std::string& COOFinal,
+                                      const std::string&, std::uint8_t OpcaoGeracao) {
     if (OpcaoGeracao > 1) return;
     bool mf = OpcaoGeracao == 0;
     Laco(mf ? "Gerar Arquivo MF por CRZ" : "Gerar Arquivo MFD por COO", [&] {
         std::string a = W(COOInicial), b = W(COOFinal);
         return Chamar("rGerarRelatorio_ECF_Daruma", mf ? "MF" : "MFD", mf ? "CRZ" : "COO", a.c_str(), b.c_str());
     });
-    Arquivo = mf ? MoverArquivoGerado("daruma.mf", "ato_mf_coo.bin") : MoverArquivoGerado("daruma.mfd", "ato_mfd_coo.bin");
+    Arquivo =
+        mf ? MoverArquivoGerado("daruma.mf", "ato_mf_coo.bin") : MoverArquivoGerado("daruma.mfd", "ato_mfd_coo.bin");
 }
 
 void TDarumaEcf::DoDownloadMF(const std::string& Arquivo) {
@@ -405,8 +413,8 @@ void TDarumaEcf::Vender(const std::string& Codigo, const std::string& Descricao,
                     descricao, aliquota, qtd, unidade, valor, desconto));
     Laco("Vender Item", [&] {
         std::string a = W(aliquota), c = W(codigo), u = W(unidade), d = W(descricao);
-        return Chamar("iCFVender_ECF_Daruma", a.c_str(), qtd.c_str(), valor.c_str(), tipo ? tipo : "",
-                      desconto.c_str(), c.c_str(), u.c_str(), d.c_str());
+        return Chamar("iCFVender_ECF_Daruma", a.c_str(), qtd.c_str(), valor.c_str(), tipo ? tipo : "", desconto.c_str(),
+                      c.c_str(), u.c_str(), d.c_str());
     });
 }
 
@@ -416,12 +424,23 @@ void TDarumaEcf::DoVenderItem(const std::string& Codigo, const std::string& Desc
     VerificarFaixa(ValorUnitario);
     std::string aliquota;
     switch (TipoAliquota) {
-        case 0: aliquota = rtl::Format("%.2d", PosicaoAliquota); break;
-        case 1: aliquota = "NN"; break;
-        case 2: aliquota = "II"; break;
-        case 3: aliquota = "FF"; break;
-        case 4: aliquota = rtl::Format("S%.2d", PosicaoAliquota); break;
-        default: break;
+        case 0:
+            aliquota = rtl::Format("%.2d", PosicaoAliquota);
+            break;
+        case 1:
+            aliquota = "NN";
+            break;
+        case 2:
+            aliquota = "II";
+            break;
+        case 3:
+            aliquota = "FF";
+            break;
+        case 4:
+            aliquota = rtl::Format("S%.2d", PosicaoAliquota);
+            break;
+        default:
+            break;
     }
     Vender(Codigo, Descricao, aliquota, Quantidade, Unidade, ValorUnitario, TipoDesconto, Desconto);
 }
@@ -433,12 +452,23 @@ void TDarumaEcf::DoVenderItemAliquota(const std::string& Codigo, const std::stri
     VerificarFaixa(ValorUnitario);
     std::string aliquota;
     switch (TipoAliquota) {
-        case 0: aliquota = Aliquota; break;
-        case 1: aliquota = "NN"; break;
-        case 2: aliquota = "II"; break;
-        case 3: aliquota = "FF"; break;
-        case 4: aliquota = "S" + Aliquota; break;
-        default: break;
+        case 0:
+            aliquota = Aliquota;
+            break;
+        case 1:
+            aliquota = "NN";
+            break;
+        case 2:
+            aliquota = "II";
+            break;
+        case 3:
+            aliquota = "FF";
+            break;
+        case 4:
+            aliquota = "S" + Aliquota;
+            break;
+        default:
+            break;
     }
     Vender(Codigo, Descricao, aliquota, Quantidade, Unidade, ValorUnitario, TipoDesconto, Desconto);
 }
@@ -534,13 +564,14 @@ void TDarumaEcf::DoLeituraMFData(TDateTime DataInicial, TDateTime DataFinal, boo
     Chamar("regAlterarValor_Daruma", "ECF\\LMFCompleta", Completa ? "1" : "0");
     const char* funcao = ViaSerial ? "iMFLerSerial_ECF_Daruma" : "iMFLer_ECF_Daruma";
     Laco(ViaSerial ? "Efetuar Leitura MF por Data Via Serial" : "Efetuar Leitura MF por Data", [&] {
-        std::string a = rtl::FormatDateTime("dd/mm/yyyy", DataInicial), b = rtl::FormatDateTime("dd/mm/yyyy", DataFinal);
+        std::string a = rtl::FormatDateTime("dd/mm/yyyy", DataInicial),
+                    b = rtl::FormatDateTime("dd/mm/yyyy", DataFinal);
         return Chamar(funcao, a.c_str(), b.c_str());
     });
 }
 
-void TDarumaEcf::DoLeituraMFReducao(const std::string& ReducaoInicial, const std::string& ReducaoFinal,
-                                    bool Completa, bool ViaSerial) {
+void TDarumaEcf::DoLeituraMFReducao(const std::string& ReducaoInicial, const std::string& ReducaoFinal, bool Completa,
+                                    bool ViaSerial) {
     Chamar("regAlterarValor_Daruma", "ECF\\LMFCompleta", Completa ? "1" : "0");
     const char* funcao = ViaSerial ? "iMFLerSerial_ECF_Daruma" : "iMFLer_ECF_Daruma";
     Laco(ViaSerial ? "Efetuar Leitura MF por Redução Via Serial" : "Efetuar Leitura MF por Redução", [&] {
@@ -581,8 +612,8 @@ void TDarumaEcf::DoFecharRelatorioGerencial() {
 
 void TDarumaEcf::DoAbrirComprovanteVinculado(const std::string& FormaPgto, int Parcelas, double Valor,
                                              const std::string& COO) {
-    Log(rtl::Format("[DARUMA] Abrir Comprovante Não-Fiscal Vinculado. FP = %s; NP = %d; VR = %.2n; COO = %s",
-                    FormaPgto, Parcelas, Valor, COO));
+    Log(rtl::Format("[DARUMA] Abrir Comprovante Não-Fiscal Vinculado. FP = %s; NP = %d; VR = %.2n; COO = %s", FormaPgto,
+                    Parcelas, Valor, COO));
     Laco("Abrir Comprovante Não-Fiscal Vinculado", [&] {
         std::string f = W(FormaPgto), p = rtl::FormatFloat("00", Parcelas), c = W(COO),
                     v = rtl::FormatFloat("0.00", static_cast<long double>(Valor));
@@ -677,8 +708,12 @@ void TDarumaEcf::DoObterNumeroSerie(std::string& Texto) {
 void TDarumaEcf::DoObterNumeroSerieMFD(std::string& Texto) {
     Texto = rtl::Trim(Informacao("77", 20, "Obter o número de série da MFD"));
 }
-void TDarumaEcf::DoObterNumeroECF(std::string& Texto) { Texto = rtl::Trim(Informacao("107", 21, "Obter o número da ECF")); }
-void TDarumaEcf::DoObterNumeroLoja(std::string& Texto) { Texto = rtl::Trim(Informacao("129", 21, "Obter o número da Loja")); }
+void TDarumaEcf::DoObterNumeroECF(std::string& Texto) {
+    Texto = rtl::Trim(Informacao("107", 21, "Obter o número da ECF"));
+}
+void TDarumaEcf::DoObterNumeroLoja(std::string& Texto) {
+    Texto = rtl::Trim(Informacao("129", 21, "Obter o número da Loja"));
+}
 void TDarumaEcf::DoObterVersaoFirmware(std::string& Texto) {
     Texto = rtl::Trim(Informacao("84", 20, "Obter o número da versão do Firmware"));
 }
@@ -761,7 +796,7 @@ std::uint16_t TDarumaEcf::DoObterFlagsFiscais() {
     Chamar("rStatusImpressoraBinario_ECF_Daruma", buf.data());
     std::string s = Lido(buf);
     static const std::pair<std::size_t, int> bits[] = {{1, 0}, {2, 10}, {5, 4},  {6, 11}, {7, 8},
-                                                      {8, 7}, {9, 9},  {11, 1}, {12, 2}};
+                                                       {8, 7}, {9, 9},  {11, 1}, {12, 2}};
     std::uint16_t flags = 0;
     for (auto [posicao, bit] : bits)
         if (Trecho(s, posicao, 1) == "1") flags |= static_cast<std::uint16_t>(1u << bit);
@@ -832,15 +867,17 @@ void TDarumaEcf::DoObterDadosUltimaRZ(std::shared_ptr<IDadosUltimaRZ>& Dados) {
         double aliquota = rtl::StrToFloatDef(Trecho(bloco, 2, 4), 0) / 100.0;
         if (std::fabs(aliquota) < 0.0001) continue;
         auto t = std::make_shared<TTotalizador>();
-        t->SetCodigo(rtl::Format("%s%.2d", std::string(Trecho(bloco, 1, 1) == "1" ? "T" : "S"), static_cast<int>(i + 1)));
+        t->SetCodigo(
+            rtl::Format("%s%.2d", std::string(Trecho(bloco, 1, 1) == "1" ? "T" : "S"), static_cast<int>(i + 1)));
         t->SetAliquota(aliquota);
         t->SetValor(Quantia(Trecho(valores, 14 * i + 1, 14)));
         lista->Add(t);
     }
     Log("[DARUMA] Obtendo informações sobre os totalizadores");
     static const std::pair<const char*, std::size_t> outros[] = {
-        {"F1", 10}, {"F2", 11}, {"FS1", 16}, {"FS2", 17}, {"I1", 12}, {"I2", 13}, {"IS1", 18}, {"IS2", 19}, {"N1", 14},
-        {"N2", 15}, {"NS1", 20}, {"NS2", 21}, {"DT", 3},  {"AT", 7},  {"DS", 4},  {"AS", 8},  {"Can-T", 5}, {"Can-S", 6}};
+        {"F1", 10},  {"F2", 11},  {"FS1", 16}, {"FS2", 17}, {"I1", 12},   {"I2", 13},
+        {"IS1", 18}, {"IS2", 19}, {"N1", 14},  {"N2", 15},  {"NS1", 20},  {"NS2", 21},
+        {"DT", 3},   {"AT", 7},   {"DS", 4},   {"AS", 8},   {"Can-T", 5}, {"Can-S", 6}};
     for (const auto& [codigo, campo] : outros) {
         auto t = std::make_shared<TTotalizador>();
         t->SetCodigo(codigo);

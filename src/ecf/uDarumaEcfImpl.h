@@ -169,9 +169,8 @@ private:
     std::string Informacao(const char* indice, std::size_t tamanho, const std::string& acao);
     std::string Interpretar(const char* funcao, int codigo, std::size_t tamanho = 300);
     std::string PastaRelatorios();
-    void Vender(const std::string& Codigo, const std::string& Descricao, const std::string& aliquota,
-                double Quantidade, const std::string& Unidade, Currency ValorUnitario, std::uint8_t TipoDesconto,
-                Currency Desconto);
+    void Vender(const std::string& Codigo, const std::string& Descricao, const std::string& aliquota, double Quantidade,
+                const std::string& Unidade, Currency ValorUnitario, std::uint8_t TipoDesconto, Currency Desconto);
 
     bool vinculado_ = false;
 };

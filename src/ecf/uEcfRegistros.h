@@ -66,9 +66,7 @@ public:
         items_.push_back(std::move(item));
         return GetCount() - 1;
     }
-    void Insert(int index, Item item) {
-        items_.insert(items_.begin() + index, std::move(item));
-    }
+    void Insert(int index, Item item) { items_.insert(items_.begin() + index, std::move(item)); }
     int Remove(const Item& item) {
         int i = IndexOf(item);
         if (i >= 0) items_.erase(items_.begin() + i);
@@ -129,7 +127,7 @@ using TMeiosPgto = IMeiosPgto;
 class IDadosUltimaRZ {
 public:
     virtual ~IDadosUltimaRZ() = default;
-#define ECF_CAMPO(T, N) \
+#define ECF_CAMPO(T, N)           \
     virtual T Get##N() const = 0; \
     virtual void Set##N(T value) = 0;
 #include "uEcfCamposRZ.inc"
@@ -143,7 +141,7 @@ public:
 
 class TDadosUltimaRZ final : public IDadosUltimaRZ {
 public:
-#define ECF_CAMPO(T, N) \
+#define ECF_CAMPO(T, N)                        \
     T Get##N() const override { return N##_; } \
     void Set##N(T value) override { N##_ = value; }
 #include "uEcfCamposRZ.inc"

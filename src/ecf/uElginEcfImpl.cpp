@@ -8,14 +8,14 @@
 #include <unordered_map>
 
 #include "devices/SharedLibrary.h"
+#include "ov_api/uLogger.h"
+#include "ov_api/uMoney.h"
+#include "ov_api/uString.h"
 #include "rtl/CodePage.h"
 #include "rtl/Format.h"
 #include "rtl/IniFile.h"
 #include "rtl/StrUtils.h"
 #include "uBematechStatus.h"
-#include "uLogger.h"
-#include "uMoney.h"
-#include "uString.h"
 #include "ui/DialogService.h"
 
 namespace ecf {
@@ -43,7 +43,8 @@ template <class... A>
 int Chamar(const char* nome, A... args) {
     auto& f = Vinculo().funcoes;
     auto it = f.find(nome);
-    if (it == f.end() || !it->second) throw rtl::Exception(rtl::Format("Impossivel carregar função %s", std::string(nome)));
+    if (it == f.end() || !it->second)
+        throw rtl::Exception(rtl::Format("Impossivel carregar função %s", std::string(nome)));
     return reinterpret_cast<int (*)(A...)>(it->second)(args...);
 }
 
@@ -323,29 +324,51 @@ void TElginEcf::DoVenderItem(const std::string& Codigo, const std::string& Descr
     VerificarFaixa(ValorUnitario);
     std::string aliquota;
     switch (TipoAliquota) {
-        case 0: aliquota = rtl::Format("%.2d", PosicaoAliquota); break;
-        case 1: aliquota = "NN"; break;
-        case 2: aliquota = "II"; break;
-        case 3: aliquota = "FF"; break;
-        case 4: aliquota = rtl::Format("S%.2d", PosicaoAliquota); break;
-        default: break;
+        case 0:
+            aliquota = rtl::Format("%.2d", PosicaoAliquota);
+            break;
+        case 1:
+            aliquota = "NN";
+            break;
+        case 2:
+            aliquota = "II";
+            break;
+        case 3:
+            aliquota = "FF";
+            break;
+        case 4:
+            aliquota = rtl::Format("S%.2d", PosicaoAliquota);
+            break;
+        default:
+            break;
     }
     VenderItemComum(Codigo, Descricao, aliquota, Quantidade, ValorUnitario, TipoDesconto, Desconto, TresCasasDecimais);
 }
 
-void TElginEcf::DoVenderItemAliquota(const std::string& Codigo, const std::string& Descricao,
-                                     std::uint8_t TipoAliquota, const std::string& Aliquota, double Quantidade,
-                                     const std::string&, Currency ValorUnitario, std::uint8_t TipoDesconto,
-                                     Currency Desconto, bool TresCasasDecimais) {
+void TElginEcf::DoVenderItemAliquota(const std::string& Codigo, const std::string& Descricao, std::uint8_t TipoAliquota,
+                                     const std::string& Aliquota, double Quantidade, const std::string&,
+                                     Currency ValorUnitario, std::uint8_t TipoDesconto, Currency Desconto,
+                                     bool TresCasasDecimais) {
     VerificarFaixa(ValorUnitario);
     std::string aliquota;
     switch (TipoAliquota) {
-        case 0: aliquota = Aliquota; break;
-        case 1: aliquota = "NN"; break;
-        case 2: aliquota = "II"; break;
-        case 3: aliquota = "FF"; break;
-        case 4: aliquota = "S" + Aliquota; break;
-        default: break;
+        case 0:
+            aliquota = Aliquota;
+            break;
+        case 1:
+            aliquota = "NN";
+            break;
+        case 2:
+            aliquota = "II";
+            break;
+        case 3:
+            aliquota = "FF";
+            break;
+        case 4:
+            aliquota = "S" + Aliquota;
+            break;
+        default:
+            break;
     }
     VenderItemComum(Codigo, Descricao, aliquota, Quantidade, ValorUnitario, TipoDesconto, Desconto, TresCasasDecimais);
 }
@@ -537,8 +560,8 @@ void TElginEcf::DoIniciarFechamentoRecebimento(std::uint8_t Tipo, Currency Valor
     });
 }
 
-void TElginEcf::DoEfetuarPagamentoRecebimento(const std::string& FormaPgto, Currency Valor,
-                                              const std::string& Parcelas, const std::string& Descricao) {
+void TElginEcf::DoEfetuarPagamentoRecebimento(const std::string& FormaPgto, Currency Valor, const std::string& Parcelas,
+                                              const std::string& Descricao) {
     Laco("Efetuar Pgto MFD", [&] {
         std::string f = W(FormaPgto), v = Truncado(Valor), p = W(Parcelas), d = W(Descricao);
         return Chamar("Elgin_EfetuaFormaPagamentoMFD", f.c_str(), v.c_str(), p.c_str(), d.c_str());
@@ -597,14 +620,14 @@ struct TMarca {
 };
 }  // namespace
 
-#define ECF_MARCA(destino)                                                                          \
-    TMarca m;                                                                                       \
-    Laco("Obter o marca ECF", [&] {                                                                 \
-        auto a = Buffer(15), b = Buffer(20), c = Buffer(7);                                         \
-        int r = Chamar("Elgin_MarcaModeloTipoImpressoraMFD", a.data(), b.data(), c.data());         \
-        m = {Lido(a), Lido(b), Lido(c)};                                                            \
-        return r;                                                                                   \
-    });                                                                                             \
+#define ECF_MARCA(destino)                                                                  \
+    TMarca m;                                                                               \
+    Laco("Obter o marca ECF", [&] {                                                         \
+        auto a = Buffer(15), b = Buffer(20), c = Buffer(7);                                 \
+        int r = Chamar("Elgin_MarcaModeloTipoImpressoraMFD", a.data(), b.data(), c.data()); \
+        m = {Lido(a), Lido(b), Lido(c)};                                                    \
+        return r;                                                                           \
+    });                                                                                     \
     destino
 
 void TElginEcf::DoObterMarca(std::string& Texto) { ECF_MARCA(Texto = rtl::Trim(m.marca)); }
@@ -694,12 +717,18 @@ TDateTime TElginEcf::DoObterDataMovimento() {
 
 bool TElginEcf::DoVerificarImpressoraLigada() {
     switch (Chamar("Elgin_VerificaImpressoraLigada")) {
-        case 1: return true;
-        case 0: throw EECFError(0, "Erro de Comunicação com a ECF");
-        case -5: throw EECFError(0, "Erro ao Abrir a Porta de Comunicação");
-        case -4: throw EECFError(0, "O arquivo de inicialização Elgin.ini não foi encontrado");
-        case -1: throw EECFError(0, "Erro de Execução na Função. Verifique");
-        default: return false;
+        case 1:
+            return true;
+        case 0:
+            throw EECFError(0, "Erro de Comunicação com a ECF");
+        case -5:
+            throw EECFError(0, "Erro ao Abrir a Porta de Comunicação");
+        case -4:
+            throw EECFError(0, "O arquivo de inicialização Elgin.ini não foi encontrado");
+        case -1:
+            throw EECFError(0, "Erro de Execução na Função. Verifique");
+        default:
+            return false;
     }
 }
 
@@ -978,8 +1007,8 @@ void TElginEcf::DoGerarEspelhoMFDData(std::string& Arquivo, TDateTime DataInicia
     });
 }
 
-void TElginEcf::DoGerarEspelhoMFDCOO(std::string& Arquivo, const std::string& COOInicial,
-                                     const std::string& COOFinal, const std::string& Usuario) {
+void TElginEcf::DoGerarEspelhoMFDCOO(std::string& Arquivo, const std::string& COOInicial, const std::string& COOFinal,
+                                     const std::string& Usuario) {
     Arquivo = ArquivoPadrao(Arquivo, "espelho_mfd.txt");
     std::string u = rtl::FormatFloat("0", rtl::StrToInt(Usuario));
     std::string dl = W(Download()), a = W(Arquivo), ci = W(COOInicial), cf = W(COOFinal);
@@ -1000,8 +1029,8 @@ void TElginEcf::DoGerarArquivoMFDData(std::string& Arquivo, TDateTime DataInicia
     });
 }
 
-void TElginEcf::DoGerarArquivoMFDCOO(std::string& Arquivo, const std::string& COOInicial,
-                                     const std::string& COOFinal, const std::string&, std::uint8_t) {
+void TElginEcf::DoGerarArquivoMFDCOO(std::string& Arquivo, const std::string& COOInicial, const std::string& COOFinal,
+                                     const std::string&, std::uint8_t) {
     Arquivo = ArquivoPadrao(Arquivo, "ato_mfd_coo.txt");
     Laco("Gerando RFD", [&] {
         std::string ci = W(COOInicial), cf = W(COOFinal), a = W(Arquivo);

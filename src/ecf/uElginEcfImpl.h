@@ -30,8 +30,7 @@ std::shared_ptr<IInputLock> CriarBloqueioEntradaPadrao(std::shared_ptr<core::ILo
 class TElginEcf : public TCustomECF {
 public:
     explicit TElginEcf(std::shared_ptr<core::IConfiguration> configuracao = nullptr,
-                       std::shared_ptr<core::ILogger> logger = nullptr,
-                       std::shared_ptr<IInputLock> bloqueio = nullptr);
+                       std::shared_ptr<core::ILogger> logger = nullptr, std::shared_ptr<IInputLock> bloqueio = nullptr);
     ~TElginEcf() override;
 
     static int Instancias();

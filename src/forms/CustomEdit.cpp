@@ -1,8 +1,8 @@
 #include "CustomEdit.h"
 
 #include <QEvent>
-#include <algorithm>
 #include <QKeyEvent>
+#include <algorithm>
 
 #include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
@@ -19,11 +19,15 @@ constexpr char32_t kEscape = 27;
 // keys that type nothing (arrows, Delete, function keys...).
 char32_t TypedChar(const QKeyEvent& e) {
     switch (e.key()) {
-        case Qt::Key_Backspace: return TqvEditRules::kBackspace;
+        case Qt::Key_Backspace:
+            return TqvEditRules::kBackspace;
         case Qt::Key_Return:
-        case Qt::Key_Enter: return TqvEditRules::kEnter;
-        case Qt::Key_Escape: return kEscape;
-        default: break;
+        case Qt::Key_Enter:
+            return TqvEditRules::kEnter;
+        case Qt::Key_Escape:
+            return kEscape;
+        default:
+            break;
     }
     Qt::KeyboardModifiers mods = e.modifiers();
     if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) && e.key() >= Qt::Key_A && e.key() <= Qt::Key_Z)
@@ -136,7 +140,7 @@ void TqvCustomEdit::DoExit() {
     } catch (const std::exception&) {
         if (settings_.editStyle == esDateTime && !TqvEditRules::IsValidDate(Text())) {
             ui::ShowMessageBox("Data inválida", "Erro", ui::MsgIcon::None, ui::mbOk);
-            rtl::Abort();   // the focus stays here; nothing more is shown
+            rtl::Abort();  // the focus stays here; nothing more is shown
         }
         throw;
     }
@@ -153,7 +157,7 @@ void TqvCustomEdit::keyPressEvent(QKeyEvent* event) {
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         (event->modifiers() & Qt::ControlModifier)) {
-        event->accept();   // Ctrl+Enter belongs to the form
+        event->accept();  // Ctrl+Enter belongs to the form
         return;
     }
     char32_t typed = TypedChar(*event);

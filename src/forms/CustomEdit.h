@@ -31,7 +31,7 @@ public:
     // places takes 2. Then the current face is written again.
     void SetEditStyle(TEditType style) override;
     int DecimalPlaces() const { return settings_.decimalPlaces; }
-    void SetDecimalPlaces(int places) override;   // 0 to 18
+    void SetDecimalPlaces(int places) override;  // 0 to 18
     bool DisplaySymbol() const { return settings_.displaySymbol; }
     void SetDisplaySymbol(bool display);
     const std::string& DateFormat() const { return settings_.dateFormat; }

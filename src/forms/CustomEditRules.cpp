@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ov_api/uUtils.h"
 #include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uUtils.h"
 
 namespace forms {
 namespace {
@@ -16,7 +16,7 @@ constexpr char32_t kDecimal = U',';
 constexpr char32_t kThousands = U'.';
 constexpr char32_t kDateSep = U'/';
 constexpr char32_t kTimeSep = U':';
-constexpr char32_t kCurrencyFirst = U'R';   // first character of "R$"
+constexpr char32_t kCurrencyFirst = U'R';  // first character of "R$"
 
 int Places(const TqvEditSettings& s) { return std::clamp(s.decimalPlaces, 0, 18); }
 
@@ -58,9 +58,7 @@ long double TqvEditRules::AsFloat(std::string_view text, TEditType style) {
     return style == esPercentage ? v / 100 : v;
 }
 
-std::int64_t TqvEditRules::AsInteger(std::string_view text, TEditType style) {
-    return ToInt64(AsFloat(text, style));
-}
+std::int64_t TqvEditRules::AsInteger(std::string_view text, TEditType style) { return ToInt64(AsFloat(text, style)); }
 
 bool TqvEditRules::IsEmpty(std::string_view text) { return rtl::Trim(text).empty(); }
 
@@ -77,13 +75,18 @@ std::string TqvEditRules::FloatText(long double value, int decimalPlaces) {
 std::string TqvEditRules::EditText(std::string_view text, const TqvEditSettings& s) {
     long double v = AsFloat(text, s.editStyle);
     switch (s.editStyle) {
-        case esInteger: return rtl::IntToStr(ToInt64(v));
-        case esFloat: return rtl::FloatToStr(v);
-        case esCurrency: return rtl::FloatToStrF(v, rtl::FloatFormat::Fixed, 15, Places(s));
-        case esPercentage: return rtl::FloatToStrF(v * 100, rtl::FloatFormat::Fixed, 15, Places(s));
+        case esInteger:
+            return rtl::IntToStr(ToInt64(v));
+        case esFloat:
+            return rtl::FloatToStr(v);
+        case esCurrency:
+            return rtl::FloatToStrF(v, rtl::FloatFormat::Fixed, 15, Places(s));
+        case esPercentage:
+            return rtl::FloatToStrF(v * 100, rtl::FloatFormat::Fixed, 15, Places(s));
         case esGeneral:
         case esDateTime:
-        case esBarCode: break;
+        case esBarCode:
+            break;
     }
     return std::string(text);
 }
@@ -97,14 +100,17 @@ std::string TqvEditRules::DisplayText(std::string_view text, const TqvEditSettin
     if (s.editStyle == esGeneral || s.editStyle == esBarCode) return std::string(text);
     long double v = AsFloat(text, s.editStyle);
     switch (s.editStyle) {
-        case esInteger: return rtl::Format("%." + std::to_string(Places(s)) + "d", ToInt64(v));
-        case esFloat: return rtl::FormatFloat("#################0." + Hashes(Places(s)), v);
+        case esInteger:
+            return rtl::Format("%." + std::to_string(Places(s)) + "d", ToInt64(v));
+        case esFloat:
+            return rtl::FormatFloat("#################0." + Hashes(Places(s)), v);
         case esCurrency:
             return rtl::FloatToStrF(v, s.displaySymbol ? rtl::FloatFormat::Currency : rtl::FloatFormat::Number, 15,
                                     Places(s));
         case esPercentage:
             return rtl::FloatToStrF(v * 100, rtl::FloatFormat::Fixed, 15, Places(s)) + (s.displaySymbol ? "%" : "");
-        default: break;
+        default:
+            break;
     }
     return std::string(text);
 }
@@ -147,8 +153,7 @@ TqvKeyResult TqvEditRules::FilterKey(char32_t key, std::u32string_view text, int
         bool accepted;
         if (text.find(kDecimal) != std::u32string_view::npos) {
             auto q = candidate.find(kDecimal);
-            bool decimalsFit = q == std::u32string::npos ||
-                               static_cast<int>(candidate.size() - q - 1) <= Places(s);
+            bool decimalsFit = q == std::u32string::npos || static_cast<int>(candidate.size() - q - 1) <= Places(s);
             accepted = isAllowed && key != kDecimal && decimalsFit;
         } else {
             accepted = isAllowed;

@@ -7,31 +7,31 @@
 #include <string_view>
 
 #include "rtl/DateTime.h"
-#include "ui/EditStyle.h"
+#include "rtl/EditStyle.h"
 
 namespace forms {
 
-using ui::TEditType;
-using ui::TFilterEditOptions;
+using ui::esBarCode;
+using ui::esCurrency;
+using ui::esDateTime;
+using ui::esFloat;
 using ui::esGeneral;
 using ui::esInteger;
-using ui::esFloat;
-using ui::esCurrency;
 using ui::esPercentage;
-using ui::esDateTime;
-using ui::esBarCode;
 using ui::foAlpha;
-using ui::foNumeric;
-using ui::foChar;
 using ui::foCaptalizeFirst;
+using ui::foChar;
+using ui::foNumeric;
 using ui::kDefaultFilterOptions;
+using ui::TEditType;
+using ui::TFilterEditOptions;
 
 struct TqvEditSettings {
     TEditType editStyle = esGeneral;
-    int decimalPlaces = 0;   // 0 to 18
+    int decimalPlaces = 0;  // 0 to 18
     bool displaySymbol = true;
     std::string dateFormat = "dd/mm/yyyy";
-    std::string acceptChars;   // esGeneral: always let through
+    std::string acceptChars;  // esGeneral: always let through
     TFilterEditOptions options = ui::kDefaultFilterOptions;
 };
 

@@ -27,25 +27,42 @@ bool TPeriodoRules::Preset(int index, rtl::TDateTime today, TPeriodoRange& r) {
     using namespace rtl;
     TDateTime d = DateOf(today);
     switch (index) {
-        case 0: r = {d, d}; break;
-        case 1: r = {DateOf(StartOfTheMonth(d)), DateOf(EndOfTheMonth(d))}; break;
+        case 0:
+            r = {d, d};
+            break;
+        case 1:
+            r = {DateOf(StartOfTheMonth(d)), DateOf(EndOfTheMonth(d))};
+            break;
         case 2: {
             TDateTime next = IncMonth(StartOfTheMonth(d), 1);
             r = {DateOf(next), DateOf(EndOfTheMonth(next))};
             break;
         }
-        case 3: r = {d, d + 15}; break;
-        case 4: r = {DateOf(StartOfTheMonth(d)), d}; break;
+        case 3:
+            r = {d, d + 15};
+            break;
+        case 4:
+            r = {DateOf(StartOfTheMonth(d)), d};
+            break;
         case 5: {
             TDateTime last = IncMonth(StartOfTheMonth(d), -1);
             r = {DateOf(last), DateOf(EndOfTheMonth(last))};
             break;
         }
-        case 6: r = {d, DateOf(EndOfTheMonth(d))}; break;
-        case 7: r = {d - 15, d}; break;
-        case 8: r = {DateOf(StartOfTheYear(d)), d}; break;
-        case 9: r = {d, EncodeDate(YearOf(d), 12, 31)}; break;
-        default: return false;
+        case 6:
+            r = {d, DateOf(EndOfTheMonth(d))};
+            break;
+        case 7:
+            r = {d - 15, d};
+            break;
+        case 8:
+            r = {DateOf(StartOfTheYear(d)), d};
+            break;
+        case 9:
+            r = {d, EncodeDate(YearOf(d), 12, 31)};
+            break;
+        default:
+            return false;
     }
     return true;
 }

@@ -1,30 +1,28 @@
 // The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+#include "brevanto/dmCEPS.h"
+#include "brevanto/dmCidades.h"
+#include "brevanto/dmClientesMD.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmFornecedores.h"
+#include "brevanto/dmGruposClientes.h"
+#include "brevanto/dmUsuarios.h"
+#include "brevanto/dmVendedores.h"
+#include "brevanto/uConfig.h"
+#include "brevanto/uConstantes.h"
+#include "brevanto/uLogSistema.h"
 #include "db/ClientDataSet.h"
 #include "db/Field.h"
 #include "db/Firebird.h"
-#include "dmCEPS.h"
-#include "dmCidades.h"
 #include "rtl/DateTime.h"
-#include "dmClientesMD.h"
-#include "dmConnection.h"
-#include "dmFornecedores.h"
-#include "dmGruposClientes.h"
-#include "dmUsuarios.h"
-#include "dmVendedores.h"
-#include "uConfig.h"
-#include "uConstantes.h"
-#include "uLogSistema.h"
 
 #include "fmCadClientes.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
-#include <QFileDialog>
-#include <QUrl>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QSignalBlocker>
+#include <QDesktopServices>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -33,10 +31,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "CustomEdit.h"
@@ -46,6 +46,12 @@
 #include "fmDlgPesquisaForn.h"
 #include "fmDlgPesquisaVendedor.h"
 #include "frEndereco.h"
+#include "ov_api/uBundle.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uJpeg.h"
+#include "ov_api/uNumDoc.h"
+#include "ov_api/uPermissoes.h"
+#include "ov_api/uUFs.h"
 #include "qvDBCtrls.h"
 #include "qvDBGradeEditavel.h"
 #include "qvDBVinculo.h"
@@ -54,19 +60,13 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "uAnexosClientes.h"
-#include "uBundle.h"
-#include "uJpeg.h"
-#include "uExceptions.h"
-#include "uNumDoc.h"
-#include "uPermissoes.h"
-#include "uUFs.h"
 #include "ui/DBGridModel.h"
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace forms {
 
@@ -123,7 +123,9 @@ TAmbienteCadClientes TAmbienteCadClientes::Padrao() {
     return a;
 }
 
-void TfrmCadClientes::SetConsultaSituacao(std::function<void(int)> consulta) { ConsultaSituacao() = std::move(consulta); }
+void TfrmCadClientes::SetConsultaSituacao(std::function<void(int)> consulta) {
+    ConsultaSituacao() = std::move(consulta);
+}
 
 TfrmCadClientes* TfrmCadClientes::Abrir(QWidget* pai) {
     TAmbienteCadClientes amb = TAmbienteCadClientes::Padrao();
@@ -181,7 +183,7 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
         return c;
     };
     TFiltroTecla numeros = TFiltroTecla::SomenteNumeros, maiusculas = TFiltroTecla::NomesMaiusculos,
-                 palavra = TFiltroTecla::Palavra, fone = TFiltroTecla::Fone, data = TFiltroTecla::Data,
+                 palavra = TFiltroTecla::Palavra, fone = TFiltroTecla::Fone, dataFiltro = TFiltroTecla::Data,
                  percentual = TFiltroTecla::Percentual, observacao = TFiltroTecla::Observacao;
 
     edtCodigo = new TqvEdit(pnlConteudo);
@@ -248,7 +250,8 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     QWidget* geral = pagina("Geral");
     auto* g = new QGridLayout(geral);
     auto codigoNome = [&](QWidget* pai, QGridLayout* gl, int row, const char* rotuloTexto, const char* nomeCodigo,
-                          const char* campo, const char* nomeNome, const char* hint, QLineEdit*& cod, QLineEdit*& nome) {
+                          const char* campo, const char* nomeNome, const char* hint, QLineEdit*& cod,
+                          QLineEdit*& nome) {
         cod = edit(pai, nomeCodigo, campo, &numeros);
         auto* b = new QToolButton(pai);
         b->setText("...");
@@ -272,7 +275,7 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
                                           "Clique aqui para pesquisar os vendedores", edtVendedor, edtNomeVendedor);
     QToolButton* spdCorretor = codigoNome(geral, g, 2, "Corretor", "edtCorretor", "CORRETOR_ID", "edtNomeCorretor",
                                           "Clique aqui para pesquisar os corretores", edtCorretor, edtNomeCorretor);
-    edtDataNascimento = edit(geral, "edtDataNascimento", "DNASCIMENTO", &data);
+    edtDataNascimento = edit(geral, "edtDataNascimento", "DNASCIMENTO", &dataFiltro);
     rotulo(g, 4, 0, "Data de Nascimento", edtDataNascimento);
     rotulo(g, 4, 1, "Doc. Estrangeiro", edit(geral, "edtDocEstrangeiro", "DOC_ESTRANGEIRO"));
     rotulo(g, 4, 2, "% Acréscimo", edit(geral, "edtPercAcrescimo", "PERC_ACRESCIMO", &percentual));
@@ -282,10 +285,11 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     rotulo(g, 6, 1, "Contribuinte de IPI", valores(geral, "dvcbIPI", "CONTRIBUINTE_IPI", {"Sim", "Não"}, {"T", "F"}));
     rotulo(g, 6, 2, "Órgão Púbilco", valores(geral, "dvcbOrgaoPub", "LORGAO_PUB", {"Sim", "Não"}, {"T", "F"}));
     rotulo(g, 6, 3, "Inativo", valores(geral, "dvcbInativo", "LINATIVO", {"Sim", "Não"}, {"T", "F"}));
-    dvcbTipoCadastro = valores(geral, "dvcbTipoCadastro", "TIPO_CADASTRO", {"Normal", "Convênio", "Cheque", "Adm. Cartão"},
-                               {"N", "C", "Q", "A"});
+    dvcbTipoCadastro = valores(geral, "dvcbTipoCadastro", "TIPO_CADASTRO",
+                               {"Normal", "Convênio", "Cheque", "Adm. Cartão"}, {"N", "C", "Q", "A"});
     rotulo(g, 8, 0, "Tipo de Cadastro", dvcbTipoCadastro);
-    auto* classe = valores(geral, "dvcbClasseABC", "CLASSE_ABC", {"Preço A", "Preço B", "Preço de Varejo"}, {"A", "B", "C"});
+    auto* classe =
+        valores(geral, "dvcbClasseABC", "CLASSE_ABC", {"Preço A", "Preço B", "Preço de Varejo"}, {"A", "B", "C"});
     QLabel* lblClasse = rotulo(g, 8, 1, "Tabela de Preços", classe);
     classe->setEnabled(amb_.temPermissao("ALT_CLASSE_CLI"));
     classe->setVisible(false);
@@ -310,8 +314,8 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     fmeEndereco2->SetTitulos("ENDEREÇO 2", "(Cobrança)");
     fmeEndereco2->spdCopiaEndereco->setVisible(true);
     fmeEndereco2->spdCopiaEndereco->setToolTip("Copia endereço (Faturamento/Trabalho) p Endereço (Cobrança)");
-    fmeEndereco2->Ligar(*vinculo_, {"ACEP2", "AENDERECO2", "NNUMERO2", "ABAIRRO2", "AUF2", "ACIDADE2",
-                                    "COD_MUNICIPIO2", "COD_PAIS2", "APONTO_REFERENCIA2", ""});
+    fmeEndereco2->Ligar(*vinculo_, {"ACEP2", "AENDERECO2", "NNUMERO2", "ABAIRRO2", "AUF2", "ACIDADE2", "COD_MUNICIPIO2",
+                                    "COD_PAIS2", "APONTO_REFERENCIA2", ""});
     ve->addWidget(fmeEndereco1);
     ve->addWidget(fmeEndereco2);
     for (TfmeEndereco* f : {fmeEndereco1, fmeEndereco2}) {
@@ -367,8 +371,8 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     rotulo(gc, 8, 0, "Facebook", edit(contato, "edtFacebook", "FACEBOOK"), 2);
     rotulo(gc, 8, 2, "Twitter", edit(contato, "edtTwitter", "TWITTER"), 2);
     rotulo(gc, 10, 0, "Forma de Tratamento", edit(contato, "edtFormaTratamento", "FORMA_TRATAMENTO"), 2);
-    for (const char* n : {"edtEmail", "edtSite", "edtEmailNFe", "edtInstagram", "edtFacebook", "edtTwitter",
-                          "edtFormaTratamento"}) {
+    for (const char* n :
+         {"edtEmail", "edtSite", "edtEmailNFe", "edtInstagram", "edtFacebook", "edtTwitter", "edtFormaTratamento"}) {
         auto* e = static_cast<QLineEdit*>(controles_[n]);
         connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
             const int pos = e->cursorPosition();
@@ -409,8 +413,7 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     ga->setColumnStretch(0, 1);
     ga->setColumnStretch(2, 1);
     connect(btnSelecionarAnexo, &QToolButton::clicked, this, [this] {
-        QFileDialog escolha(this, QString(), QString(),
-                            QString::fromUtf8(kFiltroAnexos).replace('|', ";;"));
+        QFileDialog escolha(this, QString(), QString(), QString::fromUtf8(kFiltroAnexos).replace('|', ";;"));
         escolha.setFileMode(QFileDialog::ExistingFile);
         if (ui::ExecDialog(escolha) == ui::mrOk && !escolha.selectedFiles().isEmpty())
             edtAnexo->setText(escolha.selectedFiles().first());
@@ -563,9 +566,9 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     connect(spdConvenio, &QToolButton::clicked, this, [this] {
         ui::CallHandler([this] {
             std::shared_ptr<core::IBundle> r;
-            const std::string fone = brevanto::OpcoesPesquisaClientes()->GetStringDef("ExibirFone", "False");
+            const std::string exibirFone = brevanto::OpcoesPesquisaClientes()->GetStringDef("ExibirFone", "False");
             if (!TfrmDlgPesquisaCliente::PesquisarComTexto(
-                    r, rtl::Format("%s=True;%s=%s", "ExibirConvenios", "ExibirFone", fone), false))
+                    r, rtl::Format("%s=True;%s=%s", "ExibirConvenios", "ExibirFone", exibirFone), false))
                 return;
             Editar();
             clientes_->DataSet().FieldByName("PARENT_ID").SetValue(rtl::Variant(r->GetInteger("codigo")));
@@ -589,7 +592,8 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     });
     ui::SetOnExit(edtTransportadora, [this] {
         std::string nome;
-        if (!brevanto::TFornecedores::LocalizarNomeTransportadora(Aparado(edtTransportadora->text()), nome)) nome.clear();
+        if (!brevanto::TFornecedores::LocalizarNomeTransportadora(Aparado(edtTransportadora->text()), nome))
+            nome.clear();
         edtNomeTransportadora->setText(QString::fromStdString(nome));
     });
     ui::SetOnExit(edtCodigo, [this] { AbrirPorCodigo(); });
@@ -729,8 +733,8 @@ void TfrmCadClientes::CarregarCidadesEmpregador() {
 void TfrmCadClientes::SairCidadeEmpregador() {
     const std::string cidade = dlcbEmpCidade->currentData().toString().toStdString();
     if (cidade.empty()) return;
-    const auto l = LerLinhas("select count(*) from cidade where cidade_descricao = :cidade", "cidade",
-                             rtl::Variant(cidade));
+    const auto l =
+        LerLinhas("select count(*) from cidade where cidade_descricao = :cidade", "cidade", rtl::Variant(cidade));
     if (l.empty() || l[0][0] == "0") throw rtl::Exception("Cidade não localizada");
 }
 
@@ -751,7 +755,8 @@ void TfrmCadClientes::AplicarTipoPessoa() {
 }
 
 void TfrmCadClientes::AtualizarNomes() {
-    auto nome = [](QLineEdit* codigo, QLineEdit* caixa, const std::function<bool(const std::string&, std::string&)>& f) {
+    auto nome = [](QLineEdit* codigo, QLineEdit* caixa,
+                   const std::function<bool(const std::string&, std::string&)>& f) {
         const std::string c = Aparado(codigo->text());
         std::string n;
         if (!c.empty() && !f(c, n)) n.clear();
@@ -775,8 +780,10 @@ void TfrmCadClientes::CampoAlterado(const std::string& nomeCampo) {
             const bool achou = !cep.empty() && ceps.Localizar(rtl::Variant(cep));
             auto poe = [&](const std::string& nome, const std::string& valor) {
                 db::TField& f = ds.FieldByName(nome + s);
-                if (achou && !valor.empty()) f.SetAsString(valor);
-                else f.Clear();
+                if (achou && !valor.empty())
+                    f.SetAsString(valor);
+                else
+                    f.Clear();
             };
             poe("aendereco", achou ? ceps.GetLogradouroCompleto() : "");
             poe("abairro", achou ? ceps.GetBairro_Descricao() : "");
@@ -924,9 +931,10 @@ void TfrmCadClientes::AbrirAnexo() {
 void TfrmCadClientes::CarregarDadosReceita() {
     const int tipo = dvcbTipoPessoa->currentIndex();
     if (tipo == 0) {
-        ui::ShowMessageBox("Atenção! A Receita federal desativou este serviço. Consequentemente, não é possível realizar "
-                           "a consulta de CPF por este canal",
-                           ui::ApplicationTitle(), ui::MsgIcon::Information, ui::mbOk);
+        ui::ShowMessageBox(
+            "Atenção! A Receita federal desativou este serviço. Consequentemente, não é possível realizar "
+            "a consulta de CPF por este canal",
+            ui::ApplicationTitle(), ui::MsgIcon::Information, ui::mbOk);
         return;
     }
     if (tipo != 1) return;
@@ -955,8 +963,10 @@ void TfrmCadClientes::CarregarDadosReceita() {
     const std::string municipio = cidades.DataSet().FieldByName("cidade_cod_ibge").AsString();
     db::TDataSet& ds = clientes_->DataSet();
     auto poe = [&ds](const char* campo, const std::string& valor) {
-        if (valor.empty()) ds.FieldByName(campo).Clear();
-        else ds.FieldByName(campo).SetAsString(valor);
+        if (valor.empty())
+            ds.FieldByName(campo).Clear();
+        else
+            ds.FieldByName(campo).SetAsString(valor);
     };
     poe("acgc", cnpj);
     poe("anome", d->Nome);
@@ -973,7 +983,7 @@ void TfrmCadClientes::CarregarDadosReceita() {
 void TfrmCadClientes::AbrirPorCodigo() {
     db::TDataSet& ds = clientes_->DataSet();
     if (ds.State() != db::dsInsert) {
-        if (Editando(ds)) return;   // the code box is only read while browsing
+        if (Editando(ds)) return;  // the code box is only read while browsing
         if (!amb_.podeConsultar("CLIENTES")) AcessoNegado();
         const int codigo = std::atoi(edtCodigo->Text().c_str());
         if (!clientes_->AbrirPorCodigo(codigo, "N,C,Q")) {
@@ -1008,10 +1018,14 @@ void TfrmCadClientes::PesquisarCliente() {
 
 void TfrmCadClientes::PesquisarPorF3() {
     QWidget* f = QApplication::focusWidget();
-    if (f == edtCodigo) PesquisarCliente();
-    else if (f == edtCPF || f == edtCNPJ) CarregarDadosReceita();
-    else if (f == fmeEndereco1->edtCEP) fmeEndereco1->spdFindCEPClick();
-    else if (f == fmeEndereco2->edtCEP) fmeEndereco2->spdFindCEPClick();
+    if (f == edtCodigo)
+        PesquisarCliente();
+    else if (f == edtCPF || f == edtCNPJ)
+        CarregarDadosReceita();
+    else if (f == fmeEndereco1->edtCEP)
+        fmeEndereco1->spdFindCEPClick();
+    else if (f == fmeEndereco2->edtCEP)
+        fmeEndereco2->spdFindCEPClick();
 }
 
 void TfrmCadClientes::IncluirCliente() {
@@ -1135,8 +1149,10 @@ void TfrmCadClientes::CancelarCliente() {
     db::TDataSet& ds = clientes_->DataSet();
     ds.Cancel();
     clientes_->CancelUpdates();
-    if (ds.IsEmpty()) edtCodigo->SetText("0");
-    else edtCodigo->SetText(ds.FieldByName("ACODCLIENTE").AsString());
+    if (ds.IsEmpty())
+        edtCodigo->SetText("0");
+    else
+        edtCodigo->SetText(ds.FieldByName("ACODCLIENTE").AsString());
     vinculo_->Atualizar();
     edtCodigo->setFocus();
     AtualizarAcoes();
@@ -1149,9 +1165,9 @@ void TfrmCadClientes::AntesDeExcluir() {
     const std::string documento = (pessoa ? edtCPF : edtCNPJ)->text().toStdString();
     const std::string identidade = (pessoa ? edtRG : edtCGF)->text().toStdString();
     const std::string fones = edtFone->text().toStdString() + " / " + edtCelular->text().toStdString();
-    std::string texto = rtl::Format("Cliente Excluído: %.5d-%s CPF: %s RG: %s Fone: %s",
-                                    ds.FieldByName("ACODCLIENTE").AsInteger(), ds.FieldByName("ANOME").AsString(),
-                                    documento, identidade, fones);
+    std::string texto =
+        rtl::Format("Cliente Excluído: %.5d-%s CPF: %s RG: %s Fone: %s", ds.FieldByName("ACODCLIENTE").AsInteger(),
+                    ds.FieldByName("ANOME").AsString(), documento, identidade, fones);
     // The first 200 characters.
     const QString q = QString::fromStdString(texto);
     if (q.size() > 200) texto = q.left(200).toStdString();

@@ -48,7 +48,7 @@ class TVinculoDados;
 struct TAmbienteCadClientes {
     std::function<bool(const std::string& chave)> temPermissao;
     // The rights of the logged user on a registration ("CLIENTES").
-    std::function<bool(const std::string& chave)> podeConsultar, podeIncluir, podeAlterar, podeExcluir;
+    std::function<bool(const std::string&chave)> podeConsultar, podeIncluir, podeAlterar, podeExcluir;
     std::function<bool()> emiteNFe;
     // The company-registry lookup (nothing: the registry does not know the number).
     std::function<std::optional<TDadosCNPJ>(const std::string& cnpj)> consultarCNPJ;

@@ -5,17 +5,15 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "brevanto/uCorrigeReservasRoderadAberto.h"
 #include "qvButton.h"
 #include "qvCtrls.h"
-#include "uCorrigeReservasRoderadAberto.h"
 #include "ui/DialogService.h"
 
 namespace forms {
 
-TfrmCorrigeReservasRoderadAberto::TfrmCorrigeReservasRoderadAberto(brevanto::TBaseProdutos& produtos,
-                                                                   QWidget* parent)
-    : TfrmDlgOkCancelHelp(parent),
-      reparo_(std::make_unique<brevanto::TCorrigeReservasRoderadAberto>(produtos)) {
+TfrmCorrigeReservasRoderadAberto::TfrmCorrigeReservasRoderadAberto(brevanto::TBaseProdutos& produtos, QWidget* parent)
+    : TfrmDlgOkCancelHelp(parent), reparo_(std::make_unique<brevanto::TCorrigeReservasRoderadAberto>(produtos)) {
     setObjectName("frmCorrigeReservasRoderadAberto");
     setWindowTitle(QString::fromUtf8("Corrige Reservas dos Roderad em Aberto"));
 

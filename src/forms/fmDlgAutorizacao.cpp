@@ -4,12 +4,12 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "brevanto/uConstantes.h"
 #include "fmDlgOkCancelHelpApp.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uPermissoes.h"
 #include "qvCtrls.h"
 #include "rtl/Format.h"
-#include "uConstantes.h"
-#include "uExceptions.h"
-#include "uPermissoes.h"
 #include "ui/DialogService.h"
 
 namespace forms {

@@ -1,12 +1,12 @@
 // The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+#include "brevanto/dmCEPS.h"
+#include "brevanto/dmCidades.h"
+#include "brevanto/dmClientesMD.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmEmpresas.h"
 #include "db/ClientDataSet.h"
 #include "db/Field.h"
 #include "db/Firebird.h"
-#include "dmCEPS.h"
-#include "dmCidades.h"
-#include "dmClientesMD.h"
-#include "dmConnection.h"
-#include "dmEmpresas.h"
 
 #include "fmDlgCadClienteSimplificado.h"
 
@@ -18,24 +18,24 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "frEndereco.h"
 #include "fmCadClientes.h"
+#include "fmToolBarForm.h"
+#include "frEndereco.h"
+#include "ov_api/uBundle.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uNumDoc.h"
+#include "ov_api/uUFs.h"
+#include "ov_api/uValidador.h"
 #include "qvButton.h"
 #include "qvDBVinculo.h"
 #include "rtl/CodePage.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
-#include "uBundle.h"
+#include "rtl/StrUtils.h"
 #include "uCadastroRegras.h"
-#include "fmToolBarForm.h"
-#include "uExceptions.h"
-#include "uNumDoc.h"
-#include "uUFs.h"
-#include "uValidador.h"
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
-#include "rtl/StrUtils.h"
 
 namespace forms {
 
@@ -91,7 +91,8 @@ void Maiusculas(QLineEdit* e) {
 }  // namespace
 
 TfrmDlgCadClienteSimplificado::TfrmDlgCadClienteSimplificado(TAmbienteCadClientes ambiente, bool exigirCpfCnpj,
-                                                             bool validarEndereco, bool criarFornecedor, QWidget* parent)
+                                                             bool validarEndereco, bool criarFornecedor,
+                                                             QWidget* parent)
     : TfrmDlgOkCancelHelpApp(parent),
       amb_(std::move(ambiente)),
       exigirCpfCnpj_(exigirCpfCnpj),
@@ -168,7 +169,8 @@ TfrmDlgCadClienteSimplificado::TfrmDlgCadClienteSimplificado(TAmbienteCadCliente
     try {
         if (brevanto::Empresas && !brevanto::Empresas->DataSet().IsEmpty()) {
             endereco_->FieldByName("UF").SetAsString(brevanto::Empresas->DataSet().FieldByName("AUF").AsString());
-            endereco_->FieldByName("CIDADE").SetAsString(brevanto::Empresas->DataSet().FieldByName("ACIDADE").AsString());
+            endereco_->FieldByName("CIDADE").SetAsString(
+                brevanto::Empresas->DataSet().FieldByName("ACIDADE").AsString());
             if (db::TField* m = brevanto::Empresas->DataSet().FindField("COD_MUNICIPIO"))
                 endereco_->FieldByName("COD_MUNICIPIO").SetAsString(m->AsString());
         }
@@ -181,8 +183,10 @@ TfrmDlgCadClienteSimplificado::TfrmDlgCadClienteSimplificado(TAmbienteCadCliente
             brevanto::TCEPS ceps;
             const bool achou = !cep.empty() && ceps.Localizar(rtl::Variant(cep));
             auto poe = [&](const char* campo, const std::string& valor) {
-                if (achou && !valor.empty()) endereco_->FieldByName(campo).SetAsString(valor);
-                else endereco_->FieldByName(campo).Clear();
+                if (achou && !valor.empty())
+                    endereco_->FieldByName(campo).SetAsString(valor);
+                else
+                    endereco_->FieldByName(campo).Clear();
             };
             poe("LOGRADOURO", achou ? ceps.GetLogradouroCompleto() : "");
             poe("BAIRRO", achou ? ceps.GetBairro_Descricao() : "");
@@ -211,7 +215,9 @@ TfrmDlgCadClienteSimplificado::TfrmDlgCadClienteSimplificado(TAmbienteCadCliente
 
 TfrmDlgCadClienteSimplificado::~TfrmDlgCadClienteSimplificado() { vinculo_->SetDataSet(nullptr); }
 
-std::string TfrmDlgCadClienteSimplificado::Documento() const { return rtl::OnlyDigits(edtCpfCnpj->text().toStdString()); }
+std::string TfrmDlgCadClienteSimplificado::Documento() const {
+    return rtl::OnlyDigits(edtCpfCnpj->text().toStdString());
+}
 
 void TfrmDlgCadClienteSimplificado::MascararDocumento() {
     const std::string d = Documento();
@@ -241,8 +247,10 @@ void TfrmDlgCadClienteSimplificado::showEvent(QShowEvent* event) {
 void TfrmDlgCadClienteSimplificado::SairDocumento() {
     const std::string d = Documento();
     if (d.empty()) return;
-    if (d.size() == 11) core::TCPF::Validar(d);
-    else if (d.size() == 14) core::TCNPJ::Validar(d);
+    if (d.size() == 11)
+        core::TCPF::Validar(d);
+    else if (d.size() == 14)
+        core::TCNPJ::Validar(d);
     else {
         edtCpfCnpj->clear();
         throw core::EValidationError("Informe um valor válido e tente novamente");
@@ -279,8 +287,10 @@ void TfrmDlgCadClienteSimplificado::CarregarDadosReceita() {
     db::TClientDataSet& e = *endereco_;
     if (e.State() == db::dsBrowse) e.Edit();
     auto poe = [&e](const char* campo, const std::string& valor) {
-        if (valor.empty()) e.FieldByName(campo).Clear();
-        else e.FieldByName(campo).SetAsString(valor);
+        if (valor.empty())
+            e.FieldByName(campo).Clear();
+        else
+            e.FieldByName(campo).SetAsString(valor);
     };
     poe("CEP", r->Cep);
     poe("LOGRADOURO", r->Logradouro);
@@ -341,8 +351,10 @@ bool TfrmDlgCadClienteSimplificado::ValidarFechamento() {
     const std::string d = Documento();
     if (d.size() == 14 || d.size() == 11) {
         try {
-            if (d.size() == 14) core::TCNPJ::Validar(d);
-            else core::TCPF::Validar(d);
+            if (d.size() == 14)
+                core::TCNPJ::Validar(d);
+            else
+                core::TCPF::Validar(d);
         } catch (...) {
             edtCpfCnpj->setFocus();
             throw;
@@ -379,13 +391,15 @@ bool TfrmDlgCadClienteSimplificado::ValidarFechamento() {
             throw core::EValidationError("Informe uma data de nascimento válida e tente novamente");
         }
     }
-    if (int n = Contar("select count(*) from cliente where anome = :anome", "anome", edtNomeCliente->text().toStdString());
-        n > 0 && !Perguntar(rtl::Format("Já existe(m) %d cliente(s) com este mesmo NOME, deseja continuar mesmo assim?", n)))
+    if (int n =
+            Contar("select count(*) from cliente where anome = :anome", "anome", edtNomeCliente->text().toStdString());
+        n > 0 &&
+        !Perguntar(rtl::Format("Já existe(m) %d cliente(s) com este mesmo NOME, deseja continuar mesmo assim?", n)))
         return false;
     if (!email.empty())
         if (int n = Contar("select count(*) from cliente where aemail = :aemail", "aemail", email);
-            n > 0 &&
-            !Perguntar(rtl::Format("Já existe(m) %d cliente(s) com este mesmo E-MAIL, deseja continuar mesmo assim?", n)))
+            n > 0 && !Perguntar(rtl::Format(
+                         "Já existe(m) %d cliente(s) com este mesmo E-MAIL, deseja continuar mesmo assim?", n)))
             return false;
     const std::string celular = edtTelCel->text().toStdString();
     if (!Aparado(edtTelCel->text()).empty())
@@ -414,12 +428,15 @@ void TfrmDlgCadClienteSimplificado::Gravar() {
         db::TDataSet& ds = c.DataSet();
         ds.Insert();
         auto poe = [&ds](const char* campo, const std::string& valor) {
-            if (valor.empty()) ds.FieldByName(campo).Clear();
-            else ds.FieldByName(campo).SetAsString(valor);
+            if (valor.empty())
+                ds.FieldByName(campo).Clear();
+            else
+                ds.FieldByName(campo).SetAsString(valor);
         };
         poe("anome", edtNomeCliente->text().toStdString());
         const std::string nascimento = Aparado(edtDataNascimento->text());
-        if (!nascimento.empty()) ds.FieldByName("dnascimento").SetValue(rtl::Variant::FromDate(rtl::StrToDate(nascimento)));
+        if (!nascimento.empty())
+            ds.FieldByName("dnascimento").SetValue(rtl::Variant::FromDate(rtl::StrToDate(nascimento)));
         poe("afone", edtTel->text().toStdString());
         poe("acelular", edtTelCel->text().toStdString());
         const std::string email = Aparado(edtEmail->text());

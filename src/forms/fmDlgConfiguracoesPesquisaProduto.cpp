@@ -5,8 +5,8 @@
 #include <QFormLayout>
 #include <QLabel>
 
+#include "brevanto/uLocalConfig.h"
 #include "qvButton.h"
-#include "uLocalConfig.h"
 #include "uPesquisaProdutoRegras.h"
 #include "ui/DialogService.h"
 
@@ -48,7 +48,8 @@ void TfrmDlgConfiguracoesPesquisaProduto::showEvent(QShowEvent* event) {
 
 void TfrmDlgConfiguracoesPesquisaProduto::Gravar() {
     brevanto::LocalConfig().SetIndiceCampoPesquisaProduto(cboCampo->currentIndex() - 1);
-    brevanto::LocalConfig().WriteBool("Miscelaneas.PesquisarRefAdicDefault", chkPesquisarRefAdicPorDefault->isChecked());
+    brevanto::LocalConfig().WriteBool("Miscelaneas.PesquisarRefAdicDefault",
+                                      chkPesquisarRefAdicPorDefault->isChecked());
 }
 
 bool TfrmDlgConfiguracoesPesquisaProduto::Configurar() {

@@ -12,12 +12,12 @@
 #include "CampoSenha.h"
 #include "CustomEdit.h"
 #include "fmDlgPesquisaUsuario.h"
+#include "ov_api/uExceptions.h"
 #include "qvButton.h"
+#include "qvIconeBusca.h"
 #include "rtl/Exceptions.h"
 #include "uCredenciaisBrevanto.h"
-#include "uExceptions.h"
 #include "ui/DialogService.h"
-#include "qvIconeBusca.h"
 
 namespace forms {
 
@@ -40,7 +40,9 @@ std::unique_ptr<IUsuariosCredenciais> TfrmDlgCustomAutorizacao::CriarUsuarios() 
 }
 
 TfrmDlgCustomAutorizacao::TfrmDlgCustomAutorizacao(const std::string& chave, QWidget* parent)
-    : TfrmDlgOkCancelHelp(parent), usuarios_(CriarUsuarios()), regras_(std::make_unique<TAutorizacaoRegras>(*usuarios_, chave)) {
+    : TfrmDlgOkCancelHelp(parent),
+      usuarios_(CriarUsuarios()),
+      regras_(std::make_unique<TAutorizacaoRegras>(*usuarios_, chave)) {
     setObjectName("frmDlgCustomAutorizacao");
     setWindowTitle(QString::fromUtf8("Autorizar operação"));
     QFont f = font();
@@ -63,7 +65,8 @@ TfrmDlgCustomAutorizacao::TfrmDlgCustomAutorizacao(const std::string& chave, QWi
     msgLayout->addWidget(lblMsg);
     layout->addWidget(pnlMsg);
 
-    layout->addWidget(new QLabel("É necessário que alguém com autoridade para autorizar esta operação o faça", pnlConteudo));
+    layout->addWidget(
+        new QLabel("É necessário que alguém com autoridade para autorizar esta operação o faça", pnlConteudo));
     auto* grupo = new QGroupBox("Informe suas credenciais", pnlConteudo);
     auto* g = new QGridLayout(grupo);
     g->addWidget(new QLabel("Operador:", grupo), 0, 0);
@@ -162,7 +165,8 @@ void TfrmDlgCustomAutorizacao::OkClick() {
             throw core::ESecurityError("Acesso negado");
         case TAutorizacaoRegras::Resultado::SenhaInvalida:
             ui::ShowMessageBox(
-                "Senha inválida. Por favor, verifique se a tecla CAPS LOCK não está ativada por engano e tente novamente",
+                "Senha inválida. Por favor, verifique se a tecla CAPS LOCK não está ativada por engano e tente "
+                "novamente",
                 "Aviso", ui::MsgIcon::Warning, ui::mbOk);
             focarSenha();
             return;

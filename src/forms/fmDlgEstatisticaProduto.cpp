@@ -1,9 +1,9 @@
 // The dataset layer's headers come before Qt's (names Qt defines as macros).
+#include "fmDlgEstatisticaProduto.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmUsuarios.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
-#include "dmConnection.h"
-#include "dmUsuarios.h"
-#include "fmDlgEstatisticaProduto.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -26,19 +27,18 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
-#include <QRegularExpression>
 #include <algorithm>
 #include <map>
 
 #include <nlohmann/json.hpp>
 
+#include "brevanto/uContextoProdutos.h"
+#include "ov_api/uPermissoes.h"
 #include "qvButton.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uContextoProdutos.h"
 #include "uEstatisticasTasks.h"
-#include "uPermissoes.h"
 #include "ui/DialogService.h"
 
 namespace forms {
@@ -55,7 +55,8 @@ std::function<TAmbienteEstatisticaProduto()>& FonteAmbiente() {
 const char* const kSqlProduto =
     "select\r\n"
     " p.id, p.acodproduto, p.adescricao, p.areferencia, p.acodbarras, p.aobservacao, p.nprecocusto, p.nprecocompra,\r\n"
-    " p.nprecocontabil, pr.nprecovenda, pr.nprecovendaliq, pr.npreco_a, pr.npreco_b, p.nestoqinicial, p.nestoquemin,\r\n"
+    " p.nprecocontabil, pr.nprecovenda, pr.nprecovendaliq, pr.npreco_a, pr.npreco_b, p.nestoqinicial, "
+    "p.nestoquemin,\r\n"
     " p.nestoquemax, p.npontoressup, p.dencerramento, p.aunidade, p.aobs_complementar, pr.nprecoatacado_ap, "
     "pr.nprecoatacado_av,\r\n"
     " lpad(p.aclasse, 3, '0')||' - '|| c.adescricao classe,\r\n"
@@ -112,13 +113,12 @@ std::string SqlAguardandoChegada() {
         "p.data_entrega) prazo_entrega,\r\n"
         " p.transp_id cod_transp, t.arazaosocial nome_transp,\r\n"
         " case p.tipo_frete \r\n";
-    const std::pair<const char*, const char*> fretes[] = {
-        {"0", "0. Remetente (CIF)"},
-        {"1", "1. Destinatário (FOB)"},
-        {"2", "2. Terceiros"},
-        {"3", "3. Transporte Próprio por conta do Remetente"},
-        {"4", "4. Transporte Próprio por conta do Destinatário"},
-        {"9", "9. Sem frete"}};
+    const std::pair<const char*, const char*> fretes[] = {{"0", "0. Remetente (CIF)"},
+                                                          {"1", "1. Destinatário (FOB)"},
+                                                          {"2", "2. Terceiros"},
+                                                          {"3", "3. Transporte Próprio por conta do Remetente"},
+                                                          {"4", "4. Transporte Próprio por conta do Destinatário"},
+                                                          {"9", "9. Sem frete"}};
     for (const auto& [codigo, descricao] : fretes)
         s += std::string("   when '") + codigo + "' then '" + descricao + "'\r\n";
     s += " end descr_tipo_frete, \r\n"
@@ -142,15 +142,15 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string TextoValor(const db::Statement& st, int col, db::FieldType tipo) {
     if (st.IsNull(col)) return {};
     switch (tipo) {
-    case db::FieldType::Date:
-    case db::FieldType::Timestamp:
-        return rtl::DateToStr(st.AsDateTime(col));
-    case db::FieldType::Float:
-    case db::FieldType::Double:
-    case db::FieldType::Numeric:
-        return rtl::FloatToStr(st.AsDouble(col));
-    default:
-        return rtl::TrimRight(st.AsString(col));
+        case db::FieldType::Date:
+        case db::FieldType::Timestamp:
+            return rtl::DateToStr(st.AsDateTime(col));
+        case db::FieldType::Float:
+        case db::FieldType::Double:
+        case db::FieldType::Numeric:
+            return rtl::FloatToStr(st.AsDouble(col));
+        default:
+            return rtl::TrimRight(st.AsString(col));
     }
 }
 
@@ -190,8 +190,10 @@ void PreencherGrade(QTableWidget& grade, const json& linhas,
         for (std::size_t i = 0; i < colunas.size(); ++i) {
             const json& v = l.contains(colunas[i].first) ? l[colunas[i].first] : json();
             std::string texto;
-            if (v.is_string()) texto = v.get<std::string>();
-            else if (v.is_number()) texto = rtl::FloatToStr(v.get<double>());
+            if (v.is_string())
+                texto = v.get<std::string>();
+            else if (v.is_number())
+                texto = rtl::FloatToStr(v.get<double>());
             grade.setItem(linha, static_cast<int>(i), new QTableWidgetItem(Q(texto)));
         }
     }
@@ -342,16 +344,22 @@ TfrmDlgEstatisticaProduto::TfrmDlgEstatisticaProduto(QWidget* parent, TAmbienteE
         return e;
     };
     const std::pair<const char*, const char*> camposGerais[] = {
-        {"Codigo", "acodproduto"}, {"Descrição", "adescricao"}, {"Und", "aunidade"}, {"Grupo", "classe"},
+        {"Codigo", "acodproduto"}, {"Descrição", "adescricao"},   {"Und", "aunidade"},           {"Grupo", "classe"},
         {"Subgrupo", "subclasse"}, {"Referência", "areferencia"}, {"Observações", "aobservacao"}};
-    for (const auto& [rotulo, coluna] : camposGerais) fGerais->addRow(rotulo, caixa(gerais, std::string("fld_") + coluna));
+    for (const auto& [rotulo, coluna] : camposGerais)
+        fGerais->addRow(rotulo, caixa(gerais, std::string("fld_") + coluna));
     auto* precos = new QGroupBox("PREÇOS", pnlConteudo);
     auto* fPrecos = new QFormLayout(precos);
-    const std::pair<const char*, const char*> camposPrecos[] = {
-        {"Custo", "nprecocusto"},          {"Contábil", "nprecocontabil"},  {"Varejo à Vista", "nprecovendaliq"},
-        {"Atacado à Vista", "nprecoatacado_av"}, {"Varejo à Prazo", "nprecovenda"}, {"Atacado à Prazo", "nprecoatacado_ap"},
-        {"Cliente A", "npreco_a"},         {"Cliente B", "npreco_b"}};
-    for (const auto& [rotulo, coluna] : camposPrecos) fPrecos->addRow(rotulo, caixa(precos, std::string("fld_") + coluna));
+    const std::pair<const char*, const char*> camposPrecos[] = {{"Custo", "nprecocusto"},
+                                                                {"Contábil", "nprecocontabil"},
+                                                                {"Varejo à Vista", "nprecovendaliq"},
+                                                                {"Atacado à Vista", "nprecoatacado_av"},
+                                                                {"Varejo à Prazo", "nprecovenda"},
+                                                                {"Atacado à Prazo", "nprecoatacado_ap"},
+                                                                {"Cliente A", "npreco_a"},
+                                                                {"Cliente B", "npreco_b"}};
+    for (const auto& [rotulo, coluna] : camposPrecos)
+        fPrecos->addRow(rotulo, caixa(precos, std::string("fld_") + coluna));
     topo->addWidget(gerais, 3);
     topo->addWidget(precos, 1);
     raiz->addLayout(topo);
@@ -633,7 +641,9 @@ void TfrmDlgEstatisticaProduto::AbrirListasEstoque() {
         st.SetParam("ACODEMPRESA", rtl::Variant(ambiente_.empresa));
         st.Open();
         PreencherGrade(*grdEstoqueSetor, st,
-                       {{"NOME", "Estoque"}, {"NESTOQATUAL", "Disponível"}, {"NESTOQRESERV", "Reservado"},
+                       {{"NOME", "Estoque"},
+                        {"NESTOQATUAL", "Disponível"},
+                        {"NESTOQRESERV", "Reservado"},
                         {"NESTOQBLOQ", "Ag. Marc. Preço"}});
         PreencherRodape(*grdEstoqueSetorRodape, *grdEstoqueSetor, {{0, "TOTAL"}}, {1, 2, 3});
     }
@@ -643,17 +653,26 @@ void TfrmDlgEstatisticaProduto::AbrirListasEstoque() {
         st.SetParam("acodproduto", rtl::Variant(produto_));
         st.Open();
         PreencherGrade(*grdReservas, st,
-                       {{"NUMERO", "Pedido"}, {"DATAEMISSAO", "Data"}, {"VENDEDOR_ID", "Vendedor"},
-                        {"NOME_VENDEDOR", "Nome"}, {"QUANT", "Quant"}});
+                       {{"NUMERO", "Pedido"},
+                        {"DATAEMISSAO", "Data"},
+                        {"VENDEDOR_ID", "Vendedor"},
+                        {"NOME_VENDEDOR", "Nome"},
+                        {"QUANT", "Quant"}});
     }
     {
         db::Statement st(banco, tx, SqlAguardandoChegada());
         st.SetParam("acodproduto", rtl::Variant(produto_));
         st.Open();
         PreencherGrade(*grdAguardandoChegada, st,
-                       {{"NUM_PED", "No. Pedido"}, {"DATAEMISSAO", "Data"}, {"COD_FORN", "Código"},
-                        {"NOME_FORN", "Nome"}, {"QTDE", "Qtde"}, {"PRAZO_ENTREGA", "Dias"},
-                        {"DATA_ENTREGA", "Data Prevista"}, {"COD_TRANSP", "Código"}, {"NOME_TRANSP", "Nome"},
+                       {{"NUM_PED", "No. Pedido"},
+                        {"DATAEMISSAO", "Data"},
+                        {"COD_FORN", "Código"},
+                        {"NOME_FORN", "Nome"},
+                        {"QTDE", "Qtde"},
+                        {"PRAZO_ENTREGA", "Dias"},
+                        {"DATA_ENTREGA", "Data Prevista"},
+                        {"COD_TRANSP", "Código"},
+                        {"NOME_TRANSP", "Nome"},
                         {"DESCR_TIPO_FRETE", "Tipo de Frete"}});
         PreencherRodape(*grdAguardandoChegadaRodape, *grdAguardandoChegada, {}, {4});
     }
@@ -681,11 +700,14 @@ void TfrmDlgEstatisticaProduto::IniciarTarefas() {
           [this](core::TCustomTask& t) { AoUltimoPedido(t, true); });
     ligar(std::make_unique<TCarregarDadosUltPedVendaTask>(e, produto_),
           [this](core::TCustomTask& t) { AoUltimoPedido(t, false); });
-    ligar(std::make_unique<TCarregarGraficoMovEstoqueTask>(e, produto_), [this](core::TCustomTask& t) { AoMovEstoque(t); });
+    ligar(std::make_unique<TCarregarGraficoMovEstoqueTask>(e, produto_),
+          [this](core::TCustomTask& t) { AoMovEstoque(t); });
     ligar(std::make_unique<TCarregarGraficoComprasVendasTask>(e, produto_),
           [this](core::TCustomTask& t) { AoComprasVendas(t); });
-    ligar(std::make_unique<TCarregarGraficoHistPrecosTask>(e, produto_), [this](core::TCustomTask& t) { AoHistPrecos(t); });
-    ligar(std::make_unique<TCarregarMediaComprasTask>(e, produto_), [this](core::TCustomTask& t) { AoMedias(t, false); });
+    ligar(std::make_unique<TCarregarGraficoHistPrecosTask>(e, produto_),
+          [this](core::TCustomTask& t) { AoHistPrecos(t); });
+    ligar(std::make_unique<TCarregarMediaComprasTask>(e, produto_),
+          [this](core::TCustomTask& t) { AoMedias(t, false); });
     if (ambiente_.temPermissao("VER_HIST_VD_PRD"))
         ligar(std::make_unique<TCarregarHistVendasTask>(e, produto_),
               [this](core::TCustomTask& t) { AoHistorico(t, false); });
@@ -701,11 +723,19 @@ void TfrmDlgEstatisticaProduto::AoHistorico(core::TCustomTask& t, bool compras) 
     const json& linhas = t.GetJson() ? *t.GetJson() : json::array();
     if (compras) {
         PreencherGrade(*grdHistCompras, linhas,
-                       {{"dentsaid", "Data"}, {"documento", "NF"}, {"arazaosocial", "Fornecedor"}, {"nqtde", "Qtde"},
-                        {"npreco", "Pr. Unit"}, {"vr_unit_ipi_frt", "+IPI+Frete"}, {"nprecocusto", "Pr. Custo"}});
+                       {{"dentsaid", "Data"},
+                        {"documento", "NF"},
+                        {"arazaosocial", "Fornecedor"},
+                        {"nqtde", "Qtde"},
+                        {"npreco", "Pr. Unit"},
+                        {"vr_unit_ipi_frt", "+IPI+Frete"},
+                        {"nprecocusto", "Pr. Custo"}});
     } else {
         PreencherGrade(*grdHistVendas, linhas,
-                       {{"dvenda", "Data"}, {"documento", "NF/CF"}, {"anome", "Cliente"}, {"nqtde", "Qtde"},
+                       {{"dvenda", "Data"},
+                        {"documento", "NF/CF"},
+                        {"anome", "Cliente"},
+                        {"nqtde", "Qtde"},
                         {"npreco", "Pr. Unit"}});
     }
     const std::string nome = compras ? "nf_entrada" : "nf_saida";
@@ -772,7 +802,7 @@ void TfrmDlgEstatisticaProduto::AoHistPrecos(core::TCustomTask& t) {
 
 TfrmDlgEstatisticaProduto::TConsumo TfrmDlgEstatisticaProduto::CalcularConsumo(const json& payload, int anoCorrente) {
     TConsumo c;
-    auto preencher = [&](int ano, double (&valores)[12]) {
+    auto preencher = [&](int ano, double(&valores)[12]) {
         const std::string chave = std::to_string(ano);
         if (!payload.is_object() || !payload.contains(chave) || !payload[chave].is_array()) return;
         for (const json& obj : payload[chave]) {

@@ -74,12 +74,12 @@ public:
     int TarefasIniciadas() const { return tarefasIniciadas_; }
 
     QTabWidget* pgcPrincipal = nullptr;
-    QWidget* tsComprasVendas = nullptr;   // F2
-    QWidget* tsHistPrecos = nullptr;      // F3
-    QWidget* tsConsumo = nullptr;         // F4
-    QWidget* tsEstoque = nullptr;         // F5
-    QWidget* tsCaracteristicas = nullptr; // F6
-    QWidget* tsUltimas = nullptr;         // F7
+    QWidget* tsComprasVendas = nullptr;    // F2
+    QWidget* tsHistPrecos = nullptr;       // F3
+    QWidget* tsConsumo = nullptr;          // F4
+    QWidget* tsEstoque = nullptr;          // F5
+    QWidget* tsCaracteristicas = nullptr;  // F6
+    QWidget* tsUltimas = nullptr;          // F7
     QProgressBar* Gauge1 = nullptr;
     QLabel* lblInfoLoad = nullptr;
 
@@ -88,7 +88,7 @@ public:
     // Boxes the tasks fill: "ped_compra_data", "ped_compra_qtde", "nf_entrada_data"...,
     // "mv_1".."mv_4", "mv_media", "mc_1".."mc_4", "mc_media".
     QLineEdit* Caixa(const std::string& nome) const;
-    QLabel* RotuloMes(const std::string& nome) const;   // "mv_1".."mc_4"
+    QLabel* RotuloMes(const std::string& nome) const;  // "mv_1".."mc_4"
     QTextEdit* memCaracteristicas = nullptr;
     QTableWidget* grdHistCompras = nullptr;
     QTableWidget* grdHistVendas = nullptr;
@@ -109,7 +109,7 @@ public:
     struct TConsumo {
         double anoPassado[12] = {};
         double anoCorrente[12] = {};
-        std::vector<double> media;   // 13 points
+        std::vector<double> media;  // 13 points
     };
     static TConsumo CalcularConsumo(const nlohmann::json& payload, int anoCorrente);
 

@@ -82,7 +82,7 @@ void TfrmDlgGeneric::keyPressEvent(QKeyEvent* event) {
             b->Click();
             return;
         }
-        QDialog::keyPressEvent(event);   // a QPushButton default, if any
+        QDialog::keyPressEvent(event);  // a QPushButton default, if any
         return;
     }
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {

@@ -1,5 +1,6 @@
 #include "fmDlgJpegPreview.h"
 
+#include <unistd.h>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,11 +10,10 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
+#include "ov_api/uJpeg.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
-#include "uJpeg.h"
 #include "ui/DialogService.h"
 
 namespace forms {

@@ -1,11 +1,11 @@
 // The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+#include "brevanto/dm1.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmEmpresas.h"
+#include "brevanto/dmUsuarios.h"
+#include "brevanto/uConfig.h"
+#include "brevanto/uVersaoBD.h"
 #include "db/Firebird.h"
-#include "dm1.h"
-#include "dmConnection.h"
-#include "dmEmpresas.h"
-#include "dmUsuarios.h"
-#include "uConfig.h"
-#include "uVersaoBD.h"
 
 #include "fmDlgLogon.h"
 
@@ -20,22 +20,22 @@
 
 #include "CampoSenha.h"
 #include "CustomEdit.h"
+#include "brevanto/uPersonalizacao.h"
 #include "fmDlgAlterarSenha.h"
 #include "fmDlgAutorizacao.h"
 #include "fmDlgCustomAutorizacao.h"
 #include "fmDlgEscolhaCliente.h"
 #include "fmDlgPesquisaUsuario.h"
+#include "ov_api/uArquivos.h"
+#include "ov_api/uEmail.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uLogger.h"
 #include "qvButton.h"
 #include "qvCtrls.h"
 #include "qvIconeBusca.h"
 #include "rtl/Format.h"
-#include "uArquivos.h"
-#include "uEmail.h"
-#include "uExceptions.h"
-#include "uLogger.h"
 #include "ui/DialogService.h"
 #include "ui/dmImageLists.h"
-#include "uPersonalizacao.h"
 
 namespace forms {
 
@@ -75,8 +75,8 @@ TAmbienteLogon TfrmDlgLogon::AmbientePadrao() {
     a.enviarSenha = [](const TUsuarioEncontrado& u, const std::string& senha) {
         core::TSMTPData conta;
         brevanto::TConfig::ObterDadosSMTP(0, conta);
-        core::EnviarEmail(conta, u.email, "Solicitação de lembrete de senha", "A senha solicitada é: " + senha,
-                          nullptr, true);
+        core::EnviarEmail(conta, u.email, "Solicitação de lembrete de senha", "A senha solicitada é: " + senha, nullptr,
+                          true);
     };
     a.autorizar = [](const std::string& chave, int& codigo, std::string& nome) {
         return TfrmDlgAutorizacao::Autorizar(chave, codigo, nome, "Alterar a personalização de clientes");
@@ -198,8 +198,10 @@ TfrmDlgLogon::~TfrmDlgLogon() = default;
 void TfrmDlgLogon::HabilitarLinks(bool habilitar) {
     for (TqvHyperLabel* l : {hypAlterarSenha, hypEsqueciSenha}) {
         l->setEnabled(habilitar);
-        if (!habilitar) l->setStyleSheet("QLabel { color: gray; }");
-        else l->setStyleSheet("");
+        if (!habilitar)
+            l->setStyleSheet("QLabel { color: gray; }");
+        else
+            l->setStyleSheet("");
     }
 }
 
@@ -208,8 +210,7 @@ void TfrmDlgLogon::showEvent(QShowEvent* event) {
     pnlFotoUsuario->setMask(QRegion(3, 3, 147, 147, QRegion::Ellipse));
     const std::string versao = brevanto::VersaoProgramaTexto();
     const bool tema1 = ambiente_.temaSistema && ambiente_.temaSistema() == 1;
-    lblNomeAplicativo->setText(QString::fromStdString(
-        rtl::Format(tema1 ? "Brevanto AUTO %s" : "Brevanto %s", versao)));
+    lblNomeAplicativo->setText(QString::fromStdString(rtl::Format(tema1 ? "Brevanto AUTO %s" : "Brevanto %s", versao)));
     mggTitulo->setVisible(!tema1);
     lblTituloLogon->setVisible(!tema1);
 }
@@ -265,7 +266,9 @@ void TfrmDlgLogon::OkClick() {
     const std::string senha = edtSenha->echoMode() == QLineEdit::Password ? edtSenha->text().toStdString() : "";
     auto r = regras_->ConfirmarOk(static_cast<std::int32_t>(edtCodigo->GetAsInteger()), senha);
     switch (r) {
-        case TLogonRegras::Resultado::NaoCadastrado: MostrarNaoCadastrado(); return;
+        case TLogonRegras::Resultado::NaoCadastrado:
+            MostrarNaoCadastrado();
+            return;
         case TLogonRegras::Resultado::Inativo:
             edtCodigo->setFocus();
             throw core::ESecurityError("Acesso negado");
@@ -335,9 +338,7 @@ void TfrmDlgLogon::EsqueciSenha() {
 void TfrmDlgLogon::PalavraOculta() {
     int codigo = 0;
     std::string nome;
-    if (!ambiente_.autorizar ||
-        !ambiente_.autorizar(TLogonRegras::PermissaoPersonalizacao, codigo, nome))
-        return;
+    if (!ambiente_.autorizar || !ambiente_.autorizar(TLogonRegras::PermissaoPersonalizacao, codigo, nome)) return;
     int indice = ambiente_.codCliente ? ambiente_.codCliente() : 0;
     const int anterior = indice;
     if (!TfrmDlgEscolhaCliente::Escolher(indice)) return;
@@ -346,9 +347,7 @@ void TfrmDlgLogon::PalavraOculta() {
                                         anterior, indice, codigo, nome));
 }
 
-void TfrmDlgLogon::keyPressEvent(QKeyEvent* event) {
-    TfrmDlgOkCancelHelp::keyPressEvent(event);
-}
+void TfrmDlgLogon::keyPressEvent(QKeyEvent* event) { TfrmDlgOkCancelHelp::keyPressEvent(event); }
 
 bool TfrmDlgLogon::FormKeyDown(QKeyEvent& key) {
     // The hidden word: every key the form sees feeds the buffer.

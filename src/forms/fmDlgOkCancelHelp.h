@@ -20,7 +20,7 @@ class TfrmDlgOkCancelHelp : public TfrmDlgGeneric {
 public:
     explicit TfrmDlgOkCancelHelp(QWidget* parent = nullptr);
 
-    QWidget* pnlConteudo = nullptr;   // the descendant's area, above the buttons
+    QWidget* pnlConteudo = nullptr;  // the descendant's area, above the buttons
     TqvButton* btnOk = nullptr;
     TqvButton* btnCancela = nullptr;
     TqvButton* btnAjuda = nullptr;

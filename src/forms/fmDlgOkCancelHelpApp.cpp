@@ -5,9 +5,9 @@
 #include <QVBoxLayout>
 #include <mutex>
 
+#include "brevanto/uVersaoBD.h"
+#include "ov_api/uArquivos.h"
 #include "qvCtrls.h"
-#include "uArquivos.h"
-#include "uVersaoBD.h"
 
 namespace forms {
 namespace {

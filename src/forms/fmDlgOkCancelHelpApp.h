@@ -15,8 +15,8 @@ class TfrmDlgOkCancelHelpApp : public TfrmDlgOkCancelHelp {
 public:
     explicit TfrmDlgOkCancelHelpApp(QWidget* parent = nullptr);
 
-    QWidget* shpMain = nullptr;      // the band, 42 pixels high
-    QWidget* shpBehind = nullptr;    // the line under it
+    QWidget* shpMain = nullptr;    // the band, 42 pixels high
+    QWidget* shpBehind = nullptr;  // the line under it
     QLabel* imgAppIcon = nullptr;
     TqvLabel* lblProductName = nullptr;
     TqvLabel* lblAppDescription = nullptr;

@@ -1,6 +1,6 @@
 // The dataset layer comes before Qt (it uses a name Qt defines as a macro).
-#include "qvIBQuery.h"
 #include "fmDlgPesquisa.h"
+#include "brevanto/qvIBQuery.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,14 +21,14 @@
 #include <sstream>
 
 #include "CustomEdit.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/uLocalConfig.h"
 #include "db/Field.h"
 #include "db/Firebird.h"
-#include "dmConnection.h"
 #include "qvButton.h"
 #include "qvIconeBusca.h"
 #include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
-#include "uLocalConfig.h"
 #include "ui/DialogService.h"
 
 namespace forms {
@@ -78,7 +78,8 @@ TfrmDlgPesquisa::TfrmDlgPesquisa(const std::string& formName, QWidget* parent) :
     btnPesquisar = new TqvButton("Pes&quisar", pnlConteudo);
     btnPesquisar->setObjectName("btnPesquisar");
     btnPesquisar->SetModalResult(ui::mrNone);
-    btnPesquisar->setToolTip("Pressione este botão para efetuar a pesquisa pelo valor digitado no campo 'Procurar por'");
+    btnPesquisar->setToolTip(
+        "Pressione este botão para efetuar a pesquisa pelo valor digitado no campo 'Procurar por'");
     busca->addWidget(lblCampo, 0, 0);
     busca->addWidget(lblWhat, 0, 1);
     busca->addWidget(cboCampo, 1, 0);
@@ -150,9 +151,8 @@ TfrmDlgPesquisa::TfrmDlgPesquisa(const std::string& formName, QWidget* parent) :
     btnOk->OnClick = [this](TqvButton&) { OkClick(); };
     btnPesquisar->OnClick = [this](TqvButton&) { ui::CallHandler([this] { Pesquisar(); }); };
 
-    connect(cboCampo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int) {
-        ui::CallHandler([this] { ConfigurarCampo(); });
-    });
+    connect(cboCampo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int) { ui::CallHandler([this] { ConfigurarCampo(); }); });
     edtWhat->OnEnter = [this](TqvCustomEdit&) {
         btnPesquisar->SetDefault(true);
         btnOk->SetDefault(false);
@@ -162,8 +162,10 @@ TfrmDlgPesquisa::TfrmDlgPesquisa(const std::string& formName, QWidget* parent) :
         btnOk->SetDefault(false);
     };
     edtWhat->OnKeyPress = [](TqvCustomEdit&, char32_t& key) {
-        if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
-        else if (key >= 0xE0 && key <= 0xFE && key != 0xF7) key -= 0x20;   // Latin-1 accented letters
+        if (key >= 'a' && key <= 'z')
+            key = key - 'a' + 'A';
+        else if (key >= 0xE0 && key <= 0xFE && key != 0xF7)
+            key -= 0x20;  // Latin-1 accented letters
     };
     connect(DBGrid1, &QTableView::doubleClicked, this, [this](const QModelIndex&) { OkClick(); });
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -176,10 +178,18 @@ TfrmDlgPesquisa::TfrmDlgPesquisa(const std::string& formName, QWidget* parent) :
             [this](const QModelIndex& now, const QModelIndex&) {
                 if (now.isValid()) model_.SetCurrentRow(now.row());
             });
-    connect(btnPrimeiro, &QToolButton::clicked, this, [this] { if (TemResultado()) query1_->First(); });
-    connect(btnAnterior, &QToolButton::clicked, this, [this] { if (TemResultado()) query1_->Prior(); });
-    connect(btnProximo, &QToolButton::clicked, this, [this] { if (TemResultado()) query1_->Next(); });
-    connect(btnUltimo, &QToolButton::clicked, this, [this] { if (TemResultado()) query1_->Last(); });
+    connect(btnPrimeiro, &QToolButton::clicked, this, [this] {
+        if (TemResultado()) query1_->First();
+    });
+    connect(btnAnterior, &QToolButton::clicked, this, [this] {
+        if (TemResultado()) query1_->Prior();
+    });
+    connect(btnProximo, &QToolButton::clicked, this, [this] {
+        if (TemResultado()) query1_->Next();
+    });
+    connect(btnUltimo, &QToolButton::clicked, this, [this] {
+        if (TemResultado()) query1_->Last();
+    });
 
     model_.SetDataSet(query1_.get());
     MostrarStatus(-1, "");
@@ -349,7 +359,7 @@ void TfrmDlgPesquisa::CarregarLayout() {
                 n.visible = l.visible;
                 novas.push_back(n);
             }
-    for (const auto& c : model_.Columns()) {   // declared columns the file does not name stay at the end
+    for (const auto& c : model_.Columns()) {  // declared columns the file does not name stay at the end
         bool listed = false;
         for (const auto& n : novas) listed = listed || n.fieldName == c.fieldName;
         if (!listed) novas.push_back(c);
@@ -405,7 +415,8 @@ void TfrmDlgPesquisa::showEvent(QShowEvent* event) {
         layoutCarregado_ = true;
         for (int i = 0; i < model_.VisibleColumnCount(); ++i)
             if (model_.VisibleColumn(i).width > 0)
-                DBGrid1->setColumnWidth(i, model_.VisibleColumn(i).width * DBGrid1->fontMetrics().averageCharWidth() + 8);
+                DBGrid1->setColumnWidth(i,
+                                        model_.VisibleColumn(i).width * DBGrid1->fontMetrics().averageCharWidth() + 8);
     }
     ui::CallHandler([this] { CarregarUltimaPesquisa(); });
     std::vector<std::string> itens;
@@ -441,10 +452,18 @@ bool TfrmDlgPesquisa::FormKeyDown(QKeyEvent& key) {
             int row = std::max(0, model_.CurrentRow());
             int page = std::max(1, DBGrid1->viewport()->height() / std::max(1, DBGrid1->rowHeight(0)));
             switch (key.key()) {
-                case Qt::Key_Up: row -= 1; break;
-                case Qt::Key_Down: row += 1; break;
-                case Qt::Key_PageUp: row -= page; break;
-                default: row += page; break;
+                case Qt::Key_Up:
+                    row -= 1;
+                    break;
+                case Qt::Key_Down:
+                    row += 1;
+                    break;
+                case Qt::Key_PageUp:
+                    row -= page;
+                    break;
+                default:
+                    row += page;
+                    break;
             }
             model_.SetCurrentRow(std::clamp(row, 0, model_.rowCount() - 1));
         }

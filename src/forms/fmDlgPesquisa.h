@@ -55,7 +55,7 @@ public:
     QToolButton* btnUltimo = nullptr;
     QTableView* DBGrid1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
-    QWidget* pnlDetalhe = nullptr;   // below the search row: the descendants' boxes
+    QWidget* pnlDetalhe = nullptr;  // below the search row: the descendants' boxes
 
     brevanto::TqvIBQuery& Query1() { return *query1_; }
     brevanto::TqvIBQuery& Query2() { return *query2_; }

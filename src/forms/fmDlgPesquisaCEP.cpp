@@ -1,8 +1,8 @@
 // The dataset layer comes before Qt (it uses a name Qt defines as a macro).
-#include "qvIBQuery.h"
-#include "db/Firebird.h"
-#include "dmConnection.h"
 #include "fmDlgPesquisaCEP.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/qvIBQuery.h"
+#include "db/Firebird.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -44,9 +44,9 @@ TfrmDlgPesquisaCEP::TfrmDlgPesquisaCEP(QWidget* parent) : TfrmDlgPesquisa("frmDl
                      "select auf, anomeuf, acoduf from regioes order by auf");
     st.Open();
     while (st.Fetch()) {
-        lkEditUF->addItem(QString::fromStdString(st.AsString(0)).trimmed() + " - " +
-                              QString::fromStdString(st.AsString(1)).trimmed(),
-                          QString::fromStdString(st.AsString(0)).trimmed());
+        lkEditUF->addItem(
+            QString::fromStdString(st.AsString(0)).trimmed() + " - " + QString::fromStdString(st.AsString(1)).trimmed(),
+            QString::fromStdString(st.AsString(0)).trimmed());
         lkEditUF->setItemData(lkEditUF->count() - 1, st.AsInteger(2), Qt::UserRole + 1);
     }
     st.Close();

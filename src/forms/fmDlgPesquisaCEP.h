@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "fmDlgPesquisa.h"
-#include "uBundle.h"
+#include "ov_api/uBundle.h"
 
 namespace forms {
 

@@ -1,6 +1,6 @@
 // The dataset layer comes before Qt (it uses a name Qt defines as a macro).
-#include "qvIBQuery.h"
 #include "fmDlgPesquisaCliente.h"
+#include "brevanto/qvIBQuery.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -11,12 +11,12 @@
 #include <QToolTip>
 
 #include "CustomEdit.h"
+#include "brevanto/uConstantes.h"
+#include "brevanto/uLocalConfig.h"
 #include "db/Field.h"
 #include "qvButton.h"
 #include "qvGradeCores.h"
 #include "rtl/Exceptions.h"
-#include "uConstantes.h"
-#include "uLocalConfig.h"
 #include "ui/DialogService.h"
 
 namespace forms {

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "fmDlgPesquisa.h"
-#include "uBundle.h"
+#include "ov_api/uBundle.h"
 #include "uPesquisaClientesRegras.h"
 
 namespace forms {

@@ -1,5 +1,5 @@
 // The dataset layer comes before Qt (it uses a name Qt defines as a macro).
-#include "qvIBQuery.h"
+#include "brevanto/qvIBQuery.h"
 
 #include "fmDlgPesquisaCodDesc.h"
 
@@ -29,8 +29,7 @@ void TfrmDlgPesquisaCodDesc::MontarSQL() {
         SqlPesquisaCodDesc(CampoCodigo(), CampoDescricao(), Tabela(), cboCampo->currentIndex(), edtWhat->Text()));
 }
 
-TfrmDlgPesquisaClasse::TfrmDlgPesquisaClasse(QWidget* parent)
-    : TfrmDlgPesquisaCodDesc("frmDlgPesquisaClasse", parent) {
+TfrmDlgPesquisaClasse::TfrmDlgPesquisaClasse(QWidget* parent) : TfrmDlgPesquisaCodDesc("frmDlgPesquisaClasse", parent) {
     setWindowTitle("Pesquisa Grupo de Produto");
     IniciarCodDesc();
 }

@@ -5,7 +5,7 @@
 // TfrmDlgPesquisaClasse: the product-class search ("Pesquisa Grupo de Produto").
 #include "fmDlgPesquisa.h"
 
-#include "uBundle.h"
+#include "ov_api/uBundle.h"
 
 namespace forms {
 

@@ -1,14 +1,14 @@
 // The dataset layer comes before Qt (it uses a name Qt defines as a macro).
-#include "qvIBQuery.h"
 #include "fmDlgPesquisaFormasPgto.h"
+#include "brevanto/qvIBQuery.h"
 
 #include <QComboBox>
 #include <QHeaderView>
 #include <QTableView>
 
 #include "CustomEdit.h"
+#include "brevanto/dmUsuarios.h"
 #include "db/Field.h"
-#include "dmUsuarios.h"
 #include "uPesquisaClientesRegras.h"
 #include "ui/DialogService.h"
 

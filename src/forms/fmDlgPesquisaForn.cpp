@@ -1,14 +1,14 @@
 // The dataset layer comes before Qt (it uses a name Qt defines as a macro).
-#include "qvIBQuery.h"
 #include "fmDlgPesquisaForn.h"
+#include "brevanto/qvIBQuery.h"
 
 #include <QComboBox>
 #include <QTableView>
 
 #include "CustomEdit.h"
+#include "brevanto/uConstantes.h"
 #include "db/Field.h"
 #include "qvGradeCores.h"
-#include "uConstantes.h"
 #include "uPesquisaClientesRegras.h"
 #include "ui/DialogService.h"
 

@@ -1,6 +1,6 @@
 // The dataset layer comes before Qt (it uses a name Qt defines as a macro).
-#include "qvIBQuery.h"
 #include "fmDlgPesquisaGruposClientes.h"
+#include "brevanto/qvIBQuery.h"
 
 #include <QHeaderView>
 #include <QTableView>

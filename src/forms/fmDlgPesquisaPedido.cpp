@@ -1,15 +1,15 @@
 // The dataset layer comes before Qt (it uses a name Qt defines as a macro).
-#include "qvIBQuery.h"
 #include "fmDlgPesquisaPedido.h"
+#include "brevanto/qvIBQuery.h"
 
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
 #include "CustomEdit.h"
+#include "brevanto/dmBaseRoderad.h"
 #include "db/Field.h"
-#include "dmBaseRoderad.h"
 #include "ui/DialogService.h"
 
 namespace forms {
@@ -93,7 +93,8 @@ void TfrmDlgPesquisaPedido::ConfigurarCampo() {
             edtWhat->SetAcceptChars("/");
             edtWhat->SetMaxLength(10);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -1,9 +1,9 @@
 // The dataset layer comes before Qt (it uses a name Qt defines as a macro).
-#include "qvIBQuery.h"
-#include "db/ClientDataSet.h"
-#include "dmConnection.h"
-#include "dmProdutos.h"
 #include "fmDlgPesquisaProduto.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmProdutos.h"
+#include "brevanto/qvIBQuery.h"
+#include "db/ClientDataSet.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,8 +11,8 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -24,25 +24,25 @@
 #include <cmath>
 
 #include "CustomEdit.h"
+#include "brevanto/dmEmpresas.h"
+#include "brevanto/dmUsuarios.h"
+#include "brevanto/uConfig.h"
+#include "brevanto/uContextoProdutos.h"
+#include "brevanto/uLocalConfig.h"
 #include "db/Field.h"
 #include "db/Firebird.h"
-#include "dmEmpresas.h"
-#include "dmUsuarios.h"
 #include "fmDlgConfiguracoesPesquisaProduto.h"
 #include "fmDlgEstatisticaProduto.h"
-#include "frEstoqueLojas.h"
 #include "fmDlgProductImageView.h"
+#include "frEstoqueLojas.h"
 #include "frProductThumbnailsView.h"
+#include "ov_api/uBundle.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uLogger.h"
+#include "ov_api/uPermissoes.h"
 #include "qvButton.h"
 #include "rtl/DateTime.h"
-#include "uBundle.h"
 #include "rtl/StrUtils.h"
-#include "uConfig.h"
-#include "uExceptions.h"
-#include "uLocalConfig.h"
-#include "uContextoProdutos.h"
-#include "uLogger.h"
-#include "uPermissoes.h"
 #include "ui/DialogService.h"
 
 namespace forms {
@@ -95,10 +95,17 @@ protected:
         const TEstiloCelula e = dlg_.EstiloCelula(index.row(), index.column());
         if (e.temFundo) option->backgroundBrush = QBrush(Rgb(e.fundo));
         switch (e.fonte) {
-            case TCorFonte::Vermelha: option->palette.setColor(QPalette::Text, Qt::red); break;
-            case TCorFonte::Azul: option->palette.setColor(QPalette::Text, Qt::blue); break;
-            case TCorFonte::AzulMarinho: option->palette.setColor(QPalette::Text, QColor(0, 0, 128)); break;
-            default: break;
+            case TCorFonte::Vermelha:
+                option->palette.setColor(QPalette::Text, Qt::red);
+                break;
+            case TCorFonte::Azul:
+                option->palette.setColor(QPalette::Text, Qt::blue);
+                break;
+            case TCorFonte::AzulMarinho:
+                option->palette.setColor(QPalette::Text, QColor(0, 0, 128));
+                break;
+            default:
+                break;
         }
         if (e.negrito) option->font.setBold(true);
     }
@@ -107,9 +114,9 @@ private:
     const TfrmDlgPesquisaProduto& dlg_;
 };
 
-const std::vector<std::string> kFormatoPreco{
-    "NPRECOVENDALIQ", "NPRECOVENDA",   "NPRECO_A",      "NPRECO_B",      "NPRECOATACADO_AV", "NPRECOATACADO_AP",
-    "NPRECO_VV_IPI",  "NPRECO_VP_IPI", "NPRECO_A_IPI",  "NPRECO_B_IPI",  "NPRECO_AV_IPI",    "NPRECO_AP_IPI"};
+const std::vector<std::string> kFormatoPreco{"NPRECOVENDALIQ",   "NPRECOVENDA",      "NPRECO_A",      "NPRECO_B",
+                                             "NPRECOATACADO_AV", "NPRECOATACADO_AP", "NPRECO_VV_IPI", "NPRECO_VP_IPI",
+                                             "NPRECO_A_IPI",     "NPRECO_B_IPI",     "NPRECO_AV_IPI", "NPRECO_AP_IPI"};
 
 }  // namespace
 
@@ -156,8 +163,10 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(QWidget* parent)
     edtAplicacao = new TqvEdit(opcoesLinha);
     edtAplicacao->setObjectName("edtAplicacao");
     edtAplicacao->OnKeyPress = [](TqvCustomEdit&, char32_t& key) {
-        if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
-        else if (key >= 0xE0 && key <= 0xFE && key != 0xF7) key -= 0x20;
+        if (key >= 'a' && key <= 'z')
+            key = key - 'a' + 'A';
+        else if (key >= 0xE0 && key <= 0xFE && key != 0xF7)
+            key -= 0x20;
     };
     edtAplicacao->OnEnter = [this](TqvCustomEdit&) {
         btnPesquisar->SetDefault(true);
@@ -191,22 +200,40 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(QWidget* parent)
     gl->setContentsMargins(0, 0, 0, 0);
     gl->setHorizontalSpacing(6);
     gl->setVerticalSpacing(2);
-    struct D { const char* rotulo; const char* campo; int linha; int coluna; };
+    struct D {
+        const char* rotulo;
+        const char* campo;
+        int linha;
+        int coluna;
+    };
     const D detalhes[] = {
-        {"Código:", "ACODPRODUTO", 0, 0},          {"Descrição:", "ADESCRICAO", 1, 0},
-        {"Código de Barras", "ACODBARRAS", 2, 0},  {"Referência:", "AREFERENCIA", 3, 0},
-        {"Un.", "AUNIDADE", 4, 0},                 {"Localização:", "ALOCALIZACAO", 5, 0},
-        {"Fabricante:", "NOME_FABRICANTE", 6, 0},  {"Marca:", "MARCA", 7, 0},
-        {"Ult. Compra", "DULTIMACOMPRA", 8, 0},    {"Ult. Atlz Preço", "DULT_ATLZ_PRECO", 9, 0},
-        {"Disp. Total", "NESTOQATUAL", 0, 1},      {"Disp Vda", "NESTOQATUAL_DISP_VENDAS", 1, 1},
-        {"Ag. Marc.", "NESTOQBLOQ", 2, 1},         {"Ag. Cheg.", "QTDE_AG_CHEGADA", 3, 1},
+        {"Código:", "ACODPRODUTO", 0, 0},
+        {"Descrição:", "ADESCRICAO", 1, 0},
+        {"Código de Barras", "ACODBARRAS", 2, 0},
+        {"Referência:", "AREFERENCIA", 3, 0},
+        {"Un.", "AUNIDADE", 4, 0},
+        {"Localização:", "ALOCALIZACAO", 5, 0},
+        {"Fabricante:", "NOME_FABRICANTE", 6, 0},
+        {"Marca:", "MARCA", 7, 0},
+        {"Ult. Compra", "DULTIMACOMPRA", 8, 0},
+        {"Ult. Atlz Preço", "DULT_ATLZ_PRECO", 9, 0},
+        {"Disp. Total", "NESTOQATUAL", 0, 1},
+        {"Disp Vda", "NESTOQATUAL_DISP_VENDAS", 1, 1},
+        {"Ag. Marc.", "NESTOQBLOQ", 2, 1},
+        {"Ag. Cheg.", "QTDE_AG_CHEGADA", 3, 1},
         {"IPI %", "NIPI_VENDA", 5, 1},
-        {"Pr. Varejo AV", "NPRECOVENDALIQ", 0, 2}, {"Pr. Varejo AP", "NPRECOVENDA", 1, 2},
-        {"Pr. A", "NPRECO_A", 2, 2},               {"Pr. B", "NPRECO_B", 3, 2},
-        {"Pr. Atacado AV", "NPRECOATACADO_AV", 4, 2}, {"Pr. Atacado AP", "NPRECOATACADO_AP", 5, 2},
-        {"Pr. Vr AV + IPI", "NPRECO_VV_IPI", 0, 3}, {"Pr. Vr AP + IPI", "NPRECO_VP_IPI", 1, 3},
-        {"Pr. A + IPI", "NPRECO_A_IPI", 2, 3},     {"Pr. B + IPI", "NPRECO_B_IPI", 3, 3},
-        {"Pr. At AV + IPI", "NPRECO_AV_IPI", 4, 3}, {"Pr. At AP + IPI", "NPRECO_AP_IPI", 5, 3},
+        {"Pr. Varejo AV", "NPRECOVENDALIQ", 0, 2},
+        {"Pr. Varejo AP", "NPRECOVENDA", 1, 2},
+        {"Pr. A", "NPRECO_A", 2, 2},
+        {"Pr. B", "NPRECO_B", 3, 2},
+        {"Pr. Atacado AV", "NPRECOATACADO_AV", 4, 2},
+        {"Pr. Atacado AP", "NPRECOATACADO_AP", 5, 2},
+        {"Pr. Vr AV + IPI", "NPRECO_VV_IPI", 0, 3},
+        {"Pr. Vr AP + IPI", "NPRECO_VP_IPI", 1, 3},
+        {"Pr. A + IPI", "NPRECO_A_IPI", 2, 3},
+        {"Pr. B + IPI", "NPRECO_B_IPI", 3, 3},
+        {"Pr. At AV + IPI", "NPRECO_AV_IPI", 4, 3},
+        {"Pr. At AP + IPI", "NPRECO_AP_IPI", 5, 3},
     };
     auto* form = static_cast<QFormLayout*>(pnlDetalhe->layout());
     for (const D& d : detalhes) {
@@ -226,7 +253,8 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(QWidget* parent)
         box->setParent(celula);
         box->setMinimumWidth(d.coluna == 0 ? 260 : 80);
         if (std::string(d.campo) == "NESTOQBLOQ")
-            box->setStyleSheet("QLabel { background-color: rgb(153, 153, 153); border: 1px solid gray; padding: 1px; }");
+            box->setStyleSheet(
+                "QLabel { background-color: rgb(153, 153, 153); border: 1px solid gray; padding: 1px; }");
         cl->addWidget(box, 1);
         gl->addWidget(celula, d.linha, d.coluna * 2);
         rotulos_.emplace_back(d.rotulo, celula);
@@ -331,7 +359,7 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(QWidget* parent)
         c.AddField("media", db::ftFloat);
         c.AddField("qtde_ag_chegada", db::ftFloat);
         c.AddField("dias_limite_venda_prod_desat", db::ftInteger);
-        c.AddField("ordem_estoque", db::ftFloat);   // minus the stock: the list reads from the largest down
+        c.AddField("ordem_estoque", db::ftFloat);  // minus the stock: the list reads from the largest down
         c.CreateDataSet();
     }
     gridSemelhantes_ = std::make_unique<ui::TDBGridModel>();
@@ -455,8 +483,8 @@ void TfrmDlgPesquisaProduto::MontarSQL() {
 
 void TfrmDlgPesquisaProduto::ConfigurarCampo() {
     const int campo = cboCampo->currentIndex();
-    const TConfigCampoProduto c = ConfigCampoProduto(campo, ambiente_.referenciaOuCodigo, ambiente_.usarCodBarras,
-                                                     ambiente_.qtdeDigCodProduto);
+    const TConfigCampoProduto c =
+        ConfigCampoProduto(campo, ambiente_.referenciaOuCodigo, ambiente_.usarCodBarras, ambiente_.qtdeDigCodProduto);
     edtWhat->SetAcceptChars("");
     edtWhat->SetOptions(ui::kDefaultFilterOptions);
     if (c.apenasDigitos) edtWhat->SetOptions(ui::foNumeric);
@@ -466,7 +494,7 @@ void TfrmDlgPesquisaProduto::ConfigurarCampo() {
 
 void TfrmDlgPesquisaProduto::ExecutarPesquisa() {
     brevanto::TqvIBQuery& q = Query1();
-    if (q.Active()) q.Close();   // rolls the transaction back (AfterClose)
+    if (q.Active()) q.Close();  // rolls the transaction back (AfterClose)
     db::Transaction* t = q.GetTransaction();
     try {
         if (Ordenacao().empty()) SetOrdenacao("p.adescricao");
@@ -505,11 +533,16 @@ void TfrmDlgPesquisaProduto::ConfigurarExibicaoPrecos() {
         VisibilidadePrecos(ambiente_.equiparadaIndustria, ambiente_.exibirPrecosAB, ambiente_.podeVerPrecosAB,
                            ambiente_.exibirPrecosAtacado, ambiente_.podeVerPrecosAtacado);
     for (auto& [rotulo, celula] : rotulos_) {
-        if (rotulo == "IPI %" || rotulo == "Pr. Vr AV + IPI" || rotulo == "Pr. Vr AP + IPI") celula->setVisible(v.ipi);
-        else if (rotulo == "Pr. A" || rotulo == "Pr. B") celula->setVisible(v.precosAB);
-        else if (rotulo == "Pr. A + IPI" || rotulo == "Pr. B + IPI") celula->setVisible(v.ipiAB);
-        else if (rotulo == "Pr. Atacado AV" || rotulo == "Pr. Atacado AP") celula->setVisible(v.atacado);
-        else if (rotulo == "Pr. At AV + IPI" || rotulo == "Pr. At AP + IPI") celula->setVisible(v.ipiAtacado);
+        if (rotulo == "IPI %" || rotulo == "Pr. Vr AV + IPI" || rotulo == "Pr. Vr AP + IPI")
+            celula->setVisible(v.ipi);
+        else if (rotulo == "Pr. A" || rotulo == "Pr. B")
+            celula->setVisible(v.precosAB);
+        else if (rotulo == "Pr. A + IPI" || rotulo == "Pr. B + IPI")
+            celula->setVisible(v.ipiAB);
+        else if (rotulo == "Pr. Atacado AV" || rotulo == "Pr. Atacado AP")
+            celula->setVisible(v.atacado);
+        else if (rotulo == "Pr. At AV + IPI" || rotulo == "Pr. At AP + IPI")
+            celula->setVisible(v.ipiAtacado);
     }
 }
 
@@ -547,8 +580,10 @@ void TfrmDlgPesquisaProduto::CalcularEstilos() {
             l.precoDeTabela = q.FieldByName("E_TABELA").AsString() == "T";
             linhas_.push_back(l);
         }
-        if (atual > 0) q.SetRecNo(atual);
-        else q.First();
+        if (atual > 0)
+            q.SetRecNo(atual);
+        else
+            q.First();
     } catch (...) {
         q.EnableControls();
         throw;
@@ -572,8 +607,7 @@ void TfrmDlgPesquisaProduto::ConsultarEstoqueLojas() {
         return;
     }
     db::TDataSet* d = DataSetSelecionado();
-    TfrmDlgConEstoqueLojas::Consultar(
-        d->FieldByName(d == semelhantes_.get() ? "FILHO" : "ACODPRODUTO").AsString());
+    TfrmDlgConEstoqueLojas::Consultar(d->FieldByName(d == semelhantes_.get() ? "FILHO" : "ACODPRODUTO").AsString());
 }
 
 void TfrmDlgPesquisaProduto::MostrarEstatisticas() {
@@ -595,7 +629,7 @@ void TfrmDlgPesquisaProduto::EsvaziarSemelhantes() {
 }
 
 void TfrmDlgPesquisaProduto::CarregarSemelhantes() {
-    if (!TemResultado()) return;   // the timer keeps running without effect
+    if (!TemResultado()) return;  // the timer keeps running without effect
     try {
         if (!brevanto::Connection) throw rtl::Exception("A conexão com o banco de dados foi encerrada");
         std::shared_ptr<brevanto::IConnectionSession> sessao = brevanto::Connection->CriarSessao();
@@ -687,8 +721,9 @@ void TfrmDlgPesquisaProduto::LimparCacheFotos() {
 
 void TfrmDlgPesquisaProduto::EntrarGrade(bool semelhantes) {
     gradeSemelhantesAtiva_ = semelhantes;
-    const char* ativa = "QTableView { background-color: white; } QHeaderView::section { color: white; "
-                        "background-color: rgb(0, 134, 198); }";
+    const char* ativa =
+        "QTableView { background-color: white; } QHeaderView::section { color: white; "
+        "background-color: rgb(0, 134, 198); }";
     const char* inativa = "QTableView { background-color: rgb(221, 221, 221); }";
     dbgSemelhantes->setStyleSheet(semelhantes ? ativa : inativa);
     DBGrid1->setStyleSheet(semelhantes ? inativa : ativa);
@@ -700,8 +735,10 @@ void TfrmDlgPesquisaProduto::EntrarGrade(bool semelhantes) {
 
 bool TfrmDlgPesquisaProduto::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
-        if (watched == dbgSemelhantes) EntrarGrade(true);
-        else if (watched == DBGrid1) EntrarGrade(false);
+        if (watched == dbgSemelhantes)
+            EntrarGrade(true);
+        else if (watched == DBGrid1)
+            EntrarGrade(false);
     } else if (watched == dbgSemelhantes && event->type() == QEvent::FocusOut) {
         btnOk->SetDefault(false);
     }
@@ -724,8 +761,10 @@ bool TfrmDlgPesquisaProduto::FormKeyDown(QKeyEvent& key) {
         return true;
     }
     if (mods == Qt::AltModifier && key.key() == Qt::Key_A) {
-        if (edtAplicacao->hasFocus()) edtWhat->setFocus();
-        else edtAplicacao->setFocus();
+        if (edtAplicacao->hasFocus())
+            edtWhat->setFocus();
+        else
+            edtAplicacao->setFocus();
         return true;
     }
     if (mods == Qt::AltModifier && key.key() == Qt::Key_S) {
@@ -778,8 +817,8 @@ void TfrmDlgPesquisaProduto::PreencherResultado(core::IBundle& r) {
     const std::string codigo = q.FieldByName(semelhante ? "FILHO" : "ACODPRODUTO").AsString();
     const std::string referencia = q.FieldByName("AREFERENCIA").AsString();
     const std::string barras = q.FieldByName("ACODBARRAS").AsString();
-    r.SetString("ident",
-                IdentificadorProduto(ambiente_.referenciaOuCodigo, ambiente_.usarCodBarras, codigo, referencia, barras));
+    r.SetString("ident", IdentificadorProduto(ambiente_.referenciaOuCodigo, ambiente_.usarCodBarras, codigo, referencia,
+                                              barras));
     r.SetString("codigo", codigo);
     r.SetString("referencia", referencia);
     r.SetString("codigo_barras", barras);

@@ -46,7 +46,7 @@ struct TAmbientePesquisaProduto {
     bool equiparadaIndustria = false;
     bool exibirPrecosAB = true;
     bool exibirPrecosAtacado = true;
-    bool podeVerPrecosAB = false;     // "VER_PRC_AB_PSQ"
+    bool podeVerPrecosAB = false;       // "VER_PRC_AB_PSQ"
     bool podeVerPrecosAtacado = false;  // "VER_PRC_ATC_PSQ"
     bool usaFotosServidorWms = false;
     int codIdentServidorFotos = 0;
@@ -62,7 +62,7 @@ public:
     int Opcoes = 0;
 
     QCheckBox* chkIncluirReferenciasAdicionais = nullptr;
-    QCheckBox* chkOcultarSemEstoque = nullptr;   // "Ocultar Produtos Sem &Estoque"
+    QCheckBox* chkOcultarSemEstoque = nullptr;  // "Ocultar Produtos Sem &Estoque"
     TqvEdit* edtAplicacao = nullptr;
     TqvButton* btnConfiguracao = nullptr;
     QAction* mnuExibirApenasProdutosComEstoque = nullptr;
@@ -144,8 +144,8 @@ private:
     std::unique_ptr<ui::TDBGridModel> gridSemelhantes_;
     bool gradeSemelhantesAtiva_ = false;
     TAmbientePesquisaProduto ambiente_;
-    std::vector<std::pair<std::string, QWidget*>> rotulos_;   // caption -> its row (label + box)
-    std::vector<TLinhaProduto> linhas_;                       // per grid row, for the colours
+    std::vector<std::pair<std::string, QWidget*>> rotulos_;  // caption -> its row (label + box)
+    std::vector<TLinhaProduto> linhas_;                      // per grid row, for the colours
     int colunaBloqueado_ = -1;
     bool primeiraExibicao_ = true;
 };

@@ -3,7 +3,7 @@
 // inactive users too; 4 only rows of type "U"; 8 only rows of type "G".
 #include "fmDlgPesquisa.h"
 
-#include "uBundle.h"
+#include "ov_api/uBundle.h"
 
 namespace forms {
 

@@ -1,6 +1,6 @@
 // The dataset layer comes before Qt (it uses a name Qt defines as a macro).
-#include "qvIBQuery.h"
 #include "fmDlgPesquisaVendedor.h"
+#include "brevanto/qvIBQuery.h"
 
 #include <QComboBox>
 
@@ -45,7 +45,8 @@ void TfrmDlgPesquisaVendedor::ConfigurarCampo() {
             edtWhat->SetOptions(ui::kDefaultFilterOptions);
             edtWhat->SetMaxLength(30);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

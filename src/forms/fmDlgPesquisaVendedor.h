@@ -4,7 +4,7 @@
 // (read only when bit 1 is clear), 4 inactive ones too; 7 lists every kind.
 #include "fmDlgPesquisa.h"
 
-#include "uBundle.h"
+#include "ov_api/uBundle.h"
 
 namespace forms {
 

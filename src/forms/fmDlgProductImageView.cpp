@@ -1,8 +1,8 @@
 // The data layer names a member "slots": its headers come before Qt's.
-#include "db/Firebird.h"
-#include "dmConnection.h"
-#include "uConfig.h"
 #include "fmDlgProductImageView.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/uConfig.h"
+#include "db/Firebird.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -12,8 +12,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -22,10 +22,10 @@
 #include <cmath>
 #include <memory>
 
+#include "ov_api/uExceptions.h"
+#include "ov_api/uLogger.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uExceptions.h"
-#include "uLogger.h"
 #include "ui/DialogService.h"
 
 namespace forms {
@@ -103,10 +103,17 @@ std::string ProductIdNoServidor(const brevanto::TProductImageData& dados) {
     try {
         std::string valor;
         switch (dados.codIdentServidorFotos) {
-            case 0: valor = dados.codigo; break;
-            case 1: valor = dados.referencia; break;
-            case 2: valor = dados.codigoBarras; break;
-            default: return {};
+            case 0:
+                valor = dados.codigo;
+                break;
+            case 1:
+                valor = dados.referencia;
+                break;
+            case 2:
+                valor = dados.codigoBarras;
+                break;
+            default:
+                return {};
         }
         std::optional<std::string> id = servidor.obterProductId(dados.codIdentServidorFotos, valor);
         if (!id) return servidor.criarProduto(dados);
@@ -274,7 +281,7 @@ TfrmDlgProductImageView::TfrmDlgProductImageView(const brevanto::TProductImageDa
     lblAplicacaoProduto = new QLabel(conteudoZoom);
     lblAplicacaoProduto->setObjectName("lblAplicacaoProduto");
     lblAplicacaoProduto->setWordWrap(true);
-    lblAplicacaoProduto->setFixedWidth(320);   // wraps at 320 pixels
+    lblAplicacaoProduto->setFixedWidth(320);  // wraps at 320 pixels
     lblAplicacaoProduto->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     imgFullZoom = new QLabel(conteudoZoom);
     imgFullZoom->setObjectName("imgFullZoom");
@@ -282,12 +289,12 @@ TfrmDlgProductImageView::TfrmDlgProductImageView(const brevanto::TProductImageDa
     cz->addWidget(lblAplicacaoProduto);
     cz->addWidget(imgFullZoom);
     cz->addStretch(1);
-    scbImgZoom->setWidget(conteudoZoom);   // the scroll box owns it
+    scbImgZoom->setWidget(conteudoZoom);  // the scroll box owns it
     scbImgZoom->setWidgetResizable(false);
     lblProductId = new QLabel(this);
     lblProductId->setObjectName("lblProductId");
     for (QWidget* w : std::initializer_list<QWidget*>{lblCodRefProduto, lblDescricaoProduto, lblCodBarrasProduto, preco,
-                                                     lblVrUnitario, lblTituloAplicacao})
+                                                      lblVrUnitario, lblTituloAplicacao})
         direita->addWidget(w);
     direita->addWidget(scbImgZoom, 1);
     direita->addWidget(lblProductId);
@@ -323,9 +330,10 @@ void TfrmDlgProductImageView::showEvent(QShowEvent* event) {
     mostrado_ = true;
     lblCodRefProduto->setText(QString::fromStdString(
         dados_.codigo + (Aparado(dados_.referencia).empty() ? std::string() : " - " + dados_.referencia)));
-    lblCodBarrasProduto->setText(Aparado(dados_.codigoBarras).empty()
-                                     ? QString()
-                                     : QString::fromStdString(rtl::Format("Código de Barras: %s", dados_.codigoBarras)));
+    lblCodBarrasProduto->setText(
+        Aparado(dados_.codigoBarras).empty()
+            ? QString()
+            : QString::fromStdString(rtl::Format("Código de Barras: %s", dados_.codigoBarras)));
     lblDescricaoProduto->setText(QString::fromStdString(dados_.descricao));
     lblAplicacaoProduto->setText(QString::fromStdString(dados_.aplicacao));
     lblAplicacaoProduto->adjustSize();
@@ -404,11 +412,20 @@ bool TfrmDlgProductImageView::FormKeyDown(QKeyEvent& key) {
 bool TfrmDlgProductImageView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lblImgFull) {
         switch (event->type()) {
-            case QEvent::Enter: lblImgFull->setCursor(CursorLupa(!zoom_)); break;
-            case QEvent::MouseButtonPress: ClicarImagem(); return true;
-            case QEvent::MouseMove: MoverMouse(static_cast<QMouseEvent*>(event)->position().toPoint()); break;
-            case QEvent::Leave: SairImagem(); break;
-            default: break;
+            case QEvent::Enter:
+                lblImgFull->setCursor(CursorLupa(!zoom_));
+                break;
+            case QEvent::MouseButtonPress:
+                ClicarImagem();
+                return true;
+            case QEvent::MouseMove:
+                MoverMouse(static_cast<QMouseEvent*>(event)->position().toPoint());
+                break;
+            case QEvent::Leave:
+                SairImagem();
+                break;
+            default:
+                break;
         }
         return TfrmDlgGeneric::eventFilter(watched, event);
     }

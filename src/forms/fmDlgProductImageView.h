@@ -17,8 +17,8 @@
 
 #include <QPixmap>
 
+#include "brevanto/uProductImagesIntf.h"
 #include "fmDlgGeneric.h"
-#include "uProductImagesIntf.h"
 
 class QFrame;
 class QLabel;

@@ -12,11 +12,11 @@
 
 #include "CustomEdit.h"
 #include "fmDlgPesquisaVendedor.h"
+#include "ov_api/uExceptions.h"
 #include "qvButton.h"
 #include "qvIconeBusca.h"
 #include "rtl/Exceptions.h"
 #include "uCredenciaisBrevanto.h"
-#include "uExceptions.h"
 #include "ui/DialogService.h"
 #include "ui/KeyPreview.h"
 
@@ -125,7 +125,8 @@ bool TfrmDlgSetPwdPedido::SolicitarSenha(IVendedoresSenha& vendedores, std::int3
 // ---- TfrmDlgPedeSenhaVendedor
 
 TfrmDlgPedeSenhaVendedor::TfrmDlgPedeSenhaVendedor(QWidget* parent)
-    : TfrmDlgOkCancelHelpApp(parent), vendedores_(CriarVendedores()),
+    : TfrmDlgOkCancelHelpApp(parent),
+      vendedores_(CriarVendedores()),
       regras_(std::make_unique<TSenhaVendedorRegras>(*vendedores_)) {
     setObjectName("frmDlgPedeSenhaVendedor");
     setWindowTitle("Senha do Vendedor/Recepcionista");
@@ -172,7 +173,8 @@ void TfrmDlgPedeSenhaVendedor::SairCodigo() {
 }
 
 void TfrmDlgPedeSenhaVendedor::OkClick() {
-    auto r = regras_->Conferir(static_cast<std::int32_t>(edtCodVendedor->GetAsInteger()), edtSenha->text().toStdString());
+    auto r =
+        regras_->Conferir(static_cast<std::int32_t>(edtCodVendedor->GetAsInteger()), edtSenha->text().toStdString());
     if (r == TSenhaVendedorRegras::Resultado::NaoCadastrado) {
         edtNomeVendedor->clear();
         throw core::EValidationError("Informe seu codigo de vendedor e tente novamente");
@@ -218,7 +220,8 @@ bool TfrmDlgPedeSenhaVendedor::Executar(int& codigo, std::string& nome) {
 // ---- TfrmDlgAlteracaoSenhaVendedor
 
 TfrmDlgAlteracaoSenhaVendedor::TfrmDlgAlteracaoSenhaVendedor(QWidget* parent)
-    : TfrmDlgOkCancelHelpApp(parent), vendedores_(CriarVendedores()),
+    : TfrmDlgOkCancelHelpApp(parent),
+      vendedores_(CriarVendedores()),
       regras_(std::make_unique<TSenhaVendedorRegras>(*vendedores_)) {
     setObjectName("frmDlgAlteracaoSenhaVendedor");
     setWindowTitle("Alterar senha do vendedor");
@@ -282,7 +285,9 @@ void TfrmDlgAlteracaoSenhaVendedor::OkClick() {
     switch (regras_->Alterar(static_cast<std::int32_t>(edtCodVendedor->GetAsInteger()),
                              edtSenhaAnterior->text().toStdString(), edtNovaSenha->text().toStdString(),
                              edtConfirmacao->text().toStdString())) {
-        case A::Alterada: SetModalResult(ui::mrOk); return;
+        case A::Alterada:
+            SetModalResult(ui::mrOk);
+            return;
         case A::NaoCadastrado:
             Habilitar(false);
             edtNomeVendedor->setText("(NAO CADASTRADO)");
@@ -293,9 +298,10 @@ void TfrmDlgAlteracaoSenhaVendedor::OkClick() {
             edtSenhaAnterior->setFocus();
             rtl::Abort();
         case A::ConfirmacaoNaoConfere:
-            ui::ShowMessageBox("Nova senha e a confirmação não conferem. Verifique se a tecla CAPSLOCK está ativada por "
-                               "engano e tente novamente",
-                               "Alteração de senha", ui::MsgIcon::Warning, ui::mbOk);
+            ui::ShowMessageBox(
+                "Nova senha e a confirmação não conferem. Verifique se a tecla CAPSLOCK está ativada por "
+                "engano e tente novamente",
+                "Alteração de senha", ui::MsgIcon::Warning, ui::mbOk);
             edtNovaSenha->setFocus();
             rtl::Abort();
     }

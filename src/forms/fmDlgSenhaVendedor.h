@@ -15,7 +15,7 @@
 #include <string>
 
 #include "fmDlgOkCancelHelpApp.h"
-#include "uBundle.h"
+#include "ov_api/uBundle.h"
 #include "uCredenciais.h"
 
 class QCheckBox;

@@ -25,9 +25,7 @@ public:
                               ui::StatusCancelHandler onCancel) override {
         return TfrmDlgStatus::Exibir(mensagem, mostrarProgresso, maximo, std::move(onCancel));
     }
-    void Fechar(ui::IStatusWindow* window) override {
-        TfrmDlgStatus::Fechar(dynamic_cast<TfrmDlgStatus*>(window));
-    }
+    void Fechar(ui::IStatusWindow* window) override { TfrmDlgStatus::Fechar(dynamic_cast<TfrmDlgStatus*>(window)); }
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+#include "brevanto/dmConnection.h"
 #include "db/Firebird.h"
-#include "dmConnection.h"
 
 #include "fmDlgValidacaoCEP.h"
 
@@ -17,12 +17,14 @@ TfrmDlgValidacaoCEP::TfrmDlgValidacaoCEP(const std::string& cep, const std::stri
     setObjectName("frmDlgValidacaoCEP");
     setWindowTitle(QString::fromUtf8("Validação de CEP"));
     auto* layout = new QVBoxLayout(pnlConteudo);
-    auto* aviso = new QLabel(QString::fromUtf8("Atenção, a CEP informado não foi validado pelo nosso sistema."), pnlConteudo);
+    auto* aviso =
+        new QLabel(QString::fromUtf8("Atenção, a CEP informado não foi validado pelo nosso sistema."), pnlConteudo);
     aviso->setStyleSheet("QLabel { font-weight: bold; }");
     layout->addWidget(aviso);
-    auto* motivos = new QLabel(QString::fromUtf8("Possíveis motivos:\n\n1o. O CEP informado é inválido realmente.\n"
-                                                 "2o. O CEP foi criado recentemente e ainda não consta em nosso validador."),
-                               pnlConteudo);
+    auto* motivos =
+        new QLabel(QString::fromUtf8("Possíveis motivos:\n\n1o. O CEP informado é inválido realmente.\n"
+                                     "2o. O CEP foi criado recentemente e ainda não consta em nosso validador."),
+                   pnlConteudo);
     layout->addWidget(motivos);
     lblCEP = new QLabel(QString::fromStdString("CEP: " + cep), pnlConteudo);
     lblCEP->setObjectName("lblCEP");

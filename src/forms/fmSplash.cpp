@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "uSplash.h"
+#include "brevanto/uSplash.h"
 
 namespace forms {
 
@@ -71,9 +71,8 @@ private:
 }  // namespace
 
 void InstalarSplash() {
-    brevanto::SetCriadorSplash([](int tema) -> std::unique_ptr<brevanto::ISplash> {
-        return std::make_unique<TSplashQt>(tema);
-    });
+    brevanto::SetCriadorSplash(
+        [](int tema) -> std::unique_ptr<brevanto::ISplash> { return std::make_unique<TSplashQt>(tema); });
 }
 
 }  // namespace forms

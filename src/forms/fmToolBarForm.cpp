@@ -1,9 +1,9 @@
 // The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+#include "brevanto/dmConnection.h"
 #include "db/DataSet.h"
 #include "db/Field.h"
 #include "db/Firebird.h"
 #include "db/Query.h"
-#include "dmConnection.h"
 #include "rtl/Variant.h"
 
 #include "fmToolBarForm.h"
@@ -21,11 +21,11 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "brevanto/uGravacaoImediata.h"
 #include "fmDlgGeneric.h"
 #include "qvIconeBusca.h"
 #include "rtl/Exceptions.h"
 #include "ui/DialogService.h"
-#include "uGravacaoImediata.h"
 
 namespace forms {
 
@@ -75,7 +75,8 @@ TfrmToolBarForm::TfrmToolBarForm(QWidget* parent) : QWidget(parent) {
     pnlTituloDaJanela->setObjectName("pnlTituloDaJanela");
     pnlTituloDaJanela->setFixedHeight(31);
     pnlTituloDaJanela->setStyleSheet(
-        "QLabel { background-color: rgb(87, 108, 147); color: rgb(248, 248, 248); font-weight: bold; padding-left: 6px; }");
+        "QLabel { background-color: rgb(87, 108, 147); color: rgb(248, 248, 248); font-weight: bold; padding-left: "
+        "6px; }");
     layout->addWidget(pnlTituloDaJanela);
     MainToolBar = new QToolBar("Botões", this);
     MainToolBar->setObjectName("MainToolBar");
@@ -109,8 +110,12 @@ TfrmToolBarForm::TfrmToolBarForm(QWidget* parent) : QWidget(parent) {
     acao(tbFechar, "tbFechar", "Fechar", 60, "Fecha esta tela");
     acao(tbAjuda, "tbAjuda", "Ajuda", 57, "Abre a ajuda do sistema");
 
-    connect(tbVoltar, &QAction::triggered, this, [this] { if (OnVoltar) OnVoltar(); });
-    connect(tbAvancar, &QAction::triggered, this, [this] { if (OnAvancar) OnAvancar(); });
+    connect(tbVoltar, &QAction::triggered, this, [this] {
+        if (OnVoltar) OnVoltar();
+    });
+    connect(tbAvancar, &QAction::triggered, this, [this] {
+        if (OnAvancar) OnAvancar();
+    });
     connect(tbIncluir, &QAction::triggered, this, [this] { ui::CallHandler([this] { Incluir(); }); });
     connect(tbSalvar, &QAction::triggered, this, [this] { ui::CallHandler([this] { Gravar(); }); });
     connect(tbCopiar, &QAction::triggered, this, [this] { ui::CallHandler([this] { CopiarRegistro(); }); });
@@ -118,9 +123,11 @@ TfrmToolBarForm::TfrmToolBarForm(QWidget* parent) : QWidget(parent) {
     connect(tbExcluir, &QAction::triggered, this, [this] { ui::CallHandler([this] { Excluir(); }); });
     connect(tbCancelar, &QAction::triggered, this, [this] { ui::CallHandler([this] { Cancelar(); }); });
     connect(tbFechar, &QAction::triggered, this, [this] { close(); });
-    connect(tbAjuda, &QAction::triggered, this, [this] { if (OnAjuda) OnAjuda(); });
+    connect(tbAjuda, &QAction::triggered, this, [this] {
+        if (OnAjuda) OnAjuda();
+    });
 
-    qApp->installEventFilter(this);   // the form sees keys before its controls
+    qApp->installEventFilter(this);  // the form sees keys before its controls
     timer_ = new QTimer(this);
     connect(timer_, &QTimer::timeout, this, [this] { AtualizarAcoes(); });
     timer_->start(250);
@@ -191,7 +198,8 @@ void TfrmToolBarForm::CopiarRegistro() {
         f->setFocus();
     }
     clipboard_.assign(static_cast<std::size_t>(dados_->FieldCount()), rtl::Variant());
-    for (int i = 0; i < dados_->FieldCount(); ++i) clipboard_[static_cast<std::size_t>(i)] = dados_->Fields()[i].Value();
+    for (int i = 0; i < dados_->FieldCount(); ++i)
+        clipboard_[static_cast<std::size_t>(i)] = dados_->Fields()[i].Value();
     nadaCopiado_ = false;
     AtualizarAcoes();
 }
@@ -223,7 +231,7 @@ bool TfrmToolBarForm::eventFilter(QObject* watched, QEvent* event) {
     auto* target = static_cast<QWidget*>(watched);
     if (target->window() != window() || !isAncestorOf(target)) return false;
     QWidget* focus = QApplication::focusWidget();
-    if (focus && focus != target) return false;   // only the first delivery
+    if (focus && focus != target) return false;  // only the first delivery
     auto* k = static_cast<QKeyEvent*>(event);
     const auto mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (mods == Qt::ControlModifier && (k->key() == Qt::Key_G || k->key() == Qt::Key_S)) {
@@ -253,8 +261,12 @@ void TfrmToolBarForm::closeEvent(QCloseEvent* event) {
                     return;
                 }
                 break;
-            case ui::mrNo: dados_->Cancel(); break;
-            default: event->ignore(); return;
+            case ui::mrNo:
+                dados_->Cancel();
+                break;
+            default:
+                event->ignore();
+                return;
         }
     }
     timer_->stop();

@@ -1,6 +1,6 @@
 // The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+#include "brevanto/dmConnection.h"
 #include "db/Firebird.h"
-#include "dmConnection.h"
 
 #include "frEndereco.h"
 
@@ -13,10 +13,10 @@
 #include <QToolButton>
 
 #include "fmDlgPesquisaCEP.h"
+#include "ov_api/uBundle.h"
+#include "ov_api/uExceptions.h"
 #include "qvDBVinculo.h"
 #include "rtl/Exceptions.h"
-#include "uBundle.h"
-#include "uExceptions.h"
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
 
@@ -214,10 +214,9 @@ void TfmeEndereco::Ligar(TVinculoDados& v, const TCampos& c) {
 std::string TfmeEndereco::UF() const { return lkEditUF->currentData().toString().toStdString(); }
 
 std::string TfmeEndereco::CodigoIBGECidade() const {
-    return dlcbCidade->currentIndex() < 0 ? std::string()
-                                          : dlcbCidade->itemData(dlcbCidade->currentIndex(), Qt::UserRole + 1)
-                                                .toString()
-                                                .toStdString();
+    return dlcbCidade->currentIndex() < 0
+               ? std::string()
+               : dlcbCidade->itemData(dlcbCidade->currentIndex(), Qt::UserRole + 1).toString().toStdString();
 }
 
 void TfmeEndereco::CarregarCidades() {
@@ -226,9 +225,10 @@ void TfmeEndereco::CarregarCidades() {
     dlcbCidade->clear();
     const int uf = lkEditUF->currentIndex();
     if (uf >= 0) {
-        const auto linhas = Ler("select cidade_cod_ibge, cidade_descricao \r\nfrom cidade \r\nwhere uf_cod_ibge = "
-                                ":acoduf \r\norder by cidade_descricao",
-                                {{"acoduf", rtl::Variant(lkEditUF->itemData(uf, Qt::UserRole + 1).toInt())}});
+        const auto linhas =
+            Ler("select cidade_cod_ibge, cidade_descricao \r\nfrom cidade \r\nwhere uf_cod_ibge = "
+                ":acoduf \r\norder by cidade_descricao",
+                {{"acoduf", rtl::Variant(lkEditUF->itemData(uf, Qt::UserRole + 1).toInt())}});
         for (const auto& l : linhas) {
             dlcbCidade->addItem(Q(l[1]), Q(l[1]));
             dlcbCidade->setItemData(dlcbCidade->count() - 1, Q(l[0]), Qt::UserRole + 1);
@@ -251,16 +251,18 @@ void TfmeEndereco::AtualizarPais() {
 void TfmeEndereco::SairCidade() {
     const std::string cidade = dlcbCidade->currentData().toString().toStdString();
     if (cidade.empty()) return;
-    const auto l = Ler("select count(*) from cidade where cidade_descricao = :cidade", {{"cidade", rtl::Variant(cidade)}});
+    const auto l =
+        Ler("select count(*) from cidade where cidade_descricao = :cidade", {{"cidade", rtl::Variant(cidade)}});
     if (l.empty() || l[0][0] == "0") throw rtl::Exception("Cidade não localizada");
 }
 
 void TfmeEndereco::SairMunicipio() {
     const std::string codigo = edtCod_Municipio->text().trimmed().toStdString();
     if (codigo.empty()) return;
-    const auto l = Ler("select c.cidade_descricao, r.auf from cidade c inner join regioes r on (c.uf_cod_ibge = "
-                       "r.acoduf) where cidade_cod_ibge = :cidade_cod_ibge ",
-                       {{"cidade_cod_ibge", rtl::Variant(codigo)}});
+    const auto l =
+        Ler("select c.cidade_descricao, r.auf from cidade c inner join regioes r on (c.uf_cod_ibge = "
+            "r.acoduf) where cidade_cod_ibge = :cidade_cod_ibge ",
+            {{"cidade_cod_ibge", rtl::Variant(codigo)}});
     if (l.empty()) throw core::ERecNotFoundError("Município não localizado.");
     const int uf = lkEditUF->findData(Q(l[0][1]));
     lkEditUF->setCurrentIndex(uf);

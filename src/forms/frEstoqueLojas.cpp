@@ -1,10 +1,9 @@
 // The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+#include "frEstoqueLojas.h"
 #include "db/DataSet.h"
 #include "db/Field.h"
-#include "frEstoqueLojas.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,9 +12,10 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "brevanto/uConsultaEstoqueLojasIntf.h"
 #include "qvButton.h"
-#include "uConsultaEstoqueLojasIntf.h"
 #include "ui/DBGridModel.h"
 #include "ui/DialogService.h"
 
@@ -138,8 +138,10 @@ void TfmeEstoqueLojas::Atualizar() {
     edtDescricao->setText(QString::fromStdString(model_->Descricao()));
     edtReferencia->setText(QString::fromStdString(model_->Referencia()));
     edtCodBarras->setText(QString::fromStdString(model_->CodigoBarras()));
-    if (model_->Consultando()) dbgEstoque->setCursor(Qt::WaitCursor);
-    else dbgEstoque->unsetCursor();
+    if (model_->Consultando())
+        dbgEstoque->setCursor(Qt::WaitCursor);
+    else
+        dbgEstoque->unsetCursor();
     gauProgress->setValue(std::min(model_->Progresso(), gauProgress->maximum()));
     lblRodapeQtde->setText(QString::number(model_->EstoqueTotal(), 'g', 15));
     dbgEstoque->viewport()->update();

@@ -34,8 +34,8 @@ public:
     QLabel* edtReferencia = nullptr;
     QLabel* edtCodBarras = nullptr;
     QTableView* dbgEstoque = nullptr;
-    QLabel* lblRodapeStatus = nullptr;   // "Total  "
-    QLabel* lblRodapeQtde = nullptr;     // the footer of the "Qtde" column
+    QLabel* lblRodapeStatus = nullptr;  // "Total  "
+    QLabel* lblRodapeQtde = nullptr;    // the footer of the "Qtde" column
     QProgressBar* gauProgress = nullptr;
 
     void ConsultarProduto(const std::string& codigo);
@@ -44,8 +44,8 @@ public:
     brevanto::IConsultaEstoqueLojasModel& Model() { return *model_; }
     ui::TDBGridModel& GridModel() { return *grid_; }
     // Background and boldness of a grid row (plain state).
-    bool LinhaDestacada(int linha) const;   // unreachable or querying: silver
-    bool LinhaEstaLoja(int linha) const;    // id 0: button face, bold
+    bool LinhaDestacada(int linha) const;  // unreachable or querying: silver
+    bool LinhaEstaLoja(int linha) const;   // id 0: button face, bold
 
 private:
     void Atualizar();

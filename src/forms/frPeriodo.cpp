@@ -18,8 +18,7 @@
 namespace forms {
 namespace {
 
-const char* const kDateHint =
-    "Use as setas(Up / Down) ou (Page Up / Page Down) do teclado para modificar a data. ";
+const char* const kDateHint = "Use as setas(Up / Down) ou (Page Up / Page Down) do teclado para modificar a data. ";
 
 QDate ToQDate(rtl::TDateTime d) {
     int y, m, day;
@@ -70,19 +69,27 @@ TfmePeriodo::TfmePeriodo(QWidget* parent) : QWidget(parent) {
         layout->addWidget(w);
     layout->addStretch(1);
 
-    connect(cboPeriodo, &QComboBox::activated, this, [this](int index) {
-        ui::CallHandler([this, index] { PresetChosen(index); });
-    });
+    connect(cboPeriodo, &QComboBox::activated, this,
+            [this](int index) { ui::CallHandler([this, index] { PresetChosen(index); }); });
     for (TqvEdit* e : {edtDataIni, edtDataFin}) {
         e->OnChange = [this](TqvCustomEdit&) { EditChanged(); };
         e->OnKeyDown = [](TqvCustomEdit& edit, int& key, Qt::KeyboardModifiers) {
             int days = 0;
             switch (key) {
-                case Qt::Key_PageUp: days = 10; break;
-                case Qt::Key_PageDown: days = -10; break;
-                case Qt::Key_Up: days = 1; break;
-                case Qt::Key_Down: days = -1; break;
-                default: return;
+                case Qt::Key_PageUp:
+                    days = 10;
+                    break;
+                case Qt::Key_PageDown:
+                    days = -10;
+                    break;
+                case Qt::Key_Up:
+                    days = 1;
+                    break;
+                case Qt::Key_Down:
+                    days = -1;
+                    break;
+                default:
+                    return;
             }
             key = 0;
             edit.SetAsDateTime(rtl::IncDay(edit.GetAsDateTime(), days));

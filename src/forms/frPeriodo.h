@@ -7,7 +7,7 @@
 
 #include "PeriodoRules.h"
 #include "fmDlgGeneric.h"
-#include "uPeriodo.h"
+#include "ov_api/uPeriodo.h"
 
 class QCalendarWidget;
 class QComboBox;

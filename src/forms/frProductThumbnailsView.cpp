@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "uLocalConfig.h"
-#include "uLogger.h"
+#include "brevanto/uLocalConfig.h"
+#include "ov_api/uLogger.h"
 
 namespace forms {
 
@@ -88,14 +88,14 @@ void TfmeProductThumbnailsView::CarregarFotos(const brevanto::TProductImageData&
     Limpar();
     std::unique_ptr<brevanto::IProductImagesProvider> provider =
         brevanto::ProductImagesProviderFactory().CriarProvider(true, usarServidor);
-    provider->SetOnImagem([this](brevanto::IProductImagesProvider&, const brevanto::TProductImage& imagem) {
-        Chegou(imagem);
-    });
+    provider->SetOnImagem(
+        [this](brevanto::IProductImagesProvider&, const brevanto::TProductImage& imagem) { Chegou(imagem); });
     provider->SetOnErro([this](brevanto::IProductImagesProvider&, const std::exception& e) {
         core::GetLogger()->Warn(std::string("Fotos do produto: ") + e.what());
         if (dynamic_cast<const brevanto::EServidorFotosInacessivel*>(&e))
-            MostrarAlerta("Não foi possível contatar o servidor de fotos. Este provavelmente está fora do ar ou "
-                          "inacessível");
+            MostrarAlerta(
+                "Não foi possível contatar o servidor de fotos. Este provavelmente está fora do ar ou "
+                "inacessível");
         else
             MostrarAlerta(std::string("Ocorreu um erro consultado a foto\r\n") + e.what());
     });

@@ -8,7 +8,7 @@
 
 #include <QWidget>
 
-#include "uProductImagesIntf.h"
+#include "brevanto/uProductImagesIntf.h"
 
 class QFrame;
 class QLabel;

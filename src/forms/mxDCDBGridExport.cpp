@@ -1,17 +1,17 @@
 // The dataset layer's headers come before any Qt header (names Qt defines as macros).
+#include "mxDCDBGridExport.h"
 #include "db/DataSet.h"
 #include "db/Field.h"
-#include "mxDCDBGridExport.h"
 
 #include <xlsxwriter.h>
 
 #include <fstream>
 #include <stdexcept>
 
+#include "ov_api/uExceptions.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "ui/DBGridModel.h"
-#include "uExceptions.h"
 
 namespace forms {
 
@@ -103,10 +103,14 @@ int TmxDCDBGridExport::ColumnAlignment(int index) const {
     int col = GridColumnOf(index);
     if (col < 0) return 0;
     switch (grid_->VisibleColumn(col).alignment) {
-        case ui::TColumnAlignment::Left: return 1;
-        case ui::TColumnAlignment::Right: return 2;
-        case ui::TColumnAlignment::Center: return 3;
-        case ui::TColumnAlignment::Default: break;
+        case ui::TColumnAlignment::Left:
+            return 1;
+        case ui::TColumnAlignment::Right:
+            return 2;
+        case ui::TColumnAlignment::Center:
+            return 3;
+        case ui::TColumnAlignment::Default:
+            break;
     }
     db::TField* f = FieldAt(index);
     return f && db::IsNumericType(f->DataType()) ? 2 : 1;
@@ -123,22 +127,30 @@ int TmxDCDBGridExport::ColumnWidth(int index) const {
     if (!f) return 0;
     const rtl::TDateTime sample = rtl::EncodeDateTime(1999, 12, 12, 12, 12, 12, 12);
     switch (f->DataType()) {
-        case db::ftUnknown: return CodePoints("** DESCONHECIDO **");
-        case db::ftBlob: return CodePoints("** BINÁRIO **");
-        case db::ftDate: return CodePoints(rtl::FormatDateTime(DateFormat, sample));
-        case db::ftTime: return CodePoints(rtl::FormatDateTime(TimeFormat, sample));
-        case db::ftDateTime: return CodePoints(rtl::FormatDateTime(DateTimeFormat, sample));
+        case db::ftUnknown:
+            return CodePoints("** DESCONHECIDO **");
+        case db::ftBlob:
+            return CodePoints("** BINÁRIO **");
+        case db::ftDate:
+            return CodePoints(rtl::FormatDateTime(DateFormat, sample));
+        case db::ftTime:
+            return CodePoints(rtl::FormatDateTime(TimeFormat, sample));
+        case db::ftDateTime:
+            return CodePoints(rtl::FormatDateTime(DateTimeFormat, sample));
         case db::ftSmallint:
         case db::ftInteger:
         case db::ftLargeint:
         case db::ftFloat:
         case db::ftCurrency:
         case db::ftBCD:
-        case db::ftDataSet: return 15;
-        case db::ftBoolean: return std::max(CodePoints(TrueText), CodePoints(FalseText));
+        case db::ftDataSet:
+            return 15;
+        case db::ftBoolean:
+            return std::max(CodePoints(TrueText), CodePoints(FalseText));
         case db::ftString:
         case db::ftFixedChar:
-        case db::ftMemo: return f->Size();
+        case db::ftMemo:
+            return f->Size();
     }
     return 0;
 }
@@ -181,10 +193,14 @@ std::vector<std::string> TmxDCDBGridExport::RowValues() {
 
 const char* TmxDCDBGridExport::Extensao(TFormatoExportacao formato) {
     switch (formato) {
-        case TFormatoExportacao::Csv: return ".csv";
-        case TFormatoExportacao::Texto: return ".txt";
-        case TFormatoExportacao::Html: return ".html";
-        case TFormatoExportacao::Xlsx: return ".xlsx";
+        case TFormatoExportacao::Csv:
+            return ".csv";
+        case TFormatoExportacao::Texto:
+            return ".txt";
+        case TFormatoExportacao::Html:
+            return ".html";
+        case TFormatoExportacao::Xlsx:
+            return ".xlsx";
     }
     return "";
 }
@@ -212,11 +228,20 @@ std::string HtmlEscape(const std::string& v) {
     std::string out;
     for (char c : v) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -257,7 +282,8 @@ void TmxDCDBGridExport::Exportar(TFormatoExportacao formato, const std::string& 
         std::vector<lxw_format*> numFormats;
         for (std::size_t c = 0; c < cols.size(); ++c) {
             worksheet_write_string(ws, 0, lxw_col_t(c), ColumnTitle(cols[c]).c_str(), bold);
-            worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::max(8, std::min(ColumnWidth(cols[c]), 60)), nullptr);
+            worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::max(8, std::min(ColumnWidth(cols[c]), 60)),
+                                 nullptr);
             lxw_format* nf = nullptr;
             db::TField* f = FieldAt(cols[c]);
             int gc = GridColumnOf(cols[c]);

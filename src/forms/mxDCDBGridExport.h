@@ -53,7 +53,7 @@ public:
     void First();
     bool EndReached() const;
     int RowCount();
-    bool ExportOnlySelected() const { return false; }   // the grids select one row at a time
+    bool ExportOnlySelected() const { return false; }  // the grids select one row at a time
     int ColumnCount() const;
     std::string ColumnTitle(int index) const;
     bool ColumnVisible(int index) const;

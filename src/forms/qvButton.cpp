@@ -82,7 +82,7 @@ TqvButton* TqvButton::FindCancel(QWidget* window) { return Find(window, true); }
 
 bool TqvButton::TakeFocus() {
     if (hasFocus()) return true;
-    if (!window()->isActiveWindow()) return true;   // the click activates the window
+    if (!window()->isActiveWindow()) return true;  // the click activates the window
     setFocus(Qt::MouseFocusReason);
     return hasFocus();
 }
@@ -113,7 +113,7 @@ void TqvButton::Clicked() {
 
 void TqvButton::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && !TakeFocus()) {
-        event->accept();   // the focus could not be taken: the press is ignored
+        event->accept();  // the focus could not be taken: the press is ignored
         return;
     }
     QAbstractButton::mousePressEvent(event);

@@ -19,7 +19,7 @@ public:
 
     QString Caption() const { return text(); }
     void SetCaption(const QString& caption) { setText(caption); }
-    std::uint32_t GradientStartColor() const { return gradientStart_; }   // 0xRRGGBB
+    std::uint32_t GradientStartColor() const { return gradientStart_; }  // 0xRRGGBB
     void SetGradientStartColor(std::uint32_t c);
     std::uint32_t GradientEndColor() const { return gradientEnd_; }
     void SetGradientEndColor(std::uint32_t c);

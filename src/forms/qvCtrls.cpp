@@ -27,14 +27,22 @@ void Frame3D(QPainter& p, QRect& r, const QColor& topLeft, const QColor& bottomR
 
 QPoint ShadowShift(TDirection d, int depth) {
     switch (d) {
-        case drUp: return {0, -depth};
-        case drDown: return {0, depth};
-        case drLeft: return {-depth, 0};
-        case drRight: return {depth, 0};
-        case drUpLeft: return {-depth, -depth};
-        case drUpRight: return {depth, -depth};
-        case drDownLeft: return {-depth, depth};
-        case drDownRight: return {depth, depth};
+        case drUp:
+            return {0, -depth};
+        case drDown:
+            return {0, depth};
+        case drLeft:
+            return {-depth, 0};
+        case drRight:
+            return {depth, 0};
+        case drUpLeft:
+            return {-depth, -depth};
+        case drUpRight:
+            return {depth, -depth};
+        case drDownLeft:
+            return {-depth, depth};
+        case drDownRight:
+            return {depth, depth};
     }
     return {};
 }

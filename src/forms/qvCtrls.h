@@ -49,7 +49,7 @@ public:
     TTextLayout Layout() const { return layout_; }
     void SetLayout(TTextLayout l);
     Qt::Alignment TextAlignment() const { return textAlignment_; }
-    void SetTextAlignment(Qt::Alignment a);   // left, right or centre
+    void SetTextAlignment(Qt::Alignment a);  // left, right or centre
     bool ShowAccelChar() const { return showAccelChar_; }
     void SetShowAccelChar(bool s);
 

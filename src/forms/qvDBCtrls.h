@@ -17,7 +17,7 @@ public:
     explicit TqvDbValueCombobox(QWidget* parent = nullptr);
 
     const std::vector<std::string>& Items() const { return items_; }
-    void SetItems(const std::vector<std::string>& items);   // copies; shows the value again
+    void SetItems(const std::vector<std::string>& items);  // copies; shows the value again
     const std::vector<std::string>& Values() const { return values_; }
     void SetValues(const std::vector<std::string>& values);
     TComboBoxStyle Style() const { return style_; }
@@ -45,7 +45,7 @@ private:
     void Reload();
     std::vector<std::string> items_;
     std::vector<std::string> values_;
-    std::string value_;   // the value last set
+    std::string value_;  // the value last set
     TComboBoxStyle style_ = csDropDownList;
     bool readOnly_ = false;
     bool loading_ = false;

@@ -43,12 +43,14 @@ QVariant TDBGradeEditavel::data(const QModelIndex& index, int role) const {
         db::TField* f = ColumnField(index.column());
         if (!f) return {};
         if (Check(index.column()))
-            return role == Qt::CheckStateRole ? QVariant(f->AsString() == "T" ? Qt::Checked : Qt::Unchecked) : QVariant();
+            return role == Qt::CheckStateRole ? QVariant(f->AsString() == "T" ? Qt::Checked : Qt::Unchecked)
+                                              : QVariant();
         if (role == Qt::DisplayRole || role == Qt::EditRole) return QString::fromStdString(f->DisplayText());
         return {};
     }
     if (Check(index.column())) {
-        if (role == Qt::CheckStateRole) return CellText(index.row(), index.column()) == "T" ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::CheckStateRole)
+            return CellText(index.row(), index.column()) == "T" ? Qt::Checked : Qt::Unchecked;
         if (role == Qt::DisplayRole) return QVariant();
     }
     if (role == Qt::EditRole) {
@@ -77,8 +79,10 @@ bool TDBGradeEditavel::setData(const QModelIndex& index, const QVariant& value, 
         } else {
             std::string texto = value.toString().trimmed().toStdString();
             if (maiusculas_) texto = rtl::AnsiUpperCase(texto);
-            if (texto.empty()) campo->Clear();
-            else campo->SetAsString(texto);
+            if (texto.empty())
+                campo->Clear();
+            else
+                campo->SetAsString(texto);
         }
         emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
     });

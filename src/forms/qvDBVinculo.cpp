@@ -125,14 +125,19 @@ void TVinculoDados::Mostrar(Ligacao& l) {
             if (m->toPlainText().toStdString() != valor) m->setPlainText(QString::fromStdString(valor));
             break;
         }
-        case kValor: static_cast<TqvDbValueCombobox*>(l.controle)->SetValue(valor); break;
-        case kCheck: static_cast<QCheckBox*>(l.controle)->setChecked(valor == "T"); break;
+        case kValor:
+            static_cast<TqvDbValueCombobox*>(l.controle)->SetValue(valor);
+            break;
+        case kCheck:
+            static_cast<QCheckBox*>(l.controle)->setChecked(valor == "T");
+            break;
         case kLista: {
             auto* c = static_cast<QComboBox*>(l.controle);
             c->setCurrentIndex(valor.empty() ? -1 : c->findData(QString::fromStdString(valor)));
             break;
         }
-        default: break;
+        default:
+            break;
     }
     l.pendente = false;
     mostrando_ = false;
@@ -143,12 +148,23 @@ void TVinculoDados::Gravar(Ligacao& l) {
     // The control's value is read before the dataset goes into editing, which shows the stored values again.
     std::string valor;
     switch (l.tipo) {
-        case kEdit: valor = static_cast<QLineEdit*>(l.controle)->text().toStdString(); break;
-        case kMemo: valor = static_cast<QPlainTextEdit*>(l.controle)->toPlainText().toStdString(); break;
-        case kValor: valor = static_cast<TqvDbValueCombobox*>(l.controle)->Value(); break;
-        case kCheck: valor.assign(1, static_cast<QCheckBox*>(l.controle)->isChecked() ? 'T' : 'F'); break;
-        case kLista: valor = static_cast<QComboBox*>(l.controle)->currentData().toString().toStdString(); break;
-        default: break;
+        case kEdit:
+            valor = static_cast<QLineEdit*>(l.controle)->text().toStdString();
+            break;
+        case kMemo:
+            valor = static_cast<QPlainTextEdit*>(l.controle)->toPlainText().toStdString();
+            break;
+        case kValor:
+            valor = static_cast<TqvDbValueCombobox*>(l.controle)->Value();
+            break;
+        case kCheck:
+            valor.assign(1, static_cast<QCheckBox*>(l.controle)->isChecked() ? 'T' : 'F');
+            break;
+        case kLista:
+            valor = static_cast<QComboBox*>(l.controle)->currentData().toString().toStdString();
+            break;
+        default:
+            break;
     }
     db::TField* f = Campo(l.campo);
     if (!f || !Editar()) {
@@ -183,7 +199,9 @@ void TVinculoDados::Evento(int event, db::TField* field) {
         }
     } avisar{*this, event};
     switch (event) {
-        case db::deUpdateRecord: GravarPendentes(); break;
+        case db::deUpdateRecord:
+            GravarPendentes();
+            break;
         case db::deFieldChange:
             for (auto& l : ligacoes_) {
                 db::TField* f = Campo(l.campo);

@@ -22,7 +22,7 @@ using ui::TqvPasswordValidateEvent;
 bool ObterNumero(const std::string& caption, const std::string& prompt, double& value, int decimalPlaces);
 // The form callers use with a lowest and a highest value: the prompt does not
 // test them; the callers test the value returned.
-bool ObterNumero(const std::string& caption, const std::string& prompt, double& value, double lowest,
-                 double highest, int decimalPlaces);
+bool ObterNumero(const std::string& caption, const std::string& prompt, double& value, double lowest, double highest,
+                 int decimalPlaces);
 
 }  // namespace forms

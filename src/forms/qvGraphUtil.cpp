@@ -55,8 +55,8 @@ std::vector<TGradientBand> FillGradientBands(int extent, std::uint32_t startColo
     return bands;
 }
 
-void FillGradient(QPainter& canvas, const QRect& rect, std::uint32_t startColor, std::uint32_t endColor,
-                  int direction, int colors) {
+void FillGradient(QPainter& canvas, const QRect& rect, std::uint32_t startColor, std::uint32_t endColor, int direction,
+                  int colors) {
     if (rect.isEmpty()) return;
     bool vertical = direction == 0 || direction == 1;
     int extent = vertical ? rect.height() : rect.width();
@@ -76,7 +76,7 @@ std::vector<TGradientBand> GradientPanelBands(int extent, std::uint32_t colorA, 
     }
     double length = static_cast<double>(extent) / steps;
     for (int i = 0; i < steps; ++i) {
-        int from = static_cast<int>(std::nearbyint(i * length));        // half to even
+        int from = static_cast<int>(std::nearbyint(i * length));  // half to even
         int to = static_cast<int>(std::nearbyint((i + 1) * length));
         if (to > from) bands.push_back({from, to - from, Blend(colorA, colorB, i, steps - 1)});
     }

@@ -11,7 +11,7 @@ class QRect;
 namespace forms {
 
 struct TGradientBand {
-    int start = 0;    // from the rectangle's top (or left)
+    int start = 0;  // from the rectangle's top (or left)
     int length = 0;
     std::uint32_t color = 0;
 };
@@ -27,8 +27,8 @@ std::vector<TGradientBand> FillGradientBands(int extent, std::uint32_t startColo
 
 // Fills the rectangle with colour bands (directions 0 to 3); an empty rectangle
 // draws nothing; fewer than 2 colours fill it with the start colour.
-void FillGradient(QPainter& canvas, const QRect& rect, std::uint32_t startColor, std::uint32_t endColor,
-                  int direction, int colors);
+void FillGradient(QPainter& canvas, const QRect& rect, std::uint32_t startColor, std::uint32_t endColor, int direction,
+                  int colors);
 
 // The bands of the gradient panel over `extent` pixels: `steps` bands of
 // extent / steps pixels (ends rounded half to even), coloured from colorA to

@@ -33,7 +33,7 @@ const std::string& TBVImageViewUtils::PastaTemporaria() {
     std::lock_guard<std::mutex> g(trava);
     if (pasta.empty() || !std::filesystem::is_directory(pasta)) {
         std::string modelo = (std::filesystem::temp_directory_path() / "roderad_imagens_XXXXXX").string();
-        if (!::mkdtemp(modelo.data())) ErroDoSistema();   // mkdtemp makes it with mode 0700
+        if (!::mkdtemp(modelo.data())) ErroDoSistema();  // mkdtemp makes it with mode 0700
         pasta = modelo;
     }
     return pasta;

@@ -15,7 +15,7 @@ namespace forms {
 class TArquivoTemporario {
 public:
     TArquivoTemporario(std::string caminho, int fd);
-    ~TArquivoTemporario();   // closes and deletes the file
+    ~TArquivoTemporario();  // closes and deletes the file
     TArquivoTemporario(const TArquivoTemporario&) = delete;
     TArquivoTemporario& operator=(const TArquivoTemporario&) = delete;
 

@@ -48,24 +48,31 @@ bool Em(char32_t c, std::u32string_view set) { return set.find(c) != std::u32str
 
 char32_t FiltrarTecla(TFiltroTecla filtro, char32_t k) {
     switch (filtro) {
-        case TFiltroTecla::SomenteNumeros: return EhControle(k) || EhDigito(k) ? k : 0;
-        case TFiltroTecla::Fone: return EhControle(k) || EhDigito(k) || Em(k, U"()-/") ? k : 0;
-        case TFiltroTecla::Data: return EhControle(k) || EhDigito(k) || k == '/' ? k : 0;
+        case TFiltroTecla::SomenteNumeros:
+            return EhControle(k) || EhDigito(k) ? k : 0;
+        case TFiltroTecla::Fone:
+            return EhControle(k) || EhDigito(k) || Em(k, U"()-/") ? k : 0;
+        case TFiltroTecla::Data:
+            return EhControle(k) || EhDigito(k) || k == '/' ? k : 0;
         case TFiltroTecla::Percentual:
             if (k == '.') k = ',';
             return EhControle(k) || EhDigito(k) || k == ',' ? k : 0;
         case TFiltroTecla::Palavra:
-        case TFiltroTecla::Alfanumerico: return EhControle(k) || EhLetra(k) || EhDigito(k) ? k : 0;
+        case TFiltroTecla::Alfanumerico:
+            return EhControle(k) || EhLetra(k) || EhDigito(k) ? k : 0;
         case TFiltroTecla::Referencia:
             k = Maiuscula(k);
             return EhControle(k) || Em(k, U" -./@") || EhDigito(k) || EhAZ(k) ? k : 0;
         case TFiltroTecla::Localizacao:
             k = Maiuscula(k);
             return EhControle(k) || Em(k, U"-./") || EhDigito(k) || EhAZ(k) ? k : 0;
-        case TFiltroTecla::NomesMaiusculos: k = Maiuscula(k); [[fallthrough]];
+        case TFiltroTecla::NomesMaiusculos:
+            k = Maiuscula(k);
+            [[fallthrough]];
         case TFiltroTecla::Nomes:
             return EhLetra(k) || EhDigito(k) || EhControle(k) || Em(k, U" \"&',-./") ? k : 0;
-        case TFiltroTecla::Observacao: return Maiuscula(k);
+        case TFiltroTecla::Observacao:
+            return Maiuscula(k);
     }
     return 0;
 }
@@ -79,14 +86,12 @@ bool TemCodigo(const std::exception& e, int codigo) {
 }  // namespace
 
 std::string MensagemErroExclusao(const std::exception& e) {
-    if (TemCodigo(e, -530))
-        return "Não é possível excluir este registro. Ele está sendo usado em outras tabelas";
+    if (TemCodigo(e, -530)) return "Não é possível excluir este registro. Ele está sendo usado em outras tabelas";
     return e.what();
 }
 
 std::string MensagemErroGravacao(const std::exception& e) {
-    if (TemCodigo(e, -803))
-        return std::string("Há um outro registro com o mesmo código\r\nMens. Orig.: ") + e.what();
+    if (TemCodigo(e, -803)) return std::string("Há um outro registro com o mesmo código\r\nMens. Orig.: ") + e.what();
     return e.what();
 }
 

@@ -20,7 +20,7 @@ struct TEstadoAcoes {
     bool incluir = false;
     bool gravar = false;
     bool cancelar = false;
-    bool excluir = false;   // also the print button
+    bool excluir = false;  // also the print button
     bool colar = false;
 };
 // The enabled actions for the bound dataset (nullptr: none) and whether a

@@ -2,11 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "brevanto/uLocalConfig.h"
 #include "net/Http.h"
 #include "net/NetErrors.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/CodePage.h"
-#include "uExceptions.h"
-#include "uLocalConfig.h"
 #include "rtl/StrUtils.h"
 
 namespace forms {

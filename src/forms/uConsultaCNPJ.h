@@ -19,8 +19,8 @@ namespace forms {
 
 struct TConfigConsultaCNPJ {
     std::string BaseUrl = "https://receitaws.com.br/v1/cnpj";
-    long TimeoutMs = 10000;   // connection and silence of the peer, each
-    std::string CaFile;       // PEM file of trusted authorities; empty: the system's
+    long TimeoutMs = 10000;  // connection and silence of the peer, each
+    std::string CaFile;      // PEM file of trusted authorities; empty: the system's
     // The station's settings (defaults above).
     static TConfigConsultaCNPJ DaEstacao();
 };

@@ -7,18 +7,16 @@
 #include <stdexcept>
 #include <thread>
 
+#include "ov_api/uExceptions.h"
+#include "ov_api/uLogger.h"
 #include "rtl/Format.h"
-#include "uExceptions.h"
-#include "uLogger.h"
 
 namespace forms {
 
 namespace {
 
 TRetardoFalhas::TEspera& EsperaPadrao() {
-    static TRetardoFalhas::TEspera espera = [](int ms) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    };
+    static TRetardoFalhas::TEspera espera = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
     return espera;
 }
 
@@ -26,7 +24,10 @@ TRetardoFalhas::TEspera& EsperaPadrao() {
 
 // ---- TRetardoFalhas
 
-TRetardoFalhas::TRetardoFalhas() : espera_([](int ms) { if (EsperaPadrao()) EsperaPadrao()(ms); }) {}
+TRetardoFalhas::TRetardoFalhas()
+    : espera_([](int ms) {
+          if (EsperaPadrao()) EsperaPadrao()(ms);
+      }) {}
 
 TRetardoFalhas::TRetardoFalhas(TEspera espera) : espera_(std::move(espera)) {}
 
@@ -99,15 +100,14 @@ TAutorizacaoRegras::Resultado TAutorizacaoRegras::ConfirmarOk(std::int32_t codig
     if (usuario_->inativo) return Resultado::Inativo;
     if (!usuarios_.ConferirSenha(usuario_->codigo, senha)) {
         retardo_.RegistrarFalha();
-        core::GetLogger()->Info(rtl::Format("Falha na autorização: Senha inválida. Código do Usuário = %d",
-                                            usuario_->codigo));
+        core::GetLogger()->Info(
+            rtl::Format("Falha na autorização: Senha inválida. Código do Usuário = %d", usuario_->codigo));
         return Resultado::SenhaInvalida;
     }
     if (!usuarios_.TemPermissao(usuario_->codigo, chave_)) {
         retardo_.RegistrarFalha();
         core::GetLogger()->Info(rtl::Format(
-            "Falha na autorização: Usuário não tem a permissão necessária. Código do Usuário = %d",
-            usuario_->codigo));
+            "Falha na autorização: Usuário não tem a permissão necessária. Código do Usuário = %d", usuario_->codigo));
         return Resultado::SemPermissao;
     }
     retardo_.Zerar();
@@ -136,18 +136,18 @@ TSenhaVendedorRegras::Resultado TSenhaVendedorRegras::Conferir(std::int32_t codi
     return Resultado::SenhaInvalida;
 }
 
-TSenhaVendedorRegras::ResultadoAlteracao TSenhaVendedorRegras::Alterar(std::int32_t codigo,
-                                                                        const std::string& anterior,
-                                                                        const std::string& nova,
-                                                                        const std::string& confirmacao) {
+TSenhaVendedorRegras::ResultadoAlteracao TSenhaVendedorRegras::Alterar(std::int32_t codigo, const std::string& anterior,
+                                                                       const std::string& nova,
+                                                                       const std::string& confirmacao) {
     retardo_.AguardarProximaTentativa();
     vendedor_ = vendedores_.Localizar(codigo);
     if (!vendedor_) return ResultadoAlteracao::NaoCadastrado;
     if (!vendedores_.ConferirSenha(vendedor_->codigo, anterior)) {
         retardo_.RegistrarFalha();
         vendedores_.RegistrarLog(
-            1, rtl::Format("Tentativa de alteração de senha do vendedor %.3d-%s malsucedida: Senha anterior não confere",
-                           vendedor_->codigo, vendedor_->nome));
+            1,
+            rtl::Format("Tentativa de alteração de senha do vendedor %.3d-%s malsucedida: Senha anterior não confere",
+                        vendedor_->codigo, vendedor_->nome));
         return ResultadoAlteracao::SenhaAnteriorNaoConfere;
     }
     retardo_.Zerar();
@@ -177,7 +177,7 @@ std::string GerarSenhaTemporaria() {
         unsigned char b[16];
         if (RAND_bytes(b, sizeof b) != 1) throw std::runtime_error("RAND_bytes failed");
         for (unsigned char c : b) {
-            if (c >= 256 - 256 % n) continue;   // no bias
+            if (c >= 256 - 256 % n) continue;  // no bias
             out += alfabeto[c % n];
             if (out.size() == 10) break;
         }

@@ -1,12 +1,12 @@
 #include "uCredenciaisBrevanto.h"
 
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmUsuarios.h"
+#include "brevanto/dmVendedores.h"
+#include "brevanto/uLogSistema.h"
 #include "db/Firebird.h"
-#include "dmConnection.h"
-#include "dmUsuarios.h"
-#include "dmVendedores.h"
-#include "uLogSistema.h"
+#include "ov_api/uPermissoes.h"
 #include "rtl/Variant.h"
-#include "uPermissoes.h"
 
 namespace forms {
 

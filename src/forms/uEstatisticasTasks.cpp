@@ -2,12 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "brevanto/dmConnection.h"
+#include "brevanto/uObjetosGlobais.h"
 #include "db/Firebird.h"
-#include "dmConnection.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uObjetosGlobais.h"
 
 namespace forms {
 
@@ -52,23 +52,23 @@ json Linhas(db::Statement& st) {
                 continue;
             }
             switch (c.type) {
-            case db::FieldType::SmallInt:
-            case db::FieldType::Integer:
-            case db::FieldType::BigInt:
-                linha[nome] = st.AsInt64(i);
-                break;
-            case db::FieldType::Float:
-            case db::FieldType::Double:
-            case db::FieldType::Numeric:
-                linha[nome] = st.AsDouble(i);
-                break;
-            case db::FieldType::Date:
-            case db::FieldType::Timestamp:
-                linha[nome] = rtl::DateToStr(st.AsDateTime(i));
-                break;
-            default:
-                linha[nome] = rtl::TrimRight(st.AsString(i));
-                break;
+                case db::FieldType::SmallInt:
+                case db::FieldType::Integer:
+                case db::FieldType::BigInt:
+                    linha[nome] = st.AsInt64(i);
+                    break;
+                case db::FieldType::Float:
+                case db::FieldType::Double:
+                case db::FieldType::Numeric:
+                    linha[nome] = st.AsDouble(i);
+                    break;
+                case db::FieldType::Date:
+                case db::FieldType::Timestamp:
+                    linha[nome] = rtl::DateToStr(st.AsDateTime(i));
+                    break;
+                default:
+                    linha[nome] = rtl::TrimRight(st.AsString(i));
+                    break;
             }
         }
         linhas.push_back(std::move(linha));
@@ -113,8 +113,10 @@ void Medias(TCustomTaskEstatistica& t, db::Database& banco, db::Transaction& tx,
 const char* const TCarregarHistComprasTask::SQL =
     "/* Historico de Compras */\r\n"
     "select first 12 i.nqtde, (i.npreco * (1 - i.npercdesc * 0.01)) npreco, "
-    "(i.npreco * (1 - i.npercdesc * 0.01) +(i.nvaloripi+i.vr_frete+i.vr_frete_ct)/nullif(i.nqtde, 0)) vr_unit_ipi_frt,\r\n"
-    " (i.npreco * (1 - i.npercdesc * 0.01) +(i.nvaloripi+i.vr_frete+i.vr_frete_ct+i.vr_icms_st+i.vr_seguro)/nullif(i.nqtde, 0)) "
+    "(i.npreco * (1 - i.npercdesc * 0.01) +(i.nvaloripi+i.vr_frete+i.vr_frete_ct)/nullif(i.nqtde, 0)) "
+    "vr_unit_ipi_frt,\r\n"
+    " (i.npreco * (1 - i.npercdesc * 0.01) "
+    "+(i.nvaloripi+i.vr_frete+i.vr_frete_ct+i.vr_icms_st+i.vr_seguro)/nullif(i.nqtde, 0)) "
     "nprecocusto, n.dentsaid, n.documento, f.arazaosocial\r\n"
     "from (\r\n"
     "  select n.id, n.dentsaid, n.documento, n.acodfornecedor\r\n"
@@ -261,7 +263,8 @@ const char* const TCarregarGraficoComprasVendasTask::SQL =
     "    where ni.acodproduto = :acodproduto and\r\n"
     "      ni.astatus = 'E' \r\n"
     ")\r\n"
-    "select m, ano, mes, sum(iif(atipo = '02', nqtde, 0)) qtde_compras, sum(iif(atipo = '01', nqtde, 0)) qtde_vendas \r\n"
+    "select m, ano, mes, sum(iif(atipo = '02', nqtde, 0)) qtde_compras, sum(iif(atipo = '01', nqtde, 0)) qtde_vendas "
+    "\r\n"
     "from nts n inner join ni on (n.id = ni.nota_id) \r\n"
     "group by 1, 2, 3 \r\n";
 

@@ -16,7 +16,7 @@
 // as numbers, Null as null).
 #include <string>
 
-#include "uBackgroundTasks.h"
+#include "ov_api/uBackgroundTasks.h"
 
 namespace db {
 class Database;
@@ -47,14 +47,14 @@ private:
     std::string produto_;
 };
 
-#define OV_TAREFA_ESTATISTICA(Nome)                                                  \
-    class Nome final : public TCustomTaskEstatistica {                               \
-    public:                                                                          \
-        using TCustomTaskEstatistica::TCustomTaskEstatistica;                        \
-        static const char* const SQL;                                                \
-                                                                                     \
-    protected:                                                                       \
-        void Consultar(db::Database& banco, db::Transaction& tx) override;           \
+#define OV_TAREFA_ESTATISTICA(Nome)                                        \
+    class Nome final : public TCustomTaskEstatistica {                     \
+    public:                                                                \
+        using TCustomTaskEstatistica::TCustomTaskEstatistica;              \
+        static const char* const SQL;                                      \
+                                                                           \
+    protected:                                                             \
+        void Consultar(db::Database& banco, db::Transaction& tx) override; \
     }
 
 // The latest 12 purchase-invoice items of the product, newest first.

@@ -1,12 +1,12 @@
 #include "uPesquisaClientesRegras.h"
 
+#include "ov_api/uBundle.h"
+#include "ov_api/uCriteria.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uSqlLiteral.h"
 #include "rtl/CodePage.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uBundle.h"
-#include "uCriteria.h"
-#include "uExceptions.h"
-#include "uSqlLiteral.h"
 
 namespace forms {
 
@@ -79,7 +79,8 @@ TRegraDigitacao DigitacaoPesquisaCliente(int campo) {
             r.acceptChars = "%";
             r.maxLength = 14;
             break;
-        default: break;
+        default:
+            break;
     }
     return r;
 }
@@ -95,35 +96,49 @@ TClausulasPesquisa SqlPesquisaCliente(const TOpcoesPesquisaCliente& op, int camp
     // Without the right to see phones, the phone columns come back empty.
     const std::string fone = op.exibirFone ? "o.afone" : "cast(null as varchar(20)) afone";
     const std::string celular = op.exibirFone ? "o.acelular" : "cast(null as varchar(20)) acelular";
-    q.selectList = "o.acodcliente, o.anome, o.aapelido, o.acpf, o.acgc, o.acgf, \r\n"
-                   "o.atipo, " + fone + ", o.acontato, o.aendereco, o.abairro, " + celular + ", o.tipo_cadastro, \r\n"
-                   "o.acidade, o.auf, o.nnumero, o.aponto_referencia, fp.descricao desc_forma_pgto, \r\n"
-                   "case when exists(select 1 from contas ct where ct.cliente_id = o.acodcliente and "
-                   "ct.bloqueada = 'T') then '*' else ' ' end bloqueada, coalesce(cra.qtd, 0) qtd_em_atraso";
+    q.selectList =
+        "o.acodcliente, o.anome, o.aapelido, o.acpf, o.acgc, o.acgf, \r\n"
+        "o.atipo, " +
+        fone + ", o.acontato, o.aendereco, o.abairro, " + celular +
+        ", o.tipo_cadastro, \r\n"
+        "o.acidade, o.auf, o.nnumero, o.aponto_referencia, fp.descricao desc_forma_pgto, \r\n"
+        "case when exists(select 1 from contas ct where ct.cliente_id = o.acodcliente and "
+        "ct.bloqueada = 'T') then '*' else ' ' end bloqueada, coalesce(cra.qtd, 0) qtd_em_atraso";
     // The overdue count comes from the receivables alone; the blocked mark
     // follows the customer's account, whether or not anything is overdue.
-    q.from = "cliente o \r\n"
-             "left join formas_pgto fp on (o.pagamento = fp.codigo) \r\n"
-             "left join (\r\n"
-             "  select cr.cliente_id, count(*) qtd\r\n"
-             "  from contasreceber cr\r\n"
-             "  where cr.status = 'A' and cr.data_vencto < current_date \r\n"
-             "  group by 1\r\n"
-             ") cra on (o.acodcliente = cra.cliente_id)";
+    q.from =
+        "cliente o \r\n"
+        "left join formas_pgto fp on (o.pagamento = fp.codigo) \r\n"
+        "left join (\r\n"
+        "  select cr.cliente_id, count(*) qtd\r\n"
+        "  from contasreceber cr\r\n"
+        "  where cr.status = 'A' and cr.data_vencto < current_date \r\n"
+        "  group by 1\r\n"
+        ") cra on (o.acodcliente = cra.cliente_id)";
     const auto& R = core::Restricoes();
     auto c = core::CriteriaFactory().NewCriteria();
     const std::string t = texto + "%";
     if (!Aparado(texto).empty()) {
         switch (campo) {
-            case 0: c->Add(R.Eq("o.acodcliente", Codigo(texto))); break;
-            case 1: c->Add(R.Disjunction()->Add(R.Like("o.anome", t))->Add(R.Like("o.aapelido", t))); break;
-            case 2: c->Add(R.Disjunction()->Add(R.Like("o.acpf", t))->Add(R.Like("o.acgc", t))); break;
+            case 0:
+                c->Add(R.Eq("o.acodcliente", Codigo(texto)));
+                break;
+            case 1:
+                c->Add(R.Disjunction()->Add(R.Like("o.anome", t))->Add(R.Like("o.aapelido", t)));
+                break;
+            case 2:
+                c->Add(R.Disjunction()->Add(R.Like("o.acpf", t))->Add(R.Like("o.acgc", t)));
+                break;
             case 3:
                 if (!op.exibirFone) throw core::ESecurityError("Acesso negado");
                 c->Add(R.Disjunction()->Add(R.Like("o.acelular", t))->Add(R.Like("o.afone", t)));
                 break;
-            case 4: c->Add(R.Like(E(1), t)); break;
-            case 5: c->Add(R.Like(E(4), t)); break;
+            case 4:
+                c->Add(R.Like(E(1), t));
+                break;
+            case 5:
+                c->Add(R.Like(E(4), t));
+                break;
             case 6: {
                 std::string p = "%" + texto + "%";
                 for (char& ch : p)
@@ -137,11 +152,12 @@ TClausulasPesquisa SqlPesquisaCliente(const TOpcoesPesquisaCliente& op, int camp
                 c->Add(d);
                 break;
             }
-            default: CampoNaoImplementado();
+            default:
+                CampoNaoImplementado();
         }
     }
-    static const char* const ordem[] = {"o.acodcliente", "o.anome", "o.anome", "o.afone", "o.aendereco", "o.acontato",
-                                        "o.anome"};
+    static const char* const ordem[] = {"o.acodcliente", "o.anome",    "o.anome", "o.afone",
+                                        "o.aendereco",   "o.acontato", "o.anome"};
     if (campo < 0 || campo > 6) CampoNaoImplementado();
     q.orderBy = ordem[campo];
     if (campo == 3 && !op.exibirFone) q.orderBy = "o.anome";
@@ -200,15 +216,16 @@ TRegraDigitacao DigitacaoPesquisaForn(int campo) {
 
 TClausulasPesquisa SqlPesquisaForn(const TOpcoesPesquisaForn& op, int campo, const std::string& texto) {
     TClausulasPesquisa q;
-    q.selectList = "o.acodfornecedor, o.arazaosocial, o.afantasia, o.acontato, \r\n"
-                   "coalesce(nullif(o.acgc,''), o.acpf) cpf_cnpj, o.acgf, o.atipo, o.afone, o.acelular, \r\n"
-                   "o.linativo, case o.linativo when 'T' then 'Sim' else 'Não' end descr_inativo, \r\n"
-                   "case o.atipocadastro \r\n"
-                   "when 'F' then 'Fornecedor' \r\n"
-                   "when 'B' then 'Fabricante' \r\n"
-                   "when 'R' then 'Representante' \r\n"
-                   "when 'T' then 'Transportador' \r\n"
-                   "when 'V' then 'Vendedor' end descr_tipo_cadastro";
+    q.selectList =
+        "o.acodfornecedor, o.arazaosocial, o.afantasia, o.acontato, \r\n"
+        "coalesce(nullif(o.acgc,''), o.acpf) cpf_cnpj, o.acgf, o.atipo, o.afone, o.acelular, \r\n"
+        "o.linativo, case o.linativo when 'T' then 'Sim' else 'Não' end descr_inativo, \r\n"
+        "case o.atipocadastro \r\n"
+        "when 'F' then 'Fornecedor' \r\n"
+        "when 'B' then 'Fabricante' \r\n"
+        "when 'R' then 'Representante' \r\n"
+        "when 'T' then 'Transportador' \r\n"
+        "when 'V' then 'Vendedor' end descr_tipo_cadastro";
     q.from = "fornecedor o";
     const auto& R = core::Restricoes();
     auto c = core::CriteriaFactory().NewCriteria();
@@ -231,7 +248,8 @@ TClausulasPesquisa SqlPesquisaForn(const TOpcoesPesquisaForn& op, int campo, con
                 c->Add(R.Disjunction()->Add(R.Like("o.acpf", texto + "%"))->Add(R.Like("o.acgc", texto + "%")));
             q.orderBy = "5";
             break;
-        default: CampoNaoImplementado();
+        default:
+            CampoNaoImplementado();
     }
     if (!(op.exibirFornecedores && op.exibirFabricantes && op.exibirTransportadores && op.exibirRepresentantes &&
           op.exibirVendedores)) {
@@ -254,11 +272,13 @@ TClausulasPesquisa SqlPesquisaCEP(const std::string& uf, const std::string& cida
                                   const std::string& texto) {
     TClausulasPesquisa q;
     // A code without a street type keeps its street.
-    q.selectList = "o.acep, coalesce(t.tipo ||' '|| o.alogradouro, o.alogradouro) as alogradouro, t.tipo, "
-                   "b.bairro_descricao as nome_bairro, "
-                   "cd.cidade_descricao as nome_cidade, o.auf, o.acomplement, cd.cidade_cod_ibge ";
-    q.from = " ceps o left join bairro b on (o.bairro_id = b.bairro_id) left join tipos_lograd t on (o.tipo_id = "
-             "t.id) left join cidade cd on (cd.cidade_cod_ibge = b.cidade_cod_ibge)";
+    q.selectList =
+        "o.acep, coalesce(t.tipo ||' '|| o.alogradouro, o.alogradouro) as alogradouro, t.tipo, "
+        "b.bairro_descricao as nome_bairro, "
+        "cd.cidade_descricao as nome_cidade, o.auf, o.acomplement, cd.cidade_cod_ibge ";
+    q.from =
+        " ceps o left join bairro b on (o.bairro_id = b.bairro_id) left join tipos_lograd t on (o.tipo_id = "
+        "t.id) left join cidade cd on (cd.cidade_cod_ibge = b.cidade_cod_ibge)";
     const auto& R = core::Restricoes();
     auto c = core::CriteriaFactory().NewCriteria();
     if (!uf.empty()) c->Add(R.Like("o.auf", uf));
@@ -273,7 +293,8 @@ TClausulasPesquisa SqlPesquisaCEP(const std::string& uf, const std::string& cida
             if (preenchido) c->Add(R.Like("o.alogradouro", rtl::AnsiUpperCase(texto)));
             q.orderBy = "o.alogradouro";
             break;
-        default: CampoNaoImplementado();
+        default:
+            CampoNaoImplementado();
     }
     AplicarCriteria(q, c);
     return q;

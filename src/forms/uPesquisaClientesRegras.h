@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/EditStyle.h"
+#include "rtl/EditStyle.h"
 #include "uPesquisaRegras.h"
 
 namespace core {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "uExceptions.h"
+#include "ov_api/uExceptions.h"
 
 namespace forms {
 
@@ -35,9 +35,9 @@ std::string Aparado(const std::string& s) {
 }  // namespace
 
 const std::vector<std::string>& CamposPesquisaProduto() {
-    static const std::vector<std::string> campos{"Código",      "Descrição",      "Cód. Barras",     "Referência",
-                                                 "Observação",  "Cód. Marca",     "Descrição Marca", "Fabricante",
-                                                 "Grupo",       "Subgrupo"};
+    static const std::vector<std::string> campos{"Código",     "Descrição",  "Cód. Barras",     "Referência",
+                                                 "Observação", "Cód. Marca", "Descrição Marca", "Fabricante",
+                                                 "Grupo",      "Subgrupo"};
     return campos;
 }
 
@@ -59,11 +59,12 @@ std::vector<std::string> JuncoesPesquisaProduto(int campo, bool permiteEmissaoRo
         " left join tbl_tmp_proj_itens_ped_compra pp on (p.acodproduto = pp.acodproduto) ",
     };
     // The brand join appears once: inner for either brand field.
-    if (campo == 6) j.erase(j.begin() + 5);
-    else j.erase(j.begin() + 6);
-    std::stable_sort(j.begin(), j.end(), [](const std::string& a, const std::string& b) {
-        return Minusculas(a) < Minusculas(b);
-    });
+    if (campo == 6)
+        j.erase(j.begin() + 5);
+    else
+        j.erase(j.begin() + 6);
+    std::stable_sort(j.begin(), j.end(),
+                     [](const std::string& a, const std::string& b) { return Minusculas(a) < Minusculas(b); });
     return j;
 }
 
@@ -106,9 +107,15 @@ TClausulasPesquisa SqlPesquisaProduto(const TFiltroPesquisaProduto& f) {
     if (!Vazio(f.texto)) {
         const std::string& t = f.texto;
         switch (f.campo) {
-            case 0: w.push_back(CondicaoLike("p.acodproduto", t)); break;
-            case 1: w.push_back(CondicaoLike("p.adescricao", t)); break;
-            case 2: w.push_back(CondicaoLike("p.acodbarras", t)); break;
+            case 0:
+                w.push_back(CondicaoLike("p.acodproduto", t));
+                break;
+            case 1:
+                w.push_back(CondicaoLike("p.adescricao", t));
+                break;
+            case 2:
+                w.push_back(CondicaoLike("p.acodbarras", t));
+                break;
             case 3:
                 if (f.incluirReferenciasAdicionais)
                     w.push_back("(" + CondicaoLike("p.areferencia", t) + ") or (" +
@@ -116,15 +123,26 @@ TClausulasPesquisa SqlPesquisaProduto(const TFiltroPesquisaProduto& f) {
                 else
                     w.push_back(CondicaoLike("p.areferencia", t));
                 break;
-            case 4: w.push_back(CondicaoLike(kObservacao, t)); break;
-            case 5: w.push_back(CondicaoLike("p.marca_id", t)); break;
+            case 4:
+                w.push_back(CondicaoLike(kObservacao, t));
+                break;
+            case 5:
+                w.push_back(CondicaoLike("p.marca_id", t));
+                break;
             case 6:
                 w.push_back("(" + CondicaoLike(kMarcaLivre, t) + ") or (" + CondicaoLike(kMarcaTabela, t) + ")");
                 break;
-            case 7: w.push_back(CondicaoLike("fb.arazaosocial", t)); break;
-            case 8: w.push_back(CondicaoLike("c.adescricao", t)); break;
-            case 9: w.push_back(CondicaoLike("s.adescricao", t)); break;
-            default: break;
+            case 7:
+                w.push_back(CondicaoLike("fb.arazaosocial", t));
+                break;
+            case 8:
+                w.push_back(CondicaoLike("c.adescricao", t));
+                break;
+            case 9:
+                w.push_back(CondicaoLike("s.adescricao", t));
+                break;
+            default:
+                break;
         }
     }
     if (!Vazio(f.aplicacao)) w.push_back(CondicaoLike(kObservacao, "%" + f.aplicacao + "%"));
@@ -153,17 +171,27 @@ const std::string& SqlProjecaoComprasPendentes() {
 
 TConfigCampoProduto ConfigCampoProduto(int campo, bool referenciaOuCodigo, bool usarCodBarras, int qtdeDigCodProduto) {
     switch (campo) {
-        case 0: return {14, !referenciaOuCodigo && !usarCodBarras && qtdeDigCodProduto > 0};
-        case 1: return {45, false};
-        case 2: return {14, false};
-        case 3: return {100, false};
-        case 4: return {10000, false};
-        case 5: return {6, true};
-        case 6: return {60, false};
-        case 7: return {55, false};
+        case 0:
+            return {14, !referenciaOuCodigo && !usarCodBarras && qtdeDigCodProduto > 0};
+        case 1:
+            return {45, false};
+        case 2:
+            return {14, false};
+        case 3:
+            return {100, false};
+        case 4:
+            return {10000, false};
+        case 5:
+            return {6, true};
+        case 6:
+            return {60, false};
+        case 7:
+            return {55, false};
         case 8:
-        case 9: return {30, false};
-        default: return {0, false};
+        case 9:
+            return {30, false};
+        default:
+            return {0, false};
     }
 }
 
@@ -241,8 +269,8 @@ std::string IdentificadorProduto(bool referenciaOuCodigo, bool usarCodBarras, co
     return codigo;
 }
 
-void ValidarIdentificadorProduto(int opcoes, bool referenciaOuCodigo, bool usarCodBarras,
-                                 const std::string& referencia, const std::string& codigoBarras) {
+void ValidarIdentificadorProduto(int opcoes, bool referenciaOuCodigo, bool usarCodBarras, const std::string& referencia,
+                                 const std::string& codigoBarras) {
     if (!(opcoes & ppUsoVenda)) return;
     if (referenciaOuCodigo && Aparado(referencia).empty())
         throw core::EValidationError(

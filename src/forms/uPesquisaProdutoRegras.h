@@ -30,11 +30,11 @@ const std::vector<std::string>& CamposPesquisaProduto();
 struct TFiltroPesquisaProduto {
     int opcoes = 0;
     int campo = 1;
-    std::string texto;                  // as typed (the search box keeps it in upper case)
+    std::string texto;  // as typed (the search box keeps it in upper case)
     bool incluirReferenciasAdicionais = false;
     bool ocultarSemEstoque = false;
-    std::string aplicacao;              // the application box
-    int codCliente = 0;                 // customer personalization number
+    std::string aplicacao;  // the application box
+    int codCliente = 0;     // customer personalization number
     bool permiteEmissaoRomaneio = false;
 };
 
@@ -74,7 +74,7 @@ struct TCorRgb {
 enum class TCorFonte { Padrao, Vermelha, Azul, AzulMarinho };
 
 struct TLinhaProduto {
-    double diasDesdeAtualizacaoPreco = 1e9;   // an empty date counts as very old
+    double diasDesdeAtualizacaoPreco = 1e9;  // an empty date counts as very old
     int diasLimite = 0;
     double estoqueDisponivelVendas = 0;
     std::string situacaoTributaria;
@@ -95,7 +95,7 @@ TEstiloCelula EstiloCelulaProduto(const TLinhaProduto& l, bool destacarSemEstoqu
 
 inline constexpr TCorRgb kCorPrecoDesatualizado{254, 255, 210};
 inline constexpr TCorRgb kCorImportado{166, 202, 240};
-inline constexpr TCorRgb kCorBloqueado{159, 159, 159};   // the grey of the NESTOQBLOQ column
+inline constexpr TCorRgb kCorBloqueado{159, 159, 159};  // the grey of the NESTOQBLOQ column
 
 // The colour legend of "Aj&uda".
 const std::string& LegendaCoresPesquisaProduto();
@@ -105,9 +105,9 @@ const std::string& LegendaTeclasPesquisaProduto();
 // ---- prices shown
 
 struct TVisibilidadePrecos {
-    bool ipi = true;        // "IPI %" and the six "+ IPI" prices
-    bool precosAB = true;   // "Pr. A", "Pr. B" (and their "+ IPI" unless ipi is false)
-    bool atacado = true;    // "Pr. Atacado AV/AP" (and their "+ IPI" unless ipi is false)
+    bool ipi = true;       // "IPI %" and the six "+ IPI" prices
+    bool precosAB = true;  // "Pr. A", "Pr. B" (and their "+ IPI" unless ipi is false)
+    bool atacado = true;   // "Pr. Atacado AV/AP" (and their "+ IPI" unless ipi is false)
     // Visibility of each "+ IPI" group after the three rules.
     bool ipiAB = true;
     bool ipiAtacado = true;
@@ -122,7 +122,7 @@ std::string IdentificadorProduto(bool referenciaOuCodigo, bool usarCodBarras, co
                                  const std::string& referencia, const std::string& codigoBarras);
 // Under sale use, raises core::EValidationError when the product lacks the
 // identifier in use.
-void ValidarIdentificadorProduto(int opcoes, bool referenciaOuCodigo, bool usarCodBarras,
-                                 const std::string& referencia, const std::string& codigoBarras);
+void ValidarIdentificadorProduto(int opcoes, bool referenciaOuCodigo, bool usarCodBarras, const std::string& referencia,
+                                 const std::string& codigoBarras);
 
 }  // namespace forms

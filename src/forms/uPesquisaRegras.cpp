@@ -3,11 +3,11 @@
 #include <cctype>
 #include <sstream>
 
+#include "ov_api/uExceptions.h"
+#include "ov_api/uSqlLiteral.h"
 #include "rtl/CodePage.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
-#include "uExceptions.h"
-#include "uSqlLiteral.h"
 
 namespace forms {
 
@@ -217,7 +217,8 @@ TClausulasPesquisa SqlPesquisaVendedor(int opcoes, int campo, const std::string&
             if (filled) q.where.push_back("o.acodcorretor = " + core::SqlNumber(texto));
             q.orderBy = "o.acodcorretor";
             break;
-        default: CampoNaoImplementado();
+        default:
+            CampoNaoImplementado();
     }
     return q;
 }
@@ -232,14 +233,16 @@ TClausulasPesquisa SqlPesquisaUsuario(int opcoes, int campo, const std::string& 
     bool filled = !Trim(texto).empty();
     switch (campo) {
         case 0:
-            if (filled) q.where.push_back("o.acodusuario = " + core::SqlNumber(std::int64_t(rtl::StrToInt(Trim(texto)))));
+            if (filled)
+                q.where.push_back("o.acodusuario = " + core::SqlNumber(std::int64_t(rtl::StrToInt(Trim(texto)))));
             q.orderBy = "o.acodusuario";
             break;
         case 1:
             if (filled) q.where.push_back(CondicaoLike("o.anomeusuario", rtl::AnsiUpperCase(texto)));
             q.orderBy = "o.anomeusuario";
             break;
-        default: CampoNaoImplementado();
+        default:
+            CampoNaoImplementado();
     }
     return q;
 }
@@ -284,7 +287,8 @@ TClausulasPesquisa SqlPesquisaPedido(char tipo, int filtroStatus, int campo, con
             q.orderBy = "o.dataemissao, o.numero desc";
             break;
         }
-        default: CampoNaoImplementado();
+        default:
+            CampoNaoImplementado();
     }
     return q;
 }

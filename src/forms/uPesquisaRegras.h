@@ -66,8 +66,8 @@ std::string HintCampos(const std::vector<std::string>& itens);
 struct TClausulasPesquisa {
     std::string selectList;
     std::string from;
-    std::vector<std::string> where;   // joined by AND
-    std::string orderBy;              // the field's ordering text (may be empty)
+    std::vector<std::string> where;  // joined by AND
+    std::string orderBy;             // the field's ordering text (may be empty)
 };
 
 // "Like" of the criteria: the text with "%" appended when it has none, quoted.

@@ -1,24 +1,24 @@
 // The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+#include "brevanto/dmCEPS.h"
+#include "brevanto/dmCidades.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmUsuarios.h"
 #include "db/Firebird.h"
-#include "dmCEPS.h"
-#include "dmCidades.h"
-#include "dmConnection.h"
-#include "dmUsuarios.h"
 
 #include "uValidacaoClientes.h"
 
+#include "brevanto/uExceptionsApp.h"
+#include "brevanto/uLocalConfig.h"
 #include "fmDlgValidacaoCEP.h"
+#include "ov_api/uNumDoc.h"
+#include "ov_api/uPermissoes.h"
+#include "ov_api/uUFs.h"
+#include "ov_api/uValidador.h"
 #include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
-#include "uExceptionsApp.h"
-#include "uLocalConfig.h"
-#include "uNumDoc.h"
-#include "uPermissoes.h"
-#include "uUFs.h"
-#include "uValidador.h"
-#include "ui/DialogService.h"
 #include "rtl/StrUtils.h"
+#include "ui/DialogService.h"
 
 namespace forms {
 
@@ -109,9 +109,10 @@ void TValidacaoClientes::ValidarDados(TDadosValidacaoCliente& d) {
                      "Validação dos dados", ui::MsgIcon::Warning, ui::mrNo);
         } else if (!core::ValidarInscricaoEstadual(d.ie, d.endereco1.uf)) {
             Focar("edtCGF");
-            Pergunta("A IE informada parece inválida. Por favor, antes de continuar, verifique no site do SINTEGRA se "
-                     "está correta. Deseja continuar assim mesmo?",
-                     "Validação dos dados", ui::MsgIcon::Warning, ui::mrNo);
+            Pergunta(
+                "A IE informada parece inválida. Por favor, antes de continuar, verifique no site do SINTEGRA se "
+                "está correta. Deseja continuar assim mesmo?",
+                "Validação dos dados", ui::MsgIcon::Warning, ui::mrNo);
         }
     }
     // 4. CPF and CNPJ of a normal customer in Brazil.
@@ -219,15 +220,17 @@ void TValidacaoClientes::ValidarOutrosEnderecos(const TDadosValidacaoCliente& d,
         if (r.auf != "EX" && !Aparado(r.acep).empty() && !CepAceito(Aparado(r.acep), r.auf)) {
             Focar(linha);
             if (estrito)
-                Caixa(rtl::Format("Endereço: %s. CEP inválido ou incompativel com a UF informada. Digite-o corretamente.",
-                                  r.descricao));
+                Caixa(
+                    rtl::Format("Endereço: %s. CEP inválido ou incompativel com a UF informada. Digite-o corretamente.",
+                                r.descricao));
             Pergunta(rtl::Format("Endereço: %s. CEP inválido. Deseja continuar mesmo assim?", r.descricao), kCaption);
         }
         if (Aparado(r.nnumero).empty()) {
             Focar(linha);
-            Caixa(rtl::Format("Endereço: %s. Número do endereço não preenchido. Informe corretamente, preenchendo pelo "
-                              "menos com 0(zero).",
-                              r.descricao));
+            Caixa(
+                rtl::Format("Endereço: %s. Número do endereço não preenchido. Informe corretamente, preenchendo pelo "
+                            "menos com 0(zero).",
+                            r.descricao));
         }
         if (!Aparado(r.acidade).empty() && amb_.contarCidades(Aparado(r.acidade)) == 0) {
             Focar(linha);
@@ -253,8 +256,9 @@ void TValidacaoClientes::ValidarCEP(const std::string& cep, const std::string&, 
     }
     if (!amb_.cepExiste(cep)) {
         Focar("fmeEndereco1.edtCEP");
-        ui::ShowMessageBox("O CEP informado não consta no cadastro de CEPs local. Por favor, cadastre-o e tente novamente",
-                           "", ui::MsgIcon::Warning, ui::mbOk);
+        ui::ShowMessageBox(
+            "O CEP informado não consta no cadastro de CEPs local. Por favor, cadastre-o e tente novamente", "",
+            ui::MsgIcon::Warning, ui::mbOk);
         rtl::Abort();
     }
 }

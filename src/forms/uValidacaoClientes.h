@@ -35,9 +35,9 @@ struct TOutroEnderecoCliente {
 
 struct TDadosValidacaoCliente {
     std::string nome;
-    int tipoCadastro = -1;      // index of the registration-type box: 0 "Normal" (strict)
-    std::string tipoCadastroValor;   // its stored letter ("N", "C", "Q", "A")
-    int tipoPessoa = -1;        // 0 "Física", 1 "Jurídica", -1 none
+    int tipoCadastro = -1;          // index of the registration-type box: 0 "Normal" (strict)
+    std::string tipoCadastroValor;  // its stored letter ("N", "C", "Q", "A")
+    int tipoPessoa = -1;            // 0 "Física", 1 "Jurídica", -1 none
     std::string ie, cpf, cnpj, email, emailNfe;
     TEnderecoCliente endereco1, endereco2;
     std::vector<TOutroEnderecoCliente> outros;

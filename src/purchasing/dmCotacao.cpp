@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "brevanto/dmConnection.h"
+#include "brevanto/uObjetosGlobais.h"
 #include "db/Firebird.h"
-#include "dmConnection.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/StrUtils.h"
-#include "uExceptions.h"
-#include "uObjetosGlobais.h"
 
 namespace brevanto {
 
@@ -53,20 +53,20 @@ std::int32_t TCotacao::ObterCotacaoAberta(db::Transaction* transacao) {
 }
 
 bool TCotacao::ProdutoEmCotacaoAberta(const std::string& codigoProduto, db::Transaction* transacao) {
-    db::Statement st(BancoDe(transacao), TransacaoOu(transacao),
-                     Linhas({"select count(*) from cotacao c ",
-                             " inner join cotacao_itens ci on (c.row_id = ci.cotacao_id) ",
-                             " where c.status in ('A','E') ", " and ci.acodproduto = :acodproduto"}));
+    db::Statement st(
+        BancoDe(transacao), TransacaoOu(transacao),
+        Linhas({"select count(*) from cotacao c ", " inner join cotacao_itens ci on (c.row_id = ci.cotacao_id) ",
+                " where c.status in ('A','E') ", " and ci.acodproduto = :acodproduto"}));
     st.SetParam("acodproduto", rtl::Variant(codigoProduto));
     st.Open();
     return st.Fetch() && st.AsInt64(0) > 0;
 }
 
 double TCotacao::QtdeSolicitacoesAprovadas(const std::string& codigoProduto) {
-    db::Statement st(BancoPadrao(), Connection->Transaction(),
-                     Linhas({"select ", "sum(sc.qtde) qtde ", "from solicitacoes_compras sc ",
-                             "where sc.codigo_produto = :codigo_produto and", "sc.status = 'A' and ",
-                             "sc.status_aprov = 'A' "}));
+    db::Statement st(
+        BancoPadrao(), Connection->Transaction(),
+        Linhas({"select ", "sum(sc.qtde) qtde ", "from solicitacoes_compras sc ",
+                "where sc.codigo_produto = :codigo_produto and", "sc.status = 'A' and ", "sc.status_aprov = 'A' "}));
     st.SetParam("codigo_produto", rtl::Variant(codigoProduto));
     st.Open();
     if (!st.Fetch() || st.IsNull(0)) return 0;

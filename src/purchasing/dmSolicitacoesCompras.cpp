@@ -4,18 +4,18 @@
 #include <cmath>
 #include <thread>
 
+#include "brevanto/dmConnection.h"
+#include "brevanto/uConfig.h"
+#include "brevanto/uLocalConfig.h"
+#include "brevanto/uLogSistema.h"
+#include "brevanto/uObjetosGlobais.h"
+#include "brevanto/uPessoasAmbiente.h"
+#include "brevanto/uSequencias.h"
 #include "db/Field.h"
-#include "dmConnection.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uExceptions.h"
-#include "uConfig.h"
-#include "uLocalConfig.h"
-#include "uLogSistema.h"
-#include "uObjetosGlobais.h"
-#include "uPessoasAmbiente.h"
-#include "uSequencias.h"
 
 namespace brevanto {
 
@@ -59,9 +59,18 @@ const char* const kFrom =
     "left join classes cl on (prd.aclasse = cl.acodclasse)";
 
 // Columns of the list that are not the table's.
-const char* const kNaoGravados[] = {"solicitacao_compra_id", "num_ped_os", "num_pedido_compra", "nome_usuario",
-                                    "desc_status", "desc_status_aprov", "desc_tipo", "desc_origem",
-                                    "marca_id", "descr_marca", "grupo_id", "descr_grupo"};
+const char* const kNaoGravados[] = {"solicitacao_compra_id",
+                                    "num_ped_os",
+                                    "num_pedido_compra",
+                                    "nome_usuario",
+                                    "desc_status",
+                                    "desc_status_aprov",
+                                    "desc_tipo",
+                                    "desc_origem",
+                                    "marca_id",
+                                    "descr_marca",
+                                    "grupo_id",
+                                    "descr_grupo"};
 
 std::string TextoValor(const rtl::Variant& v) {
     if (v.IsNull() || v.IsEmpty()) return "";
@@ -232,8 +241,10 @@ void TSolicitacoesCompras::PrepararCampos(db::TDataSet& ds) {
         if (!f) continue;
         f->OnChange = [this, t](db::TField& campo) {
             if (db::TField* desc = campo.DataSet().FindField(t.desc)) {
-                if (campo.IsNull()) desc->SetValue(rtl::Variant::Null());
-                else desc->SetAsString(t.f(campo.AsString()));
+                if (campo.IsNull())
+                    desc->SetValue(rtl::Variant::Null());
+                else
+                    desc->SetAsString(t.f(campo.AsString()));
             }
             // A new, unregistered product may be bought in any registered unit.
             if (std::string_view(t.letra) == "tipo" && Letra(campo.AsString()) == "N") {
@@ -319,7 +330,8 @@ void TSolicitacoesCompras::CarregarDadosProduto(db::TField& campo) {
     st.Close();
     AbrirUnidadesProduto(rtl::Trim(campo.AsString()));
     if (db::TField* f = ds.FindField("unidade_produto"))
-        f->SetValue(unidade.IsNull() || unidade.IsEmpty() ? rtl::Variant("") : rtl::Variant(rtl::Trim(rtl::VarToStr(unidade))));
+        f->SetValue(unidade.IsNull() || unidade.IsEmpty() ? rtl::Variant("")
+                                                          : rtl::Variant(rtl::Trim(rtl::VarToStr(unidade))));
 }
 
 void TSolicitacoesCompras::AntesGravarRegistro(db::TDataSet& delta, db::TUpdateKind kind) {
@@ -354,7 +366,8 @@ void TSolicitacoesCompras::AntesGravarRegistro(db::TDataSet& delta, db::TUpdateK
     db::TField& id = delta.FieldByName("id");
     const rtl::Variant atual = id.NewValue().IsEmpty() ? id.OldValue() : id.NewValue();
     if (atual.IsNull() || atual.IsEmpty()) {
-        const auto novo = static_cast<std::int32_t>(db::GenId(*Database(), *Transaction(), "gen_solicitacoes_compras_id", 1));
+        const auto novo =
+            static_cast<std::int32_t>(db::GenId(*Database(), *Transaction(), "gen_solicitacoes_compras_id", 1));
         id.SetNewValue(rtl::Variant(novo));
         if (db::TField* f = delta.FindField("solicitacao_compra_id")) f->SetNewValue(rtl::Variant(novo));
         auto seq = TSequencias::CreateComTransacao(*Database(), *Transaction());
@@ -383,12 +396,11 @@ void TSolicitacoesCompras::AposGravarRegistro(db::TDataSet& delta, db::TUpdateKi
     }
     if (kind == db::ukDelete) {
         TSysEventLogger logger(*Database(), *Transaction());
-        logger.LogEventCurrentUser(
-            3, rtl::Format("Solicitação de compra excluída: %.9d-%s, Produto: %s-%s",
-                           delta.FieldByName("codigo").OldValue().AsInteger(),
-                           rtl::VarToStr(delta.FieldByName("descricao").OldValue()),
-                           rtl::VarToStr(delta.FieldByName("codigo_produto").OldValue()),
-                           rtl::VarToStr(delta.FieldByName("descricao_produto").OldValue())));
+        logger.LogEventCurrentUser(3, rtl::Format("Solicitação de compra excluída: %.9d-%s, Produto: %s-%s",
+                                                  delta.FieldByName("codigo").OldValue().AsInteger(),
+                                                  rtl::VarToStr(delta.FieldByName("descricao").OldValue()),
+                                                  rtl::VarToStr(delta.FieldByName("codigo_produto").OldValue()),
+                                                  rtl::VarToStr(delta.FieldByName("descricao_produto").OldValue())));
         return;
     }
     const std::int32_t id = delta.FieldByName("id").OldValue().AsInteger();
@@ -423,8 +435,10 @@ void TSolicitacoesCompras::AposGravarRegistro(db::TDataSet& delta, db::TUpdateKi
             antes = l.desc(antes);
             depois = l.desc(depois);
         }
-        if (std::string_view(l.campo) == "descricao") buffer += rtl::Format(l.texto, antes);
-        else buffer += rtl::Format(l.texto, antes, depois);
+        if (std::string_view(l.campo) == "descricao")
+            buffer += rtl::Format(l.texto, antes);
+        else
+            buffer += rtl::Format(l.texto, antes, depois);
         buffer += "\r\n";
     }
     if (!buffer.empty()) GravarHistorico(id, buffer, statusEfetivo, usuario, Transaction());
@@ -436,9 +450,8 @@ bool TSolicitacoesCompras::Abrir(const std::string& where) {
 
 bool TSolicitacoesCompras::Localizar(const rtl::Variant& chave) {
     if (chave.IsNull() || chave.IsEmpty()) return Abrir("sc.id is null");
-    return ReabrirClientePorConsulta(qryDados, cdsDados, {"sc.id = :id"}, "", [&] {
-        qryDados.ParamByName("id").SetValue(rtl::Variant(chave.AsInteger()));
-    });
+    return ReabrirClientePorConsulta(qryDados, cdsDados, {"sc.id = :id"}, "",
+                                     [&] { qryDados.ParamByName("id").SetValue(rtl::Variant(chave.AsInteger())); });
 }
 
 bool TSolicitacoesCompras::AbrirLista(const std::string&, std::int32_t) {
@@ -494,9 +507,7 @@ std::string TSolicitacoesCompras::GetStatusAprov() { return cdsDados.FieldByName
 std::string TSolicitacoesCompras::GetObservacoes() { return cdsDados.FieldByName("observacoes").AsString(); }
 std::string TSolicitacoesCompras::GetCodigoProduto() { return cdsDados.FieldByName("codigo_produto").AsString(); }
 double TSolicitacoesCompras::GetQtde() { return cdsDados.FieldByName("qtde").AsFloat(); }
-std::string TSolicitacoesCompras::GetNomeSolicitador() {
-    return cdsDados.FieldByName("nome_solicitador").AsString();
-}
+std::string TSolicitacoesCompras::GetNomeSolicitador() { return cdsDados.FieldByName("nome_solicitador").AsString(); }
 void TSolicitacoesCompras::SetDescricao(const std::string& v) { cdsDados.FieldByName("descricao").SetAsString(v); }
 void TSolicitacoesCompras::SetTipo(const std::string& v) { cdsDados.FieldByName("tipo").SetAsString(v); }
 void TSolicitacoesCompras::SetDhNecessidade(rtl::TDateTime v) {
@@ -507,9 +518,7 @@ void TSolicitacoesCompras::SetDhLimite(rtl::TDateTime v) {
 }
 void TSolicitacoesCompras::SetOrigem(const std::string& v) { cdsDados.FieldByName("origem").SetAsString(v); }
 void TSolicitacoesCompras::SetStatus(const std::string& v) { cdsDados.FieldByName("status").SetAsString(v); }
-void TSolicitacoesCompras::SetObservacoes(const std::string& v) {
-    cdsDados.FieldByName("observacoes").SetAsString(v);
-}
+void TSolicitacoesCompras::SetObservacoes(const std::string& v) { cdsDados.FieldByName("observacoes").SetAsString(v); }
 void TSolicitacoesCompras::SetCodigoProduto(const std::string& v) {
     cdsDados.FieldByName("codigo_produto").SetAsString(v);
 }
@@ -576,23 +585,22 @@ void TSolicitacoesCompras::GravarEvento(std::int32_t id, const std::string& tipo
     // unique key (request, sequencial): the loser numbers again.
     for (int tentativa = 0;; ++tentativa) {
         try {
-            pessoas::Executar(
-                banco, tx,
-                "insert into solicitacoes_compras_eventos\r\n"
-                "(solicitacao_compra_id, tipo, dh_criacao, descricao, status, status_aprov, acodempresa, "
-                "sequencial)\r\n"
-                "select :solicitacao_compra_id, :tipo, :dh_criacao, :descricao, :status, :status_aprov, "
-                ":acodempresa, coalesce(max(sequencial)+1, 1)\r\n"
-                "from rdb$database left join solicitacoes_compras_eventos on (solicitacao_compra_id = "
-                ":solicitacao_compra_id)\r\n"
-                "group by 1, 2, 3, 4, 5, 6, 7",
-                {{"solicitacao_compra_id", rtl::Variant(id)},
-                 {"tipo", rtl::Variant(tipo)},
-                 {"dh_criacao", rtl::Variant::FromDate(rtl::Now())},
-                 {"descricao", rtl::Variant(descricao)},
-                 {"status", status},
-                 {"status_aprov", statusAprov},
-                 {"acodempresa", rtl::Variant(CodigoEmpresaAtual())}});
+            pessoas::Executar(banco, tx,
+                              "insert into solicitacoes_compras_eventos\r\n"
+                              "(solicitacao_compra_id, tipo, dh_criacao, descricao, status, status_aprov, acodempresa, "
+                              "sequencial)\r\n"
+                              "select :solicitacao_compra_id, :tipo, :dh_criacao, :descricao, :status, :status_aprov, "
+                              ":acodempresa, coalesce(max(sequencial)+1, 1)\r\n"
+                              "from rdb$database left join solicitacoes_compras_eventos on (solicitacao_compra_id = "
+                              ":solicitacao_compra_id)\r\n"
+                              "group by 1, 2, 3, 4, 5, 6, 7",
+                              {{"solicitacao_compra_id", rtl::Variant(id)},
+                               {"tipo", rtl::Variant(tipo)},
+                               {"dh_criacao", rtl::Variant::FromDate(rtl::Now())},
+                               {"descricao", rtl::Variant(descricao)},
+                               {"status", status},
+                               {"status_aprov", statusAprov},
+                               {"acodempresa", rtl::Variant(CodigoEmpresaAtual())}});
             return;
         } catch (const rtl::Exception& e) {
             const std::string m = e.what();
@@ -619,9 +627,7 @@ void TSolicitacoesCompras::ValidarAprovacao(std::int32_t id, db::Transaction* tr
     const std::int32_t codigo = st.AsInteger(2);
     const std::string produto = rtl::Trim(st.AsString(3)), descricao = rtl::Trim(st.AsString(4));
     st.Close();
-    auto recusa = [&](const char* fmt) {
-        throw core::ERecNotFoundError(rtl::Format(fmt, codigo, produto, descricao));
-    };
+    auto recusa = [&](const char* fmt) { throw core::ERecNotFoundError(rtl::Format(fmt, codigo, produto, descricao)); };
     if (aprov == "R") recusa("A solicitação de compra No.: %.9d, já foi recusada\r\nProduto: %s-%s");
     if (aprov == "A") recusa("A solicitação de compra No.: %.9d, já foi aprovada\r\nProduto: %s-%s");
     if (status == "F") recusa("A solicitação de compra No.: %.9d, já foi finalizada\r\nProduto: %s-%s");
@@ -632,8 +638,7 @@ void TSolicitacoesCompras::ValidarAprovacao(std::int32_t id, db::Transaction* tr
             rtl::Format("Produto: %s, não informado e/ou é inválido. Verifique e tente novamente", produto));
 }
 
-void TSolicitacoesCompras::AprovarSolicitacao(std::int32_t id, const std::string& motivo,
-                                              db::Transaction* transacao) {
+void TSolicitacoesCompras::AprovarSolicitacao(std::int32_t id, const std::string& motivo, db::Transaction* transacao) {
     db::Transaction& tx = TransacaoOu(transacao);
     db::Database& banco = BancoDe(transacao);
     ValidarAprovacao(id, &tx);
@@ -643,20 +648,17 @@ void TSolicitacoesCompras::AprovarSolicitacao(std::int32_t id, const std::string
                       "update solicitacoes_compras set status = :status, status_aprov = :status_aprov where id = :id",
                       {{"status", rtl::Variant("A")}, {"status_aprov", rtl::Variant("A")}, {"id", rtl::Variant(id)}});
     GravarEvento(id, "000005", "Solicitação de compra aprovada", &tx);
-    const std::string texto = rtl::Trim(motivo).empty()
-                                  ? std::string("Solicitação de compra aprovada")
-                                  : rtl::Format("Solicitação de compra aprovada: %s", motivo);
+    const std::string texto = rtl::Trim(motivo).empty() ? std::string("Solicitação de compra aprovada")
+                                                        : rtl::Format("Solicitação de compra aprovada: %s", motivo);
     GravarHistorico(id, texto, rtl::VarToStr(status), -1, &tx);
 }
 
-void TSolicitacoesCompras::ColocarEmProcesso(std::int32_t id, const std::string& motivo,
-                                             db::Transaction* transacao) {
+void TSolicitacoesCompras::ColocarEmProcesso(std::int32_t id, const std::string& motivo, db::Transaction* transacao) {
     db::Transaction& tx = TransacaoOu(transacao);
     const std::int64_t n =
         pessoas::Executar(BancoDe(transacao), tx, "update solicitacoes_compras set status = :status where id = :id",
                           {{"status", rtl::Variant("P")}, {"id", rtl::Variant(id)}});
-    if (n > 0)
-        GravarHistorico(id, rtl::Format("Solicitação de compra em processo: Motivo: %s", motivo), "", -1, &tx);
+    if (n > 0) GravarHistorico(id, rtl::Format("Solicitação de compra em processo: Motivo: %s", motivo), "", -1, &tx);
 }
 
 bool TSolicitacoesCompras::ExisteSolicitacaoAberta(const std::string& codigoProduto) {

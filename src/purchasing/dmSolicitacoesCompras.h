@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "brevanto/uDataSetBizObj.h"
 #include "db/ClientDataSet.h"
-#include "uDataSetBizObj.h"
 
 namespace brevanto {
 

@@ -1,7 +1,7 @@
 #include "dmUnidadesMedida.h"
 
+#include "brevanto/uPessoasAmbiente.h"
 #include "db/Field.h"
-#include "uPessoasAmbiente.h"
 
 namespace brevanto {
 

@@ -3,7 +3,7 @@
 // whether a unit code is registered; codes are compared as typed (case kept).
 #include <string>
 
-#include "uDataSetBizObj.h"
+#include "brevanto/uDataSetBizObj.h"
 
 namespace brevanto {
 

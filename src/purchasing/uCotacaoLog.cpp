@@ -4,10 +4,10 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "brevanto/uPessoasAmbiente.h"
 #include "db/Firebird.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
-#include "uPessoasAmbiente.h"
 
 namespace brevanto {
 

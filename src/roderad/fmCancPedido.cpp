@@ -11,8 +11,8 @@
 #include "forms/CustomEdit.h"
 #include "forms/fmDlgPesquisaPedido.h"
 #include "forms/qvIconeBusca.h"
-#include "uArquivos.h"
-#include "uExceptions.h"
+#include "ov_api/uArquivos.h"
+#include "ov_api/uExceptions.h"
 #include "ui/DialogService.h"
 
 namespace roderad {

@@ -1,19 +1,19 @@
 // The dataset layer's headers come before Qt's (names Qt defines as macros).
-#include "brevanto/dmBaseRoderad.h"
-#include "dmConnection.h"
-#include "dmUsuarios.h"
-#include "fmDlgPesquisaPedidoVenda.h"
 #include "fmDlgAprovarOrcamento.h"
+#include "brevanto/dmBaseRoderad.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmUsuarios.h"
+#include "fmDlgPesquisaPedidoVenda.h"
 
+#include "brevanto/uAmbientePedidos.h"
+#include "brevanto/uConfig.h"
+#include "brevanto/uLocalConfig.h"
 #include "forms/fmDlgAutorizacao.h"
 #include "forms/fmDlgPesquisaVendedor.h"
 #include "forms/qvIconeBusca.h"
-#include "uAmbientePedidos.h"
-#include "uConfig.h"
-#include "uConferenciaWmsPedido.h"
-#include "uLocalConfig.h"
-#include "uPermissoes.h"
+#include "ov_api/uPermissoes.h"
 #include "rtl/Format.h"
+#include "uConferenciaWmsPedido.h"
 #include "ui/DialogService.h"
 #include "ui/StatusWindow.h"
 
@@ -32,7 +32,7 @@ namespace roderad {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-const char* const kCorVencido = "#FF8080";   // the colour value $8080FF (BGR)
+const char* const kCorVencido = "#FF8080";  // the colour value $8080FF (BGR)
 const char* const kCorPrata = "#C0C0C0";
 
 void Colorir(QWidget* w, const char* cor) { w->setStyleSheet(QString("background-color: %1;").arg(cor)); }
@@ -185,7 +185,8 @@ TfrmDlgAprovarOrcamento::TfrmDlgAprovarOrcamento(TAmbienteDlgAprovarOrcamento am
             [this] { ui::CallHandler([this] { edtNumOrcamentoExit(); }); });
     connect(edtVendedor, &QLineEdit::editingFinished, this, [this] { ui::CallHandler([this] { edtVendedorExit(); }); });
     connect(edtCorretor, &QLineEdit::editingFinished, this, [this] { ui::CallHandler([this] { edtCorretorExit(); }); });
-    connect(btnPesqOrcamento, &QToolButton::clicked, this, [this] { ui::CallHandler([this] { PesquisarOrcamento(); }); });
+    connect(btnPesqOrcamento, &QToolButton::clicked, this,
+            [this] { ui::CallHandler([this] { PesquisarOrcamento(); }); });
     connect(btnPesqVendedor, &QToolButton::clicked, this,
             [this] { ui::CallHandler([this] { PesquisarVendedor(edtVendedor, 1); }); });
     connect(btnPesqCorretor, &QToolButton::clicked, this,
@@ -212,9 +213,9 @@ void TfrmDlgAprovarOrcamento::Executar(std::int32_t numero) {
 
 void TfrmDlgAprovarOrcamento::LimparCampos() {
     regras_->LimparCampos();
-    for (QLineEdit* e : {edtCodCliente, edtNomeCliente, edtDataEmissao, edtValidade, edtDataValidade,
-                         edtSituacaoValidade, edtFormaPgto, edtValorOrcamento, edtValorEstimado, edtNomeVendedor,
-                         edtNomeCorretor})
+    for (QLineEdit* e :
+         {edtCodCliente, edtNomeCliente, edtDataEmissao, edtValidade, edtDataValidade, edtSituacaoValidade,
+          edtFormaPgto, edtValorOrcamento, edtValorEstimado, edtNomeVendedor, edtNomeCorretor})
         e->clear();
     for (QLineEdit* e : {edtVendedor, edtCorretor}) {
         e->setText("00000");
@@ -323,7 +324,8 @@ void TfrmDlgAprovarOrcamento::btnAprovarClick() {
 void TfrmDlgAprovarOrcamento::PesquisarOrcamento() {
     int numero = 0;
     std::string nome, status;
-    if (TfrmDlgPesquisaPedidoVenda::Pesquisar(numero, nome, status, brevanto::TBaseRoderad::BitOrcamentoPedido, -1, 31)) {
+    if (TfrmDlgPesquisaPedidoVenda::Pesquisar(numero, nome, status, brevanto::TBaseRoderad::BitOrcamentoPedido, -1,
+                                              31)) {
         edtNumOrcamento->setText(QString::number(numero));
         edtNumOrcamentoExit();
     }
@@ -342,9 +344,12 @@ void TfrmDlgAprovarOrcamento::PesquisarVendedor(QLineEdit* campo, int tipo) {
 void TfrmDlgAprovarOrcamento::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {
         QWidget* f = focusWidget();
-        if (f == edtNumOrcamento) ui::CallHandler([this] { PesquisarOrcamento(); });
-        else if (f == edtVendedor) ui::CallHandler([this] { PesquisarVendedor(edtVendedor, 1); });
-        else if (f == edtCorretor) ui::CallHandler([this] { PesquisarVendedor(edtCorretor, 2); });
+        if (f == edtNumOrcamento)
+            ui::CallHandler([this] { PesquisarOrcamento(); });
+        else if (f == edtVendedor)
+            ui::CallHandler([this] { PesquisarVendedor(edtVendedor, 1); });
+        else if (f == edtCorretor)
+            ui::CallHandler([this] { PesquisarVendedor(edtCorretor, 2); });
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

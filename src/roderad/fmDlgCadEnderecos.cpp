@@ -1,8 +1,8 @@
 // The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+#include "brevanto/dmConnection.h"
 #include "db/ClientDataSet.h"
 #include "db/Field.h"
 #include "db/Firebird.h"
-#include "brevanto/dmConnection.h"
 
 #include "fmDlgCadEnderecos.h"
 
@@ -11,20 +11,20 @@
 #include <QGridLayout>
 #include <QIcon>
 #include <QImage>
-#include <QPixmap>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include "forms/frEndereco.h"
 #include "forms/qvButton.h"
 #include "forms/qvDBVinculo.h"
+#include "ov_api/uBundle.h"
 #include "roderad/uCadEnderecos.h"
 #include "rtl/Variant.h"
-#include <algorithm>
-#include "uBundle.h"
 #include "ui/DialogService.h"
 #include "ui/dmImageLists.h"
 
@@ -133,8 +133,10 @@ void TfrmDlgCadEnderecos::CampoAlterado(db::TField& f) {
     const std::string nome = f.FieldName();
     db::TClientDataSet& d = *endereco_;
     auto poe = [&](const char* campo, const std::string& valor) {
-        if (valor.empty()) d.FieldByName(campo).Clear();
-        else d.FieldByName(campo).SetAsString(valor);
+        if (valor.empty())
+            d.FieldByName(campo).Clear();
+        else
+            d.FieldByName(campo).SetAsString(valor);
     };
     if (nome == "ACEP" && !f.IsNull()) {
         TEnderecoCadastro e = Endereco();
@@ -177,14 +179,22 @@ bool TfrmDlgCadEnderecos::FormKeyDown(QKeyEvent& key) {
 
 void TfrmDlgCadEnderecos::Focar(const std::string& campo) {
     QWidget* w = nullptr;
-    if (campo == "descricao") w = edtDescricao;
-    else if (campo == "cep") w = fmeEndereco1->edtCEP;
-    else if (campo == "uf") w = fmeEndereco1->lkEditUF;
-    else if (campo == "cidade") w = fmeEndereco1->dlcbCidade;
-    else if (campo == "municipio") w = fmeEndereco1->edtCod_Municipio;
-    else if (campo == "bairro") w = fmeEndereco1->edtBairro;
-    else if (campo == "endereco") w = fmeEndereco1->edtEndereco;
-    else if (campo == "numero") w = fmeEndereco1->edtNumero;
+    if (campo == "descricao")
+        w = edtDescricao;
+    else if (campo == "cep")
+        w = fmeEndereco1->edtCEP;
+    else if (campo == "uf")
+        w = fmeEndereco1->lkEditUF;
+    else if (campo == "cidade")
+        w = fmeEndereco1->dlcbCidade;
+    else if (campo == "municipio")
+        w = fmeEndereco1->edtCod_Municipio;
+    else if (campo == "bairro")
+        w = fmeEndereco1->edtBairro;
+    else if (campo == "endereco")
+        w = fmeEndereco1->edtEndereco;
+    else if (campo == "numero")
+        w = fmeEndereco1->edtNumero;
     if (w && w->isEnabled()) w->setFocus();
 }
 

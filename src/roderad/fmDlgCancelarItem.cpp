@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
-#include "CustomEdit.h"
-#include "qvButton.h"
+#include "forms/CustomEdit.h"
+#include "forms/qvButton.h"
 #include "uRegrasCancelarItem.h"
 #include "ui/DialogService.h"
 
@@ -91,8 +91,7 @@ bool TfrmDlgCancelarItem::eventFilter(QObject* watched, QEvent* event) {
     return forms::TfrmDlgOkCancelHelpApp::eventFilter(watched, event);
 }
 
-bool TfrmDlgCancelarItem::Executar(std::int32_t& item, std::string& motivo, std::int32_t maiorItem,
-                                   bool exigirMotivo) {
+bool TfrmDlgCancelarItem::Executar(std::int32_t& item, std::string& motivo, std::int32_t maiorItem, bool exigirMotivo) {
     TfrmDlgCancelarItem dlg;
     dlg.SetMaiorItem(maiorItem);
     dlg.SetExigirMotivo(exigirMotivo);

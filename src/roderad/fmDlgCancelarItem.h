@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "fmDlgOkCancelHelpApp.h"
+#include "forms/fmDlgOkCancelHelpApp.h"
 
 class QLabel;
 class QPlainTextEdit;

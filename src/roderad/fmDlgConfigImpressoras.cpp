@@ -6,11 +6,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "CustomEdit.h"
+#include "brevanto/uLocalConfig.h"
+#include "forms/CustomEdit.h"
+#include "forms/qvButton.h"
 #include "frConfigImpressora.h"
-#include "qvButton.h"
-#include "uExceptions.h"
-#include "uLocalConfig.h"
+#include "ov_api/uExceptions.h"
 #include "ui/DialogService.h"
 
 namespace roderad {
@@ -48,26 +48,46 @@ const std::vector<TFinalidadeImpressora>& FinalidadesImpressora() {
 
 brevanto::TCustomImpressoraConfig& ConfigDaFinalidade(brevanto::TLocalConfig& c, int finalidade) {
     switch (finalidade) {
-        case 0: return c.ImpressoraRelatoriosConfig();
-        case 1: return c.ImpressoraBloquetosConfig();
-        case 2: return c.ImpressoraComandasConfig();
-        case 3: return c.ImpressoraComprovanteCreditoConfig();
-        case 4: return c.ImpressoraEtiquetaCodBarraConfig();
-        case 5: return c.ImpressoraPedidoCompraConfig();
-        case 6: return c.ImpressoraOrcamentoConfig();
-        case 7: return c.ImpressoraOrcamentoPdfEmailConfig();
-        case 8: return c.ImpressoraDAVConfig();
-        case 9: return c.ImpressoraDAVPdfEmailConfig();
-        case 10: return c.ImpressoraPreVendaConfig();
-        case 11: return c.ImpressoraPreVendaPdfEmailConfig();
-        case 12: return c.ImpressoraRomaneioSepConfig();
-        case 13: return c.ImpressoraServiceOSConfig();
-        case 14: return c.ImpressoraServiceOSPdfEmailConfig();
-        case 15: return c.ImpressoraServiceOSTecnicaBobinaConfig();
-        case 16: return c.ImpressoraServiceOrcamentosConfig();
-        case 17: return c.ImpressoraServiceOrcamentosPdfEmailConfig();
-        case 18: return c.ImpressoraCarneConfig();
-        default: throw core::EArgumentoInvalido("Finalidade de impressora inválida");
+        case 0:
+            return c.ImpressoraRelatoriosConfig();
+        case 1:
+            return c.ImpressoraBloquetosConfig();
+        case 2:
+            return c.ImpressoraComandasConfig();
+        case 3:
+            return c.ImpressoraComprovanteCreditoConfig();
+        case 4:
+            return c.ImpressoraEtiquetaCodBarraConfig();
+        case 5:
+            return c.ImpressoraPedidoCompraConfig();
+        case 6:
+            return c.ImpressoraOrcamentoConfig();
+        case 7:
+            return c.ImpressoraOrcamentoPdfEmailConfig();
+        case 8:
+            return c.ImpressoraDAVConfig();
+        case 9:
+            return c.ImpressoraDAVPdfEmailConfig();
+        case 10:
+            return c.ImpressoraPreVendaConfig();
+        case 11:
+            return c.ImpressoraPreVendaPdfEmailConfig();
+        case 12:
+            return c.ImpressoraRomaneioSepConfig();
+        case 13:
+            return c.ImpressoraServiceOSConfig();
+        case 14:
+            return c.ImpressoraServiceOSPdfEmailConfig();
+        case 15:
+            return c.ImpressoraServiceOSTecnicaBobinaConfig();
+        case 16:
+            return c.ImpressoraServiceOrcamentosConfig();
+        case 17:
+            return c.ImpressoraServiceOrcamentosPdfEmailConfig();
+        case 18:
+            return c.ImpressoraCarneConfig();
+        default:
+            throw core::EArgumentoInvalido("Finalidade de impressora inválida");
     }
 }
 

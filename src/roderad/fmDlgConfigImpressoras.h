@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fmDlgOkCancelHelpApp.h"
+#include "forms/fmDlgOkCancelHelpApp.h"
 
 class QComboBox;
 class QLabel;
@@ -16,7 +16,7 @@ class QLabel;
 namespace brevanto {
 class TLocalConfig;
 class TCustomImpressoraConfig;
-}
+}  // namespace brevanto
 
 namespace roderad {
 
@@ -26,7 +26,7 @@ class TfmeConfigImpressora;
 
 struct TFinalidadeImpressora {
     const char* descricao;
-    bool completa;   // false: printer name and preview only
+    bool completa;  // false: printer name and preview only
 };
 // The 19 purposes in the list's order.
 const std::vector<TFinalidadeImpressora>& FinalidadesImpressora();
@@ -36,7 +36,7 @@ brevanto::TCustomImpressoraConfig& ConfigDaFinalidade(brevanto::TLocalConfig& co
 // What the frame shows of one purpose.
 struct TValoresImpressora {
     std::string nomeImpressora;
-    int modelo = -1;            // -1 generic driver, 0 DARUMA ... 3 NITERE
+    int modelo = -1;  // -1 generic driver, 0 DARUMA ... 3 NITERE
     int qtdeLinhasAvancar = 0;
     bool ativarGuilhotina = false;
     int tipoComunicacao = 1;

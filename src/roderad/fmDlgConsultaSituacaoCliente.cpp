@@ -1,19 +1,19 @@
 // The data layer names a member "slots": its headers come before Qt's.
-#include "db/Firebird.h"
-#include "dmBaseRoderad.h"
-#include "dmConnection.h"
-#include "dmUsuarios.h"
-#include "qrSituacaoCliente.h"
 #include "fmDlgConsultaSituacaoCliente.h"
+#include "brevanto/dmBaseRoderad.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmUsuarios.h"
+#include "db/Firebird.h"
+#include "qrSituacaoCliente.h"
 
+#include "brevanto/uConfig.h"
+#include "brevanto/uConstantes.h"
 #include "forms/qvButton.h"
+#include "ov_api/uPermissoes.h"
+#include "ov_api/uString.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uConfig.h"
-#include "uConstantes.h"
-#include "uPermissoes.h"
 #include "uSituacaoClienteRegras.h"
-#include "uString.h"
 #include "ui/DialogService.h"
 
 #include <QFormLayout>
@@ -45,7 +45,9 @@ struct TColuna {
 db::Database& Banco() { return brevanto::Connection->Database(); }
 db::Transaction& Padrao() { return brevanto::Connection->Transaction(); }
 
-std::string Texto(db::Statement& st, int col) { return st.IsNull(col) ? std::string() : rtl::TrimRight(st.AsString(col)); }
+std::string Texto(db::Statement& st, int col) {
+    return st.IsNull(col) ? std::string() : rtl::TrimRight(st.AsString(col));
+}
 double Valor(db::Statement& st, int col) { return st.IsNull(col) ? 0.0 : st.AsDouble(col); }
 std::string Data(db::Statement& st, int col, const char* mascara = "dd/mm/yyyy") {
     return st.IsNull(col) ? std::string() : rtl::FormatDateTime(mascara, st.AsDateTime(col));
@@ -271,9 +273,9 @@ void TfrmDlgConsultaSituacaoCliente::AplicarPermissoes() {
         pgcPaginas->setCurrentWidget(tsProdutos);
     }
     const bool fones = Pode("VER_FONECEL_CLI");
-    for (QWidget* w : {static_cast<QWidget*>(lblFone), static_cast<QWidget*>(edtFone), static_cast<QWidget*>(lblFax),
-                       static_cast<QWidget*>(edtFax), static_cast<QWidget*>(lblCelular),
-                       static_cast<QWidget*>(edtCelular)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(lblFone), static_cast<QWidget*>(edtFone), static_cast<QWidget*>(lblFax),
+          static_cast<QWidget*>(edtFax), static_cast<QWidget*>(lblCelular), static_cast<QWidget*>(edtCelular)})
         w->setVisible(fones);
 }
 
@@ -324,13 +326,15 @@ void TfrmDlgConsultaSituacaoCliente::CarregarResumo(db::Transaction& tx) {
     const rtl::TDateTime agora = rtl::Now();
     rtl::TDateTime meses[4];
     for (int i = 0; i < 4; ++i) meses[i] = rtl::IncMonth(agora, i - 3);
-    const std::string soma = "sum(case when substring(n.dvenda from 1 for 7) = :AnoMes_%d then n.valor_contabil else 0 end)";
+    const std::string soma =
+        "sum(case when substring(n.dvenda from 1 for 7) = :AnoMes_%d then n.valor_contabil else 0 end)";
     std::string sql = "select ";
     for (int i = 4; i >= 1; --i) sql += rtl::Format(soma, i) + rtl::Format(" m_%.2d, ", i);
-    sql += "(sum(case when substring(n.dvenda from 1 for 7) in (:AnoMes_4, :AnoMes_3, :AnoMes_2, :AnoMes_1) then "
-           "n.valor_contabil else 0 end)) / 4 media from notas n inner join tipos_nota tn on(n.tipo_nota_id = tn.id) "
-           "where n.acodcliente = :acodcliente and atipo = '01' and n.tipo = 'S' and n.astatus in ('" +
-           TStatusDocFiscal::Regular() + "','" + TStatusDocFiscal::RegularExtemporaneo() + "')";
+    sql +=
+        "(sum(case when substring(n.dvenda from 1 for 7) in (:AnoMes_4, :AnoMes_3, :AnoMes_2, :AnoMes_1) then "
+        "n.valor_contabil else 0 end)) / 4 media from notas n inner join tipos_nota tn on(n.tipo_nota_id = tn.id) "
+        "where n.acodcliente = :acodcliente and atipo = '01' and n.tipo = 'S' and n.astatus in ('" +
+        TStatusDocFiscal::Regular() + "','" + TStatusDocFiscal::RegularExtemporaneo() + "')";
     {
         db::Statement st(Banco(), tx, sql);
         for (int i = 1; i <= 4; ++i)
@@ -347,8 +351,7 @@ void TfrmDlgConsultaSituacaoCliente::CarregarResumo(db::Transaction& tx) {
         }
     }
     db::Statement h(Banco(), tx,
-                    "/* Historico de Compras */ select first " +
-                        std::to_string(TqrSituacaoCliente::LimiteHistorico()) +
+                    "/* Historico de Compras */ select first " + std::to_string(TqrSituacaoCliente::LimiteHistorico()) +
                         " n.id, n.documento, n.dvenda, n.valor_contabil, n.modelo, case n.modelo when '01' then 'NF1 "
                         "- Nota Fiscal - Modelo 1' when '02' then 'NFVC - Nota Fiscal ao Consumidor' when '37' then "
                         "'ECF - Cupom Fiscal' when '55' then 'NF-e - Nota Fiscal Eletrônica' when '00' then 'R - "
@@ -359,8 +362,8 @@ void TfrmDlgConsultaSituacaoCliente::CarregarResumo(db::Transaction& tx) {
     h.Open();
     grdHistorico->setRowCount(0);
     while (h.Fetch())
-        Linha(grdHistorico, {Texto(h, 1), Data(h, 2, "dd/mm/yyyy hh:nn:ss"), Texto(h, 5),
-                             rtl::FormatFloat(",0.00", Valor(h, 3))});
+        Linha(grdHistorico,
+              {Texto(h, 1), Data(h, 2, "dd/mm/yyyy hh:nn:ss"), Texto(h, 5), rtl::FormatFloat(",0.00", Valor(h, 3))});
 }
 
 void TfrmDlgConsultaSituacaoCliente::CarregarFinanceiro() {
@@ -399,8 +402,8 @@ void TfrmDlgConsultaSituacaoCliente::CarregarFinanceiro() {
         st.SetParam("acodcliente", rtl::Variant(CodCliente));
         st.Open();
         if (st.Fetch())
-            r.rotulo->setText(QString::fromStdString(rtl::Format("%s: %d - R$ %s", r.texto, st.AsInteger(0),
-                                                                 Dinheiro(Valor(st, 1)))));
+            r.rotulo->setText(QString::fromStdString(
+                rtl::Format("%s: %d - R$ %s", r.texto, st.AsInteger(0), Dinheiro(Valor(st, 1)))));
     }
     {
         db::Statement st(Banco(), Padrao(),
@@ -429,9 +432,9 @@ void TfrmDlgConsultaSituacaoCliente::CarregarFinanceiro() {
     double total = 0;
     int qtde = 0;
     while (at.Fetch()) {
-        const TTituloAtraso t = CalcularTituloAtraso(Valor(at, 6), Valor(at, 7), Valor(at, 8),
-                                                     at.IsNull(5) ? rtl::Date() : at.AsDateTime(5),
-                                                     rtl::DateOf(rtl::Now()), juros, multa);
+        const TTituloAtraso t =
+            CalcularTituloAtraso(Valor(at, 6), Valor(at, 7), Valor(at, 8),
+                                 at.IsNull(5) ? rtl::Date() : at.AsDateTime(5), rtl::DateOf(rtl::Now()), juros, multa);
         ++qtde;
         total += t.EmAberto;
         Linha(grdAtraso, {Texto(at, 1), Texto(at, 2), brevanto::NomeTipoDocumento(Texto(at, 3)), Data(at, 4),
@@ -461,13 +464,14 @@ void TfrmDlgConsultaSituacaoCliente::CarregarFinanceiro() {
 }
 
 void TfrmDlgConsultaSituacaoCliente::CarregarProdutos() {
-    db::Statement st(Banco(), Padrao(),
-                     "select n.acodcliente, ni.acodproduto, p.areferencia, p.acodbarras, cast(substring(ni.descr_servico "
-                     "from 1 for 5000) as varchar(5000)) descricao,\n ni.npreco, sum(ni.nqtde) from notas_items ni\n "
-                     "inner join produtos p on (ni.acodproduto = p.acodproduto)\n inner join notas n on (ni.nota_id = "
-                     "n.id)\n inner join tipos_nota tn on (n.tipo_nota_id = tn.id)\nwhere n.acodcliente = :acodcliente "
-                     "and tn.atipo = '01' and n.astatus = 'E' and n.tipo = 'S'\ngroup by 1, 2, 3, 4, 5, 6\norder by "
-                     "sum(ni.nqtde) desc");
+    db::Statement st(
+        Banco(), Padrao(),
+        "select n.acodcliente, ni.acodproduto, p.areferencia, p.acodbarras, cast(substring(ni.descr_servico "
+        "from 1 for 5000) as varchar(5000)) descricao,\n ni.npreco, sum(ni.nqtde) from notas_items ni\n "
+        "inner join produtos p on (ni.acodproduto = p.acodproduto)\n inner join notas n on (ni.nota_id = "
+        "n.id)\n inner join tipos_nota tn on (n.tipo_nota_id = tn.id)\nwhere n.acodcliente = :acodcliente "
+        "and tn.atipo = '01' and n.astatus = 'E' and n.tipo = 'S'\ngroup by 1, 2, 3, 4, 5, 6\norder by "
+        "sum(ni.nqtde) desc");
     st.SetParam("acodcliente", rtl::Variant(CodCliente));
     st.Open();
     grdProdutos->setRowCount(0);
@@ -520,10 +524,11 @@ void TfrmDlgConsultaSituacaoCliente::CarregarPendentes() {
     while (st.Fetch()) {
         const std::string tipo = Texto(st, 10);
         const std::string status = Texto(st, 2);
-        Linha(grdPendentes, {Texto(st, 5), rtl::Format("%.11d", st.AsInteger(1)), Texto(st, 3), Texto(st, 6),
-                             Data(st, 4), rtl::FormatFloat("###,###,##0.00", Valor(st, 7)),
-                             tipo == "O" ? std::string("---") : brevanto::TBaseRoderad::DescricaoDoStatus(status, false),
-                             Texto(st, 8), Texto(st, 9)});
+        Linha(grdPendentes,
+              {Texto(st, 5), rtl::Format("%.11d", st.AsInteger(1)), Texto(st, 3), Texto(st, 6), Data(st, 4),
+               rtl::FormatFloat("###,###,##0.00", Valor(st, 7)),
+               tipo == "O" ? std::string("---") : brevanto::TBaseRoderad::DescricaoDoStatus(status, false),
+               Texto(st, 8), Texto(st, 9)});
     }
 }
 

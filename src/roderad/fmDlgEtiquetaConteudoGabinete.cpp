@@ -1,20 +1,20 @@
 // The data layer names a member "slots": its headers come before Qt's.
-#include "dmRoderad.h"
 #include "fmDlgEtiquetaConteudoGabinete.h"
+#include "brevanto/dmRoderad.h"
 
 #include <memory>
 
-#include "dmRoderad.h"
+#include "brevanto/dmRoderad.h"
+#include "brevanto/uLocalConfig.h"
+#include "brevanto/uUtilitariosImpressao.h"
 #include "forms/fmDlgPesquisaPedido.h"
 #include "forms/qvButton.h"
 #include "forms/qvIconeBusca.h"
+#include "ov_api/uString.h"
 #include "qrEtiquetaConteudoGabinete.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "ui/DialogService.h"
-#include "uLocalConfig.h"
-#include "uString.h"
-#include "uUtilitariosImpressao.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,9 +34,7 @@ namespace roderad {
 
 namespace {
 
-QString Margem(double v) {
-    return QString::fromStdString(rtl::FloatToStrF(v, rtl::FloatFormat::Fixed, 15, 2));
-}
+QString Margem(double v) { return QString::fromStdString(rtl::FloatToStrF(v, rtl::FloatFormat::Fixed, 15, 2)); }
 double LerMargem(const QLineEdit* e) { return rtl::StrToFloatDef(rtl::Trim(e->text().toStdString()), 0.3); }
 
 }  // namespace
@@ -69,7 +67,8 @@ TfrmDlgEtiquetaConteudoGabinete::TfrmDlgEtiquetaConteudoGabinete(QWidget* parent
     edtData = new QDateEdit(QDate::currentDate(), pnlConteudo);
     edtData->setObjectName("edtData");
     edtData->setDisplayFormat("dd/MM/yyyy");
-    edtData->setToolTip(QString::fromUtf8("Data que irá constar na etiqueta. Normalmente é a data do início da garantia"));
+    edtData->setToolTip(
+        QString::fromUtf8("Data que irá constar na etiqueta. Normalmente é a data do início da garantia"));
     grade->addWidget(edtData, 2, 1);
 
     grade->addWidget(new QLabel("Texto a ser impresso nas etiquetas:", pnlConteudo), 3, 0, 1, 3);
@@ -149,12 +148,14 @@ void TfrmDlgEtiquetaConteudoGabinete::edtNumPedidoExit() {
     }
     memConfiguracao->setPlainText(QString::fromStdString(pedido->GetDescricoesServico()->ToString()));
     const rtl::TDateTime emissao = pedido->DataSet().FieldByName("DATAEMISSAO").AsDateTime();
-    edtData->setDate(QDate::fromString(QString::fromStdString(rtl::FormatDateTime("dd/mm/yyyy", emissao)), "dd/MM/yyyy"));
+    edtData->setDate(
+        QDate::fromString(QString::fromStdString(rtl::FormatDateTime("dd/mm/yyyy", emissao)), "dd/MM/yyyy"));
     edtNumPedido->setText(QString::number(pedido->DataSet().FieldByName("NUMERO").AsInteger()));
 }
 
 void TfrmDlgEtiquetaConteudoGabinete::PrepararRelatorio(TqrEtiquetaConteudoGabinete& r) const {
-    brevanto::ConfigurarImpressoraRelatorio(r, brevanto::LocalConfig().ImpressoraEtiquetaCodBarraConfig().NomeImpPadrao());
+    brevanto::ConfigurarImpressoraRelatorio(r,
+                                            brevanto::LocalConfig().ImpressoraEtiquetaCodBarraConfig().NomeImpPadrao());
     r.Page.TopMargin = LerMargem(edtTop);
     r.Page.BottomMargin = LerMargem(edtBotton);
     r.Page.LeftMargin = LerMargem(edtLeft);
@@ -182,8 +183,10 @@ void TfrmDlgEtiquetaConteudoGabinete::Imprimir() {
 
 void TfrmDlgEtiquetaConteudoGabinete::Executar(int tipo, int numero) {
     TfrmDlgEtiquetaConteudoGabinete dlg;
-    if (tipo == 0) dlg.cboTipoPedido->setCurrentIndex(1);
-    else if (tipo == 1) dlg.cboTipoPedido->setCurrentIndex(0);
+    if (tipo == 0)
+        dlg.cboTipoPedido->setCurrentIndex(1);
+    else if (tipo == 1)
+        dlg.cboTipoPedido->setCurrentIndex(0);
     dlg.edtNumPedido->setText(QString::number(numero));
     ui::ExecDialog(dlg);
 }

@@ -1,18 +1,18 @@
 #include "fmDlgGetNumPedido.h"
 
-#include "fmDlgPesquisaOrcamento.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QToolButton>
+#include "fmDlgPesquisaOrcamento.h"
 
 #include "forms/CustomEdit.h"
 #include "forms/fmDlgPesquisaPedido.h"
 #include "forms/qvButton.h"
 #include "forms/qvIconeBusca.h"
-#include "uExceptions.h"
+#include "ov_api/uExceptions.h"
 #include "ui/DialogService.h"
 
 namespace roderad {
@@ -25,18 +25,14 @@ struct TTipoEscolha {
     char letra;
 };
 constexpr TTipoEscolha kTipos[] = {
-    {2, "PV (Pré-venda)", 'P'},
-    {1, "DAV (Documento Auxiliar de Venda)", 'V'},
-    {16, "DAV-ORC (Orçamento)", 'O'},
-    {64, "Ordem de serviço (Service)", 'R'},
-    {128, "Orçamento (Service)", 'X'},
-    {32, "DAT (Documento Auxiliar de Transferência)", 'T'},
+    {2, "PV (Pré-venda)", 'P'},        {1, "DAV (Documento Auxiliar de Venda)", 'V'},
+    {16, "DAV-ORC (Orçamento)", 'O'},  {64, "Ordem de serviço (Service)", 'R'},
+    {128, "Orçamento (Service)", 'X'}, {32, "DAT (Documento Auxiliar de Transferência)", 'T'},
 };
 
 }  // namespace
 
-TfrmDlgGetNumPedido::TfrmDlgGetNumPedido(QWidget* parent, int tipos, db::Database* database,
-                                         db::Transaction* transacao)
+TfrmDlgGetNumPedido::TfrmDlgGetNumPedido(QWidget* parent, int tipos, db::Database* database, db::Transaction* transacao)
     : forms::TfrmDlgOkCancelHelpApp(parent), regras_(database, transacao) {
     setObjectName("frmDlgGetNumPedido");
     setWindowTitle("Escolha o documento");
@@ -114,7 +110,8 @@ void TfrmDlgGetNumPedido::btnPesquisarClick() {
         case 'X':
             if (TfrmDlgPesquisaOrcamento::Pesquisar(tipo == 'R', numero, 31)) edtPedido->SetAsInteger(numero);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -1,9 +1,9 @@
 // The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+#include "brevanto/dmConnection.h"
+#include "brevanto/uConfig.h"
 #include "db/ClientDataSet.h"
 #include "db/Field.h"
 #include "db/Firebird.h"
-#include "brevanto/dmConnection.h"
-#include "brevanto/uConfig.h"
 
 #include "fmDlgInfoPedidoOS.h"
 
@@ -19,11 +19,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "qvButton.h"
+#include "forms/qvButton.h"
 #include "roderad/uInfoPedidoOS.h"
-#include "ui/DBGridModel.h"
 #include "rtl/StrUtils.h"
 #include "rtl/Variant.h"
+#include "ui/DBGridModel.h"
 #include "ui/DialogService.h"
 
 namespace roderad {
@@ -54,9 +54,12 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QColor Cor(TCorFaturado c) {
     switch (c) {
-        case TCorFaturado::Cinza: return QColor(235, 235, 235);
-        case TCorFaturado::Azul: return QColor(135, 185, 222);
-        case TCorFaturado::Vermelho: return QColor(255, 128, 128);
+        case TCorFaturado::Cinza:
+            return QColor(235, 235, 235);
+        case TCorFaturado::Azul:
+            return QColor(135, 185, 222);
+        case TCorFaturado::Vermelho:
+            return QColor(255, 128, 128);
     }
     return QColor(Qt::white);
 }
@@ -131,8 +134,14 @@ TfrmDlgInfoPedidoOS::TfrmDlgInfoPedidoOS(db::Database& banco, db::Transaction& t
         QWidget* p = pagina("Faturamento (Rom)");
         auto* lay = new QVBoxLayout(p);
         caixas(p, lay, "romaneio",
-               {{"documento", "Número"}, {"especie", "Espécie"}, {"descr_status", "Status"}, {"descr_modelo", "Modelo"},
-                {"dvenda", "Data"}, {"valor_contabil", "Valor"}, {"acodcliente", "Cliente"}, {"anomecliente", ""}});
+               {{"documento", "Número"},
+                {"especie", "Espécie"},
+                {"descr_status", "Status"},
+                {"descr_modelo", "Modelo"},
+                {"dvenda", "Data"},
+                {"valor_contabil", "Valor"},
+                {"acodcliente", "Cliente"},
+                {"anomecliente", ""}});
         dbgItensRom = NovaGrade(p, "dbgItensRom", d.RomaneioItens(), true);
         lay->addWidget(dbgItensRom, 1);
     }
@@ -140,9 +149,15 @@ TfrmDlgInfoPedidoOS::TfrmDlgInfoPedidoOS(db::Database& banco, db::Transaction& t
         QWidget* p = pagina("Veículo");
         auto* lay = new QVBoxLayout(p);
         caixas(p, lay, "veiculo",
-               {{"placa", "Placa"}, {"tipo_veiculo", "Tipo"}, {"modelo", "Modelo"}, {"ano", "Ano"},
-                {"num_chassi", "Número Chassi"}, {"descr_tipo_combustivel", "Combustível"},
-                {"descr_veiculo", "Descrição"}, {"cor", "Cor"}, {"observacoes", "Observações"}});
+               {{"placa", "Placa"},
+                {"tipo_veiculo", "Tipo"},
+                {"modelo", "Modelo"},
+                {"ano", "Ano"},
+                {"num_chassi", "Número Chassi"},
+                {"descr_tipo_combustivel", "Combustível"},
+                {"descr_veiculo", "Descrição"},
+                {"cor", "Cor"},
+                {"observacoes", "Observações"}});
         lay->addStretch(1);
     }
     {
@@ -155,8 +170,14 @@ TfrmDlgInfoPedidoOS::TfrmDlgInfoPedidoOS(db::Database& banco, db::Transaction& t
         QWidget* p = pagina("Faturamento (DF)");
         auto* lay = new QVBoxLayout(p);
         caixas(p, lay, "docfiscal",
-               {{"documento", "Número"}, {"especie", "Espécie"}, {"descr_status", "Status"}, {"descr_modelo", "Modelo"},
-                {"dvenda", "Data"}, {"valor_contabil", "Valor"}, {"acodcliente", "Cliente"}, {"anomecliente", ""},
+               {{"documento", "Número"},
+                {"especie", "Espécie"},
+                {"descr_status", "Status"},
+                {"descr_modelo", "Modelo"},
+                {"dvenda", "Data"},
+                {"valor_contabil", "Valor"},
+                {"acodcliente", "Cliente"},
+                {"anomecliente", ""},
                 {"chave_acesso", "Chave de Acesso"}});
         dbgItensDF = NovaGrade(p, "dbgItensDF", d.DocFiscalItens(), true);
         lay->addWidget(dbgItensDF, 1);
@@ -197,10 +218,18 @@ TfrmDlgInfoPedidoOS::TfrmDlgInfoPedidoOS(db::Database& banco, db::Transaction& t
         QWidget* p = pagina("Entrega");
         auto* lay = new QVBoxLayout(p);
         caixas(p, lay, "entrega",
-               {{"numero", "Número"}, {"dh_criacao", "Data/Hora Criação"}, {"dh_saida", "Data/Hora Saída"},
-                {"dh_conclusao", "Data/Hora Conclusão"}, {"cod_estacao", "Estação"}, {"nome_estacao", ""},
-                {"descr_status", "Status"}, {"vr_troco", "Vr. Troco"}, {"vr_a_receber", "Vr. à Receber"},
-                {"cod_entregador", "Entregador"}, {"nome_entregador", ""}, {"tempo_decorrido", "Tempo Decorrido"},
+               {{"numero", "Número"},
+                {"dh_criacao", "Data/Hora Criação"},
+                {"dh_saida", "Data/Hora Saída"},
+                {"dh_conclusao", "Data/Hora Conclusão"},
+                {"cod_estacao", "Estação"},
+                {"nome_estacao", ""},
+                {"descr_status", "Status"},
+                {"vr_troco", "Vr. Troco"},
+                {"vr_a_receber", "Vr. à Receber"},
+                {"cod_entregador", "Entregador"},
+                {"nome_entregador", ""},
+                {"tempo_decorrido", "Tempo Decorrido"},
                 {"observacoes", "Observações"}});
         edtTempoDecorrido = Caixa("entrega", "tempo_decorrido");
         grpRendiva = new QGroupBox(QString::fromUtf8("Informações Rendiva"), p);

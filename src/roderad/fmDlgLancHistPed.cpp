@@ -14,8 +14,8 @@
 #include "forms/fmDlgPesquisaPedido.h"
 #include "forms/qvButton.h"
 #include "forms/qvIconeBusca.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/Format.h"
-#include "uExceptions.h"
 #include "ui/DialogService.h"
 
 namespace roderad {

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "brevanto/uExceptionsApp.h"
-#include "qvButton.h"
+#include "forms/qvButton.h"
 #include "roderad/uCabecalhoPedido.h"
 #include "rtl/Format.h"
 #include "ui/DialogService.h"
@@ -47,9 +47,9 @@ TfrmDlgMSGSituacaoFinanceira::TfrmDlgMSGSituacaoFinanceira(int diasAtrasoContas,
         edtSituacao[k] = caixa(nome.c_str(), QString(), 2 + k / 3, k % 3, &lblSituacao[k]);
         lblSituacao[k]->setObjectName(QString::fromStdString("lblSituacao" + std::to_string(k + 1)));
     }
-    lblInfoAtrasoUltrapassado = new QLabel(
-        QString::fromStdString(rtl::Format("Dias atrasado acima do permitido (%d dias).", diasAtrasoContas)),
-        pnlConteudo);
+    lblInfoAtrasoUltrapassado =
+        new QLabel(QString::fromStdString(rtl::Format("Dias atrasado acima do permitido (%d dias).", diasAtrasoContas)),
+                   pnlConteudo);
     lblInfoAtrasoUltrapassado->setObjectName("lblInfoAtrasoUltrapassado");
     v->addWidget(lblInfoAtrasoUltrapassado);
     lblAviso = new QLabel(QString::fromUtf8("Atenção! o cliente  não  está  em  boa situação com a \r\nempresa, é "

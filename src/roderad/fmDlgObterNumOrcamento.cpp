@@ -1,10 +1,10 @@
 // The dataset layer's headers come before Qt's (names Qt defines as macros).
+#include "fmDlgObterNumOrcamento.h"
 #include "brevanto/dmBaseRoderad.h"
+#include "fmDlgPesquisaPedidoVenda.h"
 #include "uCabecalhoPedido.h"
 #include "uCarregarItensOrcamento.h"
 #include "uEditorPedido.h"
-#include "fmDlgPesquisaPedidoVenda.h"
-#include "fmDlgObterNumOrcamento.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -60,14 +60,13 @@ std::int32_t TfrmDlgObterNumOrcamento::Numero() const { return edtNumOrcamento->
 
 void TfrmDlgObterNumOrcamento::edtNumOrcamentoExit() {
     if (!banco_) return;
-    LerOrcamentoParaCarga(*banco_, Numero());   // "Erro: Orçamento não encontrado." when none
+    LerOrcamentoParaCarga(*banco_, Numero());  // "Erro: Orçamento não encontrado." when none
 }
 
 void TfrmDlgObterNumOrcamento::btnPesquisarClick() {
     int numero = 0;
     std::string nome, status;
-    if (TfrmDlgPesquisaPedidoVenda::Pesquisar(numero, nome, status, brevanto::TBaseRoderad::BitOrcamentoPedido, -1,
-                                              91))
+    if (TfrmDlgPesquisaPedidoVenda::Pesquisar(numero, nome, status, brevanto::TBaseRoderad::BitOrcamentoPedido, -1, 91))
         edtNumOrcamento->setText(QString::fromStdString(rtl::Format("%.6d", numero)));
 }
 
@@ -88,7 +87,7 @@ bool TfrmDlgObterNumOrcamento::Executar(db::Database* banco, std::int32_t& numer
 
 int actCarregarItensDavOuPVExecute(TEditorPedido& editor, db::Database& banco, db::Transaction& tx,
                                    const std::function<bool(std::int32_t& numero)>& obterNumero) {
-    if (editor.Documento().TemItens()) return 0;   // the action is enabled only while the order is empty
+    if (editor.Documento().TemItens()) return 0;  // the action is enabled only while the order is empty
     const TPedidoCabecalho& c = editor.Documento().Cabecalho();
     if (!c.CLIENTE_ID && editor.GetTipo() != "P")
         throw app::EValidationError("Informe um cliente válido e tente novamente.");

@@ -1,11 +1,11 @@
 // The data layer names a member "slots": its headers come before Qt's.
-#include "dmVendedores.h"
-#include "qrFaturaComissoes.h"
 #include "fmDlgParamRelFaturaComissoes.h"
+#include "brevanto/dmVendedores.h"
+#include "qrFaturaComissoes.h"
 
+#include "fmDlgPesquisaFaturaComissoes.h"
 #include "forms/fmDlgPesquisaVendedor.h"
 #include "forms/qvButton.h"
-#include "fmDlgPesquisaFaturaComissoes.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "uFaturaComissoesRegras.h"
@@ -78,7 +78,8 @@ TfrmDlgParamRelFaturaComissoes::TfrmDlgParamRelFaturaComissoes(QWidget* parent) 
     ImprimirFaturaVista = [](const std::string& numero) { TqrFaturaComissoes::Executar(numero); };
     ImprimirFaturaParcelada = [](int vendedor) { TqrFaturaComissoesCR::Executar(vendedor); };
     connect(rbtVista, &QRadioButton::toggled, this, [this] { AtualizarHabilitacao(); });
-    connect(btnPesquisarFatura, &QToolButton::clicked, this, [this] { ui::CallHandler([this] { PesquisarFatura(); }); });
+    connect(btnPesquisarFatura, &QToolButton::clicked, this,
+            [this] { ui::CallHandler([this] { PesquisarFatura(); }); });
     connect(btnPesquisarVendedor, &QToolButton::clicked, this,
             [this] { ui::CallHandler([this] { PesquisarVendedor(); }); });
     edtNumero->installEventFilter(this);

@@ -1,6 +1,6 @@
 // The data layer comes before Qt (it uses a name Qt defines as a macro).
-#include "uPeriodo.h"
 #include "fmDlgParamRelPeriodo.h"
+#include "ov_api/uPeriodo.h"
 
 #include <QVBoxLayout>
 
@@ -48,9 +48,9 @@ void TfrmDlgParamRelPeriodo::Executar() {
     ObterParametros(parametros);
     const rtl::Variant ini = fmePeriodo1->GetInicio();
     const rtl::Variant fim = fmePeriodo1->GetFim();
-    auto periodo = core::TPeriodo::Create(
-        rtl::Variant::FromDate(rtl::StartOfTheDay(ini.IsNull() ? 0 : ini.AsDateTime())),
-        rtl::Variant::FromDate(rtl::EndOfTheDay(fim.IsNull() ? 0 : fim.AsDateTime())));
+    auto periodo =
+        core::TPeriodo::Create(rtl::Variant::FromDate(rtl::StartOfTheDay(ini.IsNull() ? 0 : ini.AsDateTime())),
+                               rtl::Variant::FromDate(rtl::EndOfTheDay(fim.IsNull() ? 0 : fim.AsDateTime())));
     Relatorio(periodo, parametros);
 }
 

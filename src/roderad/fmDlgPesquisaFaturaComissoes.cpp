@@ -1,16 +1,16 @@
 // The dataset layer comes before Qt (it uses a name Qt defines as a macro).
-#include "qvIBQuery.h"
 #include "fmDlgPesquisaFaturaComissoes.h"
+#include "brevanto/qvIBQuery.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 
+#include "brevanto/uLocalConfig.h"
 #include "db/Field.h"
 #include "forms/CustomEdit.h"
-#include "ui/DialogService.h"
 #include "uFaturaComissoesRegras.h"
-#include "uLocalConfig.h"
+#include "ui/DialogService.h"
 
 namespace roderad {
 

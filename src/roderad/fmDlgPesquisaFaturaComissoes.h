@@ -5,7 +5,7 @@
 // the station). A user restricted to one salesperson sees only that
 // salesperson's invoices.
 #include "forms/fmDlgPesquisa.h"
-#include "uBundle.h"
+#include "ov_api/uBundle.h"
 
 class QCheckBox;
 

@@ -1,30 +1,30 @@
 // The dataset layer comes before Qt (it uses a name Qt defines as a macro).
-#include "qvIBQuery.h"
-#include "dmUsuarios.h"
-#include "uConfig.h"
 #include "fmDlgPesquisaOrcamento.h"
+#include "brevanto/dmUsuarios.h"
+#include "brevanto/qvIBQuery.h"
+#include "brevanto/uConfig.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QTableView>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTimer>
 
 #include "db/Field.h"
 #include "forms/CustomEdit.h"
 #include "forms/fmDlgSenhaVendedor.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uPermissoes.h"
 #include "rtl/Format.h"
-#include "uExceptions.h"
-#include "uPermissoes.h"
 #include "uPesquisaOrcamentoRegras.h"
 #include "ui/DialogService.h"
 
@@ -102,8 +102,11 @@ bool TfrmDlgPesquisaOrcamento::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::MouseButtonPress:
-        case QEvent::MouseMove: ultimaEntrada_.restart(); break;
-        default: break;
+        case QEvent::MouseMove:
+            ultimaEntrada_.restart();
+            break;
+        default:
+            break;
     }
     return forms::TfrmDlgPesquisa::eventFilter(watched, event);
 }
@@ -116,8 +119,12 @@ void TfrmDlgPesquisaOrcamento::ConfigurarCampo() {
     edtWhat->SetAcceptChars("");
     edtWhat->SetMaxLength(60);
     switch (rgCampo ? rgCampo->checkedId() : 0) {
-        case CampoOSPlaca: edtWhat->SetMaxLength(8); break;
-        case CampoOSCliente: edtWhat->SetMaxLength(55); break;
+        case CampoOSPlaca:
+            edtWhat->SetMaxLength(8);
+            break;
+        case CampoOSCliente:
+            edtWhat->SetMaxLength(55);
+            break;
         case CampoOSDataEmissao:
             edtWhat->SetOptions(ui::foNumeric | ui::foChar);
             edtWhat->SetAcceptChars("/");
@@ -128,12 +135,16 @@ void TfrmDlgPesquisaOrcamento::ConfigurarCampo() {
             edtWhat->SetOptions(ui::foNumeric);
             edtWhat->SetMaxLength(10);
             break;
-        case CampoOSTipoVeiculo: edtWhat->SetMaxLength(100); break;
+        case CampoOSTipoVeiculo:
+            edtWhat->SetMaxLength(100);
+            break;
         case CampoOSChassi:
             edtWhat->SetOptions(ui::foNumeric | ui::foChar);
             edtWhat->SetMaxLength(20);
             break;
-        default: edtWhat->SetMaxLength(30); break;
+        default:
+            edtWhat->SetMaxLength(30);
+            break;
     }
 }
 
@@ -163,9 +174,9 @@ void TfrmDlgPesquisaOrcamento::MontarSQL() {
         if (!LiberarAcesso()) throw core::ESecurityError("Acesso negado");
         vendedor = CodVendedorLiberado;
     }
-    const TSqlPesquisaOrcamento q = SqlPesquisaOrcamento(OrdemServico, FiltroStatus, rgStatus->checkedId(),
-                                                         rgCampo->checkedId(), edtWhat->Text(), ambiente_.temPermissao,
-                                                         vendedor);
+    const TSqlPesquisaOrcamento q =
+        SqlPesquisaOrcamento(OrdemServico, FiltroStatus, rgStatus->checkedId(), rgCampo->checkedId(), edtWhat->Text(),
+                             ambiente_.temPermissao, vendedor);
     forms::TClausulasPesquisa c;
     c.selectList = q.selectList;
     c.from = q.from;
@@ -187,8 +198,7 @@ bool TfrmDlgPesquisaOrcamento::FormKeyDown(QKeyEvent& key) {
         edtWhat->setFocus();
         return true;
     }
-    if (mods == Qt::NoModifier && (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
-        !DBGrid1->hasFocus()) {
+    if (mods == Qt::NoModifier && (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && !DBGrid1->hasFocus()) {
         ui::CallHandler([this] { forms::TfrmDlgPesquisa::Pesquisar(); });
         return true;
     }

@@ -1,13 +1,13 @@
 // The dataset layer comes before Qt (it uses a name Qt defines as a macro).
-#include "qvIBQuery.h"
 #include "fmDlgPesquisaPedidoVenda.h"
+#include "brevanto/qvIBQuery.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QTableView>
 
-#include "forms/CustomEdit.h"
 #include "db/Field.h"
+#include "forms/CustomEdit.h"
 #include "uPesquisaPedidoVendaRegras.h"
 #include "ui/DialogService.h"
 
@@ -61,7 +61,8 @@ void TfrmDlgPesquisaPedidoVenda::ConfigurarCampo() {
             edtWhat->SetAcceptChars("/");
             edtWhat->SetMaxLength(10);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

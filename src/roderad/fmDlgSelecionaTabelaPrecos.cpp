@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "qvButton.h"
+#include "forms/qvButton.h"
 #include "ui/DialogService.h"
 
 namespace roderad {

@@ -2,7 +2,7 @@
 // TfrmDlgSelecionaTabelaPrecos ("Tabela de Preços"): the choice of the price
 // table before the first item of an order. The list index is the price-table
 // ordinal; "Preço de venda varejo AP" (1) is selected whenever it opens.
-#include "fmDlgOkCancelHelpApp.h"
+#include "forms/fmDlgOkCancelHelpApp.h"
 
 class QComboBox;
 class QLabel;

@@ -1,6 +1,6 @@
 // The configuration pulls in the dataset headers, which use the word "slots":
 // it comes before any Qt header.
-#include "uConfig.h"
+#include "brevanto/uConfig.h"
 
 #include "fmDlgVisualizaRelatorio.h"
 
@@ -25,11 +25,11 @@
 #include <filesystem>
 
 #include "forms/qvButton.h"
+#include "ov_api/uEmail.h"
 #include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uEmail.h"
 #include "ui/DialogService.h"
 
 namespace roderad {
@@ -259,8 +259,10 @@ void TfrmDlgVisualizaRelatorio::AplicarOpcoes() {
 }
 
 void TfrmDlgVisualizaRelatorio::AlternarCaracteresEspeciais(bool marcado) {
-    if (marcado) opcoes_ |= opCaracteresEspeciais;
-    else opcoes_ &= ~opCaracteresEspeciais;
+    if (marcado)
+        opcoes_ |= opCaracteresEspeciais;
+    else
+        opcoes_ &= ~opCaracteresEspeciais;
     AplicarOpcoes();
 }
 
@@ -271,8 +273,7 @@ void TfrmDlgVisualizaRelatorio::AtualizarPosicao() {
 
 std::vector<std::string> TfrmDlgVisualizaRelatorio::Linhas() const {
     std::vector<std::string> linhas;
-    for (QTextBlock b = Memo1->document()->begin(); b.isValid(); b = b.next())
-        linhas.push_back(b.text().toStdString());
+    for (QTextBlock b = Memo1->document()->begin(); b.isValid(); b = b.next()) linhas.push_back(b.text().toStdString());
     return linhas;
 }
 

@@ -1,8 +1,8 @@
 // Data headers come before the Qt ones (Qt's "slots" keyword would clash).
-#include "dmBaseRoderad.h"
-#include "dmConnection.h"
-#include "uConfig.h"
-#include "uRendivaServicosIntf.h"
+#include "brevanto/dmBaseRoderad.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/uConfig.h"
+#include "brevanto/uRendivaServicosIntf.h"
 
 #include "fmListaRoderad.h"
 
@@ -24,10 +24,10 @@
 
 #include "fmDlgLancHistPed.h"
 #include "forms/fmDlgStatus.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "ui/DialogService.h"
-#include "uExceptions.h"
 
 namespace roderad {
 
@@ -51,7 +51,20 @@ rtl::TDateTime DeQDate(const QDate& d) { return static_cast<double>(QDate(1899, 
 // $BBGGRR as a colour.
 QColor Cor(unsigned bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
-enum class TColuna { EnviarEmail, AprovarOrcamento, Id, Numero, Nome, Vendedor, Data, Valor, Status, StatusFat, Observacao, Pgto };
+enum class TColuna {
+    EnviarEmail,
+    AprovarOrcamento,
+    Id,
+    Numero,
+    Nome,
+    Vendedor,
+    Data,
+    Valor,
+    Status,
+    StatusFat,
+    Observacao,
+    Pgto
+};
 
 }  // namespace
 
@@ -93,17 +106,28 @@ public:
         if (role != Qt::DisplayRole) return {};
         switch (c) {
             case TColuna::EnviarEmail:
-            case TColuna::AprovarOrcamento: return QString("...");
-            case TColuna::Id: return QString("#");
-            case TColuna::Numero: return QString("Numero");
-            case TColuna::Nome: return QString("Nome");
-            case TColuna::Vendedor: return QString("Vendedor");
-            case TColuna::Data: return QString("Data");
-            case TColuna::Valor: return orcamentos_ ? QString("Vr Orçamento") : QString("Vr Pedido");
-            case TColuna::Status: return QString("Status");
-            case TColuna::StatusFat: return QString("Status Fat.");
-            case TColuna::Observacao: return QString("Observação");
-            case TColuna::Pgto: return QString("Forma de Pgto.");
+            case TColuna::AprovarOrcamento:
+                return QString("...");
+            case TColuna::Id:
+                return QString("#");
+            case TColuna::Numero:
+                return QString("Numero");
+            case TColuna::Nome:
+                return QString("Nome");
+            case TColuna::Vendedor:
+                return QString("Vendedor");
+            case TColuna::Data:
+                return QString("Data");
+            case TColuna::Valor:
+                return orcamentos_ ? QString("Vr Orçamento") : QString("Vr Pedido");
+            case TColuna::Status:
+                return QString("Status");
+            case TColuna::StatusFat:
+                return QString("Status Fat.");
+            case TColuna::Observacao:
+                return QString("Observação");
+            case TColuna::Pgto:
+                return QString("Forma de Pgto.");
         }
         return {};
     }
@@ -112,7 +136,8 @@ public:
         const TLinhaLista& l = linhas_[static_cast<std::size_t>(index.row())];
         const TColuna c = Coluna(index.column());
         switch (role) {
-            case Qt::DisplayRole: return Texto(l, c);
+            case Qt::DisplayRole:
+                return Texto(l, c);
             case Qt::TextAlignmentRole:
                 if (c == TColuna::Valor || c == TColuna::Numero || c == TColuna::Id)
                     return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -146,25 +171,38 @@ public:
                 }
                 return {};
             }
-            default: return {};
+            default:
+                return {};
         }
     }
 
 private:
     static QVariant Texto(const TLinhaLista& l, TColuna c) {
         switch (c) {
-            case TColuna::EnviarEmail: return QString::fromUtf8("\u2709");
-            case TColuna::AprovarOrcamento: return l.status == "D" ? QString() : QString::fromUtf8("\u2714");
-            case TColuna::Id: return l.id;
-            case TColuna::Numero: return Q(rtl::Format("%.6d", l.numero));
-            case TColuna::Nome: return Q(l.nomeCliente);
-            case TColuna::Vendedor: return Q(l.apelido);
-            case TColuna::Data: return ParaQDate(l.dataEmissao).toString("dd/MM/yyyy");
-            case TColuna::Valor: return Q(rtl::FormatFloat("###,###,##0.00", l.valorPedido));
-            case TColuna::Status: return Q(l.DescStatus());
-            case TColuna::StatusFat: return Q(l.DescStatusFat());
-            case TColuna::Observacao: return Q(l.observacao);
-            case TColuna::Pgto: return Q(l.descPgto);
+            case TColuna::EnviarEmail:
+                return QString::fromUtf8("\u2709");
+            case TColuna::AprovarOrcamento:
+                return l.status == "D" ? QString() : QString::fromUtf8("\u2714");
+            case TColuna::Id:
+                return l.id;
+            case TColuna::Numero:
+                return Q(rtl::Format("%.6d", l.numero));
+            case TColuna::Nome:
+                return Q(l.nomeCliente);
+            case TColuna::Vendedor:
+                return Q(l.apelido);
+            case TColuna::Data:
+                return ParaQDate(l.dataEmissao).toString("dd/MM/yyyy");
+            case TColuna::Valor:
+                return Q(rtl::FormatFloat("###,###,##0.00", l.valorPedido));
+            case TColuna::Status:
+                return Q(l.DescStatus());
+            case TColuna::StatusFat:
+                return Q(l.DescStatusFat());
+            case TColuna::Observacao:
+                return Q(l.observacao);
+            case TColuna::Pgto:
+                return Q(l.descPgto);
         }
         return {};
     }
@@ -189,11 +227,21 @@ void TfrmListaRoderad::Montar() {
     const char tipo = regras_.TipoPedido();
     setObjectName("frmListaRoderad");
     switch (tipo) {
-        case 'P': setWindowTitle(Q("Lista de Pré-Vendas")); break;
-        case 'O': setWindowTitle("Lista de Orcamentos"); break;
-        case 'S': setWindowTitle(Q("Lista de Serviços")); break;
-        case 'T': setWindowTitle(Q("Lista de Documentos Auxiliares de Transferência")); break;
-        default: setWindowTitle("Lista de Roderad"); break;
+        case 'P':
+            setWindowTitle(Q("Lista de Pré-Vendas"));
+            break;
+        case 'O':
+            setWindowTitle("Lista de Orcamentos");
+            break;
+        case 'S':
+            setWindowTitle(Q("Lista de Serviços"));
+            break;
+        case 'T':
+            setWindowTitle(Q("Lista de Documentos Auxiliares de Transferência"));
+            break;
+        default:
+            setWindowTitle("Lista de Roderad");
+            break;
     }
     QColor fundo = Qt::white;
     if (tipo == 'O') fundo = Cor(0xD3E1F1);
@@ -210,9 +258,10 @@ void TfrmListaRoderad::Montar() {
     cboCampo = new QComboBox(this);
     cboCampo->setObjectName("cboCampo");
     cboCampo->addItems({"Numero Pedido", Q("Data Emissão"), "Nome Cliente", "Status Pedido", Q("Observação")});
-    cboCampo->setToolTip(Q("Informe o tipo de campo para realizar a pesquisa:\nF5. Pesquisa pelo número do pedido;\n"
-                           "F6. Pesquisa pela data de emissão;\nF7. Pesquisa pelo nome do cliente;\n"
-                           "F8. Pesquisa pelo status do pedido;\nF9. Pesquisa pela observação do pedido."));
+    cboCampo->setToolTip(
+        Q("Informe o tipo de campo para realizar a pesquisa:\nF5. Pesquisa pelo número do pedido;\n"
+          "F6. Pesquisa pela data de emissão;\nF7. Pesquisa pelo nome do cliente;\n"
+          "F8. Pesquisa pelo status do pedido;\nF9. Pesquisa pela observação do pedido."));
     linhaFiltro->addWidget(cboCampo);
 
     edtPedido_Id = new QLineEdit(this);
@@ -269,10 +318,10 @@ void TfrmListaRoderad::Montar() {
     dbgResultados->setContextMenuPolicy(Qt::CustomContextMenu);
     // The "#" column is shown only to the user with code 0.
     dbgResultados->setColumnHidden(modelo_->IndiceDe(TColuna::Id), regras_.Ambiente().codUsuario != 0);
-    for (auto [coluna, largura] : {std::pair{TColuna::EnviarEmail, 28}, std::pair{TColuna::AprovarOrcamento, 28},
-                                   std::pair{TColuna::Id, 60}, std::pair{TColuna::Numero, 70},
-                                   std::pair{TColuna::Nome, 240}, std::pair{TColuna::Data, 85},
-                                   std::pair{TColuna::Valor, 90}, std::pair{TColuna::Status, 130}})
+    for (auto [coluna, largura] :
+         {std::pair{TColuna::EnviarEmail, 28}, std::pair{TColuna::AprovarOrcamento, 28}, std::pair{TColuna::Id, 60},
+          std::pair{TColuna::Numero, 70}, std::pair{TColuna::Nome, 240}, std::pair{TColuna::Data, 85},
+          std::pair{TColuna::Valor, 90}, std::pair{TColuna::Status, 130}})
         if (const int i = modelo_->IndiceDe(coluna); i >= 0) dbgResultados->setColumnWidth(i, largura);
     raiz->addWidget(dbgResultados, 1);
 
@@ -287,8 +336,8 @@ void TfrmListaRoderad::Montar() {
     btnProcessarConferenciasEntrada = new QPushButton(Q("Processar Conferências de Entrada"), this);
     btnEnviarRendiva = new QPushButton("Enviar para plataforma Rendiva", this);
     btnFechar = new QPushButton("&Fechar", this);
-    for (QPushButton* b : {btnOk, btnEditar, btnEstornar, btnCancelar, btnProcessarConferenciasEntrada, btnEnviarRendiva,
-                           btnFechar}) {
+    for (QPushButton* b :
+         {btnOk, btnEditar, btnEstornar, btnCancelar, btnProcessarConferenciasEntrada, btnEnviarRendiva, btnFechar}) {
         b->setAutoDefault(false);
         botoes->addWidget(b);
     }
@@ -319,7 +368,8 @@ void TfrmListaRoderad::Montar() {
     mnuGrade->addSeparator();
     QAction* estornar = mnuGrade->addAction("&Estornar", this, [this] { actEstornarExecute(); });
     estornar->setVisible(base.codCliente != 3 && !base.conferenciaWms);
-    QAction* rendiva = mnuGrade->addAction("Enviar para plataforma Rendiva", this, [this] { actEnviarParaRendivaExecute(); });
+    QAction* rendiva =
+        mnuGrade->addAction("Enviar para plataforma Rendiva", this, [this] { actEnviarParaRendivaExecute(); });
     rendiva->setVisible(base.integracaoRendiva);
     mnuGrade->addSeparator();
     mnuGrade->addAction(Q("Imprimir Romaneio de Separação (Todos os itens)"), this, [this] {
@@ -400,7 +450,7 @@ void TfrmListaRoderad::cboCampoChange() {
 TFiltroLista TfrmListaRoderad::Filtro() const {
     TFiltroLista f;
     f.campo = static_cast<TCampoFiltro>(cboCampo->currentIndex());
-    f.numero = edtPedido_Id->text().toInt();   // an empty box searches number 0
+    f.numero = edtPedido_Id->text().toInt();  // an empty box searches number 0
     f.inicio = DeQDate(dtpInicio->date());
     f.fim = DeQDate(dtpFim->date());
     f.nome = edtNome->text().toStdString();
@@ -437,7 +487,7 @@ void TfrmListaRoderad::AtualizarAcoes() {
     btnEstornar->setEnabled(l && TListaRoderad::PodeEstornar(status));
     btnEnviarRendiva->setEnabled(l && (status == "A" || status == "P"));
     btnEnviarRendiva->setText(l && l->rendivaTransacaoId ? "Re-enviar para plataforma Rendiva"
-                                                          : "Enviar para plataforma Rendiva");
+                                                         : "Enviar para plataforma Rendiva");
     btnProcessarConferenciasEntrada->setEnabled(l && l->conferenciasPendentes >= 1);
 }
 
@@ -456,9 +506,9 @@ void TfrmListaRoderad::Abrir(bool somenteLeitura) {
                     if (base.autorizacoes) aut = base.autorizacoes->Autorizar(chave, "");
                     if (!aut) throw core::EValidationError("Acesso negado!");
                     if (base.gravarLogAutorizacao)
-                        base.gravarLogAutorizacao(rtl::Format("Autorizado abertura para visualização (%s) por %.3d-%s. Nº = %.10d",
-                                                              brevanto::TBaseRoderad::SiglaDoTipo(linha.tipo),
-                                                              aut->codigo, aut->nome, linha.numero));
+                        base.gravarLogAutorizacao(rtl::Format(
+                            "Autorizado abertura para visualização (%s) por %.3d-%s. Nº = %.10d",
+                            brevanto::TBaseRoderad::SiglaDoTipo(linha.tipo), aut->codigo, aut->nome, linha.numero));
                 }
             }
             done(QDialog::Accepted);
@@ -630,7 +680,8 @@ bool TfrmListaOrcamentos::Selecionar(std::int32_t& id) {
     return true;
 }
 
-TfrmListaServicos::TfrmListaServicos(QWidget* parent) : TfrmListaRoderad('S', TAmbienteListaRoderad::Padrao(), parent) {}
+TfrmListaServicos::TfrmListaServicos(QWidget* parent)
+    : TfrmListaRoderad('S', TAmbienteListaRoderad::Padrao(), parent) {}
 
 TfrmListaDAT::TfrmListaDAT(QWidget* parent) : TfrmListaRoderad('T', TAmbienteListaRoderad::Padrao(), parent) {}
 bool TfrmListaDAT::Selecionar(std::int32_t& id) {

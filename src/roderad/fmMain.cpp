@@ -1,11 +1,11 @@
 // Data headers come before the Qt ones (Qt's "slots" keyword would clash).
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmEmpresas.h"
+#include "brevanto/dmUsuarios.h"
+#include "brevanto/uConfig.h"
+#include "brevanto/uLocalConfig.h"
+#include "brevanto/uLogSistema.h"
 #include "db/Firebird.h"
-#include "dmConnection.h"
-#include "dmEmpresas.h"
-#include "dmUsuarios.h"
-#include "uConfig.h"
-#include "uLocalConfig.h"
-#include "uLogSistema.h"
 
 #include "fmMain.h"
 
@@ -27,13 +27,13 @@
 #include <QStatusTipEvent>
 #include <QVBoxLayout>
 
+#include "brevanto/uVersaoBD.h"
 #include "fmCancPedido.h"
 #include "fmDlgConfigImpressoras.h"
 #include "fmDlgEtiquetaConteudoGabinete.h"
 #include "fmDlgGetNumPedido.h"
 #include "fmDlgLancHistPed.h"
 #include "fmListaRoderad.h"
-#include "uJanelasPedido.h"
 #include "forms/fmCadClientes.h"
 #include "forms/fmDlgAutorizacao.h"
 #include "forms/fmDlgCadClienteSimplificado.h"
@@ -41,15 +41,15 @@
 #include "forms/fmDlgPesquisaPedido.h"
 #include "forms/fmDlgPesquisaProduto.h"
 #include "forms/fmDlgSenhaVendedor.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uLogger.h"
+#include "ov_api/uPermissoes.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/MainThread.h"
 #include "rtl/StrUtils.h"
+#include "uJanelasPedido.h"
 #include "ui/DialogService.h"
-#include "uExceptions.h"
-#include "uLogger.h"
-#include "uPermissoes.h"
-#include "uVersaoBD.h"
 
 namespace roderad {
 
@@ -91,15 +91,20 @@ std::int32_t SelecionarPedido(char tipo, bool& somenteLeitura) {
     std::int32_t id = 0;
     somenteLeitura = false;
     switch (tipo) {
-        case 'V': return TfrmListaRoderad::Selecionar(id, somenteLeitura) ? id : 0;
-        case 'P': return TfrmListaPreVendas::Selecionar(id, somenteLeitura) ? id : 0;
-        case 'O': return TfrmListaOrcamentos::Selecionar(id) ? id : 0;
-        case 'T': return TfrmListaDAT::Selecionar(id) ? id : 0;
+        case 'V':
+            return TfrmListaRoderad::Selecionar(id, somenteLeitura) ? id : 0;
+        case 'P':
+            return TfrmListaPreVendas::Selecionar(id, somenteLeitura) ? id : 0;
+        case 'O':
+            return TfrmListaOrcamentos::Selecionar(id) ? id : 0;
+        case 'T':
+            return TfrmListaDAT::Selecionar(id) ? id : 0;
         case 'S': {
             TfrmListaServicos lista;
             return ui::ExecDialog(lista) == ui::mrOk ? lista.IdSelecionado() : 0;
         }
-        default: return 0;
+        default:
+            return 0;
     }
 }
 
@@ -113,7 +118,7 @@ TfrmMain::TfrmMain(TContextoMenu contexto, TDadosStatus status, TAcoesMenu acoes
 
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName("mdiArea");
-    mdiArea->setBackground(QColor(0x75, 0xA6, 0xDD));   // $DDA675 (blue, green, red)
+    mdiArea->setBackground(QColor(0x75, 0xA6, 0xDD));  // $DDA675 (blue, green, red)
     mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdiArea);
@@ -156,9 +161,8 @@ void TfrmMain::MontarMenus() {
     };
 
     QMenu* arquivo = menuBar()->addMenu("Arquivo");
-    for (E e : {E::LancamentoDAV, E::AbrirDAV, E::LancamentoPV, E::AbrirPV, E::LancamentoOrcamento,
-                E::AbrirOrcamento, E::LancamentoServico, E::AbrirServico, E::LancamentoDAT, E::AbrirDAT,
-                E::Garantia})
+    for (E e : {E::LancamentoDAV, E::AbrirDAV, E::LancamentoPV, E::AbrirPV, E::LancamentoOrcamento, E::AbrirOrcamento,
+                E::LancamentoServico, E::AbrirServico, E::LancamentoDAT, E::AbrirDAT, E::Garantia})
         item(arquivo, e);
     arquivo->addSeparator();
     item(arquivo, E::CancelarDAV);
@@ -264,9 +268,15 @@ void TfrmMain::Executar(TEntradaMenu entrada) {
         regras_.VerificarAcesso(entrada);
         switch (entrada) {
             case E::Sair:
-            case E::SairMenu: close(); return;
-            case E::LadoALado: mdiArea->tileSubWindows(); return;
-            case E::EmCascata: mdiArea->cascadeSubWindows(); return;
+            case E::SairMenu:
+                close();
+                return;
+            case E::LadoALado:
+                mdiArea->tileSubWindows();
+                return;
+            case E::EmCascata:
+                mdiArea->cascadeSubWindows();
+                return;
             case E::OrganizarIcones: {
                 // Minimised windows lined up along the bottom of the area.
                 int x = 0;
@@ -285,8 +295,11 @@ void TfrmMain::Executar(TEntradaMenu entrada) {
                 ui::ExecDialog(sobre);
                 return;
             }
-            case E::EliminarPendencias: EliminarPendencias(); return;
-            default: break;
+            case E::EliminarPendencias:
+                EliminarPendencias();
+                return;
+            default:
+                break;
         }
         auto it = acoes_.find(entrada);
         if (it == acoes_.end() || !it->second) {
@@ -381,9 +394,9 @@ TAcoesMenu TfrmMain::AcoesPadrao(TRelatorioHistorico relatorioHistorico) {
     a[E::LancamentoServico] = [] { NovoPedidoNaJanela('S', false); };
     a[E::LancamentoDAT] = [] { NovoPedidoNaJanela('T', false); };
     a[E::Garantia] = [] { NovoPedidoNaJanela('V', true); };
-    for (auto [entrada, tipo] : {std::pair{E::AbrirDAV, 'V'}, std::pair{E::AbrirPV, 'P'},
-                                 std::pair{E::AbrirOrcamento, 'O'}, std::pair{E::AbrirServico, 'S'},
-                                 std::pair{E::AbrirDAT, 'T'}})
+    for (auto [entrada, tipo] :
+         {std::pair{E::AbrirDAV, 'V'}, std::pair{E::AbrirPV, 'P'}, std::pair{E::AbrirOrcamento, 'O'},
+          std::pair{E::AbrirServico, 'S'}, std::pair{E::AbrirDAT, 'T'}})
         a[entrada] = [t = tipo] {
             bool somenteLeitura = false;
             const std::int32_t id = SelecionarPedido(t, somenteLeitura);
@@ -394,8 +407,7 @@ TAcoesMenu TfrmMain::AcoesPadrao(TRelatorioHistorico relatorioHistorico) {
         dlg.setWindowTitle(Q("Histórico do Pedido"));
         dlg.SetOnConfirmar([relatorioHistorico](TfrmDlgGetNumPedido& d) {
             if (d.Numero() == 0)
-                throw core::EValidationError(
-                    "O número do pedido informado é inválido, verifique e tente novamente.");
+                throw core::EValidationError("O número do pedido informado é inválido, verifique e tente novamente.");
             if (!relatorioHistorico) {
                 ui::ShowMessageBox("O relatório de histórico do pedido não está disponível nesta instalação.",
                                    "Histórico do Pedido", ui::MsgIcon::Information, ui::mbOk);
@@ -487,8 +499,7 @@ TfrmDlgSobreSistema::TfrmDlgSobreSistema(const std::string& versao, int ano, QWi
     auto* suporte = new QLabel(Q("Suporte: fale com o administrador do sistema da sua loja"), fundo);
     grade->addWidget(suporte, 6, 0, 1, 2, Qt::AlignCenter);
     resize(480, 260);
-    if (QScreen* tela = QGuiApplication::primaryScreen())
-        move(tela->availableGeometry().center() - rect().center());
+    if (QScreen* tela = QGuiApplication::primaryScreen()) move(tela->availableGeometry().center() - rect().center());
 }
 
 void TfrmDlgSobreSistema::mousePressEvent(QMouseEvent* event) {

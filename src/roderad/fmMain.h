@@ -38,7 +38,7 @@ using TAcoesMenu = std::map<TEntradaMenu, std::function<void()>>;
 // What the status bar shows.
 struct TDadosStatus {
     std::string nomeUsuario;
-    std::string empresa;   // "%s (%s)" with the legal and short names, or the legal name
+    std::string empresa;  // "%s (%s)" with the legal and short names, or the legal name
     std::string versao;
     int estacao = 0;
     // The program was built as a pre-release: the test-version warning shows.

@@ -5,6 +5,7 @@
 
 #include "fmPedido.h"
 
+#include <QAbstractTableModel>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -24,24 +25,23 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QAbstractTableModel>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include "brevanto/uExceptionsApp.h"
+#include "ov_api/uLogger.h"
 #include "rtl/Exceptions.h"
-#include "uLogger.h"
 #include "rtl/Format.h"
-#include "ui/DialogService.h"
-#include "ui/FocusExit.h"
-#include "ui/KeyPreview.h"
 #include "uBloqueioPedido.h"
 #include "uCabecalhoPedido.h"
 #include "uEditorPedido.h"
 #include "uFormaPgtoPedido.h"
 #include "uValoresPedido.h"
+#include "ui/DialogService.h"
+#include "ui/FocusExit.h"
+#include "ui/KeyPreview.h"
 
 namespace roderad {
 
@@ -71,8 +71,11 @@ protected:
             case QEvent::MouseButtonPress:
             case QEvent::MouseMove:
             case QEvent::Wheel:
-            case QEvent::TouchBegin: ultima = Agora(); break;
-            default: break;
+            case QEvent::TouchBegin:
+                ultima = Agora();
+                break;
+            default:
+                break;
         }
         return QObject::eventFilter(alvo, evento);
     }
@@ -80,7 +83,7 @@ protected:
 
 TMonitorEntrada* Monitor() {
     static TMonitorEntrada* m = [] {
-        auto* r = new TMonitorEntrada;   // owned by the application (child of qApp)
+        auto* r = new TMonitorEntrada;  // owned by the application (child of qApp)
         r->setParent(QCoreApplication::instance());
         QCoreApplication::instance()->installEventFilter(r);
         r->ultima = r->Agora();
@@ -141,15 +144,24 @@ public:
         }
         if (papel != Qt::DisplayRole) return {};
         switch (c) {
-            case 0: return QString::number(i.ITEM_ID);
-            case 1: return Q(i.PRODUTO_ID);
-            case 2: return Q(i.DESCR_SERVICO.empty() ? i.ADESCRICAO : i.DESCR_SERVICO);
-            case 3: return Valor(i.QTDE, 3);
-            case 4: return Q(i.AUNIDADE);
-            case 5: return Valor(i.VALORUNIT, casasPreco_);
-            case 6: return Valor(i.DESCONTO, 3);
-            case 7: return Valor(editor_.GetValorLiquidoItem(i));
-            default: return {};
+            case 0:
+                return QString::number(i.ITEM_ID);
+            case 1:
+                return Q(i.PRODUTO_ID);
+            case 2:
+                return Q(i.DESCR_SERVICO.empty() ? i.ADESCRICAO : i.DESCR_SERVICO);
+            case 3:
+                return Valor(i.QTDE, 3);
+            case 4:
+                return Q(i.AUNIDADE);
+            case 5:
+                return Valor(i.VALORUNIT, casasPreco_);
+            case 6:
+                return Valor(i.DESCONTO, 3);
+            case 7:
+                return Valor(editor_.GetValorLiquidoItem(i));
+            default:
+                return {};
         }
     }
 
@@ -170,8 +182,8 @@ void InstalarMonitorEntrada(std::function<std::int64_t()> relogioMs) {
 
 // ---- creation ----------------------------------------------------------------------------------------
 
-TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPedido> editor,
-                       const std::string& titulo, QWidget* parent)
+TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPedido> editor, const std::string& titulo,
+                       QWidget* parent)
     : QWidget(parent), ambiente_(std::move(ambiente)), editor_(std::move(editor)) {
     setObjectName("frmPedido");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -422,8 +434,9 @@ void TfrmPedido::CriarControles() {
     edtSubtotal = campo("edtSubtotal", 110);
     edtValorLiquido = campo("edtValorLiquido", 110);
     int linha = 0;
-    for (auto [rotulo, e] : {std::pair{"Valor Bruto:", edtValorPedido}, std::pair{"Desc. Itens:", edtDescontoItems},
-                             std::pair{"Total:", edtSubtotal}, std::pair{QT_TRANSLATE_NOOP("", "Valor Líquido:"), edtValorLiquido}}) {
+    for (auto [rotulo, e] :
+         {std::pair{"Valor Bruto:", edtValorPedido}, std::pair{"Desc. Itens:", edtDescontoItems},
+          std::pair{"Total:", edtSubtotal}, std::pair{QT_TRANSLATE_NOOP("", "Valor Líquido:"), edtValorLiquido}}) {
         e->setReadOnly(true);
         e->setAlignment(Qt::AlignRight);
         tot->addWidget(new QLabel(QString::fromUtf8(rotulo), this), linha, 0);
@@ -480,9 +493,8 @@ void TfrmPedido::CriarControles() {
         if (!mostrando_)
             editor_->Documento().Cabecalho().CONDICOES_COMERCIALIZACAO = memCondicoes->toPlainText().toStdString();
     });
-    connect(dbeValidade, &QLineEdit::textEdited, this, [this] {
-        editor_->Documento().Cabecalho().VALIDADE = static_cast<std::int32_t>(Numero(dbeValidade));
-    });
+    connect(dbeValidade, &QLineEdit::textEdited, this,
+            [this] { editor_->Documento().Cabecalho().VALIDADE = static_cast<std::int32_t>(Numero(dbeValidade)); });
     connect(rgTipoImpressao, &QComboBox::activated, this, [this](int i) {
         static const char* const letras[] = {"N", "R", "C", "X"};
         if (i >= 0 && i < 4) editor_->Documento().Cabecalho().FLAG_IMPRESSAO = letras[i];
@@ -631,9 +643,11 @@ void TfrmPedido::MostrarTotais() {
 
 void TfrmPedido::Focar(const char* campo) {
     const std::string c = campo;
-    QWidget* w = c == "qtde" ? edtQtde : c == "valorUnit" ? edtValorUnit : c == "desconto" ? edtDesconto
-                                                                          : c == "unidade" ? edtUnidade
-                                                                                          : edtCodigoProduto;
+    QWidget* w = c == "qtde"        ? edtQtde
+                 : c == "valorUnit" ? edtValorUnit
+                 : c == "desconto"  ? edtDesconto
+                 : c == "unidade"   ? edtUnidade
+                                    : edtCodigoProduto;
     if (w->isEnabled() && w->isVisible()) w->setFocus();
 }
 
@@ -830,10 +844,12 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
     if (k != Qt::Key_F3 && k != Qt::Key_F4 && k != Qt::Key_F7 && k != Qt::Key_F8 && k != Qt::Key_F10 &&
         k != Qt::Key_F11 && k != Qt::Key_F12)
         return false;
-    if (!PodeAlterar()) return true;   // every function key is ignored
+    if (!PodeAlterar()) return true;  // every function key is ignored
     const bool pers3 = ambiente_.config.codCliente == 3;
     switch (k) {
-        case Qt::Key_F3: TeclaF3(); break;
+        case Qt::Key_F3:
+            TeclaF3();
+            break;
         case Qt::Key_F4:
             if (formulario_->Tipo() != "O" && !pers3 && actImprimir->isVisible()) Imprimir();
             break;
@@ -843,8 +859,12 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
         case Qt::Key_F8:
             if (!pers3) ExecutarFinaliza();
             break;
-        case Qt::Key_F10: ExecutarNovo(); break;
-        case Qt::Key_F11: ExecutarAbrir(); break;
+        case Qt::Key_F10:
+            ExecutarNovo();
+            break;
+        case Qt::Key_F11:
+            ExecutarAbrir();
+            break;
         case Qt::Key_F12:
             if (!pers3) {
                 auto& c = editor_->Documento().Cabecalho();
@@ -852,7 +872,8 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
                 MostrarCabecalho();
             }
             break;
-        default: break;
+        default:
+            break;
     }
     return true;
 }
@@ -920,7 +941,8 @@ void TfrmPedido::Imprimir() {
 
 void TfrmPedido::ImprimirEtiqueta() {
     const int tipo = formulario_->TipoEtiqueta();
-    if (tipo >= 0 && ambiente_.imprimirEtiqueta) ambiente_.imprimirEtiqueta(tipo, editor_->Documento().Cabecalho().NUMERO);
+    if (tipo >= 0 && ambiente_.imprimirEtiqueta)
+        ambiente_.imprimirEtiqueta(tipo, editor_->Documento().Cabecalho().NUMERO);
 }
 
 void TfrmPedido::ExecutarNovo() {
@@ -949,7 +971,7 @@ void TfrmPedido::ExecutarCalculadora() {
 void TfrmPedido::ExecutarCancelar() {
     if (!ui::ConfirmarSimNao("Quer realmente cancelar?", "Confirme")) return;
     editor_->DescartarPedido();
-    fechamentoAprovado_ = true;   // nothing to finalise on the way out
+    fechamentoAprovado_ = true;  // nothing to finalise on the way out
     Mostrar();
     close();
 }

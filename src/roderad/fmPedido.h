@@ -67,18 +67,18 @@ public:
     TEstadoFinalizacao& EstadoFinalizacao() { return finalizacao_; }
 
     // ---- handlers (public so the main window and tests can drive them)
-    void Lancar();                 // btnLancarClick
-    void Finalizar();              // the finalisation and its after-steps
-    void ExecutarFinaliza();       // "Finaliza (F8)": confirmation, finalisation, closing
-    void Imprimir();               // "Imprimir (F4)"
+    void Lancar();            // btnLancarClick
+    void Finalizar();         // the finalisation and its after-steps
+    void ExecutarFinaliza();  // "Finaliza (F8)": confirmation, finalisation, closing
+    void Imprimir();          // "Imprimir (F4)"
     void ImprimirEtiqueta();
-    void ExecutarNovo();           // "Novo (F10)"
-    void ExecutarAbrir();          // "Abrir (F11)"
-    void ExecutarFecha();          // "Fechar"
-    void ExecutarCancelar();       // "Cancelar"
-    void ExecutarCalculadora();    // "Calc. (Alt+C)"
+    void ExecutarNovo();         // "Novo (F10)"
+    void ExecutarAbrir();        // "Abrir (F11)"
+    void ExecutarFecha();        // "Fechar"
+    void ExecutarCancelar();     // "Cancelar"
+    void ExecutarCalculadora();  // "Calc. (Alt+C)"
     bool SolicitarSenhaVendedor();
-    void TimerProtecaoSenha();     // tmrProtecaoSenhaVendedorTimer
+    void TimerProtecaoSenha();  // tmrProtecaoSenhaVendedorTimer
     bool SenhaVendedorExigida() const;
     bool PodeAlterar() const;
     bool TemItensSemRomaneio();

@@ -1,7 +1,7 @@
 #include "fmRoderadConfig.h"
 
+#include "ov_api/uExceptions.h"
 #include "rtl/Format.h"
-#include "uExceptions.h"
 #include "uRoderadConfig.h"
 #include "ui/DialogService.h"
 #include "ui/dmImageLists.h"
@@ -94,14 +94,11 @@ TfrmRoderadConfig::TfrmRoderadConfig(QWidget* parent) : forms::TfrmDlgOkCancelHe
     };
     TLinhaTipo linhas[] = {
         {lblDAV, imgDAV, btnCarregarDAV, btnLimparDAV, "V",
-         Dimensoes("DAV (Dimensões recomendadas da imagem: Altura: %d px X Largura %d px)",
-                   "V")},
+         Dimensoes("DAV (Dimensões recomendadas da imagem: Altura: %d px X Largura %d px)", "V")},
         {lblPreVenda, imgPreVenda, btnCarregarPreVenda, btnLimparPreVenda, "P",
-         Dimensoes("Pré-Venda (Dimensões recomendadas da imagem: Altura: %d px X Largura %d px)",
-                   "P")},
+         Dimensoes("Pré-Venda (Dimensões recomendadas da imagem: Altura: %d px X Largura %d px)", "P")},
         {lblOrcamento, imgOrcamento, btnCarregarOrcamento, btnLimparOrcamento, "O",
-         Dimensoes("Orçamento (Dimensões recomendadas da imagem: Altura: %d px X Largura %d px)",
-                   "O")}};
+         Dimensoes("Orçamento (Dimensões recomendadas da imagem: Altura: %d px X Largura %d px)", "O")}};
     int linha = 1;
     for (auto& l : linhas) {
         const std::string tipo = l.tipo;
@@ -129,8 +126,9 @@ TfrmRoderadConfig::TfrmRoderadConfig(QWidget* parent) : forms::TfrmDlgOkCancelHe
         MostrarArmazenada(tipo);
     }
     layout->addWidget(grupo);
-    layout->addWidget(new QLabel(
-        "* Atenção! Funcionalidade INDISPONÍVEL para modelos de impressão em impressora térmica (Bobina)", pnlConteudo));
+    layout->addWidget(
+        new QLabel("* Atenção! Funcionalidade INDISPONÍVEL para modelos de impressão em impressora térmica (Bobina)",
+                   pnlConteudo));
 }
 
 void TfrmRoderadConfig::Executar() {

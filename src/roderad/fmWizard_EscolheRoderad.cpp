@@ -1,6 +1,6 @@
 // Data headers come before the Qt ones (Qt's "slots" keyword would clash).
+#include "brevanto/dmConnection.h"
 #include "db/Firebird.h"
-#include "dmConnection.h"
 
 #include "fmWizard_EscolheRoderad.h"
 
@@ -103,8 +103,8 @@ TfrmWizard_EscolheRoderad::TfrmWizard_EscolheRoderad(std::int32_t clienteId, con
     dbgRoderad->setSelectionMode(QAbstractItemView::MultiSelection);
     corpo->addWidget(dbgRoderad, 1);
 
-    QWidget* p4 = Pagina(PageControl1, "Roderad selecionados.", "A partir desses pedidos, será gerado um só pedido. ",
-                         corpo);
+    QWidget* p4 =
+        Pagina(PageControl1, "Roderad selecionados.", "A partir desses pedidos, será gerado um só pedido. ", corpo);
     dbgSelecionados = Grade(p4);
     corpo->addWidget(dbgSelecionados, 1);
 

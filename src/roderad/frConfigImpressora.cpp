@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QRadioButton>
 
-#include "CustomEdit.h"
 #include "devices/Printers.h"
+#include "forms/CustomEdit.h"
 
 namespace roderad {
 
@@ -30,8 +30,8 @@ TfmeConfigImpressora::TfmeConfigImpressora(QWidget* parent) : QWidget(parent) {
 
     cboModeloImpressora = new QComboBox(this);
     cboModeloImpressora->setObjectName("cboModeloImpressora");
-    cboModeloImpressora->addItems({U("Driver Genérico / Outros"), U("Daruma Térmica"), U("Elgin Térmica"),
-                                   U("Bematech Térmica")});
+    cboModeloImpressora->addItems(
+        {U("Driver Genérico / Outros"), U("Daruma Térmica"), U("Elgin Térmica"), U("Bematech Térmica")});
     grade->addWidget(new QLabel(U("Modelo"), this), 2, 0);
     grade->addWidget(cboModeloImpressora, 2, 1);
 
@@ -54,8 +54,8 @@ TfmeConfigImpressora::TfmeConfigImpressora(QWidget* parent) : QWidget(parent) {
 
     cboBaudRateImpressora = new QComboBox(this);
     cboBaudRateImpressora->setObjectName("cboBaudRateImpressora");
-    cboBaudRateImpressora->addItems({"300", "600", "1200", "2400", "4800", "9600", "14400", "19200", "28800",
-                                     "38400", "57600", "115200"});
+    cboBaudRateImpressora->addItems(
+        {"300", "600", "1200", "2400", "4800", "9600", "14400", "19200", "28800", "38400", "57600", "115200"});
     grade->addWidget(new QLabel(U("Velocidade"), this), 5, 0);
     grade->addWidget(cboBaudRateImpressora, 5, 1);
 

@@ -2,10 +2,10 @@
 
 #include <QCoreApplication>
 
-#include "dmConnection.h"
+#include "brevanto/dmConnection.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uExceptions.h"
 
 namespace roderad {
 
@@ -91,8 +91,8 @@ TqrAuditoria::TqrAuditoria()
         l.Caption = texto;
         return l;
     };
-    auto campo = [this](report::TQRCustomBand& b, const char* nome, const char* field, const char* mascara,
-                        double left, double top, double width, const report::TFont& f,
+    auto campo = [this](report::TQRCustomBand& b, const char* nome, const char* field, const char* mascara, double left,
+                        double top, double width, const report::TFont& f,
                         report::TAlignment al = report::TAlignment::Left) -> report::TQRDBText& {
         auto& t = b.Add<report::TQRDBText>(nome);
         Colocar(t, left, top, width, f, al);
@@ -165,8 +165,8 @@ TqrAuditoria::TqrAuditoria()
     Colocar(qrlTotalEsperado, 504, 2, 80, negrito, right);
 
     qrbComparativo.Height = 80;
-    const char* const rotulos[] = {"ESTOQUE ESPERADO:", "ESTOQUE ATUAL(-):", "ESTOQUE RESERVADO(-):",
-                                   "ESTOQUE BLOQUEADO(-):", "DIFERENÇA(=):"};
+    const char* const rotulos[] = {
+        "ESTOQUE ESPERADO:", "ESTOQUE ATUAL(-):", "ESTOQUE RESERVADO(-):", "ESTOQUE BLOQUEADO(-):", "DIFERENÇA(=):"};
     report::TQRLabel* valores[] = {&qrlEsperado, &qrlAtual, &qrlReservado, &qrlBloqueado, &qrlDiferenca};
     for (int i = 0; i < 5; ++i) {
         auto& l = qrbComparativo.Add<report::TQRLabel>("QRLabelComp" + std::to_string(i + 1));
@@ -257,16 +257,16 @@ std::unique_ptr<TqrAuditoria> TqrAuditoria::Criar(const rtl::Variant& dataIni, c
     if (rtl::Trim(codProduto).empty()) throw core::EValidationError("O código do produto não foi informado.");
     const bool semInicio = dataIni.IsNull() || dataIni.IsEmpty();
     const bool semFim = dataFin.IsNull() || dataFin.IsEmpty();
-    const rtl::TDateTime inicio =
-        (desdeImplantacao || semInicio) ? rtl::DateOf(DataImplantacao(codProduto, codEmpresa)) : rtl::DateOf(dataIni.AsDateTime());
+    const rtl::TDateTime inicio = (desdeImplantacao || semInicio) ? rtl::DateOf(DataImplantacao(codProduto, codEmpresa))
+                                                                  : rtl::DateOf(dataIni.AsDateTime());
     const rtl::TDateTime fim = rtl::EndOfTheDay(semFim ? rtl::Date() : dataFin.AsDateTime());
 
     auto r = std::make_unique<TqrAuditoria>();
     // The comparison with the recorded stock only means something when the
     // period reaches today.
     if (rtl::Now() > fim) r->qrbComparativo.Enabled = false;
-    r->qrlPeriodo.Caption =
-        rtl::Format("Período de %s a %s", rtl::FormatDateTime("dd/mm/yy", inicio), rtl::FormatDateTime("dd/mm/yy", fim));
+    r->qrlPeriodo.Caption = rtl::Format("Período de %s a %s", rtl::FormatDateTime("dd/mm/yy", inicio),
+                                        rtl::FormatDateTime("dd/mm/yy", fim));
     r->qryDados.ParamByName("acodempresa").SetValue(rtl::Variant(codEmpresa));
     r->qryDados.ParamByName("acodproduto").SetValue(rtl::Variant(codProduto));
     r->qryDados.ParamByName("dt_ini").SetValue(rtl::Variant::FromDate(inicio));

@@ -2,8 +2,8 @@
 
 #include <regex>
 
+#include "ov_api/uPeriodo.h"
 #include "rtl/Format.h"
-#include "uPeriodo.h"
 
 namespace roderad {
 
@@ -24,7 +24,8 @@ bool Contem(const std::string& linha, const char* marca) { return linha.find(mar
 // A colour of the platform's encoding (blue, green, red from high to low).
 report::TColor CorDaPlataforma(int valor) {
     const auto v = static_cast<unsigned>(valor);
-    return report::RGB(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF));
+    return report::RGB(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
+                       static_cast<int>((v >> 16) & 0xFF));
 }
 
 }  // namespace
@@ -55,7 +56,7 @@ TqrCustomRelatorioTextual::TqrCustomRelatorioTextual()
     qrxString.Top = 1;
     qrxString.Font.Name = "Courier New";
     qrxString.Font.Size = 8;
-    qrxString.Color = report::clNone;   // transparent
+    qrxString.Color = report::clNone;  // transparent
     qrxString.OnPrint = [](report::TQRPrintable&, std::string& v) { v = TextoSemMarcas(v); };
     qrsStringsBand.BeforePrint = [this](report::TQRCustomBand&, bool&) { qrsStringsBandBeforePrint(); };
     qrsStringsBand.AfterPrint = [this](report::TQRCustomBand&, bool) { ++LinhaAtual; };
@@ -86,18 +87,31 @@ double TqrCustomRelatorioTextual::AlturaLinha(const std::string& linha, double a
     // A heading line's height follows the plain size, a plain line's the heading size.
     if (Contem(linha, "<h1>")) {
         switch (TamanhoFonte) {
-            case 7: return 13;
-            case 8: case 9: return 14;
-            case 10: case 11: return 16;
-            case 12: return 18;
-            default: return alturaAtual;
+            case 7:
+                return 13;
+            case 8:
+            case 9:
+                return 14;
+            case 10:
+            case 11:
+                return 16;
+            case 12:
+                return 18;
+            default:
+                return alturaAtual;
         }
     }
     switch (TamanhoFonteTitulo) {
-        case 8: case 9: return 16;
-        case 10: case 11: return 18;
-        case 12: return 20;
-        default: return alturaAtual;
+        case 8:
+        case 9:
+            return 16;
+        case 10:
+        case 11:
+            return 18;
+        case 12:
+            return 20;
+        default:
+            return alturaAtual;
     }
 }
 
@@ -110,9 +124,9 @@ void TqrCustomRelatorioTextual::qrGenericoBeforePrint(bool& imprimir) {
 
 void TqrCustomRelatorioTextual::qrsStringsBandBeforePrint() {
     const auto& itens = qrsStringsBand.Items;
-    const std::string linha =
-        (LinhaAtual >= 0 && static_cast<std::size_t>(LinhaAtual) < itens.size()) ? itens[static_cast<std::size_t>(LinhaAtual)]
-                                                                                   : std::string();
+    const std::string linha = (LinhaAtual >= 0 && static_cast<std::size_t>(LinhaAtual) < itens.size())
+                                  ? itens[static_cast<std::size_t>(LinhaAtual)]
+                                  : std::string();
     qrxString.Font.Color = report::clBlack;
     std::smatch m;
     if (std::regex_search(linha, m, MarcaCor())) qrxString.Font.Color = CorDaPlataforma(rtl::StrToInt(m[1].str()));

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmEmpresas.h"
+#include "brevanto/dmRoderad_Cheques.h"
+#include "brevanto/uConstantes.h"
 #include "db/DataSet.h"
 #include "db/Field.h"
-#include "dmConnection.h"
-#include "dmEmpresas.h"
-#include "dmRoderad_Cheques.h"
+#include "ov_api/uBundle.h"
+#include "ov_api/uLogger.h"
 #include "rtl/Format.h"
-#include "uBundle.h"
-#include "uConstantes.h"
-#include "uLogger.h"
 
 // Qt after the data layer: Qt's "slots" keyword would clash with a member there.
 #include <QImage>
@@ -21,7 +21,7 @@ namespace {
 
 constexpr report::TColor kCinzaZebra = report::RGB(0xE2, 0xE2, 0xE2);
 constexpr report::TColor kCinzaTitulos = report::RGB(0xD2, 0xD2, 0xD2);
-constexpr double kLinha = 14;   // height of one caption line
+constexpr double kLinha = 14;  // height of one caption line
 
 report::TFont Arial(double tamanho = 8, bool negrito = false) {
     report::TFont f;
@@ -242,7 +242,7 @@ void TqrDAVBase::MontarCabecalho() {
     if (auto* prazo = Rotulo("qrlPrazoPgto")) {
         prazo->OnPrint = [this](report::TQRPrintable&, std::string& v) {
             v = (pedidoId_ > 0 && brevanto::Connection) ? brevanto::TRoderad_Cheques::PrazosDosCheques(pedidoId_)
-                                                            : std::string();
+                                                        : std::string();
         };
     }
 
@@ -380,10 +380,11 @@ void TqrDAVBase::MontarResumo() {
     }
     // Right column: caption, colon and value.
     const bool acresFinan = op_.orcamento || op_.a5;
-    std::vector<std::pair<std::string, std::string>> direita = {{"SubTotal", "qrlSubTotal"},
-                                                                {"Desc SubTotal", "qrlDescSubTotal"},
-                                                                {"Desc. Itens", "qrlDescItens"},
-                                                                {acresFinan ? "Acres. Finan." : "Acréscimo", "qrlAcrescimo"}};
+    std::vector<std::pair<std::string, std::string>> direita = {
+        {"SubTotal", "qrlSubTotal"},
+        {"Desc SubTotal", "qrlDescSubTotal"},
+        {"Desc. Itens", "qrlDescItens"},
+        {acresFinan ? "Acres. Finan." : "Acréscimo", "qrlAcrescimo"}};
     if (!op_.os) {
         direita.emplace_back("Valor Frete", "qrlValorFrete");
         direita.emplace_back("Valor IPI", "qrlValorIPI");
@@ -423,7 +424,7 @@ void TqrDAVBase::MontarResumo() {
     if (op_.parcelas) {
         qrmParcelas = &qrbParcelas->Add<report::TQRMemo>("qrmParcelas");
         qrmParcelas->Font = Arial();
-        qrmParcelas->Font.Name = "Courier New";   // the memo's columns line up in a fixed-pitch font
+        qrmParcelas->Font.Name = "Courier New";  // the memo's columns line up in a fixed-pitch font
         qrmParcelas->Left = (largura_ - 480) / 2;
         qrmParcelas->Top = 0;
         qrmParcelas->Width = 480;
@@ -431,8 +432,7 @@ void TqrDAVBase::MontarResumo() {
         qrmParcelas->AutoStretch = true;
         qrmParcelas->WordWrap = false;
     }
-    auto& msg = Rotulo(qrbMsgAutenticacao, "qrlMsgAutenticacao", 0, 3, "É vedada a autenticação deste documento",
-                       true);
+    auto& msg = Rotulo(qrbMsgAutenticacao, "qrlMsgAutenticacao", 0, 3, "É vedada a autenticação deste documento", true);
     msg.Alignment = report::TAlignment::Center;
     msg.AlignToBand = true;
     qrbMsgAutenticacao.Height = 20;

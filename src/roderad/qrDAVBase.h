@@ -43,13 +43,13 @@ public:
     // Sets a label's caption when the form has it.
     void Definir(const std::string& nome, const std::string& texto);
 
-    report::TQRBand& qrbCabecalho;          // page header: the notice
-    report::TQRChildBand& qrbDadosPedido;   // header block
+    report::TQRBand& qrbCabecalho;         // page header: the notice
+    report::TQRChildBand& qrbDadosPedido;  // header block
     report::TQRBand& qrbTitulosColunas;
     report::TQRBand& qrbItens;
     report::TQRChildBand& qrbItemCancelado;
     report::TQRBand& qrbResumo;
-    report::TQRChildBand* qrbParcelas = nullptr;   // order forms
+    report::TQRChildBand* qrbParcelas = nullptr;  // order forms
     report::TQRChildBand& qrbMsgAutenticacao;
     report::TQRBand& qrbRodape;
     report::TQRChildBand& qrbRodapePagina;
@@ -60,7 +60,7 @@ public:
 
 protected:
     struct TColuna {
-        std::string nome;     // "Item", "Codigo", ...: controls qrlTit<nome> and qrdb<nome>
+        std::string nome;  // "Item", "Codigo", ...: controls qrlTit<nome> and qrdb<nome>
         std::string titulo;
         std::string campo;
         std::string mascara;
@@ -70,14 +70,14 @@ protected:
         bool cresce = false;
     };
     struct TOpcoes {
-        bool a5 = false;             // 210 x 148 mm
-        bool retrato = false;        // A4 portrait
-        bool pixels = false;         // measures in pixels
-        bool orcamento = false;      // quote captions and conditions band
-        bool os = false;             // service order
+        bool a5 = false;         // 210 x 148 mm
+        bool retrato = false;    // A4 portrait
+        bool pixels = false;     // measures in pixels
+        bool orcamento = false;  // quote captions and conditions band
+        bool os = false;         // service order
         bool zebra = true;
-        bool contribuinte = false;   // "Contribuinte ICMS:"
-        bool parcelas = false;       // instalment memo band
+        bool contribuinte = false;  // "Contribuinte ICMS:"
+        bool parcelas = false;      // instalment memo band
         std::string titulo;
         std::vector<TColuna> colunas;
     };

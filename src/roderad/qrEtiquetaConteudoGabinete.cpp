@@ -1,8 +1,8 @@
 #include "qrEtiquetaConteudoGabinete.h"
 
+#include "ov_api/uUtils.h"
 #include "rtl/Exceptions.h"
 #include "ui/DialogService.h"
-#include "uUtils.h"
 
 namespace roderad {
 

@@ -4,13 +4,13 @@
 
 #include <cmath>
 
-#include "dmConnection.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/uConfig.h"
+#include "brevanto/uConstantes.h"
+#include "brevanto/uPersonalizacao.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "uComissoes.h"
-#include "uConfig.h"
-#include "uConstantes.h"
-#include "uPersonalizacao.h"
 
 namespace roderad {
 
@@ -113,9 +113,10 @@ std::string ProjecaoSQL(bool parcelas) {
     const char* join2 = parcelas ? "  inner join contasreceber cr on (l.contas_receber_id = cr.id)"
                                  : "inner join contasreceber cr on (l.contas_receber_id = cr.id)";
     // Today and the bound are parameters, so the clock of the program decides them.
-    return std::string("select 1 ordem, extract(year from cr.data_vencto) ano, extract(month from cr.data_vencto) "
-                       "mes, sum(l.valor) valor\n"
-                       "from comissoes_fatura f\n") +
+    return std::string(
+               "select 1 ordem, extract(year from cr.data_vencto) ano, extract(month from cr.data_vencto) "
+               "mes, sum(l.valor) valor\n"
+               "from comissoes_fatura f\n") +
            join1 + "\n" + join2 +
            "\n"
            "where f.vendedor_id = :vendedor_id and substring(f.numero from 5 for 6) = '000000' and cr.data_vencto "
@@ -148,8 +149,8 @@ TqrCustomFaturaComissoes::TqrCustomFaturaComissoes()
     const auto negrito = Fonte(8, true);
     Rotulo(chbDemonstrativo, "lblDemonstrativo", "Demonstrativo das comissões parceladas", 4, 2, 300, negrito);
     for (int i = 0; i < 3; ++i) {
-        qrlMes[i] = &Rotulo(chbDemonstrativo, "qrlMes" + std::to_string(i + 1), "", 4 + 130.0 * i, 18, 120, negrito,
-                            kDireita);
+        qrlMes[i] =
+            &Rotulo(chbDemonstrativo, "qrlMes" + std::to_string(i + 1), "", 4 + 130.0 * i, 18, 120, negrito, kDireita);
         qrlValorMes[i] = &Rotulo(chbDemonstrativo, "qrlValorMes" + std::to_string(i + 1), "0,00", 4 + 130.0 * i, 34,
                                  120, normal, kDireita);
     }
@@ -159,8 +160,7 @@ TqrCustomFaturaComissoes::TqrCustomFaturaComissoes()
     Colocar(qrlTotalParcelado, 524, 34, 120, normal, kDireita);
 
     chbDemonstrativo.BeforePrint = [this](report::TQRCustomBand&, bool&) {
-        const TProjecaoComissoes p =
-            CalcularProjecao(static_cast<int>(Num(qryDados, "COD_VEND")), LimiteParcelas());
+        const TProjecaoComissoes p = CalcularProjecao(static_cast<int>(Num(qryDados, "COD_VEND")), LimiteParcelas());
         for (int i = 0; i < 3; ++i) {
             qrlMes[i]->Caption = p.Mes[i];
             qrlValorMes[i]->Caption = p.ValorMes[i];
@@ -297,8 +297,8 @@ TqrFaturaComissoes::TqrFaturaComissoes()
     Campo(qrbDetail, "qrdbDocumento", qryDados, "DOCUMENTO", "", 438, 1, 70, normal);
     Campo(qrbDetail, "qrdbValorBruto", qryDados, "NVALORBRUTO", ",0.00", 700, 1, 90, normal, kDireita);
     Campo(qrbDetail, "qrdbValorPedido", qryDados, "VALORPEDIDO", ",0.00", 794, 1, 90, normal, kDireita);
-    auto& desc = Campo(qrbDetail, "qrdbPercDesconto", qryDados, "PERCENTUALDESCONTO", ",0.#", 888, 1, 60, normal,
-                       kDireita);
+    auto& desc =
+        Campo(qrbDetail, "qrdbPercDesconto", qryDados, "PERCENTUALDESCONTO", ",0.#", 888, 1, 60, normal, kDireita);
     desc.OnPrint = [this](report::TQRPrintable&, std::string& v) {
         PercentualOuTraco(v, qryDados, "PERCENTUALDESCONTO", 0.0001);
     };
@@ -314,12 +314,11 @@ TqrFaturaComissoes::TqrFaturaComissoes()
     qsdItemsPedido.Height = 14;
     qrgItemsPedido.Height = 30;
     Rotulo(qrgItemsPedido, "lblItens", "ITENS DO PEDIDO", 20, 1, 200, negrito);
-    const Coluna colItens[] = {{"#", 20, 24, kEsquerda},           {"Código", 46, 70, kEsquerda},
-                               {"Referência", 118, 90, kEsquerda}, {"Descrição", 210, 220, kEsquerda},
-                               {"Grupo", 432, 110, kEsquerda},     {"Quant", 544, 50, kDireita},
-                               {"UN", 598, 30, kEsquerda},         {"Vr. Unit", 630, 70, kDireita},
-                               {"Subtotal", 702, 80, kDireita},    {"% Desc", 784, 50, kDireita},
-                               {"Vr Liquido", 836, 80, kDireita},  {"St", 920, 20, kEsquerda}};
+    const Coluna colItens[] = {
+        {"#", 20, 24, kEsquerda},           {"Código", 46, 70, kEsquerda},     {"Referência", 118, 90, kEsquerda},
+        {"Descrição", 210, 220, kEsquerda}, {"Grupo", 432, 110, kEsquerda},    {"Quant", 544, 50, kDireita},
+        {"UN", 598, 30, kEsquerda},         {"Vr. Unit", 630, 70, kDireita},   {"Subtotal", 702, 80, kDireita},
+        {"% Desc", 784, 50, kDireita},      {"Vr Liquido", 836, 80, kDireita}, {"St", 920, 20, kEsquerda}};
     n = 0;
     for (const auto& c : colItens)
         Rotulo(qrgItemsPedido, "lblItem" + std::to_string(++n), c.texto, c.left, 15, c.width, negrito, c.al);
@@ -359,11 +358,10 @@ TqrFaturaComissoes::TqrFaturaComissoes()
     qsdLancamentos.Height = 14;
     qrgLancamentos.Height = 30;
     Rotulo(qrgLancamentos, "lblLancamentos", "LANÇAMENTOS DE COMISSÃO", 20, 1, 250, negrito);
-    const Coluna colLanc[] = {{"ID", 20, 70, kEsquerda},           {"Data/Hora", 92, 110, kEsquerda},
-                              {"Observação", 204, 260, kEsquerda}, {"Tipo Op.", 466, 60, kEsquerda},
-                              {"Origem", 528, 90, kEsquerda},      {"Base de Cálc", 620, 80, kDireita},
-                              {"% Cms", 702, 50, kDireita},        {"Valor", 754, 80, kDireita},
-                              {"ID Ref", 840, 80, kEsquerda}};
+    const Coluna colLanc[] = {
+        {"ID", 20, 70, kEsquerda},        {"Data/Hora", 92, 110, kEsquerda}, {"Observação", 204, 260, kEsquerda},
+        {"Tipo Op.", 466, 60, kEsquerda}, {"Origem", 528, 90, kEsquerda},    {"Base de Cálc", 620, 80, kDireita},
+        {"% Cms", 702, 50, kDireita},     {"Valor", 754, 80, kDireita},      {"ID Ref", 840, 80, kEsquerda}};
     n = 0;
     for (const auto& c : colLanc)
         Rotulo(qrgLancamentos, "lblLanc" + std::to_string(++n), c.texto, c.left, 15, c.width, negrito, c.al);
@@ -379,8 +377,8 @@ TqrFaturaComissoes::TqrFaturaComissoes()
         v = DescricaoOrigemComissao(Txt(qryLancamentos, "ORIGEM"));
     };
     Campo(qsdLancamentos, "qrdbBase", qryLancamentos, "BASE_CALCULO", ",0.00", 620, 0, 80, normal, kDireita);
-    auto& perc = Campo(qsdLancamentos, "qrdbPercentual", qryLancamentos, "PERCENTUAL", ",0.#", 702, 0, 50, normal,
-                       kDireita);
+    auto& perc =
+        Campo(qsdLancamentos, "qrdbPercentual", qryLancamentos, "PERCENTUAL", ",0.#", 702, 0, 50, normal, kDireita);
     perc.OnPrint = [this](report::TQRPrintable&, std::string& v) {
         PercentualOuTraco(v, qryLancamentos, "PERCENTUAL", 0.0);
     };
@@ -389,8 +387,7 @@ TqrFaturaComissoes::TqrFaturaComissoes()
     ref.OnPrint = [this](report::TQRPrintable&, std::string& v) {
         const std::string t = rtl::Trim(Txt(qryLancamentos, "ID_REF"));
         // Ten digits for a plain number; any other reference as it is.
-        const bool soDigitos = !t.empty() && t.size() <= 18 &&
-                               t.find_first_not_of("0123456789") == std::string::npos;
+        const bool soDigitos = !t.empty() && t.size() <= 18 && t.find_first_not_of("0123456789") == std::string::npos;
         v = soDigitos ? rtl::Format("%.10d", std::stoll(t)) : t;
     };
     qsdLancamentos.BeforePrint = [this](report::TQRCustomBand& b, bool&) {
@@ -488,15 +485,21 @@ TqrFaturaComissoesCR::TqrFaturaComissoesCR()
         double left, top, width;
         report::TAlignment al;
     };
-    const Coluna colunas[] = {
-        {"Ano/Mês", 4, 16, 70, kEsquerda},        {"Data lançamento", 76, 16, 100, kEsquerda},
-        {"Observação", 178, 16, 300, kEsquerda},  {"Tipo Op.", 480, 16, 60, kEsquerda},
-        {"Documento fiscal", 542, 1, 180, kEsquerda}, {"Modelo", 542, 16, 50, kEsquerda},
-        {"Número", 594, 16, 70, kEsquerda},       {"Série", 666, 16, 56, kEsquerda},
-        {"Pedido", 724, 1, 130, kEsquerda},       {"Tipo", 724, 16, 50, kEsquerda},
-        {"Número", 776, 16, 78, kEsquerda},       {"Titulo", 856, 1, 110, kEsquerda},
-        {"Número", 856, 16, 78, kEsquerda},       {"Parc", 936, 16, 30, kEsquerda},
-        {"Valor", 968, 16, 70, kDireita}};
+    const Coluna colunas[] = {{"Ano/Mês", 4, 16, 70, kEsquerda},
+                              {"Data lançamento", 76, 16, 100, kEsquerda},
+                              {"Observação", 178, 16, 300, kEsquerda},
+                              {"Tipo Op.", 480, 16, 60, kEsquerda},
+                              {"Documento fiscal", 542, 1, 180, kEsquerda},
+                              {"Modelo", 542, 16, 50, kEsquerda},
+                              {"Número", 594, 16, 70, kEsquerda},
+                              {"Série", 666, 16, 56, kEsquerda},
+                              {"Pedido", 724, 1, 130, kEsquerda},
+                              {"Tipo", 724, 16, 50, kEsquerda},
+                              {"Número", 776, 16, 78, kEsquerda},
+                              {"Titulo", 856, 1, 110, kEsquerda},
+                              {"Número", 856, 16, 78, kEsquerda},
+                              {"Parc", 936, 16, 30, kEsquerda},
+                              {"Valor", 968, 16, 70, kDireita}};
     int n = 0;
     for (const auto& c : colunas)
         Rotulo(qrbColumnHeader, "lblCol" + std::to_string(++n), c.texto, c.left, c.top, c.width, Fonte(8, true), c.al);
@@ -564,7 +567,7 @@ std::string TqrFaturaComissoesCR::Observacao(const std::string& observacao, cons
                                              double percentual) {
     if (rtl::Trim(observacao) != "...") return observacao;
     const std::string o = rtl::Trim(origem);
-    const char* regra = o == "03" ? "Comissão de %.2f%% (grupos de produtos)"
+    const char* regra = o == "03"   ? "Comissão de %.2f%% (grupos de produtos)"
                         : o == "04" ? "Comissão de %.2f%% (desconto na venda)"
                         : o == "05" ? "Comissão de %.2f%% (produtos)"
                                     : "Comissão de %.2f%% (venda)";

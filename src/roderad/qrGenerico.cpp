@@ -5,25 +5,23 @@
 
 #include <ctime>
 
-#include "dmConnection.h"
-#include "dmEmpresas.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmEmpresas.h"
+#include "brevanto/uConfig.h"
+#include "brevanto/uUtilitariosImpressao.h"
+#include "ov_api/uArquivos.h"
+#include "ov_api/uFormatador.h"
+#include "ov_api/uLogger.h"
 #include "rtl/Exceptions.h"
 #include "rtl/StrUtils.h"
 #include "ui/DialogService.h"
-#include "uArquivos.h"
-#include "uConfig.h"
-#include "uFormatador.h"
-#include "uLogger.h"
-#include "uUtilitariosImpressao.h"
 
 namespace roderad {
 
 namespace {
 
 db::Database* BancoProcesso() { return brevanto::Connection ? &brevanto::Connection->Database() : nullptr; }
-db::Transaction* TransacaoPadrao() {
-    return brevanto::Connection ? &brevanto::Connection->Transaction() : nullptr;
-}
+db::Transaction* TransacaoPadrao() { return brevanto::Connection ? &brevanto::Connection->Transaction() : nullptr; }
 
 report::TFont Fonte(double tamanho, bool negrito = false) {
     report::TFont f;
@@ -50,7 +48,7 @@ TqrGenerico::TqrGenerico() : report::TQuickRep("qrGenerico"), qryDados(BancoProc
     Page.PaperSize = report::TQRPaperSize::Letter;
     Page.Orientation = report::TQROrientation::Portrait;
     Units = report::TQRUnit::Inches;
-    Page.TopMargin = Page.BottomMargin = Page.LeftMargin = Page.RightMargin = 0.5;   // 12.7 mm
+    Page.TopMargin = Page.BottomMargin = Page.LeftMargin = Page.RightMargin = 0.5;  // 12.7 mm
     Font = report::TFont{};
     Font.Name = "Arial";
     Font.Size = 10;
@@ -236,11 +234,10 @@ void TqrGenHeader::AbrirDados() {
 void TqrGenHeader::qrGenericoBeforePrint(bool&) {
     // The text block back at its design place before it is shifted again.
     if (deslocamentoAplicado_ != 0) {
-        for (report::TQRPrintable* c : {static_cast<report::TQRPrintable*>(&qrdbEmail),
-                                        static_cast<report::TQRPrintable*>(&QRLabel6),
-                                        static_cast<report::TQRPrintable*>(&QRDBText5),
-                                        static_cast<report::TQRPrintable*>(&QRDBText4),
-                                        static_cast<report::TQRPrintable*>(&QRDBText6)})
+        for (report::TQRPrintable* c :
+             {static_cast<report::TQRPrintable*>(&qrdbEmail), static_cast<report::TQRPrintable*>(&QRLabel6),
+              static_cast<report::TQRPrintable*>(&QRDBText5), static_cast<report::TQRPrintable*>(&QRDBText4),
+              static_cast<report::TQRPrintable*>(&QRDBText6)})
             c->Left += deslocamentoAplicado_;
         deslocamentoAplicado_ = 0;
     }
@@ -271,11 +268,10 @@ void TqrGenHeader::qrGenericoBeforePrint(bool&) {
     qrdbEmail.Enabled = email;
     if (!temLogo) {
         deslocamentoAplicado_ = QRDBText5.Left - QRDBImage1.Left;
-        for (report::TQRPrintable* c : {static_cast<report::TQRPrintable*>(&qrdbEmail),
-                                        static_cast<report::TQRPrintable*>(&QRLabel6),
-                                        static_cast<report::TQRPrintable*>(&QRDBText5),
-                                        static_cast<report::TQRPrintable*>(&QRDBText4),
-                                        static_cast<report::TQRPrintable*>(&QRDBText6)})
+        for (report::TQRPrintable* c :
+             {static_cast<report::TQRPrintable*>(&qrdbEmail), static_cast<report::TQRPrintable*>(&QRLabel6),
+              static_cast<report::TQRPrintable*>(&QRDBText5), static_cast<report::TQRPrintable*>(&QRDBText4),
+              static_cast<report::TQRPrintable*>(&QRDBText6)})
             c->Left -= deslocamentoAplicado_;
     }
 

@@ -18,8 +18,8 @@
 #include <memory>
 #include <string>
 
+#include "brevanto/qvIBQuery.h"
 #include "db/Firebird.h"
-#include "qvIBQuery.h"
 #include "report/QuickRep.h"
 
 namespace roderad {

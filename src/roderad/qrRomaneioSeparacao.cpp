@@ -2,13 +2,13 @@
 
 #include <vector>
 
+#include "brevanto/uConfig.h"
+#include "brevanto/uConsultaFactory.h"
+#include "brevanto/uConsultas.h"
+#include "brevanto/uLogSistema.h"
 #include "db/DataSet.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uConfig.h"
-#include "uConsultaFactory.h"
-#include "uConsultas.h"
-#include "uLogSistema.h"
 
 namespace roderad {
 
@@ -19,11 +19,11 @@ double LarguraUtil(report::TQuickRep& r) {
 }
 
 struct TColuna {
-    const char* rotulo;     // label control name
-    const char* titulo;     // its caption
-    const char* campo;      // data field ("" for none)
-    const char* controle;   // data control name
-    double largura;         // pixels on the full page
+    const char* rotulo;    // label control name
+    const char* titulo;    // its caption
+    const char* campo;     // data field ("" for none)
+    const char* controle;  // data control name
+    double largura;        // pixels on the full page
     report::TAlignment alinhamento;
 };
 
@@ -122,8 +122,8 @@ void TqrRomaneioSeparacao::Montar(TVariante variante) {
     // The header was laid out for a portrait A4 page: what stands on its
     // right half moves with the right edge, the title spans the band.
     const double desloca = largura - larguraAntes;
-    for (report::TQRCustomBand* banda : {static_cast<report::TQRCustomBand*>(&QRBand1),
-                                         static_cast<report::TQRCustomBand*>(&QRBand4)}) {
+    for (report::TQRCustomBand* banda :
+         {static_cast<report::TQRCustomBand*>(&QRBand1), static_cast<report::TQRCustomBand*>(&QRBand4)}) {
         for (const auto& c : banda->Controls())
             if (c->Left > larguraAntes / 2) c->Left += desloca;
     }
@@ -331,11 +331,11 @@ void TqrRomaneioSeparacao::PreencherDadosPedido(int pedidoId, const std::string&
         q->Open();
         for (q->First(); !q->Eof(); q->Next()) {
             const db::TField& data = q->FieldByName("dataemissao");
-            qrmDadosDav.Lines.push_back(rtl::Format(
-                "%s: %.10d Data: %s Vendedor: %.3d-%s", rtl::Trim(q->FieldByName("tipo").AsString()),
-                q->FieldByName("numero").AsInteger(),
-                data.IsNull() ? std::string() : rtl::FormatDateTime("dd/mm/yyyy hh:nn", data.AsDateTime()),
-                q->FieldByName("vendedor_id").AsInteger(), q->FieldByName("anome").AsString()));
+            qrmDadosDav.Lines.push_back(
+                rtl::Format("%s: %.10d Data: %s Vendedor: %.3d-%s", rtl::Trim(q->FieldByName("tipo").AsString()),
+                            q->FieldByName("numero").AsInteger(),
+                            data.IsNull() ? std::string() : rtl::FormatDateTime("dd/mm/yyyy hh:nn", data.AsDateTime()),
+                            q->FieldByName("vendedor_id").AsInteger(), q->FieldByName("anome").AsString()));
         }
         qrmDadosDav.Lines.push_back(brevanto::DescricaoTipoEntrega(tipoEntrega));
     };
@@ -344,7 +344,8 @@ void TqrRomaneioSeparacao::PreencherDadosPedido(int pedidoId, const std::string&
     for (clientes->First(); !clientes->Eof(); clientes->Next()) {
         const db::TField& cliente = clientes->FieldByName("cliente_id");
         if (cliente.IsNull()) {
-            qrmDadosDav.Lines.push_back(rtl::Format("Cliente: %-40.40s", clientes->FieldByName("nomecliente").AsString()));
+            qrmDadosDav.Lines.push_back(
+                rtl::Format("Cliente: %-40.40s", clientes->FieldByName("nomecliente").AsString()));
             linhasPedido(false, 0);
             continue;
         }

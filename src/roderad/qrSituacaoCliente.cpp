@@ -2,19 +2,19 @@
 
 #include <QCoreApplication>
 
-#include "dmBaseRoderad.h"
-#include "dmUsuarios.h"
+#include "brevanto/dmBaseRoderad.h"
+#include "brevanto/dmUsuarios.h"
+#include "brevanto/uConfig.h"
+#include "brevanto/uConstantes.h"
+#include "brevanto/uConsultaFactory.h"
+#include "brevanto/uConsultas.h"
+#include "brevanto/uLocalConfig.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uFormatador.h"
+#include "ov_api/uPermissoes.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "rtl/Variant.h"
-#include "uConfig.h"
-#include "uConstantes.h"
-#include "uConsultaFactory.h"
-#include "uConsultas.h"
-#include "uExceptions.h"
-#include "uFormatador.h"
-#include "uLocalConfig.h"
-#include "uPermissoes.h"
 
 namespace roderad {
 
@@ -68,9 +68,9 @@ TqrSituacaoCliente::TqrSituacaoCliente() {
     Name = "qrSituacaoCliente";
     SetTamanhoFonte(7);
     SetTamanhoFonteTitulo(8);
-    for (auto* c : {static_cast<report::TQRPrintable*>(&QRLabel15), static_cast<report::TQRPrintable*>(&QRLabel2),
-                    static_cast<report::TQRPrintable*>(&QRSysData2),
-                    static_cast<report::TQRPrintable*>(&qrlVersaoSistema)})
+    for (auto* c :
+         {static_cast<report::TQRPrintable*>(&QRLabel15), static_cast<report::TQRPrintable*>(&QRLabel2),
+          static_cast<report::TQRPrintable*>(&QRSysData2), static_cast<report::TQRPrintable*>(&qrlVersaoSistema)})
         c->Font.Size = 7;
     if (brevanto::Usuarios) Permissoes = &brevanto::Usuarios->Permissoes();
 }
@@ -121,10 +121,11 @@ std::vector<std::string> TqrSituacaoCliente::Linhas() {
 }
 
 void TqrSituacaoCliente::DadosCliente(std::vector<std::string>& l) {
-    auto q = Consulta({"select c.*, f.arazaosocial, v.anome nome_vendedor from cliente c ",
-                       " left join fornecedor f on (c.transportadora_id = f.acodfornecedor) ",
-                       " left join vendedores v on (c.vendedor_id = v.acodvendedor) ", "where acodcliente = :cliente_id"},
-                      CodCliente, "cliente_id");
+    auto q =
+        Consulta({"select c.*, f.arazaosocial, v.anome nome_vendedor from cliente c ",
+                  " left join fornecedor f on (c.transportadora_id = f.acodfornecedor) ",
+                  " left join vendedores v on (c.vendedor_id = v.acodvendedor) ", "where acodcliente = :cliente_id"},
+                 CodCliente, "cliente_id");
     if (q->IsEmpty()) throw core::ERecNotFoundError("Cliente não localizado ou não cadastrado.");
     IConsulta& c = *q;
     l.push_back("<h1>Dados do Cliente");
@@ -150,35 +151,39 @@ void TqrSituacaoCliente::DadosCliente(std::vector<std::string>& l) {
                             Txt(c, "email_nfe"), Txt(c, "asite")));
     const std::string cnpj = Txt(c, "acgc");
     const std::string cpf = Txt(c, "acpf");
-    l.push_back(rtl::Format("  CNPJ         : %-20.20s     IE: %-20.20s    CPF: %-20.20s RG: %-20.20s ",
-                            cnpj.empty() ? std::string() : core::FormatMaskText("99.999.999/9999-99;0;_", cnpj),
-                            Txt(c, "acgf"),
-                            cpf.empty() ? std::string() : core::FormatMaskText("999.999.999-99;0;_", cpf),
-                            Txt(c, "arg")));
+    l.push_back(
+        rtl::Format("  CNPJ         : %-20.20s     IE: %-20.20s    CPF: %-20.20s RG: %-20.20s ",
+                    cnpj.empty() ? std::string() : core::FormatMaskText("99.999.999/9999-99;0;_", cnpj), Txt(c, "acgf"),
+                    cpf.empty() ? std::string() : core::FormatMaskText("999.999.999-99;0;_", cpf), Txt(c, "arg")));
     l.push_back(rtl::Format("  Data Nasc.   : %-40.40s   Data Cadastro: %-40.40s", Data(c, "dnascimento"),
                             Data(c, "dcadastro")));
     const std::string tipoCadastro = rtl::Trim(Txt(c, "tipo_cadastro"));
     const std::string classe = rtl::Trim(Txt(c, "classe_abc"));
-    l.push_back(rtl::Format(
-        "  Tipo         : %-40.40s   Tipo Cadastro: %-30.30s Tabela de Preços: %-31.31s",
-        std::string(rtl::Trim(Txt(c, "atipo")) == "F" ? "Física" : "Jurídica"),
-        std::string(tipoCadastro == "N" ? "Normal" : tipoCadastro == "C" ? "Convênio" : tipoCadastro == "Q" ? "Cheque" : ""),
-        std::string(classe == "A" ? "Preço A" : classe == "B" ? "Preço B" : classe == "C" ? "Preço de Varejo" : "")));
+    l.push_back(rtl::Format("  Tipo         : %-40.40s   Tipo Cadastro: %-30.30s Tabela de Preços: %-31.31s",
+                            std::string(rtl::Trim(Txt(c, "atipo")) == "F" ? "Física" : "Jurídica"),
+                            std::string(tipoCadastro == "N"   ? "Normal"
+                                        : tipoCadastro == "C" ? "Convênio"
+                                        : tipoCadastro == "Q" ? "Cheque"
+                                                              : ""),
+                            std::string(classe == "A"   ? "Preço A"
+                                        : classe == "B" ? "Preço B"
+                                        : classe == "C" ? "Preço de Varejo"
+                                                        : "")));
     l.push_back(rtl::Format("  Órgão Público: %-40.40s   Inativo      : %-12.12s ", SimNao(c, "lorgao_pub"),
                             SimNao(c, "linativo")));
     const int vendedor = Int(c, "vendedor_id");
     const int transportadora = Int(c, "transportadora_id");
-    l.push_back(rtl::Format("  Vendedor     : %-40.40s   Transportador: %-60.60s",
-                            vendedor > 0 ? rtl::Format("%.5d", vendedor) + " - " + Txt(c, "nome_vendedor") : std::string(),
-                            transportadora > 0 ? rtl::Format("%.5d", transportadora) + " - " + Txt(c, "arazaosocial")
-                                               : std::string()));
+    l.push_back(rtl::Format(
+        "  Vendedor     : %-40.40s   Transportador: %-60.60s",
+        vendedor > 0 ? rtl::Format("%.5d", vendedor) + " - " + Txt(c, "nome_vendedor") : std::string(),
+        transportadora > 0 ? rtl::Format("%.5d", transportadora) + " - " + Txt(c, "arazaosocial") : std::string()));
     l.push_back("  Observações  : " + Txt(c, "observacoes"));
 }
 
 void TqrSituacaoCliente::DadosConta(std::vector<std::string>& l) {
     auto q = Consulta({"select nome, saldo, limite, (limite - saldo) saldo_disponivel, ",
-                       " check_limite, datacriacao, data_ult_mov, permite_saldo_negat, bloqueada, motivo ", "from contas ",
-                       "where cliente_id = :cliente_id "},
+                       " check_limite, datacriacao, data_ult_mov, permite_saldo_negat, bloqueada, motivo ",
+                       "from contas ", "where cliente_id = :cliente_id "},
                       CodCliente, "cliente_id");
     if (q->IsEmpty()) return;
     IConsulta& c = *q;
@@ -187,8 +192,9 @@ void TqrSituacaoCliente::DadosConta(std::vector<std::string>& l) {
     l.push_back(rtl::Format("<b>  %-17.17s %12.12s %12.12s %12.12s %10.10s %-10.10s %-13.13s %-5.5s %-28.28s", "Nome",
                             "Saldo", "Limite", "Saldo Disp.", "Checa Lim", "Dt Criação", "Perm Sdo Neg.", "Bloq.",
                             "Motivo"));
-    l.push_back("  ----------------- ------------ ------------ ------------ ---------- ---------- ------------- ----- "
-                "----------------------------");
+    l.push_back(
+        "  ----------------- ------------ ------------ ------------ ---------- ---------- ------------- ----- "
+        "----------------------------");
     l.push_back(rtl::Format("  %-17.17s %12.2n %12.2n %12.2n %10.10s %-10.10s %13.13s %5.5s %28.28s", Txt(c, "nome"),
                             Num(c, "saldo"), Num(c, "limite"), Num(c, "saldo_disponivel"), Txt(c, "check_limite"),
                             Data(c, "datacriacao"), Txt(c, "permite_saldo_negat"), Txt(c, "bloqueada"),
@@ -215,8 +221,8 @@ void TqrSituacaoCliente::ResumoTitulos(std::vector<std::string>& l) {
     for (const auto& li : linhas) {
         auto q = Consulta({li.sql}, CodCliente, "acodcliente");
         if (q->IsEmpty()) continue;
-        feitas.push_back(rtl::Format("  %-20.20s %5.5s %12.2n", li.rotulo,
-                                     rtl::FormatFloat("00000", Num(*q, "qtd")), Num(*q, "valor")));
+        feitas.push_back(rtl::Format("  %-20.20s %5.5s %12.2n", li.rotulo, rtl::FormatFloat("00000", Num(*q, "qtd")),
+                                     Num(*q, "valor")));
     }
     if (feitas.empty()) return;
     l.push_back("");
@@ -252,12 +258,14 @@ void TqrSituacaoCliente::MediaQuatroMeses(std::vector<std::string>& l) {
     for (int i = 0; i < 4; ++i) meses[i] = rtl::IncMonth(agora, i - 3);
     auto q = brevanto::ConsultaFactory()->CriarConsulta();
     db::TSQLStrings sql;
-    const std::string soma = "  sum(case when substring(n.dvenda from 1 for 7) = :AnoMes_%d then n.valor_contabil "
-                             "else 0 end)";
+    const std::string soma =
+        "  sum(case when substring(n.dvenda from 1 for 7) = :AnoMes_%d then n.valor_contabil "
+        "else 0 end)";
     sql.Add("select");
     for (int i = 4; i >= 1; --i) sql.Add(rtl::Format(soma, i) + rtl::Format(" m_%.2d,", i));
-    sql.Add("  (sum(case when substring(n.dvenda from 1 for 7) in (:AnoMes_4, :AnoMes_3, :AnoMes_2, :AnoMes_1) "
-            "then n.valor_contabil else 0 end)) / 4 media");
+    sql.Add(
+        "  (sum(case when substring(n.dvenda from 1 for 7) in (:AnoMes_4, :AnoMes_3, :AnoMes_2, :AnoMes_1) "
+        "then n.valor_contabil else 0 end)) / 4 media");
     sql.Add("from notas n");
     sql.Add("  inner join tipos_nota tn on(n.tipo_nota_id = tn.id)");
     sql.Add("where");
@@ -267,8 +275,9 @@ void TqrSituacaoCliente::MediaQuatroMeses(std::vector<std::string>& l) {
     sql.Add("order by 1 desc");
     q->SetSQL(sql);
     for (int i = 1; i <= 4; ++i)
-        q->Params().ParamByName(rtl::Format("AnoMes_%d", i)).SetValue(
-            rtl::Variant(rtl::FormatDateTime("yyyy-mm", meses[i - 1])));
+        q->Params()
+            .ParamByName(rtl::Format("AnoMes_%d", i))
+            .SetValue(rtl::Variant(rtl::FormatDateTime("yyyy-mm", meses[i - 1])));
     q->Params().ParamByName("acodcliente").SetValue(rtl::Variant(CodCliente));
     q->Open();
     if (q->IsEmpty()) return;
@@ -284,10 +293,11 @@ void TqrSituacaoCliente::MediaQuatroMeses(std::vector<std::string>& l) {
 }
 
 void TqrSituacaoCliente::MaiorMenor(std::vector<std::string>& l) {
-    auto q = Consulta({"select max(valor_contabil) as maior,   min(valor_contabil) as menor,  avg(valor_contabil) as "
-                       "media,   sum(valor_contabil) as total from notas n inner join tipos_nota t on (n.tipo_nota_id = "
-                       "t.id) where (acodcliente = :acodcliente) and (t.atipo = '01')"},
-                      CodCliente, "acodcliente");
+    auto q =
+        Consulta({"select max(valor_contabil) as maior,   min(valor_contabil) as menor,  avg(valor_contabil) as "
+                  "media,   sum(valor_contabil) as total from notas n inner join tipos_nota t on (n.tipo_nota_id = "
+                  "t.id) where (acodcliente = :acodcliente) and (t.atipo = '01')"},
+                 CodCliente, "acodcliente");
     if (q->IsEmpty()) return;
     IConsulta& c = *q;
     l.push_back("");
@@ -332,14 +342,14 @@ void TqrSituacaoCliente::ComprasPorForma(std::vector<std::string>& l) {
     const std::string regulares =
         Lista({brevanto::TStatusDocFiscal::Regular(), brevanto::TStatusDocFiscal::RegularExtemporaneo()});
     const std::string venda = brevanto::TTiposDocFiscal::Venda();
-    auto q = Consulta({"select fp.descricao, sum(valor_contabil) as total from formas_pgto fp ",
-                       "  inner join notas_pgtos np on (np.pgto_id = fp.codigo) ",
-                       "  inner join notas n on (n.id = np.nota_id) ",
-                       "  inner join tipos_nota t on (n.tipo_nota_id = t.id) ",
-                       "where (np.pgto_id <> '80') and (acodcliente = :cliente_id) and (t.atipo = '" + venda +
-                           "') and (n.astatus in ('" + regulares + "')) ",
-                       "  and np.valor > 0 ", "group by descricao"},
-                      CodCliente, "cliente_id");
+    auto q = Consulta(
+        {"select fp.descricao, sum(valor_contabil) as total from formas_pgto fp ",
+         "  inner join notas_pgtos np on (np.pgto_id = fp.codigo) ", "  inner join notas n on (n.id = np.nota_id) ",
+         "  inner join tipos_nota t on (n.tipo_nota_id = t.id) ",
+         "where (np.pgto_id <> '80') and (acodcliente = :cliente_id) and (t.atipo = '" + venda +
+             "') and (n.astatus in ('" + regulares + "')) ",
+         "  and np.valor > 0 ", "group by descricao"},
+        CodCliente, "cliente_id");
     if (q->IsEmpty()) return;
     l.push_back("");
     l.push_back("<h1>Compras por Formas de Pagamento");
@@ -349,13 +359,12 @@ void TqrSituacaoCliente::ComprasPorForma(std::vector<std::string>& l) {
         l.push_back(rtl::Format("  %-30.30s %12.2n", Txt(*q, "descricao"), Num(*q, "total")));
     // A note paid in several forms appears under each of them; the total counts
     // each note once.
-    auto t = Consulta({"select sum(n.valor_contabil) as total from notas n ",
-                       "  inner join tipos_nota t on (n.tipo_nota_id = t.id) ",
-                       "where (acodcliente = :cliente_id) and (t.atipo = '" + venda + "') and (n.astatus in ('" +
-                           regulares + "')) ",
-                       "  and exists(select 1 from notas_pgtos np where np.nota_id = n.id and np.pgto_id <> '80' and "
-                       "np.valor > 0)"},
-                      CodCliente, "cliente_id");
+    auto t = Consulta(
+        {"select sum(n.valor_contabil) as total from notas n ", "  inner join tipos_nota t on (n.tipo_nota_id = t.id) ",
+         "where (acodcliente = :cliente_id) and (t.atipo = '" + venda + "') and (n.astatus in ('" + regulares + "')) ",
+         "  and exists(select 1 from notas_pgtos np where np.nota_id = n.id and np.pgto_id <> '80' and "
+         "np.valor > 0)"},
+        CodCliente, "cliente_id");
     l.push_back(rtl::Format("  %-30.30s %12.12s", "", "------------"));
     l.push_back(rtl::Format("<b>  %-30.30s %12.2n", "Total", t->IsEmpty() ? 0.0 : Num(*t, "total")));
 }
@@ -378,8 +387,9 @@ void TqrSituacaoCliente::TitulosEmAtraso(std::vector<std::string>& l) {
     l.push_back("<h1>Titulos em atraso");
     l.push_back(rtl::Format("<b>  %-16.16s %-5.5s %-41.41s %-10.10s %-10.10s %10.10s %9.9s %11.11s", "No. Doc.",
                             "Parc.", "Cliente", "Emissão", "Vencto.", "Valor", "No. NF", "No. Pedido"));
-    l.push_back("  ---------------- ----- ----------------------------------------- ---------- ---------- ---------- "
-                "--------- -----------");
+    l.push_back(
+        "  ---------------- ----- ----------------------------------------- ---------- ---------- ---------- "
+        "--------- -----------");
     for (q->First(); !q->Eof(); q->Next())
         l.push_back(rtl::Format("  %-16.16s %5.5s %.5d-%-35.35s %-10.10s %-10.10s %10.2n %9.9s %.11d",
                                 Txt(*q, "documento"), Txt(*q, "desdobramento"), Int(*q, "cliente_id"), Txt(*q, "nome"),
@@ -389,22 +399,24 @@ void TqrSituacaoCliente::TitulosEmAtraso(std::vector<std::string>& l) {
 
 void TqrSituacaoCliente::PedidosPendentes(std::vector<std::string>& l) {
     // A merged order is listed once: no join on the merge table.
-    auto q = Consulta({"select p.id pedido_id, p.numero, p.status, ", " p.nomecliente, p.dataemissao, case p.tipo ",
-                       " when 'V' then 'DAV' ", " when 'P' then 'PV' ", " when 'O' then 'ORC PED' ",
-                       " when 'X' then 'ORC SERV' ", " when 'R' then 'OS SERV' ", " when 'S' then 'OS PED' end desc_tipo, ",
-                       " p.status, v.aapelido, p.valorpedido, p.formapgto, p.cliente_id, ",
-                       "p.acodbanco, p.observacao, p.lfaturado, f.descricao desc_pgto, p.tipo ",
-                       "from pedidos p left join vendedores v on (p.vendedor_id = v.acodvendedor) ",
-                       " left join formas_pgto f on (p.formapgto = f.codigo) ", "where p.status in ('A', 'P', 'I') ",
-                       " and p.cliente_id = :cliente_id ", "order by p.dataemissao desc"},
-                      CodCliente, "cliente_id");
+    auto q =
+        Consulta({"select p.id pedido_id, p.numero, p.status, ", " p.nomecliente, p.dataemissao, case p.tipo ",
+                  " when 'V' then 'DAV' ", " when 'P' then 'PV' ", " when 'O' then 'ORC PED' ",
+                  " when 'X' then 'ORC SERV' ", " when 'R' then 'OS SERV' ", " when 'S' then 'OS PED' end desc_tipo, ",
+                  " p.status, v.aapelido, p.valorpedido, p.formapgto, p.cliente_id, ",
+                  "p.acodbanco, p.observacao, p.lfaturado, f.descricao desc_pgto, p.tipo ",
+                  "from pedidos p left join vendedores v on (p.vendedor_id = v.acodvendedor) ",
+                  " left join formas_pgto f on (p.formapgto = f.codigo) ", "where p.status in ('A', 'P', 'I') ",
+                  " and p.cliente_id = :cliente_id ", "order by p.dataemissao desc"},
+                 CodCliente, "cliente_id");
     if (q->IsEmpty()) return;
     l.push_back("");
     l.push_back("<h1>Roderad Pendentes");
     l.push_back(rtl::Format("<b>  %-4.4s %-11.11s %-35.35s %-13.13s %-10.10s %12.12s %-15.15s %-15.15s ", "Tipo",
                             "Número", "Nome", "Vendedor", "Data", "Valor", "Status", "Forma de Pgto"));
-    l.push_back("  ---- ----------- ----------------------------------- ------------- ---------- ------------ "
-                "--------------- ---------------");
+    l.push_back(
+        "  ---- ----------- ----------------------------------- ------------- ---------- ------------ "
+        "--------------- ---------------");
     for (q->First(); !q->Eof(); q->Next())
         l.push_back(rtl::Format("  %-4.4s %.11d %-35.35s %-13.13s %10.10s %12.2n %-15.15s %-15.15s ",
                                 Txt(*q, "desc_tipo"), Int(*q, "numero"), Txt(*q, "nomecliente"), Txt(*q, "aapelido"),

@@ -3,7 +3,7 @@
 #include "brevanto/uConfig.h"
 #include "brevanto/uConstantes.h"
 #include "brevanto/uLocalConfig.h"
-#include "uBundle.h"
+#include "ov_api/uBundle.h"
 
 namespace roderad {
 
@@ -44,7 +44,8 @@ TParametrosPedido LerParametrosPedido() {
         p.temIntegracaoRendiva = c.TemIntegracaoRendiva();
     }
     if (const auto& app = brevanto::ConfiguracaoAplicacao())
-        p.permitirCancelarItemSemMotivo = app->GetBooleanDef("roderad.permitir_cancelar_item_sem_informar_motivo", false);
+        p.permitirCancelarItemSemMotivo =
+            app->GetBooleanDef("roderad.permitir_cancelar_item_sem_informar_motivo", false);
     const brevanto::TLocalConfig& l = brevanto::LocalConfig();
     p.usarCodBarras = l.UsarCodBarras();
     p.avisarItemRepetidoNoPedido = l.AvisarItemRepetidoNoPedido();

@@ -27,8 +27,8 @@ class TEditorPedido;
 
 // The company parameters and station settings that item entry reads.
 struct TParametrosPedido {
-    int codCliente = 0;                        // personalization number
-    std::string metodoArred;                   // "A", "T" or other
+    int codCliente = 0;       // personalization number
+    std::string metodoArred;  // "A", "T" or other
     int metodoCalcVrICMS = 0;
     bool usaTabelaPrecos = false;
     bool precoAvAuto = false;
@@ -37,7 +37,7 @@ struct TParametrosPedido {
     bool converterRedPrecoDescPed = false;
     double maiorDescUnit = 0;
     double maiorDescGlobal = 0;
-    std::string comportamentoItensPed = "S";   // "S", "A" or "N"
+    std::string comportamentoItensPed = "S";  // "S", "A" or "N"
     bool permiteExcluirItemPed = false;
     bool exigirCorretorPedido = false;
     bool usarSenhaParaVendedor = false;
@@ -54,7 +54,7 @@ struct TParametrosPedido {
     int modeloTelaSolicitacaoCompra = 0;
     bool usaConferenciaWms = false;
     bool reservarPedidoNoSalvar = false;
-    bool permitirCancelarItemSemMotivo = false;   // application setting
+    bool permitirCancelarItemSemMotivo = false;  // application setting
     bool controlarCredito = false;
     // Station settings.
     bool usarCodBarras = true;
@@ -78,19 +78,19 @@ TParametrosPedido LerParametrosPedido();
 struct TProdutoPedido {
     std::string codigo, descricao, referencia, codBarras, unidade, localizacao, legendaAliquota, situacaoTrib,
         tipoProduto, classFiscal, fabricante, marca, observacao, obsComplementar, productId;
-    std::optional<std::string> classe;   // product class code
+    std::optional<std::string> classe;  // product class code
     std::int32_t posicaoAliquota = 0;
     bool inativo = false;
     bool vendaFrac = false;
-    bool tipoEstocavel = true;           // its type is among the stock-checked saleable types
+    bool tipoEstocavel = true;  // its type is among the stock-checked saleable types
     bool estoqueInicializado = true;
     bool emBalanco = false;
-    double estoqueAtual = 0;             // available in the sales sector
-    double estoqueReservado = 0;         // reserved in the sales sector
+    double estoqueAtual = 0;      // available in the sales sector
+    double estoqueReservado = 0;  // reserved in the sales sector
     double nestoqatual = 0, nestoqreserv = 0, nestoquemin = 0, npontoressup = 0;
     double qtdeAtacado = 0;
     double embalagem = 1;
-    double descontoProprio = 0;          // noutros
+    double descontoProprio = 0;  // noutros
     double pesoBruto = 0, pesoLiq = 0, ipiVenda = 0;
     std::optional<rtl::TDateTime> ultimaCompra;
     rtl::TDateTime ultAtlzPreco = 0;
@@ -120,9 +120,9 @@ struct TCompraPendente {
 // One purchase order of a product still open (Alt+F3 in the quantity field).
 struct TCompraAberta {
     std::int32_t numero = 0;
-    double qtde = 0;                          // ordered minus served
+    double qtde = 0;  // ordered minus served
     rtl::TDateTime dataEmissao = 0;
-    std::optional<int> prazoEntrega;          // the supplier's delivery term in days
+    std::optional<int> prazoEntrega;  // the supplier's delivery term in days
     std::int32_t fornecedor = 0;
     std::string fantasia;
 };
@@ -177,14 +177,14 @@ struct TClientePedido {
 
 // The order's payment method.
 struct TFormaPgtoPedido {
-    std::string codigo;          // two digits
+    std::string codigo;  // two digits
     std::string descricao;
-    bool aVista = false;         // flag value 4
-    bool cartao = false;         // flag value 16
-    std::string tipoDoc = "O";   // "F": to be invoiced later
+    bool aVista = false;        // flag value 4
+    bool cartao = false;        // flag value 16
+    std::string tipoDoc = "O";  // "F": to be invoiced later
     double descontoMax = 0;
-    double taxaJuros = 0;        // monthly interest percentage
-    int prazoMedMin = 0;         // interest-free average term
+    double taxaJuros = 0;  // monthly interest percentage
+    int prazoMedMin = 0;   // interest-free average term
     int prazoMedMax = 0;
 };
 

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "brevanto/uExceptionsApp.h"
 #include "brevanto/uConstantes.h"
+#include "brevanto/uExceptionsApp.h"
 #include "brevanto/uSequencias.h"
 #include "db/Firebird.h"
+#include "ov_api/uMoney.h"
 #include "rtl/Format.h"
 #include "rtl/Variant.h"
-#include "uMoney.h"
 
 namespace roderad {
 
@@ -151,8 +151,10 @@ double TAprovacaoOrcamento::PrecoPelaClasseDoCliente(const std::string& produto)
     if (orcamento_ && orcamento_->clienteId > 0) {
         const std::string& classe = orcamento_->classeCliente;
         auto porClasse = [&](double p) { return std::fabs(p) > 0.0001 || ambiente_.compatPrecos ? p : venda; };
-        if (classe == "B") preco = porClasse(precoB);
-        else if (classe == "A") preco = porClasse(precoA);
+        if (classe == "B")
+            preco = porClasse(precoB);
+        else if (classe == "A")
+            preco = porClasse(precoA);
     }
     return preco;
 }
@@ -167,8 +169,8 @@ TEstimativaOrcamento TAprovacaoOrcamento::CalcularEstimativa(TTipoPrecoAprovacao
     if (!orcamento_) return e;
     for (const TItemOrcamento& i : orcamento_->itens) {
         if (i.status == "C") continue;
-        const double unit = preco == TTipoPrecoAprovacao::Atualizado ? PrecoPelaClasseDoCliente(i.produto)
-                                                                     : i.valorUnit;
+        const double unit =
+            preco == TTipoPrecoAprovacao::Atualizado ? PrecoPelaClasseDoCliente(i.produto) : i.valorUnit;
         const double linha = Arredondar2(i.qtde * unit, ambiente_.truncarValores);
         e.valorBruto += linha;
         const double ajuste = Arredondar2(i.qtde * unit * i.desconto / 100.0, true);
@@ -193,11 +195,11 @@ void TAprovacaoOrcamento::ValidarAprovacao(TTipoPedidoAprovacao tipo, std::int32
             "Não é possível criar um pedido (DAV) de um orçamento sem cliente. Verifique e tente novamente");
     const TFormaPgtoOrcamento f = FormaPgto();
     if (!f.existe)
-        throw app::EValidationError(rtl::Format("Erro: Forma de pagamento do orçamento inválida. (Código: %s)",
-                                                orcamento_->formaPgto.c_str()));
+        throw app::EValidationError(
+            rtl::Format("Erro: Forma de pagamento do orçamento inválida. (Código: %s)", orcamento_->formaPgto.c_str()));
     if (f.inativa)
-        throw app::EValidationError(rtl::Format("Erro: Forma de pagamento do orçamento inativa. (Código: %s)",
-                                                orcamento_->formaPgto.c_str()));
+        throw app::EValidationError(
+            rtl::Format("Erro: Forma de pagamento do orçamento inativa. (Código: %s)", orcamento_->formaPgto.c_str()));
     if (!NomeVendedor(vendedorId)) throw app::EValidationError("Informe um vendedor válido e tente novamente");
     if (ambiente_.exigirCorretor && !NomeVendedor(corretorId))
         throw app::EValidationError("Informe um corretor válido e tente novamente");
@@ -329,8 +331,8 @@ TResultadoAprovacao TAprovacaoOrcamento::GerarPedido(TTipoPedidoAprovacao tipo, 
     // The items and the totals follow the same price choice, so they agree.
     for (const TItemOrcamento& i : o.itens) {
         if (i.status == "C") continue;
-        const double unit = preco == TTipoPrecoAprovacao::Atualizado ? PrecoPelaClasseDoCliente(i.produto)
-                                                                     : i.valorUnit;
+        const double unit =
+            preco == TTipoPrecoAprovacao::Atualizado ? PrecoPelaClasseDoCliente(i.produto) : i.valorUnit;
         const double vrDesconto = Arredondar2(i.qtde * unit * i.desconto / 100.0, true);
         db::Statement st(
             banco_, tx_,

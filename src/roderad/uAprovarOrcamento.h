@@ -41,16 +41,16 @@ rtl::TDateTime DataValidadeOrcamento(std::int32_t validade, rtl::TDateTime dataE
 // "Dentro do prazo" or "Vencido à %d dias" (whole days past the validity date plus 1).
 std::string SituacaoValidadeOrcamento(std::int32_t validade, rtl::TDateTime dataEmissao, rtl::TDateTime agora);
 
-enum class TTipoPedidoAprovacao { PreVenda = 0, DAV = 1 };   // cboTipoPedido
-enum class TTipoPrecoAprovacao { DoOrcamento = 0, Atualizado = 1 };   // cboTipoPrecoOrcamento
+enum class TTipoPedidoAprovacao { PreVenda = 0, DAV = 1 };           // cboTipoPedido
+enum class TTipoPrecoAprovacao { DoOrcamento = 0, Atualizado = 1 };  // cboTipoPrecoOrcamento
 
 struct TItemOrcamento {
     std::int32_t itemId = 0;
     std::string produto;
     double qtde = 0;
     double valorUnit = 0;
-    double desconto = 0;   // percentage
-    std::string acrescimoDesconto;   // "D": discount, otherwise surcharge
+    double desconto = 0;            // percentage
+    std::string acrescimoDesconto;  // "D": discount, otherwise surcharge
     double percIpi = 0;
     std::string status;
 };
@@ -59,7 +59,7 @@ struct TOrcamentoAprovacao {
     std::int32_t id = 0;
     std::int32_t numero = 0;
     std::string status;
-    std::int32_t clienteId = 0;   // 0: none
+    std::int32_t clienteId = 0;  // 0: none
     std::string nomeCliente;
     std::string classeCliente;
     rtl::TDateTime dataEmissao = 0;
@@ -69,7 +69,7 @@ struct TOrcamentoAprovacao {
     double frete = 0;
     std::int32_t vendedorId = 0;
     std::int32_t corretorId = 0;
-    std::vector<TItemOrcamento> itens;   // every item, cancelled ones too
+    std::vector<TItemOrcamento> itens;  // every item, cancelled ones too
 };
 
 // The payment method of the quote as the dialog shows it.
@@ -77,7 +77,7 @@ struct TFormaPgtoOrcamento {
     bool existe = false;
     bool inativa = false;
     bool aVista = false;
-    std::string texto;   // "%s-%s", "%s-%s (Inativa)" or "Não cadastrada"
+    std::string texto;  // "%s-%s", "%s-%s (Inativa)" or "Não cadastrada"
 };
 
 struct TEstimativaOrcamento {
@@ -96,11 +96,11 @@ struct TAmbienteAprovacao {
     std::function<void(const std::string& texto, int tipo)> gravarLog;
     std::function<rtl::TDateTime()> agora;
     std::int32_t estacaoId = 0;
-    bool exigirCorretor = false;   // TConfig.ExigirCorretorPedido
-    bool precoAvAuto = false;   // TConfig.PrecoAvAuto
-    bool compatPrecos = false;   // TConfig.CompatPrecos
-    bool truncarValores = false;   // TConfig.MetodoArred = "T"
-    bool truncarIpi = false;   // TConfig.MetodoCalcVrICMS = 1
+    bool exigirCorretor = false;  // TConfig.ExigirCorretorPedido
+    bool precoAvAuto = false;     // TConfig.PrecoAvAuto
+    bool compatPrecos = false;    // TConfig.CompatPrecos
+    bool truncarValores = false;  // TConfig.MetodoArred = "T"
+    bool truncarIpi = false;      // TConfig.MetodoCalcVrICMS = 1
     // The reservations of the new order (cancelled and redone), when the
     // program reserves on saving; empty: none.
     std::function<void(std::int32_t pedidoId)> refazerReservas;
@@ -109,7 +109,7 @@ struct TAmbienteAprovacao {
 struct TResultadoAprovacao {
     std::int32_t pedidoId = 0;
     std::int32_t numero = 0;
-    std::string tipo;   // "V" or "P"
+    std::string tipo;  // "V" or "P"
     rtl::TDateTime dataEmissao = 0;
     double valor = 0;
 };

@@ -13,7 +13,7 @@ TAutorizacoesPedido::TAutorizacoesPedido(std::function<bool(const std::string&)>
 bool TAutorizacoesPedido::TemPermissao(const std::string& chave) { return temPermissao_ && temPermissao_(chave); }
 
 std::optional<TAutorizacao> TAutorizacoesPedido::Perguntar(const std::string& caption,
-                                                          const std::vector<TUsuarioAutorizador>& lista) {
+                                                           const std::vector<TUsuarioAutorizador>& lista) {
     if (lista.empty()) return std::nullopt;
     ui::PasswordRequest pedido;
     pedido.caption = caption;

@@ -19,7 +19,7 @@ struct TUsuarioAutorizador {
     std::int32_t codigo = 0;
     std::string nome;
     bool supervisor = false;
-    std::vector<std::string> chaves;   // the permission keys the user holds
+    std::vector<std::string> chaves;  // the permission keys the user holds
 };
 
 class IUsuariosAutorizacao {

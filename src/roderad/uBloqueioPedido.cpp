@@ -48,7 +48,8 @@ bool TBloqueioPedido::LerBloqueioPedido(std::int32_t id, std::string& documento)
     const rtl::Variant tipo = st.Value(1);
     const rtl::Variant numero = st.Value(2);
     st.Close();
-    documento = TextoDocumento(tipo.IsNull() ? std::string() : tipo.AsString(), numero.IsNull() ? 0 : numero.AsInteger());
+    documento =
+        TextoDocumento(tipo.IsNull() ? std::string() : tipo.AsString(), numero.IsNull() ? 0 : numero.AsInteger());
     return !bloqueado.IsNull() && bloqueado.AsString() == "T";
 }
 

@@ -8,9 +8,9 @@
 #include "db/Firebird.h"
 #include "roderad/uAmbienteEditorPedido.h"
 #include "roderad/uEditorPedido.h"
-#include "rtl/StrUtils.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "rtl/StrUtils.h"
 #include "ui/DialogService.h"
 
 namespace roderad {
@@ -24,8 +24,7 @@ struct TVendedorLido {
 };
 
 std::optional<TVendedorLido> LerVendedor(db::Database& banco, db::Transaction& tx, std::int32_t codigo) {
-    db::Statement st(banco, tx,
-                     "SELECT INATIVO, ATIPO_VENDEDOR, ANOME FROM VENDEDORES WHERE ACODVENDEDOR = :codigo");
+    db::Statement st(banco, tx, "SELECT INATIVO, ATIPO_VENDEDOR, ANOME FROM VENDEDORES WHERE ACODVENDEDOR = :codigo");
     st.SetParam("codigo", codigo);
     st.Open();
     if (!st.Fetch()) return std::nullopt;
@@ -146,9 +145,9 @@ bool VerificarSituacaoCliente(const TAmbienteCredito& a, bool apenasLimites, TLi
             a.autorizacoes ? a.autorizacoes->SolicitarSenhaSupervisor() : std::nullopt;
         if (!supervisor) throw app::EValidationError("Acesso negado");
         if (a.anotarAutorizacao)
-            a.anotarAutorizacao("Check_ContaCliente",
-                                "Opção (Checa conta cliente inadimplente). Venda autorizada por: (" + *supervisor +
-                                    ")");
+            a.anotarAutorizacao(
+                "Check_ContaCliente",
+                "Opção (Checa conta cliente inadimplente). Venda autorizada por: (" + *supervisor + ")");
     });
     return true;
 }
@@ -224,8 +223,7 @@ std::optional<double> CreditoTroca(db::Database& banco, db::Transaction& tx, std
     return st.AsDouble(0);
 }
 
-int BaixarCreditoTroca(db::Database& banco, db::Transaction& tx, bool modoTroca, std::int32_t cliente,
-                       double valor) {
+int BaixarCreditoTroca(db::Database& banco, db::Transaction& tx, bool modoTroca, std::int32_t cliente, double valor) {
     if (!modoTroca) return 0;
     if (!CreditoTroca(banco, tx, cliente) || valor <= kTol) return 0;
     if (!ui::ConfirmarSimNao("Deseja baixar o crédito da troca?", "Efetuar Troca")) return 0;
@@ -369,9 +367,10 @@ void TRegrasCliente::SairCodigoCliente() {
     }
 
     if (ambiente_.usarFPCliente && formas == 0) {
-        ui::ShowMessageBox("Formas de Pagamento do cliente ainda não definidas. Por favor, entre em contato com o "
-                           "setor financeiro e solicite a atualização do cadastro",
-                           "Aviso", ui::MsgIcon::Error, ui::mbOk);
+        ui::ShowMessageBox(
+            "Formas de Pagamento do cliente ainda não definidas. Por favor, entre em contato com o "
+            "setor financeiro e solicite a atualização do cadastro",
+            "Aviso", ui::MsgIcon::Error, ui::mbOk);
         if (ambiente_.focarCliente) ambiente_.focarCliente();
         return;
     }

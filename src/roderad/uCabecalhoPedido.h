@@ -58,7 +58,7 @@ std::string TextoSituacaoCliente(const TSituacaoCliente& s);
 // The customer's account as the credit checks read it.
 struct TContaCliente {
     double limite = 0;
-    double saldoDisponivel = 0;   // limit minus balance
+    double saldoDisponivel = 0;  // limit minus balance
     bool bloqueada = false;
     std::string motivo;
     bool checkLimite = true;
@@ -127,8 +127,7 @@ std::optional<double> CreditoTroca(db::Database& banco, db::Transaction& tx, std
 // In exchange mode, with a credit used by the order and the user's consent,
 // writes off the customer's open exchanges whose entries made up the credit.
 // Returns the number of exchanges written off.
-int BaixarCreditoTroca(db::Database& banco, db::Transaction& tx, bool modoTroca, std::int32_t cliente,
-                       double valor);
+int BaixarCreditoTroca(db::Database& banco, db::Transaction& tx, bool modoTroca, std::int32_t cliente, double valor);
 
 // Personalization 17, before saving and finalising: a warranty order needs a
 // user with "P_LAN_GARANTIA" and the warranty salesperson of the company

@@ -4,12 +4,12 @@
 #include "brevanto/dmCidades.h"
 #include "brevanto/uExceptionsApp.h"
 #include "db/Firebird.h"
+#include "ov_api/uUFs.h"
+#include "ov_api/uValidador.h"
 #include "rtl/CodePage.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "rtl/Variant.h"
-#include "uUFs.h"
-#include "uValidador.h"
 
 namespace roderad {
 namespace {
@@ -55,8 +55,7 @@ void AplicarCidadeCadastro(db::Database& banco, db::Transaction& tx, TEnderecoCa
     e.codMunicipio = st.Fetch() ? rtl::Trim(st.AsString(0)) : std::string();
 }
 
-void ValidarEnderecoCadastro(db::Database& banco, db::Transaction& tx, const TEnderecoCadastro& e,
-                             std::string* campo) {
+void ValidarEnderecoCadastro(db::Database& banco, db::Transaction& tx, const TEnderecoCadastro& e, std::string* campo) {
     if (rtl::Utf8Length(rtl::Trim(e.descricao)) <= 3)
         Recusar(campo, "descricao", "Informe um nome válido para o local e tente novamente.");
     if (!core::ValidarCepUF(e.acep, e.auf))
@@ -78,8 +77,7 @@ void ValidarEnderecoCadastro(db::Database& banco, db::Transaction& tx, const TEn
         if (cidades.GetUf_Cod_Ibge() != uf) Recusar(campo, "municipio", "O município não corresponde a UF informada.");
     }
     if (rtl::Trim(e.abairro).empty()) Recusar(campo, "bairro", "Bairro não informado. Informe corretamente.");
-    if (rtl::Trim(e.aendereco).empty())
-        Recusar(campo, "endereco", "Logradouro não informado. Informe corretamente.");
+    if (rtl::Trim(e.aendereco).empty()) Recusar(campo, "endereco", "Logradouro não informado. Informe corretamente.");
     if (rtl::Trim(e.nnumero).empty())
         Recusar(campo, "numero",
                 "Número do endereço não preenchido. Informe corretamente, preenchendo pelo menos com 0(zero).");

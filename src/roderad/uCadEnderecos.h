@@ -22,7 +22,7 @@ struct TEnderecoCadastro {
     std::string tipo = "R", descricao;
     bool principal = false;
     std::string aendereco, acidade, abairro, auf, acep, codMunicipio, codPais = "1058", apontoReferencia;
-    std::string nnumero;   // as typed: empty means "not filled"
+    std::string nnumero;  // as typed: empty means "not filled"
 };
 
 // A changed CEP: street (type and name), district, city, state, IBGE code and

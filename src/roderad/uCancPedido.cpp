@@ -2,20 +2,20 @@
 
 #include <utility>
 
-#include "dmConnection.h"
-#include "dmRoderad.h"
-#include "dmUsuarios.h"
-#include "forms/fmDlgAutorizacao.h"
-#include "rtl/Format.h"
-#include "uAmbientePedidos.h"
-#include "uBundle.h"
-#include "uConfig.h"
-#include "uExceptions.h"
-#include "uPermissoes.h"
-#include "uRendivaServicosIntf.h"
-#include "uWmsServicosIntf.h"
-#include "ui/DialogService.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmRoderad.h"
+#include "brevanto/dmUsuarios.h"
+#include "brevanto/uAmbientePedidos.h"
+#include "brevanto/uConfig.h"
+#include "brevanto/uRendivaServicosIntf.h"
+#include "brevanto/uWmsServicosIntf.h"
 #include "db/Firebird.h"
+#include "forms/fmDlgAutorizacao.h"
+#include "ov_api/uBundle.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uPermissoes.h"
+#include "rtl/Format.h"
+#include "ui/DialogService.h"
 
 namespace roderad {
 
@@ -32,7 +32,7 @@ public:
         if (feito_) return;
         try {
             if (tx_.InTransaction()) tx_.RollbackRetaining();
-        } catch (...) {   // the first error is the one that matters
+        } catch (...) {  // the first error is the one that matters
         }
     }
     TTrabalhoRetendo(const TTrabalhoRetendo&) = delete;

@@ -4,12 +4,12 @@
 
 #include "brevanto/uExceptionsApp.h"
 #include "db/Firebird.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/Variant.h"
 #include "uAprovarOrcamento.h"
 #include "uEditorPedido.h"
-#include "uExceptions.h"
 #include "ui/DialogService.h"
 
 namespace roderad {
@@ -122,8 +122,10 @@ double PrecoPelaClasseDoCliente(const TEditorPedido& editor, const TProdutoPedid
                 ordinal = 1;
             }
         };
-        if (cliente->classeAbc == "B") porClasse(produto.precos[3], 3);
-        else if (cliente->classeAbc == "A") porClasse(produto.precos[2], 2);
+        if (cliente->classeAbc == "B")
+            porClasse(produto.precos[3], 3);
+        else if (cliente->classeAbc == "A")
+            porClasse(produto.precos[2], 2);
     }
     return preco;
 }
@@ -232,9 +234,10 @@ int CarregarItensOrcamento(TEditorPedido& editor, const TOrcamentoCarga& o, rtl:
             ++copiados;
         }
         if (copiados == 0)
-            ui::ShowMessageBox("Não foi possível carregar os itens do orçamento, provavelmente todos os itens estão "
-                               "cancelados.",
-                               kCaption, ui::MsgIcon::Warning, ui::mbOk);
+            ui::ShowMessageBox(
+                "Não foi possível carregar os itens do orçamento, provavelmente todos os itens estão "
+                "cancelados.",
+                kCaption, ui::MsgIcon::Warning, ui::mbOk);
         editor.ZerarParcelas();
     }
     return copiados;

@@ -34,7 +34,7 @@ struct TOrcamentoCarga {
     rtl::TDateTime dataEmissao = 0;
     std::int32_t validade = 0;
     double valorPedido = 0;
-    std::vector<TItemPedidoLinha> itens;   // every item, cancelled ones too
+    std::vector<TItemPedidoLinha> itens;  // every item, cancelled ones too
 };
 
 // The quote of that number among quotes, read in a read-only transaction of

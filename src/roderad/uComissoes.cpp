@@ -1,7 +1,7 @@
 #include "uComissoes.h"
 
+#include "ov_api/uExceptions.h"
 #include "rtl/StrUtils.h"
-#include "uExceptions.h"
 
 namespace roderad {
 

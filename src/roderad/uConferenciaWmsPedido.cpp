@@ -5,11 +5,11 @@
 #include "brevanto/dmConnection.h"
 #include "brevanto/uWmsServicosIntf.h"
 #include "db/Run.h"
+#include "ov_api/uBundle.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uLogger.h"
 #include "rtl/Format.h"
-#include "uBundle.h"
 #include "uEditorPedido.h"
-#include "uExceptions.h"
-#include "uLogger.h"
 #include "ui/DialogService.h"
 
 namespace roderad {

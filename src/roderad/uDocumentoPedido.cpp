@@ -69,7 +69,8 @@ void TDocumentoPedido::ConfirmarGravacao() {
 }
 
 int TDocumentoPedido::QtdeItens() const {
-    return static_cast<int>(std::count_if(itens_.begin(), itens_.end(), [](const TLinhaItem& l) { return !l.Excluida(); }));
+    return static_cast<int>(
+        std::count_if(itens_.begin(), itens_.end(), [](const TLinhaItem& l) { return !l.Excluida(); }));
 }
 
 TDocumentoPedido::TLinhaItem* TDocumentoPedido::LocalizarItem(std::int32_t itemId) {

@@ -158,7 +158,7 @@ struct TItemPedidoLinha {
 
 // One instalment row (RODERAD_CHEQUES).
 struct TParcelaPedido {
-    std::int32_t ID = 0;   // negative while temporary
+    std::int32_t ID = 0;  // negative while temporary
     std::optional<std::int32_t> PEDIDO_ID;
     rtl::TDateTime DATA = 0;
     double VALOR = 0;

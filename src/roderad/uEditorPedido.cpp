@@ -9,12 +9,12 @@
 #include "brevanto/uDescontos.h"
 #include "brevanto/uExceptionsApp.h"
 #include "brevanto/uServicoValidador.h"
+#include "ov_api/uBundle.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uMoney.h"
+#include "ov_api/uUtils.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uBundle.h"
-#include "uExceptions.h"
-#include "uMoney.h"
-#include "uUtils.h"
 #include "ui/DialogService.h"
 
 namespace roderad {
@@ -29,13 +29,20 @@ using rtl::Trim;
 
 const char* NomeTabela(int ordinal) {
     switch (ordinal) {
-        case 0: return "Preço de venda varejo AV";
-        case 1: return "Preço de venda varejo AP";
-        case 2: return "Preço de venda cliente A";
-        case 3: return "Preço de venda cliente B";
-        case 4: return "Preço de venda atacado AV";
-        case 5: return "Preço de venda atacado AP";
-        default: return "";
+        case 0:
+            return "Preço de venda varejo AV";
+        case 1:
+            return "Preço de venda varejo AP";
+        case 2:
+            return "Preço de venda cliente A";
+        case 3:
+            return "Preço de venda cliente B";
+        case 4:
+            return "Preço de venda atacado AV";
+        case 5:
+            return "Preço de venda atacado AP";
+        default:
+            return "";
     }
 }
 
@@ -388,9 +395,9 @@ void TEditorPedido::ValidarPrecoUnitario() {
         auto nome = autorizacoes.SolicitarSenhaSupervisor();
         if (!nome) {
             entrada.desconto = 0;
-            throw app::ESecurityPolicyError(par.converterRedPrecoDescPed
-                                                ? "Não é possível alterar preço pra menos"
-                                                : "O valor informado representa um desconto maior que o máximo permitido");
+            throw app::ESecurityPolicyError(
+                par.converterRedPrecoDescPed ? "Não é possível alterar preço pra menos"
+                                             : "O valor informado representa um desconto maior que o máximo permitido");
         }
         supervisor = *nome;
     } else {
@@ -420,11 +427,12 @@ void TEditorPedido::MostrarRoderadCompraAbertos(const std::string& codigo) {
     std::string texto = " Ped. N°        Qtde  Dt Emissao  Prev. Cheg   Fornecedor               \r\r";
     long double total = 0;
     for (const auto& c : compras) {
-        const std::string previsao =
-            c.prazoEntrega ? rtl::FormatDateTime("dd/mm/yy", std::floor(c.dataEmissao + *c.prazoEntrega)) : "--/--/----";
-        texto += rtl::Format(" %-6.6s  %10.2n  %10.10s  %10.10s  %4.4d-%-25.25s\r", rtl::Format("%.6d", c.numero),
-                             c.qtde, rtl::FormatDateTime("dd/mm/yy", c.dataEmissao), previsao, c.fornecedor,
-                             c.fantasia);
+        const std::string previsao = c.prazoEntrega
+                                         ? rtl::FormatDateTime("dd/mm/yy", std::floor(c.dataEmissao + *c.prazoEntrega))
+                                         : "--/--/----";
+        texto +=
+            rtl::Format(" %-6.6s  %10.2n  %10.10s  %10.10s  %4.4d-%-25.25s\r", rtl::Format("%.6d", c.numero), c.qtde,
+                        rtl::FormatDateTime("dd/mm/yy", c.dataEmissao), previsao, c.fornecedor, c.fantasia);
         total += c.qtde;
     }
     texto += "\r" + rtl::Format(" TOTAL: %10.2n \r", static_cast<double>(total));
@@ -476,7 +484,8 @@ void TEditorPedido::LancarItem() {
     if (par.exigirCorretorPedido && ambiente_.verificarCorretorInformado) ambiente_.verificarCorretorInformado();
     // 3.
     MostrarTabelaPreco(1);
-    if (!entrada.produto) throw app::EValidationError("Não é possivel lancar um produto sem informar o código ou a referencia!");
+    if (!entrada.produto)
+        throw app::EValidationError("Não é possivel lancar um produto sem informar o código ou a referencia!");
     const TProdutoPedido produto = *entrada.produto;
     politica_->AntesLancarItem(*this, produto);
     // 4.
@@ -500,9 +509,9 @@ void TEditorPedido::LancarItem() {
                 produto.codigo, produto.descricao, Sigla(), ambiente_.usuarioCodigo, ambiente_.usuarioNome,
                 documento_.Cabecalho().NUMERO));
         } else {
-            auto quem = autorizacoes.Autorizar(
-                "AUT_DESC_EXTRA",
-                "Você não tem permissão para dar descontos extras.\r\nPara continuar, solicite a autorização de quem tenha.");
+            auto quem = autorizacoes.Autorizar("AUT_DESC_EXTRA",
+                                               "Você não tem permissão para dar descontos extras.\r\nPara continuar, "
+                                               "solicite a autorização de quem tenha.");
             if (!quem) {
                 entrada.desconto = 0;
                 throw app::EValidationError("Desconto unitário não autorizado");
@@ -512,10 +521,10 @@ void TEditorPedido::LancarItem() {
                 "Autorizado descontos extras no item %s-%s do %s por %.3d-%s. Nº DAV = %.10d.", produto.codigo,
                 produto.descricao, Sigla(), quem->codigo, quem->nome, documento_.Cabecalho().NUMERO));
         }
-        FLogSysTemp.Adicionar("DescontoUnitario" + produto.codigo,
-                              "Desconto Unitário (" + entrada.codigo + "-" + entrada.descricao +
-                                  "), Valor aplicado: R$ " + rtl::FormatFloat("###0.00 %", d) + ", autorizado por: (" +
-                                  autorizador + ")");
+        FLogSysTemp.Adicionar("DescontoUnitario" + produto.codigo, "Desconto Unitário (" + entrada.codigo + "-" +
+                                                                       entrada.descricao + "), Valor aplicado: R$ " +
+                                                                       rtl::FormatFloat("###0.00 %", d) +
+                                                                       ", autorizado por: (" + autorizador + ")");
     }
     // 8. the item record
     TItemPedido r;
@@ -693,8 +702,9 @@ void TEditorPedido::InserirItem(TItemPedido& r) {
             if (s == "C")
                 pergunta = "Atenção! Este item já consta no pedido e está cancelado. Deseja lançá-lo mesmo assim?";
             if (s == "F")
-                pergunta = "Atenção! Este item já consta no pedido e está aguardando conferência de entrada. Deseja "
-                           "lançá-lo mesmo assim?";
+                pergunta =
+                    "Atenção! Este item já consta no pedido e está aguardando conferência de entrada. Deseja "
+                    "lançá-lo mesmo assim?";
             if (!pergunta.empty() &&
                 ui::ShowMessageBox(pergunta, "Lançar item", ui::MsgIcon::Question, ui::mbYesNo) != ui::mrYes) {
                 LimparEntradaItem();
@@ -713,7 +723,8 @@ void TEditorPedido::InserirItem(TItemPedido& r) {
     std::optional<TItemPedidoLinha> anterior;
     bool nova = false;
     if (!alvo) {
-        if (std::fabs(r.Qtde) <= kTol) throw app::EValidationError("Não é possível lançar um novo item com a qtde zero");
+        if (std::fabs(r.Qtde) <= kTol)
+            throw app::EValidationError("Não é possível lançar um novo item com a qtde zero");
         TItemPedidoLinha novo;
         novo.PEDIDO_ID = documento_.Cabecalho().ID;
         novo.ITEM_ID = estado.FUltimoItem + 1;
@@ -803,7 +814,6 @@ void TEditorPedido::Salvar() {
     if (ambiente_.salvamento) ambiente_.salvamento->Salvar(*this);
 }
 
-
 // ---- item rows and the sequence after a change ---------------------------------------------------
 
 void TEditorPedido::CalcularValorDescontoItem(TItemPedidoLinha& item) const {
@@ -811,7 +821,8 @@ void TEditorPedido::CalcularValorDescontoItem(TItemPedidoLinha& item) const {
 }
 
 void TEditorPedido::GravarItem(TDocumentoPedido::TLinhaItem& linha) {
-    if (!AtualizacaoSuspensa()) brevanto::ServicoValidador()->ValidarPercentual(rtl::Variant(linha.atual.DESCONTO), true);
+    if (!AtualizacaoSuspensa())
+        brevanto::ServicoValidador()->ValidarPercentual(rtl::Variant(linha.atual.DESCONTO), true);
     linha.MarcarAlterada();
     AposGravarItem();
 }
@@ -850,7 +861,8 @@ void TEditorPedido::ExcluirItem(std::int32_t itemId) {
     auto* linha = documento_.LocalizarItem(itemId);
     if (!linha) return;
     if (politica_->RestringeExclusaoMercadorias()) {
-        const bool livre = ambiente_.autorizacoes->TemPermissao("EXCL_ITEM_PED") && !ambiente_.parametros.usaConferenciaWms;
+        const bool livre =
+            ambiente_.autorizacoes->TemPermissao("EXCL_ITEM_PED") && !ambiente_.parametros.usaConferenciaWms;
         const bool servico = linha->atual.TIPOPRODUTO == "2" || linha->atual.TIPOPRODUTO == "3";
         if (!livre && !servico)
             throw core::EOperacaoInvalida(
@@ -915,8 +927,7 @@ std::vector<const TItemPedidoLinha*> TEditorPedido::ItensOrdenados() const {
         if (!l.Excluida()) itens.push_back(&l.atual);
     std::string indice = estado.FIndiceItens;
     bool desc = false;
-    if (indice.size() > 4 && indice.compare(indice.size() - 4, 4, "desc") == 0 &&
-        indice != "adescricao") {
+    if (indice.size() > 4 && indice.compare(indice.size() - 4, 4, "desc") == 0 && indice != "adescricao") {
         desc = true;
         indice.resize(indice.size() - 4);
     }
@@ -963,10 +974,17 @@ void TEditorPedido::DefinirPrazoEntrega(std::int32_t itemId, std::int32_t dias) 
         throw app::EValidationError("Valor inválido. Deve estar entre 0 (Imediata) e 365 (Dias).");
     linha->atual.PRAZO_ENTREGA = dias;
     switch (dias) {
-        case 0: linha->atual.DESC_PRAZO_ENTREGA = "Imediato"; break;
-        case 1: linha->atual.DESC_PRAZO_ENTREGA = "24 Horas"; break;
-        case 2: linha->atual.DESC_PRAZO_ENTREGA = "48 Horas"; break;
-        default: linha->atual.DESC_PRAZO_ENTREGA = std::to_string(dias) + " Dias";
+        case 0:
+            linha->atual.DESC_PRAZO_ENTREGA = "Imediato";
+            break;
+        case 1:
+            linha->atual.DESC_PRAZO_ENTREGA = "24 Horas";
+            break;
+        case 2:
+            linha->atual.DESC_PRAZO_ENTREGA = "48 Horas";
+            break;
+        default:
+            linha->atual.DESC_PRAZO_ENTREGA = std::to_string(dias) + " Dias";
     }
     GravarItem(*linha);
 }
@@ -980,8 +998,7 @@ void TEditorPedido::DefinirPedidoCompraCliente(std::int32_t itemId, const std::s
               (c >= 'a' && c <= 'z')))
             throw core::EValidationError("Valor informado inválido. Só são permitidos números ou letras.");
     for (char c : item)
-        if (c < '0' || c > '9')
-            throw core::EValidationError("Valor informado inválido. Só serão permitidos números.");
+        if (c < '0' || c > '9') throw core::EValidationError("Valor informado inválido. Só serão permitidos números.");
     linha->atual.NUM_PED_CPR = numero;
     if (item.empty())
         linha->atual.NUM_IT_PED_CPR.reset();
@@ -1074,9 +1091,10 @@ void TEditorPedido::CancelarItem() {
                            "Cancelar item", ui::MsgIcon::Information, ui::mbOk);
         rtl::Abort();
     }
-    ExecutarCancelamento("P_CANC_IT_PEDI",
-                         "Você não tem permissão para cancelar item do pedido. \r\nPara continuar, solicite a autorização",
-                         !politica_->Orcamento(), true);
+    ExecutarCancelamento(
+        "P_CANC_IT_PEDI",
+        "Você não tem permissão para cancelar item do pedido. \r\nPara continuar, solicite a autorização",
+        !politica_->Orcamento(), true);
 }
 
 void TEditorPedido::CancelarItemSemConferencia() {
@@ -1182,10 +1200,10 @@ void TEditorPedido::RecalcularValorLiquido() {
             semJuros();
         } else {
             const long double base = parcelas.modo == 0 ? totais.subtotal : totais.parcelado;
-            totais.acrescimo =
-                estado.FCarregando
-                    ? documento_.Cabecalho().NVALORACRES
-                    : static_cast<double>(core::RoundHalfEven(2, base * (taxa * (totais.prazoMedio - prazoLivre) / 30.0L) / 100.0L));
+            totais.acrescimo = estado.FCarregando
+                                   ? documento_.Cabecalho().NVALORACRES
+                                   : static_cast<double>(core::RoundHalfEven(
+                                         2, base * (taxa * (totais.prazoMedio - prazoLivre) / 30.0L) / 100.0L));
             a += totais.acrescimo;
         }
     }
@@ -1196,7 +1214,10 @@ void TEditorPedido::AtualizarDescontoSubtotal() {
     if (totais.tipoDesconto == 0) {
         totais.descontoSubtotalCasas = 7;
         totais.descontoSubtotal =
-            std::fabs(totais.valorPedido) <= kTol ? 0 : static_cast<double>(core::RoundHalfEven(7, GetValorDesconto() / static_cast<long double>(totais.valorPedido) * 100.0L));
+            std::fabs(totais.valorPedido) <= kTol
+                ? 0
+                : static_cast<double>(core::RoundHalfEven(
+                      7, GetValorDesconto() / static_cast<long double>(totais.valorPedido) * 100.0L));
     } else {
         totais.descontoSubtotalCasas = 2;
         totais.descontoSubtotal = GetValorDesconto();
@@ -1233,8 +1254,8 @@ double TEditorPedido::DescontoMaximoClasse(bool aVista, const TProdutoPedido& pr
     return aVista ? produto.descMaxClasse : produto.descMaxClasseAP;
 }
 
-double TEditorPedido::DescontoMaximo(const std::string& codigo, bool precoAPrazo, double quantidade,
-                                     bool definirPreco, bool abrirProduto, TItemPedidoLinha* linha) {
+double TEditorPedido::DescontoMaximo(const std::string& codigo, bool precoAPrazo, double quantidade, bool definirPreco,
+                                     bool abrirProduto, TItemPedidoLinha* linha) {
     if (abrirProduto) {
         if (const std::optional<TProdutoPedido> aberto = ambiente_.produtos->Abrir(codigo))
             return DescontoMaximoProduto(*aberto, precoAPrazo, quantidade, definirPreco, linha);
@@ -1284,7 +1305,8 @@ double TEditorPedido::ValorDescontoMaximoPedido() {
         if (linha.Excluida() || linha.atual.STATUS != "E") continue;
         double m = DescontoMaximo(linha.atual.PRODUTO_ID, false, linha.atual.QTDE, false, true);
         if (m < 0) m = 0;
-        soma = core::RoundHalfEven(4, soma + ValorBrutoItem(regras, linha.atual) * static_cast<long double>(m) / 100.0L);
+        soma =
+            core::RoundHalfEven(4, soma + ValorBrutoItem(regras, linha.atual) * static_cast<long double>(m) / 100.0L);
     }
     return static_cast<double>(soma);
 }
@@ -1378,9 +1400,8 @@ void TEditorPedido::RatearDescontoSubtotal() {
     std::vector<TDocumentoPedido::TLinhaItem*> linhas;
     for (auto& l : documento_.LinhasItens())
         if (!l.Excluida() && l.atual.STATUS == "E") linhas.push_back(&l);
-    std::stable_sort(linhas.begin(), linhas.end(), [](const auto* a, const auto* b) {
-        return a->atual.VALORUNIT < b->atual.VALORUNIT;
-    });
+    std::stable_sort(linhas.begin(), linhas.end(),
+                     [](const auto* a, const auto* b) { return a->atual.VALORUNIT < b->atual.VALORUNIT; });
     for (auto* l : linhas) {
         l->atual.DESCONTO = p;
         CalcularValorDescontoItem(l->atual);
@@ -1487,9 +1508,9 @@ void TEditorPedido::DescontoValor() {
         AtualizarTotais();
         RecalcularValorLiquido();
     }
-    FLogSysTemp.Adicionar("actMudarValorLiqExecute", "Opção (Desconto Por Valor no Sub Total: " +
-                                                         rtl::FormatFloat("###,##0.00", v) + ") autorizado por: (" +
-                                                         ")");
+    FLogSysTemp.Adicionar(
+        "actMudarValorLiqExecute",
+        "Opção (Desconto Por Valor no Sub Total: " + rtl::FormatFloat("###,##0.00", v) + ") autorizado por: (" + ")");
 }
 
 void TEditorPedido::EliminarCentavos() {
@@ -1555,12 +1576,12 @@ void TEditorPedido::HabilitarDescontoUnitario() {
                                                "digite as credenciais de quem tenha.");
             if (!quem) {
                 entrada.desconto = 0;
-                throw app::ESecurityPolicyError(rtl::Format(
-                    "Acesso ao desconto unitário não autorizado para o item %s-%s", p.codigo, p.descricao));
+                throw app::ESecurityPolicyError(
+                    rtl::Format("Acesso ao desconto unitário não autorizado para o item %s-%s", p.codigo, p.descricao));
             }
-            RegistrarAutorizacaoLog(rtl::Format(
-                "Autorizado acesso ao desconto unitário do item %s-%s do %s por %.3d-%s. Nº DAV = %.10d.", p.codigo,
-                p.descricao, Sigla(), quem->codigo, quem->nome, numero));
+            RegistrarAutorizacaoLog(
+                rtl::Format("Autorizado acesso ao desconto unitário do item %s-%s do %s por %.3d-%s. Nº DAV = %.10d.",
+                            p.codigo, p.descricao, Sigla(), quem->codigo, quem->nome, numero));
         }
     }
     entrada.descontoHabilitado = true;
@@ -1619,17 +1640,19 @@ void TEditorPedido::VerificarEstoquePadrao(const TProdutoPedido& produto, double
     const std::string b = rtl::FloatToStr(pendente.quantidade);
     if (std::fabs(pendente.quantidade - 1) <= 0.001) {
         bundle->SetBoolean("alerta_vermelho", true);
-        bundle->SetString("msg", rtl::Format("Atenção!\r\nJá existe %s %s comprada. (Previsão de entrega: %s)\r\nDeseja "
-                                             "realizar uma solicitação de compra?",
-                                             b, produto.unidade, pendente.previsao));
+        bundle->SetString("msg",
+                          rtl::Format("Atenção!\r\nJá existe %s %s comprada. (Previsão de entrega: %s)\r\nDeseja "
+                                      "realizar uma solicitação de compra?",
+                                      b, produto.unidade, pendente.previsao));
     } else if (pendente.quantidade > 0.001) {
         bundle->SetBoolean("alerta_vermelho", true);
         bundle->SetString("msg", rtl::Format("Atenção!\r\nJá existem %s %s compradas. (Previsão de entrega: "
                                              "%s)\r\nDeseja realizar uma solicitação de compra?",
                                              b, produto.unidade, pendente.previsao));
     } else if (produto.estoqueAtual <= 0.001) {
-        bundle->SetString("msg", "Atenção!\r\nNão há estoque disponível pra venda deste item.\r\nDeseja realizar uma "
-                                 "solicitação de compra?");
+        bundle->SetString("msg",
+                          "Atenção!\r\nNão há estoque disponível pra venda deste item.\r\nDeseja realizar uma "
+                          "solicitação de compra?");
     }
     const std::string solicitante = ambiente_.nomeVendedor ? ambiente_.nomeVendedor() : std::string();
     const double qtde = produto.nestoquemin > 0 ? q : 1;
@@ -1686,8 +1709,8 @@ int TEditorPedido::PrazoMedio() const {
 }
 
 double TEditorPedido::ValorAPrazo() const {
-    return static_cast<double>(core::RoundHalfEven(
-        4, static_cast<long double>(totais.valorLiquido) - documento_.Cabecalho().NVALOR_ENT));
+    return static_cast<double>(
+        core::RoundHalfEven(4, static_cast<long double>(totais.valorLiquido) - documento_.Cabecalho().NVALOR_ENT));
 }
 
 bool TEditorPedido::ParcelasConferem() const {
@@ -1839,7 +1862,8 @@ double TEditorPedido::TotalJurosParcelas() const {
 }
 
 void TEditorPedido::GerarParcelas() {
-    if (documento_.QtdeParcelas() == 0) throw rtl::Exception("Não é possível gerar os cheques. Não há cheques lançados");
+    if (documento_.QtdeParcelas() == 0)
+        throw rtl::Exception("Não é possível gerar os cheques. Não há cheques lançados");
     const bool composto = ambiente_.parametros.calcularJurosComposto;
     if (composto) {
         ZerarParcelas();
@@ -1864,7 +1888,9 @@ void TEditorPedido::GerarParcelas() {
 
 std::int32_t TEditorPedido::GetId() { return documento_.Cabecalho().ID.value_or(0); }
 
-std::string TEditorPedido::GetNomeVendedor() { return ambiente_.nomeVendedor ? ambiente_.nomeVendedor() : std::string(); }
+std::string TEditorPedido::GetNomeVendedor() {
+    return ambiente_.nomeVendedor ? ambiente_.nomeVendedor() : std::string();
+}
 
 int TEditorPedido::GetQtdeItens() { return documento_.QtdeItens(); }
 
@@ -1889,8 +1915,9 @@ double TEditorPedido::GetTotalAcrescimoItens() { return SomarItens(Regras(), doc
 double TEditorPedido::GetValorDesconto() {
     // The surcharges of the items are part of the net value: they are taken
     // back out, so that only the subtotal discount remains.
-    const long double v = static_cast<long double>(totais.valorPedido) -
-                          (static_cast<long double>(ValorLiquidoMercadorias()) + totais.descontoItems - totais.acrescimoItems);
+    const long double v =
+        static_cast<long double>(totais.valorPedido) -
+        (static_cast<long double>(ValorLiquidoMercadorias()) + totais.descontoItems - totais.acrescimoItems);
     return static_cast<double>(core::TruncTo(-2, v));
 }
 
@@ -1920,10 +1947,23 @@ std::vector<std::string> TEditorPedido::GetResumoCheques(int layout) {
     int largNumero, largForma;
     std::string formato;
     switch (layout) {
-        case 1: largNumero = 12; largForma = 10; formato = "dd/mm/yyyy"; break;
-        case 2: largNumero = 15; largForma = 18; formato = "dd/mm/yyyy"; break;
-        case 3: largNumero = 6; largForma = 14; formato = "dd/mm/yy"; break;
-        default: throw app::EValidationError("Tipo de resumo de cheques inválido");
+        case 1:
+            largNumero = 12;
+            largForma = 10;
+            formato = "dd/mm/yyyy";
+            break;
+        case 2:
+            largNumero = 15;
+            largForma = 18;
+            formato = "dd/mm/yyyy";
+            break;
+        case 3:
+            largNumero = 6;
+            largForma = 14;
+            formato = "dd/mm/yy";
+            break;
+        default:
+            throw app::EValidationError("Tipo de resumo de cheques inválido");
     }
     auto ajustar = [](std::string texto, int largura) {
         // Counts characters, not UTF-8 bytes.

@@ -85,22 +85,22 @@ enum class TCampoPedido {
     QtdeParcelas,
     DataCheque,
     ValorCheque,
-    EnderecoEntrega,   // the delivery page's address box
+    EnderecoEntrega,  // the delivery page's address box
 };
 
 // The entry bar.
 struct TEntradaItem {
-    std::string codigo;                     // edtCodigoProduto
-    std::string descricao;                  // edtDescricao
-    std::string descrServ;                  // edtDescrServ
+    std::string codigo;     // edtCodigoProduto
+    std::string descricao;  // edtDescricao
+    std::string descrServ;  // edtDescrServ
     bool descrServVisivel = false;
-    double qtde = 1;                        // edtQtde
-    int qtdeCasas = 3;                      // 3 (fractions) or 0
-    std::string unidade;                    // edtUnidade
-    double valorUnit = 0;                   // edtValorUnit
-    double desconto = 0;                    // edtDesconto
+    double qtde = 1;       // edtQtde
+    int qtdeCasas = 3;     // 3 (fractions) or 0
+    std::string unidade;   // edtUnidade
+    double valorUnit = 0;  // edtValorUnit
+    double desconto = 0;   // edtDesconto
     bool descontoHabilitado = false;
-    bool radDesconto = true;                // "Desc." checked (else "Acres.")
+    bool radDesconto = true;  // "Desc." checked (else "Acres.")
     double percIPI = 0;
     double estoqueTotal = 0, estoqueTotalReserv = 0, estoqueDispVendas = 0, estoqueDispVendasReserv = 0;
     bool lancarHabilitado = false;          // btnLancar
@@ -112,41 +112,41 @@ struct TEntradaItem {
 
 // The totals panel.
 struct TPainelTotais {
-    double valorPedido = 0;        // edtValorPedido "Valor Bruto:"
-    double descontoItems = 0;      // edtDescontoItems
-    double acrescimoItems = 0;     // edtAcrescimoItems
-    double vrServicos = 0;         // edtVrServicos
-    double vrIPI = 0;              // edtVrIPI
-    double subtotal = 0;           // edtSubtotal "Total:"
-    double descontoSubtotal = 0;   // edtDescontoSubtotal
-    int tipoDesconto = 1;          // cboTipoDesconto: 0 "Desconto(%)", 1 "Desconto($)"
+    double valorPedido = 0;       // edtValorPedido "Valor Bruto:"
+    double descontoItems = 0;     // edtDescontoItems
+    double acrescimoItems = 0;    // edtAcrescimoItems
+    double vrServicos = 0;        // edtVrServicos
+    double vrIPI = 0;             // edtVrIPI
+    double subtotal = 0;          // edtSubtotal "Total:"
+    double descontoSubtotal = 0;  // edtDescontoSubtotal
+    int tipoDesconto = 1;         // cboTipoDesconto: 0 "Desconto(%)", 1 "Desconto($)"
     int descontoSubtotalCasas = 2;
-    bool descontoSubtotalHabilitado = true;   // writable (BloquearDescontoSubtotal locks it)
+    bool descontoSubtotalHabilitado = true;  // writable (BloquearDescontoSubtotal locks it)
     bool tipoDescontoHabilitado = false;
-    double prazoMedio = 0;         // edtPrzMedio
-    double acrescimo = 0;          // edtAcrescimo (payment-term surcharge)
+    double prazoMedio = 0;  // edtPrzMedio
+    double acrescimo = 0;   // edtAcrescimo (payment-term surcharge)
     bool acrescimoHabilitado = false;
-    double valorLiquido = 0;       // edtValorLiquido
-    int qtdeItens = 0;             // lblQtdeItens
-    double parcelado = 0;          // edtParcelado "Total Parc.:"
+    double valorLiquido = 0;  // edtValorLiquido
+    int qtdeItens = 0;        // lblQtdeItens
+    double parcelado = 0;     // edtParcelado "Total Parc.:"
     std::string rodapeQtde = "0,00";
-    bool visivel = true;           // Panel2
+    bool visivel = true;  // Panel2
 };
 
 // The instalment panel.
 struct TPainelParcelas {
-    int modo = 0;                    // 0 interest mode, 1 cheque mode, 2 automatic mode
-    int qtdeDiasCheque = 0;          // edtQtdeDiasCheque
-    std::optional<rtl::TDateTime> dataCheque;   // edtDataCheque
-    double valorCheque = 0;          // edtValorCheque
-    int qtdeParcelas = 1;            // edtQtdeParcelas
-    int diasAuto = 0;                // edtDiasAuto
+    int modo = 0;                              // 0 interest mode, 1 cheque mode, 2 automatic mode
+    int qtdeDiasCheque = 0;                    // edtQtdeDiasCheque
+    std::optional<rtl::TDateTime> dataCheque;  // edtDataCheque
+    double valorCheque = 0;                    // edtValorCheque
+    int qtdeParcelas = 1;                      // edtQtdeParcelas
+    int diasAuto = 0;                          // edtDiasAuto
 };
 
 // The window's state flags, under their own names.
 struct TEstadoPedido {
     bool FNovoDocumento = false;
-    bool FGarantia = false;          // a warranty order
+    bool FGarantia = false;  // a warranty order
     bool FCarregando = false;
     bool FFinalizado = false;
     bool FFechando = false;
@@ -286,8 +286,7 @@ public:
     void DescartarPedido();
     // The base behaviours the policies fall back to.
     void ValidarItemPadrao(const TProdutoPedido& produto);
-    void ValidarVendaProdutoPadrao(const TProdutoPedido& produto, double desconto, double valorUnit,
-                                   double quantidade);
+    void ValidarVendaProdutoPadrao(const TProdutoPedido& produto, double desconto, double valorUnit, double quantidade);
     void VerificarEstoquePadrao(const TProdutoPedido& produto, double quantidade);
     bool LimiteCreditoExcedidoPadrao(double valor);
     void VerificarLimiteCreditoPadrao(double valor);
@@ -348,8 +347,8 @@ public:
                           bool abrirProduto, TItemPedidoLinha* linha = nullptr);
     // The same for a product already read (the entry's): its price tables
     // decide the class check, and nothing is looked up.
-    double DescontoMaximoProduto(const TProdutoPedido& produto, bool precoAPrazo, double quantidade,
-                                 bool definirPreco, TItemPedidoLinha* linha = nullptr);
+    double DescontoMaximoProduto(const TProdutoPedido& produto, bool precoAPrazo, double quantidade, bool definirPreco,
+                                 TItemPedidoLinha* linha = nullptr);
     double ValorDescontoMaximoPedido();
     double DescontoMaximoClasse(bool aVista, const TProdutoPedido& produto) const;
     void HabilitarDescontoSubtotal();
@@ -362,11 +361,11 @@ public:
     void AplicarDescontoPorPecas();
     void RemoverDescontos();
     void RefazerNegociacao();
-    void DescontoPercentual();       // Ctrl+Shift+D
-    void DescontoValor();            // Ctrl+Shift+V
-    void EliminarCentavos();         // Ctrl+Shift+C
-    void HabilitarDescontoUnitario();   // Ctrl+Alt+D
-    void HabilitarAcrescimo();       // Ctrl+A
+    void DescontoPercentual();         // Ctrl+Shift+D
+    void DescontoValor();              // Ctrl+Shift+V
+    void EliminarCentavos();           // Ctrl+Shift+C
+    void HabilitarDescontoUnitario();  // Ctrl+Alt+D
+    void HabilitarAcrescimo();         // Ctrl+A
     // edtAcrescimoExit.
     void SairAcrescimo();
     // edtAcrescimoItemsExit: a negative surcharge is refused.
@@ -377,9 +376,9 @@ public:
 
     // ---- instalments
     void AplicarTipoLancamentoCheques(int modo);
-    void AdicionarParcela();        // btnAdicionarChqClick
-    void LimparParcelas();          // btnLimparChequesClick
-    void GerarParcelas();           // actGeraChequesExecute
+    void AdicionarParcela();  // btnAdicionarChqClick
+    void LimparParcelas();    // btnLimparChequesClick
+    void GerarParcelas();     // actGeraChequesExecute
     double DistribuirParcelas();
     void ZerarParcelas();
     void CalcularJurosCompostos();
@@ -457,7 +456,8 @@ private:
     // Prices by the class rule (price list A or B for customers of class A or B).
     long double RegraClasse(const TProdutoPedido& produto, long double preco, int& ordinal) const;
     // The price an entry of the product takes without a reused row.
-    long double PrecoDoProduto(const TProdutoPedido& produto, double quantidade, bool porQuantidade, int& ordinal) const;
+    long double PrecoDoProduto(const TProdutoPedido& produto, double quantidade, bool porQuantidade,
+                               int& ordinal) const;
     void RegistrarAutorizacaoLog(const std::string& texto);
     brevanto::IServicoCompras& Compras();
     std::int32_t CodigoUsuarioLogado() const { return ambiente_.usuarioCodigo; }

@@ -7,13 +7,13 @@
 #include "brevanto/uExceptionsApp.h"
 #include "brevanto/uRendivaServicosIntf.h"
 #include "db/Firebird.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uFormatador.h"
+#include "ov_api/uNumDoc.h"
 #include "roderad/uDocumentoPedido.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "rtl/Variant.h"
-#include "uExceptions.h"
-#include "uFormatador.h"
-#include "uNumDoc.h"
 #include "ui/DialogService.h"
 
 namespace roderad {
@@ -49,8 +49,7 @@ void AplicarIndicadorIntermediador(TPedidoCabecalho& cab) {
     }
 }
 
-void AplicarIntermediador(db::Database& banco, db::Transaction& tx, TPedidoCabecalho& cab,
-                          const std::string& empresa) {
+void AplicarIntermediador(db::Database& banco, db::Transaction& tx, TPedidoCabecalho& cab, const std::string& empresa) {
     if (!cab.ACODINTERMED) {
         cab.ANOMEINTERMED.clear();
         cab.CPF_CNPJ_INTERMED.clear();
@@ -66,8 +65,7 @@ void AplicarIntermediador(db::Database& banco, db::Transaction& tx, TPedidoCabec
     if (!st.Fetch()) {
         cab.ANOMEINTERMED.clear();
         cab.CPF_CNPJ_INTERMED.clear();
-        ui::ShowMessageBox("Intermediador não cadastrado", "Intermediador da transação", ui::MsgIcon::Error,
-                           ui::mbOk);
+        ui::ShowMessageBox("Intermediador não cadastrado", "Intermediador da transação", ui::MsgIcon::Error, ui::mbOk);
         return;
     }
     cab.ANOMEINTERMED = st.AsString(0);
@@ -205,7 +203,7 @@ void CopiarEnderecoSelecionado(TPedidoCabecalho& cab, const TEnderecoRegistrado&
 }
 
 void CarregarEnderecoEntrega(db::Database& banco, db::Transaction& tx, TPedidoCabecalho& cab) {
-    TEnderecoRegistrado e;   // empty: the nine fields cleared
+    TEnderecoRegistrado e;  // empty: the nine fields cleared
     if (cab.END_ENTREGA_ID && *cab.END_ENTREGA_ID >= 1) {
         db::Statement st(banco, tx,
                          "select acep, aendereco, abairro, acidade, cod_municipio, auf, nnumero, aponto_referencia "

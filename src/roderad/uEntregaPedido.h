@@ -31,8 +31,7 @@ void AplicarIndicadorPresenca(TPedidoCabecalho& cab);
 void AplicarIndicadorIntermediador(TPedidoCabecalho& cab);
 // A change of the intermediary code: its name and CPF/CNPJ from `fornecedor`
 // of the company; an unknown code clears them after the error box.
-void AplicarIntermediador(db::Database& banco, db::Transaction& tx, TPedidoCabecalho& cab,
-                          const std::string& empresa);
+void AplicarIntermediador(db::Database& banco, db::Transaction& tx, TPedidoCabecalho& cab, const std::string& empresa);
 
 // VerificarIntermediador; `focar` receives "indicador" or "codigo" before an error.
 void VerificarIntermediador(db::Database& banco, db::Transaction& tx, const TPedidoCabecalho& cab,
@@ -53,8 +52,7 @@ struct TEnderecoRegistrado {
     std::int32_t nnumero = 0;
 };
 // The customer's main and billing addresses and its further ones, those with a district and a city.
-std::vector<TEnderecoRegistrado> ListarEnderecosCliente(db::Database& banco, db::Transaction& tx,
-                                                        std::int32_t cliente);
+std::vector<TEnderecoRegistrado> ListarEnderecosCliente(db::Database& banco, db::Transaction& tx, std::int32_t cliente);
 // The broker's address ("Corretor"), when it has a district and a city.
 std::vector<TEnderecoRegistrado> ListarEnderecosCorretor(db::Database& banco, db::Transaction& tx,
                                                          std::int32_t corretor);

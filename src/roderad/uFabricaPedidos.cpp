@@ -3,20 +3,20 @@
 #include "brevanto/dmConnection.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/Format.h"
+#include "rtl/StrUtils.h"
 #include "uBloqueioPedido.h"
 #include "uConferenciaWmsPedido.h"
-#include "rtl/StrUtils.h"
 #include "uEditorPedido.h"
-#include "uExceptions.h"
 #include "uPoliticaDocumento.h"
 
 namespace roderad {
 
 namespace {
 
-std::unique_ptr<TEditorPedido> Novo(TAmbienteEditorPedido ambiente, const char* tipo, bool garantia,
-                                    bool orcamento, std::int32_t estacao) {
+std::unique_ptr<TEditorPedido> Novo(TAmbienteEditorPedido ambiente, const char* tipo, bool garantia, bool orcamento,
+                                    std::int32_t estacao) {
     auto editor = std::make_unique<TEditorPedido>(std::move(ambiente), TPoliticaDocumento::Criar(tipo));
     editor->estado.FGarantia = garantia;
     editor->estado.FOrcamento = orcamento;
@@ -54,8 +54,8 @@ TPedidoAberto Abrir(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abe
                 if (!ambiente.autorizacoes || !SolicitarSenhaSupervisor(*ambiente.autorizacoes, nome))
                     throw core::EOperacaoInvalida("Acesso negado");
                 if (abertura.gravarLogProprio)
-                    abertura.gravarLogProprio(
-                        rtl::Format("Desbloqueio de pedido: %s feito por: %s", documento, nome), 2);
+                    abertura.gravarLogProprio(rtl::Format("Desbloqueio de pedido: %s feito por: %s", documento, nome),
+                                              2);
                 bloqueio.ForcarBloqueio(id);
             }
         }
@@ -70,11 +70,11 @@ TPedidoAberto Abrir(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abe
     CarregarParcelasEUnificados(database, tx, id, parcelas, unificados);
     const int codCliente = ambiente.parametros.codCliente;
     const bool usaConferenciaWms = ambiente.parametros.usaConferenciaWms;
-    const char* letra = tipo == TTipoAbertura::DAV        ? "V"
-                        : tipo == TTipoAbertura::PreVenda ? "P"
-                        : tipo == TTipoAbertura::DAT      ? "T"
+    const char* letra = tipo == TTipoAbertura::DAV         ? "V"
+                        : tipo == TTipoAbertura::PreVenda  ? "P"
+                        : tipo == TTipoAbertura::DAT       ? "T"
                         : tipo == TTipoAbertura::Orcamento ? "O"
-                                                            : "S";
+                                                           : "S";
     auto editor = std::make_unique<TEditorPedido>(std::move(ambiente), TPoliticaDocumento::Criar(letra));
     TPedidoAberto r;
     // The WMS lock of a sent order (DAV and pre-sale), taken also when a
@@ -96,9 +96,15 @@ TPedidoAberto Abrir(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abe
                 r.titulo = rtl::Format("Pedido de Venda Nº %.6d %s", cabecalho.NUMERO,
                                        std::string(leitura ? "(Somente Leitura)" : ""));
                 break;
-            case TTipoAbertura::DAT: r.titulo = rtl::Format("Pedido de Venda Nº %.6d", cabecalho.NUMERO); break;
-            case TTipoAbertura::Orcamento: r.titulo = rtl::Format("Orçamento Nº %.6d", cabecalho.NUMERO); break;
-            case TTipoAbertura::Servico: r.titulo = rtl::Format("Serviço Nº %.6d", cabecalho.NUMERO); break;
+            case TTipoAbertura::DAT:
+                r.titulo = rtl::Format("Pedido de Venda Nº %.6d", cabecalho.NUMERO);
+                break;
+            case TTipoAbertura::Orcamento:
+                r.titulo = rtl::Format("Orçamento Nº %.6d", cabecalho.NUMERO);
+                break;
+            case TTipoAbertura::Servico:
+                r.titulo = rtl::Format("Serviço Nº %.6d", cabecalho.NUMERO);
+                break;
         }
         // The customer: located, and for a DAV, a pre-sale and a quote its
         // store credit (from its CPF, else its CNPJ).

@@ -1,12 +1,12 @@
 #include "uFaturaComissoesRegras.h"
 
+#include "brevanto/dmConnection.h"
 #include "db/Firebird.h"
-#include "dmConnection.h"
-#include "rtl/Variant.h"
+#include "ov_api/uSqlLiteral.h"
+#include "ov_api/uValidador.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uSqlLiteral.h"
-#include "uValidador.h"
+#include "rtl/Variant.h"
 
 namespace roderad {
 

@@ -7,11 +7,11 @@
 #include "brevanto/dmConnection.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "uConferenciaWmsPedido.h"
 #include "uEditorPedido.h"
-#include "uExceptions.h"
 #include "uFabricaPedidos.h"
 #include "uSalvamentoPedido.h"
 #include "ui/DialogService.h"
@@ -39,9 +39,7 @@ TFinalizacaoPedido::TFinalizacaoPedido(TEditorPedido& editor, TAmbienteFinalizac
 
 TFinalizacaoPedido::~TFinalizacaoPedido() = default;
 
-std::int32_t TFinalizacaoPedido::IdPedido() const {
-    return editor_.Documento().Cabecalho().ID.value_or(0);
-}
+std::int32_t TFinalizacaoPedido::IdPedido() const { return editor_.Documento().Cabecalho().ID.value_or(0); }
 
 std::string TFinalizacaoPedido::StatusAtual() {
     const TPedidoCabecalho& c = editor_.Documento().Cabecalho();
@@ -152,9 +150,7 @@ bool TFinalizacaoPedido::Finalizar() {
     return true;
 }
 
-bool TFinalizacaoPedido::FecharAposFinalizar() const {
-    return !editor_.estado.FFechando && !FFinalizandoParaRomaneio;
-}
+bool TFinalizacaoPedido::FecharAposFinalizar() const { return !editor_.estado.FFechando && !FFinalizandoParaRomaneio; }
 
 void TFinalizacaoPedido::AposFinalizar() {
     const TParametrosPedido& p = editor_.Parametros();

@@ -145,8 +145,7 @@ bool VerificarParcelas(const std::string& codigo, bool aVista, bool parcelasConf
         case TResultadoParcelas::Aceitas:
             return true;
         case TResultadoParcelas::PerguntarCheques:
-            return ui::ConfirmarSimNao("ATENÇÃO! Os cheques ainda não foram gerados corretamente. Confirma?",
-                                       "Alerta");
+            return ui::ConfirmarSimNao("ATENÇÃO! Os cheques ainda não foram gerados corretamente. Confirma?", "Alerta");
         case TResultadoParcelas::AvisarEParar:
             ui::MostrarAviso(
                 "ATENÇÃO! As Duplicatas/Boletos/Cartão ainda não foram geradas corretamente. \rPara continuar a "
@@ -161,11 +160,11 @@ bool VerificarParcelas(const std::string& codigo, bool aVista, bool parcelasConf
 
 }  // namespace roderad
 
+#include "ov_api/uExceptions.h"
 #include "roderad/uAmbienteEditorPedido.h"
 #include "roderad/uEditorPedido.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uExceptions.h"
 
 namespace roderad {
 
@@ -206,8 +205,8 @@ void TRegrasFormaPgto::Voltar(const std::string& mensagem) {
 void TRegrasFormaPgto::HabilitarFormaPgto() {
     auto supervisor = editor_.Ambiente().autorizacoes->SolicitarSenhaSupervisor();
     if (!supervisor) throw core::ESecurityError("Alteração de forma de pagamento não permitida.");
-    editor_.FLogSysTemp.Adicionar("actHabilitaFormaPgto",
-                                  "Permissão para alteração da forma de pagamento autorizado por: (" + *supervisor + ")");
+    editor_.FLogSysTemp.Adicionar(
+        "actHabilitaFormaPgto", "Permissão para alteração da forma de pagamento autorizado por: (" + *supervisor + ")");
     listaHabilitada = true;
 }
 

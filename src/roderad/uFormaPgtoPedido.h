@@ -18,7 +18,7 @@ namespace roderad {
 struct TItemFormaPgto {
     std::string codigo;
     std::string descricao;
-    int Valor() const;   // the integer of the code, the list item's value
+    int Valor() const;  // the integer of the code, the list item's value
 };
 
 // CarregarFormasPgto's query: a cancelled or invoiced order (status "C" or
@@ -43,9 +43,9 @@ void ValidarValorEntrada(double valorEntrada, double valorLiquido);
 // VerificarParcelas, after the states that skip it: what the save does.
 enum class TResultadoParcelas {
     Aceitas,
-    PerguntarCheques,      // "01"/"08": ask; No stops the save
-    AvisarEParar,          // warning, then the save stops
-    PerguntarDuplicatas,   // ask; No stops the save
+    PerguntarCheques,     // "01"/"08": ask; No stops the save
+    AvisarEParar,         // warning, then the save stops
+    PerguntarDuplicatas,  // ask; No stops the save
 };
 TResultadoParcelas ConferirParcelas(const std::string& codigo, bool aVista, bool parcelasConferem,
                                     double valorParcelado, double valorPedido, double valorEntrada,

@@ -5,12 +5,12 @@
 #include "brevanto/uExceptionsApp.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
-#include "ui/DialogService.h"
 #include "uAmbienteEditorPedido.h"
 #include "uDocumentoPedido.h"
-#include "uExceptions.h"
+#include "ui/DialogService.h"
 
 namespace roderad {
 
@@ -113,8 +113,7 @@ void TFormularioPedido::OferecerImpressao(std::int32_t numero, const TConfigForm
                                           const std::string& tituloSucesso) {
     switch (config.impPedFinalizar) {
         case 0:
-            if (ui::ConfirmarSimNao(rtl::Format(pergunta, numero), tituloPergunta) && acoes.imprimir)
-                acoes.imprimir();
+            if (ui::ConfirmarSimNao(rtl::Format(pergunta, numero), tituloPergunta) && acoes.imprimir) acoes.imprimir();
             break;
         case 1:
             if (config.informarNumPedAoConcluir) InformarSucesso(rtl::Format(sucesso, numero), tituloSucesso);
@@ -123,7 +122,8 @@ void TFormularioPedido::OferecerImpressao(std::int32_t numero, const TConfigForm
         case -1:
             if (config.informarNumPedAoConcluir) InformarSucesso(rtl::Format(sucesso, numero), tituloSucesso);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -177,12 +177,13 @@ void TFormularioDAV::ValidarCliente(db::Database& banco, db::Transaction& tx, co
 void TFormularioDAV::AposFinalizar(const TPedidoCabecalho& cabecalho, int tipoItens, const TConfigFormularios& config,
                                    TEstadoFinalizacao& estado, TAcoesFinalizacao& acoes) const {
     if (acoes.logDebug)
-        acoes.logDebug(rtl::Format("DAV%.10d Finalizado. Iniciando processo de impressão do DAV", cabecalho.NUMERO) +
-                       rtl::Format(" {ImpressaoJaSolicitada: %s, Miscelaneas.Imp_Ped_Finalizar: %d, "
-                                   "Separacao.ImprimirRomaneioAoFinalizar: %d, Miscelaneas.InformarNumPedAoConcluir: %s}",
-                                   std::string(estado.FImpressaoSolicitada ? "True" : "False"), config.impPedFinalizar,
-                                   config.imprimirRomaneioAoFinalizar,
-                                   std::string(config.informarNumPedAoConcluir ? "True" : "False")));
+        acoes.logDebug(
+            rtl::Format("DAV%.10d Finalizado. Iniciando processo de impressão do DAV", cabecalho.NUMERO) +
+            rtl::Format(" {ImpressaoJaSolicitada: %s, Miscelaneas.Imp_Ped_Finalizar: %d, "
+                        "Separacao.ImprimirRomaneioAoFinalizar: %d, Miscelaneas.InformarNumPedAoConcluir: %s}",
+                        std::string(estado.FImpressaoSolicitada ? "True" : "False"), config.impPedFinalizar,
+                        config.imprimirRomaneioAoFinalizar,
+                        std::string(config.informarNumPedAoConcluir ? "True" : "False")));
     try {
         if (!estado.FImpressaoSolicitada && !estado.FFinalizandoParaRomaneio) {
             estado.FImprimindo = true;
@@ -204,7 +205,8 @@ void TFormularioDAV::AposFinalizar(const TPedidoCabecalho& cabecalho, int tipoIt
                         InformarSucesso(rtl::Format(sucesso, cabecalho.NUMERO), "Finalizar Pedido");
                     if (!EstadoSemPergunta(config.uf) && acoes.imprimir) acoes.imprimir();
                     break;
-                default: break;
+                default:
+                    break;
             }
             estado.FImpressaoSolicitada = true;
         }
@@ -267,8 +269,8 @@ void TFormularioOrcamento::AposFinalizar(const TPedidoCabecalho& c, int, const T
         estado.FImprimindo = true;
         try {
             OferecerImpressao(c.NUMERO, config, acoes, "Deseja Imprimir o Orçamento Nº: %.6d?",
-                              "Impressão de Orçamento", "Operação realizada com sucesso, anote o Nº do Orçamento: %.6d.",
-                              "Finalizar Orçamento");
+                              "Impressão de Orçamento",
+                              "Operação realizada com sucesso, anote o Nº do Orçamento: %.6d.", "Finalizar Orçamento");
         } catch (const rtl::EAbort&) {
             estado.FImprimindo = false;
             throw;
@@ -383,7 +385,7 @@ void TFormularioDAT::ValidarCliente(db::Database& banco, db::Transaction& tx, co
                                  {{"acodcliente", static_cast<std::int32_t>(numero)}});
     if (!st.Fetch()) {
         st.Close();
-        return;   // the base customer step decides
+        return;  // the base customer step decides
     }
     const std::string documento = st.Value(0).IsNull() ? "" : Aparado(st.Value(0).AsString());
     const std::string tipo = st.Value(1).IsNull() ? "" : Aparado(st.Value(1).AsString());

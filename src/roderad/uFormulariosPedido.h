@@ -30,8 +30,8 @@ struct TProdutoPedido;
 
 // What the window shows and hides for a form.
 struct TAparenciaFormulario {
-    std::string titulo;                      // caption of a new document
-    int cor = -1;                            // $BBGGRR; -1 the default
+    std::string titulo;  // caption of a new document
+    int cor = -1;        // $BBGGRR; -1 the default
     std::string rotuloProduto = "Produto (F7):";
     std::string rotuloCliente = "Cliente (F6):";
     std::string textoFinaliza = "Finaliza (F8)";
@@ -44,21 +44,21 @@ struct TAparenciaFormulario {
     bool estoqueVisivel = true;
     bool cancelarItemVisivel = true;
     bool limiteVisivel = true;
-    bool etiquetaVisivel = false;            // personalization 10 or 22
+    bool etiquetaVisivel = false;  // personalization 10 or 22
     bool ipiSempreOculto = false;
-    bool camposOrcamento = false;            // validity, delivery term, substitute code, print variant, conditions
+    bool camposOrcamento = false;  // validity, delivery term, substitute code, print variant, conditions
     bool aprovarVisivel = false;
     int casasPrecoUnitario = 2;
 };
 
 // The settings the forms read (company parameters and station settings).
 struct TConfigFormularios {
-    int codCliente = 0;                        // personalization
-    std::string uf;                            // the current company's state
-    std::string cnpjEmpresa;                   // the current company's CNPJ
-    int impPedFinalizar = 0;                   // "Miscelaneas.Imp_Ped_Finalizar"
-    bool informarNumPedAoConcluir = false;     // "Miscelaneas.InformarNumPedAoConcluir"
-    int imprimirRomaneioAoFinalizar = 0;       // "Separacao.ImprimirRomaneioAoFinalizar"
+    int codCliente = 0;                     // personalization
+    std::string uf;                         // the current company's state
+    std::string cnpjEmpresa;                // the current company's CNPJ
+    int impPedFinalizar = 0;                // "Miscelaneas.Imp_Ped_Finalizar"
+    bool informarNumPedAoConcluir = false;  // "Miscelaneas.InformarNumPedAoConcluir"
+    int imprimirRomaneioAoFinalizar = 0;    // "Separacao.ImprimirRomaneioAoFinalizar"
     bool forcarRomaneioCompleto = false;
     bool temIntegracaoRendiva = false;
     int enviarOrcamentoRendiva = 0;
@@ -70,14 +70,14 @@ struct TConfigFormularios {
     std::string bancoPadrao;
     int tipoFretePadrao = 0;
     std::int32_t estacaoId = 1;
-    std::optional<std::int32_t> vendedorUsuario;   // the logged user's salesperson code
-    std::string condicoesOrcamento;                 // tabparam.cond_pgto_default_orcamento
+    std::optional<std::int32_t> vendedorUsuario;  // the logged user's salesperson code
+    std::string condicoesOrcamento;               // tabparam.cond_pgto_default_orcamento
 };
 
 // What a finalisation's after-steps may do; every slot may be empty.
 struct TAcoesFinalizacao {
-    std::function<void()> imprimir;                          // "Imprimir (F4)"
-    std::function<void(bool completo)> imprimirRomaneio;     // the picking list
+    std::function<void()> imprimir;                       // "Imprimir (F4)"
+    std::function<void(bool completo)> imprimirRomaneio;  // the picking list
     // Sends the quote to the delivery platform: true with the transaction number.
     std::function<bool(std::int32_t& transacao)> enviarRendiva;
     // A DEBUG line to the process logger.
@@ -120,15 +120,15 @@ public:
     // The document type "Novo (F10)" opens (the service order opens a DAV).
     virtual std::string TipoNovoDocumento() const { return Tipo(); }
     // dbeClienteExit before the base customer step; raises app::my::EValidationError.
-    virtual void ValidarCliente(db::Database&, db::Transaction&, const std::string& codigo,
-                                const TConfigFormularios&, TAmbienteClienteFormulario&, TPedidoCabecalho&) const {
+    virtual void ValidarCliente(db::Database&, db::Transaction&, const std::string& codigo, const TConfigFormularios&,
+                                TAmbienteClienteFormulario&, TPedidoCabecalho&) const {
         (void)codigo;
     }
     // Extra item checks before posting (the service order's); raises app::EValidationError.
     struct TEntradaValidacao {
         double valorUnit = 0, qtde = 0, desconto = 0;
         std::string unidade, codigo;
-        std::function<void(const char* campo)> focar;   // "qtde", "valorUnit", "desconto", "unidade"
+        std::function<void(const char* campo)> focar;  // "qtde", "valorUnit", "desconto", "unidade"
     };
     virtual void ValidarItem(const TEntradaValidacao&, const TProdutoPedido&) const {}
     // ConfirmarFinalizacao: Yes to closing the window through "Finaliza (F8)".

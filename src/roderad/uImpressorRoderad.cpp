@@ -2,10 +2,10 @@
 
 #include "devices/Printers.h"
 #include "rtl/Exceptions.h"
-#include "ui/DialogService.h"
 #include "uModelosBobinaTermica.h"
 #include "uModelosImpressaoPedido.h"
 #include "uPrintingDevice.h"
+#include "ui/DialogService.h"
 
 namespace roderad {
 
@@ -54,9 +54,8 @@ void TCustomImpressorRoderad::RestaurarImpressora() {
     if (TemTrabalhoBrutoProprio()) EnviarPassthru(std::string("\x1B\x50\x12", 3));
 }
 
-std::string TCustomImpressorRoderad::BytesInicializarMatricial(bool pular, bool oitoLinhasPorPolegada,
-                                                               bool condensado, int linhasPagina,
-                                                               bool qualidadeRapida) {
+std::string TCustomImpressorRoderad::BytesInicializarMatricial(bool pular, bool oitoLinhasPorPolegada, bool condensado,
+                                                               int linhasPagina, bool qualidadeRapida) {
     if (pular) return {};
     std::string b("\x1B\x40", 2);
     if (qualidadeRapida) b.append("\x1B\x78\x00", 3);
@@ -89,31 +88,44 @@ void TCustomImpressorRoderad::InicializarMatricial(bool pular, bool oitoLinhasPo
 
 std::unique_ptr<TCustomImpressorRoderad> TImpressorDAVPedidoFactory::CriarImpressor(int modelo, IPedido* pedido) {
     switch (modelo) {
-        case 0: return std::make_unique<TModeloImpressaoPedidoPadrao>(pedido);
-        case 1: return std::make_unique<TModeloDAVPedidoA5>(pedido);
-        case 2: return std::make_unique<TModeloDAVBobinaTermica>(pedido);
-        default: throw rtl::Exception("Modelo de DAV não suportado");
+        case 0:
+            return std::make_unique<TModeloImpressaoPedidoPadrao>(pedido);
+        case 1:
+            return std::make_unique<TModeloDAVPedidoA5>(pedido);
+        case 2:
+            return std::make_unique<TModeloDAVBobinaTermica>(pedido);
+        default:
+            throw rtl::Exception("Modelo de DAV não suportado");
     }
 }
 
 std::unique_ptr<TCustomImpressorRoderad> TImpressorPreVendaFactory::CriarImpressor(int modelo, IPedido* pedido) {
     switch (modelo) {
-        case 0: return std::make_unique<TModeloPreVendaPadrao>(pedido);
-        case 1: return std::make_unique<TModeloPreVendaA5>(pedido);
-        case 2: return std::make_unique<TModeloPreVendaBobinaTermica>(pedido);
-        default: throw rtl::Exception("Modelo de pré-venda não suportado");
+        case 0:
+            return std::make_unique<TModeloPreVendaPadrao>(pedido);
+        case 1:
+            return std::make_unique<TModeloPreVendaA5>(pedido);
+        case 2:
+            return std::make_unique<TModeloPreVendaBobinaTermica>(pedido);
+        default:
+            throw rtl::Exception("Modelo de pré-venda não suportado");
     }
 }
 
-std::unique_ptr<TCustomImpressorRoderad> TImpressorDAVOrcamentoFactory::CriarImpressor(int modelo,
-                                                                                      IPedido* pedido) {
+std::unique_ptr<TCustomImpressorRoderad> TImpressorDAVOrcamentoFactory::CriarImpressor(int modelo, IPedido* pedido) {
     switch (modelo) {
-        case 0: return std::make_unique<TModeloDAVOrcamentoPadrao>(pedido);
-        case 2: return std::make_unique<TModeloDAVOrcamentoA5>(pedido);
-        case 3: return std::make_unique<TModeloDAVOrcamentoPelmar>(pedido);
-        case 5: return std::make_unique<TModeloDAVOrcamentoMarevista>(pedido);
-        case 6: return std::make_unique<TModeloDAVOrcamentoBobinaTermica>(pedido);
-        default: throw rtl::Exception("Modelo de Orçamento não suportado");
+        case 0:
+            return std::make_unique<TModeloDAVOrcamentoPadrao>(pedido);
+        case 2:
+            return std::make_unique<TModeloDAVOrcamentoA5>(pedido);
+        case 3:
+            return std::make_unique<TModeloDAVOrcamentoPelmar>(pedido);
+        case 5:
+            return std::make_unique<TModeloDAVOrcamentoMarevista>(pedido);
+        case 6:
+            return std::make_unique<TModeloDAVOrcamentoBobinaTermica>(pedido);
+        default:
+            throw rtl::Exception("Modelo de Orçamento não suportado");
     }
 }
 

@@ -54,16 +54,17 @@ void Formatar(db::TClientDataSet& ds, std::initializer_list<std::pair<const char
 }  // namespace
 
 std::string SqlInfoPedido() {
-    return std::string("select\n"
-                       " case p.tipo \n"
-                       " when 'P' then 'Pré-Venda'\n"
-                       " when 'V' then 'DAV'\n"
-                       " when 'T' then 'DAT'\n"
-                       " when 'C' then 'Compra'\n"
-                       " when 'S' then 'OS (Pedido)'\n"
-                       " when 'O' then 'Orça. (Pedido)'\n"
-                       " when 'R' then 'OS (Service)'\n"
-                       " when 'X' then 'Orça. (Service)' end tipo,\n") +
+    return std::string(
+               "select\n"
+               " case p.tipo \n"
+               " when 'P' then 'Pré-Venda'\n"
+               " when 'V' then 'DAV'\n"
+               " when 'T' then 'DAT'\n"
+               " when 'C' then 'Compra'\n"
+               " when 'S' then 'OS (Pedido)'\n"
+               " when 'O' then 'Orça. (Pedido)'\n"
+               " when 'R' then 'OS (Service)'\n"
+               " when 'X' then 'Orça. (Service)' end tipo,\n") +
            kStatus +
            "\n"
            " p.cliente_id, p.nomecliente, p.numero, p.dataemissao, p.valorpedido,\n"
@@ -101,8 +102,8 @@ std::string SqlInfoItens() {
 
 std::string SqlInfoContagemItens() {
     return Linhas({"select", " count(case when p.tipoproduto in ('2','3') then 1 end) qtde_servicos,",
-                   " count(case when not p.tipoproduto in ('2','3') then 1 end) qtde_produtos", "from",
-                   " pedidos pd", " inner join itemspedido i on (pd.id = i.pedido_id)",
+                   " count(case when not p.tipoproduto in ('2','3') then 1 end) qtde_produtos", "from", " pedidos pd",
+                   " inner join itemspedido i on (pd.id = i.pedido_id)",
                    " inner join produtos p on (i.produto_id = p.acodproduto)", "where", " pd.id = :pedido_id"});
 }
 
@@ -159,8 +160,9 @@ std::string SqlInfoReservas() {
 }
 
 std::string SqlInfoHistorico() {
-    return std::string("select\n"
-                       " p.*, p.usuario_id cod_usuario, u.anomeusuario nome_usuario, \n") +
+    return std::string(
+               "select\n"
+               " p.*, p.usuario_id cod_usuario, u.anomeusuario nome_usuario, \n") +
            std::string(kStatus).substr(0, std::string(kStatus).size() - std::string(" descr_status,").size()) +
            " descr_status\n"
            "from\n"
@@ -171,10 +173,16 @@ std::string SqlInfoHistorico() {
 }
 
 std::string SqlInfoEntrega() {
-    return Linhas({"select", "  e.id, e.numero, e.caixa_id cod_estacao, est.nome_desc nome_estacao,",
-                   "  e.entregador_id cod_entregador, ent.anome nome_entregador,", "  case e.status",
-                   "   when 'A' then 'Aberta'", "   when 'C' then 'Cancelada'", "   when 'D' then 'Ag. Devolução'",
-                   "   when 'F' then 'Finalizada'", "   when 'E' then 'Em andamento'", "  end descr_status,",
+    return Linhas({"select",
+                   "  e.id, e.numero, e.caixa_id cod_estacao, est.nome_desc nome_estacao,",
+                   "  e.entregador_id cod_entregador, ent.anome nome_entregador,",
+                   "  case e.status",
+                   "   when 'A' then 'Aberta'",
+                   "   when 'C' then 'Cancelada'",
+                   "   when 'D' then 'Ag. Devolução'",
+                   "   when 'F' then 'Finalizada'",
+                   "   when 'E' then 'Em andamento'",
+                   "  end descr_status,",
                    "  e.observacoes, e.vr_troco, e.vr_a_receber, e.comprovante,",
                    "  e.rendiva_transacao_id, e.rendiva_transacao_canc_id, e.pedido_id,",
                    "  e.dh_criacao, e.dh_saida, e.dh_conclusao,",
@@ -183,7 +191,9 @@ std::string SqlInfoEntrega() {
                    "  LPAD(MOD(FLOOR(datediff(second from e.dh_saida to e.dh_conclusao) / 60), 60), 2, '0') || "
                    "':' ||",
                    "  LPAD(MOD(datediff(second from e.dh_saida to e.dh_conclusao), 60), 2, '0') AS tempo_decorrido",
-                   "from", " entregas e", " inner join estacoes est on (e.caixa_id = est.id)",
+                   "from",
+                   " entregas e",
+                   " inner join estacoes est on (e.caixa_id = est.id)",
                    " left join entregadores ent on (e.entregador_id = ent.acodentregador)",
                    "where e.pedido_id = :pedido_id"});
 }
@@ -277,7 +287,9 @@ void TInfoPedidoOS::CarregarItens(std::int32_t pedidoId) {
     qtdeProdutos = contagem_->IsEmpty() ? 0 : contagem_->FieldByName("qtde_produtos").AsInteger();
 }
 
-void TInfoPedidoOS::CarregarVeiculo(std::int32_t pedidoId) { Abrir(*veiculo_, SqlInfoVeiculo(), "pedido_id", pedidoId); }
+void TInfoPedidoOS::CarregarVeiculo(std::int32_t pedidoId) {
+    Abrir(*veiculo_, SqlInfoVeiculo(), "pedido_id", pedidoId);
+}
 
 void TInfoPedidoOS::CarregarRomaneio(std::int32_t pedidoId) {
     Abrir(*romaneio_, SqlInfoRomaneio(), "pedido_id", pedidoId);

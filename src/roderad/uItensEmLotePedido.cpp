@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "dmProdutosUnidades.h"
+#include "brevanto/dmProdutosUnidades.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uMoney.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "rtl/Variant.h"
 #include "uEditorPedido.h"
-#include "uExceptions.h"
-#include "uMoney.h"
 
 namespace roderad {
 
@@ -59,8 +59,9 @@ bool CampoCopiavelParaTodos(const std::string& campo) { return Localizar(campo) 
 int CopiarValorParaTodos(TEditorPedido& editor, std::int32_t itemAtual, const std::string& campo,
                          const std::function<void(const std::string& texto)>& progresso) {
     const TCampoCopiavel* c = Localizar(campo);
-    if (!c) throw core::EValidationError(rtl::Format("Não é possível copiar o campo %s para todos os itens",
-                                                     campo.c_str()));
+    if (!c)
+        throw core::EValidationError(
+            rtl::Format("Não é possível copiar o campo %s para todos os itens", campo.c_str()));
     const auto* atual = editor.Documento().LocalizarItem(itemAtual);
     if (!atual) return 0;
     const TItemPedidoLinha origem = atual->atual;
@@ -84,7 +85,7 @@ double QuantidadeNaUnidadeEstoque(int personalizacao, const TFatorConversao& fat
                                   const std::string& unidade, double quantidade) {
     if (personalizacao != 29 || !fator) return quantidade;
     const std::optional<double> f = fator(produto, unidade);
-    if (!f || std::fabs(*f) < 1e-12) return quantidade;   // no row, or a factor that cannot divide
+    if (!f || std::fabs(*f) < 1e-12) return quantidade;  // no row, or a factor that cannot divide
     return static_cast<double>(core::RoundHalfEven(3, static_cast<long double>(quantidade) / *f));
 }
 

@@ -1,9 +1,9 @@
 // The dataset layer's headers come before Qt's (names Qt defines as macros).
 #include "brevanto/dmConnection.h"
+#include "brevanto/dmUsuarios.h"
 #include "brevanto/uAmbientePedidos.h"
 #include "brevanto/uConfig.h"
 #include "brevanto/uCreditos.h"
-#include "brevanto/dmUsuarios.h"
 #include "brevanto/uLocalConfig.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
@@ -24,10 +24,10 @@
 #include "forms/fmDlgAutorizacao.h"
 #include "forms/fmDlgCadClienteSimplificado.h"
 #include "forms/fmDlgSenhaVendedor.h"
-#include "uBundle.h"
+#include "ov_api/uBundle.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uPermissoes.h"
 #include "ui/DialogService.h"
-#include "uExceptions.h"
-#include "uPermissoes.h"
 
 namespace roderad {
 
@@ -102,7 +102,9 @@ void Completar(TAmbienteJanelaPedido& a) {
             return e;
         };
     if (!a.gravarLog)
-        a.gravarLog = [](const std::string& texto, int tipo) { brevanto::ambiente::GravarLogSistema(texto, tipo, false); };
+        a.gravarLog = [](const std::string& texto, int tipo) {
+            brevanto::ambiente::GravarLogSistema(texto, tipo, false);
+        };
     if (!a.gravarLogProprio)
         a.gravarLogProprio = [](const std::string& texto, int tipo) {
             brevanto::ambiente::GravarLogSistema(texto, tipo, true);
@@ -192,7 +194,9 @@ void Completar(TAmbienteJanelaPedido& a) {
             return std::make_pair(static_cast<std::int32_t>(r->GetInteger("codigo")), r->GetString("nome"));
         };
     if (!a.imprimirEtiqueta)
-        a.imprimirEtiqueta = [](int tipo, std::int32_t numero) { TfrmDlgEtiquetaConteudoGabinete::Executar(tipo, numero); };
+        a.imprimirEtiqueta = [](int tipo, std::int32_t numero) {
+            TfrmDlgEtiquetaConteudoGabinete::Executar(tipo, numero);
+        };
     if (!a.iniciarProcesso)
         // The program is started directly, with no shell between: its name is
         // never parsed as a command line.
@@ -223,7 +227,7 @@ TAmbienteAbertura Abertura(TAmbienteJanelaPedido& a) {
 }
 
 TfrmPedido* Criar(TAmbienteJanelaPedido& a, std::unique_ptr<TEditorPedido> editor, const std::string& titulo) {
-    return new TfrmPedido(a, std::move(editor), titulo);   // deletes itself on close
+    return new TfrmPedido(a, std::move(editor), titulo);  // deletes itself on close
 }
 
 TfrmPedido* Exibir(TAmbienteJanelaPedido& a, TfrmPedido* janela) {
@@ -266,12 +270,12 @@ TConfigFormularios LerConfigFormularios() {
     }
     if (brevanto::Connection) {
         brevanto::TConnection& k = *brevanto::Connection;
-        const rtl::Variant cnpj = db::ReadValue(k.Database(), k.Transaction(),
-                                                "select acgc from cademp where acodemp = :acodemp",
-                                                {{"acodemp", brevanto::ambiente::EmpresaAtual()}});
+        const rtl::Variant cnpj =
+            db::ReadValue(k.Database(), k.Transaction(), "select acgc from cademp where acodemp = :acodemp",
+                          {{"acodemp", brevanto::ambiente::EmpresaAtual()}});
         if (!cnpj.IsNull()) c.cnpjEmpresa = cnpj.AsString();
-        const rtl::Variant cond = db::ReadValue(k.Database(), k.Transaction(),
-                                                "select cond_pgto_default_orcamento from tabparam");
+        const rtl::Variant cond =
+            db::ReadValue(k.Database(), k.Transaction(), "select cond_pgto_default_orcamento from tabparam");
         if (!cond.IsNull()) c.condicoesOrcamento = cond.AsString();
     }
     return c;
@@ -308,9 +312,8 @@ TfrmPedido* AbrirJanelaNovoPedido(const std::string& tipo, bool garantia) {
 TfrmPedido* AbrirJanelaPedido(std::int32_t id, bool somenteLeitura) {
     TAmbienteJanelaPedido& a = AmbienteJanelaPedido();
     if (!a.conexao) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
-    const rtl::Variant v =
-        db::ReadValue(a.conexao->Database(), a.conexao->Transaction(), "select tipo from roderad where id = :id",
-                      {{"id", id}});
+    const rtl::Variant v = db::ReadValue(a.conexao->Database(), a.conexao->Transaction(),
+                                         "select tipo from roderad where id = :id", {{"id", id}});
     if (v.IsNull()) throw core::ERecNotFoundError("Não foi possível encontrar o pedido");
     const std::string tipo = v.AsString();
     TAmbienteAbertura abertura = Abertura(a);
@@ -333,9 +336,8 @@ TfrmPedido* AbrirJanelaPedido(std::int32_t id, bool somenteLeitura) {
     TfrmPedido* janela = Criar(a, std::move(aberto.editor), aberto.titulo);
     janela->MostrarFormasPgto(aberto.formasPgto, aberto.indiceFormaPgto, aberto.painelParcelas);
     if (conferencia)
-        QObject::connect(janela, &QObject::destroyed, [conferencia, id, usaConferenciaWms] {
-            conferencia->AoFecharPedido(id, usaConferenciaWms);
-        });
+        QObject::connect(janela, &QObject::destroyed,
+                         [conferencia, id, usaConferenciaWms] { conferencia->AoFecharPedido(id, usaConferenciaWms); });
     return Exibir(a, janela);
 }
 

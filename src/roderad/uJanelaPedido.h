@@ -40,7 +40,7 @@ struct TAmbienteJanelaPedido {
     // The editor's surroundings for each new window (products, rights, save...).
     std::function<TAmbienteEditorPedido()> criarAmbienteEditor;
     TConfigFormularios config;
-    bool tabEnter = false;                   // TConfig.TabEnter
+    bool tabEnter = false;  // TConfig.TabEnter
     bool usuarioSupervisor = false;
     // A system-log line committed at once (the lock override) and one in the shared transaction.
     std::function<void(const std::string& texto, int tipo)> gravarLogProprio;

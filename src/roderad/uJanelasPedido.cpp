@@ -12,8 +12,8 @@ TJanelasPedido& Instaladas() {
 }
 
 void Indisponivel() {
-    ui::ShowMessageBox("A janela de pedidos não está disponível nesta instalação.", "Pedidos",
-                       ui::MsgIcon::Information, ui::mbOk);
+    ui::ShowMessageBox("A janela de pedidos não está disponível nesta instalação.", "Pedidos", ui::MsgIcon::Information,
+                       ui::mbOk);
 }
 
 }  // namespace

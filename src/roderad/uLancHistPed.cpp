@@ -1,8 +1,8 @@
 #include "uLancHistPed.h"
 
+#include "brevanto/dmBaseRoderad.h"
+#include "brevanto/dmConnection.h"
 #include "db/Firebird.h"
-#include "dmBaseRoderad.h"
-#include "dmConnection.h"
 #include "rtl/StrUtils.h"
 
 namespace roderad {
@@ -27,9 +27,7 @@ std::optional<int> IndiceTipoHistorico(const std::string& letra) {
 TLancHistPed::TLancHistPed(db::Database* database, db::Transaction* transacao)
     : database_(database), transacao_(transacao) {}
 
-db::Database& TLancHistPed::Database() const {
-    return database_ ? *database_ : brevanto::Connection->Database();
-}
+db::Database& TLancHistPed::Database() const { return database_ ? *database_ : brevanto::Connection->Database(); }
 
 db::Transaction& TLancHistPed::Transacao() const {
     return transacao_ ? *transacao_ : brevanto::Connection->Transaction();
@@ -55,7 +53,7 @@ void TLancHistPed::Lancar(char tipo, std::int32_t numero, const std::string& not
     } catch (...) {
         try {
             tx.RollbackRetaining();
-        } catch (...) {   // the first error is the one that matters
+        } catch (...) {  // the first error is the one that matters
         }
         throw;
     }

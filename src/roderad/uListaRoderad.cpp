@@ -2,16 +2,16 @@
 
 #include <utility>
 
+#include "brevanto/dmBaseRoderad.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmRoderad.h"
+#include "brevanto/dmUsuarios.h"
 #include "db/Firebird.h"
-#include "dmBaseRoderad.h"
-#include "dmConnection.h"
-#include "dmRoderad.h"
-#include "dmUsuarios.h"
+#include "ov_api/uExceptions.h"
+#include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
-#include "rtl/CodePage.h"
 #include "rtl/StrUtils.h"
-#include "uExceptions.h"
 #include "ui/DialogService.h"
 
 namespace roderad {
@@ -64,7 +64,7 @@ public:
         if (feito_) return;
         try {
             if (tx_.InTransaction()) tx_.RollbackRetaining();
-        } catch (...) {   // the first error is the one that matters
+        } catch (...) {  // the first error is the one that matters
         }
     }
     TTrabalhoRetendo(const TTrabalhoRetendo&) = delete;
@@ -120,8 +120,10 @@ TConsultaLista TListaRoderad::MontarConsulta(const TFiltroLista& filtro) {
     };
     // 1. Only the user's own salesperson's orders, unless he may see the others'.
     if (!Tem("PED_OUTROS_VEND")) {
-        if (a_.codVendedor) condicoes.push_back("p.vendedor_id = " + param("vendedor", *a_.codVendedor));
-        else condicoes.push_back("p.vendedor_id is null and 1 = 0");   // no salesperson: no order
+        if (a_.codVendedor)
+            condicoes.push_back("p.vendedor_id = " + param("vendedor", *a_.codVendedor));
+        else
+            condicoes.push_back("p.vendedor_id is null and 1 = 0");  // no salesperson: no order
     }
     // 2. The list's own restrictions (a password given during this search
     // widens only the next one).
@@ -130,19 +132,24 @@ TConsultaLista TListaRoderad::MontarConsulta(const TFiltroLista& filtro) {
     condicoes.push_back("p.tipo = " + param("tipo", std::string(1, tipo_)));
     // 3. The chosen filter.
     switch (filtro.campo) {
-        case TCampoFiltro::Numero: condicoes.push_back("p.numero = " + param("numero", filtro.numero)); break;
-        case TCampoFiltro::Data:
-            condicoes.push_back("p.dataemissao between " +
-                                param("inicio", rtl::Variant::FromDate(rtl::DateOf(filtro.inicio))) + " and " +
-                                param("fim", rtl::Variant::FromDate(rtl::DateOf(filtro.fim) + 1 - 1.0 / rtl::MSecsPerDay)));
+        case TCampoFiltro::Numero:
+            condicoes.push_back("p.numero = " + param("numero", filtro.numero));
             break;
-        case TCampoFiltro::Nome: condicoes.push_back("p.nomecliente like " + param("nome", Like(filtro.nome))); break;
+        case TCampoFiltro::Data:
+            condicoes.push_back(
+                "p.dataemissao between " + param("inicio", rtl::Variant::FromDate(rtl::DateOf(filtro.inicio))) +
+                " and " + param("fim", rtl::Variant::FromDate(rtl::DateOf(filtro.fim) + 1 - 1.0 / rtl::MSecsPerDay)));
+            break;
+        case TCampoFiltro::Nome:
+            condicoes.push_back("p.nomecliente like " + param("nome", Like(filtro.nome)));
+            break;
         case TCampoFiltro::Observacao:
             condicoes.push_back("p.observacao like " + param("observacao", Like(filtro.observacao)));
             break;
         case TCampoFiltro::Status: {
             static const char* const kStatus[] = {"", "A", "B", "C", "P", "I"};
-            if (filtro.status < 0 || filtro.status > 5) throw core::EValidationError("O status selecionado é inválido.");
+            if (filtro.status < 0 || filtro.status > 5)
+                throw core::EValidationError("O status selecionado é inválido.");
             if (Orcamentos() || verTodosAntes) {
                 if (filtro.status != 0) condicoes.push_back("p.status = " + param("status", kStatus[filtro.status]));
             } else if (filtro.status != 1 && filtro.status != 5) {
@@ -298,9 +305,11 @@ bool TListaRoderad::Cancelar(const TLinhaLista& linha) {
     const std::string status = StatusAtual(linha);
     if (status == "C") throw core::EValidationError("O pedido já está cancelado");
     if (status == "B") throw core::EValidationError("Não é possível cancelar um pedido já baixado");
-    if (status == "X") throw core::EValidationError("Não é possível cancelar um pedido que esta sendo baixado no caixa");
+    if (status == "X")
+        throw core::EValidationError("Não é possível cancelar um pedido que esta sendo baixado no caixa");
     if (!Tem("P_CANC_PEDI"))
-        ExigirAutorizacao("P_CANC_PEDI", "Autorizado cancelamento do DAV-ORC por %.3d-%s. Nº DAV = %.10d", linha, false);
+        ExigirAutorizacao("P_CANC_PEDI", "Autorizado cancelamento do DAV-ORC por %.3d-%s. Nº DAV = %.10d", linha,
+                          false);
 
     // The cancellation in a session of its own, committed before the outside services are told.
     if (a_.base.database) {
@@ -317,7 +326,7 @@ bool TListaRoderad::Cancelar(const TLinhaLista& linha) {
         } catch (...) {
             try {
                 sessao->Rollback();
-            } catch (...) {   // the first error is the one that matters
+            } catch (...) {  // the first error is the one that matters
             }
             throw;
         }

@@ -50,8 +50,8 @@ struct TLinhaLista {
     bool faturado = false;
     std::string descPgto;
     std::string tipo;
-    std::optional<std::int32_t> pedidoIdUnificado;   // this order is a merge's result
-    std::optional<std::int32_t> pedidoIdOrigem;      // this order was merged into another
+    std::optional<std::int32_t> pedidoIdUnificado;  // this order is a merge's result
+    std::optional<std::int32_t> pedidoIdOrigem;     // this order was merged into another
     std::optional<std::int32_t> rendivaTransacaoId;
     std::int32_t conferenciasPendentes = 0;
 
@@ -121,9 +121,7 @@ public:
     }
     static bool PodeCancelar(const std::string& status) { return status == "P" || status == "A"; }
     static bool PodeEstornar(const std::string& status) { return status == "C"; }
-    static bool PodeAprovar(const TLinhaLista& l) {
-        return (l.status == "A" || l.status == "P") && !l.pedidoIdOrigem;
-    }
+    static bool PodeAprovar(const TLinhaLista& l) { return (l.status == "A" || l.status == "P") && !l.pedidoIdOrigem; }
     static bool PodeImprimirRomaneio(const std::string& status);
 
 private:

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "brevanto/dmContasReceber.h"
 #include "db/Firebird.h"
-#include "dmContasReceber.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uMoney.h"
 #include "rtl/Format.h"
 #include "rtl/Variant.h"
-#include "uExceptions.h"
-#include "uMoney.h"
 
 namespace roderad {
 
@@ -129,8 +129,8 @@ std::vector<TItemMesclagem> TMesclagemPedidos::Itens() const {
     std::vector<TItemMesclagem> r;
     for (const auto& [produto, a] : produtos_) {
         TItemMesclagem i = a.item;
-        const double preco = tipoPreco_ == TTipoPrecoMesclagem::Media && i.qtde > 0 ? a.valorAcumulado / i.qtde
-                                                                                    : a.item.valorUnit;
+        const double preco =
+            tipoPreco_ == TTipoPrecoMesclagem::Media && i.qtde > 0 ? a.valorAcumulado / i.qtde : a.item.valorUnit;
         i.valorUnit = Trunc2(preco);
         r.push_back(std::move(i));
     }
@@ -164,7 +164,7 @@ void CancelarPedidoUnificado(db::Database& banco, db::Transaction& tx, std::int3
     }
     if (dono != 0 && dono != pedidoIdNovo)
         throw core::EValidationError(rtl::Format("O pedido Nº %.10d já foi unificado em outro pedido", numero));
-    if (status == "C") return;   // cancelled by this merging order before
+    if (status == "C") return;  // cancelled by this merging order before
     if (status != "U")
         throw core::EValidationError(
             rtl::Format("O pedido Nº %.10d não está aguardando unificação e não pode ser unificado", numero));
@@ -177,9 +177,9 @@ void CancelarPedidoUnificado(db::Database& banco, db::Transaction& tx, std::int3
     if (st.RowsAffected() != 1)
         throw core::EValidationError(rtl::Format("O pedido Nº %.10d já foi unificado em outro pedido", numero));
     if (gravarLog)
-        gravarLog(rtl::Format("Pedido Nº %.10d Cancelado automaticamente pelo pedido unificado Nº %.6d ", numero,
-                              numeroNovo),
-                  6);
+        gravarLog(
+            rtl::Format("Pedido Nº %.10d Cancelado automaticamente pelo pedido unificado Nº %.6d ", numero, numeroNovo),
+            6);
 }
 
 }  // namespace roderad

@@ -2,25 +2,25 @@
 
 #include <algorithm>
 
+#include "brevanto/dmClientes.h"
+#include "brevanto/dmEmpresas.h"
+#include "brevanto/uConfig.h"
+#include "brevanto/uConsultaFactory.h"
+#include "brevanto/uConsultas.h"
+#include "brevanto/uLocalConfig.h"
 #include "db/Field.h"
-#include "dmClientes.h"
-#include "dmEmpresas.h"
+#include "ov_api/uBundle.h"
+#include "ov_api/uFormatador.h"
+#include "ov_api/uLogger.h"
+#include "ov_api/uUtils.h"
 #include "rtl/CodePage.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "rtl/StringList.h"
-#include "uBundle.h"
-#include "uConfig.h"
-#include "uConsultaFactory.h"
-#include "uConsultas.h"
-#include "uFormatador.h"
-#include "uLocalConfig.h"
-#include "uLogger.h"
 #include "uPedidoIntf.h"
 #include "uPosPrinterModelos.h"
 #include "uPrintingDevice.h"
-#include "uUtils.h"
 
 namespace roderad {
 
@@ -30,7 +30,9 @@ const std::string kFimLinha = "\r\n";
 const std::string kSeparador = "<ae>" + std::string(56, '-');
 
 // Characters (not bytes) of a UTF-8 text from position `de` (1-based), at most `n`.
-std::string Copiar(const std::string& s, int de, int n) { return rtl::Utf8Copy(s, static_cast<std::size_t>(de), static_cast<std::size_t>(n)); }
+std::string Copiar(const std::string& s, int de, int n) {
+    return rtl::Utf8Copy(s, static_cast<std::size_t>(de), static_cast<std::size_t>(n));
+}
 
 int Comprimento(const std::string& s) { return static_cast<int>(rtl::Utf8Length(s)); }
 
@@ -118,7 +120,7 @@ std::string TCustomModeloBobinaTermica::MontarTexto(core::IConfiguration& config
         t.Linha(rtl::FormatV("<ac>%s", {e.EnderecoCompleto()}));
         t.Linha(rtl::FormatV("<ac>%s, %s-%s", {e.GetBairro(), e.GetCidade(), e.GetUF()}));
         t.Linha(rtl::FormatV("<ac>CNPJ: %s IE: %s",
-                            {core::FormatMaskText("99.999.999/9999-99;0", e.GetCGC()), e.GetCGF()}));
+                             {core::FormatMaskText("99.999.999/9999-99;0", e.GetCGC()), e.GetCGF()}));
         t.Linha(rtl::FormatV("<ac>FONE: %s", {e.GetFone()}));
         if (!rtl::Trim(e.GetEmail()).empty() && brevanto::Config && brevanto::Config->ImprimirEmailNosRelatorios())
             t.Linha(rtl::FormatV("<ac>E-Mail: %s", {e.GetEmail()}));
@@ -161,11 +163,11 @@ std::string TCustomModeloBobinaTermica::MontarTexto(core::IConfiguration& config
         q->ParamByName("end_entrega_id").SetAsInteger(*entrega);
         q->Open();
         if (!q->IsEmpty())
-            endereco = "<ae>Endereço: " +
-                       MontarEndereco(q->FieldByName("endereco_e_numero").AsString(),
-                                      q->FieldByName("abairro").AsString(), q->FieldByName("acidade").AsString(),
-                                      q->FieldByName("auf").AsString(), q->FieldByName("acep").AsString(),
-                                      q->FieldByName("aponto_referencia").AsString());
+            endereco =
+                "<ae>Endereço: " +
+                MontarEndereco(q->FieldByName("endereco_e_numero").AsString(), q->FieldByName("abairro").AsString(),
+                               q->FieldByName("acidade").AsString(), q->FieldByName("auf").AsString(),
+                               q->FieldByName("acep").AsString(), q->FieldByName("aponto_referencia").AsString());
         q->Close();
     }
 
@@ -177,16 +179,17 @@ std::string TCustomModeloBobinaTermica::MontarTexto(core::IConfiguration& config
         if (id && clientes.Localizar(rtl::Variant(*id))) {
             if (endereco.empty())
                 endereco = "<ae>Endereço: " + MontarEndereco(clientes.EnderecoCompleto(), clientes.GetBairro(),
-                                                             clientes.GetCidade(), clientes.GetUF(),
-                                                             clientes.GetCEP(), clientes.GetPontoReferencia());
+                                                             clientes.GetCidade(), clientes.GetUF(), clientes.GetCEP(),
+                                                             clientes.GetPontoReferencia());
             t.Linha(rtl::FormatV("<ae>%.6d - %s", {clientes.GetCodigo().AsInteger(), clientes.GetNome()}));
             if (!rtl::Trim(clientes.GetCGC()).empty())
-                t.Linha(rtl::FormatV("<ae>CNPJ: %s, IE: %s",
-                                    {core::FormatMaskText("99.999.999/9999-99;0;_", clientes.GetCGC()),
-                                     clientes.GetCGF()}));
+                t.Linha(rtl::FormatV(
+                    "<ae>CNPJ: %s, IE: %s",
+                    {core::FormatMaskText("99.999.999/9999-99;0;_", clientes.GetCGC()), clientes.GetCGF()}));
             else if (!rtl::Trim(clientes.GetCPF()).empty())
-                t.Linha(rtl::FormatV("<ae>CPF: %s, RG: %s",
-                                    {core::FormatMaskText("999.999.999-99;0;_", clientes.GetCPF()), clientes.GetRG()}));
+                t.Linha(
+                    rtl::FormatV("<ae>CPF: %s, RG: %s",
+                                 {core::FormatMaskText("999.999.999-99;0;_", clientes.GetCPF()), clientes.GetRG()}));
             fone = clientes.GetFone();
         } else {
             t.Linha(rtl::FormatV("<ae>%s", {pedido.GetNomeCliente()}));
@@ -240,21 +243,20 @@ std::string TCustomModeloBobinaTermica::MontarTexto(core::IConfiguration& config
             }
         }
         t.Linha(rtl::FormatV("%-14.14s <n>%8.3f %2.2s %9.2n %8.2n %10.2n</n>",
-                            {std::string(), item.QTDE, rtl::Trim(item.AUNIDADE), item.VALORUNIT, item.VR_DESCONTO,
-                             pedido.GetValorLiquidoItem(item)}));
+                             {std::string(), item.QTDE, rtl::Trim(item.AUNIDADE), item.VALORUNIT, item.VR_DESCONTO,
+                              pedido.GetValorLiquidoItem(item)}));
     }
 
     // Totals.
     t.Linha(kSeparador);
+    t.Linha(rtl::FormatV("<ae>%-12.12s %-9.9s %22.22s %10.2n", {"Qtde Itens :", std::to_string(pedido.GetQtdeItens()),
+                                                                "Sub Total      :", pedido.GetValorPedido()}));
     t.Linha(rtl::FormatV("<ae>%-12.12s %-9.9s %22.22s %10.2n",
-                        {"Qtde Itens :", std::to_string(pedido.GetQtdeItens()), "Sub Total      :",
-                         pedido.GetValorPedido()}));
+                         {"Peso Liq.  :", rtl::FormatFloat(",0.000", pedido.GetPesoLiquido()),
+                          "Valor Desc. It.:", pedido.GetTotalDescontoItens()}));
     t.Linha(rtl::FormatV("<ae>%-12.12s %-9.9s %22.22s %10.2n",
-                        {"Peso Liq.  :", rtl::FormatFloat(",0.000", pedido.GetPesoLiquido()), "Valor Desc. It.:",
-                         pedido.GetTotalDescontoItens()}));
-    t.Linha(rtl::FormatV("<ae>%-12.12s %-9.9s %22.22s %10.2n",
-                        {"Peso Bruto :", rtl::FormatFloat(",0.000", pedido.GetPesoBruto()), "Valor Desc.    :",
-                         pedido.GetValorDesconto()}));
+                         {"Peso Bruto :", rtl::FormatFloat(",0.000", pedido.GetPesoBruto()),
+                          "Valor Desc.    :", pedido.GetValorDesconto()}));
     t.Linha(rtl::FormatV("<ae>%-22.22s %22.22s %10.2n", {std::string(), "Valor Acres.   :", pedido.GetAcrescimo()}));
     t.Linha(rtl::FormatV("<ae>%-22.22s %22.22s %10.2n", {std::string(), "Valor Frete    :", pedido.GetValorFrete()}));
     t.Linha(rtl::FormatV("<ae>%-22.22s %22.22s %10.2n", {std::string(), "Valor IPI      :", pedido.GetValorIPI()}));
@@ -287,9 +289,12 @@ std::string TCustomModeloBobinaTermica::MontarTexto(core::IConfiguration& config
         t.Linha("<ae><fa><n>   CODIGO DE RECEBIMENTO DAS MERCADORIAS<fb><c>");
         t.Linha(kSeparador);
         std::string prefixo, legenda;
-        if (tipo == "V") prefixo = legenda = "DAV";
-        else if (tipo == "P") prefixo = legenda = "PV";
-        else if (tipo == "T") prefixo = legenda = "DAT";
+        if (tipo == "V")
+            prefixo = legenda = "DAV";
+        else if (tipo == "P")
+            prefixo = legenda = "PV";
+        else if (tipo == "T")
+            prefixo = legenda = "DAT";
         else if (tipo == "R") {
             prefixo = "SOS";
             legenda = "OS";

@@ -32,8 +32,8 @@ public:
 
     // One address line: the non-blank parts joined with ", ", then the UF and
     // " (reference)"; the CEP is not used.
-    static std::string MontarEndereco(const std::string& endereco, const std::string& bairro,
-                                      const std::string& cidade, const std::string& uf, const std::string& cep,
+    static std::string MontarEndereco(const std::string& endereco, const std::string& bairro, const std::string& cidade,
+                                      const std::string& uf, const std::string& cep,
                                       const std::string& pontoReferencia);
 
     // The whole tagged text of the document for that bundle.

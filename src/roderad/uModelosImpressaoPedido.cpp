@@ -2,23 +2,23 @@
 
 #include <filesystem>
 
+#include "brevanto/dmClientes.h"
+#include "brevanto/dmEmpresas.h"
+#include "brevanto/dmFormasPgto.h"
+#include "brevanto/uLocalConfig.h"
+#include "brevanto/uUtilitariosImpressao.h"
 #include "db/ClientDataSet.h"
 #include "db/Field.h"
-#include "dmClientes.h"
-#include "dmEmpresas.h"
-#include "dmFormasPgto.h"
+#include "ov_api/uFormatador.h"
+#include "ov_api/uLogger.h"
+#include "ov_api/uUtils.h"
 #include "qrDAVBase.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "rtl/StringList.h"
-#include "uFormatador.h"
-#include "uLocalConfig.h"
-#include "uLogger.h"
 #include "uPedidoIntf.h"
 #include "uRoderadConfig.h"
-#include "uUtilitariosImpressao.h"
-#include "uUtils.h"
 #include "uValoresPedido.h"
 
 // Qt after the data layer: Qt's "slots" keyword would clash with a member there.

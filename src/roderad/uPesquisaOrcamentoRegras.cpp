@@ -1,44 +1,60 @@
 #include "uPesquisaOrcamentoRegras.h"
 
+#include "ov_api/uExceptions.h"
 #include "rtl/CodePage.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uExceptions.h"
 
 namespace roderad {
 
 std::string DireitoCampoPesquisaOrcamento(int campo) {
     switch (campo) {
-        case CampoOSCliente: return "S_PESQ_NOME_CLI";
-        case CampoOSDataEmissao: return "S_PESQ_DATA";
-        case CampoOSTipoVeiculo: return "S_PESQ_TIPO_VEI";
-        case CampoOSChassi: return "S_PESQ_CHAS_VEI";
-        case CampoOSDescricaoVeiculo: return "S_PESQ_DESC_VEI";
-        case CampoOSModeloVeiculo: return "S_PESQ_MOD_VEI";
-        case CampoOSSituacao: return "S_PESQ_SITU_OS";
-        default: return "";
+        case CampoOSCliente:
+            return "S_PESQ_NOME_CLI";
+        case CampoOSDataEmissao:
+            return "S_PESQ_DATA";
+        case CampoOSTipoVeiculo:
+            return "S_PESQ_TIPO_VEI";
+        case CampoOSChassi:
+            return "S_PESQ_CHAS_VEI";
+        case CampoOSDescricaoVeiculo:
+            return "S_PESQ_DESC_VEI";
+        case CampoOSModeloVeiculo:
+            return "S_PESQ_MOD_VEI";
+        case CampoOSSituacao:
+            return "S_PESQ_SITU_OS";
+        default:
+            return "";
     }
 }
 
 std::string MensagemSemDireitoPesquisaOrcamento(int campo) {
     switch (campo) {
-        case CampoOSCliente: return "Usuário sem permissão para pesquisar pelo nome do cliente";
-        case CampoOSDataEmissao: return "Usuário sem permissão para pesquisar pela data de emissão";
-        case CampoOSTipoVeiculo: return "Usuário sem permissão para pesquisar pelo tipo de veículo";
-        case CampoOSChassi: return "Usuário sem permissão para pesquisar pelo chassi do veículo";
-        case CampoOSDescricaoVeiculo: return "Usuário sem permissão para pesquisar pela descrição do veículo";
-        case CampoOSModeloVeiculo: return "Usuário sem permissão para pesquisar pelo modelo do veículo";
-        case CampoOSSituacao: return "Usuário sem permissão para pesquisar pela modelo da(o) OS/Orçamento";
-        default: return "";
+        case CampoOSCliente:
+            return "Usuário sem permissão para pesquisar pelo nome do cliente";
+        case CampoOSDataEmissao:
+            return "Usuário sem permissão para pesquisar pela data de emissão";
+        case CampoOSTipoVeiculo:
+            return "Usuário sem permissão para pesquisar pelo tipo de veículo";
+        case CampoOSChassi:
+            return "Usuário sem permissão para pesquisar pelo chassi do veículo";
+        case CampoOSDescricaoVeiculo:
+            return "Usuário sem permissão para pesquisar pela descrição do veículo";
+        case CampoOSModeloVeiculo:
+            return "Usuário sem permissão para pesquisar pelo modelo do veículo";
+        case CampoOSSituacao:
+            return "Usuário sem permissão para pesquisar pela modelo da(o) OS/Orçamento";
+        default:
+            return "";
     }
 }
 
 std::string LetrasStatusPesquisaOrcamento(int filtroStatus) {
     if (filtroStatus == -1 || filtroStatus == 95) return "";
     std::string letras;
-    for (auto [bit, letra] : {std::pair{8, 'C'}, std::pair{1, 'A'}, std::pair{2, 'P'}, std::pair{32, 'Y'},
-                              std::pair{4, 'B'}})
+    for (auto [bit, letra] :
+         {std::pair{8, 'C'}, std::pair{1, 'A'}, std::pair{2, 'P'}, std::pair{32, 'Y'}, std::pair{4, 'B'}})
         if (filtroStatus & bit) letras += letra;
     return letras;
 }
@@ -70,8 +86,12 @@ TSqlPesquisaOrcamento SqlPesquisaOrcamento(bool ordemServico, int filtroStatus, 
     };
     if (!rtl::Trim(texto).empty()) {
         switch (campo) {
-            case CampoOSPlaca: like("p.placa"); break;
-            case CampoOSCliente: like("p.nomecliente"); break;
+            case CampoOSPlaca:
+                like("p.placa");
+                break;
+            case CampoOSCliente:
+                like("p.nomecliente");
+                break;
             case CampoOSDataEmissao: {
                 const rtl::TDateTime dia = rtl::DateOf(rtl::StrToDate(rtl::Trim(texto)));
                 q.where.push_back("p.dataemissao between :inicio and :fim");
@@ -83,18 +103,30 @@ TSqlPesquisaOrcamento SqlPesquisaOrcamento(bool ordemServico, int filtroStatus, 
                 q.where.push_back("p.numero = :numero");
                 q.parametros.emplace_back("numero", rtl::StrToInt(rtl::Trim(texto)));
                 break;
-            case CampoOSTipoVeiculo: like("vt.adescricao"); break;
-            case CampoOSChassi: like("v.num_chassi"); break;
-            case CampoOSDescricaoVeiculo: like("v.descr_veiculo"); break;
-            case CampoOSModeloVeiculo: like("v.modelo"); break;
-            case CampoOSSituacao: like("s.descricao"); break;
-            default: throw core::EOperacaoInvalida("Campo de Pesquisa não implementado");
+            case CampoOSTipoVeiculo:
+                like("vt.adescricao");
+                break;
+            case CampoOSChassi:
+                like("v.num_chassi");
+                break;
+            case CampoOSDescricaoVeiculo:
+                like("v.descr_veiculo");
+                break;
+            case CampoOSModeloVeiculo:
+                like("v.modelo");
+                break;
+            case CampoOSSituacao:
+                like("s.descricao");
+                break;
+            default:
+                throw core::EOperacaoInvalida("Campo de Pesquisa não implementado");
         }
     }
     const std::string letras = LetrasStatusPesquisaOrcamento(filtroStatus);
     if (filtroStatus == -1 || filtroStatus == 95) {
         static const char* const kRadio[] = {"A", "P", "B", "Y"};
-        if (statusRadio >= 0 && statusRadio < 4) q.where.push_back(std::string("p.status = '") + kRadio[statusRadio] + "'");
+        if (statusRadio >= 0 && statusRadio < 4)
+            q.where.push_back(std::string("p.status = '") + kRadio[statusRadio] + "'");
     } else if (!letras.empty()) {
         std::string lista;
         for (char l : letras) lista += std::string(lista.empty() ? "" : ",") + "'" + l + "'";

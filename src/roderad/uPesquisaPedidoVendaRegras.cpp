@@ -1,10 +1,10 @@
 #include "uPesquisaPedidoVendaRegras.h"
 
+#include "ov_api/uExceptions.h"
+#include "ov_api/uSqlLiteral.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uExceptions.h"
-#include "uSqlLiteral.h"
 
 namespace roderad {
 
@@ -16,9 +16,12 @@ struct TBitLetra {
 };
 
 // Type bits in the order their letters are written.
-constexpr TBitLetra kTipos[] = {{TipoBitDAV, 'V'},       {TipoBitDAT, 'T'},
-                                {TipoBitPreVenda, 'P'},  {TipoBitOSPedido, 'S'},
-                                {TipoBitOrcamentoPedido, 'O'}, {TipoBitOSService, 'R'},
+constexpr TBitLetra kTipos[] = {{TipoBitDAV, 'V'},
+                                {TipoBitDAT, 'T'},
+                                {TipoBitPreVenda, 'P'},
+                                {TipoBitOSPedido, 'S'},
+                                {TipoBitOrcamentoPedido, 'O'},
+                                {TipoBitOSService, 'R'},
                                 {TipoBitOrcamentoService, 'X'}};
 constexpr TBitLetra kStatus[] = {{8, 'C'}, {1, 'A'}, {2, 'P'}, {4, 'B'}};
 
@@ -56,8 +59,10 @@ TSqlPesquisaPedidoVenda SqlPesquisaPedidoVenda(int tipos, int faturado, int filt
     q.from = "roderad";
     const std::string letrasTipo = LetrasTipoPesquisa(tipos);
     if (!letrasTipo.empty()) q.where.push_back(ListaIn("tipo", letrasTipo));
-    if (faturado == 1) q.where.push_back("lfaturado = 'T'");
-    else if (faturado == -1) q.where.push_back("lfaturado = 'F'");
+    if (faturado == 1)
+        q.where.push_back("lfaturado = 'T'");
+    else if (faturado == -1)
+        q.where.push_back("lfaturado = 'F'");
     if (filtroStatus != -1 && filtroStatus != 95) {
         // A filter naming no status at all finds nothing rather than every order.
         const std::string letras = LetrasStatusPesquisa(filtroStatus);
@@ -85,7 +90,8 @@ TSqlPesquisaPedidoVenda SqlPesquisaPedidoVenda(int tipos, int faturado, int filt
         case CampoDataConclusao: {
             const std::string coluna = campo == CampoDataEmissao ? "dataemissao" : "dataconclusao";
             if (preenchido) {
-                const rtl::TDateTime dia = static_cast<double>(static_cast<long long>(rtl::StrToDate(rtl::Trim(texto))));
+                const rtl::TDateTime dia =
+                    static_cast<double>(static_cast<long long>(rtl::StrToDate(rtl::Trim(texto))));
                 q.where.push_back(coluna + " between :data_inicio and :data_fim");
                 q.parametros.emplace_back("data_inicio", rtl::Variant::FromDate(dia));
                 q.parametros.emplace_back("data_fim", rtl::Variant::FromDate(FimDoDia(dia)));
@@ -93,7 +99,8 @@ TSqlPesquisaPedidoVenda SqlPesquisaPedidoVenda(int tipos, int faturado, int filt
             q.orderBy = coluna + ", numero desc";
             break;
         }
-        default: throw core::EOperacaoInvalida("Campo de Pesquisa não implementado");
+        default:
+            throw core::EOperacaoInvalida("Campo de Pesquisa não implementado");
     }
     return q;
 }

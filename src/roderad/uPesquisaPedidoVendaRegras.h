@@ -17,14 +17,14 @@ namespace roderad {
 
 // Document-type bits of the search.
 enum : int {
-    TipoBitDAV = 1,               // "V"
-    TipoBitPreVenda = 2,          // "P"
-    TipoBitCompra = 4,            // "C" (not searched here)
-    TipoBitOSPedido = 8,          // "S"
-    TipoBitOrcamentoPedido = 16,  // "O"
-    TipoBitDAT = 32,              // "T"
-    TipoBitOSService = 64,        // "R"
-    TipoBitOrcamentoService = 128 // "X"
+    TipoBitDAV = 1,                // "V"
+    TipoBitPreVenda = 2,           // "P"
+    TipoBitCompra = 4,             // "C" (not searched here)
+    TipoBitOSPedido = 8,           // "S"
+    TipoBitOrcamentoPedido = 16,   // "O"
+    TipoBitDAT = 32,               // "T"
+    TipoBitOSService = 64,         // "R"
+    TipoBitOrcamentoService = 128  // "X"
 };
 
 // Search fields of the dialog, in the order of its field list.
@@ -33,7 +33,7 @@ enum : int { CampoNumero = 0, CampoNomeCliente = 1, CampoDataEmissao = 2, CampoD
 struct TSqlPesquisaPedidoVenda {
     std::string selectList;
     std::string from;
-    std::vector<std::string> where;   // joined by AND
+    std::vector<std::string> where;  // joined by AND
     // Whether the field sets the ordering (the name field with an empty box
     // keeps the ordering the dialog had).
     bool definirOrdem = true;

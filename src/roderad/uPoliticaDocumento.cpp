@@ -1,10 +1,10 @@
 #include "uPoliticaDocumento.h"
 
 #include "brevanto/uExceptionsApp.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "uEditorPedido.h"
-#include "uExceptions.h"
 #include "ui/DialogService.h"
 
 namespace roderad {

@@ -9,11 +9,11 @@
 #include <cstdio>
 
 #include "devices/OutputFile.h"
+#include "ov_api/uBundle.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uLogger.h"
 #include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
-#include "uBundle.h"
-#include "uExceptions.h"
-#include "uLogger.h"
 #include "uPrintingDevice.h"
 
 namespace roderad {
@@ -22,9 +22,7 @@ namespace {
 
 const char* const kMsgConteudoInvalido = "Conteúdo inválido para geração do código de barras";
 
-bool IsWord(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
+bool IsWord(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool SameText(std::string_view a, std::string_view b) {
@@ -51,8 +49,8 @@ void AppendByte(std::string& out, int b) { out.push_back(static_cast<char>(b & 0
 struct TTag {
     bool fechamento = false;
     std::string_view nome;
-    std::string_view atributos;   // from the first blank after the name to before ">"
-    std::size_t fim = 0;          // index just after ">"
+    std::string_view atributos;  // from the first blank after the name to before ">"
+    std::size_t fim = 0;         // index just after ">"
 };
 
 // One attribute " name=digits" or " name=\"chars\"" at s[i]; `hifen` admits "-" in quoted values.
@@ -138,8 +136,10 @@ int ComandoSimples(bool fechamento, std::string_view n) {
 std::shared_ptr<core::IConfiguration> BundleAtributos(std::string_view parte) {
     std::string s(parte);
     const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) s.clear();
-    else s = s.substr(b, s.find_last_not_of(' ') - b + 1);
+    if (b == std::string::npos)
+        s.clear();
+    else
+        s = s.substr(b, s.find_last_not_of(' ') - b + 1);
     std::string t;
     t.reserve(s.size());
     for (char c : s) {
@@ -163,8 +163,7 @@ bool NomesDentroDe(core::IConfiguration& atributos, std::string_view lista) {
 int LerInteiro(core::IConfiguration& a, std::string_view curto, std::string_view longo, int padrao) {
     return a.GetIntegerDef(curto, a.GetIntegerDef(longo, padrao));
 }
-std::string LerTexto(core::IConfiguration& a, std::string_view curto, std::string_view longo,
-                     std::string_view padrao) {
+std::string LerTexto(core::IConfiguration& a, std::string_view curto, std::string_view longo, std::string_view padrao) {
     return a.GetStringDef(curto, a.GetStringDef(longo, padrao));
 }
 
@@ -178,9 +177,7 @@ bool Code39Char(char c) {
     return IsDigit(c) || (c >= 'A' && c <= 'Z') || c == ' ' || c == '$' || c == '%' || c == '+' || c == '-' ||
            c == '.' || c == '/';
 }
-bool CodabarMeio(char c) {
-    return IsDigit(c) || c == '$' || c == '+' || c == '-' || c == '.' || c == '/' || c == ':';
-}
+bool CodabarMeio(char c) { return IsDigit(c) || c == '$' || c == '+' || c == '-' || c == '.' || c == '/' || c == ':'; }
 bool CodabarPonta(char c) { return (c >= 'A' && c <= 'D') || (c >= 'a' && c <= 'd'); }
 bool Ascii(char c) { return static_cast<unsigned char>(c) <= 0x7F; }
 bool Digito(char c) { return IsDigit(c); }
@@ -222,22 +219,36 @@ void ValidarConteudoCodigoBarras(int tipo, std::string_view c) {
     bool ok = false;
     const std::size_t n = c.size();
     switch (tipo) {
-        case tcbUPCA: ok = (n == 11 || n == 12) && TodosEm(c, Digito); break;
-        case tcbUPCE: ok = ((n >= 6 && n <= 8) || n == 11 || n == 12) && TodosEm(c, Digito); break;
-        case tcbEAN13: ok = (n == 12 || n == 13) && TodosEm(c, Digito); break;
-        case tcbEAN8: ok = (n == 7 || n == 8) && TodosEm(c, Digito); break;
+        case tcbUPCA:
+            ok = (n == 11 || n == 12) && TodosEm(c, Digito);
+            break;
+        case tcbUPCE:
+            ok = ((n >= 6 && n <= 8) || n == 11 || n == 12) && TodosEm(c, Digito);
+            break;
+        case tcbEAN13:
+            ok = (n == 12 || n == 13) && TodosEm(c, Digito);
+            break;
+        case tcbEAN8:
+            ok = (n == 7 || n == 8) && TodosEm(c, Digito);
+            break;
         case tcbCode39:
-            if (n >= 3 && c.front() == '*' && c.back() == '*' && TodosEm(c.substr(1, n - 2), Code39Char)) ok = true;
-            else ok = n >= 1 && TodosEm(c, Code39Char);
+            if (n >= 3 && c.front() == '*' && c.back() == '*' && TodosEm(c.substr(1, n - 2), Code39Char))
+                ok = true;
+            else
+                ok = n >= 1 && TodosEm(c, Code39Char);
             break;
         case tcbCodabar:
-            ok = n >= 3 && CodabarPonta(c.front()) && CodabarPonta(c.back()) && TodosEm(c.substr(1, n - 2), CodabarMeio);
+            ok =
+                n >= 3 && CodabarPonta(c.front()) && CodabarPonta(c.back()) && TodosEm(c.substr(1, n - 2), CodabarMeio);
             break;
-        case tcbCode93: ok = n >= 1 && TodosEm(c, Ascii); break;
+        case tcbCode93:
+            ok = n >= 1 && TodosEm(c, Ascii);
+            break;
         case tcbCode128:
             ok = n >= 3 && c[0] == '{' && (c[1] == 'A' || c[1] == 'B' || c[1] == 'C') && TodosEm(c.substr(2), Ascii);
             break;
-        default: ok = false;
+        default:
+            ok = false;
     }
     // The barcode command carries the length in one byte.
     if (!ok || n > 255) throw core::EValidationError(kMsgConteudoInvalido);
@@ -245,10 +256,9 @@ void ValidarConteudoCodigoBarras(int tipo, std::string_view c) {
 
 int IndicePaginaCodigoPadrao(std::string_view nome) {
     static const std::pair<const char*, int> tabela[] = {
-        {"pc437", 0},   {"katakana", 1}, {"pc850", 2},      {"pc860", 3},  {"pc863", 4},  {"pc865", 5},
-        {"pc851", 11},  {"pc853", 12},   {"pc857", 13},     {"pc737", 14}, {"iso8859-7", 15},
-        {"wpc1252", 16}, {"pc866", 17},  {"pc852", 18},     {"pc858", 19}, {"ku42", 20},  {"tis11", 21},
-        {"tis18", 26},  {"tcvn-3", 30}};
+        {"pc437", 0},  {"katakana", 1}, {"pc850", 2},  {"pc860", 3},      {"pc863", 4},    {"pc865", 5},  {"pc851", 11},
+        {"pc853", 12}, {"pc857", 13},   {"pc737", 14}, {"iso8859-7", 15}, {"wpc1252", 16}, {"pc866", 17}, {"pc852", 18},
+        {"pc858", 19}, {"ku42", 20},    {"tis11", 21}, {"tis18", 26},     {"tcvn-3", 30}};
     for (const auto& [n, v] : tabela)
         if (nome == n) return v;
     return 0;
@@ -326,8 +336,7 @@ std::string TCustomPosPrinter::CodigoBarras(int tipo, int altura, int larguraMod
     std::string dados = conteudo;
     if (tipo == tcbCode128 && conteudo.rfind("{C", 0) == 0) {
         dados = "{C";
-        for (std::size_t i = 2; i < conteudo.size(); i += 2)
-            AppendByte(dados, rtl::StrToInt(conteudo.substr(i, 2)));
+        for (std::size_t i = 2; i < conteudo.size(); i += 2) AppendByte(dados, rtl::StrToInt(conteudo.substr(i, 2)));
     }
     std::string s = Bytes({0x1D, 0x68});
     AppendByte(s, altura);
@@ -445,7 +454,7 @@ std::string TCustomPosPrinter::ImagemRaster(const std::string& arquivo) {
 std::string TCustomPosPrinter::ConverterTags(std::string_view texto) {
     std::string saida;
     saida.reserve(texto.size() + texto.size() / 4);
-    std::size_t pendente = 0;   // start of the text not yet sent
+    std::size_t pendente = 0;  // start of the text not yet sent
     auto emitir = [&](std::size_t inicio, std::size_t fim, const std::string& bytes) {
         if (inicio > pendente) saida += rtl::Utf8ToCp1252(texto.substr(pendente, inicio - pendente));
         saida += bytes;
@@ -572,10 +581,17 @@ void TCustomPosPrinter::ImprimirQRCode(const std::string& texto) {
 
 void TCustomPosPrinter::Alinhar(int alinhamento) {
     switch (alinhamento) {
-        case 0: ImprimirTexto("<ae>"); break;
-        case 1: ImprimirTexto("<ac>"); break;
-        case 2: ImprimirTexto("<ad>"); break;
-        default: break;
+        case 0:
+            ImprimirTexto("<ae>");
+            break;
+        case 1:
+            ImprimirTexto("<ac>");
+            break;
+        case 2:
+            ImprimirTexto("<ad>");
+            break;
+        default:
+            break;
     }
 }
 
@@ -587,17 +603,18 @@ void TCustomPosPrinter::DefinirEstilo(int estilo) {
 }
 
 void TCustomPosPrinter::DefinirFonte(int fonte) {
-    if (fonte == 0) ImprimirTexto("<fa>");
-    else if (fonte == 1) ImprimirTexto("<fb>");
+    if (fonte == 0)
+        ImprimirTexto("<fa>");
+    else if (fonte == 1)
+        ImprimirTexto("<fb>");
 }
 
 void TCustomPosPrinter::DefinirEspacamento(int pontos) { ImprimirTexto("<set ls=" + std::to_string(pontos) + ">"); }
 
 void TCustomPosPrinter::DefinirPaginaCodigo(unsigned char pagina) {
-    static const char* const nomes[] = {"pc437",  "katakana", "pc850", "pc860", "pc863",     "pc865",
-                                        "pc851",  "pc853",    "pc857", "pc737", "iso8859-7", "wpc1252",
-                                        "pc866",  "pc852",    "pc858", "ku42",  "tis11",     "tis18",
-                                        "tcvn-3", "utf-8",    "pc864"};
+    static const char* const nomes[] = {"pc437", "katakana", "pc850", "pc860",     "pc863",   "pc865", "pc851",
+                                        "pc853", "pc857",    "pc737", "iso8859-7", "wpc1252", "pc866", "pc852",
+                                        "pc858", "ku42",     "tis11", "tis18",     "tcvn-3",  "utf-8", "pc864"};
     for (const char* nome : nomes)
         if (IndicePaginaCodigo(nome) == pagina) {
             ImprimirTexto(std::string("<set cp=\"") + nome + "\">");

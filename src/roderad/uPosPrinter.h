@@ -57,8 +57,16 @@ constexpr int EstiloSublinhado = 4;
 constexpr int EstiloDuploImpacto = 8;
 
 // Barcode type codes.
-enum TTipoCodigoBarras { tcbUPCA = 0, tcbUPCE = 1, tcbEAN13 = 2, tcbEAN8 = 3, tcbCode39 = 4, tcbCodabar = 5,
-                         tcbCode93 = 6, tcbCode128 = 7 };
+enum TTipoCodigoBarras {
+    tcbUPCA = 0,
+    tcbUPCE = 1,
+    tcbEAN13 = 2,
+    tcbEAN8 = 3,
+    tcbCode39 = 4,
+    tcbCodabar = 5,
+    tcbCode93 = 6,
+    tcbCode128 = 7
+};
 
 // The type code of a barcode name (ignoring case); core::EValidationError
 // "Tipo de código de barras inválido" for any other name.
@@ -95,13 +103,11 @@ public:
     virtual void ImprimirTexto(const std::string& texto) = 0;
     virtual void ImprimirTexto(const std::string& texto, int estilo) = 0;
     virtual void ImprimirTextoFmt(std::string_view formato, std::initializer_list<rtl::FormatArg> args) = 0;
-    virtual void ImprimirTextoFmt(std::string_view formato, std::initializer_list<rtl::FormatArg> args,
-                                  int estilo) = 0;
+    virtual void ImprimirTextoFmt(std::string_view formato, std::initializer_list<rtl::FormatArg> args, int estilo) = 0;
     virtual void ImprimirLinha(const std::string& texto) = 0;
     virtual void ImprimirLinha(const std::string& texto, int estilo) = 0;
     virtual void ImprimirLinhaFmt(std::string_view formato, std::initializer_list<rtl::FormatArg> args) = 0;
-    virtual void ImprimirLinhaFmt(std::string_view formato, std::initializer_list<rtl::FormatArg> args,
-                                  int estilo) = 0;
+    virtual void ImprimirLinhaFmt(std::string_view formato, std::initializer_list<rtl::FormatArg> args, int estilo) = 0;
     // <rs>.
     virtual void Reiniciar() = 0;
 };
@@ -109,10 +115,30 @@ public:
 class TCustomPosPrinter : public IPosPrinter {
 public:
     // The simple tags' command strings, in this order.
-    enum TComando { cmdBP, cmdFimNegrito, cmdNegrito, cmdCentro, cmdFimCondensado, cmdCondensado, cmdFimExpandido,
-                    cmdExpandido, cmdGuilhotina, cmdFimItalico, cmdItalico, cmdNul, cmdReiniciar, cmdDireita,
-                    cmdFonteA, cmdFonteB, cmdFimDuploImpacto, cmdDuploImpacto, cmdFimSublinhado, cmdSublinhado,
-                    cmdEsquerda, cmdQuantidade };
+    enum TComando {
+        cmdBP,
+        cmdFimNegrito,
+        cmdNegrito,
+        cmdCentro,
+        cmdFimCondensado,
+        cmdCondensado,
+        cmdFimExpandido,
+        cmdExpandido,
+        cmdGuilhotina,
+        cmdFimItalico,
+        cmdItalico,
+        cmdNul,
+        cmdReiniciar,
+        cmdDireita,
+        cmdFonteA,
+        cmdFonteB,
+        cmdFimDuploImpacto,
+        cmdDuploImpacto,
+        cmdFimSublinhado,
+        cmdSublinhado,
+        cmdEsquerda,
+        cmdQuantidade
+    };
     using TComandos = std::array<std::string, cmdQuantidade>;
 
     ~TCustomPosPrinter() override;
@@ -171,7 +197,7 @@ private:
 
     std::shared_ptr<IPrintingDevice> dispositivo_;
     int limiar_ = 127;
-    std::vector<bool> pontos_;   // width x height, row by row; true = black
+    std::vector<bool> pontos_;  // width x height, row by row; true = black
     int altura_ = 0;
     int largura_ = 0;
 };

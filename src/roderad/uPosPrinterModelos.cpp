@@ -2,10 +2,10 @@
 
 #include <thread>
 
+#include "ov_api/uBundle.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uLogger.h"
 #include "rtl/Format.h"
-#include "uBundle.h"
-#include "uExceptions.h"
-#include "uLogger.h"
 #include "uPrintingDevice.h"
 
 namespace roderad {
@@ -37,9 +37,8 @@ constexpr int kCapacidadeQR[4][40] = {
     {16,   29,   47,   67,   87,   108,  125,  157,  189,  221,  259,  296,  352,  376,
      426,  470,  531,  574,  644,  702,  742,  823,  890,  963,  1041, 1094, 1172, 1263,
      1322, 1429, 1499, 1618, 1700, 1787, 1867, 1966, 2071, 2181, 2298, 2420},
-    {10,  20,  35,  50,  64,  84,  93,   122,  143,  174,  200,  227,  259,  283,
-     321, 365, 408, 452, 493, 557, 587,  640,  672,  744,  779,  864,  910,  958,
-     1016, 1080, 1150, 1226, 1307, 1394, 1431, 1530, 1591, 1658, 1774, 1852}};
+    {10,  20,  35,  50,  64,  84,  93,  122, 143,  174,  200,  227,  259,  283,  321,  365,  408,  452,  493,  557,
+     587, 640, 672, 744, 779, 864, 910, 958, 1016, 1080, 1150, 1226, 1307, 1394, 1431, 1530, 1591, 1658, 1774, 1852}};
 
 }  // namespace
 
@@ -163,8 +162,10 @@ std::string TBematechPosPrinter::CodigoBarras(int tipo, int altura, int larguraM
     static const int tipos[] = {0x41, 0x42, 0x02, 0x44, 0x45, 0x47, 0x48, 0x49};
     const int byteTipo = tipos[tipo];
     std::string dados = conteudo;
-    if (tipo == tcbCode39) dados = "*" + conteudo + "*";
-    else if (tipo == tcbCode128 && conteudo.rfind("{C", 0) == 0) dados = conteudo.substr(2);
+    if (tipo == tcbCode39)
+        dados = "*" + conteudo + "*";
+    else if (tipo == tcbCode128 && conteudo.rfind("{C", 0) == 0)
+        dados = conteudo.substr(2);
     if (dados.size() > 255) throw core::EValidationError("Conteúdo inválido para geração do código de barras");
     std::string s = Bytes({0x1D, 0x68});
     AppendByte(s, altura);
@@ -221,19 +222,23 @@ std::string TNiterePosPrinter::PaginaCodigo(core::IConfiguration& atributos) con
 
 std::string NomeModeloPosPrinter(int indice) {
     switch (indice) {
-        case 0: return "DARUMA";
-        case 1: return "ELGIN";
-        case 2: return "BEMATECH";
-        case 3: return "NITERE";
-        default: return "";
+        case 0:
+            return "DARUMA";
+        case 1:
+            return "ELGIN";
+        case 2:
+            return "BEMATECH";
+        case 3:
+            return "NITERE";
+        default:
+            return "";
     }
 }
 
 int IndiceModeloPosPrinter(std::string_view nome) {
     for (int i = 0; i < 4; ++i) {
         const std::string n = NomeModeloPosPrinter(i);
-        if (n.size() == nome.size() &&
-            std::equal(n.begin(), n.end(), nome.begin(), [](char a, char b) {
+        if (n.size() == nome.size() && std::equal(n.begin(), n.end(), nome.begin(), [](char a, char b) {
                 return a == ((b >= 'a' && b <= 'z') ? static_cast<char>(b - 'a' + 'A') : b);
             }))
             return i;
@@ -243,11 +248,16 @@ int IndiceModeloPosPrinter(std::string_view nome) {
 
 std::shared_ptr<IPosPrinter> CriarPosPrinter(int indice, std::shared_ptr<IPrintingDevice> dispositivo) {
     switch (indice) {
-        case 0: return std::make_shared<TDarumaPosPrinter>(std::move(dispositivo));
-        case 1: return std::make_shared<TEpsonPosPrinter>(std::move(dispositivo));
-        case 2: return std::make_shared<TBematechPosPrinter>(std::move(dispositivo));
-        case 3: return std::make_shared<TNiterePosPrinter>(std::move(dispositivo));
-        default: throw core::EArgumentoInvalido("Modelo de impressora inválido");
+        case 0:
+            return std::make_shared<TDarumaPosPrinter>(std::move(dispositivo));
+        case 1:
+            return std::make_shared<TEpsonPosPrinter>(std::move(dispositivo));
+        case 2:
+            return std::make_shared<TBematechPosPrinter>(std::move(dispositivo));
+        case 3:
+            return std::make_shared<TNiterePosPrinter>(std::move(dispositivo));
+        default:
+            throw core::EArgumentoInvalido("Modelo de impressora inválido");
     }
 }
 
@@ -258,7 +268,8 @@ void ImprimirTextoPosPrinter(core::IConfiguration& config, const std::string& te
     const std::string tipo = config.GetStringDef("device.type", "SERIAL");
     auto mesmo = [&](const char* nome) {
         return tipo.size() == std::char_traits<char>::length(nome) &&
-               std::equal(tipo.begin(), tipo.end(), nome, [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
+               std::equal(tipo.begin(), tipo.end(), nome,
+                          [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
     };
     if (mesmo("SERIAL")) {
         const int baud = config.GetIntegerDef("device.serial.baud", 9600);

@@ -6,14 +6,14 @@
 #include <mutex>
 #include <thread>
 
+#include "brevanto/uLocalConfig.h"
 #include "devices/OutputFile.h"
 #include "devices/Passthru.h"
 #include "devices/PrinterState.h"
 #include "devices/Printers.h"
 #include "devices/SerialPort.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/DateTime.h"
-#include "uExceptions.h"
-#include "uLocalConfig.h"
 
 namespace roderad {
 
@@ -188,10 +188,14 @@ unsigned char StrToStopBits(std::string_view s) {
 
 std::string NomeTipoDispositivo(int indice) {
     switch (indice) {
-        case 0: return "SERIAL";
-        case 1: return "SPOOLER";
-        case 2: return "FILE";
-        default: return "";
+        case 0:
+            return "SERIAL";
+        case 1:
+            return "SPOOLER";
+        case 2:
+            return "FILE";
+        default:
+            return "";
     }
 }
 

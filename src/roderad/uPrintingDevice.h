@@ -27,15 +27,15 @@ namespace devices {
 class TSerialPort;
 class TOutputFile;
 class IRawPrintJob;
-}
+}  // namespace devices
 
 namespace roderad {
 
 // Waits, in milliseconds.
 struct TEsperasDispositivo {
-    int AposAbrirSerial = 250;     // after a serial port is opened and set
-    int EscritaSerial = 1000;      // the most a serial port may take to accept output
-    int AposTrabalho = 1000;       // after every print job, once the device is closed
+    int AposAbrirSerial = 250;  // after a serial port is opened and set
+    int EscritaSerial = 1000;   // the most a serial port may take to accept output
+    int AposTrabalho = 1000;    // after every print job, once the device is closed
 };
 const TEsperasDispositivo& EsperasDispositivo();
 // Replaces the waits; returns the previous ones.
@@ -93,8 +93,8 @@ public:
     // Parity code: 0 none, 1 even, 2 odd, 3 mark, 4 space (any other: none).
     // Stop-bits code: 0 one, 1 one and a half, 2 two. Flow: 0 none,
     // 1 XON/XOFF, 2 RTS/CTS.
-    TSerialPrintingDevice(std::string porta, int baudRate, int dataBits, unsigned char paridade,
-                          unsigned char stopBits, unsigned char controleFluxo);
+    TSerialPrintingDevice(std::string porta, int baudRate, int dataBits, unsigned char paridade, unsigned char stopBits,
+                          unsigned char controleFluxo);
     ~TSerialPrintingDevice() override;
     const std::string& Porta() const { return porta_; }
 

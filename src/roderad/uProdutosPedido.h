@@ -20,7 +20,7 @@ class TProdutos;
 class TProdClasses;
 class TProdutosUnidades;
 class TTabelaPrecos;
-}
+}  // namespace brevanto
 
 namespace roderad {
 

@@ -10,7 +10,8 @@ namespace roderad {
 
 class TRegrasCancelarItem {
 public:
-    TRegrasCancelarItem(std::int32_t maiorItem, bool exigirMotivo) : maiorItem_(maiorItem), exigirMotivo_(exigirMotivo) {}
+    TRegrasCancelarItem(std::int32_t maiorItem, bool exigirMotivo)
+        : maiorItem_(maiorItem), exigirMotivo_(exigirMotivo) {}
 
     bool ExigirMotivo() const { return exigirMotivo_; }
     std::int32_t MaiorItem() const { return maiorItem_; }

@@ -42,7 +42,7 @@ std::vector<TLinhaHistoricoPedido> LerHistoricoPedido(db::Database& banco, db::T
         l.usuarioCodigo = Inteiro(st.Value(5));
         l.usuarioNome = Texto(st.Value(6));
         l.tipo = Texto(st.Value(7));
-        l.descStatus = rtl::Trim(Texto(st.Value(9)));   // the CASE gives a padded CHAR
+        l.descStatus = rtl::Trim(Texto(st.Value(9)));  // the CASE gives a padded CHAR
         r.push_back(std::move(l));
     }
     st.Close();
@@ -81,9 +81,8 @@ std::string SqlReservasPorPedido(bool reservarPedidoNoSalvar) {
     return sql;
 }
 
-std::vector<TLinhaReservaPedido> LerReservasPorPedido(db::Database& banco, db::Transaction& tx,
-                                                      const std::string& tipo, std::int32_t numero,
-                                                      bool reservarPedidoNoSalvar) {
+std::vector<TLinhaReservaPedido> LerReservasPorPedido(db::Database& banco, db::Transaction& tx, const std::string& tipo,
+                                                      std::int32_t numero, bool reservarPedidoNoSalvar) {
     db::Statement st(banco, tx, SqlReservasPorPedido(reservarPedidoNoSalvar));
     st.SetParam("tipo", tipo);
     st.SetParam("numero", numero);
@@ -111,6 +110,8 @@ std::vector<TLinhaReservaPedido> LerReservasPorPedido(db::Database& banco, db::T
     return r;
 }
 
-std::string TextoNumeroReserva(const TLinhaReservaPedido& l) { return rtl::Format("%s %.10d", l.tipo.c_str(), l.numero); }
+std::string TextoNumeroReserva(const TLinhaReservaPedido& l) {
+    return rtl::Format("%s %.10d", l.tipo.c_str(), l.numero);
+}
 
 }  // namespace roderad

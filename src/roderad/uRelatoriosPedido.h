@@ -39,11 +39,11 @@ std::vector<TLinhaHistoricoPedido> LerHistoricoPedido(db::Database& banco, db::T
 std::string TextoHistoricoImpresso(const std::string& tipoPedido, const std::string& texto);
 
 struct TLinhaReservaPedido {
-    std::string tipo;   // "DAV", "PV", "POS", "SOS" or empty
+    std::string tipo;  // "DAV", "PV", "POS", "SOS" or empty
     std::int32_t id = 0;
     std::int32_t numero = 0;
     rtl::TDateTime dataEmissao = 0;
-    std::string clienteId;   // five digits, or "(N/C)"
+    std::string clienteId;  // five digits, or "(N/C)"
     std::string nomeCliente;
     std::string produto;
     std::string referencia;
@@ -59,9 +59,8 @@ struct TLinhaReservaPedido {
 // parameters :tipo and :numero; open orders ("A") are listed only when the
 // company reserves stock on saving.
 std::string SqlReservasPorPedido(bool reservarPedidoNoSalvar);
-std::vector<TLinhaReservaPedido> LerReservasPorPedido(db::Database& banco, db::Transaction& tx,
-                                                      const std::string& tipo, std::int32_t numero,
-                                                      bool reservarPedidoNoSalvar);
+std::vector<TLinhaReservaPedido> LerReservasPorPedido(db::Database& banco, db::Transaction& tx, const std::string& tipo,
+                                                      std::int32_t numero, bool reservarPedidoNoSalvar);
 // The group header's number text: "%s %.10d".
 std::string TextoNumeroReserva(const TLinhaReservaPedido& l);
 

@@ -2,17 +2,17 @@
 
 #include <filesystem>
 
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmEmpresas.h"
+#include "brevanto/uConfig.h"
+#include "brevanto/uConsultaFactory.h"
+#include "brevanto/uConsultas.h"
 #include "db/Field.h"
 #include "db/Firebird.h"
 #include "db/Query.h"
-#include "dmConnection.h"
-#include "dmEmpresas.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uConfig.h"
-#include "uConsultaFactory.h"
-#include "uConsultas.h"
-#include "uExceptions.h"
 #include "uImpressorRoderad.h"
 
 // Qt after the data layer: Qt's "slots" keyword would clash with a member there.
@@ -81,9 +81,9 @@ void TRoderadConfig::GravarImagemRodape(const std::string& arquivo, const std::s
     brevanto::TEscopoSessao sessao(brevanto::Connection->CriarSessao(kParametrosSessao));
     db::Statement st(sessao->Database(), sessao->Transaction(),
                      rtl::FormatV("update or insert into roderad_config \n"
-                                 "(acodemp, %0:s) values (:acodemp, :%0:s)\n"
-                                 " matching (acodemp)",
-                                 {campo}));
+                                  "(acodemp, %0:s) values (:acodemp, :%0:s)\n"
+                                  " matching (acodemp)",
+                                  {campo}));
     st.SetParam("acodemp", rtl::Variant(brevanto::EmpresaAtual()));
     st.SetParam(campo, rtl::Variant(bmp));
     st.Execute();

@@ -2,24 +2,24 @@
 
 #include <algorithm>
 
+#include "brevanto/dmConnection.h"
+#include "brevanto/uConfig.h"
+#include "brevanto/uConstantes.h"
+#include "brevanto/uConsultaFactory.h"
+#include "brevanto/uConsultas.h"
+#include "brevanto/uLocalConfig.h"
+#include "brevanto/uLogSistema.h"
+#include "brevanto/uRomaneioSeparacaoIntf.h"
+#include "brevanto/uUtilitariosImpressao.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
 #include "devices/Printers.h"
-#include "dmConnection.h"
 #include "qrRomaneioSeparacao.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uConfig.h"
-#include "uConstantes.h"
-#include "uConsultaFactory.h"
-#include "uConsultas.h"
-#include "uLocalConfig.h"
-#include "uLogSistema.h"
 #include "uRomaneioSeparacaoBobinaTermica.h"
 #include "uRomaneioSeparacaoMatricial.h"
-#include "uRomaneioSeparacaoIntf.h"
-#include "uUtilitariosImpressao.h"
 #include "ui/DialogService.h"
 
 namespace roderad {
@@ -36,8 +36,7 @@ const char* const kJuncaoSolicitacoes =
     "and sc.status in ('A','P'))";
 
 std::string TiposServico() {
-    return "('" + brevanto::TTiposProduto::ServicoSemICMS() + "','" + brevanto::TTiposProduto::ServicoComICMS() +
-           "')";
+    return "('" + brevanto::TTiposProduto::ServicoSemICMS() + "','" + brevanto::TTiposProduto::ServicoComICMS() + "')";
 }
 
 void Juncoes(std::vector<std::string>& l, const std::string& fim) {
@@ -73,17 +72,22 @@ int NormalizarOrdemRomaneio(int ordem) { return (ordem < 0 || ordem > 5) ? 3 : o
 
 std::string OrdemItensRomaneio(int ordem, bool agrupado) {
     switch (NormalizarOrdemRomaneio(ordem)) {
-        case 0: return "order by ip.produto_id";
-        case 1: return "order by p.adescricao";
-        case 2: return "order by p.areferencia";
-        case 4: return agrupado ? "order by p.alocalizacao" : "order by ip.item_id";
-        case 5: return "order by f.afantasia";
-        default: return "order by p.alocalizacao";
+        case 0:
+            return "order by ip.produto_id";
+        case 1:
+            return "order by p.adescricao";
+        case 2:
+            return "order by p.areferencia";
+        case 4:
+            return agrupado ? "order by p.alocalizacao" : "order by ip.item_id";
+        case 5:
+            return "order by f.afantasia";
+        default:
+            return "order by p.alocalizacao";
     }
 }
 
-std::vector<std::string> LinhasConsultaItensRomaneio(TConsultaRomaneio forma, bool agrupado, bool parcial,
-                                                     int ordem) {
+std::vector<std::string> LinhasConsultaItensRomaneio(TConsultaRomaneio forma, bool agrupado, bool parcial, int ordem) {
     std::vector<std::string> l;
     const std::string ordemSql = OrdemItensRomaneio(ordem, agrupado);
     const bool textoInteiro = forma == TConsultaRomaneio::BobinaTermica;
@@ -98,8 +102,9 @@ std::vector<std::string> LinhasConsultaItensRomaneio(TConsultaRomaneio forma, bo
         if (parcial) l.push_back(" and ip.datainclusao > :dh_ult_imp_rom ");
         // The manufacturer is grouped too (one per product), so the order by
         // trade name is a valid grouped query.
-        l.push_back("group by ip.produto_id, p.areferencia, p.adescricao, p.alocalizacao, p.aunidade, p.marca, "
-                    "sc.status, f.afantasia ");
+        l.push_back(
+            "group by ip.produto_id, p.areferencia, p.adescricao, p.alocalizacao, p.aunidade, p.marca, "
+            "sc.status, f.afantasia ");
         l.back() += " " + ordemSql;
         return l;
     }
@@ -107,12 +112,13 @@ std::vector<std::string> LinhasConsultaItensRomaneio(TConsultaRomaneio forma, bo
         l.push_back("select ip.produto_id, p.areferencia, ");
         l.push_back(textoInteiro ? "  p.adescricao, p.alocalizacao, p.aunidade, "
                                  : "  substring(p.adescricao from 1 for 33) adescricao, p.alocalizacao, p.aunidade, ");
-        l.push_back("  f.afantasia, p.nestoqatual, p.nestoquemin, p.nestoquemax, p.marca, sc.status sc_status, "
-                    "sum(ip.qtde) sum_qtde, ");
+        l.push_back(
+            "  f.afantasia, p.nestoqatual, p.nestoquemin, p.nestoquemax, p.marca, sc.status sc_status, "
+            "sum(ip.qtde) sum_qtde, ");
         l.push_back("  (p.nestoqatual + sum(ip.qtde)) quant_ant, p.nestoqatual saldo, ");
         l.push_back("  sum(ip.qtde * p.npeso_bruto) peso_bruto, sum(ip.qtde * p.npeso_liq) peso_liquido ");
         Juncoes(l, "");
-        l.back().pop_back();   // the grouped form's join line has no trailing blank
+        l.back().pop_back();  // the grouped form's join line has no trailing blank
         l.push_back("where ip.status = 'E' and ");
         l.push_back(" p.tipoproduto not in " + TiposServico() + " and /* somente os produtos */");
         l.push_back(" ((sc.status not in ('A','P')) or (sc.status is null))  and ");
@@ -138,8 +144,10 @@ std::vector<std::string> LinhasConsultaItensRomaneio(TConsultaRomaneio forma, bo
         l.push_back("  (p.nestoqatual + x.qtd_tot_item) quant_ant");
         ItemAItem(l, parcial);
     }
-    if (forma == TConsultaRomaneio::Formulario) l.push_back(ordemSql);
-    else l.back() += " " + ordemSql;
+    if (forma == TConsultaRomaneio::Formulario)
+        l.push_back(ordemSql);
+    else
+        l.back() += " " + ordemSql;
     return l;
 }
 
@@ -277,8 +285,7 @@ std::unique_ptr<TqrRomaneioSeparacao> TRomaneioSeparacaoPadrao::MontarRelatorio(
     InicioParcial();
     std::unique_ptr<TqrRomaneioSeparacao> r = CriarRelatorio();
     r->CodCliente = CodCliente();
-    brevanto::ConfigurarImpressoraRelatorio(*r,
-                                            brevanto::LocalConfig().ImpressoraRomaneioSepConfig().NomeImpPadrao());
+    brevanto::ConfigurarImpressoraRelatorio(*r, brevanto::LocalConfig().ImpressoraRomaneioSepConfig().NomeImpPadrao());
     r->qryDados.SetSQLText(SqlItensRomaneio(TConsultaRomaneio::Formulario, Agrupado(), !TodosItens(), OrdemItens()));
     r->Titulo = "ROMANEIO DE SEPARAÇÃO DE MERCADORIAS";
     for (const auto& [nome, valor] : Parametros()) r->qryDados.ParamByName(nome).SetValue(valor);
@@ -295,8 +302,10 @@ std::unique_ptr<TqrRomaneioSeparacao> TRomaneioSeparacaoPadrao::MontarRelatorio(
 
 void TRomaneioSeparacaoPadrao::ImprimirDocumento() {
     std::unique_ptr<TqrRomaneioSeparacao> r = MontarRelatorio();
-    if (Visualizar()) r->Visualizar();
-    else r->Imprimir();
+    if (Visualizar())
+        r->Visualizar();
+    else
+        r->Imprimir();
 }
 
 // ---------------------------------------------------------------------------
@@ -316,7 +325,8 @@ std::unique_ptr<TCustomImpressorRomaneioSeparacao> TImpressorRomaneioSeparacaoFa
         case 3:
             return std::make_unique<TRomaneioSeparacaoBobinaTermica>(pedidoId, todosItens, visualizar, tipoEntrega,
                                                                      ordemItens);
-        default: throw rtl::Exception("Modelo de romaneio de separação não suportado");
+        default:
+            throw rtl::Exception("Modelo de romaneio de separação não suportado");
     }
 }
 
@@ -335,9 +345,8 @@ void ImprimirRomaneioSeparacao(int pedidoId, bool todosItens) {
 }
 
 void RegistrarRomaneioSeparacao() {
-    brevanto::SetImprimirRomaneioSeparacao([](int pedidoId, bool todosItens) {
-        ImprimirRomaneioSeparacao(pedidoId, todosItens);
-    });
+    brevanto::SetImprimirRomaneioSeparacao(
+        [](int pedidoId, bool todosItens) { ImprimirRomaneioSeparacao(pedidoId, todosItens); });
 }
 
 }  // namespace roderad

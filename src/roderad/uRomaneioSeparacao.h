@@ -51,8 +51,7 @@ enum class TConsultaRomaneio { Formulario, Matricial, BobinaTermica };
 // The lines of the item query (parameters :pedido_id and, for a partial
 // list, :dh_ult_imp_rom). Only items in status 'E' that are no service and
 // have no open purchase request (status 'A' or 'P') are listed.
-std::vector<std::string> LinhasConsultaItensRomaneio(TConsultaRomaneio forma, bool agrupado, bool parcial,
-                                                     int ordem);
+std::vector<std::string> LinhasConsultaItensRomaneio(TConsultaRomaneio forma, bool agrupado, bool parcial, int ordem);
 // The lines joined by CR LF.
 std::string SqlItensRomaneio(TConsultaRomaneio forma, bool agrupado, bool parcial, int ordem);
 

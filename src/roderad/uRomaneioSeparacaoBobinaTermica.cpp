@@ -2,19 +2,19 @@
 
 #include <algorithm>
 
+#include "brevanto/dmEmpresas.h"
+#include "brevanto/uConfig.h"
+#include "brevanto/uConsultaFactory.h"
+#include "brevanto/uConsultas.h"
+#include "brevanto/uLocalConfig.h"
+#include "brevanto/uLogSistema.h"
 #include "db/DataSet.h"
-#include "dmEmpresas.h"
+#include "ov_api/uBundle.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uFormatador.h"
 #include "rtl/CodePage.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uBundle.h"
-#include "uConfig.h"
-#include "uConsultaFactory.h"
-#include "uConsultas.h"
-#include "uExceptions.h"
-#include "uFormatador.h"
-#include "uLocalConfig.h"
-#include "uLogSistema.h"
 #include "uPosPrinterModelos.h"
 #include "uPrintingDevice.h"
 
@@ -162,8 +162,9 @@ std::string TRomaneioSeparacaoBobinaTermica::MontarTexto() {
             AppendLine(rtl::Format("<e><ae>Fone     : %s", pedido->FieldByName("afone").AsString()));
         }
         const db::TField& data = pedido->FieldByName("dataemissao");
-        AppendLine(rtl::Format("<e><ae>DAV/PV   : %.10d - %s", numero,
-                               data.IsNull() ? std::string() : rtl::FormatDateTime("dd/mm/yyyy hh:nn", data.AsDateTime())));
+        AppendLine(
+            rtl::Format("<e><ae>DAV/PV   : %.10d - %s", numero,
+                        data.IsNull() ? std::string() : rtl::FormatDateTime("dd/mm/yyyy hh:nn", data.AsDateTime())));
         AppendLine(rtl::Format("<e><ae>Vendedor : %.3d-%-30.30s", pedido->FieldByName("vendedor_id").AsInteger(),
                                pedido->FieldByName("anome").AsString()));
     }
@@ -174,9 +175,9 @@ std::string TRomaneioSeparacaoBobinaTermica::MontarTexto() {
     const int wb = std::max(0, std::min(wm, 56 - wp - wr - 12));
     for (q.First(); !q.Eof(); q.Next()) {
         const std::string textoMarca = q.FieldByName("marca").AsString();
-        const std::string marcaLinha =
-            (marca && !rtl::Trim(textoMarca).empty()) ? rtl::Utf8PadRight(textoMarca, static_cast<std::size_t>(wm))
-                                                      : std::string();
+        const std::string marcaLinha = (marca && !rtl::Trim(textoMarca).empty())
+                                           ? rtl::Utf8PadRight(textoMarca, static_cast<std::size_t>(wm))
+                                           : std::string();
         const int linha = Agrupado() ? contador : q.FieldByName("item_id").AsInteger();
         AppendLine(rtl::Format("<e><ae>%-3.3d | %-*s | %-*s | %-*s ", linha, wp, q.FieldByName("produto_id").AsString(),
                                wr, q.FieldByName("areferencia").AsString(), wb,
@@ -193,8 +194,8 @@ std::string TRomaneioSeparacaoBobinaTermica::MontarTexto() {
         const int lq = Largura(textoQtde);
         const int a = 56 - wl - lq - 10;
         if (d <= a) {
-            AppendLine(rtl::Format("<e><ae>  %-*s | %-*.*s %*s %3.3s", wl, localizacao, a, a, descricao, lq,
-                                   textoQtde, unidade));
+            AppendLine(rtl::Format("<e><ae>  %-*s | %-*.*s %*s %3.3s", wl, localizacao, a, a, descricao, lq, textoQtde,
+                                   unidade));
         } else {
             const int w = std::max(0, std::min(d, 56 - wl - 5));
             AppendLine(rtl::Format("<e><ae>  %-*s | %-*.*s", wl, localizacao, w, w, descricao));
@@ -215,16 +216,21 @@ std::string TRomaneioSeparacaoBobinaTermica::MontarTexto() {
         AppendLine(rtl::Format("<e><ae>Peso Bruto  : %.2f Kg", somaBruto));
         AppendLine(rtl::Format("<e><ae>Peso Liquido: %.2f Kg", somaLiq));
     }
-    if (b.GetBooleanDef("modelo.imprimir_espaco_assinatura", true)) ImprimirAssinaturas();
-    else AppendLine("<e><ae>" + kTracos);
+    if (b.GetBooleanDef("modelo.imprimir_espaco_assinatura", true))
+        ImprimirAssinaturas();
+    else
+        AppendLine("<e><ae>" + kTracos);
 
     if (brevanto::Config && brevanto::Config->UsaConferenciaWms()) {
         AppendLine("<ae><fa><n>   CODIGO DE RECEBIMENTO DAS MERCADORIAS<fb><c>");
         AppendLine("<ae>" + kTracos);
         std::string prefixoCodigo, prefixoTexto;
-        if (tipo == "V") prefixoCodigo = prefixoTexto = "DAV";
-        else if (tipo == "P") prefixoCodigo = prefixoTexto = "PV";
-        else if (tipo == "T") prefixoCodigo = prefixoTexto = "DAT";
+        if (tipo == "V")
+            prefixoCodigo = prefixoTexto = "DAV";
+        else if (tipo == "P")
+            prefixoCodigo = prefixoTexto = "PV";
+        else if (tipo == "T")
+            prefixoCodigo = prefixoTexto = "DAT";
         else if (tipo == "R") {
             prefixoCodigo = "SOS";
             prefixoTexto = "OS";
@@ -249,8 +255,10 @@ void TRomaneioSeparacaoBobinaTermica::ImprimirDocumento() {
     // edited) prints one copy.
     const int vias = std::max(1, configuracao_->GetIntegerDef("impressao.qtde_vias", 1));
     for (int i = 0; i < vias; ++i) {
-        if (ImprimirCopia) ImprimirCopia(*configuracao_, texto);
-        else ImprimirTextoPosPrinter(*configuracao_, texto);
+        if (ImprimirCopia)
+            ImprimirCopia(*configuracao_, texto);
+        else
+            ImprimirTextoPosPrinter(*configuracao_, texto);
     }
 }
 

@@ -8,17 +8,17 @@
 #include <cstring>
 #include <vector>
 
+#include "brevanto/dmEmpresas.h"
+#include "brevanto/uConsultaFactory.h"
+#include "brevanto/uConsultas.h"
+#include "brevanto/uLogSistema.h"
 #include "devices/Passthru.h"
 #include "devices/Printers.h"
-#include "dmEmpresas.h"
 #include "fmDlgVisualizaRelatorio.h"
 #include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "uConsultaFactory.h"
-#include "uConsultas.h"
-#include "uLogSistema.h"
 
 namespace roderad {
 
@@ -85,8 +85,8 @@ void TArquivoTemporario::Escrever(const std::string& bytes) {
 
 TRomaneioSeparacaoMatricial::~TRomaneioSeparacaoMatricial() = default;
 
-std::string TRomaneioSeparacaoMatricial::SequenciaInicializacao(bool oitavoPolegada, bool condensado,
-                                                                int linhasPagina, bool rascunho) {
+std::string TRomaneioSeparacaoMatricial::SequenciaInicializacao(bool oitavoPolegada, bool condensado, int linhasPagina,
+                                                                bool rascunho) {
     std::string s("\x1B\x40", 2);
     if (rascunho) s += std::string("\x1B\x78\x00", 3);
     s += oitavoPolegada ? "\x1B\x30" : "\x1B\x32";
@@ -159,8 +159,7 @@ void TRomaneioSeparacaoMatricial::LinhasCliente(std::vector<std::string>& linhas
                 const db::TField& data = pedido->FieldByName("dataemissao");
                 linha(rtl::Format(
                     "| DAV: %.10d Data: %s Vendedor: %.3d-%-76.76s |", pedido->FieldByName("numero").AsInteger(),
-                    data.IsNull() ? std::string(16, ' ')
-                                  : rtl::FormatDateTime("dd/mm/yyyy hh:nn", data.AsDateTime()),
+                    data.IsNull() ? std::string(16, ' ') : rtl::FormatDateTime("dd/mm/yyyy hh:nn", data.AsDateTime()),
                     pedido->FieldByName("vendedor_id").AsInteger(), pedido->FieldByName("anome").AsString()));
             }
         }
@@ -243,8 +242,10 @@ void TRomaneioSeparacaoMatricial::ImprimirDocumento() {
     TArquivoTemporario arquivo("romaneio_");
     arquivo.Escrever(MontarTexto());
     if (Visualizar()) {
-        if (Visualizador) Visualizador(arquivo.Nome());
-        else TfrmDlgVisualizaRelatorio::Executar(arquivo.Nome(), 137, 2);
+        if (Visualizador)
+            Visualizador(arquivo.Nome());
+        else
+            TfrmDlgVisualizaRelatorio::Executar(arquivo.Nome(), 137, 2);
         return;
     }
     EnviarEmPedacos(rtl::ReadFileBytes(arquivo.Nome()));

@@ -6,8 +6,8 @@
 
 #include <memory>
 
+#include "ov_api/uExceptions.h"
 #include "rtl/Exceptions.h"
-#include "uExceptions.h"
 #include "uImpressorRoderad.h"
 
 namespace roderad {

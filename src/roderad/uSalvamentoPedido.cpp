@@ -1,24 +1,24 @@
 #include "uSalvamentoPedido.h"
 #include <cmath>
 
+#include "brevanto/dmBaseRoderad.h"
 #include "brevanto/dmConnection.h"
+#include "brevanto/dmContasReceber.h"
 #include "brevanto/dmRoderad.h"
 #include "brevanto/dmRoderad_Items.h"
-#include "brevanto/uSequencias.h"
-#include "brevanto/dmBaseRoderad.h"
 #include "brevanto/uLogSistema.h"
-#include "brevanto/dmContasReceber.h"
-#include "rtl/Exceptions.h"
-#include "uCabecalhoPedido.h"
-#include "uEntregaPedido.h"
-#include "uFormaPgtoPedido.h"
-#include "uMoney.h"
+#include "brevanto/uSequencias.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uMoney.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
+#include "uCabecalhoPedido.h"
 #include "uEditorPedido.h"
-#include "uExceptions.h"
+#include "uEntregaPedido.h"
+#include "uFormaPgtoPedido.h"
 
 namespace roderad {
 
@@ -172,8 +172,7 @@ void VerificarEntrega(TEditorPedido& editor) {
     if (c.TIPO_ENTREGA == "E" || c.TIPO_ENTREGA == "T") {
         const bool parcial = !p.infEndEntgCupom && c.TIPONOTA != "N" && c.TIPO_ENTREGA == "E";
         bool falta = Vazio(c.AENDERECO) || c.NNUMERO == 0;
-        if (!parcial)
-            falta = falta || Vazio(c.ABAIRRO) || Vazio(c.AUF) || Vazio(c.ACIDADE) || Vazio(c.COD_MUNICIPIO);
+        if (!parcial) falta = falta || Vazio(c.ABAIRRO) || Vazio(c.AUF) || Vazio(c.ACIDADE) || Vazio(c.COD_MUNICIPIO);
         if (falta) {
             editor.foco = TCampoPedido::EnderecoEntrega;
             throw core::EValidationError("Informe todos os campos obrigatórios do endereço");
@@ -194,8 +193,7 @@ void VerificarEnderecoEntrega(TEditorPedido& editor) {
 // guarded statement changes it only while it still waits to be merged, so it
 // is cancelled once, and an order settled meanwhile is left alone. Then its
 // receivables and reservations go and the system log says why.
-void CancelarPedidoUnificado(TEditorPedido& editor, db::Database& database, db::Transaction& tx,
-                             std::int32_t origem) {
+void CancelarPedidoUnificado(TEditorPedido& editor, db::Database& database, db::Transaction& tx, std::int32_t origem) {
     if (db::Run(database, tx, "update pedidos set status = 'C' where id = :id and status = 'U'", {{"id", origem}}) == 0)
         return;
     brevanto::TContasReceber::ExcluirTitulosDoPedido(origem, tx);
@@ -286,13 +284,15 @@ void HistoricoItem(TEditorPedido& editor, db::Database& database, db::Transactio
         brevanto::TBaseRoderad::RegistrarHistorico(true, c.TIPO, pedidoId, texto, c.STATUS, usuario, tx);
     };
     switch (linha.estado) {
-        case TEstadoLinha::Inalterada: break;
+        case TEstadoLinha::Inalterada:
+            break;
         case TEstadoLinha::Inserida:
             historico(rtl::Format("INCL. ITEM %.3d: %s %s %s x %.2n %s %.2n = %.2n", i.ITEM_ID, i.PRODUTO_ID,
                                   rtl::FloatToStr(i.QTDE), i.AUNIDADE, i.VALORUNIT,
                                   std::string(i.ACRESCIMO_DESCONTO == "D" ? "-" : "+"), i.VR_DESCONTO,
                                   editor.GetValorLiquidoItem(i)));
-            if (fila && i.STATUS == "E") Fila(database, tx, pedidoId, i.ITEM_ID, i.PRODUTO_ID, i.QTDE, "S", "I", i.STATUS);
+            if (fila && i.STATUS == "E")
+                Fila(database, tx, pedidoId, i.ITEM_ID, i.PRODUTO_ID, i.QTDE, "S", "I", i.STATUS);
             break;
         case TEstadoLinha::Modificada: {
             const TItemPedidoLinha& o = linha.original ? *linha.original : i;
@@ -323,7 +323,8 @@ namespace {
 void ValidarCom(TEditorPedido& editor, const TPedidoArmazenado& armazenado, bool finalizando) {
     const TPedidoCabecalho& c = editor.Documento().Cabecalho();
     const std::string status = editor.estado.FNovoDocumento || !c.ID ? std::string("A") : armazenado.status;
-    if (status == "B" && !editor.estado.FFechando) throw core::EValidationError("Este Pedido já foi faturado no caixa!");
+    if (status == "B" && !editor.estado.FFechando)
+        throw core::EValidationError("Este Pedido já foi faturado no caixa!");
     if (!finalizando && status == "C") throw core::EValidationError("Não é possível salvar um pedido cancelado!");
     if (Trim(c.NOMECLIENTE).empty()) throw core::EValidationError("Nome de cliente inválido.");
     if (editor.Ambiente().verificarVendedorInformado) editor.Ambiente().verificarVendedorInformado();
@@ -346,8 +347,7 @@ void ValidarCom(TEditorPedido& editor, const TPedidoArmazenado& armazenado, bool
 
 }  // namespace
 
-void TSalvamentoPedido::Validar(TEditorPedido& editor, db::Database& database, db::Transaction& tx,
-                                bool finalizando) {
+void TSalvamentoPedido::Validar(TEditorPedido& editor, db::Database& database, db::Transaction& tx, bool finalizando) {
     const TPedidoCabecalho& c = editor.Documento().Cabecalho();
     TPedidoArmazenado armazenado;
     if (c.ID && !editor.estado.FNovoDocumento) armazenado = LerPedidoArmazenado(database, tx, *c.ID);
@@ -410,7 +410,7 @@ std::optional<std::int32_t> TSalvamentoPedido::GravarEndereco(db::Database& data
                        a.ACEP.empty() && a.NNUMERO == 0 && a.COD_MUNICIPIO.empty();
     if (!mudou || vazio) return a.END_ENTREGA_ID;
     TPedidoCabecalho endereco = a;
-    endereco.COD_PAIS = "1058";   // every address row is in Brazil
+    endereco.COD_PAIS = "1058";  // every address row is in Brazil
     GravarEnderecoEntrega(database, tx, endereco);
     return endereco.END_ENTREGA_ID;
 }
@@ -435,8 +435,7 @@ void TSalvamentoPedido::Salvar(TEditorPedido& editor) {
     Aplicar(editor, TOpcoes{});
 }
 
-void TSalvamentoPedido::AplicarFinalizacao(TEditorPedido& editor,
-                                           const std::function<void(db::Transaction&)>& antes) {
+void TSalvamentoPedido::AplicarFinalizacao(TEditorPedido& editor, const std::function<void(db::Transaction&)>& antes) {
     TOpcoes opcoes;
     opcoes.finalizando = true;
     opcoes.antes = antes;
@@ -483,7 +482,8 @@ void TSalvamentoPedido::Aplicar(TEditorPedido& editor, const TOpcoes& opcoes) {
         if (novo) {
             c.ID = conexao_.GenId("roderad_idgen", 1);
             if (c.NUMERO == 0)
-                c.NUMERO = brevanto::TSequencias(database, transacao).ProximoNumero(editor.Politica().ColunaNumero(), 1);
+                c.NUMERO =
+                    brevanto::TSequencias(database, transacao).ProximoNumero(editor.Politica().ColunaNumero(), 1);
             c.LFATURADO = "F";
             c.LIMPRESSO = "F";
             pedido.Append();
@@ -501,7 +501,8 @@ void TSalvamentoPedido::Aplicar(TEditorPedido& editor, const TOpcoes& opcoes) {
         brevanto::TRoderad_Items& itens = pedido.Items();
         for (auto& linha : documento.LinhasItens()) {
             switch (linha.estado) {
-                case TEstadoLinha::Inalterada: break;
+                case TEstadoLinha::Inalterada:
+                    break;
                 case TEstadoLinha::Inserida:
                     itens.Append();
                     EscreverItem(itens, linha.atual, *c.ID);
@@ -531,7 +532,8 @@ void TSalvamentoPedido::Aplicar(TEditorPedido& editor, const TOpcoes& opcoes) {
         for (auto& linha : documento.LinhasParcelas()) {
             const TParcelaPedido& i = linha.atual;
             switch (linha.estado) {
-                case TEstadoLinha::Inalterada: break;
+                case TEstadoLinha::Inalterada:
+                    break;
                 case TEstadoLinha::Inserida: {
                     const auto id = static_cast<std::int32_t>(conexao_.GenId("roderad_cheques_idgen", 1));
                     db::Run(database, transacao,

@@ -44,12 +44,12 @@
 namespace db {
 class Database;
 class Transaction;
-}
+}  // namespace db
 
 namespace brevanto {
 class TConnection;
 class TRoderad;
-}
+}  // namespace brevanto
 
 namespace roderad {
 

@@ -8,7 +8,7 @@
 namespace db {
 class Database;
 class Transaction;
-}
+}  // namespace db
 
 namespace roderad {
 

@@ -1,8 +1,8 @@
 #include "uTemaSistema.h"
 
+#include "brevanto/uConstantes.h"
+#include "brevanto/uLocalConfig.h"
 #include "db/Firebird.h"
-#include "uConstantes.h"
-#include "uLocalConfig.h"
 
 namespace roderad {
 
@@ -12,10 +12,10 @@ TTemaSistema::TTemaSistema(std::string banco, std::vector<std::string> parametro
 
 TTemaSistema TTemaSistema::DaEstacao(std::function<void(const std::exception&)> aoFalhar) {
     const brevanto::TLocalConfig& config = brevanto::LocalConfig();
-    return TTemaSistema(brevanto::ServidorBancoDados + brevanto::CaminhoBancoDados,
-                        {"user_name=" + config.UsuarioBancoDados(), "password=" + config.SenhaBancoDados(),
-                         "lc_ctype=ISO8859_1"},
-                        std::move(aoFalhar));
+    return TTemaSistema(
+        brevanto::ServidorBancoDados + brevanto::CaminhoBancoDados,
+        {"user_name=" + config.UsuarioBancoDados(), "password=" + config.SenhaBancoDados(), "lc_ctype=ISO8859_1"},
+        std::move(aoFalhar));
 }
 
 int TTemaSistema::ObterTema() {

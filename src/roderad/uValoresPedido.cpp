@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "brevanto/uDescontos.h"
-#include "uMoney.h"
-#include "uUtils.h"
+#include "ov_api/uMoney.h"
+#include "ov_api/uUtils.h"
 
 namespace roderad {
 
@@ -35,7 +35,8 @@ double ValorBrutoItem(const TRegrasValores& regras, const TItemPedidoLinha& item
 
 double ValorLiquidoItem(const TRegrasValores& regras, const TItemPedidoLinha& item) {
     if (EhAcrescimo(item))
-        return static_cast<double>(brevanto::TAcrescimoPadrao().CalcularTotal(item.QTDE, item.VALORUNIT, item.DESCONTO));
+        return static_cast<double>(
+            brevanto::TAcrescimoPadrao().CalcularTotal(item.QTDE, item.VALORUNIT, item.DESCONTO));
     return static_cast<double>(Desconto(regras)->CalcularTotal(item.QTDE, item.VALORUNIT, item.DESCONTO));
 }
 

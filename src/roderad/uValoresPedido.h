@@ -20,8 +20,8 @@
 namespace roderad {
 
 struct TRegrasValores {
-    std::string metodoArred;        // "A" ABNT, "T" truncation, else half-even
-    int metodoCalcVrICMS = 0;       // 1: the IPI value is truncated to cents
+    std::string metodoArred;   // "A" ABNT, "T" truncation, else half-even
+    int metodoCalcVrICMS = 0;  // 1: the IPI value is truncated to cents
 };
 
 // Cents by the company's method ("T" truncates, else half-even).
@@ -44,16 +44,16 @@ double ValorLiquidoUnitario(const TRegrasValores& regras, const TItemPedidoLinha
 
 // Sums over the rows of status "E" (deleted rows never count).
 struct TSomasItens {
-    int qtdeItens = 0;             // rows of every status
-    double valorBruto = 0;         // Σ gross
-    double descontoItens = 0;      // Σ (gross − net) of kind "D"
-    double acrescimoItens = 0;     // |Σ (gross − net)| of kind "A"
-    double valorServicos = 0;      // Σ net of product type "3"
-    double valorIPI = 0;           // Σ IPI
-    double pesoBruto = 0;          // Σ NPESO_BRUTO
-    double pesoLiquido = 0;        // Σ NPESO_LIQ
-    double qtdeTotal = 0;          // Σ QTDE, every status (the grid's footer)
-    double qtdeRegular = 0;        // Σ QTDE of status "E"
+    int qtdeItens = 0;          // rows of every status
+    double valorBruto = 0;      // Σ gross
+    double descontoItens = 0;   // Σ (gross − net) of kind "D"
+    double acrescimoItens = 0;  // |Σ (gross − net)| of kind "A"
+    double valorServicos = 0;   // Σ net of product type "3"
+    double valorIPI = 0;        // Σ IPI
+    double pesoBruto = 0;       // Σ NPESO_BRUTO
+    double pesoLiquido = 0;     // Σ NPESO_LIQ
+    double qtdeTotal = 0;       // Σ QTDE, every status (the grid's footer)
+    double qtdeRegular = 0;     // Σ QTDE of status "E"
 };
 TSomasItens SomarItens(const TRegrasValores& regras, const TDocumentoPedido& documento);
 

@@ -133,14 +133,18 @@ public:
     std::string StatusServico(const std::string& v, const std::string& x) override {
         return Fake().Atender("StatusServico", v, x);
     }
-    std::string EnviarLote(const std::string& v, const std::string& x) override { return Fake().Atender("EnviarLote", v, x); }
+    std::string EnviarLote(const std::string& v, const std::string& x) override {
+        return Fake().Atender("EnviarLote", v, x);
+    }
     std::string ConsultarRecibo(const std::string& v, const std::string& x) override {
         return Fake().Atender("ConsultarRecibo", v, x);
     }
     std::string ConsultarSituacao(const std::string& v, const std::string& x) override {
         return Fake().Atender("ConsultarSituacao", v, x);
     }
-    std::string Inutilizar(const std::string& v, const std::string& x) override { return Fake().Atender("Inutilizar", v, x); }
+    std::string Inutilizar(const std::string& v, const std::string& x) override {
+        return Fake().Atender("Inutilizar", v, x);
+    }
     std::string ConsultarCadastro(const std::string& v, const std::string& x) override {
         return Fake().Atender("ConsultarCadastro", v, x);
     }
@@ -151,7 +155,9 @@ public:
 
 class Nacional final : public IServicoNacional {
 public:
-    std::string EnviarEPEC(const std::string& v, const std::string& x) override { return Fake().Atender("EnviarEPEC", v, x); }
+    std::string EnviarEPEC(const std::string& v, const std::string& x) override {
+        return Fake().Atender("EnviarEPEC", v, x);
+    }
     std::string DownloadNFe(const std::string& v, const std::string& x) override {
         return Fake().Atender("DownloadNFe", v, x);
     }
@@ -165,16 +171,20 @@ public:
     IServicoAutorizador* CriarServicoAutorizador(int layout, int ambiente, const std::string& uf, int codUF,
                                                  const std::string&, int repositorio) override {
         // The certificate serial is not kept in the record.
-        Fake().Registrar({"CriarServicoAutorizador", {}, {},
+        Fake().Registrar({"CriarServicoAutorizador",
+                          {},
+                          {},
                           {std::to_string(layout), std::to_string(ambiente), uf, std::to_string(codUF),
                            std::to_string(repositorio)}});
         return new Autorizador;
     }
     IServicoNacional* CriarServicoNacional(int layout, int ambiente, int codUF, const std::string&,
                                            int repositorio) override {
-        Fake().Registrar({"CriarServicoNacional", {}, {},
-                          {std::to_string(layout), std::to_string(ambiente), std::to_string(codUF),
-                           std::to_string(repositorio)}});
+        Fake().Registrar(
+            {"CriarServicoNacional",
+             {},
+             {},
+             {std::to_string(layout), std::to_string(ambiente), std::to_string(codUF), std::to_string(repositorio)}});
         return new Nacional;
     }
 };

@@ -8,7 +8,7 @@
 #include "db/Run.h"
 #include "roderad/uEditorPedido.h"
 
-#include "uPrograma.h"
+#include "app/uPrograma.h"
 
 #include <gtest/gtest.h>
 
@@ -25,17 +25,17 @@
 #include <filesystem>
 #include <fstream>
 
+#include "brevanto/uConstantes.h"
+#include "brevanto/uLocalConfig.h"
 #include "dbcreate/DemoData.h"
-#include "roderad/fmPedido.h"
 #include "forms/CustomEdit.h"
 #include "forms/fmDlgLogon.h"
 #include "forms/qvButton.h"
+#include "ov_api/uUtils.h"
 #include "roderad/fmMain.h"
+#include "roderad/fmPedido.h"
 #include "support/support/TestDatabase.h"
 #include "support/ui/ScriptedDialogService.h"
-#include "uConstantes.h"
-#include "uLocalConfig.h"
-#include "uUtils.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ TEST_F(ProgramaTest, ADemoUserLogsOnAndTheMainWindowComesUp) {
         auto& d = static_cast<forms::TfrmDlgLogon&>(dlg);
         d.edtCodigo->setFocus();
         d.edtCodigo->SetText("1");
-        d.edtSenha->setFocus();   // leaving the code box looks the operator up
+        d.edtSenha->setFocus();  // leaving the code box looks the operator up
         EXPECT_EQ(d.edtNomeUsuario->text().toStdString(), "VENDEDOR");
         d.edtSenha->setText("1234");
         d.btnOk->Click();
@@ -120,8 +120,8 @@ TEST_F(ProgramaTest, ADemoUserLogsOnAndTheMainWindowComesUp) {
         mostrada = true;
         operador = janela.pnlStatus[1]->text().toStdString();
         titulo = janela.windowTitle().toStdString();
-        if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty())
-            janela.grab().save(pasta + "/TfrmMain.png");
+        if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+            janela.grab().save(capturas + "/TfrmMain.png");
         QTimer::singleShot(0, &janela, [&janela] { janela.close(); });
     };
     EXPECT_EQ(Executar(std::move(opcoes)), 0);
@@ -145,13 +145,14 @@ TEST_F(ProgramaTest, AWrongDatabaseEndsTheProgramWithoutALogon) {
 TEST_F(ProgramaTest, ADAVKeyedInFromTheMenuIsFinalisedAndStored) {
     EscreverConfig(Db().Path());
     // A customer who may buy and a stocked product of the demo data.
-    const std::int32_t cliente =
-        Valor("select min(acodcliente) from cliente where coalesce(bloqueado, 'F') <> 'T' and "
-              "coalesce(linativo, 'F') <> 'T' and (acpf is not null or acgc is not null)")
-            .AsInteger();
+    const std::int32_t cliente = Valor(
+                                     "select min(acodcliente) from cliente where coalesce(bloqueado, 'F') <> 'T' and "
+                                     "coalesce(linativo, 'F') <> 'T' and (acpf is not null or acgc is not null)")
+                                     .AsInteger();
     const std::string produto =
-        Valor("select min(p.acodproduto) from produtos p join produtos_estoque e on e.acodproduto = p.acodproduto "
-              "where p.tipoproduto = '1' and e.setor_id = 1 and e.nestoqatual >= 10")
+        Valor(
+            "select min(p.acodproduto) from produtos p join produtos_estoque e on e.acodproduto = p.acodproduto "
+            "where p.tipoproduto = '1' and e.setor_id = 1 and e.nestoqatual >= 10")
             .AsString();
     ASSERT_FALSE(produto.empty());
     // The station keys products in by their bar codes.
@@ -213,25 +214,25 @@ TEST_F(ProgramaTest, ADAVKeyedInFromTheMenuIsFinalisedAndStored) {
     EXPECT_EQ(Valor("select count(*) from itemspedido where pedido_id = :id", pedido).AsInteger(), 1);
     EXPECT_EQ(Valor("select produto_id from itemspedido where pedido_id = :id", pedido).AsString(), produto);
     EXPECT_DOUBLE_EQ(Valor("select qtde from itemspedido where pedido_id = :id", pedido).AsDouble(), 2);
-    EXPECT_EQ(Valor("select count(*) from roderad_hist where pedido_id = :id and observacoes = 'PEDIDO FINALIZADO'",
-                    pedido)
-                  .AsInteger(),
-              1);
+    EXPECT_EQ(
+        Valor("select count(*) from roderad_hist where pedido_id = :id and observacoes = 'PEDIDO FINALIZADO'", pedido)
+            .AsInteger(),
+        1);
     EXPECT_NE(Valor("select coalesce(limpresso, 'F') from roderad where id = :id", pedido).AsString(), "T");
-    EXPECT_EQ(Valor("select count(*) from roderad_hist where pedido_id = :id and observacoes = 'PEDIDO IMPRESSO'",
-                    pedido)
-                  .AsInteger(),
-              0);
+    EXPECT_EQ(
+        Valor("select count(*) from roderad_hist where pedido_id = :id and observacoes = 'PEDIDO IMPRESSO'", pedido)
+            .AsInteger(),
+        0);
     EXPECT_GE(Valor("select count(*) from tbl_itens_separacao where pedido_id = :id and acodproduto = :p",
                     {{"id", id}, {"p", produto}})
                   .AsInteger(),
               1)
         << "the item goes to the picking queue";
     // The finalisation redid the reservations through the products object.
-    EXPECT_DOUBLE_EQ(Valor("select nestoqreserv from produtos_estoque where acodproduto = :p and setor_id = 1",
-                           {{"p", produto}})
-                         .AsDouble(),
-                     2);
+    EXPECT_DOUBLE_EQ(
+        Valor("select nestoqreserv from produtos_estoque where acodproduto = :p and setor_id = 1", {{"p", produto}})
+            .AsDouble(),
+        2);
 }
 
 }  // namespace

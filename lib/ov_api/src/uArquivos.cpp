@@ -95,7 +95,11 @@ std::string ReadPackageNote(const std::string& path) {
     Reader r(in);
     std::string h;
     if (!r.Read(0, 64, h) && !r.Read(0, 52, h)) return {};
-    if (h.compare(0, 4, "\x7f" "ELF") != 0 || h[5] != 1) return {};
+    if (h.compare(0, 4,
+                  "\x7f"
+                  "ELF") != 0 ||
+        h[5] != 1)
+        return {};
     const bool is64 = h[4] == 2;
     if (!is64 && h[4] != 1) return {};
     const std::uint64_t shoff = is64 ? Le(h, 0x28, 8) : Le(h, 0x20, 4);
@@ -137,8 +141,8 @@ std::string Locate(const std::string& fileName) {
         for (const auto& d : rtl::SplitString(env, ":"))
             if (!d.empty()) dirs.push_back(rtl::IncludeTrailingPathDelimiter(d));
     dirs.push_back("./");
-    for (const char* d : {"/lib/", "/usr/lib/", "/lib/x86_64-linux-gnu/", "/usr/lib/x86_64-linux-gnu/",
-                          "/usr/local/lib/"})
+    for (const char* d :
+         {"/lib/", "/usr/lib/", "/lib/x86_64-linux-gnu/", "/usr/lib/x86_64-linux-gnu/", "/usr/local/lib/"})
         dirs.push_back(d);
     for (const auto& d : dirs) {
         const std::string path = d + name;
@@ -203,8 +207,8 @@ void GetVersaoArquivoMSLS(const std::string& fileName, std::uint32_t& ms, std::u
     ls = info.hasFixed ? info.ls : 0;
 }
 
-void GetVersaoArquivo(const std::string& fileName, std::uint16_t& major, std::uint16_t& minor,
-                      std::uint16_t& release, std::uint16_t& build) {
+void GetVersaoArquivo(const std::string& fileName, std::uint16_t& major, std::uint16_t& minor, std::uint16_t& release,
+                      std::uint16_t& build) {
     std::uint32_t ms = 0, ls = 0;
     GetVersaoArquivoMSLS(fileName, ms, ls);
     major = static_cast<std::uint16_t>(ms >> 16);

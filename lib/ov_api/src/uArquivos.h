@@ -24,8 +24,8 @@ std::int64_t TamanhoArquivo(const std::string& fileName);
 // folder and in the system's library folders.
 void GetVersaoArquivoMSLS(const std::string& fileName, std::uint32_t& ms, std::uint32_t& ls);
 // The four 16-bit numbers; 0, 0, 0, 0 without version information. Never raises.
-void GetVersaoArquivo(const std::string& fileName, std::uint16_t& major, std::uint16_t& minor,
-                      std::uint16_t& release, std::uint16_t& build);
+void GetVersaoArquivo(const std::string& fileName, std::uint16_t& major, std::uint16_t& minor, std::uint16_t& release,
+                      std::uint16_t& build);
 // Format of `format` with major, minor, release and build, in that order.
 std::string FormatarVersaoArquivo(const std::string& fileName, const std::string& format);
 // "%d.%d.%d.%d".

@@ -39,7 +39,9 @@ TWorkerThread::~TWorkerThread() {
     if (ownsTask_) delete task_;
 }
 
-void TWorkerThread::Start() { thread_ = std::thread([this] { Run(); }); }
+void TWorkerThread::Start() {
+    thread_ = std::thread([this] { Run(); });
+}
 
 void TWorkerThread::Run() {
     task_->state_ = TaskState::Running;
@@ -73,8 +75,8 @@ void TCustomBackgroundTaskRunner::Run(TCustomTask* task, bool ownsTask) {
     } while (!task->state_.compare_exchange_weak(previous, TaskState::Running));
     task->exception_ = nullptr;
 
-    auto thread = std::make_unique<TWorkerThread>(task, ownsTask,
-                                                  [this](TWorkerThread& sender) { ThreadTerminated(sender); });
+    auto thread =
+        std::make_unique<TWorkerThread>(task, ownsTask, [this](TWorkerThread& sender) { ThreadTerminated(sender); });
     TWorkerThread* raw = thread.get();
     {
         std::lock_guard<std::mutex> lock(lock_);
@@ -98,7 +100,7 @@ void TCustomBackgroundTaskRunner::Run(TCustomTask* task, bool ownsTask) {
 
 void TCustomBackgroundTaskRunner::Run(std::unique_ptr<TCustomTask> task) {
     Run(task.get(), true);
-    task.release();   // now the worker thread's
+    task.release();  // now the worker thread's
 }
 
 void TCustomBackgroundTaskRunner::RunAll(const std::vector<TCustomTask*>& tasks, bool ownsTasks) {
@@ -164,7 +166,7 @@ void TCustomBackgroundTaskRunner::ThreadTerminated(TWorkerThread& sender) {
 namespace {
 
 std::mutex& GlobalLock() {
-    static std::mutex* m = new std::mutex;   // usable during static destruction
+    static std::mutex* m = new std::mutex;  // usable during static destruction
     return *m;
 }
 
@@ -179,7 +181,7 @@ struct Registry {
 };
 
 Registry& TaskClasses() {
-    static auto* registry = new Registry;   // registrations happen during static initialisation
+    static auto* registry = new Registry;  // registrations happen during static initialisation
     return *registry;
 }
 
@@ -204,9 +206,9 @@ struct BackgroundTasksExitGuard {
         runner->WaitWorkersEnded();
         if (rtl::IsMainThread()) {
             rtl::SetProcessMessagesHook(nullptr);
-            runner.reset();   // WaitAll runs the handlers of the ended threads
+            runner.reset();  // WaitAll runs the handlers of the ended threads
         } else {
-            (void)runner.release();   // pending ends cannot run here; the process is ending
+            (void)runner.release();  // pending ends cannot run here; the process is ending
         }
     }
 };
@@ -215,7 +217,7 @@ TBackgroundTaskRunner* BackgroundTaskRunner(bool onlyIfExisting) {
     std::lock_guard<std::mutex> lock(GlobalLock());
     auto& runner = GlobalRunner();
     if (!runner && !onlyIfExisting) {
-        (void)rtl::IsMainThread();   // the run-time state exists before the guard
+        (void)rtl::IsMainThread();  // the run-time state exists before the guard
         runner = std::make_unique<TBackgroundTaskRunner>();
         static BackgroundTasksExitGuard guard;
     }
@@ -230,7 +232,7 @@ void FinalizarBackgroundTasks() {
     }
     if (runner) {
         runner->TerminateAll();
-        runner.reset();   // waits for every live thread
+        runner.reset();  // waits for every live thread
     }
     Registry& r = TaskClasses();
     std::lock_guard<std::mutex> lock(r.lock);

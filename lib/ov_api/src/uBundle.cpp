@@ -98,7 +98,8 @@ std::string Base64Encode(std::string_view bytes) {
         out += kB64[(v >> 12) & 63];
         out += "==";
     } else if (rest == 2) {
-        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        const unsigned v =
+            (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
         out += kB64[(v >> 18) & 63];
         out += kB64[(v >> 12) & 63];
         out += kB64[(v >> 6) & 63];
@@ -114,12 +115,18 @@ std::string Base64Decode(std::string_view text) {
     int bits = 0;
     for (char ch : text) {
         int v;
-        if (ch >= 'A' && ch <= 'Z') v = ch - 'A';
-        else if (ch >= 'a' && ch <= 'z') v = ch - 'a' + 26;
-        else if (ch >= '0' && ch <= '9') v = ch - '0' + 52;
-        else if (ch == '+') v = 62;
-        else if (ch == '/') v = 63;
-        else continue;
+        if (ch >= 'A' && ch <= 'Z')
+            v = ch - 'A';
+        else if (ch >= 'a' && ch <= 'z')
+            v = ch - 'a' + 26;
+        else if (ch >= '0' && ch <= '9')
+            v = ch - '0' + 52;
+        else if (ch == '+')
+            v = 62;
+        else if (ch == '/')
+            v = 63;
+        else
+            continue;
         acc = (acc << 6) | static_cast<unsigned>(v);
         bits += 6;
         if (bits >= 8) {
@@ -136,7 +143,8 @@ std::string Base64Decode(std::string_view text) {
 // TqvStringList
 
 void TqvStringList::Delete(std::size_t i) {
-    if (i >= lines_.size()) throw rtl::EStringListError(rtl::Format("List index out of bounds (%d)", static_cast<long long>(i)));
+    if (i >= lines_.size())
+        throw rtl::EStringListError(rtl::Format("List index out of bounds (%d)", static_cast<long long>(i)));
     lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
@@ -151,9 +159,7 @@ int TqvStringList::IndexOfName(std::string_view key) const {
 
 std::string TqvStringList::Names(std::size_t i) const { return LineName(lines_.at(i)); }
 
-std::string TqvStringList::ValueFromIndex(std::size_t i) const {
-    return std::string(TrimView(RawValue(lines_.at(i))));
-}
+std::string TqvStringList::ValueFromIndex(std::size_t i) const { return std::string(TrimView(RawValue(lines_.at(i)))); }
 
 std::string TqvStringList::Values(std::string_view key) const {
     const int i = IndexOfName(key);
@@ -488,23 +494,71 @@ std::vector<std::string> TSubsetConfiguration::ParentKeysInSubset() {
     return keys;
 }
 
-int TSubsetConfiguration::GetInteger(std::string_view key) { Lock lk(Mutex()); return parent_->GetInteger(FullKey(key)); }
-int TSubsetConfiguration::GetIntegerDef(std::string_view key, int def) { Lock lk(Mutex()); return parent_->GetIntegerDef(FullKey(key), def); }
-double TSubsetConfiguration::GetFloat(std::string_view key) { Lock lk(Mutex()); return parent_->GetFloat(FullKey(key)); }
-double TSubsetConfiguration::GetFloatDef(std::string_view key, double def) { Lock lk(Mutex()); return parent_->GetFloatDef(FullKey(key), def); }
-bool TSubsetConfiguration::GetBoolean(std::string_view key) { Lock lk(Mutex()); return parent_->GetBoolean(FullKey(key)); }
-bool TSubsetConfiguration::GetBooleanDef(std::string_view key, bool def) { Lock lk(Mutex()); return parent_->GetBooleanDef(FullKey(key), def); }
-std::string TSubsetConfiguration::GetString(std::string_view key) { Lock lk(Mutex()); return parent_->GetString(FullKey(key)); }
-std::string TSubsetConfiguration::GetStringDef(std::string_view key, std::string_view def) { Lock lk(Mutex()); return parent_->GetStringDef(FullKey(key), def); }
-int TSubsetConfiguration::GetValue(std::string_view key, int def) { Lock lk(Mutex()); return parent_->GetValue(FullKey(key), def); }
-double TSubsetConfiguration::GetValue(std::string_view key, double def) { Lock lk(Mutex()); return parent_->GetValue(FullKey(key), def); }
-std::string TSubsetConfiguration::GetValue(std::string_view key, std::string_view def) { Lock lk(Mutex()); return parent_->GetValue(FullKey(key), def); }
+int TSubsetConfiguration::GetInteger(std::string_view key) {
+    Lock lk(Mutex());
+    return parent_->GetInteger(FullKey(key));
+}
+int TSubsetConfiguration::GetIntegerDef(std::string_view key, int def) {
+    Lock lk(Mutex());
+    return parent_->GetIntegerDef(FullKey(key), def);
+}
+double TSubsetConfiguration::GetFloat(std::string_view key) {
+    Lock lk(Mutex());
+    return parent_->GetFloat(FullKey(key));
+}
+double TSubsetConfiguration::GetFloatDef(std::string_view key, double def) {
+    Lock lk(Mutex());
+    return parent_->GetFloatDef(FullKey(key), def);
+}
+bool TSubsetConfiguration::GetBoolean(std::string_view key) {
+    Lock lk(Mutex());
+    return parent_->GetBoolean(FullKey(key));
+}
+bool TSubsetConfiguration::GetBooleanDef(std::string_view key, bool def) {
+    Lock lk(Mutex());
+    return parent_->GetBooleanDef(FullKey(key), def);
+}
+std::string TSubsetConfiguration::GetString(std::string_view key) {
+    Lock lk(Mutex());
+    return parent_->GetString(FullKey(key));
+}
+std::string TSubsetConfiguration::GetStringDef(std::string_view key, std::string_view def) {
+    Lock lk(Mutex());
+    return parent_->GetStringDef(FullKey(key), def);
+}
+int TSubsetConfiguration::GetValue(std::string_view key, int def) {
+    Lock lk(Mutex());
+    return parent_->GetValue(FullKey(key), def);
+}
+double TSubsetConfiguration::GetValue(std::string_view key, double def) {
+    Lock lk(Mutex());
+    return parent_->GetValue(FullKey(key), def);
+}
+std::string TSubsetConfiguration::GetValue(std::string_view key, std::string_view def) {
+    Lock lk(Mutex());
+    return parent_->GetValue(FullKey(key), def);
+}
 
-void TSubsetConfiguration::SetInteger(std::string_view key, int value) { Lock lk(Mutex()); parent_->SetInteger(FullKey(key), value); }
-void TSubsetConfiguration::SetFloat(std::string_view key, double value) { Lock lk(Mutex()); parent_->SetFloat(FullKey(key), value); }
-void TSubsetConfiguration::SetBoolean(std::string_view key, bool value) { Lock lk(Mutex()); parent_->SetBoolean(FullKey(key), value); }
-void TSubsetConfiguration::SetString(std::string_view key, std::string_view value) { Lock lk(Mutex()); parent_->SetString(FullKey(key), value); }
-bool TSubsetConfiguration::ContainsKey(std::string_view key) { Lock lk(Mutex()); return parent_->ContainsKey(FullKey(key)); }
+void TSubsetConfiguration::SetInteger(std::string_view key, int value) {
+    Lock lk(Mutex());
+    parent_->SetInteger(FullKey(key), value);
+}
+void TSubsetConfiguration::SetFloat(std::string_view key, double value) {
+    Lock lk(Mutex());
+    parent_->SetFloat(FullKey(key), value);
+}
+void TSubsetConfiguration::SetBoolean(std::string_view key, bool value) {
+    Lock lk(Mutex());
+    parent_->SetBoolean(FullKey(key), value);
+}
+void TSubsetConfiguration::SetString(std::string_view key, std::string_view value) {
+    Lock lk(Mutex());
+    parent_->SetString(FullKey(key), value);
+}
+bool TSubsetConfiguration::ContainsKey(std::string_view key) {
+    Lock lk(Mutex());
+    return parent_->ContainsKey(FullKey(key));
+}
 
 void TSubsetConfiguration::Remove(std::string_view key) {
     Lock lk(Mutex());

@@ -13,7 +13,8 @@ namespace {
 double LerValor(const std::string& inteiros, const std::string& decimais) {
     const std::string texto = inteiros + rtl::DefaultFormatSettings().decimalSeparator + decimais;
     for (char c : inteiros + decimais)
-        if (c < '0' || c > '9') throw rtl::EConvertError(rtl::Format("'%s' is not a valid floating point value", texto));
+        if (c < '0' || c > '9')
+            throw rtl::EConvertError(rtl::Format("'%s' is not a valid floating point value", texto));
     return rtl::StrToFloat(texto);
 }
 

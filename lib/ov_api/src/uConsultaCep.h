@@ -52,7 +52,7 @@ struct TCepServiceSettings {
     std::string BaseUrl = "https://viacep.com.br";
     long ConnectTimeoutMs = 30000;
     long ReadTimeoutMs = 30000;
-    std::string CaFile;   // PEM file of trusted authorities for HTTPS; empty: the system's
+    std::string CaFile;  // PEM file of trusted authorities for HTTPS; empty: the system's
 };
 void SetCepServiceSettings(TCepServiceSettings settings);
 TCepServiceSettings GetCepServiceSettings();

@@ -25,7 +25,8 @@ std::string EncodeBase64(std::string_view bytes) {
     std::string plain;
     std::size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned v = (unsigned char)bytes[i] << 16 | (unsigned char)bytes[i + 1] << 8 | (unsigned char)bytes[i + 2];
+        const unsigned v =
+            (unsigned char)bytes[i] << 16 | (unsigned char)bytes[i + 1] << 8 | (unsigned char)bytes[i + 2];
         plain += kB64[v >> 18 & 63];
         plain += kB64[v >> 12 & 63];
         plain += kB64[v >> 6 & 63];
@@ -181,14 +182,22 @@ bool IsNullValue(const TCritValuePtr& value) { return !value || rtl::VarIsNull(v
 // The field-type code that a value's own kind maps to.
 int TypeOfValue(const rtl::Variant& v) {
     switch (v.Type()) {
-        case rtl::VarType::Integer: return ft::ftInteger;
-        case rtl::VarType::Double: return ft::ftFloat;
-        case rtl::VarType::Currency: return ft::ftBCD;
-        case rtl::VarType::Date: return ft::ftDateTime;
-        case rtl::VarType::String: return ft::ftString;
-        case rtl::VarType::Boolean: return ft::ftBoolean;
-        case rtl::VarType::Int64: return ft::ftLargeint;
-        default: return ft::ftUnknown;
+        case rtl::VarType::Integer:
+            return ft::ftInteger;
+        case rtl::VarType::Double:
+            return ft::ftFloat;
+        case rtl::VarType::Currency:
+            return ft::ftBCD;
+        case rtl::VarType::Date:
+            return ft::ftDateTime;
+        case rtl::VarType::String:
+            return ft::ftString;
+        case rtl::VarType::Boolean:
+            return ft::ftBoolean;
+        case rtl::VarType::Int64:
+            return ft::ftLargeint;
+        default:
+            return ft::ftUnknown;
     }
 }
 
@@ -239,20 +248,27 @@ std::string TCritValue::ToSQL() const {
     if (rtl::VarIsNull(value_)) return "NULL";
     const int type = dataType_ == ft::ftVariant ? TypeOfValue(value_) : dataType_;
     switch (type) {
-        case ft::ftString: return QuotedSqlStr(value_.AsString());
+        case ft::ftString:
+            return QuotedSqlStr(value_.AsString());
         case ft::ftSmallint:
-        case ft::ftInteger: return SqlNumber(static_cast<std::int64_t>(value_.AsInteger()));
-        case ft::ftBoolean: return value_.AsBoolean() ? "'T'" : "'F'";
+        case ft::ftInteger:
+            return SqlNumber(static_cast<std::int64_t>(value_.AsInteger()));
+        case ft::ftBoolean:
+            return value_.AsBoolean() ? "'T'" : "'F'";
         case ft::ftFloat:
         case ft::ftBCD:
         case ft::ftFMTBcd:
             if (value_.Type() == rtl::VarType::Currency) return SqlNumber(value_.AsCurrency().ToLongDouble());
             return SqlNumber(value_.AsDouble());
-        case ft::ftDate: return QuotedSqlStr(rtl::FormatDateTime("yyyy-mm-dd", value_.AsDateTime()));
-        case ft::ftTime: return QuotedSqlStr(rtl::FormatDateTime("hh:nn:ss", value_.AsDateTime()));
+        case ft::ftDate:
+            return QuotedSqlStr(rtl::FormatDateTime("yyyy-mm-dd", value_.AsDateTime()));
+        case ft::ftTime:
+            return QuotedSqlStr(rtl::FormatDateTime("hh:nn:ss", value_.AsDateTime()));
         case ft::ftDateTime:
-        case ft::ftTimeStamp: return QuotedSqlStr(rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", value_.AsDateTime()));
-        default: return QuotedSqlStr(rtl::VarToStr(value_));
+        case ft::ftTimeStamp:
+            return QuotedSqlStr(rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", value_.AsDateTime()));
+        default:
+            return QuotedSqlStr(rtl::VarToStr(value_));
     }
 }
 
@@ -301,9 +317,7 @@ void TSimpleExpression::FromJSON(const json& obj) {
 TPropertyExpression::TPropertyExpression(std::string propName, std::string oper, std::string otherPropName)
     : oper_(std::move(oper)), otherPropName_(std::move(otherPropName)), propName_(std::move(propName)) {}
 
-std::string TPropertyExpression::GetSQL() const {
-    return rtl::Format("(%s %s %s)", propName_, oper_, otherPropName_);
-}
+std::string TPropertyExpression::GetSQL() const { return rtl::Format("(%s %s %s)", propName_, oper_, otherPropName_); }
 
 void TPropertyExpression::ToJSON(json& obj) const {
     obj["ClassName"] = ClassName();
@@ -400,9 +414,7 @@ void TLogicalExpression::FromJSON(const json& obj) {
     oper_ = CheckOper(Text(obj, "Oper"), kLogical);
 }
 
-std::string TNotExpression::GetSQL() const {
-    return rtl::Format("not %s", criterion_ ? criterion_->GetSQL() : "");
-}
+std::string TNotExpression::GetSQL() const { return rtl::Format("not %s", criterion_ ? criterion_->GetSQL() : ""); }
 
 void TNotExpression::ToJSON(json& obj) const {
     obj["ClassName"] = ClassName();
@@ -616,7 +628,9 @@ public:
     }
     TCriterionPtr Eq(const std::string& p, const rtl::Variant& v, int t) const override { return Simple(p, "=", v, t); }
     TCriterionPtr EqProperty(const std::string& p, const std::string& o) const override { return Prop(p, "=", o); }
-    TCriterionPtr Ge(const std::string& p, const rtl::Variant& v, int t) const override { return Simple(p, ">=", v, t); }
+    TCriterionPtr Ge(const std::string& p, const rtl::Variant& v, int t) const override {
+        return Simple(p, ">=", v, t);
+    }
     TCriterionPtr GeProperty(const std::string& p, const std::string& o) const override { return Prop(p, ">=", o); }
     TCriterionPtr Gt(const std::string& p, const rtl::Variant& v, int t) const override { return Simple(p, ">", v, t); }
     TCriterionPtr GtProperty(const std::string& p, const std::string& o) const override { return Prop(p, ">", o); }
@@ -625,7 +639,9 @@ public:
     }
     TCriterionPtr IsNotNull(const std::string& p) const override { return std::make_shared<TNotNullExpression>(p); }
     TCriterionPtr IsNull(const std::string& p) const override { return std::make_shared<TNullExpression>(p); }
-    TCriterionPtr Le(const std::string& p, const rtl::Variant& v, int t) const override { return Simple(p, "<=", v, t); }
+    TCriterionPtr Le(const std::string& p, const rtl::Variant& v, int t) const override {
+        return Simple(p, "<=", v, t);
+    }
     TCriterionPtr LeProperty(const std::string& p, const std::string& o) const override { return Prop(p, "<=", o); }
     TCriterionPtr Like(const std::string& p, const rtl::Variant& v, int t) const override {
         if (v.Type() == rtl::VarType::String && v.RawString().find('%') == std::string::npos)
@@ -634,7 +650,9 @@ public:
     }
     TCriterionPtr Lt(const std::string& p, const rtl::Variant& v, int t) const override { return Simple(p, "<", v, t); }
     TCriterionPtr LtProperty(const std::string& p, const std::string& o) const override { return Prop(p, "<", o); }
-    TCriterionPtr Ne(const std::string& p, const rtl::Variant& v, int t) const override { return Simple(p, "<>", v, t); }
+    TCriterionPtr Ne(const std::string& p, const rtl::Variant& v, int t) const override {
+        return Simple(p, "<>", v, t);
+    }
     TCriterionPtr NeProperty(const std::string& p, const std::string& o) const override { return Prop(p, "<>", o); }
     TCriterionPtr Not(TCriterionPtr c) const override { return std::make_shared<TNotExpression>(std::move(c)); }
     TCriterionPtr Or(TCriterionPtr l, TCriterionPtr r) const override {

@@ -351,23 +351,31 @@ public:
     // With ftVariant and a date-time at either end, both ends are typed ftDate.
     virtual TCriterionPtr Between(const std::string& propName, const rtl::Variant& low, const rtl::Variant& high,
                                   int dataType = ft::ftVariant) const = 0;
-    virtual TCriterionPtr Eq(const std::string& propName, const rtl::Variant& value, int dataType = ft::ftVariant) const = 0;
+    virtual TCriterionPtr Eq(const std::string& propName, const rtl::Variant& value,
+                             int dataType = ft::ftVariant) const = 0;
     virtual TCriterionPtr EqProperty(const std::string& propName, const std::string& otherPropName) const = 0;
-    virtual TCriterionPtr Ge(const std::string& propName, const rtl::Variant& value, int dataType = ft::ftVariant) const = 0;
+    virtual TCriterionPtr Ge(const std::string& propName, const rtl::Variant& value,
+                             int dataType = ft::ftVariant) const = 0;
     virtual TCriterionPtr GeProperty(const std::string& propName, const std::string& otherPropName) const = 0;
-    virtual TCriterionPtr Gt(const std::string& propName, const rtl::Variant& value, int dataType = ft::ftVariant) const = 0;
+    virtual TCriterionPtr Gt(const std::string& propName, const rtl::Variant& value,
+                             int dataType = ft::ftVariant) const = 0;
     virtual TCriterionPtr GtProperty(const std::string& propName, const std::string& otherPropName) const = 0;
     // One value per element of an array, or the single value.
-    virtual TCriterionPtr In(const std::string& propName, const rtl::Variant& values, int dataType = ft::ftVariant) const = 0;
+    virtual TCriterionPtr In(const std::string& propName, const rtl::Variant& values,
+                             int dataType = ft::ftVariant) const = 0;
     virtual TCriterionPtr IsNotNull(const std::string& propName) const = 0;
     virtual TCriterionPtr IsNull(const std::string& propName) const = 0;
-    virtual TCriterionPtr Le(const std::string& propName, const rtl::Variant& value, int dataType = ft::ftVariant) const = 0;
+    virtual TCriterionPtr Le(const std::string& propName, const rtl::Variant& value,
+                             int dataType = ft::ftVariant) const = 0;
     virtual TCriterionPtr LeProperty(const std::string& propName, const std::string& otherPropName) const = 0;
     // A text without "%" gets "%" appended (a prefix match).
-    virtual TCriterionPtr Like(const std::string& propName, const rtl::Variant& value, int dataType = ft::ftVariant) const = 0;
-    virtual TCriterionPtr Lt(const std::string& propName, const rtl::Variant& value, int dataType = ft::ftVariant) const = 0;
+    virtual TCriterionPtr Like(const std::string& propName, const rtl::Variant& value,
+                               int dataType = ft::ftVariant) const = 0;
+    virtual TCriterionPtr Lt(const std::string& propName, const rtl::Variant& value,
+                             int dataType = ft::ftVariant) const = 0;
     virtual TCriterionPtr LtProperty(const std::string& propName, const std::string& otherPropName) const = 0;
-    virtual TCriterionPtr Ne(const std::string& propName, const rtl::Variant& value, int dataType = ft::ftVariant) const = 0;
+    virtual TCriterionPtr Ne(const std::string& propName, const rtl::Variant& value,
+                             int dataType = ft::ftVariant) const = 0;
     virtual TCriterionPtr NeProperty(const std::string& propName, const std::string& otherPropName) const = 0;
     virtual TCriterionPtr Not(TCriterionPtr criterion) const = 0;
     virtual TCriterionPtr Or(TCriterionPtr left, TCriterionPtr right) const = 0;

@@ -42,8 +42,7 @@ std::string ReadAttachment(const std::string& fileName) {
     std::error_code ec;
     std::ifstream in;
     if (std::filesystem::is_regular_file(fileName, ec)) in.open(fileName, std::ios::binary);
-    if (!in.is_open())
-        throw rtl::EInOutError(rtl::Format("Não foi possível ler o arquivo anexo \"%s\"", fileName));
+    if (!in.is_open()) throw rtl::EInOutError(rtl::Format("Não foi possível ler o arquivo anexo \"%s\"", fileName));
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) throw rtl::EInOutError(rtl::Format("Não foi possível ler o arquivo anexo \"%s\"", fileName));
     return data;

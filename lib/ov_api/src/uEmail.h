@@ -26,7 +26,7 @@ struct TSMTPData {
     std::string Usuario;
     std::string Senha;
     bool UsarTLS = false;
-    std::string Reservado;   // kept with the account; the sender does not read it
+    std::string Reservado;  // kept with the account; the sender does not read it
     bool RequerAutenticacao = false;
 };
 
@@ -66,8 +66,8 @@ struct TEmailEnvironment {
     std::function<std::string(const std::string& sender)> NewMessageId;
     // PEM file of the authorities trusted for the server's certificate; empty: the system's.
     std::string CaFile;
-    long ConnectTimeoutMs = 10000;    // connecting, TLS and the greeting
-    long ResponseTimeoutMs = 60000;   // each answer of the server
+    long ConnectTimeoutMs = 10000;   // connecting, TLS and the greeting
+    long ResponseTimeoutMs = 60000;  // each answer of the server
 };
 void SetEmailEnvironment(TEmailEnvironment environment);
 TEmailEnvironment GetEmailEnvironment();

@@ -29,8 +29,8 @@ public:
     // letter of each word in capitals.
     static std::string FormatarEndereco(const std::string& endereco, const std::string& numero,
                                         const std::string& bairro, const std::string& cidade,
-                                        const std::string& codMunicipio, const std::string& uf,
-                                        const std::string& cep, const std::string& pontoReferencia);
+                                        const std::string& codMunicipio, const std::string& uf, const std::string& cep,
+                                        const std::string& pontoReferencia);
 };
 
 }  // namespace core

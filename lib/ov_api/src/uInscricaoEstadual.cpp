@@ -45,9 +45,7 @@ bool ComecaCom(const Digitos& d, std::initializer_list<std::string_view> prefixo
 
 // 9 digits, weights 9..2 over the first 8, usual modulus 11 (CE, ES, MA, PA,
 // PB, PI, SC, SE, TO, MS).
-bool Padrao9(const Digitos& d) {
-    return d.size() == 9 && Modulo11(SomaDecrescente(d, 8, 9)) == Dig(d, 8);
-}
+bool Padrao9(const Digitos& d) { return d.size() == 9 && Modulo11(SomaDecrescente(d, 8, 9)) == Dig(d, 8); }
 
 bool ValidaAC(const Digitos& d) {  // 01.NNN.NNN/NNN-DD
     if (d.size() != 13 || !ComecaCom(d, {"01"})) return false;
@@ -78,8 +76,10 @@ bool ValidaAP(const Digitos& d) {  // 03NNNNNND with the range constants p and d
         dd = 1;
     }
     int dv = 11 - (p + SomaDecrescente(d, 8, 9)) % 11;
-    if (dv == 10) dv = 0;
-    else if (dv == 11) dv = dd;
+    if (dv == 10)
+        dv = 0;
+    else if (dv == 11)
+        dv = dd;
     return dv == Dig(d, 8);
 }
 
@@ -118,8 +118,7 @@ bool ValidaDF(const Digitos& d) {  // 07 or 08, then 9 digits and two check digi
 }
 
 bool ValidaGO(const Digitos& d) {
-    if (d.size() != 9 || !ComecaCom(d, {"10", "11", "15", "20", "21", "22", "23", "24", "25", "26", "27",
-                                        "28", "29"}))
+    if (d.size() != 9 || !ComecaCom(d, {"10", "11", "15", "20", "21", "22", "23", "24", "25", "26", "27", "28", "29"}))
         return false;
     const int r = SomaDecrescente(d, 8, 9) % 11;
     int dv;

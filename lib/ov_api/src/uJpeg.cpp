@@ -1,7 +1,7 @@
 #include "uJpeg.h"
 
-#include <csetjmp>
 #include <cmath>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -168,7 +168,9 @@ Picture Stretch(const Picture& src, int width, int height) {
             const double wx = fx - x0;
             for (int k = 0; k < c; ++k) {
                 auto at = [&](int yy, int xx) {
-                    return double(src.pixels[(std::size_t(yy) * std::size_t(src.width) + std::size_t(xx)) * std::size_t(c) + std::size_t(k)]);
+                    return double(
+                        src.pixels[(std::size_t(yy) * std::size_t(src.width) + std::size_t(xx)) * std::size_t(c) +
+                                   std::size_t(k)]);
                 };
                 const double v = at(y0, x0) * (1 - wx) * (1 - wy) + at(y0, x1) * wx * (1 - wy) +
                                  at(y1, x0) * (1 - wx) * wy + at(y1, x1) * wx * wy;

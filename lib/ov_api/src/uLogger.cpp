@@ -198,13 +198,34 @@ TLoggingEvent::TLoggingEvent(TLogLevel level, std::string message, const std::ex
     SetException(e);
 }
 
-TLogLevel TLoggingEvent::GetLevel() const { std::lock_guard lk(mutex_); return level_; }
-void TLoggingEvent::SetLevel(TLogLevel level) { std::lock_guard lk(mutex_); level_ = level; }
-std::string TLoggingEvent::GetMessage() const { std::lock_guard lk(mutex_); return message_; }
-void TLoggingEvent::SetMessage(std::string message) { std::lock_guard lk(mutex_); message_ = std::move(message); }
-bool TLoggingEvent::HasException() const { std::lock_guard lk(mutex_); return hasException_; }
-std::string TLoggingEvent::GetExceptionClassName() const { std::lock_guard lk(mutex_); return exceptionClass_; }
-std::string TLoggingEvent::GetExceptionMessage() const { std::lock_guard lk(mutex_); return exceptionMessage_; }
+TLogLevel TLoggingEvent::GetLevel() const {
+    std::lock_guard lk(mutex_);
+    return level_;
+}
+void TLoggingEvent::SetLevel(TLogLevel level) {
+    std::lock_guard lk(mutex_);
+    level_ = level;
+}
+std::string TLoggingEvent::GetMessage() const {
+    std::lock_guard lk(mutex_);
+    return message_;
+}
+void TLoggingEvent::SetMessage(std::string message) {
+    std::lock_guard lk(mutex_);
+    message_ = std::move(message);
+}
+bool TLoggingEvent::HasException() const {
+    std::lock_guard lk(mutex_);
+    return hasException_;
+}
+std::string TLoggingEvent::GetExceptionClassName() const {
+    std::lock_guard lk(mutex_);
+    return exceptionClass_;
+}
+std::string TLoggingEvent::GetExceptionMessage() const {
+    std::lock_guard lk(mutex_);
+    return exceptionMessage_;
+}
 
 void TLoggingEvent::SetException(const std::exception* e) {
     std::lock_guard lk(mutex_);
@@ -213,17 +234,50 @@ void TLoggingEvent::SetException(const std::exception* e) {
     exceptionMessage_ = e ? std::string(e->what()) : std::string();
 }
 
-rtl::TDateTime TLoggingEvent::GetTimeStamp() const { std::lock_guard lk(mutex_); return timeStamp_; }
-void TLoggingEvent::SetTimeStamp(rtl::TDateTime t) { std::lock_guard lk(mutex_); timeStamp_ = t; }
-std::shared_ptr<ILogger> TLoggingEvent::GetLogger() const { std::lock_guard lk(mutex_); return logger_.lock(); }
-std::shared_ptr<IBundle> TLoggingEvent::GetData() const { std::lock_guard lk(mutex_); return data_; }
-void TLoggingEvent::SetData(std::shared_ptr<IBundle> data) { std::lock_guard lk(mutex_); data_ = std::move(data); }
-std::string TLoggingEvent::GetProgramName() const { std::lock_guard lk(mutex_); return programName_; }
-void TLoggingEvent::SetProgramName(std::string name) { std::lock_guard lk(mutex_); programName_ = std::move(name); }
-std::string TLoggingEvent::GetComputerName() const { std::lock_guard lk(mutex_); return computerName_; }
-void TLoggingEvent::SetComputerName(std::string name) { std::lock_guard lk(mutex_); computerName_ = std::move(name); }
-std::int32_t TLoggingEvent::GetProcessId() const { std::lock_guard lk(mutex_); return processId_; }
-void TLoggingEvent::SetProcessId(std::int32_t pid) { std::lock_guard lk(mutex_); processId_ = pid; }
+rtl::TDateTime TLoggingEvent::GetTimeStamp() const {
+    std::lock_guard lk(mutex_);
+    return timeStamp_;
+}
+void TLoggingEvent::SetTimeStamp(rtl::TDateTime t) {
+    std::lock_guard lk(mutex_);
+    timeStamp_ = t;
+}
+std::shared_ptr<ILogger> TLoggingEvent::GetLogger() const {
+    std::lock_guard lk(mutex_);
+    return logger_.lock();
+}
+std::shared_ptr<IBundle> TLoggingEvent::GetData() const {
+    std::lock_guard lk(mutex_);
+    return data_;
+}
+void TLoggingEvent::SetData(std::shared_ptr<IBundle> data) {
+    std::lock_guard lk(mutex_);
+    data_ = std::move(data);
+}
+std::string TLoggingEvent::GetProgramName() const {
+    std::lock_guard lk(mutex_);
+    return programName_;
+}
+void TLoggingEvent::SetProgramName(std::string name) {
+    std::lock_guard lk(mutex_);
+    programName_ = std::move(name);
+}
+std::string TLoggingEvent::GetComputerName() const {
+    std::lock_guard lk(mutex_);
+    return computerName_;
+}
+void TLoggingEvent::SetComputerName(std::string name) {
+    std::lock_guard lk(mutex_);
+    computerName_ = std::move(name);
+}
+std::int32_t TLoggingEvent::GetProcessId() const {
+    std::lock_guard lk(mutex_);
+    return processId_;
+}
+void TLoggingEvent::SetProcessId(std::int32_t pid) {
+    std::lock_guard lk(mutex_);
+    processId_ = pid;
+}
 
 // --- layouts -----------------------------------------------------------------
 
@@ -287,7 +341,13 @@ TPatternLayout::TPatternLayout(std::string_view pattern) {
             continue;
         }
         switch (letter) {
-            case 'm': case 'p': case 'e': case 'C': case 'E': case 'D': case 'P':
+            case 'm':
+            case 'p':
+            case 'e':
+            case 'C':
+            case 'E':
+            case 'D':
+            case 'P':
                 pieces_.push_back({Piece::Conversion, directive, letter});
                 break;
             default:  // letters outside the table stay as they stand
@@ -309,9 +369,9 @@ std::string TPatternLayout::Format(const ILoggingEvent& event) {
                 break;
             case Piece::DateMark:
                 if (!dateDone) {
-                    date = rtl::FormatDateTime(dateFormat_.empty() ? std::string_view("dd/mm/yyyy hh:nn:ss")
-                                                                   : std::string_view(dateFormat_),
-                                               event.GetTimeStamp());
+                    date = rtl::FormatDateTime(
+                        dateFormat_.empty() ? std::string_view("dd/mm/yyyy hh:nn:ss") : std::string_view(dateFormat_),
+                        event.GetTimeStamp());
                     dateDone = true;
                 }
                 out += date;
@@ -332,16 +392,24 @@ std::string TPatternLayout::Format(const ILoggingEvent& event) {
                         value += event.GetMessage();
                         break;
                     }
-                    case 'p': value = LogLevelToStr(event.GetLevel()); break;
-                    case 'e':
-                        if (event.HasException()) value = event.GetExceptionClassName() + ": " + event.GetExceptionMessage();
+                    case 'p':
+                        value = LogLevelToStr(event.GetLevel());
                         break;
-                    case 'C': value = event.GetComputerName(); break;
-                    case 'E': value = event.GetProgramName(); break;
+                    case 'e':
+                        if (event.HasException())
+                            value = event.GetExceptionClassName() + ": " + event.GetExceptionMessage();
+                        break;
+                    case 'C':
+                        value = event.GetComputerName();
+                        break;
+                    case 'E':
+                        value = event.GetProgramName();
+                        break;
                     case 'D':
                         if (auto data = event.GetData()) value = data->GetText();
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
                 out += piece.text.empty() ? value : rtl::Format("%" + piece.text + "s", value);
                 break;
@@ -478,8 +546,7 @@ TLogger::TLogger(const std::shared_ptr<IConfiguration>& config) : TLogger() {
     ShowAll(failures);
 }
 
-TLogger::TLogger(const std::shared_ptr<IConfiguration>& config, std::vector<std::exception_ptr>& failures)
-    : TLogger() {
+TLogger::TLogger(const std::shared_ptr<IConfiguration>& config, std::vector<std::exception_ptr>& failures) : TLogger() {
     Build(config, failures);
 }
 
@@ -548,7 +615,9 @@ void TLogger::Log(TLogLevel level, std::string_view message, const std::shared_p
 }
 
 void TLogger::Debug(std::string_view m, const std::shared_ptr<IBundle>& d) { Dispatch(LogLevel::Debug, m, nullptr, d); }
-void TLogger::Debug2(std::string_view m, const std::shared_ptr<IBundle>& d) { Dispatch(LogLevel::Debug2, m, nullptr, d); }
+void TLogger::Debug2(std::string_view m, const std::shared_ptr<IBundle>& d) {
+    Dispatch(LogLevel::Debug2, m, nullptr, d);
+}
 void TLogger::Info(std::string_view m, const std::shared_ptr<IBundle>& d) { Dispatch(LogLevel::Info, m, nullptr, d); }
 void TLogger::Warn(std::string_view m, const std::shared_ptr<IBundle>& d) { Dispatch(LogLevel::Warn, m, nullptr, d); }
 void TLogger::Error(std::string_view m, const std::shared_ptr<IBundle>& d) { Dispatch(LogLevel::Error, m, nullptr, d); }
@@ -557,7 +626,8 @@ void TLogger::Fatal(std::string_view m, const std::shared_ptr<IBundle>& d) { Dis
 void TLogger::DebugFmt(std::string_view f, std::initializer_list<rtl::FormatArg> a, const std::shared_ptr<IBundle>& d) {
     Debug(rtl::FormatV(f, a), d);
 }
-void TLogger::Debug2Fmt(std::string_view f, std::initializer_list<rtl::FormatArg> a, const std::shared_ptr<IBundle>& d) {
+void TLogger::Debug2Fmt(std::string_view f, std::initializer_list<rtl::FormatArg> a,
+                        const std::shared_ptr<IBundle>& d) {
     Debug2(rtl::FormatV(f, a), d);
 }
 void TLogger::InfoFmt(std::string_view f, std::initializer_list<rtl::FormatArg> a, const std::shared_ptr<IBundle>& d) {

@@ -144,7 +144,7 @@ public:
 private:
     struct Piece {
         enum Kind { Literal, Conversion, DateMark } kind;
-        std::string text;   // literal text, or the Format directive of a conversion
+        std::string text;  // literal text, or the Format directive of a conversion
         char letter = 0;
     };
     std::vector<Piece> pieces_;
@@ -335,7 +335,6 @@ private:
     std::atomic<bool> raiseErrors_{false};
     std::atomic<bool> stackTrace_{false};
 };
-
 
 using TAppenderFactory = std::function<std::shared_ptr<IAppender>()>;
 // Adds an appender kind under a name (compared without regard to case); a

@@ -9,9 +9,7 @@ namespace core {
 
 namespace {
 
-bool EhLetraOuDigito(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool EhLetraOuDigito(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 std::string LetrasEDigitos(const std::string& s) {
     std::string r;

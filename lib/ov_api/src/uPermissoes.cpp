@@ -57,10 +57,18 @@ bool TPermissoes::PodeConsultar(std::string_view chave) const { return Tem(chave
 bool TPermissoes::PodeExcluir(std::string_view chave) const { return Tem(chave, TPermissao::FlagExcluir()); }
 bool TPermissoes::PodeIncluir(std::string_view chave) const { return Tem(chave, TPermissao::FlagIncluir()); }
 
-bool TPermissoes::PodeAlterar(const TPermissoes* lista, std::string_view chave) { return lista && lista->PodeAlterar(chave); }
-bool TPermissoes::PodeConsultar(const TPermissoes* lista, std::string_view chave) { return lista && lista->PodeConsultar(chave); }
-bool TPermissoes::PodeExcluir(const TPermissoes* lista, std::string_view chave) { return lista && lista->PodeExcluir(chave); }
-bool TPermissoes::PodeIncluir(const TPermissoes* lista, std::string_view chave) { return lista && lista->PodeIncluir(chave); }
+bool TPermissoes::PodeAlterar(const TPermissoes* lista, std::string_view chave) {
+    return lista && lista->PodeAlterar(chave);
+}
+bool TPermissoes::PodeConsultar(const TPermissoes* lista, std::string_view chave) {
+    return lista && lista->PodeConsultar(chave);
+}
+bool TPermissoes::PodeExcluir(const TPermissoes* lista, std::string_view chave) {
+    return lista && lista->PodeExcluir(chave);
+}
+bool TPermissoes::PodeIncluir(const TPermissoes* lista, std::string_view chave) {
+    return lista && lista->PodeIncluir(chave);
+}
 
 bool HasPermission(const TPermissoes* lista, std::string_view chave) { return lista && lista->HasPermission(chave); }
 bool HasPermission(const TPermissoes& lista, std::string_view chave) { return lista.HasPermission(chave); }

@@ -29,17 +29,26 @@ bool IsPlainNumber(std::string_view s) {
     std::size_t i = 0, n = s.size();
     if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
     std::size_t intDigits = 0, fracDigits = 0;
-    while (i < n && IsAsciiDigit(s[i])) { ++i; ++intDigits; }
+    while (i < n && IsAsciiDigit(s[i])) {
+        ++i;
+        ++intDigits;
+    }
     if (i < n && s[i] == '.') {
         ++i;
-        while (i < n && IsAsciiDigit(s[i])) { ++i; ++fracDigits; }
+        while (i < n && IsAsciiDigit(s[i])) {
+            ++i;
+            ++fracDigits;
+        }
     }
     if (intDigits + fracDigits == 0) return false;
     if (i < n && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
         if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
         std::size_t expDigits = 0;
-        while (i < n && IsAsciiDigit(s[i])) { ++i; ++expDigits; }
+        while (i < n && IsAsciiDigit(s[i])) {
+            ++i;
+            ++expDigits;
+        }
         if (expDigits == 0) return false;
     }
     return i == n;

@@ -3,8 +3,8 @@
 #include <regex>
 
 #include "rtl/CodePage.h"
-#include "rtl/StringList.h"
 #include "rtl/StrUtils.h"
+#include "rtl/StringList.h"
 #include "uSqlLiteral.h"
 
 namespace core {
@@ -58,16 +58,20 @@ std::string TString::FilterChars(std::string_view text, std::string_view charSet
 std::string TString::PadRightChar(std::string_view text, int width, char32_t c) {
     std::u32string s = U32(text);
     const std::size_t w = width < 0 ? 0 : static_cast<std::size_t>(width);
-    if (s.size() > w) s.resize(w);
-    else s.append(w - s.size(), c);
+    if (s.size() > w)
+        s.resize(w);
+    else
+        s.append(w - s.size(), c);
     return U8(s);
 }
 
 std::string TString::PadLeftChar(std::string_view text, int width, char32_t c) {
     std::u32string s = U32(text);
     const std::size_t w = width < 0 ? 0 : static_cast<std::size_t>(width);
-    if (s.size() > w) s.erase(0, s.size() - w);
-    else s.insert(0, w - s.size(), c);
+    if (s.size() > w)
+        s.erase(0, s.size() - w);
+    else
+        s.insert(0, w - s.size(), c);
     return U8(s);
 }
 
@@ -111,8 +115,10 @@ std::string TString::RemoveAccents(std::string_view text) {
     std::u32string s = U32(text);
     for (char32_t& c : s) {
         const auto at = from.find(c);
-        if (at != std::u32string::npos) c = to[at];
-        else if (c >= 128) c = U' ';
+        if (at != std::u32string::npos)
+            c = to[at];
+        else if (c >= 128)
+            c = U' ';
     }
     return U8(s);
 }
@@ -210,14 +216,38 @@ IStringBuilder& TStringBuilder::AppendDateTime(rtl::TDateTime value) {
     }
     return *this;
 }
-IStringBuilder& TStringBuilder::Append(std::string_view text, bool lineBreak) { Append(text); return Break(lineBreak); }
-IStringBuilder& TStringBuilder::Append(double value, bool lineBreak) { Append(value); return Break(lineBreak); }
-IStringBuilder& TStringBuilder::Append(rtl::Currency value, bool lineBreak) { Append(value); return Break(lineBreak); }
-IStringBuilder& TStringBuilder::Append(std::int32_t value, bool lineBreak) { Append(value); return Break(lineBreak); }
-IStringBuilder& TStringBuilder::Append(std::int64_t value, bool lineBreak) { Append(value); return Break(lineBreak); }
-IStringBuilder& TStringBuilder::AppendDate(rtl::TDateTime value, bool lineBreak) { AppendDate(value); return Break(lineBreak); }
-IStringBuilder& TStringBuilder::AppendTime(rtl::TDateTime value, bool lineBreak) { AppendTime(value); return Break(lineBreak); }
-IStringBuilder& TStringBuilder::AppendDateTime(rtl::TDateTime value, bool lineBreak) { AppendDateTime(value); return Break(lineBreak); }
+IStringBuilder& TStringBuilder::Append(std::string_view text, bool lineBreak) {
+    Append(text);
+    return Break(lineBreak);
+}
+IStringBuilder& TStringBuilder::Append(double value, bool lineBreak) {
+    Append(value);
+    return Break(lineBreak);
+}
+IStringBuilder& TStringBuilder::Append(rtl::Currency value, bool lineBreak) {
+    Append(value);
+    return Break(lineBreak);
+}
+IStringBuilder& TStringBuilder::Append(std::int32_t value, bool lineBreak) {
+    Append(value);
+    return Break(lineBreak);
+}
+IStringBuilder& TStringBuilder::Append(std::int64_t value, bool lineBreak) {
+    Append(value);
+    return Break(lineBreak);
+}
+IStringBuilder& TStringBuilder::AppendDate(rtl::TDateTime value, bool lineBreak) {
+    AppendDate(value);
+    return Break(lineBreak);
+}
+IStringBuilder& TStringBuilder::AppendTime(rtl::TDateTime value, bool lineBreak) {
+    AppendTime(value);
+    return Break(lineBreak);
+}
+IStringBuilder& TStringBuilder::AppendDateTime(rtl::TDateTime value, bool lineBreak) {
+    AppendDateTime(value);
+    return Break(lineBreak);
+}
 
 IStringBuilder& TStringBuilder::AppendLine(std::string_view text) {
     text_.append(text);
@@ -278,8 +308,7 @@ std::shared_ptr<IConjuntoStrings> TConjuntoStrings::Create(char separator) {
 }
 
 void TConjuntoStrings::Check(int index) const {
-    if (index < 0 || index >= Count())
-        throw rtl::EStringListError(rtl::Format("List index out of bounds (%d)", index));
+    if (index < 0 || index >= Count()) throw rtl::EStringListError(rtl::Format("List index out of bounds (%d)", index));
 }
 
 std::string TConjuntoStrings::Get(int index) const {

@@ -113,8 +113,12 @@ public:
     // Conveniences over the operations above.
     IStringBuilder& Append(const char* text) { return Append(std::string_view(text ? text : "")); }
     IStringBuilder& Append(const std::string& text) { return Append(std::string_view(text)); }
-    IStringBuilder& Append(const char* text, bool lineBreak) { return Append(std::string_view(text ? text : ""), lineBreak); }
-    IStringBuilder& Append(const std::string& text, bool lineBreak) { return Append(std::string_view(text), lineBreak); }
+    IStringBuilder& Append(const char* text, bool lineBreak) {
+        return Append(std::string_view(text ? text : ""), lineBreak);
+    }
+    IStringBuilder& Append(const std::string& text, bool lineBreak) {
+        return Append(std::string_view(text), lineBreak);
+    }
     IStringBuilder& Append(long double value) { return Append(static_cast<double>(value)); }
     IStringBuilder& Append(long long value) { return Append(static_cast<std::int64_t>(value)); }
     template <class... A>

@@ -1,6 +1,5 @@
 #include "uUFs.h"
 
-
 namespace core {
 
 const std::vector<TUFRec>& TUFs::GetUFs() {

@@ -8,9 +8,9 @@ namespace core {
 
 // One Brazilian state.
 struct TUFRec {
-    std::string Regiao;   // "N", "NE", "CO", "SE", "S"
-    std::string Sigla;    // two capital letters
-    std::string Nome;     // upper case, UTF-8
+    std::string Regiao;  // "N", "NE", "CO", "SE", "S"
+    std::string Sigla;   // two capital letters
+    std::string Nome;    // upper case, UTF-8
     int CodigoIBGE = 0;
 };
 

@@ -13,8 +13,8 @@
 #include "rtl/CodePage.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
-#include "rtl/StringList.h"
 #include "rtl/StrUtils.h"
+#include "rtl/StringList.h"
 #include "uExceptions.h"
 #include "uString.h"
 
@@ -52,14 +52,19 @@ std::string StrFrom(std::string_view text, int position) {
 }
 
 std::string StrRight(std::string_view text, int count) { return TString::Right(text, count); }
-std::string StrPadRightChar(std::string_view text, int width, char32_t c) { return TString::PadRightChar(text, width, c); }
+std::string StrPadRightChar(std::string_view text, int width, char32_t c) {
+    return TString::PadRightChar(text, width, c);
+}
 std::string StrPadRight(std::string_view text, int width) { return TString::PadRightChar(text, width, U' '); }
-std::string StrPadLeftChar(std::string_view text, int width, char32_t c) { return TString::PadLeftChar(text, width, c); }
+std::string StrPadLeftChar(std::string_view text, int width, char32_t c) {
+    return TString::PadLeftChar(text, width, c);
+}
 std::string StrPadLeft(std::string_view text, int width) { return TString::PadLeftChar(text, width, U' '); }
 
 std::string StrZero(std::int64_t number, int width) {
     const bool negative = number < 0;
-    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
+    const std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
     std::string digits = std::to_string(magnitude);
     if (width > 0 && digits.size() < static_cast<std::size_t>(width))
         digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
@@ -224,8 +229,10 @@ bool FitsPicture(std::string_view text, std::string_view picture) {
     if (text.size() != picture.size()) return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
-        if (c >= '0' && c <= '9') c = '9';
-        else if (c >= 'A' && c <= 'Z') c = 'A';
+        if (c >= '0' && c <= '9')
+            c = '9';
+        else if (c >= 'A' && c <= 'Z')
+            c = 'A';
         if (c != picture[i]) return false;
     }
     return true;

@@ -22,7 +22,7 @@ namespace core {
 
 // True in the edit, insert or set-key state.
 template <class DataSet>
-    requires requires(const DataSet& d) { d.State(); }
+requires requires(const DataSet& d) { d.State(); }
 bool IsDataSetEditing(const DataSet& ds) {
     using State = std::remove_cvref_t<decltype(ds.State())>;
     const auto state = ds.State();
@@ -34,10 +34,11 @@ bool IsDataSetEditing(const DataSet* ds) {
 }
 // True when the dataset is at the beginning and at the end at once.
 template <class DataSet>
-    requires requires(const DataSet& d) { d.Bof(); d.Eof(); }
-bool IsDataSetEmpty(const DataSet& ds) {
-    return ds.Bof() && ds.Eof();
+requires requires(const DataSet& d) {
+    d.Bof();
+    d.Eof();
 }
+bool IsDataSetEmpty(const DataSet& ds) { return ds.Bof() && ds.Eof(); }
 template <class DataSet>
 bool IsDataSetEmpty(const DataSet* ds) {
     return ds == nullptr || IsDataSetEmpty(*ds);

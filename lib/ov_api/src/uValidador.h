@@ -35,8 +35,6 @@ public:
 inline bool ValidarInscricaoEstadual(const std::string& inscricao, const std::string& uf) {
     return TValidador::ValidarInscricaoEstadual(inscricao, uf);
 }
-inline bool ValidarCepUF(const std::string& cep, const std::string& uf) {
-    return TValidador::ValidarCepUF(cep, uf);
-}
+inline bool ValidarCepUF(const std::string& cep, const std::string& uf) { return TValidador::ValidarCepUF(cep, uf); }
 
 }  // namespace core

@@ -53,16 +53,26 @@ std::string ReadBytes(std::istream& s, std::int32_t n) {
 
 std::uint16_t TypeCodeOf(const rtl::Variant& v) {
     switch (v.Type()) {
-        case rtl::VarType::Empty: return 0;
-        case rtl::VarType::Null: return 1;
-        case rtl::VarType::Integer: return TVarSerialization::varInteger;
-        case rtl::VarType::Int64: return TVarSerialization::varInt64;
-        case rtl::VarType::Double: return TVarSerialization::varDouble;
-        case rtl::VarType::Currency: return TVarSerialization::varCurrency;
-        case rtl::VarType::Date: return TVarSerialization::varDate;
-        case rtl::VarType::Boolean: return TVarSerialization::varBoolean;
-        case rtl::VarType::String: return TVarSerialization::varString;
-        case rtl::VarType::Array: return TVarSerialization::varArray | TVarSerialization::varVariant;
+        case rtl::VarType::Empty:
+            return 0;
+        case rtl::VarType::Null:
+            return 1;
+        case rtl::VarType::Integer:
+            return TVarSerialization::varInteger;
+        case rtl::VarType::Int64:
+            return TVarSerialization::varInt64;
+        case rtl::VarType::Double:
+            return TVarSerialization::varDouble;
+        case rtl::VarType::Currency:
+            return TVarSerialization::varCurrency;
+        case rtl::VarType::Date:
+            return TVarSerialization::varDate;
+        case rtl::VarType::Boolean:
+            return TVarSerialization::varBoolean;
+        case rtl::VarType::String:
+            return TVarSerialization::varString;
+        case rtl::VarType::Array:
+            return TVarSerialization::varArray | TVarSerialization::varVariant;
     }
     return 0;
 }
@@ -70,21 +80,34 @@ std::uint16_t TypeCodeOf(const rtl::Variant& v) {
 // One fixed-size value of the given code, read from its payload bytes.
 rtl::Variant ReadFixed(std::istream& s, std::uint16_t code) {
     switch (code) {
-        case TVarSerialization::varSmallint: return rtl::Variant(static_cast<int>(ReadRaw<std::int16_t>(s)));
-        case TVarSerialization::varInteger: return rtl::Variant(static_cast<int>(ReadRaw<std::int32_t>(s)));
-        case TVarSerialization::varSingle: return rtl::Variant(static_cast<double>(ReadRaw<float>(s)));
-        case TVarSerialization::varDouble: return rtl::Variant(ReadRaw<double>(s));
-        case TVarSerialization::varCurrency: return rtl::Variant(rtl::Currency::FromRaw(ReadRaw<std::int64_t>(s)));
-        case TVarSerialization::varDate: return rtl::Variant::FromDate(ReadRaw<double>(s));
-        case TVarSerialization::varError: return rtl::Variant(static_cast<int>(ReadRaw<std::int32_t>(s)));
-        case TVarSerialization::varBoolean: return rtl::Variant(ReadRaw<std::uint8_t>(s) != 0);
-        case TVarSerialization::varShortInt: return rtl::Variant(static_cast<int>(ReadRaw<std::int8_t>(s)));
-        case TVarSerialization::varByte: return rtl::Variant(static_cast<int>(ReadRaw<std::uint8_t>(s)));
-        case TVarSerialization::varWord: return rtl::Variant(static_cast<int>(ReadRaw<std::uint16_t>(s)));
+        case TVarSerialization::varSmallint:
+            return rtl::Variant(static_cast<int>(ReadRaw<std::int16_t>(s)));
+        case TVarSerialization::varInteger:
+            return rtl::Variant(static_cast<int>(ReadRaw<std::int32_t>(s)));
+        case TVarSerialization::varSingle:
+            return rtl::Variant(static_cast<double>(ReadRaw<float>(s)));
+        case TVarSerialization::varDouble:
+            return rtl::Variant(ReadRaw<double>(s));
+        case TVarSerialization::varCurrency:
+            return rtl::Variant(rtl::Currency::FromRaw(ReadRaw<std::int64_t>(s)));
+        case TVarSerialization::varDate:
+            return rtl::Variant::FromDate(ReadRaw<double>(s));
+        case TVarSerialization::varError:
+            return rtl::Variant(static_cast<int>(ReadRaw<std::int32_t>(s)));
+        case TVarSerialization::varBoolean:
+            return rtl::Variant(ReadRaw<std::uint8_t>(s) != 0);
+        case TVarSerialization::varShortInt:
+            return rtl::Variant(static_cast<int>(ReadRaw<std::int8_t>(s)));
+        case TVarSerialization::varByte:
+            return rtl::Variant(static_cast<int>(ReadRaw<std::uint8_t>(s)));
+        case TVarSerialization::varWord:
+            return rtl::Variant(static_cast<int>(ReadRaw<std::uint16_t>(s)));
         case TVarSerialization::varLongWord:
             return rtl::Variant(static_cast<std::int64_t>(ReadRaw<std::uint32_t>(s)));
-        case TVarSerialization::varInt64: return rtl::Variant(ReadRaw<std::int64_t>(s));
-        default: throw rtl::Exception(kInvalidType);
+        case TVarSerialization::varInt64:
+            return rtl::Variant(ReadRaw<std::int64_t>(s));
+        default:
+            throw rtl::Exception(kInvalidType);
     }
 }
 
@@ -92,9 +115,21 @@ rtl::Variant ReadFixed(std::istream& s, std::uint16_t code) {
 
 bool TVarSerialization::IsSimpleType(std::uint16_t code) {
     switch (code) {
-        case varSmallint: case varInteger: case varSingle: case varDouble: case varCurrency:
-        case varDate: case varOleStr: case varError: case varBoolean: case varShortInt:
-        case varByte: case varWord: case varLongWord: case varInt64: case varString:
+        case varSmallint:
+        case varInteger:
+        case varSingle:
+        case varDouble:
+        case varCurrency:
+        case varDate:
+        case varOleStr:
+        case varError:
+        case varBoolean:
+        case varShortInt:
+        case varByte:
+        case varWord:
+        case varLongWord:
+        case varInt64:
+        case varString:
             return true;
         default:
             return false;
@@ -107,11 +142,25 @@ void TVarSerialization::CheckType(std::uint16_t code) {
 
 int TVarSerialization::TypeSize(std::uint16_t code) {
     switch (code) {
-        case varShortInt: case varByte: case varBoolean: return 1;
-        case varSmallint: case varWord: return 2;
-        case varInteger: case varSingle: case varError: case varLongWord: return 4;
-        case varDouble: case varCurrency: case varDate: case varInt64: return 8;
-        default: return 0;
+        case varShortInt:
+        case varByte:
+        case varBoolean:
+            return 1;
+        case varSmallint:
+        case varWord:
+            return 2;
+        case varInteger:
+        case varSingle:
+        case varError:
+        case varLongWord:
+            return 4;
+        case varDouble:
+        case varCurrency:
+        case varDate:
+        case varInt64:
+            return 8;
+        default:
+            return 0;
     }
 }
 
@@ -142,12 +191,24 @@ void TVarSerialization::WriteSimple(std::ostream& stream, const rtl::Variant& v)
     CheckType(code);
     WriteRaw<std::uint16_t>(stream, code);
     switch (code) {
-        case varInteger: WriteRaw<std::int32_t>(stream, v.AsInteger()); break;
-        case varInt64: WriteRaw<std::int64_t>(stream, v.AsInt64()); break;
-        case varDouble: WriteRaw<double>(stream, v.AsDouble()); break;
-        case varCurrency: WriteRaw<std::int64_t>(stream, v.AsCurrency().raw); break;
-        case varDate: WriteRaw<double>(stream, v.AsDateTime()); break;
-        case varBoolean: WriteRaw<std::uint8_t>(stream, v.AsBoolean() ? 0xFF : 0x00); break;
+        case varInteger:
+            WriteRaw<std::int32_t>(stream, v.AsInteger());
+            break;
+        case varInt64:
+            WriteRaw<std::int64_t>(stream, v.AsInt64());
+            break;
+        case varDouble:
+            WriteRaw<double>(stream, v.AsDouble());
+            break;
+        case varCurrency:
+            WriteRaw<std::int64_t>(stream, v.AsCurrency().raw);
+            break;
+        case varDate:
+            WriteRaw<double>(stream, v.AsDateTime());
+            break;
+        case varBoolean:
+            WriteRaw<std::uint8_t>(stream, v.AsBoolean() ? 0xFF : 0x00);
+            break;
         case varString: {
             // The stored form is the 8-bit code page's; characters it cannot hold become "?".
             const std::string bytes = rtl::Utf8ToCp1252(v.AsString());
@@ -155,13 +216,12 @@ void TVarSerialization::WriteSimple(std::ostream& stream, const rtl::Variant& v)
             stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
             break;
         }
-        default: throw rtl::Exception(kInvalidType);
+        default:
+            throw rtl::Exception(kInvalidType);
     }
 }
 
-void TVarSerialization::WriteArray(std::ostream& stream, const rtl::Variant& v) {
-    WriteArrayAt(stream, v, 0);
-}
+void TVarSerialization::WriteArray(std::ostream& stream, const rtl::Variant& v) { WriteArrayAt(stream, v, 0); }
 
 void TVarSerialization::WriteArrayAt(std::ostream& stream, const rtl::Variant& v, int depth) {
     if (depth > kMaxDepth) throw rtl::Exception(kInvalidType);

@@ -27,7 +27,7 @@ struct Impressora {
     bool portaAberta = false;
     bool retornoEstendido = false;
     bool modoTEF = false;
-    int documento = 0;   // 0 none, 1 coupon, 2 non-fiscal receipt, 3 linked receipt, 4 managerial report
+    int documento = 0;  // 0 none, 1 coupon, 2 non-fiscal receipt, 3 linked receipt, 4 managerial report
     bool totalizado = false;
     std::vector<Item> itens;
     long long pagoCentavos = 0;
@@ -71,7 +71,6 @@ long long Centavos(const char* texto) {
     return std::llround(std::atof(limpo.c_str()) * 100.0);
 }
 
-
 long long TotalCupom() {
     long long t = 0;
     for (auto& i : P().itens)
@@ -81,8 +80,8 @@ long long TotalCupom() {
 
 void Campo(char* buf, const std::string& valor) { Preencher(buf, valor, buf ? std::strlen(buf) : 0); }
 
-#define SIM(nome, ...)                                          \
-    auto roteiro_ = Chamada(#nome, {__VA_ARGS__});              \
+#define SIM(nome, ...)                             \
+    auto roteiro_ = Chamada(#nome, {__VA_ARGS__}); \
     if (roteiro_) return roteiro_->retorno
 
 }  // namespace
@@ -152,9 +151,9 @@ BEMA(AbreCupomMFD)(const char* cpf, const char* nome, const char* endereco) {
     return 1;
 }
 
-BEMA(VendeItem)(const char* codigo, const char* descricao, const char* aliquota, const char* tipoQtd,
-                const char* quantidade, int casas, const char* valor, const char* tipoDesconto,
-                const char* desconto) {
+BEMA(VendeItem)
+(const char* codigo, const char* descricao, const char* aliquota, const char* tipoQtd, const char* quantidade,
+ int casas, const char* valor, const char* tipoDesconto, const char* desconto) {
     SIM(Bematech_FI_VendeItem, Texto(codigo), Texto(descricao), Texto(aliquota), Texto(tipoQtd), Texto(quantidade),
         std::to_string(casas), Texto(valor), Texto(tipoDesconto), Texto(desconto));
     Impressora& p = P();
@@ -190,10 +189,10 @@ BEMA(CancelaCupom)() {
     return 1;
 }
 
-BEMA(EstornoNaoFiscalVinculadoPosteriorMFD)(const char* a, const char* b, const char* c, const char* d,
-                                            const char* e, const char* f, const char* g) {
-    SIM(Bematech_FI_EstornoNaoFiscalVinculadoPosteriorMFD, Texto(a), Texto(b), Texto(c), Texto(d), Texto(e),
-        Texto(f), Texto(g));
+BEMA(EstornoNaoFiscalVinculadoPosteriorMFD)
+(const char* a, const char* b, const char* c, const char* d, const char* e, const char* f, const char* g) {
+    SIM(Bematech_FI_EstornoNaoFiscalVinculadoPosteriorMFD, Texto(a), Texto(b), Texto(c), Texto(d), Texto(e), Texto(f),
+        Texto(g));
     return 1;
 }
 
@@ -261,10 +260,10 @@ BEMA(ReducaoZ)(const char* data, const char* hora) {
     return 1;
 }
 
-#define LEITURA_MF(nome)                                                                  \
-    BEMA(nome)(const char* a, const char* b, const char* c) {                             \
-        SIM(Bematech_FI_##nome, Texto(a), Texto(b), Texto(c));                            \
-        return 1;                                                                         \
+#define LEITURA_MF(nome)                                       \
+    BEMA(nome)(const char* a, const char* b, const char* c) {  \
+        SIM(Bematech_FI_##nome, Texto(a), Texto(b), Texto(c)); \
+        return 1;                                              \
     }
 LEITURA_MF(LeituraMemoriaFiscalDataMFD)
 LEITURA_MF(LeituraMemoriaFiscalSerialDataMFD)
@@ -295,10 +294,10 @@ BEMA(AbreRelatorioGerencialMFD)(const char* indice) {
     return 1;
 }
 
-#define UM_TEXTO(nome)                                  \
-    BEMA(nome)(const char* texto) {                     \
-        SIM(Bematech_FI_##nome, Texto(texto));          \
-        return 1;                                       \
+#define UM_TEXTO(nome)                         \
+    BEMA(nome)(const char* texto) {            \
+        SIM(Bematech_FI_##nome, Texto(texto)); \
+        return 1;                              \
     }
 UM_TEXTO(UsaRelatorioGerencialMFD)
 UM_TEXTO(UsaComprovanteNaoFiscalVinculado)
@@ -306,11 +305,11 @@ UM_TEXTO(UsaComprovanteNaoFiscalVinculadoTEF)
 UM_TEXTO(FechaRecebimentoNaoFiscalMFD)
 UM_TEXTO(DownloadSB)
 
-#define SEM_ARGUMENTO(nome, efeito)                     \
-    BEMA(nome)() {                                      \
-        SIM(Bematech_FI_##nome);                        \
-        efeito;                                         \
-        return 1;                                       \
+#define SEM_ARGUMENTO(nome, efeito) \
+    BEMA(nome)() {                  \
+        SIM(Bematech_FI_##nome);    \
+        efeito;                     \
+        return 1;                   \
     }
 SEM_ARGUMENTO(FechaRelatorioGerencial, P().documento = 0)
 SEM_ARGUMENTO(FechaComprovanteNaoFiscalVinculado, P().documento = 0)
@@ -324,10 +323,9 @@ BEMA(EfetuaRecebimentoNaoFiscalMFD)(const char* indice, const char* valor) {
     return 1;
 }
 
-BEMA(IniciaFechamentoRecebimentoNaoFiscalMFD)(const char* ad, const char* tipo, const char* acrescimo,
-                                              const char* desconto) {
-    SIM(Bematech_FI_IniciaFechamentoRecebimentoNaoFiscalMFD, Texto(ad), Texto(tipo), Texto(acrescimo),
-        Texto(desconto));
+BEMA(IniciaFechamentoRecebimentoNaoFiscalMFD)
+(const char* ad, const char* tipo, const char* acrescimo, const char* desconto) {
+    SIM(Bematech_FI_IniciaFechamentoRecebimentoNaoFiscalMFD, Texto(ad), Texto(tipo), Texto(acrescimo), Texto(desconto));
     return 1;
 }
 
@@ -352,11 +350,11 @@ BEMA(MarcaModeloTipoImpressoraMFD)(char* marca, char* modelo, char* tipo) {
     return 1;
 }
 
-#define CONSULTA(nome, valor)                                        \
-    BEMA(nome)(char* buf) {                                          \
-        SIM(Bematech_FI_##nome, Texto(buf));                           \
-        Campo(buf, valor);                                           \
-        return 1;                                                    \
+#define CONSULTA(nome, valor)                \
+    BEMA(nome)(char* buf) {                  \
+        SIM(Bematech_FI_##nome, Texto(buf)); \
+        Campo(buf, valor);                   \
+        return 1;                            \
     }
 CONSULTA(NumeroCupom, Valor("coo", Num(P().coo, 6)))
 CONSULTA(NumeroSerieMFD, Valor("serie", "BE0000000000000001"))
@@ -380,8 +378,8 @@ CONSULTA(DadosUltimaReducaoMFD, Valor("dadosrz", ""))
 
 BEMA(VerificaTotalizadoresParciais)(char* buf) {
     SIM(Bematech_FI_VerificaTotalizadoresParciais, Texto(buf));
-    std::string padrao = "0,0,0,0,0," + std::to_string(P().sangriasCentavos) + "," +
-                         std::to_string(P().suprimentosCentavos);
+    std::string padrao =
+        "0,0,0,0,0," + std::to_string(P().sangriasCentavos) + "," + std::to_string(P().suprimentosCentavos);
     Campo(buf, Valor("parciais", padrao));
     return 1;
 }
@@ -474,27 +472,29 @@ BEMA(AberturaDoDia)(const char* valor, const char* forma) {
     return 1;
 }
 
-BEMA(EspelhoMFD)(const char* arquivo, const char* inicio, const char* fim, const char* tipo, const char* usuario,
-                 const char* chave1, const char* chave2) {
-    SIM(Bematech_FI_EspelhoMFD, Texto(arquivo), Texto(inicio), Texto(fim), Texto(tipo), Texto(usuario),
-        Texto(chave1), Texto(chave2));
+BEMA(EspelhoMFD)
+(const char* arquivo, const char* inicio, const char* fim, const char* tipo, const char* usuario, const char* chave1,
+ const char* chave2) {
+    SIM(Bematech_FI_EspelhoMFD, Texto(arquivo), Texto(inicio), Texto(fim), Texto(tipo), Texto(usuario), Texto(chave1),
+        Texto(chave2));
     std::ofstream(Texto(arquivo)) << "ESPELHO MFD " << Texto(inicio) << " " << Texto(fim) << "\r\n";
     return 1;
 }
 
-BEMA(ArquivoMFD)(const char* arquivo, const char* inicio, const char* fim, const char* tipo, const char* usuario,
-                 int opcao, const char* chave1, const char* chave2, int opcaoArquivo) {
+BEMA(ArquivoMFD)
+(const char* arquivo, const char* inicio, const char* fim, const char* tipo, const char* usuario, int opcao,
+ const char* chave1, const char* chave2, int opcaoArquivo) {
     SIM(Bematech_FI_ArquivoMFD, Texto(arquivo), Texto(inicio), Texto(fim), Texto(tipo), Texto(usuario),
         std::to_string(opcao), Texto(chave1), Texto(chave2), std::to_string(opcaoArquivo));
     std::ofstream(Texto(arquivo)) << "ARQUIVO MFD " << Texto(inicio) << " " << Texto(fim) << "\r\n";
     return 1;
 }
 
-BEMA(IdentificacaoPAFECF)(const char* a1, const char* a2, const char* a3, const char* a4, const char* a5,
-                          const char* a6, const char* a7, const char* a8, const char* a9, const char* a10,
-                          const char* a11, const char* a12, const char* a13, const char* a14) {
-    SIM(Bematech_FI_IdentificacaoPAFECF, Texto(a1), Texto(a2), Texto(a3), Texto(a4), Texto(a5), Texto(a6),
-        Texto(a7), Texto(a8), Texto(a9), Texto(a10), Texto(a11), Texto(a12), Texto(a13), Texto(a14));
+BEMA(IdentificacaoPAFECF)
+(const char* a1, const char* a2, const char* a3, const char* a4, const char* a5, const char* a6, const char* a7,
+ const char* a8, const char* a9, const char* a10, const char* a11, const char* a12, const char* a13, const char* a14) {
+    SIM(Bematech_FI_IdentificacaoPAFECF, Texto(a1), Texto(a2), Texto(a3), Texto(a4), Texto(a5), Texto(a6), Texto(a7),
+        Texto(a8), Texto(a9), Texto(a10), Texto(a11), Texto(a12), Texto(a13), Texto(a14));
     return 1;
 }
 

@@ -60,22 +60,34 @@ std::string Num(int v, int largura) {
 
 }  // namespace
 
-#define SIM(nome, ...)                               \
-    auto roteiro_ = Chamada(#nome, {__VA_ARGS__});   \
+#define SIM(nome, ...)                             \
+    auto roteiro_ = Chamada(#nome, {__VA_ARGS__}); \
     if (roteiro_) return roteiro_->retorno
 
-#define CMD0(nome) OV_EXPORTA int nome() { SIM(nome); return 1; }
-#define CMD1(nome) OV_EXPORTA int nome(const char* a) { SIM(nome, Texto(a)); return 1; }
-#define CMD2(nome) OV_EXPORTA int nome(const char* a, const char* b) { SIM(nome, Texto(a), Texto(b)); return 1; }
-#define CMD3(nome)                                                         \
-    OV_EXPORTA int nome(const char* a, const char* b, const char* c) {     \
-        SIM(nome, Texto(a), Texto(b), Texto(c));                           \
-        return 1;                                                          \
+#define CMD0(nome)          \
+    OV_EXPORTA int nome() { \
+        SIM(nome);          \
+        return 1;           \
     }
-#define CMD4(nome)                                                                     \
-    OV_EXPORTA int nome(const char* a, const char* b, const char* c, const char* d) {  \
-        SIM(nome, Texto(a), Texto(b), Texto(c), Texto(d));                             \
-        return 1;                                                                      \
+#define CMD1(nome)                       \
+    OV_EXPORTA int nome(const char* a) { \
+        SIM(nome, Texto(a));             \
+        return 1;                        \
+    }
+#define CMD2(nome)                                      \
+    OV_EXPORTA int nome(const char* a, const char* b) { \
+        SIM(nome, Texto(a), Texto(b));                  \
+        return 1;                                       \
+    }
+#define CMD3(nome)                                                     \
+    OV_EXPORTA int nome(const char* a, const char* b, const char* c) { \
+        SIM(nome, Texto(a), Texto(b), Texto(c));                       \
+        return 1;                                                      \
+    }
+#define CMD4(nome)                                                                    \
+    OV_EXPORTA int nome(const char* a, const char* b, const char* c, const char* d) { \
+        SIM(nome, Texto(a), Texto(b), Texto(c), Texto(d));                            \
+        return 1;                                                                     \
     }
 
 OV_EXPORTA int iCFAbrir_ECF_Daruma(const char* a, const char* b, const char* c) {
@@ -136,8 +148,10 @@ OV_EXPORTA int rGerarRelatorio_ECF_Daruma(const char* rel, const char* tipo, con
     SIM(rGerarRelatorio_ECF_Daruma, Texto(rel), Texto(tipo), Texto(a), Texto(b));
     std::string r = Texto(rel), t = Texto(tipo);
     std::string nome;
-    if (t == "DATAM") nome = r == "MF" ? "ato_mf_data.txt" : r == "MFD" ? "ato_mfd_data.txt" : "ato_tdm_data.txt";
-    else nome = r == "MF" ? "daruma.mf" : "daruma.mfd";
+    if (t == "DATAM")
+        nome = r == "MF" ? "ato_mf_data.txt" : r == "MFD" ? "ato_mfd_data.txt" : "ato_tdm_data.txt";
+    else
+        nome = r == "MF" ? "daruma.mf" : "daruma.mfd";
     GerarArquivo(nome, r + " " + t + " " + Texto(a) + " " + Texto(b) + "\r\n");
     return 1;
 }
@@ -165,11 +179,11 @@ OV_EXPORTA int rStatusUltimoCmdInt_ECF_Daruma(int* erro, int* aviso) {
     return 1;
 }
 
-#define INTERPRETAR(nome, prefixo, padrao)                                                      \
-    OV_EXPORTA int nome(int codigo, char* buf) {                                                \
-        Registrar(#nome, {std::to_string(codigo)});                                             \
+#define INTERPRETAR(nome, prefixo, padrao)                                                                      \
+    OV_EXPORTA int nome(int codigo, char* buf) {                                                                \
+        Registrar(#nome, {std::to_string(codigo)});                                                             \
         Escrever(buf, Valor(prefixo + std::to_string(codigo), padrao + std::to_string(codigo)).substr(0, 299)); \
-        return 1;                                                                               \
+        return 1;                                                                                               \
     }
 INTERPRETAR(eInterpretarErro_ECF_Daruma, std::string("erro:"), std::string("Erro "))
 INTERPRETAR(eInterpretarAviso_ECF_Daruma, std::string("aviso:"), std::string("Aviso "))
@@ -198,11 +212,11 @@ OV_EXPORTA int rRetornarInformacao_ECF_Daruma(const char* indice, char* buf) {
     return 1;
 }
 
-#define LEITURA(nome, chave, padrao)                \
-    OV_EXPORTA int nome(char* buf) {                \
-        SIM(nome);                                  \
-        Escrever(buf, Valor(chave, padrao));        \
-        return 1;                                   \
+#define LEITURA(nome, chave, padrao)         \
+    OV_EXPORTA int nome(char* buf) {         \
+        SIM(nome);                           \
+        Escrever(buf, Valor(chave, padrao)); \
+        return 1;                            \
     }
 LEITURA(rVerificarReducaoZ_ECF_Daruma, "zpendente", "0")
 LEITURA(rRetornarDadosReducaoZ_ECF_Daruma, "dadosrz", "")

@@ -43,13 +43,25 @@ OV_EXPORTA int ov_standin_porta(char* buf, int tam) {
     return static_cast<int>(p.size());
 }
 
-#define SIM(nome, ...)                               \
-    auto roteiro_ = Chamada(#nome, {__VA_ARGS__});   \
+#define SIM(nome, ...)                             \
+    auto roteiro_ = Chamada(#nome, {__VA_ARGS__}); \
     if (roteiro_) return roteiro_->retorno
 
-#define CMD0(nome) OV_EXPORTA int nome() { SIM(nome); return 1; }
-#define CMD1(nome) OV_EXPORTA int nome(const char* a) { SIM(nome, Texto(a)); return 1; }
-#define CMD2(nome) OV_EXPORTA int nome(const char* a, const char* b) { SIM(nome, Texto(a), Texto(b)); return 1; }
+#define CMD0(nome)          \
+    OV_EXPORTA int nome() { \
+        SIM(nome);          \
+        return 1;           \
+    }
+#define CMD1(nome)                       \
+    OV_EXPORTA int nome(const char* a) { \
+        SIM(nome, Texto(a));             \
+        return 1;                        \
+    }
+#define CMD2(nome)                                      \
+    OV_EXPORTA int nome(const char* a, const char* b) { \
+        SIM(nome, Texto(a), Texto(b));                  \
+        return 1;                                       \
+    }
 #define CMD3(nome)                                                     \
     OV_EXPORTA int nome(const char* a, const char* b, const char* c) { \
         SIM(nome, Texto(a), Texto(b), Texto(c));                       \
@@ -61,17 +73,17 @@ OV_EXPORTA int ov_standin_porta(char* buf, int tam) {
         return 1;                                                                     \
     }
 // One-buffer reads: the value "info:<function>".
-#define LER1(nome, padrao)                             \
-    OV_EXPORTA int nome(char* buf) {                   \
-        SIM(nome);                                     \
-        Escrever(buf, Valor("info:" #nome, padrao));   \
-        return 1;                                      \
+#define LER1(nome, padrao)                           \
+    OV_EXPORTA int nome(char* buf) {                 \
+        SIM(nome);                                   \
+        Escrever(buf, Valor("info:" #nome, padrao)); \
+        return 1;                                    \
     }
-#define INT1(nome, chave)                                                 \
-    OV_EXPORTA int nome(int* v) {                                         \
-        SIM(nome);                                                        \
-        if (v) *v = std::atoi(Valor(chave, "0").c_str());                 \
-        return 1;                                                         \
+#define INT1(nome, chave)                                 \
+    OV_EXPORTA int nome(int* v) {                         \
+        SIM(nome);                                        \
+        if (v) *v = std::atoi(Valor(chave, "0").c_str()); \
+        return 1;                                         \
     }
 
 CMD0(Elgin_AbrePortaSerial)
@@ -178,12 +190,12 @@ OV_EXPORTA int Elgin_MarcaModeloTipoImpressoraMFD(char* a, char* b, char* c) {
     return 1;
 }
 
-#define DOIS(nome, ka, pa, kb, pb)           \
-    OV_EXPORTA int nome(char* a, char* b) {  \
-        SIM(nome);                           \
-        Escrever(a, Valor(ka, pa));          \
-        Escrever(b, Valor(kb, pb));          \
-        return 1;                            \
+#define DOIS(nome, ka, pa, kb, pb)          \
+    OV_EXPORTA int nome(char* a, char* b) { \
+        SIM(nome);                          \
+        Escrever(a, Valor(ka, pa));         \
+        Escrever(b, Valor(kb, pb));         \
+        return 1;                           \
     }
 DOIS(Elgin_DataHoraSoftwareBasico, "sb_data", "010120", "sb_hora", "000000")
 DOIS(Elgin_DataHoraImpressora, "data", "010120", "hora", "000000")

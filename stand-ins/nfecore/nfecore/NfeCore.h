@@ -69,9 +69,9 @@ public:
 
 // The stand-in's script and record (tests only).
 struct TChamada {
-    std::string Operacao;     // "StatusServico", "Assinar", "CriarServicoAutorizador"...
-    std::string Versao;       // version text of service calls
-    std::string Xml;          // request XML of service calls, element of Assinar
+    std::string Operacao;  // "StatusServico", "Assinar", "CriarServicoAutorizador"...
+    std::string Versao;    // version text of service calls
+    std::string Xml;       // request XML of service calls, element of Assinar
     std::vector<std::string> Argumentos;
 };
 class IControleFake {

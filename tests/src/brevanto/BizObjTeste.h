@@ -4,8 +4,8 @@
 #include <string>
 
 #include "ConexaoTeste.h"
-#include "uCodDescBizObj.h"
-#include "uPessoas.h"
+#include "brevanto/uCodDescBizObj.h"
+#include "brevanto/uPessoas.h"
 
 namespace brevanto::teste {
 

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "brevanto/dmConnection.h"
+#include "brevanto/uConstantes.h"
 #include "db/Firebird.h"
-#include "dmConnection.h"
 #include "support/TestDatabase.h"
-#include "uConstantes.h"
 
 namespace brevanto::teste {
 
@@ -21,8 +21,10 @@ inline std::pair<std::string, std::string> Credenciais() {
         const auto eq = linha.find('=');
         if (eq == std::string::npos) continue;
         const std::string nome = linha.substr(0, eq);
-        if (nome == "user_name") usuario = linha.substr(eq + 1);
-        else if (nome == "password") senha = linha.substr(eq + 1);
+        if (nome == "user_name")
+            usuario = linha.substr(eq + 1);
+        else if (nome == "password")
+            senha = linha.substr(eq + 1);
     }
     return {usuario, senha};
 }

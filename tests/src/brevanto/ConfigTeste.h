@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "brevanto/uLocalConfig.h"
 #include "db/Firebird.h"
+#include "ov_api/uLogger.h"
 #include "rtl/StrUtils.h"
 #include "support/TestDatabase.h"
-#include "uLocalConfig.h"
-#include "uLogger.h"
 
 namespace brevanto::teste {
 
@@ -126,8 +126,9 @@ inline void GarantirTabelasVizinhas(db::Database& banco) {
                     {"NPRECOCUSTO", "numeric(15,4) default 0"},
                     {"NPRECOCONTABIL", "numeric(15,4) default 0"}});
     GarantirTabela(banco, "FORMAS_PGTO", {{"CODIGO", "varchar(2) not null primary key"}, {"TIPO_DOC", "char(1)"}});
-    GarantirTabela(banco, "ITEMSPEDIDO",
-                   {{"PEDIDO_ID", "integer"}, {"ITEM_ID", "integer"}, {"PRODUTO_ID", "varchar(20)"}, {"QTDE", "numeric(15,4)"}});
+    GarantirTabela(
+        banco, "ITEMSPEDIDO",
+        {{"PEDIDO_ID", "integer"}, {"ITEM_ID", "integer"}, {"PRODUTO_ID", "varchar(20)"}, {"QTDE", "numeric(15,4)"}});
     if (!ExisteColuna(banco, "RODERAD", "FORMAPGTO")) {
         ExecutarDDL(banco, "alter table RODERAD add FORMAPGTO varchar(2)");
         // The view's "*" was expanded when it was made.

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "ConexaoTeste.h"
+#include "brevanto/dmEmpresas.h"
+#include "brevanto/dmUsuarios.h"
+#include "brevanto/uAmbientePedidos.h"
+#include "brevanto/uContextoProdutos.h"
+#include "brevanto/uObjetosGlobais.h"
 #include "compartilhado/uEstoque.h"
+#include "ov_api/uSqlLiteral.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
-#include "dmEmpresas.h"
-#include "dmUsuarios.h"
-#include "uAmbientePedidos.h"
-#include "uContextoProdutos.h"
-#include "uObjetosGlobais.h"
-#include "uSqlLiteral.h"
 
 namespace brevanto::teste {
 
@@ -52,8 +52,9 @@ public:
     static void SetUpTestSuite() {
         PrepararBanco({});
         compartilhado::TEstoqueFactory::Registrar();
-        ExecutarFora("insert into cademp (acodemp, arazaosocial, auf, acidade) values ('01', 'LOJA UM', 'CE', "
-                     "'FORTALEZA')");
+        ExecutarFora(
+            "insert into cademp (acodemp, arazaosocial, auf, acidade) values ('01', 'LOJA UM', 'CE', "
+            "'FORTALEZA')");
         Empresas = std::make_unique<TEmpresas>();
         Empresas->AbrirLista("", -1);
         InstalarProvedorEmpresaAtual();
@@ -63,13 +64,18 @@ public:
         ambiente::ValoresPadrao() = ambiente::TValoresPadrao{};
         ExecutarFora("insert into estacoes (id, acodempresa, setor_id) values (1, '01', 1)");
         ExecutarFora("insert into estacoes (id, acodempresa, setor_id) values (2, '01', null)");
-        ExecutarFora("insert into cliente (acodcliente, acodempresa, anome, acpf) values (1, '01', 'JOÃO DA SILVA', '52998224725')");
-        ExecutarFora("insert into cliente (acodcliente, acodempresa, anome, acgc) values (2, '01', 'COMÉRCIO AÇÃO LTDA', "
-                     "'11222333000181')");
-        ExecutarFora("insert into formas_pgto (codigo, descricao, flags, a_vista, tipo_doc) values ('03', "
-                     "'CREDIARIO', 9, 'F', 'C')");
-        ExecutarFora("insert into formas_pgto (codigo, descricao, flags, a_vista, tipo_doc) values ('05', "
-                     "'A FATURAR', 1, 'F', 'F')");
+        ExecutarFora(
+            "insert into cliente (acodcliente, acodempresa, anome, acpf) values (1, '01', 'JOÃO DA SILVA', "
+            "'52998224725')");
+        ExecutarFora(
+            "insert into cliente (acodcliente, acodempresa, anome, acgc) values (2, '01', 'COMÉRCIO AÇÃO LTDA', "
+            "'11222333000181')");
+        ExecutarFora(
+            "insert into formas_pgto (codigo, descricao, flags, a_vista, tipo_doc) values ('03', "
+            "'CREDIARIO', 9, 'F', 'C')");
+        ExecutarFora(
+            "insert into formas_pgto (codigo, descricao, flags, a_vista, tipo_doc) values ('05', "
+            "'A FATURAR', 1, 'F', 'F')");
         for (int i = 1; i <= 60; ++i) CriarProduto(Produto(i), 100);
     }
     static void TearDownTestSuite() {
@@ -122,16 +128,19 @@ public:
     static void CriarProduto(const std::string& codigo, double estoque, const std::string& tipo = "1") {
         static int id = 0;
         ++id;
-        ExecutarFora(rtl::Format("insert into produtos (id, acodproduto, acodempresa, adescricao, tipoproduto, "
-                                 "nestoqatual, nestoqreserv) values (%d, '%s', '01', 'PRODUTO %s', '%s', %d, 0)",
-                                 id, codigo, codigo, tipo, static_cast<int>(estoque)));
-        ExecutarFora(rtl::Format("insert into produtos_estoque (acodempresa, acodproduto, setor_id, nestoqatual, "
-                                 "nestoqreserv) values ('01', '%s', 1, %d, 0)",
-                                 codigo, static_cast<int>(estoque)));
-        ExecutarFora(rtl::Format("insert into movestoq (dimplantacao, acodempresa, acodproduto, nqtdemov, aobservacao, "
-                                 "acodusuario, atipomov, estoqueatual, setor_id, ajuste) values (timestamp '2024-01-01 "
-                                 "08:00:00', '01', '%s', %d, 'Estoque Inicial', 0, 'I', 0, 1, 'F')",
-                                 codigo, static_cast<int>(estoque)));
+        ExecutarFora(
+            rtl::Format("insert into produtos (id, acodproduto, acodempresa, adescricao, tipoproduto, "
+                        "nestoqatual, nestoqreserv) values (%d, '%s', '01', 'PRODUTO %s', '%s', %d, 0)",
+                        id, codigo, codigo, tipo, static_cast<int>(estoque)));
+        ExecutarFora(
+            rtl::Format("insert into produtos_estoque (acodempresa, acodproduto, setor_id, nestoqatual, "
+                        "nestoqreserv) values ('01', '%s', 1, %d, 0)",
+                        codigo, static_cast<int>(estoque)));
+        ExecutarFora(
+            rtl::Format("insert into movestoq (dimplantacao, acodempresa, acodproduto, nqtdemov, aobservacao, "
+                        "acodusuario, atipomov, estoqueatual, setor_id, ajuste) values (timestamp '2024-01-01 "
+                        "08:00:00', '01', '%s', %d, 'Estoque Inicial', 0, 'I', 0, 1, 'F')",
+                        codigo, static_cast<int>(estoque)));
     }
 
     // Writes the order as another station would, committed; returns its id.
@@ -147,38 +156,42 @@ public:
         int item = 0;
         for (const TItemTeste& i : p.itens) {
             ++item;
-            ExecutarFora(rtl::Format("insert into itemspedido (pedido_id, item_id, acodempresa, produto_id, qtde, "
-                                     "valorunit, status) values (%d, %d, '01', '%s', %s, %s, '%s')",
-                                     p.id, item, i.produto, core::SqlNumber(i.qtde), core::SqlNumber(i.valor),
-                                     i.status));
+            ExecutarFora(
+                rtl::Format("insert into itemspedido (pedido_id, item_id, acodempresa, produto_id, qtde, "
+                            "valorunit, status) values (%d, %d, '01', '%s', %s, %s, '%s')",
+                            p.id, item, i.produto, core::SqlNumber(i.qtde), core::SqlNumber(i.valor), i.status));
             if (p.reservar && i.status == "E") Reservar(p.id, i.produto, i.qtde);
         }
         int n = 0;
         for (const auto& [status, pago] : p.titulos) {
             ++n;
-            ExecutarFora(rtl::Format("insert into contasreceber (acodempresa, cliente_id, documento, data_emissao, "
-                                     "data_vencto, valor_nominal, valor_pago, status, pedido_id) values ('01', %d, "
-                                     "'%d/%d', '2024-03-05', '2024-04-05', 50, %d, '%s', %d)",
-                                     p.clienteId, p.id, n, static_cast<int>(pago), status, p.id));
+            ExecutarFora(
+                rtl::Format("insert into contasreceber (acodempresa, cliente_id, documento, data_emissao, "
+                            "data_vencto, valor_nominal, valor_pago, status, pedido_id) values ('01', %d, "
+                            "'%d/%d', '2024-03-05', '2024-04-05', 50, %d, '%s', %d)",
+                            p.clienteId, p.id, n, static_cast<int>(pago), status, p.id));
         }
         for (const auto& [forma, valor] : p.pagamentos)
-            ExecutarFora(rtl::Format("insert into roderad_pgtos (pedido_id, acodempresa, pgto_id, valor) values (%d, "
-                                     "'01', '%s', %d)",
-                                     p.id, forma, static_cast<int>(valor)));
+            ExecutarFora(
+                rtl::Format("insert into roderad_pgtos (pedido_id, acodempresa, pgto_id, valor) values (%d, "
+                            "'01', '%s', %d)",
+                            p.id, forma, static_cast<int>(valor)));
         return p.id;
     }
 
     // A reservation as the stock strategy makes it (committed).
     static void Reservar(int pedidoId, const std::string& produto, double qtde) {
         const std::string q = core::SqlNumber(qtde);
-        ExecutarFora("update produtos_estoque set nestoqatual = nestoqatual - " + q + ", nestoqreserv = nestoqreserv + " +
-                     q + " where acodproduto = '" + produto + "' and setor_id = 1");
+        ExecutarFora("update produtos_estoque set nestoqatual = nestoqatual - " + q +
+                     ", nestoqreserv = nestoqreserv + " + q + " where acodproduto = '" + produto +
+                     "' and setor_id = 1");
         ExecutarFora("update produtos set nestoqatual = nestoqatual - " + q + ", nestoqreserv = nestoqreserv + " + q +
                      " where acodproduto = '" + produto + "'");
-        ExecutarFora(rtl::Format("update or insert into estoq_reserv (acodempresa, acodproduto, sestacao, quant, "
-                                 "pedido_id) values ('01', '%s', 1, %s, %d) matching (acodempresa, acodproduto, "
-                                 "pedido_id)",
-                                 produto, q, pedidoId));
+        ExecutarFora(
+            rtl::Format("update or insert into estoq_reserv (acodempresa, acodproduto, sestacao, quant, "
+                        "pedido_id) values ('01', '%s', 1, %s, %d) matching (acodempresa, acodproduto, "
+                        "pedido_id)",
+                        produto, q, pedidoId));
     }
 
     // Stock of a product in sector 1 and in the product row (committed values).

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "ConexaoTeste.h"
-#include "dmEmpresas.h"
-#include "dmUsuarios.h"
-#include "uLocalConfig.h"
-#include "uPessoasAmbiente.h"
+#include "brevanto/dmEmpresas.h"
+#include "brevanto/dmUsuarios.h"
+#include "brevanto/uLocalConfig.h"
+#include "brevanto/uPessoasAmbiente.h"
 
 namespace brevanto::teste {
 
@@ -42,8 +42,9 @@ public:
         std::vector<std::string> tudo = DDLOutrasAreas();
         tudo.insert(tudo.end(), ddl.begin(), ddl.end());
         PrepararBanco(tudo);
-        ExecutarFora("insert into CADEMP (ACODEMP, ARAZAOSOCIAL, AUF, ACIDADE) values ('01', 'LOJA UM', 'CE', "
-                     "'FORTALEZA')");
+        ExecutarFora(
+            "insert into CADEMP (ACODEMP, ARAZAOSOCIAL, AUF, ACIDADE) values ('01', 'LOJA UM', 'CE', "
+            "'FORTALEZA')");
         ExecutarFora("insert into CADEMP (ACODEMP, ARAZAOSOCIAL, AUF) values ('02', 'LOJA DOIS', 'SP')");
         Empresas = std::make_unique<TEmpresas>();
         Empresas->AbrirLista("", -1);

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "ConexaoTeste.h"
+#include "brevanto/uContextoProdutos.h"
 #include "rtl/Format.h"
-#include "uContextoProdutos.h"
 
 namespace brevanto::teste {
 
@@ -54,18 +54,18 @@ public:
             "alegendaaliquota, aposicaoaliquota, nfatorreducao, nestoqatual, nestoqreserv, nestoqbloq, lbalanco) "
             "values ('%s', '%s', 'PRODUTO %s', 'UN', %s, %s, %s, %s, %s, %s, '%s', %s, %s, 'F', '00', 1, 0, 0, 0, "
             "'F')",
-            codigo, empresa, codigo, Num(preco), Num(preco * 0.9), Num(preco * 0.8), Num(preco * 0.7),
-            Num(preco * 0.6), Num(preco * 0.5), tipo, Texto(barras), Texto(referencia)));
+            codigo, empresa, codigo, Num(preco), Num(preco * 0.9), Num(preco * 0.8), Num(preco * 0.7), Num(preco * 0.6),
+            Num(preco * 0.5), tipo, Texto(barras), Texto(referencia)));
     }
 
     // A sector row with the quantities, its initial movement ("I" with the
     // available quantity) when asked, and the product totals brought in line.
     static void InserirEstoque(const std::string& codigo, int setor, double atual, double reservado = 0,
                                bool inicializado = true, const std::string& empresa = kEmpresa) {
-        ExecutarFora(rtl::Format(
-            "insert into produtos_estoque (acodempresa, acodproduto, setor_id, nestoqatual, nestoqreserv, "
-            "nestoqbloq, nestoqinicial, quant_cont) values ('%s', '%s', %d, %s, %s, 0, %s, 0)",
-            empresa, codigo, setor, Num(atual), Num(reservado), Num(atual + reservado)));
+        ExecutarFora(
+            rtl::Format("insert into produtos_estoque (acodempresa, acodproduto, setor_id, nestoqatual, nestoqreserv, "
+                        "nestoqbloq, nestoqinicial, quant_cont) values ('%s', '%s', %d, %s, %s, 0, %s, 0)",
+                        empresa, codigo, setor, Num(atual), Num(reservado), Num(atual + reservado)));
         if (inicializado)
             ExecutarFora(rtl::Format(
                 "insert into movestoq (dimplantacao, acodempresa, acodproduto, nqtdemov, aobservacao, acodusuario, "
@@ -113,8 +113,8 @@ public:
         return Real(rtl::Format("select %s from produtos where acodproduto = '%s'", coluna, codigo));
     }
     static double Reserva(int pedidoId, const std::string& codigo) {
-        return Real(rtl::Format("select quant from estoq_reserv where pedido_id = %d and acodproduto = '%s'",
-                                pedidoId, codigo));
+        return Real(rtl::Format("select quant from estoq_reserv where pedido_id = %d and acodproduto = '%s'", pedidoId,
+                                codigo));
     }
     static std::int64_t Contagem(const std::string& sql) {
         const rtl::Variant v = ValorFora(sql);

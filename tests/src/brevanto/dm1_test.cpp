@@ -1,4 +1,4 @@
-#include "dm1.h"
+#include "brevanto/dm1.h"
 
 #include <gtest/gtest.h>
 
@@ -7,28 +7,28 @@
 
 #include "ConexaoTeste.h"
 #include "ConfigTeste.h"
-#include "dmConnection.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/uConfig.h"
+#include "brevanto/uConstantes.h"
+#include "brevanto/uConsultas.h"
+#include "brevanto/uLocalConfig.h"
+#include "brevanto/uObjetosGlobais.h"
+#include "brevanto/uSplash.h"
+#include "brevanto/uVersaoBD.h"
+#include "ov_api/uBackgroundTasks.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uPermissoes.h"
 #include "rtl/DateTime.h"
 #include "rtl/MainThread.h"
-#include "uBackgroundTasks.h"
-#include "uConfig.h"
-#include "uConsultas.h"
-#include "uConstantes.h"
-#include "uExceptions.h"
-#include "uLocalConfig.h"
-#include "uObjetosGlobais.h"
-#include "uPermissoes.h"
-#include "uSplash.h"
-#include "uVersaoBD.h"
 
 namespace brevanto {
 namespace {
 
 // The machine's clock, whatever rtl::SetClock installed.
 rtl::TDateTime AgoraReal() {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::system_clock::now().time_since_epoch())
-                        .count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     return rtl::UtcToLocal(rtl::UnixToDateTime(0) + static_cast<double>(ms) / rtl::MSecsPerDay);
 }
 
@@ -47,8 +47,9 @@ class InicializacaoTest : public testsupport::DatabaseTest {
 public:
     static void SetUpTestSuite() {
         DatabaseTest::SetUpTestSuite();
-        Fora("insert into tabparam (acodempresa, prazo_validade_orc, ver_major, ver_minor, ver_build) values ('01', 10, "
-             "1, 0, 7)");
+        Fora(
+            "insert into tabparam (acodempresa, prazo_validade_orc, ver_major, ver_minor, ver_build) values ('01', 10, "
+            "1, 0, 7)");
         Fora("update or insert into regioes (auf, nicmsvenda) values ('SP', 18) matching (auf)");
     }
 
@@ -94,8 +95,8 @@ protected:
     void EscreverConfig(const std::string& mais, const std::string& senha = {}) {
         LiberarLocalConfig();
         pasta_.Escrever("bv_config.ini", "[Data Location]\nservername=localhost\nbrevanto=" + Db().Path() +
-                                             "\nuser_name=" + usuario_ + "\npassword=" +
-                                             (senha.empty() ? senha_ : senha) + "\n" + mais);
+                                             "\nuser_name=" + usuario_ +
+                                             "\npassword=" + (senha.empty() ? senha_ : senha) + "\n" + mais);
         LerLocalizacaoDados(pasta_.Caminho());
     }
     static std::int64_t Fora(const std::string& sql) {
@@ -137,8 +138,8 @@ protected:
         };
         for (const auto& [passo, nome] : passos) {
             const std::string n = nome;
-            const bool temLiberar = passo != TPassoInicializacao::ValidarEstacao &&
-                                    passo != TPassoInicializacao::SetorProdutos;
+            const bool temLiberar =
+                passo != TPassoInicializacao::ValidarEstacao && passo != TPassoInicializacao::SetorProdutos;
             RegistrarPassoInicializacao(
                 passo,
                 [this, n](Tdm1&) {
@@ -146,9 +147,7 @@ protected:
                     if (n == "Empresas")
                         SetProvedorEmpresaAtual({[] { return std::string("01"); }, [] { return std::string("SP"); }});
                 },
-                temLiberar ? std::function<void()>([this, n] {
-                    liberados_.push_back(n + (Config ? "+config" : ""));
-                })
+                temLiberar ? std::function<void()>([this, n] { liberados_.push_back(n + (Config ? "+config" : "")); })
                            : std::function<void()>());
         }
     }
@@ -240,17 +239,17 @@ TEST_F(InicializacaoTest, RunsEveryStepInOrderUpToTheLogonAndClosesTheRunAtTheEn
     ASSERT_GT(MonAttachmentId, 0);
     EXPECT_EQ(Valor("select mon_remote_process from mon_attachments where mon_attachment_id = " + id).AsString(),
               ArquivoPrograma());
-    EXPECT_EQ(Valor("select mon_remote_process_version from mon_attachments where mon_attachment_id = " + id)
-                  .AsString(),
-              std::filesystem::path(ArquivoPrograma()).stem().string() + "_1.0.3.7");
+    EXPECT_EQ(
+        Valor("select mon_remote_process_version from mon_attachments where mon_attachment_id = " + id).AsString(),
+        std::filesystem::path(ArquivoPrograma()).stem().string() + "_1.0.3.7");
     EXPECT_EQ(Valor("select mon_remote_pid from mon_attachments where mon_attachment_id = " + id).AsInteger(),
               static_cast<int>(::getpid()));
     EXPECT_EQ(Valor("select mon_remote_address from mon_attachments where mon_attachment_id = " + id).AsString(),
               core::GetLocalComputerName());
     EXPECT_TRUE(Valor("select mon_username from mon_attachments where mon_attachment_id = " + id).IsNull());
-    EXPECT_FALSE(Valor("select mon_attachment_timestamp from mon_attachments where mon_attachment_id = " + id).IsNull());
-    EXPECT_TRUE(
-        Valor("select mon_detachment_timestamp from mon_attachments where mon_attachment_id = " + id).IsNull());
+    EXPECT_FALSE(
+        Valor("select mon_attachment_timestamp from mon_attachments where mon_attachment_id = " + id).IsNull());
+    EXPECT_TRUE(Valor("select mon_detachment_timestamp from mon_attachments where mon_attachment_id = " + id).IsNull());
     {
         // The process-wide connection knows its row (triggers stamp rows with it).
         std::shared_ptr<IConsulta> ctx = Connection->SessaoPadrao()->CriarConsulta();
@@ -263,7 +262,8 @@ TEST_F(InicializacaoTest, RunsEveryStepInOrderUpToTheLogonAndClosesTheRunAtTheEn
     // The log: the start, the steps, the end; never the database password.
     EXPECT_TRUE(log->Contem("INFO Inicialização do sistema iniciada"));
     EXPECT_TRUE(log->Contem("DEBUG Inicialização: Conectando ao banco de dados \"localhost:" + Db().Path() + "\""));
-    EXPECT_TRUE(log->Contem("DEBUG Inicialização: Verificando versão do banco de dados. PermiteVersaoDiferente = False"));
+    EXPECT_TRUE(
+        log->Contem("DEBUG Inicialização: Verificando versão do banco de dados. PermiteVersaoDiferente = False"));
     EXPECT_TRUE(log->Contem("DEBUG Inicialização: Configurando o setor..."));
     EXPECT_TRUE(log->Contem("INFO Inicialização concluída com sucesso"));
     for (const std::string& l : log->Linhas()) EXPECT_EQ(l.find(senha_), std::string::npos) << l;
@@ -451,9 +451,9 @@ TEST_F(InicializacaoTest, PreparesTheDatabaseOnceWhenStockIsKeptPerSector) {
     Iniciar();
     Fora("update tabparam set permite_emissao_romaneio = 'F'");
     EXPECT_TRUE(InicializacaoConcluida) << (erros_.empty() ? "" : erros_.front());
-    EXPECT_NE(std::find(status_.begin(), status_.end(),
-                        "Preparando o Banco de Dados. Isso pode demorar vários minutos..."),
-              status_.end());
+    EXPECT_NE(
+        std::find(status_.begin(), status_.end(), "Preparando o Banco de Dados. Isso pode demorar vários minutos..."),
+        status_.end());
     EXPECT_EQ(Valor("select count(*) from correcoes_db where cod_correcao = 8").AsInteger(), 1);
 }
 

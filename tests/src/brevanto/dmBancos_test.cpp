@@ -1,4 +1,4 @@
-#include "dmBancos.h"
+#include "brevanto/dmBancos.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dmBaseProdutos.h"
+#include "brevanto/dmBaseProdutos.h"
 
 #include <gtest/gtest.h>
 
@@ -6,15 +6,15 @@
 #include <fstream>
 
 #include "ProdutosTeste.h"
+#include "brevanto/uConstantes.h"
+#include "brevanto/uLocalConfig.h"
+#include "brevanto/uMD5Registro.h"
+#include "brevanto/uTabelaPrecos.h"
+#include "brevanto/uWmsServicosIntf.h"
 #include "db/ClientDataSet.h"
-#include "uBundle.h"
-#include "uConstantes.h"
-#include "uCriteria.h"
-#include "uExceptions.h"
-#include "uLocalConfig.h"
-#include "uMD5Registro.h"
-#include "uTabelaPrecos.h"
-#include "uWmsServicosIntf.h"
+#include "ov_api/uBundle.h"
+#include "ov_api/uCriteria.h"
+#include "ov_api/uExceptions.h"
 
 using namespace brevanto;
 using namespace brevanto::teste;
@@ -44,8 +44,8 @@ class BaseProdutosTest : public ProdutosTest {
 protected:
     void SetUp() override {
         ContextoPadrao();
-        for (const char* t : {"itemspedido", "roderad", "notas_items", "produtos_estoque", "movestoq", "produtos",
-                              "tabela_ncm"})
+        for (const char* t :
+             {"itemspedido", "roderad", "notas_items", "produtos_estoque", "movestoq", "produtos", "tabela_ncm"})
             ExecutarFora(std::string("delete from ") + t);
         ExecutarFora("set generator produtos_cod_idgen to 0");
         Connection->Transaction().CommitRetaining();
@@ -237,14 +237,19 @@ TEST_F(BaseProdutosTest, ValidationRefusesBrokenTaxDataAndCodes) {
     }
     // A valid product passes every rule.
     EXPECT_EQ(Erro([&] {
-                  Novo({{"ACODPRODUTO", Variant("X9")}, {"ALEGENDAALIQUOTA", Variant("T")},
-                        {"APOSICAOALIQUOTA", Variant("01")}, {"ASITUACAOTRIB", Variant("000")},
-                        {"CLASS_FISCAL", Variant("84713012")}, {"CEST", Variant("1234567")}});
+                  Novo({{"ACODPRODUTO", Variant("X9")},
+                        {"ALEGENDAALIQUOTA", Variant("T")},
+                        {"APOSICAOALIQUOTA", Variant("01")},
+                        {"ASITUACAOTRIB", Variant("000")},
+                        {"CLASS_FISCAL", Variant("84713012")},
+                        {"CEST", Variant("1234567")}});
               }),
               "");
     // Companies of the normal tax regime must give the NCM code.
     ContextoProdutos().CRT = "3";
-    EXPECT_NE(Erro([&] { Novo({{"ACODPRODUTO", Variant("X10")}}); }).find("é necessário informar o código NCM"),
+    EXPECT_NE(Erro([&] {
+                  Novo({{"ACODPRODUTO", Variant("X10")}});
+              }).find("é necessário informar o código NCM"),
               std::string::npos);
     produtos->Cancel();
 }

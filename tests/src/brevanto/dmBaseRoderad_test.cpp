@@ -1,4 +1,4 @@
-#include "dmBaseRoderad.h"
+#include "brevanto/dmBaseRoderad.h"
 
 #include <gtest/gtest.h>
 
@@ -8,19 +8,19 @@
 #include <thread>
 
 #include "PedidosTeste.h"
-#include "dmClientes.h"
-#include "dmItemsPedidoHist.h"
-#include "dmRoderad.h"
-#include "dmRoderad_Cheques.h"
-#include "dmRoderad_Items.h"
-#include "dmRoderad_Pgtos.h"
+#include "brevanto/dmClientes.h"
+#include "brevanto/dmItemsPedidoHist.h"
+#include "brevanto/dmRoderad.h"
+#include "brevanto/dmRoderad_Cheques.h"
+#include "brevanto/dmRoderad_Items.h"
+#include "brevanto/dmRoderad_Pgtos.h"
+#include "brevanto/uMD5Registro.h"
+#include "brevanto/uWmsServicosIntf.h"
+#include "ov_api/uCryptService.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uLogger.h"
 #include "rtl/DateTime.h"
 #include "rtl/StrUtils.h"
-#include "uCryptService.h"
-#include "uExceptions.h"
-#include "uMD5Registro.h"
-#include "uLogger.h"
-#include "uWmsServicosIntf.h"
 
 namespace brevanto {
 namespace {
@@ -124,15 +124,14 @@ TEST_F(TBaseRoderadTest, ANewOrderWrittenThroughTheObjectsCarriesItsDigestsAndIs
     }
     Connection->Transaction().CommitRetaining();
 
-    const std::string esperado = core::TCryptService::MD5(std::string(PrefixoMD5) + "000000000000000042" + "JOÃO" +
-                                                          "20240305140709" + "V" + "A" + "F" + "F" +
-                                                          "000000000001505000");
+    const std::string esperado =
+        core::TCryptService::MD5(std::string(PrefixoMD5) + "000000000000000042" + "JOÃO" + "20240305140709" + "V" +
+                                 "A" + "F" + "F" + "000000000001505000");
     EXPECT_EQ(Texto(rtl::Format("select md5 from roderad where id = %d", id)), esperado);
     EXPECT_EQ(Texto(rtl::Format("select nomecliente from pedidos where id = %d", id)), "JOÃO");
-    const std::string md5Item = core::TCryptService::MD5(std::string(PrefixoMD5) + PedidosTest::Produto(1) +
-                                                         "000000000000000001" + "E" + "" + "000000000000020000" +
-                                                         "000000000000000000" + "000000000000000000" +
-                                                         "000000000000752500" + "20240305140800");
+    const std::string md5Item = core::TCryptService::MD5(
+        std::string(PrefixoMD5) + PedidosTest::Produto(1) + "000000000000000001" + "E" + "" + "000000000000020000" +
+        "000000000000000000" + "000000000000000000" + "000000000000752500" + "20240305140800");
     EXPECT_EQ(Texto(rtl::Format("select md5 from itemspedido where pedido_id = %d", id)), md5Item);
 }
 
@@ -172,8 +171,7 @@ TEST_F(TBaseRoderadTest, ADigestIsOverTheValuesAsStoredDefaultsIncluded) {
     ASSERT_TRUE(lido.Localizar(rtl::Variant(id)));
     EXPECT_EQ(Texto(rtl::Format("select md5 from roderad where id = %d", id)), lido.GetMD5());
     EXPECT_EQ(lido.GetMD5(), core::TCryptService::MD5(std::string(PrefixoMD5) + "000000000000000043" + "MARIA" +
-                                                      "18991230000000" + "V" + "A" + "F" + "F" +
-                                                      "000000000000000000"));
+                                                      "18991230000000" + "V" + "A" + "F" + "F" + "000000000000000000"));
     ASSERT_TRUE(lido.Items().RecordCount() > 0);
     EXPECT_EQ(Texto(rtl::Format("select md5 from itemspedido where pedido_id = %d", id)), lido.Items().GetMD5());
 }
@@ -185,9 +183,12 @@ TEST_F(TBaseRoderadTest, DigestDefaultsAreTheSchemasColumnDefaults) {
         const char* nome;
         const std::vector<std::string_view>& campos;
     } tabelas[] = {
-        {"RODERAD", TCamposMD5::Roderad()},         {"ITEMSPEDIDO", TCamposMD5::ItemsPedido()},
-        {"RODERAD_PGTOS", TCamposMD5::RoderadPgtos()}, {"CLIENTE", TCamposMD5::Cliente()},
-        {"PRODUTOS", TCamposMD5::Produtos()},       {"NOTAS_ITEMS", TCamposMD5::NotasItems()},
+        {"RODERAD", TCamposMD5::Roderad()},
+        {"ITEMSPEDIDO", TCamposMD5::ItemsPedido()},
+        {"RODERAD_PGTOS", TCamposMD5::RoderadPgtos()},
+        {"CLIENTE", TCamposMD5::Cliente()},
+        {"PRODUTOS", TCamposMD5::Produtos()},
+        {"NOTAS_ITEMS", TCamposMD5::NotasItems()},
         {"NOTAS_PGTOS", TCamposMD5::NotasPgtos()},
     };
     for (const Tabela& t : tabelas) {
@@ -195,11 +196,11 @@ TEST_F(TBaseRoderadTest, DigestDefaultsAreTheSchemasColumnDefaults) {
             SCOPED_TRACE(std::string(t.nome) + "." + std::string(campo));
             std::string coluna(campo);
             for (char& c : coluna) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            const std::string padrao = rtl::Trim(Texto(
-                "select coalesce(cast(rf.rdb$default_source as varchar(200)), cast(f.rdb$default_source as "
-                "varchar(200)), '') from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = "
-                "rf.rdb$field_source where rf.rdb$relation_name = '" +
-                std::string(t.nome) + "' and rf.rdb$field_name = '" + coluna + "'"));
+            const std::string padrao = rtl::Trim(
+                Texto("select coalesce(cast(rf.rdb$default_source as varchar(200)), cast(f.rdb$default_source as "
+                      "varchar(200)), '') from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = "
+                      "rf.rdb$field_source where rf.rdb$relation_name = '" +
+                      std::string(t.nome) + "' and rf.rdb$field_name = '" + coluna + "'"));
             std::string esperado;
             for (const auto& p : TCamposMD5::Padroes(t.nome))
                 if (p.campo == campo) esperado = "DEFAULT '" + std::string(p.valor) + "'";
@@ -276,14 +277,14 @@ TEST_F(TBaseRoderadTest, RegistrarHistoricoWritesOneRowAsTheCallerAsks) {
     TBaseRoderad::RegistrarHistorico(true, " ", id, "LINHA 1\r\nLINHA 2\r\n", "", -1);
     TBaseRoderad::RegistrarHistorico(false, "V", 8801, "DUAS QUEBRAS\r\n\r\n", "O", 3);
     Connection->Transaction().CommitRetaining();
-    EXPECT_EQ(Texto(rtl::Format("select first 1 observacoes from roderad_hist where pedido_id = %d order by row_id",
-                                id)),
-              "LINHA 1\r\nLINHA 2");
+    EXPECT_EQ(
+        Texto(rtl::Format("select first 1 observacoes from roderad_hist where pedido_id = %d order by row_id", id)),
+        "LINHA 1\r\nLINHA 2");
     EXPECT_EQ(Texto(rtl::Format("select first 1 status from roderad_hist where pedido_id = %d order by row_id", id)),
               "S");
-    EXPECT_EQ(Contar(rtl::Format("select first 1 usuario_id from roderad_hist where pedido_id = %d order by row_id",
-                                 id)),
-              teste::kUsuarioTeste);
+    EXPECT_EQ(
+        Contar(rtl::Format("select first 1 usuario_id from roderad_hist where pedido_id = %d order by row_id", id)),
+        teste::kUsuarioTeste);
     EXPECT_EQ(ValorFora(rtl::Format("select first 1 skip 1 observacoes from roderad_hist where pedido_id = %d order "
                                     "by row_id",
                                     id))
@@ -325,8 +326,7 @@ TEST_F(TBaseRoderadTest, CancellingRefusesMissingSettledPurchaseAndCancelledOrde
             EXPECT_EQ(e.what(), c.mensagem);
         }
     }
-    EXPECT_EQ(rtl::Trim(ValorPadrao(rtl::Format("select status from roderad where id = %d", baixado)).AsString()),
-              "B");
+    EXPECT_EQ(rtl::Trim(ValorPadrao(rtl::Format("select status from roderad where id = %d", baixado)).AsString()), "B");
     EXPECT_EQ(ValorPadrao("select count(*) from roderad_hist").AsInteger(),
               ValorFora("select count(*) from roderad_hist").AsInteger());
 }
@@ -405,10 +405,8 @@ TEST_F(TBaseRoderadTest, CancellingAnInvoicedOrderReturnsItsStockOnlyWhenAwaitin
 
 TEST_F(TBaseRoderadTest, ReversingDeletesUnsettledReceivablesKeepsSettledOnesAndRebuildsReservations) {
     const std::string a = Produto(20);
-    const int id = CriarPedido({.status = "P",
-                                .itens = {{a, 6, 10}},
-                                .titulos = {{"A", 0}, {"C", 0}, {"B", 50}},
-                                .pagamentos = {{"03", 40}}});
+    const int id = CriarPedido(
+        {.status = "P", .itens = {{a, 6, 10}}, .titulos = {{"A", 0}, {"C", 0}, {"B", 50}}, .pagamentos = {{"03", 40}}});
     ExecutarFora(rtl::Format("update roderad set lfaturado = 'T', nota_id = 77 where id = %d", id));
     TRoderad pedido;
     ASSERT_TRUE(pedido.Localizar(id));
@@ -449,8 +447,9 @@ TEST_F(TBaseRoderadTest, ReversingRefusesOpenSettledAndInvoicedOrders) {
     const Caso casos[] = {
         {aberto, "Não é possível estornar um Pedido/OS já em aberto"},
         {baixado, "Não é possível estornar um Pedido/OS já baixado"},
-        {comNota, "Não é possivel estornar um Pedido/OS que tenha gerado uma nota fiscal N° '000123'. \r Por favor, "
-                  "exclua a nota ou faça outro pedido e tente novamente"},
+        {comNota,
+         "Não é possivel estornar um Pedido/OS que tenha gerado uma nota fiscal N° '000123'. \r Por favor, "
+         "exclua a nota ou faça outro pedido e tente novamente"},
     };
     for (const Caso& c : casos) {
         TRoderad pedido;
@@ -468,8 +467,7 @@ TEST_F(TBaseRoderadTest, ReversingRefusesOpenSettledAndInvoicedOrders) {
     TRoderad pedido;
     ASSERT_TRUE(pedido.Localizar(baixado));
     pedido.Estornar(true);
-    EXPECT_EQ(rtl::Trim(ValorPadrao(rtl::Format("select status from roderad where id = %d", baixado)).AsString()),
-              "P");
+    EXPECT_EQ(rtl::Trim(ValorPadrao(rtl::Format("select status from roderad where id = %d", baixado)).AsString()), "P");
 }
 
 // ---------------------------------------------------------------- separation and conference
@@ -493,8 +491,7 @@ TEST_F(TBaseRoderadTest, SeparationAndConferenceMoveOnlyFromTheExpectedStatus) {
         {[] { TBaseRoderad::IniciarConferencia("V", 9001, 11); }, "O Pedido/OS informado não está Faturado"},
         {[] { TBaseRoderad::ConcluirConferencia("V", 9001, 11, false, ""); },
          "O Pedido/OS informado não está Em Conferência"},
-        {[] { TBaseRoderad::ConcluirProcesso("V", 9001, 11, 0); },
-         "O Pedido/OS informado não está Aguardando Entrega"},
+        {[] { TBaseRoderad::ConcluirProcesso("V", 9001, 11, 0); }, "O Pedido/OS informado não está Aguardando Entrega"},
     };
     for (const Caso& c : casos) {
         try {
@@ -530,9 +527,9 @@ TEST_F(TBaseRoderadTest, EndingAConferenceWithAProblemLeavesTheOrderWaitingForCh
     TBaseRoderad::ConcluirProcesso("T", 9102, 5, rtl::EncodeDate(2024, 5, 6));
     Connection->Transaction().CommitRetaining();
     EXPECT_EQ(Texto("select status from roderad where numero = 9102"), "N");
-    EXPECT_EQ(rtl::FormatDateTime("dd/mm/yyyy",
-                                  ValorFora("select data_entrg from roderad where numero = 9102").AsDateTime()),
-              "06/05/2024");
+    EXPECT_EQ(
+        rtl::FormatDateTime("dd/mm/yyyy", ValorFora("select data_entrg from roderad where numero = 9102").AsDateTime()),
+        "06/05/2024");
     try {
         TBaseRoderad::ConcluirProcesso("V", 424242, 5, 0);
         FAIL() << "no error";
@@ -551,11 +548,11 @@ TEST_F(TBaseRoderadTest, VerificarDAVFinalizadoAcceptsOnlyFinishedStatuses) {
 
 TEST_F(TBaseRoderadTest, OpenOrderTotalsCountOnlyOpenSalesOnCredit) {
     ExecutarFora("insert into cliente (acodcliente, anome) values (30, 'CLIENTE TOTAIS')");
-    const int a = CriarPedido({.status = "P", .clienteId = 30});                        // 150,50
-    CriarPedido({.tipo = "P", .status = "S", .clienteId = 30});                         // 150,50
-    CriarPedido({.status = "P", .clienteId = 30, .formaPgto = "00"});                   // cash
-    CriarPedido({.status = "A", .clienteId = 30});                                       // not open
-    CriarPedido({.tipo = "O", .status = "P", .clienteId = 30});                          // a quote
+    const int a = CriarPedido({.status = "P", .clienteId = 30});       // 150,50
+    CriarPedido({.tipo = "P", .status = "S", .clienteId = 30});        // 150,50
+    CriarPedido({.status = "P", .clienteId = 30, .formaPgto = "00"});  // cash
+    CriarPedido({.status = "A", .clienteId = 30});                     // not open
+    CriarPedido({.tipo = "O", .status = "P", .clienteId = 30});        // a quote
     ExecutarFora(rtl::Format("update roderad set nvalor_ent = 50 where id = %d", a));
     EXPECT_DOUBLE_EQ(TBaseRoderad::GetValorEmAberto(30), 301.0);
     EXPECT_EQ(TBaseRoderad::GetQtdeRoderadEmAberto(30), 2);
@@ -587,14 +584,16 @@ TEST_F(TBaseRoderadTest, InboundCheckingMarksFinishedItemsAndCountsTheWaitingOne
             return std::make_shared<TWmsFalso>();
         });
     ambiente::ValoresPadrao().endPointWms = "http://127.0.0.1:9/";
-    const int id = CriarPedido({.itens = {{Produto(30), 1, 1, "F"}, {Produto(31), 1, 1, "F"}, {Produto(32), 1, 1}},
-                                .reservar = false});
-    ExecutarFora(rtl::Format("update itemspedido set conferencia_id_ent_wms = 'CONF-OK' where pedido_id = %d and "
-                             "item_id = 1",
-                             id));
-    ExecutarFora(rtl::Format("update itemspedido set conferencia_id_ent_wms = 'CONF-AG' where pedido_id = %d and "
-                             "item_id = 2",
-                             id));
+    const int id = CriarPedido(
+        {.itens = {{Produto(30), 1, 1, "F"}, {Produto(31), 1, 1, "F"}, {Produto(32), 1, 1}}, .reservar = false});
+    ExecutarFora(
+        rtl::Format("update itemspedido set conferencia_id_ent_wms = 'CONF-OK' where pedido_id = %d and "
+                    "item_id = 1",
+                    id));
+    ExecutarFora(
+        rtl::Format("update itemspedido set conferencia_id_ent_wms = 'CONF-AG' where pedido_id = %d and "
+                    "item_id = 2",
+                    id));
     std::int32_t conferidos = -1, aguardando = -1;
     EXPECT_TRUE(TBaseRoderad::CancelarItensConferenciaWMS(id, conferidos, aguardando));
     EXPECT_EQ(conferidos, 1);
@@ -610,7 +609,6 @@ TEST_F(TBaseRoderadTest, InboundCheckingMarksFinishedItemsAndCountsTheWaitingOne
     RegistrarWmsConferenciaMercadoriasServicos({});
     ambiente::ValoresPadrao().endPointWms.clear();
 }
-
 
 // ---------------------------------------------------------------- two stations at once
 
@@ -644,10 +642,12 @@ void Executar(TOperacao op, int pedidoId, TEstacao& e) {
             try {
                 st.Execute();
             } catch (const db::EDatabaseError& erro) {
-                if (erro.IsUpdateConflict()) throw EEstadoPedidoInesperado("O Pedido/OS informado não está Aguardando pagamento");
+                if (erro.IsUpdateConflict())
+                    throw EEstadoPedidoInesperado("O Pedido/OS informado não está Aguardando pagamento");
                 throw;
             }
-            if (st.RowsAffected() != 1) throw EEstadoPedidoInesperado("O Pedido/OS informado não está Aguardando pagamento");
+            if (st.RowsAffected() != 1)
+                throw EEstadoPedidoInesperado("O Pedido/OS informado não está Aguardando pagamento");
             db::Statement cr(*e.banco, e.tx,
                              "update contasreceber set status = 'B', valor_pago = valor_nominal where pedido_id = :id "
                              "and status = 'A'");
@@ -662,7 +662,9 @@ class TBaseRoderadConcorrenciaTest : public PedidosTest {
 protected:
     // An order awaiting payment with two reserved items and two open receivables.
     int NovoPedido(const std::string& a, const std::string& b) {
-        return CriarPedido({.status = "P", .itens = {{a, 2, 10}, {b, 3, 10}}, .titulos = {{"A", 0}, {"A", 0}},
+        return CriarPedido({.status = "P",
+                            .itens = {{a, 2, 10}, {b, 3, 10}},
+                            .titulos = {{"A", 0}, {"A", 0}},
                             .pagamentos = {{"03", 100}}});
     }
 
@@ -672,10 +674,10 @@ protected:
         for (const std::string& p : {a, b}) {
             EXPECT_DOUBLE_EQ(Disponivel(p) + Reservado(p), 100) << p;
             EXPECT_DOUBLE_EQ(Reservado(p), ReservadoTotal(p)) << p;
-            EXPECT_DOUBLE_EQ(Reservado(p),
-                             ValorFora("select coalesce(sum(quant), 0) from estoq_reserv where acodproduto = '" + p +
-                                       "'")
-                                 .AsDouble())
+            EXPECT_DOUBLE_EQ(
+                Reservado(p),
+                ValorFora("select coalesce(sum(quant), 0) from estoq_reserv where acodproduto = '" + p + "'")
+                    .AsDouble())
                 << p;
         }
         const int reservas = Contar(rtl::Format("select count(*) from estoq_reserv where pedido_id = %d", id));

@@ -1,13 +1,13 @@
-#include "dmCEPS.h"
+#include "brevanto/dmCEPS.h"
 
 #include <gtest/gtest.h>
 
 #include "ConfigTeste.h"
 #include "PessoasTeste.h"
-#include "dmCidades.h"
-#include "dmRegioes.h"
-#include "uConsultaCep.h"
-#include "uExceptions.h"
+#include "brevanto/dmCidades.h"
+#include "brevanto/dmRegioes.h"
+#include "ov_api/uConsultaCep.h"
+#include "ov_api/uExceptions.h"
 
 using namespace brevanto;
 
@@ -29,15 +29,19 @@ class CEPSTest : public teste::PessoasTest {
 public:
     static void SetUpTestSuite() {
         PrepararPessoas();
-        ExecutarFora("insert into CIDADE (ID, CIDADE_COD_IBGE, CIDADE_DESCRICAO, UF_COD_IBGE) values (1, '2304400', "
-                     "'FORTALEZA', 23)");
-        ExecutarFora("insert into CIDADE (ID, CIDADE_COD_IBGE, CIDADE_DESCRICAO, UF_COD_IBGE) values (2, '3550308', "
-                     "'SAO PAULO', 35)");
-        ExecutarFora("insert into BAIRRO (BAIRRO_ID, BAIRRO_DESCRICAO, CIDADE_COD_IBGE) values (1, 'CENTRO', '2304400')");
+        ExecutarFora(
+            "insert into CIDADE (ID, CIDADE_COD_IBGE, CIDADE_DESCRICAO, UF_COD_IBGE) values (1, '2304400', "
+            "'FORTALEZA', 23)");
+        ExecutarFora(
+            "insert into CIDADE (ID, CIDADE_COD_IBGE, CIDADE_DESCRICAO, UF_COD_IBGE) values (2, '3550308', "
+            "'SAO PAULO', 35)");
+        ExecutarFora(
+            "insert into BAIRRO (BAIRRO_ID, BAIRRO_DESCRICAO, CIDADE_COD_IBGE) values (1, 'CENTRO', '2304400')");
         ExecutarFora("set generator BAIRRO_IDGEN to 10");
         ExecutarFora("set generator CIDADES_GEN to 10");
-        ExecutarFora("insert into CEPS (ACEP, ALOGRADOURO, AUF, BAIRRO_ID, CIDADE_ID, TIPO_ID) values ('60060000', "
-                     "'SENADOR POMPEU', 'CE', 1, 1, 20)");
+        ExecutarFora(
+            "insert into CEPS (ACEP, ALOGRADOURO, AUF, BAIRRO_ID, CIDADE_ID, TIPO_ID) values ('60060000', "
+            "'SENADOR POMPEU', 'CE', 1, 1, 20)");
     }
 
 protected:
@@ -95,11 +99,11 @@ TEST_F(CEPSTest, AnswersThatDoNotHoldAreNotStored) {
     };
     const std::string longa(120, 'A');  // outlives the table that points at it
     const Caso casos[] = {
-        {"60175001", "SP", "3550308", "RUA A"},         // code outside the state's range
-        {"60175002", "CE", "3550308", "RUA A"},         // municipality of another state
-        {"60175003", "CE", "23044", "RUA A"},           // municipality code too short
-        {"60175004", "C", "2304400", "RUA A"},          // state letters
-        {"60175005", "CE", "2304400", "RUA\x01 A"},     // control character
+        {"60175001", "SP", "3550308", "RUA A"},        // code outside the state's range
+        {"60175002", "CE", "3550308", "RUA A"},        // municipality of another state
+        {"60175003", "CE", "23044", "RUA A"},          // municipality code too short
+        {"60175004", "C", "2304400", "RUA A"},         // state letters
+        {"60175005", "CE", "2304400", "RUA\x01 A"},    // control character
         {"60175006", "CE", "2304400", longa.c_str()},  // too long
     };
     for (const Caso& c : casos) {

@@ -1,10 +1,10 @@
-#include "dmClientesMD.h"
+#include "brevanto/dmClientesMD.h"
 
 #include <gtest/gtest.h>
 
 #include "PessoasTeste.h"
-#include "dmCEPS.h"
-#include "uExceptions.h"
+#include "brevanto/dmCEPS.h"
+#include "ov_api/uExceptions.h"
 
 using namespace brevanto;
 
@@ -16,27 +16,36 @@ public:
         PrepararPessoas();
         ExecutarFora("set generator BAIRRO_IDGEN to 10");
         ExecutarFora("set generator CIDADES_GEN to 10");
-        ExecutarFora("insert into CIDADE (ID, CIDADE_COD_IBGE, CIDADE_DESCRICAO, UF_COD_IBGE) values (1, '2304400', "
-                     "'FORTALEZA', 23)");
-        ExecutarFora("insert into CIDADE (ID, CIDADE_COD_IBGE, CIDADE_DESCRICAO, UF_COD_IBGE) values (2, '2303709', "
-                     "'CAUCAIA', 23)");
-        ExecutarFora("insert into BAIRRO (BAIRRO_ID, BAIRRO_DESCRICAO, CIDADE_COD_IBGE) values (1, 'CENTRO', '2304400')");
-        ExecutarFora("insert into CEPS (ACEP, ALOGRADOURO, AUF, BAIRRO_ID, CIDADE_ID, TIPO_ID) values ('60060000', "
-                     "'SENADOR POMPEU', 'CE', 1, 1, 20)");
-        ExecutarFora("insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, NNUMERO, NNUMERO2) values (30, '01', "
-                     "'COM ENDERECOS', 0, 0)");
+        ExecutarFora(
+            "insert into CIDADE (ID, CIDADE_COD_IBGE, CIDADE_DESCRICAO, UF_COD_IBGE) values (1, '2304400', "
+            "'FORTALEZA', 23)");
+        ExecutarFora(
+            "insert into CIDADE (ID, CIDADE_COD_IBGE, CIDADE_DESCRICAO, UF_COD_IBGE) values (2, '2303709', "
+            "'CAUCAIA', 23)");
+        ExecutarFora(
+            "insert into BAIRRO (BAIRRO_ID, BAIRRO_DESCRICAO, CIDADE_COD_IBGE) values (1, 'CENTRO', '2304400')");
+        ExecutarFora(
+            "insert into CEPS (ACEP, ALOGRADOURO, AUF, BAIRRO_ID, CIDADE_ID, TIPO_ID) values ('60060000', "
+            "'SENADOR POMPEU', 'CE', 1, 1, 20)");
+        ExecutarFora(
+            "insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, NNUMERO, NNUMERO2) values (30, '01', "
+            "'COM ENDERECOS', 0, 0)");
         for (int i = 1; i <= 3; ++i)
-            ExecutarFora("insert into CLIENTES_ENDERECOS (ID, CLIENTE_ID, TIPO, AENDERECO, ACIDADE, AUF, COD_PAIS) "
-                         "values (" + std::to_string(i) + ", 30, 'R', 'RUA " + std::to_string(i) +
-                         "', 'FORTALEZA', 'CE', '1058')");
-        ExecutarFora("insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, NNUMERO, NNUMERO2) values (31, '01', "
-                     "'SEM DETALHES', 0, 0)");
+            ExecutarFora(
+                "insert into CLIENTES_ENDERECOS (ID, CLIENTE_ID, TIPO, AENDERECO, ACIDADE, AUF, COD_PAIS) "
+                "values (" +
+                std::to_string(i) + ", 30, 'R', 'RUA " + std::to_string(i) + "', 'FORTALEZA', 'CE', '1058')");
+        ExecutarFora(
+            "insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, NNUMERO, NNUMERO2) values (31, '01', "
+            "'SEM DETALHES', 0, 0)");
         ExecutarFora("set generator GEN_CLIENTES_ENDERECOS_ID to 100");
         ExecutarFora("set generator CLIENTES_IDGEN to 100");
     }
 
 protected:
-    void SetUp() override { TCEPS::SetConsultaCep([](const std::string&) { return nullptr; }); }
+    void SetUp() override {
+        TCEPS::SetConsultaCep([](const std::string&) { return nullptr; });
+    }
     void TearDown() override {
         TCEPS::SetConsultaCep({});
         PessoasTest::TearDown();
@@ -104,8 +113,9 @@ TEST_F(ClientesMDTest, PaymentMethodCodesAndTheCompanysMethods) {
 
     c.CarregarFormasPgto();
     const int primeira = c.cdsFormasPgto.RecordCount();
-    const int esperadas = ValorPadrao("select count(*) from formas_pgto where linativo = 'F' and "
-                                      "bin_and(flags, 2) = 0 and (a_vista = 'T' or cartao = 'T')")
+    const int esperadas = ValorPadrao(
+                              "select count(*) from formas_pgto where linativo = 'F' and "
+                              "bin_and(flags, 2) = 0 and (a_vista = 'T' or cartao = 'T')")
                               .AsInteger();
     EXPECT_EQ(primeira, esperadas);
     c.CarregarFormasPgto();

@@ -1,15 +1,15 @@
-#include "dmClientes.h"
+#include "brevanto/dmClientes.h"
 
 #include <gtest/gtest.h>
 
 #include "PessoasTeste.h"
-#include "dmFornecedores.h"
-#include "rtl/DateTime.h"
-#include "uCryptService.h"
-#include "uExceptions.h"
-#include "uMD5Registro.h"
-#include "uNumDoc.h"
+#include "brevanto/dmFornecedores.h"
+#include "brevanto/uMD5Registro.h"
 #include "demo/DemoPessoas.h"
+#include "ov_api/uCryptService.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uNumDoc.h"
+#include "rtl/DateTime.h"
 
 #include <set>
 
@@ -21,18 +21,24 @@ class ClientesTest : public teste::PessoasTest {
 public:
     static void SetUpTestSuite() {
         PrepararPessoas();
-        ExecutarFora("insert into VENDEDORES (ACODVENDEDOR, ATIPO_VENDEDOR, ANOME, INATIVO, ACODEMPRESA) values "
-                     "(1, 'V', 'VENDEDOR', 'F', '01')");
-        ExecutarFora("insert into VENDEDORES (ACODVENDEDOR, ATIPO_VENDEDOR, ANOME, INATIVO, ACODEMPRESA) values "
-                     "(2, 'C', 'CORRETOR', 'F', '01')");
-        ExecutarFora("insert into VENDEDORES (ACODVENDEDOR, ATIPO_VENDEDOR, ANOME, INATIVO, ACODEMPRESA) values "
-                     "(3, 'V', 'INATIVO', 'T', '01')");
-        ExecutarFora("insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, TIPO_CADASTRO, ACPF, NNUMERO, "
-                     "NNUMERO2) values (10, '01', 'ANA CLIENTE', 'F', 'N', '52998224725', 0, 0)");
-        ExecutarFora("insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, TIPO_CADASTRO, ACGC, ACGF, NNUMERO, "
-                     "NNUMERO2) values (11, '01', 'EMPRESA CLIENTE', 'J', 'C', '11222333000181', '123', 0, 0)");
-        ExecutarFora("insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, TIPO_CADASTRO, NNUMERO, NNUMERO2) "
-                     "values (12, '02', 'OUTRA EMPRESA', 'F', 'N', 0, 0)");
+        ExecutarFora(
+            "insert into VENDEDORES (ACODVENDEDOR, ATIPO_VENDEDOR, ANOME, INATIVO, ACODEMPRESA) values "
+            "(1, 'V', 'VENDEDOR', 'F', '01')");
+        ExecutarFora(
+            "insert into VENDEDORES (ACODVENDEDOR, ATIPO_VENDEDOR, ANOME, INATIVO, ACODEMPRESA) values "
+            "(2, 'C', 'CORRETOR', 'F', '01')");
+        ExecutarFora(
+            "insert into VENDEDORES (ACODVENDEDOR, ATIPO_VENDEDOR, ANOME, INATIVO, ACODEMPRESA) values "
+            "(3, 'V', 'INATIVO', 'T', '01')");
+        ExecutarFora(
+            "insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, TIPO_CADASTRO, ACPF, NNUMERO, "
+            "NNUMERO2) values (10, '01', 'ANA CLIENTE', 'F', 'N', '52998224725', 0, 0)");
+        ExecutarFora(
+            "insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, TIPO_CADASTRO, ACGC, ACGF, NNUMERO, "
+            "NNUMERO2) values (11, '01', 'EMPRESA CLIENTE', 'J', 'C', '11222333000181', '123', 0, 0)");
+        ExecutarFora(
+            "insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, TIPO_CADASTRO, NNUMERO, NNUMERO2) "
+            "values (12, '02', 'OUTRA EMPRESA', 'F', 'N', 0, 0)");
         ExecutarFora("set generator CLIENTES_IDGEN to 100");
     }
 
@@ -176,7 +182,8 @@ TEST_F(ClientesTest, EveryWrittenRowCarriesItsDigest) {
     c.Gravar();
     const int codigo = c.GetCodigo().AsInteger();
     const std::string esperado = core::TCryptService::MD5(std::string(PrefixoMD5) + "JOÃO DIGESTO");
-    EXPECT_EQ(ValorPadrao("select md5 from cliente where acodcliente = " + std::to_string(codigo)).AsString(), esperado);
+    EXPECT_EQ(ValorPadrao("select md5 from cliente where acodcliente = " + std::to_string(codigo)).AsString(),
+              esperado);
     EXPECT_EQ(c.GetMD5(), esperado);
 
     c.Edit();
@@ -188,10 +195,12 @@ TEST_F(ClientesTest, EveryWrittenRowCarriesItsDigest) {
 }
 
 TEST_F(ClientesTest, RenamingTheCustomerRenamesItsSupplier) {
-    ExecutarPadrao("insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ACGC, NNUMERO, NNUMERO2) values "
-                   "(60, '01', 'NOME ANTIGO', '45723174000110', 0, 0)");
-    ExecutarPadrao("insert into FORNECEDOR (ACODFORNECEDOR, ARAZAOSOCIAL, AFONE, CLIENTE_ID, ACODEMPRESA) values "
-                   "(600, 'NOME ANTIGO', '111', 60, '01')");
+    ExecutarPadrao(
+        "insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ACGC, NNUMERO, NNUMERO2) values "
+        "(60, '01', 'NOME ANTIGO', '45723174000110', 0, 0)");
+    ExecutarPadrao(
+        "insert into FORNECEDOR (ACODFORNECEDOR, ARAZAOSOCIAL, AFONE, CLIENTE_ID, ACODEMPRESA) values "
+        "(600, 'NOME ANTIGO', '111', 60, '01')");
     TClientes c;
     ASSERT_TRUE(c.Localizar(rtl::Variant(60)));
     c.Edit();
@@ -205,8 +214,9 @@ TEST_F(ClientesTest, RenamingTheCustomerRenamesItsSupplier) {
 }
 
 TEST_F(ClientesTest, CriarFornecedorInsertsAndCommitsOnceThenRefuses) {
-    ExecutarPadrao("insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, ACGC, AUF, NNUMERO, NNUMERO2, "
-                   "DOC_ESTRANGEIRO) values (70, '01', 'FUTURO FORNECEDOR', 'J', '06990590000123', 'XX', 5, 0, 'AB')");
+    ExecutarPadrao(
+        "insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, ACGC, AUF, NNUMERO, NNUMERO2, "
+        "DOC_ESTRANGEIRO) values (70, '01', 'FUTURO FORNECEDOR', 'J', '06990590000123', 'XX', 5, 0, 'AB')");
     TClientes c;
     ASSERT_TRUE(c.Localizar(rtl::Variant(70)));
     c.CriarFornecedor();
@@ -222,8 +232,9 @@ TEST_F(ClientesTest, CriarFornecedorInsertsAndCommitsOnceThenRefuses) {
         EXPECT_NE(std::string(e.what()).find("Já existe um fornecedor 0"), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find("- FUTURO FORNECEDOR referente a este cliente."), std::string::npos);
     }
-    ExecutarPadrao("insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, NNUMERO, NNUMERO2) values (71, '01', 'SEM "
-                   "DOCUMENTO', 0, 0)");
+    ExecutarPadrao(
+        "insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, NNUMERO, NNUMERO2) values (71, '01', 'SEM "
+        "DOCUMENTO', 0, 0)");
     TClientes semDocumento;
     ASSERT_TRUE(semDocumento.Localizar(rtl::Variant(71)));
     EXPECT_THROW(semDocumento.CriarFornecedor(), core::EOperacaoInvalida);
@@ -237,8 +248,9 @@ TEST_F(ClientesTest, CreditSituationAgainstTheConfiguredDaysOverdue) {
     ASSERT_TRUE(c.Localizar(rtl::Variant(10)));
     TSituacaoCliente s;
     EXPECT_TRUE(c.VerificarSituacao(0, s));
-    ExecutarPadrao("insert into contasreceber (id, cliente_id, status, data_vencto) values (9001, 10, 'A', "
-                   "current_date - 5)");
+    ExecutarPadrao(
+        "insert into contasreceber (id, cliente_id, status, data_vencto) values (9001, 10, 'A', "
+        "current_date - 5)");
     EXPECT_TRUE(c.VerificarSituacao(0, s)) << "exactly the allowed days is still regular";
     EXPECT_EQ(s.DiasAtraso, 5);
     ExecutarPadrao("update contasreceber set data_vencto = current_date - 6 where id = 9001");
@@ -247,7 +259,8 @@ TEST_F(ClientesTest, CreditSituationAgainstTheConfiguredDaysOverdue) {
 }
 
 TEST_F(ClientesTest, CreditAccountOfAnotherCustomerIsRefused) {
-    ExecutarPadrao("insert into CONTAS (ID, NOME, TIPO, CLIENTE_ID, ACODEMPRESA) values (900, 'CONTA ANA', 'D', 10, '01')");
+    ExecutarPadrao(
+        "insert into CONTAS (ID, NOME, TIPO, CLIENTE_ID, ACODEMPRESA) values (900, 'CONTA ANA', 'D', 10, '01')");
     ExecutarPadrao("update cliente set conta_credito_id = 900 where acodcliente = 10");
     TClientes c;
     ASSERT_TRUE(c.Localizar(rtl::Variant(11)));
@@ -267,8 +280,10 @@ TEST(DemoClientes, DocumentsOfTheDemoCustomersAreValidAndDistinct) {
     for (std::int64_t codigo = 1; codigo <= 200; ++codigo) {
         char doc[32];
         dbcreate::demo::DocumentoCliente(codigo, doc, sizeof doc);
-        if (codigo % 5 == 0) EXPECT_TRUE(core::TCNPJ::Valido(doc)) << doc;
-        else EXPECT_TRUE(core::TCPF::Valido(doc)) << doc;
+        if (codigo % 5 == 0)
+            EXPECT_TRUE(core::TCNPJ::Valido(doc)) << doc;
+        else
+            EXPECT_TRUE(core::TCPF::Valido(doc)) << doc;
         EXPECT_TRUE(vistos.insert(doc).second) << doc;
     }
 }

@@ -1,10 +1,10 @@
-#include "dmConnection.h"
+#include "brevanto/dmConnection.h"
 
 #include <gtest/gtest.h>
 
 #include "ConexaoTeste.h"
+#include "brevanto/uConsultas.h"
 #include "db/Firebird.h"
-#include "uConsultas.h"
 
 using namespace brevanto;
 using brevanto::teste::ConexaoTest;

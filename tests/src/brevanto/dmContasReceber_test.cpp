@@ -1,9 +1,9 @@
-#include "dmContasReceber.h"
+#include "brevanto/dmContasReceber.h"
 
 #include <gtest/gtest.h>
 
 #include "PedidosTeste.h"
-#include "uExceptions.h"
+#include "ov_api/uExceptions.h"
 
 namespace brevanto {
 namespace {
@@ -50,8 +50,8 @@ TEST_F(TContasReceberTest, CancellingAnOrdersReceivablesLeavesTheOthersAndLogsEa
               rtl::Format("Titulo Cancelado CR.N° Doc: %d/1 Credor/Devedor: 00001 - JOÃO DA SILVA  Emissão: "
                           "05/03/2024  Vencto: 05/04/2024   Valor: R$    50,00",
                           id));
-    EXPECT_EQ(ValorPadrao("select count(*) from log_sys where tipo = '06' and observacoes containing '/2 '").AsInteger(),
-              0);
+    EXPECT_EQ(
+        ValorPadrao("select count(*) from log_sys where tipo = '06' and observacoes containing '/2 '").AsInteger(), 0);
 }
 
 TEST_F(TContasReceberTest, APartlyPaidReceivableCountsAsSettled) {

@@ -1,11 +1,11 @@
-#include "dmContas.h"
+#include "brevanto/dmContas.h"
 
 #include <gtest/gtest.h>
 
 #include "PessoasTeste.h"
-#include "dmContasContabeis.h"
+#include "brevanto/dmContasContabeis.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/DateTime.h"
-#include "uExceptions.h"
 
 using namespace brevanto;
 
@@ -15,10 +15,12 @@ class ContasTest : public teste::PessoasTest {
 public:
     static void SetUpTestSuite() {
         PrepararPessoas();
-        ExecutarFora("insert into CONTAS_CONTABEIS (ROW_ID, CODIGO, NOME, CODIGO_CICC) values (1, '1.1.02', "
-                     "'CLIENTES', '1.1.02')");
-        ExecutarFora("insert into CONTAS_CONTABEIS (ROW_ID, CODIGO, NOME, CODIGO_CICC) values (2, '2.1.01', "
-                     "'FORNECEDORES', '2.1.01')");
+        ExecutarFora(
+            "insert into CONTAS_CONTABEIS (ROW_ID, CODIGO, NOME, CODIGO_CICC) values (1, '1.1.02', "
+            "'CLIENTES', '1.1.02')");
+        ExecutarFora(
+            "insert into CONTAS_CONTABEIS (ROW_ID, CODIGO, NOME, CODIGO_CICC) values (2, '2.1.01', "
+            "'FORNECEDORES', '2.1.01')");
         ExecutarFora("set generator GEN_CONTAS_CTB_ID to 10");
     }
 
@@ -29,11 +31,11 @@ protected:
                      const std::string& bloqueada = "F") {
         static int proximo = 1000;
         const int id = ++proximo;
-        ExecutarPadrao("insert into CONTAS (ID, NOME, TIPO, PERMITE_SALDO_NEGAT, CHECK_LIMITE, LIMITE, SALDO, CLIENTE_ID, "
-                       "BLOQUEADA, MOTIVO, ACODEMPRESA) values (" +
-                       std::to_string(id) + ", 'CONTA " + std::to_string(id) + "', '" + tipo + "', '" +
-                       permiteNegativo + "', '" + checar + "', " + limite + ", " + saldo + ", " + vinculo + ", '" +
-                       bloqueada + "', 'ATRASO', '01')");
+        ExecutarPadrao(
+            "insert into CONTAS (ID, NOME, TIPO, PERMITE_SALDO_NEGAT, CHECK_LIMITE, LIMITE, SALDO, CLIENTE_ID, "
+            "BLOQUEADA, MOTIVO, ACODEMPRESA) values (" +
+            std::to_string(id) + ", 'CONTA " + std::to_string(id) + "', '" + tipo + "', '" + permiteNegativo + "', '" +
+            checar + "', " + limite + ", " + saldo + ", " + vinculo + ", '" + bloqueada + "', 'ATRASO', '01')");
         return id;
     }
 };
@@ -48,13 +50,15 @@ TEST_F(ContasTest, DebitRoundsToCentsAndRefusesNegativeValues) {
     contas.Debitar(rtl::Currency::FromRaw(100040));  // 10.004
     EXPECT_EQ(contas.GetSaldo(), Reais(9000));
     EXPECT_THROW(contas.Debitar(rtl::Currency::FromInt(-1)), EContaError);
-    contas.LancarDebito("DEBITO DE TESTE", 7, rtl::Currency::FromInt(-1), rtl::EncodeDate(2024, 5, 1), rtl::Variant("01"),
-                        rtl::Variant::Null());
+    contas.LancarDebito("DEBITO DE TESTE", 7, rtl::Currency::FromInt(-1), rtl::EncodeDate(2024, 5, 1),
+                        rtl::Variant("01"), rtl::Variant::Null());
     EXPECT_EQ(contas.GetSaldo(), Reais(8900)) << "the value is made absolute";
-    EXPECT_EQ(ValorPadrao("select operacao || '|' || valor || '|' || acodusuario || '|' || formapgto from historicocontas "
-                          "where conta_id = " + rtl::VarToStr(contas.GetID()))
-                  .AsString(),
-              "D|-1.00|7|01");
+    EXPECT_EQ(
+        ValorPadrao("select operacao || '|' || valor || '|' || acodusuario || '|' || formapgto from historicocontas "
+                    "where conta_id = " +
+                    rtl::VarToStr(contas.GetID()))
+            .AsString(),
+        "D|-1.00|7|01");
     EXPECT_EQ(TContas::ArredondarCentavos(rtl::Currency::FromRaw(1250)), rtl::Currency::FromRaw(1200)) << "tie to even";
     EXPECT_EQ(TContas::ArredondarCentavos(rtl::Currency::FromRaw(1350)), rtl::Currency::FromRaw(1400));
 }
@@ -76,8 +80,7 @@ TEST_F(ContasTest, BalanceRules) {
         {"C", "F", "F", "0", "50", "null", 60, false},     // no negative balance allowed
         {"G", "T", "T", "10", "500", "null", 1, true},     // "G" unlinked: never checked
         {"G", "T", "T", "10", "500", "10", 1, false},      // linked: checked
-        {"D", "T", "T", "100", "0", "null", 99, true},
-        {"D", "T", "T", "100", "0", "null", 101, false},
+        {"D", "T", "T", "100", "0", "null", 99, true},    {"D", "T", "T", "100", "0", "null", 101, false},
     };
     for (const Caso& c : casos) {
         TContas contas;
@@ -88,7 +91,8 @@ TEST_F(ContasTest, BalanceRules) {
         } catch (const EContaError& e) {
             aceito = false;
             if (std::string(c.negativo) == "T") {
-                EXPECT_NE(std::string(e.what()).find("Operação excede o limite da conta"), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find("Operação excede o limite da conta"), std::string::npos)
+                    << e.what();
             }
         }
         EXPECT_EQ(aceito, c.aceito) << c.tipo << " " << c.limite << " " << c.saldo << " -" << c.debito;
@@ -149,7 +153,8 @@ TEST_F(ContasTest, LedgerAccountsOfParticipantsAreMadeOnce) {
     const int segunda = TContasContabeis::ContaCliente(Connection->Database(), Connection->Transaction(), 42);
     EXPECT_EQ(primeira, segunda);
     EXPECT_EQ(ValorPadrao("select codigo || '|' || nome || '|' || tipo || '|' || conta_mae_id from contas_contabeis "
-                          "where row_id = " + std::to_string(primeira))
+                          "where row_id = " +
+                          std::to_string(primeira))
                   .AsString(),
               "1.1.02.0000042|C-0000042|D|1");
     const int fornecedor = TContasContabeis::ContaFornecedor(Connection->Database(), Connection->Transaction(), 7);

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "PessoasTeste.h"
-#include "dmEstacoes.h"
-#include "dmGruposClientes.h"
-#include "dmProdClasses.h"
-#include "dmTiposNota.h"
-#include "uExceptions.h"
-#include "uExceptionsApp.h"
-#include "uServicoValidador.h"
+#include "brevanto/dmEstacoes.h"
+#include "brevanto/dmGruposClientes.h"
+#include "brevanto/dmProdClasses.h"
+#include "brevanto/dmTiposNota.h"
+#include "brevanto/uExceptionsApp.h"
+#include "brevanto/uServicoValidador.h"
+#include "ov_api/uExceptions.h"
 
 using namespace brevanto;
 
@@ -21,8 +21,9 @@ public:
         PrepararPessoas();
         ExecutarFora("insert into ESTACOES (ID, SETOR_ID) values (1, 1)");
         ExecutarFora("insert into ESTACOES (ID, SETOR_ID) values (2, null)");
-        ExecutarFora("insert into CLASSES (ACODCLASSE, ADESCRICAO, NDESCONTO_MAX, NDESCONTO_MAX_AP) values (1, 'MOTOR', "
-                     "7.5, 3)");
+        ExecutarFora(
+            "insert into CLASSES (ACODCLASSE, ADESCRICAO, NDESCONTO_MAX, NDESCONTO_MAX_AP) values (1, 'MOTOR', "
+            "7.5, 3)");
         ExecutarFora("insert into TIPOS_NOTA (ID, ADESCRICAO, ATIPO) values (4, 'VENDA B', '01')");
         ExecutarFora("insert into TIPOS_NOTA (ID, ADESCRICAO, ATIPO) values (3, 'VENDA A', '01')");
         ExecutarFora("insert into TIPOS_NOTA (ID, ADESCRICAO, ATIPO) values (1, 'COMPRA', '02')");
@@ -78,9 +79,9 @@ TEST_F(DiversosTest, ServicePercentages) {
         bool obrigatorio;
         bool aceito;
     };
-    const Caso casos[] = {{rtl::Variant(0.0), true, true},       {rtl::Variant(100.0), true, true},
-                          {rtl::Variant(100.01), false, false},  {rtl::Variant(-0.01), false, false},
-                          {rtl::Variant::Null(), false, true},   {rtl::Variant::Null(), true, false}};
+    const Caso casos[] = {{rtl::Variant(0.0), true, true},      {rtl::Variant(100.0), true, true},
+                          {rtl::Variant(100.01), false, false}, {rtl::Variant(-0.01), false, false},
+                          {rtl::Variant::Null(), false, true},  {rtl::Variant::Null(), true, false}};
     for (const Caso& c : casos) {
         bool aceito = true;
         try {

@@ -1,10 +1,10 @@
-#include "dmDocumentosFiscais.h"
+#include "brevanto/dmDocumentosFiscais.h"
 
 #include <gtest/gtest.h>
 
 #include "PedidosTeste.h"
-#include "uMD5Registro.h"
-#include "uPeriodo.h"
+#include "brevanto/uMD5Registro.h"
+#include "ov_api/uPeriodo.h"
 
 namespace brevanto {
 namespace {

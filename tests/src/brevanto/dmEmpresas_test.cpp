@@ -1,10 +1,10 @@
-#include "dmEmpresas.h"
+#include "brevanto/dmEmpresas.h"
 
 #include <gtest/gtest.h>
 
 #include "PessoasTeste.h"
-#include "uExceptions.h"
-#include "uObjetosGlobais.h"
+#include "brevanto/uObjetosGlobais.h"
+#include "ov_api/uExceptions.h"
 
 using namespace brevanto;
 

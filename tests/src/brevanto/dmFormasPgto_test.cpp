@@ -1,11 +1,11 @@
-#include "dmFormasPgto.h"
+#include "brevanto/dmFormasPgto.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "PedidosTeste.h"
-#include "uExceptions.h"
+#include "ov_api/uExceptions.h"
 
 namespace brevanto {
 namespace {
@@ -17,8 +17,9 @@ protected:
     static void SetUpTestSuite() {
         PedidosTest::SetUpTestSuite();
         ExecutarFora("insert into cartoes_bandeiras (id, codigo, descricao) values (7, '010', 'VISA')");
-        ExecutarFora("insert into formas_pgto (codigo, descricao, flags, tipo_doc, linativo) values ('40', 'INATIVA', 3, "
-                     "'O', 'T')");
+        ExecutarFora(
+            "insert into formas_pgto (codigo, descricao, flags, tipo_doc, linativo) values ('40', 'INATIVA', 3, "
+            "'O', 'T')");
     }
     // A new method with a description and the given changes, then saved.
     static void NovaForma(TFormasPgto& f, const std::string& codigo,
@@ -75,15 +76,9 @@ TEST_F(TFormasPgtoTest, TheBeforePostRulesRefuseInconsistentMethodsInOrder) {
     };
     const Caso casos[] = {
         {"00", campo("a_vista", "F"), "A forma de pagamento DINHEIRO exige que a opção (É ressarcível) seja marcada"},
-        {"00",
-         [](TFormasPgto& f) {
-             f.FieldByName("e_ressarcivel").SetAsString("T");
-         },
+        {"00", [](TFormasPgto& f) { f.FieldByName("e_ressarcivel").SetAsString("T"); },
          "A forma de pagamento dinheiro não pode ser configurada como pagamento à prazo."},
-        {"21",
-         [](TFormasPgto& f) {
-             f.FieldByName("nprzmedmin").SetAsInteger(40);
-         },
+        {"21", [](TFormasPgto& f) { f.FieldByName("nprzmedmin").SetAsInteger(40); },
          "O prazo médio minimo não pode ser maior que o prazo médio máximo."},
         {"22", campo("tipo_doc", "Z"), "O tipo de documento (Z) informado é inválido."},
         {"23",
@@ -91,12 +86,10 @@ TEST_F(TFormasPgtoTest, TheBeforePostRulesRefuseInconsistentMethodsInOrder) {
              f.FieldByName("a_vista").SetAsString("T");
              f.FieldByName("cartao").SetAsString("T");
          },
-         "O tipo de documento não corresponde ao tipo de forma de pgto. Para tipo: à prazo (cartão) o tipo de documento "
+         "O tipo de documento não corresponde ao tipo de forma de pgto. Para tipo: à prazo (cartão) o tipo de "
+         "documento "
          "deve ser cartão."},
-        {"24",
-         [](TFormasPgto& f) {
-             f.FieldByName("adm_cartao_id").SetAsInteger(1);
-         },
+        {"24", [](TFormasPgto& f) { f.FieldByName("adm_cartao_id").SetAsInteger(1); },
          "Não é possível configurar uma administradora de cartão para este tipo de documento."},
         {"25", campo("is_cash", "T"), "Não é possível configurar uma forma de pagamento à prazo como dinheiro."},
         {"26", campo("tipo_doc", "F"),

@@ -1,4 +1,4 @@
-#include "dmFornecedores.h"
+#include "brevanto/dmFornecedores.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +14,19 @@ public:
         PrepararPessoas();
         auto fornecedor = [](int codigo, const char* tipo, const char* pessoa, const char* cnpj, const char* ie,
                              const char* cliente) {
-            ExecutarFora(std::string("insert into FORNECEDOR (ACODFORNECEDOR, ATIPOCADASTRO, ATIPO, ARAZAOSOCIAL, ACGC, "
-                                     "ACGF, CLIENTE_ID, ACODEMPRESA, COD_PAIS) values (") +
-                         std::to_string(codigo) + ", '" + tipo + "', '" + pessoa + "', 'FORN " + std::to_string(codigo) +
-                         "', " + cnpj + ", " + ie + ", " + cliente + ", '01', '1058')");
+            ExecutarFora(
+                std::string("insert into FORNECEDOR (ACODFORNECEDOR, ATIPOCADASTRO, ATIPO, ARAZAOSOCIAL, ACGC, "
+                            "ACGF, CLIENTE_ID, ACODEMPRESA, COD_PAIS) values (") +
+                std::to_string(codigo) + ", '" + tipo + "', '" + pessoa + "', 'FORN " + std::to_string(codigo) + "', " +
+                cnpj + ", " + ie + ", " + cliente + ", '01', '1058')");
         };
         fornecedor(1, "F", "J", "'11222333000181'", "'100'", "null");
         fornecedor(2, "T", "J", "'06990590000123'", "null", "null");
         fornecedor(3, "R", "J", "null", "null", "null");
         fornecedor(4, "F", "J", "'45723174000110'", "null", "20");
-        ExecutarFora("insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, NNUMERO, NNUMERO2) values (20, '01', 'FORN "
-                     "4', 0, 0)");
+        ExecutarFora(
+            "insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, NNUMERO, NNUMERO2) values (20, '01', 'FORN "
+            "4', 0, 0)");
         ExecutarFora("insert into CLASSES (ACODCLASSE, ADESCRICAO) values (1, 'MOTOR')");
         ExecutarFora("insert into CLASSES (ACODCLASSE, ADESCRICAO) values (2, 'FREIOS')");
         ExecutarFora("set generator FORNECEDORES_IDGEN to 10");
@@ -64,14 +66,16 @@ TEST_F(FornecedoresTest, SameCnpjAndIeIsRefusedOnlyForTheSameRegistrationType) {
         f.FieldByName("acgf").SetAsString("100");
         if (std::string(tipo) == "B") {
             EXPECT_NO_THROW(f.Gravar());
-            EXPECT_EQ(ValorPadrao("select nome from contas where fornecedor_id = " + f.GetCodigo().AsString()).AsString(),
-                      "F/" + std::string(f.GetCodigo().AsInteger() < 1000 ? "00" : "") + f.GetCodigo().AsString())
+            EXPECT_EQ(
+                ValorPadrao("select nome from contas where fornecedor_id = " + f.GetCodigo().AsString()).AsString(),
+                "F/" + std::string(f.GetCodigo().AsInteger() < 1000 ? "00" : "") + f.GetCodigo().AsString())
                 << "a new supplier gets its account";
         } else {
             EXPECT_THROW(f.Gravar(), rtl::EAbort);
             ASSERT_FALSE(mensagens.textos.empty());
-            EXPECT_EQ(mensagens.textos.back(), "Erro aplicando alterações: Já existe um registro com o mesmo CNPJ e IE. "
-                                               "Verifique e tente novamente");
+            EXPECT_EQ(mensagens.textos.back(),
+                      "Erro aplicando alterações: Já existe um registro com o mesmo CNPJ e IE. "
+                      "Verifique e tente novamente");
             f.CancelUpdates();
         }
     }
@@ -102,9 +106,9 @@ TEST_F(FornecedoresTest, ContactsTakeProvisionalIdsThenTheGeneratorsAndClassesAr
     const int id = ValorPadrao("select id from fornecedores_contatos where fornecedor_id = 1").AsInteger();
     EXPECT_GT(id, 0);
     EXPECT_EQ(f.cdsContatos.FieldByName("id").AsInteger(), id) << "the final id came back";
-    EXPECT_EQ(ValorPadrao("select count(*) from fornecedores_classes where fornecedor_id = 1 and classe_id = 1")
-                  .AsInteger(),
-              1);
+    EXPECT_EQ(
+        ValorPadrao("select count(*) from fornecedores_classes where fornecedor_id = 1 and classe_id = 1").AsInteger(),
+        1);
 }
 
 TEST_F(FornecedoresTest, RenamingASupplierMadeFromACustomerRenamesTheCustomerAndDeletingIsLogged) {

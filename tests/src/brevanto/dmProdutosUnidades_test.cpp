@@ -1,4 +1,4 @@
-#include "dmProdutosUnidades.h"
+#include "brevanto/dmProdutosUnidades.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "dmProdutos.h"
+#include "brevanto/dmProdutos.h"
 
 #include <gtest/gtest.h>
 
 #include "ProdutosTeste.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/Format.h"
-#include "uExceptions.h"
 
 using namespace brevanto;
 using namespace brevanto::teste;

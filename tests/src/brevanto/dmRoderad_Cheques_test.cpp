@@ -1,4 +1,4 @@
-#include "dmRoderad_Cheques.h"
+#include "brevanto/dmRoderad_Cheques.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,10 @@ class TRoderadChequesTest : public PedidosTest {};
 
 TEST_F(TRoderadChequesTest, PrazosDosChequesCountsWholeDaysFromTheIssueDate) {
     const int id = CriarPedido({});  // issued 05/03/2024 14:07:09
-    for (const char* data : {"2024-04-04 08:00:00", "2024-05-04 23:00:00", "2024-02-04 10:00:00", "2024-03-05 00:00:00"})
-        ExecutarFora(rtl::Format("insert into roderad_cheques (pedido_id, data, valor) values (%d, '%s', 10)", id, data));
+    for (const char* data :
+         {"2024-04-04 08:00:00", "2024-05-04 23:00:00", "2024-02-04 10:00:00", "2024-03-05 00:00:00"})
+        ExecutarFora(
+            rtl::Format("insert into roderad_cheques (pedido_id, data, valor) values (%d, '%s', 10)", id, data));
     EXPECT_EQ(TRoderad_Cheques::PrazosDosCheques(id), "30/60/30/0");
     EXPECT_EQ(TRoderad_Cheques::PrazosDosCheques(CriarPedido({})), "");
 }
@@ -30,7 +32,8 @@ TEST_F(TRoderadChequesTest, ANewInstalmentGetsItsIdFromTheDatabase) {
     cheques.FieldByName("gerado_contasreceb").SetAsString("F");
     cheques.Gravar();
     Connection->Transaction().CommitRetaining();
-    EXPECT_EQ(Contar(rtl::Format("select count(*) from roderad_cheques where pedido_id = %d and id is not null", id)), 1);
+    EXPECT_EQ(Contar(rtl::Format("select count(*) from roderad_cheques where pedido_id = %d and id is not null", id)),
+              1);
     cheques.AbrirPorPedido(id, rtl::Variant::Null());
     const int chequeId = cheques.FieldByName("id").AsInteger();
     EXPECT_TRUE(cheques.ExisteCheque(chequeId));

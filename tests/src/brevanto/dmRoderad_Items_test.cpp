@@ -1,10 +1,10 @@
-#include "dmRoderad_Items.h"
+#include "brevanto/dmRoderad_Items.h"
 
 #include <gtest/gtest.h>
 
 #include "PedidosTeste.h"
-#include "dmItemsPedidoHist.h"
-#include "dmProdutos.h"
+#include "brevanto/dmItemsPedidoHist.h"
+#include "brevanto/dmProdutos.h"
 
 namespace brevanto {
 namespace {
@@ -14,7 +14,8 @@ using teste::PedidosTest;
 class TRoderadItemsTest : public PedidosTest {};
 
 TEST_F(TRoderadItemsTest, AbrirPorPedidoOpensEveryLineOrOneAndExisteItemClosesTheList) {
-    const int id = CriarPedido({.itens = {{Produto(1), 1, 5}, {Produto(2), 2, 6}, {Produto(3), 3, 7}}, .reservar = false});
+    const int id =
+        CriarPedido({.itens = {{Produto(1), 1, 5}, {Produto(2), 2, 6}, {Produto(3), 3, 7}}, .reservar = false});
     TRoderad_Items itens;
     EXPECT_TRUE(itens.AbrirPorPedido(id, rtl::Variant::Null()));
     EXPECT_EQ(itens.RecordCount(), 3);
@@ -75,9 +76,10 @@ TEST_F(TRoderadItemsTest, TheProductsObjectFollowsTheCurrentLineAndDeletingTheLa
 
 TEST_F(TRoderadItemsTest, TheItemHistoryOnlyReads) {
     const int id = CriarPedido({});
-    ExecutarFora(rtl::Format("insert into items_pedido_hist (pedido_id, item_id, acodempresa, produto_id, qtde) "
-                             "values (%d, 1, '01', 'P0001', 2)",
-                             id));
+    ExecutarFora(
+        rtl::Format("insert into items_pedido_hist (pedido_id, item_id, acodempresa, produto_id, qtde) "
+                    "values (%d, 1, '01', 'P0001', 2)",
+                    id));
     TItemsPedidoHist hist;
     EXPECT_TRUE(hist.AbrirPorPedido(id, rtl::Variant::Null()));
     EXPECT_TRUE(hist.ExisteItem(id, 1));

@@ -1,9 +1,9 @@
-#include "dmRoderad_Pgtos.h"
+#include "brevanto/dmRoderad_Pgtos.h"
 
 #include <gtest/gtest.h>
 
 #include "PedidosTeste.h"
-#include "uMD5Registro.h"
+#include "brevanto/uMD5Registro.h"
 
 namespace brevanto {
 namespace {

@@ -1,13 +1,13 @@
-#include "dmUsuarios.h"
+#include "brevanto/dmUsuarios.h"
 
 #include <gtest/gtest.h>
 
 #include "PessoasTeste.h"
-#include "uConstantes.h"
-#include "uExceptions.h"
+#include "brevanto/uConstantes.h"
+#include "brevanto/uSenhas.h"
 #include "db/Firebird.h"
-#include "uSenhas.h"
-#include "uUtils.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uUtils.h"
 
 using namespace brevanto;
 
@@ -30,13 +30,16 @@ public:
         usuario(50, "GERENTES", "01", "G");
         ExecutarFora("set generator USUARIOS_IDGEN to 100");
         ExecutarFora("insert into USUARIOS_GRUPOS (USUARIO_ID, GRUPO_ID) values (1, 50)");
-        ExecutarFora("insert into TABPERM (ACODUSUARIO, ACODPROGRAMA, LACESSAR, LCONSULTAR) values (1, 'P_FAZER_DAV', "
-                     "'T', 'T')");
+        ExecutarFora(
+            "insert into TABPERM (ACODUSUARIO, ACODPROGRAMA, LACESSAR, LCONSULTAR) values (1, 'P_FAZER_DAV', "
+            "'T', 'T')");
         ExecutarFora("insert into TABPERM (ACODUSUARIO, ACODPROGRAMA, LACESSAR) values (1, 'CHAVE_INEXIST', 'T')");
-        ExecutarFora("insert into TABPERM (ACODUSUARIO, ACODPROGRAMA, LACESSAR, LEXCLUIR) values (50, 'P_FAZER_DAV', "
-                     "'F', 'T')");
-        ExecutarFora("insert into TABPERM (ACODUSUARIO, ACODPROGRAMA, LACESSAR, LIMPRIMIR) values (50, 'CLIENTES', "
-                     "'T', 'T')");
+        ExecutarFora(
+            "insert into TABPERM (ACODUSUARIO, ACODPROGRAMA, LACESSAR, LEXCLUIR) values (50, 'P_FAZER_DAV', "
+            "'F', 'T')");
+        ExecutarFora(
+            "insert into TABPERM (ACODUSUARIO, ACODPROGRAMA, LACESSAR, LIMPRIMIR) values (50, 'CLIENTES', "
+            "'T', 'T')");
     }
 };
 
@@ -198,9 +201,9 @@ TEST_F(UsuariosTest, NewUserTakesDefaultsAndADuplicateNameIsRefused) {
     u.Gravar();
     const rtl::Variant codigo = u.GetCodigo();
     ASSERT_FALSE(codigo.IsNull());
-    EXPECT_EQ(ValorPadrao("select anomeusuario || updated from usuarios where acodusuario = " + codigo.AsString())
-                  .AsString(),
-              "CARLAT");
+    EXPECT_EQ(
+        ValorPadrao("select anomeusuario || updated from usuarios where acodusuario = " + codigo.AsString()).AsString(),
+        "CARLAT");
 }
 
 TEST_F(UsuariosTest, ListarSupervisores) {

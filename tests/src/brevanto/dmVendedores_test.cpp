@@ -1,11 +1,11 @@
-#include "dmVendedores.h"
+#include "brevanto/dmVendedores.h"
 
 #include <gtest/gtest.h>
 
 #include "PessoasTeste.h"
-#include "dmContas.h"
-#include "uCryptService.h"
-#include "uSenhas.h"
+#include "brevanto/dmContas.h"
+#include "brevanto/uSenhas.h"
+#include "ov_api/uCryptService.h"
 
 using namespace brevanto;
 
@@ -65,8 +65,10 @@ TEST_F(VendedoresTest, AnMD5PasswordIsAcceptedOnceAndStoredAsTheHash) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.codigo);
-        ExecutarFora("insert into VENDEDORES (ACODVENDEDOR, ATIPO_VENDEDOR, ANOME, INATIVO, ACODEMPRESA, ASENHA) "
-                     "values (" + std::to_string(c.codigo) + ", 'V', 'ANTIGO', 'F', '01', '" + c.digest + "')");
+        ExecutarFora(
+            "insert into VENDEDORES (ACODVENDEDOR, ATIPO_VENDEDOR, ANOME, INATIVO, ACODEMPRESA, ASENHA) "
+            "values (" +
+            std::to_string(c.codigo) + ", 'V', 'ANTIGO', 'F', '01', '" + c.digest + "')");
         const std::string ler = "select asenha from vendedores where acodvendedor = " + std::to_string(c.codigo);
         TVendedores v;
         ASSERT_TRUE(v.Localizar(rtl::Variant(c.codigo)));
@@ -77,10 +79,10 @@ TEST_F(VendedoresTest, AnMD5PasswordIsAcceptedOnceAndStoredAsTheHash) {
         const std::string gravada = ValorFora(ler).AsString();
         EXPECT_TRUE(TSenhas::EhHash(gravada));
         EXPECT_TRUE(TSenhas::Conferir(c.senha, gravada));
-        ExecutarFora("update vendedores set asenha = '" + c.digest + "x' where acodvendedor = " +
-                     std::to_string(c.codigo));
-        ExecutarFora("update vendedores set asenha = '" + TSenhas::Gerar("outra") + "' where acodvendedor = " +
-                     std::to_string(c.codigo));
+        ExecutarFora("update vendedores set asenha = '" + c.digest +
+                     "x' where acodvendedor = " + std::to_string(c.codigo));
+        ExecutarFora("update vendedores set asenha = '" + TSenhas::Gerar("outra") +
+                     "' where acodvendedor = " + std::to_string(c.codigo));
         ASSERT_TRUE(v.Localizar(rtl::Variant(c.codigo)));
         EXPECT_FALSE(v.ConferirSenha(c.senha)) << "the old password is gone with its form";
         EXPECT_TRUE(v.ConferirSenha("outra"));

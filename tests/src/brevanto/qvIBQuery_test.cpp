@@ -1,9 +1,9 @@
-#include "qvIBQuery.h"
+#include "brevanto/qvIBQuery.h"
 
 #include <gtest/gtest.h>
 
 #include "ConexaoTeste.h"
-#include "uSqlLiteral.h"
+#include "ov_api/uSqlLiteral.h"
 
 using namespace brevanto;
 
@@ -39,12 +39,25 @@ TEST(TqvIBQueryTest, RebuildSQLTexts) {
         std::string esperado;
     };
     const Caso casos[] = {
-        {"example", false, "*", "regioes", "", "", "", {"auf = 'SP'"},
+        {"example",
+         false,
+         "*",
+         "regioes",
+         "",
+         "",
+         "",
+         {"auf = 'SP'"},
          "SELECT ALL *\r\n FROM regioes\r\n WHERE (auf = 'SP')\r\n"},
         {"only select and from", false, "*", "regioes", "", "", "", {}, "SELECT ALL *\r\n FROM regioes\r\n"},
         {"distinct", true, "auf", "regioes", "", "", "", {}, "SELECT DISTINCT auf\r\n FROM regioes\r\n"},
         {"empty clauses still written", false, "", "", "", "", "", {}, "SELECT ALL \r\n FROM \r\n"},
-        {"every clause", false, "auf, count(*)", "regioes r", "auf", "count(*) > 1", "2 desc",
+        {"every clause",
+         false,
+         "auf, count(*)",
+         "regioes r",
+         "auf",
+         "count(*) > 1",
+         "2 desc",
          {"a = 1", "b = 2"},
          "SELECT ALL auf, count(*)\r\n FROM regioes r\r\n WHERE (a = 1) AND (b = 2)\r\n GROUP BY auf\r\n"
          " HAVING count(*) > 1\r\n ORDER BY 2 desc\r\n"},

@@ -1,4 +1,4 @@
-#include "uAddrBizObj.h"
+#include "brevanto/uAddrBizObj.h"
 
 #include <gtest/gtest.h>
 

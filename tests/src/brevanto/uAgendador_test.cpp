@@ -1,4 +1,4 @@
-#include "uAgendador.h"
+#include "brevanto/uAgendador.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 
 #include "ConexaoTeste.h"
 #include "ConfigTeste.h"
-#include "dmRemoto.h"
+#include "brevanto/dmRemoto.h"
+#include "brevanto/uObjetosGlobais.h"
 #include "rtl/DateTime.h"
-#include "uObjetosGlobais.h"
 
 namespace brevanto {
 namespace {

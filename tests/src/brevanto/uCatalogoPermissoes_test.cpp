@@ -1,4 +1,4 @@
-#include "uCatalogoPermissoes.h"
+#include "brevanto/uCatalogoPermissoes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "uCodDescBizObj.h"
+#include "brevanto/uCodDescBizObj.h"
 
 #include <gtest/gtest.h>
 

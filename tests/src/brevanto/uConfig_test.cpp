@@ -1,4 +1,4 @@
-#include "uConfig.h"
+#include "brevanto/uConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -6,13 +6,13 @@
 
 #include "ConexaoTeste.h"
 #include "ConfigTeste.h"
-#include "platform/ui/ui/EditStyle.h"
+#include "brevanto/uConstantes.h"
+#include "brevanto/uLocalConfig.h"
+#include "brevanto/uObjetosGlobais.h"
+#include "ov_api/uEmail.h"
+#include "ov_api/uExceptions.h"
+#include "rtl/EditStyle.h"
 #include "rtl/Exceptions.h"
-#include "uConstantes.h"
-#include "uEmail.h"
-#include "uExceptions.h"
-#include "uLocalConfig.h"
-#include "uObjetosGlobais.h"
 
 namespace brevanto {
 namespace {
@@ -104,8 +104,8 @@ TEST_F(ConfigTest, TravarVdrClienteAndUsaTabelaPrecosFollowTheFlagOrThePersonali
         bool travarEsperado;
         bool tabelaEsperada;
     } casos[] = {
-        {"F", "F", 3, true, false},  {"F", "F", 4, false, false}, {"F", "F", 2, true, true},
-        {"F", "F", 8, true, false},  {"T", "F", 0, true, false},  {"F", "T", 0, false, true},
+        {"F", "F", 3, true, false}, {"F", "F", 4, false, false}, {"F", "F", 2, true, true},
+        {"F", "F", 8, true, false}, {"T", "F", 0, true, false},  {"F", "T", 0, false, true},
     };
     for (const Caso& c : casos) {
         Alterar(std::string("travar_vdr_cliente = '") + c.travar + "', usa_tabela_precos = '" + c.usaTabela +

@@ -1,4 +1,4 @@
-#include "uConstantes.h"
+#include "brevanto/uConstantes.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "uExceptions.h"
+#include "ov_api/uExceptions.h"
 
 using namespace brevanto;
 
@@ -27,9 +27,12 @@ void ExpectRaises(const std::function<void()>& call, const std::string& message,
 
 TEST(TiposProduto, DescriptionsByCodeAndIndex) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"1", "Mercadoria para Revenda"},          {"2", "Serviço c/ incidência de ICMS"},
-        {"3", "Serviço s/ incidência de ICMS"},    {"8", "Mercadoria de Informática"},
-        {"S", "Produto semi-acabado"},             {"A", "Produto Acabado"},
+        {"1", "Mercadoria para Revenda"},
+        {"2", "Serviço c/ incidência de ICMS"},
+        {"3", "Serviço s/ incidência de ICMS"},
+        {"8", "Mercadoria de Informática"},
+        {"S", "Produto semi-acabado"},
+        {"A", "Produto Acabado"},
         {"P", "Matéria-Prima"},
     };
     for (const auto& [code, desc] : cases) EXPECT_EQ(TTiposProduto::Descricao(code), desc) << code;
@@ -71,7 +74,9 @@ TEST(StatusDocFiscal, Letters) {
 }
 
 TEST(ModelosDocFiscal, NamesAndAbbreviations) {
-    struct Case { std::string code, name, abbr; };
+    struct Case {
+        std::string code, name, abbr;
+    };
     const std::vector<Case> cases = {
         {"00", "Romaneio", "ROM"},
         {"1B", "NFA", "NFA"},
@@ -96,8 +101,8 @@ TEST(ModelosDocFiscal, UnknownCodesAndIndexesAreRefused) {
     for (const std::string code : {"99", "", "1b", " 55"}) {
         ExpectRaises<core::EValidationError>([&] { TModelosDocFiscal::Descricao(code); },
                                              "Modelo de documento inexistente", "name of '" + code + "'");
-        ExpectRaises<core::EValidationError>([&] { TModelosDocFiscal::Sigla(code); },
-                                             "Modelo de documento inexistente", "abbreviation of '" + code + "'");
+        ExpectRaises<core::EValidationError>([&] { TModelosDocFiscal::Sigla(code); }, "Modelo de documento inexistente",
+                                             "abbreviation of '" + code + "'");
     }
     ExpectRaises<core::EValidationError>([] { TModelosDocFiscal::DescricaoPorIndice(19); },
                                          "ModelosDocFiscal: Indice fora da faixa (0..18): 19", "index 19");
@@ -127,8 +132,7 @@ TEST(TiposRoderad, LettersAndListOrder) {
 
 TEST(TabelaPreco, TextToOrdinalAndBack) {
     const std::vector<std::pair<std::string, int>> cases = {
-        {"VV", 0}, {"VP", 1}, {"A", 2}, {"B", 3}, {"AV", 4}, {"AP", 5},
-        {" AV ", 4}, {"X", 1}, {"", 1}, {"av", 1},
+        {"VV", 0}, {"VP", 1}, {"A", 2}, {"B", 3}, {"AV", 4}, {"AP", 5}, {" AV ", 4}, {"X", 1}, {"", 1}, {"av", 1},
     };
     for (const auto& [text, ordinal] : cases) EXPECT_EQ(static_cast<int>(StrToTabelaPreco(text)), ordinal) << text;
     for (int i = 0; i <= 5; ++i)
@@ -150,8 +154,8 @@ TEST(StatusServicoRemoto, Descriptions) {
 
 TEST(TiposDocumento, NamesByLetter) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"C", "Cheque"}, {"T", "Cartão"}, {"0", "Fatura"}, {"4", "DAM"}, {"H", "Contra-Cheque"},
-        {"N", "Carnê"},  {"X", "Pix"},    {"Z", "*ERRO*"}, {"", "*ERRO*"}, {"c", "*ERRO*"}, {"CD", "*ERRO*"},
+        {"C", "Cheque"}, {"T", "Cartão"}, {"0", "Fatura"}, {"4", "DAM"},    {"H", "Contra-Cheque"}, {"N", "Carnê"},
+        {"X", "Pix"},    {"Z", "*ERRO*"}, {"", "*ERRO*"},  {"c", "*ERRO*"}, {"CD", "*ERRO*"},
     };
     for (const auto& [letter, name] : cases) EXPECT_EQ(NomeTipoDocumento(letter), name) << letter;
     EXPECT_EQ(TiposDocumento.size(), NomesTiposDocumento.size());

@@ -1,4 +1,4 @@
-#include "uConsultaFactory.h"
+#include "brevanto/uConsultaFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,7 @@ TEST_F(ConsultaFactoryTest, DefaultFormRunsOnTheProcessWideConnection) {
         EXPECT_EQ(dynamic_cast<TConsulta&>(*q).Query().GetTransaction(), &Connection->Transaction());
         q->SQL().SetText("select current_transaction from rdb$database");
         q->Open();
-        EXPECT_EQ(q->Fields()[0].AsInt64(),
-                  ValorPadrao("select current_transaction from rdb$database").AsInt64());
+        EXPECT_EQ(q->Fields()[0].AsInt64(), ValorPadrao("select current_transaction from rdb$database").AsInt64());
     }
 }
 

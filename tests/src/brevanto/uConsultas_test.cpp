@@ -1,10 +1,10 @@
-#include "uConsultas.h"
+#include "brevanto/uConsultas.h"
 
 #include <gtest/gtest.h>
 
 #include "ConexaoTeste.h"
-#include "uConsultaFactory.h"
-#include "uSQL.h"
+#include "brevanto/uConsultaFactory.h"
+#include "ov_api/uSQL.h"
 
 using namespace brevanto;
 
@@ -21,8 +21,8 @@ protected:
         Connection->Transaction().RollbackRetaining();
         ExecutarFora("delete from T_CONS");
         for (int i = 1; i <= 4; ++i)
-            ExecutarFora("insert into T_CONS values (" + std::to_string(i) + ", 'Nome " + std::to_string(i) +
-                         "', " + (i < 4 ? "1" : "2") + ")");
+            ExecutarFora("insert into T_CONS values (" + std::to_string(i) + ", 'Nome " + std::to_string(i) + "', " +
+                         (i < 4 ? "1" : "2") + ")");
     }
     std::shared_ptr<IConsulta> Nova() { return ConsultaFactory()->CriarConsulta(); }
 };

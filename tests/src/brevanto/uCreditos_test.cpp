@@ -1,19 +1,19 @@
-#include "uCreditos.h"
+#include "brevanto/uCreditos.h"
 
 #include <gtest/gtest.h>
 
 #include "PedidosTeste.h"
-#include "dmConnection.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/uConsultas.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/DateTime.h"
-#include "uConsultas.h"
-#include "uExceptions.h"
 
 namespace brevanto {
 namespace {
 
 using teste::PedidosTest;
 
-constexpr const char* kCpf = "529.982.247-25";      // customer 1
+constexpr const char* kCpf = "529.982.247-25";       // customer 1
 constexpr const char* kCnpj = "11.222.333/0001-81";  // customer 2
 
 class TCreditosTest : public PedidosTest {
@@ -31,10 +31,11 @@ protected:
     TCreditos Creditos() { return TCreditos(Connection->Database(), Connection->Transaction()); }
     // The balance row against the sum of its entries, in the default transaction.
     void SaldoIgualSomaDosLancamentos(const std::string& doc) {
-        const double saldo =
-            ValorPadrao("select vr_saldo from creditos where cpf_cnpj = '" + doc + "'").AsDouble();
-        const double soma = ValorPadrao("select coalesce(sum(l.valor), 0) from creditos_lanc l join creditos c on c.id = "
-                                        "l.credito_id where c.cpf_cnpj = '" + doc + "'")
+        const double saldo = ValorPadrao("select vr_saldo from creditos where cpf_cnpj = '" + doc + "'").AsDouble();
+        const double soma = ValorPadrao(
+                                "select coalesce(sum(l.valor), 0) from creditos_lanc l join creditos c on c.id = "
+                                "l.credito_id where c.cpf_cnpj = '" +
+                                doc + "'")
                                 .AsDouble();
         EXPECT_DOUBLE_EQ(saldo, soma);
     }
@@ -104,7 +105,8 @@ TEST_F(TCreditosTest, AnEntryIsReversedOnceAndAReversalIsFinal) {
         int id;
         const char* mensagem;
     };
-    for (const Caso& caso : {Caso{lanc, "Este lançamento já foi estornado"}, Caso{estorno, "Um estorno não pode ser estornado"}}) {
+    for (const Caso& caso :
+         {Caso{lanc, "Este lançamento já foi estornado"}, Caso{estorno, "Um estorno não pode ser estornado"}}) {
         try {
             c.EstornarLancamento(caso.id, true);
             ADD_FAILURE() << caso.id;
@@ -120,8 +122,7 @@ TEST_F(TCreditosTest, OnlyRecentEntriesOfThisCompanyAreReversible) {
     const int antigo = c.LancarCredito(kCpf, "00", 10, 0, rtl::IncMinute(rtl::Now(), -31), {}, {}, {});
     const int outraEmpresa = c.LancarCredito(kCpf, "00", 10, 0, rtl::Now(), {}, {}, {});
     ExecutarPadrao(rtl::Format("update creditos_lanc set acodempresa = '02' where id = %d", outraEmpresa));
-    for (int id : {antigo, outraEmpresa})
-        EXPECT_THROW(c.EstornarLancamento(id, false), core::EValidationError) << id;
+    for (int id : {antigo, outraEmpresa}) EXPECT_THROW(c.EstornarLancamento(id, false), core::EValidationError) << id;
     EXPECT_THROW(c.EstornarLancamento(outraEmpresa, true), core::EValidationError);
     EXPECT_NO_THROW(c.EstornarLancamento(antigo, true));
     EXPECT_THROW(c.EstornarLancamento(987654, true), core::ERecNotFoundError);
@@ -144,7 +145,8 @@ TEST_F(TCreditosTest, DeletingAnEntryTakesItAndItsReversalOutOfTheBalance) {
 TEST_F(TCreditosTest, ARefundUsesAnOpenAuthorisationOnce) {
     TCreditos c = Creditos();
     c.LancarCredito(kCpf, "00", 60, 60, rtl::Now(), {}, {}, {});
-    ExecutarPadrao("insert into creditos_autz (codigo, cpf_cnpj, valor, status) values ('AUT1', '52998224725', 40, 'A')");
+    ExecutarPadrao(
+        "insert into creditos_autz (codigo, cpf_cnpj, valor, status) values ('AUT1', '52998224725', 40, 'A')");
     EXPECT_THROW(c.EfetuarPagamento(kCpf, "NAOHA", "30", 10), core::EValidationError);
     try {
         c.EfetuarPagamento(kCpf, "AUT1", "30", 45);

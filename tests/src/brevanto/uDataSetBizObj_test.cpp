@@ -1,11 +1,11 @@
-#include "uDataSetBizObj.h"
+#include "brevanto/uDataSetBizObj.h"
 
 #include <gtest/gtest.h>
 
 #include "ConexaoTeste.h"
-#include "uConsultaFactory.h"
-#include "uCriteria.h"
-#include "uExceptions.h"
+#include "brevanto/uConsultaFactory.h"
+#include "ov_api/uCriteria.h"
+#include "ov_api/uExceptions.h"
 
 using namespace brevanto;
 

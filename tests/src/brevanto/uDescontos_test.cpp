@@ -1,10 +1,10 @@
-#include "uDescontos.h"
+#include "brevanto/uDescontos.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "uContextoProdutos.h"
+#include "brevanto/uContextoProdutos.h"
 
 using namespace brevanto;
 
@@ -43,9 +43,13 @@ TEST(DescontosTest, SmallestMaximumDiscount) {
         double l1, l2, l3, l4, q, qAtacado, esperado;
     };
     const Caso casos[] = {
-        {0, 15, 8, 0, 1, 0, 8},         {0, 15, 8, 0, 1, 12, 0},      {0, 0, 0, 0, 1, 0, 0},
-        {20, 0.0005, 0, 30, 1, 0, 20},  {12.34567, 0, 0, 0, 1, 0, 12.3457},
-        {5, 3, 0, 0, 12, 12, 3},        {5, 3, 0, 0, 11.99995, 12, 3},
+        {0, 15, 8, 0, 1, 0, 8},
+        {0, 15, 8, 0, 1, 12, 0},
+        {0, 0, 0, 0, 1, 0, 0},
+        {20, 0.0005, 0, 30, 1, 0, 20},
+        {12.34567, 0, 0, 0, 1, 0, 12.3457},
+        {5, 3, 0, 0, 12, 12, 3},
+        {5, 3, 0, 0, 11.99995, 12, 3},
     };
     for (const Caso& c : casos)
         EXPECT_DOUBLE_EQ(TDesconto::GetMenorDescontoMaximo(c.l1, c.l2, c.l3, c.l4, c.q, c.qAtacado), c.esperado)

@@ -1,4 +1,4 @@
-#include "uExceptionsApp.h"
+#include "brevanto/uExceptionsApp.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "uExceptions.h"
+#include "ov_api/uExceptions.h"
 
 namespace {
 
@@ -33,12 +33,12 @@ struct Case {
 TEST(ExceptionsApp, EachHandlerCatchesOnlyTheClassItMeans) {
     const std::vector<Case> cases = {
         {[] { throw app::EValidationError("Produto inativo"); }, "EValidationError", true, true, false, false, false},
-        {[] { throw app::ERecNotFoundError("Não foi possível encontrar o pedido"); }, "ERecNotFoundError", true,
-         false, true, false, false},
+        {[] { throw app::ERecNotFoundError("Não foi possível encontrar o pedido"); }, "ERecNotFoundError", true, false,
+         true, false, false},
         {[] { throw app::ESecurityPolicyError("Alteração do preço de venda pra menos não autorizada"); },
          "ESecurityPolicyError", false, false, false, false, false},
-        {[] { throw app::my::EValidationError("Código de cliente não encontrado"); }, "EValidationError", false,
-         false, false, true, false},
+        {[] { throw app::my::EValidationError("Código de cliente não encontrado"); }, "EValidationError", false, false,
+         false, true, false},
         {[] { throw core::EValidationError("x"); }, "EValidationError", false, false, false, false, true},
     };
     for (const auto& c : cases) {

@@ -1,4 +1,4 @@
-#include "uInventarioMensal.h"
+#include "brevanto/uInventarioMensal.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 
 #include "ConexaoTeste.h"
 #include "ConfigTeste.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/uObjetosGlobais.h"
 #include "db/Firebird.h"
-#include "dmConnection.h"
 #include "rtl/DateTime.h"
 #include "rtl/MainThread.h"
-#include "uObjetosGlobais.h"
 
 namespace brevanto {
 namespace {
@@ -53,8 +53,8 @@ protected:
         SetProvedorEmpresaAtual({[this] { return empresa_; }, {}});
         Relogio(2025, 1, 10);
         rtl::SetShowExceptionHandler([this](const std::exception& e) { mostradas_.push_back(e.what()); });
-        for (const char* sql : {"delete from inventarios_items", "delete from inventarios", "delete from agenda_inventario",
-                                "delete from usuarios_notificacoes"})
+        for (const char* sql : {"delete from inventarios_items", "delete from inventarios",
+                                "delete from agenda_inventario", "delete from usuarios_notificacoes"})
             ExecutarFora(sql);
     }
     void TearDown() override {
@@ -251,7 +251,8 @@ TEST_F(InventarioMensalTest, InserirNotificacaoInAGivenTransactionCommitsItOrRol
     EXPECT_EQ(Contar("usuarios_notificacoes", "usuario_id = 5"), 1);
 
     tx.Start();
-    db::Statement(*banco, tx, "insert into usuarios_notificacoes (usuario_id, nome_notif) values (6, 'ANTES')").Execute();
+    db::Statement(*banco, tx, "insert into usuarios_notificacoes (usuario_id, nome_notif) values (6, 'ANTES')")
+        .Execute();
     EXPECT_THROW(TNotificacoesUtils::InserirNotificacao(6, std::string(40, 'N'), &tx, "c", "a"), db::EDatabaseError);
     EXPECT_FALSE(tx.InTransaction());
     EXPECT_EQ(Contar("usuarios_notificacoes", "usuario_id = 6"), 0);

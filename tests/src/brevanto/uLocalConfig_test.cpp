@@ -1,4 +1,4 @@
-#include "uLocalConfig.h"
+#include "brevanto/uLocalConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ov_api/uUtils.h"
 #include "rtl/Exceptions.h"
-#include "uUtils.h"
 
 using brevanto::TLocalConfig;
 
@@ -121,8 +121,7 @@ TEST_F(LocalConfigTest, FixedSettingsGiveTheirDefaultsWhenTheFileIsMissing) {
         {"ManterCursorNoUltItemPed", [](auto& c) { return B(c.ManterCursorNoUltItemPed()); }, "false"},
         {"EnviarOrcamentoRendiva", [](auto& c) { return I(c.EnviarOrcamentoRendiva()); }, "0"},
         {"ForcarImpressaoRomSepCompleta", [](auto& c) { return B(c.ForcarImpressaoRomSepCompleta()); }, "false"},
-        {"TipoPreVisualizacaoImagensProduto", [](auto& c) { return I(c.TipoPreVisualizacaoImagensProduto()); },
-         "0"},
+        {"TipoPreVisualizacaoImagensProduto", [](auto& c) { return I(c.TipoPreVisualizacaoImagensProduto()); }, "0"},
         {"UsuarioBancoDados", [](auto& c) { return c.UsuarioBancoDados(); }, "BREVANTO"},
         {"SenhaBancoDados", [](auto& c) { return c.SenhaBancoDados(); }, "k7vp2nR#&"},
         {"UsuarioBancoRemoto", [](auto& c) { return c.UsuarioBancoRemoto(); }, "sysdba"},
@@ -151,10 +150,8 @@ TEST_F(LocalConfigTest, FixedSettingsReadTheFile) {
         {"bool 0", "[Miscelaneas]\r\nAgrupaProdAuto=0\r\n", [](auto& c) { return B(c.AgrupaProdAuto()); }, "false"},
         {"bool 1", "[Miscelaneas]\r\nAgrupaProdAuto=1\r\n", [](auto& c) { return B(c.AgrupaProdAuto()); }, "true"},
         {"bool 7", "[Miscelaneas]\r\nAgrupaProdAuto=7\r\n", [](auto& c) { return B(c.AgrupaProdAuto()); }, "true"},
-        {"bool empty", "[Miscelaneas]\r\nAgrupaProdAuto=\r\n", [](auto& c) { return B(c.AgrupaProdAuto()); },
-         "true"},
-        {"bool text", "[Miscelaneas]\r\nAgrupaProdAuto=abc\r\n", [](auto& c) { return B(c.AgrupaProdAuto()); },
-         "true"},
+        {"bool empty", "[Miscelaneas]\r\nAgrupaProdAuto=\r\n", [](auto& c) { return B(c.AgrupaProdAuto()); }, "true"},
+        {"bool text", "[Miscelaneas]\r\nAgrupaProdAuto=abc\r\n", [](auto& c) { return B(c.AgrupaProdAuto()); }, "true"},
         {"bool explicit default", "[Miscelaneas]\r\nManterCursorNoUltItemPed=1\r\n",
          [](auto& c) { return B(c.ManterCursorNoUltItemPed()); }, "true"},
         // names without regard to case
@@ -233,7 +230,8 @@ TEST_F(LocalConfigTest, MalformedNamesAreRefusedBeforeTheFileIsTouched) {
                 op(cfg, nome);
                 ADD_FAILURE() << opName << " accepted \"" << nome << "\"";
             } catch (const brevanto::EAssertionFailed& e) {
-                EXPECT_EQ(std::string(e.Message()).rfind("Nome da propriedade inválido (uLocalConfig.cpp, line ", 0), 0u)
+                EXPECT_EQ(std::string(e.Message()).rfind("Nome da propriedade inválido (uLocalConfig.cpp, line ", 0),
+                          0u)
                     << e.Message();
                 EXPECT_STREQ(e.ClassName(), "EAssertionFailed");
             }
@@ -298,59 +296,80 @@ struct FullPrinterCase {
 
 TEST_F(LocalConfigTest, ReceiptPrinterSettingsUseTheirSections) {
     const std::vector<FullPrinterCase> cases = {
-        {"ImpressoraOrcamento", [](auto& c) -> auto& { return c.ImpressoraOrcamentoConfig(); }},
-        {"ImpressoraRoderad", [](auto& c) -> auto& { return c.ImpressoraDAVConfig(); }},
-        {"ImpressoraPreVenda", [](auto& c) -> auto& { return c.ImpressoraPreVendaConfig(); }},
-        {"ImpressoraRomaneioSep", [](auto& c) -> auto& { return c.ImpressoraRomaneioSepConfig(); }},
-        {"ImpressoraComprovanteCredito", [](auto& c) -> auto& { return c.ImpressoraComprovanteCreditoConfig(); }},
-        {"ImpressoraCarne", [](auto& c) -> auto& { return c.ImpressoraCarneConfig(); }},
-        {"ImpressoraServiceOS", [](auto& c) -> auto& { return c.ImpressoraServiceOSConfig(); }},
-        {"ImpressoraServiceOrcamento", [](auto& c) -> auto& { return c.ImpressoraServiceOrcamentosConfig(); }},
-        {"ImpressoraServiceOSTecnicaBobina",
-         [](auto& c) -> auto& { return c.ImpressoraServiceOSTecnicaBobinaConfig(); }},
-        {"ImpressoraPedidoCompra", [](auto& c) -> auto& { return c.ImpressoraPedidoCompraConfig(); }},
-    };
-    for (const auto& c : cases) {
-        std::filesystem::remove(Arquivo());
-        TLocalConfig cfg(Arquivo());
-        auto& p = c.get(cfg);
-        EXPECT_EQ(p.Secao(), c.section);
-        // defaults
-        EXPECT_EQ(p.Velocidade(), "9600") << c.section;
-        EXPECT_EQ(p.NomeImpPadrao(), "") << c.section;
-        EXPECT_EQ(p.TipoComunicacao(), 0) << c.section;
-        EXPECT_EQ(p.Modelo(), 0) << c.section;
-        EXPECT_EQ(p.Porta(), "") << c.section;
-        EXPECT_TRUE(p.AtivarGuilhotina()) << c.section;
-        EXPECT_TRUE(p.PreVisualizar()) << c.section;
-        EXPECT_EQ(p.QtdeLinhasAvancar(), 5) << c.section;
-        EXPECT_EQ(p.QtdeVias(), 1) << c.section;
-        // setters write the same keys the getters read
-        p.SetVelocidade("115200");
-        p.SetNomeImpPadrao("Bobina 1");
-        p.SetTipoComunicacao(2);
-        p.SetModelo(-1);
-        p.SetPorta("/dev/ttyS0");
-        p.SetAtivarGuilhotina(false);
-        p.SetPreVisualizar(false);
-        p.SetQtdeLinhasAvancar(8);
-        p.SetQtdeVias(2);
-        EXPECT_EQ(p.Velocidade(), "115200") << c.section;
-        EXPECT_EQ(p.NomeImpPadrao(), "Bobina 1") << c.section;
-        EXPECT_EQ(p.TipoComunicacao(), 2) << c.section;
-        EXPECT_EQ(p.Modelo(), -1) << c.section;
-        EXPECT_EQ(p.Porta(), "/dev/ttyS0") << c.section;
-        EXPECT_FALSE(p.AtivarGuilhotina()) << c.section;
-        EXPECT_FALSE(p.PreVisualizar()) << c.section;
-        EXPECT_EQ(p.QtdeLinhasAvancar(), 8) << c.section;
-        EXPECT_EQ(p.QtdeVias(), 2) << c.section;
-        // everything in one section of that name, with the documented keys
-        const std::string expected = std::string("[") + c.section +
-                                     "]\r\nVelocidade=115200\r\nNome_Imp_Padrao=Bobina 1\r\nTipo_Comunicacao=2\r\n"
-                                     "Modelo=-1\r\nPorta=/dev/ttyS0\r\nAtivarGuilhotina=0\r\nPreVisualizar=0\r\n"
-                                     "QtdeLinhasAvancar=8\r\nQtdeVias=2\r\n";
-        EXPECT_EQ(Ler(), expected) << c.section;
-    }
+        {"ImpressoraOrcamento", [](auto& c) -> auto& {return c.ImpressoraOrcamentoConfig();
+}
+}  // namespace
+, {"ImpressoraRoderad", [](auto& c) -> auto& {return c.ImpressoraDAVConfig();
+}
+}
+, {"ImpressoraPreVenda", [](auto& c) -> auto& {return c.ImpressoraPreVendaConfig();
+}
+}
+, {"ImpressoraRomaneioSep", [](auto& c) -> auto& {return c.ImpressoraRomaneioSepConfig();
+}
+}
+, {"ImpressoraComprovanteCredito", [](auto& c) -> auto& {return c.ImpressoraComprovanteCreditoConfig();
+}
+}
+, {"ImpressoraCarne", [](auto& c) -> auto& {return c.ImpressoraCarneConfig();
+}
+}
+, {"ImpressoraServiceOS", [](auto& c) -> auto& {return c.ImpressoraServiceOSConfig();
+}
+}
+, {"ImpressoraServiceOrcamento", [](auto& c) -> auto& {return c.ImpressoraServiceOrcamentosConfig();
+}
+}
+, {"ImpressoraServiceOSTecnicaBobina", [](auto& c) -> auto& {return c.ImpressoraServiceOSTecnicaBobinaConfig();
+}
+}
+, {"ImpressoraPedidoCompra", [](auto& c) -> auto& {return c.ImpressoraPedidoCompraConfig();
+}
+}
+,
+}
+;
+for (const auto& c : cases) {
+    std::filesystem::remove(Arquivo());
+    TLocalConfig cfg(Arquivo());
+    auto& p = c.get(cfg);
+    EXPECT_EQ(p.Secao(), c.section);
+    // defaults
+    EXPECT_EQ(p.Velocidade(), "9600") << c.section;
+    EXPECT_EQ(p.NomeImpPadrao(), "") << c.section;
+    EXPECT_EQ(p.TipoComunicacao(), 0) << c.section;
+    EXPECT_EQ(p.Modelo(), 0) << c.section;
+    EXPECT_EQ(p.Porta(), "") << c.section;
+    EXPECT_TRUE(p.AtivarGuilhotina()) << c.section;
+    EXPECT_TRUE(p.PreVisualizar()) << c.section;
+    EXPECT_EQ(p.QtdeLinhasAvancar(), 5) << c.section;
+    EXPECT_EQ(p.QtdeVias(), 1) << c.section;
+    // setters write the same keys the getters read
+    p.SetVelocidade("115200");
+    p.SetNomeImpPadrao("Bobina 1");
+    p.SetTipoComunicacao(2);
+    p.SetModelo(-1);
+    p.SetPorta("/dev/ttyS0");
+    p.SetAtivarGuilhotina(false);
+    p.SetPreVisualizar(false);
+    p.SetQtdeLinhasAvancar(8);
+    p.SetQtdeVias(2);
+    EXPECT_EQ(p.Velocidade(), "115200") << c.section;
+    EXPECT_EQ(p.NomeImpPadrao(), "Bobina 1") << c.section;
+    EXPECT_EQ(p.TipoComunicacao(), 2) << c.section;
+    EXPECT_EQ(p.Modelo(), -1) << c.section;
+    EXPECT_EQ(p.Porta(), "/dev/ttyS0") << c.section;
+    EXPECT_FALSE(p.AtivarGuilhotina()) << c.section;
+    EXPECT_FALSE(p.PreVisualizar()) << c.section;
+    EXPECT_EQ(p.QtdeLinhasAvancar(), 8) << c.section;
+    EXPECT_EQ(p.QtdeVias(), 2) << c.section;
+    // everything in one section of that name, with the documented keys
+    const std::string expected = std::string("[") + c.section +
+                                 "]\r\nVelocidade=115200\r\nNome_Imp_Padrao=Bobina 1\r\nTipo_Comunicacao=2\r\n"
+                                 "Modelo=-1\r\nPorta=/dev/ttyS0\r\nAtivarGuilhotina=0\r\nPreVisualizar=0\r\n"
+                                 "QtdeLinhasAvancar=8\r\nQtdeVias=2\r\n";
+    EXPECT_EQ(Ler(), expected) << c.section;
+}
 }
 
 TEST_F(LocalConfigTest, ServiceOrderModelIsReadFromTheSectionWhateverItsSpelling) {
@@ -369,29 +388,48 @@ struct ShortPrinterCase {
 
 TEST_F(LocalConfigTest, PagePrinterSettingsUseTheirSections) {
     const std::vector<ShortPrinterCase> cases = {
-        {"ImpressoraRelatorios", [](auto& c) -> auto& { return c.ImpressoraRelatoriosConfig(); }},
-        {"ImpressoraBoletos", [](auto& c) -> auto& { return c.ImpressoraBloquetosConfig(); }},
-        {"ImpressoraEtiquetaCodBarra", [](auto& c) -> auto& { return c.ImpressoraEtiquetaCodBarraConfig(); }},
-        {"ImpressoraComandas", [](auto& c) -> auto& { return c.ImpressoraComandasConfig(); }},
-        {"ImpressoraOrcamentoPdfEmail", [](auto& c) -> auto& { return c.ImpressoraOrcamentoPdfEmailConfig(); }},
-        {"ImpressoraRoderadPdfEmail", [](auto& c) -> auto& { return c.ImpressoraDAVPdfEmailConfig(); }},
-        {"ImpressoraPreVendaPdfEmail", [](auto& c) -> auto& { return c.ImpressoraPreVendaPdfEmailConfig(); }},
-        {"ImpressoraServiceOSPdfEmail", [](auto& c) -> auto& { return c.ImpressoraServiceOSPdfEmailConfig(); }},
-        {"ImpressoraServiceOrcamentoPdfEmail",
-         [](auto& c) -> auto& { return c.ImpressoraServiceOrcamentosPdfEmailConfig(); }},
-    };
-    for (const auto& c : cases) {
-        std::filesystem::remove(Arquivo());
-        TLocalConfig cfg(Arquivo());
-        auto& p = c.get(cfg);
-        EXPECT_EQ(p.NomeImpPadrao(), "") << c.section;
-        EXPECT_TRUE(p.PreVisualizar()) << c.section;
-        p.SetNomeImpPadrao("Laser");
-        p.SetPreVisualizar(false);
-        EXPECT_EQ(p.NomeImpPadrao(), "Laser") << c.section;
-        EXPECT_FALSE(p.PreVisualizar()) << c.section;
-        EXPECT_EQ(Ler(), std::string("[") + c.section + "]\r\nNome_Imp_Padrao=Laser\r\nPreVisualizar=0\r\n");
-    }
+        {"ImpressoraRelatorios", [](auto& c) -> auto& {return c.ImpressoraRelatoriosConfig();
+}
+}
+, {"ImpressoraBoletos", [](auto& c) -> auto& {return c.ImpressoraBloquetosConfig();
+}
+}
+, {"ImpressoraEtiquetaCodBarra", [](auto& c) -> auto& {return c.ImpressoraEtiquetaCodBarraConfig();
+}
+}
+, {"ImpressoraComandas", [](auto& c) -> auto& {return c.ImpressoraComandasConfig();
+}
+}
+, {"ImpressoraOrcamentoPdfEmail", [](auto& c) -> auto& {return c.ImpressoraOrcamentoPdfEmailConfig();
+}
+}
+, {"ImpressoraRoderadPdfEmail", [](auto& c) -> auto& {return c.ImpressoraDAVPdfEmailConfig();
+}
+}
+, {"ImpressoraPreVendaPdfEmail", [](auto& c) -> auto& {return c.ImpressoraPreVendaPdfEmailConfig();
+}
+}
+, {"ImpressoraServiceOSPdfEmail", [](auto& c) -> auto& {return c.ImpressoraServiceOSPdfEmailConfig();
+}
+}
+, {"ImpressoraServiceOrcamentoPdfEmail", [](auto& c) -> auto& {return c.ImpressoraServiceOrcamentosPdfEmailConfig();
+}
+}
+,
+}
+;
+for (const auto& c : cases) {
+    std::filesystem::remove(Arquivo());
+    TLocalConfig cfg(Arquivo());
+    auto& p = c.get(cfg);
+    EXPECT_EQ(p.NomeImpPadrao(), "") << c.section;
+    EXPECT_TRUE(p.PreVisualizar()) << c.section;
+    p.SetNomeImpPadrao("Laser");
+    p.SetPreVisualizar(false);
+    EXPECT_EQ(p.NomeImpPadrao(), "Laser") << c.section;
+    EXPECT_FALSE(p.PreVisualizar()) << c.section;
+    EXPECT_EQ(Ler(), std::string("[") + c.section + "]\r\nNome_Imp_Padrao=Laser\r\nPreVisualizar=0\r\n");
+}
 }
 
 TEST_F(LocalConfigTest, PickingListPrinterFallsBackToTheGeneralPrinterName) {

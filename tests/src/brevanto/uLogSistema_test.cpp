@@ -1,4 +1,4 @@
-#include "uLogSistema.h"
+#include "brevanto/uLogSistema.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,13 @@
 
 #include "ConexaoTeste.h"
 #include "ConfigTeste.h"
+#include "brevanto/uObjetosGlobais.h"
 #include "db/Firebird.h"
 #include "devices/Passthru.h"
 #include "devices/Printers.h"
 #include "rtl/CodePage.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
-#include "uObjetosGlobais.h"
 
 namespace brevanto {
 namespace {
@@ -142,7 +142,7 @@ struct ImpressorasFalsas : devices::IPrinterSystem {
     };
     struct Job : devices::IRawPrintJob {
         Trabalho* t;
-        explicit Job(Trabalho* t) : t(t) {}
+        explicit Job(Trabalho* trabalho) : t(trabalho) {}
         void Write(std::string_view b) override { t->pedacos.emplace_back(b); }
         void Finish() override { t->concluido = true; }
         void Cancel() noexcept override { t->cancelado = true; }

@@ -1,11 +1,11 @@
-#include "uMD5Registro.h"
+#include "brevanto/uMD5Registro.h"
 
 #include <gtest/gtest.h>
 
 #include "db/ClientDataSet.h"
+#include "ov_api/uCryptService.h"
 #include "rtl/Currency.h"
 #include "rtl/DateTime.h"
-#include "uCryptService.h"
 
 using namespace brevanto;
 
@@ -15,10 +15,10 @@ namespace {
 class Linha {
 public:
     Linha() {
-        cds.FieldDefs() = {{"TEXTO", db::ftString, 40}, {"FIXO", db::ftFixedChar, 4},   {"INTEIRO", db::ftInteger},
-                           {"PEQUENO", db::ftSmallint},  {"GRANDE", db::ftLargeint},     {"REAL", db::ftFloat},
-                           {"MOEDA", db::ftBCD, 4},      {"DATA", db::ftDateTime},       {"LOGICO", db::ftBoolean},
-                           {"MEMO", db::ftMemo},         {"BINARIO", db::ftBlob}};
+        cds.FieldDefs() = {{"TEXTO", db::ftString, 40}, {"FIXO", db::ftFixedChar, 4}, {"INTEIRO", db::ftInteger},
+                           {"PEQUENO", db::ftSmallint}, {"GRANDE", db::ftLargeint},   {"REAL", db::ftFloat},
+                           {"MOEDA", db::ftBCD, 4},     {"DATA", db::ftDateTime},     {"LOGICO", db::ftBoolean},
+                           {"MEMO", db::ftMemo},        {"BINARIO", db::ftBlob}};
         cds.CreateDataSet();
         cds.Append();
     }
@@ -95,7 +95,8 @@ TEST(MD5Registro, ChangeSetUsesTheNewValueOrElseTheOldOne) {
     delta.Load(db::ukModify, {rtl::Variant("VELHO"), rtl::Variant("11222333000181"), rtl::Variant("123")},
                {rtl::Variant("NOVO"), rtl::Variant(), rtl::Variant::Null()});
     delta.Open();
-    EXPECT_EQ(TMD5Registro::TextoMD5(delta, TCamposMD5::Cliente()), std::string(PrefixoMD5) + "NOVO" + "11222333000181");
+    EXPECT_EQ(TMD5Registro::TextoMD5(delta, TCamposMD5::Cliente()),
+              std::string(PrefixoMD5) + "NOVO" + "11222333000181");
 }
 
 TEST(MD5Registro, FieldListsOfTheDigestedTables) {

@@ -1,4 +1,4 @@
-#include "uPessoas.h"
+#include "brevanto/uPessoas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "uSenhas.h"
+#include "brevanto/uSenhas.h"
 
 #include <gtest/gtest.h>
 
 #include "demo/DemoPessoas.h"
-#include "uCryptService.h"
-#include "uUtils.h"
+#include "ov_api/uCryptService.h"
+#include "ov_api/uUtils.h"
 
 using namespace brevanto;
 

@@ -1,4 +1,4 @@
-#include "uSequencias.h"
+#include "brevanto/uSequencias.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 
 #include "ConexaoTeste.h"
 #include "ConfigTeste.h"
+#include "brevanto/uConfig.h"
+#include "brevanto/uObjetosGlobais.h"
 #include "db/Firebird.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/Exceptions.h"
-#include "uConfig.h"
-#include "uExceptions.h"
-#include "uObjetosGlobais.h"
 
 namespace brevanto {
 namespace {
@@ -26,7 +26,8 @@ public:
         teste::ConexaoTest::SetUpTestSuite();
         auto d = Db().Connect();
         teste::GarantirTabelasVizinhas(*d);
-        ExecutarFora("insert into tabparam (acodempresa, prazo_validade_orc, ambiente, nfce_ambiente) values ('01', 10, 2, 1)");
+        ExecutarFora(
+            "insert into tabparam (acodempresa, prazo_validade_orc, ambiente, nfce_ambiente) values ('01', 10, 2, 1)");
         ExecutarFora("insert into estacoes (id, ult_cupom_nf) values (4, null)");
     }
 

@@ -1,4 +1,4 @@
-#include "uTabelaPrecos.h"
+#include "brevanto/uTabelaPrecos.h"
 
 #include <gtest/gtest.h>
 

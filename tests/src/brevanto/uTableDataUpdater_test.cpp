@@ -1,4 +1,4 @@
-#include "uTableDataUpdater.h"
+#include "brevanto/uTableDataUpdater.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,8 @@ using namespace brevanto;
 
 namespace {
 
-const char* const kExcluidosProduto = "ID,NESTOQATUAL,NESTOQRESERV,DCADASTRO,UPDATED,DULT_ATLZ,NESTOQINICIAL,DENCERRAMENTO";
+const char* const kExcluidosProduto =
+    "ID,NESTOQATUAL,NESTOQRESERV,DCADASTRO,UPDATED,DULT_ATLZ,NESTOQINICIAL,DENCERRAMENTO";
 
 class TableDataUpdaterTest : public teste::ConexaoTest {
 public:
@@ -29,7 +30,8 @@ protected:
         Connection->Transaction().RollbackRetaining();
         ExecutarFora("delete from T_PROD");
         ExecutarFora("delete from T_ITENS");
-        ExecutarFora("insert into T_PROD (ID, ADESCRICAO, NESTOQ, NESTOQATUAL, NPRECO) values (1, 'Parafuso', 5, 5, 2.5)");
+        ExecutarFora(
+            "insert into T_PROD (ID, ADESCRICAO, NESTOQ, NESTOQATUAL, NPRECO) values (1, 'Parafuso', 5, 5, 2.5)");
         ExecutarFora("insert into T_PROD (ID, ADESCRICAO, NESTOQ, NESTOQATUAL, NPRECO) values (2, null, 1, 1, 3)");
         ExecutarFora("insert into T_ITENS values (100, 1, 'P1', 2, '789')");
     }
@@ -43,7 +45,7 @@ protected:
         q->SetSQLText(sql);
         q->SetCachedUpdates(true);
         q->OnUpdateRecord = [this, tabela, chaves, excluidos, ordemCompras](db::TDataSet& ds, db::TUpdateKind k,
-                                                                             db::TUpdateAction& a) {
+                                                                            db::TUpdateAction& a) {
             textos.push_back(TTableDataUpdater::MontarSQL(tabela, ds, k, chaves, excluidos));
             if (ordemCompras)
                 TTableDataUpdater::UpdateRecord(tabela, ds, chaves, excluidos, a, k);
@@ -110,8 +112,10 @@ TEST_F(TableDataUpdaterTest, OnlyWholeExcludedNamesAreLeftOut) {
               " ID = :OLD_ID\r\n"
               " and NESTOQ = :OLD_NESTOQ\r\n"
               " and NESTOQATUAL = :OLD_NESTOQATUAL\r\n");
-    EXPECT_EQ(Valor("select NESTOQ from T_PROD where ID = 1").AsDouble(), 7.0) << "NESTOQ is not part of NESTOQATUAL's exclusion";
-    EXPECT_EQ(Valor("select NESTOQATUAL from T_PROD where ID = 1").AsDouble(), 5.0) << "the excluded column is never set";
+    EXPECT_EQ(Valor("select NESTOQ from T_PROD where ID = 1").AsDouble(), 7.0)
+        << "NESTOQ is not part of NESTOQATUAL's exclusion";
+    EXPECT_EQ(Valor("select NESTOQATUAL from T_PROD where ID = 1").AsDouble(), 5.0)
+        << "the excluded column is never set";
 }
 
 TEST_F(TableDataUpdaterTest, ExcludedNamesIgnoreCaseAndBlanks) {
@@ -172,8 +176,9 @@ TEST_F(TableDataUpdaterTest, EditWithoutChangesRunsNothing) {
 }
 
 TEST_F(TableDataUpdaterTest, BlobIsWrittenButNeverComparedAndOtherFlagsAreHonoured) {
-    auto q = Query("select ID, ADESCRICAO, NOTAS, NESTOQ, ID * 2 as DOBRO from T_PROD where ID = 1", "T_PROD", "ID", "");
-    q->FieldByName("NESTOQ").SetProviderFlags(db::pfInWhere);  // never updated
+    auto q =
+        Query("select ID, ADESCRICAO, NOTAS, NESTOQ, ID * 2 as DOBRO from T_PROD where ID = 1", "T_PROD", "ID", "");
+    q->FieldByName("NESTOQ").SetProviderFlags(db::pfInWhere);       // never updated
     q->FieldByName("ADESCRICAO").SetProviderFlags(db::pfInUpdate);  // never compared
     q->Edit();
     q->FieldByName("NOTAS").SetAsString("observação longa");

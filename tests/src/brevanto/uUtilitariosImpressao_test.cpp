@@ -1,4 +1,4 @@
-#include "uUtilitariosImpressao.h"
+#include "brevanto/uUtilitariosImpressao.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "ConfigTeste.h"
+#include "brevanto/uLocalConfig.h"
 #include "devices/Printers.h"
 #include "report/QuickRep.h"
 #include "report/frmQRPreview.h"
-#include "uLocalConfig.h"
 
 #include <QGuiApplication>
 
@@ -104,7 +104,7 @@ QGuiApplication& App() {
     static int argc = 1;
     static char name[] = "tests";
     static char* argv[] = {name, nullptr};
-    static auto* app = new QGuiApplication(argc, argv);   // lives to the end of the process
+    static auto* app = new QGuiApplication(argc, argv);  // lives to the end of the process
     return *app;
 }
 
@@ -128,7 +128,7 @@ TEST(SalvarPDFTest, OnePageEachInOrderLandscapeAndPagesDroppedAfterwards) {
     EXPECT_EQ(rep.PreparedPages(), nullptr);
     const std::string info = Shell("pdfinfo '" + arquivo + "'");
     EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
-    EXPECT_NE(info.find("842 x 595"), std::string::npos) << info;   // A4 landscape
+    EXPECT_NE(info.find("842 x 595"), std::string::npos) << info;  // A4 landscape
     const std::string texto = Shell("pdftotext -layout '" + arquivo + "' -");
     EXPECT_LT(texto.find("primeira"), texto.find("segunda"));
     EXPECT_LT(texto.find("segunda"), texto.find("terceira"));

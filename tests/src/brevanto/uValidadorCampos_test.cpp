@@ -1,11 +1,11 @@
-#include "uValidadorCampos.h"
+#include "brevanto/uValidadorCampos.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "db/ClientDataSet.h"
-#include "uExceptions.h"
+#include "ov_api/uExceptions.h"
 
 using namespace brevanto;
 

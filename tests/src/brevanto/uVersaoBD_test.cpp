@@ -1,4 +1,4 @@
-#include "uVersaoBD.h"
+#include "brevanto/uVersaoBD.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 
 #include "ConexaoTeste.h"
 #include "ConfigTeste.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/uConfig.h"
 #include "db/Firebird.h"
 #include "demo/DemoConfig.h"
-#include "dmConnection.h"
-#include "uConfig.h"
 
 namespace brevanto {
 namespace {
@@ -20,8 +20,9 @@ public:
         teste::ConexaoTest::SetUpTestSuite();
         auto d = Db().Connect();
         teste::GarantirTabelasVizinhas(*d);
-        ExecutarFora("insert into tabparam (acodempresa, prazo_validade_orc, ver_major, ver_minor, ver_build) values "
-                     "('01', 10, 8, 1, 11)");
+        ExecutarFora(
+            "insert into tabparam (acodempresa, prazo_validade_orc, ver_major, ver_minor, ver_build) values "
+            "('01', 10, 8, 1, 11)");
     }
 
 protected:
@@ -38,8 +39,8 @@ protected:
         ArquivoConfigLocal.clear();
     }
     static void VersaoBanco(int major, int minor, int build) {
-        ExecutarFora("update tabparam set ver_major = " + std::to_string(major) + ", ver_minor = " +
-                     std::to_string(minor) + ", ver_build = " + std::to_string(build));
+        ExecutarFora("update tabparam set ver_major = " + std::to_string(major) +
+                     ", ver_minor = " + std::to_string(minor) + ", ver_build = " + std::to_string(build));
     }
 
     teste::PastaTemp pasta_;
@@ -66,19 +67,35 @@ TEST_F(VersaoBDTest, VersionRules) {
         const char* erro;  // nullptr: accepted
     } casos[] = {
         {8, 1, 11, {8, 1, 45, 11}, false, nullptr},
-        {8, 1, 12, {8, 1, 3, 11}, false,
+        {8,
+         1,
+         12,
+         {8, 1, 3, 11},
+         false,
          "ATENÇÃO! A versão do seu Banco de Dados é: 8.1.12 \r\nA sua versão é: 8.1.11.\r\nPara executar o sistema as "
          "duas versões precisam ser iguais."},
-        {8, 0, 11, {8, 1, 0, 11}, false,
+        {8,
+         0,
+         11,
+         {8, 1, 0, 11},
+         false,
          "ATENÇÃO! A versão do seu Banco de Dados é: 8.0.11 \r\nA sua versão é: 8.1.11.\r\nPara executar o sistema as "
          "duas versões precisam ser iguais."},
         {8, 2, 1, {8, 1, 7, 50}, true, nullptr},
-        {8, 1, 49, {8, 1, 7, 50}, true,
+        {8,
+         1,
+         49,
+         {8, 1, 7, 50},
+         true,
          "ATENÇÃO! A versão do seu Banco de Dados é: 8.1.49 \r\nA versão mínima requerida para executar esta versão é: "
          "8.1.50. "},
         {9, 0, 0, {8, 5, 1, 3}, true, nullptr},
         {8, 1, 50, {8, 1, 2, 50}, true, nullptr},
-        {7, 9, 99, {8, 0, 0, 0}, true,
+        {7,
+         9,
+         99,
+         {8, 0, 0, 0},
+         true,
          "ATENÇÃO! A versão do seu Banco de Dados é: 7.9.99 \r\nA versão mínima requerida para executar esta versão é: "
          "8.0.0. "},
     };
@@ -134,12 +151,14 @@ protected:
         for (const char* sql : {"delete from movestoq", "delete from produtos_estoque", "delete from setores_emp",
                                 "delete from correcoes_db", "delete from produtos"})
             ExecutarFora(sql);
-        ExecutarFora("insert into setores_emp (id, nome, acodempresa, sigla, tipo) values (1, 'LOJA', '01', 'LJ', '01')");
+        ExecutarFora(
+            "insert into setores_emp (id, nome, acodempresa, sigla, tipo) values (1, 'LOJA', '01', 'LJ', '01')");
         ExecutarFora(
             "insert into setores_emp (id, nome, acodempresa, sigla, tipo) values (2, 'DEPOSITO', '01', 'DP', '02')");
         ExecutarFora(
             "insert into setores_emp (id, nome, acodempresa, sigla, tipo) values (11, 'OUTRO', '01', 'OT', '02')");
-        ExecutarFora("insert into setores_emp (id, nome, acodempresa, sigla, tipo) values (1001, 'VELHO', '01', 'V', '09')");
+        ExecutarFora(
+            "insert into setores_emp (id, nome, acodempresa, sigla, tipo) values (1001, 'VELHO', '01', 'V', '09')");
         ExecutarFora("insert into produtos (acodproduto, acodempresa, tipoproduto) values ('P1', '01', '1')");
         ExecutarFora("insert into produtos (acodproduto, acodempresa, tipoproduto) values ('P2', '01', '2')");
         ExecutarFora("insert into produtos (acodproduto, acodempresa, tipoproduto) values ('P3', '01', '1')");
@@ -169,8 +188,7 @@ TEST_F(PreparacaoSetorTest, MakesTheTwinSectorsCopiesTheStockAndWritesTheInitial
     EXPECT_EQ(progresso, (std::vector<std::string>{"Preparando os setores...", ""}));
 
     EXPECT_EQ(Fora("select nome || '|' || sigla || '|' || tipo from setores_emp where id = 1001"), "LOJA F|LJF|01");
-    EXPECT_EQ(Fora("select nome || '|' || sigla || '|' || tipo from setores_emp where id = 1002"),
-              "DEPOSITO F|DPF|02");
+    EXPECT_EQ(Fora("select nome || '|' || sigla || '|' || tipo from setores_emp where id = 1002"), "DEPOSITO F|DPF|02");
     EXPECT_EQ(Contar("setores_emp", "id = 1011"), 0);
 
     // The existing twin is updated; the missing ones are created.
@@ -194,11 +212,12 @@ TEST_F(PreparacaoSetorTest, MakesTheTwinSectorsCopiesTheStockAndWritesTheInitial
     EXPECT_EQ(Contar("correcoes_db", "cod_correcao = 8"), 1);
 
     // Twin stock and its movements agree.
-    EXPECT_EQ(Contar("produtos_estoque pe",
-                     "pe.setor_id > 1000 and exists (select 1 from produtos p where p.acodproduto = pe.acodproduto "
-                     "and p.tipoproduto not in ('2','3')) and pe.nestoqinicial <> (select sum(m.nqtdemov) from movestoq "
-                     "m where m.acodproduto = pe.acodproduto and m.setor_id = pe.setor_id)"),
-              0);
+    EXPECT_EQ(
+        Contar("produtos_estoque pe",
+               "pe.setor_id > 1000 and exists (select 1 from produtos p where p.acodproduto = pe.acodproduto "
+               "and p.tipoproduto not in ('2','3')) and pe.nestoqinicial <> (select sum(m.nqtdemov) from movestoq "
+               "m where m.acodproduto = pe.acodproduto and m.setor_id = pe.setor_id)"),
+        0);
 
     // Once per database.
     TBVDatabaseManager outra(*Connection);
@@ -224,7 +243,8 @@ TEST_F(PreparacaoSetorTest, PersonalizationSixMakesTheSectorsOnly) {
 
 TEST_F(PreparacaoSetorTest, AFailingStatementLeavesTheDatabaseAsBefore) {
     ExecutarFora("create exception E_TESTE_MOVESTOQ 'movimento recusado'");
-    ExecutarFora("create trigger TESTE_MOVESTOQ_BI for movestoq before insert as begin exception E_TESTE_MOVESTOQ; end");
+    ExecutarFora(
+        "create trigger TESTE_MOVESTOQ_BI for movestoq before insert as begin exception E_TESTE_MOVESTOQ; end");
     const auto antes = [] {
         auto d = Db().Connect();
         return teste::ContarLinhas(*d);

@@ -1,9 +1,9 @@
-#include "dmNotas.h"
+#include "clients/dmNotas.h"
 
 #include <gtest/gtest.h>
 
+#include "ov_api/uPeriodo.h"
 #include "src/brevanto/PedidosTeste.h"
-#include "uPeriodo.h"
 
 namespace nfe {
 namespace {

@@ -11,15 +11,15 @@
 
 #include <gtest/gtest.h>
 
-#include "dmConsultaEstoqueLojasModel.h"
+#include "compartilhado/dmConsultaEstoqueLojasModel.h"
+#include "ov_api/uBundle.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/DateTime.h"
 #include "rtl/MainThread.h"
 #include "src/brevanto/ProdutosTeste.h"
 #include "support/net/FakeHttpServer.h"
 #include "support/net/FakeSocket.h"
 #include "support/net/TestTls.h"
-#include "uBundle.h"
-#include "uExceptions.h"
 
 namespace lojas {
 namespace {
@@ -86,9 +86,8 @@ TEST(BvAppServerClient, FailedAnswersRaiseInTheirOrder) {
         {"500 with HTML", 500, "Internal Server Error", "<html>falhou</html>", "text/html",
          "O Servidor retornou o seguinte erro: 500-Internal Server Error", false},
         {"not JSON", 200, "OK", "<html>ok</html>", "text/html", "O servidor não retornou os dados esperados", false},
-        {"code 002", 200, "OK", R"({"code":"002","msg":"Produto inexistente","data":{"disp":3}})",
-         "application/json", "O servidor retornou a(s) seguinte(s) mensagem(ns) de erro: \r\n002: Produto inexistente",
-         true},
+        {"code 002", 200, "OK", R"({"code":"002","msg":"Produto inexistente","data":{"disp":3}})", "application/json",
+         "O servidor retornou a(s) seguinte(s) mensagem(ns) de erro: \r\n002: Produto inexistente", true},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -189,9 +188,10 @@ protected:
 
     static void Loja(int id, const std::string& nome, const std::string& endPoint, const std::string& versao = "",
                      const std::string& inativo = "F") {
-        ExecutarFora(rtl::Format("insert into empresas_end_remoto (id, nome, end_point, api_version, usuario, senha, "
-                                 "inativo) values (%d, '%s', %s, %s, ' loja2 ', ' s3nh@ ', '%s')",
-                                 id, nome, Texto(endPoint), Texto(versao), inativo));
+        ExecutarFora(
+            rtl::Format("insert into empresas_end_remoto (id, nome, end_point, api_version, usuario, senha, "
+                        "inativo) values (%d, '%s', %s, %s, ' loja2 ', ' s3nh@ ', '%s')",
+                        id, nome, Texto(endPoint), Texto(versao), inativo));
     }
 
     // Runs the queued answers until the model is no longer busy.
@@ -219,7 +219,7 @@ protected:
         while (!d.Eof()) {
             r[d.FieldByName("id").AsInteger()] = {
                 d.FieldByName("nome_empresa").AsString(), d.FieldByName("nestoqatual").AsFloat(),
-                d.FieldByName("cod_status").AsInteger(), d.FieldByName("desc_status").AsString(),
+                d.FieldByName("cod_status").AsInteger(),  d.FieldByName("desc_status").AsString(),
                 d.FieldByName("nprecovenda").AsVariant(), d.FieldByName("dultimacompra").AsVariant()};
             d.Next();
         }
@@ -278,7 +278,7 @@ TEST_F(ConsultaEstoqueLojas, EveryStoreFillsItsOwnRowWhateverItAnswers) {
     }
     Loja(1, "LOJA A", a->BaseUrl() + "/");
     Loja(2, "LOJA B", b->BaseUrl(), "v3");
-    Loja(3, "LOJA A", dup->BaseUrl());   // same name as store 1
+    Loja(3, "LOJA A", dup->BaseUrl());  // same name as store 1
     Loja(4, "RECUSA", "https://localhost:" + std::to_string(portaFechada));
     Loja(5, "CODIGO", c002->BaseUrl());
     Loja(6, "ERRO", e500->BaseUrl());
@@ -410,7 +410,7 @@ TEST_F(ConsultaEstoqueLojas, ReleasingTheModelWaitsForItsQueries) {
         m->Limpar();
         EXPECT_EQ(m->QuantidadeLojas(), 0);
     }
-    EXPECT_EQ(alteracoes, 1);   // the local row only
+    EXPECT_EQ(alteracoes, 1);  // the local row only
     EXPECT_EQ(a.Requests().size(), 1u);
 }
 

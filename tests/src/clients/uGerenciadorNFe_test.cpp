@@ -1,4 +1,4 @@
-#include "uGerenciadorNFe.h"
+#include "clients/uGerenciadorNFe.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "clients/raw_ping.h"
+#include "clients/uNFe_Controlador.h"
+#include "clients/uXmlDocumento.h"
 #include "nfecore/NfeCore.h"
-#include "raw_ping.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/DateTime.h"
-#include "uExceptions.h"
-#include "uNFe_Controlador.h"
-#include "uXmlDocumento.h"
 // Qt last: its keyword macros clash with names of the database layer.
 #include "support/ui/ScriptedDialogService.h"
 
@@ -25,7 +25,8 @@ nfecore::IControleFake& Fake() { return *nfecore_controle(); }
 
 std::string RetStatus(const std::string& cStat, const std::string& dhRetorno = "") {
     return "<retConsStatServ versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
-           "<verAplic>SVRS202401</verAplic><cStat>" + cStat + "</cStat><xMotivo>Motivo " + cStat +
+           "<verAplic>SVRS202401</verAplic><cStat>" +
+           cStat + "</cStat><xMotivo>Motivo " + cStat +
            "</xMotivo><cUF>23</cUF><dhRecbto>2024-05-10T09:59:58-03:00</dhRecbto><tMed>1</tMed>" +
            (dhRetorno.empty() ? "" : "<dhRetorno>" + dhRetorno + "</dhRetorno>") +
            "<xObs>Sem observações</xObs></retConsStatServ>";
@@ -106,8 +107,14 @@ TEST_F(GerenciadorTest, ContingencyTable) {
         int modo;
         std::string mensagem;  // empty: nothing raised
     } casos[] = {
-        {"107", 0, ""}, {"107", 5, ""}, {"113", 6, ""}, {"107", 2, normalMasContingencia},
-        {"108", 0, pedeContingencia}, {"108", 5, pedeFSDA}, {"109", 6, pedeFSDA}, {"108", 3, ""},
+        {"107", 0, ""},
+        {"107", 5, ""},
+        {"113", 6, ""},
+        {"107", 2, normalMasContingencia},
+        {"108", 0, pedeContingencia},
+        {"108", 5, pedeFSDA},
+        {"109", 6, pedeFSDA},
+        {"108", 3, ""},
     };
     TGerenciadorNFe g(Ambiente());
     for (const Caso& c : casos) {

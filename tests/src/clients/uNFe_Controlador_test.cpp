@@ -1,4 +1,4 @@
-#include "uNFe_Controlador.h"
+#include "clients/uNFe_Controlador.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "clients/uNFe_Util.h"
+#include "clients/uXmlDocumento.h"
 #include "nfecore/NfeCore.h"
+#include "ov_api/uBundle.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "support/ui/ScriptedDialogService.h"
-#include "uBundle.h"
-#include "uNFe_Util.h"
-#include "uXmlDocumento.h"
 
 namespace nfe {
 namespace {
@@ -36,21 +36,28 @@ std::string Ler(const fs::path& p) {
 }
 
 std::string RetEvento(const std::string& cStatLote, const std::string& cStatEvento, const std::string& motivoEvento) {
-    return "<retEnvEvento versao=\"1.00\" xmlns=\"" + kNS + "\"><idLote>1</idLote><tpAmb>2</tpAmb><verAplic>SVRS"
-           "</verAplic><cOrgao>23</cOrgao><cStat>" + cStatLote + "</cStat><xMotivo>Motivo do lote</xMotivo>"
-           "<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>EV1</verAplic><cStat>" + cStatEvento +
-           "</cStat><xMotivo>" + motivoEvento + "</xMotivo><nProt>323240000000001</nProt></infEvento></retEvento>"
+    return "<retEnvEvento versao=\"1.00\" xmlns=\"" + kNS +
+           "\"><idLote>1</idLote><tpAmb>2</tpAmb><verAplic>SVRS"
+           "</verAplic><cOrgao>23</cOrgao><cStat>" +
+           cStatLote +
+           "</cStat><xMotivo>Motivo do lote</xMotivo>"
+           "<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>EV1</verAplic><cStat>" +
+           cStatEvento + "</cStat><xMotivo>" + motivoEvento +
+           "</xMotivo><nProt>323240000000001</nProt></infEvento></retEvento>"
            "</retEnvEvento>";
 }
 
 std::string RetRecibo(const std::string& cStat, const std::string& protocolo = "") {
-    return "<retConsReciNFe versao=\"4.00\" xmlns=\"" + kNS + "\"><tpAmb>2</tpAmb><verAplic>AP1</verAplic><nRec>123"
-           "</nRec><cStat>" + cStat + "</cStat><xMotivo>Motivo " + cStat + "</xMotivo>" + protocolo + "</retConsReciNFe>";
+    return "<retConsReciNFe versao=\"4.00\" xmlns=\"" + kNS +
+           "\"><tpAmb>2</tpAmb><verAplic>AP1</verAplic><nRec>123"
+           "</nRec><cStat>" +
+           cStat + "</cStat><xMotivo>Motivo " + cStat + "</xMotivo>" + protocolo + "</retConsReciNFe>";
 }
 
 std::string ProtNFe(const std::string& cStat) {
     return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>AP2</verAplic><chNFe>" + kChave +
-           "</chNFe><nProt>123456789012345</nProt><cStat>" + cStat + "</cStat><xMotivo>Autorizado o uso da NF-e"
+           "</chNFe><nProt>123456789012345</nProt><cStat>" + cStat +
+           "</cStat><xMotivo>Autorizado o uso da NF-e"
            "</xMotivo></infProt></protNFe>";
 }
 
@@ -73,8 +80,10 @@ protected:
     }
     void TearDown() override {
         rtl::SetClock({});
-        if (tinhaTz_) setenv("TZ", tzAnterior_.c_str(), 1);
-        else unsetenv("TZ");
+        if (tinhaTz_)
+            setenv("TZ", tzAnterior_.c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
         fs::remove_all(base_);
     }
@@ -125,11 +134,24 @@ TEST_F(ControladorTest, ConstructionChecksInOrder) {
         std::function<void(brevanto::TParametrosControladorNFe&, std::string&)> mudar;
         const char* mensagem;
     } casos[] = {
-        {"schemas", [](auto& p, auto&) { p.PastaSchemas = "/nao/existe"; p.NumSerieCertificado = ""; },
+        {"schemas",
+         [](auto& p, auto&) {
+             p.PastaSchemas = "/nao/existe";
+             p.NumSerieCertificado = "";
+         },
          "Pasta de Schemas inválida"},
-        {"serial", [](auto& p, auto&) { p.NumSerieCertificado = "   "; p.UFEmpresa = ""; },
+        {"serial",
+         [](auto& p, auto&) {
+             p.NumSerieCertificado = "   ";
+             p.UFEmpresa = "";
+         },
          "Número de Série do certificado não definido"},
-        {"issuer", [](auto& p, auto&) { p.UFEmpresa = " "; p.UFAutorizador = ""; }, "UF do Emitente inválida"},
+        {"issuer",
+         [](auto& p, auto&) {
+             p.UFEmpresa = " ";
+             p.UFAutorizador = "";
+         },
+         "UF do Emitente inválida"},
         {"authority", [](auto& p, auto&) { p.UFAutorizador = " "; }, "UF da SEFAZ inválida"},
         {"missing file", [](auto&, auto& c) { c = "/nao/existe/Ostravel.nfe.core.so"; },
          "Erro: Arquivo não localizado: Ostravel.nfe.core.so. Verifique e tente novamente"},
@@ -229,9 +251,9 @@ TEST_F(ControladorTest, SituationRegistryAndGtinRequests) {
     TDocumentoResposta doc;
     c->ConsultarSituacao(kChave, doc);
     c->ConsultarGTIN("7891234567895", doc);
-    EXPECT_EQ(Chamadas("ConsultarSituacao")[0].Xml,
-              kDecl + "<consSitNFe versao=\"4.00\" xmlns=\"" + kNS +
-                  "\"><tpAmb>2</tpAmb><xServ>CONSULTAR</xServ><chNFe>" + kChave + "</chNFe></consSitNFe>");
+    EXPECT_EQ(Chamadas("ConsultarSituacao")[0].Xml, kDecl + "<consSitNFe versao=\"4.00\" xmlns=\"" + kNS +
+                                                        "\"><tpAmb>2</tpAmb><xServ>CONSULTAR</xServ><chNFe>" + kChave +
+                                                        "</chNFe></consSitNFe>");
     EXPECT_EQ(Chamadas("ConsultarGTIN")[0].Versao, "1.00");
     EXPECT_EQ(Chamadas("ConsultarGTIN")[0].Xml,
               kDecl + "<consGTIN versao=\"1.00\" xmlns=\"" + kNS + "\"><GTIN>7891234567895</GTIN></consGTIN>");
@@ -246,8 +268,10 @@ TEST_F(ControladorTest, VoidingSignsInfInutAndRaisesFromTheTableOnRefusal) {
     Fake().Responder("Inutilizar", aceito);
     std::string pedido, resposta;
     c->InutilizarNumeracao(23, "12345678000199", 2024, 1, 10, 12, "Numeração pulada", pedido, resposta, "55");
-    const std::string id = std::string("ID") + "23" + "24" + "12345678000199" + "55" + "001" + "000000010" + "000000012";
-    EXPECT_NE(pedido.find("<infInut Id=\"" + id + "\"><tpAmb>2</tpAmb><xServ>INUTILIZAR</xServ><cUF>23</cUF>"
+    const std::string id =
+        std::string("ID") + "23" + "24" + "12345678000199" + "55" + "001" + "000000010" + "000000012";
+    EXPECT_NE(pedido.find("<infInut Id=\"" + id +
+                          "\"><tpAmb>2</tpAmb><xServ>INUTILIZAR</xServ><cUF>23</cUF>"
                           "<ano>24</ano><CNPJ>12345678000199</CNPJ><mod>55</mod><serie>1</serie><nNFIni>10</nNFIni>"
                           "<nNFFin>12</nNFFin><xJust>Numeração pulada</xJust><Signature"),
               std::string::npos)
@@ -256,7 +280,9 @@ TEST_F(ControladorTest, VoidingSignsInfInutAndRaisesFromTheTableOnRefusal) {
     EXPECT_EQ(Chamadas("Assinar")[0].Xml, "infInut");
     EXPECT_EQ(resposta, aceito);
     EXPECT_EQ(Chamadas("Inutilizar")[0].Xml, pedido);
-    EXPECT_TRUE(fs::exists(base_ / "xml" / (kCarimbo + "-CE" + "2024" + "12345678000199" + "55" + "001" + "000000010" + "000000012" + "-ped-inu.xml")));
+    EXPECT_TRUE(fs::exists(
+        base_ / "xml" /
+        (kCarimbo + "-CE" + "2024" + "12345678000199" + "55" + "001" + "000000010" + "000000012" + "-ped-inu.xml")));
 
     Fake().Responder("Inutilizar", "<retInutNFe><infInut><tpAmb>2</tpAmb><cStat>241</cStat></infInut></retInutNFe>");
     try {
@@ -485,19 +511,23 @@ TEST_F(ControladorTest, SynchronousBatchValidatesBeforeSendingAndReadsTheProtoco
     }
     EXPECT_TRUE(Chamadas("EnviarLote").empty());
 
-    Fake().Responder("EnviarLote", "<retEnviNFe xmlns=\"" + kNS + "\"><tpAmb>2</tpAmb><cStat>104</cStat><xMotivo>Lote "
-                                   "processado</xMotivo>" + ProtNFe("100") + "</retEnviNFe>");
+    Fake().Responder("EnviarLote", "<retEnviNFe xmlns=\"" + kNS +
+                                       "\"><tpAmb>2</tpAmb><cStat>104</cStat><xMotivo>Lote "
+                                       "processado</xMotivo>" +
+                                       ProtNFe("100") + "</retEnviNFe>");
     xml = kNFe;
     EXPECT_TRUE(c->EnviarNFeSincrono(kChave, 5, xml, r));
     EXPECT_EQ(r.CStat, "100");
     EXPECT_EQ(r.NumProtocolo, "123456789012345");
     EXPECT_EQ(r.VerAplic, "AP2");
-    EXPECT_EQ(r.XmlProtocolo.rfind("<protNFe xmlns=\"" + kNS + "\" versao=\"4.00\"><infProt>", 0), 0u) << r.XmlProtocolo;
+    EXPECT_EQ(r.XmlProtocolo.rfind("<protNFe xmlns=\"" + kNS + "\" versao=\"4.00\"><infProt>", 0), 0u)
+        << r.XmlProtocolo;
 
     Fake().Responder("EnviarLote", "<retEnviNFe><tpAmb>2</tpAmb><cStat>104</cStat>" + ProtNFe("302") + "</retEnviNFe>");
     EXPECT_FALSE(c->EnviarNFeSincrono(kChave, 5, xml, r));
-    Fake().Responder("EnviarLote", "<retEnviNFe><tpAmb>2</tpAmb><cStat>225</cStat><xMotivo>Falha no Schema"
-                                   "</xMotivo></retEnviNFe>");
+    Fake().Responder("EnviarLote",
+                     "<retEnviNFe><tpAmb>2</tpAmb><cStat>225</cStat><xMotivo>Falha no Schema"
+                     "</xMotivo></retEnviNFe>");
     try {
         c->EnviarNFeSincrono(kChave, 5, xml, r);
         FAIL();
@@ -511,8 +541,8 @@ TEST_F(ControladorTest, PollingComparesCodesAsTextsAndTimesOut) {
     struct Caso {
         const char* cStat;
         bool fim;  // ends the wait without a protocol
-    } casos[] = {{"106", true}, {"215", true}, {"3", true}, {"401", true}, {"999", true}, {"105", false},
-                 {"200", false}, {"300", false}, {"400", false}};
+    } casos[] = {{"106", true},  {"215", true},  {"3", true},    {"401", true}, {"999", true},
+                 {"105", false}, {"200", false}, {"300", false}, {"400", false}};
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.cStat);
         Fake().Reiniciar();
@@ -550,9 +580,14 @@ TEST_F(ControladorTest, PollingComparesCodesAsTextsAndTimesOut) {
 TEST_F(ControladorTest, DownloadFillsTheNoteFromTheProcNFe) {
     auto c = Novo();
     const std::string resposta =
-        "<retDistDFeInt xmlns=\"" + kNS + "\"><cStat>139</cStat><xMotivo>Pedido de Download processado</xMotivo>"
-        "<retNFe><chNFe>" + kChave + "</chNFe><cStat>140</cStat><xMotivo>Download disponibilizado</xMotivo>"
-        "<procNFe><nfeProc versao=\"4.00\"><NFe><infNFe Id=\"NFe" + kChave + "\"><ide><mod>55</mod><nNF>10</nNF>"
+        "<retDistDFeInt xmlns=\"" + kNS +
+        "\"><cStat>139</cStat><xMotivo>Pedido de Download processado</xMotivo>"
+        "<retNFe><chNFe>" +
+        kChave +
+        "</chNFe><cStat>140</cStat><xMotivo>Download disponibilizado</xMotivo>"
+        "<procNFe><nfeProc versao=\"4.00\"><NFe><infNFe Id=\"NFe" +
+        kChave +
+        "\"><ide><mod>55</mod><nNF>10</nNF>"
         "<dhEmi>2024-05-09T08:15:00-03:00</dhEmi><tpNF>1</tpNF><tpAmb>2</tpAmb></ide><emit><CNPJ>12345678000199</CNPJ>"
         "<xNome>Loja</xNome></emit><dest><CNPJ>98765432000110</CNPJ><xNome>Cliente</xNome></dest></infNFe></NFe>"
         "</nfeProc></procNFe></retNFe></retDistDFeInt>";
@@ -561,9 +596,10 @@ TEST_F(ControladorTest, DownloadFillsTheNoteFromTheProcNFe) {
     TDocumentoResposta doc;
     c->DownloadNFe("12345678000199", kChave, nota, doc);
     EXPECT_EQ(Chamadas("CriarServicoNacional")[0].Argumentos[0], "3");
-    EXPECT_EQ(Chamadas("DownloadNFe")[0].Xml,
-              kDecl + "<downloadNFe versao=\"1.00\" xmlns=\"" + kNS + "\"><tpAmb>2</tpAmb><xServ>DOWNLOAD NFE</xServ>"
-                      "<CNPJ>12345678000199</CNPJ><chNFe>" + kChave + "</chNFe></downloadNFe>");
+    EXPECT_EQ(Chamadas("DownloadNFe")[0].Xml, kDecl + "<downloadNFe versao=\"1.00\" xmlns=\"" + kNS +
+                                                  "\"><tpAmb>2</tpAmb><xServ>DOWNLOAD NFE</xServ>"
+                                                  "<CNPJ>12345678000199</CNPJ><chNFe>" +
+                                                  kChave + "</chNFe></downloadNFe>");
     EXPECT_EQ(nota.ChaveAcesso, kChave);
     EXPECT_EQ(nota.Numero, "000000010");
     EXPECT_EQ(nota.Modelo, "55");
@@ -573,8 +609,9 @@ TEST_F(ControladorTest, DownloadFillsTheNoteFromTheProcNFe) {
     EXPECT_EQ(Arquivo(kCarimbo + "-ProcNFe.xml"), nota.XmlProcNFe);
     EXPECT_EQ(nota.XmlProcNFe.rfind("<procNFe xmlns=\"" + kNS + "\"><nfeProc", 0), 0u);
 
-    Fake().Responder("DownloadNFe", "<r><cStat>139</cStat><retNFe><cStat>632</cStat><xMotivo>Fora de prazo</xMotivo>"
-                                    "</retNFe></r>");
+    Fake().Responder("DownloadNFe",
+                     "<r><cStat>139</cStat><retNFe><cStat>632</cStat><xMotivo>Fora de prazo</xMotivo>"
+                     "</retNFe></r>");
     try {
         c->DownloadNFe("1", kChave, nota, doc);
         FAIL();

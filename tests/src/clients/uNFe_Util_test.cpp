@@ -1,4 +1,4 @@
-#include "uNFe_Util.h"
+#include "clients/uNFe_Util.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <map>
 #include <set>
 
+#include "clients/uNFe_Globals.h"
 #include "rtl/DateTime.h"
-#include "uNFe_Globals.h"
 
 namespace nfe {
 namespace {
@@ -22,8 +22,10 @@ public:
         tzset();
     }
     ~FusoHorario() {
-        if (tinha_) setenv("TZ", anterior_.c_str(), 1);
-        else unsetenv("TZ");
+        if (tinha_)
+            setenv("TZ", anterior_.c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
 
@@ -39,9 +41,12 @@ TEST(MensagensRetornoTest, HoldsTheListedCodesWithTheirKindOfMessage) {
     for (const auto& r : t) {
         ++vezes[r.Codigo];
         SCOPED_TRACE(r.Codigo);
-        if (r.Codigo >= 301 && r.Codigo <= 303) EXPECT_EQ(r.Mensagem.substr(0, 12), "Uso Denegado");
-        else if (r.Codigo > 155) EXPECT_EQ(r.Mensagem.substr(0, 12), "Rejeição: ");
-        else EXPECT_NE(r.Mensagem.substr(0, 7), "Rejeiç");
+        if (r.Codigo >= 301 && r.Codigo <= 303)
+            EXPECT_EQ(r.Mensagem.substr(0, 12), "Uso Denegado");
+        else if (r.Codigo > 155)
+            EXPECT_EQ(r.Mensagem.substr(0, 12), "Rejeição: ");
+        else
+            EXPECT_NE(r.Mensagem.substr(0, 7), "Rejeiç");
     }
     EXPECT_EQ(vezes.size(), 469u);
     EXPECT_EQ(vezes[128], 2);

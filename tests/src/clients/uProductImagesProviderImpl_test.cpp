@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "brevanto/dm1.h"
 #include "clients/uBvImagesServerClient.h"
-#include "dm1.h"
 #include "net/Mime.h"
 #include "rtl/MainThread.h"
 #include "support/net/FakeHttpServer.h"
@@ -156,7 +156,7 @@ TEST_F(ProductImages, FirstThumbnailIsFetchedOnceAndThenReadFromTheCache) {
     const std::string conteudo = LerArquivo(arquivo);
     EXPECT_NE(conteudo.find("\\u00e7\\u00e3o"), std::string::npos) << conteudo;
     for (char c : conteudo) EXPECT_LT(static_cast<unsigned char>(c), 0x80);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(arquivo.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ASSERT_EQ(::stat((raiz_ + "/P1").c_str(), &st), 0);
@@ -182,7 +182,7 @@ TEST_F(ProductImages, EachProviderAsksItsOwnSizes) {
     for (int n = 1; n <= 7; ++n)
         EXPECT_EQ(alvos[n - 1], "/api/v1/products/P1/images/" + std::to_string(n) + "?format=jpg&width=100");
 
-    r = Carregar(false, true, true);   // full pictures: always seven, no width
+    r = Carregar(false, true, true);  // full pictures: always seven, no width
     ASSERT_EQ(r.imagens.size(), 7u);
     alvos.clear();
     for (const auto& q : srv_->Requests())
@@ -207,7 +207,7 @@ TEST_F(ProductImages, WithoutTheServerAnEmptyCacheRaisesNoEvent) {
 TEST_F(ProductImages, CorruptCacheFileIsFetchedAgainAndRewritten) {
     Carregar(true, true, true);
     const std::string arquivo = raiz_ + "/P1/1_thumbnail.json";
-    { std::ofstream(arquivo, std::ios::trunc) << R"({"data":"/9j/4AAQ)"; }   // cut half way
+    { std::ofstream(arquivo, std::ios::trunc) << R"({"data":"/9j/4AAQ)"; }  // cut half way
     auto r = Carregar(true, true, true);
     ASSERT_EQ(r.imagens.size(), 1u);
     EXPECT_EQ(r.imagens[0].jpeg, Jpeg());
@@ -256,8 +256,8 @@ TEST_F(ProductImages, CacheKeepsToPlainProductKeysAndClearsItsFolder) {
         EXPECT_FALSE(cache.LoadImage(chave, 1, true).has_value());
     }
     EXPECT_FALSE(fs::exists(base_ + "/fora"));
-    cache.ClearProduct("SEMPASTA");   // nothing to do, nothing raised
-    cache.SaveImage("P9", 1, "[1,2]", false);   // not an object: not written
+    cache.ClearProduct("SEMPASTA");            // nothing to do, nothing raised
+    cache.SaveImage("P9", 1, "[1,2]", false);  // not an object: not written
     EXPECT_FALSE(cache.LoadImage("P9", 1, false).has_value());
     cache.SaveImage("P9", 1, R"({"data":"x"})", false);
     cache.SaveImage("P9", 2, R"({"data":"y"})", true);

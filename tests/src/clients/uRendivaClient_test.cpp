@@ -1,4 +1,4 @@
-#include "uRendivaClient.h"
+#include "clients/uRendivaClient.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 #include <nlohmann/json.hpp>
 
 #include "net/NetErrors.h"
+#include "ov_api/uBundle.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "support/net/FakeHttpServer.h"
 #include "support/net/TestTls.h"
-#include "uBundle.h"
-#include "uExceptions.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ FakeHttpReply Resposta(std::string body, int status = 200, std::string reason = 
 
 const char* const kAceita = "{\"resultCode\":0,\"transaction_id\":4321,\"resultMsg\":\"OK\"}";
 
-std::shared_ptr<core::IConfiguration> Configuracao(const std::string& endPoint, const std::string& chave = "chave-secreta-123") {
+std::shared_ptr<core::IConfiguration> Configuracao(const std::string& endPoint,
+                                                   const std::string& chave = "chave-secreta-123") {
     auto c = core::TConfiguration::Create();
     c->SetString("server.end_point", endPoint);
     c->SetString("server.api_key", chave);
@@ -263,7 +264,7 @@ TEST(RendivaClient, RepliesAreCheckedInOrderAndEachRequestLeavesOnce) {
         const char* nome;
         FakeHttpReply resposta;
         bool cancelar;
-        std::string erro;   // empty: accepted
+        std::string erro;  // empty: accepted
     } casos[] = {
         {"accepted", Resposta(kAceita), false, ""},
         {"no resultCode passes unchanged", Resposta("{\"transaction_id\":15}"), false, ""},
@@ -273,7 +274,8 @@ TEST(RendivaClient, RepliesAreCheckedInOrderAndEachRequestLeavesOnce) {
         {"resultCode as text", Resposta("{\"resultCode\":\"5\",\"resultMsg\":\"Recusado\"}"), true,
          "O Rendiva retornou a(s) seguinte(s) mensagem(ns) de erro: \r\n0: Recusado"},
         {"200 not json", Resposta("<html>ok</html>"), false, "O serviço Rendiva não retornou os dados esperados"},
-        {"200 json that is not an object", Resposta("[1,2]"), false, "O serviço Rendiva não retornou os dados esperados"},
+        {"200 json that is not an object", Resposta("[1,2]"), false,
+         "O serviço Rendiva não retornou os dados esperados"},
         {"empty body", Resposta(""), true, "O serviço Rendiva não retornou os dados esperados"},
         {"500 html, new", Resposta("<html>erro</html>", 500, "Internal Server Error"), false,
          "O Servidor retornou o seguinte erro: 500-Internal Server Error"},
@@ -281,11 +283,13 @@ TEST(RendivaClient, RepliesAreCheckedInOrderAndEachRequestLeavesOnce) {
          "O servidor retornou o seguinte erro: 500-Internal Server Error"},
         {"error status with a json body", Resposta(kAceita, 404, "Not Found"), false,
          "O Servidor retornou o seguinte erro: 404-Not Found"},
-        {"redirect is not followed", [] {
+        {"redirect is not followed",
+         [] {
              FakeHttpReply r = Resposta("", 307, "Temporary Redirect");
              r.Headers.push_back({"Location", "/outro"});
              return r;
-         }(), false, "O Servidor retornou o seguinte erro: 307-Temporary Redirect"},
+         }(),
+         false, "O Servidor retornou o seguinte erro: 307-Temporary Redirect"},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
@@ -364,8 +368,10 @@ TEST(RendivaClient, LogKeepsAddressSizeAndStatusButNeitherKeyNorBody) {
     const std::string url = server.BaseUrl() + "/orders/delivery/new/";
     const std::string corpo = server.Requests().at(0).Body;
     ASSERT_EQ(log.size(), 3u);
-    EXPECT_EQ(log[0], "Realizando requisição POST em: " + url + ", conteúdo: " + std::to_string(corpo.size()) + " bytes");
-    EXPECT_EQ(log[1], "Resposta de " + url + ": 422-Unprocessable Entity, " + std::to_string(respostaErro.size()) + " bytes");
+    EXPECT_EQ(log[0],
+              "Realizando requisição POST em: " + url + ", conteúdo: " + std::to_string(corpo.size()) + " bytes");
+    EXPECT_EQ(log[1],
+              "Resposta de " + url + ": 422-Unprocessable Entity, " + std::to_string(respostaErro.size()) + " bytes");
     EXPECT_EQ(log[2], "Erro: 422-Unprocessable Entity");
     for (const std::string& linha : log) {
         SCOPED_TRACE(linha);

@@ -1,4 +1,4 @@
-#include "uRendivaServicos.h"
+#include "clients/uRendivaServicos.h"
 
 #include <gtest/gtest.h>
 
@@ -8,27 +8,27 @@
 
 #include <nlohmann/json.hpp>
 
-#include "uRegistroServicos.h"
-#include "dmEmpresas.h"
+#include "brevanto/dmEmpresas.h"
+#include "brevanto/uConfig.h"
+#include "brevanto/uObjetosGlobais.h"
+#include "brevanto/uRendivaServicosIntf.h"
+#include "clients/uRegistroServicos.h"
+#include "clients/uRendivaClient.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "src/brevanto/ConexaoTeste.h"
 #include "src/brevanto/ConfigTeste.h"
 #include "support/net/FakeHttpServer.h"
-#include "uConfig.h"
-#include "uExceptions.h"
-#include "uObjetosGlobais.h"
-#include "uRendivaClient.h"
-#include "uRendivaServicosIntf.h"
 
 namespace rendiva {
 namespace {
 
+using brevanto::Connection;
 using nlohmann::json;
 using testsupport::FakeHttpReply;
 using testsupport::FakeHttpRequest;
 using testsupport::FakeHttpServer;
-using brevanto::Connection;
 
 constexpr int kUsuario = 7;
 constexpr int kEstacao = 3;
@@ -56,15 +56,19 @@ public:
                        rtl::Format("create trigger roderad_hist_recusa for roderad_hist before insert as begin "
                                    "if (new.pedido_id = %d) then exception e_hist_recusado; end",
                                    kPedidoSemHistorico)});
-        ExecutarFora("insert into cademp (acodemp, arazaosocial, acgc, auf, acidade) values ('01', 'LOJA UM', "
-                     "'11222333000181', 'CE', 'FORTALEZA')");
-        ExecutarFora("insert into tabparam (acodempresa, prazo_validade_orc, tem_integracao_rendiva, "
-                     "end_point_rendiva, api_key_rendiva) values ('01', 10, 'T', 'http://127.0.0.1:1/', 'chave-rendiva')");
-        ExecutarFora("insert into cliente (acodcliente, acodempresa, anome, acgc, afone, aemail) values (1, '01', "
-                     "'JOÃO DA SILVA', '52998224725', '85999990000', 'joao@example.com')");
-        ExecutarFora("insert into enderecos (id, cod_pais, acep, aendereco, acidade, abairro, nnumero, auf, "
-                     "aponto_referencia) values (1, '1058', '60000000', 'RUA DAS ACÁCIAS', 'FORTALEZA', 'CENTRO', 120, "
-                     "'CE', 'FUNDOS')");
+        ExecutarFora(
+            "insert into cademp (acodemp, arazaosocial, acgc, auf, acidade) values ('01', 'LOJA UM', "
+            "'11222333000181', 'CE', 'FORTALEZA')");
+        ExecutarFora(
+            "insert into tabparam (acodempresa, prazo_validade_orc, tem_integracao_rendiva, "
+            "end_point_rendiva, api_key_rendiva) values ('01', 10, 'T', 'http://127.0.0.1:1/', 'chave-rendiva')");
+        ExecutarFora(
+            "insert into cliente (acodcliente, acodempresa, anome, acgc, afone, aemail) values (1, '01', "
+            "'JOÃO DA SILVA', '52998224725', '85999990000', 'joao@example.com')");
+        ExecutarFora(
+            "insert into enderecos (id, cod_pais, acep, aendereco, acidade, abairro, nnumero, auf, "
+            "aponto_referencia) values (1, '1058', '60000000', 'RUA DAS ACÁCIAS', 'FORTALEZA', 'CENTRO', 120, "
+            "'CE', 'FUNDOS')");
         brevanto::Empresas = std::make_unique<brevanto::TEmpresas>();
         brevanto::Empresas->AbrirLista("", -1);
         brevanto::InstalarProvedorEmpresaAtual();
@@ -82,7 +86,8 @@ public:
 protected:
     void SetUp() override {
         brevanto::teste::UsarConfigLocal(
-            pasta_, rtl::Format("[Estacao]\nID=%d\n[Rendiva]\nTempoConexaoMs=2000\nTempoRequisicaoMs=1500\n", kEstacao));
+            pasta_,
+            rtl::Format("[Estacao]\nID=%d\n[Rendiva]\nTempoConexaoMs=2000\nTempoRequisicaoMs=1500\n", kEstacao));
         Integracao(true);
     }
     void TearDown() override {
@@ -108,7 +113,7 @@ protected:
         bool comEndereco = true;
         std::string transacao = "null";
         std::string transacaoCanc = "null";
-        int id = 0;   // 0: the next free one
+        int id = 0;  // 0: the next free one
     };
     // An order written and committed as another station would; its id.
     static int CriarPedido(const TPedido& p) {
@@ -122,9 +127,10 @@ protected:
         return id;
     }
     static void CriarEntrega(int id, int pedidoId, const std::string& status) {
-        ExecutarFora(rtl::Format("insert into entregas (id, numero, status, pedido_id, acodempresa, vr_troco, "
-                                 "vr_a_receber) values (%d, %d, '%s', %d, '01', 5, 10)",
-                                 id, id, status, pedidoId));
+        ExecutarFora(
+            rtl::Format("insert into entregas (id, numero, status, pedido_id, acodempresa, vr_troco, "
+                        "vr_a_receber) values (%d, %d, '%s', %d, '01', 5, 10)",
+                        id, id, status, pedidoId));
     }
     static rtl::Variant Coluna(const std::string& coluna, int pedidoId) {
         return ValorFora(rtl::Format("select %s from roderad where id = %d", coluna, pedidoId));
@@ -186,22 +192,26 @@ TEST_F(RendivaServicosTest, FirstSendPostsTheOrderAndStoresTheIdWithItsHistoryLi
     EXPECT_EQ(reqs[0].Header("x-api-key"), "chave-rendiva");
     EXPECT_EQ(reqs[0].Header("Content-Type"), "application/json");
     const json corpo = json::parse(reqs[0].Body);
-    const json endereco = {{"street", "RUA DAS ACÁCIAS"}, {"number", "120"}, {"complement", "FUNDOS"},
-                           {"neighborhood", "CENTRO"}, {"city", "FORTALEZA"}, {"state", "CE"},
+    const json endereco = {{"street", "RUA DAS ACÁCIAS"}, {"number", "120"},     {"complement", "FUNDOS"},
+                           {"neighborhood", "CENTRO"},    {"city", "FORTALEZA"}, {"state", "CE"},
                            {"postalCode", "60000000"}};
     json cliente = endereco;
-    cliente.update({{"customerCode", "1"}, {"CPF_CNPJ", "52998224725"}, {"razaoSocial", "JOÃO DA SILVA"},
-                    {"fantasia", ""}, {"phoneNumber", "85999990000"}, {"email", "joao@example.com"}});
-    const json esperado = {
-        {"storeCNPJ", "11222333000181"},
-        {"orderNumber", "DAV0000001234"},
-        {"orderPlacedDateTime", "2024-03-05 14:07:09"},
-        {"destination",
-         {{"customerInstructions", "Portão azul"},
-          {"deliveryPlace", endereco},
-          {"contacts",
-           json::array({{{"name", "000001-JOÃO DA SILVA"}, {"cellPhoneNumber", "85999990000"}, {"email", "joao@example.com"}}})},
-          {"customer", cliente}}}};
+    cliente.update({{"customerCode", "1"},
+                    {"CPF_CNPJ", "52998224725"},
+                    {"razaoSocial", "JOÃO DA SILVA"},
+                    {"fantasia", ""},
+                    {"phoneNumber", "85999990000"},
+                    {"email", "joao@example.com"}});
+    const json esperado = {{"storeCNPJ", "11222333000181"},
+                           {"orderNumber", "DAV0000001234"},
+                           {"orderPlacedDateTime", "2024-03-05 14:07:09"},
+                           {"destination",
+                            {{"customerInstructions", "Portão azul"},
+                             {"deliveryPlace", endereco},
+                             {"contacts", json::array({{{"name", "000001-JOÃO DA SILVA"},
+                                                        {"cellPhoneNumber", "85999990000"},
+                                                        {"email", "joao@example.com"}}})},
+                             {"customer", cliente}}}};
     EXPECT_EQ(corpo, esperado) << corpo.dump(2);
 
     // Committed: another station sees the id and the history line.
@@ -241,8 +251,11 @@ TEST_F(RendivaServicosTest, OrderNumberTakesThePrefixOfTheType) {
         std::string tipo;
         int numero;
         std::string esperado;
-    } casos[] = {{"V", 1234, "DAV0000001234"}, {"P", 57, "PV0000000057"}, {"S", 8, "DAVOS0000000008"},
-                 {"O", 9, "DAVORC0000000009"}, {"T", 57, "0000000057"}};
+    } casos[] = {{"V", 1234, "DAV0000001234"},
+                 {"P", 57, "PV0000000057"},
+                 {"S", 8, "DAVOS0000000008"},
+                 {"O", 9, "DAVORC0000000009"},
+                 {"T", 57, "0000000057"}};
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.tipo);
         const int id = CriarPedido({.tipo = k.tipo, .numero = k.numero});
@@ -302,7 +315,7 @@ TEST_F(RendivaServicosTest, PlatformFailuresRollBackLogAndRaiseAPlainErrorAfterO
     struct Caso {
         const char* nome;
         FakeHttpReply resposta;
-        std::string mensagem;   // empty: the network layer's own text
+        std::string mensagem;  // empty: the network layer's own text
     } casos[] = {
         {"resultCode error", Resposta("{\"resultCode\":3,\"transaction_id\":77,\"resultMsg\":\"Falha\"}"),
          "O Rendiva retornou a(s) seguinte(s) mensagem(ns) de erro: \r\n77: Falha"},
@@ -339,7 +352,8 @@ TEST_F(RendivaServicosTest, PlatformFailuresRollBackLogAndRaiseAPlainErrorAfterO
         EXPECT_EQ(server.Requests().size(), 1u);
         EXPECT_TRUE(Coluna("rendiva_transacao_id", id).IsNull());
         EXPECT_TRUE(ValorPadrao(rtl::Format("select rendiva_transacao_id from roderad where id = %d", id)).IsNull());
-        EXPECT_EQ(ValorPadrao(rtl::Format("select observacao from roderad where id = %d", outro)).AsString(), "Portão azul");
+        EXPECT_EQ(ValorPadrao(rtl::Format("select observacao from roderad where id = %d", outro)).AsString(),
+                  "Portão azul");
         EXPECT_TRUE(Historico(id).empty());
         for (const std::string& linha : log->Linhas()) EXPECT_EQ(linha.find("chave-rendiva"), std::string::npos);
     }
@@ -383,7 +397,7 @@ TEST_F(RendivaServicosTest, AlreadyCancelledDeliveryIsRefusedAndNothingChanges) 
         const char* nome;
         bool integracao;
         TPedido pedido;
-        std::string statusEntrega;   // empty: no delivery row
+        std::string statusEntrega;  // empty: no delivery row
     } casos[] = {
         {"row C, never sent", true, {}, "C"},
         {"row C, integration off", false, {.transacao = "40"}, "C"},
@@ -424,9 +438,9 @@ TEST_F(RendivaServicosTest, CancelWithTheIntegrationOffOnlyClosesTheLocalRow) {
     EXPECT_EQ(ValorFora("select status from entregas where id = 7101").AsString(), "C");
     EXPECT_TRUE(Coluna("rendiva_transacao_canc_id", id).IsNull());
     EXPECT_TRUE(server.Requests().empty());
-    EXPECT_EQ(mensagens_, (std::vector<std::string>{
-                              "Cancelando a entrega...", "Cancelando a entrega... cancelando no banco local",
-                              "Cancelando a entrega... Efetivando as alteração no banco de dados"}));
+    EXPECT_EQ(mensagens_,
+              (std::vector<std::string>{"Cancelando a entrega...", "Cancelando a entrega... cancelando no banco local",
+                                        "Cancelando a entrega... Efetivando as alteração no banco de dados"}));
 }
 
 TEST_F(RendivaServicosTest, ConfirmedCancelWithoutADeliveryRowInsertsTheCancelledRow) {
@@ -434,19 +448,20 @@ TEST_F(RendivaServicosTest, ConfirmedCancelWithoutADeliveryRowInsertsTheCancelle
     Apontar(server);
     const int id = CriarPedido({.tipo = "P", .numero = 57, .transacao = "40"});
     const std::int64_t entregasAntes = Contar("select count(*) from entregas");
-    const int numeroAntes = ValorFora("select coalesce(max(valor), 0) from tbl_sequencias where nome = 'ENTREGA' and "
-                                      "acodempresa = '01'")
+    const int numeroAntes = ValorFora(
+                                "select coalesce(max(valor), 0) from tbl_sequencias where nome = 'ENTREGA' and "
+                                "acodempresa = '01'")
                                 .AsInteger();
     const rtl::TDateTime antes = rtl::Now();
     std::int32_t t = 0;
     EXPECT_TRUE(Servico()->CancelarEntrega(id, t));
     EXPECT_EQ(t, 900);
-    EXPECT_EQ(mensagens_, (std::vector<std::string>{
-                              "Cancelando a entrega...",
-                              "Cancelando a entrega... Solicitando cancelamento na plataforma Rendiva",
-                              "Cancelando a entrega... Arquivando o id da transação de cancelamento",
-                              "Cancelando a entrega... Cadastrando a entrega cancelada no banco local",
-                              "Cancelando a entrega... Efetivando as alteração no banco de dados"}));
+    EXPECT_EQ(mensagens_,
+              (std::vector<std::string>{"Cancelando a entrega...",
+                                        "Cancelando a entrega... Solicitando cancelamento na plataforma Rendiva",
+                                        "Cancelando a entrega... Arquivando o id da transação de cancelamento",
+                                        "Cancelando a entrega... Cadastrando a entrega cancelada no banco local",
+                                        "Cancelando a entrega... Efetivando as alteração no banco de dados"}));
     auto reqs = server.Requests();
     ASSERT_EQ(reqs.size(), 1u);
     EXPECT_EQ(reqs[0].Target, "/orders/delivery/canceled/");
@@ -462,11 +477,12 @@ TEST_F(RendivaServicosTest, ConfirmedCancelWithoutADeliveryRowInsertsTheCancelle
     EXPECT_EQ(Contar("select count(*) from entregas"), entregasAntes + 1);
     auto d = Db().Connect();
     db::Transaction tx(*d, {"read_committed", "rec_version", "nowait"});
-    db::Statement st(*d, tx,
-                     rtl::Format("select id, numero, entregador_id, caixa_id, nota_id, status, observacoes, acodempresa, "
-                                 "vr_troco, vr_a_receber, dh_criacao, dh_saida, rendiva_transacao_id, "
-                                 "rendiva_transacao_canc_id from entregas where pedido_id = %d",
-                                 id));
+    db::Statement st(
+        *d, tx,
+        rtl::Format("select id, numero, entregador_id, caixa_id, nota_id, status, observacoes, acodempresa, "
+                    "vr_troco, vr_a_receber, dh_criacao, dh_saida, rendiva_transacao_id, "
+                    "rendiva_transacao_canc_id from entregas where pedido_id = %d",
+                    id));
     st.Open();
     ASSERT_TRUE(st.Fetch());
     EXPECT_GT(st.AsInteger(0), 0);
@@ -539,7 +555,8 @@ TEST_F(RendivaServicosTest, UnconfirmedCancelKeepsTheLocalStatusAndFailedCancelR
         }
         EXPECT_EQ(t, k.transacao);
         EXPECT_EQ(server.Requests().size(), 1u);
-        EXPECT_EQ(ValorFora(rtl::Format("select status from entregas where id = %d", entrega)).AsString(), k.statusDepois);
+        EXPECT_EQ(ValorFora(rtl::Format("select status from entregas where id = %d", entrega)).AsString(),
+                  k.statusDepois);
         EXPECT_TRUE(Coluna("rendiva_transacao_canc_id", id).IsNull());
     }
 }
@@ -567,13 +584,13 @@ TEST_F(RendivaServicosTest, SendingAgainAfterACancellationAllowsCancellingTheNew
     Apontar(server);
     const int id = CriarPedido({});
     std::int32_t t = 0;
-    ASSERT_TRUE(Servico()->EnviarEntrega(id, t));      // 601
-    ASSERT_TRUE(Servico()->CancelarEntrega(id, t));    // 602
+    ASSERT_TRUE(Servico()->EnviarEntrega(id, t));    // 601
+    ASSERT_TRUE(Servico()->CancelarEntrega(id, t));  // 602
     EXPECT_EQ(Coluna("rendiva_transacao_canc_id", id).AsInteger(), 602);
-    ASSERT_TRUE(Servico()->EnviarEntrega(id, t));      // 603, complementary
+    ASSERT_TRUE(Servico()->EnviarEntrega(id, t));  // 603, complementary
     EXPECT_EQ(Coluna("rendiva_transacao_id", id).AsInteger(), 601);
     EXPECT_TRUE(Coluna("rendiva_transacao_canc_id", id).IsNull());
-    EXPECT_TRUE(Servico()->CancelarEntrega(id, t));    // 604
+    EXPECT_TRUE(Servico()->CancelarEntrega(id, t));  // 604
     EXPECT_EQ(t, 604);
     EXPECT_EQ(Coluna("rendiva_transacao_canc_id", id).AsInteger(), 604);
     EXPECT_EQ(server.Requests().size(), 4u);

@@ -1,4 +1,4 @@
-#include "uRestJsonClient.h"
+#include "clients/uRestJsonClient.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +72,8 @@ TEST(RestJsonClient, RequestsShareOneCounterAndReportThroughTheEvents) {
     c.SetOnResponse([&](IRestJsonServerClient&, std::int32_t id, const std::string& corpo, int status) {
         eventos.push_back("resp " + std::to_string(id) + " " + std::to_string(status) + " " + corpo);
     });
-    c.SetOnError([&](IRestJsonServerClient&, const std::exception& e) { eventos.push_back(std::string("erro ") + e.what()); });
+    c.SetOnError(
+        [&](IRestJsonServerClient&, const std::exception& e) { eventos.push_back(std::string("erro ") + e.what()); });
 
     auto g = c.Get("itens", "a=1");
     auto p = c.Post("itens", "", "{\"x\":1}");
@@ -83,10 +84,10 @@ TEST(RestJsonClient, RequestsShareOneCounterAndReportThroughTheEvents) {
     EXPECT_EQ((*u)["metodo"], "PUT");
     EXPECT_EQ(c.GetContadorRequisicoes(), 3);
     const std::string b = server.BaseUrl();
-    EXPECT_EQ(eventos, (std::vector<std::string>{
-                           "req 1 " + b + "/itens?a=1 []", "resp 1 200 {\"metodo\":\"GET\"}",
-                           "req 2 " + b + "/itens? [{\"x\":1}]", "resp 2 200 {\"metodo\":\"POST\"}",
-                           "req 3 " + b + "/itens/2? [{\"x\":2}]", "resp 3 200 {\"metodo\":\"PUT\"}"}));
+    EXPECT_EQ(eventos,
+              (std::vector<std::string>{"req 1 " + b + "/itens?a=1 []", "resp 1 200 {\"metodo\":\"GET\"}",
+                                        "req 2 " + b + "/itens? [{\"x\":1}]", "resp 2 200 {\"metodo\":\"POST\"}",
+                                        "req 3 " + b + "/itens/2? [{\"x\":2}]", "resp 3 200 {\"metodo\":\"PUT\"}"}));
     auto reqs = server.Requests();
     ASSERT_EQ(reqs.size(), 3u);
     EXPECT_EQ(reqs[1].Body, "{\"x\":1}");
@@ -98,7 +99,7 @@ TEST(RestJsonClient, FailuresGoToOnErrorAndNeverRaise) {
     struct Caso {
         const char* nome;
         FakeHttpReply resposta;
-        std::string mensagem;   // empty: only that some error arrived
+        std::string mensagem;  // empty: only that some error arrived
     } casos[] = {
         {"404", Resposta("{\"m\":1}", 404, "Not Found"), "O Servidor retornou o seguinte erro: 404-Not Found"},
         {"500 with html", Resposta("<html>erro</html>", 500, "Internal Server Error"),

@@ -10,14 +10,14 @@
 #include "clients/uWmsUtils.h"
 #include "net/Http.h"
 #include "net/NetErrors.h"
+#include "ov_api/uBundle.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uLogger.h"
+#include "ov_api/uUtils.h"
 #include "rtl/StrUtils.h"
 #include "support/net/FakeHttpServer.h"
 #include "support/net/FakeSocket.h"
 #include "support/net/TestTls.h"
-#include "uBundle.h"
-#include "uExceptions.h"
-#include "uLogger.h"
-#include "uUtils.h"
 
 namespace wms {
 namespace {
@@ -41,8 +41,7 @@ const char* const kConferencia =
     R"("orderCheckingType":"INBOUND","status":"OPEN","items":[],"order":{"id":"o1","createdAt":"2024-03-05 14:07:09",)"
     R"("updatedAt":"2024-03-05 14:07:09","orderDate":"2024-03-05 14:07:09"}}})";
 
-FakeHttpReply Resposta(int status, std::string corpo, std::string tipo = "application/json",
-                       std::string razao = "OK") {
+FakeHttpReply Resposta(int status, std::string corpo, std::string tipo = "application/json", std::string razao = "OK") {
     FakeHttpReply r;
     r.Status = status;
     r.Reason = std::move(razao);
@@ -106,7 +105,7 @@ struct CasoRequisicao {
     const char* metodo;
     const char* alvo;
     const char* corpo;
-    bool json;   // Content-Type: application/json sent
+    bool json;  // Content-Type: application/json sent
 };
 
 TEST(WmsClient, CadaOperacaoEnviaSuaRequisicao) {
@@ -114,10 +113,16 @@ TEST(WmsClient, CadaOperacaoEnviaSuaRequisicao) {
     TWmsUpdateProductRequest produto;
     produto.name = "NOVO";
     const CasoRequisicao casos[] = {
-        {"Login", [](TWmsClient& c) { EXPECT_EQ(c.Login({"ana", "s"}).token, "t"); },
+        {"Login",
+         [](TWmsClient& c) {
+             EXPECT_EQ(c.Login({"ana", "s"}).token, "t");
+         },
          R"({"data":{"token":"t","refreshToken":"r"}})", "POST", "/base/api/v1/login",
          R"({"login":"ana","password":"s"})", true},
-        {"CreateProduct", [](TWmsClient& c) { EXPECT_EQ(c.CreateProduct({"P0001", "N", "R", "G"}).id, "p1"); },
+        {"CreateProduct",
+         [](TWmsClient& c) {
+             EXPECT_EQ(c.CreateProduct({"P0001", "N", "R", "G"}).id, "p1");
+         },
          kProduto, "POST", "/base/api/v1/products?", R"({"sku":"P0001","name":"N","partNumber":"R","gtin14":"G"})",
          true},
         {"UpdateProduct", [&](TWmsClient& c) { c.UpdateProduct("p 1", produto); }, "", "PATCH",
@@ -131,10 +136,12 @@ TEST(WmsClient, CadaOperacaoEnviaSuaRequisicao) {
         {"GetProductBySku", [](TWmsClient& c) { EXPECT_EQ(c.GetProductBySku("A B/1&x=2").id, "p1"); },
          "{\"data\":[{\"id\":\"p1\",\"createdAt\":\"2024-03-05 14:07:09\",\"updatedAt\":\"2024-03-05 14:07:09\"}]}",
          "GET", "/base/api/v1/products?sku=A%20B%2F1%26x%3D2", "", false},
-        {"GetProductByPartNumber", [](TWmsClient& c) { EXPECT_THROW(c.GetProductByPartNumber("R-1"), core::ERecNotFoundError); },
+        {"GetProductByPartNumber",
+         [](TWmsClient& c) { EXPECT_THROW(c.GetProductByPartNumber("R-1"), core::ERecNotFoundError); },
          R"({"data":[]})", "GET", "/base/api/v1/products?partNumber=R-1", "", false},
-        {"GetProductByGtin14", [](TWmsClient& c) { EXPECT_THROW(c.GetProductByGtin14("789"), core::ERecNotFoundError); },
-         R"({"data":null})", "GET", "/base/api/v1/products?gtin14=789", "", false},
+        {"GetProductByGtin14",
+         [](TWmsClient& c) { EXPECT_THROW(c.GetProductByGtin14("789"), core::ERecNotFoundError); }, R"({"data":null})",
+         "GET", "/base/api/v1/products?gtin14=789", "", false},
         {"GetProductImage thumbnail",
          [](TWmsClient& c) { EXPECT_EQ(c.GetProductImage("7", 2, "png", 120, true), R"({"url":"u"})"); },
          R"({"data":{"url":"u"}})", "GET", "/base/api/v1/products/7/images/2?format=png&width=120", "", false},
@@ -151,10 +158,8 @@ TEST(WmsClient, CadaOperacaoEnviaSuaRequisicao) {
          R"({"orderNumber":"DAV0000000001","orderDate":"2024-03-05 14:07:09","customerExternalId":"",)"
          R"("customerName":"","sellerName":"","deliveryType":"","items":[]})",
          true},
-        {"DeleteOrder", [](TWmsClient& c) { c.DeleteOrder("o1"); }, "", "DELETE", "/base/api/v1/orders/o1?", "",
-         false},
-        {"RemoveOrder", [](TWmsClient& c) { c.RemoveOrder("o1"); }, "", "DELETE", "/base/api/v1/orders/o1?", "",
-         false},
+        {"DeleteOrder", [](TWmsClient& c) { c.DeleteOrder("o1"); }, "", "DELETE", "/base/api/v1/orders/o1?", "", false},
+        {"RemoveOrder", [](TWmsClient& c) { c.RemoveOrder("o1"); }, "", "DELETE", "/base/api/v1/orders/o1?", "", false},
         {"GetOrders", [](TWmsClient& c) { EXPECT_EQ(c.GetOrders().size(), 0u); }, R"({"data":[]})", "GET",
          "/base/api/v1/orders?", "", false},
         {"GetOrder", [](TWmsClient& c) { EXPECT_EQ(c.GetOrder("o1").id, "o1"); }, kPedido, "GET",
@@ -183,7 +188,9 @@ TEST(WmsClient, CadaOperacaoEnviaSuaRequisicao) {
         {"CancelOrderByNumber", [](TWmsClient& c) { c.CancelOrderByNumber("DAV1"); }, "", "POST",
          "/base/api/v1/orders/by-number/DAV1/cancel?", "", true},
         {"CreateOrderChecking",
-         [](TWmsClient& c) { EXPECT_EQ(c.CreateOrderChecking({"DAV1", "INBOUND", {}}).id, "c9"); },
+         [](TWmsClient& c) {
+             EXPECT_EQ(c.CreateOrderChecking({"DAV1", "INBOUND", {}}).id, "c9");
+         },
          R"({"data":{"id":"c9"}})", "POST", "/base/api/v1/order-checkings?",
          R"({"orderNumber":"DAV1","orderCheckingType":"INBOUND","items":[]})", true},
         {"GetOrderCheckings", [](TWmsClient& c) { EXPECT_EQ(c.GetOrderCheckings("status=OPEN;n=a b").size(), 1u); },
@@ -408,7 +415,7 @@ TEST(WmsClient, ImagensNumeradasPelaPosicaoAteSete) {
     c.UploadProductImages("p1", nomes);
     c.UploadProductImage("p1", pasta + "nao-existe.jpg", 1);
     const auto reqs = peer.server.Requests();
-    ASSERT_EQ(reqs.size(), 6u);   // 1, 3..7 (2 missing, 8 and 9 past the seventh)
+    ASSERT_EQ(reqs.size(), 6u);  // 1, 3..7 (2 missing, 8 and 9 past the seventh)
     const int numeros[] = {1, 3, 4, 5, 6, 7};
     for (std::size_t i = 0; i < reqs.size(); ++i) {
         SCOPED_TRACE(i);

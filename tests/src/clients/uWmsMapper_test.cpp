@@ -102,7 +102,7 @@ TEST_F(WmsMapper, ConferenciaLidaComNulosItensEPedido) {
     ASSERT_TRUE(c.startedAt.has_value());
     EXPECT_TRUE(rtl::SameDateTime(*c.startedAt, EncodeDateTime(2024, 3, 5, 11, 10, 0, 0)));
     EXPECT_FALSE(c.startedBy.has_value());
-    EXPECT_FALSE(c.canceledAt.has_value());   // absent
+    EXPECT_FALSE(c.canceledAt.has_value());  // absent
     EXPECT_EQ(c.canceledBy.value_or("?"), "ANA");
     EXPECT_FALSE(c.cancelationReason.has_value());
     ASSERT_TRUE(c.finishedAt.has_value());
@@ -111,7 +111,7 @@ TEST_F(WmsMapper, ConferenciaLidaComNulosItensEPedido) {
     EXPECT_EQ(c.items[0].product.gtin14, "7891");
     EXPECT_EQ(c.order.orderNumber, "DAV0000000001");
     EXPECT_TRUE(rtl::SameDateTime(c.order.orderDate, EncodeDateTime(2024, 3, 5, 9, 0, 0, 0)));
-    EXPECT_EQ(c.order.deliveryType, "");   // not read from the nested order
+    EXPECT_EQ(c.order.deliveryType, "");  // not read from the nested order
 }
 
 TEST_F(WmsMapper, FormaErradaOuDataCurtaSaoErrosClaros) {

@@ -7,14 +7,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "brevanto/dmBaseRoderad.h"
+#include "brevanto/uWmsServicosIntf.h"
 #include "clients/uWmsClientImpl.h"
 #include "clients/uWmsUtils.h"
 #include "net/NetErrors.h"
-#include "dmBaseRoderad.h"
+#include "ov_api/uBundle.h"
 #include "src/brevanto/PedidosTeste.h"
 #include "support/net/FakeHttpServer.h"
-#include "uBundle.h"
-#include "uWmsServicosIntf.h"
 
 namespace wms {
 namespace {
@@ -23,10 +23,10 @@ using brevanto::TBaseRoderad;
 using brevanto::teste::PedidosTest;
 using brevanto::teste::TItemTeste;
 using brevanto::teste::TPedidoTeste;
+using rtl::Variant;
 using testsupport::FakeHttpReply;
 using testsupport::FakeHttpRequest;
 using testsupport::FakeHttpServer;
-using rtl::Variant;
 
 constexpr const char* kData = "\"createdAt\":\"2024-03-05 14:07:09\",\"updatedAt\":\"2024-03-05 14:07:09\"";
 
@@ -102,14 +102,15 @@ private:
             return Json(200, "{\"data\":{\"id\":\"" + it->second + "\",\"orderNumber\":\"" + numero + "\"," + kData +
                                  ",\"orderDate\":\"2024-03-05 14:07:09\"}}");
         }
-        if (q.Method == "POST" && t == "/api/v1/order-checkings?") return Json(201, "{\"data\":{\"id\":\"c" + std::to_string(++n_) + "\"}}");
+        if (q.Method == "POST" && t == "/api/v1/order-checkings?")
+            return Json(201, "{\"data\":{\"id\":\"c" + std::to_string(++n_) + "\"}}");
         if (q.Method == "GET" && comeca("/api/v1/order-checkings/")) {
             std::string id = t.substr(std::string("/api/v1/order-checkings/").size());
             id = id.substr(0, id.find('?'));
             auto it = conferencias_.find(id);
             return Json(200, "{\"data\":{\"id\":\"" + id + "\"," + kData + ",\"status\":\"" +
-                                 (it == conferencias_.end() ? std::string("OPEN") : it->second) +
-                                 "\",\"order\":{" + kData + ",\"orderDate\":\"2024-03-05 14:07:09\"}}}");
+                                 (it == conferencias_.end() ? std::string("OPEN") : it->second) + "\",\"order\":{" +
+                                 kData + ",\"orderDate\":\"2024-03-05 14:07:09\"}}}");
         }
         return Json(200, "{}");
     }
@@ -166,7 +167,8 @@ protected:
         if (filaDosItens)
             for (std::size_t i = 0; i < p.itens.size(); ++i)
                 if (p.itens[i].status == "E")
-                    Fila(id, Variant(static_cast<int>(i + 1)), Variant(p.itens[i].produto), p.itens[i].qtde, "S", "I", "E");
+                    Fila(id, Variant(static_cast<int>(i + 1)), Variant(p.itens[i].produto), p.itens[i].qtde, "S", "I",
+                         "E");
         return id;
     }
     // One picking-queue row written by the orders object, committed.
@@ -194,28 +196,42 @@ TEST_F(WmsServicos, TextosDasConsultas) {
     EXPECT_EQ(sql::MarcarSeparacao(true),
               (sql::TLinhas{"update tbl_itens_separacao set ", "processado = 'T'", "where ", "pedido_id = :pedido_id",
                             "and item_id is null", "and tipo = 'S'", "and status = 'E'", "and op_type = :op_type"}));
-    EXPECT_EQ(sql::MarcarAlteracao(),
-              (sql::TLinhas{"update tbl_itens_separacao set ", "processado = 'T'", "where ", "pedido_id = :pedido_id",
-                            "and item_id = :item_id", "and tipo = :tipo", "and status = 'E'", "and op_type = :op_type"}));
+    EXPECT_EQ(sql::MarcarAlteracao(), (sql::TLinhas{"update tbl_itens_separacao set ", "processado = 'T'", "where ",
+                                                    "pedido_id = :pedido_id", "and item_id = :item_id",
+                                                    "and tipo = :tipo", "and status = 'E'", "and op_type = :op_type"}));
     EXPECT_EQ(sql::MarcarEntrada(),
               (sql::TLinhas{"update tbl_itens_separacao set ", "processado = 'T'", "where ", "pedido_id = :pedido_id",
                             "and item_id = :item_id", "and status = 'F'", "and tipo = 'E'", "and op_type = :op_type"}));
     EXPECT_EQ(sql::NumeroPedido(),
-              (sql::TLinhas{"select ", "p.numero num_pedido,", "case p.tipo", "when 'V' then 'DAV'", "when 'P' then 'PV'",
-                            "when 'S' then 'DAVOS'", "when 'T' then 'DAT'", "when 'R' then 'OS'", "end desc_tipo_ped",
-                            "from", "roderad p", "where ", "p.id = :id"}));
+              (sql::TLinhas{"select ", "p.numero num_pedido,", "case p.tipo", "when 'V' then 'DAV'",
+                            "when 'P' then 'PV'", "when 'S' then 'DAVOS'", "when 'T' then 'DAT'", "when 'R' then 'OS'",
+                            "end desc_tipo_ped", "from", "roderad p", "where ", "p.id = :id"}));
     EXPECT_EQ(sql::CabecalhoEnvio(),
               (sql::TLinhas{"select ",
                             "p.id pedido_id, p.numero num_pedido, p.dataemissao data_emissao, p.status pedido_status,",
                             "p.cliente_id cod_cliente, p.nomecliente nome_cliente, v.anome nome_vendedor,",
-                            "case p.tipo_entrega", "when 'B' then 'IN_STORE_PICKUP'", "when 'R' then 'SCHEDULED_PICKUP'",
-                            "when 'T' then 'SHIPPING_CARRIER'", "when 'E' then 'DELIVERY'", "else 'DELIVERY'",
-                            "end tipo_entrega,", "case p.tipo", "when 'V' then 'DAV'", "when 'P' then 'PV'",
-                            "when 'S' then 'DAVOS'", "when 'T' then 'DAT'", "when 'R' then 'OS'",
-                            "end desc_tipo_ped, order_id_wms", "from", "roderad p",
+                            "case p.tipo_entrega",
+                            "when 'B' then 'IN_STORE_PICKUP'",
+                            "when 'R' then 'SCHEDULED_PICKUP'",
+                            "when 'T' then 'SHIPPING_CARRIER'",
+                            "when 'E' then 'DELIVERY'",
+                            "else 'DELIVERY'",
+                            "end tipo_entrega,",
+                            "case p.tipo",
+                            "when 'V' then 'DAV'",
+                            "when 'P' then 'PV'",
+                            "when 'S' then 'DAVOS'",
+                            "when 'T' then 'DAT'",
+                            "when 'R' then 'OS'",
+                            "end desc_tipo_ped, order_id_wms",
+                            "from",
+                            "roderad p",
                             "inner join tbl_itens_separacao isp on (p.id = isp.pedido_id)",
-                            "left join vendedores v on (p.vendedor_id = v.acodvendedor)", "where ", "p.id = :id",
-                            "and isp.op_type = 'N'", "and isp.processado = 'F'"}));
+                            "left join vendedores v on (p.vendedor_id = v.acodvendedor)",
+                            "where ",
+                            "p.id = :id",
+                            "and isp.op_type = 'N'",
+                            "and isp.processado = 'F'"}));
     EXPECT_EQ(sql::ProcessarConferencias(),
               (sql::TLinhas{"select isp.op_type, isp.Status, min(isp.id) primeiro_id from tbl_itens_separacao isp",
                             "where isp.pedido_id = :id and isp.processado = 'F'", "group by isp.op_type, isp.Status",
@@ -278,7 +294,8 @@ TEST_F(WmsServicos, PrimeiroEnvioCriaOPedidoComSeusItens) {
     for (const auto& q : todos)
         if (q.Method == "POST" && q.Target == "/api/v1/products?") {
             ++criados;
-            EXPECT_EQ(q.Body, "{\"sku\":\"P0001\",\"name\":\"PRODUTO P0001\",\"partNumber\":\"REF-1\",\"gtin14\":\"7891\"}");
+            EXPECT_EQ(q.Body,
+                      "{\"sku\":\"P0001\",\"name\":\"PRODUTO P0001\",\"partNumber\":\"REF-1\",\"gtin14\":\"7891\"}");
         }
     EXPECT_EQ(criados, 1);
     EXPECT_EQ(Texto("select product_id from produtos where acodproduto = 'P0001'"), "prod-P0001");
@@ -286,7 +303,8 @@ TEST_F(WmsServicos, PrimeiroEnvioCriaOPedidoComSeusItens) {
 
     EXPECT_EQ(Pendentes(id), 0);
     EXPECT_EQ(Texto(rtl::Format("select order_id_wms from roderad where id = %d", id)), "o1");
-    EXPECT_EQ(Contar(rtl::Format("select count(*) from roderad where id = %d and dh_ult_conferencia is not null", id)), 1);
+    EXPECT_EQ(Contar(rtl::Format("select count(*) from roderad where id = %d and dh_ult_conferencia is not null", id)),
+              1);
     EXPECT_EQ(Historico(id), "ITENS ENVIADOS PARA CONFERÊNCIA NO SERVIDOR WMS (PEDIDO No.: DAV0000001234 (Id: o1))");
     EXPECT_EQ(Texto(rtl::Format("select status || usuario_id from roderad_hist where pedido_id = %d", id)), "P7");
     EXPECT_EQ(mensagens.front(), "Consultando dados do Pedido/OS no banco de dados local...");
@@ -339,20 +357,24 @@ TEST_F(WmsServicos, AlteracoesSaoEnviadasEmTresGruposNaOrdem) {
     ExecutarFora(rtl::Format("update roderad set order_id_wms = 'o9' where id = %d", id));
     Fila(id, Variant(3), Variant("P0006"), 3, "S", "I", "E");
     Fila(id, Variant(1), Variant("P0004"), 1, "E", "U", "E");
-    Fila(id, Variant(9), Variant("P0007"), 4, "E", "D", "E");   // the item row is gone
+    Fila(id, Variant(9), Variant("P0007"), 4, "E", "D", "E");  // the item row is gone
     auto s = Servico();
     EXPECT_TRUE(s->AtualizarPedidoWms(id));
     sessao->Commit();
     const auto pedidos = wms.Pedidos();
     ASSERT_EQ(pedidos.size(), 3u);
     const char* esperado[] = {
-        "{\"customerExternalId\":\"1\",\"customerName\":\"CLIENTE 1\",\"sellerName\":\"ANA VENDEDORA\",\"deliveryType\":"
-        "\"DELIVERY\",\"itemsChanges\":[{\"operation\":\"add\",\"itemNumber\":3.0,\"productSku\":\"P0006\",\"quantity\":"
+        "{\"customerExternalId\":\"1\",\"customerName\":\"CLIENTE 1\",\"sellerName\":\"ANA "
+        "VENDEDORA\",\"deliveryType\":"
+        "\"DELIVERY\",\"itemsChanges\":[{\"operation\":\"add\",\"itemNumber\":3.0,\"productSku\":\"P0006\","
+        "\"quantity\":"
         "3.0,\"stockUnit\":\"\"}]}",
-        "{\"customerExternalId\":\"1\",\"customerName\":\"CLIENTE 1\",\"sellerName\":\"ANA VENDEDORA\",\"deliveryType\":"
+        "{\"customerExternalId\":\"1\",\"customerName\":\"CLIENTE 1\",\"sellerName\":\"ANA "
+        "VENDEDORA\",\"deliveryType\":"
         "\"DELIVERY\",\"itemsChanges\":[{\"operation\":\"update\",\"itemNumber\":1.0,\"productSku\":\"P0004\","
         "\"quantity\":1.0,\"stockUnit\":\"\"}]}",
-        "{\"customerExternalId\":\"1\",\"customerName\":\"CLIENTE 1\",\"sellerName\":\"ANA VENDEDORA\",\"deliveryType\":"
+        "{\"customerExternalId\":\"1\",\"customerName\":\"CLIENTE 1\",\"sellerName\":\"ANA "
+        "VENDEDORA\",\"deliveryType\":"
         "\"DELIVERY\",\"itemsChanges\":[{\"operation\":\"delete\",\"itemNumber\":9.0,\"productSku\":\"P0007\","
         "\"quantity\":4.0,\"stockUnit\":\"\"}]}",
     };
@@ -382,12 +404,12 @@ TEST_F(WmsServicos, FalhaNoMeioDeixaOsGruposAnterioresGravados) {
     };
     auto s = Servico();
     EXPECT_THROW(s->AtualizarPedidoWms(id), EWmsHttpError);
-    sessao->Rollback();   // as the order window does
+    sessao->Rollback();  // as the order window does
     EXPECT_EQ(Contar(rtl::Format("select count(*) from tbl_itens_separacao where pedido_id = %d and processado = 'F' "
                                  "and op_type = 'U'",
                                  id)),
               1);
-    EXPECT_EQ(Pendentes(id), 1);   // the "I" group stays sent
+    EXPECT_EQ(Pendentes(id), 1);  // the "I" group stays sent
 }
 
 TEST_F(WmsServicos, RespostaPerdidaNaoCriaOPedidoDuasVezes) {
@@ -395,7 +417,7 @@ TEST_F(WmsServicos, RespostaPerdidaNaoCriaOPedidoDuasVezes) {
     wms.Antes = [](const FakeHttpRequest& q) -> std::optional<FakeHttpReply> {
         if (q.Method == "POST" && q.Target == "/api/v1/orders?") {
             FakeHttpReply r;
-            r.CloseWithoutReply = true;   // read the order, then hang up
+            r.CloseWithoutReply = true;  // read the order, then hang up
             return r;
         }
         return std::nullopt;
@@ -431,16 +453,17 @@ TEST_F(WmsServicos, RespostaMalFormadaNaoMarcaNada) {
     };
     auto s = Servico();
     EXPECT_THROW(s->EnviarPedidoWms(id), net::EJSONParseError);
-    sessao->Commit();   // even committed, nothing was marked
+    sessao->Commit();  // even committed, nothing was marked
     EXPECT_EQ(Pendentes(id), 2);
 }
 
 TEST_F(WmsServicos, ConferenciasDeEntradaEConclusao) {
     const int id = NovoPedido(5001, {{"P0012", 1, 10, "F"}, {"P0013", 2, 10, "F"}});
     ExecutarFora(rtl::Format("update tbl_itens_separacao set processado = 'T' where pedido_id = %d", id));
-    ExecutarFora(rtl::Format("update itemspedido set aunidade = 'UN', motivo_cancelamento = ' AVARIA ' where "
-                             "pedido_id = %d and item_id = 1",
-                             id));
+    ExecutarFora(
+        rtl::Format("update itemspedido set aunidade = 'UN', motivo_cancelamento = ' AVARIA ' where "
+                    "pedido_id = %d and item_id = 1",
+                    id));
     Fila(id, Variant(1), Variant("P0012"), 1, "E", "U", "F");
     Fila(id, Variant(2), Variant("P0013"), 2, "E", "U", "F");
     auto s = Servico();
@@ -472,9 +495,9 @@ TEST_F(WmsServicos, ConferenciasDeEntradaEConclusao) {
                                  "status_wms = 'C'",
                                  id)),
               1);
-    EXPECT_EQ(Contar(rtl::Format("select count(*) from tbl_itens_separacao where pedido_id = %d and status_wms = 'C'",
-                                 id)),
-              1);
+    EXPECT_EQ(
+        Contar(rtl::Format("select count(*) from tbl_itens_separacao where pedido_id = %d and status_wms = 'C'", id)),
+        1);
     const std::size_t antes = wms.Requests().size();
     EXPECT_THROW(c->ConcluirConferenciaEntradaItem("  "), core::EValidationError);
     EXPECT_EQ(wms.Requests().size(), antes);
@@ -524,8 +547,8 @@ TEST_F(WmsServicos, BloqueioDesbloqueioECancelamento) {
         const char* nome;
         int status;
         bool propaga;
-    } casos[] = {{"accepted", 200, false}, {"unknown order", 404, false}, {"refused", 422, false},
-                 {"server error", 500, true}};
+    } casos[] = {
+        {"accepted", 200, false}, {"unknown order", 404, false}, {"refused", 422, false}, {"server error", 500, true}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         wms.Antes = [&](const FakeHttpRequest& q) -> std::optional<FakeHttpReply> {
@@ -579,7 +602,8 @@ TEST_F(WmsServicos, ProdutoGarantidoEAtualizadoPelaInterfaceDosObjetos) {
     };
     s->ObterOuCriarProduto("P0021", "DESC", id, "789", "REF");
     EXPECT_EQ(id, "prod-P0021");
-    EXPECT_EQ(wms.Requests().back().Body, "{\"sku\":\"P0021\",\"name\":\"DESC\",\"partNumber\":\"REF\",\"gtin14\":\"789\"}");
+    EXPECT_EQ(wms.Requests().back().Body,
+              "{\"sku\":\"P0021\",\"name\":\"DESC\",\"partNumber\":\"REF\",\"gtin14\":\"789\"}");
     // A failed creation is a validation error with the server's message.
     wms.Antes = [](const FakeHttpRequest&) -> std::optional<FakeHttpReply> {
         return Json(422, "{\"message\":\"sku duplicado\"}");
@@ -594,7 +618,8 @@ TEST_F(WmsServicos, ProdutoGarantidoEAtualizadoPelaInterfaceDosObjetos) {
     s->AtualizarProduto("prod 1", "P0020", "", "REF", "NOVA");
     EXPECT_EQ(wms.Requests().back().Method, "PATCH");
     EXPECT_EQ(wms.Requests().back().Target, "/api/v1/products/prod%201?");
-    EXPECT_EQ(wms.Requests().back().Body, "{\"sku\":\"P0020\",\"name\":\"NOVA\",\"partNumber\":\"REF\",\"gtin14\":\"\"}");
+    EXPECT_EQ(wms.Requests().back().Body,
+              "{\"sku\":\"P0020\",\"name\":\"NOVA\",\"partNumber\":\"REF\",\"gtin14\":\"\"}");
 }
 
 }  // namespace

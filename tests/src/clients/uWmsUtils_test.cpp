@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ov_api/uExceptions.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
-#include "uExceptions.h"
 
 namespace wms {
 namespace {

@@ -1,9 +1,9 @@
-#include "uXMLUtils.h"
+#include "clients/uXMLUtils.h"
 
 #include <gtest/gtest.h>
 
-#include "uExceptions.h"
-#include "uNFe_Util.h"
+#include "clients/uNFe_Util.h"
+#include "ov_api/uExceptions.h"
 
 namespace nfe {
 namespace {
@@ -64,9 +64,10 @@ const std::string kNFe =
     "</infNFe></NFe>";
 
 TEST(TXMLUtilsTest, ExtrairNFeKeepsTheNamespaceOnTheElementTakenFromABatch) {
-    const std::string lote = "<?xml version=\"1.0\" encoding=\"utf-8\"?><enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
-                             "versao=\"4.00\"><idLote>000000000000001</idLote><indSinc>1</indSinc>"
-                             "<NFe><infNFe Id=\"NFe123\" versao=\"4.00\"><ide><nNF>1</nNF></ide></infNFe></NFe></enviNFe>";
+    const std::string lote =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+        "versao=\"4.00\"><idLote>000000000000001</idLote><indSinc>1</indSinc>"
+        "<NFe><infNFe Id=\"NFe123\" versao=\"4.00\"><ide><nNF>1</nNF></ide></infNFe></NFe></enviNFe>";
     EXPECT_EQ(TXMLUtils::ExtrairNFe(lote), kNFe);
     EXPECT_EQ(TXMLUtils::ExtrairNFe("<?xml version=\"1.0\"?>" + kNFe), kNFe);
 }

@@ -4,8 +4,8 @@
 // movement, order or reservation.
 #include <string>
 
+#include "compartilhado/uEstoque.h"
 #include "src/brevanto/ProdutosTeste.h"
-#include "uEstoque.h"
 
 namespace brevanto::teste {
 

@@ -1,13 +1,13 @@
 // The stock operations of the products objects over the real stock strategies
 // (they live in this layer, so the products objects' stock rules are tested here).
-#include "dmBaseProdutos.h"
+#include "brevanto/dmBaseProdutos.h"
 
 #include <gtest/gtest.h>
 
-#include "dmProdutos.h"
 #include "EstoqueTeste.h"
-#include "uExceptions.h"
-#include "uLocalConfig.h"
+#include "brevanto/dmProdutos.h"
+#include "brevanto/uLocalConfig.h"
+#include "ov_api/uExceptions.h"
 
 using namespace brevanto;
 using namespace brevanto::teste;

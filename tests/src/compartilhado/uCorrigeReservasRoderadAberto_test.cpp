@@ -1,10 +1,10 @@
 // The reservation repair over the real stock strategies.
-#include "uCorrigeReservasRoderadAberto.h"
+#include "brevanto/uCorrigeReservasRoderadAberto.h"
 
 #include <gtest/gtest.h>
 
-#include "dmProdutos.h"
 #include "EstoqueTeste.h"
+#include "brevanto/dmProdutos.h"
 
 using namespace brevanto;
 using namespace brevanto::teste;
@@ -20,14 +20,15 @@ TEST_F(CorrigeReservasTest, RebuildsTheReservationsOfOpenDocuments) {
     InserirProduto("S", "3", 10, "S");
     InserirEstoque("A", 1, 20, 5);  // 5 reserved by documents that no longer need them
     InserirEstoque("S", 1, 0);
-    InserirPedido(1, {{"A", 2}});                       // finalised DAV: reserved
-    InserirPedido(2, {{"A", 3}}, "V", "P", true);       // invoiced: not reserved
-    InserirPedido(3, {{"A", 4}}, "V", "A");             // open DAV, reserve-on-save off: not reserved
-    InserirPedido(4, {{"A", 1}}, "S", "A");             // service order in "A": always reserved
-    InserirPedido(5, {{"S", 1}}, "P", "P");             // only services: no reservation
-    InserirPedido(6, {{"A", 6}}, "R", "P");             // third pass
-    ExecutarFora("insert into estoq_reserv (acodempresa, acodproduto, sestacao, quant, pedido_id) values ('01', 'A', "
-                 "1, 5, 2)");
+    InserirPedido(1, {{"A", 2}});                  // finalised DAV: reserved
+    InserirPedido(2, {{"A", 3}}, "V", "P", true);  // invoiced: not reserved
+    InserirPedido(3, {{"A", 4}}, "V", "A");        // open DAV, reserve-on-save off: not reserved
+    InserirPedido(4, {{"A", 1}}, "S", "A");        // service order in "A": always reserved
+    InserirPedido(5, {{"S", 1}}, "P", "P");        // only services: no reservation
+    InserirPedido(6, {{"A", 6}}, "R", "P");        // third pass
+    ExecutarFora(
+        "insert into estoq_reserv (acodempresa, acodproduto, sestacao, quant, pedido_id) values ('01', 'A', "
+        "1, 5, 2)");
     TProdutos produtos;
     TCorrigeReservasRoderadAberto repara(produtos);
     std::vector<std::string> status;
@@ -59,8 +60,9 @@ TEST_F(CorrigeReservasTest, AFailingDocumentIsCountedAndRolledBackAlone) {
     InserirEstoque("C", 1, 5, 2);
     InserirPedido(1, {{"C", 1}, {"B", 9}});  // not enough of B: fails after reserving C
     InserirPedido(2, {{"B", 4}});
-    ExecutarFora("insert into estoq_reserv (acodempresa, acodproduto, sestacao, quant, pedido_id) values ('01', 'C', "
-                 "1, 2, 1)");
+    ExecutarFora(
+        "insert into estoq_reserv (acodempresa, acodproduto, sestacao, quant, pedido_id) values ('01', 'C', "
+        "1, 2, 1)");
     TProdutos produtos;
     TCorrigeReservasRoderadAberto repara(produtos);
     std::vector<std::string> status;
@@ -68,8 +70,9 @@ TEST_F(CorrigeReservasTest, AFailingDocumentIsCountedAndRolledBackAlone) {
     const auto r = repara.Executar();
     EXPECT_EQ(r.falhas, 1);
     ASSERT_GE(status.size(), 2u);
-    EXPECT_EQ(status[1], "Operação concluída com falhas: 1 de 2 documento(s) não puderam ser reservados. Verifique o "
-                         "log do sistema");
+    EXPECT_EQ(status[1],
+              "Operação concluída com falhas: 1 de 2 documento(s) não puderam ser reservados. Verifique o "
+              "log do sistema");
     // The failing order ends without reservations; the old ones were thrown away for good.
     EXPECT_EQ(Contagem("select count(*) from estoq_reserv where pedido_id = 1"), 0);
     EXPECT_DOUBLE_EQ(Setor("C", 1), 7);

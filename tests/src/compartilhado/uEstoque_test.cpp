@@ -1,4 +1,4 @@
-#include "uEstoque.h"
+#include "compartilhado/uEstoque.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <random>
 #include <thread>
 
+#include "brevanto/dmBaseProdutos.h"
+#include "brevanto/uLocalConfig.h"
 #include "db/Firebird.h"
-#include "dmBaseProdutos.h"
+#include "ov_api/uExceptions.h"
 #include "src/brevanto/ProdutosTeste.h"
-#include "uExceptions.h"
-#include "uLocalConfig.h"
 
 using namespace brevanto;
 using namespace brevanto::teste;
@@ -72,8 +72,8 @@ TEST_F(EstoqueTest, FactoryChoosesTheStrategyByItsFlags) {
         const char* tipo;
     };
     const Caso casos[] = {
-        {true, true, false, "padrao"},   {true, true, true, "fiscal"},   {true, false, false, "exceto"},
-        {true, false, true, nullptr},    {false, true, false, nullptr},  {false, false, false, nullptr},
+        {true, true, false, "padrao"}, {true, true, true, "fiscal"},  {true, false, false, "exceto"},
+        {true, false, true, nullptr},  {false, true, false, nullptr}, {false, false, false, nullptr},
     };
     for (const Caso& c : casos) {
         auto e = TEstoqueFactory::CriarEstrategia(*d, tx, c.controla, c.totais, c.fiscal);
@@ -189,8 +189,9 @@ TEST_F(EstoqueTest, RefusedReservationsRaiseTheStockError) {
                      "zero");
     }
     // An order that does not exist: the reservation row cannot be written.
-    EXPECT_NE(Erro([&] { s.estoque->_Reservar("111", kEmpresa, 1, 1, 99, true); })
-                  .find("_Reservar: Não foi possível inserir registro na tabela ESTOQ_RESERV"),
+    EXPECT_NE(Erro([&] {
+                  s.estoque->_Reservar("111", kEmpresa, 1, 1, 99, true);
+              }).find("_Reservar: Não foi possível inserir registro na tabela ESTOQ_RESERV"),
               std::string::npos);
     s.Rollback();
     EXPECT_DOUBLE_EQ(Setor("111", 1), 2);
@@ -201,8 +202,9 @@ TEST_F(EstoqueTest, NegativeReservationGivesStockBack) {
     InserirProduto("112");
     InserirEstoque("112", 1, 4, 3);
     InserirPedido(1, {});
-    ExecutarFora("insert into estoq_reserv (acodempresa, acodproduto, sestacao, quant, pedido_id) values ('01', "
-                 "'112', 1, 3, 1)");
+    ExecutarFora(
+        "insert into estoq_reserv (acodempresa, acodproduto, sestacao, quant, pedido_id) values ('01', "
+        "'112', 1, 3, 1)");
     InserirPedido(2, {});
     Estacao s;
     s.estoque->_Reservar("112", kEmpresa, -2, 1, 1, true);
@@ -246,11 +248,12 @@ TEST_F(EstoqueTest, BaixarReservadoTakesReservedStockOutOfTheOrder) {
     InserirProduto("130");
     InserirEstoque("130", 1, 5, 4);
     InserirPedido(1, {});
-    ExecutarFora("insert into estoq_reserv (acodempresa, acodproduto, sestacao, quant, pedido_id) values ('01', "
-                 "'130', 1, 4, 1)");
+    ExecutarFora(
+        "insert into estoq_reserv (acodempresa, acodproduto, sestacao, quant, pedido_id) values ('01', "
+        "'130', 1, 4, 1)");
     Estacao s;
-    s.estoque->Movimentar("130", kEmpresa, rtl::Now(), -3, 1, true, Variant::Null(), Variant::Null(),
-                          Variant::Null(), Variant::Null(), "VENDA", kUsuarioProdutos, true, 1);
+    s.estoque->Movimentar("130", kEmpresa, rtl::Now(), -3, 1, true, Variant::Null(), Variant::Null(), Variant::Null(),
+                          Variant::Null(), "VENDA", kUsuarioProdutos, true, 1);
     s.Commit();
     EXPECT_DOUBLE_EQ(Setor("130", 1, "nestoqreserv"), 1);
     EXPECT_DOUBLE_EQ(Total("130", "nestoqreserv"), 1);
@@ -344,11 +347,11 @@ TEST_F(EstoqueTest, BlockedStockEntersLeavesAndBecomesAvailable) {
               }),
               "Quantidade inválida");
     s.estoque->EntradaEstoqueBloqueado("170", kEmpresa, 1, rtl::Now(), 5, Variant("NF9"), Variant(3), "BLOQ", 7);
-    s.estoque->SaidaEstoqueBloqueado("170", kEmpresa, 1, rtl::Now(), 1, Variant::Null(), Variant::Null(), "DESBLOQ",
-                                     7);
+    s.estoque->SaidaEstoqueBloqueado("170", kEmpresa, 1, rtl::Now(), 1, Variant::Null(), Variant::Null(), "DESBLOQ", 7);
     s.estoque->DisponibilizarEstoque("170", kEmpresa, 3, 1);
-    EXPECT_NE(Erro([&] { s.estoque->DisponibilizarEstoque("170", kEmpresa, 2, 1); })
-                  .find("porque não há quantidade suficiente no estoque \"Ag. marcação de preços\""),
+    EXPECT_NE(Erro([&] {
+                  s.estoque->DisponibilizarEstoque("170", kEmpresa, 2, 1);
+              }).find("porque não há quantidade suficiente no estoque \"Ag. marcação de preços\""),
               std::string::npos);
     s.Commit();
     EXPECT_DOUBLE_EQ(Setor("170", 1, "nestoqbloq"), 1);
@@ -405,9 +408,10 @@ TEST_F(EstoqueTest, ClosingACountTouchesOnlyItsCompany) {
         InserirProduto("200", "1", 10, {}, {}, empresa);
         InserirEstoque("200", 1, 5, 1, true, empresa);
         InserirPedido(std::string(empresa) == "01" ? 1 : 2, {}, "V", "P", false, 1, empresa);
-        ExecutarFora(rtl::Format("insert into estoq_reserv (acodempresa, acodproduto, sestacao, quant, pedido_id) "
-                                 "values ('%s', '200', 1, 1, %d)",
-                                 empresa, std::string(empresa) == "01" ? 1 : 2));
+        ExecutarFora(
+            rtl::Format("insert into estoq_reserv (acodempresa, acodproduto, sestacao, quant, pedido_id) "
+                        "values ('%s', '200', 1, 1, %d)",
+                        empresa, std::string(empresa) == "01" ? 1 : 2));
     }
     ExecutarFora("update produtos set lbalanco = 'T'");
     Estacao s;
@@ -455,15 +459,17 @@ TEST_F(EstoqueTest, InitialBalanceCorrections) {
     InserirProduto("210");
     InserirEstoque("210", 1, 10);
     ExecutarFora("insert into inventarios (id, acodempresa, data) values (1, '01', timestamp '2024-02-01 00:00:00')");
-    ExecutarFora("insert into inventarios_items (inventario_id, acodempresa, acodproduto, quant) values (1, '01', '210', "
-                 "10)");
+    ExecutarFora(
+        "insert into inventarios_items (inventario_id, acodempresa, acodproduto, quant) values (1, '01', '210', "
+        "10)");
     Estacao s;
     try {
         s.estoque->AlterarSaldoInicial("210", kEmpresa, -1, true, 1);
         FAIL();
     } catch (const core::EArgumentoInvalido& e) {
-        EXPECT_STREQ(e.what(), "Não é possível alterar o saldo inicial do produto \"210\". Saldo inicial inválido: "
-                               "-1,00");
+        EXPECT_STREQ(e.what(),
+                     "Não é possível alterar o saldo inicial do produto \"210\". Saldo inicial inválido: "
+                     "-1,00");
     }
     try {
         s.estoque->AlterarSaldoInicial("999", kEmpresa, 1, true, 1);
@@ -488,8 +494,8 @@ TEST_F(EstoqueTest, InitialBalanceCorrections) {
     EXPECT_EQ(Contagem("select count(*) from log_sys where observacoes like 'Saldo inicial do produto 210%'"), 1);
 
     // After an exit of 3 the current stock is 9; wanting 11 makes the initial balance 11 + 3.
-    s.estoque->Movimentar("210", kEmpresa, rtl::Now(), -3, 1, true, Variant::Null(), Variant::Null(),
-                          Variant::Null(), Variant::Null(), "SAIDA", 7, false, 0);
+    s.estoque->Movimentar("210", kEmpresa, rtl::Now(), -3, 1, true, Variant::Null(), Variant::Null(), Variant::Null(),
+                          Variant::Null(), "SAIDA", 7, false, 0);
     s.estoque->AlterarSaldoInicialPeloAtual("210", kEmpresa, 11, 1);
     s.Commit();
     EXPECT_DOUBLE_EQ(Setor("210", 1), 11);
@@ -500,9 +506,10 @@ TEST_F(EstoqueTest, StockOfASectorAtTheEndOfADay) {
     InserirProduto("220");
     InserirEstoque("220", 1, 10);
     auto mov = [](const char* tipo, double q, const char* quando) {
-        ExecutarFora(rtl::Format("insert into movestoq (dimplantacao, acodempresa, acodproduto, nqtdemov, atipomov, "
-                                 "setor_id) values (timestamp '%s', '01', '220', %s, '%s', 1)",
-                                 quando, ProdutosTest::Num(q), tipo));
+        ExecutarFora(
+            rtl::Format("insert into movestoq (dimplantacao, acodempresa, acodproduto, nqtdemov, atipomov, "
+                        "setor_id) values (timestamp '%s', '01', '220', %s, '%s', 1)",
+                        quando, ProdutosTest::Num(q), tipo));
     };
     mov("E", 5, "2024-03-10 10:00:00");
     mov("S", -2, "2024-03-10 23:59:59");
@@ -530,9 +537,9 @@ TEST_F(EstoqueTest, FiscalAndPhysicalMirrorsMovementsIntoTheTwinSectors) {
                           Variant::Null(), "S1001", 7, false, 0);
     s.Commit();
     EXPECT_DOUBLE_EQ(Setor("300", 1), 9);
-    EXPECT_DOUBLE_EQ(Setor("300", 1001), 5);   // -1 mirrored, -4 of its own
+    EXPECT_DOUBLE_EQ(Setor("300", 1001), 5);  // -1 mirrored, -4 of its own
     EXPECT_DOUBLE_EQ(Setor("300", 2), 8);
-    EXPECT_DOUBLE_EQ(Setor("300", 1002), 8);   // changed through the hook
+    EXPECT_DOUBLE_EQ(Setor("300", 1002), 8);  // changed through the hook
     EXPECT_DOUBLE_EQ(Setor("300", 1000), 7);
     EXPECT_DOUBLE_EQ(Setor("300", 2000), 7);
     EXPECT_EQ(Contagem("select count(*) from movestoq where aobservacao = 'S1'"), 2);
@@ -638,11 +645,21 @@ TEST_F(EstoqueTest, StationsReservingAndMovingTheSameProductKeepStockConsistent)
                     try {
                         if (!produtos.Localizar("900")) throw std::runtime_error("produto 900 não encontrado");
                         switch (tipo) {
-                            case 0: produtos.Reservar(q); break;
-                            case 1: produtos.RecupReserv(q); break;
-                            case 2: produtos.MovimentarEstoque("VENDA", rtl::Now(), -q, false); break;
-                            case 3: produtos.MovimentarEstoque("COMPRA", rtl::Now(), q, false); break;
-                            default: produtos.MovimentarEstoque("ENTREGA", rtl::Now(), -q, true); break;
+                            case 0:
+                                produtos.Reservar(q);
+                                break;
+                            case 1:
+                                produtos.RecupReserv(q);
+                                break;
+                            case 2:
+                                produtos.MovimentarEstoque("VENDA", rtl::Now(), -q, false);
+                                break;
+                            case 3:
+                                produtos.MovimentarEstoque("COMPRA", rtl::Now(), q, false);
+                                break;
+                            default:
+                                produtos.MovimentarEstoque("ENTREGA", rtl::Now(), -q, true);
+                                break;
                         }
                         tx.CommitRetaining();
                         if (tipo == 0) reservado[n] += q;
@@ -664,8 +681,9 @@ TEST_F(EstoqueTest, StationsReservingAndMovingTheSameProductKeepStockConsistent)
                             m.rfind("Ocorreu um erro tentando reservar o estoque do produto 900 pedido id", 0) == 0 &&
                             m.find("porque não há quantidade suficiente no estoque") != std::string::npos;
                         const bool recusaSaida =
-                            m == "Não foi possível atualizar o estoque do produto 900. Produto não encontrado no "
-                                 "setor 1 ou quantidade insuficiente";
+                            m ==
+                            "Não foi possível atualizar o estoque do produto 900. Produto não encontrado no "
+                            "setor 1 ou quantidade insuficiente";
                         if (recusaReserva || recusaSaida) {
                             ++recusas;
                         } else {
@@ -701,6 +719,7 @@ TEST_F(EstoqueTest, StationsReservingAndMovingTheSameProductKeepStockConsistent)
     EXPECT_DOUBLE_EQ(Real("select sum(quant) from estoq_reserv where acodproduto = '900'"), reserv);
     for (int n = 1; n <= kEstacoes; ++n) EXPECT_DOUBLE_EQ(Reserva(n, "900"), reservado[n]) << "order " << n;
     // Every unit is accounted for by the movements.
-    EXPECT_DOUBLE_EQ(atual + reserv,
-                     kInicial + Real("select sum(nqtdemov) from movestoq where acodproduto = '900' and atipomov <> 'I'"));
+    EXPECT_DOUBLE_EQ(
+        atual + reserv,
+        kInicial + Real("select sum(nqtdemov) from movestoq where acodproduto = '900' and atipomov <> 'I'"));
 }

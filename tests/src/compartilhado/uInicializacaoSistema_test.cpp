@@ -1,6 +1,6 @@
 // The whole start-up sequence with every step the program registers, on a
 // fresh database filled with the demo data.
-#include "uInicializacaoSistema.h"
+#include "compartilhado/uInicializacaoSistema.h"
 
 #include <gtest/gtest.h>
 
@@ -8,28 +8,28 @@
 #include <string>
 #include <vector>
 
+#include "brevanto/dm1.h"
+#include "brevanto/dmCEPS.h"
+#include "brevanto/dmClientes.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmContas.h"
+#include "brevanto/dmEmpresas.h"
+#include "brevanto/dmProdutos.h"
+#include "brevanto/dmUsuarios.h"
+#include "brevanto/uConfig.h"
+#include "brevanto/uConstantes.h"
+#include "brevanto/uContextoProdutos.h"
+#include "brevanto/uEstoqueIntf.h"
+#include "brevanto/uLocalConfig.h"
+#include "brevanto/uObjetosGlobais.h"
+#include "brevanto/uVersaoBD.h"
 #include "db/Firebird.h"
 #include "dbcreate/DemoData.h"
 #include "demo/DemoConfig.h"
-#include "dm1.h"
-#include "dmCEPS.h"
-#include "dmClientes.h"
-#include "dmConnection.h"
-#include "dmContas.h"
-#include "dmEmpresas.h"
-#include "dmProdutos.h"
-#include "dmUsuarios.h"
+#include "ov_api/uBackgroundTasks.h"
 #include "rtl/MainThread.h"
 #include "src/brevanto/ConexaoTeste.h"
 #include "src/brevanto/ConfigTeste.h"
-#include "uBackgroundTasks.h"
-#include "uConfig.h"
-#include "uConstantes.h"
-#include "uContextoProdutos.h"
-#include "uEstoqueIntf.h"
-#include "uLocalConfig.h"
-#include "uObjetosGlobais.h"
-#include "uVersaoBD.h"
 
 using namespace brevanto;
 
@@ -173,8 +173,7 @@ TEST_F(InicializacaoSistemaTest, EveryStepRunsAndTheProcessWideObjectsAreMadeThe
     const std::string id = std::to_string(MonAttachmentId);
     EXPECT_EQ(Valor("select mon_remote_process from mon_attachments where mon_attachment_id = " + id).AsString(),
               ArquivoPrograma());
-    EXPECT_TRUE(
-        Valor("select mon_detachment_timestamp from mon_attachments where mon_attachment_id = " + id).IsNull());
+    EXPECT_TRUE(Valor("select mon_detachment_timestamp from mon_attachments where mon_attachment_id = " + id).IsNull());
 
     core::BackgroundTaskRunner()->WaitAll();
     dm_.reset();

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "devices/SharedLibrary.h"
-#include "uCustomEcf.h"
-#include "uLogger.h"
+#include "ecf/uCustomEcf.h"
+#include "ov_api/uLogger.h"
 
 namespace ecf::test {
 
@@ -76,7 +76,7 @@ public:
     void LimparChamadas() { F<void (*)()>("ov_standin_limpar_chamadas")(); }
     void Roteirizar(const std::string& funcao, int retorno, int ack = 6, int st1 = 0, int st2 = 0, int st3 = 0) {
         F<void (*)(const char*, int, int, int, int, int)>("ov_standin_roteirizar")(funcao.c_str(), retorno, ack, st1,
-                                                                                  st2, st3);
+                                                                                   st2, st3);
     }
     void Definir(const std::string& chave, const std::string& valor) {
         F<void (*)(const char*, const char*)>("ov_standin_definir")(chave.c_str(), valor.c_str());

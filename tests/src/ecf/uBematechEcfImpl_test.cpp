@@ -1,4 +1,4 @@
-#include "uBematechEcfImpl.h"
+#include "ecf/uBematechEcfImpl.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -60,8 +60,7 @@ protected:
 // A folder holding copies of the libraries, so nothing else keeps them loaded.
 struct TPastaLibs : TPastaTemporaria {
     explicit TPastaLibs(std::initializer_list<const char*> nomes) {
-        for (const char* n : nomes)
-            std::filesystem::copy_file(kLibs + "/" + n, caminho + "/" + n);
+        for (const char* n : nomes) std::filesystem::copy_file(kLibs + "/" + n, caminho + "/" + n);
     }
 };
 
@@ -83,8 +82,7 @@ TEST_F(Bematech, VersaoComparadaNumeroANumero) {
                 Criar();
                 ADD_FAILURE() << "accepted";
             } catch (const core::EValidationError& e) {
-                EXPECT_STREQ(e.what(),
-                             "A versão da BEMAFI32.DLL não é suportada. Versão mínima suportada: 6.1.1.6");
+                EXPECT_STREQ(e.what(), "A versão da BEMAFI32.DLL não é suportada. Versão mínima suportada: 6.1.1.6");
             }
         }
         EXPECT_EQ(TBematechEcf::Instancias(), 0);
@@ -116,7 +114,7 @@ TEST_F(Bematech, ChaveImpressoraCorrigidaUmaVezComAviso) {
             EXPECT_EQ(ini.ReadString("Sistema", "Porta", ""), "COM2");
         }
         {
-            ScriptedDialogs semAviso;   // the second binding finds the key right
+            ScriptedDialogs semAviso;  // the second binding finds the key right
             Criar();
             ecf.reset();
         }
@@ -274,7 +272,7 @@ TEST_F(Bematech, TabelaEstendidaTemCodigosEmOrdem) {
 }
 
 TEST_F(Bematech, SemRetornoEstendidoST3NaoELido) {
-    Criar();   // port not opened: status through RetornoImpressora
+    Criar();  // port not opened: status through RetornoImpressora
     st->Roteirizar("Bematech_FI_AcionaGaveta", 1, 6, 0, 0, 85);
     EXPECT_NO_THROW(ecf->AbrirGaveta());
     EXPECT_EQ(st->De("Bematech_FI_RetornoImpressora").size(), 1u);
@@ -306,8 +304,9 @@ TEST_F(Bematech, CupomCompletoComArgumentosByteAByte) {
 
     auto vendas = st->De("Bematech_FI_VendeItem");
     ASSERT_EQ(vendas.size(), 2u);
-    EXPECT_EQ(vendas[0].args, (std::vector<std::string>{"          123", rtl::Utf8ToCp1252("Maçã fuji") + std::string(20, ' '),
-                                                         "01", "F", "1,500", "2", "10,00", "$", "0,00"}));
+    EXPECT_EQ(vendas[0].args,
+              (std::vector<std::string>{"          123", rtl::Utf8ToCp1252("Maçã fuji") + std::string(20, ' '), "01",
+                                        "F", "1,500", "2", "10,00", "$", "0,00"}));
     EXPECT_EQ(vendas[1].args[0], "5678901234567");
     EXPECT_EQ(vendas[1].args[1], "Descri\xE7\xE3o longa demais para c");
     EXPECT_EQ(vendas[1].args[2], "S02");
@@ -320,7 +319,9 @@ TEST_F(Bematech, CupomCompletoComArgumentosByteAByte) {
     EXPECT_EQ(st->De("Bematech_FI_EfetuaFormaPagamento")[0].args, (std::vector<std::string>{"Dinheiro", "20,00"}));
     // "</e>" goes as ESC "W" and the digit '0', so the text after it is kept.
     EXPECT_EQ(st->De("Bematech_FI_TerminaFechamentoCupom")[0].args[0],
-              std::string("\x1b" "EObrigado\x1b" "F \x1bW\x01volte\x1bW0sempre \x1b\x0fx\x12!"));
+              std::string("\x1b"
+                          "EObrigado\x1b"
+                          "F \x1bW\x01volte\x1bW0sempre \x1b\x0fx\x12!"));
     EXPECT_EQ(ecf->GetUltimoItem(), 0);
 }
 
@@ -544,15 +545,15 @@ TEST_F(Bematech, ArquivosFiscaisComAsChavesSemRegistrarAsChaves) {
     EXPECT_EQ(arquivo, pasta.caminho + "/espelho_mfd.txt");
     auto e = st->De("Bematech_FI_EspelhoMFD");
     ASSERT_EQ(e.size(), 1u);
-    EXPECT_EQ(e[0].args, (std::vector<std::string>{arquivo, "000010", "000020", "C", "3", "PUBLICA-SECRETA",
-                                                   "PRIVADA-SECRETA"}));
+    EXPECT_EQ(e[0].args,
+              (std::vector<std::string>{arquivo, "000010", "000020", "C", "3", "PUBLICA-SECRETA", "PRIVADA-SECRETA"}));
     EXPECT_FALSE(pasta.Ler("espelho_mfd.txt").empty());
     std::string outro = pasta.caminho + "/ato.txt";
     ecf->GerarArquivoMFDData(outro, rtl::EncodeDate(2026, 12, 1), rtl::EncodeDate(2026, 12, 14), "7", 1, 2);
     auto a = st->De("Bematech_FI_ArquivoMFD");
     ASSERT_EQ(a.size(), 1u);
-    EXPECT_EQ(a[0].args, (std::vector<std::string>{outro, "01/12/2026", "14/12/2026", "D", "07", "1",
-                                                   "PUBLICA-SECRETA", "PRIVADA-SECRETA", "2"}));
+    EXPECT_EQ(a[0].args, (std::vector<std::string>{outro, "01/12/2026", "14/12/2026", "D", "07", "1", "PUBLICA-SECRETA",
+                                                   "PRIVADA-SECRETA", "2"}));
     for (const auto& l : log.L()) EXPECT_EQ(l.find("SECRETA"), std::string::npos) << l;
 }
 
@@ -681,7 +682,7 @@ TEST_F(Bematech, ArgumentosDasOperacoes) {
     struct Caso {
         const char* nome;
         std::function<void(TBematechEcf&)> operacao;
-        const char* funcao;   // nullptr: no vendor call
+        const char* funcao;  // nullptr: no vendor call
         V args;
     } casos[] = {
         {"desconto em valor", [](auto& e) { e.AplicarDescontoAcrescimoItem(3, 0, Currency::FromDouble(1.25)); },
@@ -709,8 +710,7 @@ TEST_F(Bematech, ArgumentosDasOperacoes) {
          "Bematech_FI_EfetuaFormaPagamento", V{"Cheque", "10,12"}},
         {"estorno de forma", [](auto& e) { e.EstornarFormaPagamento("A", "B", Currency::FromDouble(3.339)); },
          "Bematech_FI_EstornoFormasPagamento", V{"A", "B", "3,33"}},
-        {"rz com relogio",
-         [](auto& e) { e.ReducaoZAjusteRelogio(rtl::EncodeDateTime(2026, 12, 14, 23, 5, 9, 0)); },
+        {"rz com relogio", [](auto& e) { e.ReducaoZAjusteRelogio(rtl::EncodeDateTime(2026, 12, 14, 23, 5, 9, 0)); },
          "Bematech_FI_ReducaoZ", V{"14/12/26", "23:05:09"}},
         {"rz", [](auto& e) { e.ReducaoZ(); }, "Bematech_FI_ReducaoZ", V{"", ""}},
         {"mf por data serial",

@@ -1,9 +1,9 @@
-#include "uCustomEcf.h"
+#include "ecf/uCustomEcf.h"
 
 #include <gtest/gtest.h>
 
 #include "EcfTestSupport.h"
-#include "uBematechEcfImpl.h"
+#include "ecf/uBematechEcfImpl.h"
 
 namespace ecf {
 namespace {
@@ -25,8 +25,8 @@ public:
 
 protected:
     void DoAbrirCupom(const std::shared_ptr<IConsumidor>&, std::string& COO) override { COO = "000123"; }
-    void DoVenderItem(const std::string&, const std::string&, std::uint8_t, int, double, const std::string&,
-                      Currency, std::uint8_t, Currency, bool tres) override {
+    void DoVenderItem(const std::string&, const std::string&, std::uint8_t, int, double, const std::string&, Currency,
+                      std::uint8_t, Currency, bool tres) override {
         if (falharVenda) throw EECFError(85, "Venda com valor nulo");
         ultimoTresCasas = tres;
     }
@@ -57,9 +57,7 @@ class CustomEcf : public ::testing::Test {
 protected:
     void SetUp() override { cursorAnterior_ = SetCursorEcf(cursor); }
     void TearDown() override { SetCursorEcf(cursorAnterior_); }
-    void Vender() {
-        ecf.VenderItem("1", "ITEM", 0, 1, 1.0, "UN", Currency::FromInt(1), 0, Currency{}, true);
-    }
+    void Vender() { ecf.VenderItem("1", "ITEM", 0, 1, 1.0, "UN", Currency::FromInt(1), 0, Currency{}, true); }
     TLogCaptura log;
     std::shared_ptr<TCursorContado> cursor = std::make_shared<TCursorContado>();
     TEcfRegistrador ecf{nullptr, log.logger};
@@ -122,7 +120,7 @@ TEST_F(CustomEcf, EstadoDoCupom) {
     EXPECT_TRUE(ecf.GetConsumidorIdentificado());
     Vender();
     ecf.FecharCupom("Obrigado");
-    EXPECT_TRUE(ecf.GetHabilitado());   // as it was when the coupon began
+    EXPECT_TRUE(ecf.GetHabilitado());  // as it was when the coupon began
     EXPECT_EQ(ecf.GetUltimoItem(), 0);
     EXPECT_FALSE(ecf.GetConsumidorIdentificado());
 
@@ -211,7 +209,7 @@ TEST(EcfFramework, UmRegistroParaOProcessoEDuplicadosMantidos) {
     TEcfFramework& a = GetEcfFramework();
     EXPECT_EQ(&a, &GetEcfFramework());
     // The Bematech unit registered itself when the program started.
-    RegistrarBematech();   // the program's start-up may ask again: still listed once
+    RegistrarBematech();  // the program's start-up may ask again: still listed once
     int bematech = 0;
     for (auto& d : a.Drivers()) bematech += d.Nome == "TBematechEcf";
     EXPECT_EQ(bematech, 1);

@@ -1,4 +1,4 @@
-#include "uDarumaEcfImpl.h"
+#include "ecf/uDarumaEcfImpl.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -95,7 +95,7 @@ TEST_F(Daruma, RetornoSemTratarErro) {
     struct Caso {
         const char* nome;
         int retorno, erro, aviso;
-        int ligada;  // answer of rVerificarImpressoraLigada (1 on)
+        int ligada;            // answer of rVerificarImpressoraLigada (1 on)
         const char* mensagem;  // nullptr: passes
     } casos[] = {
         {"sucesso", 1, 0, 0, 1, nullptr},
@@ -125,7 +125,7 @@ TEST_F(Daruma, RetornoSemTratarErro) {
             ADD_FAILURE() << "passed";
         } catch (const EECFError& e) {
             EXPECT_EQ(std::string(e.what()), c.mensagem);
-            EXPECT_EQ(e.Codigo(), c.retorno);   // the call's code, not the printer's
+            EXPECT_EQ(e.Codigo(), c.retorno);  // the call's code, not the printer's
         }
         bool leuStatus = !st->De("rStatusUltimoCmdInt_ECF_Daruma").empty();
         EXPECT_EQ(leuStatus, c.retorno >= 0 || c.retorno == -1 || c.retorno == -12);
@@ -139,7 +139,10 @@ TEST_F(Daruma, AvisoSoHabilitadoForaDoTEFEAcimaDeUm) {
     struct Caso {
         int aviso;
         bool habilitado, tef, mostra;
-    } casos[] = {{1, true, false, false}, {2, true, false, true}, {2, false, false, false}, {2, true, true, false},
+    } casos[] = {{1, true, false, false},
+                 {2, true, false, true},
+                 {2, false, false, false},
+                 {2, true, true, false},
                  {0, true, false, false}};
     Criar();
     for (const auto& c : casos) {
@@ -188,8 +191,8 @@ TEST_F(Daruma, DesligadaComTratarErroNaoSaiDoTEF) {
     st->Roteirizar("rVerificarImpressoraLigada_ECF_Daruma", 1);
     st->Roteirizar("rStatusImpressora_ECF_Daruma", -6);
     ScriptedDialogs dialogs;
-    dialogs.ExpectMessage(ui::MsgIcon::Error, "Erro ECF", "A impressora fiscal está desligada. Deseja tentar novamente?",
-                          ui::mrNo);
+    dialogs.ExpectMessage(ui::MsgIcon::Error, "Erro ECF",
+                          "A impressora fiscal está desligada. Deseja tentar novamente?", ui::mrNo);
     EXPECT_THROW(ecf->AbrirGaveta(), rtl::EAbort);
     EXPECT_TRUE(ecf->GetModoTEF());
     EXPECT_EQ(st->De("eAbrirGaveta_ECF_Daruma").size(), 1u);
@@ -215,7 +218,7 @@ TEST_F(Daruma, VerificarErroNasLeiturasSemRepeticao) {
     ecf->EntrarModoTEF();
     st->Definir("erro:12", "Falha de leitura");
     st->Roteirizar("rLerAliquotas_ECF_Daruma", 0, 6, 12, 0);
-    ScriptedDialogs dialogs;   // no dialog at all
+    ScriptedDialogs dialogs;  // no dialog at all
     TDoubleArray aliquotas{1.5};
     try {
         ecf->ObterAliquotas(aliquotas);
@@ -246,7 +249,7 @@ TEST_F(Daruma, VendaArgumentosByteAByte) {
         const char* aliquota;
         const char* desconto;
     } casos[] = {{"indice", 0, 3, 0, "03", "D$"}, {"NN", 1, 3, 1, "NN", "D%"}, {"II", 2, 3, 2, "II", "A$"},
-                 {"FF", 3, 3, 3, "FF", "A%"},     {"ISS", 4, 7, 4, "S07", ""},  {"fora", 5, 7, 9, "", ""}};
+                 {"FF", 3, 3, 3, "FF", "A%"},     {"ISS", 4, 7, 4, "S07", ""}, {"fora", 5, 7, 9, "", ""}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         st->LimparChamadas();
@@ -320,16 +323,16 @@ TEST_F(Daruma, COOInicialEFinal) {
 std::string DadosRZ(const std::string& data) {
     std::vector<std::string> f(44, "0");
     f[0] = data;
-    f[1] = "1000000";    // GT 10.000,00
-    f[2] = "250000";     // 2.500,00
+    f[1] = "1000000";  // GT 10.000,00
+    f[2] = "250000";   // 2.500,00
     f[3] = "1000";
     f[9] = std::string(14 * 16, '0');
-    f[9].replace(14 * 2, 14, "00000000012345");   // block 3
+    f[9].replace(14 * 2, 14, "00000000012345");  // block 3
     f[10] = "100";
     f[11] = "200";
     f[26] = std::string(5 * 16, '0');
-    f[26].replace(5 * 2, 5, "11800");   // block 3: T, 18%
-    f[26].replace(5 * 4, 5, "00500");   // block 5: S, 5%
+    f[26].replace(5 * 2, 5, "11800");  // block 3: T, 18%
+    f[26].replace(5 * 4, 5, "00500");  // block 5: S, 5%
     f[27] = "2";
     f[28] = "15";
     f[30] = "321";
@@ -419,7 +422,8 @@ TEST_F(Daruma, EspelhoPorDataTerminaNaPastaDaImpressora) {
 // The library's folder on another file system: the file is copied, flushed and
 // the source removed.
 TEST_F(Daruma, MoverEntreSistemasDeArquivos) {
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     if (stat("/dev/shm", &a) != 0 || stat(pasta.caminho.c_str(), &b) != 0 || a.st_dev == b.st_dev)
         GTEST_SKIP() << "no second file system";
     char modelo[] = "/dev/shm/ecf-test-XXXXXX";
@@ -500,7 +504,8 @@ TEST_F(Daruma, LeiturasPorIndice) {
     EXPECT_EQ(ecf->ObterDataMovimento(), rtl::EncodeDate(2024, 3, 5));
     std::vector<std::string> indices;
     for (auto& c : st->De("rRetornarInformacao_ECF_Daruma")) indices.push_back(c.args.at(0));
-    EXPECT_EQ(indices, (std::vector<std::string>{"80", "23", "94", "78", "78", "1", "2", "1", "56", "46", "113", "70"}));
+    EXPECT_EQ(indices,
+              (std::vector<std::string>{"80", "23", "94", "78", "78", "1", "2", "1", "56", "46", "113", "70"}));
 }
 
 TEST_F(Daruma, VendaRegistradaNoLog) {
@@ -509,7 +514,7 @@ TEST_F(Daruma, VendaRegistradaNoLog) {
     bool achou = false;
     for (auto& l : log.L())
         achou = achou || l == "[DARUMA] Registrando item na ECF: COD=             1; DES=X" + std::string(28, ' ') +
-                                 "; TT=02; QTD=2,000; UND=UN; VR=3,00; DV=0,00";
+                                  "; TT=02; QTD=2,000; UND=UN; VR=3,00; DV=0,00";
     EXPECT_TRUE(achou);
 }
 

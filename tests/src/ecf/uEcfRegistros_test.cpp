@@ -1,4 +1,4 @@
-#include "uEcfRegistros.h"
+#include "ecf/uEcfRegistros.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,9 @@ TEST(TTotalizador, CodigoFormatado) {
         double aliquota;
         const char* esperado;
     } casos[] = {
-        {"T01", 18.00, "01T1800"}, {"S02", 5.00, "02S0500"}, {"T1", 7.0, "1T0700"}, {"F1", 0, "F1"},
-        {"Can-T", 0, "Can-T"},     {"", 18, ""},             {",03", 12, "03,1200"}, {"t01", 18, "t01"},
+        {"T01", 18.00, "01T1800"}, {"S02", 5.00, "02S0500"}, {"T1", 7.0, "1T0700"},
+        {"F1", 0, "F1"},           {"Can-T", 0, "Can-T"},    {"", 18, ""},
+        {",03", 12, "03,1200"},    {"t01", 18, "t01"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.codigo);

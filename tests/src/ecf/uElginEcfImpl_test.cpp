@@ -1,4 +1,4 @@
-#include "uElginEcfImpl.h"
+#include "ecf/uElginEcfImpl.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +112,7 @@ TEST_F(Elgin, TextoDaBibliotecaPrimeiro) {
     Aberto();
     st->Definir("erro_codigo", "7");
     st->Definir("erro_texto", "  Tampa aberta  ");
-    st->Roteirizar("Elgin_CancelaCupom", 0);   // the return code would say otherwise
+    st->Roteirizar("Elgin_CancelaCupom", 0);  // the return code would say otherwise
     try {
         ecf->CancelarCupom();
         FAIL();
@@ -129,9 +129,9 @@ TEST_F(Elgin, ErroComTratarErroLiberaAEntradaAntesDaPergunta) {
     st->Roteirizar("Elgin_AcionaGaveta", 1, 6, 0, 0, 85);
     {
         ScriptedDialogs dialogs;
-        dialogs.ExpectMessage(ui::MsgIcon::Error, "Erro ECF",
-                              "Ocorreu um erro ao tentar Abrir Gaveta:\r\nVenda com valor nulo\r\nDeseja tentar novamente?",
-                              ui::mrYes);
+        dialogs.ExpectMessage(
+            ui::MsgIcon::Error, "Erro ECF",
+            "Ocorreu um erro ao tentar Abrir Gaveta:\r\nVenda com valor nulo\r\nDeseja tentar novamente?", ui::mrYes);
         ecf->AbrirGaveta();
     }
     EXPECT_EQ(st->De("Elgin_AcionaGaveta").size(), 2u);
@@ -161,8 +161,8 @@ TEST_F(Elgin, ArgumentosByteAByte) {
     ecf->VenderItem("42", "Café", 4, 2, 2.5, "KG", Currency::FromDouble(3.456), 1, Currency::FromDouble(5), true);
     auto v = st->De("Elgin_VendeItem");
     ASSERT_EQ(v.size(), 1u);
-    EXPECT_EQ(v[0].args, (std::vector<std::string>{"           42", "Caf\xE9", "S02", "F", "2,500", "2", "3,46", "%",
-                                                   "5,00"}));
+    EXPECT_EQ(v[0].args,
+              (std::vector<std::string>{"           42", "Caf\xE9", "S02", "F", "2,500", "2", "3,46", "%", "5,00"}));
     ecf->FecharCupom("<B>Obrigado</b> <c>volte</C>");
     EXPECT_EQ(st->De("Elgin_TerminaFechamentoCupom").at(0).args.at(0), "Obrigado volte");
     ecf->ImprimirRelatorioGerencial("<gui>" + std::string(700, 'x'));

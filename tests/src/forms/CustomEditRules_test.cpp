@@ -1,4 +1,4 @@
-#include "CustomEditRules.h"
+#include "forms/CustomEditRules.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +39,7 @@ TEST(TqvEditRules, ParseNumberReadsEveryDisplayForm) {
         {"  7 ", forms::esFloat, 7},
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(static_cast<double>(TqvEditRules::ParseNumber(c.text, c.style)), static_cast<double>(c.value),
-                    1e-9)
+        EXPECT_NEAR(static_cast<double>(TqvEditRules::ParseNumber(c.text, c.style)), static_cast<double>(c.value), 1e-9)
             << c.text;
 }
 
@@ -143,8 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"date: time separator", Settings(forms::esDateTime), "1", 1, 0, U':', U':'},
         KeyCase{"date: letter refused", Settings(forms::esDateTime), "1", 1, 0, U'a', 0},
         KeyCase{"date: control keys pass", Settings(forms::esDateTime), "1", 1, 0, 22, 22},
-        KeyCase{"general: all by default", General(forms::foAlpha | forms::foNumeric | forms::foChar), "", 0, 0,
-                U'#', U'#'},
+        KeyCase{"general: all by default", General(forms::foAlpha | forms::foNumeric | forms::foChar), "", 0, 0, U'#',
+                U'#'},
         KeyCase{"general: no digits", General(forms::foAlpha | forms::foChar), "", 0, 0, U'7', 0},
         KeyCase{"general: no letters", General(forms::foNumeric | forms::foChar), "", 0, 0, U'ç', 0},
         KeyCase{"general: blank is a letter", General(forms::foNumeric | forms::foChar), "", 0, 0, U' ', 0},
@@ -152,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"general: control keys pass", General(forms::foAlpha | forms::foNumeric), "", 0, 0, 8, 8},
         KeyCase{"general: accepted characters", General(forms::foNumeric, "-/"), "", 0, 0, U'-', U'-'},
         KeyCase{"general: accented letter", General(forms::foAlpha), "", 0, 0, U'Ã', U'Ã'}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return "case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<KeyCase>& caso) { return "case" + std::to_string(caso.index); });
 
 TEST(TqvEditRules, ASecondDecimalSeparatorJumpsToTheDecimals) {
     auto r = TqvEditRules::FilterKey(U',', U"12,50", 1, 0, Settings(forms::esFloat, 2));

@@ -1,4 +1,4 @@
-#include "CustomEdit.h"
+#include "forms/CustomEdit.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ TEST_F(CustomEditTest, SettingsWriteTheDisplayFormOfZeroAndAnEmptyEditStaysEmpty
     edit->SetEditStyle(forms::esFloat);
     edit->SetText("");
     Enter();
-    EXPECT_EQ(edit->Text(), "0");   // the edit form of the empty value
+    EXPECT_EQ(edit->Text(), "0");  // the edit form of the empty value
     edit->SetText("");
     Leave();
     EXPECT_EQ(edit->Text(), "");
@@ -116,7 +116,7 @@ TEST_F(CustomEditTest, TypingIntoAFloatEdit) {
     Enter();
     edit->selectAll();
     QTest::keyClicks(edit, "12.503");
-    EXPECT_EQ(edit->Text(), "12,50");   // "." typed a comma; the third decimal was refused
+    EXPECT_EQ(edit->Text(), "12,50");  // "." typed a comma; the third decimal was refused
     edit->setCursorPosition(1);
     QTest::keyClick(edit, Qt::Key_Comma);
     EXPECT_EQ(edit->Text(), "12,50");
@@ -153,7 +153,7 @@ TEST_F(CustomEditTest, BarcodeNeverPassesEnterToItsKeyPressEvent) {
     seen.clear();
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(seen, std::vector<char32_t>{13});
-    EXPECT_EQ(edit->Text(), "7");   // the edit never takes a line break
+    EXPECT_EQ(edit->Text(), "7");  // the edit never takes a line break
 }
 
 TEST_F(CustomEditTest, KeyPressHandlerCanChangeTheCharacter) {

@@ -1,14 +1,14 @@
 // The dataset layer's headers come before Qt's (names Qt defines as macros).
-#include "db/ClientDataSet.h"
-#include "db/Field.h"
-#include "dmCEPS.h"
-#include "dmClientesMD.h"
-#include "dmEmpresas.h"
+#include "forms/fmCadClientes.h"
 #include "../brevanto/ConfigTeste.h"
 #include "../brevanto/PessoasTeste.h"
-#include "qvIBQuery.h"
-#include "fmCadClientes.h"
-#include "fmDlgPesquisa.h"
+#include "brevanto/dmCEPS.h"
+#include "brevanto/dmClientesMD.h"
+#include "brevanto/dmEmpresas.h"
+#include "brevanto/qvIBQuery.h"
+#include "db/ClientDataSet.h"
+#include "db/Field.h"
+#include "forms/fmDlgPesquisa.h"
 
 #include <gtest/gtest.h>
 
@@ -23,17 +23,17 @@
 #include <QToolButton>
 #include <fstream>
 
-#include "CustomEdit.h"
-#include "ui/dmImageLists.h"
-#include "frEndereco.h"
-#include "ui/DBGridModel.h"
-#include "qvButton.h"
-#include "qvDBCtrls.h"
+#include "brevanto/uLocalConfig.h"
+#include "forms/CustomEdit.h"
+#include "forms/frEndereco.h"
+#include "forms/qvButton.h"
+#include "forms/qvDBCtrls.h"
 #include "rtl/CodePage.h"
 #include "rtl/Format.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
-#include "uLocalConfig.h"
+#include "ui/DBGridModel.h"
+#include "ui/dmImageLists.h"
 
 namespace {
 
@@ -43,16 +43,21 @@ class CadClientesTest : public PessoasTest {
 public:
     static void SetUpTestSuite() {
         PrepararPessoas();
-        ExecutarFora("insert into CIDADE (ID, CIDADE_COD_IBGE, CIDADE_DESCRICAO, UF_COD_IBGE) values (1, '2304400', "
-                     "'FORTALEZA', 23)");
-        ExecutarFora("insert into BAIRRO (BAIRRO_ID, BAIRRO_DESCRICAO, CIDADE_COD_IBGE) values (1, 'CENTRO', '2304400')");
-        ExecutarFora("insert into CEPS (ACEP, ALOGRADOURO, AUF, BAIRRO_ID, CIDADE_ID, TIPO_ID) values ('60060000', "
-                     "'SENADOR POMPEU', 'CE', 1, 1, 1)");
-        ExecutarFora("insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, TIPO_CADASTRO, ACPF, NNUMERO, "
-                     "NNUMERO2, AFONE, ACELULAR, ARG) values (30, '01', 'CLIENTE TRINTA', 'F', 'N', '52998224725', 0, 0, "
-                     "'8532221111', '85999990000', '123')");
-        ExecutarFora("insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, TIPO_CADASTRO, NNUMERO, NNUMERO2) "
-                     "values (31, '01', 'ADMINISTRADORA', 'J', 'A', 0, 0)");
+        ExecutarFora(
+            "insert into CIDADE (ID, CIDADE_COD_IBGE, CIDADE_DESCRICAO, UF_COD_IBGE) values (1, '2304400', "
+            "'FORTALEZA', 23)");
+        ExecutarFora(
+            "insert into BAIRRO (BAIRRO_ID, BAIRRO_DESCRICAO, CIDADE_COD_IBGE) values (1, 'CENTRO', '2304400')");
+        ExecutarFora(
+            "insert into CEPS (ACEP, ALOGRADOURO, AUF, BAIRRO_ID, CIDADE_ID, TIPO_ID) values ('60060000', "
+            "'SENADOR POMPEU', 'CE', 1, 1, 1)");
+        ExecutarFora(
+            "insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, TIPO_CADASTRO, ACPF, NNUMERO, "
+            "NNUMERO2, AFONE, ACELULAR, ARG) values (30, '01', 'CLIENTE TRINTA', 'F', 'N', '52998224725', 0, 0, "
+            "'8532221111', '85999990000', '123')");
+        ExecutarFora(
+            "insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, TIPO_CADASTRO, NNUMERO, NNUMERO2) "
+            "values (31, '01', 'ADMINISTRADORA', 'J', 'A', 0, 0)");
         ExecutarFora("set generator CLIENTES_IDGEN to 100");
         ExecutarFora("update CADEMP set COD_MUNICIPIO = '2304400' where ACODEMP = '01'");
         brevanto::Empresas->AbrirLista("", -1);
@@ -157,8 +162,9 @@ TEST_F(CadClientesTest, FailedChecksFocusTheirBoxAndKeepTheEntries) {
     w.PageControl1->setCurrentIndex(1);
     Digitar(w.fmeEndereco1->edtNumero, "");
     w.PageControl1->setCurrentIndex(0);
-    dialogs.ExpectExceptionBox("Número do endereço não preenchido. Informe corretamente, preenchendo pelo menos com "
-                               "0(zero).");
+    dialogs.ExpectExceptionBox(
+        "Número do endereço não preenchido. Informe corretamente, preenchendo pelo menos com "
+        "0(zero).");
     w.tbSalvar->trigger();
     EXPECT_EQ(w.PageControl1->currentIndex(), 1) << "the page of the box";
     EXPECT_EQ(QApplication::focusWidget(), w.fmeEndereco1->edtNumero);
@@ -197,8 +203,8 @@ TEST_F(CadClientesTest, OpeningByCodeTheTypesAndTheRights) {
             EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
         }
     }
-    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty())
-        w.grab().save(pasta + "/customer-registration-window.png");
+    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+        w.grab().save(capturas + "/customer-registration-window.png");
     EXPECT_TRUE(w.edtCPF->isVisibleTo(&w));
     EXPECT_FALSE(w.edtCNPJ->isVisibleTo(&w));
     w.dvcbTipoPessoa->setCurrentIndex(1);
@@ -226,9 +232,10 @@ TEST_F(CadClientesTest, WithoutTheViewRightNoWindowOpens) {
 }
 
 TEST_F(CadClientesTest, DeletingWritesTheAuditLine) {
-    ExecutarFora("insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, TIPO_CADASTRO, ACPF, NNUMERO, NNUMERO2, "
-                 "AFONE, ACELULAR, ARG) values (40, '01', 'PARA EXCLUIR', 'F', 'N', '11144477735', 0, 0, '1111', "
-                 "'2222', 'RG9')");
+    ExecutarFora(
+        "insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, TIPO_CADASTRO, ACPF, NNUMERO, NNUMERO2, "
+        "AFONE, ACELULAR, ARG) values (40, '01', 'PARA EXCLUIR', 'F', 'N', '11144477735', 0, 0, '1111', "
+        "'2222', 'RG9')");
     ui::test::ScriptedDialogs dialogs;
     forms::TfrmCadClientes w(Ambiente());
     ASSERT_TRUE(ui::test::ShowActive(w));
@@ -273,8 +280,8 @@ namespace {
 TEST_F(CadClientesTest, RegistryLookupFillsACompany) {
     ui::test::ScriptedDialogs dialogs;
     auto amb = Ambiente();
-    std::optional<forms::TDadosCNPJ> resposta = forms::TDadosCNPJ{"ACME COMERCIO LTDA", "ACME", "Ativa", "RUA X", "12A",
-                                                                  "SALA 2", "60060000", "CENTRO", "Fortaleza", "CE", ""};
+    std::optional<forms::TDadosCNPJ> resposta = forms::TDadosCNPJ{
+        "ACME COMERCIO LTDA", "ACME", "Ativa", "RUA X", "12A", "SALA 2", "60060000", "CENTRO", "Fortaleza", "CE", ""};
     int consultas = 0;
     amb.consultarCNPJ = [&](const std::string&) {
         ++consultas;
@@ -374,11 +381,12 @@ TEST_F(CadClientesTest, EmployerTypedForACustomerWithoutOneIsSaved) {
         << "the first value typed makes the row";
     EXPECT_EQ(razao->text().toStdString(), "Empresa do Cliente Ltda") << "nothing typed is lost";
     bairro->setFocus();
-    QTest::keyClicks(bairro, "centro");   // still in the box at the save
+    QTest::keyClicks(bairro, "centro");  // still in the box at the save
     QTest::keyClick(bairro, Qt::Key_G, Qt::ControlModifier);
     EXPECT_EQ(w.Clientes().DataSet().State(), db::dsBrowse);
-    const std::string empregador = "select %s from cliente_empregador e join cliente c on c.acodcliente = e.cliente_id "
-                                   "where c.anome = 'CLIENTE COM EMPREGADOR'";
+    const std::string empregador =
+        "select %s from cliente_empregador e join cliente c on c.acodcliente = e.cliente_id "
+        "where c.anome = 'CLIENTE COM EMPREGADOR'";
     EXPECT_EQ(ValorFora(rtl::Format(empregador, "count(*)")).AsInteger(), 1);
     EXPECT_EQ(ValorFora(rtl::Format(empregador, "max(e.arazaosocial)")).AsString(), "Empresa do Cliente Ltda");
     EXPECT_EQ(ValorFora(rtl::Format(empregador, "max(e.abairro)")).AsString(), "CENTRO");
@@ -416,7 +424,8 @@ TEST_F(CadClientesTest, ReferenceNotesLongerThanTheGridShowsAreKeptWhole) {
     Digitar(w.edtCodigo, "30");
     w.edtNome->setFocus();
     for (int i = 0; i < w.PageControl1->count(); ++i)
-        if (w.PageControl1->tabText(i) == QString::fromUtf8("Referências Comerciais")) w.PageControl1->setCurrentIndex(i);
+        if (w.PageControl1->tabText(i) == QString::fromUtf8("Referências Comerciais"))
+            w.PageControl1->setCurrentIndex(i);
     auto* m = static_cast<ui::TDBGridModel*>(w.dbgRefComerciais->model());
     ASSERT_EQ(m->rowCount(), 1);
     int colObs = -1;
@@ -429,14 +438,17 @@ TEST_F(CadClientesTest, ReferenceNotesLongerThanTheGridShowsAreKeptWhole) {
 
     ASSERT_TRUE(m->setData(m->index(0, 0), "Loja Nova"));
     w.tbSalvar->trigger();
-    EXPECT_EQ(ValorFora("select nome_empresa from cliente_ref_comerciais where cliente_id = 30").AsString(), "Loja Nova");
-    EXPECT_EQ(ValorFora("select char_length(observacoes) from cliente_ref_comerciais where cliente_id = 30").AsInteger(),
-              static_cast<int>(caracteres));
+    EXPECT_EQ(ValorFora("select nome_empresa from cliente_ref_comerciais where cliente_id = 30").AsString(),
+              "Loja Nova");
+    EXPECT_EQ(
+        ValorFora("select char_length(observacoes) from cliente_ref_comerciais where cliente_id = 30").AsInteger(),
+        static_cast<int>(caracteres));
 
     ASSERT_TRUE(m->setData(obs, QString::fromStdString(longa + "FIM")));
     w.tbSalvar->trigger();
-    EXPECT_EQ(ValorFora("select char_length(observacoes) from cliente_ref_comerciais where cliente_id = 30").AsInteger(),
-              static_cast<int>(caracteres + 3));
+    EXPECT_EQ(
+        ValorFora("select char_length(observacoes) from cliente_ref_comerciais where cliente_id = 30").AsInteger(),
+        static_cast<int>(caracteres + 3));
     EXPECT_EQ(w.Clientes().DataSet().State(), db::dsBrowse);
 }
 
@@ -471,7 +483,8 @@ TEST_F(CadClientesTest, CommercialReferencesAreEditedInTheGridAndSaved) {
     ASSERT_TRUE(ui::test::ShowActive(w));
     PreencherNovo(w, "CLIENTE COM REFERENCIA", "11144477735");
     for (int i = 0; i < w.PageControl1->count(); ++i)
-        if (w.PageControl1->tabText(i) == QString::fromUtf8("Referências Comerciais")) w.PageControl1->setCurrentIndex(i);
+        if (w.PageControl1->tabText(i) == QString::fromUtf8("Referências Comerciais"))
+            w.PageControl1->setCurrentIndex(i);
     w.dbgRefComerciais->setFocus();
     QTest::keyClick(w.dbgRefComerciais, Qt::Key_Insert);
     auto* m = w.dbgRefComerciais->model();
@@ -490,7 +503,7 @@ TEST_F(CadClientesTest, CommercialReferencesAreEditedInTheGridAndSaved) {
 
 }  // namespace
 
-#include "fmDlgCadClienteSimplificado.h"
+#include "forms/fmDlgCadClienteSimplificado.h"
 
 namespace {
 
@@ -504,7 +517,8 @@ TEST_F(CadClientesTest, QuickRegistrationChecksSavesAndReturnsTheCustomer) {
         EXPECT_EQ(d.lblCpfCnpj->text().toStdString(), "Cpf/Cnpj") << "every right held";
         EXPECT_EQ(d.Documento(), "12345678909");
         EXPECT_EQ(d.edtCpfCnpj->text().toStdString(), "123.456.789-09") << "the CPF mask";
-        if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) d.grab().save(pasta + "/TfrmDlgCadClienteSimplificado.png");
+        if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+            d.grab().save(capturas + "/TfrmDlgCadClienteSimplificado.png");
         // No name: refused, nothing lost.
         d.edtTel->setText("8532221111");
         dialogs.ExpectMessage(ui::MsgIcon::Question, "Cadastro de cliente",
@@ -630,15 +644,17 @@ TEST_F(CadClientesTest, QuickRegistrationRefusedAtSaveKeepsTheDialogAndSaysWhy) 
 
 #include <QImage>
 
-#include "fmDlgJpegPreview.h"
+#include "forms/fmDlgJpegPreview.h"
 
 namespace {
 
 TEST_F(CadClientesTest, AttachmentsAreCheckedStoredWithTheSaveAndOpenedSafely) {
-    ExecutarFora("update or insert into USUARIOS (ACODUSUARIO, ANOMEUSUARIO, ACODEMPRESA, TIPO, INATIVO) values (1, "
-                 "'ANA', '01', 'U', 'F') matching (ACODUSUARIO)");
-    ExecutarFora("insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, TIPO_CADASTRO, NNUMERO, NNUMERO2, COD_PAIS) "
-                 "values (50, '01', 'COM ANEXOS', 'F', 'C', 0, 0, '1058')");
+    ExecutarFora(
+        "update or insert into USUARIOS (ACODUSUARIO, ANOMEUSUARIO, ACODEMPRESA, TIPO, INATIVO) values (1, "
+        "'ANA', '01', 'U', 'F') matching (ACODUSUARIO)");
+    ExecutarFora(
+        "insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, TIPO_CADASTRO, NNUMERO, NNUMERO2, COD_PAIS) "
+        "values (50, '01', 'COM ANEXOS', 'F', 'C', 0, 0, '1058')");
     const std::string texto = pasta.Arquivo("contrato.txt");
     std::ofstream(texto) << "conteudo do contrato";
     const std::string grande = pasta.Arquivo("grande.pdf");
@@ -668,7 +684,8 @@ TEST_F(CadClientesTest, AttachmentsAreCheckedStoredWithTheSaveAndOpenedSafely) {
     anexar(texto, " ABCD ");
     dialogs.ExpectError("O arquivo a ser anexado não foi localizado");
     anexar(pasta.Arquivo("nao-existe.txt"), "CONTRATO");
-    dialogs.ExpectMessage(ui::MsgIcon::Error, "Anexar arquivos", "O arquivo selecionado excede o limite de tamanho de 2 MB");
+    dialogs.ExpectMessage(ui::MsgIcon::Error, "Anexar arquivos",
+                          "O arquivo selecionado excede o limite de tamanho de 2 MB");
     anexar(grande, "GRANDE DEMAIS");
     EXPECT_EQ(w.edtAnexo->text().toStdString(), "") << "both boxes emptied";
     anexar(limite, "NO LIMITE");
@@ -696,7 +713,8 @@ TEST_F(CadClientesTest, AttachmentsAreCheckedStoredWithTheSaveAndOpenedSafely) {
     const std::string armazenada =
         ValorFora("select conteudo from cliente_anexos where descricao = 'FOTO DA FACHADA'").AsString();
     QImage lida;
-    ASSERT_TRUE(lida.loadFromData(reinterpret_cast<const uchar*>(armazenada.data()), static_cast<int>(armazenada.size())));
+    ASSERT_TRUE(
+        lida.loadFromData(reinterpret_cast<const uchar*>(armazenada.data()), static_cast<int>(armazenada.size())));
     EXPECT_EQ(lida.width(), 100) << "stored scaled as the preview left it";
 
     // Opening writes the bytes under the base name into a private folder.
@@ -721,8 +739,9 @@ TEST_F(CadClientesTest, AttachmentsAreCheckedStoredWithTheSaveAndOpenedSafely) {
 namespace {
 
 TEST_F(CadClientesTest, FurtherAddressesAreEditedInTheGridAndCheckedAtSave) {
-    ExecutarFora("insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, TIPO_CADASTRO, NNUMERO, NNUMERO2, COD_PAIS) "
-                 "values (60, '01', 'COM ENDERECOS', 'F', 'C', 0, 0, '1058')");
+    ExecutarFora(
+        "insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, TIPO_CADASTRO, NNUMERO, NNUMERO2, COD_PAIS) "
+        "values (60, '01', 'COM ENDERECOS', 'F', 'C', 0, 0, '1058')");
     ui::test::ScriptedDialogs dialogs;
     forms::TfrmCadClientes w(Ambiente());
     ASSERT_TRUE(ui::test::ShowActive(w));
@@ -746,7 +765,8 @@ TEST_F(CadClientesTest, FurtherAddressesAreEditedInTheGridAndCheckedAtSave) {
     EXPECT_EQ(e.FieldByName("DESCRICAO").AsString(), "CASA DA PRAIA") << "typed in capitals";
     EXPECT_EQ(e.FieldByName("AENDERECO").AsString(), "AVENIDA SENADOR POMPEU") << "the CEP fills the row";
     EXPECT_TRUE(m->setData(celula("NNUMERO"), "7"));
-    dialogs.ExpectMessage(ui::MsgIcon::Error, "Cadastro de clientes", "Marque um dos endereços como padrão e tente novamente");
+    dialogs.ExpectMessage(ui::MsgIcon::Error, "Cadastro de clientes",
+                          "Marque um dos endereços como padrão e tente novamente");
     w.tbSalvar->trigger();
     EXPECT_TRUE(m->setData(celula("PRINCIPAL"), Qt::Checked, Qt::CheckStateRole));
     EXPECT_EQ(m->data(celula("PRINCIPAL"), Qt::CheckStateRole).toInt(), Qt::Checked);

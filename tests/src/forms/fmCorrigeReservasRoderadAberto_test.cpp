@@ -1,15 +1,15 @@
 // The reservation-repair dialog over the real stock strategies.
 // The dataset headers come before Qt's (whose "slots" keyword they would meet).
-#include "dmProdutos.h"
+#include "forms/fmCorrigeReservasRoderadAberto.h"
+#include "brevanto/dmProdutos.h"
 #include "src/compartilhado/EstoqueTeste.h"
-#include "fmCorrigeReservasRoderadAberto.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QProgressBar>
 
-#include "qvButton.h"
+#include "forms/qvButton.h"
 #include "support/ui/QtTestApp.h"
 
 using namespace brevanto;

@@ -1,8 +1,8 @@
 // The product statistics dialog on the Firebird test database, under the
 // offscreen platform with the scripted dialog service.
-#include "qvIBQuery.h"
+#include "forms/fmDlgEstatisticaProduto.h"
 #include "../brevanto/ConexaoTeste.h"
-#include "fmDlgEstatisticaProduto.h"
+#include "brevanto/qvIBQuery.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +18,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "qvButton.h"
+#include <memory>
+#include "forms/qvButton.h"
+#include "ov_api/uBackgroundTasks.h"
 #include "rtl/DateTime.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
-#include "uBackgroundTasks.h"
-#include <memory>
 #include "ui/QtMainThread.h"
 #include "ui/dmImageLists.h"
 
@@ -125,7 +125,8 @@ TEST_F(EstatisticaProdutoTest, OpensAtOnceAndEveryPanelFillsWhenItsTaskEnds) {
         EXPECT_EQ(d.Serie("Ano corrente").size(), 12u);
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_F5);
         EXPECT_EQ(d.pgcPrincipal->currentWidget(), d.tsEstoque);
-        if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) d.grab().save(pasta + "/TfrmDlgEstatisticaProduto.png");
+        if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+            d.grab().save(capturas + "/TfrmDlgEstatisticaProduto.png");
         d.done(ui::mrCancel);
     });
     TfrmDlgEstatisticaProduto::Mostrar("P1");
@@ -153,7 +154,7 @@ TEST_F(EstatisticaProdutoTest, ClosingOrDestroyingWhileTasksRunNeitherHangsNorCr
     {
         TfrmDlgEstatisticaProduto d(nullptr, Ambiente(Todos()));
         d.SetCodigoProduto("P1");
-        d.show();   // starts the tasks
+        d.show();  // starts the tasks
         ASSERT_GT(d.Runner().ThreadCount(), 0u);
         d.done(ui::mrCancel);
         EXPECT_EQ(d.Runner().ThreadCount(), 0u);
@@ -164,7 +165,7 @@ TEST_F(EstatisticaProdutoTest, ClosingOrDestroyingWhileTasksRunNeitherHangsNorCr
         d->SetCodigoProduto("P1");
         d->show();
         ASSERT_GT(d->Runner().ThreadCount(), 0u);
-        d.reset();   // waits for the workers; their handlers leave the dialog alone
+        d.reset();  // waits for the workers; their handlers leave the dialog alone
     }
     QTest::qWait(50);
 }
@@ -192,15 +193,19 @@ namespace {
 // quantities; the stock awaiting arrival with the sum of its quantities.
 TEST_F(EstatisticaProdutoTest, StockGridsEndWithTheirSumFooters) {
     ExecutarFora("insert into SETORES_EMP (ID, NOME, ACODEMPRESA, TIPO) values (2, 'DEPOSITO', '01', '02')");
-    ExecutarFora("insert into PRODUTOS_ESTOQUE (ACODEMPRESA, ACODPRODUTO, SETOR_ID, NESTOQATUAL, NESTOQRESERV, "
-                 "NESTOQBLOQ) values ('01', 'P1', 2, 4.5, 2, 1)");
+    ExecutarFora(
+        "insert into PRODUTOS_ESTOQUE (ACODEMPRESA, ACODPRODUTO, SETOR_ID, NESTOQATUAL, NESTOQRESERV, "
+        "NESTOQBLOQ) values ('01', 'P1', 2, 4.5, 2, 1)");
     ExecutarFora("insert into FORNECEDOR (ACODFORNECEDOR, ARAZAOSOCIAL) values (70, 'ACME')");
-    ExecutarFora("insert into RODERAD (ID, NUMERO, TIPO, STATUS, ACODFORNECEDOR, DATAEMISSAO) values "
-                 "(950, 7, 'C', 'P', 70, current_date)");
-    ExecutarFora("insert into ITEMSPEDIDO (PEDIDO_ID, ITEM_ID, PRODUTO_ID, QTDE, NUNID_TRANS, STATUS) values "
-                 "(950, 1, 'P1', 2, 6, 'E')");
-    ExecutarFora("insert into ITEMSPEDIDO (PEDIDO_ID, ITEM_ID, PRODUTO_ID, QTDE, NUNID_TRANS, STATUS) values "
-                 "(950, 2, 'P1', 3, 1, 'E')");
+    ExecutarFora(
+        "insert into RODERAD (ID, NUMERO, TIPO, STATUS, ACODFORNECEDOR, DATAEMISSAO) values "
+        "(950, 7, 'C', 'P', 70, current_date)");
+    ExecutarFora(
+        "insert into ITEMSPEDIDO (PEDIDO_ID, ITEM_ID, PRODUTO_ID, QTDE, NUNID_TRANS, STATUS) values "
+        "(950, 1, 'P1', 2, 6, 'E')");
+    ExecutarFora(
+        "insert into ITEMSPEDIDO (PEDIDO_ID, ITEM_ID, PRODUTO_ID, QTDE, NUNID_TRANS, STATUS) values "
+        "(950, 2, 'P1', 3, 1, 'E')");
     struct Limpar {
         ~Limpar() {
             ExecutarFora("delete from ITEMSPEDIDO where PEDIDO_ID = 950");
@@ -217,7 +222,9 @@ TEST_F(EstatisticaProdutoTest, StockGridsEndWithTheirSumFooters) {
     QTableWidget& setor = *d.grdEstoqueSetorRodape;
     ASSERT_EQ(setor.rowCount(), 1);
     ASSERT_EQ(setor.columnCount(), d.grdEstoqueSetor->columnCount());
-    auto texto = [](QTableWidget& g, int c) { return g.item(0, c) ? g.item(0, c)->text().toStdString() : std::string(); };
+    auto texto = [](QTableWidget& g, int c) {
+        return g.item(0, c) ? g.item(0, c)->text().toStdString() : std::string();
+    };
     EXPECT_EQ(texto(setor, 0), "TOTAL");
     EXPECT_EQ(texto(setor, 1), "12,5");
     EXPECT_EQ(texto(setor, 2), "2");

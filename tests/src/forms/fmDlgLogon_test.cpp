@@ -1,4 +1,4 @@
-#include "fmDlgLogon.h"
+#include "forms/fmDlgLogon.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +10,15 @@
 #include <map>
 #include <set>
 
-#include "CustomEdit.h"
-#include "fmDlgAutorizacao.h"
-#include "fmDlgEscolhaCliente.h"
-#include "fmDlgAlterarSenha.h"
-#include "qvButton.h"
-#include "qvCtrls.h"
+#include "forms/CustomEdit.h"
+#include "forms/fmDlgAlterarSenha.h"
+#include "forms/fmDlgAutorizacao.h"
+#include "forms/fmDlgEscolhaCliente.h"
+#include "forms/qvButton.h"
+#include "forms/qvCtrls.h"
+#include "ov_api/uExceptions.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
-#include "uExceptions.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -100,14 +100,12 @@ protected:
         };
         forms::TRetardoFalhas::SetEsperaPadrao([](int) {});
     }
-    void TearDown() override {
-        forms::TfrmDlgCustomAutorizacao::SetFabricaUsuarios(oldFabrica);
-    }
+    void TearDown() override { forms::TfrmDlgCustomAutorizacao::SetFabricaUsuarios(oldFabrica); }
 
     static void Digitar(forms::TfrmDlgLogon& d, const char* codigo, const char* senha) {
         d.edtCodigo->setFocus();
         d.edtCodigo->SetText(codigo);
-        d.edtSenha->setFocus();   // leaving the code box looks the operator up
+        d.edtSenha->setFocus();  // leaving the code box looks the operator up
         d.edtSenha->setText(senha);
     }
 
@@ -145,7 +143,8 @@ TEST_F(LogonTest, TwoWrongPasswordsThenTheRightOneLogOn) {
         d.edtSenha->setText("Segredo");
         d.btnOk->Click();
     });
-    dialogs.ExpectMessage(ui::MsgIcon::Warning, "Aviso", kInvalida).ExpectMessage(ui::MsgIcon::Warning, "Aviso", kInvalida);
+    dialogs.ExpectMessage(ui::MsgIcon::Warning, "Aviso", kInvalida)
+        .ExpectMessage(ui::MsgIcon::Warning, "Aviso", kInvalida);
     EXPECT_TRUE(forms::TfrmDlgLogon::Executar(ambiente));
     EXPECT_EQ(logados, (std::vector<int>{1}));
 }
@@ -188,7 +187,7 @@ TEST_F(LogonTest, UnknownAndInactiveOperators) {
         d.edtSenha->setFocus();
         EXPECT_TRUE(d.edtCodigo->hasFocus());
         d.edtSenha->setText("x");
-        d.btnOk->Click();   // Ok looks the inactive user up again
+        d.btnOk->Click();  // Ok looks the inactive user up again
         d.btnCancela->Click();
     });
     dialogs.ExpectMessage(ui::MsgIcon::Information, "Aviso", "Usuario não cadastrado")
@@ -204,7 +203,7 @@ TEST_F(LogonTest, HiddenWordNeedsAnAuthorisationAndChangesThePersonalization) {
         QTest::keyClicks(QApplication::focusWidget(), "vimuRQ");
         EXPECT_EQ(codCliente, 0) << "refused authorisation: nothing changes";
         autoriza = true;
-        QTest::keyClicks(QApplication::focusWidget(), "vimuRQ");   // the buffer was emptied by the first match
+        QTest::keyClicks(QApplication::focusWidget(), "vimuRQ");  // the buffer was emptied by the first match
         EXPECT_EQ(codCliente, 4);
         d.btnCancela->Click();
     });
@@ -224,7 +223,7 @@ TEST_F(LogonTest, ForgotPasswordMailsATemporaryOneAndStoresIt) {
     dialogs.ExpectDialog("frmDlgLogon", [&](QDialog& dlg) {
         auto& d = static_cast<forms::TfrmDlgLogon&>(dlg);
         Digitar(d, "2", "");
-        d.EsqueciSenha();   // no address
+        d.EsqueciSenha();  // no address
         Digitar(d, "1", "");
         d.EsqueciSenha();
         d.btnCancela->Click();
@@ -264,8 +263,9 @@ TEST_F(LogonTest, ChangePasswordChecksTheOldOneAndAcceptsAnEmptyNewOne) {
         a.btnOk->Click();
     });
     dialogs.ExpectWarning("Senha anterior não confere")
-        .ExpectWarning("A senha não foi confirmada exatamente. Por favor, assegure-se de que a nova senha e a "
-                       "confirmação são exatamente iguais");
+        .ExpectWarning(
+            "A senha não foi confirmada exatamente. Por favor, assegure-se de que a nova senha e a "
+            "confirmação são exatamente iguais");
     forms::TfrmDlgLogon::Executar(ambiente);
     EXPECT_EQ(banco.rows[2].senha, "");
     EXPECT_EQ(banco.gravacoes, 1);
@@ -291,7 +291,7 @@ TEST_F(LogonTest, AuthorisationAcceptsOnlyAnActiveUserWithTheRight) {
         d.edtCodigo->SetText("2");
         d.edtSenha->setFocus();
         d.edtSenha->setText("cx");
-        d.btnOk->Click();   // no right
+        d.btnOk->Click();  // no right
         d.edtCodigo->setFocus();
         d.edtCodigo->SetText("1");
         d.edtSenha->setFocus();

@@ -1,4 +1,4 @@
-#include "fmDlgOkCancelHelp.h"
+#include "forms/fmDlgOkCancelHelp.h"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +7,16 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include "CustomEdit.h"
-#include "fmDlgOkCancelHelpApp.h"
-#include "fmDlgStatus.h"
-#include "qvButton.h"
-#include "qvCtrls.h"
+#include "brevanto/uVersaoBD.h"
+#include "forms/CustomEdit.h"
+#include "forms/fmDlgOkCancelHelpApp.h"
+#include "forms/fmDlgStatus.h"
+#include "forms/qvButton.h"
+#include "forms/qvCtrls.h"
 #include "rtl/Format.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "ui/StatusWindow.h"
-#include "uVersaoBD.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ TEST_F(OkCancelHelpTest, CtrlEnterPressesOkWhicheverControlHasTheFocus) {
         QTest::keyClick(w, Qt::Key_Return, Qt::ControlModifier);
         EXPECT_FALSE(dlg.isVisible()) << w->metaObject()->className();
         EXPECT_EQ(dlg.result(), ui::mrOk);
-        EXPECT_EQ(exits, 0);   // the focus does not move
+        EXPECT_EQ(exits, 0);  // the focus does not move
         EXPECT_EQ(memo->toPlainText(), "");
         dlg.setResult(ui::mrNone);
     }
@@ -92,13 +92,13 @@ TEST_F(OkCancelHelpTest, EscapeCancels) {
 
 TEST_F(OkCancelHelpTest, EnterMovesOnOnlyWithTabEnter) {
     QTest::keyClick(code, Qt::Key_Return);
-    EXPECT_TRUE(code->hasFocus());   // no default button: nothing happens
+    EXPECT_TRUE(code->hasFocus());  // no default button: nothing happens
     forms::TfrmDlgGeneric::SetTabEnterSource([] { return true; });
     QTest::keyClick(code, Qt::Key_Return);
     EXPECT_TRUE(name->hasFocus());
     memo->setFocus();
     QTest::keyClick(memo, Qt::Key_Return);
-    EXPECT_TRUE(memo->hasFocus());   // a memo keeps its Enter
+    EXPECT_TRUE(memo->hasFocus());  // a memo keeps its Enter
     EXPECT_EQ(memo->blockCount(), 2);
 }
 
@@ -117,8 +117,8 @@ TEST(TfrmDlgOkCancelHelpApp, TheBannerShowsTheProductAndTheProgramsVersion) {
     const brevanto::TVersaoPrograma v = brevanto::VersaoCompilacao();
     EXPECT_NE(v.Major + v.Minor + v.Release + v.Build, 0);
     EXPECT_EQ(dlg.lblProductName->Caption().toStdString(), "Brevanto    " + brevanto::VersaoProgramaTexto());
-    EXPECT_EQ(brevanto::VersaoProgramaTexto(), rtl::Format("%d.%d.%d.%d", int(v.Major), int(v.Minor),
-                                                           int(v.Release), int(v.Build)));
+    EXPECT_EQ(brevanto::VersaoProgramaTexto(),
+              rtl::Format("%d.%d.%d.%d", int(v.Major), int(v.Minor), int(v.Release), int(v.Build)));
     EXPECT_EQ(dlg.lblAppDescription->Caption(), "Sistema de Controle para empresas comerciais");
     EXPECT_EQ(dlg.shpMain->height(), 42);
     EXPECT_EQ(dlg.shpMain->palette().color(QPalette::Window), QColor(87, 108, 147));
@@ -159,7 +159,7 @@ TEST(TfrmDlgStatus, InterromperCallsTheCancelHandler) {
     EXPECT_FALSE(w->pbStatus->isVisible());
     w->btnCancelar->Click();
     EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(w->isVisible());   // the handler decides
+    EXPECT_TRUE(w->isVisible());  // the handler decides
     forms::TfrmDlgStatus::Fechar(w);
 }
 

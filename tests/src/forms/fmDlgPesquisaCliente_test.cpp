@@ -1,13 +1,13 @@
 // The dataset layer's headers come before Qt's (names Qt defines as macros).
-#include "qvIBQuery.h"
-#include "../brevanto/PessoasTeste.h"
+#include "forms/fmDlgPesquisaCliente.h"
 #include "../brevanto/ConfigTeste.h"
-#include "fmDlgPesquisaCEP.h"
-#include "fmDlgPesquisaCliente.h"
-#include "fmDlgPesquisaForn.h"
-#include "fmDlgPesquisaFormasPgto.h"
-#include "fmDlgPesquisaGruposClientes.h"
-#include "fmDlgValidacaoCEP.h"
+#include "../brevanto/PessoasTeste.h"
+#include "brevanto/qvIBQuery.h"
+#include "forms/fmDlgPesquisaCEP.h"
+#include "forms/fmDlgPesquisaFormasPgto.h"
+#include "forms/fmDlgPesquisaForn.h"
+#include "forms/fmDlgPesquisaGruposClientes.h"
+#include "forms/fmDlgValidacaoCEP.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +18,12 @@
 #include <QTest>
 #include <fstream>
 
-#include "CustomEdit.h"
-#include "qvButton.h"
+#include "brevanto/uConstantes.h"
+#include "brevanto/uLocalConfig.h"
+#include "forms/CustomEdit.h"
+#include "forms/qvButton.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
-#include "uConstantes.h"
-#include "uLocalConfig.h"
 #include "ui/dmImageLists.h"
 
 namespace {
@@ -35,7 +35,8 @@ public:
     static void SetUpTestSuite() {
         PrepararPessoas();
         const char* clientes[] = {
-            "(1, 'N', 'F', 'ALFA DE BETA', 'AB', '52998224725', null, '8532221111', '85999990000', 'RUA UM', 'F', '01')",
+            "(1, 'N', 'F', 'ALFA DE BETA', 'AB', '52998224725', null, '8532221111', '85999990000', 'RUA UM', 'F', "
+            "'01')",
             "(2, 'C', 'F', 'ALFA CONVENIO', null, null, null, null, null, null, 'F', null)",
             "(3, 'Q', 'F', 'ALFA CHEQUE', null, null, null, null, null, null, 'F', null)",
             "(4, 'A', 'J', 'ALFA ADM', null, null, null, null, null, null, 'F', null)",
@@ -46,32 +47,42 @@ public:
         };
         for (const char* c : clientes)
             ExecutarFora(std::string("insert into CLIENTE (ACODCLIENTE, TIPO_CADASTRO, ATIPO, ANOME, AAPELIDO, ACPF, "
-                                     "ACGC, AFONE, ACELULAR, AENDERECO, LINATIVO, PAGAMENTO) values ") + c);
+                                     "ACGC, AFONE, ACELULAR, AENDERECO, LINATIVO, PAGAMENTO) values ") +
+                         c);
         ExecutarFora("insert into FORMAS_PGTO (CODIGO, DESCRICAO, FLAGS) values ('01', 'DINHEIRO', 1)");
         ExecutarFora("insert into FORMAS_PGTO (CODIGO, DESCRICAO, FLAGS) values ('02', 'INTERNO', 2)");
         ExecutarFora("insert into CONTAS (ID, NOME, CLIENTE_ID, BLOQUEADA) values (1, 'C7', 7, 'T')");
         ExecutarFora("insert into CONTAS (ID, NOME, CLIENTE_ID, BLOQUEADA) values (2, 'C8', 8, 'F')");
         ExecutarFora("insert into CONTAS (ID, NOME, CLIENTE_ID, BLOQUEADA) values (3, 'C8B', 8, 'F')");
         for (int i = 1; i <= 2; ++i)
-            ExecutarFora("insert into CONTASRECEBER (ID, CLIENTE_ID, STATUS, DATA_VENCTO) values (" + std::to_string(i) +
-                         ", 8, 'A', '2020-01-0" + std::to_string(i) + "')");
-        ExecutarFora("insert into CONTASRECEBER (ID, CLIENTE_ID, STATUS, DATA_VENCTO) values (3, 7, 'B', '2020-01-01')");
-        ExecutarFora("insert into FORNECEDOR (ACODFORNECEDOR, ARAZAOSOCIAL, ATIPOCADASTRO, LINATIVO, ACPF) values (1, "
-                     "'TRANSPORTES RAPIDO', 'T', 'F', '12300000000')");
-        ExecutarFora("insert into FORNECEDOR (ACODFORNECEDOR, ARAZAOSOCIAL, ATIPOCADASTRO, LINATIVO, ACGC) values (2, "
-                     "'TRANSPORTES PARADO', 'T', 'T', '12399999000100')");
-        ExecutarFora("insert into FORNECEDOR (ACODFORNECEDOR, ARAZAOSOCIAL, ATIPOCADASTRO, LINATIVO) values (3, "
-                     "'FABRICA TUDO', 'B', 'F')");
-        ExecutarFora("insert into CIDADE (ID, CIDADE_COD_IBGE, CIDADE_DESCRICAO, UF_COD_IBGE) values (1, '2304400', "
-                     "'FORTALEZA', 23)");
-        ExecutarFora("insert into BAIRRO (BAIRRO_ID, BAIRRO_DESCRICAO, CIDADE_COD_IBGE) values (1, 'CENTRO', '2304400')");
+            ExecutarFora("insert into CONTASRECEBER (ID, CLIENTE_ID, STATUS, DATA_VENCTO) values (" +
+                         std::to_string(i) + ", 8, 'A', '2020-01-0" + std::to_string(i) + "')");
+        ExecutarFora(
+            "insert into CONTASRECEBER (ID, CLIENTE_ID, STATUS, DATA_VENCTO) values (3, 7, 'B', '2020-01-01')");
+        ExecutarFora(
+            "insert into FORNECEDOR (ACODFORNECEDOR, ARAZAOSOCIAL, ATIPOCADASTRO, LINATIVO, ACPF) values (1, "
+            "'TRANSPORTES RAPIDO', 'T', 'F', '12300000000')");
+        ExecutarFora(
+            "insert into FORNECEDOR (ACODFORNECEDOR, ARAZAOSOCIAL, ATIPOCADASTRO, LINATIVO, ACGC) values (2, "
+            "'TRANSPORTES PARADO', 'T', 'T', '12399999000100')");
+        ExecutarFora(
+            "insert into FORNECEDOR (ACODFORNECEDOR, ARAZAOSOCIAL, ATIPOCADASTRO, LINATIVO) values (3, "
+            "'FABRICA TUDO', 'B', 'F')");
+        ExecutarFora(
+            "insert into CIDADE (ID, CIDADE_COD_IBGE, CIDADE_DESCRICAO, UF_COD_IBGE) values (1, '2304400', "
+            "'FORTALEZA', 23)");
+        ExecutarFora(
+            "insert into BAIRRO (BAIRRO_ID, BAIRRO_DESCRICAO, CIDADE_COD_IBGE) values (1, 'CENTRO', '2304400')");
         ExecutarFora("insert into BAIRRO (BAIRRO_ID, BAIRRO_DESCRICAO) values (2, 'SEM CIDADE')");
-        ExecutarFora("insert into CEPS (ACEP, ALOGRADOURO, AUF, BAIRRO_ID, TIPO_ID) values ('60060000', "
-                     "'SENADOR POMPEU', 'CE', 1, 1)");
-        ExecutarFora("insert into CEPS (ACEP, ALOGRADOURO, AUF, BAIRRO_ID, TIPO_ID) values ('60061000', "
-                     "'CENTRO VELHO', 'CE', 1, null)");
-        ExecutarFora("insert into CEPS (ACEP, ALOGRADOURO, AUF, BAIRRO_ID, TIPO_ID) values ('01001000', "
-                     "'DA SE', 'SP', 2, 1)");
+        ExecutarFora(
+            "insert into CEPS (ACEP, ALOGRADOURO, AUF, BAIRRO_ID, TIPO_ID) values ('60060000', "
+            "'SENADOR POMPEU', 'CE', 1, 1)");
+        ExecutarFora(
+            "insert into CEPS (ACEP, ALOGRADOURO, AUF, BAIRRO_ID, TIPO_ID) values ('60061000', "
+            "'CENTRO VELHO', 'CE', 1, null)");
+        ExecutarFora(
+            "insert into CEPS (ACEP, ALOGRADOURO, AUF, BAIRRO_ID, TIPO_ID) values ('01001000', "
+            "'DA SE', 'SP', 2, 1)");
     }
 
     void SetUp() override {
@@ -123,7 +134,8 @@ TEST_F(PesquisaClienteTest, DefaultSearchListsActiveCustomersOfEveryTypeAndRetur
         d.GridModel().SetCurrentRow(4);
         EXPECT_EQ(d.lblCpfCnpj->text().toStdString(), "CNPJ");
         EXPECT_EQ(d.edtCpfCnpj->text().toStdString().find("11"), 0u);
-        if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) d.grab().save(pasta + "/TfrmDlgPesquisaCliente.png");
+        if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+            d.grab().save(capturas + "/TfrmDlgPesquisaCliente.png");
         d.btnOk->Click();
     });
     ASSERT_TRUE(forms::TfrmDlgPesquisaCliente::PesquisarComOpcoes(
@@ -241,7 +253,7 @@ TEST_F(PesquisaClienteTest, OverdueRowsAreRedAndTheBlockedMarkFollowsTheAccount)
         }
         Buscar(d, 0, "8");
         EXPECT_EQ(d.Query1().FieldByName("QTD_EM_ATRASO").AsInteger(), 2) << "counted once though it has two accounts";
-        dialogs.ExpectExceptionBox("Acesso negado");   // nothing installed for the situation window here
+        dialogs.ExpectExceptionBox("Acesso negado");  // nothing installed for the situation window here
         d.reject();
     });
     forms::TfrmDlgPesquisaCliente::PesquisarComTexto(r, "ExibirClientes=True", false);
@@ -335,8 +347,10 @@ TEST_F(PesquisaClienteTest, PostalCodeConfirmationReturnsWhatTheUserChose) {
             EXPECT_EQ(d.lblCEP->text().toStdString(), "CEP: 01001000");
             EXPECT_FALSE(d.chkNaoAvisar->isChecked());
             d.chkNaoAvisar->setChecked(c.marcar);
-            if (c.ok) d.btnOk->Click();
-            else d.reject();
+            if (c.ok)
+                d.btnOk->Click();
+            else
+                d.reject();
         });
         bool naoAvisar = !c.naoAvisar;
         EXPECT_EQ(forms::TfrmDlgValidacaoCEP::Validar("01001000", "CE", naoAvisar), c.ok);

@@ -1,12 +1,12 @@
 // The dataset layer's headers come before Qt's (names Qt defines as macros).
-#include "qvIBQuery.h"
+#include "forms/fmDlgPesquisaProduto.h"
 #include "../brevanto/ConexaoTeste.h"
 #include "../brevanto/ConfigTeste.h"
-#include "fmDlgConfiguracoesPesquisaProduto.h"
-#include "fmDlgPesquisaProduto.h"
-#include "fmDlgProductImageView.h"
-#include "frProductThumbnailsView.h"
-#include "uProductImagesIntf.h"
+#include "brevanto/qvIBQuery.h"
+#include "brevanto/uProductImagesIntf.h"
+#include "forms/fmDlgConfiguracoesPesquisaProduto.h"
+#include "forms/fmDlgProductImageView.h"
+#include "forms/frProductThumbnailsView.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +19,14 @@
 #include <QTimer>
 #include <fstream>
 
-#include "CustomEdit.h"
-#include "qvButton.h"
+#include "brevanto/uContextoProdutos.h"
+#include "brevanto/uLocalConfig.h"
+#include "forms/CustomEdit.h"
+#include "forms/qvButton.h"
+#include "ov_api/uBundle.h"
+#include "ov_api/uExceptions.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
-#include "uBundle.h"
-#include "uExceptions.h"
-#include "uContextoProdutos.h"
-#include "uLocalConfig.h"
 #include "ui/dmImageLists.h"
 
 namespace {
@@ -51,29 +51,36 @@ public:
         // code, description, reference, additional refs, barcode, brand id, free brand, manufacturer,
         // group, type, inactive, in price list, stock, sales stock, price
         Produto(1, "000001", "PARAFUSO SEXTAVADO", "PX-10", "", "7891", "5", "", "10", "1", "1", "F", "T", 10, 4, 2.5);
-        Produto(2, "000002", "PARAFUSO FENDA", "PF-20", "ALT-77 XYZ", "", "6", "BOSCH", "11", "null", "1", "F", "T",
-                0, 0, 1.75);
+        Produto(2, "000002", "PARAFUSO FENDA", "PF-20", "ALT-77 XYZ", "", "6", "BOSCH", "11", "null", "1", "F", "T", 0,
+                0, 1.75);
         Produto(3, "000003", "PORCA", "", "", "7893", "6", "", "null", "null", "1", "F", "T", 3, 3, 0.4);
         Produto(4, "000004", "PARAFUSO ANTIGO", "PA-1", "", "7894", "null", "", "null", "null", "1", "T", "T", 1, 1, 9);
-        Produto(5, "000005", "PARAFUSO FORA LISTA", "PL-1", "", "7895", "null", "", "null", "null", "1", "F", "F", 1, 1, 9);
+        Produto(5, "000005", "PARAFUSO FORA LISTA", "PL-1", "", "7895", "null", "", "null", "null", "1", "F", "F", 1, 1,
+                9);
         Produto(6, "000006", "MATERIA PRIMA", "MP-1", "", "7896", "null", "", "null", "null", "P", "F", "T", 1, 1, 9);
         ExecutarFora("update PRODUTOS set PRODUCT_ID = 'p-1' where ACODPRODUTO = '000001'");
         ExecutarFora("update PRODUTOS set AOBSERVACAO = 'SERVE NO FREIO DIANTEIRO' where ACODPRODUTO = '000003'");
         // A pending purchase order: 4 boxes of 6 of product 2; a cancelled item and a closed order do not count.
         ExecutarFora("insert into RODERAD (ID, NUMERO, TIPO, STATUS) values (900, 1, 'C', 'P')");
         ExecutarFora("insert into RODERAD (ID, NUMERO, TIPO, STATUS) values (901, 2, 'C', 'F')");
-        ExecutarFora("insert into ITEMSPEDIDO (PEDIDO_ID, ITEM_ID, PRODUTO_ID, QTDE, NUNID_TRANS, STATUS) values "
-                     "(900, 1, '000002', 4, 6, 'E')");
-        ExecutarFora("insert into ITEMSPEDIDO (PEDIDO_ID, ITEM_ID, PRODUTO_ID, QTDE, NUNID_TRANS, STATUS) values "
-                     "(900, 2, '000002', 5, 1, 'C')");
-        ExecutarFora("insert into ITEMSPEDIDO (PEDIDO_ID, ITEM_ID, PRODUTO_ID, QTDE, NUNID_TRANS, STATUS) values "
-                     "(901, 1, '000001', 7, 1, 'E')");
-        ExecutarFora("insert into PRODUTOS_SEMELHANTES (ACODPRODUTO, ACODPRODUTO_SEMELHANTE, TIPO) values "
-                     "('000001', '000002', 'A')");
-        ExecutarFora("insert into PRODUTOS_SEMELHANTES (ACODPRODUTO, ACODPRODUTO_SEMELHANTE, TIPO) values "
-                     "('000001', '000003', 'A')");
-        ExecutarFora("insert into PRODUTOS_SEMELHANTES (ACODPRODUTO, ACODPRODUTO_SEMELHANTE, TIPO) values "
-                     "('000001', '000005', 'A')");
+        ExecutarFora(
+            "insert into ITEMSPEDIDO (PEDIDO_ID, ITEM_ID, PRODUTO_ID, QTDE, NUNID_TRANS, STATUS) values "
+            "(900, 1, '000002', 4, 6, 'E')");
+        ExecutarFora(
+            "insert into ITEMSPEDIDO (PEDIDO_ID, ITEM_ID, PRODUTO_ID, QTDE, NUNID_TRANS, STATUS) values "
+            "(900, 2, '000002', 5, 1, 'C')");
+        ExecutarFora(
+            "insert into ITEMSPEDIDO (PEDIDO_ID, ITEM_ID, PRODUTO_ID, QTDE, NUNID_TRANS, STATUS) values "
+            "(901, 1, '000001', 7, 1, 'E')");
+        ExecutarFora(
+            "insert into PRODUTOS_SEMELHANTES (ACODPRODUTO, ACODPRODUTO_SEMELHANTE, TIPO) values "
+            "('000001', '000002', 'A')");
+        ExecutarFora(
+            "insert into PRODUTOS_SEMELHANTES (ACODPRODUTO, ACODPRODUTO_SEMELHANTE, TIPO) values "
+            "('000001', '000003', 'A')");
+        ExecutarFora(
+            "insert into PRODUTOS_SEMELHANTES (ACODPRODUTO, ACODPRODUTO_SEMELHANTE, TIPO) values "
+            "('000001', '000005', 'A')");
     }
 
     static void Produto(int id, const std::string& cod, const std::string& desc, const std::string& ref,
@@ -82,15 +89,16 @@ public:
                         const std::string& tipo, const std::string& inativo, const std::string& lista, double est,
                         double estVenda, double preco) {
         auto q = [](const std::string& s) { return s.empty() ? std::string("null") : "'" + s + "'"; };
-        ExecutarFora("insert into PRODUTOS (ID, ACODPRODUTO, ACODEMPRESA, ADESCRICAO, AREFERENCIA, "
-                     "REFERENCIAS_ADICIONAIS, ACODBARRAS, MARCA_ID, MARCA, FABRICANTE_ID, ACLASSE, ASUBCLASSE, "
-                     "TIPOPRODUTO, LINATIVO, LSAINALISTADEPRECOS, NESTOQATUAL, NPRECOVENDA, NPRECO_A, ALOCALIZACAO, "
-                     "DULT_ATLZ_PRECO) values (" +
-                     std::to_string(id) + ", '" + cod + "', '01', '" + desc + "', " + q(ref) + ", " + q(refAdic) +
-                     ", " + q(barras) + ", " + marcaId + ", " + q(marca) + ", " + fab + ", " + classe + ", " +
-                     (classe == "null" ? "null" : "2") + ", '" + tipo + "', '" + inativo + "', '" + lista + "', " +
-                     std::to_string(est) + ", " + std::to_string(preco) + ", " + std::to_string(preco * 0.9) +
-                     ", 'A-" + std::to_string(id) + "', current_timestamp)");
+        ExecutarFora(
+            "insert into PRODUTOS (ID, ACODPRODUTO, ACODEMPRESA, ADESCRICAO, AREFERENCIA, "
+            "REFERENCIAS_ADICIONAIS, ACODBARRAS, MARCA_ID, MARCA, FABRICANTE_ID, ACLASSE, ASUBCLASSE, "
+            "TIPOPRODUTO, LINATIVO, LSAINALISTADEPRECOS, NESTOQATUAL, NPRECOVENDA, NPRECO_A, ALOCALIZACAO, "
+            "DULT_ATLZ_PRECO) values (" +
+            std::to_string(id) + ", '" + cod + "', '01', '" + desc + "', " + q(ref) + ", " + q(refAdic) + ", " +
+            q(barras) + ", " + marcaId + ", " + q(marca) + ", " + fab + ", " + classe + ", " +
+            (classe == "null" ? "null" : "2") + ", '" + tipo + "', '" + inativo + "', '" + lista + "', " +
+            std::to_string(est) + ", " + std::to_string(preco) + ", " + std::to_string(preco * 0.9) + ", 'A-" +
+            std::to_string(id) + "', current_timestamp)");
         ExecutarFora("insert into PRODUTOS_ESTOQUE (ACODEMPRESA, ACODPRODUTO, SETOR_ID, NESTOQATUAL) values ('01', '" +
                      cod + "', 1, " + std::to_string(estVenda) + ")");
         ExecutarFora("insert into PRODUTOS_ESTOQUE (ACODEMPRESA, ACODPRODUTO, SETOR_ID, NESTOQATUAL) values ('01', '" +
@@ -317,9 +325,10 @@ TEST_F(PesquisaProdutoTest, SettingsDialogChoosesTheFieldOfTheNextSearch) {
             auto& c = static_cast<forms::TfrmDlgConfiguracoesPesquisaProduto&>(dlg);
             EXPECT_EQ(c.cboCampo->currentIndex(), 2) << "default 1 is item 2";
             EXPECT_EQ(c.cboCampo->itemText(0).toStdString(), "Lembrar último campo");
-            c.cboCampo->setCurrentIndex(8);   // "Fabricante"
+            c.cboCampo->setCurrentIndex(8);  // "Fabricante"
             c.chkPesquisarRefAdicPorDefault->setChecked(true);
-            if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) c.grab().save(pasta + "/TfrmDlgConfiguracoesPesquisaProduto.png");
+            if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+                c.grab().save(capturas + "/TfrmDlgConfiguracoesPesquisaProduto.png");
             c.btnOk->Click();
         });
         EXPECT_TRUE(forms::TfrmDlgConfiguracoesPesquisaProduto::Configurar());
@@ -483,7 +492,8 @@ TEST_F(PesquisaProdutoTest, Screenshot) {
     Buscar(d, 1, "P");
     d.GridModel().SetCurrentRow(1);
     EXPECT_TRUE(d.grab().save("/tmp/pesquisa_produto.png"));
-    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) d.grab().save(pasta + "/TfrmDlgPesquisaProduto.png");
+    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+        d.grab().save(capturas + "/TfrmDlgPesquisaProduto.png");
     d.close();
 }
 

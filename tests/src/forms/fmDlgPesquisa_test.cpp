@@ -1,11 +1,11 @@
 // The dataset layer's headers come before Qt's (names Qt defines as macros).
-#include "qvIBQuery.h"
 #include "../brevanto/ConexaoTeste.h"
 #include "../brevanto/ConfigTeste.h"
-#include "fmDlgPesquisaCodDesc.h"
-#include "fmDlgPesquisaPedido.h"
-#include "fmDlgPesquisaUsuario.h"
-#include "fmDlgPesquisaVendedor.h"
+#include "brevanto/qvIBQuery.h"
+#include "forms/fmDlgPesquisaCodDesc.h"
+#include "forms/fmDlgPesquisaPedido.h"
+#include "forms/fmDlgPesquisaUsuario.h"
+#include "forms/fmDlgPesquisaVendedor.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +17,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "CustomEdit.h"
-#include "qvButton.h"
+#include <QToolButton>
+#include "brevanto/uLocalConfig.h"
+#include "forms/CustomEdit.h"
+#include "forms/qvButton.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
-#include "uLocalConfig.h"
 #include "ui/dmImageLists.h"
-#include <QToolButton>
 
 namespace {
 
@@ -42,9 +42,12 @@ public:
             "(3, 'C', 'JOAO CORRETOR', 'jc', 'F')",
             "insert into VENDEDORES (ACODVENDEDOR, ATIPO_VENDEDOR, ANOME, AAPELIDO, INATIVO) values "
             "(4, 'R', 'JULIA RECEPCAO', 'ju', 'F')",
-            "insert into USUARIOS (ACODUSUARIO, ANOMEUSUARIO, ACODEMPRESA, TIPO, INATIVO) values (1, 'ADMIN', '01', 'U', 'F')",
-            "insert into USUARIOS (ACODUSUARIO, ANOMEUSUARIO, ACODEMPRESA, TIPO, INATIVO) values (2, 'ANA', '01', 'U', 'T')",
-            "insert into USUARIOS (ACODUSUARIO, ANOMEUSUARIO, ACODEMPRESA, TIPO, INATIVO) values (50, 'ADMINISTRADORES', '01', 'G', 'F')",
+            "insert into USUARIOS (ACODUSUARIO, ANOMEUSUARIO, ACODEMPRESA, TIPO, INATIVO) values (1, 'ADMIN', '01', "
+            "'U', 'F')",
+            "insert into USUARIOS (ACODUSUARIO, ANOMEUSUARIO, ACODEMPRESA, TIPO, INATIVO) values (2, 'ANA', '01', 'U', "
+            "'T')",
+            "insert into USUARIOS (ACODUSUARIO, ANOMEUSUARIO, ACODEMPRESA, TIPO, INATIVO) values (50, "
+            "'ADMINISTRADORES', '01', 'G', 'F')",
         };
         for (const char* s : vend) ExecutarFora(s);
         ExecutarFora("insert into CLASSES (ACODCLASSE, ADESCRICAO) values (1, 'ROSCA SEM FIM')");
@@ -52,12 +55,14 @@ public:
         ExecutarFora("insert into CLASSES (ACODCLASSE, ADESCRICAO) values (3, 'PARAFUSO P/ RÔSCA')");
         const char* status = "ACPBCA";
         for (int i = 1; i <= 6; ++i)
-            ExecutarFora("insert into RODERAD (ID, NUMERO, TIPO, STATUS, NOMECLIENTE, DATAEMISSAO, VALORPEDIDO) values (" +
-                         std::to_string(100 + i) + ", " + std::to_string(i) + ", 'V', '" + status[i - 1] +
-                         "', 'CLIENTE " + std::to_string(i) + "', '2024-03-0" + std::to_string(i) + " 10:00:00', " +
-                         std::to_string(i * 10) + ".5)");
-        ExecutarFora("insert into RODERAD (ID, NUMERO, TIPO, STATUS, NOMECLIENTE, DATAEMISSAO) values "
-                     "(200, 1, 'O', 'A', 'ORCAMENTO', '2024-03-01 10:00:00')");
+            ExecutarFora(
+                "insert into RODERAD (ID, NUMERO, TIPO, STATUS, NOMECLIENTE, DATAEMISSAO, VALORPEDIDO) values (" +
+                std::to_string(100 + i) + ", " + std::to_string(i) + ", 'V', '" + status[i - 1] + "', 'CLIENTE " +
+                std::to_string(i) + "', '2024-03-0" + std::to_string(i) + " 10:00:00', " + std::to_string(i * 10) +
+                ".5)");
+        ExecutarFora(
+            "insert into RODERAD (ID, NUMERO, TIPO, STATUS, NOMECLIENTE, DATAEMISSAO) values "
+            "(200, 1, 'O', 'A', 'ORCAMENTO', '2024-03-01 10:00:00')");
     }
 
     void SetUp() override {
@@ -123,7 +128,8 @@ TEST_F(PesquisaTest, SalespersonSearchReturnsTheChosenRowAndRemembersTheSearch) 
         EXPECT_EQ(d.edtWhat->Text(), "J") << "the last search comes back";
         d.chkContarRegistros->setChecked(true);
         Buscar(d, 1, "J");
-        EXPECT_EQ(Coluna(d, 1), (std::vector<std::string>{"JOANA D'ARC", "JOAO CORRETOR", "JOSE SILVA", "JULIA RECEPCAO"}));
+        EXPECT_EQ(Coluna(d, 1),
+                  (std::vector<std::string>{"JOANA D'ARC", "JOAO CORRETOR", "JOSE SILVA", "JULIA RECEPCAO"}));
         EXPECT_EQ(d.TextoStatus(1), "Qtd registros: 4");
         Buscar(d, 2, "zé");
         EXPECT_EQ(Coluna(d, 0), (std::vector<std::string>{})) << "the nickname is searched exactly as typed";
@@ -151,7 +157,7 @@ TEST_F(PesquisaTest, UserSearchByCodeNeedsACodeAndListsActiveUsersOfTypeU) {
         d.DBGrid1->setFocus();
         d.btnOk->Click();
     });
-    dialogs.ExpectWarning("Digite o código a pesquisar");   // shown while the dialog runs
+    dialogs.ExpectWarning("Digite o código a pesquisar");  // shown while the dialog runs
     ASSERT_TRUE(forms::TfrmDlgPesquisaUsuario::Pesquisar(r, 4));
     EXPECT_EQ(r->GetInteger("codigo"), 1);
     EXPECT_EQ(r->GetString("nome"), "ADMIN");
@@ -167,8 +173,8 @@ TEST_F(PesquisaTest, OrderSearchStatusFilterOrderingAndTitles) {
         d.ClicarTitulo(0);
         EXPECT_EQ(d.TextoStatus(2), "") << "a title click on an empty result does nothing";
         Buscar(d, 0, "");
-        EXPECT_EQ(Coluna(d, 0), (std::vector<std::string>{"0000000006", "0000000005", "0000000003", "0000000002",
-                                                          "0000000001"}))
+        EXPECT_EQ(Coluna(d, 0),
+                  (std::vector<std::string>{"0000000006", "0000000005", "0000000003", "0000000002", "0000000001"}))
             << "statuses C, A, P of type V, newest first";
         EXPECT_EQ(d.GridModel().CellText(0, 3), "60,50");
         EXPECT_EQ(d.GridModel().CellText(0, 2), "06/03/2024");

@@ -1,8 +1,8 @@
 // The dataset layer's headers come before Qt's (names Qt defines as macros).
+#include "forms/fmDlgProductImageView.h"
 #include "../brevanto/ConexaoTeste.h"
-#include "fmDlgProductImageView.h"
-#include "uExceptions.h"
-#include "uProductImagesIntf.h"
+#include "brevanto/uProductImagesIntf.h"
+#include "ov_api/uExceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +33,8 @@ std::string Jpeg(int w, int h) {
 
 // Full-size photos answered at once, in the order and sizes given.
 struct Fotos : brevanto::IProductImagesProviderFactory {
-    std::vector<std::pair<int, QSize>> chegam;   // index, size
-    std::vector<std::string> pedidos;            // "<id>:<thumbnails>:<server>"
+    std::vector<std::pair<int, QSize>> chegam;  // index, size
+    std::vector<std::string> pedidos;           // "<id>:<thumbnails>:<server>"
     struct Provider : brevanto::IProductImagesProvider {
         Fotos& f;
         bool thumbs, servidor;
@@ -141,9 +141,7 @@ TEST_F(ProductImageViewTest, LinkingFindsOrCreatesTheProductAndStoresItsId) {
 
     // Known to the server by its code: the id is stored in the row.
     conhecidos["000002"] = "srv-2";
-    Abrir(Produto("000002"), 1, [](TfrmDlgProductImageView& v) {
-        EXPECT_EQ(v.Dados().productId, "srv-2");
-    });
+    Abrir(Produto("000002"), 1, [](TfrmDlgProductImageView& v) { EXPECT_EQ(v.Dados().productId, "srv-2"); });
     EXPECT_EQ(perguntas, std::vector<std::string>{"0:000002"});
     EXPECT_EQ(IdArmazenado("000002"), "srv-2");
 
@@ -158,7 +156,7 @@ TEST_F(ProductImageViewTest, LinkingFindsOrCreatesTheProductAndStoresItsId) {
 }
 
 TEST_F(ProductImageViewTest, IdentifierKindsAndServerFailures) {
-    ui::test::ScriptedDialogs semJanela;   // a window where none is due fails the test
+    ui::test::ScriptedDialogs semJanela;  // a window where none is due fails the test
     // Kind 1 asks by reference, also an empty one.
     auto d = Produto("000004");
     d.codIdentServidorFotos = 1;
@@ -194,8 +192,9 @@ TEST_F(ProductImageViewTest, IdentifierKindsAndServerFailures) {
         TfrmDlgProductImageView::Mostrar(d, 1);
         ADD_FAILURE() << "no exception";
     } catch (const rtl::Exception& e) {
-        EXPECT_STREQ(e.what(), "Não foi possível contatar o servidor de fotos. Este provavelmente está fora do ar ou "
-                               "inacessível");
+        EXPECT_STREQ(e.what(),
+                     "Não foi possível contatar o servidor de fotos. Este provavelmente está fora do ar ou "
+                     "inacessível");
     }
     EXPECT_EQ(IdArmazenado("000004"), "");
 
@@ -251,7 +250,7 @@ TEST_F(ProductImageViewTest, ZoomOnlyForPhotosLargerThanTheView) {
         EXPECT_FALSE(v.Zoom());
         EXPECT_TRUE(v.lblAplicacaoProduto->isVisible());
         EXPECT_FALSE(v.imgFullZoom->isVisible());
-        if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty())
-            v.grab().save(pasta + "/TfrmDlgProductImageView.png");
+        if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+            v.grab().save(capturas + "/TfrmDlgProductImageView.png");
     });
 }

@@ -1,4 +1,4 @@
-#include "fmDlgSenhaVendedor.h"
+#include "forms/fmDlgSenhaVendedor.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 #include <QLineEdit>
 #include <map>
 
-#include "CustomEdit.h"
-#include "qvButton.h"
+#include <QToolButton>
+#include "forms/CustomEdit.h"
+#include "forms/qvButton.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "ui/dmImageLists.h"
-#include <QToolButton>
 
 namespace {
 
@@ -93,12 +93,12 @@ TEST_F(SenhaVendedorTest, AskCodeAndPasswordReturnsTheCheckedSalesperson) {
     dialogs.ExpectDialog("frmDlgPedeSenhaVendedor", [&](QDialog& dlg) {
         auto& d = static_cast<forms::TfrmDlgPedeSenhaVendedor&>(dlg);
         d.edtCodVendedor->SetText("9");
-        d.edtSenha->setFocus();   // not registered: the error, and the focus stays
+        d.edtSenha->setFocus();  // not registered: the error, and the focus stays
         EXPECT_TRUE(d.edtCodVendedor->hasFocus());
         EXPECT_FALSE(d.edtSenha->hasFocus());
         EXPECT_TRUE(d.edtNomeVendedor->text().isEmpty());
         d.edtCodVendedor->SetText("6");
-        QTest::keyClick(d.edtCodVendedor, Qt::Key_Return, Qt::ControlModifier);   // empty stored password
+        QTest::keyClick(d.edtCodVendedor, Qt::Key_Return, Qt::ControlModifier);  // empty stored password
     });
     dialogs.ExpectMessageContaining(ui::MsgIcon::Error, ui::ApplicationTitle(), "Registro não localizado");
     ASSERT_TRUE(forms::TfrmDlgPedeSenhaVendedor::Executar(codigo, nome));

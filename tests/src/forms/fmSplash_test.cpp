@@ -1,12 +1,12 @@
-#include "fmSplash.h"
+#include "forms/fmSplash.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
 
+#include "brevanto/uSplash.h"
 #include "support/ui/QtTestApp.h"
-#include "uSplash.h"
 
 namespace {
 

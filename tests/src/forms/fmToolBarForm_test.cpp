@@ -1,8 +1,8 @@
 // The dataset layer's headers come before Qt's (names Qt defines as macros).
+#include "forms/fmToolBarForm.h"
 #include "db/ClientDataSet.h"
 #include "db/Field.h"
 #include "db/Firebird.h"
-#include "fmToolBarForm.h"
 
 #include <gtest/gtest.h>
 
@@ -48,13 +48,26 @@ TEST(CadastroRegras, KeyFilters) {
         F f;
         char32_t in, out;
     } cases[] = {
-        {F::SomenteNumeros, '5', '5'}, {F::SomenteNumeros, 'a', 0},   {F::SomenteNumeros, 8, 8},
-        {F::Fone, '(', '('},           {F::Fone, '+', 0},             {F::Data, '/', '/'},
-        {F::Data, '-', 0},             {F::Percentual, '.', ','},     {F::Percentual, ',', ','},
-        {F::Palavra, U'ç', U'ç'},      {F::Palavra, ' ', 0},          {F::Referencia, 'a', 'A'},
-        {F::Referencia, '@', '@'},     {F::Referencia, U'ç', 0},      {F::Localizacao, ' ', 0},
-        {F::Nomes, '&', '&'},          {F::Nomes, '#', 0},            {F::NomesMaiusculos, U'é', U'É'},
-        {F::Observacao, U'ã', U'Ã'},   {F::Observacao, '#', '#'},
+        {F::SomenteNumeros, '5', '5'},
+        {F::SomenteNumeros, 'a', 0},
+        {F::SomenteNumeros, 8, 8},
+        {F::Fone, '(', '('},
+        {F::Fone, '+', 0},
+        {F::Data, '/', '/'},
+        {F::Data, '-', 0},
+        {F::Percentual, '.', ','},
+        {F::Percentual, ',', ','},
+        {F::Palavra, U'ç', U'ç'},
+        {F::Palavra, ' ', 0},
+        {F::Referencia, 'a', 'A'},
+        {F::Referencia, '@', '@'},
+        {F::Referencia, U'ç', 0},
+        {F::Localizacao, ' ', 0},
+        {F::Nomes, '&', '&'},
+        {F::Nomes, '#', 0},
+        {F::NomesMaiusculos, U'é', U'É'},
+        {F::Observacao, U'ã', U'Ã'},
+        {F::Observacao, '#', '#'},
     };
     for (const auto& c : cases) EXPECT_EQ(FiltrarTecla(c.f, c.in), c.out) << int(c.f) << " " << int(c.in);
 }
@@ -63,7 +76,8 @@ TEST(CadastroRegras, ErrorMessagesByServerCode) {
     db::EUpdateError fk("violation of FOREIGN KEY", "", -530);
     db::EUpdateError dup("violation of PRIMARY or UNIQUE KEY", "", -803);
     std::runtime_error other("outro erro");
-    EXPECT_EQ(forms::MensagemErroExclusao(fk), "Não é possível excluir este registro. Ele está sendo usado em outras tabelas");
+    EXPECT_EQ(forms::MensagemErroExclusao(fk),
+              "Não é possível excluir este registro. Ele está sendo usado em outras tabelas");
     EXPECT_EQ(forms::MensagemErroExclusao(other), "outro erro");
     EXPECT_EQ(forms::MensagemErroGravacao(dup),
               "Há um outro registro com o mesmo código\r\nMens. Orig.: violation of PRIMARY or UNIQUE KEY");
@@ -96,8 +110,8 @@ TEST(ToolBarForm, WhiteFormAndToolbarPictures) {
         QAction* acao;
         int imagem;
     } botoes[] = {
-        {form->tbVoltar, 55},  {form->tbAvancar, 56},  {form->tbIncluir, 49}, {form->tbSalvar, 63},
-        {form->tbCopiar, 62},  {form->tbColar, 66},    {form->tbExcluir, 65}, {form->tbCancelar, 58},
+        {form->tbVoltar, 55},    {form->tbAvancar, 56},  {form->tbIncluir, 49}, {form->tbSalvar, 63},
+        {form->tbCopiar, 62},    {form->tbColar, 66},    {form->tbExcluir, 65}, {form->tbCancelar, 58},
         {form->tbLocalizar, 64}, {form->tbImprimir, 68}, {form->tbFechar, 60},  {form->tbAjuda, 57},
     };
     const ui::TImageLists& listas = *ui::ImageLists();

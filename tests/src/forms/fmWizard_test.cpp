@@ -1,11 +1,11 @@
-#include "fmWizard.h"
+#include "forms/fmWizard.h"
 
 #include <gtest/gtest.h>
 
 #include <QTabBar>
 #include <QTabWidget>
 
-#include "qvButton.h"
+#include "forms/qvButton.h"
 #include "support/ui/QtTestApp.h"
 #include "ui/DialogService.h"
 

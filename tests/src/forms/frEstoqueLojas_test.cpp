@@ -1,7 +1,7 @@
 // The dataset layer's headers come before Qt's (names Qt defines as macros).
+#include "forms/frEstoqueLojas.h"
 #include "db/ClientDataSet.h"
 #include "db/Field.h"
-#include "frEstoqueLojas.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <QTableView>
 #include <QTest>
 
+#include "brevanto/uConsultaEstoqueLojasIntf.h"
+#include "ov_api/uExceptions.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
-#include "uConsultaEstoqueLojasIntf.h"
-#include "uExceptions.h"
 #include "ui/DBGridModel.h"
 #include "ui/dmImageLists.h"
 
@@ -23,7 +23,7 @@ using brevanto::IConsultaEstoqueLojasModel;
 
 // What the fake stores answer; shared with the test, which plays the servers.
 struct Lojas {
-    std::vector<std::string> remotas;   // names of the remote stores
+    std::vector<std::string> remotas;  // names of the remote stores
     double estoqueLocal = 5;
     bool destruido = false;
     class Fake* vivo = nullptr;
@@ -81,9 +81,7 @@ public:
     std::string Referencia() const override { return codigo_.empty() ? "" : "PX-10"; }
     std::string CodigoBarras() const override { return codigo_.empty() ? "" : "7891"; }
     bool Consultando() const override { return pendentes_ > 0; }
-    int Progresso() const override {
-        return 1 + static_cast<int>(lojas_.remotas.size()) - pendentes_;
-    }
+    int Progresso() const override { return 1 + static_cast<int>(lojas_.remotas.size()) - pendentes_; }
     double EstoqueTotal() const override { return lojas_.estoqueLocal + remoto_; }
     int QuantidadeLojas() const override { return cds_.RecordCount(); }
     void Limpar() override {
@@ -134,7 +132,8 @@ TEST_F(EstoqueLojasTest, OnlyThisStoreWhenNoRemoteStoreIsRegistered) {
     EXPECT_EQ(f.edtCodigo->text().toStdString(), "000001");
     EXPECT_EQ(f.edtReferencia->text().toStdString(), "PX-10");
     EXPECT_EQ(f.gauProgress->value(), 0) << "reset when no store is pending";
-    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) f.grab().save(pasta + "/frEstoqueLojas.png");
+    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+        f.grab().save(capturas + "/frEstoqueLojas.png");
 }
 
 TEST_F(EstoqueLojasTest, RemoteRowsAreSilverUntilTheyAnswerAndUnreachableCountsZero) {

@@ -1,4 +1,4 @@
-#include "frPeriodo.h"
+#include "forms/frPeriodo.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "CustomEdit.h"
-#include "qvButton.h"
+#include "forms/CustomEdit.h"
+#include "forms/qvButton.h"
 #include "rtl/Exceptions.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
@@ -171,7 +171,7 @@ TEST_F(PeriodoFrameTest, PickingADayThroughTheFirstButtonChangesOnlyTheStart) {
         EXPECT_EQ(d.windowTitle(), "Escolha a data");
         EXPECT_EQ(picker.btnOk->Caption(), "&Ok");
         EXPECT_EQ(picker.btnCancelar->Caption(), "Ca&ncelar");
-        EXPECT_EQ(picker.calendario->selectedDate(), QDate(2024, 3, 20));   // opened on today
+        EXPECT_EQ(picker.calendario->selectedDate(), QDate(2024, 3, 20));  // opened on today
         picker.Escolher(EncodeDate(2024, 3, 5), false);
         picker.btnOk->Click();
     });
@@ -189,17 +189,18 @@ TEST_F(PeriodoFrameTest, PickingARangeSetsBothEnds) {
         QTest::keyClick(picker.btnOk, Qt::Key_Return);
     };
     dialogs.ExpectDialog("frmDlgGetData", pickRange)
-        .ExpectDialog("frmDlgGetData", [](QDialog& d) {
-            auto& picker = static_cast<forms::TfrmDlgGetData&>(d);
-            picker.Escolher(EncodeDate(2024, 6, 6), false);
-            picker.btnOk->Click();
-        })
+        .ExpectDialog("frmDlgGetData",
+                      [](QDialog& d) {
+                          auto& picker = static_cast<forms::TfrmDlgGetData&>(d);
+                          picker.Escolher(EncodeDate(2024, 6, 6), false);
+                          picker.btnOk->Click();
+                      })
         .ExpectDialog("frmDlgGetData", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); });
     frame->btnDlgGetData2->Click();
     EXPECT_EQ(frame->GetDescricao(), "Período de 01/04/2024 a 10/04/2024");
-    frame->btnDlgGetData2->Click();   // a single day through the second button: only the end
+    frame->btnDlgGetData2->Click();  // a single day through the second button: only the end
     EXPECT_EQ(frame->GetDescricao(), "Período de 01/04/2024 a 06/06/2024");
-    frame->btnDlgGetData1->Click();   // cancelled: nothing changes
+    frame->btnDlgGetData1->Click();  // cancelled: nothing changes
     EXPECT_EQ(frame->GetDescricao(), "Período de 01/04/2024 a 06/06/2024");
 }
 

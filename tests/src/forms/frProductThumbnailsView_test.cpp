@@ -1,4 +1,4 @@
-#include "frProductThumbnailsView.h"
+#include "forms/frProductThumbnailsView.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <fstream>
 
 #include "../brevanto/ConfigTeste.h"
+#include "brevanto/uLocalConfig.h"
 #include "support/ui/QtTestApp.h"
-#include "uLocalConfig.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ std::string Jpeg() {
 // A photo service that answers at once: `fotos` pictures, or the failure asked.
 struct Servico : brevanto::IProductImagesProviderFactory {
     int fotos = 0;
-    int falha = 0;   // 1: server unreachable, 2: other error
-    std::vector<std::string> pedidos;   // "<id>:<first only>:<server>"
+    int falha = 0;                     // 1: server unreachable, 2: other error
+    std::vector<std::string> pedidos;  // "<id>:<first only>:<server>"
     std::vector<std::string> limpos;
 
     struct Provider : brevanto::IProductImagesProvider {
@@ -67,8 +67,8 @@ protected:
         brevanto::LiberarLocalConfig();
     }
     void Estacao(int tipo) {
-        brevanto::teste::UsarConfigLocal(pasta, "[Miscelaneas]\nTipoPreVisualizacaoImagensProduto=" +
-                                                    std::to_string(tipo) + "\n");
+        brevanto::teste::UsarConfigLocal(
+            pasta, "[Miscelaneas]\nTipoPreVisualizacaoImagensProduto=" + std::to_string(tipo) + "\n");
     }
     brevanto::TProductImageData Produto(const std::string& id) {
         brevanto::TProductImageData d;

@@ -1,7 +1,7 @@
 // The dataset layer's headers come before Qt's (names Qt defines as macros).
+#include "forms/mxDCDBGridExport.h"
 #include "db/ClientDataSet.h"
 #include "db/Field.h"
-#include "mxDCDBGridExport.h"
 #include "ui/DBGridModel.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +11,9 @@
 #include <sstream>
 
 #include "../../support/ui/QtTestApp.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/Currency.h"
 #include "rtl/DateTime.h"
-#include "uExceptions.h"
 
 namespace {
 
@@ -133,8 +133,8 @@ TEST_F(ExportFixture, ClosedDataSetIsRefused) {
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "fmDlgExportarGrade.h"
-#include "qvButton.h"
+#include "forms/fmDlgExportarGrade.h"
+#include "forms/qvButton.h"
 #include "support/ui/ScriptedDialogService.h"
 
 TEST_F(ExportFixture, FormatChoiceDialogWritesTheChosenFormat) {

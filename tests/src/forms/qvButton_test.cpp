@@ -1,11 +1,11 @@
-#include "qvButton.h"
+#include "forms/qvButton.h"
 
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "fmDlgGeneric.h"
+#include "forms/fmDlgGeneric.h"
 #include "rtl/Exceptions.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
@@ -69,7 +69,7 @@ TEST_F(TqvButtonTest, AHandlerOfAButtonWithoutResultMayCloseTheDialog) {
     bool valid = false;
     validate.OnClick = [&](TqvButton&) {
         if (valid) form.SetModalResult(ui::mrOk);
-        EXPECT_TRUE(form.isVisible());   // closes when the click is over
+        EXPECT_TRUE(form.isVisible());  // closes when the click is over
     };
     validate.Click();
     EXPECT_TRUE(form.isVisible());
@@ -98,12 +98,12 @@ TEST_F(TqvButtonTest, EnterPressesTheFocusedOrTheDefaultButtonAndEscapeTheCancel
         ++cancelClicks;
         form.SetModalResult(ui::mrNone);
     };
-    QTest::keyClick(edit, Qt::Key_Return);   // no default button yet
+    QTest::keyClick(edit, Qt::Key_Return);  // no default button yet
     EXPECT_EQ(okClicks, 0);
     ok->SetDefault(true);
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(okClicks, 1);
-    EXPECT_TRUE(edit->hasFocus());   // the default button does not take the focus
+    EXPECT_TRUE(edit->hasFocus());  // the default button does not take the focus
     QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_EQ(cancelClicks, 1);
     cancel->setFocus();

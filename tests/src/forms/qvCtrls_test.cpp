@@ -1,4 +1,4 @@
-#include "qvCtrls.h"
+#include "forms/qvCtrls.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@ namespace {
 
 QSize TextSize(const forms::TqvLabel& label) {
     QFontMetrics fm(label.font());
-    QRect r = fm.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::TextExpandTabs | Qt::TextShowMnemonic,
-                              label.Caption());
+    QRect r =
+        fm.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::TextExpandTabs | Qt::TextShowMnemonic, label.Caption());
     return r.size();
 }
 
@@ -21,7 +21,7 @@ TEST(TqvLabel, AutoSizeAddsTheShadowInItsDirection) {
     struct Case {
         forms::TDirection direction;
         int extraWidth, extraHeight;
-    } cases[] = {{forms::drDownRight, 2, 2}, {forms::drDown, 0, 2},   {forms::drRight, 2, 0},
+    } cases[] = {{forms::drDownRight, 2, 2}, {forms::drDown, 0, 2},    {forms::drRight, 2, 0},
                  {forms::drUpLeft, 0, 0},    {forms::drUpRight, 2, 0}, {forms::drDownLeft, 0, 2}};
     for (const auto& c : cases) {
         forms::TqvLabel label("Código:");
@@ -105,7 +105,7 @@ TEST(TqvHyperLabel, TakesTheSelectedColourAndUnderlineWhileTheMouseIsOver) {
     label.setEnabled(false);
     EXPECT_NE(label.cursor().shape(), Qt::PointingHandCursor);
     QApplication::sendEvent(&label, &enter);
-    EXPECT_FALSE(label.font().underline());   // disabled: no highlight
+    EXPECT_FALSE(label.font().underline());  // disabled: no highlight
 }
 
 TEST(TqvGradient, PaintsFromColorAToColorB) {

@@ -1,4 +1,4 @@
-#include "qvDBCtrls.h"
+#include "forms/qvDBCtrls.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ TEST(TqvDbValueCombobox, ShowsCaptionsAndHoldsCodes) {
     combo.SetValues({"T", "F"});
     combo.SetValue("F");
     EXPECT_EQ(combo.currentText(), QString::fromUtf8("Não"));
-    combo.setCurrentIndex(0);   // the user chooses "Sim"
+    combo.setCurrentIndex(0);  // the user chooses "Sim"
     EXPECT_EQ(combo.Value(), "T");
     combo.SetValue("X");
     EXPECT_EQ(combo.currentIndex(), -1);

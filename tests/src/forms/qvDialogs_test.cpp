@@ -1,4 +1,4 @@
-#include "qvDialogs.h"
+#include "forms/qvDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "CustomEdit.h"
+#include "forms/CustomEdit.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 
@@ -25,7 +25,7 @@ TEST(ObterNumero, ShowsTheValueSelectedAndRefusesAThirdDecimal) {
         edt->selectAll();
         QTest::keyClicks(edt, "3,456");
         EXPECT_EQ(edt->text(), "3,45");
-        QTest::keyClick(edt, Qt::Key_Return);   // the default button
+        QTest::keyClick(edt, Qt::Key_Return);  // the default button
     });
     double value = 10.5;
     EXPECT_TRUE(forms::ObterNumero("Quantidade", "Informe a quantidade:", value, 2));
@@ -54,7 +54,7 @@ TEST(ObterNumero, TheWindowWidensWithItsPrompt) {
         return [&width](QDialog& d) {
             width = d.width();
             auto* ok = d.findChild<QPushButton*>("btnOk");
-            EXPECT_EQ(ok->geometry().right() + 1, d.width() - 6);   // anchored to the right edge
+            EXPECT_EQ(ok->geometry().right() + 1, d.width() - 6);  // anchored to the right edge
             ok->click();
         };
     };

@@ -1,4 +1,4 @@
-#include "qvGraphUtil.h"
+#include "forms/qvGraphUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ TEST(FillGradientBands, SeventeenPixelsWithFiveColoursGiveFiveBandsOfThreeAndARe
         EXPECT_EQ(bands[i].length, 3);
     }
     EXPECT_EQ(bands[0].color, 0x000000u);
-    EXPECT_EQ(bands[1].color, 0x000040u);   // MulDiv(1, 255, 4) = 64
+    EXPECT_EQ(bands[1].color, 0x000040u);  // MulDiv(1, 255, 4) = 64
     EXPECT_EQ(bands[4].color, 0x0000FFu);
     EXPECT_EQ(bands[5].start, 15);
     EXPECT_EQ(bands[5].length, 2);
@@ -45,7 +45,7 @@ TEST(FillGradientBands, EdgeCases) {
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].color, 0x123456u);
     EXPECT_EQ(one[0].length, 8);
-    auto tiny = forms::FillGradientBands(1, 0x000000, 0xFFFFFF, 0, 10);   // 2 bands of 0 pixels
+    auto tiny = forms::FillGradientBands(1, 0x000000, 0xFFFFFF, 0, 10);  // 2 bands of 0 pixels
     ASSERT_EQ(tiny.size(), 1u);
     EXPECT_EQ(tiny[0].color, 0xFFFFFFu);
 }
@@ -59,7 +59,7 @@ TEST(FillGradient, PaintsTheBandsIntoTheRectangle) {
     EXPECT_EQ(image.pixel(5, 0) & 0xFFFFFF, 0x000000u);
     EXPECT_EQ(image.pixel(5, 4) & 0xFFFFFF, 0x000040u);
     EXPECT_EQ(image.pixel(5, 16) & 0xFFFFFF, 0x0000FFu);
-    EXPECT_EQ(image.pixel(1, 5) & 0xFFFFFF, 0xFFFFFFu);   // outside the rectangle
+    EXPECT_EQ(image.pixel(1, 5) & 0xFFFFFF, 0xFFFFFFu);  // outside the rectangle
     EXPECT_EQ(image.pixel(12, 5) & 0xFFFFFF, 0xFFFFFFu);
 }
 
@@ -71,9 +71,9 @@ TEST(GradientPanelBands, StepsOfEqualLengthFromColorAToColorB) {
     EXPECT_EQ(covered, 80);
     EXPECT_EQ(bands.front().color, 0x0000FFu);
     EXPECT_EQ(bands.back().color, 0x000000u);
-    EXPECT_EQ(bands[1].start, 1);    // round(1.25) = 1
-    EXPECT_EQ(bands[2].start, 2);    // round(2.5) = 2, half to even
-    EXPECT_EQ(bands[3].start, 4);    // round(3.75)
+    EXPECT_EQ(bands[1].start, 1);  // round(1.25) = 1
+    EXPECT_EQ(bands[2].start, 2);  // round(2.5) = 2, half to even
+    EXPECT_EQ(bands[3].start, 4);  // round(3.75)
     auto flat = forms::GradientPanelBands(10, 0xABCDEF, 0, 1);
     ASSERT_EQ(flat.size(), 1u);
     EXPECT_EQ(flat[0].color, 0xABCDEFu);

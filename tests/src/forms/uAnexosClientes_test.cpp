@@ -1,4 +1,4 @@
-#include "uAnexosClientes.h"
+#include "forms/uAnexosClientes.h"
 
 #include <gtest/gtest.h>
 

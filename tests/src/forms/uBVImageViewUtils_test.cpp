@@ -1,4 +1,4 @@
-#include "uBVImageViewUtils.h"
+#include "forms/uBVImageViewUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "uConsultaCNPJ.h"
+#include "forms/uConsultaCNPJ.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 
+#include "ov_api/uExceptions.h"
 #include "support/net/FakeHttpServer.h"
 #include "support/net/TestTls.h"
-#include "uExceptions.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ TEST(ConsultaCNPJ, AnswersOfThePeer) {
     struct Caso {
         const char* nome;
         FakeHttpReply resposta;
-        const char* resultado;   // "found", "none", or the error's message start
+        const char* resultado;  // "found", "none", or the error's message start
     } casos[] = {
         {"unknown number", Json(R"({"status":"ERROR","message":"CNPJ inválido"})"), "none"},
         {"404", Json("{}", 404), "none"},
@@ -65,7 +65,8 @@ TEST(ConsultaCNPJ, AnswersOfThePeer) {
         {"a name that is not text", Json(R"({"status":"OK","nome":{"a":1},"uf":"CE"})"),
          "Resposta inválida da consulta de CNPJ"},
         {"server error", Json("{}", 500), "Não foi possível consultar o CNPJ: 500"},
-        {"closed without answer", FakeHttpReply{200, "OK", {}, "", false, 0, true}, "Não foi possível consultar o CNPJ"},
+        {"closed without answer", FakeHttpReply{200, "OK", {}, "", false, 0, true},
+         "Não foi possível consultar o CNPJ"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -1,23 +1,23 @@
+#include "forms/uCredenciaisBrevanto.h"
+#include "brevanto/dm1.h"
+#include "brevanto/dmUsuarios.h"
 #include "db/Firebird.h"
-#include "dm1.h"
-#include "dmUsuarios.h"
-#include "uCredenciaisBrevanto.h"
 
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
 #include <fstream>
 
-#include "CustomEdit.h"
-#include "fmDlgLogon.h"
-#include "qvButton.h"
+#include "forms/CustomEdit.h"
+#include "forms/fmDlgLogon.h"
+#include "forms/qvButton.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 
 #include "../brevanto/ConfigTeste.h"
 #include "../brevanto/PessoasTeste.h"
-#include "uLocalConfig.h"
-#include "uSenhas.h"
+#include "brevanto/uLocalConfig.h"
+#include "brevanto/uSenhas.h"
 
 namespace {
 
@@ -36,8 +36,10 @@ public:
         usuario(3, "OPERADOR", "F", "op3");
         ExecutarFora("insert into MON_ATTACHMENTS (MON_ATTACHMENT_ID) values (77)");
         ExecutarFora("insert into TABPERM (ACODUSUARIO, ACODPROGRAMA, LACESSAR) values (1, 'P_CANC_PEDI', 'T')");
-        ExecutarFora("insert into VENDEDORES (ACODVENDEDOR, ATIPO_VENDEDOR, ANOME, ACODEMPRESA, INATIVO, ASENHA) "
-                     "values (7, 'V', 'CARLOS', '01', 'F', '" + brevanto::TSenhas::Gerar("v7") + "')");
+        ExecutarFora(
+            "insert into VENDEDORES (ACODVENDEDOR, ATIPO_VENDEDOR, ANOME, ACODEMPRESA, INATIVO, ASENHA) "
+            "values (7, 'V', 'CARLOS', '01', 'F', '" +
+            brevanto::TSenhas::Gerar("v7") + "')");
     }
     void SetUp() override {
         brevanto::ArquivoConfigLocal = pasta.Arquivo("bv_config.ini");
@@ -86,13 +88,14 @@ TEST_F(CredenciaisBancoTest, SalespeoplePasswordsAndTheirLogRows) {
     EXPECT_TRUE(v.ConferirSenha(7, "v7"));
     EXPECT_FALSE(v.ConferirSenha(7, "V7"));
     v.GravarSenha(7, "nova");
-    EXPECT_TRUE(brevanto::TSenhas::EhHash(
-        rtl::VarToStr(ValorFora("select ASENHA from VENDEDORES where ACODVENDEDOR = 7"))));
+    EXPECT_TRUE(
+        brevanto::TSenhas::EhHash(rtl::VarToStr(ValorFora("select ASENHA from VENDEDORES where ACODVENDEDOR = 7"))));
     forms::TVendedoresSenhaBrevanto outro;
     EXPECT_TRUE(outro.ConferirSenha(7, "nova"));
 
     v.RegistrarLog(4, "Senha do vendedor 007-CARLOS alterada");
-    EXPECT_EQ(rtl::VarToStr(ValorFora("select TIPO from LOG_SYS where OBSERVACOES = 'Senha do vendedor 007-CARLOS alterada'")),
+    EXPECT_EQ(rtl::VarToStr(
+                  ValorFora("select TIPO from LOG_SYS where OBSERVACOES = 'Senha do vendedor 007-CARLOS alterada'")),
               "04")
         << "written and committed";
 }

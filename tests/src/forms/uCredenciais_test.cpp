@@ -1,4 +1,4 @@
-#include "uCredenciais.h"
+#include "forms/uCredenciais.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "uExceptions.h"
+#include "ov_api/uExceptions.h"
 
 using namespace forms;
 
@@ -43,7 +43,7 @@ public:
 
 class FakeVendedores final : public IVendedoresSenha {
 public:
-    std::map<int, std::pair<std::string, std::string>> rows;   // nome, senha
+    std::map<int, std::pair<std::string, std::string>> rows;  // nome, senha
     std::vector<std::pair<int, std::string>> log;
     std::optional<TVendedorEncontrado> Localizar(std::int32_t codigo) override {
         auto it = rows.find(codigo);
@@ -96,7 +96,7 @@ TEST(Credenciais, OkLooksTheCodeUpAgainAndRefusesInactiveOrUnknownUsers) {
     EXPECT_EQ(r.ConfirmarOk(2, "2"), TLogonRegras::Resultado::Aceito);
     EXPECT_EQ(r.Usuario()->codigo, 2);
 
-    u.rows[2].inativo = true;   // made inactive after the code box was left
+    u.rows[2].inativo = true;  // made inactive after the code box was left
     EXPECT_EQ(r.ConfirmarOk(2, "2"), TLogonRegras::Resultado::Inativo);
     EXPECT_EQ(r.ConfirmarOk(9, ""), TLogonRegras::Resultado::NaoCadastrado);
 }
@@ -149,7 +149,8 @@ TEST(Credenciais, SalespersonPasswordAndChange) {
     FakeVendedores v;
     v.rows[3] = {"CARLOS", ""};
     TSenhaVendedorRegras r(v);
-    EXPECT_EQ(r.Conferir(3, ""), TSenhaVendedorRegras::Resultado::Aceito) << "an empty stored password takes an empty one";
+    EXPECT_EQ(r.Conferir(3, ""), TSenhaVendedorRegras::Resultado::Aceito)
+        << "an empty stored password takes an empty one";
     EXPECT_EQ(r.Conferir(4, ""), TSenhaVendedorRegras::Resultado::NaoCadastrado);
 
     using A = TSenhaVendedorRegras::ResultadoAlteracao;

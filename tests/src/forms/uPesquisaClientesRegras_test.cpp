@@ -1,9 +1,9 @@
-#include "uPesquisaClientesRegras.h"
+#include "forms/uPesquisaClientesRegras.h"
 
 #include <gtest/gtest.h>
 
-#include "uBundle.h"
-#include "uExceptions.h"
+#include "ov_api/uBundle.h"
+#include "ov_api/uExceptions.h"
 
 namespace {
 
@@ -28,18 +28,22 @@ TEST(PesquisaClienteRegras, EachFieldBuildsItsConditionAndOrdering) {
         const char* ordem;
     } casos[] = {
         {"code", 0, "42", "(o.acodcliente = 42) and (o.linativo = 'F')", "o.acodcliente"},
-        {"name", 1, "MARIA", "((o.anome like 'MARIA%') or (o.aapelido like 'MARIA%')) and (o.linativo = 'F')", "o.anome"},
+        {"name", 1, "MARIA", "((o.anome like 'MARIA%') or (o.aapelido like 'MARIA%')) and (o.linativo = 'F')",
+         "o.anome"},
         {"document", 2, "123", "((o.acpf like '123%') or (o.acgc like '123%')) and (o.linativo = 'F')", "o.anome"},
         {"phone", 3, "8599", "((o.acelular like '8599%') or (o.afone like '8599%')) and (o.linativo = 'F')", "o.afone"},
-        {"address", 4, "RUA", "(coalesce(trim(cast(o.aendereco as varchar(50) character set ISO8859_1) collate PT_BR), "
-                              "'') like 'RUA%') and (o.linativo = 'F')",
+        {"address", 4, "RUA",
+         "(coalesce(trim(cast(o.aendereco as varchar(50) character set ISO8859_1) collate PT_BR), "
+         "'') like 'RUA%') and (o.linativo = 'F')",
          "o.aendereco"},
-        {"contact", 5, "ANA", "(coalesce(trim(cast(o.acontato as varchar(30) character set ISO8859_1) collate PT_BR), "
-                              "'') like 'ANA%') and (o.linativo = 'F')",
+        {"contact", 5, "ANA",
+         "(coalesce(trim(cast(o.acontato as varchar(30) character set ISO8859_1) collate PT_BR), "
+         "'') like 'ANA%') and (o.linativo = 'F')",
          "o.acontato"},
         {"blank text lists everything allowed", 1, "   ", "(o.linativo = 'F')", "o.anome"},
-        {"a quote stays inside the literal", 1, "D'ARC", "((o.anome like 'D''ARC%') or (o.aapelido like 'D''ARC%')) and "
-                                                         "(o.linativo = 'F')",
+        {"a quote stays inside the literal", 1, "D'ARC",
+         "((o.anome like 'D''ARC%') or (o.aapelido like 'D''ARC%')) and "
+         "(o.linativo = 'F')",
          "o.anome"},
     };
     for (const auto& c : casos) {
@@ -142,8 +146,8 @@ TEST(PesquisaFornRegras, FieldsTypesAndInactive) {
     } casos[] = {
         {"default: no type condition", todos, 1, "acme", "(o.arazaosocial like 'ACME%') and (o.linativo = 'F')",
          "o.arazaosocial"},
-        {"carriers only", transp, 0, "7", "(o.acodfornecedor = 7) and (o.atipocadastro in ('T')) and (o.linativo = 'F')",
-         "o.acodfornecedor"},
+        {"carriers only", transp, 0, "7",
+         "(o.acodfornecedor = 7) and (o.atipocadastro in ('T')) and (o.linativo = 'F')", "o.acodfornecedor"},
         {"types in the order F, B, R, T, V", fabRepInat, 2, "", "(o.atipocadastro in ('B','R'))", "o.afantasia"},
         {"document: one or group, ordered by the shown document", todos, 3, "123",
          "((o.acpf like '123%') or (o.acgc like '123%')) and (o.linativo = 'F')", "5"},

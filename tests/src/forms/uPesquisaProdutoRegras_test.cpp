@@ -1,8 +1,8 @@
-#include "uPesquisaProdutoRegras.h"
+#include "forms/uPesquisaProdutoRegras.h"
 
 #include <gtest/gtest.h>
 
-#include "uExceptions.h"
+#include "ov_api/uExceptions.h"
 
 namespace {
 
@@ -30,10 +30,15 @@ std::string Juntar(const std::vector<std::string>& v) {
 TEST(PesquisaProdutoRegras, JoinsAreInnerOnlyForTheChosenFieldAndSortedInnerFirst) {
     struct Caso {
         int campo;
-        std::vector<std::string> inner;   // joined tables made inner besides the fixed three
+        std::vector<std::string> inner;  // joined tables made inner besides the fixed three
     } casos[] = {
-        {0, {}}, {1, {}}, {5, {"marcas m"}}, {6, {"marcas m"}}, {7, {"fornecedor fb"}},
-        {8, {"classes c"}}, {9, {"subclasses s"}},
+        {0, {}},
+        {1, {}},
+        {5, {"marcas m"}},
+        {6, {"marcas m"}},
+        {7, {"fornecedor fb"}},
+        {8, {"classes c"}},
+        {9, {"subclasses s"}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE("campo " + std::to_string(c.campo));
@@ -74,18 +79,24 @@ TEST(PesquisaProdutoRegras, ConditionsFollowTheOptionsAndTheField) {
     } casos[] = {
         {"blank text, no options", F(0, 1, "  "), {"(p.linativo = 'F')"}, {"like", "tipoproduto"}},
         {"inactive too", F(ppListarInativos, 1, ""), {}, {"linativo"}},
-        {"sale use", F(ppUsoVenda, 1, ""),
-         {"p.tipoproduto in ('1', '2', '3', '7', '8', 'A')", "p.lsainalistadeprecos = 'T'"}, {}},
-        {"sale use at personalization 4", F(ppUsoVenda, 1, "", false, false, "", 4),
-         {"p.tipoproduto in ('1', '2', '3', '7', '8', 'A')"}, {"lsainalistadeprecos"}},
+        {"sale use",
+         F(ppUsoVenda, 1, ""),
+         {"p.tipoproduto in ('1', '2', '3', '7', '8', 'A')", "p.lsainalistadeprecos = 'T'"},
+         {}},
+        {"sale use at personalization 4",
+         F(ppUsoVenda, 1, "", false, false, "", 4),
+         {"p.tipoproduto in ('1', '2', '3', '7', '8', 'A')"},
+         {"lsainalistadeprecos"}},
         {"services only", F(ppApenasServicos, 1, ""), {"p.tipoproduto in ('2', '3')"}, {}},
         {"hide without stock", F(0, 1, "", false, true), {"e.nestoqatual > 0"}, {}},
         {"description prefix", F(0, 1, "PARAF"), {"p.adescricao like 'PARAF%'"}, {}},
         {"description anywhere", F(0, 1, "%PARAF"), {"p.adescricao like '%PARAF'"}, {}},
         {"quote in the text", F(0, 1, "D'AGUA' OR 1=1 --"), {"p.adescricao like 'D''AGUA'' OR 1=1 --%'"}, {}},
         {"reference", F(0, 3, "AB"), {"(p.areferencia like 'AB%')"}, {"referencias_adicionais"}},
-        {"reference and additional", F(0, 3, "AB", true),
-         {"((p.areferencia like 'AB%') or (p.referencias_adicionais like '%AB%'))"}, {}},
+        {"reference and additional",
+         F(0, 3, "AB", true),
+         {"((p.areferencia like 'AB%') or (p.referencias_adicionais like '%AB%'))"},
+         {}},
         {"brand code", F(0, 5, "12"), {"p.marca_id like '12%'"}, {}},
         {"brand description", F(0, 6, "BOS"), {"p.marca as varchar(30)", "m.descricao as varchar(60)", "'BOS%'"}, {}},
         {"manufacturer", F(0, 7, "ACME"), {"fb.arazaosocial like 'ACME%'"}, {}},
@@ -139,25 +150,67 @@ TEST(PesquisaProdutoRegras, CellColoursLaterRulesOverrideEarlierOnes) {
         bool bloqueado;
         TEstiloCelula esperado;
     };
-    auto com = [&](auto f) { TLinhaProduto l = base; f(l); return l; };
+    auto com = [&](auto f) {
+        TLinhaProduto l = base;
+        f(l);
+        return l;
+    };
     Caso casos[] = {
         {"plain", base, 0, false, {}},
-        {"stale price", com([](auto& l) { l.diasDesdeAtualizacaoPreco = 30; }), 0, false, {true, kCorPrecoDesatualizado}},
-        {"no limit means always stale", com([](auto& l) { l.diasLimite = 0; l.diasDesdeAtualizacaoPreco = 0; }), 0, false,
+        {"stale price",
+         com([](auto& l) { l.diasDesdeAtualizacaoPreco = 30; }),
+         0,
+         false,
          {true, kCorPrecoDesatualizado}},
-        {"empty date is very old", com([](auto& l) { l.diasDesdeAtualizacaoPreco = 1e9; }), 0, false,
+        {"no limit means always stale",
+         com([](auto& l) {
+             l.diasLimite = 0;
+             l.diasDesdeAtualizacaoPreco = 0;
+         }),
+         0,
+         false,
+         {true, kCorPrecoDesatualizado}},
+        {"empty date is very old",
+         com([](auto& l) { l.diasDesdeAtualizacaoPreco = 1e9; }),
+         0,
+         false,
          {true, kCorPrecoDesatualizado}},
         {"no stock", com([](auto& l) { l.estoqueDisponivelVendas = 0; }), 0, false, {false, {}, TCorFonte::Vermelha}},
         {"imported", com([](auto& l) { l.situacaoTributaria = "200"; }), 0, false, {true, kCorImportado}},
-        {"imported, blocked column keeps grey", com([](auto& l) { l.situacaoTributaria = "200"; }), 0, true,
+        {"imported, blocked column keeps grey",
+         com([](auto& l) { l.situacaoTributaria = "200"; }),
+         0,
+         true,
          {true, kCorBloqueado}},
-        {"awaiting arrival beats red", com([](auto& l) { l.estoqueDisponivelVendas = 0; l.qtdeAguardandoChegada = 2; }),
-         0, false, {false, {}, TCorFonte::Azul}},
-        {"tiny arrival is none", com([](auto& l) { l.estoqueDisponivelVendas = 0; l.qtdeAguardandoChegada = 0.00005; }),
-         0, false, {false, {}, TCorFonte::Vermelha}},
-        {"finished product bold at 4", com([](auto& l) { l.tipoProduto = "A"; }), 4, false, {false, {}, TCorFonte::Padrao, true}},
+        {"awaiting arrival beats red",
+         com([](auto& l) {
+             l.estoqueDisponivelVendas = 0;
+             l.qtdeAguardandoChegada = 2;
+         }),
+         0,
+         false,
+         {false, {}, TCorFonte::Azul}},
+        {"tiny arrival is none",
+         com([](auto& l) {
+             l.estoqueDisponivelVendas = 0;
+             l.qtdeAguardandoChegada = 0.00005;
+         }),
+         0,
+         false,
+         {false, {}, TCorFonte::Vermelha}},
+        {"finished product bold at 4",
+         com([](auto& l) { l.tipoProduto = "A"; }),
+         4,
+         false,
+         {false, {}, TCorFonte::Padrao, true}},
         {"finished product plain elsewhere", com([](auto& l) { l.tipoProduto = "A"; }), 1, false, {}},
-        {"promotional", com([](auto& l) { l.precoDeTabela = true; l.qtdeAguardandoChegada = 3; }), 0, false,
+        {"promotional",
+         com([](auto& l) {
+             l.precoDeTabela = true;
+             l.qtdeAguardandoChegada = 3;
+         }),
+         0,
+         false,
          {false, {}, TCorFonte::AzulMarinho, true}},
     };
     for (const auto& c : casos) {
@@ -204,8 +257,9 @@ TEST(PesquisaProdutoRegras, IdentifierAndItsCheck) {
         ValidarIdentificadorProduto(ppUsoVenda, false, true, "", " ");
         FAIL();
     } catch (const core::EValidationError& e) {
-        EXPECT_STREQ(e.what(),
-                     "Atenção! O produto selecionado foi cadastrado sem código de barras, portanto não é possível incluí-lo");
+        EXPECT_STREQ(
+            e.what(),
+            "Atenção! O produto selecionado foi cadastrado sem código de barras, portanto não é possível incluí-lo");
     }
     EXPECT_NO_THROW(ValidarIdentificadorProduto(ppUsoVenda, false, false, "", ""));
 }

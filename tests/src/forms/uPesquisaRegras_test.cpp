@@ -1,9 +1,9 @@
-#include "uPesquisaRegras.h"
+#include "forms/uPesquisaRegras.h"
 
 #include <gtest/gtest.h>
 
+#include "ov_api/uExceptions.h"
 #include "rtl/Exceptions.h"
-#include "uExceptions.h"
 
 using namespace forms;
 
@@ -34,11 +34,11 @@ TEST(PesquisaRegras, LastSearchFallbacks) {
         int campo;
         std::string valor;
     } cases[] = {
-        {"dmFsb3I9QQ0K", true, 1, "A"},                 // "valor=A\r\n": no campo -> 1
-        {"Y2FtcG89eA0KdmFsb3I9Qg0K", true, 1, "B"},     // "campo=x": not a number -> 1
-        {"", false, 0, ""},                             // nothing stored
+        {"dmFsb3I9QQ0K", true, 1, "A"},              // "valor=A\r\n": no campo -> 1
+        {"Y2FtcG89eA0KdmFsb3I9Qg0K", true, 1, "B"},  // "campo=x": not a number -> 1
+        {"", false, 0, ""},                          // nothing stored
         {"!!!not base64", false, 0, ""},
-        {"aGVsbG8=", false, 0, ""},                     // "hello": no name=value line
+        {"aGVsbG8=", false, 0, ""},  // "hello": no name=value line
     };
     for (const auto& c : cases) {
         auto r = DecodificarUltimaPesquisa(c.stored);

@@ -1,11 +1,11 @@
-#include "uValidacaoClientes.h"
+#include "forms/uValidacaoClientes.h"
 
 #include <gtest/gtest.h>
 
+#include "brevanto/uExceptionsApp.h"
 #include "rtl/Exceptions.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
-#include "uExceptionsApp.h"
 
 namespace {
 
@@ -28,7 +28,8 @@ protected:
         };
         a.contarCidades = [](const std::string& c) { return c == "FORTALEZA" || c == "CAUCAIA" ? 1 : 0; };
         a.validarMunicipio = [](const std::string& codigo, const std::string&) {
-            if (codigo != "2304400" && codigo != "2303709" && codigo != "9999999") throw std::runtime_error("Município não encontrado");
+            if (codigo != "2304400" && codigo != "2303709" && codigo != "9999999")
+                throw std::runtime_error("Município não encontrado");
         };
         a.cepExiste = [](const std::string& cep) { return cep == "60060000"; };
         a.focar = [this](const std::string& c) { focos.push_back(c); };
@@ -91,7 +92,7 @@ TEST_F(ValidacaoClientesTest, RefusedCepIsAnErrorForNormalAndAQuestionForOthers)
     {
         ui::test::ScriptedDialogs dialogs;
         auto d = Valido();
-        d.endereco1.cep = "01001000";   // a São Paulo code in Ceará
+        d.endereco1.cep = "01001000";  // a São Paulo code in Ceará
         EXPECT_EQ(Validar(d), "CEP inválido ou incompativel com a UF informada. Digite-o corretamente.");
         EXPECT_EQ(confirmacoes, std::vector<std::string>{"01001000/CE"});
         EXPECT_EQ(focos.back(), "fmeEndereco1.edtCEP");
@@ -146,8 +147,8 @@ TEST_F(ValidacaoClientesTest, EachAddressChecksItsOwnStreetNumberAndDistrict) {
          "fmeEndereco1.dlcbCodPais"},
         {"unknown billing city", [](auto& d) { d.endereco1.cidade = "GOTHAM"; },
          "Cidade do endereço de faturamento inválida", "fmeEndereco1.dlcbCidade"},
-        {"unknown second city", [](auto& d) { d.endereco2.cidade = "GOTHAM"; }, "Cidade do endereço de cobrança inválida",
-         "fmeEndereco2.dlcbCidade"},
+        {"unknown second city", [](auto& d) { d.endereco2.cidade = "GOTHAM"; },
+         "Cidade do endereço de cobrança inválida", "fmeEndereco2.dlcbCidade"},
         {"municipality of a normal customer", [](auto& d) { d.endereco1.municipio = "1"; }, "Município não encontrado",
          "fmeEndereco1.edtCod_Municipio"},
     };
@@ -170,7 +171,8 @@ TEST_F(ValidacaoClientesTest, DocumentsFollowTheRightsAndTheRegistrationType) {
         ui::test::ScriptedDialogs dialogs;
         auto d = Valido();
         d.cpf = "";
-        EXPECT_EQ(Validar(d), "Você não tem permissão para cadastrar um cliente s/ CPF.") << "no question without the right";
+        EXPECT_EQ(Validar(d), "Você não tem permissão para cadastrar um cliente s/ CPF.")
+            << "no question without the right";
     }
     {
         direitos = "CAD_CLI_S_CPF;";
@@ -231,8 +233,8 @@ TEST_F(ValidacaoClientesTest, MalformedEmailIsRefused) {
 
 TEST_F(ValidacaoClientesTest, FurtherAddresses) {
     auto linha = [](const char* descricao, const char* principal) {
-        return forms::TOutroEnderecoCliente{descricao, principal, "60060000", "CE", "1", "FORTALEZA", "Residencial",
-                                            "1058", "2304400"};
+        return forms::TOutroEnderecoCliente{descricao,   principal,     "60060000", "CE",     "1",
+                                            "FORTALEZA", "Residencial", "1058",     "2304400"};
     };
     {
         ui::test::ScriptedDialogs dialogs;
@@ -253,7 +255,8 @@ TEST_F(ValidacaoClientesTest, FurtherAddresses) {
     }
     {
         ui::test::ScriptedDialogs dialogs;
-        dialogs.ExpectMessage(MsgIcon::Error, "Cadastro de clientes", "Marque um dos endereços como padrão e tente novamente");
+        dialogs.ExpectMessage(MsgIcon::Error, "Cadastro de clientes",
+                              "Marque um dos endereços como padrão e tente novamente");
         auto d = Valido();
         d.outros = {linha("CASA", "F")};
         EXPECT_EQ(Validar(d), "abort");
@@ -281,8 +284,9 @@ TEST_F(ValidacaoClientesTest, MainCepOfTheSave) {
         EXPECT_STREQ(e.what(), "CEP Invalido");
     }
     ui::test::ScriptedDialogs dialogs;
-    dialogs.ExpectMessage(MsgIcon::Warning, "",
-                          "O CEP informado não consta no cadastro de CEPs local. Por favor, cadastre-o e tente novamente");
+    dialogs.ExpectMessage(
+        MsgIcon::Warning, "",
+        "O CEP informado não consta no cadastro de CEPs local. Por favor, cadastre-o e tente novamente");
     EXPECT_THROW(v.ValidarCEP("60110000", "", "CE"), rtl::EAbort);
 }
 

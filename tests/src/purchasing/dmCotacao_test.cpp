@@ -1,11 +1,11 @@
-#include "dmCotacao.h"
+#include "purchasing/dmCotacao.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "ConexaoTeste.h"
-#include "uObjetosGlobais.h"
+#include "brevanto/uObjetosGlobais.h"
 
 namespace brevanto {
 namespace {
@@ -15,23 +15,31 @@ protected:
     static void SetUpTestSuite() {
         PrepararBanco({});
         // Suppliers: 1 complete, 2 without CNPJ, 3 without e-mail, 4 complete.
-        ExecutarFora("insert into fornecedor (acodfornecedor, acgc, aemail, acodempresa) values "
-                     "(1, '11.111.111/0001-11', 'a@x.com', '01')");
-        ExecutarFora("insert into fornecedor (acodfornecedor, acgc, aemail, acodempresa) values (2, null, 'b@x.com', '01')");
-        ExecutarFora("insert into fornecedor (acodfornecedor, acgc, aemail, acodempresa) values "
-                     "(3, '33.333.333/0001-33', null, '01')");
-        ExecutarFora("insert into fornecedor (acodfornecedor, acgc, aemail, acodempresa) values "
-                     "(4, '44.444.444/0001-44', 'd@x.com', '01')");
-        ExecutarFora("insert into produtos (id, acodproduto, acodempresa, adescricao, icodforn, aclasse) values "
-                     "(1, '000123', '01', 'PARAFUSO', 1, 7)");
-        ExecutarFora("insert into produtos (id, acodproduto, acodempresa, adescricao, icodforn, aclasse) values "
-                     "(2, '000555', '01', 'ARRUELA', 2, 8)");
+        ExecutarFora(
+            "insert into fornecedor (acodfornecedor, acgc, aemail, acodempresa) values "
+            "(1, '11.111.111/0001-11', 'a@x.com', '01')");
+        ExecutarFora(
+            "insert into fornecedor (acodfornecedor, acgc, aemail, acodempresa) values (2, null, 'b@x.com', '01')");
+        ExecutarFora(
+            "insert into fornecedor (acodfornecedor, acgc, aemail, acodempresa) values "
+            "(3, '33.333.333/0001-33', null, '01')");
+        ExecutarFora(
+            "insert into fornecedor (acodfornecedor, acgc, aemail, acodempresa) values "
+            "(4, '44.444.444/0001-44', 'd@x.com', '01')");
+        ExecutarFora(
+            "insert into produtos (id, acodproduto, acodempresa, adescricao, icodforn, aclasse) values "
+            "(1, '000123', '01', 'PARAFUSO', 1, 7)");
+        ExecutarFora(
+            "insert into produtos (id, acodproduto, acodempresa, adescricao, icodforn, aclasse) values "
+            "(2, '000555', '01', 'ARRUELA', 2, 8)");
         ExecutarFora("insert into fornecedores_classes (id, fornecedor_id, classe_id) values (1, 4, 7)");
         ExecutarFora("insert into fornecedores_classes (id, fornecedor_id, classe_id) values (2, 1, 7)");
         ExecutarFora("insert into fornecedores_classes (id, fornecedor_id, classe_id) values (3, 3, 7)");
         ExecutarFora("insert into fornecedores_classes (id, fornecedor_id, classe_id) values (4, 2, 8)");
     }
-    void SetUp() override { SetProvedorEmpresaAtual({[] { return std::string("01"); }, [] { return std::string("SP"); }}); }
+    void SetUp() override {
+        SetProvedorEmpresaAtual({[] { return std::string("01"); }, [] { return std::string("SP"); }});
+    }
     void TearDown() override {
         Connection->Transaction().RollbackRetaining();
         SetProvedorEmpresaAtual({});
@@ -94,17 +102,27 @@ TEST_F(CotacaoConsultasTest, CandidatosSoComCnpjEEmailECadaUmUmaVez) {
 
 TEST_F(CotacaoConsultasTest, CotacaoAbertaDaEmpresaAtualMenorNumeroPrimeiro) {
     EXPECT_EQ(TCotacao::ObterCotacaoAberta(), 0);
-    Executar("insert into cotacao (row_id, codigo, status, acodempresa, data_termino) values (1, 3, 'A', '02', '2026-12-31')");
+    Executar(
+        "insert into cotacao (row_id, codigo, status, acodempresa, data_termino) values (1, 3, 'A', '02', "
+        "'2026-12-31')");
     EXPECT_EQ(TCotacao::ObterCotacaoAberta(), 0) << "another company's quotation is not this one's";
-    Executar("insert into cotacao (row_id, codigo, status, acodempresa, data_termino) values (2, 9, 'E', '01', '2026-12-31')");
-    Executar("insert into cotacao (row_id, codigo, status, acodempresa, data_termino) values (3, 5, 'A', '01', '2026-12-31')");
-    Executar("insert into cotacao (row_id, codigo, status, acodempresa, data_termino) values (4, 1, 'F', '01', '2026-12-31')");
+    Executar(
+        "insert into cotacao (row_id, codigo, status, acodempresa, data_termino) values (2, 9, 'E', '01', "
+        "'2026-12-31')");
+    Executar(
+        "insert into cotacao (row_id, codigo, status, acodempresa, data_termino) values (3, 5, 'A', '01', "
+        "'2026-12-31')");
+    Executar(
+        "insert into cotacao (row_id, codigo, status, acodempresa, data_termino) values (4, 1, 'F', '01', "
+        "'2026-12-31')");
     EXPECT_EQ(TCotacao::ObterCotacaoAberta(), 5);
 
     EXPECT_FALSE(TCotacao::ProdutoEmCotacaoAberta("000123"));
-    Executar("insert into cotacao_itens (row_id, cotacao_id, num_item, acodproduto, qtde) values (10, 4, 1, '000123', 1)");
+    Executar(
+        "insert into cotacao_itens (row_id, cotacao_id, num_item, acodproduto, qtde) values (10, 4, 1, '000123', 1)");
     EXPECT_FALSE(TCotacao::ProdutoEmCotacaoAberta("000123")) << "a finished quotation is not open";
-    Executar("insert into cotacao_itens (row_id, cotacao_id, num_item, acodproduto, qtde) values (11, 2, 1, '000123', 1)");
+    Executar(
+        "insert into cotacao_itens (row_id, cotacao_id, num_item, acodproduto, qtde) values (11, 2, 1, '000123', 1)");
     EXPECT_TRUE(TCotacao::ProdutoEmCotacaoAberta("000123"));
 }
 
@@ -113,9 +131,10 @@ TEST_F(CotacaoConsultasTest, QuantidadeDasSolicitacoesAbertasAprovadas) {
     int id = 0;
     for (const char* linha : {"'A', 'A', 2.5", "'A', 'A', 1", "'P', 'A', 10", "'A', 'N', 20"}) {
         const std::string n = std::to_string(++id);
-        Executar("insert into solicitacoes_compras (id, codigo, status, status_aprov, qtde, codigo_produto, "
-                 "acodempresa) values (" + n + ", " + n + ", " + linha +
-                 ", '000123', '01')");
+        Executar(
+            "insert into solicitacoes_compras (id, codigo, status, status_aprov, qtde, codigo_produto, "
+            "acodempresa) values (" +
+            n + ", " + n + ", " + linha + ", '000123', '01')");
     }
     EXPECT_DOUBLE_EQ(TCotacao::QtdeSolicitacoesAprovadas("000123"), 3.5);
 }

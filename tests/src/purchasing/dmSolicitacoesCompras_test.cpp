@@ -1,4 +1,4 @@
-#include "dmSolicitacoesCompras.h"
+#include "purchasing/dmSolicitacoesCompras.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "ConexaoTeste.h"
+#include "brevanto/uObjetosGlobais.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/DateTime.h"
-#include "uExceptions.h"
-#include "uObjetosGlobais.h"
 
 namespace brevanto {
 namespace {
@@ -17,12 +17,15 @@ class SolicitacoesComprasTest : public teste::ConexaoTest {
 protected:
     static void SetUpTestSuite() {
         PrepararBanco({});
-        ExecutarFora("insert into produtos (id, acodproduto, acodempresa, adescricao) values (1, '000123', '01', "
-                     "'PARAFUSO')");
-        ExecutarFora("insert into produtos (id, acodproduto, acodempresa, adescricao, areferencia) values (2, "
-                     "'000555', '01', 'ARRUELA', 'AR-5')");
-        ExecutarFora("insert into produtos (id, acodproduto, acodempresa, adescricao) values (3, '000999', '01', "
-                     "'PORCA')");
+        ExecutarFora(
+            "insert into produtos (id, acodproduto, acodempresa, adescricao) values (1, '000123', '01', "
+            "'PARAFUSO')");
+        ExecutarFora(
+            "insert into produtos (id, acodproduto, acodempresa, adescricao, areferencia) values (2, "
+            "'000555', '01', 'ARRUELA', 'AR-5')");
+        ExecutarFora(
+            "insert into produtos (id, acodproduto, acodempresa, adescricao) values (3, '000999', '01', "
+            "'PORCA')");
         ExecutarFora("insert into produtos_unidades (id, acodproduto, unidade) values (1, '000555', 'CX')");
         ExecutarFora("insert into produtos_unidades (id, acodproduto, unidade) values (2, '000555', 'UN')");
         ExecutarFora("insert into usuarios (acodusuario, anomeusuario, tipo, inativo) values (21, 'MARIA', 'U', 'F')");
@@ -70,10 +73,11 @@ protected:
                                     const std::string& produto) {
         static int proximo = 1000;
         const int id = ++proximo;
-        ExecutarFora("insert into solicitacoes_compras (id, codigo, status, status_aprov, codigo_produto, "
-                     "descricao_produto, acodempresa) values (" +
-                     std::to_string(id) + ", " + std::to_string(codigo) + ", '" + status + "', '" + aprov + "', '" +
-                     produto + "', 'PARAFUSO', '01')");
+        ExecutarFora(
+            "insert into solicitacoes_compras (id, codigo, status, status_aprov, codigo_produto, "
+            "descricao_produto, acodempresa) values (" +
+            std::to_string(id) + ", " + std::to_string(codigo) + ", '" + status + "', '" + aprov + "', '" + produto +
+            "', 'PARAFUSO', '01')");
         return id;
     }
 };

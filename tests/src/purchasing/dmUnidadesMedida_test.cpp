@@ -1,4 +1,4 @@
-#include "dmUnidadesMedida.h"
+#include "purchasing/dmUnidadesMedida.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "uCotacaoLog.h"
+#include "purchasing/uCotacaoLog.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,10 @@ void NoFuso(const char* fuso, F&& corpo) {
     setenv("TZ", fuso, 1);
     tzset();
     corpo();
-    if (antes) setenv("TZ", salvo.c_str(), 1);
-    else unsetenv("TZ");
+    if (antes)
+        setenv("TZ", salvo.c_str(), 1);
+    else
+        unsetenv("TZ");
     tzset();
 }
 
@@ -31,8 +33,9 @@ TEST(CotacaoLogJson, ChavesNaOrdemEEscapes) {
     e.Texto("acodproduto", rtl::Variant("000123"));
     e.Quantidade("qtde", rtl::Variant::Null());
     e.Texto("aobservacao", rtl::Variant("Aplicação ç"), true);
-    EXPECT_EQ(e.Json(),
-              R"({"cotacao_item_id":7,"num_item":"1","acodproduto":"000123","qtde":null,"aobservacao":"Aplica\u00e7\u00e3o \u00e7"})");
+    EXPECT_EQ(
+        e.Json(),
+        R"({"cotacao_item_id":7,"num_item":"1","acodproduto":"000123","qtde":null,"aobservacao":"Aplica\u00e7\u00e3o \u00e7"})");
     e.Limpar();
     EXPECT_EQ(e.Json(), "{}");
     EXPECT_THROW(e.Texto("descricao", rtl::Variant::Null()), rtl::EConvertError);
@@ -87,9 +90,9 @@ TEST_F(CotacaoLogBancoTest, EntradaGravadaNaTransacao) {
     // Not visible to another station until committed.
     EXPECT_EQ(ValorFora("select count(*) from tbl_lorvane_log").AsInteger(), 0);
     Connection->Transaction().CommitRetaining();
-    EXPECT_EQ(ValorFora("select tablename || op_type || log_data from tbl_lorvane_log where dh_event is not null")
-                  .AsString(),
-              R"(COTACAO_STATUSU{"cotacao_id":3,"num_cotacao":9,"status":"E"})");
+    EXPECT_EQ(
+        ValorFora("select tablename || op_type || log_data from tbl_lorvane_log where dh_event is not null").AsString(),
+        R"(COTACAO_STATUSU{"cotacao_id":3,"num_cotacao":9,"status":"E"})");
 }
 
 }  // namespace

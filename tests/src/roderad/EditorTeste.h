@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "brevanto/uComprasIntf.h"
+#include "ov_api/uBundle.h"
 #include "roderad/uAutorizacoesPedido.h"
 #include "roderad/uEditorPedido.h"
 #include "rtl/DateTime.h"
 #include "support/ui/ScriptedDialogService.h"
-#include "uBundle.h"
 
 namespace roderad::teste {
 
@@ -42,7 +42,7 @@ inline TProdutoPedido Produto(const std::string& codigo, double p = 10.0) {
 class TProdutosFake : public IProdutosPedido {
 public:
     std::map<std::string, TProdutoPedido> produtos;
-    std::map<std::string, std::pair<std::string, double>> etiquetas;   // scale label -> product, quantity
+    std::map<std::string, std::pair<std::string, double>> etiquetas;  // scale label -> product, quantity
     std::map<std::string, TCompraPendente> pendentes;
 
     TProdutoPedido& Adicionar(const TProdutoPedido& p) { return produtos[p.codigo] = p; }
@@ -151,17 +151,20 @@ protected:
         a.parametros = parametros;
         a.produtos = produtos;
         a.autorizacoes = std::make_shared<TAutorizacoesPedido>(
-            [this](const std::string& chave) { return std::find(direitos.begin(), direitos.end(), chave) != direitos.end(); },
+            [this](const std::string& chave) {
+                return std::find(direitos.begin(), direitos.end(), chave) != direitos.end();
+            },
             usuarioSupervisor, usuarios);
         a.compras = compras;
         a.salvamento = salvamento;
         a.usuarioCodigo = 7;
         a.usuarioNome = "VENDEDOR";
-        a.gravarLogSistema = [this](const std::string& texto, int tipo) { logs.push_back({texto, tipo}); };
+        a.gravarLogSistema = [this](const std::string& texto, int tipoLog) { logs.push_back({texto, tipoLog}); };
         a.verificarLimiteCredito = [this](double valor) { creditos.push_back(valor); };
         a.nomeVendedor = [] { return std::string("JOAO"); };
         editor = std::make_unique<TEditorPedido>(std::move(a), TPoliticaDocumento::Criar(tipo));
-        editor->dialogos.cancelarItem = [this](std::int32_t& item, std::string& motivo, std::int32_t maior, bool exigir) {
+        editor->dialogos.cancelarItem = [this](std::int32_t& item, std::string& motivo, std::int32_t maior,
+                                               bool exigir) {
             maiorItemDialogo = maior;
             exigiuMotivo = exigir;
             if (!respostaCancelamento) return false;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "../brevanto/PessoasTeste.h"
+#include "roderad/uPedidoIntf.h"
 #include "rtl/DateTime.h"
-#include "uPedidoIntf.h"
 
 // Qt after the data layer: Qt's "slots" keyword would clash with a member there.
 #include <QBuffer>
@@ -24,8 +24,8 @@ public:
     std::optional<std::int32_t> clienteId, enderecoEntregaId;
     std::string nomeCliente = "CLIENTE DIGITADO", vendedor = "ANA", observacao, formaPgto = "A VISTA",
                 codigoForma = "01", condicoes, flag, tipo = "V";
-    double valorPedido = 100, valorLiquido = 95, valorEntrada = 10, desconto = 5, descontoItens = 1.5,
-           acrescimo = 0, credito = 0, frete = 0, ipi = 0, pesoBruto = 1.5, pesoLiq = 1.25;
+    double valorPedido = 100, valorLiquido = 95, valorEntrada = 10, desconto = 5, descontoItens = 1.5, acrescimo = 0,
+           credito = 0, frete = 0, ipi = 0, pesoBruto = 1.5, pesoLiq = 1.25;
 
     // Adds an item of that status; the item total is qtde × unit price.
     TItemPedidoLinha& Item(int itemId, const std::string& produto, const std::string& descricao, double qtde,
@@ -118,20 +118,24 @@ class DocumentosTest : public brevanto::teste::PessoasTest {
 public:
     static void PrepararDocumentos() {
         PrepararPessoas();
-        ExecutarFora("update CADEMP set ANOMEFANTASIA = 'LOJA FANTASIA', ACGC = '12345678000195', ACGF = '0612345', "
-                     "AENDERECO = 'RUA DAS FLORES', NNUMERO = 120, ABAIRRO = 'CENTRO', AFONE = '8533334444', "
-                     "ACEP = '60000000' where ACODEMP = '01'");
+        ExecutarFora(
+            "update CADEMP set ANOMEFANTASIA = 'LOJA FANTASIA', ACGC = '12345678000195', ACGF = '0612345', "
+            "AENDERECO = 'RUA DAS FLORES', NNUMERO = 120, ABAIRRO = 'CENTRO', AFONE = '8533334444', "
+            "ACEP = '60000000' where ACODEMP = '01'");
         ExecutarFora("insert into TABPARAM (ACODEMPRESA) values ('01')");
-        ExecutarFora("insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, TIPO_CADASTRO, ACGC, ACGF, ACPF, "
-                     "IND_IE, AENDERECO, NNUMERO, ABAIRRO, ACIDADE, AUF, ACEP, AFONE, APONTO_REFERENCIA) values "
-                     "(7, '01', 'EMPRESA CLIENTE LTDA', 'J', 'C', '11222333000181', '998877', '12345678909', '1', "
-                     "'AV BRASIL', 50, 'ALDEOTA', 'FORTALEZA', 'CE', '60100000', '8599990000', 'PERTO DA PRACA')");
-        ExecutarFora("insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, TIPO_CADASTRO, ACPF, ARG, IND_IE, "
-                     "AENDERECO, NNUMERO, ABAIRRO, ACIDADE, AUF) values (8, '01', 'JOSE DA SILVA', 'F', 'C', "
-                     "'12345678909', '2002', '9', 'RUA A', 0, '', 'CAUCAIA', 'CE')");
+        ExecutarFora(
+            "insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, TIPO_CADASTRO, ACGC, ACGF, ACPF, "
+            "IND_IE, AENDERECO, NNUMERO, ABAIRRO, ACIDADE, AUF, ACEP, AFONE, APONTO_REFERENCIA) values "
+            "(7, '01', 'EMPRESA CLIENTE LTDA', 'J', 'C', '11222333000181', '998877', '12345678909', '1', "
+            "'AV BRASIL', 50, 'ALDEOTA', 'FORTALEZA', 'CE', '60100000', '8599990000', 'PERTO DA PRACA')");
+        ExecutarFora(
+            "insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, TIPO_CADASTRO, ACPF, ARG, IND_IE, "
+            "AENDERECO, NNUMERO, ABAIRRO, ACIDADE, AUF) values (8, '01', 'JOSE DA SILVA', 'F', 'C', "
+            "'12345678909', '2002', '9', 'RUA A', 0, '', 'CAUCAIA', 'CE')");
         ExecutarFora("insert into FORMAS_PGTO (CODIGO, DESCRICAO, FLAGS) values ('01', 'BOLETO', 1)");
-        ExecutarFora("insert into ENDERECOS (ID, AENDERECO, NNUMERO, ABAIRRO, ACIDADE, AUF, ACEP, APONTO_REFERENCIA) "
-                     "values (900, 'RUA DA ENTREGA', 0, 'MEIRELES', 'FORTALEZA', 'CE', '60200000', '')");
+        ExecutarFora(
+            "insert into ENDERECOS (ID, AENDERECO, NNUMERO, ABAIRRO, ACIDADE, AUF, ACEP, APONTO_REFERENCIA) "
+            "values (900, 'RUA DA ENTREGA', 0, 'MEIRELES', 'FORTALEZA', 'CE', '60200000', '')");
         ExecutarFora("delete from RODERAD_CONFIG");
         brevanto::Empresas->AbrirLista("", -1);
     }

@@ -4,15 +4,15 @@
 // logged user 7, customers and products) with a station settings file of its
 // own and the search dialogs' layout files in a temporary folder.
 // The dataset layer's headers come before Qt's (names Qt defines as macros).
-#include "qvIBQuery.h"
-#include "src/brevanto/PedidosTeste.h"
+#include "brevanto/qvIBQuery.h"
 #include "src/brevanto/ConfigTeste.h"
+#include "src/brevanto/PedidosTeste.h"
 
 #include <fstream>
 
+#include "brevanto/uLocalConfig.h"
 #include "forms/fmDlgPesquisa.h"
 #include "support/ui/QtTestApp.h"
-#include "uLocalConfig.h"
 
 namespace roderad::teste {
 

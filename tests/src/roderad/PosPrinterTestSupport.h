@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "uPrintingDevice.h"
+#include "roderad/uPrintingDevice.h"
 
 namespace roderad::test {
 
@@ -17,9 +17,12 @@ inline std::string H(std::string_view hex) {
     int digitos = 0;
     for (char c : hex) {
         int d = -1;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
         if (d < 0) continue;
         v = v * 16 + static_cast<unsigned>(d);
         if (++digitos == 2) {
@@ -52,7 +55,7 @@ inline std::string Hex(std::string_view bytes) {
 class TMemoryPrintingDevice : public TCustomPrintingDevice {
 public:
     std::string bytes;
-    std::vector<std::size_t> escritas;   // size of every write
+    std::vector<std::size_t> escritas;  // size of every write
     int aberturas = 0, fechamentos = 0;
 
 protected:

@@ -1,16 +1,16 @@
-#include "PedidosTelaTeste.h"
 #include "roderad/fmCancPedido.h"
+#include "PedidosTelaTeste.h"
 
 #include <gtest/gtest.h>
 
 #include <QPushButton>
 #include <set>
 
+#include "brevanto/uRendivaServicosIntf.h"
+#include "brevanto/uWmsServicosIntf.h"
 #include "forms/CustomEdit.h"
+#include "ov_api/uBundle.h"
 #include "support/ui/ScriptedDialogService.h"
-#include "uBundle.h"
-#include "uRendivaServicosIntf.h"
-#include "uWmsServicosIntf.h"
 #include "ui/dmImageLists.h"
 
 namespace roderad {
@@ -102,7 +102,8 @@ TEST_F(CancPedidoTest, CancellingADavCommitsAndCancelsItsDeliveryAndGoodsCheckin
     TfrmCancPedido janela(ambiente);
     EXPECT_FALSE(janela.btnEstornar->isHidden());
     janela.edtPedido->SetAsInteger(4101);
-    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) janela.grab().save(pasta + "/TfrmCancPedido.png");
+    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+        janela.grab().save(capturas + "/TfrmCancPedido.png");
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectMessage(ui::MsgIcon::Information, ui::ApplicationTitle(), "O Pedido foi cancelado com sucesso!")
         .ExpectMessage(ui::MsgIcon::Information, "Controle de entregas",

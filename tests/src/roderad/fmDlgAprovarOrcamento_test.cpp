@@ -1,8 +1,8 @@
 // The quote-approval dialog played by the user: the look-up fills the fields,
 // an expired quote turns to the updated prices, "Aprovar" creates the order
 // and clears the dialog, and a refusal keeps the quote loaded.
-#include "PedidosTelaTeste.h"
 #include "roderad/fmDlgAprovarOrcamento.h"
+#include "PedidosTelaTeste.h"
 
 #include <gtest/gtest.h>
 
@@ -67,11 +67,12 @@ TEST_F(DlgAprovarOrcamentoTest, ApprovingFromTheDialog) {
     EXPECT_EQ(dlg.edtNomeVendedor->text(), "MARIA VENDEDORA");
     EXPECT_FALSE(dlg.edtVendedor->isEnabled()) << "the quote's salesperson is kept";
     EXPECT_EQ(dlg.edtValorEstimado->text(), "25,00");
-    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty())
-        dlg.grab().save(pasta + "/TfrmDlgAprovarOrcamento.png");
+    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+        dlg.grab().save(capturas + "/TfrmDlgAprovarOrcamento.png");
 
     ui::test::ScriptedDialogs dialogs;
-    dialogs.ExpectMessageContaining(ui::MsgIcon::Information, "Aprovar orçamento", "Pedido gerado com sucesso sob No.: ");
+    dialogs.ExpectMessageContaining(ui::MsgIcon::Information, "Aprovar orçamento",
+                                    "Pedido gerado com sucesso sob No.: ");
     dlg.btnAprovar->click();
     EXPECT_EQ(Texto(rtl::Format("select status from roderad where id = %d", id)), "D");
     EXPECT_EQ(Contar(rtl::Format("select count(*) from roderad where pedido_id_orig = %d and tipo = 'V'", id)), 1);

@@ -57,8 +57,8 @@ TEST_F(DlgCadEnderecosTest, CepPreencheEOkDevolveOId) {
         cidade = dlg.cdsEndereco().FieldByName("ACIDADE").AsString();
         municipio = dlg.cdsEndereco().FieldByName("COD_MUNICIPIO").AsString();
         dlg.cdsEndereco().FieldByName("NNUMERO").SetAsInteger(0);
-        if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty())
-            dlg.grab().save(pasta + "/TfrmDlgCadEnderecos.png");
+        if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+            dlg.grab().save(capturas + "/TfrmDlgCadEnderecos.png");
         dlg.btnOk->click();
     });
     caixas.ExpectMessage(ui::MsgIcon::Information, "Cadastro de endereços", "Endereço adicionado com sucesso");

@@ -1,7 +1,7 @@
 // The item-cancellation dialog played by the user: typed item number and
 // reason, the refusals that keep it open, the confirmation, and the order
 // editor cancelling an item through it.
-#include "fmDlgCancelarItem.h"
+#include "roderad/fmDlgCancelarItem.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-#include "CustomEdit.h"
 #include "EditorTeste.h"
-#include "qvButton.h"
+#include "forms/CustomEdit.h"
+#include "forms/qvButton.h"
+#include "roderad/uDialogosPedidoQt.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
-#include "uDialogosPedidoQt.h"
 #include "ui/dmImageLists.h"
 
 namespace {
@@ -51,7 +51,8 @@ TEST_F(CancelarItemDlgTest, ControlsAndCaptions) {
     EXPECT_FALSE(d.memMotivo->tabChangesFocus());
     EXPECT_EQ(d.btnOk->Caption().toStdString(), "Ok");
     EXPECT_EQ(d.btnCancela->Caption().toStdString(), "Cancela");
-    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) d.grab().save(pasta + "/TfrmDlgCancelarItem.png");
+    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+        d.grab().save(capturas + "/TfrmDlgCancelarItem.png");
 }
 
 // Refusals keep the dialog open: a number out of 1..highest, a reason of 9
@@ -71,14 +72,14 @@ TEST_F(CancelarItemDlgTest, RefusalsKeepItOpenUntilConfirmed) {
         }
         DigitarItem(d, "12");
         d.memMotivo->setFocus();
-        QTest::keyClicks(d.memMotivo, "curto abc");   // 9 characters
+        QTest::keyClicks(d.memMotivo, "curto abc");  // 9 characters
         EXPECT_EQ(d.memMotivo->toPlainText().toStdString(), "CURTO ABC");
         d.btnOk->Click();
         EXPECT_TRUE(d.isVisible());
         QTest::keyClicks(d.memMotivo, "d");
-        d.btnOk->Click();   // answered No
+        d.btnOk->Click();  // answered No
         EXPECT_TRUE(d.isVisible());
-        QTest::keyClick(d.memMotivo, Qt::Key_Return, Qt::ControlModifier);   // Ctrl+Enter is Ok
+        QTest::keyClick(d.memMotivo, Qt::Key_Return, Qt::ControlModifier);  // Ctrl+Enter is Ok
     });
     dialogos.ExpectMessage(ui::MsgIcon::Warning, "Cancelar item", "O número do item deve ser um número entre 1 e 12")
         .ExpectMessage(ui::MsgIcon::Warning, "Cancelar item", "O número do item deve ser um número entre 1 e 12")
@@ -203,7 +204,7 @@ TEST_F(DialogosEditorTest, EditorCancelsThroughTheDialog) {
     PreencherDialogosPedido(editor->dialogos);
     dialogos.ExpectDialog("frmDlgCancelarItem", [](QDialog& dlg) {
         auto& d = static_cast<TfrmDlgCancelarItem&>(dlg);
-        DigitarItem(d, "3");   // only two items
+        DigitarItem(d, "3");  // only two items
         d.btnOk->Click();
         DigitarItem(d, "1");
         d.memMotivo->setFocus();

@@ -1,6 +1,6 @@
 // The printer settings dialog played by the user, reading back the settings
 // file after each step.
-#include "fmDlgConfigImpressoras.h"
+#include "roderad/fmDlgConfigImpressoras.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,15 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "CustomEdit.h"
-#include "frConfigImpressora.h"
-#include "qvButton.h"
+#include "brevanto/uLocalConfig.h"
+#include "forms/CustomEdit.h"
+#include "forms/qvButton.h"
+#include "ov_api/uExceptions.h"
+#include "roderad/frConfigImpressora.h"
 #include "rtl/IniFile.h"
 #include "support/devices/FakeCupsQueue.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
-#include "uExceptions.h"
-#include "uLocalConfig.h"
 #include "ui/dmImageLists.h"
 
 namespace {
@@ -66,7 +66,8 @@ TEST_F(ConfigImpressorasTest, OpensWithNoPurposeAndTheMachinesPrinters) {
     EXPECT_EQ(f.cboModeloImpressora->itemText(4).toStdString(), "Nitere Térmica");
     EXPECT_EQ(f.cboPortaSerial->itemText(19).toStdString(), "COM20");
     EXPECT_EQ(f.cboBaudRateImpressora->itemText(11).toStdString(), "115200");
-    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) d->grab().save(pasta + "/TfrmDlgConfigImpressoras.png");
+    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+        d->grab().save(capturas + "/TfrmDlgConfigImpressoras.png");
     // Changing a control with no purpose chosen writes nothing.
     f.chkPreVisualizar->setChecked(true);
     EXPECT_EQ(Ler("ImpressoraRoderad", "Modelo"), "<ausente>");
@@ -103,7 +104,7 @@ TEST_F(ConfigImpressorasTest, AFullPurposeLoadsWithoutWritingAndEveryChangeWrite
     f.radSpooler->click();
     EXPECT_FALSE(f.radSerial->isChecked());
     EXPECT_EQ(Ler("ImpressoraRoderad", "Tipo_Comunicacao"), "1");
-    f.cboModeloImpressora->setCurrentIndex(0);   // the generic driver
+    f.cboModeloImpressora->setCurrentIndex(0);  // the generic driver
     EXPECT_EQ(Ler("ImpressoraRoderad", "Modelo"), "-1");
     EXPECT_FALSE(f.edtQtdeVias->isEnabled());
     EXPECT_TRUE(f.chkPreVisualizar->isEnabled());
@@ -176,7 +177,7 @@ TEST_F(ConfigImpressorasTest, OkChecksCopiesAndLines) {
     dialogs.ExpectExceptionBox("Erro: Informe um valor entre 1 e 3 para quantidade de vias e tente novamente");
     d->btnOk->Click();
     EXPECT_TRUE(d->isVisible());
-    EXPECT_EQ(Ler("ImpressoraRoderad", "QtdeVias"), "4");   // written as typed; OK only checks
+    EXPECT_EQ(Ler("ImpressoraRoderad", "QtdeVias"), "4");  // written as typed; OK only checks
     f.edtQtdeVias->SetAsInteger(3);
     f.edtQtdeLinhasAvancar->SetAsInteger(21);
     dialogs.ExpectExceptionBox(
@@ -215,8 +216,10 @@ TEST(ConfigImpressorasRegras, ValuesOutsideTheRangesAreRefused) {
         TValoresImpressora v;
         v.qtdeVias = c.vias;
         v.qtdeLinhasAvancar = c.linhas;
-        if (c.ok) EXPECT_NO_THROW(ValidarValores(v));
-        else EXPECT_THROW(ValidarValores(v), core::EValidationError);
+        if (c.ok)
+            EXPECT_NO_THROW(ValidarValores(v));
+        else
+            EXPECT_THROW(ValidarValores(v), core::EValidationError);
     }
 }
 

@@ -1,5 +1,5 @@
-#include "../brevanto/PessoasTeste.h"
 #include "roderad/fmDlgEtiquetaConteudoGabinete.h"
+#include "../brevanto/PessoasTeste.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@
 #include <fstream>
 
 #include "../brevanto/ConfigTeste.h"
+#include "brevanto/uLocalConfig.h"
 #include "forms/qvButton.h"
 #include "report/QuickRep.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
-#include "uLocalConfig.h"
 #include "ui/dmImageLists.h"
 
 namespace roderad {
@@ -40,10 +40,12 @@ class ContentLabelDialogTest : public brevanto::teste::PessoasTest {
 public:
     static void SetUpTestSuite() {
         PrepararPessoas();
-        ExecutarFora("insert into RODERAD (ID, NUMERO, TIPO, STATUS, ACODEMPRESA, NOMECLIENTE, DATAEMISSAO) values "
-                     "(301, 55, 'P', 'A', '01', 'CLIENTE P', '2024-03-05 10:00:00')");
-        ExecutarFora("insert into RODERAD (ID, NUMERO, TIPO, STATUS, ACODEMPRESA, NOMECLIENTE, DATAEMISSAO) values "
-                     "(302, 55, 'V', 'A', '01', 'CLIENTE V', '2024-04-07 10:00:00')");
+        ExecutarFora(
+            "insert into RODERAD (ID, NUMERO, TIPO, STATUS, ACODEMPRESA, NOMECLIENTE, DATAEMISSAO) values "
+            "(301, 55, 'P', 'A', '01', 'CLIENTE P', '2024-03-05 10:00:00')");
+        ExecutarFora(
+            "insert into RODERAD (ID, NUMERO, TIPO, STATUS, ACODEMPRESA, NOMECLIENTE, DATAEMISSAO) values "
+            "(302, 55, 'V', 'A', '01', 'CLIENTE V', '2024-04-07 10:00:00')");
     }
 
 protected:
@@ -78,7 +80,8 @@ TEST_F(ContentLabelDialogTest, LeavingTheNumberLooksTheOrderUpAmongTheChosenType
         QCoreApplication::sendEvent(dlg.edtNumPedido, &saida);
         EXPECT_EQ(dlg.edtData->date(), c.data);
         EXPECT_TRUE(dlg.memConfiguracao->toPlainText().isEmpty());
-    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) dlg.grab().save(pasta + "/TfrmDlgEtiquetaConteudoGabinete.png");
+        if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+            dlg.grab().save(capturas + "/TfrmDlgEtiquetaConteudoGabinete.png");
     }
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectWarning("Registro não encontrado!");

@@ -1,5 +1,5 @@
-#include "PedidosTelaTeste.h"
 #include "roderad/fmDlgGetNumPedido.h"
+#include "PedidosTelaTeste.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 #include "forms/CustomEdit.h"
 #include "forms/qvButton.h"
+#include "ov_api/uExceptions.h"
 #include "support/ui/ScriptedDialogService.h"
-#include "uExceptions.h"
 #include "ui/dmImageLists.h"
 
 namespace roderad {
@@ -37,11 +37,12 @@ TEST_F(GetNumPedidoTest, LeavingTheNumberShowsTheCustomerAndOkKeepsTheDialogOpen
     CriarPedido({.numero = 6101, .status = "P", .clienteId = 2});
     TfrmDlgGetNumPedido dlg(nullptr, 51);
     dlg.show();
-    dlg.cboTipoPedido->setCurrentIndex(1);   // DAV
+    dlg.cboTipoPedido->setCurrentIndex(1);  // DAV
     dlg.edtPedido->SetAsInteger(6101);
     dlg.edtPedidoExit();
     EXPECT_EQ(dlg.edtNomeCliente->text().toStdString(), "CLIENTE 2");
-    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) dlg.grab().save(pasta + "/TfrmDlgGetNumPedido.png");
+    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+        dlg.grab().save(capturas + "/TfrmDlgGetNumPedido.png");
 
     std::vector<std::pair<char, int>> confirmados;
     dlg.SetOnConfirmar([&](TfrmDlgGetNumPedido& d) { confirmados.emplace_back(d.TipoSelecionado(), d.Numero()); });

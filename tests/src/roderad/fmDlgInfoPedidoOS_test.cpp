@@ -87,8 +87,8 @@ TEST_F(DlgInfoPedidoOSTest, MostraOPedido) {
         EXPECT_EQ(Fundo(dlg.dbgItensPedidoOS, 1, 0), QColor(255, 174, 174));
         EXPECT_EQ(Fundo(dlg.dbgItensPedidoOS, 0, 0), QColor(Qt::white));
         EXPECT_EQ(Fundo(dlg.dbgItensRom, 0, 0), QColor(255, 174, 174));
-        if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty())
-            dlg.grab().save(pasta + "/TfrmDlgInfoPedidoOS.png");
+        if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+            dlg.grab().save(capturas + "/TfrmDlgInfoPedidoOS.png");
         d.done(ui::mrOk);
     });
     TfrmDlgInfoPedidoOS::Exibir(*banco, *tx, false, 201);
@@ -101,18 +101,18 @@ TEST_F(DlgInfoPedidoOSTest, OrdenarPeloTitulo) {
     EXPECT_FALSE(dlg.grpRendiva->isHidden());
     EXPECT_EQ(dlg.edtTransacaoIdRendivaEntrega->text().toStdString(), "555");
     auto* modelo = static_cast<ui::TDBGridModel*>(dlg.dbgItensPedidoOS->model());
-    const int colSubtotal = modelo->ColumnOfField("SUBTOTAL") >= 0 ? modelo->ColumnOfField("SUBTOTAL")
-                                                                   : modelo->ColumnOfField("subtotal");
+    const int colSubtotal =
+        modelo->ColumnOfField("SUBTOTAL") >= 0 ? modelo->ColumnOfField("SUBTOTAL") : modelo->ColumnOfField("subtotal");
     ASSERT_GE(colSubtotal, 0);
-    const int colItem = modelo->ColumnOfField("ITEM_ID") >= 0 ? modelo->ColumnOfField("ITEM_ID")
-                                                              : modelo->ColumnOfField("item_id");
+    const int colItem =
+        modelo->ColumnOfField("ITEM_ID") >= 0 ? modelo->ColumnOfField("ITEM_ID") : modelo->ColumnOfField("item_id");
     dlg.OrdenarPorColuna(dlg.dbgItensPedidoOS, colSubtotal);
-    EXPECT_EQ(modelo->CellText(0, colItem), "0001");   // 19,00 before 100,00
+    EXPECT_EQ(modelo->CellText(0, colItem), "0001");  // 19,00 before 100,00
     EXPECT_EQ(dlg.Dados().Itens().IndexFieldNames().empty(), false);
 }
 
 TEST_F(DlgInfoPedidoOSTest, PedidoInexistenteNaoAbre) {
-    ui::test::ScriptedDialogs caixas;   // no window expected
+    ui::test::ScriptedDialogs caixas;  // no window expected
     EXPECT_THROW(TfrmDlgInfoPedidoOS::Exibir(*banco, *tx, false, 999), app::EValidationError);
 }
 

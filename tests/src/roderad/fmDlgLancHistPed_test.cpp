@@ -1,5 +1,5 @@
-#include "PedidosTelaTeste.h"
 #include "roderad/fmDlgLancHistPed.h"
+#include "PedidosTelaTeste.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 
 #include "forms/CustomEdit.h"
 #include "forms/qvButton.h"
+#include "ov_api/uExceptions.h"
 #include "support/ui/ScriptedDialogService.h"
-#include "uExceptions.h"
 #include "ui/dmImageLists.h"
 
 namespace roderad {
@@ -45,7 +45,8 @@ TEST_F(LancHistPedTest, TwoNotesInARowEachOnTheChosenOrder) {
     dlg.edtNumPedidoExit();
     EXPECT_EQ(dlg.edtNomeCliente->text().toStdString(), "CLIENTE 1");
     dlg.memObservacoes->setPlainText("Cliente pediu entrega à tarde");
-    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) dlg.grab().save(pasta + "/TfrmDlgLancHistPed.png");
+    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+        dlg.grab().save(capturas + "/TfrmDlgLancHistPed.png");
 
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectMessage(ui::MsgIcon::Information, ui::ApplicationTitle(), "Histórico lançado com sucesso")
@@ -81,7 +82,7 @@ TEST_F(LancHistPedTest, AnUnknownNumberIsRefusedOnLeavingTheBox) {
         EXPECT_STREQ(e.what(), "Pedido não encontrado (0000009999)");
     }
     EXPECT_EQ(dlg.edtNumPedido->GetAsInteger(), 0);
-    dlg.edtNumPedidoExit();   // number 0: nothing to look up
+    dlg.edtNumPedidoExit();  // number 0: nothing to look up
     EXPECT_TRUE(dlg.edtNomeCliente->text().isEmpty());
 }
 
@@ -89,7 +90,7 @@ TEST_F(LancHistPedTest, AFailedSaveKeepsWhatWasTypedAndWritesNothing) {
     const int dav = CriarPedido({.numero = 5301, .status = "A"});
     TfrmDlgLancHistPed dlg;
     dlg.show();
-    dlg.Preparar("P", 5301);   // no pre-sale has that number
+    dlg.Preparar("P", 5301);  // no pre-sale has that number
     dlg.memObservacoes->setPlainText("nota");
     {
         ui::test::ScriptedDialogs dialogs;

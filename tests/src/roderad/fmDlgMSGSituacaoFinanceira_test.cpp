@@ -44,8 +44,8 @@ TEST(DlgMSGSituacaoFinanceira, ConfirmaComOsContadores) {
             EXPECT_EQ(dlg.edtSituacao[4]->text().toStdString(), "5");
             EXPECT_EQ(dlg.lblInfoAtrasoUltrapassado->text().toStdString(),
                       "Dias atrasado acima do permitido (10 dias).");
-            if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty())
-                dlg.grab().save(pasta + "/TfrmDlgMSGSituacaoFinanceira.png");
+            if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+                dlg.grab().save(capturas + "/TfrmDlgMSGSituacaoFinanceira.png");
             d.done(c.resposta);
         });
         EXPECT_EQ(TfrmDlgMSGSituacaoFinanceira::Confirmar(&s, 10), c.confirma);
@@ -54,7 +54,7 @@ TEST(DlgMSGSituacaoFinanceira, ConfirmaComOsContadores) {
 
 TEST(DlgMSGSituacaoFinanceira, SemContadores) {
     ui::test::EnsureApplication();
-    ui::test::ScriptedDialogs caixas;   // nothing shows
+    ui::test::ScriptedDialogs caixas;  // nothing shows
     try {
         TfrmDlgMSGSituacaoFinanceira::Confirmar(nullptr, 10);
         FAIL() << "no error";

@@ -1,7 +1,7 @@
 // The quote-number dialog: OK with a stored quote's number gives it; a number
 // that is no quote is refused and the dialog stays open.
-#include "PedidosTelaTeste.h"
 #include "roderad/fmDlgObterNumOrcamento.h"
+#include "PedidosTelaTeste.h"
 
 #include <gtest/gtest.h>
 

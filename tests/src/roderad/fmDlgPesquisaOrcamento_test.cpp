@@ -1,8 +1,8 @@
 // The service-order and service-quote search: the fields' rights, the vehicle
 // joins, the status filters, the typed text bound, and the salesperson-password
 // protection, on a real database under the offscreen platform.
-#include "PedidosTelaTeste.h"
 #include "roderad/fmDlgPesquisaOrcamento.h"
+#include "PedidosTelaTeste.h"
 #include "roderad/uPesquisaOrcamentoRegras.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +13,8 @@
 
 #include "forms/CustomEdit.h"
 #include "forms/qvButton.h"
+#include "ov_api/uExceptions.h"
 #include "support/ui/ScriptedDialogService.h"
-#include "uExceptions.h"
 #include "ui/dmImageLists.h"
 
 namespace roderad {
@@ -30,7 +30,7 @@ TEST(PesquisaOrcamentoRegras, EachFieldNeedsItsRight) {
             EXPECT_NO_THROW(SqlPesquisaOrcamento(true, -1, 4, campo, "", nenhum, std::nullopt));
         } else {
             try {
-                SqlPesquisaOrcamento(true, -1, 4, campo, "", nenhum, std::nullopt);   // even with a blank box
+                SqlPesquisaOrcamento(true, -1, 4, campo, "", nenhum, std::nullopt);  // even with a blank box
                 ADD_FAILURE() << "no refusal";
             } catch (const core::ESecurityError& e) {
                 EXPECT_EQ(std::string(e.what()), MensagemSemDireitoPesquisaOrcamento(campo));
@@ -69,10 +69,12 @@ public:
         PedidosTelaTest::SetUpTestSuite();
         ExecutarFora("insert into veiculos_tipos (id, adescricao) values (1, 'CAMINHAO')");
         ExecutarFora("insert into veiculos_tipos (id, adescricao) values (2, 'MOTO')");
-        ExecutarFora("insert into veiculos (placa, tipo_id, num_chassi, descr_veiculo, modelo) values "
-                     "('ABC1D23', 1, '9BWZZZ377VT004251', 'CARGO AZUL', 'CARGO 816')");
-        ExecutarFora("insert into veiculos (placa, tipo_id, num_chassi, descr_veiculo, modelo) values "
-                     "('XYZ9K87', 2, '9C2KC0810GR000001', 'CG VERMELHA', 'CG 160')");
+        ExecutarFora(
+            "insert into veiculos (placa, tipo_id, num_chassi, descr_veiculo, modelo) values "
+            "('ABC1D23', 1, '9BWZZZ377VT004251', 'CARGO AZUL', 'CARGO 816')");
+        ExecutarFora(
+            "insert into veiculos (placa, tipo_id, num_chassi, descr_veiculo, modelo) values "
+            "('XYZ9K87', 2, '9C2KC0810GR000001', 'CG VERMELHA', 'CG 160')");
         ExecutarFora("insert into situacoes (id, descricao) values (1, 'AGUARDANDO PECA')");
         struct Linha {
             int id, numero;
@@ -81,13 +83,16 @@ public:
             const char* placa;
             int vendedor;
         };
-        const Linha linhas[] = {{601, 11, "R", "A", "ABC1D23", 12}, {602, 12, "R", "B", "XYZ9K87", 13},
-                                {603, 13, "X", "A", "ABC1D23", 12}, {604, 14, "R", "Y", "XYZ9K87", 12}};
+        const Linha linhas[] = {{601, 11, "R", "A", "ABC1D23", 12},
+                                {602, 12, "R", "B", "XYZ9K87", 13},
+                                {603, 13, "X", "A", "ABC1D23", 12},
+                                {604, 14, "R", "Y", "XYZ9K87", 12}};
         for (const Linha& l : linhas)
-            ExecutarFora(rtl::Format("insert into roderad (id, numero, tipo, status, acodempresa, nomecliente, "
-                                     "dataemissao, valorpedido, placa, situacao, vendedor_id, modify) values (%d, %d, "
-                                     "'%s', '%s', '01', 'OFICINA %d', '2024-03-05 10:00:00', 10, '%s', 1, %d, 0)",
-                                     l.id, l.numero, l.tipo, l.status, l.id, l.placa, l.vendedor));
+            ExecutarFora(
+                rtl::Format("insert into roderad (id, numero, tipo, status, acodempresa, nomecliente, "
+                            "dataemissao, valorpedido, placa, situacao, vendedor_id, modify) values (%d, %d, "
+                            "'%s', '%s', '01', 'OFICINA %d', '2024-03-05 10:00:00', 10, '%s', 1, %d, 0)",
+                            l.id, l.numero, l.tipo, l.status, l.id, l.placa, l.vendedor));
     }
     void SetUp() override {
         PedidosTelaTest::SetUp();
@@ -141,8 +146,8 @@ TEST_F(PesquisaOrcamentoTest, FindsServiceOrdersByVehicleAndStatus) {
     d.rgStatus->button(3)->setChecked(true);
     Buscar(d, CampoOSPlaca, "");
     EXPECT_EQ(Numeros(d), std::set<std::string>{"14"});
-    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty())
-        d.grab().save(pasta + "/TfrmDlgPesquisaOrcamento.png");
+    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+        d.grab().save(capturas + "/TfrmDlgPesquisaOrcamento.png");
 }
 
 TEST_F(PesquisaOrcamentoTest, AFieldWithoutItsRightIsRefused) {
@@ -176,7 +181,7 @@ TEST_F(PesquisaOrcamentoTest, TheSalespersonPasswordLimitsTheSearchToHisOrders) 
     Buscar(d, CampoOSPlaca, "");
     EXPECT_EQ(Numeros(d), (std::set<std::string>{"11", "14"}));
     EXPECT_EQ(d.CodVendedorLiberado, 12);
-    Buscar(d, CampoOSPlaca, "");   // still released: not asked again
+    Buscar(d, CampoOSPlaca, "");  // still released: not asked again
     EXPECT_EQ(pedidas, 2);
     // Idle past the protection time: the next search asks again.
     d.TempoProtecao = 0;

@@ -1,5 +1,5 @@
-#include "PedidosTelaTeste.h"
 #include "roderad/fmDlgPesquisaPedidoVenda.h"
+#include "PedidosTelaTeste.h"
 #include "roderad/uPesquisaPedidoVendaRegras.h"
 
 #include <gtest/gtest.h>
@@ -36,11 +36,12 @@ public:
             {505, 5, "O", "C", "F", "CARLA", "2024-03-06 00:00:00", "2024-03-07 00:00:00"},
         };
         for (const Linha& l : linhas)
-            ExecutarFora(rtl::Format("insert into roderad (id, numero, tipo, status, lfaturado, acodempresa, "
-                                     "nomecliente, dataemissao, dataconclusao, valorpedido, modify) values (%d, %d, "
-                                     "'%s', '%s', '%s', '01', '%s', '%s', %s, 10, 0)",
-                                     l.id, l.numero, l.tipo, l.status, l.faturado, l.nome, l.emissao,
-                                     l.conclusao ? ("'" + std::string(l.conclusao) + "'").c_str() : "null"));
+            ExecutarFora(
+                rtl::Format("insert into roderad (id, numero, tipo, status, lfaturado, acodempresa, "
+                            "nomecliente, dataemissao, dataconclusao, valorpedido, modify) values (%d, %d, "
+                            "'%s', '%s', '%s', '01', '%s', '%s', %s, 10, 0)",
+                            l.id, l.numero, l.tipo, l.status, l.faturado, l.nome, l.emissao,
+                            l.conclusao ? ("'" + std::string(l.conclusao) + "'").c_str() : "null"));
     }
 
     static std::vector<std::string> Numeros(TfrmDlgPesquisaPedidoVenda& d) {
@@ -66,7 +67,8 @@ TEST_F(PesquisaPedidoVendaTest, QuoteSearchFindsQuotesNotInvoicedByEachField) {
         EXPECT_EQ(d.windowTitle().toStdString(), "Pesquisa de Roderad - Orçamento (Roderad)");
         EXPECT_EQ(d.cboCampo->count(), 4);
         EXPECT_EQ(d.cboCampo->itemText(3).toStdString(), "Data Conclusão");
-        if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) d.grab().save(pasta + "/TfrmDlgPesquisaPedidoVenda.png");
+        if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+            d.grab().save(capturas + "/TfrmDlgPesquisaPedidoVenda.png");
 
         struct Caso {
             const char* nome;
@@ -75,7 +77,9 @@ TEST_F(PesquisaPedidoVendaTest, QuoteSearchFindsQuotesNotInvoicedByEachField) {
             std::vector<std::string> numeros;
         };
         const Caso casos[] = {
-            {"empty number: newest first, invoiced, other types and statuses left out", 0, "",
+            {"empty number: newest first, invoiced, other types and statuses left out",
+             0,
+             "",
              {"0000000005", "0000000001"}},
             {"a name with a quote is part of the name", 1, "D'AVILA", {"0000000001"}},
             {"a quote alone finds nothing and breaks nothing", 1, "'", {}},

@@ -1,5 +1,5 @@
 // The price-table dialog played by the user with the keyboard.
-#include "fmDlgSelecionaTabelaPrecos.h"
+#include "roderad/fmDlgSelecionaTabelaPrecos.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "EditorTeste.h"
-#include "qvButton.h"
+#include "forms/qvButton.h"
+#include "roderad/uDialogosPedidoQt.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
-#include "uDialogosPedidoQt.h"
 #include "ui/dmImageLists.h"
 
 namespace {
@@ -39,7 +39,8 @@ TEST_F(TabelaPrecosDlgTest, ControlsAndItems) {
     EXPECT_EQ(itens, (std::vector<std::string>{"Preço de venda varejo AV", "Preço de venda varejo AP",
                                                "Preço de venda \"A\"", "Preço de venda \"B\"",
                                                "Preço de venda atacado AV", "Preço de venda atacado AP"}));
-    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) d.grab().save(pasta + "/TfrmDlgSelecionaTabelaPrecos.png");
+    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+        d.grab().save(capturas + "/TfrmDlgSelecionaTabelaPrecos.png");
 }
 
 // The list opens on index 1 with the focus and Ok as default: arrow keys

@@ -23,7 +23,8 @@ TEST(DlgShowInfo, MostraTituloETexto) {
         titulo = dlg.windowTitle().toStdString();
         texto = dlg.memInformacoes->toPlainText().toStdString();
         somenteLeitura = dlg.memInformacoes->isReadOnly();
-        if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) dlg.grab().save(pasta + "/TfrmDlgShowInfo.png");
+        if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+            dlg.grab().save(capturas + "/TfrmDlgShowInfo.png");
         d.done(ui::mrOk);
     });
     TfrmDlgShowInfo::Exibir("Endereço de Entrega: Praia", "AV B, 5\nCARMO");

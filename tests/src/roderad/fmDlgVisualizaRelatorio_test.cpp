@@ -2,8 +2,8 @@
 // Windows-1252 file, caret position, search, special characters, saving with
 // CR LF, printing pages of 89, 90... lines to a PDF, and a print error.
 // The database headers come before any Qt header (they use the word "slots").
+#include "brevanto/uConfig.h"
 #include "src/brevanto/ConexaoTeste.h"
-#include "uConfig.h"
 
 #include "roderad/fmDlgVisualizaRelatorio.h"
 
@@ -21,13 +21,13 @@
 #include <filesystem>
 
 #include "forms/qvButton.h"
+#include "ov_api/uEmail.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "support/net/FakeSmtpServer.h"
 #include "support/net/TestTls.h"
 #include "support/ui/QtTestApp.h"
-#include "uEmail.h"
 #include "support/ui/ScriptedDialogService.h"
 
 namespace roderad {
@@ -234,7 +234,6 @@ TEST_F(VisualizaRelatorioTest, ExecutarShowsTheFileModally) {
     TfrmDlgVisualizaRelatorio::Executar(arquivo, 137, 2);
 }
 
-
 // The hidden e-mail operation: the general account, the recipient asked for,
 // and the password only over verified TLS.
 class VisualizaRelatorioEmail : public brevanto::teste::ConexaoTest {
@@ -255,10 +254,11 @@ protected:
         brevanto::Config.reset();
     }
     void Conta(int porta, int criptografia, bool autentica) {
-        ExecutarFora(rtl::Format("update tabparam set smtpserver_geral = '127.0.0.1', smtpserverport_geral = %d, "
-                                 "email_geral = 'loja@exemplo.com.br', usuarioemail_geral = 'loja', senhaemail_geral "
-                                 "= 'segredo', tipocriptografia_geral = %d, requer_autenticacao_geral = '%s'",
-                                 porta, criptografia, autentica ? "T" : "F"));
+        ExecutarFora(
+            rtl::Format("update tabparam set smtpserver_geral = '127.0.0.1', smtpserverport_geral = %d, "
+                        "email_geral = 'loja@exemplo.com.br', usuarioemail_geral = 'loja', senhaemail_geral "
+                        "= 'segredo', tipocriptografia_geral = %d, requer_autenticacao_geral = '%s'",
+                        porta, criptografia, autentica ? "T" : "F"));
         brevanto::Config = std::make_unique<brevanto::TConfig>();
         brevanto::Config->Carregar();
     }

@@ -13,10 +13,10 @@
 #include <QMenuBar>
 #include <set>
 
+#include "ov_api/uExceptions.h"
+#include "roderad/uJanelasPedido.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
-#include "roderad/uJanelasPedido.h"
-#include "uExceptions.h"
 
 namespace roderad {
 namespace {
@@ -67,15 +67,27 @@ TEST(RegrasMenuPrincipal, ShownAndEnabledStates) {
     const std::vector<Caso> casos = {
         {"DAV entry with the key", Com(true, true, 0), {"P_FAZER_DAV"}, E::LancamentoDAV, true, true},
         {"DAV entry without the key", Com(true, true, 0), {}, E::LancamentoDAV, true, false},
-        {"DAV entries hidden without the parameter", Com(false, true, 0), {"P_FAZER_DAV"}, E::LancamentoDAV, false,
+        {"DAV entries hidden without the parameter",
+         Com(false, true, 0),
+         {"P_FAZER_DAV"},
+         E::LancamentoDAV,
+         false,
          false},
         {"open DAV hidden without the parameter", Com(false, true, 0), {}, E::AbrirDAV, false, true},
-        {"quote hidden without the DAV parameter", Com(false, true, 0), {"P_FAZER_ORC"}, E::LancamentoOrcamento,
-         false, false},
+        {"quote hidden without the DAV parameter",
+         Com(false, true, 0),
+         {"P_FAZER_ORC"},
+         E::LancamentoOrcamento,
+         false,
+         false},
         {"open quote hidden without the DAV parameter", Com(false, true, 0), {}, E::AbrirOrcamento, false, true},
         {"pre-sale needs its parameter", Com(true, false, 0), {"P_FAZER_PV"}, E::LancamentoPV, false, false},
         {"pre-sale with parameter and key", Com(true, true, 0), {"P_FAZER_PV"}, E::LancamentoPV, true, true},
-        {"services only under personalization 4", Com(true, true, 0), {"P_FAZER_OS"}, E::LancamentoServico, false,
+        {"services only under personalization 4",
+         Com(true, true, 0),
+         {"P_FAZER_OS"},
+         E::LancamentoServico,
+         false,
          false},
         {"services under personalization 4", Com(true, true, 4), {"P_FAZER_OS"}, E::LancamentoServico, true, true},
         {"open services under personalization 4", Com(true, true, 4), {}, E::AbrirServico, true, true},
@@ -98,7 +110,11 @@ TEST(RegrasMenuPrincipal, ShownAndEnabledStates) {
         {"labels under 10", Com(true, true, 10), {}, E::Etiquetas, true, true},
         {"labels under 22", Com(true, true, 22), {}, E::Etiquetas, true, true},
         {"labels hidden elsewhere", Com(true, true, 0), {}, E::Etiquetas, false, true},
-        {"salesperson password with the parameter", Com(true, true, 0, 1, true), {}, E::AlterarSenhaVendedor, true,
+        {"salesperson password with the parameter",
+         Com(true, true, 0, 1, true),
+         {},
+         E::AlterarSenhaVendedor,
+         true,
          true},
         {"salesperson password hidden without it", Com(true, true, 0), {}, E::AlterarSenhaVendedor, false, true},
     };
@@ -126,19 +142,19 @@ TEST(RegrasMenuPrincipal, OpeningGatesAskAndLogTheAuthorisation) {
         {E::AbrirOrcamento, "P_ABRIR_ORC", "Autorizado acesso a tela de abertura do orçamento por 005-SUPERVISOR CINCO",
          0},
         {E::AbrirServico, "P_ABRIR_OS", "Autorizado acesso a tela de abertura de serviço por 005-SUPERVISOR CINCO", 4},
-        {E::CancelarDAV, "P_CANC_PEDI",
-         "Autorizado acesso a opção de cancelamento do DAV/PV por 005-SUPERVISOR CINCO", 0},
+        {E::CancelarDAV, "P_CANC_PEDI", "Autorizado acesso a opção de cancelamento do DAV/PV por 005-SUPERVISOR CINCO",
+         0},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.chave);
-        {   // The key held: nobody is asked, nothing is logged.
+        {  // The key held: nobody is asked, nothing is logged.
             TMundo mundo;
             mundo.chaves = {caso.chave};
             TRegrasMenuPrincipal(mundo.Contexto(Com(true, true, caso.codCliente))).VerificarAcesso(caso.entrada);
             EXPECT_TRUE(mundo.autorizacoesPedidas.empty());
             EXPECT_TRUE(mundo.logs.empty());
         }
-        {   // A supervisor authorised: one log line of type 08.
+        {  // A supervisor authorised: one log line of type 08.
             TMundo mundo;
             mundo.concede = true;
             TRegrasMenuPrincipal(mundo.Contexto(Com(true, true, caso.codCliente))).VerificarAcesso(caso.entrada);
@@ -147,7 +163,7 @@ TEST(RegrasMenuPrincipal, OpeningGatesAskAndLogTheAuthorisation) {
             EXPECT_EQ(mundo.logs[0].first, caso.log);
             EXPECT_EQ(mundo.logs[0].second, 8);
         }
-        {   // Refused: "Acesso negado!" and no log line.
+        {  // Refused: "Acesso negado!" and no log line.
             TMundo mundo;
             TRegrasMenuPrincipal regras(mundo.Contexto(Com(true, true, caso.codCliente)));
             try {
@@ -212,15 +228,15 @@ TEST_F(MainWindowTest, MenuFollowsTheRulesAndRunsTheEntryAction) {
     EXPECT_TRUE(dav->isEnabled());
     EXPECT_EQ(dav->shortcut(), QKeySequence(Qt::Key_F10));
     EXPECT_FALSE(w->Acao(E::LancamentoPV)->isVisible());
-    EXPECT_FALSE(w->Acao(E::LancamentoOrcamento)->isEnabled());   // no P_FAZER_ORC
+    EXPECT_FALSE(w->Acao(E::LancamentoOrcamento)->isEnabled());  // no P_FAZER_ORC
     dav->trigger();
     EXPECT_EQ(feitos, std::vector<std::string>{"novo DAV"});
 
     // The menu bar's menus, in order.
     std::vector<std::string> menus;
     for (QAction* a : w->menuBar()->actions()) menus.push_back(a->text().toStdString());
-    EXPECT_EQ(menus, (std::vector<std::string>{"Arquivo", "Consultas", "Acompanhamento", "Relatórios",
-                                               "Ferramentas", "Janelas", "Ajuda", "&Sair"}));
+    EXPECT_EQ(menus, (std::vector<std::string>{"Arquivo", "Consultas", "Acompanhamento", "Relatórios", "Ferramentas",
+                                               "Janelas", "Ajuda", "&Sair"}));
 }
 
 TEST_F(MainWindowTest, ARefusedOpeningShowsTheErrorAndOpensNothing) {
@@ -246,8 +262,8 @@ TEST_F(MainWindowTest, AnEntryWithoutItsWindowSaysSo) {
 TEST_F(MainWindowTest, OrderEntriesGoThroughTheInstalledOrderWindows) {
     mundo_.chaves = {"P_FAZER_DAV", "P_LAN_GARANTIA"};
     std::vector<std::string> pedidos;
-    SetJanelasPedido({[&](char tipo, bool garantia) { pedidos.push_back(std::string(1, tipo) + (garantia ? "G" : "")); },
-                      {}});
+    SetJanelasPedido(
+        {[&](char tipo, bool garantia) { pedidos.push_back(std::string(1, tipo) + (garantia ? "G" : "")); }, {}});
     auto w = Criar(Com(true, true, 17), TfrmMain::AcoesPadrao());
     w->Executar(E::LancamentoDAV);
     w->Executar(E::Garantia);
@@ -279,8 +295,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override {
-        if (prender) e->ignore();
-        else e->accept();
+        if (prender)
+            e->ignore();
+        else
+            e->accept();
     }
 };
 
@@ -323,8 +341,8 @@ TEST_F(MainWindowTest, AboutBoxShowsVersionAndYearAndClosesOnAClick) {
     EXPECT_EQ(sobre.lblVersao->text().toStdString(), "Versão 1.0.0.0");
     EXPECT_NE(sobre.lblDireitos->text().toStdString().find("2026"), std::string::npos);
     sobre.show();
-    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty())
-        sobre.grab().save(pasta + "/TfrmDlgSobreSistema.png");
+    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+        sobre.grab().save(capturas + "/TfrmDlgSobreSistema.png");
     QTest::mouseClick(sobre.lblVersao, Qt::LeftButton);
     EXPECT_FALSE(sobre.isVisible());
     EXPECT_EQ(sobre.result(), QDialog::Accepted);

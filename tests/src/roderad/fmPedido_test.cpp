@@ -6,33 +6,33 @@
 // back from the database by another attachment.
 // The dataset layer's headers come before Qt's (names Qt defines as macros).
 #include "EditorTeste.h"
-#include "compartilhado/uEstoque.h"
 #include "brevanto/uExceptionsApp.h"
+#include "brevanto/uLocalConfig.h"
+#include "compartilhado/uEstoque.h"
+#include "ov_api/uExceptions.h"
 #include "roderad/uAutorizacoesPedido.h"
-#include "uExceptions.h"
 #include "roderad/uBloqueioPedido.h"
 #include "roderad/uCabecalhoPedido.h"
 #include "roderad/uFormaPgtoPedido.h"
 #include "roderad/uProdutosPedido.h"
 #include "roderad/uSalvamentoPedido.h"
 #include "src/brevanto/ProdutosTeste.h"
-#include "uLocalConfig.h"
 
 #include "roderad/fmPedido.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QAction>
-#include <QCheckBox>
-#include <QTimer>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QAbstractItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -81,7 +81,7 @@ protected:
         std::vector<QPointer<TfrmPedido>> janelas;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* j = qobject_cast<TfrmPedido*>(w)) janelas.emplace_back(j);
-        for (auto& j : janelas) delete j.data();   // windows left open: freed without their closing steps
+        for (auto& j : janelas) delete j.data();  // windows left open: freed without their closing steps
         SetAmbienteJanelaPedido({});
         rtl::SetClock({});
         std::filesystem::remove(ini_);
@@ -112,7 +112,7 @@ protected:
         a.config.uf = "SP";
         a.config.impPedFinalizar = -1;
         a.config.imprimirRomaneioAoFinalizar = 2;
-        a.config.codCliente = 4;   // the service order is offered
+        a.config.codCliente = 4;  // the service order is offered
         a.listarFormasPgto = [](const std::string&, std::optional<std::int32_t>) {
             return std::vector<TItemFormaPgto>{{"01", "DINHEIRO"}, {"03", "CREDIARIO"}};
         };
@@ -171,8 +171,8 @@ protected:
         return v.IsNull() ? "<null>" : v.AsString();
     }
     static void Capturar(QWidget& w, const char* nome) {
-        if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty())
-            w.grab().save(pasta + "/" + nome);
+        if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+            w.grab().save(capturas + "/" + nome);
     }
 
     TParametrosPedido parametros;
@@ -237,7 +237,7 @@ TEST_F(JanelaPedidoTest, DAVLancadoSalvoFinalizadoEReaberto) {
     EXPECT_EQ(r->dbgItems->model()->rowCount(), 2);
     EXPECT_EQ(r->dbeCliente->text().toStdString(), "10");
     EXPECT_EQ(Coluna("bloqueado", id), "T");
-    Lancar(*r, "7890", "1");   // rule "S": the same product adds to its row
+    Lancar(*r, "7890", "1");  // rule "S": the same product adds to its row
     EXPECT_DOUBLE_EQ(ValorFora("select qtde from itemspedido where item_id = 1 and pedido_id = " + id).AsDouble(), 3);
     r->close();
     EXPECT_EQ(Coluna("bloqueado", id), "F");
@@ -248,12 +248,15 @@ TEST_F(JanelaPedidoTest, DAVLancadoSalvoFinalizadoEReaberto) {
 // A stored order opens with the payment methods of the database, its own
 // method selected, and the instalment panel only for a method that is not cash.
 TEST_F(JanelaPedidoTest, PedidoReabertoMostraAsFormasDoBancoComADoPedido) {
-    ExecutarFora("update or insert into formas_pgto (codigo, descricao, flags, a_vista, linativo) "
-                 "values ('01', 'DINHEIRO', 0, 'T', 'F') matching (codigo)");
-    ExecutarFora("update or insert into formas_pgto (codigo, descricao, flags, a_vista, linativo) "
-                 "values ('03', 'CREDIARIO', 0, 'F', 'F') matching (codigo)");
-    ExecutarFora("update or insert into formas_pgto (codigo, descricao, flags, a_vista, linativo) "
-                 "values ('04', 'INATIVA', 0, 'F', 'T') matching (codigo)");
+    ExecutarFora(
+        "update or insert into formas_pgto (codigo, descricao, flags, a_vista, linativo) "
+        "values ('01', 'DINHEIRO', 0, 'T', 'F') matching (codigo)");
+    ExecutarFora(
+        "update or insert into formas_pgto (codigo, descricao, flags, a_vista, linativo) "
+        "values ('03', 'CREDIARIO', 0, 'F', 'F') matching (codigo)");
+    ExecutarFora(
+        "update or insert into formas_pgto (codigo, descricao, flags, a_vista, linativo) "
+        "values ('04', 'INATIVA', 0, 'F', 'T') matching (codigo)");
     TfrmPedido* j = AbrirJanelaNovoPedido("V");
     ASSERT_NE(j, nullptr);
     Cliente(*j, "10");
@@ -276,7 +279,8 @@ TEST_F(JanelaPedidoTest, PedidoReabertoMostraAsFormasDoBancoComADoPedido) {
         TfrmPedido* r = AbrirJanelaPedido(std::stoi(id));
         ASSERT_NE(r, nullptr);
         std::vector<std::string> lista;
-        for (int k = 0; k < r->cboFormasPgto->count(); ++k) lista.push_back(r->cboFormasPgto->itemText(k).toStdString());
+        for (int k = 0; k < r->cboFormasPgto->count(); ++k)
+            lista.push_back(r->cboFormasPgto->itemText(k).toStdString());
         EXPECT_EQ(lista, esperadas) << "the database's active methods, not the new-order list";
         EXPECT_EQ(r->cboFormasPgto->currentText().toStdString(), c.selecionada);
         EXPECT_EQ(r->PainelParcelasVisivel(), c.painelParcelas);
@@ -349,7 +353,7 @@ TEST_F(JanelaPedidoTest, ChecagemDoClienteDoDAVEDoDAT) {
         const char* nome;
         const char* tipo;
         const char* codigo;
-        std::string erro;   // empty: accepted
+        std::string erro;  // empty: accepted
     } casos[] = {
         {"DAV customer without CPF and CNPJ", "V", "11", "Não é possível lançar um DAV para cliente sem CPF/CNPJ"},
         {"DAV foreign customer without documents", "V", "14", ""},
@@ -382,14 +386,17 @@ TEST_F(JanelaPedidoTest, ChecagemDoClienteDoDAVEDoDAT) {
     j->dbeCliente->setFocus();
     j->cboFormasPgto->setFocus();
     EXPECT_TRUE(dialogos.Done());
-    dialogos.ExpectQuestion("Confirmação", "Código de cliente não encontrado.\r\n\r\nDeseja cadastra um novo cliente?",
-                            ui::mrNo)
+    dialogos
+        .ExpectQuestion("Confirmação", "Código de cliente não encontrado.\r\n\r\nDeseja cadastra um novo cliente?",
+                        ui::mrNo)
         .ExpectExceptionBox("Não é possível lançar um DAV sem informar o cliente");
     j->dbeCliente->setFocus();
     j->dbeNomeCliente->setFocus();
     EXPECT_TRUE(dialogos.Done());
     // Yes: the quick registration gives the customer.
-    AmbienteJanelaPedido().cadastrarCliente = [] { return std::make_optional(std::make_pair(10, std::string("JOAO"))); };
+    AmbienteJanelaPedido().cadastrarCliente = [] {
+        return std::make_optional(std::make_pair(10, std::string("JOAO")));
+    };
     TfrmPedido* k = AbrirJanelaNovoPedido("V");
     dialogos.ExpectQuestion("Confirmação", "Código de cliente não encontrado.\r\n\r\nDeseja cadastra um novo cliente?",
                             ui::mrYes);
@@ -399,8 +406,9 @@ TEST_F(JanelaPedidoTest, ChecagemDoClienteDoDAVEDoDAT) {
     EXPECT_EQ(k->Editor().Documento().Cabecalho().CLIENTE_ID, 10);
     EXPECT_EQ(k->dbeCliente->text().toStdString(), "10");
     // Emptying the code leaves the order without a customer.
-    dialogos.ExpectQuestion("Confirmação", "Código de cliente não encontrado.\r\n\r\nDeseja cadastra um novo cliente?",
-                            ui::mrNo)
+    dialogos
+        .ExpectQuestion("Confirmação", "Código de cliente não encontrado.\r\n\r\nDeseja cadastra um novo cliente?",
+                        ui::mrNo)
         .ExpectExceptionBox("Não é possível lançar um DAV sem informar o cliente");
     k->dbeCliente->setFocus();
     k->dbeCliente->clear();
@@ -409,7 +417,7 @@ TEST_F(JanelaPedidoTest, ChecagemDoClienteDoDAVEDoDAT) {
     Digitar(k->dbeCliente, "10", k->cboFormasPgto);
     k->dbeCliente->setFocus();
     k->dbeCliente->clear();
-    k->cboFormasPgto->setFocus();   // towards the payment box nothing is asked
+    k->cboFormasPgto->setFocus();  // towards the payment box nothing is asked
     EXPECT_FALSE(k->Editor().Documento().Cabecalho().CLIENTE_ID.has_value());
     EXPECT_TRUE(dialogos.Done());
 }
@@ -478,7 +486,7 @@ TEST_F(JanelaPedidoTest, SenhaDoVendedorComTempoOcioso) {
     agoraMs += 29000;
     j->TimerProtecaoSenha();
     EXPECT_FALSE(j->SenhaVendedorExigida());
-    agoraMs += 1000;   // 30 s idle
+    agoraMs += 1000;  // 30 s idle
     j->TimerProtecaoSenha();
     EXPECT_TRUE(j->SenhaVendedorExigida());
     EXPECT_FALSE(j->tmrProtecaoSenhaVendedor->isActive());
@@ -498,7 +506,8 @@ TEST_F(JanelaPedidoTest, SenhaDoVendedorComTempoOcioso) {
 
 TEST_F(JanelaPedidoTest, CalculadoraENovo) {
     TfrmPedido* j = AbrirJanelaNovoPedido("V");
-    dialogos.ExpectMessage(ui::MsgIcon::Information, "Calculadora", "Nenhuma calculadora foi configurada nesta estação.");
+    dialogos.ExpectMessage(ui::MsgIcon::Information, "Calculadora",
+                           "Nenhuma calculadora foi configurada nesta estação.");
     j->dbeCliente->setFocus();
     QTest::keyClick(j->dbeCliente, Qt::Key_C, Qt::AltModifier);
     EXPECT_TRUE(dialogos.Done());
@@ -525,13 +534,13 @@ TEST_F(JanelaPedidoTest, CalculadoraENovo) {
     // "Abrir (F11)" and a click on the window's background open the DAV list after the same checks.
     int listas = 0;
     AmbienteJanelaPedido().abrirListaDAV = [&] { ++listas; };
-    TfrmPedido* m = AbrirJanelaNovoPedido("O");   // whatever the window's type
+    TfrmPedido* m = AbrirJanelaNovoPedido("O");  // whatever the window's type
     m->dbeCliente->setFocus();
     QTest::keyClick(m->dbeCliente, Qt::Key_F11);
     QTest::mouseClick(m, Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_EQ(listas, 2);
     direitos.erase("P_ABRIR_DAV");
-    dialogos.ExpectExceptionBox("Acesso negado!");   // no supervisor authorises
+    dialogos.ExpectExceptionBox("Acesso negado!");  // no supervisor authorises
     QTest::keyClick(m->dbeCliente, Qt::Key_F11);
     EXPECT_EQ(listas, 2);
     EXPECT_TRUE(dialogos.Done());
@@ -586,8 +595,9 @@ TEST_F(JanelaPedidoTest, BloqueioFecharESomenteLeitura) {
 
 TEST_F(JanelaPedidoTest, ClientesEFormasDoBancoERomaneio) {
     // The customer and payment-method steps on the program's own lookups.
-    ExecutarFora("insert into cliente (acodcliente, anome, acpf, atipo, auf, linativo) values (20, 'CLIENTE "
-                 "INATIVO', '52998224725', 'F', 'SP', 'T')");
+    ExecutarFora(
+        "insert into cliente (acodcliente, anome, acpf, atipo, auf, linativo) values (20, 'CLIENTE "
+        "INATIVO', '52998224725', 'F', 'SP', 'T')");
     TAmbienteJanelaPedido a = Ambiente();
     a.localizarCliente = nullptr;
     a.formaPgto = nullptr;
@@ -596,7 +606,7 @@ TEST_F(JanelaPedidoTest, ClientesEFormasDoBancoERomaneio) {
     SetAmbienteJanelaPedido(a);
     TfrmPedido* j = AbrirJanelaNovoPedido("V");
     ASSERT_GE(j->cboFormasPgto->count(), 1);
-    EXPECT_EQ(j->cboFormasPgto->itemText(0).toStdString(), "00 - DINHEIRO");   // the schema's cash method
+    EXPECT_EQ(j->cboFormasPgto->itemText(0).toStdString(), "00 - DINHEIRO");  // the schema's cash method
     ASSERT_NE(j->Editor().FormaPgto(), std::nullopt);
     EXPECT_EQ(j->Editor().FormaPgto()->descricao, "DINHEIRO");
     EXPECT_EQ(j->Editor().Documento().Cabecalho().FORMAPGTO, "00");
@@ -634,7 +644,8 @@ TEST_F(JanelaPedidoTest, SalvamentoRecusadoMantemOPedidoNaJanela) {
     Lancar(*j, "7890", "2");
     EXPECT_TRUE(dialogos.Done());
     EXPECT_EQ(Contagem("select count(*) from roderad"), pedidos) << "nothing stored";
-    EXPECT_EQ(ValorFora("select coalesce(max(ult_pedido_venda), 0) from ultimos_numeros").AsInteger(), numero) << "no number consumed";
+    EXPECT_EQ(ValorFora("select coalesce(max(ult_pedido_venda), 0) from ultimos_numeros").AsInteger(), numero)
+        << "no number consumed";
     EXPECT_FALSE(j->Editor().Documento().Cabecalho().ID.has_value());
     EXPECT_TRUE(j->isVisible());
 
@@ -670,7 +681,8 @@ TEST_F(JanelaPedidoTest, OrcamentoAprovado) {
     Lancar(*j, "7890", "1");
     const std::string id = Id(*j);
     j->setAttribute(Qt::WA_DeleteOnClose, false);
-    dialogos.ExpectQuestion("Salvar orçamento", "Confirma o fechamento da janela de lançamento de orçamento?", ui::mrYes);
+    dialogos.ExpectQuestion("Salvar orçamento", "Confirma o fechamento da janela de lançamento de orçamento?",
+                            ui::mrYes);
     j->actFinaliza->trigger();
     delete j;
     ExecutarFora("update roderad set status = 'D' where id = " + id);

@@ -1,7 +1,7 @@
 // The merge wizard: the customer's waiting orders found and all chosen, one left
 // out, the price choice, and an empty search sending the user back.
-#include "PedidosTelaTeste.h"
 #include "roderad/fmWizard_EscolheRoderad.h"
+#include "PedidosTelaTeste.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ TEST_F(WizardMesclagemTest, FindsChoosesAndKeepsThePriceChoice) {
     w.fmePeriodo->SetInicio(rtl::Variant::FromDate(rtl::EncodeDate(2024, 3, 1)));
     w.fmePeriodo->SetFim(rtl::Variant::FromDate(rtl::EncodeDate(2024, 3, 5)));
     w.ProximaPagina();
-    w.ProximaPagina();   // the search runs on arriving
+    w.ProximaPagina();  // the search runs on arriving
     ASSERT_EQ(w.PageControl1->currentIndex(), 2);
     ASSERT_EQ(w.Encontrados().size(), 2u);
     EXPECT_EQ(w.Encontrados()[0].id, a);
@@ -56,8 +56,8 @@ TEST_F(WizardMesclagemTest, FindsChoosesAndKeepsThePriceChoice) {
     EXPECT_EQ(w.TipoPreco(), TTipoPrecoMesclagem::Media);
     w.rgpTipoPreco->button(2)->setChecked(true);
     EXPECT_EQ(w.TipoPreco(), TTipoPrecoMesclagem::Maior);
-    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty())
-        w.grab().save(pasta + "/TfrmWizard_EscolheRoderad.png");
+    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+        w.grab().save(capturas + "/TfrmWizard_EscolheRoderad.png");
 }
 
 TEST_F(WizardMesclagemTest, AnEmptySearchSendsTheUserBack) {

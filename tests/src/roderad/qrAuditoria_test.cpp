@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "../brevanto/PessoasTeste.h"
+#include "brevanto/uConfig.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/Format.h"
 #include "support/ui/QtTestApp.h"
-#include "uConfig.h"
-#include "uExceptions.h"
 
 namespace roderad {
 namespace {
@@ -24,36 +24,41 @@ public:
         ExecutarFora("insert into setores_emp (id, nome, acodempresa, sigla) values (2, 'DEPOSITO', '01', 'DP')");
         ExecutarFora("insert into usuarios (acodusuario, anomeusuario) values (7, 'MARIA')");
         for (const char* p : {"P1", "P2"})
-            ExecutarFora(rtl::Format("insert into produtos (acodproduto, acodempresa, adescricao, aunidade, "
-                                     "areferencia) values ('%s', '01', 'PRODUTO %s', 'UN', 'REF-%s')",
-                                     p, p, p));
+            ExecutarFora(
+                rtl::Format("insert into produtos (acodproduto, acodempresa, adescricao, aunidade, "
+                            "areferencia) values ('%s', '01', 'PRODUTO %s', 'UN', 'REF-%s')",
+                            p, p, p));
         // P1: the store sector ends at 10 (current 8, reserved 1: one missing);
         // the warehouse at 3.
         Movimento("P1", 1, "2026-01-01 08:00:00", "I", "10");
-        Movimento("P1", 1, "2026-02-01 09:00:00", "E", "3", "0");   // price still to be marked
+        Movimento("P1", 1, "2026-02-01 09:00:00", "E", "3", "0");  // price still to be marked
         Movimento("P1", 1, "2026-02-10 10:00:00", "S", "-3");
         Movimento("P1", 2, "2026-01-05 08:00:00", "I", "4");
         Movimento("P1", 2, "2026-02-15 11:00:00", "S", "-1");
-        ExecutarFora("insert into produtos_estoque (acodempresa, acodproduto, setor_id, nestoqatual, nestoqreserv, "
-                     "nestoqbloq) values ('01', 'P1', 1, 8, 1, 0)");
-        ExecutarFora("insert into produtos_estoque (acodempresa, acodproduto, setor_id, nestoqatual, nestoqreserv, "
-                     "nestoqbloq) values ('01', 'P1', 2, 3, 0, 0)");
+        ExecutarFora(
+            "insert into produtos_estoque (acodempresa, acodproduto, setor_id, nestoqatual, nestoqreserv, "
+            "nestoqbloq) values ('01', 'P1', 1, 8, 1, 0)");
+        ExecutarFora(
+            "insert into produtos_estoque (acodempresa, acodproduto, setor_id, nestoqatual, nestoqreserv, "
+            "nestoqbloq) values ('01', 'P1', 2, 3, 0, 0)");
         // P2: one sector whose movements fill more than a page.
         Movimento("P2", 1, "2026-01-01 08:00:00", "I", "100");
         for (int i = 0; i < 90; ++i)
             Movimento("P2", 1, rtl::Format("2026-01-%.2d %.2d:%.2d:00", 2 + i / 30, 8 + (i % 30) / 6, (i % 6) * 10),
                       i % 3 == 0 ? "S" : "E", i % 3 == 0 ? "-2" : "1.5");
-        ExecutarFora("insert into produtos_estoque (acodempresa, acodproduto, setor_id, nestoqatual, nestoqreserv, "
-                     "nestoqbloq) values ('01', 'P2', 1, 130, 0, 0)");
+        ExecutarFora(
+            "insert into produtos_estoque (acodempresa, acodproduto, setor_id, nestoqatual, nestoqreserv, "
+            "nestoqbloq) values ('01', 'P2', 1, 130, 0, 0)");
     }
 
 protected:
     static void Movimento(const std::string& produto, int setor, const std::string& quando, const char* tipo,
                           const char* qtde, const char* precoVenda = "10") {
-        ExecutarFora(rtl::Format("insert into movestoq (dimplantacao, acodempresa, acodproduto, nqtdemov, "
-                                 "aobservacao, acodusuario, atipomov, setor_id, preco_venda) values ('%s', '01', "
-                                 "'%s', %s, 'mov %s', 7, '%s', %d, %s)",
-                                 quando, produto, qtde, tipo, tipo, setor, precoVenda));
+        ExecutarFora(
+            rtl::Format("insert into movestoq (dimplantacao, acodempresa, acodproduto, nqtdemov, "
+                        "aobservacao, acodusuario, atipomov, setor_id, preco_venda) values ('%s', '01', "
+                        "'%s', %s, 'mov %s', 7, '%s', %d, %s)",
+                        quando, produto, qtde, tipo, tipo, setor, precoVenda));
     }
     void SetUp() override {
         ui::test::EnsureApplication();

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "../brevanto/PessoasTeste.h"
+#include "brevanto/uConfig.h"
 #include "support/ui/QtTestApp.h"
-#include "uConfig.h"
 
 namespace roderad {
 namespace {

@@ -48,7 +48,8 @@ protected:
 TEST_F(ContentLabelsTest, NumberLineUsesTheDegreeSignAndSixDigits) {
     EXPECT_EQ(TqrEtiquetaConteudoGabinete::TextoDataNumero(1234, "05/03/2024"),
               "N\u00B0 Pedido: 001234 - Data: 05/03/2024");
-    EXPECT_EQ(TqrEtiquetaConteudoGabinete::TextoDataNumero(0, "01/01/2025"), "N\u00B0 Pedido: 000000 - Data: 01/01/2025");
+    EXPECT_EQ(TqrEtiquetaConteudoGabinete::TextoDataNumero(0, "01/01/2025"),
+              "N\u00B0 Pedido: 000000 - Data: 01/01/2025");
 }
 
 TEST_F(ContentLabelsTest, EveryEnabledLabelGetsTheFirstLabelsTexts) {

@@ -5,14 +5,14 @@
 #include <memory>
 
 #include "../brevanto/PessoasTeste.h"
+#include "brevanto/uConfig.h"
+#include "forms/qvButton.h"
+#include "ov_api/uExceptions.h"
+#include "roderad/fmDlgParamRelFaturaComissoes.h"
+#include "roderad/uFaturaComissoesRegras.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "support/ui/QtTestApp.h"
-#include "uConfig.h"
-#include "uExceptions.h"
-#include "forms/qvButton.h"
-#include "roderad/fmDlgParamRelFaturaComissoes.h"
-#include "roderad/uFaturaComissoesRegras.h"
 #include "support/ui/ScriptedDialogService.h"
 
 #include <QLineEdit>
@@ -32,30 +32,40 @@ public:
         ExecutarFora("insert into TABPARAM (ACODEMPRESA) values ('01')");
         ExecutarFora("insert into vendedores (acodvendedor, anome, freq_pgto_fatura) values (7, 'SETE', 'I')");
         ExecutarFora("insert into vendedores (acodvendedor, anome, freq_pgto_fatura) values (8, 'OITO', 'Q')");
-        ExecutarFora("insert into produtos (acodproduto, acodempresa, adescricao, areferencia) values ('P1', '01', "
-                     "'PRODUTO UM', 'R1')");
-        ExecutarFora("insert into roderad (id, numero, tipo, status, acodempresa, cliente_id, nomecliente, dataemissao, "
-                     "nvalorbruto, nvalordesc, nvalordescit, valorpedido) values (1, 11, 'V', 'B', '01', 1, 'A', "
-                     "'2026-02-01 10:20:30', 200, 10, 10, 180)");
-        ExecutarFora("insert into roderad (id, numero, tipo, status, acodempresa, cliente_id, nomecliente, dataemissao, "
-                     "nvalorbruto, nvalordesc, nvalordescit, valorpedido) values (2, 12, 'P', 'B', '01', 1, 'B', "
-                     "'2026-02-02 08:00:00', 0, 0, 0, 0)");
-        ExecutarFora("insert into itemspedido (pedido_id, item_id, acodempresa, produto_id, qtde, valorunit, desconto, "
-                     "vr_desconto, status, aunidade) values (1, 1, '01', 'P1', 2, 50, 10, 10, 'E', 'UN')");
-        ExecutarFora("insert into itemspedido (pedido_id, item_id, acodempresa, produto_id, qtde, valorunit, desconto, "
-                     "vr_desconto, status, aunidade) values (1, 2, '01', 'P1', 1, 100, 0, 0, 'C', 'UN')");
-        ExecutarFora("insert into comissoes_fatura (id, numero, vendedor_id, status, dt_ini, dt_fin) values (1, "
-                     "'007-202602/A', 7, 'A', '2026-02-01', null)");
-        ExecutarFora("insert into comissoes_lanc (comissoes_fatura_id, pedido_id, dh_lanc, observacao, tipo_op, origem, "
-                     "base_calculo, percentual, valor, id_ref) values (1, 1, '2026-02-01 11:00:00', 'venda', '01', '01', "
-                     "180, 2, 3.6, '11')");
-        ExecutarFora("insert into comissoes_lanc (comissoes_fatura_id, pedido_id, dh_lanc, observacao, tipo_op, origem, "
-                     "base_calculo, percentual, valor, id_ref) values (1, 1, '2026-02-01 12:00:00', 'estorno', '02', "
-                     "'03', 50, 2, -1, 'X9')");
-        ExecutarFora("insert into comissoes_lanc (comissoes_fatura_id, pedido_id, dh_lanc, observacao, tipo_op, origem, "
-                     "base_calculo, percentual, valor) values (1, 2, '2026-02-02 09:00:00', '', '01', '05', 0, 0, 0)");
+        ExecutarFora(
+            "insert into produtos (acodproduto, acodempresa, adescricao, areferencia) values ('P1', '01', "
+            "'PRODUTO UM', 'R1')");
+        ExecutarFora(
+            "insert into roderad (id, numero, tipo, status, acodempresa, cliente_id, nomecliente, dataemissao, "
+            "nvalorbruto, nvalordesc, nvalordescit, valorpedido) values (1, 11, 'V', 'B', '01', 1, 'A', "
+            "'2026-02-01 10:20:30', 200, 10, 10, 180)");
+        ExecutarFora(
+            "insert into roderad (id, numero, tipo, status, acodempresa, cliente_id, nomecliente, dataemissao, "
+            "nvalorbruto, nvalordesc, nvalordescit, valorpedido) values (2, 12, 'P', 'B', '01', 1, 'B', "
+            "'2026-02-02 08:00:00', 0, 0, 0, 0)");
+        ExecutarFora(
+            "insert into itemspedido (pedido_id, item_id, acodempresa, produto_id, qtde, valorunit, desconto, "
+            "vr_desconto, status, aunidade) values (1, 1, '01', 'P1', 2, 50, 10, 10, 'E', 'UN')");
+        ExecutarFora(
+            "insert into itemspedido (pedido_id, item_id, acodempresa, produto_id, qtde, valorunit, desconto, "
+            "vr_desconto, status, aunidade) values (1, 2, '01', 'P1', 1, 100, 0, 0, 'C', 'UN')");
+        ExecutarFora(
+            "insert into comissoes_fatura (id, numero, vendedor_id, status, dt_ini, dt_fin) values (1, "
+            "'007-202602/A', 7, 'A', '2026-02-01', null)");
+        ExecutarFora(
+            "insert into comissoes_lanc (comissoes_fatura_id, pedido_id, dh_lanc, observacao, tipo_op, origem, "
+            "base_calculo, percentual, valor, id_ref) values (1, 1, '2026-02-01 11:00:00', 'venda', '01', '01', "
+            "180, 2, 3.6, '11')");
+        ExecutarFora(
+            "insert into comissoes_lanc (comissoes_fatura_id, pedido_id, dh_lanc, observacao, tipo_op, origem, "
+            "base_calculo, percentual, valor, id_ref) values (1, 1, '2026-02-01 12:00:00', 'estorno', '02', "
+            "'03', 50, 2, -1, 'X9')");
+        ExecutarFora(
+            "insert into comissoes_lanc (comissoes_fatura_id, pedido_id, dh_lanc, observacao, tipo_op, origem, "
+            "base_calculo, percentual, valor) values (1, 2, '2026-02-02 09:00:00', '', '01', '05', 0, 0, 0)");
         // Instalments of salesperson 8 (paid fortnightly).
-        ExecutarFora("insert into comissoes_fatura (id, numero, vendedor_id, status) values (2, '008-000000/I', 8, 'A')");
+        ExecutarFora(
+            "insert into comissoes_fatura (id, numero, vendedor_id, status) values (2, '008-000000/I', 8, 'A')");
         struct Parcela {
             int id;
             const char* vencto;
@@ -64,18 +74,20 @@ public:
             const char* obs;
         };
         const Parcela parcelas[] = {
-            {1, "2026-03-15", "5", "04", ""},  {2, "2026-03-16", "6", "01", "minha"}, {3, "2026-04-05", "1", "03", ""},
-            {4, "2026-05-05", "2", "05", ""},  {5, "2026-06-01", "4", "01", ""},      {6, "2026-07-10", "7", "01", ""},
-            {7, "2026-03-09", "100", "01", ""},   // already due: out of the projection
+            {1, "2026-03-15", "5", "04", ""},   {2, "2026-03-16", "6", "01", "minha"}, {3, "2026-04-05", "1", "03", ""},
+            {4, "2026-05-05", "2", "05", ""},   {5, "2026-06-01", "4", "01", ""},      {6, "2026-07-10", "7", "01", ""},
+            {7, "2026-03-09", "100", "01", ""},  // already due: out of the projection
         };
         for (const auto& p : parcelas) {
-            ExecutarFora(rtl::Format("insert into contasreceber (id, acodempresa, cliente_id, documento, data_vencto, "
-                                     "valor_nominal, status) values (%d, '01', 1, '%d', '%s', 100, 'A')",
-                                     p.id, 500 + p.id, p.vencto));
-            ExecutarFora(rtl::Format("insert into comissoes_lanc (comissoes_fatura_id, contas_receber_id, pedido_id, "
-                                     "dh_lanc, observacao, tipo_op, origem, percentual, valor) values (2, %d, 1, "
-                                     "'2026-02-0%d 10:00:00', '%s', '01', '%s', 1.5, %s)",
-                                     p.id, p.id, p.obs, p.origem, p.valor));
+            ExecutarFora(
+                rtl::Format("insert into contasreceber (id, acodempresa, cliente_id, documento, data_vencto, "
+                            "valor_nominal, status) values (%d, '01', 1, '%d', '%s', 100, 'A')",
+                            p.id, 500 + p.id, p.vencto));
+            ExecutarFora(
+                rtl::Format("insert into comissoes_lanc (comissoes_fatura_id, contas_receber_id, pedido_id, "
+                            "dh_lanc, observacao, tipo_op, origem, percentual, valor) values (2, %d, 1, "
+                            "'2026-02-0%d 10:00:00', '%s', '01', '%s', 1.5, %s)",
+                            p.id, p.id, p.obs, p.origem, p.valor));
         }
     }
 
@@ -122,8 +134,8 @@ TEST_F(FaturaComissoesTest, CashInvoiceOrdersWithItemsEntriesAndSums) {
     EXPECT_EQ(Textos(*m, "qrgItemsPedido", "lblItens").size(), 2u);
     EXPECT_EQ(Textos(*m, "qrgLancamentos", "lblLancamentos").size(), 2u);
     EXPECT_EQ(Textos(*m, "qsdItemsPedido", "qrdbItemId"), (V{"001", "002"}));
-    EXPECT_EQ(Cores(*m, "qsdItemsPedido", "qrdbItemId"), (std::vector<report::TColor>{report::clBlack,
-                                                                                       report::RGB(255, 0, 0)}));
+    EXPECT_EQ(Cores(*m, "qsdItemsPedido", "qrdbItemId"),
+              (std::vector<report::TColor>{report::clBlack, report::RGB(255, 0, 0)}));
     EXPECT_EQ(Textos(*m, "qrbItemsGroupFooter", "qrlSomaSubtotal"), (V{"100,00", "0,00"}));
     EXPECT_EQ(Textos(*m, "qrbItemsGroupFooter", "qrlSomaVrLiq"), (V{"90,00", "0,00"}));
     EXPECT_EQ(Textos(*m, "qsdLancamentos", "qrlTipoOp"), (V{"Venda", "Estorno", "Venda"}));

@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "../brevanto/PessoasTeste.h"
+#include "brevanto/uConfig.h"
 #include "devices/Printers.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
-#include "uConfig.h"
 
 namespace roderad {
 namespace {
@@ -47,9 +47,10 @@ class ReportBasesTest : public brevanto::teste::PessoasTest {
 public:
     static void SetUpTestSuite() {
         PrepararPessoas();
-        ExecutarFora("update CADEMP set ANOMEFANTASIA = 'LOJA FANTASIA', ACGC = '12345678000195', "
-                     "AENDERECO = 'RUA DAS FLORES', NNUMERO = 120, ABAIRRO = 'CENTRO', AFONE = '8533334444', "
-                     "AEMAIL = 'loja@um.com.br' where ACODEMP = '01'");
+        ExecutarFora(
+            "update CADEMP set ANOMEFANTASIA = 'LOJA FANTASIA', ACGC = '12345678000195', "
+            "AENDERECO = 'RUA DAS FLORES', NNUMERO = 120, ABAIRRO = 'CENTRO', AFONE = '8533334444', "
+            "AEMAIL = 'loja@um.com.br' where ACODEMP = '01'");
         ExecutarFora("insert into TABPARAM (ACODEMPRESA) values ('01')");
     }
 
@@ -183,7 +184,8 @@ TEST_F(ReportBasesTest, AddressIsBuiltFromItsPieces) {
         {"completo", "ABAIRRO = 'CENTRO', ACIDADE = 'FORTALEZA', AUF = 'CE'",
          "RUA DAS FLORES, 120, CENTRO, FORTALEZA, CE"},
         {"sem bairro e cidade", "ABAIRRO = '', ACIDADE = null, AUF = 'CE'", "RUA DAS FLORES, 120, CE"},
-        {"sem estado", "ABAIRRO = 'CENTRO', ACIDADE = 'FORTALEZA', AUF = ''", "RUA DAS FLORES, 120, CENTRO, FORTALEZA, "},
+        {"sem estado", "ABAIRRO = 'CENTRO', ACIDADE = 'FORTALEZA', AUF = ''",
+         "RUA DAS FLORES, 120, CENTRO, FORTALEZA, "},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -198,7 +200,7 @@ TEST_F(ReportBasesTest, AddressIsBuiltFromItsPieces) {
 
 TEST_F(ReportBasesTest, TitleFooterAndDateLabelPlacement) {
     auto r = Relatorio();
-    r->Relogio = [] { return std::chrono::system_clock::from_time_t(1956528000); };   // 2032-01-01
+    r->Relogio = [] { return std::chrono::system_clock::from_time_t(1956528000); };  // 2032-01-01
     r->VersaoSistema = "1.2.3.4";
     auto m = r->Prepare();
     EXPECT_EQ(Texto(*m, "qrlTitulo"), "RELATORIO DE TESTE");

@@ -6,14 +6,14 @@
 #include <memory>
 
 #include "../brevanto/PessoasTeste.h"
-#include "dmBaseRoderad.h"
+#include "brevanto/dmBaseRoderad.h"
+#include "brevanto/uConfig.h"
+#include "forms/qvButton.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uPermissoes.h"
+#include "roderad/fmDlgConsultaSituacaoCliente.h"
 #include "rtl/Format.h"
 #include "support/ui/QtTestApp.h"
-#include "uConfig.h"
-#include "uExceptions.h"
-#include "uPermissoes.h"
-#include "forms/qvButton.h"
-#include "roderad/fmDlgConsultaSituacaoCliente.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -37,15 +37,17 @@ public:
         ExecutarFora("insert into vendedores (acodvendedor, anome, aapelido) values (3, 'VENDEDOR TRES', 'TRES')");
         ExecutarFora("insert into fornecedor (acodfornecedor, arazaosocial) values (9, 'TRANSPORTES NOVE')");
         ExecutarFora(
-            "insert into cliente (acodcliente, anome, aapelido, aendereco, nnumero, abairro, acidade, auf, acep, afone, "
+            "insert into cliente (acodcliente, anome, aapelido, aendereco, nnumero, abairro, acidade, auf, acep, "
+            "afone, "
             "afax, acelular, aemail, acpf, atipo, tipo_cadastro, classe_abc, lorgao_pub, linativo, vendedor_id, "
             "transportadora_id, dcadastro, observacoes) values (500, 'JOAO DA SILVA', 'JOAO', 'RUA A', 10, 'CENTRO', "
             "'FORTALEZA', 'CE', '60000000', '8533334444', '', '85999990000', 'j@x.com', '12345678909', 'F', 'N', 'C', "
             "'F', 'F', 3, 9, '2020-05-01', 'BOM PAGADOR')");
         ExecutarFora("insert into cliente (acodcliente, anome) values (501, 'SEM NADA')");
-        ExecutarFora("insert into contas (id, nome, saldo, limite, check_limite, datacriacao, cliente_id, "
-                     "permite_saldo_negat, bloqueada) values (1, 'CONTA JOAO', 100, 1500.5, 'T', '2021-02-03', 500, "
-                     "'F', 'F')");
+        ExecutarFora(
+            "insert into contas (id, nome, saldo, limite, check_limite, datacriacao, cliente_id, "
+            "permite_saldo_negat, bloqueada) values (1, 'CONTA JOAO', 100, 1500.5, 'T', '2021-02-03', 500, "
+            "'F', 'F')");
         ExecutarFora("insert into contas (id, nome, saldo, limite, cliente_id) values (2, 'SEGUNDA', 0, 0, 500)");
         ExecutarFora("insert into tipos_nota (id, adescricao, atipo) values (1, 'VENDA', '01')");
         ExecutarFora("insert into formas_pgto (codigo, descricao) values ('01', 'DINHEIRO')");
@@ -62,35 +64,41 @@ public:
             {1, "1001", "2026-02-05 10:00:00", "E", "100.00"},
             {2, "1002", "2026-01-10 10:00:00", "T", "200.00"},
             {3, "1003", "2025-11-20 10:00:00", "E", "50.00"},
-            {4, "1004", "2025-09-01 10:00:00", "E", "40.00"},    // before the four months
-            {5, "1005", "2026-02-06 10:00:00", "C", "999.00"},   // cancelled: out of history and averages
+            {4, "1004", "2025-09-01 10:00:00", "E", "40.00"},   // before the four months
+            {5, "1005", "2026-02-06 10:00:00", "C", "999.00"},  // cancelled: out of history and averages
         };
         for (const auto& n : notas)
-            ExecutarFora(rtl::Format("insert into notas (id, documento, dvenda, astatus, tipo, modelo, acodcliente, "
-                                     "tipo_nota_id, valor_contabil, acodempresa) values (%d, '%s', '%s', '%s', 'S', "
-                                     "'55', 500, 1, %s, '01')",
-                                     n.id, n.documento, n.dvenda, n.status, n.valor));
+            ExecutarFora(
+                rtl::Format("insert into notas (id, documento, dvenda, astatus, tipo, modelo, acodcliente, "
+                            "tipo_nota_id, valor_contabil, acodempresa) values (%d, '%s', '%s', '%s', 'S', "
+                            "'55', 500, 1, %s, '01')",
+                            n.id, n.documento, n.dvenda, n.status, n.valor));
         // Note 1 paid in two forms: it shows under both, the total counts it once.
         ExecutarFora("insert into notas_pgtos (id, nota_id, pgto_id, valor) values (1, 1, '01', 60)");
         ExecutarFora("insert into notas_pgtos (id, nota_id, pgto_id, valor) values (2, 1, '02', 40)");
         ExecutarFora("insert into notas_pgtos (id, nota_id, pgto_id, valor) values (3, 2, '01', 200)");
         ExecutarFora("insert into notas_pgtos (id, nota_id, pgto_id, valor) values (4, 3, '80', 50)");
-        ExecutarFora("insert into contasreceber (acodempresa, cliente_id, documento, desdobramento, data_emissao, "
-                     "data_vencto, data_vencto_real, valor_nominal, status, situacao) values ('01', 500, 'CR-1', '1/2', "
-                     "'2025-12-01', dateadd(-10 day to current_date), dateadd(-10 day to current_date), 80, 'A', '1')");
-        ExecutarFora("insert into contasreceber (acodempresa, cliente_id, documento, desdobramento, data_emissao, "
-                     "data_vencto, data_vencto_real, valor_nominal, status) values ('01', 500, 'CR-2', '2/2', "
-                     "'2025-12-01', dateadd(20 day to current_date), dateadd(20 day to current_date), 80, 'A')");
-        ExecutarFora("insert into contasreceber (acodempresa, cliente_id, documento, data_vencto, data_vencto_real, "
-                     "data_pgto, valor_nominal, valor_pago, status) values ('01', 500, 'CR-3', '2025-10-10', "
-                     "'2025-10-10', '2025-10-15', 30, 30, 'B')");
+        ExecutarFora(
+            "insert into contasreceber (acodempresa, cliente_id, documento, desdobramento, data_emissao, "
+            "data_vencto, data_vencto_real, valor_nominal, status, situacao) values ('01', 500, 'CR-1', '1/2', "
+            "'2025-12-01', dateadd(-10 day to current_date), dateadd(-10 day to current_date), 80, 'A', '1')");
+        ExecutarFora(
+            "insert into contasreceber (acodempresa, cliente_id, documento, desdobramento, data_emissao, "
+            "data_vencto, data_vencto_real, valor_nominal, status) values ('01', 500, 'CR-2', '2/2', "
+            "'2025-12-01', dateadd(20 day to current_date), dateadd(20 day to current_date), 80, 'A')");
+        ExecutarFora(
+            "insert into contasreceber (acodempresa, cliente_id, documento, data_vencto, data_vencto_real, "
+            "data_pgto, valor_nominal, valor_pago, status) values ('01', 500, 'CR-3', '2025-10-10', "
+            "'2025-10-10', '2025-10-15', 30, 30, 'B')");
         // Pending orders: a quote and an order merged into another (listed once).
-        ExecutarFora("insert into roderad (id, numero, tipo, status, acodempresa, cliente_id, nomecliente, "
-                     "dataemissao, valorpedido, vendedor_id, formapgto) values (900, 77, 'O', 'A', '01', 500, "
-                     "'JOAO DA SILVA', '2026-02-01 09:00:00', 35.5, 3, '01')");
-        ExecutarFora("insert into roderad (id, numero, tipo, status, acodempresa, cliente_id, nomecliente, "
-                     "dataemissao, valorpedido, vendedor_id, formapgto) values (901, 78, 'V', 'P', '01', 500, "
-                     "'JOAO DA SILVA', '2026-02-02 09:00:00', 1234.56, 3, '02')");
+        ExecutarFora(
+            "insert into roderad (id, numero, tipo, status, acodempresa, cliente_id, nomecliente, "
+            "dataemissao, valorpedido, vendedor_id, formapgto) values (900, 77, 'O', 'A', '01', 500, "
+            "'JOAO DA SILVA', '2026-02-01 09:00:00', 35.5, 3, '01')");
+        ExecutarFora(
+            "insert into roderad (id, numero, tipo, status, acodempresa, cliente_id, nomecliente, "
+            "dataemissao, valorpedido, vendedor_id, formapgto) values (901, 78, 'V', 'P', '01', 500, "
+            "'JOAO DA SILVA', '2026-02-02 09:00:00', 1234.56, 3, '02')");
         ExecutarFora("insert into roderad_unificados (id, pedido_id, pedido_id_orig) values (1, 901, 900)");
         ExecutarFora("insert into roderad_unificados (id, pedido_id, pedido_id_orig) values (2, 902, 901)");
     }
@@ -133,10 +141,16 @@ TEST_F(SituacaoClienteTest, SectionsFollowTheUsersRights) {
         std::initializer_list<const char*> chaves;
         V titulos;
     };
-    const V todos = {"Dados do Cliente", "Dados da Conta", "Resumo dos Títulos ", "Situacao Financeira",
-                     "Média de Compra (Últimos 4 meses)", "Média de Compras (Maior x Menor)",
-                     "Histórico de Compras - Últimas 10 Compras", "Compras por Formas de Pagamento",
-                     "Titulos em atraso", "Roderad Pendentes"};
+    const V todos = {"Dados do Cliente",
+                     "Dados da Conta",
+                     "Resumo dos Títulos ",
+                     "Situacao Financeira",
+                     "Média de Compra (Últimos 4 meses)",
+                     "Média de Compras (Maior x Menor)",
+                     "Histórico de Compras - Últimas 10 Compras",
+                     "Compras por Formas de Pagamento",
+                     "Titulos em atraso",
+                     "Roderad Pendentes"};
     const Caso casos[] = {
         {"todos", {"ABA_FINAC_STCLI", "ABA_CP_FP_STCLI", "VER_FONECEL_CLI"}, todos},
         {"sem financeiro",
@@ -210,9 +224,9 @@ TEST_F(SituacaoClienteTest, FiguresOfTheSections) {
                  rtl::Format("  %-20s %5s %12s", "Pagos com Atraso:", "00001", "30,00"),
                  rtl::Format("  %-20s %5s %12s", "Títulos à Vencer:", "00001", "80,00")}));
     const V situacao = Depois(l, "Situacao Financeira", 3);
-    EXPECT_EQ(situacao[0], rtl::Format("<b>  %-11s %-11s %-11s %-11s %-11s %-11s %-11s %-11s %-11s %-11s",
-                                       "Dias Atraso", "Em Atraso", "Em Protesto", "Em Advogado", "Devolvidos", "SPC",
-                                       "SERASA", "", "", ""));
+    EXPECT_EQ(situacao[0],
+              rtl::Format("<b>  %-11s %-11s %-11s %-11s %-11s %-11s %-11s %-11s %-11s %-11s", "Dias Atraso",
+                          "Em Atraso", "Em Protesto", "Em Advogado", "Devolvidos", "SPC", "SERASA", "", "", ""));
     EXPECT_EQ(situacao[2], rtl::Format("  %11s %11s %11s %11s %11s %11s %11s %11s %11s %11s", "10", "1", "0", "0", "0",
                                        "1", "0", "0", "0", "0"));
     EXPECT_EQ(Depois(l, "Média de Compra (Últimos 4 meses)", 3),
@@ -223,11 +237,11 @@ TEST_F(SituacaoClienteTest, FiguresOfTheSections) {
               rtl::Format("  %12s %12s %12s %12s", "999,00", "40,00", "277,80", "1.389,00"));
     const V historico = Depois(l, "Histórico de Compras - Últimas 10 Compras", 7);
     ASSERT_EQ(historico.size(), 7u);
-    EXPECT_EQ(historico[2], rtl::Format("  %-10s %-10s %-40s %12s", "1001", "05/02/2026", "NF-e - Nota Fiscal Eletrônica",
-                                        "100,00"));
-    EXPECT_EQ(historico[5], rtl::Format("  %-10s %-10s %-40s %12s", "1004", "01/09/2025", "NF-e - Nota Fiscal Eletrônica",
-                                        "40,00"));
-    EXPECT_EQ(historico[6], "");   // the cancelled note is left out
+    EXPECT_EQ(historico[2],
+              rtl::Format("  %-10s %-10s %-40s %12s", "1001", "05/02/2026", "NF-e - Nota Fiscal Eletrônica", "100,00"));
+    EXPECT_EQ(historico[5],
+              rtl::Format("  %-10s %-10s %-40s %12s", "1004", "01/09/2025", "NF-e - Nota Fiscal Eletrônica", "40,00"));
+    EXPECT_EQ(historico[6], "");  // the cancelled note is left out
     EXPECT_EQ(Depois(l, "Compras por Formas de Pagamento", 6),
               (V{rtl::Format("<b>  %-30s %12s", "Descrição", "Valor"), "  ------------------------------ ------------",
                  rtl::Format("  %-30s %12s", "CARTAO", "100,00"), rtl::Format("  %-30s %12s", "DINHEIRO", "300,00"),
@@ -238,10 +252,10 @@ TEST_F(SituacaoClienteTest, FiguresOfTheSections) {
     EXPECT_EQ(atraso[2].substr(0, inicio.size()), inicio);
     EXPECT_EQ(atraso[3], "");
     const V pendentes = Depois(l, "Roderad Pendentes", 5);
-    ASSERT_EQ(pendentes.size(), 4u);   // each order once
-    EXPECT_EQ(pendentes[2], rtl::Format("  %-4s %.11d %-35s %-13s %10s %12s %-15s %-15s ", "DAV", 78, "JOAO DA SILVA",
-                                        "TRES", "02/02/2026", "1.234,56",
-                                        brevanto::TBaseRoderad::DescricaoAbreviadaDoStatus("P"), "CARTAO"));
+    ASSERT_EQ(pendentes.size(), 4u);  // each order once
+    EXPECT_EQ(pendentes[2],
+              rtl::Format("  %-4s %.11d %-35s %-13s %10s %12s %-15s %-15s ", "DAV", 78, "JOAO DA SILVA", "TRES",
+                          "02/02/2026", "1.234,56", brevanto::TBaseRoderad::DescricaoAbreviadaDoStatus("P"), "CARTAO"));
     EXPECT_EQ(pendentes[3].substr(0, 20), "  ORC  00000000077 J");
 }
 

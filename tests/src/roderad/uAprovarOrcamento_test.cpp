@@ -2,8 +2,8 @@
 // checks, the new order with its items and picking-queue rows, the
 // authorisations for an expired quote, and two stations approving the same
 // quote at once.
-#include "src/brevanto/PedidosTeste.h"
 #include "roderad/uAprovarOrcamento.h"
+#include "src/brevanto/PedidosTeste.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +23,11 @@ TEST(AprovarOrcamento, ValidityEndsAtTheEndOfTheLastDay) {
         rtl::TDateTime agora;
         const char* situacao;
     };
-    for (const Caso& c : {Caso{"last day, 23:00", rtl::EncodeDateTime(2024, 3, 11, 23, 0, 0, 0), "Dentro do prazo"},
-                          Caso{"last millisecond", rtl::EncodeDateTime(2024, 3, 11, 23, 59, 59, 998), "Dentro do prazo"},
-                          Caso{"next morning", rtl::EncodeDateTime(2024, 3, 12, 8, 0, 0, 0), "Vencido à 1 dias"},
-                          Caso{"three days later", rtl::EncodeDateTime(2024, 3, 14, 8, 0, 0, 0), "Vencido à 3 dias"}}) {
+    for (const Caso& c :
+         {Caso{"last day, 23:00", rtl::EncodeDateTime(2024, 3, 11, 23, 0, 0, 0), "Dentro do prazo"},
+          Caso{"last millisecond", rtl::EncodeDateTime(2024, 3, 11, 23, 59, 59, 998), "Dentro do prazo"},
+          Caso{"next morning", rtl::EncodeDateTime(2024, 3, 12, 8, 0, 0, 0), "Vencido à 1 dias"},
+          Caso{"three days later", rtl::EncodeDateTime(2024, 3, 14, 8, 0, 0, 0), "Vencido à 3 dias"}}) {
         SCOPED_TRACE(c.nome);
         EXPECT_EQ(SituacaoValidadeOrcamento(10, emissao, c.agora), c.situacao);
         EXPECT_EQ(OrcamentoVencido(10, emissao, c.agora), std::string(c.situacao) != "Dentro do prazo");
@@ -38,8 +39,9 @@ public:
     static void SetUpTestSuite() {
         PedidosTest::SetUpTestSuite();
         ExecutarFora("insert into vendedores (acodvendedor, anome) values (5, 'MARIA VENDEDORA')");
-        ExecutarFora("insert into formas_pgto (codigo, descricao, flags, a_vista, tipo_doc, linativo) values ('09', "
-                     "'CHEQUE ANTIGO', 1, 'F', 'C', 'T')");
+        ExecutarFora(
+            "insert into formas_pgto (codigo, descricao, flags, a_vista, tipo_doc, linativo) values ('09', "
+            "'CHEQUE ANTIGO', 1, 'F', 'C', 'T')");
         ExecutarFora("update produtos set nprecovenda = 20, npreco_b = 18 where acodproduto = 'P0001'");
         ExecutarFora("update produtos set nprecovenda = 7 where acodproduto = 'P0002'");
         ExecutarFora("update produtos set tipoproduto = '2' where acodproduto = 'P0003'");
@@ -47,8 +49,8 @@ public:
     }
 
     // A quote issued on 5 March 2024 with 10 days of validity.
-    int Orcamento(int cliente = 1, std::vector<TItemTeste> itens = {{"P0001", 2, 10.0}, {"P0002", 1, 5.0, "C"},
-                                                                     {"P0003", 1, 30.0}},
+    int Orcamento(int cliente = 1,
+                  std::vector<TItemTeste> itens = {{"P0001", 2, 10.0}, {"P0002", 1, 5.0, "C"}, {"P0003", 1, 30.0}},
                   const std::string& forma = "03", const std::string& status = "A") {
         TPedidoTeste p;
         p.tipo = "O";
@@ -76,7 +78,9 @@ public:
             if (!autorizar) return std::nullopt;
             return TAutorizacao{12, "SUPERVISOR"};
         };
-        a.gravarLog = [this](const std::string& texto, int tipo) { logs.push_back(std::to_string(tipo) + " " + texto); };
+        a.gravarLog = [this](const std::string& texto, int tipo) {
+            logs.push_back(std::to_string(tipo) + " " + texto);
+        };
         return a;
     }
     db::Database& Banco() { return brevanto::Connection->Database(); }
@@ -131,23 +135,24 @@ TEST_F(AprovarOrcamentoTest, ApprovingCreatesTheOrderAndMarksTheQuote) {
     TAprovacaoOrcamento ap(Banco(), Tx(), Ambiente());
     ap.AbrirOrcamento(Numero(orc));
     EXPECT_FALSE(ap.Vencido());
-    const TResultadoAprovacao r =
-        ap.Aprovar(TTipoPedidoAprovacao::DAV, 5, 0, TTipoPrecoAprovacao::DoOrcamento);
+    const TResultadoAprovacao r = ap.Aprovar(TTipoPedidoAprovacao::DAV, 5, 0, TTipoPrecoAprovacao::DoOrcamento);
     EXPECT_EQ(r.tipo, "V");
     EXPECT_GT(r.numero, 0);
     EXPECT_NEAR(r.valor, 2 * 10.0 + 30.0 + 4.0, 1e-9) << "cancelled item left out, freight added";
     EXPECT_FALSE(ap.Carregado()) << "fields cleared";
     // Committed: another station sees it.
     EXPECT_EQ(Texto(rtl::Format("select status from roderad where id = %d", orc)), "D");
-    EXPECT_EQ(Texto(rtl::Format("select tipo || status || pedido_id_orig || '/' || vendedor_id from roderad where id = %d",
-                                r.pedidoId)),
-              rtl::Format("VA%d/5", orc));
+    EXPECT_EQ(
+        Texto(rtl::Format("select tipo || status || pedido_id_orig || '/' || vendedor_id from roderad where id = %d",
+                          r.pedidoId)),
+        rtl::Format("VA%d/5", orc));
     EXPECT_EQ(Contar(rtl::Format("select count(*) from itemspedido where pedido_id = %d", r.pedidoId)), 2);
     EXPECT_EQ(Texto(rtl::Format("select list(coalesce(acodproduto, '-') || ':' || op_type || status, ',') from "
                                 "(select acodproduto, op_type, status from tbl_itens_separacao where pedido_id = %d "
                                 "order by id)",
                                 r.pedidoId)),
-              "-:NE,P0001:IE") << "the order's row and its goods, not the service";
+              "-:NE,P0001:IE")
+        << "the order's row and its goods, not the service";
     // Approving twice is impossible.
     EXPECT_EQ(Mensagem([&] { ap.AbrirOrcamento(Numero(orc)); }),
               "Não é possível aprovar um orçamento que não esteja aguardando pagamento ou aberto");
@@ -178,8 +183,9 @@ TEST_F(AprovarOrcamentoTest, ExpiredQuoteWithItsOwnPricesAsksOneAuthorisation) {
     EXPECT_TRUE(ap.Vencido());
     ap.Aprovar(TTipoPedidoAprovacao::DAV, 5, 0, TTipoPrecoAprovacao::DoOrcamento);
     ASSERT_EQ(pedidos.size(), 1u);
-    EXPECT_EQ(pedidos[0], "APRV_ORC_PR_DES|Você não tem permissão para aprovar um orçamento com preços "
-                          "desatualizados.\r\nPara continuar, digite as credenciais de quem tenha");
+    EXPECT_EQ(pedidos[0],
+              "APRV_ORC_PR_DES|Você não tem permissão para aprovar um orçamento com preços "
+              "desatualizados.\r\nPara continuar, digite as credenciais de quem tenha");
     EXPECT_EQ(logs, std::vector<std::string>{rtl::Format("8 Autorizado aprovação de DAV-ORCAMENTO com preços "
                                                          "desatualizados por 012-SUPERVISOR. Nº Orc.: = %.10d",
                                                          Numero(orc))});

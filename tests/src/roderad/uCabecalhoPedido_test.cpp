@@ -23,7 +23,7 @@ using ui::test::ScriptedDialogs;
 class TAutorizacoesFake : public IAutorizacoesPedido {
 public:
     std::set<std::string> chaves;
-    std::optional<std::string> supervisor;   // none: the supervisor refuses
+    std::optional<std::string> supervisor;  // none: the supervisor refuses
     int pedidosSupervisor = 0;
     bool TemPermissao(const std::string& chave) override { return chaves.count(chave) > 0; }
     std::optional<TAutorizacao> Autorizar(const std::string&, const std::string&) override { return std::nullopt; }
@@ -86,8 +86,7 @@ TEST_F(CabecalhoBancoTest, VendedorECorretor) {
     } casos[] = {
         {"empty", std::nullopt, "Vendedor não cadastrado e/ou é inválido.", ""},
         {"not registered", 99, "Vendedor não cadastrado e/ou é inválido.", "Corretor não cadastrado e/ou é inválido."},
-        {"active salesperson", 1, "",
-         "O código informado não corresponde a um corretor. Verifique e tente novamente."},
+        {"active salesperson", 1, "", "O código informado não corresponde a um corretor. Verifique e tente novamente."},
         {"inactive salesperson", 2, "Vendedor inativo, escolha outro e tente novamente.",
          "Corretor inativo, escolha outro e tente novamente."},
         {"active broker", 3, "O código informado não corresponde a um vendedor, verifique e tente novamente.", ""},
@@ -228,7 +227,8 @@ TEST_F(CreditoTest, SituacaoRuimPedeSupervisor) {
         EXPECT_EQ(notas.size(), c.notas);
         EXPECT_EQ(focos, *c.erro ? 1 : 0);
     }
-    EXPECT_EQ(notas.front(), "Check_ContaCliente|Opção (Checa conta cliente inadimplente). Venda autorizada por: (JOAO)");
+    EXPECT_EQ(notas.front(),
+              "Check_ContaCliente|Opção (Checa conta cliente inadimplente). Venda autorizada por: (JOAO)");
     // A cash sale does not look at the situation.
     a.formaPgtoAVista = true;
     dialogos = 0;
@@ -265,11 +265,10 @@ TEST_F(CreditoTest, SituacaoDoClienteNoBotao) {
         situacao.diasAtraso = 12;
         situacao.titulosDevolvidos = 1;
         situacao.descSituacao = {"SPC", "SERASA", "JURIDICO", "ACORDO", "OUTROS"};
-        caixas.ExpectWarning("Conta bloqueada.\r\nMotivo: ATRASO")
-            .ExpectWarning(TextoSituacaoCliente(situacao));
+        caixas.ExpectWarning("Conta bloqueada.\r\nMotivo: ATRASO").ExpectWarning(TextoSituacaoCliente(situacao));
         ConsultarSituacaoCliente(a, limites);
     }
-    EXPECT_EQ(dialogos, 0);   // the situation dialog is not the button's
+    EXPECT_EQ(dialogos, 0);  // the situation dialog is not the button's
 }
 
 TEST(CabecalhoPedido, AvisoDeEmailDaNota) {
@@ -320,7 +319,7 @@ TEST(CabecalhoPedido, PerguntaDoLimiteDeCredito) {
     TAutorizacoesFake aut;
     int focos = 0;
     auto focar = [&] { ++focos; };
-    VerificarLimiteCredito(false, false, aut, focar);   // within the limit: nothing asked
+    VerificarLimiteCredito(false, false, aut, focar);  // within the limit: nothing asked
     {
         ScriptedDialogs caixas;
         caixas.ExpectMessage(ui::MsgIcon::Warning, "Aviso", texto, ui::mrNo);
@@ -347,11 +346,11 @@ TEST(CabecalhoPedido, PerguntaDoLimiteDeCredito) {
 TEST_F(CabecalhoBancoTest, BaixaDoCreditoDeTrocaSoNasTrocasSomadas) {
     Sql("INSERT INTO TROCAS (ID, CLIENTE_ID, STATUS) VALUES (1, 50, 'A')");
     Sql("INSERT INTO TROCAS_ITEMS (TROCA_ID, TIPO, QUANT, PRECO) VALUES (1, 'E', 2, 10)");
-    Sql("INSERT INTO TROCAS (ID, CLIENTE_ID, STATUS) VALUES (2, 50, 'A')");   // no entry items
+    Sql("INSERT INTO TROCAS (ID, CLIENTE_ID, STATUS) VALUES (2, 50, 'A')");  // no entry items
     Sql("INSERT INTO TROCAS_ITEMS (TROCA_ID, TIPO, QUANT, PRECO) VALUES (2, 'S', 1, 5)");
-    Sql("INSERT INTO TROCAS (ID, CLIENTE_ID, STATUS) VALUES (3, 50, 'X')");   // another status
+    Sql("INSERT INTO TROCAS (ID, CLIENTE_ID, STATUS) VALUES (3, 50, 'X')");  // another status
     Sql("INSERT INTO TROCAS_ITEMS (TROCA_ID, TIPO, QUANT, PRECO) VALUES (3, 'E', 1, 7)");
-    Sql("INSERT INTO TROCAS (ID, CLIENTE_ID, STATUS) VALUES (4, 51, 'A')");   // another customer
+    Sql("INSERT INTO TROCAS (ID, CLIENTE_ID, STATUS) VALUES (4, 51, 'A')");  // another customer
     Sql("INSERT INTO TROCAS_ITEMS (TROCA_ID, TIPO, QUANT, PRECO) VALUES (4, 'E', 1, 9)");
 
     ASSERT_TRUE(CreditoTroca(*banco, *tx, 50).has_value());

@@ -71,7 +71,7 @@ TEST_F(CadEnderecosTest, CepPreencheOEndereco) {
     EXPECT_EQ(e.auf, "PE");
     EXPECT_EQ(e.codMunicipio, "2611606");
     EXPECT_EQ(e.codPais, "1058");
-    e.acep = "50999999";   // not registered
+    e.acep = "50999999";  // not registered
     AplicarCepCadastro(*banco, *tx, e);
     EXPECT_EQ(e.aendereco + e.abairro + e.acidade + e.auf + e.codMunicipio + e.codPais, "");
 }
@@ -82,7 +82,7 @@ TEST_F(CadEnderecosTest, CidadeDaOCodigoIbge) {
     e.acidade = "OLINDA";
     AplicarCidadeCadastro(*banco, *tx, e);
     EXPECT_EQ(e.codMunicipio, "2609600");
-    e.auf = "CE";   // no OLINDA in that state
+    e.auf = "CE";  // no OLINDA in that state
     AplicarCidadeCadastro(*banco, *tx, e);
     EXPECT_EQ(e.codMunicipio, "");
 }
@@ -107,13 +107,13 @@ TEST_F(CadEnderecosTest, ConferenciasDoOk) {
          "Cidade não informada, verifique e tente novamente", "cidade"},
         {"unknown city", [](TEnderecoCadastro& e) { e.acidade = "ATLANTIDA"; },
          "Cidade inválida, verifique e tente novamente", "cidade"},
-        {"unknown municipality", [](TEnderecoCadastro& e) { e.codMunicipio = "2699999"; },
-         "Município não encontrado.", "municipio"},
+        {"unknown municipality", [](TEnderecoCadastro& e) { e.codMunicipio = "2699999"; }, "Município não encontrado.",
+         "municipio"},
         {"municipality of another state", [](TEnderecoCadastro& e) { e.codMunicipio = "2304400"; },
          "O município não corresponde a UF informada.", "municipio"},
         {"abroad code skips the municipality", [](TEnderecoCadastro& e) { e.codMunicipio = "9999999"; }, "", ""},
-        {"blank district", [](TEnderecoCadastro& e) { e.abairro = " "; },
-         "Bairro não informado. Informe corretamente.", "bairro"},
+        {"blank district", [](TEnderecoCadastro& e) { e.abairro = " "; }, "Bairro não informado. Informe corretamente.",
+         "bairro"},
         {"blank street", [](TEnderecoCadastro& e) { e.aendereco = ""; },
          "Logradouro não informado. Informe corretamente.", "endereco"},
         {"number 0", [](TEnderecoCadastro& e) { e.nnumero = "0"; }, "", ""},

@@ -7,8 +7,8 @@
 #include <set>
 
 #include "EditorTeste.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/Exceptions.h"
-#include "uExceptions.h"
 
 namespace roderad::teste {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "uExceptions.h"
+#include "ov_api/uExceptions.h"
 
 namespace roderad {
 namespace {
@@ -18,8 +18,7 @@ TEST(Comissoes, OriginAndOperationTables) {
             DescricaoOrigemComissao(invalido);
             ADD_FAILURE() << "sem erro";
         } catch (const core::EValidationError& e) {
-            EXPECT_STREQ(e.what(),
-                         "O código da origem da comissão não foi informada corretamente ou é inválida");
+            EXPECT_STREQ(e.what(), "O código da origem da comissão não foi informada corretamente ou é inválida");
         }
     }
     EXPECT_EQ(DescricaoTipoOperacaoComissao("01"), "Venda");

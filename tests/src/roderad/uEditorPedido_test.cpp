@@ -8,10 +8,10 @@
 
 #include "EditorTeste.h"
 #include "brevanto/uExceptionsApp.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "support/ui/QtTestApp.h"
-#include "uExceptions.h"
 
 namespace roderad::teste {
 namespace {
@@ -25,8 +25,8 @@ TEST_F(EditorTest, FiltroDoCodigo) {
         char entrada;
         bool aceita;
         char saida;
-    } casos[] = {{'a', true, 'A'}, {'Z', true, 'Z'}, {'-', true, '-'}, {'/', true, '/'}, {'5', true, '5'},
-                 {'%', false, '%'}, {' ', false, ' '}, {'\b', true, '\b'}};
+    } casos[] = {{'a', true, 'A'}, {'Z', true, 'Z'},  {'-', true, '-'},  {'/', true, '/'},
+                 {'5', true, '5'}, {'%', false, '%'}, {' ', false, ' '}, {'\b', true, '\b'}};
     for (auto c : casos) {
         SCOPED_TRACE(c.entrada);
         char t = c.entrada;
@@ -97,7 +97,7 @@ TEST_F(EditorTest, ProdutoJaLancadoTrazSeusValoresSemAcrescimo) {
     editor->EntrarCodigoProduto();
     editor->entrada.codigo = "1001";
     editor->SairCodigoProduto();
-    EXPECT_DOUBLE_EQ(editor->entrada.qtde, 1);   // the station reads barcodes: quantity back to 1
+    EXPECT_DOUBLE_EQ(editor->entrada.qtde, 1);  // the station reads barcodes: quantity back to 1
     EXPECT_DOUBLE_EQ(editor->entrada.valorUnit, 10);
     EXPECT_DOUBLE_EQ(static_cast<double>(editor->estado.FPrecoCarregado), 10);
 }
@@ -132,12 +132,12 @@ TEST_F(EditorTest, CodigoDeBarrasReferenciaEEtiquetaDeBalanca) {
     p.codBarras = "7891234567895";
     p.referencia = "REF-9";
     p.vendaFrac = true;
-    p.embalagem = 0.001;   // sold by weight
+    p.embalagem = 0.001;  // sold by weight
     produtos->Adicionar(p);
     produtos->etiquetas["2000100012503"] = {"4001", 1.25};
     Criar();
     Lancar("7891234567895", 2);
-    Lancar("REF-9", 1);   // rule "S": adds to the row
+    Lancar("REF-9", 1);  // rule "S": adds to the row
     EXPECT_EQ(editor->Documento().QtdeItens(), 1);
     EXPECT_DOUBLE_EQ(Item(1).QTDE, 3);
     EXPECT_EQ(salvamento->vezes, 2);
@@ -147,7 +147,7 @@ TEST_F(EditorTest, CodigoDeBarrasReferenciaEEtiquetaDeBalanca) {
     editor->entrada.codigo = "2000100012503";
     editor->SairCodigoProduto();
     EXPECT_DOUBLE_EQ(Item(1).QTDE, 1.25);
-    EXPECT_DOUBLE_EQ(editor->totais.valorPedido, 15.62);   // 15,625 half-even
+    EXPECT_DOUBLE_EQ(editor->totais.valorPedido, 15.62);  // 15,625 half-even
     EXPECT_EQ(editor->foco, TCampoPedido::CodigoProduto);
 }
 
@@ -202,7 +202,7 @@ TEST_F(EditorTest, ItemRecusadoComAMensagemENadaMuda) {
         c.preparar(*editor);
         EsperarErro<app::EValidationError>([&] { editor->Lancar(); }, c.mensagem);
         EXPECT_EQ(editor->Documento().QtdeItens(), 0);
-        EXPECT_EQ(editor->entrada.codigo, "1001");   // the entry bar keeps what was typed
+        EXPECT_EQ(editor->entrada.codigo, "1001");  // the entry bar keeps what was typed
         EXPECT_EQ(salvamento->vezes, 0);
     }
 }
@@ -227,7 +227,8 @@ TEST_F(EditorTest, EmbalagemComparadaEmDecimal) {
             EsperarErro<app::EValidationError>(
                 [&] { editor->Lancar(); },
                 "Quantidade inválida! Informe uma quantidade que seja múltiplo do conteúdo da embalagem. Qtde "
-                "Embalagem: " + rtl::Format("%.2f", c.embalagem));
+                "Embalagem: " +
+                    rtl::Format("%.2f", c.embalagem));
         }
     }
 }
@@ -288,15 +289,16 @@ TEST_F(EditorTest, DescontoExtraRecusado) {
 TEST_F(EditorTest, DescontoExtraComDireitoProprioEToleranciaDoMaximo) {
     parametros.maiorDescUnit = 4.99995;
     Criar();
-    Lancar("1001", 1, 5);   // within the maximum by the tolerance: nothing asked
+    Lancar("1001", 1, 5);  // within the maximum by the tolerance: nothing asked
     EXPECT_TRUE(logs.empty());
     direitos.push_back("AUT_DESC_EXTRA");
     parametros.maiorDescUnit = 2;
     Criar();
     Lancar("1001", 1, 5);
     ASSERT_EQ(logs.size(), 1u);
-    EXPECT_EQ(logs[0].first, "Usuário com permissão para aplicar descontos extras no item 1001-PRODUTO 1001 do DAV por "
-                             "007-VENDEDOR. Nº DAV = 0000000042.");
+    EXPECT_EQ(logs[0].first,
+              "Usuário com permissão para aplicar descontos extras no item 1001-PRODUTO 1001 do DAV por "
+              "007-VENDEDOR. Nº DAV = 0000000042.");
 }
 
 TEST_F(EditorTest, DescontoEmPedidoAFaturar) {
@@ -306,7 +308,7 @@ TEST_F(EditorTest, DescontoEmPedidoAFaturar) {
     f.tipoDoc = "F";
     editor->DefinirFormaPgto(f);
     Digitar("1001");
-    editor->entrada.desconto = 0.0005;   // below the threshold
+    editor->entrada.desconto = 0.0005;  // below the threshold
     editor->Lancar();
     Digitar("1002");
     editor->entrada.desconto = 1;
@@ -341,7 +343,7 @@ TEST_F(EditorTest, RegraAConfereEstoqueSoDaDiferenca) {
     produtos->Adicionar(p);
     Criar();
     Lancar("6001", 3);
-    Lancar("6001", 6);   // 3 more, within the 4 available
+    Lancar("6001", 6);  // 3 more, within the 4 available
     EXPECT_DOUBLE_EQ(Item(1).QTDE, 6);
 }
 
@@ -406,7 +408,7 @@ TEST_F(EditorTest, Personalizacao10SupervisorLiberaEstoqueMasNaoOCredito) {
         .ExpectPassword("SUPERVISOR", {"123"});
     Lancar("6003", 2);
     EXPECT_EQ(editor->Documento().QtdeItens(), 1);
-    ASSERT_EQ(creditos.size(), 1u);   // the credit check still ran
+    ASSERT_EQ(creditos.size(), 1u);  // the credit check still ran
     EXPECT_DOUBLE_EQ(creditos[0], 20);
 }
 
@@ -440,7 +442,7 @@ TEST_F(EditorTest, FalhaAoGravarALinhaEReportadaENaoDeixaRastro) {
     Criar();
     Digitar("1001");
     editor->entrada.desconto = 0;
-    editor->entrada.radDesconto = false;   // surcharge of 150 %: the row check refuses it
+    editor->entrada.radDesconto = false;  // surcharge of 150 %: the row check refuses it
     editor->entrada.desconto = 150;
     EXPECT_THROW(editor->Lancar(), app::EValidationError);
     EXPECT_EQ(editor->Documento().QtdeItens(), 0);
@@ -512,7 +514,7 @@ TEST_F(EditorTest, TotaisComCanceladoFreteEIPI) {
     Lancar("8001", 2);
     Lancar("1001", 1);
     EXPECT_DOUBLE_EQ(editor->totais.vrIPI, 20);
-    EXPECT_DOUBLE_EQ(editor->totais.subtotal, 245);   // 210 + 15 + 20
+    EXPECT_DOUBLE_EQ(editor->totais.subtotal, 245);  // 210 + 15 + 20
     EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 245);
     EXPECT_DOUBLE_EQ(editor->GetValorDesconto(), 0);
     editor->Documento().LocalizarItem(1)->atual.STATUS = "C";
@@ -557,7 +559,7 @@ TEST_F(EditorTest, ValorDescontoContaOsAcrescimosDosItens) {
 
 TEST_F(EditorTest, JurosSimplesPeloPrazoMedio) {
     Criar();
-    Lancar("1001", 100);   // 1000,00
+    Lancar("1001", 100);  // 1000,00
     TFormaPgtoPedido f;
     f.codigo = "03";
     f.taxaJuros = 2;
@@ -604,11 +606,13 @@ TEST_F(EditorTest, CancelarItemSemDireitoEJaCancelado) {
     Lancar("1001");
     Lancar("1002");
     editor->Documento().LocalizarItem(1)->atual.STATUS = "C";
-    Lancar("1001", 1);   // rule "S": a new row, the product's only other row is cancelled
+    Lancar("1001", 1);  // rule "S": a new row, the product's only other row is cancelled
     respostaCancelamento = {{1, "MOTIVO QUALQUER"}};
-    EsperarErro<core::EOperacaoInvalida>([&] { editor->CancelarItem(); }, "Erro: O item (0001) informado já está cancelado.");
+    EsperarErro<core::EOperacaoInvalida>([&] { editor->CancelarItem(); },
+                                         "Erro: O item (0001) informado já está cancelado.");
     respostaCancelamento = {{9, "MOTIVO QUALQUER"}};
-    EsperarErro<app::ERecNotFoundError>([&] { editor->CancelarItem(); }, "Erro: O item (0009) informado não foi localizado.");
+    EsperarErro<app::ERecNotFoundError>([&] { editor->CancelarItem(); },
+                                        "Erro: O item (0009) informado não foi localizado.");
 }
 
 TEST_F(EditorTest, CancelamentoComConferenciaWms) {
@@ -719,8 +723,9 @@ TEST_F(EditorTest, TabelaDePrecos) {
     EXPECT_EQ(editor->entrada.painel[2], "Preço de venda atacado AV");
     Lancar("1001");
     EXPECT_DOUBLE_EQ(Item(1).VALORUNIT, 6);
-    EsperarErro<core::EOperationError>([&] { editor->SelecionarTabelaPrecos(); },
-                                       "Não é possível selecionar uma tabela de preços se a venda estiver em andamento.");
+    EsperarErro<core::EOperationError>(
+        [&] { editor->SelecionarTabelaPrecos(); },
+        "Não é possível selecionar uma tabela de preços se a venda estiver em andamento.");
     // Without price tables the key does nothing.
     parametros.usaTabelaPrecos = false;
     Criar();
@@ -754,7 +759,7 @@ TEST_F(EditorTest, AtualizarPoliticaDePrecosQueFalhaDesfazTudo) {
     const int antes = salvamento->vezes;
     EsperarErro<app::ERecNotFoundError>([&] { editor->AtualizarPoliticaPrecos(); },
                                         "Produto não cadastrado. Código: 1002");
-    EXPECT_DOUBLE_EQ(Item(1).VALORUNIT, 10);   // the first row's new price (8) was undone
+    EXPECT_DOUBLE_EQ(Item(1).VALORUNIT, 10);  // the first row's new price (8) was undone
     EXPECT_EQ(salvamento->vezes, antes);
     EXPECT_FALSE(editor->estado.FAtualizandoPrecos);
 }
@@ -820,7 +825,7 @@ TEST_F(EditorTest, DescontoMaximo) {
 TEST_F(EditorTest, DescontoSubtotalPrecisaDeAutorizacao) {
     parametros.maiorDescGlobal = 0;
     Criar();
-    Lancar("1001", 10);   // 100,00
+    Lancar("1001", 10);  // 100,00
     editor->HabilitarDescontoSubtotal();
     EXPECT_EQ(editor->totais.tipoDesconto, 0);
     editor->totais.descontoSubtotal = 5;
@@ -912,7 +917,7 @@ TEST_F(EditorTest, AcrescimoDigitadoPeloSupervisor) {
     Criar();
     Lancar("1001", 10);
     dialogos.ExpectPassword("SUPERVISOR", {"nao"});
-    editor->HabilitarAcrescimo();   // refused: nothing happens
+    editor->HabilitarAcrescimo();  // refused: nothing happens
     EXPECT_FALSE(editor->totais.acrescimoHabilitado);
     dialogos.ExpectPassword("SUPERVISOR", {"123"});
     editor->HabilitarAcrescimo();
@@ -931,10 +936,11 @@ TEST_F(EditorTest, CentavosAlemDoMaximo) {
     produtos->Adicionar(Produto("1302", 100.37));
     Criar();
     Lancar("1302");
-    const std::string pergunta = "O desconto dado será maior do que o permitido. Deseja continuar?\r\nCaso contrário, "
-                                 "será dado o maior desconto possível";
+    const std::string pergunta =
+        "O desconto dado será maior do que o permitido. Deseja continuar?\r\nCaso contrário, "
+        "será dado o maior desconto possível";
     dialogos.ExpectQuestion("Atenção", pergunta, ui::mrNo);
-    editor->EliminarCentavos();   // no room at all: the largest discount is none
+    editor->EliminarCentavos();  // no room at all: the largest discount is none
     EXPECT_DOUBLE_EQ(editor->totais.descontoSubtotal, 0);
     EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 100.37);
     dialogos.ExpectQuestion("Atenção", pergunta, ui::mrYes).ExpectPassword("SUPERVISOR", {"123"});
@@ -983,7 +989,7 @@ TEST_F(EditorTest, DescontoPorPecas) {
     Lancar("1001", 4);
     EXPECT_DOUBLE_EQ(Item(1).VALORUNIT, 10);
     Lancar("1002", 6);
-    EXPECT_DOUBLE_EQ(Item(1).VALORUNIT, 6);    // cash wholesale
+    EXPECT_DOUBLE_EQ(Item(1).VALORUNIT, 6);  // cash wholesale
     EXPECT_DOUBLE_EQ(Item(2).VALORUNIT, 12);
     EXPECT_DOUBLE_EQ(editor->totais.valorPedido, 96);
 }
@@ -999,8 +1005,9 @@ TEST_F(EditorTest, DescontoUnitarioLiberado) {
     editor->HabilitarDescontoUnitario();
     EXPECT_TRUE(editor->entrada.descontoHabilitado);
     ASSERT_EQ(logs.size(), 1u);
-    EXPECT_EQ(logs[0].first, "Autorizado acesso ao desconto unitário do item 1001-PRODUTO 1001 do DAV por "
-                             "005-SUPERVISOR. Nº DAV = 0000000042.");
+    EXPECT_EQ(logs[0].first,
+              "Autorizado acesso ao desconto unitário do item 1001-PRODUTO 1001 do DAV por "
+              "005-SUPERVISOR. Nº DAV = 0000000042.");
 }
 
 // ---- stock shortage and purchase requests ------------------------------------------------------------------------
@@ -1049,8 +1056,9 @@ TEST_F(EditorTest, SolicitacaoDeCompraComOsTextos) {
     ASSERT_FALSE(compras->solicitacoes.empty());
     auto b = compras->solicitacoes.back();
     EXPECT_TRUE(b->GetBoolean("alerta_vermelho"));
-    EXPECT_EQ(b->GetString("msg"), "Atenção!\r\nJá existe 1 UN comprada. (Previsão de entrega: Hoje)\r\nDeseja "
-                                   "realizar uma solicitação de compra?");
+    EXPECT_EQ(b->GetString("msg"),
+              "Atenção!\r\nJá existe 1 UN comprada. (Previsão de entrega: Hoje)\r\nDeseja "
+              "realizar uma solicitação de compra?");
     EXPECT_DOUBLE_EQ(b->GetFloat("produto_qtde"), 10);
     EXPECT_EQ(b->GetString("nome_solicitador"), "JOAO");
     EXPECT_EQ(compras->modelos.back(), 1);
@@ -1069,8 +1077,9 @@ TEST_F(EditorTest, SemEstoqueNemCompraPendente) {
     ASSERT_EQ(compras->solicitacoes.size(), 1u);
     auto b = compras->solicitacoes[0];
     EXPECT_FALSE(b->GetBoolean("alerta_vermelho"));
-    EXPECT_EQ(b->GetString("msg"),
-              "Atenção!\r\nNão há estoque disponível pra venda deste item.\r\nDeseja realizar uma solicitação de compra?");
+    EXPECT_EQ(
+        b->GetString("msg"),
+        "Atenção!\r\nNão há estoque disponível pra venda deste item.\r\nDeseja realizar uma solicitação de compra?");
 }
 
 TEST_F(EditorTest, SolicitacaoAbertaOuEmProcesso) {
@@ -1223,7 +1232,7 @@ TEST_F(EditorTest, PrazoMedioComEntrada) {
     editor->parcelas.dataCheque = rtl::Date() + 30;
     editor->parcelas.valorCheque = 100;
     editor->AdicionarParcela();
-    EXPECT_EQ(editor->PrazoMedio(), 15);   // the down payment at 0 days
+    EXPECT_EQ(editor->PrazoMedio(), 15);  // the down payment at 0 days
 }
 
 // ---- the order view ------------------------------------------------------------------------------------------------

@@ -146,7 +146,7 @@ TEST_F(EntregaBancoTest, DadosDoIntermediador) {
         ui::test::ScriptedDialogs caixas;
         caixas.ExpectMessage(ui::MsgIcon::Error, "Intermediador da transação", "Intermediador não cadastrado");
         cab.ACODINTERMED = 70;
-        AplicarIntermediador(*banco, *tx, cab, "02");   // another company's
+        AplicarIntermediador(*banco, *tx, cab, "02");  // another company's
         EXPECT_EQ(cab.ANOMEINTERMED, "");
     }
 }
@@ -167,8 +167,7 @@ TEST_F(EntregaBancoTest, ConferenciaAoFinalizar) {
         {"empty presence without indicator", "", "", std::nullopt, "",
          "Informe o indicador de intermediador da transação e tente novamente", "indicador"},
         {"no intermediary", "2", "1", std::nullopt, "",
-         "Para operações em site ou plataforma de terceiros o intermediador da transação deve ser informado",
-         "codigo"},
+         "Para operações em site ou plataforma de terceiros o intermediador da transação deve ser informado", "codigo"},
         {"not registered", "2", "1", 99, "11.222.333/0001-81",
          "Intermediador da transação não cadastrado e/ou é inválido.", "codigo"},
         {"no document", "2", "1", 71, " ./- ",
@@ -285,7 +284,9 @@ protected:
                   return TCepEncontrado{"RUA DO SOL", "CENTRO", "RECIFE", "2611606", "PE"};
               },
               "CE", "FORTALEZA",
-              [](const std::string& cidade) { return cidade == "FORTALEZA" ? std::string("2304400") : std::string("X"); }}) {
+              [](const std::string& cidade) {
+                  return cidade == "FORTALEZA" ? std::string("2304400") : std::string("X");
+              }}) {
         cliente.acep = "50000000";
         cliente.aendereco = "RUA DO CLIENTE";
         cliente.nnumero = 45;
@@ -355,8 +356,8 @@ TEST_F(CascataEnderecoTest, CepRuaECidade) {
     cab.NNUMERO = 9;
     regras.DefinirCep(cab, "50000000");
     EXPECT_EQ(cab.AENDERECO, "RUA DO SOL");
-    EXPECT_EQ(cab.NNUMERO, 9);   // a registered CEP keeps the number
-    EXPECT_EQ(cab.ACIDADE + "/" + cab.AUF, "RECIFE/PE");   // the CEP's, not the company's
+    EXPECT_EQ(cab.NNUMERO, 9);                            // a registered CEP keeps the number
+    EXPECT_EQ(cab.ACIDADE + "/" + cab.AUF, "RECIFE/PE");  // the CEP's, not the company's
     // An unregistered CEP clears the six fields.
     regras.DefinirCep(cab, "50999999");
     EXPECT_EQ(cab.AENDERECO + cab.ABAIRRO + cab.ACIDADE + cab.COD_MUNICIPIO + cab.COD_PAIS + cab.AUF, "");
@@ -391,7 +392,7 @@ TEST(EntregaPedido, CtrlEPercorreOsEnderecos) {
     }
     TCicloEnderecos ciclo;
     TPedidoCabecalho cab;
-    EXPECT_EQ(ciclo.Avancar(cab, lista, false), "");   // focuses the list
+    EXPECT_EQ(ciclo.Avancar(cab, lista, false), "");  // focuses the list
     EXPECT_EQ(cab.AENDERECO, "");
     std::string visitados;
     for (int k = 0; k < 4; ++k) {
@@ -430,7 +431,7 @@ TEST(EntregaPedido, EnvioAPlataforma) {
     }
     EXPECT_EQ(servico.pedidos, std::vector<std::int32_t>{55});
     EXPECT_EQ(textos, std::vector<std::string>{"Enviando pedido"});
-    EXPECT_FALSE(servico.mensagem);   // the progress window is gone
+    EXPECT_FALSE(servico.mensagem);  // the progress window is gone
     servico.aceita = false;
     EXPECT_FALSE(EnviarEntregaPlataforma(servico, 56, progresso));
 }

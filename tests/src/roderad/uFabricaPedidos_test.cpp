@@ -7,11 +7,11 @@
 
 #include "EditorTeste.h"
 #include "brevanto/uWmsServicosIntf.h"
+#include "ov_api/uExceptions.h"
 #include "roderad/uBloqueioPedido.h"
 #include "roderad/uConferenciaWmsPedido.h"
 #include "roderad/uSalvamentoPedido.h"
 #include "src/brevanto/ProdutosTeste.h"
-#include "uExceptions.h"
 
 namespace roderad::teste {
 namespace {
@@ -171,8 +171,7 @@ TEST_F(FabricaPedidosTest, TitulosESomenteLeitura) {
     const std::int32_t dat = DAVGravado("T");
     auto aberto = AbrirDATPorId(Ambiente(*brevanto::Connection), abertura_, dat);
     ASSERT_TRUE(aberto.editor);
-    EXPECT_EQ(aberto.titulo,
-              rtl::Format("Pedido de Venda Nº %.6d", aberto.editor->Documento().Cabecalho().NUMERO));
+    EXPECT_EQ(aberto.titulo, rtl::Format("Pedido de Venda Nº %.6d", aberto.editor->Documento().Cabecalho().NUMERO));
     EXPECT_FALSE(aberto.editor->Documento().SomenteLeitura());
     EXPECT_EQ(ValorFora("select bloqueado from roderad where id = " + std::to_string(dat)).AsString(), "F");
 
@@ -189,8 +188,9 @@ TEST_F(FabricaPedidosTest, TitulosESomenteLeitura) {
 // customer with its store credit, the payment-method list with the order's
 // method chosen, and the WMS lock of an order already sent to the WMS.
 TEST_F(FabricaPedidosTest, AbrirTrazClienteFormasParcelasEBloqueioWms) {
-    ExecutarFora("update or insert into formas_pgto (codigo, descricao, flags, linativo) values ('03', 'BOLETO', 0, "
-                 "'F') matching (codigo)");
+    ExecutarFora(
+        "update or insert into formas_pgto (codigo, descricao, flags, linativo) values ('03', 'BOLETO', 0, "
+        "'F') matching (codigo)");
     const std::int32_t id = DAVGravado();
     const std::string sid = std::to_string(id);
     ExecutarFora("update roderad set cliente_id = 42, formapgto = '03', order_id_wms = 'W9' where id = " + sid);
@@ -217,8 +217,8 @@ TEST_F(FabricaPedidosTest, AbrirTrazClienteFormasParcelasEBloqueioWms) {
             w->c = &chamadas;
             return w;
         });
-    TConferenciaWmsPedido conferencia(TAmbienteConferenciaWms{brevanto::Connection.get(), "http://127.0.0.1:9/", "",
-                                                              {}, {}, {}});
+    TConferenciaWmsPedido conferencia(
+        TAmbienteConferenciaWms{brevanto::Connection.get(), "http://127.0.0.1:9/", "", {}, {}, {}});
     abertura_.conferenciaWms = &conferencia;
     abertura_.localizarCliente = [](std::int32_t codigo) {
         TClienteCadastro c;
@@ -245,10 +245,10 @@ TEST_F(FabricaPedidosTest, AbrirTrazClienteFormasParcelasEBloqueioWms) {
     brevanto::RegistrarWmsConferenciaMercadoriasServicos({});
     ASSERT_TRUE(aberto.editor);
     TEditorPedido& e = *aberto.editor;
-    EXPECT_EQ(e.Documento().Cabecalho().NOMECLIENTE, "CLIENTE");   // the order's own name stays
+    EXPECT_EQ(e.Documento().Cabecalho().NOMECLIENTE, "CLIENTE");  // the order's own name stays
     ASSERT_TRUE(e.Cliente());
     EXPECT_EQ(e.Cliente()->codigo, 42);
-    EXPECT_EQ(documentos, std::vector<std::string>{"12345678000199"});   // no CPF: the CNPJ
+    EXPECT_EQ(documentos, std::vector<std::string>{"12345678000199"});  // no CPF: the CNPJ
     EXPECT_DOUBLE_EQ(e.creditoDisponivel, 150.0);
     EXPECT_FALSE(aberto.adicionarEndereco);
     ASSERT_GE(aberto.indiceFormaPgto, 0);

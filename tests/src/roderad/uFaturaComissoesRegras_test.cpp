@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "uExceptions.h"
+#include "ov_api/uExceptions.h"
 
 namespace roderad {
 namespace {
@@ -64,7 +64,7 @@ TEST(FaturaComissoesRegras, CashInvoiceChecks) {
         {"008-202602/A", 7, kMsgFaturaOutroVendedor},
         // The prefix says 007 but the invoice belongs to 8.
         {"007-202603/A", 7, kMsgFaturaOutroVendedor},
-        {"007-202604/A", 7, ""},   // no such invoice: an empty report
+        {"007-202604/A", 7, ""},  // no such invoice: an empty report
         {"07-202602/A", 0, "Número da fatura inválido. Verifique e tente novamente"},
         {"007-202613/A", 0, "Número da fatura inválido. Verifique e tente novamente"},
         {"", 0, "Número da fatura inválido. Verifique e tente novamente"},

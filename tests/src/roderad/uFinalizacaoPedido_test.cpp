@@ -9,13 +9,13 @@
 
 #include "EditorTeste.h"
 #include "brevanto/uWmsServicosIntf.h"
+#include "ov_api/uExceptions.h"
 #include "roderad/uConferenciaWmsPedido.h"
 #include "roderad/uFabricaPedidos.h"
 #include "roderad/uSalvamentoPedido.h"
 #include "rtl/Format.h"
 #include "src/brevanto/ProdutosTeste.h"
 #include "support/ui/ScriptedDialogService.h"
-#include "uExceptions.h"
 
 namespace roderad::teste {
 namespace {
@@ -195,7 +195,7 @@ TEST_F(FinalizacaoPedidoTest, DAVFinalizadoDeixaAsLinhasDoPedido) {
     EXPECT_EQ(Status(*editor), "P");
     EXPECT_EQ(ValorFora("select formapgto from roderad where id = " + Id(*editor)).AsString(), "00");
     EXPECT_EQ(Historico(*editor, "PEDIDO FINALIZADO"), 1);
-    EXPECT_EQ(chamadas_, std::vector<std::string>{"reservas " + Id(*editor)});   // WMS off: nothing sent
+    EXPECT_EQ(chamadas_, std::vector<std::string>{"reservas " + Id(*editor)});  // WMS off: nothing sent
     // The option's note and the finalisation line, both saying "Finalizado".
     EXPECT_EQ(Contagem("select count(*) from log_sys"), logAntes + 2);
     const std::string numero = rtl::Format("%.10d", editor->Documento().Cabecalho().NUMERO);
@@ -217,7 +217,8 @@ TEST_F(FinalizacaoPedidoTest, StatusDeCadaDocumento) {
         std::string esperado;
     } casos[] = {
         {"DAV", [](TAmbienteEditorPedido a) { return NovoDAV(std::move(a), false); }, "A", false, "P"},
-        {"DAV, picking controlled", [](TAmbienteEditorPedido a) { return NovoDAV(std::move(a), false); }, "A", true, "S"},
+        {"DAV, picking controlled", [](TAmbienteEditorPedido a) { return NovoDAV(std::move(a), false); }, "A", true,
+         "S"},
         {"pre-sale", [](TAmbienteEditorPedido a) { return NovaPreVenda(std::move(a), false); }, "A", true, "P"},
         {"quote", [](TAmbienteEditorPedido a) { return NovoOrcamento(std::move(a)); }, "A", false, "P"},
         {"approved quote", [](TAmbienteEditorPedido a) { return NovoOrcamento(std::move(a)); }, "D", false, "D"},
@@ -260,8 +261,7 @@ TEST_F(FinalizacaoPedidoTest, RecusasNaoGravamNada) {
              e.Documento().Cabecalho().NVALOR_ENT = 0;
          },
          "O valor das parcelas mais o valor da entrada não estão conferindo com o valor total do pedido"},
-        {"carrier without the address",
-         [](TEditorPedido& e) { e.Documento().Cabecalho().TIPO_ENTREGA = "T"; },
+        {"carrier without the address", [](TEditorPedido& e) { e.Documento().Cabecalho().TIPO_ENTREGA = "T"; },
          "Informe todos os campos obrigatórios do endereço"},
         {"payment 82 without own delivery",
          [](TEditorPedido& e) {
@@ -398,10 +398,11 @@ TEST_F(FinalizacaoPedidoTest, ImprimirMarcaSoQuandoImprimiu) {
     f.Imprimir();
     EXPECT_EQ(ValorFora("select limpresso from roderad where id = " + Id(*editor)).AsString(), "T");
     EXPECT_EQ(Historico(*editor, "PEDIDO IMPRESSO"), 1);
-    EXPECT_EQ(ValorFora("select first 1 status from roderad_hist where observacoes = 'PEDIDO IMPRESSO' and pedido_id = " +
-                        Id(*editor))
-                  .AsString(),
-              "P");
+    EXPECT_EQ(
+        ValorFora("select first 1 status from roderad_hist where observacoes = 'PEDIDO IMPRESSO' and pedido_id = " +
+                  Id(*editor))
+            .AsString(),
+        "P");
     const std::string n = std::to_string(editor->Documento().Cabecalho().NUMERO);
     EXPECT_EQ(saida_->chamadas, (std::vector<std::string>{"imprimir " + n + " *", "imprimir " + n + " *"}));
     EXPECT_FALSE(editor->GetImprimindo());
@@ -445,7 +446,7 @@ TEST_F(FinalizacaoPedidoTest, SeparacaoDeUmPedidoEmAndamento) {
                             ui::mrYes);
     g.SepararMercadorias();
     EXPECT_EQ(Status(*editor), "P");
-    EXPECT_FALSE(ofertas);   // the print offers are skipped
+    EXPECT_FALSE(ofertas);  // the print offers are skipped
     EXPECT_FALSE(g.FinalizandoParaRomaneio());
     EXPECT_EQ(saida_->chamadas, std::vector<std::string>{"romaneio completo"});
     EXPECT_EQ(aposRomaneio, 1);
@@ -464,7 +465,7 @@ TEST_F(FinalizacaoPedidoTest, PedidosUnificadosCanceladosUmaVez) {
     auto origem1 = Salvo(NovoDAV(Ambiente(), false));
     auto origem2 = Salvo(NovoDAV(Ambiente(), false));
     ExecutarFora("update roderad set status = 'U' where id in (" + Id(*origem1) + ", " + Id(*origem2) + ")");
-    ExecutarFora("update roderad set status = 'B' where id = " + Id(*origem2));   // settled at the till meanwhile
+    ExecutarFora("update roderad set status = 'B' where id = " + Id(*origem2));  // settled at the till meanwhile
     auto editor = NovoDAV(Ambiente(), false);
     editor->Documento().Cabecalho().NOMECLIENTE = "CONSUMIDOR";
     Item(*editor);
@@ -502,10 +503,10 @@ TEST_F(FinalizacaoPedidoTest, FinalizarEnviaParaOWms) {
     TFinalizacaoPedido f(*editor, Finalizacao());
     ASSERT_TRUE(f.Finalizar());
     const std::string id = Id(*editor);
-    EXPECT_EQ(chamadas_, (std::vector<std::string>{"reservas " + id,
-                                                   "progresso Enviando o pedido para conferência de mercadorias...",
-                                                   "servico http://127.0.0.1:9/", "msg Enviando o Pedido/OS para wms... ",
-                                                   "processar " + id, "fim"}));
+    EXPECT_EQ(chamadas_,
+              (std::vector<std::string>{
+                  "reservas " + id, "progresso Enviando o pedido para conferência de mercadorias...",
+                  "servico http://127.0.0.1:9/", "msg Enviando o Pedido/OS para wms... ", "processar " + id, "fim"}));
 
     auto b = Ambiente();
     b.parametros.usaConferenciaWms = true;
@@ -563,7 +564,7 @@ TEST_F(FinalizacaoPedidoTest, BloqueioEConferenciasDeEntradaNoWms) {
     conferencia_->AoAbrirPedido(id, true);
     EXPECT_FALSE(conferencia_->BloqueadoWms());
     ExecutarFora("update roderad set order_id_wms = 'W1' where id = " + Id(*editor));
-    conferencia_->AoAbrirPedido(id, false);   // the company's checking off
+    conferencia_->AoAbrirPedido(id, false);  // the company's checking off
     EXPECT_FALSE(conferencia_->BloqueadoWms());
     chamadas_.clear();
     conferencia_->AoAbrirPedido(id, true);

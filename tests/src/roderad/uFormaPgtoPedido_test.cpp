@@ -98,12 +98,10 @@ TEST_F(FormasPgtoTest, DisponivelParaOCliente) {
         const char* codigo;
         bool disponivel;
     } casos[] = {
-        {true, 100, "01", true},   // in the list
-        {true, 100, "02", true},   // the customer's default
-        {true, 100, "00", true},   // always
-        {true, 100, "04", false},
-        {true, 200, "02", false},
-        {false, 200, "02", true},  // without customer lists
+        {true, 100, "01", true},                                                               // in the list
+        {true, 100, "02", true},                                                               // the customer's default
+        {true, 100, "00", true},                                                               // always
+        {true, 100, "04", false},         {true, 200, "02", false}, {false, 200, "02", true},  // without customer lists
         {true, std::nullopt, "04", true},
     };
     for (const auto& c : casos) {

@@ -8,10 +8,10 @@
 
 #include "EditorTeste.h"
 #include "brevanto/uExceptionsApp.h"
+#include "ov_api/uExceptions.h"
 #include "roderad/uDocumentoPedido.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
-#include "uExceptions.h"
 
 namespace roderad::teste {
 namespace {
@@ -139,7 +139,7 @@ TEST(FormulariosPedido, OrcamentoAprovadoNaoMuda) {
     cab.STATUS = "D";
     EsperarErro<core::ESecurityError>([&] { f->AntesGravarCabecalho(cab, false); },
                                       "Não é permitido alterar um orçamento aprovado.");
-    EXPECT_NO_THROW(f->AntesGravarCabecalho(cab, true));   // closing the window
+    EXPECT_NO_THROW(f->AntesGravarCabecalho(cab, true));  // closing the window
     cab.STATUS = "P";
     EXPECT_NO_THROW(f->AntesGravarCabecalho(cab, false));
 }
@@ -160,9 +160,10 @@ TEST(FormulariosPedido, ItensDaOrdemDeServico) {
     } casos[] = {
         {"zero price", 0, 1, 0, "UN", "S1", &servico,
          "Não é possivel lancar um serviço com valor unit. zerado ou negativo", "valorUnit"},
-        {"negative quantity", 10, -1, 0, "UN", "S1", &servico, "Não é possivel lancar um serviço com quantidade negativa",
+        {"negative quantity", 10, -1, 0, "UN", "S1", &servico,
+         "Não é possivel lancar um serviço com quantidade negativa", "qtde"},
+        {"zero quantity", 10, 0, 0, "UN", "S1", &servico, "Não é possivel lancar um serviço com quantidade zero",
          "qtde"},
-        {"zero quantity", 10, 0, 0, "UN", "S1", &servico, "Não é possivel lancar um serviço com quantidade zero", "qtde"},
         {"discount out of range", 10, 1, 99.95, "UN", "S1", &servico, "Desconto fora da faixa permitida", "desconto"},
         {"no unit", 10, 1, 0, "  ", "S1", &servico, "Não é possivel lancar um serviço sem informar a unidade de venda",
          "unidade"},
@@ -228,13 +229,13 @@ protected:
 };
 
 TEST_F(AposFinalizarTest, DAVPerguntaPorEstadoEConfiguracao) {
-    config.imprimirRomaneioAoFinalizar = 2;   // no picking-list offer here
+    config.imprimirRomaneioAoFinalizar = 2;  // no picking-list offer here
     struct Caso {
         const char* nome;
         std::string uf;
         int imp;
         bool informar;
-        int resposta;   // 0: no question expected
+        int resposta;  // 0: no question expected
         bool mensagem;
         bool imprime;
     } casos[] = {
@@ -259,7 +260,8 @@ TEST_F(AposFinalizarTest, DAVPerguntaPorEstadoEConfiguracao) {
         if (c.mensagem)
             dialogos.ExpectMessage(ui::MsgIcon::Information, "Finalizar Pedido",
                                    "Operação realizada com sucesso, anote o Nº do Pedido: 000123.");
-        if (c.resposta) dialogos.ExpectQuestion("Impressão de Pedido", "Deseja Imprimir o Pedido Nº: 000123?", c.resposta);
+        if (c.resposta)
+            dialogos.ExpectQuestion("Impressão de Pedido", "Deseja Imprimir o Pedido Nº: 000123?", c.resposta);
         Finalizar("V");
         EXPECT_TRUE(dialogos.Done());
         EXPECT_EQ(chamadas, c.imprime ? std::vector<std::string>{"imprimir"} : std::vector<std::string>{});
@@ -280,7 +282,7 @@ TEST_F(AposFinalizarTest, DAVNaoOfereceImpressaoDuasVezes) {
 }
 
 TEST_F(AposFinalizarTest, RomaneioDeSeparacao) {
-    config.impPedFinalizar = 5;   // no print offer
+    config.impPedFinalizar = 5;  // no print offer
     struct Caso {
         const char* nome;
         const char* tipo;
@@ -335,7 +337,7 @@ TEST_F(AposFinalizarTest, OrdemDeServicoPerguntaEmQualquerEstado) {
     dialogos.ExpectQuestion("Impressão de Pedido", "Deseja Imprimir o Pedido Nº: 000123?", mrYes);
     Finalizar("S");
     EXPECT_EQ(chamadas, std::vector<std::string>{"imprimir"});
-    Finalizar("S");   // asked once per window
+    Finalizar("S");  // asked once per window
     EXPECT_TRUE(dialogos.Done());
 }
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "devices/Printers.h"
+#include "roderad/uModelosBobinaTermica.h"
+#include "roderad/uModelosImpressaoPedido.h"
 #include "rtl/Exceptions.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
-#include "uModelosBobinaTermica.h"
-#include "uModelosImpressaoPedido.h"
 
 namespace roderad {
 namespace {
@@ -73,13 +73,21 @@ TEST_F(ImpressorTest, FactoriesChooseTheModelByNumberAndRefuseTheRest) {
         std::vector<int> aceitos;
         const char* erro;
     } casos[] = {
-        {"DAV", [](int n) { return TImpressorDAVPedidoFactory::CriarImpressor(n, nullptr); }, {0, 1, 2},
+        {"DAV",
+         [](int n) { return TImpressorDAVPedidoFactory::CriarImpressor(n, nullptr); },
+         {0, 1, 2},
          "Modelo de DAV não suportado"},
-        {"pré-venda", [](int n) { return TImpressorPreVendaFactory::CriarImpressor(n, nullptr); }, {0, 1, 2},
+        {"pré-venda",
+         [](int n) { return TImpressorPreVendaFactory::CriarImpressor(n, nullptr); },
+         {0, 1, 2},
          "Modelo de pré-venda não suportado"},
-        {"orçamento", [](int n) { return TImpressorDAVOrcamentoFactory::CriarImpressor(n, nullptr); },
-         {0, 2, 3, 5, 6}, "Modelo de Orçamento não suportado"},
-        {"OS", [](int n) { return TImpressorDAVOSFactory::CriarImpressor(n, nullptr); }, {0},
+        {"orçamento",
+         [](int n) { return TImpressorDAVOrcamentoFactory::CriarImpressor(n, nullptr); },
+         {0, 2, 3, 5, 6},
+         "Modelo de Orçamento não suportado"},
+        {"OS",
+         [](int n) { return TImpressorDAVOSFactory::CriarImpressor(n, nullptr); },
+         {0},
          "Modelo de ordem de serviço não suportado"},
     };
     for (const auto& c : casos) {
@@ -101,17 +109,28 @@ TEST_F(ImpressorTest, FactoriesChooseTheModelByNumberAndRefuseTheRest) {
 }
 
 TEST_F(ImpressorTest, FactoriesMakeTheModelsOfTheTable) {
-    EXPECT_NE(dynamic_cast<TModeloImpressaoPedidoPadrao*>(TImpressorDAVPedidoFactory::CriarImpressor(0, nullptr).get()), nullptr);
+    EXPECT_NE(dynamic_cast<TModeloImpressaoPedidoPadrao*>(TImpressorDAVPedidoFactory::CriarImpressor(0, nullptr).get()),
+              nullptr);
     EXPECT_NE(dynamic_cast<TModeloDAVPedidoA5*>(TImpressorDAVPedidoFactory::CriarImpressor(1, nullptr).get()), nullptr);
-    EXPECT_NE(dynamic_cast<TModeloDAVBobinaTermica*>(TImpressorDAVPedidoFactory::CriarImpressor(2, nullptr).get()), nullptr);
-    EXPECT_NE(dynamic_cast<TModeloPreVendaPadrao*>(TImpressorPreVendaFactory::CriarImpressor(0, nullptr).get()), nullptr);
+    EXPECT_NE(dynamic_cast<TModeloDAVBobinaTermica*>(TImpressorDAVPedidoFactory::CriarImpressor(2, nullptr).get()),
+              nullptr);
+    EXPECT_NE(dynamic_cast<TModeloPreVendaPadrao*>(TImpressorPreVendaFactory::CriarImpressor(0, nullptr).get()),
+              nullptr);
     EXPECT_NE(dynamic_cast<TModeloPreVendaA5*>(TImpressorPreVendaFactory::CriarImpressor(1, nullptr).get()), nullptr);
-    EXPECT_NE(dynamic_cast<TModeloPreVendaBobinaTermica*>(TImpressorPreVendaFactory::CriarImpressor(2, nullptr).get()), nullptr);
-    EXPECT_NE(dynamic_cast<TModeloDAVOrcamentoPadrao*>(TImpressorDAVOrcamentoFactory::CriarImpressor(0, nullptr).get()), nullptr);
-    EXPECT_NE(dynamic_cast<TModeloDAVOrcamentoA5*>(TImpressorDAVOrcamentoFactory::CriarImpressor(2, nullptr).get()), nullptr);
-    EXPECT_NE(dynamic_cast<TModeloDAVOrcamentoPelmar*>(TImpressorDAVOrcamentoFactory::CriarImpressor(3, nullptr).get()), nullptr);
-    EXPECT_NE(dynamic_cast<TModeloDAVOrcamentoMarevista*>(TImpressorDAVOrcamentoFactory::CriarImpressor(5, nullptr).get()), nullptr);
-    EXPECT_NE(dynamic_cast<TModeloDAVOrcamentoBobinaTermica*>(TImpressorDAVOrcamentoFactory::CriarImpressor(6, nullptr).get()), nullptr);
+    EXPECT_NE(dynamic_cast<TModeloPreVendaBobinaTermica*>(TImpressorPreVendaFactory::CriarImpressor(2, nullptr).get()),
+              nullptr);
+    EXPECT_NE(dynamic_cast<TModeloDAVOrcamentoPadrao*>(TImpressorDAVOrcamentoFactory::CriarImpressor(0, nullptr).get()),
+              nullptr);
+    EXPECT_NE(dynamic_cast<TModeloDAVOrcamentoA5*>(TImpressorDAVOrcamentoFactory::CriarImpressor(2, nullptr).get()),
+              nullptr);
+    EXPECT_NE(dynamic_cast<TModeloDAVOrcamentoPelmar*>(TImpressorDAVOrcamentoFactory::CriarImpressor(3, nullptr).get()),
+              nullptr);
+    EXPECT_NE(
+        dynamic_cast<TModeloDAVOrcamentoMarevista*>(TImpressorDAVOrcamentoFactory::CriarImpressor(5, nullptr).get()),
+        nullptr);
+    EXPECT_NE(dynamic_cast<TModeloDAVOrcamentoBobinaTermica*>(
+                  TImpressorDAVOrcamentoFactory::CriarImpressor(6, nullptr).get()),
+              nullptr);
     EXPECT_NE(dynamic_cast<TModeloDAVOSA5*>(TImpressorDAVOSFactory::CriarImpressor(0, nullptr).get()), nullptr);
 }
 
@@ -119,7 +138,8 @@ TEST_F(ImpressorTest, PrintLoopRunsTheStepsInOrder) {
     std::vector<std::string> passos;
     ModeloRegistrado m(passos);
     m.Imprimir(true, false, "x.pdf");
-    EXPECT_EQ(passos, (std::vector<std::string>{"Iniciar", "Preparar", "Documento v- x.pdf", "Restaurar", "Finalizar"}));
+    EXPECT_EQ(passos,
+              (std::vector<std::string>{"Iniciar", "Preparar", "Documento v- x.pdf", "Restaurar", "Finalizar"}));
 }
 
 TEST_F(ImpressorTest, AnErrorInTheModelCancelsOnceAndReachesTheCaller) {
@@ -153,7 +173,7 @@ TEST_F(ImpressorTest, NoPrinterAnsweredNoEndsSilentlyWithoutPrinting) {
 
 TEST_F(ImpressorTest, NoPrinterIsNoQuestionForAPdf) {
     impressoras_->vaziasAte = 100;
-    ui::test::ScriptedDialogs dialogos;   // any prompt fails the test
+    ui::test::ScriptedDialogs dialogos;  // any prompt fails the test
     std::vector<std::string> passos;
     ModeloRegistrado m(passos, false, true);
     m.Imprimir(false, true, "a.pdf");

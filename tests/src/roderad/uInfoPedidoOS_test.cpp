@@ -142,8 +142,8 @@ TEST(InfoPedidoOS, CombustivelCoresEOrdenacao) {
     struct {
         const char* codigo;
         const char* descricao;
-    } combustiveis[] = {{"A", "Álcool"}, {"G", "Gasolina"}, {"D", "Diesel"}, {"N", "GNV"},
-                        {"F", "TotalFlex"}, {"X", "Outro"},  {"", "Outro"}};
+    } combustiveis[] = {{"A", "Álcool"},    {"G", "Gasolina"}, {"D", "Diesel"}, {"N", "GNV"},
+                        {"F", "TotalFlex"}, {"X", "Outro"},    {"", "Outro"}};
     for (const auto& c : combustiveis) {
         SCOPED_TRACE(c.codigo);
         EXPECT_EQ(DescricaoCombustivel(c.codigo), c.descricao);

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorTeste.h"
-#include "uExceptions.h"
+#include "ov_api/uExceptions.h"
 
 namespace roderad::teste {
 namespace {
@@ -41,8 +41,9 @@ TEST(ItensEmLotePedido, QuantityInTheStockUnit) {
         const char* unidade;
         double qtde, esperado;
     };
-    for (const Caso& c : {Caso{"factor 12", 29, "DZ", 30, 2.5}, Caso{"rounded to 3 decimals", 29, "DZ", 1, 0.083},
-                          Caso{"no conversion row", 29, "CX", 30, 30}, Caso{"other personalization", 4, "DZ", 30, 30}}) {
+    for (const Caso& c :
+         {Caso{"factor 12", 29, "DZ", 30, 2.5}, Caso{"rounded to 3 decimals", 29, "DZ", 1, 0.083},
+          Caso{"no conversion row", 29, "CX", 30, 30}, Caso{"other personalization", 4, "DZ", 30, 30}}) {
         SCOPED_TRACE(c.nome);
         EXPECT_DOUBLE_EQ(QuantidadeNaUnidadeEstoque(c.personalizacao, fator, "1001", c.unidade, c.qtde), c.esperado);
     }

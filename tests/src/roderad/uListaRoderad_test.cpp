@@ -2,9 +2,9 @@
 // filters (bound values), the supervisor's password for other statuses, what
 // opening a row checks and logs, cancelling and reversing from the list; and
 // the list window choosing a row.
+#include "roderad/uListaRoderad.h"
 #include "PedidosTelaTeste.h"
 #include "roderad/fmListaRoderad.h"
-#include "roderad/uListaRoderad.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <QTableView>
 #include <set>
 
-#include "dmBaseRoderad.h"
+#include "brevanto/dmBaseRoderad.h"
+#include "ov_api/uExceptions.h"
 #include "support/ui/ScriptedDialogService.h"
-#include "uExceptions.h"
 
 namespace roderad {
 namespace {
@@ -78,7 +78,7 @@ public:
     TLinhaLista Linha(TListaRoderad& lista, int id) {
         TFiltroLista f;
         f.campo = TCampoFiltro::Numero;
-        f.numero = id;   // numbers are the ids in this fixture
+        f.numero = id;  // numbers are the ids in this fixture
         for (const TLinhaLista& l : lista.Pesquisar(f))
             if (l.id == id) return l;
         ADD_FAILURE() << "order " << id << " not listed";
@@ -107,7 +107,10 @@ TEST_F(ListaRoderadTest, WhoSeesWhichOrders) {
         {"DAVs open or in analysis of the user's salesperson", 'V', {}, 1, {aberto, analise}},
         {"other salespeople's too", 'V', {"PED_OUTROS_VEND"}, 1, {aberto, analise, outroVendedor}},
         {"every status", 'V', {"P_VER_TODOS_F11"}, 1, {aberto, analise, cancelado, finalizado}},
-        {"everything of the type", 'V', {"P_VER_TODOS_F11", "PED_OUTROS_VEND"}, 1,
+        {"everything of the type",
+         'V',
+         {"P_VER_TODOS_F11", "PED_OUTROS_VEND"},
+         1,
          {aberto, analise, cancelado, finalizado, outroVendedor}},
         {"a user without a salesperson sees nothing", 'V', {}, std::nullopt, {}},
         {"pre-sales", 'P', {}, 1, {preVenda}},
@@ -125,7 +128,8 @@ TEST_F(ListaRoderadTest, WhoSeesWhichOrders) {
 TEST_F(ListaRoderadTest, FiltersBindWhatWasTyped) {
     autorizacoes->direitos = {"P_VER_TODOS_F11", "PED_OUTROS_VEND"};
     const int a = Pedido("V", "A"), b = Pedido("V", "B");
-    ExecutarFora(rtl::Format("update roderad set nomecliente = 'D''AVILA SOUZA', observacao = 'ENTREGAR CEDO' where id = %d", a));
+    ExecutarFora(rtl::Format(
+        "update roderad set nomecliente = 'D''AVILA SOUZA', observacao = 'ENTREGAR CEDO' where id = %d", a));
     TListaRoderad lista('V', ambiente);
     TFiltroLista f;
     f.campo = TCampoFiltro::Nome;
@@ -137,7 +141,7 @@ TEST_F(ListaRoderadTest, FiltersBindWhatWasTyped) {
     f.observacao = "entregar";
     EXPECT_EQ(Listados(lista, f), std::set<int>{a});
     f.campo = TCampoFiltro::Status;
-    f.status = 2;   // "Baixado"
+    f.status = 2;  // "Baixado"
     EXPECT_EQ(Listados(lista, f), std::set<int>{b});
     f.campo = TCampoFiltro::Numero;
     f.numero = b;
@@ -156,7 +160,7 @@ TEST_F(ListaRoderadTest, AnotherStatusNeedsTheSupervisorsPasswordAndWidensOnlyTh
     EXPECT_FALSE(lista.VerTodos());
     TFiltroLista f;
     f.campo = TCampoFiltro::Status;
-    f.status = 3;   // "Cancelado"
+    f.status = 3;  // "Cancelado"
     // Refused: "Acesso negado" and the list stays limited.
     try {
         lista.Pesquisar(f);
@@ -166,7 +170,7 @@ TEST_F(ListaRoderadTest, AnotherStatusNeedsTheSupervisorsPasswordAndWidensOnlyTh
     }
     EXPECT_FALSE(lista.VerTodos());
     autorizacoes->senhaSupervisor = "SUPERVISOR";
-    EXPECT_EQ(Listados(lista, f), std::set<int>{aberto});   // this search: still "A" and "I"
+    EXPECT_EQ(Listados(lista, f), std::set<int>{aberto});  // this search: still "A" and "I"
     EXPECT_TRUE(lista.VerTodos());
     EXPECT_EQ(Listados(lista, f), std::set<int>{cancelado});
     f.status = 0;
@@ -185,12 +189,12 @@ TEST_F(ListaRoderadTest, OpeningChecksTheStatusReadAgainAndTheViewingRight) {
     struct Caso {
         const char* nome;
         std::string statusListado;
-        std::string statusAgora;   // changed at another station after the list was read
+        std::string statusAgora;  // changed at another station after the list was read
         bool somenteLeitura;
         std::set<std::string> direitos;
         bool concede;
-        std::string erro;        // "" : opened
-        std::string log;         // the authorisation's log line
+        std::string erro;  // "" : opened
+        std::string log;   // the authorisation's log line
         bool atualiza;
     };
     const std::vector<Caso> casos = {
@@ -199,17 +203,32 @@ TEST_F(ListaRoderadTest, OpeningChecksTheStatusReadAgainAndTheViewingRight) {
         {"settled: no check", "B", "B", false, {}, false, "", "", false},
         {"open with the viewing right", "A", "A", false, {"P_VISUAL_DAV"}, false, "", "", false},
         {"open, refused", "A", "A", true, {}, false, "Acesso negado!", "", false},
-        {"open, authorised", "A", "A", false, {}, true, "",
-         "Autorizado abertura para edição (" + sigla + ") por 005-SUPERVISOR. Nº DAV = %.10d", false},
-        {"finalised read-only, authorised", "P", "P", true, {}, true, "",
-         "Autorizado abertura para visualização (" + sigla + ") por 005-SUPERVISOR. Nº = %.10d", false},
+        {"open, authorised",
+         "A",
+         "A",
+         false,
+         {},
+         true,
+         "",
+         "Autorizado abertura para edição (" + sigla + ") por 005-SUPERVISOR. Nº DAV = %.10d",
+         false},
+        {"finalised read-only, authorised",
+         "P",
+         "P",
+         true,
+         {},
+         true,
+         "",
+         "Autorizado abertura para visualização (" + sigla + ") por 005-SUPERVISOR. Nº = %.10d",
+         false},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         const int id = Pedido("V", caso.statusListado);
         autorizacoes->direitos = {"P_VER_TODOS_F11", "PED_OUTROS_VEND"};
         autorizacoes->direitos.insert(caso.direitos.begin(), caso.direitos.end());
-        autorizacoes->resposta = caso.concede ? std::optional<TAutorizacao>(TAutorizacao{5, "SUPERVISOR"}) : std::nullopt;
+        autorizacoes->resposta =
+            caso.concede ? std::optional<TAutorizacao>(TAutorizacao{5, "SUPERVISOR"}) : std::nullopt;
         logs.clear();
         TListaRoderad lista('V', ambiente);
         const TLinhaLista linha = Linha(lista, id);
@@ -229,8 +248,10 @@ TEST_F(ListaRoderadTest, OpeningChecksTheStatusReadAgainAndTheViewingRight) {
             EXPECT_EQ(lista.IdSelecionado(), 0);
         }
         EXPECT_EQ(atualizou, caso.atualiza);
-        if (caso.log.empty()) EXPECT_TRUE(logs.empty());
-        else EXPECT_EQ(logs, std::vector<std::string>{rtl::Format(caso.log, id)});
+        if (caso.log.empty())
+            EXPECT_TRUE(logs.empty());
+        else
+            EXPECT_EQ(logs, std::vector<std::string>{rtl::Format(caso.log, id)});
     }
 }
 
@@ -326,7 +347,7 @@ TEST_F(ListaRoderadTest, ReversingACancelledOrderAsksAndNeedsTheRight) {
     {
         ui::test::ScriptedDialogs dialogos;
         dialogos.ExpectMessage(ui::MsgIcon::Warning, "Estornar", "Confirma o estorno do pedido?", ui::mrYes);
-        EXPECT_THROW(lista.Estornar(Linha(lista, id)), core::EValidationError);   // no right, refused
+        EXPECT_THROW(lista.Estornar(Linha(lista, id)), core::EValidationError);  // no right, refused
     }
     EXPECT_EQ(Status(id), "C");
     autorizacoes->direitos.insert("P_ESTO_PEDI");
@@ -355,9 +376,9 @@ TEST_F(ListaRoderadTest, TheWindowListsChoosesAndReturnsTheRow) {
     w.SelecionarLinha(linha);
     EXPECT_TRUE(w.btnEditar->isEnabled());
     EXPECT_FALSE(w.btnEstornar->isEnabled());
-    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty()) {
+    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty()) {
         w.show();
-        w.grab().save(pasta + "/TfrmListaRoderad.png");
+        w.grab().save(capturas + "/TfrmListaRoderad.png");
         w.hide();
     }
     w.actAbrirExecute();

@@ -1,13 +1,13 @@
 // Merging waiting orders: the price choice for a product at different prices,
 // the orders the merge may take, and the automatic cancellation of a merged
 // order, also with two stations merging the same order at once.
-#include "PedidosTelaTeste.h"
 #include "roderad/uMesclagemPedidos.h"
+#include "PedidosTelaTeste.h"
 
 #include <gtest/gtest.h>
 
 #include "db/Firebird.h"
-#include "uExceptions.h"
+#include "ov_api/uExceptions.h"
 
 namespace roderad {
 namespace {
@@ -30,8 +30,9 @@ TEST(MesclagemPedidos, PriceChoiceForAProductAtDifferentPrices) {
         TTipoPrecoMesclagem tipo;
         double preco;
     };
-    for (const Caso& c : {Caso{"lowest", TTipoPrecoMesclagem::Menor, 10.00}, Caso{"highest", TTipoPrecoMesclagem::Maior, 12.00},
-                          Caso{"mean, truncated", TTipoPrecoMesclagem::Media, 10.66}}) {
+    for (const Caso& c :
+         {Caso{"lowest", TTipoPrecoMesclagem::Menor, 10.00}, Caso{"highest", TTipoPrecoMesclagem::Maior, 12.00},
+          Caso{"mean, truncated", TTipoPrecoMesclagem::Media, 10.66}}) {
         SCOPED_TRACE(c.nome);
         TMesclagemPedidos m(c.tipo);
         m.AdicionarItem(1, Item("P0002", 2, 10.00));
@@ -86,8 +87,8 @@ TEST_F(MesclagemTest, TheWizardOffersTheCustomersWaitingOrdersThatAreNotMergesTh
     EXPECT_EQ(ids, (std::vector<int>{dav, pv}));
     (void)aberto;
     (void)orcamento;
-    EXPECT_TRUE(PesquisarPedidosAUnificar(Banco(), Tx(), 2, rtl::EncodeDate(2024, 3, 6), rtl::EncodeDate(2024, 3, 9))
-                    .empty());
+    EXPECT_TRUE(
+        PesquisarPedidosAUnificar(Banco(), Tx(), 2, rtl::EncodeDate(2024, 3, 6), rtl::EncodeDate(2024, 3, 9)).empty());
 }
 
 TEST_F(MesclagemTest, ItemsAreReadWithoutTheCancelledOnes) {
@@ -101,7 +102,8 @@ TEST_F(MesclagemTest, ItemsAreReadWithoutTheCancelledOnes) {
     EXPECT_EQ(itens[0].produto, "P0010");
     EXPECT_DOUBLE_EQ(itens[0].qtde, 3);
     EXPECT_NEAR(itens[0].valorUnit, 10.66, 1e-9);
-    EXPECT_EQ(m.PedidosVinculados(), (std::vector<std::int32_t>{a, b})) << "an order with only cancelled items is not linked";
+    EXPECT_EQ(m.PedidosVinculados(), (std::vector<std::int32_t>{a, b}))
+        << "an order with only cancelled items is not linked";
 }
 
 TEST_F(MesclagemTest, AMergedOrderIsCancelledOnceAndLogged) {
@@ -115,8 +117,8 @@ TEST_F(MesclagemTest, AMergedOrderIsCancelledOnceAndLogged) {
     Tx().CommitRetaining();
     EXPECT_EQ(Status(orig), "C");
     EXPECT_EQ(reservas, std::vector<int>{orig});
-    EXPECT_EQ(logs, std::vector<std::string>{
-                        rtl::Format("6 Pedido Nº %.10d Cancelado automaticamente pelo pedido unificado Nº 000077 ", orig)});
+    EXPECT_EQ(logs, std::vector<std::string>{rtl::Format(
+                        "6 Pedido Nº %.10d Cancelado automaticamente pelo pedido unificado Nº 000077 ", orig)});
     // A later save of the same merging order changes nothing.
     CancelarPedidoUnificado(Banco(), Tx(), orig, novo, 77, res, log);
     EXPECT_EQ(logs.size(), 1u);

@@ -7,12 +7,12 @@
 #include <sstream>
 
 #include "PedidoDocumentoTeste.h"
+#include "brevanto/uConfig.h"
+#include "ov_api/uBundle.h"
+#include "roderad/uPosPrinterModelos.h"
+#include "roderad/uPrintingDevice.h"
 #include "rtl/StringList.h"
 #include "support/ui/QtTestApp.h"
-#include "uBundle.h"
-#include "uConfig.h"
-#include "uPosPrinterModelos.h"
-#include "uPrintingDevice.h"
 
 #include <QTemporaryDir>
 
@@ -24,7 +24,8 @@ using test::TPedidoMemoria;
 // A thermal DAV whose printer is a file (and whose copy count the test sets).
 class TModeloArquivo : public TModeloDAVBobinaTermica {
 public:
-    TModeloArquivo(IPedido* p, std::string arquivo, int vias) : TModeloDAVBobinaTermica(p), arquivo_(std::move(arquivo)), vias_(vias) {}
+    TModeloArquivo(IPedido* p, std::string arquivo, int vias)
+        : TModeloDAVBobinaTermica(p), arquivo_(std::move(arquivo)), vias_(vias) {}
     std::shared_ptr<core::IConfiguration> ObterConfiguracao() override {
         auto c = TModeloDAVBobinaTermica::ObterConfiguracao();
         c->SetString("device.type", "FILE");
@@ -225,7 +226,7 @@ TEST_F(BobinaTermicaTest, CustomerNotFoundPrintsTheTypedNameAndCustomerAddressIs
     EXPECT_EQ(texto.find("Endereço"), std::string::npos);
 
     p.clienteId = 8;
-    p.enderecoEntregaId = 12345;   // no longer exists: the customer's own address
+    p.enderecoEntregaId = 12345;  // no longer exists: the customer's own address
     texto = m.MontarTexto(*Config());
     EXPECT_NE(texto.find("\r\n<ae>000008 - JOSE DA SILVA\r\n<ae>CPF: 123.456.789-09, RG: 2002\r\n"
                          "<ae>Endereço: RUA A, 0, CAUCAIA, CE\r\n"),
@@ -240,13 +241,20 @@ TEST_F(BobinaTermicaTest, ObservationAndConditionsWrapAndFeedsAndCutterFollow) {
     TModeloDAVBobinaTermica m(&p);
     const auto linhas = Linhas(m.MontarTexto(*Config(2, true)));
     const std::string sep = "<ae>" + std::string(56, '-');
-    const std::vector<std::string> fim = {
-        sep, "<ac><fa><n>OBSERVACOES    <fb><c>", sep, "<ae>" + std::string(40, 'a') + std::string(11, ' '),
-        std::string(40, 'b'), sep, "<ac><fa><n>CONDICOES DE COMERCIALIZACAO    <fb><c>", sep,
-        "<ae>PAGAMENTO EM 30 DIAS", "", "", "<gui>"};
+    const std::vector<std::string> fim = {sep,
+                                          "<ac><fa><n>OBSERVACOES    <fb><c>",
+                                          sep,
+                                          "<ae>" + std::string(40, 'a') + std::string(11, ' '),
+                                          std::string(40, 'b'),
+                                          sep,
+                                          "<ac><fa><n>CONDICOES DE COMERCIALIZACAO    <fb><c>",
+                                          sep,
+                                          "<ae>PAGAMENTO EM 30 DIAS",
+                                          "",
+                                          "",
+                                          "<gui>"};
     ASSERT_GE(linhas.size(), fim.size());
-    for (std::size_t i = 0; i < fim.size(); ++i)
-        EXPECT_EQ(linhas[linhas.size() - fim.size() + i], fim[i]) << i;
+    for (std::size_t i = 0; i < fim.size(); ++i) EXPECT_EQ(linhas[linhas.size() - fim.size() + i], fim[i]) << i;
 }
 
 TEST_F(BobinaTermicaTest, ReceivingCodeFollowsTheTextsWhenGoodsCheckingIsUsed) {
@@ -260,16 +268,28 @@ TEST_F(BobinaTermicaTest, ReceivingCodeFollowsTheTextsWhenGoodsCheckingIsUsed) {
         bool observacao, condicoes;
         std::vector<std::string> fim;
     } casos[] = {
-        {"DAV com os dois textos", "V", true, true,
+        {"DAV com os dois textos",
+         "V",
+         true,
+         true,
          {"<ae>COND", sep, "<ae><fa><n>   CODIGO DE RECEBIMENTO DAS MERCADORIAS<fb><c>", sep,
           "<ac><code128 cs=\"A\" h=70>DAV0000000123</code128>", "<ac><fa><n>DAV0000000123<c>"}},
-        {"pré-venda só com a observação", "P", true, false,
+        {"pré-venda só com a observação",
+         "P",
+         true,
+         false,
          {"<ae>OBS", "<ae><fa><n>   CODIGO DE RECEBIMENTO DAS MERCADORIAS<fb><c>", sep,
           "<ac><code128 cs=\"A\" h=70>PV0000000123</code128>", "<ac><fa><n>PV0000000123<c>"}},
-        {"ordem de serviço", "R", false, false,
+        {"ordem de serviço",
+         "R",
+         false,
+         false,
          {sep, "<ae><fa><n>   CODIGO DE RECEBIMENTO DAS MERCADORIAS<fb><c>", sep,
           "<ac><code128 cs=\"A\" h=70>SOS0000000123</code128>", "<ac><fa><n>OS0000000123<c>"}},
-        {"orçamento: sem código", "O", false, false,
+        {"orçamento: sem código",
+         "O",
+         false,
+         false,
          {sep, "<ae><fa><n>   CODIGO DE RECEBIMENTO DAS MERCADORIAS<fb><c>", sep}},
     };
     for (const auto& c : casos) {
@@ -295,7 +315,8 @@ TEST_F(BobinaTermicaTest, AddressLineJoinsTheNonBlankParts) {
         const char* nome;
         std::string e, b, c, uf, cep, ref, esperado;
     } casos[] = {
-        {"tudo", " RUA X, 10 ", " CENTRO ", " CRATO ", "CE", "63100000", " IGREJA ", "RUA X, 10, CENTRO, CRATO, CE (IGREJA)"},
+        {"tudo", " RUA X, 10 ", " CENTRO ", " CRATO ", "CE", "63100000", " IGREJA ",
+         "RUA X, 10, CENTRO, CRATO, CE (IGREJA)"},
         {"sem bairro nem referência", "RUA X", "  ", "CRATO", "CE", "", "", "RUA X, CRATO, CE"},
         {"vazio", "", "", "", " ", "1", "", ""},
         {"só a referência", "", "", "", "", "", "POSTO", " (POSTO)"},

@@ -9,15 +9,15 @@
 #include <string>
 
 #include "PedidoDocumentoTeste.h"
+#include "brevanto/uConstantes.h"
+#include "brevanto/uLocalConfig.h"
 #include "devices/Printers.h"
-#include "report/QuickRep.h"
-#include "qrDAVBase.h"
+#include "ov_api/uBundle.h"
 #include "report/Painter.h"
+#include "report/QuickRep.h"
+#include "roderad/qrDAVBase.h"
+#include "roderad/uRoderadConfig.h"
 #include "support/ui/QtTestApp.h"
-#include "uBundle.h"
-#include "uConstantes.h"
-#include "uLocalConfig.h"
-#include "uRoderadConfig.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
@@ -31,8 +31,8 @@ using test::TPedidoMemoria;
 template <class TModelo>
 class Modelo : public TModelo {
 public:
-    using TModelo::TModelo;
     using TModelo::ImprimirDocumento;
+    using TModelo::TModelo;
 };
 
 std::string Executar(const std::string& comando) {
@@ -55,7 +55,8 @@ std::vector<std::string> Textos(const report::TPageModel& m, int pagina, const s
     return r;
 }
 
-std::string Texto(const report::TPageModel& m, const std::string& controle, const std::string& banda = "qrbDadosPedido") {
+std::string Texto(const report::TPageModel& m, const std::string& controle,
+                  const std::string& banda = "qrbDadosPedido") {
     const auto t = Textos(m, 1, banda, controle);
     return t.empty() ? "<nada>" : t.front();
 }
@@ -243,13 +244,13 @@ TEST_F(ModelosPaginaTest, InstalmentMemoOfFullPageAndA5) {
     {
         Modelo<TModeloImpressaoPedidoPadrao> m(&p);
         auto r = m.MontarRelatorio();
-        EXPECT_EQ(r->qrmParcelas->Lines,
-                  (std::vector<std::string>{"Desdobramento de Parcelas", "",
-                                            "Parcelas          Tipo      Emissao    Vencimento  Valor Titulo",
-                                            std::string(63, '-'),
-                                            "P0000000123/A     BOLETO    04/05/2026 10/06/2026      1.234,50",
-                                            "P0000000123/B     BOLETO    04/05/2026 10/07/2026         20,00",
-                                            "P0000000123/C     BOLETO    04/05/2026 10/08/2026    345.678,90"}));
+        EXPECT_EQ(
+            r->qrmParcelas->Lines,
+            (std::vector<std::string>{
+                "Desdobramento de Parcelas", "", "Parcelas          Tipo      Emissao    Vencimento  Valor Titulo",
+                std::string(63, '-'), "P0000000123/A     BOLETO    04/05/2026 10/06/2026      1.234,50",
+                "P0000000123/B     BOLETO    04/05/2026 10/07/2026         20,00",
+                "P0000000123/C     BOLETO    04/05/2026 10/08/2026    345.678,90"}));
     }
     {
         Modelo<TModeloPreVendaA5> m(&p);
@@ -293,8 +294,10 @@ TEST_F(ModelosPaginaTest, QuoteIdentifierLayoutsGiveTheDescriptionTheFreedRoom) 
         auto* anterior = r->Controle("qrdbCodSubst");
         EXPECT_NEAR(d->Left, anterior->Right() + 5, 0.01);
         EXPECT_NEAR(r->Controle("qrlTitDescricao")->Left, d->Left, 0.01);
-        if (larguraPadrao == 0) larguraPadrao = d->Width;
-        else EXPECT_GT(d->Width, larguraPadrao);
+        if (larguraPadrao == 0)
+            larguraPadrao = d->Width;
+        else
+            EXPECT_GT(d->Width, larguraPadrao);
     }
 }
 
@@ -353,8 +356,9 @@ TEST_F(ModelosPaginaTest, FooterBandIsAsHighAsTheStoredPicture) {
 }
 
 TEST_F(ModelosPaginaTest, AStoredBlobThatIsNoPicturePrintsWithout) {
-    ExecutarFora("update or insert into RODERAD_CONFIG (ACODEMP, IMAGEM_RODAPE_DAV) values ('01', 'lixo') "
-                 "matching (ACODEMP)");
+    ExecutarFora(
+        "update or insert into RODERAD_CONFIG (ACODEMP, IMAGEM_RODAPE_DAV) values ('01', 'lixo') "
+        "matching (ACODEMP)");
     auto p = Pedido();
     Modelo<TModeloImpressaoPedidoPadrao> m(&p);
     auto r = m.MontarRelatorio();

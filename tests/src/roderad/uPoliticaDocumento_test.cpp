@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "uExceptions.h"
+#include "ov_api/uExceptions.h"
 
 namespace roderad {
 namespace {
@@ -17,12 +17,11 @@ TEST(PoliticaDocumento, UmaPorTipo) {
     } casos[] = {
         {"V", "Lançamento de DAV (Documento Auxiliar de Venda)", "ult_pedido_venda", "PEDIDO", -1, false, true, true,
          true, true, true, true, 2},
-        {"P", "Lançamento de Pré-venda", "ult_pre_venda", "PEDIDO", 0xF2FCE9, false, true, true, true, true, true,
-         true, 2},
+        {"P", "Lançamento de Pré-venda", "ult_pre_venda", "PEDIDO", 0xF2FCE9, false, true, true, true, true, true, true,
+         2},
         {"O", "Lançamento de Orçamento", "ult_pedido_orcamento", "ORÇAMENTO", 0xE9F0F8, true, true, true, true, true,
          true, true, 2},
-        {"S", "", "ult_pedido_os", "PEDIDO", 0xBDDBB9, false, true, true, false, true,
-         false, false, 2},
+        {"S", "", "ult_pedido_os", "PEDIDO", 0xBDDBB9, false, true, true, false, true, false, false, 2},
         {"T", "Lançamento de DAT (Documento Auxiliar de Transferência)", "ult_dat", "PEDIDO", 0xC9DACE, false, false,
          false, true, false, true, true, 4},
     };

@@ -1,5 +1,5 @@
 // The print entry: settings bundle -> device and model -> bytes, end to end.
-#include "uPosPrinterModelos.h"
+#include "roderad/uPosPrinterModelos.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,13 @@
 #include <sstream>
 
 #include "PosPrinterTestSupport.h"
+#include "brevanto/uLocalConfig.h"
 #include "devices/OutputFile.h"
 #include "devices/Printers.h"
+#include "ov_api/uBundle.h"
+#include "ov_api/uExceptions.h"
+#include "roderad/uPrintingDevice.h"
 #include "support/devices/FakeCupsQueue.h"
-#include "uBundle.h"
-#include "uExceptions.h"
-#include "uLocalConfig.h"
-#include "uPrintingDevice.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ TEST_F(ImprimirTexto, EachModelEndToEndToAFile) {
         {"daruma", H("1B 40 1B 6A 31") + "Ol" + H("E1 1B 45") + "x" + H("1B 46")},
         {"BEMATECH", H("1D F9 20 00 1B 40 1B 61 31") + "Ol" + H("E1 1B 45") + "x" + H("1B 46")},
         {"Nitere", H("1B 40 1B 61 31") + "Ol" + H("E1 1B 45 31") + "x" + H("1B 45 30")},
-        {"", H("1B 40 1B 6A 31") + "Ol" + H("E1 1B 45") + "x" + H("1B 46")},   // DARUMA by default
+        {"", H("1B 40 1B 6A 31") + "Ol" + H("E1 1B 45") + "x" + H("1B 46")},  // DARUMA by default
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.modelo);
@@ -96,7 +96,7 @@ TEST_F(ImprimirTexto, AnUnknownModelRaisesAfterOpeningAndClosesTheDevice) {
     } catch (const core::EArgumentoInvalido& e) {
         EXPECT_STREQ(e.what(), "Modelo de impressora inválido");
     }
-    EXPECT_EQ(LerArquivo(arquivo_), "");   // opened (created), nothing written
+    EXPECT_EQ(LerArquivo(arquivo_), "");  // opened (created), nothing written
     EXPECT_TRUE(ArquivoLivre());
 }
 

@@ -1,5 +1,5 @@
 // The tag markup: tagged texts and the bytes each model makes of them.
-#include "uPosPrinter.h"
+#include "roderad/uPosPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 
 #include "PosPrinterTestSupport.h"
 #include "devices/OutputFile.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uLogger.h"
+#include "roderad/uPosPrinterModelos.h"
 #include "rtl/Exceptions.h"
-#include "uExceptions.h"
-#include "uLogger.h"
-#include "uPosPrinterModelos.h"
 
 namespace {
 
@@ -97,8 +97,8 @@ TEST(PosPrinterTags, TaggedTextGivesTheModelsBytes) {
          H("1D 28 6B 04 00 31 41 32 00 1D 28 6B 03 00 31 43 04 1D 28 6B 03 00 31 45 30 1D 28 6B 06 00 31 50 30") +
              "<n>" + H("1D 28 6B 03 00 31 51 30 0C")},
         {"qrcode attributes", ELGIN, "<qrcode m=1 ms=6 ecl=3>A</qrcode>",
-         H("1D 28 6B 04 00 31 41 31 00 1D 28 6B 03 00 31 43 06 1D 28 6B 03 00 31 45 33 1D 28 6B 04 00 31 50 30") +
-             "A" + H("1D 28 6B 03 00 31 51 30 0C")},
+         H("1D 28 6B 04 00 31 41 31 00 1D 28 6B 03 00 31 43 06 1D 28 6B 03 00 31 45 33 1D 28 6B 04 00 31 50 30") + "A" +
+             H("1D 28 6B 03 00 31 51 30 0C")},
         {"picture element with attributes", ELGIN, "<im x=1>a.bmp</im>", "<im x=1>a.bmp</im>"},
 
         {"DARUMA centre", DARUMA, "<ac>", H("1B 6A 31")},
@@ -119,8 +119,7 @@ TEST(PosPrinterTags, TaggedTextGivesTheModelsBytes) {
          H("1D 68 32 1D 77 02 1D 48 00 1D 66 01 1D 6B 84 00 00 1D 48 00 1D 6B 45 04") + "*AB*" + H("00")},
         {"BEMATECH code tables", BEMATECH, "<set cp=\"utf-8\"><set cp=\"pc864\"><set cp=\"wpc1252\">",
          H("1D F9 07 08 1D F9 07 16 1D F9 07 00")},
-        {"BEMATECH QR of 26 bytes at level L takes version 2", BEMATECH,
-         "<qrcode>ABCDEFGHIJKLMNOPQRSTUVWXYZ</qrcode>",
+        {"BEMATECH QR of 26 bytes at level L takes version 2", BEMATECH, "<qrcode>ABCDEFGHIJKLMNOPQRSTUVWXYZ</qrcode>",
          H("1D 6B 51 00 08 02 01 1A 00") + "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
         {"BEMATECH QR of 25 bytes at level L takes version 1", BEMATECH,
          "<qrcode ecl=0 ms=3>ABCDEFGHIJKLMNOPQRSTUVWXY</qrcode>",
@@ -162,10 +161,12 @@ struct CasoErro {
 
 TEST(PosPrinterTags, MarkupErrorsRaiseBeforeAnyByteIsSent) {
     const CasoErro casos[] = {
-        {"EAN13 with 11 digits", ELGIN, "ok<EAN13>12345678901</EAN13>", "Conteúdo inválido para geração do código de barras"},
+        {"EAN13 with 11 digits", ELGIN, "ok<EAN13>12345678901</EAN13>",
+         "Conteúdo inválido para geração do código de barras"},
         {"UPCA with a letter", ELGIN, "<UPCA>1234567890A</UPCA>", "Conteúdo inválido para geração do código de barras"},
         {"code39 lower case", BEMATECH, "<code39>ab</code39>", "Conteúdo inválido para geração do código de barras"},
-        {"code128 beyond 7-bit", ELGIN, "<code128 cs=\"B\">é</code128>", "Conteúdo inválido para geração do código de barras"},
+        {"code128 beyond 7-bit", ELGIN, "<code128 cs=\"B\">é</code128>",
+         "Conteúdo inválido para geração do código de barras"},
         {"code93 tag has no content", ELGIN, "<code93 h=40>", "Conteúdo inválido para geração do código de barras"},
         {"barcode name that is no type", ELGIN, "<de3 h=1>", "Tipo de código de barras inválido"},
         {"barcode content over 255 bytes", ELGIN, "<code128 cs=\"A\">" + std::string(254, 'X') + "</code128>",
@@ -224,12 +225,12 @@ protected:
 TEST_F(PosPrinterImagem, RasterBandsOf24RowsWithTheLuminanceThreshold) {
     QImage img(4, 25, QImage::Format_RGB888);
     img.fill(Qt::white);
-    img.setPixelColor(0, 0, QColor(0, 0, 0));        // black
-    img.setPixelColor(1, 7, QColor(255, 0, 0));      // luminance 76: black
-    img.setPixelColor(2, 8, QColor(0, 255, 0));      // luminance 150: white
-    img.setPixelColor(2, 23, QColor(126, 126, 126)); // 126: black
-    img.setPixelColor(3, 0, QColor(128, 128, 128));  // 128: white
-    img.setPixelColor(3, 24, QColor(0, 0, 0));       // second band, first row
+    img.setPixelColor(0, 0, QColor(0, 0, 0));         // black
+    img.setPixelColor(1, 7, QColor(255, 0, 0));       // luminance 76: black
+    img.setPixelColor(2, 8, QColor(0, 255, 0));       // luminance 150: white
+    img.setPixelColor(2, 23, QColor(126, 126, 126));  // 126: black
+    img.setPixelColor(3, 0, QColor(128, 128, 128));   // 128: white
+    img.setPixelColor(3, 24, QColor(0, 0, 0));        // second band, first row
     const std::string arquivo = Salvar(img, "a.bmp");
     Impressora p(ELGIN);
     const std::string b = p.Imprimir("<im>" + arquivo + "</im>");
@@ -259,8 +260,7 @@ TEST(PosPrinterInterface, StepOperationsSendTheLanguagesTags) {
     };
     EXPECT_EQ(enviar([&] { i.Alinhar(1); }), Hex(H("1B 61 31")));
     EXPECT_EQ(enviar([&] { i.Alinhar(7); }), "");
-    EXPECT_EQ(enviar([&] { i.DefinirEstilo(EstiloNegrito | EstiloSublinhado); }),
-              Hex(H("1B 2D 31 1B 45 31 1B 47 30")));
+    EXPECT_EQ(enviar([&] { i.DefinirEstilo(EstiloNegrito | EstiloSublinhado); }), Hex(H("1B 2D 31 1B 45 31 1B 47 30")));
     EXPECT_EQ(enviar([&] { i.DefinirFonte(1); }), Hex(H("1B 4D 31")));
     EXPECT_EQ(enviar([&] { i.DefinirEspacamento(24); }), Hex(H("1B 33 18")));
     EXPECT_EQ(enviar([&] { i.DefinirPaginaCodigo(16); }), Hex(H("1D F9 07 10")));
@@ -268,9 +268,10 @@ TEST(PosPrinterInterface, StepOperationsSendTheLanguagesTags) {
     EXPECT_EQ(enviar([&] { i.ImprimirLinhaFmt("%s=%d", {"a", 5}); }), Hex("a=5\r\n"));
     EXPECT_EQ(enviar([&] { i.ImprimirCodigoBarras(tcbEAN8, "1234567"); }),
               Hex(kBarrasPadrao + H("1D 6B 44 07") + "1234567"));
-    EXPECT_EQ(enviar([&] { i.ImprimirQRCode("a"); }),
-              Hex(H("1D 28 6B 04 00 31 41 32 00 1D 28 6B 03 00 31 43 04 1D 28 6B 03 00 31 45 30 1D 28 6B 04 00 31 50 30") +
-                  "a" + H("1D 28 6B 03 00 31 51 30 0C")));
+    EXPECT_EQ(
+        enviar([&] { i.ImprimirQRCode("a"); }),
+        Hex(H("1D 28 6B 04 00 31 41 32 00 1D 28 6B 03 00 31 43 04 1D 28 6B 03 00 31 45 30 1D 28 6B 04 00 31 50 30") +
+            "a" + H("1D 28 6B 03 00 31 51 30 0C")));
     Impressora b(BEMATECH);
     b.dispositivo->bytes.clear();
     b.impressora->DefinirPaginaCodigo(8);

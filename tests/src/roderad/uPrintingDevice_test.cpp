@@ -1,6 +1,6 @@
 // Printing devices: the active-flag rules, files that append, a serial line on
 // a pseudo-terminal and raw jobs on a CUPS queue served by the test.
-#include "uPrintingDevice.h"
+#include "roderad/uPrintingDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +17,13 @@
 #include <string>
 
 #include "PosPrinterTestSupport.h"
+#include "brevanto/uLocalConfig.h"
 #include "devices/OutputFile.h"
 #include "devices/Printers.h"
 #include "devices/SerialPort.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/DateTime.h"
 #include "support/devices/FakeCupsQueue.h"
-#include "uExceptions.h"
-#include "uLocalConfig.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ TEST(PrintingDevice, WriteStreamWritesBlocksOf1000AndALastShortOne) {
     EXPECT_THROW(d.WriteStream(vazio), core::EOperacaoInvalida);
     d.Open();
     std::istringstream s(std::string(2000, 'a'));
-    s.get();   // the stream is rewound first
+    s.get();  // the stream is rewound first
     d.WriteStream(s);
     EXPECT_EQ(d.escritas, (std::vector<std::size_t>{1000, 1000, 0}));
     EXPECT_EQ(d.bytes.size(), 2000u);
@@ -206,7 +206,7 @@ TEST_F(SerialPrintingDevice, SetsTheLineAndSendsTheBytes) {
     EXPECT_EQ(::cfgetospeed(&tio), B19200);
     EXPECT_TRUE(tio.c_cflag & CSTOPB);
     EXPECT_TRUE(tio.c_iflag & IXON);
-    EXPECT_FALSE(tio.c_oflag & OPOST);   // raw: "\n" is not made "\r\n"
+    EXPECT_FALSE(tio.c_oflag & OPOST);  // raw: "\n" is not made "\r\n"
     const std::string bytes = std::string("\x1b@linha\n\0\xff", 10);
     d.Write(bytes);
     EXPECT_EQ(pty.Ler(bytes.size()), bytes);
@@ -232,11 +232,11 @@ TEST_F(SerialPrintingDevice, APrinterThatStopsReadingRaisesNamingThePort) {
     TSerialPrintingDevice d(pty.caminho, 9600, 8, 0, 0, 0);
     d.Open();
     try {
-        d.Write(std::string(4 << 20, 'x'));   // far more than the line's buffers hold
+        d.Write(std::string(4 << 20, 'x'));  // far more than the line's buffers hold
         ADD_FAILURE() << "no error";
     } catch (const devices::EPrinter& e) {
-        EXPECT_EQ(std::string(e.what()), "A impressora não respondeu na porta " + pty.caminho +
-                                             ". Verifique a conexão e tente novamente");
+        EXPECT_EQ(std::string(e.what()),
+                  "A impressora não respondeu na porta " + pty.caminho + ". Verifique a conexão e tente novamente");
     }
     d.Close();
     EXPECT_FALSE(d.Active());

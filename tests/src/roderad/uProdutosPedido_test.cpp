@@ -10,10 +10,10 @@
 #include <fstream>
 
 #include "EditorTeste.h"
+#include "brevanto/uLocalConfig.h"
+#include "compartilhado/uEstoque.h"
 #include "roderad/uSalvamentoPedido.h"
 #include "src/brevanto/ProdutosTeste.h"
-#include "compartilhado/uEstoque.h"
-#include "uLocalConfig.h"
 
 namespace roderad::teste {
 namespace {
@@ -32,8 +32,8 @@ protected:
     void SetUp() override {
         ini_ = (std::filesystem::temp_directory_path() / "roderad_produtos_bv_config.ini").string();
         Estacao("[Dispositivos]\nUsarCodBarras=1\nCodBarrasBalanca=PSO\n");
-        produtos_ = std::make_shared<TProdutosPedido>(brevanto::Connection->Database(),
-                                                      brevanto::Connection->Transaction());
+        produtos_ =
+            std::make_shared<TProdutosPedido>(brevanto::Connection->Database(), brevanto::Connection->Transaction());
     }
     void TearDown() override {
         std::filesystem::remove(ini_);
@@ -103,17 +103,21 @@ TEST_F(ProdutosPedidoTest, PrecosEstoqueECompraPendente) {
     EXPECT_DOUBLE_EQ(p->estoqueAtual, 50);
     EXPECT_TRUE(p->estoqueInicializado);
     EXPECT_EQ(produtos_->ConsultarCompraPendente("7890").previsao, "Sem previsão");
-    ExecutarFora("insert into roderad (id, numero, tipo, status, acodempresa, estacao_id, data_entrega) values "
-                 "(900, 900, 'C', 'A', '01', 1, current_date)");
-    ExecutarFora("insert into itemspedido (pedido_id, item_id, acodempresa, produto_id, qtde, status, nunid_trans) "
-                 "values (900, 1, '01', '7890', 3, 'E', 2)");
+    ExecutarFora(
+        "insert into roderad (id, numero, tipo, status, acodempresa, estacao_id, data_entrega) values "
+        "(900, 900, 'C', 'A', '01', 1, current_date)");
+    ExecutarFora(
+        "insert into itemspedido (pedido_id, item_id, acodempresa, produto_id, qtde, status, nunid_trans) "
+        "values (900, 1, '01', '7890', 3, 'E', 2)");
     const TCompraPendente c = produtos_->ConsultarCompraPendente("7890");
     EXPECT_DOUBLE_EQ(c.quantidade, 6);
     EXPECT_EQ(c.previsao, "Hoje");
     // The open purchase orders need their supplier.
-    ExecutarFora("insert into fornecedor (acodfornecedor, acodempresa, arazaosocial, afantasia, prz_entrg) values "
-                 "(77, '01', 'FORNECEDOR', 'FORNECE', 10)");
-    ExecutarFora("update roderad set acodfornecedor = 77, dataemissao = timestamp '2026-03-01 00:00:00' where id = 900");
+    ExecutarFora(
+        "insert into fornecedor (acodfornecedor, acodempresa, arazaosocial, afantasia, prz_entrg) values "
+        "(77, '01', 'FORNECEDOR', 'FORNECE', 10)");
+    ExecutarFora(
+        "update roderad set acodfornecedor = 77, dataemissao = timestamp '2026-03-01 00:00:00' where id = 900");
     const auto abertas = produtos_->ListarComprasAbertas("7890");
     ASSERT_EQ(abertas.size(), 1u);
     EXPECT_EQ(abertas[0].numero, 900);
@@ -144,15 +148,15 @@ TEST_F(ProdutosPedidoTest, CaminhoDoItemNumDAV) {
         }
     };
     Estacao("[Dispositivos]\nUsarCodBarras=0\n");
-    lancar("7890", 2);   // by product code
+    lancar("7890", 2);  // by product code
     Estacao("[Dispositivos]\nUsarCodBarras=1\nCodBarrasBalanca=PSO\n");
-    lancar("7891000100103", 1);   // the same product by barcode: rule "S" adds to the row
-    editor.entrada.codigo = "2123400125003";   // a weight label posts at once
+    lancar("7891000100103", 1);               // the same product by barcode: rule "S" adds to the row
+    editor.entrada.codigo = "2123400125003";  // a weight label posts at once
     editor.SairCodigoProduto();
     ASSERT_EQ(editor.Documento().QtdeItens(), 2);
     EXPECT_DOUBLE_EQ(editor.Documento().LocalizarItem(1)->atual.QTDE, 3);
     EXPECT_DOUBLE_EQ(editor.Documento().LocalizarItem(2)->atual.QTDE, 12.5);
-    EXPECT_DOUBLE_EQ(editor.totais.valorPedido, 80);   // 3 × 10 + 12,5 × 4
+    EXPECT_DOUBLE_EQ(editor.totais.valorPedido, 80);  // 3 × 10 + 12,5 × 4
     EXPECT_EQ(salvamento->vezes, 3);
     rtl::SetClock({});
 }
@@ -185,7 +189,7 @@ TEST_F(ProdutosPedidoTest, CadaItemSalvaOPedido) {
     lancar("1234", 3, 0);
     const std::string onde = " from itemspedido where pedido_id = " + std::to_string(id);
     EXPECT_EQ(Contagem("select count(*)" + onde), 2);
-    EXPECT_DOUBLE_EQ(Real("select valorpedido from roderad where id = " + std::to_string(id)), 31);   // 19 + 12
+    EXPECT_DOUBLE_EQ(Real("select valorpedido from roderad where id = " + std::to_string(id)), 31);  // 19 + 12
     EXPECT_DOUBLE_EQ(Real("select vr_desconto" + onde + " and item_id = 1"), 1);
     for (const auto& l : editor.Documento().LinhasItens()) EXPECT_EQ(l.estado, TEstadoLinha::Inalterada);
     // A row that the server refuses (another station took its number): nothing
@@ -195,7 +199,7 @@ TEST_F(ProdutosPedidoTest, CadaItemSalvaOPedido) {
                  std::to_string(id) + ", 3, '01', '7890', 1, 'E')");
     editor.entrada.codigo = "7890";
     editor.SairCodigoProduto();
-    editor.Documento().LocalizarItem(1)->atual.STATUS = "C";   // the next post is a new row
+    editor.Documento().LocalizarItem(1)->atual.STATUS = "C";  // the next post is a new row
     editor.Documento().LocalizarItem(1)->MarcarAlterada();
     editor.entrada.codigo = "7890";
     editor.SairCodigoProduto();

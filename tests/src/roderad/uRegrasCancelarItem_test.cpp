@@ -17,7 +17,7 @@ TEST(RegrasCancelarItem, FaixaDoItemEMotivo) {
         std::int32_t item;
         std::string motivo;
         bool exigir;
-        std::string box;   // the refusal box, or empty when the question comes
+        std::string box;  // the refusal box, or empty when the question comes
         int resposta;
         bool fecha;
     } casos[] = {

@@ -57,7 +57,7 @@ protected:
 TEST_F(RegrasClienteTest, ClienteEncontradoPreencheOPedido) {
     CriarRegras();
     Cab().NOMECLIENTE = "DIGITADO";
-    Cab().VENDEDOR_ID = 9;   // kept: only empty fields take the customer's
+    Cab().VENDEDOR_ID = 9;  // kept: only empty fields take the customer's
     Informar(10);
     EXPECT_EQ(Cab().NOMECLIENTE, "MARIA SILVA");
     EXPECT_EQ(Cab().TRANSP_ID, 3);
@@ -189,7 +189,7 @@ TEST_F(RegrasClienteTest, ConsumidorAPrazo) {
 TEST_F(RegrasClienteTest, FormasDoClienteAindaNaoDefinidas) {
     CriarRegras();
     formas = 0;
-    TAmbienteCliente a;   // same world, with the customer's own methods required
+    TAmbienteCliente a;  // same world, with the customer's own methods required
     a.localizar = [this](std::int32_t c) { return std::optional<TClienteCadastro>(cadastro.at(c)); };
     a.carregarFormasPgto = [this] { return formas; };
     a.focarCliente = [this] { ++focos; };

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "EditorTeste.h"
+#include "ov_api/uExceptions.h"
 #include "roderad/uFormaPgtoPedido.h"
-#include "uExceptions.h"
 
 namespace roderad::teste {
 namespace {
@@ -30,7 +30,7 @@ protected:
         a.focarCliente = [this] { ++focos; };
         regras = std::make_unique<TRegrasFormaPgto>(*editor, std::move(a));
         regras->Carregar({{"00", "DINHEIRO"}, {"02", "DUPLICATA"}, {"03", "BOLETO"}, {"82", "DELIVERY"}});
-        regras->Entrar();   // the first item, entered and left unchanged
+        regras->Entrar();  // the first item, entered and left unchanged
         regras->ConfirmarFormaPgto();
         return *regras;
     }

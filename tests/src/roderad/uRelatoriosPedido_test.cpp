@@ -1,6 +1,6 @@
 // The rows of the order history and stock-reservation reports.
-#include "src/brevanto/PedidosTeste.h"
 #include "roderad/uRelatoriosPedido.h"
+#include "src/brevanto/PedidosTeste.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +30,10 @@ public:
         const int id = CriarPedido(p);
         ExecutarFora(rtl::Format("update roderad set vendedor_id = 4 %s where id = %d",
                                  cliente == 0 ? ", cliente_id = null" : "", id));
-        ExecutarFora(rtl::Format("insert into estoq_reserv (acodempresa, acodproduto, sestacao, quant, pedido_id) "
-                                 "values ('01', 'P0005', 1, 2, %d)",
-                                 id));
+        ExecutarFora(
+            rtl::Format("insert into estoq_reserv (acodempresa, acodproduto, sestacao, quant, pedido_id) "
+                        "values ('01', 'P0005', 1, 2, %d)",
+                        id));
         return id;
     }
     db::Database& Banco() { return brevanto::Connection->Database(); }
@@ -64,12 +65,14 @@ TEST_F(RelatoriosPedidoTest, AnOpenOrderIsListedOnlyWhenTheCompanyReservesOnSavi
 
 TEST_F(RelatoriosPedidoTest, HistoryOfAQuotePrintsFinalizadoForAwaitingPayment) {
     const int id = Pedido(8103, "O", "P", 1);
-    ExecutarFora(rtl::Format("insert into roderad_hist (pedido_id, data_hora, observacoes, status, usuario_id) values "
-                             "(%d, '2024-03-05 10:00:00', 'CRIADO', 'A', 91)",
-                             id));
-    ExecutarFora(rtl::Format("insert into roderad_hist (pedido_id, data_hora, observacoes, status, usuario_id) values "
-                             "(%d, '2024-03-05 11:00:00', 'FECHADO', 'P', 91)",
-                             id));
+    ExecutarFora(
+        rtl::Format("insert into roderad_hist (pedido_id, data_hora, observacoes, status, usuario_id) values "
+                    "(%d, '2024-03-05 10:00:00', 'CRIADO', 'A', 91)",
+                    id));
+    ExecutarFora(
+        rtl::Format("insert into roderad_hist (pedido_id, data_hora, observacoes, status, usuario_id) values "
+                    "(%d, '2024-03-05 11:00:00', 'FECHADO', 'P', 91)",
+                    id));
     const std::vector<TLinhaHistoricoPedido> h = LerHistoricoPedido(Banco(), Tx(), 8103, "O");
     ASSERT_EQ(h.size(), 2u);
     EXPECT_EQ(h[0].descStatus, "Em aberto");

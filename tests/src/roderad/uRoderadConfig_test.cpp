@@ -6,10 +6,10 @@
 #include <string>
 
 #include "PedidoDocumentoTeste.h"
-#include "fmRoderadConfig.h"
+#include "ov_api/uExceptions.h"
+#include "roderad/fmRoderadConfig.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
-#include "uExceptions.h"
 
 #include <QDir>
 #include <QLabel>
@@ -49,8 +49,9 @@ TEST_F(RoderadConfigTest, ColumnByDocumentType) {
             TRoderadConfig::CampoImagemRodape(t);
             ADD_FAILURE() << "aceitou";
         } catch (const core::EValidationError& e) {
-            EXPECT_STREQ(e.what(), "Não é possível determinar o campo de imagem para o rodapé. Tipo de documento "
-                                   "inválido ou sem suporte.");
+            EXPECT_STREQ(e.what(),
+                         "Não é possível determinar o campo de imagem para o rodapé. Tipo de documento "
+                         "inválido ou sem suporte.");
         }
     }
 }
@@ -118,7 +119,7 @@ TEST_F(RoderadConfigTest, DialogShowsSizesLoadsAndClearsAtOnce) {
         EXPECT_EQ(dlg.imgDAV->pixmap().size(), QSize(50, 20));
         EXPECT_EQ(Lido("V").substr(0, 2), "BM");
 
-        escolhido.clear();   // cancelled: nothing changes
+        escolhido.clear();  // cancelled: nothing changes
         dlg.Carregar("O");
         EXPECT_EQ(Lido("O"), "<nenhuma>");
 
@@ -136,8 +137,8 @@ TEST_F(RoderadConfigTest, DialogShowsSizesLoadsAndClearsAtOnce) {
         EXPECT_TRUE(dlg.imgPreVenda->pixmap().isNull());
         EXPECT_EQ(Lido("P"), "<nenhuma>");
         EXPECT_NE(Lido("V"), "<nenhuma>");
-        if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty())
-            dlg.grab().save(pasta + "/frmRoderadConfig.png");
+        if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+            dlg.grab().save(capturas + "/frmRoderadConfig.png");
     }
     TfrmRoderadConfig::SetEscolherArquivo(anterior);
 }

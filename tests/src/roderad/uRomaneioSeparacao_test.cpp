@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 // The database headers come before any Qt header (they use the word "slots").
+#include "brevanto/uConfig.h"
 #include "src/brevanto/PedidosTeste.h"
-#include "uConfig.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,14 +17,19 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
 
+#include <QPlainTextEdit>
 #include "PosPrinterTestSupport.h"
+#include "brevanto/uLocalConfig.h"
+#include "brevanto/uRomaneioSeparacaoIntf.h"
 #include "devices/Printers.h"
+#include "ov_api/uBundle.h"
+#include "ov_api/uExceptions.h"
 #include "report/QuickRep.h"
 #include "roderad/qrRomaneioSeparacao.h"
 #include "roderad/uPrintingDevice.h"
@@ -33,12 +38,7 @@
 #include "rtl/CodePage.h"
 #include "support/devices/FakeCupsQueue.h"
 #include "support/ui/QtTestApp.h"
-#include <QPlainTextEdit>
 #include "support/ui/ScriptedDialogService.h"
-#include "uBundle.h"
-#include "uExceptions.h"
-#include "uLocalConfig.h"
-#include "uRomaneioSeparacaoIntf.h"
 
 namespace roderad {
 namespace {
@@ -75,22 +75,26 @@ public:
         PedidosTest::SetUpTestSuite();
         if (ValorFora("select count(*) from tabparam").AsInteger() == 0)
             ExecutarFora("insert into tabparam (acodempresa) values ('01')");
-        ExecutarFora("update cademp set anomefantasia = 'LOJA FANTASIA', acgc = '12345678000195', acgf = "
-                     "'061234567', aendereco = 'RUA DAS FLORES', nnumero = 120, abairro = 'CENTRO' where acodemp = "
-                     "'01'");
+        ExecutarFora(
+            "update cademp set anomefantasia = 'LOJA FANTASIA', acgc = '12345678000195', acgf = "
+            "'061234567', aendereco = 'RUA DAS FLORES', nnumero = 120, abairro = 'CENTRO' where acodemp = "
+            "'01'");
         brevanto::Empresas->AbrirLista("", -1);
         ExecutarFora("insert into vendedores (acodvendedor, anome) values (5, 'MARIA VENDEDORA')");
-        ExecutarFora("insert into fornecedor (acodfornecedor, arazaosocial, afantasia) values (1, 'FABRICA A', "
-                     "'ALFA')");
-        ExecutarFora("insert into fornecedor (acodfornecedor, arazaosocial, afantasia) values (2, 'FABRICA B', "
-                     "'BETA')");
+        ExecutarFora(
+            "insert into fornecedor (acodfornecedor, arazaosocial, afantasia) values (1, 'FABRICA A', "
+            "'ALFA')");
+        ExecutarFora(
+            "insert into fornecedor (acodfornecedor, arazaosocial, afantasia) values (2, 'FABRICA B', "
+            "'BETA')");
         // Products 1 to 5 with reference, location, brand, unit, weights.
         const char* locais[] = {"E-03", "A-01", "C-09", "B-07", "D-02"};
         for (int i = 1; i <= 5; ++i)
-            ExecutarFora(rtl::Format("update produtos set areferencia = 'REF%d', alocalizacao = '%s', marca = "
-                                     "'MARCA%d', aunidade = 'UN', npeso_bruto = 1.75, npeso_liq = 1.5, "
-                                     "fabricante_id = %d where acodproduto = '%s'",
-                                     6 - i, locais[i - 1], i, i % 2 + 1, Produto(i)));
+            ExecutarFora(
+                rtl::Format("update produtos set areferencia = 'REF%d', alocalizacao = '%s', marca = "
+                            "'MARCA%d', aunidade = 'UN', npeso_bruto = 1.75, npeso_liq = 1.5, "
+                            "fabricante_id = %d where acodproduto = '%s'",
+                            6 - i, locais[i - 1], i, i % 2 + 1, Produto(i)));
         CriarProduto("SERV1", 0, "3");
         CriarProduto("SERV2", 0, "2");
         ExecutarFora("update cliente set afone = '8533221100' where acodcliente = 1");
@@ -99,9 +103,8 @@ public:
 protected:
     void SetUp() override {
         ui::test::EnsureApplication();
-        arquivoIni_ = (std::filesystem::temp_directory_path() /
-                       ("romaneio_" + std::to_string(::getpid()) + ".ini"))
-                          .string();
+        arquivoIni_ =
+            (std::filesystem::temp_directory_path() / ("romaneio_" + std::to_string(::getpid()) + ".ini")).string();
         std::ofstream(arquivoIni_).close();
         anterior_ = brevanto::ArquivoConfigLocal;
         brevanto::ArquivoConfigLocal = arquivoIni_;
@@ -122,9 +125,10 @@ protected:
 
     // Company parameters: model, grouping, item order, personalisation.
     static void Definir(int modelo, bool agrupar, int ordem, int codCliente) {
-        ExecutarFora(rtl::Format("update tabparam set modelo_romaneio_separacao = %d, agrupar_itens_rom_sep = "
-                                 "'%s', tipo_ordem_rom_sep = %d, cod_cliente = %d",
-                                 modelo, agrupar ? "T" : "F", ordem, codCliente));
+        ExecutarFora(
+            rtl::Format("update tabparam set modelo_romaneio_separacao = %d, agrupar_itens_rom_sep = "
+                        "'%s', tipo_ordem_rom_sep = %d, cod_cliente = %d",
+                        modelo, agrupar ? "T" : "F", ordem, codCliente));
         Config = std::make_unique<brevanto::TConfig>();
         Config->Carregar();
     }
@@ -136,19 +140,21 @@ protected:
         brevanto::teste::TPedidoTeste p;
         p.clienteId = clienteId;
         p.reservar = false;
-        p.itens = {{Produto(1), 2, 10}, {Produto(2), 1, 10}, {Produto(3), 3, 10}, {Produto(4), 1, 10},
-                   {Produto(5), 4, 10},  {"SERV1", 1, 10},    {Produto(6), 1, 10, "C"}, {Produto(7), 1, 10},
-                   {Produto(8), 2, 10}};
+        p.itens = {{Produto(1), 2, 10},      {Produto(2), 1, 10}, {Produto(3), 3, 10},
+                   {Produto(4), 1, 10},      {Produto(5), 4, 10}, {"SERV1", 1, 10},
+                   {Produto(6), 1, 10, "C"}, {Produto(7), 1, 10}, {Produto(8), 2, 10}};
         const int id = CriarPedido(p);
         ExecutarFora(rtl::Format("update roderad set vendedor_id = 5, tipo_entrega = 'B' where id = %d", id));
-        ExecutarFora(rtl::Format("update itemspedido set datainclusao = '2025-03-01 08:00:00' where pedido_id = %d",
-                                 id));
-        ExecutarFora(rtl::Format("insert into solicitacoes_compras (id, pedido_id, codigo_produto, status) values "
-                                 "(gen_id(gen_solicitacoes_compras_id, 1), %d, '%s', 'A')",
-                                 id, Produto(7)));
-        ExecutarFora(rtl::Format("insert into solicitacoes_compras (id, pedido_id, codigo_produto, status) values "
-                                 "(gen_id(gen_solicitacoes_compras_id, 1), %d, '%s', 'F')",
-                                 id, Produto(8)));
+        ExecutarFora(
+            rtl::Format("update itemspedido set datainclusao = '2025-03-01 08:00:00' where pedido_id = %d", id));
+        ExecutarFora(
+            rtl::Format("insert into solicitacoes_compras (id, pedido_id, codigo_produto, status) values "
+                        "(gen_id(gen_solicitacoes_compras_id, 1), %d, '%s', 'A')",
+                        id, Produto(7)));
+        ExecutarFora(
+            rtl::Format("insert into solicitacoes_compras (id, pedido_id, codigo_produto, status) values "
+                        "(gen_id(gen_solicitacoes_compras_id, 1), %d, '%s', 'F')",
+                        id, Produto(8)));
         return id;
     }
     static rtl::Variant Carimbo(int id) {
@@ -245,10 +251,10 @@ TEST(RomaneioConsultas, OrderLineByItemOrderAndGrouping) {
         bool agrupado;
         const char* esperado;
     } casos[] = {
-        {0, false, "order by ip.produto_id"}, {1, false, "order by p.adescricao"},
-        {2, false, "order by p.areferencia"}, {3, false, "order by p.alocalizacao"},
-        {4, false, "order by ip.item_id"},    {4, true, "order by p.alocalizacao"},
-        {5, false, "order by f.afantasia"},   {9, false, "order by p.alocalizacao"},
+        {0, false, "order by ip.produto_id"},  {1, false, "order by p.adescricao"},
+        {2, false, "order by p.areferencia"},  {3, false, "order by p.alocalizacao"},
+        {4, false, "order by ip.item_id"},     {4, true, "order by p.alocalizacao"},
+        {5, false, "order by f.afantasia"},    {9, false, "order by p.alocalizacao"},
         {-1, true, "order by p.alocalizacao"},
     };
     for (const auto& c : casos) {
@@ -324,9 +330,10 @@ TEST_F(RomaneioTest, GroupedQuerySumsEqualProductsAndTheirWeights) {
 
 TEST_F(RomaneioTest, PartialListTakesOnlyItemsEnteredAfterTheLastList) {
     const int id = PedidoPadrao();
-    ExecutarFora(rtl::Format("update itemspedido set datainclusao = '2025-03-05 10:00:00' where pedido_id = %d and "
-                             "produto_id = '%s'",
-                             id, Produto(3)));
+    ExecutarFora(
+        rtl::Format("update itemspedido set datainclusao = '2025-03-05 10:00:00' where pedido_id = %d and "
+                    "produto_id = '%s'",
+                    id, Produto(3)));
     const rtl::TDateTime ultima = rtl::EncodeDateTime(2025, 3, 2, 0, 0, 0, 0);
     for (TConsultaRomaneio forma :
          {TConsultaRomaneio::Formulario, TConsultaRomaneio::Matricial, TConsultaRomaneio::BobinaTermica}) {
@@ -393,10 +400,9 @@ TEST_F(RomaneioTest, NoPrinterAndNoEndsSilentlyWithoutStamp) {
     const int id = PedidoPadrao();
     devices::SetPrinterSystem(std::make_shared<SemImpressoras>());
     ui::test::ScriptedDialogs dialogs;
-    dialogs.ExpectQuestion("Erro de impressão", "Não há nenhuma impressora instalada. Deseja tentar novamente?",
-                           ui::mrYes)
-        .ExpectQuestion("Erro de impressão", "Não há nenhuma impressora instalada. Deseja tentar novamente?",
-                        ui::mrNo);
+    dialogs
+        .ExpectQuestion("Erro de impressão", "Não há nenhuma impressora instalada. Deseja tentar novamente?", ui::mrYes)
+        .ExpectQuestion("Erro de impressão", "Não há nenhuma impressora instalada. Deseja tentar novamente?", ui::mrNo);
     EXPECT_THROW(ImprimirRomaneioSeparacao(id, true), rtl::EAbort);
     EXPECT_TRUE(Carimbo(id).IsNull());
 }
@@ -597,9 +603,8 @@ TEST_F(FormularioRomaneio, OrderMemoAndSignatureBlock) {
 TEST_F(FormularioRomaneio, A5ListThroughPdfText) {
     const int id = PedidoPadrao();
     auto r = Montar(true, id);
-    const std::string pdf = (std::filesystem::temp_directory_path() /
-                             ("romaneio_a5_" + std::to_string(::getpid()) + ".pdf"))
-                                .string();
+    const std::string pdf =
+        (std::filesystem::temp_directory_path() / ("romaneio_a5_" + std::to_string(::getpid()) + ".pdf")).string();
     r->ExportToPdf(pdf);
     r->FinalizarTransacaoRO();
     const std::string cmd = "pdftotext -layout '" + pdf + "' -";
@@ -670,15 +675,15 @@ TEST_F(MatricialRomaneio, TextOfASmallListByteForByte) {
     ASSERT_GE(bytes.size(), 3u);
     EXPECT_EQ(bytes.substr(bytes.size() - 3), std::string("\x0C\x1B\x12"));
     const auto l = Linhas(bytes.substr(0, bytes.size() - 3));
-    ASSERT_EQ(l.size(), 19u);   // 10 header lines, 6 items, border, total, the final piece
+    ASSERT_EQ(l.size(), 19u);  // 10 header lines, 6 items, border, total, the final piece
     EXPECT_EQ(l[0], kBorda);
     EXPECT_EQ(l[1], "| " + std::string("LOJA UM") + std::string(99, ' ') + " DATA  : 10/03/25 09:15 |");
     EXPECT_EQ(l[2], "| RUA DAS FLORES" + std::string(92, ' ') + " PAGINA:          00001 |");
     EXPECT_EQ(l[3], "| RELACAO DE MERCADORIAS PARA SEPARACAO" + std::string(42, ' ') + " " + std::string(7, ' ') +
                         "Tipo de Entrega: Balcao (Entrega imediata) |");
     EXPECT_EQ(l[4], kBorda);
-    EXPECT_EQ(l[5], "| CLIENTE: 00001-CLIENTE 1" + std::string(48, ' ') + " FONE: 8533221100" +
-                        std::string(40, ' ') + " |");
+    EXPECT_EQ(l[5],
+              "| CLIENTE: 00001-CLIENTE 1" + std::string(48, ' ') + " FONE: 8533221100" + std::string(40, ' ') + " |");
     EXPECT_EQ(l[6], rtl::Format("| DAV: %.10d Data: 05/03/2024 14:07 Vendedor: 005-MARIA VENDEDORA", id) +
                         std::string(61, ' ') + " |");
     EXPECT_EQ(l[7], kBordaTabela);
@@ -730,7 +735,9 @@ TEST_F(MatricialRomaneio, TextIsWindows1252AndAnEmptyListStillPrintsItsEnd) {
     ExecutarFora("update roderad set nomecliente = 'JOÃO AÇÚCAR' where id = " + std::to_string(id));
     TRomaneioSeparacaoMatricial m(id, true, false, "B", 0);
     const std::string bytes = m.MontarTexto();
-    EXPECT_NE(bytes.find("JO\xC3O A\xC7\xDA" "CAR"), std::string::npos);
+    EXPECT_NE(bytes.find("JO\xC3O A\xC7\xDA"
+                         "CAR"),
+              std::string::npos);
     EXPECT_EQ(bytes.find("\xC3\x83"), std::string::npos);
 
     // Nothing since a later time: border, the zero total and the ending.
@@ -865,8 +872,10 @@ TEST_F(BobinaRomaneio, LongDescriptionAndFractionalQuantityGoToTheirOwnLines) {
     p.reservar = false;
     p.itens = {{Produto(9), 2.5, 10}};
     const int id = CriarPedido(p);
-    ExecutarFora("update produtos set adescricao = 'PARAFUSO SEXTAVADO ZINCADO ACO INOX COM PORCA', alocalizacao = "
-                 "'CORREDOR 12 PRATELEIRA' where acodproduto = '" + Produto(9) + "'");
+    ExecutarFora(
+        "update produtos set adescricao = 'PARAFUSO SEXTAVADO ZINCADO ACO INOX COM PORCA', alocalizacao = "
+        "'CORREDOR 12 PRATELEIRA' where acodproduto = '" +
+        Produto(9) + "'");
     TRomaneioSeparacaoBobinaTermica m(id, true, false, "B", 0);
     const auto l = Linhas(m.MontarTexto());
     // W = 56 - 22 - 5 = 29 characters of the description.
@@ -936,9 +945,8 @@ TEST_F(BobinaRomaneio, PrintsOnAFileDeviceInWindows1252) {
     const int id = PedidoPadrao();
     ExecutarFora("update roderad set nomecliente = 'JOÃO' where id = " + std::to_string(id));
     const auto esperas = SetEsperasDispositivo({0, 0, 0});
-    const std::string arquivo = (std::filesystem::temp_directory_path() /
-                                 ("romaneio_bobina_" + std::to_string(::getpid()) + ".prn"))
-                                    .string();
+    const std::string arquivo =
+        (std::filesystem::temp_directory_path() / ("romaneio_bobina_" + std::to_string(::getpid()) + ".prn")).string();
     std::filesystem::remove(arquivo);
     auto& cfg = brevanto::LocalConfig().ImpressoraRomaneioSepConfig();
     cfg.SetTipoComunicacao(2);
@@ -959,7 +967,6 @@ TEST_F(BobinaRomaneio, PrintsOnAFileDeviceInWindows1252) {
     EXPECT_EQ(n, 2u);
     EXPECT_EQ(bytes.find('<'), std::string::npos);
 }
-
 
 TEST_F(BobinaRomaneio, PrintsOnASerialPortOfAPseudoTerminal) {
     Definir(3, false, 0, 0);
@@ -1003,7 +1010,6 @@ TEST_F(BobinaRomaneio, PrintsOnASerialPortOfAPseudoTerminal) {
     EXPECT_NE(lido.find("MERCADORIAS PARA SEPARACAO"), std::string::npos);
     EXPECT_NE(lido.find("Assinatura do conferente"), std::string::npos);
 }
-
 
 TEST_F(BobinaRomaneio, ReceivingCodeByOrderTypeWhenTheWmsChecksGoods) {
     ExecutarFora("update tabparam set tem_integracao_wms = 'T', tem_conferencia_mercadorias_wms = 'T'");

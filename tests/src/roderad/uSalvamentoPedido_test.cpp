@@ -11,12 +11,12 @@
 
 #include "EditorTeste.h"
 #include "brevanto/uSequencias.h"
-#include "db/Run.h"
-#include "rtl/StrUtils.h"
 #include "db/Firebird.h"
+#include "db/Run.h"
+#include "ov_api/uExceptions.h"
 #include "roderad/uFabricaPedidos.h"
+#include "rtl/StrUtils.h"
 #include "src/brevanto/ProdutosTeste.h"
-#include "uExceptions.h"
 
 namespace roderad::teste {
 namespace {
@@ -28,7 +28,9 @@ protected:
         InserirProduto("7890", "1", 10.0);
         InserirProduto("S100", "2", 50.0);
     }
-    void SetUp() override { rtl::SetClock([] { return rtl::EncodeDateTime(2026, 3, 10, 10, 0, 0, 0); }); }
+    void SetUp() override {
+        rtl::SetClock([] { return rtl::EncodeDateTime(2026, 3, 10, 10, 0, 0, 0); });
+    }
     void TearDown() override { rtl::SetClock({}); }
 
     static TAmbienteEditorPedido Ambiente(brevanto::TConnection& conexao) {
@@ -85,7 +87,7 @@ TEST_F(SalvamentoPedidoTest, CaminhoDeUmDAV) {
     const std::string fila = " from tbl_itens_separacao where pedido_id = " + id;
     EXPECT_EQ(Contagem("select count(*)" + fila + " and op_type = 'N' and item_id is null and tipo = 'S'"), 1);
     EXPECT_EQ(Contagem("select count(*)" + fila + " and op_type = 'I' and item_id = 1 and qtde = 2"), 1);
-    EXPECT_EQ(Contagem("select count(*)" + fila + " and item_id = 2"), 0);   // a service goes to no queue
+    EXPECT_EQ(Contagem("select count(*)" + fila + " and item_id = 2"), 0);  // a service goes to no queue
 
     // Quantity 2 -> 3 of the goods item.
     auto* linha = editor->Documento().LocalizarItem(1);
@@ -93,10 +95,11 @@ TEST_F(SalvamentoPedidoTest, CaminhoDeUmDAV) {
     linha->MarcarAlterada();
     editor->Salvar();
     EXPECT_NE(Historico(id).find("ALTERAÇÃO DO ITEM 001: QTDE ALTERADA DE 2 PARA 3|"), std::string::npos);
-    EXPECT_EQ(Contagem("select count(*)" + fila + " and op_type = 'U' and tipo = 'E' and qtde = 3 and status = 'E'"), 1);
+    EXPECT_EQ(Contagem("select count(*)" + fila + " and op_type = 'U' and tipo = 'E' and qtde = 3 and status = 'E'"),
+              1);
 
     // Removing both: the goods item's earlier queue rows go, one "D" row comes.
-    Item(*editor, "7890", 1);   // an order keeps at least one item
+    Item(*editor, "7890", 1);  // an order keeps at least one item
     editor->Documento().ExcluirItem(1);
     editor->Documento().ExcluirItem(2);
     editor->Salvar();
@@ -229,7 +232,8 @@ TEST_F(SalvamentoPedidoTest, EnderecoCompartilhado) {
     EXPECT_EQ(endereco(*b), endereco(*c));
     EXPECT_EQ(referencia(endereco(*a)), "PERTO DA PRACA");
     EXPECT_EQ(Contagem("select count(*) from enderecos where aendereco = 'RUA UM'"), 2);
-    EXPECT_EQ(ValorFora("select cod_pais from enderecos where id = " + std::to_string(endereco(*a))).AsString(), "1058");
+    EXPECT_EQ(ValorFora("select cod_pais from enderecos where id = " + std::to_string(endereco(*a))).AsString(),
+              "1058");
 }
 
 // A save the server refuses: nothing stays (no order, no log line), the
@@ -264,8 +268,9 @@ TEST_F(SalvamentoPedidoTest, FalhaDesfazTudoENotasFicam) {
     EXPECT_TRUE(editor->FLogSysTemp.Itens().empty());
     EXPECT_EQ(Contagem("select count(*) from log_sys"), logAntes + 1);
     const std::string linha = ValorFora("select first 1 observacoes from log_sys order by id desc").AsString();
-    EXPECT_NE(linha.find(rtl::Format("DAV Nº %.10d Salvo, Cliente: 00000 - CONSUMIDOR, Valor: 0,00 Obs.: Desconto autorizado por: ANA",
-                                 editor->Documento().Cabecalho().NUMERO)),
+    EXPECT_NE(linha.find(rtl::Format(
+                  "DAV Nº %.10d Salvo, Cliente: 00000 - CONSUMIDOR, Valor: 0,00 Obs.: Desconto autorizado por: ANA",
+                  editor->Documento().Cabecalho().NUMERO)),
               std::string::npos)
         << linha;
 }
@@ -275,7 +280,7 @@ TEST_F(SalvamentoPedidoTest, ReservasRefeitasQuandoPedidas) {
         const char* nome;
         bool orcamento, reservarNoSalvar;
         int codCliente;
-        std::vector<std::pair<std::int32_t, bool>> esperado;   // filled with the order id below
+        std::vector<std::pair<std::int32_t, bool>> esperado;  // filled with the order id below
     } casos[] = {
         {"off", false, false, 0, {}},
         {"on", false, true, 0, {{0, true}}},
@@ -310,7 +315,7 @@ TEST_F(SalvamentoPedidoTest, DuasEstacoesSalvamAoMesmoTempo) {
     EXPECT_ANY_THROW(a->Salvar());
     EXPECT_FALSE(a->Documento().Cabecalho().ID);
     b->Salvar();
-    a->Salvar();   // the retry
+    a->Salvar();  // the retry
     ASSERT_TRUE(a->Documento().Cabecalho().ID && b->Documento().Cabecalho().ID);
     EXPECT_NE(a->Documento().Cabecalho().NUMERO, b->Documento().Cabecalho().NUMERO);
     EXPECT_EQ(a->Documento().Cabecalho().NUMERO, b->Documento().Cabecalho().NUMERO + 1);
@@ -325,7 +330,7 @@ TEST_F(SalvamentoPedidoTest, ParcelasEDigestoDoPedido) {
     auto a = Ambiente(*brevanto::Connection);
     a.estacaoId = 3;
     auto editor = Pedido(NovoDAV(std::move(a), false));
-    editor->Documento().Cabecalho().ESTACAO_ID = 0;   // none yet: the station's
+    editor->Documento().Cabecalho().ESTACAO_ID = 0;  // none yet: the station's
     Item(*editor, "7890", 2);
     for (int dias : {30, 60}) {
         TParcelaPedido p;
@@ -380,12 +385,10 @@ TEST_F(SalvamentoPedidoTest, ConexaoPerdidaNoMeioDoSalvamento) {
     p.VALOR = 20;
     editor->Documento().AdicionarParcela(p);
     const auto contar = [] {
-        return std::vector<std::int64_t>{Contagem("select count(*) from roderad"),
-                                         Contagem("select count(*) from itemspedido"),
-                                         Contagem("select count(*) from roderad_hist"),
-                                         Contagem("select count(*) from tbl_itens_separacao"),
-                                         Contagem("select count(*) from roderad_cheques"),
-                                         Contagem("select count(*) from log_sys")};
+        return std::vector<std::int64_t>{
+            Contagem("select count(*) from roderad"),         Contagem("select count(*) from itemspedido"),
+            Contagem("select count(*) from roderad_hist"),    Contagem("select count(*) from tbl_itens_separacao"),
+            Contagem("select count(*) from roderad_cheques"), Contagem("select count(*) from log_sys")};
     };
     const auto antes = contar();
     const double numero = Real("select max(ult_pedido_venda) from ultimos_numeros");

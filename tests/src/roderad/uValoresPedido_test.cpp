@@ -6,8 +6,7 @@
 namespace roderad {
 namespace {
 
-TItemPedidoLinha Linha(double qtde, double valor, double desconto = 0, const std::string& tipo = "D",
-                       double ipi = 0) {
+TItemPedidoLinha Linha(double qtde, double valor, double desconto = 0, const std::string& tipo = "D", double ipi = 0) {
     TItemPedidoLinha i;
     i.QTDE = qtde;
     i.VALORUNIT = valor;
@@ -96,10 +95,7 @@ TEST(Parcelas, ValoresIguaisComRestoNaUltima) {
         double total;
         std::vector<double> valores;
     } casos[] = {
-        {3, 2.00, {0.66, 0.66, 0.68}},
-        {3, 100.00, {33.33, 33.33, 33.34}},
-        {1, 57.31, {57.31}},
-        {3, 0, {0, 0, 0}},
+        {3, 2.00, {0.66, 0.66, 0.68}}, {3, 100.00, {33.33, 33.33, 33.34}}, {1, 57.31, {57.31}}, {3, 0, {0, 0, 0}},
         {2, 0.01, {0.00, 0.01}},
     };
     for (const auto& c : casos) {

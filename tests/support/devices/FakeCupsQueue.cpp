@@ -74,8 +74,8 @@ FakeCupsQueue::FakeCupsQueue() {
     try {
         // A failed job is dropped rather than stopping the queue, so one test's
         // failure does not hold the next one's jobs.
-        RunCommand({"lpadmin", "-p", name_, "-E", "-v", "socket://127.0.0.1:" + std::to_string(port_),
-                    "-o", "printer-error-policy=abort-job"});
+        RunCommand({"lpadmin", "-p", name_, "-E", "-v", "socket://127.0.0.1:" + std::to_string(port_), "-o",
+                    "printer-error-policy=abort-job"});
     } catch (...) {
         ::write(wakeFd_[1], "x", 1);
         thread_.join();

@@ -58,7 +58,7 @@ std::string GzipCompress(std::string_view data) {
 }
 
 FakeHttpServer::FakeHttpServer(Handler handler, bool tls) : handler_(std::move(handler)), tls_(tls) {
-    if (tls_) TestServerTlsContext();   // made before any client connects
+    if (tls_) TestServerTlsContext();  // made before any client connects
     thread_ = std::thread([this] { Serve(); });
 }
 

@@ -21,7 +21,7 @@ using FakeHeaders = std::vector<std::pair<std::string, std::string>>;
 
 struct FakeHttpRequest {
     std::string Method;
-    std::string Target;   // path and query as sent
+    std::string Target;  // path and query as sent
     FakeHeaders Headers;
     std::string Body;
     bool Tls = false;

@@ -193,7 +193,8 @@ void FakeSmtpServer::HandleConnection(int fd) {
                 s.TlsAtAuth = tls;
             });
             authenticated = ok;
-            if (!c.Write(ok ? "235 2.7.0 Authentication successful\r\n" : "535 5.7.8 Authentication credentials invalid\r\n"))
+            if (!c.Write(ok ? "235 2.7.0 Authentication successful\r\n"
+                            : "535 5.7.8 Authentication credentials invalid\r\n"))
                 return;
         } else if (verb == "MAIL") {
             if (!options_.AuthMechanisms.empty() && !authenticated) {

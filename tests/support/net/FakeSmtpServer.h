@@ -17,29 +17,29 @@ namespace testsupport {
 enum class FakeSmtpTls { None, Implicit, StartTls };
 
 struct FakeSmtpOptions {
-    int Port = 0;                     // 0: one the system chooses
+    int Port = 0;  // 0: one the system chooses
     FakeSmtpTls Tls = FakeSmtpTls::None;
     // Announced in the EHLO answer, in this order; when not empty, MAIL is
     // refused (530) until the client logged in.
     std::vector<std::string> AuthMechanisms;
     std::string User;
     std::string Password;
-    bool Greet = true;                // false: accept and say nothing (a silent peer)
-    bool CloseOnConnect = false;      // accept and close at once
-    std::string RejectRecipient;      // RCPT TO this address is answered 550
-    bool RejectMessage = false;       // the message is answered 554 after its data
+    bool Greet = true;            // false: accept and say nothing (a silent peer)
+    bool CloseOnConnect = false;  // accept and close at once
+    std::string RejectRecipient;  // RCPT TO this address is answered 550
+    bool RejectMessage = false;   // the message is answered 554 after its data
 };
 
 struct FakeSmtpSession {
-    std::vector<std::string> Verbs;   // commands in order (EHLO, STARTTLS, AUTH, MAIL, ...)
-    bool TlsAtMail = false;           // TLS was on when MAIL FROM came
-    bool TlsAtAuth = false;           // TLS was on when AUTH came
+    std::vector<std::string> Verbs;  // commands in order (EHLO, STARTTLS, AUTH, MAIL, ...)
+    bool TlsAtMail = false;          // TLS was on when MAIL FROM came
+    bool TlsAtAuth = false;          // TLS was on when AUTH came
     std::string AuthMechanism;
     std::string AuthUser;
     bool AuthAccepted = false;
-    std::string MailFrom;             // address inside < >
+    std::string MailFrom;  // address inside < >
     std::vector<std::string> Recipients;
-    std::string Data;                 // message text as sent, dot-stuffing undone, without the final "."
+    std::string Data;  // message text as sent, dot-stuffing undone, without the final "."
     bool Delivered = false;
 };
 

@@ -22,7 +22,8 @@ std::string Quote(const std::string& s) { return "'" + s + "'"; }
 void MakeAuthority(const std::string& dir, const std::string& name, const std::string& subject) {
     Run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout " +
         Quote(dir + "/" + name + ".key") + " -out " + Quote(dir + "/" + name + ".pem") + " -days 2 -subj " +
-        Quote(subject) + " -addext 'basicConstraints=critical,CA:TRUE' -addext 'keyUsage=critical,keyCertSign,cRLSign'");
+        Quote(subject) +
+        " -addext 'basicConstraints=critical,CA:TRUE' -addext 'keyUsage=critical,keyCertSign,cRLSign'");
 }
 
 struct Holder {
@@ -44,8 +45,8 @@ const TestCertificates& TestAuthority() {
         const std::string d = tmpl;
         MakeAuthority(d, "ca", "/CN=Roderad Test Authority");
         MakeAuthority(d, "other", "/CN=Unrelated Test Authority");
-        Run("openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout " + Quote(d + "/server.key") +
-            " -out " + Quote(d + "/server.csr") + " -subj /CN=localhost");
+        Run("openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout " +
+            Quote(d + "/server.key") + " -out " + Quote(d + "/server.csr") + " -subj /CN=localhost");
         {
             std::ofstream ext(d + "/server.ext");
             ext << "subjectAltName=DNS:localhost,IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"

@@ -10,10 +10,10 @@ namespace testsupport {
 
 struct TestCertificates {
     std::string Dir;
-    std::string CaFile;        // the test authority (PEM)
-    std::string ServerCert;    // signed by it
+    std::string CaFile;      // the test authority (PEM)
+    std::string ServerCert;  // signed by it
     std::string ServerKey;
-    std::string OtherCaFile;   // an authority that did not sign the server's certificate
+    std::string OtherCaFile;  // an authority that did not sign the server's certificate
 };
 
 // Made once per process in a fresh temporary folder, removed at exit.

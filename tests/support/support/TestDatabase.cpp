@@ -95,8 +95,8 @@ TestDatabase::TestDatabase(std::string_view label) {
     fs::path tmpl = EnsureTemplate();
     std::string safe;
     for (char c : label) safe.push_back(std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
-    fs::path copy = fs::path(TestDbDir()) / ("copy-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
-                                             "-" + safe + ".fdb");
+    fs::path copy = fs::path(TestDbDir()) /
+                    ("copy-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + safe + ".fdb");
     fs::copy_file(tmpl, copy, fs::copy_options::overwrite_existing);
     ::chmod(copy.c_str(), 0666);
     path_ = copy.string();

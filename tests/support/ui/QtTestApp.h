@@ -16,7 +16,7 @@ inline QApplication& EnsureApplication() {
     static int argc = 1;
     static char name[] = "tests";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);   // lives to the end of the process
+    static QApplication* app = new QApplication(argc, argv);  // lives to the end of the process
     return *app;
 }
 
@@ -26,7 +26,7 @@ public:
 };
 
 inline ::testing::Environment* const kQtApplicationEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);   // gtest owns it
+    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);  // gtest owns it
 
 // Shows the window and waits until it is the active window (focus changes and
 // key previews need an active window).

@@ -35,11 +35,16 @@ namespace ui::test {
 
 inline const char* IconName(MsgIcon icon) {
     switch (icon) {
-        case MsgIcon::None: return "none";
-        case MsgIcon::Information: return "information";
-        case MsgIcon::Warning: return "warning";
-        case MsgIcon::Error: return "error";
-        case MsgIcon::Question: return "question";
+        case MsgIcon::None:
+            return "none";
+        case MsgIcon::Information:
+            return "information";
+        case MsgIcon::Warning:
+            return "warning";
+        case MsgIcon::Error:
+            return "error";
+        case MsgIcon::Question:
+            return "question";
     }
     return "?";
 }
@@ -57,33 +62,38 @@ public:
         bool textIsFragment = false;
         int answer = mrOk;
         // Password
-        std::optional<std::string> user;   // the entry to choose; none: keep the first
+        std::optional<std::string> user;  // the entry to choose; none: keep the first
         std::vector<std::string> passwords;
         // Dialog
         std::string dialogName;
-        std::function<void(QDialog&)> action;   // none: answer `answer` without showing it
+        std::function<void(QDialog&)> action;  // none: answer `answer` without showing it
         std::string Describe() const {
             std::ostringstream out;
             switch (kind) {
                 case Kind::Message:
-                    out << "message box [" << IconName(icon) << "] \"" << caption << "\": "
-                        << (textIsFragment ? "...containing " : "") << "\"" << text << "\"";
+                    out << "message box [" << IconName(icon) << "] \"" << caption
+                        << "\": " << (textIsFragment ? "...containing " : "") << "\"" << text << "\"";
                     break;
-                case Kind::Password: out << "password prompt"; break;
-                case Kind::Dialog: out << "dialog " << dialogName; break;
+                case Kind::Password:
+                    out << "password prompt";
+                    break;
+                case Kind::Dialog:
+                    out << "dialog " << dialogName;
+                    break;
             }
             return out.str();
         }
     };
 
     std::deque<Expectation> script;
-    std::vector<std::string> shown;   // every prompt shown, as described
+    std::vector<std::string> shown;  // every prompt shown, as described
 
     int ShowMessageBox(const MessageBoxRequest& request) override {
-        std::string seen = std::string("message box [") + IconName(request.icon) + "] \"" + request.caption +
-                           "\": \"" + request.text + "\"";
+        std::string seen = std::string("message box [") + IconName(request.icon) + "] \"" + request.caption + "\": \"" +
+                           request.text + "\"";
         shown.push_back(seen);
-        if (script.empty() || script.front().kind != Kind::Message) return Unexpected(seen, ClosedBoxResult(request.buttons));
+        if (script.empty() || script.front().kind != Kind::Message)
+            return Unexpected(seen, ClosedBoxResult(request.buttons));
         const Expectation& e = script.front();
         bool textOk = e.textIsFragment ? request.text.find(e.text) != std::string::npos : request.text == e.text;
         if (e.icon != request.icon || e.caption != request.caption || !textOk)
@@ -120,7 +130,7 @@ public:
         }
         int refused = 0;
         for (const std::string& password : e.passwords) {
-            if (!request.validate) continue;   // Ok does nothing without a validation
+            if (!request.validate) continue;  // Ok does nothing without a validation
             bool valid = false;
             CallHandler([&] { valid = request.validate(answer.user, password); });
             if (valid) {
@@ -129,7 +139,7 @@ public:
             }
             if (request.maxTries > 0 && ++refused >= request.maxTries) break;
         }
-        return answer;   // the script ends with Cancel
+        return answer;  // the script ends with Cancel
     }
 
     int ExecDialog(QDialog& dialog) override {
@@ -167,14 +177,22 @@ public:
 private:
     static bool HasButton(unsigned buttons, int result) {
         switch (result) {
-            case mrOk: return buttons & mbOk;
-            case mrCancel: return buttons & mbCancel;
-            case mrYes: return buttons & mbYes;
-            case mrNo: return buttons & mbNo;
-            case mrAbort: return buttons & mbAbort;
-            case mrRetry: return buttons & mbRetry;
-            case mrIgnore: return buttons & mbIgnore;
-            default: return false;
+            case mrOk:
+                return buttons & mbOk;
+            case mrCancel:
+                return buttons & mbCancel;
+            case mrYes:
+                return buttons & mbYes;
+            case mrNo:
+                return buttons & mbNo;
+            case mrAbort:
+                return buttons & mbAbort;
+            case mrRetry:
+                return buttons & mbRetry;
+            case mrIgnore:
+                return buttons & mbIgnore;
+            default:
+                return false;
         }
     }
 

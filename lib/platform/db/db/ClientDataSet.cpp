@@ -122,7 +122,8 @@ Variant TDeltaDataSet::GetFieldData(const TField& field) const {
     const int no = field.FieldNo();
     if (field.FieldKind() != fkData || no < 0 || static_cast<std::size_t>(no) >= oldVals_.size())
         return TDataSet::GetFieldData(field);
-    if (kind_ != ukDelete && !newVals_[static_cast<std::size_t>(no)].IsEmpty()) return newVals_[static_cast<std::size_t>(no)];
+    if (kind_ != ukDelete && !newVals_[static_cast<std::size_t>(no)].IsEmpty())
+        return newVals_[static_cast<std::size_t>(no)];
     return oldVals_[static_cast<std::size_t>(no)];
 }
 
@@ -149,16 +150,18 @@ void TDeltaDataSet::SetNewFieldData(TField& field, const Variant& value) {
 
 TUpdateStatus TDeltaDataSet::UpdateStatus() const {
     switch (kind_) {
-        case ukInsert: return usInserted;
-        case ukDelete: return usDeleted;
-        default: return usModified;
+        case ukInsert:
+            return usInserted;
+        case ukDelete:
+            return usDeleted;
+        default:
+            return usModified;
     }
 }
 
 // ======================= TDataSetProvider =======================
 
-TDataSetProvider::TDataSetProvider(TDataSet* dataSet, std::string name)
-    : name_(std::move(name)), dataSet_(dataSet) {}
+TDataSetProvider::TDataSetProvider(TDataSet* dataSet, std::string name) : name_(std::move(name)), dataSet_(dataSet) {}
 
 TDataSetProvider::~TDataSetProvider() = default;
 
@@ -325,9 +328,12 @@ std::string TDataSetProvider::GenerateSQL(TDataSet& delta, TDataSet& source, TUp
             if (!usable(f)) continue;
             const TProviderFlags fl = f->ProviderFlags();
             bool take = false;
-            if (mode == upWhereKeyOnly) take = fl & pfInKey;
-            else if (mode == upWhereAll) take = (fl & pfInWhere) && !f->IsBlob();
-            else take = (fl & pfInKey) || ((fl & pfInWhere) && !f->IsBlob() && changed(f));
+            if (mode == upWhereKeyOnly)
+                take = fl & pfInKey;
+            else if (mode == upWhereAll)
+                take = (fl & pfInWhere) && !f->IsBlob();
+            else
+                take = (fl & pfInKey) || ((fl & pfInWhere) && !f->IsBlob() && changed(f));
             if (take) list.push_back(f);
         }
         if (list.empty() && kind == ukDelete && UpdateMode == upWhereChanged) {
@@ -339,8 +345,10 @@ std::string TDataSetProvider::GenerateSQL(TDataSet& delta, TDataSet& source, TUp
         for (TField* f : list) {
             if (!w.empty()) w += " and ";
             Variant old = f->OldValue();
-            if (Blank(old)) w += column(f) + " is null";
-            else w += column(f) + " = " + param(old);
+            if (Blank(old))
+                w += column(f) + " is null";
+            else
+                w += column(f) + " = " + param(old);
         }
         return w;
     };
@@ -352,7 +360,10 @@ std::string TDataSetProvider::GenerateSQL(TDataSet& delta, TDataSet& source, TUp
             if (!usable(f) || !(f->ProviderFlags() & pfInUpdate)) continue;
             Variant v = f->NewValue();
             if (Blank(v)) continue;
-            if (!cols.empty()) { cols += ", "; vals += ", "; }
+            if (!cols.empty()) {
+                cols += ", ";
+                vals += ", ";
+            }
             cols += column(f);
             vals += param(v);
         }
@@ -433,7 +444,8 @@ void TDataSetProvider::AssignKeys(Entry& e, ApplyResult& result) {
             TField* mf = md.FindField(l.masterField);
             if (i < 0 || !mf || static_cast<std::size_t>(mf->FieldNo()) >= e.masterValues->size()) continue;
             const bool replaced = m && !m->keyField.empty() && rtl::SameText(m->keyField, l.masterField);
-            const Variant& masterKey = replaced ? m->writtenKey : (*e.masterValues)[static_cast<std::size_t>(mf->FieldNo())];
+            const Variant& masterKey =
+                replaced ? m->writtenKey : (*e.masterValues)[static_cast<std::size_t>(mf->FieldNo())];
             auto& nv = e.newVals[static_cast<std::size_t>(i)];
             const Variant& cur = nv.IsEmpty() ? e.oldVals[static_cast<std::size_t>(i)] : nv;
             if (Blank(cur) || (replaced && cur == m->provisionalKey)) nv = masterKey;
@@ -494,8 +506,7 @@ void TDataSetProvider::Resolve(TClientDataSet& client, int maxErrors, ApplyResul
         };
     addLevel(client.FieldDefs(), &src, &client, src.Name());
 
-    auto makeEntry = [&](RowStore& st, bool fromDeleted, std::size_t index, TUpdateKind kind, int level,
-                         int parent) {
+    auto makeEntry = [&](RowStore& st, bool fromDeleted, std::size_t index, TUpdateKind kind, int level, int parent) {
         const Level& lv = levels[static_cast<std::size_t>(level)];
         Entry e;
         e.store = &st;
@@ -537,8 +548,7 @@ void TDataSetProvider::Resolve(TClientDataSet& client, int maxErrors, ApplyResul
             for (std::size_t k = 0; k < row.nested->size() && k < lv.children.size(); ++k) {
                 RowStore* ns = (*row.nested)[k].get();
                 if (!ns) continue;
-                for (std::size_t j = 0; j < ns->deleted.size(); ++j)
-                    deleteRow(*ns, true, j, lv.children[k], parent);
+                for (std::size_t j = 0; j < ns->deleted.size(); ++j) deleteRow(*ns, true, j, lv.children[k], parent);
                 for (std::size_t j = 0; j < ns->rows.size(); ++j)
                     if (ns->rows[j].status != usInserted) deleteRow(*ns, false, j, lv.children[k], parent);
             }
@@ -559,7 +569,8 @@ void TDataSetProvider::Resolve(TClientDataSet& client, int maxErrors, ApplyResul
                 if (r.status != usUnmodified) {
                     me = makeEntry(*ns, false, j, kindOf(r.status), child, parent);
                     if (!masterValues)
-                        masterValues = std::make_shared<const std::vector<Variant>>(DecodeWith(*mst.layout, lv.data, row.cur));
+                        masterValues =
+                            std::make_shared<const std::vector<Variant>>(DecodeWith(*mst.layout, lv.data, row.cur));
                     Entry& e = result.entries[static_cast<std::size_t>(me)];
                     e.masterEntry = masterEntry;
                     e.masterLevel = level;
@@ -592,8 +603,10 @@ void TDataSetProvider::Resolve(TClientDataSet& client, int maxErrors, ApplyResul
         ApplyEntry(e, result, maxErrors);
     }
     if (scope && tx->InTransaction()) {
-        if (result.aborted) scope->Rollback();
-        else scope->Commit();
+        if (result.aborted)
+            scope->Rollback();
+        else
+            scope->Commit();
     }
     if (AfterApplyUpdates) AfterApplyUpdates(*this);
 }
@@ -688,9 +701,7 @@ void TClientDataSet::EmptyDataSet() {
     Notify(deDataSetChange);
 }
 
-TField* TClientDataSet::DataSetField() const {
-    return master_ ? master_->FindField(dataSetFieldName_) : nullptr;
-}
+TField* TClientDataSet::DataSetField() const { return master_ ? master_->FindField(dataSetFieldName_) : nullptr; }
 
 void TClientDataSet::SetDataSetField(TField* field) {
     Close();
@@ -698,7 +709,8 @@ void TClientDataSet::SetDataSetField(TField* field) {
     master_ = nullptr;
     dataSetFieldName_.clear();
     if (!field) return;
-    if (field->DataType() != ftDataSet) DatabaseError("Field '" + field->FieldName() + "' is not a dataset field", name_);
+    if (field->DataType() != ftDataSet)
+        DatabaseError("Field '" + field->FieldName() + "' is not a dataset field", name_);
     master_ = &field->DataSet();
     dataSetFieldName_ = field->FieldName();
     field->SetNestedDataSet(this);
@@ -710,8 +722,10 @@ void TClientDataSet::SetDataSetField(TField* field) {
 void TClientDataSet::InternalInitFieldDefs() {
     if (master_) {
         fieldDefs_.clear();
-        if (const TFieldDef* d = FindDef(master_->FieldDefs(), dataSetFieldName_)) fieldDefs_ = d->childDefs;
-        else DatabaseError("Field '" + dataSetFieldName_ + "' not found", master_->Name());
+        if (const TFieldDef* d = FindDef(master_->FieldDefs(), dataSetFieldName_))
+            fieldDefs_ = d->childDefs;
+        else
+            DatabaseError("Field '" + dataSetFieldName_ + "' not found", master_->Name());
         return;
     }
     if (creating_) {
@@ -903,7 +917,7 @@ void TClientDataSet::Reconcile(TDataSetProvider::ApplyResult& r) {
         Row& row = e.fromDeleted ? st.deleted[e.index] : st.rows[e.index];
         if (e.kind == ukDelete) {
             if (revert) {
-                if (!e.fromDeleted) return;  // nested row of a deleted master: stays with it
+                if (!e.fromDeleted) return;              // nested row of a deleted master: stays with it
                 dropDeleted.emplace_back(&st, e.index);  // restored below
                 return;
             }
@@ -911,8 +925,10 @@ void TClientDataSet::Reconcile(TDataSetProvider::ApplyResult& r) {
             return;
         }
         if (revert) {
-            if (e.kind == ukInsert) dropInserted.emplace_back(&st, e.index);
-            else st.RevertRow(row);
+            if (e.kind == ukInsert)
+                dropInserted.emplace_back(&st, e.index);
+            else
+                st.RevertRow(row);
             return;
         }
         if (propagate) {
@@ -948,8 +964,9 @@ void TClientDataSet::Reconcile(TDataSetProvider::ApplyResult& r) {
         settle(*e, true);
     }
     // Deleted rows that were reverted go back to the visible rows.
-    std::sort(dropDeleted.begin(), dropDeleted.end(),
-              [](const auto& a, const auto& b) { return a.first != b.first ? a.first < b.first : a.second > b.second; });
+    std::sort(dropDeleted.begin(), dropDeleted.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second > b.second;
+    });
     for (auto& [st, idx] : dropDeleted) {
         Row row = std::move(st->deleted[idx]);
         st->deleted.erase(st->deleted.begin() + static_cast<std::ptrdiff_t>(idx));
@@ -961,8 +978,9 @@ void TClientDataSet::Reconcile(TDataSetProvider::ApplyResult& r) {
             st->Release(row.old);
         }
     }
-    std::sort(dropInserted.begin(), dropInserted.end(),
-              [](const auto& a, const auto& b) { return a.first != b.first ? a.first < b.first : a.second > b.second; });
+    std::sort(dropInserted.begin(), dropInserted.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second > b.second;
+    });
     for (auto& [st, idx] : dropInserted) {
         st->Release(st->rows[idx].cur);
         st->rows.erase(st->rows.begin() + static_cast<std::ptrdiff_t>(idx));
@@ -1034,7 +1052,7 @@ int TClientDataSet::CompareRecords(const std::uint8_t* a, const std::uint8_t* b)
             if (na != nb) return na ? -1 : 1;
             continue;
         }
-        if (l.slots[static_cast<std::size_t>(slot)] == detail::Slot::Str) {
+        if (l.tipos[static_cast<std::size_t>(slot)] == detail::Slot::Str) {
             int c = l.Str(a, slot).compare(l.Str(b, slot));
             if (c) return c < 0 ? -1 : 1;
             continue;

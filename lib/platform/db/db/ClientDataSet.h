@@ -21,10 +21,10 @@ enum TUpdateMode { upWhereAll, upWhereChanged, upWhereKeyOnly };
 enum TReconcileAction { raSkip, raAbort, raMerge, raCorrect, raCancel, raRefresh };
 enum TResolverResponse { rrSkip, rrAbort, rrMerge, rrApply, rrIgnore };
 enum TProviderOption : unsigned {
-    poCascadeDeletes = 1,     // the database deletes detail rows with their master
-    poAllowCommandText = 2,   // the client may send its own SQL text
-    poPropogateChanges = 4,   // values set by the hooks go back to the client
-    poIncFieldProps = 8,      // labels, formats, flags travel with the rows
+    poCascadeDeletes = 1,    // the database deletes detail rows with their master
+    poAllowCommandText = 2,  // the client may send its own SQL text
+    poPropogateChanges = 4,  // values set by the hooks go back to the client
+    poIncFieldProps = 8,     // labels, formats, flags travel with the rows
     poReadOnly = 16,
 };
 using TProviderOptions = unsigned;
@@ -91,8 +91,8 @@ public:
     using TProviderNotifyEvent = std::function<void(TDataSetProvider&)>;
     using TGetTableNameEvent = std::function<void(TDataSetProvider&, TDataSet& dataSet, std::string& tableName)>;
     using TUpdateDataEvent = std::function<void(TDataSetProvider&, TDataSet& delta)>;
-    using TUpdateErrorEvent = std::function<void(TDataSetProvider&, TDataSet& delta, EUpdateError& e,
-                                                 TUpdateKind, TResolverResponse& response)>;
+    using TUpdateErrorEvent = std::function<void(TDataSetProvider&, TDataSet& delta, EUpdateError& e, TUpdateKind,
+                                                 TResolverResponse& response)>;
 
     explicit TDataSetProvider(TDataSet* dataSet = nullptr, std::string name = {});
     virtual ~TDataSetProvider();
@@ -261,25 +261,25 @@ struct TDataSetProvider::Entry {
     bool fromDeleted = false;
     std::size_t index = 0;
     TUpdateKind kind = ukModify;
-    TDataSet* source = nullptr;          // the dataset whose table the record belongs to
+    TDataSet* source = nullptr;  // the dataset whose table the record belongs to
     TDeltaDataSet* delta = nullptr;
     std::vector<rtl::Variant> oldVals, newVals;
     bool applied = false;
     bool failed = false;
     bool ignored = false;
     std::shared_ptr<EUpdateError> error;
-    int parent = -1;                     // entry of the master record (nested records)
-    int level = 0;                       // 0: the top dataset; nested levels follow
-    int masterEntry = -1;                // entry of the row this one is nested in (-1: none or unchanged)
+    int parent = -1;       // entry of the master record (nested records)
+    int level = 0;         // 0: the top dataset; nested levels follow
+    int masterEntry = -1;  // entry of the row this one is nested in (-1: none or unchanged)
     int masterLevel = -1;
     std::shared_ptr<const std::vector<rtl::Variant>> masterValues;  // that row's current values
-    std::string keyField;                // set when a provisional key was replaced
+    std::string keyField;                                           // set when a provisional key was replaced
     rtl::Variant provisionalKey, writtenKey;
 };
 
 struct TDataSetProvider::ApplyResult {
     std::vector<Entry> entries;
-    std::vector<std::unique_ptr<TDeltaDataSet>> deltas;   // one per level (0 = master)
+    std::vector<std::unique_ptr<TDeltaDataSet>> deltas;  // one per level (0 = master)
     int errorCount = 0;
     bool aborted = false;
 };

@@ -17,9 +17,8 @@ void DatabaseError(const std::string& message, const std::string& componentName)
     throw EDatabaseError(componentName + ": " + message);
 }
 
-EUpdateError::EUpdateError(const std::string& message, std::string context, int errorCode,
-                           std::int64_t gdsCode, std::vector<std::int64_t> gdsCodes,
-                           std::string originalClass)
+EUpdateError::EUpdateError(const std::string& message, std::string context, int errorCode, std::int64_t gdsCode,
+                           std::vector<std::int64_t> gdsCodes, std::string originalClass)
     : EDatabaseError(message, errorCode, gdsCode, std::move(gdsCodes)),
       context_(std::move(context)),
       errorCode_(errorCode),
@@ -44,9 +43,7 @@ TParam* TParams::FindParam(std::string_view name) {
     return nullptr;
 }
 
-const TParam* TParams::FindParam(std::string_view name) const {
-    return const_cast<TParams*>(this)->FindParam(name);
-}
+const TParam* TParams::FindParam(std::string_view name) const { return const_cast<TParams*>(this)->FindParam(name); }
 
 TParam& TParams::ParamByName(std::string_view name) {
     TParam* p = FindParam(name);
@@ -85,7 +82,10 @@ std::vector<std::string> ParseParamNames(std::string_view sql) {
         if (c == '\'' || c == '"') {
             for (++i; i < n; ++i) {
                 if (sql[i] == c) {
-                    if (i + 1 < n && sql[i + 1] == c) { ++i; continue; }
+                    if (i + 1 < n && sql[i + 1] == c) {
+                        ++i;
+                        continue;
+                    }
                     break;
                 }
             }
@@ -116,33 +116,45 @@ namespace detail {
 Slot RecordLayout::SlotFor(TFieldType t) {
     switch (t) {
         case ftSmallint:
-        case ftInteger: return Slot::I32;
-        case ftLargeint: return Slot::I64;
+        case ftInteger:
+            return Slot::I32;
+        case ftLargeint:
+            return Slot::I64;
         case ftFloat:
         case ftCurrency:
         case ftDate:
         case ftTime:
-        case ftDateTime: return Slot::F64;
-        case ftBCD: return Slot::Cur;
-        case ftBoolean: return Slot::Bool;
+        case ftDateTime:
+            return Slot::F64;
+        case ftBCD:
+            return Slot::Cur;
+        case ftBoolean:
+            return Slot::Bool;
         case ftString:
         case ftFixedChar:
         case ftMemo:
-        case ftBlob: return Slot::Str;
-        default: return Slot::None;
+        case ftBlob:
+            return Slot::Str;
+        default:
+            return Slot::None;
     }
 }
 
 namespace {
 std::uint32_t SlotBytes(Slot s) {
     switch (s) {
-        case Slot::I32: return 4;
+        case Slot::I32:
+            return 4;
         case Slot::I64:
         case Slot::F64:
-        case Slot::Cur: return 8;
-        case Slot::Bool: return 1;
-        case Slot::Str: return 4;
-        default: return 0;
+        case Slot::Cur:
+            return 8;
+        case Slot::Bool:
+            return 1;
+        case Slot::Str:
+            return 4;
+        default:
+            return 0;
     }
 }
 inline void SetBit(std::uint8_t* rec, int i) { rec[4 + (i >> 3)] |= static_cast<std::uint8_t>(1u << (i & 7)); }
@@ -157,7 +169,7 @@ RecordLayout RecordLayout::Build(const std::vector<TFieldType>& types) {
     int prev = -1;
     for (int i = 0; i < n; ++i) {
         Slot s = SlotFor(types[static_cast<std::size_t>(i)]);
-        l.slots.push_back(s);
+        l.tipos.push_back(s);
         l.offsets.push_back(off);
         off += SlotBytes(s);
         if (s == Slot::Str) {
@@ -183,14 +195,33 @@ std::string_view RecordLayout::Str(const std::uint8_t* rec, int i) const {
 Variant RecordLayout::Get(const std::uint8_t* rec, int i) const {
     if (IsNull(rec, i)) return Variant::Null();
     const std::uint8_t* p = rec + offsets[static_cast<std::size_t>(i)];
-    switch (slots[static_cast<std::size_t>(i)]) {
-        case Slot::I32: { std::int32_t v; std::memcpy(&v, p, 4); return Variant(static_cast<int>(v)); }
-        case Slot::I64: { std::int64_t v; std::memcpy(&v, p, 8); return Variant(v); }
-        case Slot::F64: { double v; std::memcpy(&v, p, 8); return Variant(v); }
-        case Slot::Cur: { std::int64_t v; std::memcpy(&v, p, 8); return Variant(rtl::Currency::FromRaw(v)); }
-        case Slot::Bool: return Variant(*p != 0);
-        case Slot::Str: return Variant(std::string(Str(rec, i)));
-        default: return Variant::Null();
+    switch (tipos[static_cast<std::size_t>(i)]) {
+        case Slot::I32: {
+            std::int32_t v;
+            std::memcpy(&v, p, 4);
+            return Variant(static_cast<int>(v));
+        }
+        case Slot::I64: {
+            std::int64_t v;
+            std::memcpy(&v, p, 8);
+            return Variant(v);
+        }
+        case Slot::F64: {
+            double v;
+            std::memcpy(&v, p, 8);
+            return Variant(v);
+        }
+        case Slot::Cur: {
+            std::int64_t v;
+            std::memcpy(&v, p, 8);
+            return Variant(rtl::Currency::FromRaw(v));
+        }
+        case Slot::Bool:
+            return Variant(*p != 0);
+        case Slot::Str:
+            return Variant(std::string(Str(rec, i)));
+        default:
+            return Variant::Null();
     }
 }
 
@@ -220,7 +251,7 @@ std::uint8_t* RowStore::Encode(const std::vector<Variant>& values) {
     const int n = l.Count();
     std::size_t text = 0;
     for (int i = 0; i < n; ++i) {
-        if (l.slots[static_cast<std::size_t>(i)] != Slot::Str) continue;
+        if (l.tipos[static_cast<std::size_t>(i)] != Slot::Str) continue;
         const Variant& v = values[static_cast<std::size_t>(i)];
         if (v.IsNull() || v.IsEmpty()) continue;
         text += v.Type() == VarType::String ? v.RawString().size() : v.AsString().size();
@@ -235,14 +266,36 @@ std::uint8_t* RowStore::Encode(const std::vector<Variant>& values) {
         const Variant& v = values[static_cast<std::size_t>(i)];
         const bool null = v.IsNull() || v.IsEmpty();
         std::uint8_t* p = rec + l.offsets[static_cast<std::size_t>(i)];
-        const Slot slot = l.slots[static_cast<std::size_t>(i)];
+        const Slot slot = l.tipos[static_cast<std::size_t>(i)];
         if (null) SetBit(rec, i);
         switch (slot) {
-            case Slot::I32: if (!null) { std::int32_t x = v.AsInteger(); std::memcpy(p, &x, 4); } break;
-            case Slot::I64: if (!null) { std::int64_t x = v.AsInt64(); std::memcpy(p, &x, 8); } break;
-            case Slot::F64: if (!null) { double x = v.Type() == VarType::Date ? v.RawDouble() : v.AsDouble(); std::memcpy(p, &x, 8); } break;
-            case Slot::Cur: if (!null) { std::int64_t x = v.AsCurrency().raw; std::memcpy(p, &x, 8); } break;
-            case Slot::Bool: if (!null) *p = v.AsBoolean() ? 1 : 0; break;
+            case Slot::I32:
+                if (!null) {
+                    std::int32_t x = v.AsInteger();
+                    std::memcpy(p, &x, 4);
+                }
+                break;
+            case Slot::I64:
+                if (!null) {
+                    std::int64_t x = v.AsInt64();
+                    std::memcpy(p, &x, 8);
+                }
+                break;
+            case Slot::F64:
+                if (!null) {
+                    double x = v.Type() == VarType::Date ? v.RawDouble() : v.AsDouble();
+                    std::memcpy(p, &x, 8);
+                }
+                break;
+            case Slot::Cur:
+                if (!null) {
+                    std::int64_t x = v.AsCurrency().raw;
+                    std::memcpy(p, &x, 8);
+                }
+                break;
+            case Slot::Bool:
+                if (!null) *p = v.AsBoolean() ? 1 : 0;
+                break;
             case Slot::Str: {
                 if (!null) {
                     if (v.Type() == VarType::String) {
@@ -258,7 +311,8 @@ std::uint8_t* RowStore::Encode(const std::vector<Variant>& values) {
                 std::memcpy(p, &pos, 4);
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     return rec;
@@ -285,8 +339,14 @@ void RowStore::Compact() {
         std::memcpy(out, p, size);
         p = out;
     };
-    for (auto& r : rows) { move(r.cur); move(r.old); }
-    for (auto& r : deleted) { move(r.cur); move(r.old); }
+    for (auto& r : rows) {
+        move(r.cur);
+        move(r.old);
+    }
+    for (auto& r : deleted) {
+        move(r.cur);
+        move(r.old);
+    }
     arena = std::move(fresh);
     wasted = 0;
 }
@@ -351,7 +411,10 @@ void RowStore::MergeChanges() {
             for (auto& n : *r.nested)
                 if (n) n->MergeChanges();
     }
-    for (auto& r : deleted) { Release(r.cur); Release(r.old); }
+    for (auto& r : deleted) {
+        Release(r.cur);
+        Release(r.old);
+    }
     deleted.clear();
 }
 
@@ -388,7 +451,8 @@ RecordBuilder::RecordBuilder(const RecordLayout& layout)
 
 void RecordBuilder::Reset() {
     std::memset(fixed_.data(), 0, fixed_.size());
-    for (int i = 0; i < layout_.Count(); ++i) fixed_[4 + static_cast<std::size_t>(i >> 3)] |= static_cast<std::uint8_t>(1u << (i & 7));
+    for (int i = 0; i < layout_.Count(); ++i)
+        fixed_[4 + static_cast<std::size_t>(i >> 3)] |= static_cast<std::uint8_t>(1u << (i & 7));
 }
 
 void RecordBuilder::SetNull(int i) { SetBit(fixed_.data(), i); }
@@ -415,7 +479,7 @@ std::uint8_t* RecordBuilder::Finish(Arena& arena) {
     const int n = layout_.Count();
     std::size_t text = 0;
     for (int i = 0; i < n; ++i)
-        if (layout_.slots[static_cast<std::size_t>(i)] == Slot::Str && !layout_.IsNull(fixed_.data(), i))
+        if (layout_.tipos[static_cast<std::size_t>(i)] == Slot::Str && !layout_.IsNull(fixed_.data(), i))
             text += strs_[static_cast<std::size_t>(i)].size();
     const std::size_t size = layout_.fixedEnd + text;
     std::uint8_t* rec = arena.Alloc(size);
@@ -424,7 +488,7 @@ std::uint8_t* RecordBuilder::Finish(Arena& arena) {
     std::memcpy(rec, &s32, 4);
     std::uint32_t pos = layout_.fixedEnd;
     for (int i = 0; i < n; ++i) {
-        if (layout_.slots[static_cast<std::size_t>(i)] != Slot::Str) continue;
+        if (layout_.tipos[static_cast<std::size_t>(i)] != Slot::Str) continue;
         if (!layout_.IsNull(fixed_.data(), i)) {
             const std::string& s = strs_[static_cast<std::size_t>(i)];
             std::memcpy(rec + pos, s.data(), s.size());
@@ -514,7 +578,8 @@ TField* TDataSet::FindField(std::string_view name) const {
     }
     auto it = std::lower_bound(fieldIndex_.begin(), fieldIndex_.end(), name,
                                [](const auto& e, std::string_view n) { return CompareCI(e.first, n) < 0; });
-    if (it != fieldIndex_.end() && CompareCI(it->first, name) == 0) return fields_.items_[static_cast<std::size_t>(it->second)];
+    if (it != fieldIndex_.end() && CompareCI(it->first, name) == 0)
+        return fields_.items_[static_cast<std::size_t>(it->second)];
     return nullptr;
 }
 
@@ -542,7 +607,10 @@ void TDataSet::DestroyDefaultFields() {
     ownedFields_.erase(std::remove_if(ownedFields_.begin(), ownedFields_.end(),
                                       [](const std::unique_ptr<TField>& f) { return !f->Persistent(); }),
                        ownedFields_.end());
-    for (TField* f : fields_.items_) { f->SetFieldNo(-1); f->SetCalcNo(-1); }
+    for (TField* f : fields_.items_) {
+        f->SetFieldNo(-1);
+        f->SetCalcNo(-1);
+    }
     dataFields_.clear();
     calcFields_.clear();
     nestedFields_.clear();
@@ -670,8 +738,7 @@ void TDataSet::SetStore(RowStorePtr store) {
 
 std::size_t TDataSet::RecordBytes() const {
     if (!store_) return 0;
-    return store_->arena.Bytes() + store_->rows.capacity() * sizeof(Row) +
-           store_->deleted.capacity() * sizeof(Row);
+    return store_->arena.Bytes() + store_->rows.capacity() * sizeof(Row) + store_->deleted.capacity() * sizeof(Row);
 }
 
 std::vector<Variant> TDataSet::DecodeRecord(const std::uint8_t* rec) const {
@@ -799,7 +866,8 @@ int TDataSet::NextVisible(int from) const {
 
 int TDataSet::PriorVisible(int from) const {
     if (!store_) return -1;
-    if (!filtered_ || !OnFilterRecord) return from - 1 >= 0 && from - 1 < static_cast<int>(store_->rows.size()) ? from - 1 : -1;
+    if (!filtered_ || !OnFilterRecord)
+        return from - 1 >= 0 && from - 1 < static_cast<int>(store_->rows.size()) ? from - 1 : -1;
     if (!visibleValid_) BuildVisible();
     auto it = std::lower_bound(visible_.begin(), visible_.end(), from);
     if (it == visible_.begin()) return -1;
@@ -904,14 +972,20 @@ int TDataSet::MoveBy(int distance) {
         CallEvent(BeforeScroll);
         while (distance > 0) {
             int n = NextVisible(cur_);
-            if (n < 0) { eof_ = true; break; }
+            if (n < 0) {
+                eof_ = true;
+                break;
+            }
             cur_ = n;
             ++moved;
             --distance;
         }
         while (distance < 0) {
             int p = PriorVisible(cur_);
-            if (p < 0) { bof_ = true; break; }
+            if (p < 0) {
+                bof_ = true;
+                break;
+            }
             cur_ = p;
             --moved;
             ++distance;
@@ -981,7 +1055,10 @@ bool TDataSet::MatchKeys(int rowIndex, const std::vector<TField*>& keys, const s
             if (IsStringType(keys[k]->DataType())) {
                 std::string a = fv.AsString(), b = want.AsString();
                 if (opts & loPartialKey) {
-                    if (a.size() < b.size()) { ok = false; continue; }
+                    if (a.size() < b.size()) {
+                        ok = false;
+                        continue;
+                    }
                     a.resize(b.size());
                 }
                 ok = (opts & loCaseInsensitive) ? rtl::AnsiSameText(a, b) : a == b;
@@ -1083,7 +1160,7 @@ Variant TDataSet::GetFieldData(const TField& field) const {
     }
     if (!rec) return Variant::Null();
     Variant v = store_->layout->Get(rec, no);
-    if (store_->layout->slots[static_cast<std::size_t>(no)] == detail::Slot::F64 && !v.IsNull()) {
+    if (store_->layout->tipos[static_cast<std::size_t>(no)] == detail::Slot::F64 && !v.IsNull()) {
         const TFieldType t = field.DataType();
         if (t == ftDate || t == ftTime || t == ftDateTime) return Variant::FromDate(v.RawDouble());
     }
@@ -1095,10 +1172,14 @@ Variant TDataSet::GetOldFieldData(const TField& field) const {
     const int no = field.FieldNo();
     if (no < 0 || !store_) return Variant::Null();
     const Row* row = nullptr;
-    if (override_) row = override_;
-    else if (peekRow_ >= 0) row = &store_->rows[static_cast<std::size_t>(peekRow_)];
-    else if (editing_ && insertMode_) return Variant::Null();
-    else row = CurRow();
+    if (override_)
+        row = override_;
+    else if (peekRow_ >= 0)
+        row = &store_->rows[static_cast<std::size_t>(peekRow_)];
+    else if (editing_ && insertMode_)
+        return Variant::Null();
+    else
+        row = CurRow();
     if (!row) return Variant::Null();
     const std::uint8_t* rec = row->status == usInserted ? nullptr : (row->old ? row->old : row->cur);
     if (!rec) return Variant::Null();
@@ -1342,8 +1423,7 @@ void TDataSet::Edit() {
 
 void TDataSet::CheckRequiredFields() {
     for (TField* f : fields_.items_) {
-        if (f->Required() && !f->ReadOnly() && f->FieldKind() == fkData && f->DataType() != ftDataSet &&
-            f->IsNull())
+        if (f->Required() && !f->ReadOnly() && f->FieldKind() == fkData && f->DataType() != ftDataSet && f->IsNull())
             throw EDatabaseError("Field '" + f->DisplayName() + "' must have a value");
     }
 }
@@ -1476,8 +1556,10 @@ void TDataSet::CheckBrowseMode() {
     Notify(deCheckBrowseMode);
     if (editing_) {
         Notify(deUpdateRecord);
-        if (modified_) Post();
-        else Cancel();
+        if (modified_)
+            Post();
+        else
+            Cancel();
     }
 }
 
@@ -1512,7 +1594,9 @@ RowStorePtr TDataSet::NestedStore(const TField& nestedField) {
     auto& s = v[static_cast<std::size_t>(k)];
     if (!s) {
         s = std::make_shared<RowStore>();
-        s->layout = static_cast<std::size_t>(k) < store_->nestedLayouts.size() ? store_->nestedLayouts[static_cast<std::size_t>(k)] : nullptr;
+        s->layout = static_cast<std::size_t>(k) < store_->nestedLayouts.size()
+                        ? store_->nestedLayouts[static_cast<std::size_t>(k)]
+                        : nullptr;
     }
     return s;
 }
@@ -1527,7 +1611,9 @@ TBookmark TDataSet::GetBookmark() const {
 
 bool TDataSet::BookmarkValid(const TBookmark& b) const {
     if (!b.Valid() || !store_) return false;
-    if (b.hint >= 0 && b.hint < static_cast<int>(store_->rows.size()) && store_->rows[static_cast<std::size_t>(b.hint)].id == b.id) return true;
+    if (b.hint >= 0 && b.hint < static_cast<int>(store_->rows.size()) &&
+        store_->rows[static_cast<std::size_t>(b.hint)].id == b.id)
+        return true;
     for (auto& r : store_->rows)
         if (r.id == b.id) return true;
     return false;
@@ -1535,7 +1621,9 @@ bool TDataSet::BookmarkValid(const TBookmark& b) const {
 
 namespace {
 int FindRow(const RowStore& st, const TBookmark& b) {
-    if (b.hint >= 0 && b.hint < static_cast<int>(st.rows.size()) && st.rows[static_cast<std::size_t>(b.hint)].id == b.id) return b.hint;
+    if (b.hint >= 0 && b.hint < static_cast<int>(st.rows.size()) &&
+        st.rows[static_cast<std::size_t>(b.hint)].id == b.id)
+        return b.hint;
     for (std::size_t i = 0; i < st.rows.size(); ++i)
         if (st.rows[i].id == b.id) return static_cast<int>(i);
     return -1;
@@ -1568,9 +1656,7 @@ std::int64_t TDataSet::PSExecuteStatement(const std::string&, const TParamValues
     DatabaseError("Cannot run statements through this dataset", name_);
 }
 
-void TDataSet::PSSetCommandText(const std::string&) {
-    DatabaseError("Dataset does not support command text", name_);
-}
+void TDataSet::PSSetCommandText(const std::string&) { DatabaseError("Dataset does not support command text", name_); }
 
 void TDataSet::PSExecute() { DatabaseError("Dataset does not support executing statements", name_); }
 

@@ -63,9 +63,8 @@ enum TDataEvent {
 // class name and codes are kept.
 class EUpdateError : public EDatabaseError {
 public:
-    EUpdateError(const std::string& message, std::string context, int errorCode = 0,
-                 std::int64_t gdsCode = 0, std::vector<std::int64_t> gdsCodes = {},
-                 std::string originalClass = {});
+    EUpdateError(const std::string& message, std::string context, int errorCode = 0, std::int64_t gdsCode = 0,
+                 std::vector<std::int64_t> gdsCodes = {}, std::string originalClass = {});
     // Builds one from any exception, keeping the server's codes when it is an EDatabaseError.
     static EUpdateError From(const std::exception& e, const std::string& context = {});
     const std::string& Context() const { return context_; }
@@ -89,8 +88,8 @@ struct TFieldDef {
     int size = 0;
     int precision = 0;
     bool required = false;
-    std::string origin;                 // "TABLE.COLUMN" when known
-    std::vector<TFieldDef> childDefs;   // nested dataset fields
+    std::string origin;                // "TABLE.COLUMN" when known
+    std::vector<TFieldDef> childDefs;  // nested dataset fields
 };
 
 class TDataSet;
@@ -186,22 +185,22 @@ enum class Slot : std::uint8_t { I32, I64, F64, Cur, Bool, Str, None };
 // [u32 size][null bits][fixed slots][text bytes]. A text slot holds the end
 // offset of its bytes; its start is the previous text's end (or the text area's).
 struct RecordLayout {
-    std::vector<Slot> slots;
+    std::vector<Slot> tipos;  // how each field is stored
     std::vector<std::uint32_t> offsets;
-    std::vector<int> prevStr;      // previous text slot, -1 for the first
+    std::vector<int> prevStr;  // previous text slot, -1 for the first
     std::uint32_t nullBytes = 0;
-    std::uint32_t fixedEnd = 0;    // start of the text area
+    std::uint32_t fixedEnd = 0;  // start of the text area
     int lastStr = -1;
 
     static RecordLayout Build(const std::vector<TFieldType>& types);
     static Slot SlotFor(TFieldType t);
-    int Count() const { return static_cast<int>(slots.size()); }
+    int Count() const { return static_cast<int>(tipos.size()); }
     static std::uint32_t RecSize(const std::uint8_t* rec) {
-        std::uint32_t s; std::memcpy(&s, rec, 4); return s;
+        std::uint32_t s;
+        std::memcpy(&s, rec, 4);
+        return s;
     }
-    bool IsNull(const std::uint8_t* rec, int i) const {
-        return (rec[4 + (i >> 3)] >> (i & 7)) & 1;
-    }
+    bool IsNull(const std::uint8_t* rec, int i) const { return (rec[4 + (i >> 3)] >> (i & 7)) & 1; }
     std::string_view Str(const std::uint8_t* rec, int i) const;
     rtl::Variant Get(const std::uint8_t* rec, int i) const;
 };
@@ -211,6 +210,7 @@ public:
     std::uint8_t* Alloc(std::size_t n);
     std::size_t Bytes() const { return reserved_; }
     void Clear();
+
 private:
     std::vector<std::unique_ptr<std::uint8_t[]>> chunks_;
     std::uint8_t* cur_ = nullptr;
@@ -222,8 +222,8 @@ struct RowStore;
 using RowStorePtr = std::shared_ptr<RowStore>;
 
 struct Row {
-    std::uint8_t* cur = nullptr;   // current values
-    std::uint8_t* old = nullptr;   // values before the pending change (modified/deleted)
+    std::uint8_t* cur = nullptr;  // current values
+    std::uint8_t* old = nullptr;  // values before the pending change (modified/deleted)
     std::uint32_t id = 0;
     std::uint8_t status = usUnmodified;
     // nested detail rows, one store per nested field (master rows only)
@@ -235,8 +235,8 @@ struct RowStore {
     std::shared_ptr<const RecordLayout> layout;
     std::vector<std::shared_ptr<const RecordLayout>> nestedLayouts;  // per nested field
     Arena arena;
-    std::vector<Row> rows;      // visible rows in order
-    std::vector<Row> deleted;   // deleted rows kept for applying
+    std::vector<Row> rows;     // visible rows in order
+    std::vector<Row> deleted;  // deleted rows kept for applying
     std::uint32_t nextId = 1;
     std::size_t wasted = 0;
 
@@ -246,7 +246,7 @@ struct RowStore {
     void Release(const std::uint8_t* rec);  // counts waste; compacts when large
     std::uint32_t NewId() { return nextId++; }
     RowStorePtr CloneDeep() const;
-    std::size_t PendingCount() const;      // rows with a pending change, nested included
+    std::size_t PendingCount() const;  // rows with a pending change, nested included
     void Compact();
     // The pending changes become the original values (nested included).
     void MergeChanges();
@@ -267,9 +267,10 @@ public:
     void SetI64(int i, std::int64_t v);
     void SetF64(int i, double v);
     void SetBool(int i, bool v);
-    std::string& StrBuf(int i);   // fill it; mark non-null with SetStr
+    std::string& StrBuf(int i);  // fill it; mark non-null with SetStr
     void SetStr(int i);
     std::uint8_t* Finish(Arena& arena);
+
 private:
     const RecordLayout& layout_;
     std::vector<std::uint8_t> fixed_;
@@ -298,8 +299,7 @@ public:
     // A persistent field (kept across Close/Open). Data fields bind to the
     // column of the same name when the dataset opens; calculated and lookup
     // fields are computed. Must be called while closed.
-    TField& AddField(const std::string& name, TFieldType type, int size = 0,
-                     TFieldKind kind = fkData);
+    TField& AddField(const std::string& name, TFieldType type, int size = 0, TFieldKind kind = fkData);
     TFields& Fields() { return fields_; }
     const TFields& Fields() const { return fields_; }
     int FieldCount() const { return fields_.Count(); }
@@ -347,8 +347,7 @@ public:
     int RecordCount() const;
     bool Locate(std::string_view keyFields, const rtl::Variant& keyValues, TLocateOptions options = 0);
     // The result fields' value(s) of the first row matching, Null when none; the cursor stays.
-    rtl::Variant Lookup(std::string_view keyFields, const rtl::Variant& keyValues,
-                        std::string_view resultFields);
+    rtl::Variant Lookup(std::string_view keyFields, const rtl::Variant& keyValues, std::string_view resultFields);
 
     // --- editing ---
     void Append();
@@ -378,7 +377,7 @@ public:
 
     // --- bookmarks ---
     TBookmark GetBookmark() const;
-    void GotoBookmark(const TBookmark& b);   // raises "Record not found" when gone
+    void GotoBookmark(const TBookmark& b);  // raises "Record not found" when gone
     bool BookmarkValid(const TBookmark& b) const;
     int CompareBookmarks(const TBookmark& a, const TBookmark& b) const;
 
@@ -475,16 +474,25 @@ protected:
     std::vector<std::shared_ptr<const detail::RecordLayout>> BuildNestedLayouts() const;
     void Notify(TDataEvent ev, TField* field = nullptr);
     void SetState(TDataSetState s);
-    void ResetCursor();          // after the rows changed wholesale: first record
-    void Resync();               // keeps the cursor inside the rows
+    void ResetCursor();  // after the rows changed wholesale: first record
+    void Resync();       // keeps the cursor inside the rows
     int CurIndex() const { return cur_; }
-    void SetCurIndex(int i) { cur_ = i; InvalidateCalc(); }
+    void SetCurIndex(int i) {
+        cur_ = i;
+        InvalidateCalc();
+    }
     detail::Row* CurRow();
     const detail::Row* CurRow() const;
-    void InvalidateCalc() { calcValid_ = false; visibleValid_ = false; }
+    void InvalidateCalc() {
+        calcValid_ = false;
+        visibleValid_ = false;
+    }
     // Makes fields read (and write) this row instead of the cursor's while set
     // (applying cached records, deleted ones included). Null restores the cursor.
-    void SetRecordOverride(detail::Row* row) { override_ = row; calcValid_ = false; }
+    void SetRecordOverride(detail::Row* row) {
+        override_ = row;
+        calcValid_ = false;
+    }
     void InvalidateVisible() { visibleValid_ = false; }
     std::vector<rtl::Variant>& EditBuffer() { return editBuf_; }
     const std::vector<rtl::Variant>& EditBuffer() const { return editBuf_; }
@@ -517,9 +525,11 @@ private:
     void CheckRequiredFields();
     void RunWithErrorEvent(const std::function<void()>& op, const TDataSetErrorEvent& onError);
     void InitEditBuffer(bool inserting);
-    bool MatchKeys(int rowIndex, const std::vector<TField*>& keys,
-                   const std::vector<rtl::Variant>& values, TLocateOptions opts) const;
-    void CallEvent(const TDataSetNotifyEvent& ev) { if (ev) ev(*this); }
+    bool MatchKeys(int rowIndex, const std::vector<TField*>& keys, const std::vector<rtl::Variant>& values,
+                   TLocateOptions opts) const;
+    void CallEvent(const TDataSetNotifyEvent& ev) {
+        if (ev) ev(*this);
+    }
     void InsertOrAppend(bool append);
     void DoLookup(TField& f) const;
 
@@ -527,23 +537,23 @@ private:
     bool readOnly_ = false;
     bool bof_ = true, eof_ = true;
     bool modified_ = false;
-    bool editing_ = false;      // edit or insert (also while calculating or filtering)
+    bool editing_ = false;  // edit or insert (also while calculating or filtering)
     bool insertMode_ = false;
     bool filtered_ = false;
-    int cur_ = -1;              // row index of the current record (-1: none)
-    int insertPos_ = -1;        // where an inserted record goes
+    int cur_ = -1;        // row index of the current record (-1: none)
+    int insertPos_ = -1;  // where an inserted record goes
     int disableCount_ = 0;
     bool changedWhileDisabled_ = false;
 
     std::vector<std::unique_ptr<TField>> ownedFields_;
-    std::vector<std::unique_ptr<TField>> spareFields_;   // default fields of the last opening, in order
+    std::vector<std::unique_ptr<TField>> spareFields_;     // default fields of the last opening, in order
     std::vector<TField*> spareOrder_;                      // the whole field list of that opening
     std::vector<std::pair<std::string, int>> spareIndex_;  // and its name index
     TFields fields_;
-    std::vector<TField*> dataFields_;     // stored fields in slot order
-    std::vector<TField*> calcFields_;     // calculated and lookup fields
-    std::vector<TField*> nestedFields_;   // nested dataset fields
-    std::vector<std::pair<std::string, int>> fieldIndex_;   // upper-cased name -> index
+    std::vector<TField*> dataFields_;                      // stored fields in slot order
+    std::vector<TField*> calcFields_;                      // calculated and lookup fields
+    std::vector<TField*> nestedFields_;                    // nested dataset fields
+    std::vector<std::pair<std::string, int>> fieldIndex_;  // upper-cased name -> index
 
     detail::RowStorePtr store_;
     std::vector<rtl::Variant> editBuf_;
@@ -554,9 +564,9 @@ private:
     mutable bool calcValid_ = false;
     mutable bool calcRunning_ = false;
     mutable int calcKey_ = -1;
-    mutable int peekRow_ = -1;            // row read by Peek*/filter instead of the cursor
-    detail::Row* override_ = nullptr;     // row being applied (see SetRecordOverride)
-    mutable std::vector<int> visible_;    // row indexes passing the filter
+    mutable int peekRow_ = -1;          // row read by Peek*/filter instead of the cursor
+    detail::Row* override_ = nullptr;   // row being applied (see SetRecordOverride)
+    mutable std::vector<int> visible_;  // row indexes passing the filter
     mutable bool visibleValid_ = false;
 
     std::vector<TDataLink*> links_;
@@ -568,6 +578,7 @@ class TControlsDisabler {
 public:
     explicit TControlsDisabler(TDataSet& ds) : ds_(ds) { ds_.DisableControls(); }
     ~TControlsDisabler() { ds_.EnableControls(); }
+
 private:
     TDataSet& ds_;
 };

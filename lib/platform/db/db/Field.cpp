@@ -15,30 +15,45 @@ using rtl::VarType;
 
 const char* FieldTypeName(TFieldType t) {
     switch (t) {
-        case ftString: return "String";
-        case ftFixedChar: return "FixedChar";
-        case ftSmallint: return "Smallint";
-        case ftInteger: return "Integer";
-        case ftLargeint: return "Largeint";
-        case ftBoolean: return "Boolean";
-        case ftFloat: return "Float";
-        case ftCurrency: return "Currency";
-        case ftBCD: return "BCD";
-        case ftDate: return "Date";
-        case ftTime: return "Time";
-        case ftDateTime: return "DateTime";
-        case ftMemo: return "Memo";
-        case ftBlob: return "Blob";
-        case ftDataSet: return "DataSet";
-        default: return "Unknown";
+        case ftString:
+            return "String";
+        case ftFixedChar:
+            return "FixedChar";
+        case ftSmallint:
+            return "Smallint";
+        case ftInteger:
+            return "Integer";
+        case ftLargeint:
+            return "Largeint";
+        case ftBoolean:
+            return "Boolean";
+        case ftFloat:
+            return "Float";
+        case ftCurrency:
+            return "Currency";
+        case ftBCD:
+            return "BCD";
+        case ftDate:
+            return "Date";
+        case ftTime:
+            return "Time";
+        case ftDateTime:
+            return "DateTime";
+        case ftMemo:
+            return "Memo";
+        case ftBlob:
+            return "Blob";
+        case ftDataSet:
+            return "DataSet";
+        default:
+            return "Unknown";
     }
 }
 
 bool IsBlobType(TFieldType t) { return t == ftMemo || t == ftBlob; }
 bool IsStringType(TFieldType t) { return t == ftString || t == ftFixedChar || t == ftMemo; }
 bool IsNumericType(TFieldType t) {
-    return t == ftSmallint || t == ftInteger || t == ftLargeint || t == ftFloat || t == ftCurrency ||
-           t == ftBCD;
+    return t == ftSmallint || t == ftInteger || t == ftLargeint || t == ftFloat || t == ftCurrency || t == ftBCD;
 }
 
 std::vector<std::string> SplitFieldNames(std::string_view names) {
@@ -129,8 +144,7 @@ void TField::AssignProps(const TField& src) {
 namespace {
 
 [[noreturn]] void BadText(const char* what, const std::string& text, const TField& f) {
-    throw rtl::EConvertError("'" + text + "' is not a valid " + what + " value for field '" +
-                             f.DisplayName() + "'");
+    throw rtl::EConvertError("'" + text + "' is not a valid " + what + " value for field '" + f.DisplayName() + "'");
 }
 
 std::string CutToChars(const std::string& s, int size) {
@@ -289,7 +303,10 @@ void TField::Validate(const Variant& v) {
     validatingValue_ = v;
     struct Reset {
         TField& f;
-        ~Reset() { f.validating_ = false; f.validatingValue_ = Variant(); }
+        ~Reset() {
+            f.validating_ = false;
+            f.validatingValue_ = Variant();
+        }
     } reset{*this};
     OnValidate(*this);
 }

@@ -26,14 +26,14 @@ enum TFieldType {
     ftLargeint,
     ftBoolean,
     ftFloat,
-    ftCurrency,   // a float shown as money
-    ftBCD,        // NUMERIC/DECIMAL with up to 4 decimals, held as Currency
+    ftCurrency,  // a float shown as money
+    ftBCD,       // NUMERIC/DECIMAL with up to 4 decimals, held as Currency
     ftDate,
     ftTime,
     ftDateTime,
-    ftMemo,       // text blob
-    ftBlob,       // binary blob (bytes in a std::string)
-    ftDataSet,    // nested detail rows (client datasets)
+    ftMemo,     // text blob
+    ftBlob,     // binary blob (bytes in a std::string)
+    ftDataSet,  // nested detail rows (client datasets)
 };
 
 enum TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc };
@@ -45,7 +45,7 @@ constexpr TProviderFlags DefaultProviderFlags = pfInUpdate | pfInWhere;
 // Name of a field type as error messages show it ("String", "Integer"...).
 const char* FieldTypeName(TFieldType t);
 bool IsBlobType(TFieldType t);
-bool IsStringType(TFieldType t);   // string, fixed char, memo
+bool IsStringType(TFieldType t);  // string, fixed char, memo
 bool IsNumericType(TFieldType t);
 
 class TField {
@@ -54,8 +54,7 @@ public:
     using TFieldSetTextEvent = std::function<void(TField&, const std::string& text)>;
     using TFieldGetTextEvent = std::function<void(TField&, std::string& text, bool displayText)>;
 
-    TField(TDataSet& dataSet, std::string fieldName, TFieldType type, int size = 0,
-           TFieldKind kind = fkData);
+    TField(TDataSet& dataSet, std::string fieldName, TFieldType type, int size = 0, TFieldKind kind = fkData);
     virtual ~TField();
     TField(const TField&) = delete;
     TField& operator=(const TField&) = delete;
@@ -173,9 +172,9 @@ public:
     TDataSet* NestedDataSet() const { return nestedDataSet_; }
 
     // --- used by the dataset layer ---
-    int FieldNo() const { return fieldNo_; }            // slot of a stored field, -1 otherwise
+    int FieldNo() const { return fieldNo_; }  // slot of a stored field, -1 otherwise
     void SetFieldNo(int n) { fieldNo_ = n; }
-    int CalcNo() const { return calcNo_; }              // slot of a calculated/lookup field
+    int CalcNo() const { return calcNo_; }  // slot of a calculated/lookup field
     void SetCalcNo(int n) { calcNo_ = n; }
     bool Persistent() const { return persistent_; }
     void SetPersistent(bool v) { persistent_ = v; }

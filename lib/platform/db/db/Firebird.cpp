@@ -146,8 +146,8 @@ void Database::ExecuteImmediate(Transaction& tx, std::string_view sql) {
     IAttachment* att = impl_->attachment();
     ITransaction* tra = tx.impl().active();
     std::string text = rtl::Utf8ToLatin1(sql);
-    att->execute(st(), tra, static_cast<unsigned>(text.size()), text.c_str(), SQL_DIALECT_V6, nullptr, nullptr,
-                 nullptr, nullptr);
+    att->execute(st(), tra, static_cast<unsigned>(text.size()), text.c_str(), SQL_DIALECT_V6, nullptr, nullptr, nullptr,
+                 nullptr);
 }
 
 std::int64_t Database::AttachmentId() {
@@ -176,8 +176,9 @@ Statement& Database::CachedStatement(Transaction& tx, const std::string& sql) {
         Statement& c = *cached[i];
         // A statement whose transaction is gone is unbound and never matches.
         if (c.impl().tx != &tx || c.SQL() != sql) continue;
-        if (i + 1 != cached.size()) std::rotate(cached.begin() + static_cast<std::ptrdiff_t>(i),
-                                                cached.begin() + static_cast<std::ptrdiff_t>(i) + 1, cached.end());
+        if (i + 1 != cached.size())
+            std::rotate(cached.begin() + static_cast<std::ptrdiff_t>(i),
+                        cached.begin() + static_cast<std::ptrdiff_t>(i) + 1, cached.end());
         Statement& hit = *cached.back();
         if (hit.Active()) hit.Close();
         hit.ClearParams();
@@ -206,8 +207,7 @@ bool IsPlainIdentifier(std::string_view name) {
 }
 
 std::string GenIdSql(std::string_view generator, std::int64_t increment) {
-    if (!IsPlainIdentifier(generator))
-        throw EClientError("Nome de gerador inválido: " + std::string(generator));
+    if (!IsPlainIdentifier(generator)) throw EClientError("Nome de gerador inválido: " + std::string(generator));
     return "select gen_id(" + upperAscii(generator) + "," + std::to_string(increment) + ") from rdb$database ";
 }
 

@@ -84,7 +84,7 @@ enum class FieldType {
     BigInt,
     Float,
     Double,
-    Numeric,    // SMALLINT/INTEGER/BIGINT with a negative scale (NUMERIC, DECIMAL)
+    Numeric,  // SMALLINT/INTEGER/BIGINT with a negative scale (NUMERIC, DECIMAL)
     Char,
     VarChar,
     Date,
@@ -114,16 +114,16 @@ enum class StatementType {
 
 // Description of a result column or of a parameter.
 struct ColumnInfo {
-    std::string name;       // the column's own name ("" for expressions)
-    std::string alias;      // its name in the select list: the name callers look up
-    std::string relation;   // table or view ("" for expressions)
+    std::string name;      // the column's own name ("" for expressions)
+    std::string alias;     // its name in the select list: the name callers look up
+    std::string relation;  // table or view ("" for expressions)
     std::string owner;
     FieldType type = FieldType::Unknown;
-    unsigned sqlType = 0;   // SQL_xxx of the message, null flag removed
-    int subType = 0;        // blob sub type (1 = text); 1 NUMERIC / 2 DECIMAL for scaled ints
-    int scale = 0;          // 0 or a negative power of ten
-    unsigned size = 0;      // bytes of the value (for CHAR/VARCHAR: the declared length in bytes)
-    unsigned charSet = 0;   // character set id (0 NONE, 1 OCTETS, 21 ISO8859_1...)
+    unsigned sqlType = 0;  // SQL_xxx of the message, null flag removed
+    int subType = 0;       // blob sub type (1 = text); 1 NUMERIC / 2 DECIMAL for scaled ints
+    int scale = 0;         // 0 or a negative power of ten
+    unsigned size = 0;     // bytes of the value (for CHAR/VARCHAR: the declared length in bytes)
+    unsigned charSet = 0;  // character set id (0 NONE, 1 OCTETS, 21 ISO8859_1...)
     bool nullable = true;
 
     bool IsText() const { return type == FieldType::Char || type == FieldType::VarChar; }
@@ -219,9 +219,9 @@ public:
     // dropping empty entries ("read_committed\r\nrec_version" or "a,b,c").
     static std::vector<std::string> SplitParams(std::string_view text);
 
-    void Start();             // raises when already active
-    void Commit();            // ends the transaction; open cursors are closed
-    void CommitRetaining();   // commits and keeps the context (open cursors stay)
+    void Start();            // raises when already active
+    void Commit();           // ends the transaction; open cursors are closed
+    void CommitRetaining();  // commits and keeps the context (open cursors stay)
     // With this on, a read-committed transaction that commits retaining while
     // none of its statements has a cursor open is committed and started again
     // at once with the same parameters: the caller sees the same (the work is
@@ -232,8 +232,8 @@ public:
     // such a commit, as they survive a retaining one.
     void SetRenewOnCommitRetaining(bool on);
     bool RenewOnCommitRetaining() const;
-    void Rollback();          // ends the transaction; open cursors are closed
-    void RollbackRetaining(); // rolls back and keeps the context
+    void Rollback();           // ends the transaction; open cursors are closed
+    void RollbackRetaining();  // rolls back and keeps the context
     bool InTransaction() const;
 
     struct Impl;
@@ -321,8 +321,8 @@ public:
     int ColumnCount();
     const std::vector<ColumnInfo>& Columns();
     const ColumnInfo& Column(int index);
-    int FindColumn(std::string_view alias);  // by alias, without regard to case; -1
-    int ColumnIndex(std::string_view alias); // raises EClientError when missing
+    int FindColumn(std::string_view alias);   // by alias, without regard to case; -1
+    int ColumnIndex(std::string_view alias);  // raises EClientError when missing
 
     // Values of the current row. The typed accessors give 0, 0.0, "" or false
     // for Null; Value gives Null. Scaled integers with scale -1..-4 come as
@@ -330,13 +330,13 @@ public:
     bool IsNull(int col) const;
     rtl::Variant Value(int col) const;
     rtl::Variant Value(std::string_view alias) const;
-    std::int64_t AsInt64(int col) const;    // scaled values are rounded
+    std::int64_t AsInt64(int col) const;  // scaled values are rounded
     int AsInteger(int col) const;
     double AsDouble(int col) const;
     rtl::Currency AsCurrency(int col) const;
     rtl::TDateTime AsDateTime(int col) const;
     bool AsBoolean(int col) const;
-    std::string AsString(int col) const;    // texts as UTF-8, CHAR keeps its padding
+    std::string AsString(int col) const;  // texts as UTF-8, CHAR keeps its padding
     // Fills `out` with the text (reusing its buffer); false for Null.
     bool ReadString(int col, std::string& out) const;
     // The blob's contents: text blobs as UTF-8, binary ones raw ("" for Null).

@@ -87,8 +87,12 @@ void raiseStatus(const ISC_STATUS* vector, bool wrapped) {
                 }
                 codes.push_back(static_cast<std::int64_t>(*p++));
                 break;
-            case isc_arg_cstring: p += 2; break;
-            default: ++p; break;
+            case isc_arg_cstring:
+                p += 2;
+                break;
+            default:
+                ++p;
+                break;
         }
     }
     int sqlCode = static_cast<int>(isc_sqlcode(vector));

@@ -18,7 +18,7 @@ namespace fb {
 
 // Layout of one field of a message.
 struct Slot {
-    unsigned type = 0;       // null bit removed
+    unsigned type = 0;  // null bit removed
     int scale = 0;
     int subType = 0;
     unsigned length = 0;
@@ -117,8 +117,8 @@ struct Statement::Impl {
     void wrapForCount(fb::IAttachment* att, fb::ITransaction* tra, const std::string& text);
     void unprepare();
     void closeCursor();
-    void dropCursor() noexcept;    // forgets the cursor without raising
-    void releaseServer() noexcept; // drops server objects without raising
+    void dropCursor() noexcept;     // forgets the cursor without raising
+    void releaseServer() noexcept;  // drops server objects without raising
     void buildInput();
     void setNullRow();
     void bindTransaction(Transaction* t);
@@ -129,17 +129,28 @@ struct Statement::Impl {
             throw EClientError("Índice de coluna fora dos limites: " + std::to_string(col));
         return outSlots[col];
     }
-    bool isNull(const fb::Slot& s) const {
-        return *reinterpret_cast<const short*>(outBuf.data() + s.nullOffset) != 0;
-    }
+    bool isNull(const fb::Slot& s) const { return *reinterpret_cast<const short*>(outBuf.data() + s.nullOffset) != 0; }
     const unsigned char* data(const fb::Slot& s) const { return outBuf.data() + s.offset; }
     std::int64_t rawInt(const fb::Slot& s) const {
         const unsigned char* p = data(s);
         switch (s.type) {
-            case SQL_SHORT: { std::int16_t v; std::memcpy(&v, p, 2); return v; }
-            case SQL_LONG: { std::int32_t v; std::memcpy(&v, p, 4); return v; }
-            case SQL_INT64: { std::int64_t v; std::memcpy(&v, p, 8); return v; }
-            default: return 0;
+            case SQL_SHORT: {
+                std::int16_t v;
+                std::memcpy(&v, p, 2);
+                return v;
+            }
+            case SQL_LONG: {
+                std::int32_t v;
+                std::memcpy(&v, p, 4);
+                return v;
+            }
+            case SQL_INT64: {
+                std::int64_t v;
+                std::memcpy(&v, p, 8);
+                return v;
+            }
+            default:
+                return 0;
         }
     }
 };

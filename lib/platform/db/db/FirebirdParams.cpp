@@ -42,19 +42,22 @@ void parseParams(const std::string& sql, std::string& processed, std::vector<std
             processed.append(sql, i, j - i);
             i = j;
         } else if (c == ':' && i + 1 < n && isStart(sql[i + 1])) {
-            std::size_t j = i + 1;
-            while (j < n && isPart(sql[j])) ++j;
-            std::string_view name(sql.data() + i + 1, j - i - 1);
+            std::size_t fim = i + 1;
+            while (fim < n && isPart(sql[fim])) ++fim;
+            std::string_view name(sql.data() + i + 1, fim - i - 1);
             int idx = -1;
             for (std::size_t k = 0; k < names.size(); ++k)
-                if (sameTextAscii(names[k], name)) { idx = static_cast<int>(k); break; }
+                if (sameTextAscii(names[k], name)) {
+                    idx = static_cast<int>(k);
+                    break;
+                }
             if (idx < 0) {
                 idx = static_cast<int>(names.size());
                 names.emplace_back(name);
             }
             slots.push_back(idx);
             processed.push_back('?');
-            i = j;
+            i = fim;
         } else {
             processed.push_back(c);
             ++i;
@@ -90,21 +93,31 @@ struct TpbName {
 };
 
 const TpbName kTpbNames[] = {
-    {"consistency", isc_tpb_consistency, 0},   {"concurrency", isc_tpb_concurrency, 0},
-    {"shared", isc_tpb_shared, 0},             {"protected", isc_tpb_protected, 0},
-    {"exclusive", isc_tpb_exclusive, 0},       {"wait", isc_tpb_wait, 0},
-    {"nowait", isc_tpb_nowait, 0},             {"read", isc_tpb_read, 0},
-    {"write", isc_tpb_write, 0},               {"lock_read", isc_tpb_lock_read, 2},
-    {"lock_write", isc_tpb_lock_write, 2},     {"verb_time", isc_tpb_verb_time, 0},
-    {"commit_time", isc_tpb_commit_time, 0},   {"ignore_limbo", isc_tpb_ignore_limbo, 0},
-    {"read_committed", isc_tpb_read_committed, 0}, {"autocommit", isc_tpb_autocommit, 0},
-    {"rec_version", isc_tpb_rec_version, 0},   {"no_rec_version", isc_tpb_no_rec_version, 0},
-    {"restart_requests", isc_tpb_restart_requests, 0}, {"no_auto_undo", isc_tpb_no_auto_undo, 0},
+    {"consistency", isc_tpb_consistency, 0},
+    {"concurrency", isc_tpb_concurrency, 0},
+    {"shared", isc_tpb_shared, 0},
+    {"protected", isc_tpb_protected, 0},
+    {"exclusive", isc_tpb_exclusive, 0},
+    {"wait", isc_tpb_wait, 0},
+    {"nowait", isc_tpb_nowait, 0},
+    {"read", isc_tpb_read, 0},
+    {"write", isc_tpb_write, 0},
+    {"lock_read", isc_tpb_lock_read, 2},
+    {"lock_write", isc_tpb_lock_write, 2},
+    {"verb_time", isc_tpb_verb_time, 0},
+    {"commit_time", isc_tpb_commit_time, 0},
+    {"ignore_limbo", isc_tpb_ignore_limbo, 0},
+    {"read_committed", isc_tpb_read_committed, 0},
+    {"autocommit", isc_tpb_autocommit, 0},
+    {"rec_version", isc_tpb_rec_version, 0},
+    {"no_rec_version", isc_tpb_no_rec_version, 0},
+    {"restart_requests", isc_tpb_restart_requests, 0},
+    {"no_auto_undo", isc_tpb_no_auto_undo, 0},
     {"lock_timeout", isc_tpb_lock_timeout, 1},
 };
 
 struct ParsedParam {
-    std::string name;   // lower case, prefix removed
+    std::string name;  // lower case, prefix removed
     std::string value;
     bool hasValue = false;
 };
@@ -139,9 +152,9 @@ struct DpbName {
 };
 
 const DpbName kDpbNames[] = {
-    {"user_name", DpbKind::UserName}, {"user", DpbKind::UserName},
-    {"password", DpbKind::Password},  {"lc_ctype", DpbKind::LcCtype},
-    {"sql_role_name", DpbKind::Role}, {"role", DpbKind::Role},
+    {"user_name", DpbKind::UserName},  {"user", DpbKind::UserName},
+    {"password", DpbKind::Password},   {"lc_ctype", DpbKind::LcCtype},
+    {"sql_role_name", DpbKind::Role},  {"role", DpbKind::Role},
     {"sql_dialect", DpbKind::Dialect}, {"connect_timeout", DpbKind::ConnectTimeout},
 };
 
@@ -152,8 +165,7 @@ void checkTpbLine(const std::string& line) {
     const TpbName* t = findTpb(p.name);
     if (!t) throw EClientError("Parâmetro de transação desconhecido: " + trim(line));
     if (t->arg == 1) {
-        if (!p.hasValue || p.value.empty() ||
-            p.value.find_first_not_of("0123456789") != std::string::npos)
+        if (!p.hasValue || p.value.empty() || p.value.find_first_not_of("0123456789") != std::string::npos)
             throw EClientError("Valor inválido para o parâmetro de transação: " + trim(line));
     } else if (t->arg == 2) {
         if (!p.hasValue || !IsPlainIdentifier(p.value))
@@ -174,14 +186,27 @@ Disposed<IXpbBuilder> buildDpb(const std::vector<std::string>& lines) {
         ParsedParam p = parseLine(line, "isc_dpb_");
         const DpbName* d = nullptr;
         for (const auto& x : kDpbNames)
-            if (p.name == x.name) { d = &x; break; }
+            if (p.name == x.name) {
+                d = &x;
+                break;
+            }
         if (!d) throw EClientError("Parâmetro de conexão desconhecido: " + p.name);
         switch (d->kind) {
-            case DpbKind::UserName: dpb->insertString(st(), isc_dpb_user_name, p.value.c_str()); break;
-            case DpbKind::Password: dpb->insertString(st(), isc_dpb_password, p.value.c_str()); break;
-            case DpbKind::LcCtype: dpb->insertString(st(), isc_dpb_lc_ctype, p.value.c_str()); break;
-            case DpbKind::Role: dpb->insertString(st(), isc_dpb_sql_role_name, p.value.c_str()); break;
-            case DpbKind::Dialect: dpb->insertInt(st(), isc_dpb_sql_dialect, std::atoi(p.value.c_str())); break;
+            case DpbKind::UserName:
+                dpb->insertString(st(), isc_dpb_user_name, p.value.c_str());
+                break;
+            case DpbKind::Password:
+                dpb->insertString(st(), isc_dpb_password, p.value.c_str());
+                break;
+            case DpbKind::LcCtype:
+                dpb->insertString(st(), isc_dpb_lc_ctype, p.value.c_str());
+                break;
+            case DpbKind::Role:
+                dpb->insertString(st(), isc_dpb_sql_role_name, p.value.c_str());
+                break;
+            case DpbKind::Dialect:
+                dpb->insertInt(st(), isc_dpb_sql_dialect, std::atoi(p.value.c_str()));
+                break;
             case DpbKind::ConnectTimeout:
                 dpb->insertInt(st(), isc_dpb_connect_timeout, std::atoi(p.value.c_str()));
                 break;

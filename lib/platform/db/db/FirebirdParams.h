@@ -18,7 +18,7 @@ std::size_t skipLiteralOrComment(const std::string& sql, std::size_t i);
 // :name), the distinct names (as first written) and, for each "?", the index
 // of its name.
 void parseParams(const std::string& sql, std::string& processed, std::vector<std::string>& names,
-                 std::vector<int>& slots);
+                 std::vector<int>& posicoes);
 
 // text with every "?" outside literals and comments written as ":P<n>", n
 // counting from 0 in the order they appear.

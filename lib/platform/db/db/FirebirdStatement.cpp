@@ -20,40 +20,68 @@ namespace {
 
 FieldType fieldTypeOf(unsigned t, int scale) {
     switch (t) {
-        case SQL_SHORT: return scale < 0 ? FieldType::Numeric : FieldType::SmallInt;
-        case SQL_LONG: return scale < 0 ? FieldType::Numeric : FieldType::Integer;
-        case SQL_INT64: return scale < 0 ? FieldType::Numeric : FieldType::BigInt;
-        case SQL_FLOAT: return FieldType::Float;
+        case SQL_SHORT:
+            return scale < 0 ? FieldType::Numeric : FieldType::SmallInt;
+        case SQL_LONG:
+            return scale < 0 ? FieldType::Numeric : FieldType::Integer;
+        case SQL_INT64:
+            return scale < 0 ? FieldType::Numeric : FieldType::BigInt;
+        case SQL_FLOAT:
+            return FieldType::Float;
         case SQL_DOUBLE:
-        case SQL_D_FLOAT: return FieldType::Double;
-        case SQL_TEXT: return FieldType::Char;
-        case SQL_VARYING: return FieldType::VarChar;
-        case SQL_TYPE_DATE: return FieldType::Date;
-        case SQL_TYPE_TIME: return FieldType::Time;
-        case SQL_TIMESTAMP: return FieldType::Timestamp;
-        case SQL_BLOB: return FieldType::Blob;
-        case SQL_BOOLEAN: return FieldType::Boolean;
-        default: return FieldType::Unknown;
+        case SQL_D_FLOAT:
+            return FieldType::Double;
+        case SQL_TEXT:
+            return FieldType::Char;
+        case SQL_VARYING:
+            return FieldType::VarChar;
+        case SQL_TYPE_DATE:
+            return FieldType::Date;
+        case SQL_TYPE_TIME:
+            return FieldType::Time;
+        case SQL_TIMESTAMP:
+            return FieldType::Timestamp;
+        case SQL_BLOB:
+            return FieldType::Blob;
+        case SQL_BOOLEAN:
+            return FieldType::Boolean;
+        default:
+            return FieldType::Unknown;
     }
 }
 
 StatementType statementTypeOf(unsigned t) {
     switch (t) {
-        case isc_info_sql_stmt_select: return StatementType::Select;
-        case isc_info_sql_stmt_insert: return StatementType::Insert;
-        case isc_info_sql_stmt_update: return StatementType::Update;
-        case isc_info_sql_stmt_delete: return StatementType::Delete;
-        case isc_info_sql_stmt_ddl: return StatementType::DDL;
-        case isc_info_sql_stmt_get_segment: return StatementType::GetSegment;
-        case isc_info_sql_stmt_put_segment: return StatementType::PutSegment;
-        case isc_info_sql_stmt_exec_procedure: return StatementType::ExecProcedure;
-        case isc_info_sql_stmt_start_trans: return StatementType::StartTrans;
-        case isc_info_sql_stmt_commit: return StatementType::Commit;
-        case isc_info_sql_stmt_rollback: return StatementType::Rollback;
-        case isc_info_sql_stmt_select_for_upd: return StatementType::SelectForUpdate;
-        case isc_info_sql_stmt_set_generator: return StatementType::SetGenerator;
-        case isc_info_sql_stmt_savepoint: return StatementType::SavePoint;
-        default: return StatementType::Unknown;
+        case isc_info_sql_stmt_select:
+            return StatementType::Select;
+        case isc_info_sql_stmt_insert:
+            return StatementType::Insert;
+        case isc_info_sql_stmt_update:
+            return StatementType::Update;
+        case isc_info_sql_stmt_delete:
+            return StatementType::Delete;
+        case isc_info_sql_stmt_ddl:
+            return StatementType::DDL;
+        case isc_info_sql_stmt_get_segment:
+            return StatementType::GetSegment;
+        case isc_info_sql_stmt_put_segment:
+            return StatementType::PutSegment;
+        case isc_info_sql_stmt_exec_procedure:
+            return StatementType::ExecProcedure;
+        case isc_info_sql_stmt_start_trans:
+            return StatementType::StartTrans;
+        case isc_info_sql_stmt_commit:
+            return StatementType::Commit;
+        case isc_info_sql_stmt_rollback:
+            return StatementType::Rollback;
+        case isc_info_sql_stmt_select_for_upd:
+            return StatementType::SelectForUpdate;
+        case isc_info_sql_stmt_set_generator:
+            return StatementType::SetGenerator;
+        case isc_info_sql_stmt_savepoint:
+            return StatementType::SavePoint;
+        default:
+            return StatementType::Unknown;
     }
 }
 
@@ -100,9 +128,9 @@ std::string blockParamType(const ColumnInfo& c) {
         const char* name;
         unsigned bytesPerChar;
     };
-    static const CharSet kCharSets[] = {{0, "NONE", 1},        {1, "OCTETS", 1},     {2, "ASCII", 1},
-                                        {3, "UNICODE_FSS", 3}, {4, "UTF8", 4},       {21, "ISO8859_1", 1},
-                                        {51, "WIN1250", 1},    {52, "WIN1251", 1},   {53, "WIN1252", 1}};
+    static const CharSet kCharSets[] = {{0, "NONE", 1},        {1, "OCTETS", 1},   {2, "ASCII", 1},
+                                        {3, "UNICODE_FSS", 3}, {4, "UTF8", 4},     {21, "ISO8859_1", 1},
+                                        {51, "WIN1250", 1},    {52, "WIN1251", 1}, {53, "WIN1252", 1}};
     const CharSet* cs = nullptr;
     for (const auto& k : kCharSets)
         if (k.id == (c.charSet & 0xFF)) cs = &k;
@@ -117,20 +145,30 @@ std::string blockParamType(const ColumnInfo& c) {
             return std::string(c.sqlType == SQL_TEXT ? "CHAR(" : "VARCHAR(") +
                    std::to_string(c.size / cs->bytesPerChar) + ") CHARACTER SET " + cs->name;
         }
-        case SQL_SHORT: return scaled("SMALLINT", 4);
-        case SQL_LONG: return scaled("INTEGER", 9);
-        case SQL_INT64: return scaled("BIGINT", 18);
-        case SQL_FLOAT: return "FLOAT";
+        case SQL_SHORT:
+            return scaled("SMALLINT", 4);
+        case SQL_LONG:
+            return scaled("INTEGER", 9);
+        case SQL_INT64:
+            return scaled("BIGINT", 18);
+        case SQL_FLOAT:
+            return "FLOAT";
         case SQL_DOUBLE:
-        case SQL_D_FLOAT: return "DOUBLE PRECISION";
-        case SQL_TIMESTAMP: return "TIMESTAMP";
-        case SQL_TYPE_DATE: return "DATE";
-        case SQL_TYPE_TIME: return "TIME";
-        case SQL_BOOLEAN: return "BOOLEAN";
+        case SQL_D_FLOAT:
+            return "DOUBLE PRECISION";
+        case SQL_TIMESTAMP:
+            return "TIMESTAMP";
+        case SQL_TYPE_DATE:
+            return "DATE";
+        case SQL_TYPE_TIME:
+            return "TIME";
+        case SQL_BOOLEAN:
+            return "BOOLEAN";
         case SQL_BLOB:
             if (c.subType == 1) return cs ? std::string("BLOB SUB_TYPE TEXT CHARACTER SET ") + cs->name : std::string();
             return "BLOB SUB_TYPE " + std::to_string(c.subType);
-        default: return {};
+        default:
+            return {};
     }
 }
 
@@ -282,8 +320,10 @@ void Statement::Impl::buildInput() {
         if (rtl::VarIsNullOrEmpty(v)) continue;
         std::string& out = scratch[i];
         bool raw = (s.type == SQL_VARYING && s.charSet == kCharSetOctets) || (s.type == SQL_BLOB && s.subType != 1);
-        if (raw) out = v.AsString();
-        else out = rtl::Utf8ToLatin1(v.AsString());
+        if (raw)
+            out = v.AsString();
+        else
+            out = rtl::Utf8ToLatin1(v.AsString());
         if (s.type == SQL_VARYING && out.size() > s.length) {
             if (out.size() > 32765) throw EClientError("Texto longo demais para um parâmetro");
             widen = true;
@@ -327,7 +367,8 @@ void Statement::Impl::buildInput() {
                     int sc = -s.scale;
                     if (v.Type() == rtl::VarType::Currency) {
                         std::int64_t raw = v.AsCurrency().raw;
-                        if (sc >= 4) out = raw * kPow10[sc - 4];
+                        if (sc >= 4)
+                            out = raw * kPow10[sc - 4];
                         else {
                             long double q = static_cast<long double>(raw) / kPow10[4 - sc];
                             out = static_cast<std::int64_t>(std::llround(q));
@@ -389,8 +430,10 @@ void Statement::Impl::buildInput() {
                 std::memcpy(p, &id, sizeof id);
                 break;
             }
-            case SQL_NULL: break;
-            default: throw EClientError("Tipo de parâmetro não suportado");
+            case SQL_NULL:
+                break;
+            default:
+                throw EClientError("Tipo de parâmetro não suportado");
         }
     }
 }
@@ -653,21 +696,33 @@ rtl::Variant Statement::Value(int col) const {
             }
             return rtl::Variant(static_cast<double>(static_cast<long double>(v) / pow10d(-s.scale)));
         }
-        case SQL_FLOAT: { float f; std::memcpy(&f, p, 4); return rtl::Variant(static_cast<double>(f)); }
+        case SQL_FLOAT: {
+            float f;
+            std::memcpy(&f, p, 4);
+            return rtl::Variant(static_cast<double>(f));
+        }
         case SQL_DOUBLE:
-        case SQL_D_FLOAT: { double d; std::memcpy(&d, p, 8); return rtl::Variant(d); }
+        case SQL_D_FLOAT: {
+            double d;
+            std::memcpy(&d, p, 8);
+            return rtl::Variant(d);
+        }
         case SQL_TYPE_DATE:
         case SQL_TYPE_TIME:
-        case SQL_TIMESTAMP: return rtl::Variant::FromDate(AsDateTime(col));
-        case SQL_BOOLEAN: return rtl::Variant(*p != 0);
+        case SQL_TIMESTAMP:
+            return rtl::Variant::FromDate(AsDateTime(col));
+        case SQL_BOOLEAN:
+            return rtl::Variant(*p != 0);
         case SQL_TEXT:
         case SQL_VARYING: {
             std::string out;
             ReadString(col, out);
             return rtl::Variant(std::move(out));
         }
-        case SQL_BLOB: return rtl::Variant(ReadBlob(col));
-        default: throw EClientError("Tipo de coluna não suportado");
+        case SQL_BLOB:
+            return rtl::Variant(ReadBlob(col));
+        default:
+            throw EClientError("Tipo de coluna não suportado");
     }
 }
 
@@ -689,11 +744,14 @@ std::int64_t Statement::AsInt64(int col) const {
             if (s.scale == 0) return v;
             return std::llround(static_cast<long double>(v) / pow10d(-s.scale));
         }
-        case SQL_BOOLEAN: return *m.data(s) ? 1 : 0;
+        case SQL_BOOLEAN:
+            return *m.data(s) ? 1 : 0;
         case SQL_FLOAT:
         case SQL_DOUBLE:
-        case SQL_D_FLOAT: return std::llround(AsDouble(col));
-        default: return Value(col).AsInt64();
+        case SQL_D_FLOAT:
+            return std::llround(AsDouble(col));
+        default:
+            return Value(col).AsInt64();
     }
 }
 
@@ -712,13 +770,23 @@ double Statement::AsDouble(int col) const {
             if (s.scale == 0) return static_cast<double>(v);
             return static_cast<double>(static_cast<long double>(v) / pow10d(-s.scale));
         }
-        case SQL_FLOAT: { float f; std::memcpy(&f, p, 4); return f; }
+        case SQL_FLOAT: {
+            float f;
+            std::memcpy(&f, p, 4);
+            return f;
+        }
         case SQL_DOUBLE:
-        case SQL_D_FLOAT: { double d; std::memcpy(&d, p, 8); return d; }
+        case SQL_D_FLOAT: {
+            double d;
+            std::memcpy(&d, p, 8);
+            return d;
+        }
         case SQL_TYPE_DATE:
         case SQL_TYPE_TIME:
-        case SQL_TIMESTAMP: return AsDateTime(col);
-        default: return Value(col).AsDouble();
+        case SQL_TIMESTAMP:
+            return AsDateTime(col);
+        default:
+            return Value(col).AsDouble();
     }
 }
 
@@ -734,7 +802,8 @@ rtl::Currency Statement::AsCurrency(int col) const {
             if (s.scale >= -4) return rtl::Currency::FromRaw(v * kPow10[4 + s.scale]);
             return rtl::Currency::FromLongDouble(static_cast<long double>(v) / pow10d(-s.scale));
         }
-        default: return rtl::Currency::FromDouble(AsDouble(col));
+        default:
+            return rtl::Currency::FromDouble(AsDouble(col));
     }
 }
 
@@ -761,7 +830,8 @@ rtl::TDateTime Statement::AsDateTime(int col) const {
             std::memcpy(&t, p, 4);
             return timeOfDay(t);
         }
-        default: return Value(col).AsDateTime();
+        default:
+            return Value(col).AsDateTime();
     }
 }
 
@@ -800,12 +870,16 @@ bool Statement::ReadString(int col, std::string& out) const {
     } else if (s.type == SQL_TEXT) {
         len = s.length;
     } else {
-        if (s.type == SQL_BLOB) out = ReadBlob(col);
-        else out = Value(col).AsString();
+        if (s.type == SQL_BLOB)
+            out = ReadBlob(col);
+        else
+            out = Value(col).AsString();
         return true;
     }
-    if (s.charSet == kCharSetOctets) out.assign(reinterpret_cast<const char*>(p), len);
-    else appendLatin1(out, p, len);
+    if (s.charSet == kCharSetOctets)
+        out.assign(reinterpret_cast<const char*>(p), len);
+    else
+        appendLatin1(out, p, len);
     return true;
 }
 
@@ -839,6 +913,5 @@ std::string Statement::ReadBlob(int col) const {
     }
     return raw;
 }
-
 
 }  // namespace db

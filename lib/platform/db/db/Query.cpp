@@ -1,8 +1,8 @@
 #include "db/Query.h"
 
-#include <unordered_set>
 #include <algorithm>
 #include <cctype>
+#include <unordered_set>
 
 #include "rtl/StrUtils.h"
 
@@ -78,20 +78,33 @@ void TSQLStrings::Changed() {
 
 TFieldType FieldTypeOf(const ColumnInfo& c) {
     switch (c.type) {
-        case FieldType::SmallInt: return c.scale < 0 ? (c.scale >= -4 ? ftBCD : ftFloat) : ftSmallint;
-        case FieldType::Integer: return c.scale < 0 ? (c.scale >= -4 ? ftBCD : ftFloat) : ftInteger;
-        case FieldType::BigInt: return c.scale < 0 ? (c.scale >= -4 ? ftBCD : ftFloat) : ftLargeint;
-        case FieldType::Numeric: return c.scale >= -4 ? ftBCD : ftFloat;
+        case FieldType::SmallInt:
+            return c.scale < 0 ? (c.scale >= -4 ? ftBCD : ftFloat) : ftSmallint;
+        case FieldType::Integer:
+            return c.scale < 0 ? (c.scale >= -4 ? ftBCD : ftFloat) : ftInteger;
+        case FieldType::BigInt:
+            return c.scale < 0 ? (c.scale >= -4 ? ftBCD : ftFloat) : ftLargeint;
+        case FieldType::Numeric:
+            return c.scale >= -4 ? ftBCD : ftFloat;
         case FieldType::Float:
-        case FieldType::Double: return ftFloat;
-        case FieldType::Char: return ftFixedChar;
-        case FieldType::VarChar: return ftString;
-        case FieldType::Date: return ftDate;
-        case FieldType::Time: return ftTime;
-        case FieldType::Timestamp: return ftDateTime;
-        case FieldType::Blob: return c.subType == 1 ? ftMemo : ftBlob;
-        case FieldType::Boolean: return ftBoolean;
-        default: return ftUnknown;
+        case FieldType::Double:
+            return ftFloat;
+        case FieldType::Char:
+            return ftFixedChar;
+        case FieldType::VarChar:
+            return ftString;
+        case FieldType::Date:
+            return ftDate;
+        case FieldType::Time:
+            return ftTime;
+        case FieldType::Timestamp:
+            return ftDateTime;
+        case FieldType::Blob:
+            return c.subType == 1 ? ftMemo : ftBlob;
+        case FieldType::Boolean:
+            return ftBoolean;
+        default:
+            return ftUnknown;
     }
 }
 
@@ -112,10 +125,15 @@ public:
     explicit MasterLink(TIBQuery& owner) : owner_(owner) {}
     void DataEvent(TDataSet&, TDataEvent event, TField*) override {
         switch (event) {
-            case deActiveChange: owner_.MasterChanged(true); break;
+            case deActiveChange:
+                owner_.MasterChanged(true);
+                break;
             case deDataSetChange:
-            case deDataSetScroll: owner_.MasterChanged(false); break;
-            default: break;
+            case deDataSetScroll:
+                owner_.MasterChanged(false);
+                break;
+            default:
+                break;
         }
     }
     void DataSetDestroyed(TDataSet&) override {
@@ -235,7 +253,8 @@ void TIBQuery::InternalInitFieldDefs() {
         d.name = unique;
         d.dataType = FieldTypeOf(c);
         if (d.dataType == ftUnknown) DatabaseError("Unsupported column type: " + name, name_);
-        if (d.dataType == ftString || d.dataType == ftFixedChar) d.size = c.IsBinary() ? static_cast<int>(c.size) : CharsOf(c);
+        if (d.dataType == ftString || d.dataType == ftFixedChar)
+            d.size = c.IsBinary() ? static_cast<int>(c.size) : CharsOf(c);
         if (d.dataType == ftBCD) d.size = -c.scale;
         if (!c.relation.empty() && !c.name.empty()) d.origin = c.relation + "." + c.name;
         fieldDefs_.push_back(std::move(d));
@@ -260,7 +279,7 @@ void TIBQuery::FetchRows() {
     RowStore& store = *Store();
     const detail::RecordLayout& layout = *store.layout;
     const int n = layout.Count();
-    std::vector<detail::Slot> slots(layout.slots);
+    std::vector<detail::Slot> slots(layout.tipos);
     std::vector<bool> isDate(static_cast<std::size_t>(n), false);
     for (int i = 0; i < n; ++i) {
         TFieldType t = DataFields()[static_cast<std::size_t>(i)]->DataType();
@@ -273,18 +292,27 @@ void TIBQuery::FetchRows() {
             for (int i = 0; i < n; ++i) {
                 if (st.IsNull(i)) continue;
                 switch (slots[static_cast<std::size_t>(i)]) {
-                    case detail::Slot::I32: b.SetI32(i, static_cast<std::int32_t>(st.AsInt64(i))); break;
-                    case detail::Slot::I64: b.SetI64(i, st.AsInt64(i)); break;
+                    case detail::Slot::I32:
+                        b.SetI32(i, static_cast<std::int32_t>(st.AsInt64(i)));
+                        break;
+                    case detail::Slot::I64:
+                        b.SetI64(i, st.AsInt64(i));
+                        break;
                     case detail::Slot::F64:
                         b.SetF64(i, isDate[static_cast<std::size_t>(i)] ? st.AsDateTime(i) : st.AsDouble(i));
                         break;
-                    case detail::Slot::Cur: b.SetI64(i, st.AsCurrency(i).raw); break;
-                    case detail::Slot::Bool: b.SetBool(i, st.AsBoolean(i)); break;
+                    case detail::Slot::Cur:
+                        b.SetI64(i, st.AsCurrency(i).raw);
+                        break;
+                    case detail::Slot::Bool:
+                        b.SetBool(i, st.AsBoolean(i));
+                        break;
                     case detail::Slot::Str:
                         st.ReadString(i, b.StrBuf(i));
                         b.SetStr(i);
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
             }
             Row r;
@@ -416,11 +444,16 @@ bool TIBQuery::ApplyRow(Row& row, TUpdateKind kind) {
                 OnUpdateError(*this, e, kind, action);
             }
             switch (action) {
-                case uaRetry: continue;
-                case uaSkip: return false;
-                case uaApplied: return true;
-                case uaAbort: rtl::Abort();
-                default: throw;
+                case uaRetry:
+                    continue;
+                case uaSkip:
+                    return false;
+                case uaApplied:
+                    return true;
+                case uaAbort:
+                    rtl::Abort();
+                default:
+                    throw;
             }
         }
     }
@@ -612,11 +645,18 @@ std::string TIBQuery::PSGetTableName() const {
     for (std::size_t i = 0; i < n; ++i) {
         const char c = text[i];
         if (c == '\'' || c == '"') {
-            for (++i; i < n && text[i] != c; ++i) {}
+            for (++i; i < n && text[i] != c; ++i) {
+            }
             continue;
         }
-        if (c == '(') { ++depth; continue; }
-        if (c == ')') { --depth; continue; }
+        if (c == '(') {
+            ++depth;
+            continue;
+        }
+        if (c == ')') {
+            --depth;
+            continue;
+        }
         if (depth == 0 && (c == 'f' || c == 'F') && (i == 0 || !isWord(text[i - 1])) && i + 4 <= n &&
             rtl::SameText(text.substr(i, 4), "from") && (i + 4 == n || !isWord(text[i + 4]))) {
             std::size_t j = i + 4;
@@ -659,9 +699,12 @@ void TIBUpdateSQL::FillParams(Statement& st) {
         Variant v = Variant::Null();
         if (dataSet_) {
             if (name.size() > 4 && rtl::SameText(name.substr(0, 4), "OLD_")) {
-                if (TField* f = dataSet_->FindField(name.substr(4))) v = f->OldValue();
-                else if (TField* g = dataSet_->FindField(name)) v = g->Value();
-            } else if (name.size() > 4 && rtl::SameText(name.substr(0, 4), "NEW_") && dataSet_->FindField(name.substr(4))) {
+                if (TField* f = dataSet_->FindField(name.substr(4)))
+                    v = f->OldValue();
+                else if (TField* g = dataSet_->FindField(name))
+                    v = g->Value();
+            } else if (name.size() > 4 && rtl::SameText(name.substr(0, 4), "NEW_") &&
+                       dataSet_->FindField(name.substr(4))) {
                 v = dataSet_->FindField(name.substr(4))->NewValue();
             } else if (TField* f = dataSet_->FindField(name)) {
                 v = f->NewValue();

@@ -25,7 +25,10 @@ public:
     int Count() const { return static_cast<int>(lines_.size()); }
     const std::string& operator[](int i) const { return lines_.at(static_cast<std::size_t>(i)); }
     const std::vector<std::string>& Lines() const { return lines_; }
-    void Assign(const TSQLStrings& other) { lines_ = other.lines_; Changed(); }
+    void Assign(const TSQLStrings& other) {
+        lines_ = other.lines_;
+        Changed();
+    }
     void BeginUpdate() { ++updating_; }
     void EndUpdate();
     bool Empty() const;  // no text but blanks

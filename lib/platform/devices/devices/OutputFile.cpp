@@ -44,7 +44,7 @@ void TOutputFile::Write(std::string_view bytes) {
 
 void TOutputFile::Close() noexcept {
     if (fd_ < 0) return;
-    ::close(fd_);   // releases the lock too
+    ::close(fd_);  // releases the lock too
     fd_ = -1;
 }
 

@@ -13,7 +13,8 @@ std::string MotivoFilaIndisponivel(const std::string& printer) {
     const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
     const char* message = cupsGetOption("printer-state-message", dest->num_options, dest->options);
     std::string motivo;
-    if (state && std::strcmp(state, "5") == 0) motivo = "A impressora " + printer + " está parada";
+    if (state && std::strcmp(state, "5") == 0)
+        motivo = "A impressora " + printer + " está parada";
     else if (accepting && std::strcmp(accepting, "false") == 0)
         motivo = "A impressora " + printer + " não está aceitando trabalhos";
     if (!motivo.empty() && message && *message) motivo += " (" + std::string(message) + ")";

@@ -139,9 +139,7 @@ void TPrinter::SetPrinterIndex(int index) {
     chosen_ = names[static_cast<std::size_t>(index)];
 }
 
-std::string TPrinter::PrinterName() const {
-    return chosen_.empty() ? GetPrinterSystem()->DefaultPrinter() : chosen_;
-}
+std::string TPrinter::PrinterName() const { return chosen_.empty() ? GetPrinterSystem()->DefaultPrinter() : chosen_; }
 
 void TPrinter::BeginDoc() {
     if (Printing()) throw EPrinter("Printing in progress");

@@ -92,7 +92,7 @@ public:
     void PassThrough(std::string_view bytes);
 
 private:
-    std::string chosen_;   // "" = the default printer
+    std::string chosen_;  // "" = the default printer
     std::unique_ptr<IRawPrintJob> job_;
 };
 

@@ -19,27 +19,48 @@ namespace {
 
 speed_t Speed(int baud) {
     switch (baud) {
-        case 50: return B50;
-        case 75: return B75;
-        case 110: return B110;
-        case 134: return B134;
-        case 150: return B150;
-        case 200: return B200;
-        case 300: return B300;
-        case 600: return B600;
-        case 1200: return B1200;
-        case 1800: return B1800;
-        case 2400: return B2400;
-        case 4800: return B4800;
-        case 9600: return B9600;
-        case 19200: return B19200;
-        case 38400: return B38400;
-        case 57600: return B57600;
-        case 115200: return B115200;
-        case 230400: return B230400;
-        case 460800: return B460800;
-        case 921600: return B921600;
-        default: return B0;
+        case 50:
+            return B50;
+        case 75:
+            return B75;
+        case 110:
+            return B110;
+        case 134:
+            return B134;
+        case 150:
+            return B150;
+        case 200:
+            return B200;
+        case 300:
+            return B300;
+        case 600:
+            return B600;
+        case 1200:
+            return B1200;
+        case 1800:
+            return B1800;
+        case 2400:
+            return B2400;
+        case 4800:
+            return B4800;
+        case 9600:
+            return B9600;
+        case 19200:
+            return B19200;
+        case 38400:
+            return B38400;
+        case 57600:
+            return B57600;
+        case 115200:
+            return B115200;
+        case 230400:
+            return B230400;
+        case 460800:
+            return B460800;
+        case 921600:
+            return B921600;
+        default:
+            return B0;
     }
 }
 
@@ -69,27 +90,50 @@ void TSerialPort::Open(const std::string& path, const std::string& name, const T
     tio.c_cflag |= CLOCAL | CREAD;
     tio.c_cflag &= ~CSIZE;
     switch (line.DataBits) {
-        case 5: tio.c_cflag |= CS5; break;
-        case 6: tio.c_cflag |= CS6; break;
-        case 7: tio.c_cflag |= CS7; break;
-        case 8: tio.c_cflag |= CS8; break;
-        default: errno = 0; fail("bits de dados inválidos (" + std::to_string(line.DataBits) + ")");
+        case 5:
+            tio.c_cflag |= CS5;
+            break;
+        case 6:
+            tio.c_cflag |= CS6;
+            break;
+        case 7:
+            tio.c_cflag |= CS7;
+            break;
+        case 8:
+            tio.c_cflag |= CS8;
+            break;
+        default:
+            errno = 0;
+            fail("bits de dados inválidos (" + std::to_string(line.DataBits) + ")");
     }
     tio.c_cflag &= ~(PARENB | PARODD | CMSPAR);
     switch (line.Parity) {
-        case 'E': tio.c_cflag |= PARENB; break;
-        case 'O': tio.c_cflag |= PARENB | PARODD; break;
-        case 'M': tio.c_cflag |= PARENB | CMSPAR | PARODD; break;
-        case 'S': tio.c_cflag |= PARENB | CMSPAR; break;
-        default: break;
+        case 'E':
+            tio.c_cflag |= PARENB;
+            break;
+        case 'O':
+            tio.c_cflag |= PARENB | PARODD;
+            break;
+        case 'M':
+            tio.c_cflag |= PARENB | CMSPAR | PARODD;
+            break;
+        case 'S':
+            tio.c_cflag |= PARENB | CMSPAR;
+            break;
+        default:
+            break;
     }
     // termios knows one or two stop bits; one and a half is sent as two.
-    if (line.StopBits == 0) tio.c_cflag &= ~CSTOPB;
-    else tio.c_cflag |= CSTOPB;
+    if (line.StopBits == 0)
+        tio.c_cflag &= ~CSTOPB;
+    else
+        tio.c_cflag |= CSTOPB;
     tio.c_cflag &= ~CRTSCTS;
     tio.c_iflag &= ~(IXON | IXOFF | IXANY);
-    if (line.FlowControl == 1) tio.c_iflag |= IXON | IXOFF;
-    else if (line.FlowControl == 2) tio.c_cflag |= CRTSCTS;
+    if (line.FlowControl == 1)
+        tio.c_iflag |= IXON | IXOFF;
+    else if (line.FlowControl == 2)
+        tio.c_cflag |= CRTSCTS;
     const speed_t speed = Speed(line.BaudRate);
     if (speed == B0) {
         errno = 0;
@@ -116,8 +160,7 @@ void TSerialPort::Write(std::string_view bytes, int timeoutMs) {
         if (r == 0 || !(p.revents & POLLOUT)) {
             if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
                 throw ESerialError("Falha ao enviar dados pela porta serial " + name_ + ": a conexão foi encerrada");
-            throw EPrinter("A impressora não respondeu na porta " + name_ +
-                           ". Verifique a conexão e tente novamente");
+            throw EPrinter("A impressora não respondeu na porta " + name_ + ". Verifique a conexão e tente novamente");
         }
         const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
         if (n < 0) {

@@ -23,10 +23,10 @@ public:
 
 struct TSerialLine {
     int BaudRate = 9600;
-    int DataBits = 8;          // 5 to 8
-    char Parity = 'N';         // 'N', 'E', 'O', 'M' (mark), 'S' (space)
-    int StopBits = 0;          // 0 one, 1 one and a half (two on this platform), 2 two
-    int FlowControl = 0;       // 0 none, 1 XON/XOFF, 2 RTS/CTS
+    int DataBits = 8;     // 5 to 8
+    char Parity = 'N';    // 'N', 'E', 'O', 'M' (mark), 'S' (space)
+    int StopBits = 0;     // 0 one, 1 one and a half (two on this platform), 2 two
+    int FlowControl = 0;  // 0 none, 1 XON/XOFF, 2 RTS/CTS
 };
 
 class TSerialPort {

@@ -111,9 +111,8 @@ long TBibliotecaCompartilhada::Usuarios(const std::string& nomeLogico) {
     return it == mapa.end() ? 0 : it->second.use_count();
 }
 
-void TBibliotecaCompartilhada::VersaoArquivo(const std::string& nomeLogico, std::uint16_t& major,
-                                             std::uint16_t& minor, std::uint16_t& release,
-                                             std::uint16_t& build) {
+void TBibliotecaCompartilhada::VersaoArquivo(const std::string& nomeLogico, std::uint16_t& major, std::uint16_t& minor,
+                                             std::uint16_t& release, std::uint16_t& build) {
     major = minor = release = build = 0;
     void* handle = Abrir(CaminhoBiblioteca(nomeLogico));
     if (!handle) return;

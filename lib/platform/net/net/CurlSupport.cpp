@@ -28,7 +28,7 @@ CurlHandle::~CurlHandle() { curl_easy_cleanup(h_); }
 void TransferMonitor::Install(CURL* h) {
     h_ = h;
     last_ = std::chrono::steady_clock::now();
-    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);   // feeds the debug callback; nothing is printed
+    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);  // feeds the debug callback; nothing is printed
     curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &TransferMonitor::OnDebug);
     curl_easy_setopt(h, CURLOPT_DEBUGDATA, this);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -57,7 +57,8 @@ int TransferMonitor::OnDebug(CURL*, curl_infotype type, char* data, size_t size,
                     self->lastLine_ = std::move(self->partial_);
                     self->partial_.clear();
                     const std::string& l = self->lastLine_;
-                    if (l.size() >= 3 && (l[0] == '4' || l[0] == '5') && std::isdigit(static_cast<unsigned char>(l[1])) &&
+                    if (l.size() >= 3 && (l[0] == '4' || l[0] == '5') &&
+                        std::isdigit(static_cast<unsigned char>(l[1])) &&
                         std::isdigit(static_cast<unsigned char>(l[2])))
                         self->lastError_ = l;
                 } else if (self->partial_.size() < 4096) {
@@ -83,19 +84,17 @@ int TransferMonitor::OnProgress(void* p, curl_off_t, curl_off_t, curl_off_t, cur
     auto* self = static_cast<TransferMonitor*>(p);
     if (!self->connected_) {
         curl_off_t connectTime = 0;
-        if (curl_easy_getinfo(self->h_, CURLINFO_CONNECT_TIME_T, &connectTime) == CURLE_OK &&
-            connectTime > 0) {
+        if (curl_easy_getinfo(self->h_, CURLINFO_CONNECT_TIME_T, &connectTime) == CURLE_OK && connectTime > 0) {
             self->connected_ = true;
             self->Touch();
         }
-        return 0;   // the connect time-out covers this phase
+        return 0;  // the connect time-out covers this phase
     }
     if (self->readTimeoutMs_ <= 0) return 0;
-    auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - self->last_);
+    auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - self->last_);
     if (silent.count() > self->readTimeoutMs_) {
         self->readTimedOut_ = true;
-        return 1;   // aborts the transfer
+        return 1;  // aborts the transfer
     }
     return 0;
 }

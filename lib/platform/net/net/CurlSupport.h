@@ -65,8 +65,8 @@ std::string HostLabel(const std::string& url);
 // The error text of a failed transfer: the handle's error buffer or the code's text.
 std::string CurlDetail(CURLcode code, const char* errorBuffer);
 // Raises the network-layer exception that matches a failed transfer.
-[[noreturn]] void RaiseTransferError(CURLcode code, const char* errorBuffer,
-                                     const TransferMonitor& monitor, const std::string& hostLabel);
+[[noreturn]] void RaiseTransferError(CURLcode code, const char* errorBuffer, const TransferMonitor& monitor,
+                                     const std::string& hostLabel);
 
 // Trusted authorities and TLS floor common to both clients: peer and host
 // name verified, at least TLS 1.2, the given PEM file instead of the system's

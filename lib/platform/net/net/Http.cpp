@@ -30,8 +30,7 @@ std::string Trim(std::string_view s) {
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 void CheckHeader(const THttpHeader& h) {
-    if (h.first.empty() || HasLineBreak(h.first) || HasLineBreak(h.second) ||
-        h.first.find(':') != std::string::npos)
+    if (h.first.empty() || HasLineBreak(h.first) || HasLineBreak(h.second) || h.first.find(':') != std::string::npos)
         throw rtl::EArgumentException(rtl::Format("Cabeçalho HTTP inválido: %s", h.first));
 }
 
@@ -66,7 +65,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* p) {
         auto sp1 = text.find(' ');
         if (sp1 != std::string::npos) {
             auto sp2 = text.find(' ', sp1 + 1);
-            r->StatusCode = std::atoi(text.substr(sp1 + 1, sp2 == std::string::npos ? std::string::npos : sp2 - sp1 - 1).c_str());
+            r->StatusCode =
+                std::atoi(text.substr(sp1 + 1, sp2 == std::string::npos ? std::string::npos : sp2 - sp1 - 1).c_str());
             r->StatusText = sp2 == std::string::npos ? std::string() : text.substr(sp2 + 1);
         }
         return n;
@@ -94,8 +94,7 @@ struct THttpClient::Impl {
     detail::CurlHandle handle;
 };
 
-THttpClient::THttpClient(THttpOptions options)
-    : options_(std::move(options)), impl_(std::make_unique<Impl>()) {}
+THttpClient::THttpClient(THttpOptions options) : options_(std::move(options)), impl_(std::make_unique<Impl>()) {}
 
 THttpClient::~THttpClient() = default;
 
@@ -117,7 +116,8 @@ THttpResponse THttpClient::Delete(const std::string& url, const THttpHeaders& he
 
 THttpResponse THttpClient::Execute(std::string_view method, const std::string& url, std::string_view body,
                                    const THttpHeaders& headers) {
-    if (method.empty() || !std::all_of(method.begin(), method.end(), [](char c) { return std::isupper(static_cast<unsigned char>(c)); }))
+    if (method.empty() ||
+        !std::all_of(method.begin(), method.end(), [](char c) { return std::isupper(static_cast<unsigned char>(c)); }))
         throw rtl::EArgumentException(rtl::Format("Método HTTP inválido: %s", std::string(method)));
     if (HasLineBreak(url)) throw rtl::EArgumentException("Endereço HTTP inválido");
 
@@ -128,10 +128,10 @@ THttpResponse THttpClient::Execute(std::string_view method, const std::string& u
     for (const auto& h : headers) PutHeader(all, h);
     SList list;
     for (const auto& h : all) list.Add(h.first + (h.second.empty() ? ";" : ": " + h.second));
-    list.Add("Expect:");   // no "100-continue" round trip before bodies
+    list.Add("Expect:");  // no "100-continue" round trip before bodies
 
     CURL* h = impl_->handle.get();
-    curl_easy_reset(h);   // keeps the open connections
+    curl_easy_reset(h);  // keeps the open connections
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     THttpResponse response;
     detail::TransferMonitor monitor(options_.ReadTimeoutMs);
@@ -141,7 +141,7 @@ THttpResponse THttpClient::Execute(std::string_view method, const std::string& u
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_PROXY, "");   // no proxy from the environment
+    curl_easy_setopt(h, CURLOPT_PROXY, "");  // no proxy from the environment
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, list.p);
     if (!options_.UserAgent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, options_.UserAgent.c_str());
@@ -174,7 +174,7 @@ THttpResponse THttpClient::Execute(std::string_view method, const std::string& u
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.empty() ? kEmpty : body.data());
     } else {
-        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);   // DELETE and the like without a body
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);  // DELETE and the like without a body
     }
     const std::string customMethod(method);
     if (method != "GET" && method != "HEAD" && method != "POST")
@@ -194,9 +194,9 @@ THttpResponse THttpClient::Execute(std::string_view method, const std::string& u
         response.EffectiveUrl = effective;
     if (options_.RaiseOnErrorStatus && response.StatusCode >= 400) {
         const std::string host = detail::HostLabel(response.EffectiveUrl.empty() ? url : response.EffectiveUrl);
-        throw EHttpProtocolError(rtl::Format("O servidor %s respondeu com erro: %d %s", host, response.StatusCode,
-                                             response.StatusText),
-                                 response.StatusCode, response.StatusText, response.Body);
+        throw EHttpProtocolError(
+            rtl::Format("O servidor %s respondeu com erro: %d %s", host, response.StatusCode, response.StatusText),
+            response.StatusCode, response.StatusText, response.Body);
     }
     return response;
 }

@@ -266,8 +266,7 @@ std::string EncodeHeaderText(std::string_view text) {
 
 std::string MailDate(std::time_t instant) {
     static const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     std::tm tm{};
     localtime_r(&instant, &tm);
     long offset = tm.tm_gmtoff / 60;
@@ -284,7 +283,8 @@ std::string NewMimeBoundary() { return "=_Part_" + RandomHex(16); }
 
 std::string NewMessageId(std::string_view senderAddress) {
     auto at = senderAddress.rfind('@');
-    std::string domain = at == std::string_view::npos ? std::string("localhost") : std::string(senderAddress.substr(at + 1));
+    std::string domain =
+        at == std::string_view::npos ? std::string("localhost") : std::string(senderAddress.substr(at + 1));
     if (domain.empty()) domain = "localhost";
     return "<" + RandomHex(16) + "@" + domain + ">";
 }
@@ -295,7 +295,7 @@ std::string BuildMime(const TMimeMessage& m) {
         if (c == '\r' || c == '\n') c = ' ';
 
     std::string to;
-    size_t column = 4;   // "To: "
+    size_t column = 4;  // "To: "
     for (size_t i = 0; i < m.To.size(); ++i) {
         std::string a = FormatAddress(m.To[i]);
         if (i) {

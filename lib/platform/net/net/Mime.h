@@ -13,8 +13,8 @@
 namespace net {
 
 struct TMailAddress {
-    std::string Name;      // display name, UTF-8; may be empty
-    std::string Address;   // local@domain
+    std::string Name;     // display name, UTF-8; may be empty
+    std::string Address;  // local@domain
 };
 
 // One address in the address-list notation: "user@host", "Name <user@host>"
@@ -46,20 +46,20 @@ std::string NewMimeBoundary();
 std::string NewMessageId(std::string_view senderAddress);
 
 struct TMimeAttachment {
-    std::string FileName;      // name shown to the reader (no folder)
-    std::string ContentType;   // "application/pdf"...
-    std::string Data;          // the file's bytes
-    std::vector<std::pair<std::string, std::string>> ExtraHeaders;   // e.g. Content-ID
+    std::string FileName;                                           // name shown to the reader (no folder)
+    std::string ContentType;                                        // "application/pdf"...
+    std::string Data;                                               // the file's bytes
+    std::vector<std::pair<std::string, std::string>> ExtraHeaders;  // e.g. Content-ID
 };
 
 struct TMimeMessage {
     TMailAddress From;
     std::vector<TMailAddress> To;
-    std::string Subject;       // UTF-8; line breaks become blanks
-    std::string Date;          // header value, MailDate
-    std::string MessageId;     // header value; omitted when empty
+    std::string Subject;    // UTF-8; line breaks become blanks
+    std::string Date;       // header value, MailDate
+    std::string MessageId;  // header value; omitted when empty
     std::string Boundary;
-    std::string HtmlBody;      // UTF-8
+    std::string HtmlBody;  // UTF-8
     std::vector<TMimeAttachment> Attachments;
 };
 

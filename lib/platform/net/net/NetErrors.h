@@ -30,10 +30,8 @@ RTL_DECLARE_EXCEPTION(ETlsError, ENetError);
 // An HTTP answer with status 400 or above, raised when the client is told to.
 class EHttpProtocolError : public ENetError {
 public:
-    EHttpProtocolError(const std::string& message, int statusCode, std::string statusText,
-                       std::string body)
-        : ENetError(message), statusCode_(statusCode), statusText_(std::move(statusText)),
-          body_(std::move(body)) {}
+    EHttpProtocolError(const std::string& message, int statusCode, std::string statusText, std::string body)
+        : ENetError(message), statusCode_(statusCode), statusText_(std::move(statusText)), body_(std::move(body)) {}
     const char* ClassName() const noexcept override { return "EHttpProtocolError"; }
     int StatusCode() const noexcept { return statusCode_; }
     const std::string& StatusText() const noexcept { return statusText_; }

@@ -20,14 +20,14 @@ enum class TSmtpTls { None, Implicit, StartTls };
 
 struct TSmtpOptions {
     std::string Host;
-    int Port = 25;                 // 0: the default of the TLS mode (25 or 465)
+    int Port = 25;  // 0: the default of the TLS mode (25 or 465)
     TSmtpTls Tls = TSmtpTls::None;
     bool Authenticate = false;
     std::string UserName;
     std::string Password;
-    std::string CaFile;            // PEM file of the trusted authorities; empty: the system's
-    long ConnectTimeoutMs = 10000; // connecting, TLS handshake and greeting
-    long ResponseTimeoutMs = 60000;// longest wait for each answer of the server
+    std::string CaFile;              // PEM file of the trusted authorities; empty: the system's
+    long ConnectTimeoutMs = 10000;   // connecting, TLS handshake and greeting
+    long ResponseTimeoutMs = 60000;  // longest wait for each answer of the server
 };
 
 class TSmtpClient {

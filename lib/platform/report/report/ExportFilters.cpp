@@ -44,12 +44,23 @@ std::string HtmlEscape(const std::string& v) {
     std::string out;
     for (char c : v) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -92,8 +103,10 @@ void TQRTextFilter::Export(const TPageModel& pages, const std::string& fileName)
             std::size_t col = 0;
             for (const TDrawItem* t : row) {
                 double x = t->X;
-                if (t->Alignment == TAlignment::Right) x = t->X + t->W - ColumnsWidth(t, kColumn);
-                else if (t->Alignment == TAlignment::Center) x = t->X + (t->W - ColumnsWidth(t, kColumn)) / 2;
+                if (t->Alignment == TAlignment::Right)
+                    x = t->X + t->W - ColumnsWidth(t, kColumn);
+                else if (t->Alignment == TAlignment::Center)
+                    x = t->X + (t->W - ColumnsWidth(t, kColumn)) / 2;
                 const auto want = static_cast<std::size_t>(std::max(0.0, std::round(x / kColumn)));
                 if (want > col) {
                     line.append(want - col, ' ');
@@ -120,8 +133,10 @@ void TQRHTMLFilter::Export(const TPageModel& pages, const std::string& fileName)
             out += "<tr>";
             for (const TDrawItem* t : row) {
                 out += "<td";
-                if (t->Alignment == TAlignment::Right) out += " align=\"right\"";
-                else if (t->Alignment == TAlignment::Center) out += " align=\"center\"";
+                if (t->Alignment == TAlignment::Right)
+                    out += " align=\"right\"";
+                else if (t->Alignment == TAlignment::Center)
+                    out += " align=\"center\"";
                 out += ">";
                 if (t->Font.Bold) out += "<b>";
                 out += HtmlEscape(t->Text);

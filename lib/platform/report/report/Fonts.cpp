@@ -55,9 +55,12 @@ std::string PrintFamily(const std::string& name) {
     if (auto it = c.families.find(name); it != c.families.end()) return it->second;
     const std::string low = Lower(name);
     std::string family = name;
-    if (low == "arial" || low == "tahoma" || low == "ms sans serif" || low == "helvetica") family = "Liberation Sans";
-    else if (low == "courier new" || low == "courier") family = "Liberation Mono";
-    else if (low == "times new roman") family = "Liberation Serif";
+    if (low == "arial" || low == "tahoma" || low == "ms sans serif" || low == "helvetica")
+        family = "Liberation Sans";
+    else if (low == "courier new" || low == "courier")
+        family = "Liberation Mono";
+    else if (low == "times new roman")
+        family = "Liberation Serif";
     if (!QFontDatabase::families().contains(QString::fromStdString(family)))
         throw EReportError("Fonte não instalada: " + family + " (para " + name + ")");
     c.families.emplace(name, family);

@@ -77,14 +77,16 @@ public:
     std::uint32_t U32() {
         Need(4);
         std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(b_[pos_ + i])) << (8 * i);
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<std::uint32_t>(static_cast<unsigned char>(b_[pos_ + i])) << (8 * i);
         pos_ += 4;
         return v;
     }
     double F64() {
         Need(8);
         std::uint64_t u = 0;
-        for (int i = 0; i < 8; ++i) u |= static_cast<std::uint64_t>(static_cast<unsigned char>(b_[pos_ + i])) << (8 * i);
+        for (int i = 0; i < 8; ++i)
+            u |= static_cast<std::uint64_t>(static_cast<unsigned char>(b_[pos_ + i])) << (8 * i);
         pos_ += 8;
         double v;
         std::memcpy(&v, &u, 8);
@@ -217,7 +219,7 @@ TPageModel TPageModel::Deserialize(const std::string& bytes) {
 namespace {
 // Largest page-model file read (a prepared report with pictures stays far below).
 constexpr std::uintmax_t kMaxFileBytes = 512ull * 1024 * 1024;
-}
+}  // namespace
 
 void TPageModel::SaveToFile(const std::string& fileName) const { WriteFileWhole(fileName, Serialize()); }
 

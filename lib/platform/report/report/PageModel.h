@@ -35,7 +35,7 @@ inline constexpr TColor RGB(int r, int g, int b) {
 
 struct TFont {
     std::string Name = "Arial";
-    double Size = 10;   // points
+    double Size = 10;  // points
     bool Bold = false;
     bool Italic = false;
     bool Underline = false;
@@ -49,8 +49,8 @@ enum class TDrawKind : std::uint8_t { Text, Line, Rect, Ellipse, Image };
 
 struct TDrawItem {
     TDrawKind Kind = TDrawKind::Text;
-    std::string Band;      // name of the band that printed it
-    std::string Control;   // name of the control ("" for the band's own fill and frames)
+    std::string Band;     // name of the band that printed it
+    std::string Control;  // name of the control ("" for the band's own fill and frames)
     // Position and size in pixels (1/96 in). A line runs from (X, Y) to (X + W, Y + H).
     double X = 0, Y = 0, W = 0, H = 0;
     // Text: one line, drawn whole at its box (never clipped), aligned in it.
@@ -64,7 +64,7 @@ struct TDrawItem {
     TColor BrushColor = clNone;
     // Picture bytes (any format Qt reads); empty prints nothing.
     std::string Picture;
-    bool Stretch = false;   // picture sized to the box (else drawn at its size)
+    bool Stretch = false;  // picture sized to the box (else drawn at its size)
 };
 
 struct TReportPage {

@@ -32,8 +32,10 @@ std::shared_ptr<TQRPreviewInterface>& PreviewSlot() {
 
 void SetWarningSink(std::function<void(const std::string&)> sink) { WarningSink() = std::move(sink); }
 void Warn(const std::string& message) {
-    if (WarningSink()) WarningSink()(message);
-    else qWarning("%s", message.c_str());
+    if (WarningSink())
+        WarningSink()(message);
+    else
+        qWarning("%s", message.c_str());
 }
 
 std::shared_ptr<TQRPreviewInterface> SetPreviewInterface(std::shared_ptr<TQRPreviewInterface> p) {
@@ -117,9 +119,12 @@ TQRCustomBand* TQuickRep::FindBand(const std::string& name) const {
 
 double TQuickRep::UnitToPx(double v) const {
     switch (Units) {
-    case TQRUnit::MM: return v * kPxPerMM;
-    case TQRUnit::Inches: return v * 96.0;
-    case TQRUnit::Pixels: return v;
+        case TQRUnit::MM:
+            return v * kPxPerMM;
+        case TQRUnit::Inches:
+            return v * 96.0;
+        case TQRUnit::Pixels:
+            return v;
     }
     return v;
 }
@@ -127,9 +132,18 @@ double TQuickRep::UnitToPx(double v) const {
 TPaper TQuickRep::Paper() const {
     TPaper p;
     switch (Page.PaperSize) {
-    case TQRPaperSize::A4: p.WidthMM = 210; p.LengthMM = 297; break;
-    case TQRPaperSize::Letter: p.WidthMM = 215.9; p.LengthMM = 279.4; break;
-    case TQRPaperSize::Custom: p.WidthMM = Page.Width; p.LengthMM = Page.Length; break;
+        case TQRPaperSize::A4:
+            p.WidthMM = 210;
+            p.LengthMM = 297;
+            break;
+        case TQRPaperSize::Letter:
+            p.WidthMM = 215.9;
+            p.LengthMM = 279.4;
+            break;
+        case TQRPaperSize::Custom:
+            p.WidthMM = Page.Width;
+            p.LengthMM = Page.Length;
+            break;
     }
     p.Landscape = Page.Orientation == TQROrientation::Landscape;
     return p;
@@ -146,11 +160,18 @@ std::string FieldText(db::TDataSet* ds, const std::string& fieldName, const std:
     if (!f || f->IsNull()) return {};
     if (!mask.empty()) {
         switch (f->DataType()) {
-        case db::ftSmallint: case db::ftInteger: case db::ftLargeint: case db::ftFloat: case db::ftBCD:
-            return rtl::FormatFloat(mask, static_cast<long double>(f->AsFloat()));
-        case db::ftDate: case db::ftTime: case db::ftDateTime:
-            return rtl::FormatDateTime(mask, f->AsDateTime());
-        default: break;
+            case db::ftSmallint:
+            case db::ftInteger:
+            case db::ftLargeint:
+            case db::ftFloat:
+            case db::ftBCD:
+                return rtl::FormatFloat(mask, static_cast<long double>(f->AsFloat()));
+            case db::ftDate:
+            case db::ftTime:
+            case db::ftDateTime:
+                return rtl::FormatDateTime(mask, f->AsDateTime());
+            default:
+                break;
         }
     }
     return f->DisplayText();
@@ -261,7 +282,7 @@ private:
     double y_ = 0, limit_ = 0, bodyTop_ = 0;
     int detailNo_ = 0;
     bool reprintGroups_ = false;
-    std::size_t reprintFrom_ = 0;   // groups from this level up are not reprinted
+    std::size_t reprintFrom_ = 0;  // groups from this level up are not reprinted
     TQRCustomBand* pageHeader_ = nullptr;
     TQRCustomBand* title_ = nullptr;
     TQRCustomBand* columnHeader_ = nullptr;
@@ -327,12 +348,24 @@ std::string TLayout::ControlText(TQRCustomBand& b, TQRPrintable& c) {
     if (auto* s = dynamic_cast<TQRSysData*>(&c)) {
         std::string v;
         switch (s->Data) {
-        case TQRSysDataType::Date: v = rtl::FormatDateTime("dd/mm/yyyy", rtl::Now()); break;
-        case TQRSysDataType::Time: v = rtl::FormatDateTime("hh:nn:ss", rtl::Now()); break;
-        case TQRSysDataType::DateTime: v = rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", rtl::Now()); break;
-        case TQRSysDataType::PageNumber: v = std::to_string(r_.pageNumber_); break;
-        case TQRSysDataType::ReportTitle: v = r_.ReportTitle; break;
-        case TQRSysDataType::DetailNo: v = std::to_string(detailNo_); break;
+            case TQRSysDataType::Date:
+                v = rtl::FormatDateTime("dd/mm/yyyy", rtl::Now());
+                break;
+            case TQRSysDataType::Time:
+                v = rtl::FormatDateTime("hh:nn:ss", rtl::Now());
+                break;
+            case TQRSysDataType::DateTime:
+                v = rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", rtl::Now());
+                break;
+            case TQRSysDataType::PageNumber:
+                v = std::to_string(r_.pageNumber_);
+                break;
+            case TQRSysDataType::ReportTitle:
+                v = r_.ReportTitle;
+                break;
+            case TQRSysDataType::DetailNo:
+                v = std::to_string(detailNo_);
+                break;
         }
         return s->Text + v;
     }
@@ -367,18 +400,21 @@ double TLayout::BuildControl(TQRCustomBand& b, TQRPrintable& c, std::vector<TDra
         it.PenWidth = s->PenWidth;
         it.BrushColor = s->BrushColor;
         switch (s->Shape) {
-        case TQRShapeType::Rectangle: break;
-        case TQRShapeType::Circle: it.Kind = TDrawKind::Ellipse; break;
-        case TQRShapeType::HorLine:
-            it.Kind = TDrawKind::Line;
-            it.Y = c.Top + c.Height / 2;
-            it.H = 0;
-            break;
-        case TQRShapeType::VertLine:
-            it.Kind = TDrawKind::Line;
-            it.X = x + c.Width / 2;
-            it.W = 0;
-            break;
+            case TQRShapeType::Rectangle:
+                break;
+            case TQRShapeType::Circle:
+                it.Kind = TDrawKind::Ellipse;
+                break;
+            case TQRShapeType::HorLine:
+                it.Kind = TDrawKind::Line;
+                it.Y = c.Top + c.Height / 2;
+                it.H = 0;
+                break;
+            case TQRShapeType::VertLine:
+                it.Kind = TDrawKind::Line;
+                it.X = x + c.Width / 2;
+                it.W = 0;
+                break;
         }
         out.push_back(std::move(it));
         return c.Top + c.Height;
@@ -411,18 +447,29 @@ double TLayout::BuildControl(TQRCustomBand& b, TQRPrintable& c, std::vector<TDra
     if (c.OnPrint) c.OnPrint(c, text);
 
     bool wrap = false, stretch = false, autoSize = false;
-    if (auto* l = dynamic_cast<TQRLabel*>(&c)) { wrap = l->WordWrap; autoSize = l->AutoSize && !wrap; }
-    else if (auto* d = dynamic_cast<TQRDBText*>(&c)) { wrap = d->WordWrap || d->AutoStretch; stretch = d->AutoStretch; autoSize = d->AutoSize && !wrap; }
-    else if (auto* mm = dynamic_cast<TQRMemo*>(&c)) { wrap = mm->WordWrap; stretch = mm->AutoStretch; }
-    else if (auto* sd = dynamic_cast<TQRSysData*>(&c)) autoSize = sd->AutoSize;
-    else if (auto* e = dynamic_cast<TQRExpr*>(&c)) autoSize = e->AutoSize;
+    if (auto* l = dynamic_cast<TQRLabel*>(&c)) {
+        wrap = l->WordWrap;
+        autoSize = l->AutoSize && !wrap;
+    } else if (auto* d = dynamic_cast<TQRDBText*>(&c)) {
+        wrap = d->WordWrap || d->AutoStretch;
+        stretch = d->AutoStretch;
+        autoSize = d->AutoSize && !wrap;
+    } else if (auto* mm = dynamic_cast<TQRMemo*>(&c)) {
+        wrap = mm->WordWrap;
+        stretch = mm->AutoStretch;
+    } else if (auto* sd = dynamic_cast<TQRSysData*>(&c))
+        autoSize = sd->AutoSize;
+    else if (auto* e = dynamic_cast<TQRExpr*>(&c))
+        autoSize = e->AutoSize;
     const bool multi = wrap || dynamic_cast<TQRMemo*>(&c) != nullptr;
 
     std::vector<std::string> lines;
     if (multi) {
         for (const auto& para : SplitLines(text)) {
-            if (wrap) WrapParagraph(c.Font, para, c.Width, lines);
-            else lines.push_back(para);
+            if (wrap)
+                WrapParagraph(c.Font, para, c.Width, lines);
+            else
+                lines.push_back(para);
         }
     } else {
         // One line: line breaks print as blanks.
@@ -448,8 +495,10 @@ double TLayout::BuildControl(TQRCustomBand& b, TQRPrintable& c, std::vector<TDra
     } else if (autoSize && !lines.empty()) {
         const double tw = fonts::TextWidth(c.Font, lines[0]);
         if (tw > boxW) {
-            if (c.Alignment == TAlignment::Right) boxX -= tw - boxW;
-            else if (c.Alignment == TAlignment::Center) boxX -= (tw - boxW) / 2;
+            if (c.Alignment == TAlignment::Right)
+                boxX -= tw - boxW;
+            else if (c.Alignment == TAlignment::Center)
+                boxX -= (tw - boxW) / 2;
             boxW = tw;
         }
     }
@@ -487,8 +536,10 @@ double TLayout::BuildBand(TQRCustomBand& b, std::vector<TDrawItem>& out) {
         const double need = BuildControl(b, *c, controls);
         // Only growing texts stretch the band.
         bool grows = false;
-        if (auto* mm = dynamic_cast<TQRMemo*>(c.get())) grows = mm->AutoStretch;
-        else if (auto* d = dynamic_cast<TQRDBText*>(c.get())) grows = d->AutoStretch;
+        if (auto* mm = dynamic_cast<TQRMemo*>(c.get()))
+            grows = mm->AutoStretch;
+        else if (auto* d = dynamic_cast<TQRDBText*>(c.get()))
+            grows = d->AutoStretch;
         if (grows) h = std::max(h, need);
     }
     if (b.Color != clNone) {
@@ -577,18 +628,35 @@ std::shared_ptr<TPageModel> TLayout::Run() {
     for (const auto& band : r_.Bands()) {
         TQRCustomBand* b = band.get();
         switch (b->BandType()) {
-        case TQRBandType::PageHeader: if (!pageHeader_) pageHeader_ = b; break;
-        case TQRBandType::Title: if (!title_) title_ = b; break;
-        case TQRBandType::ColumnHeader: if (!columnHeader_) columnHeader_ = b; break;
-        case TQRBandType::Detail: if (!detail_) detail_ = b; break;
-        case TQRBandType::Summary: if (!summary_) summary_ = b; break;
-        case TQRBandType::PageFooter: if (!pageFooter_) pageFooter_ = b; break;
-        case TQRBandType::GroupHeader:
-            if (auto* g = dynamic_cast<TQRGroup*>(b)) groups_.push_back(g);
-            break;
-        case TQRBandType::SubDetail: subDetails_.push_back(static_cast<TQRSubDetail*>(b)); break;
-        case TQRBandType::StringsBand: stringsBands_.push_back(static_cast<TQRStringsBand*>(b)); break;
-        default: break;
+            case TQRBandType::PageHeader:
+                if (!pageHeader_) pageHeader_ = b;
+                break;
+            case TQRBandType::Title:
+                if (!title_) title_ = b;
+                break;
+            case TQRBandType::ColumnHeader:
+                if (!columnHeader_) columnHeader_ = b;
+                break;
+            case TQRBandType::Detail:
+                if (!detail_) detail_ = b;
+                break;
+            case TQRBandType::Summary:
+                if (!summary_) summary_ = b;
+                break;
+            case TQRBandType::PageFooter:
+                if (!pageFooter_) pageFooter_ = b;
+                break;
+            case TQRBandType::GroupHeader:
+                if (auto* g = dynamic_cast<TQRGroup*>(b)) groups_.push_back(g);
+                break;
+            case TQRBandType::SubDetail:
+                subDetails_.push_back(static_cast<TQRSubDetail*>(b));
+                break;
+            case TQRBandType::StringsBand:
+                stringsBands_.push_back(static_cast<TQRStringsBand*>(b));
+                break;
+            default:
+                break;
         }
     }
 
@@ -696,7 +764,7 @@ void TQRPrinter::Save(const std::string& fileName) const {
 void TQRPrinter::Load(const std::string& fileName) {
     auto pages = std::make_shared<TPageModel>(TPageModel::LoadFromFile(fileName));
     pages_ = std::move(pages);
-    report_ = nullptr;   // the loaded pages print as they are
+    report_ = nullptr;  // the loaded pages print as they are
 }
 
 void TQuickRep::PreviewModal() {

@@ -68,7 +68,7 @@ public:
     double Left = 0, Top = 0, Width = 65, Height = 17;
     bool Enabled = true;
     TFont Font;
-    TColor Color = clNone;   // background
+    TColor Color = clNone;  // background
     TAlignment Alignment = TAlignment::Left;
     // Aligns the control to the band's width (Left / Right / Center) instead
     // of its own box; Left keeps the control's position.
@@ -89,7 +89,7 @@ class TQRLabel : public TQRPrintable {
 public:
     using TQRPrintable::TQRPrintable;
     std::string Caption;
-    bool AutoSize = true;   // the box follows the text's width
+    bool AutoSize = true;  // the box follows the text's width
     bool WordWrap = false;
 };
 
@@ -102,7 +102,7 @@ public:
     std::string DataField;
     std::string Mask;
     bool AutoSize = true;
-    bool AutoStretch = false;   // grows down with wrapped text
+    bool AutoStretch = false;  // grows down with wrapped text
     bool WordWrap = false;
 };
 
@@ -122,7 +122,7 @@ public:
 class TQRImage : public TQRPrintable {
 public:
     using TQRPrintable::TQRPrintable;
-    std::string Picture;   // encoded picture bytes (PNG, JPEG, BMP...)
+    std::string Picture;  // encoded picture bytes (PNG, JPEG, BMP...)
     bool Stretch = false;
 };
 
@@ -153,7 +153,7 @@ class TQRSysData : public TQRPrintable {
 public:
     using TQRPrintable::TQRPrintable;
     TQRSysDataType Data = TQRSysDataType::DateTime;
-    std::string Text;   // printed before the value
+    std::string Text;  // printed before the value
     bool AutoSize = true;
 };
 
@@ -169,7 +169,16 @@ public:
 // Bands
 
 enum class TQRBandType {
-    PageHeader, Title, ColumnHeader, Detail, SubDetail, GroupHeader, GroupFooter, Summary, PageFooter, Child,
+    PageHeader,
+    Title,
+    ColumnHeader,
+    Detail,
+    SubDetail,
+    GroupHeader,
+    GroupFooter,
+    Summary,
+    PageFooter,
+    Child,
     StringsBand
 };
 
@@ -186,7 +195,7 @@ public:
     TQRCustomBand& operator=(const TQRCustomBand&) = delete;
 
     std::string Name;
-    double Height = 40;      // pixels; may change at run time
+    double Height = 40;  // pixels; may change at run time
     bool Enabled = true;
     TColor Color = clNone;
     TQRFrame Frame;
@@ -256,7 +265,8 @@ public:
 class TQRSubDetail : public TQRCustomBand {
 public:
     using TMasterEvent = std::function<void(TQRSubDetail& sender)>;
-    TQRSubDetail(TQuickRep& report, std::string name) : TQRCustomBand(report, std::move(name), TQRBandType::SubDetail) {}
+    TQRSubDetail(TQuickRep& report, std::string name)
+        : TQRCustomBand(report, std::move(name), TQRBandType::SubDetail) {}
     db::TDataSet* DataSet = nullptr;
     TQRBand* HeaderBand = nullptr;
     TQRBand* FooterBand = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QFileInfo>
 #include <QImage>
@@ -9,7 +10,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QBuffer>
 #include <QSaveFile>
 #include <QString>
 
@@ -29,9 +29,12 @@ QColor Qc(TColor c) { return QColor::fromRgba(c); }
 
 Qt::Alignment QtAlign(TAlignment a) {
     switch (a) {
-    case TAlignment::Left: return Qt::AlignLeft;
-    case TAlignment::Right: return Qt::AlignRight;
-    case TAlignment::Center: return Qt::AlignHCenter;
+        case TAlignment::Left:
+            return Qt::AlignLeft;
+        case TAlignment::Right:
+            return Qt::AlignRight;
+        case TAlignment::Center:
+            return Qt::AlignHCenter;
     }
     return Qt::AlignLeft;
 }
@@ -80,43 +83,46 @@ void DrawPage(QPainter& painter, const TReportPage& page, double deviceDpi) {
     for (const auto& it : page.Items) {
         const QRectF box(it.X, it.Y, it.W, it.H);
         switch (it.Kind) {
-        case TDrawKind::Text: {
-            if (it.Text.empty()) break;
-            painter.setFont(fonts::QtFont(it.Font, deviceDpi));
-            painter.setPen(Qc(it.Font.Color));
-            painter.drawText(box, static_cast<int>(QtAlign(it.Alignment) | Qt::AlignTop) | Qt::TextDontClip |
-                                      Qt::TextSingleLine,
-                             QString::fromStdString(it.Text));
-            break;
-        }
-        case TDrawKind::Line:
-            if (it.PenWidth <= 0) break;
-            painter.setPen(QPen(Qc(it.PenColor), it.PenWidth));
-            painter.drawLine(QPointF(it.X, it.Y), QPointF(it.X + it.W, it.Y + it.H));
-            break;
-        case TDrawKind::Rect:
-        case TDrawKind::Ellipse:
-            painter.setPen(it.PenWidth > 0 ? QPen(Qc(it.PenColor), it.PenWidth) : QPen(Qt::NoPen));
-            painter.setBrush(it.BrushColor != clNone ? QBrush(Qc(it.BrushColor)) : QBrush(Qt::NoBrush));
-            if (it.Kind == TDrawKind::Rect) painter.drawRect(box);
-            else painter.drawEllipse(box);
-            painter.setBrush(Qt::NoBrush);
-            break;
-        case TDrawKind::Image: {
-            if (it.Picture.empty()) break;
-            QImage img;
-            if (!img.loadFromData(QByteArray::fromRawData(it.Picture.data(), static_cast<qsizetype>(it.Picture.size()))))
+            case TDrawKind::Text: {
+                if (it.Text.empty()) break;
+                painter.setFont(fonts::QtFont(it.Font, deviceDpi));
+                painter.setPen(Qc(it.Font.Color));
+                painter.drawText(
+                    box, static_cast<int>(QtAlign(it.Alignment) | Qt::AlignTop) | Qt::TextDontClip | Qt::TextSingleLine,
+                    QString::fromStdString(it.Text));
                 break;
-            if (it.Stretch) {
-                painter.drawImage(box, img);
-            } else {
-                painter.save();
-                painter.setClipRect(box);
-                painter.drawImage(QRectF(it.X, it.Y, img.width(), img.height()), img);
-                painter.restore();
             }
-            break;
-        }
+            case TDrawKind::Line:
+                if (it.PenWidth <= 0) break;
+                painter.setPen(QPen(Qc(it.PenColor), it.PenWidth));
+                painter.drawLine(QPointF(it.X, it.Y), QPointF(it.X + it.W, it.Y + it.H));
+                break;
+            case TDrawKind::Rect:
+            case TDrawKind::Ellipse:
+                painter.setPen(it.PenWidth > 0 ? QPen(Qc(it.PenColor), it.PenWidth) : QPen(Qt::NoPen));
+                painter.setBrush(it.BrushColor != clNone ? QBrush(Qc(it.BrushColor)) : QBrush(Qt::NoBrush));
+                if (it.Kind == TDrawKind::Rect)
+                    painter.drawRect(box);
+                else
+                    painter.drawEllipse(box);
+                painter.setBrush(Qt::NoBrush);
+                break;
+            case TDrawKind::Image: {
+                if (it.Picture.empty()) break;
+                QImage img;
+                if (!img.loadFromData(
+                        QByteArray::fromRawData(it.Picture.data(), static_cast<qsizetype>(it.Picture.size()))))
+                    break;
+                if (it.Stretch) {
+                    painter.drawImage(box, img);
+                } else {
+                    painter.save();
+                    painter.setClipRect(box);
+                    painter.drawImage(QRectF(it.X, it.Y, img.width(), img.height()), img);
+                    painter.restore();
+                }
+                break;
+            }
         }
     }
 }
@@ -218,7 +224,7 @@ void PrintPages(const TPageModel& model, const std::string& printerName,
         }
         painter.end();
     }
-    if (model.Pages.empty()) return;   // nothing to print
+    if (model.Pages.empty()) return;  // nothing to print
     SubmitToCups(name, model.Title.empty() ? std::string("Relatório") : model.Title, pdf);
 }
 

@@ -59,7 +59,7 @@ constexpr const char* kErroOperacao = "Ocorreu um erro inesperado tentando execu
 TQRPreview::TQRPreview(QWidget* parent) : QScrollArea(parent) {
     setObjectName("QRPreview");
     view_ = new PageView(*this);
-    setWidget(view_);   // the scroll area owns it
+    setWidget(view_);  // the scroll area owns it
     setWidgetResizable(false);
     setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     setBackgroundRole(QPalette::Dark);
@@ -144,9 +144,11 @@ TfrmQRPreview::TfrmQRPreview(QWidget* owner, TQRPrinter& printer) : QDialog(owne
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName("ToolBar1");
     ToolBar1->setIconSize(QSize(16, 16));
-    tbZoomToWidth = AddButton("tbZoomToWidth", 0, "Ajusta a página a largura da tela", "Largura", ui::TImageLists::ipZoomLargura);
+    tbZoomToWidth =
+        AddButton("tbZoomToWidth", 0, "Ajusta a página a largura da tela", "Largura", ui::TImageLists::ipZoomLargura);
     tbZoom100 = AddButton("tbZoom100", 0, "Ajusta a página ao tamanho real", "100%", ui::TImageLists::ipZoom100);
-    tbZoomToFit = AddButton("tbZoomToFit", 0, "Mostra a página inteira na tela", "Página", ui::TImageLists::ipZoomPagina);
+    tbZoomToFit =
+        AddButton("tbZoomToFit", 0, "Mostra a página inteira na tela", "Página", ui::TImageLists::ipZoomPagina);
     tbZoomIn = AddButton("tbZoomIn", 1, "Aumenta o zoom", "+", ui::TImageLists::ipZoomMais);
     tbZoomOut = AddButton("tbZoomOut", 2, "Diminue o zoom", "-", ui::TImageLists::ipZoomMenos);
     ToolBar1->addSeparator();
@@ -155,7 +157,8 @@ TfrmQRPreview::TfrmQRPreview(QWidget* owner, TQRPrinter& printer) : QDialog(owne
     tbNextPage = AddButton("tbNextPage", 5, "Avança um página", ">", ui::TImageLists::ipProximaPagina);
     tbLastPage = AddButton("tbLastPage", 6, "Avança para última página", ">|", ui::TImageLists::ipUltimaPagina);
     ToolBar1->addSeparator();
-    tbPrinterSetup = AddButton("tbPrinterSetup", 7, "Ajusta os parâmetros da impressora", "Impressora", ui::TImageLists::ipConfigurarImpressora);
+    tbPrinterSetup = AddButton("tbPrinterSetup", 7, "Ajusta os parâmetros da impressora", "Impressora",
+                               ui::TImageLists::ipConfigurarImpressora);
     tbPrint = AddButton("tbPrint", 8, "Imprimir", "Imprimir", ui::TImageLists::ipImprimir);
     ToolBar1->addSeparator();
     const std::string tipo = kPageModelFileTypeName;
@@ -181,13 +184,23 @@ TfrmQRPreview::TfrmQRPreview(QWidget* owner, TQRPrinter& printer) : QDialog(owne
     layout->addWidget(QRPreview, 1);
     layout->addWidget(StatusBar1);
 
-    connect(tbZoomToWidth, &QToolButton::clicked, this, [this] { ZoomMode(tbZoomToWidth); QRPreview->ZoomToWidth(); });
-    connect(tbZoom100, &QToolButton::clicked, this, [this] { ZoomMode(tbZoom100); QRPreview->SetZoom(100); });
-    connect(tbZoomToFit, &QToolButton::clicked, this, [this] { ZoomMode(tbZoomToFit); QRPreview->ZoomToFit(); });
+    connect(tbZoomToWidth, &QToolButton::clicked, this, [this] {
+        ZoomMode(tbZoomToWidth);
+        QRPreview->ZoomToWidth();
+    });
+    connect(tbZoom100, &QToolButton::clicked, this, [this] {
+        ZoomMode(tbZoom100);
+        QRPreview->SetZoom(100);
+    });
+    connect(tbZoomToFit, &QToolButton::clicked, this, [this] {
+        ZoomMode(tbZoomToFit);
+        QRPreview->ZoomToFit();
+    });
     connect(tbZoomIn, &QToolButton::clicked, this, [this] { ZoomBy(20); });
     connect(tbZoomOut, &QToolButton::clicked, this, [this] { ZoomBy(-20); });
     connect(tbFirstPage, &QToolButton::clicked, this, [this] { QRPreview->SetPageNumber(1); });
-    connect(tbPreviousPage, &QToolButton::clicked, this, [this] { QRPreview->SetPageNumber(QRPreview->PageNumber() - 1); });
+    connect(tbPreviousPage, &QToolButton::clicked, this,
+            [this] { QRPreview->SetPageNumber(QRPreview->PageNumber() - 1); });
     connect(tbNextPage, &QToolButton::clicked, this, [this] { QRPreview->SetPageNumber(QRPreview->PageNumber() + 1); });
     connect(tbLastPage, &QToolButton::clicked, this, [this] { QRPreview->SetPageNumber(printer_.PageCount()); });
     for (QToolButton* b : {tbPrinterSetup, tbPrint, tbSaveToFile, tbLoadFromFile})
@@ -207,7 +220,8 @@ TfrmQRPreview::~TfrmQRPreview() { qApp->removeEventFilter(this); }
 
 QStringList TfrmQRPreview::FiltrosSalvar() {
     QStringList filtros;
-    filtros << QString::fromStdString(std::string(kPageModelFileTypeName) + " File (*." + kPageModelFileExtension + ")");
+    filtros << QString::fromStdString(std::string(kPageModelFileTypeName) + " File (*." + kPageModelFileExtension +
+                                      ")");
     for (const auto& make : ExportFilters()) filtros << QString::fromStdString(make()->Description());
     return filtros;
 }
@@ -240,21 +254,26 @@ void TfrmQRPreview::ZoomBy(int delta) {
 void TfrmQRPreview::ToolButtonClick(QToolButton* button) {
     ui::CallHandler([&] {
         switch (button->property("tag").toInt()) {
-        case 7: {
-            QPrinter qp;
-            if (!printer_.PrinterName.empty()) qp.setPrinterName(QString::fromStdString(printer_.PrinterName));
-            QPrintDialog dlg(&qp, this);
-            dlg.setObjectName("PrinterSetupDialog");
-            if (ui::ExecDialog(dlg) == ui::mrOk) printer_.PrinterName = qp.printerName().toStdString();
-            break;
-        }
-        case 8:
-            printer_.Print([this](int p) { Progresso(p); });
-            QRPreview->SetPages(printer_.Pages());
-            break;
-        case 9: SalvarEmArquivo(); break;
-        case 10: AbrirArquivo(); break;
-        default: break;
+            case 7: {
+                QPrinter qp;
+                if (!printer_.PrinterName.empty()) qp.setPrinterName(QString::fromStdString(printer_.PrinterName));
+                QPrintDialog dlg(&qp, this);
+                dlg.setObjectName("PrinterSetupDialog");
+                if (ui::ExecDialog(dlg) == ui::mrOk) printer_.PrinterName = qp.printerName().toStdString();
+                break;
+            }
+            case 8:
+                printer_.Print([this](int p) { Progresso(p); });
+                QRPreview->SetPages(printer_.Pages());
+                break;
+            case 9:
+                SalvarEmArquivo();
+                break;
+            case 10:
+                AbrirArquivo();
+                break;
+            default:
+                break;
         }
     });
 }
@@ -290,7 +309,8 @@ void TfrmQRPreview::AbrirArquivo() {
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
-    dlg.setNameFilter(QString::fromStdString(std::string(kPageModelFileTypeName) + " File (*." + kPageModelFileExtension + ")"));
+    dlg.setNameFilter(
+        QString::fromStdString(std::string(kPageModelFileTypeName) + " File (*." + kPageModelFileExtension + ")"));
     if (ui::ExecDialog(dlg) != ui::mrOk || dlg.selectedFiles().isEmpty()) return;
     const std::string nome = dlg.selectedFiles().first().toStdString();
     try {
@@ -301,7 +321,8 @@ void TfrmQRPreview::AbrirArquivo() {
     QRPreview->SetPages(printer_.Pages());
     if (printer_.Title().empty()) printer_.SetTitle(nome);
     const int n = printer_.PageCount();
-    setWindowTitle(QString::fromStdString(printer_.Title() + " - " + std::to_string(n) + (n == 1 ? " page" : " pages")));
+    setWindowTitle(
+        QString::fromStdString(printer_.Title() + " - " + std::to_string(n) + (n == 1 ? " page" : " pages")));
     ZoomMode(tbZoomToWidth);
     QRPreview->ZoomToWidth();
     AtualizarStatus();
@@ -313,26 +334,43 @@ bool TfrmQRPreview::Key(int key, Qt::KeyboardModifiers mods) {
     QScrollBar* h = QRPreview->horizontalScrollBar();
     QScrollBar* v = QRPreview->verticalScrollBar();
     switch (key) {
-    case Qt::Key_Escape: close(); return true;
-    case Qt::Key_PageUp: QRPreview->SetPageNumber(soCtrl ? 1 : QRPreview->PageNumber() - 1); return true;
-    case Qt::Key_PageDown:
-        QRPreview->SetPageNumber(soCtrl ? printer_.PageCount() : QRPreview->PageNumber() + 1);
-        return true;
-    case Qt::Key_Home: QRPreview->SetPageNumber(1); return true;
-    case Qt::Key_End: QRPreview->SetPageNumber(printer_.PageCount()); return true;
-    case Qt::Key_Left: h->setValue(h->value() - 50); return true;
-    case Qt::Key_Right: h->setValue(h->value() + 50); return true;
-    case Qt::Key_Up: v->setValue(v->value() - 50); return true;
-    case Qt::Key_Down: v->setValue(v->value() + 50); return true;
-    case Qt::Key_Plus:
-        if (!soCtrl) return false;
-        ZoomBy(20);
-        return true;
-    case Qt::Key_Minus:
-        if (!soCtrl) return false;
-        ZoomBy(-20);
-        return true;
-    default: return false;
+        case Qt::Key_Escape:
+            close();
+            return true;
+        case Qt::Key_PageUp:
+            QRPreview->SetPageNumber(soCtrl ? 1 : QRPreview->PageNumber() - 1);
+            return true;
+        case Qt::Key_PageDown:
+            QRPreview->SetPageNumber(soCtrl ? printer_.PageCount() : QRPreview->PageNumber() + 1);
+            return true;
+        case Qt::Key_Home:
+            QRPreview->SetPageNumber(1);
+            return true;
+        case Qt::Key_End:
+            QRPreview->SetPageNumber(printer_.PageCount());
+            return true;
+        case Qt::Key_Left:
+            h->setValue(h->value() - 50);
+            return true;
+        case Qt::Key_Right:
+            h->setValue(h->value() + 50);
+            return true;
+        case Qt::Key_Up:
+            v->setValue(v->value() - 50);
+            return true;
+        case Qt::Key_Down:
+            v->setValue(v->value() + 50);
+            return true;
+        case Qt::Key_Plus:
+            if (!soCtrl) return false;
+            ZoomBy(20);
+            return true;
+        case Qt::Key_Minus:
+            if (!soCtrl) return false;
+            ZoomBy(-20);
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -8,10 +8,9 @@ namespace {
 // Characters of Windows-1252 in 0x80..0x9F. The five bytes the code page leaves
 // undefined map to the C1 control of the same value, as Windows does.
 constexpr char32_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 constexpr char32_t kInvalid = 0xFFFFFFFF;
@@ -54,8 +53,7 @@ char32_t DecodeAt(std::string_view s, std::size_t i, std::size_t& len) {
         if (b0 == 0xF4) hi = 0x8F;
         if (b1 < lo || b1 > hi || !IsCont(b2) || !IsCont(b3)) return kInvalid;
         len = 4;
-        return (char32_t(b0 & 0x07) << 18) | (char32_t(b1 & 0x3F) << 12) | (char32_t(b2 & 0x3F) << 6) |
-               (b3 & 0x3F);
+        return (char32_t(b0 & 0x07) << 18) | (char32_t(b1 & 0x3F) << 12) | (char32_t(b2 & 0x3F) << 6) | (b3 & 0x3F);
     }
     return kInvalid;
 }
@@ -81,9 +79,7 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-char32_t Cp1252ToCp(unsigned char b) {
-    return (b >= 0x80 && b <= 0x9F) ? kCp1252High[b - 0x80] : char32_t(b);
-}
+char32_t Cp1252ToCp(unsigned char b) { return (b >= 0x80 && b <= 0x9F) ? kCp1252High[b - 0x80] : char32_t(b); }
 
 // The Windows-1252 byte for a character, or -1.
 int CpToCp1252(char32_t cp) {
@@ -123,11 +119,16 @@ char32_t UpperCp(char32_t c) {
     if (c >= 'a' && c <= 'z') return c - 32;
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
     switch (c) {
-        case 0xFF: return 0x178;
-        case 0x161: return 0x160;
-        case 0x153: return 0x152;
-        case 0x17E: return 0x17D;
-        default: return c;
+        case 0xFF:
+            return 0x178;
+        case 0x161:
+            return 0x160;
+        case 0x153:
+            return 0x152;
+        case 0x17E:
+            return 0x17D;
+        default:
+            return c;
     }
 }
 
@@ -135,11 +136,16 @@ char32_t LowerCp(char32_t c) {
     if (c >= 'A' && c <= 'Z') return c + 32;
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
     switch (c) {
-        case 0x178: return 0xFF;
-        case 0x160: return 0x161;
-        case 0x152: return 0x153;
-        case 0x17D: return 0x17E;
-        default: return c;
+        case 0x178:
+            return 0xFF;
+        case 0x160:
+            return 0x161;
+        case 0x152:
+            return 0x153;
+        case 0x17D:
+            return 0x17E;
+        default:
+            return c;
     }
 }
 
@@ -147,17 +153,29 @@ char32_t LowerCp(char32_t c) {
 char32_t BaseCp(char32_t c) {
     if (c >= 0xC0 && c <= 0xFF) {
         static constexpr char kBase[64 + 1] =
-            "AAAAAA\xC6" "CEEEEIIII\xD0" "NOOOOO\xD7" "OUUUUY\xDE\xDF"
-            "aaaaaa\xE6" "ceeeeiiii\xF0" "nooooo\xF7" "ouuuuy\xFEy";
+            "AAAAAA\xC6"
+            "CEEEEIIII\xD0"
+            "NOOOOO\xD7"
+            "OUUUUY\xDE\xDF"
+            "aaaaaa\xE6"
+            "ceeeeiiii\xF0"
+            "nooooo\xF7"
+            "ouuuuy\xFEy";
         return static_cast<unsigned char>(kBase[c - 0xC0]);
     }
     switch (c) {
-        case 0x160: return 'S';
-        case 0x161: return 's';
-        case 0x17D: return 'Z';
-        case 0x17E: return 'z';
-        case 0x178: return 'Y';
-        default: return c;
+        case 0x160:
+            return 'S';
+        case 0x161:
+            return 's';
+        case 0x17D:
+            return 'Z';
+        case 0x17E:
+            return 'z';
+        case 0x178:
+            return 'Y';
+        default:
+            return c;
     }
 }
 
@@ -169,8 +187,10 @@ std::string MapChars(std::string_view s, Map map) {
     while (i < s.size()) {
         std::size_t len;
         const char32_t cp = DecodeAt(s, i, len);
-        if (cp == kInvalid) out += s[i];   // kept as it is
-        else AppendUtf8(out, map(cp));
+        if (cp == kInvalid)
+            out += s[i];  // kept as it is
+        else
+            AppendUtf8(out, map(cp));
         i += len;
     }
     return out;
@@ -302,9 +322,7 @@ std::string Utf8Copy(std::string_view s, std::size_t index1, std::size_t count) 
     return std::string(s.substr(start, end - start));
 }
 
-std::string Utf8Left(std::string_view s, std::size_t count) {
-    return std::string(s.substr(0, OffsetOfChar(s, count)));
-}
+std::string Utf8Left(std::string_view s, std::size_t count) { return std::string(s.substr(0, OffsetOfChar(s, count))); }
 
 std::string Utf8Right(std::string_view s, std::size_t count) {
     const std::size_t len = Utf8Length(s);

@@ -17,7 +17,7 @@ bool IsValidUtf8(std::string_view s);
 // Valid UTF-8 stays; otherwise the bytes are read as Windows-1252.
 std::string ToUtf8Lenient(std::string_view bytes);
 
-std::u32string Utf8ToU32(std::string_view utf8);   // invalid bytes become U+FFFD
+std::u32string Utf8ToU32(std::string_view utf8);  // invalid bytes become U+FFFD
 std::string U32ToUtf8(std::u32string_view s);
 
 // Character-counting helpers.

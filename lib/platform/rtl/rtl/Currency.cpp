@@ -11,7 +11,10 @@ namespace {
 
 // num / den rounded to the nearest integer, ties to the even neighbour.
 std::int64_t DivHalfEven(__int128 num, __int128 den) {
-    if (den < 0) { num = -num; den = -den; }
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
     __int128 q = num / den;
     __int128 r = num % den;  // same sign as num
     __int128 twice = (r < 0 ? -r : r) * 2;

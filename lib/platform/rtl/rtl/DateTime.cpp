@@ -1,11 +1,11 @@
 #include "rtl/DateTime.h"
 
+#include <sys/time.h>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
 #include <string>
-#include <sys/time.h>
 
 #include "rtl/Exceptions.h"
 
@@ -27,13 +27,11 @@ constexpr long double kMaxAbsDays = 1.0e9L;
 
 const char* const kShortMonthNames[12] = {"jan", "fev", "mar", "abr", "mai", "jun",
                                           "jul", "ago", "set", "out", "nov", "dez"};
-const char* const kLongMonthNames[12] = {"janeiro", "fevereiro", "março",    "abril",
-                                         "maio",    "junho",     "julho",    "agosto",
-                                         "setembro", "outubro",  "novembro", "dezembro"};
+const char* const kLongMonthNames[12] = {"janeiro", "fevereiro", "março",    "abril",   "maio",     "junho",
+                                         "julho",   "agosto",    "setembro", "outubro", "novembro", "dezembro"};
 const char* const kShortDayNames[7] = {"dom", "seg", "ter", "qua", "qui", "sex", "sáb"};
-const char* const kLongDayNames[7] = {"domingo",      "segunda-feira", "terça-feira",
-                                      "quarta-feira", "quinta-feira",  "sexta-feira",
-                                      "sábado"};
+const char* const kLongDayNames[7] = {"domingo",      "segunda-feira", "terça-feira", "quarta-feira",
+                                      "quinta-feira", "sexta-feira",   "sábado"};
 constexpr const char* kShortDateFormat = "dd/mm/yyyy";
 constexpr const char* kLongDateFormat = "dddd, d' de 'mmmm' de 'yyyy";
 constexpr const char* kShortTimeFormat = "hh:nn";
@@ -139,9 +137,7 @@ void DecodeStampTime(const Stamp& s, int& hour, int& min, int& sec, int& msec) {
     hour = static_cast<int>(t / 60);
 }
 
-TDateTime CombineDateTime(TDateTime date, TDateTime time) {
-    return date >= 0 ? date + time : date - time;
-}
+TDateTime CombineDateTime(TDateTime date, TDateTime time) { return date >= 0 ? date + time : date - time; }
 
 std::string Quoted(std::string_view s) {
     std::string r;
@@ -160,9 +156,7 @@ std::string Quoted(std::string_view s) {
 
 // ---- Encoding and decoding ------------------------------------------------------
 
-bool IsLeapYear(int year) {
-    return (year % 4 == 0) && ((year % 100 != 0) || (year % 400 == 0));
-}
+bool IsLeapYear(int year) { return (year % 4 == 0) && ((year % 100 != 0) || (year % 400 == 0)); }
 
 int DaysInAMonth(int year, int month) {
     static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -178,16 +172,14 @@ bool TryEncodeDate(int year, int month, int day, TDateTime& out) {
 }
 
 bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& out) {
-    if (hour < 0 || hour >= 24 || min < 0 || min >= 60 || sec < 0 || sec >= 60 || msec < 0 ||
-        msec >= 1000)
+    if (hour < 0 || hour >= 24 || min < 0 || min >= 60 || sec < 0 || sec >= 60 || msec < 0 || msec >= 1000)
         return false;
     const std::int64_t ms = ((static_cast<std::int64_t>(hour) * 60 + min) * 60 + sec) * 1000 + msec;
     out = static_cast<double>(ms) / static_cast<double>(kMSecsPerDay);
     return true;
 }
 
-bool TryEncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec,
-                       TDateTime& out) {
+bool TryEncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec, TDateTime& out) {
     TDateTime d = 0, t = 0;
     if (!TryEncodeDate(year, month, day, d) || !TryEncodeTime(hour, min, sec, msec, t)) return false;
     out = CombineDateTime(d, t);
@@ -209,25 +201,21 @@ TDateTime EncodeTime(int hour, int min, int sec, int msec) {
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec) {
     TDateTime r = 0;
     if (!TryEncodeDateTime(year, month, day, hour, min, sec, msec, r)) {
-        const std::string parts = std::to_string(year) + "/" + std::to_string(month) + "/" +
-                                  std::to_string(day) + " " + std::to_string(hour) + ":" +
-                                  std::to_string(min) + ":" + std::to_string(sec) + "," +
+        const std::string parts = std::to_string(year) + "/" + std::to_string(month) + "/" + std::to_string(day) + " " +
+                                  std::to_string(hour) + ":" + std::to_string(min) + ":" + std::to_string(sec) + "," +
                                   std::to_string(msec);
         ThrowInvalid(parts, "date and time");
     }
     return r;
 }
 
-void DecodeDate(TDateTime dt, int& year, int& month, int& day) {
-    DecodeStampDate(ToStamp(dt), year, month, day);
-}
+void DecodeDate(TDateTime dt, int& year, int& month, int& day) { DecodeStampDate(ToStamp(dt), year, month, day); }
 
 void DecodeTime(TDateTime dt, int& hour, int& min, int& sec, int& msec) {
     DecodeStampTime(ToStamp(dt), hour, min, sec, msec);
 }
 
-void DecodeDateTime(TDateTime dt, int& year, int& month, int& day, int& hour, int& min, int& sec,
-                    int& msec) {
+void DecodeDateTime(TDateTime dt, int& year, int& month, int& day, int& hour, int& min, int& sec, int& msec) {
     const Stamp s = ToStamp(dt);
     DecodeStampDate(s, year, month, day);
     DecodeStampTime(s, hour, min, sec, msec);
@@ -325,9 +313,7 @@ TDateTime IncYear(TDateTime dt, int years) { return IncMonth(dt, years * 12); }
 
 TDateTime IncDay(TDateTime dt, int days) { return dt + days; }
 
-TDateTime IncMilliSecond(TDateTime dt, std::int64_t msecs) {
-    return FromLinearMs(ToLinearMs(dt) + msecs);
-}
+TDateTime IncMilliSecond(TDateTime dt, std::int64_t msecs) { return FromLinearMs(ToLinearMs(dt) + msecs); }
 
 TDateTime IncHour(TDateTime dt, std::int64_t hours) { return IncMilliSecond(dt, hours * 3600000); }
 
@@ -361,9 +347,7 @@ std::int64_t MilliSecondsBetween(TDateTime a, TDateTime b) {
     return static_cast<std::int64_t>(std::trunc(FuzzedSpan(a, b) * kMSecsPerDay));
 }
 
-int MonthsBetween(TDateTime a, TDateTime b) {
-    return static_cast<int>(std::trunc(FuzzedSpan(a, b) / 30.4375L));
-}
+int MonthsBetween(TDateTime a, TDateTime b) { return static_cast<int>(std::trunc(FuzzedSpan(a, b) / 30.4375L)); }
 
 bool SameDate(TDateTime a, TDateTime b) { return std::trunc(a) == std::trunc(b); }
 
@@ -383,9 +367,7 @@ int CompareDateTime(TDateTime a, TDateTime b) {
 
 // ---- Unix time and zones --------------------------------------------------------
 
-TDateTime UnixToDateTime(std::int64_t secs) {
-    return FromLinearMs(secs * 1000 + kUnixDateDelta * kMSecsPerDay);
-}
+TDateTime UnixToDateTime(std::int64_t secs) { return FromLinearMs(secs * 1000 + kUnixDateDelta * kMSecsPerDay); }
 
 std::int64_t DateTimeToUnix(TDateTime dt) {
     const std::int64_t ms = ToLinearMs(dt) - kUnixDateDelta * kMSecsPerDay;
@@ -406,8 +388,7 @@ TDateTime UtcToLocal(TDateTime utc) {
     const std::time_t secs = static_cast<std::time_t>(FloorDiv(ms, 1000));
     std::tm tm{};
     if (!localtime_r(&secs, &tm)) return utc;
-    return FromLinearMs(ms + static_cast<std::int64_t>(tm.tm_gmtoff) * 1000 +
-                        kUnixDateDelta * kMSecsPerDay);
+    return FromLinearMs(ms + static_cast<std::int64_t>(tm.tm_gmtoff) * 1000 + kUnixDateDelta * kMSecsPerDay);
 }
 
 TDateTime LocalToUtc(TDateTime local) {
@@ -534,142 +515,142 @@ struct Formatter {
                 return count;
             };
             switch (token) {
-            case 'Y': {
-                const int count = getCount();
-                GetDate();
-                if (count <= 2)
-                    AppendNumber(out, year % 100, 2);
-                else
-                    AppendNumber(out, year, 4);
-                break;
-            }
-            case 'M': {
-                const int count = getCount();
-                GetDate();
-                if (count <= 2)
-                    AppendNumber(out, month, count);
-                else if (month >= 1 && month <= 12)
-                    out += count == 3 ? kShortMonthNames[month - 1] : kLongMonthNames[month - 1];
-                break;
-            }
-            case 'D': {
-                const int count = getCount();
-                if (count <= 2) {
+                case 'Y': {
+                    const int count = getCount();
                     GetDate();
-                    AppendNumber(out, day, count);
-                } else if (count == 3) {
-                    out += kShortDayNames[DayOfWeek(dt) - 1];
-                } else if (count == 4) {
-                    out += kLongDayNames[DayOfWeek(dt) - 1];
-                } else if (count == 5) {
-                    Append(kShortDateFormat, level + 1);
-                } else {
-                    Append(kLongDateFormat, level + 1);
+                    if (count <= 2)
+                        AppendNumber(out, year % 100, 2);
+                    else
+                        AppendNumber(out, year, 4);
+                    break;
                 }
-                break;
-            }
-            case 'H': {
-                int count = getCount();
-                GetTime();
-                // A later "am/pm", "a/p" or "ampm" (before the next hour) means a 12-hour clock.
-                bool betweenQuotes = false;
-                for (std::size_t p = i; p < f.size(); ++p) {
-                    const char c = f[p];
-                    if ((c == 'A' || c == 'a') && !betweenQuotes) {
-                        if (StartsWithNoCase(f, p, "AM/PM") || StartsWithNoCase(f, p, "A/P") ||
-                            StartsWithNoCase(f, p, "AMPM"))
-                            use12Hour = true;
-                        break;
+                case 'M': {
+                    const int count = getCount();
+                    GetDate();
+                    if (count <= 2)
+                        AppendNumber(out, month, count);
+                    else if (month >= 1 && month <= 12)
+                        out += count == 3 ? kShortMonthNames[month - 1] : kLongMonthNames[month - 1];
+                    break;
+                }
+                case 'D': {
+                    const int count = getCount();
+                    if (count <= 2) {
+                        GetDate();
+                        AppendNumber(out, day, count);
+                    } else if (count == 3) {
+                        out += kShortDayNames[DayOfWeek(dt) - 1];
+                    } else if (count == 4) {
+                        out += kLongDayNames[DayOfWeek(dt) - 1];
+                    } else if (count == 5) {
+                        Append(kShortDateFormat, level + 1);
+                    } else {
+                        Append(kLongDateFormat, level + 1);
                     }
-                    if (c == 'H' || c == 'h') break;
-                    if (c == '\'' || c == '"') betweenQuotes = !betweenQuotes;
+                    break;
                 }
-                int h = hour;
-                if (use12Hour) {
-                    if (h == 0)
-                        h = 12;
-                    else if (h > 12)
-                        h -= 12;
+                case 'H': {
+                    int count = getCount();
+                    GetTime();
+                    // A later "am/pm", "a/p" or "ampm" (before the next hour) means a 12-hour clock.
+                    bool betweenQuotes = false;
+                    for (std::size_t p = i; p < f.size(); ++p) {
+                        const char c = f[p];
+                        if ((c == 'A' || c == 'a') && !betweenQuotes) {
+                            if (StartsWithNoCase(f, p, "AM/PM") || StartsWithNoCase(f, p, "A/P") ||
+                                StartsWithNoCase(f, p, "AMPM"))
+                                use12Hour = true;
+                            break;
+                        }
+                        if (c == 'H' || c == 'h') break;
+                        if (c == '\'' || c == '"') betweenQuotes = !betweenQuotes;
+                    }
+                    int h = hour;
+                    if (use12Hour) {
+                        if (h == 0)
+                            h = 12;
+                        else if (h > 12)
+                            h -= 12;
+                    }
+                    AppendNumber(out, h, count > 2 ? 2 : count);
+                    break;
                 }
-                AppendNumber(out, h, count > 2 ? 2 : count);
-                break;
-            }
-            case 'N': {
-                const int count = getCount();
-                GetTime();
-                AppendNumber(out, min, count > 2 ? 2 : count);
-                break;
-            }
-            case 'S': {
-                const int count = getCount();
-                GetTime();
-                AppendNumber(out, sec, count > 2 ? 2 : count);
-                break;
-            }
-            case 'T': {
-                const int count = getCount();
-                Append(count == 1 ? kShortTimeFormat : kLongTimeFormat, level + 1);
-                break;
-            }
-            case 'Z': {
-                const int count = getCount();
-                GetTime();
-                AppendNumber(out, msec, count > 3 ? 3 : count);
-                break;
-            }
-            case 'A': {
-                GetTime();
-                const std::size_t p = i - 1;
-                if (StartsWithNoCase(f, p, "AM/PM")) {
-                    out.append(f.substr(hour >= 12 ? p + 3 : p, 2));
-                    i = p + 5;
-                    use12Hour = true;
-                } else if (StartsWithNoCase(f, p, "A/P")) {
-                    out.append(f.substr(hour >= 12 ? p + 2 : p, 1));
-                    i = p + 3;
-                    use12Hour = true;
-                } else if (StartsWithNoCase(f, p, "AMPM")) {
-                    out += hour < 12 ? kTimeAMString : kTimePMString;
-                    i = p + 4;
-                    use12Hour = true;
-                } else if (StartsWithNoCase(f, p, "AAAA")) {
-                    out += kLongDayNames[DayOfWeek(dt) - 1];
-                    i = p + 4;
-                } else if (StartsWithNoCase(f, p, "AAA")) {
-                    out += kShortDayNames[DayOfWeek(dt) - 1];
-                    i = p + 3;
-                } else {
+                case 'N': {
+                    const int count = getCount();
+                    GetTime();
+                    AppendNumber(out, min, count > 2 ? 2 : count);
+                    break;
+                }
+                case 'S': {
+                    const int count = getCount();
+                    GetTime();
+                    AppendNumber(out, sec, count > 2 ? 2 : count);
+                    break;
+                }
+                case 'T': {
+                    const int count = getCount();
+                    Append(count == 1 ? kShortTimeFormat : kLongTimeFormat, level + 1);
+                    break;
+                }
+                case 'Z': {
+                    const int count = getCount();
+                    GetTime();
+                    AppendNumber(out, msec, count > 3 ? 3 : count);
+                    break;
+                }
+                case 'A': {
+                    GetTime();
+                    const std::size_t p = i - 1;
+                    if (StartsWithNoCase(f, p, "AM/PM")) {
+                        out.append(f.substr(hour >= 12 ? p + 3 : p, 2));
+                        i = p + 5;
+                        use12Hour = true;
+                    } else if (StartsWithNoCase(f, p, "A/P")) {
+                        out.append(f.substr(hour >= 12 ? p + 2 : p, 1));
+                        i = p + 3;
+                        use12Hour = true;
+                    } else if (StartsWithNoCase(f, p, "AMPM")) {
+                        out += hour < 12 ? kTimeAMString : kTimePMString;
+                        i = p + 4;
+                        use12Hour = true;
+                    } else if (StartsWithNoCase(f, p, "AAAA")) {
+                        out += kLongDayNames[DayOfWeek(dt) - 1];
+                        i = p + 4;
+                    } else if (StartsWithNoCase(f, p, "AAA")) {
+                        out += kShortDayNames[DayOfWeek(dt) - 1];
+                        i = p + 3;
+                    } else {
+                        out += starter;
+                    }
+                    break;
+                }
+                case 'C': {
+                    getCount();
+                    Append(kShortDateFormat, level + 1);
+                    GetTime();
+                    if (hour != 0 || min != 0 || sec != 0 || msec != 0) {
+                        out += ' ';
+                        Append(kLongTimeFormat, level + 1);
+                    }
+                    break;
+                }
+                case '/':
+                    out += kDateSeparator;
+                    break;
+                case ':':
+                    out += kTimeSeparator;
+                    break;
+                case '\'':
+                case '"': {
+                    const std::size_t start = i;
+                    while (i < f.size() && f[i] != starter) ++i;
+                    out.append(f.substr(start, i - start));
+                    if (i < f.size()) ++i;
+                    break;
+                }
+                default:
                     out += starter;
-                }
-                break;
-            }
-            case 'C': {
-                getCount();
-                Append(kShortDateFormat, level + 1);
-                GetTime();
-                if (hour != 0 || min != 0 || sec != 0 || msec != 0) {
-                    out += ' ';
-                    Append(kLongTimeFormat, level + 1);
-                }
-                break;
-            }
-            case '/':
-                out += kDateSeparator;
-                break;
-            case ':':
-                out += kTimeSeparator;
-                break;
-            case '\'':
-            case '"': {
-                const std::size_t start = i;
-                while (i < f.size() && f[i] != starter) ++i;
-                out.append(f.substr(start, i - start));
-                if (i < f.size()) ++i;
-                break;
-            }
-            default:
-                out += starter;
-                break;
+                    break;
             }
         }
     }
@@ -752,9 +733,24 @@ bool ScanDate(Scanner& sc, TDateTime& out, const DateTimeSettings& st) {
     if (sc.Char(st.dateSeparator)) {
         if (!sc.Number(n3, l3)) return false;
         switch (st.dateOrder) {
-        case DateOrder::MDY: y = n3; m = n1; d = n2; yearDigits = l3; break;
-        case DateOrder::DMY: y = n3; m = n2; d = n1; yearDigits = l3; break;
-        case DateOrder::YMD: y = n1; m = n2; d = n3; yearDigits = l1; break;
+            case DateOrder::MDY:
+                y = n3;
+                m = n1;
+                d = n2;
+                yearDigits = l3;
+                break;
+            case DateOrder::DMY:
+                y = n3;
+                m = n2;
+                d = n1;
+                yearDigits = l3;
+                break;
+            case DateOrder::YMD:
+                y = n1;
+                m = n2;
+                d = n3;
+                yearDigits = l1;
+                break;
         }
         if (yearDigits <= 2) y = PivotYear(y);
     } else {
@@ -842,9 +838,7 @@ bool TryStrToDateTime(std::string_view s, TDateTime& out, const DateTimeSettings
 
 bool TryStrToDate(std::string_view s, TDateTime& out) { return TryStrToDate(s, out, Defaults()); }
 bool TryStrToTime(std::string_view s, TDateTime& out) { return TryStrToTime(s, out, Defaults()); }
-bool TryStrToDateTime(std::string_view s, TDateTime& out) {
-    return TryStrToDateTime(s, out, Defaults());
-}
+bool TryStrToDateTime(std::string_view s, TDateTime& out) { return TryStrToDateTime(s, out, Defaults()); }
 
 TDateTime StrToDate(std::string_view s) {
     TDateTime r = 0;
@@ -956,76 +950,75 @@ bool DoScan(std::string_view f, std::string_view s, TDateTime& out) {
         };
         auto field = [&](int& target, int maxDouble) {
             takeCount();
-            if (count >= 2)
-                return ReadDigits(s, pos, maxDouble, maxDouble, target);
+            if (count >= 2) return ReadDigits(s, pos, maxDouble, maxDouble, target);
             return ReadDigits(s, pos, 1, maxDouble, target);
         };
         switch (token) {
-        case 'Y': {
-            takeCount();
-            const int digits = count <= 2 ? 2 : 4;
-            if (!ReadDigits(s, pos, digits, digits, year)) return false;
-            if (digits == 2) year = PivotYear(year);
-            anyDate = true;
-            break;
-        }
-        case 'M': {
-            takeCount();
-            anyDate = true;
-            if (count <= 2) {
-                if (!ReadDigits(s, pos, count == 2 ? 2 : 1, 2, month)) return false;
-            } else {
-                const int k = count == 3 ? ReadName(s, pos, kShortMonthNames, 12)
-                                         : ReadName(s, pos, kLongMonthNames, 12);
-                if (k < 0) return false;
-                month = k + 1;
+            case 'Y': {
+                takeCount();
+                const int digits = count <= 2 ? 2 : 4;
+                if (!ReadDigits(s, pos, digits, digits, year)) return false;
+                if (digits == 2) year = PivotYear(year);
+                anyDate = true;
+                break;
             }
-            break;
-        }
-        case 'D': {
-            takeCount();
-            anyDate = true;
-            if (count <= 2) {
-                if (!ReadDigits(s, pos, count == 2 ? 2 : 1, 2, day)) return false;
-            } else if (count <= 4) {
-                // A weekday name is read and otherwise ignored.
-                if (ReadName(s, pos, count == 3 ? kShortDayNames : kLongDayNames, 7) < 0) return false;
-            } else {
-                return false;
+            case 'M': {
+                takeCount();
+                anyDate = true;
+                if (count <= 2) {
+                    if (!ReadDigits(s, pos, count == 2 ? 2 : 1, 2, month)) return false;
+                } else {
+                    const int k =
+                        count == 3 ? ReadName(s, pos, kShortMonthNames, 12) : ReadName(s, pos, kLongMonthNames, 12);
+                    if (k < 0) return false;
+                    month = k + 1;
+                }
+                break;
             }
-            break;
-        }
-        case 'H':
-            if (!field(hour, 2)) return false;
-            break;
-        case 'N':
-            if (!field(min, 2)) return false;
-            break;
-        case 'S':
-            if (!field(sec, 2)) return false;
-            break;
-        case 'Z':
-            takeCount();
-            if (count >= 3) {
-                if (!ReadDigits(s, pos, 3, 3, msec)) return false;
-            } else if (!ReadDigits(s, pos, count, 3, msec)) {
-                return false;
+            case 'D': {
+                takeCount();
+                anyDate = true;
+                if (count <= 2) {
+                    if (!ReadDigits(s, pos, count == 2 ? 2 : 1, 2, day)) return false;
+                } else if (count <= 4) {
+                    // A weekday name is read and otherwise ignored.
+                    if (ReadName(s, pos, count == 3 ? kShortDayNames : kLongDayNames, 7) < 0) return false;
+                } else {
+                    return false;
+                }
+                break;
             }
-            break;
-        case '\'':
-        case '"': {
-            const std::size_t start = i;
-            while (i < f.size() && f[i] != starter) ++i;
-            const std::string_view lit = f.substr(start, i - start);
-            if (i < f.size()) ++i;
-            if (s.substr(pos, lit.size()) != lit) return false;
-            pos += lit.size();
-            break;
-        }
-        default:
-            if (pos >= s.size() || s[pos] != starter) return false;
-            ++pos;
-            break;
+            case 'H':
+                if (!field(hour, 2)) return false;
+                break;
+            case 'N':
+                if (!field(min, 2)) return false;
+                break;
+            case 'S':
+                if (!field(sec, 2)) return false;
+                break;
+            case 'Z':
+                takeCount();
+                if (count >= 3) {
+                    if (!ReadDigits(s, pos, 3, 3, msec)) return false;
+                } else if (!ReadDigits(s, pos, count, 3, msec)) {
+                    return false;
+                }
+                break;
+            case '\'':
+            case '"': {
+                const std::size_t start = i;
+                while (i < f.size() && f[i] != starter) ++i;
+                const std::string_view lit = f.substr(start, i - start);
+                if (i < f.size()) ++i;
+                if (s.substr(pos, lit.size()) != lit) return false;
+                pos += lit.size();
+                break;
+            }
+            default:
+                if (pos >= s.size() || s[pos] != starter) return false;
+                ++pos;
+                break;
         }
     }
     if (pos != s.size()) return false;
@@ -1043,9 +1036,7 @@ bool DoScan(std::string_view f, std::string_view s, TDateTime& out) {
 
 }  // namespace
 
-bool TryScanDateTime(std::string_view format, std::string_view s, TDateTime& out) {
-    return DoScan(format, s, out);
-}
+bool TryScanDateTime(std::string_view format, std::string_view s, TDateTime& out) { return DoScan(format, s, out); }
 
 TDateTime ScanDateTime(std::string_view format, std::string_view s) {
     TDateTime r = 0;
@@ -1066,21 +1057,18 @@ std::string DateToISO8601(TDateTime dt, bool inputIsUtc) {
         r += 'Z';
         return r;
     }
-    const std::int64_t offsetMin =
-        (ToLinearMs(dt) - ToLinearMs(LocalToUtc(dt))) / 60000;
+    const std::int64_t offsetMin = (ToLinearMs(dt) - ToLinearMs(LocalToUtc(dt))) / 60000;
     const std::int64_t a = offsetMin < 0 ? -offsetMin : offsetMin;
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%c%02lld:%02lld", offsetMin < 0 ? '-' : '+',
-                  static_cast<long long>(a / 60), static_cast<long long>(a % 60));
+    std::snprintf(buf, sizeof buf, "%c%02lld:%02lld", offsetMin < 0 ? '-' : '+', static_cast<long long>(a / 60),
+                  static_cast<long long>(a % 60));
     r += buf;
     return r;
 }
 
 namespace {
 
-bool IsoDigits(std::string_view s, std::size_t& pos, int n, int& value) {
-    return ReadDigits(s, pos, n, n, value);
-}
+bool IsoDigits(std::string_view s, std::size_t& pos, int n, int& value) { return ReadDigits(s, pos, n, n, value); }
 
 // "hh:nn[:ss[.f...]]"; the fraction is rounded to milliseconds.
 bool IsoTime(std::string_view s, std::size_t& pos, bool secondsRequired, std::int64_t& ms) {

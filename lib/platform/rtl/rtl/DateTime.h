@@ -41,8 +41,8 @@ int MilliSecondOf(TDateTime dt);
 // 1 = Sunday ... 7 = Saturday.
 int DayOfWeek(TDateTime dt);
 
-TDateTime DateOf(TDateTime dt);   // midnight of the day
-TDateTime TimeOf(TDateTime dt);   // the time of day only
+TDateTime DateOf(TDateTime dt);  // midnight of the day
+TDateTime TimeOf(TDateTime dt);  // the time of day only
 TDateTime StartOfTheDay(TDateTime dt);
 TDateTime EndOfTheDay(TDateTime dt);  // 23:59:59.999
 TDateTime StartOfTheMonth(TDateTime dt);

@@ -16,11 +16,11 @@ public:
 };
 
 // Declares an exception class deriving from `Base` whose ClassName() is its name.
-#define RTL_DECLARE_EXCEPTION(Name, Base)                                    \
-    class Name : public Base {                                               \
-    public:                                                                  \
-        using Base::Base;                                                    \
-        const char* ClassName() const noexcept override { return #Name; }    \
+#define RTL_DECLARE_EXCEPTION(Name, Base)                                 \
+    class Name : public Base {                                            \
+    public:                                                               \
+        using Base::Base;                                                 \
+        const char* ClassName() const noexcept override { return #Name; } \
     }
 
 // Conversion of a text to a number, date or boolean failed; the message names the text.

@@ -1,15 +1,15 @@
 #include "rtl/Format.h"
 
+#include <locale.h>
 #include <algorithm>
 #include <charconv>
 #include <climits>
 #include <clocale>
-#include <vector>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <locale.h>
+#include <vector>
 
 #include "rtl/Exceptions.h"
 
@@ -195,8 +195,10 @@ std::string SpecialText(const Decimal& d) {
 }
 
 void AppendExponent(std::string& out, int exponent, bool plusSign, int minDigits) {
-    if (exponent < 0) out += '-';
-    else if (plusSign) out += '+';
+    if (exponent < 0)
+        out += '-';
+    else if (plusSign)
+        out += '+';
     std::string e = std::to_string(exponent < 0 ? -static_cast<long>(exponent) : exponent);
     minDigits = std::clamp(minDigits, 0, 4);
     if (static_cast<int>(e.size()) < minDigits) out.append(static_cast<std::size_t>(minDigits) - e.size(), '0');
@@ -263,7 +265,8 @@ std::string ExponentText(const Decimal& d, int precision, int expDigits) {
 std::string FixedDigits(const Decimal& d, int decimals, bool thousands) {
     const int len = static_cast<int>(d.digits.size());
     std::string intPart;
-    if (d.exp <= 0) intPart = "0";
+    if (d.exp <= 0)
+        intPart = "0";
     else
         for (int i = 0; i < d.exp; ++i) intPart += i < len ? d.digits[static_cast<std::size_t>(i)] : '0';
     std::string out = thousands ? Group(intPart) : intPart;
@@ -281,29 +284,49 @@ std::string CurrencyText(const std::string& n, bool negative) {
     const std::string s = FS().currencyString;
     if (!negative) {
         switch (FS().currencyFormat) {
-            case 0: return s + n;
-            case 1: return n + s;
-            case 3: return n + " " + s;
-            default: return s + " " + n;
+            case 0:
+                return s + n;
+            case 1:
+                return n + s;
+            case 3:
+                return n + " " + s;
+            default:
+                return s + " " + n;
         }
     }
     switch (FS().negCurrFormat) {
-        case 0: return "(" + s + n + ")";
-        case 1: return "-" + s + n;
-        case 2: return s + "-" + n;
-        case 3: return s + n + "-";
-        case 4: return "(" + n + s + ")";
-        case 5: return "-" + n + s;
-        case 6: return n + "-" + s;
-        case 7: return n + s + "-";
-        case 8: return "-" + n + " " + s;
-        case 10: return n + " " + s + "-";
-        case 11: return s + " " + n + "-";
-        case 12: return s + " -" + n;
-        case 13: return n + "- " + s;
-        case 14: return "(" + s + " " + n + ")";
-        case 15: return "(" + n + " " + s + ")";
-        default: return "-" + s + " " + n;  // 9
+        case 0:
+            return "(" + s + n + ")";
+        case 1:
+            return "-" + s + n;
+        case 2:
+            return s + "-" + n;
+        case 3:
+            return s + n + "-";
+        case 4:
+            return "(" + n + s + ")";
+        case 5:
+            return "-" + n + s;
+        case 6:
+            return n + "-" + s;
+        case 7:
+            return n + s + "-";
+        case 8:
+            return "-" + n + " " + s;
+        case 10:
+            return n + " " + s + "-";
+        case 11:
+            return s + " " + n + "-";
+        case 12:
+            return s + " -" + n;
+        case 13:
+            return n + "- " + s;
+        case 14:
+            return "(" + s + " " + n + ")";
+        case 15:
+            return "(" + n + " " + s + ")";
+        default:
+            return "-" + s + " " + n;  // 9
     }
 }
 
@@ -345,7 +368,7 @@ struct Section {
     int digitCount = 0;     // "0" and "#" placeholders, exponent digits excluded
     int decimalIndex = -1;  // placeholders before the first "."
     int firstZero = INT_MAX;
-    int lastZero = 0;       // placeholder index + 1 of the last "0"
+    int lastZero = 0;  // placeholder index + 1 of the last "0"
     bool thousands = false;
     bool scientific = false;
 };
@@ -509,8 +532,10 @@ std::string FormatPicture(std::string_view picture, const Number& v) {
                 } else {
                     int j = 1 - place;
                     long idx = static_cast<long>(E) + j - 1;
-                    if (idx < len) out += digitAt(idx);
-                    else if (j <= minFrac) out += '0';
+                    if (idx < len)
+                        out += digitAt(idx);
+                    else if (j <= minFrac)
+                        out += '0';
                 }
                 --place;
                 break;
@@ -698,17 +723,28 @@ std::string FormatV(std::string_view fmt, std::initializer_list<FormatArg> args)
             case 'm': {
                 const FormatArg& a = takeArg();
                 Number v;
-                if (auto p = std::get_if<long double>(&a.value())) v = Num(*p);
-                else if (auto q = std::get_if<Currency>(&a.value())) v = Num(*q);
-                else FormatError(fmt, false);
+                if (auto p = std::get_if<long double>(&a.value()))
+                    v = Num(*p);
+                else if (auto q = std::get_if<Currency>(&a.value()))
+                    v = Num(*q);
+                else
+                    FormatError(fmt, false);
                 // The fixed forms carry every digit the argument has: 18 of an
                 // extended value, 19 of a Currency.
                 const int fixedPrecision = v.MaxPrecision();
                 switch (type) {
-                    case 'e': text = FloatText(v, FloatFormat::Exponent, prec < 0 ? 15 : static_cast<int>(prec), 3); break;
-                    case 'g': text = FloatText(v, FloatFormat::General, prec < 0 ? 15 : static_cast<int>(prec), 0); break;
-                    case 'f': text = FloatText(v, FloatFormat::Fixed, fixedPrecision, prec < 0 ? 2 : static_cast<int>(prec)); break;
-                    case 'n': text = FloatText(v, FloatFormat::Number, fixedPrecision, prec < 0 ? 2 : static_cast<int>(prec)); break;
+                    case 'e':
+                        text = FloatText(v, FloatFormat::Exponent, prec < 0 ? 15 : static_cast<int>(prec), 3);
+                        break;
+                    case 'g':
+                        text = FloatText(v, FloatFormat::General, prec < 0 ? 15 : static_cast<int>(prec), 0);
+                        break;
+                    case 'f':
+                        text = FloatText(v, FloatFormat::Fixed, fixedPrecision, prec < 0 ? 2 : static_cast<int>(prec));
+                        break;
+                    case 'n':
+                        text = FloatText(v, FloatFormat::Number, fixedPrecision, prec < 0 ? 2 : static_cast<int>(prec));
+                        break;
                     default:
                         text = FloatText(v, FloatFormat::Currency, fixedPrecision,
                                          prec < 0 ? FS().currencyDecimals : static_cast<int>(prec));
@@ -738,8 +774,10 @@ std::string FormatV(std::string_view fmt, std::initializer_list<FormatArg> args)
             std::size_t chars = CharCount(text);
             if (chars < static_cast<std::size_t>(width)) {
                 std::size_t pad = static_cast<std::size_t>(width) - chars;
-                if (left) text.append(pad, ' ');
-                else text.insert(0, pad, ' ');
+                if (left)
+                    text.append(pad, ' ');
+                else
+                    text.insert(0, pad, ' ');
             }
         }
         out += text;
@@ -803,10 +841,14 @@ bool ParseInteger(std::string_view s, int bits, std::int64_t& out) {
     for (; i < s.size(); ++i) {
         char c = s[i];
         unsigned digit;
-        if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
-        else if (hex && c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-        else if (hex && c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-        else return false;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        else
+            return false;
         const std::uint64_t base = hex ? 16 : 10;
         const std::uint64_t limit = hex ? hexMax : decMax;
         if (v > (limit - digit) / base) return false;
@@ -814,8 +856,10 @@ bool ParseInteger(std::string_view s, int bits, std::int64_t& out) {
     }
     std::int64_t r;
     if (hex) {
-        if (bits == 32) r = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
-        else r = static_cast<std::int64_t>(v);
+        if (bits == 32)
+            r = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+        else
+            r = static_cast<std::int64_t>(v);
         if (negative) r = static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(r));
         if (bits == 32) r = static_cast<std::int32_t>(static_cast<std::uint32_t>(r));
     } else {
@@ -916,7 +960,8 @@ bool ParseCurrency(std::string_view s, Currency& out) {
         whole = keep > 0 ? p.digits.substr(0, static_cast<std::size_t>(keep)) : std::string();
         std::string rest = keep > 0 ? p.digits.substr(static_cast<std::size_t>(keep))
                                     : std::string(static_cast<std::size_t>(-keep), '0') + p.digits;
-        if (rest[0] > '5') up = true;
+        if (rest[0] > '5')
+            up = true;
         else if (rest[0] == '5') {
             bool beyond = rest.find_first_not_of('0', 1) != std::string::npos;
             int last = whole.empty() ? 0 : whole.back() - '0';

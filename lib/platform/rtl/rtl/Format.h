@@ -17,7 +17,7 @@ struct FormatSettings {
     char decimalSeparator = ',';
     char thousandSeparator = '.';
     const char* currencyString = "R$";
-    int currencyFormat = 2;      // "R$ 1,00"
+    int currencyFormat = 2;  // "R$ 1,00"
     // Negative amounts: the Brazilian regional default of the stores' Windows
     // stations (pattern 9), "-R$ 1,00".
     int negCurrFormat = 9;
@@ -49,6 +49,7 @@ public:
     FormatArg(bool v) : v_(v) {}
     const Value& value() const { return v_; }
     bool narrow() const { return narrow_; }
+
 private:
     Value v_;
     bool narrow_ = false;

@@ -19,8 +19,8 @@ namespace {
 // way it was stored.
 struct IniText {
     std::vector<std::string> lines;
-    bool cp1252 = false;   // stored as Windows-1252 (not valid UTF-8)
-    bool bom = false;      // stored with a UTF-8 byte-order mark
+    bool cp1252 = false;  // stored as Windows-1252 (not valid UTF-8)
+    bool bom = false;     // stored with a UTF-8 byte-order mark
 };
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
@@ -135,6 +135,7 @@ public:
         fd_ = -1;
         return ::close(fd) == 0;
     }
+
 private:
     int fd_;
 };
@@ -172,12 +173,8 @@ void LockFile(int fd, int op) {
     }
 }
 
-[[noreturn]] void ReadError(const std::string& fileName) {
-    throw EIniFileException("Unable to read from " + fileName);
-}
-[[noreturn]] void WriteError(const std::string& fileName) {
-    throw EIniFileException("Unable to write to " + fileName);
-}
+[[noreturn]] void ReadError(const std::string& fileName) { throw EIniFileException("Unable to read from " + fileName); }
+[[noreturn]] void WriteError(const std::string& fileName) { throw EIniFileException("Unable to write to " + fileName); }
 
 // The file's current text; a missing file reads as empty.
 IniText Load(const std::string& fileName) {
@@ -350,7 +347,7 @@ void TIniFile::ReadSectionValues(const std::string& section, TStringList& values
     for (std::size_t i = header + 1; i < end; ++i) {
         if (!KeyOf(t.lines[i], k)) continue;
         std::string v;
-        FindKey(t, header, end, k, &v);   // a repeated key reads its first value
+        FindKey(t, header, end, k, &v);  // a repeated key reads its first value
         values.Add(k + "=" + Unquote(v));
     }
 }

@@ -86,7 +86,7 @@ bool CheckSynchronize() {
         try {
             call();
         } catch (const std::exception& e) {
-            ShowException(e);   // shows nothing for the silent exception
+            ShowException(e);  // shows nothing for the silent exception
         } catch (...) {
             // not an exception object: nothing to show, the next calls still run
         }

@@ -183,15 +183,14 @@ std::string AnsiDequotedStr(std::string_view s, char quote) {
                     p += 2;
                     continue;
                 }
-                ++p;   // closing quote
+                ++p;  // closing quote
                 break;
             }
             result += s[p++];
         }
     }
     // Not a well-formed quoted text: the text itself.
-    if ((result.empty() || p >= s.size()) && (s[0] != quote || s.back() != quote))
-        return std::string(s);
+    if ((result.empty() || p >= s.size()) && (s[0] != quote || s.back() != quote)) return std::string(s);
     return result;
 }
 
@@ -203,7 +202,7 @@ std::string DupeString(std::string_view s, std::size_t count) {
 }
 
 std::string ReverseString(std::string_view s) {
-    if (!IsValidUtf8(s)) {   // malformed text: byte by byte
+    if (!IsValidUtf8(s)) {  // malformed text: byte by byte
         std::string r(s);
         std::reverse(r.begin(), r.end());
         return r;
@@ -392,8 +391,7 @@ std::string UserName() {
     struct passwd pw;
     struct passwd* found = nullptr;
     char buf[4096];
-    if (::getpwuid_r(::geteuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_name)
-        return found->pw_name;
+    if (::getpwuid_r(::geteuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_name) return found->pw_name;
     const char* u = std::getenv("USER");
     return u ? u : "";
 }

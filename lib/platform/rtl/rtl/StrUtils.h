@@ -10,7 +10,7 @@
 
 namespace rtl {
 
-std::string Trim(std::string_view s);       // blanks and control characters (<= ' ')
+std::string Trim(std::string_view s);  // blanks and control characters (<= ' ')
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 std::string UpperCase(std::string_view s);  // ASCII letters only
@@ -39,7 +39,7 @@ bool ContainsText(std::string_view s, std::string_view sub);
 std::string QuotedStr(std::string_view s, char quote = '\'');
 std::string AnsiDequotedStr(std::string_view s, char quote = '\'');
 std::string DupeString(std::string_view s, std::size_t count);
-std::string ReverseString(std::string_view s);   // by character
+std::string ReverseString(std::string_view s);  // by character
 // Splits on any of the separator characters; empty items kept.
 std::vector<std::string> SplitString(std::string_view s, std::string_view separators);
 std::string JoinStrings(const std::vector<std::string>& items, std::string_view separator);
@@ -50,10 +50,10 @@ bool IsDigits(std::string_view s);  // non-empty and all '0'..'9'
 std::string AdjustLineBreaks(std::string_view s, std::string_view lineBreak = "\r\n");
 
 // Files and paths ("/" separators on this platform; "\\" is accepted on input).
-std::string ExtractFilePath(std::string_view fileName);   // with the trailing separator
-std::string ExtractFileDir(std::string_view fileName);    // without it
+std::string ExtractFilePath(std::string_view fileName);  // with the trailing separator
+std::string ExtractFileDir(std::string_view fileName);   // without it
 std::string ExtractFileName(std::string_view fileName);
-std::string ExtractFileExt(std::string_view fileName);    // with the dot
+std::string ExtractFileExt(std::string_view fileName);  // with the dot
 std::string ChangeFileExt(std::string_view fileName, std::string_view ext);
 std::string IncludeTrailingPathDelimiter(std::string_view path);
 std::string ExcludeTrailingPathDelimiter(std::string_view path);
@@ -61,10 +61,10 @@ bool FileExists(const std::string& fileName);
 bool DirectoryExists(const std::string& dir);
 bool ForceDirectories(const std::string& dir);
 bool DeleteFile(const std::string& fileName);
-std::int64_t FileSizeOf(const std::string& fileName);   // -1 when missing
+std::int64_t FileSizeOf(const std::string& fileName);    // -1 when missing
 std::string ReadFileBytes(const std::string& fileName);  // raises EInOutError naming the file
 void WriteFileBytes(const std::string& fileName, std::string_view bytes);
-std::string GetTempDirectory();                           // with trailing separator
+std::string GetTempDirectory();  // with trailing separator
 // The running program's full file name; tests may set it (settings and logger
 // files live beside the program).
 std::string ProgramFileName();

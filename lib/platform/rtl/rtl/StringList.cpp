@@ -134,8 +134,7 @@ int TStringList::IndexOfName(std::string_view name) const {
     for (std::size_t i = 0; i < items_.size(); ++i) {
         const std::string& s = items_[i];
         const std::size_t p = s.find(NameValueSeparator);
-        if (p != std::string::npos && Compare(std::string_view(s).substr(0, p), name) == 0)
-            return static_cast<int>(i);
+        if (p != std::string::npos && Compare(std::string_view(s).substr(0, p), name) == 0) return static_cast<int>(i);
     }
     return -1;
 }
@@ -152,7 +151,7 @@ void TStringList::SetValue(std::string_view name, std::string_view value) {
         return;
     }
     std::string line = std::string(name) + NameValueSeparator + std::string(value);
-    if (sorted_) {   // keep the order: take the old line out and add the new one
+    if (sorted_) {  // keep the order: take the old line out and add the new one
         if (i >= 0) Delete(static_cast<std::size_t>(i));
         Add(std::move(line));
     } else if (i >= 0) {
@@ -228,7 +227,7 @@ void TStringList::SplitDelimited(std::string_view text, char delimiter, char quo
         }
         skipBlanks();
         if (p < n && text[p] == delimiter) {
-            if (p + 1 == n) Add(std::string());   // a final delimiter ends with an empty item
+            if (p + 1 == n) Add(std::string());  // a final delimiter ends with an empty item
             ++p;
             skipBlanks();
         }

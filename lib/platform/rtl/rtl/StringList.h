@@ -18,7 +18,7 @@ public:
 
     std::size_t Count() const { return items_.size(); }
     bool Empty() const { return items_.empty(); }
-    const std::string& operator[](std::size_t i) const;   // raises EStringListError out of range
+    const std::string& operator[](std::size_t i) const;  // raises EStringListError out of range
     const std::string& Strings(std::size_t i) const { return (*this)[i]; }
     void SetStrings(std::size_t i, std::string s);
 

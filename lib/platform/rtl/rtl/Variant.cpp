@@ -143,16 +143,26 @@ bool Variant::IsNumeric() const {
 
 const char* Variant::TypeName(VarType t) {
     switch (t) {
-    case VarType::Empty: return "Empty";
-    case VarType::Null: return "Null";
-    case VarType::Integer: return "Integer";
-    case VarType::Int64: return "Int64";
-    case VarType::Double: return "Double";
-    case VarType::Currency: return "Currency";
-    case VarType::Date: return "Date";
-    case VarType::Boolean: return "Boolean";
-    case VarType::String: return "String";
-    case VarType::Array: return "Array";
+        case VarType::Empty:
+            return "Empty";
+        case VarType::Null:
+            return "Null";
+        case VarType::Integer:
+            return "Integer";
+        case VarType::Int64:
+            return "Int64";
+        case VarType::Double:
+            return "Double";
+        case VarType::Currency:
+            return "Currency";
+        case VarType::Date:
+            return "Date";
+        case VarType::Boolean:
+            return "Boolean";
+        case VarType::String:
+            return "String";
+        case VarType::Array:
+            return "Array";
     }
     return "Unknown";
 }
@@ -162,26 +172,31 @@ const char* Variant::TypeName(VarType t) {
 std::int64_t Variant::AsInt64() const {
     std::int64_t r = 0;
     switch (type_) {
-    case VarType::Empty: return 0;
-    case VarType::Integer:
-    case VarType::Int64:
-    case VarType::Boolean: return i_;
-    case VarType::Currency: return RoundCurrency(i_);
-    case VarType::Double:
-    case VarType::Date:
-        if (!RoundToInt64(d_, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(), r))
-            CastError(type_, VarType::Int64);
-        return r;
-    case VarType::String: {
-        if (TryStrToInt64(s_, r)) return r;
-        double d = 0;
-        if (!TextToDouble(s_, d)) TextError(s_, "integer value");
-        if (!RoundToInt64(d, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(), r))
-            CastError(type_, VarType::Int64);
-        return r;
-    }
-    case VarType::Null:
-    case VarType::Array: break;
+        case VarType::Empty:
+            return 0;
+        case VarType::Integer:
+        case VarType::Int64:
+        case VarType::Boolean:
+            return i_;
+        case VarType::Currency:
+            return RoundCurrency(i_);
+        case VarType::Double:
+        case VarType::Date:
+            if (!RoundToInt64(d_, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
+                              r))
+                CastError(type_, VarType::Int64);
+            return r;
+        case VarType::String: {
+            if (TryStrToInt64(s_, r)) return r;
+            double d = 0;
+            if (!TextToDouble(s_, d)) TextError(s_, "integer value");
+            if (!RoundToInt64(d, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(), r))
+                CastError(type_, VarType::Int64);
+            return r;
+        }
+        case VarType::Null:
+        case VarType::Array:
+            break;
     }
     CastError(type_, VarType::Int64);
 }
@@ -189,25 +204,27 @@ std::int64_t Variant::AsInt64() const {
 int Variant::AsInteger() const {
     std::int64_t r = 0;
     switch (type_) {
-    case VarType::Empty: return 0;
-    case VarType::Null:
-    case VarType::Array: CastError(type_, VarType::Integer);
-    case VarType::Double:
-    case VarType::Date:
-        if (!RoundToInt64(d_, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), r))
+        case VarType::Empty:
+            return 0;
+        case VarType::Null:
+        case VarType::Array:
             CastError(type_, VarType::Integer);
-        return static_cast<int>(r);
-    case VarType::String: {
-        if (TryStrToInt64(s_, r)) break;
-        double d = 0;
-        if (!TextToDouble(s_, d)) TextError(s_, "integer value");
-        if (!RoundToInt64(d, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), r))
-            CastError(type_, VarType::Integer);
-        return static_cast<int>(r);
-    }
-    default:
-        r = AsInt64();
-        break;
+        case VarType::Double:
+        case VarType::Date:
+            if (!RoundToInt64(d_, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), r))
+                CastError(type_, VarType::Integer);
+            return static_cast<int>(r);
+        case VarType::String: {
+            if (TryStrToInt64(s_, r)) break;
+            double d = 0;
+            if (!TextToDouble(s_, d)) TextError(s_, "integer value");
+            if (!RoundToInt64(d, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), r))
+                CastError(type_, VarType::Integer);
+            return static_cast<int>(r);
+        }
+        default:
+            r = AsInt64();
+            break;
     }
     if (r < std::numeric_limits<int>::min() || r > std::numeric_limits<int>::max()) CastError(type_, VarType::Integer);
     return static_cast<int>(r);
@@ -215,20 +232,25 @@ int Variant::AsInteger() const {
 
 double Variant::AsDouble() const {
     switch (type_) {
-    case VarType::Empty: return 0;
-    case VarType::Integer:
-    case VarType::Int64:
-    case VarType::Boolean: return static_cast<double>(i_);
-    case VarType::Currency: return Currency::FromRaw(i_).ToDouble();
-    case VarType::Double:
-    case VarType::Date: return d_;
-    case VarType::String: {
-        double d = 0;
-        if (!TextToDouble(s_, d)) TextError(s_, "floating point value");
-        return d;
-    }
-    case VarType::Null:
-    case VarType::Array: break;
+        case VarType::Empty:
+            return 0;
+        case VarType::Integer:
+        case VarType::Int64:
+        case VarType::Boolean:
+            return static_cast<double>(i_);
+        case VarType::Currency:
+            return Currency::FromRaw(i_).ToDouble();
+        case VarType::Double:
+        case VarType::Date:
+            return d_;
+        case VarType::String: {
+            double d = 0;
+            if (!TextToDouble(s_, d)) TextError(s_, "floating point value");
+            return d;
+        }
+        case VarType::Null:
+        case VarType::Array:
+            break;
     }
     CastError(type_, VarType::Double);
 }
@@ -237,83 +259,103 @@ Currency Variant::AsCurrency() const {
     // Beyond this the ten-thousandths no longer fit in 64 bits.
     constexpr double kMaxCurrency = 922337203685477.0;
     switch (type_) {
-    case VarType::Empty: return Currency();
-    case VarType::Integer:
-    case VarType::Int64:
-    case VarType::Boolean:
-        if (i_ > static_cast<std::int64_t>(kMaxCurrency) || i_ < -static_cast<std::int64_t>(kMaxCurrency))
-            CastError(type_, VarType::Currency);
-        return Currency::FromInt(i_);
-    case VarType::Currency: return Currency::FromRaw(i_);
-    case VarType::Double:
-    case VarType::Date:
-        if (!std::isfinite(d_) || std::fabs(d_) > kMaxCurrency) CastError(type_, VarType::Currency);
-        return Currency::FromDouble(d_);
-    case VarType::String: {
-        Currency c;
-        if (!TextToCurrency(s_, c)) TextError(s_, "floating point value");
-        return c;
-    }
-    case VarType::Null:
-    case VarType::Array: break;
+        case VarType::Empty:
+            return Currency();
+        case VarType::Integer:
+        case VarType::Int64:
+        case VarType::Boolean:
+            if (i_ > static_cast<std::int64_t>(kMaxCurrency) || i_ < -static_cast<std::int64_t>(kMaxCurrency))
+                CastError(type_, VarType::Currency);
+            return Currency::FromInt(i_);
+        case VarType::Currency:
+            return Currency::FromRaw(i_);
+        case VarType::Double:
+        case VarType::Date:
+            if (!std::isfinite(d_) || std::fabs(d_) > kMaxCurrency) CastError(type_, VarType::Currency);
+            return Currency::FromDouble(d_);
+        case VarType::String: {
+            Currency c;
+            if (!TextToCurrency(s_, c)) TextError(s_, "floating point value");
+            return c;
+        }
+        case VarType::Null:
+        case VarType::Array:
+            break;
     }
     CastError(type_, VarType::Currency);
 }
 
 TDateTime Variant::AsDateTime() const {
     switch (type_) {
-    case VarType::Empty: return 0;
-    case VarType::Integer:
-    case VarType::Int64:
-    case VarType::Boolean: return static_cast<double>(i_);
-    case VarType::Currency: return Currency::FromRaw(i_).ToDouble();
-    case VarType::Double:
-    case VarType::Date: return d_;
-    case VarType::String: {
-        TDateTime r = 0;
-        if (TryStrToDateTime(s_, r) || TryISO8601ToDate(Trim(s_), r, true)) return r;
-        TextError(s_, "date and time");
-    }
-    case VarType::Null:
-    case VarType::Array: break;
+        case VarType::Empty:
+            return 0;
+        case VarType::Integer:
+        case VarType::Int64:
+        case VarType::Boolean:
+            return static_cast<double>(i_);
+        case VarType::Currency:
+            return Currency::FromRaw(i_).ToDouble();
+        case VarType::Double:
+        case VarType::Date:
+            return d_;
+        case VarType::String: {
+            TDateTime r = 0;
+            if (TryStrToDateTime(s_, r) || TryISO8601ToDate(Trim(s_), r, true)) return r;
+            TextError(s_, "date and time");
+        }
+        case VarType::Null:
+        case VarType::Array:
+            break;
     }
     CastError(type_, VarType::Date);
 }
 
 bool Variant::AsBoolean() const {
     switch (type_) {
-    case VarType::Empty: return false;
-    case VarType::Integer:
-    case VarType::Int64:
-    case VarType::Boolean:
-    case VarType::Currency: return i_ != 0;
-    case VarType::Double:
-    case VarType::Date: return d_ != 0;
-    case VarType::String: {
-        bool b = false;
-        if (TryStrToBool(s_, b)) return b;
-        double d = 0;
-        if (TextToDouble(s_, d)) return d != 0;
-        TextError(s_, "boolean value");
-    }
-    case VarType::Null:
-    case VarType::Array: break;
+        case VarType::Empty:
+            return false;
+        case VarType::Integer:
+        case VarType::Int64:
+        case VarType::Boolean:
+        case VarType::Currency:
+            return i_ != 0;
+        case VarType::Double:
+        case VarType::Date:
+            return d_ != 0;
+        case VarType::String: {
+            bool b = false;
+            if (TryStrToBool(s_, b)) return b;
+            double d = 0;
+            if (TextToDouble(s_, d)) return d != 0;
+            TextError(s_, "boolean value");
+        }
+        case VarType::Null:
+        case VarType::Array:
+            break;
     }
     CastError(type_, VarType::Boolean);
 }
 
 std::string Variant::AsString() const {
     switch (type_) {
-    case VarType::Empty: return std::string();
-    case VarType::Integer:
-    case VarType::Int64: return IntToStr(i_);
-    case VarType::Double: return FloatToStr(d_);
-    case VarType::Currency: return CurrToStr(Currency::FromRaw(i_));
-    case VarType::Date: return DateTimeToStr(d_);
-    case VarType::Boolean: return i_ != 0 ? "True" : "False";
-    case VarType::String: return s_;
-    case VarType::Null:
-    case VarType::Array: break;
+        case VarType::Empty:
+            return std::string();
+        case VarType::Integer:
+        case VarType::Int64:
+            return IntToStr(i_);
+        case VarType::Double:
+            return FloatToStr(d_);
+        case VarType::Currency:
+            return CurrToStr(Currency::FromRaw(i_));
+        case VarType::Date:
+            return DateTimeToStr(d_);
+        case VarType::Boolean:
+            return i_ != 0 ? "True" : "False";
+        case VarType::String:
+            return s_;
+        case VarType::Null:
+        case VarType::Array:
+            break;
     }
     CastError(type_, VarType::String);
 }
@@ -333,10 +375,10 @@ bool Variant::operator==(const Variant& o) const {
     if (IsNumeric() && o.IsNumeric()) {
         if (IsWhole(type_) && IsWhole(o.type_)) return i_ == o.i_;
         if (type_ == VarType::Double || o.type_ == VarType::Double) {
-            const long double a = type_ == VarType::Double ? d_
+            const long double a = type_ == VarType::Double     ? d_
                                   : type_ == VarType::Currency ? Currency::FromRaw(i_).ToDouble()
                                                                : static_cast<long double>(i_);
-            const long double b = o.type_ == VarType::Double ? o.d_
+            const long double b = o.type_ == VarType::Double     ? o.d_
                                   : o.type_ == VarType::Currency ? Currency::FromRaw(o.i_).ToDouble()
                                                                  : static_cast<long double>(o.i_);
             return a == b;
@@ -349,17 +391,22 @@ bool Variant::operator==(const Variant& o) const {
     }
     if (type_ != o.type_) return false;
     switch (type_) {
-    case VarType::Empty:
-    case VarType::Null: return true;
-    case VarType::Date: return d_ == o.d_;
-    case VarType::Boolean: return (i_ != 0) == (o.i_ != 0);
-    case VarType::String: return s_ == o.s_;
-    case VarType::Array: {
-        if (a_ == o.a_) return true;
-        if (!a_ || !o.a_) return false;
-        return *a_ == *o.a_;
-    }
-    default: return false;
+        case VarType::Empty:
+        case VarType::Null:
+            return true;
+        case VarType::Date:
+            return d_ == o.d_;
+        case VarType::Boolean:
+            return (i_ != 0) == (o.i_ != 0);
+        case VarType::String:
+            return s_ == o.s_;
+        case VarType::Array: {
+            if (a_ == o.a_) return true;
+            if (!a_ || !o.a_) return false;
+            return *a_ == *o.a_;
+        }
+        default:
+            return false;
     }
 }
 

@@ -16,7 +16,7 @@ enum class VarType { Empty, Null, Integer, Int64, Double, Currency, Date, Boolea
 
 class Variant {
 public:
-    Variant() = default;                  // Unassigned
+    Variant() = default;  // Unassigned
     static Variant Null();
     Variant(int v);
     Variant(std::int64_t v);
@@ -25,7 +25,7 @@ public:
     Variant(Currency v);
     static Variant FromDate(TDateTime v);
     Variant(bool v);
-    Variant(const char* v);   // nullptr gives ""
+    Variant(const char* v);  // nullptr gives ""
     Variant(std::string v);
     Variant(std::string_view v) : Variant(std::string(v)) {}
     static Variant Array(std::vector<Variant> items);
@@ -34,7 +34,7 @@ public:
     bool IsEmpty() const { return type_ == VarType::Empty; }
     bool IsNull() const { return type_ == VarType::Null; }
     bool IsClear() const { return IsEmpty(); }
-    bool IsNumeric() const;   // integer, int64, double, currency
+    bool IsNumeric() const;  // integer, int64, double, currency
     bool IsArray() const { return type_ == VarType::Array; }
 
     // Conversions raise EVariantTypeCastError ("Could not convert variant of type
@@ -73,8 +73,8 @@ public:
 
 private:
     VarType type_ = VarType::Empty;
-    std::int64_t i_ = 0;   // Integer, Int64, Currency (raw), Boolean (-1 or 0)
-    double d_ = 0;         // Double, Date
+    std::int64_t i_ = 0;  // Integer, Int64, Currency (raw), Boolean (-1 or 0)
+    double d_ = 0;        // Double, Date
     std::string s_;
     std::shared_ptr<const std::vector<Variant>> a_;
 };

@@ -1,7 +1,7 @@
 // The dataset layer's header comes before any Qt header: it uses names that Qt
 // defines as macros.
-#include "db/DataSet.h"
 #include "ui/DBGridModel.h"
+#include "db/DataSet.h"
 
 #include <cctype>
 #include <stdexcept>
@@ -68,9 +68,7 @@ void TDBGridModel::Reset() {
     emit currentRowChanged(row);
 }
 
-const TDBGridColumn& TDBGridModel::VisibleColumn(int index) const {
-    return shown_.at(static_cast<std::size_t>(index));
-}
+const TDBGridColumn& TDBGridModel::VisibleColumn(int index) const { return shown_.at(static_cast<std::size_t>(index)); }
 
 db::TField* TDBGridModel::ColumnField(int index) const {
     if (!dataSet_ || index < 0 || index >= VisibleColumnCount()) return nullptr;
@@ -91,7 +89,8 @@ int TDBGridModel::ColumnOfField(const std::string& fieldName) const {
         if (n.size() != fieldName.size()) continue;
         bool same = true;
         for (std::size_t k = 0; k < n.size() && same; ++k)
-            same = std::toupper(static_cast<unsigned char>(n[k])) == std::toupper(static_cast<unsigned char>(fieldName[k]));
+            same = std::toupper(static_cast<unsigned char>(n[k])) ==
+                   std::toupper(static_cast<unsigned char>(fieldName[k]));
         if (same) return i;
     }
     return -1;
@@ -118,29 +117,34 @@ std::string TDBGridModel::CellText(int row, int column) const {
     switch (f->DataType()) {
         case db::ftDate:
         case db::ftTime:
-        case db::ftDateTime: return rtl::FormatDateTime(c.displayFormat, v.AsDateTime());
+        case db::ftDateTime:
+            return rtl::FormatDateTime(c.displayFormat, v.AsDateTime());
         case db::ftSmallint:
         case db::ftInteger:
         case db::ftLargeint:
         case db::ftFloat:
         case db::ftCurrency:
-        case db::ftBCD: return rtl::FormatFloat(c.displayFormat, static_cast<long double>(v.AsDouble()));
-        default: return dataSet_->PeekDisplayText(row, *f);
+        case db::ftBCD:
+            return rtl::FormatFloat(c.displayFormat, static_cast<long double>(v.AsDouble()));
+        default:
+            return dataSet_->PeekDisplayText(row, *f);
     }
 }
 
 int TDBGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
-int TDBGridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : VisibleColumnCount();
-}
+int TDBGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : VisibleColumnCount(); }
 
 static Qt::Alignment AlignmentOf(TColumnAlignment a, const db::TField* f) {
     switch (a) {
-        case TColumnAlignment::Left: return Qt::AlignLeft | Qt::AlignVCenter;
-        case TColumnAlignment::Right: return Qt::AlignRight | Qt::AlignVCenter;
-        case TColumnAlignment::Center: return Qt::AlignCenter;
-        case TColumnAlignment::Default: break;
+        case TColumnAlignment::Left:
+            return Qt::AlignLeft | Qt::AlignVCenter;
+        case TColumnAlignment::Right:
+            return Qt::AlignRight | Qt::AlignVCenter;
+        case TColumnAlignment::Center:
+            return Qt::AlignCenter;
+        case TColumnAlignment::Default:
+            break;
     }
     if (f && db::IsNumericType(f->DataType())) return Qt::AlignRight | Qt::AlignVCenter;
     return Qt::AlignLeft | Qt::AlignVCenter;
@@ -149,11 +153,13 @@ static Qt::Alignment AlignmentOf(TColumnAlignment a, const db::TField* f) {
 QVariant TDBGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows_ || index.column() >= VisibleColumnCount()) return {};
     switch (role) {
-        case Qt::DisplayRole: return QString::fromStdString(CellText(index.row(), index.column()));
+        case Qt::DisplayRole:
+            return QString::fromStdString(CellText(index.row(), index.column()));
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(
                 AlignmentOf(shown_[static_cast<std::size_t>(index.column())].alignment, ColumnField(index.column())));
-        default: return {};
+        default:
+            return {};
     }
 }
 
@@ -167,7 +173,9 @@ void TDBGridModel::DataEvent(int event) {
     switch (event) {
         case db::deDataSetChange:
         case db::deLayoutChange:
-        case db::deActiveChange: Reset(); return;
+        case db::deActiveChange:
+            Reset();
+            return;
         case db::deRecordChange:
         case db::deFieldChange: {
             int rows = dataSet_->Active() ? dataSet_->RecordCount() : 0;
@@ -188,7 +196,8 @@ void TDBGridModel::DataEvent(int event) {
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
     int row = CurrentRow();
     if (row != lastRow_) {

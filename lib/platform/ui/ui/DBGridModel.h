@@ -26,11 +26,11 @@ enum class TColumnAlignment { Default, Left, Right, Center };
 
 struct TDBGridColumn {
     std::string fieldName;
-    std::string title;      // empty: the field's display label
-    int width = 0;          // characters; 0: the field's display width
+    std::string title;  // empty: the field's display label
+    int width = 0;      // characters; 0: the field's display width
     bool visible = true;
     TColumnAlignment alignment = TColumnAlignment::Default;
-    std::string displayFormat;   // empty: the field's own
+    std::string displayFormat;  // empty: the field's own
 };
 
 class TDBGridModel : public QAbstractTableModel {

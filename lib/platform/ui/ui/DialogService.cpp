@@ -24,7 +24,8 @@ State& S() {
 }
 
 std::shared_ptr<IDialogService> QtService() {
-    static std::shared_ptr<IDialogService>* qt = new std::shared_ptr<IDialogService>(std::make_shared<QtDialogService>());
+    static std::shared_ptr<IDialogService>* qt =
+        new std::shared_ptr<IDialogService>(std::make_shared<QtDialogService>());
     return *qt;
 }
 

@@ -46,11 +46,11 @@ enum MsgButtons : unsigned {
 };
 
 struct MessageBoxRequest {
-    std::string text;        // shown unchanged, line breaks included
-    std::string caption;     // window title
+    std::string text;     // shown unchanged, line breaks included
+    std::string caption;  // window title
     MsgIcon icon = MsgIcon::None;
     unsigned buttons = mbOk;
-    int defaultButton = mrNone;   // a ModalResult; mrNone: the first button
+    int defaultButton = mrNone;  // a ModalResult; mrNone: the first button
 };
 
 // The password prompt: a list of user names to choose from and a password box.
@@ -66,7 +66,7 @@ struct PasswordRequest {
 };
 struct PasswordAnswer {
     bool ok = false;
-    std::string user;   // the list's entry when the prompt closed (empty list: "")
+    std::string user;  // the list's entry when the prompt closed (empty list: "")
 };
 
 class IDialogService {

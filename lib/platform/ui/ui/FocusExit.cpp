@@ -23,7 +23,7 @@ public:
     static FocusTracker& Instance() {
         static QPointer<FocusTracker> tracker;
         if (!tracker) {
-            tracker = new FocusTracker;   // owned by the application object
+            tracker = new FocusTracker;  // owned by the application object
             tracker->setParent(qApp);
             connect(qApp, &QApplication::focusChanged, tracker.data(), &FocusTracker::Changed);
         }
@@ -62,7 +62,7 @@ private:
             connect(window, &QObject::destroyed, this, [this, window] { lastFocus_.remove(window); });
         QPointer<QWidget>& last = lastFocus_[window];
         QPointer<QWidget> from = last;
-        if (from == newWidget) return;   // back from another window
+        if (from == newWidget) return;  // back from another window
         if (from && from->window() != window) from = nullptr;
         last = newWidget;
         QPointer<QWidget> to(newWidget);
@@ -125,7 +125,7 @@ private:
         busy_ = false;
     }
 
-    QHash<QWidget*, QPointer<QWidget>> lastFocus_;   // per window, the widget that last had the focus
+    QHash<QWidget*, QPointer<QWidget>> lastFocus_;  // per window, the widget that last had the focus
     QHash<QWidget*, Handlers> handlers_;
     bool busy_ = false;
 };

@@ -46,7 +46,7 @@ private:
 
 void InstallKeyPreview(QWidget* form, std::function<bool(QKeyEvent& key)> handler) {
     if (!form || !handler) return;
-    new KeyPreviewFilter(form, std::move(handler));   // a child of the form
+    new KeyPreviewFilter(form, std::move(handler));  // a child of the form
 }
 
 bool IsCtrlEnter(const QKeyEvent& key) {

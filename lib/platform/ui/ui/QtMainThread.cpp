@@ -21,7 +21,7 @@ public:
 
     bool event(QEvent* e) override {
         if (e->type() != kWakeUp) return QObject::event(e);
-        pending.store(false);   // before draining, so a later call posts anew
+        pending.store(false);  // before draining, so a later call posts anew
         rtl::CheckSynchronize();
         return true;
     }
@@ -31,13 +31,13 @@ public:
 
 struct QtMainThreadHooks::Impl {
     std::mutex lock;
-    std::unique_ptr<Dispatcher> dispatcher;   // cleared under the lock before it goes
+    std::unique_ptr<Dispatcher> dispatcher;  // cleared under the lock before it goes
 
     void WakeUp() {
         std::lock_guard<std::mutex> guard(lock);
         if (!dispatcher) return;
         if (dispatcher->pending.exchange(true)) return;
-        QCoreApplication::postEvent(dispatcher.get(), new QEvent(kWakeUp));   // the queue takes the event
+        QCoreApplication::postEvent(dispatcher.get(), new QEvent(kWakeUp));  // the queue takes the event
     }
 };
 
@@ -65,7 +65,7 @@ QtMainThreadHooks::~QtMainThreadHooks() {
         std::lock_guard<std::mutex> guard(impl_->lock);
         dispatcher.swap(impl_->dispatcher);
     }
-    dispatcher.reset();   // also drops its pending wake-up event
+    dispatcher.reset();  // also drops its pending wake-up event
 }
 
 }  // namespace ui

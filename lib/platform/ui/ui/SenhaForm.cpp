@@ -94,8 +94,8 @@ TfrmSenha::TfrmSenha(QWidget* parent) : QDialog(parent) {
     connect(btnOk, &QPushButton::clicked, this, [this] { CallHandler([this] { OkClick(); }); });
     connect(btnCancela, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
-    for (QWidget* w : {static_cast<QWidget*>(cboUsuario), static_cast<QWidget*>(edtSenha),
-                       static_cast<QWidget*>(btnOk), static_cast<QWidget*>(btnCancela)})
+    for (QWidget* w : {static_cast<QWidget*>(cboUsuario), static_cast<QWidget*>(edtSenha), static_cast<QWidget*>(btnOk),
+                       static_cast<QWidget*>(btnCancela)})
         w->installEventFilter(this);
 }
 

@@ -90,8 +90,8 @@ void DocumentDown(QPainter& p) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(30, 140, 60));
     QPolygonF arrow;
-    arrow << QPointF(9, 7) << QPointF(13, 7) << QPointF(13, 10) << QPointF(15, 10) << QPointF(11, 15)
-          << QPointF(7, 10) << QPointF(9, 10);
+    arrow << QPointF(9, 7) << QPointF(13, 7) << QPointF(13, 10) << QPointF(15, 10) << QPointF(11, 15) << QPointF(7, 10)
+          << QPointF(9, 10);
     p.drawPolygon(arrow);
 }
 
@@ -105,26 +105,44 @@ void Tile(QPainter& p, int index, int w, int h) {
     p.setBrush(Qt::white);
     QRectF mark(w / 2.0 - 3, h / 2.0 - 3, 6, 6);
     switch (index % 4) {
-        case 0: p.drawEllipse(mark); break;
-        case 1: p.drawRect(mark); break;
+        case 0:
+            p.drawEllipse(mark);
+            break;
+        case 1:
+            p.drawRect(mark);
+            break;
         case 2: {
             QPolygonF t;
             t << QPointF(mark.center().x(), mark.top()) << mark.bottomRight() << mark.bottomLeft();
             p.drawPolygon(t);
             break;
         }
-        default: p.drawRect(QRectF(mark.left(), mark.center().y() - 1, mark.width(), 2)); break;
+        default:
+            p.drawRect(QRectF(mark.left(), mark.center().y() - 1, mark.width(), 2));
+            break;
     }
 }
 
 void ToolbarGlyph(QPainter& p, int index) {
     switch (index) {
-        case TImageLists::ibCopiarEndereco: CopyPages(p); break;
-        case TImageLists::ibLimpar: Cross(p); break;
-        case TImageLists::ibAbrirArquivo: Folder(p); break;
-        case TImageLists::ibPesquisar: Magnifier(p); break;
-        case TImageLists::ibCarregarCadastroReceita: DocumentDown(p); break;
-        default: Tile(p, index, 16, 16); break;
+        case TImageLists::ibCopiarEndereco:
+            CopyPages(p);
+            break;
+        case TImageLists::ibLimpar:
+            Cross(p);
+            break;
+        case TImageLists::ibAbrirArquivo:
+            Folder(p);
+            break;
+        case TImageLists::ibPesquisar:
+            Magnifier(p);
+            break;
+        case TImageLists::ibCarregarCadastroReceita:
+            DocumentDown(p);
+            break;
+        default:
+            Tile(p, index, 16, 16);
+            break;
     }
 }
 
@@ -141,12 +159,27 @@ void NavigatorGlyph(QPainter& p, int index, QColor colour) {
         p.drawPolygon(t);
     };
     switch (index) {
-        case 0: p.drawRect(QRectF(10, 5, 2, 10)); triangle(12, true); break;
-        case 1: triangle(12, true); break;
-        case 2: triangle(12, false); break;
-        case 3: triangle(12, false); p.drawRect(QRectF(18, 5, 2, 10)); break;
-        case 4: p.drawRect(QRectF(14, 5, 2, 10)); p.drawRect(QRectF(10, 9, 10, 2)); break;
-        default: p.drawRect(QRectF(10, 9, 10, 2)); break;
+        case 0:
+            p.drawRect(QRectF(10, 5, 2, 10));
+            triangle(12, true);
+            break;
+        case 1:
+            triangle(12, true);
+            break;
+        case 2:
+            triangle(12, false);
+            break;
+        case 3:
+            triangle(12, false);
+            p.drawRect(QRectF(18, 5, 2, 10));
+            break;
+        case 4:
+            p.drawRect(QRectF(14, 5, 2, 10));
+            p.drawRect(QRectF(10, 9, 10, 2));
+            break;
+        default:
+            p.drawRect(QRectF(10, 9, 10, 2));
+            break;
     }
 }
 
@@ -231,32 +264,32 @@ std::unique_ptr<TImageLists>& Instance() {
 }  // namespace
 
 const std::vector<TFiguraDoTema>& FigurasDoTema() {
-    constexpr unsigned azul = 0x1f5fa8, verde = 0x2a8a3a, vermelho = 0xc0392b, laranja = 0xd07a10,
-                       ambar = 0xb8860b, grafite = 0x3c4a5c, laranjaQuente = 0xe67814;
+    constexpr unsigned azul = 0x1f5fa8, verde = 0x2a8a3a, vermelho = 0xc0392b, laranja = 0xd07a10, ambar = 0xb8860b,
+                       grafite = 0x3c4a5c, laranjaQuente = 0xe67814;
     static const std::vector<TFiguraDoTema> tabela = {
         // The toolbar pictures the screens name.
         {"ImagesDaBarra", TImageLists::ibCopiarEndereco, "edit-copy", grafite},
         {"ImagesDaBarra", TImageLists::ibLimpar, "edit-clear", vermelho},
         {"ImagesDaBarra", TImageLists::ibAbrirArquivo, "document-open", ambar},
         {"ImagesDaBarra", TImageLists::ibPesquisar, "edit-find", azul},
-        {"ImagesDaBarra", 49, "document-new", verde},        // Incluir
-        {"ImagesDaBarra", 55, "go-previous", azul},          // Voltar
-        {"ImagesDaBarra", 56, "go-next", azul},              // Avançar
-        {"ImagesDaBarra", 57, "help-browser", azul},         // Ajuda
-        {"ImagesDaBarra", 58, "edit-undo", laranja},         // Cancelar
-        {"ImagesDaBarra", 60, "window-close", vermelho},     // Fechar
-        {"ImagesDaBarra", 62, "edit-copy", grafite},         // Copiar
-        {"ImagesDaBarra", 63, "document-save", verde},       // Gravar
-        {"ImagesDaBarra", 64, "system-search", azul},        // Localizar
-        {"ImagesDaBarra", 65, "edit-delete", vermelho},      // Excluir
-        {"ImagesDaBarra", 66, "edit-paste", grafite},        // Colar
-        {"ImagesDaBarra", 67, "dialog-information", azul},   // Situação
-        {"ImagesDaBarra", 68, "document-print", grafite},    // Imprimir
-        {"ImagesDaBarra", 70, "mail-attachment", grafite},   // Inserir (attachment)
+        {"ImagesDaBarra", 49, "document-new", verde},       // Incluir
+        {"ImagesDaBarra", 55, "go-previous", azul},         // Voltar
+        {"ImagesDaBarra", 56, "go-next", azul},             // Avançar
+        {"ImagesDaBarra", 57, "help-browser", azul},        // Ajuda
+        {"ImagesDaBarra", 58, "edit-undo", laranja},        // Cancelar
+        {"ImagesDaBarra", 60, "window-close", vermelho},    // Fechar
+        {"ImagesDaBarra", 62, "edit-copy", grafite},        // Copiar
+        {"ImagesDaBarra", 63, "document-save", verde},      // Gravar
+        {"ImagesDaBarra", 64, "system-search", azul},       // Localizar
+        {"ImagesDaBarra", 65, "edit-delete", vermelho},     // Excluir
+        {"ImagesDaBarra", 66, "edit-paste", grafite},       // Colar
+        {"ImagesDaBarra", 67, "dialog-information", azul},  // Situação
+        {"ImagesDaBarra", 68, "document-print", grafite},   // Imprimir
+        {"ImagesDaBarra", 70, "mail-attachment", grafite},  // Inserir (attachment)
         {"ImagesDaBarra", TImageLists::ibCarregarCadastroReceita, "folder-download", verde},
         // Main-menu pictures drawn in the order lists.
-        {"imgMainMenu", 21, "object-select", verde},         // approve a quote
-        {"imgMainMenu", 35, "mail-send", azul},              // send by e-mail
+        {"imgMainMenu", 21, "object-select", verde},  // approve a quote
+        {"imgMainMenu", 35, "mail-send", azul},       // send by e-mail
         // Navigator: first, prior, next, last, insert, delete.
         {"NavigatorImages", 0, "go-first", grafite},
         {"NavigatorImages", 1, "go-previous", grafite},
@@ -294,8 +327,8 @@ std::string ArquivoDoIconeDoTema(const std::string& icone, int tamanho) {
     const std::string tam = std::to_string(tamanho) + "x" + std::to_string(tamanho);
     for (const std::string& pasta : rtl::SplitString(pastas, ":")) {
         if (pasta.empty()) continue;
-        for (const char* contexto : {"actions", "ui", "status", "places", "legacy", "apps", "emblems", "mimetypes",
-                                     "devices", "categories"}) {
+        for (const char* contexto :
+             {"actions", "ui", "status", "places", "legacy", "apps", "emblems", "mimetypes", "devices", "categories"}) {
             const std::string arquivo =
                 pasta + "/icons/Adwaita/" + tam + "/" + contexto + "/" + icone + "-symbolic.symbolic.png";
             if (QFileInfo(QString::fromStdString(arquivo)).isFile()) return arquivo;
@@ -334,12 +367,12 @@ TImageLists::TImageLists() {
             QImage icone;
             if (arquivo.empty() || !icone.load(QString::fromStdString(arquivo))) break;
             TImageList& lista = *par.lista;
-            lista.SetPicture(f.indice, NoTamanho(Tingir(icone, QColor::fromRgb(f.cor), 1.0), lista.Width(),
-                                                 lista.Height()));
+            lista.SetPicture(f.indice,
+                             NoTamanho(Tingir(icone, QColor::fromRgb(f.cor), 1.0), lista.Width(), lista.Height()));
             if (par.desabilitada)
-                par.desabilitada->SetPicture(f.indice, NoTamanho(Tingir(icone, kCinzaDesabilitado, 0.75),
-                                                                 par.desabilitada->Width(),
-                                                                 par.desabilitada->Height()));
+                par.desabilitada->SetPicture(
+                    f.indice, NoTamanho(Tingir(icone, kCinzaDesabilitado, 0.75), par.desabilitada->Width(),
+                                        par.desabilitada->Height()));
             break;
         }
     }

@@ -14,9 +14,9 @@ class TqvPasswordDialog;
 
 // Sender, the chosen user name, the typed password, the valid flag (false on
 // entry; set it to accept) and a returned user name (not used by Execute).
-using TqvPasswordValidateEvent = std::function<void(TqvPasswordDialog& sender, const std::string& NomeUsuario,
-                                                    const std::string& Senha, bool& isValid,
-                                                    std::string& RetornoNomeUsuario)>;
+using TqvPasswordValidateEvent =
+    std::function<void(TqvPasswordDialog& sender, const std::string& NomeUsuario, const std::string& Senha,
+                       bool& isValid, std::string& RetornoNomeUsuario)>;
 
 // The password-request component: Execute shows the password form (through the
 // dialog service) with the user list; each Ok calls OnValidate and the form

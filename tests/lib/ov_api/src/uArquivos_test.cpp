@@ -1,4 +1,4 @@
-#include "uArquivos.h"
+#include "ov_api/uArquivos.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,8 @@ using namespace core;
 class uArquivos : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("uArquivos_test_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("uArquivos_test_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -79,7 +78,8 @@ TEST_F(uArquivos, TamanhoArquivo) {
 }
 
 TEST_F(uArquivos, VersionFromThePackageNote) {
-    const std::string lib = Write("bemafi32.dll", ElfWithPackageNote(R"({"type":"deb","name":"bemafi32","version":"6.1.1.6"})"));
+    const std::string lib =
+        Write("bemafi32.dll", ElfWithPackageNote(R"({"type":"deb","name":"bemafi32","version":"6.1.1.6"})"));
     std::uint16_t major = 9, minor = 9, release = 9, build = 9;
     GetVersaoArquivo(lib, major, minor, release, build);
     EXPECT_EQ(major, 6);
@@ -99,7 +99,8 @@ TEST_F(uArquivos, VersionFromThePackageNote) {
 }
 
 TEST_F(uArquivos, ShortVersionsAndFlags) {
-    const std::string prog = Write("roderad", ElfWithPackageNote(R"({"version":"3.12","prerelease":true,"debug":true})"));
+    const std::string prog =
+        Write("roderad", ElfWithPackageNote(R"({"version":"3.12","prerelease":true,"debug":true})"));
     EXPECT_EQ(VersaoArquivo(prog), "3.12.0.0");
     bool debug = false, pre = false, priv = true, special = true;
     EXPECT_TRUE(GetFileVersionFlags(prog, debug, pre, priv, special));
@@ -139,8 +140,10 @@ TEST_F(uArquivos, BareNameIsLookedUpLikeALibrary) {
     const std::string saved = old ? old : "";
     ::setenv("LD_LIBRARY_PATH", ("/nao/existe:" + dir.string()).c_str(), 1);
     EXPECT_EQ(VersaoArquivo("libcomversao.so"), "2.0.5.1");
-    if (old) ::setenv("LD_LIBRARY_PATH", saved.c_str(), 1);
-    else ::unsetenv("LD_LIBRARY_PATH");
+    if (old)
+        ::setenv("LD_LIBRARY_PATH", saved.c_str(), 1);
+    else
+        ::unsetenv("LD_LIBRARY_PATH");
 }
 
 }  // namespace

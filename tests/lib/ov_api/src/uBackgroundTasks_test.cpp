@@ -1,4 +1,4 @@
-#include "uBackgroundTasks.h"
+#include "ov_api/uBackgroundTasks.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ov_api/uExceptions.h"
 #include "rtl/MainThread.h"
-#include "uExceptions.h"
 
 namespace {
 
@@ -116,7 +116,7 @@ TEST_F(BackgroundTasks, WithoutHandlersOnlyFailuresAreShown) {
     TBackgroundTaskRunner runner;
     runner.RunAll({&fails, &works, &aborts}, false);
     runner.WaitAll();
-    EXPECT_EQ(shown, (std::vector<std::string>{"Falha no inventário"}));   // the silent exception shows nothing
+    EXPECT_EQ(shown, (std::vector<std::string>{"Falha no inventário"}));  // the silent exception shows nothing
     EXPECT_EQ(aborts.GetState(), TaskState::Failed);
 }
 
@@ -145,11 +145,11 @@ TEST_F(BackgroundTasks, ATaskRunsAgainOnlyAfterAFailure) {
     EXPECT_EQ(shown.size(), 1u);
 
     fail = false;
-    runner.Run(&task, false);   // a failed task may run again
+    runner.Run(&task, false);  // a failed task may run again
     runner.WaitAll();
     EXPECT_EQ(task.GetState(), TaskState::Finished);
     EXPECT_FALSE(task.GetException());
-    EXPECT_THROW(runner.Run(&task, false), EInvalidOperation);   // finished: refused
+    EXPECT_THROW(runner.Run(&task, false), EInvalidOperation);  // finished: refused
     EXPECT_EQ(runs, 2);
 }
 
@@ -222,7 +222,7 @@ TEST_F(BackgroundTasks, RunAllStopsAtTheFirstRefusal) {
     {
         TBackgroundTaskRunner r;
         r.Run(&done, false);
-    }   // finished
+    }  // finished
     std::atomic<bool> firstRan{false};
     FnTask first([&](FnTask&) { firstRan = true; });
     FnTask third([](FnTask&) {});
@@ -236,7 +236,7 @@ TEST_F(BackgroundTasks, RunAllStopsAtTheFirstRefusal) {
 
 TEST_F(BackgroundTasks, WaitAllProcessesMessagesUntilTheLastThreadEnded) {
     TBackgroundTaskRunner runner;
-    runner.WaitAll();   // no live thread: returns at once
+    runner.WaitAll();  // no live thread: returns at once
     std::atomic<int> pumps{0};
     rtl::SetProcessMessagesHook([&] { ++pumps; });
     Gate gate;
@@ -268,7 +268,7 @@ TEST_F(BackgroundTasks, AHandlerMayWaitForItsOwnRunner) {
     bool handled = false;
     FnTask task([](FnTask&) {});
     task.SetOnSuccess([&](TCustomTask&) {
-        runner->WaitAll();   // e.g. a dialog closing from its last handler
+        runner->WaitAll();  // e.g. a dialog closing from its last handler
         handled = true;
     });
     runner->Run(&task, false);
@@ -305,7 +305,7 @@ TEST_F(BackgroundTasks, DestroyingARunnerWaitsForItsTasks) {
 }
 
 TEST_F(BackgroundTasks, TheProcessWideRunnerLivesUntilTheUnitIsFinalised) {
-    FinalizarBackgroundTasks();   // whatever an earlier test left
+    FinalizarBackgroundTasks();  // whatever an earlier test left
     EXPECT_EQ(BackgroundTaskRunner(true), nullptr);
     TBackgroundTaskRunner* runner = BackgroundTaskRunner();
     ASSERT_NE(runner, nullptr);
@@ -325,7 +325,7 @@ TEST_F(BackgroundTasks, TheProcessWideRunnerLivesUntilTheUnitIsFinalised) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         gate.Open();
     });
-    FinalizarBackgroundTasks();   // waits for the task and runs its handler
+    FinalizarBackgroundTasks();  // waits for the task and runs its handler
     opener.join();
     EXPECT_TRUE(handled);
     EXPECT_EQ(BackgroundTaskRunner(true), nullptr);

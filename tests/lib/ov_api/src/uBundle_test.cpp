@@ -1,4 +1,4 @@
-#include "uBundle.h"
+#include "ov_api/uBundle.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "ov_api/uExceptions.h"
 #include "rtl/Exceptions.h"
 #include "rtl/StrUtils.h"
-#include "uExceptions.h"
 
 using core::IBundle;
 using core::IConfiguration;
@@ -89,11 +89,11 @@ TEST(Bundle, EmptyValueKeepsItsLine) {
 }
 
 struct TypedCase {
-    const char* text;       // the bundle's content
-    int intDef;             // GetIntegerDef("k", 7)
-    bool intRaises;         // GetInteger("k")
-    double floatDef;        // GetFloatDef("k", -1)
-    int boolDef;            // GetBooleanDef("k", false): 0/1, -1 not checked
+    const char* text;  // the bundle's content
+    int intDef;        // GetIntegerDef("k", 7)
+    bool intRaises;    // GetInteger("k")
+    double floatDef;   // GetFloatDef("k", -1)
+    int boolDef;       // GetBooleanDef("k", false): 0/1, -1 not checked
 };
 
 class TypedGetters : public ::testing::TestWithParam<TypedCase> {};
@@ -115,13 +115,11 @@ TEST_P(TypedGetters, ConvertOrFallBack) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, TypedGetters,
-                         ::testing::Values(TypedCase{"k=42\r\n", 42, false, 42.0, 1},
-                                           TypedCase{"k=abc\r\n", 7, true, -1.0, 0},
-                                           TypedCase{"k=\r\n", 7, true, -1.0, 0},
-                                           TypedCase{"other=1\r\n", 7, true, -1.0, 0},
-                                           TypedCase{"k=0\r\n", 0, false, 0.0, 0},
-                                           TypedCase{"k=2,5\r\n", 7, true, 2.5, -1}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, TypedGetters,
+    ::testing::Values(TypedCase{"k=42\r\n", 42, false, 42.0, 1}, TypedCase{"k=abc\r\n", 7, true, -1.0, 0},
+                      TypedCase{"k=\r\n", 7, true, -1.0, 0}, TypedCase{"other=1\r\n", 7, true, -1.0, 0},
+                      TypedCase{"k=0\r\n", 0, false, 0.0, 0}, TypedCase{"k=2,5\r\n", 7, true, 2.5, -1}));
 
 TEST(Bundle, BooleansAndFloatsUseTheProgramsFormats) {
     auto b = TBundle::Create();

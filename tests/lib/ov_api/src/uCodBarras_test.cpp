@@ -1,4 +1,4 @@
-#include "uCodBarras.h"
+#include "ov_api/uCodBarras.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +17,11 @@ TEST(uCodBarras, ScaleLabels) {
         double value;
     };
     const Case cases[] = {
-        {"2000100152509", true, true, "0001", 15.250},
-        {"2000100152509", false, true, "0001", 152.50},
+        {"2000100152509", true, true, "0001", 15.250},  {"2000100152509", false, true, "0001", 152.50},
         {"2000100152501", true, true, "0001", 15.250},  // the check digit is not examined
-        {"2123409999990", true, true, "1234", 999.999},
-        {"2123499999990", false, true, "1234", 99999.99},
-        {"1000100152509", true, false, "", 0},
-        {"200010015250", true, false, "", 0},
-        {"20001001525091", false, false, "", 0},
-        {"", false, false, "", 0},
+        {"2123409999990", true, true, "1234", 999.999}, {"2123499999990", false, true, "1234", 99999.99},
+        {"1000100152509", true, false, "", 0},          {"200010015250", true, false, "", 0},
+        {"20001001525091", false, false, "", 0},        {"", false, false, "", 0},
     };
     for (const auto& c : cases) {
         auto info = TAnalisadorCodBarras::Analisar(c.code, c.weight);

@@ -1,12 +1,12 @@
-#include "uConsultaCep.h"
+#include "ov_api/uConsultaCep.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "net/NetErrors.h"
+#include "ov_api/uExceptions.h"
 #include "support/net/FakeHttpServer.h"
-#include "uExceptions.h"
 
 namespace {
 
@@ -45,13 +45,13 @@ TEST_F(ConsultaCep, AKnownCodeGivesItsAddress) {
     Use(server);
     auto info = ConsultarCep("01001000");
     ASSERT_TRUE(info);
-    EXPECT_EQ(info->GetCEP(), "01001000");   // the code asked, not the answer's
+    EXPECT_EQ(info->GetCEP(), "01001000");  // the code asked, not the answer's
     EXPECT_EQ(info->GetLogradouro(), "Praça da Sé");
     EXPECT_EQ(info->GetBairro(), "Sé");
     EXPECT_EQ(info->GetLocalidade(), "São Paulo");
     EXPECT_EQ(info->GetUF(), "SP");
     EXPECT_EQ(info->GetIBGE(), "3550308");
-    EXPECT_EQ(info->GetComplemento(), "");   // absent key
+    EXPECT_EQ(info->GetComplemento(), "");  // absent key
 
     auto reqs = server.Requests();
     ASSERT_EQ(reqs.size(), 1u);
@@ -97,14 +97,15 @@ TEST_F(ConsultaCep, BadAnswersAndPeersRaise) {
         EXPECT_THROW(ConsultarCep("01001000"), net::EJSONParseError);
     }
     {
-        FakeHttpServer server([](const FakeHttpRequest&) { return Answer("<h1>Bad Request</h1>", 400, "Bad Request"); });
+        FakeHttpServer server(
+            [](const FakeHttpRequest&) { return Answer("<h1>Bad Request</h1>", 400, "Bad Request"); });
         Use(server);
         EXPECT_THROW(ConsultarCep("01001000"), net::EHttpProtocolError);
     }
     {
         FakeHttpServer server([](const FakeHttpRequest&) {
             FakeHttpReply r = Answer("{}");
-            r.DelayMs = 60000;   // cut short when the server stops
+            r.DelayMs = 60000;  // cut short when the server stops
             return r;
         });
         Use(server, 300);

@@ -1,11 +1,11 @@
-#include "uCriteria.h"
+#include "ov_api/uCriteria.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include "ov_api/uExceptions.h"
 #include "rtl/DateTime.h"
-#include "uExceptions.h"
 
 namespace {
 

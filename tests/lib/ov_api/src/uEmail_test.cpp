@@ -1,4 +1,4 @@
-#include "uEmail.h"
+#include "ov_api/uEmail.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "net/NetErrors.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/Exceptions.h"
 #include "support/net/FakeSmtpServer.h"
 #include "support/net/TestTls.h"
-#include "uExceptions.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ TEST_F(EnviarEmailTest, SendsTheMessageByteForByte) {
     FakeSmtpServer server;
     rtl::TStringList anexos;
     anexos.Add(File("orcamento.pdf", "%PDF-1.4\n%fake pdf\n"));
-    anexos.Add(File("FOTO.JPG", "\xFF\xD8\xFF\xE0JFIF"));   // upper-case extension: the default type
+    anexos.Add(File("FOTO.JPG", "\xFF\xD8\xFF\xE0JFIF"));  // upper-case extension: the default type
     EnviarEmail(Account(server), "Cliente Final <cliente@exemplo.test>, gerente@loja.test", "Orçamento 123",
                 "<p>Segue o orçamento.</p><img src=\"cid:AnexoNro1\">", &anexos, true);
 
@@ -124,16 +124,20 @@ TEST_F(EnviarEmailTest, SendsTheMessageByteForByte) {
                 &anexos, "<p>Segue o orçamento.</p><img src=\"cid:AnexoNro1\">");
     ASSERT_EQ(server.Sessions().size(), 2u);
     EXPECT_EQ(server.Sessions()[1].Data, kExpectedMessage);
-    EXPECT_EQ(boxes.size(), 1u);   // flag false: no box
+    EXPECT_EQ(boxes.size(), 1u);  // flag false: no box
 }
 
 TEST_F(EnviarEmailTest, AttachmentTypesFollowTheExactExtension) {
     struct Case {
         std::string name, type;
     } cases[] = {
-        {"a.jpg", "image/jpeg"},   {"b.pdf", "application/pdf"},          {"c.png", "image/png"},
-        {"d.JPG", "application/octet-stream"}, {"e.PDF", "application/octet-stream"},
-        {"f.txt", "application/octet-stream"}, {"sem_extensao", "application/octet-stream"},
+        {"a.jpg", "image/jpeg"},
+        {"b.pdf", "application/pdf"},
+        {"c.png", "image/png"},
+        {"d.JPG", "application/octet-stream"},
+        {"e.PDF", "application/octet-stream"},
+        {"f.txt", "application/octet-stream"},
+        {"sem_extensao", "application/octet-stream"},
     };
     FakeSmtpServer server;
     rtl::TStringList anexos;
@@ -141,10 +145,14 @@ TEST_F(EnviarEmailTest, AttachmentTypesFollowTheExactExtension) {
     EnviarEmail(Account(server), "c@x.test", "Anexos", "<p>ok</p>", &anexos, false);
     const std::string data = server.Sessions().at(0).Data;
     for (size_t i = 0; i < std::size(cases); ++i) {
-        const std::string header = "Content-Type: " + cases[i].type + "; name=\"" + cases[i].name + "\"\r\n"
+        const std::string header = "Content-Type: " + cases[i].type + "; name=\"" + cases[i].name +
+                                   "\"\r\n"
                                    "Content-Transfer-Encoding: base64\r\n"
-                                   "Content-Disposition: attachment; filename=\"" + cases[i].name + "\"\r\n"
-                                   "Content-ID: <AnexoNro" + std::to_string(i) + ">\r\n";
+                                   "Content-Disposition: attachment; filename=\"" +
+                                   cases[i].name +
+                                   "\"\r\n"
+                                   "Content-ID: <AnexoNro" +
+                                   std::to_string(i) + ">\r\n";
         EXPECT_NE(data.find(header), std::string::npos) << cases[i].name;
     }
     // A blank list sends no attachment.

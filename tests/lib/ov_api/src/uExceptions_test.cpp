@@ -1,4 +1,4 @@
-#include "uExceptions.h"
+#include "ov_api/uExceptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "uFormatador.h"
+#include "ov_api/uFormatador.h"
 
 #include <gtest/gtest.h>
 
@@ -26,18 +26,18 @@ TEST(FormatMaskText, PutsTheValueIntoThePicture) {
 }
 
 TEST(TFormatador, FormatarEnderecoBuildsTheFiveLines) {
-    EXPECT_EQ(TFormatador::FormatarEndereco("RUA DAS FLORES", "10", "CENTRO", "SAO PAULO", "3550308", "SP",
-                                            "01310100", ""),
-              "Endereço : Rua Das Flores, 10\r\n"
-              "Bairro   : Centro\r\n"
-              "Cidade   : Sao Paulo-SP (3550308)\r\n"
-              "CEP      : 01310-100\r\n"
-              "Ponto Ref: \r\n");
+    EXPECT_EQ(
+        TFormatador::FormatarEndereco("RUA DAS FLORES", "10", "CENTRO", "SAO PAULO", "3550308", "SP", "01310100", ""),
+        "Endereço : Rua Das Flores, 10\r\n"
+        "Bairro   : Centro\r\n"
+        "Cidade   : Sao Paulo-SP (3550308)\r\n"
+        "CEP      : 01310-100\r\n"
+        "Ponto Ref: \r\n");
 }
 
 TEST(TFormatador, FormatarEnderecoCapitalisesAccentedWordsAndKeepsParticles) {
-    EXPECT_EQ(TFormatador::FormatarEndereco("av. JOÃO DE BARRO", "S/N", "SÃO JOÃO DO TAUAPE", "FORTALEZA",
-                                            "2304400", "CE", "60130000", "PRÓXIMO À PRAÇA DA IGREJA"),
+    EXPECT_EQ(TFormatador::FormatarEndereco("av. JOÃO DE BARRO", "S/N", "SÃO JOÃO DO TAUAPE", "FORTALEZA", "2304400",
+                                            "CE", "60130000", "PRÓXIMO À PRAÇA DA IGREJA"),
               "Endereço : Av. João de Barro, S/N\r\n"
               "Bairro   : São João do Tauape\r\n"
               "Cidade   : Fortaleza-CE (2304400)\r\n"

@@ -1,4 +1,4 @@
-#include "uInscricaoEstadual.h"
+#include "ov_api/uInscricaoEstadual.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +32,10 @@ std::string Treze(const std::string& base11) {
 std::string Amapa(long base) {
     const std::string b = "0" + std::to_string(base);
     int p = 0, d = 0;
-    if (base <= 3017000) p = 5;
-    else if (base <= 3019022) p = 9, d = 1;
+    if (base <= 3017000)
+        p = 5;
+    else if (base <= 3019022)
+        p = 9, d = 1;
     int dv = 11 - (p + SomaPonderada(b, {9, 8, 7, 6, 5, 4, 3, 2})) % 11;
     if (dv == 10) dv = 0;
     if (dv == 11) dv = d;
@@ -95,18 +97,18 @@ std::vector<Valida> Validas() {
         {"AC", "0100482300112", {11, 12}},
         {"AL", "240000048", {8}},
         {"AP", "030123459", {8}},
-        {"BA", "12345663", {6, 7}},     // modulus 10
-        {"BA", "61234557", {6, 7}},     // modulus 11
-        {"BA", "100000306", {7, 8}},    // nine digits, modulus 10
-        {"BA", "061234557", {7, 8}},    // nine digits, modulus 11
-        {"BA", "91234518", {6, 7}},     // modulus 11 for a leading 9
+        {"BA", "12345663", {6, 7}},   // modulus 10
+        {"BA", "61234557", {6, 7}},   // modulus 11
+        {"BA", "100000306", {7, 8}},  // nine digits, modulus 10
+        {"BA", "061234557", {7, 8}},  // nine digits, modulus 11
+        {"BA", "91234518", {6, 7}},   // modulus 11 for a leading 9
         {"CE", "060000015", {8}},
         {"DF", "0730000100109", {11, 12}},
         {"ES", "999999990", {8}},
         {"GO", "109876547", {8}},
         {"MA", "120000385", {8}},
         {"MT", "00130000019", {10}},
-        {"MT", "130000019", {8}},       // left-filled with zeros
+        {"MT", "130000019", {8}},  // left-filled with zeros
         {"MG", "0623079040081", {11, 12}},
         {"PA", "159999995", {8}},
         {"PB", "060000015", {8}},
@@ -123,13 +125,13 @@ std::vector<Valida> Validas() {
         {"RR", "240066281", {8}},
         {"SC", "251040852", {8}},
         {"SP", "110042490114", {8, 11}},
-        {"SP", "P011004243002", {9}},   // rural producer
+        {"SP", "P011004243002", {9}},  // rural producer
         {"SE", "271234563", {8}},
         {"TO", "29010227836", {10}},
         {"TO", "290227836", {8}},
         // Built with the calculators above.
         {"AM", "041458710", {8}},
-        {"AM", "000000019", {8}},       // sum below 11: the digit is 11 - sum
+        {"AM", "000000019", {8}},  // sum below 11: the digit is 11 - sum
         {"AP", Amapa(3019023), {8}},
         {"AP", apD1, {8}},
         {"CE", Nove("70066515"), {8}},
@@ -202,16 +204,16 @@ TEST(ConsisteInscricaoEstadual, WrongPrefixLengthOrKindIsRefused) {
         {"PA", Nove("16999999")},
         {"RN", DezVezes("21040040")},
         {"RR", Roraima("25006628")},
-        {"TO", "29050227836"},    // kind 05 does not exist
-        {"CE", "60000015"},       // eight digits
-        {"SP", "11004249011"},    // eleven digits
-        {"SP", "P01100424300"},   // rural producer with eleven digits
+        {"TO", "29050227836"},   // kind 05 does not exist
+        {"CE", "60000015"},      // eight digits
+        {"SP", "11004249011"},   // eleven digits
+        {"SP", "P01100424300"},  // rural producer with eleven digits
         {"MG", "062307904008"},
-        {"MT", "30000019"},       // fewer than nine digits
+        {"MT", "30000019"},  // fewer than nine digits
         {"BA", "1234566"},
         {"RO", "1016252130"},
         {"PE", "1810010000004"},
-        {"AM", "000000000"},      // a sum below 2 leaves no digit
+        {"AM", "000000000"},  // a sum below 2 leaves no digit
     };
     for (const auto& c : casos) EXPECT_NE(Consiste(c.numero, c.uf), 0) << c.uf << " " << c.numero;
 }

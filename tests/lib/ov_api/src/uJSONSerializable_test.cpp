@@ -1,4 +1,4 @@
-#include "uJSONSerializable.h"
+#include "ov_api/uJSONSerializable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "uJpeg.h"
+#include "ov_api/uJpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 
 #include <jpeglib.h>
 
+#include "ov_api/uExceptions.h"
 #include "rtl/Exceptions.h"
-#include "uExceptions.h"
 
 namespace {
 
@@ -130,8 +130,7 @@ TEST_F(uJpeg, RedimensionarJpegScalesEachSideHalfToEven) {
     EXPECT_EQ(ReadSize(Path("r25.jpg")).width, 2);
     RedimensionarJpeg(Path("dez.jpg"), Path("r15.jpg"), 15);  // 1,5 -> 2
     EXPECT_EQ(ReadSize(Path("r15.jpg")).width, 2);
-    for (int p : {0, -10, 1})
-        EXPECT_THROW(RedimensionarJpeg(src, Path("nada.jpg"), p), EArgumentoInvalido) << p;
+    for (int p : {0, -10, 1}) EXPECT_THROW(RedimensionarJpeg(src, Path("nada.jpg"), p), EArgumentoInvalido) << p;
 }
 
 TEST_F(uJpeg, BadSources) {

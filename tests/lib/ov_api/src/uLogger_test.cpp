@@ -1,4 +1,4 @@
-#include "uLogger.h"
+#include "ov_api/uLogger.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "ov_api/uExceptions.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/MainThread.h"
 #include "rtl/StrUtils.h"
-#include "uExceptions.h"
 
 using namespace core;
 
@@ -39,7 +39,8 @@ public:
 
 protected:
     void DoAppend(const ILoggingEvent& event) override {
-        const std::string text = layout_ ? layout_->Format(event) : LogLevelToStr(event.GetLevel()) + " " + event.GetMessage();
+        const std::string text =
+            layout_ ? layout_->Format(event) : LogLevelToStr(event.GetLevel()) + " " + event.GetMessage();
         std::lock_guard lk(m_);
         lines_.push_back(text);
     }
@@ -52,7 +53,8 @@ private:
 
 void RegisterMemoryAppender() {
     static std::once_flag once;
-    std::call_once(once, [] { RegisterAppender("MemoryAppender", [] { return std::make_shared<TMemoryAppender>(); }); });
+    std::call_once(once,
+                   [] { RegisterAppender("MemoryAppender", [] { return std::make_shared<TMemoryAppender>(); }); });
 }
 
 rtl::TDateTime FixedNow() { return rtl::EncodeDateTime(2024, 3, 5, 14, 7, 9, 123); }
@@ -83,8 +85,8 @@ protected:
     std::string Read(const std::string& name) const { return rtl::ReadFileBytes(Path(name)); }
 
     // A logger at the given level with one memory appender taking everything.
-    std::pair<std::shared_ptr<TLogger>, std::shared_ptr<TMemoryAppender>> MemoryLogger(TLogLevel level,
-                                                                                     const std::string& pattern = "%p %m") {
+    std::pair<std::shared_ptr<TLogger>, std::shared_ptr<TMemoryAppender>> MemoryLogger(
+        TLogLevel level, const std::string& pattern = "%p %m") {
         auto logger = std::make_shared<TLogger>();
         logger->SetLevel(level);
         auto mem = std::make_shared<TMemoryAppender>();
@@ -193,27 +195,27 @@ TEST_P(PatternLayout, Conversions) {
 
 INSTANTIATE_TEST_SUITE_P(
     Patterns, PatternLayout,
-    ::testing::Values(
-        PatternCase{"Message", "%m", LogLevel::Info, "msg"},
-        PatternCase{"LevelRight", "[%5p]", LogLevel::Info, "[ INFO]"},
-        PatternCase{"LevelFills", "[%5p]", LogLevel::Error, "[ERROR]"},
-        PatternCase{"LevelNotCut", "[%5p]", LogLevel::Debug2, "[DEBUG2]"},
-        PatternCase{"LevelLeft", "[%-5p]", LogLevel::Warn, "[WARN ]"},
-        PatternCase{"Exception", "%e", LogLevel::Error, "EValidationError: valor inválido"},
-        PatternCase{"Names", "%C|%E|%P", LogLevel::Info, "estacao01|/opt/roderad|42"},
-        PatternCase{"PidWidth", "[%5P]", LogLevel::Info, "[   42]"},
-        PatternCase{"Data", "%m%n%D", LogLevel::Info, "msg\r\na=1\r\nb=x\r\n"},
-        PatternCase{"DateFormat", "%d{yyyy-mm-dd}", LogLevel::Info, "2024-03-05"},
-        PatternCase{"DateMillis", "%d{dd/mm/yyyy hh:nn:ss,zzz}", LogLevel::Info, "05/03/2024 14:07:09,123"},
-        PatternCase{"LastDateFormatDecides", "%d{hh:nn} %d{dd}", LogLevel::Info, "05 05"},
-        PatternCase{"DateWithoutFormat", "%d", LogLevel::Info, "05/03/2024 14:07:09"},
-        PatternCase{"BlankPattern", "   ", LogLevel::Info, "msg\r\n"},
-        PatternCase{"EmptyPattern", "", LogLevel::Info, "msg\r\n"},
-        PatternCase{"LineBreak", "%m%n", LogLevel::Info, "msg\r\n"},
-        PatternCase{"UnknownLetter", "%x %m", LogLevel::Info, "%x msg"},
-        PatternCase{"PercentWithoutConversion", "100% %m", LogLevel::Info, "100% msg"},
-        PatternCase{"TrailingPercent", "%m %", LogLevel::Info, "msg %"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(PatternCase{"Message", "%m", LogLevel::Info, "msg"},
+                      PatternCase{"LevelRight", "[%5p]", LogLevel::Info, "[ INFO]"},
+                      PatternCase{"LevelFills", "[%5p]", LogLevel::Error, "[ERROR]"},
+                      PatternCase{"LevelNotCut", "[%5p]", LogLevel::Debug2, "[DEBUG2]"},
+                      PatternCase{"LevelLeft", "[%-5p]", LogLevel::Warn, "[WARN ]"},
+                      PatternCase{"Exception", "%e", LogLevel::Error, "EValidationError: valor inválido"},
+                      PatternCase{"Names", "%C|%E|%P", LogLevel::Info, "estacao01|/opt/roderad|42"},
+                      PatternCase{"PidWidth", "[%5P]", LogLevel::Info, "[   42]"},
+                      PatternCase{"Data", "%m%n%D", LogLevel::Info, "msg\r\na=1\r\nb=x\r\n"},
+                      PatternCase{"DateFormat", "%d{yyyy-mm-dd}", LogLevel::Info, "2024-03-05"},
+                      PatternCase{"DateMillis", "%d{dd/mm/yyyy hh:nn:ss,zzz}", LogLevel::Info,
+                                  "05/03/2024 14:07:09,123"},
+                      PatternCase{"LastDateFormatDecides", "%d{hh:nn} %d{dd}", LogLevel::Info, "05 05"},
+                      PatternCase{"DateWithoutFormat", "%d", LogLevel::Info, "05/03/2024 14:07:09"},
+                      PatternCase{"BlankPattern", "   ", LogLevel::Info, "msg\r\n"},
+                      PatternCase{"EmptyPattern", "", LogLevel::Info, "msg\r\n"},
+                      PatternCase{"LineBreak", "%m%n", LogLevel::Info, "msg\r\n"},
+                      PatternCase{"UnknownLetter", "%x %m", LogLevel::Info, "%x msg"},
+                      PatternCase{"PercentWithoutConversion", "100% %m", LogLevel::Info, "100% msg"},
+                      PatternCase{"TrailingPercent", "%m %", LogLevel::Info, "msg %"}),
+    [](const auto& caso) { return std::string(caso.param.name); });
 
 TEST_F(LoggerTest, PatternWithoutExceptionOrData) {
     TLoggingEvent ev(LogLevel::Info, "msg");
@@ -277,8 +279,9 @@ TEST_F(LoggerTest, LogExceptionWritesClassAndMessageAtError) {
     auto [logger, mem] = MemoryLogger(LogLevel::Error, "%p %m|%e");
     logger->LogException(ERecNotFoundError("Cliente", "12"));
     ASSERT_EQ(mem->Lines().size(), 1u);
-    EXPECT_EQ(mem->Lines()[0],
-              "ERROR ERecNotFoundError: Cliente não cadastrado(a) (12)|ERecNotFoundError: Cliente não cadastrado(a) (12)");
+    EXPECT_EQ(
+        mem->Lines()[0],
+        "ERROR ERecNotFoundError: Cliente não cadastrado(a) (12)|ERecNotFoundError: Cliente não cadastrado(a) (12)");
     logger->SetLevel(LogLevel::Fatal);
     logger->LogException(std::runtime_error("x"));
     EXPECT_EQ(mem->Lines().size(), 1u);
@@ -336,8 +339,9 @@ TEST_F(LoggerTest, ExistingFileGetsNoSecondByteOrderMark) {
 }
 
 TEST_F(LoggerTest, RollsOverPastTheMaximumSize) {
-    WriteConf("level=INFO\r\nappender.FileAppender.MaxFileSize=1\r\n"
-              "appender.FileAppender.Layout.Pattern=%m%n\r\n");
+    WriteConf(
+        "level=INFO\r\nappender.FileAppender.MaxFileSize=1\r\n"
+        "appender.FileAppender.Layout.Pattern=%m%n\r\n");
     auto logger = CreateLogger();
     // Exactly 1 MiB: not above the maximum, no roll-over.
     const std::string exact = kBom + std::string(1048576 - 3, 'a');
@@ -352,8 +356,9 @@ TEST_F(LoggerTest, RollsOverPastTheMaximumSize) {
 }
 
 TEST_F(LoggerTest, RollOverNeverReplacesAnEarlierRolledFile) {
-    WriteConf("level=INFO\r\nappender.FileAppender.MaxFileSize=1\r\n"
-              "appender.FileAppender.Layout.Pattern=%m%n\r\n");
+    WriteConf(
+        "level=INFO\r\nappender.FileAppender.MaxFileSize=1\r\n"
+        "appender.FileAppender.Layout.Pattern=%m%n\r\n");
     auto logger = CreateLogger();
     const std::string big(1048577, 'b');
     rtl::WriteFileBytes(Path("roderad.log"), big);
@@ -504,8 +509,10 @@ TEST_F(LoggerTest, UnknownLayoutWritesNothingAndRaisesOnlyWhenAsked) {
 }
 
 TEST_F(LoggerTest, FailingAppenderIsSkipped) {
-    WriteConf("level=INFO\r\nappender=FileAppender,MemoryAppender\r\n"
-              "appender.FileAppender.FileName=" + Path("missing/dir/x.log") + "\r\n");
+    WriteConf(
+        "level=INFO\r\nappender=FileAppender,MemoryAppender\r\n"
+        "appender.FileAppender.FileName=" +
+        Path("missing/dir/x.log") + "\r\n");
     auto logger = CreateLogger();
     ASSERT_EQ(logger->GetAppenders().Count(), 2);
     auto mem = std::dynamic_pointer_cast<TMemoryAppender>(logger->GetAppenders().Get(1));

@@ -1,4 +1,4 @@
-#include "uMoney.h"
+#include "ov_api/uMoney.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ TEST(uMoney, RoundHalfEvenWorkedExamples) {
         {2, 2.355, 2.36},
         {2, 2.3450000001, 2.34},  // inside the 1e-7 tolerance: still a tie
         {2, 2.34501, 2.35},
-        {2, 3 * 0.335, 1.00},     // 1,005 ties to the even cent
+        {2, 3 * 0.335, 1.00},  // 1,005 ties to the even cent
         {2, 3 * 0.3351, 1.01},
         {2, 10.375, 10.38},
         {2, 2.999, 3.00},

@@ -1,10 +1,10 @@
-#include "uNumDoc.h"
+#include "ov_api/uNumDoc.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "uExceptions.h"
+#include "ov_api/uExceptions.h"
 
 using namespace core;
 
@@ -30,9 +30,9 @@ TEST(TCPF, Valido) {
         {"", false, true},
         {"", true, false},
         {"   ", false, true},
-        {"   .   .   -  ", false, true},    // an unfilled masked box
+        {"   .   .   -  ", false, true},  // an unfilled masked box
         {"   .   .   -  ", true, false},
-        {"abc", false, false},             // text without digits is not an empty CPF
+        {"abc", false, false},  // text without digits is not an empty CPF
         {"CPF", true, false},
     };
     for (const auto& c : casos) EXPECT_EQ(TCPF::Valido(c.valor, c.requerido), c.valido) << "'" << c.valor << "'";
@@ -60,15 +60,15 @@ TEST(TCNPJ, Valido) {
         {"11222333000181", true, true},
         {"11.222.333/0001-82", false, false},
         {"11.222.333/0001-91", false, false},
-        {"1122233300018", false, false},     // 13 characters
-        {"112223330001810", false, false},   // 15 characters
+        {"1122233300018", false, false},       // 13 characters
+        {"112223330001810", false, false},     // 15 characters
         {"00.000.000/0000-00", false, false},  // all zeros
-        {"12ABC34501DE35", false, true},     // alphanumeric form
+        {"12ABC34501DE35", false, true},       // alphanumeric form
         {"12.ABC.345/01DE-35", false, true},
         {"12.abc.345/01de-35", false, true},  // lower case is upper-cased first
         {"12ABC34501DE36", false, false},
         {"12ABD34501DE35", false, false},
-        {"12ABC34501DEAB", false, false},    // letters never match a check digit
+        {"12ABC34501DEAB", false, false},  // letters never match a check digit
         {"", false, true},
         {"", true, false},
         {"  .   .   /    -  ", false, true},

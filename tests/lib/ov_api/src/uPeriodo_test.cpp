@@ -1,4 +1,4 @@
-#include "uPeriodo.h"
+#include "ov_api/uPeriodo.h"
 
 #include <gtest/gtest.h>
 

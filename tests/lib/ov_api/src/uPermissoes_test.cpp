@@ -1,4 +1,4 @@
-#include "uPermissoes.h"
+#include "ov_api/uPermissoes.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "uExceptions.h"
+#include "ov_api/uExceptions.h"
 
 using core::HasPermission;
 using core::IPermissao;

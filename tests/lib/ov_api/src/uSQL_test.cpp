@@ -1,4 +1,4 @@
-#include "uSQL.h"
+#include "ov_api/uSQL.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "uSqlLiteral.h"
+#include "ov_api/uSqlLiteral.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "uExceptions.h"
+#include "ov_api/uExceptions.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "uString.h"
+#include "ov_api/uString.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +17,9 @@ TEST(uString, Padding) {
         std::string left, right;
     };
     const Case cases[] = {
-        {"12345", 3, U'0', "345", "123"},
-        {"7", 3, U'0', "007", "700"},
-        {"abc", 3, U'*', "abc", "abc"},
-        {"ação", 6, U'.', "..ação", "ação.."},  // characters, not bytes
-        {"ação", 2, U' ', "ão", "aç"},
-        {"", 2, U'x', "xx", "xx"},
+        {"12345", 3, U'0', "345", "123"}, {"7", 3, U'0', "007", "700"},
+        {"abc", 3, U'*', "abc", "abc"},   {"ação", 6, U'.', "..ação", "ação.."},  // characters, not bytes
+        {"ação", 2, U' ', "ão", "aç"},    {"", 2, U'x', "xx", "xx"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TString::PadLeftChar(c.text, c.width, c.c), c.left) << c.text;
@@ -86,7 +83,9 @@ TEST(uString, CharInSetAndIndexOfString) {
 
 class uStringClock : public ::testing::Test {
 protected:
-    void SetUp() override { rtl::SetClock([] { return rtl::EncodeDate(2025, 6, 15); }); }
+    void SetUp() override {
+        rtl::SetClock([] { return rtl::EncodeDate(2025, 6, 15); });
+    }
     void TearDown() override { rtl::SetClock({}); }
 };
 

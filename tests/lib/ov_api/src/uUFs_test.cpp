@@ -1,4 +1,4 @@
-#include "uUFs.h"
+#include "ov_api/uUFs.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,7 @@
 using namespace core;
 
 TEST(TUFs, SiglasListTheStatesInTableOrder) {
-    EXPECT_EQ(TUFs::GetSiglas(),
-              "AC,AL,AP,AM,BA,CE,DF,ES,GO,MA,MT,MS,MG,PA,PB,PR,PE,PI,RJ,RN,RS,RO,RR,SC,SP,SE,TO");
+    EXPECT_EQ(TUFs::GetSiglas(), "AC,AL,AP,AM,BA,CE,DF,ES,GO,MA,MT,MS,MG,PA,PB,PR,PE,PI,RJ,RN,RS,RO,RR,SC,SP,SE,TO");
 }
 
 TEST(TUFs, TableHoldsTheTwentySevenStatesWithDistinctCodes) {
@@ -61,11 +60,10 @@ TEST(SiglaUFParaCodigo, StatesAndAuthoriserCodes) {
         const char* sigla;
         const char* codigo;
     } casos[] = {
-        {"AC", "12"}, {"AL", "27"}, {"AP", "16"}, {"AM", "13"}, {"BA", "29"}, {"CE", "23"}, {"DF", "53"},
-        {"ES", "32"}, {"GO", "52"}, {"MA", "21"}, {"MT", "51"}, {"MS", "50"}, {"MG", "31"}, {"PA", "15"},
-        {"PB", "25"}, {"PR", "41"}, {"PE", "26"}, {"PI", "22"}, {"RJ", "33"}, {"RN", "24"}, {"RS", "43"},
-        {"RO", "11"}, {"RR", "14"}, {"SC", "42"}, {"SP", "35"}, {"SE", "28"}, {"TO", "17"},
-        {"VC", "91"}, {"VN", "91"}, {"AN", "91"}, {"CN", "91"}, {"VR", "43"},
+        {"AC", "12"}, {"AL", "27"}, {"AP", "16"}, {"AM", "13"}, {"BA", "29"}, {"CE", "23"}, {"DF", "53"}, {"ES", "32"},
+        {"GO", "52"}, {"MA", "21"}, {"MT", "51"}, {"MS", "50"}, {"MG", "31"}, {"PA", "15"}, {"PB", "25"}, {"PR", "41"},
+        {"PE", "26"}, {"PI", "22"}, {"RJ", "33"}, {"RN", "24"}, {"RS", "43"}, {"RO", "11"}, {"RR", "14"}, {"SC", "42"},
+        {"SP", "35"}, {"SE", "28"}, {"TO", "17"}, {"VC", "91"}, {"VN", "91"}, {"AN", "91"}, {"CN", "91"}, {"VR", "43"},
         {"ce", ""},   {"EX", ""},   {"", ""},     {"CE ", ""},  {"XX", ""},
     };
     for (const auto& c : casos) EXPECT_EQ(SiglaUFParaCodigo(c.sigla), c.codigo) << c.sigla;

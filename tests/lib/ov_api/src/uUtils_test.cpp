@@ -1,14 +1,14 @@
-#include "uUtils.h"
+#include "ov_api/uUtils.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include "ov_api/uExceptions.h"
 #include "rtl/CodePage.h"
 #include "rtl/DateTime.h"
-#include "rtl/StringList.h"
 #include "rtl/StrUtils.h"
-#include "uExceptions.h"
+#include "rtl/StringList.h"
 
 namespace {
 
@@ -173,17 +173,18 @@ TEST(uUtils, JsonToVariant) {
 
 TEST(uUtils, ValidarCodigoFatura) {
     const std::pair<const char*, bool> cases[] = {
-        {"001-202405/A", true}, {"123-000000/I", true}, {"001-200001/B", true}, {"001-300012/D", true},
+        {"001-202405/A", true},  {"123-000000/I", true},  {"001-200001/B", true},  {"001-300012/D", true},
         {"001-202413/A", false}, {"001-199912/A", false}, {"001-202400/A", false}, {"001-202405/E", false},
-        {"001-202405/a", false}, {"001-20240/A", false}, {"0012024051A", false}, {"", false}, {"A01-202405/A", false},
+        {"001-202405/a", false}, {"001-20240/A", false},  {"0012024051A", false},  {"", false},
+        {"A01-202405/A", false},
     };
     for (const auto& [text, ok] : cases) EXPECT_EQ(ValidarCodigoFatura(text), ok) << text;
 }
 
 TEST(uUtils, ValidarNCM) {
     const std::pair<const char*, bool> cases[] = {
-        {"12345678", true}, {"12345678-9", true}, {"12", true},
-        {"1234.56.78", false}, {"1234567", false}, {"12345678-", false}, {"", false}, {"ab", false},
+        {"12345678", true}, {"12345678-9", true}, {"12", true}, {"1234.56.78", false},
+        {"1234567", false}, {"12345678-", false}, {"", false},  {"ab", false},
     };
     for (const auto& [text, ok] : cases) EXPECT_EQ(ValidarNCM(text), ok) << text;
 }

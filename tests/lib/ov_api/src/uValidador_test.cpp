@@ -1,4 +1,4 @@
-#include "uValidador.h"
+#include "ov_api/uValidador.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,15 @@ TEST(TValidador, ValidarMascara) {
         const char* mascara;
         bool ok;
     } casos[] = {
-        {"12345678", "99999999", true},   {"12345-678", "99999-999", true}, {"12345678", "99999-999", false},
-        {"1234567", "99999999", false},   {"1234567a", "99999999", false},  {"12345.678", "99999-999", false},
-        {"", "", true},                   {"ab-1", "ab-9", true},           {"Ab-1", "ab-9", false},
+        {"12345678", "99999999", true},
+        {"12345-678", "99999-999", true},
+        {"12345678", "99999-999", false},
+        {"1234567", "99999999", false},
+        {"1234567a", "99999999", false},
+        {"12345.678", "99999-999", false},
+        {"", "", true},
+        {"ab-1", "ab-9", true},
+        {"Ab-1", "ab-9", false},
         {"é", "9", false},
     };
     for (const auto& c : casos) EXPECT_EQ(TValidador::ValidarMascara(c.valor, c.mascara), c.ok) << c.valor;
@@ -22,7 +28,7 @@ TEST(TValidador, ValidarUFAcceptsOnlyAWholeStateCode) {
     EXPECT_TRUE(TValidador::ValidarUF("SP"));
     EXPECT_TRUE(TValidador::ValidarUF("AC"));
     EXPECT_TRUE(TValidador::ValidarUF("TO"));
-    EXPECT_FALSE(TValidador::ValidarUF("C"));       // a fragment of the code list is not a state
+    EXPECT_FALSE(TValidador::ValidarUF("C"));  // a fragment of the code list is not a state
     EXPECT_FALSE(TValidador::ValidarUF("C,AL"));
     EXPECT_FALSE(TValidador::ValidarUF(","));
     EXPECT_FALSE(TValidador::ValidarUF("XX"));
@@ -38,17 +44,15 @@ TEST(TValidador, ValidarCepUF) {
         const char* uf;
         bool ok;
     } casos[] = {
-        {"01310100", "SP", true},  {"01310100", "RJ", false}, {"01310100", "", true},
-        {"00999999", "", false},   {"00999999", "SP", false},  // below the first range
-        {"01310-100", "SP", false},                            // the mask has no hyphen
-        {"0131010", "SP", false},  {"013101000", "SP", false}, {"", "", false},
-        {"01000000", "SP", true},  {"19999999", "SP", true},   {"20000000", "RJ", true},
-        {"60110000", "CE", true},  {"68900000", "AP", true},   {"68899999", "PA", true},
-        {"69300000", "RR", true},  {"69400000", "AM", true},   {"69900000", "AC", true},
-        {"72800000", "GO", true},  {"73000000", "DF", true},   {"73700000", "GO", true},
-        {"76800000", "RO", true},  {"78900000", "MT", false},  {"78900000", "", false},  // gap between MT and MS
-        {"99999999", "RS", true},  {"60110000", "ce", false},  {"60110000", "XX", false},
-        {"60110000", "C", false},
+        {"01310100", "SP", true},   {"01310100", "RJ", false},  {"01310100", "", true},    {"00999999", "", false},
+        {"00999999", "SP", false},   // below the first range
+        {"01310-100", "SP", false},  // the mask has no hyphen
+        {"0131010", "SP", false},   {"013101000", "SP", false}, {"", "", false},           {"01000000", "SP", true},
+        {"19999999", "SP", true},   {"20000000", "RJ", true},   {"60110000", "CE", true},  {"68900000", "AP", true},
+        {"68899999", "PA", true},   {"69300000", "RR", true},   {"69400000", "AM", true},  {"69900000", "AC", true},
+        {"72800000", "GO", true},   {"73000000", "DF", true},   {"73700000", "GO", true},  {"76800000", "RO", true},
+        {"78900000", "MT", false},  {"78900000", "", false},  // gap between MT and MS
+        {"99999999", "RS", true},   {"60110000", "ce", false},  {"60110000", "XX", false}, {"60110000", "C", false},
     };
     for (const auto& c : casos) EXPECT_EQ(ValidarCepUF(c.cep, c.uf), c.ok) << c.cep << " " << c.uf;
 }
@@ -64,14 +68,14 @@ TEST(TValidador, ValidarInscricaoEstadual) {
         {"ISENTO", "", true},
         {"", "SP", true},
         {"   ", "SP", true},
-        {"abc", "SP", false},                // no digits
-        {"110.042.490.114", "SP", true},     // punctuation is dropped
+        {"abc", "SP", false},             // no digits
+        {"110.042.490.114", "SP", true},  // punctuation is dropped
         {"110.042.490.115", "SP", false},
-        {"P-01100424.3/002", "SP", true},    // rural producer
+        {"P-01100424.3/002", "SP", true},  // rural producer
         {"p-01100424.3/002", "SP", true},
         {"P-01100424.4/002", "SP", false},
         {"06.000001-5", "CE", true},
-        {"6000001-5", "CE", false},          // eight digits for CE
+        {"6000001-5", "CE", false},  // eight digits for CE
         {"06.000001-5", "PB", true},
         {"06.000001-5", "XX", false},
         {"062.307.904/0081", "MG", true},

@@ -359,8 +359,7 @@ TEST_F(ClientDataSetTest, NestedDetailRowsAreWrittenAfterTheirMaster) {
     };
     Variant novoId;
     std::vector<std::string> order;
-    provider.BeforeUpdateRecord = [&](TDataSetProvider&, TDataSet& src, TDataSet& delta, db::TUpdateKind kind,
-                                      bool&) {
+    provider.BeforeUpdateRecord = [&](TDataSetProvider&, TDataSet& src, TDataSet& delta, db::TUpdateKind kind, bool&) {
         order.push_back(src.Name() + ":" + std::to_string(kind));
         if (&src == &master && kind == db::ukInsert) {
             novoId = Variant(static_cast<int>(db::GenId(*db_, *tx_, "T_PED_GEN") + 100));
@@ -586,8 +585,8 @@ TEST_F(NestedTwoLevelsTest, DeletingWritesTheDeepestRowsFirst) {
     cdsDoc_->Delete();
     EXPECT_EQ(cdsDoc_->ChangeCount(), 1) << "the deleted document takes its rows with it";
     ASSERT_EQ(cdsDoc_->ApplyUpdates(0), 0);
-    EXPECT_EQ(writes_, (std::vector<std::string>{"qrySub:2:20", "qrySub:2:21", "qryLin:2:10", "qryLin:2:11",
-                                                 "qryDoc:2:1"}));
+    EXPECT_EQ(writes_,
+              (std::vector<std::string>{"qrySub:2:20", "qrySub:2:21", "qryLin:2:10", "qryLin:2:11", "qryDoc:2:1"}));
     EXPECT_EQ(Rows("select count(*) from T_DOC_SUB"), "0");
     EXPECT_EQ(Rows("select count(*) from T_DOC_LIN"), "0");
     EXPECT_EQ(Rows("select count(*) from T_DOC"), "0");

@@ -308,12 +308,12 @@ TEST(DataSetFields, SetAndGetTextHooksReplaceTheConversions) {
     auto ds = People(1);
     TField& nome = ds->FieldByName("NOME");
     nome.OnSetText = [](TField& f, const std::string& text) {
-        if (text.empty()) f.Clear();
-        else f.SetAsString("<" + text + ">");
+        if (text.empty())
+            f.Clear();
+        else
+            f.SetAsString("<" + text + ">");
     };
-    nome.OnGetText = [](TField& f, std::string& text, bool display) {
-        text = (display ? "D:" : "E:") + f.AsString();
-    };
+    nome.OnGetText = [](TField& f, std::string& text, bool display) { text = (display ? "D:" : "E:") + f.AsString(); };
     ds->Edit();
     nome.SetText("x");
     EXPECT_EQ(nome.AsString(), "<x>");

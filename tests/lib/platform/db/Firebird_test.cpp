@@ -90,10 +90,12 @@ TEST_F(FirebirdTest, ColonsInsideLiteralsAndCommentsAreNotParameters) {
     };
     const Case cases[] = {
         {"select ':x' from rdb$database where 1 = :one", {"one"}, "select ':x' from rdb$database where 1 = ?"},
-        {"select 1 from rdb$database -- :comment\nwhere 1 = :a", {"a"},
+        {"select 1 from rdb$database -- :comment\nwhere 1 = :a",
+         {"a"},
          "select 1 from rdb$database -- :comment\nwhere 1 = ?"},
         {"select 1 /* :b */ from rdb$database where :c = 1", {"c"}, "select 1 /* :b */ from rdb$database where ? = 1"},
-        {"select 'it''s :d' from rdb$database where 2 = :e_2", {"e_2"},
+        {"select 'it''s :d' from rdb$database where 2 = :e_2",
+         {"e_2"},
          "select 'it''s :d' from rdb$database where 2 = ?"},
         {"select \"A:B\" from t where x = :p", {"p"}, "select \"A:B\" from t where x = ?"},
     };
@@ -139,7 +141,8 @@ TEST_F(FirebirdTest, ServerErrorsCarryMessageAndCodes) {
 TEST_F(FirebirdTest, NullParametersAndValues) {
     auto d = Connect();
     Transaction tx(*d);
-    Statement ins(*d, tx, "insert into T_DATA (ID, NOME, VAL, TS, FLAG, MEMO) values (:id, :nome, :val, :ts, :flag, :memo)");
+    Statement ins(*d, tx,
+                  "insert into T_DATA (ID, NOME, VAL, TS, FLAG, MEMO) values (:id, :nome, :val, :ts, :flag, :memo)");
     ins.SetParam("id", 200);
     ins.SetParam("nome", Variant::Null());
     ins.SetParam("val", Variant());  // unassigned is sent as Null too
@@ -364,8 +367,9 @@ TEST_F(FirebirdTest, Latin1TextRoundTripsAsUtf8) {
     Statement ins(*d, tx, "insert into T_DATA (ID, NOME, COD) values (400, :s, :s)");
     ins.SetParam("s", text);
     ins.Execute();
-    Statement q(*d, tx,
-                "select NOME, COD, octet_length(NOME), char_length(NOME), upper(NOME), 'é' from T_DATA where NOME = :s");
+    Statement q(
+        *d, tx,
+        "select NOME, COD, octet_length(NOME), char_length(NOME), upper(NOME), 'é' from T_DATA where NOME = :s");
     q.SetParam("s", text);
     q.Open();
     ASSERT_TRUE(q.Fetch());
@@ -428,15 +432,15 @@ TEST_F(FirebirdTest, BlobsTextAndBinary) {
 TEST_F(FirebirdTest, ScaledNumbers) {
     auto d = Connect();
     Transaction tx(*d);
-    Statement ins(*d, tx,
-                  "insert into T_DATA (ID, VAL, VAL4, VAL6, DEC3, SMALLN) values (:id, :val, :val4, :val6, :dec3, :sn)");
+    Statement ins(
+        *d, tx, "insert into T_DATA (ID, VAL, VAL4, VAL6, DEC3, SMALLN) values (:id, :val, :val4, :val6, :dec3, :sn)");
     struct Case {
         int id;
         Variant val, val4, val6, dec3, sn;
     };
     const Case cases[] = {
         {600, rtl::Currency::FromRaw(12345600), rtl::Currency::FromRaw(-12345678), 1.234567, 2.5, 12.3},
-        {601, 5, 7, -3, 4, -1},                                        // integers are scaled up
+        {601, 5, 7, -3, 4, -1},                                                  // integers are scaled up
         {602, rtl::Currency::FromRaw(33550), 0.00005, 0.0000016, 1.0006, 0.06},  // rounded to the scale
         {603, std::string("10,5"), std::int64_t(922337203685), 0.0, -2.125, 999.9},
     };
@@ -449,8 +453,9 @@ TEST_F(FirebirdTest, ScaledNumbers) {
         ins.SetParam("sn", c.sn);
         ins.Execute();
     }
-    Statement q(*d, tx, "select VAL, VAL4, VAL6, DEC3, SMALLN, cast(VAL * 100 as bigint) from T_DATA "
-                        "where ID between 600 and 603 order by ID");
+    Statement q(*d, tx,
+                "select VAL, VAL4, VAL6, DEC3, SMALLN, cast(VAL * 100 as bigint) from T_DATA "
+                "where ID between 600 and 603 order by ID");
     q.Open();
     EXPECT_EQ(q.Column(0).type, db::FieldType::Numeric);
     EXPECT_EQ(q.Column(0).scale, -2);
@@ -488,7 +493,8 @@ TEST_F(FirebirdTest, DatesTimesBooleansAndBigints) {
     const rtl::TDateTime old = -1.25;  // 29/12/1899 06:00
     auto d = Connect();
     Transaction tx(*d);
-    Statement ins(*d, tx, "insert into T_DATA (ID, DT, TM, TS, FLAG, BIG, QTD) values (:id, :dt, :tm, :ts, :f, :big, :q)");
+    Statement ins(*d, tx,
+                  "insert into T_DATA (ID, DT, TM, TS, FLAG, BIG, QTD) values (:id, :dt, :tm, :ts, :f, :big, :q)");
     ins.SetParam("id", 700);
     ins.SetParam("dt", Variant::FromDate(ts));
     ins.SetParam("tm", Variant::FromDate(ts));
@@ -763,8 +769,7 @@ TEST_F(FirebirdTest, ExecuteImmediateAndParamCheckOff) {
 TEST_F(FirebirdTest, CountingStatementsKeepValuesAndCount) {
     auto d = Connect();
     Transaction tx(*d);
-    const std::string cols =
-        "ID, NOME, COD, VAL, VAL4, VAL6, DEC3, SMALLN, QTD, BIG, FLAG, DT, TM, TS, MEMO, BIN, RAW";
+    const std::string cols = "ID, NOME, COD, VAL, VAL4, VAL6, DEC3, SMALLN, QTD, BIG, FLAG, DT, TM, TS, MEMO, BIN, RAW";
     const std::string ins = "insert into T_DATA (" + cols +
                             ") values (:ID, :NOME, :COD, :VAL, :VAL4, :VAL6, :DEC3, :SMALLN, :QTD, :BIG, :FLAG, "
                             ":DT, :TM, :TS, :MEMO, :BIN, :RAW)";

@@ -51,10 +51,9 @@ protected:
         db_->ExecuteImmediate(*tx_, "delete from T_QRY_ITEM");
         db_->ExecuteImmediate(*tx_, "delete from T_QRY");
         for (int i = 1; i <= 3; ++i)
-            Exec("insert into T_QRY (ID, NOME, COD, VAL, QTD, DT, TS, FLAG, OBS, GRUPO) values (" +
-                 std::to_string(i) + ", 'Nome " + std::to_string(i) + "', 'C" + std::to_string(i) +
-                 "', 10.25, 1.5, date '2024-01-0" + std::to_string(i) +
-                 "', timestamp '2024-01-01 10:30:00', true, 'observação', 1)");
+            Exec("insert into T_QRY (ID, NOME, COD, VAL, QTD, DT, TS, FLAG, OBS, GRUPO) values (" + std::to_string(i) +
+                 ", 'Nome " + std::to_string(i) + "', 'C" + std::to_string(i) + "', 10.25, 1.5, date '2024-01-0" +
+                 std::to_string(i) + "', timestamp '2024-01-01 10:30:00', true, 'observação', 1)");
         tx_->CommitRetaining();
     }
     void TearDown() override {

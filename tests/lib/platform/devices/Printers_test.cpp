@@ -22,7 +22,7 @@ struct SistemaFalso : IPrinterSystem {
     };
     struct Job : IRawPrintJob {
         Trabalho* t;
-        explicit Job(Trabalho* t) : t(t) {}
+        explicit Job(Trabalho* trabalho) : t(trabalho) {}
         void Write(std::string_view b) override {
             t->bytes.append(b);
             ++t->escritas;

@@ -66,7 +66,7 @@ TEST(Http, GetSendsTheConfiguredHeadersAndReadsTheAnswer) {
     EXPECT_EQ(reqs[0].Header("User-Agent"), "Mozilla/3.0 (compatible; Indy Library)");
     EXPECT_EQ(reqs[0].Header("Accept"), "application/json");
     EXPECT_EQ(reqs[0].Header("x-api-key"), "chave");
-    EXPECT_EQ(reqs[0].Header("X-Origem"), "requisicao");   // the request's own header wins
+    EXPECT_EQ(reqs[0].Header("X-Origem"), "requisicao");  // the request's own header wins
     EXPECT_FALSE(reqs[0].HasHeader("Expect"));
     EXPECT_TRUE(reqs[0].Body.empty());
 }
@@ -75,7 +75,7 @@ TEST(Http, MethodsWithJsonBodies) {
     struct Case {
         std::string method;
         std::string body;
-        std::string sentLength;   // "" when no Content-Length is expected
+        std::string sentLength;  // "" when no Content-Length is expected
     } cases[] = {
         {"POST", "{\"codigo\":\"001\",\"descricao\":\"Caneta azul ç\"}", "45"},
         {"PUT", "{\"id\":7}", "8"},
@@ -85,7 +85,8 @@ TEST(Http, MethodsWithJsonBodies) {
         {"DELETE", "{\"motivo\":\"x\"}", "14"},
     };
     for (const auto& c : cases) {
-        FakeHttpServer server([](const FakeHttpRequest& q) { return Json("{\"eco\":\"" + q.Method + "\"}", 201, "Created"); });
+        FakeHttpServer server(
+            [](const FakeHttpRequest& q) { return Json("{\"eco\":\"" + q.Method + "\"}", 201, "Created"); });
         THttpOptions o = Quick();
         o.ContentType = "application/json";
         THttpClient client(o);
@@ -161,7 +162,7 @@ TEST(Http, RedirectsAreFollowedWhenAsked) {
     EXPECT_EQ(r.StatusCode, 200);
     EXPECT_EQ(r.Body, "{\"onde\":\"novo\"}");
     EXPECT_EQ(r.EffectiveUrl, server.BaseUrl() + "/novo");
-    EXPECT_EQ(r.Header("Location"), "");   // headers of the final answer only
+    EXPECT_EQ(r.Header("Location"), "");  // headers of the final answer only
 
     THttpOptions o = Quick();
     o.FollowRedirects = false;
@@ -206,7 +207,7 @@ TEST(Http, RefusedConnectionRaisesSocketError) {
     {
         FakeHttpServer server([](const FakeHttpRequest&) { return Json("{}"); });
         port = server.Port();
-    }   // nobody listens there any more
+    }  // nobody listens there any more
     THttpClient client(Quick());
     EXPECT_THROW(client.Get("http://127.0.0.1:" + std::to_string(port) + "/"), ESocketError);
 }
@@ -214,7 +215,7 @@ TEST(Http, RefusedConnectionRaisesSocketError) {
 TEST(Http, SilentPeerRaisesReadTimeout) {
     FakeHttpServer server([](const FakeHttpRequest&) {
         FakeHttpReply r = Json("{}");
-        r.DelayMs = 60000;   // cut short when the server stops
+        r.DelayMs = 60000;  // cut short when the server stops
         return r;
     });
     THttpOptions o = Quick();
@@ -273,13 +274,13 @@ TEST(Http, TlsPeersAreVerified) {
 
     THttpClient systemAuthorities(Quick());
     EXPECT_THROW(systemAuthorities.Get(server.BaseUrl() + "/"), ETlsError);
-    EXPECT_EQ(server.Requests().size(), 2u);   // the refused handshakes never sent a request
+    EXPECT_EQ(server.Requests().size(), 2u);  // the refused handshakes never sent a request
 }
 
 TEST(Http, TheWholeRequestTimeOutHoldsWithoutASilenceLimit) {
     FakeHttpServer server([](const FakeHttpRequest&) {
         FakeHttpReply r = Json("{}");
-        r.DelayMs = 60000;   // cut short when the server stops
+        r.DelayMs = 60000;  // cut short when the server stops
         return r;
     });
     THttpOptions o = Quick();

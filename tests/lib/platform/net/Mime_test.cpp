@@ -33,7 +33,8 @@ std::string DecodeQuotedPrintable(const std::string& s) {
 std::vector<std::string> Lines(const std::string& s) {
     std::vector<std::string> lines;
     size_t start = 0;
-    for (size_t p; (p = s.find("\r\n", start)) != std::string::npos; start = p + 2) lines.push_back(s.substr(start, p - start));
+    for (size_t p; (p = s.find("\r\n", start)) != std::string::npos; start = p + 2)
+        lines.push_back(s.substr(start, p - start));
     lines.push_back(s.substr(start));
     return lines;
 }
@@ -48,7 +49,8 @@ TEST(Mime, BuildsTheWholeMessageByteForByte) {
     m.Boundary = "=_Part_0001";
     m.HtmlBody = "<p>Olá, segue o orçamento.</p>\n<p>Obrigado</p>";
     m.Attachments.push_back({"orcamento.pdf", "application/pdf", "%PDF-1.4", {{"Content-ID", "<AnexoNro0>"}}});
-    m.Attachments.push_back({"dados.bin", "application/octet-stream", std::string("\x00\x01\x02", 3), {{"Content-ID", "<AnexoNro1>"}}});
+    m.Attachments.push_back(
+        {"dados.bin", "application/octet-stream", std::string("\x00\x01\x02", 3), {{"Content-ID", "<AnexoNro1>"}}});
 
     const std::string expected =
         "From: Loja Exemplo <vendas@loja.test>\r\n"
@@ -93,7 +95,7 @@ TEST(Mime, HeaderLineBreaksCannotInjectHeaders) {
     const std::string text = BuildMime(m);
     EXPECT_NE(text.find("Subject: Oi  Bcc: intruso@x.test\r\n"), std::string::npos);
     for (const auto& line : Lines(text)) EXPECT_NE(line.rfind("Bcc:", 0), 0u) << line;
-    EXPECT_EQ(text.find("Message-ID"), std::string::npos);   // omitted when not given
+    EXPECT_EQ(text.find("Message-ID"), std::string::npos);  // omitted when not given
 }
 
 TEST(Mime, LongRecipientListsAreFolded) {

@@ -48,7 +48,7 @@ TEST(Smtp, SendsInClearWhenNoTlsIsAsked) {
     EXPECT_FALSE(s.TlsAtMail);
     EXPECT_EQ(s.MailFrom, "loja@loja.test");
     EXPECT_EQ(s.Recipients, (std::vector<std::string>{"cliente@exemplo.test", "copia@exemplo.test"}));
-    EXPECT_EQ(s.Data, kMessage);   // lines starting with "." arrive unchanged
+    EXPECT_EQ(s.Data, kMessage);  // lines starting with "." arrive unchanged
     EXPECT_EQ(s.Verbs.front(), "EHLO");
     EXPECT_EQ(std::count(s.Verbs.begin(), s.Verbs.end(), "AUTH"), 0);
 }
@@ -97,7 +97,7 @@ TEST(Smtp, RefusedLoginRaisesWithTheServersAnswer) {
     } catch (const ESmtpError& e) {
         EXPECT_EQ(e.ReplyCode(), 535);
         EXPECT_NE(std::string(e.what()).find("535 5.7.8"), std::string::npos);
-        EXPECT_EQ(std::string(e.what()).find("errada"), std::string::npos);   // never the password
+        EXPECT_EQ(std::string(e.what()).find("errada"), std::string::npos);  // never the password
     }
     EXPECT_EQ(server.Sessions().at(0).MailFrom, "");
 }
@@ -185,7 +185,8 @@ TEST(Smtp, TlsAskedButNotAvailableFailsBeforeAnyLogin) {
         so.Password = "segredo";
         FakeSmtpServer server(so);
         TSmtpOptions o = To(server, c.clientTls);
-        o.CaFile = c.trustTestAuthority ? testsupport::TestAuthority().CaFile : testsupport::TestAuthority().OtherCaFile;
+        o.CaFile =
+            c.trustTestAuthority ? testsupport::TestAuthority().CaFile : testsupport::TestAuthority().OtherCaFile;
         o.Authenticate = true;
         o.UserName = "u";
         o.Password = "segredo";

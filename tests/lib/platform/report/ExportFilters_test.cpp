@@ -29,8 +29,8 @@ TPageModel TwoPages() {
     m.Title = "Vendas <maio>";
     TReportPage p1;
     // Out of order on purpose: rows are read top to bottom, left to right.
-    p1.Items = {Text(140, 31, "10,50", TAlignment::Right), Text(0, 30, "Código"), Text(70, 10, "Nome", TAlignment::Left, true),
-                Text(0, 10, "Cód"), Text(70, 30, "Parafuso \"M6\"")};
+    p1.Items = {Text(140, 31, "10,50", TAlignment::Right), Text(0, 30, "Código"),
+                Text(70, 10, "Nome", TAlignment::Left, true), Text(0, 10, "Cód"), Text(70, 30, "Parafuso \"M6\"")};
     TDrawItem line;
     line.Kind = TDrawKind::Line;
     line.W = 100;

@@ -45,7 +45,7 @@ class CupsPrintTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ui::test::EnsureApplication();
-        devices::SetPrinterSystem(nullptr);   // the machine's CUPS destinations
+        devices::SetPrinterSystem(nullptr);  // the machine's CUPS destinations
     }
 };
 
@@ -56,7 +56,7 @@ TEST_F(CupsPrintTest, PagesReachTheQueueAsOneDocumentWithProgress) {
     auto rep = TwoPages();
     std::string nome = fila.Name();
     for (auto& c : nome) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    rep->PrinterName = nome;   // compared ignoring case
+    rep->PrinterName = nome;  // compared ignoring case
     std::vector<int> progresso;
     int execucoes = 0;
     rep->BeforePrint = [&](TQuickRep&, bool&) { ++execucoes; };

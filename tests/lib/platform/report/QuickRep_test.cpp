@@ -205,7 +205,7 @@ TEST(QuickRepLayout, MissingFieldPrintsEmptyAndUnitsSetMargins) {
 
 TEST(QuickRepLayout, GroupsPrintHeadersAndFootersOnKeyChangesAndReprintOnNewPages) {
     ui::test::EnsureApplication();
-    Listing l(90, 30);   // three groups of 30 rows
+    Listing l(90, 30);  // three groups of 30 rows
     auto& g = l.rep.AddGroup("qrGrupo");
     g.Expression = "GRUPO";
     g.Height = 20;
@@ -265,7 +265,7 @@ TEST(QuickRepLayout, SubDetailReopenedPerMasterRowWithHeaderAndFooterEvenWhenEmp
         const int id = l.ds->FieldByName("ID").AsInteger();
         opened.push_back(id);
         det->EmptyDataSet();
-        for (int i = 0; i < id - 1; ++i) {   // master 1 has no rows, 2 has one, 3 has two
+        for (int i = 0; i < id - 1; ++i) {  // master 1 has no rows, 2 has one, 3 has two
             det->Append();
             det->FieldByName("NOME").SetAsString("Sub " + std::to_string(id) + "." + std::to_string(i + 1));
             det->Post();
@@ -302,7 +302,7 @@ TEST(QuickRepLayout, StringsBandChildBandsAndAlignToBottom) {
     auto m = rep.Prepare();
     ASSERT_EQ(m->PageCount(), 1);
     EXPECT_EQ(m->Texts(1), (std::vector<std::string>{"filho", "linha um", "linha dois", "linha três", "fim"}));
-    EXPECT_NEAR(m->ItemsOf(1, "qrChild", "lblChild")[0]->Y, 10, 0.01);   // right after its parent
+    EXPECT_NEAR(m->ItemsOf(1, "qrChild", "lblChild")[0]->Y, 10, 0.01);  // right after its parent
     EXPECT_NEAR(m->ItemsOf(1, "qrStrings", "qrExpr")[1]->Y, 22 + 16, 0.01);
     EXPECT_NEAR(m->ItemsOf(1, "qrbSummary", "lblRodape")[0]->Y, m->Paper.HeightPx() - 30, 0.01);
     // A parent that does not print takes its child with it.
@@ -377,7 +377,7 @@ TEST(QuickRepLayout, ShapesImagesFramesColoursAndSystemData) {
     std::vector<const TDrawItem*> fill;
     for (auto* it : m->ItemsOf(1, "qrbDetail"))
         if (it->Control.empty()) fill.push_back(it);
-    ASSERT_EQ(fill.size(), 3u);   // fill and two frame lines
+    ASSERT_EQ(fill.size(), 3u);  // fill and two frame lines
     EXPECT_EQ(fill[0]->Kind, TDrawKind::Rect);
     EXPECT_EQ(fill[0]->BrushColor, RGB(226, 226, 226));
     EXPECT_EQ(fill[1]->Kind, TDrawKind::Line);
@@ -409,7 +409,9 @@ TEST(QuickRepLayout, TitleOptionsStartPageHookAndHeightChangedAtRunTime) {
     l.rep.FirstPageHeader = false;
     l.rep.LastPageFooter = false;
     // Rows with an even id double their detail band's height.
-    l.detail.BeforePrint = [&](TQRCustomBand& b, bool&) { b.Height = l.ds->FieldByName("ID").AsInteger() % 2 ? 20 : 40; };
+    l.detail.BeforePrint = [&](TQRCustomBand& b, bool&) {
+        b.Height = l.ds->FieldByName("ID").AsInteger() % 2 ? 20 : 40;
+    };
     auto m = l.rep.Prepare();
     const int n = m->PageCount();
     ASSERT_GE(n, 3);
@@ -420,7 +422,7 @@ TEST(QuickRepLayout, TitleOptionsStartPageHookAndHeightChangedAtRunTime) {
     EXPECT_EQ(m->ItemsOf(2, "QRBand1").size(), 1u);
     EXPECT_EQ(m->ItemsOf(1, "qrbTitle").size(), 1u);
     EXPECT_TRUE(m->ItemsOf(2, "qrbTitle").empty());
-    EXPECT_NEAR(m->ItemsOf(1, "qrbTitle")[0]->Y, 5 * kPxPerMM, 0.01);   // no page header above it
+    EXPECT_NEAR(m->ItemsOf(1, "qrbTitle")[0]->Y, 5 * kPxPerMM, 0.01);  // no page header above it
     EXPECT_EQ(m->ItemsOf(n - 1, "QRBand4").size(), 1u);
     EXPECT_TRUE(m->ItemsOf(n, "QRBand4").empty());
     // The rows' positions follow the heights set by the hook.
@@ -463,11 +465,9 @@ TEST(QuickRepLayout, MasksByFieldTypeAndPicturesFromBlobs) {
         const char* mask;
         const char* expect;
     } cases[] = {
-        {"dbData", "DT", "dd/mm/yy", "14/12/26"},
-        {"dbDataSemMascara", "DT", "", "14/12/2026"},
-        {"dbQtde", "QTDE", "#,##0.00", "1.234,00"},
-        {"dbNome", "NOME", "", "Ana"},
-        {"dbNomeMascara", "NOME", "0000", "Ana"},   // a text ignores number masks
+        {"dbData", "DT", "dd/mm/yy", "14/12/26"},   {"dbDataSemMascara", "DT", "", "14/12/2026"},
+        {"dbQtde", "QTDE", "#,##0.00", "1.234,00"}, {"dbNome", "NOME", "", "Ana"},
+        {"dbNomeMascara", "NOME", "0000", "Ana"},  // a text ignores number masks
     };
     for (const auto& c : cases) {
         auto& t = d.Add<TQRDBText>(c.control);

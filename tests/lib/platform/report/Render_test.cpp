@@ -62,7 +62,7 @@ std::unique_ptr<TQuickRep> Pages(int pages, bool landscape) {
     rep->Page.Orientation = landscape ? TQROrientation::Landscape : TQROrientation::Portrait;
     rep->ReportTitle = "Relatório de teste";
     auto& sb = rep->AddStringsBand("qrLinhas");
-    sb.Height = 2000;   // one line per page
+    sb.Height = 2000;  // one line per page
     for (int i = 1; i <= pages; ++i) sb.Items.push_back("Página número " + std::to_string(i) + " de Ação");
     auto& e = sb.Add<TQRExpr>("qrExpr");
     e.Font.Name = "Arial";

@@ -135,7 +135,7 @@ TEST_F(PreviewTest, ZoomByButtonsKeysAndWheel) {
     w->QRPreview->SetZoom(100);
     Wheel(w->QRPreview->viewport(), 120, Qt::ControlModifier);
     EXPECT_EQ(w->QRPreview->Zoom(), 130);
-    Wheel(w->QRPreview->viewport(), -10, Qt::ControlModifier);   // -2.5 truncates to -2
+    Wheel(w->QRPreview->viewport(), -10, Qt::ControlModifier);  // -2.5 truncates to -2
     EXPECT_EQ(w->QRPreview->Zoom(), 128);
     // Without Ctrl the wheel scrolls: one notch down scrolls 120 down.
     w->QRPreview->verticalScrollBar()->setValue(300);
@@ -156,8 +156,8 @@ TEST_F(PreviewTest, ZoomByButtonsKeysAndWheel) {
     EXPECT_TRUE(w->tbZoom100->isChecked());
     EXPECT_FALSE(w->tbZoomToWidth->isChecked());
     w->tbZoomToWidth->click();
-    EXPECT_NEAR(w->QRPreview->Zoom() * printer_.Pages()->Paper.WidthPx() / 100.0,
-                w->QRPreview->viewport()->width(), 10);
+    EXPECT_NEAR(w->QRPreview->Zoom() * printer_.Pages()->Paper.WidthPx() / 100.0, w->QRPreview->viewport()->width(),
+                10);
 }
 
 TEST_F(PreviewTest, EscCloses) {
@@ -195,7 +195,8 @@ TEST_F(PreviewTest, SaveThenLoadSetsTheCaptionByPageCount) {
         });
         w2->tbLoadFromFile->click();
         EXPECT_EQ(w2->QRPreview->PageNumber(), 1);
-        EXPECT_EQ(w2->windowTitle().toStdString(), "Pedido 12 - " + std::to_string(pages) + (pages == 1 ? " page" : " pages"));
+        EXPECT_EQ(w2->windowTitle().toStdString(),
+                  "Pedido 12 - " + std::to_string(pages) + (pages == 1 ? " page" : " pages"));
         EXPECT_EQ(w2->Panel[1]->text(), QString("1/%1").arg(pages));
         EXPECT_TRUE(w2->tbZoomToWidth->isChecked());
     }
@@ -226,9 +227,10 @@ TEST_F(PreviewTest, SecondFilterExportsCsvAndErrorsAreWrapped) {
                           fd.selectFile(QString::fromStdString((dir_ / "nao" / "existe.RRP").string()));
                           d.done(ui::mrOk);
                       })
-        .ExpectExceptionBox("Ocorreu um erro inesperado tentando executar operação. Erro: Não foi possível gravar o "
-                            "arquivo " +
-                            (dir_ / "nao" / "existe.RRP").string());
+        .ExpectExceptionBox(
+            "Ocorreu um erro inesperado tentando executar operação. Erro: Não foi possível gravar o "
+            "arquivo " +
+            (dir_ / "nao" / "existe.RRP").string());
     w->tbSaveToFile->click();
     EXPECT_TRUE(w->isVisible());
 }
@@ -286,9 +288,9 @@ TEST_F(PreviewTest, ToolButtonsShowThePicturesOfTheSharedList) {
     } liberar;
     auto w = Open();
     const ui::TImageList& lista = ui::ImageLists()->imgIconesPreview;
-    const QToolButton* botoes[] = {w->tbZoomToWidth, w->tbZoom100,      w->tbZoomToFit, w->tbZoomIn,
-                                   w->tbZoomOut,     w->tbFirstPage,    w->tbPreviousPage, w->tbNextPage,
-                                   w->tbLastPage,    w->tbPrinterSetup, w->tbPrint,     w->tbSaveToFile,
+    const QToolButton* botoes[] = {w->tbZoomToWidth,  w->tbZoom100,      w->tbZoomToFit,    w->tbZoomIn,
+                                   w->tbZoomOut,      w->tbFirstPage,    w->tbPreviousPage, w->tbNextPage,
+                                   w->tbLastPage,     w->tbPrinterSetup, w->tbPrint,        w->tbSaveToFile,
                                    w->tbLoadFromFile, w->tbClose};
     ASSERT_EQ(std::size(botoes), static_cast<std::size_t>(ui::TImageLists::ipQuantidade));
     for (std::size_t i = 0; i < std::size(botoes); ++i) {
@@ -308,6 +310,6 @@ TEST_F(PreviewTest, ToolButtonsShowThePicturesOfTheSharedList) {
         EXPECT_TRUE(doTema);
     }
     EXPECT_EQ(w->tbClose->text(), "Fechar");
-    if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty())
-        w->grab().save(pasta + "/TfrmQRPreview.png");
+    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+        w->grab().save(capturas + "/TfrmQRPreview.png");
 }

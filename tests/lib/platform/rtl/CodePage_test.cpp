@@ -28,12 +28,14 @@ TEST(CodePage, CharactersOutsideTheTargetBecomeTheReplacement) {
 }
 
 TEST(CodePage, Cp1252HighBlock) {
-    struct Case { unsigned char byte; const char* utf8; };
+    struct Case {
+        unsigned char byte;
+        const char* utf8;
+    };
     const Case cases[] = {
-        {0x80, "€"}, {0x82, "‚"}, {0x83, "ƒ"}, {0x84, "„"}, {0x85, "…"}, {0x86, "†"},
-        {0x87, "‡"}, {0x88, "ˆ"}, {0x89, "‰"}, {0x8A, "Š"}, {0x8B, "‹"}, {0x8C, "Œ"},
-        {0x8E, "Ž"}, {0x91, "‘"}, {0x92, "’"}, {0x93, "“"}, {0x94, "”"}, {0x95, "•"},
-        {0x96, "–"}, {0x97, "—"}, {0x98, "˜"}, {0x99, "™"}, {0x9A, "š"}, {0x9B, "›"},
+        {0x80, "€"}, {0x82, "‚"}, {0x83, "ƒ"}, {0x84, "„"}, {0x85, "…"},        {0x86, "†"}, {0x87, "‡"}, {0x88, "ˆ"},
+        {0x89, "‰"}, {0x8A, "Š"}, {0x8B, "‹"}, {0x8C, "Œ"}, {0x8E, "Ž"},        {0x91, "‘"}, {0x92, "’"}, {0x93, "“"},
+        {0x94, "”"}, {0x95, "•"}, {0x96, "–"}, {0x97, "—"}, {0x98, "˜"},        {0x99, "™"}, {0x9A, "š"}, {0x9B, "›"},
         {0x9C, "œ"}, {0x9E, "ž"}, {0x9F, "Ÿ"}, {0xE9, "é"}, {0xA0, "\xC2\xA0"}, {'A', "A"},
     };
     for (const auto& c : cases) {
@@ -49,20 +51,23 @@ TEST(CodePage, Cp1252HighBlock) {
 }
 
 TEST(CodePage, ValidityAndLenientReading) {
-    struct Case { std::string bytes; bool valid; };
+    struct Case {
+        std::string bytes;
+        bool valid;
+    };
     const Case cases[] = {
         {"", true},
         {"plain", true},
         {"ação €😀", true},
-        {"\xE7", false},                 // Latin-1 byte alone
-        {"\xC3", false},                 // cut at the end
-        {"\xE2\x82", false},             // cut three-byte sequence
-        {"\xF0\x9F\x98", false},         // cut four-byte sequence
-        {"\x80", false},                 // stray continuation
-        {"\xC0\xAF", false},             // overlong
-        {"\xE0\x80\xAF", false},         // overlong
-        {"\xED\xA0\x80", false},         // surrogate
-        {"\xF4\x90\x80\x80", false},     // past U+10FFFF
+        {"\xE7", false},              // Latin-1 byte alone
+        {"\xC3", false},              // cut at the end
+        {"\xE2\x82", false},          // cut three-byte sequence
+        {"\xF0\x9F\x98", false},      // cut four-byte sequence
+        {"\x80", false},              // stray continuation
+        {"\xC0\xAF", false},          // overlong
+        {"\xE0\x80\xAF", false},      // overlong
+        {"\xED\xA0\x80", false},      // surrogate
+        {"\xF4\x90\x80\x80", false},  // past U+10FFFF
         {"\xFF", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
@@ -78,18 +83,17 @@ TEST(CodePage, ValidityAndLenientReading) {
 TEST(CodePage, CountsCharactersNotBytes) {
     EXPECT_EQ(Utf8Length("ação"), 4u);
     EXPECT_EQ(Utf8Length("€😀"), 2u);
-    EXPECT_EQ(Utf8Length("\xE2\x82"), 2u);   // each malformed byte counts once
+    EXPECT_EQ(Utf8Length("\xE2\x82"), 2u);  // each malformed byte counts once
 
-    struct Case { const char* s; std::size_t index, count; const char* want; };
+    struct Case {
+        const char* s;
+        std::size_t index, count;
+        const char* want;
+    };
     const Case cases[] = {
-        {"ação", 1, 2, "aç"},
-        {"ação", 2, 2, "çã"},
-        {"ação", 0, 2, "aç"},      // index below 1 starts at 1
-        {"ação", 4, 10, "o"},
-        {"ação", 5, 1, ""},
-        {"ação", 99, 1, ""},
-        {"ação", 2, 0, ""},
-        {"\xE2\x82", 2, 5, "\x82"},   // never reads past the end of a cut sequence
+        {"ação", 1, 2, "aç"}, {"ação", 2, 2, "çã"},       {"ação", 0, 2, "aç"},  // index below 1 starts at 1
+        {"ação", 4, 10, "o"}, {"ação", 5, 1, ""},         {"ação", 99, 1, ""},
+        {"ação", 2, 0, ""},   {"\xE2\x82", 2, 5, "\x82"},  // never reads past the end of a cut sequence
     };
     for (const auto& c : cases) EXPECT_EQ(Utf8Copy(c.s, c.index, c.count), c.want) << c.s << " " << c.index;
 
@@ -114,7 +118,10 @@ TEST(CodePage, PaddingAndCutting) {
 }
 
 TEST(CodePage, CaseOfLatin1Letters) {
-    struct Case { const char* lower; const char* upper; };
+    struct Case {
+        const char* lower;
+        const char* upper;
+    };
     const Case cases[] = {
         {"ação", "AÇÃO"},
         {"àáâãäåæçèéêëìíîïðñòóôõöøùúûüýþ", "ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞ"},
@@ -139,21 +146,20 @@ TEST(CodePage, RemoveAccents) {
 }
 
 TEST(CodePage, Comparison) {
-    struct Case { const char* a; const char* b; int text; int str; };
-    const Case cases[] = {
-        {"abc", "ABC", 0, -1},
-        {"ação", "AÇÃO", 0, -1},
-        {"a", "b", -1, -1},
-        {"A", "b", -1, -1},      // dictionary order, not byte order
-        {"b", "A", 1, 1},
-        {"a", "á", -1, -1},      // accents after the base letter
-        {"á", "b", -1, -1},
-        {"Élio", "elio", 1, 1},
-        {"ab", "abc", -1, -1},
-        {"", "", 0, 0},
-        {"", "a", -1, -1},
-        {"x", "x", 0, 0},
+    struct Case {
+        const char* a;
+        const char* b;
+        int text;
+        int str;
     };
+    const Case cases[] =
+        {
+            {"abc", "ABC", 0, -1}, {"ação", "AÇÃO", 0, -1}, {"a", "b", -1, -1},
+            {"A", "b", -1, -1},                         // dictionary order, not byte order
+            {"b", "A", 1, 1},      {"a", "á", -1, -1},  // accents after the base letter
+            {"á", "b", -1, -1},    {"Élio", "elio", 1, 1},  {"ab", "abc", -1, -1},
+            {"", "", 0, 0},        {"", "a", -1, -1},       {"x", "x", 0, 0},
+        };
     for (const auto& c : cases) {
         EXPECT_EQ(AnsiCompareText(c.a, c.b), c.text) << c.a << " vs " << c.b;
         EXPECT_EQ(AnsiCompareText(c.b, c.a), -c.text) << c.b << " vs " << c.a;

@@ -19,7 +19,9 @@ namespace {
 // Fixes the clock for one test and gives the system clock back afterwards.
 class FixedClock {
 public:
-    explicit FixedClock(TDateTime t) { SetClock([t] { return t; }); }
+    explicit FixedClock(TDateTime t) {
+        SetClock([t] { return t; });
+    }
     ~FixedClock() { SetClock({}); }
 };
 
@@ -64,13 +66,16 @@ std::string ConvertErrorOf(F f) {
 // ---- Encoding and decoding ------------------------------------------------------
 
 TEST(DateTime, EncodeDateGivesDaysSinceTheEpoch) {
-    struct Case { int y, m, d; double serial; int dow; };
+    struct Case {
+        int y, m, d;
+        double serial;
+        int dow;
+    };
     const Case cases[] = {
-        {1, 1, 1, -693593, 2},      {1600, 2, 29, -109512, 3}, {1800, 1, 1, -36522, 4},
-        {1899, 12, 29, -1, 6},      {1899, 12, 30, 0, 7},      {1899, 12, 31, 1, 1},
-        {1900, 1, 1, 2, 2},         {1900, 2, 28, 60, 4},      {1900, 3, 1, 61, 5},
-        {1970, 1, 1, 25569, 5},     {2000, 1, 1, 36526, 7},    {2000, 2, 29, 36585, 3},
-        {2024, 1, 5, 45296, 6},     {2024, 2, 29, 45351, 5},   {9999, 12, 31, 2958465, 6},
+        {1, 1, 1, -693593, 2},  {1600, 2, 29, -109512, 3}, {1800, 1, 1, -36522, 4},    {1899, 12, 29, -1, 6},
+        {1899, 12, 30, 0, 7},   {1899, 12, 31, 1, 1},      {1900, 1, 1, 2, 2},         {1900, 2, 28, 60, 4},
+        {1900, 3, 1, 61, 5},    {1970, 1, 1, 25569, 5},    {2000, 1, 1, 36526, 7},     {2000, 2, 29, 36585, 3},
+        {2024, 1, 5, 45296, 6}, {2024, 2, 29, 45351, 5},   {9999, 12, 31, 2958465, 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.y) + "-" + std::to_string(c.m) + "-" + std::to_string(c.d));
@@ -111,15 +116,19 @@ TEST(DateTime, LeapYears) {
 }
 
 TEST(DateTime, InvalidPartsRaise) {
-    struct Case { int y, m, d; };
-    for (const Case& c : {Case{2023, 2, 29}, Case{1900, 2, 29}, Case{2024, 13, 1}, Case{2024, 0, 1},
-                          Case{0, 1, 1}, Case{10000, 1, 1}, Case{2024, 4, 31}, Case{2024, 1, 0}}) {
+    struct Case {
+        int y, m, d;
+    };
+    for (const Case& c : {Case{2023, 2, 29}, Case{1900, 2, 29}, Case{2024, 13, 1}, Case{2024, 0, 1}, Case{0, 1, 1},
+                          Case{10000, 1, 1}, Case{2024, 4, 31}, Case{2024, 1, 0}}) {
         TDateTime out = 123;
         EXPECT_FALSE(TryEncodeDate(c.y, c.m, c.d, out));
         EXPECT_EQ(out, 123);
         EXPECT_EQ(ConvertErrorOf([&] { EncodeDate(c.y, c.m, c.d); }), "Invalid argument to date encode");
     }
-    struct TimeCase { int h, n, s, z; };
+    struct TimeCase {
+        int h, n, s, z;
+    };
     for (const TimeCase& c : {TimeCase{24, 0, 0, 0}, TimeCase{0, 60, 0, 0}, TimeCase{0, 0, 60, 0},
                               TimeCase{0, 0, 0, 1000}, TimeCase{-1, 0, 0, 0}}) {
         EXPECT_EQ(ConvertErrorOf([&] { EncodeTime(c.h, c.n, c.s, c.z); }), "Invalid argument to time encode");
@@ -129,7 +138,10 @@ TEST(DateTime, InvalidPartsRaise) {
 }
 
 TEST(DateTime, DecodeRoundsToTheMillisecond) {
-    struct Case { TDateTime dt; const char* text; };
+    struct Case {
+        TDateTime dt;
+        const char* text;
+    };
     const Case cases[] = {
         // A hair before midnight is the next day at 00:00, never 24:00.
         {0.9999999999, "31/12/1899 00:00:00.000"},
@@ -181,7 +193,11 @@ TEST(DateTime, StartAndEndOfPeriods) {
 }
 
 TEST(DateTime, MonthArithmeticCutsToTheMonthEnd) {
-    struct Case { const char* from; int months; const char* to; };
+    struct Case {
+        const char* from;
+        int months;
+        const char* to;
+    };
     const Case cases[] = {
         {"31/01/2024 10:30:00.000", 1, "29/02/2024 10:30:00.000"},
         {"31/01/2023 00:00:00.000", 1, "28/02/2023 00:00:00.000"},
@@ -217,10 +233,13 @@ TEST(DateTime, IncrementsOfDaysAndTime) {
 TEST(DateTime, WholeUnitsBetweenMoments) {
     const TDateTime day = EncodeDate(2024, 1, 31);
     const double ms = 1.0 / 86400000.0;
-    struct Case { TDateTime a, b; int days; };
+    struct Case {
+        TDateTime a, b;
+        int days;
+    };
     const Case cases[] = {
         {day, day + 1, 1},
-        {day + 1, day, 1},  // absolute
+        {day + 1, day, 1},                                                       // absolute
         {day + EncodeTime(10, 0, 0, 0), day + 1 + EncodeTime(9, 59, 59, 0), 0},  // truncated
         {day + EncodeTime(10, 0, 0, 0), day + 1 + EncodeTime(10, 0, 0, 0), 1},
         {day, day + 1 - 0.4 * ms, 1},  // the half-millisecond fuzz
@@ -315,7 +334,11 @@ TEST(DateTime, TheClockIsSafeAcrossThreads) {
 TEST(DateTime, FormatDateTimeMasks) {
     const TDateTime morning = EncodeDateTime(2024, 1, 5, 9, 7, 3, 45);  // a Friday
     const TDateTime evening = EncodeDateTime(2024, 3, 15, 21, 45, 0, 0);
-    struct Case { const char* mask; TDateTime dt; const char* text; };
+    struct Case {
+        const char* mask;
+        TDateTime dt;
+        const char* text;
+    };
     const Case cases[] = {
         {"dd/mm/yyyy", morning, "05/01/2024"},
         {"d/m/yy", morning, "5/1/24"},
@@ -397,8 +420,8 @@ TEST(DateTime, PortugueseNames) {
         EXPECT_EQ(FormatDateTime("mmmm", EncodeDate(2024, m, 1)), months[m - 1]);
         EXPECT_EQ(FormatDateTime("mmm", EncodeDate(2024, m, 1)), shortMonths[m - 1]);
     }
-    const char* const days[] = {"domingo",     "segunda-feira", "terça-feira", "quarta-feira",
-                                "quinta-feira", "sexta-feira",  "sábado"};
+    const char* const days[] = {"domingo",      "segunda-feira", "terça-feira", "quarta-feira",
+                                "quinta-feira", "sexta-feira",   "sábado"};
     const char* const shortDays[] = {"dom", "seg", "ter", "qua", "qui", "sex", "sáb"};
     // 07/01/2024 was a Sunday.
     for (int i = 0; i < 7; ++i) {
@@ -423,17 +446,16 @@ TEST(DateTime, PlainTexts) {
 
 TEST(DateTime, StrToDateReadsTheBrazilianOrder) {
     FixedClock clock(EncodeDateTime(2025, 6, 10, 12, 0, 0, 0));
-    struct Case { const char* text; const char* date; };
+    struct Case {
+        const char* text;
+        const char* date;
+    };
     const Case valid[] = {
-        {"05/01/2024", "05/01/2024"},
-        {"5/1/2024", "05/01/2024"},
-        {" 5/1/2024 ", "05/01/2024"},
-        {"29/02/2024", "29/02/2024"},
-        {"5/1/24", "05/01/2024"},
-        {"5/1/80", "05/01/1980"},   // within 50 years back of 2025
-        {"5/1/74", "05/01/2074"},   // older than that: the next century
-        {"5/1/75", "05/01/1975"},
-        {"5/1", "05/01/2025"},      // the current year
+        {"05/01/2024", "05/01/2024"}, {"5/1/2024", "05/01/2024"},
+        {" 5/1/2024 ", "05/01/2024"}, {"29/02/2024", "29/02/2024"},
+        {"5/1/24", "05/01/2024"},     {"5/1/80", "05/01/1980"},  // within 50 years back of 2025
+        {"5/1/74", "05/01/2074"},                                // older than that: the next century
+        {"5/1/75", "05/01/1975"},     {"5/1", "05/01/2025"},     // the current year
         {"01/01/0999", "01/01/0999"},
     };
     for (const auto& c : valid) {
@@ -454,14 +476,14 @@ TEST(DateTime, StrToDateReadsTheBrazilianOrder) {
 
 TEST(DateTime, StrToTimeAndStrToDateTime) {
     FixedClock clock(EncodeDate(2025, 6, 10));
-    struct Case { const char* text; const char* value; };
+    struct Case {
+        const char* text;
+        const char* value;
+    };
     const Case times[] = {
-        {"09:07:03", "30/12/1899 09:07:03.000"},
-        {"9:7", "30/12/1899 09:07:00.000"},
-        {"9", "30/12/1899 09:00:00.000"},
-        {"09:07:03,045", "30/12/1899 09:07:03.045"},
-        {"10:00 PM", "30/12/1899 22:00:00.000"},
-        {"12:15 am", "30/12/1899 00:15:00.000"},
+        {"09:07:03", "30/12/1899 09:07:03.000"}, {"9:7", "30/12/1899 09:07:00.000"},
+        {"9", "30/12/1899 09:00:00.000"},        {"09:07:03,045", "30/12/1899 09:07:03.045"},
+        {"10:00 PM", "30/12/1899 22:00:00.000"}, {"12:15 am", "30/12/1899 00:15:00.000"},
         {"23:59:59", "30/12/1899 23:59:59.000"},
     };
     for (const auto& c : times) EXPECT_EQ(Full(StrToTime(c.text)), c.value) << c.text;
@@ -502,7 +524,11 @@ TEST(DateTime, StrToTimeAndStrToDateTime) {
 
 TEST(DateTime, ScanDateTimeReadsFixedMasks) {
     FixedClock clock(EncodeDate(2025, 6, 10));
-    struct Case { const char* mask; const char* text; const char* value; };
+    struct Case {
+        const char* mask;
+        const char* text;
+        const char* value;
+    };
     const Case cases[] = {
         {"yyyy-mm-dd", "2024-01-05", "05/01/2024 00:00:00.000"},
         {"yyyymmdd", "20240105", "05/01/2024 00:00:00.000"},
@@ -528,7 +554,11 @@ TEST(DateTime, ScanDateTimeReadsFixedMasks) {
         EXPECT_TRUE(TryScanDateTime(c.mask, c.text, out)) << c.mask << " " << c.text;
         EXPECT_EQ(Full(out), c.value) << c.mask << " " << c.text;
     }
-    struct Bad { const char* mask; const char* text; const char* message; };
+    struct Bad {
+        const char* mask;
+        const char* text;
+        const char* message;
+    };
     const Bad bad[] = {
         {"yyyy-mm-dd", "2024-1-05", "'2024-1-05' is not a valid date"},
         {"yyyy-mm-dd", "2024-02-30", "'2024-02-30' is not a valid date"},
@@ -569,7 +599,11 @@ TEST(DateTime, ISO8601Writing) {
 
 TEST(DateTime, ISO8601Reading) {
     FixedZone zone("<-03>3");
-    struct Case { const char* text; bool toLocal; const char* value; };
+    struct Case {
+        const char* text;
+        bool toLocal;
+        const char* value;
+    };
     const Case cases[] = {
         {"2024-01-05T09:07:03.045Z", false, "05/01/2024 09:07:03.045"},
         {"2024-01-05T09:07:03.045Z", true, "05/01/2024 06:07:03.045"},
@@ -591,9 +625,9 @@ TEST(DateTime, ISO8601Reading) {
         EXPECT_TRUE(TryISO8601ToDate(c.text, out, c.toLocal)) << c.text;
         EXPECT_EQ(Full(out), c.value) << c.text;
     }
-    for (const char* bad : {"", "abc", "2024-01-05T", "2024-01-05x", "2024-13-01", "2024-02-30", "20240105",
-                            "2024-01-05T25:00:00", "2024-01-05T09:07:03Zx", "2024-01-05T09:07:03+3",
-                            "09:07", "12345", "2024-1-5", " 2024-01-05"}) {
+    for (const char* bad :
+         {"", "abc", "2024-01-05T", "2024-01-05x", "2024-13-01", "2024-02-30", "20240105", "2024-01-05T25:00:00",
+          "2024-01-05T09:07:03Zx", "2024-01-05T09:07:03+3", "09:07", "12345", "2024-1-5", " 2024-01-05"}) {
         TDateTime out = 7;
         EXPECT_FALSE(TryISO8601ToDate(bad, out)) << bad;
         EXPECT_EQ(out, 7);

@@ -92,11 +92,11 @@ TEST(Format, FloatingPoint) {
     const FormatCase cases[] = {
         {"1234,50", Format("%.2f", 1234.5)},
         {"1,00", Format("%f", 1.0)},
-        {"3", Format("%.0f", 2.5)},     // halves go away from zero
+        {"3", Format("%.0f", 2.5)},  // halves go away from zero
         {"-3", Format("%.0f", -2.5)},
         {"0,13", Format("%.2f", 0.125)},
-        {"1,00", Format("%.2f", 1.005)},  // 1.005 is 1.00499999999999989... as a double
-        {"0,00", Format("%.2f", -0.001)}, // a result of zero carries no sign
+        {"1,00", Format("%.2f", 1.005)},   // 1.005 is 1.00499999999999989... as a double
+        {"0,00", Format("%.2f", -0.001)},  // a result of zero carries no sign
         {"1.234,50", Format("%n", 1234.5)},
         {"  1.234,50", Format("%10.2n", 1234.5)},
         {"1.234.567", Format("%.0n", 1234567.0)},
@@ -168,8 +168,7 @@ TEST(Format, ErrorsNameTheFormat) {
     ExpectConvertError([] { Format("%d", 1.5); }, invalid);
     ExpectConvertError([] { Format("%f", 1); }, "Format '%f' invalid or incompatible with argument");
     ExpectConvertError([] { Format("%s", 1); }, "Format '%s' invalid or incompatible with argument");
-    ExpectConvertError([] { Format("%s", Currency::FromInt(1)); },
-                       "Format '%s' invalid or incompatible with argument");
+    ExpectConvertError([] { Format("%s", Currency::FromInt(1)); }, "Format '%s' invalid or incompatible with argument");
     ExpectConvertError([] { Format("%d", true); }, invalid);
     ExpectConvertError([] { Format("%q", 1); }, "Format '%q' invalid or incompatible with argument");
     ExpectConvertError([] { Format("abc%", 1); }, "Format 'abc%' invalid or incompatible with argument");
@@ -297,9 +296,9 @@ TEST(FormatFloat, Pictures) {
         {"0", -2.5, "-3"},
         {"0", 0.5, "1"},
         {"0.00", 0.125, "0,13"},
-        {"0.00", 2.675, "2,67"},   // 2.67499999999999982... as a double
-        {"0.00", 1.015, "1,01"},   // 1.01499999999999990...
-        {"0.00", -0.001, "0,00"},  // a result of zero carries no sign
+        {"0.00", 2.675, "2,67"},     // 2.67499999999999982... as a double
+        {"0.00", 1.015, "1,01"},     // 1.01499999999999990...
+        {"0.00", -0.001, "0,00"},    // a result of zero carries no sign
         {"0.000", 1.0005, "1,000"},  // 1.000499999999999989...
         {"'Nº '000000", 42, "Nº 000042"},
         {"###############0.", 12.7, "13"},
@@ -423,10 +422,18 @@ TEST(StrToInt, ValidTexts) {
         int value;
     };
     const C cases[] = {
-        {"42", 42},       {" 42", 42},          {"-42", -42},
-        {"+7", 7},        {"007", 7},           {"$FF", 255},
-        {"$ff", 255},     {"0x1F", 31},         {"0X1f", 31},
-        {"-$10", -16},    {"$FFFFFFFF", -1},    {"2147483647", 2147483647},
+        {"42", 42},
+        {" 42", 42},
+        {"-42", -42},
+        {"+7", 7},
+        {"007", 7},
+        {"$FF", 255},
+        {"$ff", 255},
+        {"0x1F", 31},
+        {"0X1f", 31},
+        {"-$10", -16},
+        {"$FFFFFFFF", -1},
+        {"2147483647", 2147483647},
         {"-2147483648", INT32_MIN},
     };
     for (const auto& c : cases) {
@@ -439,8 +446,8 @@ TEST(StrToInt, ValidTexts) {
 }
 
 TEST(StrToInt, InvalidTexts) {
-    for (const char* text : {"", " ", "abc", "42 ", "4 2", "1.5", "1,0", "2147483648", "-2147483649", "$",
-                             "0x", "$100000000", "12a", "--1", "1e3"}) {
+    for (const char* text : {"", " ", "abc", "42 ", "4 2", "1.5", "1,0", "2147483648", "-2147483649", "$", "0x",
+                             "$100000000", "12a", "--1", "1e3"}) {
         int v = 5;
         EXPECT_FALSE(TryStrToInt(text, v)) << text;
         EXPECT_EQ(-99, StrToIntDef(text, -99)) << text;
@@ -469,10 +476,10 @@ TEST(StrToFloat, ValidTexts) {
         double value;
     };
     const C cases[] = {
-        {"1,5", 1.5},      {" 1,5 ", 1.5},    {"-0,25", -0.25},  {"+2", 2},
-        {"1E3", 1000},     {"1,5e-2", 0.015}, {",5", 0.5},       {"1,", 1},
-        {"0,1", 0.1},      {"3,14159", 3.14159}, {"0", 0},       {"1234567,8", 1234567.8},
-        {"1E-5", 1e-5},    {"000,5", 0.5},
+        {"1,5", 1.5},   {" 1,5 ", 1.5},       {"-0,25", -0.25}, {"+2", 2},
+        {"1E3", 1000},  {"1,5e-2", 0.015},    {",5", 0.5},      {"1,", 1},
+        {"0,1", 0.1},   {"3,14159", 3.14159}, {"0", 0},         {"1234567,8", 1234567.8},
+        {"1E-5", 1e-5}, {"000,5", 0.5},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.value, StrToFloat(c.text)) << c.text;
@@ -485,8 +492,8 @@ TEST(StrToFloat, ValidTexts) {
 
 TEST(StrToFloat, InvalidTexts) {
     // The decimal separator is ","; a "." (or a thousands separator) is refused.
-    for (const char* text : {"", " ", "abc", "1.5", "1.234,5", "1,5,3", "E5", "1E", "1E+", ",", "-", "1 5",
-                             "1e999", "0x10", "$10"}) {
+    for (const char* text :
+         {"", " ", "abc", "1.5", "1.234,5", "1,5,3", "E5", "1E", "1E+", ",", "-", "1 5", "1e999", "0x10", "$10"}) {
         double v = 7;
         EXPECT_FALSE(TryStrToFloat(text, v)) << text;
         EXPECT_EQ(-99, StrToFloatDef(text, -99)) << text;
@@ -536,9 +543,8 @@ TEST(StrToBool, TextsAndNumbers) {
         bool value;
     };
     const C cases[] = {
-        {"True", true}, {"true", true}, {"TRUE", true}, {"False", false}, {"false", false},
-        {"0", false},   {"1", true},    {"-1", true},   {"2,5", true},    {" 0 ", false},
-        {"0,0", false},
+        {"True", true}, {"true", true}, {"TRUE", true}, {"False", false}, {"false", false}, {"0", false},
+        {"1", true},    {"-1", true},   {"2,5", true},  {" 0 ", false},   {"0,0", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.value, StrToBool(c.text)) << c.text;

@@ -89,7 +89,10 @@ TEST_F(IniFileTest, SectionsAndKeysIgnoreCase) {
 TEST_F(IniFileTest, ValuesAreTrimmedAndUnquoted) {
     Put("[S]\n  a  =  x y  \nb=\"quoted \"\nc='q'\nd=\"x\ne=\nf=a=b\n=orphan\nsolto\n");
     TIniFile ini(file_);
-    struct Case { const char* key; const char* want; };
+    struct Case {
+        const char* key;
+        const char* want;
+    };
     const Case cases[] = {
         {"a", "x y"}, {"b", "quoted "}, {"c", "q"}, {"d", "\"x"}, {"e", ""}, {"f", "a=b"}, {"solto", "def"},
     };
@@ -100,10 +103,13 @@ TEST_F(IniFileTest, ValuesAreTrimmedAndUnquoted) {
 }
 
 TEST_F(IniFileTest, Integers) {
-    struct Case { const char* text; int want; };
+    struct Case {
+        const char* text;
+        int want;
+    };
     const Case cases[] = {
-        {"10", 10},  {"-5", -5},   {" 0x1F ", 31}, {"0X1f", 31}, {"$10", 16}, {"0x", -1},
-        {"abc", -1}, {"", -1},     {"1,5", -1},    {"12a", -1},  {"99999999999", -1}, {"007", 7},
+        {"10", 10},  {"-5", -5}, {" 0x1F ", 31}, {"0X1f", 31}, {"$10", 16},         {"0x", -1},
+        {"abc", -1}, {"", -1},   {"1,5", -1},    {"12a", -1},  {"99999999999", -1}, {"007", 7},
     };
     TIniFile ini(file_);
     for (const auto& c : cases) {
@@ -116,9 +122,13 @@ TEST_F(IniFileTest, Integers) {
 }
 
 TEST_F(IniFileTest, Booleans) {
-    struct Case { const char* text; bool def; bool want; };
+    struct Case {
+        const char* text;
+        bool def;
+        bool want;
+    };
     const Case cases[] = {
-        {"1", false, true}, {"0", true, false}, {"2", false, true}, {"-1", false, true},
+        {"1", false, true},   {"0", true, false},  {"2", false, true},    {"-1", false, true},
         {"0x0", true, false}, {"abc", true, true}, {"abc", false, false}, {"True", false, false},
     };
     TIniFile ini(file_);
@@ -137,7 +147,10 @@ TEST_F(IniFileTest, Floats) {
     ini.WriteFloat("F", "v", 2.5);
     EXPECT_EQ(ini.ReadString("F", "v", ""), "2,5");
     EXPECT_DOUBLE_EQ(ini.ReadFloat("F", "v", 0), 2.5);
-    struct Case { const char* text; double want; };
+    struct Case {
+        const char* text;
+        double want;
+    };
     const Case cases[] = {{"1,25", 1.25}, {"-3", -3}, {"1.25", -1}, {"x", -1}, {"", -1}};
     for (const auto& c : cases) {
         Put(std::string("[F]\r\nv=") + c.text + "\r\n");
@@ -178,7 +191,7 @@ TEST_F(IniFileTest, MissingFileReadsAsEmptyAndIsNotCreated) {
 TEST_F(IniFileTest, ErrorsNameTheFile) {
     const std::string unwritable = dir_ + "/no/such/dir/x.ini";
     TIniFile bad(unwritable);
-    EXPECT_EQ(bad.ReadString("S", "k", "def"), "def");   // reading a missing file is fine
+    EXPECT_EQ(bad.ReadString("S", "k", "def"), "def");  // reading a missing file is fine
     try {
         bad.WriteString("S", "k", "v");
         FAIL() << "no exception";
@@ -213,11 +226,14 @@ TEST_F(IniFileTest, EveryReadSeesTheFileAsItIsNow) {
 
 TEST_F(IniFileTest, EncodingIsKept) {
     // Windows-1252 (not valid UTF-8): read as such, written back as such.
-    Put("[Loja]\r\nNome=Pe\xE7" "as & Cia\r\n");
+    Put("[Loja]\r\nNome=Pe\xE7"
+        "as & Cia\r\n");
     TIniFile ini(file_);
     EXPECT_EQ(ini.ReadString("Loja", "Nome", ""), "Peças & Cia");
     ini.WriteString("Loja", "Cidade", "São João €");
-    EXPECT_EQ(Contents(), "[Loja]\r\nNome=Pe\xE7" "as & Cia\r\nCidade=S\xE3o Jo\xE3o \x80\r\n");
+    EXPECT_EQ(Contents(),
+              "[Loja]\r\nNome=Pe\xE7"
+              "as & Cia\r\nCidade=S\xE3o Jo\xE3o \x80\r\n");
 
     // UTF-8 with a byte-order mark stays so.
     Put("\xEF\xBB\xBF[Loja]\r\nNome=Peças\r\n");
@@ -241,7 +257,7 @@ TEST_F(IniFileTest, SectionListingAndRemoval) {
     ini.ReadSectionValues("a", values);
     EXPECT_EQ(values.Items(), (Items{"x=1", "y=2"}));
     EXPECT_TRUE(ini.SectionExists("b"));
-    EXPECT_FALSE(ini.SectionExists("Vazia"));   // a section without keys does not count
+    EXPECT_FALSE(ini.SectionExists("Vazia"));  // a section without keys does not count
     EXPECT_TRUE(ini.ValueExists("A", "Y"));
     EXPECT_FALSE(ini.ValueExists("A", "z"));
 

@@ -43,7 +43,7 @@ TEST_F(MainThreadTest, QueuedCallsRunInOrderOnTheMainThreadOnly) {
                 ran.push_back(i);
                 ranOn = std::this_thread::get_id();
             });
-        workerRanSomething = CheckSynchronize();   // not the main thread: nothing runs
+        workerRanSomething = CheckSynchronize();  // not the main thread: nothing runs
         ProcessMessages();
     });
     worker.join();
@@ -52,7 +52,7 @@ TEST_F(MainThreadTest, QueuedCallsRunInOrderOnTheMainThreadOnly) {
     EXPECT_TRUE(CheckSynchronize());
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(ranOn, std::this_thread::get_id());
-    EXPECT_FALSE(CheckSynchronize());   // nothing left
+    EXPECT_FALSE(CheckSynchronize());  // nothing left
 }
 
 TEST_F(MainThreadTest, ProcessMessagesDrainsTheQueueThenCallsTheHook) {

@@ -14,7 +14,12 @@ namespace {
 using namespace rtl;
 
 TEST(StrUtils, TrimRemovesBlanksAndControls) {
-    struct Case { const char* s; const char* both; const char* left; const char* right; };
+    struct Case {
+        const char* s;
+        const char* both;
+        const char* left;
+        const char* right;
+    };
     const Case cases[] = {
         {"  a b  ", "a b", "a b  ", "  a b"},
         {"\t\r\n x \x01", "x", "x \x01", "\t\r\n x"},
@@ -30,7 +35,7 @@ TEST(StrUtils, TrimRemovesBlanksAndControls) {
 }
 
 TEST(StrUtils, CaseAndComparison) {
-    EXPECT_EQ(UpperCase("abc ação"), "ABC AçãO");   // ASCII letters only
+    EXPECT_EQ(UpperCase("abc ação"), "ABC AçãO");  // ASCII letters only
     EXPECT_EQ(LowerCase("ABC AÇÃO"), "abc aÇÃo");
     EXPECT_EQ(CompareText("abc", "ABD"), -1);
     EXPECT_EQ(CompareText("ABC", "abc"), 0);
@@ -50,11 +55,14 @@ TEST(StrUtils, PosAndCopyAreOneBasedAndClipped) {
     EXPECT_EQ(Pos("a", "abc", 9), 0u);
     EXPECT_EQ(Pos("abcd", "abc"), 0u);
 
-    struct Case { const char* s; std::size_t i, n; const char* want; };
+    struct Case {
+        const char* s;
+        std::size_t i, n;
+        const char* want;
+    };
     const Case cases[] = {
-        {"abcdef", 2, 3, "bcd"}, {"abcdef", 1, 100, "abcdef"}, {"abcdef", 0, 2, "ab"},
-        {"abcdef", 6, 1, "f"},   {"abcdef", 7, 1, ""},         {"abcdef", 3, 0, ""},
-        {"", 1, 1, ""},          {"abc", std::size_t(-1), 5, ""},
+        {"abcdef", 2, 3, "bcd"}, {"abcdef", 1, 100, "abcdef"}, {"abcdef", 0, 2, "ab"}, {"abcdef", 6, 1, "f"},
+        {"abcdef", 7, 1, ""},    {"abcdef", 3, 0, ""},         {"", 1, 1, ""},         {"abc", std::size_t(-1), 5, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(Copy(c.s, c.i, c.n), c.want) << c.s << " " << c.i;
     EXPECT_EQ(LeftStr("abc", 2), "ab");
@@ -64,7 +72,13 @@ TEST(StrUtils, PosAndCopyAreOneBasedAndClipped) {
 }
 
 TEST(StrUtils, StringReplace) {
-    struct Case { const char* s; const char* from; const char* to; unsigned flags; const char* want; };
+    struct Case {
+        const char* s;
+        const char* from;
+        const char* to;
+        unsigned flags;
+        const char* want;
+    };
     const Case cases[] = {
         {"a-b-c", "-", "+", rfReplaceAll, "a+b+c"},
         {"a-b-c", "-", "+", rfNone, "a+b-c"},
@@ -73,7 +87,7 @@ TEST(StrUtils, StringReplace) {
         {"AÇÃO ação", "ação", "x", rfReplaceAll | rfIgnoreCase, "x x"},
         {"aaa", "aa", "b", rfReplaceAll, "ba"},
         {"abc", "", "x", rfReplaceAll, "abc"},
-        {"'x'", "'", "''", rfReplaceAll, "''x''"},   // replaced text is not searched again
+        {"'x'", "'", "''", rfReplaceAll, "''x''"},  // replaced text is not searched again
     };
     for (const auto& c : cases) EXPECT_EQ(StringReplace(c.s, c.from, c.to, c.flags), c.want) << c.s;
 }
@@ -98,11 +112,17 @@ TEST(StrUtils, Quoting) {
     EXPECT_EQ(QuotedStr(""), "''");
     EXPECT_EQ(QuotedStr("a\"b", '"'), "\"a\"\"b\"");
 
-    struct Case { const char* s; const char* want; };
+    struct Case {
+        const char* s;
+        const char* want;
+    };
     const Case cases[] = {
-        {"'it''s'", "it's"}, {"'abc'", "abc"}, {"abc", "abc"}, {"''", ""},
-        {"'abc", "'abc"},    // not closed: unchanged
-        {"'a'b", "a"},       // text after the closing quote is dropped
+        {"'it''s'", "it's"},
+        {"'abc'", "abc"},
+        {"abc", "abc"},
+        {"''", ""},
+        {"'abc", "'abc"},  // not closed: unchanged
+        {"'a'b", "a"},     // text after the closing quote is dropped
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(AnsiDequotedStr(c.s), c.want) << c.s;
@@ -127,7 +147,13 @@ TEST(StrUtils, Misc) {
 }
 
 TEST(StrUtils, Paths) {
-    struct Case { const char* f; const char* path; const char* dir; const char* name; const char* ext; };
+    struct Case {
+        const char* f;
+        const char* path;
+        const char* dir;
+        const char* name;
+        const char* ext;
+    };
     const Case cases[] = {
         {"/opt/app/pedido.ini", "/opt/app/", "/opt/app", "pedido.ini", ".ini"},
         {"pedido.ini", "", "", "pedido.ini", ".ini"},
@@ -169,7 +195,7 @@ TEST_F(StrUtilsFiles, ReadWriteAndDirectories) {
     EXPECT_EQ(FileSizeOf(f), -1);
     ASSERT_TRUE(ForceDirectories(ExtractFileDir(f)));
     EXPECT_TRUE(DirectoryExists(dir_ + "/a/b/c"));
-    EXPECT_FALSE(FileExists(dir_ + "/a/b/c"));   // a folder is not a file
+    EXPECT_FALSE(FileExists(dir_ + "/a/b/c"));  // a folder is not a file
     const std::string bytes("x\0y\xFF", 4);
     WriteFileBytes(f, bytes);
     EXPECT_TRUE(FileExists(f));

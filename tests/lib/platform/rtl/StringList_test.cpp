@@ -24,7 +24,7 @@ TStringList ListOf(const Items& items) {
 TEST(StringList, AddInsertDeleteAndBounds) {
     TStringList l;
     EXPECT_EQ(l.Add("b"), 0u);
-    EXPECT_EQ(l.Add("b"), 1u);   // unsorted lists keep duplicates whatever Dups says
+    EXPECT_EQ(l.Add("b"), 1u);  // unsorted lists keep duplicates whatever Dups says
     l.Insert(0, "a");
     l.Insert(3, "c");
     EXPECT_EQ(l.Items(), (Items{"a", "b", "b", "c"}));
@@ -47,7 +47,7 @@ TEST(StringList, AddInsertDeleteAndBounds) {
 
 TEST(StringList, NamesAndValues) {
     TStringList l(std::string_view("Host=srv01\r\nPorta=3050\r\nsem separador\r\nVazio=\r\nUrl=a=b"));
-    EXPECT_EQ(l.Values("host"), "srv01");   // names without regard to case
+    EXPECT_EQ(l.Values("host"), "srv01");  // names without regard to case
     EXPECT_EQ(l.Values("Porta"), "3050");
     EXPECT_EQ(l.Values("Url"), "a=b");
     EXPECT_EQ(l.Values("nada"), "");
@@ -75,14 +75,13 @@ TEST(StringList, NamesAndValues) {
 }
 
 TEST(StringList, Text) {
-    struct Case { const char* text; Items items; };
+    struct Case {
+        const char* text;
+        Items items;
+    };
     const Case cases[] = {
-        {"a\r\nb\r\n", {"a", "b"}},
-        {"a\nb", {"a", "b"}},
-        {"a\rb\r", {"a", "b"}},
-        {"a\r\n\r\nb", {"a", "", "b"}},
-        {"\r\n", {""}},
-        {"", {}},
+        {"a\r\nb\r\n", {"a", "b"}},     {"a\nb", {"a", "b"}}, {"a\rb\r", {"a", "b"}},
+        {"a\r\n\r\nb", {"a", "", "b"}}, {"\r\n", {""}},       {"", {}},
     };
     for (const auto& c : cases) {
         TStringList l;
@@ -97,7 +96,10 @@ TEST(StringList, Text) {
 }
 
 TEST(StringList, CommaTextWrite) {
-    struct Case { Items items; const char* text; };
+    struct Case {
+        Items items;
+        const char* text;
+    };
     const Case cases[] = {
         {{"a", "b", "c"}, "a,b,c"},
         {{"a b", "c"}, "\"a b\",c"},
@@ -114,10 +116,13 @@ TEST(StringList, CommaTextWrite) {
 }
 
 TEST(StringList, CommaTextRead) {
-    struct Case { const char* text; Items items; };
+    struct Case {
+        const char* text;
+        Items items;
+    };
     const Case cases[] = {
         {"a,b,c", {"a", "b", "c"}},
-        {"a b c", {"a", "b", "c"}},                  // blanks split too
+        {"a b c", {"a", "b", "c"}},  // blanks split too
         {"  a ,  b  ", {"a", "b"}},
         {"\"a b\",c", {"a b", "c"}},
         {"\"a \"\"q\"\" b\",c", {"a \"q\" b", "c"}},
@@ -225,9 +230,8 @@ TEST(StringList, SortAndCustomSort) {
     l.Sort();
     EXPECT_EQ(l.Items(), (Items{"10", "9", "A", "b"}));
     l = ListOf({"10", "9", "100"});
-    l.CustomSort([](const TStringList& list, std::size_t a, std::size_t b) {
-        return std::stoi(list[a]) - std::stoi(list[b]);
-    });
+    l.CustomSort(
+        [](const TStringList& list, std::size_t a, std::size_t b) { return std::stoi(list[a]) - std::stoi(list[b]); });
     EXPECT_EQ(l.Items(), (Items{"9", "10", "100"}));
     // Sorting a list that becomes Sorted orders it at once.
     TStringList u = ListOf({"c", "a", "b"});
@@ -253,10 +257,15 @@ protected:
 };
 
 TEST_F(StringListFiles, LoadAndSave) {
-    struct Case { std::string bytes; Items items; };
+    struct Case {
+        std::string bytes;
+        Items items;
+    };
     const Case cases[] = {
-        {"\xEF\xBB\xBF" "ação\r\nb\r\n", {"ação", "b"}},   // mark dropped
-        {"a\xE7\xE3o\n\x80", {"ação", "€"}},                // not UTF-8: Windows-1252
+        {"\xEF\xBB\xBF"
+         "ação\r\nb\r\n",
+         {"ação", "b"}},                      // mark dropped
+        {"a\xE7\xE3o\n\x80", {"ação", "€"}},  // not UTF-8: Windows-1252
         {"", {}},
     };
     const std::string f = dir_ + "/list.txt";
@@ -270,7 +279,9 @@ TEST_F(StringListFiles, LoadAndSave) {
     out.SaveToFile(f);
     EXPECT_EQ(ReadFileBytes(f), "ação\r\nx\r\n");
     out.SaveToFile(f, true);
-    EXPECT_EQ(ReadFileBytes(f), "\xEF\xBB\xBF" "ação\r\nx\r\n");
+    EXPECT_EQ(ReadFileBytes(f),
+              "\xEF\xBB\xBF"
+              "ação\r\nx\r\n");
 }
 
 TEST_F(StringListFiles, ErrorsNameTheFile) {

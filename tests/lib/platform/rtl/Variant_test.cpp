@@ -48,7 +48,10 @@ TEST(Variant, UnassignedIsNotNull) {
 }
 
 TEST(Variant, ConstructorsPickTheType) {
-    struct Case { Variant v; VarType t; };
+    struct Case {
+        Variant v;
+        VarType t;
+    };
     const Case cases[] = {
         {Variant(1), VarType::Integer},
         {Variant(std::int64_t{1} << 40), VarType::Int64},
@@ -104,11 +107,14 @@ TEST(Variant, UnassignedConvertsToZeroAndEmpty) {
 }
 
 TEST(Variant, ToWholeNumbers) {
-    struct Case { Variant v; std::int64_t expected; };
+    struct Case {
+        Variant v;
+        std::int64_t expected;
+    };
     const Case cases[] = {
         {Variant(42), 42},
         {Variant(-7LL), -7},
-        {Variant(2.5), 2},   // half to even
+        {Variant(2.5), 2},  // half to even
         {Variant(3.5), 4},
         {Variant(-2.5), -2},
         {Variant(2.4999), 2},
@@ -154,7 +160,10 @@ TEST(Variant, WholeNumberErrors) {
 }
 
 TEST(Variant, ToDouble) {
-    struct Case { Variant v; double expected; };
+    struct Case {
+        Variant v;
+        double expected;
+    };
     const Case cases[] = {
         {Variant(42), 42},
         {Variant(1.25), 1.25},
@@ -178,10 +187,13 @@ TEST(Variant, ToDouble) {
 }
 
 TEST(Variant, ToCurrency) {
-    struct Case { Variant v; std::int64_t raw; };
+    struct Case {
+        Variant v;
+        std::int64_t raw;
+    };
     const Case cases[] = {
         {Variant(3), 30000},
-        {Variant(0.03125), 312},   // an exact tie goes to the even neighbour
+        {Variant(0.03125), 312},  // an exact tie goes to the even neighbour
         {Variant(0.09375), 938},
         {Variant(1.00005), 10001},  // just above the tie in binary
         {Variant(0.335), 3350},
@@ -206,25 +218,39 @@ TEST(Variant, ToDate) {
     EXPECT_EQ(Variant("2024-01-05T09:07:03").AsDateTime(), kMorning);
     EXPECT_EQ(ErrorOf<EConvertError>([] { Variant("31/02/2024").AsDateTime(); }),
               "'31/02/2024' is not a valid date and time");
-    EXPECT_EQ(ErrorOf<EConvertError>([] { Variant("amanhã").AsDateTime(); }),
-              "'amanhã' is not a valid date and time");
+    EXPECT_EQ(ErrorOf<EConvertError>([] { Variant("amanhã").AsDateTime(); }), "'amanhã' is not a valid date and time");
 }
 
 TEST(Variant, ToBoolean) {
-    struct Case { Variant v; bool expected; };
+    struct Case {
+        Variant v;
+        bool expected;
+    };
     const Case cases[] = {
-        {Variant(1), true},      {Variant(0), false},         {Variant(-1), true},
-        {Variant(0.0), false},   {Variant(0.5), true},        {Variant(Currency()), false},
-        {Variant(Currency::FromRaw(1)), true},                {Variant(true), true},
-        {Variant(false), false}, {Variant("True"), true},     {Variant("FALSE"), false},
-        {Variant("1"), true},    {Variant("0"), false},       {Variant("0,5"), true},
+        {Variant(1), true},
+        {Variant(0), false},
+        {Variant(-1), true},
+        {Variant(0.0), false},
+        {Variant(0.5), true},
+        {Variant(Currency()), false},
+        {Variant(Currency::FromRaw(1)), true},
+        {Variant(true), true},
+        {Variant(false), false},
+        {Variant("True"), true},
+        {Variant("FALSE"), false},
+        {Variant("1"), true},
+        {Variant("0"), false},
+        {Variant("0,5"), true},
     };
     for (const auto& c : cases) EXPECT_EQ(c.v.AsBoolean(), c.expected) << Variant::TypeName(c.v.Type());
     EXPECT_EQ(ErrorOf<EConvertError>([] { Variant("sim").AsBoolean(); }), "'sim' is not a valid boolean value");
 }
 
 TEST(Variant, ToText) {
-    struct Case { Variant v; const char* text; };
+    struct Case {
+        Variant v;
+        const char* text;
+    };
     const Case cases[] = {
         {Variant(42), "42"},
         {Variant(-9000000000LL), "-9000000000"},
@@ -263,7 +289,10 @@ TEST(Variant, Arrays) {
 }
 
 TEST(Variant, Equality) {
-    struct Case { Variant a, b; bool equal; };
+    struct Case {
+        Variant a, b;
+        bool equal;
+    };
     const Case cases[] = {
         {Variant(1), Variant(1.0), true},
         {Variant(1), Variant(1LL), true},
@@ -294,9 +323,9 @@ TEST(Variant, Equality) {
 
 TEST(Variant, TypeNames) {
     const std::pair<VarType, const char*> names[] = {
-        {VarType::Empty, "Empty"},       {VarType::Null, "Null"},       {VarType::Integer, "Integer"},
-        {VarType::Int64, "Int64"},       {VarType::Double, "Double"},   {VarType::Currency, "Currency"},
-        {VarType::Date, "Date"},         {VarType::Boolean, "Boolean"}, {VarType::String, "String"},
+        {VarType::Empty, "Empty"}, {VarType::Null, "Null"},       {VarType::Integer, "Integer"},
+        {VarType::Int64, "Int64"}, {VarType::Double, "Double"},   {VarType::Currency, "Currency"},
+        {VarType::Date, "Date"},   {VarType::Boolean, "Boolean"}, {VarType::String, "String"},
         {VarType::Array, "Array"},
     };
     for (const auto& [t, name] : names) EXPECT_STREQ(Variant::TypeName(t), name);

@@ -1,7 +1,7 @@
 // The dataset layer's headers come before Qt's (names Qt defines as macros).
+#include "ui/DBGridModel.h"
 #include "db/ClientDataSet.h"
 #include "db/Field.h"
-#include "ui/DBGridModel.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +34,7 @@ std::unique_ptr<db::TClientDataSet> Pessoas(int rows) {
     return ds;
 }
 
-std::string Cell(const ui::TDBGridModel& m, int r, int c) {
-    return m.data(m.index(r, c)).toString().toStdString();
-}
+std::string Cell(const ui::TDBGridModel& m, int r, int c) { return m.data(m.index(r, c)).toString().toStdString(); }
 
 }  // namespace
 

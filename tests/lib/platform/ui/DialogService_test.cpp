@@ -109,12 +109,15 @@ TEST(ScriptedDialogs, PasswordPromptWithoutAnAcceptedPasswordIsCancelled) {
     request.maxTries = 2;
     int calls = 0;
     auto inner = request.validate;
-    request.validate = [&](const std::string& u, const std::string& p) { ++calls; return inner(u, p); };
+    request.validate = [&](const std::string& u, const std::string& p) {
+        ++calls;
+        return inner(u, p);
+    };
     dialogs.ExpectPassword(std::nullopt, {"a", "b", "c"});
     ui::PasswordAnswer answer = ui::PromptPassword(request);
     EXPECT_FALSE(answer.ok);
     EXPECT_EQ(answer.user, "ANA");
-    EXPECT_EQ(calls, 2);   // closed after maxTries refusals
+    EXPECT_EQ(calls, 2);  // closed after maxTries refusals
 }
 
 TEST(ExceptionBox, ShowsTheMessageUnderTheApplicationTitleWithAFullStop) {
@@ -134,7 +137,7 @@ TEST(ExceptionBox, ShowsTheMessageUnderTheApplicationTitleWithAFullStop) {
     ScriptedDialogs dialogs;
     dialogs.ExpectMessage(ui::MsgIcon::Error, "Brevanto", "Acesso negado.");
     rtl::ShowException(rtl::Exception("Acesso negado"));
-    rtl::ShowException(rtl::EAbort());   // silent
+    rtl::ShowException(rtl::EAbort());  // silent
     ui::SetApplicationTitle("");
 }
 
@@ -143,7 +146,7 @@ TEST(CallHandler, SendsTheErrorToTheApplicationHandler) {
     dialogs.ExpectExceptionBox("falhou");
     EXPECT_FALSE(ui::CallHandler([] { throw rtl::Exception("falhou"); }));
     EXPECT_TRUE(ui::CallHandler([] {}));
-    EXPECT_FALSE(ui::CallHandler([] { rtl::Abort(); }));   // nothing shown
+    EXPECT_FALSE(ui::CallHandler([] { rtl::Abort(); }));  // nothing shown
 }
 
 TEST(DialogServiceInstall, RestoresThePreviousServiceAndFallsBackToQt) {
@@ -164,10 +167,12 @@ TEST(ScriptedDialogs, ExecDialogRunsTheScriptedActionOnTheShownDialog) {
     QDialog dialog;
     dialog.setObjectName("frmTeste");
     bool wasVisible = false;
-    dialogs.ExpectDialog("frmTeste", [&](QDialog& d) {
-               wasVisible = d.isVisible();
-               d.done(ui::mrOk);
-           })
+    dialogs
+        .ExpectDialog("frmTeste",
+                      [&](QDialog& d) {
+                          wasVisible = d.isVisible();
+                          d.done(ui::mrOk);
+                      })
         .ExpectDialog("QDialog", ui::mrYes);
     EXPECT_EQ(ui::ExecDialog(dialog), ui::mrOk);
     EXPECT_TRUE(wasVisible);

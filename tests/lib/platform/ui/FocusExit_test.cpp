@@ -65,7 +65,7 @@ TEST_F(FocusExitTest, AnExitThatRaisesKeepsTheFocusAndReportsTheError) {
     });
     c->setFocus();
     EXPECT_TRUE(a->hasFocus());
-    EXPECT_EQ(log, std::vector<std::string>{"exit a"});   // no enter of c, no exit of inner
+    EXPECT_EQ(log, std::vector<std::string>{"exit a"});  // no enter of c, no exit of inner
 }
 
 TEST_F(FocusExitTest, TheSilentAbortKeepsTheFocusWithoutABox) {

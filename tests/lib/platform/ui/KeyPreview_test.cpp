@@ -45,9 +45,9 @@ TEST_F(KeyPreviewTest, CtrlEnterPressesOkWhicheverControlHasTheFocus) {
         QTest::keyClick(c.target, c.key, c.mods);
     }
     EXPECT_EQ(pressed, 3);
-    EXPECT_EQ(memo->toPlainText(), "");   // the memo never saw the keys
+    EXPECT_EQ(memo->toPlainText(), "");  // the memo never saw the keys
     memo->setFocus();
-    QTest::keyClick(memo, Qt::Key_Return);   // plain Enter stays with the memo
+    QTest::keyClick(memo, Qt::Key_Return);  // plain Enter stays with the memo
     EXPECT_EQ(pressed, 3);
     EXPECT_EQ(memo->blockCount(), 2);
 }
@@ -56,12 +56,12 @@ TEST_F(KeyPreviewTest, TheFormSeesEachKeyOnceBeforeTheControl) {
     std::vector<int> keys;
     ui::InstallKeyPreview(&form, [&](QKeyEvent& key) {
         keys.push_back(key.key());
-        return key.key() == Qt::Key_X;   // consumes X
+        return key.key() == Qt::Key_X;  // consumes X
     });
     edit->setFocus();
     QTest::keyClicks(edit, "axb");
     EXPECT_EQ(edit->text(), "ab");
-    QTest::keyClick(edit, Qt::Key_Return);   // ignored by the line edit, travels to its parents
+    QTest::keyClick(edit, Qt::Key_Return);  // ignored by the line edit, travels to its parents
     EXPECT_EQ(keys, (std::vector<int>{Qt::Key_A, Qt::Key_X, Qt::Key_B, Qt::Key_Return}));
 }
 
@@ -95,7 +95,7 @@ TEST(KeyPreviewInsideAWindowTest, TheFormSeesItsOwnKeysButNotThoseOfTheWindowAro
     std::string vistas;
     ui::InstallKeyPreview(forma, [&](QKeyEvent& key) {
         vistas += key.text().toStdString();
-        return key.key() == Qt::Key_X;   // consumes X
+        return key.key() == Qt::Key_X;  // consumes X
     });
     dentro->setFocus();
     QTest::keyClicks(dentro, "axb");

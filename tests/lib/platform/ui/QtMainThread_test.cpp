@@ -45,7 +45,7 @@ TEST(QtMainThreadHooks, ProcessMessagesRunsPendingQtEvents) {
 
 TEST(QtMainThreadHooks, ShowExceptionShowsTheErrorBoxThroughTheDialogService) {
     ui::test::EnsureApplication();
-    ui::test::ScriptedDialogs dialogs;   // installs its own display; the hooks put theirs on top
+    ui::test::ScriptedDialogs dialogs;  // installs its own display; the hooks put theirs on top
     ui::QtMainThreadHooks hooks;
     dialogs.ExpectExceptionBox("Falha na tarefa");
     rtl::QueueOnMainThread([] { throw rtl::Exception("Falha na tarefa"); });
@@ -59,10 +59,10 @@ TEST(QtMainThreadHooks, AnErrorShownByAWorkerReachesTheBoxOnTheMainThread) {
     dialogs.ExpectExceptionBox("Falha no servidor de fotos");
     std::thread worker([] { rtl::ShowException(rtl::Exception("Falha no servidor de fotos")); });
     worker.join();
-    EXPECT_FALSE(dialogs.Done());   // not shown on the worker
+    EXPECT_FALSE(dialogs.Done());  // not shown on the worker
     QEventLoop loop;
     rtl::QueueOnMainThread([&] { loop.quit(); });
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);   // a guard against a hang only
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);  // a guard against a hang only
     loop.exec();
     EXPECT_TRUE(dialogs.Done());
 }

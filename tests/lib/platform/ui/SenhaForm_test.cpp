@@ -42,7 +42,7 @@ TEST_F(SenhaFormTest, EnterMovesOnAndOnOkPressesIt) {
     });
     ASSERT_TRUE(ui::test::ShowActive(form));
     EXPECT_TRUE(form.edtSenha->hasFocus());
-    QTest::keyClicks(form.edtSenha, "segredo1X");   // at most 8 characters
+    QTest::keyClicks(form.edtSenha, "segredo1X");  // at most 8 characters
     EXPECT_EQ(form.edtSenha->text(), "segredo1");
     QTest::keyClick(form.edtSenha, Qt::Key_Return);
     EXPECT_TRUE(form.btnOk->hasFocus());

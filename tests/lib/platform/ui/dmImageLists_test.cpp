@@ -12,10 +12,10 @@ TEST(TImageLists, ListsHaveTheirCountsAndSizes) {
         const ui::TImageList& list;
         int count, width, height;
     } cases[] = {
-        {lists.NavigatorImages, 6, 30, 20},     {lists.NavigatorHotImages, 5, 30, 20},
-        {lists.ImagesDaBarra, 73, 16, 16},      {lists.imgMainMenu, 101, 16, 16},
+        {lists.NavigatorImages, 6, 30, 20},        {lists.NavigatorHotImages, 5, 30, 20},
+        {lists.ImagesDaBarra, 73, 16, 16},         {lists.imgMainMenu, 101, 16, 16},
         {lists.ImagesDaBarraDisabled, 69, 16, 16}, {lists.imgMainMenuDisabled, 101, 16, 16},
-        {lists.ilProdutosComposicao, 7, 16, 16}, {lists.imgSemFotoUsuario, 1, 150, 150},
+        {lists.ilProdutosComposicao, 7, 16, 16},   {lists.imgSemFotoUsuario, 1, 150, 150},
         {lists.imgIconesPreview, 14, 16, 16},
     };
     for (const auto& c : cases) {
@@ -30,7 +30,7 @@ TEST(TImageLists, GetBitmapSizesTheImageAndDrawsThePicture) {
     QImage photo(10, 10, QImage::Format_RGB32);
     ASSERT_TRUE(lists.imgSemFotoUsuario.GetBitmap(0, photo));
     EXPECT_EQ(photo.size(), QSize(150, 150));
-    EXPECT_NE(photo.pixel(75, 50), photo.pixel(2, 2));   // a figure on a background
+    EXPECT_NE(photo.pixel(75, 50), photo.pixel(2, 2));  // a figure on a background
 
     QImage glyph;
     EXPECT_TRUE(lists.ObterImagemDaBarra(24, glyph));
