@@ -106,7 +106,11 @@ TfrmDlgPesquisaCliente::TfrmDlgPesquisaCliente(QWidget* parent)
     connect(&GridModel(), &QAbstractItemModel::modelReset, this, [this] { AtualizarDocumento(); });
 }
 
-TfrmDlgPesquisaCliente::~TfrmDlgPesquisaCliente() = default;
+TfrmDlgPesquisaCliente::~TfrmDlgPesquisaCliente() {
+    // The grid model belongs to the base class and may still signal while the
+    // base is being destroyed, after this part of the object is gone.
+    disconnect(&GridModel(), nullptr, this, nullptr);
+}
 
 bool TfrmDlgPesquisaCliente::LinhaVermelha(int row) const {
     auto* self = const_cast<TfrmDlgPesquisaCliente*>(this);

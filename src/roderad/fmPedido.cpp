@@ -232,7 +232,11 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     if (novo) dbeCliente->setFocus();
 }
 
-TfrmPedido::~TfrmPedido() = default;
+TfrmPedido::~TfrmPedido() {
+    // The input monitor outlives the window: it must not keep calling a clock
+    // that belonged to this window's surroundings.
+    if (ambiente_.relogioMs) InstalarMonitorEntrada(nullptr);
+}
 
 void TfrmPedido::CriarControles() {
     auto* raiz = new QVBoxLayout(this);
