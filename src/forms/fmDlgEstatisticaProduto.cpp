@@ -265,7 +265,11 @@ struct TfrmDlgEstatisticaProduto::Graficos {
 
     static void Limpar(QChart& c) {
         c.removeAllSeries();
-        for (QAbstractAxis* a : c.axes()) c.removeAxis(a);
+        // A removed axis is no longer the chart's to free.
+        for (QAbstractAxis* a : c.axes()) {
+            c.removeAxis(a);
+            delete a;
+        }
     }
     // Bars (and lines) over one category axis.
     void Desenhar(QChartView& vista, const std::vector<std::string>& barras, const std::vector<std::string>& linhas,
