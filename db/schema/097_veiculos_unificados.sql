@@ -1,25 +1,10 @@
-/* Vehicles of the service orders and quotes, their types, the situations
-   a service order or quote goes through (read by the service-order search),
-   and the one-merging-order rule of merged orders.
+/* The situations a service order or quote goes through (read by the
+   service-order search) and the one-merging-order rule of merged orders
+   (vehicles and their types come with the mechanics, in 093).
    Made only when missing. */
 SET TERM ^ ;
 EXECUTE BLOCK AS
 BEGIN
-  IF (NOT EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VEICULOS_TIPOS')) THEN
-    EXECUTE STATEMENT
-      'CREATE TABLE VEICULOS_TIPOS (' ||
-      '  ID          INTEGER NOT NULL,' ||
-      '  ADESCRICAO  VARCHAR(100) COLLATE PT_BR,' ||
-      '  CONSTRAINT PK_VEICULOS_TIPOS PRIMARY KEY (ID))';
-  IF (NOT EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VEICULOS')) THEN
-    EXECUTE STATEMENT
-      'CREATE TABLE VEICULOS (' ||
-      '  PLACA          VARCHAR(8) NOT NULL,' ||
-      '  TIPO_ID        INTEGER,' ||
-      '  NUM_CHASSI     VARCHAR(20),' ||
-      '  DESCR_VEICULO  VARCHAR(30) COLLATE PT_BR,' ||
-      '  MODELO         VARCHAR(30) COLLATE PT_BR,' ||
-      '  CONSTRAINT PK_VEICULOS PRIMARY KEY (PLACA))';
   IF (NOT EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'SITUACOES')) THEN
     EXECUTE STATEMENT
       'CREATE TABLE SITUACOES (' ||
