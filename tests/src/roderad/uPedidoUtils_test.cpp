@@ -17,6 +17,7 @@
 #include "brevanto/uExceptionsApp.h"
 #include "brevanto/uLocalConfig.h"
 #include "db/ClientDataSet.h"
+#include "devices/Printers.h"
 #include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
 #include "roderad/uModelosImpressaoPedido.h"
@@ -492,6 +493,40 @@ TEST_F(PedidoUtilsTest, AFailureAfterTheFileWasMadeDeletesIt) {
     EXPECT_FALSE(fs::exists(abertos_.front()));
     EXPECT_TRUE(nome.empty());
     EXPECT_TRUE(Arquivos(Temp()).empty());
+}
+
+// A printer system with one receipt printer whose raw jobs are kept.
+struct ImpressoraBobina : devices::IPrinterSystem {
+    explicit ImpressoraBobina(std::string& saida) : bytes(saida) {}
+    struct Trabalho : devices::IRawPrintJob {
+        explicit Trabalho(std::string& saida) : bytes(saida) {}
+        void Write(std::string_view b) override { bytes.append(b); }
+        void Finish() override {}
+        void Cancel() noexcept override {}
+        std::string& bytes;
+    };
+    std::vector<std::string> PrinterNames() override { return {"Bobina"}; }
+    std::string DefaultPrinter() override { return "Bobina"; }
+    std::unique_ptr<devices::IRawPrintJob> StartRawJob(const std::string&, const std::string&) override {
+        return std::make_unique<Trabalho>(bytes);
+    }
+    std::string& bytes;
+};
+
+TEST_F(PedidoUtilsTest, ThermalEmailModelPrintsOnTheRollAndLeavesNoFile) {
+    Parametros("MODELO_PEDIDO_EMAIL = 2");
+    brevanto::LocalConfig().ImpressoraDAVConfig().SetTipoComunicacao(1);
+    brevanto::LocalConfig().ImpressoraDAVConfig().SetNomeImpPadrao("Bobina");
+    std::string bytes;
+    auto anterior = devices::SetPrinterSystem(std::make_shared<ImpressoraBobina>(bytes));
+    auto p = Abrir(501);
+    TArquivoTemporarioPDF pdf;
+    EXPECT_NO_THROW(pdf = p->ExportarDocumentoPDF(false, true));
+    devices::SetPrinterSystem(anterior);
+    EXPECT_TRUE(pdf.Vazio());
+    EXPECT_TRUE(Arquivos(Temp()).empty());
+    EXPECT_NE(bytes.find("DAV No.: 0000004321"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("PARAFUSO SEXTAVADO"), std::string::npos);
 }
 
 TEST_F(PedidoUtilsTest, ExportThroughTheOrderSideHandsTheFileOn) {
