@@ -134,6 +134,10 @@ const std::string kSqlParcelas =
 
 }  // namespace
 
+const std::string& TPedidoUtils::SqlCabecalho() { return kSqlCabecalho; }
+const std::string& TPedidoUtils::SqlItens() { return kSqlItens; }
+const std::string& TPedidoUtils::SqlParcelas() { return kSqlParcelas; }
+
 TPedidoUtils::TPedidoUtils(std::int32_t pedidoId)
     : TPedidoUtils(ConexaoGlobal().Database(), ConexaoGlobal().Transaction(), pedidoId) {}
 
@@ -193,34 +197,62 @@ void TPedidoUtils::Carregar() {
     if (cab_.CLIENTE_ID && !nomeCadastro.IsNull())
         cliente_ = TClientePedido{*cab_.CLIENTE_ID, nomeCadastro.AsString(), classe, 0};
 
+    // The view's rows are large: the item rows are read into compact ones
+    // first, then the view's rows are made at once.
+    struct TItemLido {
+        std::int32_t itemId;
+        std::string produto, referencia, descricao, unidade, marca, localizacao, tipo, status, adescricao, tipoProduto;
+        double qtde, valorUnit, desconto, vrDesconto, percIpi;
+    };
+    std::vector<TItemLido> lidos;
+    lidos.reserve(64);
     db::Statement& si = db::Open(database_, transacao_, kSqlItens, {{"pedido_id", id_}});
     while (si.Fetch()) {
         int j = 0;
         auto w = [&] { return si.Value(j++); };
-        TLinha<TItemPedidoLinha> l;
+        TItemLido r;
+        r.itemId = Inteiro(w());
+        r.produto = Texto(w());
+        r.referencia = Texto(w());
+        r.descricao = Texto(w());
+        r.unidade = Texto(w());
+        r.qtde = Real(w());
+        r.marca = Texto(w());
+        r.localizacao = Texto(w());
+        r.valorUnit = Real(w());
+        r.desconto = Real(w());
+        r.vrDesconto = Real(w());
+        r.tipo = rtl::Trim(Texto(w()));
+        r.percIpi = Real(w());
+        r.status = rtl::Trim(Texto(w()));
+        r.adescricao = Texto(w());
+        r.tipoProduto = Texto(w());
+        lidos.push_back(std::move(r));
+    }
+    si.Close();
+    itens_.reserve(lidos.size());
+    for (TItemLido& r : lidos) {
+        TLinha<TItemPedidoLinha>& l = itens_.emplace_back();
         l.estado = TEstadoLinha::Inalterada;
         TItemPedidoLinha& i = l.atual;
         i.PEDIDO_ID = id_;
-        i.ITEM_ID = Inteiro(w());
-        i.PRODUTO_ID = Texto(w());
-        i.AREFERENCIA = Texto(w());
-        i.DESCR_SERVICO = Texto(w());
-        i.AUNIDADE = Texto(w());
-        i.QTDE = Real(w());
-        i.MARCA = Texto(w());
-        i.ALOCALIZACAO = Texto(w());
-        i.VALORUNIT = Real(w());
-        i.DESCONTO = Real(w());
-        i.VR_DESCONTO = Real(w());
-        i.ACRESCIMO_DESCONTO = rtl::Trim(Texto(w()));
-        i.NPERCIPI = Real(w());
-        i.STATUS = rtl::Trim(Texto(w()));
-        i.ADESCRICAO = Texto(w());
-        i.TIPOPRODUTO = Texto(w());
-        l.original = i;
-        itens_.push_back(std::move(l));
+        i.ITEM_ID = r.itemId;
+        i.PRODUTO_ID = std::move(r.produto);
+        i.AREFERENCIA = std::move(r.referencia);
+        i.DESCR_SERVICO = std::move(r.descricao);
+        i.AUNIDADE = std::move(r.unidade);
+        i.QTDE = r.qtde;
+        i.MARCA = std::move(r.marca);
+        i.ALOCALIZACAO = std::move(r.localizacao);
+        i.VALORUNIT = r.valorUnit;
+        i.DESCONTO = r.desconto;
+        i.VR_DESCONTO = r.vrDesconto;
+        i.ACRESCIMO_DESCONTO = std::move(r.tipo);
+        i.NPERCIPI = r.percIpi;
+        i.STATUS = std::move(r.status);
+        i.ADESCRICAO = std::move(r.adescricao);
+        i.TIPOPRODUTO = std::move(r.tipoProduto);
     }
-    si.Close();
 
     db::Statement& sp = db::Open(database_, transacao_, kSqlParcelas, {{"pedido_id", id_}});
     while (sp.Fetch()) {
@@ -232,7 +264,6 @@ void TPedidoUtils::Carregar() {
         if (const rtl::Variant d = sp.Value(1); !d.IsNull()) p.DATA = d.AsDateTime();
         p.VALOR = Real(sp.Value(2));
         p.GERADO_CONTASRECEB = Texto(sp.Value(3));
-        l.original = p;
         cheques_.push_back(std::move(l));
     }
     sp.Close();

@@ -117,6 +117,12 @@ public:
     // The rounding rules the values were computed with.
     const TRegrasValores& Regras() const { return regras_; }
 
+    // The three selects of the load (header ":id", items and instalments
+    // ":pedido_id"), for measuring them bare.
+    static const std::string& SqlCabecalho();
+    static const std::string& SqlItens();
+    static const std::string& SqlParcelas();
+
     // ---- IPedido
     const TClientePedido* GetClientes() override { return cliente_ ? &*cliente_ : nullptr; }
     bool GetImprimindo() override { return false; }
