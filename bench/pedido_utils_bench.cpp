@@ -11,15 +11,22 @@
 //             column read), printed to show where the time goes
 //   Targets: program median under 30 ms and at most 1.5 x the bare median.
 //
+// Then the stored order's way to an e-mail attachment: the load, the PDF of the
+// standard DAV model in the temporary folder and the e-mail variables (the
+// e-mail body is left out: it is made by the e-mail generators), 30 runs;
+// target median under 400 ms for the whole hand-off.
+//
 // Usage: bench_pedido_utils [runs (default 100)]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "brevanto/dmConnection.h"
+#include "brevanto/dmEmpresas.h"
 #include "db/ClientDataSet.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
@@ -29,6 +36,8 @@
 #include "support/BenchDatabase.h"
 #include "support/BenchReport.h"
 #include "support/TestDatabase.h"
+
+#include <QApplication>
 
 using namespace benchsupport;
 
@@ -41,6 +50,7 @@ void Preparar(db::Database& d) {
     db::Transaction tx(d);
     tx.Start();
     for (const char* sql : {
+             "insert into cademp (acodemp, arazaosocial, anomefantasia, auf) values ('01', 'LOJA', 'LOJA', 'CE')",
              "insert into formas_pgto (codigo, descricao) values ('02', 'DUPLICATA')",
              "insert into vendedores (acodvendedor, anome) values (3, 'ANA VENDEDORA')",
              "insert into fornecedor (acodfornecedor, atipocadastro, arazaosocial) values (12, 'T', 'TRANSPORTES')",
@@ -83,6 +93,8 @@ std::string Posicional(std::string sql, const std::string& nome) {
 
 int main(int argc, char** argv) {
     const int vezes = argc > 1 ? std::max(10, std::atoi(argv[1])) : 100;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     testsupport::TestDatabase arquivo("bench_pedido_utils");
     {
         auto d = arquivo.Connect();
@@ -92,6 +104,9 @@ int main(int argc, char** argv) {
         std::make_unique<brevanto::TConnection>(ConnectionParam("user_name"), ConnectionParam("password"));
     brevanto::Connection->SetDatabaseName(arquivo.Name());
     brevanto::Connection->Conectar();
+    brevanto::Empresas = std::make_unique<brevanto::TEmpresas>();
+    brevanto::Empresas->AbrirLista("", -1);
+    brevanto::InstalarProvedorEmpresaAtual();
 
     int resultado = 0;
     {
@@ -172,7 +187,24 @@ int main(int argc, char** argv) {
             kItens, vezes);
         resultado = ReportBesideFloor("  ", Median(tp), Median(tb), 30.0, 1.5) ? 0 : 2;
         std::printf("  the same selects through the data layer: %.3f ms\n", Median(tc));
+
+        std::vector<double> tpdf;
+        for (int k = 0; k < 33; ++k) {
+            auto t0 = Clock::now();
+            roderad::TPedidoUtils pedido(d, tx, kPedidoId);
+            roderad::TArquivoTemporarioPDF pdf = pedido.ExportarDocumentoPDF(false, true);
+            const auto variaveis = pedido.GetVariaveisEmail();
+            const double p = MsSince(t0);
+            if (pdf.Vazio() || std::filesystem::file_size(pdf.Caminho()) == 0)
+                throw std::runtime_error("program: no PDF written");
+            if (k >= 3) tpdf.push_back(p);
+        }
+        std::printf("load, PDF and e-mail variables of the %d-item DAV, %zu runs\n", kItens, tpdf.size());
+        const bool ok = Median(tpdf) < 400.0;
+        std::printf("  program median %9.3f ms   target 400 ms   %s\n", Median(tpdf), ok ? "OK" : "OVER TARGET");
+        if (!ok) resultado = 2;
     }
+    brevanto::Empresas.reset();
     brevanto::Connection.reset();
     return resultado;
 }
