@@ -11,6 +11,8 @@
 // to cents, otherwise half-even; TConfig.MetodoCalcVrICMS 1 truncates the
 // IPI), read when the object is made. The payment-method description and the
 // store credit are read when first asked for, in the same transaction.
+// Nothing is written, so two stations exporting the same order at once each
+// get a file of their own.
 //
 // No reference counting: the creator owns the object, and a printing model
 // holding its IPedido must be freed first.
