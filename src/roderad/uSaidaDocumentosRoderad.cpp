@@ -6,9 +6,11 @@
 
 #include <memory>
 
+#include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
 #include "rtl/Exceptions.h"
 #include "uImpressorRoderad.h"
+#include "uPedidoUtils.h"
 
 namespace roderad {
 
@@ -53,9 +55,22 @@ void TSaidaDocumentosRoderad::ImprimirRomaneio(std::int32_t pedidoId, bool compl
     brevanto::ImprimirRomaneioSeparacao(pedidoId, completo);
 }
 
-std::string TSaidaDocumentosRoderad::ExportarDocumentoPDF(std::int32_t) { EmailIndisponivel(); }
+std::string TSaidaDocumentosRoderad::ExportarDocumentoPDF(std::int32_t pedidoId) {
+    // The file is the caller's from here on (the send dialog deletes it).
+    TPedidoUtils pedido(pedidoId);
+    return pedido.ExportarDocumentoPDF(false, true).Liberar();
+}
 
-std::map<std::string, std::string> TSaidaDocumentosRoderad::VariaveisEmail(std::int32_t) { EmailIndisponivel(); }
+std::map<std::string, std::string> TSaidaDocumentosRoderad::VariaveisEmail(std::int32_t pedidoId) {
+    TPedidoUtils pedido(pedidoId);
+    const std::shared_ptr<core::IBundle> b = pedido.GetVariaveisEmail();
+    std::map<std::string, std::string> variaveis;
+    for (int i = 0; i < b->Count(); ++i) {
+        const std::string chave = b->KeyAt(i);
+        if (!chave.empty()) variaveis[chave] = b->GetString(chave);
+    }
+    return variaveis;
+}
 
 std::string TSaidaDocumentosRoderad::CorpoEmail(const std::string&, const std::map<std::string, std::string>&) {
     EmailIndisponivel();
