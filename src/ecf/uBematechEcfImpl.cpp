@@ -15,6 +15,7 @@
 #include "rtl/Format.h"
 #include "rtl/IniFile.h"
 #include "rtl/StrUtils.h"
+#include "uEcfTextos.h"
 #include "ui/DialogService.h"
 
 namespace ecf {
@@ -60,14 +61,14 @@ int Chamar(const char* nome, A... args) {
 }
 
 // Texts as the library takes them.
-std::string W(const std::string& utf8) { return rtl::Utf8ToCp1252(utf8); }
+std::string W(const std::string& utf8) { return ParaCp1252(utf8); }
 // Texts as the library gives them, up to the first zero byte.
 std::string Lido(const std::vector<char>& buf) {
     return rtl::Cp1252ToUtf8(std::string(buf.data(), strnlen(buf.data(), buf.size())));
 }
 
-std::string Valor2(Currency v) { return rtl::FormatFloat("0.00", v.ToLongDouble()); }
-std::string Truncado(Currency v) { return rtl::FormatFloat("0.00", core::TruncateTo(-2, v.ToLongDouble())); }
+std::string Valor2(Currency v) { return TextoDecimal(v.ToLongDouble(), 2); }
+std::string Truncado(Currency v) { return TextoDecimal(core::TruncateTo(-2, v.ToLongDouble()), 2); }
 
 // A whole number of cents read from a text, as Currency.
 Currency Centavos(const std::string& texto) { return Currency::FromRaw(rtl::StrToInt64(rtl::Trim(texto)) * 100); }
@@ -346,10 +347,10 @@ void TBematechEcf::VenderItemComum(const std::string& Codigo, const std::string&
                                    double Quantidade, Currency ValorUnitario, std::uint8_t TipoDesconto,
                                    Currency Desconto, bool TresCasasDecimais) {
     Laco("Vender Item", [&] {
-        std::string codigo = W(core::TString::PadLeft(Codigo, 13));
-        std::string descricao = W(core::TString::PadRight(Descricao, 29));
+        std::string codigo = W(PadEsquerda(Codigo, 13));
+        std::string descricao = W(PadDireita(Descricao, 29));
         std::string aliq = W(aliquota);
-        std::string qtd = rtl::FormatFloat("0.000", static_cast<long double>(Quantidade));
+        std::string qtd = TextoDecimal(static_cast<long double>(Quantidade), 3);
         std::string valor = Valor2(ValorUnitario);
         std::string desconto = Valor2(Desconto);
         return Chamar("Bematech_FI_VendeItem", codigo.c_str(), descricao.c_str(), aliq.c_str(), "F", qtd.c_str(),
@@ -372,7 +373,7 @@ void TBematechEcf::DoVenderItem(const std::string& Codigo, const std::string& De
     std::string aliquota;
     switch (TipoAliquota) {
         case 0:
-            aliquota = rtl::Format("%.2d", PosicaoAliquota);
+            aliquota = TextoDoisDigitos(PosicaoAliquota);
             break;
         case 1:
             aliquota = "NN";
@@ -384,7 +385,7 @@ void TBematechEcf::DoVenderItem(const std::string& Codigo, const std::string& De
             aliquota = "FF";
             break;
         case 4:
-            aliquota = rtl::Format("S%.2d", PosicaoAliquota);
+            aliquota = "S" + TextoDoisDigitos(PosicaoAliquota);
             break;
         default:
             break;

@@ -16,6 +16,7 @@
 #include "rtl/IniFile.h"
 #include "rtl/StrUtils.h"
 #include "uBematechStatus.h"
+#include "uEcfTextos.h"
 #include "ui/DialogService.h"
 
 namespace ecf {
@@ -48,7 +49,7 @@ int Chamar(const char* nome, A... args) {
     return reinterpret_cast<int (*)(A...)>(it->second)(args...);
 }
 
-std::string W(const std::string& utf8) { return rtl::Utf8ToCp1252(utf8); }
+std::string W(const std::string& utf8) { return ParaCp1252(utf8); }
 std::string Lido(const std::vector<char>& buf) {
     return rtl::Cp1252ToUtf8(std::string(buf.data(), strnlen(buf.data(), buf.size())));
 }
@@ -59,8 +60,8 @@ std::vector<char> Buffer(std::size_t n, char c = ' ') {
     return b;
 }
 
-std::string Valor2(Currency v) { return rtl::FormatFloat("0.00", v.ToLongDouble()); }
-std::string Truncado(Currency v) { return rtl::FormatFloat("0.00", core::TruncateTo(-2, v.ToLongDouble())); }
+std::string Valor2(Currency v) { return TextoDecimal(v.ToLongDouble(), 2); }
+std::string Truncado(Currency v) { return TextoDecimal(core::TruncateTo(-2, v.ToLongDouble()), 2); }
 
 // An amount with two implied decimals; a text that is not a number raises.
 Currency Centavos(const std::string& texto) { return rtl::StrToCurr(rtl::Trim(texto)) / Currency::FromInt(100); }
@@ -299,10 +300,10 @@ void TElginEcf::VenderItemComum(const std::string& Codigo, const std::string& De
                                 double Quantidade, Currency ValorUnitario, std::uint8_t TipoDesconto, Currency Desconto,
                                 bool TresCasasDecimais) {
     Laco("Vender Item", [&] {
-        std::string codigo = W(core::TString::PadLeft(Codigo, 13));
+        std::string codigo = W(PadEsquerda(Codigo, 13));
         std::string descricao = W(Descricao);
         std::string aliq = W(aliquota);
-        std::string qtd = rtl::FormatFloat("0.000", static_cast<long double>(Quantidade));
+        std::string qtd = TextoDecimal(static_cast<long double>(Quantidade), 3);
         std::string valor = Valor2(ValorUnitario);
         std::string desconto = Valor2(Desconto);
         return Chamar("Elgin_VendeItem", codigo.c_str(), descricao.c_str(), aliq.c_str(), "F", qtd.c_str(),
@@ -325,7 +326,7 @@ void TElginEcf::DoVenderItem(const std::string& Codigo, const std::string& Descr
     std::string aliquota;
     switch (TipoAliquota) {
         case 0:
-            aliquota = rtl::Format("%.2d", PosicaoAliquota);
+            aliquota = TextoDoisDigitos(PosicaoAliquota);
             break;
         case 1:
             aliquota = "NN";
@@ -337,7 +338,7 @@ void TElginEcf::DoVenderItem(const std::string& Codigo, const std::string& Descr
             aliquota = "FF";
             break;
         case 4:
-            aliquota = rtl::Format("S%.2d", PosicaoAliquota);
+            aliquota = "S" + TextoDoisDigitos(PosicaoAliquota);
             break;
         default:
             break;
