@@ -67,7 +67,7 @@ std::string Lido(const std::vector<char>& buf) {
     return rtl::Cp1252ToUtf8(std::string(buf.data(), strnlen(buf.data(), buf.size())));
 }
 
-std::string Valor2(Currency v) { return TextoDecimal(v.ToLongDouble(), 2); }
+std::string Valor2(Currency v) { return TextoValor(v); }
 std::string Truncado(Currency v) { return TextoDecimal(core::TruncateTo(-2, v.ToLongDouble()), 2); }
 
 // A whole number of cents read from a text, as Currency.

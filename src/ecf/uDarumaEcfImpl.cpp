@@ -65,7 +65,7 @@ std::vector<char> Buffer(std::size_t n, char c = 0) {
     return b;
 }
 
-std::string Valor2(Currency v) { return TextoDecimal(v.ToLongDouble(), 2); }
+std::string Valor2(Currency v) { return TextoValor(v); }
 std::string Truncado(Currency v) { return TextoDecimal(core::TruncateTo(-2, v.ToLongDouble()), 2); }
 
 // An amount with two implied decimals; an unreadable text counts as 0.

@@ -51,6 +51,23 @@ std::string TextoDecimal(long double valor, int casas) {
     return out;
 }
 
+std::string TextoValor(rtl::Currency valor) {
+    // Up to 17 digits of ten-thousandths the extended value's 18 significant
+    // digits are the amount's own, so a half cent is a true half, rounded away
+    // from zero.
+    constexpr std::int64_t kLimite = 100'000'000'000'000'000LL;
+    if (valor.raw <= -kLimite || valor.raw >= kLimite) return rtl::FormatFloat("0.00", valor.ToLongDouble());
+    const std::int64_t absoluto = valor.raw < 0 ? -valor.raw : valor.raw;
+    const std::int64_t centavos = absoluto / 100 + (absoluto % 100 >= 50 ? 1 : 0);
+    std::string out;
+    if (centavos != 0 && valor.raw < 0) out += '-';
+    out += std::to_string(centavos / 100);
+    out += ',';
+    out += static_cast<char>('0' + centavos % 100 / 10);
+    out += static_cast<char>('0' + centavos % 10);
+    return out;
+}
+
 std::string TextoDoisDigitos(int n) {
     if (n < 0 || n > 99) return rtl::Format("%.2d", n);
     return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};

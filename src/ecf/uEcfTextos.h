@@ -7,12 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "rtl/Currency.h"
+
 namespace ecf {
 
 // rtl::FormatFloat("0.00") (casas 2) or "0.000" (casas 3) of the value: the
 // decimal comma, halves rounded away from zero on the value's 18 significant
 // digits, no sign on a value that rounds to zero. casas is 0 to 4.
 std::string TextoDecimal(long double valor, int casas);
+// rtl::FormatFloat("0.00", valor.ToLongDouble()) of an amount.
+std::string TextoValor(rtl::Currency valor);
 // rtl::Format("%.2d", n): at least two digits.
 std::string TextoDoisDigitos(int n);
 // rtl::Utf8ToCp1252 of the text.

@@ -60,7 +60,7 @@ std::vector<char> Buffer(std::size_t n, char c = ' ') {
     return b;
 }
 
-std::string Valor2(Currency v) { return TextoDecimal(v.ToLongDouble(), 2); }
+std::string Valor2(Currency v) { return TextoValor(v); }
 std::string Truncado(Currency v) { return TextoDecimal(core::TruncateTo(-2, v.ToLongDouble()), 2); }
 
 // An amount with two implied decimals; a text that is not a number raises.

@@ -58,6 +58,7 @@ TEST(EcfTextos, DecimalTextsMatchThePictureOnManyValues) {
     // doubles, and amounts cut to cents as the drivers send them.
     for (std::int64_t raw = -30000; raw <= 30000; raw += 7) {
         const long double v = rtl::Currency::FromRaw(raw).ToLongDouble();
+        EXPECT_EQ(ecf::TextoValor(rtl::Currency::FromRaw(raw)), rtl::FormatFloat("0.00", v)) << raw;
         IgualAoFormatFloat(v, 2);
         IgualAoFormatFloat(v, 3);
         IgualAoFormatFloat(core::TruncateTo(-2, v), 2);
@@ -65,13 +66,39 @@ TEST(EcfTextos, DecimalTextsMatchThePictureOnManyValues) {
     std::uniform_int_distribution<std::int64_t> centavos(-1'000'000'000LL, 1'000'000'000LL);
     std::uniform_real_distribution<double> quantidade(-2000.0, 2000.0);
     for (int i = 0; i < 20000; ++i) {
-        IgualAoFormatFloat(rtl::Currency::FromRaw(centavos(gerador)).ToLongDouble(), 2);
+        const auto valor = rtl::Currency::FromRaw(centavos(gerador) * (i % 3 == 0 ? 1000000 : 1));
+        IgualAoFormatFloat(valor.ToLongDouble(), 2);
+        EXPECT_EQ(ecf::TextoValor(valor), rtl::FormatFloat("0.00", valor.ToLongDouble())) << valor.raw;
         const double q = quantidade(gerador);
         IgualAoFormatFloat(static_cast<long double>(q), 3);
         IgualAoFormatFloat(static_cast<long double>(static_cast<double>(static_cast<std::int64_t>(q * 1000)) / 1000.0),
                            3);
         IgualAoFormatFloat(static_cast<long double>(q), 0);
         IgualAoFormatFloat(static_cast<long double>(q), 4);
+    }
+}
+
+TEST(EcfTextos, AmountsAsThePicture) {
+    struct Caso {
+        std::int64_t raw;
+        const char* texto;
+    };
+    const Caso casos[] = {{0, "0,00"},
+                          {15000, "1,50"},
+                          {10050, "1,01"},
+                          {-10050, "-1,01"},
+                          {-49, "0,00"},
+                          {-50, "-0,01"},
+                          {999999999950, "100000000,00"},
+                          {INT64_MAX, nullptr},
+                          {INT64_MIN + 1, nullptr}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.raw);
+        const auto v = rtl::Currency::FromRaw(c.raw);
+        if (c.texto) {
+            EXPECT_EQ(ecf::TextoValor(v), c.texto);
+        }
+        EXPECT_EQ(ecf::TextoValor(v), rtl::FormatFloat("0.00", v.ToLongDouble()));
     }
 }
 
