@@ -121,7 +121,8 @@ void TEcfProtocoloBematech::DoObterNumeroLoja(std::string& Texto) {
 }
 
 void TEcfProtocoloBematech::DoObterNumeroUsuario(std::string& Texto) {
-    Texto = rtl::Trim(TextoConsulta(NomeFuncao("NumeroSubstituicoesProprietario").c_str(), 4, "Obter o número do usuário"));
+    Texto =
+        rtl::Trim(TextoConsulta(NomeFuncao("NumeroSubstituicoesProprietario").c_str(), 4, "Obter o número do usuário"));
 }
 
 std::uint16_t TEcfProtocoloBematech::DoObterStatus() {
