@@ -405,13 +405,13 @@ void TDarumaEcf::Vender(const std::string& Codigo, const std::string& Descricao,
                         std::uint8_t TipoDesconto, Currency Desconto) {
     std::string codigo = PadEsquerda(Codigo, 14);
     std::string descricao = PadDireita(Descricao, 29);
-    std::string unidade = rtl::Utf8Left(core::TString::PadRight(Unidade, 2), 2);
+    std::string unidade = rtl::Utf8Left(PadDireita(Unidade, 2), 2);
     std::string qtd = TextoDecimal(static_cast<long double>(Quantidade), 3);
     std::string valor = Valor2(ValorUnitario);
     std::string desconto = Valor2(Desconto);
     const char* tipo = CodigoDesconto(TipoDesconto);
-    Log(rtl::Format("[DARUMA] Registrando item na ECF: COD=%s; DES=%s; TT=%s; QTD=%s; UND=%s; VR=%s; DV=%s", codigo,
-                    descricao, aliquota, qtd, unidade, valor, desconto));
+    Log("[DARUMA] Registrando item na ECF: COD=" + codigo + "; DES=" + descricao + "; TT=" + aliquota + "; QTD=" + qtd +
+        "; UND=" + unidade + "; VR=" + valor + "; DV=" + desconto);
     Laco("Vender Item", [&] {
         std::string a = W(aliquota), c = W(codigo), u = W(unidade), d = W(descricao);
         return Chamar("iCFVender_ECF_Daruma", a.c_str(), qtd.c_str(), valor.c_str(), tipo ? tipo : "", desconto.c_str(),

@@ -57,6 +57,7 @@ protected:
         LacoRetorno(*this, acao, chamada);
     }
 
+    // The operations whose calls are the same for every such library.
     void DoFecharPortaSerial() override;
     void DoAbrirCupom(const std::shared_ptr<IConsumidor>& Consumidor, std::string& COO) override;
     void DoCancelarItem(int Item) override;
