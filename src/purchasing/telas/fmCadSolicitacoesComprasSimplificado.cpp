@@ -374,10 +374,10 @@ void TfrmCadSolicitacoesComprasSimplificado::Preparar(const std::shared_ptr<core
     }
 }
 
-void TfrmCadSolicitacoesComprasSimplificado::Executar(const std::shared_ptr<core::IBundle>& parametros) {
+bool TfrmCadSolicitacoesComprasSimplificado::Executar(const std::shared_ptr<core::IBundle>& parametros) {
     TfrmCadSolicitacoesComprasSimplificado frm;
     frm.Preparar(parametros);
-    ui::ExecDialog(frm);
+    return ui::ExecDialog(frm) == ui::mrOk;
 }
 
 }  // namespace purchasing_telas

@@ -57,8 +57,9 @@ public:
     QPlainTextEdit* memObservacoes = nullptr;
     QTimer* tmrAlerta = nullptr;
 
-    // Creates, prepares from the bundle and shows the form modally.
-    static void Executar(const std::shared_ptr<core::IBundle>& parametros);
+    // Creates, prepares from the bundle and shows the form modally; true when
+    // the form closed after sending a request.
+    static bool Executar(const std::shared_ptr<core::IBundle>& parametros);
     // What Executar does before showing the form.
     void Preparar(const std::shared_ptr<core::IBundle>& parametros);
 

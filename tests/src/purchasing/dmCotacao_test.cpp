@@ -498,6 +498,69 @@ TEST_F(CotacaoObjetoTest, LinhaEnviadaColocaASolicitacaoEmProcessoEExcluidaAReab
     }
 }
 
+TEST_F(CotacaoObjetoTest, FornecedoresDatasEStatusFechado) {
+    TCotacao cot;
+    cot.IncluirItemCotacaoAutomatica("000124", "JOAO", "", 1);
+    ASSERT_TRUE(cot.AbrirPorCodigo(Numero()));
+    ASSERT_EQ(cot.cdsFornecedores.RecordCount(), 1) << "rule 3: the last supplier only";
+
+    // An unknown supplier clears the row and says so, without raising.
+    cot.cdsFornecedores.Append();
+    cot.cdsFornecedores.FieldByName("cod_fornecedor").SetValue(rtl::Variant(99));
+    EXPECT_TRUE(cot.cdsFornecedores.FieldByName("cod_fornecedor").IsNull());
+    EXPECT_EQ(mensagens_, std::vector<std::string>{"Fornecedor: Fornecedor não cadastrado!"});
+    // A supplier without CNPJ cannot be asked.
+    cot.cdsFornecedores.FieldByName("cod_fornecedor").SetValue(rtl::Variant(2));
+    try {
+        cot.cdsFornecedores.Post();
+        ADD_FAILURE() << "posted";
+    } catch (const core::EValidationError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Não é possível incluir um fornecedor na cotação se este não tiver CNPJ e email cadastrados");
+    }
+    cot.cdsFornecedores.FieldByName("cod_fornecedor").SetValue(rtl::Variant(1));
+    EXPECT_EQ(cot.cdsFornecedores.FieldByName("cpf_cnpj").EditMask(), "##.###.###/####-##;0; ");
+    cot.cdsFornecedores.Post();
+
+    // The end date before the start is refused.
+    cot.cdsDados.Edit();
+    cot.cdsDados.FieldByName("data_termino").SetValue(rtl::Variant::FromDate(rtl::Date() - 1));
+    EXPECT_THROW(cot.cdsDados.Post(), core::EValidationError);
+    cot.cdsDados.Cancel();
+
+    // A finished quotation takes no supplier and cannot be deleted.
+    cot.AlterarStatus("F");
+    EXPECT_THROW(cot.cdsFornecedores.Append(), core::EValidationError);
+    EXPECT_THROW(cot.cdsDados.Delete(), core::EValidationError);
+}
+
+TEST_F(CotacaoObjetoTest, SupervisorExcluiACotacaoInteira) {
+    TCotacao cot;
+    cot.IncluirItemCotacaoAutomatica("000123", "JOAO", "", 1);
+    ASSERT_TRUE(cot.AbrirPorCodigo(Numero()));
+    const int numero = Numero();
+    const std::string id = Linhas("select row_id from cotacao");
+    ExecutarFora("delete from tbl_lorvane_log");
+    Connection->Transaction().CommitRetaining();
+    cot.cdsDados.Delete();
+    cot.Gravar();
+    EXPECT_EQ(Linhas("select count(*) from cotacao"), "0");
+    EXPECT_EQ(Linhas("select count(*) from cotacao_itens"), "0");
+    EXPECT_EQ(Linhas("select count(*) from cotacao_forn"), "0");
+    EXPECT_EQ(Linhas("select tablename, op_type from tbl_lorvane_log order by id"),
+              "COTACAO_FORN|D\nCOTACAO_FORN|D\nCOTACAO_ITENS|D\nCOTACAO|D");
+    EXPECT_NE(Log().find("COTACAO|D|{\"cotacao_id\":" + id + ",\"num_cotacao\":" + std::to_string(numero) + "}"),
+              std::string::npos)
+        << Log();
+    const std::string sistema = Linhas("select observacoes from log_sys order by id");
+    EXPECT_NE(sistema.find(rtl::Format("Cotação excluída: N°: %.9d-COTAÇÃO INICIADA AUTOMATICAMENTE", numero)),
+              std::string::npos)
+        << sistema;
+    EXPECT_NE(sistema.find(rtl::Format("Cotação excluída: %.9d-COTAÇÃO INICIADA AUTOMATICAMENTE", numero)),
+              std::string::npos);
+    EXPECT_NE(sistema.find("Item da cotação excluído: 000123-PARAFUSO"), std::string::npos);
+}
+
 TEST_F(CotacaoObjetoTest, DuasEstacoesAoMesmoTempoUmaCotacaoCadaProdutoUmaVez) {
     const std::vector<std::string> produtos = {"000123", "000124", "000127"};
     std::atomic<int> falhas{0};
