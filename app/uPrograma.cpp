@@ -24,6 +24,7 @@
 #include "forms/fmDlgStatus.h"
 #include "forms/fmSplash.h"
 #include "ov_api/uLogger.h"
+#include "purchasing_telas/uServicoCompras.h"
 #include "report/frmQRPreview.h"
 #include "roderad/fmListaRoderad.h"
 #include "roderad/fmMain.h"
@@ -74,6 +75,7 @@ void RegistrarServicos() {
     ecf::RegistrarBematech();
     ecf::RegistrarDaruma();
     ecf::RegistrarElgin();
+    purchasing_telas::RegistrarServicoCompras();
 }
 
 // What the main window's menu does beyond the windows its own layer reaches.

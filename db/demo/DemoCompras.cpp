@@ -163,6 +163,18 @@ void GenerateCompras(db::Database& database, db::Transaction& tx, int scale) {
         }
     }
     if (cotacoes > 0) Sequencia(database, tx, "ult_cotacao", cotacoes);
+
+    // A second supplier for each product: the candidates of quotation rules 2 and 3.
+    if (!fornecedores.empty()) {
+        db::Statement pf(database, tx,
+                         "update or insert into produtos_fornecedores (acodproduto, acodfornecedor) values "
+                         "(:produto, :forn) matching (acodproduto, acodfornecedor)");
+        for (std::size_t p = 0; p < produtos.size(); ++p) {
+            pf.SetParam("produto", rtl::Variant(produtos[p].codigo));
+            pf.SetParam("forn", rtl::Variant(fornecedores[(p + 1) % fornecedores.size()]));
+            pf.Execute();
+        }
+    }
 }
 
 }  // namespace dbcreate::demo

@@ -910,23 +910,30 @@ void TClientDataSet::Reconcile(TDataSetProvider::ApplyResult& r) {
     }
     const bool propagate = provider_ && (provider_->Options & poPropogateChanges);
     // Rows leave the deleted lists after the loop, from the back of each list.
-    std::vector<std::pair<RowStore*, std::size_t>> dropDeleted;
-    std::vector<std::pair<RowStore*, std::size_t>> dropInserted;
+    // Each with the level of its store: a deleted master row owns the stores of
+    // its nested rows, so the deepest rows leave first.
+    struct Drop {
+        int level;
+        RowStore* store;
+        std::size_t index;
+    };
+    std::vector<Drop> dropDeleted;
+    std::vector<Drop> dropInserted;
     auto settle = [&](TDataSetProvider::Entry& e, bool revert) {
         RowStore& st = *e.store;
         Row& row = e.fromDeleted ? st.deleted[e.index] : st.rows[e.index];
         if (e.kind == ukDelete) {
             if (revert) {
-                if (!e.fromDeleted) return;              // nested row of a deleted master: stays with it
-                dropDeleted.emplace_back(&st, e.index);  // restored below
+                if (!e.fromDeleted) return;                      // nested row of a deleted master: stays with it
+                dropDeleted.push_back({e.level, &st, e.index});  // restored below
                 return;
             }
-            if (e.fromDeleted) dropDeleted.emplace_back(&st, e.index);
+            if (e.fromDeleted) dropDeleted.push_back({e.level, &st, e.index});
             return;
         }
         if (revert) {
             if (e.kind == ukInsert)
-                dropInserted.emplace_back(&st, e.index);
+                dropInserted.push_back({e.level, &st, e.index});
             else
                 st.RevertRow(row);
             return;
@@ -964,10 +971,12 @@ void TClientDataSet::Reconcile(TDataSetProvider::ApplyResult& r) {
         settle(*e, true);
     }
     // Deleted rows that were reverted go back to the visible rows.
-    std::sort(dropDeleted.begin(), dropDeleted.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first < b.first : a.second > b.second;
-    });
-    for (auto& [st, idx] : dropDeleted) {
+    auto ordem = [](const Drop& a, const Drop& b) {
+        if (a.level != b.level) return a.level > b.level;
+        return a.store != b.store ? a.store < b.store : a.index > b.index;
+    };
+    std::sort(dropDeleted.begin(), dropDeleted.end(), ordem);
+    for (auto& [nivel, st, idx] : dropDeleted) {
         Row row = std::move(st->deleted[idx]);
         st->deleted.erase(st->deleted.begin() + static_cast<std::ptrdiff_t>(idx));
         if (row.status == usUnmodified) {
@@ -978,10 +987,8 @@ void TClientDataSet::Reconcile(TDataSetProvider::ApplyResult& r) {
             st->Release(row.old);
         }
     }
-    std::sort(dropInserted.begin(), dropInserted.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first < b.first : a.second > b.second;
-    });
-    for (auto& [st, idx] : dropInserted) {
+    std::sort(dropInserted.begin(), dropInserted.end(), ordem);
+    for (auto& [nivel, st, idx] : dropInserted) {
         st->Release(st->rows[idx].cur);
         st->rows.erase(st->rows.begin() + static_cast<std::ptrdiff_t>(idx));
     }

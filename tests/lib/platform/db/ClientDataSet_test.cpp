@@ -592,6 +592,22 @@ TEST_F(NestedTwoLevelsTest, DeletingWritesTheDeepestRowsFirst) {
     EXPECT_EQ(Rows("select count(*) from T_DOC"), "0");
 }
 
+TEST_F(NestedTwoLevelsTest, RowsDeletedOneByOneThenTheirMasterAreWrittenAndDropped) {
+    // The sub-rows and lines go first, each on its own, then the document.
+    cdsLin_->First();
+    while (!cdsSub_->IsEmpty()) cdsSub_->Delete();
+    while (!cdsLin_->IsEmpty()) cdsLin_->Delete();
+    cdsDoc_->Delete();
+    ASSERT_EQ(cdsDoc_->ApplyUpdates(0), 0);
+    // Each row's own nested rows before it (line 11 took its sub-row 22 with it).
+    EXPECT_EQ(writes_, (std::vector<std::string>{"qrySub:2:20", "qrySub:2:21", "qryLin:2:10", "qrySub:2:22",
+                                                 "qryLin:2:11", "qryDoc:2:1"}));
+    EXPECT_EQ(cdsDoc_->ChangeCount(), 0);
+    EXPECT_EQ(cdsDoc_->RecordCount(), 0);
+    EXPECT_EQ(Rows("select count(*) from T_DOC_SUB"), "0");
+    EXPECT_EQ(Rows("select count(*) from T_DOC"), "0");
+}
+
 TEST_F(NestedTwoLevelsTest, CancelRestoresBothLevels) {
     // Cancelling the document's edit drops the changes made below it.
     cdsLin_->First();

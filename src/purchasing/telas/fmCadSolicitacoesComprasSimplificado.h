@@ -1,0 +1,88 @@
+#pragma once
+// TfrmCadSolicitacoesComprasSimplificado ("Solicitação de Compra"): one
+// purchase request for a registered product ("Rotineira", "Emergencial") or
+// for a product not registered yet ("Nova"). "&Sim" checks the input, writes
+// and commits the request (approved when the company approves automatically)
+// and sends it to the automatic quotation when the company asks for it; the
+// rules live in purchasing/uEnvioSolicitacaoCompra. Once a request is
+// committed, a second "&Sim" after a failed quotation step retries approval
+// and quotation for that request instead of writing another.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "forms/fmDlgOkCancelHelpApp.h"
+
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QPlainTextEdit;
+class QTimer;
+class QToolButton;
+
+namespace core {
+class IBundle;
+}
+
+namespace brevanto {
+class TBaseProdutos;
+}
+
+namespace forms {
+class TqvEdit;
+}
+
+namespace purchasing_telas {
+
+class TfrmCadSolicitacoesComprasSimplificado : public forms::TfrmDlgOkCancelHelpApp {
+    Q_OBJECT
+public:
+    explicit TfrmCadSolicitacoesComprasSimplificado(QWidget* parent = nullptr);
+    ~TfrmCadSolicitacoesComprasSimplificado() override;
+
+    QLabel* lblInfo = nullptr;
+    forms::TqvEdit* edtDescricao = nullptr;
+    QDateTimeEdit* edtDhNecessidade = nullptr;
+    QDateTimeEdit* edtDhLimite = nullptr;
+    QComboBox* cboTipo = nullptr;
+    forms::TqvEdit* edtNomeSolicitador = nullptr;
+    forms::TqvEdit* edtCodProduto = nullptr;
+    QToolButton* spdFindProduto = nullptr;
+    forms::TqvEdit* edtReferencia = nullptr;
+    forms::TqvEdit* edtCodBarras = nullptr;
+    forms::TqvEdit* edtDescricaoProduto = nullptr;
+    QComboBox* cboUnidade = nullptr;
+    QPlainTextEdit* memDetalhesProduto = nullptr;
+    forms::TqvEdit* edtQtde = nullptr;
+    QPlainTextEdit* memObservacoes = nullptr;
+    QTimer* tmrAlerta = nullptr;
+
+    // Creates, prepares from the bundle and shows the form modally; true when
+    // the form closed after sending a request.
+    static bool Executar(const std::shared_ptr<core::IBundle>& parametros);
+    // What Executar does before showing the form.
+    void Preparar(const std::shared_ptr<core::IBundle>& parametros);
+
+    // Reactions (also reached through the controls).
+    void TipoAlterado();
+    void CodProdutoExit();
+    void DhNecessidadeExit();
+    void AlertaTimer();
+    void PesquisarProduto();
+    void Enviar();
+
+    bool ProdutoCarregado() const { return produtoCarregado_; }
+    // The request written by this form (0: none yet).
+    std::int32_t SolicitacaoGravada() const { return idGravado_; }
+
+private:
+    void SelecionarTipo(int indice);
+    std::string TipoLetra() const;
+    void Destacar(QWidget* w, bool ativo, bool editavel);
+    std::unique_ptr<brevanto::TBaseProdutos> produto_;
+    bool produtoCarregado_ = false;
+    std::int32_t idGravado_ = 0;
+    std::string tipoGravado_;
+};
+
+}  // namespace purchasing_telas

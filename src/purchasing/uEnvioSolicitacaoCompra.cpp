@@ -1,0 +1,120 @@
+#include "uEnvioSolicitacaoCompra.h"
+
+#include <cmath>
+
+#include "brevanto/dmConnection.h"
+#include "brevanto/uConfig.h"
+#include "db/Field.h"
+#include "db/Firebird.h"
+#include "dmCotacao.h"
+#include "dmSolicitacoesCompras.h"
+#include "dmUnidadesMedida.h"
+#include "ov_api/uExceptions.h"
+#include "rtl/CodePage.h"
+#include "rtl/StrUtils.h"
+
+namespace brevanto {
+
+namespace {
+
+bool Nova(const std::string& tipo) { return rtl::UpperCase(rtl::Trim(tipo)) == "N"; }
+
+db::Transaction& Padrao() {
+    if (!Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
+    return Connection->Transaction();
+}
+
+}  // namespace
+
+void ValidarDadosSolicitacao(const TDadosSolicitacaoCompra& dados, bool produtoCarregado) {
+    if (rtl::Utf8Length(rtl::Trim(dados.descricao)) < 6)
+        throw core::EValidationError("Informe uma descrição com no mínimo 6 caracteres e tente novamente");
+    if (dados.dhLimite < dados.dhNecessidade)
+        throw core::EValidationError("A data da necessidade não pode ser maior que a data limite");
+    if (rtl::Trim(dados.tipo).empty())
+        throw core::EValidationError("O tipo de solicitação não foi informado. Verifique e tente novamente");
+    if (Nova(dados.tipo)) {
+        if (rtl::Utf8Length(rtl::Trim(dados.descricaoProduto)) < 5)
+            throw core::EValidationError("Para solicitação de um produto novo é necessário informar a descrição");
+    } else if (!produtoCarregado) {
+        throw core::EValidationError(
+            "Para solicitação rotineira ou emergencial é necessário informar um produto cadastrado");
+    }
+    TUnidadesMedida unidades;
+    if (!unidades.Localizar(rtl::Variant(rtl::Trim(dados.unidade))))
+        throw core::EValidationError("Unidade de medida não cadastrada");
+    if (dados.qtde <= 0.001) throw core::EValidationError("Informe uma quantidade válida e tente novamente");
+}
+
+std::int32_t GravarSolicitacaoCompra(const TDadosSolicitacaoCompra& dados) {
+    db::Transaction& tx = Padrao();
+    try {
+        TSolicitacoesCompras sc(&Connection->Database(), &tx);
+        sc.Localizar(rtl::Variant::Null());
+        sc.cdsDados.Append();
+        sc.SetDescricao(dados.descricao);
+        sc.SetDhNecessidade(dados.dhNecessidade);
+        sc.SetDhLimite(dados.dhLimite);
+        sc.SetNomeSolicitador(dados.nomeSolicitador);
+        sc.SetTipo(rtl::UpperCase(dados.tipo.substr(0, 1)));
+        sc.SetOrigem("L");
+        sc.SetObservacoes(dados.observacoes);
+        sc.SetUnidadeProduto(dados.unidade);
+        sc.SetQtde(dados.qtde);
+        auto seNaoVazio = [](const std::string& v, void (TSolicitacoesCompras::*f)(const std::string&),
+                             TSolicitacoesCompras& obj) {
+            if (!rtl::Trim(v).empty()) (obj.*f)(v);
+        };
+        seNaoVazio(dados.codigoProduto, &TSolicitacoesCompras::SetCodigoProduto, sc);
+        seNaoVazio(dados.referenciaProduto, &TSolicitacoesCompras::SetReferenciaProduto, sc);
+        seNaoVazio(dados.codBarrasProduto, &TSolicitacoesCompras::SetCodBarrasProduto, sc);
+        seNaoVazio(dados.descricaoProduto, &TSolicitacoesCompras::SetDescricaoProduto, sc);
+        seNaoVazio(dados.detalhesProduto, &TSolicitacoesCompras::SetDetalhesProduto, sc);
+        if (dados.manterUnidade) sc.SetUnidadeProduto(dados.unidade);
+        sc.Gravar();
+        const std::int32_t id = sc.GetId();
+        if (!Nova(dados.tipo) && Config && Config->AprovarSolicitCompraAuto())
+            TSolicitacoesCompras::AprovarSolicitacao(id, "Via configuração", &tx);
+        tx.CommitRetaining();
+        return id;
+    } catch (...) {
+        tx.RollbackRetaining();
+        throw;
+    }
+}
+
+void AprovarSolicitacaoAutomatica(std::int32_t id, const std::string& tipo) {
+    db::Transaction& tx = Padrao();
+    try {
+        if (!Nova(tipo) && Config && Config->AprovarSolicitCompraAuto()) {
+            // Approving twice would add a second approval event.
+            TSolicitacoesCompras sc(&Connection->Database(), &tx);
+            if (sc.Localizar(rtl::Variant(id)) && rtl::UpperCase(rtl::Trim(sc.GetStatusAprov())) != "A")
+                TSolicitacoesCompras::AprovarSolicitacao(id, "Via configuração", &tx);
+        }
+        tx.CommitRetaining();
+    } catch (...) {
+        tx.RollbackRetaining();
+        throw;
+    }
+}
+
+bool EnviarSolicitacaoParaCotacao(const std::string& tipo, const std::string& codigoProduto,
+                                  const std::string& solicitador, const std::string& observacoes, double qtde) {
+    if (Nova(tipo) || !Config || !Config->EnviarSolicCmpAutoCotacao()) return false;
+    db::Transaction& tx = Padrao();
+    try {
+        TCotacao cotacao(&Connection->Database(), &tx);
+        cotacao.IncluirItemCotacaoAutomatica(codigoProduto, solicitador, observacoes, qtde);
+        if (cotacao.cdsDados.Active() && !cotacao.cdsDados.IsEmpty() &&
+            rtl::UpperCase(rtl::Trim(cotacao.GetStatus())) == "A")
+            cotacao.AlterarStatus("E");
+        tx.CommitRetaining();
+        return true;
+    } catch (...) {
+        tx.RollbackRetaining();
+        throw;
+    }
+}
+
+}  // namespace brevanto

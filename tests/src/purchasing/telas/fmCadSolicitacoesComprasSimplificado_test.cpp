@@ -1,0 +1,133 @@
+#include "purchasing_telas/fmCadSolicitacoesComprasSimplificado.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+
+#include "TelasComprasTeste.h"
+#include "forms/CustomEdit.h"
+#include "forms/qvButton.h"
+
+namespace purchasing_telas {
+namespace {
+
+class SolicitacaoSimplificadaTest : public teste::TelasComprasTest {
+protected:
+    static std::int64_t Contar(const std::string& sql) { return ValorFora(sql).AsInteger(); }
+};
+
+TEST_F(SolicitacaoSimplificadaTest, AbertaPeloMenuMostraProdutoNovo) {
+    ui::test::ScriptedDialogs dialogs;
+    TfrmCadSolicitacoesComprasSimplificado frm;
+    auto p = Parametros();
+    p->SetFloat("produto_qtde", 1);
+    p->SetString("msg", "Seja bem vindo!\r\nInforme os detalhes do item que deseja solicitar a compra");
+    p->SetString("produto_unidade", "UN");
+    frm.Preparar(p);
+    EXPECT_EQ(frm.cboTipo->currentText().toStdString(), "Nova");
+    EXPECT_EQ(frm.cboTipo->count(), 3);
+    EXPECT_TRUE(frm.edtCodProduto->text().isEmpty());
+    EXPECT_FALSE(frm.edtCodProduto->isEnabled());
+    EXPECT_FALSE(frm.spdFindProduto->isEnabled());
+    EXPECT_TRUE(frm.edtDescricaoProduto->isEnabled());
+    EXPECT_EQ(frm.cboUnidade->currentText().toStdString(), "UN");
+    EXPECT_DOUBLE_EQ(frm.edtQtde->GetAsFloat(), 1);
+    EXPECT_EQ(frm.edtDescricao->Text(), "SOLICITAÇÃO PARA REPOSIÇÃO DE ESTOQUE");
+    EXPECT_TRUE(frm.btnCancela->isEnabled());
+    EXPECT_FALSE(frm.tmrAlerta->isActive());
+}
+
+TEST_F(SolicitacaoSimplificadaTest, ProdutoDoPedidoSoEmUnidadesInteirasEAlertaPisca) {
+    ui::test::ScriptedDialogs dialogs;
+    TfrmCadSolicitacoesComprasSimplificado frm;
+    auto p = Parametros();
+    p->SetBoolean("alerta_vermelho", true);
+    p->SetString("nome_solicitador", "PEDRO");
+    p->SetString("produto_codigo", "000555");
+    p->SetFloat("produto_qtde", 3);
+    frm.Preparar(p);
+    EXPECT_TRUE(frm.ProdutoCarregado());
+    EXPECT_EQ(frm.edtQtde->EditStyle(), ui::esInteger);
+    EXPECT_EQ(frm.cboTipo->count(), 2);
+    EXPECT_EQ(frm.cboUnidade->currentText().toStdString(), "CX");
+    EXPECT_EQ(frm.edtDescricaoProduto->Text(), "ARRUELA");
+    EXPECT_FALSE(frm.edtNomeSolicitador->isEnabled());
+    EXPECT_TRUE(frm.tmrAlerta->isActive());
+    EXPECT_EQ(frm.tmrAlerta->interval(), 500);
+    EXPECT_EQ(frm.lblInfo->palette().color(QPalette::WindowText), QColor(Qt::red));
+    frm.AlertaTimer();
+    EXPECT_EQ(frm.lblInfo->palette().color(QPalette::WindowText), QColor(128, 0, 0));
+    frm.AlertaTimer();
+    EXPECT_EQ(frm.lblInfo->palette().color(QPalette::WindowText), QColor(Qt::red));
+}
+
+TEST_F(SolicitacaoSimplificadaTest, DataLimiteAcompanhaANecessidadeEChecagensMantemOFormAberto) {
+    ui::test::ScriptedDialogs dialogs;
+    TfrmCadSolicitacoesComprasSimplificado frm;
+    auto p = Parametros();
+    p->SetString("produto_codigo", "000555");
+    frm.Preparar(p);
+    frm.edtDhNecessidade->setDateTime(frm.edtDhLimite->dateTime().addDays(2));
+    frm.DhNecessidadeExit();
+    EXPECT_EQ(frm.edtDhLimite->dateTime(), frm.edtDhNecessidade->dateTime());
+    frm.edtDhLimite->setDateTime(frm.edtDhNecessidade->dateTime().addDays(-1));
+
+    dialogs.ExpectExceptionBox("A data da necessidade não pode ser maior que a data limite");
+    frm.btnOk->click();
+    frm.edtDhLimite->setDateTime(frm.edtDhNecessidade->dateTime());
+    frm.edtDescricao->SetText("ABCDE");
+    dialogs.ExpectExceptionBox("Informe uma descrição com no mínimo 6 caracteres e tente novamente");
+    frm.btnOk->click();
+    EXPECT_EQ(frm.result(), 0);
+    EXPECT_EQ(Contar("select count(*) from solicitacoes_compras"), 0);
+}
+
+TEST_F(SolicitacaoSimplificadaTest, SimGravaAprovaEEnviaACotacao) {
+    ui::test::ScriptedDialogs dialogs;
+    TfrmCadSolicitacoesComprasSimplificado frm;
+    auto p = Parametros();
+    p->SetString("produto_codigo", "000555");
+    p->SetString("nome_solicitador", "PEDRO");
+    frm.Preparar(p);
+    frm.cboUnidade->addItem("KG");
+    frm.cboUnidade->setCurrentIndex(frm.cboUnidade->count() - 1);
+    frm.btnOk->click();
+    EXPECT_EQ(frm.result(), ui::mrOk);
+    EXPECT_EQ(ValorFora("select status || status_aprov || tipo || unidade_produto || nome_solicitador from "
+                        "solicitacoes_compras")
+                  .AsString(),
+              "PARKGPEDRO")
+        << "approved, sent to the quotation, the chosen unit kept";
+    EXPECT_EQ(ValorFora("select status from cotacao").AsString(), "E");
+}
+
+TEST_F(SolicitacaoSimplificadaTest, SegundoSimDepoisDeFalhaNaCotacaoNaoCriaOutraSolicitacao) {
+    ui::test::ScriptedDialogs dialogs;
+    TfrmCadSolicitacoesComprasSimplificado frm;
+    auto p = Parametros();
+    p->SetString("produto_codigo", "000777");
+    frm.Preparar(p);
+    const std::string recusa =
+        "O item informado não pode ser adicionado à cotação, pois não é uma mercadoria. Código do produto: 000777";
+    dialogs.ExpectExceptionBox(recusa);
+    frm.btnOk->click();
+    EXPECT_EQ(frm.result(), 0) << "the form stays open";
+    EXPECT_EQ(Contar("select count(*) from solicitacoes_compras"), 1) << "the request is committed";
+    dialogs.ExpectExceptionBox(recusa);
+    frm.btnOk->click();
+    EXPECT_EQ(Contar("select count(*) from solicitacoes_compras"), 1);
+    EXPECT_EQ(Contar("select count(*) from solicitacoes_compras_eventos where tipo = '000005'"), 1);
+}
+
+TEST_F(SolicitacaoSimplificadaTest, EnvioForcadoDesabilitaONao) {
+    ForcarEnvio();
+    ui::test::ScriptedDialogs dialogs;
+    TfrmCadSolicitacoesComprasSimplificado frm;
+    EXPECT_FALSE(frm.btnCancela->isEnabled());
+    EXPECT_EQ(frm.btnCancela->text().toStdString(), "&Não");
+}
+
+}  // namespace
+}  // namespace purchasing_telas
