@@ -193,8 +193,9 @@ bool CarregarPedido(db::Database& database, db::Transaction& tx, std::int32_t id
         "r.nomecliente, r.vendedor_id, r.corretor_id, r.dataemissao, r.formapgto, r.valorpedido, r.nvalorbruto, "
         "r.nvalordescit, r.nvalordesc, r.percentualdesconto, r.nvaloracres, r.nvalor_ent, r.vr_frete, r.nvaloripi, "
         "r.peso_bruto, r.peso_liq, r.lfaturado, r.limpresso, r.cod_tabela_preco, r.tipo_entrega, r.modify, "
-        "r.end_entrega_id, r.tipo_venda, r.percentualacrescimo, r.tiponota, r.observacao, "
-        "e.acep, e.aendereco, e.nnumero, e.abairro, e.acidade, e.auf, e.cod_municipio, e.aponto_referencia, "
+        "r.end_entrega_id, r.tipo_venda, r.percentualacrescimo, r.tiponota, r.observacao, r.validade, "
+        "r.condicoes_comercializacao, r.flag_impressao, e.acep, e.aendereco, e.nnumero, e.abairro, e.acidade, e.auf, "
+        "e.cod_municipio, e.aponto_referencia, "
         "e.cod_pais from roderad r left join enderecos e on e.id = r.end_entrega_id where r.id = :id",
         {{"id", id}});
     if (!st.Fetch()) {
@@ -238,6 +239,9 @@ bool CarregarPedido(db::Database& database, db::Transaction& tx, std::int32_t id
     c.PERCENTUALACRESCIMO = Real(v());
     c.TIPONOTA = Texto(v());
     c.OBSERVACAO = Texto(v());
+    c.VALIDADE = Inteiro(v());
+    c.CONDICOES_COMERCIALIZACAO = Texto(v());
+    c.FLAG_IMPRESSAO = Texto(v());
     c.ACEP = Texto(v());
     c.AENDERECO = Texto(v());
     c.NNUMERO = Inteiro(v());
@@ -254,7 +258,8 @@ bool CarregarPedido(db::Database& database, db::Transaction& tx, std::int32_t id
         "select i.item_id, i.produto_id, i.qtde, i.valorunit, i.desconto, i.acodempresa, i.quant_atend, i.aunidade, "
         "i.vr_desconto, i.status, i.acrescimo_desconto, i.datainclusao, i.motivo_cancelamento, i.npercipi, "
         "i.prazo_entrega, i.descr_servico, i.aposicaoaliquota, i.alegendaaliquota, i.qtde_decimais_qtde, "
-        "i.qtde_decimais_valorunit, p.adescricao, p.tipoproduto from itemspedido i left join produtos p on "
+        "i.qtde_decimais_valorunit, p.adescricao, p.tipoproduto, i.cod_substituido from itemspedido i left join "
+        "produtos p on "
         "p.acodproduto = i.produto_id and p.acodempresa = i.acodempresa where i.pedido_id = :pedido_id and "
         "i.status is distinct from 'X' order by i.item_id",
         {{"pedido_id", id}});
@@ -285,6 +290,7 @@ bool CarregarPedido(db::Database& database, db::Transaction& tx, std::int32_t id
         if (const rtl::Variant q = w(); !q.IsNull()) i.QTDE_DECIMAIS_VALORUNIT = q.AsInteger();
         i.ADESCRICAO = Texto(w());
         i.TIPOPRODUTO = Texto(w());
+        i.COD_SUBSTITUIDO = Texto(w());
         itens.push_back(std::move(i));
     }
     si.Close();
