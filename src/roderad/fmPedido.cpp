@@ -307,7 +307,8 @@ void InstalarMonitorEntrada(std::function<std::int64_t()> relogioMs) {
 // ---- creation ----------------------------------------------------------------------------------------
 
 TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPedido> editor, const std::string& titulo,
-                       QWidget* parent)
+                       QWidget* parent, const std::vector<TItemFormaPgto>* formasPgto, int indiceFormaPgto,
+                       bool painelParcelas)
     : QWidget(parent), ambiente_(std::move(ambiente)), editor_(std::move(editor)) {
     setObjectName("frmPedido");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -352,7 +353,10 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
         editor_->estado.FSenhaVendedorExigida = true;
         cliente_->FClienteAnterior = editor_->Documento().Cabecalho().CLIENTE_ID;
         editor_->estado.FCarregando = true;
-        CarregarFormasPgto();
+        if (formasPgto)
+            AplicarFormasPgto(*formasPgto, indiceFormaPgto, painelParcelas);
+        else
+            CarregarFormasPgto();
         editor_->estado.FCarregando = false;
     }
     if (!titulo.empty()) setWindowTitle(Q(titulo));
@@ -643,8 +647,8 @@ void TfrmPedido::CriarControles() {
     pgcEntrega->addTab(tsEstoqueLojas, "&Estoque Lojas (Alt+E)");
     pgcEntrega->setMaximumHeight(170);
     baixo->addWidget(pgcEntrega, 1);
-    CriarPainelParcelas(this);
-    baixo->addWidget(pnlCheques);
+    // The instalment panel is made when a credit method first asks for it.
+    layoutBaixo_ = baixo;
     auto* tot = new QGridLayout;
     edtValorPedido = campo("edtValorPedido", 110);
     edtDescontoItems = campo("edtDescontoItems", 110);
@@ -695,24 +699,6 @@ void TfrmPedido::CriarControles() {
     ui::SetOnEnter(dbeCliente, [this] { cliente_->EntrarCodigoCliente(); });
     ui::SetOnExit(dbeCliente, [this] { SairCliente(); });
     ui::SetOnExit(dbeVendedor, [this] { SairVendedor(); });
-    // The instalment panel.
-    ui::SetOnExit(edtQtdeDiasCheque, [this] {
-        LerParcelas();
-        editor_->SairQtdeDiasCheque();
-        MostrarParcelas();
-    });
-    ui::SetOnExit(edtDiasAuto, [this] {
-        LerParcelas();
-        editor_->SairQtdeDiasCheque();
-        MostrarParcelas();
-    });
-    ui::SetOnEnter(edtDataCheque, [this] { btnAdicionarChq->setDefault(TipoLancamentoCheques() == 0); });
-    ui::SetOnExit(edtDataCheque, [this] {
-        btnAdicionarChq->setDefault(false);
-        LerParcelas();
-    });
-    ui::SetOnEnter(edtValorCheque, [this] { btnAdicionarChq->setDefault(TipoLancamentoCheques() == 1); });
-    ui::SetOnExit(edtValorCheque, [this] { LerParcelas(); });
     ui::SetOnExit(dbeNomeCliente, [this] {
         if (!mostrando_) editor_->Documento().Cabecalho().NOMECLIENTE = Texto(dbeNomeCliente);
     });
@@ -1035,6 +1021,11 @@ void TfrmPedido::CarregarFormasPgto() {
 }
 
 void TfrmPedido::MostrarFormasPgto(const std::vector<TItemFormaPgto>& itens, int indice, bool painelParcelas) {
+    AplicarFormasPgto(itens, indice, painelParcelas);
+    Mostrar();
+}
+
+void TfrmPedido::AplicarFormasPgto(const std::vector<TItemFormaPgto>& itens, int indice, bool painelParcelas) {
     formaPgto_->lista = itens;
     formaPgto_->indice = indice >= 0 && indice < static_cast<int>(itens.size()) ? indice : -1;
     formaPgto_->painelParcelas = painelParcelas;
@@ -1048,7 +1039,6 @@ void TfrmPedido::MostrarFormasPgto(const std::vector<TItemFormaPgto>& itens, int
         editor_->DefinirFormaPgto(ambiente_.formaPgto ? ambiente_.formaPgto(itens[formaPgto_->indice].codigo)
                                                       : std::nullopt);
     formaPgto_->FIndiceFormaPgtoAnterior = formaPgto_->indice;
-    Mostrar();
 }
 
 bool TfrmPedido::PainelParcelasVisivel() const { return formaPgto_->painelParcelas; }
@@ -1075,7 +1065,7 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
     const auto mods = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (ui::IsPlainEnter(key)) {
         // "+" of the instalment panel as the default button adds the instalment.
-        if (btnAdicionarChq->isDefault() && pnlCheques->isVisible()) {
+        if (pnlCheques && btnAdicionarChq->isDefault() && pnlCheques->isVisible()) {
             ui::CallHandler([this] { AdicionarParcela(); });
             return true;
         }
@@ -1406,6 +1396,7 @@ void TfrmPedido::IconesDaBarra() {
 // ---- instalment panel --------------------------------------------------------------------------------
 
 void TfrmPedido::CriarPainelParcelas(QWidget* pai) {
+    if (pnlCheques) return;
     pnlCheques = new QGroupBox("Parcelas", pai);
     pnlCheques->setObjectName("pnlCheques");
     auto* g = new QGridLayout(pnlCheques);
@@ -1500,10 +1491,34 @@ void TfrmPedido::CriarPainelParcelas(QWidget* pai) {
     dbgCheques->setMaximumHeight(90);
     pnlCheques->setMinimumWidth(360);
     pnlCheques->hide();
-    ExibirModoAutomatico(false);
+    ui::SetOnExit(edtQtdeDiasCheque, [this] {
+        LerParcelas();
+        editor_->SairQtdeDiasCheque();
+        MostrarParcelas();
+    });
+    ui::SetOnExit(edtDiasAuto, [this] {
+        LerParcelas();
+        editor_->SairQtdeDiasCheque();
+        MostrarParcelas();
+    });
+    ui::SetOnEnter(edtDataCheque, [this] { btnAdicionarChq->setDefault(TipoLancamentoCheques() == 0); });
+    ui::SetOnExit(edtDataCheque, [this] {
+        btnAdicionarChq->setDefault(false);
+        LerParcelas();
+    });
+    ui::SetOnEnter(edtValorCheque, [this] { btnAdicionarChq->setDefault(TipoLancamentoCheques() == 1); });
+    ui::SetOnExit(edtValorCheque, [this] { LerParcelas(); });
+    const int modo = editor_->parcelas.modo;
+    QRadioButton* botoes[] = {radCalcular, radLancar, radAuto};
+    botoes[modo >= 0 && modo <= 2 ? modo : 0]->setChecked(true);
+    ExibirModoAutomatico(modo == 2);
+    edtValorCheque->setEnabled(modo == 1);
+    btnGerarParcelas->setEnabled(modo != 1);
+    layoutBaixo_->insertWidget(1, pnlCheques);
 }
 
 int TfrmPedido::TipoLancamentoCheques() const {
+    if (!pnlCheques) return editor_->parcelas.modo;
     if (radCalcular->isChecked()) return 0;
     if (radLancar->isChecked()) return 1;
     return 2;
@@ -1520,6 +1535,7 @@ void TfrmPedido::ExibirModoAutomatico(bool automatico) {
 
 void TfrmPedido::SelecionarModoParcelas(int modo) {
     editor_->AplicarTipoLancamentoCheques(modo);
+    if (!pnlCheques) return;  // the panel takes the mode when it is made
     QRadioButton* botoes[] = {radCalcular, radLancar, radAuto};
     botoes[modo]->setChecked(true);
     ExibirModoAutomatico(modo == 2);
@@ -1543,6 +1559,10 @@ void TfrmPedido::LerParcelas() {
 }
 
 void TfrmPedido::MostrarParcelas() {
+    if (!pnlCheques) {
+        if (!formaPgto_->painelParcelas) return;
+        CriarPainelParcelas(this);
+    }
     const TPainelParcelas& p = editor_->parcelas;
     pnlCheques->setVisible(formaPgto_->painelParcelas);
     edtQtdeDiasCheque->setText(Q(rtl::Format("%.2d", p.qtdeDiasCheque)));
@@ -1574,7 +1594,7 @@ void TfrmPedido::FocarCampoDoEditor() {
             break;
     }
     editor_->foco = TCampoPedido::Nenhum;
-    if (!w || !w->isVisible() || !w->isEnabled()) return;
+    if (!pnlCheques || !w || !w->isVisible() || !w->isEnabled()) return;
     w->setFocus();
     if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
 }

@@ -42,6 +42,7 @@ class QTimer;
 class QToolBar;
 class QKeyEvent;
 class QMouseEvent;
+class QBoxLayout;
 class QFrame;
 class QMenu;
 class QRadioButton;
@@ -67,8 +68,12 @@ void InstalarMonitorEntrada(std::function<std::int64_t()> relogioMs);
 class TfrmPedido : public QWidget {
     Q_OBJECT
 public:
+    // A stored order comes with the payment-method list of its opening (the
+    // list, the order's method in it, whether the instalment panel shows);
+    // without it the window loads the list itself.
     TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPedido> editor, const std::string& titulo,
-               QWidget* parent = nullptr);
+               QWidget* parent = nullptr, const std::vector<TItemFormaPgto>* formasPgto = nullptr,
+               int indiceFormaPgto = -1, bool painelParcelas = false);
     ~TfrmPedido() override;
 
     TEditorPedido& Editor() { return *editor_; }
@@ -176,7 +181,7 @@ public:
     QPushButton* btnOKCondComerc = nullptr;
     QWidget* tsEstoqueLojas = nullptr;
     forms::TfmeEstoqueLojas* fmeEstoqueLojas = nullptr;  // made on the first query
-    QGroupBox* pnlCheques = nullptr;
+    QGroupBox* pnlCheques = nullptr;                     // made when a credit method first shows it
     QRadioButton *radCalcular = nullptr, *radLancar = nullptr, *radAuto = nullptr;
     QLabel *lblDiasCheque = nullptr, *lblDataCheque = nullptr;
     QLineEdit *edtQtdeDiasCheque = nullptr, *edtDataCheque = nullptr, *edtValorCheque = nullptr, *edtDiasAuto = nullptr,
@@ -225,6 +230,7 @@ private:
     void SairVendedor();
     void SelecionarFormaPgto();
     void CarregarFormasPgto();
+    void AplicarFormasPgto(const std::vector<TItemFormaPgto>& itens, int indice, bool painelParcelas);
     void Focar(const char* campo);
     // FormCloseQuery and FormClose: false keeps the window open.
     bool PodeFechar();
@@ -241,6 +247,7 @@ private:
     bool mostrando_ = false;
     QAbstractTableModel* modeloItens_ = nullptr;
     QAbstractTableModel* modeloParcelas_ = nullptr;
+    QBoxLayout* layoutBaixo_ = nullptr;
 };
 
 }  // namespace roderad

@@ -780,17 +780,20 @@ TEST_F(JanelaPedidoTest, PainelDeParcelasNaTela) {
     SetAmbienteJanelaPedido(a);
     TfrmPedido* j = AbrirJanelaNovoPedido("V");
     Cliente(*j, "10");
-    EXPECT_FALSE(j->pnlCheques->isVisible()) << "a cash method has no instalments";
-    EXPECT_TRUE(j->radLancar->isChecked()) << "the mode kept for the user";
-    EXPECT_TRUE(j->edtValorCheque->isEnabled());
-    EXPECT_FALSE(j->btnGerarParcelas->isEnabled());
+    EXPECT_FALSE(j->PainelParcelasVisivel()) << "a cash method has no instalments";
+    EXPECT_EQ(j->pnlCheques, nullptr) << "the panel is made when first needed";
+    EXPECT_EQ(j->TipoLancamentoCheques(), 1) << "the mode kept for the user";
 
     j->cboFormasPgto->setFocus();
     j->cboFormasPgto->setCurrentIndex(1);
     j->edtCodigoProduto->setFocus();
     ASSERT_TRUE(dialogos.Done());
     EXPECT_EQ(j->Editor().Documento().Cabecalho().FORMAPGTO, "03");
+    ASSERT_NE(j->pnlCheques, nullptr);
     EXPECT_TRUE(j->pnlCheques->isVisible()) << "a credit method shows the instalment panel";
+    EXPECT_TRUE(j->radLancar->isChecked());
+    EXPECT_TRUE(j->edtValorCheque->isEnabled());
+    EXPECT_FALSE(j->btnGerarParcelas->isEnabled());
     Lancar(*j, "7890", "2");
     ASSERT_TRUE(dialogos.Done());
     EXPECT_EQ(j->edtSubtotal->text().toStdString(), "20,00");
