@@ -954,9 +954,19 @@ TEST_F(JanelaPedidoTest, CondicoesDoOrcamentoEAprovacao) {
     o->actAprovar->trigger();
     EXPECT_TRUE(aprovados.empty());
     Cliente(*o, "10");
-    Lancar(*o, "1234", "1");
+    // The quote's validity, print variant and an item's substitute code are stored with it.
+    Digitar(o->dbeValidade, "15", o->edtCodigoProduto);
+    o->rgTipoImpressao->setFocus();
+    QTest::keyClick(o->rgTipoImpressao, Qt::Key_Down);
+    QTest::keyClick(o->rgTipoImpressao, Qt::Key_Down);
+    EXPECT_EQ(o->Editor().Documento().Cabecalho().FLAG_IMPRESSAO, "C");
+    Digitar(o->edtCodigoProduto, "1234", o->edtQtde);
+    Digitar(o->edtQtde, "1", o->edtCodSubst);
+    Digitar(o->edtCodSubst, "ABC-9", o->edtQtde);
+    QTest::mouseClick(o->btnLancar, Qt::LeftButton);
     ASSERT_TRUE(dialogos.Done());
     const std::string id = Id(*o);
+    EXPECT_EQ(ValorFora("select cod_substituido from itemspedido where pedido_id = " + id).AsString(), "ABC-9");
     const std::int32_t numero = o->Editor().Documento().Cabecalho().NUMERO;
     o->setAttribute(Qt::WA_DeleteOnClose, false);
     dialogos.ExpectQuestion("Salvar orçamento", "Confirma o fechamento da janela de lançamento de orçamento?",
@@ -965,10 +975,16 @@ TEST_F(JanelaPedidoTest, CondicoesDoOrcamentoEAprovacao) {
     ASSERT_TRUE(dialogos.Done());
     EXPECT_EQ(Coluna("status", id), "P");
     EXPECT_EQ(Coluna("condicoes_comercializacao", id), "ENTREGA EM 10 DIAS");
+    EXPECT_EQ(Coluna("validade", id), "15");
+    EXPECT_EQ(Coluna("flag_impressao", id), "C");
     delete o;
 
     TfrmPedido* r = AbrirJanelaPedido(std::stoi(id));
     ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->memCondicoes->toPlainText().toStdString(), "ENTREGA EM 10 DIAS") << "read back when reopened";
+    EXPECT_EQ(r->dbeValidade->text().toStdString(), "15");
+    EXPECT_EQ(r->rgTipoImpressao->currentIndex(), 2);
+    EXPECT_EQ(r->Editor().Documento().LinhasItens().at(0).atual.COD_SUBSTITUIDO, "ABC-9");
     EXPECT_TRUE(r->actAprovar->isVisible());
     EXPECT_TRUE(r->actAprovar->isEnabled());
     r->actAprovar->trigger();
