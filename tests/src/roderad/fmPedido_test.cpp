@@ -1181,5 +1181,33 @@ TEST_F(JanelaPedidoTest, MesclarPedidosDoClienteNaJanela) {
     EXPECT_TRUE(dialogos.Done());
 }
 
+TEST_F(JanelaPedidoTest, CopiarDescricaoDoServicoParaTodosPeloMenu) {
+    InserirProduto("S200", "2", 30.0);
+    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    Cliente(*j, "10");
+    for (auto [servico, descricao] : {std::pair{"S100", "TROCA DE OLEO"}, std::pair{"S200", "ALINHAMENTO"}}) {
+        Digitar(j->edtCodigoProduto, servico, j->edtQtde);
+        ASSERT_TRUE(j->edtDescrServ->isVisible()) << "a service takes a free description";
+        Digitar(j->edtDescrServ, descricao, j->edtQtde);
+        Digitar(j->edtQtde, "1", j->edtDesconto);
+        QTest::mouseClick(j->btnLancar, Qt::LeftButton);
+    }
+    ASSERT_TRUE(dialogos.Done());
+    QAbstractItemModel* itens = j->dbgItems->model();
+    ASSERT_EQ(itens->rowCount(), 2);
+    EXPECT_EQ(itens->index(1, 2).data().toString().toStdString(), "ALINHAMENTO");
+    // Only the description column is copied.
+    j->dbgItems->setCurrentIndex(itens->index(0, 1));
+    j->AtualizarAcoes();
+    EXPECT_FALSE(j->actCopiarParaTodos->isEnabled());
+    j->dbgItems->setCurrentIndex(itens->index(0, 2));
+    j->AtualizarAcoes();
+    ASSERT_TRUE(j->actCopiarParaTodos->isEnabled());
+    j->actCopiarParaTodos->trigger();
+    ASSERT_TRUE(dialogos.Done());
+    EXPECT_EQ(itens->index(0, 2).data().toString().toStdString(), "TROCA DE OLEO");
+    EXPECT_EQ(itens->index(1, 2).data().toString().toStdString(), "TROCA DE OLEO");
+}
+
 }  // namespace
 }  // namespace roderad::teste
