@@ -560,27 +560,30 @@ void TfrmPedido::CriarControles() {
         AtualizarAcoes();
         mnuItens->popup(dbgItems->viewport()->mapToGlobal(ponto));
     });
-    // The quote's commercial conditions: a panel opened over the grid.
-    pnlCondComerc = new QFrame(this);
-    pnlCondComerc->setObjectName("pnlCondComerc");
-    pnlCondComerc->setFrameShape(QFrame::StyledPanel);
-    auto* cond = new QVBoxLayout(pnlCondComerc);
-    cond->addWidget(new QLabel(QString::fromUtf8("Condições de Comercialização"), pnlCondComerc));
-    memCondicoes = new QPlainTextEdit(pnlCondComerc);
-    memCondicoes->setObjectName("memCondicoes");
-    memCondicoes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    cond->addWidget(memCondicoes);
-    auto* condBaixo = new QHBoxLayout;
-    condBaixo->addWidget(new QLabel("Obs.: Para pular de linha pressione Ctrl+Enter", pnlCondComerc));
-    condBaixo->addStretch();
-    btnOKCondComerc = new QPushButton("&OK", pnlCondComerc);
-    btnOKCondComerc->setObjectName("btnOKCondComerc");
-    connect(btnOKCondComerc, &QPushButton::clicked, this, [this] { MostrarCondicoes(false); });
-    condBaixo->addWidget(btnOKCondComerc);
-    cond->addLayout(condBaixo);
-    pnlCondComerc->setMaximumHeight(180);
-    pnlCondComerc->hide();
-    raiz->addWidget(pnlCondComerc);
+    // The quote's commercial conditions: a panel opened over the grid (quotes only).
+    const bool orcamento = formulario_->Aparencia(ambiente_.config).camposOrcamento;
+    if (orcamento) {
+        pnlCondComerc = new QFrame(this);
+        pnlCondComerc->setObjectName("pnlCondComerc");
+        pnlCondComerc->setFrameShape(QFrame::StyledPanel);
+        auto* cond = new QVBoxLayout(pnlCondComerc);
+        cond->addWidget(new QLabel(QString::fromUtf8("Condições de Comercialização"), pnlCondComerc));
+        memCondicoes = new QPlainTextEdit(pnlCondComerc);
+        memCondicoes->setObjectName("memCondicoes");
+        memCondicoes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        cond->addWidget(memCondicoes);
+        auto* condBaixo = new QHBoxLayout;
+        condBaixo->addWidget(new QLabel("Obs.: Para pular de linha pressione Ctrl+Enter", pnlCondComerc));
+        condBaixo->addStretch();
+        btnOKCondComerc = new QPushButton("&OK", pnlCondComerc);
+        btnOKCondComerc->setObjectName("btnOKCondComerc");
+        connect(btnOKCondComerc, &QPushButton::clicked, this, [this] { MostrarCondicoes(false); });
+        condBaixo->addWidget(btnOKCondComerc);
+        cond->addLayout(condBaixo);
+        pnlCondComerc->setMaximumHeight(180);
+        pnlCondComerc->hide();
+        raiz->addWidget(pnlCondComerc);
+    }
     auto* rodape = new QHBoxLayout;
     lblQtdeItens = new QLabel(this);
     lblQtdeItens->setObjectName("lblQtdeItens");
@@ -631,10 +634,12 @@ void TfrmPedido::CriarControles() {
     pgcEntrega->addTab(entrega, "Entrega (Ctrl+E)");
     auto* transp = new QWidget(pgcEntrega);
     auto* transpLayout = new QVBoxLayout(transp);
-    btnCondComerc = new QPushButton(QString::fromUtf8("Condições de Comercialização (F8)"), transp);
-    btnCondComerc->setObjectName("btnCondComerc");
-    connect(btnCondComerc, &QPushButton::clicked, this, [this] { MostrarCondicoes(true); });
-    transpLayout->addWidget(btnCondComerc, 0, Qt::AlignLeft);
+    if (orcamento) {
+        btnCondComerc = new QPushButton(QString::fromUtf8("Condições de Comercialização (F8)"), transp);
+        btnCondComerc->setObjectName("btnCondComerc");
+        connect(btnCondComerc, &QPushButton::clicked, this, [this] { MostrarCondicoes(true); });
+        transpLayout->addWidget(btnCondComerc, 0, Qt::AlignLeft);
+    }
     transpLayout->addStretch();
     pgcEntrega->addTab(transp, "Transportadora (Ctrl+E):");
     memObservacao = new QPlainTextEdit(pgcEntrega);
@@ -710,10 +715,11 @@ void TfrmPedido::CriarControles() {
     connect(memObservacao, &QPlainTextEdit::textChanged, this, [this] {
         if (!mostrando_) editor_->Documento().Cabecalho().OBSERVACAO = memObservacao->toPlainText().toStdString();
     });
-    connect(memCondicoes, &QPlainTextEdit::textChanged, this, [this] {
-        if (!mostrando_)
-            editor_->Documento().Cabecalho().CONDICOES_COMERCIALIZACAO = memCondicoes->toPlainText().toStdString();
-    });
+    if (memCondicoes)
+        connect(memCondicoes, &QPlainTextEdit::textChanged, this, [this] {
+            if (!mostrando_)
+                editor_->Documento().Cabecalho().CONDICOES_COMERCIALIZACAO = memCondicoes->toPlainText().toStdString();
+        });
     connect(dbeValidade, &QLineEdit::textEdited, this,
             [this] { editor_->Documento().Cabecalho().VALIDADE = static_cast<std::int32_t>(Numero(dbeValidade)); });
     connect(rgTipoImpressao, &QComboBox::activated, this, [this](int i) {
@@ -763,8 +769,8 @@ void TfrmPedido::AplicarAparencia() {
     edtPercIPI->setVisible(ipi);
     for (QWidget* w : std::initializer_list<QWidget*>{dbeValidade, rgTipoImpressao, edtPrazoEntrega, edtCodSubst})
         w->setVisible(a.camposOrcamento);
-    btnCondComerc->setVisible(a.camposOrcamento);
-    pnlCondComerc->hide();
+    if (btnCondComerc) btnCondComerc->setVisible(a.camposOrcamento);
+    if (pnlCondComerc) pnlCondComerc->hide();
     if (a.camposOrcamento) pgcEntrega->setCurrentIndex(1);
     edtValorUnit->setEnabled(editor_->Parametros().mudarPrecoUnit);
     chkDomicilio->setVisible(ambiente_.config.codCliente != 3);
@@ -821,7 +827,7 @@ void TfrmPedido::MostrarCabecalho() {
     const int i = std::string("NRCX").find(c.FLAG_IMPRESSAO.empty() ? 'N' : c.FLAG_IMPRESSAO[0]);
     rgTipoImpressao->setCurrentIndex(i < 0 || i > 3 ? 0 : i);
     if (memObservacao->toPlainText().toStdString() != c.OBSERVACAO) memObservacao->setPlainText(Q(c.OBSERVACAO));
-    if (memCondicoes->toPlainText().toStdString() != c.CONDICOES_COMERCIALIZACAO)
+    if (memCondicoes && memCondicoes->toPlainText().toStdString() != c.CONDICOES_COMERCIALIZACAO)
         memCondicoes->setPlainText(Q(c.CONDICOES_COMERCIALIZACAO));
     mostrando_ = false;
     MostrarEnderecoEntrega();
@@ -1099,7 +1105,7 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
         case Qt::Key_F8:
             if (!pers3) ExecutarFinaliza();
             // A quote then opens its conditions panel when the carrier page shows its button.
-            if (formulario_->Tipo() == "O" && isVisible() && btnCondComerc->isVisible() && btnCondComerc->isEnabled())
+            if (btnCondComerc && isVisible() && btnCondComerc->isVisible() && btnCondComerc->isEnabled())
                 MostrarCondicoes(true);
             break;
         case Qt::Key_F10:
@@ -1656,6 +1662,7 @@ void TfrmPedido::AdicionarEndereco() {
 // ---- quote conditions and approval -------------------------------------------------------------------
 
 void TfrmPedido::MostrarCondicoes(bool visivel) {
+    if (!pnlCondComerc) return;
     pnlCondComerc->setVisible(visivel);
     if (visivel) memCondicoes->setFocus();
 }

@@ -176,7 +176,7 @@ public:
     QLabel* lblEnderecoEntrega = nullptr;
     QToolButton* spdAdicionarEndereco = nullptr;
     QAction* actAdicionarEndereco = nullptr;
-    QPushButton* btnCondComerc = nullptr;
+    QPushButton* btnCondComerc = nullptr;  // quotes only, like the panel and its memo
     QFrame* pnlCondComerc = nullptr;
     QPushButton* btnOKCondComerc = nullptr;
     QWidget* tsEstoqueLojas = nullptr;

@@ -924,7 +924,8 @@ TEST_F(JanelaPedidoTest, CondicoesDoOrcamentoEAprovacao) {
     SetAmbienteJanelaPedido(a);
 
     TfrmPedido* v = AbrirJanelaNovoPedido("V");
-    EXPECT_FALSE(v->btnCondComerc->isVisible()) << "only a quote has commercial conditions";
+    EXPECT_EQ(v->btnCondComerc, nullptr) << "only a quote has commercial conditions";
+    EXPECT_EQ(v->memCondicoes, nullptr);
     delete v;
 
     TfrmPedido* o = AbrirJanelaNovoPedido("O");
