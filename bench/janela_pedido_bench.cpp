@@ -111,15 +111,16 @@ const char* const kCabecalho =
     "r.nomecliente, r.vendedor_id, r.corretor_id, r.dataemissao, r.formapgto, r.valorpedido, r.nvalorbruto, "
     "r.nvalordescit, r.nvalordesc, r.percentualdesconto, r.nvaloracres, r.nvalor_ent, r.vr_frete, r.nvaloripi, "
     "r.peso_bruto, r.peso_liq, r.lfaturado, r.limpresso, r.cod_tabela_preco, r.tipo_entrega, r.modify, "
-    "r.end_entrega_id, r.tipo_venda, r.percentualacrescimo, r.tiponota, r.observacao, "
-    "e.acep, e.aendereco, e.nnumero, e.abairro, e.acidade, e.auf, e.cod_municipio, e.aponto_referencia, "
+    "r.end_entrega_id, r.tipo_venda, r.percentualacrescimo, r.tiponota, r.observacao, r.validade, "
+    "r.condicoes_comercializacao, r.flag_impressao, e.acep, e.aendereco, e.nnumero, e.abairro, e.acidade, e.auf, "
+    "e.cod_municipio, e.aponto_referencia, "
     "e.cod_pais from roderad r left join enderecos e on e.id = r.end_entrega_id where r.id = ?";
 const char* const kItensSql =
     "select i.item_id, i.produto_id, i.qtde, i.valorunit, i.desconto, i.acodempresa, i.quant_atend, i.aunidade, "
     "i.vr_desconto, i.status, i.acrescimo_desconto, i.datainclusao, i.motivo_cancelamento, i.npercipi, "
     "i.prazo_entrega, i.descr_servico, i.aposicaoaliquota, i.alegendaaliquota, i.qtde_decimais_qtde, "
-    "i.qtde_decimais_valorunit, p.adescricao, p.tipoproduto from itemspedido i left join produtos p on "
-    "p.acodproduto = i.produto_id and p.acodempresa = i.acodempresa where i.pedido_id = ? and "
+    "i.qtde_decimais_valorunit, p.adescricao, p.tipoproduto, i.cod_substituido from itemspedido i left join "
+    "produtos p on p.acodproduto = i.produto_id and p.acodempresa = i.acodempresa where i.pedido_id = ? and "
     "i.status is distinct from 'X' order by i.item_id";
 
 }  // namespace
@@ -182,7 +183,9 @@ int main(int argc, char** argv) {
                     roderad::AbrirDAVPorId(roderad::AmbienteJanelaPedido().criarAmbienteEditor(), ab, kPedidoId, false);
                 const double e = MsSince(t1);
                 t1 = Clock::now();
-                auto* w = new roderad::TfrmPedido(roderad::AmbienteJanelaPedido(), std::move(aberto.editor), "x");
+                auto* w =
+                    new roderad::TfrmPedido(roderad::AmbienteJanelaPedido(), std::move(aberto.editor), "x", nullptr,
+                                            &aberto.formasPgto, aberto.indiceFormaPgto, aberto.painelParcelas);
                 const double wms = MsSince(t1);
                 delete w;
                 bloqueio.DesbloquearPedido(kPedidoId);

@@ -1,5 +1,6 @@
 // The dataset layer's headers come before Qt's (names Qt defines as macros).
 #include "brevanto/dmConnection.h"
+#include "db/ClientDataSet.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
 
@@ -8,40 +9,67 @@
 #include <QAbstractTableModel>
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "brevanto/uExceptionsApp.h"
+#include "brevanto/uProductImagesIntf.h"
+#include "fmDlgAprovarOrcamento.h"
+#include "fmDlgCadEnderecos.h"
+#include "fmDlgInfoPedidoOS.h"
+#include "fmDlgObterNumOrcamento.h"
+#include "fmWizard_EscolheRoderad.h"
+#include "forms/fmDlgExportarGrade.h"
+#include "forms/fmDlgProductImageView.h"
+#include "forms/frEstoqueLojas.h"
+#include "forms/mxDCDBGridExport.h"
+#include "ov_api/uExceptions.h"
 #include "ov_api/uLogger.h"
+#include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "uBloqueioPedido.h"
 #include "uCabecalhoPedido.h"
+#include "uCarregarItensOrcamento.h"
 #include "uEditorPedido.h"
+#include "uEntregaPedido.h"
 #include "uFormaPgtoPedido.h"
+#include "uItensEmLotePedido.h"
+#include "uMesclagemJanelaPedido.h"
 #include "uValoresPedido.h"
+#include "ui/DBGridModel.h"
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
 #include "ui/KeyPreview.h"
+#include "ui/dmImageLists.h"
 
 namespace roderad {
 
@@ -122,6 +150,10 @@ public:
     int rowCount(const QModelIndex& pai = {}) const override {
         return pai.isValid() ? 0 : static_cast<int>(linhas_.size());
     }
+    // The item number shown in a row (0: no such row).
+    std::int32_t ItemDaLinha(int linha) const {
+        return linha >= 0 && linha < static_cast<int>(linhas_.size()) ? linhas_[static_cast<std::size_t>(linha)] : 0;
+    }
     int columnCount(const QModelIndex& pai = {}) const override { return pai.isValid() ? 0 : 8; }
     QVariant headerData(int secao, Qt::Orientation o, int papel) const override {
         static const char* const titulos[] = {"Item", "Código", "Descrição", "Qtde", "UN", "Vr Unit", "Desc%", "Total"};
@@ -171,6 +203,98 @@ private:
     std::vector<std::int32_t> linhas_;
 };
 
+// The instalment grid: due date, value and days of each row not deleted, in
+// stored order. The value is edited in place.
+class TModeloParcelas final : public QAbstractTableModel {
+public:
+    TModeloParcelas(TEditorPedido& editor, QObject* dono) : QAbstractTableModel(dono), editor_(editor) {}
+
+    void Recarregar() {
+        beginResetModel();
+        linhas_.clear();
+        const auto& todas = editor_.Documento().LinhasParcelas();
+        for (std::size_t k = 0; k < todas.size(); ++k)
+            if (!todas[k].Excluida()) linhas_.push_back(k);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& pai = {}) const override {
+        return pai.isValid() ? 0 : static_cast<int>(linhas_.size());
+    }
+    int columnCount(const QModelIndex& pai = {}) const override { return pai.isValid() ? 0 : 3; }
+    QVariant headerData(int secao, Qt::Orientation o, int papel) const override {
+        static const char* const titulos[] = {"Data", "Valor", "Dias"};
+        if (o == Qt::Horizontal && papel == Qt::DisplayRole && secao >= 0 && secao < 3)
+            return QString::fromUtf8(titulos[secao]);
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex& indice) const override {
+        Qt::ItemFlags f = QAbstractTableModel::flags(indice);
+        if (indice.column() == 1 && !editor_.Documento().SomenteLeitura()) f |= Qt::ItemIsEditable;
+        return f;
+    }
+    QVariant data(const QModelIndex& indice, int papel) const override {
+        const auto* linha = Linha(indice.row());
+        if (!linha) return {};
+        const TParcelaPedido& p = linha->atual;
+        if (papel == Qt::TextAlignmentRole)
+            return indice.column() == 0 ? QVariant() : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        if (papel != Qt::DisplayRole && papel != Qt::EditRole) return {};
+        switch (indice.column()) {
+            case 0:
+                return Q(rtl::FormatDateTime("dd/mm/yyyy", p.DATA));
+            case 1:
+                return Q(rtl::FormatFloat("##,###,##0.00", p.VALOR));
+            case 2:
+                return editor_.DiasDaParcela(p);
+            default:
+                return {};
+        }
+    }
+    bool setData(const QModelIndex& indice, const QVariant& valor, int papel) override {
+        if (papel != Qt::EditRole || indice.column() != 1) return false;
+        auto* linha = Linha(indice.row());
+        if (!linha) return false;
+        double v = 0;
+        if (!rtl::TryStrToFloat(valor.toString().trimmed().toStdString(), v)) return false;
+        linha->atual.VALOR = v;
+        linha->MarcarAlterada();
+        editor_.AtualizarResumoParcelas();
+        emit dataChanged(index(indice.row(), 0), index(indice.row(), 2));
+        if (aoAlterar) aoAlterar();
+        return true;
+    }
+    std::function<void()> aoAlterar;
+
+private:
+    TDocumentoPedido::TLinhaParcela* Linha(int r) const {
+        if (r < 0 || r >= static_cast<int>(linhas_.size())) return nullptr;
+        auto& todas = editor_.Documento().LinhasParcelas();
+        const std::size_t k = linhas_[static_cast<std::size_t>(r)];
+        return k < todas.size() ? &todas[k] : nullptr;
+    }
+    TEditorPedido& editor_;
+    std::vector<std::size_t> linhas_;
+};
+
+// The pictures of the order window's tool bar, made once from the shared lists.
+const std::vector<QIcon>& IconesPedido() {
+    static const ui::TImageLists* origem = nullptr;
+    static std::vector<QIcon> icones;
+    const ui::TImageLists* listas = ui::ImageLists();
+    if (listas != origem) {
+        origem = listas;
+        icones.clear();
+        if (listas) {
+            for (int i = 0; i < listas->imgIconesPedido.Count(); ++i) {
+                QImage imagem;
+                listas->imgIconesPedido.GetBitmap(i, imagem);
+                icones.emplace_back(QPixmap::fromImage(imagem));
+            }
+        }
+    }
+    return icones;
+}
+
 }  // namespace
 
 std::int64_t UltimaEntradaMs() { return Monitor()->ultima; }
@@ -183,7 +307,8 @@ void InstalarMonitorEntrada(std::function<std::int64_t()> relogioMs) {
 // ---- creation ----------------------------------------------------------------------------------------
 
 TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPedido> editor, const std::string& titulo,
-                       QWidget* parent)
+                       QWidget* parent, const std::vector<TItemFormaPgto>* formasPgto, int indiceFormaPgto,
+                       bool painelParcelas)
     : QWidget(parent), ambiente_(std::move(ambiente)), editor_(std::move(editor)) {
     setObjectName("frmPedido");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -210,6 +335,10 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     formaPgto_ = std::make_unique<TRegrasFormaPgto>(*editor_, std::move(af));
 
     AplicarAparencia();
+    // The instalment-entry mode kept for the user (0 when none).
+    ui::CallHandler([this] {
+        SelecionarModoParcelas(ambiente_.lerTipoLancamentoCheques ? ambiente_.lerTipoLancamentoCheques() : 0);
+    });
     // A user with a salesperson code of his own chooses another only with the key.
     if (auto* aut = editor_->Ambiente().autorizacoes.get()) {
         if (ambiente_.config.vendedorUsuario) dbeVendedor->setEnabled(aut->TemPermissao("PED_OUTROS_VEND"));
@@ -224,7 +353,10 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
         editor_->estado.FSenhaVendedorExigida = true;
         cliente_->FClienteAnterior = editor_->Documento().Cabecalho().CLIENTE_ID;
         editor_->estado.FCarregando = true;
-        CarregarFormasPgto();
+        if (formasPgto)
+            AplicarFormasPgto(*formasPgto, indiceFormaPgto, painelParcelas);
+        else
+            CarregarFormasPgto();
         editor_->estado.FCarregando = false;
     }
     if (!titulo.empty()) setWindowTitle(Q(titulo));
@@ -233,6 +365,8 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
 }
 
 TfrmPedido::~TfrmPedido() {
+    // The instalment-entry mode is kept for the user's next window.
+    if (ambiente_.gravarTipoLancamentoCheques) ambiente_.gravarTipoLancamentoCheques(TipoLancamentoCheques());
     // The input monitor outlives the window: it must not keep calling a clock
     // that belonged to this window's surroundings.
     if (ambiente_.relogioMs) InstalarMonitorEntrada(nullptr);
@@ -267,11 +401,18 @@ void TfrmPedido::CriarControles() {
     actSitCliente->setObjectName("actSitCliente");
     actEmail = ToolBar->addAction("E-mail");
     actEmail->setObjectName("actEmail");
-    actAprovar = ToolBar->addAction("Aprovar");
-    actAprovar->setObjectName("actAprovar");
+    actAprovar = acao("actAprovar", "Aprovar", &TfrmPedido::ExecutarAprovar);
+    actEstoqueLojas = acao("actEstoqueLojas", "Consultar estoque das lojas", &TfrmPedido::ExecutarEstoqueLojas);
+    actEstoqueLojas->setIconText("Est. Lojas");
+    actFotos = acao("actFotos", "Visualizar Fotos", &TfrmPedido::ExecutarFotos);
+    actFotos->setIconText("Fotos");
+    actInfoPedido = acao("actInfoPedido", "Informações", &TfrmPedido::ExecutarInfoPedido);
+    actMesclar = acao("actMesclar", "Mesclar", &TfrmPedido::ExecutarMesclar);
+    actMesclar->setEnabled(false);
     actCalculadora = acao("actCalculadora", "Calc. (Alt+C)", &TfrmPedido::ExecutarCalculadora);
     actCancelar = acao("actCancelar", "Cancelar", &TfrmPedido::ExecutarCancelar);
     actFecha = acao("actFecha", "Fechar", &TfrmPedido::ExecutarFecha);
+    IconesDaBarra();
     raiz->addWidget(ToolBar);
 
     // Header.
@@ -397,6 +538,52 @@ void TfrmPedido::CriarControles() {
     dbgItems->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     dbgItems->verticalHeader()->hide();
     raiz->addWidget(dbgItems, 3);
+    mnuItens = new QMenu(dbgItems);
+    mnuItens->setObjectName("mnuItens");
+    auto item = [this](const char* nome, const char* texto, void (TfrmPedido::*f)()) {
+        QAction* a = mnuItens->addAction(QString::fromUtf8(texto));
+        a->setObjectName(nome);
+        connect(a, &QAction::triggered, this, [this, f] { ui::CallHandler([&] { (this->*f)(); }); });
+        return a;
+    };
+    actCarregarOrcamento =
+        item("actCarregarOrcamento", "Carregar itens de um orçamento", &TfrmPedido::ExecutarCarregarOrcamento);
+    actCopiarParaTodos = item("actCopiarParaTodos", "Copiar para todos", &TfrmPedido::ExecutarCopiarParaTodos);
+    actParticipantes =
+        item("actParticipantes", "Listagem de Roderad Participantes", &TfrmPedido::ExecutarParticipantes);
+    mnuItens->addSeparator();
+    actExportar = item("actExportar", "Exportar", &TfrmPedido::ExecutarExportar);
+    if (const auto& icones = IconesPedido(); !icones.empty())
+        actExportar->setIcon(icones[ui::TImageLists::ipdExportar]);
+    dbgItems->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(dbgItems, &QWidget::customContextMenuRequested, this, [this](const QPoint& ponto) {
+        AtualizarAcoes();
+        mnuItens->popup(dbgItems->viewport()->mapToGlobal(ponto));
+    });
+    // The quote's commercial conditions: a panel opened over the grid (quotes only).
+    const bool orcamento = formulario_->Aparencia(ambiente_.config).camposOrcamento;
+    if (orcamento) {
+        pnlCondComerc = new QFrame(this);
+        pnlCondComerc->setObjectName("pnlCondComerc");
+        pnlCondComerc->setFrameShape(QFrame::StyledPanel);
+        auto* cond = new QVBoxLayout(pnlCondComerc);
+        cond->addWidget(new QLabel(QString::fromUtf8("Condições de Comercialização"), pnlCondComerc));
+        memCondicoes = new QPlainTextEdit(pnlCondComerc);
+        memCondicoes->setObjectName("memCondicoes");
+        memCondicoes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        cond->addWidget(memCondicoes);
+        auto* condBaixo = new QHBoxLayout;
+        condBaixo->addWidget(new QLabel("Obs.: Para pular de linha pressione Ctrl+Enter", pnlCondComerc));
+        condBaixo->addStretch();
+        btnOKCondComerc = new QPushButton("&OK", pnlCondComerc);
+        btnOKCondComerc->setObjectName("btnOKCondComerc");
+        connect(btnOKCondComerc, &QPushButton::clicked, this, [this] { MostrarCondicoes(false); });
+        condBaixo->addWidget(btnOKCondComerc);
+        cond->addLayout(condBaixo);
+        pnlCondComerc->setMaximumHeight(180);
+        pnlCondComerc->hide();
+        raiz->addWidget(pnlCondComerc);
+    }
     auto* rodape = new QHBoxLayout;
     lblQtdeItens = new QLabel(this);
     lblQtdeItens->setObjectName("lblQtdeItens");
@@ -419,19 +606,54 @@ void TfrmPedido::CriarControles() {
     pgcEntrega = new QTabWidget(this);
     pgcEntrega->setObjectName("pgcEntrega");
     auto* entrega = new QWidget(pgcEntrega);
-    new QVBoxLayout(entrega);
+    auto* entregaLayout = new QGridLayout(entrega);
+    lblEnderecoEntrega = new QLabel(entrega);
+    lblEnderecoEntrega->setObjectName("lblEnderecoEntrega");
+    lblEnderecoEntrega->setWordWrap(true);
+    lblEnderecoEntrega->setFrameShape(QFrame::StyledPanel);
+    spdAdicionarEndereco = new QToolButton(entrega);
+    spdAdicionarEndereco->setObjectName("spdAdicionarEndereco");
+    spdAdicionarEndereco->setText("+");
+    spdAdicionarEndereco->setToolTip(QString::fromUtf8(
+        "Pressione (F11) para adicionar um novo endereço.\r\nObs.: Opção disponível apenas para clientes não "
+        "cadastrados"));
+    connect(spdAdicionarEndereco, &QToolButton::clicked, this,
+            [this] { ui::CallHandler([this] { AdicionarEndereco(); }); });
+    actAdicionarEndereco = new QAction(QString::fromUtf8("Adicionar endereço"), entrega);
+    actAdicionarEndereco->setObjectName("actAdicionarEndereco");
+    actAdicionarEndereco->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Insert));
+    actAdicionarEndereco->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    entrega->addAction(actAdicionarEndereco);
+    connect(actAdicionarEndereco, &QAction::triggered, this,
+            [this] { ui::CallHandler([this] { AdicionarEndereco(); }); });
+    entregaLayout->addWidget(new QLabel(QString::fromUtf8("Endereço:"), entrega), 0, 0);
+    entregaLayout->addWidget(lblEnderecoEntrega, 0, 1);
+    entregaLayout->addWidget(spdAdicionarEndereco, 0, 2, Qt::AlignTop);
+    entregaLayout->setColumnStretch(1, 1);
+    entregaLayout->setRowStretch(1, 1);
     pgcEntrega->addTab(entrega, "Entrega (Ctrl+E)");
     auto* transp = new QWidget(pgcEntrega);
-    new QVBoxLayout(transp);
+    auto* transpLayout = new QVBoxLayout(transp);
+    if (orcamento) {
+        btnCondComerc = new QPushButton(QString::fromUtf8("Condições de Comercialização (F8)"), transp);
+        btnCondComerc->setObjectName("btnCondComerc");
+        connect(btnCondComerc, &QPushButton::clicked, this, [this] { MostrarCondicoes(true); });
+        transpLayout->addWidget(btnCondComerc, 0, Qt::AlignLeft);
+    }
+    transpLayout->addStretch();
     pgcEntrega->addTab(transp, "Transportadora (Ctrl+E):");
     memObservacao = new QPlainTextEdit(pgcEntrega);
     memObservacao->setObjectName("memObservacao");
     pgcEntrega->addTab(memObservacao, QString::fromUtf8("Observação"));
-    memCondicoes = new QPlainTextEdit(pgcEntrega);
-    memCondicoes->setObjectName("memCondicoes");
-    pgcEntrega->addTab(memCondicoes, QString::fromUtf8("Condições de Comercialização"));
+    tsEstoqueLojas = new QWidget(pgcEntrega);
+    tsEstoqueLojas->setObjectName("tsEstoqueLojas");
+    auto* estoqueLojas = new QVBoxLayout(tsEstoqueLojas);
+    estoqueLojas->setContentsMargins(0, 0, 0, 0);
+    pgcEntrega->addTab(tsEstoqueLojas, "&Estoque Lojas (Alt+E)");
     pgcEntrega->setMaximumHeight(170);
     baixo->addWidget(pgcEntrega, 1);
+    // The instalment panel is made when a credit method first asks for it.
+    layoutBaixo_ = baixo;
     auto* tot = new QGridLayout;
     edtValorPedido = campo("edtValorPedido", 110);
     edtDescontoItems = campo("edtDescontoItems", 110);
@@ -493,10 +715,11 @@ void TfrmPedido::CriarControles() {
     connect(memObservacao, &QPlainTextEdit::textChanged, this, [this] {
         if (!mostrando_) editor_->Documento().Cabecalho().OBSERVACAO = memObservacao->toPlainText().toStdString();
     });
-    connect(memCondicoes, &QPlainTextEdit::textChanged, this, [this] {
-        if (!mostrando_)
-            editor_->Documento().Cabecalho().CONDICOES_COMERCIALIZACAO = memCondicoes->toPlainText().toStdString();
-    });
+    if (memCondicoes)
+        connect(memCondicoes, &QPlainTextEdit::textChanged, this, [this] {
+            if (!mostrando_)
+                editor_->Documento().Cabecalho().CONDICOES_COMERCIALIZACAO = memCondicoes->toPlainText().toStdString();
+        });
     connect(dbeValidade, &QLineEdit::textEdited, this,
             [this] { editor_->Documento().Cabecalho().VALIDADE = static_cast<std::int32_t>(Numero(dbeValidade)); });
     connect(rgTipoImpressao, &QComboBox::activated, this, [this](int i) {
@@ -546,7 +769,8 @@ void TfrmPedido::AplicarAparencia() {
     edtPercIPI->setVisible(ipi);
     for (QWidget* w : std::initializer_list<QWidget*>{dbeValidade, rgTipoImpressao, edtPrazoEntrega, edtCodSubst})
         w->setVisible(a.camposOrcamento);
-    pgcEntrega->setTabVisible(3, a.camposOrcamento);
+    if (btnCondComerc) btnCondComerc->setVisible(a.camposOrcamento);
+    if (pnlCondComerc) pnlCondComerc->hide();
     if (a.camposOrcamento) pgcEntrega->setCurrentIndex(1);
     edtValorUnit->setEnabled(editor_->Parametros().mudarPrecoUnit);
     chkDomicilio->setVisible(ambiente_.config.codCliente != 3);
@@ -563,6 +787,11 @@ void TfrmPedido::NovoRegistro() {
     editor_->estado.FTabelaPreco = 1;
     editor_->MostrarTabelaPreco(1);
     CarregarFormasPgto();
+    // PedidoAfterInsert: the instalments entered so far are forgotten and the
+    // kept mode is read again (a value out of range changes nothing).
+    editor_->estado.FChequesLancados.clear();
+    if (ambiente_.lerTipoLancamentoCheques)
+        if (const int modo = ambiente_.lerTipoLancamentoCheques(); modo >= 0 && modo <= 2) SelecionarModoParcelas(modo);
 }
 
 // ---- showing the editor ------------------------------------------------------------------------------
@@ -579,6 +808,8 @@ void TfrmPedido::Mostrar() {
     btnLancar->setEnabled(btnLancar->isEnabled() && alterar);
     actCancelar->setEnabled(editor_->Documento().CabecalhoEmEdicao() || editor_->estado.FNovoDocumento);
     actAprovar->setEnabled(!editor_->estado.FNovoDocumento && editor_->Documento().Cabecalho().STATUS == "P");
+    MostrarParcelas();
+    AtualizarAcoes();
     SincronizarRotulos();
 }
 
@@ -596,9 +827,11 @@ void TfrmPedido::MostrarCabecalho() {
     const int i = std::string("NRCX").find(c.FLAG_IMPRESSAO.empty() ? 'N' : c.FLAG_IMPRESSAO[0]);
     rgTipoImpressao->setCurrentIndex(i < 0 || i > 3 ? 0 : i);
     if (memObservacao->toPlainText().toStdString() != c.OBSERVACAO) memObservacao->setPlainText(Q(c.OBSERVACAO));
-    if (memCondicoes->toPlainText().toStdString() != c.CONDICOES_COMERCIALIZACAO)
+    if (memCondicoes && memCondicoes->toPlainText().toStdString() != c.CONDICOES_COMERCIALIZACAO)
         memCondicoes->setPlainText(Q(c.CONDICOES_COMERCIALIZACAO));
     mostrando_ = false;
+    MostrarEnderecoEntrega();
+    AtualizarAcoes();
 }
 
 void TfrmPedido::LerEntrada() {
@@ -794,6 +1027,11 @@ void TfrmPedido::CarregarFormasPgto() {
 }
 
 void TfrmPedido::MostrarFormasPgto(const std::vector<TItemFormaPgto>& itens, int indice, bool painelParcelas) {
+    AplicarFormasPgto(itens, indice, painelParcelas);
+    Mostrar();
+}
+
+void TfrmPedido::AplicarFormasPgto(const std::vector<TItemFormaPgto>& itens, int indice, bool painelParcelas) {
     formaPgto_->lista = itens;
     formaPgto_->indice = indice >= 0 && indice < static_cast<int>(itens.size()) ? indice : -1;
     formaPgto_->painelParcelas = painelParcelas;
@@ -807,7 +1045,6 @@ void TfrmPedido::MostrarFormasPgto(const std::vector<TItemFormaPgto>& itens, int
         editor_->DefinirFormaPgto(ambiente_.formaPgto ? ambiente_.formaPgto(itens[formaPgto_->indice].codigo)
                                                       : std::nullopt);
     formaPgto_->FIndiceFormaPgtoAnterior = formaPgto_->indice;
-    Mostrar();
 }
 
 bool TfrmPedido::PainelParcelasVisivel() const { return formaPgto_->painelParcelas; }
@@ -833,6 +1070,11 @@ bool TfrmPedido::PodeAlterar() const { return editor_->PodeAlterar(); }
 bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
     const auto mods = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (ui::IsPlainEnter(key)) {
+        // "+" of the instalment panel as the default button adds the instalment.
+        if (pnlCheques && btnAdicionarChq->isDefault() && pnlCheques->isVisible()) {
+            ui::CallHandler([this] { AdicionarParcela(); });
+            return true;
+        }
         if (!ambiente_.tabEnter || dbgItems->hasFocus() || btnLancar->isDefault()) return false;
         // The instalment fields, where a "0" in the product code would jump to,
         // are not on this window: Enter moves to the next field.
@@ -862,6 +1104,9 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
             break;
         case Qt::Key_F8:
             if (!pers3) ExecutarFinaliza();
+            // A quote then opens its conditions panel when the carrier page shows its button.
+            if (btnCondComerc && isVisible() && btnCondComerc->isVisible() && btnCondComerc->isEnabled())
+                MostrarCondicoes(true);
             break;
         case Qt::Key_F10:
             ExecutarNovo();
@@ -1116,6 +1361,532 @@ void TfrmPedido::closeEvent(QCloseEvent* event) {
     fechamentoAprovado_ = true;
     tmrProtecaoSenhaVendedor->stop();
     event->accept();
+}
+
+// ---- tool-bar pictures -------------------------------------------------------------------------------
+
+void TfrmPedido::IconesDaBarra() {
+    const std::vector<QIcon>& icones = IconesPedido();
+    if (icones.empty()) {
+        // Before the shared lists exist the buttons show their texts.
+        ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        return;
+    }
+    const std::pair<QAction*, int> figuras[] = {
+        {actNew, ui::TImageLists::ipdNovo},
+        {actAbrir, ui::TImageLists::ipdAbrir},
+        {actImprimir, ui::TImageLists::ipdImprimir},
+        {actFinaliza, ui::TImageLists::ipdFinaliza},
+        {actEtiqueta, ui::TImageLists::ipdEtiqueta},
+        {actCancelarItem, ui::TImageLists::ipdCancelarItem},
+        {actSitCliente, ui::TImageLists::ipdSitCliente},
+        {actEmail, ui::TImageLists::ipdEmail},
+        {actAprovar, ui::TImageLists::ipdAprovar},
+        {actEstoqueLojas, ui::TImageLists::ipdEstoqueLojas},
+        {actFotos, ui::TImageLists::ipdFotos},
+        {actInfoPedido, ui::TImageLists::ipdInformacoes},
+        {actMesclar, ui::TImageLists::ipdMesclar},
+        {actCalculadora, ui::TImageLists::ipdCalculadora},
+        {actCancelar, ui::TImageLists::ipdCancelar},
+        {actFecha, ui::TImageLists::ipdFechar},
+    };
+    for (const auto& [acao, figura] : figuras) {
+        acao->setIcon(icones[static_cast<std::size_t>(figura)]);
+        acao->setProperty("ImageIndex", figura);
+        acao->setToolTip(acao->text());
+    }
+    ToolBar->setIconSize(QSize(16, 16));
+    ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+}
+
+// ---- instalment panel --------------------------------------------------------------------------------
+
+void TfrmPedido::CriarPainelParcelas(QWidget* pai) {
+    if (pnlCheques) return;
+    pnlCheques = new QGroupBox("Parcelas", pai);
+    pnlCheques->setObjectName("pnlCheques");
+    auto* g = new QGridLayout(pnlCheques);
+    g->setContentsMargins(4, 4, 4, 4);
+    radCalcular = new QRadioButton("Calc. &Juros", pnlCheques);
+    radCalcular->setObjectName("radCalcular");
+    radLancar = new QRadioButton("Lançar Che&ques", pnlCheques);
+    radLancar->setObjectName("radLancar");
+    radAuto = new QRadioButton("&Auto", pnlCheques);
+    radAuto->setObjectName("radAuto");
+    radCalcular->setChecked(true);
+    auto* grupo = new QButtonGroup(pnlCheques);
+    grupo->addButton(radCalcular, 0);
+    grupo->addButton(radLancar, 1);
+    grupo->addButton(radAuto, 2);
+    connect(grupo, &QButtonGroup::idClicked, this,
+            [this](int modo) { ui::CallHandler([this, modo] { SelecionarModoParcelas(modo); }); });
+    auto* modos = new QHBoxLayout;
+    modos->addWidget(radCalcular);
+    modos->addWidget(radLancar);
+    modos->addWidget(radAuto);
+    modos->addStretch();
+    g->addLayout(modos, 0, 0, 1, 6);
+
+    auto campo = [this](const char* nome, int largura) {
+        auto* e = new QLineEdit(pnlCheques);
+        e->setObjectName(nome);
+        e->setMaximumWidth(largura);
+        return e;
+    };
+    lblDiasCheque = new QLabel("Dias:", pnlCheques);
+    lblDiasCheque->setObjectName("lblDiasCheque");
+    edtQtdeDiasCheque = campo("edtQtdeDiasCheque", 40);
+    edtQtdeParcelas = new QSpinBox(pnlCheques);
+    edtQtdeParcelas->setObjectName("edtQtdeParcelas");
+    edtQtdeParcelas->setRange(0, 999);
+    edtQtdeParcelas->setValue(1);
+    lblDataCheque = new QLabel("Data Vencto:", pnlCheques);
+    lblDataCheque->setObjectName("lblDataCheque");
+    edtDataCheque = campo("edtDataCheque", 90);
+    edtDiasAuto = campo("edtDiasAuto", 40);
+    edtValorCheque = campo("edtValorCheque", 90);
+    edtValorCheque->setAlignment(Qt::AlignRight);
+    btnAdicionarChq = new QPushButton("+", pnlCheques);
+    btnAdicionarChq->setObjectName("btnAdicionarChq");
+    btnAdicionarChq->setMaximumWidth(30);
+    connect(btnAdicionarChq, &QPushButton::clicked, this, [this] { ui::CallHandler([this] { AdicionarParcela(); }); });
+    g->addWidget(lblDiasCheque, 1, 0);
+    g->addWidget(edtQtdeDiasCheque, 1, 1);
+    g->addWidget(edtQtdeParcelas, 1, 1);
+    g->addWidget(lblDataCheque, 1, 2);
+    g->addWidget(edtDataCheque, 1, 3);
+    g->addWidget(edtDiasAuto, 1, 3);
+    g->addWidget(edtValorCheque, 1, 4);
+    g->addWidget(btnAdicionarChq, 1, 5);
+
+    dbgCheques = new QTableView(pnlCheques);
+    dbgCheques->setObjectName("dbgCheques");
+    auto* modelo = new TModeloParcelas(*editor_, this);
+    modelo->aoAlterar = [this] { MostrarParcelas(); };
+    modeloParcelas_ = modelo;
+    dbgCheques->setModel(modeloParcelas_);
+    dbgCheques->verticalHeader()->hide();
+    dbgCheques->verticalHeader()->setDefaultSectionSize(18);
+    dbgCheques->horizontalHeader()->setStretchLastSection(true);
+    dbgCheques->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                QAbstractItemView::AnyKeyPressed);
+    g->addWidget(dbgCheques, 2, 0, 1, 6);
+
+    btnLimparCheques = new QPushButton("&Limpar", pnlCheques);
+    btnLimparCheques->setObjectName("btnLimparCheques");
+    connect(btnLimparCheques, &QPushButton::clicked, this, [this] { ui::CallHandler([this] { LimparParcelas(); }); });
+    btnGerarParcelas = new QPushButton("&Gera Parcelas", pnlCheques);
+    btnGerarParcelas->setObjectName("btnGerarParcelas");
+    connect(btnGerarParcelas, &QPushButton::clicked, this, [this] { ui::CallHandler([this] { GerarParcelas(); }); });
+    edtParcelado = campo("edtParcelado", 90);
+    edtParcelado->setReadOnly(true);
+    edtParcelado->setAlignment(Qt::AlignRight);
+    edtPrzMedio = campo("edtPrzMedio", 40);
+    edtPrzMedio->setReadOnly(true);
+    edtPrzMedio->setAlignment(Qt::AlignRight);
+    auto* rodape = new QHBoxLayout;
+    rodape->addWidget(btnLimparCheques);
+    rodape->addWidget(btnGerarParcelas);
+    rodape->addStretch();
+    rodape->addWidget(new QLabel("Total Parc.:", pnlCheques));
+    rodape->addWidget(edtParcelado);
+    rodape->addWidget(new QLabel("Prz. Médio:", pnlCheques));
+    rodape->addWidget(edtPrzMedio);
+    g->addLayout(rodape, 3, 0, 1, 6);
+    dbgCheques->setMinimumHeight(60);
+    dbgCheques->setMaximumHeight(90);
+    pnlCheques->setMinimumWidth(360);
+    pnlCheques->hide();
+    ui::SetOnExit(edtQtdeDiasCheque, [this] {
+        LerParcelas();
+        editor_->SairQtdeDiasCheque();
+        MostrarParcelas();
+    });
+    ui::SetOnExit(edtDiasAuto, [this] {
+        LerParcelas();
+        editor_->SairQtdeDiasCheque();
+        MostrarParcelas();
+    });
+    ui::SetOnEnter(edtDataCheque, [this] { btnAdicionarChq->setDefault(TipoLancamentoCheques() == 0); });
+    ui::SetOnExit(edtDataCheque, [this] {
+        btnAdicionarChq->setDefault(false);
+        LerParcelas();
+    });
+    ui::SetOnEnter(edtValorCheque, [this] { btnAdicionarChq->setDefault(TipoLancamentoCheques() == 1); });
+    ui::SetOnExit(edtValorCheque, [this] { LerParcelas(); });
+    const int modo = editor_->parcelas.modo;
+    QRadioButton* botoes[] = {radCalcular, radLancar, radAuto};
+    botoes[modo >= 0 && modo <= 2 ? modo : 0]->setChecked(true);
+    ExibirModoAutomatico(modo == 2);
+    edtValorCheque->setEnabled(modo == 1);
+    btnGerarParcelas->setEnabled(modo != 1);
+    layoutBaixo_->insertWidget(1, pnlCheques);
+}
+
+int TfrmPedido::TipoLancamentoCheques() const {
+    if (!pnlCheques) return editor_->parcelas.modo;
+    if (radCalcular->isChecked()) return 0;
+    if (radLancar->isChecked()) return 1;
+    return 2;
+}
+
+void TfrmPedido::ExibirModoAutomatico(bool automatico) {
+    lblDiasCheque->setText(automatico ? "Parcelas:" : "Dias:");
+    lblDataCheque->setText(automatico ? "Dias:" : "Data Vencto:");
+    edtQtdeParcelas->setVisible(automatico);
+    edtDiasAuto->setVisible(automatico);
+    edtQtdeDiasCheque->setVisible(!automatico);
+    edtDataCheque->setVisible(!automatico);
+}
+
+void TfrmPedido::SelecionarModoParcelas(int modo) {
+    editor_->AplicarTipoLancamentoCheques(modo);
+    if (!pnlCheques) return;  // the panel takes the mode when it is made
+    QRadioButton* botoes[] = {radCalcular, radLancar, radAuto};
+    botoes[modo]->setChecked(true);
+    ExibirModoAutomatico(modo == 2);
+    edtValorCheque->setEnabled(modo == 1);
+    btnGerarParcelas->setEnabled(modo != 1);
+}
+
+void TfrmPedido::LerParcelas() {
+    TPainelParcelas& p = editor_->parcelas;
+    p.modo = TipoLancamentoCheques();
+    int n = 0;
+    p.qtdeDiasCheque = rtl::TryStrToInt(Texto(edtQtdeDiasCheque), n) ? n : 0;
+    rtl::TDateTime vencimento = 0;
+    if (rtl::TryStrToDate(edtDataCheque->text().trimmed().toStdString(), vencimento))
+        p.dataCheque = vencimento;
+    else
+        p.dataCheque.reset();
+    p.valorCheque = Numero(edtValorCheque);
+    p.qtdeParcelas = edtQtdeParcelas->value();
+    p.diasAuto = rtl::TryStrToInt(Texto(edtDiasAuto), n) ? n : 0;
+}
+
+void TfrmPedido::MostrarParcelas() {
+    if (!pnlCheques) {
+        if (!formaPgto_->painelParcelas) return;
+        CriarPainelParcelas(this);
+    }
+    const TPainelParcelas& p = editor_->parcelas;
+    pnlCheques->setVisible(formaPgto_->painelParcelas);
+    edtQtdeDiasCheque->setText(Q(rtl::Format("%.2d", p.qtdeDiasCheque)));
+    edtDataCheque->setText(p.dataCheque ? Q(rtl::FormatDateTime("dd/mm/yyyy", *p.dataCheque)) : QString());
+    edtValorCheque->setText(Valor(p.valorCheque));
+    edtQtdeParcelas->setValue(p.qtdeParcelas);
+    edtDiasAuto->setText(Q(rtl::Format("%.2d", p.diasAuto)));
+    edtParcelado->setText(Valor(editor_->totais.parcelado));
+    edtPrzMedio->setText(QString::number(static_cast<int>(editor_->totais.prazoMedio)));
+    static_cast<TModeloParcelas*>(modeloParcelas_)->Recarregar();
+}
+
+void TfrmPedido::FocarCampoDoEditor() {
+    QWidget* w = nullptr;
+    switch (editor_->foco) {
+        case TCampoPedido::DataCheque:
+            w = edtDataCheque;
+            break;
+        case TCampoPedido::ValorCheque:
+            w = edtValorCheque;
+            break;
+        case TCampoPedido::QtdeDiasCheque:
+            w = edtQtdeDiasCheque;
+            break;
+        case TCampoPedido::QtdeParcelas:
+            w = edtQtdeParcelas;
+            break;
+        default:
+            break;
+    }
+    editor_->foco = TCampoPedido::Nenhum;
+    if (!pnlCheques || !w || !w->isVisible() || !w->isEnabled()) return;
+    w->setFocus();
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
+}
+
+void TfrmPedido::AdicionarParcela() {
+    LerParcelas();
+    try {
+        editor_->AdicionarParcela();
+    } catch (...) {
+        MostrarParcelas();
+        FocarCampoDoEditor();
+        throw;
+    }
+    Mostrar();
+    FocarCampoDoEditor();
+}
+
+void TfrmPedido::LimparParcelas() {
+    editor_->LimparParcelas();
+    Mostrar();
+}
+
+void TfrmPedido::GerarParcelas() {
+    LerParcelas();
+    editor_->GerarParcelas();
+    Mostrar();
+}
+
+// ---- delivery address --------------------------------------------------------------------------------
+
+void TfrmPedido::MostrarEnderecoEntrega() {
+    const auto& c = editor_->Documento().Cabecalho();
+    std::string texto;
+    if (c.END_ENTREGA_ID && !c.AENDERECO.empty()) {
+        texto = c.AENDERECO;
+        if (c.NNUMERO > 0) texto += ", " + std::to_string(c.NNUMERO);
+        if (!c.ABAIRRO.empty()) texto += " - " + c.ABAIRRO;
+        if (!c.ACIDADE.empty()) texto += " - " + c.ACIDADE + (c.AUF.empty() ? "" : "/" + c.AUF);
+        if (!c.ACEP.empty()) texto += " - CEP " + c.ACEP;
+    }
+    lblEnderecoEntrega->setText(Q(texto));
+    // Only an order without a registered customer takes a new address here.
+    spdAdicionarEndereco->setEnabled(!c.CLIENTE_ID && PodeAlterar() && !editor_->Documento().SomenteLeitura());
+}
+
+void TfrmPedido::AdicionarEndereco() {
+    auto& c = editor_->Documento().Cabecalho();
+    if (c.CLIENTE_ID || !PodeAlterar() || editor_->Documento().SomenteLeitura()) return;
+    std::int32_t id = 0;
+    const bool ok = ambiente_.cadastrarEndereco ? ambiente_.cadastrarEndereco(std::nullopt, id)
+                                                : TfrmDlgCadEnderecos::Cadastrar(std::nullopt, id);
+    if (!ok) return;
+    editor_->Documento().EditarCabecalho();
+    c.END_ENTREGA_ID = id;
+    if (ambiente_.conexao) CarregarEnderecoEntrega(ambiente_.conexao->Database(), ambiente_.conexao->Transaction(), c);
+    MostrarEnderecoEntrega();
+}
+
+// ---- quote conditions and approval -------------------------------------------------------------------
+
+void TfrmPedido::MostrarCondicoes(bool visivel) {
+    if (!pnlCondComerc) return;
+    pnlCondComerc->setVisible(visivel);
+    if (visivel) memCondicoes->setFocus();
+}
+
+void TfrmPedido::ExecutarAprovar() {
+    if (!actAprovar->isEnabled()) return;
+    const std::int32_t numero = editor_->Documento().Cabecalho().NUMERO;
+    if (ambiente_.aprovarOrcamento)
+        ambiente_.aprovarOrcamento(numero);
+    else
+        TfrmDlgAprovarOrcamento::Executar(numero);
+}
+
+// ---- further buttons ---------------------------------------------------------------------------------
+
+void TfrmPedido::AtualizarAcoes() {
+    const auto& doc = editor_->Documento();
+    const bool alterar = PodeAlterar() && !doc.SomenteLeitura();
+    actInfoPedido->setEnabled(doc.Cabecalho().ID.has_value());
+    actMesclar->setEnabled(alterar && MesclagemHabilitada(*editor_));
+    actFotos->setEnabled(doc.TemItens() || editor_->entrada.produto.has_value());
+    actCarregarOrcamento->setEnabled(alterar && !doc.TemItens());
+    const int coluna = dbgItems->currentIndex().isValid() ? dbgItems->currentIndex().column() : -1;
+    actCopiarParaTodos->setEnabled(alterar && doc.TemItens() && coluna == 2);
+    actExportar->setEnabled(doc.TemItens());
+}
+
+std::string TfrmPedido::ProdutoParaConsulta(bool& daGrade) {
+    daGrade = dbgItems->hasFocus();
+    if (!daGrade) return editor_->entrada.produto ? editor_->entrada.produto->codigo : std::string();
+    auto* modelo = static_cast<TModeloItens*>(modeloItens_);
+    if (modelo->rowCount() == 0) return {};
+    const int linha = dbgItems->currentIndex().isValid() ? dbgItems->currentIndex().row() : 0;
+    const auto* item = editor_->Documento().LocalizarItem(modelo->ItemDaLinha(linha));
+    return item ? item->atual.PRODUTO_ID : std::string();
+}
+
+void TfrmPedido::ExecutarEstoqueLojas() {
+    bool daGrade = false;
+    const std::string codigo = ProdutoParaConsulta(daGrade);
+    if (daGrade && codigo.empty()) {
+        ui::ShowMessageBox("Não foi selecionado nenhum item para realizar a consulta do estoque nas lojas",
+                           "Consultar estoque das lojas", ui::MsgIcon::Information, ui::mbOk);
+        return;
+    }
+    if (codigo.empty()) throw app::EValidationError("Informe um produto válido e tente novamente");
+    pgcEntrega->setCurrentWidget(tsEstoqueLojas);
+    if (ambiente_.consultarEstoqueLojas) {
+        ambiente_.consultarEstoqueLojas(codigo);
+        return;
+    }
+    // The frame (and its model, which asks the other stores) is made on the first query.
+    if (!fmeEstoqueLojas) {
+        fmeEstoqueLojas = new forms::TfmeEstoqueLojas(tsEstoqueLojas);
+        tsEstoqueLojas->layout()->addWidget(fmeEstoqueLojas);
+    }
+    fmeEstoqueLojas->ConsultarProduto(codigo);
+}
+
+void TfrmPedido::ExecutarFotos() {
+    bool daGrade = false;
+    const std::string codigo = ProdutoParaConsulta(daGrade);
+    std::optional<TProdutoPedido> produto;
+    if (daGrade) {
+        if (codigo.empty()) return;
+        if (editor_->Ambiente().produtos) produto = editor_->Ambiente().produtos->Abrir(codigo);
+        if (!produto) throw core::ERecNotFoundError("Erro: Produto não encontrado.");
+    } else {
+        produto = editor_->entrada.produto;
+        if (!produto) throw app::EValidationError("Informe um produto válido e tente novamente");
+    }
+    brevanto::TProductImageData d;
+    d.codigo = produto->codigo;
+    d.descricao = produto->descricao;
+    d.referencia = produto->referencia;
+    d.codigoBarras = produto->codBarras;
+    d.preco = produto->precos[1];
+    d.aplicacao = produto->observacao;
+    d.codIdentServidorFotos = ambiente_.codIdentServidorFotos;
+    d.productId = produto->productId;
+    if (ambiente_.visualizarFotos)
+        ambiente_.visualizarFotos(d, 1);
+    else
+        forms::TfrmDlgProductImageView::Mostrar(d, 1);
+}
+
+void TfrmPedido::ExecutarInfoPedido() {
+    const auto id = editor_->Documento().Cabecalho().ID;
+    if (!id) return;
+    if (ambiente_.infoPedido)
+        ambiente_.infoPedido(*id);
+    else
+        TfrmDlgInfoPedidoOS::Exibir(*id);
+}
+
+void TfrmPedido::ExecutarMesclar() {
+    if (!ambiente_.conexao) return;
+    VerificarMesclagem(*editor_, ambiente_.usuarioSupervisor);
+    const auto& c = editor_->Documento().Cabecalho();
+    std::vector<std::int32_t> pedidos;
+    int tipoPreco = static_cast<int>(TTipoPrecoMesclagem::Media);
+    bool ok = false;
+    if (ambiente_.escolherPedidosMesclagem) {
+        ok = ambiente_.escolherPedidosMesclagem(*c.CLIENTE_ID, c.NOMECLIENTE, pedidos, tipoPreco);
+    } else {
+        TfrmWizard_EscolheRoderad wizard(*c.CLIENTE_ID, c.NOMECLIENTE, this, &ambiente_.conexao->Database(),
+                                         &ambiente_.conexao->Transaction());
+        ok = ui::ExecDialog(wizard) == QDialog::Accepted;
+        for (const TPedidoAUnificar& p : wizard.Selecionados()) pedidos.push_back(p.id);
+        tipoPreco = static_cast<int>(wizard.TipoPreco());
+    }
+    if (!ok || pedidos.empty()) return;
+    if (tipoPreco < 0 || tipoPreco > 2) tipoPreco = static_cast<int>(TTipoPrecoMesclagem::Media);
+    try {
+        MesclarPedidosNoEditor(*editor_, ambiente_.conexao->Database(), ambiente_.conexao->Transaction(), pedidos,
+                               static_cast<TTipoPrecoMesclagem>(tipoPreco), rtl::Now());
+    } catch (...) {
+        Mostrar();
+        throw;
+    }
+    Mostrar();
+}
+
+void TfrmPedido::ExecutarCarregarOrcamento() {
+    if (!ambiente_.conexao) return;
+    const auto& c = editor_->Documento().Cabecalho();
+    if (!c.CLIENTE_ID && formulario_->Tipo() != "P")
+        throw app::EValidationError("Informe um cliente válido e tente novamente.");
+    ValidarVendedor(ambiente_.conexao->Database(), ambiente_.conexao->Transaction(), c.VENDEDOR_ID);
+    ValidarCorretor(ambiente_.conexao->Database(), ambiente_.conexao->Transaction(), c.CORRETOR_ID);
+    std::int32_t numero = 0;
+    const bool ok = ambiente_.obterNumOrcamento
+                        ? ambiente_.obterNumOrcamento(numero)
+                        : TfrmDlgObterNumOrcamento::Executar(&ambiente_.conexao->Database(), numero);
+    if (!ok) return;
+    const TOrcamentoCarga orcamento = LerOrcamentoParaCarga(ambiente_.conexao->Database(), numero);
+    try {
+        CarregarItensOrcamento(*editor_, orcamento, rtl::Now());
+    } catch (...) {
+        Mostrar();
+        throw;
+    }
+    Mostrar();
+}
+
+void TfrmPedido::ExecutarCopiarParaTodos() {
+    const QModelIndex atual = dbgItems->currentIndex();
+    // The description column carries the free description of services.
+    if (!atual.isValid() || atual.column() != 2) return;
+    const std::int32_t item = static_cast<TModeloItens*>(modeloItens_)->ItemDaLinha(atual.row());
+    if (item == 0) return;
+    CopiarValorParaTodos(*editor_, item, "DESCR_SERVICO");
+    Mostrar();
+}
+
+void TfrmPedido::ExecutarParticipantes() {
+    std::vector<const TPedidoUnificado*> unificados;
+    for (const auto& l : editor_->Documento().LinhasUnificados())
+        if (!l.Excluida()) unificados.push_back(&l.atual);
+    if (unificados.empty()) {
+        ui::ShowMessageBox("Este pedido não é um pedido unificado. ", "Roderad Unificados", ui::MsgIcon::Information,
+                           ui::mbOk);
+        return;
+    }
+    if (editor_->estado.FNovoDocumento) {
+        ui::ShowMessageBox("Opção indisponível no momente, salve ou finalize o pedido e tente novamente!",
+                           "Roderad Unificados", ui::MsgIcon::Information, ui::mbOk);
+        return;
+    }
+    std::string texto = "Listagem de pedidos:";
+    for (const TPedidoUnificado* u : unificados)
+        texto += "\n" + rtl::Format("%.10d", u->NUMERO) + "   " +
+                 (u->DATAEMISSAO ? rtl::FormatDateTime("dd/mm/yyyy", *u->DATAEMISSAO) : std::string("          ")) +
+                 "   " + rtl::FormatFloat("##,##0.00", u->VALORPEDIDO);
+    ui::ShowMessageBox(texto, "Roderad Unificados", ui::MsgIcon::Information, ui::mbOk);
+}
+
+void TfrmPedido::ExecutarExportar() {
+    // The grid's rows in a table of their own, read by the grid export.
+    db::TClientDataSet dados("Items");
+    dados.AddField("ITEM_ID", db::ftInteger);
+    dados.AddField("PRODUTO_ID", db::ftString, 14);
+    dados.AddField("DESCRICAO", db::ftString, 120);
+    dados.AddField("QTDE", db::ftFloat);
+    dados.AddField("AUNIDADE", db::ftString, 3);
+    dados.AddField("VALORUNIT", db::ftFloat);
+    dados.AddField("DESCONTO", db::ftFloat);
+    dados.AddField("TOTAL", db::ftFloat);
+    dados.CreateDataSet();
+    dados.FieldByName("QTDE").SetDisplayFormat("#,##0.000");
+    dados.FieldByName("VALORUNIT").SetDisplayFormat("#,##0.00");
+    dados.FieldByName("DESCONTO").SetDisplayFormat("#,##0.000");
+    dados.FieldByName("TOTAL").SetDisplayFormat("#,##0.00");
+    for (const TItemPedidoLinha* i : editor_->ItensOrdenados()) {
+        dados.Append();
+        dados.FieldByName("ITEM_ID").SetAsInteger(i->ITEM_ID);
+        dados.FieldByName("PRODUTO_ID").SetAsString(i->PRODUTO_ID);
+        dados.FieldByName("DESCRICAO").SetAsString(i->DESCR_SERVICO.empty() ? i->ADESCRICAO : i->DESCR_SERVICO);
+        dados.FieldByName("QTDE").SetAsFloat(i->QTDE);
+        dados.FieldByName("AUNIDADE").SetAsString(i->AUNIDADE);
+        dados.FieldByName("VALORUNIT").SetAsFloat(i->VALORUNIT);
+        dados.FieldByName("DESCONTO").SetAsFloat(i->DESCONTO);
+        dados.FieldByName("TOTAL").SetAsFloat(editor_->GetValorLiquidoItem(*i));
+        dados.Post();
+    }
+    dados.First();
+    ui::TDBGridModel grade;
+    grade.SetColumns({{"ITEM_ID", "Item", 0, true, ui::TColumnAlignment::Default, ""},
+                      {"PRODUTO_ID", "Código", 0, true, ui::TColumnAlignment::Default, ""},
+                      {"DESCRICAO", "Descrição", 0, true, ui::TColumnAlignment::Default, ""},
+                      {"QTDE", "Qtde", 0, true, ui::TColumnAlignment::Default, ""},
+                      {"AUNIDADE", "UN", 0, true, ui::TColumnAlignment::Default, ""},
+                      {"VALORUNIT", "Vr Unit", 0, true, ui::TColumnAlignment::Default, ""},
+                      {"DESCONTO", "Desc%", 0, true, ui::TColumnAlignment::Default, ""},
+                      {"TOTAL", "Total", 0, true, ui::TColumnAlignment::Default, ""}});
+    grade.SetDataSet(&dados);
+    forms::TmxDCDBGridExport exportador;
+    exportador.SetDBGrid(&grade);
+    exportador.DateFormat = "dd/mm/yyyy";
+    exportador.TimeFormat = "hh:nn";
+    if (ambiente_.exportarGrade)
+        ambiente_.exportarGrade(exportador);
+    else
+        forms::TfrmDlgExportarGrade::Exportar(exportador, "Itens do pedido");
 }
 
 }  // namespace roderad

@@ -42,6 +42,16 @@ class QTimer;
 class QToolBar;
 class QKeyEvent;
 class QMouseEvent;
+class QBoxLayout;
+class QFrame;
+class QMenu;
+class QRadioButton;
+class QSpinBox;
+class QToolButton;
+
+namespace forms {
+class TfmeEstoqueLojas;
+}
 
 namespace roderad {
 
@@ -58,8 +68,12 @@ void InstalarMonitorEntrada(std::function<std::int64_t()> relogioMs);
 class TfrmPedido : public QWidget {
     Q_OBJECT
 public:
+    // A stored order comes with the payment-method list of its opening (the
+    // list, the order's method in it, whether the instalment panel shows);
+    // without it the window loads the list itself.
     TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPedido> editor, const std::string& titulo,
-               QWidget* parent = nullptr);
+               QWidget* parent = nullptr, const std::vector<TItemFormaPgto>* formasPgto = nullptr,
+               int indiceFormaPgto = -1, bool painelParcelas = false);
     ~TfrmPedido() override;
 
     TEditorPedido& Editor() { return *editor_; }
@@ -90,11 +104,40 @@ public:
     void MostrarFormasPgto(const std::vector<TItemFormaPgto>& itens, int indice, bool painelParcelas);
     bool PainelParcelasVisivel() const;
 
+    // ---- further buttons and the item grid's menu
+    void ExecutarEstoqueLojas();       // "Consultar estoque das lojas"
+    void ExecutarFotos();              // "Visualizar Fotos"
+    void ExecutarInfoPedido();         // "Informações"
+    void ExecutarMesclar();            // "Mesclar"
+    void ExecutarAprovar();            // "Aprovar" (quotes)
+    void ExecutarExportar();           // "Exportar" (item grid menu)
+    void ExecutarCarregarOrcamento();  // "Carregar itens de um orçamento"
+    void ExecutarCopiarParaTodos();    // "Copiar para todos" (the grid's current column)
+    void ExecutarParticipantes();      // "Listagem de Roderad Participantes"
+    void AdicionarEndereco();          // "+" of the delivery page
+    // The quote's commercial-conditions panel (F8 on the carrier page, "&OK").
+    void MostrarCondicoes(bool visivel);
+    // Refreshes the enabled state of the actions that depend on the order.
+    void AtualizarAcoes();
+
+    // ---- instalment panel
+    void AdicionarParcela();  // "+"
+    void LimparParcelas();    // "&Limpar"
+    void GerarParcelas();     // "&Gera Parcelas"
+    // Selects a mode (0 "Calc. &Juros", 1 "Lançar Che&ques", 2 "&Auto") and runs its click step.
+    void SelecionarModoParcelas(int modo);
+    // The mode of the radio buttons.
+    int TipoLancamentoCheques() const;
+
     // ---- controls
     QToolBar* ToolBar = nullptr;
     QAction *actNew = nullptr, *actAbrir = nullptr, *actImprimir = nullptr, *actFinaliza = nullptr,
             *actCancelar = nullptr, *actFecha = nullptr, *actCalculadora = nullptr, *actEtiqueta = nullptr,
-            *actCancelarItem = nullptr, *actAprovar = nullptr, *actSitCliente = nullptr, *actEmail = nullptr;
+            *actCancelarItem = nullptr, *actAprovar = nullptr, *actSitCliente = nullptr, *actEmail = nullptr,
+            *actEstoqueLojas = nullptr, *actFotos = nullptr, *actInfoPedido = nullptr, *actMesclar = nullptr;
+    QMenu* mnuItens = nullptr;
+    QAction *actCarregarOrcamento = nullptr, *actCopiarParaTodos = nullptr, *actParticipantes = nullptr,
+            *actExportar = nullptr;
     QLabel* lblCliente = nullptr;
     QLineEdit* dbeCliente = nullptr;
     QLineEdit* dbeNomeCliente = nullptr;
@@ -130,6 +173,22 @@ public:
     QLineEdit *edtValorPedido = nullptr, *edtDescontoItems = nullptr, *edtSubtotal = nullptr,
               *edtValorLiquido = nullptr;
     QTabWidget* pgcEntrega = nullptr;
+    QLabel* lblEnderecoEntrega = nullptr;
+    QToolButton* spdAdicionarEndereco = nullptr;
+    QAction* actAdicionarEndereco = nullptr;
+    QPushButton* btnCondComerc = nullptr;  // quotes only, like the panel and its memo
+    QFrame* pnlCondComerc = nullptr;
+    QPushButton* btnOKCondComerc = nullptr;
+    QWidget* tsEstoqueLojas = nullptr;
+    forms::TfmeEstoqueLojas* fmeEstoqueLojas = nullptr;  // made on the first query
+    QGroupBox* pnlCheques = nullptr;                     // made when a credit method first shows it
+    QRadioButton *radCalcular = nullptr, *radLancar = nullptr, *radAuto = nullptr;
+    QLabel *lblDiasCheque = nullptr, *lblDataCheque = nullptr;
+    QLineEdit *edtQtdeDiasCheque = nullptr, *edtDataCheque = nullptr, *edtValorCheque = nullptr, *edtDiasAuto = nullptr,
+              *edtParcelado = nullptr, *edtPrzMedio = nullptr;
+    QSpinBox* edtQtdeParcelas = nullptr;
+    QPushButton *btnAdicionarChq = nullptr, *btnLimparCheques = nullptr, *btnGerarParcelas = nullptr;
+    QTableView* dbgCheques = nullptr;
     QPlainTextEdit* memObservacao = nullptr;
     QPlainTextEdit* memCondicoes = nullptr;
     QStatusBar* StatusBar = nullptr;
@@ -145,6 +204,15 @@ protected:
 
 private:
     void CriarControles();
+    void CriarPainelParcelas(QWidget* pai);
+    void IconesDaBarra();
+    void LerParcelas();
+    void MostrarParcelas();
+    void ExibirModoAutomatico(bool automatico);
+    void MostrarEnderecoEntrega();
+    void FocarCampoDoEditor();
+    // The product of the grid's current item (focused grid) or of the entry bar.
+    std::string ProdutoParaConsulta(bool& daGrade);
     void AplicarAparencia();
     void SincronizarRotulos();
     void NovoRegistro();
@@ -162,6 +230,7 @@ private:
     void SairVendedor();
     void SelecionarFormaPgto();
     void CarregarFormasPgto();
+    void AplicarFormasPgto(const std::vector<TItemFormaPgto>& itens, int indice, bool painelParcelas);
     void Focar(const char* campo);
     // FormCloseQuery and FormClose: false keeps the window open.
     bool PodeFechar();
@@ -177,6 +246,8 @@ private:
     bool fechamentoAprovado_ = false;
     bool mostrando_ = false;
     QAbstractTableModel* modeloItens_ = nullptr;
+    QAbstractTableModel* modeloParcelas_ = nullptr;
+    QBoxLayout* layoutBaixo_ = nullptr;
 };
 
 }  // namespace roderad

@@ -193,8 +193,9 @@ bool CarregarPedido(db::Database& database, db::Transaction& tx, std::int32_t id
         "r.nomecliente, r.vendedor_id, r.corretor_id, r.dataemissao, r.formapgto, r.valorpedido, r.nvalorbruto, "
         "r.nvalordescit, r.nvalordesc, r.percentualdesconto, r.nvaloracres, r.nvalor_ent, r.vr_frete, r.nvaloripi, "
         "r.peso_bruto, r.peso_liq, r.lfaturado, r.limpresso, r.cod_tabela_preco, r.tipo_entrega, r.modify, "
-        "r.end_entrega_id, r.tipo_venda, r.percentualacrescimo, r.tiponota, r.observacao, "
-        "e.acep, e.aendereco, e.nnumero, e.abairro, e.acidade, e.auf, e.cod_municipio, e.aponto_referencia, "
+        "r.end_entrega_id, r.tipo_venda, r.percentualacrescimo, r.tiponota, r.observacao, r.validade, "
+        "r.condicoes_comercializacao, r.flag_impressao, e.acep, e.aendereco, e.nnumero, e.abairro, e.acidade, e.auf, "
+        "e.cod_municipio, e.aponto_referencia, "
         "e.cod_pais from roderad r left join enderecos e on e.id = r.end_entrega_id where r.id = :id",
         {{"id", id}});
     if (!st.Fetch()) {
@@ -238,6 +239,9 @@ bool CarregarPedido(db::Database& database, db::Transaction& tx, std::int32_t id
     c.PERCENTUALACRESCIMO = Real(v());
     c.TIPONOTA = Texto(v());
     c.OBSERVACAO = Texto(v());
+    c.VALIDADE = Inteiro(v());
+    c.CONDICOES_COMERCIALIZACAO = Texto(v());
+    c.FLAG_IMPRESSAO = Texto(v());
     c.ACEP = Texto(v());
     c.AENDERECO = Texto(v());
     c.NNUMERO = Inteiro(v());
@@ -254,7 +258,8 @@ bool CarregarPedido(db::Database& database, db::Transaction& tx, std::int32_t id
         "select i.item_id, i.produto_id, i.qtde, i.valorunit, i.desconto, i.acodempresa, i.quant_atend, i.aunidade, "
         "i.vr_desconto, i.status, i.acrescimo_desconto, i.datainclusao, i.motivo_cancelamento, i.npercipi, "
         "i.prazo_entrega, i.descr_servico, i.aposicaoaliquota, i.alegendaaliquota, i.qtde_decimais_qtde, "
-        "i.qtde_decimais_valorunit, p.adescricao, p.tipoproduto from itemspedido i left join produtos p on "
+        "i.qtde_decimais_valorunit, p.adescricao, p.tipoproduto, i.cod_substituido from itemspedido i left join "
+        "produtos p on "
         "p.acodproduto = i.produto_id and p.acodempresa = i.acodempresa where i.pedido_id = :pedido_id and "
         "i.status is distinct from 'X' order by i.item_id",
         {{"pedido_id", id}});
@@ -285,6 +290,7 @@ bool CarregarPedido(db::Database& database, db::Transaction& tx, std::int32_t id
         if (const rtl::Variant q = w(); !q.IsNull()) i.QTDE_DECIMAIS_VALORUNIT = q.AsInteger();
         i.ADESCRICAO = Texto(w());
         i.TIPOPRODUTO = Texto(w());
+        i.COD_SUBSTITUIDO = Texto(w());
         itens.push_back(std::move(i));
     }
     si.Close();
@@ -295,36 +301,41 @@ void CarregarParcelasEUnificados(db::Database& database, db::Transaction& tx, st
                                  std::vector<TParcelaPedido>& parcelas, std::vector<TPedidoUnificado>& unificados) {
     parcelas.clear();
     unificados.clear();
-    db::Statement& sp = db::Open(database, tx,
-                                 "select id, data, valor, gerado_contasreceb from roderad_cheques where pedido_id = "
-                                 ":pedido_id order by data, id",
-                                 {{"pedido_id", id}});
-    while (sp.Fetch()) {
-        TParcelaPedido p;
-        p.ID = Inteiro(sp.Value(0));
-        p.PEDIDO_ID = id;
-        if (const rtl::Variant d = sp.Value(1); !d.IsNull()) p.DATA = d.AsDateTime();
-        p.VALOR = Real(sp.Value(2));
-        p.GERADO_CONTASRECEB = Texto(sp.Value(3));
-        parcelas.push_back(std::move(p));
+    // Both detail sets in one round trip: the instalments (kind 1, by due
+    // date and id) and then the merged orders (kind 2, by id).
+    db::Statement& st = db::Open(
+        database, tx,
+        "select 1 as tipo, c.data as ordem, c.id, c.data, cast(c.valor as double precision) as valor, "
+        "c.gerado_contasreceb, cast(null as integer) as origem, cast(null as integer) as numero "
+        "from roderad_cheques c where c.pedido_id = :pedido_id "
+        "union all "
+        "select 2, cast(null as timestamp), u.id, p.dataemissao, cast(p.valorpedido as double precision), "
+        "cast(null as char(1)), u.pedido_id_orig, p.numero "
+        "from roderad_unificados u left join roderad p on p.id = u.pedido_id_orig where u.pedido_id = :pedido_id "
+        "order by 1, 2, 3",
+        {{"pedido_id", id}});
+    while (st.Fetch()) {
+        const rtl::Variant data = st.Value(3);
+        if (Inteiro(st.Value(0)) == 1) {
+            TParcelaPedido p;
+            p.ID = Inteiro(st.Value(2));
+            p.PEDIDO_ID = id;
+            if (!data.IsNull()) p.DATA = data.AsDateTime();
+            p.VALOR = Real(st.Value(4));
+            p.GERADO_CONTASRECEB = Texto(st.Value(5));
+            parcelas.push_back(std::move(p));
+        } else {
+            TPedidoUnificado u;
+            u.ID = Opcional(st.Value(2));
+            u.PEDIDO_ID = id;
+            u.PEDIDO_ID_ORIG = Inteiro(st.Value(6));
+            u.NUMERO = Inteiro(st.Value(7));
+            if (!data.IsNull()) u.DATAEMISSAO = data.AsDateTime();
+            u.VALORPEDIDO = Real(st.Value(4));
+            unificados.push_back(std::move(u));
+        }
     }
-    sp.Close();
-    db::Statement& su = db::Open(database, tx,
-                                 "select u.id, u.pedido_id_orig, p.numero, p.dataemissao, p.valorpedido from "
-                                 "roderad_unificados u left join roderad p on p.id = u.pedido_id_orig where "
-                                 "u.pedido_id = :pedido_id order by u.id",
-                                 {{"pedido_id", id}});
-    while (su.Fetch()) {
-        TPedidoUnificado u;
-        u.ID = Opcional(su.Value(0));
-        u.PEDIDO_ID = id;
-        u.PEDIDO_ID_ORIG = Inteiro(su.Value(1));
-        u.NUMERO = Inteiro(su.Value(2));
-        if (const rtl::Variant d = su.Value(3); !d.IsNull()) u.DATAEMISSAO = d.AsDateTime();
-        u.VALORPEDIDO = Real(su.Value(4));
-        unificados.push_back(std::move(u));
-    }
-    su.Close();
+    st.Close();
 }
 
 }  // namespace roderad

@@ -333,8 +333,9 @@ TfrmPedido* AbrirJanelaPedido(std::int32_t id, bool somenteLeitura) {
         aberto = AbrirDAVPorId(a.criarAmbienteEditor(), abertura, id, somenteLeitura);
     if (!aberto.editor) return nullptr;
     const bool usaConferenciaWms = aberto.editor->Parametros().usaConferenciaWms;
-    TfrmPedido* janela = Criar(a, std::move(aberto.editor), aberto.titulo);
-    janela->MostrarFormasPgto(aberto.formasPgto, aberto.indiceFormaPgto, aberto.painelParcelas);
+    // The window takes the payment-method list read by the opening.
+    auto* janela = new TfrmPedido(a, std::move(aberto.editor), aberto.titulo, nullptr, &aberto.formasPgto,
+                                  aberto.indiceFormaPgto, aberto.painelParcelas);  // deletes itself on close
     if (conferencia)
         QObject::connect(janela, &QObject::destroyed,
                          [conferencia, id, usaConferenciaWms] { conferencia->AoFecharPedido(id, usaConferenciaWms); });

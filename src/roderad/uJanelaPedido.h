@@ -24,6 +24,10 @@ class QWidget;
 
 namespace brevanto {
 class TConnection;
+struct TProductImageData;
+}  // namespace brevanto
+namespace forms {
+class TmxDCDBGridExport;
 }
 
 namespace roderad {
@@ -89,6 +93,34 @@ struct TAmbienteJanelaPedido {
     std::function<std::optional<std::int32_t>()> vendedorGarantia;
     std::optional<bool> usarFPCliente;
     std::function<std::shared_ptr<TConferenciaWmsPedido>()> criarConferenciaWms;
+
+    // The window's further buttons and item-grid menu. Each left empty opens
+    // the program's own window or dialog.
+    // "Informações": the order information window for the order id.
+    std::function<void(std::int32_t pedidoId)> infoPedido;
+    // "Visualizar Fotos": the photo viewer at the photo given.
+    std::function<void(const brevanto::TProductImageData& dados, int foto)> visualizarFotos;
+    int codIdentServidorFotos = 0;  // which identifier the photo server knows products by
+    // "Consultar estoque das lojas": asks the store-stock page for a product
+    // code (empty: the page's own frame).
+    std::function<void(const std::string& codigo)> consultarEstoqueLojas;
+    // "Aprovar": the quote approval for the quote number.
+    std::function<void(std::int32_t numero)> aprovarOrcamento;
+    // "+": registers or finds a delivery address; true with its id.
+    std::function<bool(std::optional<std::int32_t> cliente, std::int32_t& id)> cadastrarEndereco;
+    // "Carregar itens de um orçamento": the quote number asked; false when cancelled.
+    std::function<bool(std::int32_t& numero)> obterNumOrcamento;
+    // "Mesclar": the merging wizard for the customer; true on Ok with the
+    // chosen orders and the price choice.
+    std::function<bool(std::int32_t cliente, const std::string& nome, std::vector<std::int32_t>& pedidos,
+                       int& tipoPreco)>
+        escolherPedidosMesclagem;
+    // "Exportar": the format and file chosen and the grid written; false when cancelled.
+    std::function<bool(forms::TmxDCDBGridExport& exportador)> exportarGrade;
+    // The instalment-entry mode kept for the user ("TipoLancamentoCheques");
+    // empty: mode 0, nothing kept.
+    std::function<int()> lerTipoLancamentoCheques;
+    std::function<void(int modo)> gravarTipoLancamentoCheques;
 };
 
 void SetAmbienteJanelaPedido(TAmbienteJanelaPedido ambiente);

@@ -68,6 +68,10 @@ void EscreverCabecalho(brevanto::TRoderad& pedido, const TPedidoCabecalho& c) {
     texto("tipo_frete", c.TIPO_FRETE);
     texto("tiponota", c.TIPONOTA);
     texto("observacao", c.OBSERVACAO);
+    // The quote's own columns: validity, commercial conditions and print variant.
+    pedido.FieldByName("validade").SetValue(static_cast<std::int32_t>(c.VALIDADE));
+    texto("condicoes_comercializacao", c.CONDICOES_COMERCIALIZACAO);
+    texto("flag_impressao", c.FLAG_IMPRESSAO);
     pedido.FieldByName("nvalorcredito").SetValue(c.NVALORCREDITO);
     pedido.FieldByName("vr_troco_para").SetValue(c.VR_TROCO_PARA);
     texto("ind_pres", c.IND_PRES);
@@ -96,6 +100,8 @@ void EscreverItem(brevanto::TRoderad_Items& itens, const TItemPedidoLinha& i, st
     itens.SetQtde_decimais_qtde(i.QTDE_DECIMAIS_QTDE);
     itens.SetQtde_decimais_valorunit(i.QTDE_DECIMAIS_VALORUNIT);
     itens.SetPrazo_entrega(i.PRAZO_ENTREGA);
+    itens.FieldByName("cod_substituido")
+        .SetValue(i.COD_SUBSTITUIDO.empty() ? rtl::Variant::Null() : rtl::Variant(i.COD_SUBSTITUIDO));
     itens.FieldByName("motivo_cancelamento").SetAsString(i.MOTIVO_CANCELAMENTO);
 }
 

@@ -14,6 +14,7 @@
 #include "roderad/uBloqueioPedido.h"
 #include "roderad/uCabecalhoPedido.h"
 #include "roderad/uFormaPgtoPedido.h"
+#include "roderad/uMesclagemPedidos.h"
 #include "roderad/uProdutosPedido.h"
 #include "roderad/uSalvamentoPedido.h"
 #include "src/brevanto/ProdutosTeste.h"
@@ -37,8 +38,19 @@
 #include <fstream>
 #include <set>
 
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QToolButton>
+#include <sstream>
+
+#include "brevanto/uProductImagesIntf.h"
+#include "forms/mxDCDBGridExport.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
+#include "ui/dmImageLists.h"
 
 namespace roderad::teste {
 namespace {
@@ -70,6 +82,7 @@ protected:
 
     void SetUp() override {
         ui::test::EnsureApplication();
+        ui::TImageLists::Criar();
         rtl::SetClock([] { return rtl::EncodeDateTime(2026, 3, 10, 10, 0, 0, 0); });
         ini_ = (std::filesystem::temp_directory_path() / "roderad_janela_pedido_bv_config.ini").string();
         std::ofstream(ini_) << "[Dispositivos]\nUsarCodBarras=0\n";
@@ -722,6 +735,479 @@ TEST_F(JanelaPedidoTest, CancelarEFecharSemItens) {
     EXPECT_EQ(Contagem("select count(*) from roderad"), antes);
     delete k;
     EXPECT_TRUE(dialogos.Done());
+}
+
+// ---- tool bar, instalment panel, delivery address, quote panel and the further buttons --------------------
+
+TEST_F(JanelaPedidoTest, BarraDeFerramentasComAsFigurasDaListaCompartilhada) {
+    ui::TImageLists::Liberar();
+    TfrmPedido* semListas = AbrirJanelaNovoPedido("V");
+    EXPECT_EQ(semListas->ToolBar->toolButtonStyle(), Qt::ToolButtonTextOnly) << "without the shared lists: texts";
+    EXPECT_TRUE(semListas->actNew->icon().isNull());
+    delete semListas;
+
+    ui::TImageLists::Criar();
+    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    EXPECT_EQ(j->ToolBar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    std::set<int> figuras;
+    int botoes = 0;
+    for (QAction* a : j->ToolBar->actions()) {
+        if (a->isSeparator()) continue;
+        SCOPED_TRACE(a->objectName().toStdString());
+        ++botoes;
+        ASSERT_FALSE(a->icon().isNull());
+        const int indice = a->property("ImageIndex").toInt();
+        figuras.insert(indice);
+        QImage esperada;
+        ASSERT_TRUE(ui::ImageLists()->imgIconesPedido.GetBitmap(indice, esperada));
+        EXPECT_EQ(a->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),
+                  esperada.convertToFormat(QImage::Format_ARGB32));
+        EXPECT_FALSE(a->iconText().isEmpty()) << "the caption stays under the picture";
+        EXPECT_EQ(a->toolTip(), a->text());
+    }
+    EXPECT_EQ(static_cast<int>(figuras.size()), botoes) << "one picture per button";
+    EXPECT_EQ(j->actFinaliza->property("ImageIndex").toInt(), ui::TImageLists::ipdFinaliza);
+    EXPECT_EQ(j->actFecha->property("ImageIndex").toInt(), ui::TImageLists::ipdFechar);
+    EXPECT_TRUE(dialogos.Done());
+}
+
+TEST_F(JanelaPedidoTest, PainelDeParcelasNaTela) {
+    std::vector<int> modosGravados;
+    TAmbienteJanelaPedido a = Ambiente();
+    a.usuarioSupervisor = true;  // changes the payment method without a password
+    a.lerTipoLancamentoCheques = [] { return 1; };
+    a.gravarTipoLancamentoCheques = [&](int modo) { modosGravados.push_back(modo); };
+    SetAmbienteJanelaPedido(a);
+    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    Cliente(*j, "10");
+    EXPECT_FALSE(j->PainelParcelasVisivel()) << "a cash method has no instalments";
+    EXPECT_EQ(j->pnlCheques, nullptr) << "the panel is made when first needed";
+    EXPECT_EQ(j->TipoLancamentoCheques(), 1) << "the mode kept for the user";
+
+    j->cboFormasPgto->setFocus();
+    j->cboFormasPgto->setCurrentIndex(1);
+    j->edtCodigoProduto->setFocus();
+    ASSERT_TRUE(dialogos.Done());
+    EXPECT_EQ(j->Editor().Documento().Cabecalho().FORMAPGTO, "03");
+    ASSERT_NE(j->pnlCheques, nullptr);
+    EXPECT_TRUE(j->pnlCheques->isVisible()) << "a credit method shows the instalment panel";
+    EXPECT_TRUE(j->radLancar->isChecked());
+    EXPECT_TRUE(j->edtValorCheque->isEnabled());
+    EXPECT_FALSE(j->btnGerarParcelas->isEnabled());
+    Lancar(*j, "7890", "2");
+    ASSERT_TRUE(dialogos.Done());
+    EXPECT_EQ(j->edtSubtotal->text().toStdString(), "20,00");
+
+    // Cheque mode: the days give the due date; "+" adds the typed value.
+    Digitar(j->edtQtdeDiasCheque, "30", j->edtValorCheque);
+    EXPECT_EQ(j->edtDataCheque->text().toStdString(), "09/04/2026");
+    Digitar(j->edtValorCheque, "20", j->btnAdicionarChq);
+    QTest::mouseClick(j->btnAdicionarChq, Qt::LeftButton);
+    ASSERT_TRUE(dialogos.Done());
+    QAbstractItemModel* parcelas = j->dbgCheques->model();
+    ASSERT_EQ(parcelas->rowCount(), 1);
+    EXPECT_EQ(parcelas->index(0, 0).data().toString().toStdString(), "09/04/2026");
+    EXPECT_EQ(parcelas->index(0, 1).data().toString().toStdString(), "20,00");
+    EXPECT_EQ(parcelas->index(0, 2).data().toInt(), 30);
+    EXPECT_EQ(j->edtParcelado->text().toStdString(), "20,00");
+    EXPECT_EQ(j->edtPrzMedio->text().toStdString(), "30");
+    EXPECT_EQ(j->edtValorCheque->text().toStdString(), "0,00") << "the value box is reset";
+
+    // A value above the order total is refused and nothing is added.
+    Digitar(j->edtQtdeDiasCheque, "45", j->edtValorCheque);
+    Digitar(j->edtValorCheque, "1", j->btnAdicionarChq);
+    dialogos.ExpectExceptionBox("Valor do pgto excede o valor da venda");
+    QTest::mouseClick(j->btnAdicionarChq, Qt::LeftButton);
+    ASSERT_TRUE(dialogos.Done());
+    EXPECT_EQ(parcelas->rowCount(), 1);
+
+    QTest::mouseClick(j->btnLimparCheques, Qt::LeftButton);
+    EXPECT_EQ(parcelas->rowCount(), 0);
+    EXPECT_EQ(j->edtParcelado->text().toStdString(), "0,00");
+
+    // Automatic mode: three rows 30 days apart from the date box, value 0 (the
+    // automatic-days box sets the date box from the days box, here 0: today).
+    Digitar(j->edtQtdeDiasCheque, "0", j->edtValorCheque);
+    QTest::mouseClick(j->radAuto, Qt::LeftButton);
+    EXPECT_EQ(j->lblDiasCheque->text().toStdString(), "Parcelas:");
+    EXPECT_EQ(j->lblDataCheque->text().toStdString(), "Dias:");
+    EXPECT_TRUE(j->edtQtdeParcelas->isVisible());
+    EXPECT_FALSE(j->edtDataCheque->isVisible());
+    EXPECT_FALSE(j->edtValorCheque->isEnabled());
+    j->edtQtdeParcelas->setValue(3);
+    Digitar(j->edtDiasAuto, "30", j->edtQtdeParcelas);
+    QTest::mouseClick(j->btnAdicionarChq, Qt::LeftButton);
+    ASSERT_TRUE(dialogos.Done());
+    ASSERT_EQ(parcelas->rowCount(), 3);
+    EXPECT_EQ(parcelas->index(0, 0).data().toString().toStdString(), "09/04/2026");
+    EXPECT_EQ(parcelas->index(1, 0).data().toString().toStdString(), "09/05/2026");
+    EXPECT_EQ(parcelas->index(2, 0).data().toString().toStdString(), "08/06/2026");
+
+    // Interest mode refuses a due date already entered in this window.
+    QTest::mouseClick(j->radCalcular, Qt::LeftButton);
+    EXPECT_EQ(j->lblDataCheque->text().toStdString(), "Data Vencto:");
+    EXPECT_TRUE(j->edtDataCheque->isVisible());
+    Digitar(j->edtQtdeDiasCheque, "30", j->edtDataCheque);
+    dialogos.ExpectExceptionBox("Prazo já lançado!");
+    QTest::mouseClick(j->btnAdicionarChq, Qt::LeftButton);
+    ASSERT_TRUE(dialogos.Done());
+    EXPECT_EQ(parcelas->rowCount(), 3);
+
+    // "Gera Parcelas": equal values, the remainder on the last row.
+    QTest::mouseClick(j->btnGerarParcelas, Qt::LeftButton);
+    ASSERT_TRUE(dialogos.Done());
+    EXPECT_EQ(parcelas->index(0, 1).data().toString().toStdString(), "6,66");
+    EXPECT_EQ(parcelas->index(1, 1).data().toString().toStdString(), "6,66");
+    EXPECT_EQ(parcelas->index(2, 1).data().toString().toStdString(), "6,68");
+    EXPECT_EQ(j->edtParcelado->text().toStdString(), "20,00");
+    EXPECT_EQ(j->edtPrzMedio->text().toStdString(), "60");
+    Capturar(*j, "TfrmPedido_parcelas.png");
+
+    // A value edited in the grid changes the row and the total.
+    ASSERT_TRUE(parcelas->flags(parcelas->index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(parcelas->flags(parcelas->index(0, 0)) & Qt::ItemIsEditable);
+    ASSERT_TRUE(parcelas->setData(parcelas->index(0, 1), "7,66", Qt::EditRole));
+    EXPECT_EQ(j->edtParcelado->text().toStdString(), "21,00");
+    ASSERT_TRUE(parcelas->setData(parcelas->index(0, 1), "6,66", Qt::EditRole));
+
+    // Finalising stores the rows with the order.
+    const std::string id = Id(*j);
+    j->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialogos.ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?", ui::mrYes);
+    j->edtCodigoProduto->setFocus();
+    QTest::keyClick(j->edtCodigoProduto, Qt::Key_F8);
+    ASSERT_TRUE(dialogos.Done());
+    EXPECT_EQ(Contagem("select count(*) from roderad_cheques where pedido_id = " + id), 3);
+    EXPECT_NEAR(ValorFora("select sum(valor) from roderad_cheques where pedido_id = " + id).AsDouble(), 20.0, 1e-9);
+    delete j;
+    EXPECT_EQ(modosGravados, std::vector<int>{0}) << "the last mode is kept for the next window";
+}
+
+TEST_F(JanelaPedidoTest, EnderecoDeEntregaNovoSoSemClienteCadastrado) {
+    ExecutarFora(
+        "insert into enderecos (id, acep, aendereco, acidade, abairro, nnumero, auf) values (901, '01001000', "
+        "'PRACA DA SE', 'SAO PAULO', 'SE', 12, 'SP')");
+    int chamadasEndereco = 0;
+    TAmbienteJanelaPedido a = Ambiente();
+    a.cadastrarEndereco = [&](std::optional<std::int32_t> cliente, std::int32_t& id) {
+        ++chamadasEndereco;
+        EXPECT_FALSE(cliente.has_value());
+        id = 901;
+        return true;
+    };
+    SetAmbienteJanelaPedido(a);
+
+    TfrmPedido* p = AbrirJanelaNovoPedido("P");
+    EXPECT_EQ(p->spdAdicionarEndereco->text().toStdString(), "+");
+    EXPECT_TRUE(p->spdAdicionarEndereco->isEnabled());
+    QTest::mouseClick(p->spdAdicionarEndereco, Qt::LeftButton);
+    ASSERT_TRUE(dialogos.Done());
+    EXPECT_EQ(chamadasEndereco, 1);
+    EXPECT_EQ(p->Editor().Documento().Cabecalho().END_ENTREGA_ID, 901);
+    EXPECT_EQ(p->Editor().Documento().Cabecalho().ACIDADE, "SAO PAULO");
+    EXPECT_EQ(p->lblEnderecoEntrega->text().toStdString(), "PRACA DA SE, 12 - SE - SAO PAULO/SP - CEP 01001000");
+
+    // With a registered customer the button does nothing.
+    TfrmPedido* v = AbrirJanelaNovoPedido("V");
+    Cliente(*v, "10");
+    EXPECT_FALSE(v->spdAdicionarEndereco->isEnabled());
+    v->AdicionarEndereco();
+    EXPECT_EQ(chamadasEndereco, 1);
+    EXPECT_FALSE(v->Editor().Documento().Cabecalho().END_ENTREGA_ID.has_value());
+    EXPECT_TRUE(dialogos.Done());
+}
+
+TEST_F(JanelaPedidoTest, CondicoesDoOrcamentoEAprovacao) {
+    std::vector<std::int32_t> aprovados;
+    TAmbienteJanelaPedido a = Ambiente();
+    a.aprovarOrcamento = [&](std::int32_t numero) { aprovados.push_back(numero); };
+    SetAmbienteJanelaPedido(a);
+
+    TfrmPedido* v = AbrirJanelaNovoPedido("V");
+    EXPECT_EQ(v->btnCondComerc, nullptr) << "only a quote has commercial conditions";
+    EXPECT_EQ(v->memCondicoes, nullptr);
+    delete v;
+
+    TfrmPedido* o = AbrirJanelaNovoPedido("O");
+    EXPECT_EQ(o->pgcEntrega->currentIndex(), 1) << "the carrier page is active";
+    EXPECT_TRUE(o->btnCondComerc->isVisible());
+    EXPECT_FALSE(o->pnlCondComerc->isVisible());
+    QTest::mouseClick(o->btnCondComerc, Qt::LeftButton);
+    EXPECT_TRUE(o->pnlCondComerc->isVisible());
+    EXPECT_TRUE(o->memCondicoes->hasFocus());
+    o->memCondicoes->clear();
+    QTest::keyClicks(o->memCondicoes, "ENTREGA EM 10 DIAS");
+    EXPECT_EQ(o->Editor().Documento().Cabecalho().CONDICOES_COMERCIALIZACAO, "ENTREGA EM 10 DIAS");
+    QTest::mouseClick(o->btnOKCondComerc, Qt::LeftButton);
+    EXPECT_FALSE(o->pnlCondComerc->isVisible());
+
+    // F8: "Salvar (F8)" first; declined, the conditions panel opens.
+    dialogos.ExpectQuestion("Salvar orçamento", "Confirma o fechamento da janela de lançamento de orçamento?",
+                            ui::mrNo);
+    o->edtCodigoProduto->setFocus();
+    QTest::keyClick(o->edtCodigoProduto, Qt::Key_F8);
+    ASSERT_TRUE(dialogos.Done());
+    EXPECT_TRUE(o->pnlCondComerc->isVisible());
+    QTest::mouseClick(o->btnOKCondComerc, Qt::LeftButton);
+
+    // "Aprovar" waits for a saved quote offered for approval.
+    EXPECT_FALSE(o->actAprovar->isEnabled());
+    o->actAprovar->trigger();
+    EXPECT_TRUE(aprovados.empty());
+    Cliente(*o, "10");
+    // The quote's validity, print variant and an item's substitute code are stored with it.
+    Digitar(o->dbeValidade, "15", o->edtCodigoProduto);
+    o->rgTipoImpressao->setFocus();
+    QTest::keyClick(o->rgTipoImpressao, Qt::Key_Down);
+    QTest::keyClick(o->rgTipoImpressao, Qt::Key_Down);
+    EXPECT_EQ(o->Editor().Documento().Cabecalho().FLAG_IMPRESSAO, "C");
+    Digitar(o->edtCodigoProduto, "1234", o->edtQtde);
+    Digitar(o->edtQtde, "1", o->edtCodSubst);
+    Digitar(o->edtCodSubst, "ABC-9", o->edtQtde);
+    QTest::mouseClick(o->btnLancar, Qt::LeftButton);
+    ASSERT_TRUE(dialogos.Done());
+    const std::string id = Id(*o);
+    EXPECT_EQ(ValorFora("select cod_substituido from itemspedido where pedido_id = " + id).AsString(), "ABC-9");
+    const std::int32_t numero = o->Editor().Documento().Cabecalho().NUMERO;
+    o->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialogos.ExpectQuestion("Salvar orçamento", "Confirma o fechamento da janela de lançamento de orçamento?",
+                            ui::mrYes);
+    QTest::keyClick(o->edtCodigoProduto, Qt::Key_F8);
+    ASSERT_TRUE(dialogos.Done());
+    EXPECT_EQ(Coluna("status", id), "P");
+    EXPECT_EQ(Coluna("condicoes_comercializacao", id), "ENTREGA EM 10 DIAS");
+    EXPECT_EQ(Coluna("validade", id), "15");
+    EXPECT_EQ(Coluna("flag_impressao", id), "C");
+    delete o;
+
+    TfrmPedido* r = AbrirJanelaPedido(std::stoi(id));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->memCondicoes->toPlainText().toStdString(), "ENTREGA EM 10 DIAS") << "read back when reopened";
+    EXPECT_EQ(r->dbeValidade->text().toStdString(), "15");
+    EXPECT_EQ(r->rgTipoImpressao->currentIndex(), 2);
+    EXPECT_EQ(r->Editor().Documento().LinhasItens().at(0).atual.COD_SUBSTITUIDO, "ABC-9");
+    EXPECT_TRUE(r->actAprovar->isVisible());
+    EXPECT_TRUE(r->actAprovar->isEnabled());
+    r->actAprovar->trigger();
+    EXPECT_EQ(aprovados, std::vector<std::int32_t>{numero});
+    EXPECT_TRUE(dialogos.Done());
+}
+
+TEST_F(JanelaPedidoTest, InformacoesEstoqueDasLojasFotosEExportacao) {
+    std::vector<std::int32_t> informados;
+    std::vector<std::string> consultados;
+    std::vector<std::pair<std::string, int>> fotos;
+    const std::string arquivo = (std::filesystem::temp_directory_path() / "roderad_janela_itens.csv").string();
+    TAmbienteJanelaPedido a = Ambiente();
+    a.infoPedido = [&](std::int32_t id) { informados.push_back(id); };
+    a.consultarEstoqueLojas = [&](const std::string& codigo) { consultados.push_back(codigo); };
+    a.visualizarFotos = [&](const brevanto::TProductImageData& d, int foto) { fotos.emplace_back(d.codigo, foto); };
+    a.exportarGrade = [&](forms::TmxDCDBGridExport& exportador) {
+        exportador.Exportar(forms::TFormatoExportacao::Csv, arquivo);
+        return true;
+    };
+    SetAmbienteJanelaPedido(a);
+
+    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    EXPECT_FALSE(j->actInfoPedido->isEnabled()) << "nothing stored yet";
+    EXPECT_FALSE(j->actFotos->isEnabled());
+    Cliente(*j, "10");
+    // The store stock of an empty grid, and of an entry bar without a product.
+    j->dbgItems->setFocus();
+    dialogos.ExpectMessage(ui::MsgIcon::Information, "Consultar estoque das lojas",
+                           "Não foi selecionado nenhum item para realizar a consulta do estoque nas lojas");
+    j->actEstoqueLojas->trigger();
+    ASSERT_TRUE(dialogos.Done());
+    j->edtCodigoProduto->setFocus();
+    dialogos.ExpectExceptionBox("Informe um produto válido e tente novamente");
+    j->actEstoqueLojas->trigger();
+    ASSERT_TRUE(dialogos.Done());
+    EXPECT_TRUE(consultados.empty());
+
+    Lancar(*j, "7890", "2");
+    Lancar(*j, "1234", "1");
+    ASSERT_TRUE(dialogos.Done());
+    EXPECT_TRUE(j->actInfoPedido->isEnabled());
+    j->actInfoPedido->trigger();
+    EXPECT_EQ(informados, std::vector<std::int32_t>{*j->Editor().Documento().Cabecalho().ID});
+
+    // With the grid focused the buttons take the current item's product.
+    j->dbgItems->setFocus();
+    j->dbgItems->setCurrentIndex(j->dbgItems->model()->index(1, 0));
+    j->actEstoqueLojas->trigger();
+    EXPECT_EQ(consultados, std::vector<std::string>{"1234"});
+    EXPECT_EQ(j->pgcEntrega->currentWidget(), j->tsEstoqueLojas);
+    EXPECT_TRUE(j->actFotos->isEnabled());
+    j->actFotos->trigger();
+    ASSERT_EQ(fotos.size(), 1u);
+    EXPECT_EQ(fotos[0], std::make_pair(std::string("1234"), 1));
+
+    // The entry bar's product when the grid is not focused.
+    Digitar(j->edtCodigoProduto, "7890", j->edtQtde);
+    j->actEstoqueLojas->trigger();
+    EXPECT_EQ(consultados.back(), "7890");
+    ASSERT_TRUE(dialogos.Done());
+
+    // "Exportar" of the item grid's menu writes the grid's rows.
+    j->AtualizarAcoes();
+    ASSERT_TRUE(j->actExportar->isEnabled());
+    j->actExportar->trigger();
+    ASSERT_TRUE(dialogos.Done());
+    std::ifstream in(arquivo, std::ios::binary);
+    std::stringstream texto;
+    texto << in.rdbuf();
+    const std::string csv = texto.str();
+    EXPECT_EQ(csv.rfind("Item;Código;Descrição;Qtde;UN;Vr Unit;Desc%;Total\r\n", 0), 0u) << csv;
+    EXPECT_NE(csv.find("1;7890;"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("2;1234;"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("20,00"), std::string::npos) << csv;
+    std::filesystem::remove(arquivo);
+}
+
+TEST_F(JanelaPedidoTest, MenuDaGradeCarregaItensDeUmOrcamento) {
+    direitos.insert("CARR_IT_ORC_DAV");
+    TfrmPedido* o = AbrirJanelaNovoPedido("O");
+    Cliente(*o, "10");
+    Lancar(*o, "1234", "3");
+    ASSERT_TRUE(dialogos.Done());
+    const std::int32_t numero = o->Editor().Documento().Cabecalho().NUMERO;
+    delete o;
+
+    std::int32_t pedido = 0;
+    TAmbienteJanelaPedido a = Ambiente();
+    a.obterNumOrcamento = [&](std::int32_t& n) {
+        n = pedido;
+        return true;
+    };
+    SetAmbienteJanelaPedido(a);
+    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    // A DAV needs its customer first.
+    dialogos.ExpectExceptionBox("Informe um cliente válido e tente novamente.");
+    j->actCarregarOrcamento->trigger();
+    ASSERT_TRUE(dialogos.Done());
+
+    Cliente(*j, "10");
+    // ... and a registered salesperson.
+    dialogos.ExpectExceptionBox("Vendedor não cadastrado e/ou é inválido.");
+    j->actCarregarOrcamento->trigger();
+    ASSERT_TRUE(dialogos.Done());
+    ExecutarFora("insert into vendedores (acodvendedor, anome, atipo_vendedor, inativo) values (31, 'ANA', 'V', 'F')");
+    Digitar(j->dbeVendedor, "31", j->dbeNomeCliente);
+    ASSERT_TRUE(dialogos.Done());
+    EXPECT_EQ(j->Editor().Documento().Cabecalho().VENDEDOR_ID, 31);
+    j->AtualizarAcoes();
+    EXPECT_TRUE(j->actCarregarOrcamento->isEnabled());
+    pedido = numero;
+    j->actCarregarOrcamento->trigger();
+    ASSERT_TRUE(dialogos.Done());
+    ASSERT_EQ(j->dbgItems->model()->rowCount(), 1);
+    EXPECT_EQ(j->dbgItems->model()->index(0, 1).data().toString().toStdString(), "1234");
+    const std::string id = Id(*j);
+    EXPECT_DOUBLE_EQ(ValorFora("select qtde from itemspedido where pedido_id = " + id).AsDouble(), 3);
+    j->AtualizarAcoes();
+    EXPECT_FALSE(j->actCarregarOrcamento->isEnabled()) << "only an order without items takes a quote's items";
+
+    // The menu holds the grid's entries.
+    QStringList entradas;
+    for (QAction* e : j->mnuItens->actions())
+        if (!e->isSeparator()) entradas << e->text();
+    EXPECT_EQ(entradas, (QStringList{QString::fromUtf8("Carregar itens de um orçamento"), "Copiar para todos",
+                                     "Listagem de Roderad Participantes", "Exportar"}));
+    EXPECT_EQ(j->dbgItems->contextMenuPolicy(), Qt::CustomContextMenu);
+    EXPECT_TRUE(dialogos.Done());
+}
+
+TEST_F(JanelaPedidoTest, MesclarPedidosDoClienteNaJanela) {
+    // Two of the customer's orders waiting to be merged: the same product at 10,00 (2) and 12,00 (1).
+    TfrmPedido* p1 = AbrirJanelaNovoPedido("V");
+    Cliente(*p1, "10");
+    Lancar(*p1, "7890", "2");
+    const std::string id1 = Id(*p1);
+    TfrmPedido* p2 = AbrirJanelaNovoPedido("V");
+    Cliente(*p2, "10");
+    Lancar(*p2, "7890", "1");
+    const std::string id2 = Id(*p2);
+    ASSERT_TRUE(dialogos.Done());
+    delete p1;
+    delete p2;
+    ExecutarFora("update itemspedido set valorunit = 12 where pedido_id = " + id2);
+    ExecutarFora("update roderad set status = 'U', bloqueado = 'F' where id in (" + id1 + ", " + id2 + ")");
+
+    std::vector<std::int32_t> escolhidos{std::stoi(id1), std::stoi(id2)};
+    TAmbienteJanelaPedido a = Ambiente();
+    a.usuarioSupervisor = true;
+    a.escolherPedidosMesclagem = [&](std::int32_t cliente, const std::string&, std::vector<std::int32_t>& pedidos,
+                                     int& tipoPreco) {
+        EXPECT_EQ(cliente, 10);
+        pedidos = escolhidos;
+        tipoPreco = static_cast<int>(TTipoPrecoMesclagem::Menor);
+        return true;
+    };
+    SetAmbienteJanelaPedido(a);
+
+    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    EXPECT_TRUE(j->actMesclar->isEnabled());
+    dialogos.ExpectExceptionBox("Escolha um cliente e tente novamente!");
+    j->actMesclar->trigger();
+    ASSERT_TRUE(dialogos.Done());
+    dialogos.ExpectMessage(ui::MsgIcon::Information, "Roderad Unificados", "Este pedido não é um pedido unificado. ");
+    j->actParticipantes->trigger();
+    ASSERT_TRUE(dialogos.Done());
+
+    Cliente(*j, "10");
+    j->actMesclar->trigger();
+    ASSERT_TRUE(dialogos.Done());
+    ASSERT_EQ(j->dbgItems->model()->rowCount(), 1);
+    EXPECT_EQ(j->dbgItems->model()->index(0, 1).data().toString().toStdString(), "7890");
+    const std::string id = Id(*j);
+    EXPECT_DOUBLE_EQ(ValorFora("select qtde from itemspedido where pedido_id = " + id).AsDouble(), 3);
+    EXPECT_DOUBLE_EQ(ValorFora("select valorunit from itemspedido where pedido_id = " + id).AsDouble(), 10);
+    EXPECT_EQ(Contagem("select count(*) from roderad_unificados where pedido_id = " + id), 2);
+    EXPECT_EQ(Coluna("status", id1), "C");
+    EXPECT_EQ(Coluna("status", id2), "C");
+    EXPECT_FALSE(j->actMesclar->isEnabled()) << "an order with items merges nothing";
+    dialogos.ExpectMessage(ui::MsgIcon::Information, "Roderad Unificados",
+                           "Opção indisponível no momente, salve ou finalize o pedido e tente novamente!");
+    j->actParticipantes->trigger();
+    ASSERT_TRUE(dialogos.Done());
+    delete j;
+
+    // Opened again, the list names the merged orders.
+    ExecutarFora("update roderad set bloqueado = 'F' where id = " + id);
+    TfrmPedido* r = AbrirJanelaPedido(std::stoi(id));
+    ASSERT_NE(r, nullptr);
+    const std::string numero1 = rtl::Format("%.10d", std::stoi(Coluna("numero", id1)));
+    dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Roderad Unificados", numero1);
+    r->actParticipantes->trigger();
+    EXPECT_TRUE(dialogos.Done());
+}
+
+TEST_F(JanelaPedidoTest, CopiarDescricaoDoServicoParaTodosPeloMenu) {
+    InserirProduto("S200", "2", 30.0);
+    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    Cliente(*j, "10");
+    for (auto [servico, descricao] : {std::pair{"S100", "TROCA DE OLEO"}, std::pair{"S200", "ALINHAMENTO"}}) {
+        Digitar(j->edtCodigoProduto, servico, j->edtQtde);
+        ASSERT_TRUE(j->edtDescrServ->isVisible()) << "a service takes a free description";
+        Digitar(j->edtDescrServ, descricao, j->edtQtde);
+        Digitar(j->edtQtde, "1", j->edtDesconto);
+        QTest::mouseClick(j->btnLancar, Qt::LeftButton);
+    }
+    ASSERT_TRUE(dialogos.Done());
+    QAbstractItemModel* itens = j->dbgItems->model();
+    ASSERT_EQ(itens->rowCount(), 2);
+    EXPECT_EQ(itens->index(1, 2).data().toString().toStdString(), "ALINHAMENTO");
+    // Only the description column is copied.
+    j->dbgItems->setCurrentIndex(itens->index(0, 1));
+    j->AtualizarAcoes();
+    EXPECT_FALSE(j->actCopiarParaTodos->isEnabled());
+    j->dbgItems->setCurrentIndex(itens->index(0, 2));
+    j->AtualizarAcoes();
+    ASSERT_TRUE(j->actCopiarParaTodos->isEnabled());
+    j->actCopiarParaTodos->trigger();
+    ASSERT_TRUE(dialogos.Done());
+    EXPECT_EQ(itens->index(0, 2).data().toString().toStdString(), "TROCA DE OLEO");
+    EXPECT_EQ(itens->index(1, 2).data().toString().toStdString(), "TROCA DE OLEO");
 }
 
 }  // namespace

@@ -317,6 +317,24 @@ const std::vector<TFiguraDoTema>& FigurasDoTema() {
         {"imgIconesPreview", TImageLists::ipSalvar, "document-save", verde},
         {"imgIconesPreview", TImageLists::ipAbrir, "document-open", ambar},
         {"imgIconesPreview", TImageLists::ipFechar, "window-close", vermelho},
+        // The order window's tool bar.
+        {"imgIconesPedido", TImageLists::ipdNovo, "document-new", verde},
+        {"imgIconesPedido", TImageLists::ipdAbrir, "document-open", ambar},
+        {"imgIconesPedido", TImageLists::ipdImprimir, "document-print", grafite},
+        {"imgIconesPedido", TImageLists::ipdFinaliza, "object-select", verde},
+        {"imgIconesPedido", TImageLists::ipdEtiqueta, "bookmark-new", grafite},
+        {"imgIconesPedido", TImageLists::ipdCancelarItem, "list-remove", vermelho},
+        {"imgIconesPedido", TImageLists::ipdSitCliente, "dialog-information", azul},
+        {"imgIconesPedido", TImageLists::ipdEmail, "mail-send", azul},
+        {"imgIconesPedido", TImageLists::ipdAprovar, "emblem-default", verde},
+        {"imgIconesPedido", TImageLists::ipdEstoqueLojas, "go-home", azul},
+        {"imgIconesPedido", TImageLists::ipdFotos, "image-x-generic", grafite},
+        {"imgIconesPedido", TImageLists::ipdInformacoes, "document-properties", azul},
+        {"imgIconesPedido", TImageLists::ipdMesclar, "view-dual", laranja},
+        {"imgIconesPedido", TImageLists::ipdExportar, "x-office-spreadsheet", verde},
+        {"imgIconesPedido", TImageLists::ipdCalculadora, "accessories-calculator", grafite},
+        {"imgIconesPedido", TImageLists::ipdCancelar, "edit-undo", laranja},
+        {"imgIconesPedido", TImageLists::ipdFechar, "window-close", vermelho},
     };
     return tabela;
 }
@@ -348,6 +366,7 @@ TImageLists::TImageLists() {
     Paint(ilProdutosComposicao, [](QPainter& p, int i) { Tile(p, i + 3, 16, 16); });
     Paint(imgSemFotoUsuario, [](QPainter& p, int) { NoPhoto(p); });
     Paint(imgIconesPreview, [](QPainter& p, int i) { Tile(p, i + 11, 16, 16); });
+    Paint(imgIconesPedido, [](QPainter& p, int i) { Tile(p, i + 29, 16, 16); });
 
     struct Par {
         const char* nome;
@@ -359,6 +378,7 @@ TImageLists::TImageLists() {
         {"NavigatorImages", &NavigatorImages, nullptr},
         {"NavigatorHotImages", &NavigatorHotImages, nullptr},
         {"imgIconesPreview", &imgIconesPreview, nullptr},
+        {"imgIconesPedido", &imgIconesPedido, nullptr},
     };
     for (const TFiguraDoTema& f : FigurasDoTema()) {
         for (const Par& par : listas) {

@@ -87,6 +87,29 @@ public:
     };
     TImageList imgIconesPreview{"imgIconesPreview", ipQuantidade, 16, 16};
 
+    // The order window's tool bar: one picture per button.
+    enum PedidoGlyph : int {
+        ipdNovo = 0,
+        ipdAbrir,
+        ipdImprimir,
+        ipdFinaliza,
+        ipdEtiqueta,
+        ipdCancelarItem,
+        ipdSitCliente,
+        ipdEmail,
+        ipdAprovar,
+        ipdEstoqueLojas,
+        ipdFotos,
+        ipdInformacoes,
+        ipdMesclar,
+        ipdExportar,
+        ipdCalculadora,
+        ipdCancelar,
+        ipdFechar,
+        ipdQuantidade
+    };
+    TImageList imgIconesPedido{"imgIconesPedido", ipdQuantidade, 16, 16};
+
     // Copies picture `index` of ImagesDaBarra into the bitmap; true when copied.
     bool ObterImagemDaBarra(int index, QImage& bitmap) const;
 

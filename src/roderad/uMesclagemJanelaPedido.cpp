@@ -1,0 +1,99 @@
+#include "uMesclagemJanelaPedido.h"
+
+#include <cmath>
+
+#include "brevanto/uExceptionsApp.h"
+#include "rtl/Exceptions.h"
+#include "uEditorPedido.h"
+
+namespace roderad {
+
+namespace {
+
+// Sets a flag for the scope and clears it on the way out, also on failure.
+class TBandeiraMesclando {
+public:
+    explicit TBandeiraMesclando(bool& f) : f_(f) { f_ = true; }
+    ~TBandeiraMesclando() { f_ = false; }
+    TBandeiraMesclando(const TBandeiraMesclando&) = delete;
+    TBandeiraMesclando& operator=(const TBandeiraMesclando&) = delete;
+
+private:
+    bool& f_;
+};
+
+}  // namespace
+
+void VerificarMesclagem(TEditorPedido& editor, bool usuarioSupervisor) {
+    if (!usuarioSupervisor) {
+        auto* aut = editor.Ambiente().autorizacoes.get();
+        if (!aut || !aut->SolicitarSenhaSupervisor()) throw app::ESecurityPolicyError("Acesso negado!");
+    }
+    if (!editor.Documento().Cabecalho().CLIENTE_ID)
+        throw app::EValidationError("Escolha um cliente e tente novamente!");
+    if (editor.Ambiente().verificarVendedorInformado) editor.Ambiente().verificarVendedorInformado();
+    if (editor.Parametros().exigirCorretorPedido && editor.Ambiente().verificarCorretorInformado)
+        editor.Ambiente().verificarCorretorInformado();
+    if (editor.Documento().TemItens())
+        throw app::EValidationError("Não é possivel gerar um pedido apartir de vários se já tiver items lançados!");
+}
+
+bool MesclagemHabilitada(TEditorPedido& editor) {
+    return editor.FormaPgto() && !editor.Documento().TemItens() && !editor.FormaPgtoAFaturar();
+}
+
+int MesclarPedidosNoEditor(TEditorPedido& editor, db::Database& banco, db::Transaction& tx,
+                           const std::vector<std::int32_t>& pedidos, TTipoPrecoMesclagem tipoPreco,
+                           rtl::TDateTime agora) {
+    if (editor.Parametros().usarSenhaParaVendedor && editor.Ambiente().solicitarSenhaVendedor &&
+        !editor.Ambiente().solicitarSenhaVendedor())
+        throw rtl::EAbort();
+    int adicionados = 0;
+    {
+        TBandeiraMesclando mesclando(editor.estado.FMesclando);
+        TMesclagemPedidos mesclagem(tipoPreco);
+        for (std::int32_t id : pedidos) mesclagem.AdicionarPedido(banco, tx, id);
+        auto& doc = editor.Documento();
+        for (std::int32_t origem : mesclagem.PedidosVinculados()) {
+            bool ja = false;
+            for (const auto& l : doc.LinhasUnificados())
+                if (!l.Excluida() && l.atual.PEDIDO_ID_ORIG == origem) ja = true;
+            if (ja) continue;
+            TDocumentoPedido::TLinhaUnificado linha;
+            linha.atual.PEDIDO_ID = doc.Cabecalho().ID;
+            linha.atual.PEDIDO_ID_ORIG = origem;
+            doc.LinhasUnificados().push_back(linha);
+        }
+        for (const TItemMesclagem& m : mesclagem.Itens()) {
+            TItemPedidoLinha i;
+            i.PEDIDO_ID = doc.Cabecalho().ID;
+            i.ITEM_ID = std::max(editor.estado.FUltimoItem, doc.MaiorItemId()) + 1;
+            i.ID_PEDIDO_ORIG = 1;
+            if (m.ultimaCompra) i.DULTIMACOMPRA = m.ultimaCompra;
+            i.PRODUTO_ID = m.produto;
+            i.ADESCRICAO = m.descricao;
+            i.DESCR_SERVICO = m.descrServico;
+            i.AREFERENCIA = m.referencia;
+            i.AUNIDADE = m.unidade;
+            i.APOSICAOALIQUOTA = m.posicaoAliquota;
+            i.ALEGENDAALIQUOTA = m.legendaAliquota;
+            i.ASITUACAOTRIB = m.situacaoTrib;
+            i.TIPOPRODUTO = m.tipoProduto;
+            i.VALORUNIT = m.valorUnit;
+            i.QTDE = m.qtde;
+            i.DESCONTO = m.desconto;
+            i.DATAINCLUSAO = agora;
+            i.ACODEMPRESA = editor.Ambiente().empresa;
+            editor.CalcularValorDescontoItem(i);
+            auto& linha = doc.AdicionarItem(i);
+            editor.estado.FUltimoItem = i.ITEM_ID;
+            editor.GravarItem(linha);
+            ++adicionados;
+        }
+    }
+    editor.Documento().EditarCabecalho();
+    editor.Salvar();
+    return adicionados;
+}
+
+}  // namespace roderad
