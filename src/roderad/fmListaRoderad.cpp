@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
@@ -19,8 +20,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "fmDlgLancHistPed.h"
 #include "forms/fmDlgStatus.h"
@@ -323,6 +326,19 @@ void TfrmListaRoderad::Montar() {
           std::pair{TColuna::Numero, 70}, std::pair{TColuna::Nome, 240}, std::pair{TColuna::Data, 85},
           std::pair{TColuna::Valor, 90}, std::pair{TColuna::Status, 130}})
         if (const int i = modelo_->IndiceDe(coluna); i >= 0) dbgResultados->setColumnWidth(i, largura);
+    // The invoicing status column takes the width of its heading or of its
+    // longest text (bold on rows with pending conferences), whichever is wider.
+    if (const int i = modelo_->IndiceDe(TColuna::StatusFat); i >= 0) {
+        QFont negrito = dbgResultados->font();
+        negrito.setBold(true);
+        const QFontMetrics textos(negrito);
+        const QFontMetrics titulo(dbgResultados->horizontalHeader()->font());
+        const int largura =
+            std::max({textos.horizontalAdvance(Q(TLinhaLista{}.DescStatusFat())),
+                      textos.horizontalAdvance(QString("Faturado")), titulo.horizontalAdvance(QString("Status Fat."))});
+        dbgResultados->setColumnWidth(i, largura + 2 * dbgResultados->style()->pixelMetric(QStyle::PM_HeaderMargin) +
+                                             dbgResultados->style()->pixelMetric(QStyle::PM_HeaderMarkSize) + 8);
+    }
     raiz->addWidget(dbgResultados, 1);
 
     auto* botoes = new QHBoxLayout;

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
 #include <set>
@@ -385,6 +387,24 @@ TEST_F(ListaRoderadTest, TheWindowListsChoosesAndReturnsTheRow) {
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(w.IdSelecionado(), id);
     EXPECT_FALSE(w.SomenteLeitura());
+}
+
+// The invoicing status column is wide enough for its heading and for its
+// longest text in the bold font of rows with pending conferences.
+TEST_F(ListaRoderadTest, TheInvoicingStatusColumnFitsItsHeadingAndTexts) {
+    TfrmListaRoderad w('V', ambiente);
+    w.show();
+    int coluna = -1;
+    auto* modelo = w.dbgResultados->model();
+    for (int i = 0; i < modelo->columnCount(); ++i)
+        if (modelo->headerData(i, Qt::Horizontal).toString() == "Status Fat.") coluna = i;
+    ASSERT_GE(coluna, 0);
+    QFont negrito = w.dbgResultados->font();
+    negrito.setBold(true);
+    const int largura = w.dbgResultados->columnWidth(coluna);
+    EXPECT_GT(largura, QFontMetrics(negrito).horizontalAdvance("Ag. Faturamento") + 6);
+    EXPECT_GT(largura, QFontMetrics(w.dbgResultados->horizontalHeader()->font()).horizontalAdvance("Status Fat.") + 6);
+    w.hide();
 }
 
 }  // namespace
