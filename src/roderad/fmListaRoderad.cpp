@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
@@ -271,7 +273,11 @@ void TfrmListaRoderad::Montar() {
     pal.setColor(QPalette::Window, fundo);
     setPalette(pal);
     setAutoFillBackground(true);
-    resize(900, 560);
+    // Wide enough for every column of the grid, within the screen.
+    QSize tamanho(1180, 600);
+    if (const QScreen* tela = QGuiApplication::primaryScreen())
+        tamanho = tamanho.boundedTo(tela->availableGeometry().size());
+    resize(tamanho);
 
     auto* raiz = new QVBoxLayout(this);
     auto* linhaFiltro = new QHBoxLayout;

@@ -131,6 +131,7 @@ TfrmMain::TfrmMain(TContextoMenu contexto, TDadosStatus status, TAcoesMenu acoes
     lblVersaoTestes = new QLabel(Q("Esta é uma versão de testes, não pode ser usada em produção"), mdiArea->viewport());
     lblVersaoTestes->setObjectName("lblVersaoTestes");
     lblVersaoTestes->setWordWrap(true);
+    lblVersaoTestes->setAttribute(Qt::WA_TransparentForMouseEvents);
     lblVersaoTestes->setAlignment(Qt::AlignCenter);
     QFont grande = lblVersaoTestes->font();
     grande.setPointSize(28);

@@ -430,6 +430,8 @@ TEST_F(MainWindowTest, TheTestVersionWarningFillsTheDocumentArea) {
     w->resize(1100, 700);
     QCoreApplication::processEvents();
     EXPECT_EQ(w->lblVersaoTestes->size(), w->mdiArea->viewport()->size()) << "it follows the window's size";
+    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+        w->grab().save(capturas + "/TfrmMain_VersaoTestes.png");
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "devices/Printers.h"
 #include "report/QuickRep.h"
+#include "report/Render.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "support/ui/QtTestApp.h"
@@ -102,6 +104,8 @@ TEST_F(ReservasPedidoReportTest, TheOrderHeadingAndItsGoodsWithOrderedAndReserve
         SCOPED_TRACE(titulo);
         EXPECT_EQ(Textos(*m, "qrbColumnHeader", titulo).size(), 1u);
     }
+    if (const char* capturas = std::getenv("RODERAD_CAPTURAS"); capturas && *capturas)
+        report::WritePdf(*m, std::string(capturas) + "/TqrReservasPorPedidoDeVenda.pdf", &m->Paper);
     r->FinalizarTransacaoRO();
 }
 

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "report/QuickRep.h"
+#include "report/Render.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "support/ui/QtTestApp.h"
@@ -92,6 +94,8 @@ TEST_F(HistoricoPedidoReportTest, LinesPrintByTimeWithUserStatusAndNote) {
     EXPECT_EQ(Textos(*m, "ChildBand1", "qrdbNomeCliente"), std::vector<std::string>{"CLIENTE 1"});
     EXPECT_EQ(Textos(*m, "ChildBand1", "qrdbNumero"), std::vector<std::string>{"0000008201"});
     EXPECT_EQ(Textos(*m, "qrbColumnHeader", "qrlHistorico"), std::vector<std::string>{"HISTÓRICO"});
+    if (const char* capturas = std::getenv("RODERAD_CAPTURAS"); capturas && *capturas)
+        report::WritePdf(*m, std::string(capturas) + "/TqrRoderadHist.pdf", &m->Paper);
     r->FinalizarTransacaoRO();
 }
 

@@ -386,6 +386,7 @@ TEST_F(ListaRoderadTest, TheWindowListsChoosesAndReturnsTheRow) {
     EXPECT_FALSE(w.btnEstornar->isEnabled());
     if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty()) {
         w.show();
+        w.resize(1180, 600);  // the offscreen screen is smaller than a station's
         w.grab().save(capturas + "/TfrmListaRoderad.png");
         w.hide();
     }
