@@ -58,6 +58,7 @@ protected:
     }
     void TearDown() override {
         brevanto::LiberarLocalConfig();
+        brevanto::ArquivoConfigLocal.clear();
         PedidosTest::TearDown();
     }
     // Items: P0005 2 (reserved 2), P0006 cancelled, P0009 a service, P0007 3

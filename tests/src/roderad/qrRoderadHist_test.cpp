@@ -55,6 +55,7 @@ protected:
     }
     void TearDown() override {
         brevanto::LiberarLocalConfig();
+        brevanto::ArquivoConfigLocal.clear();
         PedidosTest::TearDown();
     }
     static int Pedido(int numero, const std::string& tipo) {
