@@ -1,6 +1,9 @@
 // The order history report's layout: lines by time, the quote's printed
 // status, the customer and number under the header, the note wrapping.
 #include "roderad/qrRoderadHist.h"
+#include "forms/CustomEdit.h"
+#include "roderad/fmDlgGetNumPedido.h"
+#include "roderad/fmMain.h"
 #include "src/brevanto/ConfigTeste.h"
 #include "src/brevanto/PedidosTeste.h"
 
@@ -14,6 +17,9 @@
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "support/ui/QtTestApp.h"
+#include "support/ui/ScriptedDialogService.h"
+
+#include <QComboBox>
 
 namespace roderad {
 namespace {
@@ -154,6 +160,29 @@ TEST_F(HistoricoPedidoReportTest, ExecutarShowsThePreviewAndEndsItsTransaction) 
     report::SetPreviewInterface(anterior);
     EXPECT_EQ(preview->chamadas, 1);
     EXPECT_EQ(preview->status, std::vector<std::string>{"Baixado"});
+}
+
+// The main menu's "Ver Historico do Pedido": the chosen type and number go to
+// the report's preview; the chooser stays open for another order.
+TEST_F(HistoricoPedidoReportTest, TheMainMenuEntryShowsTheChosenOrdersHistory) {
+    const int id = Pedido(8206, "V");
+    Linha(id, "2024-03-05 10:00:00", "X", 91, "NO CAIXA");
+    auto preview = std::make_shared<PreviewGuardado>();
+    auto anterior = report::SetPreviewInterface(preview);
+    const TAcoesMenu acoes = TfrmMain::AcoesPadrao();
+    ui::test::ScriptedDialogs dialogos;
+    dialogos.ExpectDialog("frmDlgGetNumPedido", [](QDialog& d) {
+        auto& escolha = static_cast<TfrmDlgGetNumPedido&>(d);
+        escolha.cboTipoPedido->setCurrentIndex(1);  // "DAV (Documento Auxiliar de Venda)"
+        ASSERT_EQ(escolha.TipoSelecionado(), 'V');
+        escolha.edtPedido->SetAsInteger(8206);
+        escolha.btnOkClick();
+        d.done(QDialog::Rejected);
+    });
+    acoes.at(TEntradaMenu::VerHistorico)();
+    report::SetPreviewInterface(anterior);
+    EXPECT_EQ(preview->chamadas, 1);
+    EXPECT_EQ(preview->status, std::vector<std::string>{"Baixando no Cx"});
 }
 
 }  // namespace
