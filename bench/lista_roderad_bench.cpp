@@ -1,9 +1,12 @@
 // The order list (TfrmListaRoderad) over 20,000 DAVs issued on one day, with
-// the date filter of that day: from "Pesq&uisar" until the first page of the
-// grid is painted, beside the same query run bare through the Firebird OO API
-// (same text, same bound values, every row fetched) in the same run. The
-// figure is the median of 15 searches; the targets are a median under 200 ms
-// and at most 1.5 times the bare query.
+// the date filter of that day, from "Pesq&uisar":
+// - until the first page of the grid is painted, beside the same query run
+//   bare through the Firebird OO API (same text, same bound values) reading
+//   the same first rows; the targets are a median under 200 ms and at most 1.5
+//   times the bare query;
+// - until every row is in the grid (the rest read at once), beside the bare
+//   query reading every row (shown for reference).
+// Each figure is the median of 15 searches.
 #include "brevanto/dmConnection.h"
 #include "db/Firebird.h"
 #include "support/BareFirebird.h"
@@ -110,24 +113,40 @@ int Medir(int argc, char** argv) {
     st.Momento(1, 2024, 3, 5, 0, 0, 0);
     st.Momento(2, 2024, 3, 5, 23, 59, 59);
 
-    std::vector<double> programa, floor;
-    int linhas = 0, linhasNuas = 0;
+    std::vector<double> programa, floor, programaTudo, floorTudo;
+    int linhas = 0, linhasNuas = 0, primeiras = 0, primeirasNuas = 0;
     for (int i = 0; i < kAmostras + 1; ++i) {
         auto t0 = benchsupport::Clock::now();
-        linhasNuas = st.Consultar();
+        primeirasNuas = st.ConsultarPrimeiras(100);
         const double f = benchsupport::MsSince(t0);
         t0 = benchsupport::Clock::now();
         janela.btnAtualizarClick();
         janela.dbgResultados->viewport()->repaint();
         const double p = benchsupport::MsSince(t0);
+        primeiras = static_cast<int>(janela.Linhas().size());
+
+        t0 = benchsupport::Clock::now();
+        linhasNuas = st.Consultar();
+        const double ft = benchsupport::MsSince(t0);
+        t0 = benchsupport::Clock::now();
+        janela.btnAtualizarClick();
+        janela.BuscarTodas();
+        janela.dbgResultados->viewport()->repaint();
+        const double pt = benchsupport::MsSince(t0);
         linhas = static_cast<int>(janela.Linhas().size());
         if (i == 0) continue;  // the first round warms the server's cache
         floor.push_back(f);
         programa.push_back(p);
+        floorTudo.push_back(ft);
+        programaTudo.push_back(pt);
     }
-    std::printf("orders listed: %d (bare: %d)\n", linhas, linhasNuas);
+    std::printf("first page: %d rows (bare: %d); whole list: %d rows (bare: %d)\n", primeiras, primeirasNuas, linhas,
+                linhasNuas);
     const bool ok = benchsupport::ReportBesideFloor("order list, first page shown: ", benchsupport::Median(programa),
                                                     benchsupport::Median(floor), 200.0, 1.5);
+    // For reference only: the whole list read at once.
+    benchsupport::ReportBesideFloor("order list, every row in the grid: ", benchsupport::Median(programaTudo),
+                                    benchsupport::Median(floorTudo), 1e9, 1.5);
     janela.hide();
     return ok ? 0 : 1;
 }

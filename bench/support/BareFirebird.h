@@ -134,6 +134,15 @@ struct BareStmt {
         rs->close(&b.st);
         return n;
     }
+    // Runs the query and reads its first `maximo` rows only, then closes the
+    // cursor; returns how many came.
+    int ConsultarPrimeiras(int maximo) {
+        Firebird::IResultSet* rs = stmt->openCursor(&b.st, b.tra, in, inBuf.data(), out, 0);
+        int n = 0;
+        while (n < maximo && rs->fetchNext(&b.st, outBuf.data()) == Firebird::IStatus::RESULT_OK) ++n;
+        rs->close(&b.st);
+        return n;
+    }
 };
 
 // The floor of a fetch: sql prepared once on an attachment of its own (a

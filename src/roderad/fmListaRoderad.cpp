@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
@@ -18,9 +20,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
 
 #include "fmDlgLancHistPed.h"
 #include "forms/fmDlgStatus.h"
@@ -32,6 +39,11 @@
 namespace roderad {
 
 namespace {
+
+// The rows the first page of a search shows at once, and the batches the rest
+// are read in.
+constexpr int kPrimeiraPaginaLista = 100;
+constexpr int kLoteLista = 500;
 
 TServicosLista& Servicos() {
     static TServicosLista s;
@@ -86,6 +98,17 @@ public:
     void Recarregar() {
         beginResetModel();
         endResetModel();
+    }
+    // Rows appended at the end of the list: announced before the vector
+    // grows, closed after.
+    void InicioInsercao(int primeira, int quantas) { beginInsertRows(QModelIndex(), primeira, primeira + quantas - 1); }
+    void FimInsercao() { endInsertRows(); }
+    // The rows still to be read come when the view scrolls to the end.
+    std::function<bool()> temMais;
+    std::function<void()> buscarMais;
+    bool canFetchMore(const QModelIndex& p) const override { return !p.isValid() && temMais && temMais(); }
+    void fetchMore(const QModelIndex& p) override {
+        if (!p.isValid() && buscarMais) buscarMais();
     }
     TColuna Coluna(int i) const { return colunas_[static_cast<std::size_t>(i)]; }
     int IndiceDe(TColuna c) const {
@@ -250,7 +273,11 @@ void TfrmListaRoderad::Montar() {
     pal.setColor(QPalette::Window, fundo);
     setPalette(pal);
     setAutoFillBackground(true);
-    resize(900, 560);
+    // Wide enough for every column of the grid, within the screen.
+    QSize tamanho(1180, 600);
+    if (const QScreen* tela = QGuiApplication::primaryScreen())
+        tamanho = tamanho.boundedTo(tela->availableGeometry().size());
+    resize(tamanho);
 
     auto* raiz = new QVBoxLayout(this);
     auto* linhaFiltro = new QHBoxLayout;
@@ -307,6 +334,12 @@ void TfrmListaRoderad::Montar() {
     raiz->addLayout(linhaFiltro);
 
     modelo_ = std::make_unique<TModeloLista>(linhas_, regras_.Orcamentos());
+    modelo_->temMais = [this] { return cursor_ != nullptr; };
+    modelo_->buscarMais = [this] { ui::CallHandler([this] { BuscarMais(kLoteLista); }); };
+    continuar_ = new QTimer(this);
+    continuar_->setSingleShot(true);
+    continuar_->setInterval(0);
+    connect(continuar_, &QTimer::timeout, this, [this] { ui::CallHandler([this] { BuscarMais(kLoteLista); }); });
     dbgResultados = new QTableView(this);
     dbgResultados->setObjectName("dbgResultados");
     dbgResultados->setModel(modelo_.get());
@@ -323,6 +356,19 @@ void TfrmListaRoderad::Montar() {
           std::pair{TColuna::Numero, 70}, std::pair{TColuna::Nome, 240}, std::pair{TColuna::Data, 85},
           std::pair{TColuna::Valor, 90}, std::pair{TColuna::Status, 130}})
         if (const int i = modelo_->IndiceDe(coluna); i >= 0) dbgResultados->setColumnWidth(i, largura);
+    // The invoicing status column takes the width of its heading or of its
+    // longest text (bold on rows with pending conferences), whichever is wider.
+    if (const int i = modelo_->IndiceDe(TColuna::StatusFat); i >= 0) {
+        QFont negrito = dbgResultados->font();
+        negrito.setBold(true);
+        const QFontMetrics textos(negrito);
+        const QFontMetrics titulo(dbgResultados->horizontalHeader()->font());
+        const int largura =
+            std::max({textos.horizontalAdvance(Q(TLinhaLista{}.DescStatusFat())),
+                      textos.horizontalAdvance(QString("Faturado")), titulo.horizontalAdvance(QString("Status Fat."))});
+        dbgResultados->setColumnWidth(i, largura + 2 * dbgResultados->style()->pixelMetric(QStyle::PM_HeaderMargin) +
+                                             dbgResultados->style()->pixelMetric(QStyle::PM_HeaderMarkSize) + 8);
+    }
     raiz->addWidget(dbgResultados, 1);
 
     auto* botoes = new QHBoxLayout;
@@ -467,15 +513,64 @@ void TfrmListaRoderad::btnAtualizarClick() {
         ~TCongelado() { g->setUpdatesEnabled(true); }
     } congelado(dbgResultados);
     const std::int32_t idAntes = LinhaAtual() ? LinhaAtual()->id : 0;
-    std::vector<TLinhaLista> novas = regras_.Pesquisar(Filtro());
+    continuar_->stop();
+    cursor_.reset();
+    idProcurado_ = 0;
+    std::unique_ptr<TCursorLista> cursor = regras_.Abrir(Filtro());
+    std::vector<TLinhaLista> novas;
+    cursor->Buscar(novas, kPrimeiraPaginaLista);
     linhas_ = std::move(novas);
+    if (!cursor->Fim()) cursor_ = std::move(cursor);
     modelo_->Recarregar();
     int linha = linhas_.empty() ? -1 : 0;
     for (std::size_t i = 0; i < linhas_.size(); ++i)
         if (linhas_[i].id == idAntes) linha = static_cast<int>(i);
     if (linha >= 0) SelecionarLinha(linha);
-    pnlStatus[0]->setText(Q(rtl::Format("Qtde: %.5d", static_cast<int>(linhas_.size()))));
+    // The row chosen before may still be among the rows to come.
+    if (idAntes != 0 && (linha < 0 || linhas_[static_cast<std::size_t>(linha)].id != idAntes)) idProcurado_ = idAntes;
+    MostrarQuantidade();
     AtualizarAcoes();
+    // The rest of the rows are read a batch at a time while the window waits
+    // for the user.
+    if (cursor_) continuar_->start();
+}
+
+void TfrmListaRoderad::BuscarMais(int maximo) {
+    if (!cursor_) return;
+    std::vector<TLinhaLista> novas;
+    try {
+        cursor_->Buscar(novas, maximo);
+    } catch (...) {
+        cursor_.reset();
+        MostrarQuantidade();
+        throw;
+    }
+    if (cursor_->Fim()) cursor_.reset();
+    if (!novas.empty()) {
+        const std::size_t antes = linhas_.size();
+        modelo_->InicioInsercao(static_cast<int>(antes), static_cast<int>(novas.size()));
+        linhas_.insert(linhas_.end(), std::make_move_iterator(novas.begin()), std::make_move_iterator(novas.end()));
+        modelo_->FimInsercao();
+        if (idProcurado_ != 0)
+            for (std::size_t i = antes; i < linhas_.size(); ++i)
+                if (linhas_[i].id == idProcurado_) {
+                    idProcurado_ = 0;
+                    SelecionarLinha(static_cast<int>(i));
+                    break;
+                }
+    }
+    if (!cursor_) idProcurado_ = 0;
+    MostrarQuantidade();
+    if (cursor_) continuar_->start();
+}
+
+void TfrmListaRoderad::BuscarTodas() {
+    continuar_->stop();
+    while (cursor_) BuscarMais(-1);
+}
+
+void TfrmListaRoderad::MostrarQuantidade() {
+    pnlStatus[0]->setText(Q(rtl::Format("Qtde: %.5d", static_cast<int>(linhas_.size()))));
 }
 
 void TfrmListaRoderad::AtualizarAcoes() {

@@ -30,6 +30,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTableView;
+class QTimer;
 
 namespace roderad {
 
@@ -82,8 +83,14 @@ public:
     std::int32_t IdSelecionado() const { return regras_.IdSelecionado(); }
     bool SomenteLeitura() const { return regras_.SomenteLeitura(); }
 
-    // "Pesq&uisar".
+    // "Pesq&uisar": the first rows are shown at once; the others are read a
+    // batch at a time afterwards (when the window is idle, or at once when the
+    // grid scrolls to the end).
     void btnAtualizarClick();
+    // Whether rows of the last search are still to be read.
+    bool LendoLinhas() const { return cursor_ != nullptr; }
+    // Reads every row still to come.
+    void BuscarTodas();
     void cboCampoChange();
     void actAbrirExecute();
     void actAbrirSomenteLeituraExecute();
@@ -109,8 +116,14 @@ private:
     void Abrir(bool somenteLeitura);
     TFiltroLista Filtro() const;
 
+    void BuscarMais(int maximo);
+    void MostrarQuantidade();
+
     TListaRoderad regras_;
     std::vector<TLinhaLista> linhas_;
+    std::unique_ptr<TCursorLista> cursor_;
+    QTimer* continuar_ = nullptr;
+    std::int32_t idProcurado_ = 0;
     std::unique_ptr<TModeloLista> modelo_;
     QWidget* filtros_[5] = {};
     bool pesquisando_ = false;

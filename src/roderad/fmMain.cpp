@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDate>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -34,6 +35,7 @@
 #include "fmDlgGetNumPedido.h"
 #include "fmDlgLancHistPed.h"
 #include "fmListaRoderad.h"
+#include "fmRoderadConfig.h"
 #include "forms/fmCadClientes.h"
 #include "forms/fmDlgAutorizacao.h"
 #include "forms/fmDlgCadClienteSimplificado.h"
@@ -41,9 +43,11 @@
 #include "forms/fmDlgPesquisaPedido.h"
 #include "forms/fmDlgPesquisaProduto.h"
 #include "forms/fmDlgSenhaVendedor.h"
+#include "ov_api/uArquivos.h"
 #include "ov_api/uExceptions.h"
 #include "ov_api/uLogger.h"
 #include "ov_api/uPermissoes.h"
+#include "qrRoderadHist.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/MainThread.h"
@@ -127,6 +131,7 @@ TfrmMain::TfrmMain(TContextoMenu contexto, TDadosStatus status, TAcoesMenu acoes
     lblVersaoTestes = new QLabel(Q("Esta é uma versão de testes, não pode ser usada em produção"), mdiArea->viewport());
     lblVersaoTestes->setObjectName("lblVersaoTestes");
     lblVersaoTestes->setWordWrap(true);
+    lblVersaoTestes->setAttribute(Qt::WA_TransparentForMouseEvents);
     lblVersaoTestes->setAlignment(Qt::AlignCenter);
     QFont grande = lblVersaoTestes->font();
     grande.setPointSize(28);
@@ -134,6 +139,7 @@ TfrmMain::TfrmMain(TContextoMenu contexto, TDadosStatus status, TAcoesMenu acoes
     lblVersaoTestes->setFont(grande);
     lblVersaoTestes->hide();
     versaoTestes_ = status.versaoTestes;
+    mdiArea->viewport()->installEventFilter(this);
 
     MontarMenus();
     MontarStatus(status);
@@ -252,6 +258,12 @@ void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     lblVersaoTestes->setVisible(versaoTestes_);
     lblVersaoTestes->resize(mdiArea->viewport()->size());
+}
+
+bool TfrmMain::eventFilter(QObject* objeto, QEvent* event) {
+    if (event->type() == QEvent::Resize && mdiArea && objeto == mdiArea->viewport() && lblVersaoTestes)
+        lblVersaoTestes->resize(mdiArea->viewport()->size());
+    return QMainWindow::eventFilter(objeto, event);
 }
 
 bool TfrmMain::event(QEvent* event) {
@@ -383,7 +395,18 @@ TDadosStatus TfrmMain::StatusDoPrograma() {
     if (brevanto::Empresas) s.empresa = TextoEmpresa(brevanto::Empresas->GetNome(), brevanto::Empresas->GetSigla());
     s.versao = brevanto::VersaoProgramaTexto();
     s.estacao = brevanto::LocalConfig().EstacaoID();
+    s.versaoTestes = VersaoDeTestes(QCoreApplication::applicationFilePath().toStdString());
     return s;
+}
+
+bool TfrmMain::VersaoDeTestes(const std::string& arquivoPrograma) {
+    bool depuracao = false, preliminar = false, particular = false, especial = false;
+    try {
+        if (!core::GetFileVersionFlags(arquivoPrograma, depuracao, preliminar, particular, especial)) return false;
+    } catch (const std::exception&) {
+        return false;  // version information without its fixed part
+    }
+    return preliminar;
 }
 
 TAcoesMenu TfrmMain::AcoesPadrao(TRelatorioHistorico relatorioHistorico) {
@@ -408,12 +431,10 @@ TAcoesMenu TfrmMain::AcoesPadrao(TRelatorioHistorico relatorioHistorico) {
         dlg.SetOnConfirmar([relatorioHistorico](TfrmDlgGetNumPedido& d) {
             if (d.Numero() == 0)
                 throw core::EValidationError("O número do pedido informado é inválido, verifique e tente novamente.");
-            if (!relatorioHistorico) {
-                ui::ShowMessageBox("O relatório de histórico do pedido não está disponível nesta instalação.",
-                                   "Histórico do Pedido", ui::MsgIcon::Information, ui::mbOk);
-                return;
-            }
-            relatorioHistorico(d.TipoSelecionado(), d.Numero());
+            if (relatorioHistorico)
+                relatorioHistorico(d.TipoSelecionado(), d.Numero());
+            else
+                TqrRoderadHist::Executar(d.Numero(), d.TipoSelecionado());
         });
         ui::ExecDialog(dlg);
     };
@@ -439,6 +460,7 @@ TAcoesMenu TfrmMain::AcoesPadrao(TRelatorioHistorico relatorioHistorico) {
     a[E::LancarHistorico] = [] { TfrmDlgLancHistPed::ExecutarVazio(); };
     a[E::Etiquetas] = [] { TfrmDlgEtiquetaConteudoGabinete::Executar(0, 0); };
     a[E::ConfiguracaoImpressora] = [] { AbrirConfiguracaoImpressoras(); };
+    a[E::ConfiguracoesPedido] = [] { TfrmRoderadConfig::Executar(); };
     a[E::AlterarSenhaVendedor] = [] { forms::TfrmDlgAlteracaoSenhaVendedor::Executar(); };
     a[E::FaturaComissoes] = [] {
         if (brevanto::Usuarios && !brevanto::Usuarios->GetLSupervisor()) {

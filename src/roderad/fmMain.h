@@ -56,11 +56,15 @@ public:
     static TContextoMenu ContextoDoPrograma();
     static TDadosStatus StatusDoPrograma();
     // The actions of the windows this layer reaches; the order-history report
-    // (document type letter, number) comes from the reports.
+    // (document type letter, number) is TqrRoderadHist's preview unless
+    // another one is given.
     using TRelatorioHistorico = std::function<void(char tipo, std::int32_t numero)>;
     static TAcoesMenu AcoesPadrao(TRelatorioHistorico relatorioHistorico = {});
     // "%s (%s)" with the legal and the short name when the short name is not blank.
     static std::string TextoEmpresa(const std::string& razaoSocial, const std::string& sigla);
+    // Whether the program file's version information carries the pre-release
+    // flag; false for a file without version information or unreadable.
+    static bool VersaoDeTestes(const std::string& arquivoPrograma);
 
     QMdiArea* mdiArea = nullptr;
     QLabel* lblVersaoTestes = nullptr;
@@ -81,6 +85,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
+    // Keeps the test-version warning the size of the document area.
+    bool eventFilter(QObject* objeto, QEvent* event) override;
 
 private:
     void MontarMenus();

@@ -18,28 +18,26 @@ namespace roderad {
 
 namespace {
 
+// One row per order: the merging and merged-order references and the count of
+// items awaiting the WMS entry conference are read per row (the merging order
+// has one reference row per merged order, and the merged order at most one),
+// so no duplicate rows need removing and the server can walk the orders in
+// number order, handing out the first rows at once.
 constexpr const char* kSqlLista =
-    "with it_conferencia_entrada as (\n"
-    " select\n"
-    "  i.pedido_id, cast(count(*) as integer) qtd_reg\n"
-    " from\n"
-    "  itemspedido i\n"
-    " where\n"
-    "  i.conferencia_id_ent_wms is not null\n"
-    "  and i.status = 'F'\n"
-    " group by 1\n"
-    " )\n"
-    "select distinct p.id, p.numero, p.nomecliente, p.dataemissao, \n"
+    "select p.id, p.numero, p.nomecliente, p.dataemissao, \n"
     " p.status, v.aapelido, p.valorpedido, p.formapgto, p.cliente_id, \n"
-    " p.acodbanco, pu.pedido_id, pu2.pedido_id_orig, p.observacao, p.lfaturado, \n"
+    " p.acodbanco, \n"
+    " (select first 1 pu.pedido_id from roderad_unificados pu where pu.pedido_id = p.id) pedido_id, \n"
+    " (select first 1 pu2.pedido_id_orig from roderad_unificados pu2 where pu2.pedido_id_orig = p.id) "
+    "pedido_id_orig, \n"
+    " p.observacao, p.lfaturado, \n"
     " f.descricao desc_pgto, p.tipo, p.rendiva_transacao_id, p.rendiva_transacao_canc_id, \n"
-    " 'T' enviar_email, 'T' aprovar_orcamento, coalesce(icf.qtd_reg, 0) conf_ent_pend \n"
+    " 'T' enviar_email, 'T' aprovar_orcamento, \n"
+    " (select cast(count(*) as integer) from itemspedido i where i.pedido_id = p.id \n"
+    "   and i.conferencia_id_ent_wms is not null and i.status = 'F') conf_ent_pend \n"
     "from \n"
     " pedidos p left join vendedores v on (p.vendedor_id = v.acodvendedor) \n"
-    " left join formas_pgto f on (p.formapgto = f.codigo) \n"
-    " left join roderad_unificados pu on (p.id = pu.pedido_id) \n"
-    " left join roderad_unificados pu2 on (p.id = pu2.pedido_id_orig) \n"
-    " left join it_conferencia_entrada icf on (p.id = icf.pedido_id) \n";
+    " left join formas_pgto f on (p.formapgto = f.codigo) \n";
 
 std::optional<std::int32_t> Opcional(const rtl::Variant& v) {
     if (v.IsNull() || v.IsEmpty()) return std::nullopt;
@@ -169,6 +167,32 @@ TConsultaLista TListaRoderad::MontarConsulta(const TFiltroLista& filtro) {
     return c;
 }
 
+namespace {
+
+TLinhaLista LerLinha(db::Statement& st) {
+    TLinhaLista l;
+    l.id = st.Value(0).AsInteger();
+    l.numero = st.Value(1).IsNull() ? 0 : st.Value(1).AsInteger();
+    l.nomeCliente = Texto(st.Value(2));
+    l.dataEmissao = st.Value(3).IsNull() ? 0 : st.Value(3).AsDateTime();
+    l.status = Texto(st.Value(4));
+    l.apelido = Texto(st.Value(5));
+    l.valorPedido = st.Value(6).IsNull() ? 0 : st.Value(6).AsDouble();
+    l.formaPgto = Texto(st.Value(7));
+    l.clienteId = Opcional(st.Value(8));
+    l.pedidoIdUnificado = Opcional(st.Value(10));
+    l.pedidoIdOrigem = Opcional(st.Value(11));
+    l.observacao = Texto(st.Value(12));
+    l.faturado = Texto(st.Value(13)) == "T";
+    l.descPgto = Texto(st.Value(14));
+    l.tipo = Texto(st.Value(15));
+    l.rendivaTransacaoId = Opcional(st.Value(16));
+    l.conferenciasPendentes = st.Value(20).IsNull() ? 0 : st.Value(20).AsInteger();
+    return l;
+}
+
+}  // namespace
+
 std::vector<TLinhaLista> TListaRoderad::Pesquisar(const TFiltroLista& filtro) {
     const TConsultaLista c = MontarConsulta(filtro);
     std::vector<TLinhaLista> linhas;
@@ -177,29 +201,44 @@ std::vector<TLinhaLista> TListaRoderad::Pesquisar(const TFiltroLista& filtro) {
     db::Statement st(Banco(), tx, c.sql);
     for (const auto& [nome, valor] : c.parametros) st.SetParam(nome, valor);
     st.Open();
-    while (st.Fetch()) {
-        TLinhaLista l;
-        l.id = st.Value(0).AsInteger();
-        l.numero = st.Value(1).IsNull() ? 0 : st.Value(1).AsInteger();
-        l.nomeCliente = Texto(st.Value(2));
-        l.dataEmissao = st.Value(3).IsNull() ? 0 : st.Value(3).AsDateTime();
-        l.status = Texto(st.Value(4));
-        l.apelido = Texto(st.Value(5));
-        l.valorPedido = st.Value(6).IsNull() ? 0 : st.Value(6).AsDouble();
-        l.formaPgto = Texto(st.Value(7));
-        l.clienteId = Opcional(st.Value(8));
-        l.pedidoIdUnificado = Opcional(st.Value(10));
-        l.pedidoIdOrigem = Opcional(st.Value(11));
-        l.observacao = Texto(st.Value(12));
-        l.faturado = Texto(st.Value(13)) == "T";
-        l.descPgto = Texto(st.Value(14));
-        l.tipo = Texto(st.Value(15));
-        l.rendivaTransacaoId = Opcional(st.Value(16));
-        l.conferenciasPendentes = st.Value(20).IsNull() ? 0 : st.Value(20).AsInteger();
-        linhas.push_back(std::move(l));
-    }
+    while (st.Fetch()) linhas.push_back(LerLinha(st));
     st.Close();
     return linhas;
+}
+
+std::unique_ptr<TCursorLista> TListaRoderad::Abrir(const TFiltroLista& filtro) {
+    return std::make_unique<TCursorLista>(Banco(), MontarConsulta(filtro));
+}
+
+struct TCursorLista::TDados {
+    db::Transaction tx;
+    db::Statement st;
+    TDados(db::Database& banco, const std::string& sql)
+        : tx(banco, {"read_committed", "rec_version", "nowait", "read"}), st(banco, tx, sql) {}
+};
+
+TCursorLista::TCursorLista(db::Database& banco, const TConsultaLista& consulta)
+    : d_(std::make_unique<TDados>(banco, consulta.sql)) {
+    d_->tx.Start();
+    for (const auto& [nome, valor] : consulta.parametros) d_->st.SetParam(nome, valor);
+    d_->st.Open();
+}
+
+TCursorLista::~TCursorLista() = default;
+
+int TCursorLista::Buscar(std::vector<TLinhaLista>& linhas, int maximo) {
+    int lidas = 0;
+    while (!fim_ && (maximo < 0 || lidas < maximo)) {
+        if (!d_->st.Fetch()) {
+            fim_ = true;
+            d_->st.Close();
+            d_->tx.Commit();
+            break;
+        }
+        linhas.push_back(LerLinha(d_->st));
+        ++lidas;
+    }
+    return lidas;
 }
 
 std::string TListaRoderad::StatusAtual(const TLinhaLista& linha) {

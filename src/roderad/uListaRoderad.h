@@ -16,6 +16,7 @@
 // and refuses the other.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@
 #include "rtl/DateTime.h"
 #include "rtl/Variant.h"
 #include "uCancPedido.h"
+
+namespace db {
+class Database;
+}
 
 namespace roderad {
 
@@ -78,6 +83,29 @@ struct TConsultaLista {
     std::vector<std::pair<std::string, rtl::Variant>> parametros;
 };
 
+// An open search of a list: its rows a batch at a time, in the list's order,
+// from a cursor on a read-only, read-committed transaction of its own, so the
+// first rows can be shown while the rest are still to be read, and no commit of
+// the program's transaction can close the cursor meanwhile. The transaction
+// ends with the last row or with the object.
+class TCursorLista {
+public:
+    TCursorLista(db::Database& banco, const TConsultaLista& consulta);
+    ~TCursorLista();
+    TCursorLista(const TCursorLista&) = delete;
+    TCursorLista& operator=(const TCursorLista&) = delete;
+
+    // Appends up to `maximo` further rows (all of them when maximo < 0) and
+    // returns how many came.
+    int Buscar(std::vector<TLinhaLista>& linhas, int maximo);
+    bool Fim() const { return fim_; }
+
+private:
+    struct TDados;
+    std::unique_ptr<TDados> d_;
+    bool fim_ = false;
+};
+
 class TListaRoderad {
 public:
     // tipo: "V" DAV, "P" pre-sale, "O" quote, "S" service order, "T" DAT.
@@ -95,6 +123,8 @@ public:
     // life; this search still runs limited); refused: "Acesso negado".
     TConsultaLista MontarConsulta(const TFiltroLista& filtro);
     std::vector<TLinhaLista> Pesquisar(const TFiltroLista& filtro);
+    // The same search opened for reading a batch at a time (TCursorLista).
+    std::unique_ptr<TCursorLista> Abrir(const TFiltroLista& filtro);
 
     // The row's status read again by id (the listed one when the row is gone).
     std::string StatusAtual(const TLinhaLista& linha);

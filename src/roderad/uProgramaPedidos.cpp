@@ -20,6 +20,8 @@
 #include "fmListaRoderad.h"
 #include "fmMain.h"
 #include "fmPedido.h"
+#include "qrReservasPorPedidoDeVenda.h"
+#include "qrRoderadHist.h"
 #include "rtl/Exceptions.h"
 #include "uJanelaPedido.h"
 #include "uJanelasPedido.h"
@@ -110,6 +112,12 @@ void InstalarPedidosPrograma(TfrmMain& principal) {
     TServicosLista servicos;
     servicos.romaneio = [](std::int32_t pedidoId, bool todosItens) {
         brevanto::ImprimirRomaneioSeparacao(pedidoId, todosItens);
+    };
+    servicos.historico = [](const std::string& tipo, std::int32_t numero) {
+        TqrRoderadHist::Executar(numero, tipo.empty() ? 'V' : tipo.front());
+    };
+    servicos.reservas = [](const std::string& tipo, std::int32_t numero) {
+        TqrReservasPorPedidoDeVenda::Executar(tipo, numero);
     };
     servicos.aprovarOrcamento = [](std::int32_t numero) { TfrmDlgAprovarOrcamento::Executar(numero); };
     SetServicosLista(std::move(servicos));

@@ -6,7 +6,8 @@
 // through the picking-list service, which is registered here; the order list's
 // picking-list entry uses it too; a window with a stored DAV or pre-sale holds
 // its WMS goods checking with the company's WMS server settings; the window's
-// "Abrir (F11)" shows the main window's DAV list.
+// "Abrir (F11)" shows the main window's DAV list; the order lists' history and
+// reservation entries show their reports' previews.
 //
 // User-interface thread only; after the logon (the process-wide connection,
 // company parameters and logged user exist).

@@ -5,12 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "ov_api/uExceptions.h"
@@ -351,6 +356,82 @@ TEST_F(MainWindowTest, AboutBoxShowsVersionAndYearAndClosesOnAClick) {
     ui::test::ScriptedDialogs dialogos;
     dialogos.ExpectDialog("frmDlgSobreSistema", [](QDialog& d) { d.done(QDialog::Accepted); });
     w->Executar(E::SobreSistema);
+}
+
+// A minimal 64-bit ELF file whose only section is a note block holding one
+// package-metadata note ("FDO", type 0xcafe1a7e) with the given JSON.
+std::string ElfComNotaDePacote(const std::string& json) {
+    auto put = [](std::string& b, std::size_t at, std::uint64_t v, int width) {
+        for (int i = 0; i < width; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    std::string nota(12, '\0');
+    put(nota, 0, 4, 4);
+    put(nota, 4, json.size() + 1, 4);
+    put(nota, 8, 0xcafe1a7e, 4);
+    nota += std::string("FDO\0", 4);
+    nota += json;
+    nota.push_back('\0');
+    while (nota.size() % 4) nota.push_back('\0');
+    const std::size_t notaOff = 64, shOff = notaOff + nota.size();
+    std::string b(shOff + 2 * 64, '\0');
+    b[0] = 0x7f, b[1] = 'E', b[2] = 'L', b[3] = 'F', b[4] = 2, b[5] = 1, b[6] = 1;
+    put(b, 0x10, 2, 2);     // executable
+    put(b, 0x12, 0x3E, 2);  // x86-64
+    put(b, 0x14, 1, 4);
+    put(b, 0x28, shOff, 8);
+    put(b, 0x34, 64, 2);
+    put(b, 0x3A, 64, 2);
+    put(b, 0x3C, 2, 2);
+    b.replace(notaOff, nota.size(), nota);
+    const std::size_t sh = shOff + 64;  // section 1; section 0 stays null
+    put(b, sh + 4, 7, 4);               // SHT_NOTE
+    put(b, sh + 0x18, notaOff, 8);
+    put(b, sh + 0x20, nota.size(), 8);
+    put(b, sh + 0x30, 4, 8);
+    return b;
+}
+
+// The test-version warning follows the program file's pre-release flag.
+TEST(VersaoDeTestes, FollowsThePreReleaseFlagOfTheProgramFile) {
+    namespace fs = std::filesystem;
+    const fs::path pasta = fs::temp_directory_path() / ("versao_testes_" + std::to_string(::getpid()));
+    fs::create_directories(pasta);
+    struct Caso {
+        const char* nome;
+        std::string conteudo;
+        bool testes;
+    };
+    const Caso casos[] = {
+        {"pre-release", ElfComNotaDePacote(R"({"type":"app","version":"1.0.0.0","prerelease":true})"), true},
+        {"release", ElfComNotaDePacote(R"({"type":"app","version":"1.0.0.0","prerelease":false})"), false},
+        {"no flag", ElfComNotaDePacote(R"({"version":"1.0.0.0"})"), false},
+        {"note without version", ElfComNotaDePacote(R"({"prerelease":true})"), false},
+        {"not a program", "texto", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const fs::path arquivo = pasta / "roderad";
+        std::ofstream(arquivo, std::ios::binary | std::ios::trunc) << c.conteudo;
+        EXPECT_EQ(TfrmMain::VersaoDeTestes(arquivo.string()), c.testes);
+    }
+    EXPECT_FALSE(TfrmMain::VersaoDeTestes((pasta / "nao_existe").string()));
+    fs::remove_all(pasta);
+}
+
+TEST_F(MainWindowTest, TheTestVersionWarningFillsTheDocumentArea) {
+    TDadosStatus status;
+    status.versaoTestes = true;
+    auto w = std::make_unique<TfrmMain>(mundo_.Contexto(Com(true, true, 0)), status, TAcoesMenu{});
+    w->resize(900, 600);
+    ASSERT_TRUE(ui::test::ShowActive(*w));
+    EXPECT_TRUE(w->lblVersaoTestes->isVisible());
+    EXPECT_EQ(w->lblVersaoTestes->text().toStdString(), "Esta é uma versão de testes, não pode ser usada em produção");
+    EXPECT_EQ(w->lblVersaoTestes->size(), w->mdiArea->viewport()->size());
+    w->resize(1100, 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->lblVersaoTestes->size(), w->mdiArea->viewport()->size()) << "it follows the window's size";
+    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+        w->grab().save(capturas + "/TfrmMain_VersaoTestes.png");
 }
 
 }  // namespace

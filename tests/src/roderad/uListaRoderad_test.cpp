@@ -8,12 +8,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateEdit>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <algorithm>
 #include <set>
+#include <tuple>
 
 #include "brevanto/dmBaseRoderad.h"
+#include "brevanto/dmConnection.h"
+#include "db/Firebird.h"
 #include "ov_api/uExceptions.h"
 #include "support/ui/ScriptedDialogService.h"
 
@@ -378,6 +386,7 @@ TEST_F(ListaRoderadTest, TheWindowListsChoosesAndReturnsTheRow) {
     EXPECT_FALSE(w.btnEstornar->isEnabled());
     if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty()) {
         w.show();
+        w.resize(1180, 600);  // the offscreen screen is smaller than a station's
         w.grab().save(capturas + "/TfrmListaRoderad.png");
         w.hide();
     }
@@ -385,6 +394,207 @@ TEST_F(ListaRoderadTest, TheWindowListsChoosesAndReturnsTheRow) {
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(w.IdSelecionado(), id);
     EXPECT_FALSE(w.SomenteLeitura());
+}
+
+// The invoicing status column is wide enough for its heading and for its
+// longest text in the bold font of rows with pending conferences.
+TEST_F(ListaRoderadTest, TheInvoicingStatusColumnFitsItsHeadingAndTexts) {
+    TfrmListaRoderad w('V', ambiente);
+    w.show();
+    int coluna = -1;
+    auto* modelo = w.dbgResultados->model();
+    for (int i = 0; i < modelo->columnCount(); ++i)
+        if (modelo->headerData(i, Qt::Horizontal).toString() == "Status Fat.") coluna = i;
+    ASSERT_GE(coluna, 0);
+    QFont negrito = w.dbgResultados->font();
+    negrito.setBold(true);
+    const int largura = w.dbgResultados->columnWidth(coluna);
+    EXPECT_GT(largura, QFontMetrics(negrito).horizontalAdvance("Ag. Faturamento") + 6);
+    EXPECT_GT(largura, QFontMetrics(w.dbgResultados->horizontalHeader()->font()).horizontalAdvance("Status Fat.") + 6);
+    w.hide();
+}
+
+// The list's statement as it was first written: every row made unique by
+// "distinct" over the reference joins and a grouped count of the items awaiting
+// the WMS entry conference. The statement in use must give the same rows.
+constexpr const char* kSqlListaAnterior =
+    "with it_conferencia_entrada as (\n"
+    " select\n"
+    "  i.pedido_id, cast(count(*) as integer) qtd_reg\n"
+    " from\n"
+    "  itemspedido i\n"
+    " where\n"
+    "  i.conferencia_id_ent_wms is not null\n"
+    "  and i.status = 'F'\n"
+    " group by 1\n"
+    " )\n"
+    "select distinct p.id, p.numero, p.nomecliente, p.dataemissao, \n"
+    " p.status, v.aapelido, p.valorpedido, p.formapgto, p.cliente_id, \n"
+    " p.acodbanco, pu.pedido_id, pu2.pedido_id_orig, p.observacao, p.lfaturado, \n"
+    " f.descricao desc_pgto, p.tipo, p.rendiva_transacao_id, p.rendiva_transacao_canc_id, \n"
+    " 'T' enviar_email, 'T' aprovar_orcamento, coalesce(icf.qtd_reg, 0) conf_ent_pend \n"
+    "from \n"
+    " pedidos p left join vendedores v on (p.vendedor_id = v.acodvendedor) \n"
+    " left join formas_pgto f on (p.formapgto = f.codigo) \n"
+    " left join roderad_unificados pu on (p.id = pu.pedido_id) \n"
+    " left join roderad_unificados pu2 on (p.id = pu2.pedido_id_orig) \n"
+    " left join it_conferencia_entrada icf on (p.id = icf.pedido_id) \n";
+
+using TLinhasBrutas = std::vector<std::vector<std::string>>;
+
+TLinhasBrutas Executar(const std::string& sql, const TConsultaLista& c, bool& emOrdemDeNumero) {
+    auto& banco = brevanto::Connection->Database();
+    db::Transaction tx(banco, {"read_committed", "rec_version", "nowait", "read"});
+    tx.Start();
+    db::Statement st(banco, tx, sql);
+    for (const auto& [nome, valor] : c.parametros) st.SetParam(nome, valor);
+    st.Open();
+    TLinhasBrutas r;
+    emOrdemDeNumero = true;
+    while (st.Fetch()) {
+        std::vector<std::string> l;
+        for (int i = 0; i < 21; ++i) l.push_back(st.Value(i).IsNull() ? "<null>" : st.Value(i).AsString());
+        if (!r.empty() && std::stoi(r.back()[1]) > std::stoi(l[1])) emOrdemDeNumero = false;
+        r.push_back(std::move(l));
+    }
+    st.Close();
+    tx.Commit();
+    return r;
+}
+
+TEST_F(ListaRoderadTest, TheStatementGivesTheRowsOfTheOneFirstWritten) {
+    autorizacoes->direitos = {"P_VER_TODOS_F11", "PED_OUTROS_VEND"};
+    // A merging order with two merged orders; a merged order; items awaiting
+    // the WMS entry conference (two), one already checked, one without a
+    // conference; orders of another salesperson, of an unknown payment method,
+    // of an unknown salesperson, a repeated number.
+    const int unificador = Pedido("V", "U"), unificado1 = Pedido("V", "C"), unificado2 = Pedido("V", "C");
+    const int conferencia = Pedido("V", "P"), outro = Pedido("V", "A", 2), semVendedor = Pedido("V", "A", 99);
+    const int repetido = Pedido("V", "A");
+    ExecutarFora(rtl::Format("insert into roderad_unificados (pedido_id, pedido_id_orig) values (%d, %d)", unificador,
+                             unificado1));
+    ExecutarFora(rtl::Format("insert into roderad_unificados (pedido_id, pedido_id_orig) values (%d, %d)", unificador,
+                             unificado2));
+    for (auto [item, status, conf] : {std::tuple{1, "F", "'C1'"}, std::tuple{2, "F", "'C2'"},
+                                      std::tuple{3, "E", "'C3'"}, std::tuple{4, "F", "null"}})
+        ExecutarFora(rtl::Format(
+            "insert into itemspedido (pedido_id, item_id, acodempresa, produto_id, qtde, valorunit, status, "
+            "conferencia_id_ent_wms) values (%d, %d, '01', 'P0005', 1, 1, '%s', %s)",
+            conferencia, item + 100, status, conf));
+    ExecutarFora(rtl::Format("update roderad set formapgto = 'ZZ' where id = %d", outro));
+    ExecutarFora(rtl::Format("update roderad set numero = %d where id = %d", unificador, repetido));
+    (void)semVendedor;
+
+    TListaRoderad lista('V', ambiente);
+    std::vector<TFiltroLista> filtros(4);
+    filtros[0] = Dia();
+    filtros[1].campo = TCampoFiltro::Status;
+    filtros[1].status = 0;
+    filtros[2].campo = TCampoFiltro::Numero;
+    filtros[2].numero = unificador;
+    filtros[3].campo = TCampoFiltro::Nome;
+    filtros[3].nome = "CLIENTE";
+    for (std::size_t i = 0; i < filtros.size(); ++i) {
+        SCOPED_TRACE("filter " + std::to_string(i));
+        const TConsultaLista c = lista.MontarConsulta(filtros[i]);
+        const std::size_t onde = c.sql.find("\nwhere ");
+        ASSERT_NE(onde, std::string::npos);
+        bool ordemNova = false, ordemAnterior = false;
+        TLinhasBrutas nova = Executar(c.sql, c, ordemNova);
+        TLinhasBrutas anterior = Executar(kSqlListaAnterior + c.sql.substr(onde + 1), c, ordemAnterior);
+        EXPECT_TRUE(ordemNova) << "ordered by number";
+        ASSERT_FALSE(nova.empty());
+        // Orders of one number may come in either order.
+        std::sort(nova.begin(), nova.end());
+        std::sort(anterior.begin(), anterior.end());
+        EXPECT_EQ(nova, anterior);
+        // The reference columns and the count came through.
+        for (const auto& l : nova) {
+            const int id = std::stoi(l[0]);
+            if (id == unificador) {
+                EXPECT_EQ(l[10], std::to_string(unificador));
+            }
+            if (id == unificado1) {
+                EXPECT_EQ(l[11], std::to_string(unificado1));
+            }
+            if (id == conferencia) {
+                EXPECT_EQ(l[20], "2");
+            }
+        }
+    }
+    // The rules' reading of it.
+    const std::vector<TLinhaLista> linhas = lista.Pesquisar(filtros[2]);
+    ASSERT_EQ(linhas.size(), 2u);
+    for (const TLinhaLista& l : linhas) {
+        SCOPED_TRACE(l.id);
+        if (l.id == unificador) {
+            EXPECT_EQ(l.pedidoIdUnificado, unificador);
+        } else {
+            EXPECT_FALSE(l.pedidoIdUnificado.has_value());
+        }
+    }
+}
+
+// A search of many rows: the window shows the first page at once, reads the
+// rest while idle or when the grid scrolls to the end, and a commit of the
+// program's transaction meanwhile loses nothing.
+TEST_F(ListaRoderadTest, TheWindowShowsTheFirstRowsAndReadsTheRestAfterwards) {
+    autorizacoes->direitos = {"P_VER_TODOS_F11", "PED_OUTROS_VEND"};
+    constexpr int kTotal = 730;
+    {
+        auto d = Db().Connect();
+        db::Transaction tx(*d, {"read_committed", "rec_version", "nowait"});
+        tx.Start();
+        db::Statement st(*d, tx);
+        st.SetParamCheck(false);  // the block's own variable is no parameter
+        st.SetSQL(rtl::Format(
+            "execute block as declare i integer = 0; begin while (i < %d) do begin i = i + 1; insert into roderad "
+            "(id, numero, tipo, status, acodempresa, nomecliente, dataemissao, valorpedido, formapgto, lfaturado, "
+            "vendedor_id) values (90000 + :i, 90000 + :i, 'V', 'A', '01', 'CLIENTE ' || :i, timestamp "
+            "'2024-04-10 10:00:00', 1, '03', 'F', 1); end end",
+            kTotal));
+        st.Execute();
+        tx.Commit();
+    }
+    TfrmListaRoderad w('V', ambiente);
+    w.dtpInicio->setDate(QDate(2024, 4, 10));
+    w.dtpFim->setDate(QDate(2024, 4, 10));
+    w.btnAtualizarClick();
+    ASSERT_EQ(w.Linhas().size(), 100u);
+    EXPECT_TRUE(w.LendoLinhas());
+    EXPECT_EQ(w.Linhas().front().numero, 90001);
+    EXPECT_EQ(w.dbgResultados->model()->rowCount(), 100);
+
+    // The program's transaction commits meanwhile; the rest still comes, in
+    // order, when the window is idle.
+    brevanto::Connection->Transaction().Commit();
+    brevanto::Connection->Transaction().Start();
+    for (int i = 0; i < 100 && w.LendoLinhas(); ++i) QCoreApplication::processEvents();
+    EXPECT_FALSE(w.LendoLinhas());
+    ASSERT_EQ(w.Linhas().size(), static_cast<std::size_t>(kTotal));
+    for (std::size_t i = 0; i < w.Linhas().size(); ++i) ASSERT_EQ(w.Linhas()[i].numero, 90001 + int(i));
+    EXPECT_EQ(w.pnlStatus[0]->text().toStdString(), "Qtde: 00730");
+    EXPECT_EQ(w.dbgResultados->model()->rowCount(), kTotal);
+
+    // A row far down stays chosen across a new search: it is chosen again when
+    // its batch arrives.
+    w.SelecionarLinha(650);
+    w.btnAtualizarClick();
+    EXPECT_EQ(w.Linhas().size(), 100u);
+    w.BuscarTodas();
+    ASSERT_NE(w.LinhaAtual(), nullptr);
+    EXPECT_EQ(w.LinhaAtual()->id, 90651);
+
+    // Scrolling to the end asks for the next batch at once.
+    w.btnAtualizarClick();
+    auto* modelo = w.dbgResultados->model();
+    ASSERT_TRUE(modelo->canFetchMore(QModelIndex()));
+    modelo->fetchMore(QModelIndex());
+    EXPECT_EQ(w.Linhas().size(), 600u);
+    modelo->fetchMore(QModelIndex());
+    EXPECT_EQ(w.Linhas().size(), static_cast<std::size_t>(kTotal));
+    EXPECT_FALSE(modelo->canFetchMore(QModelIndex()));
+    EXPECT_EQ(w.pnlStatus[0]->text().toStdString(), "Qtde: 00730");
 }
 
 }  // namespace

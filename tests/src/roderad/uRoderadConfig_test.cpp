@@ -7,6 +7,7 @@
 
 #include "PedidoDocumentoTeste.h"
 #include "ov_api/uExceptions.h"
+#include "roderad/fmMain.h"
 #include "roderad/fmRoderadConfig.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
@@ -141,6 +142,21 @@ TEST_F(RoderadConfigTest, DialogShowsSizesLoadsAndClearsAtOnce) {
             dlg.grab().save(capturas + "/frmRoderadConfig.png");
     }
     TfrmRoderadConfig::SetEscolherArquivo(anterior);
+}
+
+// The main window's "Configurações do pedido" opens this dialog modally.
+TEST_F(RoderadConfigTest, TheMainMenuEntryOpensTheDialog) {
+    const TAcoesMenu acoes = TfrmMain::AcoesPadrao();
+    const auto entrada = acoes.find(TEntradaMenu::ConfiguracoesPedido);
+    ASSERT_NE(entrada, acoes.end());
+    ui::test::ScriptedDialogs dialogos;
+    bool aberto = false;
+    dialogos.ExpectDialog("frmRoderadConfig", [&](QDialog& d) {
+        aberto = d.findChild<QLabel*>("imgV") != nullptr;
+        d.done(QDialog::Rejected);
+    });
+    entrada->second();
+    EXPECT_TRUE(aberto);
 }
 
 }  // namespace

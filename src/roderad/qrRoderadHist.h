@@ -1,0 +1,48 @@
+#pragma once
+// TqrRoderadHist: every history line (roderad_hist) of one stored order, by
+// time: who wrote it, when, in which status and what was noted, on the common
+// header, A4 landscape. The order's customer and number print under the page
+// header. The query (kSqlHistoricoPedido) binds the order's number and type and
+// reads through the report's read-only transaction. An order without history
+// lines prints an empty report.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "qrGenerico.h"
+
+namespace roderad {
+
+class TqrRoderadHist : public TqrGenHeader {
+public:
+    TqrRoderadHist();
+    ~TqrRoderadHist() override;
+
+    report::TQRChildBand& ChildBand1;
+    report::TQRDBText& qrdbClienteId;
+    report::TQRDBText& qrdbNomeCliente;
+    report::TQRDBText& qrdbNumero;
+    report::TQRBand& qrbColumnHeader;
+    report::TQRBand& qrbDetail;
+    report::TQRDBText& qrdbCodUsuario;
+    report::TQRDBText& qrdbNomeUsuario;
+    report::TQRDBText& qrdbDescStatus;
+    report::TQRDBText& qrdbDataHora;
+    report::TQRDBText& qrdbObservacoes;
+
+    // Builds the report for one order without showing it: the title, the
+    // statement and its two parameters; the query stays closed (the header's
+    // BeforePrint opens it).
+    static std::unique_ptr<TqrRoderadHist> Criar(std::int32_t numero, char tipo);
+
+    // Shows the preview of the order's history, waits until it closes and
+    // frees the report.
+    static void Executar(std::int32_t numero, char tipo);
+
+private:
+    // The status and note fields: for a quote, "Ag. Pagamento" prints
+    // "Finalizado".
+    void qrdbDescStatusPrint(report::TQRPrintable& sender, std::string& valor);
+};
+
+}  // namespace roderad

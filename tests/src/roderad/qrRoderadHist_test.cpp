@@ -1,0 +1,189 @@
+// The order history report's layout: lines by time, the quote's printed
+// status, the customer and number under the header, the note wrapping.
+#include "roderad/qrRoderadHist.h"
+#include "forms/CustomEdit.h"
+#include "roderad/fmDlgGetNumPedido.h"
+#include "roderad/fmMain.h"
+#include "src/brevanto/ConfigTeste.h"
+#include "src/brevanto/PedidosTeste.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "report/QuickRep.h"
+#include "report/Render.h"
+#include "rtl/Format.h"
+#include "rtl/StrUtils.h"
+#include "support/ui/QtTestApp.h"
+#include "support/ui/ScriptedDialogService.h"
+
+#include <QComboBox>
+
+namespace roderad {
+namespace {
+
+using brevanto::teste::TPedidoTeste;
+
+std::vector<std::string> Textos(const report::TPageModel& m, const std::string& banda, const std::string& controle) {
+    std::vector<std::string> r;
+    for (int p = 1; p <= m.PageCount(); ++p)
+        for (const auto* i : m.ItemsOf(p, banda, controle)) r.push_back(rtl::TrimRight(i->Text));
+    return r;
+}
+
+class PreviewGuardado : public report::TQRPreviewInterface {
+public:
+    int chamadas = 0;
+    std::vector<std::string> status;
+    void Show(report::TQRPrinter& p) override { ShowModal(p); }
+    void ShowModal(report::TQRPrinter& p) override {
+        ++chamadas;
+        status = Textos(*p.Pages(), "qrbDetail", "qrdbDescStatus");
+    }
+};
+
+class HistoricoPedidoReportTest : public brevanto::teste::PedidosTest {
+public:
+    static void SetUpTestSuite() {
+        PedidosTest::SetUpTestSuite();
+        ExecutarFora("insert into usuarios (acodusuario, anomeusuario) values (91, 'ANA')");
+        ExecutarFora("insert into usuarios (acodusuario, anomeusuario) values (5, 'BETO')");
+    }
+
+protected:
+    brevanto::teste::PastaTemp pasta;
+
+    void SetUp() override {
+        ui::test::EnsureApplication();
+        brevanto::teste::UsarConfigLocal(pasta, "");
+    }
+    void TearDown() override {
+        brevanto::LiberarLocalConfig();
+        brevanto::ArquivoConfigLocal.clear();
+        PedidosTest::TearDown();
+    }
+    static int Pedido(int numero, const std::string& tipo) {
+        TPedidoTeste p;
+        p.numero = numero;
+        p.tipo = tipo;
+        p.status = "P";
+        p.itens = {{"P0005", 1, 10}};
+        p.reservar = false;
+        return CriarPedido(p);
+    }
+    static void Linha(int pedidoId, const char* quando, const char* status, int usuario, const std::string& nota) {
+        ExecutarFora(rtl::Format(
+            "insert into roderad_hist (pedido_id, data_hora, observacoes, status, usuario_id) values (%d, '%s', "
+            "'%s', '%s', %d)",
+            pedidoId, quando, nota.c_str(), status, usuario));
+    }
+};
+
+TEST_F(HistoricoPedidoReportTest, LinesPrintByTimeWithUserStatusAndNote) {
+    const int id = Pedido(8201, "V");
+    Linha(id, "2024-03-05 11:00:00", "P", 5, "FINALIZADO NO BALCAO");
+    Linha(id, "2024-03-05 10:00:00", "A", 91, "CRIADO");
+    auto r = TqrRoderadHist::Criar(8201, 'V');
+    auto m = r->Prepare();
+    ASSERT_GE(m->PageCount(), 1);
+    EXPECT_TRUE(m->Paper.Landscape);
+    EXPECT_EQ(Textos(*m, "qrbDetail", "qrdbCodUsuario"), (std::vector<std::string>{"091", "005"}));
+    EXPECT_EQ(Textos(*m, "qrbDetail", "qrdbNomeUsuario"), (std::vector<std::string>{"ANA", "BETO"}));
+    EXPECT_EQ(Textos(*m, "qrbDetail", "qrdbDescStatus"), (std::vector<std::string>{"Em aberto", "Ag. Pagamento"}))
+        << "a DAV keeps the status text";
+    EXPECT_EQ(Textos(*m, "qrbDetail", "qrdbDataHora"),
+              (std::vector<std::string>{"05/03/2024 10:00:00", "05/03/2024 11:00:00"}));
+    EXPECT_EQ(Textos(*m, "qrbDetail", "qrdbObservacoes"), (std::vector<std::string>{"CRIADO", "FINALIZADO NO BALCAO"}));
+    EXPECT_EQ(Textos(*m, "QRBand1", "qrlTitulo"), std::vector<std::string>{"HISTÓRICO DO PEDIDO"});
+    EXPECT_EQ(Textos(*m, "ChildBand1", "qrdbClienteId"), std::vector<std::string>{"000001"});
+    EXPECT_EQ(Textos(*m, "ChildBand1", "qrdbNomeCliente"), std::vector<std::string>{"CLIENTE 1"});
+    EXPECT_EQ(Textos(*m, "ChildBand1", "qrdbNumero"), std::vector<std::string>{"0000008201"});
+    EXPECT_EQ(Textos(*m, "qrbColumnHeader", "qrlHistorico"), std::vector<std::string>{"HISTÓRICO"});
+    if (const char* capturas = std::getenv("RODERAD_CAPTURAS"); capturas && *capturas)
+        report::WritePdf(*m, std::string(capturas) + "/TqrRoderadHist.pdf", &m->Paper);
+    r->FinalizarTransacaoRO();
+}
+
+TEST_F(HistoricoPedidoReportTest, AQuotePrintsFinalizadoForAwaitingPaymentInStatusAndNote) {
+    const int id = Pedido(8202, "O");
+    Linha(id, "2024-03-05 10:00:00", "A", 91, "CRIADO");
+    Linha(id, "2024-03-05 11:00:00", "P", 91, "Ag. Pagamento");
+    auto r = TqrRoderadHist::Criar(8202, 'O');
+    auto m = r->Prepare();
+    EXPECT_EQ(Textos(*m, "qrbDetail", "qrdbDescStatus"), (std::vector<std::string>{"Em aberto", "Finalizado"}));
+    EXPECT_EQ(Textos(*m, "qrbDetail", "qrdbObservacoes"), (std::vector<std::string>{"CRIADO", "Finalizado"}));
+    r->FinalizarTransacaoRO();
+}
+
+TEST_F(HistoricoPedidoReportTest, ALongNoteWrapsAndTheLineGrows) {
+    const int id = Pedido(8203, "V");
+    std::string nota;
+    for (int i = 0; i < 60; ++i) nota += "PALAVRA" + std::to_string(i) + " ";
+    Linha(id, "2024-03-05 10:00:00", "A", 91, nota);
+    Linha(id, "2024-03-05 11:00:00", "B", 91, "CURTA");
+    auto r = TqrRoderadHist::Criar(8203, 'V');
+    auto m = r->Prepare();
+    const auto itens = m->ItemsOf(1, "qrbDetail", "qrdbObservacoes");
+    ASSERT_GE(itens.size(), 3u) << "the long note takes more than one line";
+    std::string junto;
+    for (std::size_t i = 0; i + 1 < itens.size(); ++i) junto += rtl::Trim(itens[i]->Text) + " ";
+    EXPECT_EQ(junto, nota) << "nothing of the note is lost";
+    EXPECT_EQ(rtl::Trim(itens.back()->Text), "CURTA");
+    // The next line starts below the last wrapped line of the long note.
+    const auto codigos = m->ItemsOf(1, "qrbDetail", "qrdbCodUsuario");
+    ASSERT_EQ(codigos.size(), 2u);
+    EXPECT_GT(codigos[1]->Y, itens[itens.size() - 2]->Y);
+    r->FinalizarTransacaoRO();
+}
+
+TEST_F(HistoricoPedidoReportTest, TheTypeIsPartOfTheKeyAndNoLinesPrintAnEmptyReport) {
+    const int id = Pedido(8204, "P");
+    Linha(id, "2024-03-05 10:00:00", "A", 91, "PRE-VENDA");
+    for (char tipo : {'V', 'O'}) {
+        SCOPED_TRACE(tipo);
+        auto r = TqrRoderadHist::Criar(8204, tipo);
+        auto m = r->Prepare();
+        EXPECT_EQ(m->PageCount(), 1) << "an empty report still prints its page";
+        EXPECT_TRUE(Textos(*m, "qrbDetail", "qrdbDescStatus").empty());
+        r->FinalizarTransacaoRO();
+    }
+}
+
+TEST_F(HistoricoPedidoReportTest, ExecutarShowsThePreviewAndEndsItsTransaction) {
+    const int id = Pedido(8205, "V");
+    Linha(id, "2024-03-05 10:00:00", "B", 91, "BAIXADO");
+    auto preview = std::make_shared<PreviewGuardado>();
+    auto anterior = report::SetPreviewInterface(preview);
+    TqrRoderadHist::Executar(8205, 'V');
+    report::SetPreviewInterface(anterior);
+    EXPECT_EQ(preview->chamadas, 1);
+    EXPECT_EQ(preview->status, std::vector<std::string>{"Baixado"});
+}
+
+// The main menu's "Ver Historico do Pedido": the chosen type and number go to
+// the report's preview; the chooser stays open for another order.
+TEST_F(HistoricoPedidoReportTest, TheMainMenuEntryShowsTheChosenOrdersHistory) {
+    const int id = Pedido(8206, "V");
+    Linha(id, "2024-03-05 10:00:00", "X", 91, "NO CAIXA");
+    auto preview = std::make_shared<PreviewGuardado>();
+    auto anterior = report::SetPreviewInterface(preview);
+    const TAcoesMenu acoes = TfrmMain::AcoesPadrao();
+    ui::test::ScriptedDialogs dialogos;
+    dialogos.ExpectDialog("frmDlgGetNumPedido", [](QDialog& d) {
+        auto& escolha = static_cast<TfrmDlgGetNumPedido&>(d);
+        escolha.cboTipoPedido->setCurrentIndex(1);  // "DAV (Documento Auxiliar de Venda)"
+        ASSERT_EQ(escolha.TipoSelecionado(), 'V');
+        escolha.edtPedido->SetAsInteger(8206);
+        escolha.btnOkClick();
+        d.done(QDialog::Rejected);
+    });
+    acoes.at(TEntradaMenu::VerHistorico)();
+    report::SetPreviewInterface(anterior);
+    EXPECT_EQ(preview->chamadas, 1);
+    EXPECT_EQ(preview->status, std::vector<std::string>{"Baixando no Cx"});
+}
+
+}  // namespace
+}  // namespace roderad
