@@ -268,8 +268,19 @@ void TRegrasFormaPgto::ConfirmarFormaPgto() {
 
     // The credit check runs for every credit method, wherever the focus went.
     auto verificarCredito = [&] {
-        if (ambiente_.verificarSituacaoCliente && !ambiente_.verificarSituacaoCliente() && ambiente_.focarCliente)
-            ambiente_.focarCliente();
+        try {
+            if (ambiente_.verificarSituacaoCliente && !ambiente_.verificarSituacaoCliente() && ambiente_.focarCliente)
+                ambiente_.focarCliente();
+        } catch (...) {
+            // A refused credit leaves the order with the method it had before.
+            if (FFormaPgtoAlterada) {
+                indice = FIndiceFormaPgtoAnterior;
+                const bool valido = indice >= 0 && indice < static_cast<int>(lista.size());
+                editor_.DefinirFormaPgto(valido && ambiente_.forma ? ambiente_.forma(lista[indice].codigo)
+                                                                   : std::nullopt);
+            }
+            throw;
+        }
     };
     const bool aVista = forma && forma->aVista;
     painelParcelas = !aVista;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "uAmbienteEditorPedido.h"
+#include "uCreditoPedido.h"
 #include "uFormulariosPedido.h"
 
 class QWidget;
@@ -89,6 +90,9 @@ struct TAmbienteJanelaPedido {
     std::function<std::optional<std::int32_t>()> vendedorGarantia;
     std::optional<bool> usarFPCliente;
     std::function<std::shared_ptr<TConferenciaWmsPedido>()> criarConferenciaWms;
+    // Where the credit checks of the header read the customer; what is left
+    // empty reads the connection (FontesCreditoBanco).
+    TFontesCredito fontesCredito;
 };
 
 void SetAmbienteJanelaPedido(TAmbienteJanelaPedido ambiente);
