@@ -17,12 +17,14 @@
 #include "roderad/uSalvamentoPedido.h"
 #include "src/brevanto/ProdutosTeste.h"
 
+#include "roderad/fmDlgMSGSituacaoFinanceira.h"
 #include "roderad/fmPedido.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -50,15 +52,24 @@ protected:
             "10, 'SEM CONTA', '52998224725', 'F', 'SP'",
             "11, 'COM LIMITE', '52998224725', 'F', 'SP'",
             "12, 'CONTA BLOQUEADA', '52998224725', 'F', 'SP'",
+            "13, 'EM PROTESTO', '52998224725', 'F', 'SP'",
         };
         for (const char* c : clientes)
-            ExecutarFora(std::string("insert into cliente (acodcliente, anome, acpf, atipo, auf) values (") + c + ")");
+            ExecutarFora(
+                std::string("insert into cliente (acodcliente, anome, acpf, atipo, auf, acodempresa) values (") + c +
+                ", '01')");
         ExecutarFora(
             "insert into contas (id, nome, tipo, cliente_id, limite, saldo, check_limite, bloqueada, acodempresa) "
             "values (1, 'COM LIMITE', 'C', 11, 100, 0, 'T', 'F', '01')");
         ExecutarFora(
             "insert into contas (id, nome, tipo, cliente_id, limite, saldo, check_limite, bloqueada, motivo, "
             "acodempresa) values (2, 'CONTA BLOQUEADA', 'C', 12, 100, 0, 'T', 'T', 'CHEQUE DEVOLVIDO', '01')");
+        ExecutarFora(
+            "insert into contas (id, nome, tipo, cliente_id, limite, saldo, check_limite, bloqueada, acodempresa) "
+            "values (3, 'EM PROTESTO', 'C', 13, 100, 0, 'T', 'F', '01')");
+        ExecutarFora(
+            "insert into contasreceber (id, cliente_id, status, situacao, data_vencto) values (1, 13, 'A', 'P', "
+            "timestamp '2030-01-01 00:00:00')");
         // The customers object reads the customer in the current company.
         ExecutarFora("insert into cademp (acodemp, arazaosocial, auf) values ('01', 'LOJA UM', 'SP')");
         brevanto::Empresas = std::make_unique<brevanto::TEmpresas>();
@@ -218,6 +229,37 @@ TEST_F(CreditoJanelaPedidoTest, AnItemBeyondTheLimitAsksBeforeItIsPosted) {
     Lancar(*j, "1234", "20");
     EXPECT_TRUE(dialogos.Done());
     EXPECT_EQ(j->Editor().Documento().QtdeItens(), 2);
+    delete j;
+}
+
+TEST_F(CreditoJanelaPedidoTest, ACustomerNotInGoodStandingNeedsTheSituationDialogsYes) {
+    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    Cliente(*j, "13");
+    auto situacao = [&](int resposta) {
+        dialogos.ExpectDialog("frmDlgMSGSituacaoFinanceira", [resposta](QDialog& d) {
+            auto& dlg = static_cast<TfrmDlgMSGSituacaoFinanceira&>(d);
+            EXPECT_EQ(dlg.edtTitulosProtesto->text().toStdString(), "1");
+            EXPECT_EQ(dlg.edtTitulosAtraso->text().toStdString(), "0");
+            d.done(resposta);
+        });
+    };
+    // "&Não": refused, the cash method stays.
+    situacao(ui::mrCancel);
+    dialogos.ExpectExceptionBox("Acesso negado");
+    FormaPgto(*j, 1);
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(j->Editor().Documento().Cabecalho().FORMAPGTO, "01");
+    // "&Sim" and the supervisor (logged on): accepted, and the grant noted for the save.
+    QApplication::setActiveWindow(j);
+    situacao(ui::mrOk);
+    FormaPgto(*j, 1);
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(j->Editor().Documento().Cabecalho().FORMAPGTO, "03");
+    bool anotado = false;
+    for (const auto& [opcao, texto] : j->Editor().FLogSysTemp.Itens())
+        anotado = anotado || (opcao == "Check_ContaCliente" &&
+                              texto == "Opção (Checa conta cliente inadimplente). Venda autorizada por: ()");
+    EXPECT_TRUE(anotado);
     delete j;
 }
 
