@@ -155,7 +155,7 @@ bool SaidaDoCliente() {
         return static_cast<std::int32_t>(1 + (static_cast<std::int64_t>(i) * 7451) % kClientes);
     };
     const std::string sqlFormas = roderad::SqlFormasPgto("A", false, true);
-    std::vector<double> tPrograma, tNua;
+    std::vector<double> tPrograma, tNua, nuaCliente, nuaFormas, nuaCredito;
     int recusados = 0;
     for (int i = 0; i < 210; ++i) {
         const std::int32_t cod = codigo(i);
@@ -180,10 +180,15 @@ bool SaidaDoCliente() {
         auto t1 = benchsupport::Clock::now();
         // The customer's statement as the customers object just ran it.
         Nua(d, tx, sqlCliente, {});
+        auto t2 = benchsupport::Clock::now();
         Nua(d, tx, sqlFormas, {{"flags", rtl::Variant(2)}, {"cliente_id", rtl::Variant(cod)}});
+        auto t3 = benchsupport::Clock::now();
         if (!doc.empty()) Nua(d, tx, "select vr_saldo from creditos where cpf_cnpj = :cpf_cnpj", {{"cpf_cnpj", doc}});
         const double nua = benchsupport::MsSince(t1);
         if (i < 10) continue;
+        nuaCliente.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        nuaFormas.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
+        if (!doc.empty()) nuaCredito.push_back(benchsupport::MsSince(t3));
         tPrograma.push_back(programa);
         tNua.push_back(nua);
     }
@@ -191,6 +196,8 @@ bool SaidaDoCliente() {
                 static_cast<long long>(kClientes), tPrograma.size(), recusados, formas);
     std::printf("  of which: customer read %.3f ms, payment methods %.3f ms, store credit %.3f ms\n",
                 benchsupport::Median(tLocalizar), benchsupport::Median(tFormas), benchsupport::Median(tCredito));
+    std::printf("  bare:      customer read %.3f ms, payment methods %.3f ms, store credit %.3f ms\n",
+                benchsupport::Median(nuaCliente), benchsupport::Median(nuaFormas), benchsupport::Median(nuaCredito));
     const bool ok = benchsupport::ReportBesideFloor("customer step: ", benchsupport::Median(tPrograma),
                                                     benchsupport::Median(tNua), 20.0, 1.5);
     Empresas.reset();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "db/Firebird.h"
 #include "db/Run.h"
@@ -20,7 +21,17 @@ namespace {
 
 constexpr double kTolerancia = 0.0001;
 
-void Debug(const std::string& texto) { core::GetLogger()->Debug(texto); }
+// A DEBUG line of the log; a text given as a function is built only when the
+// log takes DEBUG lines, so the balance reads format nothing at the usual levels.
+template <class Texto>
+void Debug(Texto&& texto) {
+    const std::shared_ptr<core::ILogger> log = core::GetLogger();
+    if (!log || log->GetLevel() < core::LogLevel::Debug) return;
+    if constexpr (std::is_invocable_v<Texto>)
+        log->Debug(texto());
+    else
+        log->Debug(texto);
+}
 
 void RecusarNegativo(double valor) {
     if (valor < -kTolerancia) throw core::EArgumentoInvalido("Valor inválido");
@@ -41,12 +52,12 @@ struct TLancamento {
 };
 
 // The one value of a single-column select with one parameter; 0 when no row.
+// Runs on the connection's cached statement, so a balance read again and
+// again in one transaction is prepared once.
 double LerSaldo(db::Database& database, db::Transaction& transacao, const char* sql, const char* param,
                 const rtl::Variant& valor) {
-    db::Statement st(database, transacao, sql);
-    st.SetParam(param, valor);
-    st.Open();
-    return st.Fetch() ? st.AsDouble(0) : 0.0;
+    const rtl::Variant saldo = db::ReadValue(database, transacao, sql, {{param, valor}});
+    return saldo.IsNull() ? 0.0 : saldo.AsDouble();
 }
 
 }  // namespace
@@ -100,7 +111,7 @@ std::int32_t TCreditos::InserirLancamento(std::int32_t creditoId, const std::str
 std::int32_t TCreditos::LancarCredito(const std::string& cpfCnpj, const std::string& codOp, double valor,
                                       double valorRessarcivel, rtl::TDateTime dataHora, const rtl::Variant& devolucaoId,
                                       const rtl::Variant& adiantamentoId, const rtl::Variant& recebimentoId) {
-    Debug(rtl::Format("Lançando crédito p/ CPF %s. VR=%.2m", cpfCnpj, valor));
+    Debug([&] { return rtl::Format("Lançando crédito p/ CPF %s. VR=%.2m", cpfCnpj, valor); });
     const std::string doc = Normalizar(cpfCnpj);
     RecusarNegativo(valor);
     if (doc.size() == 11 && !core::TCPF::Valido(doc)) throw core::EArgumentoInvalido("CPF inválido");
@@ -125,7 +136,7 @@ std::int32_t TCreditos::LancarCredito(const std::string& cpfCnpj, const std::str
         Debug("Lançando crédito (atualizando...)");
         MoverSaldo(creditoId, valor, valorRessarcivel);
     }
-    Debug(rtl::Format("Crédito lançado com sucesso. Id=%d", creditoId));
+    Debug([&] { return rtl::Format("Crédito lançado com sucesso. Id=%d", creditoId); });
     Debug("Efetuando lançamento no histórico...");
     const std::int32_t id = InserirLancamento(creditoId, codOp, dataHora, valor,
                                               {{"vr_ressarcivel", valorRessarcivel},
@@ -140,7 +151,7 @@ std::int32_t TCreditos::BaixarCredito(const std::string& cpfCnpj, const std::str
                                       rtl::TDateTime dataHora, const rtl::Variant& notaId,
                                       const rtl::Variant& ressarcimentoId, const rtl::Variant& pedidoId,
                                       const rtl::Variant& recebimentoId) {
-    Debug(rtl::Format("Baixando o crédito. CPF=%s", cpfCnpj));
+    Debug([&] { return rtl::Format("Baixando o crédito. CPF=%s", cpfCnpj); });
     const std::string doc = Normalizar(cpfCnpj);
     RecusarNegativo(valor);
     if (valor - GetSaldoAtual(doc) > kTolerancia)
@@ -167,7 +178,7 @@ std::int32_t TCreditos::BaixarCredito(const std::string& cpfCnpj, const std::str
 
 std::int32_t TCreditos::EfetuarPagamento(const std::string& cpfCnpj, const std::string& codigoAutorizacao,
                                          const std::string& codOp, double valor) {
-    Debug(rtl::Format("Efetuando pagamento p/ CPF %s CA %s", cpfCnpj, codigoAutorizacao));
+    Debug([&] { return rtl::Format("Efetuando pagamento p/ CPF %s CA %s", cpfCnpj, codigoAutorizacao); });
     const std::string doc = Normalizar(cpfCnpj);
     RecusarNegativo(valor);
     {
@@ -225,7 +236,7 @@ std::int32_t TCreditos::EfetuarPagamento(const std::string& cpfCnpj, const std::
 }
 
 std::int32_t TCreditos::EstornarLancamento(std::int32_t lancamentoId, bool forcar) {
-    Debug(rtl::Format("Estornando lançamento: ID=%d", lancamentoId));
+    Debug([&] { return rtl::Format("Estornando lançamento: ID=%d", lancamentoId); });
     TLancamento l;
     {
         db::Statement st(database_, transacao_,
@@ -274,7 +285,7 @@ std::int32_t TCreditos::EstornarLancamento(std::int32_t lancamentoId, bool forca
 }
 
 void TCreditos::ExcluirLancamento(std::int32_t lancamentoId) {
-    Debug(rtl::Format("Excluindo lançamento: ID=%d", lancamentoId));
+    Debug([&] { return rtl::Format("Excluindo lançamento: ID=%d", lancamentoId); });
     // The entry and its reversal leave the balance with their amounts.
     std::int32_t creditoId = 0;
     double valor = 0, ressarcivel = 0;
@@ -298,7 +309,7 @@ void TCreditos::ExcluirLancamento(std::int32_t lancamentoId) {
 
 double TCreditos::GetSaldoAtual(const std::string& cpfCnpj) {
     const std::string doc = Normalizar(cpfCnpj);
-    Debug(rtl::Format("Obtendo saldo do CPF/CNPJ: %s", doc));
+    Debug([&] { return rtl::Format("Obtendo saldo do CPF/CNPJ: %s", doc); });
     const double saldo = LerSaldo(database_, transacao_, "select vr_saldo from creditos where cpf_cnpj = :cpf_cnpj",
                                   "cpf_cnpj", rtl::Variant(doc));
     Debug("Saldo obtido com sucesso");
@@ -306,7 +317,7 @@ double TCreditos::GetSaldoAtual(const std::string& cpfCnpj) {
 }
 
 double TCreditos::GetSaldoAtualCliente(const rtl::Variant& clienteId) {
-    Debug(rtl::Format("Obtendo saldo do cliente: %s", rtl::VarToStr(clienteId)));
+    Debug([&] { return rtl::Format("Obtendo saldo do cliente: %s", rtl::VarToStr(clienteId)); });
     const double saldo = LerSaldo(database_, transacao_,
                                   "select vr_saldo from creditos cc inner join cliente c on (cc.cpf_cnpj = "
                                   "coalesce(nullif(c.acpf, ''), c.acgc)) where c.acodcliente = :acodcliente",
@@ -317,7 +328,7 @@ double TCreditos::GetSaldoAtualCliente(const rtl::Variant& clienteId) {
 
 double TCreditos::GetSaldoRessarcivel(const std::string& cpfCnpj) {
     const std::string doc = Normalizar(cpfCnpj);
-    Debug(rtl::Format("Obtendo saldo ressarcível do CPF/CNPJ: %s", doc));
+    Debug([&] { return rtl::Format("Obtendo saldo ressarcível do CPF/CNPJ: %s", doc); });
     const double saldo =
         LerSaldo(database_, transacao_, "select vr_ressarcivel from creditos where cpf_cnpj = :cpf_cnpj", "cpf_cnpj",
                  rtl::Variant(doc));
@@ -326,7 +337,7 @@ double TCreditos::GetSaldoRessarcivel(const std::string& cpfCnpj) {
 }
 
 double TCreditos::GetSaldoRessarcivelCliente(const rtl::Variant& clienteId) {
-    Debug(rtl::Format("Obtendo saldo ressarcível do cliente: %s", rtl::VarToStr(clienteId)));
+    Debug([&] { return rtl::Format("Obtendo saldo ressarcível do cliente: %s", rtl::VarToStr(clienteId)); });
     const double saldo = LerSaldo(database_, transacao_,
                                   "select vr_ressarcivel from creditos cc inner join cliente c on (cc.cpf_cnpj = "
                                   "coalesce(nullif(c.acpf, ''), c.acgc)) where c.acodcliente = :acodcliente",
@@ -337,7 +348,7 @@ double TCreditos::GetSaldoRessarcivelCliente(const rtl::Variant& clienteId) {
 
 double TCreditos::GetSaldoNaData(const std::string& cpfCnpj, rtl::TDateTime data) {
     const std::string doc = Normalizar(cpfCnpj);
-    Debug(rtl::Format("Obtendo saldo do CPF/CNPJ %s na data %s", doc, rtl::DateToStr(data)));
+    Debug([&] { return rtl::Format("Obtendo saldo do CPF/CNPJ %s na data %s", doc, rtl::DateToStr(data)); });
     db::Statement st(database_, transacao_,
                      "select sum(l.valor) from creditos c inner join creditos_lanc l on (c.id = l.credito_id) where "
                      "cpf_cnpj = :cpf_cnpj and dh_lanc <= :dh_lanc");
@@ -350,7 +361,7 @@ double TCreditos::GetSaldoNaData(const std::string& cpfCnpj, rtl::TDateTime data
 }
 
 bool TCreditos::GetSaldosCliente(const rtl::Variant& clienteId, double& saldo, double& ressarcivel) {
-    Debug(rtl::Format("Obtendo saldos do cliente: %s", rtl::VarToStr(clienteId)));
+    Debug([&] { return rtl::Format("Obtendo saldos do cliente: %s", rtl::VarToStr(clienteId)); });
     db::Statement st(database_, transacao_,
                      "select vr_saldo, vr_ressarcivel from creditos cc inner join cliente c on (cc.cpf_cnpj = "
                      "coalesce(nullif(c.acpf, ''), c.acgc)) where c.acodcliente = :acodcliente");
@@ -365,7 +376,7 @@ bool TCreditos::GetSaldosCliente(const rtl::Variant& clienteId, double& saldo, d
 
 bool TCreditos::GetSaldos(const std::string& cpfCnpj, double& saldo, double& ressarcivel) {
     const std::string doc = Normalizar(cpfCnpj);
-    Debug(rtl::Format("Obtendo saldos do CPF/CNPJ: %s", doc));
+    Debug([&] { return rtl::Format("Obtendo saldos do CPF/CNPJ: %s", doc); });
     db::Statement st(database_, transacao_, "select vr_saldo, vr_ressarcivel from creditos where cpf_cnpj = :cpf_cnpj");
     st.SetParam("cpf_cnpj", doc);
     st.Open();
@@ -378,7 +389,7 @@ bool TCreditos::GetSaldos(const std::string& cpfCnpj, double& saldo, double& res
 
 std::shared_ptr<IConsulta> TCreditos::GetHistorico(const std::string& cpfCnpj, bool decrescente,
                                                    rtl::TDateTime dataInicial, rtl::TDateTime dataFinal) {
-    Debug(rtl::Format("Obtendo histórico dos créditos do cliente: %s", cpfCnpj));
+    Debug([&] { return rtl::Format("Obtendo histórico dos créditos do cliente: %s", cpfCnpj); });
     const std::string doc = Normalizar(cpfCnpj);
     auto fabrica = std::dynamic_pointer_cast<IConsultaFactoryIBX>(ConsultaFactory());
     auto consulta = fabrica->CriarConsultaIBX(database_, transacao_);
@@ -400,7 +411,7 @@ std::shared_ptr<IConsulta> TCreditos::GetHistorico(const std::string& cpfCnpj, b
     consulta->ParamByName("cpf_cnpj").SetAsString(doc);
     consulta->ParamByName("dt_ini").SetAsDateTime(rtl::DateOf(dataInicial));
     consulta->ParamByName("dt_fin").SetAsDateTime(rtl::EndOfTheDay(dataFinal));
-    Debug(rtl::Format("Histórico dos créditos do cliente obtido com sucesso: %s", cpfCnpj));
+    Debug([&] { return rtl::Format("Histórico dos créditos do cliente obtido com sucesso: %s", cpfCnpj); });
     return consulta;
 }
 

@@ -295,13 +295,17 @@ void TfrmDlgInfoPedidoOS::OrdenarPorColuna(QTableView* grade, int coluna) {
     auto* cds = dynamic_cast<db::TClientDataSet*>(modelo->DataSet());
     db::TField* campo = modelo->ColumnField(coluna);
     if (!cds || !campo) return;
-    // The in-memory dataset orders ascending only, so a second click on the
-    // same title keeps that order (see NomeIndiceOrdenacao for the names).
+    // A first click orders by the column ascending, a second one descending.
+    const std::string nome = NomeIndiceOrdenacao(cds->IndexName(), campo->FieldName());
+    const bool decrescente = nome.size() > 5 && nome.compare(nome.size() - 5, 5, "$Desc") == 0;
+    if (!cds->IndexDefs().Find(nome))
+        cds->IndexDefs().Add(nome, campo->FieldName(),
+                             db::ixCaseInsensitive | (decrescente ? db::ixDescending : db::TIndexOptions{0}));
     grade->setUpdatesEnabled(false);
-    cds->SetIndexFieldNames(campo->FieldName());
+    cds->SetIndexName(nome);
     grade->setUpdatesEnabled(true);
     grade->horizontalHeader()->setSortIndicatorShown(true);
-    grade->horizontalHeader()->setSortIndicator(coluna, Qt::AscendingOrder);
+    grade->horizontalHeader()->setSortIndicator(coluna, decrescente ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void TfrmDlgInfoPedidoOS::MostrarCaixas() {

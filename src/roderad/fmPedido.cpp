@@ -59,6 +59,7 @@
 #include "uBloqueioPedido.h"
 #include "uCabecalhoPedido.h"
 #include "uCarregarItensOrcamento.h"
+#include "uCreditoPedido.h"
 #include "uEditorPedido.h"
 #include "uEntregaPedido.h"
 #include "uFormaPgtoPedido.h"
@@ -327,7 +328,11 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
         return static_cast<int>(formaPgto_->lista.size());
     };
     cliente_ = std::make_unique<TRegrasCliente>(*editor_, std::move(ac));
+    // The credit checks of the header run whichever way the window was reached.
+    std::shared_ptr<TCreditoPedido> credito = LigarCreditoPedido(
+        *editor_, ambiente_.fontesCredito, [this] { dbeCliente->setFocus(); }, cliente_->limites);
     TAmbienteFormaPgto af;
+    af.verificarSituacaoCliente = [credito] { return credito->VerificarSituacao(false); };
     af.usuarioSupervisor = ambiente_.usuarioSupervisor;
     af.orcamento = formulario_->Tipo() == "O";
     af.forma = ambiente_.formaPgto;

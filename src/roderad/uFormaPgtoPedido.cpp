@@ -84,12 +84,15 @@ std::string SqlFormasPgto(const std::string& status, bool usarFPCliente, bool te
 
 std::vector<TItemFormaPgto> ListarFormasPgto(db::Database& banco, db::Transaction& tx, const std::string& status,
                                              bool usarFPCliente, std::optional<std::int32_t> cliente) {
-    db::Statement st(banco, tx, SqlFormasPgto(status, usarFPCliente, cliente.has_value()));
+    // The connection's cached statement: the list is read at every leave of
+    // the customer code, prepared once per transaction.
+    db::Statement& st = banco.CachedStatement(tx, SqlFormasPgto(status, usarFPCliente, cliente.has_value()));
     if (st.FindParam("flags") >= 0) st.SetParam("flags", 2);
     if (st.FindParam("cliente_id") >= 0) st.SetParam("cliente_id", cliente.value_or(0));
     st.Open();
     std::vector<TItemFormaPgto> lista;
     while (st.Fetch()) lista.push_back({st.AsString(0), st.AsString(1)});
+    st.Close();
     return lista;
 }
 
@@ -265,8 +268,19 @@ void TRegrasFormaPgto::ConfirmarFormaPgto() {
 
     // The credit check runs for every credit method, wherever the focus went.
     auto verificarCredito = [&] {
-        if (ambiente_.verificarSituacaoCliente && !ambiente_.verificarSituacaoCliente() && ambiente_.focarCliente)
-            ambiente_.focarCliente();
+        try {
+            if (ambiente_.verificarSituacaoCliente && !ambiente_.verificarSituacaoCliente() && ambiente_.focarCliente)
+                ambiente_.focarCliente();
+        } catch (...) {
+            // A refused credit leaves the order with the method it had before.
+            if (FFormaPgtoAlterada) {
+                indice = FIndiceFormaPgtoAnterior;
+                const bool valido = indice >= 0 && indice < static_cast<int>(lista.size());
+                editor_.DefinirFormaPgto(valido && ambiente_.forma ? ambiente_.forma(lista[indice].codigo)
+                                                                   : std::nullopt);
+            }
+            throw;
+        }
     };
     const bool aVista = forma && forma->aVista;
     painelParcelas = !aVista;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "uAmbienteEditorPedido.h"
+#include "uCreditoPedido.h"
 #include "uFormulariosPedido.h"
 
 class QWidget;
@@ -121,6 +122,9 @@ struct TAmbienteJanelaPedido {
     // empty: mode 0, nothing kept.
     std::function<int()> lerTipoLancamentoCheques;
     std::function<void(int modo)> gravarTipoLancamentoCheques;
+    // Where the credit checks of the header read the customer; what is left
+    // empty reads the connection (FontesCreditoBanco).
+    TFontesCredito fontesCredito;
 };
 
 void SetAmbienteJanelaPedido(TAmbienteJanelaPedido ambiente);

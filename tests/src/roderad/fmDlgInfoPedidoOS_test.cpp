@@ -10,6 +10,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -106,9 +107,28 @@ TEST_F(DlgInfoPedidoOSTest, OrdenarPeloTitulo) {
     ASSERT_GE(colSubtotal, 0);
     const int colItem =
         modelo->ColumnOfField("ITEM_ID") >= 0 ? modelo->ColumnOfField("ITEM_ID") : modelo->ColumnOfField("item_id");
-    dlg.OrdenarPorColuna(dlg.dbgItensPedidoOS, colSubtotal);
-    EXPECT_EQ(modelo->CellText(0, colItem), "0001");  // 19,00 before 100,00
-    EXPECT_EQ(dlg.Dados().Itens().IndexFieldNames().empty(), false);
+    // Clicks on one title alternate ascending and descending; another title starts ascending.
+    struct Clique {
+        int coluna;
+        const char* primeiro;
+        Qt::SortOrder ordem;
+    };
+    const Clique cliques[] = {{colSubtotal, "0001", Qt::AscendingOrder},  // 19,00 before 100,00
+                              {colSubtotal, "0002", Qt::DescendingOrder},
+                              {colSubtotal, "0001", Qt::AscendingOrder},
+                              {colSubtotal, "0002", Qt::DescendingOrder},
+                              {colItem, "0001", Qt::AscendingOrder}};
+    int n = 0;
+    for (const Clique& c : cliques) {
+        SCOPED_TRACE("click " + std::to_string(++n));
+        dlg.OrdenarPorColuna(dlg.dbgItensPedidoOS, c.coluna);
+        EXPECT_EQ(modelo->CellText(0, colItem), c.primeiro);
+        QHeaderView* titulo = dlg.dbgItensPedidoOS->horizontalHeader();
+        EXPECT_EQ(titulo->sortIndicatorSection(), c.coluna);
+        EXPECT_EQ(titulo->sortIndicatorOrder(), c.ordem);
+    }
+    // One definition per name: the two orders of the subtotal and the item's.
+    EXPECT_EQ(dlg.Dados().Itens().IndexDefs().Count(), 3);
 }
 
 TEST_F(DlgInfoPedidoOSTest, PedidoInexistenteNaoAbre) {

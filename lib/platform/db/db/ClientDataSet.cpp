@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "db/TransactionScope.h"
+#include "rtl/CodePage.h"
 #include "rtl/StrUtils.h"
 
 namespace db {
@@ -776,7 +777,10 @@ void TClientDataSet::InternalOpen() {
         ApplyPacketProps();
         packet_.reset();
     }
-    if (!indexFieldNames_.empty()) SetIndexFieldNames(indexFieldNames_);
+    if (!indexFieldNames_.empty())
+        SetIndexFieldNames(indexFieldNames_);
+    else if (!indexName_.empty())
+        SetIndexName(indexName_);
 }
 
 void TClientDataSet::InternalClose() { packet_.reset(); }
@@ -793,7 +797,7 @@ void TClientDataSet::InternalRefresh() {
     const int keep = CurIndex();
     SetStore(st);
     SetCurIndex(keep);
-    if (!indexFieldNames_.empty()) SortRows();
+    if (!indexKeys_.empty()) SortRows();
 }
 
 void TClientDataSet::Rebind() {
@@ -1053,32 +1057,33 @@ void TClientDataSet::SetData(const std::shared_ptr<TDataPacket>& packet) {
 
 int TClientDataSet::CompareRecords(const std::uint8_t* a, const std::uint8_t* b) const {
     const detail::RecordLayout& l = *Store()->layout;
-    for (int slot : indexSlots_) {
+    for (const IndexKey& k : indexKeys_) {
+        const int slot = k.slot;
+        int c = 0;
         const bool na = l.IsNull(a, slot), nb = l.IsNull(b, slot);
         if (na || nb) {
-            if (na != nb) return na ? -1 : 1;
-            continue;
+            if (na != nb) c = na ? -1 : 1;
+        } else if (l.tipos[static_cast<std::size_t>(slot)] == detail::Slot::Str) {
+            c = k.caseInsensitive ? rtl::AnsiCompareText(l.Str(a, slot), l.Str(b, slot))
+                                  : l.Str(a, slot).compare(l.Str(b, slot));
+        } else {
+            Variant x = l.Get(a, slot), y = l.Get(b, slot);
+            if (x.Type() == rtl::VarType::Int64 || x.Type() == rtl::VarType::Currency) {
+                std::int64_t ix = x.RawInt(), iy = y.RawInt();
+                c = ix < iy ? -1 : (ix > iy ? 1 : 0);
+            } else {
+                double dx = x.Type() == rtl::VarType::Boolean ? (x.AsBoolean() ? 1 : 0) : x.AsDouble();
+                double dy = y.Type() == rtl::VarType::Boolean ? (y.AsBoolean() ? 1 : 0) : y.AsDouble();
+                c = dx < dy ? -1 : (dx > dy ? 1 : 0);
+            }
         }
-        if (l.tipos[static_cast<std::size_t>(slot)] == detail::Slot::Str) {
-            int c = l.Str(a, slot).compare(l.Str(b, slot));
-            if (c) return c < 0 ? -1 : 1;
-            continue;
-        }
-        Variant x = l.Get(a, slot), y = l.Get(b, slot);
-        double dx = x.Type() == rtl::VarType::Boolean ? (x.AsBoolean() ? 1 : 0) : x.AsDouble();
-        double dy = y.Type() == rtl::VarType::Boolean ? (y.AsBoolean() ? 1 : 0) : y.AsDouble();
-        if (x.Type() == rtl::VarType::Int64 || x.Type() == rtl::VarType::Currency) {
-            std::int64_t ix = x.RawInt(), iy = y.RawInt();
-            if (ix != iy) return ix < iy ? -1 : 1;
-            continue;
-        }
-        if (dx != dy) return dx < dy ? -1 : 1;
+        if (c) return (c < 0) != k.descending ? -1 : 1;
     }
     return 0;
 }
 
 void TClientDataSet::SortRows() {
-    if (indexSlots_.empty() || !Store()) return;
+    if (indexKeys_.empty() || !Store()) return;
     auto& rows = Store()->rows;
     const std::uint32_t keepId = CurRow() ? CurRow()->id : 0;
     std::stable_sort(rows.begin(), rows.end(),
@@ -1092,20 +1097,68 @@ void TClientDataSet::SortRows() {
 
 void TClientDataSet::SetIndexFieldNames(const std::string& names) {
     indexFieldNames_ = names;
-    indexSlots_.clear();
+    if (!names.empty()) indexName_.clear();
+    BuildIndexKeys();
+}
+
+void TClientDataSet::SetIndexName(const std::string& name) {
+    if (!name.empty() && !indexDefs_.Find(name)) DatabaseError("Index '" + name + "' not found", name_);
+    indexName_ = name;
+    if (!name.empty()) indexFieldNames_.clear();
+    BuildIndexKeys();
+}
+
+void TClientDataSet::BuildIndexKeys() {
+    indexKeys_.clear();
     if (!Active()) return;
-    for (auto& n : SplitFieldNames(names)) {
+    const TIndexDef* def = indexFieldNames_.empty() && !indexName_.empty() ? indexDefs_.Find(indexName_) : nullptr;
+    const std::string& fields = def ? def->Fields : indexFieldNames_;
+    auto listed = [](const std::string& list, const std::string& field) {
+        for (const std::string& n : SplitFieldNames(list))
+            if (rtl::CompareText(n, field) == 0) return true;
+        return false;
+    };
+    for (const std::string& n : SplitFieldNames(fields)) {
         TField& f = FieldByName(n);
         if (f.FieldNo() < 0) DatabaseError("Field '" + n + "' cannot be used in an index", name_);
-        indexSlots_.push_back(f.FieldNo());
+        IndexKey k;
+        k.slot = f.FieldNo();
+        if (def) {
+            k.descending = (def->Options & ixDescending) != 0 || listed(def->DescFields, n);
+            k.caseInsensitive = (def->Options & ixCaseInsensitive) != 0 || listed(def->CaseInsFields, n);
+        }
+        indexKeys_.push_back(k);
     }
     CheckBrowseMode();
     SortRows();
     Notify(deDataSetChange);
 }
 
+// ---- index definitions ----
+
+TIndexDef& TIndexDefs::Add(const std::string& name, const std::string& fields, TIndexOptions options) {
+    if (IndexOf(name) >= 0) DatabaseError("Duplicate index name '" + name + "'");
+    TIndexDef d;
+    d.Name = name;
+    d.Fields = fields;
+    d.Options = options;
+    items_.push_back(std::move(d));
+    return items_.back();
+}
+
+int TIndexDefs::IndexOf(const std::string& name) const {
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (rtl::CompareText(items_[i].Name, name) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+const TIndexDef* TIndexDefs::Find(const std::string& name) const {
+    const int i = IndexOf(name);
+    return i < 0 ? nullptr : &items_[static_cast<std::size_t>(i)];
+}
+
 int TClientDataSet::InsertPosition(int requested) {
-    if (indexSlots_.empty()) return requested;
+    if (indexKeys_.empty()) return requested;
     // The edit buffer is encoded by the caller after this call; compare through a temporary record.
     RowStore& st = *Store();
     const std::uint8_t* rec = st.Encode(EditBuffer());
@@ -1117,7 +1170,7 @@ int TClientDataSet::InsertPosition(int requested) {
 }
 
 int TClientDataSet::RepositionAfterEdit(int current) {
-    if (indexSlots_.empty()) return current;
+    if (indexKeys_.empty()) return current;
     auto& rows = Store()->rows;
     const std::uint8_t* rec = rows[static_cast<std::size_t>(current)].cur;
     int pos = 0;

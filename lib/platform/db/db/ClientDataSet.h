@@ -29,6 +29,44 @@ enum TProviderOption : unsigned {
 };
 using TProviderOptions = unsigned;
 
+enum TIndexOption : unsigned {
+    ixPrimary = 1,
+    ixUnique = 2,
+    ixDescending = 4,       // every field of the index orders from the largest down
+    ixCaseInsensitive = 8,  // every text field of the index ignores letter case
+};
+using TIndexOptions = unsigned;
+
+// A named order of a client dataset's records. Fields lists the fields ("A;B")
+// in order of precedence; DescFields names those of them that order from the
+// largest down and CaseInsFields the text fields compared ignoring letter case
+// (ixDescending and ixCaseInsensitive stand for all of them). Nulls come first
+// in an ascending field and last in a descending one.
+struct TIndexDef {
+    std::string Name;
+    std::string Fields;
+    TIndexOptions Options = 0;
+    std::string DescFields;
+    std::string CaseInsFields;
+};
+
+// The index definitions of a client dataset; names are compared ignoring case.
+class TIndexDefs {
+public:
+    // Adds a definition; a name already defined raises "Duplicate index name".
+    TIndexDef& Add(const std::string& name, const std::string& fields, TIndexOptions options = 0);
+    void Clear() { items_.clear(); }
+    int Count() const { return static_cast<int>(items_.size()); }
+    TIndexDef& operator[](int i) { return items_.at(static_cast<std::size_t>(i)); }
+    const TIndexDef& operator[](int i) const { return items_.at(static_cast<std::size_t>(i)); }
+    // -1 when there is no such name.
+    int IndexOf(const std::string& name) const;
+    const TIndexDef* Find(const std::string& name) const;
+
+private:
+    std::vector<TIndexDef> items_;
+};
+
 // The error a reconcile handler receives: the server's (or hook's) message.
 class EReconcileError : public EUpdateError {
 public:
@@ -208,9 +246,18 @@ public:
     TField* DataSetField() const;
     TDataSet* MasterDataSet() const { return master_; }
 
-    // Order of the records by fields ("A;B"); "" keeps insertion order.
+    // Order of the records by fields ("A;B"), ascending; "" keeps insertion
+    // order. Setting it clears IndexName.
     const std::string& IndexFieldNames() const { return indexFieldNames_; }
     void SetIndexFieldNames(const std::string& names);
+    // The named orders the dataset can take; IndexName makes one of them the
+    // order of the records ("" keeps insertion order, an undefined name raises
+    // "Index 'x' not found"). Setting it clears IndexFieldNames. A definition
+    // changed while it is current takes effect when the name is set again.
+    TIndexDefs& IndexDefs() { return indexDefs_; }
+    const TIndexDefs& IndexDefs() const { return indexDefs_; }
+    const std::string& IndexName() const { return indexName_; }
+    void SetIndexName(const std::string& name);
 
     // The whole content (structure, rows and change log) as a packet; SetData
     // replaces the content with a copy of one.
@@ -236,6 +283,13 @@ protected:
 private:
     class MasterLink;
     void Rebind();
+    struct IndexKey {
+        int slot = 0;
+        bool descending = false;
+        bool caseInsensitive = false;
+    };
+    // The keys of the current order from IndexFieldNames or IndexName.
+    void BuildIndexKeys();
     void SortRows();
     int CompareRecords(const std::uint8_t* a, const std::uint8_t* b) const;
     void ApplyPacketProps();
@@ -253,7 +307,9 @@ private:
     std::string dataSetFieldName_;
     std::unique_ptr<MasterLink> masterLink_;
     std::string indexFieldNames_;
-    std::vector<int> indexSlots_;
+    std::string indexName_;
+    TIndexDefs indexDefs_;
+    std::vector<IndexKey> indexKeys_;
 };
 
 struct TDataSetProvider::Entry {

@@ -502,6 +502,59 @@ TEST(DataSetSearch, IndexFieldNamesKeepsRecordsInOrder) {
     EXPECT_EQ(Ids(*ds), (std::vector<int>{2, 7, 3, 4, 1}));
 }
 
+TEST(DataSetSearch, NamedIndexesOrderEachFieldAscendingOrDescending) {
+    auto ds = People(5);  // ids 1..5, VALOR 10..50, ATIVO true on odd ids
+    ds->SetRecNo(2);
+    ds->Edit();
+    ds->FieldByName("NOME").SetAsString("ana");  // Ana and ana differ only by case
+    ds->FieldByName("VALOR").Clear();
+    ds->Post();
+    ds->IndexDefs().Add("valorDesc", "VALOR", db::ixDescending);
+    ds->IndexDefs().Add("ativoIdDesc", "ATIVO;ID").DescFields = "id";
+    ds->IndexDefs().Add("nome", "NOME;ID", db::ixCaseInsensitive);
+    ds->IndexDefs().Add("nomeExato", "NOME;ID");
+    struct Caso {
+        const char* indice;
+        std::vector<int> ids;
+    };
+    const Caso casos[] = {
+        {"valorDesc", {5, 4, 3, 1, 2}},    // the Null last when descending
+        {"ATIVOIDDESC", {4, 2, 5, 3, 1}},  // false first, then the ids from the largest down
+        {"nome", {1, 2, 3, 4, 5}},         // "Ana" and "ana" side by side
+        {"nomeExato", {1, 3, 4, 5, 2}},    // upper case before lower case
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.indice);
+        ds->SetIndexName(c.indice);
+        EXPECT_EQ(Ids(*ds), c.ids);
+    }
+}
+
+TEST(DataSetSearch, NamedIndexKeepsNewRecordsInItsOrderAndGivesWayToIndexFieldNames) {
+    auto ds = People(3);
+    ds->IndexDefs().Add("idDesc", "ID", db::ixDescending);
+    ds->SetRecNo(2);
+    ds->SetIndexName("idDesc");
+    EXPECT_EQ(ds->FieldByName("ID").AsInteger(), 2) << "the current record stays current";
+    ds->Append();
+    ds->FieldByName("ID").SetAsInteger(2);
+    ds->FieldByName("NOME").SetAsString("Bia");
+    ds->Post();
+    EXPECT_EQ(ds->RecNo(), 3);
+    EXPECT_EQ(Ids(*ds), (std::vector<int>{3, 2, 2, 1}));
+
+    ds->SetIndexFieldNames("NOME");
+    EXPECT_EQ(ds->IndexName(), "");
+    EXPECT_EQ(Ids(*ds), (std::vector<int>{1, 2, 2, 3}));
+    ds->SetIndexName("idDesc");
+    EXPECT_EQ(ds->IndexFieldNames(), "");
+    EXPECT_EQ(Ids(*ds), (std::vector<int>{3, 2, 2, 1}));
+
+    EXPECT_EQ(ErrorOf([&] { ds->SetIndexName("semIndice"); }), "cdsPessoas: Index 'semIndice' not found");
+    EXPECT_EQ(ds->IndexName(), "idDesc") << "a refused name leaves the order as it was";
+    EXPECT_EQ(ErrorOf([&] { ds->IndexDefs().Add("IDDESC", "NOME"); }), "Duplicate index name 'IDDESC'");
+}
+
 // ---------------------------------------------------------------------------
 // Change log
 
