@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QPointer>
+#include <QSettings>
 #include <memory>
 #include <string>
 
@@ -102,6 +103,16 @@ void InstalarPedidosPrograma(TfrmMain& principal) {
         if (QAction* abrir = janelaPrincipal->Acao(TEntradaMenu::AbrirDAV)) abrir->trigger();
     };
     a.criarConferenciaWms = [] { return std::make_shared<TConferenciaWmsPedido>(AmbienteWms()); };
+    if (brevanto::Config) a.codIdentServidorFotos = brevanto::Config->CodIdentServidorFotos();
+    // The instalment-entry mode is kept per user ("TipoLancamentoCheques" in
+    // the user's own settings of the program), read when a window opens and
+    // written when it closes.
+    a.lerTipoLancamentoCheques = [] {
+        return QSettings("Ostravel", "Roderad").value("TipoLancamentoCheques", 0).toInt();
+    };
+    a.gravarTipoLancamentoCheques = [](int modo) {
+        QSettings("Ostravel", "Roderad").setValue("TipoLancamentoCheques", modo);
+    };
     SetAmbienteJanelaPedido(std::move(a));
 
     TJanelasPedido janelas;
