@@ -267,6 +267,11 @@ void TfrmPedido::CriarControles() {
     actSitCliente->setObjectName("actSitCliente");
     actEmail = ToolBar->addAction("E-mail");
     actEmail->setObjectName("actEmail");
+    connect(actEmail, &QAction::triggered, this, [this] {
+        ui::CallHandler([this] {
+            if (ambiente_.enviarEmail) ambiente_.enviarEmail(*editor_);
+        });
+    });
     actAprovar = ToolBar->addAction("Aprovar");
     actAprovar->setObjectName("actAprovar");
     actCalculadora = acao("actCalculadora", "Calc. (Alt+C)", &TfrmPedido::ExecutarCalculadora);

@@ -89,6 +89,9 @@ struct TAmbienteJanelaPedido {
     std::function<std::optional<std::int32_t>()> vendedorGarantia;
     std::optional<bool> usarFPCliente;
     std::function<std::shared_ptr<TConferenciaWmsPedido>()> criarConferenciaWms;
+    // "E-mail": sends the stored order's document by e-mail (none: the action
+    // does nothing).
+    std::function<void(TEditorPedido& editor)> enviarEmail;
 };
 
 void SetAmbienteJanelaPedido(TAmbienteJanelaPedido ambiente);

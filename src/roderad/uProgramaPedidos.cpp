@@ -6,6 +6,7 @@
 #include "brevanto/uRomaneioSeparacaoIntf.h"
 #include "uConferenciaWmsPedido.h"
 #include "uEditorPedido.h"
+#include "uEnvioEmailPedido.h"
 #include "uFinalizacaoPedido.h"
 #include "uSaidaDocumentosRoderad.h"
 
@@ -100,6 +101,10 @@ void InstalarPedidosPrograma(TfrmMain& principal) {
         if (QAction* abrir = janelaPrincipal->Acao(TEntradaMenu::AbrirDAV)) abrir->trigger();
     };
     a.criarConferenciaWms = [] { return std::make_shared<TConferenciaWmsPedido>(AmbienteWms()); };
+    a.enviarEmail = [saida](TEditorPedido& editor) {
+        TConferenciaWmsPedido conferencia(AmbienteWms());
+        TFinalizacaoPedido(editor, AmbienteFinalizacao(saida, conferencia)).EnviarEmail();
+    };
     SetAmbienteJanelaPedido(std::move(a));
 
     TJanelasPedido janelas;
@@ -112,6 +117,7 @@ void InstalarPedidosPrograma(TfrmMain& principal) {
         brevanto::ImprimirRomaneioSeparacao(pedidoId, todosItens);
     };
     servicos.aprovarOrcamento = [](std::int32_t numero) { TfrmDlgAprovarOrcamento::Executar(numero); };
+    servicos.enviarEmail = [saida](std::int32_t pedidoId) { EnviarPedidoPorEmail(*saida, pedidoId); };
     SetServicosLista(std::move(servicos));
 }
 

@@ -6,8 +6,11 @@
 
 #include <memory>
 
+#include "fmDlgEnviarEmail.h"
+#include "ov_api/uEmail.h"
 #include "ov_api/uExceptions.h"
 #include "rtl/Exceptions.h"
+#include "uEnvioEmailPedido.h"
 #include "uImpressorRoderad.h"
 
 namespace roderad {
@@ -57,13 +60,19 @@ std::string TSaidaDocumentosRoderad::ExportarDocumentoPDF(std::int32_t) { EmailI
 
 std::map<std::string, std::string> TSaidaDocumentosRoderad::VariaveisEmail(std::int32_t) { EmailIndisponivel(); }
 
-std::string TSaidaDocumentosRoderad::CorpoEmail(const std::string&, const std::map<std::string, std::string>&) {
-    EmailIndisponivel();
+std::string TSaidaDocumentosRoderad::CorpoEmail(const std::string& tipo,
+                                                const std::map<std::string, std::string>& variaveis) {
+    return CorpoEmailPedido(tipo, variaveis);
 }
 
-void TSaidaDocumentosRoderad::EnviarEmail(const std::string&, const std::string&, const std::string&,
-                                          const std::string&) {
-    EmailIndisponivel();
+void TSaidaDocumentosRoderad::EnviarEmail(const std::string& assunto, const std::string& anexo,
+                                          const std::string& destinatario, const std::string& mensagem) {
+    // The attachment is the order's temporary PDF: it goes when the dialog
+    // closes, whether the message was sent or not.
+    TAnexoTemporario pdf(anexo);
+    core::TSMTPData conta;
+    brevanto::TConfig::ObterDadosSMTP(0, conta);
+    TfrmDlgEnviarEmailSimplificado::Executar(conta, assunto, mensagem, destinatario, anexo);
 }
 
 }  // namespace roderad
