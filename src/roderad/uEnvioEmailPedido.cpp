@@ -22,12 +22,6 @@ void TAnexoTemporario::Remover() noexcept {
     nome_.clear();
 }
 
-std::string TAnexoTemporario::Liberar() {
-    std::string nome = std::move(nome_);
-    nome_.clear();
-    return nome;
-}
-
 void EnviarEmailConta(const core::TSMTPData& conta, const std::string& destinatarios, const std::string& assunto,
                       const std::string& corpoHtml, const rtl::TStringList* anexos, bool mostrarMensagem) {
     core::TSMTPData segura = conta;

@@ -44,8 +44,6 @@ public:
     const std::string& Nome() const { return nome_; }
     // Removes the file now (errors are ignored) and holds nothing afterwards.
     void Remover() noexcept;
-    // Gives the file up without removing it.
-    std::string Liberar();
 
 private:
     std::string nome_;

@@ -533,7 +533,7 @@ TEST_F(EnvioEmailPedidoTest, ABodyThatFailsLeavesNoPdfAndOpensNoDialog) {
     EXPECT_FALSE(std::filesystem::exists(saida_.pdf));
 }
 
-TEST(AnexoTemporarioTest, RemovesItsFileUnlessGivenUp) {
+TEST(AnexoTemporarioTest, RemovesItsFileWhenItGoesOrWhenAsked) {
     const auto pasta = std::filesystem::temp_directory_path();
     const std::string a = (pasta / ("tmp_a_" + std::to_string(::getpid()))).string();
     const std::string b = (pasta / ("tmp_b_" + std::to_string(::getpid()))).string();
@@ -542,13 +542,14 @@ TEST(AnexoTemporarioTest, RemovesItsFileUnlessGivenUp) {
     {
         TAnexoTemporario ta(a);
         TAnexoTemporario tb(b);
-        EXPECT_EQ(tb.Liberar(), b);
+        tb.Remover();
+        EXPECT_FALSE(std::filesystem::exists(b));
+        EXPECT_TRUE(tb.Nome().empty());
+        EXPECT_TRUE(std::filesystem::exists(a));
         TAnexoTemporario vazio;
         TAnexoTemporario ausente((pasta / "nao_existe_tmp").string());
     }
     EXPECT_FALSE(std::filesystem::exists(a));
-    EXPECT_TRUE(std::filesystem::exists(b));
-    std::filesystem::remove(b);
 }
 
 }  // namespace
