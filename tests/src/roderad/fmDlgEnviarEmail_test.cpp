@@ -36,6 +36,7 @@
 #include "support/net/TestTls.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
+#include "ui/StatusWindow.h"
 
 namespace roderad {
 namespace {
@@ -90,6 +91,22 @@ std::vector<TParte> Partes(const std::string& mensagem) {
     }
     return partes;
 }
+
+// Records what the status window shows and whether it was closed.
+class TStatusGravado final : public ui::IStatusWindowProvider, public ui::IStatusWindow {
+public:
+    std::vector<std::string> mensagens;
+    int abertas = 0;
+    void SetMensagem(const std::string& texto) override { mensagens.push_back(texto); }
+    ui::IStatusWindow* Exibir(const std::string& mensagem, bool, int, ui::StatusCancelHandler) override {
+        mensagens.push_back(mensagem);
+        ++abertas;
+        return this;
+    }
+    void Fechar(ui::IStatusWindow* janela) override {
+        if (janela) --abertas;
+    }
+};
 
 class EnvioEmailBase {
 protected:
@@ -273,8 +290,13 @@ TEST_F(DlgEnviarEmailTest, AServerThatIsDownIsShownAndTheDialogStays) {
     d.edtDestinatario->setText("cliente@exemplo.com.br");
     d.edtAnexo->setText(QString::fromStdString(pdf));
     d.show();
+    auto status = std::make_shared<TStatusGravado>();
+    ui::SetStatusWindowProvider(status);
     dialogs_.ExpectMessageContaining(ui::MsgIcon::Error, ui::ApplicationTitle(), "127.0.0.1");
     d.btnOk->Click();
+    ui::SetStatusWindowProvider(nullptr);
+    EXPECT_EQ(status->mensagens, std::vector<std::string>{"Aguarde. Enviando e-mail..."});
+    EXPECT_EQ(status->abertas, 0);
     EXPECT_TRUE(d.isVisible());
     EXPECT_TRUE(std::filesystem::exists(pdf));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -287,6 +309,8 @@ TEST_F(DlgEnviarEmailTest, ASuccessfulSendClosesTheDialogWithTheWholeMessageDeli
     const std::string bytesPdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\nconteudo do pedido\n";
     const std::string pdf = Arquivo("DAV_xyz.pdf", bytesPdf);
     const std::string corpo = "<html><body><p>Prezado, JOÃO &amp; CIA.</p><p>pedido Nº DAV0000001234</p></body></html>";
+    auto status = std::make_shared<TStatusGravado>();
+    ui::SetStatusWindowProvider(status);
     dialogs_.ExpectDialog("frmDlgEnviarEmailSimplificado", [&](QDialog& dlg) {
         auto& d = static_cast<TfrmDlgEnviarEmailSimplificado&>(dlg);
         EsperarSucesso();
@@ -313,6 +337,9 @@ TEST_F(DlgEnviarEmailTest, ASuccessfulSendClosesTheDialogWithTheWholeMessageDeli
     EXPECT_EQ(partes[1].corpo, bytesPdf);
     // The dialog does not remove the file it was given.
     EXPECT_TRUE(std::filesystem::exists(pdf));
+    ui::SetStatusWindowProvider(nullptr);
+    EXPECT_EQ(status->mensagens, std::vector<std::string>{"Aguarde. Enviando e-mail..."});
+    EXPECT_EQ(status->abertas, 0);
 }
 
 TEST_F(DlgEnviarEmailTest, WithoutAttachmentOnlyTheBodyGoes) {
