@@ -1,8 +1,9 @@
-// Product search: the dialog's search (the pending-purchase merge, the search
-// statement and the first page of the grid model) beside the same two
-// statements run through the bare Firebird client API in the same run, on one
-// database with 1,000,000 products (the demo generator at scale 1000) and
-// 10,000 items on pending purchase orders.
+// Product search: the dialog's search (the search statement, which sums the
+// quantities on pending purchase orders for the rows it reads, and the first
+// page of the grid model) beside the same statement run through the bare
+// Firebird client API in the same run, on one database with 1,000,000 products
+// (the demo generator at scale 1000) and 10,000 items on pending purchase
+// orders.
 //
 //   by code, barcode, reference prefix, description prefix
 //
@@ -84,22 +85,6 @@ int main(int argc, char** argv) {
 
     bool falhou = false;
     BareConnection bare(arquivo.Name());
-    {
-        // The projection merge alone: the share of every search that it takes.
-        std::vector<double> tm;
-        for (int k = 0; k < iteracoes + 3; ++k) {
-            const auto t0 = Clock::now();
-            bare.Begin();
-            {
-                BareStmt merge(bare, forms::SqlProjecaoComprasPendentes());
-                merge.Executar();
-            }
-            bare.tra->rollback(&bare.st);
-            bare.tra = nullptr;
-            if (k >= 3) tm.push_back(MsSince(t0));
-        }
-        std::printf("pending-purchase merge alone, bare: median %.3f ms\n", Median(tm));
-    }
     for (const Busca& b : buscas) {
         forms::TfrmDlgPesquisaProduto dlg;
         dlg.Opcoes = 10;
@@ -117,14 +102,12 @@ int main(int argc, char** argv) {
             linhas = dlg.GridModel().rowCount();
         }
         const std::string sql = dlg.Query1().SQLText();
-        // The bare floor: the merge and the statement, prepared in a new transaction
-        // each time as the dialog does.
+        // The bare floor: the statement, prepared in a new transaction each time
+        // as the dialog does.
         for (int k = 0; k < iteracoes + 3; ++k) {
             const auto t0 = Clock::now();
             bare.Begin();
             {
-                BareStmt merge(bare, forms::SqlProjecaoComprasPendentes());
-                merge.Executar();
                 BareStmt sel(bare, sql);
                 sel.Consultar();
             }

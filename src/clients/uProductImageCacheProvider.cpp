@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -112,17 +113,25 @@ void TImageCacheProvider::SaveImage(const std::string& produto, int numero, cons
 }
 
 std::optional<std::string> TImageCacheProvider::LoadImage(const std::string& produto, int numero, bool thumbnail) {
-    std::lock_guard<std::mutex> g(lock_);
-    const std::string pasta = PastaProduto(produto, false);
-    if (pasta.empty()) return std::nullopt;
-    const std::string nome = pasta + "/" + std::to_string(numero) + (thumbnail ? "_thumbnail.json" : ".json");
-    std::ifstream f(nome, std::ios::binary);
-    if (!f) return std::nullopt;
-    std::stringstream ss;
-    ss << f.rdbuf();
-    const nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
-    return j.dump();
+    std::string texto;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        const std::string pasta = PastaProduto(produto, false);
+        if (pasta.empty()) return std::nullopt;
+        const std::string nome = pasta + "/" + std::to_string(numero) + (thumbnail ? "_thumbnail.json" : ".json");
+        std::ifstream f(nome, std::ios::binary);
+        if (!f) return std::nullopt;
+        std::stringstream ss;
+        ss << f.rdbuf();
+        texto = std::move(ss).str();
+    }
+    // Checked outside the lock, so the pictures of one product are read side
+    // by side; the text is handed on as the file holds it (compact JSON).
+    if (!nlohmann::json::accept(texto)) return std::nullopt;
+    std::size_t i = 0;
+    while (i < texto.size() && std::isspace(static_cast<unsigned char>(texto[i]))) ++i;
+    if (i == texto.size() || texto[i] != '{') return std::nullopt;
+    return texto;
 }
 
 void TImageCacheProvider::ClearProduct(const std::string& produto) {

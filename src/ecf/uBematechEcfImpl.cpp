@@ -15,6 +15,7 @@
 #include "rtl/Format.h"
 #include "rtl/IniFile.h"
 #include "rtl/StrUtils.h"
+#include "uEcfTextos.h"
 #include "ui/DialogService.h"
 
 namespace ecf {
@@ -60,14 +61,14 @@ int Chamar(const char* nome, A... args) {
 }
 
 // Texts as the library takes them.
-std::string W(const std::string& utf8) { return rtl::Utf8ToCp1252(utf8); }
+std::string W(const std::string& utf8) { return ParaCp1252(utf8); }
 // Texts as the library gives them, up to the first zero byte.
 std::string Lido(const std::vector<char>& buf) {
     return rtl::Cp1252ToUtf8(std::string(buf.data(), strnlen(buf.data(), buf.size())));
 }
 
-std::string Valor2(Currency v) { return rtl::FormatFloat("0.00", v.ToLongDouble()); }
-std::string Truncado(Currency v) { return rtl::FormatFloat("0.00", core::TruncateTo(-2, v.ToLongDouble())); }
+std::string Valor2(Currency v) { return TextoValor(v); }
+std::string Truncado(Currency v) { return TextoDecimal(core::TruncateTo(-2, v.ToLongDouble()), 2); }
 
 // A whole number of cents read from a text, as Currency.
 Currency Centavos(const std::string& texto) { return Currency::FromRaw(rtl::StrToInt64(rtl::Trim(texto)) * 100); }
@@ -176,7 +177,7 @@ const std::string& Item(const std::vector<std::string>& itens, std::size_t i) {
 }  // namespace
 
 TBematechEcf::TBematechEcf(std::shared_ptr<core::IConfiguration> configuracao, std::shared_ptr<core::ILogger> logger)
-    : TCustomECF(std::move(configuracao), std::move(logger)) {
+    : TEcfProtocoloBematech(std::move(configuracao), std::move(logger), "Bematech_FI_") {
     CarregarBiblioteca();
 }
 
@@ -281,22 +282,18 @@ void TBematechEcf::VerificarStatusImpressora() {
     VerificarBytesStatus(ACK, ST1, ST2, ST3, RetornoEstendido, true, "Bematech");
 }
 
-void TBematechEcf::VerificarRetorno(int retorno) {
-    VerificarCodigoRetorno(retorno);
-    VerificarStatusImpressora();
-}
-
 bool TBematechEcf::TratarRetorno(const std::string& acao, int retorno) {
     return TratarRetornoComPergunta(
         TratarErro, acao, [&] { VerificarRetorno(retorno); }, [&] { SairModoTEF(); });
 }
 
-template <class F>
-void TBematechEcf::Laco(const std::string& acao, F chamada) {
-    LacoRetorno(*this, acao, chamada);
+// A text the library fills: a buffer of blanks (or zero bytes) of the size.
+void* TBematechEcf::FuncaoVendor(std::string_view nome) const {
+    auto& f = Vinculo().funcoes;
+    auto it = f.find(nome);
+    return it == f.end() ? nullptr : it->second;
 }
 
-// A text the library fills: a buffer of blanks (or zero bytes) of the size.
 std::string TBematechEcf::TextoConsulta(const char* funcao, std::size_t tamanho, const std::string& acao, bool zeros) {
     std::string out;
     Laco(acao, [&] {
@@ -328,28 +325,14 @@ void TBematechEcf::DoAbrirPortaSerial(const std::string&) {
     Log("Retorno extendido habilitado com sucesso");
 }
 
-void TBematechEcf::DoFecharPortaSerial() {
-    if (Chamar("Bematech_FI_FechaPortaSerial") != 1) throw EECFError(0, "Erro tentando liberar a porta");
-}
-
-void TBematechEcf::DoAbrirCupom(const std::shared_ptr<IConsumidor>& Consumidor, std::string& COO) {
-    Laco("Abrir o Cupom Fiscal", [&] {
-        std::string doc = Consumidor ? W(Consumidor->GetDocumento()) : std::string();
-        std::string nome = Consumidor ? W(rtl::Utf8Left(Consumidor->GetNome(), 30)) : std::string();
-        std::string end = Consumidor ? W(Consumidor->GetEndereco()) : std::string();
-        return Chamar("Bematech_FI_AbreCupomMFD", doc.c_str(), nome.c_str(), end.c_str());
-    });
-    ObterCOO(COO);
-}
-
 void TBematechEcf::VenderItemComum(const std::string& Codigo, const std::string& Descricao, const std::string& aliquota,
                                    double Quantidade, Currency ValorUnitario, std::uint8_t TipoDesconto,
                                    Currency Desconto, bool TresCasasDecimais) {
     Laco("Vender Item", [&] {
-        std::string codigo = W(core::TString::PadLeft(Codigo, 13));
-        std::string descricao = W(core::TString::PadRight(Descricao, 29));
+        std::string codigo = W(PadEsquerda(Codigo, 13));
+        std::string descricao = W(PadDireita(Descricao, 29));
         std::string aliq = W(aliquota);
-        std::string qtd = rtl::FormatFloat("0.000", static_cast<long double>(Quantidade));
+        std::string qtd = TextoDecimal(static_cast<long double>(Quantidade), 3);
         std::string valor = Valor2(ValorUnitario);
         std::string desconto = Valor2(Desconto);
         return Chamar("Bematech_FI_VendeItem", codigo.c_str(), descricao.c_str(), aliq.c_str(), "F", qtd.c_str(),
@@ -372,7 +355,7 @@ void TBematechEcf::DoVenderItem(const std::string& Codigo, const std::string& De
     std::string aliquota;
     switch (TipoAliquota) {
         case 0:
-            aliquota = rtl::Format("%.2d", PosicaoAliquota);
+            aliquota = TextoDoisDigitos(PosicaoAliquota);
             break;
         case 1:
             aliquota = "NN";
@@ -384,7 +367,7 @@ void TBematechEcf::DoVenderItem(const std::string& Codigo, const std::string& De
             aliquota = "FF";
             break;
         case 4:
-            aliquota = rtl::Format("S%.2d", PosicaoAliquota);
+            aliquota = "S" + TextoDoisDigitos(PosicaoAliquota);
             break;
         default:
             break;
@@ -420,17 +403,6 @@ void TBematechEcf::DoVenderItemAliquota(const std::string& Codigo, const std::st
     VenderItemComum(Codigo, Descricao, aliquota, Quantidade, ValorUnitario, TipoDesconto, Desconto, TresCasasDecimais);
 }
 
-void TBematechEcf::DoCancelarItem(int Item) {
-    Laco("Cancelar o item", [&] {
-        std::string item = std::to_string(Item);
-        return Chamar("Bematech_FI_CancelaItemGenerico", item.c_str());
-    });
-}
-
-void TBematechEcf::DoCancelarCupom() {
-    Laco("Cancelar o cupom", [&] { return Chamar("Bematech_FI_CancelaCupom"); });
-}
-
 void TBematechEcf::DoEstornarNaoFiscalVinculadoPosterior(const std::string& T1, const std::string& T2,
                                                          const std::string& T3, const std::string& T4,
                                                          const std::string& T5, const std::string& T6,
@@ -453,13 +425,6 @@ void TBematechEcf::DoDescontoAcrescimoItem(int Item, std::uint8_t Tipo, Currency
             valor = rtl::FormatFloat(tipo == "$" ? "00000000" : "0000", centesimos);
         }
         return Chamar("Bematech_FI_AcrescimoDescontoItemMFD", item.c_str(), ad ? ad : "", tipo.c_str(), valor.c_str());
-    });
-}
-
-void TBematechEcf::DoEfetuarPagamento(const std::string& FormaPgto, const std::string&, Currency Valor) {
-    Laco("Efetuar Pgto", [&] {
-        std::string forma = W(FormaPgto), valor = Truncado(Valor);
-        return Chamar("Bematech_FI_EfetuaFormaPagamento", forma.c_str(), valor.c_str());
     });
 }
 
@@ -488,27 +453,6 @@ void TBematechEcf::DoEstornarFormaPagamento(const std::string& FormaOrigem, cons
     });
 }
 
-void TBematechEcf::DoLeituraX(bool ViaSerial) {
-    if (ViaSerial)
-        Laco("Efetuar Leitura X Via Serial", [&] { return Chamar("Bematech_FI_LeituraXSerial"); });
-    else
-        Laco("Efetuar Leitura X", [&] { return Chamar("Bematech_FI_LeituraX"); });
-}
-
-void TBematechEcf::DoReducaoZ() {
-    Laco("Fazer a Redução Z", [&] {
-        return Chamar("Bematech_FI_ReducaoZ", static_cast<const char*>(nullptr), static_cast<const char*>(nullptr));
-    });
-}
-
-void TBematechEcf::DoReducaoZAjusteRelogio(TDateTime DataHora) {
-    Laco("Fazer a Redução Z com ajuste do relógio", [&] {
-        std::string data = rtl::FormatDateTime("dd/mm/yy", DataHora);
-        std::string hora = rtl::FormatDateTime("hh:nn:ss", DataHora);
-        return Chamar("Bematech_FI_ReducaoZ", data.c_str(), hora.c_str());
-    });
-}
-
 void TBematechEcf::DoLeituraMFData(TDateTime DataInicial, TDateTime DataFinal, bool Completa, bool ViaSerial) {
     const char* funcao =
         ViaSerial ? "Bematech_FI_LeituraMemoriaFiscalSerialDataMFD" : "Bematech_FI_LeituraMemoriaFiscalDataMFD";
@@ -529,36 +473,11 @@ void TBematechEcf::DoLeituraMFReducao(const std::string& ReducaoInicial, const s
     });
 }
 
-void TBematechEcf::DoSangria(Currency Valor, const std::string&) {
-    Laco("Fazer Sangria", [&] {
-        std::string v = Valor2(Valor);
-        return Chamar("Bematech_FI_Sangria", v.c_str());
-    });
-}
-
-void TBematechEcf::DoSuprimento(const std::string& FormaPgto, Currency Valor) {
-    Laco("Fazer Suprimento", [&] {
-        std::string v = Valor2(Valor), f = W(rtl::Utf8Left(FormaPgto, 16));
-        return Chamar("Bematech_FI_Suprimento", v.c_str(), f.c_str());
-    });
-}
-
-void TBematechEcf::DoAbrirRelatorioGerencial(int Indice) {
-    Laco("Abrir Relatório Gerencial", [&] {
-        std::string i = rtl::FormatFloat("00", Indice);
-        return Chamar("Bematech_FI_AbreRelatorioGerencialMFD", i.c_str());
-    });
-}
-
 void TBematechEcf::DoImprimirRelatorioGerencial(const std::string& Texto) {
     Laco("Imprimir o Relatório Gerencial", [&] {
         std::string t = W(rtl::Utf8Left(SemTags(Texto, false), 618));
         return Chamar("Bematech_FI_UsaRelatorioGerencialMFD", t.c_str());
     });
-}
-
-void TBematechEcf::DoFecharRelatorioGerencial() {
-    Laco("Fechar o Relatório Gerencial", [&] { return Chamar("Bematech_FI_FechaRelatorioGerencial"); });
 }
 
 void TBematechEcf::DoAbrirComprovanteVinculado(const std::string& FormaPgto, int, double Valor,
@@ -635,13 +554,6 @@ void TBematechEcf::DoEfetuarPagamentoRecebimento(const std::string& FormaPgto, C
     });
 }
 
-void TBematechEcf::DoFecharRecebimentoNaoFiscal(const std::string& Mensagem) {
-    Laco("Fecha Recebimento Não-Fiscal MFD", [&] {
-        std::string m = W(Mensagem);
-        return Chamar("Bematech_FI_FechaRecebimentoNaoFiscalMFD", m.c_str());
-    });
-}
-
 void TBematechEcf::DoCancelarRecebimentoNaoFiscal(const std::string& CPF, const std::string& Nome,
                                                   const std::string& Endereco) {
     Laco("Cancela Recebimento Não-Fiscal MFD", [&] {
@@ -710,19 +622,9 @@ void TBematechEcf::DoObterNumeroSerie(std::string& Texto) {
 void TBematechEcf::DoObterNumeroSerieMFD(std::string& Texto) {
     Texto = rtl::Trim(TextoConsulta("Bematech_FI_NumeroSerieMFD", 20, "Obter o número de série da MFD"));
 }
-void TBematechEcf::DoObterNumeroECF(std::string& Texto) {
-    Texto = rtl::Trim(TextoConsulta("Bematech_FI_NumeroCaixa", 4, "Obter o número da ECF"));
-}
-void TBematechEcf::DoObterNumeroLoja(std::string& Texto) {
-    Texto = rtl::Trim(TextoConsulta("Bematech_FI_NumeroLoja", 4, "Obter o número da Loja"));
-}
 void TBematechEcf::DoObterVersaoFirmware(std::string& Texto) {
     Texto = rtl::Trim(TextoConsulta("Bematech_FI_VersaoFirmwareMFD", 20, "Obter o número da versão do Firmware"));
 }
-void TBematechEcf::DoObterNumeroUsuario(std::string& Texto) {
-    Texto = rtl::Trim(TextoConsulta("Bematech_FI_NumeroSubstituicoesProprietario", 4, "Obter o número do usuário"));
-}
-
 void TBematechEcf::DoObterCodigoNacional(std::string& Codigo) {
     std::string modelo;
     DoObterModelo(modelo);
@@ -796,33 +698,6 @@ bool TBematechEcf::DoVerificarImpressoraLigada() {
         default:
             return false;
     }
-}
-
-std::uint16_t TBematechEcf::DoObterStatus() {
-    std::uint16_t status = ObterFlagsFiscais();
-    if (!DoVerificarImpressoraLigada()) status |= 0x0002;
-    int ack = 0, st1 = 0, st2 = 0;
-    VerificarCodigoRetorno(Chamar("Bematech_FI_VerificaEstadoImpressora", &ack, &st1, &st2));
-    if (st1 & 0x80) status |= 0x0080;
-    if (st1 & 0x40) status |= 0x0100;
-    if (st1 & 0x10) status |= 0x1000;
-    if (st1 & 0x02) status |= 0x0004;
-    if (DoVerificarGavetaAberta()) status |= 0x0200;
-    if (DoVerificarReducaoZPendente()) status |= 0x0800;
-    return status;
-}
-
-std::uint16_t TBematechEcf::DoObterFlagsFiscais() {
-    int flags = 0;
-    TratarRetorno("Obter Flags Fiscais", Chamar("Bematech_FI_FlagsFiscais", &flags));
-    std::uint16_t out = 0;
-    if (flags & 0x01) out |= 0x0004;
-    if (flags & 0x02) out |= 0x0008;
-    if (flags & 0x04) out |= 0x0020;
-    if (flags & 0x08) out |= 0x0010;
-    if (flags & 0x20) out |= 0x0040;
-    if (flags & 0x80) out |= 0x0400;
-    return out;
 }
 
 void TBematechEcf::DoObterDadosUltimaRZ(std::shared_ptr<IDadosUltimaRZ>& Dados) {
@@ -969,13 +844,6 @@ void TBematechEcf::DoDownloadSB(const std::string&) {
     Laco("DownloadSB", [&] { return Chamar("Bematech_FI_DownloadSB", "DOWNLOAD.SB"); });
 }
 
-void TBematechEcf::DoObterVersaoSB(std::string& Versao) {
-    std::string s = rtl::Trim(TextoConsulta("Bematech_FI_VersaoFirmware", 8, "Ler a versão SB", true));
-    Versao.clear();
-    for (char c : s)
-        if (c >= '0' && c <= '9') Versao += c;
-}
-
 void TBematechEcf::DoObterMeiosPagamento(std::shared_ptr<IMeiosPgto>& Meios) {
     std::vector<char> buf(920, ' ');
     buf[919] = 0;
@@ -1024,66 +892,6 @@ void TBematechEcf::DoObterAliquotas(TDoubleArray& Aliquotas) {
         std::string quatro = pos < s.size() ? s.substr(pos, 4) : std::string();
         Aliquotas[static_cast<std::size_t>(i)] = rtl::StrToFloatDef(rtl::Trim(quatro), 0) / 100.0;
     }
-}
-
-std::uint8_t TBematechEcf::DoObterDocumentoAberto() {
-    int valor = 0;
-    TratarRetorno("Obter Flags Fiscais", Chamar("Bematech_FI_StatusEstendidoMFD", &valor));
-    if (valor & 0x01) return 2;
-    if (valor & 0x02) return 3;
-    if (valor & 0x04) return 4;
-    return (ObterFlagsFiscais() & 0x0004) ? 1 : 0;
-}
-
-bool TBematechEcf::DoVerificarDocumentoCancelavel() {
-    int ack = 0, st1 = 0, st2 = 0;
-    Laco("Verificar se o documento é cancelável",
-         [&] { return Chamar("Bematech_FI_VerificaEstadoImpressora", &ack, &st1, &st2); });
-    return (st2 & 0x04) == 0;
-}
-
-void TBematechEcf::DoAbrirGaveta() {
-    Laco("Abrir Gaveta", [&] { return Chamar("Bematech_FI_AcionaGaveta"); });
-}
-
-bool TBematechEcf::DoVerificarGavetaAberta() {
-    int estado = 0;
-    Laco("Verificar o estado da gaveta", [&] { return Chamar("Bematech_FI_VerificaEstadoGaveta", &estado); });
-    return estado == 0;
-}
-
-bool TBematechEcf::DoPossuiGuilhotina() {
-    int tipo = 0;
-    Laco("Verificar tipo de Impressora", [&] { return Chamar("Bematech_FI_VerificaTipoImpressora", &tipo); });
-    return tipo == 2 || tipo == 4 || tipo == 6 || tipo == 8;
-}
-
-void TBematechEcf::DoAcionarGuilhotina() {
-    Laco("Acionar a Guilhotina", [&] { return Chamar("Bematech_FI_AcionaGuilhotinaMFD", 0); });
-}
-
-void TBematechEcf::DoProgramarFormasPagamento(const std::vector<TFormaPgtoEcf>& Formas) {
-    for (const auto& forma : Formas) {
-        auto chamada = [&] {
-            std::string d = W(rtl::Format("%-16.16s", forma.Descricao));
-            return Chamar("Bematech_FI_ProgramaFormaPagamentoMFD", d.c_str(), forma.Vinculado ? "1" : "0");
-        };
-        if (RepetirComando)
-            Laco("Programar Formas de Pgto", chamada);
-        else
-            VerificarRetorno(chamada());
-    }
-}
-
-void TBematechEcf::DoProgramarLinhasEntreCupons(int Linhas) {
-    Laco("Programar linhas entre cupons", [&] { return Chamar("Bematech_FI_LinhasEntreCupons", Linhas); });
-}
-
-void TBematechEcf::DoAberturaDoDia(Currency Valor, const std::string& FormaPgto) {
-    Laco("Realizar a Abertura do Dia", [&] {
-        std::string v = Valor2(Valor), f = W(FormaPgto);
-        return Chamar("Bematech_FI_AberturaDoDia", v.c_str(), f.c_str());
-    });
 }
 
 void TBematechEcf::DoEntrarModoTEF() {
@@ -1166,8 +974,6 @@ void TBematechEcf::DoGerarArquivoMFDCOO(std::string& Arquivo, const std::string&
                       static_cast<int>(OpcaoGeracao), k1.c_str(), k2.c_str(), 0);
     });
 }
-
-void TBematechEcf::DoDownloadMF(const std::string&) {}
 
 bool TBematechEcf::DoGerarIdentificacaoPAFECF(const TIdentificacaoPAFECF& Valores) {
     bool repetir = false;

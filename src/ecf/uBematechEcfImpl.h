@@ -9,13 +9,13 @@
 // arguments are built anew) or to end the operation silently.
 // Texts reach the library as Windows-1252; padding and cutting count characters.
 #include <string>
+#include <string_view>
 
-#include "uBematechStatus.h"
-#include "uCustomEcf.h"
+#include "uEcfProtocoloBematech.h"
 
 namespace ecf {
 
-class TBematechEcf : public TCustomECF {
+class TBematechEcf : public TEcfProtocoloBematech {
 public:
     // Binds the libraries for the first instance; a failed construction
     // leaves nothing bound that it bound itself.
@@ -27,10 +27,9 @@ public:
     static int Instancias();
 
     // The error checks (public for the tests of the tables).
-    void VerificarCodigoRetorno(int retorno);
-    void VerificarStatusImpressora();
-    void VerificarRetorno(int retorno);
-    bool TratarRetorno(const std::string& acao, int retorno);
+    void VerificarCodigoRetorno(int retorno) override;
+    void VerificarStatusImpressora() override;
+    bool TratarRetorno(const std::string& acao, int retorno) override;
     // The full name of "bemafi32.ini" in the fiscal-printer folder.
     static std::string ArquivoIni();
 
@@ -42,8 +41,6 @@ public:
 
 protected:
     void DoAbrirPortaSerial(const std::string& Porta) override;
-    void DoFecharPortaSerial() override;
-    void DoAbrirCupom(const std::shared_ptr<IConsumidor>& Consumidor, std::string& COO) override;
     void DoVenderItem(const std::string& Codigo, const std::string& Descricao, std::uint8_t TipoAliquota,
                       int PosicaoAliquota, double Quantidade, const std::string& Unidade, Currency ValorUnitario,
                       std::uint8_t TipoDesconto, Currency Desconto, bool TresCasasDecimais) override;
@@ -51,29 +48,18 @@ protected:
                               const std::string& Aliquota, double Quantidade, const std::string& Unidade,
                               Currency ValorUnitario, std::uint8_t TipoDesconto, Currency Desconto,
                               bool TresCasasDecimais) override;
-    void DoCancelarItem(int Item) override;
-    void DoCancelarCupom() override;
     void DoEstornarNaoFiscalVinculadoPosterior(const std::string& T1, const std::string& T2, const std::string& T3,
                                                const std::string& T4, const std::string& T5, const std::string& T6,
                                                const std::string& T7) override;
     void DoDescontoAcrescimoItem(int Item, std::uint8_t Tipo, Currency Valor) override;
-    void DoEfetuarPagamento(const std::string& FormaPgto, const std::string& DescricaoAdicional,
-                            Currency Valor) override;
     void DoTotalizarCupom(std::uint8_t Tipo, Currency Valor) override;
     void DoFecharCupom(const std::string& Mensagem) override;
     void DoEstornarFormaPagamento(const std::string& FormaOrigem, const std::string& FormaDestino,
                                   Currency Valor) override;
-    void DoLeituraX(bool ViaSerial) override;
-    void DoReducaoZ() override;
-    void DoReducaoZAjusteRelogio(TDateTime DataHora) override;
     void DoLeituraMFData(TDateTime DataInicial, TDateTime DataFinal, bool Completa, bool ViaSerial) override;
     void DoLeituraMFReducao(const std::string& ReducaoInicial, const std::string& ReducaoFinal, bool Completa,
                             bool ViaSerial) override;
-    void DoSangria(Currency Valor, const std::string& Observacao) override;
-    void DoSuprimento(const std::string& FormaPgto, Currency Valor) override;
-    void DoAbrirRelatorioGerencial(int Indice) override;
     void DoImprimirRelatorioGerencial(const std::string& Texto) override;
-    void DoFecharRelatorioGerencial() override;
     void DoAbrirComprovanteVinculado(const std::string& FormaPgto, int Parcelas, double Valor,
                                      const std::string& COO) override;
     void DoImprimirComprovanteVinculado(const std::string& Texto) override;
@@ -85,7 +71,6 @@ protected:
     void DoIniciarFechamentoRecebimento(std::uint8_t Tipo, Currency Valor) override;
     void DoEfetuarPagamentoRecebimento(const std::string& FormaPgto, Currency Valor, const std::string& Parcelas,
                                        const std::string& Descricao) override;
-    void DoFecharRecebimentoNaoFiscal(const std::string& Mensagem) override;
     void DoCancelarRecebimentoNaoFiscal(const std::string& CPF, const std::string& Nome,
                                         const std::string& Endereco) override;
     TDateTime DoObterDataGravacaoSBUsuario() override;
@@ -97,10 +82,7 @@ protected:
     void DoObterCOO(std::string& COO) override;
     void DoObterNumeroSerie(std::string& Texto) override;
     void DoObterNumeroSerieMFD(std::string& Texto) override;
-    void DoObterNumeroECF(std::string& Texto) override;
-    void DoObterNumeroLoja(std::string& Texto) override;
     void DoObterVersaoFirmware(std::string& Texto) override;
-    void DoObterNumeroUsuario(std::string& Texto) override;
     void DoObterCodigoNacional(std::string& Codigo) override;
     void DoObterCCF(std::string& Valor) override;
     void DoObterCDC(std::string& Valor) override;
@@ -113,8 +95,6 @@ protected:
     TDateTime DoObterDataHora() override;
     TDateTime DoObterDataMovimento() override;
     bool DoVerificarImpressoraLigada() override;
-    std::uint16_t DoObterStatus() override;
-    std::uint16_t DoObterFlagsFiscais() override;
     void DoObterDadosUltimaRZ(std::shared_ptr<IDadosUltimaRZ>& Dados) override;
     TDateTime DoObterDataHoraUltimaRZ() override;
     Currency DoObterVendaBruta() override;
@@ -122,19 +102,9 @@ protected:
     Currency DoObterTotalSuprimentos() override;
     Currency DoObterSubtotal() override;
     void DoDownloadSB(const std::string& Arquivo) override;
-    void DoObterVersaoSB(std::string& Versao) override;
     void DoObterMeiosPagamento(std::shared_ptr<IMeiosPgto>& Meios) override;
     void DoObterCOOInicialFinal(std::string& COOInicial, std::string& COOFinal) override;
     void DoObterAliquotas(TDoubleArray& Aliquotas) override;
-    std::uint8_t DoObterDocumentoAberto() override;
-    bool DoVerificarDocumentoCancelavel() override;
-    void DoAbrirGaveta() override;
-    bool DoVerificarGavetaAberta() override;
-    bool DoPossuiGuilhotina() override;
-    void DoAcionarGuilhotina() override;
-    void DoProgramarFormasPagamento(const std::vector<TFormaPgtoEcf>& Formas) override;
-    void DoProgramarLinhasEntreCupons(int Linhas) override;
-    void DoAberturaDoDia(Currency Valor, const std::string& FormaPgto) override;
     void DoEntrarModoTEF() override;
     void DoSairModoTEF() override;
     void DoGerarEspelhoMFDData(std::string& Arquivo, TDateTime DataInicial, TDateTime DataFinal,
@@ -146,7 +116,6 @@ protected:
                                std::uint8_t OpcaoArquivo) override;
     void DoGerarArquivoMFDCOO(std::string& Arquivo, const std::string& COOInicial, const std::string& COOFinal,
                               const std::string& Usuario, std::uint8_t OpcaoGeracao) override;
-    void DoDownloadMF(const std::string& Arquivo) override;
     bool DoGerarIdentificacaoPAFECF(const TIdentificacaoPAFECF& Valores) override;
     void DoObterNomeArquivo(std::uint8_t Tipo, std::string& Nome) override;
     void DoConfigurarPorta(const std::string& Porta, const std::string& Velocidade) override;
@@ -159,13 +128,12 @@ private:
     void LiberarBiblioteca();
     // The two key texts of the fiscal files, from the signing library.
     void ObterChavesAssinatura(std::string& chave1, std::string& chave2);
-    // Runs `chamada` (which returns the vendor's code) in the retry loop.
-    template <class F>
-    void Laco(const std::string& acao, F chamada);
     void VenderItemComum(const std::string& Codigo, const std::string& Descricao, const std::string& aliquota,
                          double Quantidade, Currency ValorUnitario, std::uint8_t TipoDesconto, Currency Desconto,
                          bool TresCasasDecimais);
-    std::string TextoConsulta(const char* funcao, std::size_t tamanho, const std::string& acao, bool zeros = false);
+    std::string TextoConsulta(const char* funcao, std::size_t tamanho, const std::string& acao,
+                              bool zeros = false) override;
+    void* FuncaoVendor(std::string_view nome) const override;
 
     int ACK = 0;
     int ST1 = 0;

@@ -19,6 +19,7 @@
 #include "rtl/CodePage.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
+#include "uEcfTextos.h"
 #include "ui/DialogService.h"
 
 namespace ecf {
@@ -53,7 +54,7 @@ int Chamar(const char* nome, A... args) {
     return reinterpret_cast<int (*)(A...)>(it->second)(args...);
 }
 
-std::string W(const std::string& utf8) { return rtl::Utf8ToCp1252(utf8); }
+std::string W(const std::string& utf8) { return ParaCp1252(utf8); }
 std::string Lido(const std::vector<char>& buf) {
     return rtl::Cp1252ToUtf8(std::string(buf.data(), strnlen(buf.data(), buf.size())));
 }
@@ -64,8 +65,8 @@ std::vector<char> Buffer(std::size_t n, char c = 0) {
     return b;
 }
 
-std::string Valor2(Currency v) { return rtl::FormatFloat("0.00", v.ToLongDouble()); }
-std::string Truncado(Currency v) { return rtl::FormatFloat("0.00", core::TruncateTo(-2, v.ToLongDouble())); }
+std::string Valor2(Currency v) { return TextoValor(v); }
+std::string Truncado(Currency v) { return TextoDecimal(core::TruncateTo(-2, v.ToLongDouble()), 2); }
 
 // An amount with two implied decimals; an unreadable text counts as 0.
 Currency Quantia(const std::string& texto) {
@@ -402,15 +403,15 @@ void VerificarFaixa(Currency valor) {
 void TDarumaEcf::Vender(const std::string& Codigo, const std::string& Descricao, const std::string& aliquota,
                         double Quantidade, const std::string& Unidade, Currency ValorUnitario,
                         std::uint8_t TipoDesconto, Currency Desconto) {
-    std::string codigo = core::TString::PadLeft(Codigo, 14);
-    std::string descricao = core::TString::PadRight(Descricao, 29);
-    std::string unidade = rtl::Utf8Left(core::TString::PadRight(Unidade, 2), 2);
-    std::string qtd = rtl::FormatFloat("0.000", static_cast<long double>(Quantidade));
+    std::string codigo = PadEsquerda(Codigo, 14);
+    std::string descricao = PadDireita(Descricao, 29);
+    std::string unidade = rtl::Utf8Left(PadDireita(Unidade, 2), 2);
+    std::string qtd = TextoDecimal(static_cast<long double>(Quantidade), 3);
     std::string valor = Valor2(ValorUnitario);
     std::string desconto = Valor2(Desconto);
     const char* tipo = CodigoDesconto(TipoDesconto);
-    Log(rtl::Format("[DARUMA] Registrando item na ECF: COD=%s; DES=%s; TT=%s; QTD=%s; UND=%s; VR=%s; DV=%s", codigo,
-                    descricao, aliquota, qtd, unidade, valor, desconto));
+    Log("[DARUMA] Registrando item na ECF: COD=" + codigo + "; DES=" + descricao + "; TT=" + aliquota + "; QTD=" + qtd +
+        "; UND=" + unidade + "; VR=" + valor + "; DV=" + desconto);
     Laco("Vender Item", [&] {
         std::string a = W(aliquota), c = W(codigo), u = W(unidade), d = W(descricao);
         return Chamar("iCFVender_ECF_Daruma", a.c_str(), qtd.c_str(), valor.c_str(), tipo ? tipo : "", desconto.c_str(),
@@ -425,7 +426,7 @@ void TDarumaEcf::DoVenderItem(const std::string& Codigo, const std::string& Desc
     std::string aliquota;
     switch (TipoAliquota) {
         case 0:
-            aliquota = rtl::Format("%.2d", PosicaoAliquota);
+            aliquota = TextoDoisDigitos(PosicaoAliquota);
             break;
         case 1:
             aliquota = "NN";
@@ -437,7 +438,7 @@ void TDarumaEcf::DoVenderItem(const std::string& Codigo, const std::string& Desc
             aliquota = "FF";
             break;
         case 4:
-            aliquota = rtl::Format("S%.2d", PosicaoAliquota);
+            aliquota = "S" + TextoDoisDigitos(PosicaoAliquota);
             break;
         default:
             break;

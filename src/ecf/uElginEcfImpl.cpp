@@ -16,6 +16,7 @@
 #include "rtl/IniFile.h"
 #include "rtl/StrUtils.h"
 #include "uBematechStatus.h"
+#include "uEcfTextos.h"
 #include "ui/DialogService.h"
 
 namespace ecf {
@@ -48,7 +49,7 @@ int Chamar(const char* nome, A... args) {
     return reinterpret_cast<int (*)(A...)>(it->second)(args...);
 }
 
-std::string W(const std::string& utf8) { return rtl::Utf8ToCp1252(utf8); }
+std::string W(const std::string& utf8) { return ParaCp1252(utf8); }
 std::string Lido(const std::vector<char>& buf) {
     return rtl::Cp1252ToUtf8(std::string(buf.data(), strnlen(buf.data(), buf.size())));
 }
@@ -59,8 +60,8 @@ std::vector<char> Buffer(std::size_t n, char c = ' ') {
     return b;
 }
 
-std::string Valor2(Currency v) { return rtl::FormatFloat("0.00", v.ToLongDouble()); }
-std::string Truncado(Currency v) { return rtl::FormatFloat("0.00", core::TruncateTo(-2, v.ToLongDouble())); }
+std::string Valor2(Currency v) { return TextoValor(v); }
+std::string Truncado(Currency v) { return TextoDecimal(core::TruncateTo(-2, v.ToLongDouble()), 2); }
 
 // An amount with two implied decimals; a text that is not a number raises.
 Currency Centavos(const std::string& texto) { return rtl::StrToCurr(rtl::Trim(texto)) / Currency::FromInt(100); }
@@ -162,7 +163,7 @@ std::shared_ptr<IInputLock> CriarBloqueioEntradaPadrao(std::shared_ptr<core::ILo
 
 TElginEcf::TElginEcf(std::shared_ptr<core::IConfiguration> configuracao, std::shared_ptr<core::ILogger> logger,
                      std::shared_ptr<IInputLock> bloqueio)
-    : TCustomECF(std::move(configuracao), std::move(logger)), bloqueio_(std::move(bloqueio)) {
+    : TEcfProtocoloBematech(std::move(configuracao), std::move(logger), "Elgin_"), bloqueio_(std::move(bloqueio)) {
     if (!bloqueio_) bloqueio_ = CriarBloqueioEntradaPadrao(GetLogger());
     CarregarBiblioteca();
 }
@@ -231,11 +232,6 @@ void TElginEcf::VerificarStatusImpressora() {
     VerificarBytesStatus(ACK, ST1, ST2, ST3, RetornoEstendido, false, "Elgin");
 }
 
-void TElginEcf::VerificarRetorno(int retorno) {
-    VerificarCodigoRetorno(retorno);
-    VerificarStatusImpressora();
-}
-
 bool TElginEcf::TratarRetorno(const std::string& acao, int retorno) {
     // The library's own error text comes first, then the code and the status bytes.
     auto verificar = [&] {
@@ -248,9 +244,10 @@ bool TElginEcf::TratarRetorno(const std::string& acao, int retorno) {
     return TratarRetornoComPergunta(TratarErro, acao, verificar, [&] { SairModoTEF(); });
 }
 
-template <class F>
-void TElginEcf::Laco(const std::string& acao, F chamada) {
-    LacoRetorno(*this, acao, chamada);
+void* TElginEcf::FuncaoVendor(std::string_view nome) const {
+    auto& f = Vinculo().funcoes;
+    auto it = f.find(nome);
+    return it == f.end() ? nullptr : it->second;
 }
 
 std::string TElginEcf::TextoConsulta(const char* funcao, std::size_t tamanho, const std::string& acao, bool zeros) {
@@ -281,28 +278,14 @@ void TElginEcf::DoAbrirPortaSerial(const std::string&) {
     }
 }
 
-void TElginEcf::DoFecharPortaSerial() {
-    if (Chamar("Elgin_FechaPortaSerial") != 1) throw EECFError(0, "Erro tentando liberar a porta");
-}
-
-void TElginEcf::DoAbrirCupom(const std::shared_ptr<IConsumidor>& Consumidor, std::string& COO) {
-    Laco("Abrir o Cupom Fiscal", [&] {
-        std::string doc = Consumidor ? W(Consumidor->GetDocumento()) : std::string();
-        std::string nome = Consumidor ? W(rtl::Utf8Left(Consumidor->GetNome(), 30)) : std::string();
-        std::string end = Consumidor ? W(Consumidor->GetEndereco()) : std::string();
-        return Chamar("Elgin_AbreCupomMFD", doc.c_str(), nome.c_str(), end.c_str());
-    });
-    ObterCOO(COO);
-}
-
 void TElginEcf::VenderItemComum(const std::string& Codigo, const std::string& Descricao, const std::string& aliquota,
                                 double Quantidade, Currency ValorUnitario, std::uint8_t TipoDesconto, Currency Desconto,
                                 bool TresCasasDecimais) {
     Laco("Vender Item", [&] {
-        std::string codigo = W(core::TString::PadLeft(Codigo, 13));
+        std::string codigo = W(PadEsquerda(Codigo, 13));
         std::string descricao = W(Descricao);
         std::string aliq = W(aliquota);
-        std::string qtd = rtl::FormatFloat("0.000", static_cast<long double>(Quantidade));
+        std::string qtd = TextoDecimal(static_cast<long double>(Quantidade), 3);
         std::string valor = Valor2(ValorUnitario);
         std::string desconto = Valor2(Desconto);
         return Chamar("Elgin_VendeItem", codigo.c_str(), descricao.c_str(), aliq.c_str(), "F", qtd.c_str(),
@@ -325,7 +308,7 @@ void TElginEcf::DoVenderItem(const std::string& Codigo, const std::string& Descr
     std::string aliquota;
     switch (TipoAliquota) {
         case 0:
-            aliquota = rtl::Format("%.2d", PosicaoAliquota);
+            aliquota = TextoDoisDigitos(PosicaoAliquota);
             break;
         case 1:
             aliquota = "NN";
@@ -337,7 +320,7 @@ void TElginEcf::DoVenderItem(const std::string& Codigo, const std::string& Descr
             aliquota = "FF";
             break;
         case 4:
-            aliquota = rtl::Format("S%.2d", PosicaoAliquota);
+            aliquota = "S" + TextoDoisDigitos(PosicaoAliquota);
             break;
         default:
             break;
@@ -373,17 +356,6 @@ void TElginEcf::DoVenderItemAliquota(const std::string& Codigo, const std::strin
     VenderItemComum(Codigo, Descricao, aliquota, Quantidade, ValorUnitario, TipoDesconto, Desconto, TresCasasDecimais);
 }
 
-void TElginEcf::DoCancelarItem(int Item) {
-    Laco("Cancelar o item", [&] {
-        std::string item = std::to_string(Item);
-        return Chamar("Elgin_CancelaItemGenerico", item.c_str());
-    });
-}
-
-void TElginEcf::DoCancelarCupom() {
-    Laco("Cancelar o cupom", [&] { return Chamar("Elgin_CancelaCupom"); });
-}
-
 void TElginEcf::DoDescontoAcrescimoItem(int Item, std::uint8_t Tipo, Currency Valor) {
     Laco("Aplicar acresc/desconto no item", [&] {
         std::string item = rtl::FormatFloat("000", Item);
@@ -394,13 +366,6 @@ void TElginEcf::DoDescontoAcrescimoItem(int Item, std::uint8_t Tipo, Currency Va
             valor = rtl::FormatFloat(sinal == "$" ? "00000000" : "0000", Valor.ToLongDouble() * 100.0L);
         }
         return Chamar("Elgin_AcrescimoDescontoItemMFD", item.c_str(), letra ? letra : "", sinal.c_str(), valor.c_str());
-    });
-}
-
-void TElginEcf::DoEfetuarPagamento(const std::string& FormaPgto, const std::string&, Currency Valor) {
-    Laco("Efetuar Pgto", [&] {
-        std::string forma = W(FormaPgto), valor = Truncado(Valor);
-        return Chamar("Elgin_EfetuaFormaPagamento", forma.c_str(), valor.c_str());
     });
 }
 
@@ -428,27 +393,6 @@ void TElginEcf::DoEstornarFormaPagamento(const std::string& FormaOrigem, const s
     });
 }
 
-void TElginEcf::DoLeituraX(bool ViaSerial) {
-    if (ViaSerial)
-        Laco("Efetuar Leitura X Via Serial", [&] { return Chamar("Elgin_LeituraXSerial"); });
-    else
-        Laco("Efetuar Leitura X", [&] { return Chamar("Elgin_LeituraX"); });
-}
-
-void TElginEcf::DoReducaoZ() {
-    Laco("Fazer a Redução Z", [&] {
-        return Chamar("Elgin_ReducaoZ", static_cast<const char*>(nullptr), static_cast<const char*>(nullptr));
-    });
-}
-
-void TElginEcf::DoReducaoZAjusteRelogio(TDateTime DataHora) {
-    Laco("Fazer a Redução Z com ajuste do relógio", [&] {
-        std::string data = rtl::FormatDateTime("dd/mm/yy", DataHora);
-        std::string hora = rtl::FormatDateTime("hh:nn:ss", DataHora);
-        return Chamar("Elgin_ReducaoZ", data.c_str(), hora.c_str());
-    });
-}
-
 void TElginEcf::DoLeituraMFData(TDateTime DataInicial, TDateTime DataFinal, bool Completa, bool ViaSerial) {
     const char* funcao = ViaSerial ? "Elgin_LeituraMemoriaFiscalSerialData" : "Elgin_LeituraMemoriaFiscalData";
     Laco(ViaSerial ? "Efetuar Leitura MF por Data Via Serial" : "Efetuar Leitura MF por Data", [&] {
@@ -467,36 +411,11 @@ void TElginEcf::DoLeituraMFReducao(const std::string& ReducaoInicial, const std:
     });
 }
 
-void TElginEcf::DoSangria(Currency Valor, const std::string&) {
-    Laco("Fazer Sangria", [&] {
-        std::string v = Valor2(Valor);
-        return Chamar("Elgin_Sangria", v.c_str());
-    });
-}
-
-void TElginEcf::DoSuprimento(const std::string& FormaPgto, Currency Valor) {
-    Laco("Fazer Suprimento", [&] {
-        std::string v = Valor2(Valor), f = W(rtl::Utf8Left(FormaPgto, 16));
-        return Chamar("Elgin_Suprimento", v.c_str(), f.c_str());
-    });
-}
-
-void TElginEcf::DoAbrirRelatorioGerencial(int Indice) {
-    Laco("Abrir Relatório Gerencial", [&] {
-        std::string i = rtl::FormatFloat("00", Indice);
-        return Chamar("Elgin_AbreRelatorioGerencialMFD", i.c_str());
-    });
-}
-
 void TElginEcf::DoImprimirRelatorioGerencial(const std::string& Texto) {
     Laco("Imprimir o Relatório Gerencial", [&] {
         std::string t = W(rtl::Utf8Left(SemTags(Texto, true), 618));
         return Chamar("Elgin_UsaRelatorioGerencialMFD", t.c_str());
     });
-}
-
-void TElginEcf::DoFecharRelatorioGerencial() {
-    Laco("Fechar o Relatório Gerencial", [&] { return Chamar("Elgin_FechaRelatorioGerencial"); });
 }
 
 void TElginEcf::DoAbrirComprovanteVinculado(const std::string& FormaPgto, int, double Valor, const std::string& COO) {
@@ -565,13 +484,6 @@ void TElginEcf::DoEfetuarPagamentoRecebimento(const std::string& FormaPgto, Curr
     Laco("Efetuar Pgto MFD", [&] {
         std::string f = W(FormaPgto), v = Truncado(Valor), p = W(Parcelas), d = W(Descricao);
         return Chamar("Elgin_EfetuaFormaPagamentoMFD", f.c_str(), v.c_str(), p.c_str(), d.c_str());
-    });
-}
-
-void TElginEcf::DoFecharRecebimentoNaoFiscal(const std::string& Mensagem) {
-    Laco("Fecha Recebimento Não-Fiscal MFD", [&] {
-        std::string m = W(Mensagem);
-        return Chamar("Elgin_FechaRecebimentoNaoFiscalMFD", m.c_str());
     });
 }
 
@@ -653,17 +565,8 @@ void TElginEcf::DoObterNumeroSerie(std::string& Texto) {
 void TElginEcf::DoObterNumeroSerieMFD(std::string& Texto) {
     Texto = rtl::Trim(TextoConsulta("Elgin_NumeroSerieMemoriaMFD", 20, "Obter o número de série da MFD"));
 }
-void TElginEcf::DoObterNumeroECF(std::string& Texto) {
-    Texto = rtl::Trim(TextoConsulta("Elgin_NumeroCaixa", 4, "Obter o número da ECF"));
-}
-void TElginEcf::DoObterNumeroLoja(std::string& Texto) {
-    Texto = rtl::Trim(TextoConsulta("Elgin_NumeroLoja", 4, "Obter o número da Loja"));
-}
 void TElginEcf::DoObterVersaoFirmware(std::string& Texto) {
     Texto = rtl::Trim(TextoConsulta("Elgin_VersaoFirmware", 20, "Obter o número da versão do Firmware"));
-}
-void TElginEcf::DoObterNumeroUsuario(std::string& Texto) {
-    Texto = rtl::Trim(TextoConsulta("Elgin_NumeroSubstituicoesProprietario", 4, "Obter o número do usuário"));
 }
 void TElginEcf::DoObterCodigoNacional(std::string& Codigo) {
     Codigo = Inteiro(TextoConsulta("Elgin_LeCodigoNacionalIdentificacaoECF", 6, "Obter o Codigo Nacional de Ident"),
@@ -730,33 +633,6 @@ bool TElginEcf::DoVerificarImpressoraLigada() {
         default:
             return false;
     }
-}
-
-std::uint16_t TElginEcf::DoObterStatus() {
-    std::uint16_t status = ObterFlagsFiscais();
-    if (!DoVerificarImpressoraLigada()) status |= 0x0002;
-    int ack = 0, st1 = 0, st2 = 0;
-    VerificarCodigoRetorno(Chamar("Elgin_VerificaEstadoImpressora", &ack, &st1, &st2));
-    if (st1 & 0x80) status |= 0x0080;
-    if (st1 & 0x40) status |= 0x0100;
-    if (st1 & 0x10) status |= 0x1000;
-    if (st1 & 0x02) status |= 0x0004;
-    if (DoVerificarGavetaAberta()) status |= 0x0200;
-    if (DoVerificarReducaoZPendente()) status |= 0x0800;
-    return status;
-}
-
-std::uint16_t TElginEcf::DoObterFlagsFiscais() {
-    int flags = 0;
-    TratarRetorno("Obter Flags Fiscais", Chamar("Elgin_FlagsFiscais", &flags));
-    std::uint16_t out = 0;
-    if (flags & 0x01) out |= 0x0004;
-    if (flags & 0x02) out |= 0x0008;
-    if (flags & 0x04) out |= 0x0020;
-    if (flags & 0x08) out |= 0x0010;
-    if (flags & 0x20) out |= 0x0040;
-    if (flags & 0x80) out |= 0x0400;
-    return out;
 }
 
 void TElginEcf::DoObterDadosUltimaRZ(std::shared_ptr<IDadosUltimaRZ>& Dados) {
@@ -873,13 +749,6 @@ Currency TElginEcf::DoObterSubtotal() {
 
 void TElginEcf::DoDownloadSB(const std::string&) {}
 
-void TElginEcf::DoObterVersaoSB(std::string& Versao) {
-    std::string s = rtl::Trim(TextoConsulta("Elgin_VersaoFirmware", 8, "Ler a versão SB", true));
-    Versao.clear();
-    for (char c : s)
-        if (c >= '0' && c <= '9') Versao += c;
-}
-
 void TElginEcf::DoObterMeiosPagamento(std::shared_ptr<IMeiosPgto>& Meios) {
     auto buf = Buffer(919);
     Chamar("Elgin_VerificaFormasPagamentoMFD", buf.data());
@@ -914,66 +783,6 @@ void TElginEcf::DoObterAliquotas(TDoubleArray& Aliquotas) {
     Aliquotas.assign(16, 0.0);
     for (std::size_t k = 0; k < 15; ++k)
         Aliquotas[k] = rtl::StrToFloatDef(rtl::Trim(Trecho(s, 5 * k + 6, 4)), 0) / 100.0;
-}
-
-std::uint8_t TElginEcf::DoObterDocumentoAberto() {
-    int valor = 0;
-    TratarRetorno("Obter Flags Fiscais", Chamar("Elgin_StatusEstendidoMFD", &valor));
-    if (valor & 0x01) return 2;
-    if (valor & 0x02) return 3;
-    if (valor & 0x04) return 4;
-    return (ObterFlagsFiscais() & 0x0004) ? 1 : 0;
-}
-
-bool TElginEcf::DoVerificarDocumentoCancelavel() {
-    int ack = 0, st1 = 0, st2 = 0;
-    Laco("Verificar se o documento é cancelável",
-         [&] { return Chamar("Elgin_VerificaEstadoImpressora", &ack, &st1, &st2); });
-    return (st2 & 0x04) == 0;
-}
-
-void TElginEcf::DoAbrirGaveta() {
-    Laco("Abrir Gaveta", [&] { return Chamar("Elgin_AcionaGaveta"); });
-}
-
-bool TElginEcf::DoVerificarGavetaAberta() {
-    int estado = 0;
-    Laco("Verificar o estado da gaveta", [&] { return Chamar("Elgin_VerificaEstadoGaveta", &estado); });
-    return estado == 0;
-}
-
-bool TElginEcf::DoPossuiGuilhotina() {
-    int tipo = 0;
-    Laco("Verificar tipo de Impressora", [&] { return Chamar("Elgin_VerificaTipoImpressora", &tipo); });
-    return tipo == 2 || tipo == 4 || tipo == 6 || tipo == 8;
-}
-
-void TElginEcf::DoAcionarGuilhotina() {
-    Laco("Acionar a Guilhotina", [&] { return Chamar("Elgin_AcionaGuilhotinaMFD", 0); });
-}
-
-void TElginEcf::DoProgramarFormasPagamento(const std::vector<TFormaPgtoEcf>& Formas) {
-    for (const auto& forma : Formas) {
-        auto chamada = [&] {
-            std::string d = W(rtl::Format("%-16.16s", forma.Descricao));
-            return Chamar("Elgin_ProgramaFormaPagamentoMFD", d.c_str(), forma.Vinculado ? "1" : "0");
-        };
-        if (RepetirComando)
-            Laco("Programar Formas de Pgto", chamada);
-        else
-            VerificarRetorno(chamada());
-    }
-}
-
-void TElginEcf::DoProgramarLinhasEntreCupons(int Linhas) {
-    Laco("Programar linhas entre cupons", [&] { return Chamar("Elgin_LinhasEntreCupons", Linhas); });
-}
-
-void TElginEcf::DoAberturaDoDia(Currency Valor, const std::string& FormaPgto) {
-    Laco("Realizar a Abertura do Dia", [&] {
-        std::string v = Valor2(Valor), f = W(FormaPgto);
-        return Chamar("Elgin_AberturaDoDia", v.c_str(), f.c_str());
-    });
 }
 
 void TElginEcf::DoEntrarModoTEF() {
@@ -1038,7 +847,6 @@ void TElginEcf::DoGerarArquivoMFDCOO(std::string& Arquivo, const std::string& CO
     });
 }
 
-void TElginEcf::DoDownloadMF(const std::string&) {}
 bool TElginEcf::DoGerarIdentificacaoPAFECF(const TIdentificacaoPAFECF&) { return false; }
 
 void TElginEcf::DoObterNomeArquivo(std::uint8_t Tipo, std::string& Nome) {

@@ -10,8 +10,9 @@
 // through an IInputLock. Texts reach the library as Windows-1252.
 #include <memory>
 #include <string>
+#include <string_view>
 
-#include "uCustomEcf.h"
+#include "uEcfProtocoloBematech.h"
 
 namespace ecf {
 
@@ -27,7 +28,7 @@ public:
 // it only writes a DEBUG line to the logger it is given.
 std::shared_ptr<IInputLock> CriarBloqueioEntradaPadrao(std::shared_ptr<core::ILogger> logger);
 
-class TElginEcf : public TCustomECF {
+class TElginEcf : public TEcfProtocoloBematech {
 public:
     explicit TElginEcf(std::shared_ptr<core::IConfiguration> configuracao = nullptr,
                        std::shared_ptr<core::ILogger> logger = nullptr, std::shared_ptr<IInputLock> bloqueio = nullptr);
@@ -35,10 +36,9 @@ public:
 
     static int Instancias();
 
-    void VerificarCodigoRetorno(int retorno);
-    void VerificarStatusImpressora();
-    void VerificarRetorno(int retorno);
-    bool TratarRetorno(const std::string& acao, int retorno);
+    void VerificarCodigoRetorno(int retorno) override;
+    void VerificarStatusImpressora() override;
+    bool TratarRetorno(const std::string& acao, int retorno) override;
     // The full name of "elgin.ini" in the fiscal-printer folder.
     static std::string ArquivoIni();
 
@@ -50,8 +50,6 @@ public:
 
 protected:
     void DoAbrirPortaSerial(const std::string& Porta) override;
-    void DoFecharPortaSerial() override;
-    void DoAbrirCupom(const std::shared_ptr<IConsumidor>& Consumidor, std::string& COO) override;
     void DoVenderItem(const std::string& Codigo, const std::string& Descricao, std::uint8_t TipoAliquota,
                       int PosicaoAliquota, double Quantidade, const std::string& Unidade, Currency ValorUnitario,
                       std::uint8_t TipoDesconto, Currency Desconto, bool TresCasasDecimais) override;
@@ -59,26 +57,15 @@ protected:
                               const std::string& Aliquota, double Quantidade, const std::string& Unidade,
                               Currency ValorUnitario, std::uint8_t TipoDesconto, Currency Desconto,
                               bool TresCasasDecimais) override;
-    void DoCancelarItem(int Item) override;
-    void DoCancelarCupom() override;
     void DoDescontoAcrescimoItem(int Item, std::uint8_t Tipo, Currency Valor) override;
-    void DoEfetuarPagamento(const std::string& FormaPgto, const std::string& DescricaoAdicional,
-                            Currency Valor) override;
     void DoTotalizarCupom(std::uint8_t Tipo, Currency Valor) override;
     void DoFecharCupom(const std::string& Mensagem) override;
     void DoEstornarFormaPagamento(const std::string& FormaOrigem, const std::string& FormaDestino,
                                   Currency Valor) override;
-    void DoLeituraX(bool ViaSerial) override;
-    void DoReducaoZ() override;
-    void DoReducaoZAjusteRelogio(TDateTime DataHora) override;
     void DoLeituraMFData(TDateTime DataInicial, TDateTime DataFinal, bool Completa, bool ViaSerial) override;
     void DoLeituraMFReducao(const std::string& ReducaoInicial, const std::string& ReducaoFinal, bool Completa,
                             bool ViaSerial) override;
-    void DoSangria(Currency Valor, const std::string& Observacao) override;
-    void DoSuprimento(const std::string& FormaPgto, Currency Valor) override;
-    void DoAbrirRelatorioGerencial(int Indice) override;
     void DoImprimirRelatorioGerencial(const std::string& Texto) override;
-    void DoFecharRelatorioGerencial() override;
     void DoAbrirComprovanteVinculado(const std::string& FormaPgto, int Parcelas, double Valor,
                                      const std::string& COO) override;
     void DoImprimirComprovanteVinculado(const std::string& Texto) override;
@@ -90,7 +77,6 @@ protected:
     void DoIniciarFechamentoRecebimento(std::uint8_t Tipo, Currency Valor) override;
     void DoEfetuarPagamentoRecebimento(const std::string& FormaPgto, Currency Valor, const std::string& Parcelas,
                                        const std::string& Descricao) override;
-    void DoFecharRecebimentoNaoFiscal(const std::string& Mensagem) override;
     void DoCancelarRecebimentoNaoFiscal(const std::string& CPF, const std::string& Nome,
                                         const std::string& Endereco) override;
     TDateTime DoObterDataGravacaoSBUsuario() override;
@@ -102,10 +88,7 @@ protected:
     void DoObterCOO(std::string& COO) override;
     void DoObterNumeroSerie(std::string& Texto) override;
     void DoObterNumeroSerieMFD(std::string& Texto) override;
-    void DoObterNumeroECF(std::string& Texto) override;
-    void DoObterNumeroLoja(std::string& Texto) override;
     void DoObterVersaoFirmware(std::string& Texto) override;
-    void DoObterNumeroUsuario(std::string& Texto) override;
     void DoObterCodigoNacional(std::string& Codigo) override;
     void DoObterCCF(std::string& Valor) override;
     void DoObterCDC(std::string& Valor) override;
@@ -118,8 +101,6 @@ protected:
     TDateTime DoObterDataHora() override;
     TDateTime DoObterDataMovimento() override;
     bool DoVerificarImpressoraLigada() override;
-    std::uint16_t DoObterStatus() override;
-    std::uint16_t DoObterFlagsFiscais() override;
     void DoObterDadosUltimaRZ(std::shared_ptr<IDadosUltimaRZ>& Dados) override;
     TDateTime DoObterDataHoraUltimaRZ() override;
     Currency DoObterVendaBruta() override;
@@ -127,19 +108,9 @@ protected:
     Currency DoObterTotalSuprimentos() override;
     Currency DoObterSubtotal() override;
     void DoDownloadSB(const std::string& Arquivo) override;
-    void DoObterVersaoSB(std::string& Versao) override;
     void DoObterMeiosPagamento(std::shared_ptr<IMeiosPgto>& Meios) override;
     void DoObterCOOInicialFinal(std::string& COOInicial, std::string& COOFinal) override;
     void DoObterAliquotas(TDoubleArray& Aliquotas) override;
-    std::uint8_t DoObterDocumentoAberto() override;
-    bool DoVerificarDocumentoCancelavel() override;
-    void DoAbrirGaveta() override;
-    bool DoVerificarGavetaAberta() override;
-    bool DoPossuiGuilhotina() override;
-    void DoAcionarGuilhotina() override;
-    void DoProgramarFormasPagamento(const std::vector<TFormaPgtoEcf>& Formas) override;
-    void DoProgramarLinhasEntreCupons(int Linhas) override;
-    void DoAberturaDoDia(Currency Valor, const std::string& FormaPgto) override;
     void DoEntrarModoTEF() override;
     void DoSairModoTEF() override;
     void DoGerarEspelhoMFDData(std::string& Arquivo, TDateTime DataInicial, TDateTime DataFinal,
@@ -151,7 +122,6 @@ protected:
                                std::uint8_t OpcaoArquivo) override;
     void DoGerarArquivoMFDCOO(std::string& Arquivo, const std::string& COOInicial, const std::string& COOFinal,
                               const std::string& Usuario, std::uint8_t OpcaoGeracao) override;
-    void DoDownloadMF(const std::string& Arquivo) override;
     bool DoGerarIdentificacaoPAFECF(const TIdentificacaoPAFECF& Valores) override;
     void DoObterNomeArquivo(std::uint8_t Tipo, std::string& Nome) override;
     void DoConfigurarPorta(const std::string& Porta, const std::string& Velocidade) override;
@@ -162,12 +132,12 @@ protected:
 private:
     void CarregarBiblioteca();
     void LiberarBiblioteca();
-    template <class F>
-    void Laco(const std::string& acao, F chamada);
     void VenderItemComum(const std::string& Codigo, const std::string& Descricao, const std::string& aliquota,
                          double Quantidade, Currency ValorUnitario, std::uint8_t TipoDesconto, Currency Desconto,
                          bool TresCasasDecimais);
-    std::string TextoConsulta(const char* funcao, std::size_t tamanho, const std::string& acao, bool zeros = false);
+    std::string TextoConsulta(const char* funcao, std::size_t tamanho, const std::string& acao,
+                              bool zeros = false) override;
+    void* FuncaoVendor(std::string_view nome) const override;
 
     std::shared_ptr<IInputLock> bloqueio_;
     int ACK = 0;

@@ -303,15 +303,11 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(QWidget* parent)
     Query1().OnFilterRecord = [](db::TDataSet& ds, bool& accept) {
         accept = ds.FieldByName("NESTOQATUAL").AsFloat() - 0.0001 > 0;
     };
-    // Every opening of the result (a search or a title click) first merges the
-    // quantities still to arrive from purchase orders, in the same transaction.
+    // Marks the statement so it can be recognised on the server.
     Query1().BeforeOpen = [](db::TDataSet& ds) {
         auto& q = static_cast<db::TIBQuery&>(ds);
-        // Marks the statement so it can be recognised on the server.
         const std::string sql = q.SQLText();
         if (sql.rfind(kMarcaSqlPesquisaProduto, 0) != 0) q.SetSQLText(kMarcaSqlPesquisaProduto + sql);
-        db::Statement merge(*q.GetDatabase(), *q.GetTransaction(), SqlProjecaoComprasPendentes());
-        merge.Execute();
     };
     Query1().AfterOpen = [this](db::TDataSet&) {
         DefinirFormatos();
@@ -498,7 +494,7 @@ void TfrmDlgPesquisaProduto::ExecutarPesquisa() {
     db::Transaction* t = q.GetTransaction();
     try {
         if (Ordenacao().empty()) SetOrdenacao("p.adescricao");
-        // Builds the statement and opens it; the projection is merged just before.
+        // Builds the statement and opens it.
         TfrmDlgPesquisa::ExecutarPesquisa();
     } catch (...) {
         if (t->InTransaction()) t->Rollback();

@@ -2,10 +2,10 @@
 // TfrmDlgPesquisaProduto: the product search ("Pesquisa de Produtos"). The
 // salesperson finds one product by code, description, barcode, reference,
 // observation, brand, manufacturer, group or subgroup, sees its prices and
-// stock, and hands it back as a bundle. Before every search the quantities on
-// pending purchase orders are merged into the transaction's projection table,
-// read by the search through a left join; closing the result rolls the
-// dialog's read-only transaction back, so nothing is ever committed.
+// stock, and hands it back as a bundle. The quantities on pending purchase
+// orders are summed per product by the search itself (a left join on the
+// grouped items); closing the result rolls the dialog's read-only transaction
+// back, so nothing is ever committed.
 #include <functional>
 #include <memory>
 #include <string>

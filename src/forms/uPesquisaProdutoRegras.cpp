@@ -56,7 +56,12 @@ std::vector<std::string> JuncoesPesquisaProduto(int campo, bool permiteEmissaoRo
         juncao(6, "marcas m on (p.marca_id = m.id) "),
         juncao(8, "classes c on (p.aclasse = c.acodclasse) "),
         juncao(9, "subclasses s on (p.asubclasse = s.acodsubclasse) "),
-        " left join tbl_tmp_proj_itens_ped_compra pp on (p.acodproduto = pp.acodproduto) ",
+        // Quantities still to arrive on pending purchase orders, summed per product
+        // for the rows the search reads (the server narrows the sum to the row's
+        // product through the items' product index).
+        " left join (select ip.produto_id acodproduto, cast(sum(ip.qtde * ip.nunid_trans) as double precision) quant"
+        " from pedidos pc inner join itemspedido ip on (pc.id = ip.pedido_id and ip.status = 'E')"
+        " where (pc.tipo = 'C') and (pc.status = 'P') group by 1) pp on (p.acodproduto = pp.acodproduto) ",
     };
     // The brand join appears once: inner for either brand field.
     if (campo == 6)
@@ -154,19 +159,6 @@ TClausulasPesquisa SqlPesquisaProduto(const TFiltroPesquisaProduto& f) {
         q.where.push_back(cond);
     }
     return q;
-}
-
-const std::string& SqlProjecaoComprasPendentes() {
-    static const std::string sql =
-        "merge into tbl_tmp_proj_itens_ped_compra d\n"
-        "using (\n"
-        "  select ip.produto_id acodproduto, sum(ip.qtde * ip.nunid_trans) quant\n"
-        "  from (select id from pedidos p where (p.tipo = 'C') and (p.status = 'P')) p\n"
-        "    inner join itemspedido ip on (p.id = ip.pedido_id and ip.status = 'E')\n"
-        "  group by 1) s on (d.acodproduto = s.acodproduto)\n"
-        "when matched then update set quant = s.quant\n"
-        "when not matched then insert (acodproduto, quant) values (s.acodproduto, s.quant)";
-    return sql;
 }
 
 TConfigCampoProduto ConfigCampoProduto(int campo, bool referenciaOuCodigo, bool usarCodBarras, int qtdeDigCodProduto) {

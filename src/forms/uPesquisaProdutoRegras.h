@@ -45,9 +45,6 @@ TClausulasPesquisa SqlPesquisaProduto(const TFiltroPesquisaProduto& f);
 // The join clauses of the source, sorted as the statement lists them.
 std::vector<std::string> JuncoesPesquisaProduto(int campo, bool permiteEmissaoRomaneio);
 
-// The statement that fills the pending-purchase projection of the transaction.
-const std::string& SqlProjecaoComprasPendentes();
-
 // The line put in front of the search statement.
 inline constexpr const char* kMarcaSqlPesquisaProduto = "/* TfrmDlgPesquisaProduto */ ";
 

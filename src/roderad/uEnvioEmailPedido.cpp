@@ -1,6 +1,5 @@
 #include "uEnvioEmailPedido.h"
 
-#include <filesystem>
 #include <memory>
 
 #include "net/NetErrors.h"
@@ -9,18 +8,10 @@
 #include "rtl/Format.h"
 #include "uFinalizacaoPedido.h"
 #include "uGeradorEmail.h"
+#include "uPedidoUtils.h"
 #include "ui/DialogService.h"
 
 namespace roderad {
-
-TAnexoTemporario::~TAnexoTemporario() { Remover(); }
-
-void TAnexoTemporario::Remover() noexcept {
-    if (nome_.empty()) return;
-    std::error_code erro;
-    std::filesystem::remove(nome_, erro);
-    nome_.clear();
-}
 
 void EnviarEmailConta(const core::TSMTPData& conta, const std::string& destinatarios, const std::string& assunto,
                       const std::string& corpoHtml, const rtl::TStringList* anexos, bool mostrarMensagem) {
@@ -61,7 +52,7 @@ std::string AssuntoEmailPedido(const std::map<std::string, std::string>& variave
 void EnviarPedidoPorEmail(ISaidaDocumentosPedido& saida, std::int32_t pedidoId, const std::string& tipo) {
     // The PDF goes with the holder at once, so a failure of a later step
     // leaves no customer document behind.
-    TAnexoTemporario pdf(saida.ExportarDocumentoPDF(pedidoId));
+    TArquivoTemporarioPDF pdf(saida.ExportarDocumentoPDF(pedidoId));
     std::map<std::string, std::string> variaveis = saida.VariaveisEmail(pedidoId);
     const auto tipoVariavel = variaveis.find("Pedido.Tipo");
     const std::string tipoCorpo = !tipo.empty()                     ? tipo
@@ -69,7 +60,7 @@ void EnviarPedidoPorEmail(ISaidaDocumentosPedido& saida, std::int32_t pedidoId, 
                                                                     : std::string();
     const std::string corpo = saida.CorpoEmail(tipoCorpo, variaveis);
     const auto email = variaveis.find("Cliente.Email");
-    saida.EnviarEmail(AssuntoEmailPedido(variaveis), pdf.Nome(),
+    saida.EnviarEmail(AssuntoEmailPedido(variaveis), pdf.Caminho(),
                       email == variaveis.end() ? std::string() : email->second, corpo);
 }
 

@@ -5,8 +5,9 @@
 // list's e-mail column do: export the order to a temporary PDF, take the
 // order's e-mail variables, build the HTML body of the order's type and open
 // the send dialog with the subject "<company trade name> - <document name>",
-// the customer's address and the PDF attached. The PDF is removed when the
-// dialog closes (sent or cancelled) and when a step before it fails.
+// the customer's address and the PDF attached. The PDF is held by a
+// TArquivoTemporarioPDF from the export on: it is removed when the dialog
+// closes (sent or cancelled) and when a step before it fails.
 //
 // EnviarEmailConta sends through an account with one rule on top of the core
 // sender: an account that asks for authentication never sends its password
@@ -19,7 +20,6 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <utility>
 
 namespace core {
 struct TSMTPData;
@@ -31,23 +31,6 @@ class TStringList;
 namespace roderad {
 
 class ISaidaDocumentosPedido;
-
-// Owns a temporary file: removes it when the holder goes. An empty name holds
-// nothing; a file that is already gone is not an error.
-class TAnexoTemporario {
-public:
-    explicit TAnexoTemporario(std::string nome = {}) : nome_(std::move(nome)) {}
-    ~TAnexoTemporario();
-    TAnexoTemporario(const TAnexoTemporario&) = delete;
-    TAnexoTemporario& operator=(const TAnexoTemporario&) = delete;
-
-    const std::string& Nome() const { return nome_; }
-    // Removes the file now (errors are ignored) and holds nothing afterwards.
-    void Remover() noexcept;
-
-private:
-    std::string nome_;
-};
 
 inline constexpr const char* MsgServidorSemConexaoSegura =
     "O servidor de e-mail não oferece conexão segura. Verifique a conta de e-mail";

@@ -7,21 +7,14 @@
 #include <memory>
 
 #include "fmDlgEnviarEmail.h"
+#include "ov_api/uBundle.h"
 #include "ov_api/uEmail.h"
-#include "ov_api/uExceptions.h"
 #include "rtl/Exceptions.h"
 #include "uEnvioEmailPedido.h"
 #include "uImpressorRoderad.h"
+#include "uPedidoUtils.h"
 
 namespace roderad {
-
-namespace {
-
-[[noreturn]] void EmailIndisponivel() {
-    throw core::EOperacaoInvalida("O envio de pedidos por e-mail não está disponível nesta instalação.");
-}
-
-}  // namespace
 
 int TSaidaDocumentosRoderad::ModeloDoTipo(const std::string& tipo) {
     if (!brevanto::Config) return 0;
@@ -56,9 +49,22 @@ void TSaidaDocumentosRoderad::ImprimirRomaneio(std::int32_t pedidoId, bool compl
     brevanto::ImprimirRomaneioSeparacao(pedidoId, completo);
 }
 
-std::string TSaidaDocumentosRoderad::ExportarDocumentoPDF(std::int32_t) { EmailIndisponivel(); }
+std::string TSaidaDocumentosRoderad::ExportarDocumentoPDF(std::int32_t pedidoId) {
+    // The file is the caller's from here on (the send dialog deletes it).
+    TPedidoUtils pedido(pedidoId);
+    return pedido.ExportarDocumentoPDF(false, true).Liberar();
+}
 
-std::map<std::string, std::string> TSaidaDocumentosRoderad::VariaveisEmail(std::int32_t) { EmailIndisponivel(); }
+std::map<std::string, std::string> TSaidaDocumentosRoderad::VariaveisEmail(std::int32_t pedidoId) {
+    TPedidoUtils pedido(pedidoId);
+    const std::shared_ptr<core::IBundle> b = pedido.GetVariaveisEmail();
+    std::map<std::string, std::string> variaveis;
+    for (int i = 0; i < b->Count(); ++i) {
+        const std::string chave = b->KeyAt(i);
+        if (!chave.empty()) variaveis[chave] = b->GetString(chave);
+    }
+    return variaveis;
+}
 
 std::string TSaidaDocumentosRoderad::CorpoEmail(const std::string& tipo,
                                                 const std::map<std::string, std::string>& variaveis) {
@@ -69,7 +75,7 @@ void TSaidaDocumentosRoderad::EnviarEmail(const std::string& assunto, const std:
                                           const std::string& destinatario, const std::string& mensagem) {
     // The attachment is the order's temporary PDF: it goes when the dialog
     // closes, whether the message was sent or not.
-    TAnexoTemporario pdf(anexo);
+    TArquivoTemporarioPDF pdf(anexo);
     core::TSMTPData conta;
     brevanto::TConfig::ObterDadosSMTP(0, conta);
     TfrmDlgEnviarEmailSimplificado::Executar(conta, assunto, mensagem, destinatario, anexo);

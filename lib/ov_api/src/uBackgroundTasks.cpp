@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <future>
 #include <utility>
 
 #include "rtl/MainThread.h"
@@ -29,18 +32,153 @@ void TCustomTask::DoError() {
     }
 }
 
+// -------------------------------------------------------------- thread pool
+
+namespace {
+
+// The threads that run the tasks, kept for reuse: a job goes to an idle thread
+// when there is one and to a new thread otherwise, so every job starts at once
+// and jobs never wait for each other. Threads beyond kMaxIdle leave when their
+// job ends. The pool is stopped while static objects are destroyed: it wakes
+// its threads and joins every one of them (a running job ends first); a job
+// submitted after that is refused and its caller runs it on a thread of its own.
+class TThreadPool {
+public:
+    // A job and the signal it gives when it is over; the signal is given once
+    // the thread is counted idle again, so a job submitted after it finds the
+    // thread free.
+    struct TJob {
+        std::function<void()> run;
+        std::shared_ptr<std::promise<void>> ended;
+    };
+
+    bool Submit(TJob job) {
+        std::vector<std::thread> ended;
+        {
+            std::lock_guard<std::mutex> lock(lock_);
+            if (stopped_) return false;
+            TakeEnded(ended);
+            if (jobs_.size() + 1 > idle_) {
+                const std::size_t id = nextId_++;
+                threads_.emplace_back(id, std::thread([this, id] { Loop(id); }));  // may raise: nothing queued yet
+                ++idle_;                                                           // counted idle from the start
+            }
+            jobs_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+        for (auto& t : ended) t.join();
+        return true;
+    }
+
+    void Stop() {
+        std::vector<std::pair<std::size_t, std::thread>> threads;
+        {
+            std::lock_guard<std::mutex> lock(lock_);
+            stopped_ = true;
+            threads.swap(threads_);
+            ended_.clear();
+        }
+        wake_.notify_all();
+        for (auto& t : threads)
+            if (t.second.joinable()) t.second.join();
+    }
+
+private:
+    static constexpr std::size_t kMaxIdle = 16;
+
+    // Runs with idle_ counting this thread whenever it waits.
+    void Loop(std::size_t id) {
+        std::unique_lock<std::mutex> lock(lock_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopped_ || !jobs_.empty(); });
+            --idle_;
+            if (jobs_.empty()) return;  // stopped
+            TJob job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            try {
+                job.run();
+            } catch (...) {
+                // The jobs catch what their tasks raise; nothing else may end the thread.
+            }
+            job.run = nullptr;
+            lock.lock();
+            const bool leave = stopped_ || (jobs_.empty() && idle_ >= kMaxIdle);
+            if (!leave) ++idle_;
+            if (leave && !stopped_) ended_.push_back(id);  // joined by the next Submit or by Stop
+            if (job.ended) job.ended->set_value();
+            if (leave) return;
+        }
+    }
+
+    // Hands over the threads that left after their job, to be joined outside
+    // the lock (called with the lock held).
+    void TakeEnded(std::vector<std::thread>& out) {
+        for (std::size_t id : ended_) {
+            auto it = std::find_if(threads_.begin(), threads_.end(), [id](const auto& t) { return t.first == id; });
+            if (it == threads_.end()) continue;
+            out.push_back(std::move(it->second));
+            threads_.erase(it);
+        }
+        ended_.clear();
+    }
+
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::deque<TJob> jobs_;
+    std::vector<std::pair<std::size_t, std::thread>> threads_;
+    std::vector<std::size_t> ended_;
+    std::size_t idle_ = 0;
+    std::size_t nextId_ = 0;
+    bool stopped_ = false;
+};
+
+TThreadPool& Pool() {
+    static auto* pool = new TThreadPool;  // usable during static destruction; its threads are joined by the guard
+    return *pool;
+}
+
+// Made on the first job, after everything a job may use was first used, so it
+// is destroyed before those.
+struct TThreadPoolGuard {
+    ~TThreadPoolGuard() { Pool().Stop(); }
+};
+
+// Runs the job on a thread of the pool; false once the pool has stopped.
+bool SubmitToPool(TThreadPool::TJob job) {
+    TThreadPool& pool = Pool();
+    static TThreadPoolGuard guard;
+    return pool.Submit(std::move(job));
+}
+
+}  // namespace
+
 // -------------------------------------------------------------- TWorkerThread
 
 TWorkerThread::TWorkerThread(TCustomTask* task, bool ownsTask, TNotifyEnd onTerminate)
     : task_(task), ownsTask_(ownsTask), onTerminate_(std::move(onTerminate)) {}
 
 TWorkerThread::~TWorkerThread() {
+    if (runEnded_.valid()) runEnded_.wait();
     if (thread_.joinable()) thread_.join();
     if (ownsTask_) delete task_;
 }
 
 void TWorkerThread::Start() {
-    thread_ = std::thread([this] { Run(); });
+    // The job holds the end signal, so nothing of this object is touched after
+    // Run has returned.
+    auto fim = std::make_shared<std::promise<void>>();
+    runEnded_ = fim->get_future();
+    try {
+        if (SubmitToPool({[this] { Run(); }, fim})) return;
+        thread_ = std::thread([this, fim] {
+            Run();
+            fim->set_value();
+        });
+    } catch (...) {
+        runEnded_ = {};  // never started: nothing to wait for
+        throw;
+    }
 }
 
 void TWorkerThread::Run() {

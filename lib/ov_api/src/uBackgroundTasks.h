@@ -2,7 +2,8 @@
 // Background tasks: the program's only way of running work off the
 // user-interface thread.
 //
-// A task's Execute runs on a worker thread of its own; when it ends, the
+// A task's Execute runs on a worker thread (one of the process's reused task
+// threads, never shared by two running tasks); when it ends, the
 // runner calls the task's error handler (Execute raised) or success handler on
 // the user-interface thread through rtl::QueueOnMainThread, so handlers may
 // touch windows and the process-wide objects while Execute may not. A task
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -96,10 +98,12 @@ private:
     std::exception_ptr exception_;
 };
 
-// One task on a thread of its own. Made suspended; Start runs it. When the
-// task's Execute has returned, the end notification is queued to the
-// user-interface thread. Destroying the object waits for the thread and frees
-// the task when it owns it.
+// One task on a worker thread. Made suspended; Start runs it at once on an
+// idle thread of the process's task threads, or on a new one when none is idle
+// (threads are reused, never shared by two running tasks). When the task's
+// Execute has returned, the end notification is queued to the user-interface
+// thread. Destroying the object waits for the end of the run and frees the
+// task when it owns it.
 class TWorkerThread {
 public:
     using TNotifyEnd = std::function<void(TWorkerThread& sender)>;
@@ -127,7 +131,8 @@ private:
     TNotifyEnd onTerminate_;
     std::atomic<bool> terminated_{false};
     std::atomic<bool> ended_{false};
-    std::thread thread_;
+    std::future<void> runEnded_;  // ready once the run is over
+    std::thread thread_;          // only when the task threads have stopped (program end)
 };
 
 class TCustomBackgroundTaskRunner {

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <fstream>
+#include <map>
 
 #include "brevanto/uContextoProdutos.h"
 #include "brevanto/uLocalConfig.h"
@@ -483,6 +484,108 @@ TEST_F(PesquisaProdutoTest, ThumbnailClickAndCtrlShiftFOpenThePhotoViewer) {
     d.close();
     forms::TfrmDlgProductImageView::SetFonteAmbiente(nullptr);
     brevanto::RegistrarProductImagesProviderFactory(nullptr);
+}
+
+// Quantities on pending purchase orders in varied shapes: several orders and
+// items per product, cancelled items, sale orders, closed orders, fractions.
+class PesquisaProdutoComprasPendentesTest : public PesquisaProdutoTest {
+public:
+    static void SetUpTestSuite() {
+        PesquisaProdutoTest::SetUpTestSuite();
+        const char* const produtos[][2] = {{"000010", "PENDENTE DOIS PEDIDOS"}, {"000011", "PENDENTE CANCELADO"},
+                                           {"000012", "PENDENTE VENDA"},        {"000013", "PENDENTE FRACOES"},
+                                           {"000014", "PENDENTE NENHUM"},       {"000015", "PENDENTE E FECHADO"}};
+        int id = 10;
+        for (const auto& p : produtos)
+            Produto(id++, p[0], p[1], "", "", "", "null", "", "null", "null", "1", "F", "T", 1, 1, 3);
+        const char* sql[] = {
+            "insert into RODERAD (ID, NUMERO, TIPO, STATUS) values (902, 3, 'C', 'P')",
+            "insert into RODERAD (ID, NUMERO, TIPO, STATUS) values (903, 4, 'C', 'P')",
+            "insert into RODERAD (ID, NUMERO, TIPO, STATUS) values (904, 5, 'V', 'P')",
+            "insert into RODERAD (ID, NUMERO, TIPO, STATUS) values (905, 6, 'C', 'F')",
+        };
+        for (const char* s : sql) ExecutarFora(s);
+        struct Item {
+            int pedido, item;
+            const char* produto;
+            const char* qtde;
+            const char* unidade;
+            const char* status;
+        };
+        const Item itens[] = {
+            {902, 1, "000010", "3", "2", "E"},   {903, 1, "000010", "1.5", "4", "E"},
+            {902, 2, "000011", "9", "1", "C"},   {904, 1, "000012", "8", "1", "E"},
+            {902, 3, "000013", "0.1", "3", "E"}, {903, 2, "000013", "0.1", "3", "E"},
+            {903, 3, "000013", "0.7", "1", "E"}, {902, 4, "000015", "2", "5", "E"},
+            {905, 1, "000015", "6", "1", "E"},   {902, 5, "000002", "1", "1", "E"},
+        };
+        for (const auto& i : itens)
+            ExecutarFora(
+                "insert into ITEMSPEDIDO (PEDIDO_ID, ITEM_ID, PRODUTO_ID, QTDE, NUNID_TRANS, STATUS) values (" +
+                std::to_string(i.pedido) + ", " + std::to_string(i.item) + ", '" + i.produto + "', " + i.qtde + ", " +
+                i.unidade + ", '" + i.status + "')");
+    }
+
+    // Each product's quantity to arrive as the former projection gave it: the
+    // grouped items merged into the transaction's temporary table, read
+    // through a left join.
+    static std::map<std::string, double> QuantidadesPelaProjecao() {
+        auto d = Db().Connect();
+        db::Transaction tx(*d);
+        tx.Start();
+        db::Statement merge(*d, tx,
+                            "merge into tbl_tmp_proj_itens_ped_compra d\n"
+                            "using (\n"
+                            "  select ip.produto_id acodproduto, sum(ip.qtde * ip.nunid_trans) quant\n"
+                            "  from (select id from pedidos p where (p.tipo = 'C') and (p.status = 'P')) p\n"
+                            "    inner join itemspedido ip on (p.id = ip.pedido_id and ip.status = 'E')\n"
+                            "  group by 1) s on (d.acodproduto = s.acodproduto)\n"
+                            "when matched then update set quant = s.quant\n"
+                            "when not matched then insert (acodproduto, quant) values (s.acodproduto, s.quant)");
+        merge.Execute();
+        db::Statement st(*d, tx,
+                         "select p.acodproduto, coalesce(pp.quant, 0) from produtos p left join "
+                         "tbl_tmp_proj_itens_ped_compra pp on (p.acodproduto = pp.acodproduto)");
+        st.Open();
+        std::map<std::string, double> out;
+        while (st.Fetch()) out[st.Value(0).AsString()] = st.Value(1).AsDouble();
+        st.Close();
+        tx.Rollback();
+        return out;
+    }
+};
+
+TEST_F(PesquisaProdutoComprasPendentesTest, QuantitiesToArriveMatchTheFormerProjection) {
+    const auto esperado = QuantidadesPelaProjecao();
+    std::shared_ptr<core::IBundle> r;
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectDialog("frmDlgPesquisaProduto", [&](QDialog& dlg) {
+        auto& d = static_cast<TfrmDlgPesquisaProduto&>(dlg);
+        // Twice: the second search runs in a new transaction.
+        for (int vez = 0; vez < 2; ++vez) {
+            SCOPED_TRACE(vez);
+            Buscar(d, 1, "");
+            const auto codigos = Codigos(d);
+            ASSERT_EQ(codigos.size(), 9u);
+            for (const auto& codigo : codigos) {
+                SCOPED_TRACE(codigo);
+                ASSERT_TRUE(d.Query1().Locate("ACODPRODUTO", rtl::Variant(codigo)));
+                ASSERT_EQ(esperado.count(codigo), 1u);
+                EXPECT_EQ(d.Query1().FieldByName("QTDE_AG_CHEGADA").AsFloat(), esperado.at(codigo));
+            }
+        }
+        // The figures themselves.
+        const std::pair<const char*, double> casos[] = {{"000010", 12},  {"000011", 0}, {"000012", 0},
+                                                        {"000013", 1.3}, {"000014", 0}, {"000015", 10},
+                                                        {"000002", 25},  {"000001", 0}, {"000003", 0}};
+        for (const auto& [codigo, qtde] : casos) {
+            SCOPED_TRACE(codigo);
+            ASSERT_TRUE(d.Query1().Locate("ACODPRODUTO", rtl::Variant(std::string(codigo))));
+            EXPECT_DOUBLE_EQ(d.Query1().FieldByName("QTDE_AG_CHEGADA").AsFloat(), qtde);
+        }
+        d.btnCancela->Click();
+    });
+    EXPECT_FALSE(TfrmDlgPesquisaProduto::Pesquisar(r, 10));
 }
 
 TEST_F(PesquisaProdutoTest, Screenshot) {

@@ -4,7 +4,9 @@
 // message as the server received it, the password never sent in the clear,
 // and the order's hand-off with its temporary PDF removed afterwards.
 // The database headers come before any Qt header (they use the word "slots").
+#include "PedidoDocumentoTeste.h"
 #include "brevanto/uConfig.h"
+#include "brevanto/uLocalConfig.h"
 #include "src/brevanto/ConexaoTeste.h"
 
 #include "roderad/fmDlgEnviarEmail.h"
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
@@ -560,23 +563,133 @@ TEST_F(EnvioEmailPedidoTest, ABodyThatFailsLeavesNoPdfAndOpensNoDialog) {
     EXPECT_FALSE(std::filesystem::exists(saida_.pdf));
 }
 
-TEST(AnexoTemporarioTest, RemovesItsFileWhenItGoesOrWhenAsked) {
-    const auto pasta = std::filesystem::temp_directory_path();
-    const std::string a = (pasta / ("tmp_a_" + std::to_string(::getpid()))).string();
-    const std::string b = (pasta / ("tmp_b_" + std::to_string(::getpid()))).string();
-    rtl::WriteFileBytes(a, "x");
-    rtl::WriteFileBytes(b, "y");
-    {
-        TAnexoTemporario ta(a);
-        TAnexoTemporario tb(b);
-        tb.Remover();
-        EXPECT_FALSE(std::filesystem::exists(b));
-        EXPECT_TRUE(tb.Nome().empty());
-        EXPECT_TRUE(std::filesystem::exists(a));
-        TAnexoTemporario vazio;
-        TAnexoTemporario ausente((pasta / "nao_existe_tmp").string());
+// The whole hand-off of a stored DAV through the program's document output:
+// its PDF, its variables and its body, the simplified dialog and the server.
+class EnvioEmailPedidoGravadoTest : public test::DocumentosTest, protected EnvioEmailBase {
+public:
+    static void SetUpTestSuite() {
+        PrepararDocumentos();
+        for (const char* sql : {
+                 "update CLIENTE set AEMAIL = 'compras@cliente.test' where ACODCLIENTE = 7",
+                 "insert into VENDEDORES (ACODVENDEDOR, ANOME) values (3, 'ANA <VENDEDORA>')",
+                 "insert into PRODUTOS (ACODPRODUTO, ACODEMPRESA, TIPOPRODUTO, ADESCRICAO, AUNIDADE) values "
+                 "('P1', '01', '0', 'PARAFUSO', 'UN')",
+                 "insert into RODERAD (ID, TIPO, STATUS, NUMERO, ACODEMPRESA, CLIENTE_ID, NOMECLIENTE, VENDEDOR_ID, "
+                 "FORMAPGTO, VALORPEDIDO, NVALORBRUTO, DATAEMISSAO) values (601, 'V', 'F', 4321, '01', 7, "
+                 "'CLIENTE & FILHOS', 3, '01', 3, 3, '2026-03-10 09:30:00')",
+                 "insert into ITEMSPEDIDO (PEDIDO_ID, ITEM_ID, PRODUTO_ID, ACODEMPRESA, DESCR_SERVICO, AUNIDADE, "
+                 "QTDE, VALORUNIT, DESCONTO, VR_DESCONTO, ACRESCIMO_DESCONTO, NPERCIPI, STATUS) values "
+                 "(601, 1, 'P1', '01', 'PARAFUSO SEXTAVADO', 'UN', 2, 1.5, 0, 0, 'D', 0, 'E')",
+             })
+            ExecutarFora(sql);
     }
-    EXPECT_FALSE(std::filesystem::exists(a));
+
+protected:
+    void SetUp() override {
+        Preparar();
+        anteriorConfig_ = brevanto::ArquivoConfigLocal;
+        brevanto::ArquivoConfigLocal = ini_.filePath("bv_config.ini").toStdString();
+        brevanto::LiberarLocalConfig();
+        ASSERT_TRUE(tmp_.isValid());
+        if (const char* t = std::getenv("TMPDIR")) anteriorTmp_ = t;
+        setenv("TMPDIR", tmp_.path().toLocal8Bit().constData(), 1);
+    }
+    void TearDown() override {
+        if (anteriorTmp_)
+            setenv("TMPDIR", anteriorTmp_->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        brevanto::Config.reset();
+        brevanto::LiberarLocalConfig();
+        brevanto::ArquivoConfigLocal = anteriorConfig_;
+        Limpar();
+        DocumentosTest::TearDown();
+    }
+    static void ContaGeral(int porta) {
+        ExecutarFora(
+            rtl::Format("update TABPARAM set SMTPSERVER_GERAL = '127.0.0.1', SMTPSERVERPORT_GERAL = %d, "
+                        "EMAIL_GERAL = 'loja@exemplo.com.br', TIPOCRIPTOGRAFIA_GERAL = 0, "
+                        "REQUER_AUTENTICACAO_GERAL = 'F', MODELO_PEDIDO_EMAIL = 0",
+                        porta));
+        brevanto::Config = std::make_unique<brevanto::TConfig>();
+        brevanto::Config->Carregar();
+    }
+    std::vector<std::string> Temporarios() const {
+        std::vector<std::string> r;
+        for (const auto& e : std::filesystem::directory_iterator(tmp_.path().toStdString()))
+            r.push_back(e.path().filename().string());
+        return r;
+    }
+    static std::string TextoPdf(const std::string& arquivo) {
+        std::string texto;
+        if (FILE* f = ::popen(("pdftotext -layout '" + arquivo + "' -").c_str(), "r")) {
+            char buf[4096];
+            std::size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) texto.append(buf, n);
+            ::pclose(f);
+        }
+        return texto;
+    }
+
+    QTemporaryDir ini_, tmp_;
+    std::string anteriorConfig_;
+    std::optional<std::string> anteriorTmp_;
+    TSaidaDocumentosRoderad saidaPrograma_;
+};
+
+TEST_F(EnvioEmailPedidoGravadoTest, TheStoredDavGoesWithItsPdfAndNothingStaysInTheTemporaryFolder) {
+    testsupport::FakeSmtpServer servidor;
+    ContaGeral(servidor.Port());
+    std::string anexo;
+    dialogs_.ExpectDialog("frmDlgEnviarEmailSimplificado", [&](QDialog& dlg) {
+        auto& d = static_cast<TfrmDlgEnviarEmailSimplificado&>(dlg);
+        anexo = d.edtAnexo->text().toStdString();
+        EXPECT_TRUE(std::filesystem::exists(anexo));
+        EXPECT_EQ(std::filesystem::path(anexo).filename().string().substr(0, 3), "DAV");
+        EXPECT_EQ(d.edtDestinatario->text(), "compras@cliente.test");
+        EsperarSucesso();
+        d.btnOk->Click();
+    });
+    EnviarPedidoPorEmail(saidaPrograma_, 601);
+    EXPECT_FALSE(std::filesystem::exists(anexo));
+    EXPECT_TRUE(Temporarios().empty());
+
+    const auto sessoes = servidor.Sessions();
+    ASSERT_EQ(sessoes.size(), 1u);
+    EXPECT_EQ(sessoes[0].Recipients, std::vector<std::string>{"compras@cliente.test"});
+    EXPECT_NE(sessoes[0].Data.find("\r\nSubject: LOJA FANTASIA - DAV (Pedido)\r\n"), std::string::npos);
+    const auto partes = Partes(sessoes[0].Data);
+    ASSERT_EQ(partes.size(), 2u);
+    const std::string& html = partes[0].corpo;
+    EXPECT_NE(html.find("<p>Prezado, CLIENTE &amp; FILHOS.</p>"), std::string::npos);
+    EXPECT_NE(html.find("pedido Nº DAV0000004321"), std::string::npos);
+    EXPECT_NE(html.find("<p>ANA &lt;VENDEDORA&gt;</p>"), std::string::npos);
+    EXPECT_NE(html.find("<p>Loja Fantasia</p>"), std::string::npos);
+    EXPECT_EQ(html.find("<#"), std::string::npos);
+    const std::string& pdf = partes[1].corpo;
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+    const std::string copia = (pasta_ / "recebido.pdf").string();
+    rtl::WriteFileBytes(copia, pdf);
+    const std::string texto = TextoPdf(copia);
+    EXPECT_NE(texto.find("0000004321"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("PARAFUSO SEXTAVADO"), std::string::npos);
+}
+
+TEST_F(EnvioEmailPedidoGravadoTest, CancelledOrFailedTheTemporaryFolderIsLeftEmpty) {
+    testsupport::FakeSmtpServer servidor;
+    ContaGeral(servidor.Port());
+    dialogs_.ExpectDialog("frmDlgEnviarEmailSimplificado", ui::mrCancel);
+    EnviarPedidoPorEmail(saidaPrograma_, 601);
+    EXPECT_TRUE(Temporarios().empty());
+    EXPECT_EQ(servidor.Connections(), 0);
+    // An order deleted after the list was shown: no file, no dialog.
+    try {
+        EnviarPedidoPorEmail(saidaPrograma_, 699);
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Pedido (id.: 699) não encontrado");
+    }
+    EXPECT_TRUE(Temporarios().empty());
 }
 
 }  // namespace

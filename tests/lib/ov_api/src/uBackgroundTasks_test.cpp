@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -302,6 +304,61 @@ TEST_F(BackgroundTasks, DestroyingARunnerWaitsForItsTasks) {
     }
     EXPECT_TRUE(finished);
     EXPECT_TRUE(handled);
+}
+
+// Tasks run on this thread so far (a new thread starts at zero).
+thread_local int tasksOnThisThread = 0;
+
+TEST_F(BackgroundTasks, LaterTasksReuseTheThreadsOfEndedOnes) {
+    // Forty tasks one after the other: a thread made for each would never have
+    // run a task before; kept threads (a handful at most) run most of them.
+    constexpr int kTasks = 40;
+    int reused = 0;
+    TBackgroundTaskRunner runner;
+    for (int i = 0; i < kTasks; ++i) {
+        bool again = false;
+        FnTask task([&](FnTask&) { again = tasksOnThisThread++ > 0; });
+        runner.Run(&task, false);
+        while (runner.ThreadCount() > 0)
+            if (!rtl::CheckSynchronize()) std::this_thread::yield();
+        ASSERT_EQ(task.GetState(), TaskState::Finished);
+        if (again) ++reused;
+    }
+    EXPECT_GE(reused, kTasks / 2);
+}
+
+TEST_F(BackgroundTasks, TasksRunningTogetherEachHaveAThread) {
+    // Every task waits until all of them have started: with a thread shared by
+    // two running tasks the last one would never start.
+    constexpr int kTarefas = 24;
+    std::atomic<int> started{0};
+    std::atomic<bool> allStarted{true};
+    std::mutex idsLock;
+    std::vector<std::thread::id> ids;
+    std::vector<std::unique_ptr<TCustomTask>> tasks;
+    for (int i = 0; i < kTarefas; ++i) {
+        tasks.push_back(std::make_unique<FnTask>([&](FnTask&) {
+            {
+                std::lock_guard<std::mutex> g(idsLock);
+                ids.push_back(std::this_thread::get_id());
+            }
+            ++started;
+            const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (started < kTarefas) {
+                if (std::chrono::steady_clock::now() > limite) {
+                    allStarted = false;
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }));
+    }
+    TBackgroundTaskRunner runner;
+    runner.RunAll(std::move(tasks));
+    runner.WaitAll();
+    EXPECT_TRUE(allStarted);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::unique(ids.begin(), ids.end()) - ids.begin(), kTarefas);
 }
 
 TEST_F(BackgroundTasks, TheProcessWideRunnerLivesUntilTheUnitIsFinalised) {

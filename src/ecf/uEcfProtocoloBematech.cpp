@@ -1,0 +1,224 @@
+#include "uEcfProtocoloBematech.h"
+
+#include <utility>
+
+#include "ov_api/uMoney.h"
+#include "rtl/CodePage.h"
+#include "rtl/DateTime.h"
+#include "rtl/StrUtils.h"
+#include "uEcfTextos.h"
+
+namespace ecf {
+
+namespace {
+
+std::string W(const std::string& utf8) { return ParaCp1252(utf8); }
+std::string Valor2(Currency v) { return TextoValor(v); }
+std::string Truncado(Currency v) { return TextoDecimal(core::TruncateTo(-2, v.ToLongDouble()), 2); }
+
+}  // namespace
+
+TEcfProtocoloBematech::TEcfProtocoloBematech(std::shared_ptr<core::IConfiguration> configuracao,
+                                             std::shared_ptr<core::ILogger> logger, std::string prefixo)
+    : TCustomECF(std::move(configuracao), std::move(logger)), prefixo_(std::move(prefixo)) {}
+
+void TEcfProtocoloBematech::VerificarRetorno(int retorno) {
+    VerificarCodigoRetorno(retorno);
+    VerificarStatusImpressora();
+}
+
+void TEcfProtocoloBematech::DoFecharPortaSerial() {
+    if (ChamarFuncao("FechaPortaSerial") != 1) throw EECFError(0, "Erro tentando liberar a porta");
+}
+
+void TEcfProtocoloBematech::DoAbrirCupom(const std::shared_ptr<IConsumidor>& Consumidor, std::string& COO) {
+    Laco("Abrir o Cupom Fiscal", [&] {
+        std::string doc = Consumidor ? W(Consumidor->GetDocumento()) : std::string();
+        std::string nome = Consumidor ? W(rtl::Utf8Left(Consumidor->GetNome(), 30)) : std::string();
+        std::string end = Consumidor ? W(Consumidor->GetEndereco()) : std::string();
+        return ChamarFuncao("AbreCupomMFD", doc.c_str(), nome.c_str(), end.c_str());
+    });
+    ObterCOO(COO);
+}
+
+void TEcfProtocoloBematech::DoCancelarItem(int Item) {
+    Laco("Cancelar o item", [&] {
+        std::string item = std::to_string(Item);
+        return ChamarFuncao("CancelaItemGenerico", item.c_str());
+    });
+}
+
+void TEcfProtocoloBematech::DoCancelarCupom() {
+    Laco("Cancelar o cupom", [&] { return ChamarFuncao("CancelaCupom"); });
+}
+
+void TEcfProtocoloBematech::DoEfetuarPagamento(const std::string& FormaPgto, const std::string&, Currency Valor) {
+    Laco("Efetuar Pgto", [&] {
+        std::string forma = W(FormaPgto), valor = Truncado(Valor);
+        return ChamarFuncao("EfetuaFormaPagamento", forma.c_str(), valor.c_str());
+    });
+}
+
+void TEcfProtocoloBematech::DoLeituraX(bool ViaSerial) {
+    if (ViaSerial)
+        Laco("Efetuar Leitura X Via Serial", [&] { return ChamarFuncao("LeituraXSerial"); });
+    else
+        Laco("Efetuar Leitura X", [&] { return ChamarFuncao("LeituraX"); });
+}
+
+void TEcfProtocoloBematech::DoReducaoZ() {
+    Laco("Fazer a Redução Z", [&] {
+        return ChamarFuncao("ReducaoZ", static_cast<const char*>(nullptr), static_cast<const char*>(nullptr));
+    });
+}
+
+void TEcfProtocoloBematech::DoReducaoZAjusteRelogio(TDateTime DataHora) {
+    Laco("Fazer a Redução Z com ajuste do relógio", [&] {
+        std::string data = rtl::FormatDateTime("dd/mm/yy", DataHora);
+        std::string hora = rtl::FormatDateTime("hh:nn:ss", DataHora);
+        return ChamarFuncao("ReducaoZ", data.c_str(), hora.c_str());
+    });
+}
+
+void TEcfProtocoloBematech::DoSangria(Currency Valor, const std::string&) {
+    Laco("Fazer Sangria", [&] {
+        std::string v = Valor2(Valor);
+        return ChamarFuncao("Sangria", v.c_str());
+    });
+}
+
+void TEcfProtocoloBematech::DoSuprimento(const std::string& FormaPgto, Currency Valor) {
+    Laco("Fazer Suprimento", [&] {
+        std::string v = Valor2(Valor), f = W(rtl::Utf8Left(FormaPgto, 16));
+        return ChamarFuncao("Suprimento", v.c_str(), f.c_str());
+    });
+}
+
+void TEcfProtocoloBematech::DoAbrirRelatorioGerencial(int Indice) {
+    Laco("Abrir Relatório Gerencial", [&] {
+        std::string i = rtl::FormatFloat("00", Indice);
+        return ChamarFuncao("AbreRelatorioGerencialMFD", i.c_str());
+    });
+}
+
+void TEcfProtocoloBematech::DoFecharRelatorioGerencial() {
+    Laco("Fechar o Relatório Gerencial", [&] { return ChamarFuncao("FechaRelatorioGerencial"); });
+}
+
+void TEcfProtocoloBematech::DoFecharRecebimentoNaoFiscal(const std::string& Mensagem) {
+    Laco("Fecha Recebimento Não-Fiscal MFD", [&] {
+        std::string m = W(Mensagem);
+        return ChamarFuncao("FechaRecebimentoNaoFiscalMFD", m.c_str());
+    });
+}
+
+void TEcfProtocoloBematech::DoObterNumeroECF(std::string& Texto) {
+    Texto = rtl::Trim(TextoConsulta(NomeFuncao("NumeroCaixa").c_str(), 4, "Obter o número da ECF"));
+}
+
+void TEcfProtocoloBematech::DoObterNumeroLoja(std::string& Texto) {
+    Texto = rtl::Trim(TextoConsulta(NomeFuncao("NumeroLoja").c_str(), 4, "Obter o número da Loja"));
+}
+
+void TEcfProtocoloBematech::DoObterNumeroUsuario(std::string& Texto) {
+    Texto =
+        rtl::Trim(TextoConsulta(NomeFuncao("NumeroSubstituicoesProprietario").c_str(), 4, "Obter o número do usuário"));
+}
+
+std::uint16_t TEcfProtocoloBematech::DoObterStatus() {
+    std::uint16_t status = ObterFlagsFiscais();
+    if (!DoVerificarImpressoraLigada()) status |= 0x0002;
+    int ack = 0, st1 = 0, st2 = 0;
+    VerificarCodigoRetorno(ChamarFuncao("VerificaEstadoImpressora", &ack, &st1, &st2));
+    if (st1 & 0x80) status |= 0x0080;
+    if (st1 & 0x40) status |= 0x0100;
+    if (st1 & 0x10) status |= 0x1000;
+    if (st1 & 0x02) status |= 0x0004;
+    if (DoVerificarGavetaAberta()) status |= 0x0200;
+    if (DoVerificarReducaoZPendente()) status |= 0x0800;
+    return status;
+}
+
+std::uint16_t TEcfProtocoloBematech::DoObterFlagsFiscais() {
+    int flags = 0;
+    TratarRetorno("Obter Flags Fiscais", ChamarFuncao("FlagsFiscais", &flags));
+    std::uint16_t out = 0;
+    if (flags & 0x01) out |= 0x0004;
+    if (flags & 0x02) out |= 0x0008;
+    if (flags & 0x04) out |= 0x0020;
+    if (flags & 0x08) out |= 0x0010;
+    if (flags & 0x20) out |= 0x0040;
+    if (flags & 0x80) out |= 0x0400;
+    return out;
+}
+
+void TEcfProtocoloBematech::DoObterVersaoSB(std::string& Versao) {
+    std::string s = rtl::Trim(TextoConsulta(NomeFuncao("VersaoFirmware").c_str(), 8, "Ler a versão SB", true));
+    Versao.clear();
+    for (char c : s)
+        if (c >= '0' && c <= '9') Versao += c;
+}
+
+std::uint8_t TEcfProtocoloBematech::DoObterDocumentoAberto() {
+    int valor = 0;
+    TratarRetorno("Obter Flags Fiscais", ChamarFuncao("StatusEstendidoMFD", &valor));
+    if (valor & 0x01) return 2;
+    if (valor & 0x02) return 3;
+    if (valor & 0x04) return 4;
+    return (ObterFlagsFiscais() & 0x0004) ? 1 : 0;
+}
+
+bool TEcfProtocoloBematech::DoVerificarDocumentoCancelavel() {
+    int ack = 0, st1 = 0, st2 = 0;
+    Laco("Verificar se o documento é cancelável",
+         [&] { return ChamarFuncao("VerificaEstadoImpressora", &ack, &st1, &st2); });
+    return (st2 & 0x04) == 0;
+}
+
+void TEcfProtocoloBematech::DoAbrirGaveta() {
+    Laco("Abrir Gaveta", [&] { return ChamarFuncao("AcionaGaveta"); });
+}
+
+bool TEcfProtocoloBematech::DoVerificarGavetaAberta() {
+    int estado = 0;
+    Laco("Verificar o estado da gaveta", [&] { return ChamarFuncao("VerificaEstadoGaveta", &estado); });
+    return estado == 0;
+}
+
+bool TEcfProtocoloBematech::DoPossuiGuilhotina() {
+    int tipo = 0;
+    Laco("Verificar tipo de Impressora", [&] { return ChamarFuncao("VerificaTipoImpressora", &tipo); });
+    return tipo == 2 || tipo == 4 || tipo == 6 || tipo == 8;
+}
+
+void TEcfProtocoloBematech::DoAcionarGuilhotina() {
+    Laco("Acionar a Guilhotina", [&] { return ChamarFuncao("AcionaGuilhotinaMFD", 0); });
+}
+
+void TEcfProtocoloBematech::DoProgramarFormasPagamento(const std::vector<TFormaPgtoEcf>& Formas) {
+    for (const auto& forma : Formas) {
+        auto chamada = [&] {
+            std::string d = W(rtl::Format("%-16.16s", forma.Descricao));
+            return ChamarFuncao("ProgramaFormaPagamentoMFD", d.c_str(), forma.Vinculado ? "1" : "0");
+        };
+        if (RepetirComando)
+            Laco("Programar Formas de Pgto", chamada);
+        else
+            VerificarRetorno(chamada());
+    }
+}
+
+void TEcfProtocoloBematech::DoProgramarLinhasEntreCupons(int Linhas) {
+    Laco("Programar linhas entre cupons", [&] { return ChamarFuncao("LinhasEntreCupons", Linhas); });
+}
+
+void TEcfProtocoloBematech::DoAberturaDoDia(Currency Valor, const std::string& FormaPgto) {
+    Laco("Realizar a Abertura do Dia", [&] {
+        std::string v = Valor2(Valor), f = W(FormaPgto);
+        return ChamarFuncao("AberturaDoDia", v.c_str(), f.c_str());
+    });
+}
+
+void TEcfProtocoloBematech::DoDownloadMF(const std::string&) {}
+
+}  // namespace ecf

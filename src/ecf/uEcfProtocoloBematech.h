@@ -1,0 +1,96 @@
+#pragma once
+// The operations the Bematech driver shares with the drivers of printers that
+// speak the Bematech library interface (Elgin): the same calls of the vendor
+// library, whose function names differ only in the vendor's prefix
+// ("Bematech_FI_", "Elgin_"), with the same arguments and the same retry loop.
+// Each driver binds its library, gives the bound functions by their full
+// names and keeps its own checks of the return codes and status bytes.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
+#include "uBematechStatus.h"
+#include "uCustomEcf.h"
+
+namespace ecf {
+
+class TEcfProtocoloBematech : public TCustomECF {
+public:
+    // The return code of a vendor call, then the printer's status (the driver's checks).
+    void VerificarRetorno(int retorno);
+    virtual void VerificarCodigoRetorno(int retorno) = 0;
+    virtual void VerificarStatusImpressora() = 0;
+    // The driver's answer to a failed call: true repeats it (see LacoRetorno).
+    virtual bool TratarRetorno(const std::string& acao, int retorno) = 0;
+
+protected:
+    // `prefixo` starts the name of every function of the vendor library.
+    TEcfProtocoloBematech(std::shared_ptr<core::IConfiguration> configuracao, std::shared_ptr<core::ILogger> logger,
+                          std::string prefixo);
+
+    // The bound function of the vendor library called `nome` (the full name);
+    // null when the library has none.
+    virtual void* FuncaoVendor(std::string_view nome) const = 0;
+    // A text the library fills through the function `funcao` (full name): a
+    // buffer of `tamanho` blanks (or zero bytes), in the retry loop.
+    virtual std::string TextoConsulta(const char* funcao, std::size_t tamanho, const std::string& acao,
+                                      bool zeros = false) = 0;
+
+    // The full name of the vendor's function `sufixo`.
+    std::string NomeFuncao(std::string_view sufixo) const { return prefixo_ + std::string(sufixo); }
+    // Calls the vendor's function `sufixo` with the C signature its arguments give.
+    template <class... A>
+    int ChamarFuncao(std::string_view sufixo, A... args) {
+        const std::string nome = NomeFuncao(sufixo);
+        void* f = FuncaoVendor(nome);
+        if (!f) throw rtl::Exception(rtl::Format("Impossivel carregar função %s", nome));
+        return reinterpret_cast<int (*)(A...)>(f)(args...);
+    }
+    // Runs `chamada` (which returns the vendor's code) in the retry loop.
+    template <class F>
+    void Laco(const std::string& acao, F chamada) {
+        LacoRetorno(*this, acao, chamada);
+    }
+
+    // The operations whose calls are the same for every such library.
+    void DoFecharPortaSerial() override;
+    void DoAbrirCupom(const std::shared_ptr<IConsumidor>& Consumidor, std::string& COO) override;
+    void DoCancelarItem(int Item) override;
+    void DoCancelarCupom() override;
+    void DoEfetuarPagamento(const std::string& FormaPgto, const std::string& DescricaoAdicional,
+                            Currency Valor) override;
+    void DoLeituraX(bool ViaSerial) override;
+    void DoReducaoZ() override;
+    void DoReducaoZAjusteRelogio(TDateTime DataHora) override;
+    void DoSangria(Currency Valor, const std::string& Observacao) override;
+    void DoSuprimento(const std::string& FormaPgto, Currency Valor) override;
+    void DoAbrirRelatorioGerencial(int Indice) override;
+    void DoFecharRelatorioGerencial() override;
+    void DoFecharRecebimentoNaoFiscal(const std::string& Mensagem) override;
+    void DoObterNumeroECF(std::string& Texto) override;
+    void DoObterNumeroLoja(std::string& Texto) override;
+    void DoObterNumeroUsuario(std::string& Texto) override;
+    std::uint16_t DoObterStatus() override;
+    std::uint16_t DoObterFlagsFiscais() override;
+    void DoObterVersaoSB(std::string& Versao) override;
+    std::uint8_t DoObterDocumentoAberto() override;
+    bool DoVerificarDocumentoCancelavel() override;
+    void DoAbrirGaveta() override;
+    bool DoVerificarGavetaAberta() override;
+    bool DoPossuiGuilhotina() override;
+    void DoAcionarGuilhotina() override;
+    void DoProgramarFormasPagamento(const std::vector<TFormaPgtoEcf>& Formas) override;
+    void DoProgramarLinhasEntreCupons(int Linhas) override;
+    void DoAberturaDoDia(Currency Valor, const std::string& FormaPgto) override;
+    void DoDownloadMF(const std::string& Arquivo) override;
+
+private:
+    std::string prefixo_;
+};
+
+}  // namespace ecf

@@ -1,0 +1,99 @@
+#include "uEcfTextos.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "ov_api/uString.h"
+#include "rtl/CodePage.h"
+#include "rtl/Format.h"
+
+namespace ecf {
+
+namespace {
+
+bool Ascii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+const char* Picture(int casas) {
+    static const char* const pictures[] = {"0", "0.0", "0.00", "0.000", "0.0000"};
+    return pictures[casas];
+}
+
+}  // namespace
+
+std::string TextoDecimal(long double valor, int casas) {
+    if (casas < 0 || casas > 4) casas = casas < 0 ? 0 : 4;
+    // Below a million the value's 18 significant digits differ from the value by
+    // less than 1e-8 of the last place kept, so away from a half (1e-6 either
+    // side) rounding the value itself gives the same digits.
+    const long double absoluto = std::fabs(valor);
+    if (!(absoluto < 1e6L)) return rtl::FormatFloat(Picture(casas), valor);
+    std::int64_t escala = 1;
+    for (int i = 0; i < casas; ++i) escala *= 10;
+    const long double escalado = absoluto * static_cast<long double>(escala);
+    const long double inteiro = std::floor(escalado);
+    const long double fracao = escalado - inteiro;
+    if (std::fabs(fracao - 0.5L) < 1e-6L) return rtl::FormatFloat(Picture(casas), valor);
+    const auto arredondado = static_cast<std::int64_t>(inteiro) + (fracao > 0.5L ? 1 : 0);
+
+    std::string out;
+    if (arredondado != 0 && valor < 0) out += '-';
+    out += std::to_string(arredondado / escala);
+    if (casas > 0) {
+        std::string decimais = std::to_string(arredondado % escala);
+        out += ',';
+        out.append(static_cast<std::size_t>(casas) - decimais.size(), '0');
+        out += decimais;
+    }
+    return out;
+}
+
+std::string TextoValor(rtl::Currency valor) {
+    // Up to 17 digits of ten-thousandths the extended value's 18 significant
+    // digits are the amount's own, so a half cent is a true half, rounded away
+    // from zero.
+    constexpr std::int64_t kLimite = 100'000'000'000'000'000LL;
+    if (valor.raw <= -kLimite || valor.raw >= kLimite) return rtl::FormatFloat("0.00", valor.ToLongDouble());
+    const std::int64_t absoluto = valor.raw < 0 ? -valor.raw : valor.raw;
+    const std::int64_t centavos = absoluto / 100 + (absoluto % 100 >= 50 ? 1 : 0);
+    std::string out;
+    if (centavos != 0 && valor.raw < 0) out += '-';
+    out += std::to_string(centavos / 100);
+    out += ',';
+    out += static_cast<char>('0' + centavos % 100 / 10);
+    out += static_cast<char>('0' + centavos % 10);
+    return out;
+}
+
+std::string TextoDoisDigitos(int n) {
+    if (n < 0 || n > 99) return rtl::Format("%.2d", n);
+    return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+}
+
+std::string ParaCp1252(std::string_view utf8) {
+    // ASCII is the same in both.
+    if (Ascii(utf8)) return std::string(utf8);
+    return rtl::Utf8ToCp1252(utf8);
+}
+
+std::string PadDireita(std::string_view texto, int largura) {
+    if (!Ascii(texto)) return core::TString::PadRight(texto, largura);
+    const std::size_t w = largura < 0 ? 0 : static_cast<std::size_t>(largura);
+    std::string out(texto.substr(0, w));
+    out.append(w - out.size(), ' ');
+    return out;
+}
+
+std::string PadEsquerda(std::string_view texto, int largura) {
+    if (!Ascii(texto)) return core::TString::PadLeft(texto, largura);
+    const std::size_t w = largura < 0 ? 0 : static_cast<std::size_t>(largura);
+    if (texto.size() > w) return std::string(texto.substr(texto.size() - w));
+    std::string out(w - texto.size(), ' ');
+    out += texto;
+    return out;
+}
+
+}  // namespace ecf
