@@ -60,8 +60,10 @@ void EnviarPedidoPorEmail(ISaidaDocumentosPedido& saida, std::int32_t pedidoId, 
                                                                     : std::string();
     const std::string corpo = saida.CorpoEmail(tipoCorpo, variaveis);
     const auto email = variaveis.find("Cliente.Email");
-    saida.EnviarEmail(AssuntoEmailPedido(variaveis), pdf.Caminho(),
-                      email == variaveis.end() ? std::string() : email->second, corpo);
+    const std::string destinatario = email == variaveis.end() ? std::string() : email->second;
+    const std::string assunto = AssuntoEmailPedido(variaveis);
+    // The send takes the file over: it goes when the dialog closes.
+    saida.EnviarEmail(assunto, pdf.Liberar(), destinatario, corpo);
 }
 
 }  // namespace roderad

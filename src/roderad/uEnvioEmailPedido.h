@@ -5,9 +5,9 @@
 // list's e-mail column do: export the order to a temporary PDF, take the
 // order's e-mail variables, build the HTML body of the order's type and open
 // the send dialog with the subject "<company trade name> - <document name>",
-// the customer's address and the PDF attached. The PDF is held by a
-// TArquivoTemporarioPDF from the export on: it is removed when the dialog
-// closes (sent or cancelled) and when a step before it fails.
+// the customer's address and the PDF attached. The PDF is held from the
+// export on and handed to the send, which removes it when the dialog closes
+// (sent or cancelled); a step before the send that fails removes it too.
 //
 // EnviarEmailConta sends through an account with one rule on top of the core
 // sender: an account that asks for authentication never sends its password
