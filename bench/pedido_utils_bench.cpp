@@ -11,10 +11,10 @@
 //             column read), printed to show where the time goes
 //   Targets: program median under 30 ms and at most 1.5 x the bare median.
 //
-// Then the stored order's way to an e-mail attachment: the load, the PDF of the
-// standard DAV model in the temporary folder and the e-mail variables (the
-// e-mail body is left out: it is made by the e-mail generators), 30 runs;
-// target median under 400 ms for the whole hand-off.
+// Then the stored order's way to the send dialog: the load, the PDF of the
+// standard DAV model in the temporary folder, the e-mail variables and the
+// HTML body of the DAV's e-mail generator, 30 runs; target median under
+// 400 ms for the whole hand-off.
 //
 // Usage: bench_pedido_utils [runs (default 100)]
 #include <algorithm>
@@ -30,6 +30,7 @@
 #include "db/ClientDataSet.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
+#include "roderad/uGeradorEmail.h"
 #include "roderad/uPedidoUtils.h"
 #include "rtl/Format.h"
 #include "support/BareFirebird.h"
@@ -194,12 +195,15 @@ int main(int argc, char** argv) {
             roderad::TPedidoUtils pedido(d, tx, kPedidoId);
             roderad::TArquivoTemporarioPDF pdf = pedido.ExportarDocumentoPDF(false, true);
             const auto variaveis = pedido.GetVariaveisEmail();
+            std::string corpo;
+            roderad::TGeradorEmailFactory::CriarGerador("V", variaveis)->GerarCorpo(corpo);
             const double p = MsSince(t0);
             if (pdf.Vazio() || std::filesystem::file_size(pdf.Caminho()) == 0)
                 throw std::runtime_error("program: no PDF written");
+            if (corpo.find("DAV") == std::string::npos) throw std::runtime_error("program: no e-mail body");
             if (k >= 3) tpdf.push_back(p);
         }
-        std::printf("load, PDF and e-mail variables of the %d-item DAV, %zu runs\n", kItens, tpdf.size());
+        std::printf("load, PDF, e-mail variables and body of the %d-item DAV, %zu runs\n", kItens, tpdf.size());
         const bool ok = Median(tpdf) < 400.0;
         std::printf("  program median %9.3f ms   target 400 ms   %s\n", Median(tpdf), ok ? "OK" : "OVER TARGET");
         if (!ok) resultado = 2;

@@ -414,6 +414,11 @@ void TfrmPedido::CriarControles() {
     actInfoPedido = acao("actInfoPedido", "Informações", &TfrmPedido::ExecutarInfoPedido);
     actMesclar = acao("actMesclar", "Mesclar", &TfrmPedido::ExecutarMesclar);
     actMesclar->setEnabled(false);
+    connect(actEmail, &QAction::triggered, this, [this] {
+        ui::CallHandler([this] {
+            if (ambiente_.enviarEmail) ambiente_.enviarEmail(*editor_);
+        });
+    });
     actCalculadora = acao("actCalculadora", "Calc. (Alt+C)", &TfrmPedido::ExecutarCalculadora);
     actCancelar = acao("actCancelar", "Cancelar", &TfrmPedido::ExecutarCancelar);
     actFecha = acao("actFecha", "Fechar", &TfrmPedido::ExecutarFecha);

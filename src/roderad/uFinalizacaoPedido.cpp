@@ -12,6 +12,7 @@
 #include "rtl/Format.h"
 #include "uConferenciaWmsPedido.h"
 #include "uEditorPedido.h"
+#include "uEnvioEmailPedido.h"
 #include "uFabricaPedidos.h"
 #include "uSalvamentoPedido.h"
 #include "ui/DialogService.h"
@@ -276,12 +277,7 @@ void TFinalizacaoPedido::EnviarEmail() {
     const std::int32_t id = IdPedido();
     VerificarDAVFinalizado(*ambiente_.conexao, id);
     // The order is finished: its instalments are sent as they were stored.
-    const std::string arquivo = ambiente_.saida->ExportarDocumentoPDF(id);
-    std::map<std::string, std::string> variaveis = ambiente_.saida->VariaveisEmail(id);
-    const std::string corpo = ambiente_.saida->CorpoEmail(editor_.Documento().Cabecalho().TIPO, variaveis);
-    ambiente_.saida->EnviarEmail(
-        rtl::Format("%s - %s", variaveis["Empresa.Fantasia"], variaveis["Pedido.DescrComplTipo"]), arquivo,
-        variaveis["Cliente.Email"], corpo);
+    EnviarPedidoPorEmail(*ambiente_.saida, id, editor_.Documento().Cabecalho().TIPO);
 }
 
 }  // namespace roderad

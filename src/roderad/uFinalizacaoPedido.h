@@ -59,7 +59,8 @@ public:
     // The HTML body of the type's e-mail from the variables.
     virtual std::string CorpoEmail(const std::string& tipo, const std::map<std::string, std::string>& variaveis) = 0;
     // Opens the simplified send-by-e-mail dialog (the general account) with
-    // these fields filled; the user edits and sends there.
+    // these fields filled; the user edits and sends there. The attachment is
+    // taken over: the file is removed when the dialog closes.
     virtual void EnviarEmail(const std::string& assunto, const std::string& anexo, const std::string& destinatario,
                              const std::string& mensagem) = 0;
 };

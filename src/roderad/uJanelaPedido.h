@@ -125,6 +125,9 @@ struct TAmbienteJanelaPedido {
     // Where the credit checks of the header read the customer; what is left
     // empty reads the connection (FontesCreditoBanco).
     TFontesCredito fontesCredito;
+    // "E-mail": sends the stored order's document by e-mail (none: the action
+    // does nothing).
+    std::function<void(TEditorPedido& editor)> enviarEmail;
 };
 
 void SetAmbienteJanelaPedido(TAmbienteJanelaPedido ambiente);

@@ -6,6 +6,7 @@
 #include "brevanto/uRomaneioSeparacaoIntf.h"
 #include "uConferenciaWmsPedido.h"
 #include "uEditorPedido.h"
+#include "uEnvioEmailPedido.h"
 #include "uFinalizacaoPedido.h"
 #include "uSaidaDocumentosRoderad.h"
 
@@ -113,6 +114,10 @@ void InstalarPedidosPrograma(TfrmMain& principal) {
     a.gravarTipoLancamentoCheques = [](int modo) {
         QSettings("Ostravel", "Roderad").setValue("TipoLancamentoCheques", modo);
     };
+    a.enviarEmail = [saida](TEditorPedido& editor) {
+        TConferenciaWmsPedido conferencia(AmbienteWms());
+        TFinalizacaoPedido(editor, AmbienteFinalizacao(saida, conferencia)).EnviarEmail();
+    };
     SetAmbienteJanelaPedido(std::move(a));
 
     TJanelasPedido janelas;
@@ -131,6 +136,7 @@ void InstalarPedidosPrograma(TfrmMain& principal) {
         TqrReservasPorPedidoDeVenda::Executar(tipo, numero);
     };
     servicos.aprovarOrcamento = [](std::int32_t numero) { TfrmDlgAprovarOrcamento::Executar(numero); };
+    servicos.enviarEmail = [saida](std::int32_t pedidoId) { EnviarPedidoPorEmail(*saida, pedidoId); };
     SetServicosLista(std::move(servicos));
 }
 

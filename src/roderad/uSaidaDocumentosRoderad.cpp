@@ -6,21 +6,15 @@
 
 #include <memory>
 
+#include "fmDlgEnviarEmail.h"
 #include "ov_api/uBundle.h"
-#include "ov_api/uExceptions.h"
+#include "ov_api/uEmail.h"
 #include "rtl/Exceptions.h"
+#include "uEnvioEmailPedido.h"
 #include "uImpressorRoderad.h"
 #include "uPedidoUtils.h"
 
 namespace roderad {
-
-namespace {
-
-[[noreturn]] void EmailIndisponivel() {
-    throw core::EOperacaoInvalida("O envio de pedidos por e-mail não está disponível nesta instalação.");
-}
-
-}  // namespace
 
 int TSaidaDocumentosRoderad::ModeloDoTipo(const std::string& tipo) {
     if (!brevanto::Config) return 0;
@@ -72,13 +66,19 @@ std::map<std::string, std::string> TSaidaDocumentosRoderad::VariaveisEmail(std::
     return variaveis;
 }
 
-std::string TSaidaDocumentosRoderad::CorpoEmail(const std::string&, const std::map<std::string, std::string>&) {
-    EmailIndisponivel();
+std::string TSaidaDocumentosRoderad::CorpoEmail(const std::string& tipo,
+                                                const std::map<std::string, std::string>& variaveis) {
+    return CorpoEmailPedido(tipo, variaveis);
 }
 
-void TSaidaDocumentosRoderad::EnviarEmail(const std::string&, const std::string&, const std::string&,
-                                          const std::string&) {
-    EmailIndisponivel();
+void TSaidaDocumentosRoderad::EnviarEmail(const std::string& assunto, const std::string& anexo,
+                                          const std::string& destinatario, const std::string& mensagem) {
+    // The attachment is the order's temporary PDF: it goes when the dialog
+    // closes, whether the message was sent or not.
+    TArquivoTemporarioPDF pdf(anexo);
+    core::TSMTPData conta;
+    brevanto::TConfig::ObterDadosSMTP(0, conta);
+    TfrmDlgEnviarEmailSimplificado::Executar(conta, assunto, mensagem, destinatario, anexo);
 }
 
 }  // namespace roderad

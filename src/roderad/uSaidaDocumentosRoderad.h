@@ -3,8 +3,11 @@
 // printed with the printing model its kind is configured for (company
 // parameters: DAV and DAT "ModeloPedido", pre-sale "ModeloPreVenda", quote
 // "ModeloOrcamento", service order "ModeloOrdemServico"); the picking list
-// goes through the registered picking-list service. Sending orders by e-mail
-// is not part of this output: those operations raise.
+// goes through the registered picking-list service. For the e-mail, the
+// stored order gives its PDF and variables (TPedidoUtils), the body comes from
+// the generator of its type (uGeradorEmail) and the simplified send dialog
+// opens with the company's general e-mail account; the PDF is removed when
+// that dialog closes.
 //
 // User-interface thread only.
 #include <cstdint>

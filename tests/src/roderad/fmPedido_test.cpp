@@ -1210,5 +1210,22 @@ TEST_F(JanelaPedidoTest, CopiarDescricaoDoServicoParaTodosPeloMenu) {
     EXPECT_EQ(itens->index(1, 2).data().toString().toStdString(), "TROCA DE OLEO");
 }
 
+TEST_F(JanelaPedidoTest, EmailPeloAmbienteDaJanela) {
+    // Without the program's e-mail the action does nothing.
+    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    j->actEmail->trigger();
+    EXPECT_TRUE(dialogos.Done());
+    AmbienteJanelaPedido().enviarEmail = [this](TEditorPedido& e) {
+        chamadas.push_back("email " + e.Politica().Tipo());
+        throw core::EValidationError("Não é possível realizar operação se o DAV não tiver finalizado");
+    };
+    TfrmPedido* k = AbrirJanelaNovoPedido("V");
+    dialogos.ExpectExceptionBox("Não é possível realizar operação se o DAV não tiver finalizado");
+    k->actEmail->trigger();
+    EXPECT_EQ(chamadas, std::vector<std::string>{"email V"});
+    EXPECT_TRUE(k->isVisible());
+    EXPECT_TRUE(dialogos.Done());
+}
+
 }  // namespace
 }  // namespace roderad::teste

@@ -1,0 +1,69 @@
+#include "uEnvioEmailPedido.h"
+
+#include <memory>
+
+#include "net/NetErrors.h"
+#include "ov_api/uBundle.h"
+#include "ov_api/uEmail.h"
+#include "rtl/Format.h"
+#include "uFinalizacaoPedido.h"
+#include "uGeradorEmail.h"
+#include "uPedidoUtils.h"
+#include "ui/DialogService.h"
+
+namespace roderad {
+
+void EnviarEmailConta(const core::TSMTPData& conta, const std::string& destinatarios, const std::string& assunto,
+                      const std::string& corpoHtml, const rtl::TStringList* anexos, bool mostrarMensagem) {
+    core::TSMTPData segura = conta;
+    // A login over a clear connection would give the password away: such an
+    // account goes through TLS, which the core sender verifies and never
+    // drops silently.
+    const bool tlsExigido = segura.RequerAutenticacao && !segura.UsarTLS;
+    if (tlsExigido) segura.UsarTLS = true;
+    const bool mensagemPropria = mostrarMensagem && !core::GetEmailEnvironment().ShowInformation;
+    try {
+        core::EnviarEmail(segura, destinatarios, assunto, corpoHtml, anexos, mostrarMensagem && !mensagemPropria);
+    } catch (const net::ETlsError&) {
+        if (tlsExigido) throw net::ETlsError(MsgServidorSemConexaoSegura);
+        throw;
+    }
+    if (mensagemPropria)
+        ui::ShowMessageBox("Email enviado com sucesso", "Enviar email", ui::MsgIcon::Information, ui::mbOk);
+}
+
+std::string CorpoEmailPedido(const std::string& tipo, const std::map<std::string, std::string>& variaveis) {
+    std::shared_ptr<core::IBundle> bundle = core::TBundle::Create();
+    for (const auto& [chave, valor] : variaveis) bundle->SetString(chave, valor);
+    std::unique_ptr<TCustomGeradorEmail> gerador = TGeradorEmailFactory::CriarGerador(tipo, bundle);
+    std::string html;
+    gerador->GerarCorpo(html);
+    return html;
+}
+
+std::string AssuntoEmailPedido(const std::map<std::string, std::string>& variaveis) {
+    auto valor = [&](const char* chave) {
+        const auto i = variaveis.find(chave);
+        return i == variaveis.end() ? std::string() : i->second;
+    };
+    return rtl::Format("%s - %s", valor("Empresa.Fantasia"), valor("Pedido.DescrComplTipo"));
+}
+
+void EnviarPedidoPorEmail(ISaidaDocumentosPedido& saida, std::int32_t pedidoId, const std::string& tipo) {
+    // The PDF goes with the holder at once, so a failure of a later step
+    // leaves no customer document behind.
+    TArquivoTemporarioPDF pdf(saida.ExportarDocumentoPDF(pedidoId));
+    std::map<std::string, std::string> variaveis = saida.VariaveisEmail(pedidoId);
+    const auto tipoVariavel = variaveis.find("Pedido.Tipo");
+    const std::string tipoCorpo = !tipo.empty()                     ? tipo
+                                  : tipoVariavel != variaveis.end() ? tipoVariavel->second
+                                                                    : std::string();
+    const std::string corpo = saida.CorpoEmail(tipoCorpo, variaveis);
+    const auto email = variaveis.find("Cliente.Email");
+    const std::string destinatario = email == variaveis.end() ? std::string() : email->second;
+    const std::string assunto = AssuntoEmailPedido(variaveis);
+    // The send takes the file over: it goes when the dialog closes.
+    saida.EnviarEmail(assunto, pdf.Liberar(), destinatario, corpo);
+}
+
+}  // namespace roderad
