@@ -156,6 +156,41 @@ TEST_F(FaturaComissoesTest, CashInvoiceOrdersWithItemsEntriesAndSums) {
     r->FinalizarTransacaoRO();
 }
 
+// An order whose items run over pages: the items heading tops each page
+// they continue on; the entries heading prints once.
+TEST_F(FaturaComissoesTest, ItemsHeadingReprintedOnEachPageTheItemsReach) {
+    ExecutarFora(
+        "insert into roderad (id, numero, tipo, status, acodempresa, cliente_id, nomecliente, dataemissao, "
+        "nvalorbruto, nvalordesc, nvalordescit, valorpedido) values (3, 13, 'V', 'B', '01', 1, 'C', "
+        "'2026-03-01 10:00:00', 100, 0, 0, 100)");
+    // 120 items numbered 1 to 120 in one statement.
+    ExecutarFora(
+        "insert into itemspedido (pedido_id, item_id, acodempresa, produto_id, qtde, valorunit, desconto, "
+        "vr_desconto, status, aunidade) select 3, n, '01', 'P1', 1, 1, 0, 0, 'E', 'UN' from (select row_number() "
+        "over (order by a.rdb$type_name) n from rdb$types a cross join rdb$types b) where n <= 120");
+    ExecutarFora(
+        "insert into comissoes_fatura (id, numero, vendedor_id, status, dt_ini) values (3, '007-202603/A', 7, "
+        "'A', '2026-03-01')");
+    ExecutarFora(
+        "insert into comissoes_lanc (comissoes_fatura_id, pedido_id, dh_lanc, observacao, tipo_op, origem, "
+        "base_calculo, percentual, valor) values (3, 3, '2026-03-01 11:00:00', 'venda', '01', '01', 100, 1, 1)");
+    auto r = TqrFaturaComissoes::Criar("007-202603/A");
+    auto m = r->Prepare();
+    ASSERT_GE(m->PageCount(), 2);
+    EXPECT_EQ(Textos(*m, "qsdItemsPedido", "qrdbItemId").size(), 120u);
+    for (int p = 1; p <= m->PageCount(); ++p) {
+        SCOPED_TRACE(p);
+        const auto itens = m->ItemsOf(p, "qsdItemsPedido", "qrdbItemId");
+        if (itens.empty()) continue;
+        const auto titulos = m->ItemsOf(p, "qrgItemsPedido", "lblItens");
+        ASSERT_EQ(titulos.size(), 1u);
+        EXPECT_LT(titulos.front()->Y, itens.front()->Y);
+    }
+    EXPECT_EQ(Textos(*m, "qrgLancamentos", "lblLancamentos").size(), 1u);
+    EXPECT_EQ(Textos(*m, "qrbItemsGroupFooter", "qrlSomaSubtotal"), V{"120,00"});
+    r->FinalizarTransacaoRO();
+}
+
 TEST_F(FaturaComissoesTest, UnknownInvoicePrintsNothing) {
     auto r = TqrFaturaComissoes::Criar("999-202601/A");
     EXPECT_EQ(r->Prepare()->PageCount(), 0);

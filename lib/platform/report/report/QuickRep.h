@@ -272,6 +272,9 @@ public:
     TQRBand* FooterBand = nullptr;
     // Header and footer print even when the sub-detail has no rows.
     bool PrintIfEmpty = true;
+    // The header is printed again at the top of each new page that the
+    // sub-detail's rows reach (not for a page that holds only its footer).
+    bool ReprintHeaderOnNewPage = false;
     // Called for each master row before the rows are read: re-open the dataset here.
     TMasterEvent OnMasterRecord;
 };
