@@ -331,6 +331,11 @@ public:
     db::TDataSet* DataSet = nullptr;
     // The printer by name; "" is the system's default printer.
     std::string PrinterName;
+    // Print shows the progress window while it lays the pages out and sends
+    // them: a window of its own (object name "QRProgress", the report's title
+    // as caption) with the share of pages sent, closed when printing ends,
+    // also on failure. Only where the program has a screen.
+    bool ShowProgress = false;
     TFont Font;
 
     TBeforePrintEvent BeforePrint;
