@@ -13,17 +13,22 @@
 #include "ov_api/uString.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
+#include "uGradePaginada.h"
 #include "uSituacaoClienteRegras.h"
 #include "ui/DialogService.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QtCharts/QBarCategoryAxis>
@@ -76,6 +81,28 @@ void Linha(QTableWidget* g, const std::vector<std::string>& textos) {
     for (std::size_t c = 0; c < textos.size(); ++c)
         g->setItem(r, static_cast<int>(c), new QTableWidgetItem(QString::fromStdString(textos[c])));
 }
+
+QTableView* GradePaginada(QWidget* pai, const char* nome, TModeloGradePaginada* modelo) {
+    auto* g = new QTableView(pai);
+    g->setObjectName(nome);
+    g->setModel(modelo);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->verticalHeader()->setVisible(false);
+    return g;
+}
+
+QCheckBox* Marca(QWidget* pai, const char* nome, const char* texto) {
+    auto* c = new QCheckBox(QString::fromUtf8(texto), pai);
+    c->setObjectName(nome);
+    // Shown, not edited.
+    c->setAttribute(Qt::WA_TransparentForMouseEvents);
+    c->setFocusPolicy(Qt::NoFocus);
+    return c;
+}
+
+bool Sim(const std::string& flag) { return rtl::Trim(flag) == "T"; }
 
 QLineEdit* Campo(QWidget* pai, const char* nome) {
     auto* e = new QLineEdit(pai);
@@ -132,6 +159,37 @@ TfrmDlgConsultaSituacaoCliente::TfrmDlgConsultaSituacaoCliente(QWidget* parent) 
     cab->addWidget(edtEmail, 3, 3);
     cab->addWidget(rotulo("Crédito Disponível"), 4, 0);
     cab->addWidget(edtCreditoDisponivel, 4, 1);
+    edtApelido = Campo(pnlConteudo, "edtApelido");
+    edtRG = Campo(pnlConteudo, "edtRG");
+    edtIE = Campo(pnlConteudo, "edtIE");
+    edtTipoCadastro = Campo(pnlConteudo, "edtTipoCadastro");
+    edtDataCadastro = Campo(pnlConteudo, "edtDataCadastro");
+    edtEmailNFe = Campo(pnlConteudo, "edtEmailNFe");
+    edtNascimento = Campo(pnlConteudo, "edtNascimento");
+    cbxCRT = new QComboBox(pnlConteudo);
+    cbxCRT->setObjectName("cbxCRT");
+    cbxCRT->addItem("1 - Simples Nacional", "1");
+    cbxCRT->addItem("3 - Regime Normal", "3");
+    cbxCRT->setCurrentIndex(-1);
+    cbxCRT->setEnabled(false);
+    chkOrgaoPublico = Marca(pnlConteudo, "chkOrgaoPublico", "Órgao Público");
+    cab->addWidget(rotulo("Apelido"), 4, 2);
+    cab->addWidget(edtApelido, 4, 3);
+    cab->addWidget(rotulo("RG"), 5, 0);
+    cab->addWidget(edtRG, 5, 1);
+    cab->addWidget(rotulo("IE"), 5, 2);
+    cab->addWidget(edtIE, 5, 3);
+    cab->addWidget(rotulo("Tipo de Cadastro"), 6, 0);
+    cab->addWidget(edtTipoCadastro, 6, 1);
+    cab->addWidget(rotulo("Data do Cadastro"), 6, 2);
+    cab->addWidget(edtDataCadastro, 6, 3);
+    cab->addWidget(rotulo("E-Mail NF-e"), 7, 0);
+    cab->addWidget(edtEmailNFe, 7, 1);
+    cab->addWidget(rotulo("Data de Nascimento"), 7, 2);
+    cab->addWidget(edtNascimento, 7, 3);
+    cab->addWidget(rotulo("CRT"), 8, 0);
+    cab->addWidget(cbxCRT, 8, 1);
+    cab->addWidget(chkOrgaoPublico, 8, 3);
     layout->addLayout(cab);
 
     pgcPaginas = new QTabWidget(pnlConteudo);
@@ -162,15 +220,53 @@ TfrmDlgConsultaSituacaoCliente::TfrmDlgConsultaSituacaoCliente(QWidget* parent) 
     conta->addRow(QString::fromUtf8("Limite de Crédito"), edtLimite);
     conta->addRow("Saldo Devedor", edtSaldoDevedor);
     conta->addRow(QString::fromUtf8("Saldo Disponível"), edtSaldoDisponivel);
+    edtDataCriacao = Campo(tsFinanceiro, "edtDataCriacao");
+    edtDataUltMov = Campo(tsFinanceiro, "edtDataUltMov");
+    conta->addRow(QString::fromUtf8("Data da Criação"), edtDataCriacao);
+    conta->addRow("Data do Ult. Mov.", edtDataUltMov);
+    chkChecaLimite = Marca(tsFinanceiro, "chkChecaLimite", "Checa Limite");
+    chkBloqueada = Marca(tsFinanceiro, "chkBloqueada", "Bloqueada");
+    chkPermiteSaldoNegativo = Marca(tsFinanceiro, "chkPermiteSaldoNegativo", "Permite Saldo Negativo");
+    conta->addRow(chkChecaLimite);
+    conta->addRow(chkBloqueada);
+    conta->addRow(chkPermiteSaldoNegativo);
+    memMotivoBloqueio = new QPlainTextEdit(tsFinanceiro);
+    memMotivoBloqueio->setObjectName("memMotivoBloqueio");
+    memMotivoBloqueio->setReadOnly(true);
+    conta->addRow("Motivo Bloqueio", memMotivoBloqueio);
     f2->addLayout(conta);
     pgcPaginas->addTab(tsFinanceiro, "F2 - Financeiro");
 
     // F3 - Produtos Comprados
     tsProdutos = new QWidget(pgcPaginas);
     auto* f3 = new QVBoxLayout(tsProdutos);
-    grdProdutos = Grade(tsProdutos, "grdProdutos");
-    Titulos(grdProdutos, {"Código", "Referência", "Cód. Barras", "Descrição", "Preço Unit.", "Qtde"});
+    ProdutosComprados = new TModeloGradePaginada(
+        {QString::fromUtf8("Código"), QString::fromUtf8("Referência"), QString::fromUtf8("Cód. Barras"),
+         QString::fromUtf8("Descrição"), QString::fromUtf8("Preço Unit."), "Qtde"},
+        [](db::Statement& st) {
+            TLinhaGrade l;
+            l.Textos = {Texto(st, 1),
+                        Texto(st, 2),
+                        Texto(st, 3),
+                        Texto(st, 4),
+                        rtl::FormatFloat(",0.00", Valor(st, 5)),
+                        rtl::FormatFloat("0.###", Valor(st, 6))};
+            // The detail's parameters: customer and product.
+            l.Chaves = {std::to_string(st.AsInteger(0)), Texto(st, 1)};
+            return l;
+        },
+        10, this);
+    grdProdutos = GradePaginada(tsProdutos, "grdProdutos", ProdutosComprados);
     f3->addWidget(grdProdutos);
+    f3->addWidget(
+        new QLabel(QString::fromUtf8(
+                       "Documento referentes aos produtos comprados (apenas os 15 primeiros registros são exibidos)"),
+                   tsProdutos));
+    grdDocumentos = Grade(tsProdutos, "grdDocumentos");
+    Titulos(grdDocumentos, {"Data Compra", "No. Documento", "Pedido No.", "Modelo", "Preço Unit.", "Qtde"});
+    f3->addWidget(grdDocumentos);
+    connect(grdProdutos->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& atual, const QModelIndex&) { CarregarDocumentosProduto(atual.row()); });
     pgcPaginas->addTab(tsProdutos, "F3 - Produtos Comprados");
 
     // F4 - Compras por Pgto
@@ -185,10 +281,37 @@ TfrmDlgConsultaSituacaoCliente::TfrmDlgConsultaSituacaoCliente(QWidget* parent) 
     // F5 - Pending orders
     tsPendentes = new QWidget(pgcPaginas);
     auto* f5 = new QVBoxLayout(tsPendentes);
-    grdPendentes = Grade(tsPendentes, "grdPendentes");
-    Titulos(grdPendentes,
-            {"Tipo", "Número", "Nome", "Vendedor", "Data", "Vr. Pedido", "Status", "Forma de Pagamento", "Observação"});
+    PedidosPendentes = new TModeloGradePaginada(
+        {"Tipo", QString::fromUtf8("Número"), "Nome", "Vendedor", "Data", "Vr. Pedido", "Status", "Forma de Pagamento",
+         QString::fromUtf8("Observação")},
+        [](db::Statement& st) {
+            const std::string tipo = Texto(st, 15);
+            const std::string status = Texto(st, 2);
+            TLinhaGrade l;
+            l.Textos = {Texto(st, 5),
+                        rtl::Format("%.11d", st.AsInteger(1)),
+                        Texto(st, 3),
+                        Texto(st, 7),
+                        Data(st, 4),
+                        rtl::FormatFloat("###,###,##0.00", Valor(st, 8)),
+                        tipo == "O" ? std::string("---") : brevanto::TBaseRoderad::DescricaoDoStatus(status, false),
+                        Texto(st, 14),
+                        Texto(st, 12)};
+            l.Chaves = {std::to_string(st.AsInteger(0)), status};
+            const TCoresPedidoPendente cores = CoresPedidoPendente(status, Sim(Texto(st, 13)));
+            l.Fonte = cores.Fonte;
+            l.Fundo = cores.Fundo;
+            return l;
+        },
+        10, this);
+    grdPendentes = GradePaginada(tsPendentes, "grdPendentes", PedidosPendentes);
     f5->addWidget(grdPendentes);
+    grdItensPendentes = Grade(tsPendentes, "grdItensPendentes");
+    Titulos(grdItensPendentes,
+            {"Produto", "REF", "Descrição", "Qtde", "Un", "Valor Unit", "(%) Desc", "($) Desc", "TOTAL"});
+    f5->addWidget(grdItensPendentes);
+    connect(grdPendentes->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& atual, const QModelIndex&) { CarregarItensPendente(atual.row()); });
     pgcPaginas->addTab(tsPendentes, "F5 - DAV's/PV Pendentes");
 
     // F6 - Observações
@@ -300,7 +423,8 @@ void TfrmDlgConsultaSituacaoCliente::Carregar() {
 
 void TfrmDlgConsultaSituacaoCliente::CarregarCliente() {
     db::Statement st(Banco(), Padrao(),
-                     "select acodcliente, anome, acgc, acpf, afone, afax, acelular, aemail, observacoes from cliente "
+                     "select acodcliente, anome, acgc, acpf, afone, afax, acelular, aemail, observacoes, aapelido, "
+                     "arg, acgf, atipo, dcadastro, email_nfe, dnascimento, crt, lorgao_pub from cliente "
                      "where acodcliente = :acodcliente");
     st.SetParam("acodcliente", rtl::Variant(CodCliente));
     st.Open();
@@ -316,6 +440,15 @@ void TfrmDlgConsultaSituacaoCliente::CarregarCliente() {
     edtCelular->setText(QString::fromStdString(Texto(st, 6)));
     edtEmail->setText(QString::fromStdString(Texto(st, 7)));
     memObservacoes->setPlainText(QString::fromStdString(Texto(st, 8)));
+    edtApelido->setText(QString::fromStdString(Texto(st, 9)));
+    edtRG->setText(QString::fromStdString(Texto(st, 10)));
+    edtIE->setText(QString::fromStdString(Texto(st, 11)));
+    edtTipoCadastro->setText(QString::fromStdString(Texto(st, 12)));
+    edtDataCadastro->setText(QString::fromStdString(Data(st, 13)));
+    edtEmailNFe->setText(QString::fromStdString(Texto(st, 14)));
+    edtNascimento->setText(QString::fromStdString(Data(st, 15)));
+    cbxCRT->setCurrentIndex(cbxCRT->findData(QString::fromStdString(rtl::Trim(Texto(st, 16)))));
+    chkOrgaoPublico->setChecked(Sim(Texto(st, 17)));
     st.Close();
     edtCreditoDisponivel->setText(
         QString::fromStdString("R$ " + Dinheiro(CreditoDisponivel(Banco(), Padrao(), cpf, cnpj))));
@@ -407,23 +540,39 @@ void TfrmDlgConsultaSituacaoCliente::CarregarFinanceiro() {
     }
     {
         db::Statement st(Banco(), Padrao(),
-                         "select limite, saldo, (limite - saldo) saldo_disponivel from contas where cliente_id = "
-                         ":acodcliente");
+                         "select nome, saldo, limite, (limite - saldo) saldo_disponivel,  \n"
+                         "     check_limite, datacriacao, data_ult_mov, permite_saldo_negat, bloqueada, motivo \n"
+                         "    from contas \n"
+                         "    where cliente_id = :acodcliente ");
         st.SetParam("acodcliente", rtl::Variant(CodCliente));
         st.Open();
         if (st.Fetch()) {
-            edtLimite->setText(QString::fromStdString(Dinheiro(Valor(st, 0))));
+            edtLimite->setText(QString::fromStdString(Dinheiro(Valor(st, 2))));
             edtSaldoDevedor->setText(QString::fromStdString(Dinheiro(Valor(st, 1))));
-            edtSaldoDisponivel->setText(QString::fromStdString(Dinheiro(Valor(st, 2))));
+            edtSaldoDisponivel->setText(QString::fromStdString(Dinheiro(Valor(st, 3))));
+            edtDataCriacao->setText(QString::fromStdString(Data(st, 5)));
+            edtDataUltMov->setText(QString::fromStdString(Data(st, 6)));
+            chkChecaLimite->setChecked(Sim(Texto(st, 4)));
+            chkPermiteSaldoNegativo->setChecked(Sim(Texto(st, 7)));
+            chkBloqueada->setChecked(Sim(Texto(st, 8)));
+            memMotivoBloqueio->setPlainText(QString::fromStdString(Texto(st, 9)));
         }
     }
-    // Overdue receivables with their interest and fine.
+    // Overdue receivables with their interest and fine; the order through the
+    // note's order id.
     db::Statement at(Banco(), Padrao(),
-                     "SELECT cr.id, cr.documento, cr.desdobramento, cr.tipo_doc, cr.data_emissao, cr.data_vencto, "
-                     "cr.valor_nominal, cr.desconto, cr.valor_pago, p.numero, n.documento num_nf, cr.observacao "
-                     "FROM   contasreceber cr left join notas n on (cr.venda_id = n.id and cr.acodempresa = "
-                     "n.acodempresa) left join pedidos p on (p.id = n.pedido_id and n.acodempresa = p.acodempresa) "
-                     "where cr.cliente_id = :acodcliente and cr.status = 'A' and cr.data_vencto < 'today'");
+                     "SELECT cr.id,\n cr.documento,\n cr.desdobramento,\n cr.cliente_id,\n c.anome nome,\n "
+                     "cr.data_emissao,\n cr.data_vencto,\n cr.data_pgto,\n cr.valor_nominal,\n cr.valor_pago,\n "
+                     "cr.status,\n cr.situacao,\n cr.tipo_doc,\n ct.adescricao as categoria,\n n.documento "
+                     "num_nf,\n p.numero,\n venda_id,\n cr.observacao,\n cr.nosso_numero,\n c.anome ||'  '|| "
+                     "coalesce(c.afone, '') nome_fone,\n cr.desconto,\n cr.juros,\n cr.multa\n"
+                     " FROM   contasreceber cr\n"
+                     " left join cliente e on (cr.emit_chq_id = e.acodcliente)\n"
+                     " left join categoria ct on (cr.categoria_id = ct.acodcategoria)\n"
+                     " left join cliente c on (cr.cliente_id = c.acodcliente)\n"
+                     " left join notas n on (cr.venda_id = n.id and cr.acodempresa = n.acodempresa)\n"
+                     " left join pedidos p on (p.id = n.pedido_id and n.acodempresa = p.acodempresa)\n"
+                     " where cr.cliente_id = :acodcliente and cr.status = 'A' and cr.data_vencto < 'today'");
     at.SetParam("acodcliente", rtl::Variant(CodCliente));
     at.Open();
     grdAtraso->setRowCount(0);
@@ -433,14 +582,14 @@ void TfrmDlgConsultaSituacaoCliente::CarregarFinanceiro() {
     int qtde = 0;
     while (at.Fetch()) {
         const TTituloAtraso t =
-            CalcularTituloAtraso(Valor(at, 6), Valor(at, 7), Valor(at, 8),
-                                 at.IsNull(5) ? rtl::Date() : at.AsDateTime(5), rtl::DateOf(rtl::Now()), juros, multa);
+            CalcularTituloAtraso(Valor(at, 8), Valor(at, 20), Valor(at, 9),
+                                 at.IsNull(6) ? rtl::Date() : at.AsDateTime(6), rtl::DateOf(rtl::Now()), juros, multa);
         ++qtde;
         total += t.EmAberto;
-        Linha(grdAtraso, {Texto(at, 1), Texto(at, 2), brevanto::NomeTipoDocumento(Texto(at, 3)), Data(at, 4),
-                          Data(at, 5), rtl::FormatFloat(",0.00", Valor(at, 6)), std::to_string(t.DiasAtraso),
+        Linha(grdAtraso, {Texto(at, 1), Texto(at, 2), brevanto::NomeTipoDocumento(Texto(at, 12)), Data(at, 5),
+                          Data(at, 6), rtl::FormatFloat(",0.00", Valor(at, 8)), std::to_string(t.DiasAtraso),
                           rtl::FormatFloat("##,###,##0.00", t.Juros), rtl::FormatFloat("##,###,##0.00", t.Multa),
-                          rtl::FormatFloat("##,###,##0.00", t.EmAberto), Texto(at, 9), Texto(at, 10), Texto(at, 11)});
+                          rtl::FormatFloat("##,###,##0.00", t.EmAberto), Texto(at, 15), Texto(at, 14), Texto(at, 17)});
     }
     lblQtdeAtraso->setText(QString::number(qtde));
     lblTotalAtraso->setText(QString::fromStdString("R$ " + Dinheiro(total)));
@@ -464,7 +613,7 @@ void TfrmDlgConsultaSituacaoCliente::CarregarFinanceiro() {
 }
 
 void TfrmDlgConsultaSituacaoCliente::CarregarProdutos() {
-    db::Statement st(
+    auto st = std::make_unique<db::Statement>(
         Banco(), Padrao(),
         "select n.acodcliente, ni.acodproduto, p.areferencia, p.acodbarras, cast(substring(ni.descr_servico "
         "from 1 for 5000) as varchar(5000)) descricao,\n ni.npreco, sum(ni.nqtde) from notas_items ni\n "
@@ -472,12 +621,42 @@ void TfrmDlgConsultaSituacaoCliente::CarregarProdutos() {
         "n.id)\n inner join tipos_nota tn on (n.tipo_nota_id = tn.id)\nwhere n.acodcliente = :acodcliente "
         "and tn.atipo = '01' and n.astatus = 'E' and n.tipo = 'S'\ngroup by 1, 2, 3, 4, 5, 6\norder by "
         "sum(ni.nqtde) desc");
-    st.SetParam("acodcliente", rtl::Variant(CodCliente));
-    st.Open();
-    grdProdutos->setRowCount(0);
-    while (st.Fetch())
-        Linha(grdProdutos, {Texto(st, 1), Texto(st, 2), Texto(st, 3), Texto(st, 4),
-                            rtl::FormatFloat(",0.00", Valor(st, 5)), rtl::FormatFloat("0.###", Valor(st, 6))});
+    st->SetParam("acodcliente", rtl::Variant(CodCliente));
+    st->Open();
+    ProdutosComprados->Abrir(std::move(st));
+    grdDocumentos->setRowCount(0);
+    if (ProdutosComprados->rowCount() > 0) grdProdutos->setCurrentIndex(ProdutosComprados->index(0, 0));
+}
+
+void TfrmDlgConsultaSituacaoCliente::CarregarDocumentosProduto(int linha) {
+    grdDocumentos->setRowCount(0);
+    if (linha < 0 || linha >= ProdutosComprados->rowCount() || !brevanto::Connection) return;
+    const TLinhaGrade& produto = ProdutosComprados->Linha(linha);
+    Tentar([&] {
+        db::Statement st(Banco(), Padrao(),
+                         "select first 15 n.documento, ped.numero, n.dvenda, ni.nqtde, ni.npreco,\n"
+                         " case n.modelo\n"
+                         "  when '00' then 'Romaneio'\n"
+                         "  when '01' then 'Nota Fiscal - Modelo 1'\n"
+                         "  when '37' then 'Cupom Fiscal'\n"
+                         "  when '55' then 'Nota Fiscal Eletrônica' end desc_modelo\n"
+                         "from\n"
+                         " notas_items ni\n"
+                         " inner join produtos p on (ni.acodproduto = p.acodproduto)\n"
+                         " inner join notas n on (ni.nota_id = n.id)\n"
+                         " inner join pedidos ped on (n.pedido_id = ped.id)\n"
+                         " inner join tipos_nota tn on (n.tipo_nota_id = tn.id)\n"
+                         "where n.acodcliente = :acodcliente and n.tipo = 'S' and tn.atipo = '01' and n.astatus in "
+                         "('E','T') and ni.acodproduto = :acodproduto\n"
+                         "order by n.dvenda desc");
+        st.SetParam("acodcliente", rtl::Variant(rtl::StrToInt(produto.Chaves.at(0))));
+        st.SetParam("acodproduto", rtl::Variant(produto.Chaves.at(1)));
+        st.Open();
+        while (st.Fetch())
+            Linha(grdDocumentos,
+                  {Data(st, 2, "dd/mm/yyyy hh:nn:ss"), Texto(st, 0), rtl::Format("%.11d", st.AsInteger(1)),
+                   Texto(st, 5), rtl::FormatFloat(",0.00", Valor(st, 4)), rtl::FormatFloat("0.###", Valor(st, 3))});
+    });
 }
 
 void TfrmDlgConsultaSituacaoCliente::CarregarComprasPgto() {
@@ -511,25 +690,55 @@ void TfrmDlgConsultaSituacaoCliente::CarregarComprasPgto() {
 
 void TfrmDlgConsultaSituacaoCliente::CarregarPendentes() {
     // Each pending order once: no join on the merge table.
-    db::Statement st(Banco(), Padrao(),
-                     "select p.id pedido_id, p.numero, p.status, p.nomecliente, p.dataemissao, case p.tipo when 'V' "
-                     "then 'DAV' when 'P' then 'Pré-Venda' when 'R' then 'OS Service' when 'X' then 'Orçamento "
-                     "Service' when 'O' then 'Orçamento Pedido' when 'S' then 'OS Pedido' end desc_tipo, v.aapelido, "
-                     "p.valorpedido, f.descricao desc_pgto, p.observacao, p.tipo from pedidos p left join vendedores v "
-                     "on (p.vendedor_id = v.acodvendedor) left join formas_pgto f on (p.formapgto = f.codigo) where "
-                     "p.status in ('A', 'P', 'I') and p.cliente_id = :acodcliente order by p.dataemissao desc");
-    st.SetParam("acodcliente", rtl::Variant(CodCliente));
-    st.Open();
-    grdPendentes->setRowCount(0);
-    while (st.Fetch()) {
-        const std::string tipo = Texto(st, 10);
-        const std::string status = Texto(st, 2);
-        Linha(grdPendentes,
-              {Texto(st, 5), rtl::Format("%.11d", st.AsInteger(1)), Texto(st, 3), Texto(st, 6), Data(st, 4),
-               rtl::FormatFloat("###,###,##0.00", Valor(st, 7)),
-               tipo == "O" ? std::string("---") : brevanto::TBaseRoderad::DescricaoDoStatus(status, false),
-               Texto(st, 8), Texto(st, 9)});
-    }
+    auto st = std::make_unique<db::Statement>(
+        Banco(), Padrao(),
+        "select p.id pedido_id, p.numero, p.status, \n p.nomecliente, p.dataemissao, case p.tipo \n"
+        " when 'V' then 'DAV' \n when 'P' then 'Pré-Venda' \n when 'O' then 'Orçamento Pedido' \n"
+        " when 'X' then 'Orçamento Service' \n when 'R' then 'OS Service' \n when 'S' then 'OS Pedido' end "
+        "desc_tipo, \n p.status, v.aapelido, p.valorpedido, p.formapgto, p.cliente_id, \n"
+        "p.acodbanco, p.observacao, p.lfaturado, f.descricao desc_pgto, p.tipo \n"
+        "from pedidos p left join vendedores v on (p.vendedor_id = v.acodvendedor) \n"
+        " left join formas_pgto f on (p.formapgto = f.codigo) \n"
+        "where p.status in ('A', 'P', 'I') \n"
+        "     and p.cliente_id = :acodcliente\n"
+        "order by p.dataemissao desc");
+    st->SetParam("acodcliente", rtl::Variant(CodCliente));
+    st->Open();
+    PedidosPendentes->Abrir(std::move(st));
+    grdItensPendentes->setRowCount(0);
+    if (PedidosPendentes->rowCount() > 0) grdPendentes->setCurrentIndex(PedidosPendentes->index(0, 0));
+}
+
+void TfrmDlgConsultaSituacaoCliente::CarregarItensPendente(int linha) {
+    grdItensPendentes->setRowCount(0);
+    if (linha < 0 || linha >= PedidosPendentes->rowCount() || !brevanto::Connection) return;
+    const int pedido = rtl::StrToInt(PedidosPendentes->Linha(linha).Chaves.at(0));
+    Tentar([&] {
+        db::Statement st(Banco(), Padrao(),
+                         "select ip.pedido_id, ip.acodempresa, ip.qtde_atend, ip.item_id, ip.produto_id,\n"
+                         " ip.qtde, ip.valorunit, ip.desconto,\n"
+                         " p.adescricao, p.areferencia, p.aunidade, p.dultimacompra, p.tipoproduto,\n"
+                         " ip.descr_servico, p.alocalizacao,\n"
+                         " ip.vr_desconto, ip.status, ip.acrescimo_desconto\n"
+                         "from itemspedido ip\n"
+                         "left join produtos p on (ip.produto_id = p.acodproduto)\n"
+                         "left join fornecedor f on (p.fabricante_id = f.acodfornecedor)\n"
+                         " where pedido_id = :pedido_id");
+        st.SetParam("pedido_id", rtl::Variant(pedido));
+        st.Open();
+        while (st.Fetch()) {
+            const double qtde = Valor(st, 5);
+            const double unitario = Valor(st, 6);
+            const double percentual = Valor(st, 7);
+            Linha(grdItensPendentes,
+                  {Texto(st, 4), Texto(st, 9), Texto(st, 13), rtl::FormatFloat("0.###", qtde), Texto(st, 10),
+                   rtl::FormatFloat(",0.00", unitario), rtl::FormatFloat("0.00", percentual),
+                   rtl::FormatFloat(",0.00", Valor(st, 15)),
+                   rtl::FormatFloat(",0.00", TotalItemPendente(qtde, unitario, percentual, Texto(st, 17)))});
+            // The discount percentage in red.
+            grdItensPendentes->item(grdItensPendentes->rowCount() - 1, 6)->setForeground(QBrush(Qt::red));
+        }
+    });
 }
 
 }  // namespace roderad

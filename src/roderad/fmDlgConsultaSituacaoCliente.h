@@ -11,10 +11,13 @@
 
 #include "forms/fmDlgOkCancelHelpApp.h"
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
+class QTableView;
 class QTableWidget;
 
 namespace core {
@@ -25,6 +28,8 @@ class Transaction;
 }
 
 namespace roderad {
+
+class TModeloGradePaginada;
 
 class TfrmDlgConsultaSituacaoCliente : public forms::TfrmDlgOkCancelHelpApp {
     Q_OBJECT
@@ -55,6 +60,16 @@ public:
     QLineEdit* edtCelular = nullptr;
     QLineEdit* edtEmail = nullptr;
     QLineEdit* edtCreditoDisponivel = nullptr;
+    QLineEdit* edtApelido = nullptr;
+    QLineEdit* edtRG = nullptr;
+    QLineEdit* edtIE = nullptr;
+    QLineEdit* edtTipoCadastro = nullptr;
+    QLineEdit* edtDataCadastro = nullptr;
+    QLineEdit* edtEmailNFe = nullptr;
+    QLineEdit* edtNascimento = nullptr;
+    // "1 - Simples Nacional" or "3 - Regime Normal"; no choice for other codes.
+    QComboBox* cbxCRT = nullptr;
+    QCheckBox* chkOrgaoPublico = nullptr;
     QLabel* lblFone = nullptr;
     QLabel* lblFax = nullptr;
     QLabel* lblCelular = nullptr;
@@ -70,10 +85,23 @@ public:
     QLineEdit* edtLimite = nullptr;
     QLineEdit* edtSaldoDevedor = nullptr;
     QLineEdit* edtSaldoDisponivel = nullptr;
-    // F3, F4, F5, F6, F7
-    QTableWidget* grdProdutos = nullptr;
+    QLineEdit* edtDataCriacao = nullptr;
+    QLineEdit* edtDataUltMov = nullptr;
+    QCheckBox* chkChecaLimite = nullptr;
+    QCheckBox* chkBloqueada = nullptr;
+    QCheckBox* chkPermiteSaldoNegativo = nullptr;
+    QPlainTextEdit* memMotivoBloqueio = nullptr;
+    // F3: products bought, read ten at a time, and the last 15 documents of
+    // the selected one.
+    QTableView* grdProdutos = nullptr;
+    TModeloGradePaginada* ProdutosComprados = nullptr;
+    QTableWidget* grdDocumentos = nullptr;
+    // F4
     QWidget* grfComprasPgto = nullptr;
-    QTableWidget* grdPendentes = nullptr;
+    // F5: pending orders, read ten at a time, and the selected order's items.
+    QTableView* grdPendentes = nullptr;
+    TModeloGradePaginada* PedidosPendentes = nullptr;
+    QTableWidget* grdItensPendentes = nullptr;
     QPlainTextEdit* memObservacoes = nullptr;
     QTableWidget* grdHistorico = nullptr;
     QLabel* lblMes[4] = {};
@@ -105,6 +133,8 @@ private:
     void CarregarProdutos();
     void CarregarComprasPgto();
     void CarregarPendentes();
+    void CarregarDocumentosProduto(int linha);
+    void CarregarItensPendente(int linha);
     bool carregado_ = false;
 };
 

@@ -278,10 +278,13 @@ std::unique_ptr<TqrAuditoria> TqrAuditoria::Criar(const rtl::Variant& dataIni, c
 void TqrAuditoria::Executar(const rtl::Variant& dataIni, const rtl::Variant& dataFin, const std::string& codProduto,
                             const std::string& codEmpresa, bool desdeImplantacao, bool preview) {
     auto r = Criar(dataIni, dataFin, codProduto, codEmpresa, desdeImplantacao);
-    if (preview)
+    if (preview) {
         r->Visualizar();
-    else
+    } else {
+        // Printed directly: the engine's progress window while it prints.
+        r->ShowProgress = true;
         r->Imprimir();
+    }
     r.reset();
     QCoreApplication::processEvents();
 }

@@ -311,6 +311,7 @@ TqrFaturaComissoes::TqrFaturaComissoes()
     qsdItemsPedido.HeaderBand = &qrgItemsPedido;
     qsdItemsPedido.FooterBand = &qrbItemsGroupFooter;
     qsdItemsPedido.PrintIfEmpty = true;
+    qsdItemsPedido.ReprintHeaderOnNewPage = true;
     qsdItemsPedido.Height = 14;
     qrgItemsPedido.Height = 30;
     Rotulo(qrgItemsPedido, "lblItens", "ITENS DO PEDIDO", 20, 1, 200, negrito);

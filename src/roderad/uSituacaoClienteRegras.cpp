@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "brevanto/uDescontos.h"
 #include "db/Firebird.h"
 #include "rtl/StrUtils.h"
 #include "rtl/Variant.h"
@@ -30,6 +31,32 @@ double CreditoDisponivel(db::Database& banco, db::Transaction& tx, const std::st
     if (st.Fetch() && !st.IsNull(0)) v = st.AsDouble(0);
     st.Close();
     return v;
+}
+
+TCoresPedidoPendente CoresPedidoPendente(const std::string& status, bool faturado) {
+    constexpr int azul = 0x0000FF, preto = 0x000000, amarelo = 0xFFFF00, verde = 0x008000;
+    constexpr int verdeClaro = (192 << 16) | (220 << 8) | 192;
+    TCoresPedidoPendente c;
+    const std::string s = rtl::Trim(status);
+    if (s == "I") {
+        c.Fonte = azul;
+    } else if (s == "U") {
+        c.Fonte = preto;
+        c.Fundo = amarelo;
+    } else {
+        if (s == "P") c.Fonte = verde;
+        if (faturado) c.Fundo = verdeClaro;
+    }
+    return c;
+}
+
+double TotalItemPendente(double quantidade, double precoUnitario, double percentual,
+                         const std::string& acrescimoDesconto) {
+    if (rtl::Trim(acrescimoDesconto) == "D")
+        return static_cast<double>(
+            brevanto::DescontoFactory().CriarDesconto()->CalcularTotal(quantidade, precoUnitario, percentual));
+    brevanto::TAcrescimoPadrao acrescimo;
+    return static_cast<double>(acrescimo.CalcularTotal(quantidade, precoUnitario, percentual));
 }
 
 }  // namespace roderad

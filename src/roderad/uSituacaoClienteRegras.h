@@ -30,4 +30,19 @@ TTituloAtraso CalcularTituloAtraso(double valorNominal, double desconto, double 
 // CNPJ; 0 without a credit row (or without either document).
 double CreditoDisponivel(db::Database& banco, db::Transaction& tx, const std::string& cpf, const std::string& cnpj);
 
+// How a pending order's row is drawn when it is not selected; colours as
+// 0xRRGGBB, -1 where the grid's own colour stays. Status "I" in blue; "U"
+// black on yellow; otherwise "P" in green, and an invoiced order on light
+// green (192, 220, 192).
+struct TCoresPedidoPendente {
+    int Fonte = -1;
+    int Fundo = -1;
+};
+TCoresPedidoPendente CoresPedidoPendente(const std::string& status, bool faturado);
+
+// The total of a pending order's item: with "D" the discount strategy the
+// company uses (standard or ABNT), otherwise the standard surcharge.
+double TotalItemPendente(double quantidade, double precoUnitario, double percentual,
+                         const std::string& acrescimoDesconto);
+
 }  // namespace roderad

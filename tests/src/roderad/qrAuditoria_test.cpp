@@ -4,11 +4,19 @@
 
 #include <memory>
 
+#include "../brevanto/ConfigTeste.h"
 #include "../brevanto/PessoasTeste.h"
 #include "brevanto/uConfig.h"
+#include "brevanto/uLocalConfig.h"
+#include "devices/Printers.h"
 #include "ov_api/uExceptions.h"
 #include "rtl/Format.h"
+#include "support/devices/FakeCupsQueue.h"
 #include "support/ui/QtTestApp.h"
+
+#include <QApplication>
+#include <QProgressDialog>
+#include <QTimer>
 
 namespace roderad {
 namespace {
@@ -163,6 +171,38 @@ TEST(AuditoriaQuantidade, MaskAndUnit) {
     EXPECT_EQ(TqrAuditoria::Quantidade(1234.5, "KG", false), "1.234,5KG");
     EXPECT_EQ(TqrAuditoria::Quantidade(0.1234, "UN", true), "0,123 UN");
     EXPECT_EQ(TqrAuditoria::Quantidade(-2, "", true), "-2 ");
+}
+
+// Printed directly (no preview): on the station's report printer, with the
+// engine's progress window while it prints.
+TEST_F(AuditoriaTest, DirectPrintGoesToTheReportPrinterWithTheProgressWindow) {
+    devices::SetPrinterSystem(nullptr);  // the machine's CUPS destinations
+    testsupport::FakeCupsQueue fila;
+    brevanto::teste::PastaTemp pasta;
+    const std::string anterior = brevanto::ArquivoConfigLocal;
+    brevanto::teste::UsarConfigLocal(pasta, "[ImpressoraRelatorios]\nNome_Imp_Padrao=" + fila.Name() + "\n");
+    struct Restaurar {
+        std::string arquivo;
+        ~Restaurar() {
+            brevanto::LiberarLocalConfig();
+            brevanto::ArquivoConfigLocal = arquivo;
+        }
+    } restaurar{anterior};
+    auto janelas = [] {
+        std::vector<std::string> r;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "QRProgress" && w->isVisible()) r.push_back(w->windowTitle().toStdString());
+        return r;
+    };
+    // Events first run once the printing has begun: the window is up then.
+    std::vector<std::string> durante;
+    QTimer::singleShot(0, [&] { durante = janelas(); });
+    TqrAuditoria::Executar(rtl::Variant::Null(), rtl::Variant::Null(), "P1", "01", true, false);
+    EXPECT_EQ(durante.size(), 1u);
+    EXPECT_TRUE(janelas().empty()) << "the window goes when printing ends";
+    const auto job = fila.NextJob();
+    ASSERT_TRUE(job.has_value());
+    EXPECT_EQ(job->substr(0, 5), "%PDF-");
 }
 
 }  // namespace

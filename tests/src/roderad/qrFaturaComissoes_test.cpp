@@ -1,4 +1,6 @@
 #include "roderad/qrFaturaComissoes.h"
+// The search dialog brings the dataset layer, which comes before Qt.
+#include "roderad/fmDlgPesquisaFaturaComissoes.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +8,8 @@
 
 #include "../brevanto/PessoasTeste.h"
 #include "brevanto/uConfig.h"
+#include "brevanto/uLocalConfig.h"
+#include "forms/CustomEdit.h"
 #include "forms/qvButton.h"
 #include "ov_api/uExceptions.h"
 #include "roderad/fmDlgParamRelFaturaComissoes.h"
@@ -15,8 +19,11 @@
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QtTest/QTest>
 
 namespace roderad {
@@ -156,6 +163,41 @@ TEST_F(FaturaComissoesTest, CashInvoiceOrdersWithItemsEntriesAndSums) {
     r->FinalizarTransacaoRO();
 }
 
+// An order whose items run over pages: the items heading tops each page
+// they continue on; the entries heading prints once.
+TEST_F(FaturaComissoesTest, ItemsHeadingReprintedOnEachPageTheItemsReach) {
+    ExecutarFora(
+        "insert into roderad (id, numero, tipo, status, acodempresa, cliente_id, nomecliente, dataemissao, "
+        "nvalorbruto, nvalordesc, nvalordescit, valorpedido) values (3, 13, 'V', 'B', '01', 1, 'C', "
+        "'2026-03-01 10:00:00', 100, 0, 0, 100)");
+    // 120 items numbered 1 to 120 in one statement.
+    ExecutarFora(
+        "insert into itemspedido (pedido_id, item_id, acodempresa, produto_id, qtde, valorunit, desconto, "
+        "vr_desconto, status, aunidade) select 3, n, '01', 'P1', 1, 1, 0, 0, 'E', 'UN' from (select row_number() "
+        "over (order by a.rdb$type_name) n from rdb$types a cross join rdb$types b) where n <= 120");
+    ExecutarFora(
+        "insert into comissoes_fatura (id, numero, vendedor_id, status, dt_ini) values (3, '007-202603/A', 7, "
+        "'A', '2026-03-01')");
+    ExecutarFora(
+        "insert into comissoes_lanc (comissoes_fatura_id, pedido_id, dh_lanc, observacao, tipo_op, origem, "
+        "base_calculo, percentual, valor) values (3, 3, '2026-03-01 11:00:00', 'venda', '01', '01', 100, 1, 1)");
+    auto r = TqrFaturaComissoes::Criar("007-202603/A");
+    auto m = r->Prepare();
+    ASSERT_GE(m->PageCount(), 2);
+    EXPECT_EQ(Textos(*m, "qsdItemsPedido", "qrdbItemId").size(), 120u);
+    for (int p = 1; p <= m->PageCount(); ++p) {
+        SCOPED_TRACE(p);
+        const auto itens = m->ItemsOf(p, "qsdItemsPedido", "qrdbItemId");
+        if (itens.empty()) continue;
+        const auto titulos = m->ItemsOf(p, "qrgItemsPedido", "lblItens");
+        ASSERT_EQ(titulos.size(), 1u);
+        EXPECT_LT(titulos.front()->Y, itens.front()->Y);
+    }
+    EXPECT_EQ(Textos(*m, "qrgLancamentos", "lblLancamentos").size(), 1u);
+    EXPECT_EQ(Textos(*m, "qrbItemsGroupFooter", "qrlSomaSubtotal"), V{"120,00"});
+    r->FinalizarTransacaoRO();
+}
+
 TEST_F(FaturaComissoesTest, UnknownInvoicePrintsNothing) {
     auto r = TqrFaturaComissoes::Criar("999-202601/A");
     EXPECT_EQ(r->Prepare()->PageCount(), 0);
@@ -286,6 +328,150 @@ TEST_F(ParamFaturaComissoesTest, SupervisorChecksNumberAndSalesperson) {
     dlg.edtVendedor->setText("8");
     QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
     EXPECT_EQ(parceladas, std::vector<int>{8});
+}
+
+// The invoice search: by number, salesperson code and name; closed and
+// instalment invoices only when their boxes ask, both boxes remembered for the
+// station; a restricted salesperson sees only their own invoices.
+class PesquisaFaturaComissoesTest : public FaturaComissoesTest {
+public:
+    static void SetUpTestSuite() {
+        FaturaComissoesTest::SetUpTestSuite();
+        ExecutarFora("insert into vendedores (acodvendedor, anome) values (9, 'NOVE DA SILVA')");
+        ExecutarFora("insert into vendedores (acodvendedor, anome) values (19, 'DEZENOVE')");
+        ExecutarFora(
+            "insert into comissoes_fatura (id, numero, vendedor_id, status, dt_ini, dt_fin, valor) values (10, "
+            "'009-202601/A', 9, 'F', '2026-01-01', '2026-01-31', 12.5)");
+        ExecutarFora(
+            "insert into comissoes_fatura (id, numero, vendedor_id, status, dt_ini, valor) values (11, "
+            "'009-202602/A', 9, 'A', '2026-02-01', 7)");
+        ExecutarFora(
+            "insert into comissoes_fatura (id, numero, vendedor_id, status, valor) values (12, '009-000000/I', 9, "
+            "'A', 3)");
+        ExecutarFora(
+            "insert into comissoes_fatura (id, numero, vendedor_id, status, dt_ini, valor) values (13, "
+            "'019-202602/A', 19, 'A', '2026-02-01', 1)");
+    }
+
+protected:
+    // The station settings in a file of the test's own.
+    void SetUp() override {
+        FaturaComissoesTest::SetUp();
+        anterior_ = brevanto::ArquivoConfigLocal;
+        brevanto::ArquivoConfigLocal = pasta_.filePath("bv_config.ini").toStdString();
+        brevanto::LiberarLocalConfig();
+    }
+    void TearDown() override {
+        brevanto::LiberarLocalConfig();
+        brevanto::ArquivoConfigLocal = anterior_;
+        FaturaComissoesTest::TearDown();
+    }
+    static V Numeros(TfrmDlgPesquisaFaturaComissoes& d) {
+        V r;
+        for (int i = 0; i < d.GridModel().rowCount(); ++i) r.push_back(d.GridModel().CellText(i, 1));
+        return r;
+    }
+    static void Buscar(TfrmDlgPesquisaFaturaComissoes& d, int campo, const std::string& texto) {
+        d.cboCampo->setCurrentIndex(campo);
+        d.edtWhat->SetText(texto);
+        d.btnPesquisar->Click();
+    }
+
+private:
+    QTemporaryDir pasta_;
+    std::string anterior_;
+};
+
+TEST_F(PesquisaFaturaComissoesTest, FindsByEachFieldWithTheBoxesAndRemembersThem) {
+    {
+        TfrmDlgPesquisaFaturaComissoes d;
+        d.show();
+        EXPECT_EQ(d.windowTitle().toStdString(), "Pesquisa de fatura comissões");
+        EXPECT_EQ(d.cboCampo->currentIndex(), 2);
+        EXPECT_FALSE(d.chkExibirFechadas->isChecked());
+        EXPECT_FALSE(d.chkExibirParcelamento->isChecked());
+        // Nothing before the first search.
+        EXPECT_EQ(d.GridModel().rowCount(), 0);
+        struct Caso {
+            const char* nome;
+            int campo;
+            std::string texto;
+            bool fechadas, parcelamento;
+            V numeros;
+        };
+        const Caso casos[] = {
+            {"by number, open cash invoices only", 0, "009", false, false, {"009-202602/A"}},
+            {"with the closed ones", 0, "009", true, false, {"009-202601/A", "009-202602/A"}},
+            {"with the instalment ones", 0, "009", true, true, {"009-000000/I", "009-202601/A", "009-202602/A"}},
+            {"by salesperson code: that code only", 1, "9", false, false, {"009-202602/A"}},
+            {"by name, the start of it", 2, "NOVE", false, false, {"009-202602/A"}},
+            {"by name without case", 2, "nove da", false, false, {"009-202602/A"}},
+            {"a quote in the text finds nothing and breaks nothing", 2, "NOVE'", false, false, {}},
+            {"a wildcard typed stays a wildcard",
+             0,
+             "0%9-2026%",
+             true,
+             false,
+             {"009-202601/A", "009-202602/A", "019-202602/A"}},
+        };
+        for (const auto& c : casos) {
+            SCOPED_TRACE(c.nome);
+            d.chkExibirFechadas->setChecked(c.fechadas);
+            d.chkExibirParcelamento->setChecked(c.parcelamento);
+            Buscar(d, c.campo, c.texto);
+            EXPECT_EQ(Numeros(d), c.numeros);
+        }
+        // Columns as the search shows them.
+        Buscar(d, 0, "009-202601");
+        ASSERT_EQ(d.GridModel().rowCount(), 1);
+        EXPECT_EQ(d.GridModel().CellText(0, 0), "000010");
+        EXPECT_EQ(d.GridModel().CellText(0, 2), "009");
+        EXPECT_EQ(d.GridModel().CellText(0, 5), "01/01/2026");
+        EXPECT_EQ(d.GridModel().CellText(0, 6), "31/01/2026");
+        d.chkExibirFechadas->setChecked(true);
+        d.chkExibirParcelamento->setChecked(true);
+        d.close();
+    }
+    // Both boxes were written back when the dialog went.
+    TfrmDlgPesquisaFaturaComissoes outra;
+    EXPECT_TRUE(outra.chkExibirFechadas->isChecked());
+    EXPECT_TRUE(outra.chkExibirParcelamento->isChecked());
+    outra.chkExibirParcelamento->setChecked(false);
+}
+
+TEST_F(PesquisaFaturaComissoesTest, RestrictedSalespersonSeesOnlyOwnInvoices) {
+    TfrmDlgPesquisaFaturaComissoes d;
+    d.VendedorRestrito = 19;
+    d.chkExibirFechadas->setChecked(true);
+    d.chkExibirParcelamento->setChecked(true);
+    d.show();
+    Buscar(d, 0, "0");
+    EXPECT_EQ(Numeros(d), V{"019-202602/A"});
+    // Another salesperson's code or name does not reach theirs.
+    Buscar(d, 1, "9");
+    EXPECT_EQ(Numeros(d), V{});
+    Buscar(d, 2, "NOVE");
+    EXPECT_EQ(Numeros(d), V{});
+    d.close();
+}
+
+TEST_F(PesquisaFaturaComissoesTest, OkReturnsNumberAndIdOfTheChosenInvoice) {
+    ui::test::ScriptedDialogs dialogs;
+    dialogs
+        .ExpectDialog("frmDlgPesquisaFaturaComissoes",
+                      [](QDialog& dlg) {
+                          auto& d = static_cast<TfrmDlgPesquisaFaturaComissoes&>(dlg);
+                          dlg.show();
+                          EXPECT_EQ(d.VendedorRestrito, 9);
+                          Buscar(d, 0, "009-202602");
+                          d.btnOk->Click();
+                      })
+        .ExpectDialog("frmDlgPesquisaFaturaComissoes", ui::mrCancel);
+    std::shared_ptr<core::IBundle> r;
+    ASSERT_TRUE(TfrmDlgPesquisaFaturaComissoes::Pesquisar(r, 9));
+    EXPECT_EQ(r->GetString("numero"), "009-202602/A");
+    EXPECT_EQ(r->GetInteger("id"), 11);
+    EXPECT_FALSE(TfrmDlgPesquisaFaturaComissoes::Pesquisar(r, 9));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "ov_api/uExceptions.h"
 #include "ov_api/uPermissoes.h"
 #include "roderad/fmDlgConsultaSituacaoCliente.h"
+#include "roderad/uGradePaginada.h"
 #include "rtl/Format.h"
 #include "support/ui/QtTestApp.h"
 
@@ -348,8 +349,8 @@ TEST_F(SituacaoClienteTest, DialogPagesFollowTheRightsAndShowTheFigures) {
                   std::to_string(static_cast<int>(rtl::EncodeDate(2026, 2, 20) - vencto)));
         EXPECT_EQ(dlg.lblQtdeAtraso->text().toStdString(), "1");
         // Each pending order once.
-        EXPECT_EQ(dlg.grdPendentes->rowCount(), 2);
-        EXPECT_EQ(dlg.grdPendentes->item(1, 6)->text().toStdString(), "---");
+        EXPECT_EQ(dlg.PedidosPendentes->rowCount(), 2);
+        EXPECT_EQ(dlg.PedidosPendentes->Linha(1).Textos[6], "---");
         EXPECT_EQ(dlg.grdHistorico->rowCount(), 4);
         EXPECT_EQ(dlg.edtMes[0]->text().toStdString(), "50,00");
         EXPECT_EQ(dlg.edtMes[3]->text().toStdString(), "100,00");

@@ -292,6 +292,9 @@ private:
     std::vector<TQRGroup*> groups_;
     std::vector<TQRSubDetail*> subDetails_;
     std::vector<TQRStringsBand*> stringsBands_;
+    // The header of the sub-detail whose rows are printing, when it is
+    // reprinted on new pages.
+    TQRBand* subDetailHeader_ = nullptr;
 
     void NewPage();
     void FinishPage(bool last);
@@ -326,6 +329,7 @@ void TLayout::NewPage() {
     if (reprintGroups_)
         for (std::size_t i = 0; i < groups_.size() && i < reprintFrom_; ++i)
             if (groups_[i]->ReprintOnNewPage) PrintBand(*groups_[i], true);
+    if (subDetailHeader_) PrintBand(*subDetailHeader_, true);
     bodyTop_ = y_;
 }
 
@@ -603,10 +607,12 @@ void TLayout::PrintMasterRow() {
         if (!has && !sd->PrintIfEmpty) continue;
         if (sd->HeaderBand) PrintBand(*sd->HeaderBand);
         if (has) {
+            if (sd->ReprintHeaderOnNewPage) subDetailHeader_ = sd->HeaderBand;
             while (!ds->Eof()) {
                 PrintBand(*sd);
                 ds->Next();
             }
+            subDetailHeader_ = nullptr;
         }
         if (sd->FooterBand) PrintBand(*sd->FooterBand);
     }

@@ -272,6 +272,9 @@ public:
     TQRBand* FooterBand = nullptr;
     // Header and footer print even when the sub-detail has no rows.
     bool PrintIfEmpty = true;
+    // The header is printed again at the top of each new page that the
+    // sub-detail's rows reach (not for a page that holds only its footer).
+    bool ReprintHeaderOnNewPage = false;
     // Called for each master row before the rows are read: re-open the dataset here.
     TMasterEvent OnMasterRecord;
 };
@@ -328,6 +331,11 @@ public:
     db::TDataSet* DataSet = nullptr;
     // The printer by name; "" is the system's default printer.
     std::string PrinterName;
+    // Print shows the progress window while it lays the pages out and sends
+    // them: a window of its own (object name "QRProgress", the report's title
+    // as caption) with the share of pages sent, closed when printing ends,
+    // also on failure. Only where the program has a screen.
+    bool ShowProgress = false;
     TFont Font;
 
     TBeforePrintEvent BeforePrint;

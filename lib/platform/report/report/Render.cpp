@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProgressDialog>
 #include <QSaveFile>
 #include <QString>
 
@@ -233,8 +235,29 @@ void PrintPages(const TPageModel& model, const std::string& printerName,
 void TQuickRep::ExportToPdf(const std::string& fileName) { WritePdf(*Prepare(), fileName); }
 
 void TQuickRep::Print(const TProgressEvent& progress) {
+    std::unique_ptr<QProgressDialog> window;
+    if (ShowProgress && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        window = std::make_unique<QProgressDialog>();
+        window->setObjectName("QRProgress");
+        window->setWindowTitle(QString::fromStdString(ReportTitle.empty() ? Name : ReportTitle));
+        window->setLabelText(QString::fromStdString(ReportTitle.empty() ? Name : ReportTitle));
+        window->setCancelButton(nullptr);
+        window->setRange(0, 100);
+        window->setMinimumDuration(0);
+        window->setAutoClose(false);
+        window->setAutoReset(false);
+        window->setValue(0);
+        window->show();
+        QCoreApplication::processEvents();
+    }
     auto pages = Prepare();
-    PrintPages(*pages, PrinterName, progress);
+    PrintPages(*pages, PrinterName, [&](int percent) {
+        if (window) {
+            window->setValue(percent);
+            QCoreApplication::processEvents();
+        }
+        if (progress) progress(percent);
+    });
 }
 
 void TQRPrinter::Print(const TQuickRep::TProgressEvent& progress) {

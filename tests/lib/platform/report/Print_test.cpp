@@ -14,7 +14,9 @@
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QToolButton>
 
 using namespace report;
@@ -73,6 +75,45 @@ TEST_F(CupsPrintTest, PagesReachTheQueueAsOneDocumentWithProgress) {
     EXPECT_LT(texto.find("Primeira página do relatório"), texto.find("Segunda página do relatório"));
     EXPECT_NE(texto.find("Segunda página do relatório"), std::string::npos) << texto;
     fs::remove(f);
+}
+
+// With the progress window: shown with the report's title while the pages go,
+// at 100 % when the last is sent, gone afterwards, also after a failure.
+TEST_F(CupsPrintTest, ProgressWindowFollowsThePagesAndGoesAway) {
+    auto janela = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "QRProgress" && w->isVisible()) return qobject_cast<QProgressDialog*>(w);
+        return static_cast<QProgressDialog*>(nullptr);
+    };
+    testsupport::FakeCupsQueue fila;
+    auto rep = TwoPages();
+    rep->PrinterName = fila.Name();
+    rep->ShowProgress = true;
+    std::vector<std::string> vistos;
+    rep->BeforePrint = [&](TQuickRep&, bool&) {
+        QProgressDialog* w = janela();
+        vistos.push_back(w ? w->windowTitle().toStdString() + " " + std::to_string(w->value()) : "-");
+    };
+    rep->Print([&](int p) {
+        QProgressDialog* w = janela();
+        vistos.push_back(w ? std::to_string(w->value()) + "/" + std::to_string(p) : "-");
+    });
+    EXPECT_EQ(vistos, (std::vector<std::string>{"Impressão de teste 0", "50/50", "100/100"}));
+    EXPECT_EQ(janela(), nullptr);
+    ASSERT_TRUE(fila.NextJob().has_value());
+
+    // Without it, no window.
+    rep->ShowProgress = false;
+    vistos.clear();
+    rep->Print();
+    EXPECT_EQ(vistos, std::vector<std::string>{"-"});
+    ASSERT_TRUE(fila.NextJob().has_value());
+
+    // A printer that fails: the error, and the window gone.
+    fila.Stop();
+    rep->ShowProgress = true;
+    EXPECT_THROW(rep->Print(), devices::EPrinter);
+    EXPECT_EQ(janela(), nullptr);
 }
 
 TEST_F(CupsPrintTest, StoppedRefusingOrRemovedQueuesRaiseThePrinterErrorAndPrintNothing) {

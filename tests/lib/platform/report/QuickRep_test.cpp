@@ -283,6 +283,51 @@ TEST(QuickRepLayout, SubDetailReopenedPerMasterRowWithHeaderAndFooterEvenWhenEmp
     EXPECT_EQ(CountBand(*m, 1, "qrSubHeader", "lblH"), 2);
 }
 
+// A sub-detail whose rows run over pages: its header heads each page they
+// reach when asked, and only once otherwise.
+TEST(QuickRepLayout, SubDetailHeaderReprintedOnPagesItsRowsReach) {
+    ui::test::EnsureApplication();
+    for (const bool reimprimir : {true, false}) {
+        SCOPED_TRACE(reimprimir ? "reprinted" : "once");
+        Listing l(2);
+        auto det = Items(120);
+        auto& sd = l.rep.AddSubDetail("qrSub");
+        sd.Height = 15;
+        sd.DataSet = det.get();
+        sd.ReprintHeaderOnNewPage = reimprimir;
+        auto& h = l.rep.AddBand("qrSubHeader", TQRBandType::GroupHeader);
+        auto& f = l.rep.AddBand("qrSubFooter", TQRBandType::GroupFooter);
+        h.Height = f.Height = 10;
+        h.Add<TQRLabel>("lblH").Caption = "Itens";
+        f.Add<TQRLabel>("lblF").Caption = "Fim";
+        sd.HeaderBand = &h;
+        sd.FooterBand = &f;
+        auto& dn = sd.Add<TQRDBText>("dbSub");
+        dn.DataSet = det.get();
+        dn.DataField = "NOME";
+        auto m = l.rep.Prepare();
+        ASSERT_GE(m->PageCount(), 3);
+        int cabecalhos = 0;
+        for (int p = 1; p <= m->PageCount(); ++p) {
+            SCOPED_TRACE(p);
+            const auto hs = m->ItemsOf(p, "qrSubHeader", "lblH");
+            const auto rows = m->ItemsOf(p, "qrSub", "dbSub");
+            cabecalhos += static_cast<int>(hs.size());
+            if (p == 1 || rows.empty()) continue;
+            // A page the rows continue on: the header above its first row.
+            if (reimprimir) {
+                ASSERT_FALSE(hs.empty());
+                EXPECT_LT(hs.front()->Y, rows.front()->Y);
+            }
+        }
+        // Two master rows, each with 120 sub-rows.
+        if (reimprimir)
+            EXPECT_GT(cabecalhos, 2);
+        else
+            EXPECT_EQ(cabecalhos, 2);
+    }
+}
+
 TEST(QuickRepLayout, StringsBandChildBandsAndAlignToBottom) {
     ui::test::EnsureApplication();
     TQuickRep rep("qrTexto");
