@@ -10,6 +10,7 @@
 #include "rtl/Variant.h"
 #include "uAprovarOrcamento.h"
 #include "uEditorPedido.h"
+#include "uPoliticaDocumento.h"
 #include "ui/DialogService.h"
 
 namespace roderad {
@@ -173,7 +174,9 @@ int CarregarItensOrcamento(TEditorPedido& editor, const TOrcamentoCarga& o, rtl:
             }
         }
     }
-    if (a.creditoSuficiente && !a.creditoSuficiente(o.valorPedido))
+    // The same credit-limit test as an item posted: only with credit control
+    // on, a customer and a payment method that is not cash.
+    if (editor.Politica().LimiteCreditoExcedido(editor, o.valorPedido))
         throw app::EValidationError("O valor do orçamento ultrapassa o limite de crédito do cliente!");
 
     int copiados = 0;
