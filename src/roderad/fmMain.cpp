@@ -2,6 +2,7 @@
 #include "brevanto/dmConnection.h"
 #include "brevanto/dmEmpresas.h"
 #include "brevanto/dmUsuarios.h"
+#include "brevanto/uComprasIntf.h"
 #include "brevanto/uConfig.h"
 #include "brevanto/uLocalConfig.h"
 #include "brevanto/uLogSistema.h"
@@ -44,6 +45,7 @@
 #include "forms/fmDlgPesquisaProduto.h"
 #include "forms/fmDlgSenhaVendedor.h"
 #include "ov_api/uArquivos.h"
+#include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
 #include "ov_api/uLogger.h"
 #include "ov_api/uPermissoes.h"
@@ -458,6 +460,13 @@ TAcoesMenu TfrmMain::AcoesPadrao(TRelatorioHistorico relatorioHistorico) {
         forms::TfrmDlgPesquisaProduto::Pesquisar(resultado, 2 | 8);
     };
     a[E::LancarHistorico] = [] { TfrmDlgLancHistPed::ExecutarVazio(); };
+    a[E::SolicitacaoCompra] = [] {
+        std::shared_ptr<core::IBundle> p = core::TBundle::Create();
+        p->SetFloat("produto_qtde", 1);
+        p->SetString("msg", "Seja bem vindo!\r\nInforme os detalhes do item que deseja solicitar a compra");
+        p->SetString("produto_unidade", "UN");
+        brevanto::CriarServicoCompras()->AbrirSolicitacao(0, p);
+    };
     a[E::Etiquetas] = [] { TfrmDlgEtiquetaConteudoGabinete::Executar(0, 0); };
     a[E::ConfiguracaoImpressora] = [] { AbrirConfiguracaoImpressoras(); };
     a[E::ConfiguracoesPedido] = [] { TfrmRoderadConfig::Executar(); };

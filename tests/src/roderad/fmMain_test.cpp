@@ -18,6 +18,8 @@
 #include <fstream>
 #include <set>
 
+#include "brevanto/uComprasIntf.h"
+#include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
 #include "roderad/uJanelasPedido.h"
 #include "support/ui/QtTestApp.h"
@@ -281,6 +283,34 @@ TEST_F(MainWindowTest, OrderEntriesGoThroughTheInstalledOrderWindows) {
     dialogos.ExpectMessage(ui::MsgIcon::Information, "Pedidos",
                            "A janela de pedidos não está disponível nesta instalação.");
     w->Executar(E::LancamentoDAT);
+}
+
+// Records what the purchase-request entry asks of purchasing.
+class TComprasGravadas : public brevanto::IServicoCompras {
+public:
+    std::vector<std::pair<int, std::shared_ptr<core::IBundle>>> aberturas;
+    bool ExisteSolicitacaoAberta(const std::string&) override { return false; }
+    bool ExisteSolicitacaoEmProcesso(const std::string&) override { return false; }
+    bool AbrirSolicitacao(int modelo, const std::shared_ptr<core::IBundle>& parametros) override {
+        aberturas.emplace_back(modelo, parametros);
+        return true;
+    }
+    void IncluirItemCotacaoAutomatica(const std::string&, const std::string&, const std::string&, double) override {}
+};
+
+TEST_F(MainWindowTest, PurchaseRequestEntryOpensTheSimplifiedFormWithItsWelcome) {
+    auto compras = std::make_shared<TComprasGravadas>();
+    brevanto::RegistrarServicoCompras([compras] { return compras; });
+    auto w = Criar(Com(true, true, 0), TfrmMain::AcoesPadrao());
+    w->Executar(E::SolicitacaoCompra);
+    brevanto::RegistrarServicoCompras({});
+    ASSERT_EQ(compras->aberturas.size(), 1u);
+    EXPECT_EQ(compras->aberturas[0].first, 0) << "always the simplified form";
+    core::IBundle& p = *compras->aberturas[0].second;
+    EXPECT_DOUBLE_EQ(p.GetFloatDef("produto_qtde", 0), 1);
+    EXPECT_EQ(p.GetStringDef("produto_unidade", ""), "UN");
+    EXPECT_EQ(p.GetStringDef("msg", ""),
+              "Seja bem vindo!\r\nInforme os detalhes do item que deseja solicitar a compra");
 }
 
 TEST_F(MainWindowTest, StatusBarShowsOperatorCompanyVersionAndStation) {
