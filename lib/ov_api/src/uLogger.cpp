@@ -15,6 +15,7 @@
 #include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
 #include "rtl/MainThread.h"
+#include "rtl/ProgramName.h"
 #include "rtl/StrUtils.h"
 #include "uExceptions.h"
 
@@ -260,7 +261,7 @@ std::shared_ptr<IAppender> CreateAppender(std::string_view name) {
 TLoggingEvent::TLoggingEvent(TLogLevel level, std::string message, const std::exception* e,
                              std::shared_ptr<ILogger> logger, std::shared_ptr<IBundle> data)
     : level_(level), message_(std::move(message)), timeStamp_(rtl::Now()), logger_(logger), data_(std::move(data)) {
-    SetException(e);
+    if (e) SetException(e);
 }
 
 TLogLevel TLoggingEvent::GetLevel() const {
@@ -321,11 +322,12 @@ void TLoggingEvent::SetData(std::shared_ptr<IBundle> data) {
 }
 std::string TLoggingEvent::GetProgramName() const {
     std::lock_guard lk(mutex_);
-    return programName_;
+    return programName_ ? *programName_ : std::string();
 }
 void TLoggingEvent::SetProgramName(std::string name) {
+    auto shared = std::make_shared<const std::string>(std::move(name));
     std::lock_guard lk(mutex_);
-    programName_ = std::move(name);
+    programName_ = std::move(shared);
 }
 std::string TLoggingEvent::GetComputerName() const {
     std::lock_guard lk(mutex_);
@@ -875,11 +877,11 @@ void TLogger::Dispatch(TLogLevel level, std::string_view message, const std::exc
                        const std::shared_ptr<IBundle>& data) {
     // Entries above the level are dropped before anything is built for them.
     if (level > level_.load()) return;
-    std::shared_ptr<ILogger> self = weak_from_this().lock();
-    auto event = std::make_shared<TLoggingEvent>(level, std::string(message), e, std::move(self), data);
+    auto event = std::make_shared<TLoggingEvent>(level, std::string(message), e, nullptr, data);
     // A new entry has no origin yet: it is filled in here directly, as Log
     // would fill it, before anyone else can see the entry.
-    event->programName_ = rtl::ProgramFileName();
+    event->logger_ = weak_from_this();
+    event->programName_ = rtl::SharedProgramFileName();
     event->computerName_ = computerName_;
     event->processId_ = processId_;
     Deliver(event);

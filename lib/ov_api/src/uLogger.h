@@ -115,7 +115,9 @@ private:
     rtl::TDateTime timeStamp_;
     std::weak_ptr<ILogger> logger_;
     std::shared_ptr<IBundle> data_;
-    std::string programName_;
+    // Shared with the other entries of the same program name (never changed
+    // in place: setting the name makes a new one).
+    std::shared_ptr<const std::string> programName_;
     std::string computerName_;
     std::int32_t processId_ = -1;
 };
