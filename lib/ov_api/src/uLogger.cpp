@@ -15,6 +15,7 @@
 #include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
 #include "rtl/MainThread.h"
+#include "rtl/ProgramName.h"
 #include "rtl/StrUtils.h"
 #include "uExceptions.h"
 
@@ -38,6 +39,71 @@ bool IsValidDirective(std::string_view directive) {
         while (i < directive.size() && directive[i] >= '0' && directive[i] <= '9') ++i;
     }
     return i == directive.size();
+}
+
+// Reads "[-][digits][.digits]"; false when a number is too large to handle
+// here (rtl::Format then decides, as it always did).
+bool ReadDirective(std::string_view directive, bool& left, int& width, int& precision) {
+    left = false;
+    width = -1;
+    precision = -1;
+    std::size_t i = 0;
+    auto number = [&](int& value) {
+        long long n = 0;
+        const std::size_t start = i;
+        while (i < directive.size() && directive[i] >= '0' && directive[i] <= '9') {
+            n = n * 10 + (directive[i] - '0');
+            if (n > 4096) return false;
+            ++i;
+        }
+        if (i > start) value = static_cast<int>(n);
+        return true;
+    };
+    if (i < directive.size() && directive[i] == '-') {
+        left = true;
+        ++i;
+    }
+    if (!number(width)) return false;
+    if (i < directive.size() && directive[i] == '.') {
+        ++i;
+        precision = 0;
+        if (!number(precision)) return false;
+    }
+    return true;
+}
+
+bool IsAscii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// Appends the text padded with blanks to `width` characters (on the right
+// when `left`), as rtl::Format's "%*s" does; the text is plain ASCII here.
+void AppendPadded(std::string& out, std::string_view text, bool left, int width) {
+    const std::size_t pad =
+        width > 0 && text.size() < static_cast<std::size_t>(width) ? static_cast<std::size_t>(width) - text.size() : 0;
+    if (!left) out.append(pad, ' ');
+    out.append(text);
+    if (left) out.append(pad, ' ');
+}
+
+// Appends the number with at least `digits` digits (zeros in front).
+void AppendDigits(std::string& out, long long value, int digits) {
+    char buf[24];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    const bool negative = value < 0;
+    unsigned long long mag =
+        negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    do {
+        *--p = static_cast<char>('0' + mag % 10);
+        mag /= 10;
+    } while (mag != 0);
+    int written = static_cast<int>(end - p);
+    if (negative) out += '-';
+    for (; written < digits; ++written) out += '0';
+    out.append(p, static_cast<std::size_t>(end - p));
 }
 
 // --- appender registry -------------------------------------------------------
@@ -195,7 +261,7 @@ std::shared_ptr<IAppender> CreateAppender(std::string_view name) {
 TLoggingEvent::TLoggingEvent(TLogLevel level, std::string message, const std::exception* e,
                              std::shared_ptr<ILogger> logger, std::shared_ptr<IBundle> data)
     : level_(level), message_(std::move(message)), timeStamp_(rtl::Now()), logger_(logger), data_(std::move(data)) {
-    SetException(e);
+    if (e) SetException(e);
 }
 
 TLogLevel TLoggingEvent::GetLevel() const {
@@ -256,11 +322,12 @@ void TLoggingEvent::SetData(std::shared_ptr<IBundle> data) {
 }
 std::string TLoggingEvent::GetProgramName() const {
     std::lock_guard lk(mutex_);
-    return programName_;
+    return programName_ ? *programName_ : std::string();
 }
 void TLoggingEvent::SetProgramName(std::string name) {
+    auto shared = std::make_shared<const std::string>(std::move(name));
     std::lock_guard lk(mutex_);
-    programName_ = std::move(name);
+    programName_ = std::move(shared);
 }
 std::string TLoggingEvent::GetComputerName() const {
     std::lock_guard lk(mutex_);
@@ -278,8 +345,100 @@ void TLoggingEvent::SetProcessId(std::int32_t pid) {
     std::lock_guard lk(mutex_);
     processId_ = pid;
 }
+void TLoggingEvent::AppendMessageTo(std::string& out) const {
+    std::lock_guard lk(mutex_);
+    out += message_;
+}
 
 // --- layouts -----------------------------------------------------------------
+
+namespace {
+
+// The steps of a date format made only of day, month, year, hour, minute,
+// second and millisecond numbers, separators and quoted texts, read the way
+// rtl::FormatDateTime reads them. False for anything else (names of months
+// or days, "c", "t", "am/pm"...), which rtl::FormatDateTime then writes.
+template <typename Step>
+bool CompileDateFormat(std::string_view f, std::vector<Step>& steps) {
+    steps.clear();
+    if (f.empty()) return false;
+    for (const char c : f)
+        if (c == 'a' || c == 'A') return false;  // a 12-hour clock or a day's name
+    auto text = [&steps](std::string_view t) {
+        if (t.empty()) return;
+        if (!steps.empty() && steps.back().kind == Step::Text) {
+            steps.back().text.append(t);
+        } else {
+            steps.push_back({Step::Text, std::string(t), 0});
+        }
+    };
+    char lastToken = ' ';
+    std::size_t i = 0;
+    while (i < f.size()) {
+        const char starter = f[i++];
+        char token = (starter >= 'a' && starter <= 'z') ? static_cast<char>(starter - 32) : starter;
+        if (IsAsciiLetter(token)) {
+            if (token == 'M' && lastToken == 'H') token = 'N';
+            lastToken = token;
+        }
+        int count = 1;
+        auto getCount = [&]() {
+            while (i < f.size() && f[i] == starter) {
+                ++i;
+                ++count;
+            }
+        };
+        switch (token) {
+            case 'Y':
+                getCount();
+                steps.push_back(count <= 2 ? Step{Step::Year2, {}, 2} : Step{Step::Year, {}, 4});
+                break;
+            case 'M':
+                getCount();
+                if (count > 2) return false;
+                steps.push_back({Step::Month, {}, count});
+                break;
+            case 'D':
+                getCount();
+                if (count > 2) return false;
+                steps.push_back({Step::Day, {}, count});
+                break;
+            case 'H':
+                getCount();
+                steps.push_back({Step::Hour, {}, std::min(count, 2)});
+                break;
+            case 'N':
+                getCount();
+                steps.push_back({Step::Minute, {}, std::min(count, 2)});
+                break;
+            case 'S':
+                getCount();
+                steps.push_back({Step::Second, {}, std::min(count, 2)});
+                break;
+            case 'Z':
+                getCount();
+                steps.push_back({Step::Millis, {}, std::min(count, 3)});
+                break;
+            case 'T':
+            case 'C':
+                return false;
+            case '\'':
+            case '"': {
+                const std::size_t start = i;
+                while (i < f.size() && f[i] != starter) ++i;
+                text(f.substr(start, i - start));
+                if (i < f.size()) ++i;
+                break;
+            }
+            default:
+                text(std::string_view(&starter, 1));
+                break;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 std::string TSimpleLayout::Format(const ILoggingEvent& event) {
     return rtl::Format("%s [%5s] %s\r\n", rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss,zzz", event.GetTimeStamp()),
@@ -356,45 +515,124 @@ TPatternLayout::TPatternLayout(std::string_view pattern) {
         }
         i = j + 1;
     }
+    for (auto& piece : pieces_) {
+        if (piece.kind == Piece::Conversion)
+            piece.direct = ReadDirective(piece.text, piece.left, piece.width, piece.precision);
+    }
+    dateDirect_ = CompileDateFormat(
+        dateFormat_.empty() ? std::string_view("dd/mm/yyyy hh:nn:ss") : std::string_view(dateFormat_), dateSteps_);
+}
+
+void TPatternLayout::AppendDate(rtl::TDateTime stamp, std::string& out) {
+    std::lock_guard lk(dateMutex_);
+    if (haveLastDate_ && lastDate_ == stamp) {
+        out += lastDateText_;
+        return;
+    }
+    lastDateText_.clear();
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millis = 0;
+    if (dateDirect_) rtl::DecodeDateTime(stamp, year, month, day, hour, minute, second, millis);
+    if (dateDirect_ && year >= 0) {
+        for (const auto& step : dateSteps_) {
+            switch (step.kind) {
+                case DateStep::Text:
+                    lastDateText_ += step.text;
+                    break;
+                case DateStep::Year2:
+                    AppendDigits(lastDateText_, year % 100, step.digits);
+                    break;
+                case DateStep::Year:
+                    AppendDigits(lastDateText_, year, step.digits);
+                    break;
+                case DateStep::Month:
+                    AppendDigits(lastDateText_, month, step.digits);
+                    break;
+                case DateStep::Day:
+                    AppendDigits(lastDateText_, day, step.digits);
+                    break;
+                case DateStep::Hour:
+                    AppendDigits(lastDateText_, hour, step.digits);
+                    break;
+                case DateStep::Minute:
+                    AppendDigits(lastDateText_, minute, step.digits);
+                    break;
+                case DateStep::Second:
+                    AppendDigits(lastDateText_, second, step.digits);
+                    break;
+                case DateStep::Millis:
+                    AppendDigits(lastDateText_, millis, step.digits);
+                    break;
+            }
+        }
+    } else {
+        lastDateText_ = rtl::FormatDateTime(
+            dateFormat_.empty() ? std::string_view("dd/mm/yyyy hh:nn:ss") : std::string_view(dateFormat_), stamp);
+    }
+    lastDate_ = stamp;
+    haveLastDate_ = true;
+    out += lastDateText_;
 }
 
 std::string TPatternLayout::Format(const ILoggingEvent& event) {
-    std::string date;
-    bool dateDone = false;
     std::string out;
+    FormatTo(event, out);
+    return out;
+}
+
+void TPatternLayout::FormatTo(const ILoggingEvent& event, std::string& out) {
+    // The time stamp is read once, however many date marks the pattern has.
+    bool haveStamp = false;
+    rtl::TDateTime stamp = 0;
+    std::string value;
     for (const auto& piece : pieces_) {
         switch (piece.kind) {
             case Piece::Literal:
                 out += piece.text;
                 break;
             case Piece::DateMark:
-                if (!dateDone) {
-                    date = rtl::FormatDateTime(
-                        dateFormat_.empty() ? std::string_view("dd/mm/yyyy hh:nn:ss") : std::string_view(dateFormat_),
-                        event.GetTimeStamp());
-                    dateDone = true;
+                if (!haveStamp) {
+                    stamp = event.GetTimeStamp();
+                    haveStamp = true;
                 }
-                out += date;
+                AppendDate(stamp, out);
                 break;
             case Piece::Conversion: {
                 if (piece.letter == 'P') {
                     const long long pid = event.GetProcessId();
-                    out += piece.text.empty() ? rtl::IntToStr(pid) : rtl::Format("%" + piece.text + "d", pid);
+                    if (piece.text.empty()) {
+                        AppendDigits(out, pid, 0);
+                    } else if (piece.direct) {
+                        std::string digits;
+                        AppendDigits(digits, pid < 0 ? -pid : pid, piece.precision);
+                        if (pid < 0) digits.insert(0, 1, '-');
+                        AppendPadded(out, digits, piece.left, piece.width);
+                    } else {
+                        out += rtl::Format("%" + piece.text + "d", pid);
+                    }
                     break;
                 }
-                std::string value;
+                if (piece.letter == 'm' && piece.text.empty()) {
+                    // The usual case: the message, indented, straight into the text.
+                    const auto logger = event.GetLogger();
+                    const int depth = logger ? std::max(0, logger->GetDepth()) : 0;
+                    for (int k = 0; k < depth; ++k) out += "  ";
+                    event.AppendMessageTo(out);
+                    break;
+                }
+                value.clear();
                 switch (piece.letter) {
                     case 'm': {
                         const auto logger = event.GetLogger();
                         const int depth = logger ? std::max(0, logger->GetDepth()) : 0;
-                        value.reserve(2 * static_cast<std::size_t>(depth) + 64);
                         for (int k = 0; k < depth; ++k) value += "  ";
-                        value += event.GetMessage();
+                        event.AppendMessageTo(value);
                         break;
                     }
-                    case 'p':
-                        value = LogLevelToStr(event.GetLevel());
+                    case 'p': {
+                        const TLogLevel level = event.GetLevel();
+                        if (level <= 7) value = kLevelNames[level];
                         break;
+                    }
                     case 'e':
                         if (event.HasException())
                             value = event.GetExceptionClassName() + ": " + event.GetExceptionMessage();
@@ -411,12 +649,19 @@ std::string TPatternLayout::Format(const ILoggingEvent& event) {
                     default:
                         break;
                 }
-                out += piece.text.empty() ? value : rtl::Format("%" + piece.text + "s", value);
+                if (piece.text.empty()) {
+                    out += value;
+                } else if (piece.direct && IsAscii(value)) {
+                    const std::string_view v = value;
+                    AppendPadded(out, piece.precision >= 0 ? v.substr(0, static_cast<std::size_t>(piece.precision)) : v,
+                                 piece.left, piece.width);
+                } else {
+                    out += rtl::Format("%" + piece.text + "s", value);
+                }
                 break;
             }
         }
     }
-    return out;
 }
 
 // --- appenders -----------------------------------------------------------------
@@ -460,7 +705,14 @@ void TFileAppender::DoAppend(const ILoggingEvent& event) {
     // Runs under the appender's lock (Append).
     if (!layout_) throw rtl::Exception("Appender de arquivo sem layout");
     if (fileName_.empty()) throw rtl::EInOutError("Arquivo de log não informado");
-    const std::string text = rtl::ToUtf8Lenient(layout_->Format(event));
+    line_.clear();
+    layout_->FormatTo(event, line_);
+    const std::string* textPtr = &line_;
+    if (!rtl::IsValidUtf8(line_)) {
+        converted_ = rtl::ToUtf8Lenient(line_);
+        textPtr = &converted_;
+    }
+    const std::string& text = *textPtr;
     // The file stays open between entries. One look at the path per entry
     // gives its size (other processes may write to it too) and tells whether
     // it is still the file held open: moved aside or removed by anyone, the
@@ -500,9 +752,17 @@ void TFileAppender::DoAppend(const ILoggingEvent& event) {
 
 // --- TAppenderList ---------------------------------------------------------------
 
+void TAppenderList::Publish() { current_ = std::make_shared<const TItems>(items_); }
+
+std::shared_ptr<const TAppenderList::TItems> TAppenderList::Current() const {
+    std::lock_guard lk(mutex_);
+    return current_;
+}
+
 int TAppenderList::Add(std::shared_ptr<IAppender> appender) {
     std::lock_guard lk(mutex_);
     items_.push_back(std::move(appender));
+    Publish();
     return static_cast<int>(items_.size()) - 1;
 }
 
@@ -522,12 +782,16 @@ int TAppenderList::Count() const {
 void TAppenderList::Remove(const std::shared_ptr<IAppender>& appender) {
     std::lock_guard lk(mutex_);
     auto it = std::find(items_.begin(), items_.end(), appender);
-    if (it != items_.end()) items_.erase(it);
+    if (it != items_.end()) {
+        items_.erase(it);
+        Publish();
+    }
 }
 
 void TAppenderList::Clear() {
     std::lock_guard lk(mutex_);
     items_.clear();
+    Publish();
 }
 
 std::vector<std::shared_ptr<IAppender>> TAppenderList::Snapshot() const {
@@ -592,7 +856,14 @@ void TLogger::Log(const std::shared_ptr<ILoggingEvent>& event) {
     if (rtl::Trim(event->GetComputerName()).empty()) event->SetComputerName(computerName_);
     if (event->GetProcessId() == -1) event->SetProcessId(processId_);
     if (event->GetLevel() > level_.load()) return;
-    for (const auto& appender : appenders_.Snapshot()) {
+    Deliver(event);
+}
+
+void TLogger::Deliver(const std::shared_ptr<ILoggingEvent>& event) {
+    // The list as it stands now; appenders added or removed meanwhile take
+    // effect from the next entry.
+    const auto appenders = appenders_.Current();
+    for (const auto& appender : *appenders) {
         try {
             appender->Append(event);
         } catch (...) {
@@ -606,8 +877,14 @@ void TLogger::Dispatch(TLogLevel level, std::string_view message, const std::exc
                        const std::shared_ptr<IBundle>& data) {
     // Entries above the level are dropped before anything is built for them.
     if (level > level_.load()) return;
-    std::shared_ptr<ILogger> self = weak_from_this().lock();
-    Log(std::make_shared<TLoggingEvent>(level, std::string(message), e, std::move(self), data));
+    auto event = std::make_shared<TLoggingEvent>(level, std::string(message), e, nullptr, data);
+    // A new entry has no origin yet: it is filled in here directly, as Log
+    // would fill it, before anyone else can see the entry.
+    event->logger_ = weak_from_this();
+    event->programName_ = rtl::SharedProgramFileName();
+    event->computerName_ = computerName_;
+    event->processId_ = processId_;
+    Deliver(event);
 }
 
 void TLogger::Log(TLogLevel level, std::string_view message, const std::shared_ptr<IBundle>& data) {

@@ -73,6 +73,8 @@ public:
     virtual void SetComputerName(std::string name) = 0;
     virtual std::int32_t GetProcessId() const = 0;
     virtual void SetProcessId(std::int32_t pid) = 0;
+    // Appends the message to the text, sparing the copy GetMessage makes.
+    virtual void AppendMessageTo(std::string& out) const { out += GetMessage(); }
 };
 
 class TLoggingEvent : public ILoggingEvent {
@@ -100,8 +102,10 @@ public:
     void SetComputerName(std::string name) override;
     std::int32_t GetProcessId() const override;
     void SetProcessId(std::int32_t pid) override;
+    void AppendMessageTo(std::string& out) const override;
 
 private:
+    friend class TLogger;
     mutable std::mutex mutex_;
     TLogLevel level_;
     std::string message_;
@@ -111,7 +115,9 @@ private:
     rtl::TDateTime timeStamp_;
     std::weak_ptr<ILogger> logger_;
     std::shared_ptr<IBundle> data_;
-    std::string programName_;
+    // Shared with the other entries of the same program name (never changed
+    // in place: setting the name makes a new one).
+    std::shared_ptr<const std::string> programName_;
     std::string computerName_;
     std::int32_t processId_ = -1;
 };
@@ -121,6 +127,8 @@ class ILayout {
 public:
     virtual ~ILayout() = default;
     virtual std::string Format(const ILoggingEvent& event) = 0;
+    // Appends the entry's text to `out`, so a caller can reuse one buffer.
+    virtual void FormatTo(const ILoggingEvent& event, std::string& out) { out += Format(event); }
 };
 
 class TCustomLayout : public ILayout {};
@@ -140,15 +148,40 @@ class TPatternLayout : public TCustomLayout {
 public:
     explicit TPatternLayout(std::string_view pattern);
     std::string Format(const ILoggingEvent& event) override;
+    void FormatTo(const ILoggingEvent& event, std::string& out) override;
 
 private:
     struct Piece {
         enum Kind { Literal, Conversion, DateMark } kind;
         std::string text;  // literal text, or the Format directive of a conversion
         char letter = 0;
+        // The directive read once: "-" (left), width and precision (-1: none).
+        // `direct` is false when the directive is one rtl::Format must judge.
+        bool left = false;
+        int width = -1;
+        int precision = -1;
+        bool direct = true;
     };
+    // One step of the time stamp's format: a fixed text, or a number of the
+    // decoded date and time written with at least `digits` digits.
+    struct DateStep {
+        enum Kind { Text, Year2, Year, Month, Day, Hour, Minute, Second, Millis } kind;
+        std::string text;
+        int digits = 0;
+    };
+    void AppendDate(rtl::TDateTime stamp, std::string& out);
+
     std::vector<Piece> pieces_;
     std::string dateFormat_;
+    // The date format as steps, when it uses only numeric parts (otherwise
+    // rtl::FormatDateTime writes it); and the last stamp written, since
+    // entries that follow each other quickly share it.
+    std::vector<DateStep> dateSteps_;
+    bool dateDirect_ = false;
+    std::mutex dateMutex_;
+    bool haveLastDate_ = false;
+    rtl::TDateTime lastDate_ = 0;
+    std::string lastDateText_;
 };
 
 class IAppender {
@@ -202,6 +235,9 @@ private:
     std::string fileName_;
     std::int64_t maxFileSize_ = 0;
     std::shared_ptr<ILayout> layout_;
+    // The entry's text, kept between entries so its memory is reused.
+    std::string line_;
+    std::string converted_;
 };
 
 // The appenders of a logger; each operation holds the list's lock.
@@ -214,10 +250,17 @@ public:
     void Clear();
     // A copy of the list, to walk without holding the lock.
     std::vector<std::shared_ptr<IAppender>> Snapshot() const;
+    using TItems = std::vector<std::shared_ptr<IAppender>>;
+    // The list as it stands, shared: changes make a new list and leave this
+    // one as it is, so it can be walked without the lock and without a copy.
+    std::shared_ptr<const TItems> Current() const;
 
 private:
+    void Publish();  // called with the lock held after every change
+
     mutable std::mutex mutex_;
-    std::vector<std::shared_ptr<IAppender>> items_;
+    TItems items_;
+    std::shared_ptr<const TItems> current_ = std::make_shared<const TItems>();
 };
 
 class ILogger {
@@ -324,6 +367,8 @@ private:
     void Build(const std::shared_ptr<IConfiguration>& config, std::vector<std::exception_ptr>& failures);
     void Dispatch(TLogLevel level, std::string_view message, const std::exception* e,
                   const std::shared_ptr<IBundle>& data);
+    // Hands an entry whose origin is filled in and whose level passed to the appenders.
+    void Deliver(const std::shared_ptr<ILoggingEvent>& event);
 
     TAppenderList appenders_;
     std::atomic<TLogLevel> level_{LogLevel::Off};

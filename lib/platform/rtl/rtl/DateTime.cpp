@@ -1,6 +1,7 @@
 #include "rtl/DateTime.h"
 
 #include <sys/time.h>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -411,6 +412,8 @@ namespace {
 struct ClockState {
     std::mutex mutex;
     Clock clock;
+    // Whether a clock is set, read without the lock on the usual path.
+    std::atomic<bool> set{false};
 };
 ClockState& TheClock() {
     // Never destroyed: threads may read the clock while the process ends.
@@ -422,8 +425,32 @@ TDateTime SystemNow() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     const std::time_t secs = ts.tv_sec;
-    std::tm tm{};
-    localtime_r(&secs, &tm);
+    // The local time of the current second, kept per thread: calls within one
+    // second differ only in their milliseconds. A change of the time zone
+    // (tzset) changes the zone's names or offset and is noticed.
+    struct LocalSecond {
+        std::time_t secs = 0;
+        const char* zone0 = nullptr;
+        const char* zone1 = nullptr;
+        long offset = 0;
+        int daylight = 0;
+        bool valid = false;
+        std::tm tm{};
+    };
+    thread_local LocalSecond cached;
+    if (!cached.valid || cached.secs != secs || cached.zone0 != ::tzname[0] || cached.zone1 != ::tzname[1] ||
+        cached.offset != ::timezone || cached.daylight != ::daylight) {
+        std::tm tm{};
+        localtime_r(&secs, &tm);
+        cached.tm = tm;
+        cached.secs = secs;
+        cached.zone0 = ::tzname[0];
+        cached.zone1 = ::tzname[1];
+        cached.offset = ::timezone;
+        cached.daylight = ::daylight;
+        cached.valid = true;
+    }
+    const std::tm& tm = cached.tm;
     TDateTime r = 0;
     TryEncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
                       tm.tm_sec > 59 ? 59 : tm.tm_sec, static_cast<int>(ts.tv_nsec / 1000000), r);
@@ -435,12 +462,14 @@ void SetClock(Clock clock) {
     ClockState& s = TheClock();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.clock = std::move(clock);
+    s.set.store(static_cast<bool>(s.clock));
 }
 
 TDateTime Now() {
     Clock clock;
     {
         ClockState& s = TheClock();
+        if (!s.set.load()) return SystemNow();
         std::lock_guard<std::mutex> lock(s.mutex);
         clock = s.clock;
     }

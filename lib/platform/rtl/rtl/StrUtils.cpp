@@ -1,5 +1,7 @@
 #include "rtl/StrUtils.h"
 
+#include "rtl/ProgramName.h"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -42,6 +44,11 @@ std::mutex& ProgramMutex() {
 std::string& ProgramNameSlot() {
     static std::string name;
     return name;
+}
+// The shared copy of the name; empty until asked for, reset when the name changes.
+std::shared_ptr<const std::string>& SharedProgramNameSlot() {
+    static std::shared_ptr<const std::string> shared;
+    return shared;
 }
 
 }  // namespace
@@ -365,8 +372,8 @@ std::string GetTempDirectory() {
     return IncludeTrailingPathDelimiter(dir);
 }
 
-std::string ProgramFileName() {
-    std::lock_guard<std::mutex> lock(ProgramMutex());
+// The name, read from the system the first time; called with the lock held.
+static const std::string& ProgramNameLocked() {
     std::string& name = ProgramNameSlot();
     if (name.empty()) {
         char buf[PATH_MAX];
@@ -376,9 +383,24 @@ std::string ProgramFileName() {
     return name;
 }
 
+std::string ProgramFileName() {
+    std::lock_guard<std::mutex> lock(ProgramMutex());
+    return ProgramNameLocked();
+}
+
+std::shared_ptr<const std::string> SharedProgramFileName() {
+    std::lock_guard<std::mutex> lock(ProgramMutex());
+    auto& shared = SharedProgramNameSlot();
+    const std::string& name = ProgramNameLocked();
+    // Made anew after a change of the name (or while it is still unknown).
+    if (!shared || *shared != name) shared = std::make_shared<const std::string>(name);
+    return shared;
+}
+
 void SetProgramFileName(const std::string& fileName) {
     std::lock_guard<std::mutex> lock(ProgramMutex());
     ProgramNameSlot() = fileName;
+    SharedProgramNameSlot().reset();
 }
 
 std::string ComputerName() {

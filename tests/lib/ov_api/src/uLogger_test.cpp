@@ -214,8 +214,61 @@ INSTANTIATE_TEST_SUITE_P(
                       PatternCase{"LineBreak", "%m%n", LogLevel::Info, "msg\r\n"},
                       PatternCase{"UnknownLetter", "%x %m", LogLevel::Info, "%x msg"},
                       PatternCase{"PercentWithoutConversion", "100% %m", LogLevel::Info, "100% msg"},
-                      PatternCase{"TrailingPercent", "%m %", LogLevel::Info, "msg %"}),
+                      PatternCase{"TrailingPercent", "%m %", LogLevel::Info, "msg %"},
+                      PatternCase{"LevelCut", "[%.3p]", LogLevel::Debug, "[DEB]"},
+                      PatternCase{"LevelCutAndPadded", "[%-6.2p]", LogLevel::Info, "[IN    ]"},
+                      PatternCase{"LevelZeroPrecision", "[%.p]", LogLevel::Info, "[]"},
+                      PatternCase{"MessageWidth", "[%6m]", LogLevel::Info, "[   msg]"},
+                      PatternCase{"PidLeft", "[%-5P]", LogLevel::Info, "[42   ]"},
+                      PatternCase{"PidPrecision", "[%.4P]", LogLevel::Info, "[0042]"},
+                      PatternCase{"PidWidthAndPrecision", "[%6.3P]", LogLevel::Info, "[   042]"},
+                      PatternCase{"PidNarrowerThanValue", "[%1P]", LogLevel::Info, "[42]"},
+                      PatternCase{"NamesPadded", "[%10C][%-4E]", LogLevel::Info, "[ estacao01][/opt/roderad]"},
+                      PatternCase{"DateEveryNumber", "%d{d/m/yy h:n:s.z}", LogLevel::Info, "5/3/24 14:7:9.123"},
+                      PatternCase{"DateQuotedText", "%d{'dia' dd \"as\" hh'h'nn}", LogLevel::Info, "dia 05 as 14h07"},
+                      PatternCase{"DateMonthName", "%d{dd mmm yyyy}", LogLevel::Info, "05 mar 2024"}),
     [](const auto& caso) { return std::string(caso.param.name); });
+
+// Widths count characters, not bytes, in texts with accents.
+TEST_F(LoggerTest, PatternWidthsCountCharacters) {
+    TLoggingEvent ev(LogLevel::Info, "ação");
+    ev.SetComputerName("estação");
+    EXPECT_EQ(TPatternLayout("[%6m][%.4C][%-9C]").Format(ev), "[  ação][esta][estação  ]");
+}
+
+// The time stamp written by the layout equals rtl::FormatDateTime for every
+// format, including the ones it leaves to FormatDateTime, whatever the order
+// of the entries a layout writes.
+TEST_F(LoggerTest, PatternDatesMatchFormatDateTime) {
+    const std::vector<std::string> formats = {"dd/mm/yyyy hh:nn:ss,zzz",
+                                              "yyyy-mm-dd'T'hh:nn:ss.zzz",
+                                              "d/m/yy h:n:s z zz",
+                                              "hh:mm:ss",
+                                              "HH:MM MM/DD",
+                                              "dd \"de\" mmmm \"de\" yyyy",
+                                              "ddd hh:nn am/pm",
+                                              "c",
+                                              "t tt",
+                                              "yyyymmddhhnnsszzz",
+                                              "dd-mm-yyyy x hh"};
+    const std::vector<rtl::TDateTime> stamps = {
+        rtl::EncodeDateTime(2024, 3, 5, 14, 7, 9, 123), rtl::EncodeDateTime(2024, 3, 5, 14, 7, 9, 124),
+        rtl::EncodeDateTime(2024, 3, 5, 14, 7, 10, 0),  rtl::EncodeDateTime(1999, 12, 31, 23, 59, 59, 999),
+        rtl::EncodeDateTime(2000, 1, 1, 0, 0, 0, 0),    rtl::EncodeDateTime(987, 6, 7, 8, 9, 10, 11),
+        rtl::EncodeDateTime(2024, 2, 29, 12, 0, 0, 5),  rtl::EncodeDateTime(2024, 3, 5, 14, 7, 9, 123)};
+    for (const auto& format : formats) {
+        SCOPED_TRACE(format);
+        TPatternLayout layout("%d{" + format + "}");
+        for (int pass = 0; pass < 2; ++pass) {
+            for (std::size_t k = 0; k < stamps.size(); ++k) {
+                const rtl::TDateTime stamp = stamps[pass == 0 ? k : stamps.size() - 1 - k];
+                TLoggingEvent ev(LogLevel::Info, "x");
+                ev.SetTimeStamp(stamp);
+                EXPECT_EQ(layout.Format(ev), rtl::FormatDateTime(format, stamp));
+            }
+        }
+    }
+}
 
 TEST_F(LoggerTest, PatternWithoutExceptionOrData) {
     TLoggingEvent ev(LogLevel::Info, "msg");
@@ -315,6 +368,50 @@ TEST_F(LoggerTest, DefaultSetUpWritesUtf8FileBesideTheProgram) {
     EXPECT_EQ(Read("roderad.log"), expected);
     EXPECT_NE(Read("roderad.log").find("Situa\xC3\xA7\xC3\xA3o"), std::string::npos);
     EXPECT_TRUE(shown_.empty());
+}
+
+// The default line, byte for byte, for entries within one millisecond, the
+// next millisecond and the next second, with accents and a traced call.
+TEST_F(LoggerTest, DefaultLinesFollowTheClock) {
+    WriteConf("level=ALL\r\nappender.FileAppender.FileName=" + Path("linhas.log") + "\r\n");
+    auto logger = CreateLogger();
+    logger->SetStackTraceEnabled(true);
+    rtl::SetClock([] { return rtl::EncodeDateTime(2024, 12, 31, 23, 59, 58, 7); });
+    logger->Debug("primeira");
+    logger->Warn("segunda, mesmo instante");
+    rtl::SetClock([] { return rtl::EncodeDateTime(2024, 12, 31, 23, 59, 58, 8); });
+    logger->Enter("Rotina");
+    logger->Info("dentro: ação");
+    rtl::SetClock([] { return rtl::EncodeDateTime(2025, 1, 1, 0, 0, 0, 999); });
+    logger->Leave();
+    logger->Fatal("fim");
+    const std::string pid = "[" + Pid5() + "] ";
+    EXPECT_EQ(Read("linhas.log"),
+              kBom + "31/12/2024 23:59:58,007 [DEBUG] " + pid + "primeira\r\n" + "31/12/2024 23:59:58,007 [ WARN] " +
+                  pid + "segunda, mesmo instante\r\n" + "31/12/2024 23:59:58,008 [DEBUG] " + pid + "Rotina()\r\n" +
+                  "31/12/2024 23:59:58,008 [ INFO] " + pid + "  dentro: ação\r\n" + "01/01/2025 00:00:00,999 [DEBUG] " +
+                  pid + "<-\r\n" + "01/01/2025 00:00:00,999 [FATAL] " + pid + "fim\r\n");
+}
+
+// An appender added or removed takes effect from the next entry, and the
+// list given before the change stays as it was.
+TEST_F(LoggerTest, AppenderListChangesApplyToTheNextEntry) {
+    auto [logger, mem] = MemoryLogger(LogLevel::All, "%m");
+    const auto before = logger->GetAppenders().Current();
+    auto second = std::make_shared<TMemoryAppender>();
+    auto cfg = TConfiguration::Create();
+    cfg->SetString("Layout.Pattern", "2:%m");
+    second->Configure(cfg);
+    logger->GetAppenders().Add(second);
+    logger->Info("a");
+    logger->GetAppenders().Remove(mem);
+    logger->Info("b");
+    logger->GetAppenders().Clear();
+    logger->Info("c");
+    EXPECT_EQ(before->size(), 1u);
+    EXPECT_EQ(mem->Lines(), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(second->Lines(), (std::vector<std::string>{"2:a", "2:b"}));
+    EXPECT_EQ(logger->GetAppenders().Current()->size(), 0u);
 }
 
 TEST_F(LoggerTest, DataBundleFollowsTheMessage) {

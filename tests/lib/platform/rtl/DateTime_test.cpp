@@ -329,6 +329,32 @@ TEST(DateTime, TheClockIsSafeAcrossThreads) {
     EXPECT_EQ(bad, 0);
 }
 
+// The system clock follows a change of time zone at once, even within one second.
+TEST(DateTime, SystemClockFollowsTheTimeZone) {
+    const char* saved = std::getenv("TZ");
+    const std::string before = saved ? saved : "";
+    const bool had = saved != nullptr;
+    struct Zone {
+        const char* tz;
+        int hoursEastOfUtc;
+    };
+    const Zone zones[] = {{"UTC0", 0}, {"AAA-5", 5}, {"BBB3", -3}, {"UTC0", 0}};
+    TDateTime first = 0;
+    for (const auto& z : zones) {
+        SCOPED_TRACE(z.tz);
+        setenv("TZ", z.tz, 1);
+        tzset();
+        const TDateTime now = Now();
+        if (z.hoursEastOfUtc == 0 && first == 0) first = now;
+        EXPECT_NEAR(now - first, z.hoursEastOfUtc / 24.0, 5.0 / 86400.0);
+    }
+    if (had)
+        setenv("TZ", before.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
 // ---- FormatDateTime -------------------------------------------------------------
 
 TEST(DateTime, FormatDateTimeMasks) {

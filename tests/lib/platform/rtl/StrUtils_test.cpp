@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rtl/Exceptions.h"
+#include "rtl/ProgramName.h"
 
 namespace {
 
@@ -232,6 +233,23 @@ TEST(StrUtilsSystem, ProgramAndMachine) {
     EXPECT_EQ(ProgramFileName(), real);
     EXPECT_FALSE(ComputerName().empty());
     EXPECT_EQ(CurrentProcessId(), static_cast<std::uint32_t>(getpid()));
+}
+
+// The shared name is the current name; a change gives a new one and leaves
+// the one handed out before as it was.
+TEST(StrUtilsSystem, SharedProgramName) {
+    const std::string real = ProgramFileName();
+    const auto first = SharedProgramFileName();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, real);
+    EXPECT_EQ(SharedProgramFileName(), first);  // unchanged name: the same text
+    SetProgramFileName("/opt/loja/RODERAD");
+    const auto changed = SharedProgramFileName();
+    EXPECT_EQ(*changed, "/opt/loja/RODERAD");
+    EXPECT_EQ(*first, real);
+    SetProgramFileName("");
+    EXPECT_EQ(*SharedProgramFileName(), real);
+    EXPECT_EQ(*changed, "/opt/loja/RODERAD");
 }
 
 TEST(StrUtilsSystem, TempDirectoryFollowsTmpdir) {
