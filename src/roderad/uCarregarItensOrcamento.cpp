@@ -10,6 +10,7 @@
 #include "rtl/Variant.h"
 #include "uAprovarOrcamento.h"
 #include "uEditorPedido.h"
+#include "uPoliticaDocumento.h"
 #include "ui/DialogService.h"
 
 namespace roderad {
@@ -173,7 +174,9 @@ int CarregarItensOrcamento(TEditorPedido& editor, const TOrcamentoCarga& o, rtl:
             }
         }
     }
-    if (a.creditoSuficiente && !a.creditoSuficiente(o.valorPedido))
+    // The same limit test as an item's: only under credit control, for a
+    // customer paying on credit.
+    if (editor.Politica().LimiteCreditoExcedido(editor, o.valorPedido))
         throw app::EValidationError("O valor do orçamento ultrapassa o limite de crédito do cliente!");
 
     int copiados = 0;
