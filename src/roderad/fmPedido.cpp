@@ -549,7 +549,7 @@ void TfrmPedido::CriarControles() {
     est->addWidget(new QLabel(QString::fromUtf8("Qtde Disp. Vendas:"), grpEstoque), 1, 0);
     est->addWidget(edtEstoqueDispVendas, 1, 1);
     est->addWidget(edtEstoqueDispVendasReserv, 1, 2);
-    barra->addWidget(grpEstoque, 0, col++, 2, 1);
+    barra->addWidget(grpEstoque, 0, col, 2, 1);
     fmeThumbnails = new forms::TfmeProductThumbnailsView(this);
     fmeThumbnails->setObjectName("fmeThumbnails");
     fmeThumbnails->OnClicarFoto = [this](int foto) { ui::CallHandler([this, foto] { MostrarFotosItem(foto); }); };
@@ -564,7 +564,6 @@ void TfrmPedido::CriarControles() {
         connect(fmeThumbnails, &QWidget::customContextMenuRequested, this,
                 [this, menuFotos](const QPoint& p) { menuFotos->popup(fmeThumbnails->mapToGlobal(p)); });
     }
-    barra->addWidget(fmeThumbnails, 0, col, 2, 1);
     raiz->addLayout(barra);
 
     // Item grid and its footer.
@@ -576,7 +575,11 @@ void TfrmPedido::CriarControles() {
     dbgItems->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgItems->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     dbgItems->verticalHeader()->hide();
-    raiz->addWidget(dbgItems, 3);
+    // The product's photos sit beside the item grid, so the entry bar keeps its width.
+    auto* linhaItens = new QHBoxLayout;
+    linhaItens->addWidget(dbgItems, 1);
+    linhaItens->addWidget(fmeThumbnails, 0, Qt::AlignTop);
+    raiz->addLayout(linhaItens, 3);
     mnuItens = new QMenu(dbgItems);
     mnuItens->setObjectName("mnuItens");
     auto item = [this](const char* nome, const char* texto, void (TfrmPedido::*f)()) {
