@@ -50,12 +50,14 @@
 #include "forms/fmDlgExportarGrade.h"
 #include "forms/fmDlgProductImageView.h"
 #include "forms/frEstoqueLojas.h"
+#include "forms/frProductThumbnailsView.h"
 #include "forms/mxDCDBGridExport.h"
 #include "ov_api/uExceptions.h"
 #include "ov_api/uLogger.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "rtl/StrUtils.h"
 #include "uBloqueioPedido.h"
 #include "uCabecalhoPedido.h"
 #include "uCarregarItensOrcamento.h"
@@ -329,10 +331,10 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     };
     cliente_ = std::make_unique<TRegrasCliente>(*editor_, std::move(ac));
     // The credit checks of the header run whichever way the window was reached.
-    std::shared_ptr<TCreditoPedido> credito = LigarCreditoPedido(
+    credito_ = LigarCreditoPedido(
         *editor_, ambiente_.fontesCredito, [this] { dbeCliente->setFocus(); }, cliente_->limites);
     TAmbienteFormaPgto af;
-    af.verificarSituacaoCliente = [credito] { return credito->VerificarSituacao(false); };
+    af.verificarSituacaoCliente = [credito = credito_] { return credito->VerificarSituacao(false); };
     af.usuarioSupervisor = ambiente_.usuarioSupervisor;
     af.orcamento = formulario_->Tipo() == "O";
     af.forma = ambiente_.formaPgto;
@@ -402,8 +404,7 @@ void TfrmPedido::CriarControles() {
             Mostrar();
         });
     });
-    actSitCliente = ToolBar->addAction("Sit. Cliente");
-    actSitCliente->setObjectName("actSitCliente");
+    actSitCliente = acao("actSitCliente", "Sit. Cliente", &TfrmPedido::ExecutarSitCliente);
     actEmail = ToolBar->addAction("E-mail");
     actEmail->setObjectName("actEmail");
     actAprovar = acao("actAprovar", "Aprovar", &TfrmPedido::ExecutarAprovar);
@@ -471,8 +472,21 @@ void TfrmPedido::CriarControles() {
     cab->addWidget(rgTipoImpressao, 2, 4);
     grpLimite = new QGroupBox(QString::fromUtf8("INFORMAÇÕES DE LIMITE DO CLIENTE"), this);
     grpLimite->setObjectName("grpLimite");
-    auto* limite = new QHBoxLayout(grpLimite);
-    limite->addWidget(new QLabel("0,00", grpLimite));
+    auto* limite = new QGridLayout(grpLimite);
+    limite->setVerticalSpacing(0);
+    auto rotuloLimite = [this, limite](const char* texto, const char* nome, int linha, int coluna) {
+        if (texto) limite->addWidget(new QLabel(QString::fromUtf8(texto), grpLimite), linha, coluna - 1);
+        auto* l = new QLabel("0,00", grpLimite);
+        l->setObjectName(nome);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        limite->addWidget(l, linha, coluna);
+        return l;
+    };
+    lblLimiteTotal = rotuloLimite("Limite p/ compras parcel.:", "lblLimiteTotal", 0, 1);
+    lblLimiteParcial = rotuloLimite("Limite parcial disponível:", "lblLimiteParcial", 1, 1);
+    lblQtdPedPendentes = rotuloLimite("Roderad pendentes:", "lblQtdPedPendentes", 2, 1);
+    lblVrPedPendentes = rotuloLimite(nullptr, "lblVrPedPendentes", 2, 2);
+    lblLimiteDisponivel = rotuloLimite("Limite Disponível:", "lblLimiteDisponivel", 3, 1);
     cab->addWidget(grpLimite, 0, 7, 3, 1);
     raiz->addLayout(cab);
 
@@ -536,6 +550,20 @@ void TfrmPedido::CriarControles() {
     est->addWidget(edtEstoqueDispVendas, 1, 1);
     est->addWidget(edtEstoqueDispVendasReserv, 1, 2);
     barra->addWidget(grpEstoque, 0, col, 2, 1);
+    fmeThumbnails = new forms::TfmeProductThumbnailsView(this);
+    fmeThumbnails->setObjectName("fmeThumbnails");
+    fmeThumbnails->OnClicarFoto = [this](int foto) { ui::CallHandler([this, foto] { MostrarFotosItem(foto); }); };
+    // The default cursor comes back once the photos have arrived.
+    fmeThumbnails->SetOnFotosCarregadas([this](forms::TfmeProductThumbnailsView&) { RestaurarCursorMiniaturas(); });
+    {
+        auto* menuFotos = new QMenu(fmeThumbnails);
+        mnuClearCache = menuFotos->addAction("Limpar cache");
+        mnuClearCache->setObjectName("mnuClearCache");
+        connect(mnuClearCache, &QAction::triggered, this, [this] { ui::CallHandler([this] { LimparCacheFotos(); }); });
+        fmeThumbnails->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(fmeThumbnails, &QWidget::customContextMenuRequested, this,
+                [this, menuFotos](const QPoint& p) { menuFotos->popup(fmeThumbnails->mapToGlobal(p)); });
+    }
     raiz->addLayout(barra);
 
     // Item grid and its footer.
@@ -547,7 +575,11 @@ void TfrmPedido::CriarControles() {
     dbgItems->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgItems->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     dbgItems->verticalHeader()->hide();
-    raiz->addWidget(dbgItems, 3);
+    // The product's photos sit beside the item grid, so the entry bar keeps its width.
+    auto* linhaItens = new QHBoxLayout;
+    linhaItens->addWidget(dbgItems, 1);
+    linhaItens->addWidget(fmeThumbnails, 0, Qt::AlignTop);
+    raiz->addLayout(linhaItens, 3);
     mnuItens = new QMenu(dbgItems);
     mnuItens->setObjectName("mnuItens");
     auto item = [this](const char* nome, const char* texto, void (TfrmPedido::*f)()) {
@@ -811,6 +843,7 @@ void TfrmPedido::Mostrar() {
     MostrarEntrada();
     MostrarItens();
     MostrarTotais();
+    MostrarLimites();
     pnlSenha->setText(!editor_->Parametros().usarSenhaParaVendedor ? QString()
                       : SenhaVendedorExigida()                     ? QString::fromUtf8("🔒")
                                                                    : QString::fromUtf8("🔓"));
@@ -871,8 +904,27 @@ void TfrmPedido::MostrarEntrada() {
     edtEstoqueDispVendas->setText(Valor(e.estoqueDispVendas, 3));
     edtEstoqueDispVendasReserv->setText(Valor(e.estoqueDispVendasReserv, 3));
     btnLancar->setEnabled(e.lancarHabilitado || e.produto.has_value());
+    if (!e.miniaturas) fmeThumbnails->Limpar();
     pnlObservacao->setText(Q(e.painel[1]));
     pnlTabelaPreco->setText(Q(e.painel[2]));
+}
+
+void TfrmPedido::MostrarLimites() {
+    const TLimitesCliente& l = cliente_->limites;
+    lblLimiteTotal->setText(Q(l.limiteTotal));
+    lblLimiteParcial->setText(Q(l.limiteParcial));
+    lblQtdPedPendentes->setText(Q(l.qtdPedPendentes));
+    lblVrPedPendentes->setText(Q(l.vrPedPendentes));
+    lblLimiteDisponivel->setText(Q(l.limiteDisponivel));
+    // A balance at or below zero is shown in red, otherwise in the window-text colour.
+    auto cor = [](QLabel* rotulo, bool negativo) {
+        QPalette p = rotulo->palette();
+        p.setColor(QPalette::WindowText,
+                   negativo ? QColor(Qt::red) : rotulo->parentWidget()->palette().color(QPalette::WindowText));
+        rotulo->setPalette(p);
+    };
+    cor(lblLimiteParcial, l.parcialNegativo);
+    cor(lblLimiteDisponivel, l.disponivelNegativo);
 }
 
 void TfrmPedido::MostrarItens() { static_cast<TModeloItens*>(modeloItens_)->Recarregar(); }
@@ -910,6 +962,9 @@ void TfrmPedido::SairCodigoProduto() {
     }
     Mostrar();
     if (editor_->entrada.descrServVisivel) edtDescrServ->setFocus();
+    // The photos of a product whose code was typed (a product chosen in the search brings none).
+    if (editor_->entrada.miniaturas && editor_->entrada.produto)
+        CarregarMiniaturas(editor_->entrada.produto->productId);
 }
 
 void TfrmPedido::SairQuantidade() {
@@ -1757,6 +1812,71 @@ void TfrmPedido::ExecutarFotos() {
         ambiente_.visualizarFotos(d, 1);
     else
         forms::TfrmDlgProductImageView::Mostrar(d, 1);
+}
+
+void TfrmPedido::ExecutarSitCliente() {
+    // The limits read by the query are shown even when it ends in a warning or an abort.
+    try {
+        credito_->ConsultarSituacao();
+    } catch (...) {
+        MostrarLimites();
+        throw;
+    }
+    MostrarLimites();
+}
+
+void TfrmPedido::RestaurarCursorMiniaturas() {
+    if (!cursorMiniaturas_) return;
+    cursorMiniaturas_ = false;
+    QApplication::restoreOverrideCursor();
+}
+
+brevanto::TProductImageData TfrmPedido::DadosImagemProduto() {
+    brevanto::TProductImageData d;
+    d.codIdentServidorFotos = ambiente_.codIdentServidorFotos;
+    bool daGrade = false;
+    const std::string codigo = ProdutoParaConsulta(daGrade);
+    std::optional<TProdutoPedido> produto;
+    if (daGrade) {
+        if (!codigo.empty() && editor_->Ambiente().produtos) produto = editor_->Ambiente().produtos->Abrir(codigo);
+    } else {
+        produto = editor_->entrada.produto;
+    }
+    if (!produto) return d;  // every field left empty
+    d.codigo = produto->codigo;
+    d.descricao = produto->descricao;
+    d.referencia = produto->referencia;
+    d.codigoBarras = produto->codBarras;
+    d.preco = produto->precos[1];
+    d.aplicacao = produto->observacao;
+    d.productId = produto->productId;
+    return d;
+}
+
+void TfrmPedido::CarregarMiniaturas(const std::string& productId) {
+    RestaurarCursorMiniaturas();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    cursorMiniaturas_ = true;
+    struct Restaurar {
+        TfrmPedido* janela;
+        ~Restaurar() { janela->RestaurarCursorMiniaturas(); }
+    } restaurar{this};
+    fmeThumbnails->Limpar();
+    if (rtl::Trim(productId).empty()) return;
+    fmeThumbnails->CarregarFotos(DadosImagemProduto(), editor_->Parametros().usaConferenciaWms);
+}
+
+void TfrmPedido::MostrarFotosItem(int foto) {
+    const brevanto::TProductImageData d = DadosImagemProduto();
+    if (rtl::Trim(d.codigo).empty()) throw app::ERecNotFoundError("Informe um item válido e tente novamente");
+    if (ambiente_.visualizarFotos)
+        ambiente_.visualizarFotos(d, foto);
+    else
+        forms::TfrmDlgProductImageView::Mostrar(d, foto);
+}
+
+void TfrmPedido::LimparCacheFotos() {
+    fmeThumbnails->LimparCache(DadosImagemProduto(), editor_->Parametros().usaConferenciaWms);
 }
 
 void TfrmPedido::ExecutarInfoPedido() {

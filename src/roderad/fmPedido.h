@@ -51,6 +51,11 @@ class QToolButton;
 
 namespace forms {
 class TfmeEstoqueLojas;
+class TfmeProductThumbnailsView;
+}  // namespace forms
+
+namespace brevanto {
+struct TProductImageData;
 }
 
 namespace roderad {
@@ -58,6 +63,7 @@ namespace roderad {
 class TEditorPedido;
 class TRegrasCliente;
 class TRegrasFormaPgto;
+class TCreditoPedido;
 struct TItemFormaPgto;
 
 // Milliseconds since the last keyboard or mouse input anywhere in the
@@ -115,6 +121,12 @@ public:
     void ExecutarCopiarParaTodos();    // "Copiar para todos" (the grid's current column)
     void ExecutarParticipantes();      // "Listagem de Roderad Participantes"
     void AdicionarEndereco();          // "+" of the delivery page
+    void ExecutarSitCliente();         // "Sit. Cliente": the customer's financial situation
+    // The product's thumbnails (photo-server product id; blank: none).
+    void CarregarMiniaturas(const std::string& productId);
+    // The photo viewer at the photo given, for the grid's item or the product entered.
+    void MostrarFotosItem(int foto);
+    void LimparCacheFotos();  // "Limpar cache" of the thumbnails
     // The quote's commercial-conditions panel (F8 on the carrier page, "&OK").
     void MostrarCondicoes(bool visivel);
     // Refreshes the enabled state of the actions that depend on the order.
@@ -150,6 +162,8 @@ public:
     QLineEdit* dbeValidade = nullptr;
     QComboBox* rgTipoImpressao = nullptr;
     QGroupBox* grpLimite = nullptr;
+    QLabel *lblLimiteTotal = nullptr, *lblLimiteParcial = nullptr, *lblQtdPedPendentes = nullptr,
+           *lblVrPedPendentes = nullptr, *lblLimiteDisponivel = nullptr;
     QLabel* lblProduto = nullptr;
     QLineEdit* edtCodigoProduto = nullptr;
     QLineEdit* edtDescricao = nullptr;
@@ -164,6 +178,8 @@ public:
     QLineEdit* edtCodSubst = nullptr;
     QPushButton* btnLancar = nullptr;
     QGroupBox* grpEstoque = nullptr;
+    forms::TfmeProductThumbnailsView* fmeThumbnails = nullptr;
+    QAction* mnuClearCache = nullptr;  // "Limpar cache" (the thumbnails' menu)
     QLineEdit *edtEstoqueTotal = nullptr, *edtEstoqueTotalReserv = nullptr, *edtEstoqueDispVendas = nullptr,
               *edtEstoqueDispVendasReserv = nullptr;
     QTableView* dbgItems = nullptr;
@@ -222,6 +238,10 @@ private:
     void MostrarEntrada();
     void MostrarItens();
     void MostrarTotais();
+    void MostrarLimites();
+    void RestaurarCursorMiniaturas();
+    // The photo data of the grid's current item (focused grid) or of the product entered.
+    brevanto::TProductImageData DadosImagemProduto();
     void MostrarCabecalho();
     void SairCodigoProduto();
     void SairQuantidade();
@@ -241,6 +261,8 @@ private:
     std::unique_ptr<TFormularioPedido> formulario_;
     std::unique_ptr<TRegrasCliente> cliente_;
     std::unique_ptr<TRegrasFormaPgto> formaPgto_;
+    std::shared_ptr<TCreditoPedido> credito_;
+    bool cursorMiniaturas_ = false;  // the hourglass of a thumbnails load is on
     TEstadoFinalizacao finalizacao_;
     int tempoLiberacaoSenha_ = 0;
     bool fechamentoAprovado_ = false;

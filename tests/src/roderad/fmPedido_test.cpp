@@ -26,9 +26,11 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,6 +49,7 @@
 #include <sstream>
 
 #include "brevanto/uProductImagesIntf.h"
+#include "forms/frProductThumbnailsView.h"
 #include "forms/mxDCDBGridExport.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
@@ -1225,6 +1228,107 @@ TEST_F(JanelaPedidoTest, EmailPeloAmbienteDaJanela) {
     EXPECT_EQ(chamadas, std::vector<std::string>{"email V"});
     EXPECT_TRUE(k->isVisible());
     EXPECT_TRUE(dialogos.Done());
+}
+
+// A photo service that answers at once with `fotos` pictures of any product.
+struct ServicoFotos : brevanto::IProductImagesProviderFactory {
+    int fotos = 2;
+    std::vector<std::string> pedidos;  // "<id>:<first only>:<server>"
+    std::vector<std::string> limpos;
+
+    struct Provider : brevanto::IProductImagesProvider {
+        ServicoFotos& s;
+        bool servidor;
+        TOnImagem img;
+        TOnErro erro;
+        Provider(ServicoFotos& sv, bool srv) : s(sv), servidor(srv) {}
+        void SetOnImagem(TOnImagem h) override { img = std::move(h); }
+        void SetOnErro(TOnErro h) override { erro = std::move(h); }
+        void Carregar(const std::string& id, bool primeira) override {
+            s.pedidos.push_back(id + ":" + (primeira ? "1" : "0") + ":" + (servidor ? "1" : "0"));
+            QImage imagem(20, 10, QImage::Format_RGB32);
+            imagem.fill(Qt::blue);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            imagem.save(&buffer, "JPG");
+            for (int i = 1; i <= (primeira ? std::min(1, s.fotos) : s.fotos); ++i) img(*this, {i, bytes.toStdString()});
+        }
+    };
+    std::unique_ptr<brevanto::IProductImagesProvider> CriarProvider(bool, bool usarServidor) override {
+        return std::make_unique<Provider>(*this, usarServidor);
+    }
+    void LimparCacheProduto(const std::string& id) override { limpos.push_back(id); }
+};
+
+// The product thumbnails beside the entry bar: loaded when a product code is
+// typed, cleared with the entry, a click opening the photo viewer at that
+// photo, and "Limpar cache" of their menu reloading them.
+TEST_F(JanelaPedidoTest, MiniaturasDoProdutoNaBarraDeEntrada) {
+    InserirProduto("5555", "1", 7.0);
+    InserirEstoque("5555", 1, 100);
+    ExecutarFora("update produtos set product_id = 'P-5555' where acodproduto = '5555'");
+    auto servico = std::make_shared<ServicoFotos>();
+    brevanto::RegistrarProductImagesProviderFactory(servico);
+    std::ofstream(ini_) << "[Dispositivos]\nUsarCodBarras=0\n[Miscelaneas]\nTipoPreVisualizacaoImagensProduto=1\n";
+    brevanto::LiberarLocalConfig();
+    std::vector<std::pair<std::string, int>> fotos;
+    TAmbienteJanelaPedido a = Ambiente();
+    a.visualizarFotos = [&](const brevanto::TProductImageData& d, int foto) { fotos.emplace_back(d.codigo, foto); };
+    SetAmbienteJanelaPedido(a);
+    struct Fim {
+        ~Fim() { brevanto::RegistrarProductImagesProviderFactory(nullptr); }
+    } fim;
+
+    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    ASSERT_NE(j, nullptr);
+    ASSERT_NE(j->fmeThumbnails, nullptr);
+    EXPECT_TRUE(j->fmeThumbnails->isVisible());
+    Cliente(*j, "10");
+    // No product entered: a click has nothing to show.
+    j->edtCodigoProduto->setFocus();
+    dialogos.ExpectExceptionBox("Informe um item válido e tente novamente");
+    QTest::mouseClick(j->fmeThumbnails->imgThumbnail[0], Qt::LeftButton);
+    ASSERT_TRUE(dialogos.Done());
+
+    Digitar(j->edtCodigoProduto, "5555", j->edtQtde);
+    ASSERT_TRUE(dialogos.Done());
+    EXPECT_EQ(servico->pedidos, std::vector<std::string>{"P-5555:0:0"});
+    EXPECT_TRUE(j->fmeThumbnails->TemFoto(1));
+    EXPECT_TRUE(j->fmeThumbnails->TemFoto(2));
+    EXPECT_FALSE(j->fmeThumbnails->TemFoto(3));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the hourglass is gone once the photos are in";
+    Capturar(*j, "TfrmPedido_miniaturas.png");
+
+    QTest::mouseClick(j->fmeThumbnails->imgThumbnail[1], Qt::LeftButton);
+    ASSERT_TRUE(dialogos.Done());
+    ASSERT_EQ(fotos.size(), 1u);
+    EXPECT_EQ(fotos[0], std::make_pair(std::string("5555"), 2));
+
+    ASSERT_NE(j->mnuClearCache, nullptr);
+    EXPECT_EQ(j->mnuClearCache->text().toStdString(), "Limpar cache");
+    j->mnuClearCache->trigger();
+    ASSERT_TRUE(dialogos.Done());
+    EXPECT_EQ(servico->limpos, std::vector<std::string>{"P-5555"});
+    EXPECT_EQ(servico->pedidos.size(), 2u) << "the photos are loaded again";
+
+    // Posting empties the entry bar and the thumbnails with it.
+    Digitar(j->edtQtde, "1", j->edtDesconto);
+    QTest::mouseClick(j->btnLancar, Qt::LeftButton);
+    ASSERT_TRUE(dialogos.Done());
+    EXPECT_FALSE(j->fmeThumbnails->TemFoto(1));
+
+    // A product the photo server does not know: nothing asked, no photos,
+    // and its cache has nothing to clear.
+    Digitar(j->edtCodigoProduto, "7890", j->edtQtde);
+    ASSERT_TRUE(dialogos.Done());
+    EXPECT_EQ(servico->pedidos.size(), 2u);
+    EXPECT_FALSE(j->fmeThumbnails->TemFoto(1));
+    j->mnuClearCache->trigger();
+    EXPECT_EQ(j->fmeThumbnails->UltimoAlerta(), "Não existem fotos em cache vinculadas ao produto");
+    EXPECT_EQ(servico->limpos.size(), 1u);
+    EXPECT_TRUE(dialogos.Done());
+    delete j;
 }
 
 }  // namespace

@@ -22,9 +22,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -260,6 +263,71 @@ TEST_F(CreditoJanelaPedidoTest, ACustomerNotInGoodStandingNeedsTheSituationDialo
         anotado = anotado || (opcao == "Check_ContaCliente" &&
                               texto == "Opção (Checa conta cliente inadimplente). Venda autorizada por: ()");
     EXPECT_TRUE(anotado);
+    delete j;
+}
+
+// "Sit. Cliente" on the tool bar: the customer's account and situation read
+// from the database, one message for each customer, and the limit labels of
+// the window filled from the account.
+TEST_F(CreditoJanelaPedidoTest, SitClienteShowsTheSituationAndTheLimits) {
+    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    ASSERT_NE(j, nullptr);
+    ASSERT_TRUE(j->actSitCliente->isVisible());
+    EXPECT_TRUE(j->grpLimite->isVisible());
+
+    // Without a customer: the code takes the focus.
+    dialogos.ExpectExceptionBox("Informe o cliente");
+    j->actSitCliente->trigger();
+    ASSERT_TRUE(dialogos.Done());
+    EXPECT_TRUE(j->dbeCliente->hasFocus());
+    EXPECT_EQ(j->lblLimiteTotal->text().toStdString(), "0,00");
+
+    struct Caso {
+        const char* cliente;
+        ui::MsgIcon icone;
+        const char* titulo;  // nullptr: the program's title
+        const char* inicio;  // the start of the message
+        const char* limiteTotal;
+        const char* limiteParcial;
+    } casos[] = {
+        {"10", ui::MsgIcon::Error, "Aviso", "Falta aprovar o crédito do cliente", "0,00", "0,00"},
+        {"11", ui::MsgIcon::None, nullptr, "Este cliente está em boa situação!", "100,00", "100,00"},
+        {"12", ui::MsgIcon::Warning, "Aviso", "Conta bloqueada.\r\nMotivo: CHEQUE DEVOLVIDO", "100,00", "100,00"},
+        {"13", ui::MsgIcon::Warning, "Aviso", "O Cliente não está em boa situação com a empresa:\r\n", "100,00",
+         "100,00"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.cliente);
+        Cliente(*j, c.cliente);
+        ASSERT_TRUE(dialogos.Done());
+        dialogos.ExpectMessageContaining(c.icone, c.titulo ? c.titulo : ui::ApplicationTitle(), c.inicio);
+        j->actSitCliente->trigger();
+        EXPECT_TRUE(dialogos.Done());
+        EXPECT_EQ(j->lblLimiteTotal->text().toStdString(), c.limiteTotal);
+        EXPECT_EQ(j->lblLimiteParcial->text().toStdString(), c.limiteParcial);
+    }
+    delete j;
+}
+
+// The limit labels follow the account after each item: the open orders and
+// the available limit, red once nothing is left.
+TEST_F(CreditoJanelaPedidoTest, LimitLabelsFollowTheAccountAfterAnItem) {
+    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    ASSERT_NE(j, nullptr);
+    Cliente(*j, "11");
+    Lancar(*j, "7890", "1");
+    ASSERT_TRUE(dialogos.Done());
+    EXPECT_EQ(j->lblLimiteTotal->text().toStdString(), "100,00");
+    EXPECT_EQ(j->lblLimiteParcial->text().toStdString(), "100,00");
+    EXPECT_EQ(j->lblLimiteParcial->palette().color(QPalette::WindowText),
+              j->grpLimite->palette().color(QPalette::WindowText));
+    ExecutarFora("update contas set saldo = 100 where id = 1");
+    Lancar(*j, "1234", "1");
+    ASSERT_TRUE(dialogos.Done());
+    EXPECT_EQ(j->lblLimiteParcial->text().toStdString(), "0,00");
+    EXPECT_EQ(j->lblLimiteParcial->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(j->lblLimiteDisponivel->palette().color(QPalette::WindowText), QColor(Qt::red));
+    ExecutarFora("update contas set saldo = 0 where id = 1");
     delete j;
 }
 
