@@ -48,7 +48,8 @@ void TLancHistPed::Lancar(char tipo, std::int32_t numero, const std::string& not
     db::Transaction& tx = Transacao();
     if (!tx.InTransaction()) tx.Start();
     try {
-        brevanto::TBaseRoderad::RegistrarHistorico(false, std::string(1, tipo), numero, nota, "", usuario, tx);
+        brevanto::TBaseRoderad::RegistrarHistorico(false, std::string(1, tipo), numero, nota, "", usuario, Database(),
+                                                   tx);
         tx.CommitRetaining();
     } catch (...) {
         try {
