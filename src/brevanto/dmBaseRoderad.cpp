@@ -450,7 +450,7 @@ void TBaseRoderad::CancelarPedido(std::int32_t pedidoId, bool permitirBaixado, d
     if (status == "C") throw core::EValidationError(rtl::Format("Este(a) %s já está cancelado(a).", descricao));
 
     // A receivable already paid stops the cancellation before anything changes.
-    TContasReceber::VerificarTitulosBaixados(pedidoId, descricao, &tx);
+    TContasReceber::VerificarTitulosBaixados(pedidoId, descricao, banco, tx);
 
     // The status goes first: of two stations cancelling (or otherwise changing)
     // the order at once, only the one whose status change reaches the row goes on.
@@ -458,7 +458,7 @@ void TBaseRoderad::CancelarPedido(std::int32_t pedidoId, bool permitirBaixado, d
     pedido.TrocarStatus(status, "C");
 
     try {
-        TContasReceber::CancelarTitulosDoPedido(pedidoId, &tx);
+        TContasReceber::CancelarTitulosDoPedido(pedidoId, banco, tx);
     } catch (const db::EDatabaseError& e) {
         if (e.IsUpdateConflict()) throw EEstadoPedidoInesperado(MensagemForaDoEstado(status, tipo));
         throw;
@@ -523,7 +523,7 @@ void TBaseRoderad::Estornar(bool baixado) {
                         "Valor: " + rtl::FormatFloat("##,###,##0.00", GetValorPedido());
     ambiente::GravarLogSistemaTransacaoPropria(*Database(), rtl::Utf8Left(linha, 200), 5);
 
-    TContasReceber::ExcluirTitulosDoPedido(id, Transaction());
+    TContasReceber::ExcluirTitulosDoPedido(id, *Database(), *Transaction());
 
     db::Statement delPgtos(*Database(), *Transaction(), "delete from roderad_pgtos where pedido_id = :pedido_id");
     delPgtos.SetParam("pedido_id", id);

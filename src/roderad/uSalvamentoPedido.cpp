@@ -202,7 +202,7 @@ void VerificarEnderecoEntrega(TEditorPedido& editor) {
 void CancelarPedidoUnificado(TEditorPedido& editor, db::Database& database, db::Transaction& tx, std::int32_t origem) {
     if (db::Run(database, tx, "update pedidos set status = 'C' where id = :id and status = 'U'", {{"id", origem}}) == 0)
         return;
-    brevanto::TContasReceber::ExcluirTitulosDoPedido(origem, tx);
+    brevanto::TContasReceber::ExcluirTitulosDoPedido(origem, database, tx);
     if (editor.Ambiente().cancelarReservas) editor.Ambiente().cancelarReservas(origem);
     const rtl::Variant numero =
         db::ReadValue(database, tx, "select numero from pedidos where id = :id", {{"id", origem}});
