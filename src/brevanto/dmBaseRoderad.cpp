@@ -535,7 +535,7 @@ void TBaseRoderad::Estornar(bool baixado) {
     Gravar();
     pgtos_->AbrirPorPedido(id, rtl::Variant::Null());
 
-    if (TFormasPgto::TipoDocDaForma(GetFormaPgto(), Transaction()) == "F") {
+    if (TFormasPgto::TipoDocDaForma(GetFormaPgto(), *Database(), *Transaction()) == "F") {
         RetornarEstoqueDoPedido(id, *Database(), *Transaction(), &status);
     } else {
         auto produtos = ambiente::CriarProdutos(Database(), Transaction(), true);
