@@ -426,7 +426,8 @@ TAcoesMenu TfrmMain::AcoesPadrao(TRelatorioHistorico relatorioHistorico) {
             if (id != 0) AbrirPedidoNaJanela(t, id, somenteLeitura);
         };
     a[E::VerHistorico] = [relatorioHistorico] {
-        TfrmDlgGetNumPedido dlg(nullptr, 1 | 2 | 16 | 32 | 64 | 128);
+        TfrmDlgGetNumPedido dlg(nullptr, 1 | 2 | 16 | 32 | 64 | 128, brevanto::Connection->Database(),
+                                brevanto::Connection->Transaction());
         dlg.setWindowTitle(Q("Histórico do Pedido"));
         dlg.SetOnConfirmar([relatorioHistorico](TfrmDlgGetNumPedido& d) {
             if (d.Numero() == 0)
@@ -457,7 +458,9 @@ TAcoesMenu TfrmMain::AcoesPadrao(TRelatorioHistorico relatorioHistorico) {
         std::shared_ptr<core::IBundle> resultado;
         forms::TfrmDlgPesquisaProduto::Pesquisar(resultado, 2 | 8);
     };
-    a[E::LancarHistorico] = [] { TfrmDlgLancHistPed::ExecutarVazio(); };
+    a[E::LancarHistorico] = [] {
+        TfrmDlgLancHistPed::ExecutarVazio(brevanto::Connection->Database(), brevanto::Connection->Transaction());
+    };
     a[E::Etiquetas] = [] { TfrmDlgEtiquetaConteudoGabinete::Executar(0, 0); };
     a[E::ConfiguracaoImpressora] = [] { AbrirConfiguracaoImpressoras(); };
     a[E::ConfiguracoesPedido] = [] { TfrmRoderadConfig::Executar(); };
