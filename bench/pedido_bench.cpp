@@ -168,8 +168,10 @@ struct PedidoPrograma {
         pedido.SetLfaturado(false);
         pedido.FieldByName("limpresso").SetAsString("F");
         pedido.Gravar();
-        TBaseRoderad::RegistrarHistorico(true, " ", id, "LANÇAMENTO DE PEDIDO INICIADO", "", -1);
-        TBaseRoderad::RegistrarFilaSeparacao(id, rtl::Variant::Null(), rtl::Variant::Null(), 0, "S", "N", "E");
+        TBaseRoderad::RegistrarHistorico(true, " ", id, "LANÇAMENTO DE PEDIDO INICIADO", "", -1,
+                                         brevanto::Connection->Database(), brevanto::Connection->Transaction());
+        TBaseRoderad::RegistrarFilaSeparacao(id, rtl::Variant::Null(), rtl::Variant::Null(), 0, "S", "N", "E",
+                                             brevanto::Connection->Database(), brevanto::Connection->Transaction());
         brevanto::TRoderad_Items& itens = pedido.Items();
         for (int i = 1; i <= kItens; ++i) {
             itens.Append();
@@ -184,8 +186,10 @@ struct PedidoPrograma {
             itens.SetDatainclusao(rtl::EncodeDateTime(2024, 3, 5, 14, 7, 9, 0));
             itens.Gravar();
             TBaseRoderad::RegistrarHistorico(
-                true, " ", id, rtl::Format("INCL. ITEM %.3d: %s 1 UN x 10,00 + 0,00 = 10,00", i, Produto(i)), "", -1);
-            TBaseRoderad::RegistrarFilaSeparacao(id, i, Produto(i), 1, "S", "I", "E");
+                true, " ", id, rtl::Format("INCL. ITEM %.3d: %s 1 UN x 10,00 + 0,00 = 10,00", i, Produto(i)), "", -1,
+                brevanto::Connection->Database(), brevanto::Connection->Transaction());
+            TBaseRoderad::RegistrarFilaSeparacao(id, i, Produto(i), 1, "S", "I", "E", brevanto::Connection->Database(),
+                                                 brevanto::Connection->Transaction());
         }
         produtos.ReservarPeloPedido(id, true, false);
         brevanto::Connection->Transaction().CommitRetaining();

@@ -322,7 +322,7 @@ bool TBaseRoderad::AbrirPorNumero(std::int32_t numero, std::int32_t bitsTipo) {
     return true;
 }
 
-void TBaseRoderad::Cancelar() { CancelarPedido(GetID(), false, Transaction()); }
+void TBaseRoderad::Cancelar() { CancelarPedido(GetID(), false, *Database(), *Transaction()); }
 
 std::shared_ptr<core::IStringBuilder> TBaseRoderad::GetDescricoesServico() {
     auto sb = core::TStringBuilder::Create();
@@ -365,21 +365,9 @@ std::string TBaseRoderad::GetMD5() { return CalcularMD5(qryDados); }
 
 std::string TBaseRoderad::CalcularMD5(db::TDataSet& dataSet) { return TMD5Registro::Roderad(dataSet); }
 
-db::Database& TBaseRoderad::BancoDe(db::Transaction* transacao) {
-    if (transacao && transacao->DefaultDatabase()) return *transacao->DefaultDatabase();
-    if (!Connection) throw db::EClientError("Sem conexão com o banco de dados");
-    return Connection->Database();
-}
-
-db::Transaction& TBaseRoderad::TransacaoDe(db::Transaction* transacao) {
-    if (transacao) return *transacao;
-    if (!Connection) throw db::EClientError("Sem conexão com o banco de dados");
-    return Connection->Transaction();
-}
-
 void TBaseRoderad::RegistrarHistorico(bool porId, const std::string& tipo, std::int32_t idOuNumero,
                                       const std::string& texto, const std::string& status, std::int32_t usuario,
-                                      db::Transaction* transacao) {
+                                      db::Database& banco, db::Transaction& transacao) {
     std::string observacoes = texto;
     if (rtl::EndsStr("\r\n", observacoes)) observacoes.resize(observacoes.size() - 2);
     std::string sql =
@@ -387,7 +375,7 @@ void TBaseRoderad::RegistrarHistorico(bool porId, const std::string& tipo, std::
         "(pedido_id, data_hora, observacoes, status, usuario_id)\r\n"
         "select id, current_timestamp, :observacoes, coalesce(cast(:status as char(1)), status), :usuario_id\r\n";
     sql += porId ? "from pedidos where id = :id" : "from pedidos where tipo = :tipo and numero = :numero";
-    db::Statement& st = BancoDe(transacao).CachedStatement(TransacaoDe(transacao), sql);
+    db::Statement& st = banco.CachedStatement(transacao, sql);
     st.SetParam("observacoes", observacoes);
     st.SetParam("status", status.empty() ? rtl::Variant::Null() : rtl::Variant(status));
     st.SetParam("usuario_id", usuario == -1 ? ambiente::UsuarioLogado() : usuario);
@@ -403,13 +391,13 @@ void TBaseRoderad::RegistrarHistorico(bool porId, const std::string& tipo, std::
 
 void TBaseRoderad::RegistrarFilaSeparacao(std::int32_t pedidoId, const rtl::Variant& itemId,
                                           const rtl::Variant& acodproduto, double qtde, const std::string& tipo,
-                                          const std::string& opType, const std::string& status,
-                                          db::Transaction* transacao) {
-    db::Statement& st = BancoDe(transacao).CachedStatement(
-        TransacaoDe(transacao),
-        "insert into tbl_itens_separacao \r\n"
-        "(pedido_id, item_id, acodproduto, qtde, tipo, op_type, processado, status)\r\n"
-        "values (:pedido_id, :item_id, :acodproduto, :qtde, :tipo, :op_type, 'F', :status)");
+                                          const std::string& opType, const std::string& status, db::Database& banco,
+                                          db::Transaction& transacao) {
+    db::Statement& st =
+        banco.CachedStatement(transacao,
+                              "insert into tbl_itens_separacao \r\n"
+                              "(pedido_id, item_id, acodproduto, qtde, tipo, op_type, processado, status)\r\n"
+                              "values (:pedido_id, :item_id, :acodproduto, :qtde, :tipo, :op_type, 'F', :status)");
     st.SetParam("pedido_id", pedidoId);
     st.SetParam("item_id", rtl::VarIsNullOrEmpty(itemId) ? rtl::Variant::Null() : itemId);
     st.SetParam("acodproduto", rtl::VarIsNullOrEmpty(acodproduto) ? rtl::Variant::Null() : acodproduto);
@@ -447,10 +435,9 @@ void TBaseRoderad::TrocarStatus(const std::string& esperado, const std::string& 
     }
 }
 
-void TBaseRoderad::CancelarPedido(std::int32_t pedidoId, bool permitirBaixado, db::Transaction* transacao) {
+void TBaseRoderad::CancelarPedido(std::int32_t pedidoId, bool permitirBaixado, db::Database& banco,
+                                  db::Transaction& tx) {
     TRastro rastro(rtl::Format("TBaseRoderad.CancelarPedido(%d, %s)", pedidoId, permitirBaixado ? "True" : "False"));
-    db::Database& banco = BancoDe(transacao);
-    db::Transaction& tx = TransacaoDe(transacao);
     TBaseRoderad pedido(&banco, &tx);
     if (!pedido.Localizar(pedidoId))
         throw core::ERecNotFoundError(rtl::Format("%s não cadastrado(a)!", pedido.DescricaoTipo()));
@@ -463,7 +450,7 @@ void TBaseRoderad::CancelarPedido(std::int32_t pedidoId, bool permitirBaixado, d
     if (status == "C") throw core::EValidationError(rtl::Format("Este(a) %s já está cancelado(a).", descricao));
 
     // A receivable already paid stops the cancellation before anything changes.
-    TContasReceber::VerificarTitulosBaixados(pedidoId, descricao, &tx);
+    TContasReceber::VerificarTitulosBaixados(pedidoId, descricao, banco, tx);
 
     // The status goes first: of two stations cancelling (or otherwise changing)
     // the order at once, only the one whose status change reaches the row goes on.
@@ -471,7 +458,7 @@ void TBaseRoderad::CancelarPedido(std::int32_t pedidoId, bool permitirBaixado, d
     pedido.TrocarStatus(status, "C");
 
     try {
-        TContasReceber::CancelarTitulosDoPedido(pedidoId, &tx);
+        TContasReceber::CancelarTitulosDoPedido(pedidoId, banco, tx);
     } catch (const db::EDatabaseError& e) {
         if (e.IsUpdateConflict()) throw EEstadoPedidoInesperado(MensagemForaDoEstado(status, tipo));
         throw;
@@ -479,7 +466,7 @@ void TBaseRoderad::CancelarPedido(std::int32_t pedidoId, bool permitirBaixado, d
 
     if (pedido.GetLfaturado()) {
         Debug(rtl::Format("Retornando o estoque pelo(a) %s... (Pedido Id: %d)", descricao, pedidoId));
-        RetornarEstoqueDoPedido(pedidoId, &tx, &status);
+        RetornarEstoqueDoPedido(pedidoId, banco, tx, &status);
     } else {
         Debug(rtl::Format("Cancelando as reservas de estoque... (Pedido Id: %d)", pedidoId));
         auto produtos = ambiente::CriarProdutos(&banco, &tx, true);
@@ -493,7 +480,7 @@ void TBaseRoderad::CancelarPedido(std::int32_t pedidoId, bool permitirBaixado, d
 
     Debug(rtl::Format("Registando o cancelamento no histórico do(a) %s... (Pedido Id: %d)", descricao, pedidoId));
     RegistrarHistorico(true, " ", pedidoId, rtl::Format("%s CANCELADO(A)", rtl::AnsiUpperCase(descricao)), "C",
-                       ambiente::UsuarioLogado(), &tx);
+                       ambiente::UsuarioLogado(), banco, tx);
 
     std::string linha = rtl::Format("%s Cancelado: ID: ", descricao) + rtl::FormatFloat("0000000000", pedidoId) +
                         "  /  " + "Numero:" + rtl::Format("%s%.10d", pedido.SiglaTipo(), pedido.GetNUMERO()) + "  /  " +
@@ -501,10 +488,7 @@ void TBaseRoderad::CancelarPedido(std::int32_t pedidoId, bool permitirBaixado, d
                         "Emissão: " + rtl::FormatDateTime("dd/mm/yyyy", pedido.GetDataemissao()) + "  /  " +
                         "Valor: " + rtl::FormatFloat(",0.00", pedido.GetValorPedido());
     linha = rtl::Utf8Left(linha, 200);
-    if (transacao)
-        ambiente::GravarLogSistemaNaTransacao(linha, 6, tx);
-    else
-        ambiente::GravarLogSistema(linha, 6, false);
+    ambiente::GravarLogSistemaNaTransacao(linha, 6, tx);
 
     Debug(rtl::Format("%s cancelado(a) com sucesso... (Pedido Id: %d)", descricao, pedidoId));
 }
@@ -539,7 +523,7 @@ void TBaseRoderad::Estornar(bool baixado) {
                         "Valor: " + rtl::FormatFloat("##,###,##0.00", GetValorPedido());
     ambiente::GravarLogSistemaTransacaoPropria(*Database(), rtl::Utf8Left(linha, 200), 5);
 
-    TContasReceber::ExcluirTitulosDoPedido(id, Transaction());
+    TContasReceber::ExcluirTitulosDoPedido(id, *Database(), *Transaction());
 
     db::Statement delPgtos(*Database(), *Transaction(), "delete from roderad_pgtos where pedido_id = :pedido_id");
     delPgtos.SetParam("pedido_id", id);
@@ -551,8 +535,8 @@ void TBaseRoderad::Estornar(bool baixado) {
     Gravar();
     pgtos_->AbrirPorPedido(id, rtl::Variant::Null());
 
-    if (TFormasPgto::TipoDocDaForma(GetFormaPgto(), Transaction()) == "F") {
-        RetornarEstoqueDoPedido(id, Transaction(), &status);
+    if (TFormasPgto::TipoDocDaForma(GetFormaPgto(), *Database(), *Transaction()) == "F") {
+        RetornarEstoqueDoPedido(id, *Database(), *Transaction(), &status);
     } else {
         auto produtos = ambiente::CriarProdutos(Database(), Transaction(), true);
         produtos->CancelarReservasDoPedido(id);
@@ -560,17 +544,15 @@ void TBaseRoderad::Estornar(bool baixado) {
     }
 
     RegistrarHistorico(true, " ", id, rtl::Format("%s ESTORNADO(A)", rtl::AnsiUpperCase(descricao)), novo, -1,
-                       Transaction());
+                       *Database(), *Transaction());
 }
 
-void TBaseRoderad::RetornarEstoque(std::int32_t pedidoId, db::Transaction* transacao) {
-    RetornarEstoqueDoPedido(pedidoId, transacao, nullptr);
+void TBaseRoderad::RetornarEstoque(std::int32_t pedidoId, db::Database& banco, db::Transaction& transacao) {
+    RetornarEstoqueDoPedido(pedidoId, banco, transacao, nullptr);
 }
 
-void TBaseRoderad::RetornarEstoqueDoPedido(std::int32_t pedidoId, db::Transaction* transacao,
+void TBaseRoderad::RetornarEstoqueDoPedido(std::int32_t pedidoId, db::Database& banco, db::Transaction& tx,
                                            const std::string* statusEncontrado) {
-    db::Database& banco = BancoDe(transacao);
-    db::Transaction& tx = TransacaoDe(transacao);
     rtl::Variant setor;
     std::int32_t numero = 0;
     std::string status;
@@ -607,7 +589,7 @@ void TBaseRoderad::RetornarEstoqueDoPedido(std::int32_t pedidoId, db::Transactio
         while (st.Fetch()) linhas.push_back({rtl::Trim(st.AsString(0)), st.AsDouble(1)});
         st.Close();
     }
-    auto produtos = ambiente::CriarProdutos(transacao ? &banco : nullptr, transacao ? &tx : nullptr, true);
+    auto produtos = ambiente::CriarProdutos(&banco, &tx, true);
     produtos->SetSetor(setor);
     const std::string observacao = "CANC. OF. PED. Nº " + rtl::FormatFloat("0000000000", numero);
     for (const TLinha& l : linhas)
@@ -637,7 +619,8 @@ void TBaseRoderad::IniciarSeparacao(const std::string& tipo, std::int32_t numero
         " dt_ini_sep = CURRENT_TIMESTAMP \r\n"
         "where numero = :numero and tipo = :tipo and status = 'S'",
         tipo, numero, "cd_usu_sep", usuario, nullptr, "O Pedido/OS informado não está Aguardando Separação");
-    RegistrarHistorico(false, tipo, numero, "SEPARAÇÃO DE PEÇAS INICIADA", "O", usuario, nullptr);
+    RegistrarHistorico(false, tipo, numero, "SEPARAÇÃO DE PEÇAS INICIADA", "O", usuario, Connection->Database(),
+                       Connection->Transaction());
 }
 
 void TBaseRoderad::ConcluirSeparacao(const std::string& tipo, std::int32_t numero, std::int32_t usuario, bool problema,
@@ -649,11 +632,12 @@ void TBaseRoderad::ConcluirSeparacao(const std::string& tipo, std::int32_t numer
             ", dt_fim_sep = CURRENT_TIMESTAMP \r\n"
             "where numero = :numero and tipo = :tipo and status = 'O'",
             tipo, numero, "", usuario, nullptr, erro);
-        RegistrarHistorico(false, tipo, numero, "SEPARAÇÃO CONCLUÍDA", "F", usuario, nullptr);
+        RegistrarHistorico(false, tipo, numero, "SEPARAÇÃO CONCLUÍDA", "F", usuario, Connection->Database(),
+                           Connection->Transaction());
         return;
     }
     RegistrarHistorico(false, tipo, numero, "SEPARAÇÃO CONCLUÍDA COM PROBLEMA: " + textoProblema, "H", usuario,
-                       nullptr);
+                       Connection->Database(), Connection->Transaction());
     SeparacaoOuConferencia(
         "update pedidos set status = 'H', obs_ret = :obs_ret\r\n"
         ", dt_fim_sep = CURRENT_TIMESTAMP \r\n"
@@ -669,7 +653,8 @@ void TBaseRoderad::IniciarConferencia(const std::string& tipo, std::int32_t nume
         " dt_ini_cnf = CURRENT_TIMESTAMP \r\n"
         "where numero = :numero and tipo = :tipo and status = 'F'",
         tipo, numero, "cd_usu_cnf", usuario, nullptr, "O Pedido/OS informado não está Faturado");
-    RegistrarHistorico(false, tipo, numero, "CONFERÊNCIA INICIADA", "R", usuario, nullptr);
+    RegistrarHistorico(false, tipo, numero, "CONFERÊNCIA INICIADA", "R", usuario, Connection->Database(),
+                       Connection->Transaction());
 }
 
 namespace {
@@ -716,9 +701,10 @@ void TBaseRoderad::ConcluirConferencia(const std::string& tipo, std::int32_t num
     }
     if (problema)
         RegistrarHistorico(false, tipo, numero, "CONFERÊNCIA CONCLUÍDA COM PROBLEMA: " + textoProblema, "S", usuario,
-                           nullptr);
+                           Connection->Database(), Connection->Transaction());
     else
-        RegistrarHistorico(false, tipo, numero, "CONFERÊNCIA CONCLUÍDA", "P", usuario, nullptr);
+        RegistrarHistorico(false, tipo, numero, "CONFERÊNCIA CONCLUÍDA", "P", usuario, Connection->Database(),
+                           Connection->Transaction());
 }
 
 void TBaseRoderad::ConcluirProcesso(const std::string& tipo, std::int32_t numero, std::int32_t usuario,
@@ -734,7 +720,8 @@ void TBaseRoderad::ConcluirProcesso(const std::string& tipo, std::int32_t numero
         pedido.SetData_entrg(dataEntrega);
         GravarPorStatus(pedido, erro);
     }
-    RegistrarHistorico(false, tipo, numero, "PROCESSO CONCLUÍDO", "N", usuario, nullptr);
+    RegistrarHistorico(false, tipo, numero, "PROCESSO CONCLUÍDO", "N", usuario, Connection->Database(),
+                       Connection->Transaction());
 }
 
 void TBaseRoderad::VerificarDAVFinalizado(std::int32_t pedidoId) {

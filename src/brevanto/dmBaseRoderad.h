@@ -118,44 +118,26 @@ public:
     // order's own; user -1 is the logged user. Raises core::ERecNotFoundError
     // "Pedido/OS não encontrado" when there is no such order.
     //
-    // These static operations run in the transaction given; a null one (kept
-    // for existing callers) means the process-wide connection's default
-    // transaction. New code passes the transaction (the overloads taking a
-    // reference).
+    // These static operations run in the database and transaction given (the
+    // program passes the process-wide connection's); nothing is committed.
     static void RegistrarHistorico(bool porId, const std::string& tipo, std::int32_t idOuNumero,
                                    const std::string& texto, const std::string& status, std::int32_t usuario,
-                                   db::Transaction* transacao = nullptr);
-    static void RegistrarHistorico(bool porId, const std::string& tipo, std::int32_t idOuNumero,
-                                   const std::string& texto, const std::string& status, std::int32_t usuario,
-                                   db::Transaction& transacao) {
-        RegistrarHistorico(porId, tipo, idOuNumero, texto, status, usuario, &transacao);
-    }
+                                   db::Database& banco, db::Transaction& transacao);
     // One picking-queue row (tbl_itens_separacao), "processado" "F".
     static void RegistrarFilaSeparacao(std::int32_t pedidoId, const rtl::Variant& itemId,
                                        const rtl::Variant& acodproduto, double qtde, const std::string& tipo,
-                                       const std::string& opType, const std::string& status,
-                                       db::Transaction* transacao = nullptr);
-    static void RegistrarFilaSeparacao(std::int32_t pedidoId, const rtl::Variant& itemId,
-                                       const rtl::Variant& acodproduto, double qtde, const std::string& tipo,
-                                       const std::string& opType, const std::string& status,
-                                       db::Transaction& transacao) {
-        RegistrarFilaSeparacao(pedidoId, itemId, acodproduto, qtde, tipo, opType, status, &transacao);
-    }
+                                       const std::string& opType, const std::string& status, db::Database& banco,
+                                       db::Transaction& transacao);
 
     // ---- state operations ----
     // Refreshes the current row and sets its status (change counter + 1).
     void AlterarStatus(const std::string& status);
-    static void CancelarPedido(std::int32_t pedidoId, bool permitirBaixado, db::Transaction* transacao = nullptr);
-    static void CancelarPedido(std::int32_t pedidoId, bool permitirBaixado, db::Transaction& transacao) {
-        CancelarPedido(pedidoId, permitirBaixado, &transacao);
-    }
+    static void CancelarPedido(std::int32_t pedidoId, bool permitirBaixado, db::Database& banco,
+                               db::Transaction& transacao);
     // Reverses the current order back to "A" (or "P" when baixado).
     void Estornar(bool baixado);
     void ValidarEstorno(bool baixado);
-    static void RetornarEstoque(std::int32_t pedidoId, db::Transaction* transacao = nullptr);
-    static void RetornarEstoque(std::int32_t pedidoId, db::Transaction& transacao) {
-        RetornarEstoque(pedidoId, &transacao);
-    }
+    static void RetornarEstoque(std::int32_t pedidoId, db::Database& banco, db::Transaction& transacao);
     static void IniciarSeparacao(const std::string& tipo, std::int32_t numero, std::int32_t usuario);
     static void ConcluirSeparacao(const std::string& tipo, std::int32_t numero, std::int32_t usuario, bool problema,
                                   const std::string& textoProblema);
@@ -273,8 +255,6 @@ public:
 protected:
     // The database and transaction that class operations given `transacao`
     // (or none: the process-wide default) work on.
-    static db::Database& BancoDe(db::Transaction* transacao);
-    static db::Transaction& TransacaoDe(db::Transaction* transacao);
     // Moves the current order from `esperado` to `novo` (change counter + 1)
     // without re-reading it; raises EEstadoPedidoInesperado when the stored
     // order is no longer in `esperado` or another station holds it.
@@ -283,7 +263,7 @@ protected:
 private:
     // RetornarEstoque with the order's status as the operation found it (the
     // status it checks) when given, else as stored.
-    static void RetornarEstoqueDoPedido(std::int32_t pedidoId, db::Transaction* transacao,
+    static void RetornarEstoqueDoPedido(std::int32_t pedidoId, db::Database& banco, db::Transaction& transacao,
                                         const std::string* statusEncontrado);
     void Montar();
     void SeguirPedido();

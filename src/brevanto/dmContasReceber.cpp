@@ -66,25 +66,6 @@ const char* const kColunas[] = {"ACODEMPRESA",
 const char* const kBaixado = "(status = 'B' or coalesce(valor_pago, 0) > 0)";
 const char* const kBaixadoCR = "(cr.status = 'B' or coalesce(cr.valor_pago, 0) > 0)";
 
-db::Database& Banco(db::Transaction* tx) {
-    if (tx && tx->DefaultDatabase()) return *tx->DefaultDatabase();
-    if (!Connection) throw db::EClientError("Sem conexão com o banco de dados");
-    return Connection->Database();
-}
-
-db::Transaction& Transacao(db::Transaction* tx) {
-    if (tx) return *tx;
-    if (!Connection) throw db::EClientError("Sem conexão com o banco de dados");
-    return Connection->Transaction();
-}
-
-void Log(const std::string& texto, int tipo, db::Transaction* tx) {
-    if (tx)
-        ambiente::GravarLogSistemaNaTransacao(texto, tipo, *tx);
-    else
-        ambiente::GravarLogSistema(texto, tipo, false);
-}
-
 std::string Data(const db::Statement& st, int col) {
     return st.IsNull(col) ? std::string() : rtl::DateTimeToStr(st.AsDateTime(col));
 }
@@ -146,8 +127,8 @@ bool TContasReceber::Existe(const rtl::Variant& chave) {
 }
 
 void TContasReceber::VerificarTitulosBaixados(std::int32_t pedidoId, const std::string& descricaoPedido,
-                                              db::Transaction* transacao) {
-    db::Statement st(Banco(transacao), Transacao(transacao),
+                                              db::Database& banco, db::Transaction& transacao) {
+    db::Statement st(banco, transacao,
                      std::string("select first 1 documento from contasreceber where pedido_id = :pedido_id and ") +
                          kBaixado + " order by id");
     st.SetParam("pedido_id", pedidoId);
@@ -161,9 +142,7 @@ void TContasReceber::VerificarTitulosBaixados(std::int32_t pedidoId, const std::
         descricaoPedido.empty() ? std::string("pedido") : descricaoPedido, documento));
 }
 
-void TContasReceber::ExcluirTitulosDoPedido(std::int32_t pedidoId, db::Transaction* transacao) {
-    db::Database& banco = Banco(transacao);
-    db::Transaction& tx = Transacao(transacao);
+void TContasReceber::ExcluirTitulosDoPedido(std::int32_t pedidoId, db::Database& banco, db::Transaction& tx) {
     std::vector<std::string> linhas;
     {
         db::Statement st(banco, tx,
@@ -180,17 +159,15 @@ void TContasReceber::ExcluirTitulosDoPedido(std::int32_t pedidoId, db::Transacti
                 st.AsString(0), st.AsInteger(1), st.AsString(2), Data(st, 3), Data(st, 4), st.AsDouble(5)));
         st.Close();
     }
-    for (const std::string& linha : linhas) Log(linha, 3, transacao);
+    for (const std::string& linha : linhas) ambiente::GravarLogSistemaNaTransacao(linha, 3, tx);
     db::Statement del(banco, tx,
                       std::string("delete from contasreceber where pedido_id = :pedido_id and not ") + kBaixado);
     del.SetParam("pedido_id", pedidoId);
     del.Execute();
 }
 
-void TContasReceber::CancelarTitulosDoPedido(std::int32_t pedidoId, db::Transaction* transacao) {
-    db::Database& banco = Banco(transacao);
-    db::Transaction& tx = Transacao(transacao);
-    VerificarTitulosBaixados(pedidoId, std::string(), transacao);
+void TContasReceber::CancelarTitulosDoPedido(std::int32_t pedidoId, db::Database& banco, db::Transaction& tx) {
+    VerificarTitulosBaixados(pedidoId, std::string(), banco, tx);
     struct TTitulo {
         std::string documento;
         rtl::Variant clienteId;
@@ -214,7 +191,7 @@ void TContasReceber::CancelarTitulosDoPedido(std::int32_t pedidoId, db::Transact
         st.Close();
     }
     for (std::size_t i = 0; i < titulos.size(); ++i) {
-        Log(linhas[i], 6, transacao);
+        ambiente::GravarLogSistemaNaTransacao(linhas[i], 6, tx);
         if (ambiente::ControlarCredito())
             ambiente::DebitarContaCliente(banco, tx, titulos[i].clienteId, "CANC DOC " + titulos[i].documento,
                                           ambiente::UsuarioLogado(), titulos[i].valor, rtl::Now());
@@ -224,7 +201,7 @@ void TContasReceber::CancelarTitulosDoPedido(std::int32_t pedidoId, db::Transact
     upd.Execute();
     // A receivable settled by another station between the check and the
     // update is still settled: the cancellation stops (the caller rolls back).
-    VerificarTitulosBaixados(pedidoId, std::string(), transacao);
+    VerificarTitulosBaixados(pedidoId, std::string(), banco, tx);
 }
 
 }  // namespace brevanto

@@ -26,28 +26,16 @@ public:
     bool Existe(const rtl::Variant& chave) override;
 
     // Deletes the order's receivables that are not settled, each with a system
-    // log line of type 3, in the given transaction (or the default one).
-    // (A null transaction, kept for existing callers, means the process-wide
-    // connection's default one; new code passes the transaction.)
-    static void ExcluirTitulosDoPedido(std::int32_t pedidoId, db::Transaction* transacao = nullptr);
-    static void ExcluirTitulosDoPedido(std::int32_t pedidoId, db::Transaction& transacao) {
-        ExcluirTitulosDoPedido(pedidoId, &transacao);
-    }
+    // log line of type 3, in the given database and transaction.
+    static void ExcluirTitulosDoPedido(std::int32_t pedidoId, db::Database& banco, db::Transaction& transacao);
     // Cancels the order's open receivables, each with a system log line of
     // type 6 (and a debit of the customer's current account when the company
-    // controls credit), in the given transaction (or the default one). A
-    // settled receivable stops it (VerificarTitulosBaixados).
-    static void CancelarTitulosDoPedido(std::int32_t pedidoId, db::Transaction* transacao = nullptr);
-    static void CancelarTitulosDoPedido(std::int32_t pedidoId, db::Transaction& transacao) {
-        CancelarTitulosDoPedido(pedidoId, &transacao);
-    }
+    // controls credit), in the given database and transaction. A settled
+    // receivable stops it (VerificarTitulosBaixados).
+    static void CancelarTitulosDoPedido(std::int32_t pedidoId, db::Database& banco, db::Transaction& transacao);
     // Raises core::EValidationError when the order has a settled receivable.
-    static void VerificarTitulosBaixados(std::int32_t pedidoId, const std::string& descricaoPedido,
-                                         db::Transaction* transacao = nullptr);
-    static void VerificarTitulosBaixados(std::int32_t pedidoId, const std::string& descricaoPedido,
-                                         db::Transaction& transacao) {
-        VerificarTitulosBaixados(pedidoId, descricaoPedido, &transacao);
-    }
+    static void VerificarTitulosBaixados(std::int32_t pedidoId, const std::string& descricaoPedido, db::Database& banco,
+                                         db::Transaction& transacao);
 
 private:
     void Montar();

@@ -275,11 +275,9 @@ std::int32_t TFormasPgto::SetBit(std::int32_t flags, int bit, bool valor) {
     return valor ? (flags | mascara) : (flags & ~mascara);
 }
 
-std::string TFormasPgto::TipoDocDaForma(const std::string& codigo, db::Transaction* transacao) {
-    std::unique_ptr<TFormasPgto> formas = transacao
-                                              ? std::make_unique<TFormasPgto>(transacao->DefaultDatabase(), transacao)
-                                              : std::make_unique<TFormasPgto>();
-    return formas->Localizar(codigo) ? formas->GetTipo_Doc() : "O";
+std::string TFormasPgto::TipoDocDaForma(const std::string& codigo, db::Database& banco, db::Transaction& transacao) {
+    TFormasPgto formas(&banco, &transacao);
+    return formas.Localizar(codigo) ? formas.GetTipo_Doc() : "O";
 }
 
 bool TFormasPgto::DescricaoDaForma(const std::string& codigo, std::string& descricao) {

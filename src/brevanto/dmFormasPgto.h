@@ -43,8 +43,9 @@ public:
 
     // The flags value with the bit set (valor true) or cleared.
     static std::int32_t SetBit(std::int32_t flags, int bit, bool valor);
-    // The document type of the method with this code; "O" when there is none.
-    static std::string TipoDocDaForma(const std::string& codigo, db::Transaction* transacao = nullptr);
+    // The document type of the method with this code, read in the given
+    // database and transaction; "O" when there is none.
+    static std::string TipoDocDaForma(const std::string& codigo, db::Database& banco, db::Transaction& transacao);
     // The description of the method with this code; false (descricao untouched) when none.
     static bool DescricaoDaForma(const std::string& codigo, std::string& descricao);
     // Bit 2 (cash) of the method; a code that does not exist raises

@@ -210,14 +210,14 @@ bool TRendivaServicos::EnviarEntrega(std::int32_t pedidoId, std::int32_t& transa
                 brevanto::TBaseRoderad::RegistrarHistorico(
                     true, "", pedidoId,
                     rtl::Format("ENTREGA ENVIADA PARA A PLATAFORMA RENDIVA (TRANSAÇÃO No.: %d)", transacaoId),
-                    statusPedido, -1, &sessao_->Transaction());
+                    statusPedido, -1, sessao_->Database(), sessao_->Transaction());
             } else {
                 DoMensagem("Enviando a entrega... Registrando o histórico do pedido da entrega complementar");
                 brevanto::TBaseRoderad::RegistrarHistorico(
                     true, "", pedidoId,
                     rtl::Format("ENTREGA COMPLEMENTAR ENVIADA PARA A PLATAFORMA RENDIVA (TRANSAÇÃO No.: %d)",
                                 transacaoId),
-                    statusPedido, -1, &sessao_->Transaction());
+                    statusPedido, -1, sessao_->Database(), sessao_->Transaction());
             }
             // The new delivery is live on the platform: a cancellation recorded
             // for an earlier one no longer stands in the way of cancelling it.

@@ -491,7 +491,7 @@ bool TWmsConferenciaMercadoriasServicos::EnviarPedidoWms(std::int32_t pedidoId) 
         true, "", pedidoId,
         rtl::Format("ITENS ENVIADOS PARA CONFERÊNCIA NO SERVIDOR WMS (PEDIDO No.: %s (Id: %s))", pedido.orderNumber,
                     orderId),
-        status, -1, &s.Transaction());
+        status, -1, s.Database(), s.Transaction());
     return true;
 }
 
@@ -538,7 +538,7 @@ bool TWmsConferenciaMercadoriasServicos::AtualizarPedidoWms(std::int32_t pedidoI
     brevanto::TBaseRoderad::RegistrarHistorico(
         true, "", pedidoId,
         rtl::Format("ITENS ATUALIZADOS/ENVIADOS PARA CONFERÊNCIA NO SERVIDOR WMS (PEDIDO No.: %s)", numero), status, -1,
-        &s.Transaction());
+        s.Database(), s.Transaction());
     return enviou;
 }
 
@@ -574,7 +574,7 @@ bool TWmsConferenciaMercadoriasServicos::EnviarConferenciasEntrada(std::int32_t 
     brevanto::TBaseRoderad::RegistrarHistorico(
         true, "", pedidoId,
         rtl::Format("ITENS ENVIADOS PARA CONFERÊNCIA DE ENTRADA NO SERVIDOR WMS (PEDIDO No.: %s)", numero), status, -1,
-        &s.Transaction());
+        s.Database(), s.Transaction());
     return true;
 }
 

@@ -36,13 +36,6 @@ db::Database& BancoPadrao() {
     return Connection->Database();
 }
 
-db::Transaction& TransacaoOu(db::Transaction* t) { return t ? *t : Connection->Transaction(); }
-
-db::Database& BancoDe(db::Transaction* t) {
-    if (t && t->DefaultDatabase()) return *t->DefaultDatabase();
-    return BancoPadrao();
-}
-
 std::string Linhas(std::initializer_list<const char*> linhas) {
     std::string out;
     for (const char* l : linhas) {
@@ -638,7 +631,8 @@ void TCotacao::RemoverDuplicados() {
 
 void TCotacao::IncluirFornecedoresAutomaticos(const std::string& codigoProduto, std::int32_t regra) {
     if (regra == 0 || rtl::Trim(codigoProduto).empty()) return;
-    const std::vector<std::int32_t> candidatos = FornecedoresAutomaticos(codigoProduto, regra, Transaction());
+    const std::vector<std::int32_t> candidatos =
+        FornecedoresAutomaticos(codigoProduto, regra, *Database(), *Transaction());
     if (candidatos.empty()) return;
     incluindoFornecedores_ = true;
     struct Fim {
@@ -686,9 +680,9 @@ void TCotacao::VincularSolicitacoes(const std::string& produto, std::int32_t num
     const std::string motivo = rtl::Format("Inclusão na cotação No.: %.9d", numero);
     for (const auto& [id, status] : pedidas) {
         if (status == "A")
-            TSolicitacoesCompras::ColocarEmProcesso(id, motivo, Transaction());
+            TSolicitacoesCompras::ColocarEmProcesso(id, motivo, *Database(), *Transaction());
         else
-            TSolicitacoesCompras::GravarHistorico(id, motivo, "P", -1, Transaction());
+            TSolicitacoesCompras::GravarHistorico(id, motivo, "P", -1, *Database(), *Transaction());
     }
 }
 
@@ -716,7 +710,7 @@ void TCotacao::ReabrirSolicitacoes(const std::string& produto, std::int32_t nume
         sc.Gravar();
     }
     TSolicitacoesCompras::GravarHistorico(id, rtl::Format("Item removido da cotação No.: %.9d", numero), "", -1,
-                                          Transaction());
+                                          *Database(), *Transaction());
 }
 
 void TCotacao::AntesGravarRegistro(db::TDataSet& source, db::TDataSet& delta, db::TUpdateKind kind) {
@@ -928,12 +922,12 @@ void TCotacao::TravarEmpresa() {
 
 void TCotacao::IncluirItemCotacaoAutomatica(const std::string& codigoProduto, const std::string& solicitador,
                                             const std::string& observacao, double qtde) {
-    if (ProdutoEmCotacaoAberta(codigoProduto, Transaction())) return;
+    if (ProdutoEmCotacaoAberta(codigoProduto, *Database(), *Transaction())) return;
     try {
         TravarEmpresa();
         // Another station may have added it while this one waited.
-        if (!ProdutoEmCotacaoAberta(codigoProduto, Transaction())) {
-            const std::int32_t n = ObterCotacaoAberta(Transaction());
+        if (!ProdutoEmCotacaoAberta(codigoProduto, *Database(), *Transaction())) {
+            const std::int32_t n = ObterCotacaoAberta(*Database(), *Transaction());
             if (n < 1) {
                 AbrirPorCodigo(-1);
                 cdsDados.Insert();
@@ -1012,10 +1006,10 @@ double TCotacao::QtdeSolicitacoesAprovadasEm(const std::string& codigoProduto) {
     return st.Value(0).AsDouble();
 }
 
-std::int32_t TCotacao::ObterCotacaoAberta(db::Transaction* transacao) {
+std::int32_t TCotacao::ObterCotacaoAberta(db::Database& banco, db::Transaction& transacao) {
     // Only the current company's quotations: the number found is opened
     // within that company afterwards.
-    db::Statement st(BancoDe(transacao), TransacaoOu(transacao),
+    db::Statement st(banco, transacao,
                      Linhas({"select first 1 c.codigo", "from cotacao c ", "where c.status in ('A','E') ",
                              "and c.acodempresa = :acodempresa ", "order by c.codigo"}));
     st.SetParam("acodempresa", rtl::Variant(CodigoEmpresaAtual()));
@@ -1024,9 +1018,10 @@ std::int32_t TCotacao::ObterCotacaoAberta(db::Transaction* transacao) {
     return static_cast<std::int32_t>(st.AsInt64(0));
 }
 
-bool TCotacao::ProdutoEmCotacaoAberta(const std::string& codigoProduto, db::Transaction* transacao) {
+bool TCotacao::ProdutoEmCotacaoAberta(const std::string& codigoProduto, db::Database& banco,
+                                      db::Transaction& transacao) {
     db::Statement st(
-        BancoDe(transacao), TransacaoOu(transacao),
+        banco, transacao,
         Linhas({"select count(*) from cotacao c ", " inner join cotacao_itens ci on (c.row_id = ci.cotacao_id) ",
                 " where c.status in ('A','E') ", " and ci.acodproduto = :acodproduto"}));
     st.SetParam("acodproduto", rtl::Variant(codigoProduto));
@@ -1091,11 +1086,11 @@ std::string TCotacao::SQLFornecedoresAutomaticos(std::int32_t regra) {
 }
 
 std::vector<std::int32_t> TCotacao::FornecedoresAutomaticos(const std::string& codigoProduto, std::int32_t regra,
-                                                            db::Transaction* transacao) {
+                                                            db::Database& banco, db::Transaction& transacao) {
     std::vector<std::int32_t> out;
     const std::string sql = SQLFornecedoresAutomaticos(regra);
     if (sql.empty() || rtl::Trim(codigoProduto).empty()) return out;
-    db::Statement st(BancoDe(transacao), TransacaoOu(transacao), sql);
+    db::Statement st(banco, transacao, sql);
     st.SetParam("acodproduto", rtl::Variant(codigoProduto));
     st.Open();
     while (st.Fetch()) {

@@ -94,10 +94,11 @@ public:
     static std::int32_t SetorEstoque();
 
     // Number of an open ("A" or "E") quotation of the current company, the
-    // lowest first; 0 when there is none.
-    static std::int32_t ObterCotacaoAberta(db::Transaction* transacao = nullptr);
+    // lowest first; 0 when there is none. Read in the database and transaction given.
+    static std::int32_t ObterCotacaoAberta(db::Database& banco, db::Transaction& transacao);
     // A line of the product exists in an open quotation.
-    static bool ProdutoEmCotacaoAberta(const std::string& codigoProduto, db::Transaction* transacao = nullptr);
+    static bool ProdutoEmCotacaoAberta(const std::string& codigoProduto, db::Database& banco,
+                                       db::Transaction& transacao);
     // Sum of the quantities of the product's open approved purchase requests (0: none).
     static double QtdeSolicitacoesAprovadas(const std::string& codigoProduto);
 
@@ -108,7 +109,7 @@ public:
     // statement gives them, each once; none for rule 0 or a blank code. Only
     // suppliers with a CNPJ and an e-mail are candidates.
     static std::vector<std::int32_t> FornecedoresAutomaticos(const std::string& codigoProduto, std::int32_t regra,
-                                                             db::Transaction* transacao = nullptr);
+                                                             db::Database& banco, db::Transaction& transacao);
 
     // The statements of the lines and of the supplier rows.
     static std::string SQLItens();

@@ -28,13 +28,6 @@ db::Database& BancoPadrao() {
     return Connection->Database();
 }
 
-db::Transaction& TransacaoOu(db::Transaction* t) { return t ? *t : Connection->Transaction(); }
-
-db::Database& BancoDe(db::Transaction* t) {
-    if (t && t->DefaultDatabase()) return *t->DefaultDatabase();
-    return BancoPadrao();
-}
-
 const char* const kSelect =
     "sc.id solicitacao_compra_id, sc.*, "
     "cast(case sc.status when 'A' then 'Aberta' when 'P' then 'Em processo' when 'F' then 'Finalizada' "
@@ -391,7 +384,7 @@ void TSolicitacoesCompras::AposGravarRegistro(db::TDataSet& delta, db::TUpdateKi
     if (kind == db::ukInsert) {
         buffer = rtl::Format("Solicitação criada. Tipo: %s", DescricaoTipo(rtl::VarToStr(Novo(delta, "tipo"))));
         GravarHistorico((Novo(delta, "id")).AsInteger(), buffer, rtl::VarToStr(Novo(delta, "status")), usuario,
-                        Transaction());
+                        *Database(), *Transaction());
         return;
     }
     if (kind == db::ukDelete) {
@@ -441,7 +434,7 @@ void TSolicitacoesCompras::AposGravarRegistro(db::TDataSet& delta, db::TUpdateKi
             buffer += rtl::Format(l.texto, antes, depois);
         buffer += "\r\n";
     }
-    if (!buffer.empty()) GravarHistorico(id, buffer, statusEfetivo, usuario, Transaction());
+    if (!buffer.empty()) GravarHistorico(id, buffer, statusEfetivo, usuario, *Database(), *Transaction());
 }
 
 bool TSolicitacoesCompras::Abrir(const std::string& where) {
@@ -552,11 +545,10 @@ std::string TSolicitacoesCompras::FormatarCodigoProduto(const std::string& texto
 // ---- workflow ----
 
 void TSolicitacoesCompras::GravarHistorico(std::int32_t id, const std::string& texto, const std::string& status,
-                                           std::int32_t usuario, db::Transaction* transacao) {
-    db::Transaction& tx = TransacaoOu(transacao);
+                                           std::int32_t usuario, db::Database& banco, db::Transaction& tx) {
     const std::int32_t quem = usuario == -1 ? CodigoUsuarioLogado() : usuario;
     const std::int64_t n = pessoas::Executar(
-        BancoDe(transacao), tx,
+        banco, tx,
         "insert into solicitacoes_compras_hist\r\n"
         "(solicitacao_compra_id, dh_criacao, observacoes, status, usuario_id)\r\n"
         "select :solicitacao_compra_id, :dh_criacao, :observacoes, coalesce(nullif(:status, ''), status), "
@@ -572,9 +564,7 @@ void TSolicitacoesCompras::GravarHistorico(std::int32_t id, const std::string& t
 }
 
 void TSolicitacoesCompras::GravarEvento(std::int32_t id, const std::string& tipo, const std::string& descricao,
-                                        db::Transaction* transacao) {
-    db::Transaction& tx = TransacaoOu(transacao);
-    db::Database& banco = BancoDe(transacao);
+                                        db::Database& banco, db::Transaction& tx) {
     db::Statement st(banco, tx, "select status, status_aprov from solicitacoes_compras where id = :id");
     st.SetParam("id", rtl::Variant(id));
     st.Open();
@@ -614,9 +604,7 @@ void TSolicitacoesCompras::GravarEvento(std::int32_t id, const std::string& tipo
     }
 }
 
-void TSolicitacoesCompras::ValidarAprovacao(std::int32_t id, db::Transaction* transacao) {
-    db::Transaction& tx = TransacaoOu(transacao);
-    db::Database& banco = BancoDe(transacao);
+void TSolicitacoesCompras::ValidarAprovacao(std::int32_t id, db::Database& banco, db::Transaction& tx) {
     db::Statement st(banco, tx,
                      "select status, status_aprov, codigo, codigo_produto, descricao_produto, qtde from "
                      "solicitacoes_compras where id = :id");
@@ -638,27 +626,27 @@ void TSolicitacoesCompras::ValidarAprovacao(std::int32_t id, db::Transaction* tr
             rtl::Format("Produto: %s, não informado e/ou é inválido. Verifique e tente novamente", produto));
 }
 
-void TSolicitacoesCompras::AprovarSolicitacao(std::int32_t id, const std::string& motivo, db::Transaction* transacao) {
-    db::Transaction& tx = TransacaoOu(transacao);
-    db::Database& banco = BancoDe(transacao);
-    ValidarAprovacao(id, &tx);
+void TSolicitacoesCompras::AprovarSolicitacao(std::int32_t id, const std::string& motivo, db::Database& banco,
+                                              db::Transaction& tx) {
+    ValidarAprovacao(id, banco, tx);
     const rtl::Variant status =
         pessoas::Valor(banco, tx, "select status from solicitacoes_compras where id = :id", {{"id", rtl::Variant(id)}});
     pessoas::Executar(banco, tx,
                       "update solicitacoes_compras set status = :status, status_aprov = :status_aprov where id = :id",
                       {{"status", rtl::Variant("A")}, {"status_aprov", rtl::Variant("A")}, {"id", rtl::Variant(id)}});
-    GravarEvento(id, "000005", "Solicitação de compra aprovada", &tx);
+    GravarEvento(id, "000005", "Solicitação de compra aprovada", banco, tx);
     const std::string texto = rtl::Trim(motivo).empty() ? std::string("Solicitação de compra aprovada")
                                                         : rtl::Format("Solicitação de compra aprovada: %s", motivo);
-    GravarHistorico(id, texto, rtl::VarToStr(status), -1, &tx);
+    GravarHistorico(id, texto, rtl::VarToStr(status), -1, banco, tx);
 }
 
-void TSolicitacoesCompras::ColocarEmProcesso(std::int32_t id, const std::string& motivo, db::Transaction* transacao) {
-    db::Transaction& tx = TransacaoOu(transacao);
+void TSolicitacoesCompras::ColocarEmProcesso(std::int32_t id, const std::string& motivo, db::Database& banco,
+                                             db::Transaction& tx) {
     const std::int64_t n =
-        pessoas::Executar(BancoDe(transacao), tx, "update solicitacoes_compras set status = :status where id = :id",
+        pessoas::Executar(banco, tx, "update solicitacoes_compras set status = :status where id = :id",
                           {{"status", rtl::Variant("P")}, {"id", rtl::Variant(id)}});
-    if (n > 0) GravarHistorico(id, rtl::Format("Solicitação de compra em processo: Motivo: %s", motivo), "", -1, &tx);
+    if (n > 0)
+        GravarHistorico(id, rtl::Format("Solicitação de compra em processo: Motivo: %s", motivo), "", -1, banco, tx);
 }
 
 bool TSolicitacoesCompras::ExisteSolicitacaoAberta(const std::string& codigoProduto) {

@@ -65,20 +65,22 @@ public:
     void SetQtde(double v);
     void SetNomeSolicitador(const std::string& v);
 
-    // ---- workflow (transacao null: the process-wide connection's default transaction) ----
+    // ---- workflow (in the database and transaction given; nothing is committed) ----
     // One history row; usuario -1 is the logged user; an empty status records
     // the request's current one. Raises ERecNotFoundError for an unknown request.
     static void GravarHistorico(std::int32_t id, const std::string& texto, const std::string& status,
-                                std::int32_t usuario, db::Transaction* transacao = nullptr);
+                                std::int32_t usuario, db::Database& banco, db::Transaction& transacao);
     // One event row, numbered after the request's last event.
     static void GravarEvento(std::int32_t id, const std::string& tipo, const std::string& descricao,
-                             db::Transaction* transacao = nullptr);
+                             db::Database& banco, db::Transaction& transacao);
     // The checks before approval; raise ERecNotFoundError with the refusal.
-    static void ValidarAprovacao(std::int32_t id, db::Transaction* transacao = nullptr);
+    static void ValidarAprovacao(std::int32_t id, db::Database& banco, db::Transaction& transacao);
     // Approves: status and approval status "A", event "000005" and a history row.
-    static void AprovarSolicitacao(std::int32_t id, const std::string& motivo, db::Transaction* transacao = nullptr);
+    static void AprovarSolicitacao(std::int32_t id, const std::string& motivo, db::Database& banco,
+                                   db::Transaction& transacao);
     // Status "P" and a history row when the request exists.
-    static void ColocarEmProcesso(std::int32_t id, const std::string& motivo, db::Transaction* transacao = nullptr);
+    static void ColocarEmProcesso(std::int32_t id, const std::string& motivo, db::Database& banco,
+                                  db::Transaction& transacao);
     // A request of the product in status "A" exists.
     static bool ExisteSolicitacaoAberta(const std::string& codigoProduto);
     // A request of the product in status "P" exists.

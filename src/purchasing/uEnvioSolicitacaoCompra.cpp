@@ -74,7 +74,7 @@ std::int32_t GravarSolicitacaoCompra(const TDadosSolicitacaoCompra& dados) {
         sc.Gravar();
         const std::int32_t id = sc.GetId();
         if (!Nova(dados.tipo) && Config && Config->AprovarSolicitCompraAuto())
-            TSolicitacoesCompras::AprovarSolicitacao(id, "Via configuração", &tx);
+            TSolicitacoesCompras::AprovarSolicitacao(id, "Via configuração", Connection->Database(), tx);
         tx.CommitRetaining();
         return id;
     } catch (...) {
@@ -90,7 +90,7 @@ void AprovarSolicitacaoAutomatica(std::int32_t id, const std::string& tipo) {
             // Approving twice would add a second approval event.
             TSolicitacoesCompras sc(&Connection->Database(), &tx);
             if (sc.Localizar(rtl::Variant(id)) && rtl::UpperCase(rtl::Trim(sc.GetStatusAprov())) != "A")
-                TSolicitacoesCompras::AprovarSolicitacao(id, "Via configuração", &tx);
+                TSolicitacoesCompras::AprovarSolicitacao(id, "Via configuração", Connection->Database(), tx);
         }
         tx.CommitRetaining();
     } catch (...) {

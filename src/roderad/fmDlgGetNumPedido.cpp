@@ -32,7 +32,7 @@ constexpr TTipoEscolha kTipos[] = {
 
 }  // namespace
 
-TfrmDlgGetNumPedido::TfrmDlgGetNumPedido(QWidget* parent, int tipos, db::Database* database, db::Transaction* transacao)
+TfrmDlgGetNumPedido::TfrmDlgGetNumPedido(QWidget* parent, int tipos, db::Database& database, db::Transaction& transacao)
     : forms::TfrmDlgOkCancelHelpApp(parent), regras_(database, transacao) {
     setObjectName("frmDlgGetNumPedido");
     setWindowTitle("Escolha o documento");

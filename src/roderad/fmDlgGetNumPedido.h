@@ -28,8 +28,8 @@ public:
     // 16 "DAV-ORC (Orçamento)", 64 "Ordem de serviço (Service)", 128
     // "Orçamento (Service)", 32 "DAT (Documento Auxiliar de Transferência)",
     // listed in that order; the first is chosen.
-    TfrmDlgGetNumPedido(QWidget* parent, int tipos, db::Database* database = nullptr,
-                        db::Transaction* transacao = nullptr);
+    // The customer's name is read in this database and transaction.
+    TfrmDlgGetNumPedido(QWidget* parent, int tipos, db::Database& database, db::Transaction& transacao);
 
     QComboBox* cboTipoPedido = nullptr;
     forms::TqvEdit* edtPedido = nullptr;

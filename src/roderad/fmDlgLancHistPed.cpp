@@ -20,7 +20,7 @@
 
 namespace roderad {
 
-TfrmDlgLancHistPed::TfrmDlgLancHistPed(QWidget* parent, db::Database* database, db::Transaction* transacao)
+TfrmDlgLancHistPed::TfrmDlgLancHistPed(db::Database& database, db::Transaction& transacao, QWidget* parent)
     : forms::TfrmDlgOkCancelHelp(parent), regras_(database, transacao) {
     setObjectName("frmDlgLancHistPed");
     setWindowTitle("Lançamento do Histórico do Pedido");
@@ -126,15 +126,16 @@ void TfrmDlgLancHistPed::btnOkClick() {
     edtNumPedido->setFocus();
 }
 
-void TfrmDlgLancHistPed::Executar(const std::string& tipo, std::int32_t numero) {
-    TfrmDlgLancHistPed dlg;
+void TfrmDlgLancHistPed::Executar(db::Database& database, db::Transaction& transacao, const std::string& tipo,
+                                  std::int32_t numero) {
+    TfrmDlgLancHistPed dlg(database, transacao);
     dlg.Preparar(tipo, numero);
     dlg.memObservacoes->setFocus();
     ui::ExecDialog(dlg);
 }
 
-void TfrmDlgLancHistPed::ExecutarVazio() {
-    TfrmDlgLancHistPed dlg;
+void TfrmDlgLancHistPed::ExecutarVazio(db::Database& database, db::Transaction& transacao) {
+    TfrmDlgLancHistPed dlg(database, transacao);
     ui::ExecDialog(dlg);
 }
 

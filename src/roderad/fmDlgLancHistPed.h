@@ -21,8 +21,8 @@ namespace roderad {
 class TfrmDlgLancHistPed : public forms::TfrmDlgOkCancelHelp {
     Q_OBJECT
 public:
-    explicit TfrmDlgLancHistPed(QWidget* parent = nullptr, db::Database* database = nullptr,
-                                db::Transaction* transacao = nullptr);
+    // Notes are read and written in this database and transaction.
+    TfrmDlgLancHistPed(db::Database& database, db::Transaction& transacao, QWidget* parent = nullptr);
 
     QComboBox* cboTipoPedido = nullptr;
     forms::TqvEdit* edtNumPedido = nullptr;
@@ -32,8 +32,9 @@ public:
 
     // Preset with a type letter and a number; a letter the list does not offer
     // leaves no type chosen (Ok then refuses).
-    static void Executar(const std::string& tipo, std::int32_t numero);
-    static void ExecutarVazio();
+    static void Executar(db::Database& database, db::Transaction& transacao, const std::string& tipo,
+                         std::int32_t numero);
+    static void ExecutarVazio(db::Database& database, db::Transaction& transacao);
     // Chooses the type and number as Executar does (the window's callers and tests).
     void Preparar(const std::string& tipo, std::int32_t numero);
 

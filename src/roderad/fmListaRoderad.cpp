@@ -712,7 +712,10 @@ void TfrmListaRoderad::mnuLancHistPedClick() {
     const TLinhaLista* l = LinhaAtual();
     const std::int32_t numero = l ? l->numero : 0;
     const std::string tipo(1, regras_.TipoPedido());
-    ui::CallHandler([&] { TfrmDlgLancHistPed::Executar(tipo, numero); });
+    ui::CallHandler([&] {
+        TfrmDlgLancHistPed::Executar(brevanto::Connection->Database(), brevanto::Connection->Transaction(), tipo,
+                                     numero);
+    });
 }
 
 void TfrmListaRoderad::actListarReservasExecute() {

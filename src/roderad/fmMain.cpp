@@ -428,7 +428,8 @@ TAcoesMenu TfrmMain::AcoesPadrao(TRelatorioHistorico relatorioHistorico) {
             if (id != 0) AbrirPedidoNaJanela(t, id, somenteLeitura);
         };
     a[E::VerHistorico] = [relatorioHistorico] {
-        TfrmDlgGetNumPedido dlg(nullptr, 1 | 2 | 16 | 32 | 64 | 128);
+        TfrmDlgGetNumPedido dlg(nullptr, 1 | 2 | 16 | 32 | 64 | 128, brevanto::Connection->Database(),
+                                brevanto::Connection->Transaction());
         dlg.setWindowTitle(Q("Histórico do Pedido"));
         dlg.SetOnConfirmar([relatorioHistorico](TfrmDlgGetNumPedido& d) {
             if (d.Numero() == 0)
@@ -459,7 +460,9 @@ TAcoesMenu TfrmMain::AcoesPadrao(TRelatorioHistorico relatorioHistorico) {
         std::shared_ptr<core::IBundle> resultado;
         forms::TfrmDlgPesquisaProduto::Pesquisar(resultado, 2 | 8);
     };
-    a[E::LancarHistorico] = [] { TfrmDlgLancHistPed::ExecutarVazio(); };
+    a[E::LancarHistorico] = [] {
+        TfrmDlgLancHistPed::ExecutarVazio(brevanto::Connection->Database(), brevanto::Connection->Transaction());
+    };
     a[E::SolicitacaoCompra] = [] {
         std::shared_ptr<core::IBundle> p = core::TBundle::Create();
         p->SetFloat("produto_qtde", 1);

@@ -1898,8 +1898,8 @@ void TfrmPedido::ExecutarMesclar() {
     if (ambiente_.escolherPedidosMesclagem) {
         ok = ambiente_.escolherPedidosMesclagem(*c.CLIENTE_ID, c.NOMECLIENTE, pedidos, tipoPreco);
     } else {
-        TfrmWizard_EscolheRoderad wizard(*c.CLIENTE_ID, c.NOMECLIENTE, this, &ambiente_.conexao->Database(),
-                                         &ambiente_.conexao->Transaction());
+        TfrmWizard_EscolheRoderad wizard(*c.CLIENTE_ID, c.NOMECLIENTE, ambiente_.conexao->Database(),
+                                         ambiente_.conexao->Transaction(), this);
         ok = ui::ExecDialog(wizard) == QDialog::Accepted;
         for (const TPedidoAUnificar& p : wizard.Selecionados()) pedidos.push_back(p.id);
         tipoPreco = static_cast<int>(wizard.TipoPreco());

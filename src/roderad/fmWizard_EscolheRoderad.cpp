@@ -1,5 +1,4 @@
 // Data headers come before the Qt ones (Qt's "slots" keyword would clash).
-#include "brevanto/dmConnection.h"
 #include "db/Firebird.h"
 
 #include "fmWizard_EscolheRoderad.h"
@@ -69,7 +68,7 @@ QTableWidget* Grade(QWidget* pai) {
 }  // namespace
 
 TfrmWizard_EscolheRoderad::TfrmWizard_EscolheRoderad(std::int32_t clienteId, const std::string& nomeCliente,
-                                                     QWidget* parent, db::Database* banco, db::Transaction* tx)
+                                                     db::Database& banco, db::Transaction& tx, QWidget* parent)
     : forms::TfrmWizard(parent), clienteId_(clienteId), banco_(banco), tx_(tx) {
     setObjectName("frmWizard_EscolheRoderad");
     setWindowTitle("Assistente para mesclagem de pedidos");
@@ -139,10 +138,8 @@ TTipoPrecoMesclagem TfrmWizard_EscolheRoderad::TipoPreco() const {
 }
 
 void TfrmWizard_EscolheRoderad::Pesquisar() {
-    db::Database& banco = banco_ ? *banco_ : brevanto::Connection->Database();
-    db::Transaction& tx = tx_ ? *tx_ : brevanto::Connection->Transaction();
     const rtl::Variant ini = fmePeriodo->GetInicio(), fim = fmePeriodo->GetFim();
-    encontrados_ = PesquisarPedidosAUnificar(banco, tx, clienteId_, ini.IsNull() ? 0 : ini.AsDateTime(),
+    encontrados_ = PesquisarPedidosAUnificar(banco_, tx_, clienteId_, ini.IsNull() ? 0 : ini.AsDateTime(),
                                              fim.IsNull() ? 0 : fim.AsDateTime());
     Preencher(dbgRoderad, encontrados_);
     dbgRoderad->selectAll();

@@ -29,9 +29,9 @@ namespace roderad {
 class TfrmWizard_EscolheRoderad : public forms::TfrmWizard {
     Q_OBJECT
 public:
-    // Where the search runs (null: the process-wide connection).
-    TfrmWizard_EscolheRoderad(std::int32_t clienteId, const std::string& nomeCliente, QWidget* parent = nullptr,
-                              db::Database* banco = nullptr, db::Transaction* tx = nullptr);
+    // The search runs in this database and transaction; both must outlive the wizard.
+    TfrmWizard_EscolheRoderad(std::int32_t clienteId, const std::string& nomeCliente, db::Database& banco,
+                              db::Transaction& tx, QWidget* parent = nullptr);
 
     QLineEdit* edtCodigoCliente = nullptr;
     QLineEdit* edtNomeCliente = nullptr;
@@ -49,8 +49,8 @@ private:
     void Pesquisar();
 
     std::int32_t clienteId_;
-    db::Database* banco_;
-    db::Transaction* tx_;
+    db::Database& banco_;
+    db::Transaction& tx_;
     std::vector<TPedidoAUnificar> encontrados_;
     std::vector<TPedidoAUnificar> selecionados_;
 };

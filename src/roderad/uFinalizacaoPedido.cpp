@@ -213,7 +213,7 @@ void TFinalizacaoPedido::MarcarImpresso(std::int32_t pedidoId) {
                 {{"id", pedidoId}});
         brevanto::TBaseRoderad::RegistrarHistorico(true, editor_.Documento().Cabecalho().TIPO, pedidoId,
                                                    "PEDIDO IMPRESSO", std::string(), editor_.Ambiente().usuarioCodigo,
-                                                   tx);
+                                                   ambiente_.conexao->Database(), tx);
         tx.CommitRetaining();
     } catch (...) {
         try {

@@ -1,7 +1,6 @@
 #include "uLancHistPed.h"
 
 #include "brevanto/dmBaseRoderad.h"
-#include "brevanto/dmConnection.h"
 #include "db/Firebird.h"
 #include "rtl/StrUtils.h"
 
@@ -24,14 +23,8 @@ std::optional<int> IndiceTipoHistorico(const std::string& letra) {
     return std::nullopt;
 }
 
-TLancHistPed::TLancHistPed(db::Database* database, db::Transaction* transacao)
+TLancHistPed::TLancHistPed(db::Database& database, db::Transaction& transacao)
     : database_(database), transacao_(transacao) {}
-
-db::Database& TLancHistPed::Database() const { return database_ ? *database_ : brevanto::Connection->Database(); }
-
-db::Transaction& TLancHistPed::Transacao() const {
-    return transacao_ ? *transacao_ : brevanto::Connection->Transaction();
-}
 
 std::optional<std::string> TLancHistPed::NomeCliente(char tipo, std::int32_t numero) {
     db::Transaction& tx = Transacao();
@@ -48,7 +41,8 @@ void TLancHistPed::Lancar(char tipo, std::int32_t numero, const std::string& not
     db::Transaction& tx = Transacao();
     if (!tx.InTransaction()) tx.Start();
     try {
-        brevanto::TBaseRoderad::RegistrarHistorico(false, std::string(1, tipo), numero, nota, "", usuario, tx);
+        brevanto::TBaseRoderad::RegistrarHistorico(false, std::string(1, tipo), numero, nota, "", usuario, Database(),
+                                                   tx);
         tx.CommitRetaining();
     } catch (...) {
         try {

@@ -32,8 +32,9 @@ std::optional<int> IndiceTipoHistorico(const std::string& letra);
 
 class TLancHistPed {
 public:
-    // Both null: the process-wide connection and its default transaction.
-    TLancHistPed(db::Database* database = nullptr, db::Transaction* transacao = nullptr);
+    // Reads and writes in this database and transaction (the program passes
+    // the process-wide connection's); both must outlive the object.
+    TLancHistPed(db::Database& database, db::Transaction& transacao);
 
     // "select nomecliente from pedidos where numero = :numero and tipo = :tipo";
     // none when there is no such order.
@@ -44,10 +45,10 @@ public:
     void Lancar(char tipo, std::int32_t numero, const std::string& nota, std::int32_t usuario = -1);
 
 private:
-    db::Database& Database() const;
-    db::Transaction& Transacao() const;
-    db::Database* database_;
-    db::Transaction* transacao_;
+    db::Database& Database() const { return database_; }
+    db::Transaction& Transacao() const { return transacao_; }
+    db::Database& database_;
+    db::Transaction& transacao_;
 };
 
 }  // namespace roderad

@@ -354,13 +354,13 @@ bool TListaRoderad::Cancelar(const TLinhaLista& linha) {
     if (a_.base.database) {
         db::Transaction tx(*a_.base.database, {"read_committed", "rec_version", "nowait"});
         tx.Start();
-        brevanto::TBaseRoderad::CancelarPedido(linha.id, false, tx);
+        brevanto::TBaseRoderad::CancelarPedido(linha.id, false, *a_.base.database, tx);
         tx.Commit();
     } else {
         auto sessao = brevanto::Connection->CriarSessao("read_committed\r\nrec_version\r\nnowait");
         sessao->StartTransaction();
         try {
-            brevanto::TBaseRoderad::CancelarPedido(linha.id, false, sessao->Transaction());
+            brevanto::TBaseRoderad::CancelarPedido(linha.id, false, sessao->Database(), sessao->Transaction());
             sessao->Commit();
         } catch (...) {
             try {

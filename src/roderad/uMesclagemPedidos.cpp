@@ -169,7 +169,7 @@ void CancelarPedidoUnificado(db::Database& banco, db::Transaction& tx, std::int3
         throw core::EValidationError(
             rtl::Format("O pedido Nº %.10d não está aguardando unificação e não pode ser unificado", numero));
 
-    brevanto::TContasReceber::ExcluirTitulosDoPedido(pedidoIdOrig, tx);
+    brevanto::TContasReceber::ExcluirTitulosDoPedido(pedidoIdOrig, banco, tx);
     if (cancelarReservas) cancelarReservas(pedidoIdOrig);
     db::Statement st(banco, tx, "update pedidos set status = 'C' where id = :id and status = 'U'");
     st.SetParam("id", pedidoIdOrig);

@@ -202,7 +202,7 @@ void VerificarEnderecoEntrega(TEditorPedido& editor) {
 void CancelarPedidoUnificado(TEditorPedido& editor, db::Database& database, db::Transaction& tx, std::int32_t origem) {
     if (db::Run(database, tx, "update pedidos set status = 'C' where id = :id and status = 'U'", {{"id", origem}}) == 0)
         return;
-    brevanto::TContasReceber::ExcluirTitulosDoPedido(origem, tx);
+    brevanto::TContasReceber::ExcluirTitulosDoPedido(origem, database, tx);
     if (editor.Ambiente().cancelarReservas) editor.Ambiente().cancelarReservas(origem);
     const rtl::Variant numero =
         db::ReadValue(database, tx, "select numero from pedidos where id = :id", {{"id", origem}});
@@ -234,7 +234,8 @@ void HistoricoCabecalho(TEditorPedido& editor, db::Database& database, db::Trans
         linhas.push_back(rtl::Format("VENDEDOR: %.3d-%s", c.VENDEDOR_ID.value_or(0),
                                      c.VENDEDOR_ID ? NomeVendedor(editor) : std::string()));
         if (c.CORRETOR_ID) linhas.push_back(rtl::Format("CORRETOR: %.3d-%s", *c.CORRETOR_ID, c.NOME_CORRETOR));
-        brevanto::TBaseRoderad::RegistrarHistorico(true, c.TIPO, *c.ID, Juntar(linhas), c.STATUS, usuario, tx);
+        brevanto::TBaseRoderad::RegistrarHistorico(true, c.TIPO, *c.ID, Juntar(linhas), c.STATUS, usuario, database,
+                                                   tx);
         db::Run(database, tx, "update pedidos set bloqueado = 'T' where id = :id", {{"id", *c.ID}});
         if (!editor.Politica().Orcamento())
             db::Run(database, tx,
@@ -262,7 +263,8 @@ void HistoricoCabecalho(TEditorPedido& editor, db::Database& database, db::Trans
             linhas.push_back(rtl::Format("CLIENTE ALTERADO: %.5d-%s", *anterior->CLIENTE_ID, anterior->NOMECLIENTE));
     }
     if (!linhas.empty())
-        brevanto::TBaseRoderad::RegistrarHistorico(true, c.TIPO, *c.ID, Juntar(linhas), c.STATUS, usuario, tx);
+        brevanto::TBaseRoderad::RegistrarHistorico(true, c.TIPO, *c.ID, Juntar(linhas), c.STATUS, usuario, database,
+                                                   tx);
 }
 
 void Fila(db::Database& database, db::Transaction& tx, std::int32_t pedido, std::int32_t item,
@@ -287,7 +289,7 @@ void HistoricoItem(TEditorPedido& editor, db::Database& database, db::Transactio
     const TItemPedidoLinha& i = linha.atual;
     const bool fila = !Servico(i) && !editor.Politica().Orcamento();
     auto historico = [&](const std::string& texto) {
-        brevanto::TBaseRoderad::RegistrarHistorico(true, c.TIPO, pedidoId, texto, c.STATUS, usuario, tx);
+        brevanto::TBaseRoderad::RegistrarHistorico(true, c.TIPO, pedidoId, texto, c.STATUS, usuario, database, tx);
     };
     switch (linha.estado) {
         case TEstadoLinha::Inalterada:
@@ -580,7 +582,7 @@ void TSalvamentoPedido::Aplicar(TEditorPedido& editor, const TOpcoes& opcoes) {
         }
         if (finalizando)
             brevanto::TBaseRoderad::RegistrarHistorico(true, c.TIPO, *c.ID, "PEDIDO FINALIZADO", c.STATUS,
-                                                       editor.Ambiente().usuarioCodigo, transacao);
+                                                       editor.Ambiente().usuarioCodigo, database, transacao);
         // Orders merged into this one: the finalisation cancels them in every
         // form, the save in every form but the quote.
         const bool orcamento = editor.Politica().Orcamento();

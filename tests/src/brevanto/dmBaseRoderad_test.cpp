@@ -274,8 +274,10 @@ TEST_F(TBaseRoderadTest, TheCustomersObjectFollowsTheOrderAndItsCustomer) {
 
 TEST_F(TBaseRoderadTest, RegistrarHistoricoWritesOneRowAsTheCallerAsks) {
     const int id = CriarPedido({.numero = 8801, .tipo = "V", .status = "S"});
-    TBaseRoderad::RegistrarHistorico(true, " ", id, "LINHA 1\r\nLINHA 2\r\n", "", -1);
-    TBaseRoderad::RegistrarHistorico(false, "V", 8801, "DUAS QUEBRAS\r\n\r\n", "O", 3);
+    TBaseRoderad::RegistrarHistorico(true, " ", id, "LINHA 1\r\nLINHA 2\r\n", "", -1, Connection->Database(),
+                                     Connection->Transaction());
+    TBaseRoderad::RegistrarHistorico(false, "V", 8801, "DUAS QUEBRAS\r\n\r\n", "O", 3, Connection->Database(),
+                                     Connection->Transaction());
     Connection->Transaction().CommitRetaining();
     EXPECT_EQ(
         Texto(rtl::Format("select first 1 observacoes from roderad_hist where pedido_id = %d order by row_id", id)),
@@ -295,7 +297,8 @@ TEST_F(TBaseRoderadTest, RegistrarHistoricoWritesOneRowAsTheCallerAsks) {
                                  id)),
               3);
     try {
-        TBaseRoderad::RegistrarHistorico(true, " ", 99999999, "X", "", -1);
+        TBaseRoderad::RegistrarHistorico(true, " ", 99999999, "X", "", -1, Connection->Database(),
+                                         Connection->Transaction());
         FAIL() << "no error";
     } catch (const core::ERecNotFoundError& e) {
         EXPECT_STREQ(e.what(), "Pedido/OS não encontrado");
@@ -320,7 +323,7 @@ TEST_F(TBaseRoderadTest, CancellingRefusesMissingSettledPurchaseAndCancelledOrde
     };
     for (const Caso& c : casos) {
         try {
-            TBaseRoderad::CancelarPedido(c.id, false);
+            TBaseRoderad::CancelarPedido(c.id, false, Connection->Database(), Connection->Transaction());
             ADD_FAILURE() << "no error for " << c.id;
         } catch (const core::EAplicacaoLocalError& e) {
             EXPECT_EQ(e.what(), c.mensagem);
@@ -338,7 +341,7 @@ TEST_F(TBaseRoderadTest, CancellingGivesBackTheReservationsCancelsOpenReceivable
                                 .titulos = {{"A", 0}, {"A", 0}},
                                 .pagamentos = {{"03", 30}}});
     ASSERT_DOUBLE_EQ(Disponivel(a), 97);
-    TBaseRoderad::CancelarPedido(id, false);
+    TBaseRoderad::CancelarPedido(id, false, Connection->Database(), Connection->Transaction());
     Connection->Transaction().CommitRetaining();
 
     EXPECT_EQ(Texto(rtl::Format("select status from roderad where id = %d", id)), "C");
@@ -369,7 +372,7 @@ TEST_F(TBaseRoderadTest, ASettledReceivableStopsTheCancellationWithNothingChange
     const std::string a = Produto(12);
     const int id = CriarPedido({.itens = {{a, 4, 10}}, .titulos = {{"A", 0}, {"B", 50}}});
     try {
-        TBaseRoderad::CancelarPedido(id, false);
+        TBaseRoderad::CancelarPedido(id, false, Connection->Database(), Connection->Transaction());
         FAIL() << "no error";
     } catch (const core::EValidationError& e) {
         EXPECT_EQ(std::string(e.what()), rtl::Format("Não é possível cancelar o(a) DAV (Pedido): o título Nº %d/2 já "
@@ -392,8 +395,8 @@ TEST_F(TBaseRoderadTest, CancellingAnInvoicedOrderReturnsItsStockOnlyWhenAwaitin
     const int aguardando =
         CriarPedido({.numero = 4321, .status = "U", .faturado = true, .itens = {{a, 5, 10}}, .reservar = false});
     const int outro = CriarPedido({.status = "P", .faturado = true, .itens = {{a, 7, 10}}, .reservar = false});
-    TBaseRoderad::CancelarPedido(aguardando, false);
-    TBaseRoderad::CancelarPedido(outro, false);
+    TBaseRoderad::CancelarPedido(aguardando, false, Connection->Database(), Connection->Transaction());
+    TBaseRoderad::CancelarPedido(outro, false, Connection->Database(), Connection->Transaction());
     Connection->Transaction().CommitRetaining();
     EXPECT_DOUBLE_EQ(Disponivel(a), 105);
     EXPECT_EQ(Texto("select aobservacao from movestoq where acodproduto = '" + a + "' and atipomov <> 'I'"),
@@ -626,7 +629,7 @@ enum class TOperacao { Cancelar, Estornar, Baixar };
 void Executar(TOperacao op, int pedidoId, TEstacao& e) {
     switch (op) {
         case TOperacao::Cancelar:
-            TBaseRoderad::CancelarPedido(pedidoId, false, &e.tx);
+            TBaseRoderad::CancelarPedido(pedidoId, false, *e.banco, e.tx);
             break;
         case TOperacao::Estornar: {
             TRoderad pedido(e.banco.get(), &e.tx);

@@ -35,7 +35,7 @@ TEST_F(TContasReceberTest, ANewReceivableStartsOpenForTheCurrentCompanyAndTakesI
 TEST_F(TContasReceberTest, CancellingAnOrdersReceivablesLeavesTheOthersAndLogsEachOne) {
     const int id = CriarPedido({.titulos = {{"A", 0}, {"C", 0}}});
     const int outro = CriarPedido({.titulos = {{"A", 0}}});
-    TContasReceber::CancelarTitulosDoPedido(id);
+    TContasReceber::CancelarTitulosDoPedido(id, Connection->Database(), Connection->Transaction());
     EXPECT_EQ(ValorPadrao(rtl::Format("select count(*) from contasreceber where pedido_id = %d and status = 'C'", id))
                   .AsInteger(),
               2);
@@ -56,8 +56,9 @@ TEST_F(TContasReceberTest, CancellingAnOrdersReceivablesLeavesTheOthersAndLogsEa
 
 TEST_F(TContasReceberTest, APartlyPaidReceivableCountsAsSettled) {
     const int id = CriarPedido({.titulos = {{"A", 10}}});
-    EXPECT_THROW(TContasReceber::CancelarTitulosDoPedido(id), core::EValidationError);
-    TContasReceber::ExcluirTitulosDoPedido(id);
+    EXPECT_THROW(TContasReceber::CancelarTitulosDoPedido(id, Connection->Database(), Connection->Transaction()),
+                 core::EValidationError);
+    TContasReceber::ExcluirTitulosDoPedido(id, Connection->Database(), Connection->Transaction());
     EXPECT_EQ(ValorPadrao(rtl::Format("select count(*) from contasreceber where pedido_id = %d", id)).AsInteger(), 1);
 }
 

@@ -166,8 +166,8 @@ TEST_F(TFormasPgtoTest, ListsAndLookupsHonourTheSwitches) {
     EXPECT_EQ(f.GetCodigo(), "00");
     EXPECT_THROW(f.AbrirLista("codigo; drop table x", -1), core::EArgumentoInvalido);
 
-    EXPECT_EQ(TFormasPgto::TipoDocDaForma("05"), "F");
-    EXPECT_EQ(TFormasPgto::TipoDocDaForma("ZZ"), "O");
+    EXPECT_EQ(TFormasPgto::TipoDocDaForma("05", Connection->Database(), Connection->Transaction()), "F");
+    EXPECT_EQ(TFormasPgto::TipoDocDaForma("ZZ", Connection->Database(), Connection->Transaction()), "O");
     std::string descricao = "antes";
     EXPECT_FALSE(TFormasPgto::DescricaoDaForma("ZZ", descricao));
     EXPECT_EQ(descricao, "antes");

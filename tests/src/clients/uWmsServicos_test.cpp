@@ -176,7 +176,8 @@ protected:
               const std::string& op, const std::string& status) {
         auto s = brevanto::Connection->CriarSessao();
         s->StartTransaction();
-        TBaseRoderad::RegistrarFilaSeparacao(pedidoId, item, produto, qtde, tipo, op, status, &s->Transaction());
+        TBaseRoderad::RegistrarFilaSeparacao(pedidoId, item, produto, qtde, tipo, op, status, s->Database(),
+                                             s->Transaction());
         s->Commit();
     }
     int Pendentes(int pedidoId) {

@@ -100,22 +100,24 @@ TEST_F(CotacaoConsultasTest, CandidatosSoComCnpjEEmailECadaUmUmaVez) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        auto achados = TCotacao::FornecedoresAutomaticos(c.produto, c.regra);
+        auto achados =
+            TCotacao::FornecedoresAutomaticos(c.produto, c.regra, Connection->Database(), Connection->Transaction());
         std::sort(achados.begin(), achados.end());
         EXPECT_EQ(achados, c.esperado);
     }
     // Last supplier and class together: supplier 1 comes from both sources and is proposed once.
-    auto uniao = TCotacao::FornecedoresAutomaticos("000123", 5);
+    auto uniao = TCotacao::FornecedoresAutomaticos("000123", 5, Connection->Database(), Connection->Transaction());
     std::sort(uniao.begin(), uniao.end());
     EXPECT_EQ(uniao, (std::vector<std::int32_t>{1, 4}));
 }
 
 TEST_F(CotacaoConsultasTest, CotacaoAbertaDaEmpresaAtualMenorNumeroPrimeiro) {
-    EXPECT_EQ(TCotacao::ObterCotacaoAberta(), 0);
+    EXPECT_EQ(TCotacao::ObterCotacaoAberta(Connection->Database(), Connection->Transaction()), 0);
     Executar(
         "insert into cotacao (row_id, codigo, status, acodempresa, data_termino) values (1, 3, 'A', '02', "
         "'2026-12-31')");
-    EXPECT_EQ(TCotacao::ObterCotacaoAberta(), 0) << "another company's quotation is not this one's";
+    EXPECT_EQ(TCotacao::ObterCotacaoAberta(Connection->Database(), Connection->Transaction()), 0)
+        << "another company's quotation is not this one's";
     Executar(
         "insert into cotacao (row_id, codigo, status, acodempresa, data_termino) values (2, 9, 'E', '01', "
         "'2026-12-31')");
@@ -125,15 +127,16 @@ TEST_F(CotacaoConsultasTest, CotacaoAbertaDaEmpresaAtualMenorNumeroPrimeiro) {
     Executar(
         "insert into cotacao (row_id, codigo, status, acodempresa, data_termino) values (4, 1, 'F', '01', "
         "'2026-12-31')");
-    EXPECT_EQ(TCotacao::ObterCotacaoAberta(), 5);
+    EXPECT_EQ(TCotacao::ObterCotacaoAberta(Connection->Database(), Connection->Transaction()), 5);
 
-    EXPECT_FALSE(TCotacao::ProdutoEmCotacaoAberta("000123"));
+    EXPECT_FALSE(TCotacao::ProdutoEmCotacaoAberta("000123", Connection->Database(), Connection->Transaction()));
     Executar(
         "insert into cotacao_itens (row_id, cotacao_id, num_item, acodproduto, qtde) values (10, 4, 1, '000123', 1)");
-    EXPECT_FALSE(TCotacao::ProdutoEmCotacaoAberta("000123")) << "a finished quotation is not open";
+    EXPECT_FALSE(TCotacao::ProdutoEmCotacaoAberta("000123", Connection->Database(), Connection->Transaction()))
+        << "a finished quotation is not open";
     Executar(
         "insert into cotacao_itens (row_id, cotacao_id, num_item, acodproduto, qtde) values (11, 2, 1, '000123', 1)");
-    EXPECT_TRUE(TCotacao::ProdutoEmCotacaoAberta("000123"));
+    EXPECT_TRUE(TCotacao::ProdutoEmCotacaoAberta("000123", Connection->Database(), Connection->Transaction()));
 }
 
 TEST_F(CotacaoConsultasTest, QuantidadeDasSolicitacoesAbertasAprovadas) {

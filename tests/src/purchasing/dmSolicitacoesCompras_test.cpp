@@ -233,7 +233,7 @@ TEST_F(SolicitacoesComprasTest, AlteracoesGravamUmHistoricoComUmaLinhaPorColuna)
 TEST_F(SolicitacoesComprasTest, QuantidadeDeSolicitacaoEmProcessoRecusada) {
     TSolicitacoesCompras sc;
     const std::int32_t id = NovaSolicitacao(sc);
-    TSolicitacoesCompras::ColocarEmProcesso(id, "cotação", &Connection->Transaction());
+    TSolicitacoesCompras::ColocarEmProcesso(id, "cotação", Connection->Database(), Connection->Transaction());
     ASSERT_TRUE(sc.Localizar(rtl::Variant(id)));
     sc.Edit();
     sc.SetQtde(5);
@@ -286,19 +286,20 @@ TEST_F(SolicitacoesComprasTest, AprovacaoRecusadaNaOrdemDasVerificacoes) {
         SCOPED_TRACE(c.mensagem);
         const std::int32_t id = InserirFora(c.status, c.aprov, 12, c.produto);
         try {
-            TSolicitacoesCompras::AprovarSolicitacao(id, "", &Connection->Transaction());
+            TSolicitacoesCompras::AprovarSolicitacao(id, "", Connection->Database(), Connection->Transaction());
             ADD_FAILURE() << "approved";
         } catch (const core::ERecNotFoundError& e) {
             EXPECT_EQ(std::string(e.what()), c.mensagem);
         }
     }
     EXPECT_EQ(Contar("select count(*) from solicitacoes_compras_eventos"), 0);
-    EXPECT_THROW(TSolicitacoesCompras::ValidarAprovacao(-5, &Connection->Transaction()), core::ERecNotFoundError);
+    EXPECT_THROW(TSolicitacoesCompras::ValidarAprovacao(-5, Connection->Database(), Connection->Transaction()),
+                 core::ERecNotFoundError);
 }
 
 TEST_F(SolicitacoesComprasTest, AprovarGravaStatusEventoEHistorico) {
     const std::int32_t id = InserirFora("A", "P", 3, "000123");
-    TSolicitacoesCompras::AprovarSolicitacao(id, "  urgente", &Connection->Transaction());
+    TSolicitacoesCompras::AprovarSolicitacao(id, "  urgente", Connection->Database(), Connection->Transaction());
     EXPECT_EQ(Contar("select count(*) from solicitacoes_compras where status = 'A' and status_aprov = 'A'"), 1);
     EXPECT_EQ(Contar("select count(*) from solicitacoes_compras_eventos where tipo = '000005' and sequencial = 1 "
                      "and descricao = 'Solicitação de compra aprovada' and status = 'A' and status_aprov = 'A' "
@@ -306,8 +307,8 @@ TEST_F(SolicitacoesComprasTest, AprovarGravaStatusEventoEHistorico) {
               1);
     EXPECT_EQ(Historico(id), "Solicitação de compra aprovada:   urgente");
     // Further events of the request are numbered on.
-    TSolicitacoesCompras::GravarEvento(id, "000001", "x", &Connection->Transaction());
-    TSolicitacoesCompras::GravarEvento(id, "000002", "y", &Connection->Transaction());
+    TSolicitacoesCompras::GravarEvento(id, "000001", "x", Connection->Database(), Connection->Transaction());
+    TSolicitacoesCompras::GravarEvento(id, "000002", "y", Connection->Database(), Connection->Transaction());
     db::Statement st(Connection->Database(), Connection->Transaction(),
                      "select list(sequencial, ',') from (select sequencial from solicitacoes_compras_eventos order by "
                      "id)");
@@ -324,10 +325,10 @@ TEST_F(SolicitacoesComprasTest, EventosSimultaneosNaoRepetemOSequencial) {
     db::Transaction tb(*b, {"read_committed", "rec_version", "nowait"});
     ta.Start();
     tb.Start();
-    TSolicitacoesCompras::GravarEvento(id, "000001", "estação A", &ta);
+    TSolicitacoesCompras::GravarEvento(id, "000001", "estação A", *a, ta);
     // The other station writes while the first has not committed yet; it
     // numbers again once the first commits.
-    std::thread outra([&] { TSolicitacoesCompras::GravarEvento(id, "000002", "estação B", &tb); });
+    std::thread outra([&] { TSolicitacoesCompras::GravarEvento(id, "000002", "estação B", *b, tb); });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ta.Commit();
     outra.join();
@@ -339,10 +340,12 @@ TEST_F(SolicitacoesComprasTest, EventosSimultaneosNaoRepetemOSequencial) {
 }
 
 TEST_F(SolicitacoesComprasTest, HistoricoEEventoDeSolicitacaoInexistente) {
-    EXPECT_THROW(TSolicitacoesCompras::GravarHistorico(-1, "x", "", -1, &Connection->Transaction()),
-                 core::ERecNotFoundError);
-    EXPECT_THROW(TSolicitacoesCompras::GravarEvento(-1, "000005", "x", &Connection->Transaction()),
-                 core::ERecNotFoundError);
+    EXPECT_THROW(
+        TSolicitacoesCompras::GravarHistorico(-1, "x", "", -1, Connection->Database(), Connection->Transaction()),
+        core::ERecNotFoundError);
+    EXPECT_THROW(
+        TSolicitacoesCompras::GravarEvento(-1, "000005", "x", Connection->Database(), Connection->Transaction()),
+        core::ERecNotFoundError);
     EXPECT_EQ(Contar("select count(*) from solicitacoes_compras_hist"), 0);
 }
 
@@ -350,13 +353,13 @@ TEST_F(SolicitacoesComprasTest, ColocarEmProcessoEExistencias) {
     const std::int32_t id = InserirFora("A", "A", 4, "000123");
     EXPECT_TRUE(TSolicitacoesCompras::ExisteSolicitacaoAberta("000123"));
     EXPECT_FALSE(TSolicitacoesCompras::ExisteSolicitacaoEmProcesso("000123"));
-    TSolicitacoesCompras::ColocarEmProcesso(id, "cotação 5", nullptr);
+    TSolicitacoesCompras::ColocarEmProcesso(id, "cotação 5", Connection->Database(), Connection->Transaction());
     EXPECT_FALSE(TSolicitacoesCompras::ExisteSolicitacaoAberta("000123"));
     EXPECT_TRUE(TSolicitacoesCompras::ExisteSolicitacaoEmProcesso("000123"));
     EXPECT_EQ(Historico(id), "Solicitação de compra em processo: Motivo: cotação 5");
     EXPECT_EQ(Contar("select count(*) from solicitacoes_compras_hist where status = 'P' and usuario_id = 21"), 1);
     // An unknown request changes nothing and leaves no history.
-    TSolicitacoesCompras::ColocarEmProcesso(-3, "x", nullptr);
+    TSolicitacoesCompras::ColocarEmProcesso(-3, "x", Connection->Database(), Connection->Transaction());
     EXPECT_EQ(Contar("select count(*) from solicitacoes_compras_hist"), 1);
 }
 

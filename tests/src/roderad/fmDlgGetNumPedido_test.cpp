@@ -18,14 +18,14 @@ namespace {
 class GetNumPedidoTest : public teste::PedidosTelaTest {};
 
 TEST_F(GetNumPedidoTest, TheTypeListFollowsTheBitsInItsFixedOrder) {
-    TfrmDlgGetNumPedido todos(nullptr, 255);
+    TfrmDlgGetNumPedido todos(nullptr, 255, brevanto::Connection->Database(), brevanto::Connection->Transaction());
     std::vector<std::string> itens;
     for (int i = 0; i < todos.cboTipoPedido->count(); ++i)
         itens.push_back(todos.cboTipoPedido->itemText(i).toStdString());
     EXPECT_EQ(itens, (std::vector<std::string>{"PV (Pré-venda)", "DAV (Documento Auxiliar de Venda)",
                                                "DAV-ORC (Orçamento)", "Ordem de serviço (Service)",
                                                "Orçamento (Service)", "DAT (Documento Auxiliar de Transferência)"}));
-    TfrmDlgGetNumPedido menu(nullptr, 51);
+    TfrmDlgGetNumPedido menu(nullptr, 51, brevanto::Connection->Database(), brevanto::Connection->Transaction());
     EXPECT_EQ(menu.cboTipoPedido->count(), 4);
     EXPECT_EQ(menu.TipoSelecionado(), 'P');
     menu.cboTipoPedido->setCurrentIndex(3);
@@ -35,7 +35,7 @@ TEST_F(GetNumPedidoTest, TheTypeListFollowsTheBitsInItsFixedOrder) {
 TEST_F(GetNumPedidoTest, LeavingTheNumberShowsTheCustomerAndOkKeepsTheDialogOpen) {
     ui::TImageLists::Criar();
     CriarPedido({.numero = 6101, .status = "P", .clienteId = 2});
-    TfrmDlgGetNumPedido dlg(nullptr, 51);
+    TfrmDlgGetNumPedido dlg(nullptr, 51, brevanto::Connection->Database(), brevanto::Connection->Transaction());
     dlg.show();
     dlg.cboTipoPedido->setCurrentIndex(1);  // DAV
     dlg.edtPedido->SetAsInteger(6101);

@@ -36,7 +36,7 @@ TEST_F(LancHistPedTest, TwoNotesInARowEachOnTheChosenOrder) {
     ui::TImageLists::Criar();
     const int dav = CriarPedido({.numero = 5101, .status = "P"});
     const int dat = CriarPedido({.numero = 5101, .tipo = "T", .status = "A", .clienteId = 2});
-    TfrmDlgLancHistPed dlg;
+    TfrmDlgLancHistPed dlg(brevanto::Connection->Database(), brevanto::Connection->Transaction());
     dlg.show();
     dlg.Preparar("V", 5101);
     EXPECT_EQ(dlg.cboTipoPedido->currentText().toStdString(), "DAV (Documento Auxiliar de Venda)");
@@ -72,7 +72,7 @@ TEST_F(LancHistPedTest, TwoNotesInARowEachOnTheChosenOrder) {
 }
 
 TEST_F(LancHistPedTest, AnUnknownNumberIsRefusedOnLeavingTheBox) {
-    TfrmDlgLancHistPed dlg;
+    TfrmDlgLancHistPed dlg(brevanto::Connection->Database(), brevanto::Connection->Transaction());
     dlg.show();
     dlg.Preparar("V", 9999);
     try {
@@ -88,7 +88,7 @@ TEST_F(LancHistPedTest, AnUnknownNumberIsRefusedOnLeavingTheBox) {
 
 TEST_F(LancHistPedTest, AFailedSaveKeepsWhatWasTypedAndWritesNothing) {
     const int dav = CriarPedido({.numero = 5301, .status = "A"});
-    TfrmDlgLancHistPed dlg;
+    TfrmDlgLancHistPed dlg(brevanto::Connection->Database(), brevanto::Connection->Transaction());
     dlg.show();
     dlg.Preparar("P", 5301);  // no pre-sale has that number
     dlg.memObservacoes->setPlainText("nota");
@@ -104,7 +104,7 @@ TEST_F(LancHistPedTest, AFailedSaveKeepsWhatWasTypedAndWritesNothing) {
 
 TEST_F(LancHistPedTest, ATypeTheListDoesNotOfferNeverLandsOnAnotherType) {
     const int dav = CriarPedido({.numero = 5401, .status = "A"});
-    TfrmDlgLancHistPed dlg;
+    TfrmDlgLancHistPed dlg(brevanto::Connection->Database(), brevanto::Connection->Transaction());
     dlg.show();
     dlg.Preparar("S", 5401);
     EXPECT_EQ(dlg.cboTipoPedido->currentIndex(), -1);

@@ -36,7 +36,8 @@ TEST_F(WizardMesclagemTest, FindsChoosesAndKeepsThePriceChoice) {
     ui::TImageLists::Criar();
     const int a = Pedido("U", 2), b = Pedido("U", 2);
     Pedido("A", 2);
-    TfrmWizard_EscolheRoderad w(2, "COMÉRCIO AÇÃO LTDA");
+    TfrmWizard_EscolheRoderad w(2, "COMÉRCIO AÇÃO LTDA", brevanto::Connection->Database(),
+                                brevanto::Connection->Transaction());
     w.show();
     EXPECT_FALSE(w.edtCodigoCliente->isEnabled());
     w.fmePeriodo->SetInicio(rtl::Variant::FromDate(rtl::EncodeDate(2024, 3, 1)));
@@ -62,7 +63,8 @@ TEST_F(WizardMesclagemTest, FindsChoosesAndKeepsThePriceChoice) {
 
 TEST_F(WizardMesclagemTest, AnEmptySearchSendsTheUserBack) {
     ui::TImageLists::Criar();
-    TfrmWizard_EscolheRoderad w(1, "JOÃO DA SILVA");
+    TfrmWizard_EscolheRoderad w(1, "JOÃO DA SILVA", brevanto::Connection->Database(),
+                                brevanto::Connection->Transaction());
     w.show();
     w.fmePeriodo->SetInicio(rtl::Variant::FromDate(rtl::EncodeDate(2023, 1, 1)));
     w.fmePeriodo->SetFim(rtl::Variant::FromDate(rtl::EncodeDate(2023, 1, 2)));
