@@ -62,7 +62,6 @@ int main(int argc, char** argv) {
                     std::chrono::duration<double>(Clock::now() - t0).count());
     }
 
-    forms::TfrmDlgPesquisa::SetBancoDados(d.get());
     forms::TfrmDlgPesquisaProduto::SetFonteAmbiente([] { return forms::TAmbientePesquisaProduto{}; });
     const int digitos = std::max(6, static_cast<int>(std::to_string(quantidade).size()));
     auto codigo = [digitos](int i) {
@@ -86,7 +85,7 @@ int main(int argc, char** argv) {
     bool falhou = false;
     BareConnection bare(arquivo.Name());
     for (const Busca& b : buscas) {
-        forms::TfrmDlgPesquisaProduto dlg;
+        forms::TfrmDlgPesquisaProduto dlg(nullptr, d.get());
         dlg.Opcoes = 10;
         dlg.cboCampo->setCurrentIndex(b.campo);
         dlg.edtWhat->SetText(b.texto);
@@ -119,6 +118,5 @@ int main(int argc, char** argv) {
         std::snprintf(prefixo, sizeof prefixo, "%-24s (%5d rows) ", b.nome, linhas);
         falhou |= !ReportBesideFloor(prefixo, Median(tp), Median(tb), 100.0, 1.5);
     }
-    forms::TfrmDlgPesquisa::SetBancoDados(nullptr);
     return falhou ? 1 : 0;
 }

@@ -1,7 +1,5 @@
 #include "dmCEPS.h"
 
-#include <mutex>
-
 #include "db/Field.h"
 #include "db/Firebird.h"
 #include "dmConnection.h"
@@ -21,26 +19,6 @@ std::unique_ptr<TCEPS> CEPS;
 
 namespace {
 
-std::mutex& MutexConsulta() {
-    static std::mutex m;
-    return m;
-}
-
-TCEPS::TConsultaCep& Consulta() {
-    static TCEPS::TConsultaCep consulta;
-    return consulta;
-}
-
-std::shared_ptr<core::ICepInfo> ConsultarNaWeb(const std::string& cep) {
-    TCEPS::TConsultaCep consulta;
-    {
-        std::lock_guard<std::mutex> lock(MutexConsulta());
-        consulta = Consulta();
-    }
-    if (consulta) return consulta(cep);
-    return core::ConsultarCep(cep);
-}
-
 bool TextoAceitavel(const std::string& texto, std::size_t maximo) {
     if (!rtl::IsValidUtf8(texto)) return false;
     for (unsigned char c : texto)
@@ -56,13 +34,16 @@ std::string Limpo(const std::string& texto) { return rtl::AnsiUpperCase(rtl::Tri
 
 }  // namespace
 
-void TCEPS::SetConsultaCep(TConsultaCep consulta) {
-    std::lock_guard<std::mutex> lock(MutexConsulta());
-    Consulta() = std::move(consulta);
+TCEPS::TCEPS(TConsultaCep consulta) : TDataSetBizObj(), consulta_(std::move(consulta)) { Montar(); }
+TCEPS::TCEPS(db::Database* database, db::Transaction* transaction, TConsultaCep consulta)
+    : TDataSetBizObj(database, transaction), consulta_(std::move(consulta)) {
+    Montar();
 }
 
-TCEPS::TCEPS() : TDataSetBizObj() { Montar(); }
-TCEPS::TCEPS(db::Database* database, db::Transaction* transaction) : TDataSetBizObj(database, transaction) { Montar(); }
+std::shared_ptr<core::ICepInfo> TCEPS::ConsultarNaWeb(const std::string& cep) const {
+    if (consulta_) return consulta_(cep);
+    return core::ConsultarCep(cep);
+}
 
 void TCEPS::Montar() {
     qryDados.SelectList = "c.*, t.tipo, b.bairro_descricao, cd.cidade_descricao, cd.cidade_cod_ibge";

@@ -24,8 +24,12 @@ namespace brevanto {
 
 class TCEPS : public TDataSetBizObj {
 public:
-    TCEPS();
-    TCEPS(db::Database* database, db::Transaction* transaction);
+    // The web lookup of a code the table lacks; when empty, the postal-code
+    // web service (core::ConsultarCep).
+    using TConsultaCep = std::function<std::shared_ptr<core::ICepInfo>(const std::string& cep)>;
+
+    explicit TCEPS(TConsultaCep consulta = {});
+    TCEPS(db::Database* database, db::Transaction* transaction, TConsultaCep consulta = {});
 
     bool Localizar(const rtl::Variant& chave) override;
     // No WHERE; ORDER BY the text.
@@ -44,10 +48,6 @@ public:
     // Whether the stored flag of the code begins with "T" (false without a row).
     static bool AvisoDesativado(const std::string& cep);
 
-    // The web lookup (core::ConsultarCep); tests replace it.
-    using TConsultaCep = std::function<std::shared_ptr<core::ICepInfo>(const std::string& cep)>;
-    static void SetConsultaCep(TConsultaCep consulta);
-
     // Whether a web answer may be stored for the code (rules above).
     static bool RespostaValida(const std::string& cep, const core::ICepInfo& info);
     // The street as it is stored: upper case, the first "AVENIDA " made "AV. ",
@@ -57,6 +57,9 @@ public:
 private:
     void Montar();
     void GravarDaWeb(const core::ICepInfo& info);
+    std::shared_ptr<core::ICepInfo> ConsultarNaWeb(const std::string& cep) const;
+
+    TConsultaCep consulta_;
 };
 
 // The process-wide postal-code object (made and freed by the start-up sequence).

@@ -45,7 +45,7 @@ void NaoRequerido(db::TDataSet& ds) {
 
 }  // namespace
 
-TClientesMD::TClientesMD()
+TClientesMD::TClientesMD(TCEPS::TConsultaCep consultaCep)
     : TClientes(),
       qryAnexos("qryAnexos"),
       qryRefComerciais("qryRefComerciais"),
@@ -60,11 +60,12 @@ TClientesMD::TClientesMD()
       qryRegioes("qryRegioes"),
       qryCidades("qryCidades"),
       qryPaises("qryPaises"),
-      qryPerfisPgto("qryPerfisPgto") {
+      qryPerfisPgto("qryPerfisPgto"),
+      consultaCep_(std::move(consultaCep)) {
     Montar();
 }
 
-TClientesMD::TClientesMD(db::Database* database, db::Transaction* transaction)
+TClientesMD::TClientesMD(db::Database* database, db::Transaction* transaction, TCEPS::TConsultaCep consultaCep)
     : TClientes(database, transaction),
       qryAnexos("qryAnexos"),
       qryRefComerciais("qryRefComerciais"),
@@ -79,7 +80,8 @@ TClientesMD::TClientesMD(db::Database* database, db::Transaction* transaction)
       qryRegioes("qryRegioes"),
       qryCidades("qryCidades"),
       qryPaises("qryPaises"),
-      qryPerfisPgto("qryPerfisPgto") {
+      qryPerfisPgto("qryPerfisPgto"),
+      consultaCep_(std::move(consultaCep)) {
     Montar();
 }
 
@@ -364,15 +366,17 @@ void TClientesMD::cdsDadosAfterOpen() {
     }
 }
 
+TCEPS& TClientesMD::CepsParaConsulta(std::unique_ptr<TCEPS>& proprio) {
+    if (CEPS && !consultaCep_) return *CEPS;
+    proprio = std::make_unique<TCEPS>(Database(), Transaction(), consultaCep_);
+    return *proprio;
+}
+
 void TClientesMD::EnderecoCepAlterado(db::TField& campo) {
     if (campo.IsNull()) return;
     TGuarda g(guarda_);
     std::unique_ptr<TCEPS> proprio;
-    TCEPS* ceps = CEPS.get();
-    if (!ceps) {
-        proprio = std::make_unique<TCEPS>(Database(), Transaction());
-        ceps = proprio.get();
-    }
+    TCEPS* ceps = &CepsParaConsulta(proprio);
     db::TDataSet& ds = cdsEnderecos;
     if (ceps->Localizar(rtl::Variant(campo.AsString()))) {
         ds.FieldByName("aendereco").SetAsString(ceps->GetLogradouroCompleto());
@@ -443,11 +447,7 @@ void TClientesMD::EnderecoUFAlterada(db::TField&) {
 void TClientesMD::EmpregadorCepAlterado(db::TField& campo) {
     if (campo.IsNull()) return;
     std::unique_ptr<TCEPS> proprio;
-    TCEPS* ceps = CEPS.get();
-    if (!ceps) {
-        proprio = std::make_unique<TCEPS>(Database(), Transaction());
-        ceps = proprio.get();
-    }
+    TCEPS* ceps = &CepsParaConsulta(proprio);
     db::TDataSet& ds = cdsEmpregador;
     if (ceps->Localizar(rtl::Variant(campo.AsString()))) {
         ds.FieldByName("aendereco").SetAsString(ceps->GetLogradouroCompleto());

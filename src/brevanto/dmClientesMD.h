@@ -5,18 +5,22 @@
 // customer row), and the lookup lists of states, cities of the current state,
 // countries and payment profiles that the customer registration shows.
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "db/ClientDataSet.h"
 #include "db/Query.h"
+#include "dmCEPS.h"
 #include "dmClientes.h"
 
 namespace brevanto {
 
 class TClientesMD : public TClientes {
 public:
-    TClientesMD();
-    TClientesMD(db::Database* database, db::Transaction* transaction);
+    // A typed postal code is looked up through the process-wide CEPS; with
+    // `consultaCep` given, through a postal-code object of its own that uses it.
+    explicit TClientesMD(TCEPS::TConsultaCep consultaCep = {});
+    TClientesMD(db::Database* database, db::Transaction* transaction, TCEPS::TConsultaCep consultaCep = {});
     ~TClientesMD() override;
 
     db::TIBQuery qryAnexos, qryRefComerciais, qryEmpregador, qryEnderecos, qryFormasPgto;
@@ -49,6 +53,10 @@ private:
     void EnderecoUFAlterada(db::TField& campo);
     void EmpregadorCepAlterado(db::TField& campo);
     void FormaPgtoAlterada(db::TField& campo);
+    // The process-wide CEPS, or `proprio` made here when there is none or a
+    // lookup of its own was given.
+    TCEPS& CepsParaConsulta(std::unique_ptr<TCEPS>& proprio);
+    TCEPS::TConsultaCep consultaCep_;
     bool guarda_ = false;
     rtl::Variant clienteAplicando_;
 };

@@ -139,7 +139,7 @@ TfrmCadClientes* TfrmCadClientes::Abrir(QWidget* pai) {
 }
 
 brevanto::TClientesMD& TfrmCadClientes::CriarClientes() {
-    clientes_ = std::make_unique<brevanto::TClientesMD>();
+    clientes_ = std::make_unique<brevanto::TClientesMD>(amb_.consultaCep);
     return *clientes_;
 }
 
@@ -776,7 +776,7 @@ void TfrmCadClientes::CampoAlterado(const std::string& nomeCampo) {
         const std::string cep = ds.FieldByName("acep" + s).AsString();
         preenchendoCep_ = true;
         try {
-            brevanto::TCEPS ceps;
+            brevanto::TCEPS ceps(amb_.consultaCep);
             const bool achou = !cep.empty() && ceps.Localizar(rtl::Variant(cep));
             auto poe = [&](const std::string& nome, const std::string& valor) {
                 db::TField& f = ds.FieldByName(nome + s);

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "brevanto/dmCEPS.h"
 #include "fmToolBarForm.h"
 #include "uConsultaCNPJ.h"
 #include "uValidacaoClientes.h"
@@ -54,6 +55,9 @@ struct TAmbienteCadClientes {
     std::function<std::optional<TDadosCNPJ>(const std::string& cnpj)> consultarCNPJ;
     // Opens a file written for the user with the desktop's program for its type (no shell).
     std::function<void(const std::string& caminho)> abrirArquivo;
+    // The web lookup of a postal code the table lacks (empty: the postal-code
+    // web service).
+    brevanto::TCEPS::TConsultaCep consultaCep;
     TAmbienteValidacaoClientes validacao;
 
     static TAmbienteCadClientes Padrao();

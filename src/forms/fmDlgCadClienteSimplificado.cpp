@@ -180,7 +180,7 @@ TfrmDlgCadClienteSimplificado::TfrmDlgCadClienteSimplificado(TAmbienteCadCliente
         const std::string nome = f.FieldName();
         if (nome == "CEP") {
             const std::string cep = f.AsString();
-            brevanto::TCEPS ceps;
+            brevanto::TCEPS ceps(amb_.consultaCep);
             const bool achou = !cep.empty() && ceps.Localizar(rtl::Variant(cep));
             auto poe = [&](const char* campo, const std::string& valor) {
                 if (achou && !valor.empty())

@@ -35,11 +35,10 @@ namespace forms {
 
 namespace {
 
-db::Database* bancoTeste = nullptr;
 std::string pastaLayout;
 
-db::Database& Banco() {
-    if (bancoTeste) return *bancoTeste;
+db::Database& Banco(db::Database* banco) {
+    if (banco) return *banco;
     return brevanto::Connection->Database();
 }
 
@@ -50,16 +49,17 @@ struct CursorEspera {
 
 }  // namespace
 
-void TfrmDlgPesquisa::SetBancoDados(db::Database* database) { bancoTeste = database; }
 void TfrmDlgPesquisa::SetPastaLayout(const std::string& pasta) { pastaLayout = pasta; }
 
-TfrmDlgPesquisa::TfrmDlgPesquisa(const std::string& formName, QWidget* parent) : TfrmDlgOkCancelHelpApp(parent) {
+TfrmDlgPesquisa::TfrmDlgPesquisa(const std::string& formName, QWidget* parent, db::Database* banco)
+    : TfrmDlgOkCancelHelpApp(parent) {
     setObjectName(QString::fromStdString(formName));
     resize(416, 420);
+    db::Database& bd = Banco(banco);
     transacao_ = std::make_unique<db::Transaction>(
-        Banco(), std::vector<std::string>{"read_committed", "rec_version", "nowait", "read"});
-    query1_ = std::make_unique<brevanto::TqvIBQuery>(&Banco(), transacao_.get(), "Query1");
-    query2_ = std::make_unique<brevanto::TqvIBQuery>(&Banco(), transacao_.get(), "Query2");
+        bd, std::vector<std::string>{"read_committed", "rec_version", "nowait", "read"});
+    query1_ = std::make_unique<brevanto::TqvIBQuery>(&bd, transacao_.get(), "Query1");
+    query2_ = std::make_unique<brevanto::TqvIBQuery>(&bd, transacao_.get(), "Query2");
 
     auto* layout = new QVBoxLayout(pnlConteudo);
     auto* busca = new QGridLayout();

@@ -42,7 +42,8 @@ class TfrmDlgPesquisa : public TfrmDlgOkCancelHelpApp {
     Q_OBJECT
 public:
     // The form name (objectName) names the last-search key and the layout file.
-    TfrmDlgPesquisa(const std::string& formName, QWidget* parent = nullptr);
+    // The queries run on `banco` (default: the process-wide connection's database).
+    TfrmDlgPesquisa(const std::string& formName, QWidget* parent = nullptr, db::Database* banco = nullptr);
     ~TfrmDlgPesquisa() override;
 
     QComboBox* cboCampo = nullptr;
@@ -91,8 +92,6 @@ public:
     // Fills Query1's clauses (conditions replaced) and the ordering text.
     void AplicarClausulas(const TClausulasPesquisa& q);
 
-    // Where the dialogs run their queries (tests); default: the process-wide connection.
-    static void SetBancoDados(db::Database* database);
     // The folder of the layout files (default: the working folder).
     static void SetPastaLayout(const std::string& pasta);
     std::string ArquivoLayout() const;

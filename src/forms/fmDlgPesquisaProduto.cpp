@@ -126,8 +126,8 @@ TAmbientePesquisaProduto TfrmDlgPesquisaProduto::Ambiente() {
     return FonteAmbiente() ? FonteAmbiente()() : AmbientePadrao();
 }
 
-TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(QWidget* parent)
-    : TfrmDlgPesquisa("frmDlgPesquisaProduto", parent), ambiente_(Ambiente()) {
+TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(QWidget* parent, db::Database* banco)
+    : TfrmDlgPesquisa("frmDlgPesquisaProduto", parent, banco), ambiente_(Ambiente()) {
     setWindowTitle("Pesquisa de Produtos");
     resize(1040, 780);
     SetCampos(CamposPesquisaProduto());

@@ -56,7 +56,8 @@ struct TAmbientePesquisaProduto {
 class TfrmDlgPesquisaProduto : public TfrmDlgPesquisa {
     Q_OBJECT
 public:
-    explicit TfrmDlgPesquisaProduto(QWidget* parent = nullptr);
+    // The queries run on `banco` (default: the process-wide connection's database).
+    explicit TfrmDlgPesquisaProduto(QWidget* parent = nullptr, db::Database* banco = nullptr);
     ~TfrmDlgPesquisaProduto() override;
 
     int Opcoes = 0;

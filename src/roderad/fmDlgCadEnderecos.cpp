@@ -36,7 +36,8 @@ db::Transaction& Transacao() { return brevanto::Connection->Transaction(); }
 
 }  // namespace
 
-TfrmDlgCadEnderecos::TfrmDlgCadEnderecos(QWidget* parent) : forms::TfrmDlgOkCancelHelpApp(parent) {
+TfrmDlgCadEnderecos::TfrmDlgCadEnderecos(QWidget* parent, TConsultaCep consultaCep)
+    : forms::TfrmDlgOkCancelHelpApp(parent), consultaCep_(std::move(consultaCep)) {
     setObjectName("frmDlgCadEnderecos");
     setWindowTitle(QString::fromUtf8("Cadastro de endereços"));
     btnAjuda->hide();
@@ -142,7 +143,7 @@ void TfrmDlgCadEnderecos::CampoAlterado(db::TField& f) {
         TEnderecoCadastro e = Endereco();
         buscandoCep_ = true;
         try {
-            AplicarCepCadastro(Banco(), Transacao(), e);
+            AplicarCepCadastro(Banco(), Transacao(), e, consultaCep_);
             poe("AENDERECO", e.aendereco);
             poe("ABAIRRO", e.abairro);
             poe("ACIDADE", e.acidade);
@@ -213,8 +214,9 @@ void TfrmDlgCadEnderecos::btnOkClick() {
     SetModalResult(ui::mrOk);
 }
 
-bool TfrmDlgCadEnderecos::Cadastrar(std::optional<std::int32_t> /*cliente*/, std::int32_t& id) {
-    TfrmDlgCadEnderecos dlg;
+bool TfrmDlgCadEnderecos::Cadastrar(std::optional<std::int32_t> /*cliente*/, std::int32_t& id,
+                                    TConsultaCep consultaCep) {
+    TfrmDlgCadEnderecos dlg(nullptr, std::move(consultaCep));
     if (ui::ExecDialog(dlg) != ui::mrOk) return false;
     id = dlg.idEndereco;
     return true;

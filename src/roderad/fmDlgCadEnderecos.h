@@ -4,6 +4,7 @@
 // inserts one (in the process-wide default transaction, committed with the
 // order) and hands the row's id back.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,7 +17,8 @@ class QLineEdit;
 
 namespace core {
 class IBundle;
-}
+class ICepInfo;
+}  // namespace core
 namespace db {
 class TClientDataSet;
 class TField;
@@ -33,12 +35,16 @@ struct TEnderecoCadastro;
 class TfrmDlgCadEnderecos : public forms::TfrmDlgOkCancelHelpApp {
     Q_OBJECT
 public:
-    explicit TfrmDlgCadEnderecos(QWidget* parent = nullptr);
+    // The web lookup of a postal code the table lacks (empty: the postal-code
+    // web service).
+    using TConsultaCep = std::function<std::shared_ptr<core::ICepInfo>(const std::string& cep)>;
+
+    explicit TfrmDlgCadEnderecos(QWidget* parent = nullptr, TConsultaCep consultaCep = {});
     ~TfrmDlgCadEnderecos() override;
 
     // Shows the dialog; true with the address row's id when it closed with Ok.
     // The order window calls it only for orders without a customer.
-    static bool Cadastrar(std::optional<std::int32_t> cliente, std::int32_t& id);
+    static bool Cadastrar(std::optional<std::int32_t> cliente, std::int32_t& id, TConsultaCep consultaCep = {});
 
     // The postal-code search's result: its "cep" goes into the record.
     void CEPSelecionado(const std::shared_ptr<core::IBundle>& dados);
@@ -64,6 +70,7 @@ private:
     std::unique_ptr<db::TClientDataSet> endereco_;
     forms::TVinculoDados* vinculo_ = nullptr;
     bool buscandoCep_ = false;
+    TConsultaCep consultaCep_;
 };
 
 }  // namespace roderad

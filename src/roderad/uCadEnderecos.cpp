@@ -23,9 +23,10 @@ constexpr const char* kPais = "1058";
 
 }  // namespace
 
-void AplicarCepCadastro(db::Database& banco, db::Transaction& tx, TEnderecoCadastro& e) {
+void AplicarCepCadastro(db::Database& banco, db::Transaction& tx, TEnderecoCadastro& e,
+                        const std::function<std::shared_ptr<core::ICepInfo>(const std::string& cep)>& consultaCep) {
     if (e.acep.empty()) return;
-    brevanto::TCEPS ceps(&banco, &tx);
+    brevanto::TCEPS ceps(&banco, &tx, consultaCep);
     if (ceps.Localizar(rtl::Variant(e.acep))) {
         e.aendereco = ceps.GetLogradouroCompleto();
         e.abairro = ceps.GetBairro_Descricao();

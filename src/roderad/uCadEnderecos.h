@@ -8,7 +8,13 @@
 // Two stations registering the same new address at once may both insert it
 // (nothing in ENDERECOS is unique); each order then points at its own row.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+
+namespace core {
+class ICepInfo;
+}
 
 namespace db {
 class Database;
@@ -27,7 +33,10 @@ struct TEnderecoCadastro {
 
 // A changed CEP: street (type and name), district, city, state, IBGE code and
 // country "1058" from the postal-code table; all six cleared when unknown.
-void AplicarCepCadastro(db::Database& banco, db::Transaction& tx, TEnderecoCadastro& e);
+// `consultaCep` looks up a code the table lacks (empty: the postal-code web
+// service).
+void AplicarCepCadastro(db::Database& banco, db::Transaction& tx, TEnderecoCadastro& e,
+                        const std::function<std::shared_ptr<core::ICepInfo>(const std::string& cep)>& consultaCep = {});
 // A changed city: its IBGE code in the state of `auf`; empty when there is none.
 void AplicarCidadeCadastro(db::Database& banco, db::Transaction& tx, TEnderecoCadastro& e);
 

@@ -261,9 +261,11 @@ void GravarEnderecoEntrega(db::Database& banco, db::Transaction& tx, TPedidoCabe
     cab.END_ENTREGA_ID = ins.AsInteger(0);
 }
 
-std::optional<TCepEncontrado> LocalizarCep(db::Database& banco, db::Transaction& tx, const std::string& cep) {
+std::optional<TCepEncontrado> LocalizarCep(
+    db::Database& banco, db::Transaction& tx, const std::string& cep,
+    const std::function<std::shared_ptr<core::ICepInfo>(const std::string& cep)>& consultaCep) {
     if (rtl::Trim(cep).empty()) return std::nullopt;
-    brevanto::TCEPS ceps(&banco, &tx);
+    brevanto::TCEPS ceps(&banco, &tx, consultaCep);
     if (!ceps.Localizar(rtl::Variant(cep))) return std::nullopt;
     TCepEncontrado c;
     c.logradouroCompleto = ceps.GetLogradouroCompleto();

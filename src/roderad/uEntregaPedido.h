@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace core {
+class ICepInfo;
+}
+
 namespace db {
 class Database;
 class Transaction;
@@ -71,8 +75,11 @@ void GravarEnderecoEntrega(db::Database& banco, db::Transaction& tx, TPedidoCabe
 struct TCepEncontrado {
     std::string logradouroCompleto, bairro, cidade, codMunicipio, uf;
 };
-// The postal-code table's row of a CEP (none: not registered).
-std::optional<TCepEncontrado> LocalizarCep(db::Database& banco, db::Transaction& tx, const std::string& cep);
+// The postal-code table's row of a CEP (none: not registered). `consultaCep`
+// looks up a code the table lacks (empty: the postal-code web service).
+std::optional<TCepEncontrado> LocalizarCep(
+    db::Database& banco, db::Transaction& tx, const std::string& cep,
+    const std::function<std::shared_ptr<core::ICepInfo>(const std::string& cep)>& consultaCep = {});
 
 // The field rules of the delivery address on the order's header, in the order
 // the order window runs them. Each write runs the rules of its own field at

@@ -45,16 +45,13 @@ public:
     }
 
 protected:
-    void SetUp() override {
-        chamadas = 0;
-        TCEPS::SetConsultaCep([this](const std::string& cep) {
+    // The web lookup the objects under test use: counts its calls and answers
+    // with `resposta`.
+    TCEPS::TConsultaCep Consulta() {
+        return [this](const std::string& cep) {
             ++chamadas;
             return resposta ? resposta(cep) : nullptr;
-        });
-    }
-    void TearDown() override {
-        TCEPS::SetConsultaCep({});
-        PessoasTest::TearDown();
+        };
     }
     int chamadas = 0;
     std::function<std::shared_ptr<core::ICepInfo>(const std::string&)> resposta;
@@ -63,7 +60,7 @@ protected:
 }  // namespace
 
 TEST_F(CEPSTest, KnownCodeIsReadWithItsDistrictAndCity) {
-    TCEPS ceps;
+    TCEPS ceps(Consulta());
     ASSERT_TRUE(ceps.Localizar(rtl::Variant("60060000")));
     EXPECT_EQ(ceps.GetLogradouroCompleto(), "RUA SENADOR POMPEU");
     EXPECT_EQ(ceps.GetBairro_Descricao(), "CENTRO");
@@ -76,7 +73,7 @@ TEST_F(CEPSTest, KnownCodeIsReadWithItsDistrictAndCity) {
 
 TEST_F(CEPSTest, UnknownCodeIsFetchedCheckedAndStoredForEveryStation) {
     resposta = [](const std::string& cep) { return Resposta(cep, "Avenida Rua Nova", "ce", "2304400"); };
-    TCEPS ceps;
+    TCEPS ceps(Consulta());
     ASSERT_TRUE(ceps.Localizar(rtl::Variant("60175000")));
     EXPECT_EQ(chamadas, 1);
     EXPECT_EQ(ceps.GetALogradouro(), "AV. R. NOVA");
@@ -109,7 +106,7 @@ TEST_F(CEPSTest, AnswersThatDoNotHoldAreNotStored) {
     for (const Caso& c : casos) {
         const std::string rua = c.rua;
         resposta = [&](const std::string& cep) { return Resposta(cep, rua, c.uf, c.ibge); };
-        TCEPS ceps;
+        TCEPS ceps(Consulta());
         EXPECT_FALSE(ceps.Localizar(rtl::Variant(c.cep))) << c.cep;
         EXPECT_EQ(ValorFora(std::string("select count(*) from ceps where acep = '") + c.cep + "'").AsInteger(), 0);
     }
@@ -117,7 +114,7 @@ TEST_F(CEPSTest, AnswersThatDoNotHoldAreNotStored) {
 
 TEST_F(CEPSTest, OnlyCodesOfEightDigitsReachTheServiceAndOnlyWhenAllowed) {
     resposta = [](const std::string& cep) { return Resposta(cep, "RUA X", "CE", "2304400"); };
-    TCEPS ceps;
+    TCEPS ceps(Consulta());
     EXPECT_FALSE(ceps.Localizar(rtl::Variant("601750000")));
     EXPECT_FALSE(ceps.Localizar(rtl::Variant("6017500")));
     EXPECT_FALSE(ceps.Localizar(rtl::Variant("6017500'")));

@@ -43,19 +43,16 @@ public:
     }
 
 protected:
-    void SetUp() override {
-        TCEPS::SetConsultaCep([](const std::string&) { return nullptr; });
-    }
-    void TearDown() override {
-        TCEPS::SetConsultaCep({});
-        PessoasTest::TearDown();
+    // No postal-code web service in these tests.
+    static TCEPS::TConsultaCep SemWeb() {
+        return [](const std::string&) { return std::shared_ptr<core::ICepInfo>(); };
     }
 };
 
 }  // namespace
 
 TEST_F(ClientesMDTest, TypedPostalCodeFillsTheAddressAndItsMunicipalityAtOnce) {
-    TClientesMD c;
+    TClientesMD c(SemWeb());
     ASSERT_TRUE(c.Localizar(rtl::Variant(31)));
     c.cdsEnderecos.Append();
     EXPECT_EQ(c.cdsEnderecos.FieldByName("tipo").AsString(), "R");
@@ -84,7 +81,7 @@ TEST_F(ClientesMDTest, TypedPostalCodeFillsTheAddressAndItsMunicipalityAtOnce) {
 }
 
 TEST_F(ClientesMDTest, AddressBeforePostChecksCityAndCountry) {
-    TClientesMD c;
+    TClientesMD c(SemWeb());
     ASSERT_TRUE(c.Localizar(rtl::Variant(31)));
     c.cdsEnderecos.Append();
     c.cdsEnderecos.FieldByName("auf").SetAsString("SP");
@@ -102,7 +99,7 @@ TEST_F(ClientesMDTest, AddressBeforePostChecksCityAndCountry) {
 }
 
 TEST_F(ClientesMDTest, PaymentMethodCodesAndTheCompanysMethods) {
-    TClientesMD c;
+    TClientesMD c(SemWeb());
     ASSERT_TRUE(c.Localizar(rtl::Variant(31)));
     c.cdsFormasPgto.Append();
     c.cdsFormasPgto.FieldByName("pgto_id").SetText("5");
@@ -127,7 +124,7 @@ TEST_F(ClientesMDTest, PaymentMethodCodesAndTheCompanysMethods) {
 }
 
 TEST_F(ClientesMDTest, DeletingACustomerDeletesItsAddresses) {
-    TClientesMD c;
+    TClientesMD c(SemWeb());
     ASSERT_TRUE(c.Localizar(rtl::Variant(30)));
     EXPECT_EQ(c.cdsEnderecos.RecordCount(), 3);
     c.Delete();

@@ -68,10 +68,8 @@ public:
         brevanto::ArquivoConfigLocal = pasta.Arquivo("bv_config.ini");
         std::ofstream(brevanto::ArquivoConfigLocal) << "[Data Location]\nservername=localhost\n";
         brevanto::LiberarLocalConfig();
-        brevanto::TCEPS::SetConsultaCep([](const std::string&) { return nullptr; });
     }
     void TearDown() override {
-        brevanto::TCEPS::SetConsultaCep({});
         brevanto::LiberarLocalConfig();
         PessoasTest::TearDown();
     }
@@ -86,6 +84,7 @@ public:
         a.podeAlterar = [this](const std::string&) { return negados.find("alterar") == std::string::npos; };
         a.podeExcluir = [this](const std::string&) { return negados.find("excluir") == std::string::npos; };
         a.emiteNFe = [] { return true; };
+        a.consultaCep = [](const std::string&) { return std::shared_ptr<core::ICepInfo>(); };  // no web service
         a.validacao.temPermissao = tem;
         return a;
     }

@@ -31,11 +31,10 @@ public:
             "insert into ceps_ce (acep, tipo, alogradouro, nome_bairro, nome_cidade, auf, cod_municipio) "
             "values ('50000000', 'RUA', 'DO SOL', 'CENTRO', 'RECIFE', 'PE', '2611606')",
         });
-        brevanto::TCEPS::SetConsultaCep([](const std::string&) { return std::shared_ptr<core::ICepInfo>(); });
     }
-    static void TearDownTestSuite() {
-        brevanto::TCEPS::SetConsultaCep({});
-        ConexaoTest::TearDownTestSuite();
+    // No postal-code web service in these tests.
+    static TfrmDlgCadEnderecos::TConsultaCep SemWeb() {
+        return [](const std::string&) { return std::shared_ptr<core::ICepInfo>(); };
     }
 
 protected:
@@ -63,7 +62,7 @@ TEST_F(DlgCadEnderecosTest, CepPreencheEOkDevolveOId) {
     });
     caixas.ExpectMessage(ui::MsgIcon::Information, "Cadastro de endereços", "Endereço adicionado com sucesso");
     std::int32_t id = 0;
-    EXPECT_TRUE(TfrmDlgCadEnderecos::Cadastrar(std::nullopt, id));
+    EXPECT_TRUE(TfrmDlgCadEnderecos::Cadastrar(std::nullopt, id, SemWeb()));
     EXPECT_EQ(rua, "RUA DO SOL");
     EXPECT_EQ(cidade, "RECIFE");
     EXPECT_EQ(municipio, "2611606");
@@ -92,7 +91,7 @@ TEST_F(DlgCadEnderecosTest, RecusaMantemODialogoAberto) {
     });
     caixas.ExpectExceptionBox("Informe um nome válido para o local e tente novamente.");
     std::int32_t id = 0;
-    EXPECT_FALSE(TfrmDlgCadEnderecos::Cadastrar(std::nullopt, id));
+    EXPECT_FALSE(TfrmDlgCadEnderecos::Cadastrar(std::nullopt, id, SemWeb()));
     EXPECT_TRUE(aberto);
 }
 

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "brevanto/dmCEPS.h"
 #include "db/Firebird.h"
 #include "support/TestDatabase.h"
@@ -30,12 +34,6 @@ protected:
              })
             d->ExecuteImmediate(tx, sql);
         tx.Commit();
-        // No postal-code web service in these tests.
-        brevanto::TCEPS::SetConsultaCep([](const std::string&) { return std::shared_ptr<core::ICepInfo>(); });
-    }
-    static void TearDownTestSuite() {
-        brevanto::TCEPS::SetConsultaCep({});
-        testsupport::DatabaseTest::TearDownTestSuite();
     }
     void SetUp() override {
         banco = Db().Connect();
@@ -62,18 +60,26 @@ protected:
 };
 
 TEST_F(CadEnderecosTest, CepPreencheOEndereco) {
+    // No postal-code web service in these tests: the lookup given answers nothing.
+    std::vector<std::string> consultados;
+    auto semWeb = [&](const std::string& cep) {
+        consultados.push_back(cep);
+        return std::shared_ptr<core::ICepInfo>();
+    };
     TEnderecoCadastro e;
     e.acep = "50000000";
-    AplicarCepCadastro(*banco, *tx, e);
+    AplicarCepCadastro(*banco, *tx, e, semWeb);
     EXPECT_EQ(e.aendereco, "RUA DO SOL");
     EXPECT_EQ(e.abairro, "CENTRO");
     EXPECT_EQ(e.acidade, "RECIFE");
     EXPECT_EQ(e.auf, "PE");
     EXPECT_EQ(e.codMunicipio, "2611606");
     EXPECT_EQ(e.codPais, "1058");
+    EXPECT_TRUE(consultados.empty());
     e.acep = "50999999";  // not registered
-    AplicarCepCadastro(*banco, *tx, e);
+    AplicarCepCadastro(*banco, *tx, e, semWeb);
     EXPECT_EQ(e.aendereco + e.abairro + e.acidade + e.auf + e.codMunicipio + e.codPais, "");
+    EXPECT_EQ(consultados, std::vector<std::string>{"50999999"}) << "the unknown code goes to the lookup given";
 }
 
 TEST_F(CadEnderecosTest, CidadeDaOCodigoIbge) {
