@@ -685,7 +685,12 @@ void TfrmDlgConsultaSituacaoCliente::CarregarComprasPgto() {
     grafico->addAxis(eixo, Qt::AlignBottom);
     serie->attachAxis(eixo);
     grafico->legend()->setVisible(false);
-    static_cast<QChartView*>(grfComprasPgto)->setChart(grafico);
+    // The view gives up the chart it showed (its own empty one at first, or
+    // the last customer's): it is ours to free.
+    auto* vista = static_cast<QChartView*>(grfComprasPgto);
+    QChart* anterior = vista->chart();
+    vista->setChart(grafico);
+    delete anterior;
 }
 
 void TfrmDlgConsultaSituacaoCliente::CarregarPendentes() {

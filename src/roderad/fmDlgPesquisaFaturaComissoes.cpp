@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QHBoxLayout>
 
 #include "brevanto/uLocalConfig.h"
@@ -39,11 +40,16 @@ TfrmDlgPesquisaFaturaComissoes::TfrmDlgPesquisaFaturaComissoes(QWidget* parent)
     chkExibirParcelamento->setObjectName("chkExibirParcelamento");
     caixas->addWidget(chkExibirFechadas);
     caixas->addWidget(chkExibirParcelamento);
-    if (pnlDetalhe->layout()) {
-        if (auto* l = qobject_cast<QBoxLayout*>(pnlDetalhe->layout())) l->addLayout(caixas);
-    } else {
+    // The detail panel of the search dialogs lays its rows out in a form; the
+    // two boxes go in a row of their own under them.
+    if (auto* form = qobject_cast<QFormLayout*>(pnlDetalhe->layout()))
+        form->addRow(caixas);
+    else if (auto* caixa = qobject_cast<QBoxLayout*>(pnlDetalhe->layout()))
+        caixa->addLayout(caixas);
+    else if (!pnlDetalhe->layout())
         pnlDetalhe->setLayout(caixas);
-    }
+    else
+        delete caixas;
     brevanto::TLocalConfig& cfg = brevanto::LocalConfig();
     chkExibirFechadas->setChecked(cfg.ReadBool(kFechadas, false));
     chkExibirParcelamento->setChecked(cfg.ReadBool(kParcelamento, false));
