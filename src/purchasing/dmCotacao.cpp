@@ -913,8 +913,10 @@ void TCotacao::TravarEmpresa() {
                               "values (:acodempresa, current_timestamp) matching (acodempresa)",
                               {{"acodempresa", rtl::Variant(CodigoEmpresaAtual())}});
             return;
-        } catch (const std::exception&) {
-            if (std::chrono::steady_clock::now() > limite) throw;
+        } catch (const db::EDatabaseError& e) {
+            // Only the other station's lock (or its first insert of the row)
+            // is waited for; any other error comes through at once.
+            if (!(e.IsUpdateConflict() || e.IsUniqueViolation()) || std::chrono::steady_clock::now() > limite) throw;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }

@@ -305,6 +305,9 @@ TfrmDlgConsultaSituacaoCliente::TfrmDlgConsultaSituacaoCliente(QWidget* parent) 
         },
         10, this);
     grdPendentes = GradePaginada(tsPendentes, "grdPendentes", PedidosPendentes);
+    // The payment method's heading is the widest: the column shows it whole.
+    QHeaderView* titulosPendentes = grdPendentes->horizontalHeader();
+    titulosPendentes->resizeSection(7, titulosPendentes->fontMetrics().horizontalAdvance("Forma de Pagamento") + 24);
     f5->addWidget(grdPendentes);
     grdItensPendentes = Grade(tsPendentes, "grdItensPendentes");
     Titulos(grdItensPendentes,

@@ -1605,6 +1605,9 @@ void TfrmPedido::ExibirModoAutomatico(bool automatico) {
 }
 
 void TfrmPedido::SelecionarModoParcelas(int modo) {
+    // The kept mode comes from the user's settings: anything else than the
+    // three modes is the first.
+    if (modo < 0 || modo > 2) modo = 0;
     editor_->AplicarTipoLancamentoCheques(modo);
     if (!pnlCheques) return;  // the panel takes the mode when it is made
     QRadioButton* botoes[] = {radCalcular, radLancar, radAuto};
