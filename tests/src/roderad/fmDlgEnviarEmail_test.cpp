@@ -28,6 +28,7 @@
 
 #include "forms/qvButton.h"
 #include "net/NetErrors.h"
+#include "ov_api/uBundle.h"
 #include "ov_api/uEmail.h"
 #include "roderad/uEnvioEmailPedido.h"
 #include "roderad/uFinalizacaoPedido.h"
@@ -469,9 +470,14 @@ public:
     TSaidaDocumentosRoderad real;
     bool Imprimir(TEditorPedido&) override { return false; }
     void ImprimirRomaneio(std::int32_t, bool) override {}
-    std::string ExportarDocumentoPDF(std::int32_t) override { return pdf; }
-    std::map<std::string, std::string> VariaveisEmail(std::int32_t) override { return variaveis; }
-    std::string CorpoEmail(const std::string& tipo, const std::map<std::string, std::string>& v) override {
+    TEmailPedido DocumentoEmail(std::int32_t) override {
+        TEmailPedido e;
+        e.anexo = pdf;
+        e.variaveis = core::TBundle::Create();
+        for (const auto& [chave, valor] : variaveis) e.variaveis->SetString(chave, valor);
+        return e;
+    }
+    std::string CorpoEmail(const std::string& tipo, const std::shared_ptr<core::IBundle>& v) override {
         return real.CorpoEmail(tipo, v);
     }
     void EnviarEmail(const std::string& assunto, const std::string& anexo, const std::string& destinatario,
