@@ -71,58 +71,64 @@ private:
     std::string pastaTemplate_;
 };
 
-// V: DAV.
-class TGeradorEmailDAV : public TCustomGeradorEmail {
+// The generators of the kinds of order differ only in their data: the
+// template file looked for beside the program and the built-in template
+// (Gerador::ArquivoTemplate and Gerador::TemplatePadrao). This base makes the
+// body from them; each kind is one class of its own so the factory's result
+// says which kind it is.
+template <class Gerador>
+class TGeradorEmailModelo : public TCustomGeradorEmail {
 public:
     using TCustomGeradorEmail::TCustomGeradorEmail;
+    void GerarCorpo(std::string& html) override { html = Gerar(Gerador::ArquivoTemplate, Gerador::TemplatePadrao); }
+};
+
+// V: DAV.
+class TGeradorEmailDAV : public TGeradorEmailModelo<TGeradorEmailDAV> {
+public:
+    using TGeradorEmailModelo::TGeradorEmailModelo;
     static const char* const ArquivoTemplate;
     static const char* const TemplatePadrao;
-    void GerarCorpo(std::string& html) override;
 };
 
 // P: pre-sale.
-class TGeradorEmailPreVenda : public TCustomGeradorEmail {
+class TGeradorEmailPreVenda : public TGeradorEmailModelo<TGeradorEmailPreVenda> {
 public:
-    using TCustomGeradorEmail::TCustomGeradorEmail;
+    using TGeradorEmailModelo::TGeradorEmailModelo;
     static const char* const ArquivoTemplate;
     static const char* const TemplatePadrao;
-    void GerarCorpo(std::string& html) override;
 };
 
 // O: sales quote.
-class TGeradorEmailOrcamentoPedido : public TCustomGeradorEmail {
+class TGeradorEmailOrcamentoPedido : public TGeradorEmailModelo<TGeradorEmailOrcamentoPedido> {
 public:
-    using TCustomGeradorEmail::TCustomGeradorEmail;
+    using TGeradorEmailModelo::TGeradorEmailModelo;
     static const char* const ArquivoTemplate;
     static const char* const TemplatePadrao;
-    void GerarCorpo(std::string& html) override;
 };
 
 // R: service order.
-class TGeradorEmailOrdemServicos : public TCustomGeradorEmail {
+class TGeradorEmailOrdemServicos : public TGeradorEmailModelo<TGeradorEmailOrdemServicos> {
 public:
-    using TCustomGeradorEmail::TCustomGeradorEmail;
+    using TGeradorEmailModelo::TGeradorEmailModelo;
     static const char* const ArquivoTemplate;
     static const char* const TemplatePadrao;
-    void GerarCorpo(std::string& html) override;
 };
 
 // X: service quote.
-class TGeradorEmailOrcamentoServicos : public TCustomGeradorEmail {
+class TGeradorEmailOrcamentoServicos : public TGeradorEmailModelo<TGeradorEmailOrcamentoServicos> {
 public:
-    using TCustomGeradorEmail::TCustomGeradorEmail;
+    using TGeradorEmailModelo::TGeradorEmailModelo;
     static const char* const ArquivoTemplate;
     static const char* const TemplatePadrao;
-    void GerarCorpo(std::string& html) override;
 };
 
 // C: purchase order.
-class TGeradorEmailPedidoCompra : public TCustomGeradorEmail {
+class TGeradorEmailPedidoCompra : public TGeradorEmailModelo<TGeradorEmailPedidoCompra> {
 public:
-    using TCustomGeradorEmail::TCustomGeradorEmail;
+    using TGeradorEmailModelo::TGeradorEmailModelo;
     static const char* const ArquivoTemplate;
     static const char* const TemplatePadrao;
-    void GerarCorpo(std::string& html) override;
 };
 
 class TGeradorEmailFactory {
