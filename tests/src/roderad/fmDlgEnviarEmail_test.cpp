@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "forms/qvButton.h"
 #include "net/NetErrors.h"
@@ -32,6 +33,7 @@
 #include "ov_api/uEmail.h"
 #include "roderad/uEnvioEmailPedido.h"
 #include "roderad/uFinalizacaoPedido.h"
+#include "roderad/uModelosImpressaoPedido.h"
 #include "roderad/uSaidaDocumentosRoderad.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -129,7 +131,7 @@ protected:
     }
     void Limpar() {
         core::SetEmailEnvironment(anterior_);
-        TfrmDlgEnviarEmail::SetAbrirArquivo(nullptr);
+        if (abrirAnterior_) SetAbrirArquivo(std::exchange(abrirAnterior_, nullptr));
         std::filesystem::remove_all(pasta_);
     }
     std::string Arquivo(const std::string& nome, const std::string& bytes) {
@@ -156,6 +158,8 @@ protected:
 
     std::filesystem::path pasta_;
     core::TEmailEnvironment anterior_;
+    // The program's file-opening hook before a test replaced it.
+    TAbrirArquivo abrirAnterior_;
     ui::test::ScriptedDialogs dialogs_;
 };
 
@@ -363,10 +367,7 @@ TEST_F(DlgEnviarEmailTest, ChoosingAndViewingTheAttachment) {
     TfrmDlgEnviarEmail d(nullptr, Conta(25));
     d.show();
     std::vector<std::string> abertos;
-    TfrmDlgEnviarEmail::SetAbrirArquivo([&](const std::string& a) {
-        abertos.push_back(a);
-        return true;
-    });
+    abrirAnterior_ = SetAbrirArquivo([&](const std::string& a) { abertos.push_back(a); });
     dialogs_.ExpectExceptionBox("Impossível realizar operação. Informe um arquivo válido e tente novamente");
     d.spdVisualizarArquivo->click();
     EXPECT_TRUE(abertos.empty());
