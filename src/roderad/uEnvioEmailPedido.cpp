@@ -51,9 +51,7 @@ void EnviarPedidoPorEmail(ISaidaDocumentosPedido& saida, std::int32_t pedidoId, 
     // leaves no customer document behind.
     TArquivoTemporarioPDF pdf(std::move(email.anexo));
     const std::shared_ptr<core::IBundle>& variaveis = email.variaveis;
-    if (!variaveis)
-        throw core::EValidationError(
-            "Nenhum parametro (Bundle) foi informado para formatação do email. Entre em contato com a Ostravel");
+    if (!variaveis) throw core::EValidationError(TCustomGeradorEmail::MsgSemVariaveis);
     const std::string tipoCorpo = !tipo.empty() ? tipo : variaveis->GetStringDef("Pedido.Tipo", "");
     const std::string corpo = saida.CorpoEmail(tipoCorpo, variaveis);
     const std::string destinatario = variaveis->GetStringDef("Cliente.Email", "");

@@ -57,6 +57,8 @@ namespace roderad {
     "</html>\r\n"
 
 const char* const TCustomGeradorEmail::LinkBrevantoAuto = "http://127.0.0.1:8090/brevantoauto/";
+const char* const TCustomGeradorEmail::MsgSemVariaveis =
+    "Nenhum parametro (Bundle) foi informado para formatação do email. Entre em contato com a Ostravel";
 
 // The DAV and the pre-sale send the same text.
 constexpr char kTemplatePedidoVenda[] =
@@ -123,9 +125,7 @@ const char* const TGeradorEmailPedidoCompra::TemplatePadrao =
 #undef RODERAD_EMAIL_FIM
 
 TCustomGeradorEmail::TCustomGeradorEmail(std::shared_ptr<core::IBundle> variaveis) : variaveis_(std::move(variaveis)) {
-    if (!variaveis_)
-        throw core::EValidationError(
-            "Nenhum parametro (Bundle) foi informado para formatação do email. Entre em contato com a Ostravel");
+    if (!variaveis_) throw core::EValidationError(MsgSemVariaveis);
     pastaTemplate_ = core::GetExeDir();
 }
 

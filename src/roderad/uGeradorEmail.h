@@ -27,7 +27,7 @@ namespace roderad {
 
 class TCustomGeradorEmail {
 public:
-    // A nil bundle raises core::EValidationError.
+    // A nil bundle raises core::EValidationError (MsgSemVariaveis).
     explicit TCustomGeradorEmail(std::shared_ptr<core::IBundle> variaveis);
     virtual ~TCustomGeradorEmail();
     TCustomGeradorEmail(const TCustomGeradorEmail&) = delete;
@@ -47,6 +47,8 @@ public:
     // The fixed address of the web application of the same machine that the
     // tag <#LinkBrevantoAuto> gives.
     static const char* const LinkBrevantoAuto;
+    // The error of a body asked for without variables.
+    static const char* const MsgSemVariaveis;
 
     // Replaces every <#Name ...> tag of the template with what `substituir`
     // gives for its name; the rest of the text is copied unchanged.

@@ -31,6 +31,7 @@
 #include "net/NetErrors.h"
 #include "ov_api/uBundle.h"
 #include "ov_api/uEmail.h"
+#include "ov_api/uExceptions.h"
 #include "roderad/uEnvioEmailPedido.h"
 #include "roderad/uFinalizacaoPedido.h"
 #include "roderad/uModelosImpressaoPedido.h"
@@ -471,9 +472,11 @@ public:
     TSaidaDocumentosRoderad real;
     bool Imprimir(TEditorPedido&) override { return false; }
     void ImprimirRomaneio(std::int32_t, bool) override {}
+    bool semVariaveis = false;
     TEmailPedido DocumentoEmail(std::int32_t) override {
         TEmailPedido e;
         e.anexo = pdf;
+        if (semVariaveis) return e;
         e.variaveis = core::TBundle::Create();
         for (const auto& [chave, valor] : variaveis) e.variaveis->SetString(chave, valor);
         return e;
@@ -567,6 +570,11 @@ TEST_F(EnvioEmailPedidoTest, ABodyThatFailsLeavesNoPdfAndOpensNoDialog) {
     saida_.pdf = Arquivo("DAV_r2.pdf", "%PDF-");
     dialogs_.ExpectDialog("frmDlgEnviarEmailSimplificado", ui::mrCancel);
     EnviarPedidoPorEmail(saida_, 1, "V");
+    EXPECT_FALSE(std::filesystem::exists(saida_.pdf));
+    // An output that gives no variables: refused, and the PDF goes too.
+    saida_.pdf = Arquivo("DAV_s3.pdf", "%PDF-");
+    saida_.semVariaveis = true;
+    EXPECT_THROW(EnviarPedidoPorEmail(saida_, 1, "V"), core::EValidationError);
     EXPECT_FALSE(std::filesystem::exists(saida_.pdf));
 }
 
