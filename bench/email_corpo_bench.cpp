@@ -9,16 +9,19 @@
 
 #include <cctype>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
+#include "ov_api/uBundle.h"
 #include "roderad/uEnvioEmailPedido.h"
 #include "roderad/uGeradorEmail.h"
 
 namespace {
 
-const std::map<std::string, std::string>& Variaveis() {
+// The order's variables as the document output hands them to the body.
+std::shared_ptr<core::IBundle> Variaveis() {
     static const std::map<std::string, std::string> v = {
         {"Pedido.Tipo", "V"},
         {"Pedido.DescrTipo", "DAV"},
@@ -30,12 +33,15 @@ const std::map<std::string, std::string>& Variaveis() {
         {"Empresa.Fantasia", "AUTO PEÇAS BREVANTO LTDA"},
         {"Empresa.Telefones", "(11) 3333-4444"},
     };
-    return v;
+    auto b = core::TBundle::Create();
+    for (const auto& [chave, valor] : v) b->SetString(chave, valor);
+    return b;
 }
 
 void EmailCorpo_Gerar(benchmark::State& state) {
+    const std::shared_ptr<core::IBundle> variaveis = Variaveis();
     for (auto _ : state) {
-        std::string html = roderad::CorpoEmailPedido("V", Variaveis());
+        std::string html = roderad::CorpoEmailPedido("V", variaveis);
         benchmark::DoNotOptimize(html);
     }
 }

@@ -735,8 +735,8 @@ void TBaseRoderad::VerificarDAVFinalizado(std::int32_t pedidoId) {
         throw core::EValidationError("Não é possível realizar operação se o DAV não tiver finalizado");
 }
 
-double TBaseRoderad::GetValorEmAberto(const rtl::Variant& clienteId) {
-    auto consulta = ConsultaFactory()->CriarConsulta();
+double TBaseRoderad::GetValorEmAberto(db::Database& banco, db::Transaction& transacao, const rtl::Variant& clienteId) {
+    auto consulta = std::make_shared<TConsulta>(&banco, &transacao);
     consulta->SQL().SetText(std::string("select sum(p.valorpedido) as valor\r\n"
                                         "from pedidos p inner join formas_pgto fp on (p.formapgto = fp.codigo)\r\n"
                                         "where p.status in (") +
@@ -750,8 +750,9 @@ double TBaseRoderad::GetValorEmAberto(const rtl::Variant& clienteId) {
     return consulta->FieldByName("valor").AsFloat();
 }
 
-std::int32_t TBaseRoderad::GetQtdeRoderadEmAberto(const rtl::Variant& clienteId) {
-    auto consulta = ConsultaFactory()->CriarConsulta();
+std::int32_t TBaseRoderad::GetQtdeRoderadEmAberto(db::Database& banco, db::Transaction& transacao,
+                                                  const rtl::Variant& clienteId) {
+    auto consulta = std::make_shared<TConsulta>(&banco, &transacao);
     consulta->SQL().SetText(std::string("select count(*) as qtde\r\n"
                                         "from pedidos p inner join formas_pgto fp on (p.formapgto = fp.codigo)\r\n"
                                         "where p.status in (") +
@@ -765,8 +766,9 @@ std::int32_t TBaseRoderad::GetQtdeRoderadEmAberto(const rtl::Variant& clienteId)
     return consulta->FieldByName("qtde").AsInteger();
 }
 
-double TBaseRoderad::GetSaldoEmAberto(const rtl::Variant& clienteId, std::int32_t pedidoIgnorado) {
-    auto consulta = ConsultaFactory()->CriarConsulta();
+double TBaseRoderad::GetSaldoEmAberto(db::Database& banco, db::Transaction& transacao, const rtl::Variant& clienteId,
+                                      std::int32_t pedidoIgnorado) {
+    auto consulta = std::make_shared<TConsulta>(&banco, &transacao);
     std::string sql = std::string(
                           "select sum(p.valorpedido - p.nvalor_ent)\r\n"
                           "from pedidos p inner join formas_pgto fp on (p.formapgto = fp.codigo)\r\n"

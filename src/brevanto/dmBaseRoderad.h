@@ -147,9 +147,14 @@ public:
     static void ConcluirProcesso(const std::string& tipo, std::int32_t numero, std::int32_t usuario,
                                  rtl::TDateTime dataEntrega);
     static void VerificarDAVFinalizado(std::int32_t pedidoId);
-    static double GetValorEmAberto(const rtl::Variant& clienteId);
-    static std::int32_t GetQtdeRoderadEmAberto(const rtl::Variant& clienteId);
-    static double GetSaldoEmAberto(const rtl::Variant& clienteId, std::int32_t pedidoIgnorado = SemPedidoIgnorado);
+    // The customer's open DAVs and pre-sales on credit (value, count, and the
+    // value less the down payments leaving one order out), read in the given
+    // database and transaction.
+    static double GetValorEmAberto(db::Database& banco, db::Transaction& transacao, const rtl::Variant& clienteId);
+    static std::int32_t GetQtdeRoderadEmAberto(db::Database& banco, db::Transaction& transacao,
+                                               const rtl::Variant& clienteId);
+    static double GetSaldoEmAberto(db::Database& banco, db::Transaction& transacao, const rtl::Variant& clienteId,
+                                   std::int32_t pedidoIgnorado = SemPedidoIgnorado);
     static bool CancelarItensConferenciaWMS(std::int32_t pedidoId, std::int32_t& conferidos, std::int32_t& aguardando);
 
     // ---- accessors of the current row ----

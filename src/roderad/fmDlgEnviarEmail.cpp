@@ -1,7 +1,6 @@
 #include "fmDlgEnviarEmail.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -9,9 +8,7 @@
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QToolButton>
-#include <QUrl>
 #include <filesystem>
-#include <mutex>
 
 #include "forms/qvButton.h"
 #include "ov_api/uExceptions.h"
@@ -19,6 +16,7 @@
 #include "rtl/StrUtils.h"
 #include "rtl/StringList.h"
 #include "uEnvioEmailPedido.h"
+#include "uModelosImpressaoPedido.h"
 #include "ui/DialogService.h"
 #include "ui/StatusWindow.h"
 
@@ -28,12 +26,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
-
-std::mutex abrirLock;
-std::function<bool(const std::string&)>& AbrirArquivo() {
-    static auto* abrir = new std::function<bool(const std::string&)>;
-    return *abrir;
-}
 
 bool ArquivoExiste(const std::string& nome) {
     std::error_code erro;
@@ -64,11 +56,6 @@ private:
 };
 
 }  // namespace
-
-void TfrmDlgEnviarEmail::SetAbrirArquivo(std::function<bool(const std::string& arquivo)> abrir) {
-    std::lock_guard<std::mutex> guarda(abrirLock);
-    AbrirArquivo() = std::move(abrir);
-}
 
 TfrmDlgEnviarEmail::TfrmDlgEnviarEmail(QWidget* owner, const core::TSMTPData& conta, const std::string& assunto,
                                        const std::string& mensagem, const std::string& destinatario)
@@ -157,7 +144,7 @@ void TfrmDlgEnviarEmail::btnOkClick() {
     {
         TEnviando enviando;
         rtl::TStringList anexos;
-        if (ArquivoExiste(anexo)) anexos.Add(anexo);
+        if (!anexo.empty()) anexos.Add(anexo);
         EnviarEmailConta(conta_, destinatario, S(edtAssunto->text()), S(memMensagem->toPlainText()), &anexos, true);
     }
     SetModalResult(ui::mrOk);
@@ -173,15 +160,7 @@ void TfrmDlgEnviarEmail::spdVisualizarArquivoClick() {
     const std::string anexo = S(edtAnexo->text());
     if (!ArquivoExiste(anexo))
         throw core::EValidationError("Impossível realizar operação. Informe um arquivo válido e tente novamente");
-    std::function<bool(const std::string&)> abrir;
-    {
-        std::lock_guard<std::mutex> guarda(abrirLock);
-        abrir = AbrirArquivo();
-    }
-    if (abrir)
-        abrir(anexo);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(Q(anexo)));
+    AbrirArquivo(anexo);
 }
 
 TfrmDlgEnviarEmailSimplificado::TfrmDlgEnviarEmailSimplificado(QWidget* owner, const core::TSMTPData& conta)

@@ -40,14 +40,11 @@ public:
     void btnOkClick();
     // ". . .": the chosen file becomes the attachment.
     void spdSelecionarArquivoClick();
-    // Opens the attachment with the desktop's default program.
+    // Opens the attachment with the desktop's default program (the program's
+    // hook, roderad::SetAbrirArquivo).
     void spdVisualizarArquivoClick();
 
     const core::TSMTPData& Conta() const { return conta_; }
-
-    // How the desktop opens a file (tests replace it); the default asks the
-    // desktop through QDesktopServices.
-    static void SetAbrirArquivo(std::function<bool(const std::string& arquivo)> abrir);
 
     QLabel* lblDestinatario = nullptr;
     QLineEdit* edtDestinatario = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "brevanto/dmBaseRoderad.h"
 #include "brevanto/uExceptionsApp.h"
 #include "db/Firebird.h"
 #include "ov_api/uExceptions.h"
@@ -9,6 +10,7 @@
 #include "rtl/Format.h"
 #include "rtl/Variant.h"
 #include "uAprovarOrcamento.h"
+#include "uBandeira.h"
 #include "uEditorPedido.h"
 #include "uPoliticaDocumento.h"
 #include "ui/DialogService.h"
@@ -22,40 +24,32 @@ double Numero(const rtl::Variant& v) { return v.IsNull() || v.IsEmpty() ? 0.0 : 
 
 const char* const kCaption = "Carregar itens do orçamento";
 
-std::string SiglaDoDocumento(const std::string& tipo) {
-    if (tipo == "V") return "DAV";
-    if (tipo == "P") return "PV";
-    if (tipo == "O") return "ORC";
-    if (tipo == "S") return "OS";
-    if (tipo == "T") return "DAT";
-    return tipo;
-}
-
-// Asks the key's holder when the logged user lacks it; refused ends silently.
-void ExigirPermissao(TEditorPedido& editor, const std::string& chave, const std::string& mensagem,
-                     const std::string& log, std::int32_t numero) {
+// Asks the holder of the key; a grant writes the system-log line (type 8)
+// with the window's document short name, the authorising user and the
+// quote's number. False when refused or when nobody can authorise.
+bool Autorizar(TEditorPedido& editor, const std::string& chave, const std::string& mensagem, const char* log,
+               std::int32_t numero) {
     auto& a = editor.Ambiente();
-    if (a.autorizacoes && a.autorizacoes->TemPermissao(chave)) return;
     std::optional<TAutorizacao> aut;
     if (a.autorizacoes) aut = a.autorizacoes->Autorizar(chave, mensagem);
-    if (!aut) rtl::Abort();
-    if (a.gravarLogSistema)
-        a.gravarLogSistema(rtl::Format(log.c_str(), SiglaDoDocumento(editor.GetTipo()).c_str(), aut->codigo,
-                                       aut->nome.c_str(), numero),
-                           8);
+    if (!aut) return false;
+    if (a.gravarLogSistema) {
+        const std::string sigla = brevanto::TBaseRoderad::SiglaDoTipo(editor.Politica().Tipo());
+        a.gravarLogSistema(rtl::Format(log, sigla.c_str(), aut->codigo, aut->nome.c_str(), numero), 8);
+    }
+    return true;
 }
 
-// Clears a flag whatever happens.
-class TBandeira {
-public:
-    explicit TBandeira(bool& b) : b_(b) { b_ = true; }
-    ~TBandeira() { b_ = false; }
-    TBandeira(const TBandeira&) = delete;
-    TBandeira& operator=(const TBandeira&) = delete;
-
-private:
-    bool& b_;
-};
+// The logged user's right, or else an authorisation of its holder; refused
+// ends silently.
+void ExigirPermissao(TEditorPedido& editor, const std::string& chave, const std::string& mensagem,
+                     std::int32_t numero) {
+    auto& a = editor.Ambiente();
+    if (a.autorizacoes && a.autorizacoes->TemPermissao(chave)) return;
+    if (!Autorizar(editor, chave, mensagem, "Autorizado carregamento de itens do %s por %.3d-%s. Nº DAV = %.10d",
+                   numero))
+        rtl::Abort();
+}
 
 }  // namespace
 
@@ -138,13 +132,13 @@ int CarregarItensOrcamento(TEditorPedido& editor, const TOrcamentoCarga& o, rtl:
     ExigirPermissao(editor, "CARR_IT_ORC_DAV",
                     "Você não tem permissão para carregar itens de um orçamento.\r\nPara continuar, digite as "
                     "credenciais de quem tenha",
-                    "Autorizado carregamento de itens do %s por %.3d-%s. Nº DAV = %.10d", o.numero);
+                    o.numero);
     const std::optional<std::int32_t> clienteJanela = editor.Documento().Cabecalho().CLIENTE_ID;
     if (!o.clienteId || o.clienteId != clienteJanela)
         ExigirPermissao(editor, "CARR_IT_ORC_QC",
                         "Você não tem permissão para carregar itens de um orçamento com cliente divergente.\r\nPara "
                         "continuar, digite as credenciais de quem tenha",
-                        "Autorizado carregamento de itens do %s por %.3d-%s. Nº DAV = %.10d", o.numero);
+                        o.numero);
 
     bool precosDoCadastro = false;
     if (OrcamentoVencido(o.validade, o.dataEmissao, agora)) {
@@ -152,26 +146,16 @@ int CarregarItensOrcamento(TEditorPedido& editor, const TOrcamentoCarga& o, rtl:
             if (ui::ShowMessageBox("Orçamento fora do prazo de validade!\r\nDeseja carregá-lo mesmo assim?", kCaption,
                                    ui::MsgIcon::Question, ui::mbYesNo, ui::mrNo) != ui::mrYes)
                 rtl::Abort();
-        } else {
-            std::optional<TAutorizacao> aut;
-            if (a.autorizacoes)
-                aut = a.autorizacoes->Autorizar("CARR_DAV_F_VAL",
-                                                "Você não tem permissão para carregar um orçamento fora da "
-                                                "validade.\r\nPara continuar, digite as credenciais de quem tenha");
-            if (aut) {
-                if (a.gravarLogSistema)
-                    a.gravarLogSistema(rtl::Format("Autorizado carregamento de %s fora do prazo de validade por "
-                                                   "%.3d-%s. Nº DAV = %.10d",
-                                                   SiglaDoDocumento(editor.GetTipo()).c_str(), aut->codigo,
-                                                   aut->nome.c_str(), o.numero),
-                                       8);
-            } else {
-                if (ui::ShowMessageBox("O carregamento do orçamento fora do prazo não foi autorizado!\r\nDeseja "
-                                       "carregá-lo com o preço do cadastro do produto?",
-                                       kCaption, ui::MsgIcon::Question, ui::mbYesNo, ui::mrNo) != ui::mrYes)
-                    rtl::Abort();
-                precosDoCadastro = true;
-            }
+        } else if (!Autorizar(editor, "CARR_DAV_F_VAL",
+                              "Você não tem permissão para carregar um orçamento fora da validade.\r\nPara continuar, "
+                              "digite as credenciais de quem tenha",
+                              "Autorizado carregamento de %s fora do prazo de validade por %.3d-%s. Nº DAV = %.10d",
+                              o.numero)) {
+            if (ui::ShowMessageBox("O carregamento do orçamento fora do prazo não foi autorizado!\r\nDeseja "
+                                   "carregá-lo com o preço do cadastro do produto?",
+                                   kCaption, ui::MsgIcon::Question, ui::mbYesNo, ui::mrNo) != ui::mrYes)
+                rtl::Abort();
+            precosDoCadastro = true;
         }
     }
     // The same credit-limit test as an item posted: only with credit control

@@ -27,15 +27,16 @@ TFontesCredito FontesCreditoBanco(brevanto::TConnection& conexao) {
         conta.checkLimite = contas.GetCheck_Limite();
         return conta;
     };
-    f.qtdePedidosEmAberto = [](std::int32_t cliente) {
-        return brevanto::TBaseRoderad::GetQtdeRoderadEmAberto(rtl::Variant(cliente));
+    f.qtdePedidosEmAberto = [c](std::int32_t cliente) {
+        return brevanto::TBaseRoderad::GetQtdeRoderadEmAberto(c->Database(), c->Transaction(), rtl::Variant(cliente));
     };
-    f.valorPedidosEmAberto = [](std::int32_t cliente) {
-        return brevanto::TBaseRoderad::GetValorEmAberto(rtl::Variant(cliente));
+    f.valorPedidosEmAberto = [c](std::int32_t cliente) {
+        return brevanto::TBaseRoderad::GetValorEmAberto(c->Database(), c->Transaction(), rtl::Variant(cliente));
     };
-    f.saldoEmAberto = [](std::int32_t cliente, std::optional<std::int32_t> pedido) {
+    f.saldoEmAberto = [c](std::int32_t cliente, std::optional<std::int32_t> pedido) {
         // An order not stored yet leaves out no order (-1 matches none).
-        return brevanto::TBaseRoderad::GetSaldoEmAberto(rtl::Variant(cliente), pedido.value_or(-1));
+        return brevanto::TBaseRoderad::GetSaldoEmAberto(c->Database(), c->Transaction(), rtl::Variant(cliente),
+                                                        pedido.value_or(-1));
     };
     f.situacao = [c](std::int32_t cliente) {
         TSituacaoCliente s;

@@ -39,9 +39,10 @@ struct TFontesCredito {
     std::function<bool(const TSituacaoCliente&)> confirmarSituacao;
 };
 
-// The sources over a connection: the customer's account (TContas), its open
-// orders (TBaseRoderad), the situation procedure with the company's category
-// names and the situation dialog TfrmDlgMSGSituacaoFinanceira.
+// The sources over a connection, each read in its database and default
+// transaction: the customer's account (TContas), its open orders
+// (TBaseRoderad), the situation procedure with the company's category names;
+// and the situation dialog TfrmDlgMSGSituacaoFinanceira.
 TFontesCredito FontesCreditoBanco(brevanto::TConnection& conexao);
 // Fills every source left empty from FontesCreditoBanco.
 void CompletarFontesCredito(TFontesCredito& fontes, brevanto::TConnection& conexao);

@@ -5,6 +5,7 @@
 #include "net/NetErrors.h"
 #include "ov_api/uBundle.h"
 #include "ov_api/uEmail.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/Format.h"
 #include "uFinalizacaoPedido.h"
 #include "uGeradorEmail.h"
@@ -32,36 +33,29 @@ void EnviarEmailConta(const core::TSMTPData& conta, const std::string& destinata
         ui::ShowMessageBox("Email enviado com sucesso", "Enviar email", ui::MsgIcon::Information, ui::mbOk);
 }
 
-std::string CorpoEmailPedido(const std::string& tipo, const std::map<std::string, std::string>& variaveis) {
-    std::shared_ptr<core::IBundle> bundle = core::TBundle::Create();
-    for (const auto& [chave, valor] : variaveis) bundle->SetString(chave, valor);
-    std::unique_ptr<TCustomGeradorEmail> gerador = TGeradorEmailFactory::CriarGerador(tipo, bundle);
+std::string CorpoEmailPedido(const std::string& tipo, const std::shared_ptr<core::IBundle>& variaveis) {
+    std::unique_ptr<TCustomGeradorEmail> gerador = TGeradorEmailFactory::CriarGerador(tipo, variaveis);
     std::string html;
     gerador->GerarCorpo(html);
     return html;
 }
 
-std::string AssuntoEmailPedido(const std::map<std::string, std::string>& variaveis) {
-    auto valor = [&](const char* chave) {
-        const auto i = variaveis.find(chave);
-        return i == variaveis.end() ? std::string() : i->second;
-    };
-    return rtl::Format("%s - %s", valor("Empresa.Fantasia"), valor("Pedido.DescrComplTipo"));
+std::string AssuntoEmailPedido(core::IBundle& variaveis) {
+    return rtl::Format("%s - %s", variaveis.GetStringDef("Empresa.Fantasia", ""),
+                       variaveis.GetStringDef("Pedido.DescrComplTipo", ""));
 }
 
 void EnviarPedidoPorEmail(ISaidaDocumentosPedido& saida, std::int32_t pedidoId, const std::string& tipo) {
+    TEmailPedido email = saida.DocumentoEmail(pedidoId);
     // The PDF goes with the holder at once, so a failure of a later step
     // leaves no customer document behind.
-    TArquivoTemporarioPDF pdf(saida.ExportarDocumentoPDF(pedidoId));
-    std::map<std::string, std::string> variaveis = saida.VariaveisEmail(pedidoId);
-    const auto tipoVariavel = variaveis.find("Pedido.Tipo");
-    const std::string tipoCorpo = !tipo.empty()                     ? tipo
-                                  : tipoVariavel != variaveis.end() ? tipoVariavel->second
-                                                                    : std::string();
+    TArquivoTemporarioPDF pdf(std::move(email.anexo));
+    const std::shared_ptr<core::IBundle>& variaveis = email.variaveis;
+    if (!variaveis) throw core::EValidationError(TCustomGeradorEmail::MsgSemVariaveis);
+    const std::string tipoCorpo = !tipo.empty() ? tipo : variaveis->GetStringDef("Pedido.Tipo", "");
     const std::string corpo = saida.CorpoEmail(tipoCorpo, variaveis);
-    const auto email = variaveis.find("Cliente.Email");
-    const std::string destinatario = email == variaveis.end() ? std::string() : email->second;
-    const std::string assunto = AssuntoEmailPedido(variaveis);
+    const std::string destinatario = variaveis->GetStringDef("Cliente.Email", "");
+    const std::string assunto = AssuntoEmailPedido(*variaveis);
     // The send takes the file over: it goes when the dialog closes.
     saida.EnviarEmail(assunto, pdf.Liberar(), destinatario, corpo);
 }

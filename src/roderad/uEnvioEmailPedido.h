@@ -2,8 +2,8 @@
 // Sending an order's document by e-mail, without widgets.
 //
 // EnviarPedidoPorEmail is what the order window's "Email" action and the order
-// list's e-mail column do: export the order to a temporary PDF, take the
-// order's e-mail variables, build the HTML body of the order's type and open
+// list's e-mail column do: read the order once for its temporary PDF and its
+// e-mail variables, build the HTML body of the order's type and open
 // the send dialog with the subject "<company trade name> - <document name>",
 // the customer's address and the PDF attached. The PDF is held from the
 // export on and handed to the send, which removes it when the dialog closes
@@ -18,12 +18,13 @@
 //
 // User-interface thread only (the dialog and the message boxes).
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <string>
 
 namespace core {
+class IBundle;
 struct TSMTPData;
-}
+}  // namespace core
 namespace rtl {
 class TStringList;
 }
@@ -41,13 +42,13 @@ inline constexpr const char* MsgServidorSemConexaoSegura =
 void EnviarEmailConta(const core::TSMTPData& conta, const std::string& destinatarios, const std::string& assunto,
                       const std::string& corpoHtml, const rtl::TStringList* anexos, bool mostrarMensagem);
 
-// The HTML body of the order type's e-mail from the variables (names as the
-// keys of the e-mail variables bundle).
-std::string CorpoEmailPedido(const std::string& tipo, const std::map<std::string, std::string>& variaveis);
+// The HTML body of the order type's e-mail from the order's e-mail variables
+// (a nil bundle raises core::EValidationError).
+std::string CorpoEmailPedido(const std::string& tipo, const std::shared_ptr<core::IBundle>& variaveis);
 
 // The subject of an order's e-mail: "%s - %s" of "Empresa.Fantasia" and
-// "Pedido.DescrComplTipo".
-std::string AssuntoEmailPedido(const std::map<std::string, std::string>& variaveis);
+// "Pedido.DescrComplTipo" (empty when missing).
+std::string AssuntoEmailPedido(core::IBundle& variaveis);
 
 // The whole hand-off for a stored order. The type chooses the body; empty:
 // the variable "Pedido.Tipo".

@@ -30,6 +30,9 @@
 namespace brevanto {
 class TConnection;
 }
+namespace core {
+class IBundle;
+}
 namespace db {
 class Transaction;
 }
@@ -39,6 +42,16 @@ namespace roderad {
 class TEditorPedido;
 class TSalvamentoPedido;
 class TConferenciaWmsPedido;
+
+// What the e-mail of a stored order is made of, from one read of the order.
+struct TEmailPedido {
+    // The order's document as a new PDF file, the receiver's to remove (empty
+    // when the e-mail model wrote no PDF).
+    std::string anexo;
+    // The e-mail template variables of the order ("Pedido.Tipo",
+    // "Empresa.Fantasia", "Pedido.DescrComplTipo", "Cliente.Email"...).
+    std::shared_ptr<core::IBundle> variaveis;
+};
 
 // The document output and e-mail of the order side.
 class ISaidaDocumentosPedido {
@@ -51,13 +64,11 @@ public:
     // The picking list of the order: every item, or only those added since
     // the last print. Errors raise.
     virtual void ImprimirRomaneio(std::int32_t pedidoId, bool completo) = 0;
-    // The order's document as a new PDF file; its name.
-    virtual std::string ExportarDocumentoPDF(std::int32_t pedidoId) = 0;
-    // The e-mail template variables of the order ("Pedido.Tipo",
-    // "Empresa.Fantasia", "Pedido.DescrComplTipo", "Cliente.Email"...).
-    virtual std::map<std::string, std::string> VariaveisEmail(std::int32_t pedidoId) = 0;
+    // The order read once: its document as a new PDF file and its e-mail
+    // variables. A failure leaves no file behind.
+    virtual TEmailPedido DocumentoEmail(std::int32_t pedidoId) = 0;
     // The HTML body of the type's e-mail from the variables.
-    virtual std::string CorpoEmail(const std::string& tipo, const std::map<std::string, std::string>& variaveis) = 0;
+    virtual std::string CorpoEmail(const std::string& tipo, const std::shared_ptr<core::IBundle>& variaveis) = 0;
     // Opens the simplified send-by-e-mail dialog (the general account) with
     // these fields filled; the user edits and sends there. The attachment is
     // taken over: the file is removed when the dialog closes.

@@ -57,28 +57,25 @@ namespace roderad {
     "</html>\r\n"
 
 const char* const TCustomGeradorEmail::LinkBrevantoAuto = "http://127.0.0.1:8090/brevantoauto/";
+const char* const TCustomGeradorEmail::MsgSemVariaveis =
+    "Nenhum parametro (Bundle) foi informado para formatação do email. Entre em contato com a Ostravel";
+
+// The DAV and the pre-sale send the same text.
+constexpr char kTemplatePedidoVenda[] =
+    RODERAD_EMAIL_INICIO("Pedido de Venda")
+    "<p>Prezado, <#nomecliente>.</p>\r\n"
+    "<p>Agradecemos o seu interesse em nossos produtos.</p>\r\n"
+    "<p>Segue em anexo o arquivo PDF com o pedido Nº <#numeropedido> completo.</p>\r\n"
+    "<p>Por favor, confira os dados do pedido e nos informe caso seja necessária alguma alteração.</p>\r\n"
+    "<p>Estamos à disposição para esclarecer qualquer dúvida.</p>\r\n"
+    "<p>Obrigado pela preferência!</p>\r\n"
+    RODERAD_EMAIL_FIM("<#nomeEmpresa>");
 
 const char* const TGeradorEmailDAV::ArquivoTemplate = "template_email_dav.html";
-const char* const TGeradorEmailDAV::TemplatePadrao =
-    RODERAD_EMAIL_INICIO("Pedido de Venda")
-    "<p>Prezado, <#nomecliente>.</p>\r\n"
-    "<p>Agradecemos o seu interesse em nossos produtos.</p>\r\n"
-    "<p>Segue em anexo o arquivo PDF com o pedido Nº <#numeropedido> completo.</p>\r\n"
-    "<p>Por favor, confira os dados do pedido e nos informe caso seja necessária alguma alteração.</p>\r\n"
-    "<p>Estamos à disposição para esclarecer qualquer dúvida.</p>\r\n"
-    "<p>Obrigado pela preferência!</p>\r\n"
-    RODERAD_EMAIL_FIM("<#nomeEmpresa>");
+const char* const TGeradorEmailDAV::TemplatePadrao = kTemplatePedidoVenda;
 
 const char* const TGeradorEmailPreVenda::ArquivoTemplate = "template_email_pre_venda.html";
-const char* const TGeradorEmailPreVenda::TemplatePadrao =
-    RODERAD_EMAIL_INICIO("Pedido de Venda")
-    "<p>Prezado, <#nomecliente>.</p>\r\n"
-    "<p>Agradecemos o seu interesse em nossos produtos.</p>\r\n"
-    "<p>Segue em anexo o arquivo PDF com o pedido Nº <#numeropedido> completo.</p>\r\n"
-    "<p>Por favor, confira os dados do pedido e nos informe caso seja necessária alguma alteração.</p>\r\n"
-    "<p>Estamos à disposição para esclarecer qualquer dúvida.</p>\r\n"
-    "<p>Obrigado pela preferência!</p>\r\n"
-    RODERAD_EMAIL_FIM("<#nomeEmpresa>");
+const char* const TGeradorEmailPreVenda::TemplatePadrao = kTemplatePedidoVenda;
 
 const char* const TGeradorEmailOrcamentoPedido::ArquivoTemplate = "template_email_pedido_orcamento.html";
 const char* const TGeradorEmailOrcamentoPedido::TemplatePadrao =
@@ -128,9 +125,7 @@ const char* const TGeradorEmailPedidoCompra::TemplatePadrao =
 #undef RODERAD_EMAIL_FIM
 
 TCustomGeradorEmail::TCustomGeradorEmail(std::shared_ptr<core::IBundle> variaveis) : variaveis_(std::move(variaveis)) {
-    if (!variaveis_)
-        throw core::EValidationError(
-            "Nenhum parametro (Bundle) foi informado para formatação do email. Entre em contato com a Ostravel");
+    if (!variaveis_) throw core::EValidationError(MsgSemVariaveis);
     pastaTemplate_ = core::GetExeDir();
 }
 
@@ -196,12 +191,6 @@ void TCustomGeradorEmail::SubstituirTag(const std::string& tag, std::string& sub
         substituto = texto("Pedido.NomeVendedor");
     } else if (e("Logo")) {
         substituto = "<img src=\"logo.jpg\">";
-    } else if (e("VrBruto") || e("VrDesconto") || e("VrIpi") || e("VrIcmsST") || e("VrFrete") || e("VrLiquido")) {
-        // The key has the tag's own spelling ("VrIcmsST"), whatever case the template used.
-        static const char* const chaves[] = {"VrBruto", "VrDesconto", "VrIpi", "VrIcmsST", "VrFrete", "VrLiquido"};
-        for (const char* chave : chaves)
-            if (e(chave))
-                substituto = EscaparHtml(rtl::Format("%.2m", v.GetFloatDef(std::string("Pedido.") + chave, 0.0)));
     } else if (e("EnderecoEntrega")) {
         substituto = EscaparHtml(rtl::Format("%s, %s", v.GetStringDef("EnderecoEntrega.Logradouro", ""),
                                              v.GetStringDef("EnderecoEntrega.Numero", "0"))) +
@@ -215,6 +204,15 @@ void TCustomGeradorEmail::SubstituirTag(const std::string& tag, std::string& sub
         substituto = EscaparHtml(PrimeirasMaiusculas(v.GetStringDef("Empresa.Telefones", "")));
     } else if (e("LinkBrevantoAuto")) {
         substituto = LinkBrevantoAuto;
+    } else {
+        // The money values: the key has the tag's own spelling ("VrIcmsST"),
+        // whatever case the template used.
+        static const char* const kValores[] = {"VrBruto", "VrDesconto", "VrIpi", "VrIcmsST", "VrFrete", "VrLiquido"};
+        for (const char* chave : kValores)
+            if (e(chave)) {
+                substituto = EscaparHtml(rtl::Format("%.2m", v.GetFloatDef(std::string("Pedido.") + chave, 0.0)));
+                break;
+            }
     }
 }
 
@@ -235,21 +233,34 @@ std::string TCustomGeradorEmail::Gerar(const char* arquivo, std::string_view mod
     });
 }
 
-void TGeradorEmailDAV::GerarCorpo(std::string& html) { html = Gerar(ArquivoTemplate, TemplatePadrao); }
-void TGeradorEmailPreVenda::GerarCorpo(std::string& html) { html = Gerar(ArquivoTemplate, TemplatePadrao); }
-void TGeradorEmailOrcamentoPedido::GerarCorpo(std::string& html) { html = Gerar(ArquivoTemplate, TemplatePadrao); }
-void TGeradorEmailOrdemServicos::GerarCorpo(std::string& html) { html = Gerar(ArquivoTemplate, TemplatePadrao); }
-void TGeradorEmailOrcamentoServicos::GerarCorpo(std::string& html) { html = Gerar(ArquivoTemplate, TemplatePadrao); }
-void TGeradorEmailPedidoCompra::GerarCorpo(std::string& html) { html = Gerar(ArquivoTemplate, TemplatePadrao); }
+namespace {
+
+template <class Gerador>
+std::unique_ptr<TCustomGeradorEmail> Criar(std::shared_ptr<core::IBundle> variaveis) {
+    return std::make_unique<Gerador>(std::move(variaveis));
+}
+
+// The generator of each order type letter.
+struct TTipoGerador {
+    const char* tipo;
+    std::unique_ptr<TCustomGeradorEmail> (*criar)(std::shared_ptr<core::IBundle> variaveis);
+};
+
+constexpr TTipoGerador kGeradores[] = {
+    {"V", &Criar<TGeradorEmailDAV>},
+    {"P", &Criar<TGeradorEmailPreVenda>},
+    {"O", &Criar<TGeradorEmailOrcamentoPedido>},
+    {"R", &Criar<TGeradorEmailOrdemServicos>},
+    {"X", &Criar<TGeradorEmailOrcamentoServicos>},
+    {"C", &Criar<TGeradorEmailPedidoCompra>},
+};
+
+}  // namespace
 
 std::unique_ptr<TCustomGeradorEmail> TGeradorEmailFactory::CriarGerador(const std::string& tipo,
                                                                         std::shared_ptr<core::IBundle> variaveis) {
-    if (tipo == "V") return std::make_unique<TGeradorEmailDAV>(std::move(variaveis));
-    if (tipo == "P") return std::make_unique<TGeradorEmailPreVenda>(std::move(variaveis));
-    if (tipo == "O") return std::make_unique<TGeradorEmailOrcamentoPedido>(std::move(variaveis));
-    if (tipo == "R") return std::make_unique<TGeradorEmailOrdemServicos>(std::move(variaveis));
-    if (tipo == "X") return std::make_unique<TGeradorEmailOrcamentoServicos>(std::move(variaveis));
-    if (tipo == "C") return std::make_unique<TGeradorEmailPedidoCompra>(std::move(variaveis));
+    for (const TTipoGerador& g : kGeradores)
+        if (tipo == g.tipo) return g.criar(std::move(variaveis));
     throw rtl::Exception(rtl::Format("Tipo de pedido (%s) não suportado", tipo));
 }
 

@@ -27,7 +27,7 @@ namespace roderad {
 
 class TCustomGeradorEmail {
 public:
-    // A nil bundle raises core::EValidationError.
+    // A nil bundle raises core::EValidationError (MsgSemVariaveis).
     explicit TCustomGeradorEmail(std::shared_ptr<core::IBundle> variaveis);
     virtual ~TCustomGeradorEmail();
     TCustomGeradorEmail(const TCustomGeradorEmail&) = delete;
@@ -47,6 +47,8 @@ public:
     // The fixed address of the web application of the same machine that the
     // tag <#LinkBrevantoAuto> gives.
     static const char* const LinkBrevantoAuto;
+    // The error of a body asked for without variables.
+    static const char* const MsgSemVariaveis;
 
     // Replaces every <#Name ...> tag of the template with what `substituir`
     // gives for its name; the rest of the text is copied unchanged.
@@ -71,58 +73,64 @@ private:
     std::string pastaTemplate_;
 };
 
-// V: DAV.
-class TGeradorEmailDAV : public TCustomGeradorEmail {
+// The generators of the kinds of order differ only in their data: the
+// template file looked for beside the program and the built-in template
+// (Gerador::ArquivoTemplate and Gerador::TemplatePadrao). This base makes the
+// body from them; each kind is one class of its own so the factory's result
+// says which kind it is.
+template <class Gerador>
+class TGeradorEmailModelo : public TCustomGeradorEmail {
 public:
     using TCustomGeradorEmail::TCustomGeradorEmail;
+    void GerarCorpo(std::string& html) override { html = Gerar(Gerador::ArquivoTemplate, Gerador::TemplatePadrao); }
+};
+
+// V: DAV.
+class TGeradorEmailDAV : public TGeradorEmailModelo<TGeradorEmailDAV> {
+public:
+    using TGeradorEmailModelo::TGeradorEmailModelo;
     static const char* const ArquivoTemplate;
     static const char* const TemplatePadrao;
-    void GerarCorpo(std::string& html) override;
 };
 
 // P: pre-sale.
-class TGeradorEmailPreVenda : public TCustomGeradorEmail {
+class TGeradorEmailPreVenda : public TGeradorEmailModelo<TGeradorEmailPreVenda> {
 public:
-    using TCustomGeradorEmail::TCustomGeradorEmail;
+    using TGeradorEmailModelo::TGeradorEmailModelo;
     static const char* const ArquivoTemplate;
     static const char* const TemplatePadrao;
-    void GerarCorpo(std::string& html) override;
 };
 
 // O: sales quote.
-class TGeradorEmailOrcamentoPedido : public TCustomGeradorEmail {
+class TGeradorEmailOrcamentoPedido : public TGeradorEmailModelo<TGeradorEmailOrcamentoPedido> {
 public:
-    using TCustomGeradorEmail::TCustomGeradorEmail;
+    using TGeradorEmailModelo::TGeradorEmailModelo;
     static const char* const ArquivoTemplate;
     static const char* const TemplatePadrao;
-    void GerarCorpo(std::string& html) override;
 };
 
 // R: service order.
-class TGeradorEmailOrdemServicos : public TCustomGeradorEmail {
+class TGeradorEmailOrdemServicos : public TGeradorEmailModelo<TGeradorEmailOrdemServicos> {
 public:
-    using TCustomGeradorEmail::TCustomGeradorEmail;
+    using TGeradorEmailModelo::TGeradorEmailModelo;
     static const char* const ArquivoTemplate;
     static const char* const TemplatePadrao;
-    void GerarCorpo(std::string& html) override;
 };
 
 // X: service quote.
-class TGeradorEmailOrcamentoServicos : public TCustomGeradorEmail {
+class TGeradorEmailOrcamentoServicos : public TGeradorEmailModelo<TGeradorEmailOrcamentoServicos> {
 public:
-    using TCustomGeradorEmail::TCustomGeradorEmail;
+    using TGeradorEmailModelo::TGeradorEmailModelo;
     static const char* const ArquivoTemplate;
     static const char* const TemplatePadrao;
-    void GerarCorpo(std::string& html) override;
 };
 
 // C: purchase order.
-class TGeradorEmailPedidoCompra : public TCustomGeradorEmail {
+class TGeradorEmailPedidoCompra : public TGeradorEmailModelo<TGeradorEmailPedidoCompra> {
 public:
-    using TCustomGeradorEmail::TCustomGeradorEmail;
+    using TGeradorEmailModelo::TGeradorEmailModelo;
     static const char* const ArquivoTemplate;
     static const char* const TemplatePadrao;
-    void GerarCorpo(std::string& html) override;
 };
 
 class TGeradorEmailFactory {

@@ -8,6 +8,7 @@
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "rtl/Variant.h"
+#include "uBandeira.h"
 #include "uEditorPedido.h"
 
 namespace roderad {
@@ -39,18 +40,6 @@ const TCampoCopiavel* Localizar(const std::string& campo) {
         if (nome == c.nome) return &c;
     return nullptr;
 }
-
-// Clears a flag whatever happens.
-class TBandeira {
-public:
-    explicit TBandeira(bool& b) : b_(b) { b_ = true; }
-    ~TBandeira() { b_ = false; }
-    TBandeira(const TBandeira&) = delete;
-    TBandeira& operator=(const TBandeira&) = delete;
-
-private:
-    bool& b_;
-};
 
 }  // namespace
 

@@ -4,25 +4,10 @@
 
 #include "brevanto/uExceptionsApp.h"
 #include "rtl/Exceptions.h"
+#include "uBandeira.h"
 #include "uEditorPedido.h"
 
 namespace roderad {
-
-namespace {
-
-// Sets a flag for the scope and clears it on the way out, also on failure.
-class TBandeiraMesclando {
-public:
-    explicit TBandeiraMesclando(bool& f) : f_(f) { f_ = true; }
-    ~TBandeiraMesclando() { f_ = false; }
-    TBandeiraMesclando(const TBandeiraMesclando&) = delete;
-    TBandeiraMesclando& operator=(const TBandeiraMesclando&) = delete;
-
-private:
-    bool& f_;
-};
-
-}  // namespace
 
 void VerificarMesclagem(TEditorPedido& editor, bool usuarioSupervisor) {
     if (!usuarioSupervisor) {
@@ -50,7 +35,7 @@ int MesclarPedidosNoEditor(TEditorPedido& editor, db::Database& banco, db::Trans
         throw rtl::EAbort();
     int adicionados = 0;
     {
-        TBandeiraMesclando mesclando(editor.estado.FMesclando);
+        TBandeira mesclando(editor.estado.FMesclando);
         TMesclagemPedidos mesclagem(tipoPreco);
         for (std::int32_t id : pedidos) mesclagem.AdicionarPedido(banco, tx, id);
         auto& doc = editor.Documento();

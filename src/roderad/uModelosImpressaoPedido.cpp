@@ -30,10 +30,12 @@ namespace roderad {
 
 namespace {
 
-TAbrirArquivo& AbrirArquivo() {
-    static TAbrirArquivo abrir = [](const std::string& arquivo) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(arquivo)));
-    };
+void AbrirNoDesktop(const std::string& arquivo) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(arquivo)));
+}
+
+TAbrirArquivo& Gancho() {
+    static TAbrirArquivo abrir = AbrirNoDesktop;
     return abrir;
 }
 
@@ -104,9 +106,16 @@ void FiltrarAtivos(db::TDataSet& ds, bool ligar) {
 }  // namespace
 
 TAbrirArquivo SetAbrirArquivo(TAbrirArquivo abrir) {
-    TAbrirArquivo anterior = AbrirArquivo();
-    AbrirArquivo() = std::move(abrir);
+    TAbrirArquivo anterior = Gancho();
+    Gancho() = std::move(abrir);
     return anterior;
+}
+
+void AbrirArquivo(const std::string& arquivo) {
+    if (const TAbrirArquivo& abrir = Gancho())
+        abrir(arquivo);
+    else
+        AbrirNoDesktop(arquivo);
 }
 
 TCustomModeloImpressaoPagina::TCustomModeloImpressaoPagina(IPedido* pedido) : TCustomImpressorRoderad(pedido) {}
@@ -310,7 +319,7 @@ void TCustomModeloImpressaoPagina::ImprimirDocumento(bool visualizar, bool gerar
     if (gerarPDF) {
         brevanto::TUtilitariosImpressao::SalvarPDF(*relatorio, arquivoPDF);
         std::error_code erro;
-        if (visualizar && std::filesystem::exists(arquivoPDF, erro)) AbrirArquivo()(arquivoPDF);
+        if (visualizar && std::filesystem::exists(arquivoPDF, erro)) AbrirArquivo(arquivoPDF);
     } else if (visualizar) {
         relatorio->PreviewModal();
     } else {

@@ -31,9 +31,13 @@ namespace roderad {
 
 class TqrDAVBase;
 
-// How a written PDF is opened (default: QDesktopServices::openUrl).
+// How the program opens a file with the desktop's default application (a
+// written PDF, an e-mail attachment); tests replace it. Default, and when set
+// empty: QDesktopServices::openUrl. SetAbrirArquivo gives the previous one.
 using TAbrirArquivo = std::function<void(const std::string& arquivo)>;
 TAbrirArquivo SetAbrirArquivo(TAbrirArquivo abrir);
+// Opens the file through that hook.
+void AbrirArquivo(const std::string& arquivo);
 
 // What the page models share: filling, footer picture, printer and output.
 class TCustomModeloImpressaoPagina : public TCustomImpressorRoderad {

@@ -98,21 +98,6 @@ TRegrasValores RegrasDaEmpresa() {
     return r;
 }
 
-// The text cut to, or padded with blanks on the right to, that many
-// characters (UTF-8 characters, not bytes).
-std::string Ajustar(const std::string& texto, int largura) {
-    std::size_t k = 0;
-    int n = 0;
-    while (k < texto.size() && n < largura) {
-        const unsigned char c = static_cast<unsigned char>(texto[k]);
-        k += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        ++n;
-    }
-    std::string r = texto.substr(0, std::min(k, texto.size()));
-    if (n < largura) r.append(static_cast<std::size_t>(largura - n), ' ');
-    return r;
-}
-
 const std::string kSqlCabecalho =
     "select r.numero, r.tipo, r.status, r.acodempresa, r.cliente_id, r.nomecliente, r.vendedor_id, r.dataemissao, "
     "r.formapgto, r.valorpedido, r.nvalorbruto, r.nvalordescit, r.nvalordesc, r.nvaloracres, r.nvalor_ent, "
@@ -407,11 +392,11 @@ std::vector<std::string> TPedidoUtils::GetResumoCheques(int layout) {
     }
     std::vector<std::string> linhas;
     if (cheques_.empty()) return linhas;
-    const std::string forma = Ajustar(GetDescricaoFormaPgto(), largForma);
+    const std::string forma = core::StrPadRight(GetDescricaoFormaPgto(), largForma);
     const std::string hoje = rtl::FormatDateTime(formato, rtl::Date());
     int numero = 0;
     for (const auto& l : cheques_)
-        linhas.push_back(Ajustar(std::to_string(++numero), largNumero) + "  " + forma + hoje + " " +
+        linhas.push_back(core::StrPadRight(std::to_string(++numero), largNumero) + "  " + forma + hoje + " " +
                          rtl::FormatDateTime(formato, l.atual.DATA) + "    " + rtl::Format("%10.2n", l.atual.VALOR));
     return linhas;
 }
@@ -432,7 +417,8 @@ TArquivoTemporarioPDF TPedidoUtils::ExportarDocumentoPDF(bool visualizar, bool g
     TArquivoTemporarioPDF arquivo;
     if (gerarPDF) {
         // At most the first three characters of "<sigla>_": "DAV", "PV_".
-        const std::string prefixo = Ajustar(rtl::Format("%s_", brevanto::TBaseRoderad::SiglaDoTipo(cab_.TIPO)), 3);
+        const std::string prefixo =
+            core::StrPadRight(rtl::Format("%s_", brevanto::TBaseRoderad::SiglaDoTipo(cab_.TIPO)), 3);
         arquivo = TArquivoTemporarioPDF::Criar(core::GetTempDir(), rtl::Trim(prefixo), ".pdf");
     }
     impressor->Imprimir(visualizar, gerarPDF, arquivo.Caminho());

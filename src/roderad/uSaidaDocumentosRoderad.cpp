@@ -49,25 +49,18 @@ void TSaidaDocumentosRoderad::ImprimirRomaneio(std::int32_t pedidoId, bool compl
     brevanto::ImprimirRomaneioSeparacao(pedidoId, completo);
 }
 
-std::string TSaidaDocumentosRoderad::ExportarDocumentoPDF(std::int32_t pedidoId) {
+TEmailPedido TSaidaDocumentosRoderad::DocumentoEmail(std::int32_t pedidoId) {
+    TPedidoUtils pedido(pedidoId);
+    TArquivoTemporarioPDF pdf = pedido.ExportarDocumentoPDF(false, true);
+    TEmailPedido email;
+    email.variaveis = pedido.GetVariaveisEmail();
     // The file is the caller's from here on (the send dialog deletes it).
-    TPedidoUtils pedido(pedidoId);
-    return pedido.ExportarDocumentoPDF(false, true).Liberar();
-}
-
-std::map<std::string, std::string> TSaidaDocumentosRoderad::VariaveisEmail(std::int32_t pedidoId) {
-    TPedidoUtils pedido(pedidoId);
-    const std::shared_ptr<core::IBundle> b = pedido.GetVariaveisEmail();
-    std::map<std::string, std::string> variaveis;
-    for (int i = 0; i < b->Count(); ++i) {
-        const std::string chave = b->KeyAt(i);
-        if (!chave.empty()) variaveis[chave] = b->GetString(chave);
-    }
-    return variaveis;
+    email.anexo = pdf.Liberar();
+    return email;
 }
 
 std::string TSaidaDocumentosRoderad::CorpoEmail(const std::string& tipo,
-                                                const std::map<std::string, std::string>& variaveis) {
+                                                const std::shared_ptr<core::IBundle>& variaveis) {
     return CorpoEmailPedido(tipo, variaveis);
 }
 

@@ -4,14 +4,14 @@
 // parameters: DAV and DAT "ModeloPedido", pre-sale "ModeloPreVenda", quote
 // "ModeloOrcamento", service order "ModeloOrdemServico"); the picking list
 // goes through the registered picking-list service. For the e-mail, the
-// stored order gives its PDF and variables (TPedidoUtils), the body comes from
-// the generator of its type (uGeradorEmail) and the simplified send dialog
-// opens with the company's general e-mail account; the PDF is removed when
-// that dialog closes.
+// stored order is read once and gives its PDF and variables (TPedidoUtils),
+// the body comes from the generator of its type (uGeradorEmail) and the
+// simplified send dialog opens with the company's general e-mail account; the
+// PDF is removed when that dialog closes.
 //
 // User-interface thread only.
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <string>
 
 #include "uFinalizacaoPedido.h"
@@ -28,9 +28,10 @@ public:
     // False when the print was given up (rtl::EAbort from the model).
     bool Imprimir(TEditorPedido& editor) override;
     void ImprimirRomaneio(std::int32_t pedidoId, bool completo) override;
-    std::string ExportarDocumentoPDF(std::int32_t pedidoId) override;
-    std::map<std::string, std::string> VariaveisEmail(std::int32_t pedidoId) override;
-    std::string CorpoEmail(const std::string& tipo, const std::map<std::string, std::string>& variaveis) override;
+    // The order read once (TPedidoUtils in the process-wide connection): the
+    // PDF of its e-mail model and its variables.
+    TEmailPedido DocumentoEmail(std::int32_t pedidoId) override;
+    std::string CorpoEmail(const std::string& tipo, const std::shared_ptr<core::IBundle>& variaveis) override;
     void EnviarEmail(const std::string& assunto, const std::string& anexo, const std::string& destinatario,
                      const std::string& mensagem) override;
 };

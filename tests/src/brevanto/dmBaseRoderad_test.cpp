@@ -557,11 +557,13 @@ TEST_F(TBaseRoderadTest, OpenOrderTotalsCountOnlyOpenSalesOnCredit) {
     CriarPedido({.status = "A", .clienteId = 30});                     // not open
     CriarPedido({.tipo = "O", .status = "P", .clienteId = 30});        // a quote
     ExecutarFora(rtl::Format("update roderad set nvalor_ent = 50 where id = %d", a));
-    EXPECT_DOUBLE_EQ(TBaseRoderad::GetValorEmAberto(30), 301.0);
-    EXPECT_EQ(TBaseRoderad::GetQtdeRoderadEmAberto(30), 2);
-    EXPECT_DOUBLE_EQ(TBaseRoderad::GetSaldoEmAberto(30), 251.0);
-    EXPECT_DOUBLE_EQ(TBaseRoderad::GetSaldoEmAberto(30, a), 150.5);
-    EXPECT_DOUBLE_EQ(TBaseRoderad::GetValorEmAberto(31), 0.0);
+    db::Database& banco = Connection->Database();
+    db::Transaction& tx = Connection->Transaction();
+    EXPECT_DOUBLE_EQ(TBaseRoderad::GetValorEmAberto(banco, tx, 30), 301.0);
+    EXPECT_EQ(TBaseRoderad::GetQtdeRoderadEmAberto(banco, tx, 30), 2);
+    EXPECT_DOUBLE_EQ(TBaseRoderad::GetSaldoEmAberto(banco, tx, 30), 251.0);
+    EXPECT_DOUBLE_EQ(TBaseRoderad::GetSaldoEmAberto(banco, tx, 30, a), 150.5);
+    EXPECT_DOUBLE_EQ(TBaseRoderad::GetValorEmAberto(banco, tx, 31), 0.0);
 }
 
 // ---------------------------------------------------------------- inbound goods checking

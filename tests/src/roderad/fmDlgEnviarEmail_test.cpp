@@ -25,12 +25,16 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "forms/qvButton.h"
 #include "net/NetErrors.h"
+#include "ov_api/uBundle.h"
 #include "ov_api/uEmail.h"
+#include "ov_api/uExceptions.h"
 #include "roderad/uEnvioEmailPedido.h"
 #include "roderad/uFinalizacaoPedido.h"
+#include "roderad/uModelosImpressaoPedido.h"
 #include "roderad/uSaidaDocumentosRoderad.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -128,7 +132,7 @@ protected:
     }
     void Limpar() {
         core::SetEmailEnvironment(anterior_);
-        TfrmDlgEnviarEmail::SetAbrirArquivo(nullptr);
+        if (abrirAnterior_) SetAbrirArquivo(std::exchange(abrirAnterior_, nullptr));
         std::filesystem::remove_all(pasta_);
     }
     std::string Arquivo(const std::string& nome, const std::string& bytes) {
@@ -155,6 +159,8 @@ protected:
 
     std::filesystem::path pasta_;
     core::TEmailEnvironment anterior_;
+    // The program's file-opening hook before a test replaced it.
+    TAbrirArquivo abrirAnterior_;
     ui::test::ScriptedDialogs dialogs_;
 };
 
@@ -362,10 +368,7 @@ TEST_F(DlgEnviarEmailTest, ChoosingAndViewingTheAttachment) {
     TfrmDlgEnviarEmail d(nullptr, Conta(25));
     d.show();
     std::vector<std::string> abertos;
-    TfrmDlgEnviarEmail::SetAbrirArquivo([&](const std::string& a) {
-        abertos.push_back(a);
-        return true;
-    });
+    abrirAnterior_ = SetAbrirArquivo([&](const std::string& a) { abertos.push_back(a); });
     dialogs_.ExpectExceptionBox("Impossível realizar operação. Informe um arquivo válido e tente novamente");
     d.spdVisualizarArquivo->click();
     EXPECT_TRUE(abertos.empty());
@@ -469,9 +472,16 @@ public:
     TSaidaDocumentosRoderad real;
     bool Imprimir(TEditorPedido&) override { return false; }
     void ImprimirRomaneio(std::int32_t, bool) override {}
-    std::string ExportarDocumentoPDF(std::int32_t) override { return pdf; }
-    std::map<std::string, std::string> VariaveisEmail(std::int32_t) override { return variaveis; }
-    std::string CorpoEmail(const std::string& tipo, const std::map<std::string, std::string>& v) override {
+    bool semVariaveis = false;
+    TEmailPedido DocumentoEmail(std::int32_t) override {
+        TEmailPedido e;
+        e.anexo = pdf;
+        if (semVariaveis) return e;
+        e.variaveis = core::TBundle::Create();
+        for (const auto& [chave, valor] : variaveis) e.variaveis->SetString(chave, valor);
+        return e;
+    }
+    std::string CorpoEmail(const std::string& tipo, const std::shared_ptr<core::IBundle>& v) override {
         return real.CorpoEmail(tipo, v);
     }
     void EnviarEmail(const std::string& assunto, const std::string& anexo, const std::string& destinatario,
@@ -560,6 +570,11 @@ TEST_F(EnvioEmailPedidoTest, ABodyThatFailsLeavesNoPdfAndOpensNoDialog) {
     saida_.pdf = Arquivo("DAV_r2.pdf", "%PDF-");
     dialogs_.ExpectDialog("frmDlgEnviarEmailSimplificado", ui::mrCancel);
     EnviarPedidoPorEmail(saida_, 1, "V");
+    EXPECT_FALSE(std::filesystem::exists(saida_.pdf));
+    // An output that gives no variables: refused, and the PDF goes too.
+    saida_.pdf = Arquivo("DAV_s3.pdf", "%PDF-");
+    saida_.semVariaveis = true;
+    EXPECT_THROW(EnviarPedidoPorEmail(saida_, 1, "V"), core::EValidationError);
     EXPECT_FALSE(std::filesystem::exists(saida_.pdf));
 }
 

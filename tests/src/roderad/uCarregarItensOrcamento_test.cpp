@@ -51,8 +51,8 @@ protected:
         }
         return o;
     }
-    TEditorPedido& Janela() {
-        Criar();
+    TEditorPedido& Janela(const std::string& tipo = "V") {
+        Criar(tipo);
         aut = std::make_shared<TAutorizacoesRoteiro>();
         aut->direitos = {"CARR_IT_ORC_DAV", "CARR_IT_ORC_QC", "DARDESCUNIT"};
         editor->Ambiente().autorizacoes = aut;
@@ -96,6 +96,37 @@ TEST_F(CarregarOrcamentoTest, AnotherCustomersQuoteNeedsTheRightOrAnAuthorisatio
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(logs[0].first, "Autorizado carregamento de itens do DAV por 012-SUPERVISOR. Nº DAV = 0000000077");
     EXPECT_EQ(logs[0].second, 8);
+}
+
+TEST_F(CarregarOrcamentoTest, AGrantIsLoggedWithTheShortNameOfTheWindowsDocument) {
+    struct Caso {
+        std::string tipo;
+        std::string sigla;
+    };
+    for (const Caso& c : {Caso{"V", "DAV"}, Caso{"O", "DAV-ORC"}, Caso{"S", "DAV-OS"}, Caso{"T", "DAT"}}) {
+        SCOPED_TRACE(c.tipo);
+        logs.clear();
+        Janela(c.tipo);
+        aut->direitos.erase("CARR_IT_ORC_DAV");
+        aut->resposta = TAutorizacao{12, "SUPERVISOR"};
+        EXPECT_EQ(CarregarItensOrcamento(*editor, Orcamento({{"1001", 1, 10, "E"}}), dentroDoPrazo), 1);
+        EXPECT_EQ(aut->pedidas, std::vector<std::string>{"CARR_IT_ORC_DAV"});
+        ASSERT_EQ(logs.size(), 1u);
+        EXPECT_EQ(logs[0].first,
+                  "Autorizado carregamento de itens do " + c.sigla + " por 012-SUPERVISOR. Nº DAV = 0000000077");
+        EXPECT_EQ(logs[0].second, 8);
+    }
+}
+
+TEST_F(CarregarOrcamentoTest, AnExpiredQuoteAuthorisedKeepsItsPricesAndIsLogged) {
+    Janela();
+    aut->resposta = TAutorizacao{7, "GERENTE"};
+    EXPECT_EQ(CarregarItensOrcamento(*editor, Orcamento({{"1001", 1, 9.5, "E"}}), vencido), 1);
+    EXPECT_EQ(aut->pedidas, std::vector<std::string>{"CARR_DAV_F_VAL"});
+    EXPECT_DOUBLE_EQ(Item(1).VALORUNIT, 9.5) << "the quote's price";
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].first,
+              "Autorizado carregamento de DAV fora do prazo de validade por 007-GERENTE. Nº DAV = 0000000077");
 }
 
 TEST_F(CarregarOrcamentoTest, AnExpiredQuoteRefusedTakesTheCatalogPricesOfTheCustomerClass) {

@@ -331,5 +331,29 @@ TEST_F(CreditoJanelaPedidoTest, LimitLabelsFollowTheAccountAfterAnItem) {
     delete j;
 }
 
+// The open-order figures come from the transaction of the connection the
+// sources were made over: an open order on credit that this connection wrote
+// and has not committed yet counts there, and nowhere else.
+TEST_F(CreditoJanelaPedidoTest, OpenOrdersAreReadInTheSourcesTransaction) {
+    ExecutarFora(
+        "insert into formas_pgto (codigo, descricao, flags, a_vista, tipo_doc) values ('71', 'CREDIARIO 71', 9, "
+        "'F', 'C')");
+    auto outra = brevanto::teste::NovaConexao(Db().Name());
+    outra->Database().ExecuteImmediate(
+        outra->Transaction(),
+        "insert into roderad (id, numero, tipo, status, acodempresa, cliente_id, nomecliente, dataemissao, "
+        "valorpedido, nvalor_ent, formapgto) values (7101, 7101, 'V', 'P', '01', 11, 'COM LIMITE', "
+        "'2026-03-10 09:00:00', 80, 20, '71')");
+    const TFontesCredito daOutra = FontesCreditoBanco(*outra);
+    EXPECT_EQ(daOutra.qtdePedidosEmAberto(11), 1);
+    EXPECT_DOUBLE_EQ(daOutra.valorPedidosEmAberto(11), 80.0);
+    EXPECT_DOUBLE_EQ(daOutra.saldoEmAberto(11, std::nullopt), 60.0);
+    EXPECT_DOUBLE_EQ(daOutra.saldoEmAberto(11, 7101), 0.0) << "the order itself left out";
+    const TFontesCredito doPrograma = FontesCreditoBanco(*brevanto::Connection);
+    EXPECT_EQ(doPrograma.qtdePedidosEmAberto(11), 0);
+    EXPECT_DOUBLE_EQ(doPrograma.valorPedidosEmAberto(11), 0.0);
+    outra->Transaction().Rollback();
+}
+
 }  // namespace
 }  // namespace roderad::teste

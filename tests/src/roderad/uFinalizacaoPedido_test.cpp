@@ -9,6 +9,7 @@
 
 #include "EditorTeste.h"
 #include "brevanto/uWmsServicosIntf.h"
+#include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
 #include "roderad/uConferenciaWmsPedido.h"
 #include "roderad/uFabricaPedidos.h"
@@ -33,15 +34,18 @@ public:
         chamadas.push_back(completo ? "romaneio completo" : "romaneio parcial");
         if (falhaRomaneio) throw rtl::Exception("Impressora desligada");
     }
-    std::string ExportarDocumentoPDF(std::int32_t) override {
+    TEmailPedido DocumentoEmail(std::int32_t) override {
         chamadas.push_back("pdf");
-        return "/tmp/DAV_1.pdf";
+        TEmailPedido e;
+        e.anexo = "/tmp/DAV_1.pdf";
+        e.variaveis = core::TBundle::Create();
+        e.variaveis->SetString("Empresa.Fantasia", "LOJA");
+        e.variaveis->SetString("Pedido.DescrComplTipo", "DAV Nº 1");
+        e.variaveis->SetString("Cliente.Email", "c@x.br");
+        return e;
     }
-    std::map<std::string, std::string> VariaveisEmail(std::int32_t) override {
-        return {{"Empresa.Fantasia", "LOJA"}, {"Pedido.DescrComplTipo", "DAV Nº 1"}, {"Cliente.Email", "c@x.br"}};
-    }
-    std::string CorpoEmail(const std::string& tipo, const std::map<std::string, std::string>& v) override {
-        return "<p>" + tipo + " " + v.at("Cliente.Email") + "</p>";
+    std::string CorpoEmail(const std::string& tipo, const std::shared_ptr<core::IBundle>& v) override {
+        return "<p>" + tipo + " " + v->GetString("Cliente.Email") + "</p>";
     }
     void EnviarEmail(const std::string& assunto, const std::string& anexo, const std::string& destinatario,
                      const std::string& mensagem) override {

@@ -247,16 +247,17 @@ TEST_F(GeradorEmailTest, AnUnreadableTemplateFileIsAnErrorWithoutFallBack) {
 
 TEST_F(GeradorEmailTest, TheBodyFromTheVariablesOfTheDocumentOutput) {
     // The document output's operation: the variables as the order gives them.
-    const std::string html = CorpoEmailPedido("P", {{"Pedido.DescrTipo", "PV"},
-                                                    {"Pedido.Numero", "1234"},
-                                                    {"Pedido.NomeCliente", "ANA & FILHOS"},
-                                                    {"Empresa.Fantasia", "LOJA"}});
+    const std::string html = CorpoEmailPedido("P", Variaveis({{"Pedido.DescrTipo", "PV"},
+                                                              {"Pedido.Numero", "1234"},
+                                                              {"Pedido.NomeCliente", "ANA & FILHOS"},
+                                                              {"Empresa.Fantasia", "LOJA"}}));
     EXPECT_NE(html.find("pedido Nº PV0000001234"), std::string::npos);
     EXPECT_NE(html.find("Prezado, ANA &amp; FILHOS."), std::string::npos);
-    EXPECT_THROW(CorpoEmailPedido("Q", {}), rtl::Exception);
-    EXPECT_EQ(AssuntoEmailPedido({{"Empresa.Fantasia", "LOJA"}, {"Pedido.DescrComplTipo", "Pré-venda"}}),
+    EXPECT_THROW(CorpoEmailPedido("Q", Variaveis({})), rtl::Exception);
+    EXPECT_THROW(CorpoEmailPedido("P", nullptr), core::EValidationError);
+    EXPECT_EQ(AssuntoEmailPedido(*Variaveis({{"Empresa.Fantasia", "LOJA"}, {"Pedido.DescrComplTipo", "Pré-venda"}})),
               "LOJA - Pré-venda");
-    EXPECT_EQ(AssuntoEmailPedido({}), " - ");
+    EXPECT_EQ(AssuntoEmailPedido(*Variaveis({})), " - ");
 }
 
 }  // namespace

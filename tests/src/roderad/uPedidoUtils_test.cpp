@@ -237,8 +237,7 @@ TEST_F(PedidoUtilsTest, MissingOrderIsRefusedAndNothingIsWritten) {
         EXPECT_STREQ(e.what(), "Pedido (id.: 999999) não encontrado");
     }
     TSaidaDocumentosRoderad saida;
-    EXPECT_THROW(saida.ExportarDocumentoPDF(999999), core::EValidationError);
-    EXPECT_THROW(saida.VariaveisEmail(999999), core::EValidationError);
+    EXPECT_THROW(saida.DocumentoEmail(999999), core::EValidationError);
     EXPECT_TRUE(Arquivos(Temp()).empty());
 }
 
@@ -405,13 +404,18 @@ TEST_F(PedidoUtilsTest, EmailVariables) {
     EXPECT_EQ(o->GetString("Pedido.DescrTipo"), "DAV-ORC");
     EXPECT_EQ(o->GetString("Cliente.Email"), "");
 
-    // The order side's document output hands the same pairs on.
-    const std::map<std::string, std::string> v = TSaidaDocumentosRoderad().VariaveisEmail(501);
-    EXPECT_EQ(v.at("Empresa.Fantasia"), "LOJA FANTASIA");
-    EXPECT_EQ(v.at("Pedido.DescrComplTipo"), "DAV (Pedido)");
-    EXPECT_EQ(v.at("Pedido.Numero"), "4321");
-    EXPECT_EQ(v.at("Cliente.Email"), "compras@cliente.test");
-    EXPECT_EQ(v.size(), 9u);
+    // The order side's document output hands the same variables on, with the
+    // PDF, from one read of the order.
+    TEmailPedido email = TSaidaDocumentosRoderad().DocumentoEmail(501);
+    TArquivoTemporarioPDF anexo(email.anexo);
+    EXPECT_TRUE(fs::exists(email.anexo));
+    ASSERT_TRUE(email.variaveis);
+    core::IBundle& v = *email.variaveis;
+    EXPECT_EQ(v.GetString("Empresa.Fantasia"), "LOJA FANTASIA");
+    EXPECT_EQ(v.GetString("Pedido.DescrComplTipo"), "DAV (Pedido)");
+    EXPECT_EQ(v.GetInteger("Pedido.Numero"), 4321);
+    EXPECT_EQ(v.GetString("Cliente.Email"), "compras@cliente.test");
+    EXPECT_EQ(v.Count(), 9);
 }
 
 TEST_F(PedidoUtilsTest, PdfOfEachTypeIsANewOwnerOnlyFileInTheTemporaryFolder) {
@@ -476,7 +480,7 @@ TEST_F(PedidoUtilsTest, TypeIsCheckedBeforeAnyFileIsMade) {
 
 TEST_F(PedidoUtilsTest, UnknownEmailModelFailsWithoutLeavingAFile) {
     Parametros("MODELO_PEDIDO_EMAIL = 9");
-    EXPECT_THROW(TSaidaDocumentosRoderad().ExportarDocumentoPDF(501), rtl::Exception);
+    EXPECT_THROW(TSaidaDocumentosRoderad().DocumentoEmail(501), rtl::Exception);
     EXPECT_TRUE(Arquivos(Temp()).empty());
 }
 
@@ -530,7 +534,7 @@ TEST_F(PedidoUtilsTest, ThermalEmailModelPrintsOnTheRollAndLeavesNoFile) {
 }
 
 TEST_F(PedidoUtilsTest, ExportThroughTheOrderSideHandsTheFileOn) {
-    const std::string nome = TSaidaDocumentosRoderad().ExportarDocumentoPDF(502);
+    const std::string nome = TSaidaDocumentosRoderad().DocumentoEmail(502).anexo;
     ASSERT_TRUE(fs::exists(nome));
     EXPECT_EQ(fs::path(nome).filename().string().substr(0, 3), "PV_");
     EXPECT_EQ(Conteudo(nome).substr(0, 5), "%PDF-");
