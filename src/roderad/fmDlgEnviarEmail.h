@@ -14,7 +14,6 @@
 // and attachment only; subject and message keep the values given to them.
 //
 // User-interface thread only.
-#include <functional>
 #include <string>
 
 #include "forms/fmDlgOkCancelHelpApp.h"

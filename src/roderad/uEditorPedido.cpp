@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "brevanto/dmBaseRoderad.h"
 #include "brevanto/uComprasIntf.h"
 #include "brevanto/uConstantes.h"
 #include "brevanto/uDescontos.h"
@@ -44,18 +45,6 @@ const char* NomeTabela(int ordinal) {
         default:
             return "";
     }
-}
-
-// The document short name of a type letter ("DAV", "PV"...).
-std::string SiglaDoTipo(const std::string& tipo) {
-    if (tipo == "V") return "DAV";
-    if (tipo == "T") return "DAT";
-    if (tipo == "P") return "PV";
-    if (tipo == "S") return "DAV-OS";
-    if (tipo == "O") return "DAV-ORC";
-    if (tipo == "R") return "SERV-OS";
-    if (tipo == "X") return "SERV-ORC";
-    return {};
 }
 
 }  // namespace
@@ -154,7 +143,7 @@ void TEditorPedido::DefinirFormaPgto(std::optional<TFormaPgtoPedido> forma) {
     documento_.EditarCabecalho();
 }
 
-std::string TEditorPedido::Sigla() const { return SiglaDoTipo(politica_->Tipo()); }
+std::string TEditorPedido::Sigla() const { return brevanto::TBaseRoderad::SiglaDoTipo(politica_->Tipo()); }
 
 void TEditorPedido::RegistrarAutorizacaoLog(const std::string& texto) {
     if (ambiente_.gravarLogSistema) ambiente_.gravarLogSistema(texto, 8);

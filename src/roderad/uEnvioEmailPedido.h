@@ -43,7 +43,7 @@ void EnviarEmailConta(const core::TSMTPData& conta, const std::string& destinata
                       const std::string& corpoHtml, const rtl::TStringList* anexos, bool mostrarMensagem);
 
 // The HTML body of the order type's e-mail from the order's e-mail variables
-// (a nil bundle raises core::EValidationError).
+// (an unknown type raises first; then a nil bundle raises core::EValidationError).
 std::string CorpoEmailPedido(const std::string& tipo, const std::shared_ptr<core::IBundle>& variaveis);
 
 // The subject of an order's e-mail: "%s - %s" of "Empresa.Fantasia" and

@@ -23,7 +23,6 @@
 // User-interface thread only; one per order window.
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 

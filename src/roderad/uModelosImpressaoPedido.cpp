@@ -112,7 +112,8 @@ TAbrirArquivo SetAbrirArquivo(TAbrirArquivo abrir) {
 }
 
 void AbrirArquivo(const std::string& arquivo) {
-    if (const TAbrirArquivo& abrir = Gancho())
+    // A copy: the hook may replace itself while it runs.
+    if (const TAbrirArquivo abrir = Gancho())
         abrir(arquivo);
     else
         AbrirNoDesktop(arquivo);

@@ -34,6 +34,7 @@ class TqrDAVBase;
 // How the program opens a file with the desktop's default application (a
 // written PDF, an e-mail attachment); tests replace it. Default, and when set
 // empty: QDesktopServices::openUrl. SetAbrirArquivo gives the previous one.
+// User-interface thread only.
 using TAbrirArquivo = std::function<void(const std::string& arquivo)>;
 TAbrirArquivo SetAbrirArquivo(TAbrirArquivo abrir);
 // Opens the file through that hook.

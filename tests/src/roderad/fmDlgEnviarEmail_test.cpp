@@ -132,7 +132,7 @@ protected:
     }
     void Limpar() {
         core::SetEmailEnvironment(anterior_);
-        if (abrirAnterior_) SetAbrirArquivo(std::exchange(abrirAnterior_, nullptr));
+        if (abrirAnterior_) SetAbrirArquivo(*std::exchange(abrirAnterior_, std::nullopt));
         std::filesystem::remove_all(pasta_);
     }
     std::string Arquivo(const std::string& nome, const std::string& bytes) {
@@ -160,7 +160,8 @@ protected:
     std::filesystem::path pasta_;
     core::TEmailEnvironment anterior_;
     // The program's file-opening hook before a test replaced it.
-    TAbrirArquivo abrirAnterior_;
+    // Set while a test's hook is installed (the previous hook may be empty).
+    std::optional<TAbrirArquivo> abrirAnterior_;
     ui::test::ScriptedDialogs dialogs_;
 };
 
