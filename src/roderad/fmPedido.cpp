@@ -1152,10 +1152,14 @@ void TfrmPedido::AplicarFormasPgto(const std::vector<TItemFormaPgto>& itens, int
     for (const auto& i : itens) cboFormasPgto->addItem(Q(i.codigo + " - " + i.descricao));
     cboFormasPgto->setCurrentIndex(formaPgto_->indice);
     cboFormasPgto->blockSignals(antes);
-    // The order keeps its own method; the editor learns its terms.
-    if (formaPgto_->indice >= 0)
-        editor_->DefinirFormaPgto(ambiente_.formaPgto ? ambiente_.formaPgto(itens[formaPgto_->indice].codigo)
-                                                      : std::nullopt);
+    // The order keeps its own method; the editor learns its terms (the opening
+    // has usually given them already: they are not read again).
+    if (formaPgto_->indice >= 0) {
+        const std::string& codigo = itens[formaPgto_->indice].codigo;
+        const auto& atual = editor_->FormaPgto();
+        if (!atual || atual->codigo != codigo)
+            editor_->DefinirFormaPgto(ambiente_.formaPgto ? ambiente_.formaPgto(codigo) : std::nullopt);
+    }
     formaPgto_->FIndiceFormaPgtoAnterior = formaPgto_->indice;
 }
 
