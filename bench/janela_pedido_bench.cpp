@@ -9,7 +9,9 @@
 //   load steps     the same road up to the window: AbrirDAVPorId(id) (lock and
 //                  its commit, header, items, instalments, payment methods,
 //                  totals)
-//   window         the window built and filled from the opened order
+//   window         the window built and filled from the opened order; beside
+//                  it, the same and then drawn once into a picture (what the
+//                  first showing adds: styles, layout, painting), for reference
 //   bare           the statements through the bare client API, each prepared
 //                  once: the type; then the lock update and its commit, the
 //                  header, the items, the instalments with the merged orders
@@ -191,7 +193,7 @@ int main(int argc, char** argv) {
         BareStmt formas{bare, roderad::SqlFormasPgto("A", false, false)};
         BareStmt forma{bare, kFormaPgtoSql};
 
-        std::vector<double> tp, tb, tbl, te, tw;
+        std::vector<double> tp, tb, tbl, te, tw, tg;
         for (int k = 0; k < vezes + 2; ++k) {
             auto t0 = Clock::now();
             roderad::TfrmPedido* janela = roderad::AbrirJanelaPedido(kPedidoId);
@@ -213,11 +215,15 @@ int main(int argc, char** argv) {
                     new roderad::TfrmPedido(roderad::AmbienteJanelaPedido(), std::move(aberto.editor), "x", nullptr,
                                             &aberto.formasPgto, aberto.indiceFormaPgto, aberto.painelParcelas);
                 const double wms = MsSince(t1);
+                // What the first showing adds (styles, layout, drawing), drawn into a picture.
+                w->grab();
+                const double wDesenhada = MsSince(t1);
                 delete w;
                 bloqueio.DesbloquearPedido(kPedidoId);
                 if (k >= 2) {
                     te.push_back(e);
                     tw.push_back(wms);
+                    tg.push_back(wDesenhada);
                 }
             }
 
@@ -257,7 +263,9 @@ int main(int argc, char** argv) {
             "  whole opening   program median %8.3f ms   budget 50 ms   %s   (bare statements %.3f ms, ratio %.2f)\n",
             inteira, inteiraOk ? "OK" : "OVER TARGET", nua, Ratio(inteira, nua));
         const bool leituraOk = ReportBesideFloor("  load steps     ", Median(te), Median(tbl), 50.0, 1.5);
-        std::printf("  window built and filled (no bare counterpart): median %.3f ms\n", Median(tw));
+        std::printf(
+            "  window built and filled (no bare counterpart): median %.3f ms; built, filled and drawn once: %.3f ms\n",
+            Median(tw), Median(tg));
         resultado = inteiraOk && leituraOk ? 0 : 2;
         roderad::SetAmbienteJanelaPedido({});
     }
