@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -23,13 +24,21 @@ std::string Aparado(const std::string& s) {
     return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
+// The "no photo" picture of a side, drawn once and then taken from the
+// application's pixmap cache (every frame and every clearing shows the same one).
 QPixmap ImagemIndisponivel(int lado) {
-    QPixmap p(lado, lado);
+    const QString chave = QStringLiteral("fmeThumbnails/indisponivel/%1").arg(lado);
+    QPixmap p;
+    if (QPixmapCache::find(chave, &p)) return p;
+    p = QPixmap(lado, lado);
     p.fill(QColor(235, 235, 235));
-    QPainter g(&p);
-    g.setPen(QColor(150, 150, 150));
-    g.drawRect(0, 0, lado - 1, lado - 1);
-    g.drawText(p.rect(), Qt::AlignCenter | Qt::TextWordWrap, QString::fromUtf8("Imagem\nindisponível"));
+    {
+        QPainter g(&p);
+        g.setPen(QColor(150, 150, 150));
+        g.drawRect(0, 0, lado - 1, lado - 1);
+        g.drawText(p.rect(), Qt::AlignCenter | Qt::TextWordWrap, QString::fromUtf8("Imagem\nindisponível"));
+    }
+    QPixmapCache::insert(chave, p);
     return p;
 }
 
@@ -43,18 +52,19 @@ struct CursorEspera {
 TfmeProductThumbnailsView::TfmeProductThumbnailsView(QWidget* parent) : QWidget(parent) {
     setObjectName("fmeThumbnails");
     unica_ = brevanto::LocalConfig().TipoPreVisualizacaoImagensProduto() == 0;
+    // One sheet for the four frames and their pictures, which take it as they are
+    // made (a sheet per child would restyle each of them again).
+    setStyleSheet("QFrame { border: 1px solid rgb(180, 180, 180); border-radius: 6px; } QLabel { border: none; }");
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < 4; ++i) {
         auto* moldura = new QFrame(this);
-        moldura->setStyleSheet("QFrame { border: 1px solid rgb(180, 180, 180); border-radius: 6px; }");
         auto* ml = new QVBoxLayout(moldura);
         ml->setContentsMargins(4, 4, 4, 4);
         auto* img = new QLabel(moldura);
         img->setObjectName(QString("imgThumbnail%1").arg(i + 1));
         img->setAlignment(Qt::AlignCenter);
         img->setCursor(Qt::PointingHandCursor);
-        img->setStyleSheet("QLabel { border: none; }");
         img->installEventFilter(this);
         ml->addWidget(img);
         imgThumbnail[i] = img;

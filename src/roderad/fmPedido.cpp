@@ -124,6 +124,11 @@ TMonitorEntrada* Monitor() {
 }
 
 std::string Texto(const QLineEdit* e) { return e->text().toStdString(); }
+// Shows or hides a control only when that changes it: showing a control that
+// shows already would polish it and lay its children out again for nothing.
+void DefinirVisivel(QWidget* w, bool visivel) {
+    if (w->isHidden() == visivel) w->setVisible(visivel);
+}
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 double Numero(const QLineEdit* e) { return rtl::StrToFloatDef(e->text().trimmed().toStdString(), 0); }
 QString Valor(double v, int casas = 2) {
@@ -277,6 +282,28 @@ private:
     }
     TEditorPedido& editor_;
     std::vector<std::size_t> linhas_;
+};
+
+// The note's page. Until its editor is made (when the page is first shown) it
+// asks the page control for the room the editor will ask for, so the window is
+// laid out the same either way; the editor's size hints are read once.
+class TPaginaObservacao final : public QWidget {
+public:
+    explicit TPaginaObservacao(QWidget* pai) : QWidget(pai) {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        (new QVBoxLayout(this))->setContentsMargins(0, 0, 0, 0);
+    }
+    QSize sizeHint() const override { return layout()->count() ? QWidget::sizeHint() : Dicas().first; }
+    QSize minimumSizeHint() const override { return layout()->count() ? QWidget::minimumSizeHint() : Dicas().second; }
+
+private:
+    static const std::pair<QSize, QSize>& Dicas() {
+        static const std::pair<QSize, QSize> dicas = [] {
+            QPlainTextEdit modelo;
+            return std::pair{modelo.sizeHint(), modelo.minimumSizeHint()};
+        }();
+        return dicas;
+    }
 };
 
 // The pictures of the order window's tool bar, made once from the shared lists.
@@ -684,9 +711,10 @@ void TfrmPedido::CriarControles() {
     }
     transpLayout->addStretch();
     pgcEntrega->addTab(transp, "Transportadora (Ctrl+E):");
-    memObservacao = new QPlainTextEdit(pgcEntrega);
-    memObservacao->setObjectName("memObservacao");
-    pgcEntrega->addTab(memObservacao, QString::fromUtf8("Observação"));
+    // The note's editor is made when its page is first shown (CriarObservacao).
+    tsObservacao = new TPaginaObservacao(pgcEntrega);
+    tsObservacao->setObjectName("tsObservacao");
+    pgcEntrega->addTab(tsObservacao, QString::fromUtf8("Observação"));
     tsEstoqueLojas = new QWidget(pgcEntrega);
     tsEstoqueLojas->setObjectName("tsEstoqueLojas");
     auto* estoqueLojas = new QVBoxLayout(tsEstoqueLojas);
@@ -754,8 +782,8 @@ void TfrmPedido::CriarControles() {
     ui::SetOnEnter(edtCodSubst, [this] { btnLancar->setDefault(true); });
     ui::SetOnExit(edtCodSubst, [this] { btnLancar->setDefault(false); });
     ui::SetOnExit(cboFormasPgto, [this] { SelecionarFormaPgto(); });
-    connect(memObservacao, &QPlainTextEdit::textChanged, this, [this] {
-        if (!mostrando_) editor_->Documento().Cabecalho().OBSERVACAO = memObservacao->toPlainText().toStdString();
+    connect(pgcEntrega, &QTabWidget::currentChanged, this, [this] {
+        if (pgcEntrega->currentWidget() == tsObservacao) CriarObservacao();
     });
     if (memCondicoes)
         connect(memCondicoes, &QPlainTextEdit::textChanged, this, [this] {
@@ -775,10 +803,24 @@ void TfrmPedido::CriarControles() {
     resize(1180, 720);
 }
 
+void TfrmPedido::CriarObservacao() {
+    if (memObservacao) return;
+    memObservacao = new QPlainTextEdit(tsObservacao);
+    memObservacao->setObjectName("memObservacao");
+    memObservacao->setPlainText(Q(editor_->Documento().Cabecalho().OBSERVACAO));
+    tsObservacao->layout()->addWidget(memObservacao);
+    // Its place in the focus chain: after the delivery and carrier pages' controls.
+    QWidget::setTabOrder(btnCondComerc ? static_cast<QWidget*>(btnCondComerc) : spdAdicionarEndereco, memObservacao);
+    connect(memObservacao, &QPlainTextEdit::textChanged, this, [this] {
+        if (!mostrando_) editor_->Documento().Cabecalho().OBSERVACAO = memObservacao->toPlainText().toStdString();
+    });
+    if (tsObservacao->isVisible()) memObservacao->show();
+}
+
 // A label goes with the field it names.
 void TfrmPedido::SincronizarRotulos() {
     for (QLabel* l : findChildren<QLabel*>())
-        if (QWidget* b = l->buddy()) l->setVisible(!b->isHidden());
+        if (QWidget* b = l->buddy()) DefinirVisivel(l, !b->isHidden());
 }
 
 void TfrmPedido::AplicarAparencia() {
@@ -795,27 +837,27 @@ void TfrmPedido::AplicarAparencia() {
     lblCliente->setText(Q(a.rotuloCliente));
     lblDesconto->setText(Q(a.rotuloDesconto));
     actFinaliza->setText(Q(a.textoFinaliza));
-    lblFormaPgto->setVisible(a.formaPgtoVisivel);
-    cboFormasPgto->setVisible(a.formaPgtoVisivel);
-    lblIndPres->setVisible(a.presencaVisivel);
-    cboIndPres->setVisible(a.presencaVisivel);
+    DefinirVisivel(lblFormaPgto, a.formaPgtoVisivel);
+    DefinirVisivel(cboFormasPgto, a.formaPgtoVisivel);
+    DefinirVisivel(lblIndPres, a.presencaVisivel);
+    DefinirVisivel(cboIndPres, a.presencaVisivel);
     actImprimir->setVisible(a.imprimirVisivel);
     actSitCliente->setVisible(a.sitClienteVisivel);
     actEmail->setVisible(a.emailVisivel);
-    grpEstoque->setVisible(a.estoqueVisivel);
+    DefinirVisivel(grpEstoque, a.estoqueVisivel);
     actCancelarItem->setVisible(a.cancelarItemVisivel);
-    grpLimite->setVisible(a.limiteVisivel);
+    DefinirVisivel(grpLimite, a.limiteVisivel);
     actEtiqueta->setVisible(a.etiquetaVisivel);
     actAprovar->setVisible(a.aprovarVisivel);
     const bool ipi = !a.ipiSempreOculto && editor_->Parametros().equiparadaIndustria;
-    edtPercIPI->setVisible(ipi);
+    DefinirVisivel(edtPercIPI, ipi);
     for (QWidget* w : std::initializer_list<QWidget*>{dbeValidade, rgTipoImpressao, edtPrazoEntrega, edtCodSubst})
-        w->setVisible(a.camposOrcamento);
-    if (btnCondComerc) btnCondComerc->setVisible(a.camposOrcamento);
+        DefinirVisivel(w, a.camposOrcamento);
+    if (btnCondComerc) DefinirVisivel(btnCondComerc, a.camposOrcamento);
     if (pnlCondComerc) pnlCondComerc->hide();
     if (a.camposOrcamento) pgcEntrega->setCurrentIndex(1);
     edtValorUnit->setEnabled(editor_->Parametros().mudarPrecoUnit);
-    chkDomicilio->setVisible(ambiente_.config.codCliente != 3);
+    DefinirVisivel(chkDomicilio, ambiente_.config.codCliente != 3);
 }
 
 // PedidoNewRecord: the defaults of a new order row.
@@ -839,7 +881,7 @@ void TfrmPedido::NovoRegistro() {
 // ---- showing the editor ------------------------------------------------------------------------------
 
 void TfrmPedido::Mostrar() {
-    MostrarCabecalho();
+    PreencherCabecalho();
     MostrarEntrada();
     MostrarItens();
     MostrarTotais();
@@ -857,6 +899,11 @@ void TfrmPedido::Mostrar() {
 }
 
 void TfrmPedido::MostrarCabecalho() {
+    PreencherCabecalho();
+    AtualizarAcoes();
+}
+
+void TfrmPedido::PreencherCabecalho() {
     mostrando_ = true;
     const auto& c = editor_->Documento().Cabecalho();
     dbeCliente->setText(c.CLIENTE_ID ? QString::number(*c.CLIENTE_ID) : QString());
@@ -869,12 +916,12 @@ void TfrmPedido::MostrarCabecalho() {
     dbeValidade->setText(QString::number(c.VALIDADE));
     const int i = std::string("NRCX").find(c.FLAG_IMPRESSAO.empty() ? 'N' : c.FLAG_IMPRESSAO[0]);
     rgTipoImpressao->setCurrentIndex(i < 0 || i > 3 ? 0 : i);
-    if (memObservacao->toPlainText().toStdString() != c.OBSERVACAO) memObservacao->setPlainText(Q(c.OBSERVACAO));
+    if (memObservacao && memObservacao->toPlainText().toStdString() != c.OBSERVACAO)
+        memObservacao->setPlainText(Q(c.OBSERVACAO));
     if (memCondicoes && memCondicoes->toPlainText().toStdString() != c.CONDICOES_COMERCIALIZACAO)
         memCondicoes->setPlainText(Q(c.CONDICOES_COMERCIALIZACAO));
     mostrando_ = false;
     MostrarEnderecoEntrega();
-    AtualizarAcoes();
 }
 
 void TfrmPedido::LerEntrada() {
@@ -892,7 +939,7 @@ void TfrmPedido::MostrarEntrada() {
     edtCodigoProduto->setText(Q(e.codigo));
     edtDescricao->setText(Q(e.descricao));
     edtDescrServ->setText(Q(e.descrServ));
-    edtDescrServ->setVisible(e.descrServVisivel);
+    DefinirVisivel(edtDescrServ, e.descrServVisivel);
     edtQtde->setText(Valor(e.qtde, e.qtdeCasas));
     edtUnidade->setText(Q(e.unidade));
     edtValorUnit->setText(Valor(e.valorUnit, casasPreco));
@@ -1105,10 +1152,14 @@ void TfrmPedido::AplicarFormasPgto(const std::vector<TItemFormaPgto>& itens, int
     for (const auto& i : itens) cboFormasPgto->addItem(Q(i.codigo + " - " + i.descricao));
     cboFormasPgto->setCurrentIndex(formaPgto_->indice);
     cboFormasPgto->blockSignals(antes);
-    // The order keeps its own method; the editor learns its terms.
-    if (formaPgto_->indice >= 0)
-        editor_->DefinirFormaPgto(ambiente_.formaPgto ? ambiente_.formaPgto(itens[formaPgto_->indice].codigo)
-                                                      : std::nullopt);
+    // The order keeps its own method; the editor learns its terms (the opening
+    // has usually given them already: they are not read again).
+    if (formaPgto_->indice >= 0) {
+        const std::string& codigo = itens[formaPgto_->indice].codigo;
+        const auto& atual = editor_->FormaPgto();
+        if (!atual || atual->codigo != codigo)
+            editor_->DefinirFormaPgto(ambiente_.formaPgto ? ambiente_.formaPgto(codigo) : std::nullopt);
+    }
     formaPgto_->FIndiceFormaPgtoAnterior = formaPgto_->indice;
 }
 
@@ -1561,7 +1612,6 @@ void TfrmPedido::CriarPainelParcelas(QWidget* pai) {
     dbgCheques->setMinimumHeight(60);
     dbgCheques->setMaximumHeight(90);
     pnlCheques->setMinimumWidth(360);
-    pnlCheques->hide();
     ui::SetOnExit(edtQtdeDiasCheque, [this] {
         LerParcelas();
         editor_->SairQtdeDiasCheque();
@@ -1579,12 +1629,7 @@ void TfrmPedido::CriarPainelParcelas(QWidget* pai) {
     });
     ui::SetOnEnter(edtValorCheque, [this] { btnAdicionarChq->setDefault(TipoLancamentoCheques() == 1); });
     ui::SetOnExit(edtValorCheque, [this] { LerParcelas(); });
-    const int modo = editor_->parcelas.modo;
-    QRadioButton* botoes[] = {radCalcular, radLancar, radAuto};
-    botoes[modo >= 0 && modo <= 2 ? modo : 0]->setChecked(true);
-    ExibirModoAutomatico(modo == 2);
-    edtValorCheque->setEnabled(modo == 1);
-    btnGerarParcelas->setEnabled(modo != 1);
+    MostrarModoParcelas(editor_->parcelas.modo);
     layoutBaixo_->insertWidget(1, pnlCheques);
 }
 
@@ -1598,10 +1643,10 @@ int TfrmPedido::TipoLancamentoCheques() const {
 void TfrmPedido::ExibirModoAutomatico(bool automatico) {
     lblDiasCheque->setText(automatico ? "Parcelas:" : "Dias:");
     lblDataCheque->setText(automatico ? "Dias:" : "Data Vencto:");
-    edtQtdeParcelas->setVisible(automatico);
-    edtDiasAuto->setVisible(automatico);
-    edtQtdeDiasCheque->setVisible(!automatico);
-    edtDataCheque->setVisible(!automatico);
+    DefinirVisivel(edtQtdeParcelas, automatico);
+    DefinirVisivel(edtDiasAuto, automatico);
+    DefinirVisivel(edtQtdeDiasCheque, !automatico);
+    DefinirVisivel(edtDataCheque, !automatico);
 }
 
 void TfrmPedido::SelecionarModoParcelas(int modo) {
@@ -1609,7 +1654,11 @@ void TfrmPedido::SelecionarModoParcelas(int modo) {
     // three modes is the first.
     if (modo < 0 || modo > 2) modo = 0;
     editor_->AplicarTipoLancamentoCheques(modo);
-    if (!pnlCheques) return;  // the panel takes the mode when it is made
+    if (pnlCheques) MostrarModoParcelas(modo);  // otherwise the panel takes the mode when it is made
+}
+
+void TfrmPedido::MostrarModoParcelas(int modo) {
+    if (modo < 0 || modo > 2) modo = 0;
     QRadioButton* botoes[] = {radCalcular, radLancar, radAuto};
     botoes[modo]->setChecked(true);
     ExibirModoAutomatico(modo == 2);
@@ -1638,7 +1687,7 @@ void TfrmPedido::MostrarParcelas() {
         CriarPainelParcelas(this);
     }
     const TPainelParcelas& p = editor_->parcelas;
-    pnlCheques->setVisible(formaPgto_->painelParcelas);
+    DefinirVisivel(pnlCheques, formaPgto_->painelParcelas);
     edtQtdeDiasCheque->setText(Q(rtl::Format("%.2d", p.qtdeDiasCheque)));
     edtDataCheque->setText(p.dataCheque ? Q(rtl::FormatDateTime("dd/mm/yyyy", *p.dataCheque)) : QString());
     edtValorCheque->setText(Valor(p.valorCheque));
@@ -1793,24 +1842,12 @@ void TfrmPedido::ExecutarEstoqueLojas() {
 void TfrmPedido::ExecutarFotos() {
     bool daGrade = false;
     const std::string codigo = ProdutoParaConsulta(daGrade);
-    std::optional<TProdutoPedido> produto;
-    if (daGrade) {
-        if (codigo.empty()) return;
-        if (editor_->Ambiente().produtos) produto = editor_->Ambiente().produtos->Abrir(codigo);
-        if (!produto) throw core::ERecNotFoundError("Erro: Produto não encontrado.");
-    } else {
-        produto = editor_->entrada.produto;
-        if (!produto) throw app::EValidationError("Informe um produto válido e tente novamente");
-    }
-    brevanto::TProductImageData d;
-    d.codigo = produto->codigo;
-    d.descricao = produto->descricao;
-    d.referencia = produto->referencia;
-    d.codigoBarras = produto->codBarras;
-    d.preco = produto->precos[1];
-    d.aplicacao = produto->observacao;
-    d.codIdentServidorFotos = ambiente_.codIdentServidorFotos;
-    d.productId = produto->productId;
+    if (daGrade && codigo.empty()) return;
+    if (!daGrade && !editor_->entrada.produto)
+        throw app::EValidationError("Informe um produto válido e tente novamente");
+    const brevanto::TProductImageData d = DadosImagemProduto();
+    // The grid item's product no longer found: its fields came back empty.
+    if (daGrade && d.codigo.empty()) throw core::ERecNotFoundError("Erro: Produto não encontrado.");
     if (ambiente_.visualizarFotos)
         ambiente_.visualizarFotos(d, 1);
     else

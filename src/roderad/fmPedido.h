@@ -205,7 +205,8 @@ public:
     QSpinBox* edtQtdeParcelas = nullptr;
     QPushButton *btnAdicionarChq = nullptr, *btnLimparCheques = nullptr, *btnGerarParcelas = nullptr;
     QTableView* dbgCheques = nullptr;
-    QPlainTextEdit* memObservacao = nullptr;
+    QWidget* tsObservacao = nullptr;
+    QPlainTextEdit* memObservacao = nullptr;  // made when its page is first shown
     QPlainTextEdit* memCondicoes = nullptr;
     QStatusBar* StatusBar = nullptr;
     QLabel* pnlSenha = nullptr;
@@ -221,10 +222,13 @@ protected:
 private:
     void CriarControles();
     void CriarPainelParcelas(QWidget* pai);
+    void CriarObservacao();
     void IconesDaBarra();
     void LerParcelas();
     void MostrarParcelas();
     void ExibirModoAutomatico(bool automatico);
+    // The radio buttons and fields of an instalment-entry mode (one outside the three is the first).
+    void MostrarModoParcelas(int modo);
     void MostrarEnderecoEntrega();
     void FocarCampoDoEditor();
     // The product of the grid's current item (focused grid) or of the entry bar.
@@ -243,6 +247,8 @@ private:
     // The photo data of the grid's current item (focused grid) or of the product entered.
     brevanto::TProductImageData DadosImagemProduto();
     void MostrarCabecalho();
+    // The header's fields and delivery address, without the actions' state.
+    void PreencherCabecalho();
     void SairCodigoProduto();
     void SairQuantidade();
     void SairPrecoUnitario();

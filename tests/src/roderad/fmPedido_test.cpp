@@ -44,6 +44,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <sstream>
@@ -304,6 +305,63 @@ TEST_F(JanelaPedidoTest, PedidoReabertoMostraAsFormasDoBancoComADoPedido) {
         r->close();
         EXPECT_TRUE(dialogos.Done());
     }
+}
+
+// A stored order reopened: its payment method is read once (the window takes
+// the opening's), and the note's editor is made when its page is first shown,
+// with the stored note, in its place in the focus chain, and without changing
+// the room the pages take.
+TEST_F(JanelaPedidoTest, PedidoReabertoLeAFormaUmaVezEFazAObservacaoAoMostrarSuaPagina) {
+    ExecutarFora(
+        "update or insert into formas_pgto (codigo, descricao, flags, a_vista, linativo) "
+        "values ('03', 'CREDIARIO', 0, 'F', 'F') matching (codigo)");
+    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    ASSERT_NE(j, nullptr);
+    Cliente(*j, "10");
+    Lancar(*j, "7890", "1");
+    ASSERT_TRUE(j->Editor().Documento().Cabecalho().ID.has_value());
+    const std::string id = Id(*j);
+    dialogos.ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?", ui::mrYes);
+    j->actFinaliza->trigger();
+    ASSERT_TRUE(dialogos.Done());
+    ExecutarFora("update roderad set formapgto = '03', observacao = 'ENTREGAR NA PORTARIA' where id = " + id);
+
+    TAmbienteJanelaPedido a = Ambiente();
+    int lidas = 0;
+    a.formaPgto = [&lidas, ler = a.formaPgto](const std::string& codigo) {
+        ++lidas;
+        return ler(codigo);
+    };
+    SetAmbienteJanelaPedido(a);
+    TfrmPedido* r = AbrirJanelaPedido(std::stoi(id));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(lidas, 1) << "the window keeps the method the opening read";
+    EXPECT_EQ(r->cboFormasPgto->currentText().toStdString(), "03 - CREDIARIO");
+    EXPECT_TRUE(r->PainelParcelasVisivel());
+
+    EXPECT_EQ(r->memObservacao, nullptr) << "made when its page is first shown";
+    const QSize antes = r->pgcEntrega->sizeHint();
+    r->pgcEntrega->setCurrentWidget(r->tsObservacao);
+    ASSERT_NE(r->memObservacao, nullptr);
+    EXPECT_TRUE(r->memObservacao->isVisible());
+    EXPECT_EQ(r->memObservacao->toPlainText().toStdString(), "ENTREGAR NA PORTARIA");
+    EXPECT_EQ(r->pgcEntrega->sizeHint(), antes) << "the pages take the same room either way";
+    // The first control that takes focus after the delivery page's "+" is the note.
+    QWidget* proximo = r->spdAdicionarEndereco->nextInFocusChain();
+    while (proximo && proximo->focusPolicy() == Qt::NoFocus) proximo = proximo->nextInFocusChain();
+    EXPECT_EQ(proximo, r->memObservacao);
+
+    r->memObservacao->setFocus();
+    r->memObservacao->moveCursor(QTextCursor::End);
+    QTest::keyClicks(r->memObservacao, " 2");
+    EXPECT_EQ(r->Editor().Documento().Cabecalho().OBSERVACAO, "ENTREGAR NA PORTARIA 2");
+    // Showing the page again keeps the same editor.
+    QPlainTextEdit* memo = r->memObservacao;
+    r->pgcEntrega->setCurrentIndex(0);
+    r->pgcEntrega->setCurrentWidget(r->tsObservacao);
+    EXPECT_EQ(r->memObservacao, memo);
+    r->close();
+    EXPECT_TRUE(dialogos.Done());
 }
 
 TEST_F(JanelaPedidoTest, CincoFormularios) {
