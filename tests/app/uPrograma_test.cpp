@@ -43,6 +43,9 @@ class ProgramaTest : public testsupport::DatabaseTest {
 public:
     static void SetUpTestSuite() {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        // These stations have no printer: a print server that is not there,
+        // so the print queues other suites create meanwhile are not seen.
+        qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
         DatabaseTest::SetUpTestSuite();
         auto d = Db().Connect();
         dbcreate::GenerateDemoData(*d, 1);
