@@ -75,6 +75,11 @@ public:
     virtual void SetProcessId(std::int32_t pid) = 0;
     // Appends the message to the text, sparing the copy GetMessage makes.
     virtual void AppendMessageTo(std::string& out) const { out += GetMessage(); }
+    // The creating logger's depth of traced calls (0 without a logger), read
+    // without taking a share of the logger.
+    virtual int GetLoggerDepth() const;
+    // Appends the data's name=value text (nothing without data).
+    virtual void AppendDataTo(std::string& out) const;
 };
 
 class TLoggingEvent : public ILoggingEvent {
@@ -91,6 +96,8 @@ public:
     std::string GetExceptionClassName() const override;
     std::string GetExceptionMessage() const override;
     void SetException(const std::exception* e) override;
+    // The exception as its class name and message, when only those are at hand.
+    void SetExceptionText(std::string className, std::string message);
     rtl::TDateTime GetTimeStamp() const override;
     void SetTimeStamp(rtl::TDateTime t) override;
     std::shared_ptr<ILogger> GetLogger() const override;
@@ -105,7 +112,6 @@ public:
     void AppendMessageTo(std::string& out) const override;
 
 private:
-    friend class TLogger;
     mutable std::mutex mutex_;
     TLogLevel level_;
     std::string message_;
@@ -174,14 +180,12 @@ private:
     std::vector<Piece> pieces_;
     std::string dateFormat_;
     // The date format as steps, when it uses only numeric parts (otherwise
-    // rtl::FormatDateTime writes it); and the last stamp written, since
-    // entries that follow each other quickly share it.
+    // rtl::FormatDateTime writes it).
     std::vector<DateStep> dateSteps_;
     bool dateDirect_ = false;
-    std::mutex dateMutex_;
-    bool haveLastDate_ = false;
-    rtl::TDateTime lastDate_ = 0;
-    std::string lastDateText_;
+    // Tells this layout's texts apart in the per-thread cache of the last
+    // time stamp written (entries that follow each other quickly share it).
+    const std::uint64_t cacheId_;
 };
 
 class IAppender {
@@ -190,12 +194,18 @@ public:
     virtual void Configure(const std::shared_ptr<IConfiguration>& config) = 0;
     // Writes the entry when its level passes the threshold; serialised per appender.
     virtual void Append(const std::shared_ptr<ILoggingEvent>& event) = 0;
+    // The same for an entry the caller owns and that lives only during the
+    // call (the logger's own entries). By default a copy of the entry is
+    // made and handed to Append, for appenders that keep what they receive.
+    virtual void AppendEntry(const ILoggingEvent& event);
     virtual void SetThreshold(TLogLevel level) = 0;
 };
 
 class TCustomAppender : public IAppender {
 public:
     void Append(const std::shared_ptr<ILoggingEvent>& event) final;
+    // Writes straight from the caller's entry: no copy, no shared ownership.
+    void AppendEntry(const ILoggingEvent& event) final;
     void SetThreshold(TLogLevel level) override;
 
 protected:
@@ -248,8 +258,6 @@ public:
     int Count() const;
     void Remove(const std::shared_ptr<IAppender>& appender);
     void Clear();
-    // A copy of the list, to walk without holding the lock.
-    std::vector<std::shared_ptr<IAppender>> Snapshot() const;
     using TItems = std::vector<std::shared_ptr<IAppender>>;
     // The list as it stands, shared: changes make a new list and leave this
     // one as it is, so it can be walked without the lock and without a copy.
@@ -365,10 +373,15 @@ private:
     static std::shared_ptr<ILogger> Make(const std::shared_ptr<IConfiguration>& config,
                                          std::vector<std::exception_ptr>& failures);
     void Build(const std::shared_ptr<IConfiguration>& config, std::vector<std::exception_ptr>& failures);
+    friend class TLogEntry;
+    // Builds the entry on the stack and hands it to the appenders (when the
+    // level lets it through).
     void Dispatch(TLogLevel level, std::string_view message, const std::exception* e,
                   const std::shared_ptr<IBundle>& data);
-    // Hands an entry whose origin is filled in and whose level passed to the appenders.
-    void Deliver(const std::shared_ptr<ILoggingEvent>& event);
+    // Calls `deliver` for each appender of the list as it stands now; an
+    // appender's failure is kept from the caller unless errors are raised.
+    template <typename F>
+    void ForEachAppender(F&& deliver);
 
     TAppenderList appenders_;
     std::atomic<TLogLevel> level_{LogLevel::Off};
