@@ -76,12 +76,6 @@ bool ReadDirective(std::string_view directive, bool& left, int& width, int& prec
     return true;
 }
 
-bool IsAscii(std::string_view text) {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
 // Appends the text padded with blanks to `width` characters (on the right
 // when `left`), as rtl::Format's "%*s" does; the text is plain ASCII here.
 void AppendPadded(std::string& out, std::string_view text, bool left, int width) {
@@ -776,7 +770,7 @@ void TPatternLayout::FormatTo(const ILoggingEvent& event, std::string& out) {
                 }
                 if (piece.text.empty()) {
                     out += value;
-                } else if (piece.direct && IsAscii(value)) {
+                } else if (piece.direct && rtl::IsAscii(value)) {
                     const std::string_view v = value;
                     AppendPadded(out, piece.precision >= 0 ? v.substr(0, static_cast<std::size_t>(piece.precision)) : v,
                                  piece.left, piece.width);
