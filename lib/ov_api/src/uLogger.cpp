@@ -440,94 +440,6 @@ void TLoggingEvent::AppendMessageTo(std::string& out) const {
 
 // --- layouts -----------------------------------------------------------------
 
-namespace {
-
-// The steps of a date format made only of day, month, year, hour, minute,
-// second and millisecond numbers, separators and quoted texts, read the way
-// rtl::FormatDateTime reads them. False for anything else (names of months
-// or days, "c", "t", "am/pm"...), which rtl::FormatDateTime then writes.
-template <typename Step>
-bool CompileDateFormat(std::string_view f, std::vector<Step>& steps) {
-    steps.clear();
-    if (f.empty()) return false;
-    for (const char c : f)
-        if (c == 'a' || c == 'A') return false;  // a 12-hour clock or a day's name
-    auto text = [&steps](std::string_view t) {
-        if (t.empty()) return;
-        if (!steps.empty() && steps.back().kind == Step::Text) {
-            steps.back().text.append(t);
-        } else {
-            steps.push_back({Step::Text, std::string(t), 0});
-        }
-    };
-    char lastToken = ' ';
-    std::size_t i = 0;
-    while (i < f.size()) {
-        const char starter = f[i++];
-        char token = (starter >= 'a' && starter <= 'z') ? static_cast<char>(starter - 32) : starter;
-        if (IsAsciiLetter(token)) {
-            if (token == 'M' && lastToken == 'H') token = 'N';
-            lastToken = token;
-        }
-        int count = 1;
-        auto getCount = [&]() {
-            while (i < f.size() && f[i] == starter) {
-                ++i;
-                ++count;
-            }
-        };
-        switch (token) {
-            case 'Y':
-                getCount();
-                steps.push_back(count <= 2 ? Step{Step::Year2, {}, 2} : Step{Step::Year, {}, 4});
-                break;
-            case 'M':
-                getCount();
-                if (count > 2) return false;
-                steps.push_back({Step::Month, {}, count});
-                break;
-            case 'D':
-                getCount();
-                if (count > 2) return false;
-                steps.push_back({Step::Day, {}, count});
-                break;
-            case 'H':
-                getCount();
-                steps.push_back({Step::Hour, {}, std::min(count, 2)});
-                break;
-            case 'N':
-                getCount();
-                steps.push_back({Step::Minute, {}, std::min(count, 2)});
-                break;
-            case 'S':
-                getCount();
-                steps.push_back({Step::Second, {}, std::min(count, 2)});
-                break;
-            case 'Z':
-                getCount();
-                steps.push_back({Step::Millis, {}, std::min(count, 3)});
-                break;
-            case 'T':
-            case 'C':
-                return false;
-            case '\'':
-            case '"': {
-                const std::size_t start = i;
-                while (i < f.size() && f[i] != starter) ++i;
-                text(f.substr(start, i - start));
-                if (i < f.size()) ++i;
-                break;
-            }
-            default:
-                text(std::string_view(&starter, 1));
-                break;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 std::string TSimpleLayout::Format(const ILoggingEvent& event) {
     return rtl::Format("%s [%5s] %s\r\n", rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss,zzz", event.GetTimeStamp()),
                        LogLevelToStr(event.GetLevel()), event.GetMessage());
@@ -536,6 +448,8 @@ std::string TSimpleLayout::Format(const ILoggingEvent& event) {
 TPatternLayout::TPatternLayout(std::string_view pattern) : cacheId_(gNextLayoutId.fetch_add(1)) {
     std::string p = rtl::Trim(pattern).empty() ? std::string("%m%n") : std::string(pattern);
     p = rtl::StringReplace(p, "%n", "\r\n", rtl::rfReplaceAll);
+    // The last date mark's format decides for all of them.
+    std::string dateFormat;
 
     auto addLiteral = [this](std::string_view text) {
         if (text.empty()) return;
@@ -571,15 +485,15 @@ TPatternLayout::TPatternLayout(std::string_view pattern) : cacheId_(gNextLayoutI
             continue;
         }
         if (letter == 'd') {
-            dateFormat_.clear();
+            dateFormat.clear();
             std::size_t end = j;
             if (j + 1 < n && p[j + 1] == '{') {
                 const std::size_t close = p.find('}', j + 2);
                 if (close == std::string::npos) {
-                    dateFormat_ = p.substr(j + 2);
+                    dateFormat = p.substr(j + 2);
                     end = n - 1;
                 } else {
-                    dateFormat_ = p.substr(j + 2, close - j - 2);
+                    dateFormat = p.substr(j + 2, close - j - 2);
                     end = close;
                 }
             }
@@ -607,8 +521,7 @@ TPatternLayout::TPatternLayout(std::string_view pattern) : cacheId_(gNextLayoutI
         if (piece.kind == Piece::Conversion)
             piece.direct = ReadDirective(piece.text, piece.left, piece.width, piece.precision);
     }
-    dateDirect_ = CompileDateFormat(
-        dateFormat_.empty() ? std::string_view("dd/mm/yyyy hh:nn:ss") : std::string_view(dateFormat_), dateSteps_);
+    if (!dateFormat.empty()) date_ = rtl::TCompiledDateFormat(dateFormat);
 }
 
 namespace {
@@ -651,44 +564,7 @@ void TPatternLayout::AppendDate(rtl::TDateTime stamp, std::string& out) {
     slot->layout = 0;
     std::string& text = slot->text;
     text.clear();
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millis = 0;
-    if (dateDirect_) rtl::DecodeDateTime(stamp, year, month, day, hour, minute, second, millis);
-    if (dateDirect_ && year >= 0) {
-        for (const auto& step : dateSteps_) {
-            switch (step.kind) {
-                case DateStep::Text:
-                    text += step.text;
-                    break;
-                case DateStep::Year2:
-                    AppendDigits(text, year % 100, step.digits);
-                    break;
-                case DateStep::Year:
-                    AppendDigits(text, year, step.digits);
-                    break;
-                case DateStep::Month:
-                    AppendDigits(text, month, step.digits);
-                    break;
-                case DateStep::Day:
-                    AppendDigits(text, day, step.digits);
-                    break;
-                case DateStep::Hour:
-                    AppendDigits(text, hour, step.digits);
-                    break;
-                case DateStep::Minute:
-                    AppendDigits(text, minute, step.digits);
-                    break;
-                case DateStep::Second:
-                    AppendDigits(text, second, step.digits);
-                    break;
-                case DateStep::Millis:
-                    AppendDigits(text, millis, step.digits);
-                    break;
-            }
-        }
-    } else {
-        text = rtl::FormatDateTime(
-            dateFormat_.empty() ? std::string_view("dd/mm/yyyy hh:nn:ss") : std::string_view(dateFormat_), stamp);
-    }
+    date_.AppendTo(text, stamp);
     slot->stamp = stamp;
     slot->layout = cacheId_;
     out += text;

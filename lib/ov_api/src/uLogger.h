@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "rtl/DateFormat.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "uBundle.h"
@@ -168,21 +169,11 @@ private:
         int precision = -1;
         bool direct = true;
     };
-    // One step of the time stamp's format: a fixed text, or a number of the
-    // decoded date and time written with at least `digits` digits.
-    struct DateStep {
-        enum Kind { Text, Year2, Year, Month, Day, Hour, Minute, Second, Millis } kind;
-        std::string text;
-        int digits = 0;
-    };
     void AppendDate(rtl::TDateTime stamp, std::string& out);
 
     std::vector<Piece> pieces_;
-    std::string dateFormat_;
-    // The date format as steps, when it uses only numeric parts (otherwise
-    // rtl::FormatDateTime writes it).
-    std::vector<DateStep> dateSteps_;
-    bool dateDirect_ = false;
+    // The time stamp's format ("%d" without one: day, month, year and time).
+    rtl::TCompiledDateFormat date_{"dd/mm/yyyy hh:nn:ss"};
     // Tells this layout's texts apart in the per-thread cache of the last
     // time stamp written (entries that follow each other quickly share it).
     const std::uint64_t cacheId_;
