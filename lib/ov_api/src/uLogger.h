@@ -209,11 +209,11 @@ private:
 };
 
 // Writes entries into a UTF-8 text file (a new file begins with the byte-order
-// mark), opening and closing it for every entry. A file past its maximum size
-// is moved aside as name.yyyy-mm-ddThh-nn-ss.ext and a new one begun.
-// Settings: "FileName" (default: the program's path with ".log"), "MaxFileSize"
-// (MB, default 10; 0 or less never rolls over), "Layout" ("PatternLayout" or
-// "SimpleLayout"), "Layout.Pattern", "Threshold" (default "ALL").
+// mark). The file is held open between entries, but every entry looks at the
+// path again: a file moved aside, removed or grown by others is seen as if it
+// were opened anew for the entry. A file past its maximum size is moved aside as name.yyyy-mm-ddThh-nn-ss.ext and a new
+// one begun. Settings: "FileName" (default: the program's path with ".log"), "MaxFileSize" (MB, default 10; 0 or less
+// never rolls over), "Layout" ("PatternLayout" or "SimpleLayout"), "Layout.Pattern", "Threshold" (default "ALL").
 class TFileAppender : public TCustomAppender {
 public:
     TFileAppender();
