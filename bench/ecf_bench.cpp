@@ -1,14 +1,17 @@
 // A 100-item fiscal coupon (open, sell, total, pay, close) through IEcf on the
 // Bematech driver over its stand-in library, with the driver's DEBUG lines
-// written to a file by the program's file appender (the message and a line
-// end, as "logger.conf" sets it for them), beside the floor measured in the same run: the same
-// library calls made directly (arguments formatted, status read after each
-// call) and the same log lines written bare, one write per line as each comes, into a
-// file held open. Both files must hold the same lines (digits aside: the
+// written by the program's file appender as "logger.conf" sets it for them
+// (the message and a line end), beside the floor measured in the same run:
+// the same library calls made directly (arguments formatted, status read
+// after each call) and the same lines written bare into a file held open, one
+// write per line as each comes. Both files must hold the same lines (digits aside: the
 // coupon numbers differ).
-//   Ecf_Driver   the driver's public operations
-//   Ecf_Bare     the floor
-//   Ecf_Driver without log lines: the driver with its logger off (information)
+//   Driver                the driver's public operations
+//   Bare                  the floor
+//   without log lines     the driver with its logger off (information)
+//   bare-write appender   the driver with an appender that only writes each
+//                         message as the floor does: the logger's own share
+//                         apart from the file appender's checks (information)
 // Prints the median of RODERAD_BENCH_REPS runs (default 30) of each and the ratio.
 #include <dlfcn.h>
 #include <unistd.h>

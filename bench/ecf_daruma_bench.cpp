@@ -1,10 +1,16 @@
 // A 100-item fiscal coupon (open, sell, total, pay, close) through IEcf on the
 // Daruma driver over its stand-in library, with the driver's DEBUG lines
-// written to a file by the program's file appender (the message and a line
-// end, as "logger.conf" sets it for them), beside the floor measured in the same run: the same
-// library calls made directly (arguments formatted; after each command the
-// last command's status and the printer-on check) and the same log lines
-// written bare to a file.
+// written by the program's file appender as "logger.conf" sets it for them
+// (the message and a line end), beside the floor measured in the same run:
+// the same library calls made directly (arguments formatted; after each
+// command the last command's status and the printer-on check) and the same
+// lines written bare into a file held open, one write per line as each comes. Both files must hold the same lines
+// (digits aside: the coupon numbers differ).
+//   Driver                the driver's public operations
+//   Bare                  the floor
+//   bare-write appender   the driver with an appender that only writes each
+//                         message as the floor does: the logger's own share
+//                         apart from the file appender's checks (information)
 // Prints the median of RODERAD_BENCH_REPS runs (default 30) of each and the ratio.
 #include <unistd.h>
 
