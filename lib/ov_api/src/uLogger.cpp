@@ -558,7 +558,6 @@ void TPatternLayout::AppendDate(rtl::TDateTime stamp, std::string& out) {
     if (!slot) {
         slot = &cache.slots[cache.next];
         cache.next = (cache.next + 1) % (sizeof cache.slots / sizeof cache.slots[0]);
-        slot->layout = cacheId_;
     }
     // Marked empty while it is written, so a failure leaves no half text behind.
     slot->layout = 0;
