@@ -1,11 +1,17 @@
 // A 100-item fiscal coupon (open, sell, total, pay, close) through IEcf on the
 // Bematech driver over its stand-in library, with the driver's DEBUG lines
-// written to a file, beside the floor measured in the same run: the same
-// library calls made directly (arguments formatted, status read after each
-// call) and the same log lines written bare to a file.
-//   Ecf_Driver   the driver's public operations
-//   Ecf_Bare     the floor
-//   Ecf_Driver without log lines: the driver with its logger off (information)
+// written by the program's file appender as "logger.conf" sets it for them
+// (the message and a line end), beside the floor measured in the same run:
+// the same library calls made directly (arguments formatted, status read
+// after each call) and the same lines written bare into a file held open, one
+// write per line as each comes. Both files must hold the same lines (digits aside: the
+// coupon numbers differ).
+//   Driver                the driver's public operations
+//   Bare                  the floor
+//   without log lines     the driver with its logger off (information)
+//   bare-write appender   the driver with an appender that only writes each
+//                         message as the floor does: the logger's own share
+//                         apart from the file appender's checks (information)
 // Prints the median of RODERAD_BENCH_REPS runs (default 30) of each and the ratio.
 #include <dlfcn.h>
 #include <unistd.h>
@@ -23,23 +29,11 @@
 #include "ecf/uBematechEcfImpl.h"
 #include "ov_api/uLogger.h"
 #include "rtl/Format.h"
+#include "support/BenchLogArquivo.h"
 
 namespace {
 
 constexpr int kItens = 100;
-
-// A DEBUG appender writing each line to a file, as the bare side does.
-class TArquivo final : public core::TCustomAppender {
-public:
-    explicit TArquivo(const std::string& nome) : out_(nome) {}
-    void Configure(const std::shared_ptr<core::IConfiguration>&) override {}
-
-protected:
-    void DoAppend(const core::ILoggingEvent& e) override { out_ << e.GetMessage() << '\n'; }
-
-private:
-    std::ofstream out_;
-};
 
 double Mediana(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -56,11 +50,7 @@ int main() {
     devices::SetPastaBibliotecas(RODERAD_ECF_LIBS_DIR);
     ecf::SetPastaImpressoraFiscal(pasta);
 
-    auto logger = std::make_shared<core::TLogger>();
-    logger->SetLevel(core::LogLevel::Debug);
-    auto appender = std::make_shared<TArquivo>(pasta + "/driver.log");
-    appender->SetThreshold(core::LogLevel::All);
-    logger->GetAppenders().Add(appender);
+    auto logger = bench::LoggerDeArquivo(pasta + "/driver.log");
     ecf::TBematechEcf driver(nullptr, logger);
     driver.AbrirPortaSerial("COM1");
 
@@ -77,13 +67,8 @@ int main() {
     auto termina = reinterpret_cast<int (*)(const char*)>(f("Bematech_FI_TerminaFechamentoCupom"));
     auto status = reinterpret_cast<int (*)(int*, int*, int*, int*)>(f("Bematech_FI_RetornoImpressoraMFD"));
 
-    std::vector<double> tDriver, tBare, tSemLog;
-    for (int r = 0; r < 2 * reps; ++r) {
-        // The second half runs the driver with its logger off, to show what the
-        // log lines cost apart from the driver's own work.
-        const bool semLog = r >= reps;
-        logger->SetLevel(semLog ? core::LogLevel::Off : core::LogLevel::Debug);
-        limpar();
+    // One coupon through the driver's public operations, in milliseconds.
+    auto cupomDriver = [&] {
         auto t0 = std::chrono::steady_clock::now();
         std::string coo;
         driver.AbrirCupom(nullptr, coo);
@@ -94,22 +79,34 @@ int main() {
         driver.EfetuarPagamento("Dinheiro", "", rtl::Currency::FromInt(150));
         driver.FecharCupom("Obrigado");
         auto t1 = std::chrono::steady_clock::now();
-        (semLog ? tSemLog : tDriver).push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        return std::chrono::duration<double, std::milli>(t1 - t0).count();
+    };
+
+    const auto inicioLog = bench::TamanhoAtual(pasta + "/driver.log");
+    std::vector<double> tDriver, tBare, tSemLog;
+    for (int r = 0; r < 2 * reps; ++r) {
+        // The second half runs the driver with its logger off, to show what the
+        // log lines cost apart from the driver's own work.
+        const bool semLog = r >= reps;
+        logger->SetLevel(semLog ? core::LogLevel::Off : core::LogLevel::Debug);
+        limpar();
+        const double ms = cupomDriver();
+        (semLog ? tSemLog : tDriver).push_back(ms);
         if (semLog) continue;
 
         limpar();
-        std::ofstream bare(pasta + "/bare.log", std::ios::app);
+        bench::TLinhasBare bare(pasta + "/bare.log");
         int a, b, c, d;
         auto t2 = std::chrono::steady_clock::now();
         abre("", "", "");
         status(&a, &b, &c, &d);
-        bare << "[ECF] Obtendo o número do COO\n";
+        bare.Linha("[ECF] Obtendo o número do COO");
         char buf[7] = "      ";
         numero(buf);
         status(&a, &b, &c, &d);
-        bare << "[ECF] Número do COO obtido com sucesso: \"" << buf << "\"\n";
+        bare.Linha("[ECF] Número do COO obtido com sucesso: \"", buf, "\"");
         for (int i = 1; i <= kItens; ++i) {
-            bare << "[ECF] Vendendo item\n";
+            bare.Linha("[ECF] Vendendo item");
             char codigo[16], qtd[16], valor[16];
             std::snprintf(codigo, sizeof codigo, "%13d", i);
             std::snprintf(qtd, sizeof qtd, "%.3f", 1.0);
@@ -118,21 +115,20 @@ int main() {
             valor[1] = ',';
             vende(codigo, "PRODUTO DE TESTE             ", "01", "F", qtd, 2, valor, "$", "0,00");
             status(&a, &b, &c, &d);
-            bare << "[ECF] Item vendido com sucesso\n";
+            bare.Linha("[ECF] Item vendido com sucesso");
         }
-        bare << "[ECF] Totalizando cupom\n";
+        bare.Linha("[ECF] Totalizando cupom");
         inicia("D", "$", "0,00");
         status(&a, &b, &c, &d);
-        bare << "[ECF] Cupom totalizado com sucesso\n";
-        bare << "[ECF] Efetuando pagamento. FP = \"Dinheiro\"; VR = 150,00; DA = \"\"\n";
+        bare.Linha("[ECF] Cupom totalizado com sucesso");
+        bare.Linha("[ECF] Efetuando pagamento. FP = \"Dinheiro\"; VR = 150,00; DA = \"\"");
         paga("Dinheiro", "150,00");
         status(&a, &b, &c, &d);
-        bare << "[ECF] Pagamento efetuado com sucesso\n";
-        bare << "[ECF] Fechando cupom fiscal. MP = \"Obrigado\"\n";
+        bare.Linha("[ECF] Pagamento efetuado com sucesso");
+        bare.Linha("[ECF] Fechando cupom fiscal. MP = \"Obrigado\"");
         termina("Obrigado");
         status(&a, &b, &c, &d);
-        bare << "[ECF] Cupom fiscal fechado com sucesso\n";
-        bare.flush();
+        bare.Linha("[ECF] Cupom fiscal fechado com sucesso");
         auto t3 = std::chrono::steady_clock::now();
         tBare.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
     }
@@ -141,6 +137,22 @@ int main() {
     std::printf("Ecf_Bare    100-item coupon: %8.3f ms (median of %d)\n", mb, reps);
     std::printf("Ecf_Driver  without log lines: %8.3f ms (median of %d)\n", Mediana(tSemLog), reps);
     std::printf("ratio driver/bare: %.2f (budget 1.3; absolute budget 100 ms)\n", md / mb);
+    // Information: the same coupons with an appender that only writes each
+    // message and its line end with one call, as the floor does (none of the
+    // file appender's checks): what the logger itself adds to the floor.
+    logger->GetAppenders().Clear();
+    logger->GetAppenders().Add(std::make_shared<bench::TAppenderEscrita>(pasta + "/simples.log"));
+    logger->SetLevel(core::LogLevel::Debug);
+    std::vector<double> tSimples;
+    for (int r = 0; r < reps; ++r) {
+        limpar();
+        tSimples.push_back(cupomDriver());
+    }
+    const double ms = Mediana(tSimples);
+    std::printf("Ecf_Driver  with a bare-write appender: %8.3f ms, ratio %.2f (information)\n", ms, ms / mb);
+    // Both sides must have written the same lines.
+    const bool iguais = bench::MesmasLinhas(pasta + "/driver.log", inicioLog, pasta + "/bare.log");
+    std::printf("driver and bare log files identical: %s\n", iguais ? "yes" : "NO");
     std::filesystem::remove_all(pasta);
-    return 0;
+    return iguais ? 0 : 1;
 }

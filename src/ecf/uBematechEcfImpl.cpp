@@ -287,13 +287,13 @@ bool TBematechEcf::TratarRetorno(const std::string& acao, int retorno) {
         TratarErro, acao, [&] { VerificarRetorno(retorno); }, [&] { SairModoTEF(); });
 }
 
-// A text the library fills: a buffer of blanks (or zero bytes) of the size.
 void* TBematechEcf::FuncaoVendor(std::string_view nome) const {
     auto& f = Vinculo().funcoes;
     auto it = f.find(nome);
     return it == f.end() ? nullptr : it->second;
 }
 
+// A text the library fills: a buffer of blanks (or zero bytes) of the size.
 std::string TBematechEcf::TextoConsulta(const char* funcao, std::size_t tamanho, const std::string& acao, bool zeros) {
     std::string out;
     Laco(acao, [&] {

@@ -107,7 +107,7 @@ void TCustomECF::VerificarFuncao(const void* endereco, const std::string& nome) 
     if (!endereco) throw rtl::Exception(rtl::Format("Impossivel carregar função %s", nome));
 }
 
-void TCustomECF::Log(const std::string& linha) { Logger->Debug(linha); }
+void TCustomECF::Log(std::string_view linha) { Logger->Debug(linha); }
 
 // ---- public operations
 

@@ -468,7 +468,7 @@ protected:
     virtual void DoObterNomeDriver(std::string& Nome);
 
     // Writes a DEBUG line as it stands (never as a format).
-    void Log(const std::string& linha);
+    void Log(std::string_view linha);
 
     std::shared_ptr<core::IConfiguration> Configuracao;
     bool ConsumidorIdentificado = false;

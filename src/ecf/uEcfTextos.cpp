@@ -6,16 +6,11 @@
 #include "ov_api/uString.h"
 #include "rtl/CodePage.h"
 #include "rtl/Format.h"
+#include "rtl/StrUtils.h"
 
 namespace ecf {
 
 namespace {
-
-bool Ascii(std::string_view s) {
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
 
 const char* Picture(int casas) {
     static const char* const pictures[] = {"0", "0.0", "0.00", "0.000", "0.0000"};
@@ -75,12 +70,12 @@ std::string TextoDoisDigitos(int n) {
 
 std::string ParaCp1252(std::string_view utf8) {
     // ASCII is the same in both.
-    if (Ascii(utf8)) return std::string(utf8);
+    if (rtl::IsAscii(utf8)) return std::string(utf8);
     return rtl::Utf8ToCp1252(utf8);
 }
 
 std::string PadDireita(std::string_view texto, int largura) {
-    if (!Ascii(texto)) return core::TString::PadRight(texto, largura);
+    if (!rtl::IsAscii(texto)) return core::TString::PadRight(texto, largura);
     const std::size_t w = largura < 0 ? 0 : static_cast<std::size_t>(largura);
     std::string out(texto.substr(0, w));
     out.append(w - out.size(), ' ');
@@ -88,7 +83,7 @@ std::string PadDireita(std::string_view texto, int largura) {
 }
 
 std::string PadEsquerda(std::string_view texto, int largura) {
-    if (!Ascii(texto)) return core::TString::PadLeft(texto, largura);
+    if (!rtl::IsAscii(texto)) return core::TString::PadLeft(texto, largura);
     const std::size_t w = largura < 0 ? 0 : static_cast<std::size_t>(largura);
     if (texto.size() > w) return std::string(texto.substr(texto.size() - w));
     std::string out(w - texto.size(), ' ');

@@ -14,6 +14,7 @@
 #include "ov_api/uLogger.h"
 #include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
+#include "rtl/StrUtils.h"
 #include "uPrintingDevice.h"
 
 namespace roderad {
@@ -179,7 +180,6 @@ bool Code39Char(char c) {
 }
 bool CodabarMeio(char c) { return IsDigit(c) || c == '$' || c == '+' || c == '-' || c == '.' || c == '/' || c == ':'; }
 bool CodabarPonta(char c) { return (c >= 'A' && c <= 'D') || (c >= 'a' && c <= 'd'); }
-bool Ascii(char c) { return static_cast<unsigned char>(c) <= 0x7F; }
 bool Digito(char c) { return IsDigit(c); }
 
 std::string Digest(const std::string& bytes) {
@@ -242,10 +242,10 @@ void ValidarConteudoCodigoBarras(int tipo, std::string_view c) {
                 n >= 3 && CodabarPonta(c.front()) && CodabarPonta(c.back()) && TodosEm(c.substr(1, n - 2), CodabarMeio);
             break;
         case tcbCode93:
-            ok = n >= 1 && TodosEm(c, Ascii);
+            ok = n >= 1 && rtl::IsAscii(c);
             break;
         case tcbCode128:
-            ok = n >= 3 && c[0] == '{' && (c[1] == 'A' || c[1] == 'B' || c[1] == 'C') && TodosEm(c.substr(2), Ascii);
+            ok = n >= 3 && c[0] == '{' && (c[1] == 'A' || c[1] == 'B' || c[1] == 'C') && rtl::IsAscii(c.substr(2));
             break;
         default:
             ok = false;

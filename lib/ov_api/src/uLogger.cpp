@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <typeinfo>
 
 #include "rtl/CodePage.h"
@@ -26,6 +27,9 @@ namespace {
 constexpr const char* kLevelNames[] = {"OFF", "FATAL", "ERROR", "WARN", "INFO", "DEBUG", "DEBUG2", "ALL"};
 constexpr const char* kDefaultPattern = "%d{dd/mm/yyyy hh:nn:ss,zzz} [%5p] [%5P] %m%n%D";
 constexpr const char* kLoggerConf = "logger.conf";
+
+// Numbers the layouts for the per-thread date cache (0 marks an empty slot).
+std::atomic<std::uint64_t> gNextLayoutId{1};
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -69,12 +73,6 @@ bool ReadDirective(std::string_view directive, bool& left, int& width, int& prec
         precision = 0;
         if (!number(precision)) return false;
     }
-    return true;
-}
-
-bool IsAscii(std::string_view text) {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
     return true;
 }
 
@@ -256,6 +254,89 @@ std::shared_ptr<IAppender> CreateAppender(std::string_view name) {
     return factory();
 }
 
+// --- ILoggingEvent ------------------------------------------------------------
+
+int ILoggingEvent::GetLoggerDepth() const {
+    const auto logger = GetLogger();
+    return logger ? std::max(0, logger->GetDepth()) : 0;
+}
+
+void ILoggingEvent::AppendDataTo(std::string& out) const {
+    if (const auto data = GetData()) out += data->GetText();
+}
+
+// --- TLogEntry -----------------------------------------------------------------
+
+// An entry of the logger's own operations (Log, Debug, DebugFmt...): made on
+// the caller's stack and handed to the appenders by reference, it lives only
+// during the call. It refers to the message and the logger's names instead
+// of copying them, and reads the clock only when a layout asks for the time
+// (then once: every appender sees the same stamp).
+class TLogEntry final : public ILoggingEvent {
+public:
+    TLogEntry(const TLogger& logger, TLogLevel level, std::string_view message, const std::exception* e,
+              const std::shared_ptr<IBundle>& data)
+        : logger_(logger), level_(level), message_(message), exception_(e), data_(data) {}
+
+    TLogLevel GetLevel() const override { return level_; }
+    void SetLevel(TLogLevel level) override { level_ = level; }
+    std::string GetMessage() const override { return std::string(message_); }
+    void SetMessage(std::string message) override {
+        ownMessage_ = std::move(message);
+        message_ = ownMessage_;
+    }
+    bool HasException() const override { return exception_ != nullptr; }
+    std::string GetExceptionClassName() const override {
+        return exception_ ? ExceptionClassName(*exception_) : std::string();
+    }
+    std::string GetExceptionMessage() const override {
+        return exception_ ? std::string(exception_->what()) : std::string();
+    }
+    void SetException(const std::exception* e) override { exception_ = e; }
+    rtl::TDateTime GetTimeStamp() const override {
+        if (!haveStamp_) {
+            stamp_ = rtl::Now();
+            haveStamp_ = true;
+        }
+        return stamp_;
+    }
+    void SetTimeStamp(rtl::TDateTime t) override {
+        stamp_ = t;
+        haveStamp_ = true;
+    }
+    std::shared_ptr<ILogger> GetLogger() const override {
+        return std::const_pointer_cast<TLogger>(logger_.weak_from_this().lock());
+    }
+    int GetLoggerDepth() const override { return std::max(0, logger_.GetDepth()); }
+    std::shared_ptr<IBundle> GetData() const override { return ownData_ ? ownData_ : data_; }
+    void SetData(std::shared_ptr<IBundle> data) override { ownData_ = std::move(data); }
+    void AppendDataTo(std::string& out) const override {
+        if (IBundle* data = ownData_ ? ownData_.get() : data_.get()) out += data->GetText();
+    }
+    std::string GetProgramName() const override { return ownProgram_ ? *ownProgram_ : rtl::ProgramFileName(); }
+    void SetProgramName(std::string name) override { ownProgram_ = std::make_unique<std::string>(std::move(name)); }
+    std::string GetComputerName() const override { return ownComputer_ ? *ownComputer_ : logger_.computerName_; }
+    void SetComputerName(std::string name) override { ownComputer_ = std::make_unique<std::string>(std::move(name)); }
+    std::int32_t GetProcessId() const override { return processId_ ? *processId_ : logger_.processId_; }
+    void SetProcessId(std::int32_t pid) override { processId_ = pid; }
+    void AppendMessageTo(std::string& out) const override { out.append(message_); }
+
+private:
+    const TLogger& logger_;
+    TLogLevel level_;
+    std::string_view message_;
+    const std::exception* exception_;
+    const std::shared_ptr<IBundle>& data_;
+    mutable bool haveStamp_ = false;
+    mutable rtl::TDateTime stamp_ = 0;
+    // What a setter put in place of the logger's own values.
+    std::string ownMessage_;
+    std::shared_ptr<IBundle> ownData_;
+    std::unique_ptr<std::string> ownProgram_;
+    std::unique_ptr<std::string> ownComputer_;
+    std::optional<std::int32_t> processId_;
+};
+
 // --- TLoggingEvent -----------------------------------------------------------
 
 TLoggingEvent::TLoggingEvent(TLogLevel level, std::string message, const std::exception* e,
@@ -298,6 +379,13 @@ void TLoggingEvent::SetException(const std::exception* e) {
     hasException_ = e != nullptr;
     exceptionClass_ = e ? ExceptionClassName(*e) : std::string();
     exceptionMessage_ = e ? std::string(e->what()) : std::string();
+}
+
+void TLoggingEvent::SetExceptionText(std::string className, std::string message) {
+    std::lock_guard lk(mutex_);
+    hasException_ = true;
+    exceptionClass_ = std::move(className);
+    exceptionMessage_ = std::move(message);
 }
 
 rtl::TDateTime TLoggingEvent::GetTimeStamp() const {
@@ -352,102 +440,16 @@ void TLoggingEvent::AppendMessageTo(std::string& out) const {
 
 // --- layouts -----------------------------------------------------------------
 
-namespace {
-
-// The steps of a date format made only of day, month, year, hour, minute,
-// second and millisecond numbers, separators and quoted texts, read the way
-// rtl::FormatDateTime reads them. False for anything else (names of months
-// or days, "c", "t", "am/pm"...), which rtl::FormatDateTime then writes.
-template <typename Step>
-bool CompileDateFormat(std::string_view f, std::vector<Step>& steps) {
-    steps.clear();
-    if (f.empty()) return false;
-    for (const char c : f)
-        if (c == 'a' || c == 'A') return false;  // a 12-hour clock or a day's name
-    auto text = [&steps](std::string_view t) {
-        if (t.empty()) return;
-        if (!steps.empty() && steps.back().kind == Step::Text) {
-            steps.back().text.append(t);
-        } else {
-            steps.push_back({Step::Text, std::string(t), 0});
-        }
-    };
-    char lastToken = ' ';
-    std::size_t i = 0;
-    while (i < f.size()) {
-        const char starter = f[i++];
-        char token = (starter >= 'a' && starter <= 'z') ? static_cast<char>(starter - 32) : starter;
-        if (IsAsciiLetter(token)) {
-            if (token == 'M' && lastToken == 'H') token = 'N';
-            lastToken = token;
-        }
-        int count = 1;
-        auto getCount = [&]() {
-            while (i < f.size() && f[i] == starter) {
-                ++i;
-                ++count;
-            }
-        };
-        switch (token) {
-            case 'Y':
-                getCount();
-                steps.push_back(count <= 2 ? Step{Step::Year2, {}, 2} : Step{Step::Year, {}, 4});
-                break;
-            case 'M':
-                getCount();
-                if (count > 2) return false;
-                steps.push_back({Step::Month, {}, count});
-                break;
-            case 'D':
-                getCount();
-                if (count > 2) return false;
-                steps.push_back({Step::Day, {}, count});
-                break;
-            case 'H':
-                getCount();
-                steps.push_back({Step::Hour, {}, std::min(count, 2)});
-                break;
-            case 'N':
-                getCount();
-                steps.push_back({Step::Minute, {}, std::min(count, 2)});
-                break;
-            case 'S':
-                getCount();
-                steps.push_back({Step::Second, {}, std::min(count, 2)});
-                break;
-            case 'Z':
-                getCount();
-                steps.push_back({Step::Millis, {}, std::min(count, 3)});
-                break;
-            case 'T':
-            case 'C':
-                return false;
-            case '\'':
-            case '"': {
-                const std::size_t start = i;
-                while (i < f.size() && f[i] != starter) ++i;
-                text(f.substr(start, i - start));
-                if (i < f.size()) ++i;
-                break;
-            }
-            default:
-                text(std::string_view(&starter, 1));
-                break;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 std::string TSimpleLayout::Format(const ILoggingEvent& event) {
     return rtl::Format("%s [%5s] %s\r\n", rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss,zzz", event.GetTimeStamp()),
                        LogLevelToStr(event.GetLevel()), event.GetMessage());
 }
 
-TPatternLayout::TPatternLayout(std::string_view pattern) {
+TPatternLayout::TPatternLayout(std::string_view pattern) : cacheId_(gNextLayoutId.fetch_add(1)) {
     std::string p = rtl::Trim(pattern).empty() ? std::string("%m%n") : std::string(pattern);
     p = rtl::StringReplace(p, "%n", "\r\n", rtl::rfReplaceAll);
+    // The last date mark's format decides for all of them.
+    std::string dateFormat;
 
     auto addLiteral = [this](std::string_view text) {
         if (text.empty()) return;
@@ -483,15 +485,15 @@ TPatternLayout::TPatternLayout(std::string_view pattern) {
             continue;
         }
         if (letter == 'd') {
-            dateFormat_.clear();
+            dateFormat.clear();
             std::size_t end = j;
             if (j + 1 < n && p[j + 1] == '{') {
                 const std::size_t close = p.find('}', j + 2);
                 if (close == std::string::npos) {
-                    dateFormat_ = p.substr(j + 2);
+                    dateFormat = p.substr(j + 2);
                     end = n - 1;
                 } else {
-                    dateFormat_ = p.substr(j + 2, close - j - 2);
+                    dateFormat = p.substr(j + 2, close - j - 2);
                     end = close;
                 }
             }
@@ -519,58 +521,52 @@ TPatternLayout::TPatternLayout(std::string_view pattern) {
         if (piece.kind == Piece::Conversion)
             piece.direct = ReadDirective(piece.text, piece.left, piece.width, piece.precision);
     }
-    dateDirect_ = CompileDateFormat(
-        dateFormat_.empty() ? std::string_view("dd/mm/yyyy hh:nn:ss") : std::string_view(dateFormat_), dateSteps_);
+    if (!dateFormat.empty()) date_ = rtl::TCompiledDateFormat(dateFormat);
 }
 
+namespace {
+
+// The last time stamps written on this thread, with their texts, for the few
+// layouts a thread writes through; each thread keeps its own, so writing a
+// line takes no lock here.
+struct DateCacheSlot {
+    std::uint64_t layout = 0;  // 0: empty
+    rtl::TDateTime stamp = 0;
+    std::string text;
+};
+struct DateCache {
+    DateCacheSlot slots[4];
+    unsigned next = 0;
+};
+thread_local DateCache tDateCache;
+
+}  // namespace
+
 void TPatternLayout::AppendDate(rtl::TDateTime stamp, std::string& out) {
-    std::lock_guard lk(dateMutex_);
-    if (haveLastDate_ && lastDate_ == stamp) {
-        out += lastDateText_;
+    DateCache& cache = tDateCache;
+    DateCacheSlot* slot = nullptr;
+    for (auto& s : cache.slots) {
+        if (s.layout == cacheId_) {
+            slot = &s;
+            break;
+        }
+    }
+    if (slot && slot->stamp == stamp) {
+        out += slot->text;
         return;
     }
-    lastDateText_.clear();
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millis = 0;
-    if (dateDirect_) rtl::DecodeDateTime(stamp, year, month, day, hour, minute, second, millis);
-    if (dateDirect_ && year >= 0) {
-        for (const auto& step : dateSteps_) {
-            switch (step.kind) {
-                case DateStep::Text:
-                    lastDateText_ += step.text;
-                    break;
-                case DateStep::Year2:
-                    AppendDigits(lastDateText_, year % 100, step.digits);
-                    break;
-                case DateStep::Year:
-                    AppendDigits(lastDateText_, year, step.digits);
-                    break;
-                case DateStep::Month:
-                    AppendDigits(lastDateText_, month, step.digits);
-                    break;
-                case DateStep::Day:
-                    AppendDigits(lastDateText_, day, step.digits);
-                    break;
-                case DateStep::Hour:
-                    AppendDigits(lastDateText_, hour, step.digits);
-                    break;
-                case DateStep::Minute:
-                    AppendDigits(lastDateText_, minute, step.digits);
-                    break;
-                case DateStep::Second:
-                    AppendDigits(lastDateText_, second, step.digits);
-                    break;
-                case DateStep::Millis:
-                    AppendDigits(lastDateText_, millis, step.digits);
-                    break;
-            }
-        }
-    } else {
-        lastDateText_ = rtl::FormatDateTime(
-            dateFormat_.empty() ? std::string_view("dd/mm/yyyy hh:nn:ss") : std::string_view(dateFormat_), stamp);
+    if (!slot) {
+        slot = &cache.slots[cache.next];
+        cache.next = (cache.next + 1) % (sizeof cache.slots / sizeof cache.slots[0]);
     }
-    lastDate_ = stamp;
-    haveLastDate_ = true;
-    out += lastDateText_;
+    // Marked empty while it is written, so a failure leaves no half text behind.
+    slot->layout = 0;
+    std::string& text = slot->text;
+    text.clear();
+    date_.AppendTo(text, stamp);
+    slot->stamp = stamp;
+    slot->layout = cacheId_;
+    out += text;
 }
 
 std::string TPatternLayout::Format(const ILoggingEvent& event) {
@@ -613,8 +609,7 @@ void TPatternLayout::FormatTo(const ILoggingEvent& event, std::string& out) {
                 }
                 if (piece.letter == 'm' && piece.text.empty()) {
                     // The usual case: the message, indented, straight into the text.
-                    const auto logger = event.GetLogger();
-                    const int depth = logger ? std::max(0, logger->GetDepth()) : 0;
+                    const int depth = event.GetLoggerDepth();
                     for (int k = 0; k < depth; ++k) out += "  ";
                     event.AppendMessageTo(out);
                     break;
@@ -622,8 +617,7 @@ void TPatternLayout::FormatTo(const ILoggingEvent& event, std::string& out) {
                 value.clear();
                 switch (piece.letter) {
                     case 'm': {
-                        const auto logger = event.GetLogger();
-                        const int depth = logger ? std::max(0, logger->GetDepth()) : 0;
+                        const int depth = event.GetLoggerDepth();
                         for (int k = 0; k < depth; ++k) value += "  ";
                         event.AppendMessageTo(value);
                         break;
@@ -644,14 +638,14 @@ void TPatternLayout::FormatTo(const ILoggingEvent& event, std::string& out) {
                         value = event.GetProgramName();
                         break;
                     case 'D':
-                        if (auto data = event.GetData()) value = data->GetText();
+                        event.AppendDataTo(value);
                         break;
                     default:
                         break;
                 }
                 if (piece.text.empty()) {
                     out += value;
-                } else if (piece.direct && IsAscii(value)) {
+                } else if (piece.direct && rtl::IsAscii(value)) {
                     const std::string_view v = value;
                     AppendPadded(out, piece.precision >= 0 ? v.substr(0, static_cast<std::size_t>(piece.precision)) : v,
                                  piece.left, piece.width);
@@ -666,10 +660,24 @@ void TPatternLayout::FormatTo(const ILoggingEvent& event, std::string& out) {
 
 // --- appenders -----------------------------------------------------------------
 
+void IAppender::AppendEntry(const ILoggingEvent& event) {
+    auto copy = std::make_shared<TLoggingEvent>(event.GetLevel(), event.GetMessage(), nullptr, event.GetLogger(),
+                                                event.GetData());
+    if (event.HasException()) copy->SetExceptionText(event.GetExceptionClassName(), event.GetExceptionMessage());
+    copy->SetTimeStamp(event.GetTimeStamp());
+    copy->SetProgramName(event.GetProgramName());
+    copy->SetComputerName(event.GetComputerName());
+    copy->SetProcessId(event.GetProcessId());
+    Append(copy);
+}
+
 void TCustomAppender::Append(const std::shared_ptr<ILoggingEvent>& event) {
-    if (!event) return;
+    if (event) AppendEntry(*event);
+}
+
+void TCustomAppender::AppendEntry(const ILoggingEvent& event) {
     std::lock_guard lk(mutex_);
-    if (event->GetLevel() <= threshold_.load()) DoAppend(*event);
+    if (event.GetLevel() <= threshold_.load()) DoAppend(event);
 }
 
 void TCustomAppender::SetThreshold(TLogLevel level) { threshold_.store(level); }
@@ -794,11 +802,6 @@ void TAppenderList::Clear() {
     Publish();
 }
 
-std::vector<std::shared_ptr<IAppender>> TAppenderList::Snapshot() const {
-    std::lock_guard lk(mutex_);
-    return items_;
-}
-
 // --- TLogger ---------------------------------------------------------------------
 
 TLogger::TLogger()
@@ -850,22 +853,14 @@ void TLogger::Leave() {
     Debug("<-");
 }
 
-void TLogger::Log(const std::shared_ptr<ILoggingEvent>& event) {
-    if (!event) return;
-    if (rtl::Trim(event->GetProgramName()).empty()) event->SetProgramName(rtl::ProgramFileName());
-    if (rtl::Trim(event->GetComputerName()).empty()) event->SetComputerName(computerName_);
-    if (event->GetProcessId() == -1) event->SetProcessId(processId_);
-    if (event->GetLevel() > level_.load()) return;
-    Deliver(event);
-}
-
-void TLogger::Deliver(const std::shared_ptr<ILoggingEvent>& event) {
+template <typename F>
+void TLogger::ForEachAppender(F&& deliver) {
     // The list as it stands now; appenders added or removed meanwhile take
     // effect from the next entry.
     const auto appenders = appenders_.Current();
     for (const auto& appender : *appenders) {
         try {
-            appender->Append(event);
+            deliver(*appender);
         } catch (...) {
             // An appender that fails loses this entry; the others still get it.
             if (raiseErrors_.load()) throw;
@@ -873,18 +868,22 @@ void TLogger::Deliver(const std::shared_ptr<ILoggingEvent>& event) {
     }
 }
 
+void TLogger::Log(const std::shared_ptr<ILoggingEvent>& event) {
+    if (!event) return;
+    // The origin an entry made by hand does not bring is this logger's.
+    if (rtl::Trim(event->GetProgramName()).empty()) event->SetProgramName(rtl::ProgramFileName());
+    if (rtl::Trim(event->GetComputerName()).empty()) event->SetComputerName(computerName_);
+    if (event->GetProcessId() == -1) event->SetProcessId(processId_);
+    if (event->GetLevel() > level_.load()) return;
+    ForEachAppender([&event](IAppender& appender) { appender.Append(event); });
+}
+
 void TLogger::Dispatch(TLogLevel level, std::string_view message, const std::exception* e,
                        const std::shared_ptr<IBundle>& data) {
     // Entries above the level are dropped before anything is built for them.
     if (level > level_.load()) return;
-    auto event = std::make_shared<TLoggingEvent>(level, std::string(message), e, nullptr, data);
-    // A new entry has no origin yet: it is filled in here directly, as Log
-    // would fill it, before anyone else can see the entry.
-    event->logger_ = weak_from_this();
-    event->programName_ = rtl::SharedProgramFileName();
-    event->computerName_ = computerName_;
-    event->processId_ = processId_;
-    Deliver(event);
+    const TLogEntry entry(*this, level, message, e, data);
+    ForEachAppender([&entry](IAppender& appender) { appender.AppendEntry(entry); });
 }
 
 void TLogger::Log(TLogLevel level, std::string_view message, const std::shared_ptr<IBundle>& data) {

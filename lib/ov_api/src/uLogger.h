@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "rtl/DateFormat.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "uBundle.h"
@@ -75,6 +76,11 @@ public:
     virtual void SetProcessId(std::int32_t pid) = 0;
     // Appends the message to the text, sparing the copy GetMessage makes.
     virtual void AppendMessageTo(std::string& out) const { out += GetMessage(); }
+    // The creating logger's depth of traced calls (0 without a logger), read
+    // without taking a share of the logger.
+    virtual int GetLoggerDepth() const;
+    // Appends the data's name=value text (nothing without data).
+    virtual void AppendDataTo(std::string& out) const;
 };
 
 class TLoggingEvent : public ILoggingEvent {
@@ -91,6 +97,8 @@ public:
     std::string GetExceptionClassName() const override;
     std::string GetExceptionMessage() const override;
     void SetException(const std::exception* e) override;
+    // The exception as its class name and message, when only those are at hand.
+    void SetExceptionText(std::string className, std::string message);
     rtl::TDateTime GetTimeStamp() const override;
     void SetTimeStamp(rtl::TDateTime t) override;
     std::shared_ptr<ILogger> GetLogger() const override;
@@ -105,7 +113,6 @@ public:
     void AppendMessageTo(std::string& out) const override;
 
 private:
-    friend class TLogger;
     mutable std::mutex mutex_;
     TLogLevel level_;
     std::string message_;
@@ -162,26 +169,14 @@ private:
         int precision = -1;
         bool direct = true;
     };
-    // One step of the time stamp's format: a fixed text, or a number of the
-    // decoded date and time written with at least `digits` digits.
-    struct DateStep {
-        enum Kind { Text, Year2, Year, Month, Day, Hour, Minute, Second, Millis } kind;
-        std::string text;
-        int digits = 0;
-    };
     void AppendDate(rtl::TDateTime stamp, std::string& out);
 
     std::vector<Piece> pieces_;
-    std::string dateFormat_;
-    // The date format as steps, when it uses only numeric parts (otherwise
-    // rtl::FormatDateTime writes it); and the last stamp written, since
-    // entries that follow each other quickly share it.
-    std::vector<DateStep> dateSteps_;
-    bool dateDirect_ = false;
-    std::mutex dateMutex_;
-    bool haveLastDate_ = false;
-    rtl::TDateTime lastDate_ = 0;
-    std::string lastDateText_;
+    // The time stamp's format ("%d" without one: day, month, year and time).
+    rtl::TCompiledDateFormat date_{"dd/mm/yyyy hh:nn:ss"};
+    // Tells this layout's texts apart in the per-thread cache of the last
+    // time stamp written (entries that follow each other quickly share it).
+    const std::uint64_t cacheId_;
 };
 
 class IAppender {
@@ -190,12 +185,18 @@ public:
     virtual void Configure(const std::shared_ptr<IConfiguration>& config) = 0;
     // Writes the entry when its level passes the threshold; serialised per appender.
     virtual void Append(const std::shared_ptr<ILoggingEvent>& event) = 0;
+    // The same for an entry the caller owns and that lives only during the
+    // call (the logger's own entries). By default a copy of the entry is
+    // made and handed to Append, for appenders that keep what they receive.
+    virtual void AppendEntry(const ILoggingEvent& event);
     virtual void SetThreshold(TLogLevel level) = 0;
 };
 
 class TCustomAppender : public IAppender {
 public:
     void Append(const std::shared_ptr<ILoggingEvent>& event) final;
+    // Writes straight from the caller's entry: no copy, no shared ownership.
+    void AppendEntry(const ILoggingEvent& event) final;
     void SetThreshold(TLogLevel level) override;
 
 protected:
@@ -208,11 +209,11 @@ private:
 };
 
 // Writes entries into a UTF-8 text file (a new file begins with the byte-order
-// mark), opening and closing it for every entry. A file past its maximum size
-// is moved aside as name.yyyy-mm-ddThh-nn-ss.ext and a new one begun.
-// Settings: "FileName" (default: the program's path with ".log"), "MaxFileSize"
-// (MB, default 10; 0 or less never rolls over), "Layout" ("PatternLayout" or
-// "SimpleLayout"), "Layout.Pattern", "Threshold" (default "ALL").
+// mark). The file is held open between entries, but every entry looks at the
+// path again: a file moved aside, removed or grown by others is seen as if it
+// were opened anew for the entry. A file past its maximum size is moved aside as name.yyyy-mm-ddThh-nn-ss.ext and a new
+// one begun. Settings: "FileName" (default: the program's path with ".log"), "MaxFileSize" (MB, default 10; 0 or less
+// never rolls over), "Layout" ("PatternLayout" or "SimpleLayout"), "Layout.Pattern", "Threshold" (default "ALL").
 class TFileAppender : public TCustomAppender {
 public:
     TFileAppender();
@@ -248,8 +249,6 @@ public:
     int Count() const;
     void Remove(const std::shared_ptr<IAppender>& appender);
     void Clear();
-    // A copy of the list, to walk without holding the lock.
-    std::vector<std::shared_ptr<IAppender>> Snapshot() const;
     using TItems = std::vector<std::shared_ptr<IAppender>>;
     // The list as it stands, shared: changes make a new list and leave this
     // one as it is, so it can be walked without the lock and without a copy.
@@ -365,10 +364,15 @@ private:
     static std::shared_ptr<ILogger> Make(const std::shared_ptr<IConfiguration>& config,
                                          std::vector<std::exception_ptr>& failures);
     void Build(const std::shared_ptr<IConfiguration>& config, std::vector<std::exception_ptr>& failures);
+    friend class TLogEntry;
+    // Builds the entry on the stack and hands it to the appenders (when the
+    // level lets it through).
     void Dispatch(TLogLevel level, std::string_view message, const std::exception* e,
                   const std::shared_ptr<IBundle>& data);
-    // Hands an entry whose origin is filled in and whose level passed to the appenders.
-    void Deliver(const std::shared_ptr<ILoggingEvent>& event);
+    // Calls `deliver` for each appender of the list as it stands now; an
+    // appender's failure is kept from the caller unless errors are raised.
+    template <typename F>
+    void ForEachAppender(F&& deliver);
 
     TAppenderList appenders_;
     std::atomic<TLogLevel> level_{LogLevel::Off};

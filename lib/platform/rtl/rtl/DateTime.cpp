@@ -1,4 +1,5 @@
 #include "rtl/DateTime.h"
+#include "rtl/DateFormat.h"
 
 #include <sys/time.h>
 #include <atomic>
@@ -503,9 +504,134 @@ void AppendNumber(std::string& out, long long value, int digits) {
     out += buf;
 }
 
+// Reads a FormatDateTime format and tells the sink what to write, part by
+// part: the one reader of these formats (FormatDateTime writes through it,
+// TCompiledDateFormat keeps its steps). The sink answers false to stop.
+template <typename Sink>
+bool ReadDateFormat(std::string_view f, Sink& sink) {
+    char lastToken = ' ';
+    bool use12Hour = false;
+    std::size_t i = 0;
+    while (i < f.size()) {
+        const char starter = f[i++];
+        char token = Upper(starter);
+        if (IsAsciiLetter(token)) {
+            if (token == 'M' && lastToken == 'H') token = 'N';
+            lastToken = token;
+        }
+        auto getCount = [&]() {
+            int count = 1;
+            while (i < f.size() && f[i] == starter) {
+                ++i;
+                ++count;
+            }
+            return count;
+        };
+        bool ok = true;
+        switch (token) {
+            case 'Y':
+                ok = sink.Year(getCount());
+                break;
+            case 'M':
+                ok = sink.Month(getCount());
+                break;
+            case 'D':
+                ok = sink.Day(getCount());
+                break;
+            case 'H': {
+                const int count = getCount();
+                // A later "am/pm", "a/p" or "ampm" (before the next hour) means a 12-hour clock.
+                bool betweenQuotes = false;
+                for (std::size_t p = i; p < f.size(); ++p) {
+                    const char c = f[p];
+                    if ((c == 'A' || c == 'a') && !betweenQuotes) {
+                        if (StartsWithNoCase(f, p, "AM/PM") || StartsWithNoCase(f, p, "A/P") ||
+                            StartsWithNoCase(f, p, "AMPM"))
+                            use12Hour = true;
+                        break;
+                    }
+                    if (c == 'H' || c == 'h') break;
+                    if (c == '\'' || c == '"') betweenQuotes = !betweenQuotes;
+                }
+                ok = sink.Hour(count > 2 ? 2 : count, use12Hour);
+                break;
+            }
+            case 'N': {
+                const int count = getCount();
+                ok = sink.Minute(count > 2 ? 2 : count);
+                break;
+            }
+            case 'S': {
+                const int count = getCount();
+                ok = sink.Second(count > 2 ? 2 : count);
+                break;
+            }
+            case 'T':
+                ok = sink.NestedTime(getCount());
+                break;
+            case 'Z': {
+                const int count = getCount();
+                ok = sink.Millis(count > 3 ? 3 : count);
+                break;
+            }
+            case 'A': {
+                const std::size_t p = i - 1;
+                if (StartsWithNoCase(f, p, "AM/PM")) {
+                    ok = sink.AmPm(f.substr(p, 2), f.substr(p + 3, 2));
+                    i = p + 5;
+                    use12Hour = true;
+                } else if (StartsWithNoCase(f, p, "A/P")) {
+                    ok = sink.AmPm(f.substr(p, 1), f.substr(p + 2, 1));
+                    i = p + 3;
+                    use12Hour = true;
+                } else if (StartsWithNoCase(f, p, "AMPM")) {
+                    ok = sink.AmPm(kTimeAMString, kTimePMString);
+                    i = p + 4;
+                    use12Hour = true;
+                } else if (StartsWithNoCase(f, p, "AAAA")) {
+                    ok = sink.DayName(4);
+                    i = p + 4;
+                } else if (StartsWithNoCase(f, p, "AAA")) {
+                    ok = sink.DayName(3);
+                    i = p + 3;
+                } else {
+                    ok = sink.Text(std::string_view(&f[p], 1));
+                }
+                break;
+            }
+            case 'C':
+                getCount();
+                ok = sink.DateAndTime();
+                break;
+            case '/':
+                ok = sink.Text(std::string_view(&kDateSeparator, 1));
+                break;
+            case ':':
+                ok = sink.Text(std::string_view(&kTimeSeparator, 1));
+                break;
+            case '\'':
+            case '"': {
+                const std::size_t start = i;
+                while (i < f.size() && f[i] != starter) ++i;
+                ok = sink.Text(f.substr(start, i - start));
+                if (i < f.size()) ++i;
+                break;
+            }
+            default:
+                ok = sink.Text(std::string_view(&f[i - 1], 1));
+                break;
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// Writes the value as the format says.
 struct Formatter {
     TDateTime dt;
     std::string out;
+    // Nested standard formats ("c", "t", "ddddd"...) may nest once more, no deeper.
+    int level = 0;
     bool dateDecoded = false, timeDecoded = false;
     int year = 0, month = 0, day = 0, hour = 0, min = 0, sec = 0, msec = 0;
 
@@ -521,176 +647,193 @@ struct Formatter {
             timeDecoded = true;
         }
     }
+    void Nested(std::string_view f) {
+        if (level + 1 >= 2) return;
+        ++level;
+        ReadDateFormat(f, *this);
+        --level;
+    }
 
-    void Append(std::string_view f, int level) {
-        // Nested standard formats may nest once more, no deeper.
-        if (level >= 2) return;
-        char lastToken = ' ';
-        bool use12Hour = false;
-        std::size_t i = 0;
-        while (i < f.size()) {
-            const char starter = f[i++];
-            char token = Upper(starter);
-            if (IsAsciiLetter(token)) {
-                if (token == 'M' && lastToken == 'H') token = 'N';
-                lastToken = token;
-            }
-            auto getCount = [&]() {
-                int count = 1;
-                while (i < f.size() && f[i] == starter) {
-                    ++i;
-                    ++count;
-                }
-                return count;
-            };
-            switch (token) {
-                case 'Y': {
-                    const int count = getCount();
-                    GetDate();
-                    if (count <= 2)
-                        AppendNumber(out, year % 100, 2);
-                    else
-                        AppendNumber(out, year, 4);
-                    break;
-                }
-                case 'M': {
-                    const int count = getCount();
-                    GetDate();
-                    if (count <= 2)
-                        AppendNumber(out, month, count);
-                    else if (month >= 1 && month <= 12)
-                        out += count == 3 ? kShortMonthNames[month - 1] : kLongMonthNames[month - 1];
-                    break;
-                }
-                case 'D': {
-                    const int count = getCount();
-                    if (count <= 2) {
-                        GetDate();
-                        AppendNumber(out, day, count);
-                    } else if (count == 3) {
-                        out += kShortDayNames[DayOfWeek(dt) - 1];
-                    } else if (count == 4) {
-                        out += kLongDayNames[DayOfWeek(dt) - 1];
-                    } else if (count == 5) {
-                        Append(kShortDateFormat, level + 1);
-                    } else {
-                        Append(kLongDateFormat, level + 1);
-                    }
-                    break;
-                }
-                case 'H': {
-                    int count = getCount();
-                    GetTime();
-                    // A later "am/pm", "a/p" or "ampm" (before the next hour) means a 12-hour clock.
-                    bool betweenQuotes = false;
-                    for (std::size_t p = i; p < f.size(); ++p) {
-                        const char c = f[p];
-                        if ((c == 'A' || c == 'a') && !betweenQuotes) {
-                            if (StartsWithNoCase(f, p, "AM/PM") || StartsWithNoCase(f, p, "A/P") ||
-                                StartsWithNoCase(f, p, "AMPM"))
-                                use12Hour = true;
-                            break;
-                        }
-                        if (c == 'H' || c == 'h') break;
-                        if (c == '\'' || c == '"') betweenQuotes = !betweenQuotes;
-                    }
-                    int h = hour;
-                    if (use12Hour) {
-                        if (h == 0)
-                            h = 12;
-                        else if (h > 12)
-                            h -= 12;
-                    }
-                    AppendNumber(out, h, count > 2 ? 2 : count);
-                    break;
-                }
-                case 'N': {
-                    const int count = getCount();
-                    GetTime();
-                    AppendNumber(out, min, count > 2 ? 2 : count);
-                    break;
-                }
-                case 'S': {
-                    const int count = getCount();
-                    GetTime();
-                    AppendNumber(out, sec, count > 2 ? 2 : count);
-                    break;
-                }
-                case 'T': {
-                    const int count = getCount();
-                    Append(count == 1 ? kShortTimeFormat : kLongTimeFormat, level + 1);
-                    break;
-                }
-                case 'Z': {
-                    const int count = getCount();
-                    GetTime();
-                    AppendNumber(out, msec, count > 3 ? 3 : count);
-                    break;
-                }
-                case 'A': {
-                    GetTime();
-                    const std::size_t p = i - 1;
-                    if (StartsWithNoCase(f, p, "AM/PM")) {
-                        out.append(f.substr(hour >= 12 ? p + 3 : p, 2));
-                        i = p + 5;
-                        use12Hour = true;
-                    } else if (StartsWithNoCase(f, p, "A/P")) {
-                        out.append(f.substr(hour >= 12 ? p + 2 : p, 1));
-                        i = p + 3;
-                        use12Hour = true;
-                    } else if (StartsWithNoCase(f, p, "AMPM")) {
-                        out += hour < 12 ? kTimeAMString : kTimePMString;
-                        i = p + 4;
-                        use12Hour = true;
-                    } else if (StartsWithNoCase(f, p, "AAAA")) {
-                        out += kLongDayNames[DayOfWeek(dt) - 1];
-                        i = p + 4;
-                    } else if (StartsWithNoCase(f, p, "AAA")) {
-                        out += kShortDayNames[DayOfWeek(dt) - 1];
-                        i = p + 3;
-                    } else {
-                        out += starter;
-                    }
-                    break;
-                }
-                case 'C': {
-                    getCount();
-                    Append(kShortDateFormat, level + 1);
-                    GetTime();
-                    if (hour != 0 || min != 0 || sec != 0 || msec != 0) {
-                        out += ' ';
-                        Append(kLongTimeFormat, level + 1);
-                    }
-                    break;
-                }
-                case '/':
-                    out += kDateSeparator;
-                    break;
-                case ':':
-                    out += kTimeSeparator;
-                    break;
-                case '\'':
-                case '"': {
-                    const std::size_t start = i;
-                    while (i < f.size() && f[i] != starter) ++i;
-                    out.append(f.substr(start, i - start));
-                    if (i < f.size()) ++i;
-                    break;
-                }
-                default:
-                    out += starter;
-                    break;
-            }
+    bool Text(std::string_view t) {
+        out.append(t);
+        return true;
+    }
+    bool Year(int count) {
+        GetDate();
+        if (count <= 2)
+            AppendNumber(out, year % 100, 2);
+        else
+            AppendNumber(out, year, 4);
+        return true;
+    }
+    bool Month(int count) {
+        GetDate();
+        if (count <= 2)
+            AppendNumber(out, month, count);
+        else if (month >= 1 && month <= 12)
+            out += count == 3 ? kShortMonthNames[month - 1] : kLongMonthNames[month - 1];
+        return true;
+    }
+    bool Day(int count) {
+        if (count <= 2) {
+            GetDate();
+            AppendNumber(out, day, count);
+        } else if (count <= 4) {
+            DayName(count);
+        } else {
+            Nested(count == 5 ? kShortDateFormat : kLongDateFormat);
         }
+        return true;
+    }
+    bool DayName(int count) {
+        out += count == 3 ? kShortDayNames[DayOfWeek(dt) - 1] : kLongDayNames[DayOfWeek(dt) - 1];
+        return true;
+    }
+    bool Hour(int digits, bool twelve) {
+        GetTime();
+        int h = hour;
+        if (twelve) {
+            if (h == 0)
+                h = 12;
+            else if (h > 12)
+                h -= 12;
+        }
+        AppendNumber(out, h, digits);
+        return true;
+    }
+    bool Minute(int digits) {
+        GetTime();
+        AppendNumber(out, min, digits);
+        return true;
+    }
+    bool Second(int digits) {
+        GetTime();
+        AppendNumber(out, sec, digits);
+        return true;
+    }
+    bool Millis(int digits) {
+        GetTime();
+        AppendNumber(out, msec, digits);
+        return true;
+    }
+    bool AmPm(std::string_view am, std::string_view pm) {
+        GetTime();
+        out.append(hour >= 12 ? pm : am);
+        return true;
+    }
+    bool NestedTime(int count) {
+        Nested(count == 1 ? kShortTimeFormat : kLongTimeFormat);
+        return true;
+    }
+    bool DateAndTime() {
+        Nested(kShortDateFormat);
+        GetTime();
+        if (hour != 0 || min != 0 || sec != 0 || msec != 0) {
+            out += ' ';
+            Nested(kLongTimeFormat);
+        }
+        return true;
     }
 };
 
+// Keeps the steps of a format of numbers only; refuses everything else.
+struct StepCompiler {
+    std::vector<TCompiledDateFormat::Step>& steps;
+
+    bool Add(TCompiledDateFormat::Step::Kind kind, int digits) {
+        steps.push_back({kind, {}, digits});
+        return true;
+    }
+    bool Text(std::string_view t) {
+        if (t.empty()) return true;
+        if (!steps.empty() && steps.back().kind == TCompiledDateFormat::Step::Text)
+            steps.back().text.append(t);
+        else
+            steps.push_back({TCompiledDateFormat::Step::Text, std::string(t), 0});
+        return true;
+    }
+    bool Year(int count) {
+        return count <= 2 ? Add(TCompiledDateFormat::Step::Year2, 2) : Add(TCompiledDateFormat::Step::Year, 4);
+    }
+    bool Month(int count) { return count <= 2 && Add(TCompiledDateFormat::Step::Month, count); }
+    bool Day(int count) { return count <= 2 && Add(TCompiledDateFormat::Step::Day, count); }
+    bool DayName(int) { return false; }
+    bool Hour(int digits, bool twelve) { return !twelve && Add(TCompiledDateFormat::Step::Hour, digits); }
+    bool Minute(int digits) { return Add(TCompiledDateFormat::Step::Minute, digits); }
+    bool Second(int digits) { return Add(TCompiledDateFormat::Step::Second, digits); }
+    bool Millis(int digits) { return Add(TCompiledDateFormat::Step::Millis, digits); }
+    bool AmPm(std::string_view, std::string_view) { return false; }
+    bool NestedTime(int) { return false; }
+    bool DateAndTime() { return false; }
+};
+
+// Appends the number with at least `digits` digits (zeros in front); not negative.
+void AppendDigits(std::string& out, int value, int digits) {
+    char buf[16];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    unsigned mag = static_cast<unsigned>(value);
+    do {
+        *--p = static_cast<char>('0' + mag % 10);
+        mag /= 10;
+    } while (mag != 0);
+    for (int written = static_cast<int>(end - p); written < digits; ++written) out += '0';
+    out.append(p, static_cast<std::size_t>(end - p));
+}
+
 }  // namespace
+
+TCompiledDateFormat::TCompiledDateFormat(std::string_view format)
+    : format_(format.empty() ? std::string("c") : std::string(format)) {
+    StepCompiler compiler{steps_};
+    compiled_ = ReadDateFormat(format_, compiler);
+    if (!compiled_) steps_.clear();
+}
+
+void TCompiledDateFormat::AppendTo(std::string& out, TDateTime dt) const {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millis = 0;
+    if (compiled_) DecodeDateTime(dt, year, month, day, hour, minute, second, millis);
+    if (!compiled_ || year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || millis < 0) {
+        out += FormatDateTime(format_, dt);
+        return;
+    }
+    for (const auto& step : steps_) {
+        switch (step.kind) {
+            case Step::Text:
+                out += step.text;
+                break;
+            case Step::Year2:
+                AppendDigits(out, year % 100, step.digits);
+                break;
+            case Step::Year:
+                AppendDigits(out, year, step.digits);
+                break;
+            case Step::Month:
+                AppendDigits(out, month, step.digits);
+                break;
+            case Step::Day:
+                AppendDigits(out, day, step.digits);
+                break;
+            case Step::Hour:
+                AppendDigits(out, hour, step.digits);
+                break;
+            case Step::Minute:
+                AppendDigits(out, minute, step.digits);
+                break;
+            case Step::Second:
+                AppendDigits(out, second, step.digits);
+                break;
+            case Step::Millis:
+                AppendDigits(out, millis, step.digits);
+                break;
+        }
+    }
+}
 
 std::string FormatDateTime(std::string_view format, TDateTime dt) {
     Formatter f;
     f.dt = dt;
-    f.Append(format.empty() ? std::string_view("c") : format, 0);
+    ReadDateFormat(format.empty() ? std::string_view("c") : format, f);
     return std::move(f.out);
 }
 

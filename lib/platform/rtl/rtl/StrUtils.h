@@ -46,6 +46,8 @@ std::string JoinStrings(const std::vector<std::string>& items, std::string_view 
 // Keeps only the characters '0'..'9'.
 std::string OnlyDigits(std::string_view s);
 bool IsDigits(std::string_view s);  // non-empty and all '0'..'9'
+// Every byte below 0x80 (true for an empty text).
+bool IsAscii(std::string_view s);
 // Line breaks "\r\n", "\n", "\r" adjusted to `lineBreak`.
 std::string AdjustLineBreaks(std::string_view s, std::string_view lineBreak = "\r\n");
 

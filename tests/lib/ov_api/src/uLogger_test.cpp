@@ -59,6 +59,29 @@ void RegisterMemoryAppender() {
 
 rtl::TDateTime FixedNow() { return rtl::EncodeDateTime(2024, 3, 5, 14, 7, 9, 123); }
 
+// The time each thread sees, for tests where every thread has a clock of its own.
+thread_local rtl::TDateTime tThreadNow = 0;
+rtl::TDateTime ThreadNow() { return tThreadNow; }
+
+// An appender outside TCustomAppender that keeps every entry it receives.
+class TKeepingAppender : public IAppender {
+public:
+    void Configure(const std::shared_ptr<IConfiguration>&) override {}
+    void Append(const std::shared_ptr<ILoggingEvent>& event) override {
+        std::lock_guard lk(m_);
+        events_.push_back(event);
+    }
+    void SetThreshold(TLogLevel) override {}
+    std::vector<std::shared_ptr<ILoggingEvent>> Events() {
+        std::lock_guard lk(m_);
+        return events_;
+    }
+
+private:
+    std::mutex m_;
+    std::vector<std::shared_ptr<ILoggingEvent>> events_;
+};
+
 class LoggerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -353,6 +376,106 @@ TEST_F(LoggerTest, LogFillsTheEventsOriginOnce) {
     preset->SetProcessId(7);
     logger->Log(preset);
     EXPECT_EQ(mem->Lines().back(), "outro|maquina|7");
+}
+
+// An appender that is not a TCustomAppender receives the logger's own entries
+// as entries of its own, whole and valid after the call.
+TEST_F(LoggerTest, AppenderOutsideTheHierarchyKeepsWholeEntries) {
+    auto logger = std::make_shared<TLogger>();
+    logger->SetLevel(LogLevel::All);
+    auto keeper = std::make_shared<TKeepingAppender>();
+    logger->GetAppenders().Add(keeper);
+    auto data = TBundle::Create();
+    data->SetString("chave", "valor");
+    {
+        const EValidationError err("valor inválido");
+        logger->LogException(err, data);
+    }
+    std::string text = "texto que sai de cena";
+    logger->Debug(text);
+    text.assign(text.size(), 'x');
+    auto own = std::make_shared<TLoggingEvent>(LogLevel::Info, "feito à mão");
+    logger->Log(own);
+
+    const auto events = keeper->Events();
+    ASSERT_EQ(events.size(), 3u);
+    const auto& e = *events[0];
+    EXPECT_EQ(e.GetLevel(), LogLevel::Error);
+    EXPECT_EQ(e.GetMessage(), "EValidationError: valor inválido");
+    EXPECT_TRUE(e.HasException());
+    EXPECT_EQ(e.GetExceptionClassName(), "EValidationError");
+    EXPECT_EQ(e.GetExceptionMessage(), "valor inválido");
+    EXPECT_EQ(e.GetTimeStamp(), FixedNow());
+    EXPECT_EQ(e.GetLogger(), logger);
+    EXPECT_EQ(e.GetData(), data);
+    EXPECT_EQ(e.GetProgramName(), Path("roderad"));
+    EXPECT_EQ(e.GetComputerName(), GetLocalComputerName());
+    EXPECT_EQ(e.GetProcessId(), static_cast<std::int32_t>(rtl::CurrentProcessId()));
+    EXPECT_EQ(TPatternLayout("%d{hh:nn:ss,zzz} [%p] %m|%e|%D").Format(e),
+              "14:07:09,123 [ERROR] EValidationError: valor inválido|EValidationError: valor inválido|chave=valor\r\n");
+    EXPECT_EQ(events[1]->GetMessage(), "texto que sai de cena");
+    EXPECT_FALSE(events[1]->HasException());
+    // An entry handed to Log reaches it as it is.
+    EXPECT_EQ(events[2], own);
+}
+
+// One entry has one time: every appender writes the same stamp, read once,
+// even when the clock moves while the entry is written.
+TEST_F(LoggerTest, EveryAppenderWritesTheEntrysOneStamp) {
+    auto [logger, mem] = MemoryLogger(LogLevel::All, "%d{hh:nn:ss,zzz} %m");
+    auto second = std::make_shared<TMemoryAppender>();
+    auto cfg = TConfiguration::Create();
+    cfg->SetString("Layout.Pattern", "%d{ss,zzz} %d{hh:nn:ss,zzz} %m");
+    second->Configure(cfg);
+    logger->GetAppenders().Add(second);
+    auto ticks = std::make_shared<std::atomic<int>>(0);
+    rtl::SetClock([ticks] { return rtl::EncodeDateTime(2024, 3, 5, 14, 7, 9, 100 + ticks->fetch_add(1)); });
+    logger->Info("um");
+    logger->Info("dois");
+    EXPECT_EQ(mem->Lines(), (std::vector<std::string>{"14:07:09,100 um", "14:07:09,101 dois"}));
+    // (The last date format of a pattern decides for all its marks.)
+    EXPECT_EQ(second->Lines(),
+              (std::vector<std::string>{"14:07:09,100 14:07:09,100 um", "14:07:09,101 14:07:09,101 dois"}));
+}
+
+// Several layouts written in turn on one thread (more than the per-thread
+// cache holds) each keep their own format, whether the clock stands still or
+// moves between entries; a layout made after others were dropped too.
+TEST_F(LoggerTest, LayoutsWrittenInTurnKeepTheirOwnDates) {
+    const std::vector<std::string> formats = {
+        "dd/mm/yyyy hh:nn:ss,zzz", "yyyy-mm-dd'T'hh:nn:ss.zzz", "hh:nn", "d/m/yy h:n:s z", "dddd hh:nn",
+        "yyyymmddhhnnsszzz"};
+    auto logger = std::make_shared<TLogger>();
+    logger->SetLevel(LogLevel::All);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        logger->GetAppenders().Clear();
+        std::vector<std::string> expected(formats.size(), kBom);
+        for (std::size_t k = 0; k < formats.size(); ++k) {
+            auto cfg = TConfiguration::Create();
+            cfg->SetString("FileName", Path("camada" + std::to_string(round) + "_" + std::to_string(k) + ".log"));
+            cfg->SetString("Layout.Pattern", "%d{" + formats[k] + "} %m%n");
+            auto appender = CreateAppender("FileAppender");
+            appender->Configure(cfg);
+            logger->GetAppenders().Add(appender);
+        }
+        const rtl::TDateTime stamps[] = {
+            rtl::EncodeDateTime(2024, 3, 5, 14, 7, 9, 123), rtl::EncodeDateTime(2024, 3, 5, 14, 7, 9, 123),
+            rtl::EncodeDateTime(2024, 3, 5, 14, 7, 9, 124), rtl::EncodeDateTime(2025, 1, 1, 0, 0, 0, 0),
+            rtl::EncodeDateTime(2024, 3, 5, 14, 7, 9, 123)};
+        int n = 0;
+        for (const auto stamp : stamps) {
+            rtl::SetClock([stamp] { return stamp; });
+            const std::string message = "linha " + std::to_string(n++);
+            logger->Info(message);
+            for (std::size_t k = 0; k < formats.size(); ++k)
+                expected[k] += rtl::FormatDateTime(formats[k], stamp) + " " + message + "\r\n";
+        }
+        for (std::size_t k = 0; k < formats.size(); ++k) {
+            SCOPED_TRACE(formats[k]);
+            EXPECT_EQ(Read("camada" + std::to_string(round) + "_" + std::to_string(k) + ".log"), expected[k]);
+        }
+    }
 }
 
 // --- the file appender --------------------------------------------------------------------------
@@ -703,6 +826,53 @@ TEST_F(LoggerTest, ManyThreadsWriteWholeEntriesIntoOneFile) {
         pos = end + 2;
     }
     EXPECT_EQ(count, kThreads * kEntries);
+}
+
+// Threads with clocks of their own write into one file through the default
+// line: every line whole, with its own thread's time stamp, none lost.
+TEST_F(LoggerTest, ThreadsWriteTheirOwnStampsIntoOneFile) {
+    WriteConf("level=ALL\r\nappender.FileAppender.FileName=" + Path("threads.log") + "\r\n");
+    auto logger = CreateLogger();
+    rtl::SetClock(ThreadNow);
+    constexpr int kThreads = 6;
+    constexpr int kEntries = 300;
+    auto stampOf = [](int t, int i) { return rtl::EncodeDateTime(2024, 1 + t, 1 + t, t, i / 60, i % 60, i % 7); };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEntries; ++i) {
+                // Two entries per stamp, then a new one.
+                tThreadNow = stampOf(t, i / 2);
+                logger->DebugFmt("thread %d entrada %d: ação", {t, i});
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    const std::string text = Read("threads.log");
+    ASSERT_EQ(text.rfind(kBom, 0), 0u);
+    const std::regex line(
+        R"((\d\d/\d\d/\d{4} \d\d:\d\d:\d\d,\d{3}) \[DEBUG\] \[ *\d+\] thread (\d+) entrada (\d+): ação)");
+    std::vector<std::vector<int>> seen(kThreads);
+    std::size_t pos = 3;
+    while (pos < text.size()) {
+        const std::size_t end = text.find("\r\n", pos);
+        ASSERT_NE(end, std::string::npos);
+        const std::string l = text.substr(pos, end - pos);
+        pos = end + 2;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(l, m, line)) << l;
+        const int t = std::stoi(m[2]);
+        const int i = std::stoi(m[3]);
+        ASSERT_TRUE(t >= 0 && t < kThreads) << l;
+        EXPECT_EQ(m[1].str(), rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss,zzz", stampOf(t, i / 2))) << l;
+        seen[t].push_back(i);
+    }
+    for (int t = 0; t < kThreads; ++t) {
+        // Each thread's entries, all of them, in the order it wrote them.
+        std::vector<int> all(kEntries);
+        for (int i = 0; i < kEntries; ++i) all[i] = i;
+        EXPECT_EQ(seen[t], all) << "thread " << t;
+    }
 }
 
 TEST_F(LoggerTest, ConcurrentSettingsAndTracingAreSafe) {

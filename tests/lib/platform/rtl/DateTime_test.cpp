@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "rtl/DateFormat.h"
 #include "rtl/Exceptions.h"
 
 using namespace rtl;
@@ -435,6 +436,28 @@ TEST(DateTime, FormatDateTimeMasks) {
         {"dd/mm/yyyy hh:nn", -1.25, "29/12/1899 06:00"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatDateTime(c.mask, c.dt), c.text) << "mask " << c.mask;
+    // Read once and kept, every mask writes the same text (appended).
+    for (const auto& c : cases) {
+        const TCompiledDateFormat compiled(c.mask);
+        std::string out = "> ";
+        compiled.AppendTo(out, c.dt);
+        compiled.AppendTo(out, c.dt);
+        EXPECT_EQ(out, std::string("> ") + c.text + c.text) << "compiled mask " << c.mask;
+    }
+}
+
+// Masks of numbers, separators and quoted texts are kept as steps; the others
+// (names, standard formats, 12-hour clock) are left to FormatDateTime.
+TEST(DateTime, CompiledFormatsKeepOnlyNumericMasks) {
+    for (const char* mask : {"dd/mm/yyyy hh:nn:ss,zzz", "d/m/yy h:n:s.z", "yyyymmdd'T'hhnnsszzz", "hh:mm",
+                             "'dia' dd \"as\" hh'h'nn", "h a", "'am/pm' hh"}) {
+        EXPECT_TRUE(TCompiledDateFormat(mask).IsCompiled()) << mask;
+    }
+    for (const char* mask : {"", "c", "t", "tt", "ddd", "dddd", "ddddd", "mmm", "mmmm", "hh:nn am/pm", "h a/p",
+                             "h ampm", "aaa", "aaaa", "yyyy-mm-ddThh"}) {
+        EXPECT_FALSE(TCompiledDateFormat(mask).IsCompiled()) << mask;
+    }
+    EXPECT_EQ(TCompiledDateFormat("").Format(), "c");
 }
 
 TEST(DateTime, PortugueseNames) {

@@ -143,6 +143,11 @@ TEST(StrUtils, Misc) {
     EXPECT_TRUE(IsDigits("0123"));
     EXPECT_FALSE(IsDigits(""));
     EXPECT_FALSE(IsDigits("12a"));
+    EXPECT_TRUE(IsAscii(""));
+    EXPECT_TRUE(IsAscii(std::string("a\0~\x7F", 4)));
+    EXPECT_FALSE(IsAscii("ação"));
+    EXPECT_FALSE(IsAscii("abc\x80"));
+    EXPECT_FALSE(IsAscii("\xFF"));
     EXPECT_EQ(AdjustLineBreaks("a\nb\r\nc\rd"), "a\r\nb\r\nc\r\nd");
     EXPECT_EQ(AdjustLineBreaks("a\r\n\nb", "\n"), "a\n\nb");
 }
