@@ -11,6 +11,7 @@
 #include <string>
 
 #include "forms/fmDlgOkCancelHelpApp.h"
+#include "uRoderadConfig.h"
 
 class QLabel;
 class QPushButton;
@@ -21,9 +22,9 @@ class TfrmRoderadConfig : public forms::TfrmDlgOkCancelHelpApp {
     Q_OBJECT
 public:
     // Raises the factory's text when a configured model number is refused.
-    explicit TfrmRoderadConfig(QWidget* parent = nullptr);
+    explicit TfrmRoderadConfig(TAmbienteRoderadConfig ambiente, QWidget* parent = nullptr);
 
-    // Opens the dialog modally and frees it.
+    // Opens the dialog modally on the program's surroundings and frees it.
     static void Executar();
 
     // How the picture file is chosen (default: the system's file dialog with
@@ -51,6 +52,8 @@ public:
     QPushButton* btnLimparOrcamento = nullptr;
 
 private:
+    TRoderadConfig regras_;
+
     QLabel* Imagem(const std::string& tipo) const;
     void MostrarArmazenada(const std::string& tipo);
 };

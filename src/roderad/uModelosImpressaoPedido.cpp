@@ -273,7 +273,7 @@ std::unique_ptr<TqrDAVBase> TCustomModeloImpressaoPagina::MontarRelatorio() {
         std::string bmp;
         const std::string tipoRodape = TipoRodape();
         const bool temTipo = tipoRodape == "V" || tipoRodape == "P" || tipoRodape == "O" || tipoRodape == "S";
-        if (temTipo && TRoderadConfig::LerImagemRodape(tipoRodape, bmp)) {
+        if (temTipo && TRoderadConfig(TAmbienteRoderadConfig::Padrao()).LerImagemRodape(tipoRodape, bmp)) {
             QImage imagem;
             if (imagem.loadFromData(reinterpret_cast<const uchar*>(bmp.data()), static_cast<int>(bmp.size()))) {
                 r->qrimgRodape.Picture = bmp;

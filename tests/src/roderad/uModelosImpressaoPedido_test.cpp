@@ -87,7 +87,7 @@ protected:
     void GravarRodape(const std::string& tipo, int largura, int altura) {
         const std::string arquivo = dir_.filePath("rodape.png").toStdString();
         std::ofstream(arquivo, std::ios::binary) << test::Imagem(largura, altura, "PNG");
-        TRoderadConfig::GravarImagemRodape(arquivo, tipo);
+        TRoderadConfig(TAmbienteRoderadConfig::Padrao()).GravarImagemRodape(arquivo, tipo);
     }
     static TPedidoMemoria Pedido() {
         TPedidoMemoria p;
