@@ -188,6 +188,11 @@ void TqrGenHeader::UsarTransacaoRO(db::TIBQuery& consulta) {
     consulta.SetTransaction(&IBTransactionRO);
 }
 
+void TqrGenHeader::UsarBanco(db::Database& banco) {
+    IBTransactionRO.SetDatabase(banco);
+    qryDados.SetDatabase(&banco);
+}
+
 std::string TqrGenHeader::LinhaFabricante(int ano) {
     return "Ostravel Sistemas - " + std::to_string(ano) + " - Todos os direitos reservados";
 }

@@ -70,6 +70,9 @@ public:
 
     // Moves a query of a descendant to IBTransactionRO.
     void UsarTransacaoRO(db::TIBQuery& consulta);
+    // Points IBTransactionRO (which must not be active yet) and qryDados at
+    // that database, for a report whose caller gives the database it reads.
+    void UsarBanco(db::Database& banco);
 
     // Opens qryDados when it has SQL; an error of the exception family is shown
     // as a warning and swallowed (the report goes on without rows).
