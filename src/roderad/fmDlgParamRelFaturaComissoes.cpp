@@ -1,11 +1,13 @@
 // The data layer names a member "slots": its headers come before Qt's.
 #include "fmDlgParamRelFaturaComissoes.h"
+#include "brevanto/dmConnection.h"
 #include "brevanto/dmVendedores.h"
 #include "qrFaturaComissoes.h"
 
 #include "fmDlgPesquisaFaturaComissoes.h"
 #include "forms/fmDlgPesquisaVendedor.h"
 #include "forms/qvButton.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "uFaturaComissoesRegras.h"
@@ -36,7 +38,8 @@ bool VendedorExiste(int codigo) {
 
 }  // namespace
 
-TfrmDlgParamRelFaturaComissoes::TfrmDlgParamRelFaturaComissoes(QWidget* parent) : TfrmDlgOkCancelHelpApp(parent) {
+TfrmDlgParamRelFaturaComissoes::TfrmDlgParamRelFaturaComissoes(db::Database& banco, QWidget* parent)
+    : TfrmDlgOkCancelHelpApp(parent), banco_(banco) {
     setObjectName("frmDlgParamRelFaturaComissoes");
     setWindowTitle(QString::fromUtf8("Relatório de fatura comissões"));
     auto* grade = new QGridLayout(pnlConteudo);
@@ -145,7 +148,8 @@ bool TfrmDlgParamRelFaturaComissoes::eventFilter(QObject* obj, QEvent* event) {
 void TfrmDlgParamRelFaturaComissoes::btnOkClick() {
     if (rbtVista->isChecked()) {
         const std::string numero = rtl::Trim(edtNumero->text().toStdString());
-        const std::string erro = ValidarFaturaAVista(numero, VendedorRestrito, VendedorDaFatura);
+        const std::string erro = ValidarFaturaAVista(
+            numero, VendedorRestrito, [this](const std::string& n) { return VendedorDaFatura(banco_, n); });
         if (!erro.empty()) {
             Erro(erro);
             return;
@@ -164,13 +168,15 @@ void TfrmDlgParamRelFaturaComissoes::btnOkClick() {
 }
 
 void TfrmDlgParamRelFaturaComissoes::ExecutarFatura(const std::string& numero) {
-    TfrmDlgParamRelFaturaComissoes dlg;
+    if (!brevanto::Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
+    TfrmDlgParamRelFaturaComissoes dlg(brevanto::Connection->Database());
     if (!rtl::Trim(numero).empty()) dlg.edtNumero->setText(QString::fromStdString(numero));
     ui::ExecDialog(dlg);
 }
 
 void TfrmDlgParamRelFaturaComissoes::ExecutarVendedor(int vendedor) {
-    TfrmDlgParamRelFaturaComissoes dlg;
+    if (!brevanto::Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
+    TfrmDlgParamRelFaturaComissoes dlg(brevanto::Connection->Database());
     dlg.VendedorRestrito = vendedor;
     ui::ExecDialog(dlg);
 }

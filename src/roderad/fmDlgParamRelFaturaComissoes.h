@@ -13,12 +13,17 @@ class QLineEdit;
 class QRadioButton;
 class QToolButton;
 
+namespace db {
+class Database;
+}
+
 namespace roderad {
 
 class TfrmDlgParamRelFaturaComissoes : public forms::TfrmDlgOkCancelHelpApp {
     Q_OBJECT
 public:
-    explicit TfrmDlgParamRelFaturaComissoes(QWidget* parent = nullptr);
+    // The invoices are looked up in that database.
+    explicit TfrmDlgParamRelFaturaComissoes(db::Database& banco, QWidget* parent = nullptr);
     ~TfrmDlgParamRelFaturaComissoes() override;
 
     QRadioButton* rbtVista = nullptr;
@@ -44,13 +49,17 @@ public:
     void PesquisarVendedor();
     void btnOkClick();
 
-    // The main window's entries: a supervisor (any invoice, the number given
-    // when not blank) and a salesperson (held to their own invoices).
+    // The main window's entries, on the program's connection: a supervisor
+    // (any invoice, the number given when not blank) and a salesperson (held
+    // to their own invoices).
     static void ExecutarFatura(const std::string& numero);
     static void ExecutarVendedor(int vendedor);
 
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override;
+
+private:
+    db::Database& banco_;
 };
 
 }  // namespace roderad

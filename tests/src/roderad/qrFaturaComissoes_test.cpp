@@ -265,7 +265,7 @@ namespace {
 class ParamFaturaComissoesTest : public FaturaComissoesTest {};
 
 TEST_F(ParamFaturaComissoesTest, RestrictedSalespersonIsHeldToOwnInvoicesInBothBranches) {
-    TfrmDlgParamRelFaturaComissoes dlg;
+    TfrmDlgParamRelFaturaComissoes dlg(brevanto::Connection->Database());
     dlg.VendedorRestrito = 7;
     std::vector<std::string> vista;
     std::vector<int> parceladas;
@@ -302,7 +302,7 @@ TEST_F(ParamFaturaComissoesTest, RestrictedSalespersonIsHeldToOwnInvoicesInBothB
 }
 
 TEST_F(ParamFaturaComissoesTest, SupervisorChecksNumberAndSalesperson) {
-    TfrmDlgParamRelFaturaComissoes dlg;
+    TfrmDlgParamRelFaturaComissoes dlg(brevanto::Connection->Database());
     std::vector<int> parceladas;
     dlg.ImprimirFaturaParcelada = [&](int v) { parceladas.push_back(v); };
     dlg.ImprimirFaturaVista = [](const std::string&) { FAIL() << "não deveria imprimir"; };
