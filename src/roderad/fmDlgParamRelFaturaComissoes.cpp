@@ -2,6 +2,7 @@
 #include "fmDlgParamRelFaturaComissoes.h"
 #include "brevanto/dmConnection.h"
 #include "brevanto/dmVendedores.h"
+#include "brevanto/uLocalConfig.h"
 #include "qrFaturaComissoes.h"
 
 #include "fmDlgPesquisaFaturaComissoes.h"
@@ -38,8 +39,9 @@ bool VendedorExiste(int codigo) {
 
 }  // namespace
 
-TfrmDlgParamRelFaturaComissoes::TfrmDlgParamRelFaturaComissoes(db::Database& banco, QWidget* parent)
-    : TfrmDlgOkCancelHelpApp(parent), banco_(banco) {
+TfrmDlgParamRelFaturaComissoes::TfrmDlgParamRelFaturaComissoes(db::Database& banco, brevanto::TLocalConfig& config,
+                                                               QWidget* parent)
+    : TfrmDlgOkCancelHelpApp(parent), banco_(banco), config_(config) {
     setObjectName("frmDlgParamRelFaturaComissoes");
     setWindowTitle(QString::fromUtf8("Relatório de fatura comissões"));
     auto* grade = new QGridLayout(pnlConteudo);
@@ -116,7 +118,7 @@ void TfrmDlgParamRelFaturaComissoes::edtVendedorExit() {
 
 void TfrmDlgParamRelFaturaComissoes::PesquisarFatura() {
     std::shared_ptr<core::IBundle> r;
-    if (TfrmDlgPesquisaFaturaComissoes::Pesquisar(r, VendedorRestrito))
+    if (TfrmDlgPesquisaFaturaComissoes::Pesquisar(banco_, config_, r, VendedorRestrito))
         edtNumero->setText(QString::fromStdString(r->GetString("numero")));
 }
 
@@ -169,14 +171,14 @@ void TfrmDlgParamRelFaturaComissoes::btnOkClick() {
 
 void TfrmDlgParamRelFaturaComissoes::ExecutarFatura(const std::string& numero) {
     if (!brevanto::Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
-    TfrmDlgParamRelFaturaComissoes dlg(brevanto::Connection->Database());
+    TfrmDlgParamRelFaturaComissoes dlg(brevanto::Connection->Database(), brevanto::LocalConfig());
     if (!rtl::Trim(numero).empty()) dlg.edtNumero->setText(QString::fromStdString(numero));
     ui::ExecDialog(dlg);
 }
 
 void TfrmDlgParamRelFaturaComissoes::ExecutarVendedor(int vendedor) {
     if (!brevanto::Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
-    TfrmDlgParamRelFaturaComissoes dlg(brevanto::Connection->Database());
+    TfrmDlgParamRelFaturaComissoes dlg(brevanto::Connection->Database(), brevanto::LocalConfig());
     dlg.VendedorRestrito = vendedor;
     ui::ExecDialog(dlg);
 }

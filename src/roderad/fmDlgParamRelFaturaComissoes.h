@@ -13,6 +13,9 @@ class QLineEdit;
 class QRadioButton;
 class QToolButton;
 
+namespace brevanto {
+class TLocalConfig;
+}
 namespace db {
 class Database;
 }
@@ -22,8 +25,9 @@ namespace roderad {
 class TfrmDlgParamRelFaturaComissoes : public forms::TfrmDlgOkCancelHelpApp {
     Q_OBJECT
 public:
-    // The invoices are looked up in that database.
-    explicit TfrmDlgParamRelFaturaComissoes(db::Database& banco, QWidget* parent = nullptr);
+    // The invoices are looked up in that database; the invoice search keeps
+    // its boxes in those station settings.
+    TfrmDlgParamRelFaturaComissoes(db::Database& banco, brevanto::TLocalConfig& config, QWidget* parent = nullptr);
     ~TfrmDlgParamRelFaturaComissoes() override;
 
     QRadioButton* rbtVista = nullptr;
@@ -60,6 +64,7 @@ protected:
 
 private:
     db::Database& banco_;
+    brevanto::TLocalConfig& config_;
 };
 
 }  // namespace roderad

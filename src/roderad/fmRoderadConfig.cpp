@@ -24,8 +24,9 @@ namespace roderad {
 
 namespace {
 
-TfrmRoderadConfig::TEscolherArquivo& Escolher() {
-    static TfrmRoderadConfig::TEscolherArquivo escolher = [](QWidget* parent, const std::string& filtro) {
+// The system's file dialog with the filter.
+TfrmRoderadConfig::TEscolherArquivo EscolherNoSistema() {
+    return [](QWidget* parent, const std::string& filtro) {
         QString f = QString::fromStdString(filtro);
         // The filter's pairs "text|patterns" as Qt's "text (patterns);;..."
         const QStringList partes = f.split('|');
@@ -37,7 +38,6 @@ TfrmRoderadConfig::TEscolherArquivo& Escolher() {
         }
         return QFileDialog::getOpenFileName(parent, QString(), QString(), filtros.join(";;")).toStdString();
     };
-    return escolher;
 }
 
 void Icone(QPushButton* b, int indice) {
@@ -60,14 +60,10 @@ const char* const TfrmRoderadConfig::kFiltro =
     "*.jpeg;*.bmp|Portable Network Graphics (*.png)|*.png|JPEG Image File (*.jpg)|*.jpg|JPEG Image File "
     "(*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp";
 
-TfrmRoderadConfig::TEscolherArquivo TfrmRoderadConfig::SetEscolherArquivo(TEscolherArquivo escolher) {
-    TEscolherArquivo anterior = Escolher();
-    Escolher() = std::move(escolher);
-    return anterior;
-}
-
-TfrmRoderadConfig::TfrmRoderadConfig(TAmbienteRoderadConfig ambiente, QWidget* parent)
-    : forms::TfrmDlgOkCancelHelpApp(parent), regras_(std::move(ambiente)) {
+TfrmRoderadConfig::TfrmRoderadConfig(TAmbienteRoderadConfig ambiente, TEscolherArquivo escolher, QWidget* parent)
+    : forms::TfrmDlgOkCancelHelpApp(parent),
+      regras_(std::move(ambiente)),
+      escolher_(escolher ? std::move(escolher) : EscolherNoSistema()) {
     setObjectName("frmRoderadConfig");
     setWindowTitle("Configurações");
     auto* layout = new QVBoxLayout(pnlConteudo);
@@ -154,7 +150,7 @@ void TfrmRoderadConfig::MostrarArmazenada(const std::string& tipo) {
 }
 
 void TfrmRoderadConfig::Carregar(const std::string& tipo) {
-    const std::string arquivo = Escolher()(this, kFiltro);
+    const std::string arquivo = escolher_(this, kFiltro);
     if (arquivo.empty()) return;
     try {
         const std::string bmp = TRoderadConfig::ConverterParaBMP(arquivo);

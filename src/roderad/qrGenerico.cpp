@@ -184,7 +184,7 @@ TqrGenHeader::~TqrGenHeader() {
 }
 
 void TqrGenHeader::UsarTransacaoRO(db::TIBQuery& consulta) {
-    if (db::Database* banco = BancoProcesso()) consulta.SetDatabase(banco);
+    if (db::Database* banco = IBTransactionRO.DefaultDatabase()) consulta.SetDatabase(banco);
     consulta.SetTransaction(&IBTransactionRO);
 }
 

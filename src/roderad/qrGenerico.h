@@ -68,10 +68,12 @@ public:
     report::TQRSysData& QRSysData2;
     report::TQRLabel& qrlVersaoSistema;
 
-    // Moves a query of a descendant to IBTransactionRO.
+    // Moves a query of a descendant to IBTransactionRO and its database.
     void UsarTransacaoRO(db::TIBQuery& consulta);
     // Points IBTransactionRO (which must not be active yet) and qryDados at
     // that database, for a report whose caller gives the database it reads.
+    // Queries moved to IBTransactionRO afterwards follow it; those moved
+    // before keep the database they had.
     void UsarBanco(db::Database& banco);
 
     // Opens qryDados when it has SQL; an error of the exception family is shown

@@ -265,7 +265,7 @@ namespace {
 class ParamFaturaComissoesTest : public FaturaComissoesTest {};
 
 TEST_F(ParamFaturaComissoesTest, RestrictedSalespersonIsHeldToOwnInvoicesInBothBranches) {
-    TfrmDlgParamRelFaturaComissoes dlg(brevanto::Connection->Database());
+    TfrmDlgParamRelFaturaComissoes dlg(brevanto::Connection->Database(), brevanto::LocalConfig());
     dlg.VendedorRestrito = 7;
     std::vector<std::string> vista;
     std::vector<int> parceladas;
@@ -302,7 +302,7 @@ TEST_F(ParamFaturaComissoesTest, RestrictedSalespersonIsHeldToOwnInvoicesInBothB
 }
 
 TEST_F(ParamFaturaComissoesTest, SupervisorChecksNumberAndSalesperson) {
-    TfrmDlgParamRelFaturaComissoes dlg(brevanto::Connection->Database());
+    TfrmDlgParamRelFaturaComissoes dlg(brevanto::Connection->Database(), brevanto::LocalConfig());
     std::vector<int> parceladas;
     dlg.ImprimirFaturaParcelada = [&](int v) { parceladas.push_back(v); };
     dlg.ImprimirFaturaVista = [](const std::string&) { FAIL() << "não deveria imprimir"; };
@@ -384,7 +384,7 @@ private:
 
 TEST_F(PesquisaFaturaComissoesTest, FindsByEachFieldWithTheBoxesAndRemembersThem) {
     {
-        TfrmDlgPesquisaFaturaComissoes d;
+        TfrmDlgPesquisaFaturaComissoes d(brevanto::Connection->Database(), brevanto::LocalConfig());
         d.show();
         EXPECT_EQ(d.windowTitle().toStdString(), "Pesquisa de fatura comissões");
         EXPECT_EQ(d.cboCampo->currentIndex(), 2);
@@ -433,14 +433,14 @@ TEST_F(PesquisaFaturaComissoesTest, FindsByEachFieldWithTheBoxesAndRemembersThem
         d.close();
     }
     // Both boxes were written back when the dialog went.
-    TfrmDlgPesquisaFaturaComissoes outra;
+    TfrmDlgPesquisaFaturaComissoes outra(brevanto::Connection->Database(), brevanto::LocalConfig());
     EXPECT_TRUE(outra.chkExibirFechadas->isChecked());
     EXPECT_TRUE(outra.chkExibirParcelamento->isChecked());
     outra.chkExibirParcelamento->setChecked(false);
 }
 
 TEST_F(PesquisaFaturaComissoesTest, RestrictedSalespersonSeesOnlyOwnInvoices) {
-    TfrmDlgPesquisaFaturaComissoes d;
+    TfrmDlgPesquisaFaturaComissoes d(brevanto::Connection->Database(), brevanto::LocalConfig());
     d.VendedorRestrito = 19;
     d.chkExibirFechadas->setChecked(true);
     d.chkExibirParcelamento->setChecked(true);
@@ -468,10 +468,12 @@ TEST_F(PesquisaFaturaComissoesTest, OkReturnsNumberAndIdOfTheChosenInvoice) {
                       })
         .ExpectDialog("frmDlgPesquisaFaturaComissoes", ui::mrCancel);
     std::shared_ptr<core::IBundle> r;
-    ASSERT_TRUE(TfrmDlgPesquisaFaturaComissoes::Pesquisar(r, 9));
+    ASSERT_TRUE(
+        TfrmDlgPesquisaFaturaComissoes::Pesquisar(brevanto::Connection->Database(), brevanto::LocalConfig(), r, 9));
     EXPECT_EQ(r->GetString("numero"), "009-202602/A");
     EXPECT_EQ(r->GetInteger("id"), 11);
-    EXPECT_FALSE(TfrmDlgPesquisaFaturaComissoes::Pesquisar(r, 9));
+    EXPECT_FALSE(
+        TfrmDlgPesquisaFaturaComissoes::Pesquisar(brevanto::Connection->Database(), brevanto::LocalConfig(), r, 9));
 }
 
 }  // namespace

@@ -122,12 +122,12 @@ TEST_F(RoderadConfigTest, PicturesFollowTheCompanyAndDatabaseGiven) {
 TEST_F(RoderadConfigTest, DialogShowsSizesLoadsAndClearsAtOnce) {
     Regras().GravarImagemRodape(Arquivo("p.png", test::Imagem(40, 12)), "P");
     std::string escolhido;
-    auto anterior = TfrmRoderadConfig::SetEscolherArquivo([&](QWidget*, const std::string& filtro) {
+    const auto escolher = [&](QWidget*, const std::string& filtro) {
         EXPECT_EQ(filtro, TfrmRoderadConfig::kFiltro);
         return escolhido;
-    });
+    };
     {
-        TfrmRoderadConfig dlg(TAmbienteRoderadConfig::Padrao());
+        TfrmRoderadConfig dlg(TAmbienteRoderadConfig::Padrao(), escolher);
         EXPECT_EQ(dlg.windowTitle(), "Configurações");
         EXPECT_EQ(dlg.lblDAV->text().toStdString(),
                   "DAV (Dimensões recomendadas da imagem: Altura: 60 px X Largura 1048 px)");
@@ -162,7 +162,6 @@ TEST_F(RoderadConfigTest, DialogShowsSizesLoadsAndClearsAtOnce) {
         if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
             dlg.grab().save(capturas + "/frmRoderadConfig.png");
     }
-    TfrmRoderadConfig::SetEscolherArquivo(anterior);
 }
 
 // The main window's "Configurações do pedido" opens this dialog modally.
