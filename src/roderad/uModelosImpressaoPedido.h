@@ -38,7 +38,7 @@ TAbrirArquivo SetAbrirArquivo(TAbrirArquivo abrir);
 // What the page models share: filling, footer picture, printer and output.
 class TCustomModeloImpressaoPagina : public TCustomImpressorRoderad {
 public:
-    explicit TCustomModeloImpressaoPagina(IPedido* pedido);
+    TCustomModeloImpressaoPagina(IPedido* pedido, TAmbienteImpressaoPedido ambiente);
     ~TCustomModeloImpressaoPagina() override;
 
     void ObterTamanhoRodape(int& altura, int& largura) override;
