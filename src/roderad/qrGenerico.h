@@ -3,7 +3,8 @@
 //
 // TqrGenerico: the root report form (Letter portrait, inches, 12.7 mm margins,
 // Arial 10 pt, prints when empty) with one data query qryDados on the
-// process-wide connection and its default transaction.
+// process-wide connection and its default transaction (a report whose caller
+// gives its database moves it there with TqrGenHeader::UsarBanco).
 //
 // TqrGenHeader: the common page header (company logo, name, address, phone,
 // e-mail, title, print date and time) and footer (maker's line, program
