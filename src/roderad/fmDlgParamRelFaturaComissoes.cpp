@@ -2,7 +2,9 @@
 #include "fmDlgParamRelFaturaComissoes.h"
 #include "brevanto/dmConnection.h"
 #include "brevanto/dmVendedores.h"
+#include "brevanto/uConfig.h"
 #include "brevanto/uLocalConfig.h"
+#include "brevanto/uPersonalizacao.h"
 #include "qrFaturaComissoes.h"
 
 #include "fmDlgPesquisaFaturaComissoes.h"
@@ -80,8 +82,12 @@ TfrmDlgParamRelFaturaComissoes::TfrmDlgParamRelFaturaComissoes(db::Database& ban
     grade->addWidget(edtNomeVendedor, 4, 1, 1, 2);
 
     edtVendedor->clear();
-    ImprimirFaturaVista = [](const std::string& numero) { TqrFaturaComissoes::Executar(numero); };
-    ImprimirFaturaParcelada = [](int vendedor) { TqrFaturaComissoesCR::Executar(vendedor); };
+    ImprimirFaturaVista = [this](const std::string& numero) {
+        TqrFaturaComissoes::Executar(banco_, numero, DemonstrativoParcelas);
+    };
+    ImprimirFaturaParcelada = [this](int vendedor) {
+        TqrFaturaComissoesCR::Executar(banco_, vendedor, DemonstrativoParcelas);
+    };
     connect(rbtVista, &QRadioButton::toggled, this, [this] { AtualizarHabilitacao(); });
     connect(btnPesquisarFatura, &QToolButton::clicked, this,
             [this] { ui::CallHandler([this] { PesquisarFatura(); }); });
@@ -169,9 +175,20 @@ void TfrmDlgParamRelFaturaComissoes::btnOkClick() {
     ImprimirFaturaParcelada(vendedor);
 }
 
+namespace {
+
+// The customer personalisation's choice of the instalment projection.
+bool DemonstrativoDaPersonalizacao() {
+    return brevanto::Config &&
+           brevanto::personalizacao::DemonstrativoComissoesParceladas(brevanto::Config->CodCliente());
+}
+
+}  // namespace
+
 void TfrmDlgParamRelFaturaComissoes::ExecutarFatura(const std::string& numero) {
     if (!brevanto::Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
     TfrmDlgParamRelFaturaComissoes dlg(brevanto::Connection->Database(), brevanto::LocalConfig());
+    dlg.DemonstrativoParcelas = DemonstrativoDaPersonalizacao();
     if (!rtl::Trim(numero).empty()) dlg.edtNumero->setText(QString::fromStdString(numero));
     ui::ExecDialog(dlg);
 }
@@ -179,6 +196,7 @@ void TfrmDlgParamRelFaturaComissoes::ExecutarFatura(const std::string& numero) {
 void TfrmDlgParamRelFaturaComissoes::ExecutarVendedor(int vendedor) {
     if (!brevanto::Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
     TfrmDlgParamRelFaturaComissoes dlg(brevanto::Connection->Database(), brevanto::LocalConfig());
+    dlg.DemonstrativoParcelas = DemonstrativoDaPersonalizacao();
     dlg.VendedorRestrito = vendedor;
     ui::ExecDialog(dlg);
 }

@@ -41,7 +41,11 @@ public:
     // The salesperson whose invoices alone may be shown (0: none).
     int VendedorRestrito = 0;
 
-    // What OK runs; by default the two reports' class operations (tests look here).
+    // Whether the reports print the instalment projection (the openers set
+    // the customer personalisation's).
+    bool DemonstrativoParcelas = false;
+    // What OK runs; by default the two reports' class operations on the
+    // dialog's database (tests look here).
     std::function<void(const std::string& numero)> ImprimirFaturaVista;
     std::function<void(int vendedor)> ImprimirFaturaParcelada;
 

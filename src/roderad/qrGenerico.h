@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "brevanto/qvIBQuery.h"
 #include "db/Firebird.h"
@@ -69,12 +70,12 @@ public:
     report::TQRSysData& QRSysData2;
     report::TQRLabel& qrlVersaoSistema;
 
-    // Moves a query of a descendant to IBTransactionRO and its database.
+    // Moves a query the report owns (a member, alive as long as the report)
+    // to IBTransactionRO and its database; UsarBanco moves it along.
     void UsarTransacaoRO(db::TIBQuery& consulta);
-    // Points IBTransactionRO (which must not be active yet) and qryDados at
-    // that database, for a report whose caller gives the database it reads.
-    // Queries moved to IBTransactionRO afterwards follow it; those moved
-    // before keep the database they had.
+    // Points IBTransactionRO (which must not be active yet), qryDados and the
+    // queries moved by UsarTransacaoRO at that database, for a report whose
+    // caller gives the database it reads.
     void UsarBanco(db::Database& banco);
 
     // Opens qryDados when it has SQL; an error of the exception family is shown
@@ -97,6 +98,7 @@ protected:
 
 private:
     double deslocamentoAplicado_ = 0;
+    std::vector<db::TIBQuery*> consultasRO_;
 };
 
 class TqrCustomListagem : public TqrGenHeader {

@@ -126,7 +126,7 @@ protected:
 };
 
 TEST_F(FaturaComissoesTest, CashInvoiceOrdersWithItemsEntriesAndSums) {
-    auto r = TqrFaturaComissoes::Criar("007-202602/A");
+    auto r = TqrFaturaComissoes::Criar(brevanto::Connection->Database(), "007-202602/A", false);
     auto m = r->Prepare();
     ASSERT_EQ(m->PageCount(), 1);
     EXPECT_EQ(Textos(*m, "qrbInfoComplementar", "qrlPeriodo"), V{"01/02/2026 a ..."});
@@ -181,7 +181,7 @@ TEST_F(FaturaComissoesTest, ItemsHeadingReprintedOnEachPageTheItemsReach) {
     ExecutarFora(
         "insert into comissoes_lanc (comissoes_fatura_id, pedido_id, dh_lanc, observacao, tipo_op, origem, "
         "base_calculo, percentual, valor) values (3, 3, '2026-03-01 11:00:00', 'venda', '01', '01', 100, 1, 1)");
-    auto r = TqrFaturaComissoes::Criar("007-202603/A");
+    auto r = TqrFaturaComissoes::Criar(brevanto::Connection->Database(), "007-202603/A", false);
     auto m = r->Prepare();
     ASSERT_GE(m->PageCount(), 2);
     EXPECT_EQ(Textos(*m, "qsdItemsPedido", "qrdbItemId").size(), 120u);
@@ -199,13 +199,13 @@ TEST_F(FaturaComissoesTest, ItemsHeadingReprintedOnEachPageTheItemsReach) {
 }
 
 TEST_F(FaturaComissoesTest, UnknownInvoicePrintsNothing) {
-    auto r = TqrFaturaComissoes::Criar("999-202601/A");
+    auto r = TqrFaturaComissoes::Criar(brevanto::Connection->Database(), "999-202601/A", false);
     EXPECT_EQ(r->Prepare()->PageCount(), 0);
     r->FinalizarTransacaoRO();
 }
 
 TEST_F(FaturaComissoesTest, InstalmentInvoiceGroupsByFortnight) {
-    auto r = TqrFaturaComissoesCR::Criar(8);
+    auto r = TqrFaturaComissoesCR::Criar(brevanto::Connection->Database(), 8, false);
     auto m = r->Prepare();
     ASSERT_GE(m->PageCount(), 1);
     V grupos = Textos(*m, "qrgDia", "qrdbAnoMes");
@@ -222,6 +222,16 @@ TEST_F(FaturaComissoesTest, InstalmentInvoiceGroupsByFortnight) {
     EXPECT_EQ(obs[4], "Comissão de 1,50% (produtos)");
     EXPECT_EQ(obs[5], "Comissão de 1,50% (venda)");
     r->FinalizarTransacaoRO();
+}
+
+TEST_F(FaturaComissoesTest, TheProjectionPrintsOnlyWhenTheCallerAsksForIt) {
+    for (const bool demonstrativo : {false, true}) {
+        SCOPED_TRACE(demonstrativo);
+        auto r = TqrFaturaComissoesCR::Criar(brevanto::Connection->Database(), 8, demonstrativo);
+        auto m = r->Prepare();
+        EXPECT_EQ(Textos(*m, "chbDemonstrativo", "qrlTotalParcelado").empty(), !demonstrativo);
+        r->FinalizarTransacaoRO();
+    }
 }
 
 TEST_F(FaturaComissoesTest, ProjectionColumnsFourthMonthAndRest) {
