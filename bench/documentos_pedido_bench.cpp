@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
         const std::string floorPdf = (dir / "bench_documentos_pedido_floor.pdf").string();
         std::vector<double> tp, tb;
         for (int k = 0; k < 13; ++k) {
-            Modelo m(&pedido);
+            Modelo m(&pedido, roderad::TAmbienteImpressaoPedido::Padrao());
             auto t0 = Clock::now();
             m.ImprimirDocumento(false, true, pdf);
             const double p = MsSince(t0);
@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
         std::printf("DAV of %d items to PDF\n", kItens);
         const bool okPdf = ReportBesideFloor("  ", Median(tp), Median(tb), 300.0, 1.5);
 
-        TModeloDAVBobinaTermica termica(&pedido);
+        TModeloDAVBobinaTermica termica(&pedido, roderad::TAmbienteImpressaoPedido::Padrao());
         auto config = core::TConfiguration::Create();
         std::vector<double> ttp, ttb;
         std::size_t tamanho = 0;

@@ -155,12 +155,15 @@ int main(int argc, char** argv) {
     const std::string pisoPdf = (dir / "bench_romaneio_piso.pdf").string();
     const std::string sqlFormulario = roderad::SqlItensRomaneio(roderad::TConsultaRomaneio::Formulario, true, false, 3);
 
+    // The program's surroundings, as its entry builds them.
+    const roderad::TAmbienteRomaneioSeparacao ambiente = roderad::TAmbienteRomaneioSeparacao::Padrao();
+
     // Full-page list.
     std::vector<double> programa, piso;
     int paginas = 0;
     for (int rodada = 0; rodada < 6; ++rodada) {
         auto t0 = benchsupport::Clock::now();
-        roderad::TRomaneioSeparacaoPadrao modelo(kPedidoFormulario, true, false, "B", 3);
+        roderad::TRomaneioSeparacaoPadrao modelo(ambiente, kPedidoFormulario, true, false, "B", 3);
         modelo.SetAgrupado(true);
         auto r = modelo.MontarRelatorio();
         r->ExportToPdf(pdf);
@@ -193,7 +196,7 @@ int main(int argc, char** argv) {
     for (int rodada = 0; rodada < 6; ++rodada) {
         auto t0 = benchsupport::Clock::now();
         {
-            roderad::TRomaneioSeparacaoMatricial modelo(kPedidoMatricial, true, false, "B", 3);
+            roderad::TRomaneioSeparacaoMatricial modelo(ambiente, kPedidoMatricial, true, false, "B", 3);
             roderad::TArquivoTemporario arquivo("bench_romaneio_");
             arquivo.Escrever(modelo.MontarTexto());
         }

@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
     for (int rodada = 0; rodada < execucoes + 1; ++rodada) {
         auto t0 = benchsupport::Clock::now();
         {
-            roderad::TqrSituacaoCliente r;
+            roderad::TqrSituacaoCliente r(roderad::TAmbienteSituacaoCliente::Padrao());
             r.Permissoes = &direitos;
             r.CodCliente = kCliente;
             linhas = r.Linhas().size();

@@ -11,6 +11,7 @@
 #include "forms/fmDlgAutorizacao.h"
 #include "forms/fmDlgPesquisaVendedor.h"
 #include "forms/qvIconeBusca.h"
+#include "ov_api/uExceptions.h"
 #include "ov_api/uPermissoes.h"
 #include "rtl/Format.h"
 #include "uConferenciaWmsPedido.h"
@@ -82,6 +83,8 @@ TfrmDlgAprovarOrcamento::TfrmDlgAprovarOrcamento(TAmbienteDlgAprovarOrcamento am
     : QDialog(parent), ambiente_(std::move(ambiente)) {
     setObjectName("frmDlgAprovarOrcamento");
     setWindowTitle("Aprovar orçamento");
+    if (!ambiente_.banco || !ambiente_.tx)
+        throw core::EOperacaoInvalida("Aprovação de orçamento sem banco de dados ou transação");
     regras_ = std::make_unique<TAprovacaoOrcamento>(*ambiente_.banco, *ambiente_.tx, ambiente_.aprovacao);
 
     auto campo = [this](const char* nome, bool somenteLeitura = true) {

@@ -4,7 +4,8 @@
 // payment method and value, chooses the kind of document to create, the
 // salesperson and broker and the prices, sees the estimate and approves it.
 // The rules are TAprovacaoOrcamento's (uAprovarOrcamento.h); the approval runs
-// in the process-wide default transaction.
+// in the database and transaction the surroundings give (the program's
+// Padrao: the process-wide connection and its default transaction).
 #include <QDialog>
 #include <functional>
 #include <memory>
@@ -21,6 +22,8 @@ namespace roderad {
 
 // What the dialog takes from the program.
 struct TAmbienteDlgAprovarOrcamento {
+    // Where the quote is read and approved (both required: the dialog raises
+    // core::EOperacaoInvalida without them).
     db::Database* banco = nullptr;
     db::Transaction* tx = nullptr;
     TAmbienteAprovacao aprovacao;

@@ -23,21 +23,17 @@
 #include "forms/qvButton.h"
 #include "forms/qvDBVinculo.h"
 #include "ov_api/uBundle.h"
+#include "ov_api/uExceptions.h"
 #include "roderad/uCadEnderecos.h"
 #include "rtl/Variant.h"
 #include "ui/DialogService.h"
 #include "ui/dmImageLists.h"
 
 namespace roderad {
-namespace {
 
-db::Database& Banco() { return brevanto::Connection->Database(); }
-db::Transaction& Transacao() { return brevanto::Connection->Transaction(); }
-
-}  // namespace
-
-TfrmDlgCadEnderecos::TfrmDlgCadEnderecos(QWidget* parent, TConsultaCep consultaCep)
-    : forms::TfrmDlgOkCancelHelpApp(parent), consultaCep_(std::move(consultaCep)) {
+TfrmDlgCadEnderecos::TfrmDlgCadEnderecos(db::Database& banco, db::Transaction& tx, QWidget* parent,
+                                         TConsultaCep consultaCep)
+    : forms::TfrmDlgOkCancelHelpApp(parent), consultaCep_(std::move(consultaCep)), banco_(banco), tx_(tx) {
     setObjectName("frmDlgCadEnderecos");
     setWindowTitle(QString::fromUtf8("Cadastro de endereços"));
     btnAjuda->hide();
@@ -143,7 +139,7 @@ void TfrmDlgCadEnderecos::CampoAlterado(db::TField& f) {
         TEnderecoCadastro e = Endereco();
         buscandoCep_ = true;
         try {
-            AplicarCepCadastro(Banco(), Transacao(), e, consultaCep_);
+            AplicarCepCadastro(banco_, tx_, e, consultaCep_);
             poe("AENDERECO", e.aendereco);
             poe("ABAIRRO", e.abairro);
             poe("ACIDADE", e.acidade);
@@ -158,7 +154,7 @@ void TfrmDlgCadEnderecos::CampoAlterado(db::TField& f) {
     } else if (nome == "ACIDADE" && !f.IsNull() && !buscandoCep_) {
         if (d.State() == db::dsBrowse) d.Edit();
         TEnderecoCadastro e = Endereco();
-        AplicarCidadeCadastro(Banco(), Transacao(), e);
+        AplicarCidadeCadastro(banco_, tx_, e);
         poe("COD_MUNICIPIO", e.codMunicipio);
     }
 }
@@ -204,19 +200,21 @@ void TfrmDlgCadEnderecos::btnOkClick() {
     const TEnderecoCadastro e = Endereco();
     std::string campo;
     try {
-        ValidarEnderecoCadastro(Banco(), Transacao(), e, &campo);
+        ValidarEnderecoCadastro(banco_, tx_, e, &campo);
     } catch (...) {
         Focar(campo);
         throw;
     }
-    idEndereco = GravarEnderecoCadastro(Banco(), Transacao(), e);
+    idEndereco = GravarEnderecoCadastro(banco_, tx_, e);
     ui::ShowMessageBox("Endereço adicionado com sucesso", "Cadastro de endereços", ui::MsgIcon::Information, ui::mbOk);
     SetModalResult(ui::mrOk);
 }
 
 bool TfrmDlgCadEnderecos::Cadastrar(std::optional<std::int32_t> /*cliente*/, std::int32_t& id,
                                     TConsultaCep consultaCep) {
-    TfrmDlgCadEnderecos dlg(nullptr, std::move(consultaCep));
+    if (!brevanto::Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
+    TfrmDlgCadEnderecos dlg(brevanto::Connection->Database(), brevanto::Connection->Transaction(), nullptr,
+                            std::move(consultaCep));
     if (ui::ExecDialog(dlg) != ui::mrOk) return false;
     id = dlg.idEndereco;
     return true;

@@ -1,8 +1,8 @@
 #pragma once
 // The dialog that registers a delivery address for an order without a
 // registered customer: it checks the address, reuses an equal ENDERECOS row or
-// inserts one (in the process-wide default transaction, committed with the
-// order) and hands the row's id back.
+// inserts one (in the transaction it is given, committed with the order) and
+// hands the row's id back.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,8 +20,10 @@ class IBundle;
 class ICepInfo;
 }  // namespace core
 namespace db {
+class Database;
 class TClientDataSet;
 class TField;
+class Transaction;
 }  // namespace db
 namespace forms {
 class TfmeEndereco;
@@ -39,11 +41,14 @@ public:
     // web service).
     using TConsultaCep = std::function<std::shared_ptr<core::ICepInfo>(const std::string& cep)>;
 
-    explicit TfrmDlgCadEnderecos(QWidget* parent = nullptr, TConsultaCep consultaCep = {});
+    // The address is checked and written in that database and transaction.
+    TfrmDlgCadEnderecos(db::Database& banco, db::Transaction& tx, QWidget* parent = nullptr,
+                        TConsultaCep consultaCep = {});
     ~TfrmDlgCadEnderecos() override;
 
-    // Shows the dialog; true with the address row's id when it closed with Ok.
-    // The order window calls it only for orders without a customer.
+    // Shows the dialog on the program's connection and its default
+    // transaction; true with the address row's id when it closed with Ok. The
+    // order window calls it only for orders without a customer.
     static bool Cadastrar(std::optional<std::int32_t> cliente, std::int32_t& id, TConsultaCep consultaCep = {});
 
     // The postal-code search's result: its "cep" goes into the record.
@@ -71,6 +76,8 @@ private:
     forms::TVinculoDados* vinculo_ = nullptr;
     bool buscandoCep_ = false;
     TConsultaCep consultaCep_;
+    db::Database& banco_;
+    db::Transaction& tx_;
 };
 
 }  // namespace roderad

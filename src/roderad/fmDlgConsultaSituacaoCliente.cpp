@@ -1,12 +1,9 @@
 // The data layer names a member "slots": its headers come before Qt's.
 #include "fmDlgConsultaSituacaoCliente.h"
 #include "brevanto/dmBaseRoderad.h"
-#include "brevanto/dmConnection.h"
-#include "brevanto/dmUsuarios.h"
 #include "db/Firebird.h"
 #include "qrSituacaoCliente.h"
 
-#include "brevanto/uConfig.h"
 #include "brevanto/uConstantes.h"
 #include "forms/qvButton.h"
 #include "ov_api/uPermissoes.h"
@@ -46,9 +43,6 @@ struct TColuna {
     const char* titulo;
     std::function<std::string(db::Statement&)> texto;
 };
-
-db::Database& Banco() { return brevanto::Connection->Database(); }
-db::Transaction& Padrao() { return brevanto::Connection->Transaction(); }
 
 std::string Texto(db::Statement& st, int col) {
     return st.IsNull(col) ? std::string() : rtl::TrimRight(st.AsString(col));
@@ -116,11 +110,12 @@ void Tentar(const std::function<void()>& carga) { ui::CallHandler(carga); }
 
 }  // namespace
 
-TfrmDlgConsultaSituacaoCliente::TfrmDlgConsultaSituacaoCliente(QWidget* parent) : TfrmDlgOkCancelHelpApp(parent) {
+TfrmDlgConsultaSituacaoCliente::TfrmDlgConsultaSituacaoCliente(TAmbienteSituacaoCliente ambiente, QWidget* parent)
+    : TfrmDlgOkCancelHelpApp(parent), a_(std::move(ambiente)) {
     setObjectName("frmDlgConsultaSituacaoCliente");
     setWindowTitle(QString::fromUtf8("Consulta Situação do Cliente"));
-    if (brevanto::Usuarios) Permissoes = &brevanto::Usuarios->Permissoes();
-    Imprimir = [](int codigo) { TqrSituacaoCliente::Executar(codigo); };
+    Permissoes = a_.permissoes;
+    Imprimir = [a = a_](int codigo) { TqrSituacaoCliente::Executar(a, codigo); };
     btnAjuda->setText("&Imprimir");
     btnAjuda->setToolTip(QString::fromUtf8("Clique aqui para imprimir a situação do cliente."));
     btnAjuda->setEnabled(true);
@@ -361,12 +356,15 @@ TfrmDlgConsultaSituacaoCliente::TfrmDlgConsultaSituacaoCliente(QWidget* parent) 
 TfrmDlgConsultaSituacaoCliente::~TfrmDlgConsultaSituacaoCliente() = default;
 
 void TfrmDlgConsultaSituacaoCliente::Executar(int codCliente) {
-    TfrmDlgConsultaSituacaoCliente dlg;
+    TfrmDlgConsultaSituacaoCliente dlg(TAmbienteSituacaoCliente::Padrao());
     dlg.CodCliente = codCliente;
     ui::ExecDialog(dlg);
 }
 
 bool TfrmDlgConsultaSituacaoCliente::Pode(const char* chave) const { return core::HasPermission(Permissoes, chave); }
+
+db::Database& TfrmDlgConsultaSituacaoCliente::Banco() const { return *a_.database; }
+db::Transaction& TfrmDlgConsultaSituacaoCliente::Padrao() const { return *a_.transacao; }
 
 void TfrmDlgConsultaSituacaoCliente::showEvent(QShowEvent* event) {
     TfrmDlgOkCancelHelpApp::showEvent(event);
@@ -407,7 +405,7 @@ void TfrmDlgConsultaSituacaoCliente::AplicarPermissoes() {
 
 void TfrmDlgConsultaSituacaoCliente::Carregar() {
     AplicarPermissoes();
-    if (!brevanto::Connection) return;
+    if (!a_.database || !a_.transacao) return;
     Tentar([this] { CarregarCliente(); });
     {
         // The history and the averages in a transaction of the dialog's own,
@@ -487,7 +485,7 @@ void TfrmDlgConsultaSituacaoCliente::CarregarResumo(db::Transaction& tx) {
         }
     }
     db::Statement h(Banco(), tx,
-                    "/* Historico de Compras */ select first " + std::to_string(TqrSituacaoCliente::LimiteHistorico()) +
+                    "/* Historico de Compras */ select first " + std::to_string(a_.limiteHistorico) +
                         " n.id, n.documento, n.dvenda, n.valor_contabil, n.modelo, case n.modelo when '01' then 'NF1 "
                         "- Nota Fiscal - Modelo 1' when '02' then 'NFVC - Nota Fiscal ao Consumidor' when '37' then "
                         "'ECF - Cupom Fiscal' when '55' then 'NF-e - Nota Fiscal Eletrônica' when '00' then 'R - "
@@ -579,8 +577,8 @@ void TfrmDlgConsultaSituacaoCliente::CarregarFinanceiro() {
     at.SetParam("acodcliente", rtl::Variant(CodCliente));
     at.Open();
     grdAtraso->setRowCount(0);
-    const double juros = brevanto::Config ? brevanto::Config->JurosMora() : 0;
-    const double multa = brevanto::Config ? brevanto::Config->PercMulta() : 0;
+    const double juros = a_.jurosMora;
+    const double multa = a_.percMulta;
     double total = 0;
     int qtde = 0;
     while (at.Fetch()) {
@@ -603,8 +601,7 @@ void TfrmDlgConsultaSituacaoCliente::CarregarFinanceiro() {
     sit.Open();
     QStringList titulos = {"Dias Atraso", "Em Atraso", "Em Protesto", "Em Advogado", "Devolvidos"};
     for (int i = 1; i <= 5; ++i)
-        titulos << QString::fromStdString(
-            core::TString::ProperCase(brevanto::Config ? brevanto::Config->Situacao(i) : std::string()));
+        titulos << QString::fromStdString(core::TString::ProperCase(a_.situacoes[static_cast<std::size_t>(i - 1)]));
     grdSituacao->setColumnCount(titulos.size());
     grdSituacao->setHorizontalHeaderLabels(titulos);
     grdSituacao->setRowCount(0);
@@ -633,7 +630,7 @@ void TfrmDlgConsultaSituacaoCliente::CarregarProdutos() {
 
 void TfrmDlgConsultaSituacaoCliente::CarregarDocumentosProduto(int linha) {
     grdDocumentos->setRowCount(0);
-    if (linha < 0 || linha >= ProdutosComprados->rowCount() || !brevanto::Connection) return;
+    if (linha < 0 || linha >= ProdutosComprados->rowCount() || !a_.database || !a_.transacao) return;
     const TLinhaGrade& produto = ProdutosComprados->Linha(linha);
     Tentar([&] {
         db::Statement st(Banco(), Padrao(),
@@ -719,7 +716,7 @@ void TfrmDlgConsultaSituacaoCliente::CarregarPendentes() {
 
 void TfrmDlgConsultaSituacaoCliente::CarregarItensPendente(int linha) {
     grdItensPendentes->setRowCount(0);
-    if (linha < 0 || linha >= PedidosPendentes->rowCount() || !brevanto::Connection) return;
+    if (linha < 0 || linha >= PedidosPendentes->rowCount() || !a_.database || !a_.transacao) return;
     const int pedido = rtl::StrToInt(PedidosPendentes->Linha(linha).Chaves.at(0));
     Tentar([&] {
         db::Statement st(Banco(), Padrao(),

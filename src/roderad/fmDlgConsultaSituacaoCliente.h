@@ -4,12 +4,14 @@
 // customer-situation report. The financial page needs "ABA_FINAC_STCLI", the
 // purchases by payment form "ABA_CP_FP_STCLI" and the phone numbers
 // "VER_FONECEL_CLI". The purchase history and the four-month averages run in
-// a transaction of the dialog's own, committed also when they fail. A database
-// error in a page is shown and the dialog stays open with what was loaded.
+// a transaction of the dialog's own, committed also when they fail; the other
+// pages read on the surroundings' database and transaction. A database error
+// in a page is shown and the dialog stays open with what was loaded.
 #include <functional>
 #include <memory>
 
 #include "forms/fmDlgOkCancelHelpApp.h"
+#include "uAmbienteSituacaoCliente.h"
 
 class QCheckBox;
 class QComboBox;
@@ -24,8 +26,9 @@ namespace core {
 class TPermissoes;
 }
 namespace db {
+class Database;
 class Transaction;
-}
+}  // namespace db
 
 namespace roderad {
 
@@ -34,13 +37,14 @@ class TModeloGradePaginada;
 class TfrmDlgConsultaSituacaoCliente : public forms::TfrmDlgOkCancelHelpApp {
     Q_OBJECT
 public:
-    explicit TfrmDlgConsultaSituacaoCliente(QWidget* parent = nullptr);
+    explicit TfrmDlgConsultaSituacaoCliente(TAmbienteSituacaoCliente ambiente, QWidget* parent = nullptr);
     ~TfrmDlgConsultaSituacaoCliente() override;
 
     int CodCliente = 0;
-    // The rights the pages follow; at construction, the logged user's.
+    // The rights the pages follow; at construction, the surroundings'.
     const core::TPermissoes* Permissoes = nullptr;
-    // What the print button runs; by default the customer-situation report.
+    // What the print button runs; by default the customer-situation report on
+    // the same surroundings.
     std::function<void(int codCliente)> Imprimir;
 
     QTabWidget* pgcPaginas = nullptr;
@@ -119,6 +123,7 @@ public:
     // The pages as the rights allow (the first visible page becomes active).
     void AplicarPermissoes();
 
+    // Opens the dialog on the program's surroundings.
     static void Executar(int codCliente);
 
 protected:
@@ -126,7 +131,11 @@ protected:
     bool FormKeyDown(QKeyEvent& key) override;
 
 private:
+    TAmbienteSituacaoCliente a_;
+
     bool Pode(const char* chave) const;
+    db::Database& Banco() const;
+    db::Transaction& Padrao() const;
     void CarregarCliente();
     void CarregarResumo(db::Transaction& tx);
     void CarregarFinanceiro();

@@ -3,13 +3,16 @@
 #include "brevanto/dmRoderad.h"
 
 #include <memory>
+#include <utility>
 
+#include "brevanto/dmConnection.h"
 #include "brevanto/dmRoderad.h"
 #include "brevanto/uLocalConfig.h"
 #include "brevanto/uUtilitariosImpressao.h"
 #include "forms/fmDlgPesquisaPedido.h"
 #include "forms/qvButton.h"
 #include "forms/qvIconeBusca.h"
+#include "ov_api/uExceptions.h"
 #include "ov_api/uString.h"
 #include "qrEtiquetaConteudoGabinete.h"
 #include "rtl/Format.h"
@@ -39,7 +42,21 @@ double LerMargem(const QLineEdit* e) { return rtl::StrToFloatDef(rtl::Trim(e->te
 
 }  // namespace
 
-TfrmDlgEtiquetaConteudoGabinete::TfrmDlgEtiquetaConteudoGabinete(QWidget* parent) : TfrmDlgOkCancelHelpApp(parent) {
+TAmbienteEtiquetaConteudoGabinete TAmbienteEtiquetaConteudoGabinete::Padrao() {
+    TAmbienteEtiquetaConteudoGabinete a;
+    if (brevanto::Connection) {
+        a.database = &brevanto::Connection->Database();
+        a.transacao = &brevanto::Connection->Transaction();
+    }
+    a.config = &brevanto::LocalConfig();
+    return a;
+}
+
+TfrmDlgEtiquetaConteudoGabinete::TfrmDlgEtiquetaConteudoGabinete(TAmbienteEtiquetaConteudoGabinete ambiente,
+                                                                 QWidget* parent)
+    : TfrmDlgOkCancelHelpApp(parent), a_(std::move(ambiente)) {
+    if (!a_.database || !a_.transacao || !a_.config)
+        throw core::EOperacaoInvalida("Etiquetas sem banco de dados, transação ou configuração da estação");
     setObjectName("frmDlgEtiquetaConteudoGabinete");
     setWindowTitle(QString::fromUtf8("Impressão de Etiquetas"));
     auto* grade = new QGridLayout(pnlConteudo);
@@ -77,7 +94,7 @@ TfrmDlgEtiquetaConteudoGabinete::TfrmDlgEtiquetaConteudoGabinete(QWidget* parent
     grade->addWidget(memConfiguracao, 4, 0, 1, 3);
 
     grade->addWidget(new QLabel("Configurar Margens:", pnlConteudo), 5, 0, 1, 3);
-    brevanto::TLocalConfig& cfg = brevanto::LocalConfig();
+    brevanto::TLocalConfig& cfg = *a_.config;
     auto margem = [&](QLineEdit*& e, const char* nome, const char* rotulo, double valor, int linha, int coluna) {
         grade->addWidget(new QLabel(rotulo, pnlConteudo), linha, coluna);
         e = new QLineEdit(Margem(valor), pnlConteudo);
@@ -105,7 +122,7 @@ TfrmDlgEtiquetaConteudoGabinete::TfrmDlgEtiquetaConteudoGabinete(QWidget* parent
 TfrmDlgEtiquetaConteudoGabinete::~TfrmDlgEtiquetaConteudoGabinete() {
     // The margins typed are kept for the next time, after OK or Cancel alike.
     try {
-        brevanto::TLocalConfig& cfg = brevanto::LocalConfig();
+        brevanto::TLocalConfig& cfg = *a_.config;
         cfg.SetEtiquetaCPUTop(LerMargem(edtTop));
         cfg.SetEtiquetaCPUBotton(LerMargem(edtBotton));
         cfg.SetEtiquetaCPULeft(LerMargem(edtLeft));
@@ -140,7 +157,7 @@ void TfrmDlgEtiquetaConteudoGabinete::PesquisarPedido() {
 
 void TfrmDlgEtiquetaConteudoGabinete::edtNumPedidoExit() {
     memConfiguracao->clear();
-    auto pedido = std::make_unique<brevanto::TRoderad>();
+    auto pedido = std::make_unique<brevanto::TRoderad>(a_.database, a_.transacao);
     const int bits = TipoEscolhido() == 'V' ? brevanto::TBaseRoderad::BitDAV : brevanto::TBaseRoderad::BitPreVenda;
     if (!pedido->AbrirPorNumero(edtNumPedido->text().toInt(), bits)) {
         ui::MostrarAviso("Registro não encontrado!");
@@ -154,8 +171,7 @@ void TfrmDlgEtiquetaConteudoGabinete::edtNumPedidoExit() {
 }
 
 void TfrmDlgEtiquetaConteudoGabinete::PrepararRelatorio(TqrEtiquetaConteudoGabinete& r) const {
-    brevanto::ConfigurarImpressoraRelatorio(r,
-                                            brevanto::LocalConfig().ImpressoraEtiquetaCodBarraConfig().NomeImpPadrao());
+    brevanto::ConfigurarImpressoraRelatorio(r, a_.config->ImpressoraEtiquetaCodBarraConfig().NomeImpPadrao());
     r.Page.TopMargin = LerMargem(edtTop);
     r.Page.BottomMargin = LerMargem(edtBotton);
     r.Page.LeftMargin = LerMargem(edtLeft);
@@ -173,7 +189,7 @@ void TfrmDlgEtiquetaConteudoGabinete::PrepararRelatorio(TqrEtiquetaConteudoGabin
 void TfrmDlgEtiquetaConteudoGabinete::Imprimir() {
     auto relatorio = std::make_unique<TqrEtiquetaConteudoGabinete>();
     PrepararRelatorio(*relatorio);
-    if (brevanto::LocalConfig().ImpressoraEtiquetaCodBarraConfig().PreVisualizar())
+    if (a_.config->ImpressoraEtiquetaCodBarraConfig().PreVisualizar())
         relatorio->PreviewModal();
     else
         relatorio->Print();
@@ -182,7 +198,7 @@ void TfrmDlgEtiquetaConteudoGabinete::Imprimir() {
 }
 
 void TfrmDlgEtiquetaConteudoGabinete::Executar(int tipo, int numero) {
-    TfrmDlgEtiquetaConteudoGabinete dlg;
+    TfrmDlgEtiquetaConteudoGabinete dlg(TAmbienteEtiquetaConteudoGabinete::Padrao());
     if (tipo == 0)
         dlg.cboTipoPedido->setCurrentIndex(1);
     else if (tipo == 1)

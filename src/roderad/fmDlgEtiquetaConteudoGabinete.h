@@ -13,17 +13,39 @@ class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
 
+namespace brevanto {
+class TLocalConfig;
+}
+namespace db {
+class Database;
+class Transaction;
+}  // namespace db
+
 namespace roderad {
 
 class TqrEtiquetaConteudoGabinete;
 
+// What the dialog takes from the program (all required).
+struct TAmbienteEtiquetaConteudoGabinete {
+    // Where the order is looked up.
+    db::Database* database = nullptr;
+    db::Transaction* transacao = nullptr;
+    // The station's settings: the margins read and kept, the label printer.
+    brevanto::TLocalConfig* config = nullptr;
+    // The program's own: the process-wide connection and its default
+    // transaction, the station's settings.
+    static TAmbienteEtiquetaConteudoGabinete Padrao();
+};
+
 class TfrmDlgEtiquetaConteudoGabinete : public forms::TfrmDlgOkCancelHelpApp {
     Q_OBJECT
 public:
-    explicit TfrmDlgEtiquetaConteudoGabinete(QWidget* parent = nullptr);
+    // Raises core::EOperacaoInvalida when the surroundings lack any of their parts.
+    explicit TfrmDlgEtiquetaConteudoGabinete(TAmbienteEtiquetaConteudoGabinete ambiente, QWidget* parent = nullptr);
     ~TfrmDlgEtiquetaConteudoGabinete() override;
 
-    // Kind 0: DAV; kind 1: pre-sale; others leave the first item.
+    // Opens the dialog on the program's surroundings. Kind 0: DAV; kind 1:
+    // pre-sale; others leave the first item.
     static void Executar(int tipo, int numero);
 
     QComboBox* cboTipoPedido = nullptr;
@@ -49,6 +71,9 @@ public:
 
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override;
+
+private:
+    TAmbienteEtiquetaConteudoGabinete a_;
 };
 
 }  // namespace roderad

@@ -1,11 +1,16 @@
 // The data layer names a member "slots": its headers come before Qt's.
 #include "fmDlgParamRelFaturaComissoes.h"
+#include "brevanto/dmConnection.h"
 #include "brevanto/dmVendedores.h"
+#include "brevanto/uConfig.h"
+#include "brevanto/uLocalConfig.h"
+#include "brevanto/uPersonalizacao.h"
 #include "qrFaturaComissoes.h"
 
 #include "fmDlgPesquisaFaturaComissoes.h"
 #include "forms/fmDlgPesquisaVendedor.h"
 #include "forms/qvButton.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "uFaturaComissoesRegras.h"
@@ -36,7 +41,9 @@ bool VendedorExiste(int codigo) {
 
 }  // namespace
 
-TfrmDlgParamRelFaturaComissoes::TfrmDlgParamRelFaturaComissoes(QWidget* parent) : TfrmDlgOkCancelHelpApp(parent) {
+TfrmDlgParamRelFaturaComissoes::TfrmDlgParamRelFaturaComissoes(db::Database& banco, brevanto::TLocalConfig& config,
+                                                               QWidget* parent)
+    : TfrmDlgOkCancelHelpApp(parent), banco_(banco), config_(config) {
     setObjectName("frmDlgParamRelFaturaComissoes");
     setWindowTitle(QString::fromUtf8("Relatório de fatura comissões"));
     auto* grade = new QGridLayout(pnlConteudo);
@@ -75,8 +82,12 @@ TfrmDlgParamRelFaturaComissoes::TfrmDlgParamRelFaturaComissoes(QWidget* parent) 
     grade->addWidget(edtNomeVendedor, 4, 1, 1, 2);
 
     edtVendedor->clear();
-    ImprimirFaturaVista = [](const std::string& numero) { TqrFaturaComissoes::Executar(numero); };
-    ImprimirFaturaParcelada = [](int vendedor) { TqrFaturaComissoesCR::Executar(vendedor); };
+    ImprimirFaturaVista = [this](const std::string& numero) {
+        TqrFaturaComissoes::Executar(banco_, numero, DemonstrativoParcelas);
+    };
+    ImprimirFaturaParcelada = [this](int vendedor) {
+        TqrFaturaComissoesCR::Executar(banco_, vendedor, DemonstrativoParcelas);
+    };
     connect(rbtVista, &QRadioButton::toggled, this, [this] { AtualizarHabilitacao(); });
     connect(btnPesquisarFatura, &QToolButton::clicked, this,
             [this] { ui::CallHandler([this] { PesquisarFatura(); }); });
@@ -113,7 +124,7 @@ void TfrmDlgParamRelFaturaComissoes::edtVendedorExit() {
 
 void TfrmDlgParamRelFaturaComissoes::PesquisarFatura() {
     std::shared_ptr<core::IBundle> r;
-    if (TfrmDlgPesquisaFaturaComissoes::Pesquisar(r, VendedorRestrito))
+    if (TfrmDlgPesquisaFaturaComissoes::Pesquisar(banco_, config_, r, VendedorRestrito))
         edtNumero->setText(QString::fromStdString(r->GetString("numero")));
 }
 
@@ -145,7 +156,8 @@ bool TfrmDlgParamRelFaturaComissoes::eventFilter(QObject* obj, QEvent* event) {
 void TfrmDlgParamRelFaturaComissoes::btnOkClick() {
     if (rbtVista->isChecked()) {
         const std::string numero = rtl::Trim(edtNumero->text().toStdString());
-        const std::string erro = ValidarFaturaAVista(numero, VendedorRestrito, VendedorDaFatura);
+        const std::string erro = ValidarFaturaAVista(
+            numero, VendedorRestrito, [this](const std::string& n) { return VendedorDaFatura(banco_, n); });
         if (!erro.empty()) {
             Erro(erro);
             return;
@@ -163,14 +175,28 @@ void TfrmDlgParamRelFaturaComissoes::btnOkClick() {
     ImprimirFaturaParcelada(vendedor);
 }
 
+namespace {
+
+// The customer personalisation's choice of the instalment projection.
+bool DemonstrativoDaPersonalizacao() {
+    return brevanto::Config &&
+           brevanto::personalizacao::DemonstrativoComissoesParceladas(brevanto::Config->CodCliente());
+}
+
+}  // namespace
+
 void TfrmDlgParamRelFaturaComissoes::ExecutarFatura(const std::string& numero) {
-    TfrmDlgParamRelFaturaComissoes dlg;
+    if (!brevanto::Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
+    TfrmDlgParamRelFaturaComissoes dlg(brevanto::Connection->Database(), brevanto::LocalConfig());
+    dlg.DemonstrativoParcelas = DemonstrativoDaPersonalizacao();
     if (!rtl::Trim(numero).empty()) dlg.edtNumero->setText(QString::fromStdString(numero));
     ui::ExecDialog(dlg);
 }
 
 void TfrmDlgParamRelFaturaComissoes::ExecutarVendedor(int vendedor) {
-    TfrmDlgParamRelFaturaComissoes dlg;
+    if (!brevanto::Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
+    TfrmDlgParamRelFaturaComissoes dlg(brevanto::Connection->Database(), brevanto::LocalConfig());
+    dlg.DemonstrativoParcelas = DemonstrativoDaPersonalizacao();
     dlg.VendedorRestrito = vendedor;
     ui::ExecDialog(dlg);
 }

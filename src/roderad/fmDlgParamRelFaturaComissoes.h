@@ -13,12 +13,21 @@ class QLineEdit;
 class QRadioButton;
 class QToolButton;
 
+namespace brevanto {
+class TLocalConfig;
+}
+namespace db {
+class Database;
+}
+
 namespace roderad {
 
 class TfrmDlgParamRelFaturaComissoes : public forms::TfrmDlgOkCancelHelpApp {
     Q_OBJECT
 public:
-    explicit TfrmDlgParamRelFaturaComissoes(QWidget* parent = nullptr);
+    // The invoices are looked up in that database; the invoice search keeps
+    // its boxes in those station settings.
+    TfrmDlgParamRelFaturaComissoes(db::Database& banco, brevanto::TLocalConfig& config, QWidget* parent = nullptr);
     ~TfrmDlgParamRelFaturaComissoes() override;
 
     QRadioButton* rbtVista = nullptr;
@@ -32,7 +41,11 @@ public:
     // The salesperson whose invoices alone may be shown (0: none).
     int VendedorRestrito = 0;
 
-    // What OK runs; by default the two reports' class operations (tests look here).
+    // Whether the reports print the instalment projection (the openers set
+    // the customer personalisation's).
+    bool DemonstrativoParcelas = false;
+    // What OK runs; by default the two reports' class operations on the
+    // dialog's database (tests look here).
     std::function<void(const std::string& numero)> ImprimirFaturaVista;
     std::function<void(int vendedor)> ImprimirFaturaParcelada;
 
@@ -44,13 +57,18 @@ public:
     void PesquisarVendedor();
     void btnOkClick();
 
-    // The main window's entries: a supervisor (any invoice, the number given
-    // when not blank) and a salesperson (held to their own invoices).
+    // The main window's entries, on the program's connection: a supervisor
+    // (any invoice, the number given when not blank) and a salesperson (held
+    // to their own invoices).
     static void ExecutarFatura(const std::string& numero);
     static void ExecutarVendedor(int vendedor);
 
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override;
+
+private:
+    db::Database& banco_;
+    brevanto::TLocalConfig& config_;
 };
 
 }  // namespace roderad

@@ -20,8 +20,9 @@ constexpr const char* kFechadas = "Miscelaneas.ExibirFaturasVendFechadasNaPesqui
 constexpr const char* kParcelamento = "Miscelaneas.ExibirFaturasVendDeParcNaPesquisa";
 }  // namespace
 
-TfrmDlgPesquisaFaturaComissoes::TfrmDlgPesquisaFaturaComissoes(QWidget* parent)
-    : TfrmDlgPesquisa("frmDlgPesquisaFaturaComissoes", parent) {
+TfrmDlgPesquisaFaturaComissoes::TfrmDlgPesquisaFaturaComissoes(db::Database& banco, brevanto::TLocalConfig& config,
+                                                               QWidget* parent)
+    : TfrmDlgPesquisa("frmDlgPesquisaFaturaComissoes", parent, &banco), config_(config) {
     setWindowTitle(QString::fromUtf8("Pesquisa de fatura comissões"));
     SetCampos({"Número", "Código Vendedor", "Nome vendedor"});
     cboCampo->setCurrentIndex(2);
@@ -50,7 +51,7 @@ TfrmDlgPesquisaFaturaComissoes::TfrmDlgPesquisaFaturaComissoes(QWidget* parent)
         pnlDetalhe->setLayout(caixas);
     else
         delete caixas;
-    brevanto::TLocalConfig& cfg = brevanto::LocalConfig();
+    brevanto::TLocalConfig& cfg = config_;
     chkExibirFechadas->setChecked(cfg.ReadBool(kFechadas, false));
     chkExibirParcelamento->setChecked(cfg.ReadBool(kParcelamento, false));
     ConfigurarCampo();
@@ -58,7 +59,7 @@ TfrmDlgPesquisaFaturaComissoes::TfrmDlgPesquisaFaturaComissoes(QWidget* parent)
 
 TfrmDlgPesquisaFaturaComissoes::~TfrmDlgPesquisaFaturaComissoes() {
     try {
-        brevanto::TLocalConfig& cfg = brevanto::LocalConfig();
+        brevanto::TLocalConfig& cfg = config_;
         cfg.WriteBool(kFechadas, chkExibirFechadas->isChecked());
         cfg.WriteBool(kParcelamento, chkExibirParcelamento->isChecked());
     } catch (...) {
@@ -83,9 +84,10 @@ void TfrmDlgPesquisaFaturaComissoes::MontarSQL() {
                                                 VendedorRestrito));
 }
 
-bool TfrmDlgPesquisaFaturaComissoes::Pesquisar(std::shared_ptr<core::IBundle>& resultado, int vendedorRestrito) {
+bool TfrmDlgPesquisaFaturaComissoes::Pesquisar(db::Database& banco, brevanto::TLocalConfig& config,
+                                               std::shared_ptr<core::IBundle>& resultado, int vendedorRestrito) {
     resultado = core::TBundle::Create();
-    TfrmDlgPesquisaFaturaComissoes dlg;
+    TfrmDlgPesquisaFaturaComissoes dlg(banco, config);
     dlg.VendedorRestrito = vendedorRestrito;
     if (ui::ExecDialog(dlg) != ui::mrOk || !dlg.TemResultado()) return false;
     resultado->SetString("numero", dlg.Query1().FieldByName("NUMERO").AsString());

@@ -9,12 +9,18 @@
 
 class QCheckBox;
 
+namespace brevanto {
+class TLocalConfig;
+}
+
 namespace roderad {
 
 class TfrmDlgPesquisaFaturaComissoes : public forms::TfrmDlgPesquisa {
     Q_OBJECT
 public:
-    explicit TfrmDlgPesquisaFaturaComissoes(QWidget* parent = nullptr);
+    // Searches that database; the two boxes are read from and kept in those
+    // station settings.
+    TfrmDlgPesquisaFaturaComissoes(db::Database& banco, brevanto::TLocalConfig& config, QWidget* parent = nullptr);
     ~TfrmDlgPesquisaFaturaComissoes() override;
 
     QCheckBox* chkExibirFechadas = nullptr;
@@ -26,7 +32,11 @@ public:
     void ConfigurarCampo() override;
 
     // On OK true, with "numero" (text) and "id" (integer) of the chosen invoice.
-    static bool Pesquisar(std::shared_ptr<core::IBundle>& resultado, int vendedorRestrito = 0);
+    static bool Pesquisar(db::Database& banco, brevanto::TLocalConfig& config,
+                          std::shared_ptr<core::IBundle>& resultado, int vendedorRestrito = 0);
+
+private:
+    brevanto::TLocalConfig& config_;
 };
 
 }  // namespace roderad

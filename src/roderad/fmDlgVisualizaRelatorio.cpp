@@ -26,6 +26,7 @@
 
 #include "forms/qvButton.h"
 #include "ov_api/uEmail.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -207,6 +208,7 @@ TfrmDlgVisualizaRelatorio::~TfrmDlgVisualizaRelatorio() = default;
 
 void TfrmDlgVisualizaRelatorio::Executar(const std::string& arquivo, int margemDireita, int opcoes) {
     TfrmDlgVisualizaRelatorio dlg;
+    if (brevanto::Config) dlg.ContaEmail = [] { return ContaEmailGeral(*brevanto::Config); };
     dlg.SetMargemDireita(margemDireita);
     dlg.SetOpcoes(opcoes);
     dlg.CarregarArquivo(arquivo);
@@ -331,8 +333,8 @@ void TfrmDlgVisualizaRelatorio::Imprimir() {
     }
 }
 
-void TfrmDlgVisualizaRelatorio::EnviarEmail() {
-    brevanto::TEmailAccount& c = brevanto::Config->ContaEmailGeral();
+core::TSMTPData ContaEmailGeral(brevanto::TConfig& config) {
+    brevanto::TEmailAccount& c = config.ContaEmailGeral();
     core::TSMTPData conta;
     conta.Host = c.SmtpServer();
     conta.Porta = c.SmtpServerPort();
@@ -342,6 +344,12 @@ void TfrmDlgVisualizaRelatorio::EnviarEmail() {
     conta.RequerAutenticacao = c.RequerAutenticacao();
     // The password goes only over verified TLS.
     conta.UsarTLS = c.TipoCriptografia() == 1 || conta.RequerAutenticacao;
+    return conta;
+}
+
+void TfrmDlgVisualizaRelatorio::EnviarEmail() {
+    if (!ContaEmail) throw core::EOperacaoInvalida("Nenhuma conta de e-mail configurada para o envio");
+    const core::TSMTPData conta = ContaEmail();
     std::string destinatario;
     if (!PerguntarTexto(this, "dlgDestinatario", "Destinatário", "Enviar por email", destinatario)) return;
     core::EnviarEmail(conta, destinatario, "Relacionamento com o Cliente", true, nullptr,

@@ -29,6 +29,12 @@ class QPlainTextEdit;
 class QPrinter;
 class QStatusBar;
 
+namespace brevanto {
+class TConfig;
+}
+namespace core {
+struct TSMTPData;
+}
 namespace forms {
 class TqvButton;
 }
@@ -56,7 +62,8 @@ public:
     ~TfrmDlgVisualizaRelatorio() override;
 
     // Creates the dialog, sets the right edge, applies the options, loads the
-    // file and shows the dialog modally (through the dialog service).
+    // file and shows the dialog modally (through the dialog service); the text
+    // is sent from the configuration's general e-mail account.
     static void Executar(const std::string& arquivo, int margemDireita, int opcoes);
 
     // Stores the name; loads the file's lines when it exists (Windows-1252).
@@ -80,6 +87,10 @@ public:
     std::function<bool(QPrinter&)> ConfigurarImpressora;
     // Asks for the save target (the save dialog by default); empty cancels.
     std::function<std::string()> EscolherArquivoSalvar;
+    // The account the text is sent from (ContaEmailGeral of the program's
+    // configuration when opened by Executar); without one, sending raises
+    // core::EOperacaoInvalida before asking anything.
+    std::function<core::TSMTPData()> ContaEmail;
 
     QPlainTextEdit* Memo1 = nullptr;
     QLabel* lblAvisoCaractEspec = nullptr;
@@ -104,5 +115,9 @@ private:
     int opcoes_ = 0;
     int margemDireita_ = 132;
 };
+
+// The configuration's general e-mail account as the mail sender takes it; an
+// account that authenticates always goes over verified TLS.
+core::TSMTPData ContaEmailGeral(brevanto::TConfig& config);
 
 }  // namespace roderad

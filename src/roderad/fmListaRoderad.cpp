@@ -1,6 +1,5 @@
 // Data headers come before the Qt ones (Qt's "slots" keyword would clash).
 #include "brevanto/dmBaseRoderad.h"
-#include "brevanto/dmConnection.h"
 #include "brevanto/uConfig.h"
 #include "brevanto/uRendivaServicosIntf.h"
 
@@ -712,9 +711,10 @@ void TfrmListaRoderad::mnuLancHistPedClick() {
     const TLinhaLista* l = LinhaAtual();
     const std::int32_t numero = l ? l->numero : 0;
     const std::string tipo(1, regras_.TipoPedido());
+    const TAmbienteCancPedido& base = regras_.Ambiente().base;
     ui::CallHandler([&] {
-        TfrmDlgLancHistPed::Executar(brevanto::Connection->Database(), brevanto::Connection->Transaction(), tipo,
-                                     numero);
+        if (!base.database || !base.transacao) throw core::EOperacaoInvalida("Lista de pedidos sem banco de dados");
+        TfrmDlgLancHistPed::Executar(*base.database, *base.transacao, tipo, numero);
     });
 }
 

@@ -1,5 +1,7 @@
 #include "fmRoderadConfig.h"
 
+#include <utility>
+
 #include "ov_api/uExceptions.h"
 #include "rtl/Format.h"
 #include "uRoderadConfig.h"
@@ -22,8 +24,9 @@ namespace roderad {
 
 namespace {
 
-TfrmRoderadConfig::TEscolherArquivo& Escolher() {
-    static TfrmRoderadConfig::TEscolherArquivo escolher = [](QWidget* parent, const std::string& filtro) {
+// The system's file dialog with the filter.
+TfrmRoderadConfig::TEscolherArquivo EscolherNoSistema() {
+    return [](QWidget* parent, const std::string& filtro) {
         QString f = QString::fromStdString(filtro);
         // The filter's pairs "text|patterns" as Qt's "text (patterns);;..."
         const QStringList partes = f.split('|');
@@ -35,7 +38,6 @@ TfrmRoderadConfig::TEscolherArquivo& Escolher() {
         }
         return QFileDialog::getOpenFileName(parent, QString(), QString(), filtros.join(";;")).toStdString();
     };
-    return escolher;
 }
 
 void Icone(QPushButton* b, int indice) {
@@ -45,9 +47,9 @@ void Icone(QPushButton* b, int indice) {
 }
 
 // The recommended size text of a kind: its model's footer band.
-std::string Dimensoes(const char* formato, const std::string& tipo) {
+std::string Dimensoes(const TRoderadConfig& regras, const char* formato, const std::string& tipo) {
     int altura = 0, largura = 0;
-    TRoderadConfig::TamanhoRodapeRecomendado(tipo, altura, largura);
+    regras.TamanhoRodapeRecomendado(tipo, altura, largura);
     return rtl::Format(formato, altura, largura);
 }
 
@@ -58,13 +60,10 @@ const char* const TfrmRoderadConfig::kFiltro =
     "*.jpeg;*.bmp|Portable Network Graphics (*.png)|*.png|JPEG Image File (*.jpg)|*.jpg|JPEG Image File "
     "(*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp";
 
-TfrmRoderadConfig::TEscolherArquivo TfrmRoderadConfig::SetEscolherArquivo(TEscolherArquivo escolher) {
-    TEscolherArquivo anterior = Escolher();
-    Escolher() = std::move(escolher);
-    return anterior;
-}
-
-TfrmRoderadConfig::TfrmRoderadConfig(QWidget* parent) : forms::TfrmDlgOkCancelHelpApp(parent) {
+TfrmRoderadConfig::TfrmRoderadConfig(TAmbienteRoderadConfig ambiente, TEscolherArquivo escolher, QWidget* parent)
+    : forms::TfrmDlgOkCancelHelpApp(parent),
+      regras_(std::move(ambiente)),
+      escolher_(escolher ? std::move(escolher) : EscolherNoSistema()) {
     setObjectName("frmRoderadConfig");
     setWindowTitle("Configurações");
     auto* layout = new QVBoxLayout(pnlConteudo);
@@ -94,11 +93,11 @@ TfrmRoderadConfig::TfrmRoderadConfig(QWidget* parent) : forms::TfrmDlgOkCancelHe
     };
     TLinhaTipo linhas[] = {
         {lblDAV, imgDAV, btnCarregarDAV, btnLimparDAV, "V",
-         Dimensoes("DAV (Dimensões recomendadas da imagem: Altura: %d px X Largura %d px)", "V")},
+         Dimensoes(regras_, "DAV (Dimensões recomendadas da imagem: Altura: %d px X Largura %d px)", "V")},
         {lblPreVenda, imgPreVenda, btnCarregarPreVenda, btnLimparPreVenda, "P",
-         Dimensoes("Pré-Venda (Dimensões recomendadas da imagem: Altura: %d px X Largura %d px)", "P")},
+         Dimensoes(regras_, "Pré-Venda (Dimensões recomendadas da imagem: Altura: %d px X Largura %d px)", "P")},
         {lblOrcamento, imgOrcamento, btnCarregarOrcamento, btnLimparOrcamento, "O",
-         Dimensoes("Orçamento (Dimensões recomendadas da imagem: Altura: %d px X Largura %d px)", "O")}};
+         Dimensoes(regras_, "Orçamento (Dimensões recomendadas da imagem: Altura: %d px X Largura %d px)", "O")}};
     int linha = 1;
     for (auto& l : linhas) {
         const std::string tipo = l.tipo;
@@ -132,7 +131,7 @@ TfrmRoderadConfig::TfrmRoderadConfig(QWidget* parent) : forms::TfrmDlgOkCancelHe
 }
 
 void TfrmRoderadConfig::Executar() {
-    TfrmRoderadConfig dlg;
+    TfrmRoderadConfig dlg(TAmbienteRoderadConfig::Padrao());
     ui::ExecDialog(dlg);
 }
 
@@ -145,13 +144,13 @@ QLabel* TfrmRoderadConfig::Imagem(const std::string& tipo) const {
 void TfrmRoderadConfig::MostrarArmazenada(const std::string& tipo) {
     std::string bmp;
     QPixmap figura;
-    if (TRoderadConfig::LerImagemRodape(tipo, bmp))
+    if (regras_.LerImagemRodape(tipo, bmp))
         figura.loadFromData(reinterpret_cast<const uchar*>(bmp.data()), static_cast<uint>(bmp.size()));
     Imagem(tipo)->setPixmap(figura);
 }
 
 void TfrmRoderadConfig::Carregar(const std::string& tipo) {
-    const std::string arquivo = Escolher()(this, kFiltro);
+    const std::string arquivo = escolher_(this, kFiltro);
     if (arquivo.empty()) return;
     try {
         const std::string bmp = TRoderadConfig::ConverterParaBMP(arquivo);
@@ -165,7 +164,7 @@ void TfrmRoderadConfig::Carregar(const std::string& tipo) {
         QPixmap figura;
         figura.loadFromData(reinterpret_cast<const uchar*>(bmp.data()), static_cast<uint>(bmp.size()));
         Imagem(tipo)->setPixmap(figura);
-        TRoderadConfig::GravarImagemRodape(temporario.fileName().toStdString(), tipo);
+        regras_.GravarImagemRodape(temporario.fileName().toStdString(), tipo);
     } catch (const std::exception& e) {
         throw core::EValidationError(
             rtl::Format("Ocorreu um erro ao tentar carregar a imagem. Erro: %s", std::string(e.what())));
@@ -174,7 +173,7 @@ void TfrmRoderadConfig::Carregar(const std::string& tipo) {
 
 void TfrmRoderadConfig::Limpar(const std::string& tipo) {
     Imagem(tipo)->setPixmap(QPixmap());
-    TRoderadConfig::LimparImagemRodape(tipo);
+    regras_.LimparImagemRodape(tipo);
 }
 
 }  // namespace roderad

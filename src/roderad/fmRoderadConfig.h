@@ -11,6 +11,7 @@
 #include <string>
 
 #include "forms/fmDlgOkCancelHelpApp.h"
+#include "uRoderadConfig.h"
 
 class QLabel;
 class QPushButton;
@@ -20,16 +21,16 @@ namespace roderad {
 class TfrmRoderadConfig : public forms::TfrmDlgOkCancelHelpApp {
     Q_OBJECT
 public:
-    // Raises the factory's text when a configured model number is refused.
-    explicit TfrmRoderadConfig(QWidget* parent = nullptr);
-
-    // Opens the dialog modally and frees it.
-    static void Executar();
-
-    // How the picture file is chosen (default: the system's file dialog with
-    // the dialog's filter); "" when the user cancels.
+    // How the picture file is chosen; "" when the user cancels.
     using TEscolherArquivo = std::function<std::string(QWidget* parent, const std::string& filtro)>;
-    static TEscolherArquivo SetEscolherArquivo(TEscolherArquivo escolher);
+
+    // escolher empty: the system's file dialog with the dialog's filter.
+    // Raises the factory's text when a configured model number is refused.
+    explicit TfrmRoderadConfig(TAmbienteRoderadConfig ambiente, TEscolherArquivo escolher = {},
+                               QWidget* parent = nullptr);
+
+    // Opens the dialog modally on the program's surroundings and frees it.
+    static void Executar();
 
     static const char* const kFiltro;
 
@@ -51,6 +52,9 @@ public:
     QPushButton* btnLimparOrcamento = nullptr;
 
 private:
+    TRoderadConfig regras_;
+    TEscolherArquivo escolher_;
+
     QLabel* Imagem(const std::string& tipo) const;
     void MostrarArmazenada(const std::string& tipo);
 };

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "brevanto/dmConnection.h"
+#include "db/Firebird.h"
 #include "ov_api/uExceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
@@ -33,12 +33,11 @@ T& Colocar(T& c, double left, double top, double width, const report::TFont& fon
 
 // The date of the product's first stock movement in the company (the zero
 // date when it has none).
-rtl::TDateTime DataImplantacao(const std::string& produto, const std::string& empresa) {
-    if (!brevanto::Connection) return 0;
-    db::Transaction tx(brevanto::Connection->Database());
+rtl::TDateTime DataImplantacao(db::Database& banco, const std::string& produto, const std::string& empresa) {
+    db::Transaction tx(banco);
     tx.SetParams({"concurrency", "nowait", "read"});
     tx.Start();
-    db::Statement st(brevanto::Connection->Database(), tx,
+    db::Statement st(banco, tx,
                      "select dimplantacao\n"
                      "from movestoq m\n"
                      " inner join (\n"
@@ -251,17 +250,19 @@ void TqrAuditoria::qrGenericoBeforePrint(bool& imprimir) {
     TqrGenHeader::qrGenericoBeforePrint(imprimir);
 }
 
-std::unique_ptr<TqrAuditoria> TqrAuditoria::Criar(const rtl::Variant& dataIni, const rtl::Variant& dataFin,
-                                                  const std::string& codProduto, const std::string& codEmpresa,
-                                                  bool desdeImplantacao) {
+std::unique_ptr<TqrAuditoria> TqrAuditoria::Criar(db::Database& banco, const rtl::Variant& dataIni,
+                                                  const rtl::Variant& dataFin, const std::string& codProduto,
+                                                  const std::string& codEmpresa, bool desdeImplantacao) {
     if (rtl::Trim(codProduto).empty()) throw core::EValidationError("O código do produto não foi informado.");
     const bool semInicio = dataIni.IsNull() || dataIni.IsEmpty();
     const bool semFim = dataFin.IsNull() || dataFin.IsEmpty();
-    const rtl::TDateTime inicio = (desdeImplantacao || semInicio) ? rtl::DateOf(DataImplantacao(codProduto, codEmpresa))
-                                                                  : rtl::DateOf(dataIni.AsDateTime());
+    const rtl::TDateTime inicio = (desdeImplantacao || semInicio)
+                                      ? rtl::DateOf(DataImplantacao(banco, codProduto, codEmpresa))
+                                      : rtl::DateOf(dataIni.AsDateTime());
     const rtl::TDateTime fim = rtl::EndOfTheDay(semFim ? rtl::Date() : dataFin.AsDateTime());
 
     auto r = std::make_unique<TqrAuditoria>();
+    r->UsarBanco(banco);
     // The comparison with the recorded stock only means something when the
     // period reaches today.
     if (rtl::Now() > fim) r->qrbComparativo.Enabled = false;
@@ -275,9 +276,10 @@ std::unique_ptr<TqrAuditoria> TqrAuditoria::Criar(const rtl::Variant& dataIni, c
     return r;
 }
 
-void TqrAuditoria::Executar(const rtl::Variant& dataIni, const rtl::Variant& dataFin, const std::string& codProduto,
-                            const std::string& codEmpresa, bool desdeImplantacao, bool preview) {
-    auto r = Criar(dataIni, dataFin, codProduto, codEmpresa, desdeImplantacao);
+void TqrAuditoria::Executar(db::Database& banco, const rtl::Variant& dataIni, const rtl::Variant& dataFin,
+                            const std::string& codProduto, const std::string& codEmpresa, bool desdeImplantacao,
+                            bool preview) {
+    auto r = Criar(banco, dataIni, dataFin, codProduto, codEmpresa, desdeImplantacao);
     if (preview) {
         r->Visualizar();
     } else {
@@ -289,8 +291,8 @@ void TqrAuditoria::Executar(const rtl::Variant& dataIni, const rtl::Variant& dat
     QCoreApplication::processEvents();
 }
 
-void ExibirAuditoriaEstoque(const std::string& codProduto, const std::string& codEmpresa) {
-    TqrAuditoria::Executar(rtl::Variant::Null(), rtl::Variant::Null(), codProduto, codEmpresa, true, true);
+void ExibirAuditoriaEstoque(db::Database& banco, const std::string& codProduto, const std::string& codEmpresa) {
+    TqrAuditoria::Executar(banco, rtl::Variant::Null(), rtl::Variant::Null(), codProduto, codEmpresa, true, true);
 }
 
 }  // namespace roderad

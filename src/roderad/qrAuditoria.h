@@ -3,8 +3,9 @@
 // period, grouped by stock sector, with the running balance of each movement,
 // the entries and exits of each sector and, when the period reaches today, the
 // comparison of the expected stock with the stock recorded now (free, reserved
-// and blocked). The rows come from the database's selectable procedure
-// sp_get_auditoria_estoque through the report's read-only transaction.
+// and blocked). The rows come from the selectable procedure
+// sp_get_auditoria_estoque of the database the caller gives, through the
+// report's read-only transaction on it.
 //
 // The sector heading is printed again at the top of each further page of the
 // sector; each printing of it restarts the partial sums from the stock before
@@ -52,17 +53,18 @@ public:
     // caller prepares, previews or prints it. A blank product code raises
     // core::EValidationError "O código do produto não foi informado." before
     // anything is created.
-    static std::unique_ptr<TqrAuditoria> Criar(const rtl::Variant& dataIni, const rtl::Variant& dataFin,
-                                               const std::string& codProduto, const std::string& codEmpresa,
-                                               bool desdeImplantacao);
+    static std::unique_ptr<TqrAuditoria> Criar(db::Database& banco, const rtl::Variant& dataIni,
+                                               const rtl::Variant& dataFin, const std::string& codProduto,
+                                               const std::string& codEmpresa, bool desdeImplantacao);
 
     // The start is the product's first movement in the company when
     // desdeImplantacao is set or dataIni is null, otherwise dataIni's day; the
     // end is the last instant of dataFin's day, or of today when it is null.
     // Shows the modal preview (preview) or prints with the engine's progress,
     // then frees the report, also on failure.
-    static void Executar(const rtl::Variant& dataIni, const rtl::Variant& dataFin, const std::string& codProduto,
-                         const std::string& codEmpresa, bool desdeImplantacao, bool preview);
+    static void Executar(db::Database& banco, const rtl::Variant& dataIni, const rtl::Variant& dataFin,
+                         const std::string& codProduto, const std::string& codEmpresa, bool desdeImplantacao,
+                         bool preview);
 
     // "###,##0.###" followed by the unit.
     static std::string Quantidade(double valor, const std::string& unidade, bool espaco);
@@ -77,6 +79,6 @@ private:
 
 // The product search's stock audit: the whole history of the product in the
 // company, in the preview.
-void ExibirAuditoriaEstoque(const std::string& codProduto, const std::string& codEmpresa);
+void ExibirAuditoriaEstoque(db::Database& banco, const std::string& codProduto, const std::string& codEmpresa);
 
 }  // namespace roderad

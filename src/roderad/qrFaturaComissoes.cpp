@@ -4,10 +4,7 @@
 
 #include <cmath>
 
-#include "brevanto/dmConnection.h"
-#include "brevanto/uConfig.h"
 #include "brevanto/uConstantes.h"
-#include "brevanto/uPersonalizacao.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "uComissoes.h"
@@ -176,8 +173,7 @@ std::string TqrCustomFaturaComissoes::Valor(double v) { return rtl::Format("R$ %
 
 void TqrCustomFaturaComissoes::qrGenericoBeforePrint(bool& imprimir) {
     TqrCustomListagem::qrGenericoBeforePrint(imprimir);
-    chbDemonstrativo.Enabled =
-        brevanto::Config && brevanto::personalizacao::DemonstrativoComissoesParceladas(brevanto::Config->CodCliente());
+    chbDemonstrativo.Enabled = DemonstrativoParcelas;
 }
 
 TProjecaoComissoes TqrCustomFaturaComissoes::CalcularProjecao(int vendedor, bool boundParcelas) {
@@ -194,8 +190,8 @@ TProjecaoComissoes TqrCustomFaturaComissoes::CalcularProjecao(int vendedor, bool
     rtl::TDateTime limite = rtl::IncMonth(rtl::StartOfTheMonth(hoje) + rtl::EncodeTime(23, 59, 59, 0), 3);
     if (!boundParcelas) limite -= 1;
 
-    db::TIBQuery q(nullptr, nullptr, "qryProjecao");
-    UsarTransacaoRO(q);
+    // A query of this call only: bound to the read-only transaction directly.
+    db::TIBQuery q(IBTransactionRO.DefaultDatabase(), &IBTransactionRO, "qryProjecao");
     q.SetSQLText(ProjecaoSQL(boundParcelas));
     q.ParamByName("vendedor_id").SetValue(rtl::Variant(vendedor));
     q.ParamByName("hoje").SetValue(rtl::Variant::FromDate(hoje));
@@ -436,15 +432,18 @@ void TqrFaturaComissoes::qrGenericoBeforePrint(bool& imprimir) {
     SomaPedido = SomaRelatorio = SomaItens = SomaItensLiq = TotalPedidos = 0;
 }
 
-std::unique_ptr<TqrFaturaComissoes> TqrFaturaComissoes::Criar(const std::string& numero) {
+std::unique_ptr<TqrFaturaComissoes> TqrFaturaComissoes::Criar(db::Database& banco, const std::string& numero,
+                                                              bool demonstrativoParcelas) {
     auto r = std::make_unique<TqrFaturaComissoes>();
+    r->UsarBanco(banco);
+    r->DemonstrativoParcelas = demonstrativoParcelas;
     r->qryDados.ParamByName("numero").SetValue(rtl::Variant(numero));
     r->Titulo = "FATURA DE COMISSÕES";
     return r;
 }
 
-void TqrFaturaComissoes::Executar(const std::string& numero) {
-    auto r = Criar(numero);
+void TqrFaturaComissoes::Executar(db::Database& banco, const std::string& numero, bool demonstrativoParcelas) {
+    auto r = Criar(banco, numero, demonstrativoParcelas);
     r->Visualizar();
     r.reset();
     QCoreApplication::processEvents();
@@ -575,15 +574,18 @@ std::string TqrFaturaComissoesCR::Observacao(const std::string& observacao, cons
     return rtl::Format(regra, percentual);
 }
 
-std::unique_ptr<TqrFaturaComissoesCR> TqrFaturaComissoesCR::Criar(int vendedor) {
+std::unique_ptr<TqrFaturaComissoesCR> TqrFaturaComissoesCR::Criar(db::Database& banco, int vendedor,
+                                                                  bool demonstrativoParcelas) {
     auto r = std::make_unique<TqrFaturaComissoesCR>();
+    r->UsarBanco(banco);
+    r->DemonstrativoParcelas = demonstrativoParcelas;
     r->qryDados.ParamByName("acodvendedor").SetValue(rtl::Variant(vendedor));
     r->Titulo = "FATURA DE COMISSÕES SOBRE AS PARCELAS";
     return r;
 }
 
-void TqrFaturaComissoesCR::Executar(int vendedor) {
-    auto r = Criar(vendedor);
+void TqrFaturaComissoesCR::Executar(db::Database& banco, int vendedor, bool demonstrativoParcelas) {
+    auto r = Criar(banco, vendedor, demonstrativoParcelas);
     r->Visualizar();
     r.reset();
     QCoreApplication::processEvents();

@@ -50,6 +50,10 @@ public:
     // Texts of the projection's money values.
     static std::string Valor(double v);
 
+    // Whether the instalment projection prints (the customer
+    // personalisation's DemonstrativoComissoesParceladas).
+    bool DemonstrativoParcelas = false;
+
 protected:
     void qrGenericoBeforePrint(bool& imprimir) override;
     // Whether the bound is that of the instalment invoice.
@@ -76,10 +80,11 @@ public:
     double SomaItensLiq = 0;
     double TotalPedidos = 0;
 
-    // The report for the invoice number (not shown).
-    static std::unique_ptr<TqrFaturaComissoes> Criar(const std::string& numero);
+    // The report for the invoice number of that database (not shown).
+    static std::unique_ptr<TqrFaturaComissoes> Criar(db::Database& banco, const std::string& numero,
+                                                     bool demonstrativoParcelas);
     // Creates, previews and frees it (also on failure).
-    static void Executar(const std::string& numero);
+    static void Executar(db::Database& banco, const std::string& numero, bool demonstrativoParcelas);
 
 protected:
     void qrGenericoBeforePrint(bool& imprimir) override;
@@ -96,8 +101,8 @@ public:
     double SomaGrupo = 0;
     double SomaTotal = 0;
 
-    static std::unique_ptr<TqrFaturaComissoesCR> Criar(int vendedor);
-    static void Executar(int vendedor);
+    static std::unique_ptr<TqrFaturaComissoesCR> Criar(db::Database& banco, int vendedor, bool demonstrativoParcelas);
+    static void Executar(db::Database& banco, int vendedor, bool demonstrativoParcelas);
 
     // The observation printed for an entry: its own, or, when it had none
     // ("..."), the rule and percentage of its origin.

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <ctime>
 
 #include "brevanto/dmConnection.h"
@@ -184,8 +185,16 @@ TqrGenHeader::~TqrGenHeader() {
 }
 
 void TqrGenHeader::UsarTransacaoRO(db::TIBQuery& consulta) {
-    if (db::Database* banco = BancoProcesso()) consulta.SetDatabase(banco);
+    if (db::Database* banco = IBTransactionRO.DefaultDatabase()) consulta.SetDatabase(banco);
     consulta.SetTransaction(&IBTransactionRO);
+    if (std::find(consultasRO_.begin(), consultasRO_.end(), &consulta) == consultasRO_.end())
+        consultasRO_.push_back(&consulta);
+}
+
+void TqrGenHeader::UsarBanco(db::Database& banco) {
+    IBTransactionRO.SetDatabase(banco);
+    qryDados.SetDatabase(&banco);
+    for (db::TIBQuery* consulta : consultasRO_) consulta->SetDatabase(&banco);
 }
 
 std::string TqrGenHeader::LinhaFabricante(int ano) {

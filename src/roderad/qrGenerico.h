@@ -3,7 +3,8 @@
 //
 // TqrGenerico: the root report form (Letter portrait, inches, 12.7 mm margins,
 // Arial 10 pt, prints when empty) with one data query qryDados on the
-// process-wide connection and its default transaction.
+// process-wide connection and its default transaction (a report whose caller
+// gives its database moves it there with TqrGenHeader::UsarBanco).
 //
 // TqrGenHeader: the common page header (company logo, name, address, phone,
 // e-mail, title, print date and time) and footer (maker's line, program
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "brevanto/qvIBQuery.h"
 #include "db/Firebird.h"
@@ -68,8 +70,13 @@ public:
     report::TQRSysData& QRSysData2;
     report::TQRLabel& qrlVersaoSistema;
 
-    // Moves a query of a descendant to IBTransactionRO.
+    // Moves a query the report owns (a member, alive as long as the report)
+    // to IBTransactionRO and its database; UsarBanco moves it along.
     void UsarTransacaoRO(db::TIBQuery& consulta);
+    // Points IBTransactionRO (which must not be active yet), qryDados and the
+    // queries moved by UsarTransacaoRO at that database, for a report whose
+    // caller gives the database it reads.
+    void UsarBanco(db::Database& banco);
 
     // Opens qryDados when it has SQL; an error of the exception family is shown
     // as a warning and swallowed (the report goes on without rows).
@@ -91,6 +98,7 @@ protected:
 
 private:
     double deslocamentoAplicado_ = 0;
+    std::vector<db::TIBQuery*> consultasRO_;
 };
 
 class TqrCustomListagem : public TqrGenHeader {

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 
-#include "brevanto/uConfig.h"
 #include "brevanto/uUtilitariosImpressao.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
@@ -125,10 +124,12 @@ void TqrReservasPorPedidoDeVenda::qdbtCodVendedorPrint(report::TQRPrintable&, st
     valor = rtl::Format("%.3d", Inteiro(qryDados, "VENDEDOR_ID"));
 }
 
-std::unique_ptr<TqrReservasPorPedidoDeVenda> TqrReservasPorPedidoDeVenda::Criar(const std::string& tipo,
+std::unique_ptr<TqrReservasPorPedidoDeVenda> TqrReservasPorPedidoDeVenda::Criar(db::Database& banco,
+                                                                                const std::string& tipo,
                                                                                 std::int32_t numero,
                                                                                 bool reservarPedidoNoSalvar) {
     auto r = std::make_unique<TqrReservasPorPedidoDeVenda>();
+    r->UsarBanco(banco);
     r->Titulo = "RELAÇÃO DE RESERVAS POR PEDIDO DE VENDA";
     r->qryDados.SetSQLText(SqlReservasPorPedido(reservarPedidoNoSalvar));
     r->qryDados.ParamByName("tipo").SetValue(rtl::Variant(tipo));
@@ -136,9 +137,9 @@ std::unique_ptr<TqrReservasPorPedidoDeVenda> TqrReservasPorPedidoDeVenda::Criar(
     return r;
 }
 
-void TqrReservasPorPedidoDeVenda::Executar(const std::string& tipo, std::int32_t numero) {
-    const bool reservar = brevanto::Config && brevanto::Config->ReservarPedidoNoSalvar();
-    auto r = Criar(tipo, numero, reservar);
+void TqrReservasPorPedidoDeVenda::Executar(db::Database& banco, const std::string& tipo, std::int32_t numero,
+                                           bool reservarPedidoNoSalvar) {
+    auto r = Criar(banco, tipo, numero, reservarPedidoNoSalvar);
     brevanto::ConfigurarImpressoraRelatorio(*r);
     r->Visualizar();
     r.reset();

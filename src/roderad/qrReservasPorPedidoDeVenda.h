@@ -25,17 +25,18 @@ public:
     report::TQRDBText& qdbtCodVendedor;
     report::TQRBand& qrbDetail;
 
-    // Builds the report for one order without showing it: the title and the
-    // statement with its parameters (reservarPedidoNoSalvar: the company's
-    // setting that puts open orders in the list). The query stays closed.
-    static std::unique_ptr<TqrReservasPorPedidoDeVenda> Criar(const std::string& tipo, std::int32_t numero,
-                                                              bool reservarPedidoNoSalvar);
+    // Builds the report for one order of that database without showing it:
+    // the title and the statement with its parameters (reservarPedidoNoSalvar:
+    // the company's setting that puts open orders in the list). The query
+    // stays closed.
+    static std::unique_ptr<TqrReservasPorPedidoDeVenda> Criar(db::Database& banco, const std::string& tipo,
+                                                              std::int32_t numero, bool reservarPedidoNoSalvar);
 
-    // Builds the report with the company's setting, opens its rows, points it
-    // at the station's report printer (devices::EPrinter when the configured
-    // one is not installed), shows the preview and waits, frees the report and
-    // lets pending events run.
-    static void Executar(const std::string& tipo, std::int32_t numero);
+    // Builds the report, opens its rows, points it at the station's report
+    // printer (devices::EPrinter when the configured one is not installed),
+    // shows the preview and waits, frees the report and lets pending events run.
+    static void Executar(db::Database& banco, const std::string& tipo, std::int32_t numero,
+                         bool reservarPedidoNoSalvar);
 
 private:
     void qdbtNumPedidoPrint(report::TQRPrintable& sender, std::string& valor);

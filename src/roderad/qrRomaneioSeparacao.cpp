@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include "brevanto/uConfig.h"
-#include "brevanto/uConsultaFactory.h"
 #include "brevanto/uConsultas.h"
 #include "brevanto/uLogSistema.h"
 #include "db/DataSet.h"
@@ -88,7 +86,6 @@ TqrRomaneioSeparacao::TqrRomaneioSeparacao(TVariante variante)
       qrlCount(ChildBand1.Add<report::TQRLabel>("qrlCount")),
       qrlSumPesoBruto(ChildBand1.Add<report::TQRLabel>("qrlSumPesoBruto")),
       qrlSumPesoLiq(ChildBand1.Add<report::TQRLabel>("qrlSumPesoLiq")) {
-    if (brevanto::Config) CodCliente = brevanto::Config->CodCliente();
     Montar(variante);
 }
 
@@ -301,10 +298,11 @@ std::string TqrRomaneioSeparacao::PesoUnitario(double pesoLinha, double quantida
     return rtl::FormatFloat(kMascaraPeso, pesoLinha / quantidade);
 }
 
-void TqrRomaneioSeparacao::PreencherDadosPedido(int pedidoId, const std::string& tipoEntrega) {
+void TqrRomaneioSeparacao::PreencherDadosPedido(db::Database& banco, db::Transaction& tx, int pedidoId,
+                                                const std::string& tipoEntrega) {
     qrmDadosDav.Lines.clear();
-    const auto& fabrica = brevanto::ConsultaFactory();
-    auto clientes = fabrica->CriarConsulta();
+    auto novaConsulta = [&] { return std::make_shared<brevanto::TConsulta>(&banco, &tx); };
+    auto clientes = novaConsulta();
     clientes->SQL().SetText(
         "select pd.numero, pd.cliente_id, pd.nomecliente, pd.dataemissao, c.afone \r\n"
         "from pedidos pd\r\n"
@@ -316,7 +314,7 @@ void TqrRomaneioSeparacao::PreencherDadosPedido(int pedidoId, const std::string&
     clientes->Open();
 
     auto linhasPedido = [&](bool comCliente, int clienteId) {
-        auto q = fabrica->CriarConsulta();
+        auto q = novaConsulta();
         std::string sql =
             "select distinct pd.numero, pd.dataemissao, pd.vendedor_id, v.anome, \r\ncase tipo \r\n when 'V' then "
             "'DAV' \r\n when 'T' then 'DAT' \r\n when 'P' then 'PV' \r\n when 'S' then 'DAV-OS' \r\n when 'O' then "

@@ -20,7 +20,7 @@ public:
     TqrRomaneioSeparacao();
     ~TqrRomaneioSeparacao() override;
 
-    // The customer-personalisation number (TConfig.CodCliente at construction).
+    // The customer-personalisation number (the model sets it).
     int CodCliente = 0;
     int ContadorLinhas = 0;
     double SomaPesoBruto = 0;
@@ -37,8 +37,8 @@ public:
     report::TQRLabel& qrlSumPesoLiq;
 
     // Fills qrmDadosDav (cleared first) with the customer and order lines of
-    // the order, on the default transaction.
-    void PreencherDadosPedido(int pedidoId, const std::string& tipoEntrega);
+    // the order, read in tx.
+    void PreencherDadosPedido(db::Database& banco, db::Transaction& tx, int pedidoId, const std::string& tipoEntrega);
 
     // The unit weight's text: the line weight over the quantity with
     // "###0.0000"; empty for a quantity of 0.

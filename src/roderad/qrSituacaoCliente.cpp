@@ -2,13 +2,11 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 #include "brevanto/dmBaseRoderad.h"
-#include "brevanto/dmUsuarios.h"
-#include "brevanto/uConfig.h"
 #include "brevanto/uConstantes.h"
-#include "brevanto/uConsultaFactory.h"
 #include "brevanto/uConsultas.h"
-#include "brevanto/uLocalConfig.h"
 #include "ov_api/uExceptions.h"
 #include "ov_api/uFormatador.h"
 #include "ov_api/uPermissoes.h"
@@ -22,8 +20,11 @@ namespace {
 
 using brevanto::IConsulta;
 
-std::shared_ptr<IConsulta> Consulta(std::initializer_list<std::string> linhas, int cliente, const char* parametro) {
-    auto q = brevanto::ConsultaFactory()->CriarConsulta();
+std::shared_ptr<IConsulta> Consulta(const TAmbienteSituacaoCliente& a, std::initializer_list<std::string> linhas,
+                                    int cliente, const char* parametro) {
+    if (!a.database || !a.transacao)
+        throw core::EOperacaoInvalida("Situação do cliente sem banco de dados ou transação");
+    auto q = std::make_shared<brevanto::TConsulta>(a.database, a.transacao);
     db::TSQLStrings sql;
     for (const auto& l : linhas) sql.Add(l);
     q->SetSQL(sql);
@@ -64,7 +65,7 @@ std::string Lista(std::initializer_list<std::string> itens) {
 
 }  // namespace
 
-TqrSituacaoCliente::TqrSituacaoCliente() {
+TqrSituacaoCliente::TqrSituacaoCliente(TAmbienteSituacaoCliente ambiente) : a_(std::move(ambiente)) {
     Name = "qrSituacaoCliente";
     SetTamanhoFonte(7);
     SetTamanhoFonteTitulo(8);
@@ -72,22 +73,19 @@ TqrSituacaoCliente::TqrSituacaoCliente() {
          {static_cast<report::TQRPrintable*>(&QRLabel15), static_cast<report::TQRPrintable*>(&QRLabel2),
           static_cast<report::TQRPrintable*>(&QRSysData2), static_cast<report::TQRPrintable*>(&qrlVersaoSistema)})
         c->Font.Size = 7;
-    if (brevanto::Usuarios) Permissoes = &brevanto::Usuarios->Permissoes();
+    Permissoes = a_.permissoes;
+    if (a_.database) UsarBanco(*a_.database);
 }
 
 TqrSituacaoCliente::~TqrSituacaoCliente() = default;
 
-void TqrSituacaoCliente::Executar(int codCliente) {
-    auto r = std::make_unique<TqrSituacaoCliente>();
+void TqrSituacaoCliente::Executar(const TAmbienteSituacaoCliente& ambiente, int codCliente) {
+    auto r = std::make_unique<TqrSituacaoCliente>(ambiente);
     r->CodCliente = codCliente;
     r->Titulo = "SITUAÇÃO DO CLIENTE";
     r->Visualizar();
     r.reset();
     QCoreApplication::processEvents();
-}
-
-int TqrSituacaoCliente::LimiteHistorico() {
-    return brevanto::LocalConfig().ReadInteger("performance.max_reg_hist_cli_compras", 10);
 }
 
 bool TqrSituacaoCliente::Pode(const char* chave) const { return core::HasPermission(Permissoes, chave); }
@@ -122,7 +120,8 @@ std::vector<std::string> TqrSituacaoCliente::Linhas() {
 
 void TqrSituacaoCliente::DadosCliente(std::vector<std::string>& l) {
     auto q =
-        Consulta({"select c.*, f.arazaosocial, v.anome nome_vendedor from cliente c ",
+        Consulta(a_,
+                 {"select c.*, f.arazaosocial, v.anome nome_vendedor from cliente c ",
                   " left join fornecedor f on (c.transportadora_id = f.acodfornecedor) ",
                   " left join vendedores v on (c.vendedor_id = v.acodvendedor) ", "where acodcliente = :cliente_id"},
                  CodCliente, "cliente_id");
@@ -181,7 +180,8 @@ void TqrSituacaoCliente::DadosCliente(std::vector<std::string>& l) {
 }
 
 void TqrSituacaoCliente::DadosConta(std::vector<std::string>& l) {
-    auto q = Consulta({"select nome, saldo, limite, (limite - saldo) saldo_disponivel, ",
+    auto q = Consulta(a_,
+                      {"select nome, saldo, limite, (limite - saldo) saldo_disponivel, ",
                        " check_limite, datacriacao, data_ult_mov, permite_saldo_negat, bloqueada, motivo ",
                        "from contas ", "where cliente_id = :cliente_id "},
                       CodCliente, "cliente_id");
@@ -219,7 +219,7 @@ void TqrSituacaoCliente::ResumoTitulos(std::vector<std::string>& l) {
     };
     std::vector<std::string> feitas;
     for (const auto& li : linhas) {
-        auto q = Consulta({li.sql}, CodCliente, "acodcliente");
+        auto q = Consulta(a_, {li.sql}, CodCliente, "acodcliente");
         if (q->IsEmpty()) continue;
         feitas.push_back(rtl::Format("  %-20.20s %5.5s %12.2n", li.rotulo, rtl::FormatFloat("00000", Num(*q, "qtd")),
                                      Num(*q, "valor")));
@@ -233,9 +233,9 @@ void TqrSituacaoCliente::ResumoTitulos(std::vector<std::string>& l) {
 }
 
 void TqrSituacaoCliente::SituacaoFinanceira(std::vector<std::string>& l) {
-    auto q = Consulta({"select * from situacao_cliente_cr(:cliente_id)"}, CodCliente, "cliente_id");
+    auto q = Consulta(a_, {"select * from situacao_cliente_cr(:cliente_id)"}, CodCliente, "cliente_id");
     if (q->IsEmpty()) return;
-    auto situacao = [](int i) { return brevanto::Config ? brevanto::Config->Situacao(i) : std::string(); };
+    auto situacao = [this](int i) { return a_.situacoes[static_cast<std::size_t>(i - 1)]; };
     const char* const k11 = "%-11.11s %-11.11s %-11.11s %-11.11s %-11.11s %-11.11s %-11.11s %-11.11s %-11.11s %-11.11s";
     l.push_back("");
     l.push_back("<h1>Situacao Financeira");
@@ -256,7 +256,9 @@ void TqrSituacaoCliente::MediaQuatroMeses(std::vector<std::string>& l) {
     // AnoMes_1 is three months before now (the oldest), AnoMes_4 this month.
     rtl::TDateTime meses[4];
     for (int i = 0; i < 4; ++i) meses[i] = rtl::IncMonth(agora, i - 3);
-    auto q = brevanto::ConsultaFactory()->CriarConsulta();
+    if (!a_.database || !a_.transacao)
+        throw core::EOperacaoInvalida("Situação do cliente sem banco de dados ou transação");
+    auto q = std::make_shared<brevanto::TConsulta>(a_.database, a_.transacao);
     db::TSQLStrings sql;
     const std::string soma =
         "  sum(case when substring(n.dvenda from 1 for 7) = :AnoMes_%d then n.valor_contabil "
@@ -294,7 +296,8 @@ void TqrSituacaoCliente::MediaQuatroMeses(std::vector<std::string>& l) {
 
 void TqrSituacaoCliente::MaiorMenor(std::vector<std::string>& l) {
     auto q =
-        Consulta({"select max(valor_contabil) as maior,   min(valor_contabil) as menor,  avg(valor_contabil) as "
+        Consulta(a_,
+                 {"select max(valor_contabil) as maior,   min(valor_contabil) as menor,  avg(valor_contabil) as "
                   "media,   sum(valor_contabil) as total from notas n inner join tipos_nota t on (n.tipo_nota_id = "
                   "t.id) where (acodcliente = :acodcliente) and (t.atipo = '01')"},
                  CodCliente, "acodcliente");
@@ -312,6 +315,7 @@ void TqrSituacaoCliente::Historico(std::vector<std::string>& l) {
     using brevanto::TModelosDocFiscal;
     using brevanto::TStatusDocFiscal;
     auto q = Consulta(
+        a_,
         {"/* Historico de Compras */",
          rtl::Format("select first %d n.id, n.documento, n.dvenda, n.valor_contabil, n.modelo, ", LimiteHistorico()),
          "  case n.modelo ", "    when '" + TModelosDocFiscal::NFModelo1() + "'  then 'NF1 - Nota Fiscal - Modelo 1' ",
@@ -343,6 +347,7 @@ void TqrSituacaoCliente::ComprasPorForma(std::vector<std::string>& l) {
         Lista({brevanto::TStatusDocFiscal::Regular(), brevanto::TStatusDocFiscal::RegularExtemporaneo()});
     const std::string venda = brevanto::TTiposDocFiscal::Venda();
     auto q = Consulta(
+        a_,
         {"select fp.descricao, sum(valor_contabil) as total from formas_pgto fp ",
          "  inner join notas_pgtos np on (np.pgto_id = fp.codigo) ", "  inner join notas n on (n.id = np.nota_id) ",
          "  inner join tipos_nota t on (n.tipo_nota_id = t.id) ",
@@ -360,6 +365,7 @@ void TqrSituacaoCliente::ComprasPorForma(std::vector<std::string>& l) {
     // A note paid in several forms appears under each of them; the total counts
     // each note once.
     auto t = Consulta(
+        a_,
         {"select sum(n.valor_contabil) as total from notas n ", "  inner join tipos_nota t on (n.tipo_nota_id = t.id) ",
          "where (acodcliente = :cliente_id) and (t.atipo = '" + venda + "') and (n.astatus in ('" + regulares + "')) ",
          "  and exists(select 1 from notas_pgtos np where np.nota_id = n.id and np.pgto_id <> '80' and "
@@ -370,7 +376,8 @@ void TqrSituacaoCliente::ComprasPorForma(std::vector<std::string>& l) {
 }
 
 void TqrSituacaoCliente::TitulosEmAtraso(std::vector<std::string>& l) {
-    auto q = Consulta({"select cr.id, cr.documento, cr.desdobramento, cr.cliente_id, ",
+    auto q = Consulta(a_,
+                      {"select cr.id, cr.documento, cr.desdobramento, cr.cliente_id, ",
                        " c.anome nome, cr.data_emissao, cr.data_vencto, cr.data_pgto, cr.valor_nominal, ",
                        " cr.valor_pago, cr.status, cr.situacao, cr.tipo_doc, ct.adescricao as categoria, ",
                        " n.documento num_nf, p.numero, venda_id, cr.observacao, cr.nosso_numero, ",
@@ -400,7 +407,8 @@ void TqrSituacaoCliente::TitulosEmAtraso(std::vector<std::string>& l) {
 void TqrSituacaoCliente::PedidosPendentes(std::vector<std::string>& l) {
     // A merged order is listed once: no join on the merge table.
     auto q =
-        Consulta({"select p.id pedido_id, p.numero, p.status, ", " p.nomecliente, p.dataemissao, case p.tipo ",
+        Consulta(a_,
+                 {"select p.id pedido_id, p.numero, p.status, ", " p.nomecliente, p.dataemissao, case p.tipo ",
                   " when 'V' then 'DAV' ", " when 'P' then 'PV' ", " when 'O' then 'ORC PED' ",
                   " when 'X' then 'ORC SERV' ", " when 'R' then 'OS SERV' ", " when 'S' then 'OS PED' end desc_tipo, ",
                   " p.status, v.aapelido, p.valorpedido, p.formapgto, p.cliente_id, ",

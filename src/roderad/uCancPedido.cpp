@@ -48,13 +48,13 @@ private:
 };
 
 db::Transaction& TransacaoDe(const TAmbienteCancPedido& a) {
-    if (a.transacao) return *a.transacao;
-    return brevanto::Connection->Transaction();
+    if (!a.database || !a.transacao)
+        throw core::EOperacaoInvalida("Cancelamento de pedido sem banco de dados ou transação");
+    return *a.transacao;
 }
 
 std::unique_ptr<brevanto::TRoderad> NovoPedido(const TAmbienteCancPedido& a) {
-    if (a.transacao) return std::make_unique<brevanto::TRoderad>(a.database, a.transacao);
-    return std::make_unique<brevanto::TRoderad>();
+    return std::make_unique<brevanto::TRoderad>(a.database, a.transacao);
 }
 
 void AbrirDav(brevanto::TRoderad& pedido, std::int32_t numero) {
@@ -79,7 +79,11 @@ public:
 
 TAmbienteCancPedido TAmbienteCancPedido::Padrao() {
     TAmbienteCancPedido a;
-    if (brevanto::Connection) a.sessao = brevanto::Connection->SessaoPadrao();
+    if (brevanto::Connection) {
+        a.database = &brevanto::Connection->Database();
+        a.transacao = &brevanto::Connection->Transaction();
+        a.sessao = brevanto::Connection->SessaoPadrao();
+    }
     a.codCliente = brevanto::ambiente::CodCliente();
     if (brevanto::Config) {
         a.integracaoRendiva = brevanto::Config->TemIntegracaoRendiva();

@@ -3,8 +3,9 @@
 // apart from the window).
 //
 // The order is found by number among DAVs only and changed through the order
-// business object, in the transaction of the surroundings (the process-wide
-// default transaction in the program): committed keeping its context when the
+// business object, in the database and transaction the surroundings give (the
+// program's Padrao gives the process-wide connection and its default
+// transaction): committed keeping its context when the
 // change went through, rolled back keeping its context otherwise. Two stations
 // changing the same order at once: the business object lets one through and
 // refuses the other, whose transaction is rolled back.
@@ -36,8 +37,8 @@ class IConnectionSession;
 namespace roderad {
 
 struct TAmbienteCancPedido {
-    // Where the order is changed; both null: the process-wide connection and
-    // its default transaction.
+    // Where the order is changed (both required: an operation without them
+    // raises before touching anything).
     db::Database* database = nullptr;
     db::Transaction* transacao = nullptr;
     // The session the outside services run on.

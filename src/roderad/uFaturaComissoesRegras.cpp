@@ -1,6 +1,5 @@
 #include "uFaturaComissoesRegras.h"
 
-#include "brevanto/dmConnection.h"
 #include "db/Firebird.h"
 #include "ov_api/uSqlLiteral.h"
 #include "ov_api/uValidador.h"
@@ -38,13 +37,11 @@ forms::TClausulasPesquisa SqlPesquisaFaturaComissoes(int campo, const std::strin
     return q;
 }
 
-std::optional<int> VendedorDaFatura(const std::string& numero) {
-    if (!brevanto::Connection) return std::nullopt;
-    db::Transaction tx(brevanto::Connection->Database());
+std::optional<int> VendedorDaFatura(db::Database& banco, const std::string& numero) {
+    db::Transaction tx(banco);
     tx.SetParams({"concurrency", "nowait", "read"});
     tx.Start();
-    db::Statement st(brevanto::Connection->Database(), tx,
-                     "select vendedor_id from comissoes_fatura where numero = :numero");
+    db::Statement st(banco, tx, "select vendedor_id from comissoes_fatura where numero = :numero");
     st.SetParam("numero", rtl::Variant(numero));
     st.Open();
     std::optional<int> r;

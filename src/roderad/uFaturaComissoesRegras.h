@@ -10,6 +10,10 @@
 
 #include "forms/uPesquisaRegras.h"
 
+namespace db {
+class Database;
+}
+
 namespace roderad {
 
 inline constexpr const char* kMsgFaturaOutroVendedor =
@@ -24,8 +28,8 @@ forms::TClausulasPesquisa SqlPesquisaFaturaComissoes(int campo, const std::strin
 
 // The salesperson of an invoice by its number (none when there is no such invoice).
 using TVendedorDaFatura = std::function<std::optional<int>(const std::string& numero)>;
-// Looks the invoice up on the process-wide connection.
-std::optional<int> VendedorDaFatura(const std::string& numero);
+// Looks the invoice up in the database, in a read-only transaction of its own.
+std::optional<int> VendedorDaFatura(db::Database& banco, const std::string& numero);
 
 // The message that refuses a cash invoice, or "" when it may be printed.
 std::string ValidarFaturaAVista(const std::string& numero, int vendedorRestrito,

@@ -1,6 +1,13 @@
 #include "uImpressorRoderad.h"
 
+#include <utility>
+
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmEmpresas.h"
+#include "brevanto/uConfig.h"
+#include "brevanto/uLocalConfig.h"
 #include "devices/Printers.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/Exceptions.h"
 #include "uModelosBobinaTermica.h"
 #include "uModelosImpressaoPedido.h"
@@ -9,7 +16,29 @@
 
 namespace roderad {
 
-TCustomImpressorRoderad::TCustomImpressorRoderad(IPedido* pedido) : pedido_(pedido) {}
+TAmbienteImpressaoPedido TAmbienteImpressaoPedido::Padrao() {
+    TAmbienteImpressaoPedido a;
+    if (brevanto::Connection) {
+        a.database = &brevanto::Connection->Database();
+        a.transacao = &brevanto::Connection->Transaction();
+    }
+    if (brevanto::Empresas && brevanto::Empresas->DataSet().Active() && !brevanto::Empresas->DataSet().IsEmpty())
+        a.empresa = brevanto::EmpresaAtual();
+    a.config = &brevanto::LocalConfig();
+    if (brevanto::Config) {
+        a.imprimirEmail = brevanto::Config->ImprimirEmailNosRelatorios();
+        a.conferenciaWms = brevanto::Config->UsaConferenciaWms();
+    }
+    return a;
+}
+
+TCustomImpressorRoderad::TCustomImpressorRoderad(IPedido* pedido, TAmbienteImpressaoPedido ambiente)
+    : pedido_(pedido), ambiente_(std::move(ambiente)) {}
+
+brevanto::TLocalConfig& TCustomImpressorRoderad::ConfigEstacao() const {
+    if (!ambiente_.config) throw core::EOperacaoInvalida("Impressão sem a configuração da estação");
+    return *ambiente_.config;
+}
 
 TCustomImpressorRoderad::~TCustomImpressorRoderad() = default;
 
@@ -87,50 +116,70 @@ void TCustomImpressorRoderad::InicializarMatricial(bool pular, bool oitoLinhasPo
 // ---------------------------------------------------------------------------
 
 std::unique_ptr<TCustomImpressorRoderad> TImpressorDAVPedidoFactory::CriarImpressor(int modelo, IPedido* pedido) {
+    return CriarImpressor(TAmbienteImpressaoPedido::Padrao(), modelo, pedido);
+}
+
+std::unique_ptr<TCustomImpressorRoderad> TImpressorDAVPedidoFactory::CriarImpressor(
+    const TAmbienteImpressaoPedido& ambiente, int modelo, IPedido* pedido) {
     switch (modelo) {
         case 0:
-            return std::make_unique<TModeloImpressaoPedidoPadrao>(pedido);
+            return std::make_unique<TModeloImpressaoPedidoPadrao>(pedido, ambiente);
         case 1:
-            return std::make_unique<TModeloDAVPedidoA5>(pedido);
+            return std::make_unique<TModeloDAVPedidoA5>(pedido, ambiente);
         case 2:
-            return std::make_unique<TModeloDAVBobinaTermica>(pedido);
+            return std::make_unique<TModeloDAVBobinaTermica>(pedido, ambiente);
         default:
             throw rtl::Exception("Modelo de DAV não suportado");
     }
 }
 
 std::unique_ptr<TCustomImpressorRoderad> TImpressorPreVendaFactory::CriarImpressor(int modelo, IPedido* pedido) {
+    return CriarImpressor(TAmbienteImpressaoPedido::Padrao(), modelo, pedido);
+}
+
+std::unique_ptr<TCustomImpressorRoderad> TImpressorPreVendaFactory::CriarImpressor(
+    const TAmbienteImpressaoPedido& ambiente, int modelo, IPedido* pedido) {
     switch (modelo) {
         case 0:
-            return std::make_unique<TModeloPreVendaPadrao>(pedido);
+            return std::make_unique<TModeloPreVendaPadrao>(pedido, ambiente);
         case 1:
-            return std::make_unique<TModeloPreVendaA5>(pedido);
+            return std::make_unique<TModeloPreVendaA5>(pedido, ambiente);
         case 2:
-            return std::make_unique<TModeloPreVendaBobinaTermica>(pedido);
+            return std::make_unique<TModeloPreVendaBobinaTermica>(pedido, ambiente);
         default:
             throw rtl::Exception("Modelo de pré-venda não suportado");
     }
 }
 
 std::unique_ptr<TCustomImpressorRoderad> TImpressorDAVOrcamentoFactory::CriarImpressor(int modelo, IPedido* pedido) {
+    return CriarImpressor(TAmbienteImpressaoPedido::Padrao(), modelo, pedido);
+}
+
+std::unique_ptr<TCustomImpressorRoderad> TImpressorDAVOrcamentoFactory::CriarImpressor(
+    const TAmbienteImpressaoPedido& ambiente, int modelo, IPedido* pedido) {
     switch (modelo) {
         case 0:
-            return std::make_unique<TModeloDAVOrcamentoPadrao>(pedido);
+            return std::make_unique<TModeloDAVOrcamentoPadrao>(pedido, ambiente);
         case 2:
-            return std::make_unique<TModeloDAVOrcamentoA5>(pedido);
+            return std::make_unique<TModeloDAVOrcamentoA5>(pedido, ambiente);
         case 3:
-            return std::make_unique<TModeloDAVOrcamentoPelmar>(pedido);
+            return std::make_unique<TModeloDAVOrcamentoPelmar>(pedido, ambiente);
         case 5:
-            return std::make_unique<TModeloDAVOrcamentoMarevista>(pedido);
+            return std::make_unique<TModeloDAVOrcamentoMarevista>(pedido, ambiente);
         case 6:
-            return std::make_unique<TModeloDAVOrcamentoBobinaTermica>(pedido);
+            return std::make_unique<TModeloDAVOrcamentoBobinaTermica>(pedido, ambiente);
         default:
             throw rtl::Exception("Modelo de Orçamento não suportado");
     }
 }
 
 std::unique_ptr<TCustomImpressorRoderad> TImpressorDAVOSFactory::CriarImpressor(int modelo, IPedido* pedido) {
-    if (modelo == 0) return std::make_unique<TModeloDAVOSA5>(pedido);
+    return CriarImpressor(TAmbienteImpressaoPedido::Padrao(), modelo, pedido);
+}
+
+std::unique_ptr<TCustomImpressorRoderad> TImpressorDAVOSFactory::CriarImpressor(
+    const TAmbienteImpressaoPedido& ambiente, int modelo, IPedido* pedido) {
+    if (modelo == 0) return std::make_unique<TModeloDAVOSA5>(pedido, ambiente);
     throw rtl::Exception("Modelo de ordem de serviço não suportado");
 }
 

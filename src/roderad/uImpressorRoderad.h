@@ -18,15 +18,47 @@
 //
 // User-interface thread only.
 #include <memory>
+#include <optional>
 #include <string>
+
+namespace brevanto {
+class TLocalConfig;
+}
+namespace db {
+class Database;
+class Transaction;
+}  // namespace db
 
 namespace roderad {
 
 class IPedido;
 
+// What a printing model needs of the program besides the order.
+struct TAmbienteImpressaoPedido {
+    // Where the order's stored parts (delivery address, footer picture) are
+    // read; without them a model that needs them raises core::EOperacaoInvalida.
+    db::Database* database = nullptr;
+    db::Transaction* transacao = nullptr;
+    // The company whose footer picture prints (none: no current company; a
+    // model that prints a footer picture then raises core::EOperacaoInvalida
+    // "Empresa atual não definida").
+    std::optional<std::string> empresa;
+    // The station's printer settings (each kind's section); without them a
+    // model that prints raises core::EOperacaoInvalida.
+    brevanto::TLocalConfig* config = nullptr;
+    // TConfig's ImprimirEmailNosRelatorios and UsaConferenciaWms.
+    bool imprimirEmail = false;
+    bool conferenciaWms = false;
+
+    // The program's own: the process-wide connection and its default
+    // transaction, the current company, the station's settings and the
+    // configuration as they are now.
+    static TAmbienteImpressaoPedido Padrao();
+};
+
 class TCustomImpressorRoderad {
 public:
-    explicit TCustomImpressorRoderad(IPedido* pedido);
+    TCustomImpressorRoderad(IPedido* pedido, TAmbienteImpressaoPedido ambiente);
     virtual ~TCustomImpressorRoderad();
     TCustomImpressorRoderad(const TCustomImpressorRoderad&) = delete;
     TCustomImpressorRoderad& operator=(const TCustomImpressorRoderad&) = delete;
@@ -40,6 +72,7 @@ public:
 
     // The held order view (nullptr when the model was made only to measure).
     IPedido* GetPedido() const { return pedido_; }
+    const TAmbienteImpressaoPedido& Ambiente() const { return ambiente_; }
 
     // The Epson ESC/P set-up bytes of a dot-matrix layout (empty when pular).
     static std::string BytesInicializarMatricial(bool pular, bool oitoLinhasPorPolegada, bool condensado,
@@ -64,26 +97,44 @@ protected:
     // is asked only then).
     virtual bool SaidaEmImpressoraDoSistema(bool visualizar, bool gerarPDF);
 
+    // The station's printer settings; raises core::EOperacaoInvalida when
+    // the surroundings gave none.
+    brevanto::TLocalConfig& ConfigEstacao() const;
+
 private:
     IPedido* pedido_;
+    TAmbienteImpressaoPedido ambiente_;
 };
 
 // Factories: a new model for the number (the caller owns it); a number the
-// factory does not know raises rtl::Exception with the factory's text.
+// factory does not know raises rtl::Exception with the factory's text. The
+// overloads without surroundings are the program's entries.
 class TImpressorDAVPedidoFactory {
 public:
+    static std::unique_ptr<TCustomImpressorRoderad> CriarImpressor(const TAmbienteImpressaoPedido& ambiente, int modelo,
+                                                                   IPedido* pedido);
+    // On the program's surroundings (TAmbienteImpressaoPedido::Padrao).
     static std::unique_ptr<TCustomImpressorRoderad> CriarImpressor(int modelo, IPedido* pedido);
 };
 class TImpressorPreVendaFactory {
 public:
+    static std::unique_ptr<TCustomImpressorRoderad> CriarImpressor(const TAmbienteImpressaoPedido& ambiente, int modelo,
+                                                                   IPedido* pedido);
+    // On the program's surroundings (TAmbienteImpressaoPedido::Padrao).
     static std::unique_ptr<TCustomImpressorRoderad> CriarImpressor(int modelo, IPedido* pedido);
 };
 class TImpressorDAVOrcamentoFactory {
 public:
+    static std::unique_ptr<TCustomImpressorRoderad> CriarImpressor(const TAmbienteImpressaoPedido& ambiente, int modelo,
+                                                                   IPedido* pedido);
+    // On the program's surroundings (TAmbienteImpressaoPedido::Padrao).
     static std::unique_ptr<TCustomImpressorRoderad> CriarImpressor(int modelo, IPedido* pedido);
 };
 class TImpressorDAVOSFactory {
 public:
+    static std::unique_ptr<TCustomImpressorRoderad> CriarImpressor(const TAmbienteImpressaoPedido& ambiente, int modelo,
+                                                                   IPedido* pedido);
+    // On the program's surroundings (TAmbienteImpressaoPedido::Padrao).
     static std::unique_ptr<TCustomImpressorRoderad> CriarImpressor(int modelo, IPedido* pedido);
 };
 

@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "brevanto/dmBaseRoderad.h"
-#include "brevanto/dmConnection.h"
 #include "brevanto/dmRoderad.h"
 #include "brevanto/dmUsuarios.h"
 #include "db/Firebird.h"
+#include "db/TransactionScope.h"
 #include "ov_api/uExceptions.h"
 #include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
@@ -103,10 +103,12 @@ bool TListaRoderad::Tem(const std::string& chave) const {
 }
 
 db::Database& TListaRoderad::Banco() const {
-    return a_.base.database ? *a_.base.database : brevanto::Connection->Database();
+    if (!a_.base.database) throw core::EOperacaoInvalida("Lista de pedidos sem banco de dados");
+    return *a_.base.database;
 }
 db::Transaction& TListaRoderad::Transacao() const {
-    return a_.base.transacao ? *a_.base.transacao : brevanto::Connection->Transaction();
+    if (!a_.base.transacao) throw core::EOperacaoInvalida("Lista de pedidos sem transação");
+    return *a_.base.transacao;
 }
 
 TConsultaLista TListaRoderad::MontarConsulta(const TFiltroLista& filtro) {
@@ -328,9 +330,7 @@ bool TListaRoderad::AbrirSelecionado(const TLinhaLista& linha, bool somenteLeitu
 void TListaRoderad::EstornarSelecionado(const TLinhaLista& linha) {
     TTrabalhoRetendo trabalho(Transacao());
     {
-        std::unique_ptr<brevanto::TRoderad> pedido =
-            a_.base.transacao ? std::make_unique<brevanto::TRoderad>(a_.base.database, a_.base.transacao)
-                              : std::make_unique<brevanto::TRoderad>();
+        auto pedido = std::make_unique<brevanto::TRoderad>(&Banco(), &Transacao());
         if (!pedido->Localizar(linha.id)) throw core::ERecNotFoundError("Pedido não encontrado");
         pedido->Estornar(false);
     }
@@ -351,24 +351,11 @@ bool TListaRoderad::Cancelar(const TLinhaLista& linha) {
                           false);
 
     // The cancellation in a session of its own, committed before the outside services are told.
-    if (a_.base.database) {
-        db::Transaction tx(*a_.base.database, {"read_committed", "rec_version", "nowait"});
-        tx.Start();
-        brevanto::TBaseRoderad::CancelarPedido(linha.id, false, *a_.base.database, tx);
-        tx.Commit();
-    } else {
-        auto sessao = brevanto::Connection->CriarSessao("read_committed\r\nrec_version\r\nnowait");
-        sessao->StartTransaction();
-        try {
-            brevanto::TBaseRoderad::CancelarPedido(linha.id, false, sessao->Database(), sessao->Transaction());
-            sessao->Commit();
-        } catch (...) {
-            try {
-                sessao->Rollback();
-            } catch (...) {  // the first error is the one that matters
-            }
-            throw;
-        }
+    {
+        db::Transaction tx(Banco(), {"read_committed", "rec_version", "nowait"});
+        db::TransactionScope trabalho(tx);
+        brevanto::TBaseRoderad::CancelarPedido(linha.id, false, Banco(), tx);
+        trabalho.Commit();
     }
     ui::ShowMessageBox("O Pedido foi cancelado com sucesso!", "Cancelar Pedido", ui::MsgIcon::Information, ui::mbOk);
     TCancPedido(a_.base).CancelarServicosExternos(linha.id);

@@ -135,7 +135,7 @@ public:
     // closes with Ok; false: the user said No (nothing written). A refusal
     // raises. `atualizar` refreshes the list before the refusals that say so.
     bool AbrirSelecionado(const TLinhaLista& linha, bool somenteLeitura, const std::function<void()>& atualizar = {});
-    // Reverses the row's order to open (process-wide default transaction).
+    // Reverses the row's order to open (in the surroundings' transaction).
     void EstornarSelecionado(const TLinhaLista& linha);
 
     // Row actions: each asks first (No: false, nothing done).

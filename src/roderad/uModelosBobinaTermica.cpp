@@ -5,11 +5,11 @@
 #include "brevanto/dmClientes.h"
 #include "brevanto/dmEmpresas.h"
 #include "brevanto/uConfig.h"
-#include "brevanto/uConsultaFactory.h"
 #include "brevanto/uConsultas.h"
 #include "brevanto/uLocalConfig.h"
 #include "db/Field.h"
 #include "ov_api/uBundle.h"
+#include "ov_api/uExceptions.h"
 #include "ov_api/uFormatador.h"
 #include "ov_api/uLogger.h"
 #include "ov_api/uUtils.h"
@@ -96,13 +96,13 @@ std::shared_ptr<core::IConfiguration> TCustomModeloBobinaTermica::ConfiguracaoDa
 }
 
 std::shared_ptr<core::IConfiguration> TModeloDAVBobinaTermica::ObterConfiguracao() {
-    return ConfiguracaoDaSecao(brevanto::LocalConfig().ImpressoraDAVConfig());
+    return ConfiguracaoDaSecao(ConfigEstacao().ImpressoraDAVConfig());
 }
 std::shared_ptr<core::IConfiguration> TModeloPreVendaBobinaTermica::ObterConfiguracao() {
-    return ConfiguracaoDaSecao(brevanto::LocalConfig().ImpressoraPreVendaConfig());
+    return ConfiguracaoDaSecao(ConfigEstacao().ImpressoraPreVendaConfig());
 }
 std::shared_ptr<core::IConfiguration> TModeloDAVOrcamentoBobinaTermica::ObterConfiguracao() {
-    return ConfiguracaoDaSecao(brevanto::LocalConfig().ImpressoraOrcamentoConfig());
+    return ConfiguracaoDaSecao(ConfigEstacao().ImpressoraOrcamentoConfig());
 }
 
 std::string TCustomModeloBobinaTermica::MontarTexto(core::IConfiguration& config) {
@@ -122,7 +122,7 @@ std::string TCustomModeloBobinaTermica::MontarTexto(core::IConfiguration& config
         t.Linha(rtl::FormatV("<ac>CNPJ: %s IE: %s",
                              {core::FormatMaskText("99.999.999/9999-99;0", e.GetCGC()), e.GetCGF()}));
         t.Linha(rtl::FormatV("<ac>FONE: %s", {e.GetFone()}));
-        if (!rtl::Trim(e.GetEmail()).empty() && brevanto::Config && brevanto::Config->ImprimirEmailNosRelatorios())
+        if (!rtl::Trim(e.GetEmail()).empty() && Ambiente().imprimirEmail)
             t.Linha(rtl::FormatV("<ac>E-Mail: %s", {e.GetEmail()}));
     }
     t.Linha("<ae>--------------------------------------------------------<fa>");
@@ -152,7 +152,9 @@ std::string TCustomModeloBobinaTermica::MontarTexto(core::IConfiguration& config
     // Delivery address.
     std::string endereco;
     if (const auto entrega = pedido.GetEnderecoEntregaId()) {
-        auto q = brevanto::ConsultaFactory()->CriarConsulta();
+        if (!Ambiente().database || !Ambiente().transacao)
+            throw core::EOperacaoInvalida("Impressão sem banco de dados ou transação");
+        auto q = std::make_shared<brevanto::TConsulta>(Ambiente().database, Ambiente().transacao);
         q->SQL().SetText(
             "select \n"
             " case when e.nnumero <= 0 then e.aendereco||', 0' \n"
@@ -284,7 +286,7 @@ std::string TCustomModeloBobinaTermica::MontarTexto(core::IConfiguration& config
     if (!temObservacao && !temCondicoes) t.Linha(kSeparador);
 
     // Receiving code of the goods checking.
-    if (brevanto::Config && brevanto::Config->UsaConferenciaWms()) {
+    if (Ambiente().conferenciaWms) {
         if (temObservacao && temCondicoes) t.Linha(kSeparador);
         t.Linha("<ae><fa><n>   CODIGO DE RECEBIMENTO DAS MERCADORIAS<fb><c>");
         t.Linha(kSeparador);

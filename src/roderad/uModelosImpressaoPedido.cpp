@@ -1,6 +1,7 @@
 #include "uModelosImpressaoPedido.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "brevanto/dmClientes.h"
 #include "brevanto/dmEmpresas.h"
@@ -9,6 +10,7 @@
 #include "brevanto/uUtilitariosImpressao.h"
 #include "db/ClientDataSet.h"
 #include "db/Field.h"
+#include "ov_api/uExceptions.h"
 #include "ov_api/uFormatador.h"
 #include "ov_api/uLogger.h"
 #include "ov_api/uUtils.h"
@@ -119,7 +121,8 @@ void AbrirArquivo(const std::string& arquivo) {
         AbrirNoDesktop(arquivo);
 }
 
-TCustomModeloImpressaoPagina::TCustomModeloImpressaoPagina(IPedido* pedido) : TCustomImpressorRoderad(pedido) {}
+TCustomModeloImpressaoPagina::TCustomModeloImpressaoPagina(IPedido* pedido, TAmbienteImpressaoPedido ambiente)
+    : TCustomImpressorRoderad(pedido, std::move(ambiente)) {}
 
 TCustomModeloImpressaoPagina::~TCustomModeloImpressaoPagina() = default;
 
@@ -283,7 +286,16 @@ std::unique_ptr<TqrDAVBase> TCustomModeloImpressaoPagina::MontarRelatorio() {
         std::string bmp;
         const std::string tipoRodape = TipoRodape();
         const bool temTipo = tipoRodape == "V" || tipoRodape == "P" || tipoRodape == "O" || tipoRodape == "S";
-        if (temTipo && TRoderadConfig::LerImagemRodape(tipoRodape, bmp)) {
+        bool temImagem = false;
+        if (temTipo) {
+            if (!Ambiente().empresa) throw core::EOperacaoInvalida("Empresa atual não definida");
+            TAmbienteRoderadConfig rodape;
+            rodape.database = Ambiente().database;
+            rodape.transacao = Ambiente().transacao;
+            rodape.empresa = *Ambiente().empresa;
+            temImagem = TRoderadConfig(std::move(rodape)).LerImagemRodape(tipoRodape, bmp);
+        }
+        if (temImagem) {
             QImage imagem;
             if (imagem.loadFromData(reinterpret_cast<const uchar*>(bmp.data()), static_cast<int>(bmp.size()))) {
                 r->qrimgRodape.Picture = bmp;
@@ -295,7 +307,7 @@ std::unique_ptr<TqrDAVBase> TCustomModeloImpressaoPagina::MontarRelatorio() {
                 core::GetLogger()->Warn(rtl::FormatV(
                     "A imagem de rodapé gravada não é uma imagem legível (empresa %s, documento %s); o documento "
                     "sai sem ela",
-                    {brevanto::EmpresaAtual(), tipoRodape}));
+                    {Ambiente().empresa.value_or(""), tipoRodape}));
             }
         }
         if (!r->qrimgRodape.Enabled && ModoRodape() == 2) r->qrbRodape.Height = alturaProjeto;
@@ -334,33 +346,31 @@ std::unique_ptr<TqrDAVBase> TModeloImpressaoPedidoPadrao::CriarRelatorio(int id)
     return std::make_unique<TqrDAVPedidoPadrao>(id);
 }
 brevanto::TCustomImpressoraConfig& TModeloImpressaoPedidoPadrao::SecaoImpressora() {
-    return brevanto::LocalConfig().ImpressoraDAVConfig();
+    return ConfigEstacao().ImpressoraDAVConfig();
 }
 
 std::unique_ptr<TqrDAVBase> TModeloDAVPedidoA5::CriarRelatorio(int id) {
     return std::make_unique<TqrDAVPedidoA5Pelmar>(id);
 }
 brevanto::TCustomImpressoraConfig& TModeloDAVPedidoA5::SecaoImpressora() {
-    return brevanto::LocalConfig().ImpressoraDAVConfig();
+    return ConfigEstacao().ImpressoraDAVConfig();
 }
 
 std::unique_ptr<TqrDAVBase> TModeloPreVendaA5::CriarRelatorio(int id) {
     return std::make_unique<TqrDAVPedidoA5Pelmar>(id);
 }
 brevanto::TCustomImpressoraConfig& TModeloPreVendaA5::SecaoImpressora() {
-    return brevanto::LocalConfig().ImpressoraPreVendaConfig();
+    return ConfigEstacao().ImpressoraPreVendaConfig();
 }
 
 std::unique_ptr<TqrDAVBase> TModeloDAVOSA5::CriarRelatorio(int id) { return std::make_unique<TqrDavOS>(id); }
-brevanto::TCustomImpressoraConfig& TModeloDAVOSA5::SecaoImpressora() {
-    return brevanto::LocalConfig().ImpressoraDAVConfig();
-}
+brevanto::TCustomImpressoraConfig& TModeloDAVOSA5::SecaoImpressora() { return ConfigEstacao().ImpressoraDAVConfig(); }
 
 std::unique_ptr<TqrDAVBase> TModeloDAVOrcamentoPadrao::CriarRelatorio(int id) {
     return std::make_unique<TqrDAVOrcamentoPadrao>(id);
 }
 brevanto::TCustomImpressoraConfig& TModeloDAVOrcamentoPadrao::SecaoImpressora() {
-    return brevanto::LocalConfig().ImpressoraOrcamentoConfig();
+    return ConfigEstacao().ImpressoraOrcamentoConfig();
 }
 
 std::unique_ptr<TqrDAVBase> TModeloDAVOrcamentoA5::CriarRelatorio(int id) {

@@ -43,7 +43,7 @@ void AbrirArquivo(const std::string& arquivo);
 // What the page models share: filling, footer picture, printer and output.
 class TCustomModeloImpressaoPagina : public TCustomImpressorRoderad {
 public:
-    explicit TCustomModeloImpressaoPagina(IPedido* pedido);
+    TCustomModeloImpressaoPagina(IPedido* pedido, TAmbienteImpressaoPedido ambiente);
     ~TCustomModeloImpressaoPagina() override;
 
     void ObterTamanhoRodape(int& altura, int& largura) override;

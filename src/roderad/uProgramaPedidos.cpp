@@ -133,7 +133,8 @@ void InstalarPedidosPrograma(TfrmMain& principal) {
         TqrRoderadHist::Executar(numero, tipo.empty() ? 'V' : tipo.front());
     };
     servicos.reservas = [](const std::string& tipo, std::int32_t numero) {
-        TqrReservasPorPedidoDeVenda::Executar(tipo, numero);
+        TqrReservasPorPedidoDeVenda::Executar(brevanto::Connection->Database(), tipo, numero,
+                                              brevanto::Config && brevanto::Config->ReservarPedidoNoSalvar());
     };
     servicos.aprovarOrcamento = [](std::int32_t numero) { TfrmDlgAprovarOrcamento::Executar(numero); };
     servicos.enviarEmail = [saida](std::int32_t pedidoId) { EnviarPedidoPorEmail(*saida, pedidoId); };

@@ -1,15 +1,16 @@
 #include "uRoderadConfig.h"
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "brevanto/dmConnection.h"
 #include "brevanto/dmEmpresas.h"
 #include "brevanto/uConfig.h"
-#include "brevanto/uConsultaFactory.h"
 #include "brevanto/uConsultas.h"
 #include "db/Field.h"
 #include "db/Firebird.h"
-#include "db/Query.h"
+#include "db/TransactionScope.h"
 #include "ov_api/uExceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
@@ -25,9 +26,32 @@ namespace roderad {
 
 namespace {
 
-const char* const kParametrosSessao = "read_committed\nrec_version\nnowait";
+const std::vector<std::string> kParametrosSessao = {"read_committed", "rec_version", "nowait"};
 
 }  // namespace
+
+TAmbienteRoderadConfig TAmbienteRoderadConfig::Padrao() {
+    TAmbienteRoderadConfig a;
+    if (brevanto::Connection) {
+        a.database = &brevanto::Connection->Database();
+        a.transacao = &brevanto::Connection->Transaction();
+    }
+    a.empresa = brevanto::EmpresaAtual();
+    if (auto& c = brevanto::Config) {
+        a.modeloPedido = c->ModeloPedido();
+        a.modeloPreVenda = c->ModeloPreVenda();
+        a.modeloOrcamento = c->ModeloOrcamento();
+    }
+    return a;
+}
+
+TRoderadConfig::TRoderadConfig(TAmbienteRoderadConfig ambiente) : a_(std::move(ambiente)) {}
+
+db::Database& TRoderadConfig::Banco() const {
+    if (!a_.database || !a_.transacao)
+        throw core::EOperacaoInvalida("Imagens de rodapé sem banco de dados ou transação");
+    return *a_.database;
+}
 
 std::string TRoderadConfig::CampoImagemRodape(const std::string& tipo) {
     if (tipo == "V") return "imagem_rodape_dav";
@@ -37,19 +61,19 @@ std::string TRoderadConfig::CampoImagemRodape(const std::string& tipo) {
         "Não é possível determinar o campo de imagem para o rodapé. Tipo de documento inválido ou sem suporte.");
 }
 
-bool TRoderadConfig::LerImagemRodape(const std::string& tipo, std::string& bitmap) {
+bool TRoderadConfig::LerImagemRodape(const std::string& tipo, std::string& bitmap) const {
     const std::string campo = CampoImagemRodape(tipo);
-    auto q = brevanto::ConsultaFactory()->CriarConsulta();
-    q->SQL().SetText(rtl::FormatV("select %s from roderad_config where acodemp = :acodemp", {campo}));
-    q->ParamByName("acodemp").SetAsString(brevanto::EmpresaAtual());
-    q->Open();
-    if (q->IsEmpty()) {
-        q->Close();
+    brevanto::TConsulta q(&Banco(), a_.transacao);
+    q.SQL().SetText(rtl::FormatV("select %s from roderad_config where acodemp = :acodemp", {campo}));
+    q.ParamByName("acodemp").SetAsString(a_.empresa);
+    q.Open();
+    if (q.IsEmpty()) {
+        q.Close();
         return false;
     }
-    db::TField& f = q->FieldByName(campo);
+    db::TField& f = q.FieldByName(campo);
     const std::string bytes = f.IsNull() ? std::string() : f.AsString();
-    q->Close();
+    q.Close();
     if (rtl::Trim(bytes).empty()) return false;
     bitmap = bytes;
     return true;
@@ -75,41 +99,42 @@ std::string TRoderadConfig::ConverterParaBMP(const std::string& arquivo) {
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-void TRoderadConfig::GravarImagemRodape(const std::string& arquivo, const std::string& tipo) {
+void TRoderadConfig::GravarImagemRodape(const std::string& arquivo, const std::string& tipo) const {
     const std::string campo = CampoImagemRodape(tipo);
     const std::string bmp = ConverterParaBMP(arquivo);
-    brevanto::TEscopoSessao sessao(brevanto::Connection->CriarSessao(kParametrosSessao));
-    db::Statement st(sessao->Database(), sessao->Transaction(),
+    db::Transaction tx(Banco(), kParametrosSessao);
+    db::TransactionScope trabalho(tx);
+    db::Statement st(Banco(), tx,
                      rtl::FormatV("update or insert into roderad_config \n"
                                   "(acodemp, %0:s) values (:acodemp, :%0:s)\n"
                                   " matching (acodemp)",
                                   {campo}));
-    st.SetParam("acodemp", rtl::Variant(brevanto::EmpresaAtual()));
+    st.SetParam("acodemp", rtl::Variant(a_.empresa));
     st.SetParam(campo, rtl::Variant(bmp));
     st.Execute();
-    sessao.Commit();
+    trabalho.Commit();
 }
 
-void TRoderadConfig::TamanhoRodapeRecomendado(const std::string& tipo, int& altura, int& largura) {
-    auto& c = brevanto::Config;
+void TRoderadConfig::TamanhoRodapeRecomendado(const std::string& tipo, int& altura, int& largura) const {
     std::unique_ptr<TCustomImpressorRoderad> modelo;
     if (tipo == "V")
-        modelo = TImpressorDAVPedidoFactory::CriarImpressor(c ? c->ModeloPedido() : 0, nullptr);
+        modelo = TImpressorDAVPedidoFactory::CriarImpressor(a_.modeloPedido, nullptr);
     else if (tipo == "P")
-        modelo = TImpressorPreVendaFactory::CriarImpressor(c ? c->ModeloPreVenda() : 0, nullptr);
+        modelo = TImpressorPreVendaFactory::CriarImpressor(a_.modeloPreVenda, nullptr);
     else
-        modelo = TImpressorDAVOrcamentoFactory::CriarImpressor(c ? c->ModeloOrcamento() : 0, nullptr);
+        modelo = TImpressorDAVOrcamentoFactory::CriarImpressor(a_.modeloOrcamento, nullptr);
     modelo->ObterTamanhoRodape(altura, largura);
 }
 
-void TRoderadConfig::LimparImagemRodape(const std::string& tipo) {
+void TRoderadConfig::LimparImagemRodape(const std::string& tipo) const {
     const std::string campo = CampoImagemRodape(tipo);
-    brevanto::TEscopoSessao sessao(brevanto::Connection->CriarSessao(kParametrosSessao));
-    db::Statement st(sessao->Database(), sessao->Transaction(),
+    db::Transaction tx(Banco(), kParametrosSessao);
+    db::TransactionScope trabalho(tx);
+    db::Statement st(Banco(), tx,
                      rtl::FormatV("update roderad_config set %s = null where acodemp = :acodemp", {campo}));
-    st.SetParam("acodemp", rtl::Variant(brevanto::EmpresaAtual()));
+    st.SetParam("acodemp", rtl::Variant(a_.empresa));
     st.Execute();
-    sessao.Commit();
+    trabalho.Commit();
 }
 
 }  // namespace roderad

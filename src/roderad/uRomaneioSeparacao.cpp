@@ -5,7 +5,6 @@
 #include "brevanto/dmConnection.h"
 #include "brevanto/uConfig.h"
 #include "brevanto/uConstantes.h"
-#include "brevanto/uConsultaFactory.h"
 #include "brevanto/uConsultas.h"
 #include "brevanto/uLocalConfig.h"
 #include "brevanto/uLogSistema.h"
@@ -13,7 +12,9 @@
 #include "brevanto/uUtilitariosImpressao.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
+#include "db/TransactionScope.h"
 #include "devices/Printers.h"
+#include "ov_api/uExceptions.h"
 #include "qrRomaneioSeparacao.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -26,7 +27,7 @@ namespace roderad {
 
 namespace {
 
-const char* const kParametrosSessao = "read_committed\r\nrec_version\r\nnowait";
+const std::vector<std::string> kParametrosCarimbo = {"read_committed", "rec_version", "nowait"};
 
 // The join with the purchase requests: only open requests (status A or P) are
 // joined, so an item is left out exactly when it has an open request, and a
@@ -161,43 +162,67 @@ std::string SqlItensRomaneio(TConsultaRomaneio forma, bool agrupado, bool parcia
     return s;
 }
 
-rtl::TDateTime UltimaImpressaoRomaneio(int pedidoId) {
-    brevanto::TConnection& c = *brevanto::Connection;
-    const rtl::Variant v = db::ReadValue(c.Database(), c.Transaction(),
-                                         "select dh_ult_imp_rom from pedidos where id = :id", {{"id", pedidoId}});
+TAmbienteRomaneioSeparacao TAmbienteRomaneioSeparacao::Padrao() {
+    TAmbienteRomaneioSeparacao a;
+    if (brevanto::Connection) {
+        a.database = &brevanto::Connection->Database();
+        a.transacao = &brevanto::Connection->Transaction();
+    }
+    if (brevanto::Config) {
+        a.modelo = brevanto::Config->ModeloRomaneioSeparacao();
+        a.ordemItens = brevanto::Config->TipoOrdemRomSep();
+        a.agrupado = brevanto::Config->AgruparItensRomSep();
+        a.codCliente = brevanto::Config->CodCliente();
+        a.conferenciaWms = brevanto::Config->UsaConferenciaWms();
+    }
+    a.visualizar = brevanto::LocalConfig().VisualizarRomaneioSeparacao();
+    a.impressora = &brevanto::LocalConfig().ImpressoraRomaneioSepConfig();
+    return a;
+}
+
+rtl::TDateTime UltimaImpressaoRomaneio(db::Database& banco, db::Transaction& tx, int pedidoId) {
+    const rtl::Variant v =
+        db::ReadValue(banco, tx, "select dh_ult_imp_rom from pedidos where id = :id", {{"id", pedidoId}});
     return (v.IsNull() || v.IsEmpty()) ? 0.0 : v.AsDateTime();
 }
 
-std::string TipoEntregaPedido(int pedidoId) {
-    brevanto::TConnection& c = *brevanto::Connection;
-    const rtl::Variant v = db::ReadValue(c.Database(), c.Transaction(),
-                                         "select tipo_entrega from pedidos where id = :id", {{"id", pedidoId}});
+std::string TipoEntregaPedido(db::Database& banco, db::Transaction& tx, int pedidoId) {
+    const rtl::Variant v =
+        db::ReadValue(banco, tx, "select tipo_entrega from pedidos where id = :id", {{"id", pedidoId}});
     return rtl::VarToStr(v);
 }
 
-void CarimbarRomaneio(int pedidoId, rtl::TDateTime momento) {
-    brevanto::ExecutarEmSessao(*brevanto::Connection, kParametrosSessao, [&](brevanto::IConnectionSession& s) {
-        auto q = s.CriarConsulta();
-        q->SQL().SetText("update pedidos set dh_ult_imp_rom = :dh_ult_imp_rom where id = :id");
-        q->ParamByName("dh_ult_imp_rom").SetAsDateTime(momento);
-        q->ParamByName("id").SetAsInteger(pedidoId);
-        q->Execute();
+void CarimbarRomaneio(db::Database& banco, int pedidoId, rtl::TDateTime momento) {
+    db::Transaction tx(banco, kParametrosCarimbo);
+    db::WithTransaction(tx, [&] {
+        brevanto::TConsulta q(&banco, &tx);
+        q.SQL().SetText("update pedidos set dh_ult_imp_rom = :dh_ult_imp_rom where id = :id");
+        q.ParamByName("dh_ult_imp_rom").SetAsDateTime(momento);
+        q.ParamByName("id").SetAsInteger(pedidoId);
+        q.Execute();
     });
 }
 
 // ---------------------------------------------------------------------------
 
-TCustomImpressorRomaneioSeparacao::TCustomImpressorRomaneioSeparacao(int pedidoId, bool todosItens, bool visualizar,
+TCustomImpressorRomaneioSeparacao::TCustomImpressorRomaneioSeparacao(const TAmbienteRomaneioSeparacao& ambiente,
+                                                                     int pedidoId, bool todosItens, bool visualizar,
                                                                      std::string tipoEntrega, int ordemItens)
-    : pedidoId_(pedidoId),
+    : banco_(ambiente.database),
+      transacao_(ambiente.transacao),
+      impressora_(ambiente.impressora),
+      pedidoId_(pedidoId),
       todosItens_(todosItens),
       visualizar_(visualizar),
       tipoEntrega_(std::move(tipoEntrega)),
-      ordemItens_(NormalizarOrdemRomaneio(ordemItens)) {
-    if (brevanto::Config) {
-        agrupado_ = brevanto::Config->AgruparItensRomSep();
-        codCliente_ = brevanto::Config->CodCliente();
-    }
+      ordemItens_(NormalizarOrdemRomaneio(ordemItens)),
+      agrupado_(ambiente.agrupado),
+      codCliente_(ambiente.codCliente) {
+    if (!banco_ || !transacao_) throw core::EOperacaoInvalida("Romaneio de separação sem banco de dados ou transação");
+}
+
+std::string TCustomImpressorRomaneioSeparacao::NomeImpressora() const {
+    return impressora_ ? impressora_->NomeImpPadrao() : std::string();
 }
 
 TCustomImpressorRomaneioSeparacao::~TCustomImpressorRomaneioSeparacao() = default;
@@ -222,7 +247,7 @@ void TCustomImpressorRomaneioSeparacao::Imprimir() {
     }
     const int anterior = impressora.PrinterIndex();
     if (sistema) {
-        const std::string nome = brevanto::LocalConfig().ImpressoraRomaneioSepConfig().NomeImpPadrao();
+        const std::string nome = NomeImpressora();
         if (nome.empty()) {
             impressora.SetPrinterIndex(-1);
         } else {
@@ -253,7 +278,7 @@ void TCustomImpressorRomaneioSeparacao::Imprimir() {
 rtl::TDateTime TCustomImpressorRomaneioSeparacao::InicioParcial() const {
     if (todosItens_) return 0;
     if (!inicioLido_) {
-        inicio_ = UltimaImpressaoRomaneio(pedidoId_);
+        inicio_ = UltimaImpressaoRomaneio(Banco(), Transacao(), pedidoId_);
         inicioLido_ = true;
     }
     return inicio_;
@@ -285,7 +310,8 @@ std::unique_ptr<TqrRomaneioSeparacao> TRomaneioSeparacaoPadrao::MontarRelatorio(
     InicioParcial();
     std::unique_ptr<TqrRomaneioSeparacao> r = CriarRelatorio();
     r->CodCliente = CodCliente();
-    brevanto::ConfigurarImpressoraRelatorio(*r, brevanto::LocalConfig().ImpressoraRomaneioSepConfig().NomeImpPadrao());
+    r->UsarBanco(Banco());
+    brevanto::ConfigurarImpressoraRelatorio(*r, NomeImpressora());
     r->qryDados.SetSQLText(SqlItensRomaneio(TConsultaRomaneio::Formulario, Agrupado(), !TodosItens(), OrdemItens()));
     r->Titulo = "ROMANEIO DE SEPARAÇÃO DE MERCADORIAS";
     for (const auto& [nome, valor] : Parametros()) r->qryDados.ParamByName(nome).SetValue(valor);
@@ -296,7 +322,7 @@ std::unique_ptr<TqrRomaneioSeparacao> TRomaneioSeparacaoPadrao::MontarRelatorio(
         ui::MostrarAviso("Não há registros neste período");
         rtl::Abort();
     }
-    r->PreencherDadosPedido(PedidoId(), TipoEntrega());
+    r->PreencherDadosPedido(Banco(), Transacao(), PedidoId(), TipoEntrega());
     return r;
 }
 
@@ -311,42 +337,47 @@ void TRomaneioSeparacaoPadrao::ImprimirDocumento() {
 // ---------------------------------------------------------------------------
 
 std::unique_ptr<TCustomImpressorRomaneioSeparacao> TImpressorRomaneioSeparacaoFactory::Criar(
-    int modelo, int pedidoId, bool todosItens, int ordemItens, const std::string& tipoEntrega) {
-    const bool visualizar = brevanto::LocalConfig().VisualizarRomaneioSeparacao();
+    const TAmbienteRomaneioSeparacao& ambiente, int modelo, int pedidoId, bool todosItens, int ordemItens,
+    const std::string& tipoEntrega) {
+    const bool visualizar = ambiente.visualizar;
     switch (modelo) {
         case 0:
-            return std::make_unique<TRomaneioSeparacaoPadrao>(pedidoId, todosItens, visualizar, tipoEntrega,
+            return std::make_unique<TRomaneioSeparacaoPadrao>(ambiente, pedidoId, todosItens, visualizar, tipoEntrega,
                                                               ordemItens);
         case 1:
-            return std::make_unique<TRomaneioSeparacaoMatricial>(pedidoId, todosItens, visualizar, tipoEntrega,
-                                                                 ordemItens);
+            return std::make_unique<TRomaneioSeparacaoMatricial>(ambiente, pedidoId, todosItens, visualizar,
+                                                                 tipoEntrega, ordemItens);
         case 2:
-            return std::make_unique<TRomaneioSeparacaoA5>(pedidoId, todosItens, visualizar, tipoEntrega, ordemItens);
+            return std::make_unique<TRomaneioSeparacaoA5>(ambiente, pedidoId, todosItens, visualizar, tipoEntrega,
+                                                          ordemItens);
         case 3:
-            return std::make_unique<TRomaneioSeparacaoBobinaTermica>(pedidoId, todosItens, visualizar, tipoEntrega,
-                                                                     ordemItens);
+            return std::make_unique<TRomaneioSeparacaoBobinaTermica>(ambiente, pedidoId, todosItens, visualizar,
+                                                                     tipoEntrega, ordemItens);
         default:
             throw rtl::Exception("Modelo de romaneio de separação não suportado");
     }
 }
 
-void ImprimirRomaneioSeparacao(int pedidoId, bool todosItens) {
-    const int ordem = NormalizarOrdemRomaneio(brevanto::Config->TipoOrdemRomSep());
-    const std::string tipoEntrega = TipoEntregaPedido(pedidoId);
+void ImprimirRomaneioSeparacao(const TAmbienteRomaneioSeparacao& ambiente, int pedidoId, bool todosItens) {
+    if (!ambiente.database || !ambiente.transacao)
+        throw core::EOperacaoInvalida("Romaneio de separação sem banco de dados ou transação");
+    const int ordem = NormalizarOrdemRomaneio(ambiente.ordemItens);
+    const std::string tipoEntrega = TipoEntregaPedido(*ambiente.database, *ambiente.transacao, pedidoId);
     rtl::TDateTime momento = 0;
     {
         std::unique_ptr<TCustomImpressorRomaneioSeparacao> modelo = TImpressorRomaneioSeparacaoFactory::Criar(
-            brevanto::Config->ModeloRomaneioSeparacao(), pedidoId, todosItens, ordem, tipoEntrega);
+            ambiente, ambiente.modelo, pedidoId, todosItens, ordem, tipoEntrega);
         modelo->Imprimir();
         momento = modelo->MomentoConsulta();
     }
     if (momento == 0) momento = rtl::Now();
-    CarimbarRomaneio(pedidoId, momento);
+    CarimbarRomaneio(*ambiente.database, pedidoId, momento);
 }
 
 void RegistrarRomaneioSeparacao() {
-    brevanto::SetImprimirRomaneioSeparacao(
-        [](int pedidoId, bool todosItens) { ImprimirRomaneioSeparacao(pedidoId, todosItens); });
+    brevanto::SetImprimirRomaneioSeparacao([](int pedidoId, bool todosItens) {
+        ImprimirRomaneioSeparacao(TAmbienteRomaneioSeparacao::Padrao(), pedidoId, todosItens);
+    });
 }
 
 }  // namespace roderad

@@ -6,9 +6,12 @@
 // ImprimirRomaneioSeparacao prints the list of one order with the model the
 // configuration names (0 full page, 1 dot matrix, 2 A5, 3 thermal roll) and,
 // after a normal return of the print, stamps the order's dh_ult_imp_rom in a
-// session of its own ("read_committed", "rec_version", "nowait"), committed
-// there and rolled back on error: the caller's pending changes on the default
-// transaction are never committed by it. The stamp is the moment the model
+// transaction of its own on the surroundings' database ("read_committed",
+// "rec_version", "nowait"), committed there and rolled back on error: the
+// caller's pending changes on the surroundings' transaction are never
+// committed by it. The order and its items are read on the surroundings'
+// database and transaction (the full-page and A5 forms read the items on
+// their own read-only transaction on that database). The stamp is the moment the model
 // took its item query (the station's clock, as the items' datainclusao is),
 // so an item another station adds while the list is printed or previewed is
 // listed by the next partial list.
@@ -32,10 +35,42 @@
 #include "rtl/Variant.h"
 
 namespace db {
+class Database;
 class TDataSet;
+class Transaction;
+}  // namespace db
+
+namespace brevanto {
+class TImpressoraRomaneioSepConfig;
 }
 
 namespace roderad {
+
+// What a picking list needs of the program.
+struct TAmbienteRomaneioSeparacao {
+    // Where the order is read and stamped (both required: an operation
+    // without them raises before touching anything).
+    db::Database* database = nullptr;
+    db::Transaction* transacao = nullptr;
+    // TConfig's ModeloRomaneioSeparacao, TipoOrdemRomSep, AgruparItensRomSep
+    // and CodCliente (the customer-personalisation number).
+    int modelo = 0;
+    int ordemItens = 3;
+    bool agrupado = false;
+    int codCliente = 0;
+    // TConfig's UsaConferenciaWms: the thermal list ends with the goods
+    // receipt code.
+    bool conferenciaWms = false;
+    // The station's preview flag and picking-list printer settings (null:
+    // the list is printed on the system's default printer and the thermal
+    // model has no device).
+    bool visualizar = false;
+    brevanto::TImpressoraRomaneioSepConfig* impressora = nullptr;
+
+    // The program's own: the process-wide connection and its default
+    // transaction, the configuration and the station's settings as they are now.
+    static TAmbienteRomaneioSeparacao Padrao();
+};
 
 // The item orders: 0 product code, 1 description, 2 reference, 3 location,
 // 4 entry order (location when grouped), 5 manufacturer's trade name.
@@ -55,20 +90,22 @@ std::vector<std::string> LinhasConsultaItensRomaneio(TConsultaRomaneio forma, bo
 // The lines joined by CR LF.
 std::string SqlItensRomaneio(TConsultaRomaneio forma, bool agrupado, bool parcial, int ordem);
 
-// The order's dh_ult_imp_rom on the default transaction; 0 when null or when
-// the order does not exist.
-rtl::TDateTime UltimaImpressaoRomaneio(int pedidoId);
-// The order's delivery type ("select tipo_entrega from pedidos where id = :id");
-// empty when the order does not exist.
-std::string TipoEntregaPedido(int pedidoId);
-// Stamps the order with the moment in a session of its own, committed; rolls
-// back and re-raises on error.
-void CarimbarRomaneio(int pedidoId, rtl::TDateTime momento);
+// The order's dh_ult_imp_rom, read in tx; 0 when null or when the order does
+// not exist.
+rtl::TDateTime UltimaImpressaoRomaneio(db::Database& banco, db::Transaction& tx, int pedidoId);
+// The order's delivery type ("select tipo_entrega from pedidos where id = :id"),
+// read in tx; empty when the order does not exist.
+std::string TipoEntregaPedido(db::Database& banco, db::Transaction& tx, int pedidoId);
+// Stamps the order with the moment in a transaction of its own on the
+// database, committed; rolls back and re-raises on error.
+void CarimbarRomaneio(db::Database& banco, int pedidoId, rtl::TDateTime momento);
 
 class TCustomImpressorRomaneioSeparacao {
 public:
-    TCustomImpressorRomaneioSeparacao(int pedidoId, bool todosItens, bool visualizar, std::string tipoEntrega,
-                                      int ordemItens);
+    // Raises core::EOperacaoInvalida when the surroundings give no database
+    // or transaction.
+    TCustomImpressorRomaneioSeparacao(const TAmbienteRomaneioSeparacao& ambiente, int pedidoId, bool todosItens,
+                                      bool visualizar, std::string tipoEntrega, int ordemItens);
     virtual ~TCustomImpressorRomaneioSeparacao();
     TCustomImpressorRomaneioSeparacao(const TCustomImpressorRomaneioSeparacao&) = delete;
     TCustomImpressorRomaneioSeparacao& operator=(const TCustomImpressorRomaneioSeparacao&) = delete;
@@ -87,11 +124,11 @@ public:
     int OrdemItens() const { return ordemItens_; }
     int PedidoId() const { return pedidoId_; }
     const std::string& TipoEntrega() const { return tipoEntrega_; }
-    // Equal products summed into one line (TConfig.AgruparItensRomSep, read
-    // at construction).
+    // Equal products summed into one line (the surroundings' agrupado at
+    // construction).
     bool Agrupado() const { return agrupado_; }
     void SetAgrupado(bool valor) { agrupado_ = valor; }
-    // The customer-personalisation number (TConfig.CodCliente, read at construction).
+    // The customer-personalisation number (the surroundings' at construction).
     int CodCliente() const { return codCliente_; }
     void SetCodCliente(int valor) { codCliente_ = valor; }
 
@@ -115,7 +152,18 @@ protected:
     // The values of :pedido_id and, for a partial list, :dh_ult_imp_rom.
     std::vector<std::pair<std::string, rtl::Variant>> Parametros() const;
 
+    // Where the order is read.
+    db::Database& Banco() const { return *banco_; }
+    db::Transaction& Transacao() const { return *transacao_; }
+    // The station's picking-list printer settings (null: none given).
+    brevanto::TImpressoraRomaneioSepConfig* ConfigImpressora() const { return impressora_; }
+    // The picking-list printer's name ("" when none is set).
+    std::string NomeImpressora() const;
+
 private:
+    db::Database* banco_;
+    db::Transaction* transacao_;
+    brevanto::TImpressoraRomaneioSepConfig* impressora_;
     int pedidoId_;
     bool todosItens_;
     bool visualizar_;
@@ -160,19 +208,22 @@ public:
 
 class TImpressorRomaneioSeparacaoFactory {
 public:
-    // The model of that number with the station's preview flag; any other
+    // The model of that number with the surroundings' preview flag; any other
     // number raises "Modelo de romaneio de separação não suportado".
-    static std::unique_ptr<TCustomImpressorRomaneioSeparacao> Criar(int modelo, int pedidoId, bool todosItens,
+    static std::unique_ptr<TCustomImpressorRomaneioSeparacao> Criar(const TAmbienteRomaneioSeparacao& ambiente,
+                                                                    int modelo, int pedidoId, bool todosItens,
                                                                     int ordemItens, const std::string& tipoEntrega);
 };
 
 // Prints the order's picking list (every item, or only those added since the
-// last list) and stamps the order. Raises on every failure; the order is
-// stamped only when the print returned normally.
-void ImprimirRomaneioSeparacao(int pedidoId, bool todosItens);
+// last list) with the surroundings' model and item order, and stamps the
+// order. Raises on every failure; the order is stamped only when the print
+// returned normally.
+void ImprimirRomaneioSeparacao(const TAmbienteRomaneioSeparacao& ambiente, int pedidoId, bool todosItens);
 
-// Registers ImprimirRomaneioSeparacao as the picking-list service the order
-// side calls (brevanto::ImprimirRomaneioSeparacao, uRomaneioSeparacaoIntf).
+// Registers ImprimirRomaneioSeparacao, on the program's surroundings as they
+// are at each call, as the picking-list service the order side calls
+// (brevanto::ImprimirRomaneioSeparacao, uRomaneioSeparacaoIntf).
 void RegistrarRomaneioSeparacao();
 
 }  // namespace roderad

@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "brevanto/dmEmpresas.h"
-#include "brevanto/uConfig.h"
-#include "brevanto/uConsultaFactory.h"
 #include "brevanto/uConsultas.h"
 #include "brevanto/uLocalConfig.h"
 #include "brevanto/uLogSistema.h"
@@ -28,18 +26,25 @@ int Largura(const std::string& s) { return static_cast<int>(rtl::Utf8Length(s));
 
 }  // namespace
 
-TRomaneioSeparacaoBobinaTermica::TRomaneioSeparacaoBobinaTermica(int pedidoId, bool todosItens, bool visualizar,
+TRomaneioSeparacaoBobinaTermica::TRomaneioSeparacaoBobinaTermica(const TAmbienteRomaneioSeparacao& ambiente,
+                                                                 int pedidoId, bool todosItens, bool visualizar,
                                                                  std::string tipoEntrega, int ordemItens)
-    : TCustomImpressorRomaneioSeparacao(pedidoId, todosItens, visualizar, std::move(tipoEntrega), ordemItens),
-      configuracao_(core::TConfiguration::Create()) {
+    : TCustomImpressorRomaneioSeparacao(ambiente, pedidoId, todosItens, visualizar, std::move(tipoEntrega), ordemItens),
+      configuracao_(core::TConfiguration::Create()),
+      conferenciaWms_(ambiente.conferenciaWms) {
     CriarConfiguracaoImpressora();
 }
 
 TRomaneioSeparacaoBobinaTermica::~TRomaneioSeparacaoBobinaTermica() = default;
 
 void TRomaneioSeparacaoBobinaTermica::CriarConfiguracaoImpressora() {
-    brevanto::TImpressoraRomaneioSepConfig& c = brevanto::LocalConfig().ImpressoraRomaneioSepConfig();
     core::IConfiguration& b = *configuracao_;
+    const bool modelo = CodCliente() != 30;
+    b.SetBoolean("modelo.imprimir_espaco_assinatura", modelo);
+    b.SetBoolean("modelo.imprimir_marca", modelo);
+    b.SetBoolean("modelo.imprimir_info_volume", modelo);
+    if (!ConfigImpressora()) return;
+    brevanto::TImpressoraRomaneioSepConfig& c = *ConfigImpressora();
     b.SetString("device.type", NomeTipoDispositivo(c.TipoComunicacao()));
     b.SetString("device.serial.port", c.Porta());
     b.SetString("device.serial.baud", c.Velocidade());
@@ -48,10 +53,6 @@ void TRomaneioSeparacaoBobinaTermica::CriarConfiguracaoImpressora() {
     b.SetBoolean("impressao.ativar_guilhotina", c.AtivarGuilhotina());
     b.SetInteger("impressao.qtde_linhas_avancar", c.QtdeLinhasAvancar());
     b.SetInteger("impressao.qtde_vias", c.QtdeVias());
-    const bool modelo = CodCliente() != 30;
-    b.SetBoolean("modelo.imprimir_espaco_assinatura", modelo);
-    b.SetBoolean("modelo.imprimir_marca", modelo);
-    b.SetBoolean("modelo.imprimir_info_volume", modelo);
 }
 
 bool TRomaneioSeparacaoBobinaTermica::UsaImpressoraSistema() const {
@@ -64,7 +65,7 @@ void TRomaneioSeparacaoBobinaTermica::AppendLine(const std::string& linha) {
 }
 
 std::shared_ptr<brevanto::IConsulta> TRomaneioSeparacaoBobinaTermica::CriarConsultaItens() {
-    auto q = brevanto::ConsultaFactory()->CriarConsulta();
+    auto q = std::make_shared<brevanto::TConsulta>(&Banco(), &Transacao());
     q->SQL().SetText(SqlItensRomaneio(TConsultaRomaneio::BobinaTermica, Agrupado(), !TodosItens(), OrdemItens()));
     for (const auto& [nome, valor] : Parametros()) q->ParamByName(nome).SetValue(valor);
     return q;
@@ -143,7 +144,7 @@ std::string TRomaneioSeparacaoBobinaTermica::MontarTexto() {
     }
 
     // The order lines.
-    auto pedido = brevanto::ConsultaFactory()->CriarConsulta();
+    auto pedido = std::make_shared<brevanto::TConsulta>(&Banco(), &Transacao());
     pedido->SQL().SetText(
         "select pd.numero, pd.tipo, pd.dataemissao, pd.vendedor_id, v.anome, pd.cliente_id, pd.nomecliente, "
         "pd.dataemissao, c.afone\r\nfrom pedidos pd\r\n left join cliente c on (pd.cliente_id = c.acodcliente)\r\n "
@@ -221,7 +222,7 @@ std::string TRomaneioSeparacaoBobinaTermica::MontarTexto() {
     else
         AppendLine("<e><ae>" + kTracos);
 
-    if (brevanto::Config && brevanto::Config->UsaConferenciaWms()) {
+    if (conferenciaWms_) {
         AppendLine("<ae><fa><n>   CODIGO DE RECEBIMENTO DAS MERCADORIAS<fb><c>");
         AppendLine("<ae>" + kTracos);
         std::string prefixoCodigo, prefixoTexto;

@@ -21,15 +21,16 @@ namespace roderad {
 
 class TRomaneioSeparacaoBobinaTermica : public TCustomImpressorRomaneioSeparacao {
 public:
-    // Builds the printer settings bundle from the station's settings.
-    TRomaneioSeparacaoBobinaTermica(int pedidoId, bool todosItens, bool visualizar, std::string tipoEntrega,
-                                    int ordemItens);
+    // Builds the printer settings bundle from the surroundings' picking-list
+    // printer settings (none given: no device).
+    TRomaneioSeparacaoBobinaTermica(const TAmbienteRomaneioSeparacao& ambiente, int pedidoId, bool todosItens,
+                                    bool visualizar, std::string tipoEntrega, int ordemItens);
     ~TRomaneioSeparacaoBobinaTermica() override;
 
     // The printer settings bundle (device, model, cut, feed, copies and the
     // "modelo.*" switches, off for the personalisation number 30).
     core::IConfiguration& Configuracao() const { return *configuracao_; }
-    // Rebuilds the bundle from the station's settings.
+    // Rebuilds the bundle from the picking-list printer settings.
     void CriarConfiguracaoImpressora();
 
     // Takes the item query and composes the whole text (without printing it).
@@ -57,6 +58,7 @@ protected:
 private:
     std::shared_ptr<brevanto::IConsulta> consulta_;
     std::shared_ptr<core::IConfiguration> configuracao_;
+    bool conferenciaWms_;
     std::string texto_;
 };
 

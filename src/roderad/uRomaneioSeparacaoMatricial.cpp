@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "brevanto/dmEmpresas.h"
-#include "brevanto/uConsultaFactory.h"
 #include "brevanto/uConsultas.h"
 #include "brevanto/uLogSistema.h"
 #include "devices/Passthru.h"
@@ -130,9 +129,8 @@ void TRomaneioSeparacaoMatricial::CancelarImpressao() noexcept { devices::Printe
 void TRomaneioSeparacaoMatricial::LinhasCliente(std::vector<std::string>& linhas, int& contadas) {
     linhas.clear();
     contadas = 0;
-    const auto& fabrica = brevanto::ConsultaFactory();
     auto linha = [&linhas](const std::string& texto) { linhas.push_back(texto); };
-    auto clientes = fabrica->CriarConsulta();
+    auto clientes = std::make_shared<brevanto::TConsulta>(&Banco(), &Transacao());
     clientes->SQL().SetText(
         "select pd.numero, pd.cliente_id, pd.nomecliente, pd.dataemissao, c.afone\r\nfrom pedidos pd\r\n left "
         "join cliente c on (pd.cliente_id = c.acodcliente)\r\nwhere pd.id = :pedido_id\r\norder by pd.numero");
@@ -147,7 +145,7 @@ void TRomaneioSeparacaoMatricial::LinhasCliente(std::vector<std::string>& linhas
                               clientes->FieldByName("nomecliente").AsString(),
                               clientes->FieldByName("afone").AsString()));
             ++contadas;
-            auto pedido = fabrica->CriarConsulta();
+            auto pedido = std::make_shared<brevanto::TConsulta>(&Banco(), &Transacao());
             pedido->SQL().SetText(
                 "select distinct pd.numero, pd.dataemissao, pd.vendedor_id, v.anome from pedidos pd left join "
                 "cliente c on (pd.cliente_id = c.acodcliente) left join vendedores v on (pd.vendedor_id = "
@@ -174,8 +172,7 @@ std::string TRomaneioSeparacaoMatricial::MontarTexto() {
         saida += "\r\n";
     };
 
-    const auto& fabrica = brevanto::ConsultaFactory();
-    auto itens = fabrica->CriarConsulta();
+    auto itens = std::make_shared<brevanto::TConsulta>(&Banco(), &Transacao());
     const std::string sql = SqlItensRomaneio(TConsultaRomaneio::Matricial, Agrupado(), !TodosItens(), OrdemItens());
     itens->SQL().SetText(sql);
     for (const auto& [nome, valor] : Parametros()) itens->ParamByName(nome).SetValue(valor);

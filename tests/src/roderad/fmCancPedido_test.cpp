@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <set>
 
+#include "brevanto/dmConnection.h"
 #include "brevanto/uRendivaServicosIntf.h"
 #include "brevanto/uWmsServicosIntf.h"
 #include "forms/CustomEdit.h"
@@ -77,6 +78,8 @@ public:
                 return std::make_shared<TWmsTeste>(cfg->GetString("server.end_point"));
             });
         autorizacoes = std::make_shared<TAutorizacoesTeste>();
+        ambiente.database = &brevanto::Connection->Database();
+        ambiente.transacao = &brevanto::Connection->Transaction();
         ambiente.integracaoRendiva = true;
         ambiente.conferenciaWms = true;
         ambiente.endPointWms = "http://127.0.0.1:1/wms";

@@ -135,7 +135,7 @@ protected:
 
 TEST_F(ConsultaSituacaoClienteTest, HeaderShowsRegistrationCrtPublicBodyAndAccount) {
     auto direitos = Todos();
-    TfrmDlgConsultaSituacaoCliente dlg;
+    TfrmDlgConsultaSituacaoCliente dlg(TAmbienteSituacaoCliente::Padrao());
     dlg.Permissoes = direitos.get();
     dlg.CodCliente = 600;
     dlg.resize(1000, 800);
@@ -166,7 +166,7 @@ TEST_F(ConsultaSituacaoClienteTest, HeaderShowsRegistrationCrtPublicBodyAndAccou
     Capturar(dlg, "consulta_situacao_cliente_financeiro");
     dlg.close();
 
-    TfrmDlgConsultaSituacaoCliente outro;
+    TfrmDlgConsultaSituacaoCliente outro(TAmbienteSituacaoCliente::Padrao());
     outro.Permissoes = direitos.get();
     outro.CodCliente = 601;
     outro.show();
@@ -180,7 +180,7 @@ TEST_F(ConsultaSituacaoClienteTest, HeaderShowsRegistrationCrtPublicBodyAndAccou
 
 TEST_F(ConsultaSituacaoClienteTest, PendingOrdersComeTenAtATimeWithTheirColours) {
     auto direitos = Todos();
-    TfrmDlgConsultaSituacaoCliente dlg;
+    TfrmDlgConsultaSituacaoCliente dlg(TAmbienteSituacaoCliente::Padrao());
     dlg.Permissoes = direitos.get();
     dlg.CodCliente = 600;
     dlg.show();
@@ -217,7 +217,7 @@ TEST_F(ConsultaSituacaoClienteTest, PendingOrdersComeTenAtATimeWithTheirColours)
 
 TEST_F(ConsultaSituacaoClienteTest, SelectedOrderShowsItsItemsWithDiscountOrSurcharge) {
     auto direitos = Todos();
-    TfrmDlgConsultaSituacaoCliente dlg;
+    TfrmDlgConsultaSituacaoCliente dlg(TAmbienteSituacaoCliente::Padrao());
     dlg.Permissoes = direitos.get();
     dlg.CodCliente = 600;
     dlg.resize(1000, 800);
@@ -245,7 +245,7 @@ TEST_F(ConsultaSituacaoClienteTest, SelectedOrderShowsItsItemsWithDiscountOrSurc
 
 TEST_F(ConsultaSituacaoClienteTest, ProductsBoughtPagedWithTheLast15DocumentsOfTheSelected) {
     auto direitos = Todos();
-    TfrmDlgConsultaSituacaoCliente dlg;
+    TfrmDlgConsultaSituacaoCliente dlg(TAmbienteSituacaoCliente::Padrao());
     dlg.Permissoes = direitos.get();
     dlg.CodCliente = 600;
     dlg.resize(1000, 800);

@@ -66,7 +66,7 @@ protected:
 };
 
 TEST_F(ContentLabelDialogTest, LeavingTheNumberLooksTheOrderUpAmongTheChosenType) {
-    TfrmDlgEtiquetaConteudoGabinete dlg;
+    TfrmDlgEtiquetaConteudoGabinete dlg(TAmbienteEtiquetaConteudoGabinete::Padrao());
     struct Caso {
         int item;
         QDate data;
@@ -92,7 +92,7 @@ TEST_F(ContentLabelDialogTest, LeavingTheNumberLooksTheOrderUpAmongTheChosenType
 }
 
 TEST_F(ContentLabelDialogTest, F3OpensTheOrderSearch) {
-    TfrmDlgEtiquetaConteudoGabinete dlg;
+    TfrmDlgEtiquetaConteudoGabinete dlg(TAmbienteEtiquetaConteudoGabinete::Padrao());
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectDialog("TfrmDlgPesquisaPedido", ui::mrCancel);
     QTest::keyClick(dlg.edtNumPedido, Qt::Key_F3);
@@ -100,7 +100,7 @@ TEST_F(ContentLabelDialogTest, F3OpensTheOrderSearch) {
 
 TEST_F(ContentLabelDialogTest, OkTwicePrintsTwiceAndTheMarginsAreStoredOnClose) {
     {
-        TfrmDlgEtiquetaConteudoGabinete dlg;
+        TfrmDlgEtiquetaConteudoGabinete dlg(TAmbienteEtiquetaConteudoGabinete::Padrao());
         EXPECT_EQ(dlg.edtTop->text(), "0,30");
         dlg.edtNumPedido->setText("1234");
         dlg.edtData->setDate(QDate(2024, 3, 5));
@@ -121,7 +121,7 @@ TEST_F(ContentLabelDialogTest, LabelPrinterNotInstalledKeepsTheDialogAndWhatWasT
     for (bool previsualizar : {true, false}) {
         SCOPED_TRACE(previsualizar ? "preview" : "direct print");
         brevanto::LocalConfig().ImpressoraEtiquetaCodBarraConfig().SetPreVisualizar(previsualizar);
-        TfrmDlgEtiquetaConteudoGabinete dlg;
+        TfrmDlgEtiquetaConteudoGabinete dlg(TAmbienteEtiquetaConteudoGabinete::Padrao());
         ASSERT_TRUE(ui::test::ShowActive(dlg));
         dlg.cboTipoPedido->setCurrentIndex(1);
         dlg.edtNumPedido->setText("1234");

@@ -22,6 +22,7 @@
 
 #include "forms/qvButton.h"
 #include "ov_api/uEmail.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
@@ -285,6 +286,7 @@ TEST_F(VisualizaRelatorioEmail, SendsTheTextOverVerifiedTls) {
     testsupport::FakeSmtpServer servidor(so);
     Conta(servidor.Port(), 1, true);
     TfrmDlgVisualizaRelatorio d;
+    d.ContaEmail = [] { return ContaEmailGeral(*brevanto::Config); };
     d.Memo1->setPlainText("LINHA DO RELATORIO");
     Destinatario("cliente@exemplo.com.br");
     d.EnviarEmail();
@@ -296,6 +298,13 @@ TEST_F(VisualizaRelatorioEmail, SendsTheTextOverVerifiedTls) {
     EXPECT_EQ(avisos_, std::vector<std::string>{"Email enviado com sucesso"});
 }
 
+TEST_F(VisualizaRelatorioEmail, WithoutAnAccountNothingIsAskedOrSent) {
+    TfrmDlgVisualizaRelatorio d;
+    d.Memo1->setPlainText("X");
+    EXPECT_THROW(d.EnviarEmail(), core::EOperacaoInvalida);
+    EXPECT_TRUE(avisos_.empty());
+}
+
 TEST_F(VisualizaRelatorioEmail, AnAuthenticatingAccountWithoutTlsNeverSendsThePasswordInTheClear) {
     testsupport::FakeSmtpOptions so;
     so.AuthMechanisms = {"PLAIN"};
@@ -304,6 +313,7 @@ TEST_F(VisualizaRelatorioEmail, AnAuthenticatingAccountWithoutTlsNeverSendsThePa
     testsupport::FakeSmtpServer servidor(so);
     Conta(servidor.Port(), 0, true);
     TfrmDlgVisualizaRelatorio d;
+    d.ContaEmail = [] { return ContaEmailGeral(*brevanto::Config); };
     d.Memo1->setPlainText("X");
     Destinatario("cliente@exemplo.com.br");
     EXPECT_ANY_THROW(d.EnviarEmail());

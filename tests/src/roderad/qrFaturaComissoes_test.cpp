@@ -126,7 +126,7 @@ protected:
 };
 
 TEST_F(FaturaComissoesTest, CashInvoiceOrdersWithItemsEntriesAndSums) {
-    auto r = TqrFaturaComissoes::Criar("007-202602/A");
+    auto r = TqrFaturaComissoes::Criar(brevanto::Connection->Database(), "007-202602/A", false);
     auto m = r->Prepare();
     ASSERT_EQ(m->PageCount(), 1);
     EXPECT_EQ(Textos(*m, "qrbInfoComplementar", "qrlPeriodo"), V{"01/02/2026 a ..."});
@@ -181,7 +181,7 @@ TEST_F(FaturaComissoesTest, ItemsHeadingReprintedOnEachPageTheItemsReach) {
     ExecutarFora(
         "insert into comissoes_lanc (comissoes_fatura_id, pedido_id, dh_lanc, observacao, tipo_op, origem, "
         "base_calculo, percentual, valor) values (3, 3, '2026-03-01 11:00:00', 'venda', '01', '01', 100, 1, 1)");
-    auto r = TqrFaturaComissoes::Criar("007-202603/A");
+    auto r = TqrFaturaComissoes::Criar(brevanto::Connection->Database(), "007-202603/A", false);
     auto m = r->Prepare();
     ASSERT_GE(m->PageCount(), 2);
     EXPECT_EQ(Textos(*m, "qsdItemsPedido", "qrdbItemId").size(), 120u);
@@ -199,13 +199,13 @@ TEST_F(FaturaComissoesTest, ItemsHeadingReprintedOnEachPageTheItemsReach) {
 }
 
 TEST_F(FaturaComissoesTest, UnknownInvoicePrintsNothing) {
-    auto r = TqrFaturaComissoes::Criar("999-202601/A");
+    auto r = TqrFaturaComissoes::Criar(brevanto::Connection->Database(), "999-202601/A", false);
     EXPECT_EQ(r->Prepare()->PageCount(), 0);
     r->FinalizarTransacaoRO();
 }
 
 TEST_F(FaturaComissoesTest, InstalmentInvoiceGroupsByFortnight) {
-    auto r = TqrFaturaComissoesCR::Criar(8);
+    auto r = TqrFaturaComissoesCR::Criar(brevanto::Connection->Database(), 8, false);
     auto m = r->Prepare();
     ASSERT_GE(m->PageCount(), 1);
     V grupos = Textos(*m, "qrgDia", "qrdbAnoMes");
@@ -222,6 +222,16 @@ TEST_F(FaturaComissoesTest, InstalmentInvoiceGroupsByFortnight) {
     EXPECT_EQ(obs[4], "Comissão de 1,50% (produtos)");
     EXPECT_EQ(obs[5], "Comissão de 1,50% (venda)");
     r->FinalizarTransacaoRO();
+}
+
+TEST_F(FaturaComissoesTest, TheProjectionPrintsOnlyWhenTheCallerAsksForIt) {
+    for (const bool demonstrativo : {false, true}) {
+        SCOPED_TRACE(demonstrativo);
+        auto r = TqrFaturaComissoesCR::Criar(brevanto::Connection->Database(), 8, demonstrativo);
+        auto m = r->Prepare();
+        EXPECT_EQ(Textos(*m, "chbDemonstrativo", "qrlTotalParcelado").empty(), !demonstrativo);
+        r->FinalizarTransacaoRO();
+    }
 }
 
 TEST_F(FaturaComissoesTest, ProjectionColumnsFourthMonthAndRest) {
@@ -265,7 +275,7 @@ namespace {
 class ParamFaturaComissoesTest : public FaturaComissoesTest {};
 
 TEST_F(ParamFaturaComissoesTest, RestrictedSalespersonIsHeldToOwnInvoicesInBothBranches) {
-    TfrmDlgParamRelFaturaComissoes dlg;
+    TfrmDlgParamRelFaturaComissoes dlg(brevanto::Connection->Database(), brevanto::LocalConfig());
     dlg.VendedorRestrito = 7;
     std::vector<std::string> vista;
     std::vector<int> parceladas;
@@ -302,7 +312,7 @@ TEST_F(ParamFaturaComissoesTest, RestrictedSalespersonIsHeldToOwnInvoicesInBothB
 }
 
 TEST_F(ParamFaturaComissoesTest, SupervisorChecksNumberAndSalesperson) {
-    TfrmDlgParamRelFaturaComissoes dlg;
+    TfrmDlgParamRelFaturaComissoes dlg(brevanto::Connection->Database(), brevanto::LocalConfig());
     std::vector<int> parceladas;
     dlg.ImprimirFaturaParcelada = [&](int v) { parceladas.push_back(v); };
     dlg.ImprimirFaturaVista = [](const std::string&) { FAIL() << "não deveria imprimir"; };
@@ -384,7 +394,7 @@ private:
 
 TEST_F(PesquisaFaturaComissoesTest, FindsByEachFieldWithTheBoxesAndRemembersThem) {
     {
-        TfrmDlgPesquisaFaturaComissoes d;
+        TfrmDlgPesquisaFaturaComissoes d(brevanto::Connection->Database(), brevanto::LocalConfig());
         d.show();
         EXPECT_EQ(d.windowTitle().toStdString(), "Pesquisa de fatura comissões");
         EXPECT_EQ(d.cboCampo->currentIndex(), 2);
@@ -433,14 +443,14 @@ TEST_F(PesquisaFaturaComissoesTest, FindsByEachFieldWithTheBoxesAndRemembersThem
         d.close();
     }
     // Both boxes were written back when the dialog went.
-    TfrmDlgPesquisaFaturaComissoes outra;
+    TfrmDlgPesquisaFaturaComissoes outra(brevanto::Connection->Database(), brevanto::LocalConfig());
     EXPECT_TRUE(outra.chkExibirFechadas->isChecked());
     EXPECT_TRUE(outra.chkExibirParcelamento->isChecked());
     outra.chkExibirParcelamento->setChecked(false);
 }
 
 TEST_F(PesquisaFaturaComissoesTest, RestrictedSalespersonSeesOnlyOwnInvoices) {
-    TfrmDlgPesquisaFaturaComissoes d;
+    TfrmDlgPesquisaFaturaComissoes d(brevanto::Connection->Database(), brevanto::LocalConfig());
     d.VendedorRestrito = 19;
     d.chkExibirFechadas->setChecked(true);
     d.chkExibirParcelamento->setChecked(true);
@@ -468,10 +478,12 @@ TEST_F(PesquisaFaturaComissoesTest, OkReturnsNumberAndIdOfTheChosenInvoice) {
                       })
         .ExpectDialog("frmDlgPesquisaFaturaComissoes", ui::mrCancel);
     std::shared_ptr<core::IBundle> r;
-    ASSERT_TRUE(TfrmDlgPesquisaFaturaComissoes::Pesquisar(r, 9));
+    ASSERT_TRUE(
+        TfrmDlgPesquisaFaturaComissoes::Pesquisar(brevanto::Connection->Database(), brevanto::LocalConfig(), r, 9));
     EXPECT_EQ(r->GetString("numero"), "009-202602/A");
     EXPECT_EQ(r->GetInteger("id"), 11);
-    EXPECT_FALSE(TfrmDlgPesquisaFaturaComissoes::Pesquisar(r, 9));
+    EXPECT_FALSE(
+        TfrmDlgPesquisaFaturaComissoes::Pesquisar(brevanto::Connection->Database(), brevanto::LocalConfig(), r, 9));
 }
 
 }  // namespace

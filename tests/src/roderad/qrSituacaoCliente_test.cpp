@@ -167,7 +167,7 @@ TEST_F(SituacaoClienteTest, SectionsFollowTheUsersRights) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         auto direitos = Direitos(c.chaves);
-        TqrSituacaoCliente r;
+        TqrSituacaoCliente r(TAmbienteSituacaoCliente::Padrao());
         r.Permissoes = direitos.get();
         r.CodCliente = 500;
         const V linhas = r.Linhas();
@@ -182,7 +182,7 @@ TEST_F(SituacaoClienteTest, SectionsFollowTheUsersRights) {
 
 TEST_F(SituacaoClienteTest, CustomerLinesAndPhonesOnlyWithTheirRight) {
     auto com = Direitos({"VER_FONECEL_CLI"});
-    TqrSituacaoCliente r;
+    TqrSituacaoCliente r(TAmbienteSituacaoCliente::Padrao());
     r.Permissoes = com.get();
     r.CodCliente = 500;
     const V dados = Depois(r.Linhas(), "Dados do Cliente", 10);
@@ -202,7 +202,7 @@ TEST_F(SituacaoClienteTest, CustomerLinesAndPhonesOnlyWithTheirRight) {
     EXPECT_EQ(dados[9], "  Observações  : BOM PAGADOR");
 
     auto sem = Direitos({});
-    TqrSituacaoCliente r2;
+    TqrSituacaoCliente r2(TAmbienteSituacaoCliente::Padrao());
     r2.Permissoes = sem.get();
     r2.CodCliente = 500;
     EXPECT_EQ(Depois(r2.Linhas(), "Dados do Cliente", 3)[2],
@@ -211,7 +211,7 @@ TEST_F(SituacaoClienteTest, CustomerLinesAndPhonesOnlyWithTheirRight) {
 
 TEST_F(SituacaoClienteTest, FiguresOfTheSections) {
     auto direitos = Direitos({"ABA_FINAC_STCLI", "ABA_CP_FP_STCLI"});
-    TqrSituacaoCliente r;
+    TqrSituacaoCliente r(TAmbienteSituacaoCliente::Padrao());
     r.Permissoes = direitos.get();
     r.CodCliente = 500;
     const V l = r.Linhas();
@@ -260,9 +260,36 @@ TEST_F(SituacaoClienteTest, FiguresOfTheSections) {
     EXPECT_EQ(pendentes[3].substr(0, 20), "  ORC  00000000077 J");
 }
 
+// The report follows the surroundings it is given, not the program's objects.
+TEST_F(SituacaoClienteTest, SurroundingsGivenNameTheSituationsAndLimitTheHistory) {
+    auto direitos = Direitos({"ABA_FINAC_STCLI"});
+    TAmbienteSituacaoCliente a = TAmbienteSituacaoCliente::Padrao();
+    a.permissoes = direitos.get();
+    a.situacoes = {"UM", "DOIS", "TRES", "QUATRO", "CINCO"};
+    a.limiteHistorico = 2;
+    TqrSituacaoCliente r(a);
+    r.CodCliente = 500;
+    const V l = r.Linhas();
+    EXPECT_EQ(
+        Depois(l, "Situacao Financeira", 1)[0],
+        rtl::Format("<b>  %-11s %-11s %-11s %-11s %-11s %-11s %-11s %-11s %-11s %-11s", "Dias Atraso", "Em Atraso",
+                    "Em Protesto", "Em Advogado", "Devolvidos", "UM", "DOIS", "TRES", "QUATRO", "CINCO"));
+    const V historico = Depois(l, "Histórico de Compras - Últimas 10 Compras", 5);
+    ASSERT_EQ(historico.size(), 5u);
+    EXPECT_EQ(historico[2].substr(0, 8), "  1001  ");
+    EXPECT_NE(historico[3], "");
+    EXPECT_EQ(historico[4], "") << "two documents only";
+
+    TAmbienteSituacaoCliente semBanco = a;
+    semBanco.database = nullptr;
+    TqrSituacaoCliente r2(semBanco);
+    r2.CodCliente = 500;
+    EXPECT_THROW(r2.Linhas(), core::EOperacaoInvalida);
+}
+
 TEST_F(SituacaoClienteTest, CustomerWithoutDataGetsZerosAndNoAccount) {
     auto direitos = Direitos({"ABA_FINAC_STCLI", "ABA_CP_FP_STCLI"});
-    TqrSituacaoCliente r;
+    TqrSituacaoCliente r(TAmbienteSituacaoCliente::Padrao());
     r.Permissoes = direitos.get();
     r.CodCliente = 501;
     const V l = r.Linhas();
@@ -274,7 +301,7 @@ TEST_F(SituacaoClienteTest, CustomerWithoutDataGetsZerosAndNoAccount) {
 }
 
 TEST_F(SituacaoClienteTest, UnknownCustomerStopsTheLayout) {
-    TqrSituacaoCliente r;
+    TqrSituacaoCliente r(TAmbienteSituacaoCliente::Padrao());
     r.CodCliente = 999;
     try {
         r.Prepare();
@@ -287,7 +314,7 @@ TEST_F(SituacaoClienteTest, UnknownCustomerStopsTheLayout) {
 
 TEST_F(SituacaoClienteTest, PrintsTheLinesWithHeadingAndPlainSizes) {
     auto direitos = Direitos({});
-    TqrSituacaoCliente r;
+    TqrSituacaoCliente r(TAmbienteSituacaoCliente::Padrao());
     r.Permissoes = direitos.get();
     r.CodCliente = 500;
     r.Titulo = "SITUAÇÃO DO CLIENTE";
@@ -323,7 +350,7 @@ TEST_F(SituacaoClienteTest, DialogPagesFollowTheRightsAndShowTheFigures) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         auto direitos = Direitos(c.chaves);
-        TfrmDlgConsultaSituacaoCliente dlg;
+        TfrmDlgConsultaSituacaoCliente dlg(TAmbienteSituacaoCliente::Padrao());
         dlg.Permissoes = direitos.get();
         dlg.CodCliente = 500;
         int impressos = 0;

@@ -34,7 +34,7 @@ struct Impressoras : devices::IPrinterSystem {
 class ModeloRegistrado : public TCustomImpressorRoderad {
 public:
     explicit ModeloRegistrado(std::vector<std::string>& passos, bool falhar = false, bool pdf = false)
-        : TCustomImpressorRoderad(nullptr), passos_(passos), falhar_(falhar), pdf_(pdf) {}
+        : TCustomImpressorRoderad(nullptr, TAmbienteImpressaoPedido{}), passos_(passos), falhar_(falhar), pdf_(pdf) {}
     void ObterTamanhoRodape(int& a, int& l) override { a = l = 0; }
 
 protected:

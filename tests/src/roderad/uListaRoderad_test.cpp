@@ -53,6 +53,8 @@ public:
     void SetUp() override {
         PedidosTelaTest::SetUp();
         autorizacoes = std::make_shared<TAutorizacoesFalsas>();
+        ambiente.base.database = &brevanto::Connection->Database();
+        ambiente.base.transacao = &brevanto::Connection->Transaction();
         ambiente.base.autorizacoes = autorizacoes;
         ambiente.base.gravarLogAutorizacao = [this](const std::string& t) { logs.push_back(t); };
         ambiente.codUsuario = 7;

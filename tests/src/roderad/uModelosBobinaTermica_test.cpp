@@ -9,6 +9,7 @@
 #include "PedidoDocumentoTeste.h"
 #include "brevanto/uConfig.h"
 #include "ov_api/uBundle.h"
+#include "ov_api/uExceptions.h"
 #include "roderad/uPosPrinterModelos.h"
 #include "roderad/uPrintingDevice.h"
 #include "rtl/StringList.h"
@@ -25,7 +26,7 @@ using test::TPedidoMemoria;
 class TModeloArquivo : public TModeloDAVBobinaTermica {
 public:
     TModeloArquivo(IPedido* p, std::string arquivo, int vias)
-        : TModeloDAVBobinaTermica(p), arquivo_(std::move(arquivo)), vias_(vias) {}
+        : TModeloDAVBobinaTermica(p, TAmbienteImpressaoPedido::Padrao()), arquivo_(std::move(arquivo)), vias_(vias) {}
     std::shared_ptr<core::IConfiguration> ObterConfiguracao() override {
         auto c = TModeloDAVBobinaTermica::ObterConfiguracao();
         c->SetString("device.type", "FILE");
@@ -87,7 +88,7 @@ TEST_F(BobinaTermicaTest, DocumentOfACustomerWithDeliveryAddressLineByLine) {
     auto& i3 = p.Item(3, "1003", "ARRUELA", 1000, 0.1);
     i3.AUNIDADE = "UNID";
     i3.VR_DESCONTO = 10;
-    TModeloDAVBobinaTermica m(&p);
+    TModeloDAVBobinaTermica m(&p, TAmbienteImpressaoPedido::Padrao());
     const std::string sep = "<ae>" + std::string(56, '-');
     const std::vector<std::string> esperado = {
         "<fa><n><ac>LOJA UM<fb><ae><c>",
@@ -142,6 +143,19 @@ TEST_F(BobinaTermicaTest, DocumentOfACustomerWithDeliveryAddressLineByLine) {
     for (std::size_t i = 0; i < esperado.size(); ++i) EXPECT_EQ(linhas[i], esperado[i]) << "linha " << i + 1;
 }
 
+// The delivery address is read in the database the surroundings give; without
+// one the text is refused rather than printed without the address.
+TEST_F(BobinaTermicaTest, TheDeliveryAddressIsReadInTheDatabaseTheSurroundingsGive) {
+    TPedidoMemoria p;
+    p.clienteId = 7;
+    p.enderecoEntregaId = 900;
+    p.Item(1, "1001", "PARAFUSO SEXTAVADO", 3, 2.5);
+    TAmbienteImpressaoPedido semBanco = TAmbienteImpressaoPedido::Padrao();
+    semBanco.database = nullptr;
+    TModeloDAVBobinaTermica m(&p, semBanco);
+    EXPECT_THROW(m.MontarTexto(*Config()), core::EOperacaoInvalida);
+}
+
 TEST_F(BobinaTermicaTest, DescriptionLengthsDecideTheLines) {
     std::string d220;
     for (int i = 0; i < 220; ++i) d220 += static_cast<char>('A' + i % 26);
@@ -164,7 +178,7 @@ TEST_F(BobinaTermicaTest, DescriptionLengthsDecideTheLines) {
         TPedidoMemoria p;
         p.flag = "X";
         p.Item(1, "1", c.descricao, 1, 1);
-        TModeloDAVBobinaTermica m(&p);
+        TModeloDAVBobinaTermica m(&p, TAmbienteImpressaoPedido::Padrao());
         const auto linhas = Linhas(m.MontarTexto(*Config()));
         std::size_t i = 0;
         while (i < linhas.size() && linhas[i].rfind("<ae>* |DESC", 0) != 0) ++i;
@@ -190,7 +204,7 @@ TEST_F(BobinaTermicaTest, ItemHeaderAndDescriptionByIdentifierFlag) {
         TPedidoMemoria p;
         p.flag = c.flag;
         p.Item(1, "1001", "  TUBO  ", 1, 1).AREFERENCIA = "REF9";
-        TModeloDAVBobinaTermica m(&p);
+        TModeloDAVBobinaTermica m(&p, TAmbienteImpressaoPedido::Padrao());
         const std::string texto = m.MontarTexto(*Config());
         EXPECT_NE(texto.find(std::string(c.cabecalho) + "\r\n"), std::string::npos);
         EXPECT_NE(texto.find(std::string(c.linha) + std::string(52 - (std::strlen(c.linha) - 4), ' ') + "\r\n"),
@@ -210,7 +224,7 @@ TEST_F(BobinaTermicaTest, NumberLineByTypeAndValidityOfQuotes) {
         SCOPED_TRACE(c.tipo);
         TPedidoMemoria p;
         p.tipo = c.tipo;
-        TModeloDAVOrcamentoBobinaTermica m(&p);
+        TModeloDAVOrcamentoBobinaTermica m(&p, TAmbienteImpressaoPedido::Padrao());
         const std::string texto = m.MontarTexto(*Config());
         EXPECT_NE(texto.find(std::string(c.linha) + "\r\n"), std::string::npos);
         EXPECT_EQ(texto.find("<ae>Validade    : 15 Dia(s)\r\n") != std::string::npos, std::string(c.tipo) == "O");
@@ -220,7 +234,7 @@ TEST_F(BobinaTermicaTest, NumberLineByTypeAndValidityOfQuotes) {
 TEST_F(BobinaTermicaTest, CustomerNotFoundPrintsTheTypedNameAndCustomerAddressIsTheFallback) {
     TPedidoMemoria p;
     p.clienteId = 999;
-    TModeloDAVBobinaTermica m(&p);
+    TModeloDAVBobinaTermica m(&p, TAmbienteImpressaoPedido::Padrao());
     std::string texto = m.MontarTexto(*Config());
     EXPECT_NE(texto.find("\r\n<ae>CLIENTE DIGITADO\r\n"), std::string::npos);
     EXPECT_EQ(texto.find("Endereço"), std::string::npos);
@@ -238,7 +252,7 @@ TEST_F(BobinaTermicaTest, ObservationAndConditionsWrapAndFeedsAndCutterFollow) {
     TPedidoMemoria p;
     p.observacao = std::string(40, 'a') + " " + std::string(40, 'b');
     p.condicoes = "PAGAMENTO EM 30 DIAS";
-    TModeloDAVBobinaTermica m(&p);
+    TModeloDAVBobinaTermica m(&p, TAmbienteImpressaoPedido::Padrao());
     const auto linhas = Linhas(m.MontarTexto(*Config(2, true)));
     const std::string sep = "<ae>" + std::string(56, '-');
     const std::vector<std::string> fim = {sep,
@@ -298,7 +312,7 @@ TEST_F(BobinaTermicaTest, ReceivingCodeFollowsTheTextsWhenGoodsCheckingIsUsed) {
         p.tipo = c.tipo;
         if (c.observacao) p.observacao = "OBS";
         if (c.condicoes) p.condicoes = "COND";
-        TModeloDAVBobinaTermica m(&p);
+        TModeloDAVBobinaTermica m(&p, TAmbienteImpressaoPedido::Padrao());
         const auto linhas = Linhas(m.MontarTexto(*Config(3)));
         // The block, then 3 + 3 empty lines.
         ASSERT_GE(linhas.size(), c.fim.size() + 6);

@@ -87,7 +87,7 @@ protected:
     void GravarRodape(const std::string& tipo, int largura, int altura) {
         const std::string arquivo = dir_.filePath("rodape.png").toStdString();
         std::ofstream(arquivo, std::ios::binary) << test::Imagem(largura, altura, "PNG");
-        TRoderadConfig::GravarImagemRodape(arquivo, tipo);
+        TRoderadConfig(TAmbienteRoderadConfig::Padrao()).GravarImagemRodape(arquivo, tipo);
     }
     static TPedidoMemoria Pedido() {
         TPedidoMemoria p;
@@ -119,7 +119,7 @@ TEST_F(ModelosPaginaTest, StandardDavFillsTheHeaderCustomerAndTotals) {
     Industria(false);
     auto p = Pedido();
     p.observacao = "ENTREGAR PELA MANHA";
-    Modelo<TModeloImpressaoPedidoPadrao> m(&p);
+    Modelo<TModeloImpressaoPedidoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
     auto r = m.MontarRelatorio();
     auto pg = r->Prepare();
     Capturar(*pg, "qrDAVPedidoPadrao");
@@ -162,7 +162,7 @@ TEST_F(ModelosPaginaTest, CompanyTextsMoveLeftWithoutALogo) {
             tx.Commit();
         }
         brevanto::Empresas->AbrirLista("", -1);
-        Modelo<TModeloDAVOrcamentoPadrao> m(&p);
+        Modelo<TModeloDAVOrcamentoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
         auto r = m.MontarRelatorio();
         auto pg = r->Prepare();
         const double margem = r->UnitToPx(r->Page.LeftMargin);
@@ -191,7 +191,7 @@ TEST_F(ModelosPaginaTest, TitlesByOrderTypeAndCustomerNotFound) {
         TPedidoMemoria p;
         p.tipo = c.tipo;
         p.clienteId = 4242;
-        Modelo<TModeloPreVendaPadrao> m(&p);
+        Modelo<TModeloPreVendaPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
         auto pg = m.MontarRelatorio()->Prepare();
         EXPECT_EQ(Texto(*pg, "qrlTitulo"), c.titulo);
         EXPECT_EQ(Texto(*pg, "qrlNumeroCaption"), c.numero);
@@ -202,7 +202,7 @@ TEST_F(ModelosPaginaTest, TitlesByOrderTypeAndCustomerNotFound) {
 TEST_F(ModelosPaginaTest, EvenRowsOfEveryPageAreGrey) {
     TPedidoMemoria p;
     for (int i = 1; i <= 90; ++i) p.Item(i, std::to_string(1000 + i), "ITEM " + std::to_string(i), 1, 1);
-    Modelo<TModeloImpressaoPedidoPadrao> m(&p);
+    Modelo<TModeloImpressaoPedidoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
     auto pg = m.MontarRelatorio()->Prepare();
     ASSERT_GE(pg->PageCount(), 2);
     for (int pagina = 1; pagina <= pg->PageCount(); ++pagina) {
@@ -222,7 +222,7 @@ TEST_F(ModelosPaginaTest, CompanyNotAnIndustryLeavesOutTheIpiColumnAndLine) {
         SCOPED_TRACE(industria);
         Industria(industria);
         auto p = Pedido();
-        Modelo<TModeloImpressaoPedidoPadrao> m(&p);
+        Modelo<TModeloImpressaoPedidoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
         auto r = m.MontarRelatorio();
         const double direitaIPI = r->Controle("qrlTitIPI")->Right();
         auto pg = r->Prepare();
@@ -242,7 +242,7 @@ TEST_F(ModelosPaginaTest, InstalmentMemoOfFullPageAndA5) {
     p.Parcela(rtl::EncodeDate(2026, 7, 10), 20);
     p.Parcela(rtl::EncodeDate(2026, 8, 10), 12345678.9);
     {
-        Modelo<TModeloImpressaoPedidoPadrao> m(&p);
+        Modelo<TModeloImpressaoPedidoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
         auto r = m.MontarRelatorio();
         EXPECT_EQ(
             r->qrmParcelas->Lines,
@@ -253,7 +253,7 @@ TEST_F(ModelosPaginaTest, InstalmentMemoOfFullPageAndA5) {
                 "P0000000123/C     BOLETO    04/05/2026 10/08/2026    345.678,90"}));
     }
     {
-        Modelo<TModeloPreVendaA5> m(&p);
+        Modelo<TModeloPreVendaA5> m(&p, TAmbienteImpressaoPedido::Padrao());
         auto r = m.MontarRelatorio();
         ASSERT_GE(r->qrmParcelas->Lines.size(), 5u);
         EXPECT_EQ(r->qrmParcelas->Lines[2], "Parcelas      Tipo      Emissao    Vencimento  Valor Titulo");
@@ -261,7 +261,7 @@ TEST_F(ModelosPaginaTest, InstalmentMemoOfFullPageAndA5) {
         EXPECT_EQ(r->qrmParcelas->Lines[4], "P0000000123/  BOLETO    04/05/2026 10/06/2026      1.234,50");
     }
     p.codigoForma = "77";
-    Modelo<TModeloDAVOSA5> m(&p);
+    Modelo<TModeloDAVOSA5> m(&p, TAmbienteImpressaoPedido::Padrao());
     try {
         m.MontarRelatorio();
         ADD_FAILURE() << "sem erro";
@@ -284,7 +284,7 @@ TEST_F(ModelosPaginaTest, QuoteIdentifierLayoutsGiveTheDescriptionTheFreedRoom) 
         auto p = Pedido();
         p.tipo = "O";
         p.flag = c.flag;
-        Modelo<TModeloDAVOrcamentoPadrao> m(&p);
+        Modelo<TModeloDAVOrcamentoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
         auto r = m.MontarRelatorio();
         std::vector<std::string> ligadas;
         for (const char* n : {"Codigo", "Referencia", "CodSubst"})
@@ -305,7 +305,7 @@ TEST_F(ModelosPaginaTest, QuoteValidityConditionsAndItemCount) {
     auto p = Pedido();
     p.tipo = "O";
     {
-        Modelo<TModeloDAVOrcamentoPadrao> m(&p);
+        Modelo<TModeloDAVOrcamentoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
         auto r = m.MontarRelatorio();
         auto pg = r->Prepare();
         EXPECT_EQ(Texto(*pg, "qrlValidade"), "15 Dias");
@@ -316,7 +316,7 @@ TEST_F(ModelosPaginaTest, QuoteValidityConditionsAndItemCount) {
         Capturar(*pg, "qrDAVOrcamentoPadrao");
     }
     p.condicoes = "PAGAMENTO EM 30 DIAS\r\nFRETE POR CONTA DO CLIENTE";
-    Modelo<TModeloDAVOrcamentoMarevista> m(&p);
+    Modelo<TModeloDAVOrcamentoMarevista> m(&p, TAmbienteImpressaoPedido::Padrao());
     auto r = m.MontarRelatorio();
     auto pg = r->Prepare();
     EXPECT_GT(r->qrbMsgAutenticacao.Height, 20);
@@ -327,15 +327,15 @@ TEST_F(ModelosPaginaTest, QuoteValidityConditionsAndItemCount) {
 
 TEST_F(ModelosPaginaTest, FooterBandIsAsHighAsTheStoredPicture) {
     auto p = Pedido();
-    Modelo<TModeloImpressaoPedidoPadrao> semImagem(&p);
+    Modelo<TModeloImpressaoPedidoPadrao> semImagem(&p, TAmbienteImpressaoPedido::Padrao());
     EXPECT_DOUBLE_EQ(semImagem.MontarRelatorio()->qrbRodape.Height, 0);
-    Modelo<TModeloDAVPedidoA5> a5SemImagem(&p);
+    Modelo<TModeloDAVPedidoA5> a5SemImagem(&p, TAmbienteImpressaoPedido::Padrao());
     EXPECT_DOUBLE_EQ(a5SemImagem.MontarRelatorio()->qrbRodape.Height, 60);
 
     GravarRodape("V", 320, 44);
     GravarRodape("O", 200, 30);
     {
-        Modelo<TModeloImpressaoPedidoPadrao> m(&p);
+        Modelo<TModeloImpressaoPedidoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
         auto r = m.MontarRelatorio();
         EXPECT_DOUBLE_EQ(r->qrbRodape.Height, 44);
         auto pg = r->Prepare();
@@ -346,10 +346,10 @@ TEST_F(ModelosPaginaTest, FooterBandIsAsHighAsTheStoredPicture) {
         EXPECT_EQ(img[0]->Picture.substr(0, 2), "BM");
     }
     p.tipo = "R";
-    Modelo<TModeloDAVOSA5> os(&p);
+    Modelo<TModeloDAVOSA5> os(&p, TAmbienteImpressaoPedido::Padrao());
     EXPECT_DOUBLE_EQ(os.MontarRelatorio()->qrbRodape.Height, 30);
     p.tipo = "O";
-    Modelo<TModeloDAVOrcamentoA5> a5(&p);
+    Modelo<TModeloDAVOrcamentoA5> a5(&p, TAmbienteImpressaoPedido::Padrao());
     auto r = a5.MontarRelatorio();
     EXPECT_FALSE(r->qrimgRodape.Enabled);
     Capturar(*r->Prepare(), "qrDAVOrcamentoA5");
@@ -360,7 +360,7 @@ TEST_F(ModelosPaginaTest, AStoredBlobThatIsNoPicturePrintsWithout) {
         "update or insert into RODERAD_CONFIG (ACODEMP, IMAGEM_RODAPE_DAV) values ('01', 'lixo') "
         "matching (ACODEMP)");
     auto p = Pedido();
-    Modelo<TModeloImpressaoPedidoPadrao> m(&p);
+    Modelo<TModeloImpressaoPedidoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
     auto r = m.MontarRelatorio();
     EXPECT_FALSE(r->qrimgRodape.Enabled);
     EXPECT_DOUBLE_EQ(r->qrbRodape.Height, 0);
@@ -382,7 +382,7 @@ TEST_F(ModelosPaginaTest, CreditLineFollowsTheApplicationSetting) {
     for (bool visivel : {true, false}) {
         SCOPED_TRACE(visivel);
         cfg->SetBoolean("dav.vr_credito.visivel", visivel);
-        Modelo<TModeloDAVOrcamentoPelmar> m(&p);
+        Modelo<TModeloDAVOrcamentoPelmar> m(&p, TAmbienteImpressaoPedido::Padrao());
         auto pg = m.MontarRelatorio()->Prepare();
         EXPECT_EQ(pg->ItemsOf(1, "qrbResumo", "qrlValorCredito").empty(), !visivel);
     }

@@ -32,9 +32,11 @@ protected:
         std::ofstream(a, std::ios::binary) << bytes;
         return a;
     }
-    static std::string Lido(const std::string& tipo) {
+    // The program's surroundings (this fixture's connection, company "01").
+    static TRoderadConfig Regras() { return TRoderadConfig(TAmbienteRoderadConfig::Padrao()); }
+    static std::string Lido(const std::string& tipo, const TRoderadConfig& regras = Regras()) {
         std::string bmp;
-        return TRoderadConfig::LerImagemRodape(tipo, bmp) ? bmp : std::string("<nenhuma>");
+        return regras.LerImagemRodape(tipo, bmp) ? bmp : std::string("<nenhuma>");
     }
     QTemporaryDir dir_;
 };
@@ -59,9 +61,9 @@ TEST_F(RoderadConfigTest, ColumnByDocumentType) {
 
 TEST_F(RoderadConfigTest, PicturesAreStoredAsBmpPerKindAndClearedApart) {
     EXPECT_EQ(Lido("V"), "<nenhuma>");
-    TRoderadConfig::GravarImagemRodape(Arquivo("a.png", test::Imagem(30, 10, "PNG")), "V");
-    TRoderadConfig::GravarImagemRodape(Arquivo("b.jpg", test::Imagem(20, 8, "JPEG")), "P");
-    TRoderadConfig::GravarImagemRodape(Arquivo("c.bmp", test::Imagem(12, 6, "BMP")), "O");
+    Regras().GravarImagemRodape(Arquivo("a.png", test::Imagem(30, 10, "PNG")), "V");
+    Regras().GravarImagemRodape(Arquivo("b.jpg", test::Imagem(20, 8, "JPEG")), "P");
+    Regras().GravarImagemRodape(Arquivo("c.bmp", test::Imagem(12, 6, "BMP")), "O");
     for (const char* t : {"V", "P", "O", "S"}) {
         SCOPED_TRACE(t);
         const std::string bmp = Lido(t);
@@ -74,7 +76,7 @@ TEST_F(RoderadConfigTest, PicturesAreStoredAsBmpPerKindAndClearedApart) {
     v.loadFromData(reinterpret_cast<const uchar*>(bmpV.data()), static_cast<int>(bmpV.size()));
     EXPECT_EQ(v.size(), QSize(30, 10));
 
-    TRoderadConfig::LimparImagemRodape("V");
+    Regras().LimparImagemRodape("V");
     EXPECT_EQ(Lido("V"), "<nenhuma>");
     EXPECT_NE(Lido("P"), "<nenhuma>");
     EXPECT_NE(Lido("O"), "<nenhuma>");
@@ -82,31 +84,50 @@ TEST_F(RoderadConfigTest, PicturesAreStoredAsBmpPerKindAndClearedApart) {
 }
 
 TEST_F(RoderadConfigTest, ClearingACompanyWithoutARowAddsNone) {
-    TRoderadConfig::LimparImagemRodape("P");
+    Regras().LimparImagemRodape("P");
     EXPECT_EQ(ValorFora("select count(*) from RODERAD_CONFIG").AsInteger(), 0);
 }
 
 TEST_F(RoderadConfigTest, MissingFileAndNonPictureStoreNothing) {
     try {
-        TRoderadConfig::GravarImagemRodape("/nao/existe.png", "V");
+        Regras().GravarImagemRodape("/nao/existe.png", "V");
         ADD_FAILURE();
     } catch (const core::EValidationError& e) {
         EXPECT_STREQ(e.what(), "O arquivo informado não foi localizado: /nao/existe.png. Verifique e tente novamente");
     }
-    EXPECT_THROW(TRoderadConfig::GravarImagemRodape(Arquivo("texto.png", "isto não é uma imagem"), "V"),
+    EXPECT_THROW(Regras().GravarImagemRodape(Arquivo("texto.png", "isto não é uma imagem"), "V"),
                  core::EValidationError);
     EXPECT_EQ(ValorFora("select count(*) from RODERAD_CONFIG").AsInteger(), 0);
 }
 
+// Pictures belong to the company the surroundings name, in the database they
+// give; surroundings without a database touch nothing.
+TEST_F(RoderadConfigTest, PicturesFollowTheCompanyAndDatabaseGiven) {
+    TAmbienteRoderadConfig outra = TAmbienteRoderadConfig::Padrao();
+    ASSERT_EQ(outra.empresa, "01");
+    outra.empresa = "02";
+    const TRoderadConfig regrasOutra(outra);
+    regrasOutra.GravarImagemRodape(Arquivo("a.png", test::Imagem(30, 10, "PNG")), "V");
+    EXPECT_EQ(Lido("V"), "<nenhuma>") << "the current company has no picture of its own";
+    EXPECT_EQ(Lido("V", regrasOutra).substr(0, 2), "BM");
+    EXPECT_EQ(ValorFora("select acodemp from RODERAD_CONFIG").AsString(), "02");
+
+    const TRoderadConfig semBanco{TAmbienteRoderadConfig{}};
+    std::string bmp;
+    EXPECT_THROW(semBanco.LerImagemRodape("V", bmp), core::EOperacaoInvalida);
+    EXPECT_THROW(semBanco.LimparImagemRodape("V"), core::EOperacaoInvalida);
+    EXPECT_EQ(ValorFora("select count(*) from RODERAD_CONFIG").AsInteger(), 1);
+}
+
 TEST_F(RoderadConfigTest, DialogShowsSizesLoadsAndClearsAtOnce) {
-    TRoderadConfig::GravarImagemRodape(Arquivo("p.png", test::Imagem(40, 12)), "P");
+    Regras().GravarImagemRodape(Arquivo("p.png", test::Imagem(40, 12)), "P");
     std::string escolhido;
-    auto anterior = TfrmRoderadConfig::SetEscolherArquivo([&](QWidget*, const std::string& filtro) {
+    const auto escolher = [&](QWidget*, const std::string& filtro) {
         EXPECT_EQ(filtro, TfrmRoderadConfig::kFiltro);
         return escolhido;
-    });
+    };
     {
-        TfrmRoderadConfig dlg;
+        TfrmRoderadConfig dlg(TAmbienteRoderadConfig::Padrao(), escolher);
         EXPECT_EQ(dlg.windowTitle(), "Configurações");
         EXPECT_EQ(dlg.lblDAV->text().toStdString(),
                   "DAV (Dimensões recomendadas da imagem: Altura: 60 px X Largura 1048 px)");
@@ -141,7 +162,6 @@ TEST_F(RoderadConfigTest, DialogShowsSizesLoadsAndClearsAtOnce) {
         if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
             dlg.grab().save(capturas + "/frmRoderadConfig.png");
     }
-    TfrmRoderadConfig::SetEscolherArquivo(anterior);
 }
 
 // The main window's "Configurações do pedido" opens this dialog modally.

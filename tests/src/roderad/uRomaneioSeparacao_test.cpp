@@ -71,6 +71,10 @@ public:
 
 class RomaneioTest : public brevanto::teste::PedidosTest {
 public:
+    // The program's surroundings as the fixture set them (its connection,
+    // configuration and station settings).
+    static TAmbienteRomaneioSeparacao Ambiente() { return TAmbienteRomaneioSeparacao::Padrao(); }
+    static db::Database& Banco() { return brevanto::Connection->Database(); }
     static void SetUpTestSuite() {
         PedidosTest::SetUpTestSuite();
         if (ValorFora("select count(*) from tabparam").AsInteger() == 0)
@@ -353,7 +357,7 @@ TEST_F(RomaneioTest, StampCommitsAloneAndLeavesTheCallersPendingChanges) {
     const int id = PedidoPadrao();
     const int outro = PedidoPadrao();
     ExecutarPadrao("update roderad set nomecliente = 'PENDENTE' where id = " + std::to_string(outro));
-    CarimbarRomaneio(id, kAgora);
+    CarimbarRomaneio(Banco(), id, kAgora);
     const rtl::Variant v = Carimbo(id);
     ASSERT_FALSE(v.IsNull());
     EXPECT_TRUE(rtl::SameDateTime(v.AsDateTime(), kAgora));
@@ -371,11 +375,11 @@ TEST_F(RomaneioTest, FailingStampRollsBackAndReachesTheCaller) {
     db::Transaction tx(BancoFora(), {"read_committed", "rec_version", "nowait"});
     db::Statement st(BancoFora(), tx, "update roderad set nomecliente = 'TRAVADO' where id = " + std::to_string(id));
     st.Execute();
-    EXPECT_ANY_THROW(CarimbarRomaneio(id, kAgora));
+    EXPECT_ANY_THROW(CarimbarRomaneio(Banco(), id, kAgora));
     tx.Rollback();
     EXPECT_TRUE(Carimbo(id).IsNull());
     // The session's transaction was rolled back: the stamp works now.
-    CarimbarRomaneio(id, kAgora);
+    CarimbarRomaneio(Banco(), id, kAgora);
     EXPECT_FALSE(Carimbo(id).IsNull());
 }
 
@@ -383,17 +387,37 @@ TEST_F(RomaneioTest, FactoryRefusesUnknownModels) {
     for (int modelo : {-1, 4, 9}) {
         SCOPED_TRACE(modelo);
         try {
-            TImpressorRomaneioSeparacaoFactory::Criar(modelo, 1, true, 0, "B");
+            TImpressorRomaneioSeparacaoFactory::Criar(Ambiente(), modelo, 1, true, 0, "B");
             FAIL() << "sem erro";
         } catch (const rtl::Exception& e) {
             EXPECT_STREQ(e.what(), "Modelo de romaneio de separação não suportado");
         }
     }
-    EXPECT_NE(dynamic_cast<TRomaneioSeparacaoA5*>(TImpressorRomaneioSeparacaoFactory::Criar(2, 1, true, 0, "").get()),
+    EXPECT_NE(dynamic_cast<TRomaneioSeparacaoA5*>(
+                  TImpressorRomaneioSeparacaoFactory::Criar(Ambiente(), 2, 1, true, 0, "").get()),
               nullptr);
     EXPECT_NE(dynamic_cast<TRomaneioSeparacaoBobinaTermica*>(
-                  TImpressorRomaneioSeparacaoFactory::Criar(3, 1, true, 0, "").get()),
+                  TImpressorRomaneioSeparacaoFactory::Criar(Ambiente(), 3, 1, true, 0, "").get()),
               nullptr);
+}
+
+TEST_F(RomaneioTest, ModelsTakeTheirSettingsFromTheSurroundingsGiven) {
+    TAmbienteRomaneioSeparacao a = Ambiente();
+    a.agrupado = !a.agrupado;
+    a.codCliente = 33;
+    a.visualizar = true;
+    const auto m = TImpressorRomaneioSeparacaoFactory::Criar(a, 0, 1, true, 0, "B");
+    EXPECT_EQ(m->Agrupado(), a.agrupado);
+    EXPECT_EQ(m->CodCliente(), 33);
+    EXPECT_TRUE(m->Visualizar());
+
+    // Without a database nothing is read, printed or stamped.
+    const int id = PedidoPadrao();
+    TAmbienteRomaneioSeparacao semBanco = a;
+    semBanco.database = nullptr;
+    EXPECT_THROW(TImpressorRomaneioSeparacaoFactory::Criar(semBanco, 0, id, true, 0, "B"), core::EOperacaoInvalida);
+    EXPECT_THROW(ImprimirRomaneioSeparacao(semBanco, id, true), core::EOperacaoInvalida);
+    EXPECT_TRUE(Carimbo(id).IsNull());
 }
 
 TEST_F(RomaneioTest, NoPrinterAndNoEndsSilentlyWithoutStamp) {
@@ -403,7 +427,7 @@ TEST_F(RomaneioTest, NoPrinterAndNoEndsSilentlyWithoutStamp) {
     dialogs
         .ExpectQuestion("Erro de impressão", "Não há nenhuma impressora instalada. Deseja tentar novamente?", ui::mrYes)
         .ExpectQuestion("Erro de impressão", "Não há nenhuma impressora instalada. Deseja tentar novamente?", ui::mrNo);
-    EXPECT_THROW(ImprimirRomaneioSeparacao(id, true), rtl::EAbort);
+    EXPECT_THROW(ImprimirRomaneioSeparacao(Ambiente(), id, true), rtl::EAbort);
     EXPECT_TRUE(Carimbo(id).IsNull());
 }
 
@@ -414,7 +438,7 @@ TEST_F(RomaneioTest, PreviewedFullPageListIsStampedAndAnEmptyPartialListIsNot) {
     brevanto::LocalConfig().ImpressoraRomaneioSepConfig().SetNomeImpPadrao(fila.Name());
     auto preview = std::make_shared<PreviewContado>();
     report::SetPreviewInterface(preview);
-    ImprimirRomaneioSeparacao(id, true);
+    ImprimirRomaneioSeparacao(Ambiente(), id, true);
     EXPECT_EQ(preview->chamadas, 1);
     ASSERT_FALSE(Carimbo(id).IsNull());
     EXPECT_TRUE(rtl::SameDateTime(Carimbo(id).AsDateTime(), kAgora));
@@ -423,7 +447,7 @@ TEST_F(RomaneioTest, PreviewedFullPageListIsStampedAndAnEmptyPartialListIsNot) {
     rtl::SetClock([] { return kAgora + 1; });
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectWarning("Não há registros neste período");
-    EXPECT_THROW(ImprimirRomaneioSeparacao(id, false), rtl::EAbort);
+    EXPECT_THROW(ImprimirRomaneioSeparacao(Ambiente(), id, false), rtl::EAbort);
     EXPECT_TRUE(rtl::SameDateTime(Carimbo(id).AsDateTime(), kAgora));
     EXPECT_EQ(preview->chamadas, 1);
     EXPECT_EQ(fila.PendingJobs(), 0u);
@@ -434,7 +458,7 @@ TEST_F(RomaneioTest, PrintedA5ListGoesToThePickingListPrinterAndIsStamped) {
     const int id = PedidoPadrao();
     testsupport::FakeCupsQueue fila;
     brevanto::LocalConfig().ImpressoraRomaneioSepConfig().SetNomeImpPadrao(fila.Name());
-    ImprimirRomaneioSeparacao(id, true);
+    ImprimirRomaneioSeparacao(Ambiente(), id, true);
     const auto job = fila.NextJob();
     ASSERT_TRUE(job.has_value());
     EXPECT_EQ(job->substr(0, 5), "%PDF-");
@@ -459,10 +483,10 @@ class FormularioRomaneio : public RomaneioTest {
 protected:
     std::unique_ptr<TqrRomaneioSeparacao> Montar(bool a5, int id, bool todos = true) {
         if (a5) {
-            TRomaneioSeparacaoA5 m(id, todos, false, "B", Config->TipoOrdemRomSep());
+            TRomaneioSeparacaoA5 m(Ambiente(), id, todos, false, "B", Config->TipoOrdemRomSep());
             return m.MontarRelatorio();
         }
-        TRomaneioSeparacaoPadrao m(id, todos, false, "B", Config->TipoOrdemRomSep());
+        TRomaneioSeparacaoPadrao m(Ambiente(), id, todos, false, "B", Config->TipoOrdemRomSep());
         return m.MontarRelatorio();
     }
     static std::vector<const report::TDrawItem*> Faixas(const report::TPageModel& m) {
@@ -670,7 +694,7 @@ protected:
 
 TEST_F(MatricialRomaneio, TextOfASmallListByteForByte) {
     const int id = PedidoPadrao();
-    TRomaneioSeparacaoMatricial m(id, true, false, "B", 0);
+    TRomaneioSeparacaoMatricial m(Ambiente(), id, true, false, "B", 0);
     const std::string bytes = m.MontarTexto();
     ASSERT_GE(bytes.size(), 3u);
     EXPECT_EQ(bytes.substr(bytes.size() - 3), std::string("\x0C\x1B\x12"));
@@ -710,7 +734,7 @@ TEST_F(MatricialRomaneio, PageBreakCountsTheCustomerLines) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         const int id = PedidoGrande(50, c.cliente);
-        TRomaneioSeparacaoMatricial m(id, true, false, "B", 0);
+        TRomaneioSeparacaoMatricial m(Ambiente(), id, true, false, "B", 0);
         const std::string bytes = m.MontarTexto();
         const std::size_t ff = bytes.find('\x0C');
         ASSERT_NE(ff, std::string::npos);
@@ -733,7 +757,7 @@ TEST_F(MatricialRomaneio, PageBreakCountsTheCustomerLines) {
 TEST_F(MatricialRomaneio, TextIsWindows1252AndAnEmptyListStillPrintsItsEnd) {
     const int id = PedidoPadrao();
     ExecutarFora("update roderad set nomecliente = 'JOÃO AÇÚCAR' where id = " + std::to_string(id));
-    TRomaneioSeparacaoMatricial m(id, true, false, "B", 0);
+    TRomaneioSeparacaoMatricial m(Ambiente(), id, true, false, "B", 0);
     const std::string bytes = m.MontarTexto();
     EXPECT_NE(bytes.find("JO\xC3O A\xC7\xDA"
                          "CAR"),
@@ -741,8 +765,8 @@ TEST_F(MatricialRomaneio, TextIsWindows1252AndAnEmptyListStillPrintsItsEnd) {
     EXPECT_EQ(bytes.find("\xC3\x83"), std::string::npos);
 
     // Nothing since a later time: border, the zero total and the ending.
-    CarimbarRomaneio(id, kAgora);
-    TRomaneioSeparacaoMatricial parcial(id, false, false, "B", 0);
+    CarimbarRomaneio(Banco(), id, kAgora);
+    TRomaneioSeparacaoMatricial parcial(Ambiente(), id, false, false, "B", 0);
     EXPECT_EQ(parcial.MontarTexto(), kBordaTabela + "\r\nQTDE ITEMS:  0\r\n\x0C\x1B\x12");
 }
 
@@ -760,9 +784,9 @@ TEST_F(MatricialRomaneio, PrintedListIsOneRawJobOnThePickingListPrinter) {
     testsupport::FakeCupsQueue fila;
     brevanto::LocalConfig().ImpressoraRomaneioSepConfig().SetNomeImpPadrao(fila.Name());
     const int temporarios = ContarTemporarios();
-    TRomaneioSeparacaoMatricial espelho(id, true, false, "B", 0);
+    TRomaneioSeparacaoMatricial espelho(Ambiente(), id, true, false, "B", 0);
     const std::string texto = espelho.MontarTexto();
-    ImprimirRomaneioSeparacao(id, true);
+    ImprimirRomaneioSeparacao(Ambiente(), id, true);
     const auto job = fila.NextJob();
     ASSERT_TRUE(job.has_value());
     EXPECT_EQ(*job, test::H("1B 40 1B 78 00 1B 32 1B 4F 1B 50 0F 1B 43 42") + texto + test::H("1B 50 12"));
@@ -786,7 +810,7 @@ TEST_F(MatricialRomaneio, PreviewShowsTheViewerSendsNothingAndRemovesTheFile) {
         EXPECT_EQ(ContarTemporarios(), temporarios + 1);
         d.done(ui::mrOk);
     });
-    ImprimirRomaneioSeparacao(id, true);
+    ImprimirRomaneioSeparacao(Ambiente(), id, true);
     EXPECT_NE(visto.find("RELACAO DE MERCADORIAS PARA SEPARACAO"), std::string::npos);
     EXPECT_EQ(ContarTemporarios(), temporarios);
     EXPECT_FALSE(fila.NextJob(std::chrono::milliseconds(1500)).has_value());
@@ -800,7 +824,7 @@ TEST_F(MatricialRomaneio, PrinterFailureLeavesNoStampAndNoFile) {
     fila.Reject();
     brevanto::LocalConfig().ImpressoraRomaneioSepConfig().SetNomeImpPadrao(fila.Name());
     const int temporarios = ContarTemporarios();
-    EXPECT_THROW(ImprimirRomaneioSeparacao(id, true), devices::EPrinter);
+    EXPECT_THROW(ImprimirRomaneioSeparacao(Ambiente(), id, true), devices::EPrinter);
     EXPECT_TRUE(Carimbo(id).IsNull());
     EXPECT_EQ(ContarTemporarios(), temporarios);
     EXPECT_FALSE(devices::Printer().Printing());
@@ -828,7 +852,7 @@ protected:
 
 TEST_F(BobinaRomaneio, TextOfTheList) {
     const int id = PedidoPadrao();
-    TRomaneioSeparacaoBobinaTermica m(id, true, false, "B", 0);
+    TRomaneioSeparacaoBobinaTermica m(Ambiente(), id, true, false, "B", 0);
     const auto l = Linhas(m.MontarTexto());
     const std::string tracos(56, '-');
     const std::vector<std::string> inicio = {
@@ -876,7 +900,7 @@ TEST_F(BobinaRomaneio, LongDescriptionAndFractionalQuantityGoToTheirOwnLines) {
         "update produtos set adescricao = 'PARAFUSO SEXTAVADO ZINCADO ACO INOX COM PORCA', alocalizacao = "
         "'CORREDOR 12 PRATELEIRA' where acodproduto = '" +
         Produto(9) + "'");
-    TRomaneioSeparacaoBobinaTermica m(id, true, false, "B", 0);
+    TRomaneioSeparacaoBobinaTermica m(Ambiente(), id, true, false, "B", 0);
     const auto l = Linhas(m.MontarTexto());
     // W = 56 - 22 - 5 = 29 characters of the description.
     EXPECT_TRUE(Tem(l, "<e><ae>  CORREDOR 12 PRATELEIRA | PARAFUSO SEXTAVADO ZINCADO AC"));
@@ -891,7 +915,7 @@ TEST_F(BobinaRomaneio, PersonalisationThirtyLeavesOutBrandTotalsAndSignatures) {
     p.itens = {{Produto(1), 1, 10}};
     const int id = CriarPedido(p);
     ExecutarFora("update roderad set cliente_id = null where id = " + std::to_string(id));
-    TRomaneioSeparacaoBobinaTermica m(id, true, false, "B", 0);
+    TRomaneioSeparacaoBobinaTermica m(Ambiente(), id, true, false, "B", 0);
     EXPECT_FALSE(m.Configuracao().GetBoolean("modelo.imprimir_marca"));
     const auto l = Linhas(m.MontarTexto());
     EXPECT_TRUE(Tem(l, "<e><ae>* | COD | REF | LOCAL | DESCRICAO             | QTD | UN"));
@@ -917,7 +941,7 @@ TEST_F(BobinaRomaneio, CopiesEmptyListAndSettingsBundle) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.vias);
         cfg.SetQtdeVias(c.vias);
-        TRomaneioSeparacaoBobinaTermica m(id, true, false, "B", 0);
+        TRomaneioSeparacaoBobinaTermica m(Ambiente(), id, true, false, "B", 0);
         EXPECT_EQ(m.Configuracao().GetString("device.type"), "SERIAL");
         EXPECT_EQ(m.Configuracao().GetString("device.serial.port"), "COM3");
         EXPECT_EQ(m.Configuracao().GetString("printer.escpos.model"), "BEMATECH");
@@ -929,8 +953,8 @@ TEST_F(BobinaRomaneio, CopiesEmptyListAndSettingsBundle) {
         m.Imprimir();
         EXPECT_EQ(impressas, c.impressas);
     }
-    CarimbarRomaneio(id, kAgora);
-    TRomaneioSeparacaoBobinaTermica vazio(id, false, false, "B", 0);
+    CarimbarRomaneio(Banco(), id, kAgora);
+    TRomaneioSeparacaoBobinaTermica vazio(Ambiente(), id, false, false, "B", 0);
     vazio.ImprimirCopia = [](core::IConfiguration&, const std::string&) { FAIL() << "impressa"; };
     try {
         vazio.Imprimir();
@@ -952,7 +976,7 @@ TEST_F(BobinaRomaneio, PrintsOnAFileDeviceInWindows1252) {
     cfg.SetTipoComunicacao(2);
     cfg.SetModelo(1);
     cfg.SetQtdeVias(2);
-    TRomaneioSeparacaoBobinaTermica m(id, true, false, "B", 0);
+    TRomaneioSeparacaoBobinaTermica m(Ambiente(), id, true, false, "B", 0);
     m.Configuracao().SetString("device.file.filename", arquivo);
     m.Imprimir();
     const std::string bytes = rtl::ReadFileBytes(arquivo);
@@ -992,7 +1016,7 @@ TEST_F(BobinaRomaneio, PrintsOnASerialPortOfAPseudoTerminal) {
             if (r > 0) lido.append(buf, static_cast<std::size_t>(r));
         }
     });
-    TRomaneioSeparacaoBobinaTermica m(id, true, false, "B", 0);
+    TRomaneioSeparacaoBobinaTermica m(Ambiente(), id, true, false, "B", 0);
     EXPECT_NO_THROW(m.Imprimir());
     ::usleep(300000);
     fim = true;
@@ -1024,7 +1048,7 @@ TEST_F(BobinaRomaneio, ReceivingCodeByOrderTypeWhenTheWmsChecksGoods) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.tipo);
         ExecutarFora(std::string("update roderad set tipo = '") + c.tipo + "' where id = " + std::to_string(id));
-        TRomaneioSeparacaoBobinaTermica m(id, true, false, "B", 0);
+        TRomaneioSeparacaoBobinaTermica m(Ambiente(), id, true, false, "B", 0);
         const auto l = Linhas(m.MontarTexto());
         EXPECT_TRUE(Tem(l, "<ae><fa><n>   CODIGO DE RECEBIMENTO DAS MERCADORIAS<fb><c>"));
         const std::string codigo =
