@@ -1,6 +1,8 @@
 #include "rtl/CodePage.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace rtl {
 namespace {
@@ -16,6 +18,19 @@ constexpr char32_t kCp1252High[32] = {
 constexpr char32_t kInvalid = 0xFFFFFFFF;
 
 inline bool IsCont(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// The offset of the first byte at or after `i` that is not ASCII (s.size()
+// when there is none), looking at eight bytes at a time.
+std::size_t SkipAscii(std::string_view s, std::size_t i) {
+    const std::size_t n = s.size();
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        if (word & 0x8080808080808080ULL) break;
+    }
+    while (i < n && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+    return i;
+}
 
 // Decodes the character at s[i]. Returns kInvalid (and len 1) for a byte that
 // does not start a well-formed sequence: stray continuation bytes, overlong
@@ -270,7 +285,7 @@ std::string Cp1252ToUtf8(std::string_view cp1252) {
 
 bool IsValidUtf8(std::string_view s) {
     std::size_t i = 0;
-    while (i < s.size()) {
+    while ((i = SkipAscii(s, i)) < s.size()) {
         std::size_t len;
         if (DecodeAt(s, i, len) == kInvalid) return false;
         i += len;
