@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -143,6 +144,15 @@ bool MoveNoReplace(const std::string& from, const std::string& to) {
     if (::link(from.c_str(), to.c_str()) != 0) return false;
     ::unlink(from.c_str());
     return true;
+}
+
+// The monotonic clock as steady_clock counts it, read coarsely (to the
+// kernel's tick): enough to space out looks at the log path.
+std::chrono::steady_clock::time_point CoarseMonotonicNow() {
+    timespec ts{};
+    if (::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts) != 0) return std::chrono::steady_clock::now();
+    return std::chrono::steady_clock::time_point(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec)));
 }
 
 void WriteFully(int fd, std::string_view bytes, const std::string& fileName) {
@@ -754,7 +764,7 @@ void TFileAppender::DoAppend(const ILoggingEvent& event) {
     // The path is looked at when no file is held open, when this appender's
     // own writes took the file past the maximum, and otherwise once per check
     // interval (other processes may move, remove or write to it).
-    const auto now = clock_ ? clock_() : std::chrono::steady_clock::now();
+    const auto now = clock_ ? clock_() : CoarseMonotonicNow();
     if (fd_ < 0 || (maxFileSize_ > 0 && knownSize_ > maxFileSize_) || now - lastCheck_ >= checkInterval_) {
         CheckPath();
         lastCheck_ = now;

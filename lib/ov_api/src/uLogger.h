@@ -227,7 +227,9 @@ public:
     using TMonotonicClock = std::function<std::chrono::steady_clock::time_point()>;
     static constexpr std::chrono::milliseconds kDefaultCheckInterval{20};
 
-    // `clock` stands in for std::chrono::steady_clock::now when given.
+    // `clock` stands in for the monotonic clock when given. Without it the
+    // system's coarse monotonic clock is read (the same clock as
+    // std::chrono::steady_clock, a few milliseconds coarse, much cheaper to read).
     explicit TFileAppender(std::chrono::steady_clock::duration checkInterval = kDefaultCheckInterval,
                            TMonotonicClock clock = nullptr);
     ~TFileAppender() override;

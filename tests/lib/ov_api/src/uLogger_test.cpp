@@ -631,7 +631,8 @@ TEST_F(LoggerTest, FileMovedRemovedOrGrownByOthersBetweenEntries) {
     WriteConf("level=INFO\r\nappender.FileAppender.MaxFileSize=1\r\nappender.FileAppender.Layout.Pattern=%m%n\r\n");
     auto logger = CreateLogger();
     const auto waitPastTheCheckInterval = [] {
-        std::this_thread::sleep_for(TFileAppender::kDefaultCheckInterval + std::chrono::milliseconds(10));
+        // The clock is read coarsely (to a few milliseconds): a margin beyond the interval.
+        std::this_thread::sleep_for(TFileAppender::kDefaultCheckInterval + std::chrono::milliseconds(30));
     };
     logger->Info("a");
     std::filesystem::rename(Path("roderad.log"), Path("guardado.log"));
