@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 #include <unordered_map>
 
@@ -55,6 +56,16 @@ int Chamar(const char* nome, A... args) {
 }
 
 std::string W(const std::string& utf8) { return ParaCp1252(utf8); }
+
+// The parts one after the other, in a text sized for them at once.
+std::string Juntar(std::initializer_list<std::string_view> partes) {
+    std::size_t n = 0;
+    for (const auto parte : partes) n += parte.size();
+    std::string texto;
+    texto.reserve(n);
+    for (const auto parte : partes) texto.append(parte);
+    return texto;
+}
 std::string Lido(const std::vector<char>& buf) {
     return rtl::Cp1252ToUtf8(std::string(buf.data(), strnlen(buf.data(), buf.size())));
 }
@@ -410,8 +421,8 @@ void TDarumaEcf::Vender(const std::string& Codigo, const std::string& Descricao,
     std::string valor = Valor2(ValorUnitario);
     std::string desconto = Valor2(Desconto);
     const char* tipo = CodigoDesconto(TipoDesconto);
-    Log("[DARUMA] Registrando item na ECF: COD=" + codigo + "; DES=" + descricao + "; TT=" + aliquota + "; QTD=" + qtd +
-        "; UND=" + unidade + "; VR=" + valor + "; DV=" + desconto);
+    Log(Juntar({"[DARUMA] Registrando item na ECF: COD=", codigo, "; DES=", descricao, "; TT=", aliquota, "; QTD=", qtd,
+                "; UND=", unidade, "; VR=", valor, "; DV=", desconto}));
     Laco("Vender Item", [&] {
         std::string a = W(aliquota), c = W(codigo), u = W(unidade), d = W(descricao);
         return Chamar("iCFVender_ECF_Daruma", a.c_str(), qtd.c_str(), valor.c_str(), tipo ? tipo : "", desconto.c_str(),

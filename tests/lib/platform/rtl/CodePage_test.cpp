@@ -78,14 +78,14 @@ TEST(CodePage, ValidityAndLenientReading) {
         {"€", true},     {"😀", true},     {"\x7F", true},
     };
     for (const auto& ins : inserts) {
-        for (std::size_t at = 0; at <= 40; ++at) {
-            std::string text(40, 'a');
+        for (std::size_t at = 0; at <= 70; ++at) {
+            std::string text(70, 'a');
             text.insert(at, ins.bytes);
             EXPECT_EQ(IsValidUtf8(text), ins.valid) << "at " << at << ": " << ins.bytes;
         }
         // Cut by the end after a long run.
         if (ins.bytes.size() > 1) {
-            EXPECT_FALSE(IsValidUtf8(std::string(37, 'a') + ins.bytes.substr(0, 1)));
+            EXPECT_FALSE(IsValidUtf8(std::string(67, 'a') + ins.bytes.substr(0, 1)));
         }
     }
 
