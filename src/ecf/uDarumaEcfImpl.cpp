@@ -791,8 +791,8 @@ TDateTime TDarumaEcf::DoObterDataHora() {
 bool TDarumaEcf::DoVerificarImpressoraLigada() {
     int r = Chamar("rVerificarImpressoraLigada_ECF_Daruma");
     if (r == 1) {
-        auto buf = Buffer(14);
-        r = Chamar("rStatusImpressora_ECF_Daruma", buf.data());
+        char buf[15] = {};  // the 14 status characters and the ending zero
+        r = Chamar("rStatusImpressora_ECF_Daruma", static_cast<char*>(buf));
     }
     return r != -6;
 }
