@@ -38,6 +38,10 @@ struct TVinculo {
     int instancias = 0;
     std::shared_ptr<devices::TBibliotecaCompartilhada> biblioteca;
     std::unordered_map<std::string_view, void*> funcoes;
+    // The status functions read after every command, found once when bound.
+    void* statusUltimoCmd = nullptr;
+    void* impressoraLigada = nullptr;
+    void* statusImpressora = nullptr;
 };
 
 TVinculo& Vinculo() {
@@ -53,6 +57,13 @@ int Chamar(const char* nome, A... args) {
     if (it == f.end() || !it->second)
         throw rtl::Exception(rtl::Format("Impossivel carregar função %s", std::string(nome)));
     return reinterpret_cast<int (*)(A...)>(it->second)(args...);
+}
+
+// The same through a function the binding keeps at hand (by name while unbound).
+template <class... A>
+int ChamarVinculada(void* TVinculo::*funcao, const char* nome, A... args) {
+    if (void* f = Vinculo().*funcao) return reinterpret_cast<int (*)(A...)>(f)(args...);
+    return Chamar(nome, args...);
 }
 
 std::string W(const std::string& utf8) { return ParaCp1252(utf8); }
@@ -210,6 +221,9 @@ void TDarumaEcf::CarregarBiblioteca() {
         VerificarFuncao(f, nome);
         novo.funcoes[nome] = f;
     }
+    novo.statusUltimoCmd = novo.funcoes["rStatusUltimoCmdInt_ECF_Daruma"];
+    novo.impressoraLigada = novo.funcoes["rVerificarImpressoraLigada_ECF_Daruma"];
+    novo.statusImpressora = novo.funcoes["rStatusImpressora_ECF_Daruma"];
     novo.instancias = 1;
     v = std::move(novo);
     vinculado_ = true;
@@ -235,7 +249,7 @@ bool TDarumaEcf::TratarRetorno(const std::string& acao, int retorno) {
     std::string texto;
     if (retorno >= 0 || retorno == -1 || retorno == -12) {
         int erro = 0, aviso = 0;
-        Chamar("rStatusUltimoCmdInt_ECF_Daruma", &erro, &aviso);
+        ChamarVinculada(&TVinculo::statusUltimoCmd, "rStatusUltimoCmdInt_ECF_Daruma", &erro, &aviso);
         if (DoVerificarImpressoraLigada()) {
             if (Habilitado && !ModoTEF && aviso > 1) {
                 std::string textoAviso = Interpretar("eInterpretarAviso_ECF_Daruma", aviso);
@@ -266,7 +280,7 @@ bool TDarumaEcf::TratarRetorno(const std::string& acao, int retorno) {
 
 void TDarumaEcf::VerificarErro(int retorno) {
     int erro = 0, aviso = 0;
-    Chamar("rStatusUltimoCmdInt_ECF_Daruma", &erro, &aviso);
+    ChamarVinculada(&TVinculo::statusUltimoCmd, "rStatusUltimoCmdInt_ECF_Daruma", &erro, &aviso);
     if (erro == 0) return;
     SairModoTEF();
     throw EECFError(retorno, Interpretar("eInterpretarErro_ECF_Daruma", erro, 200));
@@ -789,10 +803,10 @@ TDateTime TDarumaEcf::DoObterDataHora() {
 }
 
 bool TDarumaEcf::DoVerificarImpressoraLigada() {
-    int r = Chamar("rVerificarImpressoraLigada_ECF_Daruma");
+    int r = ChamarVinculada(&TVinculo::impressoraLigada, "rVerificarImpressoraLigada_ECF_Daruma");
     if (r == 1) {
         char buf[15] = {};  // the 14 status characters and the ending zero
-        r = Chamar("rStatusImpressora_ECF_Daruma", static_cast<char*>(buf));
+        r = ChamarVinculada(&TVinculo::statusImpressora, "rStatusImpressora_ECF_Daruma", static_cast<char*>(buf));
     }
     return r != -6;
 }
