@@ -8,6 +8,7 @@
 // (digits aside: the coupon numbers differ).
 //   Driver                the driver's public operations
 //   Bare                  the floor
+//   without log lines     the driver with its logger off (information)
 //   bare-write appender   the driver with an appender that only writes each
 //                         message as the floor does: the logger's own share
 //                         apart from the file appender's checks (information)
@@ -86,11 +87,16 @@ int main() {
     };
 
     const auto inicioLog = bench::TamanhoAtual(pasta + "/driver.log");
-    std::vector<double> tDriver, tBare;
-    for (int r = 0; r < reps; ++r) {
+    std::vector<double> tDriver, tBare, tSemLog;
+    for (int r = 0; r < 2 * reps; ++r) {
+        // The second half runs the driver with its logger off, to show what the
+        // log lines cost apart from the driver's own work.
+        const bool semLog = r >= reps;
+        logger->SetLevel(semLog ? core::LogLevel::Off : core::LogLevel::Debug);
         limpar();
         const double ms = cupomDriver();
-        tDriver.push_back(ms);
+        (semLog ? tSemLog : tDriver).push_back(ms);
+        if (semLog) continue;
 
         limpar();
         bench::TLinhasBare bare(pasta + "/bare.log");
@@ -137,6 +143,7 @@ int main() {
     double md = Mediana(tDriver), mb = Mediana(tBare);
     std::printf("Ecf_Daruma_Driver  100-item coupon: %8.3f ms (median of %d)\n", md, reps);
     std::printf("Ecf_Daruma_Bare    100-item coupon: %8.3f ms (median of %d)\n", mb, reps);
+    std::printf("Ecf_Daruma_Driver  without log lines: %8.3f ms (median of %d)\n", Mediana(tSemLog), reps);
     std::printf("ratio driver/bare: %.2f (budget 1.3; absolute budget 100 ms)\n", md / mb);
     // Information: the same coupons with an appender that only writes each
     // message and its line end with one call, as the floor does (none of the

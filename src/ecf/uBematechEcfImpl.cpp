@@ -43,6 +43,9 @@ struct TVinculo {
     std::unordered_map<std::string_view, void*> funcoes;
     void* genkkey = nullptr;
     void* geraRegistros = nullptr;
+    // The status functions read after every command, found once when bound.
+    void* retornoImpressora = nullptr;
+    void* retornoImpressoraMFD = nullptr;
 };
 
 TVinculo& Vinculo() {
@@ -58,6 +61,13 @@ int Chamar(const char* nome, A... args) {
     if (it == f.end() || !it->second)
         throw rtl::Exception(rtl::Format("Impossivel carregar função %s", std::string(nome)));
     return reinterpret_cast<int (*)(A...)>(it->second)(args...);
+}
+
+// The same through a function the binding keeps at hand (by name while unbound).
+template <class... A>
+int ChamarVinculada(void* TVinculo::*funcao, const char* nome, A... args) {
+    if (void* f = Vinculo().*funcao) return reinterpret_cast<int (*)(A...)>(f)(args...);
+    return Chamar(nome, args...);
 }
 
 // Texts as the library takes them.
@@ -237,6 +247,8 @@ void TBematechEcf::CarregarBiblioteca() {
         VerificarFuncao(f, nome);
         novo.funcoes[nome] = f;
     }
+    novo.retornoImpressora = novo.funcoes["Bematech_FI_RetornoImpressora"];
+    novo.retornoImpressoraMFD = novo.funcoes["Bematech_FI_RetornoImpressoraMFD"];
     novo.sign = devices::TBibliotecaCompartilhada::Carregar(kAssinatura);
     novo.genkkey = novo.sign->Funcao("genkkey");
     VerificarFuncao(novo.genkkey, "genkkey");
@@ -276,9 +288,9 @@ void TBematechEcf::VerificarCodigoRetorno(int retorno) {
 void TBematechEcf::VerificarStatusImpressora() {
     ACK = ST1 = ST2 = ST3 = 0;
     if (RetornoEstendido)
-        Chamar("Bematech_FI_RetornoImpressoraMFD", &ACK, &ST1, &ST2, &ST3);
+        ChamarVinculada(&TVinculo::retornoImpressoraMFD, "Bematech_FI_RetornoImpressoraMFD", &ACK, &ST1, &ST2, &ST3);
     else
-        Chamar("Bematech_FI_RetornoImpressora", &ACK, &ST1, &ST2);
+        ChamarVinculada(&TVinculo::retornoImpressora, "Bematech_FI_RetornoImpressora", &ACK, &ST1, &ST2);
     VerificarBytesStatus(ACK, ST1, ST2, ST3, RetornoEstendido, true, "Bematech");
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 #include <unordered_map>
 
@@ -37,6 +38,10 @@ struct TVinculo {
     int instancias = 0;
     std::shared_ptr<devices::TBibliotecaCompartilhada> biblioteca;
     std::unordered_map<std::string_view, void*> funcoes;
+    // The status functions read after every command, found once when bound.
+    void* statusUltimoCmd = nullptr;
+    void* impressoraLigada = nullptr;
+    void* statusImpressora = nullptr;
 };
 
 TVinculo& Vinculo() {
@@ -54,7 +59,24 @@ int Chamar(const char* nome, A... args) {
     return reinterpret_cast<int (*)(A...)>(it->second)(args...);
 }
 
+// The same through a function the binding keeps at hand (by name while unbound).
+template <class... A>
+int ChamarVinculada(void* TVinculo::*funcao, const char* nome, A... args) {
+    if (void* f = Vinculo().*funcao) return reinterpret_cast<int (*)(A...)>(f)(args...);
+    return Chamar(nome, args...);
+}
+
 std::string W(const std::string& utf8) { return ParaCp1252(utf8); }
+
+// The parts one after the other, in a text sized for them at once.
+std::string Juntar(std::initializer_list<std::string_view> partes) {
+    std::size_t n = 0;
+    for (const auto parte : partes) n += parte.size();
+    std::string texto;
+    texto.reserve(n);
+    for (const auto parte : partes) texto.append(parte);
+    return texto;
+}
 std::string Lido(const std::vector<char>& buf) {
     return rtl::Cp1252ToUtf8(std::string(buf.data(), strnlen(buf.data(), buf.size())));
 }
@@ -199,6 +221,9 @@ void TDarumaEcf::CarregarBiblioteca() {
         VerificarFuncao(f, nome);
         novo.funcoes[nome] = f;
     }
+    novo.statusUltimoCmd = novo.funcoes["rStatusUltimoCmdInt_ECF_Daruma"];
+    novo.impressoraLigada = novo.funcoes["rVerificarImpressoraLigada_ECF_Daruma"];
+    novo.statusImpressora = novo.funcoes["rStatusImpressora_ECF_Daruma"];
     novo.instancias = 1;
     v = std::move(novo);
     vinculado_ = true;
@@ -224,7 +249,7 @@ bool TDarumaEcf::TratarRetorno(const std::string& acao, int retorno) {
     std::string texto;
     if (retorno >= 0 || retorno == -1 || retorno == -12) {
         int erro = 0, aviso = 0;
-        Chamar("rStatusUltimoCmdInt_ECF_Daruma", &erro, &aviso);
+        ChamarVinculada(&TVinculo::statusUltimoCmd, "rStatusUltimoCmdInt_ECF_Daruma", &erro, &aviso);
         if (DoVerificarImpressoraLigada()) {
             if (Habilitado && !ModoTEF && aviso > 1) {
                 std::string textoAviso = Interpretar("eInterpretarAviso_ECF_Daruma", aviso);
@@ -255,7 +280,7 @@ bool TDarumaEcf::TratarRetorno(const std::string& acao, int retorno) {
 
 void TDarumaEcf::VerificarErro(int retorno) {
     int erro = 0, aviso = 0;
-    Chamar("rStatusUltimoCmdInt_ECF_Daruma", &erro, &aviso);
+    ChamarVinculada(&TVinculo::statusUltimoCmd, "rStatusUltimoCmdInt_ECF_Daruma", &erro, &aviso);
     if (erro == 0) return;
     SairModoTEF();
     throw EECFError(retorno, Interpretar("eInterpretarErro_ECF_Daruma", erro, 200));
@@ -410,8 +435,8 @@ void TDarumaEcf::Vender(const std::string& Codigo, const std::string& Descricao,
     std::string valor = Valor2(ValorUnitario);
     std::string desconto = Valor2(Desconto);
     const char* tipo = CodigoDesconto(TipoDesconto);
-    Log("[DARUMA] Registrando item na ECF: COD=" + codigo + "; DES=" + descricao + "; TT=" + aliquota + "; QTD=" + qtd +
-        "; UND=" + unidade + "; VR=" + valor + "; DV=" + desconto);
+    Log(Juntar({"[DARUMA] Registrando item na ECF: COD=", codigo, "; DES=", descricao, "; TT=", aliquota, "; QTD=", qtd,
+                "; UND=", unidade, "; VR=", valor, "; DV=", desconto}));
     Laco("Vender Item", [&] {
         std::string a = W(aliquota), c = W(codigo), u = W(unidade), d = W(descricao);
         return Chamar("iCFVender_ECF_Daruma", a.c_str(), qtd.c_str(), valor.c_str(), tipo ? tipo : "", desconto.c_str(),
@@ -778,10 +803,10 @@ TDateTime TDarumaEcf::DoObterDataHora() {
 }
 
 bool TDarumaEcf::DoVerificarImpressoraLigada() {
-    int r = Chamar("rVerificarImpressoraLigada_ECF_Daruma");
+    int r = ChamarVinculada(&TVinculo::impressoraLigada, "rVerificarImpressoraLigada_ECF_Daruma");
     if (r == 1) {
-        auto buf = Buffer(14);
-        r = Chamar("rStatusImpressora_ECF_Daruma", buf.data());
+        char buf[15] = {};  // the 14 status characters and the ending zero
+        r = ChamarVinculada(&TVinculo::statusImpressora, "rStatusImpressora_ECF_Daruma", static_cast<char*>(buf));
     }
     return r != -6;
 }

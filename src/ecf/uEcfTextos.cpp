@@ -77,7 +77,9 @@ std::string ParaCp1252(std::string_view utf8) {
 std::string PadDireita(std::string_view texto, int largura) {
     if (!rtl::IsAscii(texto)) return core::TString::PadRight(texto, largura);
     const std::size_t w = largura < 0 ? 0 : static_cast<std::size_t>(largura);
-    std::string out(texto.substr(0, w));
+    std::string out;
+    out.reserve(w);
+    out.append(texto.substr(0, w));
     out.append(w - out.size(), ' ');
     return out;
 }
@@ -86,7 +88,9 @@ std::string PadEsquerda(std::string_view texto, int largura) {
     if (!rtl::IsAscii(texto)) return core::TString::PadLeft(texto, largura);
     const std::size_t w = largura < 0 ? 0 : static_cast<std::size_t>(largura);
     if (texto.size() > w) return std::string(texto.substr(texto.size() - w));
-    std::string out(w - texto.size(), ' ');
+    std::string out;
+    out.reserve(w);
+    out.append(w - texto.size(), ' ');
     out += texto;
     return out;
 }

@@ -33,6 +33,10 @@ struct TVinculo {
     int instancias = 0;
     std::shared_ptr<devices::TBibliotecaCompartilhada> biblioteca;
     std::unordered_map<std::string_view, void*> funcoes;
+    // The status functions read after every command, found once when bound.
+    void* retornoImpressora = nullptr;
+    void* estadoImpressora = nullptr;
+    void* estadoImpressoraMFD = nullptr;
 };
 
 TVinculo& Vinculo() {
@@ -47,6 +51,13 @@ int Chamar(const char* nome, A... args) {
     if (it == f.end() || !it->second)
         throw rtl::Exception(rtl::Format("Impossivel carregar função %s", std::string(nome)));
     return reinterpret_cast<int (*)(A...)>(it->second)(args...);
+}
+
+// The same through a function the binding keeps at hand (by name while unbound).
+template <class... A>
+int ChamarVinculada(void* TVinculo::*funcao, const char* nome, A... args) {
+    if (void* f = Vinculo().*funcao) return reinterpret_cast<int (*)(A...)>(f)(args...);
+    return Chamar(nome, args...);
 }
 
 std::string W(const std::string& utf8) { return ParaCp1252(utf8); }
@@ -194,6 +205,9 @@ void TElginEcf::CarregarBiblioteca() {
         VerificarFuncao(f, nome);
         novo.funcoes[nome] = f;
     }
+    novo.retornoImpressora = novo.funcoes["Elgin_RetornoImpressora"];
+    novo.estadoImpressora = novo.funcoes["Elgin_VerificaEstadoImpressora"];
+    novo.estadoImpressoraMFD = novo.funcoes["Elgin_VerificaEstadoImpressoraMFD"];
     novo.instancias = 1;
     v = std::move(novo);
     vinculado_ = true;
@@ -225,9 +239,9 @@ void TElginEcf::VerificarCodigoRetorno(int retorno) {
 void TElginEcf::VerificarStatusImpressora() {
     ACK = ST1 = ST2 = ST3 = 0;
     if (RetornoEstendido)
-        Chamar("Elgin_VerificaEstadoImpressoraMFD", &ACK, &ST1, &ST2, &ST3);
+        ChamarVinculada(&TVinculo::estadoImpressoraMFD, "Elgin_VerificaEstadoImpressoraMFD", &ACK, &ST1, &ST2, &ST3);
     else
-        Chamar("Elgin_VerificaEstadoImpressora", &ACK, &ST1, &ST2);
+        ChamarVinculada(&TVinculo::estadoImpressora, "Elgin_VerificaEstadoImpressora", &ACK, &ST1, &ST2);
     // Bit 0 of ST2 ("command not executed") is no error on these printers.
     VerificarBytesStatus(ACK, ST1, ST2, ST3, RetornoEstendido, false, "Elgin");
 }
@@ -237,7 +251,7 @@ bool TElginEcf::TratarRetorno(const std::string& acao, int retorno) {
     auto verificar = [&] {
         int erro = 0;
         auto texto = Buffer(250);
-        Chamar("Elgin_RetornoImpressora", &erro, texto.data());
+        ChamarVinculada(&TVinculo::retornoImpressora, "Elgin_RetornoImpressora", &erro, texto.data());
         if (erro > 0) throw EECFError(erro, rtl::Trim(Lido(texto)));
         VerificarRetorno(retorno);
     };

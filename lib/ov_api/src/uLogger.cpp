@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -143,6 +144,15 @@ bool MoveNoReplace(const std::string& from, const std::string& to) {
     if (::link(from.c_str(), to.c_str()) != 0) return false;
     ::unlink(from.c_str());
     return true;
+}
+
+// The monotonic clock as steady_clock counts it, read coarsely (to the
+// kernel's tick): enough to space out looks at the log path.
+std::chrono::steady_clock::time_point CoarseMonotonicNow() {
+    timespec ts{};
+    if (::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts) != 0) return std::chrono::steady_clock::now();
+    return std::chrono::steady_clock::time_point(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec)));
 }
 
 void WriteFully(int fd, std::string_view bytes, const std::string& fileName) {
@@ -682,7 +692,8 @@ void TCustomAppender::AppendEntry(const ILoggingEvent& event) {
 
 void TCustomAppender::SetThreshold(TLogLevel level) { threshold_.store(level); }
 
-TFileAppender::TFileAppender() = default;
+TFileAppender::TFileAppender(std::chrono::steady_clock::duration checkInterval, TMonotonicClock clock)
+    : checkInterval_(checkInterval), clock_(std::move(clock)) {}
 
 TFileAppender::~TFileAppender() { CloseFile(); }
 
@@ -709,6 +720,35 @@ void TFileAppender::Configure(const std::shared_ptr<IConfiguration>& config) {
     SetThreshold(StrToLogLevel(cfg->GetStringDef("Threshold", "ALL")));
 }
 
+void TFileAppender::CheckPath() {
+    struct stat st {};
+    bool exists = ::stat(fileName_.c_str(), &st) == 0;
+    if (maxFileSize_ > 0 && exists && static_cast<std::int64_t>(st.st_size) > maxFileSize_) {
+        // A failed move leaves the entry to the old file.
+        if (MoveNoReplace(fileName_, RolledName(fileName_, rtl::Now()))) exists = false;
+    }
+    if (fd_ < 0) return;
+    if (exists && static_cast<std::uint64_t>(st.st_dev) == fileDev_ &&
+        static_cast<std::uint64_t>(st.st_ino) == fileIno_) {
+        knownSize_ = static_cast<std::int64_t>(st.st_size);
+    } else {
+        CloseFile();
+    }
+}
+
+void TFileAppender::OpenFile(bool& created) {
+    fd_ = OpenForAppend(fileName_, created);
+    struct stat opened {};
+    if (::fstat(fd_, &opened) == 0) {
+        fileDev_ = static_cast<std::uint64_t>(opened.st_dev);
+        fileIno_ = static_cast<std::uint64_t>(opened.st_ino);
+        knownSize_ = static_cast<std::int64_t>(opened.st_size);
+    } else {
+        fileDev_ = fileIno_ = 0;
+        knownSize_ = 0;
+    }
+}
+
 void TFileAppender::DoAppend(const ILoggingEvent& event) {
     // Runs under the appender's lock (Append).
     if (!layout_) throw rtl::Exception("Appender de arquivo sem layout");
@@ -721,29 +761,19 @@ void TFileAppender::DoAppend(const ILoggingEvent& event) {
         textPtr = &converted_;
     }
     const std::string& text = *textPtr;
-    // The file stays open between entries. One look at the path per entry
-    // gives its size (other processes may write to it too) and tells whether
-    // it is still the file held open: moved aside or removed by anyone, the
-    // entry goes to a file made anew at the path.
-    struct stat st {};
-    bool exists = ::stat(fileName_.c_str(), &st) == 0;
-    if (maxFileSize_ > 0 && exists && static_cast<std::int64_t>(st.st_size) > maxFileSize_) {
-        // A failed move leaves the entry to the old file.
-        if (MoveNoReplace(fileName_, RolledName(fileName_, rtl::Now()))) exists = false;
+    // The path is looked at when no file is held open, when this appender's
+    // own writes took the file past the maximum, and otherwise once per check
+    // interval (other processes may move, remove or write to it).
+    const auto now = clock_ ? clock_() : CoarseMonotonicNow();
+    if (fd_ < 0 || (maxFileSize_ > 0 && knownSize_ > maxFileSize_) || now - lastCheck_ >= checkInterval_) {
+        CheckPath();
+        lastCheck_ = now;
     }
-    if (fd_ >= 0 && !(exists && static_cast<std::uint64_t>(st.st_dev) == fileDev_ &&
-                      static_cast<std::uint64_t>(st.st_ino) == fileIno_))
-        CloseFile();
     std::string withMark;
     std::string_view bytes = text;
     if (fd_ < 0) {
         bool created = false;
-        fd_ = OpenForAppend(fileName_, created);
-        struct stat opened {};
-        if (::fstat(fd_, &opened) == 0) {
-            fileDev_ = static_cast<std::uint64_t>(opened.st_dev);
-            fileIno_ = static_cast<std::uint64_t>(opened.st_ino);
-        }
+        OpenFile(created);
         if (created) {
             withMark.reserve(3 + text.size());
             withMark.append("\xEF\xBB\xBF", 3).append(text);
@@ -756,6 +786,7 @@ void TFileAppender::DoAppend(const ILoggingEvent& event) {
         CloseFile();
         throw;
     }
+    knownSize_ += static_cast<std::int64_t>(bytes.size());
 }
 
 // --- TAppenderList ---------------------------------------------------------------

@@ -5,6 +5,7 @@
 // it through a layout into a UTF-8 file rolled over by size.
 // Every operation is safe to call from any thread.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -209,14 +210,28 @@ private:
 };
 
 // Writes entries into a UTF-8 text file (a new file begins with the byte-order
-// mark). The file is held open between entries, but every entry looks at the
-// path again: a file moved aside, removed or grown by others is seen as if it
-// were opened anew for the entry. A file past its maximum size is moved aside as name.yyyy-mm-ddThh-nn-ss.ext and a new
-// one begun. Settings: "FileName" (default: the program's path with ".log"), "MaxFileSize" (MB, default 10; 0 or less
-// never rolls over), "Layout" ("PatternLayout" or "SimpleLayout"), "Layout.Pattern", "Threshold" (default "ALL").
+// mark). The file is held open between entries and the path is looked at again
+// (its size, and whether it still names the file held open) at most every
+// check interval on a monotonic clock, and at once when the size this
+// appender knows (the size last seen plus what it wrote since) passes the
+// maximum: a single writer rolls over exactly by size, while a file moved
+// aside, removed or grown by others is noticed by the first entry after the
+// interval and seen as if it were opened anew for that entry; the entries in
+// between go to the file held open. A file past its maximum size is moved
+// aside as name.yyyy-mm-ddThh-nn-ss.ext and a new one begun. Settings:
+// "FileName" (default: the program's path with ".log"), "MaxFileSize" (MB,
+// default 10; 0 or less never rolls over), "Layout" ("PatternLayout" or
+// "SimpleLayout"), "Layout.Pattern", "Threshold" (default "ALL").
 class TFileAppender : public TCustomAppender {
 public:
-    TFileAppender();
+    using TMonotonicClock = std::function<std::chrono::steady_clock::time_point()>;
+    static constexpr std::chrono::milliseconds kDefaultCheckInterval{20};
+
+    // `clock` stands in for the monotonic clock when given. Without it the
+    // system's coarse monotonic clock is read (the same clock as
+    // std::chrono::steady_clock, a few milliseconds coarse, much cheaper to read).
+    explicit TFileAppender(std::chrono::steady_clock::duration checkInterval = kDefaultCheckInterval,
+                           TMonotonicClock clock = nullptr);
     ~TFileAppender() override;
     TFileAppender(const TFileAppender&) = delete;
     TFileAppender& operator=(const TFileAppender&) = delete;
@@ -227,12 +242,21 @@ protected:
 
 private:
     void CloseFile();
+    // Looks at the path: rolls the file over when it is past the maximum and
+    // lets go of the file held open when the path names another one.
+    void CheckPath();
+    void OpenFile(bool& created);
 
+    const std::chrono::steady_clock::duration checkInterval_;
+    const TMonotonicClock clock_;
     // The log file held open between entries, and the identity of the file
     // it is (device and inode), to notice when the path names another one.
     int fd_ = -1;
     std::uint64_t fileDev_ = 0;
     std::uint64_t fileIno_ = 0;
+    // Its size when the path was last looked at, plus what was written since.
+    std::int64_t knownSize_ = 0;
+    std::chrono::steady_clock::time_point lastCheck_{};
     std::string fileName_;
     std::int64_t maxFileSize_ = 0;
     std::shared_ptr<ILayout> layout_;

@@ -1,6 +1,8 @@
 #include "rtl/CodePage.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace rtl {
 namespace {
@@ -16,6 +18,26 @@ constexpr char32_t kCp1252High[32] = {
 constexpr char32_t kInvalid = 0xFFFFFFFF;
 
 inline bool IsCont(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// The offset of the first byte at or after `i` that is not ASCII (s.size()
+// when there is none), looking at 32 and then eight bytes at a time.
+std::size_t SkipAscii(std::string_view s, std::size_t i) {
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    const std::size_t n = s.size();
+    const char* p = s.data();
+    for (; i + 32 <= n; i += 32) {
+        std::uint64_t w[4];
+        std::memcpy(w, p + i, 32);
+        if ((w[0] | w[1] | w[2] | w[3]) & kHigh) break;
+    }
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (word & kHigh) break;
+    }
+    while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+    return i;
+}
 
 // Decodes the character at s[i]. Returns kInvalid (and len 1) for a byte that
 // does not start a well-formed sequence: stray continuation bytes, overlong
@@ -270,7 +292,7 @@ std::string Cp1252ToUtf8(std::string_view cp1252) {
 
 bool IsValidUtf8(std::string_view s) {
     std::size_t i = 0;
-    while (i < s.size()) {
+    while ((i = SkipAscii(s, i)) < s.size()) {
         std::size_t len;
         if (DecodeAt(s, i, len) == kInvalid) return false;
         i += len;

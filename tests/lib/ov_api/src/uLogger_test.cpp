@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -625,17 +626,23 @@ TEST_F(LoggerTest, EveryEntryCarriesTheProgramComputerAndProcess) {
 }
 
 // The file is kept open between entries; what others do to the path between
-// two entries is still seen by the next one.
+// two entries is seen by the first entry after the check interval.
 TEST_F(LoggerTest, FileMovedRemovedOrGrownByOthersBetweenEntries) {
     WriteConf("level=INFO\r\nappender.FileAppender.MaxFileSize=1\r\nappender.FileAppender.Layout.Pattern=%m%n\r\n");
     auto logger = CreateLogger();
+    const auto waitPastTheCheckInterval = [] {
+        // The clock is read coarsely (to a few milliseconds): a margin beyond the interval.
+        std::this_thread::sleep_for(TFileAppender::kDefaultCheckInterval + std::chrono::milliseconds(30));
+    };
     logger->Info("a");
     std::filesystem::rename(Path("roderad.log"), Path("guardado.log"));
+    waitPastTheCheckInterval();
     logger->Info("b");
     EXPECT_EQ(Read("guardado.log"), kBom + "a\r\n");
     EXPECT_EQ(Read("roderad.log"), kBom + "b\r\n");
 
     std::filesystem::remove(Path("roderad.log"));
+    waitPastTheCheckInterval();
     logger->Info("c");
     EXPECT_EQ(Read("roderad.log"), kBom + "c\r\n");
 
@@ -647,11 +654,109 @@ TEST_F(LoggerTest, FileMovedRemovedOrGrownByOthersBetweenEntries) {
         std::fwrite(big.data(), 1, big.size(), f);
         std::fclose(f);
     }
+    waitPastTheCheckInterval();
     logger->Info("d");
     EXPECT_EQ(Read("roderad.2024-03-05T14-07-09.log"), kBom + "c\r\n" + std::string(1048576, 'z'));
     EXPECT_EQ(Read("roderad.log"), kBom + "d\r\n");
     logger->Info("e");
     EXPECT_EQ(Read("roderad.log"), kBom + "d\r\ne\r\n");
+}
+
+namespace {
+
+// A monotonic clock the test moves by hand.
+struct TManualClock {
+    std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
+    TFileAppender::TMonotonicClock Function() {
+        return [this] { return now; };
+    }
+};
+
+// A logger with one file appender writing "%m%n" to `file` (maximum 1 MB),
+// looking at the path every `interval` of the given clock.
+std::shared_ptr<TLogger> FileLoggerWithClock(const std::string& file, std::chrono::steady_clock::duration interval,
+                                             TManualClock& clock) {
+    auto appender = std::make_shared<TFileAppender>(interval, clock.Function());
+    auto cfg = TConfiguration::Create();
+    cfg->SetString("FileName", file);
+    cfg->SetString("MaxFileSize", "1");
+    cfg->SetString("Layout.Pattern", "%m%n");
+    appender->Configure(cfg);
+    auto logger = std::make_shared<TLogger>();
+    logger->SetLevel(LogLevel::All);
+    logger->GetAppenders().Add(appender);
+    return logger;
+}
+
+}  // namespace
+
+// With the clock standing still the path is never looked at for time's sake;
+// the appender's own count of what it wrote rolls the file over at the same
+// entry as looking at it before every entry would: the first entry that finds
+// the file above the maximum.
+TEST_F(LoggerTest, SingleWriterRollsOverExactlyBySize) {
+    constexpr std::int64_t kMax = 1048576;
+    for (const std::int64_t lineSize : std::vector<std::int64_t>{100, 4096, 65537, kMax - 3, kMax - 2, kMax + 10}) {
+        SCOPED_TRACE(lineSize);
+        const std::string dir = Path("rolagem" + std::to_string(lineSize));
+        std::filesystem::create_directory(dir);
+        TManualClock clock;
+        auto logger = FileLoggerWithClock(dir + "/roderad.log", std::chrono::hours(1), clock);
+        const std::string message(static_cast<std::size_t>(lineSize - 2), 'x');
+        // Entries written into the first file: until it is above the maximum.
+        std::int64_t inFirst = 0;
+        for (std::int64_t size = 3; size <= kMax; size += lineSize) ++inFirst;
+        for (std::int64_t k = 0; k < inFirst; ++k) logger->Info(message);
+        EXPECT_FALSE(rtl::FileExists(dir + "/roderad.2024-03-05T14-07-09.log"));
+        logger->Info("seguinte");
+        logger->Info("outra");
+        EXPECT_EQ(std::filesystem::file_size(dir + "/roderad.2024-03-05T14-07-09.log"),
+                  static_cast<std::uintmax_t>(3 + inFirst * lineSize));
+        EXPECT_EQ(rtl::ReadFileBytes(dir + "/roderad.log"), kBom + "seguinte\r\noutra\r\n");
+    }
+}
+
+// A file moved aside, removed or grown by another writer is noticed by the
+// first entry once the check interval has passed since the last look; the
+// entries before that go to the file held open.
+TEST_F(LoggerTest, OthersChangesAreNoticedAfterTheCheckInterval) {
+    using std::chrono::milliseconds;
+    TManualClock clock;
+    auto logger = FileLoggerWithClock(Path("roderad.log"), milliseconds(20), clock);
+    logger->Info("a");
+
+    std::filesystem::rename(Path("roderad.log"), Path("guardado.log"));
+    clock.now += milliseconds(19);
+    logger->Info("b");
+    EXPECT_FALSE(rtl::FileExists(Path("roderad.log")));
+    clock.now += milliseconds(1);
+    logger->Info("c");
+    EXPECT_EQ(Read("guardado.log"), kBom + "a\r\nb\r\n");
+    EXPECT_EQ(Read("roderad.log"), kBom + "c\r\n");
+
+    std::filesystem::remove(Path("roderad.log"));
+    clock.now += milliseconds(5);
+    logger->Info("perdida com o arquivo removido");
+    EXPECT_FALSE(rtl::FileExists(Path("roderad.log")));
+    clock.now += milliseconds(15);
+    logger->Info("d");
+    EXPECT_EQ(Read("roderad.log"), kBom + "d\r\n");
+
+    // Another writer takes the file past the maximum: seen at the next look.
+    const std::string big(1048576, 'z');
+    {
+        std::FILE* f = std::fopen(Path("roderad.log").c_str(), "ab");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(big.data(), 1, big.size(), f);
+        std::fclose(f);
+    }
+    clock.now += milliseconds(10);
+    logger->Info("e");
+    EXPECT_FALSE(rtl::FileExists(Path("roderad.2024-03-05T14-07-09.log")));
+    clock.now += milliseconds(10);
+    logger->Info("f");
+    EXPECT_EQ(Read("roderad.2024-03-05T14-07-09.log"), kBom + "d\r\n" + big + "e\r\n");
+    EXPECT_EQ(Read("roderad.log"), kBom + "f\r\n");
 }
 
 TEST_F(LoggerTest, ReconfiguredAppenderWritesToTheNewFile) {

@@ -72,6 +72,23 @@ TEST(CodePage, ValidityAndLenientReading) {
     };
     for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
 
+    // The same faults and characters anywhere within and after long ASCII runs.
+    const Case inserts[] = {
+        {"\xE7", false}, {"\x80", false}, {"\xC3", false}, {"\xF4\x90\x80\x80", false}, {"\xFF", false}, {"ç", true},
+        {"€", true},     {"😀", true},     {"\x7F", true},
+    };
+    for (const auto& ins : inserts) {
+        for (std::size_t at = 0; at <= 70; ++at) {
+            std::string text(70, 'a');
+            text.insert(at, ins.bytes);
+            EXPECT_EQ(IsValidUtf8(text), ins.valid) << "at " << at << ": " << ins.bytes;
+        }
+        // Cut by the end after a long run.
+        if (ins.bytes.size() > 1) {
+            EXPECT_FALSE(IsValidUtf8(std::string(67, 'a') + ins.bytes.substr(0, 1)));
+        }
+    }
+
     EXPECT_EQ(ToUtf8Lenient("ação"), "ação");
     EXPECT_EQ(ToUtf8Lenient("a\xE7\xE3o \x80"), "ação €");
     EXPECT_EQ(Utf8ToU32("a\xC3"), std::u32string(U"a\uFFFD"));

@@ -148,6 +148,15 @@ TEST(StrUtils, Misc) {
     EXPECT_FALSE(IsAscii("ação"));
     EXPECT_FALSE(IsAscii("abc\x80"));
     EXPECT_FALSE(IsAscii("\xFF"));
+    // A byte past 0x7F anywhere in or after runs of eight.
+    for (std::size_t at = 0; at <= 40; ++at) {
+        std::string text(40, 'a');
+        EXPECT_TRUE(IsAscii(text));
+        text.insert(at, 1, '\x80');
+        EXPECT_FALSE(IsAscii(text)) << at;
+        text[at] = '\xFF';
+        EXPECT_FALSE(IsAscii(text)) << at;
+    }
     EXPECT_EQ(AdjustLineBreaks("a\nb\r\nc\rd"), "a\r\nb\r\nc\r\nd");
     EXPECT_EQ(AdjustLineBreaks("a\r\n\nb", "\n"), "a\n\nb");
 }
