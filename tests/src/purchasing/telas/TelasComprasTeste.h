@@ -13,6 +13,7 @@
 #include "brevanto/uContextoProdutos.h"
 #include "brevanto/uObjetosGlobais.h"
 #include "ov_api/uBundle.h"
+#include "purchasing/uAmbienteCompras.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 
@@ -68,6 +69,9 @@ protected:
         cfg->SetBoolean("roderad.forcar_envio_solicitacao_compras", true);
     }
     static std::shared_ptr<core::IBundle> Parametros() { return core::TBundle::Create(); }
+    // The screens' surroundings as the program gives them: the test's
+    // connection, the parameters loaded above and the settings set.
+    static brevanto::TAmbienteCompras Ambiente() { return brevanto::TAmbienteCompras::Padrao(); }
 };
 
 }  // namespace purchasing_telas::teste

@@ -20,7 +20,7 @@ protected:
 
 TEST_F(SolicitacaoSimplificadaTest, AbertaPeloMenuMostraProdutoNovo) {
     ui::test::ScriptedDialogs dialogs;
-    TfrmCadSolicitacoesComprasSimplificado frm;
+    TfrmCadSolicitacoesComprasSimplificado frm(Ambiente());
     auto p = Parametros();
     p->SetFloat("produto_qtde", 1);
     p->SetString("msg", "Seja bem vindo!\r\nInforme os detalhes do item que deseja solicitar a compra");
@@ -41,7 +41,7 @@ TEST_F(SolicitacaoSimplificadaTest, AbertaPeloMenuMostraProdutoNovo) {
 
 TEST_F(SolicitacaoSimplificadaTest, ProdutoDoPedidoSoEmUnidadesInteirasEAlertaPisca) {
     ui::test::ScriptedDialogs dialogs;
-    TfrmCadSolicitacoesComprasSimplificado frm;
+    TfrmCadSolicitacoesComprasSimplificado frm(Ambiente());
     auto p = Parametros();
     p->SetBoolean("alerta_vermelho", true);
     p->SetString("nome_solicitador", "PEDRO");
@@ -65,7 +65,7 @@ TEST_F(SolicitacaoSimplificadaTest, ProdutoDoPedidoSoEmUnidadesInteirasEAlertaPi
 
 TEST_F(SolicitacaoSimplificadaTest, DataLimiteAcompanhaANecessidadeEChecagensMantemOFormAberto) {
     ui::test::ScriptedDialogs dialogs;
-    TfrmCadSolicitacoesComprasSimplificado frm;
+    TfrmCadSolicitacoesComprasSimplificado frm(Ambiente());
     auto p = Parametros();
     p->SetString("produto_codigo", "000555");
     frm.Preparar(p);
@@ -86,7 +86,7 @@ TEST_F(SolicitacaoSimplificadaTest, DataLimiteAcompanhaANecessidadeEChecagensMan
 
 TEST_F(SolicitacaoSimplificadaTest, SimGravaAprovaEEnviaACotacao) {
     ui::test::ScriptedDialogs dialogs;
-    TfrmCadSolicitacoesComprasSimplificado frm;
+    TfrmCadSolicitacoesComprasSimplificado frm(Ambiente());
     auto p = Parametros();
     p->SetString("produto_codigo", "000555");
     p->SetString("nome_solicitador", "PEDRO");
@@ -105,7 +105,7 @@ TEST_F(SolicitacaoSimplificadaTest, SimGravaAprovaEEnviaACotacao) {
 
 TEST_F(SolicitacaoSimplificadaTest, SegundoSimDepoisDeFalhaNaCotacaoNaoCriaOutraSolicitacao) {
     ui::test::ScriptedDialogs dialogs;
-    TfrmCadSolicitacoesComprasSimplificado frm;
+    TfrmCadSolicitacoesComprasSimplificado frm(Ambiente());
     auto p = Parametros();
     p->SetString("produto_codigo", "000777");
     frm.Preparar(p);
@@ -124,7 +124,7 @@ TEST_F(SolicitacaoSimplificadaTest, SegundoSimDepoisDeFalhaNaCotacaoNaoCriaOutra
 TEST_F(SolicitacaoSimplificadaTest, EnvioForcadoDesabilitaONao) {
     ForcarEnvio();
     ui::test::ScriptedDialogs dialogs;
-    TfrmCadSolicitacoesComprasSimplificado frm;
+    TfrmCadSolicitacoesComprasSimplificado frm(Ambiente());
     EXPECT_FALSE(frm.btnCancela->isEnabled());
     EXPECT_EQ(frm.btnCancela->text().toStdString(), "&Não");
 }

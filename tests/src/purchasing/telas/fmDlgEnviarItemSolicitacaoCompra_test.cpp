@@ -16,7 +16,7 @@ class EnviarItemTest : public teste::TelasComprasTest {};
 TEST_F(EnviarItemTest, ProdutoDesconhecidoRecusadoAntesDeMostrar) {
     ui::test::ScriptedDialogs dialogs;
     try {
-        TfrmDlgEnviarItemSolicitacaoCompra::Executar("999999", "", "", 1);
+        TfrmDlgEnviarItemSolicitacaoCompra::Executar(Ambiente(), "999999", "", "", 1);
         ADD_FAILURE() << "accepted";
     } catch (const rtl::Exception& e) {
         EXPECT_EQ(std::string(e.what()),
@@ -28,7 +28,7 @@ TEST_F(EnviarItemTest, ProdutoDesconhecidoRecusadoAntesDeMostrar) {
 TEST_F(EnviarItemTest, NaoNaoGravaNada) {
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectDialog("frmDlgEnviarItemSolicitacaoCompra", [](QDialog& d) { d.done(ui::mrNo); });
-    EXPECT_FALSE(TfrmDlgEnviarItemSolicitacaoCompra::Executar("000555", "", "", 2));
+    EXPECT_FALSE(TfrmDlgEnviarItemSolicitacaoCompra::Executar(Ambiente(), "000555", "", "", 2));
     EXPECT_EQ(ValorFora("select count(*) from solicitacoes_compras").AsInteger(), 0);
 }
 
@@ -48,7 +48,7 @@ TEST_F(EnviarItemTest, SimCriaSolicitacaoRotineiraComOUsuarioLogadoEDatasFixas) 
     auto p = Parametros();
     p->SetString("produto_codigo", "000555");
     p->SetString("msg", "Falta estoque");
-    EXPECT_TRUE(TfrmDlgEnviarItemSolicitacaoCompra::ExecutarParametros(p));
+    EXPECT_TRUE(TfrmDlgEnviarItemSolicitacaoCompra::ExecutarParametros(Ambiente(), p));
     EXPECT_EQ(ValorFora("select descricao || '|' || tipo || origem || status || status_aprov || '|' || "
                         "nome_solicitador || '|' || unidade_produto || '|' || qtde from solicitacoes_compras")
                   .AsString(),
@@ -64,7 +64,7 @@ TEST_F(EnviarItemTest, SimCriaSolicitacaoRotineiraComOUsuarioLogadoEDatasFixas) 
 
 TEST_F(EnviarItemTest, EnvioForcadoSoPermiteSim) {
     ForcarEnvio();
-    TfrmDlgEnviarItemSolicitacaoCompra dlg;
+    TfrmDlgEnviarItemSolicitacaoCompra dlg(Ambiente().forcarEnvio);
     EXPECT_FALSE(dlg.btnCancela->isEnabled());
     EXPECT_TRUE(dlg.btnOk->isEnabled());
 }
