@@ -127,7 +127,7 @@ bool TGerenciadorNFe::VerificarServidor(const std::string& host) {
 }
 
 std::shared_ptr<IGerenciadorNFe> GerenciadorNFe() {
-    static std::shared_ptr<IGerenciadorNFe> g = std::make_shared<TGerenciadorNFe>();
+    static std::shared_ptr<IGerenciadorNFe> g = std::make_shared<TGerenciadorNFe>(TAmbienteGerenciadorNFe::Padrao());
     return g;
 }
 

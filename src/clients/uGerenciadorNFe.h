@@ -26,8 +26,8 @@ public:
     virtual bool ConsultarStatus(std::shared_ptr<TXmlDocumento>& resposta) = 0;
 };
 
-// What the manager needs of the program; by default the process-wide
-// brevanto::Config (its parameter row, emission mode and controller maker).
+// What the manager needs of the program; Padrao gives the process-wide
+// brevanto::Config's (its parameter row, emission mode and controller maker).
 struct TAmbienteGerenciadorNFe {
     std::function<void()> AtualizarParametros;
     std::function<int()> ModoEmissao;
@@ -37,7 +37,7 @@ struct TAmbienteGerenciadorNFe {
 
 class TGerenciadorNFe final : public IGerenciadorNFe {
 public:
-    explicit TGerenciadorNFe(TAmbienteGerenciadorNFe ambiente = TAmbienteGerenciadorNFe::Padrao());
+    explicit TGerenciadorNFe(TAmbienteGerenciadorNFe ambiente);
 
     // PingHost; an unreachable server raises rtl::Exception "Não foi possível
     // criar o Serviço de Autorização de Crédido porque o servidor %s está
@@ -57,7 +57,7 @@ private:
     TAmbienteGerenciadorNFe ambiente_;
 };
 
-// The process-wide manager, made on first use.
+// The process-wide manager, made on first use on TAmbienteGerenciadorNFe::Padrao().
 std::shared_ptr<IGerenciadorNFe> GerenciadorNFe();
 
 }  // namespace nfe

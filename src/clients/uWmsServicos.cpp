@@ -406,15 +406,10 @@ void TWmsConferenciaMercadoriasServicos::AtualizarProdutoWms(const std::string& 
 }
 
 void TWmsConferenciaMercadoriasServicos::GravarProductId(const std::string& acodproduto, const std::string& productId,
-                                                         db::Transaction* transacao) {
+                                                         db::Transaction& transacao) {
     const sql::TLinhas linhas{"update produtos p set p.product_id = :product_id where acodproduto = :acodproduto"};
     const TParametros p{{"product_id", Variant(productId)}, {"acodproduto", Variant(acodproduto)}};
-    if (transacao) {
-        Executar(Sessao().Database(), *transacao, linhas, p);
-    } else {
-        if (!brevanto::Connection) throw core::EOperationError("Sem conexão com o banco de dados");
-        Executar(brevanto::Connection->Database(), brevanto::Connection->Transaction(), linhas, p);
-    }
+    Executar(Sessao().Database(), transacao, linhas, p);
 }
 
 bool TWmsConferenciaMercadoriasServicos::EnviarPedidoWms(std::int32_t pedidoId) {
@@ -443,7 +438,7 @@ bool TWmsConferenciaMercadoriasServicos::EnviarPedidoWms(std::int32_t pedidoId) 
         std::string productId;
         GarantirProdutoWms(i.Str("acodproduto"), i.Trim("adescricao"), i.Str("areferencia"), i.Str("acodbarras"),
                            productId);
-        if (!rtl::Trim(productId).empty()) GravarProductId(i.Str("acodproduto"), productId, &s.Transaction());
+        if (!rtl::Trim(productId).empty()) GravarProductId(i.Str("acodproduto"), productId, s.Transaction());
         pedido.items.push_back({i.Int("item_id"), i.Str("acodproduto"), i.Num("qtde"), i.Trim("aunidade")});
     }
 
@@ -515,7 +510,7 @@ bool TWmsConferenciaMercadoriasServicos::AtualizarPedidoWms(std::int32_t pedidoI
             std::string productId;
             const std::string codigo = l.Trim("acodproduto");
             GarantirProdutoWms(codigo, l.Trim("adescricao"), l.Trim("areferencia"), l.Trim("acodbarras"), productId);
-            if (!rtl::Trim(productId).empty()) GravarProductId(codigo, productId, &s.Transaction());
+            if (!rtl::Trim(productId).empty()) GravarProductId(codigo, productId, s.Transaction());
             r.items.push_back({operacaoFixa ? std::string(operacaoFixa) : l.Trim("operation"), l.Int("item_id"),
                                l.Str("acodproduto"), l.Num("qtde"), l.Trim("aunidade")});
         }

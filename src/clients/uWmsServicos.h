@@ -56,10 +56,10 @@ public:
     // Sends all four texts (empty ones too). Errors raise core::EValidationError.
     virtual void AtualizarProdutoWms(const std::string& productId, const std::string& sku, const std::string& name,
                                      const std::string& partNumber, const std::string& gtin14) = 0;
-    // produtos.product_id of the product; in the given transaction, or the
-    // process-wide connection's default one when none is given.
+    // produtos.product_id of the product, in the given transaction of the
+    // session's database (no session raises core::EOperationError).
     virtual void GravarProductId(const std::string& acodproduto, const std::string& productId,
-                                 db::Transaction* transacao) = 0;
+                                 db::Transaction& transacao) = 0;
     // One inbound checking per item whose status went to "F"; false when the
     // queue held none.
     virtual bool EnviarConferenciasEntrada(std::int32_t pedidoId) = 0;
@@ -122,7 +122,7 @@ public:
     void AtualizarProdutoWms(const std::string& productId, const std::string& sku, const std::string& name,
                              const std::string& partNumber, const std::string& gtin14) override;
     void GravarProductId(const std::string& acodproduto, const std::string& productId,
-                         db::Transaction* transacao) override;
+                         db::Transaction& transacao) override;
     bool EnviarConferenciasEntrada(std::int32_t pedidoId) override;
     bool ConcluirConferenciaEntradaItem(const std::string& conferenciaId) override;
     bool ProcessarConferencias(std::int32_t pedidoId) override;

@@ -194,6 +194,15 @@ protected:
                         id, nome, Texto(endPoint), Texto(versao), inativo));
     }
 
+    // The model's surroundings: the test's connection, separate fiscal stock or not.
+    static compartilhado::TAmbienteConsultaEstoqueLojas Ambiente(bool romaneio = false) {
+        compartilhado::TAmbienteConsultaEstoqueLojas a;
+        a.database = &brevanto::Connection->Database();
+        a.transacao = &brevanto::Connection->Transaction();
+        a.permiteEmissaoRomaneio = romaneio;
+        return a;
+    }
+
     // Runs the queued answers until the model is no longer busy.
     static bool Aguardar(const brevanto::IConsultaEstoqueLojasModel& m, int ms = 5000) {
         const auto fim = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -229,7 +238,7 @@ protected:
 
 TEST_F(ConsultaEstoqueLojas, OnlyThisStoreWithoutRemoteStores) {
     Loja(9, "INATIVA", "https://localhost:1", "", "T");
-    compartilhado::TConsultaEstoqueLojasModel m;
+    compartilhado::TConsultaEstoqueLojasModel m(Ambiente());
     int inicio = 0, fim = 0, alteracoes = 0;
     m.SetOnInicio([&](auto&) { ++inicio; });
     m.SetOnFim([&](auto&) { ++fim; });
@@ -285,7 +294,7 @@ TEST_F(ConsultaEstoqueLojas, EveryStoreFillsItsOwnRowWhateverItAnswers) {
     Loja(7, "LENTA", lento->BaseUrl());
     Loja(8, "SEM TLS", http.BaseUrl());
 
-    compartilhado::TConsultaEstoqueLojasModel m;
+    compartilhado::TConsultaEstoqueLojasModel m(Ambiente());
     std::vector<std::string> eventos;
     m.SetOnInicio([&](auto& s) { eventos.push_back("inicio " + std::to_string(s.QuantidadeLojas())); });
     m.SetOnAlteracao([&](auto& s) { eventos.push_back("alteracao " + std::to_string(s.Progresso())); });
@@ -339,8 +348,7 @@ TEST_F(ConsultaEstoqueLojas, EveryStoreFillsItsOwnRowWhateverItAnswers) {
 TEST_F(ConsultaEstoqueLojas, SeparateFiscalStockUsesSector1001AndTypeF) {
     FakeHttpServer a([](const FakeHttpRequest&) { return Json(Resposta(4)); }, true);
     Loja(1, "LOJA A", a.BaseUrl());
-    brevanto::ContextoProdutos().PermiteEmissaoRomaneio = true;
-    compartilhado::TConsultaEstoqueLojasModel m;
+    compartilhado::TConsultaEstoqueLojasModel m(Ambiente(true));
     m.ConsultarProduto("P1");
     ASSERT_TRUE(Aguardar(m));
     EXPECT_DOUBLE_EQ(Linhas(m)[0].estoque, 8);
@@ -353,7 +361,7 @@ TEST_F(ConsultaEstoqueLojas, StoreWithoutAddressStopsBeforeAnyStoreIsAsked) {
     FakeHttpServer a([](const FakeHttpRequest&) { return Json(Resposta(4)); }, true);
     Loja(1, "LOJA A", a.BaseUrl());
     Loja(2, "SEM ENDERECO", "  ");
-    compartilhado::TConsultaEstoqueLojasModel m;
+    compartilhado::TConsultaEstoqueLojasModel m(Ambiente());
     int inicio = 0;
     m.SetOnInicio([&](auto&) { ++inicio; });
     try {
@@ -378,7 +386,7 @@ TEST_F(ConsultaEstoqueLojas, AnswersOfAnEarlierProductAreDropped) {
         },
         true);
     Loja(1, "LOJA A", a.BaseUrl());
-    compartilhado::TConsultaEstoqueLojasModel m;
+    compartilhado::TConsultaEstoqueLojasModel m(Ambiente());
     int fim = 0;
     m.SetOnFim([&](auto&) { ++fim; });
     m.ConsultarProduto("P1");
@@ -404,7 +412,7 @@ TEST_F(ConsultaEstoqueLojas, ReleasingTheModelWaitsForItsQueries) {
     Loja(1, "LOJA A", a.BaseUrl());
     int alteracoes = 0;
     {
-        auto m = std::make_unique<compartilhado::TConsultaEstoqueLojasModel>();
+        auto m = std::make_unique<compartilhado::TConsultaEstoqueLojasModel>(Ambiente());
         m->SetOnAlteracao([&](auto&) { ++alteracoes; });
         m->ConsultarProduto("P1");
         m->Limpar();

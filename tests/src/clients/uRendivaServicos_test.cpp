@@ -160,7 +160,7 @@ protected:
 
     // The service on the default session, with its progress messages kept.
     std::unique_ptr<TRendivaServicos> Servico() {
-        auto s = std::make_unique<TRendivaServicos>(Connection->SessaoPadrao());
+        auto s = std::make_unique<TRendivaServicos>(Connection->SessaoPadrao(), TAmbienteRendiva::Padrao());
         s->SetOnMensagem([this](const std::string& m) { mensagens_.push_back(m); });
         return s;
     }
@@ -600,7 +600,7 @@ TEST_F(RendivaServicosTest, WithoutAHandlerTheOperationsRunSilently) {
     FakeHttpServer server([](const FakeHttpRequest&) { return Aceita(77); });
     Apontar(server);
     const int id = CriarPedido({});
-    TRendivaServicos s(Connection->SessaoPadrao());
+    TRendivaServicos s(Connection->SessaoPadrao(), TAmbienteRendiva::Padrao());
     std::int32_t t = 0;
     EXPECT_TRUE(s.EnviarEntrega(id, t));
     EXPECT_EQ(t, 77);

@@ -510,7 +510,7 @@ TEST_F(WmsServicos, ErroAoConcluirDesfazOQueASessaoNaoGravou) {
     // Work of the caller in the session, not yet committed.
     ExecutarFora("update produtos set product_id = null where acodproduto = 'P0018'");
     TWmsConferenciaMercadoriasServicos(sessao, Config())
-        .GravarProductId("P0018", "antes-do-erro", &sessao->Transaction());
+        .GravarProductId("P0018", "antes-do-erro", sessao->Transaction());
     wms.Antes = [](const FakeHttpRequest& q) -> std::optional<FakeHttpReply> {
         if (q.Method == "GET") return Json(500, "{\"message\":\"indisponível\"}");
         return std::nullopt;
