@@ -132,13 +132,15 @@ void TConsultaEstoqueLojasModel::ConsultarProduto(const std::string& codigoProdu
 
     const bool romaneio = ambiente_.permiteEmissaoRomaneio;
     const int setor = romaneio ? 1001 : 1;
-    if (!ambiente_.database || !ambiente_.transacao) throw core::EOperationError("Não há conexão com o banco de dados");
-    db::Database& banco = *ambiente_.database;
-    db::Transaction& transacao = *ambiente_.transacao;
 
     rtl::Variant preco = rtl::Variant::Null(), dataPreco = rtl::Variant::Null(), dataCompra = rtl::Variant::Null();
     std::vector<TLojaRemota> lojas;
     try {
+        // Without a database the model is left idle, like after any other failed read.
+        if (!ambiente_.database || !ambiente_.transacao)
+            throw core::EOperationError("Não há conexão com o banco de dados");
+        db::Database& banco = *ambiente_.database;
+        db::Transaction& transacao = *ambiente_.transacao;
         {
             db::Statement st(banco, transacao,
                              "select adescricao, areferencia, acodbarras, nprecovenda, dult_atlz_preco, dultimacompra "

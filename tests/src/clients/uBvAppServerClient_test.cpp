@@ -422,6 +422,18 @@ TEST_F(ConsultaEstoqueLojas, ReleasingTheModelWaitsForItsQueries) {
     EXPECT_EQ(a.Requests().size(), 1u);
 }
 
+TEST_F(ConsultaEstoqueLojas, WithoutADatabaseTheQueryRaisesAndListsNothing) {
+    compartilhado::TConsultaEstoqueLojasModel m(compartilhado::TAmbienteConsultaEstoqueLojas{});
+    try {
+        m.ConsultarProduto("P1");
+        ADD_FAILURE() << "no error";
+    } catch (const core::EOperationError& e) {
+        EXPECT_EQ(std::string(e.what()), "Não há conexão com o banco de dados");
+    }
+    EXPECT_FALSE(m.Consultando());
+    EXPECT_EQ(m.QuantidadeLojas(), 0);
+}
+
 TEST_F(ConsultaEstoqueLojas, ScreensGetTheModelThroughTheRegisteredMaker) {
     RegistrarServicosEstoqueLojas();
     auto m = brevanto::CriarConsultaEstoqueLojasModel();

@@ -153,6 +153,16 @@ TEST_F(CotacaoConsultasTest, QuantidadeDasSolicitacoesAbertasAprovadas) {
                      3.5);
 }
 
+TEST_F(CotacaoConsultasTest, SetorDoEstoqueSegueOsAjustes) {
+    for (const bool romaneio : {false, true}) {
+        SCOPED_TRACE(romaneio);
+        TConfigCompras ajustes;
+        ajustes.permiteEmissaoRomaneio = romaneio;
+        TCotacao cot(&Connection->Database(), &Connection->Transaction(), ajustes);
+        EXPECT_EQ(cot.SetorEstoque(), romaneio ? 1001 : 1);
+    }
+}
+
 // The quotation as a business object: rows written, history, system log and
 // the change-log entries after each write.
 class CotacaoObjetoTest : public teste::ConexaoTest {

@@ -7,6 +7,7 @@
 #include "brevanto/uContextoProdutos.h"
 #include "brevanto/uObjetosGlobais.h"
 #include "brevanto/uPessoasAmbiente.h"
+#include "db/Firebird.h"
 #include "ov_api/uExceptions.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
@@ -153,6 +154,49 @@ TEST_F(EnvioSolicitacaoTest, SemManterAUnidadeOProdutoTrazASua) {
     const std::int32_t id = GravarSolicitacaoCompra(d, ajustes_, Connection->Database(), Connection->Transaction());
     EXPECT_EQ(ValorFora("select unidade_produto from solicitacoes_compras where id = " + std::to_string(id)).AsString(),
               "CX");
+}
+
+TEST_F(EnvioSolicitacaoTest, OsAjustesDadosValemMaisQueOsParametrosDaEmpresa) {
+    // The company approves and quotes automatically; the settings given do neither.
+    const TConfigCompras nenhum;
+    TDadosSolicitacaoCompra d = Valida();
+    const std::int32_t id = GravarSolicitacaoCompra(d, nenhum, Connection->Database(), Connection->Transaction());
+    EXPECT_EQ(ValorFora("select status || status_aprov from solicitacoes_compras where id = " + std::to_string(id))
+                  .AsString(),
+              "AP");
+    EXPECT_EQ(ValorFora("select count(*) from solicitacoes_compras_eventos").AsInteger(), 0);
+    AprovarSolicitacaoAutomatica(id, "R", nenhum, Connection->Database(), Connection->Transaction());
+    EXPECT_EQ(ValorFora("select status_aprov from solicitacoes_compras").AsString(), "P");
+    EXPECT_FALSE(EnviarSolicitacaoParaCotacao(d.tipo, d.codigoProduto, d.nomeSolicitador, d.observacoes, d.qtde, nenhum,
+                                              Connection->Database(), Connection->Transaction()));
+    EXPECT_EQ(ValorFora("select count(*) from cotacao").AsInteger(), 0);
+}
+
+TEST_F(EnvioSolicitacaoTest, ChecagemEGravacaoNaTransacaoDada) {
+    // A unit pending in the process-wide transaction is not seen from another one.
+    {
+        db::Statement st(Connection->Database(), Connection->Transaction(),
+                         "insert into unidades_medida (unidade, descricao) values ('ZZ', 'PENDENTE')");
+        st.Execute();
+    }
+    auto outra = teste::NovaConexao(Db().Name());
+    TDadosSolicitacaoCompra d = Valida();
+    d.unidade = "ZZ";
+    EXPECT_NO_THROW(ValidarDadosSolicitacao(d, true, Connection->Database(), Connection->Transaction()));
+    try {
+        ValidarDadosSolicitacao(d, true, outra->Database(), outra->Transaction());
+        ADD_FAILURE() << "accepted";
+    } catch (const core::EValidationError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unidade de medida não cadastrada");
+    }
+
+    // Written and committed on the other connection; the process-wide work stays pending.
+    d.unidade = "UN";
+    const std::int32_t id = GravarSolicitacaoCompra(d, ajustes_, outra->Database(), outra->Transaction());
+    EXPECT_EQ(ValorFora("select status_aprov from solicitacoes_compras where id = " + std::to_string(id)).AsString(),
+              "A");
+    EXPECT_EQ(ValorFora("select count(*) from unidades_medida where unidade = 'ZZ'").AsInteger(), 0);
+    EXPECT_EQ(ValorPadrao("select count(*) from unidades_medida where unidade = 'ZZ'").AsInteger(), 1);
 }
 
 }  // namespace
