@@ -33,6 +33,7 @@ TAmbienteGerenciadorNFe TAmbienteGerenciadorNFe::Padrao() {
         brevanto::Config->CriarControladorNFe(c);
         return c;
     };
+    a.pinger = PingerPadrao();
     return a;
 }
 
@@ -120,7 +121,7 @@ bool TGerenciadorNFe::StatusServico(std::string& relatorio) {
 }
 
 bool TGerenciadorNFe::VerificarServidor(const std::string& host) {
-    if (!PingHost(host))
+    if (!PingHost(host, ambiente_.pinger ? *ambiente_.pinger : *PingerPadrao()))
         throw rtl::Exception(rtl::Format(
             "Não foi possível criar o Serviço de Autorização de Crédido porque o servidor %s está inacessível", host));
     return true;

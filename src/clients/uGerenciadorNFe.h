@@ -15,6 +15,7 @@ class INFeControlador400;
 
 namespace nfe {
 
+class IPinger;
 class TXmlDocumento;
 
 class IGerenciadorNFe {
@@ -27,11 +28,14 @@ public:
 };
 
 // What the manager needs of the program; Padrao gives the process-wide
-// brevanto::Config's (its parameter row, emission mode and controller maker).
+// brevanto::Config's (its parameter row, emission mode and controller maker)
+// and the ICMP pinger.
 struct TAmbienteGerenciadorNFe {
     std::function<void()> AtualizarParametros;
     std::function<int()> ModoEmissao;
     std::function<std::shared_ptr<brevanto::INFeControlador400>()> CriarControlador;
+    // How VerificarServidor reaches a host (none: the ICMP pinger).
+    std::shared_ptr<IPinger> pinger;
     static TAmbienteGerenciadorNFe Padrao();
 };
 
