@@ -147,15 +147,16 @@ std::unique_ptr<brevanto::IProductImagesProvider> TProductImagesProviderFactory:
 }
 
 void TProductImagesProviderFactory::LimparCacheProduto(const std::string& productId) {
-    TImageCacheProvider().ClearProduct(productId);
+    TImageCacheProvider(pastaCache_).ClearProduct(productId);
 }
 
 void RegistrarServicosImagens() {
-    brevanto::SetCriadorProductImagesServicesFactory([](const std::string& endPoint, const std::string& apiKey) {
+    const std::string pasta = PastaCacheImagens();
+    brevanto::SetCriadorProductImagesServicesFactory([pasta](const std::string& endPoint, const std::string& apiKey) {
         return std::shared_ptr<brevanto::IProductImagesServicesFactory>(
-            std::make_shared<TProductImagesServicesFactory>(endPoint, apiKey));
+            std::make_shared<TProductImagesServicesFactory>(endPoint, apiKey, pasta));
     });
-    brevanto::RegistrarProductImagesProviderFactory(std::make_shared<TProductImagesProviderFactory>());
+    brevanto::RegistrarProductImagesProviderFactory(std::make_shared<TProductImagesProviderFactory>(pasta));
     brevanto::RegistrarServidorProdutosFotos(ServidorProdutosFotosWms());
 }
 

@@ -74,12 +74,18 @@ public:
 
 class TProductImagesProviderFactory final : public brevanto::IProductImagesProviderFactory {
 public:
+    // LimparCacheProduto works on the cache under this folder.
+    explicit TProductImagesProviderFactory(std::string pastaCache) : pastaCache_(std::move(pastaCache)) {}
     std::unique_ptr<brevanto::IProductImagesProvider> CriarProvider(bool thumbnails, bool usarServidor) override;
     void LimparCacheProduto(const std::string& productId) override;
+
+private:
+    std::string pastaCache_;
 };
 
 // The photo services made from the WMS address and key when the parameters
-// load, and the screens' provider factory.
+// load, and the screens' provider factory, both on the program's cache folder
+// (PastaCacheImagens).
 void RegistrarServicosImagens();
 // The photo server's product records over the server client of
 // brevanto::ProductImagesServicesFactory (installed by RegistrarServicosImagens).

@@ -76,14 +76,12 @@ protected:
         ASSERT_NE(::mkdtemp(modelo), nullptr);
         base_ = modelo;
         raiz_ = base_ + "/bvimages";
-        SetPastaCacheImagens(raiz_);
         srv_ = std::make_unique<FakeHttpServer>([this](const FakeHttpRequest& q) { return Responder(q); });
         brevanto::ProductImagesServicesFactory =
-            std::make_shared<TProductImagesServicesFactory>(srv_->BaseUrl(), "chave");
+            std::make_shared<TProductImagesServicesFactory>(srv_->BaseUrl(), "chave", raiz_);
     }
     void TearDown() override {
         brevanto::ProductImagesServicesFactory.reset();
-        SetPastaCacheImagens("");
         srv_.reset();
         std::error_code ec;
         fs::remove_all(base_, ec);
@@ -112,7 +110,7 @@ protected:
                        int esperadas = -1) {
         Resultado r;
         {
-            auto p = TProductImagesProviderFactory().CriarProvider(thumbnails, usarServidor);
+            auto p = TProductImagesProviderFactory(raiz_).CriarProvider(thumbnails, usarServidor);
             p->SetOnImagem([&](auto&, const brevanto::TProductImage& i) { r.imagens.push_back(i); });
             p->SetOnErro([&](auto&, const std::exception& e) {
                 r.erros.push_back(e.what());
@@ -231,8 +229,8 @@ TEST_F(ProductImages, FailuresReachTheErrorHandler) {
             testsupport::FakeListener l;
             porta = l.Port();
         }
-        brevanto::ProductImagesServicesFactory =
-            std::make_shared<TProductImagesServicesFactory>("http://127.0.0.1:" + std::to_string(porta), "chave");
+        brevanto::ProductImagesServicesFactory = std::make_shared<TProductImagesServicesFactory>(
+            "http://127.0.0.1:" + std::to_string(porta), "chave", raiz_);
         auto r = Carregar(true, true, true, "P2");
         ASSERT_EQ(r.erros.size(), 1u);
         EXPECT_EQ(r.erros[0], "O servidor WMS (Fotos, Separação e Conferência) está fora do ar");
@@ -248,7 +246,7 @@ TEST_F(ProductImages, FailuresReachTheErrorHandler) {
 }
 
 TEST_F(ProductImages, CacheKeepsToPlainProductKeysAndClearsItsFolder) {
-    TImageCacheProvider cache;
+    TImageCacheProvider cache(raiz_);
     for (const std::string chave : {"", ".", "..", "../fora", "a/b", "a\\b"}) {
         SCOPED_TRACE(chave);
         EXPECT_EQ(cache.NomeArquivo(chave, 1, true), "");
@@ -262,7 +260,7 @@ TEST_F(ProductImages, CacheKeepsToPlainProductKeysAndClearsItsFolder) {
     cache.SaveImage("P9", 1, R"({"data":"x"})", false);
     cache.SaveImage("P9", 2, R"({"data":"y"})", true);
     EXPECT_EQ(cache.LoadImage("P9", 1, false).value(), R"({"data":"x"})");
-    TProductImagesProviderFactory().LimparCacheProduto("P9");
+    TProductImagesProviderFactory(raiz_).LimparCacheProduto("P9");
     EXPECT_FALSE(cache.LoadImage("P9", 1, false).has_value());
     EXPECT_FALSE(cache.LoadImage("P9", 2, true).has_value());
 }
@@ -304,7 +302,8 @@ TEST(ServidorProdutosFotosWms, FindsCreatesAndTellsTheServerOutOfReach) {
         }
         return r;
     });
-    brevanto::ProductImagesServicesFactory = std::make_shared<TProductImagesServicesFactory>(srv.BaseUrl(), "chave");
+    brevanto::ProductImagesServicesFactory =
+        std::make_shared<TProductImagesServicesFactory>(srv.BaseUrl(), "chave", std::string());
     const brevanto::TServidorProdutosFotos s = ServidorProdutosFotosWms();
     struct Caso {
         int tipo;
@@ -337,8 +336,8 @@ TEST(ServidorProdutosFotosWms, FindsCreatesAndTellsTheServerOutOfReach) {
         testsupport::FakeListener l;
         porta = l.Port();
     }
-    brevanto::ProductImagesServicesFactory =
-        std::make_shared<TProductImagesServicesFactory>("http://127.0.0.1:" + std::to_string(porta), "chave");
+    brevanto::ProductImagesServicesFactory = std::make_shared<TProductImagesServicesFactory>(
+        "http://127.0.0.1:" + std::to_string(porta), "chave", std::string());
     EXPECT_THROW(s.obterProductId(0, "000001"), brevanto::EServidorFotosInacessivel);
     EXPECT_THROW(s.criarProduto(d), brevanto::EServidorFotosInacessivel);
     brevanto::ProductImagesServicesFactory.reset();
