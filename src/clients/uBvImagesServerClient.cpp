@@ -26,7 +26,7 @@ TBvImagesServerClient::TBvImagesServerClient(const std::string& endPoint, const 
     auto c = core::TConfiguration::Create();
     c->SetString("server.end_point", endPoint);
     c->SetString("server.api_key", apiKey);
-    wms_ = std::make_unique<wms::TWmsClient>(c);
+    wms_ = std::make_unique<wms::TWmsClient>(c, std::string());
 }
 
 TBvImagesServerClient::~TBvImagesServerClient() = default;

@@ -332,10 +332,11 @@ bool NaoEncontrado(const std::exception& e) {
 // ============================================================ service
 
 TWmsConferenciaMercadoriasServicos::TWmsConferenciaMercadoriasServicos(
-    std::shared_ptr<brevanto::IConnectionSession> sessao, const std::shared_ptr<core::IBundle>& configuracao)
+    std::shared_ptr<brevanto::IConnectionSession> sessao, const std::shared_ptr<core::IBundle>& configuracao,
+    std::string zona)
     : sessao_(std::move(sessao)), configuracao_(core::TConfiguration::Create()) {
     if (configuracao) configuracao_->Assign(configuracao);
-    cliente_ = std::make_shared<TWmsClient>(configuracao_);
+    cliente_ = std::make_shared<TWmsClient>(configuracao_, std::move(zona));
 }
 
 TWmsConferenciaMercadoriasServicos::~TWmsConferenciaMercadoriasServicos() = default;
@@ -676,7 +677,8 @@ void RegistrarServicosWms() {
     brevanto::RegistrarWmsConferenciaMercadoriasServicos(
         [](const std::shared_ptr<brevanto::IConnectionSession>& sessao, const std::shared_ptr<core::IBundle>& config)
             -> std::shared_ptr<brevanto::IWmsConferenciaMercadoriasServicos> {
-            return std::make_shared<TWmsConferenciaMercadoriasServicos>(sessao, config);
+            // The server's times read in the machine's zone.
+            return std::make_shared<TWmsConferenciaMercadoriasServicos>(sessao, config, std::string());
         });
 }
 

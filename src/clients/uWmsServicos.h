@@ -109,10 +109,11 @@ class TWmsConferenciaMercadoriasServicos final : public IWmsConferenciaMercadori
 public:
     // Keeps the session (may be null: product operations only), copies the
     // configuration ("server.end_point", "server.api_key", and the client's
-    // other keys) and makes the client on it; the client's validation errors
-    // propagate.
+    // other keys) and makes the client on it, reading the server's times in
+    // the zone given (a tzdata name; empty: the machine's); the client's
+    // validation errors propagate.
     TWmsConferenciaMercadoriasServicos(std::shared_ptr<brevanto::IConnectionSession> sessao,
-                                       const std::shared_ptr<core::IBundle>& configuracao);
+                                       const std::shared_ptr<core::IBundle>& configuracao, std::string zona);
     ~TWmsConferenciaMercadoriasServicos() override;
 
     void SetOnMensagem(TOnMensagem evento) override { onMensagem_ = std::move(evento); }
