@@ -5,6 +5,7 @@
 #include "brevanto/uConfig.h"
 #include "brevanto/uConstantes.h"
 #include "brevanto/uLocalConfig.h"
+#include "brevanto/uObjetosGlobais.h"
 
 namespace brevanto {
 
@@ -34,6 +35,7 @@ TAmbienteCompras TAmbienteCompras::Padrao() {
     }
     a.config = TConfigCompras::Padrao();
     if (Usuarios) a.permissoes = &Usuarios->Permissoes();
+    a.usuario = CodigoUsuarioLogado();
     if (const auto& cfg = ConfiguracaoAplicacao())
         a.forcarEnvio = cfg->GetBooleanDef("roderad.forcar_envio_solicitacao_compras", false);
     return a;

@@ -51,8 +51,10 @@ struct TAmbienteCompras {
     db::Database* database = nullptr;
     db::Transaction* transacao = nullptr;
     TConfigCompras config;
-    // The logged user's rights (none: no product search).
+    // The logged user's rights (none: no product search) and code (whose name
+    // the send-item dialog shows when the caller gives no requester).
     const core::TPermissoes* permissoes = nullptr;
+    std::int32_t usuario = 0;
     // The setting "roderad.forcar_envio_solicitacao_compras": the request
     // screens cannot be dismissed without sending.
     bool forcarEnvio = false;

@@ -6,7 +6,6 @@
 
 #include "brevanto/dmBaseProdutos.h"
 #include "brevanto/uConstantes.h"
-#include "brevanto/uObjetosGlobais.h"
 #include "brevanto/uPessoasAmbiente.h"
 #include "forms/CustomEdit.h"
 #include "forms/qvButton.h"
@@ -88,7 +87,7 @@ bool TfrmDlgEnviarItemSolicitacaoCompra::Executar(const brevanto::TAmbienteCompr
     if (rtl::Trim(nome).empty()) {
         const rtl::Variant v = brevanto::pessoas::Valor(*ambiente.database, *ambiente.transacao,
                                                         "select anomeusuario from usuarios where acodusuario = :codigo",
-                                                        {{"codigo", rtl::Variant(brevanto::CodigoUsuarioLogado())}});
+                                                        {{"codigo", rtl::Variant(ambiente.usuario)}});
         nome = v.IsNull() || v.IsEmpty() ? std::string() : rtl::Trim(rtl::VarToStr(v));
     }
     dlg.edtNomeSolicitador->setText(QString::fromStdString(nome));

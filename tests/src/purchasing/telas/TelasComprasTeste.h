@@ -27,6 +27,7 @@ protected:
             "insert into tabparam (acodempresa, tipo_inc_forn_auto_cotacao, dias_validade_cotacao, "
             "aprovar_solicit_compra_auto, enviar_solic_cmp_auto_cotacao) values ('01', 0, 5, 'T', 'T')");
         ExecutarFora("insert into usuarios (acodusuario, anomeusuario, tipo, inativo) values (21, 'MARIA', 'U', 'F')");
+        ExecutarFora("insert into usuarios (acodusuario, anomeusuario, tipo, inativo) values (22, 'JOSE', 'U', 'F')");
         ExecutarFora(
             "insert into produtos (id, acodproduto, acodempresa, adescricao, areferencia, venda_frac, tipoproduto) "
             "values (1, '000555', '01', 'ARRUELA', 'AR-5', 'F', '1')");

@@ -5,6 +5,7 @@
 #include "TelasComprasTeste.h"
 #include "forms/CustomEdit.h"
 #include "forms/qvButton.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 
@@ -60,6 +61,28 @@ TEST_F(EnviarItemTest, SimCriaSolicitacaoRotineiraComOUsuarioLogadoEDatasFixas) 
     EXPECT_NEAR(limite - antes, 5.0, 0.01);
     EXPECT_EQ(ValorFora("select count(*) from solicitacoes_compras_eventos where tipo = '000005'").AsInteger(), 1);
     EXPECT_EQ(ValorFora("select status from cotacao").AsString(), "E");
+}
+
+TEST_F(EnviarItemTest, SolicitanteSemNomeEOUsuarioDoAmbiente) {
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectDialog("frmDlgEnviarItemSolicitacaoCompra", [](QDialog& d) {
+        auto& dlg = static_cast<TfrmDlgEnviarItemSolicitacaoCompra&>(d);
+        EXPECT_EQ(dlg.edtNomeSolicitador->text().toStdString(), "JOSE");
+        d.done(ui::mrNo);
+    });
+    brevanto::TAmbienteCompras ambiente = Ambiente();
+    ambiente.usuario = 22;  // the program's logged user is MARIA
+    EXPECT_FALSE(TfrmDlgEnviarItemSolicitacaoCompra::Executar(ambiente, "000555", "", "", 1));
+}
+
+TEST_F(EnviarItemTest, SemBancoRecusaAntesDeMostrar) {
+    ui::test::ScriptedDialogs dialogs;
+    try {
+        TfrmDlgEnviarItemSolicitacaoCompra::Executar(brevanto::TAmbienteCompras{}, "000555", "", "", 1);
+        ADD_FAILURE() << "accepted";
+    } catch (const core::EOperacaoInvalida& e) {
+        EXPECT_EQ(std::string(e.what()), "Sem conexão com o banco de dados");
+    }
 }
 
 TEST_F(EnviarItemTest, EnvioForcadoSoPermiteSim) {
