@@ -7,8 +7,10 @@
 #include <QToolButton>
 
 #include "TelasComprasTeste.h"
+#include "db/Firebird.h"
 #include "forms/CustomEdit.h"
 #include "forms/qvButton.h"
+#include "ov_api/uExceptions.h"
 
 namespace purchasing_telas {
 namespace {
@@ -119,6 +121,37 @@ TEST_F(SolicitacaoSimplificadaTest, SegundoSimDepoisDeFalhaNaCotacaoNaoCriaOutra
     frm.btnOk->click();
     EXPECT_EQ(Contar("select count(*) from solicitacoes_compras"), 1);
     EXPECT_EQ(Contar("select count(*) from solicitacoes_compras_eventos where tipo = '000005'"), 1);
+}
+
+TEST_F(SolicitacaoSimplificadaTest, PesquisaDeProdutoSoComODireitoDoAmbiente) {
+    ui::test::ScriptedDialogs dialogs;
+    brevanto::TAmbienteCompras ambiente = Ambiente();
+    ambiente.permissoes = nullptr;  // no user's rights in these surroundings
+    TfrmCadSolicitacoesComprasSimplificado frm(ambiente);
+    try {
+        frm.PesquisarProduto();
+        ADD_FAILURE() << "searched";
+    } catch (const core::ESecurityError& e) {
+        EXPECT_EQ(std::string(e.what()), "Acesso negado");
+    }
+}
+
+TEST_F(SolicitacaoSimplificadaTest, UnidadesLidasNaTransacaoDoAmbiente) {
+    ui::test::ScriptedDialogs dialogs;
+    {
+        db::Statement st(brevanto::Connection->Database(), brevanto::Connection->Transaction(),
+                         "insert into unidades_medida (unidade) values ('ZZ')");
+        st.Execute();
+    }
+    auto outra = brevanto::teste::NovaConexao(Db().Name());
+    brevanto::TAmbienteCompras ambiente = Ambiente();
+    ambiente.database = &outra->Database();
+    ambiente.transacao = &outra->Transaction();
+    TfrmCadSolicitacoesComprasSimplificado frm(ambiente);
+    EXPECT_EQ(frm.cboUnidade->findText("ZZ"), -1) << "pending in the process-wide transaction only";
+    EXPECT_GE(frm.cboUnidade->findText("KG"), 0);
+    TfrmCadSolicitacoesComprasSimplificado padrao(Ambiente());
+    EXPECT_GE(padrao.cboUnidade->findText("ZZ"), 0);
 }
 
 TEST_F(SolicitacaoSimplificadaTest, EnvioForcadoDesabilitaONao) {
