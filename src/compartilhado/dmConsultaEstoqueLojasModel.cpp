@@ -76,6 +76,9 @@ TAmbienteConsultaEstoqueLojas TAmbienteConsultaEstoqueLojas::Padrao() {
         a.transacao = &brevanto::Connection->Transaction();
     }
     a.permiteEmissaoRomaneio = brevanto::ContextoProdutos().PermiteEmissaoRomaneio;
+    a.criarCliente = [](std::shared_ptr<core::IConfiguration> configuracao) {
+        return CriarBvAppServerClient(std::move(configuracao));
+    };
     return a;
 }
 
@@ -207,7 +210,7 @@ void TConsultaEstoqueLojasModel::ConsultarProduto(const std::string& codigoProdu
         c.FieldByName("desc_status").SetAsString(DescricaoStatus(ssrConsultando));
         c.Post();
         auto t = std::make_unique<TCarregarEstoqueLojaTask>(l.id, l.nome, tipo, codigoProduto, l.senha, l.usuario,
-                                                            l.apiVersion, l.endPoint);
+                                                            l.apiVersion, l.endPoint, ambiente_.criarCliente);
         t->SetOnSuccess([this, consulta](core::TCustomTask& sender) { Resposta(sender, consulta); });
         tarefas.push_back(std::move(t));
         ++pendentes_;

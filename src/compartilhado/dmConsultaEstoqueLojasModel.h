@@ -7,6 +7,7 @@
 #include <string>
 
 #include "brevanto/uConsultaEstoqueLojasIntf.h"
+#include "uBvAppServerClientIntf.h"
 
 namespace core {
 class TBackgroundTaskRunner;
@@ -32,9 +33,13 @@ struct TAmbienteConsultaEstoqueLojas {
     // PermiteEmissaoRomaneio): the local figure is sector 1001's and the
     // stores are asked for type "F"; otherwise sector 1 and no type.
     bool permiteEmissaoRomaneio = false;
+    // Makes each store's client, on the store's worker thread (none: every
+    // store answers "O cliente do servidor das lojas não está disponível").
+    TBvAppServerClientFactory criarCliente;
 
     // The program's own: the process-wide connection and its default
-    // transaction, and the products' context.
+    // transaction, the products' context and the registered store client
+    // (CriarBvAppServerClient).
     static TAmbienteConsultaEstoqueLojas Padrao();
 };
 

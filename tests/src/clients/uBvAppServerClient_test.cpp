@@ -4,6 +4,7 @@
 #include "db/ClientDataSet.h"
 #include "db/Field.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -176,13 +177,17 @@ protected:
     void SetUp() override {
         ExecutarFora("delete from empresas_end_remoto");
         brevanto::ContextoProdutos().PermiteEmissaoRomaneio = false;
-        // The stores' client, trusting the test authority, with short time-outs.
-        compartilhado::RegistrarBvAppServerClient([](std::shared_ptr<core::IConfiguration> c) {
+        // The program's registered client is the test's too.
+        compartilhado::RegistrarBvAppServerClient(ClienteTeste());
+    }
+    // The stores' client, trusting the test authority, with short time-outs.
+    static compartilhado::TBvAppServerClientFactory ClienteTeste() {
+        return [](std::shared_ptr<core::IConfiguration> c) {
             c->SetString("webserver.ssl.ca_file", testsupport::TestAuthority().CaFile);
             c->SetString("webserver.request.read_timeout", "700");
             c->SetString("webserver.request.connect_timeout", "700");
             return std::unique_ptr<compartilhado::IBvAppServerClient>(new TBvAppServerClient(std::move(c)));
-        });
+        };
     }
     void TearDown() override { compartilhado::RegistrarBvAppServerClient(nullptr); }
 
@@ -200,6 +205,7 @@ protected:
         a.database = &brevanto::Connection->Database();
         a.transacao = &brevanto::Connection->Transaction();
         a.permiteEmissaoRomaneio = romaneio;
+        a.criarCliente = ClienteTeste();
         return a;
     }
 
@@ -432,6 +438,34 @@ TEST_F(ConsultaEstoqueLojas, WithoutADatabaseTheQueryRaisesAndListsNothing) {
     }
     EXPECT_FALSE(m.Consultando());
     EXPECT_EQ(m.QuantidadeLojas(), 0);
+}
+
+TEST_F(ConsultaEstoqueLojas, EachStoreIsAskedThroughTheClientOfTheSurroundings) {
+    FakeHttpServer a([](const FakeHttpRequest&) { return Json(Resposta(4)); }, true);
+    Loja(1, "LOJA A", a.BaseUrl());
+    {
+        // No client in these surroundings: the store is out of reach and nothing is sent.
+        auto ambiente = Ambiente();
+        ambiente.criarCliente = nullptr;
+        compartilhado::TConsultaEstoqueLojasModel m(ambiente);
+        m.ConsultarProduto("P1");
+        ASSERT_TRUE(Aguardar(m));
+        EXPECT_EQ(Linhas(m)[1].desc, "Inacessível");
+        EXPECT_DOUBLE_EQ(m.EstoqueTotal(), 3);
+        EXPECT_TRUE(a.Requests().empty());
+    }
+    std::atomic<int> feitos{0};  // counted on the store's worker
+    auto ambiente = Ambiente();
+    ambiente.criarCliente = [&feitos](std::shared_ptr<core::IConfiguration> c) {
+        ++feitos;
+        return ClienteTeste()(std::move(c));
+    };
+    compartilhado::TConsultaEstoqueLojasModel m(ambiente);
+    m.ConsultarProduto("P1");
+    ASSERT_TRUE(Aguardar(m));
+    EXPECT_EQ(feitos.load(), 1);
+    EXPECT_DOUBLE_EQ(m.EstoqueTotal(), 7);
+    EXPECT_EQ(a.Requests().size(), 1u);
 }
 
 TEST_F(ConsultaEstoqueLojas, ScreensGetTheModelThroughTheRegisteredMaker) {
