@@ -180,7 +180,7 @@ Json TMapper::LoginRequestToJson(const TWmsLoginRequest& r) {
 }
 
 TMapper::TMapper(std::string zona) : zona_(std::move(zona)) {
-    UtcToLocal(0, zona_);  // an unknown name is refused now
+    if (!zona_.empty()) UtcToLocal(0, zona_);  // an unknown name is refused now
 }
 
 TWmsLoginResponse TMapper::JsonToLoginResponse(const Json& j) {
