@@ -255,7 +255,8 @@ int Medir() {
 
     bool ok = true;
     {
-        brevanto::TSolicitacoesCompras sc;
+        brevanto::TSolicitacoesCompras sc(&brevanto::Connection->Database(), &brevanto::Connection->Transaction(),
+                                          brevanto::TConfigCompras::Padrao());
         sc.AbrirLista("", -1);
         benchsupport::BareConnection nua(banco.Name());
         nua.Begin();
@@ -282,7 +283,8 @@ int Medir() {
              ok;
     }
     {
-        brevanto::TCotacao cot;
+        brevanto::TCotacao cot(&brevanto::Connection->Database(), &brevanto::Connection->Transaction(),
+                               brevanto::TConfigCompras::Padrao());
         benchsupport::BareConnection nua(banco.Name());
         nua.Begin();
         InclusaoNua bare(nua);

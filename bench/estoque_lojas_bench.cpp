@@ -109,7 +109,7 @@ int main() {
     for (int rodada = 0; rodada < 6; ++rodada) {
         double t = 0;
         {
-            compartilhado::TConsultaEstoqueLojasModel m;
+            compartilhado::TConsultaEstoqueLojasModel m(compartilhado::TAmbienteConsultaEstoqueLojas::Padrao());
             const auto t0 = benchsupport::Clock::now();
             m.ConsultarProduto("P1");
             while (m.Consultando()) {

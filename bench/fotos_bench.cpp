@@ -86,10 +86,10 @@ int main() {
     char modelo[] = "/tmp/fotos-bench-XXXXXX";
     if (!::mkdtemp(modelo)) return 1;
     const std::string raiz = std::string(modelo) + "/bvimages";
-    SetPastaCacheImagens(raiz);
-    brevanto::ProductImagesServicesFactory = std::make_shared<TProductImagesServicesFactory>("http://127.0.0.1:1", "k");
+    std::shared_ptr<brevanto::IProductImagesServicesFactory> servicos =
+        std::make_shared<TProductImagesServicesFactory>("http://127.0.0.1:1", "k", raiz);
     {
-        TImageCacheProvider cache;
+        TImageCacheProvider cache(raiz);
         for (int n = 1; n <= 7; ++n) {
             nlohmann::json j = {{"data", net::EncodeBase64(Jpeg(100, 75))}, {"index", n}};
             cache.SaveImage("P1", n, j.dump(), true);
@@ -104,7 +104,7 @@ int main() {
         auto t0 = benchsupport::Clock::now();
         {
             int recebidas = 0;
-            auto p = TProductImagesProviderFactory().CriarProvider(true, false);
+            auto p = TProductImagesProviderFactory([&servicos] { return servicos; }, raiz).CriarProvider(true, false);
             p->SetOnImagem([&](auto&, const brevanto::TProductImage& i) {
                 pixels += Decodificar(i.jpeg);
                 ++recebidas;
@@ -134,7 +134,7 @@ int main() {
     std::printf("pixels decoded: %zu\n", pixels);
     const bool ok = benchsupport::ReportBesideFloor("seven cached thumbnails: ", benchsupport::Median(programa),
                                                     benchsupport::Median(piso), 30.0, 1.5);
-    brevanto::ProductImagesServicesFactory.reset();
+    servicos.reset();
     std::error_code ec;
     std::filesystem::remove_all(modelo, ec);
     return ok ? 0 : 1;

@@ -176,7 +176,8 @@ int main(int argc, char** argv) {
         for (int k = 1; k <= total; ++k) {
             auto t0 = Clock::now();
             {
-                rendiva::TRendivaServicos servico(brevanto::Connection->SessaoPadrao());
+                rendiva::TRendivaServicos servico(brevanto::Connection->SessaoPadrao(),
+                                                  rendiva::TAmbienteRendiva::Padrao());
                 std::int32_t id = 0;
                 if (!servico.EnviarEntrega(k, id)) throw std::runtime_error("program send refused");
             }

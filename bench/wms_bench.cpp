@@ -290,7 +290,7 @@ int main(int argc, char** argv) {
     int resultado = 0;
 
     {
-        wms::TWmsClient cliente(config);
+        wms::TWmsClient cliente(config, std::string());
         BareHttp bare;
         const std::string url = cliente.Endereco("api/v1/products", "sku=" + Produto(1));
         std::vector<double> tp, tb;
@@ -334,7 +334,7 @@ int main(int argc, char** argv) {
             {
                 auto sessao = brevanto::Connection->CriarSessao("read_committed\r\nrec_version\r\nnowait");
                 sessao->StartTransaction();
-                wms::TWmsConferenciaMercadoriasServicos servico(sessao, config);
+                wms::TWmsConferenciaMercadoriasServicos servico(sessao, config, std::string());
                 if (!servico.ProcessarConferencias(idProg)) throw std::runtime_error("nothing sent");
                 sessao->Commit();
             }

@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <mutex>
 
 namespace nfe {
 
@@ -54,15 +53,6 @@ public:
     }
 };
 
-std::mutex& Trava() {
-    static std::mutex m;
-    return m;
-}
-std::shared_ptr<IPinger>& Atual() {
-    static std::shared_ptr<IPinger> p;
-    return p;
-}
-
 }  // namespace
 
 bool ResolverEnderecoIP(const std::string& host, std::string& endereco) {
@@ -87,24 +77,11 @@ bool ResolverEnderecoIP(const std::string& host, std::string& endereco) {
 
 std::shared_ptr<IPinger> PingerPadrao() { return std::make_shared<TPingerIcmp>(); }
 
-std::shared_ptr<IPinger> SetPinger(std::shared_ptr<IPinger> pinger) {
-    std::lock_guard l(Trava());
-    auto anterior = std::move(Atual());
-    Atual() = std::move(pinger);
-    return anterior;
-}
-
-bool PingHost(const std::string& host) {
-    std::shared_ptr<IPinger> pinger;
-    {
-        std::lock_guard l(Trava());
-        pinger = Atual();
-    }
-    if (!pinger) pinger = PingerPadrao();
+bool PingHost(const std::string& host, IPinger& pinger) {
     std::string endereco;
     if (!ResolverEnderecoIP(host, endereco)) return false;
     try {
-        return pinger->Ping(endereco, 5000);
+        return pinger.Ping(endereco, 5000);
     } catch (...) {
         return false;
     }

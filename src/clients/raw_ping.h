@@ -22,11 +22,10 @@ public:
 
 // The ICMP datagram-socket pinger.
 std::shared_ptr<IPinger> PingerPadrao();
-// Replaces the pinger of PingHost (nullptr restores the default); returns the previous one.
-std::shared_ptr<IPinger> SetPinger(std::shared_ptr<IPinger> pinger);
 
-// True when an echo reply came back from the host within 5000 ms; a name
-// that does not resolve gives false without any echo. Never raises.
-bool PingHost(const std::string& host);
+// True when an echo reply, sent through the pinger given, came back from the
+// host within 5000 ms; a name that does not resolve gives false without any
+// echo. Never raises.
+bool PingHost(const std::string& host, IPinger& pinger);
 
 }  // namespace nfe

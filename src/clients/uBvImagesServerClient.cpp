@@ -26,7 +26,7 @@ TBvImagesServerClient::TBvImagesServerClient(const std::string& endPoint, const 
     auto c = core::TConfiguration::Create();
     c->SetString("server.end_point", endPoint);
     c->SetString("server.api_key", apiKey);
-    wms_ = std::make_unique<wms::TWmsClient>(c);
+    wms_ = std::make_unique<wms::TWmsClient>(c, std::string());
 }
 
 TBvImagesServerClient::~TBvImagesServerClient() = default;
@@ -76,11 +76,12 @@ void TBvImagesServerClient::RenameProductImage(const std::string& produto, int d
     wms_->RenameProductImage(produto, de, para);
 }
 
-TProductImagesServicesFactory::TProductImagesServicesFactory(std::string endPoint, std::string apiKey)
-    : endPoint_(std::move(endPoint)), apiKey_(std::move(apiKey)) {}
+TProductImagesServicesFactory::TProductImagesServicesFactory(std::string endPoint, std::string apiKey,
+                                                             std::string pastaCache)
+    : endPoint_(std::move(endPoint)), apiKey_(std::move(apiKey)), pastaCache_(std::move(pastaCache)) {}
 
 std::unique_ptr<TImageCacheProvider> TProductImagesServicesFactory::GetCacheProvider() {
-    return std::make_unique<TImageCacheProvider>();
+    return std::make_unique<TImageCacheProvider>(pastaCache_);
 }
 
 std::unique_ptr<TBvImagesServerClient> TProductImagesServicesFactory::GetServerClient() {

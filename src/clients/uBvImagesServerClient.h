@@ -78,12 +78,13 @@ namespace produtoimagens {
 
 class TProductImagesServicesFactory final : public brevanto::IProductImagesServicesFactory {
 public:
-    TProductImagesServicesFactory(std::string endPoint, std::string apiKey);
+    // The server at the address with the key; the pictures cached under pastaCache.
+    TProductImagesServicesFactory(std::string endPoint, std::string apiKey, std::string pastaCache);
     std::unique_ptr<TImageCacheProvider> GetCacheProvider() override;
     std::unique_ptr<TBvImagesServerClient> GetServerClient() override;
 
 private:
-    std::string endPoint_, apiKey_;
+    std::string endPoint_, apiKey_, pastaCache_;
 };
 
 }  // namespace produtoimagens

@@ -33,6 +33,7 @@ TAmbienteGerenciadorNFe TAmbienteGerenciadorNFe::Padrao() {
         brevanto::Config->CriarControladorNFe(c);
         return c;
     };
+    a.pinger = PingerPadrao();
     return a;
 }
 
@@ -120,14 +121,14 @@ bool TGerenciadorNFe::StatusServico(std::string& relatorio) {
 }
 
 bool TGerenciadorNFe::VerificarServidor(const std::string& host) {
-    if (!PingHost(host))
+    if (!PingHost(host, ambiente_.pinger ? *ambiente_.pinger : *PingerPadrao()))
         throw rtl::Exception(rtl::Format(
             "Não foi possível criar o Serviço de Autorização de Crédido porque o servidor %s está inacessível", host));
     return true;
 }
 
 std::shared_ptr<IGerenciadorNFe> GerenciadorNFe() {
-    static std::shared_ptr<IGerenciadorNFe> g = std::make_shared<TGerenciadorNFe>();
+    static std::shared_ptr<IGerenciadorNFe> g = std::make_shared<TGerenciadorNFe>(TAmbienteGerenciadorNFe::Padrao());
     return g;
 }
 

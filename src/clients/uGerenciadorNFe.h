@@ -15,6 +15,7 @@ class INFeControlador400;
 
 namespace nfe {
 
+class IPinger;
 class TXmlDocumento;
 
 class IGerenciadorNFe {
@@ -26,18 +27,21 @@ public:
     virtual bool ConsultarStatus(std::shared_ptr<TXmlDocumento>& resposta) = 0;
 };
 
-// What the manager needs of the program; by default the process-wide
-// brevanto::Config (its parameter row, emission mode and controller maker).
+// What the manager needs of the program; Padrao gives the process-wide
+// brevanto::Config's (its parameter row, emission mode and controller maker)
+// and the ICMP pinger.
 struct TAmbienteGerenciadorNFe {
     std::function<void()> AtualizarParametros;
     std::function<int()> ModoEmissao;
     std::function<std::shared_ptr<brevanto::INFeControlador400>()> CriarControlador;
+    // How VerificarServidor reaches a host (none: the ICMP pinger).
+    std::shared_ptr<IPinger> pinger;
     static TAmbienteGerenciadorNFe Padrao();
 };
 
 class TGerenciadorNFe final : public IGerenciadorNFe {
 public:
-    explicit TGerenciadorNFe(TAmbienteGerenciadorNFe ambiente = TAmbienteGerenciadorNFe::Padrao());
+    explicit TGerenciadorNFe(TAmbienteGerenciadorNFe ambiente);
 
     // PingHost; an unreachable server raises rtl::Exception "Não foi possível
     // criar o Serviço de Autorização de Crédido porque o servidor %s está
@@ -57,7 +61,7 @@ private:
     TAmbienteGerenciadorNFe ambiente_;
 };
 
-// The process-wide manager, made on first use.
+// The process-wide manager, made on first use on TAmbienteGerenciadorNFe::Padrao().
 std::shared_ptr<IGerenciadorNFe> GerenciadorNFe();
 
 }  // namespace nfe

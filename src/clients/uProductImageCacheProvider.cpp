@@ -20,16 +20,6 @@ namespace produtoimagens {
 
 namespace {
 
-std::mutex& TravaPasta() {
-    static std::mutex m;
-    return m;
-}
-
-std::string& PastaDefinida() {
-    static std::string pasta;
-    return pasta;
-}
-
 // Makes the folder (and its parents) readable by the owner only.
 bool CriarPasta(const std::string& pasta) {
     std::error_code ec;
@@ -43,20 +33,11 @@ bool CriarPasta(const std::string& pasta) {
 }  // namespace
 
 std::string PastaCacheImagens() {
-    {
-        std::lock_guard<std::mutex> g(TravaPasta());
-        if (!PastaDefinida().empty()) return PastaDefinida();
-    }
     const char* xdg = std::getenv("XDG_CACHE_HOME");
     if (xdg && *xdg == '/') return std::string(xdg) + "/roderad/bvimages";
     const char* home = std::getenv("HOME");
     if (home && *home == '/') return std::string(home) + "/.cache/roderad/bvimages";
     return {};
-}
-
-void SetPastaCacheImagens(const std::string& pasta) {
-    std::lock_guard<std::mutex> g(TravaPasta());
-    PastaDefinida() = pasta;
 }
 
 bool ChaveProdutoSegura(const std::string& produto) {

@@ -8,15 +8,14 @@
 
 namespace produtoimagens {
 
-// The folder the caches use: the one set by SetPastaCacheImagens, else
-// "$XDG_CACHE_HOME/roderad/bvimages" (or "$HOME/.cache/roderad/bvimages").
+// The program's cache folder: "$XDG_CACHE_HOME/roderad/bvimages" (or
+// "$HOME/.cache/roderad/bvimages"); "" when neither is an absolute path.
 std::string PastaCacheImagens();
-// Sets the cache folder (empty: back to the default).
-void SetPastaCacheImagens(const std::string& pasta);
 
 class TImageCacheProvider {
 public:
-    explicit TImageCacheProvider(std::string pastaRaiz = PastaCacheImagens());
+    // The cache under this folder (empty: no cache, nothing is read or written).
+    explicit TImageCacheProvider(std::string pastaRaiz);
 
     // Writes the picture object (compact, every non-ASCII character as a \u
     // escape) to a temporary file renamed over the picture's file. Does

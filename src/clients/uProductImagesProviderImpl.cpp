@@ -79,8 +79,10 @@ void TGetImageDataTask::Execute() {
     if (json) SetJson(std::make_shared<nlohmann::json>(nlohmann::json::parse(*json)));
 }
 
-TCustomImagesProvider::TCustomImagesProvider(bool usarServidor)
-    : usarServidor_(usarServidor), runner_(std::make_unique<core::TBackgroundTaskRunner>()) {}
+TCustomImagesProvider::TCustomImagesProvider(TFonteServicosFotos servicos, bool usarServidor)
+    : servicos_(std::move(servicos)),
+      usarServidor_(usarServidor),
+      runner_(std::make_unique<core::TBackgroundTaskRunner>()) {}
 
 TCustomImagesProvider::~TCustomImagesProvider() {
     destruindo_ = true;
@@ -89,9 +91,9 @@ TCustomImagesProvider::~TCustomImagesProvider() {
 
 void TCustomImagesProvider::Iniciar(const std::string& produto, int primeiro, int ultimo, bool thumbnail, int width) {
     std::vector<std::unique_ptr<core::TCustomTask>> tarefas;
+    const std::shared_ptr<brevanto::IProductImagesServicesFactory> servicos = servicos_ ? servicos_() : nullptr;
     for (int n = primeiro; n <= ultimo; ++n) {
-        auto t = std::make_unique<TGetImageDataTask>(brevanto::ProductImagesServicesFactory, produto, n, thumbnail,
-                                                     usarServidor_, "jpg", width);
+        auto t = std::make_unique<TGetImageDataTask>(servicos, produto, n, thumbnail, usarServidor_, "jpg", width);
         t->SetOnSuccess([this](core::TCustomTask& s) { Imagem(s); });
         t->SetOnError([this](core::TCustomTask&, const std::exception& e) { Erro(e); });
         tarefas.push_back(std::move(t));
@@ -142,28 +144,30 @@ void TNormalImagesProvider::Carregar(const std::string& produto, bool) { Iniciar
 
 std::unique_ptr<brevanto::IProductImagesProvider> TProductImagesProviderFactory::CriarProvider(bool thumbnails,
                                                                                                bool usarServidor) {
-    if (thumbnails) return std::make_unique<TThumbnailImagesProvider>(usarServidor);
-    return std::make_unique<TNormalImagesProvider>(usarServidor);
+    if (thumbnails) return std::make_unique<TThumbnailImagesProvider>(servicos_, usarServidor);
+    return std::make_unique<TNormalImagesProvider>(servicos_, usarServidor);
 }
 
 void TProductImagesProviderFactory::LimparCacheProduto(const std::string& productId) {
-    TImageCacheProvider().ClearProduct(productId);
+    TImageCacheProvider(pastaCache_).ClearProduct(productId);
 }
 
 void RegistrarServicosImagens() {
-    brevanto::SetCriadorProductImagesServicesFactory([](const std::string& endPoint, const std::string& apiKey) {
+    const std::string pasta = PastaCacheImagens();
+    brevanto::SetCriadorProductImagesServicesFactory([pasta](const std::string& endPoint, const std::string& apiKey) {
         return std::shared_ptr<brevanto::IProductImagesServicesFactory>(
-            std::make_shared<TProductImagesServicesFactory>(endPoint, apiKey));
+            std::make_shared<TProductImagesServicesFactory>(endPoint, apiKey, pasta));
     });
-    brevanto::RegistrarProductImagesProviderFactory(std::make_shared<TProductImagesProviderFactory>());
-    brevanto::RegistrarServidorProdutosFotos(ServidorProdutosFotosWms());
+    const TFonteServicosFotos servicos = [] { return brevanto::ProductImagesServicesFactory; };
+    brevanto::RegistrarProductImagesProviderFactory(std::make_shared<TProductImagesProviderFactory>(servicos, pasta));
+    brevanto::RegistrarServidorProdutosFotos(ServidorProdutosFotosWms(servicos));
 }
 
-brevanto::TServidorProdutosFotos ServidorProdutosFotosWms() {
-    auto cliente = [] {
-        if (!brevanto::ProductImagesServicesFactory)
-            throw core::EOperationError("O serviço de fotos dos produtos não está disponível");
-        return brevanto::ProductImagesServicesFactory->GetServerClient();
+brevanto::TServidorProdutosFotos ServidorProdutosFotosWms(TFonteServicosFotos servicos) {
+    auto cliente = [servicos = std::move(servicos)] {
+        const std::shared_ptr<brevanto::IProductImagesServicesFactory> s = servicos ? servicos() : nullptr;
+        if (!s) throw core::EOperationError("O serviço de fotos dos produtos não está disponível");
+        return s->GetServerClient();
     };
     // The server that cannot be reached is told apart from its other answers.
     auto chamar = [](auto&& f) {

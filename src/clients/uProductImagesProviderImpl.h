@@ -2,6 +2,7 @@
 // The product-photo providers of the screens: each picture is read from the
 // local cache or, when allowed, fetched from the photo server on a background
 // task of its own; the pictures reach the screen on the user-interface thread.
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,6 +15,10 @@ class IProductImagesServicesFactory;
 }
 
 namespace produtoimagens {
+
+// The photo services as they stand when asked (they are remade when the
+// company parameters load; none: the photo service is not available).
+using TFonteServicosFotos = std::function<std::shared_ptr<brevanto::IProductImagesServicesFactory>()>;
 
 // Reads one picture from the cache and, when missing and allowed, from the
 // server (then caches it). Its JSON is the picture object, or null when there is none.
@@ -36,7 +41,8 @@ private:
 
 class TCustomImagesProvider : public brevanto::IProductImagesProvider {
 public:
-    explicit TCustomImagesProvider(bool usarServidor);
+    // Each load asks the source for the services its tasks use.
+    TCustomImagesProvider(TFonteServicosFotos servicos, bool usarServidor);
     // Waits for the running tasks; their pictures are dropped.
     ~TCustomImagesProvider() override;
     void SetOnImagem(TOnImagem handler) override { onImagem_ = std::move(handler); }
@@ -50,6 +56,7 @@ private:
     void Imagem(core::TCustomTask& tarefa);
     void Erro(const std::exception& erro);
 
+    TFonteServicosFotos servicos_;
     bool usarServidor_;
     bool destruindo_ = false;
     std::mutex lock_;
@@ -74,16 +81,27 @@ public:
 
 class TProductImagesProviderFactory final : public brevanto::IProductImagesProviderFactory {
 public:
+    // The providers load through the services of the source; LimparCacheProduto
+    // works on the cache under this folder.
+    TProductImagesProviderFactory(TFonteServicosFotos servicos, std::string pastaCache)
+        : servicos_(std::move(servicos)), pastaCache_(std::move(pastaCache)) {}
     std::unique_ptr<brevanto::IProductImagesProvider> CriarProvider(bool thumbnails, bool usarServidor) override;
     void LimparCacheProduto(const std::string& productId) override;
+
+private:
+    TFonteServicosFotos servicos_;
+    std::string pastaCache_;
 };
 
 // The photo services made from the WMS address and key when the parameters
-// load, and the screens' provider factory.
+// load, and the screens' provider factory and the photo server's product
+// records on them (brevanto::ProductImagesServicesFactory), all on the
+// program's cache folder (PastaCacheImagens).
 void RegistrarServicosImagens();
-// The photo server's product records over the server client of
-// brevanto::ProductImagesServicesFactory (installed by RegistrarServicosImagens).
-brevanto::TServidorProdutosFotos ServidorProdutosFotosWms();
+// The photo server's product records over the server client of the services
+// of the source (none: core::EOperationError "O serviço de fotos dos produtos
+// não está disponível").
+brevanto::TServidorProdutosFotos ServidorProdutosFotosWms(TFonteServicosFotos servicos);
 
 // The JPEG bytes of a Base64 text; anything that is not Base64 raises.
 std::string DecodificarBase64(const std::string& texto);

@@ -53,12 +53,7 @@ std::string SqlCancelamento() {
            "where p.id = :id ";
 }
 
-brevanto::TConfig& Parametros() {
-    if (!brevanto::Config) throw core::EOperationError("Os parâmetros da empresa não foram carregados");
-    return *brevanto::Config;
-}
-
-std::string CnpjEmpresa() { return brevanto::Empresas ? brevanto::Empresas->GetCGC() : std::string(); }
+const char* const kSemParametros = "Os parâmetros da empresa não foram carregados";
 
 std::string Texto(brevanto::IConsulta& q, const char* campo) { return q.FieldByName(campo).AsString(); }
 
@@ -98,7 +93,36 @@ private:
 
 }  // namespace
 
-TRendivaServicos::TRendivaServicos(std::shared_ptr<brevanto::IConnectionSession> sessao) : sessao_(std::move(sessao)) {}
+TAmbienteRendiva TAmbienteRendiva::Padrao() {
+    TAmbienteRendiva a;
+    a.Parametros = [] {
+        if (!brevanto::Config) throw core::EOperationError(kSemParametros);
+        TParametrosRendiva p;
+        p.endPoint = brevanto::Config->EndPointRendiva();
+        p.apiKey = brevanto::Config->ApiKeyRendiva();
+        p.integracao = brevanto::Config->TemIntegracaoRendiva();
+        const brevanto::TLocalConfig& local = brevanto::LocalConfig();
+        p.tempoConexaoMs = local.ReadInteger("Rendiva.TempoConexaoMs", TRendivaClient::ConnectTimeoutPadraoMs);
+        p.tempoRequisicaoMs = local.ReadInteger("Rendiva.TempoRequisicaoMs", TRendivaClient::TimeoutPadraoMs);
+        return p;
+    };
+    a.CnpjEmpresa = [] { return brevanto::Empresas ? brevanto::Empresas->GetCGC() : std::string(); };
+    a.EmpresaAtual = [] { return brevanto::ambiente::EmpresaAtual(); };
+    a.EstacaoLocal = [] { return brevanto::ambiente::EstacaoLocal(); };
+    return a;
+}
+
+TRendivaServicos::TRendivaServicos(std::shared_ptr<brevanto::IConnectionSession> sessao, TAmbienteRendiva ambiente)
+    : sessao_(std::move(sessao)), ambiente_(std::move(ambiente)) {}
+
+TParametrosRendiva TRendivaServicos::Parametros() const {
+    if (!ambiente_.Parametros) throw core::EOperationError(kSemParametros);
+    return ambiente_.Parametros();
+}
+
+std::string TRendivaServicos::CnpjEmpresa() const {
+    return ambiente_.CnpjEmpresa ? ambiente_.CnpjEmpresa() : std::string();
+}
 
 TRendivaServicos::~TRendivaServicos() = default;
 
@@ -110,15 +134,12 @@ std::string TRendivaServicos::NumeroPedidoPlataforma(const std::string& prefixo,
     return rtl::Format("%s%.10d", rtl::Trim(prefixo), numero);
 }
 
-std::shared_ptr<core::IConfiguration> TRendivaServicos::ConfiguracaoCliente() {
+std::shared_ptr<core::IConfiguration> TRendivaServicos::ConfiguracaoCliente(const TParametrosRendiva& parametros) {
     auto configuracao = core::TConfiguration::Create();
-    configuracao->SetString("server.end_point", Parametros().EndPointRendiva());
-    configuracao->SetString("server.api_key", Parametros().ApiKeyRendiva());
-    const brevanto::TLocalConfig& local = brevanto::LocalConfig();
-    configuracao->SetInteger("server.connect_timeout",
-                             local.ReadInteger("Rendiva.TempoConexaoMs", TRendivaClient::ConnectTimeoutPadraoMs));
-    configuracao->SetInteger("server.timeout",
-                             local.ReadInteger("Rendiva.TempoRequisicaoMs", TRendivaClient::TimeoutPadraoMs));
+    configuracao->SetString("server.end_point", parametros.endPoint);
+    configuracao->SetString("server.api_key", parametros.apiKey);
+    configuracao->SetInteger("server.connect_timeout", parametros.tempoConexaoMs);
+    configuracao->SetInteger("server.timeout", parametros.tempoRequisicaoMs);
     return configuracao;
 }
 
@@ -179,7 +200,7 @@ bool TRendivaServicos::EnviarEntrega(std::int32_t pedidoId, std::int32_t& transa
     q.Close();
 
     DoMensagem("Enviando a entrega... Enviando dados para plataforma Rendiva");
-    const std::shared_ptr<core::IConfiguration> configuracao = ConfiguracaoCliente();
+    const std::shared_ptr<core::IConfiguration> configuracao = ConfiguracaoCliente(Parametros());
 
     bool sucesso = false;
     try {
@@ -252,7 +273,7 @@ bool TRendivaServicos::CancelarEntrega(std::int32_t pedidoId, std::int32_t& tran
         const rtl::Variant transacaoEnvio = q->FieldByName("rendiva_transacao_id").AsVariant();
         const bool entregaCancelada = !entregaId.IsNull() && rtl::Trim(Texto(*q, "status")) == "C";
         const bool cancelamentoRegistrado = !q->FieldByName("rendiva_transacao_canc_id").IsNull();
-        const bool integracao = Parametros().TemIntegracaoRendiva();
+        const bool integracao = Parametros().integracao;
         // Once the order went to the platform, only the platform's recorded
         // cancellation counts: a local "C" kept without its confirmation must
         // not stop the platform from being asked again.
@@ -278,7 +299,7 @@ bool TRendivaServicos::CancelarEntrega(std::int32_t pedidoId, std::int32_t& tran
             cancelamento->SetCanceledBy(2);
             clients::TJsonResposta resposta;
             {
-                TRendivaClient plataforma(ConfiguracaoCliente());
+                TRendivaClient plataforma(ConfiguracaoCliente(Parametros()));
                 resposta = plataforma.CancelarEntrega(cancelamento);
             }
             if (resposta && !rtl::Trim(resposta->dump()).empty()) {
@@ -308,7 +329,7 @@ bool TRendivaServicos::CancelarEntrega(std::int32_t pedidoId, std::int32_t& tran
                         novoId = g->Fields()[0].AsInteger();
                         g->Close();
                     }
-                    const std::string empresa = brevanto::ambiente::EmpresaAtual();
+                    const std::string empresa = ambiente_.EmpresaAtual ? ambiente_.EmpresaAtual() : std::string();
                     // The number is taken in the session's transaction, so a
                     // rollback of this work gives it back.
                     const std::int32_t numero =
@@ -325,7 +346,7 @@ bool TRendivaServicos::CancelarEntrega(std::int32_t pedidoId, std::int32_t& tran
                         {{"id", rtl::Variant(novoId)},
                          {"numero", rtl::Variant(numero)},
                          {"entregador_id", rtl::Variant::Null()},
-                         {"caixa_id", rtl::Variant(brevanto::ambiente::EstacaoLocal())},
+                         {"caixa_id", rtl::Variant(ambiente_.EstacaoLocal ? ambiente_.EstacaoLocal() : 0)},
                          {"nota_id", rtl::Variant::Null()},
                          {"status", rtl::Variant(std::string("C"))},
                          {"observacoes", rtl::Variant(std::string("CANCELAMENTO REALIZADO VIA PEDIDO"))},
@@ -348,7 +369,7 @@ bool TRendivaServicos::CancelarEntrega(std::int32_t pedidoId, std::int32_t& tran
 
 void RegistrarRendivaServicosPadrao() {
     brevanto::RegistrarRendivaServicos([](const std::shared_ptr<brevanto::IConnectionSession>& sessao) {
-        return std::make_shared<TRendivaServicos>(sessao);
+        return std::make_shared<TRendivaServicos>(sessao, TAmbienteRendiva::Padrao());
     });
 }
 

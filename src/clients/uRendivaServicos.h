@@ -13,14 +13,17 @@
 // connection closed after the request left rolls everything back and raises
 // with the network layer's message; the request is never sent twice.
 //
-// Surroundings read from the process-wide objects: the company parameters
-// (Config: end point, key, integration switch), the current company (Empresas:
-// CNPJ and code), the logged user, the station number and the station's
-// time-outs for the platform ("Rendiva.TempoConexaoMs", default 10000, and
-// "Rendiva.TempoRequisicaoMs", default 30000, in bv_config.ini).
+// Surroundings come in TAmbienteRendiva, each asked when an operation needs
+// it: the company parameters (end point, key, integration switch) with the
+// station's time-outs for the platform, the current company (CNPJ and code)
+// and the station number. Its Padrao reads the program's own objects (Config,
+// Empresas, the station settings "Rendiva.TempoConexaoMs", default 10000, and
+// "Rendiva.TempoRequisicaoMs", default 30000, in bv_config.ini); the history
+// lines name the logged user.
 //
 // User-interface thread only; the request is synchronous.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,10 +38,34 @@ class IConnectionSession;
 
 namespace rendiva {
 
+struct TParametrosRendiva {
+    std::string endPoint;
+    std::string apiKey;
+    // The company hands deliveries to the platform.
+    bool integracao = false;
+    int tempoConexaoMs = 10000;
+    int tempoRequisicaoMs = 30000;
+};
+
+struct TAmbienteRendiva {
+    // The parameters as they stand now; may raise (Padrao: core::EOperationError
+    // "Os parâmetros da empresa não foram carregados" without the company
+    // parameters). Unset: that same error.
+    std::function<TParametrosRendiva()> Parametros;
+    // The current company's CNPJ and code (unset: "").
+    std::function<std::string()> CnpjEmpresa;
+    std::function<std::string()> EmpresaAtual;
+    // The station number written as the delivery's cash register (unset: 0).
+    std::function<std::int32_t()> EstacaoLocal;
+
+    // The program's own: Config, Empresas and the station settings.
+    static TAmbienteRendiva Padrao();
+};
+
 class TRendivaServicos final : public brevanto::IRendivaServicos {
 public:
-    // Keeps the session; nothing else happens.
-    explicit TRendivaServicos(std::shared_ptr<brevanto::IConnectionSession> sessao);
+    // Keeps the session and the surroundings; nothing else happens.
+    TRendivaServicos(std::shared_ptr<brevanto::IConnectionSession> sessao, TAmbienteRendiva ambiente);
     ~TRendivaServicos() override;
 
     void SetOnMensagem(TMensagemEvent handler) override { onMensagem_ = std::move(handler); }
@@ -48,18 +75,21 @@ public:
     // The platform's number of an order: the type's prefix ("DAV", "PV",
     // "DAVOS", "DAVORC", none for other types) and the number in ten digits.
     static std::string NumeroPedidoPlataforma(const std::string& prefixo, std::int32_t numero);
-    // The client's settings: end point and key of the company parameters and
-    // the station's time-outs.
-    static std::shared_ptr<core::IConfiguration> ConfiguracaoCliente();
+    // The client's settings: end point, key and time-outs of the parameters.
+    static std::shared_ptr<core::IConfiguration> ConfiguracaoCliente(const TParametrosRendiva& parametros);
 
 private:
     void DoMensagem(const std::string& texto);
+    TParametrosRendiva Parametros() const;
+    std::string CnpjEmpresa() const;
 
     std::shared_ptr<brevanto::IConnectionSession> sessao_;
+    TAmbienteRendiva ambiente_;
     TMensagemEvent onMensagem_;
 };
 
-// Registers TRendivaServicos as the maker of brevanto::CriarRendivaServicos.
+// Registers TRendivaServicos, on TAmbienteRendiva::Padrao(), as the maker of
+// brevanto::CriarRendivaServicos.
 void RegistrarRendivaServicosPadrao();
 
 }  // namespace rendiva

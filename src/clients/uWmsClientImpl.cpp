@@ -56,12 +56,14 @@ double Numero(const Json& j, const char* nome) {
     return it->get<double>();
 }
 
-rtl::TDateTime Data(const Json& j, const char* nome) { return UtcToLocal(WmsTextToDateTime(Texto(j, nome))); }
+rtl::TDateTime Data(const Json& j, const char* nome, std::string_view zona) {
+    return UtcToLocal(WmsTextToDateTime(Texto(j, nome)), zona);
+}
 
-std::optional<rtl::TDateTime> DataOpcional(const Json& j, const char* nome) {
+std::optional<rtl::TDateTime> DataOpcional(const Json& j, const char* nome, std::string_view zona) {
     auto it = j.find(nome);
     if (it == j.end() || it->is_null()) return std::nullopt;
-    return Data(j, nome);
+    return Data(j, nome, zona);
 }
 
 std::optional<std::string> TextoOpcional(const Json& j, const char* nome) {
@@ -177,6 +179,10 @@ Json TMapper::LoginRequestToJson(const TWmsLoginRequest& r) {
     return j;
 }
 
+TMapper::TMapper(std::string zona) : zona_(std::move(zona)) {
+    if (!zona_.empty()) UtcToLocal(0, zona_);  // an unknown name is refused now
+}
+
 TWmsLoginResponse TMapper::JsonToLoginResponse(const Json& j) {
     Objeto(j, "data");
     TWmsLoginResponse r;
@@ -203,12 +209,12 @@ Json TMapper::UpdateProductRequestToJson(const TWmsUpdateProductRequest& r) {
     return j;
 }
 
-TWmsProduct TMapper::JsonToProduct(const Json& j) {
+TWmsProduct TMapper::JsonToProduct(const Json& j) const {
     Objeto(j, "product");
     TWmsProduct p;
     p.id = Texto(j, "id");
-    p.createdAt = Data(j, "createdAt");
-    p.updatedAt = Data(j, "updatedAt");
+    p.createdAt = Data(j, "createdAt", zona_);
+    p.updatedAt = Data(j, "updatedAt", zona_);
     p.sku = Texto(j, "sku");
     p.name = Texto(j, "name");
     p.partNumber = Texto(j, "partNumber");
@@ -243,14 +249,14 @@ Json TMapper::UpdateOrderRequestToJson(const TWmsUpdateOrderRequest& r) {
     return j;
 }
 
-TWmsOrder TMapper::JsonToOrder(const Json& j) {
+TWmsOrder TMapper::JsonToOrder(const Json& j) const {
     Objeto(j, "order");
     TWmsOrder o;
     o.id = Texto(j, "id");
     o.orderNumber = Texto(j, "orderNumber");
-    o.createdAt = Data(j, "createdAt");
-    o.updatedAt = Data(j, "updatedAt");
-    o.orderDate = Data(j, "orderDate");
+    o.createdAt = Data(j, "createdAt", zona_);
+    o.updatedAt = Data(j, "updatedAt", zona_);
+    o.orderDate = Data(j, "orderDate", zona_);
     o.customerExternalId = Texto(j, "customerExternalId");
     o.customerName = Texto(j, "customerName");
     o.sellerName = Texto(j, "sellerName");
@@ -277,20 +283,20 @@ TWmsCreateOrderCheckingResponse TMapper::JsonToCreateOrderCheckingResponse(const
     return {Texto(j, "id")};
 }
 
-TWmsOrderChecking TMapper::JsonToOrderChecking(const Json& j) {
+TWmsOrderChecking TMapper::JsonToOrderChecking(const Json& j) const {
     Objeto(j, "orderChecking");
     TWmsOrderChecking c;
     c.id = Texto(j, "id");
-    c.createdAt = Data(j, "createdAt");
-    c.updatedAt = Data(j, "updatedAt");
+    c.createdAt = Data(j, "createdAt", zona_);
+    c.updatedAt = Data(j, "updatedAt", zona_);
     c.orderCheckingType = Texto(j, "orderCheckingType");
     c.status = Texto(j, "status");
-    c.startedAt = DataOpcional(j, "startedAt");
+    c.startedAt = DataOpcional(j, "startedAt", zona_);
     c.startedBy = TextoOpcional(j, "startedBy");
-    c.canceledAt = DataOpcional(j, "canceledAt");
+    c.canceledAt = DataOpcional(j, "canceledAt", zona_);
     c.canceledBy = TextoOpcional(j, "canceledBy");
     c.cancelationReason = TextoOpcional(j, "cancelationReason");
-    c.finishedAt = DataOpcional(j, "finishedAt");
+    c.finishedAt = DataOpcional(j, "finishedAt", zona_);
     auto itens = j.find("items");
     if (itens != j.end() && !itens->is_null()) {
         if (!itens->is_array()) Forma("items", "uma lista");
@@ -308,9 +314,9 @@ TWmsOrderChecking TMapper::JsonToOrderChecking(const Json& j) {
     }
     const Json& o = Membro(j, "order");
     c.order.id = Texto(o, "id");
-    c.order.createdAt = Data(o, "createdAt");
-    c.order.updatedAt = Data(o, "updatedAt");
-    c.order.orderDate = Data(o, "orderDate");
+    c.order.createdAt = Data(o, "createdAt", zona_);
+    c.order.updatedAt = Data(o, "updatedAt", zona_);
+    c.order.orderDate = Data(o, "orderDate", zona_);
     c.order.orderNumber = Texto(o, "orderNumber");
     c.order.customerExternalId = Texto(o, "customerExternalId");
     c.order.customerName = Texto(o, "customerName");
@@ -361,8 +367,8 @@ std::vector<T> Lista(const std::string& corpo, F mapear) {
 
 }  // namespace
 
-TWmsClient::TWmsClient(const std::shared_ptr<core::IBundle>& configuracao)
-    : configuracao_(core::TConfiguration::Create()) {
+TWmsClient::TWmsClient(const std::shared_ptr<core::IBundle>& configuracao, std::string zona)
+    : configuracao_(core::TConfiguration::Create()), mapper_(std::move(zona)) {
     if (configuracao) configuracao_->Assign(configuracao);
     logger_ = CriarLoggerWms();
     if (!configuracao_->ContainsKey("server.end_point")) {
@@ -542,7 +548,7 @@ TWmsLoginResponse TWmsClient::Login(const TWmsLoginRequest& request) {
 }
 
 TWmsCreateProductResponse TWmsClient::CreateProduct(const TWmsCreateProductRequest& request) {
-    return TMapper::JsonToProduct(
+    return mapper_.JsonToProduct(
         Dados(Post("api/v1/products", {}, TMapper::CreateProductRequestToJson(request).dump())));
 }
 
@@ -553,17 +559,17 @@ void TWmsClient::UpdateProduct(const std::string& id, const TWmsUpdateProductReq
 bool TWmsClient::DeleteProduct(const std::string& id) { return Delete(P("api/v1/products/%s", id)); }
 
 TWmsProduct TWmsClient::GetProduct(const std::string& id) {
-    return TMapper::JsonToProduct(Dados(Get(P("api/v1/products/%s", id))));
+    return mapper_.JsonToProduct(Dados(Get(P("api/v1/products/%s", id))));
 }
 
 TWmsProducts TWmsClient::GetProducts() {
-    return Lista<TWmsProduct>(Get("api/v1/products"), [](const Json& e) { return TMapper::JsonToProduct(e); });
+    return Lista<TWmsProduct>(Get("api/v1/products"), [this](const Json& e) { return mapper_.JsonToProduct(e); });
 }
 
 TWmsProduct TWmsClient::PrimeiroProduto(const std::string& consulta) {
     Json d = Dados(Get("api/v1/products", consulta));
     if (!d.is_array() || d.empty()) throw core::ERecNotFoundError("Produto não encontrado");
-    return TMapper::JsonToProduct(d.front());
+    return mapper_.JsonToProduct(d.front());
 }
 
 TWmsProduct TWmsClient::GetProductBySku(const std::string& sku) { return PrimeiroProduto("sku=" + CodificarUrl(sku)); }
@@ -595,15 +601,15 @@ std::string TWmsClient::CreateOrder(const TWmsCreateOrderRequest& request) {
 void TWmsClient::DeleteOrder(const std::string& id) { Delete(P("api/v1/orders/%s", id)); }
 
 TWmsGetOrdersResponse TWmsClient::GetOrders() {
-    return Lista<TWmsOrder>(Get("api/v1/orders"), [](const Json& e) { return TMapper::JsonToOrder(e); });
+    return Lista<TWmsOrder>(Get("api/v1/orders"), [this](const Json& e) { return mapper_.JsonToOrder(e); });
 }
 
 TWmsOrder TWmsClient::GetOrder(const std::string& id) {
-    return TMapper::JsonToOrder(Dados(Get(P("api/v1/orders/%s", id))));
+    return mapper_.JsonToOrder(Dados(Get(P("api/v1/orders/%s", id))));
 }
 
 TWmsOrder TWmsClient::GetOrderByNumber(const std::string& orderNumber) {
-    return TMapper::JsonToOrder(Dados(Get(P("api/v1/orders/by-number/%s", orderNumber))));
+    return mapper_.JsonToOrder(Dados(Get(P("api/v1/orders/by-number/%s", orderNumber))));
 }
 
 bool TWmsClient::UpdateOrder(const std::string& id, const TWmsUpdateOrderRequest& request) {
@@ -648,11 +654,11 @@ TWmsGetOrdersCheckingsResponse TWmsClient::GetOrderCheckings(const std::string& 
         inicio = fim + 1;
     }
     return Lista<TWmsOrderChecking>(Get("api/v1/orders-checkings", consulta),
-                                    [](const Json& e) { return TMapper::JsonToOrderChecking(e); });
+                                    [this](const Json& e) { return mapper_.JsonToOrderChecking(e); });
 }
 
 TWmsOrderChecking TWmsClient::GetOrderChecking(const std::string& id) {
-    return TMapper::JsonToOrderChecking(Dados(Get(P("api/v1/order-checkings/%s", id))));
+    return mapper_.JsonToOrderChecking(Dados(Get(P("api/v1/order-checkings/%s", id))));
 }
 
 void TWmsClient::StartOrderChecking(const std::string& id) { Post(P("api/v1/order-checkings/%s/start", id), {}, {}); }

@@ -37,22 +37,30 @@ namespace wms {
 inline constexpr const char* kWmsUserAgent = "Mozilla/5.0 (Windows NT 6.1; WOW64; rv:12.0) Gecko/20100101 Firefox/12.0";
 
 // Record <-> JSON, members in the server's order. Reading: an absent text is
-// "", a date is UtcToLocal(WmsTextToDateTime(text)); a value of the wrong
-// shape raises net::EJSONParseError.
+// "", a date is UtcToLocal(WmsTextToDateTime(text), zone of the mapper); a
+// value of the wrong shape raises net::EJSONParseError.
 class TMapper {
 public:
     using Json = nlohmann::ordered_json;
+    // The dates read are moved to this zone (a tzdata name; empty: the
+    // machine's). An unknown name raises core::EArgumentoInvalido
+    // "Fuso horário desconhecido: <name>".
+    explicit TMapper(std::string zona);
+
     static Json LoginRequestToJson(const TWmsLoginRequest& r);
     static TWmsLoginResponse JsonToLoginResponse(const Json& j);
     static Json CreateProductRequestToJson(const TWmsCreateProductRequest& r);
     static Json UpdateProductRequestToJson(const TWmsUpdateProductRequest& r);
-    static TWmsProduct JsonToProduct(const Json& j);
+    TWmsProduct JsonToProduct(const Json& j) const;
     static Json CreateOrderRequestToJson(const TWmsCreateOrderRequest& r);
     static Json UpdateOrderRequestToJson(const TWmsUpdateOrderRequest& r);
-    static TWmsOrder JsonToOrder(const Json& j);
+    TWmsOrder JsonToOrder(const Json& j) const;
     static Json CreateOrderCheckingRequestToJson(const TWmsCreateOrderCheckingRequest& r);
     static TWmsCreateOrderCheckingResponse JsonToCreateOrderCheckingResponse(const Json& j);
-    static TWmsOrderChecking JsonToOrderChecking(const Json& j);
+    TWmsOrderChecking JsonToOrderChecking(const Json& j) const;
+
+private:
+    std::string zona_;
 };
 
 // Percent-encoding of a part of an address: every byte outside
@@ -66,7 +74,9 @@ public:
     // do sistema e tente novamente"; a missing "server.api_key"
     // core::EValidationError "O token de acesso (api_key), não foi informado.
     // Verifique e tente novamente". Empty values pass (and fail at the first request).
-    explicit TWmsClient(const std::shared_ptr<core::IBundle>& configuracao);
+    // The server's UTC times are read in the zone given (a tzdata name; empty:
+    // the machine's); an unknown name raises core::EArgumentoInvalido.
+    TWmsClient(const std::shared_ptr<core::IBundle>& configuracao, std::string zona);
     ~TWmsClient() override;
 
     TWmsLoginResponse Login(const TWmsLoginRequest& request) override;
@@ -124,6 +134,7 @@ private:
     void EnviarImagem(const std::string& id, const std::string& fileName, int imageNumber);
 
     std::shared_ptr<core::IConfiguration> configuracao_;
+    TMapper mapper_;
     std::string base_;
     std::string apiKey_;
     std::shared_ptr<core::ILogger> logger_;

@@ -332,10 +332,11 @@ bool NaoEncontrado(const std::exception& e) {
 // ============================================================ service
 
 TWmsConferenciaMercadoriasServicos::TWmsConferenciaMercadoriasServicos(
-    std::shared_ptr<brevanto::IConnectionSession> sessao, const std::shared_ptr<core::IBundle>& configuracao)
+    std::shared_ptr<brevanto::IConnectionSession> sessao, const std::shared_ptr<core::IBundle>& configuracao,
+    std::string zona)
     : sessao_(std::move(sessao)), configuracao_(core::TConfiguration::Create()) {
     if (configuracao) configuracao_->Assign(configuracao);
-    cliente_ = std::make_shared<TWmsClient>(configuracao_);
+    cliente_ = std::make_shared<TWmsClient>(configuracao_, std::move(zona));
 }
 
 TWmsConferenciaMercadoriasServicos::~TWmsConferenciaMercadoriasServicos() = default;
@@ -406,15 +407,10 @@ void TWmsConferenciaMercadoriasServicos::AtualizarProdutoWms(const std::string& 
 }
 
 void TWmsConferenciaMercadoriasServicos::GravarProductId(const std::string& acodproduto, const std::string& productId,
-                                                         db::Transaction* transacao) {
+                                                         db::Transaction& transacao) {
     const sql::TLinhas linhas{"update produtos p set p.product_id = :product_id where acodproduto = :acodproduto"};
     const TParametros p{{"product_id", Variant(productId)}, {"acodproduto", Variant(acodproduto)}};
-    if (transacao) {
-        Executar(Sessao().Database(), *transacao, linhas, p);
-    } else {
-        if (!brevanto::Connection) throw core::EOperationError("Sem conexão com o banco de dados");
-        Executar(brevanto::Connection->Database(), brevanto::Connection->Transaction(), linhas, p);
-    }
+    Executar(Sessao().Database(), transacao, linhas, p);
 }
 
 bool TWmsConferenciaMercadoriasServicos::EnviarPedidoWms(std::int32_t pedidoId) {
@@ -443,7 +439,7 @@ bool TWmsConferenciaMercadoriasServicos::EnviarPedidoWms(std::int32_t pedidoId) 
         std::string productId;
         GarantirProdutoWms(i.Str("acodproduto"), i.Trim("adescricao"), i.Str("areferencia"), i.Str("acodbarras"),
                            productId);
-        if (!rtl::Trim(productId).empty()) GravarProductId(i.Str("acodproduto"), productId, &s.Transaction());
+        if (!rtl::Trim(productId).empty()) GravarProductId(i.Str("acodproduto"), productId, s.Transaction());
         pedido.items.push_back({i.Int("item_id"), i.Str("acodproduto"), i.Num("qtde"), i.Trim("aunidade")});
     }
 
@@ -515,7 +511,7 @@ bool TWmsConferenciaMercadoriasServicos::AtualizarPedidoWms(std::int32_t pedidoI
             std::string productId;
             const std::string codigo = l.Trim("acodproduto");
             GarantirProdutoWms(codigo, l.Trim("adescricao"), l.Trim("areferencia"), l.Trim("acodbarras"), productId);
-            if (!rtl::Trim(productId).empty()) GravarProductId(codigo, productId, &s.Transaction());
+            if (!rtl::Trim(productId).empty()) GravarProductId(codigo, productId, s.Transaction());
             r.items.push_back({operacaoFixa ? std::string(operacaoFixa) : l.Trim("operation"), l.Int("item_id"),
                                l.Str("acodproduto"), l.Num("qtde"), l.Trim("aunidade")});
         }
@@ -681,7 +677,8 @@ void RegistrarServicosWms() {
     brevanto::RegistrarWmsConferenciaMercadoriasServicos(
         [](const std::shared_ptr<brevanto::IConnectionSession>& sessao, const std::shared_ptr<core::IBundle>& config)
             -> std::shared_ptr<brevanto::IWmsConferenciaMercadoriasServicos> {
-            return std::make_shared<TWmsConferenciaMercadoriasServicos>(sessao, config);
+            // The server's times read in the machine's zone.
+            return std::make_shared<TWmsConferenciaMercadoriasServicos>(sessao, config, std::string());
         });
 }
 

@@ -56,10 +56,10 @@ public:
     // Sends all four texts (empty ones too). Errors raise core::EValidationError.
     virtual void AtualizarProdutoWms(const std::string& productId, const std::string& sku, const std::string& name,
                                      const std::string& partNumber, const std::string& gtin14) = 0;
-    // produtos.product_id of the product; in the given transaction, or the
-    // process-wide connection's default one when none is given.
+    // produtos.product_id of the product, in the given transaction of the
+    // session's database (no session raises core::EOperationError).
     virtual void GravarProductId(const std::string& acodproduto, const std::string& productId,
-                                 db::Transaction* transacao) = 0;
+                                 db::Transaction& transacao) = 0;
     // One inbound checking per item whose status went to "F"; false when the
     // queue held none.
     virtual bool EnviarConferenciasEntrada(std::int32_t pedidoId) = 0;
@@ -109,10 +109,11 @@ class TWmsConferenciaMercadoriasServicos final : public IWmsConferenciaMercadori
 public:
     // Keeps the session (may be null: product operations only), copies the
     // configuration ("server.end_point", "server.api_key", and the client's
-    // other keys) and makes the client on it; the client's validation errors
-    // propagate.
+    // other keys) and makes the client on it, reading the server's times in
+    // the zone given (a tzdata name; empty: the machine's); the client's
+    // validation errors propagate.
     TWmsConferenciaMercadoriasServicos(std::shared_ptr<brevanto::IConnectionSession> sessao,
-                                       const std::shared_ptr<core::IBundle>& configuracao);
+                                       const std::shared_ptr<core::IBundle>& configuracao, std::string zona);
     ~TWmsConferenciaMercadoriasServicos() override;
 
     void SetOnMensagem(TOnMensagem evento) override { onMensagem_ = std::move(evento); }
@@ -122,7 +123,7 @@ public:
     void AtualizarProdutoWms(const std::string& productId, const std::string& sku, const std::string& name,
                              const std::string& partNumber, const std::string& gtin14) override;
     void GravarProductId(const std::string& acodproduto, const std::string& productId,
-                         db::Transaction* transacao) override;
+                         db::Transaction& transacao) override;
     bool EnviarConferenciasEntrada(std::int32_t pedidoId) override;
     bool ConcluirConferenciaEntradaItem(const std::string& conferenciaId) override;
     bool ProcessarConferencias(std::int32_t pedidoId) override;

@@ -90,11 +90,6 @@ std::mutex& Trava() {
     return m;
 }
 
-std::string& ZonaAtual() {
-    static std::string zona;
-    return zona;
-}
-
 const TZona& ZonaPorNome(std::string_view nome) {
     static std::map<std::string, TZona, std::less<>> cache;
     std::lock_guard lk(Trava());
@@ -147,19 +142,6 @@ rtl::TDateTime UtcToLocal(rtl::TDateTime utc, std::string_view zona) {
     const std::int64_t deslocamento =
         zona.empty() ? DeslocamentoDaMaquina(instante) : DeslocamentoNaZona(ZonaPorNome(zona), instante);
     return utc + static_cast<double>(deslocamento) / 86400.0;
-}
-
-rtl::TDateTime UtcToLocal(rtl::TDateTime utc) { return UtcToLocal(utc, ZonaHorariaWms()); }
-
-void SetZonaHorariaWms(std::string zona) {
-    if (!zona.empty()) ZonaPorNome(zona);  // an unknown name is refused now
-    std::lock_guard lk(Trava());
-    ZonaAtual() = std::move(zona);
-}
-
-std::string ZonaHorariaWms() {
-    std::lock_guard lk(Trava());
-    return ZonaAtual();
 }
 
 }  // namespace wms

@@ -8,8 +8,8 @@
 // times read back are UTC and are moved to local time with the rule of the
 // time zone in force on the value's own date (summer and winter differ).
 //
-// The zone is the machine's unless one is set by its tzdata name
-// (SetZonaHorariaWms), which tests use to pin a zone. Thread-safe.
+// The zone is named by the caller (its tzdata name, or empty for the
+// machine's); the WMS client reads in the zone it is given. Thread-safe.
 #include <string>
 #include <string_view>
 
@@ -28,17 +28,10 @@ std::string DateTimeToWmsText(rtl::TDateTime value);
 // date-encoding error.
 rtl::TDateTime WmsTextToDateTime(std::string_view text);
 
-// The UTC value moved to the local time of the zone in force (the zone set
-// with SetZonaHorariaWms, else the machine's), using the offset that zone has
-// at that instant.
-rtl::TDateTime UtcToLocal(rtl::TDateTime utc);
-// The same in the named zone (a tzdata name such as "America/Sao_Paulo"); an
-// empty name is the machine's zone. An unknown name raises
-// core::EArgumentoInvalido "Fuso horário desconhecido: <name>".
+// The UTC value moved to the local time of the named zone (a tzdata name such
+// as "America/Sao_Paulo"; empty: the machine's zone), using the offset that
+// zone has at that instant. An unknown name raises core::EArgumentoInvalido
+// "Fuso horário desconhecido: <name>".
 rtl::TDateTime UtcToLocal(rtl::TDateTime utc, std::string_view zona);
-
-// The zone used by UtcToLocal(utc): a tzdata name, or empty for the machine's.
-void SetZonaHorariaWms(std::string zona);
-std::string ZonaHorariaWms();
 
 }  // namespace wms

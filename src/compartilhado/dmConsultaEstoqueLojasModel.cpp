@@ -38,17 +38,17 @@ struct TLojaRemota {
     std::string senha;
 };
 
-bool TemColunaApiVersion(brevanto::TConnection& c) {
-    db::Statement st(c.Database(), c.Transaction(),
+bool TemColunaApiVersion(db::Database& banco, db::Transaction& transacao) {
+    db::Statement st(banco, transacao,
                      "select 1 from rdb$relation_fields where rdb$relation_name = 'EMPRESAS_END_REMOTO' "
                      "and rdb$field_name = 'API_VERSION'");
     st.Open();
     return st.Fetch();
 }
 
-std::vector<TLojaRemota> LojasRemotas(brevanto::TConnection& c) {
-    const bool comVersao = TemColunaApiVersion(c);
-    db::Statement st(c.Database(), c.Transaction(),
+std::vector<TLojaRemota> LojasRemotas(db::Database& banco, db::Transaction& transacao) {
+    const bool comVersao = TemColunaApiVersion(banco, transacao);
+    db::Statement st(banco, transacao,
                      std::string("select id, nome, end_point, usuario, senha") + (comVersao ? ", api_version" : "") +
                          " from empresas_end_remoto where inativo = 'F' order by id");
     st.Open();
@@ -69,8 +69,22 @@ std::vector<TLojaRemota> LojasRemotas(brevanto::TConnection& c) {
 
 }  // namespace
 
-TConsultaEstoqueLojasModel::TConsultaEstoqueLojasModel()
-    : cdsEstoque_(std::make_unique<db::TClientDataSet>("cdsEstoque")),
+TAmbienteConsultaEstoqueLojas TAmbienteConsultaEstoqueLojas::Padrao() {
+    TAmbienteConsultaEstoqueLojas a;
+    if (brevanto::Connection) {
+        a.database = &brevanto::Connection->Database();
+        a.transacao = &brevanto::Connection->Transaction();
+    }
+    a.permiteEmissaoRomaneio = brevanto::ContextoProdutos().PermiteEmissaoRomaneio;
+    a.criarCliente = [](std::shared_ptr<core::IConfiguration> configuracao) {
+        return CriarBvAppServerClient(std::move(configuracao));
+    };
+    return a;
+}
+
+TConsultaEstoqueLojasModel::TConsultaEstoqueLojasModel(TAmbienteConsultaEstoqueLojas ambiente)
+    : ambiente_(ambiente),
+      cdsEstoque_(std::make_unique<db::TClientDataSet>("cdsEstoque")),
       runner_(std::make_unique<core::TBackgroundTaskRunner>()) {
     auto& c = *cdsEstoque_;
     c.AddField("id", db::ftInteger);
@@ -119,16 +133,19 @@ void TConsultaEstoqueLojasModel::ConsultarProduto(const std::string& codigoProdu
     referencia_.clear();
     codigoBarras_.clear();
 
-    const bool romaneio = brevanto::ContextoProdutos().PermiteEmissaoRomaneio;
+    const bool romaneio = ambiente_.permiteEmissaoRomaneio;
     const int setor = romaneio ? 1001 : 1;
-    if (!brevanto::Connection) throw core::EOperationError("Não há conexão com o banco de dados");
-    brevanto::TConnection& conexao = *brevanto::Connection;
 
     rtl::Variant preco = rtl::Variant::Null(), dataPreco = rtl::Variant::Null(), dataCompra = rtl::Variant::Null();
     std::vector<TLojaRemota> lojas;
     try {
+        // Without a database the model is left idle, like after any other failed read.
+        if (!ambiente_.database || !ambiente_.transacao)
+            throw core::EOperationError("Não há conexão com o banco de dados");
+        db::Database& banco = *ambiente_.database;
+        db::Transaction& transacao = *ambiente_.transacao;
         {
-            db::Statement st(conexao.Database(), conexao.Transaction(),
+            db::Statement st(banco, transacao,
                              "select adescricao, areferencia, acodbarras, nprecovenda, dult_atlz_preco, dultimacompra "
                              "from produtos where acodproduto = :acodproduto");
             st.SetParam("acodproduto", codigoProduto);
@@ -143,7 +160,7 @@ void TConsultaEstoqueLojasModel::ConsultarProduto(const std::string& codigoProdu
             }
         }
         {
-            db::Statement st(conexao.Database(), conexao.Transaction(),
+            db::Statement st(banco, transacao,
                              "select nestoqatual from produtos_estoque "
                              "where acodproduto = :acodproduto and setor_id = :setor_id");
             st.SetParam("acodproduto", codigoProduto);
@@ -151,7 +168,7 @@ void TConsultaEstoqueLojasModel::ConsultarProduto(const std::string& codigoProdu
             st.Open();
             if (st.Fetch() && !st.IsNull(0)) estoqueLocal_ = st.AsDouble(0);
         }
-        lojas = LojasRemotas(conexao);
+        lojas = LojasRemotas(banco, transacao);
     } catch (...) {
         consultando_ = false;
         throw;
@@ -193,7 +210,7 @@ void TConsultaEstoqueLojasModel::ConsultarProduto(const std::string& codigoProdu
         c.FieldByName("desc_status").SetAsString(DescricaoStatus(ssrConsultando));
         c.Post();
         auto t = std::make_unique<TCarregarEstoqueLojaTask>(l.id, l.nome, tipo, codigoProduto, l.senha, l.usuario,
-                                                            l.apiVersion, l.endPoint);
+                                                            l.apiVersion, l.endPoint, ambiente_.criarCliente);
         t->SetOnSuccess([this, consulta](core::TCustomTask& sender) { Resposta(sender, consulta); });
         tarefas.push_back(std::move(t));
         ++pendentes_;
@@ -254,8 +271,10 @@ void TConsultaEstoqueLojasModel::Resposta(core::TCustomTask& tarefa, unsigned co
 }
 
 void RegistrarConsultaEstoqueLojasModelPadrao() {
-    brevanto::RegistrarConsultaEstoqueLojasModel(
-        [] { return std::unique_ptr<brevanto::IConsultaEstoqueLojasModel>(new TConsultaEstoqueLojasModel()); });
+    brevanto::RegistrarConsultaEstoqueLojasModel([] {
+        return std::unique_ptr<brevanto::IConsultaEstoqueLojasModel>(
+            new TConsultaEstoqueLojasModel(TAmbienteConsultaEstoqueLojas::Padrao()));
+    });
 }
 
 }  // namespace compartilhado

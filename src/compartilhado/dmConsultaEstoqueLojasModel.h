@@ -7,6 +7,7 @@
 #include <string>
 
 #include "brevanto/uConsultaEstoqueLojasIntf.h"
+#include "uBvAppServerClientIntf.h"
 
 namespace core {
 class TBackgroundTaskRunner;
@@ -14,21 +15,44 @@ class TCustomTask;
 }  // namespace core
 
 namespace db {
+class Database;
 class TClientDataSet;
-}
+class Transaction;
+}  // namespace db
 
 namespace compartilhado {
 
+// What the model needs of the program.
+struct TAmbienteConsultaEstoqueLojas {
+    // Where the product, its local stock and the remote stores are read
+    // (both required: a query without them raises core::EOperationError
+    // "Não há conexão com o banco de dados").
+    db::Database* database = nullptr;
+    db::Transaction* transacao = nullptr;
+    // Separate fiscal and physical stock (the products' context
+    // PermiteEmissaoRomaneio): the local figure is sector 1001's and the
+    // stores are asked for type "F"; otherwise sector 1 and no type.
+    bool permiteEmissaoRomaneio = false;
+    // Makes each store's client, on the store's worker thread (none: every
+    // store answers "O cliente do servidor das lojas não está disponível").
+    TBvAppServerClientFactory criarCliente;
+
+    // The program's own: the process-wide connection and its default
+    // transaction, the products' context and the registered store client
+    // (CriarBvAppServerClient).
+    static TAmbienteConsultaEstoqueLojas Padrao();
+};
+
 class TConsultaEstoqueLojasModel final : public brevanto::IConsultaEstoqueLojasModel {
 public:
-    TConsultaEstoqueLojasModel();
+    explicit TConsultaEstoqueLojasModel(TAmbienteConsultaEstoqueLojas ambiente);
     // Waits for the running queries; their answers are dropped.
     ~TConsultaEstoqueLojasModel() override;
     TConsultaEstoqueLojasModel(const TConsultaEstoqueLojasModel&) = delete;
     TConsultaEstoqueLojasModel& operator=(const TConsultaEstoqueLojasModel&) = delete;
 
-    // Reads the product and its local stock through the process-wide
-    // connection, lists the remote stores and starts one query per store.
+    // Reads the product and its local stock where the surroundings say, lists
+    // the remote stores and starts one query per store.
     // A store without address raises ERecNotFoundError before any remote
     // row is listed or query started.
     void ConsultarProduto(const std::string& codigoProduto);
@@ -53,6 +77,7 @@ private:
     void Resposta(core::TCustomTask& tarefa, unsigned consulta);
     void Alterado();
 
+    TAmbienteConsultaEstoqueLojas ambiente_;
     std::unique_ptr<db::TClientDataSet> cdsEstoque_;
     std::unique_ptr<core::TBackgroundTaskRunner> runner_;
     std::string codigo_, descricao_, referencia_, codigoBarras_;
@@ -66,7 +91,8 @@ private:
     TEvento onAlteracao_, onInicio_, onConcluido_;
 };
 
-// Registers TConsultaEstoqueLojasModel as the screens' stock-across-stores model.
+// Registers TConsultaEstoqueLojasModel, each made on
+// TAmbienteConsultaEstoqueLojas::Padrao(), as the screens' stock-across-stores model.
 void RegistrarConsultaEstoqueLojasModelPadrao();
 
 }  // namespace compartilhado

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ov_api/uBundle.h"
+#include "ov_api/uExceptions.h"
 #include "ov_api/uLogger.h"
 #include "rtl/DateTime.h"
 #include "uBvAppServerClientIntf.h"
@@ -23,7 +24,8 @@ nlohmann::json Numero(const rtl::Variant& v) {
 
 TCarregarEstoqueLojaTask::TCarregarEstoqueLojaTask(int idLoja, std::string nomeEmpresa, std::string tipo,
                                                    std::string codigoProduto, std::string senha, std::string usuario,
-                                                   std::string apiVersion, std::string endPoint)
+                                                   std::string apiVersion, std::string endPoint,
+                                                   TBvAppServerClientFactory criarCliente)
     : idLoja_(idLoja),
       nomeEmpresa_(std::move(nomeEmpresa)),
       tipo_(std::move(tipo)),
@@ -31,7 +33,8 @@ TCarregarEstoqueLojaTask::TCarregarEstoqueLojaTask(int idLoja, std::string nomeE
       senha_(std::move(senha)),
       usuario_(std::move(usuario)),
       apiVersion_(std::move(apiVersion)),
-      endPoint_(std::move(endPoint)) {
+      endPoint_(std::move(endPoint)),
+      criarCliente_(std::move(criarCliente)) {
     auto json = std::make_shared<nlohmann::json>(nlohmann::json::object());
     (*json)["id"] = idLoja_;
     (*json)["nome_empresa"] = nomeEmpresa_;
@@ -49,7 +52,8 @@ void TCarregarEstoqueLojaTask::Execute() {
         config->SetString("webserver.auth.username", usuario_);
         config->SetString("webserver.auth.password", senha_);
         config->SetString("webserver.auth.type", "BASIC");
-        auto cliente = CriarBvAppServerClient(config);
+        if (!criarCliente_) throw core::EOperationError("O cliente do servidor das lojas não está disponível");
+        auto cliente = criarCliente_(config);
         TEstoqueSimplificado estoque;
         cliente->ConsultarEstoque(codigoProduto_, tipo_, estoque);
         json["nestoqatual"] = estoque.disp;

@@ -7,13 +7,17 @@
 #include <string>
 
 #include "ov_api/uBackgroundTasks.h"
+#include "uBvAppServerClientIntf.h"
 
 namespace compartilhado {
 
 class TCarregarEstoqueLojaTask : public core::TCustomTask {
 public:
+    // The store's client is made by criarCliente (none: the failure answer
+    // "O cliente do servidor das lojas não está disponível").
     TCarregarEstoqueLojaTask(int idLoja, std::string nomeEmpresa, std::string tipo, std::string codigoProduto,
-                             std::string senha, std::string usuario, std::string apiVersion, std::string endPoint);
+                             std::string senha, std::string usuario, std::string apiVersion, std::string endPoint,
+                             TBvAppServerClientFactory criarCliente);
     void Execute() override;
 
     int IdLoja() const { return idLoja_; }
@@ -32,6 +36,7 @@ private:
     std::string usuario_;
     std::string apiVersion_;
     std::string endPoint_;
+    TBvAppServerClientFactory criarCliente_;
 };
 
 }  // namespace compartilhado

@@ -7,10 +7,7 @@
 #include <thread>
 
 #include "brevanto/dmBaseProdutos.h"
-#include "brevanto/dmConnection.h"
-#include "brevanto/uConfig.h"
 #include "brevanto/uConstantes.h"
-#include "brevanto/uLocalConfig.h"
 #include "brevanto/uLogSistema.h"
 #include "brevanto/uObjetosGlobais.h"
 #include "brevanto/uPessoasAmbiente.h"
@@ -30,11 +27,6 @@
 namespace brevanto {
 
 namespace {
-
-db::Database& BancoPadrao() {
-    if (!Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
-    return Connection->Database();
-}
 
 std::string Linhas(std::initializer_list<const char*> linhas) {
     std::string out;
@@ -86,29 +78,21 @@ const char* const kSavepoint = "COTACAO_GRAVACAO";
 
 // What one write needs: made before the batch, freed after it.
 struct TCotacao::Gravacao {
-    Gravacao(db::Database& banco, db::Transaction& tx) : logger(banco, tx), solicitacoes(&banco, &tx) {}
+    Gravacao(db::Database& banco, db::Transaction& tx, const TConfigCompras& config)
+        : logger(banco, tx), solicitacoes(&banco, &tx, config) {}
     TSysEventLogger logger;
     TEntradaLogCotacao entrada;
     TSolicitacoesCompras solicitacoes;
 };
 
-TCotacao::TCotacao()
-    : TDataSetBizObj(),
-      qryItens(Database(), Transaction(), "qryItens"),
-      qryFornecedores(Database(), Transaction(), "qryFornecedores"),
-      cdsDados("cdsDados"),
-      cdsItens("cdsItens"),
-      cdsFornecedores("cdsFornecedores") {
-    Montar();
-}
-
-TCotacao::TCotacao(db::Database* database, db::Transaction* transaction)
+TCotacao::TCotacao(db::Database* database, db::Transaction* transaction, TConfigCompras config)
     : TDataSetBizObj(database, transaction),
       qryItens(database, transaction, "qryItens"),
       qryFornecedores(database, transaction, "qryFornecedores"),
       cdsDados("cdsDados"),
       cdsItens("cdsItens"),
-      cdsFornecedores("cdsFornecedores") {
+      cdsFornecedores("cdsFornecedores"),
+      config_(config) {
     Montar();
 }
 
@@ -142,7 +126,7 @@ std::string TCotacao::SQLFornecedores() {
                    "where cf.cotacao_item_id = :cotacao_item_id"});
 }
 
-std::int32_t TCotacao::SetorEstoque() { return Config && Config->PermiteEmissaoRomaneio() ? 1001 : 1; }
+std::int32_t TCotacao::SetorEstoque() const { return config_.permiteEmissaoRomaneio ? 1001 : 1; }
 
 void TCotacao::Montar() {
     qryDados.SelectList = "c.row_id cotacao_id, c.* ";
@@ -162,13 +146,12 @@ void TCotacao::Montar() {
     dspDados.SetMasterKeyLink(&qryItens, "cotacao_id", "row_id");
     dspDados.SetMasterKeyLink(&qryFornecedores, "cotacao_item_id", "row_id");
 
-    if (const auto& cfg = ConfiguracaoAplicacao())
-        permitirAlterarPreco_ = cfg->GetBooleanDef("cotacao.permitir_alterar_preco", false);
+    permitirAlterarPreco_ = config_.permitirAlterarPreco;
 
     cdsDados.AfterOpen = [this](db::TDataSet&) { PrepararCampos(); };
     cdsDados.OnNewRecord = [this](db::TDataSet& ds) {
         const rtl::TDateTime agora = rtl::Now();
-        const int dias = Config ? Config->DiasValidadeCotacao() : 0;
+        const int dias = config_.diasValidadeCotacao;
         ds.FieldByName("datahora").SetValue(rtl::Variant::FromDate(std::floor(agora)));
         ds.FieldByName("data_termino").SetValue(rtl::Variant::FromDate(agora + dias));
         ds.FieldByName("status").SetAsString("A");
@@ -233,7 +216,7 @@ void TCotacao::Montar() {
         const bool nova = linhaNova_;
         linhaNova_ = false;
         if (!nova || incluindoFornecedores_ || removendoDuplicados_) return;
-        const int regra = Config ? Config->TipoIncFornAutoCotacao() : 0;
+        const int regra = config_.tipoIncFornAutoCotacao;
         IncluirFornecedoresAutomaticos(rtl::Trim(ds.FieldByName("acodproduto").AsString()), regra);
     };
     cdsItens.AfterScroll = [this](db::TDataSet& ds) {
@@ -288,7 +271,7 @@ void TCotacao::Montar() {
     };
     dspDados.BeforeApplyUpdates = [this](db::TDataSetProvider&) {
         ultimoErro_.clear();
-        gravacao_ = std::make_unique<Gravacao>(*Database(), *Transaction());
+        gravacao_ = std::make_unique<Gravacao>(*Database(), *Transaction(), config_);
     };
     dspDados.AfterApplyUpdates = [this](db::TDataSetProvider&) { gravacao_.reset(); };
     dspDados.BeforeUpdateRecord = [this](db::TDataSetProvider& p, db::TDataSet& src, db::TDataSet& delta,
@@ -345,7 +328,7 @@ void TCotacao::PrepararCampos() {
 
 void TCotacao::PrepararCamposItens(db::TDataSet& ds) {
     for (db::TField* f : ds.Fields()) f->SetRequired(false);
-    const int cliente = Config ? Config->CodCliente() : 0;
+    const int cliente = config_.codCliente;
     const bool aplicacao = cliente == 4 || cliente == 12 || cliente == 15 || cliente == 16 || cliente == 25;
     struct Rotulo {
         const char* campo;
@@ -361,11 +344,9 @@ void TCotacao::PrepararCamposItens(db::TDataSet& ds) {
     if (db::TField* f = ds.FindField("preco_ult_compra")) f->SetDisplayFormat("###,##0.00");
     if (db::TField* f = ds.FindField("data_ult_compra")) f->SetDisplayFormat("dd/mm/yyyy");
     if (db::TField* f = ds.FindField("acodproduto")) {
-        f->OnSetText = [](db::TField& campo, const std::string& texto) {
-            const bool referencia = Config && Config->ReferenciaOuCodigo();
-            const bool barras = LocalConfig().UsarCodBarras();
-            const std::int32_t digitos = Config ? Config->QtdeDigCodProduto() : 0;
-            campo.SetAsString(TSolicitacoesCompras::FormatarCodigoProduto(texto, referencia, barras, digitos));
+        f->OnSetText = [this](db::TField& campo, const std::string& texto) {
+            campo.SetAsString(TSolicitacoesCompras::FormatarCodigoProduto(
+                texto, config_.referenciaOuCodigo, config_.usarCodBarras, config_.qtdeDigCodProduto));
         };
     }
     for (const char* c : {"acodproduto", "areferencia", "acodbarras"}) {
@@ -587,8 +568,7 @@ bool TCotacao::AbrirPorCodigo(std::int32_t codigo) { return Abrir("c.codigo = :v
 bool TCotacao::AbrirLista(const std::string&, std::int32_t) { return Abrir("", rtl::Variant()); }
 
 bool TCotacao::Existe(const rtl::Variant& chave) {
-    return pessoas::Contar(BancoPadrao(), Connection->Transaction(),
-                           "select count(*) from cotacao where row_id = :row_id",
+    return pessoas::Contar(*Database(), *Transaction(), "select count(*) from cotacao where row_id = :row_id",
                            {{"row_id", rtl::Variant(rtl::VarToStr(chave))}}) > 0;
 }
 
@@ -934,7 +914,7 @@ void TCotacao::IncluirItemCotacaoAutomatica(const std::string& codigoProduto, co
                 AbrirPorCodigo(-1);
                 cdsDados.Insert();
                 const rtl::TDateTime agora = rtl::Now();
-                const int dias = Config ? Config->DiasValidadeCotacao() : 0;
+                const int dias = config_.diasValidadeCotacao;
                 cdsDados.FieldByName("descricao").SetAsString("COTAÇÃO INICIADA AUTOMATICAMENTE");
                 cdsDados.FieldByName("datahora").SetValue(rtl::Variant::FromDate(agora));
                 cdsDados.FieldByName("data_termino").SetValue(rtl::Variant::FromDate(agora + dias));
@@ -1031,9 +1011,10 @@ bool TCotacao::ProdutoEmCotacaoAberta(const std::string& codigoProduto, db::Data
     return st.Fetch() && st.AsInt64(0) > 0;
 }
 
-double TCotacao::QtdeSolicitacoesAprovadas(const std::string& codigoProduto) {
+double TCotacao::QtdeSolicitacoesAprovadas(const std::string& codigoProduto, db::Database& banco,
+                                           db::Transaction& transacao) {
     db::Statement st(
-        BancoPadrao(), Connection->Transaction(),
+        banco, transacao,
         Linhas({"select ", "sum(sc.qtde) qtde ", "from solicitacoes_compras sc ",
                 "where sc.codigo_produto = :codigo_produto and", "sc.status = 'A' and ", "sc.status_aprov = 'A' "}));
     st.SetParam("codigo_produto", rtl::Variant(codigoProduto));

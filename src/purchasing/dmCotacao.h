@@ -28,6 +28,7 @@
 #include "brevanto/uDataSetBizObj.h"
 #include "db/ClientDataSet.h"
 #include "db/Query.h"
+#include "uAmbienteCompras.h"
 
 namespace db {
 class Transaction;
@@ -37,9 +38,8 @@ namespace brevanto {
 
 class TCotacao : public TDataSetBizObj {
 public:
-    // On the process-wide connection and its default transaction.
-    TCotacao();
-    TCotacao(db::Database* database, db::Transaction* transaction);
+    // On the given database and transaction, following the settings given.
+    TCotacao(db::Database* database, db::Transaction* transaction, TConfigCompras config);
     ~TCotacao() override;
 
     db::TIBQuery qryItens;
@@ -56,7 +56,7 @@ public:
     bool AbrirPorCodigo(std::int32_t codigo);
     // Every quotation of the current company; the arguments are not used.
     bool AbrirLista(const std::string& ordem, std::int32_t opcoes) override;
-    // A quotation with this row id exists (process-wide connection).
+    // A quotation with this row id exists (in the object's database and transaction).
     bool Existe(const rtl::Variant& chave) override;
     virtual void OperacaoVazia() {}
 
@@ -91,7 +91,7 @@ public:
     // Registered units of measure, read when the quotations open.
     const std::vector<std::string>& UnidadesMedida() const { return unidades_; }
     // The stock sector the lines read (1001 with separate fiscal stock, else 1).
-    static std::int32_t SetorEstoque();
+    std::int32_t SetorEstoque() const;
 
     // Number of an open ("A" or "E") quotation of the current company, the
     // lowest first; 0 when there is none. Read in the database and transaction given.
@@ -99,8 +99,10 @@ public:
     // A line of the product exists in an open quotation.
     static bool ProdutoEmCotacaoAberta(const std::string& codigoProduto, db::Database& banco,
                                        db::Transaction& transacao);
-    // Sum of the quantities of the product's open approved purchase requests (0: none).
-    static double QtdeSolicitacoesAprovadas(const std::string& codigoProduto);
+    // Sum of the quantities of the product's open approved purchase requests
+    // (0: none), read in the database and transaction given.
+    static double QtdeSolicitacoesAprovadas(const std::string& codigoProduto, db::Database& banco,
+                                            db::Transaction& transacao);
 
     // The statement of the candidate suppliers of a product under a rule
     // (1 to 7; "" for any other rule). Its one parameter is :acodproduto.
@@ -150,6 +152,7 @@ private:
     bool removendoDuplicados_ = false;
     bool incluindoFornecedores_ = false;
     bool permitirAlterarPreco_ = false;
+    TConfigCompras config_;
 };
 
 }  // namespace brevanto

@@ -4,9 +4,6 @@
 #include <cmath>
 #include <thread>
 
-#include "brevanto/dmConnection.h"
-#include "brevanto/uConfig.h"
-#include "brevanto/uLocalConfig.h"
 #include "brevanto/uLogSistema.h"
 #include "brevanto/uObjetosGlobais.h"
 #include "brevanto/uPessoasAmbiente.h"
@@ -22,11 +19,6 @@ namespace brevanto {
 namespace {
 
 std::string Letra(const std::string& s) { return rtl::UpperCase(rtl::Trim(s)); }
-
-db::Database& BancoPadrao() {
-    if (!Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
-    return Connection->Database();
-}
 
 const char* const kSelect =
     "sc.id solicitacao_compra_id, sc.*, "
@@ -78,9 +70,8 @@ bool Alterou(const db::TField& f) {
 
 }  // namespace
 
-TSolicitacoesCompras::TSolicitacoesCompras() : TDataSetBizObj(), cdsDados("cdsDados") { Montar(); }
-TSolicitacoesCompras::TSolicitacoesCompras(db::Database* database, db::Transaction* transaction)
-    : TDataSetBizObj(database, transaction), cdsDados("cdsDados") {
+TSolicitacoesCompras::TSolicitacoesCompras(db::Database* database, db::Transaction* transaction, TConfigCompras config)
+    : TDataSetBizObj(database, transaction), cdsDados("cdsDados"), config_(config) {
     Montar();
 }
 
@@ -141,11 +132,9 @@ void TSolicitacoesCompras::Montar() {
 
 void TSolicitacoesCompras::PrepararCampos(db::TDataSet& ds) {
     if (db::TField* f = ds.FindField("codigo_produto")) {
-        f->OnSetText = [](db::TField& campo, const std::string& texto) {
-            const bool referencia = Config && Config->ReferenciaOuCodigo();
-            const bool barras = LocalConfig().UsarCodBarras();
-            const std::int32_t digitos = Config ? Config->QtdeDigCodProduto() : 0;
-            campo.SetAsString(FormatarCodigoProduto(texto, referencia, barras, digitos));
+        f->OnSetText = [this](db::TField& campo, const std::string& texto) {
+            campo.SetAsString(FormatarCodigoProduto(texto, config_.referenciaOuCodigo, config_.usarCodBarras,
+                                                    config_.qtdeDigCodProduto));
         };
         f->OnValidate = [this](db::TField& campo) { DoVerificarSeProdutoCadastrado(campo); };
         f->OnChange = [this](db::TField& campo) { CarregarDadosProduto(campo); };
@@ -649,8 +638,9 @@ void TSolicitacoesCompras::ColocarEmProcesso(std::int32_t id, const std::string&
         GravarHistorico(id, rtl::Format("Solicitação de compra em processo: Motivo: %s", motivo), "", -1, banco, tx);
 }
 
-bool TSolicitacoesCompras::ExisteSolicitacaoAberta(const std::string& codigoProduto) {
-    return pessoas::Contar(BancoPadrao(), Connection->Transaction(),
+bool TSolicitacoesCompras::ExisteSolicitacaoAberta(const std::string& codigoProduto, db::Database& banco,
+                                                   db::Transaction& transacao) {
+    return pessoas::Contar(banco, transacao,
                            "select count(*) from solicitacoes_compras sc where sc.codigo_produto = :codigo_produto "
                            "and sc.status = 'A' ",
                            {{"codigo_produto", rtl::Variant(codigoProduto)}}) > 0;
@@ -668,8 +658,9 @@ std::string TSolicitacoesCompras::SQLSolicitacaoEmProcesso() {
            " sc.status in ('P') ";
 }
 
-bool TSolicitacoesCompras::ExisteSolicitacaoEmProcesso(const std::string& codigoProduto) {
-    db::Statement st(BancoPadrao(), Connection->Transaction(), SQLSolicitacaoEmProcesso());
+bool TSolicitacoesCompras::ExisteSolicitacaoEmProcesso(const std::string& codigoProduto, db::Database& banco,
+                                                       db::Transaction& transacao) {
+    db::Statement st(banco, transacao, SQLSolicitacaoEmProcesso());
     st.SetParam("codigo_produto", rtl::Variant(codigoProduto));
     st.Open();
     return st.Fetch();

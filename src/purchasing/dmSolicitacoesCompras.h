@@ -10,14 +10,15 @@
 
 #include "brevanto/uDataSetBizObj.h"
 #include "db/ClientDataSet.h"
+#include "uAmbienteCompras.h"
 
 namespace brevanto {
 
 class TSolicitacoesCompras : public TDataSetBizObj {
 public:
-    // On the process-wide connection; without the child lists.
-    TSolicitacoesCompras();
-    TSolicitacoesCompras(db::Database* database, db::Transaction* transaction);
+    // On the given database and transaction, typed product codes stored as
+    // the settings say; without the child lists.
+    TSolicitacoesCompras(db::Database* database, db::Transaction* transaction, TConfigCompras config);
     ~TSolicitacoesCompras() override;
 
     db::TClientDataSet cdsDados;
@@ -81,10 +82,12 @@ public:
     // Status "P" and a history row when the request exists.
     static void ColocarEmProcesso(std::int32_t id, const std::string& motivo, db::Database& banco,
                                   db::Transaction& transacao);
-    // A request of the product in status "A" exists.
-    static bool ExisteSolicitacaoAberta(const std::string& codigoProduto);
-    // A request of the product in status "P" exists.
-    static bool ExisteSolicitacaoEmProcesso(const std::string& codigoProduto);
+    // A request of the product in status "A" exists (read in the database and transaction given).
+    static bool ExisteSolicitacaoAberta(const std::string& codigoProduto, db::Database& banco,
+                                        db::Transaction& transacao);
+    // A request of the product in status "P" exists (read in the database and transaction given).
+    static bool ExisteSolicitacaoEmProcesso(const std::string& codigoProduto, db::Database& banco,
+                                            db::Transaction& transacao);
     // The statement text of the requests in process of a product.
     static std::string SQLSolicitacaoEmProcesso();
 
@@ -111,6 +114,7 @@ private:
     void AntesGravarRegistro(db::TDataSet& delta, db::TUpdateKind kind);
     void AposGravarRegistro(db::TDataSet& delta, db::TUpdateKind kind);
     std::string ultimoErro_;
+    TConfigCompras config_;
 };
 
 }  // namespace brevanto

@@ -9,7 +9,6 @@ namespace {
 const char* const kColunas[] = {"ID", "UNIDADE", "DESCRICAO", "VENDA_FRACIONADA"};
 }
 
-TUnidadesMedida::TUnidadesMedida() : TDataSetBizObj() { Montar(); }
 TUnidadesMedida::TUnidadesMedida(db::Database* database, db::Transaction* transaction)
     : TDataSetBizObj(database, transaction) {
     Montar();

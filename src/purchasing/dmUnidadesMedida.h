@@ -9,7 +9,7 @@ namespace brevanto {
 
 class TUnidadesMedida : public TDataSetBizObj {
 public:
-    TUnidadesMedida();
+    // On the given database and transaction.
     TUnidadesMedida(db::Database* database, db::Transaction* transaction);
 
     // The row whose unidade is the code; true when found.

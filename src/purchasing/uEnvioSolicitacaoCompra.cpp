@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "brevanto/dmConnection.h"
-#include "brevanto/uConfig.h"
 #include "db/Field.h"
 #include "db/Firebird.h"
 #include "dmCotacao.h"
@@ -19,14 +17,10 @@ namespace {
 
 bool Nova(const std::string& tipo) { return rtl::UpperCase(rtl::Trim(tipo)) == "N"; }
 
-db::Transaction& Padrao() {
-    if (!Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
-    return Connection->Transaction();
-}
-
 }  // namespace
 
-void ValidarDadosSolicitacao(const TDadosSolicitacaoCompra& dados, bool produtoCarregado) {
+void ValidarDadosSolicitacao(const TDadosSolicitacaoCompra& dados, bool produtoCarregado, db::Database& banco,
+                             db::Transaction& transacao) {
     if (rtl::Utf8Length(rtl::Trim(dados.descricao)) < 6)
         throw core::EValidationError("Informe uma descrição com no mínimo 6 caracteres e tente novamente");
     if (dados.dhLimite < dados.dhNecessidade)
@@ -40,16 +34,16 @@ void ValidarDadosSolicitacao(const TDadosSolicitacaoCompra& dados, bool produtoC
         throw core::EValidationError(
             "Para solicitação rotineira ou emergencial é necessário informar um produto cadastrado");
     }
-    TUnidadesMedida unidades;
+    TUnidadesMedida unidades(&banco, &transacao);
     if (!unidades.Localizar(rtl::Variant(rtl::Trim(dados.unidade))))
         throw core::EValidationError("Unidade de medida não cadastrada");
     if (dados.qtde <= 0.001) throw core::EValidationError("Informe uma quantidade válida e tente novamente");
 }
 
-std::int32_t GravarSolicitacaoCompra(const TDadosSolicitacaoCompra& dados) {
-    db::Transaction& tx = Padrao();
+std::int32_t GravarSolicitacaoCompra(const TDadosSolicitacaoCompra& dados, const TConfigCompras& config,
+                                     db::Database& banco, db::Transaction& tx) {
     try {
-        TSolicitacoesCompras sc(&Connection->Database(), &tx);
+        TSolicitacoesCompras sc(&banco, &tx, config);
         sc.Localizar(rtl::Variant::Null());
         sc.cdsDados.Append();
         sc.SetDescricao(dados.descricao);
@@ -73,8 +67,8 @@ std::int32_t GravarSolicitacaoCompra(const TDadosSolicitacaoCompra& dados) {
         if (dados.manterUnidade) sc.SetUnidadeProduto(dados.unidade);
         sc.Gravar();
         const std::int32_t id = sc.GetId();
-        if (!Nova(dados.tipo) && Config && Config->AprovarSolicitCompraAuto())
-            TSolicitacoesCompras::AprovarSolicitacao(id, "Via configuração", Connection->Database(), tx);
+        if (!Nova(dados.tipo) && config.aprovarSolicitCompraAuto)
+            TSolicitacoesCompras::AprovarSolicitacao(id, "Via configuração", banco, tx);
         tx.CommitRetaining();
         return id;
     } catch (...) {
@@ -83,14 +77,14 @@ std::int32_t GravarSolicitacaoCompra(const TDadosSolicitacaoCompra& dados) {
     }
 }
 
-void AprovarSolicitacaoAutomatica(std::int32_t id, const std::string& tipo) {
-    db::Transaction& tx = Padrao();
+void AprovarSolicitacaoAutomatica(std::int32_t id, const std::string& tipo, const TConfigCompras& config,
+                                  db::Database& banco, db::Transaction& tx) {
     try {
-        if (!Nova(tipo) && Config && Config->AprovarSolicitCompraAuto()) {
+        if (!Nova(tipo) && config.aprovarSolicitCompraAuto) {
             // Approving twice would add a second approval event.
-            TSolicitacoesCompras sc(&Connection->Database(), &tx);
+            TSolicitacoesCompras sc(&banco, &tx, config);
             if (sc.Localizar(rtl::Variant(id)) && rtl::UpperCase(rtl::Trim(sc.GetStatusAprov())) != "A")
-                TSolicitacoesCompras::AprovarSolicitacao(id, "Via configuração", Connection->Database(), tx);
+                TSolicitacoesCompras::AprovarSolicitacao(id, "Via configuração", banco, tx);
         }
         tx.CommitRetaining();
     } catch (...) {
@@ -100,11 +94,11 @@ void AprovarSolicitacaoAutomatica(std::int32_t id, const std::string& tipo) {
 }
 
 bool EnviarSolicitacaoParaCotacao(const std::string& tipo, const std::string& codigoProduto,
-                                  const std::string& solicitador, const std::string& observacoes, double qtde) {
-    if (Nova(tipo) || !Config || !Config->EnviarSolicCmpAutoCotacao()) return false;
-    db::Transaction& tx = Padrao();
+                                  const std::string& solicitador, const std::string& observacoes, double qtde,
+                                  const TConfigCompras& config, db::Database& banco, db::Transaction& tx) {
+    if (Nova(tipo) || !config.enviarSolicCmpAutoCotacao) return false;
     try {
-        TCotacao cotacao(&Connection->Database(), &tx);
+        TCotacao cotacao(&banco, &tx, config);
         cotacao.IncluirItemCotacaoAutomatica(codigoProduto, solicitador, observacoes, qtde);
         if (cotacao.cdsDados.Active() && !cotacao.cdsDados.IsEmpty() &&
             rtl::UpperCase(rtl::Trim(cotacao.GetStatus())) == "A")

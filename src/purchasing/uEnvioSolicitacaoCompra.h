@@ -1,16 +1,23 @@
 #pragma once
 // The send flow shared by the two purchase-request screens: the checks of the
 // simplified form, the request written through TSolicitacoesCompras, the
-// automatic approval and the automatic quotation, as the company's parameters
-// ask. Everything runs on the process-wide connection and its default
-// transaction: the request (and its approval) is committed on its own before
-// the quotation step; the quotation step commits the quotation with its move
-// to "E". A failing step rolls the default transaction back (context kept)
-// and raises again; a request committed before stays committed.
+// automatic approval and the automatic quotation, as the settings given ask.
+// Everything runs in the database and transaction the caller gives (the
+// screens give the program's connection and its default transaction): the
+// request (and its approval) is committed on its own before the quotation
+// step; the quotation step commits the quotation with its move to "E". A
+// failing step rolls that transaction back (context kept) and raises again;
+// a request committed before stays committed.
 #include <cstdint>
 #include <string>
 
 #include "rtl/DateTime.h"
+#include "uAmbienteCompras.h"
+
+namespace db {
+class Database;
+class Transaction;
+}  // namespace db
 
 namespace brevanto {
 
@@ -35,20 +42,25 @@ struct TDadosSolicitacaoCompra {
 
 // The input checks of the simplified form, in their order; each refusal is a
 // core::EValidationError. produtoCarregado: a registered product is loaded.
-void ValidarDadosSolicitacao(const TDadosSolicitacaoCompra& dados, bool produtoCarregado);
+// The unit is looked up in the database and transaction given.
+void ValidarDadosSolicitacao(const TDadosSolicitacaoCompra& dados, bool produtoCarregado, db::Database& banco,
+                             db::Transaction& transacao);
 
 // Writes a new request (fields in the screens' order), approves it when the
 // type is not "N" and automatic approval is on, and commits. Returns its id.
 // A refused write ends in the silent abort, as the request object does.
-std::int32_t GravarSolicitacaoCompra(const TDadosSolicitacaoCompra& dados);
+std::int32_t GravarSolicitacaoCompra(const TDadosSolicitacaoCompra& dados, const TConfigCompras& config,
+                                     db::Database& banco, db::Transaction& transacao);
 
 // The approval step alone (type not "N" and automatic approval on), then a commit.
-void AprovarSolicitacaoAutomatica(std::int32_t id, const std::string& tipo);
+void AprovarSolicitacaoAutomatica(std::int32_t id, const std::string& tipo, const TConfigCompras& config,
+                                  db::Database& banco, db::Transaction& transacao);
 
 // When the company sends requests to the automatic quotation (and the type is
 // not "N"): puts the product in the open quotation and moves a quotation still
 // in "A" to "E", committing both. True when the quotation step ran.
 bool EnviarSolicitacaoParaCotacao(const std::string& tipo, const std::string& codigoProduto,
-                                  const std::string& solicitador, const std::string& observacoes, double qtde);
+                                  const std::string& solicitador, const std::string& observacoes, double qtde,
+                                  const TConfigCompras& config, db::Database& banco, db::Transaction& transacao);
 
 }  // namespace brevanto

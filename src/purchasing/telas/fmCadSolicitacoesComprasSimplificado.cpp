@@ -14,10 +14,6 @@
 #include <cmath>
 
 #include "brevanto/dmBaseProdutos.h"
-#include "brevanto/dmConnection.h"
-#include "brevanto/dmUsuarios.h"
-#include "brevanto/uConfig.h"
-#include "brevanto/uConstantes.h"
 #include "db/Firebird.h"
 #include "forms/CustomEdit.h"
 #include "forms/fmDlgPesquisaProduto.h"
@@ -51,12 +47,11 @@ rtl::TDateTime DeQt(const QDateTime& q) {
 
 std::string Texto(const QString& s) { return s.toStdString(); }
 
-int DigitosCodigo() { return brevanto::Config ? brevanto::Config->QtdeDigCodProduto() : 0; }
-
 }  // namespace
 
-TfrmCadSolicitacoesComprasSimplificado::TfrmCadSolicitacoesComprasSimplificado(QWidget* parent)
-    : TfrmDlgOkCancelHelpApp(parent) {
+TfrmCadSolicitacoesComprasSimplificado::TfrmCadSolicitacoesComprasSimplificado(brevanto::TAmbienteCompras ambiente,
+                                                                               QWidget* parent)
+    : TfrmDlgOkCancelHelpApp(parent), ambiente_(ambiente) {
     setObjectName("frmCadSolicitacoesComprasSimplificado");
     setWindowTitle(QString::fromUtf8("Solicitação de Compra"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -151,7 +146,7 @@ TfrmCadSolicitacoesComprasSimplificado::TfrmCadSolicitacoesComprasSimplificado(Q
     tmrAlerta->setInterval(500);
     connect(tmrAlerta, &QTimer::timeout, this, [this] { AlertaTimer(); });
 
-    produto_ = std::make_unique<brevanto::TBaseProdutos>();
+    produto_ = std::make_unique<brevanto::TBaseProdutos>(ambiente_.database, ambiente_.transacao, false, false);
 
     // Creation: need date the end of today, limit the end of tomorrow.
     const rtl::TDateTime fimHoje = std::floor(rtl::Now()) + (86399999.0 / 86400000.0);
@@ -164,8 +159,8 @@ TfrmCadSolicitacoesComprasSimplificado::TfrmCadSolicitacoesComprasSimplificado(Q
         edtCodProduto->SetDecimalPlaces(DigitosCodigo());
     }
     cboUnidade->clear();
-    if (brevanto::Connection) {
-        db::Statement st(brevanto::Connection->Database(), brevanto::Connection->Transaction(),
+    if (ambiente_.database && ambiente_.transacao) {
+        db::Statement st(*ambiente_.database, *ambiente_.transacao,
                          "select um.* from unidades_medida um order by um.unidade ");
         st.Open();
         const int col = st.ColumnIndex("unidade");
@@ -173,8 +168,7 @@ TfrmCadSolicitacoesComprasSimplificado::TfrmCadSolicitacoesComprasSimplificado(Q
     }
     if (cboUnidade->count() == 0) cboUnidade->addItem("UN");
     if (const int i = cboUnidade->findText("UN"); i >= 0) cboUnidade->setCurrentIndex(i);
-    if (const auto& cfg = brevanto::ConfiguracaoAplicacao())
-        btnCancela->setEnabled(!cfg->GetBooleanDef("roderad.forcar_envio_solicitacao_compras", false));
+    btnCancela->setEnabled(!ambiente_.forcarEnvio);
 
     connect(cboTipo, &QComboBox::currentIndexChanged, this, [this](int) { TipoAlterado(); });
     edtCodProduto->OnExit = [this](forms::TqvCustomEdit&) { CodProdutoExit(); };
@@ -244,7 +238,7 @@ void TfrmCadSolicitacoesComprasSimplificado::CodProdutoExit() {
         edtDescricaoProduto->SetText(produto_->GetADescricao());
         edtReferencia->SetText(produto_->GetAReferencia());
         edtCodBarras->SetText(produto_->GetACodBarras());
-        db::Statement st(brevanto::Connection->Database(), brevanto::Connection->Transaction(),
+        db::Statement st(*ambiente_.database, *ambiente_.transacao,
                          "select * from produtos_unidades pu where pu.acodproduto = :codigo_produto order by pu.id");
         st.SetParam("codigo_produto", rtl::Variant(produto_->GetACodProduto()));
         st.Open();
@@ -275,8 +269,8 @@ void TfrmCadSolicitacoesComprasSimplificado::AlertaTimer() {
 }
 
 void TfrmCadSolicitacoesComprasSimplificado::PesquisarProduto() {
-    core::TPermissoes* direitos = brevanto::Usuarios ? &brevanto::Usuarios->Permissoes() : nullptr;
-    if (!core::TPermissoes::PodeConsultar(direitos, "PRODUTOS")) throw core::ESecurityError("Acesso negado");
+    if (!core::TPermissoes::PodeConsultar(ambiente_.permissoes, "PRODUTOS"))
+        throw core::ESecurityError("Acesso negado");
     std::shared_ptr<core::IBundle> resultado;
     if (forms::TfrmDlgPesquisaProduto::Pesquisar(resultado, 0x2 | 0x8) && resultado) {
         edtCodProduto->SetText(resultado->GetStringDef("codigo", ""));
@@ -303,14 +297,16 @@ void TfrmCadSolicitacoesComprasSimplificado::Enviar() {
     if (idGravado_ == 0) {
         if (!produtoCarregado_ && d.tipo != "N")
             throw core::EValidationError("Informe um produto válido e tente novamente");
-        brevanto::ValidarDadosSolicitacao(d, produtoCarregado_);
-        idGravado_ = brevanto::GravarSolicitacaoCompra(d);
+        brevanto::ValidarDadosSolicitacao(d, produtoCarregado_, *ambiente_.database, *ambiente_.transacao);
+        idGravado_ = brevanto::GravarSolicitacaoCompra(d, ambiente_.config, *ambiente_.database, *ambiente_.transacao);
         tipoGravado_ = d.tipo;
     } else {
         // The request is committed: only its approval and quotation are retried.
-        brevanto::AprovarSolicitacaoAutomatica(idGravado_, tipoGravado_);
+        brevanto::AprovarSolicitacaoAutomatica(idGravado_, tipoGravado_, ambiente_.config, *ambiente_.database,
+                                               *ambiente_.transacao);
     }
-    brevanto::EnviarSolicitacaoParaCotacao(tipoGravado_, d.codigoProduto, d.nomeSolicitador, d.observacoes, d.qtde);
+    brevanto::EnviarSolicitacaoParaCotacao(tipoGravado_, d.codigoProduto, d.nomeSolicitador, d.observacoes, d.qtde,
+                                           ambiente_.config, *ambiente_.database, *ambiente_.transacao);
     SetModalResult(ui::mrOk);
 }
 
@@ -374,8 +370,9 @@ void TfrmCadSolicitacoesComprasSimplificado::Preparar(const std::shared_ptr<core
     }
 }
 
-bool TfrmCadSolicitacoesComprasSimplificado::Executar(const std::shared_ptr<core::IBundle>& parametros) {
-    TfrmCadSolicitacoesComprasSimplificado frm;
+bool TfrmCadSolicitacoesComprasSimplificado::Executar(const brevanto::TAmbienteCompras& ambiente,
+                                                      const std::shared_ptr<core::IBundle>& parametros) {
+    TfrmCadSolicitacoesComprasSimplificado frm(ambiente);
     frm.Preparar(parametros);
     return ui::ExecDialog(frm) == ui::mrOk;
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "forms/fmDlgOkCancelHelpApp.h"
+#include "purchasing/uAmbienteCompras.h"
 
 class QComboBox;
 class QDateTimeEdit;
@@ -37,7 +38,10 @@ namespace purchasing_telas {
 class TfrmCadSolicitacoesComprasSimplificado : public forms::TfrmDlgOkCancelHelpApp {
     Q_OBJECT
 public:
-    explicit TfrmCadSolicitacoesComprasSimplificado(QWidget* parent = nullptr);
+    // Reads and writes where the surroundings say (without a database the
+    // unit list offers only "UN"), searches products with the user's rights
+    // there and follows their settings.
+    explicit TfrmCadSolicitacoesComprasSimplificado(brevanto::TAmbienteCompras ambiente, QWidget* parent = nullptr);
     ~TfrmCadSolicitacoesComprasSimplificado() override;
 
     QLabel* lblInfo = nullptr;
@@ -59,7 +63,7 @@ public:
 
     // Creates, prepares from the bundle and shows the form modally; true when
     // the form closed after sending a request.
-    static bool Executar(const std::shared_ptr<core::IBundle>& parametros);
+    static bool Executar(const brevanto::TAmbienteCompras& ambiente, const std::shared_ptr<core::IBundle>& parametros);
     // What Executar does before showing the form.
     void Preparar(const std::shared_ptr<core::IBundle>& parametros);
 
@@ -79,6 +83,8 @@ private:
     void SelecionarTipo(int indice);
     std::string TipoLetra() const;
     void Destacar(QWidget* w, bool ativo, bool editavel);
+    int DigitosCodigo() const { return ambiente_.config.qtdeDigCodProduto; }
+    brevanto::TAmbienteCompras ambiente_;
     std::unique_ptr<brevanto::TBaseProdutos> produto_;
     bool produtoCarregado_ = false;
     std::int32_t idGravado_ = 0;

@@ -5,13 +5,12 @@
 #include <QVBoxLayout>
 
 #include "brevanto/dmBaseProdutos.h"
-#include "brevanto/dmConnection.h"
 #include "brevanto/uConstantes.h"
-#include "brevanto/uObjetosGlobais.h"
 #include "brevanto/uPessoasAmbiente.h"
 #include "forms/CustomEdit.h"
 #include "forms/qvButton.h"
 #include "ov_api/uBundle.h"
+#include "ov_api/uExceptions.h"
 #include "purchasing/uEnvioSolicitacaoCompra.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
@@ -21,7 +20,7 @@
 
 namespace purchasing_telas {
 
-TfrmDlgEnviarItemSolicitacaoCompra::TfrmDlgEnviarItemSolicitacaoCompra(QWidget* parent)
+TfrmDlgEnviarItemSolicitacaoCompra::TfrmDlgEnviarItemSolicitacaoCompra(bool forcarEnvio, QWidget* parent)
     : TfrmDlgOkCancelHelpApp(parent) {
     setObjectName("frmDlgEnviarItemSolicitacaoCompra");
     setWindowTitle(QString::fromUtf8("Lançamento de item na solicitação de compras"));
@@ -67,15 +66,16 @@ TfrmDlgEnviarItemSolicitacaoCompra::TfrmDlgEnviarItemSolicitacaoCompra(QWidget* 
     edtNomeSolicitador->setObjectName("edtNomeSolicitador");
     raiz->addWidget(edtNomeSolicitador);
 
-    if (const auto& cfg = brevanto::ConfiguracaoAplicacao())
-        btnCancela->setEnabled(!cfg->GetBooleanDef("roderad.forcar_envio_solicitacao_compras", false));
+    btnCancela->setEnabled(!forcarEnvio);
 }
 
-bool TfrmDlgEnviarItemSolicitacaoCompra::Executar(const std::string& codigoProduto, const std::string& solicitador,
+bool TfrmDlgEnviarItemSolicitacaoCompra::Executar(const brevanto::TAmbienteCompras& ambiente,
+                                                  const std::string& codigoProduto, const std::string& solicitador,
                                                   const std::string& msg, double qtde) {
-    TfrmDlgEnviarItemSolicitacaoCompra dlg;
+    if (!ambiente.database || !ambiente.transacao) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
+    TfrmDlgEnviarItemSolicitacaoCompra dlg(ambiente.forcarEnvio);
     if (!rtl::Trim(msg).empty()) dlg.lblInfo->setText(QString::fromStdString(msg));
-    brevanto::TBaseProdutos produto;
+    brevanto::TBaseProdutos produto(ambiente.database, ambiente.transacao, false, false);
     if (!produto.AbrirPorCodigo(codigoProduto))
         throw rtl::Exception(
             "O código do produto informado é inválido. Não será possível adicionar o item a solicitação de compras");
@@ -85,10 +85,9 @@ bool TfrmDlgEnviarItemSolicitacaoCompra::Executar(const std::string& codigoProdu
     dlg.edtQtde->SetAsFloat(qtde);
     std::string nome = solicitador;
     if (rtl::Trim(nome).empty()) {
-        const rtl::Variant v =
-            brevanto::pessoas::Valor(brevanto::Connection->Database(), brevanto::Connection->Transaction(),
-                                     "select anomeusuario from usuarios where acodusuario = :codigo",
-                                     {{"codigo", rtl::Variant(brevanto::CodigoUsuarioLogado())}});
+        const rtl::Variant v = brevanto::pessoas::Valor(*ambiente.database, *ambiente.transacao,
+                                                        "select anomeusuario from usuarios where acodusuario = :codigo",
+                                                        {{"codigo", rtl::Variant(ambiente.usuario)}});
         nome = v.IsNull() || v.IsEmpty() ? std::string() : rtl::Trim(rtl::VarToStr(v));
     }
     dlg.edtNomeSolicitador->setText(QString::fromStdString(nome));
@@ -108,14 +107,16 @@ bool TfrmDlgEnviarItemSolicitacaoCompra::Executar(const std::string& codigoProdu
     d.referenciaProduto = produto.GetAReferencia();
     d.codBarrasProduto = produto.GetACodBarras();
     d.descricaoProduto = produto.GetADescricao();
-    brevanto::GravarSolicitacaoCompra(d);
-    brevanto::EnviarSolicitacaoParaCotacao(d.tipo, d.codigoProduto, d.nomeSolicitador, d.observacoes, d.qtde);
+    brevanto::GravarSolicitacaoCompra(d, ambiente.config, *ambiente.database, *ambiente.transacao);
+    brevanto::EnviarSolicitacaoParaCotacao(d.tipo, d.codigoProduto, d.nomeSolicitador, d.observacoes, d.qtde,
+                                           ambiente.config, *ambiente.database, *ambiente.transacao);
     return true;
 }
 
-bool TfrmDlgEnviarItemSolicitacaoCompra::ExecutarParametros(const std::shared_ptr<core::IBundle>& p) {
+bool TfrmDlgEnviarItemSolicitacaoCompra::ExecutarParametros(const brevanto::TAmbienteCompras& ambiente,
+                                                            const std::shared_ptr<core::IBundle>& p) {
     if (!p->ContainsKey("produto_qtde")) p->SetFloat("produto_qtde", 1);
-    return Executar(p->GetStringDef("produto_codigo", ""), p->GetStringDef("nome_solicitador", ""),
+    return Executar(ambiente, p->GetStringDef("produto_codigo", ""), p->GetStringDef("nome_solicitador", ""),
                     p->GetStringDef("msg", ""), p->GetFloatDef("produto_qtde", 1));
 }
 

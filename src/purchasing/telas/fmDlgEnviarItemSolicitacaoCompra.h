@@ -8,6 +8,7 @@
 #include <string>
 
 #include "forms/fmDlgOkCancelHelpApp.h"
+#include "purchasing/uAmbienteCompras.h"
 
 class QLabel;
 
@@ -24,7 +25,9 @@ namespace purchasing_telas {
 class TfrmDlgEnviarItemSolicitacaoCompra : public forms::TfrmDlgOkCancelHelpApp {
     Q_OBJECT
 public:
-    explicit TfrmDlgEnviarItemSolicitacaoCompra(QWidget* parent = nullptr);
+    // forcarEnvio: "Não" is disabled (the setting
+    // "roderad.forcar_envio_solicitacao_compras").
+    explicit TfrmDlgEnviarItemSolicitacaoCompra(bool forcarEnvio, QWidget* parent = nullptr);
 
     QLabel* lblInfo = nullptr;
     forms::TqvEdit* edtCodigo = nullptr;
@@ -34,10 +37,14 @@ public:
     forms::TqvEdit* edtQtde = nullptr;
     QLabel* edtNomeSolicitador = nullptr;
 
-    // True when "Sim" was chosen (and the request sent).
-    static bool Executar(const std::string& codigoProduto, const std::string& solicitador, const std::string& msg,
-                         double qtde);
-    static bool ExecutarParametros(const std::shared_ptr<core::IBundle>& parametros);
+    // True when "Sim" was chosen (and the request sent). The product and the
+    // logged user's name are read, and the request written, where the
+    // surroundings say (both required: without them raises before showing
+    // anything).
+    static bool Executar(const brevanto::TAmbienteCompras& ambiente, const std::string& codigoProduto,
+                         const std::string& solicitador, const std::string& msg, double qtde);
+    static bool ExecutarParametros(const brevanto::TAmbienteCompras& ambiente,
+                                   const std::shared_ptr<core::IBundle>& parametros);
 };
 
 }  // namespace purchasing_telas

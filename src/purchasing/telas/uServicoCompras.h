@@ -1,10 +1,29 @@
 #pragma once
 // Purchasing as the order window reaches it (brevanto::IServicoCompras): the
 // request existence tests, the two purchase-request screens and the automatic
-// quotation. RegistrarServicoCompras() installs its maker; the program calls it
-// at start-up.
+// quotation, all on the database, settings and user of the surroundings the
+// service is made with. RegistrarServicoCompras installs its maker; the
+// program calls it at start-up.
+#include <functional>
+#include <memory>
+
+#include "purchasing/uAmbienteCompras.h"
+
+namespace brevanto {
+class IServicoCompras;
+}
+
 namespace purchasing_telas {
 
+// The surroundings of each service made (read when the service is made).
+using TFonteAmbienteCompras = std::function<brevanto::TAmbienteCompras()>;
+
+// A service on these surroundings.
+std::shared_ptr<brevanto::IServicoCompras> CriarServicoCompras(brevanto::TAmbienteCompras ambiente);
+
+// Installs the maker: each service is made on the surroundings the source gives.
+void RegistrarServicoCompras(TFonteAmbienteCompras fonte);
+// The program's own: each service on brevanto::TAmbienteCompras::Padrao().
 void RegistrarServicoCompras();
 
 }  // namespace purchasing_telas

@@ -4,6 +4,7 @@
 #include "db/ClientDataSet.h"
 #include "db/Field.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -176,13 +177,17 @@ protected:
     void SetUp() override {
         ExecutarFora("delete from empresas_end_remoto");
         brevanto::ContextoProdutos().PermiteEmissaoRomaneio = false;
-        // The stores' client, trusting the test authority, with short time-outs.
-        compartilhado::RegistrarBvAppServerClient([](std::shared_ptr<core::IConfiguration> c) {
+        // The program's registered client is the test's too.
+        compartilhado::RegistrarBvAppServerClient(ClienteTeste());
+    }
+    // The stores' client, trusting the test authority, with short time-outs.
+    static compartilhado::TBvAppServerClientFactory ClienteTeste() {
+        return [](std::shared_ptr<core::IConfiguration> c) {
             c->SetString("webserver.ssl.ca_file", testsupport::TestAuthority().CaFile);
             c->SetString("webserver.request.read_timeout", "700");
             c->SetString("webserver.request.connect_timeout", "700");
             return std::unique_ptr<compartilhado::IBvAppServerClient>(new TBvAppServerClient(std::move(c)));
-        });
+        };
     }
     void TearDown() override { compartilhado::RegistrarBvAppServerClient(nullptr); }
 
@@ -192,6 +197,16 @@ protected:
             rtl::Format("insert into empresas_end_remoto (id, nome, end_point, api_version, usuario, senha, "
                         "inativo) values (%d, '%s', %s, %s, ' loja2 ', ' s3nh@ ', '%s')",
                         id, nome, Texto(endPoint), Texto(versao), inativo));
+    }
+
+    // The model's surroundings: the test's connection, separate fiscal stock or not.
+    static compartilhado::TAmbienteConsultaEstoqueLojas Ambiente(bool romaneio = false) {
+        compartilhado::TAmbienteConsultaEstoqueLojas a;
+        a.database = &brevanto::Connection->Database();
+        a.transacao = &brevanto::Connection->Transaction();
+        a.permiteEmissaoRomaneio = romaneio;
+        a.criarCliente = ClienteTeste();
+        return a;
     }
 
     // Runs the queued answers until the model is no longer busy.
@@ -229,7 +244,7 @@ protected:
 
 TEST_F(ConsultaEstoqueLojas, OnlyThisStoreWithoutRemoteStores) {
     Loja(9, "INATIVA", "https://localhost:1", "", "T");
-    compartilhado::TConsultaEstoqueLojasModel m;
+    compartilhado::TConsultaEstoqueLojasModel m(Ambiente());
     int inicio = 0, fim = 0, alteracoes = 0;
     m.SetOnInicio([&](auto&) { ++inicio; });
     m.SetOnFim([&](auto&) { ++fim; });
@@ -285,7 +300,7 @@ TEST_F(ConsultaEstoqueLojas, EveryStoreFillsItsOwnRowWhateverItAnswers) {
     Loja(7, "LENTA", lento->BaseUrl());
     Loja(8, "SEM TLS", http.BaseUrl());
 
-    compartilhado::TConsultaEstoqueLojasModel m;
+    compartilhado::TConsultaEstoqueLojasModel m(Ambiente());
     std::vector<std::string> eventos;
     m.SetOnInicio([&](auto& s) { eventos.push_back("inicio " + std::to_string(s.QuantidadeLojas())); });
     m.SetOnAlteracao([&](auto& s) { eventos.push_back("alteracao " + std::to_string(s.Progresso())); });
@@ -339,8 +354,7 @@ TEST_F(ConsultaEstoqueLojas, EveryStoreFillsItsOwnRowWhateverItAnswers) {
 TEST_F(ConsultaEstoqueLojas, SeparateFiscalStockUsesSector1001AndTypeF) {
     FakeHttpServer a([](const FakeHttpRequest&) { return Json(Resposta(4)); }, true);
     Loja(1, "LOJA A", a.BaseUrl());
-    brevanto::ContextoProdutos().PermiteEmissaoRomaneio = true;
-    compartilhado::TConsultaEstoqueLojasModel m;
+    compartilhado::TConsultaEstoqueLojasModel m(Ambiente(true));
     m.ConsultarProduto("P1");
     ASSERT_TRUE(Aguardar(m));
     EXPECT_DOUBLE_EQ(Linhas(m)[0].estoque, 8);
@@ -353,7 +367,7 @@ TEST_F(ConsultaEstoqueLojas, StoreWithoutAddressStopsBeforeAnyStoreIsAsked) {
     FakeHttpServer a([](const FakeHttpRequest&) { return Json(Resposta(4)); }, true);
     Loja(1, "LOJA A", a.BaseUrl());
     Loja(2, "SEM ENDERECO", "  ");
-    compartilhado::TConsultaEstoqueLojasModel m;
+    compartilhado::TConsultaEstoqueLojasModel m(Ambiente());
     int inicio = 0;
     m.SetOnInicio([&](auto&) { ++inicio; });
     try {
@@ -378,7 +392,7 @@ TEST_F(ConsultaEstoqueLojas, AnswersOfAnEarlierProductAreDropped) {
         },
         true);
     Loja(1, "LOJA A", a.BaseUrl());
-    compartilhado::TConsultaEstoqueLojasModel m;
+    compartilhado::TConsultaEstoqueLojasModel m(Ambiente());
     int fim = 0;
     m.SetOnFim([&](auto&) { ++fim; });
     m.ConsultarProduto("P1");
@@ -404,13 +418,53 @@ TEST_F(ConsultaEstoqueLojas, ReleasingTheModelWaitsForItsQueries) {
     Loja(1, "LOJA A", a.BaseUrl());
     int alteracoes = 0;
     {
-        auto m = std::make_unique<compartilhado::TConsultaEstoqueLojasModel>();
+        auto m = std::make_unique<compartilhado::TConsultaEstoqueLojasModel>(Ambiente());
         m->SetOnAlteracao([&](auto&) { ++alteracoes; });
         m->ConsultarProduto("P1");
         m->Limpar();
         EXPECT_EQ(m->QuantidadeLojas(), 0);
     }
     EXPECT_EQ(alteracoes, 1);  // the local row only
+    EXPECT_EQ(a.Requests().size(), 1u);
+}
+
+TEST_F(ConsultaEstoqueLojas, WithoutADatabaseTheQueryRaisesAndListsNothing) {
+    compartilhado::TConsultaEstoqueLojasModel m(compartilhado::TAmbienteConsultaEstoqueLojas{});
+    try {
+        m.ConsultarProduto("P1");
+        ADD_FAILURE() << "no error";
+    } catch (const core::EOperationError& e) {
+        EXPECT_EQ(std::string(e.what()), "Não há conexão com o banco de dados");
+    }
+    EXPECT_FALSE(m.Consultando());
+    EXPECT_EQ(m.QuantidadeLojas(), 0);
+}
+
+TEST_F(ConsultaEstoqueLojas, EachStoreIsAskedThroughTheClientOfTheSurroundings) {
+    FakeHttpServer a([](const FakeHttpRequest&) { return Json(Resposta(4)); }, true);
+    Loja(1, "LOJA A", a.BaseUrl());
+    {
+        // No client in these surroundings: the store is out of reach and nothing is sent.
+        auto ambiente = Ambiente();
+        ambiente.criarCliente = nullptr;
+        compartilhado::TConsultaEstoqueLojasModel m(ambiente);
+        m.ConsultarProduto("P1");
+        ASSERT_TRUE(Aguardar(m));
+        EXPECT_EQ(Linhas(m)[1].desc, "Inacessível");
+        EXPECT_DOUBLE_EQ(m.EstoqueTotal(), 3);
+        EXPECT_TRUE(a.Requests().empty());
+    }
+    std::atomic<int> feitos{0};  // counted on the store's worker
+    auto ambiente = Ambiente();
+    ambiente.criarCliente = [&feitos](std::shared_ptr<core::IConfiguration> c) {
+        ++feitos;
+        return ClienteTeste()(std::move(c));
+    };
+    compartilhado::TConsultaEstoqueLojasModel m(ambiente);
+    m.ConsultarProduto("P1");
+    ASSERT_TRUE(Aguardar(m));
+    EXPECT_EQ(feitos.load(), 1);
+    EXPECT_DOUBLE_EQ(m.EstoqueTotal(), 7);
     EXPECT_EQ(a.Requests().size(), 1u);
 }
 

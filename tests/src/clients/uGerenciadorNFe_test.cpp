@@ -177,8 +177,9 @@ TEST_F(GerenciadorTest, OtherFailuresPassToTheCaller) {
 
 TEST_F(GerenciadorTest, VerificarServidorPingsTheResolvedAddress) {
     auto pinger = std::make_shared<PingerGravado>();
-    auto anterior = SetPinger(pinger);
-    TGerenciadorNFe g(Ambiente());
+    auto a = Ambiente();
+    a.pinger = pinger;
+    TGerenciadorNFe g(a);
     EXPECT_TRUE(g.VerificarServidor("localhost"));
     EXPECT_EQ(pinger->enderecos, (std::vector<std::string>{"127.0.0.1"}));
     EXPECT_EQ(pinger->tempo, 5000);
@@ -197,7 +198,6 @@ TEST_F(GerenciadorTest, VerificarServidorPingsTheResolvedAddress) {
     pinger->enderecos.clear();
     EXPECT_THROW(g.VerificarServidor("servidor-que-nao-existe.invalid"), rtl::Exception);
     EXPECT_TRUE(pinger->enderecos.empty());
-    SetPinger(anterior);
 }
 
 TEST(RawPingTest, ResolvesNamesToIPv4) {

@@ -17,6 +17,7 @@
 #include "brevanto/dm1.h"
 #include "clients/uBvImagesServerClient.h"
 #include "net/Mime.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/MainThread.h"
 #include "support/net/FakeHttpServer.h"
 #include "support/net/FakeSocket.h"
@@ -76,14 +77,11 @@ protected:
         ASSERT_NE(::mkdtemp(modelo), nullptr);
         base_ = modelo;
         raiz_ = base_ + "/bvimages";
-        SetPastaCacheImagens(raiz_);
         srv_ = std::make_unique<FakeHttpServer>([this](const FakeHttpRequest& q) { return Responder(q); });
-        brevanto::ProductImagesServicesFactory =
-            std::make_shared<TProductImagesServicesFactory>(srv_->BaseUrl(), "chave");
+        servicos_ = std::make_shared<TProductImagesServicesFactory>(srv_->BaseUrl(), "chave", raiz_);
     }
     void TearDown() override {
-        brevanto::ProductImagesServicesFactory.reset();
-        SetPastaCacheImagens("");
+        servicos_.reset();
         srv_.reset();
         std::error_code ec;
         fs::remove_all(base_, ec);
@@ -112,7 +110,7 @@ protected:
                        int esperadas = -1) {
         Resultado r;
         {
-            auto p = TProductImagesProviderFactory().CriarProvider(thumbnails, usarServidor);
+            auto p = TProductImagesProviderFactory(Servicos(), raiz_).CriarProvider(thumbnails, usarServidor);
             p->SetOnImagem([&](auto&, const brevanto::TProductImage& i) { r.imagens.push_back(i); });
             p->SetOnErro([&](auto&, const std::exception& e) {
                 r.erros.push_back(e.what());
@@ -138,7 +136,13 @@ protected:
         return r;
     }
 
+    // The services as the providers find them at each load.
+    TFonteServicosFotos Servicos() {
+        return [this] { return servicos_; };
+    }
+
     std::string base_, raiz_;
+    std::shared_ptr<brevanto::IProductImagesServicesFactory> servicos_;
     bool naoJpeg_ = false;
     std::unique_ptr<FakeHttpServer> srv_;
 };
@@ -231,8 +235,8 @@ TEST_F(ProductImages, FailuresReachTheErrorHandler) {
             testsupport::FakeListener l;
             porta = l.Port();
         }
-        brevanto::ProductImagesServicesFactory =
-            std::make_shared<TProductImagesServicesFactory>("http://127.0.0.1:" + std::to_string(porta), "chave");
+        servicos_ = std::make_shared<TProductImagesServicesFactory>("http://127.0.0.1:" + std::to_string(porta),
+                                                                    "chave", raiz_);
         auto r = Carregar(true, true, true, "P2");
         ASSERT_EQ(r.erros.size(), 1u);
         EXPECT_EQ(r.erros[0], "O servidor WMS (Fotos, Separação e Conferência) está fora do ar");
@@ -240,7 +244,7 @@ TEST_F(ProductImages, FailuresReachTheErrorHandler) {
     }
     {
         SCOPED_TRACE("no services");
-        brevanto::ProductImagesServicesFactory.reset();
+        servicos_.reset();
         auto r = Carregar(true, true, true, "P2");
         ASSERT_EQ(r.erros.size(), 1u);
         EXPECT_EQ(r.erros[0], "O serviço de fotos dos produtos não está disponível");
@@ -248,7 +252,7 @@ TEST_F(ProductImages, FailuresReachTheErrorHandler) {
 }
 
 TEST_F(ProductImages, CacheKeepsToPlainProductKeysAndClearsItsFolder) {
-    TImageCacheProvider cache;
+    TImageCacheProvider cache(raiz_);
     for (const std::string chave : {"", ".", "..", "../fora", "a/b", "a\\b"}) {
         SCOPED_TRACE(chave);
         EXPECT_EQ(cache.NomeArquivo(chave, 1, true), "");
@@ -262,7 +266,7 @@ TEST_F(ProductImages, CacheKeepsToPlainProductKeysAndClearsItsFolder) {
     cache.SaveImage("P9", 1, R"({"data":"x"})", false);
     cache.SaveImage("P9", 2, R"({"data":"y"})", true);
     EXPECT_EQ(cache.LoadImage("P9", 1, false).value(), R"({"data":"x"})");
-    TProductImagesProviderFactory().LimparCacheProduto("P9");
+    TProductImagesProviderFactory(Servicos(), raiz_).LimparCacheProduto("P9");
     EXPECT_FALSE(cache.LoadImage("P9", 1, false).has_value());
     EXPECT_FALSE(cache.LoadImage("P9", 2, true).has_value());
 }
@@ -304,8 +308,9 @@ TEST(ServidorProdutosFotosWms, FindsCreatesAndTellsTheServerOutOfReach) {
         }
         return r;
     });
-    brevanto::ProductImagesServicesFactory = std::make_shared<TProductImagesServicesFactory>(srv.BaseUrl(), "chave");
-    const brevanto::TServidorProdutosFotos s = ServidorProdutosFotosWms();
+    std::shared_ptr<brevanto::IProductImagesServicesFactory> servicos =
+        std::make_shared<TProductImagesServicesFactory>(srv.BaseUrl(), "chave", std::string());
+    const brevanto::TServidorProdutosFotos s = ServidorProdutosFotosWms([&servicos] { return servicos; });
     struct Caso {
         int tipo;
         std::string valor, alvo;
@@ -337,11 +342,18 @@ TEST(ServidorProdutosFotosWms, FindsCreatesAndTellsTheServerOutOfReach) {
         testsupport::FakeListener l;
         porta = l.Port();
     }
-    brevanto::ProductImagesServicesFactory =
-        std::make_shared<TProductImagesServicesFactory>("http://127.0.0.1:" + std::to_string(porta), "chave");
+    servicos = std::make_shared<TProductImagesServicesFactory>("http://127.0.0.1:" + std::to_string(porta), "chave",
+                                                               std::string());
     EXPECT_THROW(s.obterProductId(0, "000001"), brevanto::EServidorFotosInacessivel);
     EXPECT_THROW(s.criarProduto(d), brevanto::EServidorFotosInacessivel);
-    brevanto::ProductImagesServicesFactory.reset();
+    // Without services: the service is not available.
+    servicos.reset();
+    try {
+        s.obterProductId(0, "000001");
+        ADD_FAILURE() << "no error";
+    } catch (const core::EOperationError& e) {
+        EXPECT_EQ(std::string(e.what()), "O serviço de fotos dos produtos não está disponível");
+    }
 }
 
 }  // namespace

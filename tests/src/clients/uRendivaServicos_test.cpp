@@ -160,7 +160,7 @@ protected:
 
     // The service on the default session, with its progress messages kept.
     std::unique_ptr<TRendivaServicos> Servico() {
-        auto s = std::make_unique<TRendivaServicos>(Connection->SessaoPadrao());
+        auto s = std::make_unique<TRendivaServicos>(Connection->SessaoPadrao(), TAmbienteRendiva::Padrao());
         s->SetOnMensagem([this](const std::string& m) { mensagens_.push_back(m); });
         return s;
     }
@@ -596,11 +596,55 @@ TEST_F(RendivaServicosTest, SendingAgainAfterACancellationAllowsCancellingTheNew
     EXPECT_EQ(server.Requests().size(), 4u);
 }
 
+TEST_F(RendivaServicosTest, TheServiceFollowsTheSurroundingsItIsGiven) {
+    FakeHttpServer server([](const FakeHttpRequest&) { return Aceita(901); });
+    // The company parameters point elsewhere: only the surroundings count.
+    ExecutarFora("update tabparam set end_point_rendiva = 'http://127.0.0.1:9/'");
+    brevanto::Config->Carregar();
+    TAmbienteRendiva ambiente;
+    ambiente.Parametros = [&server] {
+        TParametrosRendiva p;
+        p.endPoint = server.BaseUrl() + "/";
+        p.apiKey = "chave";
+        p.integracao = true;
+        return p;
+    };
+    ambiente.CnpjEmpresa = [] { return std::string("99888777000166"); };
+    ambiente.EmpresaAtual = [] { return std::string("01"); };
+    ambiente.EstacaoLocal = [] { return 42; };
+    const int id = CriarPedido({.tipo = "P", .numero = 58, .transacao = "41"});
+    TRendivaServicos s(Connection->SessaoPadrao(), ambiente);
+    std::int32_t t = 0;
+    EXPECT_TRUE(s.CancelarEntrega(id, t));
+    EXPECT_EQ(t, 901);
+    auto reqs = server.Requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(json::parse(reqs[0].Body)["storeCNPJ"], "99888777000166");
+    EXPECT_EQ(ValorFora(rtl::Format("select caixa_id from entregas where pedido_id = %d", id)).AsInteger(), 42);
+}
+
+TEST_F(RendivaServicosTest, WithoutParametersTheSendRaisesBeforeAnyRequest) {
+    FakeHttpServer server([](const FakeHttpRequest&) { return Aceita(5); });
+    Apontar(server);
+    const int id = CriarPedido({});
+    TAmbienteRendiva ambiente;  // no parameters at all
+    TRendivaServicos s(Connection->SessaoPadrao(), ambiente);
+    std::int32_t t = 0;
+    try {
+        s.EnviarEntrega(id, t);
+        ADD_FAILURE() << "sent";
+    } catch (const core::EOperationError& e) {
+        EXPECT_EQ(std::string(e.what()), "Os parâmetros da empresa não foram carregados");
+    }
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_TRUE(Coluna("rendiva_transacao_id", id).IsNull());
+}
+
 TEST_F(RendivaServicosTest, WithoutAHandlerTheOperationsRunSilently) {
     FakeHttpServer server([](const FakeHttpRequest&) { return Aceita(77); });
     Apontar(server);
     const int id = CriarPedido({});
-    TRendivaServicos s(Connection->SessaoPadrao());
+    TRendivaServicos s(Connection->SessaoPadrao(), TAmbienteRendiva::Padrao());
     std::int32_t t = 0;
     EXPECT_TRUE(s.EnviarEntrega(id, t));
     EXPECT_EQ(t, 77);

@@ -70,7 +70,7 @@ TEST(WmsClient, ConfiguracaoObrigatoria) {
     auto semEndereco = core::TConfiguration::Create();
     semEndereco->SetString("server.api_key", "k");
     try {
-        TWmsClient c(semEndereco);
+        TWmsClient c(semEndereco, std::string());
         ADD_FAILURE();
     } catch (const core::EValidationError& e) {
         EXPECT_EQ(Texto(e), "Informe um endereço web válido nas configurações do sistema e tente novamente");
@@ -78,7 +78,7 @@ TEST(WmsClient, ConfiguracaoObrigatoria) {
     auto semChave = core::TConfiguration::Create();
     semChave->SetString("server.end_point", "");
     try {
-        TWmsClient c(semChave);
+        TWmsClient c(semChave, std::string());
         ADD_FAILURE();
     } catch (const core::EValidationError& e) {
         EXPECT_EQ(Texto(e), "O token de acesso (api_key), não foi informado. Verifique e tente novamente");
@@ -87,12 +87,12 @@ TEST(WmsClient, ConfiguracaoObrigatoria) {
     auto vazios = core::TConfiguration::Create();
     vazios->SetString("server.end_point", "");
     vazios->SetString("server.api_key", "");
-    TWmsClient c(vazios);
+    TWmsClient c(vazios, std::string());
     EXPECT_THROW(c.GetProducts(), rtl::Exception);
 }
 
 TEST(WmsClient, EnderecoSemABarraFinalEComPontoEVirgula) {
-    TWmsClient c(Config("http://h:1/base/"));
+    TWmsClient c(Config("http://h:1/base/"), std::string());
     EXPECT_EQ(c.Endereco("api/v1/products/12"), "http://h:1/base/api/v1/products/12?");
     EXPECT_EQ(c.Endereco("api/v1/x", "a=1;b=2"), "http://h:1/base/api/v1/x?a=1&b=2");
     EXPECT_EQ(CodificarUrl("A B/1?&=;%é"), "A%20B%2F1%3F%26%3D%3B%25%C3%A9");
@@ -222,7 +222,7 @@ TEST(WmsClient, CadaOperacaoEnviaSuaRequisicao) {
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
         Peer peer(Resposta(200, caso.resposta));
-        TWmsClient c(Config(peer.server.BaseUrl() + "/base/"));
+        TWmsClient c(Config(peer.server.BaseUrl() + "/base/"), std::string());
         caso.chamar(c);
         const auto reqs = peer.server.Requests();
         ASSERT_EQ(reqs.size(), 1u);
@@ -292,7 +292,7 @@ TEST(WmsClient, RespostasDeErroViramOErroDoTipoCerto) {
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
         Peer peer(caso.resposta);
-        TWmsClient c(Config(peer.server.BaseUrl()));
+        TWmsClient c(Config(peer.server.BaseUrl()), std::string());
         try {
             caso.chamar(c);
             ADD_FAILURE() << "no error";
@@ -308,7 +308,7 @@ TEST(WmsClient, RespostasDeErroViramOErroDoTipoCerto) {
 TEST(WmsClient, RespostasVaziasEFragmentadas) {
     {
         Peer peer(Resposta(204, "", "", "No Content"));
-        TWmsClient c(Config(peer.server.BaseUrl()));
+        TWmsClient c(Config(peer.server.BaseUrl()), std::string());
         EXPECT_TRUE(c.DeleteProduct("1"));
         EXPECT_TRUE(c.UpdateOrderByNumber("DAV1", {}));
     }
@@ -325,7 +325,7 @@ TEST(WmsClient, RespostasVaziasEFragmentadas) {
             EXPECT_EQ(bruta.Header("Content-Length"), "");
             EXPECT_EQ(bruta.Body, kPedido);
         }
-        TWmsClient c(Config(peer.server.BaseUrl()));
+        TWmsClient c(Config(peer.server.BaseUrl()), std::string());
         EXPECT_EQ(c.CreateOrder({}), "o1");
         EXPECT_EQ(c.GetOrderByNumber("DAV1").customerName, "C");
     }
@@ -336,7 +336,7 @@ TEST(WmsClient, ServidorForaDoArLentoOuFechando) {
         FakeHttpReply r;
         r.CloseWithoutReply = true;
         Peer peer(r);
-        TWmsClient c(Config(peer.server.BaseUrl()));
+        TWmsClient c(Config(peer.server.BaseUrl()), std::string());
         try {
             c.CreateOrder({});
             ADD_FAILURE();
@@ -350,7 +350,7 @@ TEST(WmsClient, ServidorForaDoArLentoOuFechando) {
         Peer peer(r);
         auto config = Config(peer.server.BaseUrl());
         config->SetInteger("server.read_timeout", 300);
-        TWmsClient c(config);
+        TWmsClient c(config, std::string());
         try {
             c.GetProduct("1");
             ADD_FAILURE();
@@ -364,7 +364,7 @@ TEST(WmsClient, ServidorForaDoArLentoOuFechando) {
             testsupport::FakeListener fechado;
             porta = fechado.Port();
         }
-        TWmsClient c(Config("http://127.0.0.1:" + std::to_string(porta)));
+        TWmsClient c(Config("http://127.0.0.1:" + std::to_string(porta)), std::string());
         try {
             c.GetProducts();
             ADD_FAILURE();
@@ -388,7 +388,7 @@ TEST(WmsClient, LoginJulgadoPeloEnvelope) {
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
         Peer peer(Resposta(200, caso.corpo));
-        TWmsClient c(Config(peer.server.BaseUrl()));
+        TWmsClient c(Config(peer.server.BaseUrl()), std::string());
         try {
             c.Login({"a", "b"});
             ADD_FAILURE();
@@ -397,7 +397,7 @@ TEST(WmsClient, LoginJulgadoPeloEnvelope) {
         }
     }
     Peer peer(Resposta(500, R"({"statusCode":0,"data":{"token":"t","refreshToken":"r"}})"));
-    TWmsClient c(Config(peer.server.BaseUrl()));
+    TWmsClient c(Config(peer.server.BaseUrl()), std::string());
     EXPECT_EQ(c.Login({"a", "b"}).refreshToken, "r");
 }
 
@@ -411,7 +411,7 @@ TEST(WmsClient, ImagensNumeradasPelaPosicaoAteSete) {
         nomes.push_back(nome);
     }
     Peer peer(Resposta(200, "{}"));
-    TWmsClient c(Config(peer.server.BaseUrl()));
+    TWmsClient c(Config(peer.server.BaseUrl()), std::string());
     c.UploadProductImages("p1", nomes);
     c.UploadProductImage("p1", pasta + "nao-existe.jpg", 1);
     const auto reqs = peer.server.Requests();
@@ -442,16 +442,16 @@ TEST(WmsClient, TlsSempreVerificado) {
     config->SetString("webserver.ssl.options.version", "sslvSSLv23");
     config->SetString("webserver.ssl.options.mode", "sslmUnassigned");
     {
-        TWmsClient c(config);
+        TWmsClient c(config, std::string());
         EXPECT_THROW(c.GetProduct("1"), net::ETlsError);
     }
     config->SetString("webserver.ssl.ca_file", certs.OtherCaFile);
     {
-        TWmsClient c(config);
+        TWmsClient c(config, std::string());
         EXPECT_THROW(c.GetProduct("1"), net::ETlsError);
     }
     config->SetString("webserver.ssl.ca_file", certs.CaFile);
-    TWmsClient c(config);
+    TWmsClient c(config, std::string());
     EXPECT_EQ(c.GetProduct("1").id, "p1");
     ASSERT_EQ(peer.server.Requests().size(), 1u);
     EXPECT_TRUE(peer.server.Requests()[0].Tls);
@@ -466,7 +466,7 @@ std::string LerArquivo(const std::string& nome) {
 std::unique_ptr<TWmsClient> ClienteComNivel(const std::string& endereco, const char* nivel) {
     const std::string conf = core::GetExeDir() + "logger.conf";
     std::ofstream(conf) << "level=" << nivel << "\n";
-    auto c = std::make_unique<TWmsClient>(Config(endereco));
+    auto c = std::make_unique<TWmsClient>(Config(endereco), std::string());
     std::remove(conf.c_str());
     return c;
 }

@@ -15,8 +15,8 @@ using rtl::EncodeDateTime;
 
 class WmsMapper : public ::testing::Test {
 protected:
-    void SetUp() override { SetZonaHorariaWms("America/Sao_Paulo"); }
-    void TearDown() override { SetZonaHorariaWms(""); }
+    // Dates read in a fixed zone, whatever the machine's.
+    const TMapper mapper_{"America/Sao_Paulo"};
 };
 
 TEST_F(WmsMapper, PedidoNovoComMembrosNaOrdemDoServidor) {
@@ -77,7 +77,7 @@ TEST_F(WmsMapper, ConferenciaNovaComItem) {
 TEST_F(WmsMapper, ProdutoLidoComDatasEmHoraLocal) {
     auto j = Json::parse(R"({"id":"p1","createdAt":"2024-03-05T14:07:09.000Z","updatedAt":"2018-12-15 12:00:00",
                              "sku":"P0001","name":"N","gtin14":null})");
-    TWmsProduct p = TMapper::JsonToProduct(j);
+    TWmsProduct p = mapper_.JsonToProduct(j);
     EXPECT_EQ(p.id, "p1");
     EXPECT_TRUE(rtl::SameDateTime(p.createdAt, EncodeDateTime(2024, 3, 5, 11, 7, 9, 0)));
     EXPECT_TRUE(rtl::SameDateTime(p.updatedAt, EncodeDateTime(2018, 12, 15, 10, 0, 0, 0)));
@@ -97,7 +97,7 @@ TEST_F(WmsMapper, ConferenciaLidaComNulosItensEPedido) {
       "order":{"id":"o1","createdAt":"2024-03-05 14:07:09","updatedAt":"2024-03-05 14:07:09",
                "orderDate":"2024-03-05 12:00:00","orderNumber":"DAV0000000001","customerExternalId":"9",
                "customerName":"C","sellerName":"V","deliveryType":"DELIVERY"}})");
-    TWmsOrderChecking c = TMapper::JsonToOrderChecking(j);
+    TWmsOrderChecking c = mapper_.JsonToOrderChecking(j);
     EXPECT_EQ(c.status, "FINISHED");
     ASSERT_TRUE(c.startedAt.has_value());
     EXPECT_TRUE(rtl::SameDateTime(*c.startedAt, EncodeDateTime(2024, 3, 5, 11, 10, 0, 0)));
@@ -115,13 +115,13 @@ TEST_F(WmsMapper, ConferenciaLidaComNulosItensEPedido) {
 }
 
 TEST_F(WmsMapper, FormaErradaOuDataCurtaSaoErrosClaros) {
-    EXPECT_THROW(TMapper::JsonToProduct(Json::array()), net::EJSONParseError);
-    EXPECT_THROW(TMapper::JsonToProduct(Json::parse(R"({"id":"p","createdAt":"2024-03-05","updatedAt":""})")),
+    EXPECT_THROW(mapper_.JsonToProduct(Json::array()), net::EJSONParseError);
+    EXPECT_THROW(mapper_.JsonToProduct(Json::parse(R"({"id":"p","createdAt":"2024-03-05","updatedAt":""})")),
                  rtl::EConvertError);
-    EXPECT_THROW(TMapper::JsonToProduct(Json::parse(R"({"id":{},"createdAt":"2024-03-05 14:07:09",
+    EXPECT_THROW(mapper_.JsonToProduct(Json::parse(R"({"id":{},"createdAt":"2024-03-05 14:07:09",
                                                         "updatedAt":"2024-03-05 14:07:09"})")),
                  net::EJSONParseError);
-    EXPECT_THROW(TMapper::JsonToOrderChecking(Json::parse(R"({"id":"c","createdAt":"2024-03-05 14:07:09",
+    EXPECT_THROW(mapper_.JsonToOrderChecking(Json::parse(R"({"id":"c","createdAt":"2024-03-05 14:07:09",
         "updatedAt":"2024-03-05 14:07:09","items":{},"order":{}})")),
                  net::EJSONParseError);
 }

@@ -129,13 +129,11 @@ protected:
     }
 
     void SetUp() override {
-        SetZonaHorariaWms("America/Sao_Paulo");
         sessao = brevanto::Connection->CriarSessao("read_committed\r\nrec_version\r\nnowait");
         sessao->StartTransaction();
     }
     void TearDown() override {
         if (sessao->Transaction().InTransaction()) sessao->Rollback();
-        SetZonaHorariaWms("");
         PedidosTest::TearDown();
     }
 
@@ -147,7 +145,7 @@ protected:
         return c;
     }
     std::unique_ptr<TWmsConferenciaMercadoriasServicos> Servico() {
-        auto s = std::make_unique<TWmsConferenciaMercadoriasServicos>(sessao, Config());
+        auto s = std::make_unique<TWmsConferenciaMercadoriasServicos>(sessao, Config(), "America/Sao_Paulo");
         s->SetOnMensagem([this](const std::string& m) { mensagens.push_back(m); });
         return s;
     }
@@ -509,8 +507,8 @@ TEST_F(WmsServicos, ErroAoConcluirDesfazOQueASessaoNaoGravou) {
     ExecutarFora(rtl::Format("update itemspedido set conferencia_id_ent_wms = 'c77' where pedido_id = %d", id));
     // Work of the caller in the session, not yet committed.
     ExecutarFora("update produtos set product_id = null where acodproduto = 'P0018'");
-    TWmsConferenciaMercadoriasServicos(sessao, Config())
-        .GravarProductId("P0018", "antes-do-erro", &sessao->Transaction());
+    TWmsConferenciaMercadoriasServicos(sessao, Config(), "America/Sao_Paulo")
+        .GravarProductId("P0018", "antes-do-erro", sessao->Transaction());
     wms.Antes = [](const FakeHttpRequest& q) -> std::optional<FakeHttpReply> {
         if (q.Method == "GET") return Json(500, "{\"message\":\"indisponível\"}");
         return std::nullopt;
@@ -578,7 +576,7 @@ TEST_F(WmsServicos, BloqueioDesbloqueioECancelamento) {
 TEST_F(WmsServicos, ServidorForaDoArPropagaAteNoBloqueio) {
     auto config = Config();
     config->SetString("server.end_point", "http://127.0.0.1:1");
-    TWmsConferenciaMercadoriasServicos s(sessao, config);
+    TWmsConferenciaMercadoriasServicos s(sessao, config, "America/Sao_Paulo");
     const int id = NovoPedido(7002, {{"P0017", 1, 10}});
     EXPECT_THROW(s.BloquearPedidoWms(id), rtl::Exception);
     try {

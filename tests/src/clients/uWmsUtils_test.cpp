@@ -1,7 +1,10 @@
 #include "clients/uWmsUtils.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include "clients/uWmsClientImpl.h"
+#include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
@@ -82,21 +85,26 @@ TEST(WmsDatas, UtcParaLocalPelaRegraDaPropriaData) {
     }
 }
 
-TEST(WmsDatas, ZonaInjetadaValeParaAConversaoPadrao) {
-    SetZonaHorariaWms("Europe/Berlin");
-    EXPECT_TRUE(rtl::SameDateTime(UtcToLocal(EncodeDateTime(2024, 7, 15, 12, 0, 0, 0)),
+TEST(WmsDatas, ZonaDadaAoLeitorValeParaAsDatasLidas) {
+    const auto j = TMapper::Json::parse(
+        R"({"id":"p1","createdAt":"2024-07-15 12:00:00","updatedAt":"2024-07-15 12:00:00","sku":"P1","name":"N"})");
+    EXPECT_TRUE(rtl::SameDateTime(TMapper("Europe/Berlin").JsonToProduct(j).createdAt,
                                   EncodeDateTime(2024, 7, 15, 14, 0, 0, 0)));
-    SetZonaHorariaWms("");
-    EXPECT_EQ(ZonaHorariaWms(), "");
+    // No zone: the machine's.
+    EXPECT_TRUE(rtl::SameDateTime(TMapper("").JsonToProduct(j).createdAt,
+                                  UtcToLocal(EncodeDateTime(2024, 7, 15, 12, 0, 0, 0), "")));
 }
 
 TEST(WmsDatas, ZonaDesconhecidaOuCaminhoRecusado) {
     for (const char* nome : {"Mars/Olympus", "../../etc/passwd", "/etc/localtime"}) {
         SCOPED_TRACE(nome);
         EXPECT_THROW(UtcToLocal(0, nome), core::EArgumentoInvalido);
-        EXPECT_THROW(SetZonaHorariaWms(nome), core::EArgumentoInvalido);
+        EXPECT_THROW(TMapper{nome}, core::EArgumentoInvalido);
+        auto config = core::TConfiguration::Create();
+        config->SetString("server.end_point", "http://127.0.0.1:1");
+        config->SetString("server.api_key", "k");
+        EXPECT_THROW(TWmsClient(config, nome), core::EArgumentoInvalido);
     }
-    EXPECT_EQ(ZonaHorariaWms(), "");
 }
 
 }  // namespace

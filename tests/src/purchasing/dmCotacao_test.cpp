@@ -140,7 +140,7 @@ TEST_F(CotacaoConsultasTest, CotacaoAbertaDaEmpresaAtualMenorNumeroPrimeiro) {
 }
 
 TEST_F(CotacaoConsultasTest, QuantidadeDasSolicitacoesAbertasAprovadas) {
-    EXPECT_EQ(TCotacao::QtdeSolicitacoesAprovadas("000123"), 0);
+    EXPECT_EQ(TCotacao::QtdeSolicitacoesAprovadas("000123", Connection->Database(), Connection->Transaction()), 0);
     int id = 0;
     for (const char* linha : {"'A', 'A', 2.5", "'A', 'A', 1", "'P', 'A', 10", "'A', 'N', 20"}) {
         const std::string n = std::to_string(++id);
@@ -149,7 +149,18 @@ TEST_F(CotacaoConsultasTest, QuantidadeDasSolicitacoesAbertasAprovadas) {
             "acodempresa) values (" +
             n + ", " + n + ", " + linha + ", '000123', '01')");
     }
-    EXPECT_DOUBLE_EQ(TCotacao::QtdeSolicitacoesAprovadas("000123"), 3.5);
+    EXPECT_DOUBLE_EQ(TCotacao::QtdeSolicitacoesAprovadas("000123", Connection->Database(), Connection->Transaction()),
+                     3.5);
+}
+
+TEST_F(CotacaoConsultasTest, SetorDoEstoqueSegueOsAjustes) {
+    for (const bool romaneio : {false, true}) {
+        SCOPED_TRACE(romaneio);
+        TConfigCompras ajustes;
+        ajustes.permiteEmissaoRomaneio = romaneio;
+        TCotacao cot(&Connection->Database(), &Connection->Transaction(), ajustes);
+        EXPECT_EQ(cot.SetorEstoque(), romaneio ? 1001 : 1);
+    }
 }
 
 // The quotation as a business object: rows written, history, system log and
@@ -212,6 +223,8 @@ protected:
         SetProvedorUsuarioLogado([this] { return usuario_; });
         Config = std::make_unique<TConfig>();
         Config->Carregar();
+        // The company parameters of the database, as the program gives them.
+        ajustes_ = TConfigCompras::Padrao();
         mensagens_.clear();
         pessoas::SetMostrarMensagem([this](const std::string& texto, const std::string& titulo,
                                            pessoas::TIconeMensagem) { mensagens_.push_back(titulo + ": " + texto); });
@@ -250,10 +263,11 @@ protected:
 
     int usuario_ = 1;
     std::vector<std::string> mensagens_;
+    TConfigCompras ajustes_;
 };
 
 TEST_F(CotacaoObjetoTest, AutomaticaCriaACotacaoComLinhaECandidatosEDepoisUsaAMesma) {
-    TCotacao cot;
+    TCotacao cot(&Connection->Database(), &Connection->Transaction(), ajustes_);
     cot.IncluirItemCotacaoAutomatica("000123", "JOAO", "URGENTE", 2.5);
     EXPECT_EQ(ValorFora("select count(*) from cotacao").AsInteger(), 1) << "committed";
     EXPECT_EQ(Linhas("select codigo, descricao, status, acodempresa, ganhadores_definidos from cotacao"),
@@ -300,7 +314,7 @@ TEST_F(CotacaoObjetoTest, AutomaticaCriaACotacaoComLinhaECandidatosEDepoisUsaAMe
 }
 
 TEST_F(CotacaoObjetoTest, AutomaticaRecusaServicoEProdutoDesconhecidoSemGravarNada) {
-    TCotacao cot;
+    TCotacao cot(&Connection->Database(), &Connection->Transaction(), ajustes_);
     struct Caso {
         const char* produto;
         const char* mensagem;
@@ -322,7 +336,7 @@ TEST_F(CotacaoObjetoTest, AutomaticaRecusaServicoEProdutoDesconhecidoSemGravarNa
 }
 
 TEST_F(CotacaoObjetoTest, ChecagensDaLinhaComOProdutoNaMensagem) {
-    TCotacao cot;
+    TCotacao cot(&Connection->Database(), &Connection->Transaction(), ajustes_);
     cot.IncluirItemCotacaoAutomatica("000123", "JOAO", "", 1);
     ASSERT_TRUE(cot.AbrirPorCodigo(Numero()));
     mensagens_.clear();
@@ -367,7 +381,7 @@ TEST_F(CotacaoObjetoTest, ChecagensDaLinhaComOProdutoNaMensagem) {
 }
 
 TEST_F(CotacaoObjetoTest, SoOSupervisorExcluiLinhasEFornecedores) {
-    TCotacao cot;
+    TCotacao cot(&Connection->Database(), &Connection->Transaction(), ajustes_);
     cot.IncluirItemCotacaoAutomatica("000123", "JOAO", "", 1);
     ASSERT_TRUE(cot.AbrirPorCodigo(Numero()));
     usuario_ = 2;
@@ -395,7 +409,7 @@ TEST_F(CotacaoObjetoTest, SoOSupervisorExcluiLinhasEFornecedores) {
 }
 
 TEST_F(CotacaoObjetoTest, MudancaDeStatusGravaSoOStatusNoLog) {
-    TCotacao cot;
+    TCotacao cot(&Connection->Database(), &Connection->Transaction(), ajustes_);
     cot.IncluirItemCotacaoAutomatica("000123", "JOAO", "", 1);
     ASSERT_TRUE(cot.AbrirPorCodigo(Numero()));
     ExecutarFora("delete from tbl_lorvane_log");
@@ -433,7 +447,7 @@ TEST_F(CotacaoObjetoTest, UmaEntradaDeLogQueFalhaDesfazAGravacaoInteira) {
         "insert into cotacao (row_id, codigo, descricao, status, acodempresa, datahora, data_termino) values "
         "(50, 7, null, 'A', '01', '2026-12-01', '2026-12-20')");
     Connection->Transaction().CommitRetaining();
-    TCotacao cot;
+    TCotacao cot(&Connection->Database(), &Connection->Transaction(), ajustes_);
     ASSERT_TRUE(cot.Localizar(rtl::Variant(50)));
     cot.cdsItens.Append();
     cot.cdsItens.FieldByName("acodproduto").SetAsString("000124");
@@ -461,7 +475,7 @@ TEST_F(CotacaoObjetoTest, LinhasRepetidasSaoRemovidasAoAbrir) {
                         "qtde) values (%d, 60, %d, '000123', 'UN', 1)",
                         600 + i, i));
     Connection->Transaction().CommitRetaining();
-    TCotacao cot;
+    TCotacao cot(&Connection->Database(), &Connection->Transaction(), ajustes_);
     ASSERT_TRUE(cot.Localizar(rtl::Variant(60)));
     EXPECT_EQ(cot.cdsItens.RecordCount(), 1);
     cot.Gravar();
@@ -473,7 +487,7 @@ TEST_F(CotacaoObjetoTest, LinhaEnviadaColocaASolicitacaoEmProcessoEExcluidaAReab
         "insert into solicitacoes_compras (id, codigo, status, status_aprov, qtde, codigo_produto, acodempresa) "
         "values (1, 1, 'A', 'A', 4, '000123', '01')");
     Connection->Transaction().CommitRetaining();
-    TCotacao cot;
+    TCotacao cot(&Connection->Database(), &Connection->Transaction(), ajustes_);
     cot.IncluirItemCotacaoAutomatica("000123", "JOAO", "", 1);
     EXPECT_EQ(Linhas("select status from solicitacoes_compras"), "P");
     EXPECT_EQ(Linhas("select qtde from cotacao_itens"), "1") << "the quantity sent, set after the lookup";
@@ -502,7 +516,7 @@ TEST_F(CotacaoObjetoTest, LinhaEnviadaColocaASolicitacaoEmProcessoEExcluidaAReab
 }
 
 TEST_F(CotacaoObjetoTest, FornecedoresDatasEStatusFechado) {
-    TCotacao cot;
+    TCotacao cot(&Connection->Database(), &Connection->Transaction(), ajustes_);
     cot.IncluirItemCotacaoAutomatica("000124", "JOAO", "", 1);
     ASSERT_TRUE(cot.AbrirPorCodigo(Numero()));
     ASSERT_EQ(cot.cdsFornecedores.RecordCount(), 1) << "rule 3: the last supplier only";
@@ -538,7 +552,7 @@ TEST_F(CotacaoObjetoTest, FornecedoresDatasEStatusFechado) {
 }
 
 TEST_F(CotacaoObjetoTest, SupervisorExcluiACotacaoInteira) {
-    TCotacao cot;
+    TCotacao cot(&Connection->Database(), &Connection->Transaction(), ajustes_);
     cot.IncluirItemCotacaoAutomatica("000123", "JOAO", "", 1);
     ASSERT_TRUE(cot.AbrirPorCodigo(Numero()));
     const int numero = Numero();
@@ -570,7 +584,7 @@ TEST_F(CotacaoObjetoTest, DuasEstacoesAoMesmoTempoUmaCotacaoCadaProdutoUmaVez) {
     auto estacao = [&](int ordem) {
         try {
             auto conexao = teste::NovaConexao(Db().Name());
-            TCotacao cot(&conexao->Database(), &conexao->Transaction());
+            TCotacao cot(&conexao->Database(), &conexao->Transaction(), ajustes_);
             for (std::size_t i = 0; i < produtos.size(); ++i)
                 cot.IncluirItemCotacaoAutomatica(produtos[(i + ordem) % produtos.size()], "E", "", 1);
         } catch (const std::exception& e) {

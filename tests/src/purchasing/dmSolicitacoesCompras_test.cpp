@@ -114,7 +114,7 @@ TEST(SolicitacoesComprasTextos, CodigoDoProdutoComZeros) {
 }
 
 TEST_F(SolicitacoesComprasTest, ListaConsultaComOrigemEmMinusculas) {
-    TSolicitacoesCompras sc;
+    TSolicitacoesCompras sc(&Connection->Database(), &Connection->Transaction(), TConfigCompras{});
     const std::string sql = sc.SQLLista();
     EXPECT_NE(sql.find("when 'R' then 'Ordem de serviço'"), std::string::npos);
     EXPECT_NE(sql.find("left join classes cl on (prd.aclasse = cl.acodclasse)"), std::string::npos);
@@ -122,7 +122,7 @@ TEST_F(SolicitacoesComprasTest, ListaConsultaComOrigemEmMinusculas) {
 }
 
 TEST_F(SolicitacoesComprasTest, NovaSolicitacaoGravaNumeroEHistorico) {
-    TSolicitacoesCompras sc;
+    TSolicitacoesCompras sc(&Connection->Database(), &Connection->Transaction(), TConfigCompras{});
     const std::int32_t id = NovaSolicitacao(sc);
     ASSERT_GT(id, 0);
     ASSERT_TRUE(sc.Localizar(rtl::Variant(id)));
@@ -136,7 +136,7 @@ TEST_F(SolicitacoesComprasTest, NovaSolicitacaoGravaNumeroEHistorico) {
     EXPECT_EQ(Historico(id), "Solicitação criada. Tipo: Rotineira");
     EXPECT_EQ(Contar("select count(*) from solicitacoes_compras_hist where status = 'A' and usuario_id = 21"), 1);
     // The second request of the company takes the next number.
-    TSolicitacoesCompras outra;
+    TSolicitacoesCompras outra(&Connection->Database(), &Connection->Transaction(), TConfigCompras{});
     const std::int32_t id2 = NovaSolicitacao(outra, "000999");
     ASSERT_TRUE(outra.Localizar(rtl::Variant(id2)));
     EXPECT_EQ(outra.FieldByName("codigo").AsInteger(), 2);
@@ -145,7 +145,7 @@ TEST_F(SolicitacoesComprasTest, NovaSolicitacaoGravaNumeroEHistorico) {
 }
 
 TEST_F(SolicitacoesComprasTest, ProdutoPreencheALinhaEUsuarioEVerificado) {
-    TSolicitacoesCompras sc;
+    TSolicitacoesCompras sc(&Connection->Database(), &Connection->Transaction(), TConfigCompras{});
     sc.Append();
     EXPECT_THROW(sc.SetCodigoProduto("424242"), core::EValidationError);
     EXPECT_TRUE(sc.FieldByName("codigo_produto").IsNull());
@@ -191,7 +191,7 @@ TEST_F(SolicitacoesComprasTest, NumerosDePedidoVerificadosPeloTipoDoPedido) {
     ExecutarFora("insert into roderad (id, numero, tipo, status, acodempresa) values (501, 77, 'V', 'A', '01')");
     ExecutarFora("insert into roderad (id, numero, tipo, status, acodempresa) values (502, 78, 'V', 'C', '01')");
     ExecutarFora("insert into roderad (id, numero, tipo, status, acodempresa) values (503, 77, 'C', 'A', '01')");
-    TSolicitacoesCompras sc;
+    TSolicitacoesCompras sc(&Connection->Database(), &Connection->Transaction(), TConfigCompras{});
     sc.Append();
     sc.FieldByName("tipo_pedido").SetAsString("V");
     sc.SetOrigem("P");
@@ -213,7 +213,7 @@ TEST_F(SolicitacoesComprasTest, NumerosDePedidoVerificadosPeloTipoDoPedido) {
 }
 
 TEST_F(SolicitacoesComprasTest, AlteracoesGravamUmHistoricoComUmaLinhaPorColuna) {
-    TSolicitacoesCompras sc;
+    TSolicitacoesCompras sc(&Connection->Database(), &Connection->Transaction(), TConfigCompras{});
     const std::int32_t id = NovaSolicitacao(sc);
     ASSERT_TRUE(sc.Localizar(rtl::Variant(id)));
     sc.Edit();
@@ -231,7 +231,7 @@ TEST_F(SolicitacoesComprasTest, AlteracoesGravamUmHistoricoComUmaLinhaPorColuna)
 }
 
 TEST_F(SolicitacoesComprasTest, QuantidadeDeSolicitacaoEmProcessoRecusada) {
-    TSolicitacoesCompras sc;
+    TSolicitacoesCompras sc(&Connection->Database(), &Connection->Transaction(), TConfigCompras{});
     const std::int32_t id = NovaSolicitacao(sc);
     TSolicitacoesCompras::ColocarEmProcesso(id, "cotação", Connection->Database(), Connection->Transaction());
     ASSERT_TRUE(sc.Localizar(rtl::Variant(id)));
@@ -247,7 +247,7 @@ TEST_F(SolicitacoesComprasTest, QuantidadeDeSolicitacaoEmProcessoRecusada) {
 TEST_F(SolicitacoesComprasTest, OutroProdutoJaSolicitadoRecusado) {
     const std::int32_t outra = InserirFora("A", "P", 7, "000555");
     (void)outra;
-    TSolicitacoesCompras sc;
+    TSolicitacoesCompras sc(&Connection->Database(), &Connection->Transaction(), TConfigCompras{});
     const std::int32_t id = NovaSolicitacao(sc);
     ASSERT_TRUE(sc.Localizar(rtl::Variant(id)));
     sc.Edit();
@@ -257,7 +257,7 @@ TEST_F(SolicitacoesComprasTest, OutroProdutoJaSolicitadoRecusado) {
 }
 
 TEST_F(SolicitacoesComprasTest, ExcluirDeixaLinhaNoLogDoSistema) {
-    TSolicitacoesCompras sc;
+    TSolicitacoesCompras sc(&Connection->Database(), &Connection->Transaction(), TConfigCompras{});
     const std::int32_t id = NovaSolicitacao(sc);
     ASSERT_TRUE(sc.Localizar(rtl::Variant(id)));
     sc.Delete();
@@ -351,11 +351,15 @@ TEST_F(SolicitacoesComprasTest, HistoricoEEventoDeSolicitacaoInexistente) {
 
 TEST_F(SolicitacoesComprasTest, ColocarEmProcessoEExistencias) {
     const std::int32_t id = InserirFora("A", "A", 4, "000123");
-    EXPECT_TRUE(TSolicitacoesCompras::ExisteSolicitacaoAberta("000123"));
-    EXPECT_FALSE(TSolicitacoesCompras::ExisteSolicitacaoEmProcesso("000123"));
+    EXPECT_TRUE(
+        TSolicitacoesCompras::ExisteSolicitacaoAberta("000123", Connection->Database(), Connection->Transaction()));
+    EXPECT_FALSE(
+        TSolicitacoesCompras::ExisteSolicitacaoEmProcesso("000123", Connection->Database(), Connection->Transaction()));
     TSolicitacoesCompras::ColocarEmProcesso(id, "cotação 5", Connection->Database(), Connection->Transaction());
-    EXPECT_FALSE(TSolicitacoesCompras::ExisteSolicitacaoAberta("000123"));
-    EXPECT_TRUE(TSolicitacoesCompras::ExisteSolicitacaoEmProcesso("000123"));
+    EXPECT_FALSE(
+        TSolicitacoesCompras::ExisteSolicitacaoAberta("000123", Connection->Database(), Connection->Transaction()));
+    EXPECT_TRUE(
+        TSolicitacoesCompras::ExisteSolicitacaoEmProcesso("000123", Connection->Database(), Connection->Transaction()));
     EXPECT_EQ(Historico(id), "Solicitação de compra em processo: Motivo: cotação 5");
     EXPECT_EQ(Contar("select count(*) from solicitacoes_compras_hist where status = 'P' and usuario_id = 21"), 1);
     // An unknown request changes nothing and leaves no history.

@@ -16,14 +16,14 @@ protected:
 };
 
 TEST_F(UnidadesMedidaTest, UmaListaVaziaNaoAbre) {
-    TUnidadesMedida um;
+    TUnidadesMedida um(&Connection->Database(), &Connection->Transaction());
     EXPECT_FALSE(um.AbrirLista("", -1));
 }
 
 TEST_F(UnidadesMedidaTest, CodigoComparadoComoDigitado) {
     ExecutarFora("insert into unidades_medida (unidade, descricao) values ('UN', 'Unidade')");
     ExecutarFora("insert into unidades_medida (unidade, descricao) values ('KG', 'Quilo')");
-    TUnidadesMedida um;
+    TUnidadesMedida um(&Connection->Database(), &Connection->Transaction());
     EXPECT_TRUE(um.Existe(rtl::Variant("UN")));
     EXPECT_FALSE(um.Existe(rtl::Variant("un")));
     EXPECT_FALSE(um.Existe(rtl::Variant("'UN'")));

@@ -7,6 +7,7 @@
 #include "brevanto/uContextoProdutos.h"
 #include "brevanto/uObjetosGlobais.h"
 #include "brevanto/uPessoasAmbiente.h"
+#include "db/Firebird.h"
 #include "ov_api/uExceptions.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
@@ -41,6 +42,8 @@ protected:
         ContextoProdutos().CodEmpresa = std::string("01");
         Config = std::make_unique<TConfig>();
         Config->Carregar();
+        // The company parameters of the database, as the program gives them.
+        ajustes_ = TConfigCompras::Padrao();
     }
     void TearDown() override {
         Connection->Transaction().RollbackRetaining();
@@ -65,6 +68,7 @@ protected:
         d.codigoProduto = "000555";
         return d;
     }
+    TConfigCompras ajustes_;
 };
 
 TEST_F(EnvioSolicitacaoTest, ChecagensNaOrdemComSeusTextos) {
@@ -98,7 +102,7 @@ TEST_F(EnvioSolicitacaoTest, ChecagensNaOrdemComSeusTextos) {
         TDadosSolicitacaoCompra d = Valida();
         c.mudar(d);
         try {
-            ValidarDadosSolicitacao(d, c.produto);
+            ValidarDadosSolicitacao(d, c.produto, Connection->Database(), Connection->Transaction());
             ADD_FAILURE() << "accepted";
         } catch (const core::EValidationError& e) {
             EXPECT_EQ(std::string(e.what()), c.mensagem);
@@ -106,14 +110,14 @@ TEST_F(EnvioSolicitacaoTest, ChecagensNaOrdemComSeusTextos) {
     }
     TDadosSolicitacaoCompra seis = Valida();
     seis.descricao = "ABCDEF";
-    EXPECT_NO_THROW(ValidarDadosSolicitacao(seis, true));
+    EXPECT_NO_THROW(ValidarDadosSolicitacao(seis, true, Connection->Database(), Connection->Transaction()));
 }
 
 TEST_F(EnvioSolicitacaoTest, RotineiraAprovadaEEnviadaACotacaoQueVaiParaE) {
     TDadosSolicitacaoCompra d = Valida();
     d.unidade = "KG";
     d.manterUnidade = true;
-    const std::int32_t id = GravarSolicitacaoCompra(d);
+    const std::int32_t id = GravarSolicitacaoCompra(d, ajustes_, Connection->Database(), Connection->Transaction());
     EXPECT_EQ(ValorFora("select status || status_aprov || unidade_produto from solicitacoes_compras where id = " +
                         std::to_string(id))
                   .AsString(),
@@ -121,13 +125,14 @@ TEST_F(EnvioSolicitacaoTest, RotineiraAprovadaEEnviadaACotacaoQueVaiParaE) {
         << "approved, committed, the chosen unit kept";
     EXPECT_EQ(ValorFora("select count(*) from solicitacoes_compras_eventos where tipo = '000005'").AsInteger(), 1);
 
-    EXPECT_TRUE(EnviarSolicitacaoParaCotacao(d.tipo, d.codigoProduto, d.nomeSolicitador, d.observacoes, d.qtde));
+    EXPECT_TRUE(EnviarSolicitacaoParaCotacao(d.tipo, d.codigoProduto, d.nomeSolicitador, d.observacoes, d.qtde,
+                                             ajustes_, Connection->Database(), Connection->Transaction()));
     EXPECT_EQ(ValorFora("select status from cotacao").AsString(), "E") << "committed with the quotation step";
     EXPECT_EQ(ValorFora("select acodproduto from cotacao_itens").AsString(), "000555");
     EXPECT_EQ(ValorFora("select status from solicitacoes_compras").AsString(), "P");
 
     // Approving again for the same request adds no second approval event.
-    AprovarSolicitacaoAutomatica(id, "R");
+    AprovarSolicitacaoAutomatica(id, "R", ajustes_, Connection->Database(), Connection->Transaction());
     EXPECT_EQ(ValorFora("select count(*) from solicitacoes_compras_eventos where tipo = '000005'").AsInteger(), 1);
 }
 
@@ -136,18 +141,62 @@ TEST_F(EnvioSolicitacaoTest, NovaFicaPendenteENaoVaiParaCotacao) {
     d.tipo = "N";
     d.codigoProduto.clear();
     d.descricaoProduto = "PRODUTO NOVO";
-    const std::int32_t id = GravarSolicitacaoCompra(d);
+    const std::int32_t id = GravarSolicitacaoCompra(d, ajustes_, Connection->Database(), Connection->Transaction());
     EXPECT_EQ(ValorFora("select status_aprov from solicitacoes_compras where id = " + std::to_string(id)).AsString(),
               "P");
-    EXPECT_FALSE(EnviarSolicitacaoParaCotacao(d.tipo, d.codigoProduto, d.nomeSolicitador, d.observacoes, d.qtde));
+    EXPECT_FALSE(EnviarSolicitacaoParaCotacao(d.tipo, d.codigoProduto, d.nomeSolicitador, d.observacoes, d.qtde,
+                                              ajustes_, Connection->Database(), Connection->Transaction()));
     EXPECT_EQ(ValorFora("select count(*) from cotacao").AsInteger(), 0);
 }
 
 TEST_F(EnvioSolicitacaoTest, SemManterAUnidadeOProdutoTrazASua) {
     TDadosSolicitacaoCompra d = Valida();
-    const std::int32_t id = GravarSolicitacaoCompra(d);
+    const std::int32_t id = GravarSolicitacaoCompra(d, ajustes_, Connection->Database(), Connection->Transaction());
     EXPECT_EQ(ValorFora("select unidade_produto from solicitacoes_compras where id = " + std::to_string(id)).AsString(),
               "CX");
+}
+
+TEST_F(EnvioSolicitacaoTest, OsAjustesDadosValemMaisQueOsParametrosDaEmpresa) {
+    // The company approves and quotes automatically; the settings given do neither.
+    const TConfigCompras nenhum;
+    TDadosSolicitacaoCompra d = Valida();
+    const std::int32_t id = GravarSolicitacaoCompra(d, nenhum, Connection->Database(), Connection->Transaction());
+    EXPECT_EQ(ValorFora("select status || status_aprov from solicitacoes_compras where id = " + std::to_string(id))
+                  .AsString(),
+              "AP");
+    EXPECT_EQ(ValorFora("select count(*) from solicitacoes_compras_eventos").AsInteger(), 0);
+    AprovarSolicitacaoAutomatica(id, "R", nenhum, Connection->Database(), Connection->Transaction());
+    EXPECT_EQ(ValorFora("select status_aprov from solicitacoes_compras").AsString(), "P");
+    EXPECT_FALSE(EnviarSolicitacaoParaCotacao(d.tipo, d.codigoProduto, d.nomeSolicitador, d.observacoes, d.qtde, nenhum,
+                                              Connection->Database(), Connection->Transaction()));
+    EXPECT_EQ(ValorFora("select count(*) from cotacao").AsInteger(), 0);
+}
+
+TEST_F(EnvioSolicitacaoTest, ChecagemEGravacaoNaTransacaoDada) {
+    // A unit pending in the process-wide transaction is not seen from another one.
+    {
+        db::Statement st(Connection->Database(), Connection->Transaction(),
+                         "insert into unidades_medida (unidade, descricao) values ('ZZ', 'PENDENTE')");
+        st.Execute();
+    }
+    auto outra = teste::NovaConexao(Db().Name());
+    TDadosSolicitacaoCompra d = Valida();
+    d.unidade = "ZZ";
+    EXPECT_NO_THROW(ValidarDadosSolicitacao(d, true, Connection->Database(), Connection->Transaction()));
+    try {
+        ValidarDadosSolicitacao(d, true, outra->Database(), outra->Transaction());
+        ADD_FAILURE() << "accepted";
+    } catch (const core::EValidationError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unidade de medida não cadastrada");
+    }
+
+    // Written and committed on the other connection; the process-wide work stays pending.
+    d.unidade = "UN";
+    const std::int32_t id = GravarSolicitacaoCompra(d, ajustes_, outra->Database(), outra->Transaction());
+    EXPECT_EQ(ValorFora("select status_aprov from solicitacoes_compras where id = " + std::to_string(id)).AsString(),
+              "A");
+    EXPECT_EQ(ValorFora("select count(*) from unidades_medida where unidade = 'ZZ'").AsInteger(), 0);
+    EXPECT_EQ(ValorPadrao("select count(*) from unidades_medida where unidade = 'ZZ'").AsInteger(), 1);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "brevanto/uContextoProdutos.h"
 #include "brevanto/uObjetosGlobais.h"
 #include "ov_api/uBundle.h"
+#include "purchasing/uAmbienteCompras.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 
@@ -26,6 +27,7 @@ protected:
             "insert into tabparam (acodempresa, tipo_inc_forn_auto_cotacao, dias_validade_cotacao, "
             "aprovar_solicit_compra_auto, enviar_solic_cmp_auto_cotacao) values ('01', 0, 5, 'T', 'T')");
         ExecutarFora("insert into usuarios (acodusuario, anomeusuario, tipo, inativo) values (21, 'MARIA', 'U', 'F')");
+        ExecutarFora("insert into usuarios (acodusuario, anomeusuario, tipo, inativo) values (22, 'JOSE', 'U', 'F')");
         ExecutarFora(
             "insert into produtos (id, acodproduto, acodempresa, adescricao, areferencia, venda_frac, tipoproduto) "
             "values (1, '000555', '01', 'ARRUELA', 'AR-5', 'F', '1')");
@@ -68,6 +70,9 @@ protected:
         cfg->SetBoolean("roderad.forcar_envio_solicitacao_compras", true);
     }
     static std::shared_ptr<core::IBundle> Parametros() { return core::TBundle::Create(); }
+    // The screens' surroundings as the program gives them: the test's
+    // connection, the parameters loaded above and the settings set.
+    static brevanto::TAmbienteCompras Ambiente() { return brevanto::TAmbienteCompras::Padrao(); }
 };
 
 }  // namespace purchasing_telas::teste

@@ -7,8 +7,10 @@
 #include <QToolButton>
 
 #include "TelasComprasTeste.h"
+#include "db/Firebird.h"
 #include "forms/CustomEdit.h"
 #include "forms/qvButton.h"
+#include "ov_api/uExceptions.h"
 
 namespace purchasing_telas {
 namespace {
@@ -20,7 +22,7 @@ protected:
 
 TEST_F(SolicitacaoSimplificadaTest, AbertaPeloMenuMostraProdutoNovo) {
     ui::test::ScriptedDialogs dialogs;
-    TfrmCadSolicitacoesComprasSimplificado frm;
+    TfrmCadSolicitacoesComprasSimplificado frm(Ambiente());
     auto p = Parametros();
     p->SetFloat("produto_qtde", 1);
     p->SetString("msg", "Seja bem vindo!\r\nInforme os detalhes do item que deseja solicitar a compra");
@@ -41,7 +43,7 @@ TEST_F(SolicitacaoSimplificadaTest, AbertaPeloMenuMostraProdutoNovo) {
 
 TEST_F(SolicitacaoSimplificadaTest, ProdutoDoPedidoSoEmUnidadesInteirasEAlertaPisca) {
     ui::test::ScriptedDialogs dialogs;
-    TfrmCadSolicitacoesComprasSimplificado frm;
+    TfrmCadSolicitacoesComprasSimplificado frm(Ambiente());
     auto p = Parametros();
     p->SetBoolean("alerta_vermelho", true);
     p->SetString("nome_solicitador", "PEDRO");
@@ -65,7 +67,7 @@ TEST_F(SolicitacaoSimplificadaTest, ProdutoDoPedidoSoEmUnidadesInteirasEAlertaPi
 
 TEST_F(SolicitacaoSimplificadaTest, DataLimiteAcompanhaANecessidadeEChecagensMantemOFormAberto) {
     ui::test::ScriptedDialogs dialogs;
-    TfrmCadSolicitacoesComprasSimplificado frm;
+    TfrmCadSolicitacoesComprasSimplificado frm(Ambiente());
     auto p = Parametros();
     p->SetString("produto_codigo", "000555");
     frm.Preparar(p);
@@ -86,7 +88,7 @@ TEST_F(SolicitacaoSimplificadaTest, DataLimiteAcompanhaANecessidadeEChecagensMan
 
 TEST_F(SolicitacaoSimplificadaTest, SimGravaAprovaEEnviaACotacao) {
     ui::test::ScriptedDialogs dialogs;
-    TfrmCadSolicitacoesComprasSimplificado frm;
+    TfrmCadSolicitacoesComprasSimplificado frm(Ambiente());
     auto p = Parametros();
     p->SetString("produto_codigo", "000555");
     p->SetString("nome_solicitador", "PEDRO");
@@ -105,7 +107,7 @@ TEST_F(SolicitacaoSimplificadaTest, SimGravaAprovaEEnviaACotacao) {
 
 TEST_F(SolicitacaoSimplificadaTest, SegundoSimDepoisDeFalhaNaCotacaoNaoCriaOutraSolicitacao) {
     ui::test::ScriptedDialogs dialogs;
-    TfrmCadSolicitacoesComprasSimplificado frm;
+    TfrmCadSolicitacoesComprasSimplificado frm(Ambiente());
     auto p = Parametros();
     p->SetString("produto_codigo", "000777");
     frm.Preparar(p);
@@ -121,10 +123,41 @@ TEST_F(SolicitacaoSimplificadaTest, SegundoSimDepoisDeFalhaNaCotacaoNaoCriaOutra
     EXPECT_EQ(Contar("select count(*) from solicitacoes_compras_eventos where tipo = '000005'"), 1);
 }
 
+TEST_F(SolicitacaoSimplificadaTest, PesquisaDeProdutoSoComODireitoDoAmbiente) {
+    ui::test::ScriptedDialogs dialogs;
+    brevanto::TAmbienteCompras ambiente = Ambiente();
+    ambiente.permissoes = nullptr;  // no user's rights in these surroundings
+    TfrmCadSolicitacoesComprasSimplificado frm(ambiente);
+    try {
+        frm.PesquisarProduto();
+        ADD_FAILURE() << "searched";
+    } catch (const core::ESecurityError& e) {
+        EXPECT_EQ(std::string(e.what()), "Acesso negado");
+    }
+}
+
+TEST_F(SolicitacaoSimplificadaTest, UnidadesLidasNaTransacaoDoAmbiente) {
+    ui::test::ScriptedDialogs dialogs;
+    {
+        db::Statement st(brevanto::Connection->Database(), brevanto::Connection->Transaction(),
+                         "insert into unidades_medida (unidade) values ('ZZ')");
+        st.Execute();
+    }
+    auto outra = brevanto::teste::NovaConexao(Db().Name());
+    brevanto::TAmbienteCompras ambiente = Ambiente();
+    ambiente.database = &outra->Database();
+    ambiente.transacao = &outra->Transaction();
+    TfrmCadSolicitacoesComprasSimplificado frm(ambiente);
+    EXPECT_EQ(frm.cboUnidade->findText("ZZ"), -1) << "pending in the process-wide transaction only";
+    EXPECT_GE(frm.cboUnidade->findText("KG"), 0);
+    TfrmCadSolicitacoesComprasSimplificado padrao(Ambiente());
+    EXPECT_GE(padrao.cboUnidade->findText("ZZ"), 0);
+}
+
 TEST_F(SolicitacaoSimplificadaTest, EnvioForcadoDesabilitaONao) {
     ForcarEnvio();
     ui::test::ScriptedDialogs dialogs;
-    TfrmCadSolicitacoesComprasSimplificado frm;
+    TfrmCadSolicitacoesComprasSimplificado frm(Ambiente());
     EXPECT_FALSE(frm.btnCancela->isEnabled());
     EXPECT_EQ(frm.btnCancela->text().toStdString(), "&Não");
 }

@@ -5,6 +5,7 @@
 #include "TelasComprasTeste.h"
 #include "forms/CustomEdit.h"
 #include "forms/qvButton.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 
@@ -16,7 +17,7 @@ class EnviarItemTest : public teste::TelasComprasTest {};
 TEST_F(EnviarItemTest, ProdutoDesconhecidoRecusadoAntesDeMostrar) {
     ui::test::ScriptedDialogs dialogs;
     try {
-        TfrmDlgEnviarItemSolicitacaoCompra::Executar("999999", "", "", 1);
+        TfrmDlgEnviarItemSolicitacaoCompra::Executar(Ambiente(), "999999", "", "", 1);
         ADD_FAILURE() << "accepted";
     } catch (const rtl::Exception& e) {
         EXPECT_EQ(std::string(e.what()),
@@ -28,7 +29,7 @@ TEST_F(EnviarItemTest, ProdutoDesconhecidoRecusadoAntesDeMostrar) {
 TEST_F(EnviarItemTest, NaoNaoGravaNada) {
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectDialog("frmDlgEnviarItemSolicitacaoCompra", [](QDialog& d) { d.done(ui::mrNo); });
-    EXPECT_FALSE(TfrmDlgEnviarItemSolicitacaoCompra::Executar("000555", "", "", 2));
+    EXPECT_FALSE(TfrmDlgEnviarItemSolicitacaoCompra::Executar(Ambiente(), "000555", "", "", 2));
     EXPECT_EQ(ValorFora("select count(*) from solicitacoes_compras").AsInteger(), 0);
 }
 
@@ -48,7 +49,7 @@ TEST_F(EnviarItemTest, SimCriaSolicitacaoRotineiraComOUsuarioLogadoEDatasFixas) 
     auto p = Parametros();
     p->SetString("produto_codigo", "000555");
     p->SetString("msg", "Falta estoque");
-    EXPECT_TRUE(TfrmDlgEnviarItemSolicitacaoCompra::ExecutarParametros(p));
+    EXPECT_TRUE(TfrmDlgEnviarItemSolicitacaoCompra::ExecutarParametros(Ambiente(), p));
     EXPECT_EQ(ValorFora("select descricao || '|' || tipo || origem || status || status_aprov || '|' || "
                         "nome_solicitador || '|' || unidade_produto || '|' || qtde from solicitacoes_compras")
                   .AsString(),
@@ -62,9 +63,31 @@ TEST_F(EnviarItemTest, SimCriaSolicitacaoRotineiraComOUsuarioLogadoEDatasFixas) 
     EXPECT_EQ(ValorFora("select status from cotacao").AsString(), "E");
 }
 
+TEST_F(EnviarItemTest, SolicitanteSemNomeEOUsuarioDoAmbiente) {
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectDialog("frmDlgEnviarItemSolicitacaoCompra", [](QDialog& d) {
+        auto& dlg = static_cast<TfrmDlgEnviarItemSolicitacaoCompra&>(d);
+        EXPECT_EQ(dlg.edtNomeSolicitador->text().toStdString(), "JOSE");
+        d.done(ui::mrNo);
+    });
+    brevanto::TAmbienteCompras ambiente = Ambiente();
+    ambiente.usuario = 22;  // the program's logged user is MARIA
+    EXPECT_FALSE(TfrmDlgEnviarItemSolicitacaoCompra::Executar(ambiente, "000555", "", "", 1));
+}
+
+TEST_F(EnviarItemTest, SemBancoRecusaAntesDeMostrar) {
+    ui::test::ScriptedDialogs dialogs;
+    try {
+        TfrmDlgEnviarItemSolicitacaoCompra::Executar(brevanto::TAmbienteCompras{}, "000555", "", "", 1);
+        ADD_FAILURE() << "accepted";
+    } catch (const core::EOperacaoInvalida& e) {
+        EXPECT_EQ(std::string(e.what()), "Sem conexão com o banco de dados");
+    }
+}
+
 TEST_F(EnviarItemTest, EnvioForcadoSoPermiteSim) {
     ForcarEnvio();
-    TfrmDlgEnviarItemSolicitacaoCompra dlg;
+    TfrmDlgEnviarItemSolicitacaoCompra dlg(Ambiente().forcarEnvio);
     EXPECT_FALSE(dlg.btnCancela->isEnabled());
     EXPECT_TRUE(dlg.btnOk->isEnabled());
 }

@@ -1,8 +1,11 @@
 #include "purchasing_telas/uServicoCompras.h"
 
+#include <functional>
+
 #include "TelasComprasTeste.h"
 #include "brevanto/uComprasIntf.h"
 #include "db/Firebird.h"
+#include "ov_api/uExceptions.h"
 
 namespace purchasing_telas {
 namespace {
@@ -32,6 +35,50 @@ TEST_F(ServicoComprasTest, CotacaoAutomaticaEmTransacaoPropriaNaoTocaNoTrabalhoD
     EXPECT_TRUE(servico->ExisteSolicitacaoAberta("000555"));
     brevanto::Connection->Transaction().RollbackRetaining();
     EXPECT_FALSE(servico->ExisteSolicitacaoAberta("000555"));
+}
+
+TEST_F(ServicoComprasTest, ServicoSemBancoRecusaComAMensagemDeSempre) {
+    auto servico = CriarServicoCompras(brevanto::TAmbienteCompras{});
+    struct Caso {
+        const char* nome;
+        std::function<void()> chamar;
+    } casos[] = {
+        {"aberta", [&] { servico->ExisteSolicitacaoAberta("000555"); }},
+        {"em processo", [&] { servico->ExisteSolicitacaoEmProcesso("000555"); }},
+        {"cotacao", [&] { servico->IncluirItemCotacaoAutomatica("000555", "PEDRO", "", 1); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        try {
+            c.chamar();
+            ADD_FAILURE() << "no error";
+        } catch (const core::EOperacaoInvalida& e) {
+            EXPECT_EQ(std::string(e.what()), "Sem conexão com o banco de dados");
+        }
+    }
+    EXPECT_EQ(ValorFora("select count(*) from cotacao").AsInteger(), 0);
+}
+
+TEST_F(ServicoComprasTest, ServicoRegistradoUsaOAmbienteDaFonte) {
+    auto outra = brevanto::teste::NovaConexao(Db().Name());
+    int feitos = 0;
+    RegistrarServicoCompras([&] {
+        ++feitos;
+        brevanto::TAmbienteCompras a = Ambiente();
+        a.database = &outra->Database();
+        a.transacao = &outra->Transaction();
+        return a;
+    });
+    auto servico = brevanto::CriarServicoCompras();
+    EXPECT_EQ(feitos, 1);
+    {
+        db::Statement st(brevanto::Connection->Database(), brevanto::Connection->Transaction(),
+                         "insert into solicitacoes_compras (id, codigo, status, status_aprov, codigo_produto, "
+                         "acodempresa) values (91, 91, 'A', 'P', '000555', '01')");
+        st.Execute();
+    }
+    EXPECT_FALSE(servico->ExisteSolicitacaoAberta("000555")) << "pending in the process-wide transaction only";
+    EXPECT_TRUE(CriarServicoCompras(Ambiente())->ExisteSolicitacaoAberta("000555"));
 }
 
 }  // namespace
