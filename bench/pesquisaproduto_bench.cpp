@@ -62,7 +62,6 @@ int main(int argc, char** argv) {
                     std::chrono::duration<double>(Clock::now() - t0).count());
     }
 
-    forms::TfrmDlgPesquisaProduto::SetFonteAmbiente([] { return forms::TAmbientePesquisaProduto{}; });
     const int digitos = std::max(6, static_cast<int>(std::to_string(quantidade).size()));
     auto codigo = [digitos](int i) {
         std::string s = std::to_string(i);
@@ -85,7 +84,9 @@ int main(int argc, char** argv) {
     bool falhou = false;
     BareConnection bare(arquivo.Name());
     for (const Busca& b : buscas) {
-        forms::TfrmDlgPesquisaProduto dlg(nullptr, d.get());
+        forms::TAmbientePesquisaProduto ambiente;
+        ambiente.banco = d.get();
+        forms::TfrmDlgPesquisaProduto dlg(ambiente);
         dlg.Opcoes = 10;
         dlg.cboCampo->setCurrentIndex(b.campo);
         dlg.edtWhat->SetText(b.texto);

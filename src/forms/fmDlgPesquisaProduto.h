@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "fmDlgEstatisticaProduto.h"
 #include "fmDlgPesquisa.h"
+#include "fmDlgProductImageView.h"
 #include "uPesquisaProdutoRegras.h"
 
 class QAction;
@@ -27,8 +29,9 @@ class TClientDataSet;
 }
 
 namespace brevanto {
+class IConnectionSession;
 struct TProductImageData;
-}
+}  // namespace brevanto
 
 namespace forms {
 
@@ -51,13 +54,30 @@ struct TAmbientePesquisaProduto {
     bool usaFotosServidorWms = false;
     int codIdentServidorFotos = 0;
     bool temEndPointWms = false;
+
+    // The database of the search queries.
+    db::Database* banco = nullptr;
+    // A session of its own for loading the similar products (committed once
+    // they are loaded); empty: loading them raises "A conexão com o banco de
+    // dados foi encerrada".
+    std::function<std::shared_ptr<brevanto::IConnectionSession>()> criarSessao;
+    // The company whose stock the similar products show, asked when they load.
+    std::function<std::string()> empresaProdutos;
+    // The surroundings of the statistics dialog, made when it opens.
+    std::function<TAmbienteEstatisticaProduto()> estatisticas;
+    // The photo viewer's surroundings.
+    TAmbienteProductImageView fotos;
+
+    // The program's surroundings: the process-wide configuration, station
+    // settings, logged user, company and connection.
+    static TAmbientePesquisaProduto Padrao();
 };
 
 class TfrmDlgPesquisaProduto : public TfrmDlgPesquisa {
     Q_OBJECT
 public:
-    // The queries run on `banco` (default: the process-wide connection's database).
-    explicit TfrmDlgPesquisaProduto(QWidget* parent = nullptr, db::Database* banco = nullptr);
+    // The dialog in those surroundings (its queries run on ambiente.banco).
+    explicit TfrmDlgPesquisaProduto(TAmbientePesquisaProduto ambiente, QWidget* parent = nullptr);
     ~TfrmDlgPesquisaProduto() override;
 
     int Opcoes = 0;
@@ -104,6 +124,9 @@ public:
     // A new bundle in every case; true only when the dialog closed with Ok
     // ("ident", "codigo", "referencia", "codigo_barras", "descricao",
     // "estoque", "preco", "localizacao").
+    static bool Pesquisar(const TAmbientePesquisaProduto& ambiente, std::shared_ptr<core::IBundle>& resultado,
+                          int opcoes);
+    // The same in the program's surroundings (TAmbientePesquisaProduto::Padrao).
     static bool Pesquisar(std::shared_ptr<core::IBundle>& resultado, int opcoes);
 
     // The look of a result cell in the plain state (row of the grid model).
@@ -117,11 +140,7 @@ public:
     // Toggles the local filter "products with stock".
     void AlternarApenasComEstoque();
 
-    // Where the dialogs read the company, station and user (tests); default:
-    // the process-wide configuration, station settings and logged user.
-    using TFonteAmbiente = std::function<TAmbientePesquisaProduto()>;
-    static void SetFonteAmbiente(TFonteAmbiente fonte);
-    static TAmbientePesquisaProduto Ambiente();
+    const TAmbientePesquisaProduto& Ambiente() const { return ambiente_; }
 
 protected:
     bool FormKeyDown(QKeyEvent& key) override;
