@@ -58,7 +58,7 @@ TAmbienteValidacaoClientes TAmbienteValidacaoClientes::Padrao() {
     a.avisoDesativado = [](const std::string& cep) { return brevanto::TCEPS::AvisoDesativado(cep); };
     a.confirmarCep = [](const std::string& cep, const std::string& uf) {
         bool naoAvisar = false;
-        TfrmDlgValidacaoCEP::Validar(cep, uf, naoAvisar);
+        TfrmDlgValidacaoCEP::Validar(brevanto::Connection->Database(), cep, uf, naoAvisar);
         return naoAvisar;
     };
     a.contarCidades = [](const std::string& cidade) {

@@ -312,7 +312,8 @@ TEST_F(PesquisaClienteTest, PostalCodeSearchByStateCityAndStreet) {
         Buscar(d, 1, "%POMPEU");
         d.btnOk->Click();
     });
-    ASSERT_TRUE(forms::TfrmDlgPesquisaCEP::Pesquisar(r));
+    ASSERT_TRUE(
+        forms::TfrmDlgPesquisaCEP::Pesquisar(brevanto::Connection->Database(), brevanto::Connection->Transaction(), r));
     EXPECT_EQ(r->GetString("cep"), "60060000");
     EXPECT_EQ(r->GetString("nome_cidade"), "FORTALEZA");
     EXPECT_EQ(r->GetString("cod_ibge"), "2304400");
@@ -322,7 +323,8 @@ TEST_F(PesquisaClienteTest, PostalCodeSearchByStateCityAndStreet) {
         EXPECT_EQ(Coluna(d, "ACEP"), (Nomes{"01001000"}));
         d.btnOk->Click();
     });
-    ASSERT_TRUE(forms::TfrmDlgPesquisaCEP::Pesquisar(r));
+    ASSERT_TRUE(
+        forms::TfrmDlgPesquisaCEP::Pesquisar(brevanto::Connection->Database(), brevanto::Connection->Transaction(), r));
     EXPECT_EQ(r->GetString("nome_cidade"), "") << "a district without city";
 }
 
@@ -353,7 +355,8 @@ TEST_F(PesquisaClienteTest, PostalCodeConfirmationReturnsWhatTheUserChose) {
                 d.reject();
         });
         bool naoAvisar = !c.naoAvisar;
-        EXPECT_EQ(forms::TfrmDlgValidacaoCEP::Validar("01001000", "CE", naoAvisar), c.ok);
+        EXPECT_EQ(forms::TfrmDlgValidacaoCEP::Validar(brevanto::Connection->Database(), "01001000", "CE", naoAvisar),
+                  c.ok);
         EXPECT_EQ(naoAvisar, c.naoAvisar);
         EXPECT_EQ(aviso(), c.flag);
     }
