@@ -265,11 +265,10 @@ TEST_F(PesquisaClienteTest, OverdueRowsAreRedAndTheBlockedMarkFollowsTheAccount)
                             "Escolha um cliente para ver informações detalhadas");
         d.actConsultarSituacaoCliente->trigger();
         int consultado = 0;
-        forms::TfrmDlgPesquisaCliente::SetConsultaSituacao([&](int c) { consultado = c; });
+        d.SetConsultaSituacao([&](int c) { consultado = c; });
         Buscar(d, 0, "7");
         QTest::keyClick(d.DBGrid1, Qt::Key_F12, Qt::ControlModifier);
         EXPECT_EQ(consultado, 7);
-        forms::TfrmDlgPesquisaCliente::SetConsultaSituacao({});
         d.reject();
     });
     forms::TfrmDlgPesquisaCliente::PesquisarComTexto(r, "ExibirClientes=True", false);
