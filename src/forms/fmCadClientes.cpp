@@ -116,8 +116,8 @@ TAmbienteCadClientes TAmbienteCadClientes::Padrao() {
     a.abrirArquivo = [](const std::string& caminho) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(caminho)));
     };
-    a.validacao = TAmbienteValidacaoClientes::Padrao();
     a.conexao = brevanto::Connection.get();
+    if (a.conexao) a.validacao = TAmbienteValidacaoClientes::Padrao(*a.conexao);
     a.localEmpresa = []() -> std::optional<TLocalEmpresa> {
         if (!brevanto::Empresas || brevanto::Empresas->DataSet().IsEmpty()) return std::nullopt;
         db::TDataSet& e = brevanto::Empresas->DataSet();
