@@ -16,7 +16,7 @@
 namespace forms {
 
 TfrmDlgPesquisaCEP::TfrmDlgPesquisaCEP(db::Database& banco, db::Transaction& transacao, QWidget* parent)
-    : TfrmDlgPesquisa("frmDlgPesquisaCEP", parent, &banco), banco_(banco), transacao_(transacao) {
+    : TfrmDlgPesquisa("frmDlgPesquisaCEP", banco, parent), banco_(banco), transacao_(transacao) {
     setWindowTitle("Pesquisa CEP");
     resize(600, 520);
     SetCampos({"CEP", "Logradouro"});

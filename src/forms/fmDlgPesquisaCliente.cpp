@@ -28,7 +28,11 @@ std::string Aparado(const std::string& s) { return QString::fromStdString(s).tri
 }  // namespace
 
 TfrmDlgPesquisaCliente::TfrmDlgPesquisaCliente(QWidget* parent, std::function<void(int codigo)> consultarSituacao)
-    : TfrmDlgPesquisaPessoa("frmDlgPesquisaCliente", parent), consultarSituacao_(std::move(consultarSituacao)) {
+    : TfrmDlgPesquisaCliente(BancoPadrao(), parent, std::move(consultarSituacao)) {}
+
+TfrmDlgPesquisaCliente::TfrmDlgPesquisaCliente(db::Database& banco, QWidget* parent,
+                                               std::function<void(int codigo)> consultarSituacao)
+    : TfrmDlgPesquisaPessoa("frmDlgPesquisaCliente", banco, parent), consultarSituacao_(std::move(consultarSituacao)) {
     opcoes_ = core::TConfiguration::Create();
     for (const char* k : {"ExibirClientes", "ExibirConvenios", "ExibirClientesDeCheque", "ExibirAdmCartao",
                           "ExibirClientesInativos", "ExibirFone"})

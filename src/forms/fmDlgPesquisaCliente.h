@@ -23,6 +23,10 @@ class TfrmDlgPesquisaCliente : public TfrmDlgPesquisaPessoa {
 public:
     // consultarSituacao: the customer financial-situation window; without one
     // the action only checks for a row.
+    // The search on `banco` (it outlives the dialog).
+    explicit TfrmDlgPesquisaCliente(db::Database& banco, QWidget* parent = nullptr,
+                                    std::function<void(int codigo)> consultarSituacao = {});
+    // The same on the program's database (BancoPadrao).
     explicit TfrmDlgPesquisaCliente(QWidget* parent = nullptr, std::function<void(int codigo)> consultarSituacao = {});
     ~TfrmDlgPesquisaCliente() override;
 

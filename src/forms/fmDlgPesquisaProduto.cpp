@@ -51,6 +51,11 @@ namespace {
 
 QColor Rgb(const TCorRgb& c) { return QColor(c.r, c.g, c.b); }
 
+db::Database& BancoDaPesquisa(const TAmbientePesquisaProduto& a) {
+    if (!a.banco) throw rtl::Exception("A conexão com o banco de dados foi encerrada");
+    return *a.banco;
+}
+
 // Paints the result cells with the colours of the product rows.
 class TDelegateProduto : public QStyledItemDelegate {
 public:
@@ -123,7 +128,7 @@ TAmbientePesquisaProduto TAmbientePesquisaProduto::Padrao() {
 }
 
 TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(TAmbientePesquisaProduto ambiente, QWidget* parent)
-    : TfrmDlgPesquisa("frmDlgPesquisaProduto", parent, ambiente.banco), ambiente_(std::move(ambiente)) {
+    : TfrmDlgPesquisa("frmDlgPesquisaProduto", BancoDaPesquisa(ambiente), parent), ambiente_(std::move(ambiente)) {
     setWindowTitle("Pesquisa de Produtos");
     resize(1040, 780);
     SetCampos(CamposPesquisaProduto());
