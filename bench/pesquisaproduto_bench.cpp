@@ -11,6 +11,7 @@
 // Usage: bench_pesquisaproduto [products (default 1000000)] [iterations (default 30)]
 // The dataset layer's headers come before Qt's (names Qt defines as macros).
 #include "brevanto/qvIBQuery.h"
+#include "brevanto/uLocalConfig.h"
 #include "db/Firebird.h"
 #include "demo/DemoProdutos.h"
 #include "forms/fmDlgPesquisaProduto.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     for (const Busca& b : buscas) {
         forms::TAmbientePesquisaProduto ambiente;
         ambiente.banco = d.get();
+        ambiente.configLocal = &brevanto::LocalConfig();
         forms::TfrmDlgPesquisaProduto dlg(ambiente);
         dlg.Opcoes = 10;
         dlg.cboCampo->setCurrentIndex(b.campo);

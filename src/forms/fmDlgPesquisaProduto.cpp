@@ -95,7 +95,8 @@ const std::vector<std::string> kFormatoPreco{"NPRECOVENDALIQ",   "NPRECOVENDA", 
 
 TAmbientePesquisaProduto TAmbientePesquisaProduto::Padrao() {
     TAmbientePesquisaProduto a;
-    a.usarCodBarras = brevanto::LocalConfig().UsarCodBarras();
+    a.configLocal = &brevanto::LocalConfig();
+    a.usarCodBarras = a.configLocal->UsarCodBarras();
     if (brevanto::Config) {
         brevanto::TConfig& c = *brevanto::Config;
         a.referenciaOuCodigo = c.ReferenciaOuCodigo();
@@ -179,7 +180,7 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(TAmbientePesquisaProduto ambiente
     btnConfiguracao->setObjectName("btnConfiguracao");
     btnConfiguracao->SetModalResult(ui::mrNone);
     btnConfiguracao->setMinimumWidth(110);
-    btnConfiguracao->OnClick = [](TqvButton&) { TfrmDlgConfiguracoesPesquisaProduto::Configurar(); };
+    btnConfiguracao->OnClick = [this](TqvButton&) { TfrmDlgConfiguracoesPesquisaProduto::Configurar(ConfigLocal()); };
     ol->addWidget(chkIncluirReferenciasAdicionais);
     ol->addWidget(chkOcultarSemEstoque);
     ol->addSpacing(12);
@@ -411,7 +412,7 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(TAmbientePesquisaProduto ambiente
     }
     tmrLoadImages = new QTimer(this);
     tmrLoadImages->setInterval(
-        std::max(200, brevanto::LocalConfig().ReadInteger("Miscelaneas.TempoCarregamentoFotosPesquisaProdutos", 500)));
+        std::max(200, ConfigLocal().ReadInteger("Miscelaneas.TempoCarregamentoFotosPesquisaProdutos", 500)));
     connect(tmrLoadImages, &QTimer::timeout, this, [this] { ui::CallHandler([this] { CarregarImagens(); }); });
     connect(gridSemelhantes_.get(), &ui::TDBGridModel::currentRowChanged, this, [this](int) {
         if (gradeSemelhantesAtiva_) {
@@ -441,8 +442,7 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(TAmbientePesquisaProduto ambiente
     };
 
     ConfigurarExibicaoPrecos();
-    chkIncluirReferenciasAdicionais->setChecked(
-        brevanto::LocalConfig().ReadBool("Miscelaneas.PesquisarRefAdicDefault", false));
+    chkIncluirReferenciasAdicionais->setChecked(ConfigLocal().ReadBool("Miscelaneas.PesquisarRefAdicDefault", false));
     chkIncluirReferenciasAdicionais->setEnabled(false);
     cboCampo->setCurrentIndex(1);
 }
@@ -503,9 +503,19 @@ void TfrmDlgPesquisaProduto::ExecutarPesquisa() {
     }
 }
 
+brevanto::TLocalConfig& TfrmDlgPesquisaProduto::ConfigLocal() const {
+    if (!ambiente_.configLocal) throw rtl::Exception("A configuração da estação não foi carregada");
+    return *ambiente_.configLocal;
+}
+
+void TfrmDlgPesquisaProduto::SalvarUltimaPesquisa() {
+    ConfigLocal().WriteString(ChaveUltimaPesquisa(),
+                              CodificarUltimaPesquisa(cboCampo->currentIndex(), edtWhat->Text()));
+}
+
 void TfrmDlgPesquisaProduto::CarregarUltimaPesquisa() {
-    const std::string texto = brevanto::LocalConfig().ReadString(ChaveUltimaPesquisa(), "");
-    const int configurado = brevanto::LocalConfig().IndiceCampoPesquisaProduto();
+    const std::string texto = ConfigLocal().ReadString(ChaveUltimaPesquisa(), "");
+    const int configurado = ConfigLocal().IndiceCampoPesquisaProduto();
     auto r = DecodificarUltimaPesquisa(texto);
     {
         QSignalBlocker block(cboCampo);
@@ -839,7 +849,7 @@ bool TfrmDlgPesquisaProduto::Pesquisar(const TAmbientePesquisaProduto& ambiente,
     dlg.Opcoes = OpcoesEfetivasPesquisaProduto(opcoes, dlg.ambiente_.supervisor, dlg.ambiente_.codCliente);
     if (opcoes & ppOcultarSemEstoque) {
         dlg.chkOcultarSemEstoque->setVisible(true);
-        dlg.chkOcultarSemEstoque->setChecked(brevanto::LocalConfig().ReadBool("Miscelaneas.OcultarEstoqueZero", false));
+        dlg.chkOcultarSemEstoque->setChecked(dlg.ConfigLocal().ReadBool("Miscelaneas.OcultarEstoqueZero", false));
     }
     const bool ok = ui::ExecDialog(dlg) == ui::mrOk && dlg.DataSetSelecionado();
     if (ok) {
@@ -848,7 +858,7 @@ bool TfrmDlgPesquisaProduto::Pesquisar(const TAmbientePesquisaProduto& ambiente,
                                     resultado->GetString("referencia"), resultado->GetString("codigo_barras"));
     }
     if (opcoes & ppOcultarSemEstoque)
-        brevanto::LocalConfig().WriteBool("Miscelaneas.OcultarEstoqueZero", dlg.chkOcultarSemEstoque->isChecked());
+        dlg.ConfigLocal().WriteBool("Miscelaneas.OcultarEstoqueZero", dlg.chkOcultarSemEstoque->isChecked());
     return ok;
 }
 

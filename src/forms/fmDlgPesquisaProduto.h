@@ -30,6 +30,7 @@ class TClientDataSet;
 
 namespace brevanto {
 class IConnectionSession;
+class TLocalConfig;
 struct TProductImageData;
 }  // namespace brevanto
 
@@ -57,6 +58,9 @@ struct TAmbientePesquisaProduto {
 
     // The database of the search queries.
     db::Database* banco = nullptr;
+    // The station settings: the last search, the preselected field, the
+    // photo delay and the search options the dialog remembers.
+    brevanto::TLocalConfig* configLocal = nullptr;
     // A session of its own for loading the similar products (committed once
     // they are loaded); empty: loading them raises "A conexão com o banco de
     // dados foi encerrada".
@@ -117,6 +121,7 @@ public:
     void ConfigurarCampo() override;
     void ExecutarPesquisa() override;
     void CarregarUltimaPesquisa() override;
+    void SalvarUltimaPesquisa() override;
 
     // ---- new virtual operations
     virtual void ExibirTotaisEstoque(int opcoes);
@@ -147,6 +152,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The station settings of the surroundings ("A configuração da estação
+    // não foi carregada" without them).
+    brevanto::TLocalConfig& ConfigLocal() const;
     void AdicionarDetalhe(const std::string& rotulo, const std::string& campo);
     void DefinirFormatos();
     void CalcularEstilos();

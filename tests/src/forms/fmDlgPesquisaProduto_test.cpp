@@ -116,6 +116,7 @@ public:
         forms::TfrmDlgPesquisa::SetPastaLayout(pasta.Caminho());
         ambiente = {};
         ambiente.banco = &brevanto::Connection->Database();
+        ambiente.configLocal = &brevanto::LocalConfig();
         ambiente.criarSessao = [] {
             if (!brevanto::Connection) throw rtl::Exception("A conexão com o banco de dados foi encerrada");
             return brevanto::Connection->CriarSessao();
@@ -339,7 +340,7 @@ TEST_F(PesquisaProdutoTest, SettingsDialogChoosesTheFieldOfTheNextSearch) {
                 c.grab().save(capturas + "/TfrmDlgConfiguracoesPesquisaProduto.png");
             c.btnOk->Click();
         });
-        EXPECT_TRUE(forms::TfrmDlgConfiguracoesPesquisaProduto::Configurar());
+        EXPECT_TRUE(forms::TfrmDlgConfiguracoesPesquisaProduto::Configurar(brevanto::LocalConfig()));
     }
     EXPECT_EQ(brevanto::LocalConfig().IndiceCampoPesquisaProduto(), 7);
     {
@@ -357,13 +358,13 @@ TEST_F(PesquisaProdutoTest, SettingsDialogChoosesTheFieldOfTheNextSearch) {
             c.cboCampo->setCurrentIndex(0);
             c.btnOk->Click();
         });
-        forms::TfrmDlgConfiguracoesPesquisaProduto::Configurar();
+        forms::TfrmDlgConfiguracoesPesquisaProduto::Configurar(brevanto::LocalConfig());
         dialogs.ExpectDialog("frmDlgConfiguracoesPesquisaProduto", [](QDialog& dlg) {
             auto& c = static_cast<forms::TfrmDlgConfiguracoesPesquisaProduto&>(dlg);
             c.cboCampo->setCurrentIndex(5);
             c.btnCancela->Click();
         });
-        EXPECT_FALSE(forms::TfrmDlgConfiguracoesPesquisaProduto::Configurar());
+        EXPECT_FALSE(forms::TfrmDlgConfiguracoesPesquisaProduto::Configurar(brevanto::LocalConfig()));
     }
     EXPECT_EQ(brevanto::LocalConfig().IndiceCampoPesquisaProduto(), -1) << "Cancel writes nothing";
     TfrmDlgPesquisaProduto d(ambiente);
