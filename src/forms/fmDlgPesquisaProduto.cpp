@@ -394,7 +394,7 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(TAmbientePesquisaProduto ambiente
     dbgSemelhantes->setMaximumHeight(110);
     dbgSemelhantes->installEventFilter(this);
     sl->addWidget(dbgSemelhantes);
-    fmeThumbnails = new TfmeProductThumbnailsView(pnlConteudo);
+    fmeThumbnails = new TfmeProductThumbnailsView(ConfigLocal(), pnlConteudo);
     fmeThumbnails->OnClicarFoto = [this](int foto) { ui::CallHandler([this, foto] { VisualizarFotos(foto); }); };
     {
         auto* menuFotos = new QMenu(fmeThumbnails);
