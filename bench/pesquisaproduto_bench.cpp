@@ -11,6 +11,7 @@
 // Usage: bench_pesquisaproduto [products (default 1000000)] [iterations (default 30)]
 // The dataset layer's headers come before Qt's (names Qt defines as macros).
 #include "brevanto/qvIBQuery.h"
+#include "brevanto/uLocalConfig.h"
 #include "db/Firebird.h"
 #include "demo/DemoProdutos.h"
 #include "forms/fmDlgPesquisaProduto.h"
@@ -62,7 +63,6 @@ int main(int argc, char** argv) {
                     std::chrono::duration<double>(Clock::now() - t0).count());
     }
 
-    forms::TfrmDlgPesquisaProduto::SetFonteAmbiente([] { return forms::TAmbientePesquisaProduto{}; });
     const int digitos = std::max(6, static_cast<int>(std::to_string(quantidade).size()));
     auto codigo = [digitos](int i) {
         std::string s = std::to_string(i);
@@ -85,7 +85,10 @@ int main(int argc, char** argv) {
     bool falhou = false;
     BareConnection bare(arquivo.Name());
     for (const Busca& b : buscas) {
-        forms::TfrmDlgPesquisaProduto dlg(nullptr, d.get());
+        forms::TAmbientePesquisaProduto ambiente;
+        ambiente.banco = d.get();
+        ambiente.configLocal = &brevanto::LocalConfig();
+        forms::TfrmDlgPesquisaProduto dlg(ambiente);
         dlg.Opcoes = 10;
         dlg.cboCampo->setCurrentIndex(b.campo);
         dlg.edtWhat->SetText(b.texto);

@@ -3,6 +3,7 @@
 #include "brevanto/dmCidades.h"
 #include "brevanto/dmClientesMD.h"
 #include "brevanto/dmConnection.h"
+#include "brevanto/dmEmpresas.h"
 #include "brevanto/dmFornecedores.h"
 #include "brevanto/dmGruposClientes.h"
 #include "brevanto/dmUsuarios.h"
@@ -74,18 +75,14 @@ namespace {
 
 const char kCaption[] = "Cadastro de clientes";
 
-std::function<void(int)>& ConsultaSituacao() {
-    static std::function<void(int)> consulta;
-    return consulta;
-}
-
 std::string Aparado(const QString& s) { return s.trimmed().toStdString(); }
 
 // The rows of a small query, every column as text.
-std::vector<std::vector<std::string>> LerLinhas(const std::string& sql, const char* param = nullptr,
+std::vector<std::vector<std::string>> LerLinhas(brevanto::TConnection& conexao, const std::string& sql,
+                                                const char* param = nullptr,
                                                 const rtl::Variant& valor = rtl::Variant()) {
     std::vector<std::vector<std::string>> out;
-    db::Statement st(brevanto::Connection->Database(), brevanto::Connection->Transaction(), sql);
+    db::Statement st(conexao.Database(), conexao.Transaction(), sql);
     if (param) st.SetParam(param, valor);
     st.Open();
     while (st.Fetch()) {
@@ -119,12 +116,23 @@ TAmbienteCadClientes TAmbienteCadClientes::Padrao() {
     a.abrirArquivo = [](const std::string& caminho) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(caminho)));
     };
-    a.validacao = TAmbienteValidacaoClientes::Padrao();
+    a.conexao = brevanto::Connection.get();
+    if (a.conexao) a.validacao = TAmbienteValidacaoClientes::Padrao(*a.conexao);
+    a.localEmpresa = []() -> std::optional<TLocalEmpresa> {
+        if (!brevanto::Empresas || brevanto::Empresas->DataSet().IsEmpty()) return std::nullopt;
+        db::TDataSet& e = brevanto::Empresas->DataSet();
+        TLocalEmpresa l;
+        l.uf = e.FieldByName("AUF").AsString();
+        l.cidade = e.FieldByName("ACIDADE").AsString();
+        if (db::TField* m = e.FindField("COD_MUNICIPIO")) l.codMunicipio = m->AsString();
+        return l;
+    };
     return a;
 }
 
-void TfrmCadClientes::SetConsultaSituacao(std::function<void(int)> consulta) {
-    ConsultaSituacao() = std::move(consulta);
+brevanto::TConnection& TAmbienteCadClientes::Conexao() const {
+    if (!conexao) throw rtl::Exception("A conexão com o banco de dados foi encerrada");
+    return *conexao;
 }
 
 TfrmCadClientes* TfrmCadClientes::Abrir(QWidget* pai) {
@@ -139,12 +147,13 @@ TfrmCadClientes* TfrmCadClientes::Abrir(QWidget* pai) {
 }
 
 brevanto::TClientesMD& TfrmCadClientes::CriarClientes() {
-    clientes_ = std::make_unique<brevanto::TClientesMD>(amb_.consultaCep);
+    clientes_ = std::make_unique<brevanto::TClientesMD>(&amb_.Conexao().Database(), &amb_.Conexao().Transaction(),
+                                                        amb_.consultaCep);
     return *clientes_;
 }
 
 TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
-    : TfrmCadDataSet(parent), amb_(std::move(ambiente)) {
+    : TfrmCadDataSet(ambiente.Conexao(), parent), amb_(std::move(ambiente)) {
     setObjectName("frmCadClientes");
     SetCaption("Cadastro de Clientes");
     resize(900, 640);
@@ -301,14 +310,14 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     // 2. "&Endereços"
     QWidget* enderecos = pagina("&Endereços");
     auto* ve = new QVBoxLayout(enderecos);
-    fmeEndereco1 = new TfmeEndereco(enderecos);
+    fmeEndereco1 = new TfmeEndereco(amb_.Conexao().Database(), amb_.Conexao().Transaction(), enderecos);
     fmeEndereco1->setObjectName("fmeEndereco1");
     fmeEndereco1->setProperty("Tag", 1);
     fmeEndereco1->SetTitulos("ENDEREÇO 1", "(Faturamento/Trabalho)");
     fmeEndereco1->MostrarRota();
     fmeEndereco1->Ligar(*vinculo_, {"ACEP", "AENDERECO", "NNUMERO", "ABAIRRO", "AUF", "ACIDADE", "COD_MUNICIPIO",
                                     "COD_PAIS", "APONTO_REFERENCIA", "ROTA_ID"});
-    fmeEndereco2 = new TfmeEndereco(enderecos);
+    fmeEndereco2 = new TfmeEndereco(amb_.Conexao().Database(), amb_.Conexao().Transaction(), enderecos);
     fmeEndereco2->setObjectName("fmeEndereco2");
     fmeEndereco2->setProperty("Tag", 2);
     fmeEndereco2->SetTitulos("ENDEREÇO 2", "(Cobrança)");
@@ -503,7 +512,7 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     // State and city lists: the cities are those of the chosen state.
     dlcbEmpUF = new QComboBox(empregador);
     dlcbEmpUF->setObjectName("dlcbEmpUF");
-    for (const auto& l : LerLinhas("select auf, anomeuf, acoduf from regioes order by auf")) {
+    for (const auto& l : LerLinhas(amb_.Conexao(), "select auf, anomeuf, acoduf from regioes order by auf")) {
         dlcbEmpUF->addItem(Q(l[0]) + " - " + Q(l[1]), Q(l[0]));
         dlcbEmpUF->setItemData(dlcbEmpUF->count() - 1, Q(l[2]), Qt::UserRole + 1);
     }
@@ -543,8 +552,8 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     connect(actCriarForn, &QAction::triggered, this, [this] { ui::CallHandler([this] { CriarFornecedor(); }); });
     connect(actConsultarSituacao, &QAction::triggered, this, [this] {
         ui::CallHandler([this] {
-            if (!clientes_->Vazio() && ConsultaSituacao())
-                ConsultaSituacao()(clientes_->DataSet().FieldByName("ACODCLIENTE").AsInteger());
+            if (!clientes_->Vazio() && amb_.consultarSituacao)
+                amb_.consultarSituacao(clientes_->DataSet().FieldByName("ACODCLIENTE").AsInteger());
         });
     });
     connect(actPesquisa, &QAction::triggered, this, [this] { ui::CallHandler([this] { PesquisarPorF3(); }); });
@@ -722,7 +731,8 @@ void TfrmCadClientes::CarregarCidadesEmpregador() {
     dlcbEmpCidade->clear();
     const int uf = dlcbEmpUF->currentIndex();
     if (uf >= 0) {
-        for (const auto& l : LerLinhas("select cidade_cod_ibge, cidade_descricao from cidade where uf_cod_ibge = "
+        for (const auto& l : LerLinhas(amb_.Conexao(),
+                                       "select cidade_cod_ibge, cidade_descricao from cidade where uf_cod_ibge = "
                                        ":acoduf order by cidade_descricao",
                                        "acoduf", rtl::Variant(dlcbEmpUF->itemData(uf, Qt::UserRole + 1).toInt())))
             dlcbEmpCidade->addItem(Q(l[1]), Q(l[1]));
@@ -733,8 +743,8 @@ void TfrmCadClientes::CarregarCidadesEmpregador() {
 void TfrmCadClientes::SairCidadeEmpregador() {
     const std::string cidade = dlcbEmpCidade->currentData().toString().toStdString();
     if (cidade.empty()) return;
-    const auto l =
-        LerLinhas("select count(*) from cidade where cidade_descricao = :cidade", "cidade", rtl::Variant(cidade));
+    const auto l = LerLinhas(amb_.Conexao(), "select count(*) from cidade where cidade_descricao = :cidade", "cidade",
+                             rtl::Variant(cidade));
     if (l.empty() || l[0][0] == "0") throw rtl::Exception("Cidade não localizada");
 }
 
@@ -776,7 +786,7 @@ void TfrmCadClientes::CampoAlterado(const std::string& nomeCampo) {
         const std::string cep = ds.FieldByName("acep" + s).AsString();
         preenchendoCep_ = true;
         try {
-            brevanto::TCEPS ceps(amb_.consultaCep);
+            brevanto::TCEPS ceps(&amb_.Conexao().Database(), &amb_.Conexao().Transaction(), amb_.consultaCep);
             const bool achou = !cep.empty() && ceps.Localizar(rtl::Variant(cep));
             auto poe = [&](const std::string& nome, const std::string& valor) {
                 db::TField& f = ds.FieldByName(nome + s);
@@ -831,7 +841,7 @@ void TfrmCadClientes::PesquisarCepEndereco() {
     if (!atual.isValid() || gradeEnderecos_->ColumnOfField("ACEP") != atual.column()) return;
     if (!amb_.podeConsultar("CEPS")) AcessoNegado();
     std::shared_ptr<core::IBundle> r;
-    if (!TfrmDlgPesquisaCEP::Pesquisar(r)) return;
+    if (!TfrmDlgPesquisaCEP::Pesquisar(amb_.Conexao().Database(), amb_.Conexao().Transaction(), r)) return;
     gradeEnderecos_->SetCurrentRow(atual.row());
     Editar();
     db::TDataSet& e = clientes_->cdsEnderecos;
@@ -954,7 +964,7 @@ void TfrmCadClientes::CarregarDadosReceita() {
         return;
     }
     Editar();
-    brevanto::TCidades cidades;
+    brevanto::TCidades cidades(&amb_.Conexao().Database(), &amb_.Conexao().Transaction());
     if (!cidades.AbrirPorNome(rtl::AnsiUpperCase(d->Municipio), core::TUFs::GetCodigoUF(d->UF))) {
         ui::ShowMessageBox(rtl::Format("Cidade não localizada: %s-%s", d->Municipio, d->UF), ui::ApplicationTitle(),
                            ui::MsgIcon::Warning, ui::mbOk);
@@ -1129,7 +1139,7 @@ void TfrmCadClientes::GravarCliente() {
         TValidacaoClientes v(amb_.validacao);
         v.ValidarCEP(TextoCampo("ACEP"), TextoCampo("AENDERECO"), TextoCampo("AUF"));
     }
-    db::Transaction& tx = brevanto::Connection->Transaction();
+    db::Transaction& tx = amb_.Conexao().Transaction();
     try {
         clientes_->Gravar();
         DepoisDeGravar();
@@ -1171,14 +1181,14 @@ void TfrmCadClientes::AntesDeExcluir() {
     // The first 200 characters.
     const QString q = QString::fromStdString(texto);
     if (q.size() > 200) texto = q.left(200).toStdString();
-    brevanto::GravarLogSistema(texto, 3, false);
+    brevanto::GravarLogSistemaNaTransacao(texto, 3, amb_.Conexao().Transaction());
 }
 
 void TfrmCadClientes::ExcluirCliente() {
     if (!amb_.podeExcluir("CLIENTES")) AcessoNegado();
     if (clientes_->Vazio()) return;
     if (!ui::ConfirmarSimNao("Quer realmente excluir este registro?", "Exclusão")) return;
-    db::Transaction& tx = brevanto::Connection->Transaction();
+    db::Transaction& tx = amb_.Conexao().Transaction();
     try {
         AntesDeExcluir();
         clientes_->Delete();

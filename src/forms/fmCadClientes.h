@@ -7,7 +7,7 @@
 // the customer's data, addresses, contacts, attachments, commercial
 // references, notes and employer.
 //
-// Transaction: the process-wide default one. A save writes the customer with
+// Transaction: the default one of the surroundings' connection. A save writes the customer with
 // its details and commits keeping the transaction's context; a failure rolls
 // back the same way and leaves the customer in editing with the user's values.
 // Rights are asked of TAmbienteCadClientes (the logged user's by default).
@@ -32,7 +32,8 @@ class QToolButton;
 
 namespace brevanto {
 class TClientesMD;
-}
+class TConnection;
+}  // namespace brevanto
 
 namespace ui {
 class TDBGridModel;
@@ -59,8 +60,24 @@ struct TAmbienteCadClientes {
     // web service).
     brevanto::TCEPS::TConsultaCep consultaCep;
     TAmbienteValidacaoClientes validacao;
+    // The connection holding the customers: its database and default
+    // transaction carry the window's reads and saves.
+    brevanto::TConnection* conexao = nullptr;
+    // The situation window of a customer (nothing: the action does nothing).
+    std::function<void(int codigo)> consultarSituacao;
+    // The current company's state, city and municipality code, which the quick
+    // registration proposes for a new customer (nothing: none).
+    struct TLocalEmpresa {
+        std::string uf, cidade;
+        std::optional<std::string> codMunicipio;
+    };
+    std::function<std::optional<TLocalEmpresa>()> localEmpresa;
 
+    // The program's surroundings: the logged user's rights, the process-wide
+    // configuration, company and connection.
     static TAmbienteCadClientes Padrao();
+    // The connection, or "A conexão com o banco de dados foi encerrada".
+    brevanto::TConnection& Conexao() const;
 };
 
 class TfrmCadClientes : public TfrmCadDataSet {
@@ -149,9 +166,6 @@ public:
     TDadosValidacaoCliente DadosValidacao();
     // Shows the page of a named control and focuses it (see uValidacaoClientes.h).
     void Focar(const std::string& controle);
-
-    // Situation window of a customer (installed by the document-output layer).
-    static void SetConsultaSituacao(std::function<void(int codigo)> consulta);
 
 protected:
     virtual brevanto::TClientesMD& CriarClientes();

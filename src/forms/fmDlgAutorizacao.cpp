@@ -14,8 +14,9 @@
 
 namespace forms {
 
-TfrmDlgAutorizacao::TfrmDlgAutorizacao(const std::string& chave, QWidget* parent)
-    : TfrmDlgCustomAutorizacao(chave, parent) {
+TfrmDlgAutorizacao::TfrmDlgAutorizacao(const std::string& chave, std::unique_ptr<IUsuariosCredenciais> usuarios,
+                                       QWidget* parent)
+    : TfrmDlgCustomAutorizacao(chave, std::move(usuarios), parent) {
     setObjectName("frmDlgAutorizacao");
     // The product band across the top.
     auto* banda = new QWidget(this);
@@ -38,9 +39,16 @@ TfrmDlgAutorizacao::TfrmDlgAutorizacao(const std::string& chave, QWidget* parent
 
 bool TfrmDlgAutorizacao::Autorizar(const std::string& chave, int& codigoUsuario, std::string& nomeUsuario,
                                    const std::string& mensagem) {
+    if (!brevanto::CatalogoPermissoes().Find(chave))
+        throw core::EValidationError(rtl::Format("Permissão não cadastrada: %s", chave));
+    return Autorizar(UsuariosPadrao(), chave, codigoUsuario, nomeUsuario, mensagem);
+}
+
+bool TfrmDlgAutorizacao::Autorizar(std::unique_ptr<IUsuariosCredenciais> usuarios, const std::string& chave,
+                                   int& codigoUsuario, std::string& nomeUsuario, const std::string& mensagem) {
     auto permissao = brevanto::CatalogoPermissoes().Find(chave);
     if (!permissao) throw core::EValidationError(rtl::Format("Permissão não cadastrada: %s", chave));
-    TfrmDlgAutorizacao dlg(chave);
+    TfrmDlgAutorizacao dlg(chave, std::move(usuarios));
     QString msg = QString::fromStdString(mensagem).trimmed();
     if (!msg.isEmpty()) {
         dlg.lblMsg->setText(QString::fromStdString(mensagem));

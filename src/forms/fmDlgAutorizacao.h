@@ -9,11 +9,15 @@ namespace forms {
 class TfrmDlgAutorizacao : public TfrmDlgCustomAutorizacao {
     Q_OBJECT
 public:
-    explicit TfrmDlgAutorizacao(const std::string& chave, QWidget* parent = nullptr);
+    TfrmDlgAutorizacao(const std::string& chave, std::unique_ptr<IUsuariosCredenciais> usuarios,
+                       QWidget* parent = nullptr);
 
     // A key not in the catalog raises core::EValidationError "Permissão não
-    // cadastrada: %s" before any window opens. True when a user holding the
-    // right authorised; his code and name go to the out-parameters.
+    // cadastrada: %s" before any window opens. True when one of `usuarios`
+    // holding the right authorised; his code and name go to the out-parameters.
+    static bool Autorizar(std::unique_ptr<IUsuariosCredenciais> usuarios, const std::string& chave, int& codigoUsuario,
+                          std::string& nomeUsuario, const std::string& mensagem);
+    // The same with the program's users (UsuariosPadrao).
     static bool Autorizar(const std::string& chave, int& codigoUsuario, std::string& nomeUsuario,
                           const std::string& mensagem);
 };

@@ -45,8 +45,8 @@ const char kCaptionDup[] = "Cadastro de cliente";
 
 std::string Aparado(const QString& s) { return s.trimmed().toStdString(); }
 
-int Contar(const char* sql, const char* param, const std::string& valor) {
-    db::Statement st(brevanto::Connection->Database(), brevanto::Connection->Transaction(), sql);
+int Contar(brevanto::TConnection& conexao, const char* sql, const char* param, const std::string& valor) {
+    db::Statement st(conexao.Database(), conexao.Transaction(), sql);
     st.SetParam(param, rtl::Variant(valor));
     st.Open();
     const int n = st.Fetch() ? st.AsInteger(0) : 0;
@@ -154,7 +154,7 @@ TfrmDlgCadClienteSimplificado::TfrmDlgCadClienteSimplificado(TAmbienteCadCliente
     endereco_->AddField("NUMERO", db::ftInteger);
     endereco_->AddField("PONTO_REFERENCIA", db::ftString, 45);
     endereco_->CreateDataSet();
-    fmeEndereco1 = new TfmeEndereco(pnlConteudo);
+    fmeEndereco1 = new TfmeEndereco(amb_.Conexao().Database(), amb_.Conexao().Transaction(), pnlConteudo);
     fmeEndereco1->setObjectName("fmeEndereco1");
     fmeEndereco1->SetTitulos("ENDEREÇO", "");
     fmeEndereco1->edtPais->setVisible(false);
@@ -167,12 +167,10 @@ TfrmDlgCadClienteSimplificado::TfrmDlgCadClienteSimplificado(TAmbienteCadCliente
     endereco_->FieldByName("COD_PAIS").SetAsString("1058");
     endereco_->FieldByName("NUMERO").SetAsInteger(0);
     try {
-        if (brevanto::Empresas && !brevanto::Empresas->DataSet().IsEmpty()) {
-            endereco_->FieldByName("UF").SetAsString(brevanto::Empresas->DataSet().FieldByName("AUF").AsString());
-            endereco_->FieldByName("CIDADE").SetAsString(
-                brevanto::Empresas->DataSet().FieldByName("ACIDADE").AsString());
-            if (db::TField* m = brevanto::Empresas->DataSet().FindField("COD_MUNICIPIO"))
-                endereco_->FieldByName("COD_MUNICIPIO").SetAsString(m->AsString());
+        if (auto local = amb_.localEmpresa ? amb_.localEmpresa() : std::nullopt) {
+            endereco_->FieldByName("UF").SetAsString(local->uf);
+            endereco_->FieldByName("CIDADE").SetAsString(local->cidade);
+            if (local->codMunicipio) endereco_->FieldByName("COD_MUNICIPIO").SetAsString(*local->codMunicipio);
         }
     } catch (const std::exception&) {
     }
@@ -180,7 +178,7 @@ TfrmDlgCadClienteSimplificado::TfrmDlgCadClienteSimplificado(TAmbienteCadCliente
         const std::string nome = f.FieldName();
         if (nome == "CEP") {
             const std::string cep = f.AsString();
-            brevanto::TCEPS ceps(amb_.consultaCep);
+            brevanto::TCEPS ceps(&amb_.Conexao().Database(), &amb_.Conexao().Transaction(), amb_.consultaCep);
             const bool achou = !cep.empty() && ceps.Localizar(rtl::Variant(cep));
             auto poe = [&](const char* campo, const std::string& valor) {
                 if (achou && !valor.empty())
@@ -276,7 +274,7 @@ void TfrmDlgCadClienteSimplificado::CarregarDadosReceita() {
         ui::ShowMessageBox("Empresa inativa", ui::ApplicationTitle(), ui::MsgIcon::Warning, ui::mbOk);
         return;
     }
-    brevanto::TCidades cidades;
+    brevanto::TCidades cidades(&amb_.Conexao().Database(), &amb_.Conexao().Transaction());
     if (!cidades.AbrirPorNome(rtl::AnsiUpperCase(r->Municipio), core::TUFs::GetCodigoUF(r->UF))) {
         ui::ShowMessageBox(rtl::Format("Cidade não localizada: %s-%s", r->Municipio, r->UF), ui::ApplicationTitle(),
                            ui::MsgIcon::Warning, ui::mbOk);
@@ -372,7 +370,7 @@ bool TfrmDlgCadClienteSimplificado::ValidarFechamento() {
             continuar = false;
         }
     } else {
-        const int n = Contar("select count(*) from cliente where afone = :afone", "afone", fone);
+        const int n = Contar(amb_.Conexao(), "select count(*) from cliente where afone = :afone", "afone", fone);
         if (n > 0 && !Perguntar(rtl::Format("Já existe(m) %d cliente(s) com este mesmo número de telefone, deseja "
                                             "continuar mesmo assim?",
                                             n)))
@@ -391,19 +389,20 @@ bool TfrmDlgCadClienteSimplificado::ValidarFechamento() {
             throw core::EValidationError("Informe uma data de nascimento válida e tente novamente");
         }
     }
-    if (int n =
-            Contar("select count(*) from cliente where anome = :anome", "anome", edtNomeCliente->text().toStdString());
+    if (int n = Contar(amb_.Conexao(), "select count(*) from cliente where anome = :anome", "anome",
+                       edtNomeCliente->text().toStdString());
         n > 0 &&
         !Perguntar(rtl::Format("Já existe(m) %d cliente(s) com este mesmo NOME, deseja continuar mesmo assim?", n)))
         return false;
     if (!email.empty())
-        if (int n = Contar("select count(*) from cliente where aemail = :aemail", "aemail", email);
+        if (int n = Contar(amb_.Conexao(), "select count(*) from cliente where aemail = :aemail", "aemail", email);
             n > 0 && !Perguntar(rtl::Format(
                          "Já existe(m) %d cliente(s) com este mesmo E-MAIL, deseja continuar mesmo assim?", n)))
             return false;
     const std::string celular = edtTelCel->text().toStdString();
     if (!Aparado(edtTelCel->text()).empty())
-        if (int n = Contar("select count(*) from cliente where acelular = :acelular", "acelular", celular);
+        if (int n =
+                Contar(amb_.Conexao(), "select count(*) from cliente where acelular = :acelular", "acelular", celular);
             n > 0 && !Perguntar(rtl::Format("Já existe(m) %d cliente(s) com este mesmo número de celular, deseja "
                                             "continuar mesmo assim?",
                                             n)))
@@ -415,14 +414,14 @@ bool TfrmDlgCadClienteSimplificado::ValidarFechamento() {
 void TfrmDlgCadClienteSimplificado::Gravar() {
     vinculo_->GravarPendentes();
     db::TClientDataSet& e = *endereco_;
-    brevanto::TClientesMD c;
+    brevanto::TClientesMD c(&amb_.Conexao().Database(), &amb_.Conexao().Transaction());
     std::string erro;
     c.cdsDados.OnReconcileError = [&erro](db::TClientDataSet&, db::TDataSet&, db::EReconcileError& ex, db::TUpdateKind,
                                           db::TReconcileAction& acao) {
         erro = ex.what();
         acao = db::raAbort;
     };
-    db::Transaction& tx = brevanto::Connection->Transaction();
+    db::Transaction& tx = amb_.Conexao().Transaction();
     try {
         c.Localizar(rtl::Variant(-1));
         db::TDataSet& ds = c.DataSet();

@@ -12,8 +12,9 @@
 
 namespace forms {
 
-TfrmDlgConfiguracoesPesquisaProduto::TfrmDlgConfiguracoesPesquisaProduto(QWidget* parent)
-    : TfrmDlgOkCancelHelpApp(parent) {
+TfrmDlgConfiguracoesPesquisaProduto::TfrmDlgConfiguracoesPesquisaProduto(brevanto::TLocalConfig& config,
+                                                                         QWidget* parent)
+    : TfrmDlgOkCancelHelpApp(parent), config_(config) {
     setObjectName("frmDlgConfiguracoesPesquisaProduto");
     setWindowTitle("Configurações da pesquisa");
     auto* form = new QFormLayout(pnlConteudo);
@@ -29,10 +30,9 @@ TfrmDlgConfiguracoesPesquisaProduto::TfrmDlgConfiguracoesPesquisaProduto(QWidget
     chkPesquisarRefAdicPorDefault->setObjectName("chkPesquisarRefAdicPorDefault");
     form->addRow(chkPesquisarRefAdicPorDefault);
 
-    const int indice = brevanto::LocalConfig().IndiceCampoPesquisaProduto() + 1;
+    const int indice = config_.IndiceCampoPesquisaProduto() + 1;
     cboCampo->setCurrentIndex(indice >= 0 && indice < cboCampo->count() ? indice : 2);
-    chkPesquisarRefAdicPorDefault->setChecked(
-        brevanto::LocalConfig().ReadBool("Miscelaneas.PesquisarRefAdicDefault", false));
+    chkPesquisarRefAdicPorDefault->setChecked(config_.ReadBool("Miscelaneas.PesquisarRefAdicDefault", false));
 
     btnOk->SetModalResult(ui::mrNone);
     btnOk->OnClick = [this](TqvButton&) {
@@ -47,13 +47,12 @@ void TfrmDlgConfiguracoesPesquisaProduto::showEvent(QShowEvent* event) {
 }
 
 void TfrmDlgConfiguracoesPesquisaProduto::Gravar() {
-    brevanto::LocalConfig().SetIndiceCampoPesquisaProduto(cboCampo->currentIndex() - 1);
-    brevanto::LocalConfig().WriteBool("Miscelaneas.PesquisarRefAdicDefault",
-                                      chkPesquisarRefAdicPorDefault->isChecked());
+    config_.SetIndiceCampoPesquisaProduto(cboCampo->currentIndex() - 1);
+    config_.WriteBool("Miscelaneas.PesquisarRefAdicDefault", chkPesquisarRefAdicPorDefault->isChecked());
 }
 
-bool TfrmDlgConfiguracoesPesquisaProduto::Configurar() {
-    TfrmDlgConfiguracoesPesquisaProduto dlg;
+bool TfrmDlgConfiguracoesPesquisaProduto::Configurar(brevanto::TLocalConfig& config) {
+    TfrmDlgConfiguracoesPesquisaProduto dlg(config);
     return ui::ExecDialog(dlg) == ui::mrOk;
 }
 

@@ -1,3 +1,6 @@
+// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+#include "brevanto/dmConnection.h"
+
 #include "fmDlgCustomAutorizacao.h"
 
 #include <QApplication>
@@ -21,27 +24,16 @@
 
 namespace forms {
 
-namespace {
-TfrmDlgCustomAutorizacao::TFabricaUsuarios& Fabrica() {
-    static TfrmDlgCustomAutorizacao::TFabricaUsuarios f;
-    return f;
-}
-}  // namespace
-
-TfrmDlgCustomAutorizacao::TFabricaUsuarios TfrmDlgCustomAutorizacao::SetFabricaUsuarios(TFabricaUsuarios fabrica) {
-    auto old = std::move(Fabrica());
-    Fabrica() = std::move(fabrica);
-    return old;
+std::unique_ptr<IUsuariosCredenciais> TfrmDlgCustomAutorizacao::UsuariosPadrao() {
+    if (!brevanto::Connection) throw rtl::Exception("A conexão com o banco de dados foi encerrada");
+    return std::make_unique<TUsuariosCredenciaisBrevanto>(brevanto::Connection->Database(),
+                                                          brevanto::Connection->Transaction());
 }
 
-std::unique_ptr<IUsuariosCredenciais> TfrmDlgCustomAutorizacao::CriarUsuarios() {
-    if (Fabrica()) return Fabrica()();
-    return std::make_unique<TUsuariosCredenciaisBrevanto>();
-}
-
-TfrmDlgCustomAutorizacao::TfrmDlgCustomAutorizacao(const std::string& chave, QWidget* parent)
+TfrmDlgCustomAutorizacao::TfrmDlgCustomAutorizacao(const std::string& chave,
+                                                   std::unique_ptr<IUsuariosCredenciais> usuarios, QWidget* parent)
     : TfrmDlgOkCancelHelp(parent),
-      usuarios_(CriarUsuarios()),
+      usuarios_(std::move(usuarios)),
       regras_(std::make_unique<TAutorizacaoRegras>(*usuarios_, chave)) {
     setObjectName("frmDlgCustomAutorizacao");
     setWindowTitle(QString::fromUtf8("Autorizar operação"));

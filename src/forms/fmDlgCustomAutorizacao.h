@@ -23,7 +23,9 @@ class TqvEdit;
 class TfrmDlgCustomAutorizacao : public TfrmDlgOkCancelHelp {
     Q_OBJECT
 public:
-    explicit TfrmDlgCustomAutorizacao(const std::string& chave, QWidget* parent = nullptr);
+    // The dialog checking the users it is given.
+    TfrmDlgCustomAutorizacao(const std::string& chave, std::unique_ptr<IUsuariosCredenciais> usuarios,
+                             QWidget* parent = nullptr);
     ~TfrmDlgCustomAutorizacao() override;
 
     QWidget* pnlMsg = nullptr;
@@ -36,10 +38,10 @@ public:
 
     TAutorizacaoRegras& Regras() { return *regras_; }
 
-    // The users the dialogs check (tests); default: the program's users object.
-    using TFabricaUsuarios = std::function<std::unique_ptr<IUsuariosCredenciais>()>;
-    static TFabricaUsuarios SetFabricaUsuarios(TFabricaUsuarios fabrica);
-    static std::unique_ptr<IUsuariosCredenciais> CriarUsuarios();
+    // The program's users: the users object on the process-wide connection's
+    // database and default transaction (raises "A conexão com o banco de dados
+    // foi encerrada" without one).
+    static std::unique_ptr<IUsuariosCredenciais> UsuariosPadrao();
 
 protected:
     bool FormKeyDown(QKeyEvent& key) override;

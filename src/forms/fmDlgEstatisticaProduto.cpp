@@ -2,6 +2,7 @@
 #include "fmDlgEstatisticaProduto.h"
 #include "brevanto/dmConnection.h"
 #include "brevanto/dmUsuarios.h"
+#include "brevanto/uObjetosGlobais.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
 
@@ -46,11 +47,6 @@ namespace forms {
 using nlohmann::json;
 
 namespace {
-
-std::function<TAmbienteEstatisticaProduto()>& FonteAmbiente() {
-    static std::function<TAmbienteEstatisticaProduto()> fonte;
-    return fonte;
-}
 
 const char* const kSqlProduto =
     "select\r\n"
@@ -316,11 +312,9 @@ TAmbienteEstatisticaProduto TfrmDlgEstatisticaProduto::AmbientePadrao() {
     a.temPermissao = [](const std::string& chave) {
         return brevanto::Usuarios && core::HasPermission(brevanto::Usuarios->Permissoes(), chave);
     };
+    a.conexao = brevanto::Connection.get();
+    a.novaConexao = brevanto::CriarConexaoDeTrabalho;
     return a;
-}
-
-void TfrmDlgEstatisticaProduto::SetFonteAmbiente(std::function<TAmbienteEstatisticaProduto()> fonte) {
-    FonteAmbiente() = std::move(fonte);
 }
 
 TfrmDlgEstatisticaProduto::TfrmDlgEstatisticaProduto(QWidget* parent, TAmbienteEstatisticaProduto ambiente)
@@ -509,8 +503,10 @@ TfrmDlgEstatisticaProduto::~TfrmDlgEstatisticaProduto() {
     runner_->WaitAll();
 }
 
-void TfrmDlgEstatisticaProduto::Mostrar(const std::string& produto) {
-    TfrmDlgEstatisticaProduto dlg(nullptr, FonteAmbiente() ? FonteAmbiente()() : AmbientePadrao());
+void TfrmDlgEstatisticaProduto::Mostrar(const std::string& produto) { Mostrar(AmbientePadrao(), produto); }
+
+void TfrmDlgEstatisticaProduto::Mostrar(const TAmbienteEstatisticaProduto& ambiente, const std::string& produto) {
+    TfrmDlgEstatisticaProduto dlg(nullptr, ambiente);
     dlg.SetCodigoProduto(produto);
     ui::ExecDialog(dlg);
 }
@@ -604,8 +600,8 @@ void TfrmDlgEstatisticaProduto::Limpar() {
 
 void TfrmDlgEstatisticaProduto::Recarregar() {
     Limpar();
-    if (!brevanto::Connection) throw rtl::Exception("A conexão com o banco de dados foi encerrada");
-    db::Statement& st = db::Open(brevanto::Connection->Database(), brevanto::Connection->Transaction(), kSqlProduto,
+    if (!ambiente_.conexao) throw rtl::Exception("A conexão com o banco de dados foi encerrada");
+    db::Statement& st = db::Open(ambiente_.conexao->Database(), ambiente_.conexao->Transaction(), kSqlProduto,
                                  {{"ident_produto", rtl::Variant(produto_)}});
     if (st.Fetch()) {
         const bool verCusto = ambiente_.temPermissao("PRODUTOS");
@@ -637,8 +633,9 @@ void TfrmDlgEstatisticaProduto::CarregarDados() {
 }
 
 void TfrmDlgEstatisticaProduto::AbrirListasEstoque() {
-    db::Database& banco = brevanto::Connection->Database();
-    db::Transaction& tx = brevanto::Connection->Transaction();
+    if (!ambiente_.conexao) throw rtl::Exception("A conexão com o banco de dados foi encerrada");
+    db::Database& banco = ambiente_.conexao->Database();
+    db::Transaction& tx = ambiente_.conexao->Transaction();
     {
         db::Statement st(banco, tx, kSqlEstoqueSetor);
         st.SetParam("ACODPRODUTO", rtl::Variant(produto_));
@@ -699,24 +696,26 @@ void TfrmDlgEstatisticaProduto::IniciarTarefas() {
         tarefas.push_back(std::move(t));
     };
     const std::string& e = ambiente_.empresa;
-    ligar(std::make_unique<TCarregarMediaVendasTask>(e, produto_), [this](core::TCustomTask& t) { AoMedias(t, true); });
-    ligar(std::make_unique<TCarregarDadosUltPedCompraTask>(e, produto_),
+    const TCriarConexaoEstatistica& c = ambiente_.novaConexao;
+    ligar(std::make_unique<TCarregarMediaVendasTask>(c, e, produto_),
+          [this](core::TCustomTask& t) { AoMedias(t, true); });
+    ligar(std::make_unique<TCarregarDadosUltPedCompraTask>(c, e, produto_),
           [this](core::TCustomTask& t) { AoUltimoPedido(t, true); });
-    ligar(std::make_unique<TCarregarDadosUltPedVendaTask>(e, produto_),
+    ligar(std::make_unique<TCarregarDadosUltPedVendaTask>(c, e, produto_),
           [this](core::TCustomTask& t) { AoUltimoPedido(t, false); });
-    ligar(std::make_unique<TCarregarGraficoMovEstoqueTask>(e, produto_),
+    ligar(std::make_unique<TCarregarGraficoMovEstoqueTask>(c, e, produto_),
           [this](core::TCustomTask& t) { AoMovEstoque(t); });
-    ligar(std::make_unique<TCarregarGraficoComprasVendasTask>(e, produto_),
+    ligar(std::make_unique<TCarregarGraficoComprasVendasTask>(c, e, produto_),
           [this](core::TCustomTask& t) { AoComprasVendas(t); });
-    ligar(std::make_unique<TCarregarGraficoHistPrecosTask>(e, produto_),
+    ligar(std::make_unique<TCarregarGraficoHistPrecosTask>(c, e, produto_),
           [this](core::TCustomTask& t) { AoHistPrecos(t); });
-    ligar(std::make_unique<TCarregarMediaComprasTask>(e, produto_),
+    ligar(std::make_unique<TCarregarMediaComprasTask>(c, e, produto_),
           [this](core::TCustomTask& t) { AoMedias(t, false); });
     if (ambiente_.temPermissao("VER_HIST_VD_PRD"))
-        ligar(std::make_unique<TCarregarHistVendasTask>(e, produto_),
+        ligar(std::make_unique<TCarregarHistVendasTask>(c, e, produto_),
               [this](core::TCustomTask& t) { AoHistorico(t, false); });
     if (ambiente_.temPermissao("VER_HIST_CP_PRD"))
-        ligar(std::make_unique<TCarregarHistComprasTask>(e, produto_),
+        ligar(std::make_unique<TCarregarHistComprasTask>(c, e, produto_),
               [this](core::TCustomTask& t) { AoHistorico(t, true); });
     tarefasIniciadas_ = static_cast<int>(tarefas.size());
     esperados_ += tarefasIniciadas_;

@@ -7,7 +7,8 @@
 // started together on the dialog's own runner, so the window opens at once and
 // each panel fills in when its task ends (its success handler, on the
 // user-interface thread). The product data and the three stock lists are read
-// on the process-wide connection and its default transaction.
+// on the connection of the dialog's surroundings and its default transaction;
+// each task opens its own connection through the surroundings' maker.
 //
 // Closing waits for the running tasks while processing messages, so late
 // success handlers still fill the panels; destroying the dialog waits for any
@@ -20,6 +21,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "fmDlgOkCancelHelpApp.h"
+#include "uEstatisticasTasks.h"
 
 class QLabel;
 class QLineEdit;
@@ -36,25 +38,31 @@ class TCustomTask;
 
 namespace forms {
 
-// What the dialog reads of the program: the current company and the logged
-// user's rights. Default: the process-wide objects.
+// What the dialog reads of the program: the current company, the logged
+// user's rights and the database.
 struct TAmbienteEstatisticaProduto {
     std::string empresa;
     std::function<bool(const std::string& chave)> temPermissao;
+    // The connection of the product data and the stock lists; none: reloading
+    // raises "A conexão com o banco de dados foi encerrada".
+    brevanto::TConnection* conexao = nullptr;
+    // Each background task's own connection.
+    TCriarConexaoEstatistica novaConexao;
 };
 
 class TfrmDlgEstatisticaProduto : public TfrmDlgOkCancelHelpApp {
     Q_OBJECT
 public:
-    explicit TfrmDlgEstatisticaProduto(QWidget* parent = nullptr,
-                                       TAmbienteEstatisticaProduto ambiente = AmbientePadrao());
+    TfrmDlgEstatisticaProduto(QWidget* parent, TAmbienteEstatisticaProduto ambiente);
     ~TfrmDlgEstatisticaProduto() override;
 
     // Creates the dialog for the product, shows it modally and frees it.
+    static void Mostrar(const TAmbienteEstatisticaProduto& ambiente, const std::string& produto);
+    // The same in the program's surroundings (AmbientePadrao).
     static void Mostrar(const std::string& produto);
+    // The program's surroundings: the product company, the logged user, the
+    // process-wide connection and work connections made from it.
     static TAmbienteEstatisticaProduto AmbientePadrao();
-    // Where Mostrar reads the surroundings (tests); empty: AmbientePadrao.
-    static void SetFonteAmbiente(std::function<TAmbienteEstatisticaProduto()> fonte);
 
     void SetCodigoProduto(const std::string& produto) { produto_ = produto; }
 

@@ -33,6 +33,7 @@
 #include "qvButton.h"
 #include "qvCtrls.h"
 #include "qvIconeBusca.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "ui/DialogService.h"
 #include "ui/dmImageLists.h"
@@ -43,11 +44,6 @@ namespace {
 
 const char* const kSenhaInvalida =
     "Senha inválida. Por favor, verifique se a tecla CAPS LOCK não está ativada por engano e tente novamente";
-
-TAmbienteLogon& Ambiente() {
-    static TAmbienteLogon a = TfrmDlgLogon::AmbientePadrao();
-    return a;
-}
 
 // Stamps the logged user and company on this run's mon_attachments row.
 void CarimbarMonAttachments(const TUsuarioEncontrado& u) {
@@ -81,12 +77,11 @@ TAmbienteLogon TfrmDlgLogon::AmbientePadrao() {
     a.autorizar = [](const std::string& chave, int& codigo, std::string& nome) {
         return TfrmDlgAutorizacao::Autorizar(chave, codigo, nome, "Alterar a personalização de clientes");
     };
+    a.usuarios = [] { return TfrmDlgCustomAutorizacao::UsuariosPadrao(); };
     return a;
 }
 
-void TfrmDlgLogon::SetAmbiente(TAmbienteLogon ambiente) { Ambiente() = std::move(ambiente); }
-
-TfrmDlgLogon::TfrmDlgLogon(QWidget* parent) : TfrmDlgLogon(Ambiente(), parent) {}
+TfrmDlgLogon::TfrmDlgLogon(QWidget* parent) : TfrmDlgLogon(AmbientePadrao(), parent) {}
 
 TfrmDlgLogon::TfrmDlgLogon(TAmbienteLogon ambiente, QWidget* parent)
     : TfrmDlgOkCancelHelp(parent), ambiente_(std::move(ambiente)) {
@@ -98,7 +93,8 @@ TfrmDlgLogon::TfrmDlgLogon(TAmbienteLogon ambiente, QWidget* parent)
     QFont f = font();
     f.setBold(true);
     setFont(f);
-    usuarios_ = TfrmDlgCustomAutorizacao::CriarUsuarios();
+    if (!ambiente_.usuarios) throw rtl::Exception("A conexão com o banco de dados foi encerrada");
+    usuarios_ = ambiente_.usuarios();
     regras_ = std::make_unique<TLogonRegras>(*usuarios_);
 
     mggTitulo = new TqvGradient(this);
@@ -378,14 +374,13 @@ void TfrmDlgLogon::mouseMoveEvent(QMouseEvent* event) {
     TfrmDlgOkCancelHelp::mouseMoveEvent(event);
 }
 
-bool TfrmDlgLogon::Executar() { return Executar(Ambiente()); }
+bool TfrmDlgLogon::Executar() { return Executar(AmbientePadrao()); }
 
 bool TfrmDlgLogon::Executar(TAmbienteLogon ambiente) {
     TfrmDlgLogon dlg(std::move(ambiente));
     if (ui::ExecDialog(dlg) != ui::mrOk || !dlg.Regras().Usuario()) return false;
     const TUsuarioEncontrado u = *dlg.Regras().Usuario();
     core::GetLogger()->Debug(rtl::Format("Carregando informações do usuário %.3d", u.codigo));
-    if (brevanto::Usuarios) brevanto::Usuarios->Localizar(rtl::Variant(u.codigo));
     core::GetLogger()->Debug(rtl::Format("Informações do usuário carregadas com sucesso: %.3d-%s", u.codigo, u.nome));
     return true;
 }

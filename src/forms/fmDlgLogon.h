@@ -43,6 +43,8 @@ struct TAmbienteLogon {
     std::function<void(const TUsuarioEncontrado&, const std::string& senhaTemporaria)> enviarSenha;
     // Asks a supervisor's authorisation for the key; his code and name out.
     std::function<bool(const std::string& chave, int& codigo, std::string& nome)> autorizar;
+    // The users the logon checks (one object per dialog).
+    std::function<std::unique_ptr<IUsuariosCredenciais>()> usuarios;
 };
 
 class TfrmDlgLogon : public TfrmDlgOkCancelHelp {
@@ -50,7 +52,7 @@ class TfrmDlgLogon : public TfrmDlgOkCancelHelp {
 public:
     // The dialog in those surroundings.
     explicit TfrmDlgLogon(TAmbienteLogon ambiente, QWidget* parent = nullptr);
-    // The same in the program's surroundings (SetAmbiente, or AmbientePadrao).
+    // The same in the program's surroundings (AmbientePadrao).
     explicit TfrmDlgLogon(QWidget* parent = nullptr);
     ~TfrmDlgLogon() override;
 
@@ -72,15 +74,14 @@ public:
     void AlterarSenha();
     void EsqueciSenha();
 
-    // Shows the dialog; true when an operator logged on (the process-wide
-    // users object then stands on him).
+    // Shows the dialog; true when an operator logged on (efetuarLogon ran
+    // for him).
     static bool Executar(TAmbienteLogon ambiente);
     // The same in the program's surroundings.
     static bool Executar();
 
-    // The program's surroundings, used by the calls that take none
-    // (default: AmbientePadrao, the process-wide objects).
-    static void SetAmbiente(TAmbienteLogon ambiente);
+    // The program's surroundings: the process-wide configuration, users
+    // object, company and connection.
     static TAmbienteLogon AmbientePadrao();
 
 protected:

@@ -37,11 +37,6 @@ namespace {
 
 std::string pastaLayout;
 
-db::Database& Banco(db::Database* banco) {
-    if (banco) return *banco;
-    return brevanto::Connection->Database();
-}
-
 struct CursorEspera {
     CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~CursorEspera() { QApplication::restoreOverrideCursor(); }
@@ -51,11 +46,18 @@ struct CursorEspera {
 
 void TfrmDlgPesquisa::SetPastaLayout(const std::string& pasta) { pastaLayout = pasta; }
 
-TfrmDlgPesquisa::TfrmDlgPesquisa(const std::string& formName, QWidget* parent, db::Database* banco)
+db::Database& TfrmDlgPesquisa::BancoPadrao() {
+    if (!brevanto::Connection) throw rtl::Exception("A conexão com o banco de dados foi encerrada");
+    return brevanto::Connection->Database();
+}
+
+TfrmDlgPesquisa::TfrmDlgPesquisa(const std::string& formName, QWidget* parent)
+    : TfrmDlgPesquisa(formName, BancoPadrao(), parent) {}
+
+TfrmDlgPesquisa::TfrmDlgPesquisa(const std::string& formName, db::Database& bd, QWidget* parent)
     : TfrmDlgOkCancelHelpApp(parent) {
     setObjectName(QString::fromStdString(formName));
     resize(416, 420);
-    db::Database& bd = Banco(banco);
     transacao_ = std::make_unique<db::Transaction>(
         bd, std::vector<std::string>{"read_committed", "rec_version", "nowait", "read"});
     query1_ = std::make_unique<brevanto::TqvIBQuery>(&bd, transacao_.get(), "Query1");
@@ -495,8 +497,8 @@ bool TfrmDlgPesquisa::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- TfrmDlgPesquisaPessoa
 
-TfrmDlgPesquisaPessoa::TfrmDlgPesquisaPessoa(const std::string& formName, QWidget* parent)
-    : TfrmDlgPesquisa(formName, parent) {
+TfrmDlgPesquisaPessoa::TfrmDlgPesquisaPessoa(const std::string& formName, db::Database& banco, QWidget* parent)
+    : TfrmDlgPesquisa(formName, banco, parent) {
     SetCampos({"Codigo", "Nome"});
     cboCampo->setCurrentIndex(1);
 }

@@ -42,8 +42,13 @@ class TfrmDlgPesquisa : public TfrmDlgOkCancelHelpApp {
     Q_OBJECT
 public:
     // The form name (objectName) names the last-search key and the layout file.
-    // The queries run on `banco` (default: the process-wide connection's database).
-    TfrmDlgPesquisa(const std::string& formName, QWidget* parent = nullptr, db::Database* banco = nullptr);
+    // The queries run on `banco` (it outlives the dialog).
+    TfrmDlgPesquisa(const std::string& formName, db::Database& banco, QWidget* parent = nullptr);
+    // The same on the program's database (BancoPadrao).
+    explicit TfrmDlgPesquisa(const std::string& formName, QWidget* parent = nullptr);
+    // The program's database: the process-wide connection's; raises "A
+    // conexão com o banco de dados foi encerrada" without one.
+    static db::Database& BancoPadrao();
     ~TfrmDlgPesquisa() override;
 
     QComboBox* cboCampo = nullptr;
@@ -129,7 +134,7 @@ private:
 class TfrmDlgPesquisaPessoa : public TfrmDlgPesquisa {
     Q_OBJECT
 public:
-    TfrmDlgPesquisaPessoa(const std::string& formName, QWidget* parent = nullptr);
+    TfrmDlgPesquisaPessoa(const std::string& formName, db::Database& banco, QWidget* parent = nullptr);
     void ValidarPesquisa() override;
 };
 

@@ -1,6 +1,5 @@
 // The dataset layer comes before Qt (it uses a name Qt defines as a macro).
 #include "fmDlgPesquisaCEP.h"
-#include "brevanto/dmConnection.h"
 #include "brevanto/qvIBQuery.h"
 #include "db/Firebird.h"
 
@@ -16,7 +15,8 @@
 
 namespace forms {
 
-TfrmDlgPesquisaCEP::TfrmDlgPesquisaCEP(QWidget* parent) : TfrmDlgPesquisa("frmDlgPesquisaCEP", parent) {
+TfrmDlgPesquisaCEP::TfrmDlgPesquisaCEP(db::Database& banco, db::Transaction& transacao, QWidget* parent)
+    : TfrmDlgPesquisa("frmDlgPesquisaCEP", banco, parent), banco_(banco), transacao_(transacao) {
     setWindowTitle("Pesquisa CEP");
     resize(600, 520);
     SetCampos({"CEP", "Logradouro"});
@@ -40,8 +40,7 @@ TfrmDlgPesquisaCEP::TfrmDlgPesquisaCEP(QWidget* parent) : TfrmDlgPesquisa("frmDl
     AdicionarCampoDetalhe("UF:", "AUF");
     edtWhat->SetText("");
 
-    db::Statement st(brevanto::Connection->Database(), brevanto::Connection->Transaction(),
-                     "select auf, anomeuf, acoduf from regioes order by auf");
+    db::Statement st(banco_, transacao_, "select auf, anomeuf, acoduf from regioes order by auf");
     st.Open();
     while (st.Fetch()) {
         lkEditUF->addItem(
@@ -60,7 +59,7 @@ void TfrmDlgPesquisaCEP::CarregarCidades() {
     dlcbCidade->clear();
     const int uf = lkEditUF->currentIndex();
     if (uf < 0) return;
-    db::Statement st(brevanto::Connection->Database(), brevanto::Connection->Transaction(),
+    db::Statement st(banco_, transacao_,
                      "select cidade_cod_ibge, cidade_descricao \r\nfrom cidade \r\nwhere uf_cod_ibge = :acoduf "
                      "\r\norder by cidade_descricao");
     st.SetParam("acoduf", rtl::Variant(lkEditUF->itemData(uf, Qt::UserRole + 1).toInt()));
@@ -105,9 +104,10 @@ void TfrmDlgPesquisaCEP::showEvent(QShowEvent* event) {
     lkEditUF->setFocus();
 }
 
-bool TfrmDlgPesquisaCEP::Pesquisar(std::shared_ptr<core::IBundle>& resultado) {
+bool TfrmDlgPesquisaCEP::Pesquisar(db::Database& banco, db::Transaction& transacao,
+                                   std::shared_ptr<core::IBundle>& resultado) {
     resultado = core::TBundle::Create();
-    TfrmDlgPesquisaCEP dlg;
+    TfrmDlgPesquisaCEP dlg(banco, transacao);
     if (ui::ExecDialog(dlg) != ui::mrOk || !dlg.TemResultado()) return false;
     auto& q = dlg.Query1();
     resultado->SetString("cep", q.FieldByName("ACEP").AsString());

@@ -1,6 +1,8 @@
 #pragma once
 // TfrmDlgPesquisaCEP: the postal-code search ("Pesquisa CEP") by code or
-// street, optionally within a state and one of its cities.
+// street, optionally within a state and one of its cities. The search runs
+// on the database it is given; the states and cities are read in the given
+// transaction.
 #include <memory>
 
 #include "fmDlgPesquisa.h"
@@ -11,7 +13,7 @@ namespace forms {
 class TfrmDlgPesquisaCEP : public TfrmDlgPesquisa {
     Q_OBJECT
 public:
-    explicit TfrmDlgPesquisaCEP(QWidget* parent = nullptr);
+    TfrmDlgPesquisaCEP(db::Database& banco, db::Transaction& transacao, QWidget* parent = nullptr);
 
     QComboBox* lkEditUF = nullptr;
     QComboBox* dlcbCidade = nullptr;
@@ -22,7 +24,7 @@ public:
 
     // A new bundle in every case; on Ok on a row "cep", "endereco",
     // "complemento", "nome_bairro", "nome_cidade", "cod_ibge" and "uf".
-    static bool Pesquisar(std::shared_ptr<core::IBundle>& resultado);
+    static bool Pesquisar(db::Database& banco, db::Transaction& transacao, std::shared_ptr<core::IBundle>& resultado);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -30,6 +32,8 @@ protected:
 
 private:
     void CarregarCidades();
+    db::Database& banco_;
+    db::Transaction& transacao_;
 };
 
 }  // namespace forms

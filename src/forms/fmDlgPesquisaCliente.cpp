@@ -23,21 +23,16 @@ namespace forms {
 
 namespace {
 
-std::function<void(int)>& ConsultaSituacao() {
-    static std::function<void(int)> consulta;
-    return consulta;
-}
-
 std::string Aparado(const std::string& s) { return QString::fromStdString(s).trimmed().toStdString(); }
 
 }  // namespace
 
-void TfrmDlgPesquisaCliente::SetConsultaSituacao(std::function<void(int)> consulta) {
-    ConsultaSituacao() = std::move(consulta);
-}
+TfrmDlgPesquisaCliente::TfrmDlgPesquisaCliente(QWidget* parent, std::function<void(int codigo)> consultarSituacao)
+    : TfrmDlgPesquisaCliente(BancoPadrao(), parent, std::move(consultarSituacao)) {}
 
-TfrmDlgPesquisaCliente::TfrmDlgPesquisaCliente(QWidget* parent)
-    : TfrmDlgPesquisaPessoa("frmDlgPesquisaCliente", parent) {
+TfrmDlgPesquisaCliente::TfrmDlgPesquisaCliente(db::Database& banco, QWidget* parent,
+                                               std::function<void(int codigo)> consultarSituacao)
+    : TfrmDlgPesquisaPessoa("frmDlgPesquisaCliente", banco, parent), consultarSituacao_(std::move(consultarSituacao)) {
     opcoes_ = core::TConfiguration::Create();
     for (const char* k : {"ExibirClientes", "ExibirConvenios", "ExibirClientesDeCheque", "ExibirAdmCartao",
                           "ExibirClientesInativos", "ExibirFone"})
@@ -185,7 +180,7 @@ void TfrmDlgPesquisaCliente::ConsultarSituacao() {
                            ui::MsgIcon::Information, ui::mbOk);
         return;
     }
-    if (ConsultaSituacao()) ConsultaSituacao()(Query1().FieldByName("ACODCLIENTE").AsInteger());
+    if (consultarSituacao_) consultarSituacao_(Query1().FieldByName("ACODCLIENTE").AsInteger());
 }
 
 bool TfrmDlgPesquisaCliente::PesquisarComOpcoes(std::shared_ptr<core::IBundle>& resultado,

@@ -21,7 +21,13 @@ class TDelegateLinhaVermelha;
 class TfrmDlgPesquisaCliente : public TfrmDlgPesquisaPessoa {
     Q_OBJECT
 public:
-    explicit TfrmDlgPesquisaCliente(QWidget* parent = nullptr);
+    // consultarSituacao: the customer financial-situation window; without one
+    // the action only checks for a row.
+    // The search on `banco` (it outlives the dialog).
+    explicit TfrmDlgPesquisaCliente(db::Database& banco, QWidget* parent = nullptr,
+                                    std::function<void(int codigo)> consultarSituacao = {});
+    // The same on the program's database (BancoPadrao).
+    explicit TfrmDlgPesquisaCliente(QWidget* parent = nullptr, std::function<void(int codigo)> consultarSituacao = {});
     ~TfrmDlgPesquisaCliente() override;
 
     // The dialog's option set (six keys, false until merged).
@@ -47,9 +53,8 @@ public:
     static bool PesquisarComTexto(std::shared_ptr<core::IBundle>& resultado, const std::string& texto,
                                   bool partirDoPadrao);
 
-    // The customer financial-situation window (the document-output layer
-    // installs it); without one the action only checks for a row.
-    static void SetConsultaSituacao(std::function<void(int codigo)> consulta);
+    // Replaces this dialog's financial-situation window.
+    void SetConsultaSituacao(std::function<void(int codigo)> consulta) { consultarSituacao_ = std::move(consulta); }
 
 protected:
     bool FormKeyDown(QKeyEvent& key) override;
@@ -59,6 +64,7 @@ private:
     void AtualizarDocumento();
     void ConsultarSituacao();
     std::shared_ptr<core::IConfiguration> opcoes_;
+    std::function<void(int codigo)> consultarSituacao_;
     TDelegateLinhaVermelha* delegate_ = nullptr;
     QLabel* edtFone_ = nullptr;
     QLabel* edtCelular_ = nullptr;

@@ -12,8 +12,8 @@
 
 namespace forms {
 
-TfrmDlgPesquisaCodDesc::TfrmDlgPesquisaCodDesc(const std::string& formName, QWidget* parent)
-    : TfrmDlgPesquisa(formName, parent) {
+TfrmDlgPesquisaCodDesc::TfrmDlgPesquisaCodDesc(const std::string& formName, db::Database& banco, QWidget* parent)
+    : TfrmDlgPesquisa(formName, banco, parent) {
     SetCampos({"Código", "Descrição"});
     cboCampo->setCurrentIndex(1);
 }
@@ -29,7 +29,10 @@ void TfrmDlgPesquisaCodDesc::MontarSQL() {
         SqlPesquisaCodDesc(CampoCodigo(), CampoDescricao(), Tabela(), cboCampo->currentIndex(), edtWhat->Text()));
 }
 
-TfrmDlgPesquisaClasse::TfrmDlgPesquisaClasse(QWidget* parent) : TfrmDlgPesquisaCodDesc("frmDlgPesquisaClasse", parent) {
+TfrmDlgPesquisaClasse::TfrmDlgPesquisaClasse(QWidget* parent) : TfrmDlgPesquisaClasse(BancoPadrao(), parent) {}
+
+TfrmDlgPesquisaClasse::TfrmDlgPesquisaClasse(db::Database& banco, QWidget* parent)
+    : TfrmDlgPesquisaCodDesc("frmDlgPesquisaClasse", banco, parent) {
     setWindowTitle("Pesquisa Grupo de Produto");
     IniciarCodDesc();
 }

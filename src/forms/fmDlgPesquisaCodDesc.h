@@ -12,7 +12,7 @@ namespace forms {
 class TfrmDlgPesquisaCodDesc : public TfrmDlgPesquisa {
     Q_OBJECT
 public:
-    TfrmDlgPesquisaCodDesc(const std::string& formName, QWidget* parent = nullptr);
+    TfrmDlgPesquisaCodDesc(const std::string& formName, db::Database& banco, QWidget* parent = nullptr);
 
     virtual std::string CampoCodigo() = 0;
     virtual std::string CampoDescricao() = 0;
@@ -28,6 +28,9 @@ protected:
 class TfrmDlgPesquisaClasse : public TfrmDlgPesquisaCodDesc {
     Q_OBJECT
 public:
+    // The search on `banco` (it outlives the dialog).
+    explicit TfrmDlgPesquisaClasse(db::Database& banco, QWidget* parent = nullptr);
+    // The same on the program's database (BancoPadrao).
     explicit TfrmDlgPesquisaClasse(QWidget* parent = nullptr);
     std::string CampoCodigo() override { return "acodclasse"; }
     std::string CampoDescricao() override { return "adescricao"; }

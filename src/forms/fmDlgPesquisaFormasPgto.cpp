@@ -15,7 +15,10 @@
 namespace forms {
 
 TfrmDlgPesquisaFormasPgto::TfrmDlgPesquisaFormasPgto(QWidget* parent)
-    : TfrmDlgPesquisaCodDesc("frmDlgPesquisaFormasPgto", parent) {
+    : TfrmDlgPesquisaFormasPgto(BancoPadrao(), parent) {}
+
+TfrmDlgPesquisaFormasPgto::TfrmDlgPesquisaFormasPgto(db::Database& banco, QWidget* parent)
+    : TfrmDlgPesquisaCodDesc("frmDlgPesquisaFormasPgto", banco, parent) {
     setWindowTitle("Pesquisa de formas de pagamento");
     IniciarCodDesc();
     DBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);

@@ -9,6 +9,9 @@ namespace forms {
 class TfrmDlgPesquisaFormasPgto : public TfrmDlgPesquisaCodDesc {
     Q_OBJECT
 public:
+    // The search on `banco` (it outlives the dialog).
+    explicit TfrmDlgPesquisaFormasPgto(db::Database& banco, QWidget* parent = nullptr);
+    // The same on the program's database (BancoPadrao).
     explicit TfrmDlgPesquisaFormasPgto(QWidget* parent = nullptr);
     std::string CampoCodigo() override { return "codigo"; }
     std::string CampoDescricao() override { return "descricao"; }

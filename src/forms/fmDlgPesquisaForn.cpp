@@ -14,7 +14,10 @@
 
 namespace forms {
 
-TfrmDlgPesquisaForn::TfrmDlgPesquisaForn(QWidget* parent) : TfrmDlgPesquisaPessoa("frmDlgPesquisaForn", parent) {
+TfrmDlgPesquisaForn::TfrmDlgPesquisaForn(QWidget* parent) : TfrmDlgPesquisaForn(BancoPadrao(), parent) {}
+
+TfrmDlgPesquisaForn::TfrmDlgPesquisaForn(db::Database& banco, QWidget* parent)
+    : TfrmDlgPesquisaPessoa("frmDlgPesquisaForn", banco, parent) {
     opcoes_ = core::TConfiguration::Create();
     for (const char* k : {"ExibirFornecedores", "ExibirFabricantes", "ExibirTransportadores", "ExibirRepresentantes",
                           "ExibirVendedores", "ExibirInativos"})

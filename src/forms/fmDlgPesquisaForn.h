@@ -15,6 +15,9 @@ class TDelegateLinhaVermelha;
 class TfrmDlgPesquisaForn : public TfrmDlgPesquisaPessoa {
     Q_OBJECT
 public:
+    // The search on `banco` (it outlives the dialog).
+    explicit TfrmDlgPesquisaForn(db::Database& banco, QWidget* parent = nullptr);
+    // The same on the program's database (BancoPadrao).
     explicit TfrmDlgPesquisaForn(QWidget* parent = nullptr);
     ~TfrmDlgPesquisaForn() override;
 

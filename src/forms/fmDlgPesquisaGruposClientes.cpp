@@ -11,7 +11,10 @@
 namespace forms {
 
 TfrmDlgPesquisaGruposClientes::TfrmDlgPesquisaGruposClientes(QWidget* parent)
-    : TfrmDlgPesquisaCodDesc("frmDlgPesquisaGruposClientes", parent) {
+    : TfrmDlgPesquisaGruposClientes(BancoPadrao(), parent) {}
+
+TfrmDlgPesquisaGruposClientes::TfrmDlgPesquisaGruposClientes(db::Database& banco, QWidget* parent)
+    : TfrmDlgPesquisaCodDesc("frmDlgPesquisaGruposClientes", banco, parent) {
     setWindowTitle("Pesquisa de grupos de clientes");
     IniciarCodDesc();
     DBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);

@@ -8,6 +8,9 @@ namespace forms {
 class TfrmDlgPesquisaGruposClientes : public TfrmDlgPesquisaCodDesc {
     Q_OBJECT
 public:
+    // The search on `banco` (it outlives the dialog).
+    explicit TfrmDlgPesquisaGruposClientes(db::Database& banco, QWidget* parent = nullptr);
+    // The same on the program's database (BancoPadrao).
     explicit TfrmDlgPesquisaGruposClientes(QWidget* parent = nullptr);
     std::string CampoCodigo() override { return "codigo"; }
     std::string CampoDescricao() override { return "descricao"; }

@@ -44,7 +44,10 @@ private:
 }  // namespace
 
 TfrmDlgPesquisaPedido::TfrmDlgPesquisaPedido(QWidget* parent, char tipo)
-    : TfrmDlgPesquisa("frmDlgPesquisaPedido", parent), TipoPedido(tipo) {
+    : TfrmDlgPesquisaPedido(BancoPadrao(), parent, tipo) {}
+
+TfrmDlgPesquisaPedido::TfrmDlgPesquisaPedido(db::Database& banco, QWidget* parent, char tipo)
+    : TfrmDlgPesquisa("frmDlgPesquisaPedido", banco, parent), TipoPedido(tipo) {
     setWindowTitle("Pesquisa Roderad");
     SetCampos({"Numero", "Nome Cliente", "Data Emissão"});
     cboCampo->setCurrentIndex(0);

@@ -9,6 +9,9 @@ namespace forms {
 class TfrmDlgPesquisaPedido : public TfrmDlgPesquisa {
     Q_OBJECT
 public:
+    // The search on `banco` (it outlives the dialog).
+    TfrmDlgPesquisaPedido(db::Database& banco, QWidget* parent, char tipo);
+    // The same on the program's database (BancoPadrao).
     TfrmDlgPesquisaPedido(QWidget* parent, char tipo);
 
     char TipoPedido = 'V';

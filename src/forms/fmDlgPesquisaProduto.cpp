@@ -49,39 +49,12 @@ namespace forms {
 
 namespace {
 
-TfrmDlgPesquisaProduto::TFonteAmbiente& FonteAmbiente() {
-    static TfrmDlgPesquisaProduto::TFonteAmbiente f;
-    return f;
-}
-
-TAmbientePesquisaProduto AmbientePadrao() {
-    TAmbientePesquisaProduto a;
-    a.usarCodBarras = brevanto::LocalConfig().UsarCodBarras();
-    if (brevanto::Config) {
-        brevanto::TConfig& c = *brevanto::Config;
-        a.referenciaOuCodigo = c.ReferenciaOuCodigo();
-        a.qtdeDigCodProduto = c.QtdeDigCodProduto();
-        a.codCliente = c.CodCliente();
-        a.permiteEmissaoRomaneio = c.PermiteEmissaoRomaneio();
-        a.exibirPrecosAB = c.ExibirPrecosAB();
-        a.exibirPrecosAtacado = c.ExibirPrecosAtacado();
-    }
-    a.destacarSemEstoque = brevanto::TConfig::DestacarProdutoSemEstoque();
-    if (brevanto::Usuarios) {
-        a.supervisor = brevanto::Usuarios->GetLSupervisor();
-        a.podeVerPrecosAB = core::HasPermission(brevanto::Usuarios->Permissoes(), "VER_PRC_AB_PSQ");
-        a.podeVerPrecosAtacado = core::HasPermission(brevanto::Usuarios->Permissoes(), "VER_PRC_ATC_PSQ");
-    }
-    if (brevanto::Config) {
-        a.usaFotosServidorWms = brevanto::Config->UsaFotosServidorWms();
-        a.codIdentServidorFotos = brevanto::Config->CodIdentServidorFotos();
-        a.temEndPointWms = !brevanto::Config->EndPointWms().empty();
-    }
-    if (brevanto::Empresas) a.equiparadaIndustria = brevanto::Empresas->GetEquiparada_Industria();
-    return a;
-}
-
 QColor Rgb(const TCorRgb& c) { return QColor(c.r, c.g, c.b); }
+
+db::Database& BancoDaPesquisa(const TAmbientePesquisaProduto& a) {
+    if (!a.banco) throw rtl::Exception("A conexão com o banco de dados foi encerrada");
+    return *a.banco;
+}
 
 // Paints the result cells with the colours of the product rows.
 class TDelegateProduto : public QStyledItemDelegate {
@@ -120,14 +93,43 @@ const std::vector<std::string> kFormatoPreco{"NPRECOVENDALIQ",   "NPRECOVENDA", 
 
 }  // namespace
 
-void TfrmDlgPesquisaProduto::SetFonteAmbiente(TFonteAmbiente fonte) { FonteAmbiente() = std::move(fonte); }
-
-TAmbientePesquisaProduto TfrmDlgPesquisaProduto::Ambiente() {
-    return FonteAmbiente() ? FonteAmbiente()() : AmbientePadrao();
+TAmbientePesquisaProduto TAmbientePesquisaProduto::Padrao() {
+    TAmbientePesquisaProduto a;
+    a.configLocal = &brevanto::LocalConfig();
+    a.usarCodBarras = a.configLocal->UsarCodBarras();
+    if (brevanto::Config) {
+        brevanto::TConfig& c = *brevanto::Config;
+        a.referenciaOuCodigo = c.ReferenciaOuCodigo();
+        a.qtdeDigCodProduto = c.QtdeDigCodProduto();
+        a.codCliente = c.CodCliente();
+        a.permiteEmissaoRomaneio = c.PermiteEmissaoRomaneio();
+        a.exibirPrecosAB = c.ExibirPrecosAB();
+        a.exibirPrecosAtacado = c.ExibirPrecosAtacado();
+    }
+    a.destacarSemEstoque = brevanto::TConfig::DestacarProdutoSemEstoque();
+    if (brevanto::Usuarios) {
+        a.supervisor = brevanto::Usuarios->GetLSupervisor();
+        a.podeVerPrecosAB = core::HasPermission(brevanto::Usuarios->Permissoes(), "VER_PRC_AB_PSQ");
+        a.podeVerPrecosAtacado = core::HasPermission(brevanto::Usuarios->Permissoes(), "VER_PRC_ATC_PSQ");
+    }
+    if (brevanto::Config) {
+        a.usaFotosServidorWms = brevanto::Config->UsaFotosServidorWms();
+        a.codIdentServidorFotos = brevanto::Config->CodIdentServidorFotos();
+        a.temEndPointWms = !brevanto::Config->EndPointWms().empty();
+    }
+    if (brevanto::Empresas) a.equiparadaIndustria = brevanto::Empresas->GetEquiparada_Industria();
+    if (brevanto::Connection) {
+        a.banco = &brevanto::Connection->Database();
+        a.criarSessao = [c = brevanto::Connection.get()] { return c->CriarSessao(); };
+    }
+    a.empresaProdutos = [] { return brevanto::EmpresaProdutos(); };
+    a.estatisticas = [] { return TfrmDlgEstatisticaProduto::AmbientePadrao(); };
+    a.fotos = TAmbienteProductImageView::Padrao();
+    return a;
 }
 
-TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(QWidget* parent, db::Database* banco)
-    : TfrmDlgPesquisa("frmDlgPesquisaProduto", parent, banco), ambiente_(Ambiente()) {
+TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(TAmbientePesquisaProduto ambiente, QWidget* parent)
+    : TfrmDlgPesquisa("frmDlgPesquisaProduto", BancoDaPesquisa(ambiente), parent), ambiente_(std::move(ambiente)) {
     setWindowTitle("Pesquisa de Produtos");
     resize(1040, 780);
     SetCampos(CamposPesquisaProduto());
@@ -178,7 +180,7 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(QWidget* parent, db::Database* ba
     btnConfiguracao->setObjectName("btnConfiguracao");
     btnConfiguracao->SetModalResult(ui::mrNone);
     btnConfiguracao->setMinimumWidth(110);
-    btnConfiguracao->OnClick = [](TqvButton&) { TfrmDlgConfiguracoesPesquisaProduto::Configurar(); };
+    btnConfiguracao->OnClick = [this](TqvButton&) { TfrmDlgConfiguracoesPesquisaProduto::Configurar(ConfigLocal()); };
     ol->addWidget(chkIncluirReferenciasAdicionais);
     ol->addWidget(chkOcultarSemEstoque);
     ol->addSpacing(12);
@@ -392,7 +394,7 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(QWidget* parent, db::Database* ba
     dbgSemelhantes->setMaximumHeight(110);
     dbgSemelhantes->installEventFilter(this);
     sl->addWidget(dbgSemelhantes);
-    fmeThumbnails = new TfmeProductThumbnailsView(pnlConteudo);
+    fmeThumbnails = new TfmeProductThumbnailsView(ConfigLocal(), pnlConteudo);
     fmeThumbnails->OnClicarFoto = [this](int foto) { ui::CallHandler([this, foto] { VisualizarFotos(foto); }); };
     {
         auto* menuFotos = new QMenu(fmeThumbnails);
@@ -410,7 +412,7 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(QWidget* parent, db::Database* ba
     }
     tmrLoadImages = new QTimer(this);
     tmrLoadImages->setInterval(
-        std::max(200, brevanto::LocalConfig().ReadInteger("Miscelaneas.TempoCarregamentoFotosPesquisaProdutos", 500)));
+        std::max(200, ConfigLocal().ReadInteger("Miscelaneas.TempoCarregamentoFotosPesquisaProdutos", 500)));
     connect(tmrLoadImages, &QTimer::timeout, this, [this] { ui::CallHandler([this] { CarregarImagens(); }); });
     connect(gridSemelhantes_.get(), &ui::TDBGridModel::currentRowChanged, this, [this](int) {
         if (gradeSemelhantesAtiva_) {
@@ -440,8 +442,7 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(QWidget* parent, db::Database* ba
     };
 
     ConfigurarExibicaoPrecos();
-    chkIncluirReferenciasAdicionais->setChecked(
-        brevanto::LocalConfig().ReadBool("Miscelaneas.PesquisarRefAdicDefault", false));
+    chkIncluirReferenciasAdicionais->setChecked(ConfigLocal().ReadBool("Miscelaneas.PesquisarRefAdicDefault", false));
     chkIncluirReferenciasAdicionais->setEnabled(false);
     cboCampo->setCurrentIndex(1);
 }
@@ -502,9 +503,19 @@ void TfrmDlgPesquisaProduto::ExecutarPesquisa() {
     }
 }
 
+brevanto::TLocalConfig& TfrmDlgPesquisaProduto::ConfigLocal() const {
+    if (!ambiente_.configLocal) throw rtl::Exception("A configuração da estação não foi carregada");
+    return *ambiente_.configLocal;
+}
+
+void TfrmDlgPesquisaProduto::SalvarUltimaPesquisa() {
+    ConfigLocal().WriteString(ChaveUltimaPesquisa(),
+                              CodificarUltimaPesquisa(cboCampo->currentIndex(), edtWhat->Text()));
+}
+
 void TfrmDlgPesquisaProduto::CarregarUltimaPesquisa() {
-    const std::string texto = brevanto::LocalConfig().ReadString(ChaveUltimaPesquisa(), "");
-    const int configurado = brevanto::LocalConfig().IndiceCampoPesquisaProduto();
+    const std::string texto = ConfigLocal().ReadString(ChaveUltimaPesquisa(), "");
+    const int configurado = ConfigLocal().IndiceCampoPesquisaProduto();
     auto r = DecodificarUltimaPesquisa(texto);
     {
         QSignalBlocker block(cboCampo);
@@ -613,7 +624,9 @@ void TfrmDlgPesquisaProduto::MostrarEstatisticas() {
                            ui::MsgIcon::Information, ui::mbOk);
         return;
     }
-    TfrmDlgEstatisticaProduto::Mostrar(d->FieldByName(d == semelhantes_.get() ? "FILHO" : "ACODPRODUTO").AsString());
+    TfrmDlgEstatisticaProduto::Mostrar(
+        ambiente_.estatisticas ? ambiente_.estatisticas() : TAmbienteEstatisticaProduto{},
+        d->FieldByName(d == semelhantes_.get() ? "FILHO" : "ACODPRODUTO").AsString());
 }
 
 void TfrmDlgPesquisaProduto::EsvaziarSemelhantes() {
@@ -627,8 +640,8 @@ void TfrmDlgPesquisaProduto::EsvaziarSemelhantes() {
 void TfrmDlgPesquisaProduto::CarregarSemelhantes() {
     if (!TemResultado()) return;  // the timer keeps running without effect
     try {
-        if (!brevanto::Connection) throw rtl::Exception("A conexão com o banco de dados foi encerrada");
-        std::shared_ptr<brevanto::IConnectionSession> sessao = brevanto::Connection->CriarSessao();
+        if (!ambiente_.criarSessao) throw rtl::Exception("A conexão com o banco de dados foi encerrada");
+        std::shared_ptr<brevanto::IConnectionSession> sessao = ambiente_.criarSessao();
         std::shared_ptr<core::IBundle> opcoes;
         if (ambiente_.codCliente != 4) {
             opcoes = core::TBundle::Create();
@@ -637,7 +650,8 @@ void TfrmDlgPesquisaProduto::CarregarSemelhantes() {
         {
             brevanto::TProdutos produtos(&sessao->Database(), &sessao->Transaction(), false, false);
             produtos.ProjetarItensPedidoCompra(*semelhantes_, Query1().FieldByName("ACODPRODUTO").AsString(), sessao,
-                                               opcoes, brevanto::EmpresaProdutos());
+                                               opcoes,
+                                               ambiente_.empresaProdutos ? ambiente_.empresaProdutos() : std::string());
         }
         if (sessao->Transaction().InTransaction()) sessao->Commit();
         tmrCarregarSemelhantes->stop();
@@ -702,7 +716,7 @@ void TfrmDlgPesquisaProduto::CarregarImagens() {
 void TfrmDlgPesquisaProduto::VisualizarFotos(int foto) {
     const brevanto::TProductImageData d = DadosImagem();
     if (rtl::Trim(d.codigo).empty()) throw core::ERecNotFoundError("Informe um item válido e tente novamente");
-    TfrmDlgProductImageView::Mostrar(d, foto);
+    TfrmDlgProductImageView::Mostrar(ambiente_.fotos, d, foto);
 }
 
 void TfrmDlgPesquisaProduto::AtualizarFotos() {
@@ -825,12 +839,17 @@ void TfrmDlgPesquisaProduto::PreencherResultado(core::IBundle& r) {
 }
 
 bool TfrmDlgPesquisaProduto::Pesquisar(std::shared_ptr<core::IBundle>& resultado, int opcoes) {
+    return Pesquisar(TAmbientePesquisaProduto::Padrao(), resultado, opcoes);
+}
+
+bool TfrmDlgPesquisaProduto::Pesquisar(const TAmbientePesquisaProduto& ambiente,
+                                       std::shared_ptr<core::IBundle>& resultado, int opcoes) {
     resultado = core::TBundle::Create();
-    TfrmDlgPesquisaProduto dlg;
+    TfrmDlgPesquisaProduto dlg(ambiente);
     dlg.Opcoes = OpcoesEfetivasPesquisaProduto(opcoes, dlg.ambiente_.supervisor, dlg.ambiente_.codCliente);
     if (opcoes & ppOcultarSemEstoque) {
         dlg.chkOcultarSemEstoque->setVisible(true);
-        dlg.chkOcultarSemEstoque->setChecked(brevanto::LocalConfig().ReadBool("Miscelaneas.OcultarEstoqueZero", false));
+        dlg.chkOcultarSemEstoque->setChecked(dlg.ConfigLocal().ReadBool("Miscelaneas.OcultarEstoqueZero", false));
     }
     const bool ok = ui::ExecDialog(dlg) == ui::mrOk && dlg.DataSetSelecionado();
     if (ok) {
@@ -839,7 +858,7 @@ bool TfrmDlgPesquisaProduto::Pesquisar(std::shared_ptr<core::IBundle>& resultado
                                     resultado->GetString("referencia"), resultado->GetString("codigo_barras"));
     }
     if (opcoes & ppOcultarSemEstoque)
-        brevanto::LocalConfig().WriteBool("Miscelaneas.OcultarEstoqueZero", dlg.chkOcultarSemEstoque->isChecked());
+        dlg.ConfigLocal().WriteBool("Miscelaneas.OcultarEstoqueZero", dlg.chkOcultarSemEstoque->isChecked());
     return ok;
 }
 

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "fmDlgEstatisticaProduto.h"
 #include "fmDlgPesquisa.h"
+#include "fmDlgProductImageView.h"
 #include "uPesquisaProdutoRegras.h"
 
 class QAction;
@@ -27,8 +29,10 @@ class TClientDataSet;
 }
 
 namespace brevanto {
+class IConnectionSession;
+class TLocalConfig;
 struct TProductImageData;
-}
+}  // namespace brevanto
 
 namespace forms {
 
@@ -51,13 +55,33 @@ struct TAmbientePesquisaProduto {
     bool usaFotosServidorWms = false;
     int codIdentServidorFotos = 0;
     bool temEndPointWms = false;
+
+    // The database of the search queries.
+    db::Database* banco = nullptr;
+    // The station settings: the last search, the preselected field, the
+    // photo delay and the search options the dialog remembers.
+    brevanto::TLocalConfig* configLocal = nullptr;
+    // A session of its own for loading the similar products (committed once
+    // they are loaded); empty: loading them raises "A conexão com o banco de
+    // dados foi encerrada".
+    std::function<std::shared_ptr<brevanto::IConnectionSession>()> criarSessao;
+    // The company whose stock the similar products show, asked when they load.
+    std::function<std::string()> empresaProdutos;
+    // The surroundings of the statistics dialog, made when it opens.
+    std::function<TAmbienteEstatisticaProduto()> estatisticas;
+    // The photo viewer's surroundings.
+    TAmbienteProductImageView fotos;
+
+    // The program's surroundings: the process-wide configuration, station
+    // settings, logged user, company and connection.
+    static TAmbientePesquisaProduto Padrao();
 };
 
 class TfrmDlgPesquisaProduto : public TfrmDlgPesquisa {
     Q_OBJECT
 public:
-    // The queries run on `banco` (default: the process-wide connection's database).
-    explicit TfrmDlgPesquisaProduto(QWidget* parent = nullptr, db::Database* banco = nullptr);
+    // The dialog in those surroundings (its queries run on ambiente.banco).
+    explicit TfrmDlgPesquisaProduto(TAmbientePesquisaProduto ambiente, QWidget* parent = nullptr);
     ~TfrmDlgPesquisaProduto() override;
 
     int Opcoes = 0;
@@ -97,6 +121,7 @@ public:
     void ConfigurarCampo() override;
     void ExecutarPesquisa() override;
     void CarregarUltimaPesquisa() override;
+    void SalvarUltimaPesquisa() override;
 
     // ---- new virtual operations
     virtual void ExibirTotaisEstoque(int opcoes);
@@ -104,6 +129,9 @@ public:
     // A new bundle in every case; true only when the dialog closed with Ok
     // ("ident", "codigo", "referencia", "codigo_barras", "descricao",
     // "estoque", "preco", "localizacao").
+    static bool Pesquisar(const TAmbientePesquisaProduto& ambiente, std::shared_ptr<core::IBundle>& resultado,
+                          int opcoes);
+    // The same in the program's surroundings (TAmbientePesquisaProduto::Padrao).
     static bool Pesquisar(std::shared_ptr<core::IBundle>& resultado, int opcoes);
 
     // The look of a result cell in the plain state (row of the grid model).
@@ -117,17 +145,16 @@ public:
     // Toggles the local filter "products with stock".
     void AlternarApenasComEstoque();
 
-    // Where the dialogs read the company, station and user (tests); default:
-    // the process-wide configuration, station settings and logged user.
-    using TFonteAmbiente = std::function<TAmbientePesquisaProduto()>;
-    static void SetFonteAmbiente(TFonteAmbiente fonte);
-    static TAmbientePesquisaProduto Ambiente();
+    const TAmbientePesquisaProduto& Ambiente() const { return ambiente_; }
 
 protected:
     bool FormKeyDown(QKeyEvent& key) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The station settings of the surroundings ("A configuração da estação
+    // não foi carregada" without them).
+    brevanto::TLocalConfig& ConfigLocal() const;
     void AdicionarDetalhe(const std::string& rotulo, const std::string& campo);
     void DefinirFormatos();
     void CalcularEstilos();

@@ -10,8 +10,10 @@
 
 namespace forms {
 
-TfrmDlgPesquisaUsuario::TfrmDlgPesquisaUsuario(QWidget* parent)
-    : TfrmDlgPesquisaPessoa("frmDlgPesquisaUsuario", parent) {
+TfrmDlgPesquisaUsuario::TfrmDlgPesquisaUsuario(QWidget* parent) : TfrmDlgPesquisaUsuario(BancoPadrao(), parent) {}
+
+TfrmDlgPesquisaUsuario::TfrmDlgPesquisaUsuario(db::Database& banco, QWidget* parent)
+    : TfrmDlgPesquisaPessoa("frmDlgPesquisaUsuario", banco, parent) {
     setWindowTitle("Pesquisa Usuario");
     SetColunas({{"ACODUSUARIO", "Cód.", 6, true, ui::TColumnAlignment::Default, ""},
                 {"ANOMEUSUARIO", "Nome", 35, true, ui::TColumnAlignment::Default, ""}});

@@ -10,6 +10,9 @@ namespace forms {
 class TfrmDlgPesquisaUsuario : public TfrmDlgPesquisaPessoa {
     Q_OBJECT
 public:
+    // The search on `banco` (it outlives the dialog).
+    explicit TfrmDlgPesquisaUsuario(db::Database& banco, QWidget* parent = nullptr);
+    // The same on the program's database (BancoPadrao).
     explicit TfrmDlgPesquisaUsuario(QWidget* parent = nullptr);
 
     int Opcoes = 0;

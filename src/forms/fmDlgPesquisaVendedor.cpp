@@ -10,8 +10,10 @@
 
 namespace forms {
 
-TfrmDlgPesquisaVendedor::TfrmDlgPesquisaVendedor(QWidget* parent)
-    : TfrmDlgPesquisaPessoa("frmDlgPesquisaVendedor", parent) {
+TfrmDlgPesquisaVendedor::TfrmDlgPesquisaVendedor(QWidget* parent) : TfrmDlgPesquisaVendedor(BancoPadrao(), parent) {}
+
+TfrmDlgPesquisaVendedor::TfrmDlgPesquisaVendedor(db::Database& banco, QWidget* parent)
+    : TfrmDlgPesquisaPessoa("frmDlgPesquisaVendedor", banco, parent) {
     setWindowTitle("Pesquisa Vendedor/Corretor");
     SetCampos({"Codigo", "Nome", "Apelido", "Corretor"});
     cboCampo->setCurrentIndex(1);

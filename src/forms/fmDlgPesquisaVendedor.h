@@ -11,6 +11,9 @@ namespace forms {
 class TfrmDlgPesquisaVendedor : public TfrmDlgPesquisaPessoa {
     Q_OBJECT
 public:
+    // The search on `banco` (it outlives the dialog).
+    explicit TfrmDlgPesquisaVendedor(db::Database& banco, QWidget* parent = nullptr);
+    // The same on the program's database (BancoPadrao).
     explicit TfrmDlgPesquisaVendedor(QWidget* parent = nullptr);
 
     int Opcoes = 1;

@@ -78,18 +78,6 @@ void Moldura(QFrame* f, int largura, const QColor& cor) {
     f->setProperty("corCaneta", cor.rgb() & 0xFFFFFFu);
 }
 
-std::function<TAmbienteProductImageView()>& Fonte() {
-    static std::function<TAmbienteProductImageView()> fonte;
-    return fonte;
-}
-
-TAmbienteProductImageView Ambiente() {
-    if (Fonte()) return Fonte()();
-    TAmbienteProductImageView a;
-    if (brevanto::Config) a.endPointWms = brevanto::Config->EndPointWms();
-    return a;
-}
-
 std::string& UltimoAlertaTexto() {
     static std::string texto;
     return texto;
@@ -124,10 +112,11 @@ std::string ProductIdNoServidor(const brevanto::TProductImageData& dados) {
 }
 
 // Stores the id in the product row (steps 3 and 4).
-void VincularProductId(const brevanto::TProductImageData& dados, const std::string& id) {
-    if (!brevanto::Connection) return;
-    db::Database& banco = brevanto::Connection->Database();
-    db::Transaction& tx = brevanto::Connection->Transaction();
+void VincularProductId(brevanto::TConnection* conexao, const brevanto::TProductImageData& dados,
+                       const std::string& id) {
+    if (!conexao) return;
+    db::Database& banco = conexao->Database();
+    db::Transaction& tx = conexao->Transaction();
     std::string armazenado;
     {
         db::Statement st(banco, tx, "select product_id from produtos where acodproduto = :acodproduto");
@@ -192,16 +181,20 @@ void MostrarAlertaDesktop(const std::string& titulo, const std::string& texto) {
 
 std::string TfrmDlgProductImageView::UltimoAlerta() { return UltimoAlertaTexto(); }
 
-void TfrmDlgProductImageView::SetFonteAmbiente(std::function<TAmbienteProductImageView()> fonte) {
-    Fonte() = std::move(fonte);
+TAmbienteProductImageView TAmbienteProductImageView::Padrao() {
+    TAmbienteProductImageView a;
+    if (brevanto::Config) a.endPointWms = brevanto::Config->EndPointWms();
+    a.conexao = brevanto::Connection.get();
+    return a;
 }
 
-TfrmDlgProductImageView::TfrmDlgProductImageView(const brevanto::TProductImageData& dados, int fotoInicial,
+TfrmDlgProductImageView::TfrmDlgProductImageView(TAmbienteProductImageView ambiente,
+                                                 const brevanto::TProductImageData& dados, int fotoInicial,
                                                  QWidget* parent)
-    : TfrmDlgGeneric(parent), dados_(dados), fotoInicial_(fotoInicial) {
+    : TfrmDlgGeneric(parent), ambiente_(std::move(ambiente)), dados_(dados), fotoInicial_(fotoInicial) {
     setObjectName("frmDlgProductImageView");
     setWindowTitle("Detalhes do Produto");
-    configurado_ = !Aparado(Ambiente().endPointWms).empty();
+    configurado_ = !Aparado(ambiente_.endPointWms).empty();
 
     auto* principal = new QHBoxLayout(this);
 
@@ -312,15 +305,20 @@ TfrmDlgProductImageView::TfrmDlgProductImageView(const brevanto::TProductImageDa
 TfrmDlgProductImageView::~TfrmDlgProductImageView() = default;
 
 bool TfrmDlgProductImageView::Mostrar(const brevanto::TProductImageData& dados, int fotoInicial) {
+    return Mostrar(TAmbienteProductImageView::Padrao(), dados, fotoInicial);
+}
+
+bool TfrmDlgProductImageView::Mostrar(const TAmbienteProductImageView& ambiente,
+                                      const brevanto::TProductImageData& dados, int fotoInicial) {
     brevanto::TProductImageData d = dados;
-    if (Aparado(Ambiente().endPointWms).empty()) {
+    if (Aparado(ambiente.endPointWms).empty()) {
         MostrarAlertaDesktop(kTitulo, "Servidor de fotos não informado");
     } else {
         const std::string id = ProductIdNoServidor(d);
-        VincularProductId(d, id);
+        VincularProductId(ambiente.conexao, d, id);
         d.productId = id;
     }
-    TfrmDlgProductImageView dlg(d, fotoInicial);
+    TfrmDlgProductImageView dlg(ambiente, d, fotoInicial);
     return ui::ExecDialog(dlg) == ui::mrOk;
 }
 

@@ -7,8 +7,8 @@
 //
 // Mostrar first links the product with the photo server: it finds the
 // product there (or creates it) and stores the server's id in the product row
-// (produtos.product_id) on the process-wide connection, committing its
-// default transaction with the context kept. The photos are then fetched
+// (produtos.product_id) on the connection of its surroundings, committing
+// that connection's default transaction with the context kept. The photos are then fetched
 // through the process-wide product-image providers, on their worker threads;
 // they arrive on the user-interface thread one by one.
 #include <array>
@@ -24,27 +24,38 @@ class QFrame;
 class QLabel;
 class QScrollArea;
 
+namespace brevanto {
+class TConnection;
+}
+
 namespace forms {
 
-// What the viewer reads of the configuration (tests set their own).
+// What the viewer reads of the program (tests build their own).
 struct TAmbienteProductImageView {
     // The photo server's address (TConfig.EndPointWms); blank: not configured.
     std::string endPointWms;
+    // The connection holding the product rows, where the photo server's id is
+    // stored; none: the id is not stored.
+    brevanto::TConnection* conexao = nullptr;
+
+    // The program's surroundings: the process-wide TConfig and connection.
+    static TAmbienteProductImageView Padrao();
 };
 
 class TfrmDlgProductImageView : public TfrmDlgGeneric {
     Q_OBJECT
 public:
-    TfrmDlgProductImageView(const brevanto::TProductImageData& dados, int fotoInicial, QWidget* parent = nullptr);
+    TfrmDlgProductImageView(TAmbienteProductImageView ambiente, const brevanto::TProductImageData& dados,
+                            int fotoInicial, QWidget* parent = nullptr);
     ~TfrmDlgProductImageView() override;
 
     // Links the product with the photo server, shows the window modally with
     // photo fotoInicial large as soon as it arrives; true when it closed with
     // Ok (never: the window closes with Cancel).
+    static bool Mostrar(const TAmbienteProductImageView& ambiente, const brevanto::TProductImageData& dados,
+                        int fotoInicial);
+    // The same in the program's surroundings (TAmbienteProductImageView::Padrao).
     static bool Mostrar(const brevanto::TProductImageData& dados, int fotoInicial);
-
-    // Where the viewer reads the configuration; default: the process-wide TConfig.
-    static void SetFonteAmbiente(std::function<TAmbienteProductImageView()> fonte);
 
     std::array<QLabel*, 7> imgThumbnail{};
     std::array<QFrame*, 7> shpThumbnail{};
@@ -85,6 +96,7 @@ private:
     void SairImagem();
     void AplicarZoom();
 
+    TAmbienteProductImageView ambiente_;
     brevanto::TProductImageData dados_;
     int fotoInicial_ = 1;
     bool configurado_ = false;

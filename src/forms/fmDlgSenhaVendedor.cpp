@@ -1,3 +1,6 @@
+// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+#include "brevanto/dmConnection.h"
+
 #include "fmDlgSenhaVendedor.h"
 
 #include <QApplication>
@@ -23,11 +26,6 @@
 namespace forms {
 
 namespace {
-
-TFabricaVendedores& Fabrica() {
-    static TFabricaVendedores f;
-    return f;
-}
 
 QLineEdit* CaixaCinza(QWidget* parent, const char* nome) {
     auto* e = new QLineEdit(parent);
@@ -59,15 +57,10 @@ void SenhaNaoConfere() {
 
 }  // namespace
 
-TFabricaVendedores SetFabricaVendedores(TFabricaVendedores fabrica) {
-    auto old = std::move(Fabrica());
-    Fabrica() = std::move(fabrica);
-    return old;
-}
-
 std::unique_ptr<IVendedoresSenha> CriarVendedores() {
-    if (Fabrica()) return Fabrica()();
-    return std::make_unique<TVendedoresSenhaBrevanto>();
+    if (!brevanto::Connection) throw rtl::Exception("A conexão com o banco de dados foi encerrada");
+    return std::make_unique<TVendedoresSenhaBrevanto>(brevanto::Connection->Database(),
+                                                      brevanto::Connection->Transaction());
 }
 
 // ---- TfrmDlgSetPwdPedido
@@ -124,9 +117,9 @@ bool TfrmDlgSetPwdPedido::SolicitarSenha(IVendedoresSenha& vendedores, std::int3
 
 // ---- TfrmDlgPedeSenhaVendedor
 
-TfrmDlgPedeSenhaVendedor::TfrmDlgPedeSenhaVendedor(QWidget* parent)
+TfrmDlgPedeSenhaVendedor::TfrmDlgPedeSenhaVendedor(std::unique_ptr<IVendedoresSenha> vendedores, QWidget* parent)
     : TfrmDlgOkCancelHelpApp(parent),
-      vendedores_(CriarVendedores()),
+      vendedores_(std::move(vendedores)),
       regras_(std::make_unique<TSenhaVendedorRegras>(*vendedores_)) {
     setObjectName("frmDlgPedeSenhaVendedor");
     setWindowTitle("Senha do Vendedor/Recepcionista");
@@ -208,9 +201,13 @@ bool TfrmDlgPedeSenhaVendedor::FormKeyDown(QKeyEvent& key) {
 }
 
 bool TfrmDlgPedeSenhaVendedor::Executar(int& codigo, std::string& nome) {
+    return Executar(CriarVendedores(), codigo, nome);
+}
+
+bool TfrmDlgPedeSenhaVendedor::Executar(std::unique_ptr<IVendedoresSenha> vendedores, int& codigo, std::string& nome) {
     codigo = 0;
     nome.clear();
-    TfrmDlgPedeSenhaVendedor dlg;
+    TfrmDlgPedeSenhaVendedor dlg(std::move(vendedores));
     if (ui::ExecDialog(dlg) != ui::mrOk || !dlg.Regras().Vendedor()) return false;
     codigo = dlg.Regras().Vendedor()->codigo;
     nome = dlg.Regras().Vendedor()->nome;
@@ -219,9 +216,10 @@ bool TfrmDlgPedeSenhaVendedor::Executar(int& codigo, std::string& nome) {
 
 // ---- TfrmDlgAlteracaoSenhaVendedor
 
-TfrmDlgAlteracaoSenhaVendedor::TfrmDlgAlteracaoSenhaVendedor(QWidget* parent)
+TfrmDlgAlteracaoSenhaVendedor::TfrmDlgAlteracaoSenhaVendedor(std::unique_ptr<IVendedoresSenha> vendedores,
+                                                             QWidget* parent)
     : TfrmDlgOkCancelHelpApp(parent),
-      vendedores_(CriarVendedores()),
+      vendedores_(std::move(vendedores)),
       regras_(std::make_unique<TSenhaVendedorRegras>(*vendedores_)) {
     setObjectName("frmDlgAlteracaoSenhaVendedor");
     setWindowTitle("Alterar senha do vendedor");
@@ -324,8 +322,10 @@ bool TfrmDlgAlteracaoSenhaVendedor::FormKeyDown(QKeyEvent& key) {
     return false;
 }
 
-bool TfrmDlgAlteracaoSenhaVendedor::Executar() {
-    TfrmDlgAlteracaoSenhaVendedor dlg;
+bool TfrmDlgAlteracaoSenhaVendedor::Executar() { return Executar(CriarVendedores()); }
+
+bool TfrmDlgAlteracaoSenhaVendedor::Executar(std::unique_ptr<IVendedoresSenha> vendedores) {
+    TfrmDlgAlteracaoSenhaVendedor dlg(std::move(vendedores));
     return ui::ExecDialog(dlg) == ui::mrOk;
 }
 

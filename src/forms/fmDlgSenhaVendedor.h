@@ -27,9 +27,9 @@ namespace forms {
 
 class TqvEdit;
 
-// The salespeople the dialogs own (tests); default: the program's object.
-using TFabricaVendedores = std::function<std::unique_ptr<IVendedoresSenha>()>;
-TFabricaVendedores SetFabricaVendedores(TFabricaVendedores fabrica);
+// The program's salespeople: the salespeople object on the process-wide
+// connection's database and default transaction (raises "A conexão com o
+// banco de dados foi encerrada" without one).
 std::unique_ptr<IVendedoresSenha> CriarVendedores();
 
 class TfrmDlgSetPwdPedido : public TfrmDlgOkCancelHelpApp {
@@ -57,7 +57,8 @@ private:
 class TfrmDlgPedeSenhaVendedor : public TfrmDlgOkCancelHelpApp {
     Q_OBJECT
 public:
-    explicit TfrmDlgPedeSenhaVendedor(QWidget* parent = nullptr);
+    // The dialog checking the salespeople it is given.
+    explicit TfrmDlgPedeSenhaVendedor(std::unique_ptr<IVendedoresSenha> vendedores, QWidget* parent = nullptr);
     ~TfrmDlgPedeSenhaVendedor() override;
     TqvEdit* edtCodVendedor = nullptr;
     QToolButton* spdFindVendedor = nullptr;
@@ -66,6 +67,8 @@ public:
 
     TSenhaVendedorRegras& Regras() { return *regras_; }
     // On Ok the checked salesperson's code and name.
+    static bool Executar(std::unique_ptr<IVendedoresSenha> vendedores, int& codigo, std::string& nome);
+    // The same with the program's salespeople (CriarVendedores).
     static bool Executar(int& codigo, std::string& nome);
 
 protected:
@@ -82,7 +85,8 @@ private:
 class TfrmDlgAlteracaoSenhaVendedor : public TfrmDlgOkCancelHelpApp {
     Q_OBJECT
 public:
-    explicit TfrmDlgAlteracaoSenhaVendedor(QWidget* parent = nullptr);
+    // The dialog changing the passwords of the salespeople it is given.
+    explicit TfrmDlgAlteracaoSenhaVendedor(std::unique_ptr<IVendedoresSenha> vendedores, QWidget* parent = nullptr);
     ~TfrmDlgAlteracaoSenhaVendedor() override;
     TqvEdit* edtCodVendedor = nullptr;
     QToolButton* spdFindVendedor = nullptr;
@@ -91,6 +95,8 @@ public:
     QLineEdit* edtNovaSenha = nullptr;
     QLineEdit* edtConfirmacao = nullptr;
 
+    static bool Executar(std::unique_ptr<IVendedoresSenha> vendedores);
+    // The same with the program's salespeople (CriarVendedores).
     static bool Executar();
 
 protected:

@@ -1,5 +1,4 @@
 // The dataset layer comes before Qt (it uses a name Qt defines as a macro).
-#include "brevanto/dmConnection.h"
 #include "db/Firebird.h"
 
 #include "fmDlgValidacaoCEP.h"
@@ -38,14 +37,13 @@ TfrmDlgValidacaoCEP::TfrmDlgValidacaoCEP(const std::string& cep, const std::stri
     layout->addWidget(chkNaoAvisar);
 }
 
-bool TfrmDlgValidacaoCEP::Validar(const std::string& cep, const std::string& uf, bool& naoAvisar) {
+bool TfrmDlgValidacaoCEP::Validar(db::Database& banco, const std::string& cep, const std::string& uf, bool& naoAvisar) {
     TfrmDlgValidacaoCEP dlg(cep, uf);
     const bool ok = ui::ExecDialog(dlg) == ui::mrOk;
     // Only a confirmed dialog lets the CEP through.
     naoAvisar = ok && dlg.chkNaoAvisar->isChecked();
     // The CEP is marked only when the user confirmed it is correct.
     if (!naoAvisar) return ok;
-    db::Database& banco = brevanto::Connection->Database();
     db::Transaction tx(banco, {"read_committed", "rec_version", "wait"});
     tx.Start();
     db::Statement st(banco, tx, "update ceps set aviso_desativado = 'T' where acep = :acep");

@@ -275,8 +275,6 @@ void TfrmToolBarForm::closeEvent(QCloseEvent* event) {
 
 // ---- TfrmCadDataSet
 
-TfrmCadDataSet::TfrmCadDataSet(QWidget* parent) : TfrmCadDataSet(*brevanto::Connection, parent) {}
-
 TfrmCadDataSet::TfrmCadDataSet(brevanto::TConnection& conexao, QWidget* parent) : TfrmToolBarForm(parent) {
     tblDados_ = std::make_unique<db::TIBQuery>(&conexao.Database(), &conexao.Transaction(), "tblDados");
     actPesquisa = new QAction(this);

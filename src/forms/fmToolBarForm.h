@@ -106,8 +106,6 @@ public:
     // The table on the connection and its default transaction; each write
     // is committed at once (brevanto::GravarAoAlterar).
     explicit TfrmCadDataSet(brevanto::TConnection& conexao, QWidget* parent = nullptr);
-    // The same on the process-wide connection.
-    explicit TfrmCadDataSet(QWidget* parent = nullptr);
     ~TfrmCadDataSet() override;
 
     db::TIBQuery& tblDados() { return *tblDados_; }

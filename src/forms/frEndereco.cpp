@@ -1,5 +1,4 @@
 // The dataset layer comes before Qt (it uses a name Qt defines as a macro).
-#include "brevanto/dmConnection.h"
 #include "db/Firebird.h"
 
 #include "frEndereco.h"
@@ -56,9 +55,10 @@ private:
 
 using Linhas = std::vector<std::vector<std::string>>;
 
-Linhas Ler(const std::string& sql, const std::vector<std::pair<std::string, rtl::Variant>>& params = {}) {
+Linhas Ler(db::Database& banco, db::Transaction& transacao, const std::string& sql,
+           const std::vector<std::pair<std::string, rtl::Variant>>& params = {}) {
     Linhas out;
-    db::Statement st(brevanto::Connection->Database(), brevanto::Connection->Transaction(), sql);
+    db::Statement st(banco, transacao, sql);
     for (const auto& [n, v] : params) st.SetParam(n, v);
     st.Open();
     while (st.Fetch()) {
@@ -76,7 +76,8 @@ QString Q(const std::string& s) { return QString::fromStdString(s).trimmed(); }
 
 void FiltrarSomenteDigitos(QLineEdit* edit) { edit->installEventFilter(new TFiltroDigitos(edit)); }
 
-TfmeEndereco::TfmeEndereco(QWidget* parent) : QWidget(parent) {
+TfmeEndereco::TfmeEndereco(db::Database& banco, db::Transaction& transacao, QWidget* parent)
+    : QWidget(parent), banco_(banco), transacao_(transacao) {
     setObjectName("fmeEndereco");
     auto* g = new QGridLayout(this);
     g->setContentsMargins(4, 4, 4, 4);
@@ -163,12 +164,12 @@ TfmeEndereco::TfmeEndereco(QWidget* parent) : QWidget(parent) {
             e->setCursorPosition(pos);
         });
 
-    for (const auto& l : Ler("select auf, anomeuf, acoduf from regioes order by auf")) {
+    for (const auto& l : Ler(banco_, transacao_, "select auf, anomeuf, acoduf from regioes order by auf")) {
         lkEditUF->addItem(Q(l[0]) + " - " + Q(l[1]), Q(l[0]));
         lkEditUF->setItemData(lkEditUF->count() - 1, Q(l[2]), Qt::UserRole + 1);
     }
     lkEditUF->setCurrentIndex(-1);
-    for (const auto& l : Ler("select codigo, nome from paises order by nome"))
+    for (const auto& l : Ler(banco_, transacao_, "select codigo, nome from paises order by nome"))
         dlcbCodPais->addItem(Q(l[0]) + " - " + Q(l[1]), Q(l[0]));
     dlcbCodPais->setCurrentIndex(-1);
 
@@ -191,7 +192,7 @@ void TfmeEndereco::SetTitulos(const std::string& titulo, const std::string& subT
 
 void TfmeEndereco::MostrarRota() {
     lkRota->clear();
-    for (const auto& l : Ler("select ROTA_ID,DESCRICAO from CADROTAS order by ROTA_ID"))
+    for (const auto& l : Ler(banco_, transacao_, "select ROTA_ID,DESCRICAO from CADROTAS order by ROTA_ID"))
         lkRota->addItem(Q(l[1]), Q(l[0]));
     lkRota->setCurrentIndex(-1);
     lblRota->setVisible(true);
@@ -225,10 +226,10 @@ void TfmeEndereco::CarregarCidades() {
     dlcbCidade->clear();
     const int uf = lkEditUF->currentIndex();
     if (uf >= 0) {
-        const auto linhas =
-            Ler("select cidade_cod_ibge, cidade_descricao \r\nfrom cidade \r\nwhere uf_cod_ibge = "
-                ":acoduf \r\norder by cidade_descricao",
-                {{"acoduf", rtl::Variant(lkEditUF->itemData(uf, Qt::UserRole + 1).toInt())}});
+        const auto linhas = Ler(banco_, transacao_,
+                                "select cidade_cod_ibge, cidade_descricao \r\nfrom cidade \r\nwhere uf_cod_ibge = "
+                                ":acoduf \r\norder by cidade_descricao",
+                                {{"acoduf", rtl::Variant(lkEditUF->itemData(uf, Qt::UserRole + 1).toInt())}});
         for (const auto& l : linhas) {
             dlcbCidade->addItem(Q(l[1]), Q(l[1]));
             dlcbCidade->setItemData(dlcbCidade->count() - 1, Q(l[0]), Qt::UserRole + 1);
@@ -251,18 +252,18 @@ void TfmeEndereco::AtualizarPais() {
 void TfmeEndereco::SairCidade() {
     const std::string cidade = dlcbCidade->currentData().toString().toStdString();
     if (cidade.empty()) return;
-    const auto l =
-        Ler("select count(*) from cidade where cidade_descricao = :cidade", {{"cidade", rtl::Variant(cidade)}});
+    const auto l = Ler(banco_, transacao_, "select count(*) from cidade where cidade_descricao = :cidade",
+                       {{"cidade", rtl::Variant(cidade)}});
     if (l.empty() || l[0][0] == "0") throw rtl::Exception("Cidade não localizada");
 }
 
 void TfmeEndereco::SairMunicipio() {
     const std::string codigo = edtCod_Municipio->text().trimmed().toStdString();
     if (codigo.empty()) return;
-    const auto l =
-        Ler("select c.cidade_descricao, r.auf from cidade c inner join regioes r on (c.uf_cod_ibge = "
-            "r.acoduf) where cidade_cod_ibge = :cidade_cod_ibge ",
-            {{"cidade_cod_ibge", rtl::Variant(codigo)}});
+    const auto l = Ler(banco_, transacao_,
+                       "select c.cidade_descricao, r.auf from cidade c inner join regioes r on (c.uf_cod_ibge = "
+                       "r.acoduf) where cidade_cod_ibge = :cidade_cod_ibge ",
+                       {{"cidade_cod_ibge", rtl::Variant(codigo)}});
     if (l.empty()) throw core::ERecNotFoundError("Município não localizado.");
     const int uf = lkEditUF->findData(Q(l[0][1]));
     lkEditUF->setCurrentIndex(uf);
@@ -274,7 +275,7 @@ void TfmeEndereco::SairMunicipio() {
 
 void TfmeEndereco::spdFindCEPClick() {
     std::shared_ptr<core::IBundle> dados;
-    if (TfrmDlgPesquisaCEP::Pesquisar(dados) && OnCEPSelecionado) OnCEPSelecionado(*this, dados);
+    if (TfrmDlgPesquisaCEP::Pesquisar(banco_, transacao_, dados) && OnCEPSelecionado) OnCEPSelecionado(*this, dados);
 }
 
 }  // namespace forms

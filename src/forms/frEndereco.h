@@ -8,7 +8,7 @@
 // chosen CEP (the host decides through OnCEPSelecionado).
 //
 // Its lists (states, the cities of the chosen state, countries, routes) are
-// read on the process-wide connection.
+// read on the database and in the transaction it is given (both outlive it).
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -22,6 +22,10 @@ class QToolButton;
 namespace core {
 class IBundle;
 }
+namespace db {
+class Database;
+class Transaction;
+}  // namespace db
 
 namespace forms {
 
@@ -30,7 +34,7 @@ class TVinculoDados;
 class TfmeEndereco : public QWidget {
     Q_OBJECT
 public:
-    explicit TfmeEndereco(QWidget* parent = nullptr);
+    TfmeEndereco(db::Database& banco, db::Transaction& transacao, QWidget* parent = nullptr);
     ~TfmeEndereco() override;
 
     QLabel* lblTitulo = nullptr;
@@ -75,6 +79,8 @@ private:
     void SairCidade();
     void SairMunicipio();
     void AtualizarPais();
+    db::Database& banco_;
+    db::Transaction& transacao_;
 };
 
 // A digits-only key filter for a line edit (control characters pass).

@@ -49,9 +49,10 @@ struct CursorEspera {
 
 }  // namespace
 
-TfmeProductThumbnailsView::TfmeProductThumbnailsView(QWidget* parent) : QWidget(parent) {
+TfmeProductThumbnailsView::TfmeProductThumbnailsView(brevanto::TLocalConfig& config, QWidget* parent)
+    : QWidget(parent) {
     setObjectName("fmeThumbnails");
-    unica_ = brevanto::LocalConfig().TipoPreVisualizacaoImagensProduto() == 0;
+    unica_ = config.TipoPreVisualizacaoImagensProduto() == 0;
     // One sheet for the four frames and their pictures, which take it as they are
     // made (a sheet per child would restyle each of them again).
     setStyleSheet("QFrame { border: 1px solid rgb(180, 180, 180); border-radius: 6px; } QLabel { border: none; }");

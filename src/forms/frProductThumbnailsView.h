@@ -13,12 +13,17 @@
 class QFrame;
 class QLabel;
 
+namespace brevanto {
+class TLocalConfig;
+}
+
 namespace forms {
 
 class TfmeProductThumbnailsView : public QWidget {
     Q_OBJECT
 public:
-    explicit TfmeProductThumbnailsView(QWidget* parent = nullptr);
+    // The kind of preview (one picture or four) is the station setting of `config`.
+    explicit TfmeProductThumbnailsView(brevanto::TLocalConfig& config, QWidget* parent = nullptr);
     ~TfmeProductThumbnailsView() override;
 
     QLabel* imgThumbnail[4] = {};

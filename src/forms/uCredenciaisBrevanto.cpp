@@ -1,6 +1,5 @@
 #include "uCredenciaisBrevanto.h"
 
-#include "brevanto/dmConnection.h"
 #include "brevanto/dmUsuarios.h"
 #include "brevanto/dmVendedores.h"
 #include "brevanto/uLogSistema.h"
@@ -9,9 +8,6 @@
 #include "rtl/Variant.h"
 
 namespace forms {
-
-TUsuariosCredenciaisBrevanto::TUsuariosCredenciaisBrevanto()
-    : transacao_(&brevanto::Connection->Transaction()), usuarios_(std::make_unique<brevanto::TUsuarios>()) {}
 
 TUsuariosCredenciaisBrevanto::TUsuariosCredenciaisBrevanto(db::Database& database, db::Transaction& transacao)
     : transacao_(&transacao), usuarios_(std::make_unique<brevanto::TUsuarios>(&database, &transacao)) {}
@@ -64,8 +60,7 @@ void TUsuariosCredenciaisBrevanto::GravarSenha(std::int32_t codigo, const std::s
 namespace {
 
 template <class F>
-void NaTransacaoPadrao(F&& f) {
-    db::Transaction& t = brevanto::Connection->Transaction();
+void NaTransacao(db::Transaction& t, F&& f) {
     try {
         f();
         t.CommitRetaining();
@@ -77,7 +72,8 @@ void NaTransacaoPadrao(F&& f) {
 
 }  // namespace
 
-TVendedoresSenhaBrevanto::TVendedoresSenhaBrevanto() : vendedores_(std::make_unique<brevanto::TVendedores>()) {}
+TVendedoresSenhaBrevanto::TVendedoresSenhaBrevanto(db::Database& database, db::Transaction& transacao)
+    : transacao_(&transacao), vendedores_(std::make_unique<brevanto::TVendedores>(&database, &transacao)) {}
 
 TVendedoresSenhaBrevanto::~TVendedoresSenhaBrevanto() = default;
 
@@ -93,7 +89,7 @@ bool TVendedoresSenhaBrevanto::ConferirSenha(std::int32_t codigo, const std::str
 
 void TVendedoresSenhaBrevanto::GravarSenha(std::int32_t codigo, const std::string& novaSenha) {
     if (!vendedores_->Localizar(rtl::Variant(codigo))) return;
-    NaTransacaoPadrao([&] {
+    NaTransacao(*transacao_, [&] {
         vendedores_->Edit();
         vendedores_->SetASenha(novaSenha);
         vendedores_->Gravar();
@@ -101,7 +97,7 @@ void TVendedoresSenhaBrevanto::GravarSenha(std::int32_t codigo, const std::strin
 }
 
 void TVendedoresSenhaBrevanto::RegistrarLog(std::uint8_t tipo, const std::string& texto) {
-    NaTransacaoPadrao([&] { brevanto::GravarLogSistema(texto, tipo, false); });
+    NaTransacao(*transacao_, [&] { brevanto::GravarLogSistemaNaTransacao(texto, tipo, *transacao_); });
 }
 
 }  // namespace forms

@@ -1,7 +1,9 @@
 #pragma once
 // The users of the logon and the authorisation on the program's users object
 // (brevanto::TUsuarios): each call positions an own object on the user by
-// code, so that what is checked is the row read now.
+// code, so that what is checked is the row read now. Both adapters work on
+// the database and transaction they are given; changes commit that
+// transaction keeping its context.
 #include <memory>
 
 #include "uCredenciais.h"
@@ -20,8 +22,6 @@ namespace forms {
 
 class TUsuariosCredenciaisBrevanto final : public IUsuariosCredenciais {
 public:
-    // On the process-wide connection and its default transaction.
-    TUsuariosCredenciaisBrevanto();
     // On the database and transaction (both outlive this object).
     TUsuariosCredenciaisBrevanto(db::Database& database, db::Transaction& transacao);
     ~TUsuariosCredenciaisBrevanto() override;
@@ -46,14 +46,14 @@ private:
 // salespeople object (brevanto::TVendedores), an own one per dialog.
 class TVendedoresSenhaBrevanto final : public IVendedoresSenha {
 public:
-    // On the process-wide connection and its default transaction.
-    TVendedoresSenhaBrevanto();
+    // On the database and transaction (both outlive this object).
+    TVendedoresSenhaBrevanto(db::Database& database, db::Transaction& transacao);
     ~TVendedoresSenhaBrevanto() override;
 
     std::optional<TVendedorEncontrado> Localizar(std::int32_t codigo) override;
     bool ConferirSenha(std::int32_t codigo, const std::string& senha) override;
-    // Stores the hash, saves and commits the default transaction keeping its
-    // context (rolled back the same way and raised again on failure).
+    // Stores the hash, saves and commits the transaction keeping its context
+    // (rolled back the same way and raised again on failure).
     void GravarSenha(std::int32_t codigo, const std::string& novaSenha) override;
     // The system-log row (logged user, this station), committed the same way.
     void RegistrarLog(std::uint8_t tipo, const std::string& texto) override;
@@ -61,6 +61,7 @@ public:
     brevanto::TVendedores& Vendedores() { return *vendedores_; }
 
 private:
+    db::Transaction* transacao_ = nullptr;
     std::unique_ptr<brevanto::TVendedores> vendedores_;
 };
 

@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "brevanto/dmConnection.h"
-#include "brevanto/uObjetosGlobais.h"
 #include "db/Firebird.h"
 #include "rtl/DateTime.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 
@@ -15,13 +15,15 @@ using nlohmann::json;
 
 const char* const TCustomTaskEstatistica::ParametrosTransacao = "read_committed\r\nrec_version\r\nnowait\r\nread";
 
-TCustomTaskEstatistica::TCustomTaskEstatistica(std::string empresa, std::string produto)
-    : empresa_(std::move(empresa)), produto_(std::move(produto)) {}
+TCustomTaskEstatistica::TCustomTaskEstatistica(TCriarConexaoEstatistica criarConexao, std::string empresa,
+                                               std::string produto)
+    : criarConexao_(std::move(criarConexao)), empresa_(std::move(empresa)), produto_(std::move(produto)) {}
 
 void TCustomTaskEstatistica::Execute() {
     // The connection is closed when it goes out of scope, also on an error;
     // the session scope rolls back whatever did not reach the commit.
-    std::unique_ptr<brevanto::TConnection> conexao = brevanto::CriarConexaoDeTrabalho();
+    if (!criarConexao_) throw rtl::Exception("A conexão com o banco de dados foi encerrada");
+    std::unique_ptr<brevanto::TConnection> conexao = criarConexao_();
     {
         brevanto::TEscopoSessao escopo(conexao->CriarSessao(ParametrosTransacao));
         Consultar(escopo->Database(), escopo->Transaction());

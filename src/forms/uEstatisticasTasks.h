@@ -3,20 +3,26 @@
 //
 // Each task answers one question about one product of one company and leaves
 // its answer as the task's JSON payload for its success handler. Execute runs
-// on a worker thread: it opens a connection of its own
-// (brevanto::CriarConexaoDeTrabalho), runs its statements in one read-only
+// on a worker thread: it opens a connection of its own through the maker it
+// was given (the program's is brevanto::CriarConexaoDeTrabalho), runs its statements in one read-only
 // transaction, commits it and closes the connection; when a statement fails,
 // the transaction is rolled back, the connection closed and the task ends as
 // failed (its error handler, or the application's exception display, runs on
-// the user-interface thread). No task touches the process-wide connection or
+// the user-interface thread). No task touches another thread's connection or
 // a window.
 //
 // The two history tasks carry their rows as a JSON array of objects, one per
 // row, keyed by the column names in lower case (dates as "dd/mm/yyyy", numbers
 // as numbers, Null as null).
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "ov_api/uBackgroundTasks.h"
+
+namespace brevanto {
+class TConnection;
+}
 
 namespace db {
 class Database;
@@ -25,9 +31,13 @@ class Transaction;
 
 namespace forms {
 
+// Makes a new connected connection for one task; called on the task's worker
+// thread, so it must be safe to call from any thread.
+using TCriarConexaoEstatistica = std::function<std::unique_ptr<brevanto::TConnection>()>;
+
 class TCustomTaskEstatistica : public core::TCustomTask {
 public:
-    TCustomTaskEstatistica(std::string empresa, std::string produto);
+    TCustomTaskEstatistica(TCriarConexaoEstatistica criarConexao, std::string empresa, std::string produto);
     const std::string& Empresa() const { return empresa_; }
     const std::string& Produto() const { return produto_; }
 
@@ -43,6 +53,7 @@ protected:
     virtual void Consultar(db::Database& banco, db::Transaction& tx) = 0;
 
 private:
+    TCriarConexaoEstatistica criarConexao_;
     std::string empresa_;
     std::string produto_;
 };

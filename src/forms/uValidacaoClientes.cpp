@@ -48,7 +48,7 @@ void Pergunta(const std::string& texto, const std::string& caption, ui::MsgIcon 
 
 }  // namespace
 
-TAmbienteValidacaoClientes TAmbienteValidacaoClientes::Padrao() {
+TAmbienteValidacaoClientes TAmbienteValidacaoClientes::Padrao(brevanto::TConnection& conexao) {
     TAmbienteValidacaoClientes a;
     a.temPermissao = [](const std::string& chave) {
         return brevanto::Usuarios && core::HasPermission(brevanto::Usuarios->Permissoes(), chave);
@@ -56,13 +56,13 @@ TAmbienteValidacaoClientes TAmbienteValidacaoClientes::Padrao() {
     a.usuario = [] { return brevanto::UsuarioLogado(); };
     a.validarIE = [] { return brevanto::LocalConfig().ValidarIE(); };
     a.avisoDesativado = [](const std::string& cep) { return brevanto::TCEPS::AvisoDesativado(cep); };
-    a.confirmarCep = [](const std::string& cep, const std::string& uf) {
+    a.confirmarCep = [c = &conexao](const std::string& cep, const std::string& uf) {
         bool naoAvisar = false;
-        TfrmDlgValidacaoCEP::Validar(cep, uf, naoAvisar);
+        TfrmDlgValidacaoCEP::Validar(c->Database(), cep, uf, naoAvisar);
         return naoAvisar;
     };
-    a.contarCidades = [](const std::string& cidade) {
-        db::Statement st(brevanto::Connection->Database(), brevanto::Connection->Transaction(),
+    a.contarCidades = [c = &conexao](const std::string& cidade) {
+        db::Statement st(c->Database(), c->Transaction(),
                          "select count(*) from cidade where cidade_descricao = :cidade");
         st.SetParam("cidade", rtl::Variant(cidade));
         st.Open();
@@ -73,8 +73,8 @@ TAmbienteValidacaoClientes TAmbienteValidacaoClientes::Padrao() {
     a.validarMunicipio = [](const std::string& codigo, const std::string& uf) {
         brevanto::TCidades::ValidarMunicipio(codigo, core::TUFs::GetCodigoUF(uf));
     };
-    a.cepExiste = [](const std::string& cep) {
-        brevanto::TCEPS ceps;
+    a.cepExiste = [c = &conexao](const std::string& cep) {
+        brevanto::TCEPS ceps(&c->Database(), &c->Transaction());
         return ceps.Existe(rtl::Variant(cep));
     };
     return a;

@@ -22,6 +22,10 @@
 #include <string>
 #include <vector>
 
+namespace brevanto {
+class TConnection;
+}
+
 namespace forms {
 
 struct TEnderecoCliente {
@@ -62,7 +66,10 @@ struct TAmbienteValidacaoClientes {
     // Shows and focuses the control a failing check is about.
     std::function<void(const std::string& controle)> focar;
 
-    static TAmbienteValidacaoClientes Padrao();
+    // The program's checks: the logged user, the station settings, and the
+    // postal-code and city tables read on `conexao` (its database and default
+    // transaction; it outlives the surroundings).
+    static TAmbienteValidacaoClientes Padrao(brevanto::TConnection& conexao);
 };
 
 class TValidacaoClientes {

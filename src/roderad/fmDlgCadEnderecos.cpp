@@ -75,7 +75,7 @@ TfrmDlgCadEnderecos::TfrmDlgCadEnderecos(db::Database& banco, db::Transaction& t
     endereco_->AddField("APONTO_REFERENCIA", db::ftString, 45);
     endereco_->CreateDataSet();
 
-    fmeEndereco1 = new forms::TfmeEndereco(pnlConteudo);
+    fmeEndereco1 = new forms::TfmeEndereco(banco_, tx_, pnlConteudo);
     fmeEndereco1->setObjectName("fmeEndereco1");
     fmeEndereco1->SetTitulos(QString::fromUtf8("ENDEREÇO").toStdString(), "");
     fmeEndereco1->dlcbCodPais->setVisible(false);

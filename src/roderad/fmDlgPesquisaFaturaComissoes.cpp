@@ -22,7 +22,7 @@ constexpr const char* kParcelamento = "Miscelaneas.ExibirFaturasVendDeParcNaPesq
 
 TfrmDlgPesquisaFaturaComissoes::TfrmDlgPesquisaFaturaComissoes(db::Database& banco, brevanto::TLocalConfig& config,
                                                                QWidget* parent)
-    : TfrmDlgPesquisa("frmDlgPesquisaFaturaComissoes", parent, &banco), config_(config) {
+    : TfrmDlgPesquisa("frmDlgPesquisaFaturaComissoes", banco, parent), config_(config) {
     setWindowTitle(QString::fromUtf8("Pesquisa de fatura comissões"));
     SetCampos({"Número", "Código Vendedor", "Nome vendedor"});
     cboCampo->setCurrentIndex(2);

@@ -41,6 +41,7 @@
 #include <QVBoxLayout>
 
 #include "brevanto/uExceptionsApp.h"
+#include "brevanto/uLocalConfig.h"
 #include "brevanto/uProductImagesIntf.h"
 #include "fmDlgAprovarOrcamento.h"
 #include "fmDlgCadEnderecos.h"
@@ -577,7 +578,7 @@ void TfrmPedido::CriarControles() {
     est->addWidget(edtEstoqueDispVendas, 1, 1);
     est->addWidget(edtEstoqueDispVendasReserv, 1, 2);
     barra->addWidget(grpEstoque, 0, col, 2, 1);
-    fmeThumbnails = new forms::TfmeProductThumbnailsView(this);
+    fmeThumbnails = new forms::TfmeProductThumbnailsView(brevanto::LocalConfig(), this);
     fmeThumbnails->setObjectName("fmeThumbnails");
     fmeThumbnails->OnClicarFoto = [this](int foto) { ui::CallHandler([this, foto] { MostrarFotosItem(foto); }); };
     // The default cursor comes back once the photos have arrived.

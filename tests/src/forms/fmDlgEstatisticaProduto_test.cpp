@@ -61,10 +61,7 @@ public:
         ui::TImageLists::Criar();
         hooks = std::make_unique<ui::QtMainThreadHooks>();
     }
-    void TearDown() override {
-        TfrmDlgEstatisticaProduto::SetFonteAmbiente(nullptr);
-        hooks.reset();
-    }
+    void TearDown() override { hooks.reset(); }
     // Task handlers run from the Qt event loop.
     std::unique_ptr<ui::QtMainThreadHooks> hooks;
 
@@ -72,6 +69,8 @@ public:
         TAmbienteEstatisticaProduto a;
         a.empresa = "01";
         a.temPermissao = [direitos](const std::string& chave) { return direitos.count(chave) > 0; };
+        a.conexao = brevanto::Connection.get();
+        a.novaConexao = [c = brevanto::Connection.get()] { return c->CriarNovaConexao(); };
         return a;
     }
     static std::set<std::string> Todos() {
@@ -83,7 +82,6 @@ public:
 };
 
 TEST_F(EstatisticaProdutoTest, OpensAtOnceAndEveryPanelFillsWhenItsTaskEnds) {
-    TfrmDlgEstatisticaProduto::SetFonteAmbiente([] { return Ambiente(Todos()); });
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectDialog("frmDlgEstatisticaProduto", [](QDialog& dlg) {
         auto& d = static_cast<TfrmDlgEstatisticaProduto&>(dlg);
@@ -129,7 +127,7 @@ TEST_F(EstatisticaProdutoTest, OpensAtOnceAndEveryPanelFillsWhenItsTaskEnds) {
             d.grab().save(capturas + "/TfrmDlgEstatisticaProduto.png");
         d.done(ui::mrCancel);
     });
-    TfrmDlgEstatisticaProduto::Mostrar("P1");
+    TfrmDlgEstatisticaProduto::Mostrar(Ambiente(Todos()), "P1");
 }
 
 TEST_F(EstatisticaProdutoTest, WithoutRightsPagesHideAndSevenTasksRun) {

@@ -80,9 +80,8 @@ protected:
         banco.rows[1] = {"ADMIN", "Segredo", "admin@loja.com.br", false, {"USUARIOS", "P_CANC_PEDI"}};
         banco.rows[2] = {"CAIXA", "cx", "", false, {}};
         banco.rows[3] = {"ANTIGO", "x", "", true, {"P_CANC_PEDI"}};
-        oldFabrica = forms::TfrmDlgCustomAutorizacao::SetFabricaUsuarios(
-            [this] { return std::make_unique<FakeUsuarios>(banco); });
         forms::TAmbienteLogon& a = ambiente;
+        a.usuarios = [this] { return Usuarios(); };
         a.versaoMaior = [] { return 8; };
         a.codCliente = [this] { return codCliente; };
         a.setCodCliente = [this](int n) { codCliente = n; };
@@ -100,7 +99,8 @@ protected:
         };
         forms::TRetardoFalhas::SetEsperaPadrao([](int) {});
     }
-    void TearDown() override { forms::TfrmDlgCustomAutorizacao::SetFabricaUsuarios(oldFabrica); }
+    // The users of this test's world, for the logon and the authorisation.
+    std::unique_ptr<forms::IUsuariosCredenciais> Usuarios() { return std::make_unique<FakeUsuarios>(banco); }
 
     static void Digitar(forms::TfrmDlgLogon& d, const char* codigo, const char* senha) {
         d.edtCodigo->setFocus();
@@ -112,7 +112,6 @@ protected:
     Banco banco;
     // The logon's surroundings, handed to it: this test's world.
     forms::TAmbienteLogon ambiente;
-    forms::TfrmDlgCustomAutorizacao::TFabricaUsuarios oldFabrica;
     int codCliente = 0;
     bool autoriza = false;
     std::vector<int> logados;
@@ -276,7 +275,7 @@ TEST_F(LogonTest, AuthorisationAcceptsOnlyAnActiveUserWithTheRight) {
         {
             int c;
             std::string n;
-            forms::TfrmDlgAutorizacao::Autorizar("NAO_EXISTE", c, n, "");
+            forms::TfrmDlgAutorizacao::Autorizar(Usuarios(), "NAO_EXISTE", c, n, "");
         },
         core::EValidationError);
 
@@ -305,7 +304,7 @@ TEST_F(LogonTest, AuthorisationAcceptsOnlyAnActiveUserWithTheRight) {
     });
     dialogs.ExpectWarning("Desculpe, mas você não tem permissão para autorizar esta operação");
     for (int i = 0; i < 4; ++i) dialogs.ExpectMessage(ui::MsgIcon::Warning, "Aviso", kInvalida);
-    ASSERT_TRUE(forms::TfrmDlgAutorizacao::Autorizar("P_CANC_PEDI", codigo, nome, "Cancelar o pedido 10"));
+    ASSERT_TRUE(forms::TfrmDlgAutorizacao::Autorizar(Usuarios(), "P_CANC_PEDI", codigo, nome, "Cancelar o pedido 10"));
     EXPECT_EQ(codigo, 1);
     EXPECT_EQ(nome, "ADMIN");
 }
@@ -319,5 +318,5 @@ TEST_F(LogonTest, AuthorisationWithoutMessageHidesItsPanel) {
     });
     int c = 0;
     std::string n;
-    EXPECT_FALSE(forms::TfrmDlgAutorizacao::Autorizar("P_CANC_PEDI", c, n, "   "));
+    EXPECT_FALSE(forms::TfrmDlgAutorizacao::Autorizar(Usuarios(), "P_CANC_PEDI", c, n, "   "));
 }

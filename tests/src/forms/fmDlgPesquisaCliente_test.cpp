@@ -265,11 +265,10 @@ TEST_F(PesquisaClienteTest, OverdueRowsAreRedAndTheBlockedMarkFollowsTheAccount)
                             "Escolha um cliente para ver informações detalhadas");
         d.actConsultarSituacaoCliente->trigger();
         int consultado = 0;
-        forms::TfrmDlgPesquisaCliente::SetConsultaSituacao([&](int c) { consultado = c; });
+        d.SetConsultaSituacao([&](int c) { consultado = c; });
         Buscar(d, 0, "7");
         QTest::keyClick(d.DBGrid1, Qt::Key_F12, Qt::ControlModifier);
         EXPECT_EQ(consultado, 7);
-        forms::TfrmDlgPesquisaCliente::SetConsultaSituacao({});
         d.reject();
     });
     forms::TfrmDlgPesquisaCliente::PesquisarComTexto(r, "ExibirClientes=True", false);
@@ -312,7 +311,8 @@ TEST_F(PesquisaClienteTest, PostalCodeSearchByStateCityAndStreet) {
         Buscar(d, 1, "%POMPEU");
         d.btnOk->Click();
     });
-    ASSERT_TRUE(forms::TfrmDlgPesquisaCEP::Pesquisar(r));
+    ASSERT_TRUE(
+        forms::TfrmDlgPesquisaCEP::Pesquisar(brevanto::Connection->Database(), brevanto::Connection->Transaction(), r));
     EXPECT_EQ(r->GetString("cep"), "60060000");
     EXPECT_EQ(r->GetString("nome_cidade"), "FORTALEZA");
     EXPECT_EQ(r->GetString("cod_ibge"), "2304400");
@@ -322,7 +322,8 @@ TEST_F(PesquisaClienteTest, PostalCodeSearchByStateCityAndStreet) {
         EXPECT_EQ(Coluna(d, "ACEP"), (Nomes{"01001000"}));
         d.btnOk->Click();
     });
-    ASSERT_TRUE(forms::TfrmDlgPesquisaCEP::Pesquisar(r));
+    ASSERT_TRUE(
+        forms::TfrmDlgPesquisaCEP::Pesquisar(brevanto::Connection->Database(), brevanto::Connection->Transaction(), r));
     EXPECT_EQ(r->GetString("nome_cidade"), "") << "a district without city";
 }
 
@@ -353,7 +354,8 @@ TEST_F(PesquisaClienteTest, PostalCodeConfirmationReturnsWhatTheUserChose) {
                 d.reject();
         });
         bool naoAvisar = !c.naoAvisar;
-        EXPECT_EQ(forms::TfrmDlgValidacaoCEP::Validar("01001000", "CE", naoAvisar), c.ok);
+        EXPECT_EQ(forms::TfrmDlgValidacaoCEP::Validar(brevanto::Connection->Database(), "01001000", "CE", naoAvisar),
+                  c.ok);
         EXPECT_EQ(naoAvisar, c.naoAvisar);
         EXPECT_EQ(aviso(), c.flag);
     }

@@ -26,6 +26,7 @@
 #include "forms/qvButton.h"
 #include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
+#include "rtl/Exceptions.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "ui/dmImageLists.h"
@@ -114,10 +115,17 @@ public:
         brevanto::LiberarLocalConfig();
         forms::TfrmDlgPesquisa::SetPastaLayout(pasta.Caminho());
         ambiente = {};
-        TfrmDlgPesquisaProduto::SetFonteAmbiente([this] { return ambiente; });
+        ambiente.banco = &brevanto::Connection->Database();
+        ambiente.configLocal = &brevanto::LocalConfig();
+        ambiente.criarSessao = [] {
+            if (!brevanto::Connection) throw rtl::Exception("A conexão com o banco de dados foi encerrada");
+            return brevanto::Connection->CriarSessao();
+        };
+        ambiente.empresaProdutos = [] { return brevanto::EmpresaProdutos(); };
+        ambiente.estatisticas = [] { return forms::TfrmDlgEstatisticaProduto::AmbientePadrao(); };
+        ambiente.fotos = forms::TAmbienteProductImageView::Padrao();
     }
     void TearDown() override {
-        TfrmDlgPesquisaProduto::SetFonteAmbiente(nullptr);
         brevanto::LiberarLocalConfig();
         forms::TfrmDlgPesquisa::SetPastaLayout("");
     }
@@ -212,7 +220,7 @@ TEST_F(PesquisaProdutoTest, SearchesEveryFieldWithItsJoinAndReturnsTheProduct) {
         d.DBGrid1->setFocus();
         d.btnOk->Click();
     });
-    ASSERT_TRUE(TfrmDlgPesquisaProduto::Pesquisar(r, 10));
+    ASSERT_TRUE(TfrmDlgPesquisaProduto::Pesquisar(ambiente, r, 10));
     EXPECT_EQ(r->GetString("codigo"), "000001");
     EXPECT_EQ(r->GetString("ident"), "000001");
     EXPECT_EQ(r->GetString("referencia"), "PX-10");
@@ -243,7 +251,7 @@ TEST_F(PesquisaProdutoTest, OptionsSupervisorRomaneioAndStockBox) {
         EXPECT_TRUE(d.DetalheVisivel("Disp. Total"));
         d.btnCancela->Click();
     });
-    EXPECT_FALSE(TfrmDlgPesquisaProduto::Pesquisar(r, 42));
+    EXPECT_FALSE(TfrmDlgPesquisaProduto::Pesquisar(ambiente, r, 42));
     EXPECT_FALSE(brevanto::LocalConfig().ReadBool("Miscelaneas.OcultarEstoqueZero", true)) << "saved on Cancel too";
     EXPECT_FALSE(r->ContainsKey("codigo"));
 }
@@ -260,7 +268,7 @@ TEST_F(PesquisaProdutoTest, ProductWithoutTheIdentifierInUseIsRefused) {
         ASSERT_EQ(Codigos(d), (V{"000003"}));
         d.btnOk->Click();
     });
-    EXPECT_THROW(TfrmDlgPesquisaProduto::Pesquisar(r, 42), core::EValidationError);
+    EXPECT_THROW(TfrmDlgPesquisaProduto::Pesquisar(ambiente, r, 42), core::EValidationError);
     EXPECT_FALSE(brevanto::LocalConfig().ReadBool("Miscelaneas.OcultarEstoqueZero", false))
         << "not saved when the check raised";
 }
@@ -271,7 +279,7 @@ TEST_F(PesquisaProdutoTest, PricesShownFollowCompanyAndPermissions) {
     ambiente.podeVerPrecosAB = true;
     ambiente.exibirPrecosAtacado = false;
     ambiente.podeVerPrecosAtacado = false;
-    TfrmDlgPesquisaProduto d;
+    TfrmDlgPesquisaProduto d(ambiente);
     EXPECT_FALSE(d.DetalheVisivel("IPI %"));
     EXPECT_FALSE(d.DetalheVisivel("Pr. Vr AV + IPI"));
     EXPECT_TRUE(d.DetalheVisivel("Pr. A"));
@@ -286,7 +294,7 @@ TEST_F(PesquisaProdutoTest, PricesShownFollowCompanyAndPermissions) {
 }
 
 TEST_F(PesquisaProdutoTest, KeysChooseFieldsAndTheLegendIsShown) {
-    TfrmDlgPesquisaProduto d;
+    TfrmDlgPesquisaProduto d(ambiente);
     ASSERT_TRUE(ui::test::ShowActive(d));
     {
         ui::test::ScriptedDialogs dialogs;
@@ -332,11 +340,11 @@ TEST_F(PesquisaProdutoTest, SettingsDialogChoosesTheFieldOfTheNextSearch) {
                 c.grab().save(capturas + "/TfrmDlgConfiguracoesPesquisaProduto.png");
             c.btnOk->Click();
         });
-        EXPECT_TRUE(forms::TfrmDlgConfiguracoesPesquisaProduto::Configurar());
+        EXPECT_TRUE(forms::TfrmDlgConfiguracoesPesquisaProduto::Configurar(brevanto::LocalConfig()));
     }
     EXPECT_EQ(brevanto::LocalConfig().IndiceCampoPesquisaProduto(), 7);
     {
-        TfrmDlgPesquisaProduto d;
+        TfrmDlgPesquisaProduto d(ambiente);
         EXPECT_TRUE(d.chkIncluirReferenciasAdicionais->isChecked());
         ASSERT_TRUE(ui::test::ShowActive(d));
         EXPECT_EQ(d.cboCampo->currentIndex(), 7);
@@ -350,16 +358,16 @@ TEST_F(PesquisaProdutoTest, SettingsDialogChoosesTheFieldOfTheNextSearch) {
             c.cboCampo->setCurrentIndex(0);
             c.btnOk->Click();
         });
-        forms::TfrmDlgConfiguracoesPesquisaProduto::Configurar();
+        forms::TfrmDlgConfiguracoesPesquisaProduto::Configurar(brevanto::LocalConfig());
         dialogs.ExpectDialog("frmDlgConfiguracoesPesquisaProduto", [](QDialog& dlg) {
             auto& c = static_cast<forms::TfrmDlgConfiguracoesPesquisaProduto&>(dlg);
             c.cboCampo->setCurrentIndex(5);
             c.btnCancela->Click();
         });
-        EXPECT_FALSE(forms::TfrmDlgConfiguracoesPesquisaProduto::Configurar());
+        EXPECT_FALSE(forms::TfrmDlgConfiguracoesPesquisaProduto::Configurar(brevanto::LocalConfig()));
     }
     EXPECT_EQ(brevanto::LocalConfig().IndiceCampoPesquisaProduto(), -1) << "Cancel writes nothing";
-    TfrmDlgPesquisaProduto d;
+    TfrmDlgPesquisaProduto d(ambiente);
     ASSERT_TRUE(ui::test::ShowActive(d));
     EXPECT_EQ(d.cboCampo->currentIndex(), 3) << "the field of the last search";
     EXPECT_EQ(d.edtWhat->Text(), "PX");
@@ -391,7 +399,7 @@ TEST_F(PesquisaProdutoTest, SimilarProductsLoadForTheRestingRowAndCanBeHandedBac
         EXPECT_TRUE(d.GradeSemelhantesAtiva());
         d.btnOk->Click();
     });
-    ASSERT_TRUE(TfrmDlgPesquisaProduto::Pesquisar(r, 10));
+    ASSERT_TRUE(TfrmDlgPesquisaProduto::Pesquisar(ambiente, r, 10));
     EXPECT_EQ(r->GetString("codigo"), "000003");
     EXPECT_DOUBLE_EQ(r->GetFloat("estoque"), 3) << "the sales-sector stock of the similar product";
     EXPECT_DOUBLE_EQ(r->GetFloat("preco"), 0.4);
@@ -399,7 +407,7 @@ TEST_F(PesquisaProdutoTest, SimilarProductsLoadForTheRestingRowAndCanBeHandedBac
 }
 
 TEST_F(PesquisaProdutoTest, AFailingSimilarProductsLoadIsReportedOnce) {
-    TfrmDlgPesquisaProduto d;
+    TfrmDlgPesquisaProduto d(ambiente);
     ASSERT_TRUE(ui::test::ShowActive(d));
     Buscar(d, 1, "PARAFUSO");
     d.tmrCarregarSemelhantes->start();
@@ -437,7 +445,7 @@ TEST_F(PesquisaProdutoTest, PhotosOfTheRestingRowComeFromThePhotoServiceWhenItIs
         SCOPED_TRACE(ligado ? "photo server on" : "photo server off");
         fotos->pedidos.clear();
         ambiente.usaFotosServidorWms = ligado;
-        TfrmDlgPesquisaProduto d;
+        TfrmDlgPesquisaProduto d(ambiente);
         ASSERT_TRUE(ui::test::ShowActive(d));
         Buscar(d, 1, "PARAFUSO S");
         EXPECT_TRUE(d.tmrLoadImages->isActive()) << "the cursor landed on a row";
@@ -454,8 +462,8 @@ TEST_F(PesquisaProdutoTest, PhotosOfTheRestingRowComeFromThePhotoServiceWhenItIs
 TEST_F(PesquisaProdutoTest, ThumbnailClickAndCtrlShiftFOpenThePhotoViewer) {
     auto fotos = std::make_shared<FotosFake>();
     brevanto::RegistrarProductImagesProviderFactory(fotos);
-    forms::TfrmDlgProductImageView::SetFonteAmbiente([] { return forms::TAmbienteProductImageView{"http://fotos"}; });
-    TfrmDlgPesquisaProduto d;
+    ambiente.fotos = forms::TAmbienteProductImageView{"http://fotos", brevanto::Connection.get()};
+    TfrmDlgPesquisaProduto d(ambiente);
     ASSERT_TRUE(ui::test::ShowActive(d));
     Buscar(d, 1, "PARAFUSO S");
     ASSERT_EQ(Campo(d, "ACODPRODUTO"), "000001");
@@ -482,7 +490,6 @@ TEST_F(PesquisaProdutoTest, ThumbnailClickAndCtrlShiftFOpenThePhotoViewer) {
         QTest::mouseClick(d.fmeThumbnails->imgThumbnail[0], Qt::LeftButton);
     }
     d.close();
-    forms::TfrmDlgProductImageView::SetFonteAmbiente(nullptr);
     brevanto::RegistrarProductImagesProviderFactory(nullptr);
 }
 
@@ -585,11 +592,11 @@ TEST_F(PesquisaProdutoComprasPendentesTest, QuantitiesToArriveMatchTheFormerProj
         }
         d.btnCancela->Click();
     });
-    EXPECT_FALSE(TfrmDlgPesquisaProduto::Pesquisar(r, 10));
+    EXPECT_FALSE(TfrmDlgPesquisaProduto::Pesquisar(ambiente, r, 10));
 }
 
 TEST_F(PesquisaProdutoTest, Screenshot) {
-    TfrmDlgPesquisaProduto d;
+    TfrmDlgPesquisaProduto d(ambiente);
     d.Opcoes = 10;
     ASSERT_TRUE(ui::test::ShowActive(d));
     Buscar(d, 1, "P");

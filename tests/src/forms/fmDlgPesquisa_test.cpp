@@ -216,7 +216,7 @@ TEST_F(PesquisaTest, ClassSearchComparesWithThePortugueseCollation) {
 
 TEST_F(PesquisaTest, GridLayoutIsWrittenAndReadBack) {
     {
-        forms::TfrmDlgPesquisaUsuario d;
+        forms::TfrmDlgPesquisaUsuario d(brevanto::Connection->Database());
         ASSERT_TRUE(ui::test::ShowActive(d));
         d.DBGrid1->horizontalHeader()->moveSection(1, 0);
         d.close();

@@ -70,7 +70,6 @@ protected:
         fotos = std::make_shared<Fotos>();
         brevanto::RegistrarProductImagesProviderFactory(fotos);
         endPoint = "https://fotos.exemplo";
-        TfrmDlgProductImageView::SetFonteAmbiente([this] { return forms::TAmbienteProductImageView{endPoint}; });
         brevanto::TServidorProdutosFotos s;
         s.obterProductId = [this](int tipo, const std::string& valor) -> std::optional<std::string> {
             perguntas.push_back(std::to_string(tipo) + ":" + valor);
@@ -89,7 +88,6 @@ protected:
     void TearDown() override {
         brevanto::RegistrarProductImagesProviderFactory(nullptr);
         brevanto::RegistrarServidorProdutosFotos({});
-        TfrmDlgProductImageView::SetFonteAmbiente(nullptr);
     }
     static brevanto::TProductImageData Produto(const std::string& cod, const std::string& id = "") {
         brevanto::TProductImageData d;
@@ -101,6 +99,10 @@ protected:
         d.aplicacao = "SERVE NO MOTOR";
         d.productId = id;
         return d;
+    }
+    // The viewer's surroundings: the photo server of the test and the test's connection.
+    forms::TAmbienteProductImageView Ambiente() const {
+        return forms::TAmbienteProductImageView{endPoint, brevanto::Connection.get()};
     }
     static std::string IdArmazenado(const std::string& cod) {
         const rtl::Variant v = ValorFora("select product_id from produtos where acodproduto = '" + cod + "'");
@@ -114,7 +116,7 @@ protected:
             if (olhar) olhar(v);
             v.findChild<QPushButton*>("btnCancel")->click();
         });
-        return TfrmDlgProductImageView::Mostrar(d, foto);
+        return TfrmDlgProductImageView::Mostrar(Ambiente(), d, foto);
     }
 
     std::shared_ptr<Fotos> fotos;
@@ -176,7 +178,7 @@ TEST_F(ProductImageViewTest, IdentifierKindsAndServerFailures) {
     auto ligado = Produto("000001");
     ligado.codIdentServidorFotos = 7;
     try {
-        TfrmDlgProductImageView::Mostrar(ligado, 1);
+        TfrmDlgProductImageView::Mostrar(Ambiente(), ligado, 1);
         ADD_FAILURE() << "no exception";
     } catch (const core::EValidationError& e) {
         EXPECT_STREQ(e.what(),
@@ -189,7 +191,7 @@ TEST_F(ProductImageViewTest, IdentifierKindsAndServerFailures) {
     d.codIdentServidorFotos = 0;
     inacessivel = true;
     try {
-        TfrmDlgProductImageView::Mostrar(d, 1);
+        TfrmDlgProductImageView::Mostrar(Ambiente(), d, 1);
         ADD_FAILURE() << "no exception";
     } catch (const rtl::Exception& e) {
         EXPECT_STREQ(e.what(),

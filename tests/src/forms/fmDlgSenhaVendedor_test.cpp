@@ -47,12 +47,11 @@ protected:
         ui::test::EnsureApplication();
         vendas.rows[5] = {"CARLOS", "abc"};
         vendas.rows[6] = {"DORA", ""};
-        old = forms::SetFabricaVendedores([this] { return std::make_unique<FakeVendedores>(vendas); });
         forms::TRetardoFalhas::SetEsperaPadrao([](int) {});
     }
-    void TearDown() override { forms::SetFabricaVendedores(old); }
+    // The salespeople of this test's world, handed to each dialog.
+    std::unique_ptr<forms::IVendedoresSenha> Vendedores() { return std::make_unique<FakeVendedores>(vendas); }
     Vendas vendas;
-    forms::TFabricaVendedores old;
 };
 
 }  // namespace
@@ -101,7 +100,7 @@ TEST_F(SenhaVendedorTest, AskCodeAndPasswordReturnsTheCheckedSalesperson) {
         QTest::keyClick(d.edtCodVendedor, Qt::Key_Return, Qt::ControlModifier);  // empty stored password
     });
     dialogs.ExpectMessageContaining(ui::MsgIcon::Error, ui::ApplicationTitle(), "Registro não localizado");
-    ASSERT_TRUE(forms::TfrmDlgPedeSenhaVendedor::Executar(codigo, nome));
+    ASSERT_TRUE(forms::TfrmDlgPedeSenhaVendedor::Executar(Vendedores(), codigo, nome));
     EXPECT_EQ(codigo, 6);
     EXPECT_EQ(nome, "DORA");
 }
@@ -110,7 +109,7 @@ TEST_F(SenhaVendedorTest, AskCodeAndPasswordReturnsTheCheckedSalesperson) {
 // the search picture of the shared toolbar images.
 TEST_F(SenhaVendedorTest, TheDialogShowsItsPicturesAndColours) {
     ui::TImageLists::Criar();
-    forms::TfrmDlgPedeSenhaVendedor d;
+    forms::TfrmDlgPedeSenhaVendedor d(Vendedores());
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
     d.edtCodVendedor->SetText("5");
@@ -150,7 +149,7 @@ TEST_F(SenhaVendedorTest, EnterInThePasswordBoxIsOk) {
                 QTest::keyClick(d.edtSenha, Qt::Key_Return);
             });
             dialogs.ExpectMessage(ui::MsgIcon::Warning, "Senha do Vendedor", kNaoConfere);
-            ASSERT_TRUE(forms::TfrmDlgPedeSenhaVendedor::Executar(codigo, nome));
+            ASSERT_TRUE(forms::TfrmDlgPedeSenhaVendedor::Executar(Vendedores(), codigo, nome));
             EXPECT_EQ(codigo, 5);
         }
         {
@@ -197,7 +196,7 @@ TEST_F(SenhaVendedorTest, ChangeLogsAFailureAndTheChange) {
         .ExpectMessage(ui::MsgIcon::Warning, "Alteração de senha",
                        "Nova senha e a confirmação não conferem. Verifique se a tecla CAPSLOCK está ativada por engano "
                        "e tente novamente");
-    ASSERT_TRUE(forms::TfrmDlgAlteracaoSenhaVendedor::Executar());
+    ASSERT_TRUE(forms::TfrmDlgAlteracaoSenhaVendedor::Executar(Vendedores()));
     EXPECT_EQ(vendas.rows[5].second, "nova");
     ASSERT_EQ(vendas.log.size(), 2u);
     EXPECT_EQ(vendas.log[0].first, 1);

@@ -81,7 +81,7 @@ protected:
 };
 
 TEST_F(ThumbnailsTest, SevenPhotosFillFourSlotsAndEachArrivalIsReported) {
-    forms::TfmeProductThumbnailsView f;
+    forms::TfmeProductThumbnailsView f(brevanto::LocalConfig());
     ASSERT_FALSE(f.PreVisualizacaoUnica());
     int chegadas = 0;
     f.SetOnFotosCarregadas([&](forms::TfmeProductThumbnailsView&) { ++chegadas; });
@@ -96,7 +96,7 @@ TEST_F(ThumbnailsTest, SevenPhotosFillFourSlotsAndEachArrivalIsReported) {
 
 TEST_F(ThumbnailsTest, SinglePreviewAsksOnlyTheFirstPicture) {
     Estacao(0);
-    forms::TfmeProductThumbnailsView f;
+    forms::TfmeProductThumbnailsView f(brevanto::LocalConfig());
     ASSERT_TRUE(f.PreVisualizacaoUnica());
     EXPECT_EQ(f.imgThumbnail[0]->width(), 165);
     servico->fotos = 3;
@@ -107,7 +107,7 @@ TEST_F(ThumbnailsTest, SinglePreviewAsksOnlyTheFirstPicture) {
 }
 
 TEST_F(ThumbnailsTest, NoPhotoServerIdLeavesTheSlotsAndTheCacheAlone) {
-    forms::TfmeProductThumbnailsView f;
+    forms::TfmeProductThumbnailsView f(brevanto::LocalConfig());
     f.CarregarFotos(Produto("  "), true);
     EXPECT_TRUE(servico->pedidos.empty());
     f.LimparCache(Produto(""), true);
@@ -116,7 +116,7 @@ TEST_F(ThumbnailsTest, NoPhotoServerIdLeavesTheSlotsAndTheCacheAlone) {
 }
 
 TEST_F(ThumbnailsTest, FailuresShowTheAlertAndLeaveTheUnavailablePicture) {
-    forms::TfmeProductThumbnailsView f;
+    forms::TfmeProductThumbnailsView f(brevanto::LocalConfig());
     servico->falha = 1;
     f.CarregarFotos(Produto("abc"), true);
     EXPECT_EQ(f.UltimoAlerta(),
@@ -128,7 +128,7 @@ TEST_F(ThumbnailsTest, FailuresShowTheAlertAndLeaveTheUnavailablePicture) {
 }
 
 TEST_F(ThumbnailsTest, ClearingTheCacheLoadsAgainAndAClickNamesTheSlot) {
-    forms::TfmeProductThumbnailsView f;
+    forms::TfmeProductThumbnailsView f(brevanto::LocalConfig());
     servico->fotos = 2;
     f.LimparCache(Produto("abc"), true);
     EXPECT_EQ(servico->limpos, (std::vector<std::string>{"abc"}));

@@ -56,7 +56,7 @@ public:
 }  // namespace
 
 TEST_F(CredenciaisBancoTest, UsersAreReadCheckedAndChangedThroughTheUsersObject) {
-    forms::TUsuariosCredenciaisBrevanto u;
+    forms::TUsuariosCredenciaisBrevanto u(brevanto::Connection->Database(), brevanto::Connection->Transaction());
     auto s = u.Localizar(1);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->nome, "SUPERVISOR");
@@ -76,13 +76,13 @@ TEST_F(CredenciaisBancoTest, UsersAreReadCheckedAndChangedThroughTheUsersObject)
     const std::string armazenada = rtl::VarToStr(ValorFora("select ASENHA from USUARIOS where ACODUSUARIO = 1"));
     EXPECT_TRUE(brevanto::TSenhas::EhHash(armazenada)) << "committed, and only as a hash";
     EXPECT_EQ(armazenada.find("Nova#1"), std::string::npos);
-    forms::TUsuariosCredenciaisBrevanto outro;
+    forms::TUsuariosCredenciaisBrevanto outro(brevanto::Connection->Database(), brevanto::Connection->Transaction());
     EXPECT_TRUE(outro.ConferirSenha(1, "Nova#1"));
     EXPECT_FALSE(outro.ConferirSenha(1, "Chefe"));
 }
 
 TEST_F(CredenciaisBancoTest, SalespeoplePasswordsAndTheirLogRows) {
-    forms::TVendedoresSenhaBrevanto v;
+    forms::TVendedoresSenhaBrevanto v(brevanto::Connection->Database(), brevanto::Connection->Transaction());
     ASSERT_TRUE(v.Localizar(7));
     EXPECT_EQ(v.Localizar(7)->nome, "CARLOS");
     EXPECT_TRUE(v.ConferirSenha(7, "v7"));
@@ -90,7 +90,7 @@ TEST_F(CredenciaisBancoTest, SalespeoplePasswordsAndTheirLogRows) {
     v.GravarSenha(7, "nova");
     EXPECT_TRUE(
         brevanto::TSenhas::EhHash(rtl::VarToStr(ValorFora("select ASENHA from VENDEDORES where ACODVENDEDOR = 7"))));
-    forms::TVendedoresSenhaBrevanto outro;
+    forms::TVendedoresSenhaBrevanto outro(brevanto::Connection->Database(), brevanto::Connection->Transaction());
     EXPECT_TRUE(outro.ConferirSenha(7, "nova"));
 
     v.RegistrarLog(4, "Senha do vendedor 007-CARLOS alterada");
@@ -102,7 +102,6 @@ TEST_F(CredenciaisBancoTest, SalespeoplePasswordsAndTheirLogRows) {
 
 TEST_F(CredenciaisBancoTest, LogonOnTheDatabasePositionsTheUsersAndStampsTheRun) {
     ui::test::EnsureApplication();
-    forms::TfrmDlgLogon::SetAmbiente(forms::TfrmDlgLogon::AmbientePadrao());
     brevanto::MonAttachmentId = 77;
     brevanto::Usuarios = std::make_unique<brevanto::TUsuarios>();
     ui::test::ScriptedDialogs dialogs;

@@ -1,5 +1,6 @@
 // The product statistics queries on the Firebird test database.
 #include "forms/uEstatisticasTasks.h"
+#include "brevanto/uObjetosGlobais.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +128,7 @@ public:
 
     template <class T>
     static json Rodar(const std::string& produto = "P1") {
-        T tarefa("01", produto);
+        T tarefa([] { return brevanto::Connection->CriarNovaConexao(); }, "01", produto);
         tarefa.Execute();
         return *tarefa.GetJson();
     }
@@ -219,7 +220,8 @@ TEST_F(EstatisticasTasksTest, PriceHistoryNewestFirst) {
 
 TEST_F(EstatisticasTasksTest, ATaskWithoutDatabaseFailsAndRunsNoSuccessHandler) {
     auto conexao = std::move(brevanto::Connection);
-    TCarregarHistComprasTask tarefa("01", "P1");
+    // The program's maker: work connections of the process-wide one, which is gone.
+    TCarregarHistComprasTask tarefa(brevanto::CriarConexaoDeTrabalho, "01", "P1");
     bool sucesso = false, erro = false;
     tarefa.SetOnSuccess([&](core::TCustomTask&) { sucesso = true; });
     tarefa.SetOnError([&](core::TCustomTask&, const std::exception&) { erro = true; });
