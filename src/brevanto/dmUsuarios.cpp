@@ -302,25 +302,26 @@ void TUsuarios::DefinirTipo() {
 
 rtl::Variant TUsuarios::GetCod_Vendedor() { return DataSet().FieldByName("cod_vendedor").Value(); }
 
-bool TUsuarios::ExisteNome(const std::string& nome) {
-    if (!Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
-    return pessoas::Contar(Connection->Database(), Connection->Transaction(),
+bool TUsuarios::ExisteNome(db::Database& banco, db::Transaction& transacao, const std::string& nome) {
+    return pessoas::Contar(banco, transacao,
                            "select count(*) from usuarios where anomeusuario = " + core::QuotedSqlStr(nome) +
                                " and tipo = 'U' ") > 0;
 }
 
-bool TUsuarios::NomeDoUsuario(const rtl::Variant& codigo, std::string& nome) {
+bool TUsuarios::NomeDoUsuario(db::Database& banco, db::Transaction& transacao, const rtl::Variant& codigo,
+                              std::string& nome) {
     nome.clear();
-    TUsuarios usuarios;
+    TUsuarios usuarios(&banco, &transacao);
     usuarios.SetCarregarPermissoes(false);
     if (!usuarios.Localizar(codigo)) return false;
     nome = usuarios.GetNome();
     return true;
 }
 
-void TUsuarios::ListarSupervisores(rtl::TStringList& lista, std::int32_t flags) {
+void TUsuarios::ListarSupervisores(db::Database& banco, db::Transaction& transacao, rtl::TStringList& lista,
+                                   std::int32_t flags) {
     lista.Clear();
-    TUsuarios usuarios;
+    TUsuarios usuarios(&banco, &transacao);
     usuarios.SetCarregarPermissoes(false);
     std::string where;
     if (flags & 1) where = "(LSUPERVISOR = 'T')";
