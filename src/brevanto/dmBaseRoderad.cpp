@@ -27,7 +27,7 @@
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "uAmbientePedidos.h"
-#include "uConsultaFactory.h"
+#include "uConsultas.h"
 #include "uGravadorTabela.h"
 #include "uMD5Registro.h"
 #include "uPersonalizacao.h"

@@ -55,7 +55,11 @@ TAmbienteValidacaoClientes TAmbienteValidacaoClientes::Padrao() {
     };
     a.usuario = [] { return brevanto::UsuarioLogado(); };
     a.validarIE = [] { return brevanto::LocalConfig().ValidarIE(); };
-    a.avisoDesativado = [](const std::string& cep) { return brevanto::TCEPS::AvisoDesativado(cep); };
+    a.avisoDesativado = [](const std::string& cep) {
+        if (!brevanto::Connection) return false;
+        return brevanto::TCEPS::AvisoDesativado(brevanto::Connection->Database(), brevanto::Connection->Transaction(),
+                                                cep);
+    };
     a.confirmarCep = [](const std::string& cep, const std::string& uf) {
         bool naoAvisar = false;
         TfrmDlgValidacaoCEP::Validar(cep, uf, naoAvisar);

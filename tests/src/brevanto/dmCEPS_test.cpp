@@ -68,7 +68,7 @@ TEST_F(CEPSTest, KnownCodeIsReadWithItsDistrictAndCity) {
     EXPECT_EQ(ceps.GetCidade_Cod_Ibge(), "2304400");
     EXPECT_EQ(chamadas, 0);
     EXPECT_TRUE(ceps.Existe(rtl::Variant("60060000")));
-    EXPECT_FALSE(TCEPS::AvisoDesativado("60060000"));
+    EXPECT_FALSE(TCEPS::AvisoDesativado(Connection->Database(), Connection->Transaction(), "60060000"));
 }
 
 TEST_F(CEPSTest, UnknownCodeIsFetchedCheckedAndStoredForEveryStation) {

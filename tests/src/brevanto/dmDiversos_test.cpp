@@ -33,15 +33,15 @@ public:
 }  // namespace
 
 TEST_F(DiversosTest, StationCheck) {
-    EXPECT_NO_THROW(TEstacoes::ValidarEstacao(1));
+    EXPECT_NO_THROW(TEstacoes::ValidarEstacao(Connection->Database(), Connection->Transaction(), 1));
     try {
-        TEstacoes::ValidarEstacao(2);
+        TEstacoes::ValidarEstacao(Connection->Database(), Connection->Transaction(), 2);
         ADD_FAILURE();
     } catch (const core::EOperacaoInvalida& e) {
         EXPECT_STREQ(e.what(), "Não é possível continuar. A estação não está ligada a um setor");
     }
     try {
-        TEstacoes::ValidarEstacao(3);
+        TEstacoes::ValidarEstacao(Connection->Database(), Connection->Transaction(), 3);
         ADD_FAILURE();
     } catch (const core::EOperacaoInvalida& e) {
         EXPECT_STREQ(e.what(), "Não é possível continuar. A estação não está registrada no sistema");
