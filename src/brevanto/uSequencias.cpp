@@ -82,11 +82,6 @@ struct TContadorEletronico {
 TSequencias::TSequencias(db::Database& database, db::Transaction& transaction)
     : database_(database), transaction_(transaction) {}
 
-std::shared_ptr<ISequencias> TSequencias::Create() {
-    if (!Connection) throw db::EClientError("Database not assigned");
-    return std::make_shared<TSequencias>(Connection->Database(), Connection->Transaction());
-}
-
 std::shared_ptr<ISequencias> TSequencias::CreateComTransacao(db::Database& database, db::Transaction& transaction) {
     return std::make_shared<TSequencias>(database, transaction);
 }
