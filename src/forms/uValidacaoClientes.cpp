@@ -10,6 +10,7 @@
 #include "brevanto/uExceptionsApp.h"
 #include "brevanto/uLocalConfig.h"
 #include "fmDlgValidacaoCEP.h"
+#include "ov_api/uExceptions.h"
 #include "ov_api/uNumDoc.h"
 #include "ov_api/uPermissoes.h"
 #include "ov_api/uUFs.h"
@@ -75,7 +76,9 @@ TAmbienteValidacaoClientes TAmbienteValidacaoClientes::Padrao() {
         return n;
     };
     a.validarMunicipio = [](const std::string& codigo, const std::string& uf) {
-        brevanto::TCidades::ValidarMunicipio(codigo, core::TUFs::GetCodigoUF(uf));
+        if (!brevanto::Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
+        brevanto::TCidades::ValidarMunicipio(brevanto::Connection->Database(), brevanto::Connection->Transaction(),
+                                             codigo, core::TUFs::GetCodigoUF(uf));
     };
     a.cepExiste = [](const std::string& cep) {
         brevanto::TCEPS ceps;
