@@ -65,11 +65,8 @@ void GravarLogSistema(const std::string& texto, int tipo, bool transacaoPropria)
 }
 
 void GravarLogSistemaTransacaoPropria(db::Database& database, const std::string& texto, int tipo) {
-    if (Connection && &database == &Connection->Database()) {
-        brevanto::GravarLogSistema(texto, static_cast<std::uint8_t>(tipo), true);
-        return;
-    }
-    // Another attachment (a station's own connection): a transaction of its own there.
+    // A transaction of its own (the client's default parameters) on the
+    // attachment given.
     db::Transaction tx(database);
     db::WithTransaction(tx, [&] { brevanto::GravarLogSistemaNaTransacao(texto, static_cast<std::uint8_t>(tipo), tx); });
 }
