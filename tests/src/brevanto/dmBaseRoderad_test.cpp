@@ -818,5 +818,25 @@ TEST_F(TBaseRoderadConcorrenciaTest, OfTwoStationsChangingTheSameOrderAtOnceExac
     }
 }
 
+// The picking and conference steps work in the station's transaction they are
+// given: nothing shows outside it until it commits, and the finished check
+// read in it sees its own change.
+TEST_F(TBaseRoderadTest, StepsRunInTheStationTransactionTheyAreGiven) {
+    const int id = CriarPedido({.numero = 9201, .status = "S"});
+    TEstacao estacao;
+    TBaseRoderad::IniciarSeparacao("V", 9201, 11, *estacao.banco, estacao.tx);
+    EXPECT_EQ(Texto("select status from roderad where numero = 9201"), "S") << "not committed yet";
+    TBaseRoderad::ConcluirSeparacao("V", 9201, 11, false, "", *estacao.banco, estacao.tx);
+    TBaseRoderad::IniciarConferencia("V", 9201, 11, *estacao.banco, estacao.tx);
+    TBaseRoderad::ConcluirConferencia("V", 9201, 11, false, "", *estacao.banco, estacao.tx);
+    EXPECT_NO_THROW(TBaseRoderad::VerificarDAVFinalizado(id, *estacao.banco, estacao.tx));
+    EXPECT_THROW(TBaseRoderad::VerificarDAVFinalizado(id, Connection->Database(), Connection->Transaction()),
+                 core::EValidationError)
+        << "another transaction still sees the order waiting";
+    estacao.tx.Commit();
+    EXPECT_EQ(Texto("select status from roderad where numero = 9201"), "P");
+    EXPECT_EQ(ValorFora(rtl::Format("select count(*) from roderad_hist where pedido_id = %d", id)).AsInteger(), 4);
+}
+
 }  // namespace
 }  // namespace brevanto
