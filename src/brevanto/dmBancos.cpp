@@ -2,7 +2,7 @@
 
 #include "ov_api/uSqlLiteral.h"
 #include "uAmbientePedidos.h"
-#include "uConsultaFactory.h"
+#include "uConsultas.h"
 
 namespace brevanto {
 
@@ -95,7 +95,7 @@ bool TBancos::Localizar(const rtl::Variant& chave) {
 bool TBancos::AbrirLista(const std::string&, std::int32_t) { return ReabrirDados({}, ""); }
 
 bool TBancos::Existe(const rtl::Variant& chave) {
-    auto consulta = ConsultaFactory()->CriarConsulta();
+    auto consulta = std::make_shared<TConsulta>(Database(), Transaction());
     consulta->SQL().SetText("select count(*) from bancos where acodbanco = :acodbanco");
     consulta->ParamByName("acodbanco").SetAsString(rtl::VarToStr(chave));
     consulta->Open();

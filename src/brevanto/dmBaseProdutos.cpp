@@ -743,10 +743,7 @@ void TBaseProdutos::ProjetarItensPedidoCompra(db::TClientDataSet& ds, const std:
                                               std::shared_ptr<IConnectionSession> sessao,
                                               const std::shared_ptr<core::IBundle>& opcoes,
                                               const std::string& empresa) {
-    if (!sessao) {
-        if (!Connection) throw rtl::Exception("A conexão com o banco de dados foi encerrada");
-        sessao = Connection->CriarSessao();
-    }
+    if (!sessao) throw rtl::Exception("A conexão com o banco de dados foi encerrada");
     auto merge = sessao->CriarConsulta();
     merge->SQL().SetText(
         "merge into tbl_tmp_proj_itens_ped_compra d using ( select ip.produto_id acodproduto, sum(ip.qtde * "

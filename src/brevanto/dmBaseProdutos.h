@@ -83,7 +83,8 @@ public:
     std::shared_ptr<ITabelaPrecos> GetTabelaPrecos();
     // The row digest of the current row.
     std::string GetMD5();
-    // Fills the in-memory dataset with the tree of products similar to the code.
+    // Fills the in-memory dataset with the tree of products similar to the code,
+    // reading on the session given (required; it is not committed here).
     void ProjetarItensPedidoCompra(db::TClientDataSet& dataSet, const std::string& codigo,
                                    std::shared_ptr<IConnectionSession> sessao,
                                    const std::shared_ptr<core::IBundle>& opcoes, const std::string& empresa);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "db/Firebird.h"
+#include "db/TransactionScope.h"
 #include "dmClientes.h"
 #include "dmConnection.h"
 #include "dmContasReceber.h"
@@ -26,7 +27,7 @@
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "uAmbientePedidos.h"
-#include "uConsultaFactory.h"
+#include "uConsultas.h"
 #include "uGravadorTabela.h"
 #include "uMD5Registro.h"
 #include "uPersonalizacao.h"
@@ -282,7 +283,7 @@ bool TBaseRoderad::AbrirLista(const std::string&, std::int32_t) {
 }
 
 bool TBaseRoderad::Existe(const rtl::Variant& chave) {
-    auto consulta = ConsultaFactory()->CriarConsulta();
+    auto consulta = std::make_shared<TConsulta>(Database(), Transaction());
     consulta->SQL().SetText("select count(*) from pedidos where id = :id");
     consulta->ParamByName("id").SetValue(chave);
     consulta->Open();
@@ -598,10 +599,10 @@ void TBaseRoderad::RetornarEstoqueDoPedido(std::int32_t pedidoId, db::Database& 
 
 namespace {
 
-void SeparacaoOuConferencia(const std::string& sql, const std::string& tipo, std::int32_t numero,
-                            const std::string& paramUsuario, std::int32_t usuario, const std::string* obsRet,
-                            const std::string& erro) {
-    db::Statement st(Connection->Database(), Connection->Transaction(), sql);
+void SeparacaoOuConferencia(db::Database& banco, db::Transaction& transacao, const std::string& sql,
+                            const std::string& tipo, std::int32_t numero, const std::string& paramUsuario,
+                            std::int32_t usuario, const std::string* obsRet, const std::string& erro) {
+    db::Statement st(banco, transacao, sql);
     if (!paramUsuario.empty()) st.SetParam(paramUsuario, usuario);
     if (obsRet) st.SetParam("obs_ret", *obsRet);
     st.SetParam("numero", numero);
@@ -611,50 +612,51 @@ void SeparacaoOuConferencia(const std::string& sql, const std::string& tipo, std
 
 }  // namespace
 
-void TBaseRoderad::IniciarSeparacao(const std::string& tipo, std::int32_t numero, std::int32_t usuario) {
-    SeparacaoOuConferencia(
-        "update pedidos set \r\n"
-        " status = 'O', \r\n"
-        " cd_usu_sep = :cd_usu_sep, \r\n"
-        " dt_ini_sep = CURRENT_TIMESTAMP \r\n"
-        "where numero = :numero and tipo = :tipo and status = 'S'",
-        tipo, numero, "cd_usu_sep", usuario, nullptr, "O Pedido/OS informado não está Aguardando Separação");
-    RegistrarHistorico(false, tipo, numero, "SEPARAÇÃO DE PEÇAS INICIADA", "O", usuario, Connection->Database(),
-                       Connection->Transaction());
+void TBaseRoderad::IniciarSeparacao(const std::string& tipo, std::int32_t numero, std::int32_t usuario,
+                                    db::Database& banco, db::Transaction& transacao) {
+    SeparacaoOuConferencia(banco, transacao,
+                           "update pedidos set \r\n"
+                           " status = 'O', \r\n"
+                           " cd_usu_sep = :cd_usu_sep, \r\n"
+                           " dt_ini_sep = CURRENT_TIMESTAMP \r\n"
+                           "where numero = :numero and tipo = :tipo and status = 'S'",
+                           tipo, numero, "cd_usu_sep", usuario, nullptr,
+                           "O Pedido/OS informado não está Aguardando Separação");
+    RegistrarHistorico(false, tipo, numero, "SEPARAÇÃO DE PEÇAS INICIADA", "O", usuario, banco, transacao);
 }
 
 void TBaseRoderad::ConcluirSeparacao(const std::string& tipo, std::int32_t numero, std::int32_t usuario, bool problema,
-                                     const std::string& textoProblema) {
+                                     const std::string& textoProblema, db::Database& banco,
+                                     db::Transaction& transacao) {
     const std::string erro = "O Pedido/OS informado não está Em Separação";
     if (!problema) {
-        SeparacaoOuConferencia(
-            "update pedidos set status = 'F'\r\n"
-            ", dt_fim_sep = CURRENT_TIMESTAMP \r\n"
-            "where numero = :numero and tipo = :tipo and status = 'O'",
-            tipo, numero, "", usuario, nullptr, erro);
-        RegistrarHistorico(false, tipo, numero, "SEPARAÇÃO CONCLUÍDA", "F", usuario, Connection->Database(),
-                           Connection->Transaction());
+        SeparacaoOuConferencia(banco, transacao,
+                               "update pedidos set status = 'F'\r\n"
+                               ", dt_fim_sep = CURRENT_TIMESTAMP \r\n"
+                               "where numero = :numero and tipo = :tipo and status = 'O'",
+                               tipo, numero, "", usuario, nullptr, erro);
+        RegistrarHistorico(false, tipo, numero, "SEPARAÇÃO CONCLUÍDA", "F", usuario, banco, transacao);
         return;
     }
-    RegistrarHistorico(false, tipo, numero, "SEPARAÇÃO CONCLUÍDA COM PROBLEMA: " + textoProblema, "H", usuario,
-                       Connection->Database(), Connection->Transaction());
-    SeparacaoOuConferencia(
-        "update pedidos set status = 'H', obs_ret = :obs_ret\r\n"
-        ", dt_fim_sep = CURRENT_TIMESTAMP \r\n"
-        "where numero = :numero and tipo = :tipo and status = 'O'",
-        tipo, numero, "", usuario, &textoProblema, erro);
+    RegistrarHistorico(false, tipo, numero, "SEPARAÇÃO CONCLUÍDA COM PROBLEMA: " + textoProblema, "H", usuario, banco,
+                       transacao);
+    SeparacaoOuConferencia(banco, transacao,
+                           "update pedidos set status = 'H', obs_ret = :obs_ret\r\n"
+                           ", dt_fim_sep = CURRENT_TIMESTAMP \r\n"
+                           "where numero = :numero and tipo = :tipo and status = 'O'",
+                           tipo, numero, "", usuario, &textoProblema, erro);
 }
 
-void TBaseRoderad::IniciarConferencia(const std::string& tipo, std::int32_t numero, std::int32_t usuario) {
-    SeparacaoOuConferencia(
-        "update pedidos set \r\n"
-        " status = 'R',\r\n"
-        " cd_usu_cnf = :cd_usu_cnf,\r\n"
-        " dt_ini_cnf = CURRENT_TIMESTAMP \r\n"
-        "where numero = :numero and tipo = :tipo and status = 'F'",
-        tipo, numero, "cd_usu_cnf", usuario, nullptr, "O Pedido/OS informado não está Faturado");
-    RegistrarHistorico(false, tipo, numero, "CONFERÊNCIA INICIADA", "R", usuario, Connection->Database(),
-                       Connection->Transaction());
+void TBaseRoderad::IniciarConferencia(const std::string& tipo, std::int32_t numero, std::int32_t usuario,
+                                      db::Database& banco, db::Transaction& transacao) {
+    SeparacaoOuConferencia(banco, transacao,
+                           "update pedidos set \r\n"
+                           " status = 'R',\r\n"
+                           " cd_usu_cnf = :cd_usu_cnf,\r\n"
+                           " dt_ini_cnf = CURRENT_TIMESTAMP \r\n"
+                           "where numero = :numero and tipo = :tipo and status = 'F'",
+                           tipo, numero, "cd_usu_cnf", usuario, nullptr, "O Pedido/OS informado não está Faturado");
+    RegistrarHistorico(false, tipo, numero, "CONFERÊNCIA INICIADA", "R", usuario, banco, transacao);
 }
 
 namespace {
@@ -682,10 +684,11 @@ void GravarPorStatus(TBaseRoderad& pedido, const std::string& erro) {
 }  // namespace
 
 void TBaseRoderad::ConcluirConferencia(const std::string& tipo, std::int32_t numero, std::int32_t usuario,
-                                       bool problema, const std::string& textoProblema) {
+                                       bool problema, const std::string& textoProblema, db::Database& banco,
+                                       db::Transaction& transacao) {
     const std::string erro = "O Pedido/OS informado não está Em Conferência";
     {
-        TBaseRoderad pedido;
+        TBaseRoderad pedido(&banco, &transacao);
         if (!pedido.AbrirPorNumero(numero, BitsPorTipo(tipo)))
             throw core::ERecNotFoundError("Pedido/OS", rtl::Format("%.10d", numero));
         if (rtl::Trim(pedido.GetStatus()) != "R") throw core::EOperacaoInvalida(erro);
@@ -701,17 +704,16 @@ void TBaseRoderad::ConcluirConferencia(const std::string& tipo, std::int32_t num
     }
     if (problema)
         RegistrarHistorico(false, tipo, numero, "CONFERÊNCIA CONCLUÍDA COM PROBLEMA: " + textoProblema, "S", usuario,
-                           Connection->Database(), Connection->Transaction());
+                           banco, transacao);
     else
-        RegistrarHistorico(false, tipo, numero, "CONFERÊNCIA CONCLUÍDA", "P", usuario, Connection->Database(),
-                           Connection->Transaction());
+        RegistrarHistorico(false, tipo, numero, "CONFERÊNCIA CONCLUÍDA", "P", usuario, banco, transacao);
 }
 
 void TBaseRoderad::ConcluirProcesso(const std::string& tipo, std::int32_t numero, std::int32_t usuario,
-                                    rtl::TDateTime dataEntrega) {
+                                    rtl::TDateTime dataEntrega, db::Database& banco, db::Transaction& transacao) {
     const std::string erro = "O Pedido/OS informado não está Aguardando Entrega";
     {
-        TBaseRoderad pedido;
+        TBaseRoderad pedido(&banco, &transacao);
         if (!pedido.AbrirPorNumero(numero, BitsPorTipo(tipo)))
             throw core::ERecNotFoundError("Pedido/OS", rtl::Format("%.10d", numero));
         if (rtl::Trim(pedido.GetStatus()) != "T") throw core::EOperacaoInvalida(erro);
@@ -720,12 +722,11 @@ void TBaseRoderad::ConcluirProcesso(const std::string& tipo, std::int32_t numero
         pedido.SetData_entrg(dataEntrega);
         GravarPorStatus(pedido, erro);
     }
-    RegistrarHistorico(false, tipo, numero, "PROCESSO CONCLUÍDO", "N", usuario, Connection->Database(),
-                       Connection->Transaction());
+    RegistrarHistorico(false, tipo, numero, "PROCESSO CONCLUÍDO", "N", usuario, banco, transacao);
 }
 
-void TBaseRoderad::VerificarDAVFinalizado(std::int32_t pedidoId) {
-    auto consulta = ConsultaFactory()->CriarConsulta();
+void TBaseRoderad::VerificarDAVFinalizado(std::int32_t pedidoId, db::Database& banco, db::Transaction& transacao) {
+    auto consulta = std::make_shared<TConsulta>(&banco, &transacao);
     consulta->SQL().SetText(
         "select count(*) from pedidos where id = :id \r\n"
         "and status in ('B','P','U','E','T','N')");
@@ -787,23 +788,28 @@ double TBaseRoderad::GetSaldoEmAberto(db::Database& banco, db::Transaction& tran
     return consulta->Fields()[0].AsFloat();
 }
 
-bool TBaseRoderad::CancelarItensConferenciaWMS(std::int32_t pedidoId, std::int32_t& conferidos,
+bool TBaseRoderad::CancelarItensConferenciaWMS(const std::shared_ptr<IConnectionSession>& sessaoServicos,
+                                               const std::string& endPointWms, const std::string& apiKeyWms,
+                                               std::int32_t pedidoId, std::int32_t& conferidos,
                                                std::int32_t& aguardando) {
     conferidos = 0;
     aguardando = 0;
+    if (!sessaoServicos) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
     auto configuracao = core::TConfiguration::Create();
-    configuracao->SetString("server.end_point", ambiente::EndPointWms());
-    configuracao->SetString("server.api_key", ambiente::ApiKeyWms());
-    auto servico = CriarWmsConferenciaMercadoriasServicos(Connection->SessaoPadrao(), configuracao);
+    configuracao->SetString("server.end_point", endPointWms);
+    configuracao->SetString("server.api_key", apiKeyWms);
+    auto servico = CriarWmsConferenciaMercadoriasServicos(sessaoServicos, configuracao);
 
-    TEscopoSessao sessao(Connection->CriarSessao("read_committed\r\nrec_version\r\nnowait"));
+    db::Database& banco = sessaoServicos->Database();
+    db::Transaction transacao(banco, db::Transaction::SplitParams("read_committed\r\nrec_version\r\nnowait"));
+    db::TransactionScope trabalho(transacao);
     {
         struct TItem {
             std::string conferenciaId;
         };
         std::vector<TItem> itens;
         {
-            db::Statement sel(sessao->Database(), sessao->Transaction(),
+            db::Statement sel(banco, transacao,
                               "select\r\n"
                               " i.pedido_id, i.item_id, i.conferencia_id_ent_wms\r\n"
                               "from\r\n"
@@ -816,7 +822,7 @@ bool TBaseRoderad::CancelarItensConferenciaWMS(std::int32_t pedidoId, std::int32
             while (sel.Fetch()) itens.push_back({sel.IsNull(2) ? std::string() : sel.AsString(2)});
             sel.Close();
         }
-        db::Statement upd(sessao->Database(), sessao->Transaction(),
+        db::Statement upd(banco, transacao,
                           "update itemspedido i set i.status = 'C' where i.conferencia_id_ent_wms = "
                           ":conferencia_id_ent_wms");
         for (const TItem& item : itens) {
@@ -828,7 +834,7 @@ bool TBaseRoderad::CancelarItensConferenciaWMS(std::int32_t pedidoId, std::int32
                 ++aguardando;
             }
         }
-        sessao.Commit();
+        trabalho.Commit();
     }
     return conferidos > 0 || aguardando > 0;
 }

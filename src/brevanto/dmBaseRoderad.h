@@ -41,6 +41,7 @@ class TVendedores;
 class TRoderad_Pgtos;
 class TItemsPedidoHist;
 class TGravadorTabela;
+class IConnectionSession;
 
 // The order is no longer in the state the operation found it in: another
 // station changed it (or is changing it) meanwhile. Nothing was changed.
@@ -138,15 +139,22 @@ public:
     void Estornar(bool baixado);
     void ValidarEstorno(bool baixado);
     static void RetornarEstoque(std::int32_t pedidoId, db::Database& banco, db::Transaction& transacao);
-    static void IniciarSeparacao(const std::string& tipo, std::int32_t numero, std::int32_t usuario);
+    // The picking and conference steps of the order found by type and number,
+    // each with its history row, in the database and transaction given
+    // (nothing is committed).
+    static void IniciarSeparacao(const std::string& tipo, std::int32_t numero, std::int32_t usuario,
+                                 db::Database& banco, db::Transaction& transacao);
     static void ConcluirSeparacao(const std::string& tipo, std::int32_t numero, std::int32_t usuario, bool problema,
-                                  const std::string& textoProblema);
-    static void IniciarConferencia(const std::string& tipo, std::int32_t numero, std::int32_t usuario);
+                                  const std::string& textoProblema, db::Database& banco, db::Transaction& transacao);
+    static void IniciarConferencia(const std::string& tipo, std::int32_t numero, std::int32_t usuario,
+                                   db::Database& banco, db::Transaction& transacao);
     static void ConcluirConferencia(const std::string& tipo, std::int32_t numero, std::int32_t usuario, bool problema,
-                                    const std::string& textoProblema);
+                                    const std::string& textoProblema, db::Database& banco, db::Transaction& transacao);
     static void ConcluirProcesso(const std::string& tipo, std::int32_t numero, std::int32_t usuario,
-                                 rtl::TDateTime dataEntrega);
-    static void VerificarDAVFinalizado(std::int32_t pedidoId);
+                                 rtl::TDateTime dataEntrega, db::Database& banco, db::Transaction& transacao);
+    // Raises core::EValidationError unless the order is finished; reads in the
+    // given transaction.
+    static void VerificarDAVFinalizado(std::int32_t pedidoId, db::Database& banco, db::Transaction& transacao);
     // The customer's open DAVs and pre-sales on credit (value, count, and the
     // value less the down payments leaving one order out), read in the given
     // database and transaction.
@@ -155,7 +163,15 @@ public:
                                                const rtl::Variant& clienteId);
     static double GetSaldoEmAberto(db::Database& banco, db::Transaction& transacao, const rtl::Variant& clienteId,
                                    std::int32_t pedidoIgnorado = SemPedidoIgnorado);
-    static bool CancelarItensConferenciaWMS(std::int32_t pedidoId, std::int32_t& conferidos, std::int32_t& aguardando);
+    // Asks the WMS (at endPointWms with apiKeyWms; its service works on
+    // sessaoServicos) about every item of the order held for an entry check:
+    // a checked one is cancelled ("C") and counted in conferidos, the others
+    // in aguardando. The items change in a read_committed / rec_version /
+    // nowait transaction of its own on the session's database, committed at
+    // the end (an error rolls every item back). True when there was any item.
+    static bool CancelarItensConferenciaWMS(const std::shared_ptr<IConnectionSession>& sessaoServicos,
+                                            const std::string& endPointWms, const std::string& apiKeyWms,
+                                            std::int32_t pedidoId, std::int32_t& conferidos, std::int32_t& aguardando);
 
     // ---- accessors of the current row ----
     std::int32_t GetID();

@@ -4,6 +4,7 @@
 #include "db/Firebird.h"
 #include "dmConnection.h"
 #include "ov_api/uConsultaCep.h"
+#include "ov_api/uExceptions.h"
 #include "ov_api/uLogger.h"
 #include "ov_api/uSqlLiteral.h"
 #include "ov_api/uUFs.h"
@@ -107,18 +108,13 @@ std::string TCEPS::AbreviarLogradouro(const std::string& logradouro) {
 }
 
 void TCEPS::GravarDaWeb(const core::ICepInfo& info) {
-    std::shared_ptr<IConnectionSession> sessao;
-    std::unique_ptr<db::Transaction> propria;
+    // A transaction of its own on the module's database: the row is kept for
+    // every station whatever the module's transaction does.
     db::Database* banco = Database();
-    db::Transaction* transacao;
-    if (Connection && Connection->Conectado() && &Connection->Database() == Database()) {
-        sessao = Connection->CriarSessao("read_committed\r\nrec_version\r\nnowait");
-        transacao = &sessao->Transaction();
-    } else {
-        propria = std::make_unique<db::Transaction>(
-            *banco, std::vector<std::string>{"read_committed", "rec_version", "nowait"});
-        transacao = propria.get();
-    }
+    if (!banco) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
+    auto propria =
+        std::make_unique<db::Transaction>(*banco, std::vector<std::string>{"read_committed", "rec_version", "nowait"});
+    db::Transaction* transacao = propria.get();
     db::WithTransaction(*transacao, [&] {
         pessoas::Executar(
             *banco, *transacao,
@@ -159,11 +155,9 @@ std::string TCEPS::GetLogradouroCompleto() {
     return tipo + " " + GetALogradouro();
 }
 
-bool TCEPS::AvisoDesativado(const std::string& cep) {
-    if (!Connection) return false;
-    const rtl::Variant v =
-        pessoas::Valor(Connection->Database(), Connection->Transaction(),
-                       "select aviso_desativado from ceps where acep = :acep", {{"acep", rtl::Variant(cep)}});
+bool TCEPS::AvisoDesativado(db::Database& banco, db::Transaction& transacao, const std::string& cep) {
+    const rtl::Variant v = pessoas::Valor(banco, transacao, "select aviso_desativado from ceps where acep = :acep",
+                                          {{"acep", rtl::Variant(cep)}});
     if (v.IsNull() || v.IsEmpty()) return false;
     const std::string texto = rtl::VarToStr(v);
     return !texto.empty() && texto[0] == 'T';

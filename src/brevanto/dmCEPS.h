@@ -46,7 +46,8 @@ public:
     std::string GetLogradouroCompleto();
 
     // Whether the stored flag of the code begins with "T" (false without a row).
-    static bool AvisoDesativado(const std::string& cep);
+    // Reads in the database and transaction given.
+    static bool AvisoDesativado(db::Database& banco, db::Transaction& transacao, const std::string& cep);
 
     // Whether a web answer may be stored for the code (rules above).
     static bool RespostaValida(const std::string& cep, const core::ICepInfo& info);

@@ -71,24 +71,26 @@ bool TCidades::AbrirPorCodigoIBGE(const std::string& codigo) {
 
 std::int32_t TCidades::GetUf_Cod_Ibge() { return qryDados.FieldByName("uf_cod_ibge").AsInteger(); }
 
-void TCidades::ValidarMunicipio(const std::string& codigo, std::int32_t ufCodIbge) {
+void TCidades::ValidarMunicipio(db::Database& banco, db::Transaction& transacao, const std::string& codigo,
+                                std::int32_t ufCodIbge) {
     if (ufCodIbge == 99 && codigo == "9999999") return;
     if (rtl::Trim(codigo).empty()) return;
-    TCidades cidades;
+    TCidades cidades(&banco, &transacao);
     if (!cidades.AbrirPorCodigoIBGE(rtl::AnsiUpperCase(codigo)))
         throw core::EValidationError("Município não encontrado");
     if (cidades.GetUf_Cod_Ibge() != ufCodIbge)
         throw core::EValidationError("O município não corresponde a UF informada");
 }
 
-bool TCidades::MunicipioPertenceUF(const std::string& nome, const std::string& uf) {
-    TRegioes regioes;
+bool TCidades::MunicipioPertenceUF(db::Database& banco, db::Transaction& transacao, const std::string& nome,
+                                   const std::string& uf) {
+    TRegioes regioes(&banco, &transacao);
     if (!regioes.Localizar(rtl::Variant(uf))) return false;
     if (rtl::Trim(nome).empty()) return false;
     const rtl::Variant acoduf = regioes.GetACodUF();
     if (acoduf.IsNull()) return false;
     const std::int32_t codigoUF = rtl::StrToInt(acoduf.AsString());
-    TCidades cidades;
+    TCidades cidades(&banco, &transacao);
     if (!cidades.AbrirPorNome(rtl::AnsiUpperCase(nome), codigoUF)) return false;
     return cidades.GetUf_Cod_Ibge() == codigoUF;
 }

@@ -25,10 +25,14 @@ public:
 
     // Nothing is checked for state 99 with "9999999" (abroad) or a blank
     // code; otherwise core::EValidationError "Município não encontrado" or
-    // "O município não corresponde a UF informada".
-    static void ValidarMunicipio(const std::string& codigo, std::int32_t ufCodIbge);
-    // Whether a city of that name (upper case) belongs to the state of those letters.
-    static bool MunicipioPertenceUF(const std::string& nome, const std::string& uf);
+    // "O município não corresponde a UF informada". Reads in the database and
+    // transaction given.
+    static void ValidarMunicipio(db::Database& banco, db::Transaction& transacao, const std::string& codigo,
+                                 std::int32_t ufCodIbge);
+    // Whether a city of that name (upper case) belongs to the state of those
+    // letters. Reads in the database and transaction given.
+    static bool MunicipioPertenceUF(db::Database& banco, db::Transaction& transacao, const std::string& nome,
+                                    const std::string& uf);
 
 private:
     void Montar();

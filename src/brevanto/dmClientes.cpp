@@ -422,29 +422,28 @@ void TClientes::ValidarVendedorCorretor(db::TField& campo, bool corretor) {
 void TClientes::ValidarVendedor(db::TField& campo) { ValidarVendedorCorretor(campo, false); }
 void TClientes::ValidarCorretor(db::TField& campo) { ValidarVendedorCorretor(campo, true); }
 
-bool TClientes::NomeDoCliente(const rtl::Variant& codigo, std::string& nome) {
+bool TClientes::NomeDoCliente(db::Database& banco, db::Transaction& transacao, const rtl::Variant& codigo,
+                              std::string& nome) {
     nome.clear();
-    TClientes clientes;
+    TClientes clientes(&banco, &transacao);
     if (!clientes.Localizar(codigo)) return false;
     nome = clientes.GetNome();
     return true;
 }
 
-bool TClientes::LocalizarNomeCliente(const std::string& codigo, std::string& nome) {
+bool TClientes::LocalizarNomeCliente(db::Database& banco, db::Transaction& transacao, const std::string& codigo,
+                                     std::string& nome) {
     nome.clear();
-    if (!Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
-    const rtl::Variant v =
-        pessoas::Valor(Connection->Database(), Connection->Transaction(),
-                       "select c.anome from cliente c where c.acodcliente = :codigo and c.tipo_cadastro = 'C'",
-                       {{"codigo", rtl::Variant(codigo)}});
+    const rtl::Variant v = pessoas::Valor(
+        banco, transacao, "select c.anome from cliente c where c.acodcliente = :codigo and c.tipo_cadastro = 'C'",
+        {{"codigo", rtl::Variant(codigo)}});
     if (v.IsNull()) return false;
     nome = rtl::VarToStr(v);
     return true;
 }
 
-std::string TClientes::GetPagamento(const rtl::Variant& codigo) {
-    if (!Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
-    return TextoDe(pessoas::Valor(Connection->Database(), Connection->Transaction(),
+std::string TClientes::GetPagamento(db::Database& banco, db::Transaction& transacao, const rtl::Variant& codigo) {
+    return TextoDe(pessoas::Valor(banco, transacao,
                                   "select c.pagamento from cliente c where c.acodcliente = :acodcliente",
                                   {{"acodcliente", codigo}}));
 }

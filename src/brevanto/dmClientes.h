@@ -62,11 +62,14 @@ public:
     virtual void ValidarVendedor(db::TField& campo);
     virtual void ValidarCorretor(db::TField& campo);
 
-    static bool NomeDoCliente(const rtl::Variant& codigo, std::string& nome);
+    // These read in the database and transaction given.
+    static bool NomeDoCliente(db::Database& banco, db::Transaction& transacao, const rtl::Variant& codigo,
+                              std::string& nome);
     // Agreements only.
-    static bool LocalizarNomeCliente(const std::string& codigo, std::string& nome);
+    static bool LocalizarNomeCliente(db::Database& banco, db::Transaction& transacao, const std::string& codigo,
+                                     std::string& nome);
     // "" when there is no such customer.
-    static std::string GetPagamento(const rtl::Variant& codigo);
+    static std::string GetPagamento(db::Database& banco, db::Transaction& transacao, const rtl::Variant& codigo);
 
     // Kind 0 customer, 1 cheque issuer; false when the customer is not regular.
     bool VerificarSituacao(int tipo, TSituacaoCliente& situacao);

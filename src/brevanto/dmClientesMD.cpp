@@ -212,7 +212,8 @@ void TClientesMD::PrepararEnderecos() {
         pessoas::SetFlag(ds.FieldByName("principal"), false);
     };
     cdsEnderecos.BeforePost = [this](db::TDataSet& ds) {
-        if (!TCidades::MunicipioPertenceUF(ds.FieldByName("acidade").AsString(), ds.FieldByName("auf").AsString()))
+        if (!TCidades::MunicipioPertenceUF(*Database(), *Transaction(), ds.FieldByName("acidade").AsString(),
+                                           ds.FieldByName("auf").AsString()))
             throw core::EValidationError(
                 "O município não corresponde a UF informada e/ou é inválido. Verifique e tente novamente.");
         const rtl::Variant nome =

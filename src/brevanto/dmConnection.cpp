@@ -5,7 +5,6 @@
 #include "db/Firebird.h"
 #include "rtl/Format.h"
 #include "uConstantes.h"
-#include "uConsultaFactory.h"
 #include "uConsultas.h"
 
 namespace brevanto {
@@ -181,7 +180,7 @@ std::string TConnection::GenIdSQL(const std::string& gerador, std::int32_t incre
 
 std::int32_t TConnection::GenId(const std::string& gerador, std::int32_t incremento) {
     const std::string sql = GenIdSQL(gerador, incremento);
-    std::shared_ptr<IConsulta> q = ConsultaFactory()->CriarConsulta();
+    auto q = std::make_shared<TConsulta>(database_.get(), transaction_.get());
     q->SQL().SetText(sql);
     q->Open();
     const std::int32_t valor = q->Fields()[0].AsInteger();

@@ -131,9 +131,8 @@ public:
     void SetDatabaseName(const std::string& nome);
 
     // The next value of the generator: "select gen_id(%s,%d) from rdb$database "
-    // with the name in upper case, run by a query object of the process-wide
-    // query factory (the process-wide connection and its default transaction,
-    // whatever connection it is called on). The name must be a plain identifier.
+    // with the name in upper case, run by a query object on this connection's
+    // database and default transaction. The name must be a plain identifier.
     std::int32_t GenId(const std::string& gerador, std::int32_t incremento);
     // The statement GenId runs.
     static std::string GenIdSQL(const std::string& gerador, std::int32_t incremento);

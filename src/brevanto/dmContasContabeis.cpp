@@ -5,7 +5,6 @@
 
 #include "db/Field.h"
 #include "db/Firebird.h"
-#include "dmConnection.h"
 #include "ov_api/uExceptions.h"
 #include "ov_api/uSqlLiteral.h"
 #include "rtl/Format.h"
@@ -31,18 +30,13 @@ std::map<std::string, TCicc>& Cache() {
     return cache;
 }
 
-TCicc BuscarCicc(const std::string& cicc, db::Database* database, db::Transaction* transaction) {
+TCicc BuscarCicc(const std::string& cicc, db::Database& database, db::Transaction& transaction) {
     {
         std::lock_guard<std::mutex> lock(MutexCache());
         auto it = Cache().find(cicc);
         if (it != Cache().end()) return it->second;
     }
-    if (!database || !transaction) {
-        if (!Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
-        database = &Connection->Database();
-        transaction = &Connection->Transaction();
-    }
-    db::Statement st(*database, *transaction,
+    db::Statement st(database, transaction,
                      "select row_id, codigo from contas_contabeis where codigo_cicc = :codigo_cicc");
     st.SetParam("codigo_cicc", rtl::Variant(rtl::Trim(cicc)));
     st.Open();
@@ -62,7 +56,7 @@ TCicc BuscarCicc(const std::string& cicc, db::Database* database, db::Transactio
 
 std::int32_t ContaParticipante(db::Database& database, db::Transaction& transaction, const char* cicc,
                                const char* formatoNome, const char* tipo, std::int32_t codigo) {
-    const TCicc mae = BuscarCicc(cicc, &database, &transaction);
+    const TCicc mae = BuscarCicc(cicc, database, transaction);
     const std::string conta = rtl::Format("%s.%.7d", mae.codigo, codigo);
     const rtl::Variant existente = pessoas::Valor(
         database, transaction, rtl::Format("select row_id from %s where codigo = :codigo", "CONTAS_CONTABEIS"),
@@ -156,13 +150,13 @@ bool TContasContabeis::TemLancamentos() {
                            {{"id", GetRowId()}}) > 0;
 }
 
-std::int32_t TContasContabeis::IdPorCicc(const std::string& cicc, db::Database* database,
-                                         db::Transaction* transaction) {
+std::int32_t TContasContabeis::IdPorCicc(const std::string& cicc, db::Database& database,
+                                         db::Transaction& transaction) {
     return BuscarCicc(cicc, database, transaction).id;
 }
 
-std::string TContasContabeis::CodigoPorCicc(const std::string& cicc, db::Database* database,
-                                            db::Transaction* transaction) {
+std::string TContasContabeis::CodigoPorCicc(const std::string& cicc, db::Database& database,
+                                            db::Transaction& transaction) {
     return BuscarCicc(cicc, database, transaction).codigo;
 }
 

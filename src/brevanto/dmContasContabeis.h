@@ -31,12 +31,10 @@ public:
     // The row id and code of the account with the CICC code (trimmed for the
     // database, cached under the code as given). core::ERecNotFoundError
     // "Conta correspondente ao CICC %s não foi localizada. Por favor atualize o
-    // plano de contas e tente novamente" when the chart lacks it. Without a
-    // database and transaction: the process-wide connection.
-    static std::int32_t IdPorCicc(const std::string& cicc, db::Database* database = nullptr,
-                                  db::Transaction* transaction = nullptr);
-    static std::string CodigoPorCicc(const std::string& cicc, db::Database* database = nullptr,
-                                     db::Transaction* transaction = nullptr);
+    // plano de contas e tente novamente" when the chart lacks it. Reads in the
+    // given transaction.
+    static std::int32_t IdPorCicc(const std::string& cicc, db::Database& database, db::Transaction& transaction);
+    static std::string CodigoPorCicc(const std::string& cicc, db::Database& database, db::Transaction& transaction);
     // Empties the cache.
     static void LimparCacheCicc();
 

@@ -10,7 +10,7 @@
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "uAmbientePedidos.h"
-#include "uConsultaFactory.h"
+#include "uConsultas.h"
 
 namespace brevanto {
 
@@ -119,7 +119,7 @@ bool TContasReceber::AbrirLista(const std::string& ordem, std::int32_t) {
 }
 
 bool TContasReceber::Existe(const rtl::Variant& chave) {
-    auto consulta = ConsultaFactory()->CriarConsulta();
+    auto consulta = std::make_shared<TConsulta>(Database(), Transaction());
     consulta->SQL().SetText("select count(*) from contasreceber where id = :id");
     consulta->ParamByName("id").SetValue(chave);
     consulta->Open();

@@ -7,7 +7,7 @@
 #include "rtl/StrUtils.h"
 #include "uAmbientePedidos.h"
 #include "uConstantes.h"
-#include "uConsultaFactory.h"
+#include "uConsultas.h"
 #include "uGravadorTabela.h"
 #include "uMD5Registro.h"
 
@@ -366,7 +366,7 @@ bool TDocumentosFiscais::AbrirLista(const std::string&, std::int32_t) {
 }
 
 bool TDocumentosFiscais::Existe(const rtl::Variant& chave) {
-    auto consulta = ConsultaFactory()->CriarConsulta();
+    auto consulta = std::make_shared<TConsulta>(Database(), Transaction());
     consulta->SQL().SetText("select count(*) from notas where id = :id");
     consulta->ParamByName("id").SetValue(chave);
     consulta->Open();
@@ -401,7 +401,7 @@ bool TDocumentosFiscais::ContarDocumentos(const core::IPeriodo& periodo, std::in
     const rtl::TDateTime ini = rtl::DateOf(periodo.GetInicio().AsDateTime());
     const rtl::TDateTime fim = rtl::EndOfTheDay(periodo.GetFim().AsDateTime());
 
-    auto consulta = ConsultaFactory()->CriarConsulta();
+    auto consulta = std::make_shared<TConsulta>(Database(), Transaction());
     std::string sql = "select count(*) from notas where modelo = '" + modelo + "' and astatus in ('" + status +
                       "') and dvenda between :dt_ini and :dt_fin and emitida = 'T' ";
     if (!cfopLimpo.empty()) sql += " and cfop = " + core::QuotedSqlStr(cfopLimpo) + " ";

@@ -5,7 +5,6 @@
 #include "ov_api/uExceptions.h"
 #include "ov_api/uSqlLiteral.h"
 #include "rtl/Format.h"
-#include "uConsultaFactory.h"
 #include "uConsultas.h"
 #include "uPessoasAmbiente.h"
 
@@ -70,8 +69,8 @@ bool TEstacoes::Existe(const rtl::Variant& chave) {
                            "select count(*) from estacoes where id = " + core::QuotedSqlStr(rtl::VarToStr(chave))) > 0;
 }
 
-void TEstacoes::ValidarEstacao(std::int32_t estacaoId) {
-    std::shared_ptr<IConsulta> consulta = ConsultaFactory()->CriarConsulta();
+void TEstacoes::ValidarEstacao(db::Database& banco, db::Transaction& transacao, std::int32_t estacaoId) {
+    auto consulta = std::make_shared<TConsulta>(&banco, &transacao);
     consulta->SQL().SetText("select * from estacoes where id = " +
                             core::SqlNumber(static_cast<std::int64_t>(estacaoId)));
     consulta->Open();

@@ -21,7 +21,8 @@ public:
 
     // core::EOperacaoInvalida "Não é possível continuar. A estação não está
     // registrada no sistema" or "... A estação não está ligada a um setor".
-    static void ValidarEstacao(std::int32_t estacaoId);
+    // Reads in the database and transaction given.
+    static void ValidarEstacao(db::Database& banco, db::Transaction& transacao, std::int32_t estacaoId);
 
 private:
     void Montar();

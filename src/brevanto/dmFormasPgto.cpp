@@ -11,7 +11,7 @@
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "uAmbientePedidos.h"
-#include "uConsultaFactory.h"
+#include "uConsultas.h"
 #include "uPersonalizacao.h"
 #include "uValidadorCampos.h"
 
@@ -213,7 +213,7 @@ void TFormasPgto::AntesDeGravar() {
         ds.FieldByName("bandeira_id").IsNull())
         throw core::EValidationError("Informe a bandeira do cartão corretamente e tente novamente.");
     if (Marcado(ds, "e_deposito_em_conta")) {
-        auto consulta = ConsultaFactory()->CriarConsulta();
+        auto consulta = std::make_shared<TConsulta>(Database(), Transaction());
         consulta->SQL().SetText(
             "select codigo, count(*) as cont from formas_pgto where e_deposito_em_conta = 'T' group by codigo ");
         consulta->Open();
@@ -248,7 +248,7 @@ bool TFormasPgto::AbrirLista(const std::string& ordem, std::int32_t opcoes) {
 }
 
 bool TFormasPgto::Existe(const rtl::Variant& chave) {
-    auto consulta = ConsultaFactory()->CriarConsulta();
+    auto consulta = std::make_shared<TConsulta>(Database(), Transaction());
     consulta->SQL().SetText("select count(*) from formas_pgto where codigo = :codigo");
     consulta->ParamByName("codigo").SetAsString(rtl::VarToStr(chave));
     consulta->Open();
@@ -280,8 +280,9 @@ std::string TFormasPgto::TipoDocDaForma(const std::string& codigo, db::Database&
     return formas.Localizar(codigo) ? formas.GetTipo_Doc() : "O";
 }
 
-bool TFormasPgto::DescricaoDaForma(const std::string& codigo, std::string& descricao) {
-    auto consulta = ConsultaFactory()->CriarConsulta();
+bool TFormasPgto::DescricaoDaForma(const std::string& codigo, db::Database& banco, db::Transaction& transacao,
+                                   std::string& descricao) {
+    auto consulta = std::make_shared<TConsulta>(&banco, &transacao);
     consulta->SQL().SetText("select descricao from formas_pgto f where codigo = :codigo");
     consulta->ParamByName("codigo").SetAsString(codigo);
     consulta->Open();
@@ -290,8 +291,8 @@ bool TFormasPgto::DescricaoDaForma(const std::string& codigo, std::string& descr
     return true;
 }
 
-bool TFormasPgto::IsAVista(const std::string& codigo) {
-    auto consulta = ConsultaFactory()->CriarConsulta();
+bool TFormasPgto::IsAVista(const std::string& codigo, db::Database& banco, db::Transaction& transacao) {
+    auto consulta = std::make_shared<TConsulta>(&banco, &transacao);
     consulta->SQL().SetText("select flags from formas_pgto where codigo = :codigo");
     consulta->ParamByName("codigo").SetAsString(codigo);
     consulta->Open();

@@ -47,10 +47,13 @@ public:
     // database and transaction; "O" when there is none.
     static std::string TipoDocDaForma(const std::string& codigo, db::Database& banco, db::Transaction& transacao);
     // The description of the method with this code; false (descricao untouched) when none.
-    static bool DescricaoDaForma(const std::string& codigo, std::string& descricao);
+    // Read in the given database and transaction.
+    static bool DescricaoDaForma(const std::string& codigo, db::Database& banco, db::Transaction& transacao,
+                                 std::string& descricao);
     // Bit 2 (cash) of the method; a code that does not exist raises
-    // core::ERecNotFoundError ("Forma de Pagamento", code).
-    static bool IsAVista(const std::string& codigo);
+    // core::ERecNotFoundError ("Forma de Pagamento", code). Read in the given
+    // database and transaction.
+    static bool IsAVista(const std::string& codigo, db::Database& banco, db::Transaction& transacao);
     // acodcfe / acodnfce: the value must occur within the list of fiscal payment codes.
     static void ValidarTipoDoc(db::TField& campo);
 

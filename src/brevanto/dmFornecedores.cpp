@@ -414,20 +414,20 @@ bool TFornecedores::LocalizarPorDocumento(const std::string& documento) {
         "f.acodfornecedor", {});
 }
 
-bool TFornecedores::LocalizarNomeTransportadora(const std::string& codigo, std::string& nome) {
+bool TFornecedores::LocalizarNomeTransportadora(db::Database& banco, db::Transaction& transacao,
+                                                const std::string& codigo, std::string& nome) {
     nome.clear();
-    if (!Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
-    const rtl::Variant v =
-        pessoas::Valor(Connection->Database(), Connection->Transaction(),
-                       "select arazaosocial from fornecedor where acodfornecedor = :codigo and atipocadastro = 'T'",
-                       {{"codigo", rtl::Variant(codigo)}});
+    const rtl::Variant v = pessoas::Valor(
+        banco, transacao, "select arazaosocial from fornecedor where acodfornecedor = :codigo and atipocadastro = 'T'",
+        {{"codigo", rtl::Variant(codigo)}});
     if (v.IsNull()) return false;
     nome = rtl::VarToStr(v);
     return true;
 }
 
-std::int32_t TFornecedores::DiasAtualizacaoPrecos(const rtl::Variant& codigo) {
-    TFornecedores fornecedores;
+std::int32_t TFornecedores::DiasAtualizacaoPrecos(db::Database& banco, db::Transaction& transacao,
+                                                  const rtl::Variant& codigo) {
+    TFornecedores fornecedores(&banco, &transacao);
     if (!fornecedores.Localizar(codigo)) return 0;
     return fornecedores.GetDias_Atualizacao_Precos();
 }

@@ -43,9 +43,12 @@ public:
     bool Existe(const rtl::Variant& chave) override;
     // The company's row whose CNPJ or CPF is the document.
     bool LocalizarPorDocumento(const std::string& documento);
-    static bool LocalizarNomeTransportadora(const std::string& codigo, std::string& nome);
+    // These read in the database and transaction given.
+    static bool LocalizarNomeTransportadora(db::Database& banco, db::Transaction& transacao, const std::string& codigo,
+                                            std::string& nome);
     // 0 when the supplier is not found.
-    static std::int32_t DiasAtualizacaoPrecos(const rtl::Variant& codigo);
+    static std::int32_t DiasAtualizacaoPrecos(db::Database& banco, db::Transaction& transacao,
+                                              const rtl::Variant& codigo);
 
     rtl::Variant GetCodigo() override;
     std::string GetNome() override;

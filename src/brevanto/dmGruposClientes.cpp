@@ -69,11 +69,10 @@ bool TGruposClientes::Existe(const rtl::Variant& chave) {
                "select count(*) from grupos_clientes where codigo = " + core::QuotedSqlStr(rtl::VarToStr(chave))) > 0;
 }
 
-bool TGruposClientes::ObterDescricaoGrupoCliente(const rtl::Variant& codigo, std::string& descricao) {
+bool TGruposClientes::ObterDescricaoGrupoCliente(db::Database& banco, db::Transaction& transacao,
+                                                 const rtl::Variant& codigo, std::string& descricao) {
     descricao.clear();
-    if (!Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
-    db::Statement st(Connection->Database(), Connection->Transaction(),
-                     "select descricao from grupos_clientes where codigo = :codigo");
+    db::Statement st(banco, transacao, "select descricao from grupos_clientes where codigo = :codigo");
     st.SetParam("codigo", codigo);
     st.Open();
     const bool achou = st.Fetch();

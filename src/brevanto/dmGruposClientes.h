@@ -22,8 +22,10 @@ public:
     // The company; ORDER BY the text; the flags are not used.
     bool AbrirLista(const std::string& ordem, std::int32_t opcoes) override;
     bool Existe(const rtl::Variant& chave) override;
-    // The group's description; false when there is no such group.
-    static bool ObterDescricaoGrupoCliente(const rtl::Variant& codigo, std::string& descricao);
+    // The group's description; false when there is no such group. Reads in
+    // the database and transaction given.
+    static bool ObterDescricaoGrupoCliente(db::Database& banco, db::Transaction& transacao, const rtl::Variant& codigo,
+                                           std::string& descricao);
 
 private:
     void Montar();

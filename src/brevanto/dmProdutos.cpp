@@ -3,7 +3,6 @@
 #include <cmath>
 #include <map>
 
-#include "dmConnection.h"
 #include "ov_api/uExceptions.h"
 #include "rtl/CodePage.h"
 #include "rtl/Format.h"
@@ -237,7 +236,7 @@ void TProdutos::RegistrarAlteracoes(db::TDataSet& ds) {
         if (Contem(nome, kPrecos)) {
             if (antigo == novo || !(Numero(novo) > 0.001)) continue;
             const double de = Numero(antigo), para = Numero(novo);
-            RegistrarHistorico(id, campo, 0, Variant::Null(), de, Database(), Transaction());
+            RegistrarHistorico(id, campo, 0, Variant::Null(), de, *Database(), *Transaction());
             if (std::fabs(de - para) > 0.0001)
                 LogEvento(Format("%s alterado p/ %s: Produto: %s    De: %.2m -  Para: %.2m", rotulo,
                                  para > de + 0.001 ? "mais" : "menos", produto, de, para));
@@ -248,7 +247,7 @@ void TProdutos::RegistrarAlteracoes(db::TDataSet& ds) {
             RegistrarHistorico(id, campo, 0,
                                Format("Valor anterior: %s, atual: %s", Nulo(antigo) ? "Vazio" : textoAntigo,
                                       rtl::Trim(textoNovo).empty() ? "Vazio" : textoNovo),
-                               Numero(antigo), Database(), Transaction());
+                               Numero(antigo), *Database(), *Transaction());
             if (textoAntigo != textoNovo)
                 LogEvento(rotulo + " alterado: Produto: " + produto + " de (" + textoAntigo + ") para (" + textoNovo +
                           ")");
@@ -267,8 +266,8 @@ void TProdutos::RegistrarAlteracoes(db::TDataSet& ds) {
                 obsAntigo = Format(grupo || subgrupo ? "%.5d-%s" : "%.6d-%s", antigo.AsInteger(), nomeAntigo);
             const std::string obsNovo =
                 rtl::Trim(exibido).empty() ? "Vazio" : Format("%.6d-%s", novo.AsInteger(), nomeNovo);
-            RegistrarHistorico(id, campo, 0, Format("Valor anterior: %s, atual: %s", obsAntigo, obsNovo), 0, Database(),
-                               Transaction());
+            RegistrarHistorico(id, campo, 0, Format("Valor anterior: %s, atual: %s", obsAntigo, obsNovo), 0,
+                               *Database(), *Transaction());
             const std::string de = (Nulo(antigo) ? std::string() : rtl::VarToStr(antigo)) + "-" + nomeAntigo;
             const std::string para = exibido + "-" + nomeNovo;
             if (de != para)
@@ -279,7 +278,7 @@ void TProdutos::RegistrarAlteracoes(db::TDataSet& ds) {
             const std::string para = f.AsString();
             RegistrarHistorico(id, campo, 0,
                                Format("Valor anterior: %s, atual: %s", NomeTipoProduto(de), NomeTipoProduto(para)), 0,
-                               Database(), Transaction());
+                               *Database(), *Transaction());
             if (de != para)
                 LogEvento(rotulo + " alterado: Produto: " + produto + "    De (" + TTiposProduto::Descricao(de) +
                           ") Para (" + TTiposProduto::Descricao(para) + ")");
@@ -290,7 +289,7 @@ void TProdutos::RegistrarAlteracoes(db::TDataSet& ds) {
             RegistrarHistorico(
                 id, campo, 0,
                 Format("Valor anterior: %s, atual: %s", eraMarcado ? "Sim" : "Não", marcado ? "Sim" : "Não"), 0,
-                Database(), Transaction());
+                *Database(), *Transaction());
             if (eraMarcado != marcado)
                 LogEvento(rotulo + " alterado: Produto: " + produto + " (" + "Foi " +
                           (marcado ? "Marcado" : "Desmarcado") + ")");
@@ -302,7 +301,7 @@ void TProdutos::RegistrarAlteracoes(db::TDataSet& ds) {
             RegistrarHistorico(id, campo, 0,
                                Format("Valor anterior: %s, atual: %s", Nulo(antigo) ? "Vazio" : de,
                                       rtl::Trim(exibido).empty() ? "Vazio" : exibido),
-                               0, Database(), Transaction());
+                               0, *Database(), *Transaction());
             if (de != para)
                 LogEvento(rotulo + " alterado: Produto: " + produto + " de (" + de + ") para (" + para + ")");
         }
@@ -310,14 +309,9 @@ void TProdutos::RegistrarAlteracoes(db::TDataSet& ds) {
 }
 
 void TProdutos::RegistrarHistorico(const Variant& id, const std::string& campo, int tipo, const Variant& observacao,
-                                   const Variant& valorAnterior, db::Database* database, db::Transaction* transaction) {
+                                   const Variant& valorAnterior, db::Database& database, db::Transaction& transaction) {
     if (!ContextoProdutos().AuditarAltPrecosProduto) return;
-    if (!database || !transaction) {
-        if (!Connection) throw rtl::Exception("A conexão com o banco de dados foi encerrada");
-        database = &Connection->Database();
-        transaction = &Connection->Transaction();
-    }
-    db::Statement st(*database, *transaction,
+    db::Statement st(database, transaction,
                      "insert into produtos_historico (id, produto_id, dmodificacao, vr_anterior, campo, hora, "
                      "aobservacao, acodusuario, sestacao, tipo)values(gen_id(gen_produtos_historico_id, 1), "
                      ":produto_id, :dmodificacao, :vr_anterior, :campo, :hora, :aobservacao, :acodusuario, "

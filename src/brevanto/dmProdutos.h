@@ -29,11 +29,11 @@ public:
     // Code, "-" and description.
     std::string GetCodigoDescricao();
     // One produtos_historico row when the company audits product changes; the
-    // observation (Null stays Null) is cut to 200 characters. Without a
-    // database and transaction it writes on the process-wide connection.
+    // observation (Null stays Null) is cut to 200 characters. Written in the
+    // given transaction (nothing is committed).
     static void RegistrarHistorico(const rtl::Variant& id, const std::string& campo, int tipo,
                                    const rtl::Variant& observacao, const rtl::Variant& valorAnterior,
-                                   db::Database* database = nullptr, db::Transaction* transaction = nullptr);
+                                   db::Database& database, db::Transaction& transaction);
     // The local name of a product type used in the history ("1 - Mercadoria"...).
     static std::string NomeTipoProduto(const std::string& codigo);
 

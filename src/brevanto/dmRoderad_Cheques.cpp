@@ -4,7 +4,7 @@
 
 #include "rtl/Format.h"
 #include "uAmbientePedidos.h"
-#include "uConsultaFactory.h"
+#include "uConsultas.h"
 
 namespace brevanto {
 
@@ -85,15 +85,16 @@ bool TRoderad_Cheques::ExisteCheque(const rtl::Variant& id) {
 
 rtl::TDateTime TRoderad_Cheques::GetDataCheque() { return DataSet().FieldByName("data").AsDateTime(); }
 
-std::string TRoderad_Cheques::PrazosDosCheques(std::int32_t pedidoId) {
-    auto consulta = ConsultaFactory()->CriarConsulta();
+std::string TRoderad_Cheques::PrazosDosCheques(db::Database& database, db::Transaction& transaction,
+                                               std::int32_t pedidoId) {
+    auto consulta = std::make_shared<TConsulta>(&database, &transaction);
     consulta->SQL().SetText("select dataemissao from pedidos where id = :pedido_id");
     consulta->ParamByName("pedido_id").SetAsInteger(pedidoId);
     consulta->Open();
     const rtl::TDateTime emissao = consulta->IsEmpty() ? 0.0 : consulta->FieldByName("dataemissao").AsDateTime();
     consulta->Close();
 
-    TRoderad_Cheques cheques;
+    TRoderad_Cheques cheques(&database, &transaction);
     cheques.AbrirPorPedido(pedidoId, rtl::Variant::Null());
     std::string prazos;
     const double diaEmissao = std::floor(emissao);

@@ -28,7 +28,8 @@ public:
 
     // The whole days between the order's issue date and each instalment's due
     // date, joined by "/" ("30/60/90"); "" for an order without instalments.
-    static std::string PrazosDosCheques(std::int32_t pedidoId);
+    // Reads in the given transaction.
+    static std::string PrazosDosCheques(db::Database& database, db::Transaction& transaction, std::int32_t pedidoId);
 
 private:
     void Montar();

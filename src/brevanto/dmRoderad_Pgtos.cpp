@@ -1,7 +1,7 @@
 #include "dmRoderad_Pgtos.h"
 
 #include "uAmbientePedidos.h"
-#include "uConsultaFactory.h"
+#include "uConsultas.h"
 #include "uGravadorTabela.h"
 #include "uMD5Registro.h"
 
@@ -43,7 +43,7 @@ bool TRoderad_Pgtos::AbrirLista(const std::string&, std::int32_t) {
 }
 
 bool TRoderad_Pgtos::Existe(const rtl::Variant& chave) {
-    auto consulta = ConsultaFactory()->CriarConsulta();
+    auto consulta = std::make_shared<TConsulta>(Database(), Transaction());
     consulta->SQL().SetText("select count(*) from roderad_pgtos where id = :id");
     consulta->ParamByName("id").SetValue(chave);
     consulta->Open();

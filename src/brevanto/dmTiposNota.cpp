@@ -71,10 +71,9 @@ bool TTiposNota::Existe(const rtl::Variant& chave) {
            0;
 }
 
-std::int32_t TTiposNota::TipoNotaVendaPadrao() {
-    if (!Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
-    return static_cast<std::int32_t>(pessoas::Contar(Connection->Database(), Connection->Transaction(),
-                                                     "select min(id) from tipos_nota where atipo = '01'"));
+std::int32_t TTiposNota::TipoNotaVendaPadrao(db::Database& banco, db::Transaction& transacao) {
+    return static_cast<std::int32_t>(
+        pessoas::Contar(banco, transacao, "select min(id) from tipos_nota where atipo = '01'"));
 }
 
 }  // namespace brevanto

@@ -17,8 +17,9 @@ public:
     // No WHERE; ORDER BY the text.
     bool AbrirLista(const std::string& ordem, std::int32_t opcoes) override;
     bool Existe(const rtl::Variant& chave) override;
-    // The lowest id among the sale types; 0 when there is none.
-    static std::int32_t TipoNotaVendaPadrao();
+    // The lowest id among the sale types; 0 when there is none. Reads in the
+    // database and transaction given.
+    static std::int32_t TipoNotaVendaPadrao(db::Database& banco, db::Transaction& transacao);
 
 private:
     void Montar();

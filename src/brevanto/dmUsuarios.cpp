@@ -150,8 +150,8 @@ void TCustomUsuarios::Montar() {
         if (ds.FieldByName("asenha").AsString() == senhaSalva_) return;
         const std::string codigo = ds.FieldByName("ACODUSUARIO").AsString();
         const std::string nome = ds.FieldByName("ANOMEUSUARIO").AsString();
-        db::Database& banco = Connection ? Connection->Database() : *Database();
-        db::Transaction& transacao = Connection ? Connection->Transaction() : *Transaction();
+        db::Database& banco = *Database();
+        db::Transaction& transacao = *Transaction();
         if (NoFim(Usuarios.get())) {
             pessoas::LogEvento(
                 banco, transacao, 4,
@@ -220,20 +220,11 @@ void TCustomUsuarios::CarregarPermissoes() {
         return;
     }
 
-    // A session of its own: the reading ends with it.
-    std::shared_ptr<IConnectionSession> sessao;
-    std::unique_ptr<db::Transaction> propria;
+    // A transaction of its own on the module's database: the reading ends with it.
     db::Database* banco = Database();
-    db::Transaction* transacao = nullptr;
-    if (Connection && Connection->Conectado()) {
-        sessao = Connection->CriarSessao();
-        banco = &sessao->Database();
-        transacao = &sessao->Transaction();
-    } else {
-        propria = std::make_unique<db::Transaction>(
-            *banco, std::vector<std::string>{"read_committed", "rec_version", "nowait"});
-        transacao = propria.get();
-    }
+    auto propria =
+        std::make_unique<db::Transaction>(*banco, std::vector<std::string>{"read_committed", "rec_version", "nowait"});
+    db::Transaction* transacao = propria.get();
     db::WithTransaction(*transacao, [&] {
         db::Statement st(*banco, *transacao, SqlPermissoes());
         st.SetParam("acodusuario", codigo);
@@ -302,25 +293,26 @@ void TUsuarios::DefinirTipo() {
 
 rtl::Variant TUsuarios::GetCod_Vendedor() { return DataSet().FieldByName("cod_vendedor").Value(); }
 
-bool TUsuarios::ExisteNome(const std::string& nome) {
-    if (!Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
-    return pessoas::Contar(Connection->Database(), Connection->Transaction(),
+bool TUsuarios::ExisteNome(db::Database& banco, db::Transaction& transacao, const std::string& nome) {
+    return pessoas::Contar(banco, transacao,
                            "select count(*) from usuarios where anomeusuario = " + core::QuotedSqlStr(nome) +
                                " and tipo = 'U' ") > 0;
 }
 
-bool TUsuarios::NomeDoUsuario(const rtl::Variant& codigo, std::string& nome) {
+bool TUsuarios::NomeDoUsuario(db::Database& banco, db::Transaction& transacao, const rtl::Variant& codigo,
+                              std::string& nome) {
     nome.clear();
-    TUsuarios usuarios;
+    TUsuarios usuarios(&banco, &transacao);
     usuarios.SetCarregarPermissoes(false);
     if (!usuarios.Localizar(codigo)) return false;
     nome = usuarios.GetNome();
     return true;
 }
 
-void TUsuarios::ListarSupervisores(rtl::TStringList& lista, std::int32_t flags) {
+void TUsuarios::ListarSupervisores(db::Database& banco, db::Transaction& transacao, rtl::TStringList& lista,
+                                   std::int32_t flags) {
     lista.Clear();
-    TUsuarios usuarios;
+    TUsuarios usuarios(&banco, &transacao);
     usuarios.SetCarregarPermissoes(false);
     std::string where;
     if (flags & 1) where = "(LSUPERVISOR = 'T')";

@@ -97,12 +97,15 @@ public:
     void DefinirTipo() override;
     rtl::Variant GetCod_Vendedor();
 
-    // Whether a type "U" row with the name exists (process-wide connection).
-    static bool ExisteNome(const std::string& nome);
+    // These read in the database and transaction given.
+    // Whether a type "U" row with the name exists.
+    static bool ExisteNome(db::Database& banco, db::Transaction& transacao, const std::string& nome);
     // The name of the user with the code (cleared first); false when not found.
-    static bool NomeDoUsuario(const rtl::Variant& codigo, std::string& nome);
+    static bool NomeDoUsuario(db::Database& banco, db::Transaction& transacao, const rtl::Variant& codigo,
+                              std::string& nome);
     // The names of the supervisors (bit 1) and/or cash supervisors (bit 2).
-    static void ListarSupervisores(rtl::TStringList& lista, std::int32_t flags);
+    static void ListarSupervisores(db::Database& banco, db::Transaction& transacao, rtl::TStringList& lista,
+                                   std::int32_t flags);
 };
 
 // The process-wide users object (made and freed by the start-up sequence).

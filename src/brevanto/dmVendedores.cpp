@@ -178,12 +178,11 @@ std::string TVendedores::GetNome() { return qryDados.FieldByName("ANome").AsStri
 void TVendedores::SetCodigo(const rtl::Variant& valor) { qryDados.FieldByName("ACodVendedor").SetValue(valor); }
 void TVendedores::SetNome(const std::string& valor) { qryDados.FieldByName("ANome").SetAsString(valor); }
 
-bool TVendedores::LocalizarNomeVendedor(const std::string& codigo, std::string& nome) {
+bool TVendedores::LocalizarNomeVendedor(db::Database& banco, db::Transaction& transacao, const std::string& codigo,
+                                        std::string& nome) {
     nome.clear();
-    if (!Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
-    const rtl::Variant v =
-        pessoas::Valor(Connection->Database(), Connection->Transaction(),
-                       "select anome from vendedores where acodvendedor = :codigo", {{"codigo", rtl::Variant(codigo)}});
+    const rtl::Variant v = pessoas::Valor(banco, transacao, "select anome from vendedores where acodvendedor = :codigo",
+                                          {{"codigo", rtl::Variant(codigo)}});
     if (v.IsNull()) return false;
     nome = rtl::VarToStr(v);
     return true;

@@ -32,7 +32,9 @@ public:
     void SetNome(const std::string& valor) override;
 
     // The name of the salesperson with the code; false when there is none.
-    static bool LocalizarNomeVendedor(const std::string& codigo, std::string& nome);
+    // Reads in the database and transaction given.
+    static bool LocalizarNomeVendedor(db::Database& banco, db::Transaction& transacao, const std::string& codigo,
+                                      std::string& nome);
 
     bool GetInativo();
     std::string GetAtipo_Vendedor();

@@ -6,6 +6,7 @@
 #include "dmClientes.h"
 #include "dmConnection.h"
 #include "dmContas.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/Variant.h"
 #include "uConfig.h"
 #include "uLocalConfig.h"
@@ -65,11 +66,8 @@ void GravarLogSistema(const std::string& texto, int tipo, bool transacaoPropria)
 }
 
 void GravarLogSistemaTransacaoPropria(db::Database& database, const std::string& texto, int tipo) {
-    if (Connection && &database == &Connection->Database()) {
-        brevanto::GravarLogSistema(texto, static_cast<std::uint8_t>(tipo), true);
-        return;
-    }
-    // Another attachment (a station's own connection): a transaction of its own there.
+    // A transaction of its own (the client's default parameters) on the
+    // attachment given.
     db::Transaction tx(database);
     db::WithTransaction(tx, [&] { brevanto::GravarLogSistemaNaTransacao(texto, static_cast<std::uint8_t>(tipo), tx); });
 }
@@ -98,11 +96,15 @@ bool DebitarContaCliente(db::Database& database, db::Transaction& transacao, con
 
 namespace {
 
+db::Database* Exigir(db::Database* database, db::Transaction* transacao) {
+    if (!database || !transacao) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
+    return database;
+}
+
 class TProdutosPedido final : public IProdutosPedido {
 public:
     TProdutosPedido(db::Database* database, db::Transaction* transacao, bool validar)
-        : produtos_(database && transacao ? std::make_unique<TBaseProdutos>(database, transacao, validar, false)
-                                          : std::make_unique<TBaseProdutos>()) {}
+        : produtos_(std::make_unique<TBaseProdutos>(Exigir(database, transacao), transacao, validar, false)) {}
 
     void SetSetor(const rtl::Variant& setor) override { produtos_->SetSetor(setor); }
     bool Localizar(const std::string& codigo) override { return produtos_->Localizar(codigo); }

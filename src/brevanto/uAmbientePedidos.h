@@ -92,8 +92,9 @@ public:
                                    bool reservado) = 0;
 };
 
-// A products object on the database and transaction given (both null: the
-// process-wide connection and its default transaction), history kind off.
+// A products object on the database and transaction given (both required:
+// core::EOperacaoInvalida "Sem conexão com o banco de dados" without them),
+// history kind off.
 std::unique_ptr<IProdutosPedido> CriarProdutos(db::Database* database, db::Transaction* transacao,
                                                bool validarReservas);
 

@@ -9,7 +9,7 @@
 #include "rtl/EditStyle.h"
 #include "rtl/StrUtils.h"
 #include "uConstantes.h"
-#include "uConsultaFactory.h"
+#include "uConsultas.h"
 #include "uLocalConfig.h"
 #include "uObjetosGlobais.h"
 #include "uPersonalizacao.h"
@@ -355,7 +355,7 @@ std::string TConfig::TiposProdutoVendaveis() {
 }
 
 rtl::Variant TConfig::SetorDaEstacao() {
-    std::shared_ptr<IConsulta> q = ConsultaFactory()->CriarConsulta();
+    std::shared_ptr<IConsulta> q = std::make_shared<TConsulta>(Database(), Transaction());
     q->SQL().SetText("select setor_id from estacoes where id = :id");
     q->ParamByName("id").SetValue(rtl::Variant(LocalConfig().EstacaoID()));
     q->Open();

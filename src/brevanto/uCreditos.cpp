@@ -13,7 +13,7 @@
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "uAmbientePedidos.h"
-#include "uConsultaFactory.h"
+#include "uConsultas.h"
 
 namespace brevanto {
 
@@ -391,8 +391,7 @@ std::shared_ptr<IConsulta> TCreditos::GetHistorico(const std::string& cpfCnpj, b
                                                    rtl::TDateTime dataInicial, rtl::TDateTime dataFinal) {
     Debug([&] { return rtl::Format("Obtendo histórico dos créditos do cliente: %s", cpfCnpj); });
     const std::string doc = Normalizar(cpfCnpj);
-    auto fabrica = std::dynamic_pointer_cast<IConsultaFactoryIBX>(ConsultaFactory());
-    auto consulta = fabrica->CriarConsultaIBX(database_, transacao_);
+    auto consulta = std::make_shared<TConsulta>(&database_, &transacao_);
     db::TSQLStrings& sql = consulta->SQL();
     sql.BeginUpdate();
     sql.Clear();

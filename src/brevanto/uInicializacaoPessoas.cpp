@@ -3,10 +3,12 @@
 #include "dm1.h"
 #include "dmCEPS.h"
 #include "dmClientes.h"
+#include "dmConnection.h"
 #include "dmContas.h"
 #include "dmEmpresas.h"
 #include "dmEstacoes.h"
 #include "dmUsuarios.h"
+#include "ov_api/uExceptions.h"
 #include "uLocalConfig.h"
 
 namespace brevanto {
@@ -37,8 +39,10 @@ void RegistrarPassosPessoas() {
     RegistrarPassoInicializacao(
         TPassoInicializacao::Contas, [](Tdm1&) { ProcessoContas() = std::make_unique<TContas>(); },
         [] { ProcessoContas().reset(); });
-    RegistrarPassoInicializacao(TPassoInicializacao::ValidarEstacao,
-                                [](Tdm1&) { TEstacoes::ValidarEstacao(LocalConfig().EstacaoID()); });
+    RegistrarPassoInicializacao(TPassoInicializacao::ValidarEstacao, [](Tdm1&) {
+        if (!Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
+        TEstacoes::ValidarEstacao(Connection->Database(), Connection->Transaction(), LocalConfig().EstacaoID());
+    });
     SetVerificadorSenhaUsuario([](const std::string& usuario, const std::string& senha, std::string& nome) {
         TUsuarios usuarios;
         usuarios.SetCarregarPermissoes(false);

@@ -286,52 +286,43 @@ void AoConcluirGeracaoInventario(core::TCustomTask& tarefa) {
     auto texto = [](const nlohmann::json& j, const char* chave) {
         return j.contains(chave) && j[chave].is_string() ? j[chave].get<std::string>() : std::string();
     };
+    // Each notification in a session of its own on the program's connection,
+    // committed by the insert.
+    auto inserir = [](const std::string& nome, const std::string& conteudo, const std::string& assunto) {
+        std::shared_ptr<IConnectionSession> sessao = Connection->CriarSessao(TConnection::ParametrosTransacaoPadrao);
+        TNotificacoesUtils::InserirNotificacao(0, nome, sessao->Transaction(), conteudo, assunto);
+    };
     const bool sucesso = !rtl::VarIsNullOrEmpty(dados) && dados.AsInteger() == 0;
     if (!sucesso) {
         if (json && !json->empty()) {
             if (texto(*json, "cod_res") == "001")
-                TNotificacoesUtils::InserirNotificacao(0, "NTF_INV_001", nullptr, texto(*json, "msg"),
-                                                       "Erro gerando o inventário");
+                inserir("NTF_INV_001", texto(*json, "msg"), "Erro gerando o inventário");
         } else {
-            TNotificacoesUtils::InserirNotificacao(0, "NTF_INV_001", nullptr, rtl::VarToStr(dados),
-                                                   "Erro gerando o inventário");
+            inserir("NTF_INV_001", rtl::VarToStr(dados), "Erro gerando o inventário");
         }
         return;
     }
     if (json && !json->empty()) {
         if (texto(*json, "cod_res") == "000")
-            TNotificacoesUtils::InserirNotificacao(0, "NTF_INV_002", nullptr, texto(*json, "msg"),
-                                                   "Inventário gerado com sucesso");
+            inserir("NTF_INV_002", texto(*json, "msg"), "Inventário gerado com sucesso");
     } else {
-        TNotificacoesUtils::InserirNotificacao(0, "NTF_INV_002", nullptr, rtl::VarToStr(dados),
-                                               "Inventário gerado com sucesso");
+        inserir("NTF_INV_002", rtl::VarToStr(dados), "Inventário gerado com sucesso");
     }
 }
 
 // ======================= TNotificacoesUtils =======================
 
-void TNotificacoesUtils::InserirNotificacao(std::int32_t usuarioId, const std::string& nome, db::Transaction* transacao,
+void TNotificacoesUtils::InserirNotificacao(std::int32_t usuarioId, const std::string& nome, db::Transaction& transacao,
                                             const std::string& conteudo, const std::string& assunto) {
     static const char* const kSql =
         "insert into usuarios_notificacoes\r\n(usuario_id, nome_notif, assunto, conteudo)\r\nvalues\r\n(:usuario_id, "
         ":nome_notif, :assunto, :conteudo)";
-    if (!transacao) {
-        ExecutarEmSessao(*Connection, TConnection::ParametrosTransacaoPadrao, [&](IConnectionSession& sessao) {
-            auto q = Consulta(sessao, kSql);
-            q->ParamByName("usuario_id").SetValue(rtl::Variant(usuarioId));
-            q->ParamByName("nome_notif").SetValue(rtl::Variant(nome));
-            q->ParamByName("assunto").SetValue(rtl::Variant(assunto));
-            q->ParamByName("conteudo").SetValue(rtl::Variant(conteudo));
-            q->Execute();
-        });
-        return;
-    }
     // The caller's transaction: this insert and the work before it are
     // committed together, or rolled back together on an error.
-    db::Database* banco = transacao->DefaultDatabase();
+    db::Database* banco = transacao.DefaultDatabase();
     if (!banco) throw db::EClientError("Database not assigned");
-    db::TransactionScope escopo(*transacao, db::adoptTransaction);
-    db::Statement st(*banco, *transacao, kSql);
+    db::TransactionScope escopo(transacao, db::adoptTransaction);
+    db::Statement st(*banco, transacao, kSql);
     st.SetParam("usuario_id", rtl::Variant(usuarioId));
     st.SetParam("nome_notif", rtl::Variant(nome));
     st.SetParam("assunto", rtl::Variant(assunto));

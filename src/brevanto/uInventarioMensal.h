@@ -89,10 +89,10 @@ void AoConcluirGeracaoInventario(core::TCustomTask& tarefa);
 class TNotificacoesUtils {
 public:
     TNotificacoesUtils() = delete;
-    // Inserts the notification. Without a transaction: in a session of the
-    // process-wide connection, committed; with one: in it, then a full commit
-    // of it. On error the transaction is rolled back and the error goes on.
-    static void InserirNotificacao(std::int32_t usuarioId, const std::string& nome, db::Transaction* transacao,
+    // Inserts the notification in the transaction given (started when it is
+    // not), then a full commit of it. On error the transaction is rolled back
+    // and the error goes on.
+    static void InserirNotificacao(std::int32_t usuarioId, const std::string& nome, db::Transaction& transacao,
                                    const std::string& conteudo, const std::string& assunto);
 };
 

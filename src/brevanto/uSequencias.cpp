@@ -3,14 +3,12 @@
 #include <algorithm>
 
 #include "db/Firebird.h"
-#include "dmConnection.h"
 #include "ov_api/uExceptions.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "uConfig.h"
 #include "uConstantes.h"
-#include "uConsultaFactory.h"
 #include "uConsultas.h"
 #include "uObjetosGlobais.h"
 
@@ -82,11 +80,6 @@ struct TContadorEletronico {
 TSequencias::TSequencias(db::Database& database, db::Transaction& transaction)
     : database_(database), transaction_(transaction) {}
 
-std::shared_ptr<ISequencias> TSequencias::Create() {
-    if (!Connection) throw db::EClientError("Database not assigned");
-    return std::make_shared<TSequencias>(Connection->Database(), Connection->Transaction());
-}
-
 std::shared_ptr<ISequencias> TSequencias::CreateComTransacao(db::Database& database, db::Transaction& transaction) {
     return std::make_shared<TSequencias>(database, transaction);
 }
@@ -94,8 +87,7 @@ std::shared_ptr<ISequencias> TSequencias::CreateComTransacao(db::Database& datab
 namespace {
 
 std::shared_ptr<IConsulta> Consulta(db::Database& database, db::Transaction& transaction, const std::string& sql) {
-    auto fabrica = std::dynamic_pointer_cast<IConsultaFactoryIBX>(ConsultaFactory());
-    std::shared_ptr<IConsulta> q = fabrica->CriarConsultaIBX(database, transaction);
+    std::shared_ptr<IConsulta> q = std::make_shared<TConsulta>(&database, &transaction);
     q->SQL().SetText(sql);
     return q;
 }

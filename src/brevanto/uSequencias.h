@@ -80,8 +80,6 @@ struct TContadorEletronico;
 
 class TSequencias final : public ISequencias {
 public:
-    // On the process-wide connection's database and default transaction.
-    static std::shared_ptr<ISequencias> Create();
     // On the given database and transaction (not owned; they must outlive the object).
     static std::shared_ptr<ISequencias> CreateComTransacao(db::Database& database, db::Transaction& transaction);
 

@@ -75,6 +75,16 @@ namespace {
 
 const char kCaption[] = "Cadastro de clientes";
 
+// A name looked up by code in the registration's own database and transaction.
+using TNomePorCodigo = bool (*)(db::Database&, db::Transaction&, const std::string&, std::string&);
+std::function<bool(const std::string&, std::string&)> NaBaseDe(const brevanto::TBizObj& modulo, TNomePorCodigo f) {
+    return [&modulo, f](const std::string& codigo, std::string& nome) {
+        if (!modulo.Database() || !modulo.Transaction())
+            throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
+        return f(*modulo.Database(), *modulo.Transaction(), codigo, nome);
+    };
+}
+
 std::string Aparado(const QString& s) { return s.trimmed().toStdString(); }
 
 // The rows of a small query, every column as text.
@@ -596,12 +606,14 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     });
     ui::SetOnExit(edtConvenio, [this] {
         std::string nome;
-        if (!brevanto::TClientes::LocalizarNomeCliente(Aparado(edtConvenio->text()), nome)) nome.clear();
+        if (!NaBaseDe(*clientes_, brevanto::TClientes::LocalizarNomeCliente)(Aparado(edtConvenio->text()), nome))
+            nome.clear();
         edtNomeConvenio->setText(QString::fromStdString(nome));
     });
     ui::SetOnExit(edtTransportadora, [this] {
         std::string nome;
-        if (!brevanto::TFornecedores::LocalizarNomeTransportadora(Aparado(edtTransportadora->text()), nome))
+        if (!NaBaseDe(*clientes_, brevanto::TFornecedores::LocalizarNomeTransportadora)(
+                Aparado(edtTransportadora->text()), nome))
             nome.clear();
         edtNomeTransportadora->setText(QString::fromStdString(nome));
     });
@@ -772,10 +784,11 @@ void TfrmCadClientes::AtualizarNomes() {
         if (!c.empty() && !f(c, n)) n.clear();
         caixa->setText(QString::fromStdString(n));
     };
-    nome(edtVendedor, edtNomeVendedor, brevanto::TVendedores::LocalizarNomeVendedor);
-    nome(edtCorretor, edtNomeCorretor, brevanto::TVendedores::LocalizarNomeVendedor);
-    nome(edtConvenio, edtNomeConvenio, brevanto::TClientes::LocalizarNomeCliente);
-    nome(edtTransportadora, edtNomeTransportadora, brevanto::TFornecedores::LocalizarNomeTransportadora);
+    nome(edtVendedor, edtNomeVendedor, NaBaseDe(*clientes_, brevanto::TVendedores::LocalizarNomeVendedor));
+    nome(edtCorretor, edtNomeCorretor, NaBaseDe(*clientes_, brevanto::TVendedores::LocalizarNomeVendedor));
+    nome(edtConvenio, edtNomeConvenio, NaBaseDe(*clientes_, brevanto::TClientes::LocalizarNomeCliente));
+    nome(edtTransportadora, edtNomeTransportadora,
+         NaBaseDe(*clientes_, brevanto::TFornecedores::LocalizarNomeTransportadora));
 }
 
 void TfrmCadClientes::CampoAlterado(const std::string& nomeCampo) {
@@ -816,7 +829,7 @@ void TfrmCadClientes::CampoAlterado(const std::string& nomeCampo) {
         QLineEdit* caixa = vendedor ? edtNomeVendedor : edtNomeCorretor;
         db::TField& f = ds.FieldByName(nomeCampo);
         std::string n;
-        if (!f.IsNull() && !brevanto::TVendedores::LocalizarNomeVendedor(f.AsString(), n))
+        if (!f.IsNull() && !NaBaseDe(*clientes_, brevanto::TVendedores::LocalizarNomeVendedor)(f.AsString(), n))
             n = vendedor ? "Vendedor não cadastrado" : "Corretor não cadastrado";
         caixa->setText(QString::fromStdString(n));
         return;

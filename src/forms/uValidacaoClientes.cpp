@@ -10,6 +10,7 @@
 #include "brevanto/uExceptionsApp.h"
 #include "brevanto/uLocalConfig.h"
 #include "fmDlgValidacaoCEP.h"
+#include "ov_api/uExceptions.h"
 #include "ov_api/uNumDoc.h"
 #include "ov_api/uPermissoes.h"
 #include "ov_api/uUFs.h"
@@ -55,7 +56,9 @@ TAmbienteValidacaoClientes TAmbienteValidacaoClientes::Padrao(brevanto::TConnect
     };
     a.usuario = [] { return brevanto::UsuarioLogado(); };
     a.validarIE = [] { return brevanto::LocalConfig().ValidarIE(); };
-    a.avisoDesativado = [](const std::string& cep) { return brevanto::TCEPS::AvisoDesativado(cep); };
+    a.avisoDesativado = [c = &conexao](const std::string& cep) {
+        return brevanto::TCEPS::AvisoDesativado(c->Database(), c->Transaction(), cep);
+    };
     a.confirmarCep = [c = &conexao](const std::string& cep, const std::string& uf) {
         bool naoAvisar = false;
         TfrmDlgValidacaoCEP::Validar(c->Database(), cep, uf, naoAvisar);
@@ -70,8 +73,8 @@ TAmbienteValidacaoClientes TAmbienteValidacaoClientes::Padrao(brevanto::TConnect
         st.Close();
         return n;
     };
-    a.validarMunicipio = [](const std::string& codigo, const std::string& uf) {
-        brevanto::TCidades::ValidarMunicipio(codigo, core::TUFs::GetCodigoUF(uf));
+    a.validarMunicipio = [c = &conexao](const std::string& codigo, const std::string& uf) {
+        brevanto::TCidades::ValidarMunicipio(c->Database(), c->Transaction(), codigo, core::TUFs::GetCodigoUF(uf));
     };
     a.cepExiste = [c = &conexao](const std::string& cep) {
         brevanto::TCEPS ceps(&c->Database(), &c->Transaction());

@@ -5,6 +5,8 @@
 #include "brevanto/uConfig.h"
 #include "brevanto/uLocalConfig.h"
 #include "brevanto/uPersonalizacao.h"
+#include "db/Firebird.h"
+#include "db/TransactionScope.h"
 #include "qrFaturaComissoes.h"
 
 #include "fmDlgPesquisaFaturaComissoes.h"
@@ -34,9 +36,14 @@ constexpr const char* kCaption = "Fatura de comissões";
 
 void Erro(const std::string& texto) { ui::ShowMessageBox(texto, kCaption, ui::MsgIcon::Error, ui::mbOk); }
 
-bool VendedorExiste(int codigo) {
-    std::string nome;
-    return brevanto::TVendedores::LocalizarNomeVendedor(std::to_string(codigo), nome);
+// The salesperson's name, read in a read-only transaction of its own on the
+// dialog's database.
+bool NomeDoVendedor(db::Database& banco, int codigo, std::string& nome) {
+    db::Transaction tx(banco, {"read_committed", "rec_version", "nowait", "read"});
+    db::TransactionScope escopo(tx);
+    const bool achou = brevanto::TVendedores::LocalizarNomeVendedor(banco, tx, std::to_string(codigo), nome);
+    escopo.Commit();
+    return achou;
 }
 
 }  // namespace
@@ -118,8 +125,7 @@ void TfrmDlgParamRelFaturaComissoes::edtVendedorExit() {
         return;
     }
     std::string nome;
-    if (brevanto::TVendedores::LocalizarNomeVendedor(std::to_string(codigo), nome))
-        edtNomeVendedor->setText(QString::fromStdString(nome).toUpper());
+    if (NomeDoVendedor(banco_, codigo, nome)) edtNomeVendedor->setText(QString::fromStdString(nome).toUpper());
 }
 
 void TfrmDlgParamRelFaturaComissoes::PesquisarFatura() {
@@ -166,8 +172,13 @@ void TfrmDlgParamRelFaturaComissoes::btnOkClick() {
         return;
     }
     int vendedor = 0;
-    const std::string erro =
-        ValidarFaturaParcelada(edtVendedor->text().toStdString(), VendedorRestrito, VendedorExiste, vendedor);
+    const std::string erro = ValidarFaturaParcelada(
+        edtVendedor->text().toStdString(), VendedorRestrito,
+        [this](int codigo) {
+            std::string nome;
+            return NomeDoVendedor(banco_, codigo, nome);
+        },
+        vendedor);
     if (!erro.empty()) {
         Erro(erro);
         return;

@@ -241,8 +241,10 @@ void TqrDAVBase::MontarCabecalho() {
     }
     if (auto* prazo = Rotulo("qrlPrazoPgto")) {
         prazo->OnPrint = [this](report::TQRPrintable&, std::string& v) {
-            v = (pedidoId_ > 0 && brevanto::Connection) ? brevanto::TRoderad_Cheques::PrazosDosCheques(pedidoId_)
-                                                        : std::string();
+            v = (pedidoId_ > 0 && brevanto::Connection)
+                    ? brevanto::TRoderad_Cheques::PrazosDosCheques(brevanto::Connection->Database(),
+                                                                   brevanto::Connection->Transaction(), pedidoId_)
+                    : std::string();
         };
     }
 

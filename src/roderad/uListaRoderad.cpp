@@ -378,7 +378,9 @@ bool TListaRoderad::Estornar(const TLinhaLista& linha) {
 
 void TListaRoderad::ProcessarConferenciasEntrada(const TLinhaLista& linha) {
     std::int32_t conferidos = 0, aguardando = 0;
-    if (!brevanto::TBaseRoderad::CancelarItensConferenciaWMS(linha.id, conferidos, aguardando)) return;
+    if (!brevanto::TBaseRoderad::CancelarItensConferenciaWMS(a_.base.sessao, a_.base.endPointWms, a_.base.apiKeyWms,
+                                                             linha.id, conferidos, aguardando))
+        return;
     if (conferidos > 0 || aguardando > 0)
         ui::ShowMessageBox(rtl::Format("Processo concluído...\r\nQtde de itens conferidos: %d\r\nQtde de itens "
                                        "aguardando conferência: %d",

@@ -240,7 +240,10 @@ std::unique_ptr<TqrDAVBase> TCustomModeloImpressaoPagina::MontarRelatorio() {
     if (LayoutParcelas() > 0 && r->qrmParcelas && parcelas > 0) {
         const bool a5 = LayoutParcelas() == 2;
         std::string forma;
-        if (!brevanto::TFormasPgto::DescricaoDaForma(pedido.GetCodigoFormaPgto(), forma))
+        if (!Ambiente().database || !Ambiente().transacao)
+            throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
+        if (!brevanto::TFormasPgto::DescricaoDaForma(pedido.GetCodigoFormaPgto(), *Ambiente().database,
+                                                     *Ambiente().transacao, forma))
             throw rtl::Exception("Forma de pagamento não cadastrada");
         auto& m = r->qrmParcelas->Lines;
         m.clear();

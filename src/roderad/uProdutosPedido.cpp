@@ -111,7 +111,8 @@ TProdutoPedido TProdutosPedido::Ler() {
         }
     }
     if (p.GetICodForn() > 0)
-        r.diasAtualizacaoPrecosFornecedor = brevanto::TFornecedores::DiasAtualizacaoPrecos(p.GetICodForn());
+        r.diasAtualizacaoPrecosFornecedor =
+            brevanto::TFornecedores::DiasAtualizacaoPrecos(database_, transaction_, p.GetICodForn());
     if (!r.unidade.empty() && unidades_->AbrirPorProduto(r.codigo, r.unidade))
         r.fatorConvUnidade = unidades_->GetFator_Conv();
     return r;

@@ -477,7 +477,7 @@ TEST_F(TBaseRoderadTest, ReversingRefusesOpenSettledAndInvoicedOrders) {
 
 TEST_F(TBaseRoderadTest, SeparationAndConferenceMoveOnlyFromTheExpectedStatus) {
     CriarPedido({.numero = 9001, .status = "S"});
-    TBaseRoderad::IniciarSeparacao("V", 9001, 11);
+    TBaseRoderad::IniciarSeparacao("V", 9001, 11, Connection->Database(), Connection->Transaction());
     Connection->Transaction().CommitRetaining();
     EXPECT_EQ(Texto("select status from roderad where numero = 9001"), "O");
     EXPECT_EQ(Contar("select cd_usu_sep from roderad where numero = 9001"), 11);
@@ -490,11 +490,17 @@ TEST_F(TBaseRoderadTest, SeparationAndConferenceMoveOnlyFromTheExpectedStatus) {
         std::string mensagem;
     };
     const Caso casos[] = {
-        {[] { TBaseRoderad::IniciarSeparacao("V", 9001, 11); }, "O Pedido/OS informado não está Aguardando Separação"},
-        {[] { TBaseRoderad::IniciarConferencia("V", 9001, 11); }, "O Pedido/OS informado não está Faturado"},
-        {[] { TBaseRoderad::ConcluirConferencia("V", 9001, 11, false, ""); },
+        {[] { TBaseRoderad::IniciarSeparacao("V", 9001, 11, Connection->Database(), Connection->Transaction()); },
+         "O Pedido/OS informado não está Aguardando Separação"},
+        {[] { TBaseRoderad::IniciarConferencia("V", 9001, 11, Connection->Database(), Connection->Transaction()); },
+         "O Pedido/OS informado não está Faturado"},
+        {[] {
+             TBaseRoderad::ConcluirConferencia("V", 9001, 11, false, "", Connection->Database(),
+                                               Connection->Transaction());
+         },
          "O Pedido/OS informado não está Em Conferência"},
-        {[] { TBaseRoderad::ConcluirProcesso("V", 9001, 11, 0); }, "O Pedido/OS informado não está Aguardando Entrega"},
+        {[] { TBaseRoderad::ConcluirProcesso("V", 9001, 11, 0, Connection->Database(), Connection->Transaction()); },
+         "O Pedido/OS informado não está Aguardando Entrega"},
     };
     for (const Caso& c : casos) {
         try {
@@ -506,7 +512,8 @@ TEST_F(TBaseRoderadTest, SeparationAndConferenceMoveOnlyFromTheExpectedStatus) {
     }
     EXPECT_EQ(rtl::Trim(ValorPadrao("select status from roderad where numero = 9001").AsString()), "O");
 
-    TBaseRoderad::ConcluirSeparacao("V", 9001, 11, true, "FALTOU PEÇA");
+    TBaseRoderad::ConcluirSeparacao("V", 9001, 11, true, "FALTOU PEÇA", Connection->Database(),
+                                    Connection->Transaction());
     Connection->Transaction().CommitRetaining();
     EXPECT_EQ(Texto("select status from roderad where numero = 9001"), "H");
     EXPECT_EQ(Texto("select obs_ret from roderad where numero = 9001"), "FALTOU PEÇA");
@@ -517,7 +524,8 @@ TEST_F(TBaseRoderadTest, SeparationAndConferenceMoveOnlyFromTheExpectedStatus) {
 
 TEST_F(TBaseRoderadTest, EndingAConferenceWithAProblemLeavesTheOrderWaitingForChanges) {
     CriarPedido({.numero = 9101, .tipo = "P", .status = "R"});
-    TBaseRoderad::ConcluirConferencia("P", 9101, 5, true, "VOLUME AVARIADO");
+    TBaseRoderad::ConcluirConferencia("P", 9101, 5, true, "VOLUME AVARIADO", Connection->Database(),
+                                      Connection->Transaction());
     Connection->Transaction().CommitRetaining();
     EXPECT_EQ(Texto("select status from roderad where numero = 9101"), "H");
     EXPECT_EQ(Texto("select obs_ret from roderad where numero = 9101"), "VOLUME AVARIADO");
@@ -527,14 +535,15 @@ TEST_F(TBaseRoderadTest, EndingAConferenceWithAProblemLeavesTheOrderWaitingForCh
               "S");
 
     CriarPedido({.numero = 9102, .tipo = "T", .status = "T"});
-    TBaseRoderad::ConcluirProcesso("T", 9102, 5, rtl::EncodeDate(2024, 5, 6));
+    TBaseRoderad::ConcluirProcesso("T", 9102, 5, rtl::EncodeDate(2024, 5, 6), Connection->Database(),
+                                   Connection->Transaction());
     Connection->Transaction().CommitRetaining();
     EXPECT_EQ(Texto("select status from roderad where numero = 9102"), "N");
     EXPECT_EQ(
         rtl::FormatDateTime("dd/mm/yyyy", ValorFora("select data_entrg from roderad where numero = 9102").AsDateTime()),
         "06/05/2024");
     try {
-        TBaseRoderad::ConcluirProcesso("V", 424242, 5, 0);
+        TBaseRoderad::ConcluirProcesso("V", 424242, 5, 0, Connection->Database(), Connection->Transaction());
         FAIL() << "no error";
     } catch (const core::ERecNotFoundError& e) {
         EXPECT_STREQ(e.what(), "Pedido/OS não cadastrado(a) (0000424242)");
@@ -543,10 +552,16 @@ TEST_F(TBaseRoderadTest, EndingAConferenceWithAProblemLeavesTheOrderWaitingForCh
 
 TEST_F(TBaseRoderadTest, VerificarDAVFinalizadoAcceptsOnlyFinishedStatuses) {
     for (const char* s : {"B", "P", "U", "E", "T", "N"})
-        EXPECT_NO_THROW(TBaseRoderad::VerificarDAVFinalizado(CriarPedido({.status = s}))) << s;
+        EXPECT_NO_THROW(TBaseRoderad::VerificarDAVFinalizado(CriarPedido({.status = s}), Connection->Database(),
+                                                             Connection->Transaction()))
+            << s;
     for (const char* s : {"A", "C", "S", "X"})
-        EXPECT_THROW(TBaseRoderad::VerificarDAVFinalizado(CriarPedido({.status = s})), core::EValidationError) << s;
-    EXPECT_THROW(TBaseRoderad::VerificarDAVFinalizado(99999992), core::EValidationError);
+        EXPECT_THROW(TBaseRoderad::VerificarDAVFinalizado(CriarPedido({.status = s}), Connection->Database(),
+                                                          Connection->Transaction()),
+                     core::EValidationError)
+            << s;
+    EXPECT_THROW(TBaseRoderad::VerificarDAVFinalizado(99999992, Connection->Database(), Connection->Transaction()),
+                 core::EValidationError);
 }
 
 TEST_F(TBaseRoderadTest, OpenOrderTotalsCountOnlyOpenSalesOnCredit) {
@@ -583,12 +598,14 @@ public:
 
 TEST_F(TBaseRoderadTest, InboundCheckingMarksFinishedItemsAndCountsTheWaitingOnes) {
     std::shared_ptr<core::IBundle> recebida;
+    std::shared_ptr<IConnectionSession> sessaoRecebida;
     RegistrarWmsConferenciaMercadoriasServicos(
-        [&](const std::shared_ptr<IConnectionSession>&, const std::shared_ptr<core::IBundle>& cfg) {
+        [&](const std::shared_ptr<IConnectionSession>& sessao, const std::shared_ptr<core::IBundle>& cfg) {
             recebida = cfg;
+            sessaoRecebida = sessao;
             return std::make_shared<TWmsFalso>();
         });
-    ambiente::ValoresPadrao().endPointWms = "http://127.0.0.1:9/";
+    const auto sessao = Connection->SessaoPadrao();
     const int id = CriarPedido(
         {.itens = {{Produto(30), 1, 1, "F"}, {Produto(31), 1, 1, "F"}, {Produto(32), 1, 1}}, .reservar = false});
     ExecutarFora(
@@ -600,19 +617,23 @@ TEST_F(TBaseRoderadTest, InboundCheckingMarksFinishedItemsAndCountsTheWaitingOne
                     "item_id = 2",
                     id));
     std::int32_t conferidos = -1, aguardando = -1;
-    EXPECT_TRUE(TBaseRoderad::CancelarItensConferenciaWMS(id, conferidos, aguardando));
+    EXPECT_TRUE(
+        TBaseRoderad::CancelarItensConferenciaWMS(sessao, "http://127.0.0.1:9/", "chave", id, conferidos, aguardando));
     EXPECT_EQ(conferidos, 1);
     EXPECT_EQ(aguardando, 1);
     ASSERT_TRUE(recebida);
     EXPECT_EQ(recebida->GetString("server.end_point"), "http://127.0.0.1:9/");
+    EXPECT_EQ(recebida->GetString("server.api_key"), "chave");
+    EXPECT_EQ(sessaoRecebida, sessao);
     EXPECT_EQ(Texto(rtl::Format("select status from itemspedido where pedido_id = %d and item_id = 1", id)), "C");
     EXPECT_EQ(Texto(rtl::Format("select status from itemspedido where pedido_id = %d and item_id = 2", id)), "F");
 
     // An item without a link id stops the processing: nothing of it is kept.
     const int semId = CriarPedido({.itens = {{Produto(33), 1, 1, "F"}}, .reservar = false});
-    EXPECT_THROW(TBaseRoderad::CancelarItensConferenciaWMS(semId, conferidos, aguardando), core::EValidationError);
+    EXPECT_THROW(TBaseRoderad::CancelarItensConferenciaWMS(sessao, "http://127.0.0.1:9/", "chave", semId, conferidos,
+                                                           aguardando),
+                 core::EValidationError);
     RegistrarWmsConferenciaMercadoriasServicos({});
-    ambiente::ValoresPadrao().endPointWms.clear();
 }
 
 // ---------------------------------------------------------------- two stations at once
@@ -795,6 +816,26 @@ TEST_F(TBaseRoderadConcorrenciaTest, OfTwoStationsChangingTheSameOrderAtOnceExac
             VerificarConsistencia(id, a, b);
         }
     }
+}
+
+// The picking and conference steps work in the station's transaction they are
+// given: nothing shows outside it until it commits, and the finished check
+// read in it sees its own change.
+TEST_F(TBaseRoderadTest, StepsRunInTheStationTransactionTheyAreGiven) {
+    const int id = CriarPedido({.numero = 9201, .status = "S"});
+    TEstacao estacao;
+    TBaseRoderad::IniciarSeparacao("V", 9201, 11, *estacao.banco, estacao.tx);
+    EXPECT_EQ(Texto("select status from roderad where numero = 9201"), "S") << "not committed yet";
+    TBaseRoderad::ConcluirSeparacao("V", 9201, 11, false, "", *estacao.banco, estacao.tx);
+    TBaseRoderad::IniciarConferencia("V", 9201, 11, *estacao.banco, estacao.tx);
+    TBaseRoderad::ConcluirConferencia("V", 9201, 11, false, "", *estacao.banco, estacao.tx);
+    EXPECT_NO_THROW(TBaseRoderad::VerificarDAVFinalizado(id, *estacao.banco, estacao.tx));
+    EXPECT_THROW(TBaseRoderad::VerificarDAVFinalizado(id, Connection->Database(), Connection->Transaction()),
+                 core::EValidationError)
+        << "another transaction still sees the order waiting";
+    estacao.tx.Commit();
+    EXPECT_EQ(Texto("select status from roderad where numero = 9201"), "P");
+    EXPECT_EQ(ValorFora(rtl::Format("select count(*) from roderad_hist where pedido_id = %d", id)).AsInteger(), 4);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST_F(CEPSTest, KnownCodeIsReadWithItsDistrictAndCity) {
     EXPECT_EQ(ceps.GetCidade_Cod_Ibge(), "2304400");
     EXPECT_EQ(chamadas, 0);
     EXPECT_TRUE(ceps.Existe(rtl::Variant("60060000")));
-    EXPECT_FALSE(TCEPS::AvisoDesativado("60060000"));
+    EXPECT_FALSE(TCEPS::AvisoDesativado(Connection->Database(), Connection->Transaction(), "60060000"));
 }
 
 TEST_F(CEPSTest, UnknownCodeIsFetchedCheckedAndStoredForEveryStation) {
@@ -141,20 +141,21 @@ TEST_F(CEPSTest, CitiesAndStates) {
     EXPECT_EQ(cidades.qryDados.WhereList[0], "id is null");
     EXPECT_TRUE(cidades.AbrirPorCodigoIBGE("3550308"));
     EXPECT_EQ(cidades.GetUf_Cod_Ibge(), 35);
-    EXPECT_NO_THROW(TCidades::ValidarMunicipio("9999999", 99));
-    EXPECT_NO_THROW(TCidades::ValidarMunicipio("", 23));
-    EXPECT_NO_THROW(TCidades::ValidarMunicipio("2304400", 23));
+    EXPECT_NO_THROW(TCidades::ValidarMunicipio(Connection->Database(), Connection->Transaction(), "9999999", 99));
+    EXPECT_NO_THROW(TCidades::ValidarMunicipio(Connection->Database(), Connection->Transaction(), "", 23));
+    EXPECT_NO_THROW(TCidades::ValidarMunicipio(Connection->Database(), Connection->Transaction(), "2304400", 23));
     try {
-        TCidades::ValidarMunicipio("3550308", 23);
+        TCidades::ValidarMunicipio(Connection->Database(), Connection->Transaction(), "3550308", 23);
         ADD_FAILURE();
     } catch (const core::EValidationError& e) {
         EXPECT_STREQ(e.what(), "O município não corresponde a UF informada");
     }
-    EXPECT_THROW(TCidades::ValidarMunicipio("1234567", 23), core::EValidationError);
-    EXPECT_TRUE(TCidades::MunicipioPertenceUF("fortaleza", "CE"));
-    EXPECT_FALSE(TCidades::MunicipioPertenceUF("FORTALEZA", "SP"));
-    EXPECT_FALSE(TCidades::MunicipioPertenceUF("", "CE"));
-    EXPECT_FALSE(TCidades::MunicipioPertenceUF("FORTALEZA", "ZZ"));
+    EXPECT_THROW(TCidades::ValidarMunicipio(Connection->Database(), Connection->Transaction(), "1234567", 23),
+                 core::EValidationError);
+    EXPECT_TRUE(TCidades::MunicipioPertenceUF(Connection->Database(), Connection->Transaction(), "fortaleza", "CE"));
+    EXPECT_FALSE(TCidades::MunicipioPertenceUF(Connection->Database(), Connection->Transaction(), "FORTALEZA", "SP"));
+    EXPECT_FALSE(TCidades::MunicipioPertenceUF(Connection->Database(), Connection->Transaction(), "", "CE"));
+    EXPECT_FALSE(TCidades::MunicipioPertenceUF(Connection->Database(), Connection->Transaction(), "FORTALEZA", "ZZ"));
 
     TRegioes regioes;
     ASSERT_TRUE(regioes.Localizar(rtl::Variant("CE")));

@@ -73,9 +73,10 @@ TEST_F(ClientesTest, OpenOperationsKeepToTheCurrentCompany) {
     EXPECT_FALSE(c.AbrirPorCodigo(11, "NQ"));
     EXPECT_EQ(c.qryDados.WhereList[2], "c.tipo_cadastro in ('N', 'Q')");
     std::string nome;
-    EXPECT_TRUE(TClientes::LocalizarNomeCliente("11", nome));
+    EXPECT_TRUE(TClientes::LocalizarNomeCliente(Connection->Database(), Connection->Transaction(), "11", nome));
     EXPECT_EQ(nome, "EMPRESA CLIENTE");
-    EXPECT_FALSE(TClientes::LocalizarNomeCliente("10", nome)) << "agreements only";
+    EXPECT_FALSE(TClientes::LocalizarNomeCliente(Connection->Database(), Connection->Transaction(), "10", nome))
+        << "agreements only";
 }
 
 TEST_F(ClientesTest, NewCustomerDefaultsAndTheNumberRule) {

@@ -161,9 +161,12 @@ TEST_F(ContasTest, LedgerAccountsOfParticipantsAreMadeOnce) {
     EXPECT_EQ(ValorPadrao("select nome from contas_contabeis where row_id = " + std::to_string(fornecedor)).AsString(),
               "F-0000007");
 
-    EXPECT_EQ(TContasContabeis::IdPorCicc(" 2.1.01"), 2) << "trimmed for the database";
+    EXPECT_EQ(TContasContabeis::IdPorCicc(" 2.1.01", Connection->Database(), Connection->Transaction()), 2)
+        << "trimmed for the database";
     ExecutarPadrao("update contas_contabeis set codigo_cicc = 'outro' where row_id = 2");
-    EXPECT_EQ(TContasContabeis::IdPorCicc(" 2.1.01"), 2) << "cached under the code as given";
-    EXPECT_THROW(TContasContabeis::IdPorCicc("9.9.99"), core::ERecNotFoundError);
+    EXPECT_EQ(TContasContabeis::IdPorCicc(" 2.1.01", Connection->Database(), Connection->Transaction()), 2)
+        << "cached under the code as given";
+    EXPECT_THROW(TContasContabeis::IdPorCicc("9.9.99", Connection->Database(), Connection->Transaction()),
+                 core::ERecNotFoundError);
     TContasContabeis::LimparCacheCicc();
 }

@@ -33,15 +33,15 @@ public:
 }  // namespace
 
 TEST_F(DiversosTest, StationCheck) {
-    EXPECT_NO_THROW(TEstacoes::ValidarEstacao(1));
+    EXPECT_NO_THROW(TEstacoes::ValidarEstacao(Connection->Database(), Connection->Transaction(), 1));
     try {
-        TEstacoes::ValidarEstacao(2);
+        TEstacoes::ValidarEstacao(Connection->Database(), Connection->Transaction(), 2);
         ADD_FAILURE();
     } catch (const core::EOperacaoInvalida& e) {
         EXPECT_STREQ(e.what(), "Não é possível continuar. A estação não está ligada a um setor");
     }
     try {
-        TEstacoes::ValidarEstacao(3);
+        TEstacoes::ValidarEstacao(Connection->Database(), Connection->Transaction(), 3);
         ADD_FAILURE();
     } catch (const core::EOperacaoInvalida& e) {
         EXPECT_STREQ(e.what(), "Não é possível continuar. A estação não está registrada no sistema");
@@ -63,7 +63,7 @@ TEST_F(DiversosTest, ProductClassesAndFiscalTypes) {
     EXPECT_EQ(classes.FieldByName("acodempresa").AsString(), "01");
     EXPECT_THROW(classes.FieldByName("ndesconto_max").SetValue(rtl::Variant(100.5)), core::EValidationError);
     classes.Cancel();
-    EXPECT_EQ(TTiposNota::TipoNotaVendaPadrao(), 3);
+    EXPECT_EQ(TTiposNota::TipoNotaVendaPadrao(Connection->Database(), Connection->Transaction()), 3);
     TTiposNota tipos;
     EXPECT_TRUE(tipos.Localizar(rtl::Variant(4)));
     EXPECT_EQ(tipos.GetDescricao(), "VENDA B");
@@ -102,6 +102,7 @@ TEST_F(DiversosTest, CustomerGroups) {
     ASSERT_FALSE(codigo.IsNull());
     EXPECT_TRUE(grupos.Localizar(codigo));
     std::string descricao;
-    EXPECT_TRUE(TGruposClientes::ObterDescricaoGrupoCliente(codigo, descricao));
+    EXPECT_TRUE(TGruposClientes::ObterDescricaoGrupoCliente(Connection->Database(), Connection->Transaction(), codigo,
+                                                            descricao));
     EXPECT_EQ(descricao, "OFICINAS");
 }

@@ -169,13 +169,14 @@ TEST_F(TFormasPgtoTest, ListsAndLookupsHonourTheSwitches) {
     EXPECT_EQ(TFormasPgto::TipoDocDaForma("05", Connection->Database(), Connection->Transaction()), "F");
     EXPECT_EQ(TFormasPgto::TipoDocDaForma("ZZ", Connection->Database(), Connection->Transaction()), "O");
     std::string descricao = "antes";
-    EXPECT_FALSE(TFormasPgto::DescricaoDaForma("ZZ", descricao));
+    EXPECT_FALSE(TFormasPgto::DescricaoDaForma("ZZ", Connection->Database(), Connection->Transaction(), descricao));
     EXPECT_EQ(descricao, "antes");
-    EXPECT_TRUE(TFormasPgto::DescricaoDaForma("03", descricao));
+    EXPECT_TRUE(TFormasPgto::DescricaoDaForma("03", Connection->Database(), Connection->Transaction(), descricao));
     EXPECT_EQ(descricao, "CREDIARIO");
-    EXPECT_TRUE(TFormasPgto::IsAVista("00"));
-    EXPECT_FALSE(TFormasPgto::IsAVista("03"));
-    EXPECT_THROW(TFormasPgto::IsAVista("ZZ"), core::ERecNotFoundError);
+    EXPECT_TRUE(TFormasPgto::IsAVista("00", Connection->Database(), Connection->Transaction()));
+    EXPECT_FALSE(TFormasPgto::IsAVista("03", Connection->Database(), Connection->Transaction()));
+    EXPECT_THROW(TFormasPgto::IsAVista("ZZ", Connection->Database(), Connection->Transaction()),
+                 core::ERecNotFoundError);
 }
 
 }  // namespace

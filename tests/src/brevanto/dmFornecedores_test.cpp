@@ -42,8 +42,10 @@ TEST_F(FornecedoresTest, TypeFiltersOfLocalizarAndAbrirLista) {
     EXPECT_FALSE(f.Localizar(rtl::Variant(1)));
     EXPECT_TRUE(f.Localizar(rtl::Variant(2)));
     std::string nome;
-    EXPECT_TRUE(TFornecedores::LocalizarNomeTransportadora("2", nome));
-    EXPECT_FALSE(TFornecedores::LocalizarNomeTransportadora("1", nome));
+    EXPECT_TRUE(
+        TFornecedores::LocalizarNomeTransportadora(Connection->Database(), Connection->Transaction(), "2", nome));
+    EXPECT_FALSE(
+        TFornecedores::LocalizarNomeTransportadora(Connection->Database(), Connection->Transaction(), "1", nome));
     for (std::int32_t opcoes : {-1, 63}) {
         f.AbrirLista("f.acodfornecedor", opcoes);
         EXPECT_EQ(f.DataSet().RecordCount(), 4) << opcoes;
@@ -52,7 +54,8 @@ TEST_F(FornecedoresTest, TypeFiltersOfLocalizarAndAbrirLista) {
     EXPECT_EQ(f.DataSet().RecordCount(), 2);
     EXPECT_TRUE(f.LocalizarPorDocumento("06990590000123"));
     EXPECT_FALSE(f.LocalizarPorDocumento("x' or '1'='1"));
-    EXPECT_EQ(TFornecedores::DiasAtualizacaoPrecos(rtl::Variant(99)), 0);
+    EXPECT_EQ(TFornecedores::DiasAtualizacaoPrecos(Connection->Database(), Connection->Transaction(), rtl::Variant(99)),
+              0);
 }
 
 TEST_F(FornecedoresTest, SameCnpjAndIeIsRefusedOnlyForTheSameRegistrationType) {

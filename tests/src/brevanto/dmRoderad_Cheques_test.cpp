@@ -17,8 +17,9 @@ TEST_F(TRoderadChequesTest, PrazosDosChequesCountsWholeDaysFromTheIssueDate) {
          {"2024-04-04 08:00:00", "2024-05-04 23:00:00", "2024-02-04 10:00:00", "2024-03-05 00:00:00"})
         ExecutarFora(
             rtl::Format("insert into roderad_cheques (pedido_id, data, valor) values (%d, '%s', 10)", id, data));
-    EXPECT_EQ(TRoderad_Cheques::PrazosDosCheques(id), "30/60/30/0");
-    EXPECT_EQ(TRoderad_Cheques::PrazosDosCheques(CriarPedido({})), "");
+    EXPECT_EQ(TRoderad_Cheques::PrazosDosCheques(Connection->Database(), Connection->Transaction(), id), "30/60/30/0");
+    EXPECT_EQ(TRoderad_Cheques::PrazosDosCheques(Connection->Database(), Connection->Transaction(), CriarPedido({})),
+              "");
 }
 
 TEST_F(TRoderadChequesTest, ANewInstalmentGetsItsIdFromTheDatabase) {

@@ -90,9 +90,9 @@ TEST_F(UsuariosTest, LocalizarSeesTheCompanysUsersAbrirPorNomeAnyRow) {
     EXPECT_FALSE(u.AbrirPorNome("x' or '1'='1"));
     EXPECT_TRUE(u.Existe(rtl::Variant(2)));
     EXPECT_FALSE(u.Existe(rtl::Variant(50)));
-    EXPECT_TRUE(TUsuarios::ExisteNome("ANA"));
+    EXPECT_TRUE(TUsuarios::ExisteNome(Connection->Database(), Connection->Transaction(), "ANA"));
     std::string nome;
-    EXPECT_TRUE(TUsuarios::NomeDoUsuario(rtl::Variant(1), nome));
+    EXPECT_TRUE(TUsuarios::NomeDoUsuario(Connection->Database(), Connection->Transaction(), rtl::Variant(1), nome));
     EXPECT_EQ(nome, "ANA");
     EXPECT_THROW(u.Localizar(rtl::Variant("1 or 1=1")), core::EArgumentoInvalido);
     u.AbrirLista("ANOMEUSUARIO", 0);
@@ -210,9 +210,9 @@ TEST_F(UsuariosTest, ListarSupervisores) {
     ExecutarPadrao("update usuarios set lsupervisor = 'T' where acodusuario = 1");
     ExecutarPadrao("update usuarios set lsupervisordecx = 'T' where acodusuario = 2");
     rtl::TStringList lista;
-    TUsuarios::ListarSupervisores(lista, 1);
+    TUsuarios::ListarSupervisores(Connection->Database(), Connection->Transaction(), lista, 1);
     ASSERT_EQ(lista.Count(), 1u);
     EXPECT_EQ(lista[0], "ANA");
-    TUsuarios::ListarSupervisores(lista, 3);
+    TUsuarios::ListarSupervisores(Connection->Database(), Connection->Transaction(), lista, 3);
     EXPECT_EQ(lista.Count(), 2u);
 }

@@ -47,7 +47,7 @@ TEST_F(VendedoresTest, ListsAndLookups) {
     EXPECT_EQ(v.GetAtipo_Vendedor(), "C");
     EXPECT_FALSE(v.GetInativo());
     std::string nome;
-    EXPECT_TRUE(TVendedores::LocalizarNomeVendedor("2", nome));
+    EXPECT_TRUE(TVendedores::LocalizarNomeVendedor(Connection->Database(), Connection->Transaction(), "2", nome));
     EXPECT_EQ(nome, "V2");
 }
 

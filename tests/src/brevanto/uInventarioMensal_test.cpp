@@ -246,14 +246,14 @@ TEST_F(InventarioMensalTest, InserirNotificacaoInAGivenTransactionCommitsItOrRol
     auto banco = Db().Connect();
     db::Transaction tx(*banco);
     tx.Start();
-    TNotificacoesUtils::InserirNotificacao(5, "NTF_X", &tx, "conteúdo", "assunto");
+    TNotificacoesUtils::InserirNotificacao(5, "NTF_X", tx, "conteúdo", "assunto");
     EXPECT_FALSE(tx.InTransaction());
     EXPECT_EQ(Contar("usuarios_notificacoes", "usuario_id = 5"), 1);
 
     tx.Start();
     db::Statement(*banco, tx, "insert into usuarios_notificacoes (usuario_id, nome_notif) values (6, 'ANTES')")
         .Execute();
-    EXPECT_THROW(TNotificacoesUtils::InserirNotificacao(6, std::string(40, 'N'), &tx, "c", "a"), db::EDatabaseError);
+    EXPECT_THROW(TNotificacoesUtils::InserirNotificacao(6, std::string(40, 'N'), tx, "c", "a"), db::EDatabaseError);
     EXPECT_FALSE(tx.InTransaction());
     EXPECT_EQ(Contar("usuarios_notificacoes", "usuario_id = 6"), 0);
 }

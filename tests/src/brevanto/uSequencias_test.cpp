@@ -37,7 +37,7 @@ protected:
         SetProvedorEmpresaAtual({[this] { return empresa_; }, {}});
         Config = std::make_unique<TConfig>();
         Config->Carregar();
-        seq_ = TSequencias::Create();
+        seq_ = TSequencias::CreateComTransacao(Connection->Database(), Connection->Transaction());
     }
     void TearDown() override {
         Connection->Transaction().RollbackRetaining();
