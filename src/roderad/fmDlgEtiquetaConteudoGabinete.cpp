@@ -187,7 +187,10 @@ void TfrmDlgEtiquetaConteudoGabinete::PrepararRelatorio(TqrEtiquetaConteudoGabin
 }
 
 void TfrmDlgEtiquetaConteudoGabinete::Imprimir() {
-    auto relatorio = std::make_unique<TqrEtiquetaConteudoGabinete>();
+    TAmbienteRelatorio ambienteRelatorio;
+    ambienteRelatorio.database = a_.database;
+    ambienteRelatorio.transacao = a_.transacao;
+    auto relatorio = std::make_unique<TqrEtiquetaConteudoGabinete>(ambienteRelatorio);
     PrepararRelatorio(*relatorio);
     if (a_.config->ImpressoraEtiquetaCodBarraConfig().PreVisualizar())
         relatorio->PreviewModal();
