@@ -126,7 +126,7 @@ void PosPrinter_ImprimirArquivo(benchmark::State& state) {
     config->SetString("printer.escpos.model", "ELGIN");
     int vezes = 0;
     for (auto _ : state) {
-        ImprimirTextoPosPrinter(*config, Texto());
+        ImprimirTextoPosPrinter(*config, Texto(), nullptr);
         if (++vezes % 200 == 0) {
             state.PauseTiming();
             std::remove(arquivo.c_str());

@@ -261,7 +261,8 @@ std::shared_ptr<IPosPrinter> CriarPosPrinter(int indice, std::shared_ptr<IPrinti
     }
 }
 
-void ImprimirTextoPosPrinter(core::IConfiguration& config, const std::string& texto) {
+void ImprimirTextoPosPrinter(core::IConfiguration& config, const std::string& texto,
+                             const brevanto::TLocalConfig* portasSeriais) {
     const auto logger = core::GetLogger();
     logger->Debug("Printing text...");
     std::shared_ptr<IPrintingDevice> dispositivo;
@@ -277,7 +278,8 @@ void ImprimirTextoPosPrinter(core::IConfiguration& config, const std::string& te
         const unsigned char paridade = StrToParidade(config.GetStringDef("dispositivos.serial.parity", "N"));
         const unsigned char stopBits = StrToStopBits(config.GetStringDef("dispositivos.serial.stopbits", "1"));
         const std::string porta = config.GetStringDef("device.serial.port", "COM1");
-        dispositivo = std::make_shared<TSerialPrintingDevice>(porta, baud, dataBits, paridade, stopBits, 0);
+        dispositivo =
+            std::make_shared<TSerialPrintingDevice>(porta, baud, dataBits, paridade, stopBits, 0, portasSeriais);
     } else if (mesmo("SPOOLER")) {
         dispositivo = std::make_shared<TSpoolerPrintingDevice>(config.GetStringDef("device.spooler.printer", ""));
     } else if (mesmo("FILE")) {

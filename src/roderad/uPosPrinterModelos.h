@@ -19,6 +19,9 @@
 
 #include "uPosPrinter.h"
 
+namespace brevanto {
+class TLocalConfig;
+}
 namespace core {
 class IConfiguration;
 }
@@ -64,7 +67,9 @@ int IndiceModeloPosPrinter(std::string_view nome);
 // The model of that index on the open device (sends its start-up bytes).
 std::shared_ptr<IPosPrinter> CriarPosPrinter(int indice, std::shared_ptr<IPrintingDevice> dispositivo);
 
-// Prints the tagged text on the device and model the bundle names.
-void ImprimirTextoPosPrinter(core::IConfiguration& config, const std::string& texto);
+// Prints the tagged text on the device and model the bundle names; a serial
+// port's name is mapped by those station settings (none: no mapping).
+void ImprimirTextoPosPrinter(core::IConfiguration& config, const std::string& texto,
+                             const brevanto::TLocalConfig* portasSeriais);
 
 }  // namespace roderad

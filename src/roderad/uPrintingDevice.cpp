@@ -89,13 +89,15 @@ void TFilePrintingDevice::DoClose() { file_.reset(); }
 // ---- TSerialPrintingDevice -----------------------------------------------------
 
 TSerialPrintingDevice::TSerialPrintingDevice(std::string porta, int baudRate, int dataBits, unsigned char paridade,
-                                             unsigned char stopBits, unsigned char controleFluxo)
+                                             unsigned char stopBits, unsigned char controleFluxo,
+                                             const brevanto::TLocalConfig* portasSeriais)
     : baudRate_(baudRate),
       dataBits_(dataBits),
       controleFluxo_(controleFluxo),
       paridade_(paridade),
       porta_(std::move(porta)),
-      stopBits_(stopBits) {}
+      stopBits_(stopBits),
+      portasSeriais_(portasSeriais) {}
 
 TSerialPrintingDevice::~TSerialPrintingDevice() = default;
 
@@ -108,7 +110,7 @@ void TSerialPrintingDevice::DoOpen() {
     linha.StopBits = stopBits_;
     linha.FlowControl = controleFluxo_ == 1 ? 1 : controleFluxo_ == 2 ? 2 : 0;
     auto port = std::make_unique<devices::TSerialPort>();
-    port->Open(CaminhoPortaSerial(porta_), porta_, linha);
+    port->Open(CaminhoPortaSerial(porta_, portasSeriais_), porta_, linha);
     port_ = std::move(port);
     Esperar(EsperasDispositivo().AposAbrirSerial);
 }
@@ -120,10 +122,10 @@ void TSerialPrintingDevice::DoClose() {
     port_.reset();
 }
 
-std::string CaminhoPortaSerial(const std::string& porta) {
+std::string CaminhoPortaSerial(const std::string& porta, const brevanto::TLocalConfig* portasSeriais) {
     if (porta.rfind("/dev/", 0) == 0) return porta;
-    if (!brevanto::ArquivoConfigLocal.empty() && !porta.empty()) {
-        const std::string mapeada = brevanto::LocalConfig().ReadString("PortasSeriais." + porta, "");
+    if (portasSeriais && !porta.empty()) {
+        const std::string mapeada = portasSeriais->ReadString("PortasSeriais." + porta, "");
         if (!mapeada.empty()) return mapeada;
     }
     if (porta.size() > 3 && (porta[0] == 'C' || porta[0] == 'c') && (porta[1] == 'O' || porta[1] == 'o') &&

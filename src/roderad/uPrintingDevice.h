@@ -7,9 +7,10 @@
 //                           writers while open);
 //   TSerialPrintingDevice   writes to a serial port through termios. "COMn" is
 //                           the port /dev/ttyS(n-1) unless the station settings
-//                           map it elsewhere (section "PortasSeriais", key the
-//                           port's name, value the device file); a name that
-//                           begins with "/dev/" is the device file itself;
+//                           it is given map it elsewhere (section
+//                           "PortasSeriais", key the port's name, value the
+//                           device file); a name that begins with "/dev/" is
+//                           the device file itself;
 //   TSpoolerPrintingDevice  sends the bytes as one raw job on a printer of the
 //                           machine's printer system (CUPS), named "doc" and
 //                           the clock's "yyyymmddhhnnss".
@@ -23,6 +24,9 @@
 #include <string>
 #include <string_view>
 
+namespace brevanto {
+class TLocalConfig;
+}
 namespace devices {
 class TSerialPort;
 class TOutputFile;
@@ -92,9 +96,10 @@ class TSerialPrintingDevice : public TCustomPrintingDevice {
 public:
     // Parity code: 0 none, 1 even, 2 odd, 3 mark, 4 space (any other: none).
     // Stop-bits code: 0 one, 1 one and a half, 2 two. Flow: 0 none,
-    // 1 XON/XOFF, 2 RTS/CTS.
+    // 1 XON/XOFF, 2 RTS/CTS. The port's name is looked up in those station
+    // settings when it is opened (none: no mapping).
     TSerialPrintingDevice(std::string porta, int baudRate, int dataBits, unsigned char paridade, unsigned char stopBits,
-                          unsigned char controleFluxo);
+                          unsigned char controleFluxo, const brevanto::TLocalConfig* portasSeriais);
     ~TSerialPrintingDevice() override;
     const std::string& Porta() const { return porta_; }
 
@@ -111,6 +116,7 @@ private:
     unsigned char paridade_;
     std::string porta_;
     unsigned char stopBits_;
+    const brevanto::TLocalConfig* portasSeriais_;
 };
 
 class TSpoolerPrintingDevice : public TCustomPrintingDevice {
@@ -136,8 +142,9 @@ private:
     std::unique_ptr<devices::IRawPrintJob> job_;
 };
 
-// The device file of a serial port's name (see above).
-std::string CaminhoPortaSerial(const std::string& porta);
+// The device file of a serial port's name (see above), mapped by those
+// station settings (none: no mapping).
+std::string CaminhoPortaSerial(const std::string& porta, const brevanto::TLocalConfig* portasSeriais);
 
 // "N" 0, "E" 1, "O" 2, "M" 3, "S" 4 (exact); else core::EArgumentoInvalido "Paridade inválida".
 unsigned char StrToParidade(std::string_view s);

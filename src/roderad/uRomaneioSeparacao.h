@@ -43,7 +43,8 @@ class Transaction;
 
 namespace brevanto {
 class TImpressoraRomaneioSepConfig;
-}
+class TLocalConfig;
+}  // namespace brevanto
 
 namespace roderad {
 
@@ -67,6 +68,9 @@ struct TAmbienteRomaneioSeparacao {
     // model has no device).
     bool visualizar = false;
     brevanto::TImpressoraRomaneioSepConfig* impressora = nullptr;
+    // The station settings that map the thermal printer's serial port (none:
+    // "COMn" is /dev/ttyS(n-1)).
+    const brevanto::TLocalConfig* portasSeriais = nullptr;
     // The company whose name and address head the list and the header
     // settings of the page forms.
     TCabecalhoRelatorio cabecalho;
