@@ -39,7 +39,6 @@ public:
 
     // Loads every area of the order and shows the window modally. An error
     // while loading passes on and no window shows.
-    static void Exibir(std::int32_t pedidoId);
     static void Exibir(db::Database& banco, db::Transaction& tx, bool rendiva, std::int32_t pedidoId);
 
     // Loads the areas in the window's order and fills the boxes.

@@ -19,7 +19,9 @@
 
 #include <QProcess>
 
+#include "fmDlgCadEnderecos.h"
 #include "fmDlgEtiquetaConteudoGabinete.h"
+#include "fmDlgInfoPedidoOS.h"
 #include "fmPedido.h"
 #include "forms/fmDlgAutorizacao.h"
 #include "forms/fmDlgCadClienteSimplificado.h"
@@ -108,6 +110,15 @@ void Completar(TAmbienteJanelaPedido& a) {
     if (!a.gravarLogProprio)
         a.gravarLogProprio = [](const std::string& texto, int tipo) {
             brevanto::ambiente::GravarLogSistema(texto, tipo, true);
+        };
+    if (!a.infoPedido && conexao)
+        a.infoPedido = [conexao](std::int32_t pedidoId) {
+            TfrmDlgInfoPedidoOS::Exibir(conexao->Database(), conexao->Transaction(),
+                                        brevanto::Config && brevanto::Config->TemIntegracaoRendiva(), pedidoId);
+        };
+    if (!a.cadastrarEndereco && conexao)
+        a.cadastrarEndereco = [conexao](std::optional<std::int32_t> cliente, std::int32_t& id) {
+            return TfrmDlgCadEnderecos::Cadastrar(conexao->Database(), conexao->Transaction(), cliente, id);
         };
     if (!a.usarFPCliente) a.usarFPCliente = brevanto::Config && brevanto::Config->UsarFPCliente();
     if (!a.listarFormasPgto && conexao)
