@@ -163,8 +163,7 @@ protected:
         brevanto::Config->Carregar();
     }
     static std::unique_ptr<TPedidoUtils> Abrir(std::int32_t id) {
-        return std::make_unique<TPedidoUtils>(brevanto::Connection->Database(), brevanto::Connection->Transaction(),
-                                              id);
+        return std::make_unique<TPedidoUtils>(TAmbientePedidoUtils::Padrao(), id);
     }
     std::string Temp() const { return temp_.path().toStdString(); }
 
