@@ -126,7 +126,7 @@ void Completar(TAmbienteJanelaPedido& a) {
                                                                      std::optional<std::int32_t> cliente) {
             return ListarFormasPgto(conexao->Database(), conexao->Transaction(), status, fpCliente, cliente);
         };
-    if (conexao) CompletarFontesCredito(a.fontesCredito, *conexao);
+    if (conexao) CompletarFontesCredito(a.fontesCredito, *conexao, TConfigCredito::Padrao());
     if (!a.saldoCredito && conexao)
         a.saldoCredito = [conexao](const std::string& documento) {
             return brevanto::TCreditos(conexao->Database(), conexao->Transaction()).GetSaldoAtual(documento);
