@@ -495,8 +495,8 @@ bool TfrmDlgPesquisa::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- TfrmDlgPesquisaPessoa
 
-TfrmDlgPesquisaPessoa::TfrmDlgPesquisaPessoa(const std::string& formName, QWidget* parent)
-    : TfrmDlgPesquisa(formName, parent) {
+TfrmDlgPesquisaPessoa::TfrmDlgPesquisaPessoa(const std::string& formName, QWidget* parent, db::Database* banco)
+    : TfrmDlgPesquisa(formName, parent, banco) {
     SetCampos({"Codigo", "Nome"});
     cboCampo->setCurrentIndex(1);
 }

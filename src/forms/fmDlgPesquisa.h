@@ -129,7 +129,8 @@ private:
 class TfrmDlgPesquisaPessoa : public TfrmDlgPesquisa {
     Q_OBJECT
 public:
-    TfrmDlgPesquisaPessoa(const std::string& formName, QWidget* parent = nullptr);
+    // The queries run on `banco` as in TfrmDlgPesquisa.
+    TfrmDlgPesquisaPessoa(const std::string& formName, QWidget* parent = nullptr, db::Database* banco = nullptr);
     void ValidarPesquisa() override;
 };
 

@@ -43,8 +43,8 @@ private:
 
 }  // namespace
 
-TfrmDlgPesquisaPedido::TfrmDlgPesquisaPedido(QWidget* parent, char tipo)
-    : TfrmDlgPesquisa("frmDlgPesquisaPedido", parent), TipoPedido(tipo) {
+TfrmDlgPesquisaPedido::TfrmDlgPesquisaPedido(QWidget* parent, char tipo, db::Database* banco)
+    : TfrmDlgPesquisa("frmDlgPesquisaPedido", parent, banco), TipoPedido(tipo) {
     setWindowTitle("Pesquisa Roderad");
     SetCampos({"Numero", "Nome Cliente", "Data Emissão"});
     cboCampo->setCurrentIndex(0);
@@ -112,8 +112,8 @@ void TfrmDlgPesquisaPedido::AlternarOrdenacao(int coluna) {
     TfrmDlgPesquisa::AlternarOrdenacao(coluna);
 }
 
-bool TfrmDlgPesquisaPedido::Pesquisar(char tipo, int& numero, int filtroStatus) {
-    TfrmDlgPesquisaPedido dlg(nullptr, tipo);
+bool TfrmDlgPesquisaPedido::Pesquisar(db::Database& banco, char tipo, int& numero, int filtroStatus) {
+    TfrmDlgPesquisaPedido dlg(nullptr, tipo, &banco);
     dlg.FiltroStatus = filtroStatus;
     if (ui::ExecDialog(dlg) != ui::mrOk || !dlg.TemResultado()) return false;
     numero = dlg.Query1().FieldByName("NUMERO").AsInteger();

@@ -9,7 +9,8 @@ namespace forms {
 class TfrmDlgPesquisaPedido : public TfrmDlgPesquisa {
     Q_OBJECT
 public:
-    TfrmDlgPesquisaPedido(QWidget* parent, char tipo);
+    // The queries run on `banco` as in TfrmDlgPesquisa.
+    TfrmDlgPesquisaPedido(QWidget* parent, char tipo, db::Database* banco = nullptr);
 
     char TipoPedido = 'V';
     int FiltroStatus = -1;
@@ -19,8 +20,8 @@ public:
     void AlternarOrdenacao(int coluna) override;
     std::string CampoOrdenacao(int coluna) override;
 
-    // On Ok the row's number.
-    static bool Pesquisar(char tipo, int& numero, int filtroStatus);
+    // The search on that database. On Ok the row's number.
+    static bool Pesquisar(db::Database& banco, char tipo, int& numero, int filtroStatus);
 };
 
 }  // namespace forms

@@ -151,7 +151,7 @@ bool TfrmDlgEtiquetaConteudoGabinete::eventFilter(QObject* obj, QEvent* event) {
 
 void TfrmDlgEtiquetaConteudoGabinete::PesquisarPedido() {
     int numero = 0;
-    if (forms::TfrmDlgPesquisaPedido::Pesquisar(TipoEscolhido(), numero, 91))
+    if (forms::TfrmDlgPesquisaPedido::Pesquisar(*a_.database, TipoEscolhido(), numero, 91))
         edtNumPedido->setText(QString::number(numero));
 }
 

@@ -140,7 +140,7 @@ void TfrmDlgParamRelFaturaComissoes::PesquisarFatura() {
 
 void TfrmDlgParamRelFaturaComissoes::PesquisarVendedor() {
     std::shared_ptr<core::IBundle> r;
-    if (forms::TfrmDlgPesquisaVendedor::PesquisarDados(r, 1)) {
+    if (forms::TfrmDlgPesquisaVendedor::PesquisarDados(banco_, r, 1)) {
         edtVendedor->setText(QString::number(r->GetInteger("codigo")));
         edtVendedorExit();
     }

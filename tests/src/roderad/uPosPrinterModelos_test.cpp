@@ -135,12 +135,10 @@ TEST_F(ImprimirTexto, AnEmptyBundlePrintsOnCom1) {
     char nome[256] = {};
     ASSERT_EQ(::openpty(&master, &slave, nome, nullptr, nullptr), 0);
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    const std::string anterior = brevanto::ArquivoConfigLocal;
-    brevanto::ArquivoConfigLocal = dir_.filePath("bv_config.ini").toStdString();
-    brevanto::LiberarLocalConfig();
-    brevanto::LocalConfig().WriteString("PortasSeriais.COM1", nome);
+    brevanto::TLocalConfig estacao(dir_.filePath("bv_config.ini").toStdString());
+    estacao.WriteString("PortasSeriais.COM1", nome);
 
-    ImprimirTextoPosPrinter(*core::TConfiguration::Create(), "<ac>x", nullptr);
+    ImprimirTextoPosPrinter(*core::TConfiguration::Create(), "<ac>x", &estacao);
     std::string lido;
     for (;;) {
         pollfd p{master, POLLIN, 0};
@@ -159,14 +157,12 @@ TEST_F(ImprimirTexto, AnEmptyBundlePrintsOnCom1) {
 
     // The same port left unread: the job fails naming COM1 within the wait.
     try {
-        ImprimirTextoPosPrinter(*core::TConfiguration::Create(), std::string(4 << 20, 'x'), nullptr);
+        ImprimirTextoPosPrinter(*core::TConfiguration::Create(), std::string(4 << 20, 'x'), &estacao);
         ADD_FAILURE();
     } catch (const devices::EPrinter& e) {
         EXPECT_STREQ(e.what(), "A impressora não respondeu na porta COM1. Verifique a conexão e tente novamente");
     }
 
-    brevanto::LiberarLocalConfig();
-    brevanto::ArquivoConfigLocal = anterior;
     ::close(master);
     ::close(slave);
 }
