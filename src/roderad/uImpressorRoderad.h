@@ -22,6 +22,7 @@
 #include <string>
 
 #include "qrGenerico.h"
+#include "uPrintingDevice.h"
 
 namespace brevanto {
 class TLocalConfig;
@@ -54,6 +55,8 @@ struct TAmbienteImpressaoPedido {
     // The companies object whose current row heads the page documents (none:
     // their company block prints empty and without logo).
     brevanto::TEmpresas* empresas = nullptr;
+    // The waits of the receipt-printer models' devices.
+    TEsperasDispositivo esperas;
 
     // The surroundings of the page documents: this database and transaction,
     // the companies object and imprimirEmail.

@@ -177,7 +177,7 @@ TAmbienteRomaneioSeparacao TAmbienteRomaneioSeparacao::Padrao() {
     }
     a.visualizar = brevanto::LocalConfig().VisualizarRomaneioSeparacao();
     a.impressora = &brevanto::LocalConfig().ImpressoraRomaneioSepConfig();
-    if (!brevanto::ArquivoConfigLocal.empty()) a.portasSeriais = &brevanto::LocalConfig();
+    if (!brevanto::ArquivoConfigLocal.empty()) a.dispositivo.portasSeriais = &brevanto::LocalConfig();
     a.cabecalho = TCabecalhoRelatorio::Padrao();
     return a;
 }

@@ -34,6 +34,7 @@
 #include "qrGenerico.h"
 #include "rtl/DateTime.h"
 #include "rtl/Variant.h"
+#include "uPrintingDevice.h"
 
 namespace db {
 class Database;
@@ -68,9 +69,9 @@ struct TAmbienteRomaneioSeparacao {
     // model has no device).
     bool visualizar = false;
     brevanto::TImpressoraRomaneioSepConfig* impressora = nullptr;
-    // The station settings that map the thermal printer's serial port (none:
-    // "COMn" is /dev/ttyS(n-1)).
-    const brevanto::TLocalConfig* portasSeriais = nullptr;
+    // The thermal printer's device: the station settings that map its serial
+    // port (none: "COMn" is /dev/ttyS(n-1)) and the waits.
+    TAmbienteDispositivo dispositivo;
     // The company whose name and address head the list and the header
     // settings of the page forms.
     TCabecalhoRelatorio cabecalho;

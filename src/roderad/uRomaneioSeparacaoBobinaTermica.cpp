@@ -32,7 +32,7 @@ TRomaneioSeparacaoBobinaTermica::TRomaneioSeparacaoBobinaTermica(const TAmbiente
     : TCustomImpressorRomaneioSeparacao(ambiente, pedidoId, todosItens, visualizar, std::move(tipoEntrega), ordemItens),
       configuracao_(core::TConfiguration::Create()),
       conferenciaWms_(ambiente.conferenciaWms),
-      portasSeriais_(ambiente.portasSeriais) {
+      dispositivo_(ambiente.dispositivo) {
     CriarConfiguracaoImpressora();
 }
 
@@ -260,7 +260,7 @@ void TRomaneioSeparacaoBobinaTermica::ImprimirDocumento() {
         if (ImprimirCopia)
             ImprimirCopia(*configuracao_, texto);
         else
-            ImprimirTextoPosPrinter(*configuracao_, texto, portasSeriais_);
+            ImprimirTextoPosPrinter(*configuracao_, texto, dispositivo_);
     }
 }
 
