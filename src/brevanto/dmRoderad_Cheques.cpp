@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "db/Run.h"
 #include "rtl/Format.h"
 #include "uAmbientePedidos.h"
 #include "uConsultaFactory.h"
@@ -94,6 +95,18 @@ std::string TRoderad_Cheques::PrazosDosCheques(std::int32_t pedidoId) {
     consulta->Close();
 
     TRoderad_Cheques cheques;
+    return Prazos(cheques, pedidoId, emissao);
+}
+
+std::string TRoderad_Cheques::PrazosDosCheques(db::Database& banco, db::Transaction& tx, std::int32_t pedidoId) {
+    const rtl::Variant v =
+        db::ReadValue(banco, tx, "select dataemissao from pedidos where id = :pedido_id", {{"pedido_id", pedidoId}});
+    const rtl::TDateTime emissao = (v.IsNull() || v.IsEmpty()) ? 0.0 : v.AsDateTime();
+    TRoderad_Cheques cheques(&banco, &tx);
+    return Prazos(cheques, pedidoId, emissao);
+}
+
+std::string TRoderad_Cheques::Prazos(TRoderad_Cheques& cheques, std::int32_t pedidoId, rtl::TDateTime emissao) {
     cheques.AbrirPorPedido(pedidoId, rtl::Variant::Null());
     std::string prazos;
     const double diaEmissao = std::floor(emissao);

@@ -29,9 +29,13 @@ public:
     // The whole days between the order's issue date and each instalment's due
     // date, joined by "/" ("30/60/90"); "" for an order without instalments.
     static std::string PrazosDosCheques(std::int32_t pedidoId);
+    // The same read in that database and transaction.
+    static std::string PrazosDosCheques(db::Database& banco, db::Transaction& tx, std::int32_t pedidoId);
 
 private:
     void Montar();
+    // The instalments' days after the issue date, joined by "/".
+    static std::string Prazos(TRoderad_Cheques& cheques, std::int32_t pedidoId, rtl::TDateTime emissao);
 };
 
 }  // namespace brevanto

@@ -242,8 +242,9 @@ void TqrDAVBase::MontarCabecalho() {
     }
     if (auto* prazo = Rotulo("qrlPrazoPgto")) {
         prazo->OnPrint = [this](report::TQRPrintable&, std::string& v) {
-            v = (pedidoId_ > 0 && ambiente_.database) ? brevanto::TRoderad_Cheques::PrazosDosCheques(pedidoId_)
-                                                      : std::string();
+            v = (pedidoId_ > 0 && ambiente_.database && ambiente_.transacao)
+                    ? brevanto::TRoderad_Cheques::PrazosDosCheques(*ambiente_.database, *ambiente_.transacao, pedidoId_)
+                    : std::string();
         };
     }
 

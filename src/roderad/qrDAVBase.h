@@ -10,8 +10,8 @@
 //
 // Behaviours of the form itself: the company block reads the companies object
 // of the surroundings (logo hidden and texts moved left when there is none);
-// the payment terms print TRoderad_Cheques::PrazosDosCheques of the order id
-// when the surroundings give a database;
+// the payment terms print TRoderad_Cheques::PrazosDosCheques of the order id,
+// read in the surroundings' database and transaction (none: empty);
 // rows 2, 4, ... of every page are painted E2E2E2 (not on the Pelmar quote);
 // "Valor Credito" shows when the application setting
 // "dav.vr_credito.visivel" is true (the default); when the company is not

@@ -19,6 +19,10 @@ TEST_F(TRoderadChequesTest, PrazosDosChequesCountsWholeDaysFromTheIssueDate) {
             rtl::Format("insert into roderad_cheques (pedido_id, data, valor) values (%d, '%s', 10)", id, data));
     EXPECT_EQ(TRoderad_Cheques::PrazosDosCheques(id), "30/60/30/0");
     EXPECT_EQ(TRoderad_Cheques::PrazosDosCheques(CriarPedido({})), "");
+    // The same read in a database and transaction the caller gives.
+    auto outra = teste::NovaConexao(Db().Name());
+    EXPECT_EQ(TRoderad_Cheques::PrazosDosCheques(outra->Database(), outra->Transaction(), id), "30/60/30/0");
+    EXPECT_EQ(TRoderad_Cheques::PrazosDosCheques(outra->Database(), outra->Transaction(), CriarPedido({})), "");
 }
 
 TEST_F(TRoderadChequesTest, ANewInstalmentGetsItsIdFromTheDatabase) {
