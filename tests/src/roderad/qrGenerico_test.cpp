@@ -174,6 +174,37 @@ TEST_F(ReportBasesTest, NameLineFollowsTheTwoCompanySettings) {
     }
 }
 
+// The header prints the company and follows the settings its surroundings
+// give, whatever the program's configuration says.
+TEST_F(ReportBasesTest, HeaderFollowsTheCompanyAndSettingsOfItsSurroundings) {
+    struct Caso {
+        const char* nome;
+        bool empresa;
+        bool razao;
+        bool cnpj;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {"sem empresa", false, true, true, ""},
+        {"razao e cnpj", true, true, true, "LOJA UM - 12.345.678/0001-95"},
+        {"fantasia", true, false, false, "LOJA FANTASIA"},
+    };
+    Definir("F", "F", "F");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TAmbienteRelatorio a = TAmbienteRelatorio::Padrao();
+        a.cabecalho.empresas = c.empresa ? Empresas.get() : nullptr;
+        a.cabecalho.imprimirRazaoSocial = c.razao;
+        a.cabecalho.imprimirCNPJ = c.cnpj;
+        auto r = std::make_unique<TqrGenHeader>(a);
+        r->qryDados.SetSQLText("select ACODEMP from CADEMP order by ACODEMP");
+        auto m = r->Prepare();
+        const std::string nome = Texto(*m, "QRDBText5");
+        EXPECT_EQ(nome == "<nada>" ? std::string() : nome, c.esperado);
+        r->FinalizarTransacaoRO();
+    }
+}
+
 TEST_F(ReportBasesTest, AddressIsBuiltFromItsPieces) {
     struct Caso {
         const char* nome;
