@@ -336,6 +336,26 @@ TEST_F(PedidoUtilsTest, RowValuesFollowTheCompanyRoundingMethods) {
     }
 }
 
+// The rounding rules and the company come from the surroundings, whatever the
+// program's configuration says.
+TEST_F(PedidoUtilsTest, RoundingAndCompanyFollowTheSurroundings) {
+    Parametros("");
+    TAmbientePedidoUtils a = TAmbientePedidoUtils::Padrao();
+    a.regras.metodoArred = "T";
+    a.regras.metodoCalcVrICMS = 1;
+    a.impressao.empresas = nullptr;
+    TPedidoUtils p(a, 501);
+    db::TClientDataSet& ds = p.ItensDataSet();
+    ds.First();
+    EXPECT_NEAR(ds.FieldByName("TOTAL").AsFloat(), 0.37, 1e-9);
+    const auto b = p.GetVariaveisEmail();
+    EXPECT_EQ(b->GetString("Empresa.Fantasia"), "");
+    EXPECT_EQ(b->GetString("Empresa.Telefones"), "");
+
+    TAmbientePedidoUtils semBanco;
+    EXPECT_THROW(TPedidoUtils(semBanco, 501), core::EOperacaoInvalida);
+}
+
 TEST_F(PedidoUtilsTest, InstalmentSummaryByLayout) {
     auto p = Abrir(501);
     auto pad = [](int n) { return std::string(static_cast<std::size_t>(n), ' '); };
