@@ -83,6 +83,14 @@ void Preparar(db::Database& d) {
     tx.Commit();
 }
 
+// The program's surroundings with the benchmark's own attachment and transaction.
+roderad::TAmbientePedidoUtils Ambiente(db::Database& d, db::Transaction& tx) {
+    roderad::TAmbientePedidoUtils a = roderad::TAmbientePedidoUtils::Padrao();
+    a.impressao.database = &d;
+    a.impressao.transacao = &tx;
+    return a;
+}
+
 // The statement text with its named parameter as the bare API's marker.
 std::string Posicional(std::string sql, const std::string& nome) {
     const auto p = sql.find(":" + nome);
@@ -157,7 +165,7 @@ int main(int argc, char** argv) {
         for (int k = 0; k < vezes + 10; ++k) {
             auto t0 = Clock::now();
             {
-                roderad::TPedidoUtils pedido(d, tx, kPedidoId);
+                roderad::TPedidoUtils pedido(Ambiente(d, tx), kPedidoId);
                 if (pedido.GetQtdeItens() != kItens || pedido.ItensDataSet().RecordCount() != kItens ||
                     pedido.GetCheques().size() != 3)
                     throw std::runtime_error("program: the order is not whole");
@@ -192,7 +200,7 @@ int main(int argc, char** argv) {
         std::vector<double> tpdf;
         for (int k = 0; k < 33; ++k) {
             auto t0 = Clock::now();
-            roderad::TPedidoUtils pedido(d, tx, kPedidoId);
+            roderad::TPedidoUtils pedido(Ambiente(d, tx), kPedidoId);
             roderad::TArquivoTemporarioPDF pdf = pedido.ExportarDocumentoPDF(false, true);
             const auto variaveis = pedido.GetVariaveisEmail();
             std::string corpo;

@@ -117,7 +117,8 @@ void PosPrinter_FloorLookup(benchmark::State& state) {
 }
 
 void PosPrinter_ImprimirArquivo(benchmark::State& state) {
-    const TEsperasDispositivo anteriores = SetEsperasDispositivo({0, 1000, 0});
+    TAmbienteDispositivo dispositivo;
+    dispositivo.esperas = {0, 1000, 0};
     const std::string arquivo =
         (std::filesystem::temp_directory_path() / ("posprinter_bench_" + std::to_string(::getpid()) + ".prn")).string();
     auto config = core::TConfiguration::Create();
@@ -126,7 +127,7 @@ void PosPrinter_ImprimirArquivo(benchmark::State& state) {
     config->SetString("printer.escpos.model", "ELGIN");
     int vezes = 0;
     for (auto _ : state) {
-        ImprimirTextoPosPrinter(*config, Texto());
+        ImprimirTextoPosPrinter(*config, Texto(), dispositivo);
         if (++vezes % 200 == 0) {
             state.PauseTiming();
             std::remove(arquivo.c_str());
@@ -134,7 +135,6 @@ void PosPrinter_ImprimirArquivo(benchmark::State& state) {
         }
     }
     std::remove(arquivo.c_str());
-    SetEsperasDispositivo(anteriores);
 }
 
 BENCHMARK(PosPrinter_FloorLookup)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

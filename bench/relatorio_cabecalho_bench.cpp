@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     Empresas->AbrirLista("", -1);
 
     auto ds = Dados(linhas);
-    roderad::TqrCustomListagem listagem;
+    roderad::TqrCustomListagem listagem(roderad::TAmbienteRelatorio::Padrao());
     listagem.Titulo = "Listagem de produtos";
     listagem.DataSet = ds.get();
     Colunas(listagem.qrbColumnHeader, listagem.qrbDetail, *ds);

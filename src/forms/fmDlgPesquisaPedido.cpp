@@ -115,8 +115,8 @@ void TfrmDlgPesquisaPedido::AlternarOrdenacao(int coluna) {
     TfrmDlgPesquisa::AlternarOrdenacao(coluna);
 }
 
-bool TfrmDlgPesquisaPedido::Pesquisar(char tipo, int& numero, int filtroStatus) {
-    TfrmDlgPesquisaPedido dlg(nullptr, tipo);
+bool TfrmDlgPesquisaPedido::Pesquisar(db::Database& banco, char tipo, int& numero, int filtroStatus) {
+    TfrmDlgPesquisaPedido dlg(banco, nullptr, tipo);
     dlg.FiltroStatus = filtroStatus;
     if (ui::ExecDialog(dlg) != ui::mrOk || !dlg.TemResultado()) return false;
     numero = dlg.Query1().FieldByName("NUMERO").AsInteger();

@@ -22,8 +22,8 @@ public:
     void AlternarOrdenacao(int coluna) override;
     std::string CampoOrdenacao(int coluna) override;
 
-    // On Ok the row's number.
-    static bool Pesquisar(char tipo, int& numero, int filtroStatus);
+    // The search on that database. On Ok the row's number.
+    static bool Pesquisar(db::Database& banco, char tipo, int& numero, int filtroStatus);
 };
 
 }  // namespace forms

@@ -52,8 +52,10 @@ void TfrmDlgPesquisaVendedor::ConfigurarCampo() {
     }
 }
 
-bool TfrmDlgPesquisaVendedor::Pesquisar(int& codigo, std::string& nome, int opcoes) {
-    TfrmDlgPesquisaVendedor dlg;
+namespace {
+
+bool PesquisarEm(db::Database& banco, int& codigo, std::string& nome, int opcoes) {
+    TfrmDlgPesquisaVendedor dlg(banco);
     dlg.Opcoes = opcoes;
     if (ui::ExecDialog(dlg) != ui::mrOk || !dlg.TemResultado()) return false;
     codigo = dlg.Query1().FieldByName("ACODVENDEDOR").AsInteger();
@@ -61,15 +63,34 @@ bool TfrmDlgPesquisaVendedor::Pesquisar(int& codigo, std::string& nome, int opco
     return true;
 }
 
-bool TfrmDlgPesquisaVendedor::PesquisarDados(std::shared_ptr<core::IBundle>& resultado, int opcoes) {
+bool PesquisarDadosEm(db::Database& banco, std::shared_ptr<core::IBundle>& resultado, int opcoes) {
     resultado = core::TBundle::Create();
-    TfrmDlgPesquisaVendedor dlg;
+    TfrmDlgPesquisaVendedor dlg(banco);
     dlg.Opcoes = opcoes;
     if (ui::ExecDialog(dlg) != ui::mrOk || !dlg.TemResultado()) return false;
     resultado->SetInteger("codigo", dlg.Query1().FieldByName("ACODVENDEDOR").AsInteger());
     resultado->SetString("codigo_corretor", dlg.Query1().FieldByName("ACODCORRETOR").AsString());
     resultado->SetString("nome", dlg.Query1().FieldByName("ANOME").AsString());
     return true;
+}
+
+}  // namespace
+
+bool TfrmDlgPesquisaVendedor::Pesquisar(db::Database& banco, int& codigo, std::string& nome, int opcoes) {
+    return PesquisarEm(banco, codigo, nome, opcoes);
+}
+
+bool TfrmDlgPesquisaVendedor::PesquisarDados(db::Database& banco, std::shared_ptr<core::IBundle>& resultado,
+                                             int opcoes) {
+    return PesquisarDadosEm(banco, resultado, opcoes);
+}
+
+bool TfrmDlgPesquisaVendedor::Pesquisar(int& codigo, std::string& nome, int opcoes) {
+    return PesquisarEm(BancoPadrao(), codigo, nome, opcoes);
+}
+
+bool TfrmDlgPesquisaVendedor::PesquisarDados(std::shared_ptr<core::IBundle>& resultado, int opcoes) {
+    return PesquisarDadosEm(BancoPadrao(), resultado, opcoes);
 }
 
 }  // namespace forms

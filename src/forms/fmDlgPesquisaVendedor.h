@@ -21,9 +21,13 @@ public:
     void MontarSQL() override;
     void ConfigurarCampo() override;
 
-    // On Ok the row's acodvendedor and anome.
-    static bool Pesquisar(int& codigo, std::string& nome, int opcoes);
+    // The search on that database. On Ok the row's acodvendedor and anome.
+    static bool Pesquisar(db::Database& banco, int& codigo, std::string& nome, int opcoes);
     // A new bundle in every case; on Ok "codigo", "codigo_corretor" and "nome".
+    static bool PesquisarDados(db::Database& banco, std::shared_ptr<core::IBundle>& resultado, int opcoes);
+    // The same on the search's default database (for screens that are given
+    // none).
+    static bool Pesquisar(int& codigo, std::string& nome, int opcoes);
     static bool PesquisarDados(std::shared_ptr<core::IBundle>& resultado, int opcoes);
 };
 

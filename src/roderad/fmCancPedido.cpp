@@ -86,7 +86,7 @@ std::int32_t TfrmCancPedido::Numero() const { return static_cast<std::int32_t>(e
 
 void TfrmCancPedido::SpeedButton1Click() {
     int numero = 0;
-    if (forms::TfrmDlgPesquisaPedido::Pesquisar('V', numero, -1)) edtPedido->SetAsInteger(numero);
+    if (forms::TfrmDlgPesquisaPedido::Pesquisar(regras_.Banco(), 'V', numero, -1)) edtPedido->SetAsInteger(numero);
 }
 
 void TfrmCancPedido::btnCancelarClick() {

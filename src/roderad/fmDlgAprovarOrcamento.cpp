@@ -338,7 +338,7 @@ void TfrmDlgAprovarOrcamento::PesquisarVendedor(QLineEdit* campo, int tipo) {
     if (!campo->isEnabled()) return;
     int codigo = 0;
     std::string nome;
-    if (forms::TfrmDlgPesquisaVendedor::Pesquisar(codigo, nome, tipo)) {
+    if (forms::TfrmDlgPesquisaVendedor::Pesquisar(*ambiente_.banco, codigo, nome, tipo)) {
         campo->setText(QString::number(codigo));
         MostrarVendedor(campo, campo == edtVendedor ? edtNomeVendedor : edtNomeCorretor);
     }

@@ -1,5 +1,4 @@
 // The dataset layer comes before Qt (it uses a name Qt defines as a macro).
-#include "brevanto/dmConnection.h"
 #include "db/ClientDataSet.h"
 #include "db/Field.h"
 #include "db/Firebird.h"
@@ -210,11 +209,9 @@ void TfrmDlgCadEnderecos::btnOkClick() {
     SetModalResult(ui::mrOk);
 }
 
-bool TfrmDlgCadEnderecos::Cadastrar(std::optional<std::int32_t> /*cliente*/, std::int32_t& id,
-                                    TConsultaCep consultaCep) {
-    if (!brevanto::Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
-    TfrmDlgCadEnderecos dlg(brevanto::Connection->Database(), brevanto::Connection->Transaction(), nullptr,
-                            std::move(consultaCep));
+bool TfrmDlgCadEnderecos::Cadastrar(db::Database& banco, db::Transaction& tx, std::optional<std::int32_t> /*cliente*/,
+                                    std::int32_t& id, TConsultaCep consultaCep) {
+    TfrmDlgCadEnderecos dlg(banco, tx, nullptr, std::move(consultaCep));
     if (ui::ExecDialog(dlg) != ui::mrOk) return false;
     id = dlg.idEndereco;
     return true;

@@ -46,10 +46,11 @@ public:
                         TConsultaCep consultaCep = {});
     ~TfrmDlgCadEnderecos() override;
 
-    // Shows the dialog on the program's connection and its default
-    // transaction; true with the address row's id when it closed with Ok. The
-    // order window calls it only for orders without a customer.
-    static bool Cadastrar(std::optional<std::int32_t> cliente, std::int32_t& id, TConsultaCep consultaCep = {});
+    // Shows the dialog on that database and transaction; true with the
+    // address row's id when it closed with Ok. The order window calls it only
+    // for orders without a customer.
+    static bool Cadastrar(db::Database& banco, db::Transaction& tx, std::optional<std::int32_t> cliente,
+                          std::int32_t& id, TConsultaCep consultaCep = {});
 
     // The postal-code search's result: its "cep" goes into the record.
     void CEPSelecionado(const std::shared_ptr<core::IBundle>& dados);

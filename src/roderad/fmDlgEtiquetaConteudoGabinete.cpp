@@ -151,7 +151,7 @@ bool TfrmDlgEtiquetaConteudoGabinete::eventFilter(QObject* obj, QEvent* event) {
 
 void TfrmDlgEtiquetaConteudoGabinete::PesquisarPedido() {
     int numero = 0;
-    if (forms::TfrmDlgPesquisaPedido::Pesquisar(TipoEscolhido(), numero, 91))
+    if (forms::TfrmDlgPesquisaPedido::Pesquisar(*a_.database, TipoEscolhido(), numero, 91))
         edtNumPedido->setText(QString::number(numero));
 }
 
@@ -187,7 +187,10 @@ void TfrmDlgEtiquetaConteudoGabinete::PrepararRelatorio(TqrEtiquetaConteudoGabin
 }
 
 void TfrmDlgEtiquetaConteudoGabinete::Imprimir() {
-    auto relatorio = std::make_unique<TqrEtiquetaConteudoGabinete>();
+    TAmbienteRelatorio ambienteRelatorio;
+    ambienteRelatorio.database = a_.database;
+    ambienteRelatorio.transacao = a_.transacao;
+    auto relatorio = std::make_unique<TqrEtiquetaConteudoGabinete>(ambienteRelatorio);
     PrepararRelatorio(*relatorio);
     if (a_.config->ImpressoraEtiquetaCodBarraConfig().PreVisualizar())
         relatorio->PreviewModal();

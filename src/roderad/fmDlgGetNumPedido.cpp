@@ -104,7 +104,8 @@ void TfrmDlgGetNumPedido::btnPesquisarClick() {
         case 'V':
         case 'O':
         case 'T':
-            if (forms::TfrmDlgPesquisaPedido::Pesquisar(tipo, numero, 95)) edtPedido->SetAsInteger(numero);
+            if (forms::TfrmDlgPesquisaPedido::Pesquisar(regras_.Database(), tipo, numero, 95))
+                edtPedido->SetAsInteger(numero);
             break;
         case 'R':
         case 'X':

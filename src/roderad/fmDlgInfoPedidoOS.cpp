@@ -1,6 +1,4 @@
 // The dataset layer comes before Qt (it uses a name Qt defines as a macro).
-#include "brevanto/dmConnection.h"
-#include "brevanto/uConfig.h"
 #include "db/ClientDataSet.h"
 #include "db/Field.h"
 #include "db/Firebird.h"
@@ -361,11 +359,6 @@ void TfrmDlgInfoPedidoOS::Exibir(db::Database& banco, db::Transaction& tx, bool 
     TfrmDlgInfoPedidoOS dlg(banco, tx, rendiva);
     dlg.Carregar(pedidoId);
     ui::ExecDialog(dlg);
-}
-
-void TfrmDlgInfoPedidoOS::Exibir(std::int32_t pedidoId) {
-    Exibir(brevanto::Connection->Database(), brevanto::Connection->Transaction(),
-           brevanto::Config && brevanto::Config->TemIntegracaoRendiva(), pedidoId);
 }
 
 }  // namespace roderad

@@ -1,8 +1,9 @@
 #pragma once
 // The read-only summary window of one order or service order: header above,
 // tabs for romaneios, vehicle, stock reservations, fiscal documents, items,
-// history and delivery. Everything is read afresh by the order's id on the
-// process-wide connection (TInfoPedidoOS); nothing can be changed.
+// history and delivery. Everything is read afresh by the order's id in the
+// database and transaction the window is given (TInfoPedidoOS); nothing can
+// be changed.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,7 +40,6 @@ public:
 
     // Loads every area of the order and shows the window modally. An error
     // while loading passes on and no window shows.
-    static void Exibir(std::int32_t pedidoId);
     static void Exibir(db::Database& banco, db::Transaction& tx, bool rendiva, std::int32_t pedidoId);
 
     // Loads the areas in the window's order and fills the boxes.

@@ -113,7 +113,8 @@ void TfrmDlgLancHistPed::edtNumPedidoExit() {
 void TfrmDlgLancHistPed::spdFindPedidoClick() {
     if (TipoSelecionado() == '\0') return;
     int numero = 0;
-    if (forms::TfrmDlgPesquisaPedido::Pesquisar(TipoSelecionado(), numero, 91)) edtNumPedido->SetAsInteger(numero);
+    if (forms::TfrmDlgPesquisaPedido::Pesquisar(regras_.Database(), TipoSelecionado(), numero, 91))
+        edtNumPedido->SetAsInteger(numero);
 }
 
 void TfrmDlgLancHistPed::btnOkClick() {

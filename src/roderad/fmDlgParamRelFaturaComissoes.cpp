@@ -1,6 +1,5 @@
 // The data layer names a member "slots": its headers come before Qt's.
 #include "fmDlgParamRelFaturaComissoes.h"
-#include "brevanto/dmConnection.h"
 #include "brevanto/dmVendedores.h"
 #include "brevanto/uConfig.h"
 #include "brevanto/uLocalConfig.h"
@@ -28,6 +27,8 @@
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 
+#include <utility>
+
 namespace roderad {
 
 namespace {
@@ -48,9 +49,18 @@ bool NomeDoVendedor(db::Database& banco, int codigo, std::string& nome) {
 
 }  // namespace
 
-TfrmDlgParamRelFaturaComissoes::TfrmDlgParamRelFaturaComissoes(db::Database& banco, brevanto::TLocalConfig& config,
-                                                               QWidget* parent)
-    : TfrmDlgOkCancelHelpApp(parent), banco_(banco), config_(config) {
+TAmbienteParamRelFaturaComissoes TAmbienteParamRelFaturaComissoes::Padrao() {
+    TAmbienteParamRelFaturaComissoes a;
+    a.relatorio = TAmbienteRelatorio::Padrao();
+    a.config = &brevanto::LocalConfig();
+    a.demonstrativoParcelas =
+        brevanto::Config && brevanto::personalizacao::DemonstrativoComissoesParceladas(brevanto::Config->CodCliente());
+    return a;
+}
+
+TfrmDlgParamRelFaturaComissoes::TfrmDlgParamRelFaturaComissoes(TAmbienteRelatorio relatorio,
+                                                               brevanto::TLocalConfig& config, QWidget* parent)
+    : TfrmDlgOkCancelHelpApp(parent), relatorio_(std::move(relatorio)), banco_(relatorio_.Banco()), config_(config) {
     setObjectName("frmDlgParamRelFaturaComissoes");
     setWindowTitle(QString::fromUtf8("Relatório de fatura comissões"));
     auto* grade = new QGridLayout(pnlConteudo);
@@ -90,10 +100,10 @@ TfrmDlgParamRelFaturaComissoes::TfrmDlgParamRelFaturaComissoes(db::Database& ban
 
     edtVendedor->clear();
     ImprimirFaturaVista = [this](const std::string& numero) {
-        TqrFaturaComissoes::Executar(banco_, numero, DemonstrativoParcelas);
+        TqrFaturaComissoes::Executar(relatorio_, numero, DemonstrativoParcelas);
     };
     ImprimirFaturaParcelada = [this](int vendedor) {
-        TqrFaturaComissoesCR::Executar(banco_, vendedor, DemonstrativoParcelas);
+        TqrFaturaComissoesCR::Executar(relatorio_, vendedor, DemonstrativoParcelas);
     };
     connect(rbtVista, &QRadioButton::toggled, this, [this] { AtualizarHabilitacao(); });
     connect(btnPesquisarFatura, &QToolButton::clicked, this,
@@ -136,7 +146,7 @@ void TfrmDlgParamRelFaturaComissoes::PesquisarFatura() {
 
 void TfrmDlgParamRelFaturaComissoes::PesquisarVendedor() {
     std::shared_ptr<core::IBundle> r;
-    if (forms::TfrmDlgPesquisaVendedor::PesquisarDados(r, 1)) {
+    if (forms::TfrmDlgPesquisaVendedor::PesquisarDados(banco_, r, 1)) {
         edtVendedor->setText(QString::number(r->GetInteger("codigo")));
         edtVendedorExit();
     }
@@ -188,26 +198,24 @@ void TfrmDlgParamRelFaturaComissoes::btnOkClick() {
 
 namespace {
 
-// The customer personalisation's choice of the instalment projection.
-bool DemonstrativoDaPersonalizacao() {
-    return brevanto::Config &&
-           brevanto::personalizacao::DemonstrativoComissoesParceladas(brevanto::Config->CodCliente());
+brevanto::TLocalConfig& ConfigEstacao(const TAmbienteParamRelFaturaComissoes& ambiente) {
+    if (!ambiente.config) throw core::EOperacaoInvalida("Fatura de comissões sem a configuração da estação");
+    return *ambiente.config;
 }
 
 }  // namespace
 
-void TfrmDlgParamRelFaturaComissoes::ExecutarFatura(const std::string& numero) {
-    if (!brevanto::Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
-    TfrmDlgParamRelFaturaComissoes dlg(brevanto::Connection->Database(), brevanto::LocalConfig());
-    dlg.DemonstrativoParcelas = DemonstrativoDaPersonalizacao();
+void TfrmDlgParamRelFaturaComissoes::ExecutarFatura(const TAmbienteParamRelFaturaComissoes& ambiente,
+                                                    const std::string& numero) {
+    TfrmDlgParamRelFaturaComissoes dlg(ambiente.relatorio, ConfigEstacao(ambiente));
+    dlg.DemonstrativoParcelas = ambiente.demonstrativoParcelas;
     if (!rtl::Trim(numero).empty()) dlg.edtNumero->setText(QString::fromStdString(numero));
     ui::ExecDialog(dlg);
 }
 
-void TfrmDlgParamRelFaturaComissoes::ExecutarVendedor(int vendedor) {
-    if (!brevanto::Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
-    TfrmDlgParamRelFaturaComissoes dlg(brevanto::Connection->Database(), brevanto::LocalConfig());
-    dlg.DemonstrativoParcelas = DemonstrativoDaPersonalizacao();
+void TfrmDlgParamRelFaturaComissoes::ExecutarVendedor(const TAmbienteParamRelFaturaComissoes& ambiente, int vendedor) {
+    TfrmDlgParamRelFaturaComissoes dlg(ambiente.relatorio, ConfigEstacao(ambiente));
+    dlg.DemonstrativoParcelas = ambiente.demonstrativoParcelas;
     dlg.VendedorRestrito = vendedor;
     ui::ExecDialog(dlg);
 }

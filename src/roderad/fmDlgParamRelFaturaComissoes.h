@@ -7,6 +7,7 @@
 #include <string>
 
 #include "forms/fmDlgOkCancelHelpApp.h"
+#include "qrGenerico.h"
 
 class QLabel;
 class QLineEdit;
@@ -22,12 +23,29 @@ class Database;
 
 namespace roderad {
 
+// What the main window's entries open the dialog with.
+struct TAmbienteParamRelFaturaComissoes {
+    // The invoices' database and the reports' header.
+    TAmbienteRelatorio relatorio;
+    // The station settings the invoice search keeps its boxes in (required).
+    brevanto::TLocalConfig* config = nullptr;
+    // The customer personalisation's choice of the instalment projection.
+    bool demonstrativoParcelas = false;
+
+    // The program's own: TAmbienteRelatorio::Padrao, the station settings and
+    // the configuration's customer personalisation.
+    static TAmbienteParamRelFaturaComissoes Padrao();
+};
+
 class TfrmDlgParamRelFaturaComissoes : public forms::TfrmDlgOkCancelHelpApp {
     Q_OBJECT
 public:
-    // The invoices are looked up in that database; the invoice search keeps
-    // its boxes in those station settings.
-    TfrmDlgParamRelFaturaComissoes(db::Database& banco, brevanto::TLocalConfig& config, QWidget* parent = nullptr);
+    // The invoices are looked up in the surroundings' database (without one:
+    // core::EOperacaoInvalida "Sem conexão com o banco de dados") and the
+    // reports print on those surroundings; the invoice search keeps its boxes
+    // in those station settings.
+    TfrmDlgParamRelFaturaComissoes(TAmbienteRelatorio relatorio, brevanto::TLocalConfig& config,
+                                   QWidget* parent = nullptr);
     ~TfrmDlgParamRelFaturaComissoes() override;
 
     QRadioButton* rbtVista = nullptr;
@@ -45,7 +63,7 @@ public:
     // the customer personalisation's).
     bool DemonstrativoParcelas = false;
     // What OK runs; by default the two reports' class operations on the
-    // dialog's database (tests look here).
+    // dialog's surroundings (tests look here).
     std::function<void(const std::string& numero)> ImprimirFaturaVista;
     std::function<void(int vendedor)> ImprimirFaturaParcelada;
 
@@ -57,16 +75,17 @@ public:
     void PesquisarVendedor();
     void btnOkClick();
 
-    // The main window's entries, on the program's connection: a supervisor
-    // (any invoice, the number given when not blank) and a salesperson (held
-    // to their own invoices).
-    static void ExecutarFatura(const std::string& numero);
-    static void ExecutarVendedor(int vendedor);
+    // The main window's entries, on those surroundings: a supervisor (any
+    // invoice, the number given when not blank) and a salesperson (held to
+    // their own invoices).
+    static void ExecutarFatura(const TAmbienteParamRelFaturaComissoes& ambiente, const std::string& numero);
+    static void ExecutarVendedor(const TAmbienteParamRelFaturaComissoes& ambiente, int vendedor);
 
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override;
 
 private:
+    TAmbienteRelatorio relatorio_;
     db::Database& banco_;
     brevanto::TLocalConfig& config_;
 };

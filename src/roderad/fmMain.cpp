@@ -437,7 +437,7 @@ TAcoesMenu TfrmMain::AcoesPadrao(TRelatorioHistorico relatorioHistorico) {
             if (relatorioHistorico)
                 relatorioHistorico(d.TipoSelecionado(), d.Numero());
             else
-                TqrRoderadHist::Executar(d.Numero(), d.TipoSelecionado());
+                TqrRoderadHist::Executar(TAmbienteRelatorio::Padrao(), d.Numero(), d.TipoSelecionado());
         });
         ui::ExecDialog(dlg);
     };

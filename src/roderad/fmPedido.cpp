@@ -1768,8 +1768,14 @@ void TfrmPedido::AdicionarEndereco() {
     auto& c = editor_->Documento().Cabecalho();
     if (c.CLIENTE_ID || !PodeAlterar() || editor_->Documento().SomenteLeitura()) return;
     std::int32_t id = 0;
-    const bool ok = ambiente_.cadastrarEndereco ? ambiente_.cadastrarEndereco(std::nullopt, id)
-                                                : TfrmDlgCadEnderecos::Cadastrar(std::nullopt, id);
+    bool ok = false;
+    if (ambiente_.cadastrarEndereco) {
+        ok = ambiente_.cadastrarEndereco(std::nullopt, id);
+    } else {
+        if (!ambiente_.conexao) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
+        ok = TfrmDlgCadEnderecos::Cadastrar(ambiente_.conexao->Database(), ambiente_.conexao->Transaction(),
+                                            std::nullopt, id);
+    }
     if (!ok) return;
     editor_->Documento().EditarCabecalho();
     c.END_ENTREGA_ID = id;
@@ -1925,8 +1931,8 @@ void TfrmPedido::ExecutarInfoPedido() {
     if (!id) return;
     if (ambiente_.infoPedido)
         ambiente_.infoPedido(*id);
-    else
-        TfrmDlgInfoPedidoOS::Exibir(*id);
+    else if (ambiente_.conexao)
+        TfrmDlgInfoPedidoOS::Exibir(ambiente_.conexao->Database(), ambiente_.conexao->Transaction(), false, *id);
 }
 
 void TfrmPedido::ExecutarMesclar() {

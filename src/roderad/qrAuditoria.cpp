@@ -1,5 +1,7 @@
 #include "qrAuditoria.h"
 
+#include <utility>
+
 #include <QCoreApplication>
 
 #include "db/Firebird.h"
@@ -57,8 +59,9 @@ rtl::TDateTime DataImplantacao(db::Database& banco, const std::string& produto, 
 
 }  // namespace
 
-TqrAuditoria::TqrAuditoria()
-    : ChildBand1(QRBand1.AddChild("ChildBand1")),
+TqrAuditoria::TqrAuditoria(TAmbienteRelatorio ambiente)
+    : TqrGenHeader(std::move(ambiente)),
+      ChildBand1(QRBand1.AddChild("ChildBand1")),
       qrlPeriodo(ChildBand1.Add<report::TQRLabel>("qrlPeriodo")),
       qrgSetor(AddGroup("qrgSetor")),
       qrlEstoqInicial(qrgSetor.Add<report::TQRLabel>("qrlEstoqInicial")),
@@ -250,10 +253,11 @@ void TqrAuditoria::qrGenericoBeforePrint(bool& imprimir) {
     TqrGenHeader::qrGenericoBeforePrint(imprimir);
 }
 
-std::unique_ptr<TqrAuditoria> TqrAuditoria::Criar(db::Database& banco, const rtl::Variant& dataIni,
+std::unique_ptr<TqrAuditoria> TqrAuditoria::Criar(const TAmbienteRelatorio& ambiente, const rtl::Variant& dataIni,
                                                   const rtl::Variant& dataFin, const std::string& codProduto,
                                                   const std::string& codEmpresa, bool desdeImplantacao) {
     if (rtl::Trim(codProduto).empty()) throw core::EValidationError("O código do produto não foi informado.");
+    db::Database& banco = ambiente.Banco();
     const bool semInicio = dataIni.IsNull() || dataIni.IsEmpty();
     const bool semFim = dataFin.IsNull() || dataFin.IsEmpty();
     const rtl::TDateTime inicio = (desdeImplantacao || semInicio)
@@ -261,8 +265,7 @@ std::unique_ptr<TqrAuditoria> TqrAuditoria::Criar(db::Database& banco, const rtl
                                       : rtl::DateOf(dataIni.AsDateTime());
     const rtl::TDateTime fim = rtl::EndOfTheDay(semFim ? rtl::Date() : dataFin.AsDateTime());
 
-    auto r = std::make_unique<TqrAuditoria>();
-    r->UsarBanco(banco);
+    auto r = std::make_unique<TqrAuditoria>(ambiente);
     // The comparison with the recorded stock only means something when the
     // period reaches today.
     if (rtl::Now() > fim) r->qrbComparativo.Enabled = false;
@@ -276,10 +279,10 @@ std::unique_ptr<TqrAuditoria> TqrAuditoria::Criar(db::Database& banco, const rtl
     return r;
 }
 
-void TqrAuditoria::Executar(db::Database& banco, const rtl::Variant& dataIni, const rtl::Variant& dataFin,
-                            const std::string& codProduto, const std::string& codEmpresa, bool desdeImplantacao,
-                            bool preview) {
-    auto r = Criar(banco, dataIni, dataFin, codProduto, codEmpresa, desdeImplantacao);
+void TqrAuditoria::Executar(const TAmbienteRelatorio& ambiente, const rtl::Variant& dataIni,
+                            const rtl::Variant& dataFin, const std::string& codProduto, const std::string& codEmpresa,
+                            bool desdeImplantacao, bool preview) {
+    auto r = Criar(ambiente, dataIni, dataFin, codProduto, codEmpresa, desdeImplantacao);
     if (preview) {
         r->Visualizar();
     } else {
@@ -291,8 +294,9 @@ void TqrAuditoria::Executar(db::Database& banco, const rtl::Variant& dataIni, co
     QCoreApplication::processEvents();
 }
 
-void ExibirAuditoriaEstoque(db::Database& banco, const std::string& codProduto, const std::string& codEmpresa) {
-    TqrAuditoria::Executar(banco, rtl::Variant::Null(), rtl::Variant::Null(), codProduto, codEmpresa, true, true);
+void ExibirAuditoriaEstoque(const TAmbienteRelatorio& ambiente, const std::string& codProduto,
+                            const std::string& codEmpresa) {
+    TqrAuditoria::Executar(ambiente, rtl::Variant::Null(), rtl::Variant::Null(), codProduto, codEmpresa, true, true);
 }
 
 }  // namespace roderad

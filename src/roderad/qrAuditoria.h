@@ -24,7 +24,7 @@ namespace roderad {
 
 class TqrAuditoria : public TqrGenHeader {
 public:
-    TqrAuditoria();
+    explicit TqrAuditoria(TAmbienteRelatorio ambiente);
     ~TqrAuditoria() override;
 
     double EstoqueInicial = 0;
@@ -53,7 +53,7 @@ public:
     // caller prepares, previews or prints it. A blank product code raises
     // core::EValidationError "O código do produto não foi informado." before
     // anything is created.
-    static std::unique_ptr<TqrAuditoria> Criar(db::Database& banco, const rtl::Variant& dataIni,
+    static std::unique_ptr<TqrAuditoria> Criar(const TAmbienteRelatorio& ambiente, const rtl::Variant& dataIni,
                                                const rtl::Variant& dataFin, const std::string& codProduto,
                                                const std::string& codEmpresa, bool desdeImplantacao);
 
@@ -62,7 +62,7 @@ public:
     // end is the last instant of dataFin's day, or of today when it is null.
     // Shows the modal preview (preview) or prints with the engine's progress,
     // then frees the report, also on failure.
-    static void Executar(db::Database& banco, const rtl::Variant& dataIni, const rtl::Variant& dataFin,
+    static void Executar(const TAmbienteRelatorio& ambiente, const rtl::Variant& dataIni, const rtl::Variant& dataFin,
                          const std::string& codProduto, const std::string& codEmpresa, bool desdeImplantacao,
                          bool preview);
 
@@ -79,6 +79,7 @@ private:
 
 // The product search's stock audit: the whole history of the product in the
 // company, in the preview.
-void ExibirAuditoriaEstoque(db::Database& banco, const std::string& codProduto, const std::string& codEmpresa);
+void ExibirAuditoriaEstoque(const TAmbienteRelatorio& ambiente, const std::string& codProduto,
+                            const std::string& codEmpresa);
 
 }  // namespace roderad

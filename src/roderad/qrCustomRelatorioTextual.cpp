@@ -1,6 +1,7 @@
 #include "qrCustomRelatorioTextual.h"
 
 #include <regex>
+#include <utility>
 
 #include "ov_api/uPeriodo.h"
 #include "rtl/Format.h"
@@ -30,8 +31,9 @@ report::TColor CorDaPlataforma(int valor) {
 
 }  // namespace
 
-TqrCustomRelatorioTextual::TqrCustomRelatorioTextual()
-    : qrbInfoComplementar(QRBand1.AddChild("qrbInfoComplementar")),
+TqrCustomRelatorioTextual::TqrCustomRelatorioTextual(TAmbienteRelatorio ambiente)
+    : TqrGenHeader(std::move(ambiente)),
+      qrbInfoComplementar(QRBand1.AddChild("qrbInfoComplementar")),
       qrlPeriodo(qrbInfoComplementar.Add<report::TQRLabel>("qrlPeriodo")),
       qrsStringsBand(AddStringsBand("qrsStringsBand")),
       qrxString(qrsStringsBand.Add<report::TQRExpr>("qrxString")),

@@ -20,7 +20,7 @@ namespace roderad {
 
 class TqrCustomRelatorioTextual : public TqrGenHeader {
 public:
-    TqrCustomRelatorioTextual();
+    explicit TqrCustomRelatorioTextual(TAmbienteRelatorio ambiente);
     ~TqrCustomRelatorioTextual() override;
 
     int TamanhoFonteTitulo = 10;

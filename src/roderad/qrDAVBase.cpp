@@ -1,8 +1,8 @@
 #include "qrDAVBase.h"
 
 #include <algorithm>
+#include <utility>
 
-#include "brevanto/dmConnection.h"
 #include "brevanto/dmEmpresas.h"
 #include "brevanto/dmRoderad_Cheques.h"
 #include "brevanto/uConstantes.h"
@@ -31,9 +31,8 @@ report::TFont Arial(double tamanho = 8, bool negrito = false) {
     return f;
 }
 
-bool EmpresaTemLogo() {
-    if (!brevanto::Empresas) return false;
-    db::TField* f = brevanto::Empresas->DataSet().FindField("GLOGOTIPO");
+bool EmpresaTemLogo(db::TDataSet& empresa) {
+    db::TField* f = empresa.FindField("GLOGOTIPO");
     if (!f || f->IsNull()) return false;
     const std::string bytes = f->AsString();
     if (bytes.empty()) return false;
@@ -45,8 +44,9 @@ bool EmpresaTemLogo() {
 
 }  // namespace
 
-TqrDAVBase::TqrDAVBase(int pedidoId, const TOpcoes& opcoes)
-    : qrbCabecalho(AddBand("qrbCabecalho", report::TQRBandType::PageHeader)),
+TqrDAVBase::TqrDAVBase(TAmbienteRelatorio ambiente, int pedidoId, const TOpcoes& opcoes)
+    : TqrGenerico(std::move(ambiente)),
+      qrbCabecalho(AddBand("qrbCabecalho", report::TQRBandType::PageHeader)),
       qrbDadosPedido(qrbCabecalho.AddChild("qrbDadosPedido")),
       qrbTitulosColunas(AddBand("qrbTitulosColunas", report::TQRBandType::ColumnHeader)),
       qrbItens(AddBand("qrbItens", report::TQRBandType::Detail)),
@@ -113,8 +113,8 @@ TqrDAVBase::TqrDAVBase(int pedidoId, const TOpcoes& opcoes)
     BeforePrint = [this](report::TQuickRep&, bool&) { AntesDeImprimir(); };
 
     if (!op_.os) {
-        const bool industria = brevanto::Empresas && brevanto::Empresas->DataSet().Active() &&
-                               brevanto::Empresas->GetEquiparada_Industria();
+        brevanto::TEmpresas* empresas = ambiente_.cabecalho.empresas;
+        const bool industria = empresas && empresas->DataSet().Active() && empresas->GetEquiparada_Industria();
         if (!industria) RemoverIPI();
         // The footer picture at the band's top left, as large as the band.
         qrimgRodape.Height = qrbRodape.Height;
@@ -196,8 +196,9 @@ void TqrDAVBase::MontarCabecalho() {
     dbtexto("qrdbFoneEmpresa", "AFONE", x + 374, 17, 110);
     auto& capEnd = Rotulo(b, "qrlCapEnderecoEmpresa", x, 31, "Endereço:", true);
     auto& endereco = Rotulo(b, "qrlEnderecoEmpresa", x + 59, 31, "", false, 300);
-    endereco.OnPrint = [](report::TQRPrintable&, std::string& v) {
-        if (brevanto::Empresas && brevanto::Empresas->DataSet().Active()) v = brevanto::Empresas->EnderecoCompleto();
+    endereco.OnPrint = [this](report::TQRPrintable&, std::string& v) {
+        brevanto::TEmpresas* empresas = ambiente_.cabecalho.empresas;
+        if (empresas && empresas->DataSet().Active()) v = empresas->EnderecoCompleto();
     };
     auto& capCep = Rotulo(b, "qrlCapCepEmpresa", x + 370, 31, "CEP:", true);
     auto& cep = dbtexto("qrdbCepEmpresa", "ACEP", x + 400, 31, 80);
@@ -241,9 +242,8 @@ void TqrDAVBase::MontarCabecalho() {
     }
     if (auto* prazo = Rotulo("qrlPrazoPgto")) {
         prazo->OnPrint = [this](report::TQRPrintable&, std::string& v) {
-            v = (pedidoId_ > 0 && brevanto::Connection)
-                    ? brevanto::TRoderad_Cheques::PrazosDosCheques(brevanto::Connection->Database(),
-                                                                   brevanto::Connection->Transaction(), pedidoId_)
+            v = (pedidoId_ > 0 && ambiente_.database && ambiente_.transacao)
+                    ? brevanto::TRoderad_Cheques::PrazosDosCheques(*ambiente_.database, *ambiente_.transacao, pedidoId_)
                     : std::string();
         };
     }
@@ -532,7 +532,7 @@ void TqrDAVBase::AntesDeImprimir() {
         for (auto* c : movidosSemLogo_) c->Left += deslocamentoLogo_;
         deslocamentoLogo_ = 0;
     }
-    db::TDataSet* empresa = brevanto::Empresas ? &brevanto::Empresas->DataSet() : nullptr;
+    db::TDataSet* empresa = ambiente_.cabecalho.empresas ? &ambiente_.cabecalho.empresas->DataSet() : nullptr;
     if (empresa && !empresa->Active()) empresa = nullptr;
     for (const auto& c : qrbDadosPedido.Controls()) {
         if (auto* d = dynamic_cast<report::TQRDBText*>(c.get())) d->DataSet = empresa;
@@ -540,7 +540,7 @@ void TqrDAVBase::AntesDeImprimir() {
     }
     auto* logo = Controle("qrdbiLogo");
     auto* nome = Controle("qrdbRazaoSocial");
-    const bool temLogo = empresa && EmpresaTemLogo();
+    const bool temLogo = empresa && EmpresaTemLogo(*empresa);
     logo->Enabled = temLogo;
     if (!temLogo) {
         deslocamentoLogo_ = nome->Left - logo->Left;
@@ -551,8 +551,8 @@ void TqrDAVBase::AntesDeImprimir() {
 // ---------------------------------------------------------------------------
 // The forms.
 
-TqrDAVPedidoPadrao::TqrDAVPedidoPadrao(int pedidoId)
-    : TqrDAVBase(pedidoId, [] {
+TqrDAVPedidoPadrao::TqrDAVPedidoPadrao(TAmbienteRelatorio ambiente, int pedidoId)
+    : TqrDAVBase(std::move(ambiente), pedidoId, [] {
           TOpcoes o;
           o.pixels = true;
           o.contribuinte = true;
@@ -596,14 +596,16 @@ TqrDAVOrcamentoPadrao::TOpcoes TqrDAVOrcamentoPadrao::Opcoes() {
     return o;
 }
 
-TqrDAVOrcamentoPadrao::TqrDAVOrcamentoPadrao(int pedidoId) : TqrDAVOrcamentoPadrao(pedidoId, Opcoes()) {}
+TqrDAVOrcamentoPadrao::TqrDAVOrcamentoPadrao(TAmbienteRelatorio ambiente, int pedidoId)
+    : TqrDAVOrcamentoPadrao(std::move(ambiente), pedidoId, Opcoes()) {}
 
-TqrDAVOrcamentoPadrao::TqrDAVOrcamentoPadrao(int pedidoId, const TOpcoes& opcoes) : TqrDAVBase(pedidoId, opcoes) {
+TqrDAVOrcamentoPadrao::TqrDAVOrcamentoPadrao(TAmbienteRelatorio ambiente, int pedidoId, const TOpcoes& opcoes)
+    : TqrDAVBase(std::move(ambiente), pedidoId, opcoes) {
     Name = "qrDAVOrcamentoPadrao";
 }
 
-TqrDAVOrcamentoA5::TqrDAVOrcamentoA5(int pedidoId)
-    : TqrDAVOrcamentoPadrao(pedidoId, [] {
+TqrDAVOrcamentoA5::TqrDAVOrcamentoA5(TAmbienteRelatorio ambiente, int pedidoId)
+    : TqrDAVOrcamentoPadrao(std::move(ambiente), pedidoId, [] {
           TOpcoes o = Opcoes();
           o.a5 = true;
           for (auto& c : o.colunas) {
@@ -617,8 +619,8 @@ TqrDAVOrcamentoA5::TqrDAVOrcamentoA5(int pedidoId)
     Name = "qrDAVOrcamentoA5";
 }
 
-TqrDAVOrcamentoPelmar::TqrDAVOrcamentoPelmar(int pedidoId)
-    : TqrDAVOrcamentoPadrao(pedidoId, [] {
+TqrDAVOrcamentoPelmar::TqrDAVOrcamentoPelmar(TAmbienteRelatorio ambiente, int pedidoId)
+    : TqrDAVOrcamentoPadrao(std::move(ambiente), pedidoId, [] {
           TOpcoes o = Opcoes();
           o.retrato = true;
           o.zebra = false;
@@ -630,8 +632,8 @@ TqrDAVOrcamentoPelmar::TqrDAVOrcamentoPelmar(int pedidoId)
     Name = "qrDAVOrcamentoPelmar";
 }
 
-TqrDAVOrcamentoMarevista::TqrDAVOrcamentoMarevista(int pedidoId)
-    : TqrDAVOrcamentoPadrao(pedidoId, [] {
+TqrDAVOrcamentoMarevista::TqrDAVOrcamentoMarevista(TAmbienteRelatorio ambiente, int pedidoId)
+    : TqrDAVOrcamentoPadrao(std::move(ambiente), pedidoId, [] {
           TOpcoes o = Opcoes();
           for (std::size_t i = 0; i < o.colunas.size(); ++i)
               if (o.colunas[i].nome == "CodSubst") {
@@ -644,8 +646,8 @@ TqrDAVOrcamentoMarevista::TqrDAVOrcamentoMarevista(int pedidoId)
     Name = "qrDAVOrcamentoMarevista";
 }
 
-TqrDAVPedidoA5Pelmar::TqrDAVPedidoA5Pelmar(int pedidoId)
-    : TqrDAVBase(pedidoId, [] {
+TqrDAVPedidoA5Pelmar::TqrDAVPedidoA5Pelmar(TAmbienteRelatorio ambiente, int pedidoId)
+    : TqrDAVBase(std::move(ambiente), pedidoId, [] {
           TOpcoes o;
           o.a5 = true;
           o.parcelas = true;
@@ -667,8 +669,8 @@ TqrDAVPedidoA5Pelmar::TqrDAVPedidoA5Pelmar(int pedidoId)
     Name = "qrDAVPedidoA5Pelmar";
 }
 
-TqrDavOS::TqrDavOS(int pedidoId)
-    : TqrDAVBase(pedidoId, [] {
+TqrDavOS::TqrDavOS(TAmbienteRelatorio ambiente, int pedidoId)
+    : TqrDAVBase(std::move(ambiente), pedidoId, [] {
           TOpcoes o;
           o.a5 = true;
           o.os = true;

@@ -8,9 +8,10 @@
 // line. The concrete forms choose paper, measuring unit and columns. The
 // models fill the captions (uModelosImpressaoPedido.h) and bind the item rows.
 //
-// Behaviours of the form itself: the company block reads the process-wide
-// companies object (logo hidden and texts moved left when there is none);
-// the payment terms print TRoderad_Cheques::PrazosDosCheques of the order id;
+// Behaviours of the form itself: the company block reads the companies object
+// of the surroundings (logo hidden and texts moved left when there is none);
+// the payment terms print TRoderad_Cheques::PrazosDosCheques of the order id,
+// read in the surroundings' database and transaction (none: empty);
 // rows 2, 4, ... of every page are painted E2E2E2 (not on the Pelmar quote);
 // "Valor Credito" shows when the application setting
 // "dav.vr_credito.visivel" is true (the default); when the company is not
@@ -82,7 +83,7 @@ protected:
         std::vector<TColuna> colunas;
     };
 
-    TqrDAVBase(int pedidoId, const TOpcoes& opcoes);
+    TqrDAVBase(TAmbienteRelatorio ambiente, int pedidoId, const TOpcoes& opcoes);
 
     // The summary and column changes for a company that is not an industry.
     void RemoverIPI();
@@ -106,41 +107,41 @@ private:
 
 class TqrDAVPedidoPadrao : public TqrDAVBase {
 public:
-    explicit TqrDAVPedidoPadrao(int pedidoId);
+    TqrDAVPedidoPadrao(TAmbienteRelatorio ambiente, int pedidoId);
 };
 
 class TqrDAVOrcamentoPadrao : public TqrDAVBase {
 public:
-    explicit TqrDAVOrcamentoPadrao(int pedidoId);
+    TqrDAVOrcamentoPadrao(TAmbienteRelatorio ambiente, int pedidoId);
 
 protected:
-    TqrDAVOrcamentoPadrao(int pedidoId, const TOpcoes& opcoes);
+    TqrDAVOrcamentoPadrao(TAmbienteRelatorio ambiente, int pedidoId, const TOpcoes& opcoes);
     static TOpcoes Opcoes();
 };
 
 class TqrDAVOrcamentoA5 : public TqrDAVOrcamentoPadrao {
 public:
-    explicit TqrDAVOrcamentoA5(int pedidoId);
+    TqrDAVOrcamentoA5(TAmbienteRelatorio ambiente, int pedidoId);
 };
 
 class TqrDAVOrcamentoPelmar : public TqrDAVOrcamentoPadrao {
 public:
-    explicit TqrDAVOrcamentoPelmar(int pedidoId);
+    TqrDAVOrcamentoPelmar(TAmbienteRelatorio ambiente, int pedidoId);
 };
 
 class TqrDAVOrcamentoMarevista : public TqrDAVOrcamentoPadrao {
 public:
-    explicit TqrDAVOrcamentoMarevista(int pedidoId);
+    TqrDAVOrcamentoMarevista(TAmbienteRelatorio ambiente, int pedidoId);
 };
 
 class TqrDAVPedidoA5Pelmar : public TqrDAVBase {
 public:
-    explicit TqrDAVPedidoA5Pelmar(int pedidoId);
+    TqrDAVPedidoA5Pelmar(TAmbienteRelatorio ambiente, int pedidoId);
 };
 
 class TqrDavOS : public TqrDAVBase {
 public:
-    explicit TqrDavOS(int pedidoId);
+    TqrDavOS(TAmbienteRelatorio ambiente, int pedidoId);
 };
 
 }  // namespace roderad

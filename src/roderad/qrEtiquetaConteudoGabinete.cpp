@@ -1,5 +1,7 @@
 #include "qrEtiquetaConteudoGabinete.h"
 
+#include <utility>
+
 #include "ov_api/uUtils.h"
 #include "rtl/Exceptions.h"
 #include "ui/DialogService.h"
@@ -40,7 +42,8 @@ void Colocar(report::TQRPrintable& c, Posicao p, double w, double h) {
 
 }  // namespace
 
-TqrEtiquetaConteudoGabinete::TqrEtiquetaConteudoGabinete() : QRStringsBand1(AddStringsBand("QRStringsBand1")) {
+TqrEtiquetaConteudoGabinete::TqrEtiquetaConteudoGabinete(TAmbienteRelatorio ambiente)
+    : TqrGenerico(std::move(ambiente)), QRStringsBand1(AddStringsBand("QRStringsBand1")) {
     Name = "qrEtiquetaConteudoGabinete";
     Page.PaperSize = report::TQRPaperSize::Custom;
     Page.Width = 215.9;

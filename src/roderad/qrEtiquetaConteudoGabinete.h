@@ -13,7 +13,7 @@ namespace roderad {
 
 class TqrEtiquetaConteudoGabinete : public TqrGenerico {
 public:
-    TqrEtiquetaConteudoGabinete();
+    explicit TqrEtiquetaConteudoGabinete(TAmbienteRelatorio ambiente);
     ~TqrEtiquetaConteudoGabinete() override;
 
     struct TEtiqueta {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include <cmath>
+#include <utility>
 
 #include "brevanto/uConstantes.h"
 #include "rtl/Format.h"
@@ -134,8 +135,9 @@ std::string ProjecaoSQL(bool parcelas) {
 
 // ---------------------------------------------------------------------------
 
-TqrCustomFaturaComissoes::TqrCustomFaturaComissoes()
-    : chbDemonstrativo(qrbSummary.AddChild("chbDemonstrativo")),
+TqrCustomFaturaComissoes::TqrCustomFaturaComissoes(TAmbienteRelatorio ambiente)
+    : TqrCustomListagem(std::move(ambiente)),
+      chbDemonstrativo(qrbSummary.AddChild("chbDemonstrativo")),
       qrlMes{},
       qrlValorMes{},
       qrlDemaisMeses(chbDemonstrativo.Add<report::TQRLabel>("qrlDemaisMeses")),
@@ -221,8 +223,9 @@ TProjecaoComissoes TqrCustomFaturaComissoes::CalcularProjecao(int vendedor, bool
 
 // ---------------------------------------------------------------------------
 
-TqrFaturaComissoes::TqrFaturaComissoes()
-    : qryItens(nullptr, nullptr, "qryItens"),
+TqrFaturaComissoes::TqrFaturaComissoes(TAmbienteRelatorio ambiente)
+    : TqrCustomFaturaComissoes(std::move(ambiente)),
+      qryItens(nullptr, nullptr, "qryItens"),
       qryLancamentos(nullptr, nullptr, "qryLancamentos"),
       qsdItemsPedido(AddSubDetail("qsdItemsPedido")),
       qrgItemsPedido(AddBand("qrgItemsPedido", report::TQRBandType::GroupHeader)),
@@ -432,18 +435,18 @@ void TqrFaturaComissoes::qrGenericoBeforePrint(bool& imprimir) {
     SomaPedido = SomaRelatorio = SomaItens = SomaItensLiq = TotalPedidos = 0;
 }
 
-std::unique_ptr<TqrFaturaComissoes> TqrFaturaComissoes::Criar(db::Database& banco, const std::string& numero,
-                                                              bool demonstrativoParcelas) {
-    auto r = std::make_unique<TqrFaturaComissoes>();
-    r->UsarBanco(banco);
+std::unique_ptr<TqrFaturaComissoes> TqrFaturaComissoes::Criar(const TAmbienteRelatorio& ambiente,
+                                                              const std::string& numero, bool demonstrativoParcelas) {
+    auto r = std::make_unique<TqrFaturaComissoes>(ambiente);
     r->DemonstrativoParcelas = demonstrativoParcelas;
     r->qryDados.ParamByName("numero").SetValue(rtl::Variant(numero));
     r->Titulo = "FATURA DE COMISSÕES";
     return r;
 }
 
-void TqrFaturaComissoes::Executar(db::Database& banco, const std::string& numero, bool demonstrativoParcelas) {
-    auto r = Criar(banco, numero, demonstrativoParcelas);
+void TqrFaturaComissoes::Executar(const TAmbienteRelatorio& ambiente, const std::string& numero,
+                                  bool demonstrativoParcelas) {
+    auto r = Criar(ambiente, numero, demonstrativoParcelas);
     r->Visualizar();
     r.reset();
     QCoreApplication::processEvents();
@@ -451,8 +454,10 @@ void TqrFaturaComissoes::Executar(db::Database& banco, const std::string& numero
 
 // ---------------------------------------------------------------------------
 
-TqrFaturaComissoesCR::TqrFaturaComissoesCR()
-    : qrgDia(AddGroup("qrgDia")), qrfTotalDia(AddBand("qrfTotalDia", report::TQRBandType::GroupFooter)) {
+TqrFaturaComissoesCR::TqrFaturaComissoesCR(TAmbienteRelatorio ambiente)
+    : TqrCustomFaturaComissoes(std::move(ambiente)),
+      qrgDia(AddGroup("qrgDia")),
+      qrfTotalDia(AddBand("qrfTotalDia", report::TQRBandType::GroupFooter)) {
     Name = "qrFaturaComissoesCR";
     CabecalhoFatura(*this, false);
     const auto normal = Fonte(7);
@@ -574,18 +579,17 @@ std::string TqrFaturaComissoesCR::Observacao(const std::string& observacao, cons
     return rtl::Format(regra, percentual);
 }
 
-std::unique_ptr<TqrFaturaComissoesCR> TqrFaturaComissoesCR::Criar(db::Database& banco, int vendedor,
+std::unique_ptr<TqrFaturaComissoesCR> TqrFaturaComissoesCR::Criar(const TAmbienteRelatorio& ambiente, int vendedor,
                                                                   bool demonstrativoParcelas) {
-    auto r = std::make_unique<TqrFaturaComissoesCR>();
-    r->UsarBanco(banco);
+    auto r = std::make_unique<TqrFaturaComissoesCR>(ambiente);
     r->DemonstrativoParcelas = demonstrativoParcelas;
     r->qryDados.ParamByName("acodvendedor").SetValue(rtl::Variant(vendedor));
     r->Titulo = "FATURA DE COMISSÕES SOBRE AS PARCELAS";
     return r;
 }
 
-void TqrFaturaComissoesCR::Executar(db::Database& banco, int vendedor, bool demonstrativoParcelas) {
-    auto r = Criar(banco, vendedor, demonstrativoParcelas);
+void TqrFaturaComissoesCR::Executar(const TAmbienteRelatorio& ambiente, int vendedor, bool demonstrativoParcelas) {
+    auto r = Criar(ambiente, vendedor, demonstrativoParcelas);
     r->Visualizar();
     r.reset();
     QCoreApplication::processEvents();

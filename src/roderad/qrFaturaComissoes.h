@@ -33,7 +33,7 @@ struct TProjecaoComissoes {
 // Base of the two invoices: the projection child of the summary.
 class TqrCustomFaturaComissoes : public TqrCustomListagem {
 public:
-    TqrCustomFaturaComissoes();
+    explicit TqrCustomFaturaComissoes(TAmbienteRelatorio ambiente);
     ~TqrCustomFaturaComissoes() override;
 
     report::TQRChildBand& chbDemonstrativo;
@@ -62,7 +62,7 @@ protected:
 
 class TqrFaturaComissoes : public TqrCustomFaturaComissoes {
 public:
-    TqrFaturaComissoes();
+    explicit TqrFaturaComissoes(TAmbienteRelatorio ambiente);
     ~TqrFaturaComissoes() override;
 
     db::TIBQuery qryItens;
@@ -81,10 +81,10 @@ public:
     double TotalPedidos = 0;
 
     // The report for the invoice number of that database (not shown).
-    static std::unique_ptr<TqrFaturaComissoes> Criar(db::Database& banco, const std::string& numero,
+    static std::unique_ptr<TqrFaturaComissoes> Criar(const TAmbienteRelatorio& ambiente, const std::string& numero,
                                                      bool demonstrativoParcelas);
     // Creates, previews and frees it (also on failure).
-    static void Executar(db::Database& banco, const std::string& numero, bool demonstrativoParcelas);
+    static void Executar(const TAmbienteRelatorio& ambiente, const std::string& numero, bool demonstrativoParcelas);
 
 protected:
     void qrGenericoBeforePrint(bool& imprimir) override;
@@ -93,7 +93,7 @@ protected:
 
 class TqrFaturaComissoesCR : public TqrCustomFaturaComissoes {
 public:
-    TqrFaturaComissoesCR();
+    explicit TqrFaturaComissoesCR(TAmbienteRelatorio ambiente);
     ~TqrFaturaComissoesCR() override;
 
     report::TQRGroup& qrgDia;
@@ -101,8 +101,9 @@ public:
     double SomaGrupo = 0;
     double SomaTotal = 0;
 
-    static std::unique_ptr<TqrFaturaComissoesCR> Criar(db::Database& banco, int vendedor, bool demonstrativoParcelas);
-    static void Executar(db::Database& banco, int vendedor, bool demonstrativoParcelas);
+    static std::unique_ptr<TqrFaturaComissoesCR> Criar(const TAmbienteRelatorio& ambiente, int vendedor,
+                                                       bool demonstrativoParcelas);
+    static void Executar(const TAmbienteRelatorio& ambiente, int vendedor, bool demonstrativoParcelas);
 
     // The observation printed for an entry: its own, or, when it had none
     // ("..."), the rule and percentage of its origin.

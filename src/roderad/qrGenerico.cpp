@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <ctime>
+#include <utility>
 
 #include "brevanto/dmConnection.h"
 #include "brevanto/dmEmpresas.h"
 #include "brevanto/uConfig.h"
 #include "brevanto/uUtilitariosImpressao.h"
 #include "ov_api/uArquivos.h"
+#include "ov_api/uExceptions.h"
 #include "ov_api/uFormatador.h"
 #include "ov_api/uLogger.h"
 #include "rtl/Exceptions.h"
@@ -21,19 +23,12 @@ namespace roderad {
 
 namespace {
 
-db::Database* BancoProcesso() { return brevanto::Connection ? &brevanto::Connection->Database() : nullptr; }
-db::Transaction* TransacaoPadrao() { return brevanto::Connection ? &brevanto::Connection->Transaction() : nullptr; }
-
 report::TFont Fonte(double tamanho, bool negrito = false) {
     report::TFont f;
     f.Name = "Courier New";
     f.Size = tamanho;
     f.Bold = negrito;
     return f;
-}
-
-bool ConfigLigada(bool (brevanto::TConfig::*leitura)()) {
-    return brevanto::Config && (brevanto::Config.get()->*leitura)();
 }
 
 // Width of the band area of a report: the paper less the side margins.
@@ -45,7 +40,38 @@ double LarguraBanda(report::TQuickRep& r) {
 
 // ---------------------------------------------------------------------------
 
-TqrGenerico::TqrGenerico() : report::TQuickRep("qrGenerico"), qryDados(BancoProcesso(), TransacaoPadrao(), "qryDados") {
+TCabecalhoRelatorio TCabecalhoRelatorio::Padrao() {
+    TCabecalhoRelatorio c;
+    c.empresas = brevanto::Empresas.get();
+    if (brevanto::Config) {
+        c.imprimirRazaoSocial = brevanto::Config->ImprimirRazSclNosRelatorios();
+        c.imprimirCNPJ = brevanto::Config->ImprimirCNPJNosRelatorios();
+        c.imprimirEmail = brevanto::Config->ImprimirEmailNosRelatorios();
+    }
+    return c;
+}
+
+TAmbienteRelatorio TAmbienteRelatorio::Padrao() {
+    TAmbienteRelatorio a;
+    if (brevanto::Connection) {
+        a.database = &brevanto::Connection->Database();
+        a.transacao = &brevanto::Connection->Transaction();
+    }
+    a.cabecalho = TCabecalhoRelatorio::Padrao();
+    return a;
+}
+
+db::Database& TAmbienteRelatorio::Banco() const {
+    if (!database) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
+    return *database;
+}
+
+// ---------------------------------------------------------------------------
+
+TqrGenerico::TqrGenerico(TAmbienteRelatorio ambiente)
+    : report::TQuickRep("qrGenerico"),
+      ambiente_(std::move(ambiente)),
+      qryDados(ambiente_.database, ambiente_.transacao, "qryDados") {
     Page.PaperSize = report::TQRPaperSize::Letter;
     Page.Orientation = report::TQROrientation::Portrait;
     Units = report::TQRUnit::Inches;
@@ -63,8 +89,9 @@ TqrGenerico::~TqrGenerico() = default;
 
 // ---------------------------------------------------------------------------
 
-TqrGenHeader::TqrGenHeader()
-    : IBTransactionRO(),
+TqrGenHeader::TqrGenHeader(TAmbienteRelatorio ambiente)
+    : TqrGenerico(std::move(ambiente)),
+      IBTransactionRO(),
       QRBand1(AddBand("QRBand1", report::TQRBandType::PageHeader)),
       QRLabel3(QRBand1.Add<report::TQRLabel>("QRLabel3")),
       QRSysData1(QRBand1.Add<report::TQRSysData>("QRSysData1")),
@@ -88,7 +115,7 @@ TqrGenHeader::TqrGenHeader()
     Page.TopMargin = Page.BottomMargin = 0;
     PrintIfEmpty = false;
 
-    if (db::Database* banco = BancoProcesso()) IBTransactionRO.SetDatabase(*banco);
+    if (ambiente_.database) IBTransactionRO.SetDatabase(*ambiente_.database);
     IBTransactionRO.SetParams({"concurrency", "nowait", "read"});
     UsarTransacaoRO(qryDados);
 
@@ -151,15 +178,15 @@ TqrGenHeader::TqrGenHeader()
     QRLabel2.Caption = "Página:";
     QRLabel2.Alignment = report::TAlignment::Right;
 
-    QRDBText5.OnPrint = [](report::TQRPrintable&, std::string& v) {
-        if (!brevanto::Empresas) return;
-        if (ConfigLigada(&brevanto::TConfig::ImprimirRazSclNosRelatorios)) v = brevanto::Empresas->GetRazaoSocial();
-        if (ConfigLigada(&brevanto::TConfig::ImprimirCNPJNosRelatorios))
-            v += " - " + core::FormatMaskText("99.999.999/9999-99;0; ", brevanto::Empresas->GetCGC());
+    QRDBText5.OnPrint = [this](report::TQRPrintable&, std::string& v) {
+        const TCabecalhoRelatorio& c = ambiente_.cabecalho;
+        if (!c.empresas) return;
+        if (c.imprimirRazaoSocial) v = c.empresas->GetRazaoSocial();
+        if (c.imprimirCNPJ) v += " - " + core::FormatMaskText("99.999.999/9999-99;0; ", c.empresas->GetCGC());
     };
-    QRDBText4.OnPrint = [](report::TQRPrintable&, std::string& v) {
-        if (!brevanto::Empresas) return;
-        auto& e = *brevanto::Empresas;
+    QRDBText4.OnPrint = [this](report::TQRPrintable&, std::string& v) {
+        if (!ambiente_.cabecalho.empresas) return;
+        auto& e = *ambiente_.cabecalho.empresas;
         std::string endereco;
         if (!rtl::Trim(e.GetEndereco()).empty()) endereco += e.EnderecoCompleto() + ", ";
         if (!rtl::Trim(e.GetBairro()).empty()) endereco += e.GetBairro() + ", ";
@@ -192,6 +219,7 @@ void TqrGenHeader::UsarTransacaoRO(db::TIBQuery& consulta) {
 }
 
 void TqrGenHeader::UsarBanco(db::Database& banco) {
+    ambiente_.database = &banco;
     IBTransactionRO.SetDatabase(banco);
     qryDados.SetDatabase(&banco);
     for (db::TIBQuery* consulta : consultasRO_) consulta->SetDatabase(&banco);
@@ -252,9 +280,9 @@ void TqrGenHeader::qrGenericoBeforePrint(bool&) {
     }
 
     db::TDataSet* dados = nullptr;
-    if (brevanto::Empresas) {
-        brevanto::Empresas->Refresh();
-        dados = &brevanto::Empresas->DataSet();
+    if (brevanto::TEmpresas* empresas = ambiente_.cabecalho.empresas) {
+        empresas->Refresh();
+        dados = &empresas->DataSet();
     }
     qrdbEmail.DataSet = QRDBText4.DataSet = QRDBText5.DataSet = QRDBText6.DataSet = dados;
     QRDBImage1.DataSet = dados;
@@ -272,7 +300,7 @@ void TqrGenHeader::qrGenericoBeforePrint(bool&) {
             }
         }
     }
-    const bool email = ConfigLigada(&brevanto::TConfig::ImprimirEmailNosRelatorios);
+    const bool email = ambiente_.cabecalho.imprimirEmail;
     QRDBImage1.Enabled = temLogo;
     qrdbEmail.Enabled = email;
     if (!temLogo) {
@@ -300,8 +328,9 @@ void TqrGenHeader::qrGenericoBeforePrint(bool&) {
 
 // ---------------------------------------------------------------------------
 
-TqrCustomListagem::TqrCustomListagem()
-    : qrbColumnHeader(AddBand("qrbColumnHeader", report::TQRBandType::ColumnHeader)),
+TqrCustomListagem::TqrCustomListagem(TAmbienteRelatorio ambiente)
+    : TqrGenHeader(std::move(ambiente)),
+      qrbColumnHeader(AddBand("qrbColumnHeader", report::TQRBandType::ColumnHeader)),
       qrbDetail(AddBand("qrbDetail", report::TQRBandType::Detail)),
       qrbSummary(AddBand("qrbSummary", report::TQRBandType::Summary)),
       qrlQtdeItens(qrbSummary.Add<report::TQRLabel>("qrlQtdeItens")),

@@ -1,10 +1,15 @@
 #pragma once
 // The bases of every report form.
 //
+// Every report is built with the surroundings it reports on
+// (TAmbienteRelatorio): the database and transaction of its data, the company
+// whose name, address and logo head its pages and the settings that choose
+// what that header shows. Only TAmbienteRelatorio::Padrao reads the program's
+// process-wide connection, companies and configuration.
+//
 // TqrGenerico: the root report form (Letter portrait, inches, 12.7 mm margins,
 // Arial 10 pt, prints when empty) with one data query qryDados on the
-// process-wide connection and its default transaction (a report whose caller
-// gives its database moves it there with TqrGenHeader::UsarBanco).
+// surroundings' database and transaction.
 //
 // TqrGenHeader: the common page header (company logo, name, address, phone,
 // e-mail, title, print date and time) and footer (maker's line, program
@@ -24,16 +29,58 @@
 #include "db/Firebird.h"
 #include "report/QuickRep.h"
 
+namespace brevanto {
+class TEmpresas;
+}
+
 namespace roderad {
 
+// What the common page header prints of the company.
+struct TCabecalhoRelatorio {
+    // The companies object whose current row heads the page (refreshed before
+    // each layout); none: the header's company fields print empty.
+    brevanto::TEmpresas* empresas = nullptr;
+    // TConfig's ImprimirRazSclNosRelatorios, ImprimirCNPJNosRelatorios and
+    // ImprimirEmailNosRelatorios.
+    bool imprimirRazaoSocial = false;
+    bool imprimirCNPJ = false;
+    bool imprimirEmail = false;
+
+    // The program's own: the process-wide companies object and the
+    // configuration as it is now.
+    static TCabecalhoRelatorio Padrao();
+};
+
+struct TAmbienteRelatorio {
+    // Where the report's data is read: qryDados of TqrGenerico runs on this
+    // database and transaction; TqrGenHeader reads on a read-only transaction
+    // of its own on the database. None: the queries stay unbound.
+    db::Database* database = nullptr;
+    db::Transaction* transacao = nullptr;
+    TCabecalhoRelatorio cabecalho;
+
+    // The database; core::EOperacaoInvalida "Sem conexão com o banco de
+    // dados" when there is none.
+    db::Database& Banco() const;
+
+    // The program's own: the process-wide connection and its default
+    // transaction, with TCabecalhoRelatorio::Padrao.
+    static TAmbienteRelatorio Padrao();
+};
+
 class TqrGenerico : public report::TQuickRep {
+protected:
+    // Before qryDados, which is made on it.
+    TAmbienteRelatorio ambiente_;
+
 public:
-    TqrGenerico();
+    explicit TqrGenerico(TAmbienteRelatorio ambiente);
     ~TqrGenerico() override;
 
-    // No SQL; on the process-wide connection and its default transaction
-    // (unbound when there is no connection).
+    // No SQL; on the surroundings' database and transaction.
     brevanto::TqvIBQuery qryDados;
+
+    const TAmbienteRelatorio& Ambiente() const { return ambiente_; }
 };
 
 class TqrGenHeader : public TqrGenerico {
@@ -41,7 +88,7 @@ public:
     // Moves qryDados to IBTransactionRO, points the report at the station's
     // report printer (raising devices::EPrinter when it is not installed) and
     // reads the program's version.
-    TqrGenHeader();
+    explicit TqrGenHeader(TAmbienteRelatorio ambiente);
     ~TqrGenHeader() override;
 
     // Report title printed by qrlTitulo.
@@ -51,7 +98,7 @@ public:
     // The clock whose year the maker's line carries.
     std::function<std::chrono::system_clock::time_point()> Relogio = [] { return std::chrono::system_clock::now(); };
 
-    // "concurrency", "nowait", "read" on the process-wide database.
+    // "concurrency", "nowait", "read" on the surroundings' database.
     db::Transaction IBTransactionRO;
 
     report::TQRBand& QRBand1;
@@ -103,7 +150,7 @@ private:
 
 class TqrCustomListagem : public TqrGenHeader {
 public:
-    TqrCustomListagem();
+    explicit TqrCustomListagem(TAmbienteRelatorio ambiente);
     ~TqrCustomListagem() override;
 
     int ContadorItens = 0;

@@ -1,5 +1,7 @@
 #include "qrReservasPorPedidoDeVenda.h"
 
+#include <utility>
+
 #include <QCoreApplication>
 
 #include "brevanto/uUtilitariosImpressao.h"
@@ -42,8 +44,9 @@ int Inteiro(const db::TDataSet& d, const char* campo) {
 
 }  // namespace
 
-TqrReservasPorPedidoDeVenda::TqrReservasPorPedidoDeVenda()
-    : qrbColumnHeader(AddBand("qrbColumnHeader", report::TQRBandType::ColumnHeader)),
+TqrReservasPorPedidoDeVenda::TqrReservasPorPedidoDeVenda(TAmbienteRelatorio ambiente)
+    : TqrGenHeader(std::move(ambiente)),
+      qrbColumnHeader(AddBand("qrbColumnHeader", report::TQRBandType::ColumnHeader)),
       qrgPedido(AddGroup("qrgPedido")),
       qdbtNumPedido(qrgPedido.Add<report::TQRDBText>("qdbtNumPedido")),
       qdbtCodVendedor(qrgPedido.Add<report::TQRDBText>("qdbtCodVendedor")),
@@ -124,12 +127,11 @@ void TqrReservasPorPedidoDeVenda::qdbtCodVendedorPrint(report::TQRPrintable&, st
     valor = rtl::Format("%.3d", Inteiro(qryDados, "VENDEDOR_ID"));
 }
 
-std::unique_ptr<TqrReservasPorPedidoDeVenda> TqrReservasPorPedidoDeVenda::Criar(db::Database& banco,
+std::unique_ptr<TqrReservasPorPedidoDeVenda> TqrReservasPorPedidoDeVenda::Criar(const TAmbienteRelatorio& ambiente,
                                                                                 const std::string& tipo,
                                                                                 std::int32_t numero,
                                                                                 bool reservarPedidoNoSalvar) {
-    auto r = std::make_unique<TqrReservasPorPedidoDeVenda>();
-    r->UsarBanco(banco);
+    auto r = std::make_unique<TqrReservasPorPedidoDeVenda>(ambiente);
     r->Titulo = "RELAÇÃO DE RESERVAS POR PEDIDO DE VENDA";
     r->qryDados.SetSQLText(SqlReservasPorPedido(reservarPedidoNoSalvar));
     r->qryDados.ParamByName("tipo").SetValue(rtl::Variant(tipo));
@@ -137,9 +139,9 @@ std::unique_ptr<TqrReservasPorPedidoDeVenda> TqrReservasPorPedidoDeVenda::Criar(
     return r;
 }
 
-void TqrReservasPorPedidoDeVenda::Executar(db::Database& banco, const std::string& tipo, std::int32_t numero,
-                                           bool reservarPedidoNoSalvar) {
-    auto r = Criar(banco, tipo, numero, reservarPedidoNoSalvar);
+void TqrReservasPorPedidoDeVenda::Executar(const TAmbienteRelatorio& ambiente, const std::string& tipo,
+                                           std::int32_t numero, bool reservarPedidoNoSalvar) {
+    auto r = Criar(ambiente, tipo, numero, reservarPedidoNoSalvar);
     brevanto::ConfigurarImpressoraRelatorio(*r);
     r->Visualizar();
     r.reset();

@@ -16,7 +16,7 @@ namespace roderad {
 
 class TqrReservasPorPedidoDeVenda : public TqrGenHeader {
 public:
-    TqrReservasPorPedidoDeVenda();
+    explicit TqrReservasPorPedidoDeVenda(TAmbienteRelatorio ambiente);
     ~TqrReservasPorPedidoDeVenda() override;
 
     report::TQRBand& qrbColumnHeader;
@@ -29,13 +29,14 @@ public:
     // the title and the statement with its parameters (reservarPedidoNoSalvar:
     // the company's setting that puts open orders in the list). The query
     // stays closed.
-    static std::unique_ptr<TqrReservasPorPedidoDeVenda> Criar(db::Database& banco, const std::string& tipo,
-                                                              std::int32_t numero, bool reservarPedidoNoSalvar);
+    static std::unique_ptr<TqrReservasPorPedidoDeVenda> Criar(const TAmbienteRelatorio& ambiente,
+                                                              const std::string& tipo, std::int32_t numero,
+                                                              bool reservarPedidoNoSalvar);
 
     // Builds the report, opens its rows, points it at the station's report
     // printer (devices::EPrinter when the configured one is not installed),
     // shows the preview and waits, frees the report and lets pending events run.
-    static void Executar(db::Database& banco, const std::string& tipo, std::int32_t numero,
+    static void Executar(const TAmbienteRelatorio& ambiente, const std::string& tipo, std::int32_t numero,
                          bool reservarPedidoNoSalvar);
 
 private:

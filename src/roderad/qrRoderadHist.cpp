@@ -1,5 +1,7 @@
 #include "qrRoderadHist.h"
 
+#include <utility>
+
 #include "rtl/StrUtils.h"
 #include "rtl/Variant.h"
 #include "uRelatoriosPedido.h"
@@ -26,8 +28,9 @@ void Colocar(report::TQRPrintable& c, double left, double top, double width, con
 
 }  // namespace
 
-TqrRoderadHist::TqrRoderadHist()
-    : ChildBand1(QRBand1.AddChild("ChildBand1")),
+TqrRoderadHist::TqrRoderadHist(TAmbienteRelatorio ambiente)
+    : TqrGenHeader(std::move(ambiente)),
+      ChildBand1(QRBand1.AddChild("ChildBand1")),
       qrdbClienteId(ChildBand1.Add<report::TQRDBText>("qrdbClienteId")),
       qrdbNomeCliente(ChildBand1.Add<report::TQRDBText>("qrdbNomeCliente")),
       qrdbNumero(ChildBand1.Add<report::TQRDBText>("qrdbNumero")),
@@ -106,16 +109,17 @@ void TqrRoderadHist::qrdbDescStatusPrint(report::TQRPrintable&, std::string& val
     valor = TextoHistoricoImpresso(tipo && !tipo->IsNull() ? rtl::Trim(tipo->AsString()) : std::string(), valor);
 }
 
-std::unique_ptr<TqrRoderadHist> TqrRoderadHist::Criar(std::int32_t numero, char tipo) {
-    auto r = std::make_unique<TqrRoderadHist>();
+std::unique_ptr<TqrRoderadHist> TqrRoderadHist::Criar(const TAmbienteRelatorio& ambiente, std::int32_t numero,
+                                                      char tipo) {
+    auto r = std::make_unique<TqrRoderadHist>(ambiente);
     r->Titulo = "HISTÓRICO DO PEDIDO";
     r->qryDados.ParamByName("numero").SetValue(rtl::Variant(numero));
     r->qryDados.ParamByName("tipo").SetValue(rtl::Variant(std::string(1, tipo)));
     return r;
 }
 
-void TqrRoderadHist::Executar(std::int32_t numero, char tipo) {
-    auto r = Criar(numero, tipo);
+void TqrRoderadHist::Executar(const TAmbienteRelatorio& ambiente, std::int32_t numero, char tipo) {
+    auto r = Criar(ambiente, numero, tipo);
     r->Visualizar();
 }
 

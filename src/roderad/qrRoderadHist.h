@@ -15,7 +15,7 @@ namespace roderad {
 
 class TqrRoderadHist : public TqrGenHeader {
 public:
-    TqrRoderadHist();
+    explicit TqrRoderadHist(TAmbienteRelatorio ambiente);
     ~TqrRoderadHist() override;
 
     report::TQRChildBand& ChildBand1;
@@ -33,11 +33,11 @@ public:
     // Builds the report for one order without showing it: the title, the
     // statement and its two parameters; the query stays closed (the header's
     // BeforePrint opens it).
-    static std::unique_ptr<TqrRoderadHist> Criar(std::int32_t numero, char tipo);
+    static std::unique_ptr<TqrRoderadHist> Criar(const TAmbienteRelatorio& ambiente, std::int32_t numero, char tipo);
 
     // Shows the preview of the order's history, waits until it closes and
     // frees the report.
-    static void Executar(std::int32_t numero, char tipo);
+    static void Executar(const TAmbienteRelatorio& ambiente, std::int32_t numero, char tipo);
 
 private:
     // The status and note fields: for a quote, "Ag. Pagamento" prints

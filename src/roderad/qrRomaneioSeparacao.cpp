@@ -1,5 +1,6 @@
 #include "qrRomaneioSeparacao.h"
 
+#include <utility>
 #include <vector>
 
 #include "brevanto/uConsultas.h"
@@ -74,10 +75,12 @@ double Numero(db::TDataSet& ds, const char* campo) {
 
 }  // namespace
 
-TqrRomaneioSeparacao::TqrRomaneioSeparacao() : TqrRomaneioSeparacao(TVariante::Padrao) {}
+TqrRomaneioSeparacao::TqrRomaneioSeparacao(TAmbienteRelatorio ambiente)
+    : TqrRomaneioSeparacao(std::move(ambiente), TVariante::Padrao) {}
 
-TqrRomaneioSeparacao::TqrRomaneioSeparacao(TVariante variante)
-    : ColumnHeaderBand1(AddBand("ColumnHeaderBand1", report::TQRBandType::ColumnHeader)),
+TqrRomaneioSeparacao::TqrRomaneioSeparacao(TAmbienteRelatorio ambiente, TVariante variante)
+    : TqrGenHeader(std::move(ambiente)),
+      ColumnHeaderBand1(AddBand("ColumnHeaderBand1", report::TQRBandType::ColumnHeader)),
       qrbDetail(AddBand("qrbDetail", report::TQRBandType::Detail)),
       qrbDadosDAV(QRBand1.AddChild("qrbDadosDAV")),
       qrmDadosDav(qrbDadosDAV.Add<report::TQRMemo>("qrmDadosDav")),
@@ -91,11 +94,13 @@ TqrRomaneioSeparacao::TqrRomaneioSeparacao(TVariante variante)
 
 TqrRomaneioSeparacao::~TqrRomaneioSeparacao() = default;
 
-TqrRomaneioSeparacaoMarevista::TqrRomaneioSeparacaoMarevista() : TqrRomaneioSeparacao(TVariante::Marevista) {
+TqrRomaneioSeparacaoMarevista::TqrRomaneioSeparacaoMarevista(TAmbienteRelatorio ambiente)
+    : TqrRomaneioSeparacao(std::move(ambiente), TVariante::Marevista) {
     Name = "qrRomaneioSeparacaoMarevista";
 }
 
-TqrRomaneioSeparacaoA5::TqrRomaneioSeparacaoA5() : TqrRomaneioSeparacao(TVariante::A5) {
+TqrRomaneioSeparacaoA5::TqrRomaneioSeparacaoA5(TAmbienteRelatorio ambiente)
+    : TqrRomaneioSeparacao(std::move(ambiente), TVariante::A5) {
     Name = "qrRomaneioSeparacaoA5";
 }
 

@@ -17,7 +17,7 @@ namespace roderad {
 
 class TqrRomaneioSeparacao : public TqrGenHeader {
 public:
-    TqrRomaneioSeparacao();
+    explicit TqrRomaneioSeparacao(TAmbienteRelatorio ambiente);
     ~TqrRomaneioSeparacao() override;
 
     // The customer-personalisation number (the model sets it).
@@ -46,7 +46,7 @@ public:
 
 protected:
     enum class TVariante { Padrao, Marevista, A5 };
-    explicit TqrRomaneioSeparacao(TVariante variante);
+    TqrRomaneioSeparacao(TAmbienteRelatorio ambiente, TVariante variante);
     void qrGenericoBeforePrint(bool& imprimir) override;
 
 private:
@@ -55,12 +55,12 @@ private:
 
 class TqrRomaneioSeparacaoMarevista : public TqrRomaneioSeparacao {
 public:
-    TqrRomaneioSeparacaoMarevista();
+    explicit TqrRomaneioSeparacaoMarevista(TAmbienteRelatorio ambiente);
 };
 
 class TqrRomaneioSeparacaoA5 : public TqrRomaneioSeparacao {
 public:
-    TqrRomaneioSeparacaoA5();
+    explicit TqrRomaneioSeparacaoA5(TAmbienteRelatorio ambiente);
 };
 
 }  // namespace roderad

@@ -65,7 +65,20 @@ std::string Lista(std::initializer_list<std::string> itens) {
 
 }  // namespace
 
-TqrSituacaoCliente::TqrSituacaoCliente(TAmbienteSituacaoCliente ambiente) : a_(std::move(ambiente)) {
+namespace {
+
+TAmbienteRelatorio AmbienteDoRelatorio(const TAmbienteSituacaoCliente& a) {
+    TAmbienteRelatorio r;
+    r.database = a.database;
+    r.transacao = a.transacao;
+    r.cabecalho = a.cabecalho;
+    return r;
+}
+
+}  // namespace
+
+TqrSituacaoCliente::TqrSituacaoCliente(TAmbienteSituacaoCliente ambiente)
+    : TqrCustomRelatorioTextual(AmbienteDoRelatorio(ambiente)), a_(std::move(ambiente)) {
     Name = "qrSituacaoCliente";
     SetTamanhoFonte(7);
     SetTamanhoFonteTitulo(8);
@@ -74,7 +87,6 @@ TqrSituacaoCliente::TqrSituacaoCliente(TAmbienteSituacaoCliente ambiente) : a_(s
           static_cast<report::TQRPrintable*>(&QRSysData2), static_cast<report::TQRPrintable*>(&qrlVersaoSistema)})
         c->Font.Size = 7;
     Permissoes = a_.permissoes;
-    if (a_.database) UsarBanco(*a_.database);
 }
 
 TqrSituacaoCliente::~TqrSituacaoCliente() = default;

@@ -20,6 +20,7 @@ TAmbienteSituacaoCliente TAmbienteSituacaoCliente::Padrao() {
         for (int i = 1; i <= 5; ++i) a.situacoes[static_cast<std::size_t>(i - 1)] = brevanto::Config->Situacao(i);
     }
     a.limiteHistorico = brevanto::LocalConfig().ReadInteger("performance.max_reg_hist_cli_compras", 10);
+    a.cabecalho = TCabecalhoRelatorio::Padrao();
     return a;
 }
 

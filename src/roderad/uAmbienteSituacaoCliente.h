@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "qrGenerico.h"
+
 namespace core {
 class TPermissoes;
 }
@@ -36,9 +38,12 @@ struct TAmbienteSituacaoCliente {
     // The station setting "performance.max_reg_hist_cli_compras" (default 10):
     // how many documents the report's purchase history lists.
     int limiteHistorico = 10;
+    // What the report's page header prints of the company.
+    TCabecalhoRelatorio cabecalho;
 
     // The program's own: the process-wide connection and its default
-    // transaction, the logged user, the configuration and the station settings.
+    // transaction, the logged user, the companies, the configuration and the
+    // station settings.
     static TAmbienteSituacaoCliente Padrao();
 };
 

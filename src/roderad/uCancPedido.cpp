@@ -100,6 +100,11 @@ TCancPedido::TCancPedido(TAmbienteCancPedido ambiente) : a_(std::move(ambiente))
 
 bool TCancPedido::PermiteEstorno() const { return a_.codCliente != 3; }
 
+db::Database& TCancPedido::Banco() const {
+    TransacaoDe(a_);
+    return *a_.database;
+}
+
 std::int32_t TCancPedido::Cancelar(std::int32_t numero) {
     TTrabalhoRetendo trabalho(TransacaoDe(a_));
     std::int32_t id = 0;

@@ -79,6 +79,9 @@ public:
     // order, each only when the company uses it.
     void CancelarServicosExternos(std::int32_t pedidoId);
 
+    // The database the orders are read in; core::EOperacaoInvalida without one.
+    db::Database& Banco() const;
+
 private:
     TAmbienteCancPedido a_;
 };

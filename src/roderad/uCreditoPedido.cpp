@@ -13,7 +13,17 @@
 
 namespace roderad {
 
-TFontesCredito FontesCreditoBanco(brevanto::TConnection& conexao) {
+TConfigCredito TConfigCredito::Padrao() {
+    TConfigCredito c;
+    if (brevanto::Config) {
+        for (std::size_t k = 0; k < c.situacoes.size(); ++k)
+            c.situacoes[k] = brevanto::Config->Situacao(static_cast<int>(k) + 1);
+        c.diasAtrasoContas = brevanto::Config->DiasAtrasoContas();
+    }
+    return c;
+}
+
+TFontesCredito FontesCreditoBanco(brevanto::TConnection& conexao, const TConfigCredito& config) {
     TFontesCredito f;
     brevanto::TConnection* c = &conexao;
     f.conta = [c](std::int32_t cliente) -> std::optional<TContaCliente> {
@@ -38,7 +48,7 @@ TFontesCredito FontesCreditoBanco(brevanto::TConnection& conexao) {
         return brevanto::TBaseRoderad::GetSaldoEmAberto(c->Database(), c->Transaction(), rtl::Variant(cliente),
                                                         pedido.value_or(-1));
     };
-    f.situacao = [c](std::int32_t cliente) {
+    f.situacao = [c, nomes = config.situacoes](std::int32_t cliente) {
         TSituacaoCliente s;
         brevanto::TClientes clientes(&c->Database(), &c->Transaction());
         if (!clientes.Localizar(rtl::Variant(cliente))) return s;
@@ -51,18 +61,18 @@ TFontesCredito FontesCreditoBanco(brevanto::TConnection& conexao) {
         s.titulosDevolvidos = lida.Devolvidos;
         for (std::size_t k = 0; k < 5; ++k) {
             s.situacao[k] = lida.Slots[k];
-            if (brevanto::Config) s.descSituacao[k] = brevanto::Config->Situacao(static_cast<int>(k) + 1);
+            s.descSituacao[k] = nomes[k];
         }
         return s;
     };
-    f.confirmarSituacao = [](const TSituacaoCliente& s) {
-        return TfrmDlgMSGSituacaoFinanceira::Confirmar(&s, brevanto::Config ? brevanto::Config->DiasAtrasoContas() : 0);
+    f.confirmarSituacao = [dias = config.diasAtrasoContas](const TSituacaoCliente& s) {
+        return TfrmDlgMSGSituacaoFinanceira::Confirmar(&s, dias);
     };
     return f;
 }
 
-void CompletarFontesCredito(TFontesCredito& fontes, brevanto::TConnection& conexao) {
-    TFontesCredito banco = FontesCreditoBanco(conexao);
+void CompletarFontesCredito(TFontesCredito& fontes, brevanto::TConnection& conexao, const TConfigCredito& config) {
+    TFontesCredito banco = FontesCreditoBanco(conexao, config);
     if (!fontes.conta) fontes.conta = std::move(banco.conta);
     if (!fontes.qtdePedidosEmAberto) fontes.qtdePedidosEmAberto = std::move(banco.qtdePedidosEmAberto);
     if (!fontes.valorPedidosEmAberto) fontes.valorPedidosEmAberto = std::move(banco.valorPedidosEmAberto);

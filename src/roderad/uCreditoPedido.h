@@ -9,6 +9,7 @@
 //
 // Every read runs in the transaction the sources were made over; nothing here
 // commits. User-interface thread only.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,13 +40,24 @@ struct TFontesCredito {
     std::function<bool(const TSituacaoCliente&)> confirmarSituacao;
 };
 
+// The company's settings the situation sources show.
+struct TConfigCredito {
+    // TConfig's Situacao(1) .. Situacao(5): the category names.
+    std::array<std::string, 5> situacoes;
+    // TConfig's DiasAtrasoContas: the days the situation dialog names.
+    int diasAtrasoContas = 0;
+
+    // The configuration as it is now (empty names and 0 without one).
+    static TConfigCredito Padrao();
+};
+
 // The sources over a connection, each read in its database and default
 // transaction: the customer's account (TContas), its open orders
 // (TBaseRoderad), the situation procedure with the company's category names;
 // and the situation dialog TfrmDlgMSGSituacaoFinanceira.
-TFontesCredito FontesCreditoBanco(brevanto::TConnection& conexao);
+TFontesCredito FontesCreditoBanco(brevanto::TConnection& conexao, const TConfigCredito& config);
 // Fills every source left empty from FontesCreditoBanco.
-void CompletarFontesCredito(TFontesCredito& fontes, brevanto::TConnection& conexao);
+void CompletarFontesCredito(TFontesCredito& fontes, brevanto::TConnection& conexao, const TConfigCredito& config);
 
 // The credit control of one order window's editor.
 class TCreditoPedido {

@@ -25,11 +25,21 @@ TAmbienteImpressaoPedido TAmbienteImpressaoPedido::Padrao() {
     if (brevanto::Empresas && brevanto::Empresas->DataSet().Active() && !brevanto::Empresas->DataSet().IsEmpty())
         a.empresa = brevanto::EmpresaAtual();
     a.config = &brevanto::LocalConfig();
+    a.empresas = brevanto::Empresas.get();
     if (brevanto::Config) {
         a.imprimirEmail = brevanto::Config->ImprimirEmailNosRelatorios();
         a.conferenciaWms = brevanto::Config->UsaConferenciaWms();
     }
     return a;
+}
+
+TAmbienteRelatorio TAmbienteImpressaoPedido::Relatorio() const {
+    TAmbienteRelatorio r;
+    r.database = database;
+    r.transacao = transacao;
+    r.cabecalho.empresas = empresas;
+    r.cabecalho.imprimirEmail = imprimirEmail;
+    return r;
 }
 
 TCustomImpressorRoderad::TCustomImpressorRoderad(IPedido* pedido, TAmbienteImpressaoPedido ambiente)

@@ -21,6 +21,9 @@
 #include <optional>
 #include <string>
 
+#include "qrGenerico.h"
+#include "uPrintingDevice.h"
+
 namespace brevanto {
 class TLocalConfig;
 }
@@ -49,10 +52,19 @@ struct TAmbienteImpressaoPedido {
     // TConfig's ImprimirEmailNosRelatorios and UsaConferenciaWms.
     bool imprimirEmail = false;
     bool conferenciaWms = false;
+    // The companies object whose current row heads the page documents (none:
+    // their company block prints empty and without logo).
+    brevanto::TEmpresas* empresas = nullptr;
+    // The waits of the receipt-printer models' devices.
+    TEsperasDispositivo esperas;
+
+    // The surroundings of the page documents: this database and transaction,
+    // the companies object and imprimirEmail.
+    TAmbienteRelatorio Relatorio() const;
 
     // The program's own: the process-wide connection and its default
-    // transaction, the current company, the station's settings and the
-    // configuration as they are now.
+    // transaction, the current company, the companies object, the station's
+    // settings and the configuration as they are now.
     static TAmbienteImpressaoPedido Padrao();
 };
 

@@ -19,7 +19,9 @@
 
 #include <QProcess>
 
+#include "fmDlgCadEnderecos.h"
 #include "fmDlgEtiquetaConteudoGabinete.h"
+#include "fmDlgInfoPedidoOS.h"
 #include "fmPedido.h"
 #include "forms/fmDlgAutorizacao.h"
 #include "forms/fmDlgCadClienteSimplificado.h"
@@ -109,13 +111,22 @@ void Completar(TAmbienteJanelaPedido& a) {
         a.gravarLogProprio = [](const std::string& texto, int tipo) {
             brevanto::ambiente::GravarLogSistema(texto, tipo, true);
         };
+    if (!a.infoPedido && conexao)
+        a.infoPedido = [conexao](std::int32_t pedidoId) {
+            TfrmDlgInfoPedidoOS::Exibir(conexao->Database(), conexao->Transaction(),
+                                        brevanto::Config && brevanto::Config->TemIntegracaoRendiva(), pedidoId);
+        };
+    if (!a.cadastrarEndereco && conexao)
+        a.cadastrarEndereco = [conexao](std::optional<std::int32_t> cliente, std::int32_t& id) {
+            return TfrmDlgCadEnderecos::Cadastrar(conexao->Database(), conexao->Transaction(), cliente, id);
+        };
     if (!a.usarFPCliente) a.usarFPCliente = brevanto::Config && brevanto::Config->UsarFPCliente();
     if (!a.listarFormasPgto && conexao)
         a.listarFormasPgto = [conexao, fpCliente = *a.usarFPCliente](const std::string& status,
                                                                      std::optional<std::int32_t> cliente) {
             return ListarFormasPgto(conexao->Database(), conexao->Transaction(), status, fpCliente, cliente);
         };
-    if (conexao) CompletarFontesCredito(a.fontesCredito, *conexao);
+    if (conexao) CompletarFontesCredito(a.fontesCredito, *conexao, TConfigCredito::Padrao());
     if (!a.saldoCredito && conexao)
         a.saldoCredito = [conexao](const std::string& documento) {
             return brevanto::TCreditos(conexao->Database(), conexao->Transaction()).GetSaldoAtual(documento);

@@ -97,7 +97,9 @@ struct TAmbienteJanelaPedido {
 
     // The window's further buttons and item-grid menu. Each left empty opens
     // the program's own window or dialog.
-    // "Informações": the order information window for the order id.
+    // "Informações": the order information window for the order id (left
+    // empty: the window on the connection, without the Rendiva integration's
+    // boxes).
     std::function<void(std::int32_t pedidoId)> infoPedido;
     // "Visualizar Fotos": the photo viewer at the photo given.
     std::function<void(const brevanto::TProductImageData& dados, int foto)> visualizarFotos;
@@ -107,7 +109,8 @@ struct TAmbienteJanelaPedido {
     std::function<void(const std::string& codigo)> consultarEstoqueLojas;
     // "Aprovar": the quote approval for the quote number.
     std::function<void(std::int32_t numero)> aprovarOrcamento;
-    // "+": registers or finds a delivery address; true with its id.
+    // "+": registers or finds a delivery address; true with its id (left
+    // empty: the address dialog on the connection).
     std::function<bool(std::optional<std::int32_t> cliente, std::int32_t& id)> cadastrarEndereco;
     // "Carregar itens de um orçamento": the quote number asked; false when cancelled.
     std::function<bool(std::int32_t& numero)> obterNumOrcamento;

@@ -44,8 +44,10 @@ public:
     // commits. No order: core::ERecNotFoundError of the business object.
     void Lancar(char tipo, std::int32_t numero, const std::string& nota, std::int32_t usuario = -1);
 
-private:
+    // The database the orders are read in.
     db::Database& Database() const { return database_; }
+
+private:
     db::Transaction& Transacao() const { return transacao_; }
     db::Database& database_;
     db::Transaction& transacao_;

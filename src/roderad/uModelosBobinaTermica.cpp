@@ -317,7 +317,8 @@ void TCustomModeloBobinaTermica::ImprimirDocumento(bool, bool, const std::string
     auto config = ObterConfiguracao();
     const std::string texto = MontarTexto(*config);
     const int vias = std::max(1, config->GetIntegerDef("impressao.qtde_vias", 1));
-    for (int i = 0; i < vias; ++i) ImprimirTextoPosPrinter(*config, texto);
+    for (int i = 0; i < vias; ++i)
+        ImprimirTextoPosPrinter(*config, texto, TAmbienteDispositivo{Ambiente().config, Ambiente().esperas});
 }
 
 }  // namespace roderad

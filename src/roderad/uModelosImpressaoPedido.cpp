@@ -346,44 +346,46 @@ void TCustomModeloImpressaoPagina::ImprimirDocumento(bool visualizar, bool gerar
 // ---------------------------------------------------------------------------
 
 std::unique_ptr<TqrDAVBase> TModeloImpressaoPedidoPadrao::CriarRelatorio(int id) {
-    return std::make_unique<TqrDAVPedidoPadrao>(id);
+    return std::make_unique<TqrDAVPedidoPadrao>(Ambiente().Relatorio(), id);
 }
 brevanto::TCustomImpressoraConfig& TModeloImpressaoPedidoPadrao::SecaoImpressora() {
     return ConfigEstacao().ImpressoraDAVConfig();
 }
 
 std::unique_ptr<TqrDAVBase> TModeloDAVPedidoA5::CriarRelatorio(int id) {
-    return std::make_unique<TqrDAVPedidoA5Pelmar>(id);
+    return std::make_unique<TqrDAVPedidoA5Pelmar>(Ambiente().Relatorio(), id);
 }
 brevanto::TCustomImpressoraConfig& TModeloDAVPedidoA5::SecaoImpressora() {
     return ConfigEstacao().ImpressoraDAVConfig();
 }
 
 std::unique_ptr<TqrDAVBase> TModeloPreVendaA5::CriarRelatorio(int id) {
-    return std::make_unique<TqrDAVPedidoA5Pelmar>(id);
+    return std::make_unique<TqrDAVPedidoA5Pelmar>(Ambiente().Relatorio(), id);
 }
 brevanto::TCustomImpressoraConfig& TModeloPreVendaA5::SecaoImpressora() {
     return ConfigEstacao().ImpressoraPreVendaConfig();
 }
 
-std::unique_ptr<TqrDAVBase> TModeloDAVOSA5::CriarRelatorio(int id) { return std::make_unique<TqrDavOS>(id); }
+std::unique_ptr<TqrDAVBase> TModeloDAVOSA5::CriarRelatorio(int id) {
+    return std::make_unique<TqrDavOS>(Ambiente().Relatorio(), id);
+}
 brevanto::TCustomImpressoraConfig& TModeloDAVOSA5::SecaoImpressora() { return ConfigEstacao().ImpressoraDAVConfig(); }
 
 std::unique_ptr<TqrDAVBase> TModeloDAVOrcamentoPadrao::CriarRelatorio(int id) {
-    return std::make_unique<TqrDAVOrcamentoPadrao>(id);
+    return std::make_unique<TqrDAVOrcamentoPadrao>(Ambiente().Relatorio(), id);
 }
 brevanto::TCustomImpressoraConfig& TModeloDAVOrcamentoPadrao::SecaoImpressora() {
     return ConfigEstacao().ImpressoraOrcamentoConfig();
 }
 
 std::unique_ptr<TqrDAVBase> TModeloDAVOrcamentoA5::CriarRelatorio(int id) {
-    return std::make_unique<TqrDAVOrcamentoA5>(id);
+    return std::make_unique<TqrDAVOrcamentoA5>(Ambiente().Relatorio(), id);
 }
 std::unique_ptr<TqrDAVBase> TModeloDAVOrcamentoPelmar::CriarRelatorio(int id) {
-    return std::make_unique<TqrDAVOrcamentoPelmar>(id);
+    return std::make_unique<TqrDAVOrcamentoPelmar>(Ambiente().Relatorio(), id);
 }
 std::unique_ptr<TqrDAVBase> TModeloDAVOrcamentoMarevista::CriarRelatorio(int id) {
-    return std::make_unique<TqrDAVOrcamentoMarevista>(id);
+    return std::make_unique<TqrDAVOrcamentoMarevista>(Ambiente().Relatorio(), id);
 }
 
 }  // namespace roderad

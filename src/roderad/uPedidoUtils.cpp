@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "brevanto/dmBaseRoderad.h"
-#include "brevanto/dmConnection.h"
 #include "brevanto/dmEmpresas.h"
 #include "brevanto/uConfig.h"
 #include "brevanto/uCreditos.h"
@@ -84,18 +83,10 @@ std::optional<std::int32_t> Opcional(const rtl::Variant& v) {
 }
 double Real(const rtl::Variant& v) { return v.IsNull() ? 0 : v.AsDouble(); }
 
-brevanto::TConnection& ConexaoGlobal() {
-    if (!brevanto::Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
-    return *brevanto::Connection;
-}
-
-TRegrasValores RegrasDaEmpresa() {
-    TRegrasValores r;
-    if (brevanto::Config) {
-        r.metodoArred = rtl::Trim(brevanto::Config->MetodoArred());
-        r.metodoCalcVrICMS = brevanto::Config->MetodoCalcVrICMS();
-    }
-    return r;
+db::Database& BancoDoAmbiente(const TAmbientePedidoUtils& a) {
+    if (!a.impressao.database || !a.impressao.transacao)
+        throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
+    return *a.impressao.database;
 }
 
 const std::string kSqlCabecalho =
@@ -123,11 +114,25 @@ const std::string& TPedidoUtils::SqlCabecalho() { return kSqlCabecalho; }
 const std::string& TPedidoUtils::SqlItens() { return kSqlItens; }
 const std::string& TPedidoUtils::SqlParcelas() { return kSqlParcelas; }
 
-TPedidoUtils::TPedidoUtils(std::int32_t pedidoId)
-    : TPedidoUtils(ConexaoGlobal().Database(), ConexaoGlobal().Transaction(), pedidoId) {}
+TAmbientePedidoUtils TAmbientePedidoUtils::Padrao() {
+    TAmbientePedidoUtils a;
+    a.impressao = TAmbienteImpressaoPedido::Padrao();
+    if (brevanto::Config) {
+        a.regras.metodoArred = rtl::Trim(brevanto::Config->MetodoArred());
+        a.regras.metodoCalcVrICMS = brevanto::Config->MetodoCalcVrICMS();
+        a.modeloPedidoEmail = brevanto::Config->ModeloPedidoEmail();
+        a.modeloPreVendaEmail = brevanto::Config->ModeloPreVendaEmail();
+        a.modeloOrcamentoEmail = brevanto::Config->ModeloOrcamentoEmail();
+    }
+    return a;
+}
 
-TPedidoUtils::TPedidoUtils(db::Database& database, db::Transaction& transacao, std::int32_t pedidoId)
-    : database_(database), transacao_(transacao), id_(pedidoId), regras_(RegrasDaEmpresa()) {
+TPedidoUtils::TPedidoUtils(TAmbientePedidoUtils ambiente, std::int32_t pedidoId)
+    : ambiente_(std::move(ambiente)),
+      database_(BancoDoAmbiente(ambiente_)),
+      transacao_(*ambiente_.impressao.transacao),
+      id_(pedidoId),
+      regras_(ambiente_.regras) {
     Carregar();
     MontarItens();
 }
@@ -403,11 +408,11 @@ std::vector<std::string> TPedidoUtils::GetResumoCheques(int layout) {
 
 std::unique_ptr<TCustomImpressorRoderad> TPedidoUtils::CriarModeloEmail() {
     const std::string& tipo = cab_.TIPO;
-    brevanto::TConfig* config = brevanto::Config.get();
-    if (tipo == "V") return TImpressorDAVPedidoFactory::CriarImpressor(config ? config->ModeloPedidoEmail() : 0, this);
-    if (tipo == "P") return TImpressorPreVendaFactory::CriarImpressor(config ? config->ModeloPreVendaEmail() : 0, this);
+    const TAmbienteImpressaoPedido& impressao = ambiente_.impressao;
+    if (tipo == "V") return TImpressorDAVPedidoFactory::CriarImpressor(impressao, ambiente_.modeloPedidoEmail, this);
+    if (tipo == "P") return TImpressorPreVendaFactory::CriarImpressor(impressao, ambiente_.modeloPreVendaEmail, this);
     if (tipo == "O")
-        return TImpressorDAVOrcamentoFactory::CriarImpressor(config ? config->ModeloOrcamentoEmail() : 0, this);
+        return TImpressorDAVOrcamentoFactory::CriarImpressor(impressao, ambiente_.modeloOrcamentoEmail, this);
     throw core::EValidationError("Tipo de pedido inválido");
 }
 
@@ -450,9 +455,9 @@ std::shared_ptr<core::IBundle> TPedidoUtils::GetVariaveisEmail() {
     b->SetString("Cliente.Email", core::TValidador::ValidarEmail(email_) ? email_ : emailNfe_);
     b->SetString("Pedido.NomeVendedor", nomeVendedor_);
     std::string fantasia, telefones;
-    if (brevanto::Empresas) {
-        fantasia = brevanto::Empresas->GetFantasia();
-        telefones = brevanto::Empresas->GetFone();
+    if (brevanto::TEmpresas* empresas = ambiente_.impressao.empresas) {
+        fantasia = empresas->GetFantasia();
+        telefones = empresas->GetFone();
     }
     b->SetString("Empresa.Fantasia", fantasia);
     b->SetString("Empresa.Telefones", telefones);

@@ -5,11 +5,11 @@
 //
 // The constructor reads the order once (header with its customer,
 // salesperson and carrier names; items with their product's reference, brand
-// and location; instalments) in the transaction it is given, by default the
-// process-wide connection's default transaction, and writes nothing. Values
-// follow the company's rounding method (TConfig.MetodoArred: "T" truncates
+// and location; instalments) in the transaction its surroundings give
+// (TAmbientePedidoUtils), and writes nothing. Values follow the company's
+// rounding method the surroundings carry (TConfig.MetodoArred: "T" truncates
 // to cents, otherwise half-even; TConfig.MetodoCalcVrICMS 1 truncates the
-// IPI), read when the object is made. The payment-method description and the
+// IPI). The payment-method description and the
 // store credit are read when first asked for, in the same transaction.
 // Nothing is written, so two stations exporting the same order at once each
 // get a file of their own.
@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "uAmbienteEditorPedido.h"
+#include "uImpressorRoderad.h"
 #include "uPedidoIntf.h"
 #include "uValoresPedido.h"
 
@@ -80,13 +81,33 @@ private:
     std::string caminho_;
 };
 
+// What TPedidoUtils reads of the program.
+struct TAmbientePedidoUtils {
+    // Where the order is read (impressao.database and impressao.transacao)
+    // and what its e-mail models print with (the company for the e-mail
+    // variables is impressao.empresas).
+    TAmbienteImpressaoPedido impressao;
+    // TConfig's MetodoArred (trimmed) and MetodoCalcVrICMS.
+    TRegrasValores regras;
+    // TConfig's ModeloPedidoEmail, ModeloPreVendaEmail and
+    // ModeloOrcamentoEmail: the model each type is e-mailed with.
+    int modeloPedidoEmail = 0;
+    int modeloPreVendaEmail = 0;
+    int modeloOrcamentoEmail = 0;
+
+    // The program's own: TAmbienteImpressaoPedido::Padrao and the
+    // configuration as it is now.
+    static TAmbientePedidoUtils Padrao();
+};
+
 class TPedidoUtils final : public IPedido {
 public:
-    // The order in the process-wide connection's default transaction.
-    explicit TPedidoUtils(std::int32_t pedidoId);
-    // The order read in tx (both must outlive the object). An id that does
-    // not exist raises core::EValidationError "Pedido (id.: %d) não encontrado".
-    TPedidoUtils(db::Database& database, db::Transaction& transacao, std::int32_t pedidoId);
+    // The order read in the surroundings' transaction (database and
+    // transaction must outlive the object; without them
+    // core::EOperacaoInvalida "Sem conexão com o banco de dados"). An id that
+    // does not exist raises core::EValidationError "Pedido (id.: %d) não
+    // encontrado".
+    TPedidoUtils(TAmbientePedidoUtils ambiente, std::int32_t pedidoId);
     ~TPedidoUtils() override;
     TPedidoUtils(const TPedidoUtils&) = delete;
     TPedidoUtils& operator=(const TPedidoUtils&) = delete;
@@ -187,6 +208,7 @@ private:
     std::unique_ptr<TCustomImpressorRoderad> CriarModeloEmail();
     void MontarItens();
 
+    TAmbientePedidoUtils ambiente_;
     db::Database& database_;
     db::Transaction& transacao_;
     std::int32_t id_;

@@ -261,7 +261,8 @@ std::shared_ptr<IPosPrinter> CriarPosPrinter(int indice, std::shared_ptr<IPrinti
     }
 }
 
-void ImprimirTextoPosPrinter(core::IConfiguration& config, const std::string& texto) {
+void ImprimirTextoPosPrinter(core::IConfiguration& config, const std::string& texto,
+                             const TAmbienteDispositivo& ambiente) {
     const auto logger = core::GetLogger();
     logger->Debug("Printing text...");
     std::shared_ptr<IPrintingDevice> dispositivo;
@@ -277,7 +278,7 @@ void ImprimirTextoPosPrinter(core::IConfiguration& config, const std::string& te
         const unsigned char paridade = StrToParidade(config.GetStringDef("dispositivos.serial.parity", "N"));
         const unsigned char stopBits = StrToStopBits(config.GetStringDef("dispositivos.serial.stopbits", "1"));
         const std::string porta = config.GetStringDef("device.serial.port", "COM1");
-        dispositivo = std::make_shared<TSerialPrintingDevice>(porta, baud, dataBits, paridade, stopBits, 0);
+        dispositivo = std::make_shared<TSerialPrintingDevice>(porta, baud, dataBits, paridade, stopBits, 0, ambiente);
     } else if (mesmo("SPOOLER")) {
         dispositivo = std::make_shared<TSpoolerPrintingDevice>(config.GetStringDef("device.spooler.printer", ""));
     } else if (mesmo("FILE")) {
@@ -295,7 +296,7 @@ void ImprimirTextoPosPrinter(core::IConfiguration& config, const std::string& te
         if (d->Active()) d->Close();
     };
     auto esperar = [&] {
-        const int espera = EsperasDispositivo().AposTrabalho;
+        const int espera = ambiente.esperas.AposTrabalho;
         if (espera > 0) std::this_thread::sleep_for(std::chrono::milliseconds(espera));
         logger->Debug("Device was closed succesfully");
     };

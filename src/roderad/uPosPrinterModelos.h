@@ -12,12 +12,13 @@
 // model that a printer settings bundle names (keys "device.type", the
 // "device.serial.*" and "dispositivos.serial.*" keys, "device.spooler.printer",
 // "device.file.filename", "printer.escpos.model"). The device is closed in
-// every case once opened, then the entry waits EsperasDispositivo().AposTrabalho.
+// every case once opened, then the entry waits the surroundings' AposTrabalho.
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "uPosPrinter.h"
+#include "uPrintingDevice.h"
 
 namespace core {
 class IConfiguration;
@@ -64,7 +65,9 @@ int IndiceModeloPosPrinter(std::string_view nome);
 // The model of that index on the open device (sends its start-up bytes).
 std::shared_ptr<IPosPrinter> CriarPosPrinter(int indice, std::shared_ptr<IPrintingDevice> dispositivo);
 
-// Prints the tagged text on the device and model the bundle names.
-void ImprimirTextoPosPrinter(core::IConfiguration& config, const std::string& texto);
+// Prints the tagged text on the device and model the bundle names; a serial
+// port's name is mapped and the waits taken from the surroundings.
+void ImprimirTextoPosPrinter(core::IConfiguration& config, const std::string& texto,
+                             const TAmbienteDispositivo& dispositivo);
 
 }  // namespace roderad

@@ -19,24 +19,11 @@ namespace roderad {
 
 namespace {
 
-TEsperasDispositivo& Esperas() {
-    static TEsperasDispositivo e;
-    return e;
-}
-
 void Esperar(int ms) {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 }  // namespace
-
-const TEsperasDispositivo& EsperasDispositivo() { return Esperas(); }
-
-TEsperasDispositivo SetEsperasDispositivo(const TEsperasDispositivo& esperas) {
-    TEsperasDispositivo anterior = Esperas();
-    Esperas() = esperas;
-    return anterior;
-}
 
 // ---- TCustomPrintingDevice -----------------------------------------------------
 
@@ -89,13 +76,15 @@ void TFilePrintingDevice::DoClose() { file_.reset(); }
 // ---- TSerialPrintingDevice -----------------------------------------------------
 
 TSerialPrintingDevice::TSerialPrintingDevice(std::string porta, int baudRate, int dataBits, unsigned char paridade,
-                                             unsigned char stopBits, unsigned char controleFluxo)
+                                             unsigned char stopBits, unsigned char controleFluxo,
+                                             TAmbienteDispositivo ambiente)
     : baudRate_(baudRate),
       dataBits_(dataBits),
       controleFluxo_(controleFluxo),
       paridade_(paridade),
       porta_(std::move(porta)),
-      stopBits_(stopBits) {}
+      stopBits_(stopBits),
+      ambiente_(ambiente) {}
 
 TSerialPrintingDevice::~TSerialPrintingDevice() = default;
 
@@ -108,22 +97,22 @@ void TSerialPrintingDevice::DoOpen() {
     linha.StopBits = stopBits_;
     linha.FlowControl = controleFluxo_ == 1 ? 1 : controleFluxo_ == 2 ? 2 : 0;
     auto port = std::make_unique<devices::TSerialPort>();
-    port->Open(CaminhoPortaSerial(porta_), porta_, linha);
+    port->Open(CaminhoPortaSerial(porta_, ambiente_.portasSeriais), porta_, linha);
     port_ = std::move(port);
-    Esperar(EsperasDispositivo().AposAbrirSerial);
+    Esperar(ambiente_.esperas.AposAbrirSerial);
 }
 
-void TSerialPrintingDevice::DoWrite(std::string_view bytes) { port_->Write(bytes, EsperasDispositivo().EscritaSerial); }
+void TSerialPrintingDevice::DoWrite(std::string_view bytes) { port_->Write(bytes, ambiente_.esperas.EscritaSerial); }
 
 void TSerialPrintingDevice::DoClose() {
-    if (port_) port_->Close(EsperasDispositivo().EscritaSerial);
+    if (port_) port_->Close(ambiente_.esperas.EscritaSerial);
     port_.reset();
 }
 
-std::string CaminhoPortaSerial(const std::string& porta) {
+std::string CaminhoPortaSerial(const std::string& porta, const brevanto::TLocalConfig* portasSeriais) {
     if (porta.rfind("/dev/", 0) == 0) return porta;
-    if (!brevanto::ArquivoConfigLocal.empty() && !porta.empty()) {
-        const std::string mapeada = brevanto::LocalConfig().ReadString("PortasSeriais." + porta, "");
+    if (portasSeriais && !porta.empty()) {
+        const std::string mapeada = portasSeriais->ReadString("PortasSeriais." + porta, "");
         if (!mapeada.empty()) return mapeada;
     }
     if (porta.size() > 3 && (porta[0] == 'C' || porta[0] == 'c') && (porta[1] == 'O' || porta[1] == 'o') &&

@@ -7,15 +7,17 @@
 //                           writers while open);
 //   TSerialPrintingDevice   writes to a serial port through termios. "COMn" is
 //                           the port /dev/ttyS(n-1) unless the station settings
-//                           map it elsewhere (section "PortasSeriais", key the
-//                           port's name, value the device file); a name that
-//                           begins with "/dev/" is the device file itself;
+//                           it is given (TAmbienteDispositivo) map it elsewhere
+//                           (section
+//                           "PortasSeriais", key the port's name, value the
+//                           device file); a name that begins with "/dev/" is
+//                           the device file itself;
 //   TSpoolerPrintingDevice  sends the bytes as one raw job on a printer of the
 //                           machine's printer system (CUPS), named "doc" and
 //                           the clock's "yyyymmddhhnnss".
 // Errors are exceptions carrying the texts the user sees; no device retries.
-// The waits of the serial port and of the print entry come from
-// EsperasDispositivo(), which tests set to 0.
+// The waits of the serial port and of the print entry come from the
+// surroundings they are given (TAmbienteDispositivo), which tests set to 0.
 //
 // User-interface thread only.
 #include <iosfwd>
@@ -23,6 +25,9 @@
 #include <string>
 #include <string_view>
 
+namespace brevanto {
+class TLocalConfig;
+}
 namespace devices {
 class TSerialPort;
 class TOutputFile;
@@ -37,9 +42,12 @@ struct TEsperasDispositivo {
     int EscritaSerial = 1000;   // the most a serial port may take to accept output
     int AposTrabalho = 1000;    // after every print job, once the device is closed
 };
-const TEsperasDispositivo& EsperasDispositivo();
-// Replaces the waits; returns the previous ones.
-TEsperasDispositivo SetEsperasDispositivo(const TEsperasDispositivo& esperas);
+// What the serial device and the print entry take of the station.
+struct TAmbienteDispositivo {
+    // The station settings that map serial ports' names (none: no mapping).
+    const brevanto::TLocalConfig* portasSeriais = nullptr;
+    TEsperasDispositivo esperas;
+};
 
 class IPrintingDevice {
 public:
@@ -92,9 +100,10 @@ class TSerialPrintingDevice : public TCustomPrintingDevice {
 public:
     // Parity code: 0 none, 1 even, 2 odd, 3 mark, 4 space (any other: none).
     // Stop-bits code: 0 one, 1 one and a half, 2 two. Flow: 0 none,
-    // 1 XON/XOFF, 2 RTS/CTS.
+    // 1 XON/XOFF, 2 RTS/CTS. The port's name is looked up in the surroundings'
+    // station settings when it is opened; their waits apply.
     TSerialPrintingDevice(std::string porta, int baudRate, int dataBits, unsigned char paridade, unsigned char stopBits,
-                          unsigned char controleFluxo);
+                          unsigned char controleFluxo, TAmbienteDispositivo ambiente);
     ~TSerialPrintingDevice() override;
     const std::string& Porta() const { return porta_; }
 
@@ -111,6 +120,7 @@ private:
     unsigned char paridade_;
     std::string porta_;
     unsigned char stopBits_;
+    TAmbienteDispositivo ambiente_;
 };
 
 class TSpoolerPrintingDevice : public TCustomPrintingDevice {
@@ -136,8 +146,9 @@ private:
     std::unique_ptr<devices::IRawPrintJob> job_;
 };
 
-// The device file of a serial port's name (see above).
-std::string CaminhoPortaSerial(const std::string& porta);
+// The device file of a serial port's name (see above), mapped by those
+// station settings (none: no mapping).
+std::string CaminhoPortaSerial(const std::string& porta, const brevanto::TLocalConfig* portasSeriais);
 
 // "N" 0, "E" 1, "O" 2, "M" 3, "S" 4 (exact); else core::EArgumentoInvalido "Paridade inválida".
 unsigned char StrToParidade(std::string_view s);

@@ -130,10 +130,10 @@ void InstalarPedidosPrograma(TfrmMain& principal) {
         brevanto::ImprimirRomaneioSeparacao(pedidoId, todosItens);
     };
     servicos.historico = [](const std::string& tipo, std::int32_t numero) {
-        TqrRoderadHist::Executar(numero, tipo.empty() ? 'V' : tipo.front());
+        TqrRoderadHist::Executar(TAmbienteRelatorio::Padrao(), numero, tipo.empty() ? 'V' : tipo.front());
     };
     servicos.reservas = [](const std::string& tipo, std::int32_t numero) {
-        TqrReservasPorPedidoDeVenda::Executar(brevanto::Connection->Database(), tipo, numero,
+        TqrReservasPorPedidoDeVenda::Executar(TAmbienteRelatorio::Padrao(), tipo, numero,
                                               brevanto::Config && brevanto::Config->ReservarPedidoNoSalvar());
     };
     servicos.aprovarOrcamento = [](std::int32_t numero) { TfrmDlgAprovarOrcamento::Executar(numero); };

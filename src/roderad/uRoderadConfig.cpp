@@ -42,6 +42,7 @@ TAmbienteRoderadConfig TAmbienteRoderadConfig::Padrao() {
         a.modeloPreVenda = c->ModeloPreVenda();
         a.modeloOrcamento = c->ModeloOrcamento();
     }
+    a.impressao = TAmbienteImpressaoPedido::Padrao();
     return a;
 }
 
@@ -118,11 +119,11 @@ void TRoderadConfig::GravarImagemRodape(const std::string& arquivo, const std::s
 void TRoderadConfig::TamanhoRodapeRecomendado(const std::string& tipo, int& altura, int& largura) const {
     std::unique_ptr<TCustomImpressorRoderad> modelo;
     if (tipo == "V")
-        modelo = TImpressorDAVPedidoFactory::CriarImpressor(a_.modeloPedido, nullptr);
+        modelo = TImpressorDAVPedidoFactory::CriarImpressor(a_.impressao, a_.modeloPedido, nullptr);
     else if (tipo == "P")
-        modelo = TImpressorPreVendaFactory::CriarImpressor(a_.modeloPreVenda, nullptr);
+        modelo = TImpressorPreVendaFactory::CriarImpressor(a_.impressao, a_.modeloPreVenda, nullptr);
     else
-        modelo = TImpressorDAVOrcamentoFactory::CriarImpressor(a_.modeloOrcamento, nullptr);
+        modelo = TImpressorDAVOrcamentoFactory::CriarImpressor(a_.impressao, a_.modeloOrcamento, nullptr);
     modelo->ObterTamanhoRodape(altura, largura);
 }
 

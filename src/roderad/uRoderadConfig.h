@@ -13,6 +13,8 @@
 // The column comes only from CampoImagemRodape, never from input.
 #include <string>
 
+#include "uImpressorRoderad.h"
+
 namespace db {
 class Database;
 class Transaction;
@@ -33,9 +35,13 @@ struct TAmbienteRoderadConfig {
     int modeloPedido = 0;
     int modeloPreVenda = 0;
     int modeloOrcamento = 0;
+    // What the models measured for the recommended footer size are made
+    // with.
+    TAmbienteImpressaoPedido impressao;
 
     // The program's own: the process-wide connection and its default
-    // transaction, the current company and the configuration's models.
+    // transaction, the current company, the configuration's models and
+    // TAmbienteImpressaoPedido::Padrao.
     static TAmbienteRoderadConfig Padrao();
 };
 

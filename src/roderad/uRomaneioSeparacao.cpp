@@ -177,6 +177,8 @@ TAmbienteRomaneioSeparacao TAmbienteRomaneioSeparacao::Padrao() {
     }
     a.visualizar = brevanto::LocalConfig().VisualizarRomaneioSeparacao();
     a.impressora = &brevanto::LocalConfig().ImpressoraRomaneioSepConfig();
+    if (!brevanto::ArquivoConfigLocal.empty()) a.dispositivo.portasSeriais = &brevanto::LocalConfig();
+    a.cabecalho = TCabecalhoRelatorio::Padrao();
     return a;
 }
 
@@ -211,6 +213,7 @@ TCustomImpressorRomaneioSeparacao::TCustomImpressorRomaneioSeparacao(const TAmbi
     : banco_(ambiente.database),
       transacao_(ambiente.transacao),
       impressora_(ambiente.impressora),
+      cabecalho_(ambiente.cabecalho),
       pedidoId_(pedidoId),
       todosItens_(todosItens),
       visualizar_(visualizar),
@@ -293,24 +296,31 @@ std::vector<std::pair<std::string, rtl::Variant>> TCustomImpressorRomaneioSepara
     return p;
 }
 
+TAmbienteRelatorio TCustomImpressorRomaneioSeparacao::AmbienteRelatorio() const {
+    TAmbienteRelatorio a;
+    a.database = banco_;
+    a.transacao = transacao_;
+    a.cabecalho = cabecalho_;
+    return a;
+}
+
 // ---------------------------------------------------------------------------
 
 TRomaneioSeparacaoPadrao::~TRomaneioSeparacaoPadrao() = default;
 
 std::unique_ptr<TqrRomaneioSeparacao> TRomaneioSeparacaoPadrao::CriarRelatorio() {
-    if (CodCliente() == 33) return std::make_unique<TqrRomaneioSeparacaoMarevista>();
-    return std::make_unique<TqrRomaneioSeparacao>();
+    if (CodCliente() == 33) return std::make_unique<TqrRomaneioSeparacaoMarevista>(AmbienteRelatorio());
+    return std::make_unique<TqrRomaneioSeparacao>(AmbienteRelatorio());
 }
 
 std::unique_ptr<TqrRomaneioSeparacao> TRomaneioSeparacaoA5::CriarRelatorio() {
-    return std::make_unique<TqrRomaneioSeparacaoA5>();
+    return std::make_unique<TqrRomaneioSeparacaoA5>(AmbienteRelatorio());
 }
 
 std::unique_ptr<TqrRomaneioSeparacao> TRomaneioSeparacaoPadrao::MontarRelatorio() {
     InicioParcial();
     std::unique_ptr<TqrRomaneioSeparacao> r = CriarRelatorio();
     r->CodCliente = CodCliente();
-    r->UsarBanco(Banco());
     brevanto::ConfigurarImpressoraRelatorio(*r, NomeImpressora());
     r->qryDados.SetSQLText(SqlItensRomaneio(TConsultaRomaneio::Formulario, Agrupado(), !TodosItens(), OrdemItens()));
     r->Titulo = "ROMANEIO DE SEPARAÇÃO DE MERCADORIAS";

@@ -31,8 +31,10 @@
 #include <utility>
 #include <vector>
 
+#include "qrGenerico.h"
 #include "rtl/DateTime.h"
 #include "rtl/Variant.h"
+#include "uPrintingDevice.h"
 
 namespace db {
 class Database;
@@ -42,7 +44,8 @@ class Transaction;
 
 namespace brevanto {
 class TImpressoraRomaneioSepConfig;
-}
+class TLocalConfig;
+}  // namespace brevanto
 
 namespace roderad {
 
@@ -66,9 +69,16 @@ struct TAmbienteRomaneioSeparacao {
     // model has no device).
     bool visualizar = false;
     brevanto::TImpressoraRomaneioSepConfig* impressora = nullptr;
+    // The thermal printer's device: the station settings that map its serial
+    // port (none: "COMn" is /dev/ttyS(n-1)) and the waits.
+    TAmbienteDispositivo dispositivo;
+    // The company whose name and address head the list and the header
+    // settings of the page forms.
+    TCabecalhoRelatorio cabecalho;
 
     // The program's own: the process-wide connection and its default
-    // transaction, the configuration and the station's settings as they are now.
+    // transaction, the companies, the configuration and the station's
+    // settings as they are now.
     static TAmbienteRomaneioSeparacao Padrao();
 };
 
@@ -157,6 +167,11 @@ protected:
     db::Transaction& Transacao() const { return *transacao_; }
     // The station's picking-list printer settings (null: none given).
     brevanto::TImpressoraRomaneioSepConfig* ConfigImpressora() const { return impressora_; }
+    // What the page forms' header prints of the company.
+    const TCabecalhoRelatorio& Cabecalho() const { return cabecalho_; }
+    // The surroundings of the page forms: the order's database and
+    // transaction with the header.
+    TAmbienteRelatorio AmbienteRelatorio() const;
     // The picking-list printer's name ("" when none is set).
     std::string NomeImpressora() const;
 
@@ -164,6 +179,7 @@ private:
     db::Database* banco_;
     db::Transaction* transacao_;
     brevanto::TImpressoraRomaneioSepConfig* impressora_;
+    TCabecalhoRelatorio cabecalho_;
     int pedidoId_;
     bool todosItens_;
     bool visualizar_;

@@ -31,7 +31,8 @@ TRomaneioSeparacaoBobinaTermica::TRomaneioSeparacaoBobinaTermica(const TAmbiente
                                                                  std::string tipoEntrega, int ordemItens)
     : TCustomImpressorRomaneioSeparacao(ambiente, pedidoId, todosItens, visualizar, std::move(tipoEntrega), ordemItens),
       configuracao_(core::TConfiguration::Create()),
-      conferenciaWms_(ambiente.conferenciaWms) {
+      conferenciaWms_(ambiente.conferenciaWms),
+      dispositivo_(ambiente.dispositivo) {
     CriarConfiguracaoImpressora();
 }
 
@@ -259,7 +260,7 @@ void TRomaneioSeparacaoBobinaTermica::ImprimirDocumento() {
         if (ImprimirCopia)
             ImprimirCopia(*configuracao_, texto);
         else
-            ImprimirTextoPosPrinter(*configuracao_, texto);
+            ImprimirTextoPosPrinter(*configuracao_, texto, dispositivo_);
     }
 }
 

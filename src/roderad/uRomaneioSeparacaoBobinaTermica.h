@@ -59,6 +59,7 @@ private:
     std::shared_ptr<brevanto::IConsulta> consulta_;
     std::shared_ptr<core::IConfiguration> configuracao_;
     bool conferenciaWms_;
+    TAmbienteDispositivo dispositivo_;
     std::string texto_;
 };
 

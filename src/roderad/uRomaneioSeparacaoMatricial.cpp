@@ -180,9 +180,9 @@ std::string TRomaneioSeparacaoMatricial::MontarTexto() {
     itens->Open();
 
     std::string razao, endereco;
-    if (brevanto::Empresas) {
-        razao = brevanto::Empresas->GetRazaoSocial();
-        endereco = brevanto::Empresas->GetEndereco();
+    if (brevanto::TEmpresas* empresas = Cabecalho().empresas) {
+        razao = empresas->GetRazaoSocial();
+        endereco = empresas->GetEndereco();
     }
     const std::string agora = rtl::FormatDateTime("dd/mm/yy hh:nn", rtl::Now());
 

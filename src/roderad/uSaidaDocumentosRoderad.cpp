@@ -50,7 +50,7 @@ void TSaidaDocumentosRoderad::ImprimirRomaneio(std::int32_t pedidoId, bool compl
 }
 
 TEmailPedido TSaidaDocumentosRoderad::DocumentoEmail(std::int32_t pedidoId) {
-    TPedidoUtils pedido(pedidoId);
+    TPedidoUtils pedido(TAmbientePedidoUtils::Padrao(), pedidoId);
     TArquivoTemporarioPDF pdf = pedido.ExportarDocumentoPDF(false, true);
     TEmailPedido email;
     email.variaveis = pedido.GetVariaveisEmail();

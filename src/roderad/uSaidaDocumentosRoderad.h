@@ -28,7 +28,7 @@ public:
     // False when the print was given up (rtl::EAbort from the model).
     bool Imprimir(TEditorPedido& editor) override;
     void ImprimirRomaneio(std::int32_t pedidoId, bool completo) override;
-    // The order read once (TPedidoUtils in the process-wide connection): the
+    // The order read once (TPedidoUtils on the program's surroundings): the
     // PDF of its e-mail model and its variables.
     TEmailPedido DocumentoEmail(std::int32_t pedidoId) override;
     std::string CorpoEmail(const std::string& tipo, const std::shared_ptr<core::IBundle>& variaveis) override;

@@ -20,6 +20,10 @@ TEST_F(TRoderadChequesTest, PrazosDosChequesCountsWholeDaysFromTheIssueDate) {
     EXPECT_EQ(TRoderad_Cheques::PrazosDosCheques(Connection->Database(), Connection->Transaction(), id), "30/60/30/0");
     EXPECT_EQ(TRoderad_Cheques::PrazosDosCheques(Connection->Database(), Connection->Transaction(), CriarPedido({})),
               "");
+    // The same read in a database and transaction the caller gives.
+    auto outra = teste::NovaConexao(Db().Name());
+    EXPECT_EQ(TRoderad_Cheques::PrazosDosCheques(outra->Database(), outra->Transaction(), id), "30/60/30/0");
+    EXPECT_EQ(TRoderad_Cheques::PrazosDosCheques(outra->Database(), outra->Transaction(), CriarPedido({})), "");
 }
 
 TEST_F(TRoderadChequesTest, ANewInstalmentGetsItsIdFromTheDatabase) {

@@ -190,7 +190,7 @@ TEST_F(PesquisaTest, OrderSearchStatusFilterOrderingAndTitles) {
         Buscar(d, 0, "3");
         d.btnOk->Click();
     });
-    ASSERT_TRUE(forms::TfrmDlgPesquisaPedido::Pesquisar('V', numero, 91));
+    ASSERT_TRUE(forms::TfrmDlgPesquisaPedido::Pesquisar(brevanto::Connection->Database(), 'V', numero, 91));
     EXPECT_EQ(numero, 3);
 }
 

@@ -62,7 +62,8 @@ TEST_F(DlgCadEnderecosTest, CepPreencheEOkDevolveOId) {
     });
     caixas.ExpectMessage(ui::MsgIcon::Information, "Cadastro de endereços", "Endereço adicionado com sucesso");
     std::int32_t id = 0;
-    EXPECT_TRUE(TfrmDlgCadEnderecos::Cadastrar(std::nullopt, id, SemWeb()));
+    EXPECT_TRUE(TfrmDlgCadEnderecos::Cadastrar(brevanto::Connection->Database(), brevanto::Connection->Transaction(),
+                                               std::nullopt, id, SemWeb()));
     EXPECT_EQ(rua, "RUA DO SOL");
     EXPECT_EQ(cidade, "RECIFE");
     EXPECT_EQ(municipio, "2611606");
@@ -91,7 +92,8 @@ TEST_F(DlgCadEnderecosTest, RecusaMantemODialogoAberto) {
     });
     caixas.ExpectExceptionBox("Informe um nome válido para o local e tente novamente.");
     std::int32_t id = 0;
-    EXPECT_FALSE(TfrmDlgCadEnderecos::Cadastrar(std::nullopt, id, SemWeb()));
+    EXPECT_FALSE(TfrmDlgCadEnderecos::Cadastrar(brevanto::Connection->Database(), brevanto::Connection->Transaction(),
+                                                std::nullopt, id, SemWeb()));
     EXPECT_TRUE(aberto);
 }
 

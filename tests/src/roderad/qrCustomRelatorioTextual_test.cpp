@@ -13,6 +13,8 @@ namespace {
 
 class RelatorioLinhas : public TqrCustomRelatorioTextual {
 public:
+    RelatorioLinhas() : TqrCustomRelatorioTextual(TAmbienteRelatorio::Padrao()) {}
+
     std::vector<std::string> linhas;
     int montagens = 0;
 

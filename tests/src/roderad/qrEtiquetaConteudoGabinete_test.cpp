@@ -53,7 +53,7 @@ TEST_F(ContentLabelsTest, NumberLineUsesTheDegreeSignAndSixDigits) {
 }
 
 TEST_F(ContentLabelsTest, EveryEnabledLabelGetsTheFirstLabelsTexts) {
-    TqrEtiquetaConteudoGabinete r;
+    TqrEtiquetaConteudoGabinete r(TAmbienteRelatorio::Padrao());
     Preparar(r);
     auto m = r.Prepare();
     ASSERT_EQ(m->PageCount(), 1);
@@ -69,7 +69,7 @@ TEST_F(ContentLabelsTest, EveryEnabledLabelGetsTheFirstLabelsTexts) {
 }
 
 TEST_F(ContentLabelsTest, OnlyTheTickedLabelPrints) {
-    TqrEtiquetaConteudoGabinete r;
+    TqrEtiquetaConteudoGabinete r(TAmbienteRelatorio::Padrao());
     Preparar(r);
     for (int i = 1; i <= 6; ++i) r.HabilitarEtiqueta(i, i == 4);
     auto m = r.Prepare();
@@ -85,7 +85,7 @@ TEST_F(ContentLabelsTest, OnlyTheTickedLabelPrints) {
 }
 
 TEST_F(ContentLabelsTest, LongConfigurationIsCutAtTheMemosBottom) {
-    TqrEtiquetaConteudoGabinete r;
+    TqrEtiquetaConteudoGabinete r(TAmbienteRelatorio::Padrao());
     Preparar(r);
     std::vector<std::string> linhas;
     for (int i = 0; i < 60; ++i) linhas.push_back("COMPONENTE " + std::to_string(i));
@@ -119,14 +119,14 @@ double XNumeroEtiqueta1(TqrEtiquetaConteudoGabinete& r, std::string* info) {
 
 TEST_F(ContentLabelsTest, PdfHasLetterPaperAndTheMarginsGiven) {
     constexpr double ptPorMM = 72 / 25.4;
-    TqrEtiquetaConteudoGabinete semMargem;
+    TqrEtiquetaConteudoGabinete semMargem(TAmbienteRelatorio::Padrao());
     Preparar(semMargem);
     std::string info;
     const double x0 = XNumeroEtiqueta1(semMargem, &info);
     EXPECT_NE(info.find("612 x 792 pts"), std::string::npos) << info;
     EXPECT_NEAR(x0, 26.7 * ptPorMM, 1.0);
 
-    TqrEtiquetaConteudoGabinete comMargem;
+    TqrEtiquetaConteudoGabinete comMargem(TAmbienteRelatorio::Padrao());
     Preparar(comMargem);
     comMargem.Page.TopMargin = comMargem.Page.BottomMargin = comMargem.Page.RightMargin = 0.3;
     comMargem.Page.LeftMargin = 5;
@@ -150,7 +150,7 @@ TEST_F(ContentLabelsTest, UnreadableCompanyDataShowsTheErrorAndPrintsWithoutName
         ~SemLogo() { ExecutarFora("update CADEMP set GLOGOTIPO = null"); }
     } semLogo;
     {
-        TqrEtiquetaConteudoGabinete legivel;
+        TqrEtiquetaConteudoGabinete legivel(TAmbienteRelatorio::Padrao());
         Preparar(legivel);
         auto ok = legivel.Prepare();
         const auto logos = ok->ItemsOf(1, "QRStringsBand1", "qriLogo1");
@@ -162,7 +162,7 @@ TEST_F(ContentLabelsTest, UnreadableCompanyDataShowsTheErrorAndPrintsWithoutName
     struct Restaurar {
         ~Restaurar() { ExecutarFora("alter table CADEMP drop ILEGIVEL"); }
     } restaurar;
-    TqrEtiquetaConteudoGabinete r;
+    TqrEtiquetaConteudoGabinete r(TAmbienteRelatorio::Padrao());
     Preparar(r);
     std::shared_ptr<report::TPageModel> m;
     {

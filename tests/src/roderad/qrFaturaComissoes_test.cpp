@@ -126,7 +126,7 @@ protected:
 };
 
 TEST_F(FaturaComissoesTest, CashInvoiceOrdersWithItemsEntriesAndSums) {
-    auto r = TqrFaturaComissoes::Criar(brevanto::Connection->Database(), "007-202602/A", false);
+    auto r = TqrFaturaComissoes::Criar(TAmbienteRelatorio::Padrao(), "007-202602/A", false);
     auto m = r->Prepare();
     ASSERT_EQ(m->PageCount(), 1);
     EXPECT_EQ(Textos(*m, "qrbInfoComplementar", "qrlPeriodo"), V{"01/02/2026 a ..."});
@@ -181,7 +181,7 @@ TEST_F(FaturaComissoesTest, ItemsHeadingReprintedOnEachPageTheItemsReach) {
     ExecutarFora(
         "insert into comissoes_lanc (comissoes_fatura_id, pedido_id, dh_lanc, observacao, tipo_op, origem, "
         "base_calculo, percentual, valor) values (3, 3, '2026-03-01 11:00:00', 'venda', '01', '01', 100, 1, 1)");
-    auto r = TqrFaturaComissoes::Criar(brevanto::Connection->Database(), "007-202603/A", false);
+    auto r = TqrFaturaComissoes::Criar(TAmbienteRelatorio::Padrao(), "007-202603/A", false);
     auto m = r->Prepare();
     ASSERT_GE(m->PageCount(), 2);
     EXPECT_EQ(Textos(*m, "qsdItemsPedido", "qrdbItemId").size(), 120u);
@@ -199,13 +199,13 @@ TEST_F(FaturaComissoesTest, ItemsHeadingReprintedOnEachPageTheItemsReach) {
 }
 
 TEST_F(FaturaComissoesTest, UnknownInvoicePrintsNothing) {
-    auto r = TqrFaturaComissoes::Criar(brevanto::Connection->Database(), "999-202601/A", false);
+    auto r = TqrFaturaComissoes::Criar(TAmbienteRelatorio::Padrao(), "999-202601/A", false);
     EXPECT_EQ(r->Prepare()->PageCount(), 0);
     r->FinalizarTransacaoRO();
 }
 
 TEST_F(FaturaComissoesTest, InstalmentInvoiceGroupsByFortnight) {
-    auto r = TqrFaturaComissoesCR::Criar(brevanto::Connection->Database(), 8, false);
+    auto r = TqrFaturaComissoesCR::Criar(TAmbienteRelatorio::Padrao(), 8, false);
     auto m = r->Prepare();
     ASSERT_GE(m->PageCount(), 1);
     V grupos = Textos(*m, "qrgDia", "qrdbAnoMes");
@@ -227,7 +227,7 @@ TEST_F(FaturaComissoesTest, InstalmentInvoiceGroupsByFortnight) {
 TEST_F(FaturaComissoesTest, TheProjectionPrintsOnlyWhenTheCallerAsksForIt) {
     for (const bool demonstrativo : {false, true}) {
         SCOPED_TRACE(demonstrativo);
-        auto r = TqrFaturaComissoesCR::Criar(brevanto::Connection->Database(), 8, demonstrativo);
+        auto r = TqrFaturaComissoesCR::Criar(TAmbienteRelatorio::Padrao(), 8, demonstrativo);
         auto m = r->Prepare();
         EXPECT_EQ(Textos(*m, "chbDemonstrativo", "qrlTotalParcelado").empty(), !demonstrativo);
         r->FinalizarTransacaoRO();
@@ -235,7 +235,7 @@ TEST_F(FaturaComissoesTest, TheProjectionPrintsOnlyWhenTheCallerAsksForIt) {
 }
 
 TEST_F(FaturaComissoesTest, ProjectionColumnsFourthMonthAndRest) {
-    TqrFaturaComissoesCR r;
+    TqrFaturaComissoesCR r(TAmbienteRelatorio::Padrao());
     // Instalment bound: up to 01/06 23:59:59, so June is a fourth month row,
     // which goes into "Demais Meses" with July.
     const TProjecaoComissoes p = r.CalcularProjecao(8, true);
@@ -275,7 +275,7 @@ namespace {
 class ParamFaturaComissoesTest : public FaturaComissoesTest {};
 
 TEST_F(ParamFaturaComissoesTest, RestrictedSalespersonIsHeldToOwnInvoicesInBothBranches) {
-    TfrmDlgParamRelFaturaComissoes dlg(brevanto::Connection->Database(), brevanto::LocalConfig());
+    TfrmDlgParamRelFaturaComissoes dlg(TAmbienteRelatorio::Padrao(), brevanto::LocalConfig());
     dlg.VendedorRestrito = 7;
     std::vector<std::string> vista;
     std::vector<int> parceladas;
@@ -312,7 +312,7 @@ TEST_F(ParamFaturaComissoesTest, RestrictedSalespersonIsHeldToOwnInvoicesInBothB
 }
 
 TEST_F(ParamFaturaComissoesTest, SupervisorChecksNumberAndSalesperson) {
-    TfrmDlgParamRelFaturaComissoes dlg(brevanto::Connection->Database(), brevanto::LocalConfig());
+    TfrmDlgParamRelFaturaComissoes dlg(TAmbienteRelatorio::Padrao(), brevanto::LocalConfig());
     std::vector<int> parceladas;
     dlg.ImprimirFaturaParcelada = [&](int v) { parceladas.push_back(v); };
     dlg.ImprimirFaturaVista = [](const std::string&) { FAIL() << "não deveria imprimir"; };

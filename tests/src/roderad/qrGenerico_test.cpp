@@ -86,7 +86,7 @@ protected:
             ValorFora("select count(*) from MON$TRANSACTIONS where MON$ATTACHMENT_ID = " + std::to_string(id))));
     }
     static std::unique_ptr<TqrGenHeader> Relatorio() {
-        auto r = std::make_unique<TqrGenHeader>();
+        auto r = std::make_unique<TqrGenHeader>(TAmbienteRelatorio::Padrao());
         r->qryDados.SetSQLText("select ACODEMP from CADEMP order by ACODEMP");
         r->Titulo = "RELATORIO DE TESTE";
         return r;
@@ -99,7 +99,7 @@ protected:
 };
 
 TEST_F(ReportBasesTest, GenericFormIsLetterInInchesWithHalfInchMarginsAndPrintsWhenEmpty) {
-    TqrGenerico r;
+    TqrGenerico r(TAmbienteRelatorio::Padrao());
     EXPECT_EQ(r.Page.PaperSize, report::TQRPaperSize::Letter);
     EXPECT_EQ(r.Units, report::TQRUnit::Inches);
     EXPECT_NEAR(r.UnitToPx(r.Page.LeftMargin), 12.7 * report::kPxPerMM, 0.01);
@@ -174,6 +174,37 @@ TEST_F(ReportBasesTest, NameLineFollowsTheTwoCompanySettings) {
     }
 }
 
+// The header prints the company and follows the settings its surroundings
+// give, whatever the program's configuration says.
+TEST_F(ReportBasesTest, HeaderFollowsTheCompanyAndSettingsOfItsSurroundings) {
+    struct Caso {
+        const char* nome;
+        bool empresa;
+        bool razao;
+        bool cnpj;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {"sem empresa", false, true, true, ""},
+        {"razao e cnpj", true, true, true, "LOJA UM - 12.345.678/0001-95"},
+        {"fantasia", true, false, false, "LOJA FANTASIA"},
+    };
+    Definir("F", "F", "F");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TAmbienteRelatorio a = TAmbienteRelatorio::Padrao();
+        a.cabecalho.empresas = c.empresa ? Empresas.get() : nullptr;
+        a.cabecalho.imprimirRazaoSocial = c.razao;
+        a.cabecalho.imprimirCNPJ = c.cnpj;
+        auto r = std::make_unique<TqrGenHeader>(a);
+        r->qryDados.SetSQLText("select ACODEMP from CADEMP order by ACODEMP");
+        auto m = r->Prepare();
+        const std::string nome = Texto(*m, "QRDBText5");
+        EXPECT_EQ(nome == "<nada>" ? std::string() : nome, c.esperado);
+        r->FinalizarTransacaoRO();
+    }
+}
+
 TEST_F(ReportBasesTest, AddressIsBuiltFromItsPieces) {
     struct Caso {
         const char* nome;
@@ -221,7 +252,7 @@ TEST_F(ReportBasesTest, TitleFooterAndDateLabelPlacement) {
 }
 
 TEST_F(ReportBasesTest, UnassignedTitlePrintsEmpty) {
-    auto r = std::make_unique<TqrGenHeader>();
+    auto r = std::make_unique<TqrGenHeader>(TAmbienteRelatorio::Padrao());
     r->qryDados.SetSQLText("select ACODEMP from CADEMP");
     auto m = r->Prepare();
     const auto itens = m->ItemsOf(1, "QRBand1", "qrlTitulo");
@@ -230,7 +261,7 @@ TEST_F(ReportBasesTest, UnassignedTitlePrintsEmpty) {
 }
 
 TEST_F(ReportBasesTest, HeaderReportPrintsNothingWhenItsQueryIsEmpty) {
-    auto r = std::make_unique<TqrGenHeader>();
+    auto r = std::make_unique<TqrGenHeader>(TAmbienteRelatorio::Padrao());
     r->qryDados.SetSQLText("select ACODEMP from CADEMP where 1 = 0");
     auto m = r->Prepare();
     EXPECT_EQ(m->PageCount(), 0);
@@ -240,7 +271,7 @@ TEST_F(ReportBasesTest, HeaderReportPrintsNothingWhenItsQueryIsEmpty) {
 TEST_F(ReportBasesTest, SqlErrorBecomesAWarningAndTheReportGoesOnWithoutRows) {
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectMessageContaining(ui::MsgIcon::Warning, "Aviso", "TABELA_QUE_NAO_EXISTE");
-    auto r = std::make_unique<TqrGenHeader>();
+    auto r = std::make_unique<TqrGenHeader>(TAmbienteRelatorio::Padrao());
     r->qryDados.SetSQLText("select X from TABELA_QUE_NAO_EXISTE");
     auto m = r->Prepare();
     EXPECT_EQ(m->PageCount(), 0);
@@ -318,7 +349,7 @@ TEST_F(ReportBasesTest, ListingCountsRowsAndAlternatesColours) {
     for (int i = 3; i <= 5; ++i)
         ExecutarFora("update or insert into CADEMP (ACODEMP, ARAZAOSOCIAL, AUF) values ('0" + std::to_string(i) +
                      "', 'LOJA', 'CE') matching (ACODEMP)");
-    TqrCustomListagem r;
+    TqrCustomListagem r(TAmbienteRelatorio::Padrao());
     r.qryDados.SetSQLText("select ACODEMP from CADEMP order by ACODEMP");
     auto& col = r.qrbDetail.Add<report::TQRDBText>("qrdbCodigo");
     col.DataSet = &r.qryDados;

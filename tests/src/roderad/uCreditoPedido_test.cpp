@@ -344,12 +344,12 @@ TEST_F(CreditoJanelaPedidoTest, OpenOrdersAreReadInTheSourcesTransaction) {
         "insert into roderad (id, numero, tipo, status, acodempresa, cliente_id, nomecliente, dataemissao, "
         "valorpedido, nvalor_ent, formapgto) values (7101, 7101, 'V', 'P', '01', 11, 'COM LIMITE', "
         "'2026-03-10 09:00:00', 80, 20, '71')");
-    const TFontesCredito daOutra = FontesCreditoBanco(*outra);
+    const TFontesCredito daOutra = FontesCreditoBanco(*outra, TConfigCredito::Padrao());
     EXPECT_EQ(daOutra.qtdePedidosEmAberto(11), 1);
     EXPECT_DOUBLE_EQ(daOutra.valorPedidosEmAberto(11), 80.0);
     EXPECT_DOUBLE_EQ(daOutra.saldoEmAberto(11, std::nullopt), 60.0);
     EXPECT_DOUBLE_EQ(daOutra.saldoEmAberto(11, 7101), 0.0) << "the order itself left out";
-    const TFontesCredito doPrograma = FontesCreditoBanco(*brevanto::Connection);
+    const TFontesCredito doPrograma = FontesCreditoBanco(*brevanto::Connection, TConfigCredito::Padrao());
     EXPECT_EQ(doPrograma.qtdePedidosEmAberto(11), 0);
     EXPECT_DOUBLE_EQ(doPrograma.valorPedidosEmAberto(11), 0.0);
     outra->Transaction().Rollback();

@@ -22,11 +22,18 @@ namespace {
 
 using test::TPedidoMemoria;
 
+// The program's surroundings with the device waits set short.
+TAmbienteImpressaoPedido AmbienteCurto() {
+    TAmbienteImpressaoPedido a = TAmbienteImpressaoPedido::Padrao();
+    a.esperas = {0, 300, 0};
+    return a;
+}
+
 // A thermal DAV whose printer is a file (and whose copy count the test sets).
 class TModeloArquivo : public TModeloDAVBobinaTermica {
 public:
     TModeloArquivo(IPedido* p, std::string arquivo, int vias)
-        : TModeloDAVBobinaTermica(p, TAmbienteImpressaoPedido::Padrao()), arquivo_(std::move(arquivo)), vias_(vias) {}
+        : TModeloDAVBobinaTermica(p, AmbienteCurto()), arquivo_(std::move(arquivo)), vias_(vias) {}
     std::shared_ptr<core::IConfiguration> ObterConfiguracao() override {
         auto c = TModeloDAVBobinaTermica::ObterConfiguracao();
         c->SetString("device.type", "FILE");
@@ -62,11 +69,9 @@ protected:
     void SetUp() override {
         ui::test::EnsureApplication();
         rtl::SetClock([] { return rtl::EncodeDateTime(2026, 5, 4, 13, 7, 9, 0); });
-        anteriores_ = SetEsperasDispositivo({0, 300, 0});
     }
     void TearDown() override {
         rtl::SetClock({});
-        SetEsperasDispositivo(anteriores_);
         DocumentosTest::TearDown();
     }
     static std::shared_ptr<core::IConfiguration> Config(int avancar = 3, bool guilhotina = false) {
@@ -75,7 +80,6 @@ protected:
         c->SetBoolean("impressao.ativar_guilhotina", guilhotina);
         return c;
     }
-    TEsperasDispositivo anteriores_;
 };
 
 TEST_F(BobinaTermicaTest, DocumentOfACustomerWithDeliveryAddressLineByLine) {
@@ -88,7 +92,7 @@ TEST_F(BobinaTermicaTest, DocumentOfACustomerWithDeliveryAddressLineByLine) {
     auto& i3 = p.Item(3, "1003", "ARRUELA", 1000, 0.1);
     i3.AUNIDADE = "UNID";
     i3.VR_DESCONTO = 10;
-    TModeloDAVBobinaTermica m(&p, TAmbienteImpressaoPedido::Padrao());
+    TModeloDAVBobinaTermica m(&p, AmbienteCurto());
     const std::string sep = "<ae>" + std::string(56, '-');
     const std::vector<std::string> esperado = {
         "<fa><n><ac>LOJA UM<fb><ae><c>",
@@ -150,7 +154,7 @@ TEST_F(BobinaTermicaTest, TheDeliveryAddressIsReadInTheDatabaseTheSurroundingsGi
     p.clienteId = 7;
     p.enderecoEntregaId = 900;
     p.Item(1, "1001", "PARAFUSO SEXTAVADO", 3, 2.5);
-    TAmbienteImpressaoPedido semBanco = TAmbienteImpressaoPedido::Padrao();
+    TAmbienteImpressaoPedido semBanco = AmbienteCurto();
     semBanco.database = nullptr;
     TModeloDAVBobinaTermica m(&p, semBanco);
     EXPECT_THROW(m.MontarTexto(*Config()), core::EOperacaoInvalida);
@@ -178,7 +182,7 @@ TEST_F(BobinaTermicaTest, DescriptionLengthsDecideTheLines) {
         TPedidoMemoria p;
         p.flag = "X";
         p.Item(1, "1", c.descricao, 1, 1);
-        TModeloDAVBobinaTermica m(&p, TAmbienteImpressaoPedido::Padrao());
+        TModeloDAVBobinaTermica m(&p, AmbienteCurto());
         const auto linhas = Linhas(m.MontarTexto(*Config()));
         std::size_t i = 0;
         while (i < linhas.size() && linhas[i].rfind("<ae>* |DESC", 0) != 0) ++i;
@@ -204,7 +208,7 @@ TEST_F(BobinaTermicaTest, ItemHeaderAndDescriptionByIdentifierFlag) {
         TPedidoMemoria p;
         p.flag = c.flag;
         p.Item(1, "1001", "  TUBO  ", 1, 1).AREFERENCIA = "REF9";
-        TModeloDAVBobinaTermica m(&p, TAmbienteImpressaoPedido::Padrao());
+        TModeloDAVBobinaTermica m(&p, AmbienteCurto());
         const std::string texto = m.MontarTexto(*Config());
         EXPECT_NE(texto.find(std::string(c.cabecalho) + "\r\n"), std::string::npos);
         EXPECT_NE(texto.find(std::string(c.linha) + std::string(52 - (std::strlen(c.linha) - 4), ' ') + "\r\n"),
@@ -224,7 +228,7 @@ TEST_F(BobinaTermicaTest, NumberLineByTypeAndValidityOfQuotes) {
         SCOPED_TRACE(c.tipo);
         TPedidoMemoria p;
         p.tipo = c.tipo;
-        TModeloDAVOrcamentoBobinaTermica m(&p, TAmbienteImpressaoPedido::Padrao());
+        TModeloDAVOrcamentoBobinaTermica m(&p, AmbienteCurto());
         const std::string texto = m.MontarTexto(*Config());
         EXPECT_NE(texto.find(std::string(c.linha) + "\r\n"), std::string::npos);
         EXPECT_EQ(texto.find("<ae>Validade    : 15 Dia(s)\r\n") != std::string::npos, std::string(c.tipo) == "O");
@@ -234,7 +238,7 @@ TEST_F(BobinaTermicaTest, NumberLineByTypeAndValidityOfQuotes) {
 TEST_F(BobinaTermicaTest, CustomerNotFoundPrintsTheTypedNameAndCustomerAddressIsTheFallback) {
     TPedidoMemoria p;
     p.clienteId = 999;
-    TModeloDAVBobinaTermica m(&p, TAmbienteImpressaoPedido::Padrao());
+    TModeloDAVBobinaTermica m(&p, AmbienteCurto());
     std::string texto = m.MontarTexto(*Config());
     EXPECT_NE(texto.find("\r\n<ae>CLIENTE DIGITADO\r\n"), std::string::npos);
     EXPECT_EQ(texto.find("Endereço"), std::string::npos);
@@ -252,7 +256,7 @@ TEST_F(BobinaTermicaTest, ObservationAndConditionsWrapAndFeedsAndCutterFollow) {
     TPedidoMemoria p;
     p.observacao = std::string(40, 'a') + " " + std::string(40, 'b');
     p.condicoes = "PAGAMENTO EM 30 DIAS";
-    TModeloDAVBobinaTermica m(&p, TAmbienteImpressaoPedido::Padrao());
+    TModeloDAVBobinaTermica m(&p, AmbienteCurto());
     const auto linhas = Linhas(m.MontarTexto(*Config(2, true)));
     const std::string sep = "<ae>" + std::string(56, '-');
     const std::vector<std::string> fim = {sep,
@@ -312,7 +316,7 @@ TEST_F(BobinaTermicaTest, ReceivingCodeFollowsTheTextsWhenGoodsCheckingIsUsed) {
         p.tipo = c.tipo;
         if (c.observacao) p.observacao = "OBS";
         if (c.condicoes) p.condicoes = "COND";
-        TModeloDAVBobinaTermica m(&p, TAmbienteImpressaoPedido::Padrao());
+        TModeloDAVBobinaTermica m(&p, AmbienteCurto());
         const auto linhas = Linhas(m.MontarTexto(*Config(3)));
         // The block, then 3 + 3 empty lines.
         ASSERT_GE(linhas.size(), c.fim.size() + 6);

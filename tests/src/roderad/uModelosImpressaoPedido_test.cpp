@@ -147,6 +147,32 @@ TEST_F(ModelosPaginaTest, StandardDavFillsTheHeaderCustomerAndTotals) {
     EXPECT_EQ(Textos(*pg, 1, "qrbItens", "qrdbSubTotal"), (std::vector<std::string>{"7,50", "2,00"}));
 }
 
+// The payment terms are the whole days from the stored order's issue date to
+// each instalment, read in the surroundings' database and transaction.
+TEST_F(ModelosPaginaTest, PaymentTermsAreReadInTheSurroundingsDatabase) {
+    ExecutarFora(
+        "insert into RODERAD (ID, TIPO, STATUS, NUMERO, ACODEMPRESA, DATAEMISSAO) values "
+        "(7301, 'V', 'A', 7301, '01', '2026-03-10 09:30:00')");
+    ExecutarFora("insert into RODERAD_CHEQUES (PEDIDO_ID, DATA, VALOR) values (7301, '2026-04-09 08:00:00', 10)");
+    ExecutarFora("insert into RODERAD_CHEQUES (PEDIDO_ID, DATA, VALOR) values (7301, '2026-05-09 08:00:00', 10)");
+    const struct {
+        const char* nome;
+        std::int32_t id;
+        const char* esperado;
+    } casos[] = {{"com parcelas", 7301, "30/60"}, {"pedido sem parcelas", 0, "<nada>"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto p = Pedido();
+        p.id = c.id;
+        Modelo<TModeloImpressaoPedidoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
+        auto pg = m.MontarRelatorio()->Prepare();
+        const std::string prazo = Texto(*pg, "qrlPrazoPgto");
+        EXPECT_EQ(prazo.empty() ? "<nada>" : prazo, c.esperado);
+    }
+    ExecutarFora("delete from RODERAD_CHEQUES where PEDIDO_ID = 7301");
+    ExecutarFora("delete from RODERAD where ID = 7301");
+}
+
 TEST_F(ModelosPaginaTest, CompanyTextsMoveLeftWithoutALogo) {
     auto p = Pedido();
     for (bool logo : {false, true}) {

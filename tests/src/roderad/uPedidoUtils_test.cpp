@@ -163,8 +163,7 @@ protected:
         brevanto::Config->Carregar();
     }
     static std::unique_ptr<TPedidoUtils> Abrir(std::int32_t id) {
-        return std::make_unique<TPedidoUtils>(brevanto::Connection->Database(), brevanto::Connection->Transaction(),
-                                              id);
+        return std::make_unique<TPedidoUtils>(TAmbientePedidoUtils::Padrao(), id);
     }
     std::string Temp() const { return temp_.path().toStdString(); }
 
@@ -335,6 +334,26 @@ TEST_F(PedidoUtilsTest, RowValuesFollowTheCompanyRoundingMethods) {
         EXPECT_NEAR(ds.FieldByName("VR_IPI").AsFloat(), c.ipi3, 1e-9);
         EXPECT_NEAR(ds.FieldByName("TOTAL").AsFloat(), 3.75, 1e-9);
     }
+}
+
+// The rounding rules and the company come from the surroundings, whatever the
+// program's configuration says.
+TEST_F(PedidoUtilsTest, RoundingAndCompanyFollowTheSurroundings) {
+    Parametros("");
+    TAmbientePedidoUtils a = TAmbientePedidoUtils::Padrao();
+    a.regras.metodoArred = "T";
+    a.regras.metodoCalcVrICMS = 1;
+    a.impressao.empresas = nullptr;
+    TPedidoUtils p(a, 501);
+    db::TClientDataSet& ds = p.ItensDataSet();
+    ds.First();
+    EXPECT_NEAR(ds.FieldByName("TOTAL").AsFloat(), 0.37, 1e-9);
+    const auto b = p.GetVariaveisEmail();
+    EXPECT_EQ(b->GetString("Empresa.Fantasia"), "");
+    EXPECT_EQ(b->GetString("Empresa.Telefones"), "");
+
+    TAmbientePedidoUtils semBanco;
+    EXPECT_THROW(TPedidoUtils(semBanco, 501), core::EOperacaoInvalida);
 }
 
 TEST_F(PedidoUtilsTest, InstalmentSummaryByLayout) {

@@ -37,8 +37,13 @@ std::string LerArquivo(const std::string& nome) {
 
 class ImprimirTexto : public ::testing::Test {
 protected:
-    void SetUp() override { anteriores_ = SetEsperasDispositivo({0, 300, 0}); }
-    void TearDown() override { SetEsperasDispositivo(anteriores_); }
+    // Short waits and, when given, the station settings that map serial ports.
+    static TAmbienteDispositivo Curtas(const brevanto::TLocalConfig* portas = nullptr) {
+        TAmbienteDispositivo a;
+        a.portasSeriais = portas;
+        a.esperas = {0, 300, 0};
+        return a;
+    }
 
     std::shared_ptr<core::IConfiguration> Arquivo(const std::string& modelo) {
         auto c = core::TConfiguration::Create();
@@ -60,7 +65,6 @@ protected:
 
     QTemporaryDir dir_;
     std::string arquivo_ = dir_.filePath("cupom.prn").toStdString();
-    TEsperasDispositivo anteriores_;
 };
 
 TEST_F(ImprimirTexto, EachModelEndToEndToAFile) {
@@ -77,21 +81,21 @@ TEST_F(ImprimirTexto, EachModelEndToEndToAFile) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.modelo);
         std::remove(arquivo_.c_str());
-        ImprimirTextoPosPrinter(*Arquivo(c.modelo), "<ac>Olá<n>x</n>");
+        ImprimirTextoPosPrinter(*Arquivo(c.modelo), "<ac>Olá<n>x</n>", Curtas());
         EXPECT_EQ(Hex(LerArquivo(arquivo_)), Hex(c.esperado));
         EXPECT_TRUE(ArquivoLivre());
     }
 }
 
 TEST_F(ImprimirTexto, TwoJobsToOneFileAreBothKeptInOrder) {
-    ImprimirTextoPosPrinter(*Arquivo("ELGIN"), "um");
-    ImprimirTextoPosPrinter(*Arquivo("ELGIN"), "dois");
+    ImprimirTextoPosPrinter(*Arquivo("ELGIN"), "um", Curtas());
+    ImprimirTextoPosPrinter(*Arquivo("ELGIN"), "dois", Curtas());
     EXPECT_EQ(LerArquivo(arquivo_), H("1B 40") + "um" + H("1B 40") + "dois");
 }
 
 TEST_F(ImprimirTexto, AnUnknownModelRaisesAfterOpeningAndClosesTheDevice) {
     try {
-        ImprimirTextoPosPrinter(*Arquivo("XPTO"), "x");
+        ImprimirTextoPosPrinter(*Arquivo("XPTO"), "x", Curtas());
         ADD_FAILURE();
     } catch (const core::EArgumentoInvalido& e) {
         EXPECT_STREQ(e.what(), "Modelo de impressora inválido");
@@ -101,7 +105,8 @@ TEST_F(ImprimirTexto, AnUnknownModelRaisesAfterOpeningAndClosesTheDevice) {
 }
 
 TEST_F(ImprimirTexto, AMarkupErrorLeavesOnlyTheStartUpBytesAndClosesTheDevice) {
-    EXPECT_THROW(ImprimirTextoPosPrinter(*Arquivo("BEMATECH"), "antes<EAN13>1</EAN13>"), core::EValidationError);
+    EXPECT_THROW(ImprimirTextoPosPrinter(*Arquivo("BEMATECH"), "antes<EAN13>1</EAN13>", Curtas()),
+                 core::EValidationError);
     EXPECT_EQ(Hex(LerArquivo(arquivo_)), Hex(H("1D F9 20 00 1B 40")));
     EXPECT_TRUE(ArquivoLivre());
 }
@@ -110,7 +115,7 @@ TEST_F(ImprimirTexto, DeviceTypes) {
     auto c = core::TConfiguration::Create();
     c->SetString("device.type", "impressora");
     try {
-        ImprimirTextoPosPrinter(*c, "x");
+        ImprimirTextoPosPrinter(*c, "x", Curtas());
         ADD_FAILURE();
     } catch (const core::EValidationError& e) {
         EXPECT_STREQ(e.what(), "O tipo de comunicação não foi informado corretamente");
@@ -118,14 +123,14 @@ TEST_F(ImprimirTexto, DeviceTypes) {
     // Lower case selects the spooler, whose empty printer name is invalid.
     c->SetString("device.type", "spooler");
     try {
-        ImprimirTextoPosPrinter(*c, "x");
+        ImprimirTextoPosPrinter(*c, "x", Curtas());
         ADD_FAILURE();
     } catch (const devices::EPrinter& e) {
         EXPECT_STREQ(e.what(), "Impressora inválida");
     }
     c->SetString("device.type", "SERIAL");
     c->SetString("dispositivos.serial.parity", "n");
-    EXPECT_THROW(ImprimirTextoPosPrinter(*c, "x"), core::EArgumentoInvalido);
+    EXPECT_THROW(ImprimirTextoPosPrinter(*c, "x", Curtas()), core::EArgumentoInvalido);
 }
 
 // An empty bundle prints DARUMA on COM1 at 9600 8N1; the station maps COM1 to a pseudo-terminal.
@@ -134,12 +139,10 @@ TEST_F(ImprimirTexto, AnEmptyBundlePrintsOnCom1) {
     char nome[256] = {};
     ASSERT_EQ(::openpty(&master, &slave, nome, nullptr, nullptr), 0);
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    const std::string anterior = brevanto::ArquivoConfigLocal;
-    brevanto::ArquivoConfigLocal = dir_.filePath("bv_config.ini").toStdString();
-    brevanto::LiberarLocalConfig();
-    brevanto::LocalConfig().WriteString("PortasSeriais.COM1", nome);
+    brevanto::TLocalConfig estacao(dir_.filePath("bv_config.ini").toStdString());
+    estacao.WriteString("PortasSeriais.COM1", nome);
 
-    ImprimirTextoPosPrinter(*core::TConfiguration::Create(), "<ac>x");
+    ImprimirTextoPosPrinter(*core::TConfiguration::Create(), "<ac>x", Curtas(&estacao));
     std::string lido;
     for (;;) {
         pollfd p{master, POLLIN, 0};
@@ -158,14 +161,12 @@ TEST_F(ImprimirTexto, AnEmptyBundlePrintsOnCom1) {
 
     // The same port left unread: the job fails naming COM1 within the wait.
     try {
-        ImprimirTextoPosPrinter(*core::TConfiguration::Create(), std::string(4 << 20, 'x'));
+        ImprimirTextoPosPrinter(*core::TConfiguration::Create(), std::string(4 << 20, 'x'), Curtas(&estacao));
         ADD_FAILURE();
     } catch (const devices::EPrinter& e) {
         EXPECT_STREQ(e.what(), "A impressora não respondeu na porta COM1. Verifique a conexão e tente novamente");
     }
 
-    brevanto::LiberarLocalConfig();
-    brevanto::ArquivoConfigLocal = anterior;
     ::close(master);
     ::close(slave);
 }
@@ -176,7 +177,7 @@ TEST_F(ImprimirTexto, OnACupsQueue) {
     c->SetString("device.type", "SPOOLER");
     c->SetString("device.spooler.printer", fila.Name());
     c->SetString("printer.escpos.model", "NITERE");
-    ImprimirTextoPosPrinter(*c, "<set cp=\"wpc1252\">Olá<gui>");
+    ImprimirTextoPosPrinter(*c, "<set cp=\"wpc1252\">Olá<gui>", Curtas());
     const auto job = fila.NextJob();
     ASSERT_TRUE(job.has_value());
     EXPECT_EQ(Hex(*job), Hex(H("1B 40 1B 74 10") + "Ol" + H("E1 1D 56 31")));
@@ -188,7 +189,7 @@ TEST_F(ImprimirTexto, AMarkupErrorOnACupsQueueStillEndsTheJobWithTheStartUpBytes
     c->SetString("device.type", "SPOOLER");
     c->SetString("device.spooler.printer", fila.Name());
     c->SetString("printer.escpos.model", "ELGIN");
-    EXPECT_THROW(ImprimirTextoPosPrinter(*c, "x<UPCA>1</UPCA>"), core::EValidationError);
+    EXPECT_THROW(ImprimirTextoPosPrinter(*c, "x<UPCA>1</UPCA>", Curtas()), core::EValidationError);
     const auto job = fila.NextJob();
     ASSERT_TRUE(job.has_value());
     EXPECT_EQ(Hex(*job), Hex(H("1B 40")));

@@ -40,9 +40,11 @@ std::string LerArquivo(const std::string& nome) {
 // Waits set short for the whole file.
 class Esperas : public ::testing::Test {
 protected:
-    void SetUp() override { anteriores_ = SetEsperasDispositivo({0, 300, 0}); }
-    void TearDown() override { SetEsperasDispositivo(anteriores_); }
-    TEsperasDispositivo anteriores_;
+    static TAmbienteDispositivo Curtas() {
+        TAmbienteDispositivo a;
+        a.esperas = {0, 300, 0};
+        return a;
+    }
 };
 
 // A pseudo-terminal pair: the slave's path is the port, the test reads the master.
@@ -178,19 +180,17 @@ TEST(FilePrintingDevice, AFileThatCannotBeCreated) {
 }
 
 TEST(SerialPortName, ComPortsAndStationMappings) {
-    EXPECT_EQ(CaminhoPortaSerial("COM1"), "/dev/ttyS0");
-    EXPECT_EQ(CaminhoPortaSerial("com10"), "/dev/ttyS9");
-    EXPECT_EQ(CaminhoPortaSerial("/dev/ttyUSB0"), "/dev/ttyUSB0");
-    EXPECT_EQ(CaminhoPortaSerial("COM0"), "COM0");
+    EXPECT_EQ(CaminhoPortaSerial("COM1", nullptr), "/dev/ttyS0");
+    EXPECT_EQ(CaminhoPortaSerial("com10", nullptr), "/dev/ttyS9");
+    EXPECT_EQ(CaminhoPortaSerial("/dev/ttyUSB0", nullptr), "/dev/ttyUSB0");
+    EXPECT_EQ(CaminhoPortaSerial("COM0", nullptr), "COM0");
     QTemporaryDir dir;
-    const std::string anterior = brevanto::ArquivoConfigLocal;
-    brevanto::ArquivoConfigLocal = dir.filePath("bv_config.ini").toStdString();
-    brevanto::LiberarLocalConfig();
-    brevanto::LocalConfig().WriteString("PortasSeriais.COM3", "/dev/ttyUSB1");
-    EXPECT_EQ(CaminhoPortaSerial("COM3"), "/dev/ttyUSB1");
-    EXPECT_EQ(CaminhoPortaSerial("COM2"), "/dev/ttyS1");
-    brevanto::LiberarLocalConfig();
-    brevanto::ArquivoConfigLocal = anterior;
+    brevanto::TLocalConfig estacao(dir.filePath("bv_config.ini").toStdString());
+    estacao.WriteString("PortasSeriais.COM3", "/dev/ttyUSB1");
+    EXPECT_EQ(CaminhoPortaSerial("COM3", &estacao), "/dev/ttyUSB1");
+    EXPECT_EQ(CaminhoPortaSerial("COM2", &estacao), "/dev/ttyS1");
+    // Without station settings nothing is mapped.
+    EXPECT_EQ(CaminhoPortaSerial("COM3", nullptr), "/dev/ttyS2");
 }
 
 using SerialPrintingDevice = Esperas;
@@ -199,7 +199,7 @@ TEST_F(SerialPrintingDevice, SetsTheLineAndSendsTheBytes) {
     Pty pty;
     // A pseudo-terminal keeps speed, stop bits and flow control, but always
     // reads back 8 bits without parity, so those two are not checked here.
-    TSerialPrintingDevice d(pty.caminho, 19200, 8, 0, 2, 1);
+    TSerialPrintingDevice d(pty.caminho, 19200, 8, 0, 2, 1, Curtas());
     d.Open();
     termios tio{};
     ASSERT_EQ(::tcgetattr(pty.slave, &tio), 0);
@@ -215,7 +215,7 @@ TEST_F(SerialPrintingDevice, SetsTheLineAndSendsTheBytes) {
 
 TEST_F(SerialPrintingDevice, EightNoneOneWithoutFlowControl) {
     Pty pty;
-    TSerialPrintingDevice d(pty.caminho, 9600, 8, 0, 0, 0);
+    TSerialPrintingDevice d(pty.caminho, 9600, 8, 0, 0, 0, Curtas());
     d.Open();
     termios tio{};
     ASSERT_EQ(::tcgetattr(pty.slave, &tio), 0);
@@ -229,7 +229,7 @@ TEST_F(SerialPrintingDevice, EightNoneOneWithoutFlowControl) {
 
 TEST_F(SerialPrintingDevice, APrinterThatStopsReadingRaisesNamingThePort) {
     Pty pty;
-    TSerialPrintingDevice d(pty.caminho, 9600, 8, 0, 0, 0);
+    TSerialPrintingDevice d(pty.caminho, 9600, 8, 0, 0, 0, Curtas());
     d.Open();
     try {
         d.Write(std::string(4 << 20, 'x'));  // far more than the line's buffers hold
@@ -243,7 +243,7 @@ TEST_F(SerialPrintingDevice, APrinterThatStopsReadingRaisesNamingThePort) {
 }
 
 TEST_F(SerialPrintingDevice, AMissingDeviceNodeRaisesNamingThePort) {
-    TSerialPrintingDevice d("/dev/ttyNaoExiste9", 9600, 8, 0, 0, 0);
+    TSerialPrintingDevice d("/dev/ttyNaoExiste9", 9600, 8, 0, 0, 0, Curtas());
     try {
         d.Open();
         ADD_FAILURE();
@@ -257,7 +257,7 @@ TEST_F(SerialPrintingDevice, AFileThatIsNoTerminalIsRefused) {
     QTemporaryDir dir;
     const std::string nome = dir.filePath("x").toStdString();
     std::ofstream(nome) << "x";
-    TSerialPrintingDevice d(nome, 9600, 8, 0, 0, 0);
+    TSerialPrintingDevice d(nome, 9600, 8, 0, 0, 0, Curtas());
     EXPECT_THROW(d.Open(), devices::ESerialError);
 }
 

@@ -968,7 +968,8 @@ TEST_F(BobinaRomaneio, PrintsOnAFileDeviceInWindows1252) {
     Definir(3, false, 0, 0);
     const int id = PedidoPadrao();
     ExecutarFora("update roderad set nomecliente = 'JOÃO' where id = " + std::to_string(id));
-    const auto esperas = SetEsperasDispositivo({0, 0, 0});
+    TAmbienteRomaneioSeparacao ambiente = Ambiente();
+    ambiente.dispositivo.esperas = {0, 0, 0};
     const std::string arquivo =
         (std::filesystem::temp_directory_path() / ("romaneio_bobina_" + std::to_string(::getpid()) + ".prn")).string();
     std::filesystem::remove(arquivo);
@@ -976,12 +977,11 @@ TEST_F(BobinaRomaneio, PrintsOnAFileDeviceInWindows1252) {
     cfg.SetTipoComunicacao(2);
     cfg.SetModelo(1);
     cfg.SetQtdeVias(2);
-    TRomaneioSeparacaoBobinaTermica m(Ambiente(), id, true, false, "B", 0);
+    TRomaneioSeparacaoBobinaTermica m(ambiente, id, true, false, "B", 0);
     m.Configuracao().SetString("device.file.filename", arquivo);
     m.Imprimir();
     const std::string bytes = rtl::ReadFileBytes(arquivo);
     std::filesystem::remove(arquivo);
-    SetEsperasDispositivo(esperas);
     EXPECT_NE(bytes.find("JO\xC3O"), std::string::npos);
     // Two copies, each a job of its own appended to the file.
     std::size_t n = 0;
@@ -999,7 +999,8 @@ TEST_F(BobinaRomaneio, PrintsOnASerialPortOfAPseudoTerminal) {
     char nome[256] = {};
     ASSERT_EQ(::openpty(&master, &escravo, nome, nullptr, nullptr), 0);
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    const auto esperas = SetEsperasDispositivo({0, 1000, 0});
+    TAmbienteRomaneioSeparacao ambiente = Ambiente();
+    ambiente.dispositivo.esperas = {0, 1000, 0};
     brevanto::LocalConfig().WriteString("PortasSeriais.COM7", nome);
     auto& cfg = brevanto::LocalConfig().ImpressoraRomaneioSepConfig();
     cfg.SetTipoComunicacao(0);
@@ -1016,7 +1017,7 @@ TEST_F(BobinaRomaneio, PrintsOnASerialPortOfAPseudoTerminal) {
             if (r > 0) lido.append(buf, static_cast<std::size_t>(r));
         }
     });
-    TRomaneioSeparacaoBobinaTermica m(Ambiente(), id, true, false, "B", 0);
+    TRomaneioSeparacaoBobinaTermica m(ambiente, id, true, false, "B", 0);
     EXPECT_NO_THROW(m.Imprimir());
     ::usleep(300000);
     fim = true;
@@ -1027,7 +1028,6 @@ TEST_F(BobinaRomaneio, PrintsOnASerialPortOfAPseudoTerminal) {
         if (r <= 0) break;
         lido.append(buf, static_cast<std::size_t>(r));
     }
-    SetEsperasDispositivo(esperas);
     ::close(master);
     ::close(escravo);
     EXPECT_EQ(lido.substr(0, 2), test::H("1B 40"));
