@@ -11,7 +11,7 @@
 // Transactions: an order object and its details share the transaction it was
 // given; nothing here commits. Class operations that take a transaction (or an
 // order object bound to one) work wholly in that transaction, on its database;
-// without one, in the process-wide default transaction. The caller commits, or
+// there is no fallback to the program's connection. The caller commits, or
 // rolls back when the call raises.
 //
 // State changes are status-driven: the statement that changes the status
@@ -274,11 +274,11 @@ public:
     void SetDt_fim_cnf(rtl::TDateTime v);
 
 protected:
-    // The database and transaction that class operations given `transacao`
-    // (or none: the process-wide default) work on.
     // Moves the current order from `esperado` to `novo` (change counter + 1)
     // without re-reading it; raises EEstadoPedidoInesperado when the stored
-    // order is no longer in `esperado` or another station holds it.
+    // order is no longer in `esperado` or another station holds it. It runs
+    // in the order object's transaction and, like every operation here,
+    // leaves the commit to the caller.
     void TrocarStatus(const std::string& esperado, const std::string& novo);
 
 private:

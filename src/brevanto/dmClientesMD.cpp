@@ -368,7 +368,7 @@ void TClientesMD::cdsDadosAfterOpen() {
 }
 
 TCEPS& TClientesMD::CepsParaConsulta(std::unique_ptr<TCEPS>& proprio) {
-    if (CEPS && !consultaCep_) return *CEPS;
+    if (CEPS && !consultaCep_ && CEPS->Database() == Database() && CEPS->Transaction() == Transaction()) return *CEPS;
     proprio = std::make_unique<TCEPS>(Database(), Transaction(), consultaCep_);
     return *proprio;
 }

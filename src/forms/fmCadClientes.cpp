@@ -574,7 +574,7 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
             [this] { ui::CallHandler([this] { CopiarEndereco(); }); });
     auto pesquisaVendedor = [this](int opcoes, const char* campo) {
         std::shared_ptr<core::IBundle> r;
-        if (!TfrmDlgPesquisaVendedor::PesquisarDados(r, opcoes)) return;
+        if (!TfrmDlgPesquisaVendedor::PesquisarDados(amb_.Conexao().Database(), r, opcoes)) return;
         Editar();
         clientes_->DataSet().FieldByName(campo).SetValue(rtl::Variant(r->GetInteger("codigo")));
     };

@@ -3,8 +3,8 @@
 // Simplificado de Clientes"): name, phones, CPF or CNPJ, RG, contact, birth
 // date, e-mail and one address in one modal dialog; a CNPJ can fill the name,
 // mobile and address from the company registry. Ok runs the checks and writes
-// the customer (process-wide default transaction, committed keeping its
-// context); a check or a save that fails keeps the dialog open with what the
+// the customer (in the default transaction of the connection it is given,
+// committed keeping its context); a check or a save that fails keeps the dialog open with what the
 // user typed and says why (a refused save is rolled back first).
 #include <memory>
 #include <string>

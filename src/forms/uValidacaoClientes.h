@@ -47,8 +47,8 @@ struct TDadosValidacaoCliente {
     std::vector<TOutroEnderecoCliente> outros;
 };
 
-// What the checks need of the program; each member has a working default on
-// the process-wide connection and logged user (uValidacaoClientes.cpp).
+// What the checks need of the program; Padrao gives each member a working
+// default on the connection given and the logged user (uValidacaoClientes.cpp).
 struct TAmbienteValidacaoClientes {
     std::function<bool(const std::string& chave)> temPermissao;
     std::function<int()> usuario;

@@ -978,14 +978,7 @@ void TCotacao::DescartarPendentes() {
 // ---- queries ----
 
 double TCotacao::QtdeSolicitacoesAprovadasEm(const std::string& codigoProduto) {
-    db::Statement st(
-        *Database(), *Transaction(),
-        Linhas({"select ", "sum(sc.qtde) qtde ", "from solicitacoes_compras sc ",
-                "where sc.codigo_produto = :codigo_produto and", "sc.status = 'A' and ", "sc.status_aprov = 'A' "}));
-    st.SetParam("codigo_produto", rtl::Variant(codigoProduto));
-    st.Open();
-    if (!st.Fetch() || st.IsNull(0)) return 0;
-    return st.Value(0).AsDouble();
+    return QtdeSolicitacoesAprovadas(codigoProduto, *Database(), *Transaction());
 }
 
 std::int32_t TCotacao::ObterCotacaoAberta(db::Database& banco, db::Transaction& transacao) {

@@ -2,10 +2,11 @@
 // What purchasing needs of the program: the company's and the station's
 // settings the purchase requests and quotations follow, and, for the screens
 // and the purchasing service, where they work and the logged user's rights.
-// The objects and operations of purchasing read nothing else of the program;
-// Padrao fills these from the program's own objects (the composition roots:
-// the start-up's registration of the purchasing service, the screens'
-// Executar when the program opens them).
+// Padrao fills these from the program's own objects (the start-up's
+// registration of the purchasing service calls it at each operation). The
+// logged user's code and the current company recorded on the rows come, as
+// for the system log and the numbering under them, from the program's one
+// provider of each.
 #include <cstdint>
 
 namespace core {

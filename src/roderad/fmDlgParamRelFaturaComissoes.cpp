@@ -37,14 +37,11 @@ constexpr const char* kCaption = "Fatura de comissões";
 
 void Erro(const std::string& texto) { ui::ShowMessageBox(texto, kCaption, ui::MsgIcon::Error, ui::mbOk); }
 
-// The salesperson's name, read in a read-only transaction of its own on the
-// dialog's database.
-bool NomeDoVendedor(db::Database& banco, int codigo, std::string& nome) {
-    db::Transaction tx(banco, {"read_committed", "rec_version", "nowait", "read"});
-    db::TransactionScope escopo(tx);
-    const bool achou = brevanto::TVendedores::LocalizarNomeVendedor(banco, tx, std::to_string(codigo), nome);
-    escopo.Commit();
-    return achou;
+// The salesperson's name, read in the transaction of the dialog's surroundings.
+bool NomeDoVendedor(const TAmbienteRelatorio& ambiente, int codigo, std::string& nome) {
+    if (!ambiente.transacao) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
+    return brevanto::TVendedores::LocalizarNomeVendedor(ambiente.Banco(), *ambiente.transacao, std::to_string(codigo),
+                                                        nome);
 }
 
 }  // namespace
@@ -135,7 +132,7 @@ void TfrmDlgParamRelFaturaComissoes::edtVendedorExit() {
         return;
     }
     std::string nome;
-    if (NomeDoVendedor(banco_, codigo, nome)) edtNomeVendedor->setText(QString::fromStdString(nome).toUpper());
+    if (NomeDoVendedor(relatorio_, codigo, nome)) edtNomeVendedor->setText(QString::fromStdString(nome).toUpper());
 }
 
 void TfrmDlgParamRelFaturaComissoes::PesquisarFatura() {
@@ -186,7 +183,7 @@ void TfrmDlgParamRelFaturaComissoes::btnOkClick() {
         edtVendedor->text().toStdString(), VendedorRestrito,
         [this](int codigo) {
             std::string nome;
-            return NomeDoVendedor(banco_, codigo, nome);
+            return NomeDoVendedor(relatorio_, codigo, nome);
         },
         vendedor);
     if (!erro.empty()) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 #include <typeinfo>
 
 #include "rtl/CodePage.h"
@@ -538,16 +539,19 @@ namespace {
 
 // The last time stamps written on this thread, with their texts, for the few
 // layouts a thread writes through; each thread keeps its own, so writing a
-// line takes no lock here.
+// line takes no lock here. Nothing in it has a destructor: a line logged from
+// another thread-local's or a static's destructor still finds it usable.
 struct DateCacheSlot {
     std::uint64_t layout = 0;  // 0: empty
     rtl::TDateTime stamp = 0;
-    std::string text;
+    std::uint32_t size = 0;
+    char text[60];
 };
 struct DateCache {
     DateCacheSlot slots[4];
     unsigned next = 0;
 };
+static_assert(std::is_trivially_destructible_v<DateCache>);
 thread_local DateCache tDateCache;
 
 }  // namespace
@@ -562,7 +566,7 @@ void TPatternLayout::AppendDate(rtl::TDateTime stamp, std::string& out) {
         }
     }
     if (slot && slot->stamp == stamp) {
-        out += slot->text;
+        out.append(slot->text, slot->size);
         return;
     }
     if (!slot) {
@@ -571,12 +575,14 @@ void TPatternLayout::AppendDate(rtl::TDateTime stamp, std::string& out) {
     }
     // Marked empty while it is written, so a failure leaves no half text behind.
     slot->layout = 0;
-    std::string& text = slot->text;
-    text.clear();
-    date_.AppendTo(text, stamp);
+    const std::size_t inicio = out.size();
+    date_.AppendTo(out, stamp);
+    const std::size_t size = out.size() - inicio;
+    if (size > sizeof slot->text) return;  // a text this long is not kept
+    std::memcpy(slot->text, out.data() + inicio, size);
+    slot->size = static_cast<std::uint32_t>(size);
     slot->stamp = stamp;
     slot->layout = cacheId_;
-    out += text;
 }
 
 std::string TPatternLayout::Format(const ILoggingEvent& event) {
@@ -750,7 +756,7 @@ void TFileAppender::OpenFile(bool& created) {
 }
 
 void TFileAppender::DoAppend(const ILoggingEvent& event) {
-    // Runs under the appender's lock (Append).
+    // Runs under the appender's lock (AppendEntry).
     if (!layout_) throw rtl::Exception("Appender de arquivo sem layout");
     if (fileName_.empty()) throw rtl::EInOutError("Arquivo de log não informado");
     line_.clear();

@@ -123,8 +123,8 @@ private:
     rtl::TDateTime timeStamp_;
     std::weak_ptr<ILogger> logger_;
     std::shared_ptr<IBundle> data_;
-    // Shared with the other entries of the same program name (never changed
-    // in place: setting the name makes a new one).
+    // Never changed in place: setting the name makes a new one, so copies of
+    // the entry may share it.
     std::shared_ptr<const std::string> programName_;
     std::string computerName_;
     std::int32_t processId_ = -1;

@@ -31,6 +31,10 @@ namespace purchasing_telas {
 
 namespace {
 
+void ExigirBanco(const brevanto::TAmbienteCompras& a) {
+    if (!a.database || !a.transacao) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
+}
+
 const char* const kInfoPadrao =
     "Atenção! \r\nEsse item atingiu o estoque mínimo. Deseja realizar uma solicitação de compra?";
 
@@ -238,6 +242,7 @@ void TfrmCadSolicitacoesComprasSimplificado::CodProdutoExit() {
         edtDescricaoProduto->SetText(produto_->GetADescricao());
         edtReferencia->SetText(produto_->GetAReferencia());
         edtCodBarras->SetText(produto_->GetACodBarras());
+        ExigirBanco(ambiente_);
         db::Statement st(*ambiente_.database, *ambiente_.transacao,
                          "select * from produtos_unidades pu where pu.acodproduto = :codigo_produto order by pu.id");
         st.SetParam("codigo_produto", rtl::Variant(produto_->GetACodProduto()));
@@ -279,6 +284,7 @@ void TfrmCadSolicitacoesComprasSimplificado::PesquisarProduto() {
 }
 
 void TfrmCadSolicitacoesComprasSimplificado::Enviar() {
+    ExigirBanco(ambiente_);
     brevanto::TDadosSolicitacaoCompra d;
     d.descricao = edtDescricao->Text();
     d.dhNecessidade = DeQt(edtDhNecessidade->dateTime());

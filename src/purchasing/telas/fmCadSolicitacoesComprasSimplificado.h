@@ -39,8 +39,9 @@ class TfrmCadSolicitacoesComprasSimplificado : public forms::TfrmDlgOkCancelHelp
     Q_OBJECT
 public:
     // Reads and writes where the surroundings say (without a database the
-    // unit list offers only "UN"), searches products with the user's rights
-    // there and follows their settings.
+    // unit list offers only "UN"), lets the product search open only with the
+    // user's rights there and follows their settings; the product search
+    // itself is the program's own.
     explicit TfrmCadSolicitacoesComprasSimplificado(brevanto::TAmbienteCompras ambiente, QWidget* parent = nullptr);
     ~TfrmCadSolicitacoesComprasSimplificado() override;
 

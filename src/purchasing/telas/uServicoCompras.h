@@ -15,13 +15,14 @@ class IServicoCompras;
 
 namespace purchasing_telas {
 
-// The surroundings of each service made (read when the service is made).
+// The surroundings of the services, read again at each of their operations.
 using TFonteAmbienteCompras = std::function<brevanto::TAmbienteCompras()>;
 
 // A service on these surroundings.
 std::shared_ptr<brevanto::IServicoCompras> CriarServicoCompras(brevanto::TAmbienteCompras ambiente);
 
-// Installs the maker: each service is made on the surroundings the source gives.
+// Installs the maker: each service works on the surroundings the source gives
+// when an operation runs.
 void RegistrarServicoCompras(TFonteAmbienteCompras fonte);
 // The program's own: each service on brevanto::TAmbienteCompras::Padrao().
 void RegistrarServicoCompras();

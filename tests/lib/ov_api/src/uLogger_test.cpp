@@ -264,17 +264,12 @@ TEST_F(LoggerTest, PatternWidthsCountCharacters) {
 // format, including the ones it leaves to FormatDateTime, whatever the order
 // of the entries a layout writes.
 TEST_F(LoggerTest, PatternDatesMatchFormatDateTime) {
-    const std::vector<std::string> formats = {"dd/mm/yyyy hh:nn:ss,zzz",
-                                              "yyyy-mm-dd'T'hh:nn:ss.zzz",
-                                              "d/m/yy h:n:s z zz",
-                                              "hh:mm:ss",
-                                              "HH:MM MM/DD",
-                                              "dd \"de\" mmmm \"de\" yyyy",
-                                              "ddd hh:nn am/pm",
-                                              "c",
-                                              "t tt",
-                                              "yyyymmddhhnnsszzz",
-                                              "dd-mm-yyyy x hh"};
+    const std::vector<std::string> formats = {
+        "dd/mm/yyyy hh:nn:ss,zzz", "yyyy-mm-dd'T'hh:nn:ss.zzz", "d/m/yy h:n:s z zz", "hh:mm:ss", "HH:MM MM/DD",
+        "dd \"de\" mmmm \"de\" yyyy", "ddd hh:nn am/pm", "c", "t tt", "yyyymmddhhnnsszzz", "dd-mm-yyyy x hh",
+        // longer than the per-thread cache keeps
+        "dddd, dd \"de\" mmmm \"de\" yyyy, hh:nn:ss,zzz \"(hora local da "
+        "estação de trabalho)\""};
     const std::vector<rtl::TDateTime> stamps = {
         rtl::EncodeDateTime(2024, 3, 5, 14, 7, 9, 123), rtl::EncodeDateTime(2024, 3, 5, 14, 7, 9, 124),
         rtl::EncodeDateTime(2024, 3, 5, 14, 7, 10, 0),  rtl::EncodeDateTime(1999, 12, 31, 23, 59, 59, 999),

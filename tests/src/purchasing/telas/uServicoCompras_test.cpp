@@ -59,18 +59,23 @@ TEST_F(ServicoComprasTest, ServicoSemBancoRecusaComAMensagemDeSempre) {
     EXPECT_EQ(ValorFora("select count(*) from cotacao").AsInteger(), 0);
 }
 
-TEST_F(ServicoComprasTest, ServicoRegistradoUsaOAmbienteDaFonte) {
+TEST_F(ServicoComprasTest, ServicoRegistradoUsaOAmbienteQueAFonteDaACadaOperacao) {
     auto outra = brevanto::teste::NovaConexao(Db().Name());
-    int feitos = 0;
+    int lidos = 0;
+    bool naOutra = true;
     RegistrarServicoCompras([&] {
-        ++feitos;
+        ++lidos;
         brevanto::TAmbienteCompras a = Ambiente();
-        a.database = &outra->Database();
-        a.transacao = &outra->Transaction();
+        if (naOutra) {
+            a.database = &outra->Database();
+            a.transacao = &outra->Transaction();
+        }
         return a;
     });
+    // The order window keeps its service open for hours: what the program
+    // reloads meanwhile (company parameters, user) must reach the next call.
     auto servico = brevanto::CriarServicoCompras();
-    EXPECT_EQ(feitos, 1);
+    EXPECT_EQ(lidos, 0) << "nothing read when the service is made";
     {
         db::Statement st(brevanto::Connection->Database(), brevanto::Connection->Transaction(),
                          "insert into solicitacoes_compras (id, codigo, status, status_aprov, codigo_produto, "
@@ -78,6 +83,10 @@ TEST_F(ServicoComprasTest, ServicoRegistradoUsaOAmbienteDaFonte) {
         st.Execute();
     }
     EXPECT_FALSE(servico->ExisteSolicitacaoAberta("000555")) << "pending in the process-wide transaction only";
+    EXPECT_EQ(lidos, 1);
+    naOutra = false;
+    EXPECT_TRUE(servico->ExisteSolicitacaoAberta("000555")) << "the same service, on what the source gives now";
+    EXPECT_EQ(lidos, 2);
     EXPECT_TRUE(CriarServicoCompras(Ambiente())->ExisteSolicitacaoAberta("000555"));
 }
 
