@@ -4,6 +4,7 @@
 #include "brevanto/dmConnection.h"
 #include "brevanto/dmUsuarios.h"
 #include "fmDlgPesquisaPedidoVenda.h"
+#include "uConexaoPrograma.h"
 
 #include "brevanto/uAmbientePedidos.h"
 #include "brevanto/uConfig.h"
@@ -44,10 +45,7 @@ std::int32_t Inteiro(const QLineEdit* e) { return e->text().trimmed().toInt(); }
 
 TAmbienteDlgAprovarOrcamento TAmbienteDlgAprovarOrcamento::Padrao() {
     TAmbienteDlgAprovarOrcamento a;
-    if (brevanto::Connection) {
-        a.banco = &brevanto::Connection->Database();
-        a.tx = &brevanto::Connection->Transaction();
-    }
+    NaConexaoDoPrograma(a.banco, a.tx);
     TAmbienteAprovacao& p = a.aprovacao;
     p.temPermissao = [](const std::string& chave) {
         return brevanto::Usuarios && core::HasPermission(brevanto::Usuarios->Permissoes(), chave);

@@ -1,6 +1,7 @@
 // The data layer names a member "slots": its headers come before Qt's.
 #include "fmDlgEtiquetaConteudoGabinete.h"
 #include "brevanto/dmRoderad.h"
+#include "uConexaoPrograma.h"
 
 #include <memory>
 #include <utility>
@@ -44,10 +45,7 @@ double LerMargem(const QLineEdit* e) { return rtl::StrToFloatDef(rtl::Trim(e->te
 
 TAmbienteEtiquetaConteudoGabinete TAmbienteEtiquetaConteudoGabinete::Padrao() {
     TAmbienteEtiquetaConteudoGabinete a;
-    if (brevanto::Connection) {
-        a.database = &brevanto::Connection->Database();
-        a.transacao = &brevanto::Connection->Transaction();
-    }
+    NaConexaoDoPrograma(a.database, a.transacao);
     a.config = &brevanto::LocalConfig();
     return a;
 }

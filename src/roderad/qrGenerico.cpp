@@ -17,6 +17,7 @@
 #include "ov_api/uLogger.h"
 #include "rtl/Exceptions.h"
 #include "rtl/StrUtils.h"
+#include "uConexaoPrograma.h"
 #include "ui/DialogService.h"
 
 namespace roderad {
@@ -53,10 +54,7 @@ TCabecalhoRelatorio TCabecalhoRelatorio::Padrao() {
 
 TAmbienteRelatorio TAmbienteRelatorio::Padrao() {
     TAmbienteRelatorio a;
-    if (brevanto::Connection) {
-        a.database = &brevanto::Connection->Database();
-        a.transacao = &brevanto::Connection->Transaction();
-    }
+    NaConexaoDoPrograma(a.database, a.transacao);
     a.cabecalho = TCabecalhoRelatorio::Padrao();
     return a;
 }

@@ -4,15 +4,13 @@
 #include "brevanto/dmUsuarios.h"
 #include "brevanto/uConfig.h"
 #include "brevanto/uLocalConfig.h"
+#include "uConexaoPrograma.h"
 
 namespace roderad {
 
 TAmbienteSituacaoCliente TAmbienteSituacaoCliente::Padrao() {
     TAmbienteSituacaoCliente a;
-    if (brevanto::Connection) {
-        a.database = &brevanto::Connection->Database();
-        a.transacao = &brevanto::Connection->Transaction();
-    }
+    NaConexaoDoPrograma(a.database, a.transacao);
     if (brevanto::Usuarios) a.permissoes = &brevanto::Usuarios->Permissoes();
     if (brevanto::Config) {
         a.jurosMora = brevanto::Config->JurosMora();

@@ -15,6 +15,7 @@
 #include "ov_api/uExceptions.h"
 #include "ov_api/uPermissoes.h"
 #include "rtl/Format.h"
+#include "uConexaoPrograma.h"
 #include "ui/DialogService.h"
 
 namespace roderad {
@@ -79,11 +80,8 @@ public:
 
 TAmbienteCancPedido TAmbienteCancPedido::Padrao() {
     TAmbienteCancPedido a;
-    if (brevanto::Connection) {
-        a.database = &brevanto::Connection->Database();
-        a.transacao = &brevanto::Connection->Transaction();
-        a.sessao = brevanto::Connection->SessaoPadrao();
-    }
+    NaConexaoDoPrograma(a.database, a.transacao);
+    if (brevanto::Connection) a.sessao = brevanto::Connection->SessaoPadrao();
     a.codCliente = brevanto::ambiente::CodCliente();
     if (brevanto::Config) {
         a.integracaoRendiva = brevanto::Config->TemIntegracaoRendiva();

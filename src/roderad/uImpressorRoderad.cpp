@@ -9,6 +9,7 @@
 #include "devices/Printers.h"
 #include "ov_api/uExceptions.h"
 #include "rtl/Exceptions.h"
+#include "uConexaoPrograma.h"
 #include "uModelosBobinaTermica.h"
 #include "uModelosImpressaoPedido.h"
 #include "uPrintingDevice.h"
@@ -18,10 +19,7 @@ namespace roderad {
 
 TAmbienteImpressaoPedido TAmbienteImpressaoPedido::Padrao() {
     TAmbienteImpressaoPedido a;
-    if (brevanto::Connection) {
-        a.database = &brevanto::Connection->Database();
-        a.transacao = &brevanto::Connection->Transaction();
-    }
+    NaConexaoDoPrograma(a.database, a.transacao);
     if (brevanto::Empresas && brevanto::Empresas->DataSet().Active() && !brevanto::Empresas->DataSet().IsEmpty())
         a.empresa = brevanto::EmpresaAtual();
     a.config = &brevanto::LocalConfig();

@@ -14,6 +14,7 @@
 #include "ov_api/uExceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
+#include "uConexaoPrograma.h"
 #include "uImpressorRoderad.h"
 
 // Qt after the data layer: Qt's "slots" keyword would clash with a member there.
@@ -32,10 +33,7 @@ const std::vector<std::string> kParametrosSessao = {"read_committed", "rec_versi
 
 TAmbienteRoderadConfig TAmbienteRoderadConfig::Padrao() {
     TAmbienteRoderadConfig a;
-    if (brevanto::Connection) {
-        a.database = &brevanto::Connection->Database();
-        a.transacao = &brevanto::Connection->Transaction();
-    }
+    NaConexaoDoPrograma(a.database, a.transacao);
     a.empresa = brevanto::EmpresaAtual();
     if (auto& c = brevanto::Config) {
         a.modeloPedido = c->ModeloPedido();

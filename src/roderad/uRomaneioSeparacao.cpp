@@ -19,6 +19,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
+#include "uConexaoPrograma.h"
 #include "uRomaneioSeparacaoBobinaTermica.h"
 #include "uRomaneioSeparacaoMatricial.h"
 #include "ui/DialogService.h"
@@ -164,10 +165,7 @@ std::string SqlItensRomaneio(TConsultaRomaneio forma, bool agrupado, bool parcia
 
 TAmbienteRomaneioSeparacao TAmbienteRomaneioSeparacao::Padrao() {
     TAmbienteRomaneioSeparacao a;
-    if (brevanto::Connection) {
-        a.database = &brevanto::Connection->Database();
-        a.transacao = &brevanto::Connection->Transaction();
-    }
+    NaConexaoDoPrograma(a.database, a.transacao);
     if (brevanto::Config) {
         a.modelo = brevanto::Config->ModeloRomaneioSeparacao();
         a.ordemItens = brevanto::Config->TipoOrdemRomSep();
