@@ -97,11 +97,12 @@ private:
     const char* texto_ = nullptr;
 };
 
-// The parts one after the other, in a text sized for them at once.
-std::string Juntar(std::initializer_list<std::string_view> partes) {
+// The parts one after the other, in place of what the text held (its room is
+// kept from one use to the next).
+std::string_view JuntarEm(std::string& texto, std::initializer_list<std::string_view> partes) {
     std::size_t n = 0;
     for (const auto parte : partes) n += parte.size();
-    std::string texto;
+    texto.clear();
     texto.reserve(n);
     for (const auto parte : partes) texto.append(parte);
     return texto;
@@ -465,13 +466,15 @@ void TDarumaEcf::Vender(const std::string& Codigo, const std::string& Descricao,
                         std::uint8_t TipoDesconto, Currency Desconto) {
     std::string codigo = PadEsquerda(Codigo, 14);
     std::string descricao = PadDireita(Descricao, 29);
-    std::string unidade = rtl::Utf8Left(PadDireita(Unidade, 2), 2);
+    // Plain ASCII comes out of the padding at its width already.
+    std::string unidade = PadDireita(Unidade, 2);
+    if (!rtl::IsAscii(Unidade)) unidade = rtl::Utf8Left(unidade, 2);
     std::string qtd = TextoDecimal(static_cast<long double>(Quantidade), 3);
     std::string valor = Valor2(ValorUnitario);
     std::string desconto = Valor2(Desconto);
     const char* tipo = CodigoDesconto(TipoDesconto);
-    Log(Juntar({"[DARUMA] Registrando item na ECF: COD=", codigo, "; DES=", descricao, "; TT=", aliquota, "; QTD=", qtd,
-                "; UND=", unidade, "; VR=", valor, "; DV=", desconto}));
+    Log(JuntarEm(linhaLog_, {"[DARUMA] Registrando item na ECF: COD=", codigo, "; DES=", descricao, "; TT=", aliquota,
+                             "; QTD=", qtd, "; UND=", unidade, "; VR=", valor, "; DV=", desconto}));
     Laco("Vender Item", [&] {
         const TTextoCp1252 a(aliquota), c(codigo), u(unidade), d(descricao);
         return ChamarVinculada(&TVinculo::venderItem, "iCFVender_ECF_Daruma", a.c_str(), qtd.c_str(), valor.c_str(),
