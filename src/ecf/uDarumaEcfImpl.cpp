@@ -473,8 +473,10 @@ void TDarumaEcf::Vender(const std::string& Codigo, const std::string& Descricao,
     std::string valor = Valor2(ValorUnitario);
     std::string desconto = Valor2(Desconto);
     const char* tipo = CodigoDesconto(TipoDesconto);
-    Log(JuntarEm(linhaLog_, {"[DARUMA] Registrando item na ECF: COD=", codigo, "; DES=", descricao, "; TT=", aliquota,
-                             "; QTD=", qtd, "; UND=", unidade, "; VR=", valor, "; DV=", desconto}));
+    // The line is built only when the logger takes DEBUG lines.
+    if (Logger->GetLevel() >= core::LogLevel::Debug)
+        Log(JuntarEm(linhaLog_, {"[DARUMA] Registrando item na ECF: COD=", codigo, "; DES=", descricao, "; TT=",
+                                 aliquota, "; QTD=", qtd, "; UND=", unidade, "; VR=", valor, "; DV=", desconto}));
     Laco("Vender Item", [&] {
         const TTextoCp1252 a(aliquota), c(codigo), u(unidade), d(descricao);
         return ChamarVinculada(&TVinculo::venderItem, "iCFVender_ECF_Daruma", a.c_str(), qtd.c_str(), valor.c_str(),
