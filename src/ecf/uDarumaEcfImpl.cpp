@@ -42,6 +42,13 @@ struct TVinculo {
     void* statusUltimoCmd = nullptr;
     void* impressoraLigada = nullptr;
     void* statusImpressora = nullptr;
+    // The commands of a coupon and the information read, found once when bound.
+    void* abrirCupom = nullptr;
+    void* venderItem = nullptr;
+    void* totalizarCupom = nullptr;
+    void* efetuarPagamento = nullptr;
+    void* encerrarCupom = nullptr;
+    void* retornarInformacao = nullptr;
 };
 
 TVinculo& Vinculo() {
@@ -68,11 +75,34 @@ int ChamarVinculada(void* TVinculo::*funcao, const char* nome, A... args) {
 
 std::string W(const std::string& utf8) { return ParaCp1252(utf8); }
 
-// The parts one after the other, in a text sized for them at once.
-std::string Juntar(std::initializer_list<std::string_view> partes) {
+// A text as the library takes it, Windows-1252: plain ASCII is the same in
+// both and is passed as it stands; anything else is converted. The text given
+// must outlive the object.
+class TTextoCp1252 {
+public:
+    explicit TTextoCp1252(const std::string& utf8) {
+        if (rtl::IsAscii(utf8)) {
+            texto_ = utf8.c_str();
+        } else {
+            convertido_ = rtl::Utf8ToCp1252(utf8);
+            texto_ = convertido_.c_str();
+        }
+    }
+    TTextoCp1252(const TTextoCp1252&) = delete;
+    TTextoCp1252& operator=(const TTextoCp1252&) = delete;
+    const char* c_str() const { return texto_; }
+
+private:
+    std::string convertido_;
+    const char* texto_ = nullptr;
+};
+
+// The parts one after the other, in place of what the text held (its room is
+// kept from one use to the next).
+std::string_view JuntarEm(std::string& texto, std::initializer_list<std::string_view> partes) {
     std::size_t n = 0;
     for (const auto parte : partes) n += parte.size();
-    std::string texto;
+    texto.clear();
     texto.reserve(n);
     for (const auto parte : partes) texto.append(parte);
     return texto;
@@ -224,6 +254,12 @@ void TDarumaEcf::CarregarBiblioteca() {
     novo.statusUltimoCmd = novo.funcoes["rStatusUltimoCmdInt_ECF_Daruma"];
     novo.impressoraLigada = novo.funcoes["rVerificarImpressoraLigada_ECF_Daruma"];
     novo.statusImpressora = novo.funcoes["rStatusImpressora_ECF_Daruma"];
+    novo.abrirCupom = novo.funcoes["iCFAbrir_ECF_Daruma"];
+    novo.venderItem = novo.funcoes["iCFVender_ECF_Daruma"];
+    novo.totalizarCupom = novo.funcoes["iCFTotalizarCupom_ECF_Daruma"];
+    novo.efetuarPagamento = novo.funcoes["iCFEfetuarPagamentoFormatado_ECF_Daruma"];
+    novo.encerrarCupom = novo.funcoes["iCFEncerrar_ECF_Daruma"];
+    novo.retornarInformacao = novo.funcoes["rRetornarInformacao_ECF_Daruma"];
     novo.instancias = 1;
     v = std::move(novo);
     vinculado_ = true;
@@ -296,7 +332,7 @@ std::string TDarumaEcf::Informacao(const char* indice, std::size_t tamanho, cons
     std::string out;
     Laco(acao, [&] {
         auto buf = Buffer(tamanho);
-        int r = Chamar("rRetornarInformacao_ECF_Daruma", indice, buf.data());
+        int r = ChamarVinculada(&TVinculo::retornarInformacao, "rRetornarInformacao_ECF_Daruma", indice, buf.data());
         out = Lido(buf);
         return r;
     });
@@ -412,7 +448,7 @@ void TDarumaEcf::DoAbrirCupom(const std::shared_ptr<IConsumidor>& Consumidor, st
     Log(rtl::Format("[DARUMA] Abrir Cupom. Dados Consumidor: CPF: %s; NOME: %s; END=%s;", doc, nome, end));
     Laco("Abrir o Cupom Fiscal", [&] {
         std::string a = W(doc), b = W(rtl::Utf8Left(nome, 30)), c = W(end);
-        return Chamar("iCFAbrir_ECF_Daruma", a.c_str(), b.c_str(), c.c_str());
+        return ChamarVinculada(&TVinculo::abrirCupom, "iCFAbrir_ECF_Daruma", a.c_str(), b.c_str(), c.c_str());
     });
     ObterCOO(COO);
 }
@@ -430,17 +466,21 @@ void TDarumaEcf::Vender(const std::string& Codigo, const std::string& Descricao,
                         std::uint8_t TipoDesconto, Currency Desconto) {
     std::string codigo = PadEsquerda(Codigo, 14);
     std::string descricao = PadDireita(Descricao, 29);
-    std::string unidade = rtl::Utf8Left(PadDireita(Unidade, 2), 2);
+    // Plain ASCII comes out of the padding at its width already.
+    std::string unidade = PadDireita(Unidade, 2);
+    if (!rtl::IsAscii(Unidade)) unidade = rtl::Utf8Left(unidade, 2);
     std::string qtd = TextoDecimal(static_cast<long double>(Quantidade), 3);
     std::string valor = Valor2(ValorUnitario);
     std::string desconto = Valor2(Desconto);
     const char* tipo = CodigoDesconto(TipoDesconto);
-    Log(Juntar({"[DARUMA] Registrando item na ECF: COD=", codigo, "; DES=", descricao, "; TT=", aliquota, "; QTD=", qtd,
-                "; UND=", unidade, "; VR=", valor, "; DV=", desconto}));
+    // The line is built only when the logger takes DEBUG lines.
+    if (Logger->GetLevel() >= core::LogLevel::Debug)
+        Log(JuntarEm(linhaLog_, {"[DARUMA] Registrando item na ECF: COD=", codigo, "; DES=", descricao, "; TT=",
+                                 aliquota, "; QTD=", qtd, "; UND=", unidade, "; VR=", valor, "; DV=", desconto}));
     Laco("Vender Item", [&] {
-        std::string a = W(aliquota), c = W(codigo), u = W(unidade), d = W(descricao);
-        return Chamar("iCFVender_ECF_Daruma", a.c_str(), qtd.c_str(), valor.c_str(), tipo ? tipo : "", desconto.c_str(),
-                      c.c_str(), u.c_str(), d.c_str());
+        const TTextoCp1252 a(aliquota), c(codigo), u(unidade), d(descricao);
+        return ChamarVinculada(&TVinculo::venderItem, "iCFVender_ECF_Daruma", a.c_str(), qtd.c_str(), valor.c_str(),
+                               tipo ? tipo : "", desconto.c_str(), c.c_str(), u.c_str(), d.c_str());
     });
 }
 
@@ -534,8 +574,9 @@ void TDarumaEcf::DoEfetuarPagamento(const std::string& FormaPgto, const std::str
     std::string valor = Truncado(Valor);
     Log(rtl::Format("[DARUMA] Efetuando pagamento. FP=%s; VR=%s", FormaPgto, valor));
     Laco("Efetuar Pgto", [&] {
-        std::string forma = W(FormaPgto);
-        return Chamar("iCFEfetuarPagamentoFormatado_ECF_Daruma", forma.c_str(), valor.c_str());
+        const TTextoCp1252 forma(FormaPgto);
+        return ChamarVinculada(&TVinculo::efetuarPagamento, "iCFEfetuarPagamentoFormatado_ECF_Daruma", forma.c_str(),
+                               valor.c_str());
     });
 }
 
@@ -544,15 +585,15 @@ void TDarumaEcf::DoTotalizarCupom(std::uint8_t Tipo, Currency Valor) {
     if (!codigo) return;
     Laco("Totalizar o Cupom", [&] {
         std::string valor = Truncado(Valor);
-        return Chamar("iCFTotalizarCupom_ECF_Daruma", codigo, valor.c_str());
+        return ChamarVinculada(&TVinculo::totalizarCupom, "iCFTotalizarCupom_ECF_Daruma", codigo, valor.c_str());
     });
 }
 
 void TDarumaEcf::DoFecharCupom(const std::string& Mensagem) {
     Log("[DARUMA] Fechando Cupom");
     Laco("Fechar o Cupom", [&] {
-        std::string m = W(Mensagem);
-        return Chamar("iCFEncerrar_ECF_Daruma", "0", m.c_str());
+        const TTextoCp1252 m(Mensagem);
+        return ChamarVinculada(&TVinculo::encerrarCupom, "iCFEncerrar_ECF_Daruma", "0", m.c_str());
     });
 }
 
@@ -684,7 +725,7 @@ void TDarumaEcf::DoIniciarFechamentoRecebimento(std::uint8_t Tipo, Currency Valo
     Log("[DARUMA] Iniciando Fechamento de Recebimento Não-Fiscal");
     Laco("Inicia Fechamento Recebimento", [&] {
         std::string v = Truncado(Valor);
-        return Chamar("iCFTotalizarCupom_ECF_Daruma", codigo, v.c_str());
+        return ChamarVinculada(&TVinculo::totalizarCupom, "iCFTotalizarCupom_ECF_Daruma", codigo, v.c_str());
     });
 }
 
@@ -827,7 +868,7 @@ std::uint16_t TDarumaEcf::DoObterFlagsFiscais() {
     for (auto [posicao, bit] : bits)
         if (Trecho(s, posicao, 1) == "1") flags |= static_cast<std::uint16_t>(1u << bit);
     auto doc = Buffer(1);
-    Chamar("rRetornarInformacao_ECF_Daruma", "57", doc.data());
+    ChamarVinculada(&TVinculo::retornarInformacao, "rRetornarInformacao_ECF_Daruma", "57", doc.data());
     if (Lido(doc) == "3") flags |= 0x0008;
     return flags;
 }
@@ -840,7 +881,7 @@ void TDarumaEcf::DoObterDadosUltimaRZ(std::shared_ptr<IDadosUltimaRZ>& Dados) {
     Log(rtl::Format("[DARUMA] Lendo Dados da ultima RZ... Informação obtida: %s", resposta));
     auto campos = rtl::SplitString(resposta, ";");
     std::fill(buf.begin(), buf.end(), 0);
-    VerificarErro(Chamar("rRetornarInformacao_ECF_Daruma", "21", buf.data()));
+    VerificarErro(ChamarVinculada(&TVinculo::retornarInformacao, "rRetornarInformacao_ECF_Daruma", "21", buf.data()));
     std::string coos = Lido(buf);
     Log("[DARUMA] Lendo Dados da ultima RZ... Decodificando a informação obtida");
     auto dados = std::make_shared<TDadosUltimaRZ>();
@@ -924,7 +965,7 @@ Currency TDarumaEcf::DoObterVendaBruta() {
 Currency TDarumaEcf::DoObterTotalSangrias() {
     Log("[DARUMA] Obtendo valor das sangrias");
     auto buf = Buffer(13, '0');
-    VerificarErro(Chamar("rRetornarInformacao_ECF_Daruma", "8", buf.data()));
+    VerificarErro(ChamarVinculada(&TVinculo::retornarInformacao, "rRetornarInformacao_ECF_Daruma", "8", buf.data()));
     std::string lido = Lido(buf);
     Log(rtl::Format("[DARUMA] Obtendo valor das sangrias. Informação lida: %s", lido));
     return Quantia(lido);
@@ -933,7 +974,7 @@ Currency TDarumaEcf::DoObterTotalSangrias() {
 Currency TDarumaEcf::DoObterTotalSuprimentos() {
     Log("[DARUMA] Obtendo valor dos suprimentos");
     auto buf = Buffer(247, '0');
-    VerificarErro(Chamar("rRetornarInformacao_ECF_Daruma", "9", buf.data()));
+    VerificarErro(ChamarVinculada(&TVinculo::retornarInformacao, "rRetornarInformacao_ECF_Daruma", "9", buf.data()));
     std::string lido = rtl::Utf8Left(rtl::Trim(Lido(buf)), 13);
     Log(rtl::Format("[DARUMA] Obtendo valor dos suprimentos. Informação lida: %s", lido));
     return Quantia(lido);

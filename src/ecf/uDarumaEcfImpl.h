@@ -173,6 +173,8 @@ private:
                 const std::string& Unidade, Currency ValorUnitario, std::uint8_t TipoDesconto, Currency Desconto);
 
     bool vinculado_ = false;
+    // The room of the item lines, kept from one item to the next.
+    std::string linhaLog_;
 };
 
 // Registers TDarumaEcf in the driver registry, once per process.
