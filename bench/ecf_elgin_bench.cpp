@@ -13,34 +13,20 @@
 //                         message as the floor does: the logger's own share
 //                         apart from the file appender's checks (information)
 // Prints the median of RODERAD_BENCH_REPS runs (default 30) of each and the ratio.
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "devices/SharedLibrary.h"
 #include "ecf/uElginEcfImpl.h"
 #include "ov_api/uLogger.h"
-#include "rtl/Format.h"
+#include "support/BenchCupomEcf.h"
 #include "support/BenchLogArquivo.h"
-
-namespace {
-
-constexpr int kItens = 100;
-
-double Mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-}  // namespace
 
 int main() {
     const int reps = std::getenv("RODERAD_BENCH_REPS") ? std::max(1, std::atoi(std::getenv("RODERAD_BENCH_REPS"))) : 30;
@@ -73,37 +59,8 @@ int main() {
         estado(a, b, c, d);
     };
 
-    // One coupon through the driver's public operations, in milliseconds.
-    auto cupomDriver = [&] {
-        auto t0 = std::chrono::steady_clock::now();
-        std::string coo;
-        driver.AbrirCupom(nullptr, coo);
-        for (int i = 1; i <= kItens; ++i)
-            driver.VenderItem(std::to_string(i), "PRODUTO DE TESTE", 0, 1, 1.0, "UN", rtl::Currency::FromDouble(1.5), 0,
-                              rtl::Currency{});
-        driver.TotalizarCupom(0, rtl::Currency{});
-        driver.EfetuarPagamento("Dinheiro", "", rtl::Currency::FromInt(150));
-        driver.FecharCupom("Obrigado");
-        auto t1 = std::chrono::steady_clock::now();
-        return std::chrono::duration<double, std::milli>(t1 - t0).count();
-    };
-
-    const auto inicioLog = bench::TamanhoAtual(pasta + "/driver.log");
-    std::vector<double> tDriver, tBare, tSemLog;
-    for (int r = 0; r < 2 * reps; ++r) {
-        // The second half runs the driver with its logger off, to show what the
-        // log lines cost apart from the driver's own work.
-        const bool semLog = r >= reps;
-        logger->SetLevel(semLog ? core::LogLevel::Off : core::LogLevel::Debug);
-        limpar();
-        const double ms = cupomDriver();
-        (semLog ? tSemLog : tDriver).push_back(ms);
-        if (semLog) continue;
-
-        limpar();
-        bench::TLinhasBare bare(pasta + "/bare.log");
+    const int rc = bench::MedirCupons("Ecf_Elgin", reps, driver, *logger, pasta, limpar, [&](bench::TLinhasBare& bare) {
         int a, b, c, d;
-        auto t2 = std::chrono::steady_clock::now();
         abre("", "", "");
         status(&a, &b, &c, &d);
         bare.Linha("[ECF] Obtendo o número do COO");
@@ -111,7 +68,7 @@ int main() {
         numero(buf);
         status(&a, &b, &c, &d);
         bare.Linha("[ECF] Número do COO obtido com sucesso: \"", buf, "\"");
-        for (int i = 1; i <= kItens; ++i) {
+        for (int i = 1; i <= bench::kItensCupom; ++i) {
             bare.Linha("[ECF] Vendendo item");
             char codigo[16], qtd[16], valor[16];
             std::snprintf(codigo, sizeof codigo, "%13d", i);
@@ -135,30 +92,7 @@ int main() {
         termina("Obrigado");
         status(&a, &b, &c, &d);
         bare.Linha("[ECF] Cupom fiscal fechado com sucesso");
-        auto t3 = std::chrono::steady_clock::now();
-        tBare.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
-    }
-    double md = Mediana(tDriver), mb = Mediana(tBare);
-    std::printf("Ecf_Elgin_Driver  100-item coupon: %8.3f ms (median of %d)\n", md, reps);
-    std::printf("Ecf_Elgin_Bare    100-item coupon: %8.3f ms (median of %d)\n", mb, reps);
-    std::printf("Ecf_Elgin_Driver  without log lines: %8.3f ms (median of %d)\n", Mediana(tSemLog), reps);
-    std::printf("ratio driver/bare: %.2f (budget 1.3; absolute budget 100 ms)\n", md / mb);
-    // Information: the same coupons with an appender that only writes each
-    // message and its line end with one call, as the floor does (none of the
-    // file appender's checks): what the logger itself adds to the floor.
-    logger->GetAppenders().Clear();
-    logger->GetAppenders().Add(std::make_shared<bench::TAppenderEscrita>(pasta + "/simples.log"));
-    logger->SetLevel(core::LogLevel::Debug);
-    std::vector<double> tSimples;
-    for (int r = 0; r < reps; ++r) {
-        limpar();
-        tSimples.push_back(cupomDriver());
-    }
-    const double ms = Mediana(tSimples);
-    std::printf("Ecf_Elgin_Driver  with a bare-write appender: %8.3f ms, ratio %.2f (information)\n", ms, ms / mb);
-    // Both sides must have written the same lines.
-    const bool iguais = bench::MesmasLinhas(pasta + "/driver.log", inicioLog, pasta + "/bare.log");
-    std::printf("driver and bare log files identical: %s\n", iguais ? "yes" : "NO");
+    });
     std::filesystem::remove_all(pasta);
-    return iguais ? 0 : 1;
+    return rc;
 }

@@ -16,6 +16,7 @@
 #include <typeinfo>
 
 #include "rtl/CodePage.h"
+#include "rtl/Digits.h"
 #include "rtl/Exceptions.h"
 #include "rtl/MainThread.h"
 #include "rtl/ProgramName.h"
@@ -86,24 +87,6 @@ void AppendPadded(std::string& out, std::string_view text, bool left, int width)
     if (!left) out.append(pad, ' ');
     out.append(text);
     if (left) out.append(pad, ' ');
-}
-
-// Appends the number with at least `digits` digits (zeros in front).
-void AppendDigits(std::string& out, long long value, int digits) {
-    char buf[24];
-    char* end = buf + sizeof buf;
-    char* p = end;
-    const bool negative = value < 0;
-    unsigned long long mag =
-        negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-    do {
-        *--p = static_cast<char>('0' + mag % 10);
-        mag /= 10;
-    } while (mag != 0);
-    int written = static_cast<int>(end - p);
-    if (negative) out += '-';
-    for (; written < digits; ++written) out += '0';
-    out.append(p, static_cast<std::size_t>(end - p));
 }
 
 // --- appender registry -------------------------------------------------------
@@ -612,10 +595,10 @@ void TPatternLayout::FormatTo(const ILoggingEvent& event, std::string& out) {
                 if (piece.letter == 'P') {
                     const long long pid = event.GetProcessId();
                     if (piece.text.empty()) {
-                        AppendDigits(out, pid, 0);
+                        rtl::AppendDigits(out, pid, 0);
                     } else if (piece.direct) {
                         std::string digits;
-                        AppendDigits(digits, pid < 0 ? -pid : pid, piece.precision);
+                        rtl::AppendDigits(digits, pid < 0 ? -pid : pid, piece.precision);
                         if (pid < 0) digits.insert(0, 1, '-');
                         AppendPadded(out, digits, piece.left, piece.width);
                     } else {

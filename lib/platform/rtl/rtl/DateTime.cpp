@@ -1,5 +1,6 @@
 #include "rtl/DateTime.h"
 #include "rtl/DateFormat.h"
+#include "rtl/Digits.h"
 
 #include <sys/time.h>
 #include <atomic>
@@ -767,20 +768,6 @@ struct StepCompiler {
     bool DateAndTime() { return false; }
 };
 
-// Appends the number with at least `digits` digits (zeros in front); not negative.
-void AppendDigits(std::string& out, int value, int digits) {
-    char buf[16];
-    char* end = buf + sizeof buf;
-    char* p = end;
-    unsigned mag = static_cast<unsigned>(value);
-    do {
-        *--p = static_cast<char>('0' + mag % 10);
-        mag /= 10;
-    } while (mag != 0);
-    for (int written = static_cast<int>(end - p); written < digits; ++written) out += '0';
-    out.append(p, static_cast<std::size_t>(end - p));
-}
-
 }  // namespace
 
 TCompiledDateFormat::TCompiledDateFormat(std::string_view format)
@@ -788,6 +775,23 @@ TCompiledDateFormat::TCompiledDateFormat(std::string_view format)
     StepCompiler compiler{steps_};
     compiled_ = ReadDateFormat(format_, compiler);
     if (!compiled_) steps_.clear();
+}
+
+void AppendDigits(std::string& out, long long value, int digits) {
+    char buf[24];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    const bool negative = value < 0;
+    unsigned long long mag =
+        negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    do {
+        *--p = static_cast<char>('0' + mag % 10);
+        mag /= 10;
+    } while (mag != 0);
+    int written = static_cast<int>(end - p);
+    if (negative) out += '-';
+    for (; written < digits; ++written) out += '0';
+    out.append(p, static_cast<std::size_t>(end - p));
 }
 
 void TCompiledDateFormat::AppendTo(std::string& out, TDateTime dt) const {
