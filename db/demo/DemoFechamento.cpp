@@ -54,9 +54,8 @@ std::int64_t Inteiro(db::Database& d, db::Transaction& tx, const std::string& sq
 
 // Names taken from the system tables: letters, digits, "_" and "$" only.
 bool NomeSimples(const std::string& nome) {
-    return !nome.empty() && std::all_of(nome.begin(), nome.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '_' || c == '$';
-    });
+    return !nome.empty() && std::all_of(nome.begin(), nome.end(),
+                                        [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '$'; });
 }
 
 void ContasClientes(db::Database& d, db::Transaction& tx) {
@@ -75,8 +74,8 @@ void ContadoresDocumentos(db::Database& d, db::Transaction& tx) {
     for (const TTipoContador& t : kTiposContador) {
         const std::string c = t.coluna;
         maximos += ", coalesce(max(case when TIPO = '" + std::string(t.tipo) + "' then NUMERO end), 0) " + c;
-        atualizar += std::string(atualizar.empty() ? "" : ", ") + c + " = maxvalue(coalesce(u." + c + ", 0), r." +
-                     c + ")";
+        atualizar +=
+            std::string(atualizar.empty() ? "" : ", ") + c + " = maxvalue(coalesce(u." + c + ", 0), r." + c + ")";
         colunas += ", " + c;
         valores += ", r." + c;
     }
@@ -89,8 +88,8 @@ void ContadoresDocumentos(db::Database& d, db::Transaction& tx) {
     for (const TContadorCodigo& c : kContadoresCodigo) {
         const std::int64_t maior = Inteiro(d, tx, c.consulta);
         Executar(d, tx,
-                 "update ULTIMOS_NUMEROS set " + std::string(c.coluna) + " = maxvalue(coalesce(" + c.coluna +
-                     ", 0), " + std::to_string(maior) + ")");
+                 "update ULTIMOS_NUMEROS set " + std::string(c.coluna) + " = maxvalue(coalesce(" + c.coluna + ", 0), " +
+                     std::to_string(maior) + ")");
     }
 }
 

@@ -248,9 +248,9 @@ void GeneratePessoas(db::Database& d, db::Transaction& tx, int scale) {
         const char* nome;
         const char* apelido;
     };
-    const TVendedorDemo vendedores[] = {{"CARLOS EDUARDO LIMA", "CARLOS"},      {"MARIA APARECIDA COSTA", "MARIA"},
-                                        {"PAULO ROBERTO ALVES", "PAULO"},       {"ANA PAULA MENDES", "ANA"},
-                                        {"JOSE CARLOS NUNES", "JOSE"},          {"ROBERTO SILVA CORRETOR", "ROBERTO"},
+    const TVendedorDemo vendedores[] = {{"CARLOS EDUARDO LIMA", "CARLOS"},  {"MARIA APARECIDA COSTA", "MARIA"},
+                                        {"PAULO ROBERTO ALVES", "PAULO"},   {"ANA PAULA MENDES", "ANA"},
+                                        {"JOSE CARLOS NUNES", "JOSE"},      {"ROBERTO SILVA CORRETOR", "ROBERTO"},
                                         {"LUCIA HELENA CORRETORA", "LUCIA"}};
     for (int i = 0; i < 7; ++i) {
         const int codigo = i + 1;

@@ -207,7 +207,8 @@ TEST_F(DemoDataTest, SalespeopleHaveNamesAndTheSalespersonUserIsTiedToOne) {
     EXPECT_GT(Inteiro("select count(*) from roderad where tipo = 'V' and status in ('A', 'I') and vendedor_id = " +
                       std::to_string(vendedor)),
               0);
-    const auto apelido = Linhas("select trim(aapelido) from vendedores where acodvendedor = " + std::to_string(vendedor));
+    const auto apelido =
+        Linhas("select trim(aapelido) from vendedores where acodvendedor = " + std::to_string(vendedor));
     ASSERT_EQ(apelido.size(), 1u);
     char linha[64];
     std::snprintf(linha, sizeof linha, "VENDEDOR: %.3lld-%s", static_cast<long long>(vendedor), apelido[0][0].c_str());
