@@ -64,7 +64,8 @@ void ContasClientes(db::Database& d, db::Transaction& tx) {
              "PERMITE_SALDO_NEGAT, CLIENTE_ID, LIMITE, CHECK_LIMITE, BLOQUEADA, ACODEMPRESA) "
              "select substring(c.ANOME from 1 for 60), c.ACODCLIENTE, coalesce((select sum(cr.VALOR_NOMINAL - "
              "coalesce(cr.VALOR_PAGO, 0)) from CONTASRECEBER cr where cr.CLIENTE_ID = c.ACODCLIENTE and cr.STATUS = "
-             "'A'), 0), 0, coalesce(c.DCADASTRO, current_timestamp), current_timestamp, 'D', 'F', c.ACODCLIENTE, "
+             "'A'), 0), 0, cast(coalesce(c.DCADASTRO, current_date) as timestamp), current_timestamp, 'D', 'F', "
+             "c.ACODCLIENTE, "
              "coalesce(c.NLIMITECREDITO, 0), 'T', 'F', coalesce(c.ACODEMPRESA, '01') from CLIENTE c where not exists "
              "(select 1 from CONTAS ct where ct.CLIENTE_ID = c.ACODCLIENTE)");
 }
