@@ -14,7 +14,9 @@ constexpr int VersaoBancoDemoBuild = 0;
 
 // Configuration: the parameter row of company "01" (TABPARAM), its counters row
 // (ULTIMOS_NUMEROS) and the stock sectors 1 ("LOJA") and 2 ("DEPOSITO").
-// The same at every scale.
+// The same at every scale. A product keyed below its minimum stock offers a
+// purchase request through the send-item dialog (alert type 1, request
+// screen model 1).
 void GenerateConfig(db::Database& database, db::Transaction& tx, int scale);
 
 }  // namespace dbcreate::demo

@@ -130,7 +130,8 @@ void GerarClientes(db::Database& d, db::Transaction& tx, std::int64_t primeiroCo
         ins.SetParam("fone", rtl::Variant("(85)3" + std::to_string(1000000 + codigo % 9000000)));
         ins.SetParam("email", rtl::Variant("cliente" + std::to_string(codigo) + "@exemplo.com.br"));
         ins.SetParam("limite", rtl::Variant(rtl::Currency::FromInt(500 + (codigo % 20) * 250)));
-        ins.SetParam("vendedor", rtl::Variant(static_cast<int>(1 + codigo % 5)));
+        // Each customer is served by one of the four active salespeople.
+        ins.SetParam("vendedor", rtl::Variant(static_cast<int>(1 + codigo % 4)));
         ins.SetParam("cadastro", rtl::Variant::FromDate(base + static_cast<double>(codigo % 1500)));
         ins.SetParam("ind_ie", rtl::Variant(empresa ? "1" : "9"));
         ins.Execute();
@@ -241,26 +242,34 @@ void GeneratePessoas(db::Database& d, db::Transaction& tx, int scale) {
          "insert into CONTAS (NOME, NUMERO, TIPO, ACODEMPRESA, DATACRIACAO) "
          "values ('VENDEDORES', 'G1', 'G', '01', current_timestamp)");
 
-    // Salespeople (1..5) and brokers (6..7), each with an account.
-    const char* const vendedores[] = {"CARLOS VENDAS", "MARIA VENDAS",     "PAULO VENDAS",   "ANA VENDAS",
-                                      "JOSE VENDAS",   "ROBERTO CORRETOR", "LUCIA CORRETORA"};
+    // Salespeople (1..5, the fifth inactive) and brokers (6..7), each with an
+    // account; the nickname is the name the order screens and lists show.
+    struct TVendedorDemo {
+        const char* nome;
+        const char* apelido;
+    };
+    const TVendedorDemo vendedores[] = {{"CARLOS EDUARDO LIMA", "CARLOS"},  {"MARIA APARECIDA COSTA", "MARIA"},
+                                        {"PAULO ROBERTO ALVES", "PAULO"},   {"ANA PAULA MENDES", "ANA"},
+                                        {"JOSE CARLOS NUNES", "JOSE"},      {"ROBERTO SILVA CORRETOR", "ROBERTO"},
+                                        {"LUCIA HELENA CORRETORA", "LUCIA"}};
     for (int i = 0; i < 7; ++i) {
         const int codigo = i + 1;
         db::Statement conta(d, tx,
                             "insert into CONTAS (NOME, NUMERO, TIPO, ACODEMPRESA, DATACRIACAO, GRUPO_ID) "
                             "select :nome, :numero, 'C', '01', current_timestamp, ID from CONTAS where NOME = "
                             "'VENDEDORES' and TIPO = 'G' returning ID");
-        conta.SetParam("nome", rtl::Variant(vendedores[i]));
+        conta.SetParam("nome", rtl::Variant(vendedores[i].nome));
         conta.SetParam("numero", rtl::Variant(std::to_string(codigo)));
         conta.Execute();
         const rtl::Variant contaId = conta.Value(0);
         Exec(d, tx,
-             "insert into VENDEDORES (ACODVENDEDOR, ATIPO_VENDEDOR, ANOME, ATIPO, NCOMISSAO, NCOMISSAO_PRAZO, "
-             "FREQ_PGTO_FATURA, CONTA_ID, ASENHA, INATIVO, ACODEMPRESA, DCADASTRO) values (:codigo, :tipo, :nome, "
-             "'F', :comissao, :comissao, 'I', :conta, :senha, :inativo, '01', current_date)",
+             "insert into VENDEDORES (ACODVENDEDOR, ATIPO_VENDEDOR, ANOME, AAPELIDO, ATIPO, NCOMISSAO, "
+             "NCOMISSAO_PRAZO, FREQ_PGTO_FATURA, CONTA_ID, ASENHA, INATIVO, ACODEMPRESA, DCADASTRO) values (:codigo, "
+             ":tipo, :nome, :apelido, 'F', :comissao, :comissao, 'I', :conta, :senha, :inativo, '01', current_date)",
              {{"codigo", rtl::Variant(codigo)},
               {"tipo", rtl::Variant(codigo <= 5 ? "V" : "C")},
-              {"nome", rtl::Variant(vendedores[i])},
+              {"nome", rtl::Variant(vendedores[i].nome)},
+              {"apelido", rtl::Variant(vendedores[i].apelido)},
               {"comissao", rtl::Variant(codigo <= 5 ? 2.5 : 1.0)},
               {"conta", contaId},
               {"senha", rtl::Variant(kHashSenhaDemo)},
@@ -320,7 +329,22 @@ void GeneratePessoas(db::Database& d, db::Transaction& tx, int scale) {
     Exec(d, tx, "insert into PERFIS_PGTO (DESCRICAO) values ('30/60/90')");
 
     // Customers.
-    GerarClientes(d, tx, 1, 2500LL * (scale < 1 ? 1 : scale));
+    const std::int64_t clientes = 2500LL * (scale < 1 ? 1 : scale);
+    GerarClientes(d, tx, 1, clientes);
+    GerarClienteFilial(d, tx, clientes + 1);
+}
+
+void GerarClienteFilial(db::Database& d, db::Transaction& tx, std::int64_t codigo) {
+    // The company's branch: same CNPJ base (11222333), branch 0002.
+    Exec(d, tx,
+         "insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ATIPO, TIPO_CADASTRO, ANOME, AAPELIDO, ACGC, ACGF, AENDERECO, "
+         "NNUMERO, ABAIRRO, ACIDADE, AUF, ACEP, COD_MUNICIPIO, COD_PAIS, NNUMERO2, COD_PAIS2, AFONE, AEMAIL, "
+         "NLIMITECREDITO, VENDEDOR_ID, DCADASTRO, LINATIVO, BLOQUEADO, CLASSE_ABC, IND_IE, CRT) values (:codigo, '01', "
+         "'J', 'N', 'BREVANTO AUTO PECAS LTDA', 'BREVANTO PECAS - FILIAL CAUCAIA', :cnpj, '061234568', "
+         "'AV. DOM ALMEIDA LUSTOSA', 410, 'CENTRO', 'CAUCAIA', 'CE', '61600000', '2303709', '1058', 0, '1058', "
+         "'(85)32001001', 'filial@brevanto.com.br', 0, 1, '2020-01-01', 'F', 'F', 'A', '1', '1')",
+         {{"codigo", rtl::Variant(codigo)}, {"cnpj", rtl::Variant(ComDigitos("112223330002", true))}});
+    Exec(d, tx, "set generator CLIENTES_IDGEN to " + std::to_string(codigo));
 }
 
 }  // namespace dbcreate::demo

@@ -17,7 +17,8 @@ namespace dbcreate::demo {
 extern const char* const kHashSenhaAdmin;
 extern const char* const kHashSenhaDemo;
 
-// Everything above, with 2,500 customers per unit of scale.
+// Everything above, with 2,500 customers per unit of scale and, after them,
+// the company's own branch as a customer (GerarClienteFilial).
 void GeneratePessoas(db::Database& database, db::Transaction& tx, int scale);
 
 // Customers of company "01" with codes primeiroCodigo .. primeiroCodigo +
@@ -25,6 +26,11 @@ void GeneratePessoas(db::Database& database, db::Transaction& tx, int scale);
 // with a CNPJ, the others with a CPF (valid check digits, unique per code).
 // The customers generator is advanced past the last code.
 void GerarClientes(db::Database& database, db::Transaction& tx, std::int64_t primeiroCodigo, std::int64_t quantidade);
+
+// The customer with the code that shares the company's CNPJ base (its branch
+// 0002): the one a transfer (DAT) can be keyed for. The customers generator is
+// advanced to the code.
+void GerarClienteFilial(db::Database& database, db::Transaction& tx, std::int64_t codigo);
 
 // The name GerarClientes gives the customer with the code.
 const char* NomeCliente(std::int64_t codigo, char* buffer, std::size_t tamanho);

@@ -29,18 +29,19 @@ const char* const kLote =
     "    codigo = lpad(i, digitos, '0');\n"
     "    preco = 1 + mod(i * 37, 9973) / 10.0;\n"
     "    tipo = iif(mod(i, 10) = 0, '2', '1');\n"
-    "    q1 = iif(tipo = '2', 0, mod(i * 7, 120));\n"
-    "    q2 = iif(tipo = '2', 0, mod(i * 3, 40));\n"
+    "    q1 = iif(tipo = '2' or mod(i, 100) = 99, 0, mod(i * 7, 120));\n"
+    "    q2 = iif(tipo = '2' or mod(i, 100) = 99, 0, mod(i * 3, 40));\n"
     "    insert into produtos (acodproduto, acodempresa, adescricao, aunidade, tipoproduto, acodbarras,\n"
     "      areferencia, alocalizacao, nprecovenda, nprecovendaliq, npreco_a, npreco_b, nprecoatacado_av,\n"
     "      nprecoatacado_ap, nprecocusto, nprecocompra, alegendaaliquota, aposicaoaliquota, asituacaotrib,\n"
     "      nfatorreducao, nfatorreducao_compra, aembalagem, nestoqatual, nestoqreserv, nestoqbloq, nestoqinicial,\n"
-    "      lbalanco, linativo, lsainalistadeprecos, lpesavel, venda_frac, updated, lconsimpfed, marca,\n"
-    "      dencerramento, dcadastro)\n"
+    "      nestoquemin, npontoressup, lbalanco, linativo, lsainalistadeprecos, lpesavel, venda_frac, updated,\n"
+    "      lconsimpfed, marca, dencerramento, dcadastro)\n"
     "    values (:codigo, '01', 'PRODUTO ' || :codigo || iif(:tipo = '2', ' (SERVICO)', ''), 'UN', :tipo,\n"
     "      '789' || lpad(:i, 10, '0'), 'REF-' || :codigo, 'A-' || mod(:i, 50), :preco, :preco * 0.95,\n"
     "      :preco * 0.9, :preco * 0.85, :preco * 0.8, :preco * 0.82, :preco * 0.5, :preco * 0.55, 'F', '00',\n"
-    "      '060', 1, 1, 1, :q1 + :q2, 0, 0, :q1 + :q2, 'F', 'F', 'T', 'F', 'F', 'T', 'T',\n"
+    "      '060', 1, 1, 1, :q1 + :q2, 0, 0, :q1 + :q2, iif(mod(:i, 100) = 99, 5, 0), iif(mod(:i, 100) = 99, 10, 0),\n"
+    "      'F', 'F', 'T', 'F', 'F', 'T', 'T',\n"
     "      'MARCA ' || mod(:i, 30), timestamp '2024-01-01 00:00:00', timestamp '2024-01-01 00:00:00');\n"
     "    if (tipo <> '2') then\n"
     "    begin\n"
@@ -78,6 +79,11 @@ void GenerateProdutos(db::Database& database, db::Transaction& tx, int scale) {
     }
     // The next code from the generator follows the demo's codes.
     database.ExecuteImmediate(tx, "set generator produtos_cod_idgen to " + std::to_string(total));
+    // The first products have pictures in the photo cache the run command
+    // fills (the photo server's product ids of the demo).
+    database.ExecuteImmediate(tx,
+                              "update produtos set product_id = 'demo-' || acodproduto where acodempresa = '01' and "
+                              "tipoproduto = '1' and cast(acodproduto as integer) between 1 and 5");
     // A few unit conversions and similar products.
     database.ExecuteImmediate(tx,
                               "insert into produtos_unidades (acodproduto, unidade, fator_conv) select acodproduto, "

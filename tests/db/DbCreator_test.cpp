@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "db/Firebird.h"
 #include "dbcreate/DemoData.h"
+#include "demo/DemoFechamento.h"
 #include "support/TestDatabase.h"
 
 namespace {
@@ -102,6 +108,163 @@ TEST_F(SchemaTest, DemoDataFillsTheOrdersByScale) {
     EXPECT_EQ(c.AsInteger(2), 6);
     EXPECT_EQ(c.AsInteger(3), 40);
     EXPECT_EQ(c.AsInteger(4), 0);
+}
+
+// The demo database as a newcomer gets it: made once for the suite, read by each test.
+class DemoDataTest : public testsupport::DatabaseTest {
+protected:
+    static void SetUpTestSuite() {
+        DatabaseTest::SetUpTestSuite();
+        auto d = Db().Connect();
+        dbcreate::GenerateDemoData(*d, 1);
+    }
+    void SetUp() override {
+        d_ = Db().Connect();
+        tx_ = std::make_unique<db::Transaction>(*d_);
+    }
+    void TearDown() override {
+        tx_.reset();
+        d_.reset();
+    }
+    // Every row of a query, each as its columns' texts ("" for Null).
+    std::vector<std::vector<std::string>> Linhas(const std::string& sql) {
+        db::Statement q(*d_, *tx_, sql);
+        q.Open();
+        std::vector<std::vector<std::string>> r;
+        while (q.Fetch()) {
+            std::vector<std::string> linha;
+            for (int i = 0; i < q.ColumnCount(); ++i) linha.push_back(q.Value(i).IsNull() ? "" : q.AsString(i));
+            r.push_back(std::move(linha));
+        }
+        return r;
+    }
+    std::int64_t Inteiro(const std::string& sql) {
+        db::Statement q(*d_, *tx_, sql);
+        q.Open();
+        EXPECT_TRUE(q.Fetch()) << sql;
+        return q.Value(0).IsNull() ? 0 : q.AsInt64(0);
+    }
+
+    std::unique_ptr<db::Database> d_;
+    std::unique_ptr<db::Transaction> tx_;
+};
+
+// The next number of each document type of each company follows every number
+// the demo gave: the first document keyed gets a number no other one has.
+TEST_F(DemoDataTest, EachCompanysDocumentCountersStandAtItsHighestNumberOfEachType) {
+    const auto maximos = Linhas(
+        "select acodempresa, tipo, max(numero) from roderad group by acodempresa, tipo order by acodempresa, tipo");
+    ASSERT_EQ(maximos.size(), 5u) << "DAV, pre-sale, quote, service order and DAT";
+    for (const auto& m : maximos) {
+        const std::string coluna = dbcreate::demo::ColunaContadorTipo(m[1]);
+        ASSERT_FALSE(coluna.empty()) << "type " << m[1];
+        db::Statement q(*d_, *tx_, "select " + coluna + " from ultimos_numeros where acodempresa = :e");
+        q.SetParam("e", m[0]);
+        q.Open();
+        ASSERT_TRUE(q.Fetch()) << "company " << m[0];
+        EXPECT_EQ(q.AsInt64(0), std::stoll(m[2])) << coluna << " of company " << m[0];
+    }
+    // The code counters follow the codes.
+    EXPECT_EQ(Inteiro("select ult_cliente from ultimos_numeros where acodempresa = '01'"),
+              Inteiro("select max(acodcliente) from cliente"));
+    EXPECT_EQ(Inteiro("select ult_vendedor from ultimos_numeros where acodempresa = '01'"),
+              Inteiro("select max(acodvendedor) from vendedores"));
+}
+
+// A new row of any table keyed by its insert trigger gets a key no demo row has.
+TEST_F(DemoDataTest, EveryKeyGeneratorStandsPastItsTablesKeys) {
+    const auto geradores = dbcreate::demo::GeradoresDeChave(*d_, *tx_);
+    auto tem = [&](const char* tabela, const char* gerador) {
+        return std::any_of(geradores.begin(), geradores.end(),
+                           [&](const auto& g) { return g.tabela == tabela && g.gerador == gerador; });
+    };
+    EXPECT_TRUE(tem("RODERAD", "RODERAD_IDGEN"));
+    EXPECT_TRUE(tem("CONTAS", "CONTASIDGEN"));
+    EXPECT_TRUE(tem("CLIENTE", "CLIENTES_IDGEN"));
+    EXPECT_GT(geradores.size(), 30u);
+    for (const auto& g : geradores)
+        EXPECT_GE(db::GenId(*d_, *tx_, g.gerador, 0), Inteiro("select max(" + g.coluna + ") from " + g.tabela))
+            << g.gerador << " for " << g.tabela << "." << g.coluna;
+    // Product codes are drawn by the program from their own generator.
+    EXPECT_GE(db::GenId(*d_, *tx_, "produtos_cod_idgen", 0),
+              Inteiro("select max(cast(acodproduto as integer)) from produtos"));
+}
+
+// Salespeople have names, the demo salesperson user is tied to an active
+// salesperson who holds open DAVs (his own list is not empty), and the
+// orders' history names him.
+TEST_F(DemoDataTest, SalespeopleHaveNamesAndTheSalespersonUserIsTiedToOne) {
+    EXPECT_EQ(Inteiro("select count(*) from vendedores where coalesce(trim(aapelido), '') = '' or "
+                      "coalesce(trim(anome), '') = ''"),
+              0);
+    const auto usuarios = Linhas(
+        "select u.acodusuario, u.cod_vendedor, v.aapelido from usuarios u left join vendedores v on v.acodvendedor = "
+        "u.cod_vendedor and v.atipo_vendedor = 'V' and v.inativo = 'F' where u.tipo = 'U' and u.lvendedor = 'T'");
+    ASSERT_FALSE(usuarios.empty());
+    for (const auto& u : usuarios) EXPECT_FALSE(u[2].empty()) << "user " << u[0] << " has no active salesperson";
+    const std::int64_t vendedor = Inteiro("select cod_vendedor from usuarios where anomeusuario = 'VENDEDOR'");
+    ASSERT_GT(vendedor, 0);
+    EXPECT_GT(Inteiro("select count(*) from roderad where tipo = 'V' and status in ('A', 'I') and vendedor_id = " +
+                      std::to_string(vendedor)),
+              0);
+    const auto apelido =
+        Linhas("select trim(aapelido) from vendedores where acodvendedor = " + std::to_string(vendedor));
+    ASSERT_EQ(apelido.size(), 1u);
+    char linha[64];
+    std::snprintf(linha, sizeof linha, "VENDEDOR: %.3lld-%s", static_cast<long long>(vendedor), apelido[0][0].c_str());
+    EXPECT_EQ(Inteiro("select count(*) from roderad_hist where observacoes containing 'VENDEDOR: ' and observacoes "
+                      "not containing '" +
+                      std::string(linha) + "'"),
+              0);
+    // No order and no customer points at a salesperson who cannot sell.
+    EXPECT_EQ(Inteiro("select count(*) from roderad r where not exists (select 1 from vendedores v where "
+                      "v.acodvendedor = r.vendedor_id and v.atipo_vendedor = 'V' and v.inativo = 'F')"),
+              0);
+    EXPECT_EQ(Inteiro("select count(*) from cliente c where not exists (select 1 from vendedores v where "
+                      "v.acodvendedor = c.vendedor_id and v.atipo_vendedor = 'V' and v.inativo = 'F')"),
+              0);
+}
+
+// Every customer has one account, so its credit situation can be looked up:
+// the limit is its credit limit, the balance its open receivables.
+TEST_F(DemoDataTest, EveryCustomerHasAnAccountWithItsLimitAndOpenReceivables) {
+    EXPECT_EQ(Inteiro("select count(*) from cliente c where (select count(*) from contas ct where ct.cliente_id = "
+                      "c.acodcliente) <> 1"),
+              0);
+    EXPECT_EQ(Inteiro("select count(*) from contas ct join cliente c on c.acodcliente = ct.cliente_id where "
+                      "ct.limite <> c.nlimitecredito or ct.check_limite <> 'T' or ct.bloqueada <> 'F' or ct.saldo <> "
+                      "coalesce((select sum(cr.valor_nominal - coalesce(cr.valor_pago, 0)) from contasreceber cr "
+                      "where cr.cliente_id = c.acodcliente and cr.status = 'A'), 0)"),
+              0);
+    EXPECT_GT(Inteiro("select count(*) from contas where cliente_id is not null and saldo > 0"), 0)
+        << "some customers owe";
+}
+
+// A transfer (DAT) goes to a company with the same CNPJ base: the demo has one.
+TEST_F(DemoDataTest, ACustomerSharesTheCompanysCnpjBase) {
+    const auto filiais = Linhas(
+        "select c.acodcliente, c.acgc from cliente c join cademp e on e.acodemp = '01' where c.atipo = 'J' and "
+        "substring(c.acgc from 1 for 8) = substring(e.acgc from 1 for 8) and c.acgc <> e.acgc");
+    ASSERT_EQ(filiais.size(), 1u);
+    EXPECT_EQ(filiais[0][1], "11222333000262");
+    EXPECT_EQ(std::stoll(filiais[0][0]), Inteiro("select max(acodcliente) from cliente"));
+}
+
+// Keying an out-of-stock product below its minimum offers the purchase
+// request's send-item dialog: the alert is on, the dialog model chosen, and
+// such products exist without an open request.
+TEST_F(DemoDataTest, OutOfStockProductsReachThePurchaseRequestDialog) {
+    EXPECT_NE(Inteiro("select tipo_alerta_falta_estoque from tabparam where acodempresa = '01'"), 0);
+    EXPECT_NE(Inteiro("select modelo_tela_solicitacao_compra from tabparam where acodempresa = '01'"), 0);
+    EXPECT_GT(Inteiro("select count(*) from produtos p where p.tipoproduto = '1' and p.nestoqatual <= 0 and "
+                      "p.nestoquemin > 0 and not exists (select 1 from solicitacoes_compras sc where "
+                      "sc.codigo_produto = p.acodproduto and sc.status = 'A') and exists (select 1 from "
+                      "produtos_estoque e where e.acodproduto = p.acodproduto and e.setor_id = 1 and e.nestoqatual <= "
+                      "0)"),
+              0);
+    EXPECT_EQ(Linhas("select acodproduto from produtos where acodproduto = '000099' and nestoqatual = 0"),
+              (std::vector<std::vector<std::string>>{{"000099"}}));
+    EXPECT_EQ(Inteiro("select count(*) from produtos where product_id is not null"), 5);
 }
 
 TEST(DbCreator, ScriptsAreOrderedAndHashFollowsTheirText) {
