@@ -85,8 +85,12 @@ TCustomImagesProvider::TCustomImagesProvider(TFonteServicosFotos servicos, bool 
       runner_(std::make_unique<core::TBackgroundTaskRunner>()) {}
 
 TCustomImagesProvider::~TCustomImagesProvider() {
+    // The screens release their provider right after starting a load: the
+    // wait runs the messages, so the pictures fetched meanwhile still reach
+    // them. Only what could come after the wait is dropped.
+    runner_->WaitAll();
     destruindo_ = true;
-    runner_.reset();  // waits for the tasks; their handlers see destruindo_
+    runner_.reset();
 }
 
 void TCustomImagesProvider::Iniciar(const std::string& produto, int primeiro, int ultimo, bool thumbnail, int width) {

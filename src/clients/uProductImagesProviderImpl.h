@@ -43,7 +43,8 @@ class TCustomImagesProvider : public brevanto::IProductImagesProvider {
 public:
     // Each load asks the source for the services its tasks use.
     TCustomImagesProvider(TFonteServicosFotos servicos, bool usarServidor);
-    // Waits for the running tasks; their pictures are dropped.
+    // Waits for the running tasks while the messages run, so their pictures
+    // and errors still reach the handlers.
     ~TCustomImagesProvider() override;
     void SetOnImagem(TOnImagem handler) override { onImagem_ = std::move(handler); }
     void SetOnErro(TOnErro handler) override { onErro_ = std::move(handler); }

@@ -201,6 +201,30 @@ TEST_F(ProductImages, EachProviderAsksItsOwnSizes) {
     EXPECT_EQ(indices, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
 }
 
+// The screens release their provider as soon as the load has started: the
+// release waits, and what arrives meanwhile still reaches the handlers.
+TEST_F(ProductImages, ReleasingTheProviderRightAfterTheLoadStillDeliversThePictures) {
+    Carregar(true, true, false);  // the seven thumbnails now in the cache
+    for (const bool usarServidor : {true, false}) {
+        SCOPED_TRACE(usarServidor ? "from the cache, server allowed" : "from the cache alone");
+        std::vector<int> indices;
+        {
+            auto p = TProductImagesProviderFactory(Servicos(), raiz_).CriarProvider(true, usarServidor);
+            p->SetOnImagem([&](auto&, const brevanto::TProductImage& i) { indices.push_back(i.indice); });
+            p->Carregar("P1", false);
+        }
+        std::sort(indices.begin(), indices.end());
+        EXPECT_EQ(indices, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    }
+    std::vector<int> indices;
+    {
+        auto p = TProductImagesProviderFactory(Servicos(), raiz_).CriarProvider(false, true);
+        p->SetOnImagem([&](auto&, const brevanto::TProductImage& i) { indices.push_back(i.indice); });
+        p->Carregar("P2", false);  // fetched from the server during the release
+    }
+    EXPECT_EQ(indices.size(), 7u);
+}
+
 TEST_F(ProductImages, WithoutTheServerAnEmptyCacheRaisesNoEvent) {
     auto r = Carregar(true, false, false, "P1", 0);
     EXPECT_TRUE(r.imagens.empty());
