@@ -314,7 +314,10 @@ TEST(PosPrinterTags, LiteralDataNeverBecomesCommands) {
         {"<set cp=\"pc860\">ç", "<set cp=\"pc860\">\xE7"},
         {"<rs><bp><nul>", "<rs><bp><nul>"},
         {"</n></c>", "</n></c>"},
-        {"A\x1B" "iB\x1D" "V1", "A?iB?V1"},
+        {"A\x1B"
+         "iB\x1D"
+         "V1",
+         "A?iB?V1"},
         {"LINHA 1\r\nLINHA 2\tX", "LINHA 1\r\nLINHA 2\tX"},
         {"AÇÃO", "A\xC7\xC3O"},
         {std::string(kMenorLiteral) + "n>", "<n>"},
