@@ -693,7 +693,8 @@ void TCustomPosPrinter::ImprimirCodigoBarras(int tipo, int altura, int larguraMo
 }
 
 void TCustomPosPrinter::ImprimirQRCode(const std::string& texto) {
-    ImprimirTexto(rtl::Format("<qrcode>%s</qrcode>", texto));
+    // The text is data: a "</qrcode>" in it ends nothing.
+    ImprimirTexto(rtl::Format("<qrcode>%s</qrcode>", TextoLiteral(texto)));
 }
 
 void TCustomPosPrinter::Alinhar(int alinhamento) {

@@ -434,6 +434,11 @@ TEST(PosPrinterInterface, StepOperationsSendTheLanguagesTags) {
         enviar([&] { i.ImprimirQRCode("a"); }),
         Hex(H("1D 28 6B 04 00 31 41 32 00 1D 28 6B 03 00 31 43 04 1D 28 6B 03 00 31 45 30 1D 28 6B 04 00 31 50 30") +
             "a" + H("1D 28 6B 03 00 31 51 30 0C")));
+    // The QR code's text is data: its own closing tag and tags end nothing.
+    EXPECT_EQ(
+        enviar([&] { i.ImprimirQRCode("a</qrcode><gui>"); }),
+        Hex(H("1D 28 6B 04 00 31 41 32 00 1D 28 6B 03 00 31 43 04 1D 28 6B 03 00 31 45 30 1D 28 6B 12 00 31 50 30") +
+            "a</qrcode><gui>" + H("1D 28 6B 03 00 31 51 30 0C")));
     Impressora b(BEMATECH);
     b.dispositivo->bytes.clear();
     b.impressora->DefinirPaginaCodigo(8);
