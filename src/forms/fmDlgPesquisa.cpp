@@ -400,9 +400,11 @@ void TfrmDlgPesquisa::AtualizarDetalhes() {
     bool ativo = TemResultado();
     for (auto& [box, campo] : detalhes_) {
         db::TField* f = ativo ? query1_->FindField(campo) : nullptr;
-        box->setText(f ? QString::fromStdString(f->DisplayText()) : QString());
+        box->setText(f ? QString::fromStdString(TextoDetalhe(campo, *f)) : QString());
     }
 }
+
+std::string TfrmDlgPesquisa::TextoDetalhe(const std::string&, db::TField& f) { return f.DisplayText(); }
 
 void TfrmDlgPesquisa::OkClick() {
     if (TemResultado()) SetModalResult(ui::mrOk);

@@ -26,6 +26,7 @@ class QToolButton;
 
 namespace db {
 class Database;
+class TField;
 class Transaction;
 }  // namespace db
 
@@ -77,6 +78,8 @@ public:
     virtual void ExecutarPesquisa();
     virtual void CarregarUltimaPesquisa();
     virtual void SalvarUltimaPesquisa();
+    // The text a detail box shows for the current row's field (its display text).
+    virtual std::string TextoDetalhe(const std::string& campo, db::TField& f);
 
     void MostrarStatus(int painel, const std::string& texto);
     std::string TextoStatus(int painel) const;

@@ -138,6 +138,11 @@ void TfrmDlgPesquisaCliente::ConfigurarCampo() {
     edtWhat->SetMaxLength(r.maxLength);
 }
 
+std::string TfrmDlgPesquisaCliente::TextoDetalhe(const std::string& campo, db::TField& f) {
+    if (campo == "ATIPO") return DescricaoTipoPessoa(f.AsString());
+    return TfrmDlgPesquisaPessoa::TextoDetalhe(campo, f);
+}
+
 void TfrmDlgPesquisaCliente::AtualizarDocumento() {
     if (!TemResultado()) {
         edtCpfCnpj->clear();

@@ -41,6 +41,8 @@ public:
     void ValidarPesquisa() override;
     void MontarSQL() override;
     void ConfigurarCampo() override;
+    // The person type box reads "Física" or "Jurídica".
+    std::string TextoDetalhe(const std::string& campo, db::TField& f) override;
 
     // Whether the grid paints the row in red.
     bool LinhaVermelha(int row) const;

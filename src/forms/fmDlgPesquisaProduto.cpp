@@ -263,11 +263,6 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(TAmbientePesquisaProduto ambiente
     }
     {
         QLabel* box = AdicionarCampoDetalhe("Aplicação / Observações gerais:", "AOBSERVACAO");
-        // A memo shows its text, not the grid's "(Memo)".
-        connect(&GridModel(), &ui::TDBGridModel::currentRowChanged, this, [this, box](int) {
-            db::TField* f = TemResultado() ? Query1().FindField("AOBSERVACAO") : nullptr;
-            box->setText(f ? QString::fromStdString(f->AsString()) : QString());
-        });
         auto taken = form->takeRow(box);
         QWidget* label = taken.labelItem ? taken.labelItem->widget() : nullptr;
         delete taken.labelItem;
@@ -501,6 +496,11 @@ void TfrmDlgPesquisaProduto::ExecutarPesquisa() {
         if (t->InTransaction()) t->Rollback();
         throw;
     }
+}
+
+std::string TfrmDlgPesquisaProduto::TextoDetalhe(const std::string& campo, db::TField& f) {
+    if (campo == "AOBSERVACAO") return f.AsString();
+    return TfrmDlgPesquisa::TextoDetalhe(campo, f);
 }
 
 brevanto::TLocalConfig& TfrmDlgPesquisaProduto::ConfigLocal() const {

@@ -122,6 +122,8 @@ public:
     void ExecutarPesquisa() override;
     void CarregarUltimaPesquisa() override;
     void SalvarUltimaPesquisa() override;
+    // The notes box shows the memo's text, not the grid's "(Memo)".
+    std::string TextoDetalhe(const std::string& campo, db::TField& f) override;
 
     // ---- new virtual operations
     virtual void ExibirTotaisEstoque(int opcoes);

@@ -174,6 +174,13 @@ TClausulasPesquisa SqlPesquisaCliente(const TOpcoesPesquisaCliente& op, int camp
     return q;
 }
 
+std::string DescricaoTipoPessoa(const std::string& tipo) {
+    const std::string t = rtl::Trim(tipo);
+    if (t == "F") return "Física";
+    if (t == "J") return "Jurídica";
+    return tipo;
+}
+
 std::string HintCamposCliente() {
     return "Campo de Pesquisa. Use as teclas:"
            "\r\n<F2> - Código interno do cliente"

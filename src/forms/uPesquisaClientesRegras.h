@@ -61,6 +61,10 @@ TClausulasPesquisa SqlPesquisaCliente(const TOpcoesPesquisaCliente& opcoes, int 
 // The hint of the customer search's field list.
 std::string HintCamposCliente();
 
+// The person type as the detail box shows it: "F" "Física", "J" "Jurídica";
+// any other value as it stands.
+std::string DescricaoTipoPessoa(const std::string& tipo);
+
 // ---- supplier search
 
 struct TOpcoesPesquisaForn {

@@ -394,9 +394,18 @@ void TqrDAVBase::MontarResumo() {
     direita.emplace_back("Valor Liquido", "qrlValorLiquido");
     direita.emplace_back("Valor Entrada", "qrlValorEntrada");
     direita.emplace_back("Valor Credito", "qrlValorCredito");
-    const double rx = largura_ - 200;
+    // On the A5 forms the right-hand lines take two columns (the first four in
+    // the middle one), so that a short order fits one sheet.
+    const std::size_t meio = op_.a5 ? 4 : 0;
+    double rx = largura_ - 200;
     double yd = 4;
-    for (const auto& [cap, nome] : direita) {
+    if (meio > 0) rx = largura_ - 430;
+    for (std::size_t i = 0; i < direita.size(); ++i) {
+        const auto& [cap, nome] = direita[i];
+        if (meio > 0 && i == meio) {
+            rx = largura_ - 200;
+            yd = 4;
+        }
         const bool liquido = nome == "qrlValorLiquido";
         Rotulo(b, "qrlCap" + nome.substr(3), rx, yd, cap, liquido);
         Rotulo(b, "qrlDp" + nome.substr(3), rx + 85, yd, ":", liquido);
@@ -412,7 +421,7 @@ void TqrDAVBase::MontarResumo() {
         }
         yd += kLinha;
     }
-    b.Height = std::max(y, yd) + 4;
+    b.Height = AlturaResumo();
     b.BeforePrint = [this](report::TQRCustomBand&, bool&) {
         if (op_.os) return;
         const auto& cfg = brevanto::ConfiguracaoAplicacao();
@@ -434,11 +443,37 @@ void TqrDAVBase::MontarResumo() {
         qrmParcelas->AutoStretch = true;
         qrmParcelas->WordWrap = false;
     }
-    auto& msg = Rotulo(qrbMsgAutenticacao, "qrlMsgAutenticacao", 0, 3, "É vedada a autenticação deste documento", true);
+    if (op_.a5 && qrmParcelas) {
+        // No instalments: no blank line either.
+        qrbParcelas->BeforePrint = [this](report::TQRCustomBand&, bool&) {
+            qrmParcelas->Enabled = !qrmParcelas->Lines.empty();
+        };
+    }
+    // The A5 quote keeps the notice in a band of its own under the conditions,
+    // which take only the lines they have.
+    report::TQRCustomBand& bandaAviso =
+        (op_.orcamento && op_.a5) ? qrbMsgAutenticacao.AddChild("qrbAvisoAutenticacao") : qrbMsgAutenticacao;
+    auto& msg = Rotulo(bandaAviso, "qrlMsgAutenticacao", 0, 3, "É vedada a autenticação deste documento", true);
     msg.Alignment = report::TAlignment::Center;
     msg.AlignToBand = true;
-    qrbMsgAutenticacao.Height = 20;
-    if (op_.orcamento) {
+    bandaAviso.Height = 20;
+    if (op_.orcamento && op_.a5) {
+        qrmCondicoes = &qrbMsgAutenticacao.Add<report::TQRMemo>("qrmCondicoes");
+        qrmCondicoes->Font = Arial(7);
+        qrmCondicoes->Left = 0;
+        qrmCondicoes->Top = 2;
+        qrmCondicoes->Width = largura_;
+        qrmCondicoes->Height = 0;
+        qrmCondicoes->AutoStretch = true;
+        qrmCondicoes->WordWrap = true;
+        qrbMsgAutenticacao.BeforePrint = [this](report::TQRCustomBand& banda, bool&) {
+            bool temTexto = false;
+            for (const auto& l : qrmCondicoes->Lines)
+                if (l.find_first_not_of(" \t\r\n") != std::string::npos) temTexto = true;
+            qrmCondicoes->Enabled = temTexto;
+            banda.Height = temTexto ? 4 : 0;
+        };
+    } else if (op_.orcamento) {
         qrmCondicoes = &qrbMsgAutenticacao.Add<report::TQRMemo>("qrmCondicoes");
         qrmCondicoes->Font = Arial(7);
         qrmCondicoes->Left = 0;
@@ -450,6 +485,14 @@ void TqrDAVBase::MontarResumo() {
         qrbMsgAutenticacao.Height = 62;
         msg.Top = 44;
     }
+}
+
+double TqrDAVBase::AlturaResumo() const {
+    // The lowest line of the enabled captions and values, and a margin.
+    double fim = 0;
+    for (const auto& c : qrbResumo.Controls())
+        if (c->Enabled && dynamic_cast<report::TQRLabel*>(c.get())) fim = std::max(fim, c->Top + kLinha);
+    return fim + 4;
 }
 
 void TqrDAVBase::RemoverIPI() {
@@ -481,7 +524,7 @@ void TqrDAVBase::RemoverIPI() {
         // The credit line follows the lines above it.
         for (const char* n : {"qrlCapValorCredito", "qrlDpValorCredito", "qrlValorCredito"})
             if (auto* c = Controle(n)) c->Top -= subir;
-        qrbResumo.Height -= subir;
+        qrbResumo.Height = AlturaResumo();
     }
 }
 

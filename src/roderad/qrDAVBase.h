@@ -87,6 +87,8 @@ protected:
 
     // The summary and column changes for a company that is not an industry.
     void RemoverIPI();
+    // The summary band's height: its lowest enabled line and a margin.
+    double AlturaResumo() const;
 
 private:
     void MontarCabecalho();

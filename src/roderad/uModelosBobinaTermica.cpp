@@ -53,6 +53,9 @@ private:
     std::string texto_;
 };
 
+// A data field as text of the markup.
+std::string L(std::string_view dado) { return TextoLiteral(dado); }
+
 std::string TextoData(const std::optional<rtl::TDateTime>& data) {
     return data ? rtl::DateTimeToStr(*data) : std::string();
 }
@@ -115,15 +118,15 @@ std::string TCustomModeloBobinaTermica::MontarTexto(core::IConfiguration& config
     // Company.
     if (brevanto::Empresas) {
         auto& e = *brevanto::Empresas;
-        t.Linha(rtl::FormatV("<fa><n><ac>%s<fb><ae><c>", {e.GetRazaoSocial()}));
-        t.Linha(rtl::FormatV("<ac>%s", {e.GetFantasia()}));
-        t.Linha(rtl::FormatV("<ac>%s", {e.EnderecoCompleto()}));
-        t.Linha(rtl::FormatV("<ac>%s, %s-%s", {e.GetBairro(), e.GetCidade(), e.GetUF()}));
+        t.Linha(rtl::FormatV("<fa><n><ac>%s<fb><ae><c>", {L(e.GetRazaoSocial())}));
+        t.Linha(rtl::FormatV("<ac>%s", {L(e.GetFantasia())}));
+        t.Linha(rtl::FormatV("<ac>%s", {L(e.EnderecoCompleto())}));
+        t.Linha(rtl::FormatV("<ac>%s, %s-%s", {L(e.GetBairro()), L(e.GetCidade()), L(e.GetUF())}));
         t.Linha(rtl::FormatV("<ac>CNPJ: %s IE: %s",
-                             {core::FormatMaskText("99.999.999/9999-99;0", e.GetCGC()), e.GetCGF()}));
-        t.Linha(rtl::FormatV("<ac>FONE: %s", {e.GetFone()}));
+                             {L(core::FormatMaskText("99.999.999/9999-99;0", e.GetCGC())), L(e.GetCGF())}));
+        t.Linha(rtl::FormatV("<ac>FONE: %s", {L(e.GetFone())}));
         if (!rtl::Trim(e.GetEmail()).empty() && Ambiente().imprimirEmail)
-            t.Linha(rtl::FormatV("<ac>E-Mail: %s", {e.GetEmail()}));
+            t.Linha(rtl::FormatV("<ac>E-Mail: %s", {L(e.GetEmail())}));
     }
     t.Linha("<ae>--------------------------------------------------------<fa>");
 
@@ -142,8 +145,8 @@ std::string TCustomModeloBobinaTermica::MontarTexto(core::IConfiguration& config
 
     t.Linha(rtl::FormatV("<ae>Data/Hora   : %s", {rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", rtl::Now())}));
     t.Linha(rtl::FormatV("<ae>Data Emissão: %s", {TextoData(pedido.GetDataEmissao())}));
-    t.Linha(rtl::FormatV("<ae>Vendedor    : %s", {pedido.GetNomeVendedor()}));
-    t.Linha(rtl::FormatV("<ae>Forma Pgto. : %s", {pedido.GetDescricaoFormaPgto()}));
+    t.Linha(rtl::FormatV("<ae>Vendedor    : %s", {L(pedido.GetNomeVendedor())}));
+    t.Linha(rtl::FormatV("<ae>Forma Pgto. : %s", {L(pedido.GetDescricaoFormaPgto())}));
     if (tipo == "O") t.Linha(rtl::FormatV("<ae>Validade    : %s Dia(s)", {std::to_string(pedido.GetValidade())}));
     t.Linha(kSeparador);
     t.Linha("<ac><fa><n>DADOS DO CLIENTE<fb><c>");
@@ -167,9 +170,9 @@ std::string TCustomModeloBobinaTermica::MontarTexto(core::IConfiguration& config
         if (!q->IsEmpty())
             endereco =
                 "<ae>Endereço: " +
-                MontarEndereco(q->FieldByName("endereco_e_numero").AsString(), q->FieldByName("abairro").AsString(),
-                               q->FieldByName("acidade").AsString(), q->FieldByName("auf").AsString(),
-                               q->FieldByName("acep").AsString(), q->FieldByName("aponto_referencia").AsString());
+                L(MontarEndereco(q->FieldByName("endereco_e_numero").AsString(), q->FieldByName("abairro").AsString(),
+                                 q->FieldByName("acidade").AsString(), q->FieldByName("auf").AsString(),
+                                 q->FieldByName("acep").AsString(), q->FieldByName("aponto_referencia").AsString()));
         q->Close();
     }
 
@@ -180,21 +183,21 @@ std::string TCustomModeloBobinaTermica::MontarTexto(core::IConfiguration& config
         const auto id = pedido.GetClienteId();
         if (id && clientes.Localizar(rtl::Variant(*id))) {
             if (endereco.empty())
-                endereco = "<ae>Endereço: " + MontarEndereco(clientes.EnderecoCompleto(), clientes.GetBairro(),
-                                                             clientes.GetCidade(), clientes.GetUF(), clientes.GetCEP(),
-                                                             clientes.GetPontoReferencia());
-            t.Linha(rtl::FormatV("<ae>%.6d - %s", {clientes.GetCodigo().AsInteger(), clientes.GetNome()}));
+                endereco = "<ae>Endereço: " +
+                           L(MontarEndereco(clientes.EnderecoCompleto(), clientes.GetBairro(), clientes.GetCidade(),
+                                            clientes.GetUF(), clientes.GetCEP(), clientes.GetPontoReferencia()));
+            t.Linha(rtl::FormatV("<ae>%.6d - %s", {clientes.GetCodigo().AsInteger(), L(clientes.GetNome())}));
             if (!rtl::Trim(clientes.GetCGC()).empty())
                 t.Linha(rtl::FormatV(
                     "<ae>CNPJ: %s, IE: %s",
-                    {core::FormatMaskText("99.999.999/9999-99;0;_", clientes.GetCGC()), clientes.GetCGF()}));
+                    {L(core::FormatMaskText("99.999.999/9999-99;0;_", clientes.GetCGC())), L(clientes.GetCGF())}));
             else if (!rtl::Trim(clientes.GetCPF()).empty())
-                t.Linha(
-                    rtl::FormatV("<ae>CPF: %s, RG: %s",
-                                 {core::FormatMaskText("999.999.999-99;0;_", clientes.GetCPF()), clientes.GetRG()}));
-            fone = clientes.GetFone();
+                t.Linha(rtl::FormatV(
+                    "<ae>CPF: %s, RG: %s",
+                    {L(core::FormatMaskText("999.999.999-99;0;_", clientes.GetCPF())), L(clientes.GetRG())}));
+            fone = L(clientes.GetFone());
         } else {
-            t.Linha(rtl::FormatV("<ae>%s", {pedido.GetNomeCliente()}));
+            t.Linha(rtl::FormatV("<ae>%s", {L(pedido.GetNomeCliente())}));
         }
     }
     t.Quebrado(endereco);
@@ -218,16 +221,16 @@ std::string TCustomModeloBobinaTermica::MontarTexto(core::IConfiguration& config
         const TItemPedidoLinha& item = linha.atual;
         if (item.STATUS != "E") continue;
         const std::string num = rtl::FormatFloat("000", item.ITEM_ID);
-        const std::string descr = rtl::Trim(item.DESCR_SERVICO);
+        const std::string descr = L(rtl::Trim(item.DESCR_SERVICO));
         std::string d;
         if (flag == "R")
-            d = rtl::FormatV("%s %s", {item.PRODUTO_ID, descr});
+            d = rtl::FormatV("%s %s", {L(item.PRODUTO_ID), descr});
         else if (flag == "C")
-            d = rtl::FormatV("%s %s", {item.AREFERENCIA, descr});
+            d = rtl::FormatV("%s %s", {L(item.AREFERENCIA), descr});
         else if (flag == "X")
             d = descr;
         else
-            d = rtl::FormatV("%s %s %s", {item.PRODUTO_ID, item.AREFERENCIA, descr});
+            d = rtl::FormatV("%s %s %s", {L(item.PRODUTO_ID), L(item.AREFERENCIA), descr});
 
         if (Comprimento(d) <= 52) {
             t.Linha(rtl::FormatV("%-3s %-52.52s", {num, d}));
@@ -245,7 +248,7 @@ std::string TCustomModeloBobinaTermica::MontarTexto(core::IConfiguration& config
             }
         }
         t.Linha(rtl::FormatV("%-14.14s <n>%8.3f %2.2s %9.2n %8.2n %10.2n</n>",
-                             {std::string(), item.QTDE, rtl::Trim(item.AUNIDADE), item.VALORUNIT, item.VR_DESCONTO,
+                             {std::string(), item.QTDE, L(rtl::Trim(item.AUNIDADE)), item.VALORUNIT, item.VR_DESCONTO,
                               pedido.GetValorLiquidoItem(item)}));
     }
 
@@ -275,13 +278,13 @@ std::string TCustomModeloBobinaTermica::MontarTexto(core::IConfiguration& config
         t.Linha(kSeparador);
         t.Linha("<ac><fa><n>OBSERVACOES    <fb><c>");
         t.Linha(kSeparador);
-        t.Quebrado("<ae>" + observacao);
+        t.Quebrado("<ae>" + L(observacao));
     }
     if (temCondicoes) {
         t.Linha(kSeparador);
         t.Linha("<ac><fa><n>CONDICOES DE COMERCIALIZACAO    <fb><c>");
         t.Linha(kSeparador);
-        t.Quebrado("<ae>" + condicoes);
+        t.Quebrado("<ae>" + L(condicoes));
     }
     if (!temObservacao && !temCondicoes) t.Linha(kSeparador);
 

@@ -254,6 +254,45 @@ void ValidarConteudoCodigoBarras(int tipo, std::string_view c) {
     if (!ok || n > 255) throw core::EValidationError(kMsgConteudoInvalido);
 }
 
+namespace {
+
+// "{C" and the digits as code set C: each pair of digits becomes one byte of
+// its value.
+std::string EmparelharCodigoC(std::string_view conteudo) {
+    std::string dados = "{C";
+    std::size_t i = 2;
+    for (; i + 1 < conteudo.size(); i += 2) {
+        const std::string_view par = conteudo.substr(i, 2);
+        if (!IsDigit(par[0]) || !IsDigit(par[1]))
+            throw rtl::EConvertError("'" + std::string(par) + "' is not a valid integer value");
+        AppendByte(dados, (par[0] - '0') * 10 + (par[1] - '0'));
+    }
+    if (i < conteudo.size()) {
+        // Code set C holds pairs only: the last digit goes in code set B.
+        if (!IsDigit(conteudo[i]))
+            throw rtl::EConvertError("'" + std::string(1, conteudo[i]) + "' is not a valid integer value");
+        dados += "{B";
+        dados += conteudo[i];
+    }
+    return dados;
+}
+
+}  // namespace
+
+std::string TextoLiteral(std::string_view dado) {
+    std::string s;
+    s.reserve(dado.size());
+    for (char c : dado) {
+        if (c == '<')
+            s += kMenorLiteral;
+        else if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n')
+            s += '?';
+        else
+            s += c;
+    }
+    return s;
+}
+
 int IndicePaginaCodigoPadrao(std::string_view nome) {
     static const std::pair<const char*, int> tabela[] = {
         {"pc437", 0},  {"katakana", 1}, {"pc850", 2},  {"pc860", 3},      {"pc863", 4},    {"pc865", 5},  {"pc851", 11},
@@ -302,6 +341,47 @@ void TCustomPosPrinter::ComandosPadrao() {
 
 int TCustomPosPrinter::IndicePaginaCodigo(std::string_view nome) const { return IndicePaginaCodigoPadrao(nome); }
 
+rtl::CodePage TCustomPosPrinter::CodificacaoPaginaCodigo(int indice) const {
+    using rtl::CodePage;
+    switch (indice) {
+        case 0:
+            return CodePage::Cp437;
+        case 1:
+            return CodePage::Katakana;
+        case 2:
+            return CodePage::Cp850;
+        case 3:
+            return CodePage::Cp860;
+        case 4:
+            return CodePage::Cp863;
+        case 5:
+            return CodePage::Cp865;
+        case 11:
+            return CodePage::Cp851;
+        case 13:
+            return CodePage::Cp857;
+        case 14:
+            return CodePage::Cp737;
+        case 15:
+            return CodePage::Iso8859_7;
+        case 16:
+            return CodePage::Cp1252;
+        case 17:
+            return CodePage::Cp866;
+        case 18:
+            return CodePage::Cp852;
+        case 19:
+            return CodePage::Cp858;
+        default:
+            return CodePage::Ascii;
+    }
+}
+
+std::string TCustomPosPrinter::TextoNaPagina(std::string_view texto) const {
+    if (texto.find(kMenorLiteral) == std::string_view::npos) return rtl::Utf8ToCodePage(texto, paginaAtual_);
+    return rtl::Utf8ToCodePage(rtl::StringReplace(texto, kMenorLiteral, "<"), paginaAtual_);
+}
+
 std::string TCustomPosPrinter::PaginaCodigo(core::IConfiguration& atributos) const {
     const std::string nome = LerTexto(atributos, "cp", "code_page", "wpc1252");
     std::string s = Bytes({0x1D, 0xF9, 0x07});
@@ -334,10 +414,7 @@ std::string TCustomPosPrinter::CodigoBarras(int tipo, int altura, int larguraMod
     static const int tipos[] = {0x41, 0x42, 0x43, 0x44, 0x45, 0x47, 0x48, 0x49};
     const int byteTipo = tipos[tipo];
     std::string dados = conteudo;
-    if (tipo == tcbCode128 && conteudo.rfind("{C", 0) == 0) {
-        dados = "{C";
-        for (std::size_t i = 2; i < conteudo.size(); i += 2) AppendByte(dados, rtl::StrToInt(conteudo.substr(i, 2)));
-    }
+    if (tipo == tcbCode128 && conteudo.rfind("{C", 0) == 0) dados = EmparelharCodigoC(conteudo);
     std::string s = Bytes({0x1D, 0x68});
     AppendByte(s, altura);
     s += Bytes({0x1D, 0x77});
@@ -400,7 +477,8 @@ bool TCustomPosPrinter::ComandoTagAtributos(std::string_view nome, std::string_v
         return true;
     }
     if (nome == "qrcode") {
-        bytes = QRCode(std::string(conteudo), LerInteiro(atributos, "ecl", "error_correction_level", 0),
+        bytes = QRCode(rtl::StringReplace(conteudo, kMenorLiteral, "<"),
+                       LerInteiro(atributos, "ecl", "error_correction_level", 0),
                        LerInteiro(atributos, "m", "model", 2), LerInteiro(atributos, "ms", "module_size", 4));
         return true;
     }
@@ -452,28 +530,63 @@ std::string TCustomPosPrinter::ImagemRaster(const std::string& arquivo) {
 }
 
 std::string TCustomPosPrinter::ConverterTags(std::string_view texto) {
+    constexpr std::size_t npos = std::string_view::npos;
     std::string saida;
     saida.reserve(texto.size() + texto.size() / 4);
     std::size_t pendente = 0;  // start of the text not yet sent
     auto emitir = [&](std::size_t inicio, std::size_t fim, const std::string& bytes) {
-        if (inicio > pendente) saida += rtl::Utf8ToCp1252(texto.substr(pendente, inicio - pendente));
+        if (inicio > pendente) saida += TextoNaPagina(texto.substr(pendente, inicio - pendente));
         saida += bytes;
         pendente = fim;
     };
+    // Searches whose answer holds for every later start, kept so that a run
+    // of "<" or of unclosed elements is scanned once: the first ">", CR or LF
+    // at or after `desde`, and the first line feed at or after `desde`.
+    struct TBusca {
+        std::size_t desde = npos;
+        std::size_t achado = npos;
+    };
+    TBusca fimTag, novaLinha;
+    auto primeiroDe = [&](TBusca& b, std::size_t desde, auto&& eh) {
+        if (b.desde != npos && b.desde <= desde && (b.achado == npos || b.achado >= desde)) return b.achado;
+        std::size_t i = desde;
+        while (i < texto.size() && !eh(texto[i])) ++i;
+        b.desde = desde;
+        b.achado = i < texto.size() ? i : npos;
+        return b.achado;
+    };
+    // The first closing tag of each paired element at or after a start.
+    struct TFechamento {
+        std::string_view nome;
+        TBusca busca;
+    };
+    std::vector<TFechamento> fechamentos;
+    auto primeiroFechamento = [&](std::string_view nome, std::size_t desde) {
+        TFechamento* f = nullptr;
+        for (auto& x : fechamentos)
+            if (x.nome == nome) f = &x;
+        if (!f) f = &fechamentos.emplace_back(TFechamento{nome, {}});
+        TBusca& b = f->busca;
+        if (b.desde != npos && b.desde <= desde && (b.achado == npos || b.achado >= desde)) return b.achado;
+        const std::string fechamento = "</" + std::string(nome) + ">";
+        b.desde = desde;
+        b.achado = texto.find(fechamento, desde);
+        return b.achado;
+    };
+
     std::size_t p = 0;
     std::string bytes;
     while (p + 1 < texto.size()) {
         if (texto[p] != '<') {
             const std::size_t prox = texto.find('<', p + 1);
-            if (prox == std::string_view::npos) break;
+            if (prox == npos) break;
             p = prox;
             continue;
         }
         // The candidate ends at the first ">" on the same line.
-        std::size_t q = p + 1;
-        while (q < texto.size() && texto[q] != '>' && texto[q] != '\r' && texto[q] != '\n') ++q;
+        const std::size_t q = primeiroDe(fimTag, p + 1, [](char c) { return c == '>' || c == '\r' || c == '\n'; });
         TTag tag;
-        if (q >= texto.size() || texto[q] != '>' || !LerTag(texto.substr(p, q - p + 1), tag, true)) {
+        if (q == npos || texto[q] != '>' || !LerTag(texto.substr(p, q - p + 1), tag, true)) {
             ++p;
             continue;
         }
@@ -486,26 +599,27 @@ std::string TCustomPosPrinter::ConverterTags(std::string_view texto) {
                 continue;
             }
             emitir(p, tag.fim, cmd == -2 ? std::string() : comandos_[static_cast<std::size_t>(cmd)]);
+            // The reset brings back the table the printer starts with.
+            if (cmd == cmdReiniciar) paginaAtual_ = rtl::CodePage::Cp1252;
             p = tag.fim;
             continue;
         }
         std::size_t fim = tag.fim;
         std::string_view conteudo;
         if (pareado) {
-            const std::string fechamento = "</" + std::string(tag.nome) + ">";
-            const std::size_t f = texto.find(fechamento, tag.fim);
-            if (f == std::string_view::npos) {
+            const std::size_t f = primeiroFechamento(tag.nome, tag.fim);
+            if (f == npos) {
                 ++p;
                 continue;
             }
             conteudo = texto.substr(tag.fim, f - tag.fim);
+            const std::size_t linha = primeiroDe(novaLinha, tag.fim, [](char c) { return c == '\n'; });
             TTag estrito;
-            if (conteudo.find('\n') != std::string_view::npos ||
-                !LerTag(texto.substr(p, tag.fim - p), estrito, false)) {
+            if ((linha != npos && linha < f) || !LerTag(texto.substr(p, tag.fim - p), estrito, false)) {
                 ++p;
                 continue;
             }
-            fim = f + fechamento.size();
+            fim = f + tag.nome.size() + 3;
         }
         const auto atributos = BundleAtributos(tag.atributos);
         bytes.clear();
@@ -514,9 +628,12 @@ std::string TCustomPosPrinter::ConverterTags(std::string_view texto) {
             continue;
         }
         emitir(p, fim, bytes);
+        if (tag.nome == "set" && (atributos->ContainsKey("cp") || atributos->ContainsKey("code_page")))
+            paginaAtual_ =
+                CodificacaoPaginaCodigo(IndicePaginaCodigo(LerTexto(*atributos, "cp", "code_page", "wpc1252")));
         p = fim;
     }
-    if (pendente < texto.size()) saida += rtl::Utf8ToCp1252(texto.substr(pendente));
+    if (pendente < texto.size()) saida += TextoNaPagina(texto.substr(pendente));
     return saida;
 }
 
@@ -576,7 +693,8 @@ void TCustomPosPrinter::ImprimirCodigoBarras(int tipo, int altura, int larguraMo
 }
 
 void TCustomPosPrinter::ImprimirQRCode(const std::string& texto) {
-    ImprimirTexto(rtl::Format("<qrcode>%s</qrcode>", texto));
+    // The text is data: a "</qrcode>" in it ends nothing.
+    ImprimirTexto(rtl::Format("<qrcode>%s</qrcode>", TextoLiteral(texto)));
 }
 
 void TCustomPosPrinter::Alinhar(int alinhamento) {

@@ -5,8 +5,13 @@
 // A receipt is composed as UTF-8 text with tags such as <ac>, <n>...</n>,
 // <code128 cs="A" h=70>...</code128> and <qrcode>...</qrcode>. ConverterTags
 // turns it into the printer's bytes:
-//  - text between tags is sent in Windows-1252 (a character that has no byte
-//    there becomes "?"); the content of a qrcode element is sent in UTF-8;
+//  - text between tags is sent in the code table the printer is using (a
+//    character that has no byte there becomes "?"): Windows-1252 from the
+//    start of the job and after <rs>, and after <set cp="name"> the table that
+//    name selects on the model (CodificacaoPaginaCodigo); the content of a
+//    qrcode element is sent in UTF-8;
+//  - data is never markup: a layout puts every data field into the text
+//    through TextoLiteral, whose "<" can open no tag (it prints as "<");
 //  - a tag is "<", an optional "/", a name of letters, digits and "_", then
 //    attributes ( name=digits or name="letters-digits_-") and ">", all on one
 //    line; names are case-sensitive;
@@ -17,7 +22,9 @@
 //    any name within "code39,code93,UPCA,UPCE,EAN13,EAN8") are rendered by
 //    ComandoTagAtributos;
 //  - anything that is not recognised prints as text; inserted command bytes
-//    are never scanned again.
+//    are never scanned again;
+//  - the time taken grows with the length of the text (no rescans of a run of
+//    "<" or of unclosed paired elements).
 // Invalid barcode content, a barcode tag name that is no barcode type, an
 // unreadable picture and a bad code-set C pair raise before any byte of the
 // text reaches the device.
@@ -32,6 +39,7 @@
 #include <string_view>
 #include <vector>
 
+#include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 
@@ -78,6 +86,15 @@ int FonteCodigoBarras(std::string_view s);
 // Raises core::EValidationError "Conteúdo inválido para geração do código de
 // barras" when the content does not fit the type, or is longer than 255 bytes.
 void ValidarConteudoCodigoBarras(int tipo, std::string_view conteudo);
+
+// A data field (a name, an observation, a description) as text of the
+// markup: every "<" becomes the literal less-than sign (U+E03C, one character,
+// so widths and cuts count as before), which the converter prints as "<" and
+// never reads as the start of a tag; control characters other than tab, CR
+// and LF, which the printers would take as commands, become "?".
+std::string TextoLiteral(std::string_view dado);
+// The literal less-than sign in UTF-8.
+inline constexpr std::string_view kMenorLiteral = "\xEE\x80\xBC";
 
 class IPosPrinter {
 public:
@@ -170,6 +187,13 @@ public:
     virtual std::string CodigoBarras(int tipo, int altura, int larguraModulo, int posicaoTexto, int fonte,
                                      const std::string& conteudo) const;
     virtual std::string PaginaCodigo(core::IConfiguration& atributos) const;
+    // The characters of the model's code table of that number (base numbers:
+    // pc437, katakana, pc850, pc860, pc863, pc865, pc851, pc857, pc737,
+    // iso8859-7, wpc1252, pc866, pc852, pc858 have their tables; pc853, the
+    // Thai tables and tcvn-3 take ASCII only).
+    virtual rtl::CodePage CodificacaoPaginaCodigo(int indice) const;
+    // The table text is being sent in now.
+    rtl::CodePage PaginaAtual() const { return paginaAtual_; }
     virtual std::string ConverterTags(std::string_view texto);
 
     // Renders an attribute tag or a paired element; false when the name is
@@ -194,9 +218,12 @@ protected:
 
 private:
     std::string ImagemRaster(const std::string& arquivo);
+    // Text between tags in the current table, the literal "<" as "<".
+    std::string TextoNaPagina(std::string_view texto) const;
 
     std::shared_ptr<IPrintingDevice> dispositivo_;
     int limiar_ = 127;
+    rtl::CodePage paginaAtual_ = rtl::CodePage::Cp1252;
     std::vector<bool> pontos_;  // width x height, row by row; true = black
     int altura_ = 0;
     int largura_ = 0;

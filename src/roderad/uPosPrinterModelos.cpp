@@ -135,6 +135,28 @@ int TBematechPosPrinter::IndicePaginaCodigo(std::string_view nome) const {
     return 0;
 }
 
+rtl::CodePage TBematechPosPrinter::CodificacaoPaginaCodigo(int indice) const {
+    using rtl::CodePage;
+    switch (indice) {
+        case 0:
+            return CodePage::Cp437;
+        case 2:
+            return CodePage::Cp850;
+        case 3:
+            return CodePage::Cp860;
+        case 8:
+            return CodePage::Utf8;
+        case 17:
+            return CodePage::Cp866;
+        case 19:
+            return CodePage::Cp858;
+        case 22:
+            return CodePage::Cp864;
+        default:
+            return CodePage::Ascii;
+    }
+}
+
 std::string TBematechPosPrinter::QRCode(const std::string& dados, int nivelCorrecao, int, int tamanhoModulo) const {
     VerificarNivelQRCode(nivelCorrecao);
     const std::size_t k = dados.size();

@@ -42,6 +42,8 @@ class TBematechPosPrinter : public TCustomPosPrinter {
 public:
     explicit TBematechPosPrinter(std::shared_ptr<IPrintingDevice> dispositivo);
     int IndicePaginaCodigo(std::string_view nome) const override;
+    // Its own numbers: 0 pc437, 2 pc850, 3 pc860, 8 utf-8, 17 pc866, 19 pc858, 22 pc864.
+    rtl::CodePage CodificacaoPaginaCodigo(int indice) const override;
     void ComandosPadrao() override;
     // The smallest version whose alphanumeric capacity at the level holds the
     // data; core::EArgumentoInvalido when none does or the level is not 0 to 3.

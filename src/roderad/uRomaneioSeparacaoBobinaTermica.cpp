@@ -24,6 +24,9 @@ const std::string kTracos(56, '-');
 
 int Largura(const std::string& s) { return static_cast<int>(rtl::Utf8Length(s)); }
 
+// A field of the query as text of the markup.
+std::string Campo(brevanto::IConsulta& q, const char* nome) { return TextoLiteral(q.FieldByName(nome).AsString()); }
+
 }  // namespace
 
 TRomaneioSeparacaoBobinaTermica::TRomaneioSeparacaoBobinaTermica(const TAmbienteRomaneioSeparacao& ambiente,
@@ -79,20 +82,21 @@ void TRomaneioSeparacaoBobinaTermica::ImprimirCabecalho() {
     std::string razao, fantasia, endereco, bairro, cidade, uf, cnpj, ie;
     if (brevanto::Empresas) {
         brevanto::TEmpresas& e = *brevanto::Empresas;
-        razao = e.GetRazaoSocial();
-        fantasia = e.GetFantasia();
-        endereco = e.EnderecoCompleto();
-        bairro = e.GetBairro();
-        cidade = e.GetCidade();
-        uf = e.GetUF();
+        razao = TextoLiteral(e.GetRazaoSocial());
+        fantasia = TextoLiteral(e.GetFantasia());
+        endereco = TextoLiteral(e.EnderecoCompleto());
+        bairro = TextoLiteral(e.GetBairro());
+        cidade = TextoLiteral(e.GetCidade());
+        uf = TextoLiteral(e.GetUF());
         cnpj = e.GetCGC();
-        ie = e.GetCGF();
+        ie = TextoLiteral(e.GetCGF());
     }
     AppendLine(rtl::Format("<e><fa><n><ac>%s<fb><ae>", razao));
     AppendLine(rtl::Format("<e><ac>%s", fantasia));
     AppendLine(rtl::Format("<e><ac>%s", endereco));
     AppendLine(rtl::Format("<e><ac>%s, %s-%s", bairro, cidade, uf));
-    AppendLine(rtl::Format("<e><ac>CNPJ: %s IE: %s", core::FormatMaskText("99.999.999/9999-99;0", cnpj), ie));
+    AppendLine(
+        rtl::Format("<e><ac>CNPJ: %s IE: %s", TextoLiteral(core::FormatMaskText("99.999.999/9999-99;0", cnpj)), ie));
     AppendLine("<e><ae>" + kTracos + "<fb>");
     AppendLine("<e><ac><n>MERCADORIAS PARA SEPARACAO<fb><c>");
     AppendLine(rtl::Format("<e><ac><n>%s<fb>", rtl::RemoveAccents(brevanto::DescricaoTipoEntrega(TipoEntrega()))));
@@ -138,10 +142,10 @@ std::string TRomaneioSeparacaoBobinaTermica::MontarTexto() {
     int contador = 1;
     int wp = 0, wr = 0, wl = 0, wm = 0;
     for (q.First(); !q.Eof(); q.Next()) {
-        wp = std::max(wp, Largura(q.FieldByName("produto_id").AsString()));
-        wr = std::max(wr, Largura(q.FieldByName("areferencia").AsString()));
-        wl = std::max(wl, Largura(q.FieldByName("alocalizacao").AsString()));
-        wm = std::max(wm, Largura(q.FieldByName("marca").AsString()));
+        wp = std::max(wp, Largura(Campo(q, "produto_id")));
+        wr = std::max(wr, Largura(Campo(q, "areferencia")));
+        wl = std::max(wl, Largura(Campo(q, "alocalizacao")));
+        wm = std::max(wm, Largura(Campo(q, "marca")));
     }
 
     // The order lines.
@@ -160,15 +164,15 @@ std::string TRomaneioSeparacaoBobinaTermica::MontarTexto() {
         tipo = rtl::Trim(pedido->FieldByName("tipo").AsString());
         if (!pedido->FieldByName("cliente_id").IsNull()) {
             AppendLine(rtl::Format("<e><ae>Cliente  : %5.5d-%-40.40s", pedido->FieldByName("cliente_id").AsInteger(),
-                                   pedido->FieldByName("nomecliente").AsString()));
-            AppendLine(rtl::Format("<e><ae>Fone     : %s", pedido->FieldByName("afone").AsString()));
+                                   Campo(*pedido, "nomecliente")));
+            AppendLine(rtl::Format("<e><ae>Fone     : %s", Campo(*pedido, "afone")));
         }
         const db::TField& data = pedido->FieldByName("dataemissao");
         AppendLine(
             rtl::Format("<e><ae>DAV/PV   : %.10d - %s", numero,
                         data.IsNull() ? std::string() : rtl::FormatDateTime("dd/mm/yyyy hh:nn", data.AsDateTime())));
         AppendLine(rtl::Format("<e><ae>Vendedor : %.3d-%-30.30s", pedido->FieldByName("vendedor_id").AsInteger(),
-                               pedido->FieldByName("anome").AsString()));
+                               Campo(*pedido, "anome")));
     }
 
     ImprimirCabecalhoColunas();
@@ -176,22 +180,21 @@ std::string TRomaneioSeparacaoBobinaTermica::MontarTexto() {
     const bool marca = b.GetBooleanDef("modelo.imprimir_marca", true);
     const int wb = std::max(0, std::min(wm, 56 - wp - wr - 12));
     for (q.First(); !q.Eof(); q.Next()) {
-        const std::string textoMarca = q.FieldByName("marca").AsString();
+        const std::string textoMarca = Campo(q, "marca");
         const std::string marcaLinha = (marca && !rtl::Trim(textoMarca).empty())
                                            ? rtl::Utf8PadRight(textoMarca, static_cast<std::size_t>(wm))
                                            : std::string();
         const int linha = Agrupado() ? contador : q.FieldByName("item_id").AsInteger();
-        AppendLine(rtl::Format("<e><ae>%-3.3d | %-*s | %-*s | %-*s ", linha, wp, q.FieldByName("produto_id").AsString(),
-                               wr, q.FieldByName("areferencia").AsString(), wb,
-                               rtl::Utf8Left(marcaLinha, static_cast<std::size_t>(wb))));
+        AppendLine(rtl::Format("<e><ae>%-3.3d | %-*s | %-*s | %-*s ", linha, wp, Campo(q, "produto_id"), wr,
+                               Campo(q, "areferencia"), wb, rtl::Utf8Left(marcaLinha, static_cast<std::size_t>(wb))));
 
         const db::TField& campoQtde = q.FieldByName("sum_qtde");
         const double qtde = campoQtde.IsNull() ? 0.0 : campoQtde.AsFloat();
         // Up to three decimals, never an exponent.
         const std::string textoQtde = rtl::FormatFloat("0.###", qtde);
-        const std::string descricao = q.FieldByName("adescricao").AsString();
-        const std::string localizacao = q.FieldByName("alocalizacao").AsString();
-        const std::string unidade = rtl::Trim(q.FieldByName("aunidade").AsString());
+        const std::string descricao = Campo(q, "adescricao");
+        const std::string localizacao = Campo(q, "alocalizacao");
+        const std::string unidade = rtl::Trim(Campo(q, "aunidade"));
         const int d = Largura(rtl::Trim(descricao));
         const int lq = Largura(textoQtde);
         const int a = 56 - wl - lq - 10;

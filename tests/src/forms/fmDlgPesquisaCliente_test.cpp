@@ -146,6 +146,37 @@ TEST_F(PesquisaClienteTest, DefaultSearchListsActiveCustomersOfEveryTypeAndRetur
     EXPECT_EQ(r->GetString("cpf_cnpj"), "11222333000181") << "a blank CPF gives the CNPJ";
 }
 
+// The person type box names the type of the row under the cursor, at once
+// after the search and after each move.
+TEST_F(PesquisaClienteTest, PersonTypeBoxNamesTheType) {
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectDialog("frmDlgPesquisaCliente", [&](QDialog& dlg) {
+        auto& d = static_cast<forms::TfrmDlgPesquisaCliente&>(dlg);
+        auto* tipo = d.findChild<QLabel*>("edtATIPO");
+        ASSERT_NE(tipo, nullptr);
+        d.cboCampo->setCurrentIndex(1);
+        d.edtWhat->clear();
+        d.edtWhat->setFocus();
+        QTest::keyClicks(d.edtWhat, "ALFA");
+        QTest::mouseClick(d.btnPesquisar, Qt::LeftButton);
+        ASSERT_EQ(Coluna(d, "ANOME"),
+                  (Nomes{"ALFA ADM", "ALFA CHEQUE", "ALFA CONVENIO", "ALFA DE BETA", "ALFA EMPRESA"}));
+        EXPECT_EQ(tipo->text().toStdString(), "Jurídica");
+        d.DBGrid1->setFocus();
+        QTest::keyClick(d.DBGrid1, Qt::Key_Down);
+        EXPECT_EQ(tipo->text().toStdString(), "Física");
+        QTest::keyClick(d.DBGrid1, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(tipo->text().toStdString(), "Jurídica");
+        d.reject();
+    });
+    std::shared_ptr<core::IBundle> r;
+    EXPECT_FALSE(forms::TfrmDlgPesquisaCliente::PesquisarComOpcoes(
+        r, Opcoes("ExibirClientes=True;ExibirConvenios=True;ExibirClientesDeCheque=True;ExibirAdmCartao=True;")));
+    EXPECT_EQ(forms::DescricaoTipoPessoa("F"), "Física");
+    EXPECT_EQ(forms::DescricaoTipoPessoa("J "), "Jurídica");
+    EXPECT_EQ(forms::DescricaoTipoPessoa("X"), "X");
+}
+
 TEST_F(PesquisaClienteTest, ShortTextsAreRefusedInEveryField) {
     std::shared_ptr<core::IBundle> r;
     ui::test::ScriptedDialogs dialogs;

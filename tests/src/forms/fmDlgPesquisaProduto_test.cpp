@@ -374,6 +374,43 @@ TEST_F(PesquisaProdutoTest, SettingsDialogChoosesTheFieldOfTheNextSearch) {
     d.close();
 }
 
+// The notes box shows the notes of the row under the cursor: at once after
+// every search, and after each move; never the grid's "(Memo)".
+TEST_F(PesquisaProdutoTest, NotesBoxShowsTheCurrentRowsNotesAtOnce) {
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectDialog("frmDlgPesquisaProduto", [&](QDialog& dlg) {
+        auto& d = static_cast<TfrmDlgPesquisaProduto&>(dlg);
+        auto* notas = d.findChild<QLabel*>("edtAOBSERVACAO");
+        ASSERT_NE(notas, nullptr);
+        auto pesquisar = [&](int campo, const char* texto) {
+            d.cboCampo->setCurrentIndex(campo);
+            d.edtWhat->clear();
+            d.edtWhat->setFocus();
+            QTest::keyClicks(d.edtWhat, texto);
+            QTest::mouseClick(d.btnPesquisar, Qt::LeftButton);
+        };
+        pesquisar(1, "PORCA");
+        ASSERT_EQ(Codigos(d), (V{"000003"}));
+        EXPECT_EQ(notas->text().toStdString(), "SERVE NO FREIO DIANTEIRO");
+        pesquisar(1, "");
+        ASSERT_EQ(Codigos(d), (V{"000002", "000001", "000003"}));
+        EXPECT_EQ(notas->text().toStdString(), "") << "the first row has no notes";
+        d.DBGrid1->setFocus();
+        QTest::keyClick(d.DBGrid1, Qt::Key_Down);
+        QTest::keyClick(d.DBGrid1, Qt::Key_Down);
+        EXPECT_EQ(Campo(d, "ACODPRODUTO"), "000003");
+        EXPECT_EQ(notas->text().toStdString(), "SERVE NO FREIO DIANTEIRO");
+        QTest::keyClick(d.DBGrid1, Qt::Key_Up);
+        EXPECT_EQ(notas->text().toStdString(), "");
+        pesquisar(4, "%FREIO%");
+        ASSERT_EQ(Codigos(d), (V{"000003"}));
+        EXPECT_EQ(notas->text().toStdString(), "SERVE NO FREIO DIANTEIRO");
+        d.reject();
+    });
+    std::shared_ptr<core::IBundle> r;
+    EXPECT_FALSE(TfrmDlgPesquisaProduto::Pesquisar(ambiente, r, 10));
+}
+
 TEST_F(PesquisaProdutoTest, SimilarProductsLoadForTheRestingRowAndCanBeHandedBack) {
     brevanto::ContextoProdutos().CodEmpresa = "01";
     std::shared_ptr<core::IBundle> r;

@@ -7,14 +7,19 @@
 #include <sstream>
 
 #include "PedidoDocumentoTeste.h"
+#include "PosPrinterTestSupport.h"
 #include "brevanto/uConfig.h"
 #include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
 #include "roderad/uPosPrinterModelos.h"
 #include "roderad/uPrintingDevice.h"
+#include "rtl/CodePage.h"
+#include "rtl/StrUtils.h"
 #include "rtl/StringList.h"
 #include "support/ui/QtTestApp.h"
 
+#include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 
 namespace roderad {
@@ -366,6 +371,67 @@ TEST_F(BobinaTermicaTest, CopiesPrintTheSameBytesOnTheDeviceAndNeverLessThanOne)
         EXPECT_NE(umaVia.find("DAV No.: 0000000123"), std::string::npos);
         EXPECT_FALSE(std::filesystem::exists("/nao/deve/existir.pdf"));
     }
+}
+
+std::string LerArquivo(const std::string& arquivo) {
+    std::ifstream f(arquivo, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// Names, descriptions and observations that hold tag markup print as their
+// text: the bytes are those of a document with harmless texts of the same
+// lengths in their places, and nothing else.
+TEST_F(BobinaTermicaTest, MarkupInTheDataPrintsAsText) {
+    QTemporaryDir dir(QDir::tempPath() + "/bmpXXXXXX");
+    QImage figura(8, 8, QImage::Format_RGB32);
+    figura.fill(Qt::black);
+    const std::string bmp = dir.filePath("f.bmp").toStdString();
+    ASSERT_TRUE(figura.save(QString::fromStdString(bmp), "BMP"));
+
+    struct Campo {
+        std::string dado;      // what the field holds
+        std::string impresso;  // its bytes on the roll
+        std::string inocente;  // a harmless text of the same length
+    };
+    const std::vector<Campo> campos = {
+        {"<gui>JOSE<n>", "<gui>JOSE<n>", "QQQQQQQQQQQQ"},
+        {"<b>ANA <", "<b>ANA <", "WWWWWWWW"},
+        {"<rs><set cp=\"pc860\">", "<rs><set cp=\"pc860\">", "KKKKKKKKKKKKKKKKKKKKK"},
+        {"<im>" + bmp + "</im>", "<im>" + bmp + "</im>", std::string(rtl::Utf8Length(bmp) + 9, 'Y')},
+        {"<qrcode>X</qrcode><cut>", "<qrcode>X</qrcode><cut>", "JJJJJJJJJJJJJJJJJJJJJJJ"},
+        {"</n>", "</n>", "VVVV"},
+        {"<c>", "<c>", "XXX"},
+        {"<code128>123</code128>\x1B", "<code128>123</code128>?", "HHHHHHHHHHHHHHHHHHHHHHH"},
+        {"<", "<", "Z"},
+    };
+    auto imprimir = [&](bool hostil, const std::string& arquivo) {
+        auto campo = [&](std::size_t i) { return hostil ? campos[i].dado : campos[i].inocente; };
+        TPedidoMemoria p;
+        p.nomeCliente = campo(0);
+        p.vendedor = campo(1);
+        p.formaPgto = campo(2);
+        p.observacao = campo(3);
+        auto& item = p.Item(1, campo(5), campo(4), 2, 3);
+        item.AREFERENCIA = campo(6);
+        item.AUNIDADE = campo(8);
+        p.condicoes = campo(7);
+        TModeloArquivo m(&p, arquivo, 1);
+        m.Imprimir(false, false, "");
+        return LerArquivo(arquivo);
+    };
+    std::string hostil = imprimir(true, dir.filePath("hostil.prn").toStdString());
+    const std::string inocente = imprimir(false, dir.filePath("inocente.prn").toStdString());
+    ASSERT_FALSE(inocente.empty());
+    // Every field's text is in the bytes as it stands (the "<" last: the others hold it).
+    for (const Campo& c : campos) {
+        SCOPED_TRACE(c.dado);
+        const std::size_t pos = hostil.find(c.impresso);
+        ASSERT_NE(pos, std::string::npos);
+        hostil = rtl::StringReplace(hostil, c.impresso, c.inocente);
+    }
+    EXPECT_EQ(test::Hex(hostil), test::Hex(inocente));
 }
 
 TEST_F(BobinaTermicaTest, FooterSizeIsZero) {

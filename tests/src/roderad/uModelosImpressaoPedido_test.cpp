@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -379,6 +380,75 @@ TEST_F(ModelosPaginaTest, FooterBandIsAsHighAsTheStoredPicture) {
     auto r = a5.MontarRelatorio();
     EXPECT_FALSE(r->qrimgRodape.Enabled);
     Capturar(*r->Prepare(), "qrDAVOrcamentoA5");
+}
+
+// A short order (two items and an observation) fits one A5 sheet, the
+// authentication notice included, on every A5 form.
+TEST_F(ModelosPaginaTest, AShortOrderFitsOneA5Sheet) {
+    auto pedido = [](const std::string& tipo) {
+        TPedidoMemoria p;
+        p.tipo = tipo;
+        p.clienteId = 7;
+        p.observacao = "ENTREGAR NO PERIODO DA MANHA, LIGAR ANTES";
+        p.condicoes = "PAGAMENTO EM 30 DIAS";
+        p.Item(1, "1001", "PARAFUSO SEXTAVADO ZINCADO", 3, 2.5).AREFERENCIA = "PS-10";
+        p.Item(2, "1003", "ARRUELA LISA", 0.5, 4);
+        return p;
+    };
+    auto verificar = [this](TCustomModeloImpressaoPagina& m, const std::string& nome) {
+        SCOPED_TRACE(nome);
+        auto r = m.MontarRelatorio();
+        auto pg = r->Prepare();
+        Capturar(*pg, nome + "_curto");
+        EXPECT_EQ(pg->PageCount(), 1);
+        std::vector<std::string> aviso;
+        for (const auto& item : pg->Pages.front().Items)
+            if (item.Control == "qrlMsgAutenticacao" && item.Kind == report::TDrawKind::Text)
+                aviso.push_back(item.Text);
+        EXPECT_EQ(aviso, (std::vector<std::string>{"É vedada a autenticação deste documento"}));
+        EXPECT_EQ(Textos(*pg, 1, "qrbItens", "qrdbItem"), (std::vector<std::string>{"1", "2"}));
+        EXPECT_EQ(Textos(*pg, 1, "qrbDadosPedido", "qrmObservacao"),
+                  (std::vector<std::string>{"ENTREGAR NO PERIODO DA MANHA, LIGAR ANTES"}));
+        // Nothing of the body runs into the footer.
+        double fimCorpo = 0, inicioRodape = pg->Paper.HeightPx();
+        for (const auto& item : pg->Pages.front().Items) {
+            if (item.Band == "qrbRodape" || item.Band == "qrbRodapePagina")
+                inicioRodape = std::min(inicioRodape, item.Y);
+            else
+                fimCorpo = std::max(fimCorpo, item.Y + item.H);
+        }
+        EXPECT_LE(fimCorpo, inicioRodape + 0.01);
+        // The PDF has the one sheet, the notice on it.
+        const std::string arquivo = dir_.filePath(QString::fromStdString(nome + ".pdf")).toStdString();
+        m.Imprimir(false, true, arquivo);
+        const std::string info = Executar("pdfinfo '" + arquivo + "'");
+        EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+        EXPECT_NE(Executar("pdftotext -layout '" + arquivo + "' -").find("É vedada a autenticação deste documento"),
+                  std::string::npos);
+        if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty())
+            std::filesystem::copy_file(arquivo, (pasta + "/" + QString::fromStdString(nome) + ".pdf").toStdString(),
+                                       std::filesystem::copy_options::overwrite_existing);
+    };
+    {
+        auto p = pedido("V");
+        Modelo<TModeloDAVPedidoA5> m(&p, TAmbienteImpressaoPedido::Padrao());
+        verificar(m, "qrDAVPedidoA5Pelmar");
+    }
+    {
+        auto p = pedido("P");
+        Modelo<TModeloPreVendaA5> m(&p, TAmbienteImpressaoPedido::Padrao());
+        verificar(m, "qrDAVPedidoA5Pelmar_PreVenda");
+    }
+    {
+        auto p = pedido("R");
+        Modelo<TModeloDAVOSA5> m(&p, TAmbienteImpressaoPedido::Padrao());
+        verificar(m, "qrDavOS");
+    }
+    {
+        auto p = pedido("O");
+        Modelo<TModeloDAVOrcamentoA5> m(&p, TAmbienteImpressaoPedido::Padrao());
+        verificar(m, "qrDAVOrcamentoA5");
+    }
 }
 
 TEST_F(ModelosPaginaTest, AStoredBlobThatIsNoPicturePrintsWithout) {

@@ -13,6 +13,7 @@
 #include "ov_api/uExceptions.h"
 #include "ov_api/uLogger.h"
 #include "roderad/uPosPrinterModelos.h"
+#include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
 
 namespace {
@@ -69,7 +70,7 @@ TEST(PosPrinterTags, TaggedTextGivesTheModelsBytes) {
         {"a tag does not span lines", ELGIN, "<n\r\n>", "<n\r\n>"},
         {"a second < starts the tag", ELGIN, "<<n>", "<" + H("1B 45 31")},
         {"plain set and bmp tags print as text", ELGIN, "<set><bmp>", "<set><bmp>"},
-        {"code-set C packing", ELGIN, "<code128>123</code128>", kBarrasPadrao + H("1D 6B 49 04 7B 43 0C 03")},
+        {"code-set C packing", ELGIN, "<code128>1234</code128>", kBarrasPadrao + H("1D 6B 49 04 7B 43 0C 22")},
         {"document barcode", ELGIN, "<ac><code128 cs=\"A\" h=70>DAV0000001234</code128>",
          H("1B 61 31 1D 68 46 1D 77 02 1D 66 01 1D 48 30 1D 6B 49 0F") + "{ADAV0000001234"},
         {"barcode attributes", ELGIN, "<code128 charset=\"B\" height=80 mw=3 tp=\"AB\" ff=\"A\">x-1</code128>",
@@ -207,9 +208,170 @@ TEST(PosPrinterTags, BematechQRLengthIsSplitAt256) {
     EXPECT_EQ(b.substr(9), dados);
 }
 
-TEST(PosPrinterTags, CodeSetCWithAnOddDigitCount) {
+// Code set C holds pairs of digits; the last digit of an odd count goes in
+// code set B, so the printed number is the number given.
+TEST(PosPrinterTags, CodeSetCPrintsTheDigitsGiven) {
+    const struct {
+        const char* digitos;
+        const char* dados;
+    } casos[] = {
+        {"1", "7B 43 7B 42 31"},
+        {"12", "7B 43 0C"},
+        {"123", "7B 43 0C 7B 42 33"},
+        {"1234", "7B 43 0C 22"},
+        {"12345", "7B 43 0C 22 7B 42 35"},
+        {"0000000", "7B 43 00 00 00 7B 42 30"},
+        {"99", "7B 43 63"},
+        {"0102030405060708091", "7B 43 01 02 03 04 05 06 07 08 09 7B 42 31"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitos);
+        Impressora p(ELGIN);
+        const std::string dados = H(c.dados);
+        std::string esperado = kBarrasPadrao + H("1D 6B 49");
+        esperado += static_cast<char>(dados.size());
+        esperado += dados;
+        EXPECT_EQ(Hex(p.Imprimir(std::string("<code128>") + c.digitos + "</code128>")), Hex(esperado));
+        // The explicit code set C gives the same bytes.
+        EXPECT_EQ(Hex(p.Imprimir(std::string("<code128 cs=\"C\">") + c.digitos + "</code128>")), Hex(esperado));
+    }
+    const struct {
+        const char* conteudo;
+        const char* mensagem;
+    } erros[] = {{"1234a", "'a' is not a valid integer value"},
+                 {"-1", "'-1' is not a valid integer value"},
+                 {"1 2", "'1 ' is not a valid integer value"}};
+    for (const auto& e : erros) {
+        SCOPED_TRACE(e.conteudo);
+        Impressora p(ELGIN);
+        try {
+            p.Imprimir(std::string("<code128>") + e.conteudo + "</code128>");
+            ADD_FAILURE() << "sem erro";
+        } catch (const rtl::Exception& x) {
+            EXPECT_STREQ(x.what(), e.mensagem);
+        }
+        EXPECT_EQ(p.dispositivo->bytes, "");
+    }
+}
+
+// Text after a code-table tag goes out in the table the printer was told to
+// use, on every model; the reset brings back Windows-1252.
+TEST(PosPrinterTags, TextFollowsTheCodeTableTheMarkupSelected) {
+    const Caso casos[] = {
+        {"pc860", ELGIN, "<set cp=\"pc860\">ação", H("1D F9 07 03 61 87 84 6F")},
+        {"text before the tag stays in Windows-1252", ELGIN, "ç<set cp=\"pc850\">çã", H("E7 1D F9 07 02 87 C6")},
+        {"the long attribute name", ELGIN, "<set code_page=\"pc858\">€", H("1D F9 07 13 D5")},
+        {"an unknown name selects table 0 (pc437)", ELGIN, "<set cp=\"PC850\">çã", H("1D F9 07 00 87 3F")},
+        {"a table without a mapping here takes ASCII only", ELGIN, "<set cp=\"tcvn-3\">aç", H("1D F9 07 1E 61 3F")},
+        {"wpc1252 again", ELGIN, "<set cp=\"pc860\">ç<set cp=\"wpc1252\">ç", H("1D F9 07 03 87 1D F9 07 10 E7")},
+        {"the reset", ELGIN, "<set cp=\"pc860\"><rs>ç", H("1D F9 07 03 1B 40 E7")},
+        {"a set tag without a table keeps the table", ELGIN, "<set cp=\"pc860\"><set ls=24>ç",
+         H("1D F9 07 03 1B 33 18 87")},
+        {"commands are not translated", ELGIN, "<set cp=\"pc860\"><n>é</n>", H("1D F9 07 03 1B 45 31 82 1B 45 30")},
+        {"DARUMA", DARUMA, "<set cp=\"pc860\">ç", H("1D F9 07 03 87")},
+        {"NITERE", NITERE, "<set cp=\"pc850\">õ", H("1B 74 02 E4")},
+        {"BEMATECH UTF-8", BEMATECH, "<set cp=\"utf-8\">ç", H("1D F9 07 08 C3 A7")},
+        {"BEMATECH pc860", BEMATECH, "<set cp=\"pc860\">ç", H("1D F9 07 03 87")},
+        {"BEMATECH has no wpc1252: table 0", BEMATECH, "<set cp=\"wpc1252\">ç", H("1D F9 07 00 87")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Impressora p(c.modelo);
+        std::string obtido;
+        ASSERT_NO_THROW(obtido = p.Imprimir(c.texto));
+        EXPECT_EQ(Hex(obtido), Hex(c.esperado));
+    }
+    // The table holds from one text to the next of the same job.
     Impressora p(ELGIN);
-    EXPECT_EQ(Hex(p.Imprimir("<code128>12345</code128>")), Hex(kBarrasPadrao + H("1D 6B 49 05 7B 43 0C 22 05")));
+    p.Imprimir("<set cp=\"pc860\">");
+    EXPECT_EQ(Hex(p.Imprimir("ç")), Hex(H("87")));
+    p.impressora->DefinirPaginaCodigo(16);
+    EXPECT_EQ(Hex(p.Imprimir("ç")), Hex(H("E7")));
+}
+
+// Data is text, never markup: a field put into the markup through
+// TextoLiteral prints as its own text, whatever tags it holds.
+TEST(PosPrinterTags, LiteralDataNeverBecomesCommands) {
+    QTemporaryDir dir;
+    QImage figura(8, 8, QImage::Format_RGB32);
+    figura.fill(Qt::black);
+    const std::string bmp = dir.filePath("f.bmp").toStdString();
+    ASSERT_TRUE(figura.save(QString::fromStdString(bmp), "BMP"));
+    const struct {
+        std::string dado;
+        std::string impresso;
+    } casos[] = {
+        {"<gui>", "<gui>"},
+        {"<cut>", "<cut>"},
+        {"<n>NEGRITO</n>", "<n>NEGRITO</n>"},
+        {"<b>", "<b>"},
+        {"<", "<"},
+        {"JOSE <", "JOSE <"},
+        {"<<<n>", "<<<n>"},
+        {"<im>" + bmp + "</im>", "<im>" + bmp + "</im>"},
+        {"<qrcode>x</qrcode>", "<qrcode>x</qrcode>"},
+        {"<code128>123</code128>", "<code128>123</code128>"},
+        {"<set cp=\"pc860\">ç", "<set cp=\"pc860\">\xE7"},
+        {"<rs><bp><nul>", "<rs><bp><nul>"},
+        {"</n></c>", "</n></c>"},
+        {"A\x1B"
+         "iB\x1D"
+         "V1",
+         "A?iB?V1"},
+        {"LINHA 1\r\nLINHA 2\tX", "LINHA 1\r\nLINHA 2\tX"},
+        {"AÇÃO", "A\xC7\xC3O"},
+        {std::string(kMenorLiteral) + "n>", "<n>"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.dado);
+        Impressora p(ELGIN);
+        const std::string obtido = p.Imprimir("<n>" + TextoLiteral(c.dado) + "</n>");
+        EXPECT_EQ(Hex(obtido), Hex(H("1B 45 31") + c.impresso + H("1B 45 30")));
+        // The printer's code table did not change either.
+        EXPECT_EQ(Hex(p.Imprimir("ç")), Hex(H("E7")));
+    }
+    // One character for each "<", so widths and cuts count as before.
+    EXPECT_EQ(rtl::Utf8Length(TextoLiteral("<a<")), 3u);
+    EXPECT_EQ(rtl::Utf8PadRight(TextoLiteral("<n>"), 5), TextoLiteral("<n>  "));
+    // In a QR code the literal sign is the "<" it stands for.
+    Impressora p(ELGIN);
+    EXPECT_NE(p.Imprimir("<qrcode>" + TextoLiteral("a<b") + "</qrcode>").find("a<b"), std::string::npos);
+}
+
+// The converter reads each character a bounded number of times: long runs of
+// "<" and of unclosed elements come out as their text.
+TEST(PosPrinterTags, LongRunsOfOpeningsAreReadOnce) {
+    const std::size_t n = 400000;
+    auto repetir = [](const std::string& s, std::size_t vezes) {
+        std::string r;
+        r.reserve(s.size() * vezes);
+        for (std::size_t i = 0; i < vezes; ++i) r += s;
+        return r;
+    };
+    const std::string negrito = H("1B 45 31");
+    const struct {
+        const char* nome;
+        std::string texto;
+        std::string esperado;
+    } casos[] = {
+        {"a run of <", std::string(n, '<'), std::string(n, '<')},
+        {"a run of < ending in a tag", std::string(n, '<') + "n>", std::string(n - 1, '<') + negrito},
+        {"a run of < before a tag on the next line", std::string(n, '<') + "\n<n>",
+         std::string(n, '<') + "\n" + negrito},
+        {"unclosed qrcode elements", repetir("<qrcode>", n / 8), repetir("<qrcode>", n / 8)},
+        {"qrcode elements closed on the next line", repetir("<qrcode>", n / 8) + "\n</qrcode>",
+         repetir("<qrcode>", n / 8) + "\n</qrcode>"},
+        {"tags that are not commands", repetir("<xx>", n / 4), repetir("<xx>", n / 4)},
+        {"unclosed barcodes before a command", repetir("<code128>", n / 9) + "<n>",
+         repetir("<code128>", n / 9) + negrito},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Impressora p(ELGIN);
+        const std::string obtido = p.Imprimir(c.texto);
+        EXPECT_EQ(obtido.size(), c.esperado.size());
+        EXPECT_TRUE(obtido == c.esperado);
+    }
 }
 
 class PosPrinterImagem : public ::testing::Test {
@@ -272,6 +434,11 @@ TEST(PosPrinterInterface, StepOperationsSendTheLanguagesTags) {
         enviar([&] { i.ImprimirQRCode("a"); }),
         Hex(H("1D 28 6B 04 00 31 41 32 00 1D 28 6B 03 00 31 43 04 1D 28 6B 03 00 31 45 30 1D 28 6B 04 00 31 50 30") +
             "a" + H("1D 28 6B 03 00 31 51 30 0C")));
+    // The QR code's text is data: its own closing tag and tags end nothing.
+    EXPECT_EQ(
+        enviar([&] { i.ImprimirQRCode("a</qrcode><gui>"); }),
+        Hex(H("1D 28 6B 04 00 31 41 32 00 1D 28 6B 03 00 31 43 04 1D 28 6B 03 00 31 45 30 1D 28 6B 12 00 31 50 30") +
+            "a</qrcode><gui>" + H("1D 28 6B 03 00 31 51 30 0C")));
     Impressora b(BEMATECH);
     b.dispositivo->bytes.clear();
     b.impressora->DefinirPaginaCodigo(8);

@@ -23,7 +23,10 @@
 #include <set>
 #include <thread>
 
+#include <QDir>
+#include <QImage>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include "PosPrinterTestSupport.h"
 #include "brevanto/uLocalConfig.h"
 #include "brevanto/uRomaneioSeparacaoIntf.h"
@@ -32,10 +35,12 @@
 #include "ov_api/uExceptions.h"
 #include "report/QuickRep.h"
 #include "roderad/qrRomaneioSeparacao.h"
+#include "roderad/uPosPrinterModelos.h"
 #include "roderad/uPrintingDevice.h"
 #include "roderad/uRomaneioSeparacaoBobinaTermica.h"
 #include "roderad/uRomaneioSeparacaoMatricial.h"
 #include "rtl/CodePage.h"
+#include "rtl/StrUtils.h"
 #include "support/devices/FakeCupsQueue.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
@@ -906,6 +911,57 @@ TEST_F(BobinaRomaneio, LongDescriptionAndFractionalQuantityGoToTheirOwnLines) {
     EXPECT_TRUE(Tem(l, "<e><ae>  CORREDOR 12 PRATELEIRA | PARAFUSO SEXTAVADO ZINCADO AC"));
     EXPECT_TRUE(Tem(l, "<e><ae>  " + std::string(41, ' ') + "      2,5    "));
     EXPECT_TRUE(Tem(l, "<e><ae>Qtde Volumes: 2,5"));
+}
+
+// Names and product texts that hold tag markup print as their text: the
+// bytes are those of the list with harmless texts of the same lengths.
+TEST_F(BobinaRomaneio, MarkupInTheDataPrintsAsText) {
+    QTemporaryDir dir(QDir::tempPath() + "/bmpXXXXXX");
+    QImage figura(8, 8, QImage::Format_RGB32);
+    figura.fill(Qt::black);
+    const std::string bmp = dir.filePath("f.bmp").toStdString();
+    ASSERT_TRUE(figura.save(QString::fromStdString(bmp), "BMP"));
+    brevanto::teste::TPedidoTeste p;
+    p.reservar = false;
+    p.itens = {{Produto(41), 1, 10}};
+    const int id = CriarPedido(p);
+    struct Campo {
+        std::string coluna;
+        std::string dado;
+        std::string inocente;
+    };
+    const std::vector<Campo> campos = {
+        {"nomecliente", "<gui>JOSE<n>", "QQQQQQQQQQQQ"},
+        {"adescricao", "<im>" + bmp + "</im>", std::string(rtl::Utf8Length(bmp) + 9, 'Y')},
+        {"marca", "<qrcode>X</qrcode>", "JJJJJJJJJJJJJJJJJJ"},
+        {"alocalizacao", "<c>", "XXX"},
+        {"areferencia", "</n>", "VVVV"},
+        {"aunidade", "<", "Z"},
+    };
+    auto bytes = [&](bool hostil) {
+        for (const Campo& c : campos) {
+            const std::string valor = "'" + (hostil ? c.dado : c.inocente) + "'";
+            if (c.coluna == "nomecliente")
+                ExecutarFora("update roderad set nomecliente = " + valor + " where id = " + std::to_string(id));
+            else
+                ExecutarFora("update produtos set " + c.coluna + " = " + valor + " where acodproduto = '" +
+                             Produto(41) + "'");
+        }
+        TRomaneioSeparacaoBobinaTermica m(Ambiente(), id, true, false, "B", 0);
+        const std::string texto = m.MontarTexto();
+        auto dispositivo = std::make_shared<test::TMemoryPrintingDevice>();
+        dispositivo->Open();
+        CriarPosPrinter(1, dispositivo)->ImprimirTexto(texto);
+        return dispositivo->bytes;
+    };
+    std::string hostil = bytes(true);
+    const std::string inocente = bytes(false);
+    for (const Campo& c : campos) {
+        SCOPED_TRACE(c.dado);
+        ASSERT_NE(hostil.find(c.dado), std::string::npos);
+        hostil = rtl::StringReplace(hostil, c.dado, c.inocente);
+    }
+    EXPECT_EQ(test::Hex(hostil), test::Hex(inocente));
 }
 
 TEST_F(BobinaRomaneio, PersonalisationThirtyLeavesOutBrandTotalsAndSignatures) {

@@ -14,6 +14,35 @@ std::string Latin1ToUtf8(std::string_view latin1);
 std::string Utf8ToCp1252(std::string_view utf8, char replacement = '?');
 std::string Cp1252ToUtf8(std::string_view cp1252);
 bool IsValidUtf8(std::string_view s);
+
+// The code tables a receipt printer can be told to use. Bytes below 0x80 are
+// ASCII in every table; Ascii stands for a printer table that has no mapping
+// here, so only ASCII characters have a byte in it. Utf8 sends the text as
+// UTF-8. Katakana is the upper half of JIS X 0201 (A1-DF).
+enum class CodePage {
+    Ascii,
+    Cp437,
+    Cp737,
+    Cp850,
+    Cp851,
+    Cp852,
+    Cp857,
+    Cp858,
+    Cp860,
+    Cp863,
+    Cp864,
+    Cp865,
+    Cp866,
+    Cp1252,
+    Iso8859_7,
+    Katakana,
+    Utf8
+};
+// Characters the table cannot hold become `replacement`; bytes that are not
+// well-formed UTF-8 are read as Windows-1252 characters.
+std::string Utf8ToCodePage(std::string_view utf8, CodePage page, char replacement = '?');
+// Bytes the table leaves undefined become U+FFFD.
+std::string CodePageToUtf8(std::string_view bytes, CodePage page);
 // Valid UTF-8 stays; otherwise the bytes are read as Windows-1252.
 std::string ToUtf8Lenient(std::string_view bytes);
 

@@ -188,3 +188,61 @@ TEST(CodePage, Comparison) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CodePage, ReceiptPrinterTablesGiveTheirBytes) {
+    struct Case {
+        const char* name;
+        CodePage page;
+        const char* utf8;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"pc860 c cedilla", CodePage::Cp860, "ç", "\x87"},
+        {"pc860 Portuguese letters", CodePage::Cp860, "ãõÃÕÊÁàé", "\x84\x94\x8E\x99\x89\x86\x85\x82"},
+        {"pc850 tildes", CodePage::Cp850, "ãÃõÕ", "\xC6\xC7\xE4\xE5"},
+        {"pc437 has no a with tilde", CodePage::Cp437, "çã", "\x87?"},
+        {"pc858 euro", CodePage::Cp858, "€", "\xD5"},
+        {"pc863 French capitals", CodePage::Cp863, "ÇÂ", "\x80\x84"},
+        {"pc865 o with stroke", CodePage::Cp865, "ø", "\x9B"},
+        {"pc852 c with caron", CodePage::Cp852, "č", "\x9F"},
+        {"pc857 dotless i", CodePage::Cp857, "ı", "\x8D"},
+        {"pc866 Cyrillic", CodePage::Cp866, "Ж", "\x86"},
+        {"pc737 Greek", CodePage::Cp737, "α", "\x98"},
+        {"pc851 Greek", CodePage::Cp851, "Α", "\xA4"},
+        {"pc864 Arabic digit", CodePage::Cp864, "٣", "\xB3"},
+        {"iso8859-7 Greek", CodePage::Iso8859_7, "α", "\xE1"},
+        {"katakana half-width", CodePage::Katakana, "ｱﾟ", "\xB1\xDF"},
+        {"Windows-1252", CodePage::Cp1252, "ç€", "\xE7\x80"},
+        {"UTF-8 as it stands", CodePage::Utf8, "ç", "\xC3\xA7"},
+        {"ASCII only", CodePage::Ascii, "ação", "a??o"},
+        {"ASCII and line ends pass everywhere", CodePage::Cp860, "A<b>\r\n", "A<b>\r\n"},
+        {"a character outside the table", CodePage::Cp860, "漢", "?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Utf8ToCodePage(c.utf8, c.page), c.bytes);
+    }
+    EXPECT_EQ(Utf8ToCodePage("ã", CodePage::Cp437, '_'), "_");
+}
+
+TEST(CodePage, EveryDefinedByteOfATableComesBack) {
+    for (CodePage page :
+         {CodePage::Cp437, CodePage::Cp737, CodePage::Cp850, CodePage::Cp851, CodePage::Cp852, CodePage::Cp857,
+          CodePage::Cp858, CodePage::Cp860, CodePage::Cp863, CodePage::Cp864, CodePage::Cp865, CodePage::Cp866,
+          CodePage::Cp1252, CodePage::Iso8859_7, CodePage::Katakana}) {
+        SCOPED_TRACE(static_cast<int>(page));
+        int definidos = 0;
+        for (int b = 0x20; b < 0x100; ++b) {
+            const std::string byte(1, static_cast<char>(b));
+            const std::string utf8 = CodePageToUtf8(byte, page);
+            if (utf8 == "\xEF\xBF\xBD") continue;  // left undefined
+            ++definidos;
+            EXPECT_EQ(Utf8ToCodePage(utf8, page), byte) << b;
+        }
+        EXPECT_GE(definidos, 0x60 + 63);
+    }
+}
+
+}  // namespace
