@@ -8,6 +8,7 @@
 
 #include "compartilhado/dmConsultaEstoqueLojasModel.h"
 #include "net/Http.h"
+#include "net/Json.h"
 #include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
 #include "ov_api/uLogger.h"
@@ -120,7 +121,9 @@ void TBvAppServerClient::ConsultarEstoque(const std::string& codigoProduto, cons
         log->ErrorFmt("Erro: %d-%s", {r.StatusCode, r.StatusText});
         throw rtl::Exception(rtl::Format("O Servidor retornou o seguinte erro: %d-%s", r.StatusCode, r.StatusText));
     }
-    const nlohmann::json json = nlohmann::json::parse(r.Body, nullptr, false);
+    // An answer nested deeper than any real one is refused before it is read.
+    const nlohmann::json json = net::JsonAninhadoAlemDe(r.Body) ? nlohmann::json(nlohmann::json::value_t::discarded)
+                                                                : nlohmann::json::parse(r.Body, nullptr, false);
     const bool temJson = !json.is_discarded() && json.is_object();
     if (temJson) {
         auto it = json.find("data");

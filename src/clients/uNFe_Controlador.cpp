@@ -229,7 +229,8 @@ void TNFe_Controlador400::ConsultarRecibo(const std::string& recibo, TDocumentoR
 }
 
 void TNFe_Controlador400::ConsultarCadastro(const std::string& cnpjCpf, TDocumentoResposta& resposta) {
-    TXmlBuilder b = Requisicao("ConsCad", "4.00");
+    // The registry query has one published layout, 2.00.
+    TXmlBuilder b = Requisicao("ConsCad", "2.00");
     TTagNode& inf = b.Root().AddChild("infCons");
     inf.AddChild("xServ", "CONS-CAD");
     inf.AddChild("UF", ufEmitente_);
@@ -501,11 +502,14 @@ void TNFe_Controlador400::EnviarLote(std::int64_t idLote, const std::string& xml
 
 namespace {
 
-std::string MontarLote(const std::string& nfe, std::int64_t idLote) {
+// The batch of one NF-e. indSinc asks the authority for synchronous (1) or
+// asynchronous (0) processing: an asynchronous batch is answered with a
+// receipt to query, a synchronous one with the protocol itself.
+std::string MontarLote(const std::string& nfe, std::int64_t idLote, bool sincrono) {
     return rtl::Format(
                "<?xml version=\"1.0\" encoding=\"utf-8\"?><enviNFe xmlns=\"%s\" versao=\"4.00\">"
-               "<idLote>%.15d</idLote><indSinc>1</indSinc>",
-               kNamespaceNFe, idLote) +
+               "<idLote>%.15d</idLote><indSinc>%d</indSinc>",
+               kNamespaceNFe, idLote, sincrono ? 1 : 0) +
            nfe + "</enviNFe>";
 }
 
@@ -518,7 +522,7 @@ void TNFe_Controlador400::EnviarNFe(const std::string& chave, std::int64_t idLot
     xmlNFe = assinado;
     SalvarXml(rtl::Format("%s-%s-nfe.xml", Carimbo(), chave), xmlNFe);
     auto arq = NovoArquivo(xmlNFe);
-    (*arq)->CarregarXml(MontarLote(TXMLUtils::ExtrairNFe((*arq)->GetXml()), idLote));
+    (*arq)->CarregarXml(MontarLote(TXMLUtils::ExtrairNFe((*arq)->GetXml()), idLote, false));
     std::string texto;
     EnviarLote(idLote, (*arq)->GetXml(), texto);
     auto doc = CarregarXmlNFe(texto);
@@ -545,7 +549,7 @@ bool TNFe_Controlador400::EnviarNFeSincrono(const std::string& chave, std::int64
     std::string lote;
     try {
         auto arq = NovoArquivo(xmlNFe);
-        (*arq)->CarregarXml(MontarLote(TXMLUtils::ExtrairNFe((*arq)->GetXml()), idLote));
+        (*arq)->CarregarXml(MontarLote(TXMLUtils::ExtrairNFe((*arq)->GetXml()), idLote, true));
         std::string erro;
         if (!(*arq)->Validar(erro)) throw EnfeCoreError(rtl::Format("Erro de validação do Lote: %s", erro));
         lote = (*arq)->GetXml();

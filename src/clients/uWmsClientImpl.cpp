@@ -330,12 +330,9 @@ namespace {
 
 // The "data" member of an answer body (null when absent).
 Json Dados(const std::string& corpo) {
-    Json j;
-    try {
-        j = Json::parse(corpo);
-    } catch (const Json::parse_error& e) {
-        throw net::EJSONParseError(rtl::Format("Resposta JSON inválida: %s", e.what()));
-    }
+    // Refuses a text that is not JSON, or nested deeper than any answer of
+    // the service, before it is walked.
+    Json j = net::ParseJson(corpo);
     if (!j.is_object()) Forma("a resposta", "um objeto");
     auto it = j.find("data");
     return it == j.end() ? Json() : *it;
@@ -452,9 +449,11 @@ std::string TWmsClient::Enviar(TRemetente remetente, const std::string& url, con
     std::string mensagem = remetente == TRemetente::Patch ? kErroPatch : kErroOperacao;
     if (!resposta.Body.empty() && TipoJson(resposta.Header("Content-Type"))) {
         try {
-            Json j = Json::parse(resposta.Body);
+            Json j = net::ParseJson(resposta.Body);
             if (j.is_object()) {
-                mensagem = Texto(j, "message");
+                // Without a message of its own the fallback text stands.
+                const std::string doServidor = Texto(j, "message");
+                if (!rtl::Trim(doServidor).empty()) mensagem = doServidor;
                 auto d = j.find("detail");
                 if (d != j.end() && d->is_array()) {
                     mensagem += "\r\n";
@@ -529,7 +528,7 @@ TWmsLoginResponse TWmsClient::Login(const TWmsLoginRequest& request) {
     // Judged by its envelope, not by its status.
     Json j;
     try {
-        j = Json::parse(resposta.Body);
+        j = net::ParseJson(resposta.Body);
     } catch (const std::exception&) {
         throw rtl::Exception("O servidor de atualizações não retornou os dados esperados");
     }

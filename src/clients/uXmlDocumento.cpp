@@ -45,11 +45,50 @@ struct TXmlDocumento::Impl {
     }
 };
 
+// Answers come from outside: they are parsed with the parser's default size
+// and depth limits, without loading a DTD, without substituting entities and
+// without network access, and a document that declares an entity is refused
+// as soon as the declaration is read, before anything refers to it.
+namespace {
+
+struct LiberarContexto {
+    void operator()(xmlParserCtxt* c) const { xmlFreeParserCtxt(c); }
+};
+
+constexpr const char* kDeclaraEntidades = "XML inválido: o documento declara entidades";
+
+void RecusarEntidade(void* dados) {
+    auto* ctxt = static_cast<xmlParserCtxt*>(dados);
+    *static_cast<bool*>(ctxt->_private) = true;
+    xmlStopParser(ctxt);
+}
+
+void DeclaracaoDeEntidade(void* dados, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
+    RecusarEntidade(dados);
+}
+
+void DeclaracaoDeEntidadeNaoAnalisada(void* dados, const xmlChar*, const xmlChar*, const xmlChar*, const xmlChar*) {
+    RecusarEntidade(dados);
+}
+
+}  // namespace
+
 TXmlDocumento::TXmlDocumento(std::string_view texto) : impl_(std::make_unique<Impl>()), original_(texto) {
-    impl_->doc.reset(xmlReadMemory(original_.data(), static_cast<int>(original_.size()), nullptr, "UTF-8",
-                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE));
-    if (!impl_->doc || !impl_->Raiz()) {
-        const xmlError* e = xmlGetLastError();
+    std::unique_ptr<xmlParserCtxt, LiberarContexto> ctxt(xmlNewParserCtxt());
+    if (!ctxt || !ctxt->sax) throw EnfeXmlError("XML inválido: memória insuficiente", original_);
+    bool declaraEntidades = false;
+    ctxt->_private = &declaraEntidades;
+    ctxt->sax->entityDecl = DeclaracaoDeEntidade;
+    ctxt->sax->unparsedEntityDecl = DeclaracaoDeEntidadeNaoAnalisada;
+    impl_->doc.reset(xmlCtxtReadMemory(ctxt.get(), original_.data(), static_cast<int>(original_.size()), nullptr,
+                                       "UTF-8", XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (declaraEntidades) {
+        impl_->doc.reset();
+        throw EnfeXmlError(kDeclaraEntidades, original_);
+    }
+    if (!impl_->doc || !impl_->Raiz() || !ctxt->wellFormed) {
+        impl_->doc.reset();
+        const xmlError* e = xmlCtxtGetLastError(ctxt.get());
         std::string motivo = e && e->message ? e->message : "documento vazio";
         while (!motivo.empty() && (motivo.back() == '\n' || motivo.back() == '\r')) motivo.pop_back();
         throw EnfeXmlError("XML inválido: " + motivo, original_);

@@ -13,7 +13,10 @@ namespace nfe {
 class TXmlDocumento {
 public:
     // Parses the UTF-8 text; raises EnfeXmlError (with the text kept) when it
-    // is not well-formed XML.
+    // is not well-formed XML, goes beyond the parser's default limits (a text
+    // node over 10 MB, elements nested over 256 levels) or declares an entity
+    // ("XML inválido: o documento declara entidades"). Nothing is loaded from
+    // outside the text: no DTD, no external entity.
     explicit TXmlDocumento(std::string_view texto);
     ~TXmlDocumento();
     TXmlDocumento(const TXmlDocumento&) = delete;

@@ -6,8 +6,9 @@
 // declared at the end; every failure is an nfecore::ENfeCoreComponente.
 //
 // The library built here is a stand-in: a fake service that records every
-// call, signs by inserting a fixed Signature element, validates and answers
-// as a script says (see IControleFake).
+// call, signs with an enveloped XML-DSig signature of its own key and
+// self-signed certificate, validates and answers as a script says (see
+// IControleFake).
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,8 +24,10 @@ public:
 class IArquivoXml {
 public:
     virtual ~IArquivoXml() = default;
-    // Signs the element (its last child becomes the signature) with the
-    // certificate of that serial in the store (1 current user, 2 machine).
+    // Signs the element (an enveloped signature referring to its Id, placed
+    // after it as the last child of its parent, as the NF-e schemas place
+    // it) with the certificate of that serial in the store (1 current user,
+    // 2 machine).
     virtual void Assinar(const std::string& elemento, const std::string& numSerie, int repositorio) = 0;
     // True when valid; otherwise the reason goes to `erro`.
     virtual bool Validar(std::string& erro) = 0;

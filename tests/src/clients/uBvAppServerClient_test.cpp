@@ -87,6 +87,10 @@ TEST(BvAppServerClient, FailedAnswersRaiseInTheirOrder) {
         {"500 with HTML", 500, "Internal Server Error", "<html>falhou</html>", "text/html",
          "O Servidor retornou o seguinte erro: 500-Internal Server Error", false},
         {"not JSON", 200, "OK", "<html>ok</html>", "text/html", "O servidor não retornou os dados esperados", false},
+        // Refused before it is read: a price nested 100000 levels deep.
+        {"nested 100000 levels", 200, "OK",
+         R"({"data":{"disp":3,"precoVendaVarejoAP":)" + std::string(100000, '[') + std::string(100000, ']') + "}}",
+         "application/json", "O servidor não retornou os dados esperados", false},
         {"code 002", 200, "OK", R"({"code":"002","msg":"Produto inexistente","data":{"disp":3}})", "application/json",
          "O servidor retornou a(s) seguinte(s) mensagem(ns) de erro: \r\n002: Produto inexistente", true},
     };

@@ -1,10 +1,19 @@
 #include "clients/uNFe_Controlador.h"
 
 #include <gtest/gtest.h>
+#include <libxml/c14n.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlIO.h>
+#include <libxml/xmlschemas.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 
 #include "clients/uNFe_Util.h"
@@ -23,6 +32,7 @@ using nfecore::TChamada;
 
 const std::string kNS = "http://www.portalfiscal.inf.br/nfe";
 const std::string kDecl = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+const std::string kDsig = "http://www.w3.org/2000/09/xmldsig#";
 const std::string kCarimbo = "20240510T100000123";
 const std::string kChave = "23240512345678000199550010000000101000000107";
 
@@ -63,6 +73,198 @@ std::string ProtNFe(const std::string& cStat) {
 
 const std::string kNFe = "<NFe xmlns=\"" + kNS + "\"><infNFe Id=\"NFe" + kChave +
                          "\" versao=\"4.00\"><ide><nNF>10</nNF></ide></infNFe></NFe>";
+
+// ------------------------------------------------------------ published schemas
+//
+// The NF-e 4.00 schemas (PL_009) kept as test data; each is compiled once.
+
+struct LiberarDoc {
+    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+};
+using DocPtr = std::unique_ptr<xmlDoc, LiberarDoc>;
+
+void JuntarErro(void* dados, xmlErrorPtr e) {
+    auto* texto = static_cast<std::string*>(dados);
+    if (e && e->message) *texto += "linha " + std::to_string(e->line) + ": " + e->message;
+}
+
+class Esquemas {
+public:
+    ~Esquemas() {
+        for (auto& [nome, e] : esquemas_) xmlSchemaFree(e);
+    }
+    // Empty when the document is valid; otherwise the validator's messages.
+    std::string Validar(const std::string& xml, const std::string& arquivo) {
+        xmlSchema* esquema = Esquema(arquivo);
+        if (!esquema) return "esquema não compilado: " + arquivo;
+        DocPtr doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
+                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+        if (!doc) return "documento mal formado";
+        xmlSchemaValidCtxt* v = xmlSchemaNewValidCtxt(esquema);
+        std::string erros;
+        xmlSchemaSetValidStructuredErrors(v, JuntarErro, &erros);
+        const int r = xmlSchemaValidateDoc(v, doc.get());
+        xmlSchemaFreeValidCtxt(v);
+        if (r != 0 && erros.empty()) erros = "inválido (" + std::to_string(r) + ")";
+        return erros;
+    }
+
+private:
+    xmlSchema* Esquema(const std::string& arquivo) {
+        auto it = esquemas_.find(arquivo);
+        if (it != esquemas_.end()) return it->second;
+        const std::string caminho = std::string(NFE_SCHEMAS) + "/" + arquivo;
+        xmlSchemaParserCtxt* p = xmlSchemaNewParserCtxt(caminho.c_str());
+        xmlSchema* e = p ? xmlSchemaParse(p) : nullptr;
+        if (p) xmlSchemaFreeParserCtxt(p);
+        esquemas_[arquivo] = e;
+        return e;
+    }
+    std::map<std::string, xmlSchema*> esquemas_;
+};
+
+Esquemas& EsquemasNFe() {
+    static Esquemas e;
+    return e;
+}
+
+// ------------------------------------------------------------ signatures
+//
+// Checks every enveloped signature of a document on its own: placed as the
+// last child of the signed element's parent, right after it (or after the
+// infNFeSupl that follows infNFe); the digest of the element its Reference
+// names, in canonical form, matches; and the signature value verifies over
+// the canonical SignedInfo with the key of the certificate in KeyInfo.
+
+xmlNode* ElementoFilho(xmlNode* pai, const char* nome) {
+    for (xmlNode* c = pai ? pai->children : nullptr; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && std::string(nome) == reinterpret_cast<const char*>(c->name)) return c;
+    return nullptr;
+}
+
+std::string TextoDe(xmlNode* n) {
+    if (!n) return {};
+    xmlChar* v = xmlNodeGetContent(n);
+    std::string s = v ? reinterpret_cast<const char*>(v) : "";
+    xmlFree(v);
+    return s;
+}
+
+std::string AtributoDe(xmlNode* n, const char* nome) {
+    xmlChar* v = n ? xmlGetProp(n, reinterpret_cast<const xmlChar*>(nome)) : nullptr;
+    std::string s = v ? reinterpret_cast<const char*>(v) : "";
+    xmlFree(v);
+    return s;
+}
+
+int SubArvore(void* raiz, xmlNode* no, xmlNode* pai) {
+    const xmlNode* n = no->type == XML_NAMESPACE_DECL ? pai : no;
+    for (; n; n = n->parent)
+        if (n == raiz) return 1;
+    return 0;
+}
+
+std::string Canonico(xmlDoc* doc, xmlNode* n) {
+    xmlOutputBuffer* saida = xmlAllocOutputBuffer(nullptr);
+    const int r = xmlC14NExecute(doc, SubArvore, n, XML_C14N_1_0, nullptr, 0, saida);
+    std::string s = r < 0 ? std::string()
+                          : std::string(reinterpret_cast<const char*>(xmlOutputBufferGetContent(saida)),
+                                        xmlOutputBufferGetSize(saida));
+    xmlOutputBufferClose(saida);
+    return s;
+}
+
+std::string DeBase64(const std::string& b64) {
+    std::string s(b64.size(), '\0');
+    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(s.data()),
+                                  reinterpret_cast<const unsigned char*>(b64.data()), static_cast<int>(b64.size()));
+    if (n < 0) return {};
+    s.resize(static_cast<std::size_t>(n));
+    for (auto i = b64.rbegin(); i != b64.rend() && *i == '='; ++i) s.pop_back();
+    return s;
+}
+
+std::string Sha1Base64(const std::string& dados) {
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    EVP_Digest(dados.data(), dados.size(), md, &n, EVP_sha1(), nullptr);
+    std::string s(4 * ((n + 2) / 3) + 1, '\0');
+    s.resize(static_cast<std::size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(s.data()), md, n)));
+    return s;
+}
+
+void Assinaturas(xmlNode* n, std::vector<xmlNode*>& r) {
+    for (; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE) continue;
+        if (std::string("Signature") == reinterpret_cast<const char*>(n->name) && n->ns &&
+            kDsig == reinterpret_cast<const char*>(n->ns->href))
+            r.push_back(n);
+        else
+            Assinaturas(n->children, r);
+    }
+}
+
+// Empty when every signature of the document checks; otherwise why not.
+std::string VerificarAssinaturas(const std::string& xml, std::size_t esperadas) {
+    DocPtr doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
+                             XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (!doc) return "documento mal formado";
+    std::vector<xmlNode*> assinaturas;
+    Assinaturas(xmlDocGetRootElement(doc.get()), assinaturas);
+    if (assinaturas.size() != esperadas) return std::to_string(assinaturas.size()) + " assinaturas";
+    for (xmlNode* sig : assinaturas) {
+        xmlNode* antes = xmlPreviousElementSibling(sig);
+        if (xmlNextElementSibling(sig)) return "a assinatura não é o último filho";
+        if (antes && std::string("infNFeSupl") == reinterpret_cast<const char*>(antes->name))
+            antes = xmlPreviousElementSibling(antes);
+        const std::string nome = antes ? reinterpret_cast<const char*>(antes->name) : "";
+        if (nome != "infNFe" && nome != "infEvento" && nome != "infInut")
+            return "a assinatura não segue o elemento assinado: " + nome;
+        xmlNode* signedInfo = ElementoFilho(sig, "SignedInfo");
+        xmlNode* referencia = ElementoFilho(signedInfo, "Reference");
+        if (AtributoDe(referencia, "URI") != "#" + AtributoDe(antes, "Id")) return "Reference URI não é o Id";
+        if (Sha1Base64(Canonico(doc.get(), antes)) != TextoDe(ElementoFilho(referencia, "DigestValue")))
+            return "DigestValue não confere";
+        const std::string der = DeBase64(
+            TextoDe(ElementoFilho(ElementoFilho(ElementoFilho(sig, "KeyInfo"), "X509Data"), "X509Certificate")));
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(der.data());
+        std::unique_ptr<X509, decltype(&X509_free)> cert(d2i_X509(nullptr, &p, static_cast<long>(der.size())),
+                                                         X509_free);
+        if (!cert) return "certificado ilegível";
+        const std::string valor = DeBase64(TextoDe(ElementoFilho(sig, "SignatureValue")));
+        const std::string assinado = Canonico(doc.get(), signedInfo);
+        std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+        if (EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha1(), nullptr, X509_get0_pubkey(cert.get())) != 1 ||
+            EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(valor.data()), valor.size(),
+                             reinterpret_cast<const unsigned char*>(assinado.data()), assinado.size()) != 1)
+            return "SignatureValue não confere";
+    }
+    return {};
+}
+
+// A complete NF-e 4.00 as an issuer's system hands it to the controller
+// (unsigned): one item of a Simples Nacional issuer, homologation.
+const std::string kNFeCompleta =
+    "<NFe xmlns=\"" + kNS + "\"><infNFe Id=\"NFe" + kChave +
+    "\" versao=\"4.00\"><ide><cUF>23</cUF><cNF>00000010</cNF><natOp>VENDA DE MERCADORIA</natOp><mod>55</mod>"
+    "<serie>1</serie><nNF>10</nNF><dhEmi>2024-05-10T10:00:00-03:00</dhEmi><tpNF>1</tpNF><idDest>1</idDest>"
+    "<cMunFG>2304400</cMunFG><tpImp>1</tpImp><tpEmis>1</tpEmis><cDV>7</cDV><tpAmb>2</tpAmb><finNFe>1</finNFe>"
+    "<indFinal>1</indFinal><indPres>1</indPres><procEmi>0</procEmi><verProc>1.0</verProc></ide><emit>"
+    "<CNPJ>12345678000199</CNPJ><xNome>LOJA DE TESTE LTDA</xNome><enderEmit><xLgr>RUA DAS ACACIAS</xLgr>"
+    "<nro>120</nro><xBairro>CENTRO</xBairro><cMun>2304400</cMun><xMun>FORTALEZA</xMun><UF>CE</UF>"
+    "<CEP>60000000</CEP><cPais>1058</cPais><xPais>BRASIL</xPais></enderEmit><IE>061234567</IE><CRT>1</CRT>"
+    "</emit><dest><CPF>52998224725</CPF><xNome>NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"
+    "</xNome><indIEDest>9</indIEDest></dest><det nItem=\"1\"><prod><cProd>P0001</cProd><cEAN>SEM GTIN</cEAN>"
+    "<xProd>PRODUTO DE TESTE</xProd><NCM>84715010</NCM><CFOP>5102</CFOP><uCom>UN</uCom><qCom>1.0000</qCom>"
+    "<vUnCom>10.00</vUnCom><vProd>10.00</vProd><cEANTrib>SEM GTIN</cEANTrib><uTrib>UN</uTrib>"
+    "<qTrib>1.0000</qTrib><vUnTrib>10.00</vUnTrib><indTot>1</indTot></prod><imposto><ICMS><ICMSSN102>"
+    "<orig>0</orig><CSOSN>102</CSOSN></ICMSSN102></ICMS><PIS><PISNT><CST>07</CST></PISNT></PIS><COFINS>"
+    "<COFINSNT><CST>07</CST></COFINSNT></COFINS></imposto></det><total><ICMSTot><vBC>0.00</vBC>"
+    "<vICMS>0.00</vICMS><vICMSDeson>0.00</vICMSDeson><vFCP>0.00</vFCP><vBCST>0.00</vBCST><vST>0.00</vST>"
+    "<vFCPST>0.00</vFCPST><vFCPSTRet>0.00</vFCPSTRet><vProd>10.00</vProd><vFrete>0.00</vFrete><vSeg>0.00</vSeg>"
+    "<vDesc>0.00</vDesc><vII>0.00</vII><vIPI>0.00</vIPI><vIPIDevol>0.00</vIPIDevol><vPIS>0.00</vPIS>"
+    "<vCOFINS>0.00</vCOFINS><vOutro>0.00</vOutro><vNF>10.00</vNF></ICMSTot></total><transp>"
+    "<modFrete>9</modFrete></transp><pag><detPag><tPag>01</tPag><vPag>10.00</vPag></detPag></pag></infNFe></NFe>";
 
 class ControladorTest : public ::testing::Test {
 protected:
@@ -242,7 +444,7 @@ TEST_F(ControladorTest, SituationRegistryAndGtinRequests) {
         auto envio = Chamadas("ConsultarCadastro");
         ASSERT_EQ(envio.size(), 1u);
         EXPECT_EQ(envio[0].Versao, "3.10");
-        EXPECT_EQ(envio[0].Xml, kDecl + "<ConsCad versao=\"4.00\" xmlns=\"" + kNS +
+        EXPECT_EQ(envio[0].Xml, kDecl + "<ConsCad versao=\"2.00\" xmlns=\"" + kNS +
                                     "\"><infCons><xServ>CONS-CAD</xServ><UF>CE</UF><" + k.tag + ">" + k.documento +
                                     "</" + k.tag + "></infCons></ConsCad>");
     }
@@ -273,7 +475,8 @@ TEST_F(ControladorTest, VoidingSignsInfInutAndRaisesFromTheTableOnRefusal) {
     EXPECT_NE(pedido.find("<infInut Id=\"" + id +
                           "\"><tpAmb>2</tpAmb><xServ>INUTILIZAR</xServ><cUF>23</cUF>"
                           "<ano>24</ano><CNPJ>12345678000199</CNPJ><mod>55</mod><serie>1</serie><nNFIni>10</nNFIni>"
-                          "<nNFFin>12</nNFFin><xJust>Numeração pulada</xJust><Signature"),
+                          "<nNFFin>12</nNFFin><xJust>Numeração pulada</xJust></infInut><Signature xmlns=\"" +
+                          kDsig + "\">"),
               std::string::npos)
         << pedido;
     EXPECT_EQ(pedido.rfind(kDecl + "<inutNFe xmlns=\"" + kNS + "\" versao=\"4.00\">", 0), 0u);
@@ -325,7 +528,7 @@ TEST_F(ControladorTest, CorrectionLetterSendsOneLineBatchAndFillsTheResult) {
     EXPECT_NE(Chamadas("CarregarXml")[0].Xml.find("<xCorrecao>Correcao: valor do &quot;frete&quot; .2</xCorrecao>"),
               std::string::npos);
     EXPECT_EQ(pedido.substr(0, inicio.size()), inicio);
-    EXPECT_NE(pedido.find("</xCondUso></detEvento><Signature"), std::string::npos);
+    EXPECT_NE(pedido.find("</xCondUso></detEvento></infEvento><Signature xmlns=\"" + kDsig + "\">"), std::string::npos);
     EXPECT_TRUE(fs::exists(base_ / "xml" / (kCarimbo + "-" + kChave + "00007-env-evt-cc.xml")));
     EXPECT_TRUE(fs::exists(base_ / "xml" / (kCarimbo + "-" + kChave + "00007-ret-evt-cc.xml")));
 }
@@ -448,14 +651,16 @@ TEST_F(ControladorTest, AsynchronousBatchSignsExtractsAndWraps) {
     c->EnviarNFe(kChave, 42, xml, recibo);
     EXPECT_EQ(recibo, "231000012345678");
     EXPECT_NE(xml.find("<Signature"), std::string::npos);
-    const std::string nfeAssinada = kNFe.substr(0, kNFe.size() - std::string("</infNFe></NFe>").size()) +
-                                    xml.substr(xml.find("<Signature"), xml.find("</infNFe>") - xml.find("<Signature")) +
-                                    "</infNFe></NFe>";
+    // The signature follows infNFe, as the last child of NFe.
+    const std::string nfeAssinada = kNFe.substr(0, kNFe.size() - std::string("</NFe>").size()) +
+                                    xml.substr(xml.find("<Signature"), xml.find("</NFe>") - xml.find("<Signature")) +
+                                    "</NFe>";
+    EXPECT_NE(xml.find("</infNFe><Signature xmlns=\"" + kDsig + "\">"), std::string::npos);
     auto envio = Chamadas("EnviarLote");
     ASSERT_EQ(envio.size(), 1u);
     EXPECT_EQ(envio[0].Versao, "4.00");
     EXPECT_EQ(envio[0].Xml, kDecl + "<enviNFe xmlns=\"" + kNS +
-                                "\" versao=\"4.00\"><idLote>000000000000042</idLote><indSinc>1</indSinc>" +
+                                "\" versao=\"4.00\"><idLote>000000000000042</idLote><indSinc>0</indSinc>" +
                                 nfeAssinada + "</enviNFe>");
     for (const std::string& n : {kCarimbo + "-pre-nfe.xml", kCarimbo + "-" + kChave + "-nfe.xml",
                                  kCarimbo + "-000000000000042-env-lot.xml", kCarimbo + "-000000000000042-lot.xml"}) {
@@ -517,6 +722,9 @@ TEST_F(ControladorTest, SynchronousBatchValidatesBeforeSendingAndReadsTheProtoco
                                        ProtNFe("100") + "</retEnviNFe>");
     xml = kNFe;
     EXPECT_TRUE(c->EnviarNFeSincrono(kChave, 5, xml, r));
+    // The synchronous batch asks for synchronous processing.
+    EXPECT_NE(Chamadas("EnviarLote")[0].Xml.find("<idLote>000000000000005</idLote><indSinc>1</indSinc><NFe"),
+              std::string::npos);
     EXPECT_EQ(r.CStat, "100");
     EXPECT_EQ(r.NumProtocolo, "123456789012345");
     EXPECT_EQ(r.VerAplic, "AP2");
@@ -618,6 +826,158 @@ TEST_F(ControladorTest, DownloadFillsTheNoteFromTheProcNFe) {
     } catch (const ENfeException& e) {
         EXPECT_STREQ(e.what(), "Fora de prazo");
     }
+}
+
+TEST_F(ControladorTest, EveryRequestValidatesAgainstThePublishedSchemasWithItsSignatureChecked) {
+    auto c = Novo(false);
+    TDocumentoResposta doc;
+    Fake().Responder("StatusServico", "<retConsStatServ/>");
+    c->ConsultarStatusServico(doc);
+    Fake().Responder("ConsultarSituacao", "<retConsSitNFe/>");
+    c->ConsultarSituacao(kChave, doc);
+    Fake().Responder("ConsultarRecibo", RetRecibo("105"));
+    c->ConsultarRecibo("123", doc);
+    Fake().Responder("ConsultarCadastro", "<retConsCad/>");
+    c->ConsultarCadastro("12345678000199", doc);
+    c->ConsultarCadastro("52998224725", doc);
+    Fake().Responder("ConsultarGTIN", "<retConsGTIN/>");
+    c->ConsultarGTIN("7891234567895", doc);
+    Fake().Responder("DownloadNFe", "<r><cStat>139</cStat><retNFe><cStat>632</cStat></retNFe></r>");
+    TnfeNotaDownload nota;
+    EXPECT_THROW(c->DownloadNFe("12345678000199", kChave, nota, doc), ENfeException);
+
+    std::string inutilizacao, resposta;
+    Fake().Responder("Inutilizar", "<retInutNFe><infInut><tpAmb>2</tpAmb><cStat>102</cStat></infInut></retInutNFe>");
+    c->InutilizarNumeracao(23, "12345678000199", 2024, 1, 10, 12, "Numeração pulada na emissão", inutilizacao, resposta,
+                           "55");
+
+    std::string loteCarta;
+    TnfeRetornoEvento evento;
+    Fake().Responder("EnviarEvento", RetEvento("128", "135", "Evento registrado"));
+    dialogs_.ExpectMessage(ui::MsgIcon::None, ui::ApplicationTitle(), "Evento registrado");
+    c->CartaCorrecao(kChave, "12345678000199", "1", "Correção do endereço de entrega do cliente", 7, evento, loteCarta,
+                     doc);
+
+    std::string prot, eventoCancelamento;
+    Fake().Responder("EnviarEvento", RetEvento("128", "135", "Cancelamento homologado"));
+    c->CancelarNFe(kChave, "12345678000199", "Cliente desistiu da compra", "323240000000009", 8, prot,
+                   eventoCancelamento, resposta, false, doc);
+    const std::string loteCancelamento = Chamadas("EnviarEvento")[1].Xml;
+
+    auto dados = core::TBundle::Create();
+    dados->SetString("chave_acesso", kChave);
+    dados->SetString("cpf_cnpj_emitente", "12345678000199");
+    dados->SetString("tp_nf", "1");
+    dados->SetString("ie", "061234567");
+    dados->SetFloat("dt_emissao", rtl::EncodeDateTime(2024, 5, 10, 10, 0, 0, 0));
+    dados->SetString("dest_uf", "SP");
+    dados->SetString("dest_cpf_cnpj", "52998224725");
+    dados->SetFloat("vr_nf", 10);
+    dados->SetFloat("vr_icms", 0);
+    dados->SetFloat("vr_icms_st", 0);
+    TnfeRetornoEnvio retorno;
+    Fake().Responder("EnviarEPEC", RetEvento("128", "136", "EPEC registrado"));
+    dialogs_.ExpectMessage(ui::MsgIcon::None, ui::ApplicationTitle(), "EPEC registrado");
+    c->EnviarEPEC(9, *dados, retorno, doc);
+
+    std::string nfeAssincrona = kDecl + kNFeCompleta, recibo;
+    Fake().Responder("EnviarLote", "<retEnviNFe xmlns=\"" + kNS +
+                                       "\"><tpAmb>2</tpAmb><cStat>103</cStat><infRec><nRec>231000012345678</nRec>"
+                                       "</infRec></retEnviNFe>");
+    c->EnviarNFe(kChave, 42, nfeAssincrona, recibo);
+    std::string nfeSincrona = kDecl + kNFeCompleta;
+    Fake().Responder("EnviarLote", "<retEnviNFe><tpAmb>2</tpAmb><cStat>104</cStat>" + ProtNFe("100") + "</retEnviNFe>");
+    EXPECT_TRUE(c->EnviarNFeSincrono(kChave, 43, nfeSincrona, retorno));
+    std::string nfeAssinada;
+    c->AssinarNFe(kDecl + kNFeCompleta, nfeAssinada);
+
+    const auto eventoDoLote = [](const std::string& lote) { return TXmlDocumento(lote).Xml("evento"); };
+    struct Caso {
+        const char* nome;
+        std::string xml;
+        const char* esquema;
+        std::size_t assinaturas;
+    } casos[] = {
+        {"status", Chamadas("StatusServico")[0].Xml, "consStatServ_v4.00.xsd", 0},
+        {"situation", Chamadas("ConsultarSituacao")[0].Xml, "consSitNFe_v4.00.xsd", 0},
+        {"receipt", Chamadas("ConsultarRecibo")[0].Xml, "consReciNFe_v4.00.xsd", 0},
+        {"registry, CNPJ", Chamadas("ConsultarCadastro")[0].Xml, "consCad_v2.00.xsd", 0},
+        {"registry, CPF", Chamadas("ConsultarCadastro")[1].Xml, "consCad_v2.00.xsd", 0},
+        {"GTIN", Chamadas("ConsultarGTIN")[0].Xml, "consGTIN_v1.00.xsd", 0},
+        {"download", Chamadas("DownloadNFe")[0].Xml, "downloadNFe_v1.00.xsd", 0},
+        {"voiding", inutilizacao, "inutNFe_v4.00.xsd", 1},
+        {"correction letter batch", loteCarta, "envCCe_v1.00.xsd", 1},
+        {"correction letter", eventoDoLote(loteCarta), "CCe_v1.00.xsd", 1},
+        {"cancellation batch", loteCancelamento, "envEventoCancNFe_v1.00.xsd", 1},
+        {"cancellation", eventoCancelamento, "eventoCancNFe_v1.00.xsd", 1},
+        {"EPEC batch", Chamadas("EnviarEPEC")[0].Xml, "envEPEC_v1.00.xsd", 1},
+        {"EPEC", eventoDoLote(Chamadas("EnviarEPEC")[0].Xml), "EPEC_v1.00.xsd", 1},
+        {"asynchronous batch", Chamadas("EnviarLote")[0].Xml, "enviNFe_v4.00.xsd", 1},
+        {"synchronous batch", Chamadas("EnviarLote")[1].Xml, "enviNFe_v4.00.xsd", 1},
+        {"signed NF-e", nfeAssinada, "nfe_v4.00.xsd", 1},
+        {"signed NF-e handed back by the send", nfeAssincrona, "nfe_v4.00.xsd", 1},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nome);
+        ASSERT_FALSE(k.xml.empty());
+        EXPECT_EQ(EsquemasNFe().Validar(k.xml, k.esquema), "") << k.xml;
+        if (k.assinaturas > 0) {
+            EXPECT_EQ(VerificarAssinaturas(k.xml, k.assinaturas), "") << k.xml;
+        }
+    }
+}
+
+TEST_F(ControladorTest, TheSchemasAndTheSignatureCheckRefuseWhatTheyShould) {
+    // The checks above are only worth what they refuse: a registry query of
+    // the old version, a signature inside the signed element, a changed
+    // signed text.
+    auto c = Novo(false);
+    std::string assinada;
+    c->AssinarNFe(kDecl + kNFeCompleta, assinada);
+    const auto trocar = [](std::string s, const std::string& de, const std::string& para) {
+        const auto p = s.find(de);
+        EXPECT_NE(p, std::string::npos) << de;
+        if (p != std::string::npos) s.replace(p, de.size(), para);
+        return s;
+    };
+    const std::string assinatura =
+        assinada.substr(assinada.find("<Signature"), assinada.find("</NFe>") - assinada.find("<Signature"));
+    const std::string dentro = trocar(trocar(assinada, assinatura, ""), "</infNFe>", assinatura + "</infNFe>");
+    EXPECT_NE(EsquemasNFe().Validar(dentro, "nfe_v4.00.xsd"), "");
+    EXPECT_NE(VerificarAssinaturas(dentro, 1), "");
+    EXPECT_EQ(VerificarAssinaturas(trocar(assinada, "<vNF>10.00</vNF>", "<vNF>10.01</vNF>"), 1),
+              "DigestValue não confere");
+    EXPECT_EQ(VerificarAssinaturas(trocar(assinada, "<DigestValue>", "<DigestValue>AAAA"), 1),
+              "DigestValue não confere");
+    EXPECT_EQ(VerificarAssinaturas(kDecl + kNFeCompleta, 1), "0 assinaturas");
+    EXPECT_NE(EsquemasNFe().Validar(kDecl + "<ConsCad versao=\"4.00\" xmlns=\"" + kNS +
+                                        "\"><infCons><xServ>CONS-CAD</xServ><UF>CE</UF><CNPJ>12345678000199</CNPJ>"
+                                        "</infCons></ConsCad>",
+                                    "consCad_v2.00.xsd"),
+              "");
+    EXPECT_NE(EsquemasNFe().Validar(kDecl + kNFeCompleta, "nfe_v4.00.xsd"), "");  // unsigned
+}
+
+TEST_F(ControladorTest, HostileAnswersAreRefusedUnexpanded) {
+    // 569 bytes that would expand into 3 GB through nested entities.
+    std::string risadas = "<?xml version=\"1.0\"?><!DOCTYPE retConsStatServ [<!ENTITY l0 \"lol\">";
+    for (int i = 1; i <= 9; ++i) {
+        risadas += "<!ENTITY l" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; ++k) risadas += "&l" + std::to_string(i - 1) + ";";
+        risadas += "\">";
+    }
+    risadas += "]><retConsStatServ><cStat>&l9;</cStat></retConsStatServ>";
+    auto c = Novo(false);
+    Fake().Responder("StatusServico", risadas);
+    TDocumentoResposta doc;
+    try {
+        c->ConsultarStatusServico(doc);
+        FAIL() << "accepted";
+    } catch (const EnfeXmlError& e) {
+        EXPECT_STREQ(e.what(), "XML inválido: o documento declara entidades");
+        EXPECT_EQ(e.Xml(), risadas);
+    }
+    EXPECT_EQ(doc, nullptr);
 }
 
 TEST_F(ControladorTest, TheMakerOfTheConfigurationBuildsThisController) {

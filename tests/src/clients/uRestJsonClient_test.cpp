@@ -105,6 +105,8 @@ TEST(RestJsonClient, FailuresGoToOnErrorAndNeverRaise) {
         {"500 with html", Resposta("<html>erro</html>", 500, "Internal Server Error"),
          "O Servidor retornou o seguinte erro: 500-Internal Server Error"},
         {"200 not json", Resposta("isto nao e json"), ""},
+        {"200 nested 100000 levels", Resposta(std::string(100000, '[') + std::string(100000, ']')),
+         "Resposta JSON inválida: mais de 64 níveis de aninhamento"},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);

@@ -66,6 +66,15 @@ struct Peer {
 
 std::string Texto(const std::exception& e) { return e.what(); }
 
+// An answer of `niveis` nested objects: {"data":{"data":...{}...}}.
+std::string Aninhado(int niveis) {
+    std::string s;
+    for (int i = 1; i < niveis; ++i) s += R"({"data":)";
+    s += "{}";
+    s.append(static_cast<std::size_t>(niveis - 1), '}');
+    return s;
+}
+
 TEST(WmsClient, ConfiguracaoObrigatoria) {
     auto semEndereco = core::TConfiguration::Create();
     semEndereco->SetString("server.api_key", "k");
@@ -284,6 +293,22 @@ TEST(WmsClient, RespostasDeErroViramOErroDoTipoCerto) {
          "Ocorreu um erro executando a operação PATCH"},
         {"PATCH 422 text", patch, Resposta(422, kJsonTexto), Eh<EWmsHttpError>, "X\r\nd\r\n"},
         {"DELETE 500 list", del, Resposta(500, kJsonLista), Eh<EWmsHttpError>, "X\r\na\r\nb\r\n"},
+        {"POST 422 without message", post, Resposta(422, R"({"detail":"d"})"), Eh<EInvalidOperation>,
+         "Ocorreu um erro executando a operação\r\nd"},
+        {"GET 500 null message", get, Resposta(500, R"({"message":null})"), Eh<EWmsHttpError>,
+         "Ocorreu um erro executando a operação"},
+        {"GET 500 blank message", get, Resposta(500, R"({"message":" "})"), Eh<EWmsHttpError>,
+         "Ocorreu um erro executando a operação"},
+        {"PATCH 500 without message", patch, Resposta(500, R"({"detail":["a"]})"), Eh<EWmsHttpError>,
+         "Ocorreu um erro executando a operação PATCH\r\na\r\n"},
+        {"GET 500 nested 100000 levels", get, Resposta(500, Aninhado(100000)), Eh<EWmsHttpError>,
+         "Ocorreu um erro executando a operação"},
+        {"GET 200 nested 100000 levels", get, Resposta(200, Aninhado(100000)), Eh<net::EJSONParseError>,
+         "Resposta JSON inválida: mais de 64 níveis de aninhamento"},
+        {"GET 200 nested 100000 arrays", get, Resposta(200, std::string(100000, '[') + std::string(100000, ']')),
+         Eh<net::EJSONParseError>, "Resposta JSON inválida: mais de 64 níveis de aninhamento"},
+        {"GET 200 nested 65 levels", get, Resposta(200, Aninhado(65)), Eh<net::EJSONParseError>,
+         "Resposta JSON inválida: mais de 64 níveis de aninhamento"},
         {"GET 200 not JSON", get, Resposta(200, "<html/>", "text/html"), Eh<net::EJSONParseError>, nullptr},
         {"GET 200 data of the wrong shape", get, Resposta(200, R"({"data":[1]})"), Eh<net::EJSONParseError>, nullptr},
         {"GET 200 short date", get, Resposta(200, R"({"data":{"id":"1","createdAt":"2024-03-05"}})"),
@@ -384,10 +409,11 @@ TEST(WmsClient, LoginJulgadoPeloEnvelope) {
         {"status code", R"({"statusCode":401,"message":"negado"})",
          "Ocorreu um erro tentando realizar operação: \r\nCódigo: 401 \r\nMensagem: negado"},
         {"empty list", R"({"data":[]})", "A lista de objetos retornou vazio"},
+        {"nested 100000 levels", nullptr, "O servidor de atualizações não retornou os dados esperados"},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        Peer peer(Resposta(200, caso.corpo));
+        Peer peer(Resposta(200, caso.corpo ? caso.corpo : Aninhado(100000)));
         TWmsClient c(Config(peer.server.BaseUrl()), std::string());
         try {
             c.Login({"a", "b"});
