@@ -1,6 +1,7 @@
 #include "uModelosBobinaTermica.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "brevanto/dmClientes.h"
 #include "brevanto/dmEmpresas.h"
@@ -176,23 +177,25 @@ std::string TCustomModeloBobinaTermica::MontarTexto(core::IConfiguration& config
     // Customer.
     std::string fone;
     {
-        brevanto::TClientes clientes;
+        // The customers object is made only for an order that has a customer.
         const auto id = pedido.GetClienteId();
-        if (id && clientes.Localizar(rtl::Variant(*id))) {
+        std::optional<brevanto::TClientes> clientes;
+        if (id) clientes.emplace();
+        if (id && clientes->Localizar(rtl::Variant(*id))) {
             if (endereco.empty())
-                endereco = "<ae>Endereço: " + MontarEndereco(clientes.EnderecoCompleto(), clientes.GetBairro(),
-                                                             clientes.GetCidade(), clientes.GetUF(), clientes.GetCEP(),
-                                                             clientes.GetPontoReferencia());
-            t.Linha(rtl::FormatV("<ae>%.6d - %s", {clientes.GetCodigo().AsInteger(), clientes.GetNome()}));
-            if (!rtl::Trim(clientes.GetCGC()).empty())
+                endereco = "<ae>Endereço: " + MontarEndereco(clientes->EnderecoCompleto(), clientes->GetBairro(),
+                                                             clientes->GetCidade(), clientes->GetUF(),
+                                                             clientes->GetCEP(), clientes->GetPontoReferencia());
+            t.Linha(rtl::FormatV("<ae>%.6d - %s", {clientes->GetCodigo().AsInteger(), clientes->GetNome()}));
+            if (!rtl::Trim(clientes->GetCGC()).empty())
                 t.Linha(rtl::FormatV(
                     "<ae>CNPJ: %s, IE: %s",
-                    {core::FormatMaskText("99.999.999/9999-99;0;_", clientes.GetCGC()), clientes.GetCGF()}));
-            else if (!rtl::Trim(clientes.GetCPF()).empty())
+                    {core::FormatMaskText("99.999.999/9999-99;0;_", clientes->GetCGC()), clientes->GetCGF()}));
+            else if (!rtl::Trim(clientes->GetCPF()).empty())
                 t.Linha(
                     rtl::FormatV("<ae>CPF: %s, RG: %s",
-                                 {core::FormatMaskText("999.999.999-99;0;_", clientes.GetCPF()), clientes.GetRG()}));
-            fone = clientes.GetFone();
+                                 {core::FormatMaskText("999.999.999-99;0;_", clientes->GetCPF()), clientes->GetRG()}));
+            fone = clientes->GetFone();
         } else {
             t.Linha(rtl::FormatV("<ae>%s", {pedido.GetNomeCliente()}));
         }
