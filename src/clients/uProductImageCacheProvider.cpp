@@ -100,11 +100,18 @@ std::optional<std::string> TImageCacheProvider::LoadImage(const std::string& pro
         const std::string pasta = PastaProduto(produto, false);
         if (pasta.empty()) return std::nullopt;
         const std::string nome = pasta + "/" + std::to_string(numero) + (thumbnail ? "_thumbnail.json" : ".json");
-        std::ifstream f(nome, std::ios::binary);
-        if (!f) return std::nullopt;
-        std::stringstream ss;
-        ss << f.rdbuf();
-        texto = std::move(ss).str();
+        const int fd = ::open(nome.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return std::nullopt;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_size > 0) texto.reserve(static_cast<std::size_t>(st.st_size));
+        char bloco[16384];
+        for (;;) {
+            const ssize_t n = ::read(fd, bloco, sizeof bloco);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            texto.append(bloco, static_cast<std::size_t>(n));
+        }
+        ::close(fd);
     }
     // Checked outside the lock, so the pictures of one product are read side
     // by side; the text is handed on as the file holds it (compact JSON).
