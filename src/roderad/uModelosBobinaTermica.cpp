@@ -39,7 +39,11 @@ int Comprimento(const std::string& s) { return static_cast<int>(rtl::Utf8Length(
 
 class TTexto {
 public:
-    void Linha(const std::string& s) { texto_ += s + kFimLinha; }
+    void Reservar(std::size_t n) { texto_.reserve(n); }
+    void Linha(const std::string& s) {
+        texto_ += s;
+        texto_ += kFimLinha;
+    }
     void Trecho(const std::string& s) { texto_ += s; }
     // The text wrapped at 55 with normalising on, one line per line that is not blank.
     void Quebrado(const std::string& s) {
@@ -109,6 +113,8 @@ std::shared_ptr<core::IConfiguration> TModeloDAVOrcamentoBobinaTermica::ObterCon
 std::string TCustomModeloBobinaTermica::MontarTexto(core::IConfiguration& config) {
     IPedido& pedido = *GetPedido();
     TTexto t;
+    // About two lines of 60 characters an item, and the header and totals.
+    t.Reservar(4096 + pedido.GetItems().size() * 160);
 
     if (config.ContainsKey("impressao.espacamento_entre_linhas"))
         t.Trecho(rtl::FormatV("<set ls=%d>", {config.GetInteger("impressao.espacamento_entre_linhas")}));
