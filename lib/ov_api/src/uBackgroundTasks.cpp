@@ -54,7 +54,6 @@ public:
 
     bool Submit(TJob job) {
         std::vector<std::thread> ended;
-        bool wake = false;
         {
             std::lock_guard<std::mutex> lock(lock_);
             if (stopped_) return false;
@@ -65,12 +64,8 @@ public:
                 ++idle_;                                                           // counted idle from the start
             }
             jobs_.push_back(std::move(job));
-            // One wake at a time: the thread it wakes wakes the next one while
-            // jobs are left, so a caller queueing several jobs wakes only one.
-            wake = !wakePending_;
-            wakePending_ = true;
         }
-        if (wake) wake_.notify_one();
+        wake_.notify_one();
         for (auto& t : ended) t.join();
         return true;
     }
@@ -100,10 +95,7 @@ private:
             if (jobs_.empty()) return;  // stopped
             TJob job = std::move(jobs_.front());
             jobs_.pop_front();
-            const bool wakeNext = !jobs_.empty();
-            wakePending_ = wakeNext;
             lock.unlock();
-            if (wakeNext) wake_.notify_one();
             try {
                 job.run();
             } catch (...) {
@@ -138,8 +130,6 @@ private:
     std::vector<std::size_t> ended_;
     std::size_t idle_ = 0;
     std::size_t nextId_ = 0;
-    // A wake was given and no job has been taken since (jobs are waiting for it).
-    bool wakePending_ = false;
     bool stopped_ = false;
 };
 
