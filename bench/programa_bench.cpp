@@ -7,10 +7,12 @@
 //                          until the main window is shown and painted.
 // Beside each, its floor measured in the same run: the same work done bare.
 //   start:  an application object, the station settings read from the same
-//           file (QSettings), a splash window shown and closed, an attachment
-//           through the Firebird OO API and the start-up's statements (the
-//           same texts with literal values, every row fetched), then a plain
-//           logon dialog (banner, labels, two boxes, two buttons) shown;
+//           file (QSettings), the theme read as the program reads it (an
+//           attachment of its own through the Firebird OO API, the one row
+//           read, detached), a splash window shown and closed, the start-up's
+//           attachment and statements (the same texts with literal values,
+//           every row fetched), then a plain logon dialog (banner, labels, two
+//           boxes, two buttons) shown;
 //   logon:  the user's row and groups, the rights query once, the session row
 //           updated and committed, the password checked against the stored
 //           PBKDF2 hash with OpenSSL, the main window's statements, then a plain
@@ -144,6 +146,14 @@ struct InicioNu {
         (void)config.value("Data Location/servername").toString();
         (void)config.value("Estacao/ID").toInt();
         {
+            // The theme, on an attachment of its own that ends before the start-up connects.
+            benchsupport::BareConnection tema("localhost:" + banco);
+            Firebird::ITransaction* tx = tema.Start();
+            Rodar(tema, tx, "select tema_sistema from tabparam");
+            tx->commit(&tema.st);
+            tema.Detach();
+        }
+        {
             QPixmap figura(400, 250);
             figura.fill(Qt::white);
             QSplashScreen splash(figura);
@@ -155,7 +165,6 @@ struct InicioNu {
         b = std::make_unique<benchsupport::BareConnection>("localhost:" + banco);
         padrao = b->Start();
         Firebird::ITransaction* s = b->Start();
-        Rodar(*b, padrao, "select tema_sistema from tabparam");
         Rodar(*b, s, "select gen_id(gen_mon_attachments_id, 1) from rdb$database",
               [&](Firebird::IMessageMetadata* m, const unsigned char* l) {
                   std::int64_t v = 0;
