@@ -6,8 +6,12 @@
 //    in the same run. Median of 200 different customers; target under 20 ms
 //    and at most 1.5 times the bare statements.
 // 2. Opening the information window of a 50-item order (the window made and
-//    its eight areas read), beside the same statements run bare and read
-//    whole. Median of 100; target under 50 ms.
+//    its eight areas read), beside the floor: the same statements run bare
+//    and read whole, and the same window made bare (a QDialog with the same
+//    banner, boxes, labels, tabs, layouts and buttons, the five grids as
+//    QTableViews over a plain table model holding the rows read, the boxes
+//    filled with the values read, then freed). Median of 100; target under
+//    50 ms.
 //
 // Part 1 uses the customers database of bench_clientes
 // (RODERAD_BENCH_CLIENTES_DB, default localhost:/tmp/roderad-bench-clientes.fdb;
@@ -25,7 +29,19 @@
 #include "support/BenchReport.h"
 #include "support/TestDatabase.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
+#include <QDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +57,7 @@
 #include "roderad/uPoliticaDocumento.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
+#include "rtl/Variant.h"
 
 using namespace brevanto;
 
@@ -53,17 +70,140 @@ std::string NomeBanco() {
     return env && *env ? env : "localhost:/tmp/roderad-bench-clientes.fdb";
 }
 
-// Runs a statement with its parameters and reads every column of every row.
+using Linhas = std::vector<std::vector<rtl::Variant>>;
+
+// Runs a statement with its parameters and reads every column of every row
+// (kept in `linhas` when given).
 void Nua(db::Database& d, db::Transaction& tx, const std::string& sql,
-         const std::vector<std::pair<const char*, rtl::Variant>>& params) {
+         const std::vector<std::pair<const char*, rtl::Variant>>& params, Linhas* linhas = nullptr) {
     db::Statement st(d, tx, sql);
     for (const auto& [nome, valor] : params)
         if (st.FindParam(nome) >= 0) st.SetParam(nome, valor);
     st.Open();
     const int colunas = st.ColumnCount();
-    while (st.Fetch())
-        for (int c = 0; c < colunas; ++c) (void)st.Value(c);
+    while (st.Fetch()) {
+        if (linhas) linhas->emplace_back();
+        for (int c = 0; c < colunas; ++c) {
+            rtl::Variant v = st.Value(c);
+            if (linhas) linhas->back().push_back(std::move(v));
+        }
+    }
     st.Close();
+}
+
+// A grid's rows as they were read, shown as texts.
+class ModeloNu : public QAbstractTableModel {
+public:
+    explicit ModeloNu(const Linhas& linhas) : linhas_(linhas) {}
+    int rowCount(const QModelIndex& = {}) const override { return static_cast<int>(linhas_.size()); }
+    int columnCount(const QModelIndex& = {}) const override {
+        return linhas_.empty() ? 0 : static_cast<int>(linhas_.front().size());
+    }
+    QVariant data(const QModelIndex& i, int role) const override {
+        if (role != Qt::DisplayRole) return {};
+        return QString::fromStdString(rtl::VarToStr(linhas_[i.row()][i.column()]));
+    }
+
+private:
+    const Linhas& linhas_;
+};
+
+// The information window made bare: the same widgets, the boxes filled from
+// the first row of their areas, the grids over the rows read.
+void JanelaNua(const std::vector<Linhas>& dados) {
+    QDialog janela;
+    auto* principal = new QVBoxLayout(&janela);
+    auto* banner = new QWidget(&janela);
+    banner->setFixedHeight(43);
+    auto* faixa = new QWidget(banner);
+    faixa->setGeometry(0, 0, 2000, 42);
+    auto* linha = new QWidget(banner);
+    linha->setGeometry(0, 42, 2000, 1);
+    new QLabel(faixa);
+    new QLabel(faixa);
+    new QLabel(QStringLiteral("Sistema de Controle para empresas comerciais"), faixa);
+    principal->addWidget(banner);
+    auto* conteudo = new QWidget(&janela);
+    principal->addWidget(conteudo, 1);
+    auto* botoes = new QHBoxLayout;
+    principal->addLayout(botoes);
+    for (const char* b : {"OK", "Cancelar", "Ajuda"}) botoes->addWidget(new QPushButton(QString::fromUtf8(b), &janela));
+    auto* v = new QVBoxLayout(conteudo);
+    std::vector<QAbstractItemModel*> modelos;
+    // `n` boxes of the area whose rows are dados[area], `porLinha` to a row.
+    auto caixas = [&](QWidget* pai, QGridLayout* g, std::size_t area, int n, int porLinha) {
+        const Linhas& l = dados[area];
+        for (int i = 0; i < n; ++i) {
+            g->addWidget(new QLabel(QStringLiteral("Rotulo"), pai), (i / porLinha) * 2, i % porLinha);
+            auto* e = new QLineEdit(pai);
+            e->setReadOnly(true);
+            if (!l.empty() && static_cast<std::size_t>(i) < l.front().size())
+                e->setText(QString::fromStdString(rtl::VarToStr(l.front()[static_cast<std::size_t>(i)])));
+            g->addWidget(e, (i / porLinha) * 2 + 1, i % porLinha);
+        }
+    };
+    auto grade = [&](QWidget* pai, std::size_t area) {
+        auto* t = new QTableView(pai);
+        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        t->setSelectionBehavior(QAbstractItemView::SelectRows);
+        t->setSelectionMode(QAbstractItemView::SingleSelection);
+        auto* m = new ModeloNu(dados[area]);
+        modelos.push_back(m);
+        t->setModel(m);
+        return t;
+    };
+    auto* cab = new QGroupBox(QStringLiteral("Informações gerais (Pedido/OS)"), conteudo);
+    caixas(cab, new QGridLayout(cab), 0, 13, 6);
+    v->addWidget(cab);
+    auto* abas = new QTabWidget(conteudo);
+    v->addWidget(abas, 1);
+    auto pagina = [&](const char* titulo) {
+        auto* w = new QWidget(abas);
+        abas->addTab(w, QString::fromUtf8(titulo));
+        auto* lay = new QVBoxLayout(w);
+        return std::make_pair(w, lay);
+    };
+    auto comCaixas = [&](std::pair<QWidget*, QVBoxLayout*> p, std::size_t area, int n) {
+        auto* g = new QGridLayout;
+        p.second->addLayout(g);
+        caixas(p.first, g, area, n, 4);
+    };
+    // Areas: 0 header, 1 items, 2 count, 3 vehicle, 4 romaneio, 5 its items,
+    // 6 fiscal document, 7 its items, 8 reservations, 9 history, 10 delivery.
+    auto rom = pagina("Faturamento (Rom)");
+    comCaixas(rom, 4, 8);
+    rom.second->addWidget(grade(rom.first, 5), 1);
+    auto vei = pagina("Veículo");
+    comCaixas(vei, 3, 9);
+    vei.second->addStretch(1);
+    auto res = pagina("Reservas de estoque");
+    res.second->addWidget(grade(res.first, 8));
+    auto df = pagina("Faturamento (DF)");
+    comCaixas(df, 6, 9);
+    df.second->addWidget(grade(df.first, 7), 1);
+    auto itens = pagina("Itens");
+    itens.second->addWidget(grade(itens.first, 1), 1);
+    {
+        auto* g = new QGridLayout;
+        itens.second->addLayout(g);
+        caixas(itens.first, g, 2, 3, 3);
+    }
+    auto hist = pagina("Histórico");
+    hist.second->addWidget(grade(hist.first, 9), 1);
+    auto* memo = new QPlainTextEdit(hist.first);
+    memo->setReadOnly(true);
+    if (!dados[9].empty()) memo->setPlainText(QString::fromStdString(rtl::VarToStr(dados[9].front().front())));
+    hist.second->addWidget(memo);
+    auto ent = pagina("Entrega");
+    comCaixas(ent, 10, 13);
+    auto* rendiva = new QGroupBox(QStringLiteral("Informações Rendiva"), ent.first);
+    caixas(rendiva, new QGridLayout(rendiva), 10, 2, 2);
+    rendiva->setVisible(false);
+    ent.second->addWidget(rendiva);
+    ent.second->addStretch(1);
+    abas->setCurrentWidget(itens.first);
+    janela.resize(900, 600);
+    for (QAbstractItemModel* m : modelos) m->setParent(&janela);
 }
 
 class SemUsuarios : public roderad::IUsuariosAutorizacao {
@@ -256,10 +396,15 @@ bool JanelaDeInformacoes() {
         }
         const double programa = benchsupport::MsSince(t0);
         auto t1 = benchsupport::Clock::now();
-        int nota = 2;  // the romaneio first, then the fiscal document
-        for (const auto& [sql, param] : consultas) {
-            const rtl::Variant valor = std::string(param) == "nota_id" ? rtl::Variant(nota--) : rtl::Variant(1);
-            Nua(*d, tx, sql, {{param, valor}});
+        {
+            std::vector<Linhas> dados(consultas.size());
+            int nota = 2;  // the romaneio first, then the fiscal document
+            for (std::size_t q = 0; q < consultas.size(); ++q) {
+                const auto& [sql, param] = consultas[q];
+                const rtl::Variant valor = std::string(param) == "nota_id" ? rtl::Variant(nota--) : rtl::Variant(1);
+                Nua(*d, tx, sql, {{param, valor}}, &dados[q]);
+            }
+            JanelaNua(dados);
         }
         const double nua = benchsupport::MsSince(t1);
         if (i < 10) continue;

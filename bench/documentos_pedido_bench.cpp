@@ -1,8 +1,10 @@
 // Order documents of a 50-item order held in memory:
 //   DAV to PDF    TModeloImpressaoPedidoPadrao writing its PDF (filling, layout
 //                 and PDF), beside the floor: the same page items drawn with
-//                 direct QPainter calls on a QPdfWriter; target median under
-//                 300 ms and at most 1.5 x the floor
+//                 direct QPainter calls on a QPdfWriter, the file saved as the
+//                 program saves it (QSaveFile: a new file flushed to disk, then
+//                 put in place); target median under 300 ms and at most 1.5 x
+//                 the floor
 //   Thermal DAV   composing the tagged text of TModeloDAVBobinaTermica, beside
 //                 the floor: the same lines formatted with rtl::Format into
 //                 one string; target at most 2 x the floor
@@ -24,10 +26,12 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <tuple>
 
 using namespace benchsupport;
@@ -109,7 +113,14 @@ public:
 };
 
 void PdfFloor(const report::TPageModel& m, const std::string& file) {
-    QPdfWriter w(QString::fromStdString(file));
+    // Saved as the program saves a PDF: a new file flushed to disk, then put in place.
+    QSaveFile arquivo(QString::fromStdString(file));
+    if (!arquivo.open(QIODevice::WriteOnly)) throw std::runtime_error("floor: cannot write " + file);
+    struct Gravar {
+        QSaveFile& f;
+        ~Gravar() { f.commit(); }
+    } gravar{arquivo};
+    QPdfWriter w(&arquivo);
     w.setResolution(1200);
     w.setPageSize(QPageSize(QPageSize::A4));
     w.setPageOrientation(QPageLayout::Landscape);

@@ -1,11 +1,14 @@
 // The order list (TfrmListaRoderad) over 20,000 DAVs issued on one day, with
 // the date filter of that day, from "Pesq&uisar":
-// - until the first page of the grid is painted, beside the same query run
-//   bare through the Firebird OO API (same text, same bound values) reading
-//   the same first rows; the targets are a median under 200 ms and at most 1.5
-//   times the bare query;
+// - until the first page of the grid is painted, beside the same search done
+//   bare: as the window does for each search, the cursor of the search before
+//   closed and its transaction ended, a new transaction started, the same
+//   text prepared through the Firebird OO API with the same bound values, the
+//   same first rows read and kept (the rows of the search before freed), a
+//   plain QTableView of the grid's size over them painted; the targets are a
+//   median under 200 ms and at most 1.5 times the bare search;
 // - until every row is in the grid (the rest read at once), beside the bare
-//   query reading every row (shown for reference).
+//   search reading and keeping every row (shown for reference).
 // Each figure is the median of 15 searches.
 #include "brevanto/dmConnection.h"
 #include "db/Firebird.h"
@@ -16,11 +19,14 @@
 #include "roderad/fmListaRoderad.h"
 #include "roderad/uListaRoderad.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QDateEdit>
 #include <QTableView>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <regex>
 #include <set>
 #include <string>
@@ -49,6 +55,132 @@ void Executar(db::Database& d, const std::string& sql) {
     st.Execute();
     tx.Commit();
 }
+
+// The bare search: rows kept as read (raw message buffers), shown by a plain grid.
+class ListaNua final : public QAbstractTableModel {
+public:
+    explicit ListaNua(benchsupport::BareConnection& b, std::string sql) : b_(b), sql_(std::move(sql)) {}
+    ~ListaNua() override {
+        Fechar();
+        if (meta_) meta_->release();
+    }
+
+    // A new search: the one before closed, a new transaction, the text
+    // prepared, the parameters bound, up to `maximo` rows read (all when < 0)
+    // in place of the rows before.
+    int Pesquisar(int maximo) {
+        Fechar();
+        using namespace Firebird;
+        tra_ = b_.Start();
+        stmt_ = b_.att->prepare(&b_.st, tra_, 0, sql_.c_str(), SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
+        in_ = stmt_->getInputMetadata(&b_.st);
+        out_ = stmt_->getOutputMetadata(&b_.st);
+        out_->addRef();
+        if (meta_) meta_->release();
+        meta_ = out_;
+        std::vector<unsigned char> entrada(in_->getMessageLength(&b_.st), 0);
+        auto slot = [&](unsigned i) {
+            *reinterpret_cast<short*>(entrada.data() + in_->getNullOffset(&b_.st, i)) = 0;
+            return entrada.data() + in_->getOffset(&b_.st, i);
+        };
+        // Parameters in the text's order: tipo, inicio, fim.
+        unsigned char* tipo = slot(0);
+        if (in_->getType(&b_.st, 0) == SQL_VARYING) {
+            const unsigned short um = 1;
+            std::memcpy(tipo, &um, 2);
+            tipo[2] = 'V';
+        } else {
+            std::memset(tipo, ' ', in_->getLength(&b_.st, 0));
+            tipo[0] = 'V';
+        }
+        for (unsigned i : {1u, 2u}) {
+            auto* ts = reinterpret_cast<ISC_TIMESTAMP*>(slot(i));
+            ts->timestamp_date = b_.util->encodeDate(2024, 3, 5);
+            ts->timestamp_time = i == 1 ? b_.util->encodeTime(0, 0, 0, 0) : b_.util->encodeTime(23, 59, 59, 0);
+        }
+        rs_ = stmt_->openCursor(&b_.st, tra_, in_, entrada.data(), out_, 0);
+        const unsigned tamanho = out_->getMessageLength(&b_.st);
+        std::vector<std::vector<unsigned char>> novas;
+        std::vector<unsigned char> buffer(tamanho);
+        while (maximo < 0 || static_cast<int>(novas.size()) < maximo) {
+            if (rs_->fetchNext(&b_.st, buffer.data()) != IStatus::RESULT_OK) {
+                Fechar();
+                break;
+            }
+            novas.push_back(buffer);
+        }
+        beginResetModel();
+        linhas_ = std::move(novas);
+        colunas_ = static_cast<int>(meta_ ? meta_->getCount(&b_.st) : 0);
+        endResetModel();
+        return static_cast<int>(linhas_.size());
+    }
+    int rowCount(const QModelIndex& = {}) const override { return static_cast<int>(linhas_.size()); }
+    int columnCount(const QModelIndex& = {}) const override { return colunas_; }
+    QVariant data(const QModelIndex& i, int role) const override {
+        if (role != Qt::DisplayRole || !meta_) return {};
+        const unsigned c = static_cast<unsigned>(i.column());
+        const unsigned char* l = linhas_[static_cast<std::size_t>(i.row())].data();
+        if (*reinterpret_cast<const short*>(l + meta_->getNullOffset(&b_.st, c))) return QString();
+        const unsigned char* v = l + meta_->getOffset(&b_.st, c);
+        const int escala = meta_->getScale(&b_.st, c);
+        switch (meta_->getType(&b_.st, c) & ~1u) {
+            case SQL_VARYING: {
+                unsigned short n;
+                std::memcpy(&n, v, 2);
+                return QString::fromLatin1(reinterpret_cast<const char*>(v + 2), n);
+            }
+            case SQL_TEXT:
+                return QString::fromLatin1(reinterpret_cast<const char*>(v), meta_->getLength(&b_.st, c)).trimmed();
+            case SQL_SHORT:
+                return QString::number(*reinterpret_cast<const short*>(v) * std::pow(10.0, escala));
+            case SQL_LONG:
+                return QString::number(*reinterpret_cast<const int*>(v) * std::pow(10.0, escala));
+            case SQL_INT64:
+                return QString::number(static_cast<double>(*reinterpret_cast<const long long*>(v)) *
+                                       std::pow(10.0, escala));
+            case SQL_DOUBLE:
+                return QString::number(*reinterpret_cast<const double*>(v));
+            case SQL_TIMESTAMP: {
+                unsigned a, m, d;
+                b_.util->decodeDate(reinterpret_cast<const ISC_TIMESTAMP*>(v)->timestamp_date, &a, &m, &d);
+                return QStringLiteral("%1/%2/%3")
+                    .arg(d, 2, 10, QLatin1Char('0'))
+                    .arg(m, 2, 10, QLatin1Char('0'))
+                    .arg(a);
+            }
+            default:
+                return QString();
+        }
+    }
+
+private:
+    // Ends the search before: its cursor closed, its transaction committed
+    // (the rows it read stay for the grid).
+    void Fechar() {
+        if (rs_) rs_->close(&b_.st);
+        rs_ = nullptr;
+        if (in_) in_->release();
+        in_ = nullptr;
+        if (out_) out_->release();
+        out_ = nullptr;
+        if (stmt_) stmt_->free(&b_.st);
+        stmt_ = nullptr;
+        if (tra_) tra_->commit(&b_.st);
+        tra_ = nullptr;
+    }
+
+    benchsupport::BareConnection& b_;
+    std::string sql_;
+    Firebird::ITransaction* tra_ = nullptr;
+    Firebird::IStatement* stmt_ = nullptr;
+    Firebird::IMessageMetadata* in_ = nullptr;
+    Firebird::IMessageMetadata* out_ = nullptr;
+    Firebird::IMessageMetadata* meta_ = nullptr;  // of the rows kept
+    Firebird::IResultSet* rs_ = nullptr;
+    std::vector<std::vector<unsigned char>> linhas_;
+    int colunas_ = 0;
+};
 
 }  // namespace
 
@@ -107,17 +239,21 @@ int Medir(int argc, char** argv) {
     nua.Begin();
     // The bare API takes positional markers.
     const std::string sqlNua = std::regex_replace(consulta.sql, std::regex(":[a-z_]+"), "?");
-    benchsupport::BareStmt st(nua, sqlNua);
-    // Parameters in the text's order: tipo, inicio, fim.
-    st.Texto(0, "V");
-    st.Momento(1, 2024, 3, 5, 0, 0, 0);
-    st.Momento(2, 2024, 3, 5, 23, 59, 59);
+    ListaNua listaNua(nua, sqlNua);
+    QTableView gradeNua;
+    gradeNua.setModel(&listaNua);
+    gradeNua.setSelectionBehavior(QAbstractItemView::SelectRows);
+    gradeNua.setSelectionMode(QAbstractItemView::SingleSelection);
+    gradeNua.resize(janela.dbgResultados->size());
+    gradeNua.show();
+    QCoreApplication::processEvents();
 
     std::vector<double> programa, floor, programaTudo, floorTudo;
     int linhas = 0, linhasNuas = 0, primeiras = 0, primeirasNuas = 0;
     for (int i = 0; i < kAmostras + 1; ++i) {
         auto t0 = benchsupport::Clock::now();
-        primeirasNuas = st.ConsultarPrimeiras(100);
+        primeirasNuas = listaNua.Pesquisar(100);
+        gradeNua.viewport()->repaint();
         const double f = benchsupport::MsSince(t0);
         t0 = benchsupport::Clock::now();
         janela.btnAtualizarClick();
@@ -126,7 +262,8 @@ int Medir(int argc, char** argv) {
         primeiras = static_cast<int>(janela.Linhas().size());
 
         t0 = benchsupport::Clock::now();
-        linhasNuas = st.Consultar();
+        linhasNuas = listaNua.Pesquisar(-1);
+        gradeNua.viewport()->repaint();
         const double ft = benchsupport::MsSince(t0);
         t0 = benchsupport::Clock::now();
         janela.btnAtualizarClick();

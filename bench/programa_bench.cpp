@@ -5,10 +5,21 @@
 //                          sequence) until the logon dialog is on screen;
 //   logon Ok to main window  from pressing Ok with a demo user's password
 //                          until the main window is shown and painted.
-// Beside them, the floor measured in the same run: a bare attachment through
-// the Firebird OO API and the parameter row read. Medians of 7 starts; targets
-// 1 s and 300 ms. The process launch itself (loading the executable and its
-// libraries) is not inside the figure.
+// Beside each, its floor measured in the same run: the same work done bare.
+//   start:  an application object, the station settings read from the same
+//           file (QSettings), the theme read as the program reads it (an
+//           attachment of its own through the Firebird OO API, the one row
+//           read, detached), a splash window shown and closed, the start-up's
+//           attachment and statements (the same texts with literal values,
+//           every row fetched), then a plain logon dialog (banner, labels, two
+//           boxes, two buttons) shown;
+//   logon:  the user's row and groups, the rights query once, the session row
+//           updated and committed, the password checked against the stored
+//           PBKDF2 hash with OpenSSL, the main window's statements, then a plain
+//           main window with as many menus, menu entries, tool buttons and
+//           status panels as the program's, shown maximized and painted.
+// Medians of 7 starts; targets 1 s and 300 ms. The process launch itself
+// (loading the executable and its libraries) is not inside the figure.
 #include "db/Firebird.h"
 #include "dbcreate/DbCreator.h"
 #include "dbcreate/DemoData.h"
@@ -19,14 +30,38 @@
 
 #include "app/uPrograma.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSettings>
+#include <QSplashScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
 
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,6 +104,201 @@ public:
     }
 };
 
+// Prepares and runs a statement in tra; a select is fetched to its end, each
+// row handed to linha when given.
+void Rodar(benchsupport::BareConnection& b, Firebird::ITransaction* tra, const std::string& sql,
+           const std::function<void(Firebird::IMessageMetadata*, const unsigned char*)>& linha = {}) {
+    using namespace Firebird;
+    IStatement* stmt =
+        b.att->prepare(&b.st, tra, 0, sql.c_str(), SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
+    if (stmt->getType(&b.st) == isc_info_sql_stmt_select || stmt->getType(&b.st) == isc_info_sql_stmt_select_for_upd) {
+        IMessageMetadata* meta = stmt->getOutputMetadata(&b.st);
+        std::vector<unsigned char> buf(meta->getMessageLength(&b.st));
+        IResultSet* rs = stmt->openCursor(&b.st, tra, nullptr, nullptr, meta, 0);
+        while (rs->fetchNext(&b.st, buf.data()) == IStatus::RESULT_OK)
+            if (linha) linha(meta, buf.data());
+        rs->close(&b.st);
+        meta->release();
+    } else {
+        stmt->execute(&b.st, tra, nullptr, nullptr, nullptr, nullptr);
+    }
+    stmt->free(&b.st);
+}
+
+// What the program's main window holds, counted on its first start.
+struct TamanhoPrincipal {
+    int menus = 0, entradas = 0, botoes = 0, paineis = 0;
+};
+
+// The start done bare, up to its logon dialog on screen; returns the moment it shows.
+struct InicioNu {
+    std::unique_ptr<QApplication> app;
+    std::unique_ptr<benchsupport::BareConnection> b;
+    Firebird::ITransaction* padrao = nullptr;
+    std::int32_t sessao = 0;
+    std::unique_ptr<QDialog> logon;
+    std::unique_ptr<QMainWindow> principal;
+
+    void Iniciar(int& argc, char** argv, const std::string& ini) {
+        app = std::make_unique<QApplication>(argc, argv);
+        QSettings config(QString::fromStdString(ini), QSettings::IniFormat);
+        const std::string banco = config.value("Data Location/brevanto").toString().toStdString();
+        (void)config.value("Data Location/servername").toString();
+        (void)config.value("Estacao/ID").toInt();
+        {
+            // The theme, on an attachment of its own that ends before the start-up connects.
+            benchsupport::BareConnection tema("localhost:" + banco);
+            Firebird::ITransaction* tx = tema.Start();
+            Rodar(tema, tx, "select tema_sistema from tabparam");
+            tx->commit(&tema.st);
+            tema.Detach();
+        }
+        {
+            QPixmap figura(400, 250);
+            figura.fill(Qt::white);
+            QSplashScreen splash(figura);
+            splash.show();
+            splash.showMessage(QStringLiteral("Roderad"));
+            QCoreApplication::processEvents();
+            splash.close();
+        }
+        b = std::make_unique<benchsupport::BareConnection>("localhost:" + banco);
+        padrao = b->Start();
+        Firebird::ITransaction* s = b->Start();
+        Rodar(*b, s, "select gen_id(gen_mon_attachments_id, 1) from rdb$database",
+              [&](Firebird::IMessageMetadata* m, const unsigned char* l) {
+                  std::int64_t v = 0;
+                  std::memcpy(&v, l + m->getOffset(&b->st, 0), 8);
+                  sessao = static_cast<std::int32_t>(v);
+              });
+        Rodar(*b, s,
+              "insert into mon_attachments (mon_attachment_id, mon_attachment_timestamp, mon_remote_address, "
+              "mon_remote_process, mon_remote_process_version, mon_remote_pid, mon_username, cod_empresa, "
+              "cod_usuario) values (" +
+                  std::to_string(sessao) + ", current_timestamp, 'host', '/bench', 'bench_1.0.0.0', " +
+                  std::to_string(::getpid()) + ", NULL, NULL, NULL)");
+        Rodar(*b, s,
+              "select rdb$set_context('USER_SESSION', 'MON_ATTACHMENT_ID', " + std::to_string(sessao) +
+                  ") from rdb$database");
+        s->commit(&b->st);
+        Rodar(*b, padrao, "select current_timestamp from rdb$database");
+        Rodar(*b, padrao, "select prazo_validade_orc from tabparam");
+        Rodar(*b, padrao, "SELECT *\nFROM TABPARAM");
+        Firebird::ITransaction* versao = b->Start();
+        Rodar(*b, versao, "select ver_major, ver_minor, ver_build from tabparam");
+        versao->commit(&b->st);
+        Rodar(*b, padrao, "SELECT ALL *\n FROM CADEMP");
+        Rodar(*b, padrao,
+              "select ec.acodemp, ec.cnae_id, ec.principal, c.codigo, c.descricao from empresas_cnae ec inner join "
+              "cnae c on(ec.cnae_id = c.id) where ec.acodemp = '01' order by principal desc");
+        Rodar(*b, padrao, "SELECT ALL *\n FROM CONTAS\n WHERE ((id = -1))\n ORDER BY NOME");
+        Rodar(*b, padrao, "SELECT * FROM REGIOES");
+        Rodar(*b, padrao, "select * from estacoes where id = 1");
+
+        logon = std::make_unique<QDialog>();
+        auto* v = new QVBoxLayout(logon.get());
+        auto* banner = new QWidget(logon.get());
+        banner->setFixedHeight(43);
+        new QLabel(QStringLiteral("Roderad"), banner);
+        v->addWidget(banner);
+        auto* g = new QGridLayout;
+        v->addLayout(g);
+        g->addWidget(new QLabel(QStringLiteral("Usuário"), logon.get()), 0, 0);
+        g->addWidget(new QLineEdit(logon.get()), 0, 1);
+        g->addWidget(new QLabel(QStringLiteral("Senha"), logon.get()), 1, 0);
+        auto* senha = new QLineEdit(logon.get());
+        senha->setEchoMode(QLineEdit::Password);
+        g->addWidget(senha, 1, 1);
+        auto* botoes = new QHBoxLayout;
+        v->addLayout(botoes);
+        botoes->addWidget(new QPushButton(QStringLiteral("Ok"), logon.get()));
+        botoes->addWidget(new QPushButton(QStringLiteral("Cancelar"), logon.get()));
+        logon->show();
+        QCoreApplication::processEvents();
+    }
+
+    // From Ok to the main window painted.
+    void Entrar(const TamanhoPrincipal& t) {
+        std::string armazenada;
+        Rodar(*b, padrao,
+              "SELECT ALL *\n FROM USUARIOS\n WHERE (ACODEMPRESA = '01') AND (TIPO = 'U') AND (ACODUSUARIO = 1)",
+              [&](Firebird::IMessageMetadata* m, const unsigned char* l) {
+                  for (unsigned c = 0; c < m->getCount(&b->st); ++c) {
+                      if (std::strcmp(m->getField(&b->st, c), "ASENHA") != 0) continue;
+                      if (*reinterpret_cast<const short*>(l + m->getNullOffset(&b->st, c))) break;
+                      unsigned short n;
+                      std::memcpy(&n, l + m->getOffset(&b->st, c), 2);
+                      armazenada.assign(reinterpret_cast<const char*>(l + m->getOffset(&b->st, c) + 2), n);
+                  }
+              });
+        Rodar(*b, padrao,
+              "select g.usuario_id, g.grupo_id, u.anomeusuario, u.protegido, u.tipo from usuarios_grupos g inner join "
+              "usuarios u on (g.grupo_id = u.acodusuario) where g.usuario_id = 1");
+        // The stored "pbkdf2-sha256$iterations$salt$hash", checked as the logon checks it.
+        const auto partes = QString::fromStdString(armazenada).split('$');
+        if (partes.size() == 4) {
+            const QByteArray sal = QByteArray::fromHex(partes[2].toLatin1());
+            const QByteArray esperado = QByteArray::fromHex(partes[3].toLatin1());
+            unsigned char hash[32];
+            const char senha[] = "1234";
+            if (PKCS5_PBKDF2_HMAC(senha, 4, reinterpret_cast<const unsigned char*>(sal.constData()),
+                                  static_cast<int>(sal.size()), partes[1].toInt(), EVP_sha256(), 32, hash) != 1 ||
+                esperado.size() != 32 || CRYPTO_memcmp(hash, esperado.constData(), 32) != 0)
+                std::fprintf(stderr, "bare: the password does not match\n");
+        }
+        Rodar(*b, padrao,
+              "select 'U' tipo, p.acodprograma cod_permissao, case when p.lacessar = 'T' then 1 else 0 end f_ace, "
+              "case when p.lincluir = 'T' then 1 else 0 end f_inc, case when p.lgravar = 'T' then 1 else 0 end f_alt, "
+              "case when p.lexcluir = 'T' then 1 else 0 end f_exc, case when p.lconsultar = 'T' then 1 else 0 end "
+              "f_con, case when p.limprimir = 'T' then 1 else 0 end f_imp from tabperm p where p.acodusuario = 1 "
+              "union select 'G' tipo, p.acodprograma, sum(case when p.lacessar = 'T' then 1 else 0 end), sum(case "
+              "when p.lincluir = 'T' then 1 else 0 end), sum(case when p.lgravar = 'T' then 1 else 0 end), sum(case "
+              "when p.lexcluir = 'T' then 1 else 0 end), sum(case when p.lconsultar = 'T' then 1 else 0 end), "
+              "sum(case when p.limprimir = 'T' then 1 else 0 end) from usuarios_grupos g inner join tabperm p on "
+              "(g.grupo_id = p.acodusuario) where g.usuario_id = 1 group by 1, 2 order by 1 desc, 2");
+        Firebird::ITransaction* s = b->Start();
+        Rodar(*b, s,
+              "update mon_attachments set mon_username = 'VENDEDOR', cod_empresa = '01', cod_usuario = 1 where "
+              "mon_attachment_id = " +
+                  std::to_string(sessao));
+        s->commit(&b->st);
+        logon->hide();
+        Rodar(*b, padrao, "select acgc from cademp where acodemp = '01'");
+        Rodar(*b, padrao, "select cond_pgto_default_orcamento from tabparam");
+
+        principal = std::make_unique<QMainWindow>();
+        int entradas = t.entradas;
+        for (int m = 0; m < t.menus; ++m) {
+            QMenu* menu = principal->menuBar()->addMenu(QStringLiteral("Menu %1").arg(m));
+            const int aqui = (entradas + (t.menus - m) - 1) / (t.menus - m);
+            for (int e = 0; e < aqui; ++e) menu->addAction(QStringLiteral("Entrada %1").arg(e));
+            entradas -= aqui;
+        }
+        QToolBar* barra = principal->addToolBar(QStringLiteral("Barra"));
+        for (int i = 0; i < t.botoes; ++i) barra->addAction(QStringLiteral("Botao %1").arg(i));
+        for (int i = 0; i < t.paineis; ++i) principal->statusBar()->addWidget(new QLabel(QStringLiteral("Painel")));
+        principal->setCentralWidget(new QMdiArea);
+        principal->showMaximized();
+        principal->repaint();
+        QCoreApplication::processEvents();
+    }
+
+    // Untimed: the session row closed, everything freed.
+    void Encerrar() {
+        principal.reset();
+        logon.reset();
+        Firebird::ITransaction* s = b->Start();
+        Rodar(*b, s,
+              "update mon_attachments set mon_detachment_timestamp = current_timestamp where mon_attachment_id = " +
+                  std::to_string(sessao));
+        s->commit(&b->st);
+        padrao->rollback(&b->st);
+        b->Detach();
+        b.reset();
+        app.reset();
+    }
+};
+
 }  // namespace
 
 int main(int, char** argv) {
@@ -92,29 +322,49 @@ int main(int, char** argv) {
                        << "\nuser_name=" << credenciais.user << "\npassword=" << credenciais.password
                        << "\n[Estacao]\nID=1\n";
 
-    std::vector<double> inicio, logon, conferencia, floor;
+    std::vector<double> inicio, logon, conferencia, floorInicio, floorLogon;
     long long produtos = 0;
+    {
+        benchsupport::BareConnection nua("localhost:" + caminho);
+        nua.Begin();
+        benchsupport::BareStmt st(nua, "select count(*) from produtos");
+        st.Consultar([&](const unsigned char* linha) {
+            produtos = *reinterpret_cast<const long long*>(linha + st.out->getOffset(&nua.st, 0));
+        });
+    }
+    TamanhoPrincipal tamanho;
     for (int i = 0; i < 8; ++i) {
-        // The floor: attach and read the parameter row through the bare API.
-        auto f0 = benchsupport::Clock::now();
-        {
-            benchsupport::BareConnection nua("localhost:" + caminho);
-            nua.Begin();
-            benchsupport::BareStmt st(nua, "select count(*) from produtos");
-            st.Consultar([&](const unsigned char* linha) {
-                produtos = *reinterpret_cast<const long long*>(linha + st.out->getOffset(&nua.st, 0));
-            });
+        // The floor: the same start and logon done bare (the main window's
+        // size as the program's first start had it).
+        double flInicio = 0, flLogon = 0;
+        if (i > 0) {
+            InicioNu nu;
+            int argcNu = 1;
+            auto f0 = benchsupport::Clock::now();
+            nu.Iniciar(argcNu, argv, ini);
+            flInicio = benchsupport::MsSince(f0);
+            f0 = benchsupport::Clock::now();
+            nu.Entrar(tamanho);
+            flLogon = benchsupport::MsSince(f0);
+            nu.Encerrar();
         }
-        const double fl = benchsupport::MsSince(f0);
 
         auto dialogos = std::make_shared<TDialogos>();
         ui::SetDialogService(dialogos);
         benchsupport::Clock::time_point pronto{};
         roderad::TOpcoesPrograma opcoes;
-        opcoes.aoMostrarPrincipal = [&pronto](roderad::TfrmMain& janela) {
+        opcoes.aoMostrarPrincipal = [&pronto, &tamanho](roderad::TfrmMain& janela) {
             janela.repaint();
             QCoreApplication::processEvents();
             pronto = benchsupport::Clock::now();
+            if (tamanho.menus == 0) {
+                tamanho.menus = std::max(1, static_cast<int>(janela.menuBar()->actions().size()));
+                for (QAction* a : janela.menuBar()->actions())
+                    if (a->menu()) tamanho.entradas += static_cast<int>(a->menu()->actions().size());
+                for (QToolBar* t : janela.findChildren<QToolBar*>())
+                    tamanho.botoes += static_cast<int>(t->actions().size());
+                tamanho.paineis = static_cast<int>(janela.statusBar()->findChildren<QLabel*>().size());
+            }
             QMetaObject::invokeMethod(
                 &janela, [&janela] { janela.close(); }, Qt::QueuedConnection);
         };
@@ -132,15 +382,17 @@ int main(int, char** argv) {
         logon.push_back(std::chrono::duration<double, std::milli>(pronto - dialogos->okPressionado).count());
         conferencia.push_back(
             std::chrono::duration<double, std::milli>(dialogos->logonAceito - dialogos->okPressionado).count());
-        floor.push_back(fl);
+        floorInicio.push_back(flInicio);
+        floorLogon.push_back(flLogon);
     }
     std::filesystem::remove(ini);
     std::printf("demo scale %d, products %lld\n", Escala(), produtos);
-    const double piso = benchsupport::Median(floor);
     std::printf("of which the logon's own check of the password: median %.1f ms\n", benchsupport::Median(conferencia));
-    const bool a =
-        benchsupport::ReportBesideFloor("start to logon shown: ", benchsupport::Median(inicio), piso, 1000.0, 1e9);
-    const bool b =
-        benchsupport::ReportBesideFloor("logon Ok to main window: ", benchsupport::Median(logon), piso, 300.0, 1e9);
+    std::printf("main window: %d menus, %d menu entries, %d tool buttons, %d status panels\n", tamanho.menus,
+                tamanho.entradas, tamanho.botoes, tamanho.paineis);
+    const bool a = benchsupport::ReportBesideFloor("start to logon shown: ", benchsupport::Median(inicio),
+                                                   benchsupport::Median(floorInicio), 1000.0, 1e9);
+    const bool b = benchsupport::ReportBesideFloor("logon Ok to main window: ", benchsupport::Median(logon),
+                                                   benchsupport::Median(floorLogon), 300.0, 1e9);
     return a && b ? 0 : 1;
 }

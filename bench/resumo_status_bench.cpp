@@ -1,7 +1,8 @@
 // Orders by status: 10,000 orders laid out and written to PDF by the report,
 // beside the floor measured in the same run: the report's own query fetched
 // through the bare client API plus the same pages drawn with direct QPainter
-// calls on a QPdfWriter.
+// calls on a QPdfWriter, the file saved as the program saves it (QSaveFile: a
+// new file flushed to disk, then put in place).
 //
 // Targets: median under 3 s, at most 1.5 x the floor.
 // Usage: bench_resumo_status [orders (default 10000)] [runs (default 5)]
@@ -24,6 +25,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +33,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -65,7 +68,14 @@ void Preparar(testsupport::TestDatabase& banco, int pedidos) {
 
 // The same pages drawn with direct QPainter calls.
 void PdfPiso(const report::TPageModel& m, const std::string& arquivo) {
-    QPdfWriter w(QString::fromStdString(arquivo));
+    // Saved as the program saves a PDF: a new file flushed to disk, then put in place.
+    QSaveFile saida(QString::fromStdString(arquivo));
+    if (!saida.open(QIODevice::WriteOnly)) throw std::runtime_error("floor: cannot write " + arquivo);
+    struct Gravar {
+        QSaveFile& f;
+        ~Gravar() { f.commit(); }
+    } gravar{saida};
+    QPdfWriter w(&saida);
     w.setResolution(1200);
     w.setPageSize(QPageSize(QPageSize::A4));
     w.setPageMargins(QMarginsF(0, 0, 0, 0));

@@ -4,7 +4,10 @@
 //
 //   1. GetProductBySku through TWmsClient (address, headers, JSON answer read
 //      into the product record) beside a bare libcurl GET of the same address
-//      with the same headers.  Target: at most 1.3 x the floor.
+//      with the same headers whose answer is read into the same record bare
+//      (parsed with nlohmann-json, the five texts taken, the two UTC times
+//      turned into local days with sscanf, timegm and localtime_r), as the
+//      client does.  Target: at most 1.3 x the floor.
 //   2. ProcessarConferencias of a new 50-item order (a fresh service on a
 //      session of its own, committed) beside the same statements run through
 //      the bare Firebird client API, each prepared once, plus the same HTTP
@@ -14,11 +17,13 @@
 //
 // Usage: bench_wms [requests per side (default 300)] [orders per side (default 30)]
 #include <curl/curl.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -117,6 +122,47 @@ struct BareHttp {
         return code;
     }
 };
+
+// The product record read bare from a GetProductBySku answer.
+struct ProdutoNu {
+    std::string id, sku, name, partNumber, gtin14;
+    double createdAt = 0, updatedAt = 0;
+};
+
+std::string TextoNu(const nlohmann::json& j, const char* nome) {
+    auto it = j.find(nome);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// "yyyy-mm-dd hh:nn:ss" in UTC to local days since 30/12/1899.
+double DataNua(const nlohmann::json& j, const char* nome) {
+    std::tm t{};
+    if (std::sscanf(TextoNu(j, nome).c_str(), "%d-%d-%d %d:%d:%d", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour,
+                    &t.tm_min, &t.tm_sec) != 6)
+        throw std::runtime_error("bare: bad date");
+    t.tm_year -= 1900;
+    t.tm_mon -= 1;
+    const std::time_t instante = ::timegm(&t);
+    std::tm local{};
+    ::localtime_r(&instante, &local);
+    return (static_cast<double>(instante) + static_cast<double>(local.tm_gmtoff)) / 86400.0 + 25569.0;
+}
+
+ProdutoNu LerProdutoNu(const std::string& corpo) {
+    const nlohmann::json j = nlohmann::json::parse(corpo);
+    auto d = j.find("data");
+    if (d == j.end() || !d->is_array() || d->empty()) throw std::runtime_error("bare: no product");
+    const nlohmann::json& e = d->front();
+    ProdutoNu p;
+    p.id = TextoNu(e, "id");
+    p.createdAt = DataNua(e, "createdAt");
+    p.updatedAt = DataNua(e, "updatedAt");
+    p.sku = TextoNu(e, "sku");
+    p.name = TextoNu(e, "name");
+    p.partNumber = TextoNu(e, "partNumber");
+    p.gtin14 = TextoNu(e, "gtin14");
+    return p;
+}
 
 // ---------------------------------------------------------------- bare SQL
 
@@ -300,6 +346,7 @@ int main(int argc, char** argv) {
             const double p = MsSince(t0);
             t0 = Clock::now();
             if (bare.Pedir(url, nullptr) != 200) throw std::runtime_error("bare GET failed");
+            if (LerProdutoNu(bare.corpo).sku != Produto(1)) throw std::runtime_error("bare: wrong product");
             const double f = MsSince(t0);
             if (k >= 10) {
                 tp.push_back(p);

@@ -93,26 +93,46 @@ void TImageCacheProvider::SaveImage(const std::string& produto, int numero, cons
     if (!ok || ::rename(temp.c_str(), nome.c_str()) != 0) ::unlink(temp.c_str());
 }
 
-std::optional<std::string> TImageCacheProvider::LoadImage(const std::string& produto, int numero, bool thumbnail) {
+std::optional<std::string> TImageCacheProvider::LerArquivo(const std::string& produto, int numero, bool thumbnail) {
     std::string texto;
-    {
-        std::lock_guard<std::mutex> g(lock_);
-        const std::string pasta = PastaProduto(produto, false);
-        if (pasta.empty()) return std::nullopt;
-        const std::string nome = pasta + "/" + std::to_string(numero) + (thumbnail ? "_thumbnail.json" : ".json");
-        std::ifstream f(nome, std::ios::binary);
-        if (!f) return std::nullopt;
-        std::stringstream ss;
-        ss << f.rdbuf();
-        texto = std::move(ss).str();
+    std::lock_guard<std::mutex> g(lock_);
+    const std::string pasta = PastaProduto(produto, false);
+    if (pasta.empty()) return std::nullopt;
+    const std::string nome = pasta + "/" + std::to_string(numero) + (thumbnail ? "_thumbnail.json" : ".json");
+    const int fd = ::open(nome.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) texto.reserve(static_cast<std::size_t>(st.st_size));
+    char bloco[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, bloco, sizeof bloco);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        texto.append(bloco, static_cast<std::size_t>(n));
     }
+    ::close(fd);
+    return texto;
+}
+
+std::optional<std::string> TImageCacheProvider::LoadImage(const std::string& produto, int numero, bool thumbnail) {
+    std::optional<std::string> texto = LerArquivo(produto, numero, thumbnail);
+    if (!texto) return std::nullopt;
     // Checked outside the lock, so the pictures of one product are read side
     // by side; the text is handed on as the file holds it (compact JSON).
-    if (!nlohmann::json::accept(texto)) return std::nullopt;
+    if (!nlohmann::json::accept(*texto)) return std::nullopt;
     std::size_t i = 0;
-    while (i < texto.size() && std::isspace(static_cast<unsigned char>(texto[i]))) ++i;
-    if (i == texto.size() || texto[i] != '{') return std::nullopt;
+    while (i < texto->size() && std::isspace(static_cast<unsigned char>((*texto)[i]))) ++i;
+    if (i == texto->size() || (*texto)[i] != '{') return std::nullopt;
     return texto;
+}
+
+std::optional<nlohmann::json> TImageCacheProvider::LoadImageJson(const std::string& produto, int numero,
+                                                                 bool thumbnail) {
+    const std::optional<std::string> texto = LerArquivo(produto, numero, thumbnail);
+    if (!texto) return std::nullopt;
+    nlohmann::json j = nlohmann::json::parse(*texto, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    return j;
 }
 
 void TImageCacheProvider::ClearProduct(const std::string& produto) {

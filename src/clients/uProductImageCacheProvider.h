@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 namespace produtoimagens {
 
 // The program's cache folder: "$XDG_CACHE_HOME/roderad/bvimages" (or
@@ -24,6 +26,8 @@ public:
     // The picture object; nothing when the file is missing, unreadable or not
     // a JSON object.
     std::optional<std::string> LoadImage(const std::string& produto, int numero, bool thumbnail);
+    // The same picture object read once into JSON; nothing in the same cases.
+    std::optional<nlohmann::json> LoadImageJson(const std::string& produto, int numero, bool thumbnail);
     // Deletes every file of the product's folder; one that cannot be deleted is skipped.
     void ClearProduct(const std::string& produto);
 
@@ -33,6 +37,8 @@ public:
 
 private:
     std::string PastaProduto(const std::string& produto, bool criar);
+    // The picture's file as it is; nothing when it is missing or unreadable.
+    std::optional<std::string> LerArquivo(const std::string& produto, int numero, bool thumbnail);
 
     std::string raiz_;
     std::mutex lock_;

@@ -66,8 +66,12 @@ TGetImageDataTask::TGetImageDataTask(std::shared_ptr<brevanto::IProductImagesSer
 void TGetImageDataTask::Execute() {
     if (!servicos_) throw core::EOperationError("O serviço de fotos dos produtos não está disponível");
     auto cache = servicos_->GetCacheProvider();
-    std::optional<std::string> json = cache->LoadImage(produto_, numero_, thumbnail_);
-    if (!json && usarServidor_) {
+    if (std::optional<nlohmann::json> guardada = cache->LoadImageJson(produto_, numero_, thumbnail_)) {
+        SetJson(std::make_shared<nlohmann::json>(std::move(*guardada)));
+        return;
+    }
+    std::optional<std::string> json;
+    if (usarServidor_) {
         try {
             json = servicos_->GetServerClient()->GetProductImage(produto_, numero_, width_, format_, thumbnail_);
         } catch (const rtl::Exception& e) {

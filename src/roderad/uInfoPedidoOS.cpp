@@ -257,6 +257,10 @@ db::TClientDataSet& TInfoPedidoOS::Historico() { return historico_->DataSet(); }
 db::TClientDataSet& TInfoPedidoOS::Entrega() { return entrega_->DataSet(); }
 
 void TInfoPedidoOS::Carregar(std::int32_t pedidoId) {
+    // Whatever shows the areas hears of each one once, when everything is read.
+    db::TControlsDisabler pedido(Pedido()), itens(Itens()), veiculo(Veiculo()), romaneio(Romaneio()),
+        romaneioItens(RomaneioItens()), docFiscal(DocFiscal()), docFiscalItens(DocFiscalItens()), reservas(Reservas()),
+        historico(Historico()), entrega(Entrega());
     CarregarPedido(pedidoId);
     CarregarItens(pedidoId);
     CarregarVeiculo(pedidoId);

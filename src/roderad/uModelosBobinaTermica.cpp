@@ -1,6 +1,7 @@
 #include "uModelosBobinaTermica.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "brevanto/dmClientes.h"
 #include "brevanto/dmEmpresas.h"
@@ -38,7 +39,11 @@ int Comprimento(const std::string& s) { return static_cast<int>(rtl::Utf8Length(
 
 class TTexto {
 public:
-    void Linha(const std::string& s) { texto_ += s + kFimLinha; }
+    void Reservar(std::size_t n) { texto_.reserve(n); }
+    void Linha(const std::string& s) {
+        texto_ += s;
+        texto_ += kFimLinha;
+    }
     void Trecho(const std::string& s) { texto_ += s; }
     // The text wrapped at 55 with normalising on, one line per line that is not blank.
     void Quebrado(const std::string& s) {
@@ -111,6 +116,8 @@ std::shared_ptr<core::IConfiguration> TModeloDAVOrcamentoBobinaTermica::ObterCon
 std::string TCustomModeloBobinaTermica::MontarTexto(core::IConfiguration& config) {
     IPedido& pedido = *GetPedido();
     TTexto t;
+    // About two lines of 60 characters an item, and the header and totals.
+    t.Reservar(4096 + pedido.GetItems().size() * 160);
 
     if (config.ContainsKey("impressao.espacamento_entre_linhas"))
         t.Trecho(rtl::FormatV("<set ls=%d>", {config.GetInteger("impressao.espacamento_entre_linhas")}));
@@ -179,23 +186,25 @@ std::string TCustomModeloBobinaTermica::MontarTexto(core::IConfiguration& config
     // Customer.
     std::string fone;
     {
-        brevanto::TClientes clientes;
+        // The customers object is made only for an order that has a customer.
         const auto id = pedido.GetClienteId();
-        if (id && clientes.Localizar(rtl::Variant(*id))) {
+        std::optional<brevanto::TClientes> clientes;
+        if (id) clientes.emplace();
+        if (id && clientes->Localizar(rtl::Variant(*id))) {
             if (endereco.empty())
                 endereco = "<ae>Endereço: " +
-                           L(MontarEndereco(clientes.EnderecoCompleto(), clientes.GetBairro(), clientes.GetCidade(),
-                                            clientes.GetUF(), clientes.GetCEP(), clientes.GetPontoReferencia()));
-            t.Linha(rtl::FormatV("<ae>%.6d - %s", {clientes.GetCodigo().AsInteger(), L(clientes.GetNome())}));
-            if (!rtl::Trim(clientes.GetCGC()).empty())
+                           L(MontarEndereco(clientes->EnderecoCompleto(), clientes->GetBairro(), clientes->GetCidade(),
+                                            clientes->GetUF(), clientes->GetCEP(), clientes->GetPontoReferencia()));
+            t.Linha(rtl::FormatV("<ae>%.6d - %s", {clientes->GetCodigo().AsInteger(), L(clientes->GetNome())}));
+            if (!rtl::Trim(clientes->GetCGC()).empty())
                 t.Linha(rtl::FormatV(
                     "<ae>CNPJ: %s, IE: %s",
-                    {L(core::FormatMaskText("99.999.999/9999-99;0;_", clientes.GetCGC())), L(clientes.GetCGF())}));
-            else if (!rtl::Trim(clientes.GetCPF()).empty())
+                    {L(core::FormatMaskText("99.999.999/9999-99;0;_", clientes->GetCGC())), L(clientes->GetCGF())}));
+            else if (!rtl::Trim(clientes->GetCPF()).empty())
                 t.Linha(rtl::FormatV(
                     "<ae>CPF: %s, RG: %s",
-                    {L(core::FormatMaskText("999.999.999-99;0;_", clientes.GetCPF())), L(clientes.GetRG())}));
-            fone = L(clientes.GetFone());
+                    {L(core::FormatMaskText("999.999.999-99;0;_", clientes->GetCPF())), L(clientes->GetRG())}));
+            fone = L(clientes->GetFone());
         } else {
             t.Linha(rtl::FormatV("<ae>%s", {L(pedido.GetNomeCliente())}));
         }

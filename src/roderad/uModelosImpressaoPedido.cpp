@@ -1,6 +1,7 @@
 #include "uModelosImpressaoPedido.h"
 
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 #include "brevanto/dmClientes.h"
@@ -181,25 +182,28 @@ std::unique_ptr<TqrDAVBase> TCustomModeloImpressaoPagina::MontarRelatorio() {
 
     // Customer.
     {
-        brevanto::TClientes clientes;
+        // The customers object is made only for an order that has a customer.
         const auto id = pedido.GetClienteId();
-        if (id && clientes.Localizar(rtl::Variant(*id))) {
-            r->Definir("qrlCliente", rtl::FormatV("%.6d - %s", {clientes.GetCodigo().AsInteger(), clientes.GetNome()}));
+        std::optional<brevanto::TClientes> clientes;
+        if (id) clientes.emplace();
+        if (id && clientes->Localizar(rtl::Variant(*id))) {
+            r->Definir("qrlCliente",
+                       rtl::FormatV("%.6d - %s", {clientes->GetCodigo().AsInteger(), clientes->GetNome()}));
             std::string documento;
-            if (!rtl::Trim(clientes.GetCGC()).empty())
-                documento = core::FormatMaskText("99.999.999/9999-99;0;_", clientes.GetCGC());
-            else if (!rtl::Trim(clientes.GetCPF()).empty())
-                documento = core::FormatMaskText("999.999.999-99;0;_", clientes.GetCPF());
+            if (!rtl::Trim(clientes->GetCGC()).empty())
+                documento = core::FormatMaskText("99.999.999/9999-99;0;_", clientes->GetCGC());
+            else if (!rtl::Trim(clientes->GetCPF()).empty())
+                documento = core::FormatMaskText("999.999.999-99;0;_", clientes->GetCPF());
             r->Definir("qrlCpfCnpj", documento);
-            r->Definir("qrlIECliente", clientes.GetCGF());
-            r->Definir("qrlEndereco", clientes.EnderecoCompleto());
-            r->Definir("qrlCidade", clientes.GetCidade());
-            r->Definir("qrlBairro", clientes.GetBairro());
-            r->Definir("qrlCep", clientes.GetCEP());
-            r->Definir("qrlTelefone", clientes.GetFone());
-            r->Definir("qrlPontoRef", clientes.GetPontoReferencia());
-            r->Definir("qrlUF", clientes.GetUF());
-            if (MostraContribuinteICMS()) r->Definir("qrlContribuinte", clientes.GetInd_Ie() == "1" ? "Sim" : "Não");
+            r->Definir("qrlIECliente", clientes->GetCGF());
+            r->Definir("qrlEndereco", clientes->EnderecoCompleto());
+            r->Definir("qrlCidade", clientes->GetCidade());
+            r->Definir("qrlBairro", clientes->GetBairro());
+            r->Definir("qrlCep", clientes->GetCEP());
+            r->Definir("qrlTelefone", clientes->GetFone());
+            r->Definir("qrlPontoRef", clientes->GetPontoReferencia());
+            r->Definir("qrlUF", clientes->GetUF());
+            if (MostraContribuinteICMS()) r->Definir("qrlContribuinte", clientes->GetInd_Ie() == "1" ? "Sim" : "Não");
         } else {
             r->Definir("qrlCliente", rtl::FormatV("%.6d - %s", {0, pedido.GetNomeCliente()}));
         }

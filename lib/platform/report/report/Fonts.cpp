@@ -18,10 +18,20 @@ std::string Lower(std::string s) {
     return s;
 }
 
+// The measures of one font, its line height and ascent read once.
+struct Measures {
+    QFontMetricsF metrics;
+    double height;
+    double ascent;
+};
+
 struct FontCache {
     std::set<std::string> checked;
     std::map<std::string, std::string> families;
-    std::map<std::tuple<std::string, double, bool, bool, bool>, QFontMetricsF> metrics;
+    std::map<std::tuple<std::string, double, bool, bool, bool>, Measures> metrics;
+    // The font measured last: a report measures the same font many times in a row.
+    const Measures* last = nullptr;
+    TFont lastFont;
 };
 
 FontCache& Cache() {
@@ -40,11 +50,20 @@ const QImage& MeasureDevice() {
     return img;
 }
 
-const QFontMetricsF& Metrics(const TFont& f) {
+const Measures& Metrics(const TFont& f) {
     auto& c = Cache();
+    if (c.last && f.Size == c.lastFont.Size && f.Bold == c.lastFont.Bold && f.Italic == c.lastFont.Italic &&
+        f.Underline == c.lastFont.Underline && f.Name == c.lastFont.Name)
+        return *c.last;
     const auto key = std::make_tuple(f.Name, f.Size, f.Bold, f.Italic, f.Underline);
     auto it = c.metrics.find(key);
-    if (it == c.metrics.end()) it = c.metrics.emplace(key, QFontMetricsF(QtFont(f, 96.0), &MeasureDevice())).first;
+    if (it == c.metrics.end()) {
+        QFontMetricsF m(QtFont(f, 96.0), &MeasureDevice());
+        const double height = m.height(), ascent = m.ascent();
+        it = c.metrics.emplace(key, Measures{std::move(m), height, ascent}).first;
+    }
+    c.last = &it->second;
+    c.lastFont = f;
     return it->second;
 }
 
@@ -82,10 +101,10 @@ QFont QtFont(const TFont& f, double deviceDpi) {
 }
 
 double TextWidth(const TFont& f, const std::string& text) {
-    return Metrics(f).horizontalAdvance(QString::fromStdString(text));
+    return Metrics(f).metrics.horizontalAdvance(QString::fromStdString(text));
 }
 
-double LineHeight(const TFont& f) { return Metrics(f).height(); }
-double Ascent(const TFont& f) { return Metrics(f).ascent(); }
+double LineHeight(const TFont& f) { return Metrics(f).height; }
+double Ascent(const TFont& f) { return Metrics(f).ascent; }
 
 }  // namespace report::fonts

@@ -316,8 +316,11 @@ double TLayout::FooterReserve() const {
 
 void TLayout::NewPage() {
     if (page_) FinishPage(false);
+    // A page holds about as many items as the one before it.
+    const std::size_t before = page_ ? page_->Items.size() : 0;
     m_->Pages.emplace_back();
     page_ = &m_->Pages.back();
+    page_->Items.reserve(before);
     r_.pageInProgress_ = page_;
     r_.pageNumber_ = m_->PageCount();
     y_ = top_;
@@ -533,11 +536,22 @@ double TLayout::BuildControl(TQRCustomBand& b, TQRPrintable& c, std::vector<TDra
 }
 
 double TLayout::BuildBand(TQRCustomBand& b, std::vector<TDrawItem>& out) {
-    std::vector<TDrawItem> controls;
+    // The band's fill goes before its controls; its height is known after them.
+    const std::size_t fillAt = out.size();
+    if (b.Color != clNone) {
+        TDrawItem fill;
+        fill.Kind = TDrawKind::Rect;
+        fill.Band = b.Name;
+        fill.X = left_;
+        fill.W = width_;
+        fill.PenWidth = 0;
+        fill.BrushColor = b.Color;
+        out.push_back(std::move(fill));
+    }
     double h = b.Height;
     for (const auto& c : b.Controls()) {
         if (!c->Enabled) continue;
-        const double need = BuildControl(b, *c, controls);
+        const double need = BuildControl(b, *c, out);
         // Only growing texts stretch the band.
         bool grows = false;
         if (auto* mm = dynamic_cast<TQRMemo*>(c.get()))
@@ -546,18 +560,7 @@ double TLayout::BuildBand(TQRCustomBand& b, std::vector<TDrawItem>& out) {
             grows = d->AutoStretch;
         if (grows) h = std::max(h, need);
     }
-    if (b.Color != clNone) {
-        TDrawItem fill;
-        fill.Kind = TDrawKind::Rect;
-        fill.Band = b.Name;
-        fill.X = left_;
-        fill.W = width_;
-        fill.H = h;
-        fill.PenWidth = 0;
-        fill.BrushColor = b.Color;
-        out.push_back(std::move(fill));
-    }
-    for (auto& it : controls) out.push_back(std::move(it));
+    if (b.Color != clNone) out[fillAt].H = h;
     if (b.Frame.Any()) FrameLines(out, b.Name, {}, b.Frame, left_, 0, width_, h);
     return h;
 }
@@ -571,6 +574,7 @@ bool TLayout::PrintBand(TQRCustomBand& b, bool pageBand) {
         return false;
     }
     std::vector<TDrawItem> items;
+    items.reserve(b.Controls().size() + 1);
     const double h = BuildBand(b, items);
     // A band that does not fit moves to a new page (unless the page holds
     // nothing of the body yet: then it prints here, cut at the page's end).

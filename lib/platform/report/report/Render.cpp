@@ -1,6 +1,10 @@
 #include "report/Render.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QBuffer>
@@ -73,22 +77,54 @@ QByteArray EmptyPdf() {
 
 // Checks every font of the model before a device is opened (a missing font fails loudly).
 void CheckFonts(const TPageModel& model) {
+    const std::string* checked = nullptr;  // the name checked last
     for (const auto& p : model.Pages)
         for (const auto& it : p.Items)
-            if (it.Kind == TDrawKind::Text) fonts::PrintFamily(it.Font.Name);
+            if (it.Kind == TDrawKind::Text && !(checked && *checked == it.Font.Name)) {
+                fonts::PrintFamily(it.Font.Name);
+                checked = &it.Font.Name;
+            }
 }
 
 }  // namespace
 
 void DrawPage(QPainter& painter, const TReportPage& page, double deviceDpi) {
     painter.setRenderHint(QPainter::Antialiasing, true);
+    // The painter's font and pen change only when an item needs others: the
+    // items of a page mostly share a few of each.
+    std::vector<std::pair<TFont, QFont>> qtFonts;
+    const TFont* currentFont = nullptr;
+    enum class TPenKind { Unknown, Text, Line, None } penKind = TPenKind::Unknown;
+    TColor penColor = clNone;
+    double penWidth = 0;
+    auto usePen = [&](TPenKind kind, TColor color, double width) {
+        if (kind == penKind && (kind == TPenKind::None || (color == penColor && width == penWidth))) return;
+        if (kind == TPenKind::Text)
+            painter.setPen(Qc(color));
+        else if (kind == TPenKind::Line)
+            painter.setPen(QPen(Qc(color), width));
+        else
+            painter.setPen(QPen(Qt::NoPen));
+        penKind = kind;
+        penColor = color;
+        penWidth = width;
+    };
     for (const auto& it : page.Items) {
         const QRectF box(it.X, it.Y, it.W, it.H);
         switch (it.Kind) {
             case TDrawKind::Text: {
                 if (it.Text.empty()) break;
-                painter.setFont(fonts::QtFont(it.Font, deviceDpi));
-                painter.setPen(Qc(it.Font.Color));
+                if (!currentFont || !(*currentFont == it.Font)) {
+                    auto f =
+                        std::find_if(qtFonts.begin(), qtFonts.end(), [&](const auto& p) { return p.first == it.Font; });
+                    if (f == qtFonts.end()) {
+                        qtFonts.emplace_back(it.Font, fonts::QtFont(it.Font, deviceDpi));
+                        f = std::prev(qtFonts.end());
+                    }
+                    painter.setFont(f->second);
+                    currentFont = &it.Font;
+                }
+                usePen(TPenKind::Text, it.Font.Color, 0);
                 painter.drawText(
                     box, static_cast<int>(QtAlign(it.Alignment) | Qt::AlignTop) | Qt::TextDontClip | Qt::TextSingleLine,
                     QString::fromStdString(it.Text));
@@ -96,12 +132,15 @@ void DrawPage(QPainter& painter, const TReportPage& page, double deviceDpi) {
             }
             case TDrawKind::Line:
                 if (it.PenWidth <= 0) break;
-                painter.setPen(QPen(Qc(it.PenColor), it.PenWidth));
+                usePen(TPenKind::Line, it.PenColor, it.PenWidth);
                 painter.drawLine(QPointF(it.X, it.Y), QPointF(it.X + it.W, it.Y + it.H));
                 break;
             case TDrawKind::Rect:
             case TDrawKind::Ellipse:
-                painter.setPen(it.PenWidth > 0 ? QPen(Qc(it.PenColor), it.PenWidth) : QPen(Qt::NoPen));
+                if (it.PenWidth > 0)
+                    usePen(TPenKind::Line, it.PenColor, it.PenWidth);
+                else
+                    usePen(TPenKind::None, clNone, 0);
                 painter.setBrush(it.BrushColor != clNone ? QBrush(Qc(it.BrushColor)) : QBrush(Qt::NoBrush));
                 if (it.Kind == TDrawKind::Rect)
                     painter.drawRect(box);

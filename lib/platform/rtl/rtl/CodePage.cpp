@@ -611,6 +611,11 @@ std::size_t Utf8Length(std::string_view s) {
     std::size_t count = 0;
     std::size_t i = 0;
     while (i < s.size()) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {  // ASCII: one byte, one character
+            ++i;
+            ++count;
+            continue;
+        }
         std::size_t len;
         DecodeAt(s, i, len);
         i += len;

@@ -6,6 +6,7 @@
 #include <climits>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -125,8 +126,21 @@ Decimal DecimalOf(long double v, int precision, int decimals) {
         d.negative = false;
         return d;
     }
+    const long double a = std::fabs(v);
+    if (a < 1e18L && a == std::floor(a)) {
+        // A whole number below 10^18: its digits are exact as they stand.
+        char buf[24];
+        auto res = std::to_chars(buf, buf + sizeof buf, static_cast<std::uint64_t>(a));
+        d.digits.assign(buf, res.ptr);
+        d.exp = static_cast<int>(d.digits.size());
+        StripTrailingZeros(d);
+        precision = std::clamp(precision, 1, 18);
+        RoundDigits(d, KeepCount(precision, d.exp, decimals));
+        if (d.digits.empty()) d.negative = false;
+        return d;
+    }
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 17);
+    auto res = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 17);
     std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
     std::size_t e = text.find('e');
     for (std::size_t i = 0; i < e; ++i)
@@ -435,17 +449,25 @@ Section ScanSection(std::string_view text) {
 // The digits a section shows of v: rounded to its decimal places, or to its
 // significant digits for a scientific section (then shownExponent is the exponent
 // written and d.exp is moved to the placeholders before the point).
-Decimal SectionDigits(const Section& s, const Number& v, int& shownExponent) {
+// `full` is v converted with every digit it has (v.Convert(v.MaxPrecision(), 9999)):
+// cutting it again gives what a fresh conversion would.
+Decimal SectionDigits(const Section& s, const Number& v, const Decimal& full, int& shownExponent) {
+    auto cut = [&](int precision, int decimals) {
+        Decimal d = full;
+        RoundDigits(d, KeepCount(precision, d.exp, decimals), v.isCurrency);
+        if (d.digits.empty()) d.negative = false;
+        return d;
+    };
     Decimal d;
     shownExponent = 0;
     if (s.scientific) {
-        d = v.Convert(std::clamp(s.digitCount, 1, v.MaxPrecision()), 9999);
+        d = cut(std::clamp(s.digitCount, 1, v.MaxPrecision()), 9999);
         if (!d.digits.empty()) {
             shownExponent = d.exp - s.decimalIndex;
             d.exp = s.decimalIndex;
         }
     } else {
-        d = v.Convert(v.MaxPrecision(), s.digitCount - s.decimalIndex);
+        d = cut(v.MaxPrecision(), s.digitCount - s.decimalIndex);
     }
     return d;
 }
@@ -453,13 +475,11 @@ Decimal SectionDigits(const Section& s, const Number& v, int& shownExponent) {
 std::string FormatPicture(std::string_view picture, const Number& v) {
     auto general = [&] { return FloatText(v, FloatFormat::General, 15, 0); };
     if (picture.empty()) return general();
-    {
-        Decimal probe = v.Convert(v.MaxPrecision(), 9999);
-        if (probe.nan || probe.infinite) return SpecialText(probe);
-        // Nineteen integer digits or more: the general form, unless the picture
-        // is scientific.
-        if (probe.exp > 18 && !ScanSection(SplitSections(picture).front()).scientific) return general();
-    }
+    const Decimal probe = v.Convert(v.MaxPrecision(), 9999);
+    if (probe.nan || probe.infinite) return SpecialText(probe);
+    // Nineteen integer digits or more: the general form, unless the picture
+    // is scientific.
+    if (probe.exp > 18 && !ScanSection(SplitSections(picture).front()).scientific) return general();
     auto sections = SplitSections(picture);
     const int sign = v.Sign();
     std::size_t index = sign > 0 ? 0 : (sign < 0 ? 1 : 2);
@@ -468,7 +488,7 @@ std::string FormatPicture(std::string_view picture, const Number& v) {
     if (sections[index].empty()) return general();
     Section s = ScanSection(sections[index]);
     int shownExponent = 0;
-    Decimal d = SectionDigits(s, v, shownExponent);
+    Decimal d = SectionDigits(s, v, probe, shownExponent);
     // A value that rounds to zero is shown by the zero section (the first when
     // there is none), without a sign.
     bool minusSign = sign < 0 && index == 0;
@@ -477,7 +497,7 @@ std::string FormatPicture(std::string_view picture, const Number& v) {
         if (zeroIndex != index) {
             index = zeroIndex;
             s = ScanSection(sections[index]);
-            d = SectionDigits(s, v, shownExponent);
+            d = SectionDigits(s, v, probe, shownExponent);
         }
         minusSign = false;
     }
