@@ -43,22 +43,28 @@ std::string TCorrigeReservasRoderadAberto::SqlDocumentosR(bool reservarOSNoSalva
 
 std::string TCorrigeReservasRoderadAberto::TextoConclusao(const TResultado& r) {
     if (r.falhas == 0) return "Operação concluída com êxito";
+    std::string numeros;
+    for (const std::int32_t n : r.numerosFalhas) numeros += (numeros.empty() ? "" : ", ") + rtl::Format("%.6d", n);
     return rtl::Format(
-        "Operação concluída com falhas: %d de %d documento(s) não puderam ser reservados. Verifique "
+        "Operação concluída com falhas: %d de %d documento(s) não puderam ser reservados%s. Verifique "
         "o log do sistema",
-        r.falhas, r.documentos);
+        r.falhas, r.documentos, numeros.empty() ? std::string() : " (Nº " + numeros + ")");
 }
 
 TCorrigeReservasRoderadAberto::TResultado TCorrigeReservasRoderadAberto::ReprocessarReservas(const std::string& sql) {
     db::Database& database = *produtos_.Database();
     db::Transaction& tx = *produtos_.Transaction();
     TResultado r;
-    std::vector<std::int32_t> ids;
+    std::vector<std::int32_t> ids, numeros;
     try {
         db::Statement st(database, tx, sql);
         st.Open();
         const int cId = st.ColumnIndex("id");
-        while (st.Fetch()) ids.push_back(st.AsInteger(cId));
+        const int cNumero = st.ColumnIndex("numero");
+        while (st.Fetch()) {
+            ids.push_back(st.AsInteger(cId));
+            numeros.push_back(st.IsNull(cNumero) ? 0 : st.AsInteger(cNumero));
+        }
         st.Close();
     } catch (...) {
         tx.RollbackRetaining();
@@ -74,6 +80,7 @@ TCorrigeReservasRoderadAberto::TResultado TCorrigeReservasRoderadAberto::Reproce
             tx.CommitRetaining();
         } catch (const std::exception& e) {
             ++r.falhas;
+            r.numerosFalhas.push_back(numeros[static_cast<std::size_t>(i)]);
             logger->Error(rtl::Format("Ocorreu um erro reservando estoque do pedido id %d: %s", id, e.what()));
             tx.RollbackRetaining();
         }
@@ -112,19 +119,15 @@ TCorrigeReservasRoderadAberto::TResultado TCorrigeReservasRoderadAberto::Executa
     auto somar = [&total](const TResultado& r) {
         total.documentos += r.documentos;
         total.falhas += r.falhas;
+        total.numerosFalhas.insert(total.numerosFalhas.end(), r.numerosFalhas.begin(), r.numerosFalhas.end());
     };
-    TResultado pedidos = ReprocessarReservas(SqlPedidosEPreVendas(x.ReservarPedidoNoSalvar));
-    const TResultado os = ReprocessarReservas(SqlOrdensServico());
-    pedidos.documentos += os.documentos;
-    pedidos.falhas += os.falhas;
-    somar(pedidos);
-    Progresso(0, 0);
-    Status(TextoConclusao(pedidos));
+    somar(ReprocessarReservas(SqlPedidosEPreVendas(x.ReservarPedidoNoSalvar)));
+    somar(ReprocessarReservas(SqlOrdensServico()));
     Status("Processando as OS's...");
-    const TResultado r = ReprocessarReservas(SqlDocumentosR(x.ReservarOSNoSalvar));
-    somar(r);
-    Progresso(0, 0);
-    Status(TextoConclusao(r));
+    somar(ReprocessarReservas(SqlDocumentosR(x.ReservarOSNoSalvar)));
+    // The whole pass: the gauge full and the outcome of every document.
+    Progresso(1, 1);
+    Status(TextoConclusao(total));
     return total;
 }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace brevanto {
 
@@ -28,6 +29,7 @@ public:
     struct TResultado {
         std::int32_t documentos = 0;  // documents processed
         std::int32_t falhas = 0;      // documents left without reservations
+        std::vector<std::int32_t> numerosFalhas;  // their numbers
     };
 
     // The whole repair (the dialog's Ok). Errors outside the per-document
@@ -40,7 +42,8 @@ public:
     static std::string SqlPedidosEPreVendas(bool reservarPedidoNoSalvar);
     static std::string SqlOrdensServico();
     static std::string SqlDocumentosR(bool reservarOSNoSalvar);
-    // The status text of a finished pass.
+    // The status text of a finished pass: success, or the failures with the
+    // numbers of the documents that failed.
     static std::string TextoConclusao(const TResultado& resultado);
 
     // The status panel's text and the gauge (position, maximum).

@@ -14,6 +14,7 @@
 #include "db/ClientDataSet.h"
 #include "db/Field.h"
 #include "db/Firebird.h"
+#include "db/Run.h"
 #include "rtl/DateTime.h"
 
 #include "fmCadClientes.h"
@@ -42,6 +43,7 @@
 
 #include "CustomEdit.h"
 #include "fmDlgJpegPreview.h"
+#include "uConsultaSituacaoCliente.h"
 #include "fmDlgPesquisaCEP.h"
 #include "fmDlgPesquisaCliente.h"
 #include "fmDlgPesquisaForn.h"
@@ -562,8 +564,12 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     connect(actCriarForn, &QAction::triggered, this, [this] { ui::CallHandler([this] { CriarFornecedor(); }); });
     connect(actConsultarSituacao, &QAction::triggered, this, [this] {
         ui::CallHandler([this] {
-            if (!clientes_->Vazio() && amb_.consultarSituacao)
-                amb_.consultarSituacao(clientes_->DataSet().FieldByName("ACODCLIENTE").AsInteger());
+            if (clientes_->Vazio()) return;
+            const int codigo = clientes_->DataSet().FieldByName("ACODCLIENTE").AsInteger();
+            if (amb_.consultarSituacao)
+                amb_.consultarSituacao(codigo);
+            else if (ConsultaSituacaoCliente())
+                ConsultaSituacaoCliente()(codigo);
         });
     });
     connect(actPesquisa, &QAction::triggered, this, [this] { ui::CallHandler([this] { PesquisarPorF3(); }); });
@@ -648,11 +654,11 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
                                  {"ABAIRRO", "Bairro", 15, true, ui::TColumnAlignment::Default, ""},
                                  {"APONTO_REFERENCIA", "", 20, true, ui::TColumnAlignment::Default, ""}});
     gradeEnderecos_->SetDataSet(&c.cdsEnderecos);
-    gradeAnexos_->SetColumns({{"DATA_HORA", "", 16, true, ui::TColumnAlignment::Default, ""},
-                              {"DESCRICAO", "", 30, true, ui::TColumnAlignment::Default, ""},
-                              {"NOME_ARQUIVO", "", 25, true, ui::TColumnAlignment::Default, ""},
-                              {"USUARIO_ID", "", 6, true, ui::TColumnAlignment::Default, ""},
-                              {"ANOMEUSUARIO", "", 20, true, ui::TColumnAlignment::Default, ""}});
+    gradeAnexos_->SetColumns({{"DATA_HORA", "Data/Hora", 16, true, ui::TColumnAlignment::Default, ""},
+                              {"DESCRICAO", "Assunto", 30, true, ui::TColumnAlignment::Default, ""},
+                              {"NOME_ARQUIVO", "Arquivo", 25, true, ui::TColumnAlignment::Default, ""},
+                              {"USUARIO_ID", "Usuário", 6, true, ui::TColumnAlignment::Default, ""},
+                              {"ANOMEUSUARIO", "Nome do usuário", 20, true, ui::TColumnAlignment::Default, ""}});
     gradeAnexos_->SetDataSet(&c.cdsAnexos);
     gradeRefComerciais_->SetColumns({{"NOME_EMPRESA", "", 25, true, ui::TColumnAlignment::Default, ""},
                                      {"FONE", "", 12, true, ui::TColumnAlignment::Default, ""},
@@ -1200,6 +1206,19 @@ void TfrmCadClientes::AntesDeExcluir() {
 void TfrmCadClientes::ExcluirCliente() {
     if (!amb_.podeExcluir("CLIENTES")) AcessoNegado();
     if (clientes_->Vazio()) return;
+    // A store keeps its customers' history: a customer with orders stays.
+    {
+        db::Transaction& tx = amb_.Conexao().Transaction();
+        if (!tx.InTransaction()) tx.Start();
+        const rtl::Variant pedidos =
+            db::ReadValue(amb_.Conexao().Database(), tx, "select count(*) from roderad where cliente_id = :cliente",
+                          {{"cliente", clientes_->DataSet().FieldByName("ACODCLIENTE").AsInteger()}});
+        if (!pedidos.IsNull() && pedidos.AsInteger() > 0)
+            throw core::EValidationError(
+                rtl::Format("Este cliente não pode ser excluído: há %d pedido(s) lançado(s) para ele. O cadastro "
+                            "mantém o histórico dos clientes; para deixar de vendê-lo, bloqueie ou inative o cliente.",
+                            pedidos.AsInteger()));
+    }
     if (!ui::ConfirmarSimNao("Quer realmente excluir este registro?", "Exclusão")) return;
     db::Transaction& tx = amb_.Conexao().Transaction();
     try {

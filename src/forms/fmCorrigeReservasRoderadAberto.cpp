@@ -57,7 +57,11 @@ TfrmCorrigeReservasRoderadAberto::TfrmCorrigeReservasRoderadAberto(brevanto::TBa
 
 TfrmCorrigeReservasRoderadAberto::~TfrmCorrigeReservasRoderadAberto() = default;
 
-void TfrmCorrigeReservasRoderadAberto::btnOkClick() { reparo_->Executar(); }
+void TfrmCorrigeReservasRoderadAberto::btnOkClick() {
+    const brevanto::TCorrigeReservasRoderadAberto::TResultado r = reparo_->Executar();
+    // A partial failure is said as such, with the documents that failed.
+    if (r.falhas > 0) ui::MostrarAviso(brevanto::TCorrigeReservasRoderadAberto::TextoConclusao(r));
+}
 
 void TfrmCorrigeReservasRoderadAberto::ReprocessarReservas(const std::string& sql) {
     reparo_->ReprocessarReservas(sql);

@@ -9,6 +9,7 @@
 
 #include "CustomEdit.h"
 #include "brevanto/dmBaseRoderad.h"
+#include "brevanto/uAmbientePedidos.h"
 #include "db/Field.h"
 #include "ui/DialogService.h"
 
@@ -58,6 +59,7 @@ TfrmDlgPesquisaPedido::TfrmDlgPesquisaPedido(db::Database& banco, QWidget* paren
     Query1().AddField("NOMECLIENTE", db::ftString, 60);
     Query1().AddField("DATAEMISSAO", db::ftDateTime);
     Query1().AddField("STATUS", db::ftFixedChar, 1);
+    Query1().AddField("ID", db::ftInteger);
     Query1().AddField("DESCRICAO_STATUS", db::ftString, 30, db::fkCalculated);
     Query1().OnCalcFields = [](db::TDataSet& ds) {
         ds.FieldByName("DESCRICAO_STATUS")
@@ -77,7 +79,8 @@ TfrmDlgPesquisaPedido::TfrmDlgPesquisaPedido(db::Database& banco, QWidget* paren
 }
 
 void TfrmDlgPesquisaPedido::MontarSQL() {
-    AplicarClausulas(SqlPesquisaPedido(TipoPedido, FiltroStatus, cboCampo->currentIndex(), edtWhat->Text()));
+    AplicarClausulas(SqlPesquisaPedido(TipoPedido, FiltroStatus, cboCampo->currentIndex(), edtWhat->Text(),
+                                       brevanto::ambiente::EmpresaAtual()));
 }
 
 void TfrmDlgPesquisaPedido::ConfigurarCampo() {
@@ -116,10 +119,16 @@ void TfrmDlgPesquisaPedido::AlternarOrdenacao(int coluna) {
 }
 
 bool TfrmDlgPesquisaPedido::Pesquisar(db::Database& banco, char tipo, int& numero, int filtroStatus) {
+    int id = 0;
+    return Pesquisar(banco, tipo, numero, id, filtroStatus);
+}
+
+bool TfrmDlgPesquisaPedido::Pesquisar(db::Database& banco, char tipo, int& numero, int& id, int filtroStatus) {
     TfrmDlgPesquisaPedido dlg(banco, nullptr, tipo);
     dlg.FiltroStatus = filtroStatus;
     if (ui::ExecDialog(dlg) != ui::mrOk || !dlg.TemResultado()) return false;
     numero = dlg.Query1().FieldByName("NUMERO").AsInteger();
+    id = dlg.Query1().FieldByName("ID").AsInteger();
     return true;
 }
 

@@ -29,6 +29,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QTextCursor>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -476,6 +479,8 @@ void TfrmPedido::CriarControles() {
     chkDomicilio = new QCheckBox(QString::fromUtf8("Entrega em Domicílio (F12)"), this);
     chkDomicilio->setObjectName("chkDomicilio");
     dbeValidade = campo("dbeValidade", 50);
+    // Days only: digits, up to four.
+    dbeValidade->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,4}"), dbeValidade));
     rgTipoImpressao = new QComboBox(this);
     rgTipoImpressao->setObjectName("rgTipoImpressao");
     rgTipoImpressao->addItems({"Normal", QString::fromUtf8("Sem Referência"), QString::fromUtf8("Sem Código"),
@@ -813,6 +818,13 @@ void TfrmPedido::CriarObservacao() {
     // Its place in the focus chain: after the delivery and carrier pages' controls.
     QWidget::setTabOrder(btnCondComerc ? static_cast<QWidget*>(btnCondComerc) : spdAdicionarEndereco, memObservacao);
     connect(memObservacao, &QPlainTextEdit::textChanged, this, [this] {
+        // The box takes no more than the column holds (observacao, 320 characters).
+        constexpr int kMaxObservacao = 320;
+        if (memObservacao->toPlainText().size() > kMaxObservacao) {
+            const QSignalBlocker bloqueio(memObservacao);
+            memObservacao->setPlainText(memObservacao->toPlainText().left(kMaxObservacao));
+            memObservacao->moveCursor(QTextCursor::End);
+        }
         if (!mostrando_) editor_->Documento().Cabecalho().OBSERVACAO = memObservacao->toPlainText().toStdString();
     });
     if (tsObservacao->isVisible()) memObservacao->show();
