@@ -377,8 +377,8 @@ std::string TBaseRoderad::GetMD5() { return CalcularMD5(qryDados); }
 
 std::string TBaseRoderad::CalcularMD5(db::TDataSet& dataSet) { return TMD5Registro::Roderad(dataSet); }
 
-std::optional<std::int32_t> TBaseRoderad::IdPorNumero(const std::string& tipo, std::int32_t numero,
-                                                       db::Database& banco, db::Transaction& transacao) {
+std::optional<std::int32_t> TBaseRoderad::IdPorNumero(const std::string& tipo, std::int32_t numero, db::Database& banco,
+                                                      db::Transaction& transacao) {
     db::Statement st(banco, transacao,
                      "select first 1 id from pedidos where tipo = :tipo and numero = :numero and acodempresa = "
                      ":acodempresa order by id desc");

@@ -123,6 +123,7 @@ TCorrigeReservasRoderadAberto::TResultado TCorrigeReservasRoderadAberto::Executa
     };
     somar(ReprocessarReservas(SqlPedidosEPreVendas(x.ReservarPedidoNoSalvar)));
     somar(ReprocessarReservas(SqlOrdensServico()));
+    Status(TextoConclusao(total));
     Status("Processando as OS's...");
     somar(ReprocessarReservas(SqlDocumentosR(x.ReservarOSNoSalvar)));
     // The whole pass: the gauge full and the outcome of every document.

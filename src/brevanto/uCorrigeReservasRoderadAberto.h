@@ -27,8 +27,8 @@ public:
     explicit TCorrigeReservasRoderadAberto(TBaseProdutos& produtos);
 
     struct TResultado {
-        std::int32_t documentos = 0;  // documents processed
-        std::int32_t falhas = 0;      // documents left without reservations
+        std::int32_t documentos = 0;              // documents processed
+        std::int32_t falhas = 0;                  // documents left without reservations
         std::vector<std::int32_t> numerosFalhas;  // their numbers
     };
 

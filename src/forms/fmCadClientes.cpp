@@ -16,6 +16,7 @@
 #include "db/Firebird.h"
 #include "db/Run.h"
 #include "rtl/DateTime.h"
+#include "rtl/StrUtils.h"
 
 #include "fmCadClientes.h"
 
@@ -43,7 +44,6 @@
 
 #include "CustomEdit.h"
 #include "fmDlgJpegPreview.h"
-#include "uConsultaSituacaoCliente.h"
 #include "fmDlgPesquisaCEP.h"
 #include "fmDlgPesquisaCliente.h"
 #include "fmDlgPesquisaForn.h"
@@ -63,6 +63,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "uAnexosClientes.h"
+#include "uConsultaSituacaoCliente.h"
 #include "ui/DBGridModel.h"
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
@@ -425,6 +426,11 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     btnInserirAnexo = new QToolButton(anexos);
     btnInserirAnexo->setObjectName("btnInserirAnexo");
     btnInserirAnexo->setText("Inserir");
+    btnExcluirAnexo = new QToolButton(anexos);
+    btnExcluirAnexo->setObjectName("btnExcluirAnexo");
+    btnExcluirAnexo->setText("Excluir");
+    btnExcluirAnexo->setToolTip(QString::fromUtf8("Exclui o anexo selecionado na grade"));
+    ga->addWidget(btnExcluirAnexo, 1, 4);
     ga->addWidget(new QLabel("Anexo", anexos), 0, 0);
     ga->addWidget(edtAnexo, 1, 0);
     ga->addWidget(btnSelecionarAnexo, 1, 1);
@@ -440,6 +446,7 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
             edtAnexo->setText(escolha.selectedFiles().first());
     });
     connect(btnInserirAnexo, &QToolButton::clicked, this, [this] { ui::CallHandler([this] { InserirAnexo(); }); });
+    connect(btnExcluirAnexo, &QToolButton::clicked, this, [this] { ui::CallHandler([this] { ExcluirAnexo(); }); });
     dbgAnexos = grade(anexos, "dbgAnexos", gradeAnexos_);
     connect(dbgAnexos, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
         ui::CallHandler([this, i] {
@@ -565,11 +572,11 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     connect(actConsultarSituacao, &QAction::triggered, this, [this] {
         ui::CallHandler([this] {
             if (clientes_->Vazio()) return;
-            const int codigo = clientes_->DataSet().FieldByName("ACODCLIENTE").AsInteger();
+            const int cliente = clientes_->DataSet().FieldByName("ACODCLIENTE").AsInteger();
             if (amb_.consultarSituacao)
-                amb_.consultarSituacao(codigo);
+                amb_.consultarSituacao(cliente);
             else if (ConsultaSituacaoCliente())
-                ConsultaSituacaoCliente()(codigo);
+                ConsultaSituacaoCliente()(cliente);
         });
     });
     connect(actPesquisa, &QAction::triggered, this, [this] { ui::CallHandler([this] { PesquisarPorF3(); }); });
@@ -949,6 +956,18 @@ void TfrmCadClientes::InserirAnexo() {
     limpar();
 }
 
+void TfrmCadClientes::ExcluirAnexo() {
+    db::TClientDataSet& anexos = clientes_->cdsAnexos;
+    if (!anexos.Active() || anexos.IsEmpty()) return;
+    if (const QModelIndex i = dbgAnexos->currentIndex(); i.isValid()) gradeAnexos_->SetCurrentRow(i.row());
+    if (!ui::ConfirmarSimNao(rtl::Format("Excluir o anexo \"%s\"?", anexos.FieldByName("descricao").AsString()),
+                             "Anexos"))
+        return;
+    // Goes with the customer's next save, like a new attachment.
+    Editar();
+    anexos.Delete();
+}
+
 void TfrmCadClientes::AbrirAnexo() {
     db::TClientDataSet& anexos = clientes_->cdsAnexos;
     if (!anexos.Active() || anexos.IsEmpty()) return;
@@ -1015,6 +1034,8 @@ void TfrmCadClientes::AbrirPorCodigo() {
         if (Editando(ds)) return;  // the code box is only read while browsing
         if (!amb_.podeConsultar("CLIENTES")) AcessoNegado();
         const int codigo = std::atoi(edtCodigo->Text().c_str());
+        // An empty code box (after a delete, or before any code) opens nothing.
+        if (codigo == 0 && rtl::OnlyDigits(edtCodigo->Text()).find_first_not_of('0') == std::string::npos) return;
         if (!clientes_->AbrirPorCodigo(codigo, "N,C,Q")) {
             ui::MostrarAviso("Registro não encontrado");
             edtCodigo->setFocus();
@@ -1062,6 +1083,8 @@ void TfrmCadClientes::IncluirCliente() {
     clientes_->DataSet().Insert();
     dvcbTipoPessoa->setFocus();
     edtCodigo->SetText("(Auto)");
+    // The names shown follow the new, empty codes.
+    AtualizarNomes();
     AplicarTipoPessoa();
     clientes_->CarregarFormasPgto();
     AtualizarAcoes();
@@ -1185,6 +1208,12 @@ void TfrmCadClientes::CancelarCliente() {
     vinculo_->Atualizar();
     edtCodigo->setFocus();
     AtualizarAcoes();
+}
+
+void TfrmCadClientes::AtualizarAcoes() {
+    TfrmCadDataSet::AtualizarAcoes();
+    if (!amb_.podeIncluir || !amb_.podeIncluir("CLIENTES")) tbIncluir->setEnabled(false);
+    if (!amb_.podeExcluir || !amb_.podeExcluir("CLIENTES")) tbExcluir->setEnabled(false);
 }
 
 void TfrmCadClientes::AntesDeExcluir() {

@@ -1,7 +1,7 @@
 // The dataset layer comes before Qt (it uses a name Qt defines as a macro).
 #include "fmDlgPesquisaCliente.h"
-#include "uConsultaSituacaoCliente.h"
 #include "brevanto/qvIBQuery.h"
+#include "uConsultaSituacaoCliente.h"
 
 #include <QAction>
 #include <QComboBox>

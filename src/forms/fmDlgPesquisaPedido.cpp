@@ -55,7 +55,8 @@ TfrmDlgPesquisaPedido::TfrmDlgPesquisaPedido(db::Database& banco, QWidget* paren
     chkContarRegistros->hide();
     // Persistent fields: the query's columns and the computed status text.
     Query1().AddField("NUMERO", db::ftInteger);
-    Query1().AddField("VALORPEDIDO", db::ftBCD, 2);
+    // Money with two decimals, in the grid and in the detail box.
+    Query1().AddField("VALORPEDIDO", db::ftBCD, 2).SetDisplayFormat("##,###,##0.00");
     Query1().AddField("NOMECLIENTE", db::ftString, 60);
     Query1().AddField("DATAEMISSAO", db::ftDateTime);
     Query1().AddField("STATUS", db::ftFixedChar, 1);
@@ -66,9 +67,9 @@ TfrmDlgPesquisaPedido::TfrmDlgPesquisaPedido(db::Database& banco, QWidget* paren
             .SetAsString(brevanto::TBaseRoderad::DescricaoDoStatus(ds.FieldByName("STATUS").AsString(), false));
     };
     SetColunas({{"NUMERO", "Número", 10, true, ui::TColumnAlignment::Default, "0000000000"},
-                {"NOMECLIENTE", "", 35, true, ui::TColumnAlignment::Default, ""},
+                {"NOMECLIENTE", "Nome Cliente", 35, true, ui::TColumnAlignment::Default, ""},
                 {"DATAEMISSAO", "Emissão", 10, true, ui::TColumnAlignment::Default, "dd/mm/yyyy"},
-                {"VALORPEDIDO", "", 12, true, ui::TColumnAlignment::Default, "##,###,##0.00"},
+                {"VALORPEDIDO", "Valor", 12, true, ui::TColumnAlignment::Right, "##,###,##0.00"},
                 {"DESCRICAO_STATUS", "Status", 15, true, ui::TColumnAlignment::Default, ""}});
     AdicionarCampoDetalhe("Número: ", "NUMERO");
     AdicionarCampoDetalhe("Nome Cliente:", "NOMECLIENTE");

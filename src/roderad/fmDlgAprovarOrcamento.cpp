@@ -252,13 +252,17 @@ void TfrmDlgAprovarOrcamento::edtNumOrcamentoExit() {
     if (numero != 0 && regras_->Carregado() && regras_->Orcamento().numero == numero &&
         (escolhido_.id == 0 || escolhido_.numero != numero || regras_->Orcamento().id == escolhido_.id))
         return;
-    btnAprovar->setEnabled(false);
+    // "Aprovar" is disabled only when no quote comes of this exit: disabling
+    // it while the click that left the box is on its way would move the
+    // focus on and lose the click.
     for (QLineEdit* e : {edtVendedor, edtCorretor}) {
         e->setEnabled(true);
         e->setStyleSheet("background-color: white;");
     }
-    if (btnCancela->hasFocus()) return;
-    if (numero == 0) return;
+    if (btnCancela->hasFocus() || numero == 0) {
+        btnAprovar->setEnabled(false);
+        return;
+    }
     try {
         // The quote the user picked stays the one named while its number is
         // in the box; a typed number is the company's quote with it.
@@ -361,8 +365,8 @@ void TfrmDlgAprovarOrcamento::PesquisarOrcamento() {
     int numero = 0;
     std::string nome, status;
     int id = 0;
-    if (TfrmDlgPesquisaPedidoVenda::Pesquisar(numero, id, nome, status, brevanto::TBaseRoderad::BitOrcamentoPedido,
-                                              -1, 31)) {
+    if (TfrmDlgPesquisaPedidoVenda::Pesquisar(numero, id, nome, status, brevanto::TBaseRoderad::BitOrcamentoPedido, -1,
+                                              31)) {
         escolhido_ = {id, numero};
         edtNumOrcamento->setText(QString::number(numero));
         edtNumOrcamentoExit();

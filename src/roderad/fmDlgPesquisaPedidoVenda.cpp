@@ -9,6 +9,7 @@
 
 #include "db/Field.h"
 #include "forms/CustomEdit.h"
+#include "rtl/StrUtils.h"
 #include "uPesquisaPedidoVendaRegras.h"
 #include "ui/DialogService.h"
 
@@ -19,9 +20,13 @@ TfrmDlgPesquisaPedidoVenda::TfrmDlgPesquisaPedidoVenda(QWidget* parent) : forms:
     setWindowTitle("Pesquisa Roderad");
     SetCampos({"Numero", "Nome Cliente", "Data Emissão", "Data Conclusão"});
     cboCampo->setCurrentIndex(CampoNomeCliente);
-    Query1().OnCalcFields = [](db::TDataSet& ds) {
+    Query1().OnCalcFields = [this](db::TDataSet& ds) {
+        // Quotes alone: a quote in "P" awaits approval.
+        const std::string status = ds.FieldByName("STATUS").AsString();
         ds.FieldByName("DESCRICAO_STATUS")
-            .SetAsString(DescricaoStatusPesquisaPedidoVenda(ds.FieldByName("STATUS").AsString()));
+            .SetAsString(Tipos == TipoBitOrcamentoPedido && rtl::Trim(status) == "P"
+                             ? std::string("Aguardando aprovação")
+                             : DescricaoStatusPesquisaPedidoVenda(status));
     };
     // A change of field starts a new search text.
     connect(cboCampo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int) { edtWhat->clear(); });

@@ -32,8 +32,8 @@ public:
     static bool Pesquisar(int& numero, std::string& nomeCliente, std::string& status, int tipos, int faturado,
                           int filtroStatus);
     // The same with the row's id, which names the chosen order from then on.
-    static bool Pesquisar(int& numero, int& id, std::string& nomeCliente, std::string& status, int tipos,
-                          int faturado, int filtroStatus);
+    static bool Pesquisar(int& numero, int& id, std::string& nomeCliente, std::string& status, int tipos, int faturado,
+                          int filtroStatus);
 
 protected:
     bool FormKeyDown(QKeyEvent& key) override;

@@ -628,7 +628,6 @@ void TfrmListaRoderad::dbgResultadosCellClick(int coluna) {
     if (!l || coluna < 0) return;
     const TColuna c = modelo_->Coluna(coluna);
     const std::int32_t id = l->id;
-    const std::int32_t numero = l->numero;
     if (c == TColuna::EnviarEmail)
         ui::CallHandler([id] {
             if (!Servicos().enviarEmail) return Indisponivel("Enviar e-mail");

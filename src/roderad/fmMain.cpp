@@ -23,8 +23,10 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegion>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -363,11 +365,11 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     // that stays open keeps the program open. A window with its own "Fechar"
     // closes through it, so it asks what it asks there (pending changes).
     for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
-        QPointer<QMdiSubWindow> w(sub);
-        QAction* fechar = w->widget() ? w->widget()->findChild<QAction*>("actFecha") : nullptr;
+        QPointer<QWidget> conteudo(sub->widget());
+        QAction* fechar = conteudo ? conteudo->findChild<QAction*>("actFecha") : nullptr;
         if (!fechar || !fechar->isEnabled()) continue;
         fechar->trigger();
-        if (w && w->isVisible()) {
+        if (conteudo && conteudo->isVisible()) {
             event->ignore();
             return;
         }
@@ -521,7 +523,8 @@ TAcoesMenu TfrmMain::AcoesPadrao(TRelatorioHistorico relatorioHistorico) {
 TfrmDlgSobreSistema::TfrmDlgSobreSistema(const std::string& versao, int ano, QWidget* parent) : QDialog(parent) {
     setObjectName("frmDlgSobreSistema");
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Rounded by a window mask: without a compositor a translucent window
+    // would show black corners.
     auto* fundo = new QWidget(this);
     fundo->setObjectName("pnlFundo");
     fundo->setStyleSheet(
@@ -559,6 +562,13 @@ TfrmDlgSobreSistema::TfrmDlgSobreSistema(const std::string& versao, int ano, QWi
     grade->addWidget(suporte, 6, 0, 1, 2, Qt::AlignCenter);
     resize(480, 260);
     if (QScreen* tela = QGuiApplication::primaryScreen()) move(tela->availableGeometry().center() - rect().center());
+}
+
+void TfrmDlgSobreSistema::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    QPainterPath contorno;
+    contorno.addRoundedRect(QRectF(rect()), 12, 12);
+    setMask(QRegion(contorno.toFillPolygon().toPolygon()));
 }
 
 void TfrmDlgSobreSistema::mousePressEvent(QMouseEvent* event) {

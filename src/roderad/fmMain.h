@@ -110,6 +110,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 // The order of the type the user chooses in its list (its id; 0 when none was

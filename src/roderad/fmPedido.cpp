@@ -29,15 +29,15 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
-#include <QRegularExpressionValidator>
-#include <QSignalBlocker>
-#include <QTextCursor>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -710,13 +710,14 @@ void TfrmPedido::CriarControles() {
     auto* transp = new QWidget(pgcEntrega);
     auto* transpLayout = new QVBoxLayout(transp);
     if (orcamento) {
-        btnCondComerc = new QPushButton(QString::fromUtf8("Condições de Comercialização (F8)"), transp);
+        // F8 saves the quote: the conditions open by this button only.
+        btnCondComerc = new QPushButton(QString::fromUtf8("Condições de Comercialização"), transp);
         btnCondComerc->setObjectName("btnCondComerc");
         connect(btnCondComerc, &QPushButton::clicked, this, [this] { MostrarCondicoes(true); });
         transpLayout->addWidget(btnCondComerc, 0, Qt::AlignLeft);
     }
     transpLayout->addStretch();
-    pgcEntrega->addTab(transp, "Transportadora (Ctrl+E):");
+    pgcEntrega->addTab(transp, "Transportadora");
     // The note's editor is made when its page is first shown (CriarObservacao).
     tsObservacao = new TPaginaObservacao(pgcEntrega);
     tsObservacao->setObjectName("tsObservacao");
@@ -1214,6 +1215,17 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
         ExecutarCalculadora();
         return true;
     }
+    // Ctrl+Enter breaks the line of the commercial conditions, as the panel says.
+    if (mods == Qt::ControlModifier && (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && memCondicoes &&
+        memCondicoes->hasFocus()) {
+        memCondicoes->insertPlainText("\n");
+        return true;
+    }
+    // Ctrl+E shows the delivery page.
+    if (mods == Qt::ControlModifier && key.key() == Qt::Key_E && pgcEntrega) {
+        pgcEntrega->setCurrentIndex(0);
+        return true;
+    }
     if (mods != Qt::NoModifier || QApplication::mouseButtons() != Qt::NoButton) return false;
     const int k = key.key();
     if (k != Qt::Key_F3 && k != Qt::Key_F4 && k != Qt::Key_F7 && k != Qt::Key_F8 && k != Qt::Key_F10 &&
@@ -1233,9 +1245,6 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
             break;
         case Qt::Key_F8:
             if (!pers3) ExecutarFinaliza();
-            // A quote then opens its conditions panel when the carrier page shows its button.
-            if (btnCondComerc && isVisible() && btnCondComerc->isVisible() && btnCondComerc->isEnabled())
-                MostrarCondicoes(true);
             break;
         case Qt::Key_F10:
             ExecutarNovo();
@@ -1375,6 +1384,8 @@ void TfrmPedido::ExecutarFecha() {
                 return;
             }
             if (r == ui::mrYes) editor_->Salvar();
+            // A quote not saved closes as it stands: nothing is finalised or printed.
+            if (r == ui::mrNo && formulario_->Tipo() == "O") fechamentoAprovado_ = true;
         }
     }
     close();

@@ -1,6 +1,6 @@
+#include "qrRoderadHist.h"
 #include "brevanto/dmBaseRoderad.h"
 #include "db/Firebird.h"
-#include "qrRoderadHist.h"
 
 #include <optional>
 
@@ -129,8 +129,7 @@ std::unique_ptr<TqrRoderadHist> TqrRoderadHist::Criar(const TAmbienteRelatorio& 
     return CriarPorId(ambiente, id.value_or(0));
 }
 
-std::unique_ptr<TqrRoderadHist> TqrRoderadHist::CriarPorId(const TAmbienteRelatorio& ambiente,
-                                                           std::int32_t pedidoId) {
+std::unique_ptr<TqrRoderadHist> TqrRoderadHist::CriarPorId(const TAmbienteRelatorio& ambiente, std::int32_t pedidoId) {
     auto r = std::make_unique<TqrRoderadHist>(ambiente);
     r->Titulo = "HISTÓRICO DO PEDIDO";
     r->qryDados.ParamByName("pedido_id").SetValue(rtl::Variant(pedidoId));

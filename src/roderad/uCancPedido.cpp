@@ -62,7 +62,8 @@ std::unique_ptr<brevanto::TRoderad> NovoPedido(const TAmbienteCancPedido& a) {
 // The DAV the user picked (its id), or the company's DAV with the number.
 void AbrirDav(brevanto::TRoderad& pedido, std::int32_t numero, std::int32_t pedidoId) {
     if (pedidoId != 0) {
-        if (!pedido.Localizar(rtl::Variant(pedidoId)) || rtl::Trim(pedido.GetTipo()) != "V" || pedido.GetNUMERO() != numero)
+        if (!pedido.Localizar(rtl::Variant(pedidoId)) || rtl::Trim(pedido.GetTipo()) != "V" ||
+            pedido.GetNUMERO() != numero)
             throw core::ERecNotFoundError("Pedido não encontrado");
         return;
     }

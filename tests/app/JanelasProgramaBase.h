@@ -87,6 +87,11 @@ protected:
                 QApplication::setActiveWindow(&principal);
                 passo(principal);
                 if (principal.isVisible()) principal.close();
+                // A window that refused to close would keep the program running.
+                if (principal.isVisible()) {
+                    ADD_FAILURE() << "the main window did not close";
+                    QCoreApplication::exit(0);
+                }
             });
         };
         static char nome[] = "roderad";

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <memory>
 
 #include "forms/fmCadClientes.h"
@@ -51,8 +52,13 @@ protected:
     static std::string Status(std::int32_t id) {
         return rtl::Trim(Valor("select status from roderad where id = :id", {{"id", id}}).AsString());
     }
-    // Lists every row of the list dialog and makes the row of this id current.
+    // Searches the list by the order's number as the user types it and makes the
+    // row of this id current.
     static bool EscolherLinha(roderad::TfrmListaRoderad& lista, std::int32_t id) {
+        lista.cboCampo->setCurrentIndex(0);  // "Numero Pedido"
+        lista.edtPedido_Id->setFocus();
+        lista.edtPedido_Id->clear();
+        QTest::keyClicks(lista.edtPedido_Id, QString::number(Numero(id)));
         lista.btnAtualizarClick();
         lista.BuscarTodas();
         for (std::size_t i = 0; i < lista.Linhas().size(); ++i)
@@ -77,12 +83,14 @@ TEST_F(JanelasProgramaTest, QuoteApprovalActsOnThePickedRowAndTheCompanysNumber)
     ASSERT_NE(orc, 0);
     const std::int32_t numero = Numero(orc);
     const std::int32_t outro = CopiarParaOutraEmpresa(orc, "CLIENTE DA OUTRA EMPRESA");
-    const std::string nome = rtl::Trim(Valor("select nomecliente from roderad where id = :id", {{"id", orc}}).AsString());
+    const std::string nome =
+        rtl::Trim(Valor("select nomecliente from roderad where id = :id", {{"id", orc}}).AsString());
     // A second quote of the company to open the dialog from.
     const std::int32_t outroOrc =
-        Valor("select first 1 id from roderad where tipo = 'O' and status in ('A', 'P') and acodempresa = '01' and "
-              "id <> :id order by id",
-              {{"id", orc}})
+        Valor(
+            "select first 1 id from roderad where tipo = 'O' and status in ('A', 'P') and acodempresa = '01' and "
+            "id <> :id order by id",
+            {{"id", orc}})
             .AsInteger();
     ASSERT_NE(outroOrc, 0);
 
@@ -116,8 +124,10 @@ TEST_F(JanelasProgramaTest, QuoteApprovalActsOnThePickedRowAndTheCompanysNumber)
                 QTest::keyClicks(aprovar.edtNumOrcamento, QString::number(numero));
                 dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Aprovar orçamento",
                                                  "Pedido gerado com sucesso sob No.: ");
+                EXPECT_TRUE(aprovar.btnAprovar->isEnabled()) << "a typed number may be approved";
                 QTest::mouseClick(aprovar.btnAprovar, Qt::LeftButton);
                 nomeDigitado = aprovar.edtNomeCliente->text().toStdString();
+
                 a.reject();
             });
             AcaoDoMenu(lista, QString::fromUtf8("Aprovar orçamento"))->trigger();
@@ -127,6 +137,7 @@ TEST_F(JanelasProgramaTest, QuoteApprovalActsOnThePickedRowAndTheCompanysNumber)
     });
     EXPECT_TRUE(dialogos.Done());
     EXPECT_EQ(nomePelaLinha, nome);
+    EXPECT_EQ(nomeDigitado, "") << "the dialog cleared after the approval";
     EXPECT_EQ(Status(orc), "D") << "the company's quote with the typed number is approved";
     EXPECT_EQ(Status(outro), "A") << "the other company's quote stays";
     EXPECT_EQ(Status(outroOrc), Valor("select status from roderad where id = :id", {{"id", outroOrc}}).AsString());
@@ -183,8 +194,7 @@ TEST_F(JanelasProgramaTest, HistoryByNumberReadsAndWritesTheCompanysOrderOnly) {
         "current_timestamp, 'NOTA DA OUTRA EMPRESA', 'P', 1)",
         {{"id", outro}});
     const std::int32_t numero = Numero(dav);
-    const int linhas =
-        Valor("select count(*) from roderad_hist where pedido_id = :id", {{"id", dav}}).AsInteger();
+    const int linhas = Valor("select count(*) from roderad_hist where pedido_id = :id", {{"id", dav}}).AsInteger();
     auto preview = std::make_shared<TPreviewGuardado>();
     ui::test::ScriptedDialogs dialogos;
     Rodar(dialogos, "0", "admin123", [&](roderad::TfrmMain& principal) {
@@ -216,7 +226,7 @@ TEST_F(JanelasProgramaTest, HistoryByNumberReadsAndWritesTheCompanysOrderOnly) {
     });
     EXPECT_TRUE(dialogos.Done());
     EXPECT_EQ(preview->chamadas, 1);
-    EXPECT_EQ(static_cast<int>(preview->notas.size()), linhas);
+    EXPECT_GE(static_cast<int>(preview->notas.size()), linhas) << "every line of the order (a long one wraps)";
     for (const std::string& n : preview->notas) EXPECT_NE(n, "NOTA DA OUTRA EMPRESA");
     EXPECT_EQ(Valor("select count(*) from roderad_hist where pedido_id = :id and observacoes = 'CLIENTE LIGOU'",
                     {{"id", dav}})
@@ -269,14 +279,15 @@ TEST_F(JanelasProgramaTest, WindowActionsRunNoExitCheckAndEmptyWindowsClose) {
 // the observation takes no more than its column; the quote's validity days
 // take digits only.
 TEST_F(JanelasProgramaTest, OrderHeaderValuesAreStoredAsTyped) {
-    const std::int32_t cliente =
-        Valor("select min(acodcliente) from cliente where coalesce(bloqueado, 'F') <> 'T' and "
-              "coalesce(linativo, 'F') <> 'T' and (acpf is not null or acgc is not null)")
-            .AsInteger();
+    const std::int32_t cliente = Valor(
+                                     "select min(acodcliente) from cliente where coalesce(bloqueado, 'F') <> 'T' and "
+                                     "coalesce(linativo, 'F') <> 'T' and (acpf is not null or acgc is not null)")
+                                     .AsInteger();
     const std::string codBarras =
-        Valor("select first 1 p.acodbarras from produtos p join produtos_estoque e on e.acodproduto = "
-              "p.acodproduto where p.tipoproduto = '1' and e.setor_id = 1 and e.nestoqatual >= 10 and "
-              "p.acodbarras is not null order by p.acodproduto")
+        Valor(
+            "select first 1 p.acodbarras from produtos p join produtos_estoque e on e.acodproduto = "
+            "p.acodproduto where p.tipoproduto = '1' and e.setor_id = 1 and e.nestoqatual >= 10 and "
+            "p.acodbarras is not null order by p.acodproduto")
             .AsString();
     ui::test::ScriptedDialogs dialogos;
     std::int32_t id = 0;
@@ -304,13 +315,10 @@ TEST_F(JanelasProgramaTest, OrderHeaderValuesAreStoredAsTyped) {
         QTest::mouseClick(j->btnLancar, Qt::LeftButton);
         if (const auto pedido = j->Editor().Documento().Cabecalho().ID) id = *pedido;
         Capturar(principal, "TfrmPedido_DAV");
-        // Closing the window with its item asks to finalise it: no.
-        dialogos.ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?",
-                                ui::mrNo);
+        // Closing the window with its item finalises it; no print.
+        dialogos.ExpectMessageContaining(ui::MsgIcon::Question, "Impressão de Pedido", "Deseja Imprimir o Pedido",
+                                         ui::mrNo);
         principal.mdiArea->activeSubWindow()->close();
-        QApplication::processEvents();
-        dialogos.Service().script.clear();
-        for (QMdiSubWindow* s : principal.mdiArea->subWindowList()) s->close();
         QApplication::processEvents();
         if (id != 0) {
             roderad::AbrirPedidoNaJanela('V', id, true);
@@ -327,7 +335,8 @@ TEST_F(JanelasProgramaTest, OrderHeaderValuesAreStoredAsTyped) {
         QTest::keyClicks(q->dbeValidade, "1a5b");
         validade = q->dbeValidade->text().toStdString();
         Capturar(principal, "TfrmPedido_Orcamento");
-        dialogos.Service().script.clear();
+        // Leaving: the quote typed and not saved asks, as its "Fechar" does.
+        dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", "Deseja salvar as alterações realizadas?", ui::mrNo);
     });
     ASSERT_NE(id, 0);
     EXPECT_EQ(tamanhoObservacao, 320);
@@ -335,6 +344,34 @@ TEST_F(JanelasProgramaTest, OrderHeaderValuesAreStoredAsTyped) {
     EXPECT_EQ(Valor("select char_length(observacao) from roderad where id = :id", {{"id", id}}).AsInteger(), 320);
     EXPECT_TRUE(marcadoAoReabrir);
     EXPECT_EQ(validade, "15");
+}
+
+// "Sair" with an order whose customer and item are typed but not posted asks
+// what the order window's "Fechar" asks; Cancelar keeps the program open.
+TEST_F(JanelasProgramaTest, SairAsksWhatFecharAsks) {
+    const std::int32_t cliente = Valor(
+                                     "select min(acodcliente) from cliente where coalesce(bloqueado, 'F') <> 'T' and "
+                                     "coalesce(linativo, 'F') <> 'T' and (acpf is not null or acgc is not null)")
+                                     .AsInteger();
+    ui::test::ScriptedDialogs dialogos;
+    bool abertoAposCancelar = false;
+    Rodar(dialogos, "1", "1234", [&](roderad::TfrmMain& principal) {
+        principal.Acao(E::LancamentoDAV)->trigger();
+        QApplication::processEvents();
+        auto* j = Janela<roderad::TfrmPedido>(principal);
+        ASSERT_NE(j, nullptr);
+        Digitar(j->dbeCliente, QString::number(cliente));
+        Digitar(j->edtCodigoProduto, "1");
+        dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", "Deseja salvar as alterações realizadas?", ui::mrCancel);
+        principal.Acao(E::Sair)->trigger();
+        QApplication::processEvents();
+        abertoAposCancelar = principal.isVisible() && Janela<roderad::TfrmPedido>(principal) != nullptr;
+        dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", "Deseja salvar as alterações realizadas?", ui::mrNo);
+        principal.Acao(E::Sair)->trigger();
+        QApplication::processEvents();
+    });
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_TRUE(abertoAposCancelar);
 }
 
 // A customer with orders cannot be deleted: the registration says why and
@@ -363,12 +400,15 @@ TEST_F(JanelasProgramaTest, ACustomerWithOrdersIsKept) {
 
 // CTRL-F12 in the customer search opens the chosen customer's situation.
 TEST_F(JanelasProgramaTest, CtrlF12InTheCustomerSearchShowsTheSituation) {
+    const std::string nome =
+        rtl::Trim(Valor("select first 1 anome from cliente where anome is not null order by acodcliente").AsString());
     ui::test::ScriptedDialogs dialogos;
     bool situacao = false;
     Rodar(dialogos, "0", "admin123", [&](roderad::TfrmMain& principal) {
         dialogos.ExpectDialog("frmDlgPesquisaCliente", [&](QDialog& d) {
             auto& p = static_cast<forms::TfrmDlgPesquisaCliente&>(d);
             p.edtWhat->setFocus();
+            QTest::keyClicks(p.edtWhat, QString::fromStdString(nome.substr(0, 5)));
             QTest::keyClick(p.edtWhat, Qt::Key_Return);
             QApplication::processEvents();
             p.DBGrid1->setFocus();

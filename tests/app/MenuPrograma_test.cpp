@@ -135,14 +135,18 @@ TEST_F(MenuProgramaTest, EveryShownEntryOpensWhatItStandsFor) {
         if (principal.isVisible()) falhas.push_back("Sair did not end the program");
     });
     for (const std::string& f : falhas) ADD_FAILURE() << f;
-    for (const std::string& s : dialogos.Shown())
-        EXPECT_EQ(s.find("não está disponível"), std::string::npos) << s;
+    for (const std::string& s : dialogos.Shown()) EXPECT_EQ(s.find("não está disponível"), std::string::npos) << s;
     // The entries every installation shows.
-    for (E e : {E::LancamentoDAV, E::AbrirDAV, E::LancamentoDAT, E::AbrirDAT, E::CancelarDAV, E::CorrigeReservados,
-                E::CadastroClientes, E::CadastroClientesSimplificado, E::SolicitacaoCompra, E::ConsultaClientes,
-                E::ConsultaProdutos, E::LancarHistorico, E::VerHistorico, E::ResumoListagem, E::ResumoPorProduto,
-                E::ResumoPorStatus, E::FaturaComissoes, E::ConfiguracaoImpressora, E::ConfiguracoesPedido,
-                E::SobreSistema})
+    for (E e : {E::LancamentoDAV,       E::AbrirDAV,
+                E::LancamentoDAT,       E::AbrirDAT,
+                E::CancelarDAV,         E::CorrigeReservados,
+                E::CadastroClientes,    E::CadastroClientesSimplificado,
+                E::SolicitacaoCompra,   E::ConsultaClientes,
+                E::ConsultaProdutos,    E::LancarHistorico,
+                E::VerHistorico,        E::ResumoListagem,
+                E::ResumoPorProduto,    E::ResumoPorStatus,
+                E::FaturaComissoes,     E::ConfiguracaoImpressora,
+                E::ConfiguracoesPedido, E::SobreSistema})
         EXPECT_TRUE(abertas.count(e)) << roderad::TRegrasMenuPrincipal::Titulo(e);
     EXPECT_GE(vistas.size(), 25u);
 }

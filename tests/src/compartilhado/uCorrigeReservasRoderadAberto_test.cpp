@@ -69,10 +69,14 @@ TEST_F(CorrigeReservasTest, AFailingDocumentIsCountedAndRolledBackAlone) {
     repara.OnStatus = [&](const std::string& s) { status.push_back(s); };
     const auto r = repara.Executar();
     EXPECT_EQ(r.falhas, 1);
+    EXPECT_EQ(r.numerosFalhas, std::vector<std::int32_t>{1001});
     ASSERT_GE(status.size(), 2u);
-    EXPECT_EQ(status[1],
-              "Operação concluída com falhas: 1 de 2 documento(s) não puderam ser reservados. Verifique o "
-              "log do sistema");
+    // Said as a failure, with the number of the order that failed, also at the end of the whole pass.
+    const std::string falha =
+        "Operação concluída com falhas: 1 de 2 documento(s) não puderam ser reservados (Nº 001001). Verifique o "
+        "log do sistema";
+    EXPECT_EQ(status[1], falha);
+    EXPECT_EQ(status.back(), falha);
     // The failing order ends without reservations; the old ones were thrown away for good.
     EXPECT_EQ(Contagem("select count(*) from estoq_reserv where pedido_id = 1"), 0);
     EXPECT_DOUBLE_EQ(Setor("C", 1), 7);

@@ -5,8 +5,6 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QStandardPaths>
-#include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
@@ -16,6 +14,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -307,9 +306,9 @@ void TfrmQRPreview::SalvarEmArquivo() {
     if (ui::ExecDialog(dlg) != ui::mrOk || dlg.selectedFiles().isEmpty()) return;
     // A name without extension takes the chosen type's.
     QString arquivo = dlg.selectedFiles().first();
-    const QString filtro = dlg.selectedNameFilter();
-    if (const qsizetype i = filtro.lastIndexOf("(*."); i >= 0 && QFileInfo(arquivo).suffix().isEmpty())
-        arquivo += "." + filtro.mid(i + 3, filtro.size() - i - 4);
+    const QString tipo = dlg.selectedNameFilter();
+    if (const qsizetype i = tipo.lastIndexOf("(*."); i >= 0 && QFileInfo(arquivo).suffix().isEmpty())
+        arquivo += "." + tipo.mid(i + 3, tipo.size() - i - 4);
     const std::string nome = arquivo.toStdString();
     const int k = static_cast<int>(FiltrosSalvar().indexOf(dlg.selectedNameFilter())) + 1;
     try {
