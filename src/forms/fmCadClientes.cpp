@@ -679,6 +679,7 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     SetDataSet(&c.DataSet());
     PageControl1->setCurrentIndex(0);
     AplicarTipoPessoa();
+    AtualizarAcoes();  // the user's rights on the tool bar from the start
 }
 
 TfrmCadClientes::~TfrmCadClientes() {

@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -117,13 +118,15 @@ protected:
 };
 
 TMonitorEntrada* Monitor() {
-    static TMonitorEntrada* m = [] {
-        auto* r = new TMonitorEntrada;  // owned by the application (child of qApp)
-        r->setParent(QCoreApplication::instance());
-        QCoreApplication::instance()->installEventFilter(r);
-        r->ultima = r->Agora();
-        return r;
-    }();
+    // Owned by the application (child of qApp): made again for a later
+    // application object of the same process.
+    static QPointer<TMonitorEntrada> m;
+    if (!m) {
+        m = new TMonitorEntrada;
+        m->setParent(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(m);
+        m->ultima = m->Agora();
+    }
     return m;
 }
 

@@ -398,6 +398,39 @@ TEST_F(JanelasProgramaTest, ACustomerWithOrdersIsKept) {
     EXPECT_EQ(Valor("select count(*) from cliente where acodcliente = :c", {{"c", cliente}}).AsInteger(), 1);
 }
 
+// The customer registration as a salesperson without the right to delete:
+// "Incluir" works at once, a new customer shows no salesperson's name of the
+// customer shown before, "Excluir" stays disabled.
+TEST_F(JanelasProgramaTest, CustomerRegistrationFollowsTheUsersRights) {
+    const std::int32_t cliente =
+        Valor("select first 1 acodcliente from cliente where vendedor_id is not null order by acodcliente").AsInteger();
+    ui::test::ScriptedDialogs dialogos;
+    bool incluiuLogo = false, excluirComCliente = true, nomeVendedorLimpo = false;
+    Rodar(dialogos, "1", "1234", [&](roderad::TfrmMain& principal) {
+        principal.Acao(E::CadastroClientes)->trigger();
+        QApplication::processEvents();
+        auto* c = Janela<forms::TfrmCadClientes>(principal);
+        ASSERT_NE(c, nullptr);
+        c->tbIncluir->trigger();
+        incluiuLogo = c->edtCodigo->Text() == "(Auto)";
+        c->tbCancelar->trigger();
+        QApplication::processEvents();
+        Digitar(c->edtCodigo, QString::number(cliente));
+        c->edtNome->setFocus();
+        QApplication::processEvents();
+        excluirComCliente = c->tbExcluir->isEnabled();
+        c->tbIncluir->trigger();
+        nomeVendedorLimpo = c->edtNomeVendedor->text().isEmpty();
+        c->tbCancelar->trigger();
+        QApplication::processEvents();
+        dialogos.Service().script.clear();
+        for (QMdiSubWindow* sub : principal.mdiArea->subWindowList()) sub->close();
+    });
+    EXPECT_TRUE(incluiuLogo);
+    EXPECT_FALSE(excluirComCliente);
+    EXPECT_TRUE(nomeVendedorLimpo);
+}
+
 // CTRL-F12 in the customer search opens the chosen customer's situation.
 TEST_F(JanelasProgramaTest, CtrlF12InTheCustomerSearchShowsTheSituation) {
     const std::string nome =

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
+#include <QIdentityProxyModel>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -281,10 +283,25 @@ void TfrmQRPreview::ToolButtonClick(QToolButton* button) {
 
 namespace {
 
-// The file dialogs speak Portuguese and start in the user's documents folder.
+// The file list's column titles in Portuguese.
+class TTitulosArquivos final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant headerData(int secao, Qt::Orientation orientacao, int papel) const override {
+        static const char* const kTitulos[] = {"Nome", "Tamanho", "Tipo", "Data de modificação"};
+        if (orientacao == Qt::Horizontal && papel == Qt::DisplayRole && secao >= 0 && secao < 4)
+            return QString::fromUtf8(kTitulos[secao]);
+        return QIdentityProxyModel::headerData(secao, orientacao, papel);
+    }
+};
+
+// The file dialogs speak Portuguese and start in the user's documents folder
+// (the home folder when there is none).
 void PrepararDialogoArquivo(QFileDialog& dlg, bool salvar) {
     dlg.setOption(QFileDialog::DontUseNativeDialog);
-    dlg.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    dlg.setProxyModel(new TTitulosArquivos(&dlg));
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    dlg.setDirectory(QDir(documentos).exists() ? documentos : QDir::homePath());
     dlg.setLabelText(QFileDialog::LookIn, QString::fromUtf8("Examinar:"));
     dlg.setLabelText(QFileDialog::FileName, QString::fromUtf8("Nome do arquivo:"));
     dlg.setLabelText(QFileDialog::FileType, QString::fromUtf8("Tipo:"));
@@ -297,8 +314,8 @@ void PrepararDialogoArquivo(QFileDialog& dlg, bool salvar) {
 void TfrmQRPreview::SalvarEmArquivo() {
     QFileDialog dlg(this, QString::fromUtf8("Salvar para Arquivo"));
     dlg.setObjectName("SaveDialog1");
-    PrepararDialogoArquivo(dlg, true);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
+    PrepararDialogoArquivo(dlg, true);
     dlg.setNameFilters(FiltrosSalvar());
     // PDF is the usual choice.
     for (const QString& f : FiltrosSalvar())
@@ -329,8 +346,8 @@ void TfrmQRPreview::SalvarEmArquivo() {
 void TfrmQRPreview::AbrirArquivo() {
     QFileDialog dlg(this, QString::fromUtf8("Abrir Arquivo"));
     dlg.setObjectName("OpenDialog1");
-    PrepararDialogoArquivo(dlg, false);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    PrepararDialogoArquivo(dlg, false);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setNameFilter(
         QString::fromStdString(std::string(kPageModelFileTypeName) + " File (*." + kPageModelFileExtension + ")"));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QScrollBar>
@@ -178,8 +179,8 @@ TEST_F(PreviewTest, SaveThenLoadSetsTheCaptionByPageCount) {
             auto& fd = static_cast<QFileDialog&>(d);
             EXPECT_EQ(fd.windowTitle(), "Salvar para Arquivo");
             EXPECT_TRUE(fd.selectedNameFilter().endsWith("(*.pdf)")) << "PDF is offered first";
-            EXPECT_EQ(fd.directory().absolutePath(),
-                      QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+            const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            EXPECT_EQ(fd.directory().absolutePath(), QDir(documentos).exists() ? documentos : QDir::homePath());
             EXPECT_EQ(fd.nameFilters().size(), 1 + static_cast<int>(ExportFilters().size()));
             fd.selectNameFilter(fd.nameFilters().first());
             fd.selectFile(QString::fromStdString(file));
