@@ -7,7 +7,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
-#include <QIdentityProxyModel>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -283,25 +282,12 @@ void TfrmQRPreview::ToolButtonClick(QToolButton* button) {
 
 namespace {
 
-// The file list's column titles in Portuguese.
-class TTitulosArquivos final : public QIdentityProxyModel {
-public:
-    using QIdentityProxyModel::QIdentityProxyModel;
-    QVariant headerData(int secao, Qt::Orientation orientacao, int papel) const override {
-        static const char* const kTitulos[] = {"Nome", "Tamanho", "Tipo", "Data de modificação"};
-        if (orientacao == Qt::Horizontal && papel == Qt::DisplayRole && secao >= 0 && secao < 4)
-            return QString::fromUtf8(kTitulos[secao]);
-        return QIdentityProxyModel::headerData(secao, orientacao, papel);
-    }
-};
-
 // The file dialogs speak Portuguese and start in the user's documents folder
-// (the home folder when there is none).
+// when there is one.
 void PrepararDialogoArquivo(QFileDialog& dlg, bool salvar) {
     dlg.setOption(QFileDialog::DontUseNativeDialog);
-    dlg.setProxyModel(new TTitulosArquivos(&dlg));
     const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    dlg.setDirectory(QDir(documentos).exists() ? documentos : QDir::homePath());
+    if (QDir(documentos).exists()) dlg.setDirectory(documentos);
     dlg.setLabelText(QFileDialog::LookIn, QString::fromUtf8("Examinar:"));
     dlg.setLabelText(QFileDialog::FileName, QString::fromUtf8("Nome do arquivo:"));
     dlg.setLabelText(QFileDialog::FileType, QString::fromUtf8("Tipo:"));
