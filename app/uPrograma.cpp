@@ -27,9 +27,11 @@
 #include "forms/fmDlgLogon.h"
 #include "forms/fmDlgStatus.h"
 #include "forms/fmSplash.h"
+#include "forms/uConsultaSituacaoCliente.h"
 #include "ov_api/uLogger.h"
 #include "purchasing_telas/uServicoCompras.h"
 #include "report/frmQRPreview.h"
+#include "roderad/fmDlgConsultaSituacaoCliente.h"
 #include "roderad/fmListaRoderad.h"
 #include "roderad/fmMain.h"
 #include "roderad/fmPedido.h"
@@ -71,6 +73,7 @@ void InstalarServicosTelas(bool& terminar) {
                                                                                       : ui::MsgIcon::Information;
             ui::ShowMessageBox(texto, titulo, i, ui::mbOk);
         });
+    forms::SetConsultaSituacaoCliente([](int codigo) { roderad::TfrmDlgConsultaSituacaoCliente::Executar(codigo); });
     forms::InstalarSplash();
     forms::TfrmDlgStatus::Instalar();
     report::InstallSimplePreview();

@@ -316,9 +316,20 @@ bool TBaseRoderad::AbrirPorNumero(std::int32_t numero, std::int32_t bitsTipo) {
         }
     }
     if (!letras.empty()) qryDados.WhereList.Add("tipo in (" + letras + ")");
+    qryDados.WhereList.Add("acodempresa = " + core::QuotedSqlStr(ambiente::EmpresaAtual()));
     qryDados.RebuildSQL();
     qryDados.Open();
     if (qryDados.IsEmpty()) return false;
+    // A number given twice: the most recent order.
+    std::int32_t maior = qryDados.FieldByName("id").AsInteger();
+    std::int32_t linha = 0, linhaMaior = 0;
+    for (qryDados.First(); !qryDados.Eof(); qryDados.Next(), ++linha)
+        if (qryDados.FieldByName("id").AsInteger() > maior) {
+            maior = qryDados.FieldByName("id").AsInteger();
+            linhaMaior = linha;
+        }
+    qryDados.First();
+    for (std::int32_t i = 0; i < linhaMaior; ++i) qryDados.Next();
     SeguirPedido();
     return true;
 }
@@ -366,6 +377,21 @@ std::string TBaseRoderad::GetMD5() { return CalcularMD5(qryDados); }
 
 std::string TBaseRoderad::CalcularMD5(db::TDataSet& dataSet) { return TMD5Registro::Roderad(dataSet); }
 
+std::optional<std::int32_t> TBaseRoderad::IdPorNumero(const std::string& tipo, std::int32_t numero, db::Database& banco,
+                                                      db::Transaction& transacao) {
+    db::Statement st(banco, transacao,
+                     "select first 1 id from pedidos where tipo = :tipo and numero = :numero and acodempresa = "
+                     ":acodempresa order by id desc");
+    st.SetParam("tipo", tipo);
+    st.SetParam("numero", numero);
+    st.SetParam("acodempresa", ambiente::EmpresaAtual());
+    st.Open();
+    std::optional<std::int32_t> id;
+    if (st.Fetch()) id = st.AsInteger(0);
+    st.Close();
+    return id;
+}
+
 void TBaseRoderad::RegistrarHistorico(bool porId, const std::string& tipo, std::int32_t idOuNumero,
                                       const std::string& texto, const std::string& status, std::int32_t usuario,
                                       db::Database& banco, db::Transaction& transacao) {
@@ -375,17 +401,19 @@ void TBaseRoderad::RegistrarHistorico(bool porId, const std::string& tipo, std::
         "insert into roderad_hist\r\n"
         "(pedido_id, data_hora, observacoes, status, usuario_id)\r\n"
         "select id, current_timestamp, :observacoes, coalesce(cast(:status as char(1)), status), :usuario_id\r\n";
-    sql += porId ? "from pedidos where id = :id" : "from pedidos where tipo = :tipo and numero = :numero";
+    sql += "from pedidos where id = :id";
+    // By number: the one order of the current company with it.
+    std::int32_t id = idOuNumero;
+    if (!porId) {
+        const std::optional<std::int32_t> achado = IdPorNumero(tipo, idOuNumero, banco, transacao);
+        if (!achado) throw core::ERecNotFoundError("Pedido/OS não encontrado");
+        id = *achado;
+    }
     db::Statement& st = banco.CachedStatement(transacao, sql);
     st.SetParam("observacoes", observacoes);
     st.SetParam("status", status.empty() ? rtl::Variant::Null() : rtl::Variant(status));
     st.SetParam("usuario_id", usuario == -1 ? ambiente::UsuarioLogado() : usuario);
-    if (porId) {
-        st.SetParam("id", idOuNumero);
-    } else {
-        st.SetParam("tipo", tipo);
-        st.SetParam("numero", idOuNumero);
-    }
+    st.SetParam("id", id);
     st.Execute();
     if (st.RowsAffected() < 1) throw core::ERecNotFoundError("Pedido/OS não encontrado");
 }

@@ -21,6 +21,7 @@
 // nothing.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -85,8 +86,9 @@ public:
     // The current company's orders; both arguments are ignored.
     bool AbrirLista(const std::string& ordem, std::int32_t opcoes) override;
     bool Existe(const rtl::Variant& chave) override;
-    // The order with this number among the types whose bits are set (every
-    // type when none is); false leaves the details as they were.
+    // The current company's order with this number among the types whose
+    // bits are set (every type when none is), the most recent one when the
+    // number was given twice; false leaves the details as they were.
     bool AbrirPorNumero(std::int32_t numero, std::int32_t bitsTipo);
 
     // The customers, carrier and salespeople objects: made on first use on the
@@ -121,6 +123,11 @@ public:
     //
     // These static operations run in the database and transaction given (the
     // program passes the process-wide connection's); nothing is committed.
+    // The id of the order of this type and number of the current company
+    // (numbers are counted per company and type); when one number was given
+    // twice, the most recent order. None when there is no such order.
+    static std::optional<std::int32_t> IdPorNumero(const std::string& tipo, std::int32_t numero, db::Database& banco,
+                                                   db::Transaction& transacao);
     static void RegistrarHistorico(bool porId, const std::string& tipo, std::int32_t idOuNumero,
                                    const std::string& texto, const std::string& status, std::int32_t usuario,
                                    db::Database& banco, db::Transaction& transacao);

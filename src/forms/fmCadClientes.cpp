@@ -14,7 +14,9 @@
 #include "db/ClientDataSet.h"
 #include "db/Field.h"
 #include "db/Firebird.h"
+#include "db/Run.h"
 #include "rtl/DateTime.h"
+#include "rtl/StrUtils.h"
 
 #include "fmCadClientes.h"
 
@@ -61,6 +63,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "uAnexosClientes.h"
+#include "uConsultaSituacaoCliente.h"
 #include "ui/DBGridModel.h"
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
@@ -423,6 +426,11 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     btnInserirAnexo = new QToolButton(anexos);
     btnInserirAnexo->setObjectName("btnInserirAnexo");
     btnInserirAnexo->setText("Inserir");
+    btnExcluirAnexo = new QToolButton(anexos);
+    btnExcluirAnexo->setObjectName("btnExcluirAnexo");
+    btnExcluirAnexo->setText("Excluir");
+    btnExcluirAnexo->setToolTip(QString::fromUtf8("Exclui o anexo selecionado na grade"));
+    ga->addWidget(btnExcluirAnexo, 1, 4);
     ga->addWidget(new QLabel("Anexo", anexos), 0, 0);
     ga->addWidget(edtAnexo, 1, 0);
     ga->addWidget(btnSelecionarAnexo, 1, 1);
@@ -438,6 +446,7 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
             edtAnexo->setText(escolha.selectedFiles().first());
     });
     connect(btnInserirAnexo, &QToolButton::clicked, this, [this] { ui::CallHandler([this] { InserirAnexo(); }); });
+    connect(btnExcluirAnexo, &QToolButton::clicked, this, [this] { ui::CallHandler([this] { ExcluirAnexo(); }); });
     dbgAnexos = grade(anexos, "dbgAnexos", gradeAnexos_);
     connect(dbgAnexos, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
         ui::CallHandler([this, i] {
@@ -562,8 +571,12 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     connect(actCriarForn, &QAction::triggered, this, [this] { ui::CallHandler([this] { CriarFornecedor(); }); });
     connect(actConsultarSituacao, &QAction::triggered, this, [this] {
         ui::CallHandler([this] {
-            if (!clientes_->Vazio() && amb_.consultarSituacao)
-                amb_.consultarSituacao(clientes_->DataSet().FieldByName("ACODCLIENTE").AsInteger());
+            if (clientes_->Vazio()) return;
+            const int cliente = clientes_->DataSet().FieldByName("ACODCLIENTE").AsInteger();
+            if (amb_.consultarSituacao)
+                amb_.consultarSituacao(cliente);
+            else if (ConsultaSituacaoCliente())
+                ConsultaSituacaoCliente()(cliente);
         });
     });
     connect(actPesquisa, &QAction::triggered, this, [this] { ui::CallHandler([this] { PesquisarPorF3(); }); });
@@ -648,11 +661,11 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
                                  {"ABAIRRO", "Bairro", 15, true, ui::TColumnAlignment::Default, ""},
                                  {"APONTO_REFERENCIA", "", 20, true, ui::TColumnAlignment::Default, ""}});
     gradeEnderecos_->SetDataSet(&c.cdsEnderecos);
-    gradeAnexos_->SetColumns({{"DATA_HORA", "", 16, true, ui::TColumnAlignment::Default, ""},
-                              {"DESCRICAO", "", 30, true, ui::TColumnAlignment::Default, ""},
-                              {"NOME_ARQUIVO", "", 25, true, ui::TColumnAlignment::Default, ""},
-                              {"USUARIO_ID", "", 6, true, ui::TColumnAlignment::Default, ""},
-                              {"ANOMEUSUARIO", "", 20, true, ui::TColumnAlignment::Default, ""}});
+    gradeAnexos_->SetColumns({{"DATA_HORA", "Data/Hora", 16, true, ui::TColumnAlignment::Default, ""},
+                              {"DESCRICAO", "Assunto", 30, true, ui::TColumnAlignment::Default, ""},
+                              {"NOME_ARQUIVO", "Arquivo", 25, true, ui::TColumnAlignment::Default, ""},
+                              {"USUARIO_ID", "Usuário", 6, true, ui::TColumnAlignment::Default, ""},
+                              {"ANOMEUSUARIO", "Nome do usuário", 20, true, ui::TColumnAlignment::Default, ""}});
     gradeAnexos_->SetDataSet(&c.cdsAnexos);
     gradeRefComerciais_->SetColumns({{"NOME_EMPRESA", "", 25, true, ui::TColumnAlignment::Default, ""},
                                      {"FONE", "", 12, true, ui::TColumnAlignment::Default, ""},
@@ -666,6 +679,7 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     SetDataSet(&c.DataSet());
     PageControl1->setCurrentIndex(0);
     AplicarTipoPessoa();
+    AtualizarAcoes();  // the user's rights on the tool bar from the start
 }
 
 TfrmCadClientes::~TfrmCadClientes() {
@@ -943,6 +957,18 @@ void TfrmCadClientes::InserirAnexo() {
     limpar();
 }
 
+void TfrmCadClientes::ExcluirAnexo() {
+    db::TClientDataSet& anexos = clientes_->cdsAnexos;
+    if (!anexos.Active() || anexos.IsEmpty()) return;
+    if (const QModelIndex i = dbgAnexos->currentIndex(); i.isValid()) gradeAnexos_->SetCurrentRow(i.row());
+    if (!ui::ConfirmarSimNao(rtl::Format("Excluir o anexo \"%s\"?", anexos.FieldByName("descricao").AsString()),
+                             "Anexos"))
+        return;
+    // Goes with the customer's next save, like a new attachment.
+    Editar();
+    anexos.Delete();
+}
+
 void TfrmCadClientes::AbrirAnexo() {
     db::TClientDataSet& anexos = clientes_->cdsAnexos;
     if (!anexos.Active() || anexos.IsEmpty()) return;
@@ -1009,6 +1035,8 @@ void TfrmCadClientes::AbrirPorCodigo() {
         if (Editando(ds)) return;  // the code box is only read while browsing
         if (!amb_.podeConsultar("CLIENTES")) AcessoNegado();
         const int codigo = std::atoi(edtCodigo->Text().c_str());
+        // An empty code box (after a delete, or before any code) opens nothing.
+        if (codigo == 0 && rtl::OnlyDigits(edtCodigo->Text()).find_first_not_of('0') == std::string::npos) return;
         if (!clientes_->AbrirPorCodigo(codigo, "N,C,Q")) {
             ui::MostrarAviso("Registro não encontrado");
             edtCodigo->setFocus();
@@ -1056,6 +1084,8 @@ void TfrmCadClientes::IncluirCliente() {
     clientes_->DataSet().Insert();
     dvcbTipoPessoa->setFocus();
     edtCodigo->SetText("(Auto)");
+    // The names shown follow the new, empty codes.
+    AtualizarNomes();
     AplicarTipoPessoa();
     clientes_->CarregarFormasPgto();
     AtualizarAcoes();
@@ -1181,6 +1211,12 @@ void TfrmCadClientes::CancelarCliente() {
     AtualizarAcoes();
 }
 
+void TfrmCadClientes::AtualizarAcoes() {
+    TfrmCadDataSet::AtualizarAcoes();
+    if (!amb_.podeIncluir || !amb_.podeIncluir("CLIENTES")) tbIncluir->setEnabled(false);
+    if (!amb_.podeExcluir || !amb_.podeExcluir("CLIENTES")) tbExcluir->setEnabled(false);
+}
+
 void TfrmCadClientes::AntesDeExcluir() {
     TfrmCadDataSet::AntesDeExcluir();
     db::TDataSet& ds = clientes_->DataSet();
@@ -1200,6 +1236,19 @@ void TfrmCadClientes::AntesDeExcluir() {
 void TfrmCadClientes::ExcluirCliente() {
     if (!amb_.podeExcluir("CLIENTES")) AcessoNegado();
     if (clientes_->Vazio()) return;
+    // A store keeps its customers' history: a customer with orders stays.
+    {
+        db::Transaction& tx = amb_.Conexao().Transaction();
+        if (!tx.InTransaction()) tx.Start();
+        const rtl::Variant pedidos =
+            db::ReadValue(amb_.Conexao().Database(), tx, "select count(*) from roderad where cliente_id = :cliente",
+                          {{"cliente", clientes_->DataSet().FieldByName("ACODCLIENTE").AsInteger()}});
+        if (!pedidos.IsNull() && pedidos.AsInteger() > 0)
+            throw core::EValidationError(
+                rtl::Format("Este cliente não pode ser excluído: há %d pedido(s) lançado(s) para ele. O cadastro "
+                            "mantém o histórico dos clientes; para deixar de vendê-lo, bloqueie ou inative o cliente.",
+                            pedidos.AsInteger()));
+    }
     if (!ui::ConfirmarSimNao("Quer realmente excluir este registro?", "Exclusão")) return;
     db::Transaction& tx = amb_.Conexao().Transaction();
     try {

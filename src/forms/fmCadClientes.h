@@ -135,6 +135,7 @@ public:
     QLineEdit* edtDescricaoAnexo = nullptr;
     QToolButton* btnSelecionarAnexo = nullptr;
     QToolButton* btnInserirAnexo = nullptr;
+    QToolButton* btnExcluirAnexo = nullptr;
     QTableView* dbgRefComerciais = nullptr;
     QLineEdit* edtEmpregadorCNPJ = nullptr;
     QComboBox* dlcbEmpUF = nullptr;
@@ -156,11 +157,15 @@ public:
     // Attaches the chosen file under the typed subject; opens the current attachment.
     void InserirAnexo();
     void AbrirAnexo();
+    // Removes the attachment chosen in the grid, after a question; it goes with the next save.
+    void ExcluirAnexo();
     // Fills a company's name and address from the company registry.
     void CarregarDadosReceita();
     void AtualizarNomes();
     void AplicarTipoPessoa();
     void AntesDeExcluir() override;
+    // The base's states, held to the user's rights to include and delete customers.
+    void AtualizarAcoes() override;
 
     // The checks' data read from the boxes and the further addresses.
     TDadosValidacaoCliente DadosValidacao();

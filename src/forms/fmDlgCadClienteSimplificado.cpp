@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -130,7 +131,8 @@ TfrmDlgCadClienteSimplificado::TfrmDlgCadClienteSimplificado(TAmbienteCadCliente
     edtRG = edit("edtRG", 2, 2, "RG:");
     edtContato = edit("edtContato", 2, 3, "Contato:");
     edtDataNascimento = edit("edtDataNascimento", 4, 0, "Data Nascimento:");
-    edtDataNascimento->setMaxLength(10);
+    // Day, month and four-digit year, the slashes in place.
+    edtDataNascimento->setInputMask("99/99/9999;_");
     edtEmail = edit("edtEmail", 4, 1, "E-Mail:", 3);
     for (QLineEdit* e : {edtNomeCliente, edtTel, edtTelCel, edtRG, edtContato, edtEmail}) Maiusculas(e);
     FiltrarSomenteDigitos(edtCpfCnpj);
@@ -207,11 +209,20 @@ TfrmDlgCadClienteSimplificado::TfrmDlgCadClienteSimplificado(TAmbienteCadCliente
         edtCpfCnpj->setInputMask(QString());
         edtCpfCnpj->setMaxLength(14);
         edtCpfCnpj->setText(d);
+        // A click into the box leaves the cursor after what is typed, once
+        // the click itself has placed it.
+        QTimer::singleShot(0, edtCpfCnpj, [this] { edtCpfCnpj->setCursorPosition(edtCpfCnpj->text().size()); });
     });
     ui::SetOnExit(edtCpfCnpj, [this] { SairDocumento(); });
 }
 
 TfrmDlgCadClienteSimplificado::~TfrmDlgCadClienteSimplificado() { vinculo_->SetDataSet(nullptr); }
+
+std::string TfrmDlgCadClienteSimplificado::DataNascimentoDigitada() const {
+    // The mask's slashes alone are an empty date.
+    const std::string texto = Aparado(edtDataNascimento->text());
+    return rtl::OnlyDigits(texto).empty() ? std::string() : texto;
+}
 
 std::string TfrmDlgCadClienteSimplificado::Documento() const {
     return rtl::OnlyDigits(edtCpfCnpj->text().toStdString());
@@ -381,7 +392,7 @@ bool TfrmDlgCadClienteSimplificado::ValidarFechamento() {
         edtNomeCliente->setFocus();
         throw core::EValidationError("Informe um nome válido e tente novamente");
     }
-    const std::string nascimento = Aparado(edtDataNascimento->text());
+    const std::string nascimento = DataNascimentoDigitada();
     if (!nascimento.empty()) {
         rtl::TDateTime dataNascimento;
         if (!rtl::TryStrToDate(nascimento, dataNascimento)) {
@@ -433,7 +444,7 @@ void TfrmDlgCadClienteSimplificado::Gravar() {
                 ds.FieldByName(campo).SetAsString(valor);
         };
         poe("anome", edtNomeCliente->text().toStdString());
-        const std::string nascimento = Aparado(edtDataNascimento->text());
+        const std::string nascimento = DataNascimentoDigitada();
         if (!nascimento.empty())
             ds.FieldByName("dnascimento").SetValue(rtl::Variant::FromDate(rtl::StrToDate(nascimento)));
         poe("afone", edtTel->text().toStdString());

@@ -52,6 +52,8 @@ public:
     db::TClientDataSet& Endereco() { return *endereco_; }
     // The digits of the document box.
     std::string Documento() const;
+    // The typed birth date ("" when only the mask shows).
+    std::string DataNascimentoDigitada() const;
     // The document box shows its number through the CPF or CNPJ mask.
     void MascararDocumento();
     void CarregarDadosReceita();

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QToolTip>
@@ -127,6 +128,10 @@ TfrmDlgPesquisa::TfrmDlgPesquisa(const std::string& formName, db::Database& bd, 
     DBGrid1->setStyleSheet("QTableView { background-color: rgb(221, 221, 221); }");
     DBGrid1->horizontalHeader()->setSectionsMovable(true);
     DBGrid1->verticalHeader()->setDefaultSectionSize(20);
+    // At least ten result rows show, below the column titles and above a
+    // horizontal scroll bar.
+    DBGrid1->setMinimumHeight(10 * 20 + DBGrid1->horizontalHeader()->sizeHint().height() +
+                              DBGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * DBGrid1->frameWidth());
     DBGrid1->installEventFilter(this);
     layout->addWidget(DBGrid1, 1);
 

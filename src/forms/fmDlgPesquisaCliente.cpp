@@ -1,6 +1,7 @@
 // The dataset layer comes before Qt (it uses a name Qt defines as a macro).
 #include "fmDlgPesquisaCliente.h"
 #include "brevanto/qvIBQuery.h"
+#include "uConsultaSituacaoCliente.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -185,7 +186,11 @@ void TfrmDlgPesquisaCliente::ConsultarSituacao() {
                            ui::MsgIcon::Information, ui::mbOk);
         return;
     }
-    if (consultarSituacao_) consultarSituacao_(Query1().FieldByName("ACODCLIENTE").AsInteger());
+    const int codigo = Query1().FieldByName("ACODCLIENTE").AsInteger();
+    if (consultarSituacao_)
+        consultarSituacao_(codigo);
+    else if (ConsultaSituacaoCliente())
+        ConsultaSituacaoCliente()(codigo);
 }
 
 bool TfrmDlgPesquisaCliente::PesquisarComOpcoes(std::shared_ptr<core::IBundle>& resultado,

@@ -9,6 +9,7 @@
 
 #include "CustomEdit.h"
 #include "brevanto/dmBaseRoderad.h"
+#include "brevanto/uAmbientePedidos.h"
 #include "db/Field.h"
 #include "ui/DialogService.h"
 
@@ -54,19 +55,21 @@ TfrmDlgPesquisaPedido::TfrmDlgPesquisaPedido(db::Database& banco, QWidget* paren
     chkContarRegistros->hide();
     // Persistent fields: the query's columns and the computed status text.
     Query1().AddField("NUMERO", db::ftInteger);
-    Query1().AddField("VALORPEDIDO", db::ftBCD, 2);
+    // Money with two decimals, in the grid and in the detail box.
+    Query1().AddField("VALORPEDIDO", db::ftBCD, 2).SetDisplayFormat("##,###,##0.00");
     Query1().AddField("NOMECLIENTE", db::ftString, 60);
     Query1().AddField("DATAEMISSAO", db::ftDateTime);
     Query1().AddField("STATUS", db::ftFixedChar, 1);
+    Query1().AddField("ID", db::ftInteger);
     Query1().AddField("DESCRICAO_STATUS", db::ftString, 30, db::fkCalculated);
     Query1().OnCalcFields = [](db::TDataSet& ds) {
         ds.FieldByName("DESCRICAO_STATUS")
             .SetAsString(brevanto::TBaseRoderad::DescricaoDoStatus(ds.FieldByName("STATUS").AsString(), false));
     };
     SetColunas({{"NUMERO", "Número", 10, true, ui::TColumnAlignment::Default, "0000000000"},
-                {"NOMECLIENTE", "", 35, true, ui::TColumnAlignment::Default, ""},
+                {"NOMECLIENTE", "Nome Cliente", 35, true, ui::TColumnAlignment::Default, ""},
                 {"DATAEMISSAO", "Emissão", 10, true, ui::TColumnAlignment::Default, "dd/mm/yyyy"},
-                {"VALORPEDIDO", "", 12, true, ui::TColumnAlignment::Default, "##,###,##0.00"},
+                {"VALORPEDIDO", "Valor", 12, true, ui::TColumnAlignment::Right, "##,###,##0.00"},
                 {"DESCRICAO_STATUS", "Status", 15, true, ui::TColumnAlignment::Default, ""}});
     AdicionarCampoDetalhe("Número: ", "NUMERO");
     AdicionarCampoDetalhe("Nome Cliente:", "NOMECLIENTE");
@@ -77,7 +80,8 @@ TfrmDlgPesquisaPedido::TfrmDlgPesquisaPedido(db::Database& banco, QWidget* paren
 }
 
 void TfrmDlgPesquisaPedido::MontarSQL() {
-    AplicarClausulas(SqlPesquisaPedido(TipoPedido, FiltroStatus, cboCampo->currentIndex(), edtWhat->Text()));
+    AplicarClausulas(SqlPesquisaPedido(TipoPedido, FiltroStatus, cboCampo->currentIndex(), edtWhat->Text(),
+                                       brevanto::ambiente::EmpresaAtual()));
 }
 
 void TfrmDlgPesquisaPedido::ConfigurarCampo() {
@@ -116,10 +120,16 @@ void TfrmDlgPesquisaPedido::AlternarOrdenacao(int coluna) {
 }
 
 bool TfrmDlgPesquisaPedido::Pesquisar(db::Database& banco, char tipo, int& numero, int filtroStatus) {
+    int id = 0;
+    return Pesquisar(banco, tipo, numero, id, filtroStatus);
+}
+
+bool TfrmDlgPesquisaPedido::Pesquisar(db::Database& banco, char tipo, int& numero, int& id, int filtroStatus) {
     TfrmDlgPesquisaPedido dlg(banco, nullptr, tipo);
     dlg.FiltroStatus = filtroStatus;
     if (ui::ExecDialog(dlg) != ui::mrOk || !dlg.TemResultado()) return false;
     numero = dlg.Query1().FieldByName("NUMERO").AsInteger();
+    id = dlg.Query1().FieldByName("ID").AsInteger();
     return true;
 }
 

@@ -22,8 +22,10 @@ public:
     void AlternarOrdenacao(int coluna) override;
     std::string CampoOrdenacao(int coluna) override;
 
-    // The search on that database. On Ok the row's number.
+    // The search on that database, among the current company's orders. On Ok
+    // the row's number (and its id, which names the row from then on).
     static bool Pesquisar(db::Database& banco, char tipo, int& numero, int filtroStatus);
+    static bool Pesquisar(db::Database& banco, char tipo, int& numero, int& id, int filtroStatus);
 };
 
 }  // namespace forms

@@ -70,7 +70,7 @@ public:
     virtual void AbrirDados();
 
     // Re-evaluates the actions' states (also done continuously while shown).
-    void AtualizarAcoes();
+    virtual void AtualizarAcoes();
     bool NadaCopiado() const { return nadaCopiado_; }
     bool Colando() const { return colando_; }
 

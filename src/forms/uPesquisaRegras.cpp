@@ -257,11 +257,13 @@ std::string LetrasStatus(int filtroStatus) {
     return s;
 }
 
-TClausulasPesquisa SqlPesquisaPedido(char tipo, int filtroStatus, int campo, const std::string& texto) {
+TClausulasPesquisa SqlPesquisaPedido(char tipo, int filtroStatus, int campo, const std::string& texto,
+                                     const std::string& empresa) {
     TClausulasPesquisa q;
-    q.selectList = "o.numero, o.valorpedido, o.nomecliente, o.dataemissao, o.status";
+    q.selectList = "o.numero, o.valorpedido, o.nomecliente, o.dataemissao, o.status, o.id";
     q.from = "roderad o";
     q.where.push_back("o.tipo = " + core::QuotedSqlStr(std::string(1, tipo)));
+    if (!empresa.empty()) q.where.push_back("o.acodempresa = " + core::QuotedSqlStr(empresa));
     std::string letras = LetrasStatus(filtroStatus);
     if (!letras.empty()) {
         std::string in = "o.status in (";

@@ -81,7 +81,10 @@ TClausulasPesquisa SqlPesquisaVendedor(int opcoes, int campo, const std::string&
 TClausulasPesquisa SqlPesquisaUsuario(int opcoes, int campo, const std::string& texto);
 // The order search of one document type. Fields: 0 "Numero", 1 "Nome Cliente",
 // 2 "Data Emissão" (a blank or invalid date raises the date conversion error).
-TClausulasPesquisa SqlPesquisaPedido(char tipo, int filtroStatus, int campo, const std::string& texto);
+// A company code restricts it to that company's orders (numbers are counted
+// per company and type).
+TClausulasPesquisa SqlPesquisaPedido(char tipo, int filtroStatus, int campo, const std::string& texto,
+                                     const std::string& empresa = {});
 // The status letters of a status filter, in the order C, A, P, B (empty for -1 and 95).
 std::string LetrasStatus(int filtroStatus);
 // A code-and-description table. Fields: 0 "Código", 1 "Descrição".

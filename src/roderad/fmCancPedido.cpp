@@ -84,15 +84,22 @@ TfrmCancPedido::TfrmCancPedido(TAmbienteCancPedido ambiente, QWidget* parent)
 
 std::int32_t TfrmCancPedido::Numero() const { return static_cast<std::int32_t>(edtPedido->GetAsInteger()); }
 
+std::int32_t TfrmCancPedido::PedidoEscolhido() const {
+    return escolhido_.id != 0 && escolhido_.numero == Numero() ? escolhido_.id : 0;
+}
+
 void TfrmCancPedido::SpeedButton1Click() {
-    int numero = 0;
-    if (forms::TfrmDlgPesquisaPedido::Pesquisar(regras_.Banco(), 'V', numero, -1)) edtPedido->SetAsInteger(numero);
+    int numero = 0, id = 0;
+    if (forms::TfrmDlgPesquisaPedido::Pesquisar(regras_.Banco(), 'V', numero, id, -1)) {
+        escolhido_ = {id, numero};
+        edtPedido->SetAsInteger(numero);
+    }
 }
 
 void TfrmCancPedido::btnCancelarClick() {
     std::int32_t id = 0;
     try {
-        id = regras_.Cancelar(Numero());
+        id = regras_.Cancelar(Numero(), PedidoEscolhido());
     } catch (const core::ERecNotFoundError&) {
         edtPedido->setFocus();
         throw;
@@ -105,7 +112,7 @@ void TfrmCancPedido::btnCancelarClick() {
 void TfrmCancPedido::btnEstornarClick() {
     std::int32_t id = 0;
     try {
-        id = regras_.Estornar(Numero());
+        id = regras_.Estornar(Numero(), PedidoEscolhido());
     } catch (const core::ERecNotFoundError&) {
         edtPedido->setFocus();
         throw;

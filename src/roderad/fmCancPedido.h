@@ -40,6 +40,12 @@ protected:
 
 private:
     std::int32_t Numero() const;
+    // The id of the DAV picked in the search while the box shows its number; 0 otherwise.
+    std::int32_t PedidoEscolhido() const;
+    struct {
+        std::int32_t id = 0;
+        std::int32_t numero = 0;
+    } escolhido_;
     TCancPedido regras_;
 };
 

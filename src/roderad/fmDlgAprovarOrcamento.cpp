@@ -58,6 +58,7 @@ TAmbienteDlgAprovarOrcamento TAmbienteDlgAprovarOrcamento::Padrao() {
     // In the default transaction: the line stands or falls with the approval.
     p.gravarLog = [](const std::string& texto, int tipo) { brevanto::ambiente::GravarLogSistema(texto, tipo, false); };
     p.estacaoId = brevanto::ambiente::EstacaoLocal();
+    p.empresa = brevanto::ambiente::EmpresaAtual();
     if (brevanto::Config) {
         p.exigirCorretor = brevanto::Config->ExigirCorretorPedido();
         p.precoAvAuto = brevanto::Config->PrecoAvAuto();
@@ -195,9 +196,13 @@ TfrmDlgAprovarOrcamento::TfrmDlgAprovarOrcamento(TAmbienteDlgAprovarOrcamento am
     connect(cboTipoPrecoOrcamento, &QComboBox::currentIndexChanged, this,
             [this] { ui::CallHandler([this] { cboTipoPrecoOrcamentoChange(); }); });
     connect(btnAprovar, &QPushButton::clicked, this, [this] {
-        // The action runs only while it is enabled (a quote is loaded).
+        // The action runs only while it is enabled (a quote is loaded or a
+        // number typed).
         if (btnAprovar->isEnabled()) ui::CallHandler([this] { btnAprovarClick(); });
     });
+    // A typed number may be approved at once: the click looks it up first.
+    connect(edtNumOrcamento, &QLineEdit::textEdited, this,
+            [this] { btnAprovar->setEnabled(Inteiro(edtNumOrcamento) != 0); });
     connect(btnCancela, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -209,7 +214,21 @@ void TfrmDlgAprovarOrcamento::Executar(std::int32_t numero) {
         dlg.edtNumOrcamento->setText(QString::number(numero));
         ui::CallHandler([&dlg] { dlg.edtNumOrcamentoExit(); });
     }
-    dlg.exec();
+    ui::ExecDialog(dlg);
+}
+
+void TfrmDlgAprovarOrcamento::ExecutarPorId(std::int32_t id) {
+    TfrmDlgAprovarOrcamento dlg(TAmbienteDlgAprovarOrcamento::Padrao());
+    ui::CallHandler([&dlg, id] { dlg.EscolherOrcamento(id); });
+    ui::ExecDialog(dlg);
+}
+
+void TfrmDlgAprovarOrcamento::EscolherOrcamento(std::int32_t id) {
+    const std::int32_t numero = regras_->AbrirOrcamentoPorId(id).numero;
+    regras_->LimparCampos();
+    escolhido_ = {id, numero};
+    edtNumOrcamento->setText(QString::number(numero));
+    edtNumOrcamentoExit();
 }
 
 void TfrmDlgAprovarOrcamento::LimparCampos() {
@@ -228,16 +247,29 @@ void TfrmDlgAprovarOrcamento::LimparCampos() {
 }
 
 void TfrmDlgAprovarOrcamento::edtNumOrcamentoExit() {
-    btnAprovar->setEnabled(false);
+    const std::int32_t numero = Inteiro(edtNumOrcamento);
+    // Leaving the box again with the quote shown changes nothing.
+    if (numero != 0 && regras_->Carregado() && regras_->Orcamento().numero == numero &&
+        (escolhido_.id == 0 || escolhido_.numero != numero || regras_->Orcamento().id == escolhido_.id))
+        return;
+    // "Aprovar" is disabled only when no quote comes of this exit: disabling
+    // it while the click that left the box is on its way would move the
+    // focus on and lose the click.
     for (QLineEdit* e : {edtVendedor, edtCorretor}) {
         e->setEnabled(true);
         e->setStyleSheet("background-color: white;");
     }
-    if (btnCancela->hasFocus()) return;
-    const std::int32_t numero = Inteiro(edtNumOrcamento);
-    if (numero == 0) return;
+    if (btnCancela->hasFocus() || numero == 0) {
+        btnAprovar->setEnabled(false);
+        return;
+    }
     try {
-        regras_->AbrirOrcamento(numero);
+        // The quote the user picked stays the one named while its number is
+        // in the box; a typed number is the company's quote with it.
+        if (escolhido_.id != 0 && escolhido_.numero == numero)
+            regras_->AbrirOrcamentoPorId(escolhido_.id);
+        else
+            regras_->AbrirOrcamento(numero);
     } catch (...) {
         LimparCampos();
         throw;
@@ -296,6 +328,12 @@ void TfrmDlgAprovarOrcamento::cboTipoPrecoOrcamentoChange() {
 }
 
 void TfrmDlgAprovarOrcamento::btnAprovarClick() {
+    // A number typed and not yet looked up is looked up first, so one click
+    // approves the quote the box names.
+    if (!regras_->Carregado() || regras_->Orcamento().numero != Inteiro(edtNumOrcamento)) {
+        edtNumOrcamentoExit();
+        if (!regras_->Carregado()) return;
+    }
     // Only names and codes known to the dialog go to the rules.
     const std::int32_t vendedor = regras_->NomeVendedor(Inteiro(edtVendedor)) ? Inteiro(edtVendedor) : 0;
     const std::int32_t corretor = regras_->NomeVendedor(Inteiro(edtCorretor)) ? Inteiro(edtCorretor) : 0;
@@ -318,6 +356,7 @@ void TfrmDlgAprovarOrcamento::btnAprovarClick() {
     ui::ShowMessageBox(rtl::Format("Pedido gerado com sucesso sob No.: %s", numero.c_str()), "Aprovar orçamento",
                        ui::MsgIcon::Information, ui::mbOk);
     LimparCampos();
+    escolhido_ = {};
     edtNumOrcamento->clear();
     edtNumOrcamento->setFocus();
 }
@@ -325,8 +364,10 @@ void TfrmDlgAprovarOrcamento::btnAprovarClick() {
 void TfrmDlgAprovarOrcamento::PesquisarOrcamento() {
     int numero = 0;
     std::string nome, status;
-    if (TfrmDlgPesquisaPedidoVenda::Pesquisar(numero, nome, status, brevanto::TBaseRoderad::BitOrcamentoPedido, -1,
+    int id = 0;
+    if (TfrmDlgPesquisaPedidoVenda::Pesquisar(numero, id, nome, status, brevanto::TBaseRoderad::BitOrcamentoPedido, -1,
                                               31)) {
+        escolhido_ = {id, numero};
         edtNumOrcamento->setText(QString::number(numero));
         edtNumOrcamentoExit();
     }

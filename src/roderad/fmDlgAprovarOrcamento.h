@@ -39,8 +39,13 @@ public:
     explicit TfrmDlgAprovarOrcamento(TAmbienteDlgAprovarOrcamento ambiente, QWidget* parent = nullptr);
     ~TfrmDlgAprovarOrcamento() override;
 
-    // Shows the dialog modally; a number above 0 is looked up at once.
+    // Shows the dialog modally; a number above 0 is looked up at once (the
+    // company's quote with it).
     static void Executar(std::int32_t numero);
+    // Shows the dialog modally with the quote of this id loaded (a list's row).
+    static void ExecutarPorId(std::int32_t id);
+    // Loads the quote of this id, as a pick in the search does.
+    void EscolherOrcamento(std::int32_t id);
 
     QLineEdit* edtNumOrcamento = nullptr;
     QToolButton* btnPesqOrcamento = nullptr;
@@ -81,6 +86,11 @@ private:
 
     TAmbienteDlgAprovarOrcamento ambiente_;
     std::unique_ptr<TAprovacaoOrcamento> regras_;
+    // The quote the user picked (search or list) and its number.
+    struct {
+        std::int32_t id = 0;
+        std::int32_t numero = 0;
+    } escolhido_;
 };
 
 }  // namespace roderad

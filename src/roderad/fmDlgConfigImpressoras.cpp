@@ -188,8 +188,25 @@ void TfrmDlgConfigImpressoras::FinalidadeAlterada() {
     f.SetSomenteImpressora(!completa);
     f.Reiniciar();
     brevanto::TCustomImpressoraConfig& c = ConfigDaFinalidade(config_, i);
-    TfmeConfigImpressora::SelecionarSeListado(f.cboImpPadrao, c.NomeImpPadrao());
     auto* b = dynamic_cast<brevanto::TCustomImpressoraBobinaConfig*>(&c);
+    // What was changed and not yet confirmed with Ok is shown again as it was left.
+    if (auto pendente = pendentes_.find(i); pendente != pendentes_.end()) {
+        const TValoresImpressora& v = pendente->second;
+        TfmeConfigImpressora::SelecionarSeListado(f.cboImpPadrao, v.nomeImpressora);
+        f.chkPreVisualizar->setChecked(v.preVisualizar);
+        if (!completa || !b) return;
+        f.cboModeloImpressora->setCurrentIndex(v.modelo + 1);
+        f.AtualizarModelo();
+        f.edtQtdeLinhasAvancar->SetAsInteger(v.qtdeLinhasAvancar);
+        f.chkAtivarGuilhotina->setChecked(v.ativarGuilhotina);
+        f.SetTipoComunicacao(v.tipoComunicacao);
+        TfmeConfigImpressora::SelecionarSeListado(f.cboBaudRateImpressora, v.velocidade);
+        TfmeConfigImpressora::SelecionarSeListado(f.cboPortaSerial, v.porta);
+        f.chkPreVisualizar->setChecked(v.preVisualizar);
+        f.edtQtdeVias->SetAsInteger(v.qtdeVias);
+        return;
+    }
+    TfmeConfigImpressora::SelecionarSeListado(f.cboImpPadrao, c.NomeImpPadrao());
     if (!completa || !b) {
         f.chkPreVisualizar->setChecked(c.PreVisualizar());
         return;
@@ -208,11 +225,22 @@ void TfrmDlgConfigImpressoras::FinalidadeAlterada() {
 void TfrmDlgConfigImpressoras::Gravar() {
     const int i = cboFinalidade->currentIndex();
     if (carregando_ || fmeConfigImpressora->Carregando() || i < 0) return;
-    GravarFinalidade(config_, i, Valores());
+    pendentes_[i] = Valores();
 }
 
 void TfrmDlgConfigImpressoras::OkClick() {
-    ValidarValores(Valores());
+    // Every purpose changed is checked first (a refused one is shown), then
+    // all are written; Cancel writes nothing.
+    for (const auto& [i, v] : pendentes_) {
+        try {
+            ValidarValores(v);
+        } catch (...) {
+            if (cboFinalidade->currentIndex() != i) cboFinalidade->setCurrentIndex(i);
+            throw;
+        }
+    }
+    for (const auto& [i, v] : pendentes_) GravarFinalidade(config_, i, v);
+    pendentes_.clear();
     SetModalResult(ui::mrOk);
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // TfrmDlgConfigImpressoras ("Configuração de Impressoras"): the station's
 // printers per printing purpose. Choosing a purpose loads its section of the
-// station settings into the frame; every later change of a control writes all
-// of that purpose's settings at once, so "Cancelar" undoes nothing. "OK"
-// checks copies (1 to 3) and lines to feed (0 to 20) and stays open on an
-// error. The printer list holds the machine's printers (CUPS queues).
+// station settings into the frame; changes are kept per purpose until "OK",
+// which checks copies (1 to 3) and lines to feed (0 to 20) of every changed
+// purpose (staying open on the first one refused, shown) and then writes
+// all of them; "Cancelar" writes nothing. The printer list holds the machine's printers (CUPS queues).
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,8 @@ private:
 
     brevanto::TLocalConfig& config_;
     bool carregando_ = false;
+    // The purposes changed since the dialog opened, written on Ok.
+    std::map<int, TValoresImpressora> pendentes_;
 };
 
 }  // namespace roderad

@@ -84,28 +84,39 @@ char TfrmDlgGetNumPedido::TipoSelecionado() const {
 
 std::int32_t TfrmDlgGetNumPedido::Numero() const { return static_cast<std::int32_t>(edtPedido->GetAsInteger()); }
 
+std::int32_t TfrmDlgGetNumPedido::PedidoId() {
+    const char tipo = TipoSelecionado();
+    if (escolhido_.id != 0 && escolhido_.tipo == tipo && escolhido_.numero == Numero()) return escolhido_.id;
+    if (tipo == '\0' || Numero() == 0) return 0;
+    return regras_.IdPedido(tipo, Numero()).value_or(0);
+}
+
 void TfrmDlgGetNumPedido::Limpar() {
+    escolhido_ = {};
     edtPedido->SetAsInteger(0);
     edtNomeCliente->clear();
 }
 
 void TfrmDlgGetNumPedido::edtPedidoExit() {
     if (QApplication::focusWidget() == btnCancela || Numero() == 0 || TipoSelecionado() == '\0') return;
-    const std::optional<std::string> nome = regras_.NomeCliente(TipoSelecionado(), Numero());
+    const std::int32_t id = PedidoId();
+    const std::optional<std::string> nome = id != 0 ? regras_.NomeClientePorId(id) : std::nullopt;
     if (!nome) throw core::ERecNotFoundError("Pedido/OS", edtPedido->Text());
     edtNomeCliente->setText(QString::fromStdString(*nome));
 }
 
 void TfrmDlgGetNumPedido::btnPesquisarClick() {
     const char tipo = TipoSelecionado();
-    int numero = 0;
+    int numero = 0, id = 0;
     switch (tipo) {
         case 'P':
         case 'V':
         case 'O':
         case 'T':
-            if (forms::TfrmDlgPesquisaPedido::Pesquisar(regras_.Database(), tipo, numero, 95))
+            if (forms::TfrmDlgPesquisaPedido::Pesquisar(regras_.Database(), tipo, numero, id, 95)) {
+                escolhido_ = {id, numero, tipo};
                 edtPedido->SetAsInteger(numero);
+            }
             break;
         case 'R':
         case 'X':

@@ -40,6 +40,10 @@ public:
     // The letter of the chosen type ('\0' when the list is empty).
     char TipoSelecionado() const;
     std::int32_t Numero() const;
+    // The chosen order's id: the row picked in the search while the type and
+    // number stay as picked, else the current company's order of that type
+    // and number; 0 when there is none.
+    std::int32_t PedidoId();
     void Limpar();
 
     void edtPedidoExit();
@@ -49,6 +53,11 @@ public:
 private:
     TLancHistPed regras_;
     TOnConfirmar onConfirmar_;
+    struct {
+        std::int32_t id = 0;
+        std::int32_t numero = 0;
+        char tipo = '\0';
+    } escolhido_;
 };
 
 }  // namespace roderad

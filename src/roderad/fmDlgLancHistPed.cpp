@@ -76,6 +76,7 @@ TfrmDlgLancHistPed::TfrmDlgLancHistPed(db::Database& database, db::Transaction& 
 }
 
 void TfrmDlgLancHistPed::Limpar() {
+    escolhido_ = {};
     edtNumPedido->SetAsInteger(0);
     memObservacoes->clear();
     edtNomeCliente->clear();
@@ -88,10 +89,16 @@ char TfrmDlgLancHistPed::TipoSelecionado() const {
     return tipos[static_cast<std::size_t>(i)].letra;
 }
 
-void TfrmDlgLancHistPed::Preparar(const std::string& tipo, std::int32_t numero) {
+void TfrmDlgLancHistPed::Preparar(const std::string& tipo, std::int32_t numero, std::int32_t pedidoId) {
     const std::optional<int> indice = IndiceTipoHistorico(tipo);
     cboTipoPedido->setCurrentIndex(indice ? *indice : -1);
     edtNumPedido->SetAsInteger(numero);
+    escolhido_ = {pedidoId, numero, TipoSelecionado()};
+}
+
+std::optional<std::int32_t> TfrmDlgLancHistPed::PedidoEscolhido(char tipo, std::int32_t numero) const {
+    if (escolhido_.id != 0 && escolhido_.numero == numero && escolhido_.tipo == tipo) return escolhido_.id;
+    return std::nullopt;
 }
 
 void TfrmDlgLancHistPed::edtNumPedidoExit() {
@@ -101,7 +108,9 @@ void TfrmDlgLancHistPed::edtNumPedidoExit() {
         edtNomeCliente->clear();
         return;
     }
-    const std::optional<std::string> nome = regras_.NomeCliente(TipoSelecionado(), numero);
+    const std::optional<std::int32_t> escolhido = PedidoEscolhido(TipoSelecionado(), numero);
+    const std::optional<std::string> nome =
+        escolhido ? regras_.NomeClientePorId(*escolhido) : regras_.NomeCliente(TipoSelecionado(), numero);
     if (!nome) {
         edtNumPedido->SetAsInteger(0);
         edtNumPedido->setFocus();
@@ -112,25 +121,31 @@ void TfrmDlgLancHistPed::edtNumPedidoExit() {
 
 void TfrmDlgLancHistPed::spdFindPedidoClick() {
     if (TipoSelecionado() == '\0') return;
-    int numero = 0;
-    if (forms::TfrmDlgPesquisaPedido::Pesquisar(regras_.Database(), TipoSelecionado(), numero, 91))
+    int numero = 0, id = 0;
+    if (forms::TfrmDlgPesquisaPedido::Pesquisar(regras_.Database(), TipoSelecionado(), numero, id, 91)) {
+        escolhido_ = {id, numero, TipoSelecionado()};
         edtNumPedido->SetAsInteger(numero);
+    }
 }
 
 void TfrmDlgLancHistPed::btnOkClick() {
     const char tipo = TipoSelecionado();
     if (tipo == '\0') throw core::EValidationError("Escolha o tipo do pedido");
-    regras_.Lancar(tipo, static_cast<std::int32_t>(edtNumPedido->GetAsInteger()),
-                   memObservacoes->toPlainText().toStdString());
+    const auto numero = static_cast<std::int32_t>(edtNumPedido->GetAsInteger());
+    // The order the user picked keeps being the one named by its number.
+    if (const std::optional<std::int32_t> id = PedidoEscolhido(tipo, numero))
+        regras_.LancarPorId(*id, memObservacoes->toPlainText().toStdString());
+    else
+        regras_.Lancar(tipo, numero, memObservacoes->toPlainText().toStdString());
     ui::ShowMessageBox("Histórico lançado com sucesso", ui::ApplicationTitle(), ui::MsgIcon::Information, ui::mbOk);
     Limpar();
     edtNumPedido->setFocus();
 }
 
 void TfrmDlgLancHistPed::Executar(db::Database& database, db::Transaction& transacao, const std::string& tipo,
-                                  std::int32_t numero) {
+                                  std::int32_t numero, std::int32_t pedidoId) {
     TfrmDlgLancHistPed dlg(database, transacao);
-    dlg.Preparar(tipo, numero);
+    dlg.Preparar(tipo, numero, pedidoId);
     dlg.memObservacoes->setFocus();
     ui::ExecDialog(dlg);
 }

@@ -2,6 +2,8 @@
 // TfrmDlgLancHistPed: "Lançamento do Histórico do Pedido", a note added to the
 // history of one stored order. "&Ok" writes the note and clears the form for
 // the next one; "&Cancela" closes. The rules are TLancHistPed's.
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "forms/fmDlgOkCancelHelp.h"
@@ -32,11 +34,13 @@ public:
 
     // Preset with a type letter and a number; a letter the list does not offer
     // leaves no type chosen (Ok then refuses).
+    // A list's row also gives its id: the note goes to that order while its
+    // type and number stay chosen.
     static void Executar(db::Database& database, db::Transaction& transacao, const std::string& tipo,
-                         std::int32_t numero);
+                         std::int32_t numero, std::int32_t pedidoId = 0);
     static void ExecutarVazio(db::Database& database, db::Transaction& transacao);
     // Chooses the type and number as Executar does (the window's callers and tests).
-    void Preparar(const std::string& tipo, std::int32_t numero);
+    void Preparar(const std::string& tipo, std::int32_t numero, std::int32_t pedidoId = 0);
 
     void Limpar();
     // The letter of the chosen type ('\0' when none is chosen).
@@ -47,6 +51,14 @@ public:
     void spdFindPedidoClick();
 
 private:
+    // The order picked in the search or given by a list row, while the box
+    // still shows its type and number.
+    std::optional<std::int32_t> PedidoEscolhido(char tipo, std::int32_t numero) const;
+    struct {
+        std::int32_t id = 0;
+        std::int32_t numero = 0;
+        char tipo = '\0';
+    } escolhido_;
     TLancHistPed regras_;
 };
 

@@ -1,6 +1,7 @@
 // The dataset layer comes before Qt (it uses a name Qt defines as a macro).
 #include "fmDlgPesquisaPedidoVenda.h"
 #include "brevanto/qvIBQuery.h"
+#include "brevanto/uAmbientePedidos.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -8,6 +9,7 @@
 
 #include "db/Field.h"
 #include "forms/CustomEdit.h"
+#include "rtl/StrUtils.h"
 #include "uPesquisaPedidoVendaRegras.h"
 #include "ui/DialogService.h"
 
@@ -18,10 +20,13 @@ TfrmDlgPesquisaPedidoVenda::TfrmDlgPesquisaPedidoVenda(QWidget* parent) : forms:
     setWindowTitle("Pesquisa Roderad");
     SetCampos({"Numero", "Nome Cliente", "Data Emissão", "Data Conclusão"});
     cboCampo->setCurrentIndex(CampoNomeCliente);
-    Query1().AddField("ID", db::ftInteger);
-    Query1().OnCalcFields = [](db::TDataSet& ds) {
+    Query1().OnCalcFields = [this](db::TDataSet& ds) {
+        // Quotes alone: a quote in "P" awaits approval.
+        const std::string status = ds.FieldByName("STATUS").AsString();
         ds.FieldByName("DESCRICAO_STATUS")
-            .SetAsString(DescricaoStatusPesquisaPedidoVenda(ds.FieldByName("STATUS").AsString()));
+            .SetAsString(Tipos == TipoBitOrcamentoPedido && rtl::Trim(status) == "P"
+                             ? std::string("Aguardando aprovação")
+                             : DescricaoStatusPesquisaPedidoVenda(status));
     };
     // A change of field starts a new search text.
     connect(cboCampo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int) { edtWhat->clear(); });
@@ -30,7 +35,8 @@ TfrmDlgPesquisaPedidoVenda::TfrmDlgPesquisaPedidoVenda(QWidget* parent) : forms:
 
 void TfrmDlgPesquisaPedidoVenda::MontarSQL() {
     const TSqlPesquisaPedidoVenda q =
-        SqlPesquisaPedidoVenda(Tipos, FiltroFaturado, FiltroStatus, cboCampo->currentIndex(), edtWhat->Text());
+        SqlPesquisaPedidoVenda(Tipos, FiltroFaturado, FiltroStatus, cboCampo->currentIndex(), edtWhat->Text(),
+                               brevanto::ambiente::EmpresaAtual());
     const std::string ordemAnterior = Ordenacao();
     forms::TClausulasPesquisa c;
     c.selectList = q.selectList;
@@ -94,12 +100,19 @@ void TfrmDlgPesquisaPedidoVenda::showEvent(QShowEvent* event) {
 
 bool TfrmDlgPesquisaPedidoVenda::Pesquisar(int& numero, std::string& nomeCliente, std::string& status, int tipos,
                                            int faturado, int filtroStatus) {
+    int id = 0;
+    return Pesquisar(numero, id, nomeCliente, status, tipos, faturado, filtroStatus);
+}
+
+bool TfrmDlgPesquisaPedidoVenda::Pesquisar(int& numero, int& id, std::string& nomeCliente, std::string& status,
+                                           int tipos, int faturado, int filtroStatus) {
     TfrmDlgPesquisaPedidoVenda dlg;
     dlg.Tipos = tipos;
     dlg.FiltroFaturado = faturado;
     dlg.FiltroStatus = filtroStatus;
     if (ui::ExecDialog(dlg) != ui::mrOk || !dlg.TemResultado()) return false;
     numero = dlg.Query1().FieldByName("NUMERO").AsInteger();
+    id = dlg.Query1().FieldByName("ID").AsInteger();
     nomeCliente = dlg.Query1().FieldByName("NOMECLIENTE").AsString();
     status = dlg.Query1().FieldByName("STATUS").AsString();
     return true;

@@ -31,6 +31,9 @@ public:
     // and status letter.
     static bool Pesquisar(int& numero, std::string& nomeCliente, std::string& status, int tipos, int faturado,
                           int filtroStatus);
+    // The same with the row's id, which names the chosen order from then on.
+    static bool Pesquisar(int& numero, int& id, std::string& nomeCliente, std::string& status, int tipos, int faturado,
+                          int filtroStatus);
 
 protected:
     bool FormKeyDown(QKeyEvent& key) override;

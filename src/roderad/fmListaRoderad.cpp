@@ -448,7 +448,7 @@ void TfrmListaRoderad::Montar() {
             if (!l || !TListaRoderad::PodeAprovar(*l)) return;
             ui::CallHandler([l] {
                 if (!Servicos().aprovarOrcamento) return Indisponivel("Aprovar orçamento");
-                Servicos().aprovarOrcamento(l->numero);
+                Servicos().aprovarOrcamento(l->id);
             });
         });
     }
@@ -628,16 +628,15 @@ void TfrmListaRoderad::dbgResultadosCellClick(int coluna) {
     if (!l || coluna < 0) return;
     const TColuna c = modelo_->Coluna(coluna);
     const std::int32_t id = l->id;
-    const std::int32_t numero = l->numero;
     if (c == TColuna::EnviarEmail)
         ui::CallHandler([id] {
             if (!Servicos().enviarEmail) return Indisponivel("Enviar e-mail");
             Servicos().enviarEmail(id);
         });
     else if (c == TColuna::AprovarOrcamento && l->status != "D")
-        ui::CallHandler([numero] {
+        ui::CallHandler([id] {
             if (!Servicos().aprovarOrcamento) return Indisponivel("Aprovar orçamento");
-            Servicos().aprovarOrcamento(numero);
+            Servicos().aprovarOrcamento(id);
         });
 }
 
@@ -699,22 +698,22 @@ void TfrmListaRoderad::actProcessarConferenciasEntradaExecute() {
 
 void TfrmListaRoderad::mnuRoderadHistClick() {
     const TLinhaLista* l = LinhaAtual();
-    const std::int32_t numero = l ? l->numero : 0;
-    const std::string tipo(1, regras_.TipoPedido());
+    const std::int32_t id = l ? l->id : 0;
     ui::CallHandler([&] {
         if (!Servicos().historico) return Indisponivel("Histórico do Pedido");
-        Servicos().historico(tipo, numero);
+        Servicos().historico(id);
     });
 }
 
 void TfrmListaRoderad::mnuLancHistPedClick() {
     const TLinhaLista* l = LinhaAtual();
     const std::int32_t numero = l ? l->numero : 0;
+    const std::int32_t id = l ? l->id : 0;
     const std::string tipo(1, regras_.TipoPedido());
     const TAmbienteCancPedido& base = regras_.Ambiente().base;
     ui::CallHandler([&] {
         if (!base.database || !base.transacao) throw core::EOperacaoInvalida("Lista de pedidos sem banco de dados");
-        TfrmDlgLancHistPed::Executar(*base.database, *base.transacao, tipo, numero);
+        TfrmDlgLancHistPed::Executar(*base.database, *base.transacao, tipo, numero, id);
     });
 }
 

@@ -35,11 +35,12 @@ class QTimer;
 namespace roderad {
 
 struct TServicosLista {
-    std::function<void(const std::string& tipo, std::int32_t numero)> historico;
+    // The row's order by its id.
+    std::function<void(std::int32_t pedidoId)> historico;
     std::function<void(const std::string& tipo, std::int32_t numero)> reservas;
     std::function<void(std::int32_t pedidoId, bool todosItens)> romaneio;
     std::function<void(std::int32_t pedidoId)> enviarEmail;
-    std::function<void(std::int32_t numero)> aprovarOrcamento;
+    std::function<void(std::int32_t pedidoId)> aprovarOrcamento;
 };
 void SetServicosLista(TServicosLista servicos);
 

@@ -56,9 +56,9 @@ public:
     static TContextoMenu ContextoDoPrograma();
     static TDadosStatus StatusDoPrograma();
     // The actions of the windows this layer reaches; the order-history report
-    // (document type letter, number) is TqrRoderadHist's preview unless
-    // another one is given.
-    using TRelatorioHistorico = std::function<void(char tipo, std::int32_t numero)>;
+    // (document type letter, the chosen order's id) is TqrRoderadHist's
+    // preview unless another one is given.
+    using TRelatorioHistorico = std::function<void(char tipo, std::int32_t pedidoId)>;
     static TAcoesMenu AcoesPadrao(TRelatorioHistorico relatorioHistorico = {});
     // "%s (%s)" with the legal and the short name when the short name is not blank.
     static std::string TextoEmpresa(const std::string& razaoSocial, const std::string& sigla);
@@ -110,6 +110,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 // The order of the type the user chooses in its list (its id; 0 when none was

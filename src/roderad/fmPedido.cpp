@@ -32,10 +32,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -480,6 +483,8 @@ void TfrmPedido::CriarControles() {
     chkDomicilio = new QCheckBox(QString::fromUtf8("Entrega em Domicílio (F12)"), this);
     chkDomicilio->setObjectName("chkDomicilio");
     dbeValidade = campo("dbeValidade", 50);
+    // Days only: digits, up to four.
+    dbeValidade->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,4}"), dbeValidade));
     rgTipoImpressao = new QComboBox(this);
     rgTipoImpressao->setObjectName("rgTipoImpressao");
     rgTipoImpressao->addItems({"Normal", QString::fromUtf8("Sem Referência"), QString::fromUtf8("Sem Código"),
@@ -709,13 +714,14 @@ void TfrmPedido::CriarControles() {
     auto* transp = new QWidget(pgcEntrega);
     auto* transpLayout = new QVBoxLayout(transp);
     if (orcamento) {
-        btnCondComerc = new QPushButton(QString::fromUtf8("Condições de Comercialização (F8)"), transp);
+        // F8 saves the quote: the conditions open by this button only.
+        btnCondComerc = new QPushButton(QString::fromUtf8("Condições de Comercialização"), transp);
         btnCondComerc->setObjectName("btnCondComerc");
         connect(btnCondComerc, &QPushButton::clicked, this, [this] { MostrarCondicoes(true); });
         transpLayout->addWidget(btnCondComerc, 0, Qt::AlignLeft);
     }
     transpLayout->addStretch();
-    pgcEntrega->addTab(transp, "Transportadora (Ctrl+E):");
+    pgcEntrega->addTab(transp, "Transportadora");
     // The note's editor is made when its page is first shown (CriarObservacao).
     tsObservacao = new TPaginaObservacao(pgcEntrega);
     tsObservacao->setObjectName("tsObservacao");
@@ -817,6 +823,13 @@ void TfrmPedido::CriarObservacao() {
     // Its place in the focus chain: after the delivery and carrier pages' controls.
     QWidget::setTabOrder(btnCondComerc ? static_cast<QWidget*>(btnCondComerc) : spdAdicionarEndereco, memObservacao);
     connect(memObservacao, &QPlainTextEdit::textChanged, this, [this] {
+        // The box takes no more than the column holds (observacao, 320 characters).
+        constexpr int kMaxObservacao = 320;
+        if (memObservacao->toPlainText().size() > kMaxObservacao) {
+            const QSignalBlocker bloqueio(memObservacao);
+            memObservacao->setPlainText(memObservacao->toPlainText().left(kMaxObservacao));
+            memObservacao->moveCursor(QTextCursor::End);
+        }
         if (!mostrando_) editor_->Documento().Cabecalho().OBSERVACAO = memObservacao->toPlainText().toStdString();
     });
     if (tsObservacao->isVisible()) memObservacao->show();
@@ -1206,6 +1219,17 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
         ExecutarCalculadora();
         return true;
     }
+    // Ctrl+Enter breaks the line of the commercial conditions, as the panel says.
+    if (mods == Qt::ControlModifier && (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && memCondicoes &&
+        memCondicoes->hasFocus()) {
+        memCondicoes->insertPlainText("\n");
+        return true;
+    }
+    // Ctrl+E shows the delivery page.
+    if (mods == Qt::ControlModifier && key.key() == Qt::Key_E && pgcEntrega) {
+        pgcEntrega->setCurrentIndex(0);
+        return true;
+    }
     if (mods != Qt::NoModifier || QApplication::mouseButtons() != Qt::NoButton) return false;
     const int k = key.key();
     if (k != Qt::Key_F3 && k != Qt::Key_F4 && k != Qt::Key_F7 && k != Qt::Key_F8 && k != Qt::Key_F10 &&
@@ -1225,9 +1249,6 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
             break;
         case Qt::Key_F8:
             if (!pers3) ExecutarFinaliza();
-            // A quote then opens its conditions panel when the carrier page shows its button.
-            if (btnCondComerc && isVisible() && btnCondComerc->isVisible() && btnCondComerc->isEnabled())
-                MostrarCondicoes(true);
             break;
         case Qt::Key_F10:
             ExecutarNovo();
@@ -1367,6 +1388,8 @@ void TfrmPedido::ExecutarFecha() {
                 return;
             }
             if (r == ui::mrYes) editor_->Salvar();
+            // A quote not saved closes as it stands: nothing is finalised or printed.
+            if (r == ui::mrNo && formulario_->Tipo() == "O") fechamentoAprovado_ = true;
         }
     }
     close();

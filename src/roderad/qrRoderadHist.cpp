@@ -1,4 +1,8 @@
 #include "qrRoderadHist.h"
+#include "brevanto/dmBaseRoderad.h"
+#include "db/Firebird.h"
+
+#include <optional>
 
 #include <utility>
 
@@ -111,15 +115,34 @@ void TqrRoderadHist::qrdbDescStatusPrint(report::TQRPrintable&, std::string& val
 
 std::unique_ptr<TqrRoderadHist> TqrRoderadHist::Criar(const TAmbienteRelatorio& ambiente, std::int32_t numero,
                                                       char tipo) {
+    // The one order of the current company with this type and number.
+    std::optional<std::int32_t> id;
+    db::Database& banco = ambiente.Banco();
+    if (ambiente.transacao) {
+        id = brevanto::TBaseRoderad::IdPorNumero(std::string(1, tipo), numero, banco, *ambiente.transacao);
+    } else {
+        db::Transaction tx(banco, {"read", "read_committed", "rec_version", "nowait"});
+        tx.Start();
+        id = brevanto::TBaseRoderad::IdPorNumero(std::string(1, tipo), numero, banco, tx);
+        tx.Commit();
+    }
+    return CriarPorId(ambiente, id.value_or(0));
+}
+
+std::unique_ptr<TqrRoderadHist> TqrRoderadHist::CriarPorId(const TAmbienteRelatorio& ambiente, std::int32_t pedidoId) {
     auto r = std::make_unique<TqrRoderadHist>(ambiente);
     r->Titulo = "HISTÓRICO DO PEDIDO";
-    r->qryDados.ParamByName("numero").SetValue(rtl::Variant(numero));
-    r->qryDados.ParamByName("tipo").SetValue(rtl::Variant(std::string(1, tipo)));
+    r->qryDados.ParamByName("pedido_id").SetValue(rtl::Variant(pedidoId));
     return r;
 }
 
 void TqrRoderadHist::Executar(const TAmbienteRelatorio& ambiente, std::int32_t numero, char tipo) {
     auto r = Criar(ambiente, numero, tipo);
+    r->Visualizar();
+}
+
+void TqrRoderadHist::ExecutarPorId(const TAmbienteRelatorio& ambiente, std::int32_t pedidoId) {
+    auto r = CriarPorId(ambiente, pedidoId);
     r->Visualizar();
 }
 

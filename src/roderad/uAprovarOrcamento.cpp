@@ -43,15 +43,29 @@ TAprovacaoOrcamento::TAprovacaoOrcamento(db::Database& banco, db::Transaction& t
 }
 
 const TOrcamentoAprovacao& TAprovacaoOrcamento::AbrirOrcamento(std::int32_t numero) {
+    // Numbers are counted per company and type: the company's quote with it,
+    // the most recent one when the number was given twice.
+    return Carregar(ambiente_.empresa.empty() ? "r.tipo = 'O' and r.numero = :numero"
+                                              : "r.tipo = 'O' and r.numero = :numero and r.acodempresa = :empresa",
+                    numero);
+}
+
+const TOrcamentoAprovacao& TAprovacaoOrcamento::AbrirOrcamentoPorId(std::int32_t id) {
+    return Carregar("r.tipo = 'O' and r.id = :numero", id);
+}
+
+const TOrcamentoAprovacao& TAprovacaoOrcamento::Carregar(const char* condicao, std::int32_t chave) {
     orcamento_.reset();
     TOrcamentoAprovacao o;
     {
         db::Statement st(banco_, tx_,
-                         "select r.id, r.numero, r.status, r.cliente_id, r.nomecliente, r.dataemissao, r.validade, "
-                         "r.formapgto, r.valorpedido, r.vr_frete, r.vendedor_id, r.corretor_id, c.classe_abc, "
-                         "c.anome from roderad r left join cliente c on (c.acodcliente = r.cliente_id) "
-                         "where r.tipo = 'O' and r.numero = :numero");
-        st.SetParam("numero", numero);
+                         std::string("select first 1 r.id, r.numero, r.status, r.cliente_id, r.nomecliente, "
+                                     "r.dataemissao, r.validade, r.formapgto, r.valorpedido, r.vr_frete, "
+                                     "r.vendedor_id, r.corretor_id, c.classe_abc, c.anome from roderad r left join "
+                                     "cliente c on (c.acodcliente = r.cliente_id) where ") +
+                             condicao + " order by r.id desc");
+        st.SetParam("numero", chave);
+        if (std::string(condicao).find(":empresa") != std::string::npos) st.SetParam("empresa", ambiente_.empresa);
         st.Open();
         if (!st.Fetch()) {
             st.Close();

@@ -96,6 +96,8 @@ struct TAmbienteAprovacao {
     std::function<void(const std::string& texto, int tipo)> gravarLog;
     std::function<rtl::TDateTime()> agora;
     std::int32_t estacaoId = 0;
+    // The company whose quotes are looked up by number (empty: any company).
+    std::string empresa;
     bool exigirCorretor = false;  // TConfig.ExigirCorretorPedido
     bool precoAvAuto = false;     // TConfig.PrecoAvAuto
     bool compatPrecos = false;    // TConfig.CompatPrecos
@@ -118,11 +120,14 @@ class TAprovacaoOrcamento {
 public:
     TAprovacaoOrcamento(db::Database& banco, db::Transaction& tx, TAmbienteAprovacao ambiente);
 
-    // The quote by number among quotes: "Orçamento não cadastrado" when there
+    // The quote by number among the company's quotes (the most recent one
+    // when a number was given twice): "Orçamento não cadastrado" when there
     // is none; "Não é possível aprovar um orçamento que não esteja aguardando
     // pagamento ou aberto" for a status other than "P" or "A". Both raise
     // app::EValidationError and leave no quote loaded.
     const TOrcamentoAprovacao& AbrirOrcamento(std::int32_t numero);
+    // The same for the quote a user picked in a list or search (its id).
+    const TOrcamentoAprovacao& AbrirOrcamentoPorId(std::int32_t id);
     bool Carregado() const { return orcamento_.has_value(); }
     const TOrcamentoAprovacao& Orcamento() const { return *orcamento_; }
     void LimparCampos() { orcamento_.reset(); }
@@ -144,6 +149,7 @@ public:
                                 TTipoPrecoAprovacao preco);
 
 private:
+    const TOrcamentoAprovacao& Carregar(const char* condicao, std::int32_t chave);
     void Autorizar(const std::string& chave, const std::string& pergunta, const std::string& recusa,
                    const std::string& log);
     void MarcarAprovado();

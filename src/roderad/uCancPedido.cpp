@@ -15,6 +15,7 @@
 #include "ov_api/uExceptions.h"
 #include "ov_api/uPermissoes.h"
 #include "rtl/Format.h"
+#include "rtl/StrUtils.h"
 #include "uConexaoPrograma.h"
 #include "ui/DialogService.h"
 
@@ -58,7 +59,14 @@ std::unique_ptr<brevanto::TRoderad> NovoPedido(const TAmbienteCancPedido& a) {
     return std::make_unique<brevanto::TRoderad>(a.database, a.transacao);
 }
 
-void AbrirDav(brevanto::TRoderad& pedido, std::int32_t numero) {
+// The DAV the user picked (its id), or the company's DAV with the number.
+void AbrirDav(brevanto::TRoderad& pedido, std::int32_t numero, std::int32_t pedidoId) {
+    if (pedidoId != 0) {
+        if (!pedido.Localizar(rtl::Variant(pedidoId)) || rtl::Trim(pedido.GetTipo()) != "V" ||
+            pedido.GetNUMERO() != numero)
+            throw core::ERecNotFoundError("Pedido não encontrado");
+        return;
+    }
     if (!pedido.AbrirPorNumero(numero, brevanto::TBaseRoderad::BitDAV))
         throw core::ERecNotFoundError("Pedido não encontrado");
 }
@@ -103,12 +111,12 @@ db::Database& TCancPedido::Banco() const {
     return *a_.database;
 }
 
-std::int32_t TCancPedido::Cancelar(std::int32_t numero) {
+std::int32_t TCancPedido::Cancelar(std::int32_t numero, std::int32_t pedidoId) {
     TTrabalhoRetendo trabalho(TransacaoDe(a_));
     std::int32_t id = 0;
     {
         auto pedido = NovoPedido(a_);
-        AbrirDav(*pedido, numero);
+        AbrirDav(*pedido, numero, pedidoId);
         id = pedido->GetID();
         pedido->Cancelar();
     }
@@ -116,12 +124,12 @@ std::int32_t TCancPedido::Cancelar(std::int32_t numero) {
     return id;
 }
 
-std::int32_t TCancPedido::Estornar(std::int32_t numero) {
+std::int32_t TCancPedido::Estornar(std::int32_t numero, std::int32_t pedidoId) {
     TTrabalhoRetendo trabalho(TransacaoDe(a_));
     std::int32_t id = 0;
     {
         auto pedido = NovoPedido(a_);
-        AbrirDav(*pedido, numero);
+        AbrirDav(*pedido, numero, pedidoId);
         if (!ui::ConfirmarSimNao("Confirma o estorno do pedido?", "Estornar")) return 0;
         if (!a_.autorizacoes || !a_.autorizacoes->TemPermissao("P_ESTO_PEDI")) {
             std::optional<TAutorizacao> aut;

@@ -2,7 +2,8 @@
 // Cancelling and reversing a DAV by its number (the rules of TfrmCancPedido,
 // apart from the window).
 //
-// The order is found by number among DAVs only and changed through the order
+// The order is found by number among the current company's DAVs only (or by
+// the id of the row the user picked) and changed through the order
 // business object, in the database and transaction the surroundings give (the
 // program's Padrao gives the process-wide connection and its default
 // transaction): committed keeping its context when the
@@ -66,15 +67,17 @@ public:
     // Reversal is not offered to customer personalization 3.
     bool PermiteEstorno() const;
 
-    // Cancels the DAV with this number and commits; returns its id. No DAV with
-    // the number raises core::ERecNotFoundError "Pedido não encontrado"; the
-    // business object's refusals go on unchanged (rolled back).
-    std::int32_t Cancelar(std::int32_t numero);
+    // Cancels the DAV with this number and commits; returns its id. The DAV
+    // is the one of this id when the user picked it (pedidoId not 0), else the
+    // current company's DAV with the number. No such DAV raises
+    // core::ERecNotFoundError "Pedido não encontrado"; the business object's
+    // refusals go on unchanged (rolled back).
+    std::int32_t Cancelar(std::int32_t numero, std::int32_t pedidoId = 0);
     // Reverses the DAV with this number back to open and commits; returns its
     // id, or 0 when the user did not confirm (nothing changed). Asks "Confirma
     // o estorno do pedido?" and then, without the right, for an authorisation
     // (refused: core::ESecurityError "Acesso negado!").
-    std::int32_t Estornar(std::int32_t numero);
+    std::int32_t Estornar(std::int32_t numero, std::int32_t pedidoId = 0);
     // The delivery platform's and the WMS's side of a cancelled or reversed
     // order, each only when the company uses it.
     void CancelarServicosExternos(std::int32_t pedidoId);

@@ -194,7 +194,8 @@ bool CarregarPedido(db::Database& database, db::Transaction& tx, std::int32_t id
         "r.nvalordescit, r.nvalordesc, r.percentualdesconto, r.nvaloracres, r.nvalor_ent, r.vr_frete, r.nvaloripi, "
         "r.peso_bruto, r.peso_liq, r.lfaturado, r.limpresso, r.cod_tabela_preco, r.tipo_entrega, r.modify, "
         "r.end_entrega_id, r.tipo_venda, r.percentualacrescimo, r.tiponota, r.observacao, r.validade, "
-        "r.condicoes_comercializacao, r.flag_impressao, e.acep, e.aendereco, e.nnumero, e.abairro, e.acidade, e.auf, "
+        "r.condicoes_comercializacao, r.flag_impressao, r.domicilio, e.acep, e.aendereco, e.nnumero, e.abairro, "
+        "e.acidade, e.auf, "
         "e.cod_municipio, e.aponto_referencia, "
         "e.cod_pais from roderad r left join enderecos e on e.id = r.end_entrega_id where r.id = :id",
         {{"id", id}});
@@ -242,6 +243,7 @@ bool CarregarPedido(db::Database& database, db::Transaction& tx, std::int32_t id
     c.VALIDADE = Inteiro(v());
     c.CONDICOES_COMERCIALIZACAO = Texto(v());
     c.FLAG_IMPRESSAO = Texto(v());
+    c.DOMICILIO = rtl::Trim(Texto(v())) == "T" ? "T" : "F";
     c.ACEP = Texto(v());
     c.AENDERECO = Texto(v());
     c.NNUMERO = Inteiro(v());

@@ -202,7 +202,8 @@ void Completar(TAmbienteJanelaPedido& a) {
     if (!a.cadastrarCliente)
         a.cadastrarCliente = []() -> std::optional<std::pair<std::int32_t, std::string>> {
             std::shared_ptr<core::IBundle> r;
-            if (!forms::TfrmDlgCadClienteSimplificado::Cadastrar(r, "", false, true, false) || !r) return std::nullopt;
+            // The address is checked as it is from the main menu's registration.
+            if (!forms::TfrmDlgCadClienteSimplificado::Cadastrar(r, "", false, true, true) || !r) return std::nullopt;
             return std::make_pair(static_cast<std::int32_t>(r->GetInteger("codigo")), r->GetString("nome"));
         };
     if (!a.imprimirEtiqueta)

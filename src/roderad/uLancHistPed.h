@@ -36,13 +36,18 @@ public:
     // the process-wide connection's); both must outlive the object.
     TLancHistPed(db::Database& database, db::Transaction& transacao);
 
-    // "select nomecliente from pedidos where numero = :numero and tipo = :tipo";
-    // none when there is no such order.
+    // The id of the current company's order of this type and number
+    // (TBaseRoderad::IdPorNumero); none when there is no such order.
+    std::optional<std::int32_t> IdPedido(char tipo, std::int32_t numero);
+    // The customer name of that order; none when there is no such order.
     std::optional<std::string> NomeCliente(char tipo, std::int32_t numero);
-    // The note for the order of this type and number, by the logged user
-    // (usuario -1) or the given one, with the order's current status; then
-    // commits. No order: core::ERecNotFoundError of the business object.
+    std::optional<std::string> NomeClientePorId(std::int32_t pedidoId);
+    // The note for the order of this type and number (or of this id: the
+    // order a user picked), by the logged user (usuario -1) or the given one,
+    // with the order's current status; then commits. No order:
+    // core::ERecNotFoundError "Pedido/OS não encontrado".
     void Lancar(char tipo, std::int32_t numero, const std::string& nota, std::int32_t usuario = -1);
+    void LancarPorId(std::int32_t pedidoId, const std::string& nota, std::int32_t usuario = -1);
 
     // The database the orders are read in.
     db::Database& Database() const { return database_; }

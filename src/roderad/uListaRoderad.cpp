@@ -1,5 +1,7 @@
 #include "uListaRoderad.h"
 
+#include "brevanto/uAmbientePedidos.h"
+
 #include <utility>
 
 #include "brevanto/dmBaseRoderad.h"
@@ -87,6 +89,7 @@ TAmbienteListaRoderad TAmbienteListaRoderad::Padrao() {
     TAmbienteListaRoderad a;
     a.base = TAmbienteCancPedido::Padrao();
     a.codUsuario = brevanto::UsuarioLogado();
+    a.empresa = brevanto::ambiente::EmpresaAtual();
     if (brevanto::Usuarios) {
         const rtl::Variant v = brevanto::Usuarios->GetCod_Vendedor();
         if (!v.IsNull() && !v.IsEmpty()) a.codVendedor = v.AsInteger();
@@ -130,6 +133,7 @@ TConsultaLista TListaRoderad::MontarConsulta(const TFiltroLista& filtro) {
     const bool verTodosAntes = verTodos_;
     if (!Orcamentos() && !verTodosAntes) condicoes.push_back("p.status in ('A', 'I')");
     condicoes.push_back("p.tipo = " + param("tipo", std::string(1, tipo_)));
+    if (!a_.empresa.empty()) condicoes.push_back("p.acodempresa = " + param("empresa", a_.empresa));
     // 3. The chosen filter.
     switch (filtro.campo) {
         case TCampoFiltro::Numero:

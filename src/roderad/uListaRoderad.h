@@ -37,6 +37,9 @@ struct TAmbienteListaRoderad {
     // The logged user's code and salesperson code (none: the user has none).
     std::int32_t codUsuario = 0;
     std::optional<std::int32_t> codVendedor;
+    // The company whose orders are listed (numbers are counted per company and
+    // type); empty: every company's.
+    std::string empresa;
     // The program's own.
     static TAmbienteListaRoderad Padrao();
 };

@@ -53,12 +53,16 @@ std::string LetrasStatusPesquisa(int filtroStatus) {
 }
 
 TSqlPesquisaPedidoVenda SqlPesquisaPedidoVenda(int tipos, int faturado, int filtroStatus, int campo,
-                                               const std::string& texto) {
+                                               const std::string& texto, const std::string& empresa) {
     TSqlPesquisaPedidoVenda q;
     q.selectList = "id, numero, valorpedido, nomecliente, dataemissao, status";
     q.from = "roderad";
     const std::string letrasTipo = LetrasTipoPesquisa(tipos);
     if (!letrasTipo.empty()) q.where.push_back(ListaIn("tipo", letrasTipo));
+    if (!empresa.empty()) {
+        q.where.push_back("acodempresa = :acodempresa");
+        q.parametros.emplace_back("acodempresa", rtl::Variant(empresa));
+    }
     if (faturado == 1)
         q.where.push_back("lfaturado = 'T'");
     else if (faturado == -1)

@@ -52,8 +52,9 @@ std::string LetrasStatusPesquisa(int filtroStatus);
 // invoiced, anything else both. A number that is not an integer or a date that
 // is not a date raises the conversion error of the run time. A field outside
 // the four raises core::EOperacaoInvalida "Campo de Pesquisa não implementado".
+// A company code restricts it to that company's orders.
 TSqlPesquisaPedidoVenda SqlPesquisaPedidoVenda(int tipos, int faturado, int filtroStatus, int campo,
-                                               const std::string& texto);
+                                               const std::string& texto, const std::string& empresa = {});
 
 // The caption for a type set (first match in the order V, T, P, S, O, R, X);
 // `atual` when the set is empty.

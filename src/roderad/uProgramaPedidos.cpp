@@ -129,14 +129,14 @@ void InstalarPedidosPrograma(TfrmMain& principal) {
     servicos.romaneio = [](std::int32_t pedidoId, bool todosItens) {
         brevanto::ImprimirRomaneioSeparacao(pedidoId, todosItens);
     };
-    servicos.historico = [](const std::string& tipo, std::int32_t numero) {
-        TqrRoderadHist::Executar(TAmbienteRelatorio::Padrao(), numero, tipo.empty() ? 'V' : tipo.front());
+    servicos.historico = [](std::int32_t pedidoId) {
+        TqrRoderadHist::ExecutarPorId(TAmbienteRelatorio::Padrao(), pedidoId);
     };
     servicos.reservas = [](const std::string& tipo, std::int32_t numero) {
         TqrReservasPorPedidoDeVenda::Executar(TAmbienteRelatorio::Padrao(), tipo, numero,
                                               brevanto::Config && brevanto::Config->ReservarPedidoNoSalvar());
     };
-    servicos.aprovarOrcamento = [](std::int32_t numero) { TfrmDlgAprovarOrcamento::Executar(numero); };
+    servicos.aprovarOrcamento = [](std::int32_t pedidoId) { TfrmDlgAprovarOrcamento::ExecutarPorId(pedidoId); };
     servicos.enviarEmail = [saida](std::int32_t pedidoId) { EnviarPedidoPorEmail(*saida, pedidoId); };
     SetServicosLista(std::move(servicos));
 }

@@ -1,5 +1,8 @@
 #include "uRelatoriosPedido.h"
 
+#include <optional>
+
+#include "brevanto/dmBaseRoderad.h"
 #include "brevanto/uConstantes.h"
 #include "db/Firebird.h"
 #include "rtl/Format.h"
@@ -23,13 +26,19 @@ const char* const kSqlHistoricoPedido =
     "Cancelamento' when 'C' then 'Cancelado' when 'H' then 'Ag. Alteração' when 'U' then 'Ag. Unificação' when 'E' "
     "then 'Ag. Envio Transp.' when 'T' then 'Enviado Transp.' when 'D' then 'Aprovado' when 'N' then 'Concluído' "
     "end desc_status from roderad_hist ph inner join usuarios u on (ph.usuario_id = u.acodusuario) inner join "
-    "pedidos p on (ph.pedido_id = p.id) where p.numero = :numero and p.tipo = :tipo order by ph.data_hora";
+    "pedidos p on (ph.pedido_id = p.id) where p.id = :pedido_id order by ph.data_hora";
 
 std::vector<TLinhaHistoricoPedido> LerHistoricoPedido(db::Database& banco, db::Transaction& tx, std::int32_t numero,
                                                       const std::string& tipo) {
+    const std::optional<std::int32_t> id = brevanto::TBaseRoderad::IdPorNumero(tipo, numero, banco, tx);
+    if (!id) return {};
+    return LerHistoricoPedidoPorId(banco, tx, *id);
+}
+
+std::vector<TLinhaHistoricoPedido> LerHistoricoPedidoPorId(db::Database& banco, db::Transaction& tx,
+                                                           std::int32_t pedidoId) {
     db::Statement st(banco, tx, kSqlHistoricoPedido);
-    st.SetParam("numero", numero);
-    st.SetParam("tipo", tipo);
+    st.SetParam("pedido_id", pedidoId);
     st.Open();
     std::vector<TLinhaHistoricoPedido> r;
     while (st.Fetch()) {

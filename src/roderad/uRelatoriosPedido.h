@@ -3,8 +3,8 @@
 // lines (roderad_hist) and its products with the quantity ordered beside the
 // quantity reserved in stock. Widget-free: the report layouts read these rows.
 //
-// Both queries run in the transaction given and bind the order's type and
-// number as parameters.
+// Both queries run in the transaction given and bind their order as
+// parameters.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,10 +30,14 @@ struct TLinhaHistoricoPedido {
     std::string descStatus;
 };
 
-// "HISTÓRICO DO PEDIDO": the order's history lines by time.
+// "HISTÓRICO DO PEDIDO": the order's history lines by time; the statement
+// binds the order's id (:pedido_id). By type and number: the one order of the
+// current company with them (TBaseRoderad::IdPorNumero); none, no lines.
 extern const char* const kSqlHistoricoPedido;
 std::vector<TLinhaHistoricoPedido> LerHistoricoPedido(db::Database& banco, db::Transaction& tx, std::int32_t numero,
                                                       const std::string& tipo);
+std::vector<TLinhaHistoricoPedido> LerHistoricoPedidoPorId(db::Database& banco, db::Transaction& tx,
+                                                           std::int32_t pedidoId);
 // What the status and note columns print: for a quote, "Ag. Pagamento" is
 // printed "Finalizado".
 std::string TextoHistoricoImpresso(const std::string& tipoPedido, const std::string& texto);

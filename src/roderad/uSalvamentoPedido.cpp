@@ -72,6 +72,7 @@ void EscreverCabecalho(brevanto::TRoderad& pedido, const TPedidoCabecalho& c) {
     pedido.FieldByName("validade").SetValue(static_cast<std::int32_t>(c.VALIDADE));
     texto("condicoes_comercializacao", c.CONDICOES_COMERCIALIZACAO);
     texto("flag_impressao", c.FLAG_IMPRESSAO);
+    pedido.FieldByName("domicilio").SetAsString(c.DOMICILIO == "T" ? "T" : "F");
     pedido.FieldByName("nvalorcredito").SetValue(c.NVALORCREDITO);
     pedido.FieldByName("vr_troco_para").SetValue(c.VR_TROCO_PARA);
     texto("ind_pres", c.IND_PRES);

@@ -249,8 +249,11 @@ void TfrmCadSolicitacoesComprasSimplificado::CodProdutoExit() {
         st.Open();
         const int col = st.ColumnIndex("unidade");
         while (st.Fetch()) cboUnidade->addItem(QString::fromStdString(rtl::Trim(st.AsString(col))));
+        // The product's own unit is the one chosen.
+        const QString unidade = QString::fromStdString(rtl::Trim(produto_->GetAUnidade()));
+        if (!unidade.isEmpty() && cboUnidade->findText(unidade) < 0) cboUnidade->insertItem(0, unidade);
         if (cboUnidade->count() == 0) cboUnidade->addItem("UN");
-        cboUnidade->setCurrentIndex(0);
+        cboUnidade->setCurrentIndex(unidade.isEmpty() ? 0 : cboUnidade->findText(unidade));
         if (edtQtde->GetAsFloat() <= 0) edtQtde->SetAsFloat(1);
     } else {
         edtReferencia->SetText("");
@@ -304,6 +307,11 @@ void TfrmCadSolicitacoesComprasSimplificado::Enviar() {
         if (!produtoCarregado_ && d.tipo != "N")
             throw core::EValidationError("Informe um produto válido e tente novamente");
         brevanto::ValidarDadosSolicitacao(d, produtoCarregado_, *ambiente_.database, *ambiente_.transacao);
+        if (rtl::Trim(d.nomeSolicitador).empty()) {
+            edtNomeSolicitador->setFocus();
+            throw core::EValidationError("Informe o nome do solicitante e tente novamente");
+        }
+        if (!ui::ConfirmarSimNao("Confirma o envio da solicitação de compra?", "Solicitação de Compra")) return;
         idGravado_ = brevanto::GravarSolicitacaoCompra(d, ambiente_.config, *ambiente_.database, *ambiente_.transacao);
         tipoGravado_ = d.tipo;
     } else {

@@ -226,9 +226,10 @@ TEST_F(TBaseRoderadTest, AbrirPorNumeroFiltersByTheTypeBitsAndKeepsTheDetailsWhe
     TRoderad pedido;
     ASSERT_TRUE(pedido.AbrirPorNumero(555, TBaseRoderad::BitDAV | TBaseRoderad::BitDAT));
     EXPECT_EQ(pedido.GetID(), dav);
-    ASSERT_EQ(pedido.qryDados.WhereList.Count(), 2);
+    ASSERT_EQ(pedido.qryDados.WhereList.Count(), 3);
     EXPECT_EQ(pedido.qryDados.WhereList[0], "NUMERO = '555' ");
     EXPECT_EQ(pedido.qryDados.WhereList[1], "tipo in ('V','T')");
+    EXPECT_EQ(pedido.qryDados.WhereList[2], "acodempresa = '01'") << "the current company's orders";
     EXPECT_EQ(pedido.Items().RecordCount(), 2);
 
     EXPECT_FALSE(pedido.AbrirPorNumero(999999, TBaseRoderad::BitDAV));
@@ -236,8 +237,17 @@ TEST_F(TBaseRoderadTest, AbrirPorNumeroFiltersByTheTypeBitsAndKeepsTheDetailsWhe
     EXPECT_EQ(pedido.Items().GetPedido_ID(), dav);
 
     EXPECT_TRUE(pedido.AbrirPorNumero(555, 0));
-    EXPECT_EQ(pedido.qryDados.WhereList.Count(), 1);
+    EXPECT_EQ(pedido.qryDados.WhereList.Count(), 2);
     EXPECT_EQ(pedido.RecordCount(), 2);
+
+    // Another company's DAV under the same number is not found; of one number
+    // given twice in the company, the most recent order is the current one.
+    ExecutarFora("insert into pedidos (numero, tipo, status, acodempresa) values (556, 'V', 'A', '02')");
+    EXPECT_FALSE(pedido.AbrirPorNumero(556, TBaseRoderad::BitDAV));
+    const int segundo = CriarPedido({.numero = 555, .tipo = "V", .itens = {{Produto(2), 1, 10}}});
+    ASSERT_TRUE(pedido.AbrirPorNumero(555, TBaseRoderad::BitDAV));
+    EXPECT_EQ(pedido.GetID(), segundo);
+    EXPECT_EQ(TBaseRoderad::IdPorNumero("V", 555, *pedido.Database(), *pedido.Transaction()), segundo);
 }
 
 TEST_F(TBaseRoderadTest, TheDetailsFollowTheCurrentOrder) {

@@ -219,7 +219,7 @@ TEST_F(CadClientesTest, OpeningByCodeTheTypesAndTheRights) {
 
     negados = "incluir";
     forms::TfrmCadClientes semDireito(Ambiente());
-    dialogs.ExpectExceptionBox("Acesso negado");
+    EXPECT_FALSE(semDireito.tbIncluir->isEnabled()) << "without the right";
     semDireito.tbIncluir->trigger();
     EXPECT_EQ(semDireito.Clientes().DataSet().State(), db::dsBrowse);
 }

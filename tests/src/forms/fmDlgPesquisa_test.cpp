@@ -56,13 +56,18 @@ public:
         const char* status = "ACPBCA";
         for (int i = 1; i <= 6; ++i)
             ExecutarFora(
-                "insert into RODERAD (ID, NUMERO, TIPO, STATUS, NOMECLIENTE, DATAEMISSAO, VALORPEDIDO) values (" +
+                "insert into RODERAD (ID, NUMERO, TIPO, STATUS, NOMECLIENTE, DATAEMISSAO, VALORPEDIDO, "
+                "ACODEMPRESA) values (" +
                 std::to_string(100 + i) + ", " + std::to_string(i) + ", 'V', '" + status[i - 1] + "', 'CLIENTE " +
                 std::to_string(i) + "', '2024-03-0" + std::to_string(i) + " 10:00:00', " + std::to_string(i * 10) +
-                ".5)");
+                ".5, '01')");
         ExecutarFora(
-            "insert into RODERAD (ID, NUMERO, TIPO, STATUS, NOMECLIENTE, DATAEMISSAO) values "
-            "(200, 1, 'O', 'A', 'ORCAMENTO', '2024-03-01 10:00:00')");
+            "insert into RODERAD (ID, NUMERO, TIPO, STATUS, NOMECLIENTE, DATAEMISSAO, ACODEMPRESA) values "
+            "(200, 1, 'O', 'A', 'ORCAMENTO', '2024-03-01 10:00:00', '01')");
+        // Another company's DAV with a number of the first: not listed.
+        ExecutarFora(
+            "insert into RODERAD (ID, NUMERO, TIPO, STATUS, NOMECLIENTE, DATAEMISSAO, ACODEMPRESA) values "
+            "(300, 6, 'V', 'A', 'OUTRA EMPRESA', '2024-03-06 10:00:00', '02')");
     }
 
     void SetUp() override {

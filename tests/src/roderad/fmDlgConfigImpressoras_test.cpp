@@ -73,7 +73,7 @@ TEST_F(ConfigImpressorasTest, OpensWithNoPurposeAndTheMachinesPrinters) {
     EXPECT_EQ(Ler("ImpressoraRoderad", "Modelo"), "<ausente>");
 }
 
-TEST_F(ConfigImpressorasTest, AFullPurposeLoadsWithoutWritingAndEveryChangeWritesAll) {
+TEST_F(ConfigImpressorasTest, AFullPurposeLoadsWithoutWritingAndOkWritesAll) {
     auto d = Abrir();
     auto& f = *d->fmeConfigImpressora;
     d->cboFinalidade->setCurrentIndex(kDAV);
@@ -89,31 +89,45 @@ TEST_F(ConfigImpressorasTest, AFullPurposeLoadsWithoutWritingAndEveryChangeWrite
     EXPECT_FALSE(f.chkPreVisualizar->isEnabled());
     EXPECT_EQ(Ler("ImpressoraRoderad", "Modelo"), "<ausente>");
 
-    // Switching the model writes every setting of the purpose, and Cancel undoes nothing.
+    // Changes are kept until Ok: nothing is written meanwhile.
     f.cboModeloImpressora->setCurrentIndex(2);
-    EXPECT_EQ(Ler("ImpressoraRoderad", "Modelo"), "1");
+    EXPECT_EQ(Ler("ImpressoraRoderad", "Modelo"), "<ausente>");
+    f.cboPortaSerial->setCurrentText("COM3");
+    f.radSpooler->click();
+    EXPECT_FALSE(f.radSerial->isChecked());
+    f.cboModeloImpressora->setCurrentIndex(0);  // the generic driver
+    EXPECT_FALSE(f.edtQtdeVias->isEnabled());
+    EXPECT_TRUE(f.chkPreVisualizar->isEnabled());
+    EXPECT_FALSE(f.cboPortaSerial->isEnabled());
+    // Another purpose and back: the changes are shown as they were left.
+    d->cboFinalidade->setCurrentIndex(kRelatorios);
+    d->cboFinalidade->setCurrentIndex(kDAV);
+    EXPECT_EQ(f.cboModeloImpressora->currentIndex(), 0);
+    EXPECT_TRUE(f.radSpooler->isChecked());
+    EXPECT_EQ(Ler("ImpressoraRoderad", "Modelo"), "<ausente>");
+
+    d->btnOk->Click();
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(Ler("ImpressoraRoderad", "Modelo"), "-1");
+    EXPECT_EQ(Ler("ImpressoraRoderad", "Tipo_Comunicacao"), "1");
+    EXPECT_EQ(Ler("ImpressoraRoderad", "Porta"), "COM3");
     EXPECT_EQ(Ler("ImpressoraRoderad", "QtdeVias"), "1");
-    EXPECT_EQ(Ler("ImpressoraRoderad", "Tipo_Comunicacao"), "0");
     EXPECT_EQ(Ler("ImpressoraRoderad", "Velocidade"), "9600");
     EXPECT_EQ(Ler("ImpressoraRoderad", "QtdeLinhasAvancar"), "5");
     EXPECT_EQ(Ler("ImpressoraRoderad", "AtivarGuilhotina"), "1");
     EXPECT_EQ(Ler("ImpressoraRoderad", "Nome_Imp_Padrao"), f.cboImpPadrao->currentText().toStdString());
+}
 
-    f.cboPortaSerial->setCurrentText("COM3");
-    EXPECT_EQ(Ler("ImpressoraRoderad", "Porta"), "COM3");
-    f.radSpooler->click();
-    EXPECT_FALSE(f.radSerial->isChecked());
-    EXPECT_EQ(Ler("ImpressoraRoderad", "Tipo_Comunicacao"), "1");
-    f.cboModeloImpressora->setCurrentIndex(0);  // the generic driver
-    EXPECT_EQ(Ler("ImpressoraRoderad", "Modelo"), "-1");
-    EXPECT_FALSE(f.edtQtdeVias->isEnabled());
-    EXPECT_TRUE(f.chkPreVisualizar->isEnabled());
-    EXPECT_FALSE(f.cboPortaSerial->isEnabled());
-
+TEST_F(ConfigImpressorasTest, CancelWritesNothing) {
+    auto d = Abrir();
+    auto& f = *d->fmeConfigImpressora;
+    d->cboFinalidade->setCurrentIndex(kDAV);
+    f.cboModeloImpressora->setCurrentIndex(2);
+    f.edtQtdeVias->SetAsInteger(4);
     d->btnCancela->Click();
     EXPECT_FALSE(d->isVisible());
-    EXPECT_EQ(Ler("ImpressoraRoderad", "Modelo"), "-1");
-    EXPECT_EQ(Ler("ImpressoraRoderad", "Porta"), "COM3");
+    EXPECT_EQ(Ler("ImpressoraRoderad", "Modelo"), "<ausente>");
+    EXPECT_EQ(Ler("ImpressoraRoderad", "QtdeVias"), "<ausente>");
 }
 
 TEST_F(ConfigImpressorasTest, AStoredTypeTwoShowsNeitherAndTheNextChangeStoresSpooler) {
@@ -127,6 +141,7 @@ TEST_F(ConfigImpressorasTest, AStoredTypeTwoShowsNeitherAndTheNextChangeStoresSp
     EXPECT_EQ(f.cboModeloImpressora->currentIndex(), 4);
     EXPECT_EQ(Ler("ImpressoraPreVenda", "Tipo_Comunicacao"), "2");
     f.chkAtivarGuilhotina->setChecked(false);
+    d->btnOk->Click();
     EXPECT_EQ(Ler("ImpressoraPreVenda", "Tipo_Comunicacao"), "1");
     EXPECT_EQ(Ler("ImpressoraPreVenda", "AtivarGuilhotina"), "0");
     EXPECT_EQ(Ler("ImpressoraPreVenda", "Modelo"), "3");
@@ -145,14 +160,15 @@ TEST_F(ConfigImpressorasTest, APrinterOnlyPurposeIsLockedAndKeepsNameAndPreview)
     EXPECT_FALSE(f.chkPreVisualizar->isChecked());
     f.cboImpPadrao->setCurrentText(QString::fromStdString(fila.Name()));
     f.chkPreVisualizar->setChecked(true);
-    EXPECT_EQ(Ler("ImpressoraRelatorios", "Nome_Imp_Padrao"), fila.Name());
-    EXPECT_EQ(Ler("ImpressoraRelatorios", "PreVisualizar"), "1");
-    EXPECT_EQ(Ler("ImpressoraRelatorios", "Modelo"), "<ausente>");
-    EXPECT_EQ(Ler("ImpressoraRelatorios", "QtdeVias"), "<ausente>");
     // Back to a full purpose: the model list and "Spooler" are free again.
     d->cboFinalidade->setCurrentIndex(kDAV);
     EXPECT_TRUE(f.cboModeloImpressora->isEnabled());
     EXPECT_TRUE(f.radSpooler->isEnabled());
+    d->btnOk->Click();
+    EXPECT_EQ(Ler("ImpressoraRelatorios", "Nome_Imp_Padrao"), fila.Name());
+    EXPECT_EQ(Ler("ImpressoraRelatorios", "PreVisualizar"), "1");
+    EXPECT_EQ(Ler("ImpressoraRelatorios", "Modelo"), "<ausente>");
+    EXPECT_EQ(Ler("ImpressoraRelatorios", "QtdeVias"), "<ausente>");
 }
 
 TEST_F(ConfigImpressorasTest, AStoredPrinterThatIsNotInstalledLeavesTheListAlone) {
@@ -166,6 +182,7 @@ TEST_F(ConfigImpressorasTest, AStoredPrinterThatIsNotInstalledLeavesTheListAlone
     EXPECT_EQ(f.cboImpPadrao->currentIndex(), i);
     EXPECT_EQ(Ler("ImpressoraRoderad", "Nome_Imp_Padrao"), "impressora_que_nao_existe");
     f.chkAtivarGuilhotina->setChecked(false);
+    d->btnOk->Click();
     EXPECT_EQ(Ler("ImpressoraRoderad", "Nome_Imp_Padrao"), fila.Name());
 }
 
@@ -177,7 +194,7 @@ TEST_F(ConfigImpressorasTest, OkChecksCopiesAndLines) {
     dialogs.ExpectExceptionBox("Erro: Informe um valor entre 1 e 3 para quantidade de vias e tente novamente");
     d->btnOk->Click();
     EXPECT_TRUE(d->isVisible());
-    EXPECT_EQ(Ler("ImpressoraRoderad", "QtdeVias"), "4");  // written as typed; OK only checks
+    EXPECT_EQ(Ler("ImpressoraRoderad", "QtdeVias"), "<ausente>") << "a refused value is not stored";
     f.edtQtdeVias->SetAsInteger(3);
     f.edtQtdeLinhasAvancar->SetAsInteger(21);
     dialogs.ExpectExceptionBox(
@@ -188,6 +205,8 @@ TEST_F(ConfigImpressorasTest, OkChecksCopiesAndLines) {
     d->btnOk->Click();
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(d->result(), ui::mrOk);
+    EXPECT_EQ(Ler("ImpressoraRoderad", "QtdeVias"), "3");
+    EXPECT_EQ(Ler("ImpressoraRoderad", "QtdeLinhasAvancar"), "20");
 }
 
 TEST_F(ConfigImpressorasTest, ExecutarShowsTheDialogOnTheStationSettings) {

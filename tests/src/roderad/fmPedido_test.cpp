@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTextCursor>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -1002,13 +1003,21 @@ TEST_F(JanelaPedidoTest, CondicoesDoOrcamentoEAprovacao) {
     QTest::mouseClick(o->btnOKCondComerc, Qt::LeftButton);
     EXPECT_FALSE(o->pnlCondComerc->isVisible());
 
-    // F8: "Salvar (F8)" first; declined, the conditions panel opens.
+    // F8 is "Salvar (F8)" alone: declined, nothing else opens.
     dialogos.ExpectQuestion("Salvar orçamento", "Confirma o fechamento da janela de lançamento de orçamento?",
                             ui::mrNo);
     o->edtCodigoProduto->setFocus();
     QTest::keyClick(o->edtCodigoProduto, Qt::Key_F8);
     ASSERT_TRUE(dialogos.Done());
-    EXPECT_TRUE(o->pnlCondComerc->isVisible());
+    EXPECT_FALSE(o->pnlCondComerc->isVisible());
+    EXPECT_EQ(o->btnCondComerc->text().toStdString(), "Condições de Comercialização");
+    // Ctrl+Enter breaks the line of the conditions.
+    QTest::mouseClick(o->btnCondComerc, Qt::LeftButton);
+    o->memCondicoes->moveCursor(QTextCursor::End);
+    QTest::keyClick(o->memCondicoes, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClicks(o->memCondicoes, "PAGAMENTO NA ENTREGA");
+    EXPECT_EQ(o->Editor().Documento().Cabecalho().CONDICOES_COMERCIALIZACAO,
+              "ENTREGA EM 10 DIAS\nPAGAMENTO NA ENTREGA");
     QTest::mouseClick(o->btnOKCondComerc, Qt::LeftButton);
 
     // "Aprovar" waits for a saved quote offered for approval.
@@ -1036,14 +1045,15 @@ TEST_F(JanelaPedidoTest, CondicoesDoOrcamentoEAprovacao) {
     QTest::keyClick(o->edtCodigoProduto, Qt::Key_F8);
     ASSERT_TRUE(dialogos.Done());
     EXPECT_EQ(Coluna("status", id), "P");
-    EXPECT_EQ(Coluna("condicoes_comercializacao", id), "ENTREGA EM 10 DIAS");
+    EXPECT_EQ(Coluna("condicoes_comercializacao", id), "ENTREGA EM 10 DIAS\nPAGAMENTO NA ENTREGA");
     EXPECT_EQ(Coluna("validade", id), "15");
     EXPECT_EQ(Coluna("flag_impressao", id), "C");
     delete o;
 
     TfrmPedido* r = AbrirJanelaPedido(std::stoi(id));
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->memCondicoes->toPlainText().toStdString(), "ENTREGA EM 10 DIAS") << "read back when reopened";
+    EXPECT_EQ(r->memCondicoes->toPlainText().toStdString(), "ENTREGA EM 10 DIAS\nPAGAMENTO NA ENTREGA")
+        << "read back when reopened";
     EXPECT_EQ(r->dbeValidade->text().toStdString(), "15");
     EXPECT_EQ(r->rgTipoImpressao->currentIndex(), 2);
     EXPECT_EQ(r->Editor().Documento().LinhasItens().at(0).atual.COD_SUBSTITUIDO, "ABC-9");

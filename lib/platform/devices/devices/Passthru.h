@@ -18,7 +18,7 @@ int ValorPassthru();
 // Sends the bytes unchanged to the job in progress. A piece of 256 bytes or
 // more raises the run time's base exception "A string passada é maior que o
 // tamanho máximo permitido" and sends nothing; without a job in progress
-// EPrinter "Printer is not currently printing".
+// EPrinter "A impressora não está imprimindo".
 void EnviarPassthru(std::string_view texto);
 
 }  // namespace devices

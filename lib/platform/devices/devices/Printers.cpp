@@ -129,27 +129,27 @@ int TPrinter::PrinterIndex() const {
 }
 
 void TPrinter::SetPrinterIndex(int index) {
-    if (Printing()) throw EPrinter("Printing in progress");
+    if (Printing()) throw EPrinter("Impressão em andamento");
     if (index == -1) {
         chosen_.clear();
         return;
     }
     const std::vector<std::string> names = Printers();
-    if (index < 0 || index >= static_cast<int>(names.size())) throw EPrinter("Printer index out of range");
+    if (index < 0 || index >= static_cast<int>(names.size())) throw EPrinter("Índice de impressora fora do intervalo");
     chosen_ = names[static_cast<std::size_t>(index)];
 }
 
 std::string TPrinter::PrinterName() const { return chosen_.empty() ? GetPrinterSystem()->DefaultPrinter() : chosen_; }
 
 void TPrinter::BeginDoc() {
-    if (Printing()) throw EPrinter("Printing in progress");
+    if (Printing()) throw EPrinter("Impressão em andamento");
     const std::string name = PrinterName();
-    if (name.empty()) throw EPrinter("There is no default printer currently selected");
+    if (name.empty()) throw EPrinter("Não há nenhuma impressora padrão selecionada");
     job_ = GetPrinterSystem()->StartRawJob(name, Title);
 }
 
 void TPrinter::EndDoc() {
-    if (!Printing()) throw EPrinter("Printer is not currently printing");
+    if (!Printing()) throw EPrinter("A impressora não está imprimindo");
     std::unique_ptr<IRawPrintJob> job = std::move(job_);
     job->Finish();
 }
@@ -161,7 +161,7 @@ void TPrinter::Abort() noexcept {
 }
 
 void TPrinter::PassThrough(std::string_view bytes) {
-    if (!Printing()) throw EPrinter("Printer is not currently printing");
+    if (!Printing()) throw EPrinter("A impressora não está imprimindo");
     job_->Write(bytes);
 }
 

@@ -68,8 +68,8 @@ public:
     // is chosen (or the chosen one is gone).
     int PrinterIndex() const;
     // Chooses the printer at the position; -1 chooses the default printer.
-    // Another position raises EPrinter "Printer index out of range"; while a job
-    // is in progress EPrinter "Printing in progress".
+    // Another position raises EPrinter "Índice de impressora fora do intervalo"; while a job
+    // is in progress EPrinter "Impressão em andamento".
     void SetPrinterIndex(int index);
     // The chosen printer's name (the default printer's for -1); "" when none.
     std::string PrinterName() const;
@@ -81,7 +81,7 @@ public:
     // progress" while one is running and "There is no default printer currently
     // selected" when no printer can be named.
     void BeginDoc();
-    // Ends the job in progress (EPrinter "Printer is not currently printing"
+    // Ends the job in progress (EPrinter "A impressora não está imprimindo"
     // without one).
     void EndDoc();
     // Drops the job in progress, if any.

@@ -1,4 +1,5 @@
 #include "report/ExportFilters.h"
+#include "report/Render.h"
 
 #include <algorithm>
 #include <cmath>
@@ -152,12 +153,15 @@ void TQRHTMLFilter::Export(const TPageModel& pages, const std::string& fileName)
     WriteFileWhole(fileName, out);
 }
 
+void TQRPDFFilter::Export(const TPageModel& pages, const std::string& fileName) { WritePdf(pages, fileName); }
+
 namespace {
 std::vector<TExportFilterFactory>& Registry() {
     static std::vector<TExportFilterFactory> r = {
         [] { return std::make_unique<TQRCSVFilter>(); },
         [] { return std::make_unique<TQRTextFilter>(); },
         [] { return std::make_unique<TQRHTMLFilter>(); },
+        [] { return std::make_unique<TQRPDFFilter>(); },
     };
     return r;
 }

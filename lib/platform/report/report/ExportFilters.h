@@ -1,6 +1,6 @@
 #pragma once
-// Export filters: the prepared pages written as CSV (separator ","), plain
-// text or HTML. Texts of a page that stand on one line (same top) form a row,
+// Export filters: the prepared pages written as PDF, CSV (separator ","),
+// plain text or HTML. Texts of a page that stand on one line (same top) form a row,
 // read from left to right; pages follow one another. The file is replaced
 // whole or left as it was.
 #include <functional>
@@ -40,6 +40,14 @@ class TQRHTMLFilter : public TQRExportFilter {
 public:
     std::string Description() const override { return "Arquivo HTML (*.html)"; }
     std::string Extension() const override { return "html"; }
+    void Export(const TPageModel& pages, const std::string& fileName) override;
+};
+
+// The pages as one PDF document (WritePdf).
+class TQRPDFFilter : public TQRExportFilter {
+public:
+    std::string Description() const override { return "Arquivo PDF (*.pdf)"; }
+    std::string Extension() const override { return "pdf"; }
     void Export(const TPageModel& pages, const std::string& fileName) override;
 };
 

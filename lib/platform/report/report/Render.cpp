@@ -238,7 +238,7 @@ void PrintPages(const TPageModel& model, const std::string& printerName,
                 const std::function<void(int percent)>& progress) {
     std::string name = printerName.empty() ? devices::GetPrinterSystem()->DefaultPrinter() : FindPrinter(printerName);
     if (name.empty()) {
-        if (printerName.empty()) throw devices::EPrinter("There is no default printer currently selected");
+        if (printerName.empty()) throw devices::EPrinter("Não há nenhuma impressora padrão selecionada");
         throw devices::EPrinter("Impressora não encontrada: " + printerName);
     }
     CheckFonts(model);

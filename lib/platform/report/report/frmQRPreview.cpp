@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -278,15 +280,39 @@ void TfrmQRPreview::ToolButtonClick(QToolButton* button) {
     });
 }
 
+namespace {
+
+// The file dialogs speak Portuguese and start in the user's documents folder
+// when there is one.
+void PrepararDialogoArquivo(QFileDialog& dlg, bool salvar) {
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (QDir(documentos).exists()) dlg.setDirectory(documentos);
+    dlg.setLabelText(QFileDialog::LookIn, QString::fromUtf8("Examinar:"));
+    dlg.setLabelText(QFileDialog::FileName, QString::fromUtf8("Nome do arquivo:"));
+    dlg.setLabelText(QFileDialog::FileType, QString::fromUtf8("Tipo:"));
+    dlg.setLabelText(QFileDialog::Accept, salvar ? QString::fromUtf8("Salvar") : QString::fromUtf8("Abrir"));
+    dlg.setLabelText(QFileDialog::Reject, QString::fromUtf8("Cancelar"));
+}
+
+}  // namespace
+
 void TfrmQRPreview::SalvarEmArquivo() {
     QFileDialog dlg(this, QString::fromUtf8("Salvar para Arquivo"));
     dlg.setObjectName("SaveDialog1");
-    dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
+    PrepararDialogoArquivo(dlg, true);
     dlg.setNameFilters(FiltrosSalvar());
-    dlg.setDefaultSuffix(kPageModelFileExtension);
+    // PDF is the usual choice.
+    for (const QString& f : FiltrosSalvar())
+        if (f.endsWith("(*.pdf)")) dlg.selectNameFilter(f);
     if (ui::ExecDialog(dlg) != ui::mrOk || dlg.selectedFiles().isEmpty()) return;
-    const std::string nome = dlg.selectedFiles().first().toStdString();
+    // A name without extension takes the chosen type's.
+    QString arquivo = dlg.selectedFiles().first();
+    const QString tipo = dlg.selectedNameFilter();
+    if (const qsizetype i = tipo.lastIndexOf("(*."); i >= 0 && QFileInfo(arquivo).suffix().isEmpty())
+        arquivo += "." + tipo.mid(i + 3, tipo.size() - i - 4);
+    const std::string nome = arquivo.toStdString();
     const int k = static_cast<int>(FiltrosSalvar().indexOf(dlg.selectedNameFilter())) + 1;
     try {
         if (k <= 1) {
@@ -304,10 +330,10 @@ void TfrmQRPreview::SalvarEmArquivo() {
 }
 
 void TfrmQRPreview::AbrirArquivo() {
-    QFileDialog dlg(this);
+    QFileDialog dlg(this, QString::fromUtf8("Abrir Arquivo"));
     dlg.setObjectName("OpenDialog1");
-    dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    PrepararDialogoArquivo(dlg, false);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setNameFilter(
         QString::fromStdString(std::string(kPageModelFileTypeName) + " File (*." + kPageModelFileExtension + ")"));
@@ -322,7 +348,7 @@ void TfrmQRPreview::AbrirArquivo() {
     if (printer_.Title().empty()) printer_.SetTitle(nome);
     const int n = printer_.PageCount();
     setWindowTitle(
-        QString::fromStdString(printer_.Title() + " - " + std::to_string(n) + (n == 1 ? " page" : " pages")));
+        QString::fromStdString(printer_.Title() + " - " + std::to_string(n) + (n == 1 ? " página" : " páginas")));
     ZoomMode(tbZoomToWidth);
     QRPreview->ZoomToWidth();
     AtualizarStatus();

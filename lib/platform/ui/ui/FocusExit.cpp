@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QWidget>
 #include <exception>
@@ -40,11 +41,19 @@ public:
     }
 
 private:
+    // A document window of a multiple-document area keeps its own focus, as a
+    // top-level window does.
+    static bool EhJanela(const QWidget* w) { return w->isWindow() || qobject_cast<const QMdiSubWindow*>(w); }
+    static QWidget* JanelaDe(QWidget* w) {
+        while (w && !EhJanela(w)) w = w->parentWidget();
+        return w;
+    }
+
     // Registered widgets holding w, innermost first.
     std::vector<QWidget*> Chain(QWidget* w) const {
         if (!w) return {};
         std::vector<QWidget*> chain;
-        for (; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        for (; w; w = EhJanela(w) ? nullptr : w->parentWidget())
             if (handlers_.contains(w)) chain.push_back(w);
         return chain;
     }
@@ -57,13 +66,20 @@ private:
 
     void Changed(QWidget*, QWidget* newWidget) {
         if (busy_ || !newWidget) return;
-        QWidget* window = newWidget->window();
+        // The frame of a document window takes the focus while the window is
+        // moved, minimised, restored or closed: window management, which
+        // runs no handler (the box keeps its place for the way back).
+        if (qobject_cast<QMdiSubWindow*>(newWidget)) return;
+        QWidget* window = JanelaDe(newWidget);
         if (!lastFocus_.contains(window))
             connect(window, &QObject::destroyed, this, [this, window] { lastFocus_.remove(window); });
         QPointer<QWidget>& last = lastFocus_[window];
         QPointer<QWidget> from = last;
         if (from == newWidget) return;  // back from another window
-        if (from && from->window() != window) from = nullptr;
+        if (from && JanelaDe(from) != window) from = nullptr;
+        // A box that is no longer shown (its window minimised or closing)
+        // is left without its exit check.
+        if (from && !from->isVisible()) from = nullptr;
         last = newWidget;
         QPointer<QWidget> to(newWidget);
         std::vector<QWidget*> fromChain = Chain(from);
@@ -94,7 +110,7 @@ private:
         }
         if (!to || QApplication::focusWidget() != to.data()) {
             // The handler moved the focus itself: that widget is now the window's.
-            if (QWidget* f = QApplication::focusWidget(); f && f->window() == window) lastFocus_[window] = f;
+            if (QWidget* f = QApplication::focusWidget(); f && JanelaDe(f) == window) lastFocus_[window] = f;
             busy_ = false;
             return;
         }

@@ -12,6 +12,12 @@
 // goes to rtl::ShowException (the silent rtl::EAbort shows nothing). Focus
 // moves made by a handler itself run no handlers.
 //
+// A document window of a multiple-document area (QMdiSubWindow) counts as a
+// window of its own. Window management runs no handler: the focus taken by a
+// document window's frame (moving, minimising, closing it), moving between
+// document windows, and leaving a box that is no longer shown (its window
+// minimised or closed) neither check nor keep the box.
+//
 // A widget has at most one enter and one exit handler; setting one replaces
 // the previous. The handlers go with the widget. Needs a QApplication.
 #include <functional>

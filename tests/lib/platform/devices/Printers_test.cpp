@@ -71,7 +71,7 @@ TEST_F(PrintersTest, ChoosingAPrinterByPosition) {
         p.SetPrinterIndex(2);
         FAIL();
     } catch (const EPrinter& e) {
-        EXPECT_STREQ(e.what(), "Printer index out of range");
+        EXPECT_STREQ(e.what(), "Índice de impressora fora do intervalo");
     }
     EXPECT_EQ(p.PrinterName(), "A");
 }
@@ -118,7 +118,7 @@ TEST_F(PrintersTest, WithoutAJobNothingCanBeSent) {
         EnviarPassthru("x");
         FAIL();
     } catch (const EPrinter& e) {
-        EXPECT_STREQ(e.what(), "Printer is not currently printing");
+        EXPECT_STREQ(e.what(), "A impressora não está imprimindo");
     }
     EXPECT_THROW(Printer().EndDoc(), EPrinter);
     sistema_->padrao.clear();
@@ -126,7 +126,7 @@ TEST_F(PrintersTest, WithoutAJobNothingCanBeSent) {
         Printer().BeginDoc();
         FAIL();
     } catch (const EPrinter& e) {
-        EXPECT_STREQ(e.what(), "There is no default printer currently selected");
+        EXPECT_STREQ(e.what(), "Não há nenhuma impressora padrão selecionada");
     }
 }
 

@@ -250,7 +250,7 @@ TEST_F(PdfTest, PrintingChecksTheDestinationFirst) {
         rep->Print();
         ADD_FAILURE() << "printed without a default printer";
     } catch (const devices::EPrinter& e) {
-        EXPECT_STREQ(e.what(), "There is no default printer currently selected");
+        EXPECT_STREQ(e.what(), "Não há nenhuma impressora padrão selecionada");
     }
     // Listed, but CUPS has no such queue (or no server answers): CUPS's own message.
     rep->PrinterName = "laser_escritorio";

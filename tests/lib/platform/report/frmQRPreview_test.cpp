@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <filesystem>
@@ -176,7 +178,11 @@ TEST_F(PreviewTest, SaveThenLoadSetsTheCaptionByPageCount) {
         dialogs.ExpectDialog("SaveDialog1", [&](QDialog& d) {
             auto& fd = static_cast<QFileDialog&>(d);
             EXPECT_EQ(fd.windowTitle(), "Salvar para Arquivo");
-            EXPECT_EQ(fd.defaultSuffix(), "RRP");
+            EXPECT_TRUE(fd.selectedNameFilter().endsWith("(*.pdf)")) << "PDF is offered first";
+            const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            if (QDir(documentos).exists()) {
+                EXPECT_EQ(fd.directory().absolutePath(), documentos);
+            }
             EXPECT_EQ(fd.nameFilters().size(), 1 + static_cast<int>(ExportFilters().size()));
             fd.selectNameFilter(fd.nameFilters().first());
             fd.selectFile(QString::fromStdString(file));
@@ -196,7 +202,7 @@ TEST_F(PreviewTest, SaveThenLoadSetsTheCaptionByPageCount) {
         w2->tbLoadFromFile->click();
         EXPECT_EQ(w2->QRPreview->PageNumber(), 1);
         EXPECT_EQ(w2->windowTitle().toStdString(),
-                  "Pedido 12 - " + std::to_string(pages) + (pages == 1 ? " page" : " pages"));
+                  "Pedido 12 - " + std::to_string(pages) + (pages == 1 ? " página" : " páginas"));
         EXPECT_EQ(w2->Panel[1]->text(), QString("1/%1").arg(pages));
         EXPECT_TRUE(w2->tbZoomToWidth->isChecked());
     }

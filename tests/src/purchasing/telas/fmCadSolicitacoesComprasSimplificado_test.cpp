@@ -95,6 +95,7 @@ TEST_F(SolicitacaoSimplificadaTest, SimGravaAprovaEEnviaACotacao) {
     frm.Preparar(p);
     frm.cboUnidade->addItem("KG");
     frm.cboUnidade->setCurrentIndex(frm.cboUnidade->count() - 1);
+    dialogs.ExpectQuestion("Solicitação de Compra", "Confirma o envio da solicitação de compra?", ui::mrYes);
     frm.btnOk->click();
     EXPECT_EQ(frm.result(), ui::mrOk);
     EXPECT_EQ(ValorFora("select status || status_aprov || tipo || unidade_produto || nome_solicitador from "
@@ -110,9 +111,11 @@ TEST_F(SolicitacaoSimplificadaTest, SegundoSimDepoisDeFalhaNaCotacaoNaoCriaOutra
     TfrmCadSolicitacoesComprasSimplificado frm(Ambiente());
     auto p = Parametros();
     p->SetString("produto_codigo", "000777");
+    p->SetString("nome_solicitador", "PEDRO");
     frm.Preparar(p);
     const std::string recusa =
         "O item informado não pode ser adicionado à cotação, pois não é uma mercadoria. Código do produto: 000777";
+    dialogs.ExpectQuestion("Solicitação de Compra", "Confirma o envio da solicitação de compra?", ui::mrYes);
     dialogs.ExpectExceptionBox(recusa);
     frm.btnOk->click();
     EXPECT_EQ(frm.result(), 0) << "the form stays open";
@@ -121,6 +124,21 @@ TEST_F(SolicitacaoSimplificadaTest, SegundoSimDepoisDeFalhaNaCotacaoNaoCriaOutra
     frm.btnOk->click();
     EXPECT_EQ(Contar("select count(*) from solicitacoes_compras"), 1);
     EXPECT_EQ(Contar("select count(*) from solicitacoes_compras_eventos where tipo = '000005'"), 1);
+}
+
+TEST_F(SolicitacaoSimplificadaTest, SemSolicitanteOuComNaoNadaEGravado) {
+    ui::test::ScriptedDialogs dialogs;
+    TfrmCadSolicitacoesComprasSimplificado frm(Ambiente());
+    auto p = Parametros();
+    p->SetString("produto_codigo", "000555");
+    frm.Preparar(p);
+    dialogs.ExpectExceptionBox("Informe o nome do solicitante e tente novamente");
+    frm.btnOk->click();
+    frm.edtNomeSolicitador->SetText("PEDRO");
+    dialogs.ExpectQuestion("Solicitação de Compra", "Confirma o envio da solicitação de compra?", ui::mrNo);
+    frm.btnOk->click();
+    EXPECT_EQ(frm.result(), 0) << "the form stays open";
+    EXPECT_EQ(Contar("select count(*) from solicitacoes_compras"), 0);
 }
 
 TEST_F(SolicitacaoSimplificadaTest, PesquisaDeProdutoSoComODireitoDoAmbiente) {

@@ -1,0 +1,462 @@
+// The program's other windows as store staff use them, through the real
+// program on a demo database: look-ups by number find the current company's
+// order (a second company holds the same numbers) and a picked row stays the
+// one acted on; window actions never re-enter a box's exit check; what is
+// typed in the order header is stored and shown again; a customer with orders
+// is kept; the customer situation opens from the search.
+#include "JanelasProgramaBase.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <memory>
+
+#include "forms/fmCadClientes.h"
+#include "forms/fmDlgPesquisaCliente.h"
+#include "report/QuickRep.h"
+#include "report/Render.h"
+#include "roderad/fmCancPedido.h"
+#include "roderad/fmDlgAprovarOrcamento.h"
+#include "roderad/fmDlgGetNumPedido.h"
+#include "roderad/fmDlgLancHistPed.h"
+#include "roderad/fmListaRoderad.h"
+#include "roderad/fmPedido.h"
+#include "roderad/uEditorPedido.h"
+#include "roderad/uJanelasPedido.h"
+#include "roderad/uMenuPrincipal.h"
+#include "rtl/StrUtils.h"
+
+#include <QComboBox>
+
+namespace janelas_teste {
+namespace {
+
+using E = roderad::TEntradaMenu;
+
+class JanelasProgramaTest : public ProgramaJanelasTest {
+protected:
+    // The first order of the type and status among the demo company's.
+    static std::int32_t PedidoDemo(const std::string& tipo, const std::string& status) {
+        return Valor(
+                   "select first 1 id from roderad where tipo = :tipo and status = :status and acodempresa = '01' "
+                   "and coalesce(lfaturado, 'F') <> 'T' order by id",
+                   {{"tipo", tipo}, {"status", status}})
+            .AsInteger();
+    }
+    static std::int32_t Numero(std::int32_t id) {
+        return Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger();
+    }
+    static std::string Status(std::int32_t id) {
+        return rtl::Trim(Valor("select status from roderad where id = :id", {{"id", id}}).AsString());
+    }
+    // Searches the list by the order's number as the user types it and makes the
+    // row of this id current.
+    static bool EscolherLinha(roderad::TfrmListaRoderad& lista, std::int32_t id) {
+        lista.cboCampo->setCurrentIndex(0);  // "Numero Pedido"
+        lista.edtPedido_Id->setFocus();
+        lista.edtPedido_Id->clear();
+        QTest::keyClicks(lista.edtPedido_Id, QString::number(Numero(id)));
+        lista.btnAtualizarClick();
+        lista.BuscarTodas();
+        for (std::size_t i = 0; i < lista.Linhas().size(); ++i)
+            if (lista.Linhas()[i].id == id) {
+                lista.SelecionarLinha(static_cast<int>(i));
+                return true;
+            }
+        return false;
+    }
+    static QAction* AcaoDoMenu(QWidget& w, const QString& texto) {
+        for (QAction* a : w.findChildren<QAction*>())
+            if (a->text() == texto) return a;
+        return nullptr;
+    }
+};
+
+// Two companies hold a quote with the same number: the row picked in the list
+// is approved, and a typed number is the current company's quote, approved by
+// the first click on "Aprovar".
+TEST_F(JanelasProgramaTest, QuoteApprovalActsOnThePickedRowAndTheCompanysNumber) {
+    const std::int32_t orc = PedidoDemo("O", "A");
+    ASSERT_NE(orc, 0);
+    const std::int32_t numero = Numero(orc);
+    const std::int32_t outro = CopiarParaOutraEmpresa(orc, "CLIENTE DA OUTRA EMPRESA");
+    const std::string nome =
+        rtl::Trim(Valor("select nomecliente from roderad where id = :id", {{"id", orc}}).AsString());
+    // A second quote of the company to open the dialog from.
+    const std::int32_t outroOrc =
+        Valor(
+            "select first 1 id from roderad where tipo = 'O' and status in ('A', 'P') and acodempresa = '01' and "
+            "id <> :id order by id",
+            {{"id", orc}})
+            .AsInteger();
+    ASSERT_NE(outroOrc, 0);
+
+    ui::test::ScriptedDialogs dialogos;
+    std::string nomePelaLinha, nomeDigitado;
+    Rodar(dialogos, "0", "admin123", [&](roderad::TfrmMain& principal) {
+        // The row picked in the list.
+        dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
+            auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
+            ASSERT_TRUE(EscolherLinha(lista, orc));
+            for (const roderad::TLinhaLista& l : lista.Linhas()) EXPECT_NE(l.id, outro) << "another company's quote";
+            dialogos.ExpectDialog("frmDlgAprovarOrcamento", [&](QDialog& a) {
+                auto& aprovar = static_cast<roderad::TfrmDlgAprovarOrcamento&>(a);
+                nomePelaLinha = aprovar.edtNomeCliente->text().toStdString();
+                Capturar(a, "TfrmDlgAprovarOrcamento");
+                a.reject();
+            });
+            AcaoDoMenu(lista, QString::fromUtf8("Aprovar orçamento"))->trigger();
+            d.reject();
+        });
+        principal.Acao(E::AbrirOrcamento)->trigger();
+
+        // A typed number, approved by one click.
+        dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
+            auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
+            ASSERT_TRUE(EscolherLinha(lista, outroOrc));
+            dialogos.ExpectDialog("frmDlgAprovarOrcamento", [&](QDialog& a) {
+                auto& aprovar = static_cast<roderad::TfrmDlgAprovarOrcamento&>(a);
+                aprovar.edtNumOrcamento->setFocus();
+                aprovar.edtNumOrcamento->selectAll();
+                QTest::keyClicks(aprovar.edtNumOrcamento, QString::number(numero));
+                dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Aprovar orçamento",
+                                                 "Pedido gerado com sucesso sob No.: ");
+                EXPECT_TRUE(aprovar.btnAprovar->isEnabled()) << "a typed number may be approved";
+                QTest::mouseClick(aprovar.btnAprovar, Qt::LeftButton);
+                nomeDigitado = aprovar.edtNomeCliente->text().toStdString();
+
+                a.reject();
+            });
+            AcaoDoMenu(lista, QString::fromUtf8("Aprovar orçamento"))->trigger();
+            d.reject();
+        });
+        principal.Acao(E::AbrirOrcamento)->trigger();
+    });
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(nomePelaLinha, nome);
+    EXPECT_EQ(nomeDigitado, "") << "the dialog cleared after the approval";
+    EXPECT_EQ(Status(orc), "D") << "the company's quote with the typed number is approved";
+    EXPECT_EQ(Status(outro), "A") << "the other company's quote stays";
+    EXPECT_EQ(Status(outroOrc), Valor("select status from roderad where id = :id", {{"id", outroOrc}}).AsString());
+    EXPECT_EQ(Valor("select count(*) from roderad where pedido_id_orig = :id", {{"id", orc}}).AsInteger(), 1);
+    EXPECT_EQ(Valor("select count(*) from roderad where pedido_id_orig = :id", {{"id", outro}}).AsInteger(), 0);
+}
+
+// "Estornar Pedido" with a number reverses the current company's DAV only;
+// the other company's order and its receivables stay.
+TEST_F(JanelasProgramaTest, ReversingByNumberActsOnTheCompanysDAVOnly) {
+    const std::int32_t dav = PedidoDemo("V", "P");
+    ASSERT_NE(dav, 0);
+    const std::int32_t outro = CopiarParaOutraEmpresa(dav, "CLIENTE DA OUTRA EMPRESA");
+    ui::test::ScriptedDialogs dialogos;
+    Rodar(dialogos, "0", "admin123", [&](roderad::TfrmMain& principal) {
+        dialogos.ExpectDialog("frmCancPedido", [&](QDialog& d) {
+            auto& canc = static_cast<roderad::TfrmCancPedido&>(d);
+            canc.edtPedido->setFocus();
+            QTest::keyClicks(canc.edtPedido, QString::number(Numero(dav)));
+            Capturar(d, "TfrmCancPedido");
+            dialogos.ExpectQuestion("Estornar", "Confirma o estorno do pedido?", ui::mrYes)
+                .ExpectMessage(ui::MsgIcon::Information, "Roderad", "O Pedido foi estornado com sucesso!");
+            QTest::mouseClick(canc.btnEstornar, Qt::LeftButton);
+            d.reject();
+        });
+        principal.Acao(E::CancelarDAV)->trigger();
+    });
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(Status(dav), "A");
+    EXPECT_EQ(Status(outro), "P");
+}
+
+// The history by number: the report holds the current company's order's
+// lines only, and "Lançar Histórico" writes the note to that order alone.
+class TPreviewGuardado : public report::TQRPreviewInterface {
+public:
+    std::vector<std::string> notas;
+    int chamadas = 0;
+    void Show(report::TQRPrinter& p) override { ShowModal(p); }
+    void ShowModal(report::TQRPrinter& p) override {
+        ++chamadas;
+        for (int i = 1; i <= p.Pages()->PageCount(); ++i)
+            for (const auto* item : p.Pages()->ItemsOf(i, "qrbDetail", "qrdbObservacoes"))
+                notas.push_back(rtl::TrimRight(item->Text));
+    }
+};
+
+TEST_F(JanelasProgramaTest, HistoryByNumberReadsAndWritesTheCompanysOrderOnly) {
+    const std::int32_t dav = PedidoDemo("V", "P");
+    ASSERT_NE(dav, 0);
+    const std::int32_t outro = CopiarParaOutraEmpresa(dav, "CLIENTE DA OUTRA EMPRESA");
+    Executar(
+        "insert into roderad_hist (pedido_id, data_hora, observacoes, status, usuario_id) values (:id, "
+        "current_timestamp, 'NOTA DA OUTRA EMPRESA', 'P', 1)",
+        {{"id", outro}});
+    const std::int32_t numero = Numero(dav);
+    const int linhas = Valor("select count(*) from roderad_hist where pedido_id = :id", {{"id", dav}}).AsInteger();
+    auto preview = std::make_shared<TPreviewGuardado>();
+    ui::test::ScriptedDialogs dialogos;
+    Rodar(dialogos, "0", "admin123", [&](roderad::TfrmMain& principal) {
+        auto anterior = report::SetPreviewInterface(preview);
+        dialogos.ExpectDialog("frmDlgGetNumPedido", [&](QDialog& d) {
+            auto& escolha = static_cast<roderad::TfrmDlgGetNumPedido&>(d);
+            escolha.cboTipoPedido->setCurrentIndex(escolha.cboTipoPedido->findData(QChar('V')));
+            escolha.edtPedido->setFocus();
+            QTest::keyClicks(escolha.edtPedido, QString::number(numero));
+            escolha.btnOkClick();
+            d.reject();
+        });
+        principal.Acao(E::VerHistorico)->trigger();
+        report::SetPreviewInterface(anterior);
+
+        dialogos.ExpectDialog("frmDlgLancHistPed", [&](QDialog& d) {
+            auto& lanc = static_cast<roderad::TfrmDlgLancHistPed&>(d);
+            lanc.cboTipoPedido->setCurrentIndex(1);  // "V"
+            lanc.edtNumPedido->setFocus();
+            QTest::keyClicks(lanc.edtNumPedido, QString::number(numero));
+            lanc.memObservacoes->setFocus();
+            QTest::keyClicks(lanc.memObservacoes, "CLIENTE LIGOU");
+            Capturar(d, "TfrmDlgLancHistPed");
+            dialogos.ExpectMessage(ui::MsgIcon::Information, "Roderad", "Histórico lançado com sucesso");
+            lanc.btnOkClick();
+            d.reject();
+        });
+        principal.Acao(E::LancarHistorico)->trigger();
+    });
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(preview->chamadas, 1);
+    EXPECT_GE(static_cast<int>(preview->notas.size()), linhas) << "every line of the order (a long one wraps)";
+    for (const std::string& n : preview->notas) EXPECT_NE(n, "NOTA DA OUTRA EMPRESA");
+    EXPECT_EQ(Valor("select count(*) from roderad_hist where pedido_id = :id and observacoes = 'CLIENTE LIGOU'",
+                    {{"id", dav}})
+                  .AsInteger(),
+              1);
+    EXPECT_EQ(Valor("select count(*) from roderad_hist where pedido_id = :id and observacoes = 'CLIENTE LIGOU'",
+                    {{"id", outro}})
+                  .AsInteger(),
+              0);
+}
+
+// "Minimizar Todas" with a new DAV and DAT whose customer boxes are empty and
+// focused: the windows minimise, no message comes up, and the empty windows
+// then close.
+TEST_F(JanelasProgramaTest, WindowActionsRunNoExitCheckAndEmptyWindowsClose) {
+    ui::test::ScriptedDialogs dialogos;
+    bool minimizadas = false;
+    int restantes = -1;
+    Rodar(dialogos, "1", "1234", [&](roderad::TfrmMain& principal) {
+        for (E e : {E::LancamentoDAV, E::LancamentoDAT}) {
+            principal.Acao(e)->trigger();
+            QApplication::processEvents();
+            auto* j = qobject_cast<roderad::TfrmPedido*>(principal.mdiArea->activeSubWindow()->widget());
+            ASSERT_NE(j, nullptr);
+            j->dbeCliente->setFocus();
+            QApplication::processEvents();
+        }
+        principal.Acao(E::MinimizarTodas)->trigger();
+        QApplication::processEvents();
+        minimizadas = true;
+        for (QMdiSubWindow* s : principal.mdiArea->subWindowList()) minimizadas = minimizadas && s->isMinimized();
+        for (E e : {E::LadoALado, E::EmCascata, E::OrganizarIcones}) {
+            principal.Acao(e)->trigger();
+            QApplication::processEvents();
+        }
+        Capturar(principal, "JanelasMinimizadas");
+        for (QMdiSubWindow* s : principal.mdiArea->subWindowList()) {
+            s->showNormal();
+            s->close();
+            QApplication::processEvents();
+        }
+        restantes = static_cast<int>(principal.mdiArea->subWindowList().size());
+    });
+    EXPECT_TRUE(minimizadas);
+    EXPECT_EQ(restantes, 0);
+    EXPECT_EQ(dialogos.Shown().size(), 1u) << "only the logon";
+}
+
+// The order header: "Entrega em Domicílio (F12)" is stored and shown again;
+// the observation takes no more than its column; the quote's validity days
+// take digits only.
+TEST_F(JanelasProgramaTest, OrderHeaderValuesAreStoredAsTyped) {
+    const std::int32_t cliente = Valor(
+                                     "select min(acodcliente) from cliente where coalesce(bloqueado, 'F') <> 'T' and "
+                                     "coalesce(linativo, 'F') <> 'T' and (acpf is not null or acgc is not null)")
+                                     .AsInteger();
+    const std::string codBarras =
+        Valor(
+            "select first 1 p.acodbarras from produtos p join produtos_estoque e on e.acodproduto = "
+            "p.acodproduto where p.tipoproduto = '1' and e.setor_id = 1 and e.nestoqatual >= 10 and "
+            "p.acodbarras is not null order by p.acodproduto")
+            .AsString();
+    ui::test::ScriptedDialogs dialogos;
+    std::int32_t id = 0;
+    int tamanhoObservacao = -1;
+    std::string validade, textoObservacao;
+    bool marcadoAoReabrir = false;
+    Rodar(dialogos, "1", "1234", [&](roderad::TfrmMain& principal) {
+        principal.Acao(E::LancamentoDAV)->trigger();
+        QApplication::processEvents();
+        auto* j = Janela<roderad::TfrmPedido>(principal);
+        ASSERT_NE(j, nullptr);
+        Digitar(j->dbeCliente, QString::number(cliente));
+        j->dbeNomeCliente->setFocus();
+        QTest::keyClick(j->dbeNomeCliente, Qt::Key_F12);
+        EXPECT_TRUE(j->chkDomicilio->isChecked());
+        j->pgcEntrega->setCurrentWidget(j->tsObservacao);
+        QApplication::processEvents();
+        ASSERT_NE(j->memObservacao, nullptr);
+        j->memObservacao->setFocus();
+        QTest::keyClicks(j->memObservacao, QString(400, QChar('x')));
+        tamanhoObservacao = static_cast<int>(j->memObservacao->toPlainText().size());
+        Digitar(j->edtCodigoProduto, QString::fromStdString(codBarras));
+        Digitar(j->edtQtde, "1");
+        j->edtDesconto->setFocus();
+        QTest::mouseClick(j->btnLancar, Qt::LeftButton);
+        if (const auto pedido = j->Editor().Documento().Cabecalho().ID) id = *pedido;
+        Capturar(principal, "TfrmPedido_DAV");
+        // Closing the window with its item finalises it; no print.
+        dialogos.ExpectMessageContaining(ui::MsgIcon::Question, "Impressão de Pedido", "Deseja Imprimir o Pedido",
+                                         ui::mrNo);
+        principal.mdiArea->activeSubWindow()->close();
+        QApplication::processEvents();
+        if (id != 0) {
+            roderad::AbrirPedidoNaJanela('V', id, true);
+            QApplication::processEvents();
+            if (auto* r = Janela<roderad::TfrmPedido>(principal)) marcadoAoReabrir = r->chkDomicilio->isChecked();
+        }
+        // The quote's validity.
+        principal.Acao(E::LancamentoOrcamento)->trigger();
+        QApplication::processEvents();
+        auto* q = qobject_cast<roderad::TfrmPedido*>(principal.mdiArea->activeSubWindow()->widget());
+        ASSERT_NE(q, nullptr);
+        q->dbeValidade->setFocus();
+        q->dbeValidade->selectAll();
+        QTest::keyClicks(q->dbeValidade, "1a5b");
+        validade = q->dbeValidade->text().toStdString();
+        Capturar(principal, "TfrmPedido_Orcamento");
+        // Leaving: the quote typed and not saved asks, as its "Fechar" does.
+        dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", "Deseja salvar as alterações realizadas?", ui::mrNo);
+    });
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(tamanhoObservacao, 320);
+    EXPECT_EQ(rtl::Trim(Valor("select domicilio from roderad where id = :id", {{"id", id}}).AsString()), "T");
+    EXPECT_EQ(Valor("select char_length(observacao) from roderad where id = :id", {{"id", id}}).AsInteger(), 320);
+    EXPECT_TRUE(marcadoAoReabrir);
+    EXPECT_EQ(validade, "15");
+}
+
+// "Sair" with an order whose customer and item are typed but not posted asks
+// what the order window's "Fechar" asks; Cancelar keeps the program open.
+TEST_F(JanelasProgramaTest, SairAsksWhatFecharAsks) {
+    const std::int32_t cliente = Valor(
+                                     "select min(acodcliente) from cliente where coalesce(bloqueado, 'F') <> 'T' and "
+                                     "coalesce(linativo, 'F') <> 'T' and (acpf is not null or acgc is not null)")
+                                     .AsInteger();
+    ui::test::ScriptedDialogs dialogos;
+    bool abertoAposCancelar = false;
+    Rodar(dialogos, "1", "1234", [&](roderad::TfrmMain& principal) {
+        principal.Acao(E::LancamentoDAV)->trigger();
+        QApplication::processEvents();
+        auto* j = Janela<roderad::TfrmPedido>(principal);
+        ASSERT_NE(j, nullptr);
+        Digitar(j->dbeCliente, QString::number(cliente));
+        Digitar(j->edtCodigoProduto, "1");
+        dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", "Deseja salvar as alterações realizadas?", ui::mrCancel);
+        principal.Acao(E::Sair)->trigger();
+        QApplication::processEvents();
+        abertoAposCancelar = principal.isVisible() && Janela<roderad::TfrmPedido>(principal) != nullptr;
+        dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", "Deseja salvar as alterações realizadas?", ui::mrNo);
+        principal.Acao(E::Sair)->trigger();
+        QApplication::processEvents();
+    });
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_TRUE(abertoAposCancelar);
+}
+
+// A customer with orders cannot be deleted: the registration says why and
+// the customer stays.
+TEST_F(JanelasProgramaTest, ACustomerWithOrdersIsKept) {
+    const std::int32_t cliente =
+        Valor("select first 1 cliente_id from roderad where cliente_id is not null order by id").AsInteger();
+    ASSERT_NE(cliente, 0);
+    ui::test::ScriptedDialogs dialogos;
+    Rodar(dialogos, "0", "admin123", [&](roderad::TfrmMain& principal) {
+        principal.Acao(E::CadastroClientes)->trigger();
+        QApplication::processEvents();
+        auto* c = Janela<forms::TfrmCadClientes>(principal);
+        ASSERT_NE(c, nullptr);
+        Digitar(c->edtCodigo, QString::number(cliente));
+        c->edtNome->setFocus();
+        QApplication::processEvents();
+        Capturar(principal, "TfrmCadClientes");
+        dialogos.ExpectMessageContaining(ui::MsgIcon::Error, "Roderad", "Este cliente não pode ser excluído");
+        c->tbExcluir->trigger();
+        dialogos.Service().script.clear();
+        for (QMdiSubWindow* s : principal.mdiArea->subWindowList()) s->close();
+    });
+    EXPECT_EQ(Valor("select count(*) from cliente where acodcliente = :c", {{"c", cliente}}).AsInteger(), 1);
+}
+
+// The customer registration as a salesperson without the right to delete:
+// "Incluir" works at once, a new customer shows no salesperson's name of the
+// customer shown before, "Excluir" stays disabled.
+TEST_F(JanelasProgramaTest, CustomerRegistrationFollowsTheUsersRights) {
+    const std::int32_t cliente =
+        Valor("select first 1 acodcliente from cliente where vendedor_id is not null order by acodcliente").AsInteger();
+    ui::test::ScriptedDialogs dialogos;
+    bool incluiuLogo = false, excluirComCliente = true, nomeVendedorLimpo = false;
+    Rodar(dialogos, "1", "1234", [&](roderad::TfrmMain& principal) {
+        principal.Acao(E::CadastroClientes)->trigger();
+        QApplication::processEvents();
+        auto* c = Janela<forms::TfrmCadClientes>(principal);
+        ASSERT_NE(c, nullptr);
+        c->tbIncluir->trigger();
+        incluiuLogo = c->edtCodigo->Text() == "(Auto)";
+        c->tbCancelar->trigger();
+        QApplication::processEvents();
+        Digitar(c->edtCodigo, QString::number(cliente));
+        c->edtNome->setFocus();
+        QApplication::processEvents();
+        excluirComCliente = c->tbExcluir->isEnabled();
+        c->tbIncluir->trigger();
+        nomeVendedorLimpo = c->edtNomeVendedor->text().isEmpty();
+        c->tbCancelar->trigger();
+        QApplication::processEvents();
+        dialogos.Service().script.clear();
+        for (QMdiSubWindow* sub : principal.mdiArea->subWindowList()) sub->close();
+    });
+    EXPECT_TRUE(incluiuLogo);
+    EXPECT_FALSE(excluirComCliente);
+    EXPECT_TRUE(nomeVendedorLimpo);
+}
+
+// CTRL-F12 in the customer search opens the chosen customer's situation.
+TEST_F(JanelasProgramaTest, CtrlF12InTheCustomerSearchShowsTheSituation) {
+    const std::string nome =
+        rtl::Trim(Valor("select first 1 anome from cliente where anome is not null order by acodcliente").AsString());
+    ui::test::ScriptedDialogs dialogos;
+    bool situacao = false;
+    Rodar(dialogos, "0", "admin123", [&](roderad::TfrmMain& principal) {
+        dialogos.ExpectDialog("frmDlgPesquisaCliente", [&](QDialog& d) {
+            auto& p = static_cast<forms::TfrmDlgPesquisaCliente&>(d);
+            p.edtWhat->setFocus();
+            QTest::keyClicks(p.edtWhat, QString::fromStdString(nome.substr(0, 5)));
+            QTest::keyClick(p.edtWhat, Qt::Key_Return);
+            QApplication::processEvents();
+            p.DBGrid1->setFocus();
+            dialogos.ExpectDialog("frmDlgConsultaSituacaoCliente", [&](QDialog& s) {
+                situacao = true;
+                Capturar(s, "TfrmDlgConsultaSituacaoCliente");
+                s.reject();
+            });
+            QTest::keyClick(p.DBGrid1, Qt::Key_F12, Qt::ControlModifier);
+            d.reject();
+        });
+        principal.Acao(E::ConsultaClientes)->trigger();
+    });
+    EXPECT_TRUE(situacao);
+}
+
+}  // namespace
+}  // namespace janelas_teste
