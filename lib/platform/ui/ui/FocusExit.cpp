@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QWidget>
 #include <exception>
@@ -49,6 +50,15 @@ private:
         return chain;
     }
 
+    // The form a widget belongs to: its window, or the document window of a
+    // main window's document area that holds it. Each form keeps its own
+    // focus, as separate windows do.
+    static QWidget* Form(QWidget* w) {
+        for (QWidget* p = w; p; p = p->parentWidget())
+            if (p->isWindow() || qobject_cast<QMdiSubWindow*>(p)) return p;
+        return w;
+    }
+
     static bool Holds(const std::vector<QWidget*>& chain, QWidget* w) {
         for (QWidget* c : chain)
             if (c == w) return true;
@@ -56,14 +66,27 @@ private:
     }
 
     void Changed(QWidget*, QWidget* newWidget) {
-        if (busy_ || !newWidget) return;
-        QWidget* window = newWidget->window();
+        // The focus passing through a box that is not shown is the toolkit
+        // moving it while a window hides, minimises or changes its state.
+        if (busy_ || !newWidget || !newWidget->isVisible()) return;
+        QWidget* window = Form(newWidget);
         if (!lastFocus_.contains(window))
             connect(window, &QObject::destroyed, this, [this, window] { lastFocus_.remove(window); });
         QPointer<QWidget>& last = lastFocus_[window];
         QPointer<QWidget> from = last;
         if (from == newWidget) return;  // back from another window
-        if (from && from->window() != window) from = nullptr;
+        if (from && Form(from) != window) from = nullptr;
+        // The focus going to the frame or a container of the box (a click on
+        // the window's title bar, its maximise or minimise button) is not a
+        // move to another box: nothing runs, and the box stays the form's own.
+        if (from && newWidget->isAncestorOf(from)) return;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(window)) {
+            QWidget* conteudo = sub->widget();
+            if (!conteudo || (newWidget != conteudo && !conteudo->isAncestorOf(newWidget))) return;
+        }
+        // A box that is no longer shown (its window closing, minimised or
+        // hidden) is not left by the user: its exit checks do not run.
+        if (from && !from->isVisible()) from = nullptr;
         last = newWidget;
         QPointer<QWidget> to(newWidget);
         std::vector<QWidget*> fromChain = Chain(from);
