@@ -5,11 +5,15 @@
 #include "brevanto/uConstantes.h"
 #include "brevanto/uLocalConfig.h"
 #include "brevanto/uPessoasAmbiente.h"
+#include "roderad/uEditorPedido.h"
 
 #include "uPrograma.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <csignal>
 #include <memory>
 
 #include "brevanto/uSplash.h"
@@ -28,10 +32,13 @@
 #include "report/frmQRPreview.h"
 #include "roderad/fmListaRoderad.h"
 #include "roderad/fmMain.h"
+#include "roderad/fmPedido.h"
 #include "roderad/uProgramaPedidos.h"
 #include "roderad/uTemaSistema.h"
 #include "rtl/Exceptions.h"
+#include "rtl/Format.h"
 #include "rtl/MainThread.h"
+#include "ui/Aplicacao.h"
 #include "ui/DialogService.h"
 #include "ui/QtMainThread.h"
 #include "ui/dmImageLists.h"
@@ -93,13 +100,42 @@ roderad::TAcoesMenu AcoesDoPrograma(roderad::TfrmMain*& janela) {
     return acoes;
 }
 
+const char* NomeSinal(int sinal) {
+    switch (sinal) {
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+    }
+    return "?";
+}
+
+// The program ends from outside: every open order gives its lock back; what
+// was typed and not posted stays unsaved.
+void LiberarPedidosAbertos(roderad::TfrmMain& principal) {
+    for (QMdiSubWindow* s : principal.mdiArea->subWindowList()) {
+        auto* pedido = qobject_cast<roderad::TfrmPedido*>(s->widget());
+        if (!pedido) continue;
+        pedido->Encerrar();
+        if (const auto id = pedido->Editor().Documento().Cabecalho().ID)
+            core::GetLogger()->Info(rtl::Format("Pedido (id.: %d) liberado no encerramento", *id));
+    }
+}
+
 }  // namespace
 
 namespace roderad {
 
 int ExecutarPrograma(int& argc, char** argv, TOpcoesPrograma opcoes) {
-    QApplication app(argc, argv);
+    ui::TAplicacao app(argc, argv);
     QApplication::setApplicationName("Roderad");
+    // A station's shutdown or logout: every event loop ends (a message box's
+    // too) and the program closes below as it does after "Sair", without the
+    // questions nobody is there to answer.
+    app.AoSinalEncerrar([](int sinal) {
+        core::GetLogger()->Info(rtl::Format("Sinal %s recebido: o programa será encerrado", NomeSinal(sinal)));
+        QCoreApplication::exit(0);
+    });
     ui::QtMainThreadHooks ganchos;
     bool terminar = false;
     InstalarServicosTelas(terminar);
@@ -125,12 +161,18 @@ int ExecutarPrograma(int& argc, char** argv, TOpcoesPrograma opcoes) {
     brevanto::ShowSplash();
     std::unique_ptr<brevanto::Tdm1> dm1;
     if (!terminar) dm1 = std::make_unique<brevanto::Tdm1>();
+    // From here on, whatever a handler lets out reaches the one
+    // application-wide handler: logged at ERROR and shown in the error box.
+    if (dm1)
+        rtl::SetShowExceptionHandler([&dm1](const std::exception& e) {
+            if (dm1) dm1->ApplicationEvents1Exception(e);
+        });
     ui::TImageLists::Criar();
     brevanto::HideSplash();
     brevanto::FreeSplash();
 
     bool logado = false;
-    if (!terminar && brevanto::InicializacaoConcluida) {
+    if (!terminar && brevanto::InicializacaoConcluida && !app.SinalRecebido()) {
         try {
             logado = forms::TfrmDlgLogon::Executar();
         } catch (const std::exception& e) {
@@ -139,26 +181,27 @@ int ExecutarPrograma(int& argc, char** argv, TOpcoesPrograma opcoes) {
     }
 
     int resultado = 0;
-    if (logado && !terminar) {
+    if (logado && !terminar && !app.SinalRecebido()) {
         std::unique_ptr<brevanto::Tdm_Remoto> remoto = std::make_unique<brevanto::Tdm_Remoto>();
         roderad::TfrmMain* janela = nullptr;
         auto principal = std::make_unique<roderad::TfrmMain>(
             roderad::TfrmMain::ContextoDoPrograma(), roderad::TfrmMain::StatusDoPrograma(), AcoesDoPrograma(janela));
         janela = principal.get();
         roderad::InstalarPedidosPrograma(*principal);
-        rtl::SetShowExceptionHandler([&dm1](const std::exception& e) {
-            if (dm1) dm1->ApplicationEvents1Exception(e);
-        });
         principal->showMaximized();
         if (opcoes.aoMostrarPrincipal) opcoes.aoMostrarPrincipal(*principal);
         resultado = app.exec();
-        rtl::SetShowExceptionHandler(nullptr);
+        if (app.SinalRecebido()) {
+            LiberarPedidosAbertos(*principal);
+            resultado = 0;
+        }
         principal.reset();
     } else {
         core::GetLogger()->Debug("Terminando a aplicação");
     }
 
     core::GetLogger()->Info("Sistema finalizado");
+    rtl::SetShowExceptionHandler(nullptr);
     dm1.reset();
     ui::TImageLists::Liberar();
     return resultado;

@@ -7,6 +7,14 @@
 // only an accepted logon makes the remote-database module and the main window,
 // whose closing ends the message loop. "Sistema finalizado" is logged at the end.
 //
+// The application object (ui::TAplicacao) guards every event handler: an error
+// that leaves one is logged and shown through the application-wide handler of
+// Tdm1 (before Tdm1 exists, only shown) and the program goes on. SIGTERM and
+// SIGHUP end every event loop, a dialog's too; the open orders are then
+// released without their closing steps (nothing typed and not posted is
+// saved, no question is asked), "Sistema finalizado" is logged and the exit
+// code is 0.
+//
 // Before anything else it installs the screens' services (message boxes of the
 // start-up, the splash maker, the status window, the report preview) and
 // registers the start-up steps, the service clients and the fiscal-printer

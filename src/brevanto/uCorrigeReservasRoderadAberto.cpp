@@ -43,37 +43,44 @@ std::string TCorrigeReservasRoderadAberto::SqlDocumentosR(bool reservarOSNoSalva
 
 std::string TCorrigeReservasRoderadAberto::TextoConclusao(const TResultado& r) {
     if (r.falhas == 0) return "Operação concluída com êxito";
+    // The first numbers name the documents; a long list ends in "...".
+    constexpr std::size_t kMaximo = 20;
+    std::string numeros;
+    for (std::size_t i = 0; i < r.numerosFalhas.size() && i < kMaximo; ++i)
+        numeros += (i ? ", " : "") + rtl::Format("%.6d", r.numerosFalhas[i]);
+    if (r.numerosFalhas.size() > kMaximo) numeros += ", ...";
     return rtl::Format(
-        "Operação concluída com falhas: %d de %d documento(s) não puderam ser reservados. Verifique "
+        "Operação concluída com falhas: %d de %d documento(s) não puderam ser reservados (%s). Verifique "
         "o log do sistema",
-        r.falhas, r.documentos);
+        r.falhas, r.documentos, numeros);
 }
 
 TCorrigeReservasRoderadAberto::TResultado TCorrigeReservasRoderadAberto::ReprocessarReservas(const std::string& sql) {
     db::Database& database = *produtos_.Database();
     db::Transaction& tx = *produtos_.Transaction();
     TResultado r;
-    std::vector<std::int32_t> ids;
+    std::vector<std::pair<std::int32_t, std::int32_t>> documentos;  // id, number
     try {
         db::Statement st(database, tx, sql);
         st.Open();
-        const int cId = st.ColumnIndex("id");
-        while (st.Fetch()) ids.push_back(st.AsInteger(cId));
+        const int cId = st.ColumnIndex("id"), cNumero = st.ColumnIndex("numero");
+        while (st.Fetch()) documentos.emplace_back(st.AsInteger(cId), st.AsInteger(cNumero));
         st.Close();
     } catch (...) {
         tx.RollbackRetaining();
         throw;
     }
     auto logger = core::GetLogger();
-    const auto total = static_cast<std::int32_t>(ids.size());
+    const auto total = static_cast<std::int32_t>(documentos.size());
     for (std::int32_t i = 0; i < total; ++i) {
-        const std::int32_t id = ids[static_cast<std::size_t>(i)];
+        const auto [id, numero] = documentos[static_cast<std::size_t>(i)];
         ++r.documentos;
         try {
             produtos_.ReservarPeloPedido(id, true, false);
             tx.CommitRetaining();
         } catch (const std::exception& e) {
             ++r.falhas;
+            r.numerosFalhas.push_back(numero);
             logger->Error(rtl::Format("Ocorreu um erro reservando estoque do pedido id %d: %s", id, e.what()));
             tx.RollbackRetaining();
         }
@@ -109,22 +116,21 @@ TCorrigeReservasRoderadAberto::TResultado TCorrigeReservasRoderadAberto::Executa
     }
     const TContextoProdutos& x = ContextoProdutos();
     TResultado total;
-    auto somar = [&total](const TResultado& r) {
-        total.documentos += r.documentos;
-        total.falhas += r.falhas;
+    auto somar = [](TResultado& a, const TResultado& r) {
+        a.documentos += r.documentos;
+        a.falhas += r.falhas;
+        a.numerosFalhas.insert(a.numerosFalhas.end(), r.numerosFalhas.begin(), r.numerosFalhas.end());
     };
     TResultado pedidos = ReprocessarReservas(SqlPedidosEPreVendas(x.ReservarPedidoNoSalvar));
-    const TResultado os = ReprocessarReservas(SqlOrdensServico());
-    pedidos.documentos += os.documentos;
-    pedidos.falhas += os.falhas;
-    somar(pedidos);
-    Progresso(0, 0);
+    somar(pedidos, ReprocessarReservas(SqlOrdensServico()));
+    somar(total, pedidos);
     Status(TextoConclusao(pedidos));
     Status("Processando as OS's...");
-    const TResultado r = ReprocessarReservas(SqlDocumentosR(x.ReservarOSNoSalvar));
-    somar(r);
-    Progresso(0, 0);
-    Status(TextoConclusao(r));
+    somar(total, ReprocessarReservas(SqlDocumentosR(x.ReservarOSNoSalvar)));
+    // The gauge stays full: the repair went through every document. The
+    // status tells the outcome of the whole repair, not of its last pass.
+    Progresso(1, 1);
+    Status(TextoConclusao(total));
     return total;
 }
 

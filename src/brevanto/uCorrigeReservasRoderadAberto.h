@@ -7,7 +7,8 @@
 // Each document is reserved and committed on its own: a document that cannot be
 // reserved (not enough stock, a missing sector row) is logged, only its own
 // changes are rolled back, the repair goes on with the next one, and the
-// failures are counted and reported. The throw-away of the old reservations is
+// failures are counted and reported with the numbers of the documents that
+// failed. The throw-away of the old reservations is
 // committed before the first document, so a failing document never brings the
 // old reservations back next to the rebuilt ones.
 //
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace brevanto {
 
@@ -26,11 +28,13 @@ public:
     explicit TCorrigeReservasRoderadAberto(TBaseProdutos& produtos);
 
     struct TResultado {
-        std::int32_t documentos = 0;  // documents processed
-        std::int32_t falhas = 0;      // documents left without reservations
+        std::int32_t documentos = 0;              // documents processed
+        std::int32_t falhas = 0;                  // documents left without reservations
+        std::vector<std::int32_t> numerosFalhas;  // their numbers, in the order met
     };
 
-    // The whole repair (the dialog's Ok). Errors outside the per-document
+    // The whole repair (the dialog's Ok); the status ends with the outcome of
+    // all passes together and the gauge full. Errors outside the per-document
     // handling roll the transaction back (context kept) and are raised.
     TResultado Executar();
     // Re-reserves every document the statement lists ("numero", "id").
@@ -40,7 +44,8 @@ public:
     static std::string SqlPedidosEPreVendas(bool reservarPedidoNoSalvar);
     static std::string SqlOrdensServico();
     static std::string SqlDocumentosR(bool reservarOSNoSalvar);
-    // The status text of a finished pass.
+    // The status text of a finished pass or repair: success, or how many
+    // documents failed and their numbers.
     static std::string TextoConclusao(const TResultado& resultado);
 
     // The status panel's text and the gauge (position, maximum).

@@ -4,6 +4,7 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "brevanto/uCorrigeReservasRoderadAberto.h"
 #include "qvButton.h"
@@ -42,6 +43,12 @@ TfrmCorrigeReservasRoderadAberto::TfrmCorrigeReservasRoderadAberto(brevanto::TBa
     StatusBar1->setSizeGripEnabled(false);
     painel_ = new QLabel(StatusBar1);
     painel_->setMinimumWidth(50);
+    // An outcome with failures names the documents: it wraps instead of
+    // being cut at the dialog's edge.
+    painel_->setWordWrap(true);
+    painel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    painel_->setMinimumHeight(4 * painel_->fontMetrics().lineSpacing());
+    setMinimumWidth(640);
     StatusBar1->addWidget(painel_, 1);
     layoutPrincipal->addWidget(StatusBar1);
 
@@ -57,7 +64,12 @@ TfrmCorrigeReservasRoderadAberto::TfrmCorrigeReservasRoderadAberto(brevanto::TBa
 
 TfrmCorrigeReservasRoderadAberto::~TfrmCorrigeReservasRoderadAberto() = default;
 
-void TfrmCorrigeReservasRoderadAberto::btnOkClick() { reparo_->Executar(); }
+// A repair that left documents without reservations says so in a box too: the
+// status bar is easy to overlook.
+void TfrmCorrigeReservasRoderadAberto::btnOkClick() {
+    const brevanto::TCorrigeReservasRoderadAberto::TResultado r = reparo_->Executar();
+    if (r.falhas > 0) ui::MostrarAviso(brevanto::TCorrigeReservasRoderadAberto::TextoConclusao(r));
+}
 
 void TfrmCorrigeReservasRoderadAberto::ReprocessarReservas(const std::string& sql) {
     reparo_->ReprocessarReservas(sql);

@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -113,14 +114,17 @@ protected:
     }
 };
 
+// The monitor belongs to the application object; a new one is made for the
+// next application of the process (the previous one took its monitor along).
 TMonitorEntrada* Monitor() {
-    static TMonitorEntrada* m = [] {
+    static QPointer<TMonitorEntrada> m;
+    if (!m) {
         auto* r = new TMonitorEntrada;  // owned by the application (child of qApp)
         r->setParent(QCoreApplication::instance());
         QCoreApplication::instance()->installEventFilter(r);
         r->ultima = r->Agora();
-        return r;
-    }();
+        m = r;
+    }
     return m;
 }
 
@@ -1459,6 +1463,12 @@ void TfrmPedido::AoFechar() {
     const auto id = editor_->Documento().Cabecalho().ID;
     if (!ambiente_.conexao || !id) return;
     TBloqueioPedido(ambiente_.conexao->Database(), ambiente_.conexao->Transaction()).DesbloquearPedido(*id);
+}
+
+void TfrmPedido::Encerrar() {
+    fechamentoAprovado_ = true;
+    tmrProtecaoSenhaVendedor->stop();
+    ui::CallHandler([this] { AoFechar(); });
 }
 
 void TfrmPedido::mousePressEvent(QMouseEvent* event) {

@@ -92,10 +92,14 @@ public:
     void ExecutarFinaliza();  // "Finaliza (F8)": confirmation, finalisation, closing
     void Imprimir();          // "Imprimir (F4)"
     void ImprimirEtiqueta();
-    void ExecutarNovo();         // "Novo (F10)"
-    void ExecutarAbrir();        // "Abrir (F11)"
-    void ExecutarFecha();        // "Fechar"
-    void ExecutarCancelar();     // "Cancelar"
+    void ExecutarNovo();      // "Novo (F10)"
+    void ExecutarAbrir();     // "Abrir (F11)"
+    void ExecutarFecha();     // "Fechar"
+    void ExecutarCancelar();  // "Cancelar"
+    // The program ends from outside (a station's shutdown): the order's lock is
+    // released without the closing steps; an item typed and not posted is not
+    // saved, and no question is asked. The window is not usable afterwards.
+    void Encerrar();
     void ExecutarCalculadora();  // "Calc. (Alt+C)"
     bool SolicitarSenhaVendedor();
     void TimerProtecaoSenha();  // tmrProtecaoSenhaVendedorTimer

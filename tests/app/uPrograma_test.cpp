@@ -8,7 +8,7 @@
 #include "db/Run.h"
 #include "roderad/uEditorPedido.h"
 
-#include "app/uPrograma.h"
+#include "ProgramaFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -39,68 +39,14 @@
 
 namespace {
 
-class ProgramaTest : public testsupport::DatabaseTest {
-public:
-    static void SetUpTestSuite() {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        // These stations have no printer: a print server that is not there,
-        // so the print queues other suites create meanwhile are not seen.
-        qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
-        DatabaseTest::SetUpTestSuite();
-        auto d = Db().Connect();
-        dbcreate::GenerateDemoData(*d, 1);
-    }
-
+class ProgramaTest : public apptest::ProgramaTest {
 protected:
-    void TearDown() override {
-        std::filesystem::remove(Arquivo());
-        brevanto::LiberarLocalConfig();
-    }
-    static std::string Arquivo() { return core::IncludeBackslash(core::GetExeDir()) + "bv_config.ini"; }
-    // The station settings beside the program, for the given database path.
-    static void EscreverConfig(const std::string& caminho) {
-        std::string usuario, senha;
-        for (const std::string& linha : testsupport::ConnectionParams()) {
-            const auto eq = linha.find('=');
-            if (linha.substr(0, eq) == "user_name") usuario = linha.substr(eq + 1);
-            if (linha.substr(0, eq) == "password") senha = linha.substr(eq + 1);
-        }
-        std::ofstream out(Arquivo(), std::ios::binary);
-        out << "[Data Location]\nservername=localhost\nbrevanto=" << caminho << "\nuser_name=" << usuario
-            << "\npassword=" << senha << "\n[Estacao]\nID=1\n";
-    }
-    // Plays the logon of the demo salesperson.
-    static void Logon(ui::test::ScriptedDialogs& dialogos) {
-        dialogos.ExpectDialog("frmDlgLogon", [](QDialog& dlg) {
-            auto& d = static_cast<forms::TfrmDlgLogon&>(dlg);
-            d.edtCodigo->setFocus();
-            d.edtCodigo->SetText("1");
-            d.edtSenha->setFocus();
-            d.edtSenha->setText("1234");
-            d.btnOk->Click();
-        });
-    }
     // Types into a field and leaves it for the next one (the exit handlers run).
     static void Digitar(QLineEdit* campo, const QString& texto, QWidget* proximo) {
         campo->setFocus();
         campo->selectAll();
         QTest::keyClicks(campo, texto);
         proximo->setFocus();
-    }
-    // One value read by an attachment of the test's own.
-    static rtl::Variant Valor(const std::string& sql, db::NamedValues valores = {}) {
-        auto d = Db().Connect();
-        db::Transaction tx(*d, {"read_committed", "rec_version", "nowait"});
-        tx.Start();
-        rtl::Variant v = db::ReadValue(*d, tx, sql, std::move(valores));
-        tx.Commit();
-        return v;
-    }
-    static int Executar(roderad::TOpcoesPrograma opcoes) {
-        static char nome[] = "roderad";
-        static char* argv[] = {nome, nullptr};
-        int argc = 1;
-        return roderad::ExecutarPrograma(argc, argv, std::move(opcoes));
     }
 };
 

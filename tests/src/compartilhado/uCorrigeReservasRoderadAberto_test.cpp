@@ -5,6 +5,7 @@
 
 #include "EstoqueTeste.h"
 #include "brevanto/dmProdutos.h"
+#include "rtl/Format.h"
 
 using namespace brevanto;
 using namespace brevanto::teste;
@@ -69,10 +70,13 @@ TEST_F(CorrigeReservasTest, AFailingDocumentIsCountedAndRolledBackAlone) {
     repara.OnStatus = [&](const std::string& s) { status.push_back(s); };
     const auto r = repara.Executar();
     EXPECT_EQ(r.falhas, 1);
-    ASSERT_GE(status.size(), 2u);
-    EXPECT_EQ(status[1],
-              "Operação concluída com falhas: 1 de 2 documento(s) não puderam ser reservados. Verifique o "
-              "log do sistema");
+    EXPECT_EQ(r.numerosFalhas, std::vector<std::int32_t>{1001});
+    // The last pass (type "R", nothing to do) does not hide the failure: the
+    // repair ends with the outcome of all passes and names the document.
+    const std::string falha =
+        "Operação concluída com falhas: 1 de 2 documento(s) não puderam ser reservados (001001). Verifique o "
+        "log do sistema";
+    EXPECT_EQ(status, (std::vector<std::string>{"Processando os pedidos...", falha, "Processando as OS's...", falha}));
     // The failing order ends without reservations; the old ones were thrown away for good.
     EXPECT_EQ(Contagem("select count(*) from estoq_reserv where pedido_id = 1"), 0);
     EXPECT_DOUBLE_EQ(Setor("C", 1), 7);
@@ -80,6 +84,30 @@ TEST_F(CorrigeReservasTest, AFailingDocumentIsCountedAndRolledBackAlone) {
     EXPECT_DOUBLE_EQ(Reserva(2, "B"), 4);
     EXPECT_DOUBLE_EQ(Setor("B", 1), 1);
     EXPECT_DOUBLE_EQ(Total("C", "nestoqreserv"), 0);
+}
+
+TEST_F(CorrigeReservasTest, TheConclusionNamesTheFailedDocuments) {
+    using R = TCorrigeReservasRoderadAberto::TResultado;
+    struct Caso {
+        const char* nome;
+        R resultado;
+        std::string texto;
+    };
+    std::vector<std::int32_t> muitos;
+    for (int i = 1; i <= 21; ++i) muitos.push_back(i);
+    std::string vinte;
+    for (int i = 1; i <= 20; ++i) vinte += rtl::Format(i > 1 ? ", %.6d" : "%.6d", i);
+    const Caso casos[] = {
+        {"none failed", R{3, 0, {}}, "Operação concluída com êxito"},
+        {"two failed", R{14, 2, {12, 345}},
+         "Operação concluída com falhas: 2 de 14 documento(s) não puderam ser reservados (000012, 000345). Verifique o "
+         "log do sistema"},
+        {"a long list is cut", R{30, 21, muitos},
+         "Operação concluída com falhas: 21 de 30 documento(s) não puderam ser reservados (" + vinte +
+             ", ...). Verifique o log do sistema"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(TCorrigeReservasRoderadAberto::TextoConclusao(c.resultado), c.texto) << c.nome;
 }
 
 TEST_F(CorrigeReservasTest, TheDocumentLists) {

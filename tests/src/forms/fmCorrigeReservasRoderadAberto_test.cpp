@@ -11,6 +11,7 @@
 
 #include "forms/qvButton.h"
 #include "support/ui/QtTestApp.h"
+#include "support/ui/ScriptedDialogService.h"
 
 using namespace brevanto;
 using namespace brevanto::teste;
@@ -38,7 +39,8 @@ TEST_F(CorrigeReservasDialogTest, OkRepairsAndTheDialogStaysOpen) {
         dlg.btnOk->Click();
         EXPECT_TRUE(dlg.isVisible());
         EXPECT_EQ(dlg.Status(), "Operação concluída com êxito");
-        EXPECT_EQ(dlg.Gauge1->value(), 0);
+        EXPECT_EQ(dlg.Gauge1->value(), dlg.Gauge1->maximum()) << "the gauge ends full";
+        EXPECT_GT(dlg.Gauge1->value(), 0);
         EXPECT_DOUBLE_EQ(Reserva(1, "A"), 2);
         EXPECT_DOUBLE_EQ(Setor("A", 1, "nestoqreserv"), 2);
         EXPECT_DOUBLE_EQ(Setor("A", 1), 23);
@@ -55,9 +57,16 @@ TEST_F(CorrigeReservasDialogTest, AFailingDocumentDoesNotStopTheRepair) {
     TProdutos produtos;
     forms::TfrmCorrigeReservasRoderadAberto dlg(produtos);
     ASSERT_TRUE(ui::test::ShowActive(dlg));
+    // The first pass failed its only document; the last one (type "R") went
+    // well, and the outcome of the whole repair is what the clerk is told.
+    const std::string falha =
+        "Operação concluída com falhas: 1 de 2 documento(s) não puderam ser reservados (001001). Verifique o log do "
+        "sistema";
+    ui::test::ScriptedDialogs dialogos;
+    dialogos.ExpectMessage(ui::MsgIcon::Warning, "Aviso", falha);
     dlg.btnOk->Click();
-    // The first pass failed its only document; the last one (type "R") went well.
-    EXPECT_EQ(dlg.Status(), "Operação concluída com êxito");
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(dlg.Status(), falha);
     EXPECT_EQ(Contagem("select count(*) from estoq_reserv where pedido_id = 1"), 0);
     EXPECT_DOUBLE_EQ(Reserva(2, "B"), 4);
     dlg.ReprocessarReservas("select numero, id from pedidos where id = 1");

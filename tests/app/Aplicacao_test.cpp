@@ -1,0 +1,198 @@
+// The running program's application object: an error that leaves any handler,
+// in any window, is shown and logged and the program goes on with what was
+// typed; SIGTERM and SIGHUP close the program as "Sair" does, releasing the
+// open orders, even while a dialog's event loop runs.
+#include "db/Firebird.h"
+#include "roderad/uEditorPedido.h"
+
+#include "ProgramaFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <csignal>
+
+#include "forms/fmCadClientes.h"
+#include "ov_api/uExceptions.h"
+#include "roderad/fmMain.h"
+#include "roderad/fmPedido.h"
+#include "support/ui/ScriptedDialogService.h"
+
+namespace {
+
+class AplicacaoTest : public apptest::ProgramaTest {
+protected:
+    // A customer who may buy and a stocked product (its bar code) of the demo.
+    static std::int32_t Cliente() {
+        return Valor(
+                   "select min(acodcliente) from cliente where coalesce(bloqueado, 'F') <> 'T' and "
+                   "coalesce(linativo, 'F') <> 'T' and (acpf is not null or acgc is not null)")
+            .AsInteger();
+    }
+    static std::string CodBarras(int n) {
+        return Valor(
+                   "select p.acodbarras from produtos p join produtos_estoque e on e.acodproduto = p.acodproduto "
+                   "where p.tipoproduto = '1' and e.setor_id = 1 and e.nestoqatual >= 10 and p.acodbarras is not "
+                   "null order by p.acodproduto rows " +
+                   std::to_string(n) + " to " + std::to_string(n))
+            .AsString();
+    }
+    // A new DAV with its customer and one posted item; the order's id.
+    static std::int32_t DAVComUmItem(roderad::TfrmMain& principal, roderad::TfrmPedido*& janela) {
+        Menu(principal, roderad::TEntradaMenu::LancamentoDAV);
+        janela = Ativa<roderad::TfrmPedido>(principal);
+        if (!janela) return 0;
+        Digitar(janela->dbeCliente, QString::number(Cliente()));
+        janela->dbeNomeCliente->setFocus();
+        Digitar(janela->edtCodigoProduto, QString::fromStdString(CodBarras(1)));
+        janela->edtQtde->setFocus();
+        Digitar(janela->edtQtde, "2");
+        Clicar(janela->btnLancar);
+        const auto id = janela->Editor().Documento().Cabecalho().ID;
+        return id ? *id : 0;
+    }
+};
+
+// ---- the handler guard --------------------------------------------------------------------------
+
+TEST_F(AplicacaoTest, AnErrorInTheCustomerRecordsFieldCheckIsShownAndTheProgramGoesOn) {
+    ui::test::ScriptedDialogs dialogos;
+    std::string email;
+    bool janelaViva = false;
+    EXPECT_EQ(Rodar(dialogos,
+                    [&](roderad::TfrmMain& principal) {
+                        Menu(principal, roderad::TEntradaMenu::CadastroClientes);
+                        auto* cad = Ativa<forms::TfrmCadClientes>(principal);
+                        ASSERT_NE(cad, nullptr);
+                        QPointer<forms::TfrmCadClientes> vivo(cad);
+                        Digitar(cad->edtCodigo, QString::number(Cliente()));
+                        Tecla(cad->edtCodigo, Qt::Key_Return);
+                        dialogos.ExpectMessageContaining(ui::MsgIcon::Error, "Roderad", "mail");
+                        Digitar(cad->edtEmail, "isto nao e um email");
+                        Tecla(cad->edtEmail, Qt::Key_Return);
+                        EXPECT_TRUE(dialogos.Done()) << "the field check's error is shown";
+                        janelaViva = !vivo.isNull() && vivo->isVisible();
+                        if (vivo) email = vivo->edtEmail->text().toStdString();
+                        // What was typed stays for the clerk to mend, or to drop
+                        // on leaving the window.
+                        dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar",
+                                               "Há dados ainda não gravados. Quer gravá-los agora?", ui::mrNo);
+                        principal.mdiArea->closeAllSubWindows();
+                    }),
+              0);
+    EXPECT_TRUE(janelaViva);
+    EXPECT_EQ(email, "isto nao e um email");
+}
+
+// Errors raised by handlers of the order window and of a search dialog, run
+// from the event loop by a click: each is shown once, logged, and the window
+// stays usable.
+TEST_F(AplicacaoTest, AnErrorLeavingAHandlerOfAnyWindowIsShownAndTheWindowStays) {
+    ui::test::ScriptedDialogs dialogos;
+    int chamadasPedido = 0, chamadasPesquisa = 0;
+    bool pedidoVivo = false;
+    EXPECT_EQ(Rodar(dialogos,
+                    [&](roderad::TfrmMain& principal) {
+                        Menu(principal, roderad::TEntradaMenu::LancamentoDAV);
+                        auto* pedido = Ativa<roderad::TfrmPedido>(principal);
+                        ASSERT_NE(pedido, nullptr);
+                        QPointer<roderad::TfrmPedido> vivo(pedido);
+                        DigitarETab(pedido->dbeCliente, QString::number(Cliente()));
+                        auto* botao = new QPushButton("Erro", pedido);
+                        QObject::connect(botao, &QPushButton::clicked, [&] {
+                            ++chamadasPedido;
+                            throw core::EValidationError("Erro na janela do pedido");
+                        });
+                        botao->show();
+                        for (int i = 0; i < 2; ++i) {
+                            dialogos.ExpectMessageContaining(ui::MsgIcon::Error, "Roderad", "Erro na janela do pedido");
+                            Clicar(botao);
+                            EXPECT_TRUE(dialogos.Done()) << "error " << i + 1 << " is shown";
+                        }
+                        pedidoVivo = !vivo.isNull() && vivo->isVisible();
+                        // The silent abort shows nothing.
+                        QObject::disconnect(botao, nullptr, nullptr, nullptr);
+                        QObject::connect(botao, &QPushButton::clicked, [] { rtl::Abort(); });
+                        Clicar(botao);
+
+                        // The customer search, a modal dialog with its own event loop.
+                        dialogos.ExpectDialog("TfrmDlgPesquisaCliente", [&](QDialog& dlg) {
+                            auto* b = new QPushButton("Erro", &dlg);
+                            QObject::connect(b, &QPushButton::clicked, [&] {
+                                ++chamadasPesquisa;
+                                throw std::runtime_error("Erro na pesquisa");
+                            });
+                            b->show();
+                            QTimer::singleShot(0, &dlg, [&dlg, b] {
+                                QTest::mouseClick(b, Qt::LeftButton);
+                                dlg.reject();
+                            });
+                            dlg.exec();
+                        });
+                        dialogos.ExpectMessageContaining(ui::MsgIcon::Error, "Roderad", "Erro na pesquisa");
+                        Menu(principal, roderad::TEntradaMenu::ConsultaClientes);
+                        if (vivo) vivo->close();
+                    }),
+              0);
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(chamadasPedido, 2);
+    EXPECT_EQ(chamadasPesquisa, 1);
+    EXPECT_TRUE(pedidoVivo);
+}
+
+// ---- ending from outside ------------------------------------------------------------------------
+
+TEST_F(AplicacaoTest, SigtermReleasesTheOpenOrderAndDropsTheUnpostedItem) {
+    ui::test::ScriptedDialogs dialogos;
+    std::int32_t id = 0;
+    bool bloqueadoAberto = false;
+    EXPECT_EQ(
+        Rodar(
+            dialogos,
+            [&](roderad::TfrmMain& principal) {
+                roderad::TfrmPedido* janela = nullptr;
+                id = DAVComUmItem(principal, janela);
+                ASSERT_NE(id, 0);
+                bloqueadoAberto = Valor("select bloqueado from roderad where id = :id", {{"id", id}}).AsString() == "T";
+                // A second item typed and not posted.
+                Digitar(janela->edtCodigoProduto, QString::fromStdString(CodBarras(2)));
+                janela->edtQtde->setFocus();
+                Digitar(janela->edtQtde, "3");
+                std::raise(SIGTERM);
+                QApplication::processEvents();
+            }),
+        0);
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_NE(id, 0);
+    EXPECT_TRUE(bloqueadoAberto) << "the open order is locked for the other stations";
+    EXPECT_EQ(Valor("select bloqueado from roderad where id = :id", {{"id", id}}).AsString(), "F");
+    EXPECT_EQ(Valor("select count(*) from itemspedido where pedido_id = :id", {{"id", id}}).AsInteger(), 1);
+    EXPECT_EQ(Valor("select status from roderad where id = :id", {{"id", id}}).AsString(), "A")
+        << "ending from outside finalises nothing";
+}
+
+TEST_F(AplicacaoTest, SighupEndsTheProgramWhileAModalDialogRuns) {
+    ui::test::ScriptedDialogs dialogos;
+    std::int32_t id = 0;
+    bool dialogoTerminou = false;
+    EXPECT_EQ(Rodar(dialogos,
+                    [&](roderad::TfrmMain& principal) {
+                        roderad::TfrmPedido* janela = nullptr;
+                        id = DAVComUmItem(principal, janela);
+                        ASSERT_NE(janela, nullptr);
+                        QDialog dlg;
+                        QTimer::singleShot(20, [] { std::raise(SIGHUP); });
+                        dlg.exec();
+                        dialogoTerminou = true;
+                    }),
+              0);
+    EXPECT_TRUE(dialogoTerminou);
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(Valor("select bloqueado from roderad where id = :id", {{"id", id}}).AsString(), "F");
+}
+
+}  // namespace
