@@ -66,14 +66,35 @@ private:
     }
 
     void Changed(QWidget*, QWidget* newWidget) {
-        // The focus passing through a box that is not shown is the toolkit
-        // moving it while a window hides, minimises or changes its state.
-        if (busy_ || !newWidget || !newWidget->isVisible()) return;
+        if (busy_ || !newWidget) return;
         QWidget* window = Form(newWidget);
         if (!lastFocus_.contains(window))
-            connect(window, &QObject::destroyed, this, [this, window] { lastFocus_.remove(window); });
+            connect(window, &QObject::destroyed, this, [this, window] {
+                lastFocus_.remove(window);
+                transitorio_.remove(window);
+            });
+        // The focus passing through a box that is not shown is the toolkit
+        // moving it while a form hides, minimises or changes its state.
+        if (!newWidget->isVisible()) {
+            transitorio_.insert(window, true);
+            return;
+        }
         QPointer<QWidget>& last = lastFocus_[window];
         QPointer<QWidget> from = last;
+        // The first box to take the focus after such a pass is the toolkit
+        // restoring it: the focus goes back to the form's own box, and nothing runs.
+        if (transitorio_.take(window)) {
+            if (from && from->isVisible() && Form(from) == window) {
+                if (from != newWidget) {
+                    busy_ = true;
+                    from->setFocus(Qt::OtherFocusReason);
+                    busy_ = false;
+                }
+                return;
+            }
+            last = newWidget;
+            return;
+        }
         if (from == newWidget) return;  // back from another window
         if (from && Form(from) != window) from = nullptr;
         // The focus going to the frame or a container of the box (a click on
@@ -150,6 +171,7 @@ private:
 
     QHash<QWidget*, QPointer<QWidget>> lastFocus_;  // per window, the widget that last had the focus
     QHash<QWidget*, Handlers> handlers_;
+    QHash<QWidget*, bool> transitorio_;  // per form: the focus went through a box not shown
     bool busy_ = false;
 };
 
