@@ -1,6 +1,7 @@
 #include "ui/FocusExit.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QHash>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -26,6 +27,7 @@ public:
         if (!tracker) {
             tracker = new FocusTracker;  // owned by the application object
             tracker->setParent(qApp);
+            qApp->installEventFilter(tracker.data());
             connect(qApp, &QApplication::focusChanged, tracker.data(), &FocusTracker::Changed);
         }
         return *tracker;
@@ -38,6 +40,13 @@ public:
             connect(widget, &QObject::destroyed, this, [this, widget] { handlers_.remove(widget); });
         }
         return it.value();
+    }
+
+protected:
+    // The reason of the latest focus change (delivered before focusChanged).
+    bool eventFilter(QObject* alvo, QEvent* evento) override {
+        if (evento->type() == QEvent::FocusIn) ultimaRazao_ = static_cast<QFocusEvent*>(evento)->reason();
+        return QObject::eventFilter(alvo, evento);
     }
 
 private:
@@ -75,7 +84,9 @@ private:
             });
         // The focus passing through a box that is not shown is the toolkit
         // moving it while a form hides, minimises or changes its state.
-        if (!newWidget->isVisible()) {
+        // (Qt hands the focus on with the Tab reason while it hides the box
+        // that had it; a user's Tab never reaches a box that is not shown.)
+        if (!newWidget->isVisible() && (ultimaRazao_ == Qt::TabFocusReason || ultimaRazao_ == Qt::BacktabFocusReason)) {
             transitorio_.insert(window, true);
             return;
         }
@@ -172,6 +183,7 @@ private:
     QHash<QWidget*, QPointer<QWidget>> lastFocus_;  // per window, the widget that last had the focus
     QHash<QWidget*, Handlers> handlers_;
     QHash<QWidget*, bool> transitorio_;  // per form: the focus went through a box not shown
+    Qt::FocusReason ultimaRazao_ = Qt::OtherFocusReason;
     bool busy_ = false;
 };
 
