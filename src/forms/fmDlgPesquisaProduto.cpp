@@ -131,7 +131,7 @@ TAmbientePesquisaProduto TAmbientePesquisaProduto::Padrao() {
 TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(TAmbientePesquisaProduto ambiente, QWidget* parent)
     : TfrmDlgPesquisa("frmDlgPesquisaProduto", BancoDaPesquisa(ambiente), parent), ambiente_(std::move(ambiente)) {
     setWindowTitle("Pesquisa de Produtos");
-    resize(1040, 718);  // with its title bar, fits a 1366x768 screen
+    resize(1040, 780);
     SetCampos(CamposPesquisaProduto());
 
     using ui::TColumnAlignment;
@@ -201,7 +201,7 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(TAmbientePesquisaProduto ambiente
     auto* gl = new QGridLayout(grade);
     gl->setContentsMargins(0, 0, 0, 0);
     gl->setHorizontalSpacing(6);
-    gl->setVerticalSpacing(0);
+    gl->setVerticalSpacing(2);
     struct D {
         const char* rotulo;
         const char* campo;
@@ -391,9 +391,7 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(TAmbientePesquisaProduto ambiente
     dbgSemelhantes->setSelectionMode(QAbstractItemView::SingleSelection);
     dbgSemelhantes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgSemelhantes->verticalHeader()->setDefaultSectionSize(20);
-    dbgSemelhantes->setMaximumHeight(70);
-    // The result grid keeps room for ten rows above the details.
-    DBGrid1->setMinimumHeight(156);
+    dbgSemelhantes->setMaximumHeight(110);
     dbgSemelhantes->installEventFilter(this);
     sl->addWidget(dbgSemelhantes);
     fmeThumbnails = new TfmeProductThumbnailsView(ConfigLocal(), pnlConteudo);
@@ -407,18 +405,10 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(TAmbientePesquisaProduto ambiente
                 [this, menuFotos](const QPoint& p) { menuFotos->popup(fmeThumbnails->mapToGlobal(p)); });
     }
     {
-        // The photos stand beside the result grid and the similar products
-        // under it, so the dialog fits a 1366x768 screen.
         auto* vl = static_cast<QVBoxLayout*>(pnlConteudo->layout());
-        const int indice = vl->indexOf(DBGrid1);
-        vl->removeWidget(DBGrid1);
-        auto* linhaGrade = new QHBoxLayout();
-        linhaGrade->setContentsMargins(0, 0, 0, 0);
-        linhaGrade->addWidget(DBGrid1, 1);
-        linhaGrade->addWidget(fmeThumbnails, 0, Qt::AlignTop);
-        vl->insertLayout(indice, linhaGrade, 1);
         linhaSemelhantes->addWidget(pnlSemelhantes, 1);
-        vl->insertLayout(indice + 1, linhaSemelhantes);
+        linhaSemelhantes->addWidget(fmeThumbnails);
+        vl->insertLayout(vl->indexOf(DBGrid1) + 1, linhaSemelhantes);
     }
     tmrLoadImages = new QTimer(this);
     tmrLoadImages->setInterval(

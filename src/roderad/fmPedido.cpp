@@ -1406,6 +1406,8 @@ bool TfrmPedido::TeclaControle(int k, Qt::KeyboardModifiers mods) {
 }
 
 bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
+    // A key the window takes for itself is input all the same (the idle time).
+    Monitor()->ultima = Monitor()->Agora();
     const auto mods = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     QWidget* foco = QApplication::focusWidget();
     if (ui::IsPlainEnter(key)) {
