@@ -39,7 +39,7 @@ TfrmDlgPesquisaCliente::TfrmDlgPesquisaCliente(db::Database& banco, QWidget* par
                           "ExibirClientesInativos", "ExibirFone"})
         opcoes_->SetBoolean(k, false);
     setWindowTitle(QString::fromUtf8("Pesquisa Cliente/Convênio/Adm. de Cartão"));
-    resize(900, 780);
+    resize(900, 680);  // fits a 1366x768 screen
     SetCampos(CamposPesquisaCliente());
     cboCampo->setCurrentIndex(1);
     using ui::TColumnAlignment;
@@ -82,6 +82,11 @@ TfrmDlgPesquisaCliente::TfrmDlgPesquisaCliente(db::Database& banco, QWidget* par
     AdicionarCampoDetalhe("Fantasia:", "AAPELIDO");
     AdicionarCampoDetalhe("Contato:", "ACONTATO");
     AdicionarCampoDetalhe("IE:", "ACGF");
+    // The detail boxes stand close together, so the result grid keeps its room on a 768-line screen.
+    static_cast<QFormLayout*>(pnlDetalhe->layout())->setVerticalSpacing(0);
+    for (QLabel* caixa : pnlDetalhe->findChildren<QLabel*>())
+        if (caixa->objectName().startsWith("edt")) caixa->setMaximumHeight(18);
+    DBGrid1->setMinimumHeight(170);
     lblSituacao = new QLabel("Tecle CTRL-F12 para consultar a Situação do Cliente", pnlDetalhe);
     lblSituacao->setObjectName("lblSituacao");
     static_cast<QFormLayout*>(pnlDetalhe->layout())->addRow(lblSituacao);

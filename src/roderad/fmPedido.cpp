@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -67,6 +68,7 @@
 #include "uCabecalhoPedido.h"
 #include "uCarregarItensOrcamento.h"
 #include "uCreditoPedido.h"
+#include "uDialogosPedidoQt.h"
 #include "uEditorPedido.h"
 #include "uEntregaPedido.h"
 #include "uFormaPgtoPedido.h"
@@ -138,7 +140,19 @@ void DefinirVisivel(QWidget* w, bool visivel) {
     if (w->isHidden() == visivel) w->setVisible(visivel);
 }
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-double Numero(const QLineEdit* e) { return rtl::StrToFloatDef(e->text().trimmed().toStdString(), 0); }
+// A box that takes a number as the edit styles write it: digits with "."
+// between thousands and at most `casas` decimals after ","; a whole-number box
+// takes digits only. Anything else is refused as it is typed.
+void SoNumeros(QLineEdit* e, int casas, bool negativo = false) {
+    const QString sinal = negativo ? "-?" : "";
+    const QString padrao =
+        casas > 0 ? QString("^%1[0-9.]*(,[0-9]{0,%2})?$").arg(sinal).arg(casas) : QString("^%1[0-9]*$").arg(sinal);
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(padrao), e));
+}
+// The number a box shows ("." between thousands, "," before the decimals).
+double Numero(const QLineEdit* e) {
+    return rtl::StrToFloatDef(e->text().trimmed().remove(QChar('.')).toStdString(), 0);
+}
 QString Valor(double v, int casas = 2) {
     std::string figura = "#,##0.";
     figura.append(static_cast<std::size_t>(casas), '0');
@@ -348,6 +362,8 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
                        QWidget* parent, const std::vector<TItemFormaPgto>* formasPgto, int indiceFormaPgto,
                        bool painelParcelas)
     : QWidget(parent), ambiente_(std::move(ambiente)), editor_(std::move(editor)) {
+    // The finalisation belongs to the surroundings; there is no other way to finalise.
+    if (!ambiente_.finalizar) throw core::EArgumentoInvalido("A janela de pedido precisa da finalização do pedido");
     setObjectName("frmPedido");
     setAttribute(Qt::WA_DeleteOnClose);
     formulario_ = TFormularioPedido::Criar(editor_->Politica().Tipo());
@@ -356,6 +372,13 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
 
     // The editor's outside steps that belong to the window.
     editor_->Ambiente().solicitarSenhaVendedor = [this] { return SolicitarSenhaVendedor(); };
+    // The window's own dialogs (the product search, the number prompt, the
+    // item cancellation, the price table), unless the surroundings gave them.
+    PreencherDialogosPedido(editor_->dialogos, true);
+    if (!editor_->Ambiente().nomeVendedor && ambiente_.nomeVendedor)
+        editor_->Ambiente().nomeVendedor = [this] {
+            return ambiente_.nomeVendedor(editor_->Documento().Cabecalho().VENDEDOR_ID);
+        };
 
     TAmbienteCliente ac;
     ac.localizar = ambiente_.localizarCliente;
@@ -402,7 +425,9 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
         editor_->estado.FCarregando = false;
     }
     if (!titulo.empty()) setWindowTitle(Q(titulo));
+    tituloBase_ = windowTitle().toStdString();
     Mostrar();
+    if (editor_->Documento().SomenteLeitura()) AplicarSomenteLeitura();
     if (novo) dbeCliente->setFocus();
 }
 
@@ -473,6 +498,9 @@ void TfrmPedido::CriarControles() {
     dbeCliente = campo("dbeCliente", 90);
     dbeNomeCliente = campo("dbeNomeCliente");
     dbeVendedor = campo("dbeVendedor", 70);
+    lblNomeVendedor = new QLabel(this);
+    lblNomeVendedor->setObjectName("lblNomeVendedor");
+    lblNomeVendedor->setMinimumWidth(140);
     lblFormaPgto = new QLabel("Forma Pgto:", this);
     cboFormasPgto = new QComboBox(this);
     cboFormasPgto->setObjectName("cboFormasPgto");
@@ -493,7 +521,13 @@ void TfrmPedido::CriarControles() {
     cab->addWidget(dbeCliente, 0, 1);
     cab->addWidget(dbeNomeCliente, 0, 2, 1, 3);
     cab->addWidget(new QLabel("Vendedor:", this), 0, 5);
-    cab->addWidget(dbeVendedor, 0, 6);
+    {
+        auto* vendedor = new QHBoxLayout;
+        vendedor->setContentsMargins(0, 0, 0, 0);
+        vendedor->addWidget(dbeVendedor);
+        vendedor->addWidget(lblNomeVendedor, 1);
+        cab->addLayout(vendedor, 0, 6);
+    }
     cab->addWidget(lblFormaPgto, 1, 0);
     cab->addWidget(cboFormasPgto, 1, 1, 1, 2);
     cab->addWidget(lblIndPres, 1, 3);
@@ -736,18 +770,47 @@ void TfrmPedido::CriarControles() {
     // The instalment panel is made when a credit method first asks for it.
     layoutBaixo_ = baixo;
     auto* tot = new QGridLayout;
+    tot->setVerticalSpacing(2);
     edtValorPedido = campo("edtValorPedido", 110);
     edtDescontoItems = campo("edtDescontoItems", 110);
     edtSubtotal = campo("edtSubtotal", 110);
     edtValorLiquido = campo("edtValorLiquido", 110);
+    edtDescontoSubtotal = campo("edtDescontoSubtotal", 110);
+    edtPrzMedioTotal = campo("edtPrzMedioTotal", 40);
+    edtAcrescimo = campo("edtAcrescimo", 66);
+    cboTipoDesconto = new QComboBox(this);
+    cboTipoDesconto->setObjectName("cboTipoDesconto");
+    cboTipoDesconto->addItems({"Desconto(%)", "Desconto($)"});
+    cboTipoDesconto->setCurrentIndex(1);
+    cboTipoDesconto->setEnabled(false);
     int linha = 0;
-    for (auto [rotulo, e] :
-         {std::pair{"Valor Bruto:", edtValorPedido}, std::pair{"Desc. Itens:", edtDescontoItems},
-          std::pair{"Total:", edtSubtotal}, std::pair{QT_TRANSLATE_NOOP("", "Valor Líquido:"), edtValorLiquido}}) {
+    for (auto [rotulo, e] : {std::pair{"Valor Bruto:", edtValorPedido}, std::pair{"Desc. Itens:", edtDescontoItems},
+                             std::pair{"Total:", edtSubtotal}}) {
         e->setReadOnly(true);
         e->setAlignment(Qt::AlignRight);
-        tot->addWidget(new QLabel(QString::fromUtf8(rotulo), this), linha, 0);
-        tot->addWidget(e, linha++, 1);
+        auto* l = new QLabel(QString::fromUtf8(rotulo), this);
+        l->setBuddy(e);
+        tot->addWidget(l, linha, 0);
+        tot->addWidget(e, linha++, 1, 1, 2);
+    }
+    // The subtotal is kept for the document's own use; the panel shows the discount under it.
+    edtSubtotal->hide();
+    tot->addWidget(cboTipoDesconto, linha, 0);
+    edtDescontoSubtotal->setAlignment(Qt::AlignRight);
+    tot->addWidget(edtDescontoSubtotal, linha++, 1, 1, 2);
+    tot->addWidget(new QLabel(QString::fromUtf8("Prz Méd./Acrésc.:"), this), linha, 0);
+    for (QLineEdit* e : {edtPrzMedioTotal, edtAcrescimo}) e->setAlignment(Qt::AlignRight);
+    edtPrzMedioTotal->setReadOnly(true);
+    tot->addWidget(edtPrzMedioTotal, linha, 1);
+    tot->addWidget(edtAcrescimo, linha++, 2);
+    edtValorLiquido->setReadOnly(true);
+    edtValorLiquido->setAlignment(Qt::AlignRight);
+    tot->addWidget(new QLabel(QString::fromUtf8("Valor Líquido:"), this), linha, 0);
+    tot->addWidget(edtValorLiquido, linha++, 1, 1, 2);
+    {
+        QFont f = edtValorLiquido->font();
+        f.setBold(true);
+        edtValorLiquido->setFont(f);
     }
     baixo->addLayout(tot);
     raiz->addLayout(baixo);
@@ -810,8 +873,50 @@ void TfrmPedido::CriarControles() {
     connect(chkDomicilio, &QCheckBox::toggled, this, [this](bool marcado) {
         if (!mostrando_) editor_->Documento().Cabecalho().DOMICILIO = marcado ? "T" : "F";
     });
-    ui::InstallKeyPreview(this, [this](QKeyEvent& key) { return TeclaPressionada(key); });
-    resize(1180, 720);
+    // The totals panel: the subtotal discount, its kind and the payment-term surcharge.
+    ui::SetOnExit(edtDescontoSubtotal, [this] { SairDescontoSubtotal(); });
+    ui::SetOnExit(edtAcrescimo, [this] { SairAcrescimo(); });
+    connect(cboTipoDesconto, &QComboBox::activated, this, [this](int i) {
+        ui::CallHandler([this, i] {
+            editor_->totais.tipoDesconto = i;
+            editor_->AtualizarDescontoSubtotal();
+            MostrarTotais();
+        });
+    });
+    ui::SetOnExit(cboTipoDesconto, [this] {
+        if (QApplication::focusWidget() != edtDescontoSubtotal) {
+            editor_->BloquearDescontoSubtotal();
+            MostrarTotais();
+        }
+    });
+    // The presence indicator is the order's.
+    connect(cboIndPres, &QComboBox::activated, this, [this](int i) {
+        if (mostrando_ || i < 0) return;
+        auto& c = editor_->Documento().Cabecalho();
+        const std::string v = cboIndPres->itemText(i).toStdString();
+        if (c.IND_PRES != v) {
+            editor_->Documento().EditarCabecalho();
+            c.IND_PRES = v;
+        }
+    });
+    // A method chosen with the mouse counts at once, as leaving the list does.
+    connect(cboFormasPgto, &QComboBox::activated, this, [this](int) {
+        if (!mostrando_) ui::CallHandler([this] { SelecionarFormaPgto(); });
+    });
+    // Numeric boxes take numbers only.
+    SoNumeros(dbeCliente, 0);
+    SoNumeros(dbeVendedor, 0);
+    SoNumeros(edtQtde, 3);
+    SoNumeros(edtValorUnit, 4);
+    SoNumeros(edtDesconto, 3);
+    SoNumeros(edtPrazoEntrega, 0);
+    SoNumeros(dbeValidade, 0);
+    SoNumeros(edtDescontoSubtotal, 2);
+    SoNumeros(edtAcrescimo, 2);
+    ui::InstallKeyPreview(
+        this, [this](QKeyEvent& key) { return TeclaPressionada(key); },
+        [](const QKeyEvent& key) { return TeclaDaJanela(key); });
+    resize(1180, 700);
 }
 
 void TfrmPedido::CriarObservacao() {
@@ -930,6 +1035,13 @@ void TfrmPedido::PreencherCabecalho() {
     const bool nomeLivre = formulario_->Tipo() == "P" || formulario_->Tipo() == "O";
     dbeNomeCliente->setReadOnly(!nomeLivre || c.CLIENTE_ID.has_value());
     dbeVendedor->setText(c.VENDEDOR_ID ? Q(rtl::Format("%.5d", *c.VENDEDOR_ID)) : QString());
+    lblNomeVendedor->setText(c.VENDEDOR_ID && ambiente_.nomeVendedor ? Q(ambiente_.nomeVendedor(c.VENDEDOR_ID))
+                                                                     : QString());
+    if (const int k = cboIndPres->findText(Q(c.IND_PRES)); k >= 0) cboIndPres->setCurrentIndex(k);
+    // The document's number, once the first save gave it one.
+    if (tituloBase_.empty()) tituloBase_ = windowTitle().toStdString();
+    if (c.NUMERO > 0 && editor_->estado.FNovoDocumento)
+        setWindowTitle(Q(tituloBase_ + rtl::Format(" - Nº %.6d", c.NUMERO)));
     chkDomicilio->setChecked(c.DOMICILIO == "T");
     dbeValidade->setText(QString::number(c.VALIDADE));
     const int i = std::string("NRCX").find(c.FLAG_IMPRESSAO.empty() ? 'N' : c.FLAG_IMPRESSAO[0]);
@@ -1000,6 +1112,16 @@ void TfrmPedido::MostrarTotais() {
     edtDescontoItems->setText(Valor(t.descontoItems));
     edtSubtotal->setText(Valor(t.subtotal));
     edtValorLiquido->setText(Valor(t.valorLiquido));
+    if (!edtDescontoSubtotal->hasFocus())
+        edtDescontoSubtotal->setText(Valor(t.descontoSubtotal, t.descontoSubtotalCasas));
+    edtDescontoSubtotal->setReadOnly(!t.descontoSubtotalHabilitado);
+    edtDescontoSubtotal->setFocusPolicy(t.descontoSubtotalHabilitado ? Qt::StrongFocus : Qt::ClickFocus);
+    cboTipoDesconto->setCurrentIndex(t.tipoDesconto == 0 ? 0 : 1);
+    cboTipoDesconto->setEnabled(t.tipoDescontoHabilitado);
+    edtPrzMedioTotal->setText(QString::number(static_cast<int>(t.prazoMedio)));
+    if (!edtAcrescimo->hasFocus()) edtAcrescimo->setText(Valor(t.acrescimo));
+    edtAcrescimo->setReadOnly(!t.acrescimoHabilitado);
+    edtAcrescimo->setFocusPolicy(t.acrescimoHabilitado ? Qt::StrongFocus : Qt::ClickFocus);
     lblQtdeItens->setText(QString("Itens: %1").arg(t.qtdeItens));
     lblRodapeQtde->setText(Q(t.rodapeQtde));
     lblRodapeTotal->setText(Valor(t.valorLiquido));
@@ -1019,6 +1141,14 @@ void TfrmPedido::Focar(const char* campo) {
 
 void TfrmPedido::SairCodigoProduto() {
     LerEntrada();
+    // Leaving an empty code is only passing through the box: nothing is looked up.
+    if (rtl::Trim(editor_->entrada.codigo).empty()) {
+        editor_->entrada.produto.reset();
+        editor_->entrada.descricao.clear();
+        editor_->entrada.lancarHabilitado = false;
+        MostrarEntrada();
+        return;
+    }
     try {
         editor_->SairCodigoProduto();
     } catch (...) {
@@ -1089,7 +1219,7 @@ void TfrmPedido::Lancar() {
 // ---- header ------------------------------------------------------------------------------------------
 
 void TfrmPedido::SairCliente() {
-    if (mostrando_ || editor_->estado.FCarregando) return;
+    if (mostrando_ || editor_->estado.FCarregando || editor_->Documento().SomenteLeitura()) return;
     auto& c = editor_->Documento().Cabecalho();
     const std::string codigo = Texto(dbeCliente);
     TAmbienteClienteFormulario a;
@@ -1124,7 +1254,7 @@ void TfrmPedido::SairCliente() {
 }
 
 void TfrmPedido::SairVendedor() {
-    if (mostrando_) return;
+    if (mostrando_ || editor_->Documento().SomenteLeitura()) return;
     auto& c = editor_->Documento().Cabecalho();
     std::int32_t n = 0;
     const std::string t = Texto(dbeVendedor);
@@ -1184,16 +1314,22 @@ void TfrmPedido::AplicarFormasPgto(const std::vector<TItemFormaPgto>& itens, int
 bool TfrmPedido::PainelParcelasVisivel() const { return formaPgto_->painelParcelas; }
 
 void TfrmPedido::SelecionarFormaPgto() {
-    if (mostrando_) return;
+    if (mostrando_ || editor_->Documento().SomenteLeitura()) return;
     formaPgto_->indice = cboFormasPgto->currentIndex();
     if (formaPgto_->indice >= 0 && formaPgto_->indice < static_cast<int>(formaPgto_->lista.size()))
         editor_->Documento().Cabecalho().FORMAPGTO = formaPgto_->lista[formaPgto_->indice].codigo;
     try {
         formaPgto_->ConfirmarFormaPgto();
     } catch (...) {
+        // A refused change leaves the order with the method it had.
         cboFormasPgto->setCurrentIndex(formaPgto_->indice);
+        if (formaPgto_->indice >= 0 && formaPgto_->indice < static_cast<int>(formaPgto_->lista.size()))
+            editor_->Documento().Cabecalho().FORMAPGTO = formaPgto_->lista[formaPgto_->indice].codigo;
         throw;
     }
+    // The method now chosen is the one a further leave compares with (a choice
+    // made with the mouse is confirmed at once, and leaving the list later asks nothing again).
+    formaPgto_->FIndiceFormaPgtoAnterior = formaPgto_->indice;
     Mostrar();
 }
 
@@ -1201,12 +1337,108 @@ void TfrmPedido::SelecionarFormaPgto() {
 
 bool TfrmPedido::PodeAlterar() const { return editor_->PodeAlterar(); }
 
-bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
+bool TfrmPedido::TeclaDaJanela(const QKeyEvent& key) {
     const auto mods = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const int k = key.key();
+    if (mods == Qt::NoModifier)
+        return k == Qt::Key_F3 || k == Qt::Key_F4 || k == Qt::Key_F6 || k == Qt::Key_F7 || k == Qt::Key_F8 ||
+               k == Qt::Key_F10 || k == Qt::Key_F11 || k == Qt::Key_F12;
+    if (mods == Qt::ControlModifier)
+        return k == Qt::Key_D || k == Qt::Key_A || k == Qt::Key_I || k == Qt::Key_E || k == Qt::Key_T || k == Qt::Key_F;
+    if (mods == (Qt::ControlModifier | Qt::ShiftModifier)) return k == Qt::Key_D || k == Qt::Key_V || k == Qt::Key_C;
+    if (mods == (Qt::ControlModifier | Qt::AltModifier)) return k == Qt::Key_D;
+    if (mods == Qt::AltModifier) return k == Qt::Key_C;
+    return false;
+}
+
+void TfrmPedido::EnterLancar() {
+    // Leaving the typed box runs its checks; the item is posted only when the
+    // focus could leave it.
+    btnLancar->setFocus(Qt::OtherFocusReason);
+    if (QApplication::focusWidget() != btnLancar) return;
+    Lancar();
+}
+
+bool TfrmPedido::TeclaControle(int k, Qt::KeyboardModifiers mods) {
+    const bool ctrl = mods == Qt::ControlModifier;
+    const bool ctrlShift = mods == (Qt::ControlModifier | Qt::ShiftModifier);
+    const bool ctrlAlt = mods == (Qt::ControlModifier | Qt::AltModifier);
+    if (!ctrl && !ctrlShift && !ctrlAlt) return false;
+    // The discount, cancellation and price actions are enabled only while the order can change.
+    const bool alterar = PodeAlterar() && !editor_->Documento().SomenteLeitura();
+    auto executar = [this](const std::function<void()>& f) {
+        ui::CallHandler([&] {
+            try {
+                f();
+            } catch (...) {
+                Mostrar();
+                FocarCampoDoEditor();
+                throw;
+            }
+            Mostrar();
+            FocarCampoDoEditor();
+        });
+    };
+    if (ctrl && k == Qt::Key_D) {
+        if (alterar) executar([this] { editor_->HabilitarDescontoSubtotal(); });
+    } else if (ctrlShift && k == Qt::Key_D) {
+        if (alterar) executar([this] { editor_->DescontoPercentual(); });
+    } else if (ctrlShift && k == Qt::Key_V) {
+        if (alterar) executar([this] { editor_->DescontoValor(); });
+    } else if (ctrlShift && k == Qt::Key_C) {
+        if (alterar) executar([this] { editor_->EliminarCentavos(); });
+    } else if (ctrlAlt && k == Qt::Key_D) {
+        if (alterar)
+            executar([this] {
+                LerEntrada();
+                editor_->HabilitarDescontoUnitario();
+            });
+    } else if (ctrl && k == Qt::Key_A) {
+        if (alterar) executar([this] { editor_->HabilitarAcrescimo(); });
+    } else if (ctrl && k == Qt::Key_I) {
+        if (actCancelarItem->isVisible() && actCancelarItem->isEnabled()) actCancelarItem->trigger();
+    } else if (ctrl && k == Qt::Key_T) {
+        if (alterar) executar([this] { editor_->SelecionarTabelaPrecos(); });
+    } else if (ctrl && k == Qt::Key_E) {
+        // The delivery page, or the carrier page when it is the one shown.
+        if (pgcEntrega->currentIndex() > 1) pgcEntrega->setCurrentIndex(0);
+        if (QWidget* pagina = pgcEntrega->currentWidget()) pagina->setFocus();
+        pgcEntrega->setFocus();
+    } else if (ctrl && k == Qt::Key_F) {
+        if (alterar)
+            executar([this] {
+                formaPgto_->HabilitarFormaPgto();
+                cboFormasPgto->setEnabled(true);
+                cboFormasPgto->setFocus();
+            });
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
+    // A key the window takes for itself is input all the same (the idle time).
+    Monitor()->ultima = Monitor()->Agora();
+    const auto mods = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    QWidget* foco = QApplication::focusWidget();
     if (ui::IsPlainEnter(key)) {
         // "+" of the instalment panel as the default button adds the instalment.
         if (pnlCheques && btnAdicionarChq->isDefault() && pnlCheques->isVisible()) {
             ui::CallHandler([this] { AdicionarParcela(); });
+            return true;
+        }
+        // Enter on "Lançar" posts the item, as a click does.
+        if (foco == btnLancar) {
+            if (btnLancar->isEnabled()) ui::CallHandler([this] { Lancar(); });
+            return true;
+        }
+        // In the entry bar's quantity, price and discount boxes Enter posts the
+        // item (with the company's Tab-on-Enter, from the discount box only).
+        const bool entrada = foco == edtDesconto || foco == edtCodSubst ||
+                             (!ambiente_.tabEnter && (foco == edtQtde || foco == edtValorUnit || foco == edtDescrServ));
+        if (entrada && btnLancar->isEnabled()) {
+            ui::CallHandler([this] { EnterLancar(); });
             return true;
         }
         if (!ambiente_.tabEnter || dbgItems->hasFocus() || btnLancar->isDefault()) return false;
@@ -1225,15 +1457,26 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
         memCondicoes->insertPlainText("\n");
         return true;
     }
-    // Ctrl+E shows the delivery page.
-    if (mods == Qt::ControlModifier && key.key() == Qt::Key_E && pgcEntrega) {
-        pgcEntrega->setCurrentIndex(0);
-        return true;
+    // The product code's own key filter: letters in upper case, only the
+    // characters a code may hold.
+    if (foco == edtCodigoProduto && !(mods & (Qt::ControlModifier | Qt::AltModifier)) && key.text().size() == 1) {
+        const QChar q = key.text().front();
+        if (q.unicode() >= 0x20 && q.unicode() < 0x7F) {
+            char c = static_cast<char>(q.unicode());
+            if (!TEditorPedido::FiltrarTeclaCodigo(c)) return true;
+            if (c != q.unicode()) {
+                edtCodigoProduto->insert(QString(QChar(c)));
+                return true;
+            }
+        } else if (q.unicode() >= 0x7F) {
+            return true;  // no accented letters nor signs in a code
+        }
     }
+    if (TeclaControle(key.key(), mods)) return true;
     if (mods != Qt::NoModifier || QApplication::mouseButtons() != Qt::NoButton) return false;
     const int k = key.key();
-    if (k != Qt::Key_F3 && k != Qt::Key_F4 && k != Qt::Key_F7 && k != Qt::Key_F8 && k != Qt::Key_F10 &&
-        k != Qt::Key_F11 && k != Qt::Key_F12)
+    if (k != Qt::Key_F3 && k != Qt::Key_F4 && k != Qt::Key_F6 && k != Qt::Key_F7 && k != Qt::Key_F8 &&
+        k != Qt::Key_F10 && k != Qt::Key_F11 && k != Qt::Key_F12)
         return false;
     if (!PodeAlterar()) return true;  // every function key is ignored
     const bool pers3 = ambiente_.config.codCliente == 3;
@@ -1243,6 +1486,10 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
             break;
         case Qt::Key_F4:
             if (formulario_->Tipo() != "O" && !pers3 && actImprimir->isVisible()) Imprimir();
+            break;
+        case Qt::Key_F6:
+            // "Cliente (F6):" goes to the customer code.
+            if (dbeCliente->isEnabled() && dbeCliente->isVisible()) dbeCliente->setFocus();
             break;
         case Qt::Key_F7:
             if (edtCodigoProduto->isEnabled() && edtCodigoProduto->isVisible()) edtCodigoProduto->setFocus();
@@ -1274,6 +1521,7 @@ void TfrmPedido::TeclaF3() {
     if (foco == edtCodigoProduto) {
         editor_->PesquisarProduto();
         Mostrar();
+        FocarCampoDoEditor();
     } else if (foco == dbeVendedor) {
         if (ambiente_.pesquisarVendedor)
             if (auto v = ambiente_.pesquisarVendedor()) {
@@ -1364,14 +1612,16 @@ void TfrmPedido::ExecutarCancelar() {
     editor_->DescartarPedido();
     fechamentoAprovado_ = true;  // nothing to finalise on the way out
     Mostrar();
-    close();
+    FecharJanela();
 }
 
 void TfrmPedido::ExecutarFecha() {
     editor_->estado.FFechando = true;
     finalizacao_.FFechando = true;
     const auto& c = editor_->Documento().Cabecalho();
-    const bool pendente = editor_->Documento().Modificado();
+    // A new document never saved and without items holds nothing to keep.
+    const bool vazio = editor_->estado.FNovoDocumento && !c.ID && !editor_->Documento().TemItens();
+    const bool pendente = editor_->Documento().Modificado() && !vazio;
     if (pendente && !editor_->Documento().SomenteLeitura()) {
         if (c.LFATURADO == "T") {
             if (ui::ShowMessageBox("Não é possível alterar pedido faturado, as alterações serão canceladas. Confirma "
@@ -1392,7 +1642,54 @@ void TfrmPedido::ExecutarFecha() {
             if (r == ui::mrNo && formulario_->Tipo() == "O") fechamentoAprovado_ = true;
         }
     }
-    close();
+    FecharJanela();
+}
+
+// A read-only order: every box shows, none takes input.
+void TfrmPedido::AplicarSomenteLeitura() {
+    for (QLineEdit* e : findChildren<QLineEdit*>()) e->setReadOnly(true);
+    for (QComboBox* c : findChildren<QComboBox*>()) c->setEnabled(false);
+    chkDomicilio->setEnabled(false);
+    btnLancar->setEnabled(false);
+    if (memObservacao) memObservacao->setReadOnly(true);
+    if (memCondicoes) memCondicoes->setReadOnly(true);
+    // The boxes a clerk types into show the read-only colour.
+    QPalette p = palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Window));
+    for (QLineEdit* e : findChildren<QLineEdit*>()) e->setPalette(p);
+}
+
+void TfrmPedido::FecharJanela() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+void TfrmPedido::LerTotais() {
+    TPainelTotais& t = editor_->totais;
+    if (t.descontoSubtotalHabilitado) t.descontoSubtotal = Numero(edtDescontoSubtotal);
+    if (t.acrescimoHabilitado) t.acrescimo = Numero(edtAcrescimo);
+}
+
+void TfrmPedido::SairDescontoSubtotal() {
+    if (mostrando_ || !editor_->totais.descontoSubtotalHabilitado) return;
+    LerTotais();
+    try {
+        editor_->SairDescontoSubtotal();
+    } catch (...) {
+        Mostrar();
+        FocarCampoDoEditor();
+        throw;
+    }
+    Mostrar();
+}
+
+void TfrmPedido::SairAcrescimo() {
+    if (mostrando_ || !editor_->totais.acrescimoHabilitado) return;
+    LerTotais();
+    editor_->SairAcrescimo();
+    Mostrar();
 }
 
 // ---- finalising --------------------------------------------------------------------------------------
@@ -1418,19 +1715,7 @@ bool TfrmPedido::TemItensSemRomaneio() {
 void TfrmPedido::Finalizar() {
     auto& c = editor_->Documento().Cabecalho();
     formulario_->AntesGravarCabecalho(c, editor_->estado.FFechando);
-    if (ambiente_.finalizar) {
-        ambiente_.finalizar(*editor_, *formulario_);
-    } else {
-        const std::string status = c.STATUS;
-        formulario_->DefinirStatusFinalizacao(c);
-        editor_->Documento().EditarCabecalho();
-        try {
-            editor_->Salvar();
-        } catch (...) {
-            c.STATUS = status;
-            throw;
-        }
-    }
+    ambiente_.finalizar(*editor_, *formulario_);
     TAcoesFinalizacao acoes;
     acoes.imprimir = [this] { Imprimir(); };
     acoes.imprimirRomaneio = [this](bool completo) {
@@ -1466,7 +1751,7 @@ void TfrmPedido::Finalizar() {
 void TfrmPedido::ExecutarFinaliza() {
     if (!formulario_->ConfirmarFinalizacao()) return;
     Finalizar();
-    if (!editor_->estado.FFechando && !finalizacao_.FFinalizandoParaRomaneio) close();
+    if (!editor_->estado.FFechando && !finalizacao_.FFinalizandoParaRomaneio) FecharJanela();
 }
 
 // ---- closing -----------------------------------------------------------------------------------------
@@ -1545,6 +1830,8 @@ void TfrmPedido::IconesDaBarra() {
         acao->setProperty("ImageIndex", figura);
         acao->setToolTip(acao->text());
     }
+    // The window's own icon: the order picture, not the toolkit's.
+    setWindowIcon(icones[static_cast<std::size_t>(ui::TImageLists::ipdNovo)]);
     ToolBar->setIconSize(QSize(16, 16));
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
 }
@@ -1747,11 +2034,32 @@ void TfrmPedido::FocarCampoDoEditor() {
         case TCampoPedido::QtdeParcelas:
             w = edtQtdeParcelas;
             break;
+        case TCampoPedido::CodigoProduto:
+            w = edtCodigoProduto;
+            break;
+        case TCampoPedido::DescrServ:
+            w = edtDescrServ;
+            break;
+        case TCampoPedido::Qtde:
+            w = edtQtde;
+            break;
+        case TCampoPedido::ValorUnit:
+            w = edtValorUnit;
+            break;
+        case TCampoPedido::Desconto:
+            w = edtDesconto;
+            break;
+        case TCampoPedido::DescontoSubtotal:
+            w = edtDescontoSubtotal;
+            break;
+        case TCampoPedido::Acrescimo:
+            w = edtAcrescimo;
+            break;
         default:
             break;
     }
     editor_->foco = TCampoPedido::Nenhum;
-    if (!pnlCheques || !w || !w->isVisible() || !w->isEnabled()) return;
+    if (!w || !w->isVisible() || !w->isEnabled()) return;
     w->setFocus();
     if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
 }

@@ -6,15 +6,23 @@
 // its operation and show what it answers. The five document forms are the
 // policies of uFormulariosPedido.h; the window reads its look from them.
 //
-// Keys (previewed by the window): F3 searches by the focused field, F4
-// prints, F7 goes to the product code, F8 finalises, F10 opens a new document,
-// F11 the DAV list, F12 toggles home delivery, Alt+C the calculator, and Enter
-// moves to the next field when the company asks for it. With the salesperson
-// password in use, an application-wide input filter gives the idle time that
-// makes the password required again.
+// Keys (previewed by the window, and ahead of the main window's shortcuts):
+// F3 searches by the focused field, F4 prints, F6 goes to the customer code,
+// F7 to the product code, F8 finalises, F10 opens a new document, F11 the DAV
+// list, F12 toggles home delivery, Alt+C the calculator; Ctrl+D unlocks the
+// subtotal discount, Ctrl+Shift+D and Ctrl+Shift+V ask it in percent and in
+// value, Ctrl+Shift+C takes off the cents, Ctrl+Alt+D unlocks the unit
+// discount, Ctrl+A the payment-term surcharge, Ctrl+I cancels an item, Ctrl+E
+// goes to the delivery page, Ctrl+T chooses the price table and Ctrl+F unlocks
+// the payment method. Enter on "Lançar" or in the entry bar's boxes posts the
+// item; elsewhere it moves to the next field when the company asks for it.
+// With the salesperson password in use, an application-wide input filter gives
+// the idle time that makes the password required again.
 //
 // Closing finalises an editable order with items that was not finalised, then
-// releases the per-order lock. User-interface thread only.
+// releases the per-order lock; inside the main window the window's document
+// window closes with it. A read-only order shows every box read-only. The
+// surroundings must give the finalisation. User-interface thread only.
 #include <QWidget>
 
 #include <cstdint>
@@ -105,6 +113,12 @@ public:
     void TimerProtecaoSenha();  // tmrProtecaoSenhaVendedorTimer
     bool SenhaVendedorExigida() const;
     bool PodeAlterar() const;
+    // Whether the window owns the key (it reaches the window ahead of the
+    // main window's shortcuts).
+    static bool TeclaDaJanela(const QKeyEvent& key);
+    // Closes the window: its document window in the main window's area, or
+    // itself when it stands alone.
+    void FecharJanela();
     bool TemItensSemRomaneio();
     // Refreshes every control from the editor.
     void Mostrar();
@@ -158,6 +172,7 @@ public:
     QLineEdit* dbeCliente = nullptr;
     QLineEdit* dbeNomeCliente = nullptr;
     QLineEdit* dbeVendedor = nullptr;
+    QLabel* lblNomeVendedor = nullptr;
     QLabel* lblFormaPgto = nullptr;
     QComboBox* cboFormasPgto = nullptr;
     QLabel* lblIndPres = nullptr;
@@ -190,6 +205,9 @@ public:
     QLabel* lblRodapeQtde = nullptr;
     QLabel* lblRodapeTotal = nullptr;
     QLabel* lblQtdeItens = nullptr;
+    // The subtotal discount with its kind, the average term and the payment-term surcharge.
+    QComboBox* cboTipoDesconto = nullptr;
+    QLineEdit *edtDescontoSubtotal = nullptr, *edtPrzMedioTotal = nullptr, *edtAcrescimo = nullptr;
     QLineEdit *edtValorPedido = nullptr, *edtDescontoItems = nullptr, *edtSubtotal = nullptr,
               *edtValorLiquido = nullptr;
     QTabWidget* pgcEntrega = nullptr;
@@ -235,6 +253,15 @@ private:
     void MostrarModoParcelas(int modo);
     void MostrarEnderecoEntrega();
     void FocarCampoDoEditor();
+    // The Ctrl combinations of the discount, cancellation, price-table,
+    // delivery and payment actions; true when the key was one of them.
+    bool TeclaControle(int tecla, Qt::KeyboardModifiers mods);
+    void LerTotais();
+    void SairDescontoSubtotal();
+    void SairAcrescimo();
+    // The entry bar's Enter: the typed fields are left and the item posted.
+    void EnterLancar();
+    void AplicarSomenteLeitura();
     // The product of the grid's current item (focused grid) or of the entry bar.
     std::string ProdutoParaConsulta(bool& daGrade);
     void AplicarAparencia();
@@ -280,6 +307,7 @@ private:
     QAbstractTableModel* modeloItens_ = nullptr;
     QAbstractTableModel* modeloParcelas_ = nullptr;
     QBoxLayout* layoutBaixo_ = nullptr;
+    std::string tituloBase_;
 };
 
 }  // namespace roderad

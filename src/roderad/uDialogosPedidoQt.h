@@ -4,8 +4,10 @@ namespace roderad {
 
 struct TDialogosPedido;
 
-// Points the item-cancellation and price-table slots at their Qt dialogs;
-// the other slots are left as they are.
-void PreencherDialogosPedido(TDialogosPedido& dialogos);
+// Points the editor's dialog slots at their Qt dialogs: the item cancellation,
+// the price-table choice, the number prompt of the subtotal discounts and the
+// product search (options 2 + 8 + 32; the chosen product's "ident"). With
+// somenteVazios, a slot already given (a test's script) is kept.
+void PreencherDialogosPedido(TDialogosPedido& dialogos, bool somenteVazios = false);
 
 }  // namespace roderad

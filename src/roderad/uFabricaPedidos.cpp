@@ -197,7 +197,10 @@ bool CarregarPedido(db::Database& database, db::Transaction& tx, std::int32_t id
         "r.condicoes_comercializacao, r.flag_impressao, r.domicilio, e.acep, e.aendereco, e.nnumero, e.abairro, "
         "e.acidade, e.auf, "
         "e.cod_municipio, e.aponto_referencia, "
-        "e.cod_pais from roderad r left join enderecos e on e.id = r.end_entrega_id where r.id = :id",
+        "e.cod_pais, r.ind_pres, r.ind_intermed, r.acodintermed, r.tipo_frete, r.transp_id, r.acodnatope, "
+        "r.acodbanco, r.status_atend, r.faturado, r.domicilio, r.especie_nota, r.volume, r.vr_troco_para, "
+        "r.nvalorcredito, r.dataconclusao, r.acodfornecedor, r.acondicao_pgto "
+        "from roderad r left join enderecos e on e.id = r.end_entrega_id where r.id = :id",
         {{"id", id}});
     if (!st.Fetch()) {
         st.Close();
@@ -253,6 +256,24 @@ bool CarregarPedido(db::Database& database, db::Transaction& tx, std::int32_t id
     c.COD_MUNICIPIO = Texto(v());
     c.APONTO_REFERENCIA = Texto(v());
     c.COD_PAIS = Texto(v());
+    // The header's own columns, written back as they were read.
+    c.IND_PRES = Texto(v());
+    c.IND_INTERMED = Texto(v());
+    c.ACODINTERMED = Opcional(v());
+    c.TIPO_FRETE = Texto(v());
+    c.TRANSP_ID = Opcional(v());
+    c.ACODNATOPE = Texto(v());
+    c.ACODBANCO = Texto(v());
+    c.STATUS_ATEND = Texto(v());
+    if (const std::string f = Texto(v()); !f.empty()) c.FATURADO = f;
+    if (const std::string d = Texto(v()); !d.empty()) c.DOMICILIO = d;
+    c.ESPECIE_NOTA = Texto(v());
+    c.VOLUME = Real(v());
+    c.VR_TROCO_PARA = Real(v());
+    c.NVALORCREDITO = Real(v());
+    if (const rtl::Variant d = v(); !d.IsNull()) c.DATACONCLUSAO = d.AsDateTime();
+    c.ACODFORNECEDOR = Opcional(v());
+    c.ACONDICAO_PGTO = Texto(v());
     st.Close();
     itens.clear();
     db::Statement& si = db::Open(

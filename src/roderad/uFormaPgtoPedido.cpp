@@ -176,7 +176,12 @@ TRegrasFormaPgto::TRegrasFormaPgto(TEditorPedido& editor, TAmbienteFormaPgto amb
 
 void TRegrasFormaPgto::Carregar(std::vector<TItemFormaPgto> itens) {
     lista = std::move(itens);
-    indice = IndiceInicialFormaPgto(lista, editor_.estado.FCarregando, editor_.Documento().Cabecalho().FORMAPGTO);
+    const std::string& atual = editor_.Documento().Cabecalho().FORMAPGTO;
+    indice = IndiceInicialFormaPgto(lista, editor_.estado.FCarregando, atual);
+    // Refilling the list keeps the method the order has when the new list
+    // still offers it: the method changes only when the user chooses another.
+    if (!editor_.estado.FCarregando && !rtl::Trim(atual).empty())
+        if (const int k = IndiceInicialFormaPgto(lista, true, atual); k >= 0) indice = k;
     focarLista = false;
     if (!ambiente_.usarFPCliente || !editor_.Documento().Cabecalho().CLIENTE_ID || editor_.estado.FCarregando) return;
     const std::string padrao =

@@ -7,10 +7,12 @@
 #include "brevanto/uLocalConfig.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
+#include "uAutorizacoesPedido.h"
 #include "uCabecalhoPedido.h"
 #include "uConferenciaWmsPedido.h"
 #include "uEditorPedido.h"
 #include "uFabricaPedidos.h"
+#include "uFinalizacaoPedido.h"
 #include "uFormaPgtoPedido.h"
 #include "uProdutosPedido.h"
 #include "uSalvamentoPedido.h"
@@ -25,33 +27,80 @@
 #include "fmPedido.h"
 #include "forms/fmDlgAutorizacao.h"
 #include "forms/fmDlgCadClienteSimplificado.h"
+#include "forms/fmDlgPesquisaCliente.h"
+#include "forms/fmDlgPesquisaVendedor.h"
 #include "forms/fmDlgSenhaVendedor.h"
 #include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
 #include "ov_api/uPermissoes.h"
+#include "rtl/Exceptions.h"
 #include "ui/DialogService.h"
 
 namespace roderad {
 
 namespace {
 
-// The logged user's rights; an authorisation is asked in the authorisation
-// dialog. The supervisor's password is granted to a supervisor only.
-class TAutorizacoesUsuario final : public IAutorizacoesPedido {
+// The users who may authorise, read from the program's database; their
+// passwords are checked by the users object (stored salted hash).
+class TUsuariosAutorizacaoBanco final : public IUsuariosAutorizacao {
 public:
-    bool TemPermissao(const std::string& chave) override {
-        return brevanto::Usuarios && core::HasPermission(brevanto::Usuarios->Permissoes(), chave);
+    explicit TUsuariosAutorizacaoBanco(brevanto::TConnection* conexao) : conexao_(conexao) {}
+    std::vector<TUsuarioAutorizador> Usuarios() override {
+        std::vector<TUsuarioAutorizador> r;
+        if (!conexao_) return r;
+        db::Statement& st =
+            db::Open(conexao_->Database(), conexao_->Transaction(),
+                     "select acodusuario, anomeusuario, lsupervisor from usuarios where "
+                     "coalesce(inativo, 'F') <> 'T' and coalesce(tipo, 'U') = 'U' order by anomeusuario");
+        while (st.Fetch()) {
+            TUsuarioAutorizador u;
+            u.codigo = st.Value(0).AsInteger();
+            u.nome = st.Value(1).IsNull() ? std::string() : st.Value(1).AsString();
+            u.supervisor = !st.Value(2).IsNull() && st.Value(2).AsString() == "T";
+            r.push_back(std::move(u));
+        }
+        st.Close();
+        return r;
     }
-    std::optional<TAutorizacao> Autorizar(const std::string& chave, const std::string& mensagem) override {
+    bool ConferirSenha(std::int32_t codigo, const std::string& senha) override {
+        if (!credenciais_) credenciais_ = forms::TfrmDlgCustomAutorizacao::UsuariosPadrao();
+        return credenciais_->ConferirSenha(codigo, senha);
+    }
+
+private:
+    brevanto::TConnection* conexao_;
+    std::unique_ptr<forms::IUsuariosCredenciais> credenciais_;
+};
+
+// The logged user's rights; an authorisation is asked in the authorisation
+// dialog, the supervisor's password (a user who is not a supervisor) in the
+// password prompt listing the supervisors.
+std::shared_ptr<IAutorizacoesPedido> AutorizacoesDoPrograma(brevanto::TConnection* conexao) {
+    auto a = std::make_shared<TAutorizacoesPedido>(
+        [](const std::string& chave) {
+            return brevanto::Usuarios && core::HasPermission(brevanto::Usuarios->Permissoes(), chave);
+        },
+        brevanto::Usuarios && brevanto::Usuarios->GetLSupervisor(),
+        std::make_shared<TUsuariosAutorizacaoBanco>(conexao));
+    a->dialogoAutorizacao = [](const std::string& chave, const std::string& mensagem) -> std::optional<TAutorizacao> {
         TAutorizacao r;
         if (!forms::TfrmDlgAutorizacao::Autorizar(chave, r.codigo, r.nome, mensagem)) return std::nullopt;
         return r;
-    }
-    std::optional<std::string> SolicitarSenhaSupervisor() override {
-        if (brevanto::Usuarios && brevanto::Usuarios->GetLSupervisor()) return std::string();
-        return std::nullopt;
-    }
-};
+    };
+    return a;
+}
+
+// The logged user's name and salesperson code.
+std::string NomeUsuarioLogado() { return brevanto::Usuarios ? brevanto::Usuarios->GetNome() : std::string(); }
+
+// A salesperson's name by code (empty when not registered).
+std::string NomeVendedor(brevanto::TConnection* conexao, std::optional<std::int32_t> codigo) {
+    if (!conexao || !codigo) return {};
+    const rtl::Variant v = db::ReadValue(
+        conexao->Database(), conexao->Transaction(),
+        "select coalesce(nullif(trim(anome), ''), aapelido) from vendedores where acodvendedor = :c", {{"c", *codigo}});
+    return v.IsNull() ? std::string() : v.AsString();
+}
 
 TAmbienteJanelaPedido& Guardado() {
     static TAmbienteJanelaPedido a;
@@ -78,7 +127,7 @@ void Completar(TAmbienteJanelaPedido& a) {
         a.criarAmbienteEditor = [conexao, estacao = a.config.estacaoId] {
             TAmbienteEditorPedido e;
             e.parametros = LerParametrosPedido();
-            e.autorizacoes = std::make_shared<TAutorizacoesUsuario>();
+            e.autorizacoes = AutorizacoesDoPrograma(conexao);
             e.estacaoId = estacao;
             if (conexao) {
                 e.produtos = std::make_shared<TProdutosPedido>(conexao->Database(), conexao->Transaction());
@@ -97,11 +146,21 @@ void Completar(TAmbienteJanelaPedido& a) {
                 };
             }
             e.usuarioCodigo = brevanto::ambiente::UsuarioLogado();
+            e.usuarioNome = NomeUsuarioLogado();
             e.empresa = brevanto::ambiente::EmpresaAtual();
             e.gravarLogSistema = [](const std::string& texto, int tipo) {
                 brevanto::ambiente::GravarLogSistema(texto, tipo, false);
             };
             return e;
+        };
+    // The finalisation: the checks, the status, the save with its history line
+    // and reservations (without document output when the surroundings give none).
+    if (!a.finalizar && conexao)
+        a.finalizar = [conexao](TEditorPedido& editor, const TFormularioPedido&) {
+            TAmbienteFinalizacao f;
+            f.conexao = conexao;
+            TFinalizacaoPedido finalizacao(editor, std::move(f));
+            if (!finalizacao.Finalizar()) rtl::Abort();
         };
     if (!a.gravarLog)
         a.gravarLog = [](const std::string& texto, int tipo) {
@@ -199,6 +258,20 @@ void Completar(TAmbienteJanelaPedido& a) {
             tempo = resultado ? resultado->GetIntegerDef("tempo_liberacao_senha", 0) : 0;
             return true;
         };
+    if (!a.pesquisarCliente)
+        a.pesquisarCliente = []() -> std::optional<std::int32_t> {
+            std::shared_ptr<core::IBundle> r;
+            if (!forms::TfrmDlgPesquisaCliente::Pesquisar(r) || !r) return std::nullopt;
+            return static_cast<std::int32_t>(r->GetIntegerDef("codigo", 0));
+        };
+    if (!a.pesquisarVendedor)
+        a.pesquisarVendedor = []() -> std::optional<std::int32_t> {
+            std::shared_ptr<core::IBundle> r;
+            if (!forms::TfrmDlgPesquisaVendedor::PesquisarDados(r, 1) || !r) return std::nullopt;
+            return static_cast<std::int32_t>(r->GetIntegerDef("codigo", 0));
+        };
+    if (!a.nomeVendedor)
+        a.nomeVendedor = [conexao](std::optional<std::int32_t> codigo) { return NomeVendedor(conexao, codigo); };
     if (!a.cadastrarCliente)
         a.cadastrarCliente = []() -> std::optional<std::pair<std::int32_t, std::string>> {
             std::shared_ptr<core::IBundle> r;
@@ -272,6 +345,11 @@ TConfigFormularios LerConfigFormularios() {
     c.enviarOrcamentoRendiva = l.EnviarOrcamentoRendiva();
     c.bancoPadrao = l.BancoPadrao();
     c.estacaoId = l.EstacaoID();
+    // A new order is the logged user's salesperson's.
+    if (brevanto::Usuarios) {
+        const rtl::Variant v = brevanto::Usuarios->GetCod_Vendedor();
+        if (!v.IsNull() && v.AsInteger() > 0) c.vendedorUsuario = v.AsInteger();
+    }
     if (brevanto::Config) {
         brevanto::TConfig& g = *brevanto::Config;
         c.temIntegracaoRendiva = g.TemIntegracaoRendiva();

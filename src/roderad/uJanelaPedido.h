@@ -54,7 +54,8 @@ struct TAmbienteJanelaPedido {
     std::function<bool(const std::string& texto, const std::string& titulo)> perguntar;
 
     // The finalisation of the order (status, checks, the save with its history
-    // line and reservations). Empty: the form's status and the save.
+    // line and reservations). Required: left empty, the surroundings give the
+    // finalisation on the program's connection; a window is never built without one.
     std::function<void(TEditorPedido& editor, const TFormularioPedido& formulario)> finalizar;
     // Printing the document through the document output, the picking list and
     // the content labels; sending a quote to the delivery platform.
@@ -67,6 +68,8 @@ struct TAmbienteJanelaPedido {
     std::function<std::optional<std::pair<std::int32_t, std::string>>()> cadastrarCliente;
     std::function<std::optional<std::int32_t>()> pesquisarCliente;
     std::function<std::optional<std::int32_t>()> pesquisarVendedor;
+    // A salesperson's name by code (empty when none or not registered).
+    std::function<std::string(std::optional<std::int32_t> codigo)> nomeVendedor;
     // Payment methods: the list for the order and one method by code.
     std::function<std::vector<TItemFormaPgto>(const std::string& status, std::optional<std::int32_t> cliente)>
         listarFormasPgto;

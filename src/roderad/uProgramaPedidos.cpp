@@ -13,6 +13,7 @@
 #include "uProgramaPedidos.h"
 
 #include <QAction>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QSettings>
 #include <memory>
@@ -78,11 +79,17 @@ void InstalarPedidosPrograma(TfrmMain& principal) {
     if (brevanto::Config) a.tabEnter = brevanto::Config->TabEnter();
     a.usuarioSupervisor = brevanto::Usuarios && brevanto::Usuarios->GetLSupervisor();
     QPointer<TfrmMain> janelaPrincipal(&principal);
+    // An order window opens maximised in the main window's area, with the
+    // program's order picture as its icon.
     a.mostrarJanela = [janelaPrincipal](QWidget* janela) {
-        if (janelaPrincipal)
-            janelaPrincipal->AdicionarJanela(janela);
-        else
+        if (!janelaPrincipal) {
             janela->showMaximized();
+            return;
+        }
+        QMdiSubWindow* sub = janelaPrincipal->AdicionarJanela(janela);
+        if (!sub) return;
+        if (!janela->windowIcon().isNull()) sub->setWindowIcon(janela->windowIcon());
+        sub->showMaximized();
     };
     a.finalizar = [saida](TEditorPedido& editor, const TFormularioPedido&) {
         TConferenciaWmsPedido conferencia(AmbienteWms());

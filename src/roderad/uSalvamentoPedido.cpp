@@ -78,6 +78,17 @@ void EscreverCabecalho(brevanto::TRoderad& pedido, const TPedidoCabecalho& c) {
     texto("ind_pres", c.IND_PRES);
     texto("ind_intermed", c.IND_INTERMED);
     pedido.FieldByName("acodintermed").SetValue(Opcional(c.ACODINTERMED));
+    // The new order's defaults and the fiscal data of the header.
+    texto("acodnatope", c.ACODNATOPE);
+    texto("acodbanco", c.ACODBANCO);
+    texto("status_atend", c.STATUS_ATEND);
+    texto("especie_nota", c.ESPECIE_NOTA);
+    texto("acondicao_pgto", c.ACONDICAO_PGTO);
+    pedido.FieldByName("faturado").SetAsString(c.FATURADO.empty() ? "F" : c.FATURADO);
+    pedido.FieldByName("domicilio").SetAsString(c.DOMICILIO.empty() ? "F" : c.DOMICILIO);
+    pedido.FieldByName("volume").SetValue(static_cast<std::int32_t>(c.VOLUME));
+    pedido.FieldByName("acodfornecedor").SetValue(Opcional(c.ACODFORNECEDOR));
+    if (c.DATACONCLUSAO) pedido.FieldByName("dataconclusao").SetAsDateTime(*c.DATACONCLUSAO);
 }
 
 void EscreverItem(brevanto::TRoderad_Items& itens, const TItemPedidoLinha& i, std::int32_t pedidoId) {

@@ -139,6 +139,8 @@ protected:
             f.codigo = codigo;
             f.descricao = codigo == "01" ? "DINHEIRO" : "CREDIARIO";
             f.aVista = codigo == "01";
+            // The store's credit plan: instalments up to 90 days on average.
+            if (!f.aVista) f.prazoMedMax = 90;
             return std::optional<TFormaPgtoPedido>(f);
         };
         a.localizarCliente = [](std::int32_t codigo) -> std::optional<TClienteCadastro> {

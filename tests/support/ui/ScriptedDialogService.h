@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMetaObject>
+#include <QPointer>
 #include <QtTest/QTest>
 #include <deque>
 #include <functional>
@@ -153,6 +154,9 @@ public:
         script.pop_front();
         if (!e.action) return e.answer;
         dialog.setResult(mrNone);
+        // The window that was active gets the activation back when the dialog
+        // closes, as a desktop gives it back.
+        QPointer<QWidget> antes = QApplication::activeWindow();
         dialog.show();
         dialog.activateWindow();
         if (!QTest::qWaitForWindowActive(&dialog)) ADD_FAILURE() << "dialog " << name << " did not become active";
@@ -161,6 +165,7 @@ public:
             ADD_FAILURE() << "the script left dialog " << name << " open";
             dialog.done(mrCancel);
         }
+        if (antes && antes != &dialog && antes->isVisible()) QApplication::setActiveWindow(antes);
         return dialog.result() == QDialog::Rejected ? int(mrCancel) : dialog.result();
     }
 

@@ -1,6 +1,7 @@
 #include "ui/FocusExit.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QHash>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -26,6 +27,7 @@ public:
         if (!tracker) {
             tracker = new FocusTracker;  // owned by the application object
             tracker->setParent(qApp);
+            qApp->installEventFilter(tracker.data());
             connect(qApp, &QApplication::focusChanged, tracker.data(), &FocusTracker::Changed);
         }
         return *tracker;
@@ -40,22 +42,30 @@ public:
         return it.value();
     }
 
-private:
-    // A document window of a multiple-document area keeps its own focus, as a
-    // top-level window does.
-    static bool EhJanela(const QWidget* w) { return w->isWindow() || qobject_cast<const QMdiSubWindow*>(w); }
-    static QWidget* JanelaDe(QWidget* w) {
-        while (w && !EhJanela(w)) w = w->parentWidget();
-        return w;
+protected:
+    // The reason of the latest focus change (delivered before focusChanged).
+    bool eventFilter(QObject* alvo, QEvent* evento) override {
+        if (evento->type() == QEvent::FocusIn) ultimaRazao_ = static_cast<QFocusEvent*>(evento)->reason();
+        return QObject::eventFilter(alvo, evento);
     }
 
+private:
     // Registered widgets holding w, innermost first.
     std::vector<QWidget*> Chain(QWidget* w) const {
         if (!w) return {};
         std::vector<QWidget*> chain;
-        for (; w; w = EhJanela(w) ? nullptr : w->parentWidget())
+        for (; w; w = w->isWindow() ? nullptr : w->parentWidget())
             if (handlers_.contains(w)) chain.push_back(w);
         return chain;
+    }
+
+    // The form a widget belongs to: its window, or the document window of a
+    // main window's document area that holds it. Each form keeps its own
+    // focus, as separate windows do.
+    static QWidget* Form(QWidget* w) {
+        for (QWidget* p = w; p; p = p->parentWidget())
+            if (p->isWindow() || qobject_cast<QMdiSubWindow*>(p)) return p;
+        return w;
     }
 
     static bool Holds(const std::vector<QWidget*>& chain, QWidget* w) {
@@ -66,19 +76,48 @@ private:
 
     void Changed(QWidget*, QWidget* newWidget) {
         if (busy_ || !newWidget) return;
-        // The frame of a document window takes the focus while the window is
-        // moved, minimised, restored or closed: window management, which
-        // runs no handler (the box keeps its place for the way back).
-        if (qobject_cast<QMdiSubWindow*>(newWidget)) return;
-        QWidget* window = JanelaDe(newWidget);
+        QWidget* window = Form(newWidget);
         if (!lastFocus_.contains(window))
-            connect(window, &QObject::destroyed, this, [this, window] { lastFocus_.remove(window); });
+            connect(window, &QObject::destroyed, this, [this, window] {
+                lastFocus_.remove(window);
+                transitorio_.remove(window);
+            });
+        // The focus passing through a box that is not shown is the toolkit
+        // moving it while a form hides, minimises or changes its state.
+        // (Qt hands the focus on with the Tab reason while it hides the box
+        // that had it; a user's Tab never reaches a box that is not shown.)
+        if (!newWidget->isVisible() && (ultimaRazao_ == Qt::TabFocusReason || ultimaRazao_ == Qt::BacktabFocusReason)) {
+            transitorio_.insert(window, true);
+            return;
+        }
         QPointer<QWidget>& last = lastFocus_[window];
         QPointer<QWidget> from = last;
+        // The first box to take the focus after such a pass is the toolkit
+        // restoring it: the focus goes back to the form's own box, and nothing runs.
+        if (transitorio_.take(window)) {
+            if (from && from->isVisible() && Form(from) == window) {
+                if (from != newWidget) {
+                    busy_ = true;
+                    from->setFocus(Qt::OtherFocusReason);
+                    busy_ = false;
+                }
+                return;
+            }
+            last = newWidget;
+            return;
+        }
         if (from == newWidget) return;  // back from another window
-        if (from && JanelaDe(from) != window) from = nullptr;
-        // A box that is no longer shown (its window minimised or closing)
-        // is left without its exit check.
+        if (from && Form(from) != window) from = nullptr;
+        // The focus going to the frame or a container of the box (a click on
+        // the window's title bar, its maximise or minimise button) is not a
+        // move to another box: nothing runs, and the box stays the form's own.
+        if (from && newWidget->isAncestorOf(from)) return;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(window)) {
+            QWidget* conteudo = sub->widget();
+            if (!conteudo || (newWidget != conteudo && !conteudo->isAncestorOf(newWidget))) return;
+        }
+        // A box that is no longer shown (its window closing, minimised or
+        // hidden) is not left by the user: its exit checks do not run.
         if (from && !from->isVisible()) from = nullptr;
         last = newWidget;
         QPointer<QWidget> to(newWidget);
@@ -110,7 +149,7 @@ private:
         }
         if (!to || QApplication::focusWidget() != to.data()) {
             // The handler moved the focus itself: that widget is now the window's.
-            if (QWidget* f = QApplication::focusWidget(); f && JanelaDe(f) == window) lastFocus_[window] = f;
+            if (QWidget* f = QApplication::focusWidget(); f && f->window() == window) lastFocus_[window] = f;
             busy_ = false;
             return;
         }
@@ -143,6 +182,8 @@ private:
 
     QHash<QWidget*, QPointer<QWidget>> lastFocus_;  // per window, the widget that last had the focus
     QHash<QWidget*, Handlers> handlers_;
+    QHash<QWidget*, bool> transitorio_;  // per form: the focus went through a box not shown
+    Qt::FocusReason ultimaRazao_ = Qt::OtherFocusReason;
     bool busy_ = false;
 };
 

@@ -4,6 +4,13 @@
 // had its focus: moving to another window (a message box, a popup) and back
 // runs no handler; the first widget to take the focus in a window is entered.
 //
+// A form is a top-level window or a document window (QMdiSubWindow) of a main
+// window's document area; the focus moving from one form to another is
+// treated as moving between windows. Closing, hiding or minimising a form runs
+// no exit handler of the box it leaves (a close never runs the exit checks),
+// and the focus going to a container of the box (the document window's frame,
+// title bar or its buttons) runs none either.
+//
 // When the focus of a window moves from A to B: the exit handlers of A and of its registered
 // ancestors that do not also hold B run first (innermost first); then, if the
 // focus is still on B, the enter handlers of B and of its registered ancestors
@@ -11,12 +18,6 @@
 // focus in A: the focus is put back without running any handler, and the error
 // goes to rtl::ShowException (the silent rtl::EAbort shows nothing). Focus
 // moves made by a handler itself run no handlers.
-//
-// A document window of a multiple-document area (QMdiSubWindow) counts as a
-// window of its own. Window management runs no handler: the focus taken by a
-// document window's frame (moving, minimising, closing it), moving between
-// document windows, and leaving a box that is no longer shown (its window
-// minimised or closed) neither check nor keep the box.
 //
 // A widget has at most one enter and one exit handler; setting one replaces
 // the previous. The handlers go with the widget. Needs a QApplication.

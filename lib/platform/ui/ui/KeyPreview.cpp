@@ -11,13 +11,24 @@ namespace {
 
 class KeyPreviewFilter : public QObject {
 public:
-    KeyPreviewFilter(QWidget* form, std::function<bool(QKeyEvent&)> handler)
-        : QObject(form), form_(form), handler_(std::move(handler)) {
+    KeyPreviewFilter(QWidget* form, std::function<bool(QKeyEvent&)> handler,
+                     std::function<bool(const QKeyEvent&)> ownsKey = {})
+        : QObject(form), form_(form), handler_(std::move(handler)), ownsKey_(std::move(ownsKey)) {
         qApp->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride && ownsKey_ && watched->isWidgetType()) {
+            // A key the form owns reaches the form as a key press, ahead of
+            // any shortcut of the main window or the application.
+            auto* target = static_cast<QWidget*>(watched);
+            if (NaForma(target) && ownsKey_(static_cast<QKeyEvent&>(*event))) {
+                event->accept();
+                return true;
+            }
+            return false;
+        }
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
         auto* target = static_cast<QWidget*>(watched);
         if (!NaForma(target)) return false;
@@ -40,13 +51,15 @@ private:
 
     QWidget* form_;
     std::function<bool(QKeyEvent&)> handler_;
+    std::function<bool(const QKeyEvent&)> ownsKey_;
 };
 
 }  // namespace
 
-void InstallKeyPreview(QWidget* form, std::function<bool(QKeyEvent& key)> handler) {
+void InstallKeyPreview(QWidget* form, std::function<bool(QKeyEvent& key)> handler,
+                       std::function<bool(const QKeyEvent& key)> ownsKey) {
     if (!form || !handler) return;
-    new KeyPreviewFilter(form, std::move(handler));  // a child of the form
+    new KeyPreviewFilter(form, std::move(handler), std::move(ownsKey));  // a child of the form
 }
 
 bool IsCtrlEnter(const QKeyEvent& key) {

@@ -11,8 +11,11 @@ namespace ui {
 // itself when no control of it has the focus) before that control does; the
 // handler answers true to consume the key. An exception leaving the handler goes
 // to rtl::ShowException and consumes the key. The preview goes with the form.
-// Needs a QApplication.
-void InstallKeyPreview(QWidget* form, std::function<bool(QKeyEvent& key)> handler);
+// Keys for which ownsKey answers true belong to the form while its control has
+// the focus: they reach the handler even when the main window or the
+// application has a shortcut on them. Needs a QApplication.
+void InstallKeyPreview(QWidget* form, std::function<bool(QKeyEvent& key)> handler,
+                       std::function<bool(const QKeyEvent& key)> ownsKey = {});
 
 // Ctrl with Enter or Return (the numeric keypad's too).
 bool IsCtrlEnter(const QKeyEvent& key);

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <string>
@@ -102,6 +106,75 @@ TEST(FocusExit, TheFirstWidgetFocusedInAWindowIsEntered) {
     first->setFocus();
     ASSERT_TRUE(ui::test::ShowActive(window));
     EXPECT_EQ(log, std::vector<std::string>{"enter"});
+}
+
+// Document windows of a main window's document area: each keeps its own focus,
+// and closing one, or a click on its frame, runs no exit check of its boxes.
+class FocusExitMdiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::test::EnsureApplication();
+        area = new QMdiArea(&principal);
+        principal.setCentralWidget(area);
+        for (int i = 0; i < 2; ++i) {
+            auto* form = new QWidget;
+            auto* layout = new QVBoxLayout(form);
+            auto* x = new QLineEdit(form);
+            auto* y = new QLineEdit(form);
+            layout->addWidget(x);
+            layout->addWidget(y);
+            const std::string n = std::to_string(i);
+            for (auto [w, name] : {std::pair<QWidget*, std::string>{x, "x" + n}, {y, "y" + n}}) {
+                ui::SetOnEnter(w, [this, name = name] { log.push_back("enter " + name); });
+                ui::SetOnExit(w, [this, name = name] { log.push_back("exit " + name); });
+            }
+            sub[i] = area->addSubWindow(form);
+            sub[i]->setAttribute(Qt::WA_DeleteOnClose);
+            campos[i][0] = x;
+            campos[i][1] = y;
+        }
+        ASSERT_TRUE(ui::test::ShowActive(principal));
+        for (auto* s : sub) s->show();
+        area->setActiveSubWindow(sub[0]);
+        campos[0][0]->setFocus();
+        log.clear();
+    }
+
+    QMainWindow principal;
+    QMdiArea* area = nullptr;
+    QMdiSubWindow* sub[2] = {};
+    QLineEdit* campos[2][2] = {};
+    std::vector<std::string> log;
+};
+
+TEST_F(FocusExitMdiTest, MovingWithinADocumentWindowRunsItsHandlers) {
+    campos[0][1]->setFocus();
+    EXPECT_EQ(log, (std::vector<std::string>{"exit x0", "enter y0"}));
+}
+
+TEST_F(FocusExitMdiTest, ClosingTheDocumentWindowRunsNoExitCheck) {
+    sub[0]->close();
+    QApplication::processEvents();
+    for (const std::string& l : log) EXPECT_NE(l, "exit x0");
+}
+
+TEST_F(FocusExitMdiTest, MinimisingAndTheFrameRunNoExitCheck) {
+    sub[0]->setFocus();  // the frame itself (title bar, its buttons)
+    sub[0]->showMaximized();
+    sub[0]->showNormal();
+    sub[0]->showMinimized();
+    QApplication::processEvents();
+    for (const std::string& l : log) EXPECT_NE(l.rfind("exit", 0), 0u) << l;
+}
+
+TEST_F(FocusExitMdiTest, AnotherDocumentWindowIsAnotherFormAndComingBackRunsNothing) {
+    area->setActiveSubWindow(sub[1]);
+    campos[1][0]->setFocus();
+    for (const std::string& l : log) EXPECT_NE(l, "exit x0");
+    log.clear();
+    area->setActiveSubWindow(sub[0]);
+    campos[0][0]->setFocus();
+    for (const std::string& l : log) EXPECT_NE(l, "enter x0");
 }
 
 }  // namespace

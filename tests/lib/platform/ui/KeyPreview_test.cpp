@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -104,4 +105,46 @@ TEST(KeyPreviewInsideAWindowTest, TheFormSeesItsOwnKeysButNotThoseOfTheWindowAro
     QTest::keyClicks(fora, "cxd");
     EXPECT_EQ(fora->text(), "cxd");
     EXPECT_EQ(vistas, "axb") << "each key of the form's control once, none of the other control's";
+}
+
+// A key the form owns reaches its handler even when the window around it has
+// an application-wide shortcut on that key; other keys keep the shortcut.
+TEST(KeyPreviewInsideAWindowTest, AKeyTheFormOwnsBeatsTheApplicationShortcut) {
+    ui::test::EnsureApplication();
+    QWidget janela;
+    auto* layout = new QVBoxLayout(&janela);
+    auto* fora = new QLineEdit(&janela);
+    auto* forma = new QWidget(&janela);
+    auto* dentro = new QLineEdit(forma);
+    layout->addWidget(fora);
+    layout->addWidget(forma);
+    int atalhoF6 = 0, atalhoF5 = 0, formaF6 = 0;
+    auto* f6 = new QAction(&janela);
+    f6->setShortcut(QKeySequence(Qt::Key_F6));
+    f6->setShortcutContext(Qt::ApplicationShortcut);
+    janela.addAction(f6);
+    QObject::connect(f6, &QAction::triggered, [&] { ++atalhoF6; });
+    auto* f5 = new QAction(&janela);
+    f5->setShortcut(QKeySequence(Qt::Key_F5));
+    f5->setShortcutContext(Qt::ApplicationShortcut);
+    janela.addAction(f5);
+    QObject::connect(f5, &QAction::triggered, [&] { ++atalhoF5; });
+    ASSERT_TRUE(ui::test::ShowActive(janela));
+    ui::InstallKeyPreview(
+        forma,
+        [&](QKeyEvent& key) {
+            if (key.key() != Qt::Key_F6) return false;
+            ++formaF6;
+            return true;
+        },
+        [](const QKeyEvent& key) { return key.key() == Qt::Key_F6 && key.modifiers() == Qt::NoModifier; });
+    dentro->setFocus();
+    QTest::keyClick(dentro, Qt::Key_F6);
+    QTest::keyClick(dentro, Qt::Key_F5);
+    EXPECT_EQ(formaF6, 1);
+    EXPECT_EQ(atalhoF6, 0);
+    EXPECT_EQ(atalhoF5, 1);
+    fora->setFocus();
+    QTest::keyClick(fora, Qt::Key_F6);
+    EXPECT_EQ(atalhoF6, 1) << "outside the form the shortcut holds";
 }
