@@ -308,9 +308,15 @@ void TfrmMain::Executar(TEntradaMenu entrada) {
                     }
                 return;
             }
-            case E::MinimizarTodas:
+            case E::MinimizarTodas: {
+                // A maximised window hands its state to the next one activated:
+                // while they minimise, none is maximised on activation.
+                const bool antes = mdiArea->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+                mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
                 for (QMdiSubWindow* w : mdiArea->subWindowList()) w->showMinimized();
+                mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, antes);
                 return;
+            }
             case E::SobreSistema: {
                 TfrmDlgSobreSistema sobre(brevanto::VersaoProgramaTexto(), QDate::currentDate().year(), this);
                 ui::ExecDialog(sobre);

@@ -1619,8 +1619,10 @@ void TfrmPedido::ExecutarFecha() {
     editor_->estado.FFechando = true;
     finalizacao_.FFechando = true;
     const auto& c = editor_->Documento().Cabecalho();
-    // A new document never saved and without items holds nothing to keep.
-    const bool vazio = editor_->estado.FNovoDocumento && !c.ID && !editor_->Documento().TemItens();
+    // A new document never saved, without a customer, without items and
+    // without a product typed in the entry bar holds nothing to keep.
+    const bool vazio = editor_->estado.FNovoDocumento && !c.ID && !c.CLIENTE_ID && !editor_->Documento().TemItens() &&
+                       edtCodigoProduto->text().trimmed().isEmpty();
     const bool pendente = editor_->Documento().Modificado() && !vazio;
     if (pendente && !editor_->Documento().SomenteLeitura()) {
         if (c.LFATURADO == "T") {
@@ -1775,6 +1777,7 @@ void TfrmPedido::AoFechar() {
 
 void TfrmPedido::Encerrar() {
     fechamentoAprovado_ = true;
+    actFecha->setEnabled(false);  // nothing is left to ask when it closes
     tmrProtecaoSenhaVendedor->stop();
     ui::CallHandler([this] { AoFechar(); });
 }

@@ -135,7 +135,10 @@ TEST_F(AplicacaoTest, AnErrorLeavingAHandlerOfAnyWindowIsShownAndTheWindowStays)
                         });
                         dialogos.ExpectMessageContaining(ui::MsgIcon::Error, "Roderad", "Erro na pesquisa");
                         Menu(principal, roderad::TEntradaMenu::ConsultaClientes);
-                        if (vivo) vivo->close();
+                        // The customer typed is something to keep: "Fechar" asks.
+                        dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar",
+                                               "Deseja salvar as alterações realizadas?", ui::mrNo);
+                        if (vivo) vivo->actFecha->trigger();
                     }),
               0);
     EXPECT_TRUE(dialogos.Done());

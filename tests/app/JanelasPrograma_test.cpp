@@ -335,8 +335,8 @@ TEST_F(JanelasProgramaTest, OrderHeaderValuesAreStoredAsTyped) {
         QTest::keyClicks(q->dbeValidade, "1a5b");
         validade = q->dbeValidade->text().toStdString();
         Capturar(principal, "TfrmPedido_Orcamento");
-        // Leaving: the quote typed and not saved asks, as its "Fechar" does.
-        dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", "Deseja salvar as alterações realizadas?", ui::mrNo);
+        // Leaving: a new quote without customer or items holds nothing to
+        // keep, and closes without asking.
     });
     ASSERT_NE(id, 0);
     EXPECT_EQ(tamanhoObservacao, 320);

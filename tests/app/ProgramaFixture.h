@@ -131,6 +131,8 @@ protected:
                      const std::string& codigo = "1", const std::string& senha = "1234",
                      const std::string& configExtra = "") {
         EscreverConfig(Db().Path(), configExtra);
+        // As on a desktop, a dialog that closes gives the activation back.
+        dialogos.Service().devolverAtivacao = true;
         Logon(dialogos, codigo, senha);
         roderad::TOpcoesPrograma opcoes;
         opcoes.aoMostrarPrincipal = [roteiro = std::move(roteiro)](roderad::TfrmMain& principal) {

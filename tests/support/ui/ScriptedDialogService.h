@@ -143,6 +143,10 @@ public:
         return answer;  // the script ends with Cancel
     }
 
+    // Whether a scripted dialog gives the activation back to the window that
+    // had it (see ExecDialog).
+    bool devolverAtivacao = false;
+
     int ExecDialog(QDialog& dialog) override {
         std::string name = DialogName(dialog);
         std::string seen = "dialog " + name;
@@ -154,8 +158,9 @@ public:
         script.pop_front();
         if (!e.action) return e.answer;
         dialog.setResult(mrNone);
-        // The window that was active gets the activation back when the dialog
-        // closes, as a desktop gives it back.
+        // With devolverAtivacao, the window that was active gets the
+        // activation back when the dialog closes and nothing else took it, as
+        // a desktop gives it back (the tests of the whole program).
         QPointer<QWidget> antes = QApplication::activeWindow();
         dialog.show();
         dialog.activateWindow();
@@ -165,7 +170,8 @@ public:
             ADD_FAILURE() << "the script left dialog " << name << " open";
             dialog.done(mrCancel);
         }
-        if (antes && antes != &dialog && antes->isVisible()) QApplication::setActiveWindow(antes);
+        if (devolverAtivacao && antes && antes != &dialog && antes->isVisible() && !QApplication::activeWindow())
+            QApplication::setActiveWindow(antes);
         return dialog.result() == QDialog::Rejected ? int(mrCancel) : dialog.result();
     }
 
