@@ -2,6 +2,24 @@
 # and executable this project defines.
 # With RODERAD_WERROR (the test command turns it on) any warning stops the build.
 option(RODERAD_WERROR "Treat warnings as errors" OFF)
+
+# What makes the build cheap without changing what it checks:
+# - debug information split into .dwo files beside the objects, so the linker
+#   copies only a small skeleton into each program (the debuggers find the rest);
+# - lld as the linker where the compiler can use it (package lld), much faster
+#   than the default one on the large test programs.
+option(RODERAD_SPLIT_DWARF "Split debug information into .dwo files" ON)
+option(RODERAD_LLD "Link with lld when the compiler can use it" ON)
+if(RODERAD_SPLIT_DWARF AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Debug)$")
+  add_compile_options(-gsplit-dwarf)
+endif()
+if(RODERAD_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=lld" RODERAD_HAVE_LLD)
+  if(RODERAD_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
 function(ov_project_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wnon-virtual-dtor)
   if(RODERAD_WERROR)
