@@ -135,7 +135,6 @@ std::vector<std::string> Itens(const std::string& texto) {
     return out;
 }
 
-
 }  // namespace
 
 TBematechEcf::TBematechEcf(std::shared_ptr<core::IConfiguration> configuracao, std::shared_ptr<core::ILogger> logger)
@@ -795,13 +794,7 @@ int TBematechEcf::DoObterCodigoMarca() { return 4; }
 void TBematechEcf::DoObterFabricante(std::string& Nome) { Nome = "Bematech"; }
 void TBematechEcf::DoObterNomeDriver(std::string& Nome) { Nome = "Bematech"; }
 
-void RegistrarBematech() {
-    static bool registrado = false;
-    if (registrado) return;
-    registrado = true;
-    GetEcfFramework().RegistrarDriver(
-        {"TBematechEcf", [] { return std::shared_ptr<TCustomECF>(std::make_shared<TBematechEcf>()); }});
-}
+void RegistrarBematech() { RegistrarDriverUmaVez<TBematechEcf>("TBematechEcf"); }
 
 namespace {
 // The unit registers its driver class when the program starts.

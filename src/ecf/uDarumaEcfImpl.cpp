@@ -116,7 +116,6 @@ const char* CodigoDesconto(std::uint8_t tipo) {
     }
 }
 
-
 // A plain file name: no folder part, not "." or "..".
 bool NomeSimples(const std::string& nome) {
     return !nome.empty() && nome != "." && nome != ".." && nome.find('/') == std::string::npos &&
@@ -384,9 +383,9 @@ void TDarumaEcf::DoAbrirCupom(const std::shared_ptr<IConsumidor>& Consumidor, st
     ObterCOO(COO);
 }
 
-void TDarumaEcf::VenderItemVendor(const std::string& Codigo, const std::string& Descricao,
-                                  const std::string& aliquota, double Quantidade, const std::string& Unidade,
-                                  Currency ValorUnitario, std::uint8_t TipoDesconto, Currency Desconto, bool) {
+void TDarumaEcf::VenderItemVendor(const std::string& Codigo, const std::string& Descricao, const std::string& aliquota,
+                                  double Quantidade, const std::string& Unidade, Currency ValorUnitario,
+                                  std::uint8_t TipoDesconto, Currency Desconto, bool) {
     std::string codigo = PadEsquerda(Codigo, 14);
     std::string descricao = PadDireita(Descricao, 29);
     // Plain ASCII comes out of the padding at its width already.
@@ -402,8 +401,8 @@ void TDarumaEcf::VenderItemVendor(const std::string& Codigo, const std::string& 
                                  aliquota, "; QTD=", qtd, "; UND=", unidade, "; VR=", valor, "; DV=", desconto}));
     Laco("Vender Item", [&] {
         const TTextoCp1252 a(aliquota), c(codigo), u(unidade), d(descricao);
-        return ChamarAMao(kVenderItem, "iCFVender_ECF_Daruma", a.c_str(), qtd.c_str(), valor.c_str(),
-                               tipo ? tipo : "", desconto.c_str(), c.c_str(), u.c_str(), d.c_str());
+        return ChamarAMao(kVenderItem, "iCFVender_ECF_Daruma", a.c_str(), qtd.c_str(), valor.c_str(), tipo ? tipo : "",
+                          desconto.c_str(), c.c_str(), u.c_str(), d.c_str());
     });
 }
 
@@ -443,8 +442,7 @@ void TDarumaEcf::DoEfetuarPagamento(const std::string& FormaPgto, const std::str
     Log(rtl::Format("[DARUMA] Efetuando pagamento. FP=%s; VR=%s", FormaPgto, valor));
     Laco("Efetuar Pgto", [&] {
         const TTextoCp1252 forma(FormaPgto);
-        return ChamarAMao(kEfetuarPagamento, "iCFEfetuarPagamentoFormatado_ECF_Daruma", forma.c_str(),
-                               valor.c_str());
+        return ChamarAMao(kEfetuarPagamento, "iCFEfetuarPagamentoFormatado_ECF_Daruma", forma.c_str(), valor.c_str());
     });
 }
 
@@ -670,7 +668,8 @@ TDateTime TDarumaEcf::DoObterDataMovimento() {
     return rtl::StrToDate(AplicarMascara(Informacao("70", 8, "Obter a Data do Movimento"), "00/00/0000"));
 }
 TDateTime TDarumaEcf::DoObterDataHoraUltimaRZ() {
-    return rtl::StrToDateTime(AplicarMascara(Informacao("73", 14, "Obter a Data/Hora da ultima RZ"), "00/00/0000 00:00:00"));
+    return rtl::StrToDateTime(
+        AplicarMascara(Informacao("73", 14, "Obter a Data/Hora da ultima RZ"), "00/00/0000 00:00:00"));
 }
 void TDarumaEcf::DoObterVersaoSB(std::string& Versao) { Versao = rtl::Trim(Informacao("83", 6, "Ler a versão do SB")); }
 std::uint8_t TDarumaEcf::DoObterDocumentoAberto() {
@@ -951,13 +950,7 @@ int TDarumaEcf::DoObterCodigoMarca() { return 13; }
 void TDarumaEcf::DoObterFabricante(std::string& Nome) { Nome = "Daruma"; }
 void TDarumaEcf::DoObterNomeDriver(std::string& Nome) { Nome = "Daruma"; }
 
-void RegistrarDaruma() {
-    static bool registrado = false;
-    if (registrado) return;
-    registrado = true;
-    GetEcfFramework().RegistrarDriver(
-        {"TDarumaEcf", [] { return std::shared_ptr<TCustomECF>(std::make_shared<TDarumaEcf>()); }});
-}
+void RegistrarDaruma() { RegistrarDriverUmaVez<TDarumaEcf>("TDarumaEcf"); }
 
 namespace {
 // The unit registers its driver class when the program starts.

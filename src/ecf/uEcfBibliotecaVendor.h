@@ -41,8 +41,7 @@ struct TVinculoVendor {
 
     // Loads `arquivo` (logical name) into the binding and binds each of the
     // `quantidade` names of `nomes` from it (VincularFuncoes).
-    devices::TBibliotecaCompartilhada& Carregar(const char* arquivo, const char* const* nomes,
-                                                std::size_t quantidade);
+    devices::TBibliotecaCompartilhada& Carregar(const char* arquivo, const char* const* nomes, std::size_t quantidade);
     template <std::size_t N>
     devices::TBibliotecaCompartilhada& Carregar(const char* arquivo, const char* const (&nomes)[N]) {
         return Carregar(arquivo, nomes, N);
@@ -108,15 +107,23 @@ protected:
                               Currency ValorUnitario, std::uint8_t TipoDesconto, Currency Desconto,
                               bool TresCasasDecimais) final;
     // The vendor's sale call of one item with its tax code.
-    virtual void VenderItemVendor(const std::string& Codigo, const std::string& Descricao,
-                                  const std::string& aliquota, double Quantidade, const std::string& Unidade,
-                                  Currency ValorUnitario, std::uint8_t TipoDesconto, Currency Desconto,
-                                  bool TresCasasDecimais) = 0;
+    virtual void VenderItemVendor(const std::string& Codigo, const std::string& Descricao, const std::string& aliquota,
+                                  double Quantidade, const std::string& Unidade, Currency ValorUnitario,
+                                  std::uint8_t TipoDesconto, Currency Desconto, bool TresCasasDecimais) = 0;
 
 private:
     TVinculoVendor& vinculo_;
     bool vinculado_ = false;  // this object counts in the binding
 };
+
+// Lists the driver class `nome` (objects of T) in the driver registry, once per process.
+template <class T>
+void RegistrarDriverUmaVez(const char* nome) {
+    static bool registrado = false;
+    if (registrado) return;
+    registrado = true;
+    GetEcfFramework().RegistrarDriver({nome, [] { return std::shared_ptr<TCustomECF>(std::make_shared<T>()); }});
+}
 
 // ---- the texts the drivers build alike
 

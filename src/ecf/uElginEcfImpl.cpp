@@ -100,7 +100,6 @@ std::vector<std::string> Delimitado(const std::string& texto) {
     return out;
 }
 
-
 class TBloqueioLog final : public IInputLock {
 public:
     explicit TBloqueioLog(std::shared_ptr<core::ILogger> logger) : logger_(std::move(logger)) {}
@@ -416,7 +415,8 @@ TDateTime TElginEcf::DoObterDataHora() {
 }
 
 TDateTime TElginEcf::DoObterDataMovimento() {
-    return rtl::StrToDate(AplicarMascara(TextoConsulta("Elgin_DataMovimento", 6, "Obter a Data do Movimento"), "00/00/00"));
+    return rtl::StrToDate(
+        AplicarMascara(TextoConsulta("Elgin_DataMovimento", 6, "Obter a Data do Movimento"), "00/00/00"));
 }
 
 bool TElginEcf::DoVerificarImpressoraLigada() {
@@ -669,13 +669,7 @@ int TElginEcf::DoObterCodigoMarca() { return 14; }
 void TElginEcf::DoObterFabricante(std::string& Nome) { Nome = "Elgin"; }
 void TElginEcf::DoObterNomeDriver(std::string& Nome) { Nome = "Elgin"; }
 
-void RegistrarElgin() {
-    static bool registrado = false;
-    if (registrado) return;
-    registrado = true;
-    GetEcfFramework().RegistrarDriver(
-        {"TElginEcf", [] { return std::shared_ptr<TCustomECF>(std::make_shared<TElginEcf>()); }});
-}
+void RegistrarElgin() { RegistrarDriverUmaVez<TElginEcf>("TElginEcf"); }
 
 namespace {
 [[maybe_unused]] const bool kRegistrado = (RegistrarElgin(), true);
