@@ -1,3 +1,4 @@
+// The Bematech driver: binding of its libraries, return checks and the operations its library differs in.
 #include "uBematechEcfImpl.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// The Daruma driver: binding of its library, return handling and every operation through its library.
 #include "uDarumaEcfImpl.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// The operations the Bematech-interface drivers (Bematech, Elgin) share.
 #include "uEcfProtocoloBematech.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The Elgin driver: binding of its library, return checks, TEF input lock and the operations its library differs in.
 #include "uElginEcfImpl.h"
 
 #include <sys/stat.h>
