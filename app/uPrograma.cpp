@@ -1,4 +1,4 @@
-// Data headers come before the Qt ones (Qt's "slots" keyword would clash).
+// The program's main routine: settings, log, theme, logon, main window.
 #include "brevanto/dm1.h"
 #include "brevanto/dmProdutos.h"
 #include "brevanto/dmRemoto.h"

@@ -9,7 +9,6 @@
 //
 // Target: median under 100 ms and at most 1.5 x the bare statements.
 // Usage: bench_pesquisaproduto [products (default 1000000)] [iterations (default 30)]
-// The dataset layer's headers come before Qt's (names Qt defines as macros).
 #include "brevanto/qvIBQuery.h"
 #include "brevanto/uLocalConfig.h"
 #include "db/Firebird.h"

@@ -28,7 +28,6 @@
 #include "support/BenchDatabase.h"
 #include "support/BenchReport.h"
 
-// Qt after the database headers (they use the word "slots").
 #include <QApplication>
 #include <QFont>
 #include <QPainter>

@@ -2,10 +2,40 @@
 # and executable this project defines.
 # With RODERAD_WERROR (the test command turns it on) any warning stops the build.
 option(RODERAD_WERROR "Treat warnings as errors" OFF)
+
+# What makes the build cheap without changing what it checks:
+# - debug information split into .dwo files beside the objects, so the linker
+#   copies only a small skeleton into each program (the debuggers find the rest);
+# - lld as the linker where the compiler can use it (package lld), much faster
+#   than the default one on the large test programs.
+# - the test programs and benchmarks keep line tables only (-g1): their
+#   backtraces and sanitizer reports still name file and line; the program and
+#   its libraries keep their full debug information.
+option(RODERAD_SPLIT_DWARF "Split debug information into .dwo files" ON)
+option(RODERAD_TEST_LINE_TABLES "Line tables only as debug information of tests and benchmarks" ON)
+option(RODERAD_LLD "Link with lld when the compiler can use it" ON)
+if(RODERAD_SPLIT_DWARF AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Debug)$")
+  add_compile_options(-gsplit-dwarf)
+endif()
+if(RODERAD_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=lld" RODERAD_HAVE_LLD)
+  if(RODERAD_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
 function(ov_project_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wnon-virtual-dtor)
   if(RODERAD_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# ov_test_debug_info(<target>): the lighter debug information of a test program
+# or benchmark (RODERAD_TEST_LINE_TABLES, in a build with debug information).
+function(ov_test_debug_info target)
+  if(RODERAD_TEST_LINE_TABLES AND CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+    target_compile_options(${target} PRIVATE -g1)
   endif()
 endfunction()
 
@@ -43,6 +73,7 @@ function(ov_add_test name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   ov_project_target(${name})
+  ov_test_debug_info(${name})
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS "${A_LABELS}"
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -1,4 +1,8 @@
+// TGerenciadorNFe: the service-status and emission-mode checks before invoices are issued.
 #include "uGerenciadorNFe.h"
+
+#include <QCursor>
+#include <QGuiApplication>
 
 #include "brevanto/uConfig.h"
 #include "nfecore/NfeCore.h"
@@ -12,9 +16,6 @@
 #include "uXmlDocumento.h"
 #include "ui/DialogService.h"
 #include "ui/StatusWindow.h"
-// Qt last: its keyword macros clash with names of the database layer.
-#include <QCursor>
-#include <QGuiApplication>
 
 namespace nfe {
 

@@ -1,3 +1,4 @@
+// The Bematech driver: binding of its libraries, return checks and the operations its library differs in.
 #include "uBematechEcfImpl.h"
 
 #include <sys/stat.h>
@@ -35,50 +36,21 @@ const char* const kBiblioteca = "bemafi32.dll";
 const char* const kAssinatura = "sign_bema.dll";
 const char* const kMfd = "bemamfd2.dll";
 
-// Process-wide binding shared by every driver object.
-struct TVinculo {
-    int instancias = 0;
-    std::shared_ptr<devices::TBibliotecaCompartilhada> bemafi, sign, mfd;
-    // Keyed by the names' texts (the lists above live as long as the program).
-    std::unordered_map<std::string_view, void*> funcoes;
-    void* genkkey = nullptr;
-    void* geraRegistros = nullptr;
-    // The status functions read after every command, found once when bound.
-    void* retornoImpressora = nullptr;
-    void* retornoImpressoraMFD = nullptr;
-};
+// The slots of the functions kept at hand: the status read after every
+// command, and the functions of the signing and file libraries.
+enum : std::size_t { kRetornoImpressora, kRetornoImpressoraMFD, kGenkkey, kGeraRegistros };
 
-TVinculo& Vinculo() {
-    static TVinculo v;
+// Process-wide binding shared by every driver object.
+TVinculoVendor& VinculoBematech() {
+    static TVinculoVendor v;
     return v;
 }
 
-// Calls a bound function with the C signature its arguments give.
-template <class... A>
-int Chamar(const char* nome, A... args) {
-    auto& f = Vinculo().funcoes;
-    auto it = f.find(nome);
-    if (it == f.end() || !it->second)
-        throw rtl::Exception(rtl::Format("Impossivel carregar função %s", std::string(nome)));
-    return reinterpret_cast<int (*)(A...)>(it->second)(args...);
-}
+// Texts as the library takes them, and as it gives them.
+std::string W(const std::string& utf8) { return TextoVendor(utf8); }
+std::string Lido(const std::vector<char>& buf) { return TextoLido(buf); }
 
-// The same through a function the binding keeps at hand (by name while unbound).
-template <class... A>
-int ChamarVinculada(void* TVinculo::*funcao, const char* nome, A... args) {
-    if (void* f = Vinculo().*funcao) return reinterpret_cast<int (*)(A...)>(f)(args...);
-    return Chamar(nome, args...);
-}
-
-// Texts as the library takes them.
-std::string W(const std::string& utf8) { return ParaCp1252(utf8); }
-// Texts as the library gives them, up to the first zero byte.
-std::string Lido(const std::vector<char>& buf) {
-    return rtl::Cp1252ToUtf8(std::string(buf.data(), strnlen(buf.data(), buf.size())));
-}
-
-std::string Valor2(Currency v) { return TextoValor(v); }
-std::string Truncado(Currency v) { return TextoDecimal(core::TruncateTo(-2, v.ToLongDouble()), 2); }
+std::string Truncado(Currency v) { return TextoTruncado(v); }
 
 // A whole number of cents read from a text, as Currency.
 Currency Centavos(const std::string& texto) { return Currency::FromRaw(rtl::StrToInt64(rtl::Trim(texto)) * 100); }
@@ -101,21 +73,6 @@ std::string Tipos(std::uint8_t tipo, const char*& ad) {
             ad = nullptr;
             return "";
     }
-}
-
-// Inserts the separators of a "00/00/00 00:00:00" mask into its digits.
-std::string Mascara(const std::string& digitos, const std::string& mascara) {
-    std::string out;
-    std::size_t k = 0;
-    for (char m : mascara) {
-        if (m == '0') {
-            out += k < digitos.size() ? digitos[k] : ' ';
-            ++k;
-        } else {
-            out += m;
-        }
-    }
-    return out;
 }
 
 std::string SemTags(std::string texto, bool fechamento) {
@@ -179,21 +136,16 @@ std::vector<std::string> Itens(const std::string& texto) {
     return out;
 }
 
-const std::string& Item(const std::vector<std::string>& itens, std::size_t i) {
-    if (i >= itens.size()) throw rtl::Exception(rtl::Format("List index out of bounds (%d)", static_cast<int>(i)));
-    return itens[i];
-}
-
 }  // namespace
 
 TBematechEcf::TBematechEcf(std::shared_ptr<core::IConfiguration> configuracao, std::shared_ptr<core::ILogger> logger)
-    : TEcfProtocoloBematech(std::move(configuracao), std::move(logger), "Bematech_FI_") {
+    : TEcfProtocoloBematech(std::move(configuracao), std::move(logger), VinculoBematech(), "Bematech_FI_", 29) {
     CarregarBiblioteca();
 }
 
-TBematechEcf::~TBematechEcf() { LiberarBiblioteca(); }
+TBematechEcf::~TBematechEcf() = default;
 
-int TBematechEcf::Instancias() { return Vinculo().instancias; }
+int TBematechEcf::Instancias() { return VinculoBematech().instancias; }
 
 std::string TBematechEcf::ArquivoIni() {
     std::string nome = PastaImpressoraFiscal() + "/bemafi32.ini";
@@ -204,68 +156,42 @@ std::string TBematechEcf::ArquivoIni() {
 }
 
 void TBematechEcf::CarregarBiblioteca() {
-    TVinculo& v = Vinculo();
-    if (v.instancias > 0) {
-        ++v.instancias;
-        vinculado_ = true;
-        return;
-    }
-    // Built aside and kept only when every step succeeded.
-    TVinculo novo;
-    std::uint16_t a, b, c, d;
-    devices::TBibliotecaCompartilhada::VersaoArquivo(kBiblioteca, a, b, c, d);
-    const int minima[4] = {6, 1, 1, 6};
-    const int atual[4] = {a, b, c, d};
-    bool antiga = false;
-    for (int i = 0; i < 4; ++i) {
-        if (atual[i] != minima[i]) {
-            antiga = atual[i] < minima[i];
-            break;
+    Vincular([](TVinculoVendor& novo) {
+        std::uint16_t a, b, c, d;
+        devices::TBibliotecaCompartilhada::VersaoArquivo(kBiblioteca, a, b, c, d);
+        const int minima[4] = {6, 1, 1, 6};
+        const int atual[4] = {a, b, c, d};
+        bool antiga = false;
+        for (int i = 0; i < 4; ++i) {
+            if (atual[i] != minima[i]) {
+                antiga = atual[i] < minima[i];
+                break;
+            }
         }
-    }
-    if (antiga)
-        throw core::EValidationError(
-            rtl::Format("A versão da BEMAFI32.DLL não é suportada. Versão mínima suportada: %d.%d.%d.%d", 6, 1, 1, 6));
-    {
-        rtl::TIniFile ini(ArquivoIni());
-        if (ini.ReadString("MFD", "Impressora", "0") == "0") {
-            ui::ShowMessageBox(
-                "A chave [MFD]\\Impressora do arquivo bemafi32.ini não está configurada corretamente. "
-                "O valor será corrigido automaticamente",
-                "Aviso", ui::MsgIcon::Warning, ui::mbOk);
-            ini.WriteString("MFD", "Impressora", "1");
+        if (antiga)
+            throw core::EValidationError(rtl::Format(
+                "A versão da BEMAFI32.DLL não é suportada. Versão mínima suportada: %d.%d.%d.%d", 6, 1, 1, 6));
+        {
+            rtl::TIniFile ini(ArquivoIni());
+            if (ini.ReadString("MFD", "Impressora", "0") == "0") {
+                ui::ShowMessageBox(
+                    "A chave [MFD]\\Impressora do arquivo bemafi32.ini não está configurada corretamente. "
+                    "O valor será corrigido automaticamente",
+                    "Aviso", ui::MsgIcon::Warning, ui::mbOk);
+                ini.WriteString("MFD", "Impressora", "1");
+            }
         }
-    }
-    novo.bemafi = devices::TBibliotecaCompartilhada::Carregar(kBiblioteca);
-    for (const char* nome : kFuncoes) {
-        void* f = novo.bemafi->Funcao(nome);
-        VerificarFuncao(f, nome);
-        novo.funcoes[nome] = f;
-    }
-    for (const char* nome : kRepetidas) {
-        void* f = novo.bemafi->Funcao(nome);
-        VerificarFuncao(f, nome);
-        novo.funcoes[nome] = f;
-    }
-    novo.retornoImpressora = novo.funcoes["Bematech_FI_RetornoImpressora"];
-    novo.retornoImpressoraMFD = novo.funcoes["Bematech_FI_RetornoImpressoraMFD"];
-    novo.sign = devices::TBibliotecaCompartilhada::Carregar(kAssinatura);
-    novo.genkkey = novo.sign->Funcao("genkkey");
-    VerificarFuncao(novo.genkkey, "genkkey");
-    novo.mfd = devices::TBibliotecaCompartilhada::Carregar(kMfd);
-    novo.geraRegistros = novo.mfd->Funcao("BemaGeraRegistrosTipoE");
-    VerificarFuncao(novo.geraRegistros, "BemaGeraRegistrosTipoE");
-    novo.instancias = 1;
-    v = std::move(novo);
-    vinculado_ = true;
-}
-
-void TBematechEcf::LiberarBiblioteca() {
-    if (!vinculado_) return;
-    vinculado_ = false;
-    TVinculo& v = Vinculo();
-    if (--v.instancias > 0) return;
-    v = TVinculo{};
+        const auto& bemafi = novo.Carregar(kBiblioteca, kFuncoes);
+        novo.VincularFuncoes(bemafi, kRepetidas, std::size(kRepetidas));
+        novo.aMao[kRetornoImpressora] = novo.funcoes["Bematech_FI_RetornoImpressora"];
+        novo.aMao[kRetornoImpressoraMFD] = novo.funcoes["Bematech_FI_RetornoImpressoraMFD"];
+        const char* const assinatura[] = {"genkkey"};
+        novo.Carregar(kAssinatura, assinatura);
+        novo.aMao[kGenkkey] = novo.funcoes["genkkey"];
+        const char* const mfd[] = {"BemaGeraRegistrosTipoE"};
+        novo.Carregar(kMfd, mfd);
+        novo.aMao[kGeraRegistros] = novo.funcoes["BemaGeraRegistrosTipoE"];
+    });
 }
 
 // ---- error checks
@@ -288,34 +214,15 @@ void TBematechEcf::VerificarCodigoRetorno(int retorno) {
 void TBematechEcf::VerificarStatusImpressora() {
     ACK = ST1 = ST2 = ST3 = 0;
     if (RetornoEstendido)
-        ChamarVinculada(&TVinculo::retornoImpressoraMFD, "Bematech_FI_RetornoImpressoraMFD", &ACK, &ST1, &ST2, &ST3);
+        ChamarAMao(kRetornoImpressoraMFD, "Bematech_FI_RetornoImpressoraMFD", &ACK, &ST1, &ST2, &ST3);
     else
-        ChamarVinculada(&TVinculo::retornoImpressora, "Bematech_FI_RetornoImpressora", &ACK, &ST1, &ST2);
+        ChamarAMao(kRetornoImpressora, "Bematech_FI_RetornoImpressora", &ACK, &ST1, &ST2);
     VerificarBytesStatus(ACK, ST1, ST2, ST3, RetornoEstendido, true, "Bematech");
 }
 
 bool TBematechEcf::TratarRetorno(const std::string& acao, int retorno) {
     return TratarRetornoComPergunta(
         TratarErro, acao, [&] { VerificarRetorno(retorno); }, [&] { SairModoTEF(); });
-}
-
-void* TBematechEcf::FuncaoVendor(std::string_view nome) const {
-    auto& f = Vinculo().funcoes;
-    auto it = f.find(nome);
-    return it == f.end() ? nullptr : it->second;
-}
-
-// A text the library fills: a buffer of blanks (or zero bytes) of the size.
-std::string TBematechEcf::TextoConsulta(const char* funcao, std::size_t tamanho, const std::string& acao, bool zeros) {
-    std::string out;
-    Laco(acao, [&] {
-        std::vector<char> buf(tamanho + 1, 0);
-        if (!zeros) std::memset(buf.data(), ' ', tamanho);
-        int r = Chamar(funcao, buf.data());
-        out = Lido(buf);
-        return r;
-    });
-    return out;
 }
 
 // ---- operations
@@ -335,84 +242,6 @@ void TBematechEcf::DoAbrirPortaSerial(const std::string&) {
         RetornoEstendido = false;
     }
     Log("Retorno extendido habilitado com sucesso");
-}
-
-void TBematechEcf::VenderItemComum(const std::string& Codigo, const std::string& Descricao, const std::string& aliquota,
-                                   double Quantidade, Currency ValorUnitario, std::uint8_t TipoDesconto,
-                                   Currency Desconto, bool TresCasasDecimais) {
-    Laco("Vender Item", [&] {
-        std::string codigo = W(PadEsquerda(Codigo, 13));
-        std::string descricao = W(PadDireita(Descricao, 29));
-        std::string aliq = W(aliquota);
-        std::string qtd = TextoDecimal(static_cast<long double>(Quantidade), 3);
-        std::string valor = Valor2(ValorUnitario);
-        std::string desconto = Valor2(Desconto);
-        return Chamar("Bematech_FI_VendeItem", codigo.c_str(), descricao.c_str(), aliq.c_str(), "F", qtd.c_str(),
-                      TresCasasDecimais ? 3 : 2, valor.c_str(), TipoDesconto == 1 ? "%" : "$", desconto.c_str());
-    });
-}
-
-namespace {
-void VerificarFaixa(Currency valor) {
-    double v = valor.ToDouble();
-    if (v <= 0.0001 || v >= 100000.0 - 0.0001)
-        throw core::EArgumentoInvalido("Valor unitário fora da faixa 0,01 .. 99.999,99");
-}
-}  // namespace
-
-void TBematechEcf::DoVenderItem(const std::string& Codigo, const std::string& Descricao, std::uint8_t TipoAliquota,
-                                int PosicaoAliquota, double Quantidade, const std::string&, Currency ValorUnitario,
-                                std::uint8_t TipoDesconto, Currency Desconto, bool TresCasasDecimais) {
-    VerificarFaixa(ValorUnitario);
-    std::string aliquota;
-    switch (TipoAliquota) {
-        case 0:
-            aliquota = TextoDoisDigitos(PosicaoAliquota);
-            break;
-        case 1:
-            aliquota = "NN";
-            break;
-        case 2:
-            aliquota = "II";
-            break;
-        case 3:
-            aliquota = "FF";
-            break;
-        case 4:
-            aliquota = "S" + TextoDoisDigitos(PosicaoAliquota);
-            break;
-        default:
-            break;
-    }
-    VenderItemComum(Codigo, Descricao, aliquota, Quantidade, ValorUnitario, TipoDesconto, Desconto, TresCasasDecimais);
-}
-
-void TBematechEcf::DoVenderItemAliquota(const std::string& Codigo, const std::string& Descricao,
-                                        std::uint8_t TipoAliquota, const std::string& Aliquota, double Quantidade,
-                                        const std::string&, Currency ValorUnitario, std::uint8_t TipoDesconto,
-                                        Currency Desconto, bool TresCasasDecimais) {
-    VerificarFaixa(ValorUnitario);
-    std::string aliquota;
-    switch (TipoAliquota) {
-        case 0:
-            aliquota = Aliquota;
-            break;
-        case 1:
-            aliquota = "NN";
-            break;
-        case 2:
-            aliquota = "II";
-            break;
-        case 3:
-            aliquota = "FF";
-            break;
-        case 4:
-            aliquota = "S" + Aliquota;
-            break;
-        default:
-            break;
-    }
-    VenderItemComum(Codigo, Descricao, aliquota, Quantidade, ValorUnitario, TipoDesconto, Desconto, TresCasasDecimais);
 }
 
 void TBematechEcf::DoEstornarNaoFiscalVinculadoPosterior(const std::string& T1, const std::string& T2,
@@ -457,14 +286,6 @@ void TBematechEcf::DoFecharCupom(const std::string& Mensagem) {
     });
 }
 
-void TBematechEcf::DoEstornarFormaPagamento(const std::string& FormaOrigem, const std::string& FormaDestino,
-                                            Currency Valor) {
-    Laco("Estornar Forma de Pgto", [&] {
-        std::string o = W(FormaOrigem), d = W(FormaDestino), v = Truncado(Valor);
-        return Chamar("Bematech_FI_EstornoFormasPagamento", o.c_str(), d.c_str(), v.c_str());
-    });
-}
-
 void TBematechEcf::DoLeituraMFData(TDateTime DataInicial, TDateTime DataFinal, bool Completa, bool ViaSerial) {
     const char* funcao =
         ViaSerial ? "Bematech_FI_LeituraMemoriaFiscalSerialDataMFD" : "Bematech_FI_LeituraMemoriaFiscalDataMFD";
@@ -492,18 +313,6 @@ void TBematechEcf::DoImprimirRelatorioGerencial(const std::string& Texto) {
     });
 }
 
-void TBematechEcf::DoAbrirComprovanteVinculado(const std::string& FormaPgto, int, double Valor,
-                                               const std::string& COO) {
-    Laco("Abrir Comprovante Não-Fiscal Vinculado", [&] {
-        std::string forma = W(FormaPgto), valor, coo;
-        if (std::fabs(Valor) > 0.0001) {
-            valor = rtl::FormatFloat("0.00", core::TruncateTo(-2, static_cast<long double>(Valor)));
-            coo = W(COO);
-        }
-        return Chamar("Bematech_FI_AbreComprovanteNaoFiscalVinculado", forma.c_str(), valor.c_str(), coo.c_str());
-    });
-}
-
 void TBematechEcf::DoImprimirComprovanteVinculado(const std::string& Texto) {
     const char* acao = "Imprimir Comprovante Não-Fiscal Vinculado";
     if (ModoTEF) {
@@ -517,11 +326,6 @@ void TBematechEcf::DoImprimirComprovanteVinculado(const std::string& Texto) {
     });
 }
 
-void TBematechEcf::DoFecharComprovanteVinculado() {
-    Laco("Fechar Comprovante Não-Fiscal Vinculado",
-         [&] { return Chamar("Bematech_FI_FechaComprovanteNaoFiscalVinculado"); });
-}
-
 void TBematechEcf::DoSegundaViaComprovanteVinculado() {
     const char* acao = "Imprimir 2ª Via Comprovante Não-Fiscal Vinculado";
     if (ModoTEF) {
@@ -529,14 +333,6 @@ void TBematechEcf::DoSegundaViaComprovanteVinculado() {
         return;
     }
     Laco(acao, [&] { return Chamar("Bematech_FI_SegundaViaNaoFiscalVinculadoMFD"); });
-}
-
-void TBematechEcf::DoAbrirRecebimentoNaoFiscal(const std::string& CPF, const std::string& Nome,
-                                               const std::string& Endereco) {
-    Laco("Abre Recebimento Não-Fiscal MFD", [&] {
-        std::string a = W(CPF), b = W(Nome), c = W(Endereco);
-        return Chamar("Bematech_FI_AbreRecebimentoNaoFiscalMFD", a.c_str(), b.c_str(), c.c_str());
-    });
 }
 
 void TBematechEcf::DoEfetuarRecebimentoNaoFiscal(int Indice, Currency Valor) {
@@ -555,22 +351,6 @@ void TBematechEcf::DoIniciarFechamentoRecebimento(std::uint8_t Tipo, Currency Va
         bool desconto = ad[0] == 'D';
         return Chamar("Bematech_FI_IniciaFechamentoRecebimentoNaoFiscalMFD", ad, tipo.c_str(),
                       desconto ? "0" : v.c_str(), desconto ? v.c_str() : "0");
-    });
-}
-
-void TBematechEcf::DoEfetuarPagamentoRecebimento(const std::string& FormaPgto, Currency Valor,
-                                                 const std::string& Parcelas, const std::string& Descricao) {
-    Laco("Efetuar Pgto MFD", [&] {
-        std::string f = W(FormaPgto), v = Truncado(Valor), p = W(Parcelas), d = W(Descricao);
-        return Chamar("Bematech_FI_EfetuaFormaPagamentoMFD", f.c_str(), v.c_str(), p.c_str(), d.c_str());
-    });
-}
-
-void TBematechEcf::DoCancelarRecebimentoNaoFiscal(const std::string& CPF, const std::string& Nome,
-                                                  const std::string& Endereco) {
-    Laco("Cancela Recebimento Não-Fiscal MFD", [&] {
-        std::string a = W(CPF), b = W(Nome), c = W(Endereco);
-        return Chamar("Bematech_FI_CancelaRecebimentoNaoFiscalMFD", a.c_str(), b.c_str(), c.c_str());
     });
 }
 
@@ -687,12 +467,12 @@ TDateTime TBematechEcf::DoObterDataHora() {
         hora = Lido(h);
         return r;
     });
-    return rtl::StrToDateTime(Mascara(data + hora, "00/00/00 00:00:00"));
+    return rtl::StrToDateTime(AplicarMascara(data + hora, "00/00/00 00:00:00"));
 }
 
 TDateTime TBematechEcf::DoObterDataMovimento() {
     std::string data = TextoConsulta("Bematech_FI_DataMovimento", 6, "Obter a Data do Movimento");
-    return rtl::StrToDate(Mascara(data, "00/00/00"));
+    return rtl::StrToDate(AplicarMascara(data, "00/00/00"));
 }
 
 bool TBematechEcf::DoVerificarImpressoraLigada() {
@@ -721,9 +501,9 @@ void TBematechEcf::DoObterDadosUltimaRZ(std::shared_ptr<IDadosUltimaRZ>& Dados) 
     ini[7] = fim[7] = 0;
     VerificarRetorno(Chamar("Bematech_FI_InicioFimCOOsMFD", ini.data(), fim.data()));
     auto dados = std::make_shared<TDadosUltimaRZ>();
-    auto inteiro = [&](std::size_t i) { return rtl::StrToInt(rtl::Trim(Item(itens, i))); };
-    auto centavos = [&](std::size_t i) { return Centavos(Item(itens, i)); };
-    dados->SetIndicadorModo(Item(itens, 0) == "01");
+    auto inteiro = [&](std::size_t i) { return rtl::StrToInt(rtl::Trim(ItemLista(itens, i))); };
+    auto centavos = [&](std::size_t i) { return Centavos(ItemLista(itens, i)); };
+    dados->SetIndicadorModo(ItemLista(itens, 0) == "01");
     dados->SetCRO(inteiro(1));
     dados->SetCRZ(inteiro(2));
     dados->SetCOO(inteiro(3));
@@ -761,8 +541,8 @@ void TBematechEcf::DoObterDadosUltimaRZ(std::shared_ptr<IDadosUltimaRZ>& Dados) 
     VerificarRetorno(Chamar("Bematech_FI_VerificaIndiceAliquotasIss", iss.data()));
     std::string indicesIss = Lido(iss);
     auto lista = dados->GetTotalizadores();
-    const std::string& aliquotas = Item(itens, 35);
-    const std::string& valores = Item(itens, 16);
+    const std::string& aliquotas = ItemLista(itens, 35);
+    const std::string& valores = ItemLista(itens, 16);
     auto trecho = [](const std::string& s, std::size_t pos1, std::size_t n) {
         return pos1 - 1 < s.size() ? s.substr(pos1 - 1, n) : std::string();
     };
@@ -790,9 +570,9 @@ void TBematechEcf::DoObterDadosUltimaRZ(std::shared_ptr<IDadosUltimaRZ>& Dados) 
     double venda = 0;
     for (int i = 0; i < lista->GetCount(); ++i) venda += lista->Get(i)->GetValor().ToDouble();
     dados->SetVendaBrutaDiaria(venda);
-    const std::string& data = Item(itens, 36);
+    const std::string& data = ItemLista(itens, 36);
     if (data != "000000")
-        dados->SetDataMovimento(rtl::StrToDate(Mascara(data, "00/00/00")));
+        dados->SetDataMovimento(rtl::StrToDate(AplicarMascara(data, "00/00/00")));
     else
         dados->SetDataMovimento(rtl::Date());
     Dados = dados;
@@ -809,7 +589,7 @@ TDateTime TBematechEcf::DoObterDataHoraUltimaRZ() {
         return r;
     });
     TDateTime out = 0;
-    if (!rtl::TryStrToDateTime(Mascara(data + hora, "00/00/00 00:00:00"), out)) return 0;
+    if (!rtl::TryStrToDateTime(AplicarMascara(data + hora, "00/00/00 00:00:00"), out)) return 0;
     return out;
 }
 
@@ -830,7 +610,7 @@ std::string Parcial(const std::string& texto, std::size_t posicao) {
         }
     }
     itens.push_back(atual);
-    return Item(itens, posicao);
+    return ItemLista(itens, posicao);
 }
 }  // namespace
 
@@ -918,7 +698,7 @@ void TBematechEcf::DoSairModoTEF() {
 
 void TBematechEcf::ObterChavesAssinatura(std::string& chave1, std::string& chave2) {
     std::vector<char> a(257, 0), b(257, 0);
-    auto genkkey = reinterpret_cast<int (*)(char*, char*)>(Vinculo().genkkey);
+    auto genkkey = reinterpret_cast<int (*)(char*, char*)>(Vinculo().aMao[kGenkkey]);
     if (!genkkey || genkkey(a.data(), b.data()) == 0) throw rtl::Exception("Erro ao obter chaves de assinatura");
     chave1.assign(a.data(), strnlen(a.data(), 256));
     chave2.assign(b.data(), strnlen(b.data(), 256));
@@ -1015,13 +795,7 @@ int TBematechEcf::DoObterCodigoMarca() { return 4; }
 void TBematechEcf::DoObterFabricante(std::string& Nome) { Nome = "Bematech"; }
 void TBematechEcf::DoObterNomeDriver(std::string& Nome) { Nome = "Bematech"; }
 
-void RegistrarBematech() {
-    static bool registrado = false;
-    if (registrado) return;
-    registrado = true;
-    GetEcfFramework().RegistrarDriver(
-        {"TBematechEcf", [] { return std::shared_ptr<TCustomECF>(std::make_shared<TBematechEcf>()); }});
-}
+void RegistrarBematech() { RegistrarDriverUmaVez<TBematechEcf>("TBematechEcf"); }
 
 namespace {
 // The unit registers its driver class when the program starts.

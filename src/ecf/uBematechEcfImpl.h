@@ -41,38 +41,20 @@ public:
 
 protected:
     void DoAbrirPortaSerial(const std::string& Porta) override;
-    void DoVenderItem(const std::string& Codigo, const std::string& Descricao, std::uint8_t TipoAliquota,
-                      int PosicaoAliquota, double Quantidade, const std::string& Unidade, Currency ValorUnitario,
-                      std::uint8_t TipoDesconto, Currency Desconto, bool TresCasasDecimais) override;
-    void DoVenderItemAliquota(const std::string& Codigo, const std::string& Descricao, std::uint8_t TipoAliquota,
-                              const std::string& Aliquota, double Quantidade, const std::string& Unidade,
-                              Currency ValorUnitario, std::uint8_t TipoDesconto, Currency Desconto,
-                              bool TresCasasDecimais) override;
     void DoEstornarNaoFiscalVinculadoPosterior(const std::string& T1, const std::string& T2, const std::string& T3,
                                                const std::string& T4, const std::string& T5, const std::string& T6,
                                                const std::string& T7) override;
     void DoDescontoAcrescimoItem(int Item, std::uint8_t Tipo, Currency Valor) override;
     void DoTotalizarCupom(std::uint8_t Tipo, Currency Valor) override;
     void DoFecharCupom(const std::string& Mensagem) override;
-    void DoEstornarFormaPagamento(const std::string& FormaOrigem, const std::string& FormaDestino,
-                                  Currency Valor) override;
     void DoLeituraMFData(TDateTime DataInicial, TDateTime DataFinal, bool Completa, bool ViaSerial) override;
     void DoLeituraMFReducao(const std::string& ReducaoInicial, const std::string& ReducaoFinal, bool Completa,
                             bool ViaSerial) override;
     void DoImprimirRelatorioGerencial(const std::string& Texto) override;
-    void DoAbrirComprovanteVinculado(const std::string& FormaPgto, int Parcelas, double Valor,
-                                     const std::string& COO) override;
     void DoImprimirComprovanteVinculado(const std::string& Texto) override;
-    void DoFecharComprovanteVinculado() override;
     void DoSegundaViaComprovanteVinculado() override;
-    void DoAbrirRecebimentoNaoFiscal(const std::string& CPF, const std::string& Nome,
-                                     const std::string& Endereco) override;
     void DoEfetuarRecebimentoNaoFiscal(int Indice, Currency Valor) override;
     void DoIniciarFechamentoRecebimento(std::uint8_t Tipo, Currency Valor) override;
-    void DoEfetuarPagamentoRecebimento(const std::string& FormaPgto, Currency Valor, const std::string& Parcelas,
-                                       const std::string& Descricao) override;
-    void DoCancelarRecebimentoNaoFiscal(const std::string& CPF, const std::string& Nome,
-                                        const std::string& Endereco) override;
     TDateTime DoObterDataGravacaoSBUsuario() override;
     TDateTime DoObterDataSoftwareBasico() override;
     void DoObterMFAdicional(std::string& Texto) override;
@@ -125,22 +107,14 @@ protected:
 
 private:
     void CarregarBiblioteca();
-    void LiberarBiblioteca();
     // The two key texts of the fiscal files, from the signing library.
     void ObterChavesAssinatura(std::string& chave1, std::string& chave2);
-    void VenderItemComum(const std::string& Codigo, const std::string& Descricao, const std::string& aliquota,
-                         double Quantidade, Currency ValorUnitario, std::uint8_t TipoDesconto, Currency Desconto,
-                         bool TresCasasDecimais);
-    std::string TextoConsulta(const char* funcao, std::size_t tamanho, const std::string& acao,
-                              bool zeros = false) override;
-    void* FuncaoVendor(std::string_view nome) const override;
 
     int ACK = 0;
     int ST1 = 0;
     int ST2 = 0;
     int ST3 = 0;
     bool RetornoEstendido = false;
-    bool vinculado_ = false;  // this object counts in the binding
 };
 
 // Registers TBematechEcf in the driver registry, once per process. The unit

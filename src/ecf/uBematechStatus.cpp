@@ -1,3 +1,4 @@
+// The Bematech-protocol checks: return codes, status bytes and the retry question.
 #include "uBematechStatus.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// TCustomECF: the public operations of every driver around its hooks, and the driver registry.
 #include "uCustomEcf.h"
 
 #include <QCursor>

@@ -1,3 +1,4 @@
+// The Daruma driver: binding of its library, return handling and every operation through its library.
 #include "uDarumaEcfImpl.h"
 
 #include <fcntl.h>
@@ -33,47 +34,27 @@ const char* const kFuncoes[] = {
 
 const char* const kBiblioteca = "DarumaFramework.dll";
 
-// Process-wide binding shared by every driver object.
-struct TVinculo {
-    int instancias = 0;
-    std::shared_ptr<devices::TBibliotecaCompartilhada> biblioteca;
-    std::unordered_map<std::string_view, void*> funcoes;
-    // The status functions read after every command, found once when bound.
-    void* statusUltimoCmd = nullptr;
-    void* impressoraLigada = nullptr;
-    void* statusImpressora = nullptr;
-    // The commands of a coupon and the information read, found once when bound.
-    void* abrirCupom = nullptr;
-    void* venderItem = nullptr;
-    void* totalizarCupom = nullptr;
-    void* efetuarPagamento = nullptr;
-    void* encerrarCupom = nullptr;
-    void* retornarInformacao = nullptr;
+// The slots of the functions kept at hand: the status read after every
+// command, the commands of a coupon and the information read.
+enum : std::size_t {
+    kStatusUltimoCmd,
+    kImpressoraLigada,
+    kStatusImpressora,
+    kAbrirCupom,
+    kVenderItem,
+    kTotalizarCupom,
+    kEfetuarPagamento,
+    kEncerrarCupom,
+    kRetornarInformacao
 };
 
-TVinculo& Vinculo() {
-    static TVinculo v;
+// Process-wide binding shared by every driver object.
+TVinculoVendor& VinculoDaruma() {
+    static TVinculoVendor v;
     return v;
 }
 
-// Calls a bound function with the C signature its arguments give.
-template <class... A>
-int Chamar(const char* nome, A... args) {
-    auto& f = Vinculo().funcoes;
-    auto it = f.find(nome);
-    if (it == f.end() || !it->second)
-        throw rtl::Exception(rtl::Format("Impossivel carregar função %s", std::string(nome)));
-    return reinterpret_cast<int (*)(A...)>(it->second)(args...);
-}
-
-// The same through a function the binding keeps at hand (by name while unbound).
-template <class... A>
-int ChamarVinculada(void* TVinculo::*funcao, const char* nome, A... args) {
-    if (void* f = Vinculo().*funcao) return reinterpret_cast<int (*)(A...)>(f)(args...);
-    return Chamar(nome, args...);
-}
-
-std::string W(const std::string& utf8) { return ParaCp1252(utf8); }
+std::string W(const std::string& utf8) { return TextoVendor(utf8); }
 
 // A text as the library takes it, Windows-1252: plain ASCII is the same in
 // both and is passed as it stands; anything else is converted. The text given
@@ -107,44 +88,18 @@ std::string_view JuntarEm(std::string& texto, std::initializer_list<std::string_
     for (const auto parte : partes) texto.append(parte);
     return texto;
 }
-std::string Lido(const std::vector<char>& buf) {
-    return rtl::Cp1252ToUtf8(std::string(buf.data(), strnlen(buf.data(), buf.size())));
-}
-// An answer buffer of n characters (and room for the ending zero).
-std::vector<char> Buffer(std::size_t n, char c = 0) {
-    std::vector<char> b(n + 1, c);
-    b[n] = 0;
-    return b;
-}
+std::string Lido(const std::vector<char>& buf) { return TextoLido(buf); }
+// An answer buffer of n zero bytes (and room for the ending zero).
+std::vector<char> Buffer(std::size_t n) { return BufferResposta(n, 0); }
 
-std::string Valor2(Currency v) { return TextoValor(v); }
-std::string Truncado(Currency v) { return TextoDecimal(core::TruncateTo(-2, v.ToLongDouble()), 2); }
+std::string Valor2(Currency v) { return TextoValor2(v); }
+std::string Truncado(Currency v) { return TextoTruncado(v); }
 
 // An amount with two implied decimals; an unreadable text counts as 0.
 Currency Quantia(const std::string& texto) {
     Currency c{};
     if (!rtl::TryStrToCurr(rtl::Trim(texto), c)) c = Currency{};
     return c / Currency::FromInt(100);
-}
-
-// Characters pos1.. (counted from 1) of a text, or less at its end.
-std::string Trecho(const std::string& s, std::size_t pos1, std::size_t n) {
-    return pos1 >= 1 && pos1 - 1 < s.size() ? s.substr(pos1 - 1, n) : std::string();
-}
-
-// Inserts the literals of a mask ('0' and '9' take the digits) into its digits.
-std::string Mascara(const std::string& digitos, const std::string& mascara) {
-    std::string out;
-    std::size_t k = 0;
-    for (char m : mascara) {
-        if (m == '0' || m == '9') {
-            out += k < digitos.size() ? digitos[k] : ' ';
-            ++k;
-        } else {
-            out += m;
-        }
-    }
-    return out;
 }
 
 const char* CodigoDesconto(std::uint8_t tipo) {
@@ -160,11 +115,6 @@ const char* CodigoDesconto(std::uint8_t tipo) {
         default:
             return nullptr;
     }
-}
-
-const std::string& Campo(const std::vector<std::string>& campos, std::size_t i) {
-    if (i >= campos.size()) throw rtl::Exception(rtl::Format("List index out of bounds (%d)", static_cast<int>(i)));
-    return campos[i];
 }
 
 // A plain file name: no folder part, not "." or "..".
@@ -228,49 +178,30 @@ void SincronizarPasta(const std::string& arquivo) {
 }  // namespace
 
 TDarumaEcf::TDarumaEcf(std::shared_ptr<core::IConfiguration> configuracao, std::shared_ptr<core::ILogger> logger)
-    : TCustomECF(std::move(configuracao), std::move(logger)) {
+    : TEcfBibliotecaVendor(std::move(configuracao), std::move(logger), VinculoDaruma()) {
     CarregarBiblioteca();
 }
 
-TDarumaEcf::~TDarumaEcf() { LiberarBiblioteca(); }
+TDarumaEcf::~TDarumaEcf() = default;
 
-int TDarumaEcf::Instancias() { return Vinculo().instancias; }
+int TDarumaEcf::Instancias() { return VinculoDaruma().instancias; }
 
 void TDarumaEcf::CarregarBiblioteca() {
-    TVinculo& v = Vinculo();
-    if (v.instancias > 0) {
-        ++v.instancias;
-        vinculado_ = true;
-        return;
-    }
-    // Built aside and kept only when every function was found.
-    TVinculo novo;
-    novo.biblioteca = devices::TBibliotecaCompartilhada::Carregar(kBiblioteca);
-    for (const char* nome : kFuncoes) {
-        void* f = novo.biblioteca->Funcao(nome);
-        VerificarFuncao(f, nome);
-        novo.funcoes[nome] = f;
-    }
-    novo.statusUltimoCmd = novo.funcoes["rStatusUltimoCmdInt_ECF_Daruma"];
-    novo.impressoraLigada = novo.funcoes["rVerificarImpressoraLigada_ECF_Daruma"];
-    novo.statusImpressora = novo.funcoes["rStatusImpressora_ECF_Daruma"];
-    novo.abrirCupom = novo.funcoes["iCFAbrir_ECF_Daruma"];
-    novo.venderItem = novo.funcoes["iCFVender_ECF_Daruma"];
-    novo.totalizarCupom = novo.funcoes["iCFTotalizarCupom_ECF_Daruma"];
-    novo.efetuarPagamento = novo.funcoes["iCFEfetuarPagamentoFormatado_ECF_Daruma"];
-    novo.encerrarCupom = novo.funcoes["iCFEncerrar_ECF_Daruma"];
-    novo.retornarInformacao = novo.funcoes["rRetornarInformacao_ECF_Daruma"];
-    novo.instancias = 1;
-    v = std::move(novo);
-    vinculado_ = true;
-}
-
-void TDarumaEcf::LiberarBiblioteca() {
-    if (!vinculado_) return;
-    vinculado_ = false;
-    TVinculo& v = Vinculo();
-    if (--v.instancias > 0) return;
-    v = TVinculo{};
+    Vincular([](TVinculoVendor& novo) {
+        novo.Carregar(kBiblioteca, kFuncoes);
+        const std::pair<std::size_t, const char*> aMao[] = {
+            {kStatusUltimoCmd, "rStatusUltimoCmdInt_ECF_Daruma"},
+            {kImpressoraLigada, "rVerificarImpressoraLigada_ECF_Daruma"},
+            {kStatusImpressora, "rStatusImpressora_ECF_Daruma"},
+            {kAbrirCupom, "iCFAbrir_ECF_Daruma"},
+            {kVenderItem, "iCFVender_ECF_Daruma"},
+            {kTotalizarCupom, "iCFTotalizarCupom_ECF_Daruma"},
+            {kEfetuarPagamento, "iCFEfetuarPagamentoFormatado_ECF_Daruma"},
+            {kEncerrarCupom, "iCFEncerrar_ECF_Daruma"},
+            {kRetornarInformacao, "rRetornarInformacao_ECF_Daruma"},
+        };
+        for (const auto& [slot, nome] : aMao) novo.aMao[slot] = novo.funcoes[nome];
+    });
 }
 
 // ---- return handling
@@ -285,7 +216,7 @@ bool TDarumaEcf::TratarRetorno(const std::string& acao, int retorno) {
     std::string texto;
     if (retorno >= 0 || retorno == -1 || retorno == -12) {
         int erro = 0, aviso = 0;
-        ChamarVinculada(&TVinculo::statusUltimoCmd, "rStatusUltimoCmdInt_ECF_Daruma", &erro, &aviso);
+        ChamarAMao(kStatusUltimoCmd, "rStatusUltimoCmdInt_ECF_Daruma", &erro, &aviso);
         if (DoVerificarImpressoraLigada()) {
             if (Habilitado && !ModoTEF && aviso > 1) {
                 std::string textoAviso = Interpretar("eInterpretarAviso_ECF_Daruma", aviso);
@@ -316,7 +247,7 @@ bool TDarumaEcf::TratarRetorno(const std::string& acao, int retorno) {
 
 void TDarumaEcf::VerificarErro(int retorno) {
     int erro = 0, aviso = 0;
-    ChamarVinculada(&TVinculo::statusUltimoCmd, "rStatusUltimoCmdInt_ECF_Daruma", &erro, &aviso);
+    ChamarAMao(kStatusUltimoCmd, "rStatusUltimoCmdInt_ECF_Daruma", &erro, &aviso);
     if (erro == 0) return;
     SairModoTEF();
     throw EECFError(retorno, Interpretar("eInterpretarErro_ECF_Daruma", erro, 200));
@@ -332,7 +263,7 @@ std::string TDarumaEcf::Informacao(const char* indice, std::size_t tamanho, cons
     std::string out;
     Laco(acao, [&] {
         auto buf = Buffer(tamanho);
-        int r = ChamarVinculada(&TVinculo::retornarInformacao, "rRetornarInformacao_ECF_Daruma", indice, buf.data());
+        int r = ChamarAMao(kRetornarInformacao, "rRetornarInformacao_ECF_Daruma", indice, buf.data());
         out = Lido(buf);
         return r;
     });
@@ -448,22 +379,14 @@ void TDarumaEcf::DoAbrirCupom(const std::shared_ptr<IConsumidor>& Consumidor, st
     Log(rtl::Format("[DARUMA] Abrir Cupom. Dados Consumidor: CPF: %s; NOME: %s; END=%s;", doc, nome, end));
     Laco("Abrir o Cupom Fiscal", [&] {
         std::string a = W(doc), b = W(rtl::Utf8Left(nome, 30)), c = W(end);
-        return ChamarVinculada(&TVinculo::abrirCupom, "iCFAbrir_ECF_Daruma", a.c_str(), b.c_str(), c.c_str());
+        return ChamarAMao(kAbrirCupom, "iCFAbrir_ECF_Daruma", a.c_str(), b.c_str(), c.c_str());
     });
     ObterCOO(COO);
 }
 
-namespace {
-void VerificarFaixa(Currency valor) {
-    double v = valor.ToDouble();
-    if (v <= 0.0001 || v >= 100000.0 - 0.0001)
-        throw core::EArgumentoInvalido("Valor unitário fora da faixa 0,01 .. 99.999,99");
-}
-}  // namespace
-
-void TDarumaEcf::Vender(const std::string& Codigo, const std::string& Descricao, const std::string& aliquota,
-                        double Quantidade, const std::string& Unidade, Currency ValorUnitario,
-                        std::uint8_t TipoDesconto, Currency Desconto) {
+void TDarumaEcf::VenderItemVendor(const std::string& Codigo, const std::string& Descricao, const std::string& aliquota,
+                                  double Quantidade, const std::string& Unidade, Currency ValorUnitario,
+                                  std::uint8_t TipoDesconto, Currency Desconto, bool) {
     std::string codigo = PadEsquerda(Codigo, 14);
     std::string descricao = PadDireita(Descricao, 29);
     // Plain ASCII comes out of the padding at its width already.
@@ -479,64 +402,9 @@ void TDarumaEcf::Vender(const std::string& Codigo, const std::string& Descricao,
                                  aliquota, "; QTD=", qtd, "; UND=", unidade, "; VR=", valor, "; DV=", desconto}));
     Laco("Vender Item", [&] {
         const TTextoCp1252 a(aliquota), c(codigo), u(unidade), d(descricao);
-        return ChamarVinculada(&TVinculo::venderItem, "iCFVender_ECF_Daruma", a.c_str(), qtd.c_str(), valor.c_str(),
-                               tipo ? tipo : "", desconto.c_str(), c.c_str(), u.c_str(), d.c_str());
+        return ChamarAMao(kVenderItem, "iCFVender_ECF_Daruma", a.c_str(), qtd.c_str(), valor.c_str(), tipo ? tipo : "",
+                          desconto.c_str(), c.c_str(), u.c_str(), d.c_str());
     });
-}
-
-void TDarumaEcf::DoVenderItem(const std::string& Codigo, const std::string& Descricao, std::uint8_t TipoAliquota,
-                              int PosicaoAliquota, double Quantidade, const std::string& Unidade,
-                              Currency ValorUnitario, std::uint8_t TipoDesconto, Currency Desconto, bool) {
-    VerificarFaixa(ValorUnitario);
-    std::string aliquota;
-    switch (TipoAliquota) {
-        case 0:
-            aliquota = TextoDoisDigitos(PosicaoAliquota);
-            break;
-        case 1:
-            aliquota = "NN";
-            break;
-        case 2:
-            aliquota = "II";
-            break;
-        case 3:
-            aliquota = "FF";
-            break;
-        case 4:
-            aliquota = "S" + TextoDoisDigitos(PosicaoAliquota);
-            break;
-        default:
-            break;
-    }
-    Vender(Codigo, Descricao, aliquota, Quantidade, Unidade, ValorUnitario, TipoDesconto, Desconto);
-}
-
-void TDarumaEcf::DoVenderItemAliquota(const std::string& Codigo, const std::string& Descricao,
-                                      std::uint8_t TipoAliquota, const std::string& Aliquota, double Quantidade,
-                                      const std::string& Unidade, Currency ValorUnitario, std::uint8_t TipoDesconto,
-                                      Currency Desconto, bool) {
-    VerificarFaixa(ValorUnitario);
-    std::string aliquota;
-    switch (TipoAliquota) {
-        case 0:
-            aliquota = Aliquota;
-            break;
-        case 1:
-            aliquota = "NN";
-            break;
-        case 2:
-            aliquota = "II";
-            break;
-        case 3:
-            aliquota = "FF";
-            break;
-        case 4:
-            aliquota = "S" + Aliquota;
-            break;
-        default:
-            break;
-    }
-    Vender(Codigo, Descricao, aliquota, Quantidade, Unidade, ValorUnitario, TipoDesconto, Desconto);
 }
 
 void TDarumaEcf::DoCancelarItem(int Item) {
@@ -575,8 +443,7 @@ void TDarumaEcf::DoEfetuarPagamento(const std::string& FormaPgto, const std::str
     Log(rtl::Format("[DARUMA] Efetuando pagamento. FP=%s; VR=%s", FormaPgto, valor));
     Laco("Efetuar Pgto", [&] {
         const TTextoCp1252 forma(FormaPgto);
-        return ChamarVinculada(&TVinculo::efetuarPagamento, "iCFEfetuarPagamentoFormatado_ECF_Daruma", forma.c_str(),
-                               valor.c_str());
+        return ChamarAMao(kEfetuarPagamento, "iCFEfetuarPagamentoFormatado_ECF_Daruma", forma.c_str(), valor.c_str());
     });
 }
 
@@ -585,7 +452,7 @@ void TDarumaEcf::DoTotalizarCupom(std::uint8_t Tipo, Currency Valor) {
     if (!codigo) return;
     Laco("Totalizar o Cupom", [&] {
         std::string valor = Truncado(Valor);
-        return ChamarVinculada(&TVinculo::totalizarCupom, "iCFTotalizarCupom_ECF_Daruma", codigo, valor.c_str());
+        return ChamarAMao(kTotalizarCupom, "iCFTotalizarCupom_ECF_Daruma", codigo, valor.c_str());
     });
 }
 
@@ -593,7 +460,7 @@ void TDarumaEcf::DoFecharCupom(const std::string& Mensagem) {
     Log("[DARUMA] Fechando Cupom");
     Laco("Fechar o Cupom", [&] {
         const TTextoCp1252 m(Mensagem);
-        return ChamarVinculada(&TVinculo::encerrarCupom, "iCFEncerrar_ECF_Daruma", "0", m.c_str());
+        return ChamarAMao(kEncerrarCupom, "iCFEncerrar_ECF_Daruma", "0", m.c_str());
     });
 }
 
@@ -725,7 +592,7 @@ void TDarumaEcf::DoIniciarFechamentoRecebimento(std::uint8_t Tipo, Currency Valo
     Log("[DARUMA] Iniciando Fechamento de Recebimento Não-Fiscal");
     Laco("Inicia Fechamento Recebimento", [&] {
         std::string v = Truncado(Valor);
-        return ChamarVinculada(&TVinculo::totalizarCupom, "iCFTotalizarCupom_ECF_Daruma", codigo, v.c_str());
+        return ChamarAMao(kTotalizarCupom, "iCFTotalizarCupom_ECF_Daruma", codigo, v.c_str());
     });
 }
 
@@ -756,11 +623,11 @@ void TDarumaEcf::DoCancelarRecebimentoNaoFiscal(const std::string&, const std::s
 
 TDateTime TDarumaEcf::DoObterDataGravacaoSBUsuario() {
     std::string s = Informacao("93", 14, "Obter o usuário do ECF");
-    return rtl::StrToDateTime(Mascara(rtl::Utf8Left(s, 14), "99/99/9999 99:99:99"));
+    return rtl::StrToDateTime(AplicarMascara(rtl::Utf8Left(s, 14), "99/99/9999 99:99:99"));
 }
 TDateTime TDarumaEcf::DoObterDataSoftwareBasico() {
     std::string s = Informacao("85", 14, "Obter a data do SW Basico da ECF");
-    return rtl::StrToDateTime(Mascara(rtl::Utf8Left(s, 14), "99/99/9999 99:99:99"));
+    return rtl::StrToDateTime(AplicarMascara(rtl::Utf8Left(s, 14), "99/99/9999 99:99:99"));
 }
 void TDarumaEcf::DoObterMFAdicional(std::string& Texto) {
     Texto = rtl::Utf8Copy(Informacao("78", 21, "Obter a MF Adicional da ECF"), 21, 1);
@@ -799,10 +666,11 @@ void TDarumaEcf::DoObterCRO(std::string& CRO) { CRO = rtl::Trim(Informacao("23",
 Currency TDarumaEcf::DoObterGT() { return Quantia(Informacao("1", 18, "Obter o GT")); }
 
 TDateTime TDarumaEcf::DoObterDataMovimento() {
-    return rtl::StrToDate(Mascara(Informacao("70", 8, "Obter a Data do Movimento"), "00/00/0000"));
+    return rtl::StrToDate(AplicarMascara(Informacao("70", 8, "Obter a Data do Movimento"), "00/00/0000"));
 }
 TDateTime TDarumaEcf::DoObterDataHoraUltimaRZ() {
-    return rtl::StrToDateTime(Mascara(Informacao("73", 14, "Obter a Data/Hora da ultima RZ"), "00/00/0000 00:00:00"));
+    return rtl::StrToDateTime(
+        AplicarMascara(Informacao("73", 14, "Obter a Data/Hora da ultima RZ"), "00/00/0000 00:00:00"));
 }
 void TDarumaEcf::DoObterVersaoSB(std::string& Versao) { Versao = rtl::Trim(Informacao("83", 6, "Ler a versão do SB")); }
 std::uint8_t TDarumaEcf::DoObterDocumentoAberto() {
@@ -840,14 +708,14 @@ TDateTime TDarumaEcf::DoObterDataHora() {
         hora = Lido(h);
         return r;
     });
-    return rtl::StrToDateTime(Mascara(data + hora, "00/00/0000 00:00:00"));
+    return rtl::StrToDateTime(AplicarMascara(data + hora, "00/00/0000 00:00:00"));
 }
 
 bool TDarumaEcf::DoVerificarImpressoraLigada() {
-    int r = ChamarVinculada(&TVinculo::impressoraLigada, "rVerificarImpressoraLigada_ECF_Daruma");
+    int r = ChamarAMao(kImpressoraLigada, "rVerificarImpressoraLigada_ECF_Daruma");
     if (r == 1) {
         char buf[15] = {};  // the 14 status characters and the ending zero
-        r = ChamarVinculada(&TVinculo::statusImpressora, "rStatusImpressora_ECF_Daruma", static_cast<char*>(buf));
+        r = ChamarAMao(kStatusImpressora, "rStatusImpressora_ECF_Daruma", static_cast<char*>(buf));
     }
     return r != -6;
 }
@@ -866,9 +734,9 @@ std::uint16_t TDarumaEcf::DoObterFlagsFiscais() {
                                                        {8, 7}, {9, 9},  {11, 1}, {12, 2}};
     std::uint16_t flags = 0;
     for (auto [posicao, bit] : bits)
-        if (Trecho(s, posicao, 1) == "1") flags |= static_cast<std::uint16_t>(1u << bit);
+        if (TrechoTexto(s, posicao, 1) == "1") flags |= static_cast<std::uint16_t>(1u << bit);
     auto doc = Buffer(1);
-    ChamarVinculada(&TVinculo::retornarInformacao, "rRetornarInformacao_ECF_Daruma", "57", doc.data());
+    ChamarAMao(kRetornarInformacao, "rRetornarInformacao_ECF_Daruma", "57", doc.data());
     if (Lido(doc) == "3") flags |= 0x0008;
     return flags;
 }
@@ -881,19 +749,19 @@ void TDarumaEcf::DoObterDadosUltimaRZ(std::shared_ptr<IDadosUltimaRZ>& Dados) {
     Log(rtl::Format("[DARUMA] Lendo Dados da ultima RZ... Informação obtida: %s", resposta));
     auto campos = rtl::SplitString(resposta, ";");
     std::fill(buf.begin(), buf.end(), 0);
-    VerificarErro(ChamarVinculada(&TVinculo::retornarInformacao, "rRetornarInformacao_ECF_Daruma", "21", buf.data()));
+    VerificarErro(ChamarAMao(kRetornarInformacao, "rRetornarInformacao_ECF_Daruma", "21", buf.data()));
     std::string coos = Lido(buf);
     Log("[DARUMA] Lendo Dados da ultima RZ... Decodificando a informação obtida");
     auto dados = std::make_shared<TDadosUltimaRZ>();
-    auto inteiro = [&](std::size_t i) { return rtl::StrToInt(Campo(campos, i)); };
-    auto quantia = [&](std::size_t i) { return Quantia(Campo(campos, i)); };
+    auto inteiro = [&](std::size_t i) { return rtl::StrToInt(ItemLista(campos, i)); };
+    auto quantia = [&](std::size_t i) { return Quantia(ItemLista(campos, i)); };
     auto soma = [&](std::size_t a, std::size_t b) { return quantia(a) + quantia(b); };
     dados->SetIndicadorModo(false);
     dados->SetCRO(inteiro(27));
     dados->SetCRZ(inteiro(28));
     dados->SetCOO(inteiro(30));
-    dados->SetCOOInicial(rtl::StrToIntDef(rtl::Trim(Trecho(coos, 7, 6)), 0));
-    dados->SetCOOFinal(rtl::StrToIntDef(rtl::Trim(Trecho(coos, 1, 6)), 0));
+    dados->SetCOOInicial(rtl::StrToIntDef(rtl::Trim(TrechoTexto(coos, 7, 6)), 0));
+    dados->SetCOOFinal(rtl::StrToIntDef(rtl::Trim(TrechoTexto(coos, 1, 6)), 0));
     dados->SetGNF(inteiro(31));
     dados->SetCCF(inteiro(32));
     dados->SetGRG(inteiro(34));
@@ -922,22 +790,22 @@ void TDarumaEcf::DoObterDadosUltimaRZ(std::shared_ptr<IDadosUltimaRZ>& Dados) {
     dados->SetNaoIncidenciaISS(soma(20, 21));
     dados->SetSangrias(DoObterTotalSangrias());
     dados->SetSuprimentos(DoObterTotalSuprimentos());
-    const std::string& data = Campo(campos, 0);
-    dados->SetDataMovimento(data != "00000000" ? rtl::StrToDate(Mascara(data, "00/00/0000")) : rtl::Date());
+    const std::string& data = ItemLista(campos, 0);
+    dados->SetDataMovimento(data != "00000000" ? rtl::StrToDate(AplicarMascara(data, "00/00/0000")) : rtl::Date());
 
     Log("[DARUMA] Obtendo informações sobre as alíquotas");
     auto lista = dados->GetTotalizadores();
-    const std::string& aliquotas = Campo(campos, 26);
-    const std::string& valores = Campo(campos, 9);
+    const std::string& aliquotas = ItemLista(campos, 26);
+    const std::string& valores = ItemLista(campos, 9);
     for (std::size_t i = 0; i < 16; ++i) {
-        std::string bloco = Trecho(aliquotas, 5 * i + 1, 5);
-        double aliquota = rtl::StrToFloatDef(Trecho(bloco, 2, 4), 0) / 100.0;
+        std::string bloco = TrechoTexto(aliquotas, 5 * i + 1, 5);
+        double aliquota = rtl::StrToFloatDef(TrechoTexto(bloco, 2, 4), 0) / 100.0;
         if (std::fabs(aliquota) < 0.0001) continue;
         auto t = std::make_shared<TTotalizador>();
         t->SetCodigo(
-            rtl::Format("%s%.2d", std::string(Trecho(bloco, 1, 1) == "1" ? "T" : "S"), static_cast<int>(i + 1)));
+            rtl::Format("%s%.2d", std::string(TrechoTexto(bloco, 1, 1) == "1" ? "T" : "S"), static_cast<int>(i + 1)));
         t->SetAliquota(aliquota);
-        t->SetValor(Quantia(Trecho(valores, 14 * i + 1, 14)));
+        t->SetValor(Quantia(TrechoTexto(valores, 14 * i + 1, 14)));
         lista->Add(t);
     }
     Log("[DARUMA] Obtendo informações sobre os totalizadores");
@@ -964,8 +832,8 @@ Currency TDarumaEcf::DoObterVendaBruta() {
 
 Currency TDarumaEcf::DoObterTotalSangrias() {
     Log("[DARUMA] Obtendo valor das sangrias");
-    auto buf = Buffer(13, '0');
-    VerificarErro(ChamarVinculada(&TVinculo::retornarInformacao, "rRetornarInformacao_ECF_Daruma", "8", buf.data()));
+    auto buf = BufferResposta(13, '0');
+    VerificarErro(ChamarAMao(kRetornarInformacao, "rRetornarInformacao_ECF_Daruma", "8", buf.data()));
     std::string lido = Lido(buf);
     Log(rtl::Format("[DARUMA] Obtendo valor das sangrias. Informação lida: %s", lido));
     return Quantia(lido);
@@ -973,8 +841,8 @@ Currency TDarumaEcf::DoObterTotalSangrias() {
 
 Currency TDarumaEcf::DoObterTotalSuprimentos() {
     Log("[DARUMA] Obtendo valor dos suprimentos");
-    auto buf = Buffer(247, '0');
-    VerificarErro(ChamarVinculada(&TVinculo::retornarInformacao, "rRetornarInformacao_ECF_Daruma", "9", buf.data()));
+    auto buf = BufferResposta(247, '0');
+    VerificarErro(ChamarAMao(kRetornarInformacao, "rRetornarInformacao_ECF_Daruma", "9", buf.data()));
     std::string lido = rtl::Utf8Left(rtl::Trim(Lido(buf)), 13);
     Log(rtl::Format("[DARUMA] Obtendo valor dos suprimentos. Informação lida: %s", lido));
     return Quantia(lido);
@@ -1015,8 +883,8 @@ void TDarumaEcf::DoObterMeiosPagamento(std::shared_ptr<IMeiosPgto>& Meios) {
 void TDarumaEcf::DoObterCOOInicialFinal(std::string& COOInicial, std::string& COOFinal) {
     Log("[DARUMA] Lendo o COO Inicial e Final");
     std::string s = Informacao("21", 67, "Obter o COO Inicial e Final");
-    COOFinal = Trecho(s, 1, 6);
-    COOInicial = Trecho(s, 7, 6);
+    COOFinal = TrechoTexto(s, 1, 6);
+    COOInicial = TrechoTexto(s, 7, 6);
 }
 
 void TDarumaEcf::DoObterAliquotas(TDoubleArray& Aliquotas) {
@@ -1024,7 +892,7 @@ void TDarumaEcf::DoObterAliquotas(TDoubleArray& Aliquotas) {
     VerificarErro(Chamar("rLerAliquotas_ECF_Daruma", buf.data()));
     for (const auto& campo : rtl::SplitString(Lido(buf), ";")) {
         int v = 0;
-        if (rtl::TryStrToInt(Trecho(campo, 2, 4), v)) Aliquotas.push_back(v / 100.0);
+        if (rtl::TryStrToInt(TrechoTexto(campo, 2, 4), v)) Aliquotas.push_back(v / 100.0);
     }
 }
 
@@ -1083,13 +951,7 @@ int TDarumaEcf::DoObterCodigoMarca() { return 13; }
 void TDarumaEcf::DoObterFabricante(std::string& Nome) { Nome = "Daruma"; }
 void TDarumaEcf::DoObterNomeDriver(std::string& Nome) { Nome = "Daruma"; }
 
-void RegistrarDaruma() {
-    static bool registrado = false;
-    if (registrado) return;
-    registrado = true;
-    GetEcfFramework().RegistrarDriver(
-        {"TDarumaEcf", [] { return std::shared_ptr<TCustomECF>(std::make_shared<TDarumaEcf>()); }});
-}
+void RegistrarDaruma() { RegistrarDriverUmaVez<TDarumaEcf>("TDarumaEcf"); }
 
 namespace {
 // The unit registers its driver class when the program starts.

@@ -11,7 +11,7 @@
 // every driver object. Texts reach the library as Windows-1252.
 #include <string>
 
-#include "uCustomEcf.h"
+#include "uEcfBibliotecaVendor.h"
 
 namespace ecf {
 
@@ -26,7 +26,7 @@ private:
     int codigo_ = 0;
 };
 
-class TDarumaEcf : public TCustomECF {
+class TDarumaEcf : public TEcfBibliotecaVendor {
 public:
     explicit TDarumaEcf(std::shared_ptr<core::IConfiguration> configuracao = nullptr,
                         std::shared_ptr<core::ILogger> logger = nullptr);
@@ -47,16 +47,12 @@ public:
     std::string MoverArquivoGerado(const std::string& origem, const std::string& destino);
 
 protected:
+    void VenderItemVendor(const std::string& Codigo, const std::string& Descricao, const std::string& aliquota,
+                          double Quantidade, const std::string& Unidade, Currency ValorUnitario,
+                          std::uint8_t TipoDesconto, Currency Desconto, bool TresCasasDecimais) override;
     void DoAbrirPortaSerial(const std::string& Porta) override;
     void DoFecharPortaSerial() override;
     void DoAbrirCupom(const std::shared_ptr<IConsumidor>& Consumidor, std::string& COO) override;
-    void DoVenderItem(const std::string& Codigo, const std::string& Descricao, std::uint8_t TipoAliquota,
-                      int PosicaoAliquota, double Quantidade, const std::string& Unidade, Currency ValorUnitario,
-                      std::uint8_t TipoDesconto, Currency Desconto, bool TresCasasDecimais) override;
-    void DoVenderItemAliquota(const std::string& Codigo, const std::string& Descricao, std::uint8_t TipoAliquota,
-                              const std::string& Aliquota, double Quantidade, const std::string& Unidade,
-                              Currency ValorUnitario, std::uint8_t TipoDesconto, Currency Desconto,
-                              bool TresCasasDecimais) override;
     void DoCancelarItem(int Item) override;
     void DoCancelarCupom() override;
     void DoEstornarNaoFiscalVinculadoPosterior(const std::string& T1, const std::string& T2, const std::string& T3,
@@ -162,17 +158,13 @@ protected:
 
 private:
     void CarregarBiblioteca();
-    void LiberarBiblioteca();
     template <class F>
     void Laco(const std::string& acao, F chamada);
     // One answer of rRetornarInformacao_ECF_Daruma, in the retry loop.
     std::string Informacao(const char* indice, std::size_t tamanho, const std::string& acao);
     std::string Interpretar(const char* funcao, int codigo, std::size_t tamanho = 300);
     std::string PastaRelatorios();
-    void Vender(const std::string& Codigo, const std::string& Descricao, const std::string& aliquota, double Quantidade,
-                const std::string& Unidade, Currency ValorUnitario, std::uint8_t TipoDesconto, Currency Desconto);
 
-    bool vinculado_ = false;
     // The room of the item lines, kept from one item to the next.
     std::string linhaLog_;
 };

@@ -1,5 +1,7 @@
+// The operations the Bematech-interface drivers (Bematech, Elgin) share.
 #include "uEcfProtocoloBematech.h"
 
+#include <cmath>
 #include <utility>
 
 #include "ov_api/uMoney.h"
@@ -12,15 +14,30 @@ namespace ecf {
 
 namespace {
 
-std::string W(const std::string& utf8) { return ParaCp1252(utf8); }
-std::string Valor2(Currency v) { return TextoValor(v); }
-std::string Truncado(Currency v) { return TextoDecimal(core::TruncateTo(-2, v.ToLongDouble()), 2); }
+std::string W(const std::string& utf8) { return TextoVendor(utf8); }
+std::string Valor2(Currency v) { return TextoValor2(v); }
+std::string Truncado(Currency v) { return TextoTruncado(v); }
 
 }  // namespace
 
 TEcfProtocoloBematech::TEcfProtocoloBematech(std::shared_ptr<core::IConfiguration> configuracao,
-                                             std::shared_ptr<core::ILogger> logger, std::string prefixo)
-    : TCustomECF(std::move(configuracao), std::move(logger)), prefixo_(std::move(prefixo)) {}
+                                             std::shared_ptr<core::ILogger> logger, TVinculoVendor& vinculo,
+                                             std::string prefixo, int larguraDescricao)
+    : TEcfBibliotecaVendor(std::move(configuracao), std::move(logger), vinculo),
+      prefixo_(std::move(prefixo)),
+      larguraDescricao_(larguraDescricao) {}
+
+std::string TEcfProtocoloBematech::TextoConsulta(const char* funcao, std::size_t tamanho, const std::string& acao,
+                                                 bool zeros) {
+    std::string out;
+    Laco(acao, [&] {
+        auto buf = BufferResposta(tamanho, zeros ? '\0' : ' ');
+        int r = Chamar(funcao, buf.data());
+        out = TextoLido(buf);
+        return r;
+    });
+    return out;
+}
 
 void TEcfProtocoloBematech::VerificarRetorno(int retorno) {
     VerificarCodigoRetorno(retorno);
@@ -56,6 +73,70 @@ void TEcfProtocoloBematech::DoEfetuarPagamento(const std::string& FormaPgto, con
     Laco("Efetuar Pgto", [&] {
         std::string forma = W(FormaPgto), valor = Truncado(Valor);
         return ChamarFuncao("EfetuaFormaPagamento", forma.c_str(), valor.c_str());
+    });
+}
+
+void TEcfProtocoloBematech::VenderItemVendor(const std::string& Codigo, const std::string& Descricao,
+                                             const std::string& aliquota, double Quantidade, const std::string&,
+                                             Currency ValorUnitario, std::uint8_t TipoDesconto, Currency Desconto,
+                                             bool TresCasasDecimais) {
+    Laco("Vender Item", [&] {
+        std::string codigo = W(PadEsquerda(Codigo, 13));
+        std::string descricao = W(larguraDescricao_ > 0 ? PadDireita(Descricao, larguraDescricao_) : Descricao);
+        std::string aliq = W(aliquota);
+        std::string qtd = TextoDecimal(static_cast<long double>(Quantidade), 3);
+        std::string valor = Valor2(ValorUnitario);
+        std::string desconto = Valor2(Desconto);
+        return ChamarFuncao("VendeItem", codigo.c_str(), descricao.c_str(), aliq.c_str(), "F", qtd.c_str(),
+                            TresCasasDecimais ? 3 : 2, valor.c_str(), TipoDesconto == 1 ? "%" : "$", desconto.c_str());
+    });
+}
+
+void TEcfProtocoloBematech::DoEstornarFormaPagamento(const std::string& FormaOrigem, const std::string& FormaDestino,
+                                                     Currency Valor) {
+    Laco("Estornar Forma de Pgto", [&] {
+        std::string o = W(FormaOrigem), d = W(FormaDestino), v = Truncado(Valor);
+        return ChamarFuncao("EstornoFormasPagamento", o.c_str(), d.c_str(), v.c_str());
+    });
+}
+
+void TEcfProtocoloBematech::DoAbrirComprovanteVinculado(const std::string& FormaPgto, int, double Valor,
+                                                        const std::string& COO) {
+    Laco("Abrir Comprovante Não-Fiscal Vinculado", [&] {
+        std::string forma = W(FormaPgto), valor, coo;
+        if (std::fabs(Valor) > 0.0001) {
+            valor = rtl::FormatFloat("0.00", core::TruncateTo(-2, static_cast<long double>(Valor)));
+            coo = W(COO);
+        }
+        return ChamarFuncao("AbreComprovanteNaoFiscalVinculado", forma.c_str(), valor.c_str(), coo.c_str());
+    });
+}
+
+void TEcfProtocoloBematech::DoFecharComprovanteVinculado() {
+    Laco("Fechar Comprovante Não-Fiscal Vinculado", [&] { return ChamarFuncao("FechaComprovanteNaoFiscalVinculado"); });
+}
+
+void TEcfProtocoloBematech::DoAbrirRecebimentoNaoFiscal(const std::string& CPF, const std::string& Nome,
+                                                        const std::string& Endereco) {
+    Laco("Abre Recebimento Não-Fiscal MFD", [&] {
+        std::string a = W(CPF), b = W(Nome), c = W(Endereco);
+        return ChamarFuncao("AbreRecebimentoNaoFiscalMFD", a.c_str(), b.c_str(), c.c_str());
+    });
+}
+
+void TEcfProtocoloBematech::DoEfetuarPagamentoRecebimento(const std::string& FormaPgto, Currency Valor,
+                                                          const std::string& Parcelas, const std::string& Descricao) {
+    Laco("Efetuar Pgto MFD", [&] {
+        std::string f = W(FormaPgto), v = Truncado(Valor), p = W(Parcelas), d = W(Descricao);
+        return ChamarFuncao("EfetuaFormaPagamentoMFD", f.c_str(), v.c_str(), p.c_str(), d.c_str());
+    });
+}
+
+void TEcfProtocoloBematech::DoCancelarRecebimentoNaoFiscal(const std::string& CPF, const std::string& Nome,
+                                                           const std::string& Endereco) {
+    Laco("Cancela Recebimento Não-Fiscal MFD", [&] {
+        std::string a = W(CPF), b = W(Nome), c = W(Endereco);
+        return ChamarFuncao("CancelaRecebimentoNaoFiscalMFD", a.c_str(), b.c_str(), c.c_str());
     });
 }
 

@@ -3,8 +3,8 @@
 // speak the Bematech library interface (Elgin): the same calls of the vendor
 // library, whose function names differ only in the vendor's prefix
 // ("Bematech_FI_", "Elgin_"), with the same arguments and the same retry loop.
-// Each driver binds its library, gives the bound functions by their full
-// names and keeps its own checks of the return codes and status bytes.
+// Each driver binds its library and keeps its own checks of the return codes
+// and status bytes; the calls below reach the library through the binding.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,11 +15,11 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "uBematechStatus.h"
-#include "uCustomEcf.h"
+#include "uEcfBibliotecaVendor.h"
 
 namespace ecf {
 
-class TEcfProtocoloBematech : public TCustomECF {
+class TEcfProtocoloBematech : public TEcfBibliotecaVendor {
 public:
     // The return code of a vendor call, then the printer's status (the driver's checks).
     void VerificarRetorno(int retorno);
@@ -29,26 +29,32 @@ public:
     virtual bool TratarRetorno(const std::string& acao, int retorno) = 0;
 
 protected:
-    // `prefixo` starts the name of every function of the vendor library.
+    // `prefixo` starts the name of every function of the vendor library; the
+    // item's description reaches the library padded to `larguraDescricao`
+    // characters (0: as it is).
     TEcfProtocoloBematech(std::shared_ptr<core::IConfiguration> configuracao, std::shared_ptr<core::ILogger> logger,
-                          std::string prefixo);
+                          TVinculoVendor& vinculo, std::string prefixo, int larguraDescricao);
 
-    // The bound function of the vendor library called `nome` (the full name);
-    // null when the library has none.
-    virtual void* FuncaoVendor(std::string_view nome) const = 0;
     // A text the library fills through the function `funcao` (full name): a
     // buffer of `tamanho` blanks (or zero bytes), in the retry loop.
-    virtual std::string TextoConsulta(const char* funcao, std::size_t tamanho, const std::string& acao,
-                                      bool zeros = false) = 0;
+    std::string TextoConsulta(const char* funcao, std::size_t tamanho, const std::string& acao, bool zeros = false);
 
     // The full name of the vendor's function `sufixo`.
     std::string NomeFuncao(std::string_view sufixo) const { return prefixo_ + std::string(sufixo); }
     // Calls the vendor's function `sufixo` with the C signature its arguments give.
     template <class... A>
     int ChamarFuncao(std::string_view sufixo, A... args) {
-        const std::string nome = NomeFuncao(sufixo);
-        void* f = FuncaoVendor(nome);
-        if (!f) throw rtl::Exception(rtl::Format("Impossivel carregar função %s", nome));
+        char nome[96];
+        const std::size_t n = prefixo_.size() + sufixo.size();
+        void* f = nullptr;
+        if (n < sizeof nome) {
+            prefixo_.copy(nome, prefixo_.size());
+            sufixo.copy(nome + prefixo_.size(), sufixo.size());
+            f = Vinculo().Funcao(std::string_view(nome, n));
+        } else {
+            f = Vinculo().Funcao(NomeFuncao(sufixo));
+        }
+        if (!f) throw rtl::Exception(rtl::Format("Impossivel carregar função %s", NomeFuncao(sufixo)));
         return reinterpret_cast<int (*)(A...)>(f)(args...);
     }
     // Runs `chamada` (which returns the vendor's code) in the retry loop.
@@ -58,6 +64,20 @@ protected:
     }
 
     // The operations whose calls are the same for every such library.
+    void VenderItemVendor(const std::string& Codigo, const std::string& Descricao, const std::string& aliquota,
+                          double Quantidade, const std::string& Unidade, Currency ValorUnitario,
+                          std::uint8_t TipoDesconto, Currency Desconto, bool TresCasasDecimais) override;
+    void DoEstornarFormaPagamento(const std::string& FormaOrigem, const std::string& FormaDestino,
+                                  Currency Valor) override;
+    void DoAbrirComprovanteVinculado(const std::string& FormaPgto, int Parcelas, double Valor,
+                                     const std::string& COO) override;
+    void DoFecharComprovanteVinculado() override;
+    void DoAbrirRecebimentoNaoFiscal(const std::string& CPF, const std::string& Nome,
+                                     const std::string& Endereco) override;
+    void DoEfetuarPagamentoRecebimento(const std::string& FormaPgto, Currency Valor, const std::string& Parcelas,
+                                       const std::string& Descricao) override;
+    void DoCancelarRecebimentoNaoFiscal(const std::string& CPF, const std::string& Nome,
+                                        const std::string& Endereco) override;
     void DoFecharPortaSerial() override;
     void DoAbrirCupom(const std::shared_ptr<IConsumidor>& Consumidor, std::string& COO) override;
     void DoCancelarItem(int Item) override;
@@ -91,6 +111,7 @@ protected:
 
 private:
     std::string prefixo_;
+    int larguraDescricao_;
 };
 
 }  // namespace ecf

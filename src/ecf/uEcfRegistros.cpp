@@ -1,3 +1,4 @@
+// The records the drivers hand out: last Z reduction, totalisers, payment methods.
 #include "uEcfRegistros.h"
 
 #include "rtl/Format.h"

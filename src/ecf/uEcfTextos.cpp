@@ -1,3 +1,4 @@
+// The argument texts the drivers build on every call.
 #include "uEcfTextos.h"
 
 #include <cmath>

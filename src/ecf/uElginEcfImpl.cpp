@@ -1,3 +1,4 @@
+// The Elgin driver: binding of its library, return checks, TEF input lock and the operations its library differs in.
 #include "uElginEcfImpl.h"
 
 #include <sys/stat.h>
@@ -29,50 +30,21 @@ const char* const kFuncoes[] = {
 
 const char* const kBiblioteca = "Elgin.dll";
 
-struct TVinculo {
-    int instancias = 0;
-    std::shared_ptr<devices::TBibliotecaCompartilhada> biblioteca;
-    std::unordered_map<std::string_view, void*> funcoes;
-    // The status functions read after every command, found once when bound.
-    void* retornoImpressora = nullptr;
-    void* estadoImpressora = nullptr;
-    void* estadoImpressoraMFD = nullptr;
-};
+// The slots of the status functions read after every command.
+enum : std::size_t { kRetornoImpressora, kEstadoImpressora, kEstadoImpressoraMFD };
 
-TVinculo& Vinculo() {
-    static TVinculo v;
+// Process-wide binding shared by every driver object.
+TVinculoVendor& VinculoElgin() {
+    static TVinculoVendor v;
     return v;
 }
 
-template <class... A>
-int Chamar(const char* nome, A... args) {
-    auto& f = Vinculo().funcoes;
-    auto it = f.find(nome);
-    if (it == f.end() || !it->second)
-        throw rtl::Exception(rtl::Format("Impossivel carregar função %s", std::string(nome)));
-    return reinterpret_cast<int (*)(A...)>(it->second)(args...);
-}
+std::string W(const std::string& utf8) { return TextoVendor(utf8); }
+std::string Lido(const std::vector<char>& buf) { return TextoLido(buf); }
+// A buffer of n blanks and room for the ending zero.
+std::vector<char> Buffer(std::size_t n) { return BufferResposta(n, ' '); }
 
-// The same through a function the binding keeps at hand (by name while unbound).
-template <class... A>
-int ChamarVinculada(void* TVinculo::*funcao, const char* nome, A... args) {
-    if (void* f = Vinculo().*funcao) return reinterpret_cast<int (*)(A...)>(f)(args...);
-    return Chamar(nome, args...);
-}
-
-std::string W(const std::string& utf8) { return ParaCp1252(utf8); }
-std::string Lido(const std::vector<char>& buf) {
-    return rtl::Cp1252ToUtf8(std::string(buf.data(), strnlen(buf.data(), buf.size())));
-}
-// A buffer of n blanks (or zero bytes) and room for the ending zero.
-std::vector<char> Buffer(std::size_t n, char c = ' ') {
-    std::vector<char> b(n + 1, c);
-    b[n] = 0;
-    return b;
-}
-
-std::string Valor2(Currency v) { return TextoValor(v); }
-std::string Truncado(Currency v) { return TextoDecimal(core::TruncateTo(-2, v.ToLongDouble()), 2); }
+std::string Truncado(Currency v) { return TextoTruncado(v); }
 
 // An amount with two implied decimals; a text that is not a number raises.
 Currency Centavos(const std::string& texto) { return rtl::StrToCurr(rtl::Trim(texto)) / Currency::FromInt(100); }
@@ -80,20 +52,6 @@ Currency CentavosOuZero(const std::string& texto) {
     Currency c{};
     if (!rtl::TryStrToCurr(rtl::Trim(texto), c)) return Currency{};
     return c / Currency::FromInt(100);
-}
-
-std::string Mascara(const std::string& digitos, const std::string& mascara) {
-    std::string out;
-    std::size_t k = 0;
-    for (char m : mascara) {
-        if (m == '0' || m == '9') {
-            out += k < digitos.size() ? digitos[k] : ' ';
-            ++k;
-        } else {
-            out += m;
-        }
-    }
-    return out;
 }
 
 const char* Letra(std::uint8_t tipo) { return tipo <= 1 ? "D" : tipo <= 3 ? "A" : nullptr; }
@@ -143,15 +101,6 @@ std::vector<std::string> Delimitado(const std::string& texto) {
     return out;
 }
 
-const std::string& Item(const std::vector<std::string>& itens, std::size_t i) {
-    if (i >= itens.size()) throw rtl::Exception(rtl::Format("List index out of bounds (%d)", static_cast<int>(i)));
-    return itens[i];
-}
-
-std::string Trecho(const std::string& s, std::size_t pos1, std::size_t n) {
-    return pos1 >= 1 && pos1 - 1 < s.size() ? s.substr(pos1 - 1, n) : std::string();
-}
-
 class TBloqueioLog final : public IInputLock {
 public:
     explicit TBloqueioLog(std::shared_ptr<core::ILogger> logger) : logger_(std::move(logger)) {}
@@ -174,14 +123,15 @@ std::shared_ptr<IInputLock> CriarBloqueioEntradaPadrao(std::shared_ptr<core::ILo
 
 TElginEcf::TElginEcf(std::shared_ptr<core::IConfiguration> configuracao, std::shared_ptr<core::ILogger> logger,
                      std::shared_ptr<IInputLock> bloqueio)
-    : TEcfProtocoloBematech(std::move(configuracao), std::move(logger), "Elgin_"), bloqueio_(std::move(bloqueio)) {
+    : TEcfProtocoloBematech(std::move(configuracao), std::move(logger), VinculoElgin(), "Elgin_", 0),
+      bloqueio_(std::move(bloqueio)) {
     if (!bloqueio_) bloqueio_ = CriarBloqueioEntradaPadrao(GetLogger());
     CarregarBiblioteca();
 }
 
-TElginEcf::~TElginEcf() { LiberarBiblioteca(); }
+TElginEcf::~TElginEcf() = default;
 
-int TElginEcf::Instancias() { return Vinculo().instancias; }
+int TElginEcf::Instancias() { return VinculoElgin().instancias; }
 
 std::string TElginEcf::ArquivoIni() {
     std::string nome = PastaImpressoraFiscal() + "/elgin.ini";
@@ -192,33 +142,12 @@ std::string TElginEcf::ArquivoIni() {
 }
 
 void TElginEcf::CarregarBiblioteca() {
-    TVinculo& v = Vinculo();
-    if (v.instancias > 0) {
-        ++v.instancias;
-        vinculado_ = true;
-        return;
-    }
-    TVinculo novo;
-    novo.biblioteca = devices::TBibliotecaCompartilhada::Carregar(kBiblioteca);
-    for (const char* nome : kFuncoes) {
-        void* f = novo.biblioteca->Funcao(nome);
-        VerificarFuncao(f, nome);
-        novo.funcoes[nome] = f;
-    }
-    novo.retornoImpressora = novo.funcoes["Elgin_RetornoImpressora"];
-    novo.estadoImpressora = novo.funcoes["Elgin_VerificaEstadoImpressora"];
-    novo.estadoImpressoraMFD = novo.funcoes["Elgin_VerificaEstadoImpressoraMFD"];
-    novo.instancias = 1;
-    v = std::move(novo);
-    vinculado_ = true;
-}
-
-void TElginEcf::LiberarBiblioteca() {
-    if (!vinculado_) return;
-    vinculado_ = false;
-    TVinculo& v = Vinculo();
-    if (--v.instancias > 0) return;
-    v = TVinculo{};
+    Vincular([](TVinculoVendor& novo) {
+        novo.Carregar(kBiblioteca, kFuncoes);
+        novo.aMao[kRetornoImpressora] = novo.funcoes["Elgin_RetornoImpressora"];
+        novo.aMao[kEstadoImpressora] = novo.funcoes["Elgin_VerificaEstadoImpressora"];
+        novo.aMao[kEstadoImpressoraMFD] = novo.funcoes["Elgin_VerificaEstadoImpressoraMFD"];
+    });
 }
 
 // ---- error checks
@@ -239,9 +168,9 @@ void TElginEcf::VerificarCodigoRetorno(int retorno) {
 void TElginEcf::VerificarStatusImpressora() {
     ACK = ST1 = ST2 = ST3 = 0;
     if (RetornoEstendido)
-        ChamarVinculada(&TVinculo::estadoImpressoraMFD, "Elgin_VerificaEstadoImpressoraMFD", &ACK, &ST1, &ST2, &ST3);
+        ChamarAMao(kEstadoImpressoraMFD, "Elgin_VerificaEstadoImpressoraMFD", &ACK, &ST1, &ST2, &ST3);
     else
-        ChamarVinculada(&TVinculo::estadoImpressora, "Elgin_VerificaEstadoImpressora", &ACK, &ST1, &ST2);
+        ChamarAMao(kEstadoImpressora, "Elgin_VerificaEstadoImpressora", &ACK, &ST1, &ST2);
     // Bit 0 of ST2 ("command not executed") is no error on these printers.
     VerificarBytesStatus(ACK, ST1, ST2, ST3, RetornoEstendido, false, "Elgin");
 }
@@ -251,28 +180,11 @@ bool TElginEcf::TratarRetorno(const std::string& acao, int retorno) {
     auto verificar = [&] {
         int erro = 0;
         auto texto = Buffer(250);
-        ChamarVinculada(&TVinculo::retornoImpressora, "Elgin_RetornoImpressora", &erro, texto.data());
+        ChamarAMao(kRetornoImpressora, "Elgin_RetornoImpressora", &erro, texto.data());
         if (erro > 0) throw EECFError(erro, rtl::Trim(Lido(texto)));
         VerificarRetorno(retorno);
     };
     return TratarRetornoComPergunta(TratarErro, acao, verificar, [&] { SairModoTEF(); });
-}
-
-void* TElginEcf::FuncaoVendor(std::string_view nome) const {
-    auto& f = Vinculo().funcoes;
-    auto it = f.find(nome);
-    return it == f.end() ? nullptr : it->second;
-}
-
-std::string TElginEcf::TextoConsulta(const char* funcao, std::size_t tamanho, const std::string& acao, bool zeros) {
-    std::string out;
-    Laco(acao, [&] {
-        auto buf = Buffer(tamanho, zeros ? '\0' : ' ');
-        int r = Chamar(funcao, buf.data());
-        out = Lido(buf);
-        return r;
-    });
-    return out;
 }
 
 // ---- operations
@@ -290,84 +202,6 @@ void TElginEcf::DoAbrirPortaSerial(const std::string&) {
         Chamar("Elgin_HabilitaDesabilitaRetornoEstendidoMFD", "0");
         RetornoEstendido = false;
     }
-}
-
-void TElginEcf::VenderItemComum(const std::string& Codigo, const std::string& Descricao, const std::string& aliquota,
-                                double Quantidade, Currency ValorUnitario, std::uint8_t TipoDesconto, Currency Desconto,
-                                bool TresCasasDecimais) {
-    Laco("Vender Item", [&] {
-        std::string codigo = W(PadEsquerda(Codigo, 13));
-        std::string descricao = W(Descricao);
-        std::string aliq = W(aliquota);
-        std::string qtd = TextoDecimal(static_cast<long double>(Quantidade), 3);
-        std::string valor = Valor2(ValorUnitario);
-        std::string desconto = Valor2(Desconto);
-        return Chamar("Elgin_VendeItem", codigo.c_str(), descricao.c_str(), aliq.c_str(), "F", qtd.c_str(),
-                      TresCasasDecimais ? 3 : 2, valor.c_str(), TipoDesconto == 1 ? "%" : "$", desconto.c_str());
-    });
-}
-
-namespace {
-void VerificarFaixa(Currency valor) {
-    double v = valor.ToDouble();
-    if (v <= 0.0001 || v >= 100000.0 - 0.0001)
-        throw core::EArgumentoInvalido("Valor unitário fora da faixa 0,01 .. 99.999,99");
-}
-}  // namespace
-
-void TElginEcf::DoVenderItem(const std::string& Codigo, const std::string& Descricao, std::uint8_t TipoAliquota,
-                             int PosicaoAliquota, double Quantidade, const std::string&, Currency ValorUnitario,
-                             std::uint8_t TipoDesconto, Currency Desconto, bool TresCasasDecimais) {
-    VerificarFaixa(ValorUnitario);
-    std::string aliquota;
-    switch (TipoAliquota) {
-        case 0:
-            aliquota = TextoDoisDigitos(PosicaoAliquota);
-            break;
-        case 1:
-            aliquota = "NN";
-            break;
-        case 2:
-            aliquota = "II";
-            break;
-        case 3:
-            aliquota = "FF";
-            break;
-        case 4:
-            aliquota = "S" + TextoDoisDigitos(PosicaoAliquota);
-            break;
-        default:
-            break;
-    }
-    VenderItemComum(Codigo, Descricao, aliquota, Quantidade, ValorUnitario, TipoDesconto, Desconto, TresCasasDecimais);
-}
-
-void TElginEcf::DoVenderItemAliquota(const std::string& Codigo, const std::string& Descricao, std::uint8_t TipoAliquota,
-                                     const std::string& Aliquota, double Quantidade, const std::string&,
-                                     Currency ValorUnitario, std::uint8_t TipoDesconto, Currency Desconto,
-                                     bool TresCasasDecimais) {
-    VerificarFaixa(ValorUnitario);
-    std::string aliquota;
-    switch (TipoAliquota) {
-        case 0:
-            aliquota = Aliquota;
-            break;
-        case 1:
-            aliquota = "NN";
-            break;
-        case 2:
-            aliquota = "II";
-            break;
-        case 3:
-            aliquota = "FF";
-            break;
-        case 4:
-            aliquota = "S" + Aliquota;
-            break;
-        default:
-            break;
-    }
-    VenderItemComum(Codigo, Descricao, aliquota, Quantidade, ValorUnitario, TipoDesconto, Desconto, TresCasasDecimais);
 }
 
 void TElginEcf::DoDescontoAcrescimoItem(int Item, std::uint8_t Tipo, Currency Valor) {
@@ -399,14 +233,6 @@ void TElginEcf::DoFecharCupom(const std::string& Mensagem) {
     });
 }
 
-void TElginEcf::DoEstornarFormaPagamento(const std::string& FormaOrigem, const std::string& FormaDestino,
-                                         Currency Valor) {
-    Laco("Estornar Forma de Pgto", [&] {
-        std::string o = W(FormaOrigem), d = W(FormaDestino), v = Truncado(Valor);
-        return Chamar("Elgin_EstornoFormasPagamento", o.c_str(), d.c_str(), v.c_str());
-    });
-}
-
 void TElginEcf::DoLeituraMFData(TDateTime DataInicial, TDateTime DataFinal, bool Completa, bool ViaSerial) {
     const char* funcao = ViaSerial ? "Elgin_LeituraMemoriaFiscalSerialData" : "Elgin_LeituraMemoriaFiscalData";
     Laco(ViaSerial ? "Efetuar Leitura MF por Data Via Serial" : "Efetuar Leitura MF por Data", [&] {
@@ -432,17 +258,6 @@ void TElginEcf::DoImprimirRelatorioGerencial(const std::string& Texto) {
     });
 }
 
-void TElginEcf::DoAbrirComprovanteVinculado(const std::string& FormaPgto, int, double Valor, const std::string& COO) {
-    Laco("Abrir Comprovante Não-Fiscal Vinculado", [&] {
-        std::string forma = W(FormaPgto), valor, coo;
-        if (std::fabs(Valor) > 0.0001) {
-            valor = rtl::FormatFloat("0.00", core::TruncateTo(-2, static_cast<long double>(Valor)));
-            coo = W(COO);
-        }
-        return Chamar("Elgin_AbreComprovanteNaoFiscalVinculado", forma.c_str(), valor.c_str(), coo.c_str());
-    });
-}
-
 void TElginEcf::DoImprimirComprovanteVinculado(const std::string& Texto) {
     const char* acao = "Imprimir Comprovante Não-Fiscal Vinculado";
     auto chamada = [&] {
@@ -455,24 +270,12 @@ void TElginEcf::DoImprimirComprovanteVinculado(const std::string& Texto) {
         Laco(acao, chamada);
 }
 
-void TElginEcf::DoFecharComprovanteVinculado() {
-    Laco("Fechar Comprovante Não-Fiscal Vinculado", [&] { return Chamar("Elgin_FechaComprovanteNaoFiscalVinculado"); });
-}
-
 void TElginEcf::DoSegundaViaComprovanteVinculado() {
     const char* acao = "Imprimir 2ª Via Comprovante Não-Fiscal Vinculado";
     if (ModoTEF)
         TratarRetorno(acao, Chamar("Elgin_SegundaViaNaoFiscalVinculadoMFD"));
     else
         Laco(acao, [&] { return Chamar("Elgin_SegundaViaNaoFiscalVinculadoMFD"); });
-}
-
-void TElginEcf::DoAbrirRecebimentoNaoFiscal(const std::string& CPF, const std::string& Nome,
-                                            const std::string& Endereco) {
-    Laco("Abre Recebimento Não-Fiscal MFD", [&] {
-        std::string a = W(CPF), b = W(Nome), c = W(Endereco);
-        return Chamar("Elgin_AbreRecebimentoNaoFiscalMFD", a.c_str(), b.c_str(), c.c_str());
-    });
 }
 
 void TElginEcf::DoEfetuarRecebimentoNaoFiscal(int, Currency Valor) {
@@ -493,22 +296,6 @@ void TElginEcf::DoIniciarFechamentoRecebimento(std::uint8_t Tipo, Currency Valor
     });
 }
 
-void TElginEcf::DoEfetuarPagamentoRecebimento(const std::string& FormaPgto, Currency Valor, const std::string& Parcelas,
-                                              const std::string& Descricao) {
-    Laco("Efetuar Pgto MFD", [&] {
-        std::string f = W(FormaPgto), v = Truncado(Valor), p = W(Parcelas), d = W(Descricao);
-        return Chamar("Elgin_EfetuaFormaPagamentoMFD", f.c_str(), v.c_str(), p.c_str(), d.c_str());
-    });
-}
-
-void TElginEcf::DoCancelarRecebimentoNaoFiscal(const std::string& CPF, const std::string& Nome,
-                                               const std::string& Endereco) {
-    Laco("Cancela Recebimento Não-Fiscal MFD", [&] {
-        std::string a = W(CPF), b = W(Nome), c = W(Endereco);
-        return Chamar("Elgin_CancelaRecebimentoNaoFiscalMFD", a.c_str(), b.c_str(), c.c_str());
-    });
-}
-
 // ---- reads
 
 TDateTime TElginEcf::DoObterDataGravacaoSBUsuario() {
@@ -519,7 +306,7 @@ TDateTime TElginEcf::DoObterDataGravacaoSBUsuario() {
         data = Lido(d);
         return r;
     });
-    return rtl::StrToDate(Mascara(data, "99/99/99"));
+    return rtl::StrToDate(AplicarMascara(data, "99/99/99"));
 }
 
 TDateTime TElginEcf::DoObterDataSoftwareBasico() {
@@ -532,7 +319,7 @@ TDateTime TElginEcf::DoObterDataSoftwareBasico() {
         return r;
     });
     TDateTime out = 0;
-    if (!rtl::TryStrToDateTime(Mascara(data + hora, "00/00/00 00:00:00"), out)) return 0;
+    if (!rtl::TryStrToDateTime(AplicarMascara(data + hora, "00/00/00 00:00:00"), out)) return 0;
     return out;
 }
 
@@ -625,11 +412,12 @@ TDateTime TElginEcf::DoObterDataHora() {
         hora = Lido(h);
         return r;
     });
-    return rtl::StrToDateTime(Mascara(data + hora, "00/00/00 00:00:00"));
+    return rtl::StrToDateTime(AplicarMascara(data + hora, "00/00/00 00:00:00"));
 }
 
 TDateTime TElginEcf::DoObterDataMovimento() {
-    return rtl::StrToDate(Mascara(TextoConsulta("Elgin_DataMovimento", 6, "Obter a Data do Movimento"), "00/00/00"));
+    return rtl::StrToDate(
+        AplicarMascara(TextoConsulta("Elgin_DataMovimento", 6, "Obter a Data do Movimento"), "00/00/00"));
 }
 
 bool TElginEcf::DoVerificarImpressoraLigada() {
@@ -656,10 +444,10 @@ void TElginEcf::DoObterDadosUltimaRZ(std::shared_ptr<IDadosUltimaRZ>& Dados) {
     auto ini = Buffer(7), fim = Buffer(7);
     VerificarRetorno(Chamar("Elgin_InicioFimCOOsMFD", ini.data(), fim.data()));
     auto dados = std::make_shared<TDadosUltimaRZ>();
-    auto inteiro = [&](std::size_t i) { return rtl::StrToInt(Item(itens, i)); };
-    auto centavos = [&](std::size_t i) { return Centavos(Item(itens, i)); };
-    auto ouZero = [&](std::size_t i) { return CentavosOuZero(Item(itens, i)); };
-    dados->SetIndicadorModo(Item(itens, 0) == "01");
+    auto inteiro = [&](std::size_t i) { return rtl::StrToInt(ItemLista(itens, i)); };
+    auto centavos = [&](std::size_t i) { return Centavos(ItemLista(itens, i)); };
+    auto ouZero = [&](std::size_t i) { return CentavosOuZero(ItemLista(itens, i)); };
+    dados->SetIndicadorModo(ItemLista(itens, 0) == "01");
     dados->SetCRO(inteiro(1));
     dados->SetCRZ(inteiro(2));
     dados->SetCOO(inteiro(3));
@@ -692,20 +480,20 @@ void TElginEcf::DoObterDadosUltimaRZ(std::shared_ptr<IDadosUltimaRZ>& Dados) {
     dados->SetDescontoNF(ouZero(32));
     dados->SetAcrescimoNF(ouZero(33));
     dados->SetCancelamentoNF(ouZero(34));
-    const std::string& data = Item(itens, 36);
-    dados->SetDataMovimento(data != "000000" ? rtl::StrToDate(Mascara(data, "00/00/00")) : rtl::Date());
+    const std::string& data = ItemLista(itens, 36);
+    dados->SetDataMovimento(data != "000000" ? rtl::StrToDate(AplicarMascara(data, "00/00/00")) : rtl::Date());
     auto iss = Buffer(48);
     VerificarRetorno(Chamar("Elgin_VerificaIndiceAliquotasIss", iss.data()));
     std::string indicesIss = Lido(iss);
     auto lista = dados->GetTotalizadores();
-    const std::string& aliquotas = Item(itens, 35);
-    const std::string& valores = Item(itens, 16);
+    const std::string& aliquotas = ItemLista(itens, 35);
+    const std::string& valores = ItemLista(itens, 16);
     for (int i = 1; i <= 16; ++i) {
         auto t = std::make_shared<TTotalizador>();
         std::string pos = rtl::FormatFloat("00", i);
         t->SetCodigo(rtl::Format("%s%.2d", std::string(indicesIss.find(pos) != std::string::npos ? "S" : "T"), i));
-        t->SetAliquota(rtl::StrToFloat(Trecho(aliquotas, 4 * (i - 1) + 1, 4)) / 100.0);
-        t->SetValor(Centavos(Trecho(valores, 14 * (i - 1) + 1, 14)));
+        t->SetAliquota(rtl::StrToFloat(TrechoTexto(aliquotas, 4 * (i - 1) + 1, 4)) / 100.0);
+        t->SetValor(Centavos(TrechoTexto(valores, 14 * (i - 1) + 1, 14)));
         lista->Add(t);
     }
     const std::pair<const char*, Currency> fixos[] = {
@@ -737,7 +525,7 @@ TDateTime TElginEcf::DoObterDataHoraUltimaRZ() {
         return r;
     });
     TDateTime out = 0;
-    if (!rtl::TryStrToDateTime(Mascara(data + hora, "00/00/00 00:00:00"), out)) return 0;
+    if (!rtl::TryStrToDateTime(AplicarMascara(data + hora, "00/00/00 00:00:00"), out)) return 0;
     return out;
 }
 
@@ -748,13 +536,13 @@ Currency TElginEcf::DoObterVendaBruta() {
 Currency TElginEcf::DoObterTotalSangrias() {
     auto buf = Buffer(446);
     VerificarRetorno(Chamar("Elgin_VerificaTotalizadoresParciais", buf.data()));
-    return Centavos(Item(Delimitado(Lido(buf)), 5));
+    return Centavos(ItemLista(Delimitado(Lido(buf)), 5));
 }
 
 Currency TElginEcf::DoObterTotalSuprimentos() {
     auto buf = Buffer(446);
     VerificarRetorno(Chamar("Elgin_VerificaTotalizadoresParciais", buf.data()));
-    return Centavos(Item(Delimitado(Lido(buf)), 6));
+    return Centavos(ItemLista(Delimitado(Lido(buf)), 6));
 }
 
 Currency TElginEcf::DoObterSubtotal() {
@@ -796,7 +584,7 @@ void TElginEcf::DoObterAliquotas(TDoubleArray& Aliquotas) {
     std::string s = Lido(buf);
     Aliquotas.assign(16, 0.0);
     for (std::size_t k = 0; k < 15; ++k)
-        Aliquotas[k] = rtl::StrToFloatDef(rtl::Trim(Trecho(s, 5 * k + 6, 4)), 0) / 100.0;
+        Aliquotas[k] = rtl::StrToFloatDef(rtl::Trim(TrechoTexto(s, 5 * k + 6, 4)), 0) / 100.0;
 }
 
 void TElginEcf::DoEntrarModoTEF() {
@@ -882,13 +670,7 @@ int TElginEcf::DoObterCodigoMarca() { return 14; }
 void TElginEcf::DoObterFabricante(std::string& Nome) { Nome = "Elgin"; }
 void TElginEcf::DoObterNomeDriver(std::string& Nome) { Nome = "Elgin"; }
 
-void RegistrarElgin() {
-    static bool registrado = false;
-    if (registrado) return;
-    registrado = true;
-    GetEcfFramework().RegistrarDriver(
-        {"TElginEcf", [] { return std::shared_ptr<TCustomECF>(std::make_shared<TElginEcf>()); }});
-}
+void RegistrarElgin() { RegistrarDriverUmaVez<TElginEcf>("TElginEcf"); }
 
 namespace {
 [[maybe_unused]] const bool kRegistrado = (RegistrarElgin(), true);

@@ -1,4 +1,4 @@
-// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+// TfrmDlgCadClienteSimplificado: the quick customer registration dialog.
 #include "brevanto/dmCEPS.h"
 #include "brevanto/dmCidades.h"
 #include "brevanto/dmClientesMD.h"

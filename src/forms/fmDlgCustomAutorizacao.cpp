@@ -1,4 +1,4 @@
-// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+// TfrmDlgCustomAutorizacao: the supervisor authorisation screen and its checks.
 #include "brevanto/dmConnection.h"
 
 #include "fmDlgCustomAutorizacao.h"

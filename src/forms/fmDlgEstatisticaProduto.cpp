@@ -1,4 +1,4 @@
-// The dataset layer's headers come before Qt's (names Qt defines as macros).
+// TfrmDlgEstatisticaProduto: one product's data, prices and statistics.
 #include "fmDlgEstatisticaProduto.h"
 #include "brevanto/dmConnection.h"
 #include "brevanto/dmUsuarios.h"

@@ -1,4 +1,4 @@
-// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+// TfrmDlgLogon: the operator's logon dialog.
 #include "brevanto/dm1.h"
 #include "brevanto/dmConnection.h"
 #include "brevanto/dmEmpresas.h"

@@ -1,4 +1,4 @@
-// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+// TfrmDlgPesquisa: the base of every search dialog.
 #include "fmDlgPesquisa.h"
 #include "brevanto/qvIBQuery.h"
 

@@ -6,9 +6,6 @@
 // read-only transaction, the ordering by column title, the record count, the
 // grid layout file and the memory of the last search; a descendant declares the
 // fields and grid columns and overrides MontarSQL and ConfigurarCampo.
-//
-// Units that use Query1/Query2 include qvIBQuery.h before any Qt header (the
-// dataset layer uses a name Qt defines as a macro).
 #include <memory>
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+// TfrmDlgPesquisaCEP: the postal-code search.
 #include "fmDlgPesquisaCEP.h"
 #include "brevanto/qvIBQuery.h"
 #include "db/Firebird.h"

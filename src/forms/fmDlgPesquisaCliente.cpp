@@ -1,4 +1,4 @@
-// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+// TfrmDlgPesquisaCliente: the customer search.
 #include "fmDlgPesquisaCliente.h"
 #include "brevanto/qvIBQuery.h"
 #include "uConsultaSituacaoCliente.h"

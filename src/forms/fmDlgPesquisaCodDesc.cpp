@@ -1,4 +1,4 @@
-// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+// TfrmDlgPesquisaCodDesc and its descendants: the code-and-description searches.
 #include "brevanto/qvIBQuery.h"
 
 #include "fmDlgPesquisaCodDesc.h"

@@ -1,4 +1,4 @@
-// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+// TfrmDlgPesquisaFormasPgto: the payment-method lookup.
 #include "fmDlgPesquisaFormasPgto.h"
 #include "brevanto/qvIBQuery.h"
 

@@ -1,4 +1,4 @@
-// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+// TfrmDlgPesquisaForn: the supplier search.
 #include "fmDlgPesquisaForn.h"
 #include "brevanto/qvIBQuery.h"
 

@@ -1,4 +1,4 @@
-// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+// TfrmDlgPesquisaGruposClientes: the customer-group lookup.
 #include "fmDlgPesquisaGruposClientes.h"
 #include "brevanto/qvIBQuery.h"
 

@@ -1,4 +1,4 @@
-// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+// TfrmDlgPesquisaPedido: the order search of one document type.
 #include "fmDlgPesquisaPedido.h"
 #include "brevanto/qvIBQuery.h"
 

@@ -1,4 +1,4 @@
-// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+// TfrmDlgPesquisaProduto: the product search.
 #include "fmDlgPesquisaProduto.h"
 #include "brevanto/dmConnection.h"
 #include "brevanto/dmProdutos.h"

@@ -1,4 +1,4 @@
-// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+// TfrmDlgPesquisaUsuario: the user search.
 #include "fmDlgPesquisaUsuario.h"
 #include "brevanto/qvIBQuery.h"
 

@@ -1,4 +1,4 @@
-// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+// TfrmDlgPesquisaVendedor: the salesperson and broker search.
 #include "fmDlgPesquisaVendedor.h"
 #include "brevanto/qvIBQuery.h"
 

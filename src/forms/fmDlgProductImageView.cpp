@@ -1,4 +1,4 @@
-// The data layer names a member "slots": its headers come before Qt's.
+// TfrmDlgProductImageView: one product's data and its photos in full size.
 #include "fmDlgProductImageView.h"
 #include "brevanto/dmConnection.h"
 #include "brevanto/uConfig.h"

@@ -1,4 +1,4 @@
-// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+// The salesperson-password dialogs.
 #include "brevanto/dmConnection.h"
 
 #include "fmDlgSenhaVendedor.h"

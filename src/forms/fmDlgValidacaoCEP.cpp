@@ -1,4 +1,4 @@
-// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+// TfrmDlgValidacaoCEP: the postal-code confirmation dialog.
 #include "db/Firebird.h"
 
 #include "fmDlgValidacaoCEP.h"

@@ -1,4 +1,4 @@
-// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+// TfrmToolBarForm: the base of the row-by-row registration windows.
 #include "brevanto/dmConnection.h"
 #include "db/DataSet.h"
 #include "db/Field.h"

@@ -1,4 +1,4 @@
-// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+// TfmeEndereco: the block of address boxes.
 #include "db/Firebird.h"
 
 #include "frEndereco.h"
@@ -45,7 +45,7 @@ public:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Delete) return false;
         combo_->setCurrentIndex(-1);
-        emit combo_->activated(-1);
+        Q_EMIT combo_->activated(-1);
         return true;
     }
 
@@ -267,10 +267,10 @@ void TfmeEndereco::SairMunicipio() {
     if (l.empty()) throw core::ERecNotFoundError("Município não localizado.");
     const int uf = lkEditUF->findData(Q(l[0][1]));
     lkEditUF->setCurrentIndex(uf);
-    emit lkEditUF->activated(uf);
+    Q_EMIT lkEditUF->activated(uf);
     const int cidade = dlcbCidade->findData(Q(l[0][0]));
     dlcbCidade->setCurrentIndex(cidade);
-    emit dlcbCidade->activated(cidade);
+    Q_EMIT dlcbCidade->activated(cidade);
 }
 
 void TfmeEndereco::spdFindCEPClick() {

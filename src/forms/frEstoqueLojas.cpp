@@ -1,4 +1,4 @@
-// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+// TfmeEstoqueLojas and its dialog: one product's stock across the stores.
 #include "frEstoqueLojas.h"
 #include "db/DataSet.h"
 #include "db/Field.h"

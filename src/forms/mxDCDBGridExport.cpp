@@ -1,4 +1,4 @@
-// The dataset layer's headers come before any Qt header (names Qt defines as macros).
+// TmxDCDBGridExport: the source of a data grid's exported rows.
 #include "mxDCDBGridExport.h"
 #include "db/DataSet.h"
 #include "db/Field.h"

@@ -1,4 +1,4 @@
-// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+// TDBGradeEditavel: the data-aware grid model whose cells the user edits.
 #include "db/DataSet.h"
 #include "db/Field.h"
 
@@ -84,7 +84,7 @@ bool TDBGradeEditavel::setData(const QModelIndex& index, const QVariant& value, 
             else
                 campo->SetAsString(texto);
         }
-        emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+        Q_EMIT dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
     });
 }
 

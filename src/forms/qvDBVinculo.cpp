@@ -1,4 +1,4 @@
-// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+// TVinculoDados: plain Qt controls bound to the fields of one dataset.
 #include "db/DataSet.h"
 #include "db/Field.h"
 

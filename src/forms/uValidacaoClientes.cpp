@@ -1,4 +1,4 @@
-// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+// The checks a customer passes before the registration window writes it.
 #include "brevanto/dmCEPS.h"
 #include "brevanto/dmCidades.h"
 #include "brevanto/dmConnection.h"

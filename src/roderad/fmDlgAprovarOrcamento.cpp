@@ -1,4 +1,4 @@
-// The dataset layer's headers come before Qt's (names Qt defines as macros).
+// TfrmDlgAprovarOrcamento: the quote-approval dialog.
 #include "fmDlgAprovarOrcamento.h"
 #include "brevanto/dmBaseRoderad.h"
 #include "brevanto/dmConnection.h"

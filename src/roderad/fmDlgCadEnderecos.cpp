@@ -1,4 +1,4 @@
-// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+// The delivery-address dialog of an order without a registered customer.
 #include "db/ClientDataSet.h"
 #include "db/Field.h"
 #include "db/Firebird.h"

@@ -1,4 +1,4 @@
-// The data layer names a member "slots": its headers come before Qt's.
+// The customer-situation window and its report.
 #include "fmDlgConsultaSituacaoCliente.h"
 #include "brevanto/dmBaseRoderad.h"
 #include "db/Firebird.h"

@@ -1,4 +1,4 @@
-// The data layer names a member "slots": its headers come before Qt's.
+// The content-label dialog.
 #include "fmDlgEtiquetaConteudoGabinete.h"
 #include "brevanto/dmRoderad.h"
 #include "uConexaoPrograma.h"

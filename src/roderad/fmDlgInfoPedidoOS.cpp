@@ -1,4 +1,4 @@
-// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+// The read-only summary window of one order or service order.
 #include "db/ClientDataSet.h"
 #include "db/Field.h"
 #include "db/Firebird.h"

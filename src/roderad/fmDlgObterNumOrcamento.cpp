@@ -1,4 +1,4 @@
-// The dataset layer's headers come before Qt's (names Qt defines as macros).
+// TfrmDlgObterNumOrcamento: loads a quote's items into the order being edited.
 #include "fmDlgObterNumOrcamento.h"
 #include "brevanto/dmBaseRoderad.h"
 #include "fmDlgPesquisaPedidoVenda.h"

@@ -1,4 +1,4 @@
-// The data layer names a member "slots": its headers come before Qt's.
+// The commission-invoice report dialog.
 #include "fmDlgParamRelFaturaComissoes.h"
 #include "brevanto/dmVendedores.h"
 #include "brevanto/uConfig.h"

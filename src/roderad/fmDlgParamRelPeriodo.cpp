@@ -1,4 +1,4 @@
-// The data layer comes before Qt (it uses a name Qt defines as a macro).
+// TfrmDlgParamRelPeriodo: the base of the report dialogs over a period.
 #include "fmDlgParamRelPeriodo.h"
 #include "ov_api/uPeriodo.h"
 

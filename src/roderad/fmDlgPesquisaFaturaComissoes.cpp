@@ -1,4 +1,4 @@
-// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+// The commission-invoice search.
 #include "fmDlgPesquisaFaturaComissoes.h"
 #include "brevanto/qvIBQuery.h"
 

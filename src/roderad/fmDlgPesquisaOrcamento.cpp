@@ -1,4 +1,4 @@
-// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+// TfrmDlgPesquisaOrcamento: the search of service orders and service quotes.
 #include "fmDlgPesquisaOrcamento.h"
 #include "brevanto/dmUsuarios.h"
 #include "brevanto/qvIBQuery.h"

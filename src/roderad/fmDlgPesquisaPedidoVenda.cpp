@@ -1,4 +1,4 @@
-// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+// TfrmDlgPesquisaPedidoVenda: the order search over a set of document types.
 #include "fmDlgPesquisaPedidoVenda.h"
 #include "brevanto/qvIBQuery.h"
 #include "brevanto/uAmbientePedidos.h"

@@ -1,5 +1,4 @@
-// The configuration pulls in the dataset headers, which use the word "slots":
-// it comes before any Qt header.
+// The text print-job viewer.
 #include "brevanto/uConfig.h"
 
 #include "fmDlgVisualizaRelatorio.h"

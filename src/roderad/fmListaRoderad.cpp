@@ -1,4 +1,4 @@
-// Data headers come before the Qt ones (Qt's "slots" keyword would clash).
+// TfrmListaRoderad: the list of stored orders of one document type.
 #include "brevanto/dmBaseRoderad.h"
 #include "brevanto/uConfig.h"
 #include "brevanto/uRendivaServicosIntf.h"

@@ -1,4 +1,4 @@
-// Data headers come before the Qt ones (Qt's "slots" keyword would clash).
+// TfrmMain: the program's main window.
 #include "brevanto/dmConnection.h"
 #include "brevanto/dmEmpresas.h"
 #include "brevanto/dmUsuarios.h"

@@ -1,4 +1,4 @@
-// The dataset layer's headers come before Qt's (names Qt defines as macros).
+// TfrmPedido: the order window.
 #include "brevanto/dmConnection.h"
 #include "db/ClientDataSet.h"
 #include "db/Firebird.h"
@@ -289,7 +289,7 @@ public:
         linha->atual.VALOR = v;
         linha->MarcarAlterada();
         editor_.AtualizarResumoParcelas();
-        emit dataChanged(index(indice.row(), 0), index(indice.row(), 2));
+        Q_EMIT dataChanged(index(indice.row(), 0), index(indice.row(), 2));
         if (aoAlterar) aoAlterar();
         return true;
     }

@@ -1,4 +1,4 @@
-// Data headers come before the Qt ones (Qt's "slots" keyword would clash).
+// TfrmWizard_EscolheRoderad: the order-merge assistant.
 #include "db/Firebird.h"
 
 #include "fmWizard_EscolheRoderad.h"

@@ -1,3 +1,4 @@
+// The report forms of the full-page and A5 order documents.
 #include "qrDAVBase.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include "ov_api/uLogger.h"
 #include "rtl/Format.h"
 
-// Qt after the data layer: Qt's "slots" keyword would clash with a member there.
 #include <QImage>
 
 namespace roderad {

@@ -1,4 +1,4 @@
-// The data layer names a member "slots": its headers come before Qt's.
+// The grid model that reads its query's rows a page at a time.
 #include "uGradePaginada.h"
 #include "db/Firebird.h"
 

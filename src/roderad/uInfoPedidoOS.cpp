@@ -1,4 +1,4 @@
-// The dataset layer comes before Qt (it uses a name Qt defines as a macro).
+// The read-only summary of one order or service order, area by area.
 #include "db/ClientDataSet.h"
 #include "db/Field.h"
 #include "db/Firebird.h"

@@ -1,4 +1,4 @@
-// The dataset layer's headers come before Qt's (names Qt defines as macros).
+// The order window's entry points for the rest of the program.
 #include "brevanto/dmConnection.h"
 #include "brevanto/dmUsuarios.h"
 #include "brevanto/uAmbientePedidos.h"

@@ -1,3 +1,4 @@
+// The full-page and A5 order-document models.
 #include "uModelosImpressaoPedido.h"
 
 #include <filesystem>
@@ -24,7 +25,6 @@
 #include "uRoderadConfig.h"
 #include "uValoresPedido.h"
 
-// Qt after the data layer: Qt's "slots" keyword would clash with a member there.
 #include <QDesktopServices>
 #include <QImage>
 #include <QUrl>

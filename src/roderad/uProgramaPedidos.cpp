@@ -1,4 +1,4 @@
-// The dataset layer's headers come before Qt's (names Qt defines as macros).
+// Connects the order windows to the running program.
 #include "brevanto/dmConnection.h"
 #include "brevanto/dmUsuarios.h"
 #include "brevanto/uAmbientePedidos.h"

@@ -1,3 +1,4 @@
+// The footer pictures of the printed order documents.
 #include "uRoderadConfig.h"
 
 #include <filesystem>
@@ -17,7 +18,6 @@
 #include "uConexaoPrograma.h"
 #include "uImpressorRoderad.h"
 
-// Qt after the data layer: Qt's "slots" keyword would clash with a member there.
 #include <QBuffer>
 #include <QFile>
 #include <QImage>

@@ -1,3 +1,4 @@
+// The electronic-invoice status manager over the stand-in component: service status, contingency and reports.
 #include "clients/uGerenciadorNFe.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include "nfecore/NfeCore.h"
 #include "ov_api/uExceptions.h"
 #include "rtl/DateTime.h"
-// Qt last: its keyword macros clash with names of the database layer.
 #include "support/ui/ScriptedDialogService.h"
 
 namespace nfe {

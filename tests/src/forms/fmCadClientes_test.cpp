@@ -1,4 +1,4 @@
-// The dataset layer's headers come before Qt's (names Qt defines as macros).
+// The customer registration window on a fresh database.
 #include "forms/fmCadClientes.h"
 #include "../brevanto/ConfigTeste.h"
 #include "../brevanto/PessoasTeste.h"
@@ -99,7 +99,7 @@ public:
     static void Escolher(QComboBox* c, const QString& dado) {
         const int i = c->findData(dado);
         c->setCurrentIndex(i);
-        emit c->activated(i);
+        Q_EMIT c->activated(i);
     }
     // Fills a valid new person with the address of CEP 60060000.
     static void PreencherNovo(forms::TfrmCadClientes& w, const std::string& nome, const std::string& cpf) {

@@ -1,5 +1,4 @@
 // The reservation-repair dialog over the real stock strategies.
-// The dataset headers come before Qt's (whose "slots" keyword they would meet).
 #include "forms/fmCorrigeReservasRoderadAberto.h"
 #include "brevanto/dmProdutos.h"
 #include "src/compartilhado/EstoqueTeste.h"

@@ -1,4 +1,4 @@
-// The dataset layer's headers come before Qt's (names Qt defines as macros).
+// The customer search on a fresh database.
 #include "forms/fmDlgPesquisaCliente.h"
 #include "../brevanto/ConfigTeste.h"
 #include "../brevanto/PessoasTeste.h"

@@ -1,4 +1,4 @@
-// The dataset layer's headers come before Qt's (names Qt defines as macros).
+// The product search on a fresh database.
 #include "forms/fmDlgPesquisaProduto.h"
 #include "../brevanto/ConexaoTeste.h"
 #include "../brevanto/ConfigTeste.h"

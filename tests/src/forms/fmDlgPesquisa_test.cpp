@@ -1,4 +1,4 @@
-// The dataset layer's headers come before Qt's (names Qt defines as macros).
+// The search-dialog base and the salesperson, user, order and class searches.
 #include "../brevanto/ConexaoTeste.h"
 #include "../brevanto/ConfigTeste.h"
 #include "brevanto/qvIBQuery.h"

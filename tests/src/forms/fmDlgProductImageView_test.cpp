@@ -1,4 +1,4 @@
-// The dataset layer's headers come before Qt's (names Qt defines as macros).
+// The product's full-size photo window.
 #include "forms/fmDlgProductImageView.h"
 #include "../brevanto/ConexaoTeste.h"
 #include "brevanto/uProductImagesIntf.h"

@@ -1,4 +1,4 @@
-// The dataset layer's headers come before Qt's (names Qt defines as macros).
+// The base of the registration windows: key filters, messages, toolbar and title bar.
 #include "forms/fmToolBarForm.h"
 #include "db/ClientDataSet.h"
 #include "db/Field.h"

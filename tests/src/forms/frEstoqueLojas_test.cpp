@@ -1,4 +1,4 @@
-// The dataset layer's headers come before Qt's (names Qt defines as macros).
+// The stock-across-stores block and dialog over fake store servers.
 #include "forms/frEstoqueLojas.h"
 #include "db/ClientDataSet.h"
 #include "db/Field.h"

@@ -93,7 +93,7 @@ protected:
     void TearDown() override { rtl::SetClock({}); }
     void ChoosePreset(int index) {
         frame->cboPeriodo->setCurrentIndex(index);
-        emit frame->cboPeriodo->activated(index);
+        Q_EMIT frame->cboPeriodo->activated(index);
     }
     QWidget window;
     forms::TfmePeriodo* frame = nullptr;

@@ -1,4 +1,4 @@
-// The dataset layer's headers come before Qt's (names Qt defines as macros).
+// Grid export: the export questions and the CSV, text, HTML and spreadsheet files.
 #include "forms/mxDCDBGridExport.h"
 #include "db/ClientDataSet.h"
 #include "db/Field.h"

@@ -9,7 +9,6 @@
 #include "roderad/uPedidoIntf.h"
 #include "rtl/DateTime.h"
 
-// Qt after the data layer: Qt's "slots" keyword would clash with a member there.
 #include <QBuffer>
 #include <QImage>
 

@@ -3,7 +3,6 @@
 // the order fixture (fresh database, process-wide connection, company "01",
 // logged user 7, customers and products) with a station settings file of its
 // own and the search dialogs' layout files in a temporary folder.
-// The dataset layer's headers come before Qt's (names Qt defines as macros).
 #include "brevanto/qvIBQuery.h"
 #include "src/brevanto/ConfigTeste.h"
 #include "src/brevanto/PedidosTeste.h"

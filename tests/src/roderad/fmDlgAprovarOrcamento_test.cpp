@@ -47,7 +47,7 @@ public:
     }
     static void Sair(QLineEdit* e, TfrmDlgAprovarOrcamento& d) {
         (void)d;
-        emit e->editingFinished();
+        Q_EMIT e->editingFinished();
     }
 };
 

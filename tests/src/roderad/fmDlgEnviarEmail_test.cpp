@@ -3,7 +3,6 @@
 // keeps the dialog open and sendable, a successful one that closes it with the
 // message as the server received it, the password never sent in the clear,
 // and the order's hand-off with its temporary PDF removed afterwards.
-// The database headers come before any Qt header (they use the word "slots").
 #include "PedidoDocumentoTeste.h"
 #include "brevanto/uConfig.h"
 #include "brevanto/uLocalConfig.h"

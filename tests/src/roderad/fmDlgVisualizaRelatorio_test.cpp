@@ -1,7 +1,6 @@
 // The text print-job viewer under the offscreen platform: options, loading a
 // Windows-1252 file, caret position, search, special characters, saving with
 // CR LF, printing pages of 89, 90... lines to a PDF, and a print error.
-// The database headers come before any Qt header (they use the word "slots").
 #include "brevanto/uConfig.h"
 #include "src/brevanto/ConexaoTeste.h"
 

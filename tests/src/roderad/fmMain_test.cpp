@@ -353,7 +353,7 @@ TEST_F(MainWindowTest, DocumentWindowsLiveInTheAreaAndCloseBeforeTheMainWindow) 
     // The window list names every document window.
     QMenu* janelas = w->findChild<QMenu*>("mnuJanelas");
     ASSERT_NE(janelas, nullptr);
-    emit janelas->aboutToShow();
+    Q_EMIT janelas->aboutToShow();
     std::vector<std::string> itens;
     for (QAction* act : janelas->actions())
         if (!act->isSeparator()) itens.push_back(act->text().toStdString());

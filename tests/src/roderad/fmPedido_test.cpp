@@ -4,7 +4,6 @@
 // of the DAV and the DAT; the keys; the salesperson-password protection with
 // its idle time; the calculator and the checks of "Novo". Every write is read
 // back from the database by another attachment.
-// The dataset layer's headers come before Qt's (names Qt defines as macros).
 #include "EditorTeste.h"
 #include "brevanto/uExceptionsApp.h"
 #include "brevanto/uLocalConfig.h"

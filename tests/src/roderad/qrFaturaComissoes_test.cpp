@@ -1,5 +1,5 @@
+// The commission-invoice report and its search on a fresh database.
 #include "roderad/qrFaturaComissoes.h"
-// The search dialog brings the dataset layer, which comes before Qt.
 #include "roderad/fmDlgPesquisaFaturaComissoes.h"
 
 #include <gtest/gtest.h>

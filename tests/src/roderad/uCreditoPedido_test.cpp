@@ -4,7 +4,6 @@
 // read from the database), refuses a credit payment method to a customer
 // without an approved account or with a blocked one, and asks the
 // credit-limit question before an item that goes beyond the limit.
-// The dataset layer's headers come before Qt's (names Qt defines as macros).
 #include "roderad/uCreditoPedido.h"
 #include "EditorTeste.h"
 #include "brevanto/dmEmpresas.h"

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-// The database headers come before any Qt header (they use the word "slots").
 #include "brevanto/uConfig.h"
 #include "src/brevanto/PedidosTeste.h"
 

@@ -4,7 +4,6 @@
 // consumes no number, and two stations saving at once.
 #include "roderad/uSalvamentoPedido.h"
 
-// The data layer before Qt (whose "slots" keyword clashes with it).
 #include "brevanto/dmRoderad.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,4 @@
-// The dataset layer's header comes before any Qt header: it uses names that Qt
-// defines as macros.
+// TDBGridModel: the data-aware grid model over a dataset.
 #include "ui/DBGridModel.h"
 #include "db/DataSet.h"
 
@@ -65,7 +64,7 @@ void TDBGridModel::Reset() {
     endResetModel();
     int row = CurrentRow();
     lastRow_ = row;
-    emit currentRowChanged(row);
+    Q_EMIT currentRowChanged(row);
 }
 
 const TDBGridColumn& TDBGridModel::VisibleColumn(int index) const { return shown_.at(static_cast<std::size_t>(index)); }
@@ -185,7 +184,7 @@ void TDBGridModel::DataEvent(int event) {
             }
             int row = CurrentRow();
             if (row >= 0 && VisibleColumnCount() > 0)
-                emit dataChanged(index(row, 0), index(row, VisibleColumnCount() - 1));
+                Q_EMIT dataChanged(index(row, 0), index(row, VisibleColumnCount() - 1));
             break;
         }
         case db::deUpdateState: {
@@ -202,7 +201,7 @@ void TDBGridModel::DataEvent(int event) {
     int row = CurrentRow();
     if (row != lastRow_) {
         lastRow_ = row;
-        emit currentRowChanged(row);
+        Q_EMIT currentRowChanged(row);
     }
 }
 

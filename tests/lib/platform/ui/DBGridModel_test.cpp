@@ -1,4 +1,4 @@
-// The dataset layer's headers come before Qt's (names Qt defines as macros).
+// The data-aware grid model over in-memory datasets: columns, cursor and life of the dataset.
 #include "ui/DBGridModel.h"
 #include "db/ClientDataSet.h"
 #include "db/Field.h"
