@@ -207,7 +207,10 @@ void GeneratePessoas(db::Database& d, db::Transaction& tx, int scale) {
               {"vendedor", u.vendedor ? rtl::Variant(u.vendedor) : rtl::Variant::Null()}});
     Exec(d, tx, "set generator USUARIOS_IDGEN to 100");
     Exec(d, tx, "insert into USUARIOS_GRUPOS (USUARIO_ID, GRUPO_ID) values (1, 100)");
-    for (const char* chave : {"P_FAZER_DAV", "P_FAZER_ORC", "P_FAZER_PV", "P_CONS_CLIE", "P_CONS_PROD", "CLIENTES"})
+    // The salespeople open their own DAVs (the list without the right to see
+    // every order shows a salesperson his own).
+    for (const char* chave :
+         {"P_FAZER_DAV", "P_ABRIR_DAV", "P_FAZER_ORC", "P_FAZER_PV", "P_CONS_CLIE", "P_CONS_PROD", "CLIENTES"})
         Exec(d, tx,
              "insert into TABPERM (ACODUSUARIO, ACODPROGRAMA, LACESSAR, LINCLUIR, LGRAVAR, LCONSULTAR, LIMPRIMIR) "
              "values (100, :chave, 'T', 'T', 'T', 'T', 'T')",

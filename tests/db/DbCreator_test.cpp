@@ -207,6 +207,15 @@ TEST_F(DemoDataTest, SalespeopleHaveNamesAndTheSalespersonUserIsTiedToOne) {
     EXPECT_GT(Inteiro("select count(*) from roderad where tipo = 'V' and status in ('A', 'I') and vendedor_id = " +
                       std::to_string(vendedor)),
               0);
+    // His group opens DAVs; seeing every order is not his.
+    EXPECT_EQ(Inteiro("select count(*) from tabperm p join usuarios_grupos g on g.grupo_id = p.acodusuario join "
+                      "usuarios u on u.acodusuario = g.usuario_id where u.anomeusuario = 'VENDEDOR' and "
+                      "p.acodprograma = 'P_ABRIR_DAV' and p.lacessar = 'T'"),
+              1);
+    EXPECT_EQ(Inteiro("select count(*) from tabperm p join usuarios_grupos g on g.grupo_id = p.acodusuario join "
+                      "usuarios u on u.acodusuario = g.usuario_id where u.anomeusuario = 'VENDEDOR' and "
+                      "p.acodprograma = 'P_VER_TODOS_F11'"),
+              0);
     const auto apelido =
         Linhas("select trim(aapelido) from vendedores where acodvendedor = " + std::to_string(vendedor));
     ASSERT_EQ(apelido.size(), 1u);
