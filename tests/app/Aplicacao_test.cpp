@@ -27,12 +27,7 @@ namespace {
 class AplicacaoTest : public apptest::ProgramaTest {
 protected:
     // A customer who may buy and a stocked product (its bar code) of the demo.
-    static std::int32_t Cliente() {
-        return Valor(
-                   "select min(acodcliente) from cliente where coalesce(bloqueado, 'F') <> 'T' and "
-                   "coalesce(linativo, 'F') <> 'T' and (acpf is not null or acgc is not null)")
-            .AsInteger();
-    }
+    static std::int32_t Cliente() { return ClienteDemo(); }
     static std::string CodBarras(int n) {
         return Valor(
                    "select p.acodbarras from produtos p join produtos_estoque e on e.acodproduto = p.acodproduto "

@@ -140,13 +140,7 @@ protected:
     }
 
     // Demo data the tests key in.
-    static std::int32_t Cliente() {
-        return Valor(
-                   "select min(acodcliente) from cliente where coalesce(bloqueado, 'F') <> 'T' and "
-                   "coalesce(linativo, 'F') <> 'T' and coalesce(auf, '') <> 'EX' and (acpf is not null or acgc is "
-                   "not null)")
-            .AsInteger();
-    }
+    static std::int32_t Cliente() { return ClienteDemo(); }
     static std::string Foco() {
         QWidget* w = QApplication::focusWidget();
         return w ? w->objectName().toStdString() + "/" + w->metaObject()->className() : std::string("nothing");

@@ -279,10 +279,7 @@ TEST_F(JanelasProgramaTest, WindowActionsRunNoExitCheckAndEmptyWindowsClose) {
 // the observation takes no more than its column; the quote's validity days
 // take digits only.
 TEST_F(JanelasProgramaTest, OrderHeaderValuesAreStoredAsTyped) {
-    const std::int32_t cliente = Valor(
-                                     "select min(acodcliente) from cliente where coalesce(bloqueado, 'F') <> 'T' and "
-                                     "coalesce(linativo, 'F') <> 'T' and (acpf is not null or acgc is not null)")
-                                     .AsInteger();
+    const std::int32_t cliente = ClienteDemo();
     const std::string codBarras =
         Valor(
             "select first 1 p.acodbarras from produtos p join produtos_estoque e on e.acodproduto = "
@@ -349,10 +346,7 @@ TEST_F(JanelasProgramaTest, OrderHeaderValuesAreStoredAsTyped) {
 // "Sair" with an order whose customer and item are typed but not posted asks
 // what the order window's "Fechar" asks; Cancelar keeps the program open.
 TEST_F(JanelasProgramaTest, SairAsksWhatFecharAsks) {
-    const std::int32_t cliente = Valor(
-                                     "select min(acodcliente) from cliente where coalesce(bloqueado, 'F') <> 'T' and "
-                                     "coalesce(linativo, 'F') <> 'T' and (acpf is not null or acgc is not null)")
-                                     .AsInteger();
+    const std::int32_t cliente = ClienteDemo();
     ui::test::ScriptedDialogs dialogos;
     bool abertoAposCancelar = false;
     Rodar(dialogos, "1", "1234", [&](roderad::TfrmMain& principal) {

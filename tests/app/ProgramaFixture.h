@@ -225,6 +225,15 @@ protected:
         tx.Commit();
         return v;
     }
+    // The first demo customer a clerk can key a DAV for: not blocked, active,
+    // with a CPF or CNPJ and not abroad.
+    static std::int32_t ClienteDemo() {
+        return Valor(
+                   "select min(acodcliente) from cliente where coalesce(bloqueado, 'F') <> 'T' and "
+                   "coalesce(linativo, 'F') <> 'T' and coalesce(auf, '') <> 'EX' and (acpf is not null or acgc is "
+                   "not null)")
+            .AsInteger();
+    }
     // A statement run and committed by an attachment of the test's own (the
     // suite's own set-up data).
     static void Gravar(const std::string& sql, db::NamedValues valores = {}) {

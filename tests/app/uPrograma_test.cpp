@@ -94,10 +94,7 @@ TEST_F(ProgramaTest, AWrongDatabaseEndsTheProgramWithoutALogon) {
 TEST_F(ProgramaTest, ADAVKeyedInFromTheMenuIsFinalisedAndStored) {
     EscreverConfig(Db().Path());
     // A customer who may buy and a stocked product of the demo data.
-    const std::int32_t cliente = Valor(
-                                     "select min(acodcliente) from cliente where coalesce(bloqueado, 'F') <> 'T' and "
-                                     "coalesce(linativo, 'F') <> 'T' and (acpf is not null or acgc is not null)")
-                                     .AsInteger();
+    const std::int32_t cliente = ClienteDemo();
     const std::string produto =
         Valor(
             "select min(p.acodproduto) from produtos p join produtos_estoque e on e.acodproduto = p.acodproduto "
