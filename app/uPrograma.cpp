@@ -42,6 +42,7 @@
 #include "rtl/MainThread.h"
 #include "ui/Aplicacao.h"
 #include "ui/DialogService.h"
+#include "ui/DialogoArquivo.h"
 #include "ui/QtMainThread.h"
 #include "ui/dmImageLists.h"
 
@@ -132,6 +133,8 @@ namespace roderad {
 int ExecutarPrograma(int& argc, char** argv, TOpcoesPrograma opcoes) {
     ui::TAplicacao app(argc, argv);
     QApplication::setApplicationName("Roderad");
+    // Qt's own texts (file dialogs, standard buttons) in Portuguese.
+    const bool traduzido = ui::InstalarTraducaoQt(app);
     // A station's shutdown or logout: every event loop ends (a message box's
     // too) and the program closes below as it does after "Sair", without the
     // questions nobody is there to answer.
@@ -149,6 +152,7 @@ int ExecutarPrograma(int& argc, char** argv, TOpcoesPrograma opcoes) {
         const core::TLogLevel nivel = core::StrToLogLevel(brevanto::LocalConfig().ReadString("log.log_level", "INFO"));
         core::GetLogger()->SetLevel(nivel);
         core::GetLogger()->Info("LogLevel = " + core::LogLevelToStr(nivel));
+        if (!traduzido) core::GetLogger()->Warn("Textos do Qt em português (qtbase_pt_BR) não encontrados");
     } catch (const std::exception& e) {
         return Encerrar(e);
     }

@@ -66,6 +66,7 @@
 #include "uConsultaSituacaoCliente.h"
 #include "ui/DBGridModel.h"
 #include "ui/DialogService.h"
+#include "ui/DialogoArquivo.h"
 #include "ui/FocusExit.h"
 
 #include <unistd.h>
@@ -442,6 +443,7 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     connect(btnSelecionarAnexo, &QToolButton::clicked, this, [this] {
         QFileDialog escolha(this, QString(), QString(), QString::fromUtf8(kFiltroAnexos).replace('|', ";;"));
         escolha.setFileMode(QFileDialog::ExistingFile);
+        ui::PrepararDialogoArquivo(escolha);
         if (ui::ExecDialog(escolha) == ui::mrOk && !escolha.selectedFiles().isEmpty())
             edtAnexo->setText(escolha.selectedFiles().first());
     });
@@ -630,7 +632,9 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
             nome.clear();
         edtNomeTransportadora->setText(QString::fromStdString(nome));
     });
-    ui::SetOnExit(edtCodigo, [this] { AbrirPorCodigo(); });
+    // The box's own exit (a focus handler set here would replace it) shows the
+    // typed code as a number, without the "0" a click left before the digits.
+    edtCodigo->OnExit = [this](TqvCustomEdit&) { AbrirPorCodigo(); };
     ui::SetOnExit(edtCPF, [this] { core::TCPF::Validar(edtCPF->text().toStdString()); });
     ui::SetOnExit(edtCNPJ, [this] { core::TCNPJ::Validar(edtCNPJ->text().toStdString()); });
     dvcbTipoPessoa->OnChange = [this, anterior = dvcbTipoPessoa->OnChange](TqvDbValueCombobox& s) {

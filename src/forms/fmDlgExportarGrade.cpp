@@ -7,6 +7,7 @@
 
 #include "qvButton.h"
 #include "ui/DialogService.h"
+#include "ui/DialogoArquivo.h"
 
 namespace forms {
 
@@ -27,7 +28,8 @@ TfrmDlgExportarGrade::TfrmDlgExportarGrade(const std::string& arquivoSugerido, Q
     cboFormato->setObjectName("cboFormato");
     for (const char* n : kNomes) cboFormato->addItem(QString::fromUtf8(n));
     form->addRow("Formato:", cboFormato);
-    edtArquivo = new QLineEdit(QString::fromStdString(arquivoSugerido), pnlConteudo);
+    // A suggested name without folder goes to the user's documents folder.
+    edtArquivo = new QLineEdit(ui::NaPastaInicial(QString::fromStdString(arquivoSugerido)), pnlConteudo);
     edtArquivo->setObjectName("edtArquivo");
     edtArquivo->setMinimumWidth(320);
     form->addRow("Arquivo:", edtArquivo);
@@ -49,7 +51,7 @@ void TfrmDlgExportarGrade::TrocarExtensao() {
 }
 
 std::string TfrmDlgExportarGrade::Arquivo() const {
-    QString nome = edtArquivo->text().trimmed();
+    QString nome = ui::NaPastaInicial(edtArquivo->text().trimmed());
     if (!nome.isEmpty() && QFileInfo(nome).suffix().isEmpty())
         nome += QString::fromLatin1(TmxDCDBGridExport::Extensao(Formato()));
     return nome.toStdString();

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -130,8 +131,11 @@ TfrmDlgPesquisa::TfrmDlgPesquisa(const std::string& formName, db::Database& bd, 
     DBGrid1->verticalHeader()->setDefaultSectionSize(20);
     // At least ten result rows show, below the column titles and above a
     // horizontal scroll bar.
-    DBGrid1->setMinimumHeight(10 * 20 + DBGrid1->horizontalHeader()->sizeHint().height() +
-                              DBGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * DBGrid1->frameWidth());
+    // (The titles' row has no columns yet: its height is the font's.)
+    const int titulos = std::max(DBGrid1->horizontalHeader()->sizeHint().height(),
+                                 DBGrid1->horizontalHeader()->fontMetrics().height() + 6);
+    DBGrid1->setMinimumHeight(10 * 20 + titulos + DBGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                              2 * DBGrid1->frameWidth());
     DBGrid1->installEventFilter(this);
     layout->addWidget(DBGrid1, 1);
 

@@ -6,10 +6,13 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTableView>
 #include <QToolTip>
+#include <utility>
+#include <vector>
 
 #include "CustomEdit.h"
 #include "brevanto/uConstantes.h"
@@ -82,14 +85,34 @@ TfrmDlgPesquisaCliente::TfrmDlgPesquisaCliente(db::Database& banco, QWidget* par
     AdicionarCampoDetalhe("Fantasia:", "AAPELIDO");
     AdicionarCampoDetalhe("Contato:", "ACONTATO");
     AdicionarCampoDetalhe("IE:", "ACGF");
-    // The detail boxes stand close together, so the result grid keeps its room on a 768-line screen.
-    static_cast<QFormLayout*>(pnlDetalhe->layout())->setVerticalSpacing(0);
+    // The detail boxes stand close together in two columns, so ten result rows
+    // and every detail fit a 768-line screen.
     for (QLabel* caixa : pnlDetalhe->findChildren<QLabel*>())
         if (caixa->objectName().startsWith("edt")) caixa->setMaximumHeight(18);
-    DBGrid1->setMinimumHeight(170);
+    auto* forma = static_cast<QFormLayout*>(pnlDetalhe->layout());
+    rotuloFone_ = forma->labelForField(edtFone_);
+    rotuloCelular_ = forma->labelForField(edtCelular_);
+    std::vector<std::pair<QWidget*, QWidget*>> pares;
+    for (int i = 0; i < forma->rowCount(); ++i) {
+        QLayoutItem* rotulo = forma->itemAt(i, QFormLayout::LabelRole);
+        QLayoutItem* caixa = forma->itemAt(i, QFormLayout::FieldRole);
+        if (rotulo && caixa) pares.emplace_back(rotulo->widget(), caixa->widget());
+    }
+    delete forma;  // the boxes stay children of the panel
+    auto* grade = new QGridLayout(pnlDetalhe);
+    grade->setContentsMargins(0, 0, 0, 0);
+    grade->setVerticalSpacing(0);
+    const int metade = static_cast<int>(pares.size() + 1) / 2;
+    for (int i = 0; i < static_cast<int>(pares.size()); ++i) {
+        const int coluna = i < metade ? 0 : 2;
+        grade->addWidget(pares[static_cast<std::size_t>(i)].first, i % metade, coluna);
+        grade->addWidget(pares[static_cast<std::size_t>(i)].second, i % metade, coluna + 1);
+    }
+    grade->setColumnStretch(1, 1);
+    grade->setColumnStretch(3, 1);
     lblSituacao = new QLabel("Tecle CTRL-F12 para consultar a Situação do Cliente", pnlDetalhe);
     lblSituacao->setObjectName("lblSituacao");
-    static_cast<QFormLayout*>(pnlDetalhe->layout())->addRow(lblSituacao);
+    grade->addWidget(lblSituacao, metade, 0, 1, 4);
 
     actConsultarSituacaoCliente = new QAction(QString::fromUtf8("Consultar Situação do Cliente"), this);
     actConsultarSituacaoCliente->setObjectName("actConsultarSituacaoCliente");
@@ -165,9 +188,9 @@ void TfrmDlgPesquisaCliente::showEvent(QShowEvent* event) {
     ajustado_ = true;
     // The phone column follows the right, whatever the saved layout says.
     const bool fone = opcoes_->GetBooleanDef("ExibirFone", false);
-    auto* form = static_cast<QFormLayout*>(pnlDetalhe->layout());
-    form->setRowVisible(edtFone_, fone);
-    form->setRowVisible(edtCelular_, fone);
+    for (QWidget* w :
+         {static_cast<QWidget*>(edtFone_), static_cast<QWidget*>(edtCelular_), rotuloFone_, rotuloCelular_})
+        if (w) w->setVisible(fone);
     auto cols = GridModel().Columns();
     for (auto& c : cols)
         if (QString::fromStdString(c.fieldName).toLower() == "afone") c.visible = fone;

@@ -70,6 +70,8 @@ private:
     TDelegateLinhaVermelha* delegate_ = nullptr;
     QLabel* edtFone_ = nullptr;
     QLabel* edtCelular_ = nullptr;
+    QWidget* rotuloFone_ = nullptr;
+    QWidget* rotuloCelular_ = nullptr;
     bool ajustado_ = false;
 };
 

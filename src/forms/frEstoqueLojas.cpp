@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "brevanto/uConsultaEstoqueLojasIntf.h"
 #include "qvButton.h"
@@ -28,6 +29,9 @@ QLabel* Caixa(QWidget* parent, const char* nome) {
     l->setObjectName(nome);
     l->setStyleSheet("QLabel { background-color: silver; border: 1px solid gray; padding: 1px; }");
     l->setMinimumWidth(80);
+    // A box keeps a line's height when empty, and a long text never widens it.
+    l->setMinimumHeight(l->fontMetrics().height() + 6);
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     return l;
 }
 
@@ -52,25 +56,37 @@ private:
 
 }  // namespace
 
-TfmeEstoqueLojas::TfmeEstoqueLojas(QWidget* parent)
+TfmeEstoqueLojas::TfmeEstoqueLojas(QWidget* parent, TDisposicao disposicao)
     : QWidget(parent), model_(brevanto::CriarConsultaEstoqueLojasModel()), grid_(std::make_unique<ui::TDBGridModel>()) {
     setObjectName("fmeEstoqueLojas");
-    auto* layout = new QVBoxLayout(this);
-    auto* caixas = new QGridLayout();
+    const bool lateral = disposicao == TDisposicao::Lateral;
     edtCodigo = Caixa(this, "edtCodigo");
     edtDescricao = Caixa(this, "edtDescricao");
     edtReferencia = Caixa(this, "edtReferencia");
     edtCodBarras = Caixa(this, "edtCodBarras");
-    caixas->addWidget(new QLabel("Código", this), 0, 0);
-    caixas->addWidget(new QLabel("Descrição", this), 0, 1);
-    caixas->addWidget(edtCodigo, 1, 0);
-    caixas->addWidget(edtDescricao, 1, 1);
-    caixas->addWidget(new QLabel("Referência", this), 2, 0);
-    caixas->addWidget(new QLabel("Cód. Barras", this), 2, 1);
-    caixas->addWidget(edtReferencia, 3, 0);
-    caixas->addWidget(edtCodBarras, 3, 1);
-    caixas->setColumnStretch(1, 1);
-    layout->addLayout(caixas);
+    auto* caixas = new QGridLayout();
+    if (lateral) {
+        caixas->setContentsMargins(0, 0, 0, 0);
+        caixas->setVerticalSpacing(2);
+        int linha = 0;
+        for (auto [rotulo, caixa] : {std::pair{"Código", edtCodigo}, std::pair{"Descrição", edtDescricao},
+                                     std::pair{"Referência", edtReferencia}, std::pair{"Cód. Barras", edtCodBarras}}) {
+            caixas->addWidget(new QLabel(QString::fromUtf8(rotulo), this), linha, 0);
+            caixas->addWidget(caixa, linha++, 1);
+        }
+        caixas->setColumnStretch(1, 1);
+        caixas->setRowStretch(linha, 1);
+    } else {
+        caixas->addWidget(new QLabel("Código", this), 0, 0);
+        caixas->addWidget(new QLabel("Descrição", this), 0, 1);
+        caixas->addWidget(edtCodigo, 1, 0);
+        caixas->addWidget(edtDescricao, 1, 1);
+        caixas->addWidget(new QLabel("Referência", this), 2, 0);
+        caixas->addWidget(new QLabel("Cód. Barras", this), 2, 1);
+        caixas->addWidget(edtReferencia, 3, 0);
+        caixas->addWidget(edtCodBarras, 3, 1);
+        caixas->setColumnStretch(1, 1);
+    }
 
     grid_->SetColumns({{"NOME_EMPRESA", "Loja", 30, true, ui::TColumnAlignment::Default, ""},
                        {"DESC_STATUS", "Status", 16, true, ui::TColumnAlignment::Default, ""},
@@ -84,24 +100,46 @@ TfmeEstoqueLojas::TfmeEstoqueLojas(QWidget* parent)
     dbgEstoque->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgEstoque->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgEstoque->setItemDelegate(new TDelegateLojas(*this, dbgEstoque));
-    layout->addWidget(dbgEstoque, 1);
 
-    auto* rodape = new QHBoxLayout();
     lblRodapeStatus = new QLabel("Total  ", this);
     lblRodapeStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblRodapeQtde = new QLabel("0", this);
     lblRodapeQtde->setObjectName("lblRodapeQtde");
     lblRodapeQtde->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblRodapeQtde->setMinimumWidth(80);
-    rodape->addStretch(1);
-    rodape->addWidget(lblRodapeStatus);
-    rodape->addWidget(lblRodapeQtde);
-    layout->addLayout(rodape);
     gauProgress = new QProgressBar(this);
     gauProgress->setTextVisible(false);
     gauProgress->setRange(0, 1);
     gauProgress->setValue(0);
-    layout->addWidget(gauProgress);
+    auto* rodape = new QHBoxLayout();
+    if (lateral) {
+        gauProgress->setMaximumHeight(lblRodapeQtde->fontMetrics().height());
+        rodape->addWidget(gauProgress, 1);
+    } else {
+        rodape->addStretch(1);
+    }
+    rodape->addWidget(lblRodapeStatus);
+    rodape->addWidget(lblRodapeQtde);
+
+    if (lateral) {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(4, 4, 4, 4);
+        layout->addLayout(caixas, 2);
+        auto* direita = new QVBoxLayout();
+        direita->setSpacing(2);
+        direita->addWidget(dbgEstoque, 1);
+        direita->addLayout(rodape);
+        layout->addLayout(direita, 3);
+        // Rows as low as the text, so every store shows on a low page.
+        dbgEstoque->verticalHeader()->setDefaultSectionSize(dbgEstoque->fontMetrics().height() + 4);
+        dbgEstoque->verticalHeader()->hide();
+    } else {
+        auto* layout = new QVBoxLayout(this);
+        layout->addLayout(caixas);
+        layout->addWidget(dbgEstoque, 1);
+        layout->addLayout(rodape);
+        layout->addWidget(gauProgress);
+    }
 
     model_->SetOnAlteracao([this](brevanto::IConsultaEstoqueLojasModel&) { Atualizar(); });
     model_->SetOnInicio([this](brevanto::IConsultaEstoqueLojasModel& m) {

@@ -26,7 +26,11 @@ namespace forms {
 class TfmeEstoqueLojas : public QWidget {
     Q_OBJECT
 public:
-    explicit TfmeEstoqueLojas(QWidget* parent = nullptr);
+    // Empilhada: the product's boxes above the grid (the dialog). Lateral: the
+    // boxes, label beside box, left of the grid and the gauge beside the total,
+    // for a low page (the order window's).
+    enum class TDisposicao { Empilhada, Lateral };
+    explicit TfmeEstoqueLojas(QWidget* parent = nullptr, TDisposicao disposicao = TDisposicao::Empilhada);
     ~TfmeEstoqueLojas() override;
 
     QLabel* edtCodigo = nullptr;

@@ -18,6 +18,7 @@
 #include "uEnvioEmailPedido.h"
 #include "uModelosImpressaoPedido.h"
 #include "ui/DialogService.h"
+#include "ui/DialogoArquivo.h"
 #include "ui/StatusWindow.h"
 
 namespace roderad {
@@ -115,7 +116,7 @@ TfrmDlgEnviarEmail::TfrmDlgEnviarEmail(QWidget* owner, const core::TSMTPData& co
     dlgOpenAnexo = new QFileDialog(this, "Selecionar anexo");
     dlgOpenAnexo->setObjectName("dlgOpenAnexo");
     dlgOpenAnexo->setFileMode(QFileDialog::ExistingFile);
-    dlgOpenAnexo->setOption(QFileDialog::DontUseNativeDialog, true);
+    ui::PrepararDialogoArquivo(*dlgOpenAnexo);
 
     setTabOrder(edtDestinatario, edtAssunto);
     setTabOrder(edtAssunto, memMensagem);

@@ -31,6 +31,7 @@
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "ui/DialogService.h"
+#include "ui/DialogoArquivo.h"
 
 namespace roderad {
 
@@ -192,7 +193,7 @@ TfrmDlgVisualizaRelatorio::TfrmDlgVisualizaRelatorio(QWidget* parent) : forms::T
         QFileDialog dlg(this);
         dlg.setObjectName("dlgSave");
         dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+        ui::PrepararDialogoArquivo(dlg);
         dlg.setNameFilters({"Arquivos texto (*.txt)", "Arquivos de relatório (*.prn)"});
         dlg.setDefaultSuffix("txt");
         if (ui::ExecDialog(dlg) != ui::mrOk || dlg.selectedFiles().isEmpty()) return {};

@@ -858,6 +858,14 @@ void TfrmPedido::CriarControles() {
     ui::SetOnExit(cboFormasPgto, [this] { SelecionarFormaPgto(); });
     connect(pgcEntrega, &QTabWidget::currentChanged, this, [this] {
         if (pgcEntrega->currentWidget() == tsObservacao) CriarObservacao();
+        // The store-stock page shown by a click or Alt+E: the selected item's
+        // product, or the one being entered; nothing to ask leaves it as it is.
+        if (pgcEntrega->currentWidget() == tsEstoqueLojas)
+            ui::CallHandler([this] {
+                bool daGrade = false;
+                const std::string codigo = ProdutoParaConsulta(daGrade, true);
+                if (!codigo.empty()) ConsultarEstoqueLojas(codigo);
+            });
     });
     if (memCondicoes)
         connect(memCondicoes, &QPlainTextEdit::textChanged, this, [this] {
@@ -2158,8 +2166,8 @@ void TfrmPedido::AtualizarAcoes() {
     actExportar->setEnabled(doc.TemItens());
 }
 
-std::string TfrmPedido::ProdutoParaConsulta(bool& daGrade) {
-    daGrade = dbgItems->hasFocus();
+std::string TfrmPedido::ProdutoParaConsulta(bool& daGrade, bool linhaSemEntrada) {
+    daGrade = dbgItems->hasFocus() || (linhaSemEntrada && !editor_->entrada.produto && modeloItens_->rowCount() > 0);
     if (!daGrade) return editor_->entrada.produto ? editor_->entrada.produto->codigo : std::string();
     auto* modelo = static_cast<TModeloItens*>(modeloItens_);
     if (modelo->rowCount() == 0) return {};
@@ -2170,21 +2178,29 @@ std::string TfrmPedido::ProdutoParaConsulta(bool& daGrade) {
 
 void TfrmPedido::ExecutarEstoqueLojas() {
     bool daGrade = false;
-    const std::string codigo = ProdutoParaConsulta(daGrade);
+    const std::string codigo = ProdutoParaConsulta(daGrade, true);
     if (daGrade && codigo.empty()) {
         ui::ShowMessageBox("Não foi selecionado nenhum item para realizar a consulta do estoque nas lojas",
                            "Consultar estoque das lojas", ui::MsgIcon::Information, ui::mbOk);
         return;
     }
     if (codigo.empty()) throw app::EValidationError("Informe um produto válido e tente novamente");
-    pgcEntrega->setCurrentWidget(tsEstoqueLojas);
+    ConsultarEstoqueLojas(codigo);
+}
+
+void TfrmPedido::ConsultarEstoqueLojas(const std::string& codigo) {
+    {
+        // Showing the page here asks nothing more of it.
+        const QSignalBlocker bloqueio(pgcEntrega);
+        pgcEntrega->setCurrentWidget(tsEstoqueLojas);
+    }
     if (ambiente_.consultarEstoqueLojas) {
         ambiente_.consultarEstoqueLojas(codigo);
         return;
     }
     // The frame (and its model, which asks the other stores) is made on the first query.
     if (!fmeEstoqueLojas) {
-        fmeEstoqueLojas = new forms::TfmeEstoqueLojas(tsEstoqueLojas);
+        fmeEstoqueLojas = new forms::TfmeEstoqueLojas(tsEstoqueLojas, forms::TfmeEstoqueLojas::TDisposicao::Lateral);
         tsEstoqueLojas->layout()->addWidget(fmeEstoqueLojas);
     }
     fmeEstoqueLojas->ConsultarProduto(codigo);

@@ -262,8 +262,12 @@ private:
     // The entry bar's Enter: the typed fields are left and the item posted.
     void EnterLancar();
     void AplicarSomenteLeitura();
-    // The product of the grid's current item (focused grid) or of the entry bar.
-    std::string ProdutoParaConsulta(bool& daGrade);
+    // The product of the grid's current item (focused grid) or of the entry bar;
+    // with `linhaSemEntrada`, the current item's also when nothing is being
+    // entered.
+    std::string ProdutoParaConsulta(bool& daGrade, bool linhaSemEntrada = false);
+    // Shows the store-stock page and asks its frame for the product.
+    void ConsultarEstoqueLojas(const std::string& codigo);
     void AplicarAparencia();
     void SincronizarRotulos();
     void NovoRegistro();

@@ -6,6 +6,7 @@
 #include "rtl/Format.h"
 #include "uRoderadConfig.h"
 #include "ui/DialogService.h"
+#include "ui/DialogoArquivo.h"
 #include "ui/dmImageLists.h"
 
 #include <QDir>
@@ -36,7 +37,12 @@ TfrmRoderadConfig::TEscolherArquivo EscolherNoSistema() {
             padroes.replace(';', ' ');
             filtros << partes[i] + " (" + padroes + ")";
         }
-        return QFileDialog::getOpenFileName(parent, QString(), QString(), filtros.join(";;")).toStdString();
+        QFileDialog dlg(parent, QString(), QString(), filtros.join(";;"));
+        dlg.setObjectName("dlgAbrirImagem");
+        dlg.setFileMode(QFileDialog::ExistingFile);
+        ui::PrepararDialogoArquivo(dlg);
+        if (ui::ExecDialog(dlg) != ui::mrOk || dlg.selectedFiles().isEmpty()) return std::string();
+        return dlg.selectedFiles().first().toStdString();
     };
 }
 

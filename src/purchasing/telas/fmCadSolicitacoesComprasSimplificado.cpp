@@ -206,6 +206,8 @@ void TfrmCadSolicitacoesComprasSimplificado::Destacar(QWidget* w, bool ativo, bo
     if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(!editavel);
     QPalette p = w->palette();
     p.setColor(QPalette::Base, ativo && editavel ? Qt::white : QColor(Qt::lightGray));
+    // A box that only shows its value keeps its text readable on the grey.
+    p.setColor(QPalette::Disabled, QPalette::Text, p.color(QPalette::Active, QPalette::Text));
     w->setPalette(p);
 }
 

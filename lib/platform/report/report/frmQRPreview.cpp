@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,7 +14,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -26,6 +24,7 @@
 #include "report/Painter.h"
 #include "rtl/Format.h"
 #include "ui/DialogService.h"
+#include "ui/DialogoArquivo.h"
 #include "ui/dmImageLists.h"
 
 namespace report {
@@ -280,28 +279,11 @@ void TfrmQRPreview::ToolButtonClick(QToolButton* button) {
     });
 }
 
-namespace {
-
-// The file dialogs speak Portuguese and start in the user's documents folder
-// when there is one.
-void PrepararDialogoArquivo(QFileDialog& dlg, bool salvar) {
-    dlg.setOption(QFileDialog::DontUseNativeDialog);
-    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (QDir(documentos).exists()) dlg.setDirectory(documentos);
-    dlg.setLabelText(QFileDialog::LookIn, QString::fromUtf8("Examinar:"));
-    dlg.setLabelText(QFileDialog::FileName, QString::fromUtf8("Nome do arquivo:"));
-    dlg.setLabelText(QFileDialog::FileType, QString::fromUtf8("Tipo:"));
-    dlg.setLabelText(QFileDialog::Accept, salvar ? QString::fromUtf8("Salvar") : QString::fromUtf8("Abrir"));
-    dlg.setLabelText(QFileDialog::Reject, QString::fromUtf8("Cancelar"));
-}
-
-}  // namespace
-
 void TfrmQRPreview::SalvarEmArquivo() {
     QFileDialog dlg(this, QString::fromUtf8("Salvar para Arquivo"));
     dlg.setObjectName("SaveDialog1");
     dlg.setAcceptMode(QFileDialog::AcceptSave);
-    PrepararDialogoArquivo(dlg, true);
+    ui::PrepararDialogoArquivo(dlg);
     dlg.setNameFilters(FiltrosSalvar());
     // PDF is the usual choice.
     for (const QString& f : FiltrosSalvar())
@@ -333,7 +315,7 @@ void TfrmQRPreview::AbrirArquivo() {
     QFileDialog dlg(this, QString::fromUtf8("Abrir Arquivo"));
     dlg.setObjectName("OpenDialog1");
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    PrepararDialogoArquivo(dlg, false);
+    ui::PrepararDialogoArquivo(dlg);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setNameFilter(
         QString::fromStdString(std::string(kPageModelFileTypeName) + " File (*." + kPageModelFileExtension + ")"));

@@ -1,0 +1,50 @@
+// The program's file dialogs and Qt's Portuguese texts.
+#include "DialogoArquivo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QTranslator>
+
+namespace ui {
+
+QString PastaInicialArquivos() {
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // Without a documents folder Qt names the home folder itself; either way
+    // the folder must be there.
+    if (!documentos.isEmpty() && QFileInfo(documentos).isDir()) return QDir(documentos).absolutePath();
+    return QDir::homePath();
+}
+
+QString NaPastaInicial(const QString& arquivo) {
+    if (arquivo.isEmpty() || !QFileInfo(arquivo).isRelative()) return arquivo;
+    return QDir(PastaInicialArquivos()).filePath(arquivo);
+}
+
+void PrepararDialogoArquivo(QFileDialog& dlg) {
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setDirectory(PastaInicialArquivos());
+    const bool salvar = dlg.acceptMode() == QFileDialog::AcceptSave;
+    dlg.setLabelText(QFileDialog::LookIn, QString::fromUtf8("Examinar:"));
+    dlg.setLabelText(QFileDialog::FileName, QString::fromUtf8("Nome do arquivo:"));
+    dlg.setLabelText(QFileDialog::FileType, QString::fromUtf8("Tipo de arquivo:"));
+    dlg.setLabelText(QFileDialog::Accept, salvar ? QString::fromUtf8("&Salvar") : QString::fromUtf8("&Abrir"));
+    dlg.setLabelText(QFileDialog::Reject, QString::fromUtf8("Cancelar"));
+}
+
+bool InstalarTraducaoQt(QCoreApplication& app) {
+    // The application owns its translator.
+    auto* traducao = new QTranslator(&app);
+    if (!traducao->load(QLocale(QLocale::Portuguese, QLocale::Brazil), "qtbase", "_",
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete traducao;
+        return false;
+    }
+    return QCoreApplication::installTranslator(traducao);
+}
+
+}  // namespace ui

@@ -1,0 +1,32 @@
+#pragma once
+// The program's file dialogs: Qt's own dialog (not the desktop's), speaking
+// Portuguese and starting in the user's documents folder, or in the home
+// folder when the user has none (never the program's folder).
+//
+// InstalarTraducaoQt loads Qt's own Portuguese texts (column titles, buttons,
+// tool tips of the dialogs Qt draws) from Qt's translations folder; the labels
+// PrepararDialogoArquivo sets hold without them.
+#include <QString>
+
+class QCoreApplication;
+class QFileDialog;
+
+namespace ui {
+
+// The folder a file dialog starts in: the documents folder when it exists,
+// else the home folder.
+QString PastaInicialArquivos();
+
+// A name without folder placed in PastaInicialArquivos(); a path as it is.
+QString NaPastaInicial(const QString& arquivo);
+
+// Sets the dialog to Qt's own, its starting folder and its labels ("Examinar:",
+// "Nome do arquivo:", "Tipo de arquivo:", "Salvar"/"Abrir", "Cancelar").
+// Call after setAcceptMode.
+void PrepararDialogoArquivo(QFileDialog& dlg);
+
+// Installs Qt's pt_BR translation in the application (owned by it); false
+// when Qt's translations folder has no such file.
+bool InstalarTraducaoQt(QCoreApplication& app);
+
+}  // namespace ui
