@@ -230,7 +230,9 @@ TEST_F(PreviewTest, SecondFilterExportsCsvAndErrorsAreWrapped) {
                       [&](QDialog& d) {
                           auto& fd = static_cast<QFileDialog&>(d);
                           fd.selectNameFilter(fd.nameFilters().first());
-                          fd.selectFile(QString::fromStdString((dir_ / "nao" / "existe.RRP").string()));
+                          // Typed in the test's folder (the dialog starts in the user's).
+                          fd.setDirectory(QString::fromStdString(dir_.string()));
+                          fd.selectFile("nao/existe.RRP");
                           d.done(ui::mrOk);
                       })
         .ExpectExceptionBox(
