@@ -7,9 +7,9 @@
 #include "ov_api/uEmail.h"
 #include "ov_api/uExceptions.h"
 #include "rtl/Format.h"
-#include "uFinalizacaoPedido.h"
+#include "uArquivoTemporarioPDF.h"
 #include "uGeradorEmail.h"
-#include "uPedidoUtils.h"
+#include "uSaidaDocumentosPedido.h"
 #include "ui/DialogService.h"
 
 namespace roderad {

@@ -10,8 +10,6 @@
 #include "ov_api/uExceptions.h"
 #include "rtl/Exceptions.h"
 #include "uConexaoPrograma.h"
-#include "uModelosBobinaTermica.h"
-#include "uModelosImpressaoPedido.h"
 #include "uPrintingDevice.h"
 #include "ui/DialogService.h"
 
@@ -119,76 +117,6 @@ void TCustomImpressorRoderad::InicializarMatricial(bool pular, bool oitoLinhasPo
         EnviarPassthru(std::string_view(b).substr(i, n));
         i += n;
     }
-}
-
-// ---------------------------------------------------------------------------
-
-std::unique_ptr<TCustomImpressorRoderad> TImpressorDAVPedidoFactory::CriarImpressor(int modelo, IPedido* pedido) {
-    return CriarImpressor(TAmbienteImpressaoPedido::Padrao(), modelo, pedido);
-}
-
-std::unique_ptr<TCustomImpressorRoderad> TImpressorDAVPedidoFactory::CriarImpressor(
-    const TAmbienteImpressaoPedido& ambiente, int modelo, IPedido* pedido) {
-    switch (modelo) {
-        case 0:
-            return std::make_unique<TModeloImpressaoPedidoPadrao>(pedido, ambiente);
-        case 1:
-            return std::make_unique<TModeloDAVPedidoA5>(pedido, ambiente);
-        case 2:
-            return std::make_unique<TModeloDAVBobinaTermica>(pedido, ambiente);
-        default:
-            throw rtl::Exception("Modelo de DAV não suportado");
-    }
-}
-
-std::unique_ptr<TCustomImpressorRoderad> TImpressorPreVendaFactory::CriarImpressor(int modelo, IPedido* pedido) {
-    return CriarImpressor(TAmbienteImpressaoPedido::Padrao(), modelo, pedido);
-}
-
-std::unique_ptr<TCustomImpressorRoderad> TImpressorPreVendaFactory::CriarImpressor(
-    const TAmbienteImpressaoPedido& ambiente, int modelo, IPedido* pedido) {
-    switch (modelo) {
-        case 0:
-            return std::make_unique<TModeloPreVendaPadrao>(pedido, ambiente);
-        case 1:
-            return std::make_unique<TModeloPreVendaA5>(pedido, ambiente);
-        case 2:
-            return std::make_unique<TModeloPreVendaBobinaTermica>(pedido, ambiente);
-        default:
-            throw rtl::Exception("Modelo de pré-venda não suportado");
-    }
-}
-
-std::unique_ptr<TCustomImpressorRoderad> TImpressorDAVOrcamentoFactory::CriarImpressor(int modelo, IPedido* pedido) {
-    return CriarImpressor(TAmbienteImpressaoPedido::Padrao(), modelo, pedido);
-}
-
-std::unique_ptr<TCustomImpressorRoderad> TImpressorDAVOrcamentoFactory::CriarImpressor(
-    const TAmbienteImpressaoPedido& ambiente, int modelo, IPedido* pedido) {
-    switch (modelo) {
-        case 0:
-            return std::make_unique<TModeloDAVOrcamentoPadrao>(pedido, ambiente);
-        case 2:
-            return std::make_unique<TModeloDAVOrcamentoA5>(pedido, ambiente);
-        case 3:
-            return std::make_unique<TModeloDAVOrcamentoPelmar>(pedido, ambiente);
-        case 5:
-            return std::make_unique<TModeloDAVOrcamentoMarevista>(pedido, ambiente);
-        case 6:
-            return std::make_unique<TModeloDAVOrcamentoBobinaTermica>(pedido, ambiente);
-        default:
-            throw rtl::Exception("Modelo de Orçamento não suportado");
-    }
-}
-
-std::unique_ptr<TCustomImpressorRoderad> TImpressorDAVOSFactory::CriarImpressor(int modelo, IPedido* pedido) {
-    return CriarImpressor(TAmbienteImpressaoPedido::Padrao(), modelo, pedido);
-}
-
-std::unique_ptr<TCustomImpressorRoderad> TImpressorDAVOSFactory::CriarImpressor(
-    const TAmbienteImpressaoPedido& ambiente, int modelo, IPedido* pedido) {
-    if (modelo == 0) return std::make_unique<TModeloDAVOSA5>(pedido, ambiente);
-    throw rtl::Exception("Modelo de ordem de serviço não suportado");
 }
 
 }  // namespace roderad

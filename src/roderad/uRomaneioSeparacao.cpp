@@ -20,8 +20,6 @@
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "uConexaoPrograma.h"
-#include "uRomaneioSeparacaoBobinaTermica.h"
-#include "uRomaneioSeparacaoMatricial.h"
 #include "ui/DialogService.h"
 
 namespace roderad {
@@ -340,30 +338,6 @@ void TRomaneioSeparacaoPadrao::ImprimirDocumento() {
         r->Visualizar();
     else
         r->Imprimir();
-}
-
-// ---------------------------------------------------------------------------
-
-std::unique_ptr<TCustomImpressorRomaneioSeparacao> TImpressorRomaneioSeparacaoFactory::Criar(
-    const TAmbienteRomaneioSeparacao& ambiente, int modelo, int pedidoId, bool todosItens, int ordemItens,
-    const std::string& tipoEntrega) {
-    const bool visualizar = ambiente.visualizar;
-    switch (modelo) {
-        case 0:
-            return std::make_unique<TRomaneioSeparacaoPadrao>(ambiente, pedidoId, todosItens, visualizar, tipoEntrega,
-                                                              ordemItens);
-        case 1:
-            return std::make_unique<TRomaneioSeparacaoMatricial>(ambiente, pedidoId, todosItens, visualizar,
-                                                                 tipoEntrega, ordemItens);
-        case 2:
-            return std::make_unique<TRomaneioSeparacaoA5>(ambiente, pedidoId, todosItens, visualizar, tipoEntrega,
-                                                          ordemItens);
-        case 3:
-            return std::make_unique<TRomaneioSeparacaoBobinaTermica>(ambiente, pedidoId, todosItens, visualizar,
-                                                                     tipoEntrega, ordemItens);
-        default:
-            throw rtl::Exception("Modelo de romaneio de separação não suportado");
-    }
 }
 
 void ImprimirRomaneioSeparacao(const TAmbienteRomaneioSeparacao& ambiente, int pedidoId, bool todosItens) {
