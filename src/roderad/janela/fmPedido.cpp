@@ -1588,7 +1588,7 @@ void TfrmPedido::ExecutarNovo() {
     const std::string tipo = formulario_->TipoNovoDocumento();
     if (editor_->Ambiente().autorizacoes)
         VerificarAcessoNovoDocumento(tipo, ambiente_.config, *editor_->Ambiente().autorizacoes);
-    AbrirJanelaNovoPedido(tipo, false);
+    if (ambiente_.abrirNovoPedido) ambiente_.abrirNovoPedido(tipo);
 }
 
 void TfrmPedido::ExecutarAbrir() {

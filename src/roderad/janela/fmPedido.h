@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "roderad/uFormulariosPedido.h"
-#include "uJanelaPedido.h"
+#include "uAmbienteJanelaPedido.h"
 
 class QAction;
 class QCheckBox;

@@ -292,6 +292,7 @@ void Completar(TAmbienteJanelaPedido& a) {
     if (a.programaCalculadora.empty())
         a.programaCalculadora = brevanto::LocalConfig().ReadString("Miscelaneas.Calculadora", "");
     if (!a.mostrarJanela) a.mostrarJanela = [](QWidget* janela) { janela->showMaximized(); };
+    if (!a.abrirNovoPedido) a.abrirNovoPedido = [](const std::string& tipo) { AbrirJanelaNovoPedido(tipo, false); };
 }
 
 TAmbienteAbertura Abertura(TAmbienteJanelaPedido& a) {
