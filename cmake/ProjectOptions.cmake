@@ -78,3 +78,30 @@ function(ov_add_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS "${A_LABELS}"
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# ov_sem_widgets(<target>): stops the configuration when the target, or a
+# library whose usage requirements it takes (public links, followed down),
+# brings Qt Widgets or one of the screen libraries built on them. Link-only
+# dependencies of static libraries (private links) give no headers and are
+# not followed.
+function(ov_sem_widgets target)
+  set(proibidos Qt6::Widgets Qt::Widgets ov_ui ov_forms ov_report)
+  get_target_property(pendentes ${target} LINK_LIBRARIES)
+  set(vistos "")
+  while(pendentes)
+    list(POP_FRONT pendentes lib)
+    if(lib MATCHES "^\\$<" OR lib IN_LIST vistos)
+      continue()
+    endif()
+    list(APPEND vistos ${lib})
+    if(lib IN_LIST proibidos)
+      message(FATAL_ERROR "${target} must not use Qt Widgets, but it reaches ${lib} (chain: ${vistos})")
+    endif()
+    if(TARGET ${lib})
+      get_target_property(mais ${lib} INTERFACE_LINK_LIBRARIES)
+      if(mais)
+        list(APPEND pendentes ${mais})
+      endif()
+    endif()
+  endwhile()
+endfunction()

@@ -19,6 +19,7 @@
 #include "src/brevanto/ProdutosTeste.h"
 
 #include "roderad/fmPedido.h"
+#include "roderad/uJanelaPedido.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,11 @@
 #include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
 #include "rtl/MainThread.h"
-#include "ui/QtDialogService.h"
+
+// The Qt implementation, the default service, is made by the screens library
+// (ov_ui, QtDialogService.cpp), which has every program that links it keep
+// this function; the service itself needs no widgets.
+extern "C" ui::IDialogService* ov_NovoServicoDialogosQt() __attribute__((weak));
 
 namespace ui {
 namespace {
@@ -24,8 +28,9 @@ State& S() {
 }
 
 std::shared_ptr<IDialogService> QtService() {
+    if (!ov_NovoServicoDialogosQt) throw rtl::Exception("Nenhum serviço de diálogos instalado");
     static std::shared_ptr<IDialogService>* qt =
-        new std::shared_ptr<IDialogService>(std::make_shared<QtDialogService>());
+        new std::shared_ptr<IDialogService>(std::shared_ptr<IDialogService>(ov_NovoServicoDialogosQt()));
     return *qt;
 }
 

@@ -113,3 +113,6 @@ int QtDialogService::ExecDialog(QDialog& dialog) {
 }
 
 }  // namespace ui
+
+// The default service of DialogService.cpp (see there).
+extern "C" ui::IDialogService* ov_NovoServicoDialogosQt() { return new ui::QtDialogService; }

@@ -1,0 +1,404 @@
+// TfrmDlgAprovarOrcamento: the quote-approval dialog.
+#include "fmDlgAprovarOrcamento.h"
+#include "brevanto/dmBaseRoderad.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmUsuarios.h"
+#include "fmDlgPesquisaPedidoVenda.h"
+#include "roderad/uConexaoPrograma.h"
+
+#include "brevanto/uAmbientePedidos.h"
+#include "brevanto/uConfig.h"
+#include "brevanto/uLocalConfig.h"
+#include "forms/fmDlgAutorizacao.h"
+#include "forms/fmDlgPesquisaVendedor.h"
+#include "forms/qvIconeBusca.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uPermissoes.h"
+#include "roderad/uConferenciaWmsPedido.h"
+#include "rtl/Format.h"
+#include "ui/DialogService.h"
+#include "ui/StatusWindow.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace roderad {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+const char* const kCorVencido = "#FF8080";  // the colour value $8080FF (BGR)
+const char* const kCorPrata = "#C0C0C0";
+
+void Colorir(QWidget* w, const char* cor) { w->setStyleSheet(QString("background-color: %1;").arg(cor)); }
+
+std::int32_t Inteiro(const QLineEdit* e) { return e->text().trimmed().toInt(); }
+
+}  // namespace
+
+TAmbienteDlgAprovarOrcamento TAmbienteDlgAprovarOrcamento::Padrao() {
+    TAmbienteDlgAprovarOrcamento a;
+    NaConexaoDoPrograma(a.banco, a.tx);
+    TAmbienteAprovacao& p = a.aprovacao;
+    p.temPermissao = [](const std::string& chave) {
+        return brevanto::Usuarios && core::HasPermission(brevanto::Usuarios->Permissoes(), chave);
+    };
+    p.autorizar = [](const std::string& chave, const std::string& mensagem) -> std::optional<TAutorizacao> {
+        TAutorizacao r;
+        if (!forms::TfrmDlgAutorizacao::Autorizar(chave, r.codigo, r.nome, mensagem)) return std::nullopt;
+        return r;
+    };
+    // In the default transaction: the line stands or falls with the approval.
+    p.gravarLog = [](const std::string& texto, int tipo) { brevanto::ambiente::GravarLogSistema(texto, tipo, false); };
+    p.estacaoId = brevanto::ambiente::EstacaoLocal();
+    p.empresa = brevanto::ambiente::EmpresaAtual();
+    if (brevanto::Config) {
+        p.exigirCorretor = brevanto::Config->ExigirCorretorPedido();
+        p.precoAvAuto = brevanto::Config->PrecoAvAuto();
+        p.compatPrecos = brevanto::Config->CompatPrecos();
+        p.truncarValores = brevanto::Config->MetodoArred() == "T";
+        p.truncarIpi = brevanto::Config->MetodoCalcVrICMS() == 1;
+        if (brevanto::Config->UsaConferenciaWms()) {
+            a.enviarWms = [](std::int32_t pedidoId) {
+                TAmbienteConferenciaWms w;
+                w.conexao = brevanto::Connection.get();
+                w.endPointWms = brevanto::ambiente::EndPointWms();
+                w.apiKeyWms = brevanto::ambiente::ApiKeyWms();
+                TConferenciaWmsPedido(std::move(w)).EnviarParaConferenciaWms(pedidoId);
+            };
+        }
+    }
+    return a;
+}
+
+TfrmDlgAprovarOrcamento::TfrmDlgAprovarOrcamento(TAmbienteDlgAprovarOrcamento ambiente, QWidget* parent)
+    : QDialog(parent), ambiente_(std::move(ambiente)) {
+    setObjectName("frmDlgAprovarOrcamento");
+    setWindowTitle("Aprovar orçamento");
+    if (!ambiente_.banco || !ambiente_.tx)
+        throw core::EOperacaoInvalida("Aprovação de orçamento sem banco de dados ou transação");
+    regras_ = std::make_unique<TAprovacaoOrcamento>(*ambiente_.banco, *ambiente_.tx, ambiente_.aprovacao);
+
+    auto campo = [this](const char* nome, bool somenteLeitura = true) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(nome);
+        e->setReadOnly(somenteLeitura);
+        if (somenteLeitura) e->setFocusPolicy(Qt::NoFocus);
+        return e;
+    };
+    auto botaoBusca = [this](const char* nome) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(nome);
+        b->setIcon(forms::IconeBusca());
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    auto* grade = new QGridLayout;
+    int linha = 0;
+    auto rotulo = [&](const char* texto) { grade->addWidget(new QLabel(QString::fromUtf8(texto), this), linha, 0); };
+
+    rotulo("No. Orçamento:");
+    edtNumOrcamento = campo("edtNumOrcamento", false);
+    btnPesqOrcamento = botaoBusca("btnPesqOrcamento");
+    grade->addWidget(edtNumOrcamento, linha, 1);
+    grade->addWidget(btnPesqOrcamento, linha++, 2);
+    rotulo("Cliente:");
+    edtCodCliente = campo("edtCodCliente");
+    edtNomeCliente = campo("edtNomeCliente");
+    grade->addWidget(edtCodCliente, linha, 1);
+    grade->addWidget(edtNomeCliente, linha++, 3);
+    rotulo("Emissão:");
+    edtDataEmissao = campo("edtDataEmissao");
+    grade->addWidget(edtDataEmissao, linha++, 1);
+    rotulo("Validade (dias):");
+    edtValidade = campo("edtValidade");
+    edtDataValidade = campo("edtDataValidade");
+    grade->addWidget(edtValidade, linha, 1);
+    grade->addWidget(edtDataValidade, linha++, 3);
+    rotulo("Situação da validade: *");
+    edtSituacaoValidade = campo("edtSituacaoValidade");
+    grade->addWidget(edtSituacaoValidade, linha++, 1, 1, 3);
+    rotulo("Forma de pagamento:");
+    edtFormaPgto = campo("edtFormaPgto");
+    grade->addWidget(edtFormaPgto, linha++, 1, 1, 3);
+    rotulo("Valor do orçamento:");
+    edtValorOrcamento = campo("edtValorOrcamento");
+    grade->addWidget(edtValorOrcamento, linha++, 1);
+    rotulo("Gerar:");
+    cboTipoPedido = new QComboBox(this);
+    cboTipoPedido->setObjectName("cboTipoPedido");
+    cboTipoPedido->addItems({"PV - Pré Venda", "DAV - Documento Auxiliar de Venda"});
+    cboTipoPedido->setCurrentIndex(static_cast<int>(TTipoPedidoAprovacao::DAV));
+    grade->addWidget(cboTipoPedido, linha++, 1, 1, 3);
+    rotulo("Novo número:");
+    edtNumPedido = campo("edtNumPedido");
+    edtDataPedido = campo("edtDataPedido");
+    grade->addWidget(edtNumPedido, linha, 1);
+    grade->addWidget(edtDataPedido, linha++, 3);
+    rotulo("Vendedor:");
+    edtVendedor = campo("edtVendedor", false);
+    edtNomeVendedor = campo("edtNomeVendedor");
+    auto* btnPesqVendedor = botaoBusca("btnPesqVendedor");
+    grade->addWidget(edtVendedor, linha, 1);
+    grade->addWidget(btnPesqVendedor, linha, 2);
+    grade->addWidget(edtNomeVendedor, linha++, 3);
+    rotulo("Corretor:");
+    edtCorretor = campo("edtCorretor", false);
+    edtNomeCorretor = campo("edtNomeCorretor");
+    auto* btnPesqCorretor = botaoBusca("btnPesqCorretor");
+    grade->addWidget(edtCorretor, linha, 1);
+    grade->addWidget(btnPesqCorretor, linha, 2);
+    grade->addWidget(edtNomeCorretor, linha++, 3);
+    rotulo("Preços: *");
+    cboTipoPrecoOrcamento = new QComboBox(this);
+    cboTipoPrecoOrcamento->setObjectName("cboTipoPrecoOrcamento");
+    cboTipoPrecoOrcamento->addItems(
+        {"Usar preços do orçamento", "Usar preços atualizados, do cadastro de produtos/serviços"});
+    grade->addWidget(cboTipoPrecoOrcamento, linha++, 1, 1, 3);
+    rotulo("Valor Estimado");
+    edtValorEstimado = campo("edtValorEstimado");
+    grade->addWidget(edtValorEstimado, linha++, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grade);
+    layout->addWidget(new QLabel("* Requer autorização de um usuário com acesso a opção, caso não tenha", this));
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    btnAprovar = new QPushButton("&Aprovar", this);
+    btnAprovar->setObjectName("btnAprovar");
+    btnCancela = new QPushButton("Cancela", this);
+    btnCancela->setObjectName("btnCancela");
+    for (QPushButton* b : {btnAprovar, btnCancela}) {
+        b->setAutoDefault(false);
+        botoes->addWidget(b);
+    }
+    layout->addLayout(botoes);
+    btnAprovar->setEnabled(false);
+    for (QLineEdit* e : {edtVendedor, edtCorretor}) e->setText("00000");
+
+    connect(edtNumOrcamento, &QLineEdit::editingFinished, this,
+            [this] { ui::CallHandler([this] { edtNumOrcamentoExit(); }); });
+    connect(edtVendedor, &QLineEdit::editingFinished, this, [this] { ui::CallHandler([this] { edtVendedorExit(); }); });
+    connect(edtCorretor, &QLineEdit::editingFinished, this, [this] { ui::CallHandler([this] { edtCorretorExit(); }); });
+    connect(btnPesqOrcamento, &QToolButton::clicked, this,
+            [this] { ui::CallHandler([this] { PesquisarOrcamento(); }); });
+    connect(btnPesqVendedor, &QToolButton::clicked, this,
+            [this] { ui::CallHandler([this] { PesquisarVendedor(edtVendedor, 1); }); });
+    connect(btnPesqCorretor, &QToolButton::clicked, this,
+            [this] { ui::CallHandler([this] { PesquisarVendedor(edtCorretor, 2); }); });
+    connect(cboTipoPrecoOrcamento, &QComboBox::currentIndexChanged, this,
+            [this] { ui::CallHandler([this] { cboTipoPrecoOrcamentoChange(); }); });
+    connect(btnAprovar, &QPushButton::clicked, this, [this] {
+        // The action runs only while it is enabled (a quote is loaded or a
+        // number typed).
+        if (btnAprovar->isEnabled()) ui::CallHandler([this] { btnAprovarClick(); });
+    });
+    // A typed number may be approved at once: the click looks it up first.
+    connect(edtNumOrcamento, &QLineEdit::textEdited, this,
+            [this] { btnAprovar->setEnabled(Inteiro(edtNumOrcamento) != 0); });
+    connect(btnCancela, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TfrmDlgAprovarOrcamento::~TfrmDlgAprovarOrcamento() = default;
+
+void TfrmDlgAprovarOrcamento::Executar(std::int32_t numero) {
+    TfrmDlgAprovarOrcamento dlg(TAmbienteDlgAprovarOrcamento::Padrao());
+    if (numero > 0) {
+        dlg.edtNumOrcamento->setText(QString::number(numero));
+        ui::CallHandler([&dlg] { dlg.edtNumOrcamentoExit(); });
+    }
+    ui::ExecDialog(dlg);
+}
+
+void TfrmDlgAprovarOrcamento::ExecutarPorId(std::int32_t id) {
+    TfrmDlgAprovarOrcamento dlg(TAmbienteDlgAprovarOrcamento::Padrao());
+    ui::CallHandler([&dlg, id] { dlg.EscolherOrcamento(id); });
+    ui::ExecDialog(dlg);
+}
+
+void TfrmDlgAprovarOrcamento::EscolherOrcamento(std::int32_t id) {
+    const std::int32_t numero = regras_->AbrirOrcamentoPorId(id).numero;
+    regras_->LimparCampos();
+    escolhido_ = {id, numero};
+    edtNumOrcamento->setText(QString::number(numero));
+    edtNumOrcamentoExit();
+}
+
+void TfrmDlgAprovarOrcamento::LimparCampos() {
+    regras_->LimparCampos();
+    for (QLineEdit* e :
+         {edtCodCliente, edtNomeCliente, edtDataEmissao, edtValidade, edtDataValidade, edtSituacaoValidade,
+          edtFormaPgto, edtValorOrcamento, edtValorEstimado, edtNomeVendedor, edtNomeCorretor})
+        e->clear();
+    for (QLineEdit* e : {edtVendedor, edtCorretor}) {
+        e->setText("00000");
+        e->setEnabled(true);
+        e->setStyleSheet(QString());
+    }
+    edtSituacaoValidade->setStyleSheet(QString());
+    btnAprovar->setEnabled(false);
+}
+
+void TfrmDlgAprovarOrcamento::edtNumOrcamentoExit() {
+    const std::int32_t numero = Inteiro(edtNumOrcamento);
+    // Leaving the box again with the quote shown changes nothing.
+    if (numero != 0 && regras_->Carregado() && regras_->Orcamento().numero == numero &&
+        (escolhido_.id == 0 || escolhido_.numero != numero || regras_->Orcamento().id == escolhido_.id))
+        return;
+    // "Aprovar" is disabled only when no quote comes of this exit: disabling
+    // it while the click that left the box is on its way would move the
+    // focus on and lose the click.
+    for (QLineEdit* e : {edtVendedor, edtCorretor}) {
+        e->setEnabled(true);
+        e->setStyleSheet("background-color: white;");
+    }
+    if (btnCancela->hasFocus() || numero == 0) {
+        btnAprovar->setEnabled(false);
+        return;
+    }
+    try {
+        // The quote the user picked stays the one named while its number is
+        // in the box; a typed number is the company's quote with it.
+        if (escolhido_.id != 0 && escolhido_.numero == numero)
+            regras_->AbrirOrcamentoPorId(escolhido_.id);
+        else
+            regras_->AbrirOrcamento(numero);
+    } catch (...) {
+        LimparCampos();
+        throw;
+    }
+    const TOrcamentoAprovacao& o = regras_->Orcamento();
+    edtNumOrcamento->setText(Q(rtl::Format("%.9d", o.numero)));
+    btnAprovar->setEnabled(true);
+    edtFormaPgto->setText(Q(regras_->FormaPgto().texto));
+    edtCodCliente->setText(o.clienteId > 0 ? QString::number(o.clienteId) : QString());
+    edtNomeCliente->setText(Q(o.nomeCliente));
+    edtDataEmissao->setText(Q(rtl::FormatDateTime("dd/mm/yyyy", o.dataEmissao)));
+    edtValidade->setText(QString::number(o.validade));
+    edtDataValidade->setText(Q(rtl::FormatDateTime("dd/mm/yyyy", DataValidadeOrcamento(o.validade, o.dataEmissao))));
+    edtValorOrcamento->setText(Q(rtl::FormatFloat(",0.00", o.valorPedido)));
+    const rtl::TDateTime agora = ambiente_.aprovacao.agora ? ambiente_.aprovacao.agora() : rtl::Now();
+    edtSituacaoValidade->setText(Q(SituacaoValidadeOrcamento(o.validade, o.dataEmissao, agora)));
+    if (regras_->Vencido()) {
+        Colorir(edtSituacaoValidade, kCorVencido);
+        cboTipoPrecoOrcamento->setCurrentIndex(static_cast<int>(TTipoPrecoAprovacao::Atualizado));
+    } else {
+        Colorir(edtSituacaoValidade, kCorPrata);
+    }
+    auto fixar = [this](QLineEdit* e, QLineEdit* nome, std::int32_t codigo) {
+        if (codigo <= 0) return;
+        e->setText(Q(rtl::Format("%.5d", codigo)));
+        MostrarVendedor(e, nome);
+        e->setEnabled(false);
+        Colorir(e, kCorPrata);
+    };
+    fixar(edtVendedor, edtNomeVendedor, o.vendedorId);
+    fixar(edtCorretor, edtNomeCorretor, o.corretorId);
+    cboTipoPrecoOrcamentoChange();
+}
+
+void TfrmDlgAprovarOrcamento::MostrarVendedor(QLineEdit* campo, QLineEdit* nome) {
+    const std::int32_t codigo = Inteiro(campo);
+    if (codigo <= 0) {
+        campo->setText("00000");
+        nome->clear();
+        return;
+    }
+    campo->setText(Q(rtl::Format("%.5d", codigo)));
+    const std::optional<std::string> n = regras_->NomeVendedor(codigo);
+    nome->setText(n ? Q(*n) : QString());
+}
+
+void TfrmDlgAprovarOrcamento::edtVendedorExit() { MostrarVendedor(edtVendedor, edtNomeVendedor); }
+void TfrmDlgAprovarOrcamento::edtCorretorExit() { MostrarVendedor(edtCorretor, edtNomeCorretor); }
+
+void TfrmDlgAprovarOrcamento::cboTipoPrecoOrcamentoChange() {
+    if (!regras_->Carregado()) return;
+    const TEstimativaOrcamento e =
+        regras_->CalcularEstimativa(static_cast<TTipoPrecoAprovacao>(cboTipoPrecoOrcamento->currentIndex()));
+    edtValorEstimado->setText(Q(rtl::FormatFloat(",0.00", e.total)));
+    Colorir(edtValorEstimado, regras_->Orcamento().valorPedido - e.total > 0.001 ? kCorVencido : kCorPrata);
+}
+
+void TfrmDlgAprovarOrcamento::btnAprovarClick() {
+    // A number typed and not yet looked up is looked up first, so one click
+    // approves the quote the box names.
+    if (!regras_->Carregado() || regras_->Orcamento().numero != Inteiro(edtNumOrcamento)) {
+        edtNumOrcamentoExit();
+        if (!regras_->Carregado()) return;
+    }
+    // Only names and codes known to the dialog go to the rules.
+    const std::int32_t vendedor = regras_->NomeVendedor(Inteiro(edtVendedor)) ? Inteiro(edtVendedor) : 0;
+    const std::int32_t corretor = regras_->NomeVendedor(Inteiro(edtCorretor)) ? Inteiro(edtCorretor) : 0;
+    const TResultadoAprovacao r =
+        regras_->Aprovar(static_cast<TTipoPedidoAprovacao>(cboTipoPedido->currentIndex()), vendedor, corretor,
+                         static_cast<TTipoPrecoAprovacao>(cboTipoPrecoOrcamento->currentIndex()));
+    const std::string numero = rtl::Format("%.10d", r.numero);
+    edtNumPedido->setText(Q(numero));
+    edtDataPedido->setText(Q(rtl::FormatDateTime("dd/mm/yyyy", r.dataEmissao)));
+    edtValorEstimado->setText(Q(rtl::FormatFloat(",0.00", r.valor)));
+    Colorir(edtValorEstimado, kCorPrata);
+    // After the commit: a failure here leaves the approval standing.
+    if (ambiente_.enviarWms) {
+        struct TFechar {
+            ui::IStatusWindow* janela;
+            ~TFechar() { ui::FecharStatus(janela); }
+        } progresso{ui::ExibirStatus("Enviando o pedido para conferência de mercadorias...")};
+        ambiente_.enviarWms(r.pedidoId);
+    }
+    ui::ShowMessageBox(rtl::Format("Pedido gerado com sucesso sob No.: %s", numero.c_str()), "Aprovar orçamento",
+                       ui::MsgIcon::Information, ui::mbOk);
+    LimparCampos();
+    escolhido_ = {};
+    edtNumOrcamento->clear();
+    edtNumOrcamento->setFocus();
+}
+
+void TfrmDlgAprovarOrcamento::PesquisarOrcamento() {
+    int numero = 0;
+    std::string nome, status;
+    int id = 0;
+    if (TfrmDlgPesquisaPedidoVenda::Pesquisar(numero, id, nome, status, brevanto::TBaseRoderad::BitOrcamentoPedido, -1,
+                                              31)) {
+        escolhido_ = {id, numero};
+        edtNumOrcamento->setText(QString::number(numero));
+        edtNumOrcamentoExit();
+    }
+}
+
+void TfrmDlgAprovarOrcamento::PesquisarVendedor(QLineEdit* campo, int tipo) {
+    if (!campo->isEnabled()) return;
+    int codigo = 0;
+    std::string nome;
+    if (forms::TfrmDlgPesquisaVendedor::Pesquisar(*ambiente_.banco, codigo, nome, tipo)) {
+        campo->setText(QString::number(codigo));
+        MostrarVendedor(campo, campo == edtVendedor ? edtNomeVendedor : edtNomeCorretor);
+    }
+}
+
+void TfrmDlgAprovarOrcamento::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {
+        QWidget* f = focusWidget();
+        if (f == edtNumOrcamento)
+            ui::CallHandler([this] { PesquisarOrcamento(); });
+        else if (f == edtVendedor)
+            ui::CallHandler([this] { PesquisarVendedor(edtVendedor, 1); });
+        else if (f == edtCorretor)
+            ui::CallHandler([this] { PesquisarVendedor(edtCorretor, 2); });
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+}  // namespace roderad

@@ -1,0 +1,104 @@
+#include "fmDlgCancelarItem.h"
+
+#include <QFont>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include "forms/CustomEdit.h"
+#include "forms/qvButton.h"
+#include "roderad/uRegrasCancelarItem.h"
+#include "ui/DialogService.h"
+
+namespace roderad {
+
+TfrmDlgCancelarItem::TfrmDlgCancelarItem(QWidget* parent) : forms::TfrmDlgOkCancelHelpApp(parent) {
+    setObjectName("frmDlgCancelarItem");
+    setWindowTitle("Cancelar Item");
+    auto* g = new QGridLayout(pnlConteudo);
+    lblNumItem = new QLabel(QString::fromUtf8("Informe o Nº Item:"), pnlConteudo);
+    lblNumItem->setObjectName("lblNumItem");
+    g->addWidget(lblNumItem, 0, 0);
+    edtNumItem = new forms::TqvEdit(pnlConteudo);
+    edtNumItem->setObjectName("edtNumItem");
+    edtNumItem->SetEditStyle(forms::esInteger);
+    edtNumItem->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edtNumItem->SetMaxLength(3);
+    edtNumItem->SetText("000");
+    edtNumItem->setFixedWidth(50);
+    g->addWidget(edtNumItem, 0, 1, Qt::AlignLeft);
+    lblMotivo = new QLabel("Informe o Motivo:", pnlConteudo);
+    lblMotivo->setObjectName("lblMotivo");
+    g->addWidget(lblMotivo, 1, 0, 1, 2);
+    memMotivo = new QPlainTextEdit(pnlConteudo);
+    memMotivo->setObjectName("memMotivo");
+    QFont fonte("Courier New");
+    fonte.setStyleHint(QFont::Monospace);
+    memMotivo->setFont(fonte);
+    memMotivo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memMotivo->setTabChangesFocus(false);
+    memMotivo->clear();
+    memMotivo->installEventFilter(this);
+    g->addWidget(memMotivo, 2, 0, 1, 2);
+    g->setColumnStretch(1, 1);
+    g->setRowStretch(2, 1);
+    setTabOrder(edtNumItem, memMotivo);
+    setTabOrder(memMotivo, btnOk);
+
+    // Ok closes only once the checks pass.
+    btnOk->SetModalResult(ui::mrNone);
+    btnOk->OnClick = [this](forms::TqvButton&) { ui::CallHandler([this] { OkClick(); }); };
+    SetExigirMotivo(true);
+    edtNumItem->setFocus();
+}
+
+void TfrmDlgCancelarItem::SetExigirMotivo(bool exigir) {
+    exigirMotivo_ = exigir;
+    lblMotivo->setVisible(exigir);
+    memMotivo->setVisible(exigir);
+    if (exigir)
+        resize(448, 168);
+    else
+        resize(224, 134);
+}
+
+std::int32_t TfrmDlgCancelarItem::Item() const { return static_cast<std::int32_t>(edtNumItem->GetAsInteger()); }
+
+std::string TfrmDlgCancelarItem::Motivo() const {
+    return exigirMotivo_ ? memMotivo->toPlainText().toStdString() : std::string();
+}
+
+void TfrmDlgCancelarItem::OkClick() {
+    SetModalResult(ui::mrNone);
+    if (TRegrasCancelarItem(maiorItem_, exigirMotivo_).Confirmar(Item(), Motivo())) SetModalResult(ui::mrOk);
+}
+
+// Every character typed in the reason goes in upper case.
+bool TfrmDlgCancelarItem::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == memMotivo && event->type() == QEvent::KeyPress) {
+        auto* tecla = static_cast<QKeyEvent*>(event);
+        const QString texto = tecla->text();
+        if (!texto.isEmpty() && texto.at(0).isPrint() &&
+            !(tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            const QString maiusculo = QString::fromStdString(TRegrasCancelarItem::MotivoDigitado(texto.toStdString()));
+            if (maiusculo != texto) {
+                memMotivo->insertPlainText(maiusculo);
+                return true;
+            }
+        }
+    }
+    return forms::TfrmDlgOkCancelHelpApp::eventFilter(watched, event);
+}
+
+bool TfrmDlgCancelarItem::Executar(std::int32_t& item, std::string& motivo, std::int32_t maiorItem, bool exigirMotivo) {
+    TfrmDlgCancelarItem dlg;
+    dlg.SetMaiorItem(maiorItem);
+    dlg.SetExigirMotivo(exigirMotivo);
+    if (ui::ExecDialog(dlg) != ui::mrOk) return false;
+    item = dlg.Item();
+    motivo = dlg.Motivo();
+    return true;
+}
+
+}  // namespace roderad

@@ -1,0 +1,317 @@
+#pragma once
+// TfrmPedido: the order window. It shows the order being keyed in (header,
+// entry bar, item grid with its footer of totals, the delivery and note pages
+// and the status bar) and binds every control to the widget-free editor
+// (TEditorPedido): the handlers copy what the user typed into the editor, run
+// its operation and show what it answers. The five document forms are the
+// policies of uFormulariosPedido.h; the window reads its look from them.
+//
+// Keys (previewed by the window, and ahead of the main window's shortcuts):
+// F3 searches by the focused field, F4 prints, F6 goes to the customer code,
+// F7 to the product code, F8 finalises, F10 opens a new document, F11 the DAV
+// list, F12 toggles home delivery, Alt+C the calculator; Ctrl+D unlocks the
+// subtotal discount, Ctrl+Shift+D and Ctrl+Shift+V ask it in percent and in
+// value, Ctrl+Shift+C takes off the cents, Ctrl+Alt+D unlocks the unit
+// discount, Ctrl+A the payment-term surcharge, Ctrl+I cancels an item, Ctrl+E
+// goes to the delivery page, Ctrl+T chooses the price table and Ctrl+F unlocks
+// the payment method. Enter on "Lançar" or in the entry bar's boxes posts the
+// item; elsewhere it moves to the next field when the company asks for it.
+// With the salesperson password in use, an application-wide input filter gives
+// the idle time that makes the password required again.
+//
+// Closing finalises an editable order with items that was not finalised, then
+// releases the per-order lock; inside the main window the window's document
+// window closes with it. A read-only order shows every box read-only. The
+// surroundings must give the finalisation. User-interface thread only.
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "roderad/uFormulariosPedido.h"
+#include "uAmbienteJanelaPedido.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QAbstractTableModel;
+class QTableView;
+class QTimer;
+class QToolBar;
+class QKeyEvent;
+class QMouseEvent;
+class QBoxLayout;
+class QFrame;
+class QMenu;
+class QRadioButton;
+class QSpinBox;
+class QToolButton;
+
+namespace forms {
+class TfmeEstoqueLojas;
+class TfmeProductThumbnailsView;
+}  // namespace forms
+
+namespace brevanto {
+struct TProductImageData;
+}
+
+namespace roderad {
+
+class TEditorPedido;
+class TRegrasCliente;
+class TRegrasFormaPgto;
+class TCreditoPedido;
+struct TItemFormaPgto;
+
+// Milliseconds since the last keyboard or mouse input anywhere in the
+// application (the filter is installed on first use).
+std::int64_t UltimaEntradaMs();
+void InstalarMonitorEntrada(std::function<std::int64_t()> relogioMs);
+
+class TfrmPedido : public QWidget {
+    Q_OBJECT
+public:
+    // A stored order comes with the payment-method list of its opening (the
+    // list, the order's method in it, whether the instalment panel shows);
+    // without it the window loads the list itself.
+    TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPedido> editor, const std::string& titulo,
+               QWidget* parent = nullptr, const std::vector<TItemFormaPgto>* formasPgto = nullptr,
+               int indiceFormaPgto = -1, bool painelParcelas = false);
+    ~TfrmPedido() override;
+
+    TEditorPedido& Editor() { return *editor_; }
+    const TFormularioPedido& Formulario() const { return *formulario_; }
+    TEstadoFinalizacao& EstadoFinalizacao() { return finalizacao_; }
+
+    // ---- handlers (public so the main window and tests can drive them)
+    void Lancar();            // btnLancarClick
+    void Finalizar();         // the finalisation and its after-steps
+    void ExecutarFinaliza();  // "Finaliza (F8)": confirmation, finalisation, closing
+    void Imprimir();          // "Imprimir (F4)"
+    void ImprimirEtiqueta();
+    void ExecutarNovo();      // "Novo (F10)"
+    void ExecutarAbrir();     // "Abrir (F11)"
+    void ExecutarFecha();     // "Fechar"
+    void ExecutarCancelar();  // "Cancelar"
+    // The program ends from outside (a station's shutdown): the order's lock is
+    // released without the closing steps; an item typed and not posted is not
+    // saved, and no question is asked. The window is not usable afterwards.
+    void Encerrar();
+    void ExecutarCalculadora();  // "Calc. (Alt+C)"
+    bool SolicitarSenhaVendedor();
+    void TimerProtecaoSenha();  // tmrProtecaoSenhaVendedorTimer
+    bool SenhaVendedorExigida() const;
+    bool PodeAlterar() const;
+    // Whether the window owns the key (it reaches the window ahead of the
+    // main window's shortcuts).
+    static bool TeclaDaJanela(const QKeyEvent& key);
+    // Closes the window: its document window in the main window's area, or
+    // itself when it stands alone.
+    void FecharJanela();
+    bool TemItensSemRomaneio();
+    // Refreshes every control from the editor.
+    void Mostrar();
+    // A stored order as it was opened: the payment-method list with the
+    // order's method selected (an index outside the list selects none) and
+    // whether the instalment panel shows.
+    void MostrarFormasPgto(const std::vector<TItemFormaPgto>& itens, int indice, bool painelParcelas);
+    bool PainelParcelasVisivel() const;
+
+    // ---- further buttons and the item grid's menu
+    void ExecutarEstoqueLojas();       // "Consultar estoque das lojas"
+    void ExecutarFotos();              // "Visualizar Fotos"
+    void ExecutarInfoPedido();         // "Informações"
+    void ExecutarMesclar();            // "Mesclar"
+    void ExecutarAprovar();            // "Aprovar" (quotes)
+    void ExecutarExportar();           // "Exportar" (item grid menu)
+    void ExecutarCarregarOrcamento();  // "Carregar itens de um orçamento"
+    void ExecutarCopiarParaTodos();    // "Copiar para todos" (the grid's current column)
+    void ExecutarParticipantes();      // "Listagem de Roderad Participantes"
+    void AdicionarEndereco();          // "+" of the delivery page
+    void ExecutarSitCliente();         // "Sit. Cliente": the customer's financial situation
+    // The product's thumbnails (photo-server product id; blank: none).
+    void CarregarMiniaturas(const std::string& productId);
+    // The photo viewer at the photo given, for the grid's item or the product entered.
+    void MostrarFotosItem(int foto);
+    void LimparCacheFotos();  // "Limpar cache" of the thumbnails
+    // The quote's commercial-conditions panel (F8 on the carrier page, "&OK").
+    void MostrarCondicoes(bool visivel);
+    // Refreshes the enabled state of the actions that depend on the order.
+    void AtualizarAcoes();
+
+    // ---- instalment panel
+    void AdicionarParcela();  // "+"
+    void LimparParcelas();    // "&Limpar"
+    void GerarParcelas();     // "&Gera Parcelas"
+    // Selects a mode (0 "Calc. &Juros", 1 "Lançar Che&ques", 2 "&Auto") and runs its click step.
+    void SelecionarModoParcelas(int modo);
+    // The mode of the radio buttons.
+    int TipoLancamentoCheques() const;
+
+    // ---- controls
+    QToolBar* ToolBar = nullptr;
+    QAction *actNew = nullptr, *actAbrir = nullptr, *actImprimir = nullptr, *actFinaliza = nullptr,
+            *actCancelar = nullptr, *actFecha = nullptr, *actCalculadora = nullptr, *actEtiqueta = nullptr,
+            *actCancelarItem = nullptr, *actAprovar = nullptr, *actSitCliente = nullptr, *actEmail = nullptr,
+            *actEstoqueLojas = nullptr, *actFotos = nullptr, *actInfoPedido = nullptr, *actMesclar = nullptr;
+    QMenu* mnuItens = nullptr;
+    QAction *actCarregarOrcamento = nullptr, *actCopiarParaTodos = nullptr, *actParticipantes = nullptr,
+            *actExportar = nullptr;
+    QLabel* lblCliente = nullptr;
+    QLineEdit* dbeCliente = nullptr;
+    QLineEdit* dbeNomeCliente = nullptr;
+    QLineEdit* dbeVendedor = nullptr;
+    QLabel* lblNomeVendedor = nullptr;
+    QLabel* lblFormaPgto = nullptr;
+    QComboBox* cboFormasPgto = nullptr;
+    QLabel* lblIndPres = nullptr;
+    QComboBox* cboIndPres = nullptr;
+    QCheckBox* chkDomicilio = nullptr;
+    QLineEdit* dbeValidade = nullptr;
+    QComboBox* rgTipoImpressao = nullptr;
+    QGroupBox* grpLimite = nullptr;
+    QLabel *lblLimiteTotal = nullptr, *lblLimiteParcial = nullptr, *lblQtdPedPendentes = nullptr,
+           *lblVrPedPendentes = nullptr, *lblLimiteDisponivel = nullptr;
+    QLabel* lblProduto = nullptr;
+    QLineEdit* edtCodigoProduto = nullptr;
+    QLineEdit* edtDescricao = nullptr;
+    QLineEdit* edtDescrServ = nullptr;
+    QLineEdit* edtQtde = nullptr;
+    QLineEdit* edtUnidade = nullptr;
+    QLineEdit* edtValorUnit = nullptr;
+    QLabel* lblDesconto = nullptr;
+    QLineEdit* edtDesconto = nullptr;
+    QLineEdit* edtPercIPI = nullptr;
+    QLineEdit* edtPrazoEntrega = nullptr;
+    QLineEdit* edtCodSubst = nullptr;
+    QPushButton* btnLancar = nullptr;
+    QGroupBox* grpEstoque = nullptr;
+    forms::TfmeProductThumbnailsView* fmeThumbnails = nullptr;
+    QAction* mnuClearCache = nullptr;  // "Limpar cache" (the thumbnails' menu)
+    QLineEdit *edtEstoqueTotal = nullptr, *edtEstoqueTotalReserv = nullptr, *edtEstoqueDispVendas = nullptr,
+              *edtEstoqueDispVendasReserv = nullptr;
+    QTableView* dbgItems = nullptr;
+    QLabel* lblRodapeQtde = nullptr;
+    QLabel* lblRodapeTotal = nullptr;
+    QLabel* lblQtdeItens = nullptr;
+    // The subtotal discount with its kind, the average term and the payment-term surcharge.
+    QComboBox* cboTipoDesconto = nullptr;
+    QLineEdit *edtDescontoSubtotal = nullptr, *edtPrzMedioTotal = nullptr, *edtAcrescimo = nullptr;
+    QLineEdit *edtValorPedido = nullptr, *edtDescontoItems = nullptr, *edtSubtotal = nullptr,
+              *edtValorLiquido = nullptr;
+    QTabWidget* pgcEntrega = nullptr;
+    QLabel* lblEnderecoEntrega = nullptr;
+    QToolButton* spdAdicionarEndereco = nullptr;
+    QAction* actAdicionarEndereco = nullptr;
+    QPushButton* btnCondComerc = nullptr;  // quotes only, like the panel and its memo
+    QFrame* pnlCondComerc = nullptr;
+    QPushButton* btnOKCondComerc = nullptr;
+    QWidget* tsEstoqueLojas = nullptr;
+    forms::TfmeEstoqueLojas* fmeEstoqueLojas = nullptr;  // made on the first query
+    QGroupBox* pnlCheques = nullptr;                     // made when a credit method first shows it
+    QRadioButton *radCalcular = nullptr, *radLancar = nullptr, *radAuto = nullptr;
+    QLabel *lblDiasCheque = nullptr, *lblDataCheque = nullptr;
+    QLineEdit *edtQtdeDiasCheque = nullptr, *edtDataCheque = nullptr, *edtValorCheque = nullptr, *edtDiasAuto = nullptr,
+              *edtParcelado = nullptr, *edtPrzMedio = nullptr;
+    QSpinBox* edtQtdeParcelas = nullptr;
+    QPushButton *btnAdicionarChq = nullptr, *btnLimparCheques = nullptr, *btnGerarParcelas = nullptr;
+    QTableView* dbgCheques = nullptr;
+    QWidget* tsObservacao = nullptr;
+    QPlainTextEdit* memObservacao = nullptr;  // made when its page is first shown
+    QPlainTextEdit* memCondicoes = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    QLabel* pnlSenha = nullptr;
+    QLabel* pnlObservacao = nullptr;
+    QLabel* pnlTabelaPreco = nullptr;
+    QTimer* tmrProtecaoSenhaVendedor = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    // A click on the window's own background runs "Abrir".
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void CriarControles();
+    void CriarPainelParcelas(QWidget* pai);
+    void CriarObservacao();
+    void IconesDaBarra();
+    void LerParcelas();
+    void MostrarParcelas();
+    void ExibirModoAutomatico(bool automatico);
+    // The radio buttons and fields of an instalment-entry mode (one outside the three is the first).
+    void MostrarModoParcelas(int modo);
+    void MostrarEnderecoEntrega();
+    void FocarCampoDoEditor();
+    // The Ctrl combinations of the discount, cancellation, price-table,
+    // delivery and payment actions; true when the key was one of them.
+    bool TeclaControle(int tecla, Qt::KeyboardModifiers mods);
+    void LerTotais();
+    void SairDescontoSubtotal();
+    void SairAcrescimo();
+    // The entry bar's Enter: the typed fields are left and the item posted.
+    void EnterLancar();
+    void AplicarSomenteLeitura();
+    // The product of the grid's current item (focused grid) or of the entry bar;
+    // with `linhaSemEntrada`, the current item's also when nothing is being
+    // entered.
+    std::string ProdutoParaConsulta(bool& daGrade, bool linhaSemEntrada = false);
+    // Shows the store-stock page and asks its frame for the product.
+    void ConsultarEstoqueLojas(const std::string& codigo);
+    void AplicarAparencia();
+    void SincronizarRotulos();
+    void NovoRegistro();
+    bool TeclaPressionada(QKeyEvent& key);
+    void TeclaF3();
+    void LerEntrada();
+    void MostrarEntrada();
+    void MostrarItens();
+    void MostrarTotais();
+    void MostrarLimites();
+    void RestaurarCursorMiniaturas();
+    // The photo data of the grid's current item (focused grid) or of the product entered.
+    brevanto::TProductImageData DadosImagemProduto();
+    void MostrarCabecalho();
+    // The header's fields and delivery address, without the actions' state.
+    void PreencherCabecalho();
+    void SairCodigoProduto();
+    void SairQuantidade();
+    void SairPrecoUnitario();
+    void SairCliente();
+    void SairVendedor();
+    void SelecionarFormaPgto();
+    void CarregarFormasPgto();
+    void AplicarFormasPgto(const std::vector<TItemFormaPgto>& itens, int indice, bool painelParcelas);
+    void Focar(const char* campo);
+    // FormCloseQuery and FormClose: false keeps the window open.
+    bool PodeFechar();
+    void AoFechar();
+
+    TAmbienteJanelaPedido ambiente_;
+    std::unique_ptr<TEditorPedido> editor_;
+    std::unique_ptr<TFormularioPedido> formulario_;
+    std::unique_ptr<TRegrasCliente> cliente_;
+    std::unique_ptr<TRegrasFormaPgto> formaPgto_;
+    std::shared_ptr<TCreditoPedido> credito_;
+    bool cursorMiniaturas_ = false;  // the hourglass of a thumbnails load is on
+    TEstadoFinalizacao finalizacao_;
+    int tempoLiberacaoSenha_ = 0;
+    bool fechamentoAprovado_ = false;
+    bool mostrando_ = false;
+    QAbstractTableModel* modeloItens_ = nullptr;
+    QAbstractTableModel* modeloParcelas_ = nullptr;
+    QBoxLayout* layoutBaixo_ = nullptr;
+    std::string tituloBase_;
+};
+
+}  // namespace roderad

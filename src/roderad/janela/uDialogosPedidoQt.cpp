@@ -1,0 +1,34 @@
+#include "uDialogosPedidoQt.h"
+
+#include "fmDlgCancelarItem.h"
+#include "fmDlgSelecionaTabelaPrecos.h"
+#include "forms/fmDlgPesquisaProduto.h"
+#include "forms/qvDialogs.h"
+#include "ov_api/uBundle.h"
+#include "roderad/uEditorPedido.h"
+
+namespace roderad {
+
+void PreencherDialogosPedido(TDialogosPedido& dialogos, bool somenteVazios) {
+    if (!somenteVazios || !dialogos.cancelarItem)
+        dialogos.cancelarItem = [](std::int32_t& item, std::string& motivo, std::int32_t maiorItem, bool exigirMotivo) {
+            return TfrmDlgCancelarItem::Executar(item, motivo, maiorItem, exigirMotivo);
+        };
+    if (!somenteVazios || !dialogos.selecionarTabelaPrecos)
+        dialogos.selecionarTabelaPrecos = [](int& ordinal) { return TfrmDlgSelecionaTabelaPrecos::Executar(ordinal); };
+    if (!somenteVazios || !dialogos.obterNumero)
+        dialogos.obterNumero = [](const std::string& caption, const std::string& prompt, double& valor, int casas) {
+            return forms::ObterNumero(caption, prompt, valor, casas);
+        };
+    if (!somenteVazios || !dialogos.pesquisarProduto)
+        dialogos.pesquisarProduto = []() -> std::optional<std::string> {
+            std::shared_ptr<core::IBundle> resultado;
+            if (!forms::TfrmDlgPesquisaProduto::Pesquisar(resultado, 0x02 + 0x08 + 0x20) || !resultado)
+                return std::nullopt;
+            const std::string ident = resultado->GetStringDef("ident", "");
+            if (ident.empty()) return std::nullopt;
+            return ident;
+        };
+}
+
+}  // namespace roderad

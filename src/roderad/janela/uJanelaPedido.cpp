@@ -1,0 +1,437 @@
+// The order window's entry points for the rest of the program.
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmUsuarios.h"
+#include "brevanto/uAmbientePedidos.h"
+#include "brevanto/uConfig.h"
+#include "brevanto/uCreditos.h"
+#include "brevanto/uLocalConfig.h"
+#include "db/Firebird.h"
+#include "db/Run.h"
+#include "roderad/uAutorizacoesPedido.h"
+#include "roderad/uCabecalhoPedido.h"
+#include "roderad/uConferenciaWmsPedido.h"
+#include "roderad/uEditorPedido.h"
+#include "roderad/uFabricaPedidos.h"
+#include "roderad/uFinalizacaoPedido.h"
+#include "roderad/uFormaPgtoPedido.h"
+#include "roderad/uProdutosPedido.h"
+#include "roderad/uSalvamentoPedido.h"
+
+#include "uJanelaPedido.h"
+
+#include <QProcess>
+
+#include "fmDlgCadEnderecos.h"
+#include "fmDlgInfoPedidoOS.h"
+#include "fmPedido.h"
+#include "forms/fmDlgAutorizacao.h"
+#include "forms/fmDlgCadClienteSimplificado.h"
+#include "forms/fmDlgPesquisaCliente.h"
+#include "forms/fmDlgPesquisaVendedor.h"
+#include "forms/fmDlgSenhaVendedor.h"
+#include "ov_api/uBundle.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uPermissoes.h"
+#include "roderad/fmDlgEtiquetaConteudoGabinete.h"
+#include "rtl/Exceptions.h"
+#include "ui/DialogService.h"
+
+namespace roderad {
+
+namespace {
+
+// The users who may authorise, read from the program's database; their
+// passwords are checked by the users object (stored salted hash).
+class TUsuariosAutorizacaoBanco final : public IUsuariosAutorizacao {
+public:
+    explicit TUsuariosAutorizacaoBanco(brevanto::TConnection* conexao) : conexao_(conexao) {}
+    std::vector<TUsuarioAutorizador> Usuarios() override {
+        std::vector<TUsuarioAutorizador> r;
+        if (!conexao_) return r;
+        db::Statement& st =
+            db::Open(conexao_->Database(), conexao_->Transaction(),
+                     "select acodusuario, anomeusuario, lsupervisor from usuarios where "
+                     "coalesce(inativo, 'F') <> 'T' and coalesce(tipo, 'U') = 'U' order by anomeusuario");
+        while (st.Fetch()) {
+            TUsuarioAutorizador u;
+            u.codigo = st.Value(0).AsInteger();
+            u.nome = st.Value(1).IsNull() ? std::string() : st.Value(1).AsString();
+            u.supervisor = !st.Value(2).IsNull() && st.Value(2).AsString() == "T";
+            r.push_back(std::move(u));
+        }
+        st.Close();
+        return r;
+    }
+    bool ConferirSenha(std::int32_t codigo, const std::string& senha) override {
+        if (!credenciais_) credenciais_ = forms::TfrmDlgCustomAutorizacao::UsuariosPadrao();
+        return credenciais_->ConferirSenha(codigo, senha);
+    }
+
+private:
+    brevanto::TConnection* conexao_;
+    std::unique_ptr<forms::IUsuariosCredenciais> credenciais_;
+};
+
+// The logged user's rights; an authorisation is asked in the authorisation
+// dialog, the supervisor's password (a user who is not a supervisor) in the
+// password prompt listing the supervisors.
+std::shared_ptr<IAutorizacoesPedido> AutorizacoesDoPrograma(brevanto::TConnection* conexao) {
+    auto a = std::make_shared<TAutorizacoesPedido>(
+        [](const std::string& chave) {
+            return brevanto::Usuarios && core::HasPermission(brevanto::Usuarios->Permissoes(), chave);
+        },
+        brevanto::Usuarios && brevanto::Usuarios->GetLSupervisor(),
+        std::make_shared<TUsuariosAutorizacaoBanco>(conexao));
+    a->dialogoAutorizacao = [](const std::string& chave, const std::string& mensagem) -> std::optional<TAutorizacao> {
+        TAutorizacao r;
+        if (!forms::TfrmDlgAutorizacao::Autorizar(chave, r.codigo, r.nome, mensagem)) return std::nullopt;
+        return r;
+    };
+    return a;
+}
+
+// The logged user's name and salesperson code.
+std::string NomeUsuarioLogado() { return brevanto::Usuarios ? brevanto::Usuarios->GetNome() : std::string(); }
+
+// A salesperson's name by code (empty when not registered).
+std::string NomeVendedor(brevanto::TConnection* conexao, std::optional<std::int32_t> codigo) {
+    if (!conexao || !codigo) return {};
+    const rtl::Variant v = db::ReadValue(
+        conexao->Database(), conexao->Transaction(),
+        "select coalesce(nullif(trim(anome), ''), aapelido) from vendedores where acodvendedor = :c", {{"c", *codigo}});
+    return v.IsNull() ? std::string() : v.AsString();
+}
+
+TAmbienteJanelaPedido& Guardado() {
+    static TAmbienteJanelaPedido a;
+    return a;
+}
+bool& Completado() {
+    static bool c = false;
+    return c;
+}
+bool& Definido() {
+    static bool d = false;
+    return d;
+}
+
+// What was left empty, from the program's process-wide objects.
+void Completar(TAmbienteJanelaPedido& a) {
+    if (!a.conexao) a.conexao = brevanto::Connection.get();
+    if (!Definido()) {
+        a.config = LerConfigFormularios();
+        if (brevanto::Config) a.tabEnter = brevanto::Config->TabEnter();
+    }
+    brevanto::TConnection* conexao = a.conexao;
+    if (!a.criarAmbienteEditor)
+        a.criarAmbienteEditor = [conexao, estacao = a.config.estacaoId] {
+            TAmbienteEditorPedido e;
+            e.parametros = LerParametrosPedido();
+            e.autorizacoes = AutorizacoesDoPrograma(conexao);
+            e.estacaoId = estacao;
+            if (conexao) {
+                e.produtos = std::make_shared<TProdutosPedido>(conexao->Database(), conexao->Transaction());
+                e.salvamento = std::make_shared<TSalvamentoPedido>(*conexao);
+                // The reservations go through the products object, in the
+                // transaction the save runs in.
+                e.refazerReservas = [conexao](std::int32_t pedidoId, bool limitarDisponivel) {
+                    auto produtos =
+                        brevanto::ambiente::CriarProdutos(&conexao->Database(), &conexao->Transaction(), false);
+                    produtos->CancelarReservasDoPedido(pedidoId);
+                    produtos->ReservarPeloPedido(pedidoId, false, limitarDisponivel);
+                };
+                e.cancelarReservas = [conexao](std::int32_t pedidoId) {
+                    brevanto::ambiente::CriarProdutos(&conexao->Database(), &conexao->Transaction(), false)
+                        ->CancelarReservasDoPedido(pedidoId);
+                };
+            }
+            e.usuarioCodigo = brevanto::ambiente::UsuarioLogado();
+            e.usuarioNome = NomeUsuarioLogado();
+            e.empresa = brevanto::ambiente::EmpresaAtual();
+            e.gravarLogSistema = [](const std::string& texto, int tipo) {
+                brevanto::ambiente::GravarLogSistema(texto, tipo, false);
+            };
+            return e;
+        };
+    // The finalisation: the checks, the status, the save with its history line
+    // and reservations (without document output when the surroundings give none).
+    if (!a.finalizar && conexao)
+        a.finalizar = [conexao](TEditorPedido& editor, const TFormularioPedido&) {
+            TAmbienteFinalizacao f;
+            f.conexao = conexao;
+            TFinalizacaoPedido finalizacao(editor, std::move(f));
+            if (!finalizacao.Finalizar()) rtl::Abort();
+        };
+    if (!a.gravarLog)
+        a.gravarLog = [](const std::string& texto, int tipo) {
+            brevanto::ambiente::GravarLogSistema(texto, tipo, false);
+        };
+    if (!a.gravarLogProprio)
+        a.gravarLogProprio = [](const std::string& texto, int tipo) {
+            brevanto::ambiente::GravarLogSistema(texto, tipo, true);
+        };
+    if (!a.infoPedido && conexao)
+        a.infoPedido = [conexao](std::int32_t pedidoId) {
+            TfrmDlgInfoPedidoOS::Exibir(conexao->Database(), conexao->Transaction(),
+                                        brevanto::Config && brevanto::Config->TemIntegracaoRendiva(), pedidoId);
+        };
+    if (!a.cadastrarEndereco && conexao)
+        a.cadastrarEndereco = [conexao](std::optional<std::int32_t> cliente, std::int32_t& id) {
+            return TfrmDlgCadEnderecos::Cadastrar(conexao->Database(), conexao->Transaction(), cliente, id);
+        };
+    if (!a.usarFPCliente) a.usarFPCliente = brevanto::Config && brevanto::Config->UsarFPCliente();
+    if (!a.listarFormasPgto && conexao)
+        a.listarFormasPgto = [conexao, fpCliente = *a.usarFPCliente](const std::string& status,
+                                                                     std::optional<std::int32_t> cliente) {
+            return ListarFormasPgto(conexao->Database(), conexao->Transaction(), status, fpCliente, cliente);
+        };
+    if (conexao) CompletarFontesCredito(a.fontesCredito, *conexao, TConfigCredito::Padrao());
+    if (!a.saldoCredito && conexao)
+        a.saldoCredito = [conexao](const std::string& documento) {
+            return brevanto::TCreditos(conexao->Database(), conexao->Transaction()).GetSaldoAtual(documento);
+        };
+    if (!a.vendedorGarantia && conexao && a.config.codCliente == 17)
+        a.vendedorGarantia = [conexao]() -> std::optional<std::int32_t> {
+            const rtl::Variant v =
+                db::ReadValue(conexao->Database(), conexao->Transaction(), "select vendedor_garantia from tabparam");
+            if (v.IsNull()) return std::nullopt;
+            return v.AsInteger();
+        };
+    if (!a.localizarCliente && conexao)
+        a.localizarCliente = [conexao](std::int32_t codigo) -> std::optional<TClienteCadastro> {
+            db::Statement& st =
+                db::Open(conexao->Database(), conexao->Transaction(),
+                         "select acodcliente, anome, classe_abc, acpf, acgc, linativo, bloqueado, transportadora_id, "
+                         "vendedor_id from cliente where acodcliente = :acodcliente",
+                         {{"acodcliente", codigo}});
+            if (!st.Fetch()) {
+                st.Close();
+                return std::nullopt;
+            }
+            auto texto = [&](int k) { return st.Value(k).IsNull() ? std::string() : st.Value(k).AsString(); };
+            auto opcional = [&](int k) {
+                return st.Value(k).IsNull() ? std::nullopt : std::optional<std::int32_t>(st.Value(k).AsInteger());
+            };
+            TClienteCadastro c;
+            c.codigo = st.Value(0).AsInteger();
+            c.nome = texto(1);
+            c.classeAbc = texto(2);
+            c.acpf = texto(3);
+            c.acgc = texto(4);
+            c.inativo = texto(5) == "T";
+            c.bloqueado = texto(6) == "T";
+            c.transportadoraId = opcional(7);
+            c.vendedorId = opcional(8);
+            st.Close();
+            return c;
+        };
+    if (!a.formaPgto && conexao)
+        a.formaPgto = [conexao](const std::string& codigo) -> std::optional<TFormaPgtoPedido> {
+            db::Statement& st = db::Open(conexao->Database(), conexao->Transaction(),
+                                         "select codigo, descricao, a_vista, cartao, tipo_doc, ndesconto_max, "
+                                         "nprzmedmin, nprzmedmax from formas_pgto where codigo = :codigo",
+                                         {{"codigo", codigo}});
+            if (!st.Fetch()) {
+                st.Close();
+                return std::nullopt;
+            }
+            auto texto = [&](int k) { return st.Value(k).IsNull() ? std::string() : st.Value(k).AsString(); };
+            TFormaPgtoPedido f;
+            f.codigo = texto(0);
+            f.descricao = texto(1);
+            f.aVista = texto(2) == "T";
+            f.cartao = texto(3) == "T";
+            f.tipoDoc = texto(4).empty() ? "O" : texto(4);
+            f.descontoMax = st.Value(5).IsNull() ? 0 : st.Value(5).AsDouble();
+            f.prazoMedMin = st.Value(6).IsNull() ? 0 : st.Value(6).AsInteger();
+            f.prazoMedMax = st.Value(7).IsNull() ? 0 : st.Value(7).AsInteger();
+            st.Close();
+            return f;
+        };
+    if (!a.senhaVendedor)
+        a.senhaVendedor = [](std::optional<std::int32_t> vendedor, int& tempo) {
+            auto vendedores = forms::CriarVendedores();
+            std::shared_ptr<core::IBundle> resultado;
+            if (!vendedores ||
+                !forms::TfrmDlgSetPwdPedido::SolicitarSenha(*vendedores, vendedor.value_or(0), resultado))
+                return false;
+            tempo = resultado ? resultado->GetIntegerDef("tempo_liberacao_senha", 0) : 0;
+            return true;
+        };
+    if (!a.pesquisarCliente)
+        a.pesquisarCliente = []() -> std::optional<std::int32_t> {
+            std::shared_ptr<core::IBundle> r;
+            if (!forms::TfrmDlgPesquisaCliente::Pesquisar(r) || !r) return std::nullopt;
+            return static_cast<std::int32_t>(r->GetIntegerDef("codigo", 0));
+        };
+    if (!a.pesquisarVendedor)
+        a.pesquisarVendedor = []() -> std::optional<std::int32_t> {
+            std::shared_ptr<core::IBundle> r;
+            if (!forms::TfrmDlgPesquisaVendedor::PesquisarDados(r, 1) || !r) return std::nullopt;
+            return static_cast<std::int32_t>(r->GetIntegerDef("codigo", 0));
+        };
+    if (!a.nomeVendedor)
+        a.nomeVendedor = [conexao](std::optional<std::int32_t> codigo) { return NomeVendedor(conexao, codigo); };
+    if (!a.cadastrarCliente)
+        a.cadastrarCliente = []() -> std::optional<std::pair<std::int32_t, std::string>> {
+            std::shared_ptr<core::IBundle> r;
+            // The address is checked as it is from the main menu's registration.
+            if (!forms::TfrmDlgCadClienteSimplificado::Cadastrar(r, "", false, true, true) || !r) return std::nullopt;
+            return std::make_pair(static_cast<std::int32_t>(r->GetInteger("codigo")), r->GetString("nome"));
+        };
+    if (!a.imprimirEtiqueta)
+        a.imprimirEtiqueta = [](int tipo, std::int32_t numero) {
+            TfrmDlgEtiquetaConteudoGabinete::Executar(tipo, numero);
+        };
+    if (!a.iniciarProcesso)
+        // The program is started directly, with no shell between: its name is
+        // never parsed as a command line.
+        a.iniciarProcesso = [](const std::string& programa) {
+            return QProcess::startDetached(QString::fromStdString(programa), {});
+        };
+    if (a.programaCalculadora.empty())
+        a.programaCalculadora = brevanto::LocalConfig().ReadString("Miscelaneas.Calculadora", "");
+    if (!a.mostrarJanela) a.mostrarJanela = [](QWidget* janela) { janela->showMaximized(); };
+    if (!a.abrirNovoPedido) a.abrirNovoPedido = [](const std::string& tipo) { AbrirJanelaNovoPedido(tipo, false); };
+}
+
+TAmbienteAbertura Abertura(TAmbienteJanelaPedido& a) {
+    TAmbienteAbertura r;
+    r.conexao = a.conexao;
+    r.estacao = a.config.estacaoId;
+    r.perguntar = a.perguntar;
+    if (!r.perguntar)
+        r.perguntar = [](const std::string& texto, const std::string& titulo) {
+            return ui::ConfirmarSimNao(texto, titulo);
+        };
+    r.gravarLogProprio = a.gravarLogProprio;
+    r.localizarCliente = a.localizarCliente;
+    r.saldoCredito = a.saldoCredito;
+    r.formaPgto = a.formaPgto;
+    r.usarFPCliente = a.usarFPCliente.value_or(false);
+    if (a.vendedorGarantia) r.vendedorGarantia = a.vendedorGarantia();
+    return r;
+}
+
+TfrmPedido* Criar(TAmbienteJanelaPedido& a, std::unique_ptr<TEditorPedido> editor, const std::string& titulo) {
+    return new TfrmPedido(a, std::move(editor), titulo);  // deletes itself on close
+}
+
+TfrmPedido* Exibir(TAmbienteJanelaPedido& a, TfrmPedido* janela) {
+    if (a.mostrarJanela) a.mostrarJanela(janela);
+    return janela;
+}
+
+TfrmPedido* Mostrar(TAmbienteJanelaPedido& a, std::unique_ptr<TEditorPedido> editor, const std::string& titulo) {
+    return Exibir(a, Criar(a, std::move(editor), titulo));
+}
+
+}  // namespace
+
+void SetAmbienteJanelaPedido(TAmbienteJanelaPedido ambiente) {
+    Guardado() = std::move(ambiente);
+    Completado() = false;
+    Definido() = true;
+}
+
+TConfigFormularios LerConfigFormularios() {
+    TConfigFormularios c;
+    const brevanto::TLocalConfig& l = brevanto::LocalConfig();
+    c.codCliente = brevanto::ambiente::CodCliente();
+    c.uf = brevanto::ambiente::UFEmpresaAtual();
+    c.impPedFinalizar = l.ImpPedFinalizar();
+    c.informarNumPedAoConcluir = l.InformarNumPedAoConcluir();
+    c.imprimirRomaneioAoFinalizar = l.ImprimirRomaneioAoFinalizar();
+    c.forcarRomaneioCompleto = l.ForcarImpressaoRomSepCompleta();
+    c.enviarOrcamentoRendiva = l.EnviarOrcamentoRendiva();
+    c.bancoPadrao = l.BancoPadrao();
+    c.estacaoId = l.EstacaoID();
+    // A new order is the logged user's salesperson's.
+    if (brevanto::Usuarios) {
+        const rtl::Variant v = brevanto::Usuarios->GetCod_Vendedor();
+        if (!v.IsNull() && v.AsInteger() > 0) c.vendedorUsuario = v.AsInteger();
+    }
+    if (brevanto::Config) {
+        brevanto::TConfig& g = *brevanto::Config;
+        c.temIntegracaoRendiva = g.TemIntegracaoRendiva();
+        c.prazoValidadeOrc = g.PrazoValidadeOrc();
+        c.permiteFzDAV = g.PermiteFzDAV();
+        c.permiteFzPreVendas = g.PermiteFzPreVendas();
+        c.cfoVendaDentroEstado = g.CFOVendaDentroEstado();
+        c.tipoFretePadrao = g.TipoFretePadrao();
+    }
+    if (brevanto::Connection) {
+        brevanto::TConnection& k = *brevanto::Connection;
+        const rtl::Variant cnpj =
+            db::ReadValue(k.Database(), k.Transaction(), "select acgc from cademp where acodemp = :acodemp",
+                          {{"acodemp", brevanto::ambiente::EmpresaAtual()}});
+        if (!cnpj.IsNull()) c.cnpjEmpresa = cnpj.AsString();
+        const rtl::Variant cond =
+            db::ReadValue(k.Database(), k.Transaction(), "select cond_pgto_default_orcamento from tabparam");
+        if (!cond.IsNull()) c.condicoesOrcamento = cond.AsString();
+    }
+    return c;
+}
+
+TAmbienteJanelaPedido& AmbienteJanelaPedido() {
+    if (!Completado()) {
+        Completar(Guardado());
+        Completado() = true;
+    }
+    return Guardado();
+}
+
+TfrmPedido* AbrirJanelaNovoPedido(const std::string& tipo, bool garantia) {
+    TAmbienteJanelaPedido& a = AmbienteJanelaPedido();
+    TAmbienteEditorPedido e = a.criarAmbienteEditor();
+    const std::int32_t estacao = a.config.estacaoId;
+    std::unique_ptr<TEditorPedido> editor;
+    if (tipo == "V")
+        editor = NovoDAV(std::move(e), garantia, estacao);
+    else if (tipo == "P")
+        editor = NovaPreVenda(std::move(e), garantia, estacao);
+    else if (tipo == "O")
+        editor = NovoOrcamento(std::move(e), estacao);
+    else if (tipo == "S")
+        editor = NovoServico(std::move(e), estacao);
+    else if (tipo == "T")
+        editor = NovoDAT(std::move(e), garantia, estacao);
+    else
+        throw core::EArgumentoInvalido("Tipo de documento inválido: " + tipo);
+    return Mostrar(a, std::move(editor), {});
+}
+
+TfrmPedido* AbrirJanelaPedido(std::int32_t id, bool somenteLeitura) {
+    TAmbienteJanelaPedido& a = AmbienteJanelaPedido();
+    if (!a.conexao) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
+    const rtl::Variant v = db::ReadValue(a.conexao->Database(), a.conexao->Transaction(),
+                                         "select tipo from roderad where id = :id", {{"id", id}});
+    if (v.IsNull()) throw core::ERecNotFoundError("Não foi possível encontrar o pedido");
+    const std::string tipo = v.AsString();
+    TAmbienteAbertura abertura = Abertura(a);
+    // The window's WMS goods checking lives as long as the window.
+    std::shared_ptr<TConferenciaWmsPedido> conferencia = a.criarConferenciaWms ? a.criarConferenciaWms() : nullptr;
+    abertura.conferenciaWms = conferencia.get();
+    TPedidoAberto aberto;
+    if (tipo == "P")
+        aberto = AbrirPreVendaPorId(a.criarAmbienteEditor(), abertura, id, somenteLeitura);
+    else if (tipo == "O")
+        aberto = AbrirOrcamentoPorId(a.criarAmbienteEditor(), abertura, id);
+    else if (tipo == "S")
+        aberto = AbrirServicoPorId(a.criarAmbienteEditor(), abertura, id);
+    else if (tipo == "T")
+        aberto = AbrirDATPorId(a.criarAmbienteEditor(), abertura, id);
+    else
+        aberto = AbrirDAVPorId(a.criarAmbienteEditor(), abertura, id, somenteLeitura);
+    if (!aberto.editor) return nullptr;
+    const bool usaConferenciaWms = aberto.editor->Parametros().usaConferenciaWms;
+    // The window takes the payment-method list read by the opening.
+    auto* janela = new TfrmPedido(a, std::move(aberto.editor), aberto.titulo, nullptr, &aberto.formasPgto,
+                                  aberto.indiceFormaPgto, aberto.painelParcelas);  // deletes itself on close
+    if (conferencia)
+        QObject::connect(janela, &QObject::destroyed,
+                         [conferencia, id, usaConferenciaWms] { conferencia->AoFecharPedido(id, usaConferenciaWms); });
+    return Exibir(a, janela);
+}
+
+}  // namespace roderad

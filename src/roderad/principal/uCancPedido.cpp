@@ -1,0 +1,167 @@
+#include "uCancPedido.h"
+
+#include <utility>
+
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmRoderad.h"
+#include "brevanto/dmUsuarios.h"
+#include "brevanto/uAmbientePedidos.h"
+#include "brevanto/uConfig.h"
+#include "brevanto/uRendivaServicosIntf.h"
+#include "brevanto/uWmsServicosIntf.h"
+#include "db/Firebird.h"
+#include "forms/fmDlgAutorizacao.h"
+#include "ov_api/uBundle.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uPermissoes.h"
+#include "roderad/uConexaoPrograma.h"
+#include "rtl/Format.h"
+#include "rtl/StrUtils.h"
+#include "ui/DialogService.h"
+
+namespace roderad {
+
+namespace {
+
+// The work on the default transaction: committed keeping its context, or
+// rolled back keeping it when the scope is left without the commit.
+class TTrabalhoRetendo {
+public:
+    explicit TTrabalhoRetendo(db::Transaction& tx) : tx_(tx) {
+        if (!tx_.InTransaction()) tx_.Start();
+    }
+    ~TTrabalhoRetendo() {
+        if (feito_) return;
+        try {
+            if (tx_.InTransaction()) tx_.RollbackRetaining();
+        } catch (...) {  // the first error is the one that matters
+        }
+    }
+    TTrabalhoRetendo(const TTrabalhoRetendo&) = delete;
+    TTrabalhoRetendo& operator=(const TTrabalhoRetendo&) = delete;
+    void Commit() {
+        tx_.CommitRetaining();
+        feito_ = true;
+    }
+
+private:
+    db::Transaction& tx_;
+    bool feito_ = false;
+};
+
+db::Transaction& TransacaoDe(const TAmbienteCancPedido& a) {
+    if (!a.database || !a.transacao)
+        throw core::EOperacaoInvalida("Cancelamento de pedido sem banco de dados ou transação");
+    return *a.transacao;
+}
+
+std::unique_ptr<brevanto::TRoderad> NovoPedido(const TAmbienteCancPedido& a) {
+    return std::make_unique<brevanto::TRoderad>(a.database, a.transacao);
+}
+
+// The DAV the user picked (its id), or the company's DAV with the number.
+void AbrirDav(brevanto::TRoderad& pedido, std::int32_t numero, std::int32_t pedidoId) {
+    if (pedidoId != 0) {
+        if (!pedido.Localizar(rtl::Variant(pedidoId)) || rtl::Trim(pedido.GetTipo()) != "V" ||
+            pedido.GetNUMERO() != numero)
+            throw core::ERecNotFoundError("Pedido não encontrado");
+        return;
+    }
+    if (!pedido.AbrirPorNumero(numero, brevanto::TBaseRoderad::BitDAV))
+        throw core::ERecNotFoundError("Pedido não encontrado");
+}
+
+class TAutorizacoesPadrao final : public IAutorizacoesPedido {
+public:
+    bool TemPermissao(const std::string& chave) override {
+        return brevanto::Usuarios && core::HasPermission(brevanto::Usuarios->Permissoes(), chave);
+    }
+    std::optional<TAutorizacao> Autorizar(const std::string& chave, const std::string& mensagem) override {
+        TAutorizacao r;
+        if (!forms::TfrmDlgAutorizacao::Autorizar(chave, r.codigo, r.nome, mensagem)) return std::nullopt;
+        return r;
+    }
+    std::optional<std::string> SolicitarSenhaSupervisor() override { return std::nullopt; }
+};
+
+}  // namespace
+
+TAmbienteCancPedido TAmbienteCancPedido::Padrao() {
+    TAmbienteCancPedido a;
+    NaConexaoDoPrograma(a.database, a.transacao);
+    if (brevanto::Connection) a.sessao = brevanto::Connection->SessaoPadrao();
+    a.codCliente = brevanto::ambiente::CodCliente();
+    if (brevanto::Config) {
+        a.integracaoRendiva = brevanto::Config->TemIntegracaoRendiva();
+        a.conferenciaWms = brevanto::Config->UsaConferenciaWms();
+    }
+    a.endPointWms = brevanto::ambiente::EndPointWms();
+    a.apiKeyWms = brevanto::ambiente::ApiKeyWms();
+    a.autorizacoes = std::make_shared<TAutorizacoesPadrao>();
+    a.gravarLogAutorizacao = [](const std::string& texto) { brevanto::ambiente::GravarLogSistema(texto, 8, true); };
+    return a;
+}
+
+TCancPedido::TCancPedido(TAmbienteCancPedido ambiente) : a_(std::move(ambiente)) {}
+
+bool TCancPedido::PermiteEstorno() const { return a_.codCliente != 3; }
+
+db::Database& TCancPedido::Banco() const {
+    TransacaoDe(a_);
+    return *a_.database;
+}
+
+std::int32_t TCancPedido::Cancelar(std::int32_t numero, std::int32_t pedidoId) {
+    TTrabalhoRetendo trabalho(TransacaoDe(a_));
+    std::int32_t id = 0;
+    {
+        auto pedido = NovoPedido(a_);
+        AbrirDav(*pedido, numero, pedidoId);
+        id = pedido->GetID();
+        pedido->Cancelar();
+    }
+    trabalho.Commit();
+    return id;
+}
+
+std::int32_t TCancPedido::Estornar(std::int32_t numero, std::int32_t pedidoId) {
+    TTrabalhoRetendo trabalho(TransacaoDe(a_));
+    std::int32_t id = 0;
+    {
+        auto pedido = NovoPedido(a_);
+        AbrirDav(*pedido, numero, pedidoId);
+        if (!ui::ConfirmarSimNao("Confirma o estorno do pedido?", "Estornar")) return 0;
+        if (!a_.autorizacoes || !a_.autorizacoes->TemPermissao("P_ESTO_PEDI")) {
+            std::optional<TAutorizacao> aut;
+            if (a_.autorizacoes) aut = a_.autorizacoes->Autorizar("P_ESTO_PEDI", "");
+            if (!aut) throw core::ESecurityError("Acesso negado!");
+            if (a_.gravarLogAutorizacao)
+                a_.gravarLogAutorizacao(rtl::Format("Autorizado estorno do DAV-ORC por %.3d-%s. Nº DAV = %.10d",
+                                                    aut->codigo, aut->nome.c_str(), numero));
+        }
+        id = pedido->GetID();
+        pedido->Estornar(false);
+    }
+    trabalho.Commit();
+    return id;
+}
+
+void TCancPedido::CancelarServicosExternos(std::int32_t pedidoId) {
+    if (a_.integracaoRendiva) {
+        auto servico = brevanto::CriarRendivaServicos(a_.sessao);
+        std::int32_t transacaoCanc = -1;
+        if (servico->CancelarEntrega(pedidoId, transacaoCanc))
+            ui::ShowMessageBox(
+                rtl::Format("Operação realizada com sucesso. Transação de Cancelamento No.: %d", transacaoCanc),
+                "Controle de entregas", ui::MsgIcon::Information, ui::mbOk);
+    }
+    if (a_.conferenciaWms) {
+        auto configuracao = core::TConfiguration::Create();
+        configuracao->SetString("server.end_point", a_.endPointWms);
+        configuracao->SetString("server.api_key", a_.apiKeyWms);
+        auto servico = brevanto::CriarWmsConferenciaMercadoriasServicos(a_.sessao, configuracao);
+        servico->CancelarPedidoWms(pedidoId);
+    }
+}
+
+}  // namespace roderad

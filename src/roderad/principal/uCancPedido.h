@@ -1,0 +1,92 @@
+#pragma once
+// Cancelling and reversing a DAV by its number (the rules of TfrmCancPedido,
+// apart from the window).
+//
+// The order is found by number among the current company's DAVs only (or by
+// the id of the row the user picked) and changed through the order
+// business object, in the database and transaction the surroundings give (the
+// program's Padrao gives the process-wide connection and its default
+// transaction): committed keeping its context when the
+// change went through, rolled back keeping its context otherwise. Two stations
+// changing the same order at once: the business object lets one through and
+// refuses the other, whose transaction is rolled back.
+//
+// Reversing deletes the order's unsettled receivables, so it needs the
+// reversal right the order lists use ("P_ESTO_PEDI", or a user who holds it
+// authorises, which is logged) and a confirmation first.
+//
+// After a committed cancellation or reversal the order's delivery on the
+// delivery platform and its goods checking on the WMS are cancelled as well,
+// when the company uses them; a failure there leaves the committed change as
+// it is and reaches the user.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "roderad/uAmbienteEditorPedido.h"
+
+namespace db {
+class Database;
+class Transaction;
+}  // namespace db
+
+namespace brevanto {
+class IConnectionSession;
+}
+
+namespace roderad {
+
+struct TAmbienteCancPedido {
+    // Where the order is changed (both required: an operation without them
+    // raises before touching anything).
+    db::Database* database = nullptr;
+    db::Transaction* transacao = nullptr;
+    // The session the outside services run on.
+    std::shared_ptr<brevanto::IConnectionSession> sessao;
+    // Company parameters.
+    std::int32_t codCliente = 0;
+    bool integracaoRendiva = false;
+    bool conferenciaWms = false;
+    std::string endPointWms;
+    std::string apiKeyWms;
+    // Rights and authorisations of the logged user.
+    std::shared_ptr<IAutorizacoesPedido> autorizacoes;
+    // A system-log line of type "08" (authorisations).
+    std::function<void(const std::string& texto)> gravarLogAutorizacao;
+
+    // The program's own: the process-wide connection, configuration, users
+    // and the authorisation dialog.
+    static TAmbienteCancPedido Padrao();
+};
+
+class TCancPedido {
+public:
+    explicit TCancPedido(TAmbienteCancPedido ambiente);
+
+    // Reversal is not offered to customer personalization 3.
+    bool PermiteEstorno() const;
+
+    // Cancels the DAV with this number and commits; returns its id. The DAV
+    // is the one of this id when the user picked it (pedidoId not 0), else the
+    // current company's DAV with the number. No such DAV raises
+    // core::ERecNotFoundError "Pedido não encontrado"; the business object's
+    // refusals go on unchanged (rolled back).
+    std::int32_t Cancelar(std::int32_t numero, std::int32_t pedidoId = 0);
+    // Reverses the DAV with this number back to open and commits; returns its
+    // id, or 0 when the user did not confirm (nothing changed). Asks "Confirma
+    // o estorno do pedido?" and then, without the right, for an authorisation
+    // (refused: core::ESecurityError "Acesso negado!").
+    std::int32_t Estornar(std::int32_t numero, std::int32_t pedidoId = 0);
+    // The delivery platform's and the WMS's side of a cancelled or reversed
+    // order, each only when the company uses it.
+    void CancelarServicosExternos(std::int32_t pedidoId);
+
+    // The database the orders are read in; core::EOperacaoInvalida without one.
+    db::Database& Banco() const;
+
+private:
+    TAmbienteCancPedido a_;
+};
+
+}  // namespace roderad
