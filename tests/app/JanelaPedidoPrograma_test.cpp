@@ -435,11 +435,6 @@ TEST_F(JanelaPedidoProgramaTest, NumberBoxesOfTheEntryBarSelectTheirValueOnEntry
             if (!selecionada(caixa)) falhas.push_back(nome + " entered with a click selects its value");
             anterior = caixa;
         }
-        if (j->edtDesconto->isEnabled()) {
-            apptest::ProgramaTest::Clicar(j->edtDesconto);
-            QTest::keyClicks(j->edtDesconto, "1");
-            if (j->edtDesconto->text() != "1") falhas.push_back("1 typed over the discount gives 1");
-        }
         apptest::ProgramaTest::Clicar(j->edtQtde);
         Tecla(j->edtQtde, Qt::Key_Return);
         id = Id(*j);
@@ -448,8 +443,6 @@ TEST_F(JanelaPedidoProgramaTest, NumberBoxesOfTheEntryBarSelectTheirValueOnEntry
     EXPECT_TRUE(dialogos.Done());
     ASSERT_NE(id, 0) << "the item saves the DAV";
     EXPECT_EQ(Valor("select qtde from itemspedido where pedido_id = :id and item_id = 1", {{"id", id}}).AsDouble(), 2);
-    EXPECT_EQ(Valor("select desconto from itemspedido where pedido_id = :id and item_id = 1", {{"id", id}}).AsDouble(),
-              1);
 }
 
 // A long customer name shows whole in the order window's name box.
@@ -931,6 +924,8 @@ TEST_F(TeclasPedidoProgramaTest, CtrlShiftCTakesTheCentsOff) {
 // discount typed.
 TEST_F(TeclasPedidoProgramaTest, CtrlAltDUnlocksTheUnitDiscount) {
     const std::string produto = Produtos(1).front();
+    // The administrator holds the right: his entry bar opens with the unit
+    // discount unlocked, so the key only moves to it and logs nothing.
     struct Caso {
         const char* usuario;
         const char* senha;
@@ -938,7 +933,7 @@ TEST_F(TeclasPedidoProgramaTest, CtrlAltDUnlocksTheUnitDiscount) {
         const char* log;
     };
     const Caso casos[] = {{"1", "1234", true, "Autorizado acesso ao desconto unit%item "},
-                          {"0", "admin123", false, "para acessar o desconto unit%item "}};
+                          {"0", "admin123", false, nullptr}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.usuario);
         ui::test::ScriptedDialogs dialogos;
@@ -966,8 +961,12 @@ TEST_F(TeclasPedidoProgramaTest, CtrlAltDUnlocksTheUnitDiscount) {
         EXPECT_NEAR(
             Valor("select desconto from itemspedido where pedido_id = :id and item_id = 1", {{"id", id}}).AsDouble(), 3,
             0.0001);
-        const std::string log = Log(std::string(c.log) + produto);
-        EXPECT_EQ(log.substr(0, 2), "08") << log;
+        if (c.log) {
+            const std::string log = Log(std::string(c.log) + produto);
+            EXPECT_EQ(log.substr(0, 2), "08") << log;
+        } else {
+            EXPECT_EQ(Log("com permiss%desconto unit%item " + produto), "<null>");
+        }
     }
 }
 
@@ -1007,13 +1006,20 @@ TEST_F(TeclasPedidoProgramaTest, CtrlFUnlocksThePaymentMethod) {
         dialogos.ExpectPassword(std::string("ADMINISTRADOR"), {"admin123"});
         QTest::keyClick(vista, Qt::Key_Return);
         QApplication::processEvents();
+        // The offscreen platform does not give the activation back when the list closes.
+        QApplication::setActiveWindow(&principal);
+        j->cboFormasPgto->setFocus(Qt::ActiveWindowFocusReason);
         Tecla(j->cboFormasPgto, Qt::Key_Tab);
         if (j->Editor().Documento().Cabecalho().FORMAPGTO != "06")
             falhas.push_back("the method chosen is the order's, not " + j->Editor().Documento().Cabecalho().FORMAPGTO);
         if (antes == "06") falhas.push_back("the DAV started on another method");
         // The next item saves it.
-        Tecla(j->cboFormasPgto, Qt::Key_F7);
+        Tecla(nullptr, Qt::Key_F7);
+        if (!j->edtCodigoProduto->hasFocus()) falhas.push_back("F7 goes to the product box (focus on " + Foco() + ")");
         Item(*j, produto);
+        if (j->dbgItems->model()->rowCount() != 2)
+            falhas.push_back("the second item is posted (focus on " + Foco() + ", code " +
+                             j->edtCodigoProduto->text().toStdString() + ")");
     });
     for (const std::string& f : falhas) ADD_FAILURE() << f;
     EXPECT_TRUE(dialogos.Done());

@@ -23,22 +23,24 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != box_) return false;
         switch (event->type()) {
-            case QEvent::FocusIn: {
+            case QEvent::FocusIn:
                 // The box's own focus handling keeps a selection made here.
-                const auto reason = static_cast<QFocusEvent*>(event)->reason();
-                if (reason == Qt::PopupFocusReason) break;  // back from the box's own menu
+                if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
+                    break;  // back from the box's own menu
                 box_->selectAll();
-                cliqueAoEntrar_ = reason == Qt::MouseFocusReason;
+                // A click that brought the focus (the focus may have gone
+                // through other hands on the way) places the cursor after this.
+                acabouDeEntrar_ = true;
                 break;
-            }
             case QEvent::FocusOut:
-                cliqueAoEntrar_ = false;
+            case QEvent::KeyPress:
+                acabouDeEntrar_ = false;
                 break;
             case QEvent::MouseButtonRelease:
-                // The click that brought the focus placed the cursor; unless it
-                // dragged a selection of its own, the whole text is selected.
-                if (cliqueAoEntrar_) {
-                    cliqueAoEntrar_ = false;
+                // Unless the click dragged a selection of its own, the whole
+                // text is selected again.
+                if (acabouDeEntrar_) {
+                    acabouDeEntrar_ = false;
                     if (!box_->hasSelectedText()) box_->selectAll();
                 }
                 break;
@@ -50,7 +52,7 @@ protected:
 
 private:
     QLineEdit* box_;
-    bool cliqueAoEntrar_ = false;
+    bool acabouDeEntrar_ = false;
 };
 
 }  // namespace
