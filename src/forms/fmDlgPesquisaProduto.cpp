@@ -131,7 +131,8 @@ TAmbientePesquisaProduto TAmbientePesquisaProduto::Padrao() {
 TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(TAmbientePesquisaProduto ambiente, QWidget* parent)
     : TfrmDlgPesquisa("frmDlgPesquisaProduto", BancoDaPesquisa(ambiente), parent), ambiente_(std::move(ambiente)) {
     setWindowTitle("Pesquisa de Produtos");
-    resize(1040, 780);
+    // Fits a 1366x768 screen above the task bar; the result grid keeps ten rows.
+    resize(1160, 700);
     SetCampos(CamposPesquisaProduto());
 
     using ui::TColumnAlignment;
@@ -183,11 +184,33 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(TAmbientePesquisaProduto ambiente
     btnConfiguracao->OnClick = [this](TqvButton&) { TfrmDlgConfiguracoesPesquisaProduto::Configurar(ConfigLocal()); };
     ol->addWidget(chkIncluirReferenciasAdicionais);
     ol->addWidget(chkOcultarSemEstoque);
-    ol->addSpacing(12);
-    ol->addWidget(lblAplicacao);
-    ol->addWidget(edtAplicacao, 1);
-    ol->addWidget(btnConfiguracao);
-    static_cast<QVBoxLayout*>(pnlConteudo->layout())->insertWidget(1, opcoesLinha);
+    auto* aplicacaoLinha = new QWidget(pnlConteudo);
+    auto* al = new QHBoxLayout(aplicacaoLinha);
+    al->setContentsMargins(0, 0, 0, 0);
+    al->addWidget(lblAplicacao);
+    al->addWidget(edtAplicacao);
+    al->addWidget(btnConfiguracao);
+    edtAplicacao->setMinimumWidth(200);
+    // The check boxes on the row of "Contar registros" and the navigator; the
+    // application box over the search box, right of its caption.
+    {
+        auto* vl = static_cast<QVBoxLayout*>(pnlConteudo->layout());
+        QBoxLayout* linhaContar = nullptr;
+        QGridLayout* busca = nullptr;
+        for (int i = 0; i < vl->count(); ++i) {
+            QLayout* l = vl->itemAt(i)->layout();
+            if (auto* b = qobject_cast<QBoxLayout*>(l); b && b->indexOf(chkContarRegistros) >= 0) linhaContar = b;
+            if (auto* g = qobject_cast<QGridLayout*>(l); g && g->indexOf(edtWhat) >= 0) busca = g;
+        }
+        if (linhaContar)
+            linhaContar->insertWidget(linhaContar->indexOf(chkContarRegistros) + 1, opcoesLinha, 1);
+        else
+            vl->insertWidget(1, opcoesLinha);
+        if (busca)
+            busca->addWidget(aplicacaoLinha, 0, 1, 1, 2, Qt::AlignRight);
+        else
+            vl->insertWidget(1, aplicacaoLinha);
+    }
 
     // Typing in the search box clears the application box.
     auto baseChange = edtWhat->OnChange;
@@ -196,7 +219,7 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(TAmbientePesquisaProduto ambiente
         if (!edtAplicacao->Text().empty()) edtAplicacao->SetText("");
     };
 
-    // Detail panel: four columns of caption and box.
+    // Detail panel: columns of caption and box, six rows high.
     auto* grade = new QWidget(pnlDetalhe);
     auto* gl = new QGridLayout(grade);
     gl->setContentsMargins(0, 0, 0, 0);
@@ -213,29 +236,29 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(TAmbientePesquisaProduto ambiente
         {"Descrição:", "ADESCRICAO", 1, 0},
         {"Código de Barras", "ACODBARRAS", 2, 0},
         {"Referência:", "AREFERENCIA", 3, 0},
-        {"Un.", "AUNIDADE", 4, 0},
-        {"Localização:", "ALOCALIZACAO", 5, 0},
-        {"Fabricante:", "NOME_FABRICANTE", 6, 0},
-        {"Marca:", "MARCA", 7, 0},
-        {"Ult. Compra", "DULTIMACOMPRA", 8, 0},
-        {"Ult. Atlz Preço", "DULT_ATLZ_PRECO", 9, 0},
-        {"Disp. Total", "NESTOQATUAL", 0, 1},
-        {"Disp Vda", "NESTOQATUAL_DISP_VENDAS", 1, 1},
-        {"Ag. Marc.", "NESTOQBLOQ", 2, 1},
-        {"Ag. Cheg.", "QTDE_AG_CHEGADA", 3, 1},
-        {"IPI %", "NIPI_VENDA", 5, 1},
-        {"Pr. Varejo AV", "NPRECOVENDALIQ", 0, 2},
-        {"Pr. Varejo AP", "NPRECOVENDA", 1, 2},
-        {"Pr. A", "NPRECO_A", 2, 2},
-        {"Pr. B", "NPRECO_B", 3, 2},
-        {"Pr. Atacado AV", "NPRECOATACADO_AV", 4, 2},
-        {"Pr. Atacado AP", "NPRECOATACADO_AP", 5, 2},
-        {"Pr. Vr AV + IPI", "NPRECO_VV_IPI", 0, 3},
-        {"Pr. Vr AP + IPI", "NPRECO_VP_IPI", 1, 3},
-        {"Pr. A + IPI", "NPRECO_A_IPI", 2, 3},
-        {"Pr. B + IPI", "NPRECO_B_IPI", 3, 3},
-        {"Pr. At AV + IPI", "NPRECO_AV_IPI", 4, 3},
-        {"Pr. At AP + IPI", "NPRECO_AP_IPI", 5, 3},
+        {"Un.", "AUNIDADE", 0, 1},
+        {"Localização:", "ALOCALIZACAO", 1, 1},
+        {"Fabricante:", "NOME_FABRICANTE", 2, 1},
+        {"Marca:", "MARCA", 3, 1},
+        {"Ult. Compra", "DULTIMACOMPRA", 4, 1},
+        {"Ult. Atlz Preço", "DULT_ATLZ_PRECO", 5, 1},
+        {"Disp. Total", "NESTOQATUAL", 0, 2},
+        {"Disp Vda", "NESTOQATUAL_DISP_VENDAS", 1, 2},
+        {"Ag. Marc.", "NESTOQBLOQ", 2, 2},
+        {"Ag. Cheg.", "QTDE_AG_CHEGADA", 3, 2},
+        {"IPI %", "NIPI_VENDA", 5, 2},
+        {"Pr. Varejo AV", "NPRECOVENDALIQ", 0, 3},
+        {"Pr. Varejo AP", "NPRECOVENDA", 1, 3},
+        {"Pr. A", "NPRECO_A", 2, 3},
+        {"Pr. B", "NPRECO_B", 3, 3},
+        {"Pr. Atacado AV", "NPRECOATACADO_AV", 4, 3},
+        {"Pr. Atacado AP", "NPRECOATACADO_AP", 5, 3},
+        {"Pr. Vr AV + IPI", "NPRECO_VV_IPI", 0, 4},
+        {"Pr. Vr AP + IPI", "NPRECO_VP_IPI", 1, 4},
+        {"Pr. A + IPI", "NPRECO_A_IPI", 2, 4},
+        {"Pr. B + IPI", "NPRECO_B_IPI", 3, 4},
+        {"Pr. At AV + IPI", "NPRECO_AV_IPI", 4, 4},
+        {"Pr. At AP + IPI", "NPRECO_AP_IPI", 5, 4},
     };
     auto* form = static_cast<QFormLayout*>(pnlDetalhe->layout());
     for (const D& d : detalhes) {
@@ -253,7 +276,7 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(TAmbientePesquisaProduto ambiente
             cl->addWidget(label);
         }
         box->setParent(celula);
-        box->setMinimumWidth(d.coluna == 0 ? 260 : 80);
+        box->setMinimumWidth(d.coluna == 0 ? 240 : d.coluna == 1 ? 120 : 80);
         if (std::string(d.campo) == "NESTOQBLOQ")
             box->setStyleSheet(
                 "QLabel { background-color: rgb(153, 153, 153); border: 1px solid gray; padding: 1px; }");
@@ -277,15 +300,16 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(TAmbientePesquisaProduto ambiente
         box->setParent(celula);
         box->setWordWrap(true);
         box->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-        box->setMinimumHeight(40);
+        box->setMinimumHeight(22);
         cl->addWidget(box, 1);
-        gl->addWidget(celula, 6, 2, 4, 6);
+        // Under the code, description, bar code and reference.
+        gl->addWidget(celula, 4, 0, 2, 2);
         rotulos_.emplace_back("Aplicação / Observações gerais:", celula);
     }
     form->addRow(grade);
+    // Placed beside the similar products' caption below.
     lblEstatisticas = new QLabel("Tecle CTRL-F12 para Visualizar as Estatísticas do Produto", pnlDetalhe);
     lblEstatisticas->setObjectName("lblEstatisticas");
-    form->addRow(lblEstatisticas);
 
     // Grid pop-up: products with stock only.
     auto* menu = new QMenu(DBGrid1);
@@ -378,7 +402,15 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(TAmbientePesquisaProduto ambiente
     auto* sl = new QVBoxLayout(pnlSemelhantes);
     sl->setContentsMargins(0, 0, 0, 0);
     sl->setSpacing(1);
-    sl->addWidget(new QLabel("(Alt+S) selecionar os semelhantes", pnlSemelhantes));
+    {
+        auto* legendas = new QHBoxLayout();
+        legendas->setContentsMargins(0, 0, 0, 0);
+        legendas->addWidget(new QLabel("(Alt+S) selecionar os semelhantes", pnlSemelhantes));
+        legendas->addStretch(1);
+        lblEstatisticas->setParent(pnlSemelhantes);
+        legendas->addWidget(lblEstatisticas);
+        sl->addLayout(legendas);
+    }
     dbgSemelhantes = new QTableView(pnlSemelhantes);
     dbgSemelhantes->setObjectName("dbgSemelhantes");
     dbgSemelhantes->setModel(gridSemelhantes_.get());
@@ -386,7 +418,7 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(TAmbientePesquisaProduto ambiente
     dbgSemelhantes->setSelectionMode(QAbstractItemView::SingleSelection);
     dbgSemelhantes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgSemelhantes->verticalHeader()->setDefaultSectionSize(20);
-    dbgSemelhantes->setMaximumHeight(110);
+    dbgSemelhantes->setMaximumHeight(80);
     dbgSemelhantes->installEventFilter(this);
     sl->addWidget(dbgSemelhantes);
     fmeThumbnails = new TfmeProductThumbnailsView(ConfigLocal(), pnlConteudo);
@@ -400,9 +432,15 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(TAmbientePesquisaProduto ambiente
                 [this, menuFotos](const QPoint& p) { menuFotos->popup(fmeThumbnails->mapToGlobal(p)); });
     }
     {
+        // The similar products over the product's details, the photos beside both.
         auto* vl = static_cast<QVBoxLayout*>(pnlConteudo->layout());
-        linhaSemelhantes->addWidget(pnlSemelhantes, 1);
-        linhaSemelhantes->addWidget(fmeThumbnails);
+        auto* esquerda = new QVBoxLayout();
+        esquerda->setContentsMargins(0, 0, 0, 0);
+        esquerda->addWidget(pnlSemelhantes);
+        vl->removeWidget(pnlDetalhe);
+        esquerda->addWidget(pnlDetalhe);
+        linhaSemelhantes->addLayout(esquerda, 1);
+        linhaSemelhantes->addWidget(fmeThumbnails, 0, Qt::AlignTop);
         vl->insertLayout(vl->indexOf(DBGrid1) + 1, linhaSemelhantes);
     }
     tmrLoadImages = new QTimer(this);

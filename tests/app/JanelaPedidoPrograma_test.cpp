@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -25,11 +26,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -46,6 +49,7 @@
 #include "forms/qvButton.h"
 #include "ov_api/uUtils.h"
 #include "roderad/fmDlgCancelarItem.h"
+#include "roderad/fmDlgSelecionaTabelaPrecos.h"
 #include "roderad/fmListaRoderad.h"
 #include "roderad/fmMain.h"
 #include "roderad/fmPedido.h"
@@ -124,6 +128,12 @@ protected:
                 EXPECT_LE(d.height(), 720);
                 EXPECT_GE(d.DBGrid1->height(), 150);
             }
+            // The product search fits above the task bar with its title bar and
+            // shows at least ten result rows.
+            if (d.objectName() == "frmDlgPesquisaProduto") {
+                EXPECT_LE(d.height(), 700);
+                EXPECT_GE(d.DBGrid1->viewport()->height() / d.DBGrid1->verticalHeader()->defaultSectionSize(), 10);
+            }
             QTest::mouseClick(d.btnOk, Qt::LeftButton);
         };
     }
@@ -139,6 +149,12 @@ protected:
         };
     }
 
+    static std::int32_t Id(TfrmPedido& j) { return j.Editor().Documento().Cabecalho().ID.value_or(0); }
+    // The product's bar code, as the station keys products in.
+    static QString Barras(const std::string& produto) {
+        return QString::fromStdString(
+            Texto("select acodbarras from produtos where acodproduto = :p", {{"p", produto}}));
+    }
     // Demo data the tests key in.
     static std::int32_t Cliente() { return ClienteDemo(); }
     static std::string Foco() {
@@ -149,6 +165,36 @@ protected:
     static QString NomeCliente(std::int32_t codigo) {
         return QString::fromStdString(
             Valor("select anome from cliente where acodcliente = :c", {{"c", codigo}}).AsString());
+    }
+    // In the order list as a clerk works it: for a finalised DAV, F8 and the
+    // status "Aguardando Pagamento" (the salesperson sees only open DAVs: the
+    // supervisor's password lets him see the others from the next search on),
+    // then F5, the number and Enter, and Tab down to the grid. False when the
+    // order is not the one row found.
+    static bool ProcurarNaLista(ui::test::ScriptedDialogs& dialogos, roderad::TfrmListaRoderad& lista, std::int32_t id,
+                                bool finalizado) {
+        if (finalizado) {
+            QTest::keyClick(&lista, Qt::Key_F8);
+            if (!lista.cboStatus->hasFocus()) return false;
+            while (lista.cboStatus->currentText() != "Aguardando Pagamento" &&
+                   lista.cboStatus->currentIndex() < lista.cboStatus->count() - 1)
+                QTest::keyClick(lista.cboStatus, Qt::Key_Down);
+            dialogos.ExpectPassword(std::string("ADMINISTRADOR"), {"admin123"});
+            QTest::keyClick(lista.cboStatus, Qt::Key_Return);
+            for (const roderad::TLinhaLista& l : lista.Linhas())
+                if (l.status != "A" && l.status != "I") ADD_FAILURE() << "the search that asked shows only open DAVs";
+            QTest::keyClick(lista.cboStatus, Qt::Key_Return);
+        }
+        QTest::keyClick(&lista, Qt::Key_F5);
+        if (!lista.edtPedido_Id->hasFocus()) return false;
+        const std::int32_t numero = Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger();
+        QTest::keyClicks(lista.edtPedido_Id, QString::number(numero));
+        QTest::keyClick(lista.edtPedido_Id, Qt::Key_Return);
+        for (int i = 0; i < 4 && !lista.dbgResultados->hasFocus(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        Capturar(lista, "ListaRoderad");
+        return lista.dbgResultados->hasFocus() && lista.Linhas().size() == 1 && lista.LinhaAtual() &&
+               lista.LinhaAtual()->id == id;
     }
     static std::vector<std::string> Produtos(int n) {
         std::vector<std::string> r;
@@ -273,6 +319,9 @@ TEST_F(JanelaPedidoProgramaTest, KeysAndButtonsOfTheDAVWindow) {
              [](TfrmPedido& j) { j.edtCodigoProduto->setFocus(); },
              [](TfrmPedido& j) { QTest::keyClick(j.edtCodigoProduto, Qt::Key_A, Qt::ControlModifier); },
              [](TfrmPedido& j) { return j.edtAcrescimo->hasFocus() && !j.edtAcrescimo->isReadOnly(); }},
+            {"Ctrl+T does nothing without price tables", [](TfrmPedido& j) { j.edtCodigoProduto->setFocus(); },
+             [](TfrmPedido& j) { QTest::keyClick(j.edtCodigoProduto, Qt::Key_T, Qt::ControlModifier); },
+             [](TfrmPedido& j) { return j.Editor().Documento().Cabecalho().COD_TABELA_PRECO == "VP"; }},
             {"Ctrl+E shows the delivery page",
              [](TfrmPedido& j) {
                  j.pgcEntrega->setCurrentIndex(2);
@@ -339,6 +388,90 @@ TEST_F(JanelaPedidoProgramaTest, KeysAndButtonsOfTheDAVWindow) {
                 return;
             }
         }
+    });
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+}
+
+// The number boxes of the entry bar select their value however they are
+// entered, so what is typed replaces it: "2" over the default 1 gives 2.
+TEST_F(JanelaPedidoProgramaTest, NumberBoxesOfTheEntryBarSelectTheirValueOnEntry) {
+    const std::string produto = Produtos(1).front();
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::int32_t id = 0;
+    // The administrator may change the unit discount, so its box takes the focus too.
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        TfrmPedido* j = NovoDAV(principal);
+        if (!j) return falhas.push_back("no DAV window");
+        DigitarETab(j->dbeCliente, QString::number(Cliente()));
+        Tecla(j->dbeNomeCliente, Qt::Key_F7);
+        auto selecionada = [](QLineEdit* e) {
+            return e->hasFocus() && !e->text().isEmpty() && e->selectedText() == e->text();
+        };
+        // Tab from the product code: the product fills the bar, the quantity is selected.
+        DigitarETab(j->edtCodigoProduto, Barras(produto));
+        if (!selecionada(j->edtQtde))
+            falhas.push_back("Tab from the product selects the quantity (focus on " + Foco() + ", selected \"" +
+                             j->edtQtde->selectedText().toStdString() + "\" of \"" + j->edtQtde->text().toStdString() +
+                             "\")");
+        QTest::keyClicks(j->edtQtde, "2");
+        if (j->edtQtde->text() != "2") falhas.push_back("2 typed over 1 is " + j->edtQtde->text().toStdString());
+        // Each number box of the bar that takes input, reached with Tab and with a click.
+        QLineEdit* anterior = j->edtQtde;
+        for (QLineEdit* caixa : {j->edtValorUnit, j->edtDesconto, j->edtPrazoEntrega}) {
+            const std::string nome = caixa->objectName().toStdString();
+            if (!caixa->isVisible() || !caixa->isEnabled() || caixa->isReadOnly()) continue;
+            anterior->setFocus(Qt::MouseFocusReason);
+            while (QApplication::focusWidget() != caixa && QApplication::focusWidget() != j->btnLancar) {
+                QWidget* antes = QApplication::focusWidget();
+                Tecla(antes, Qt::Key_Tab);
+                if (QApplication::focusWidget() == antes) break;
+            }
+            if (QApplication::focusWidget() == caixa && !selecionada(caixa))
+                falhas.push_back(nome + " reached with Tab selects its value");
+            j->edtQtde->setFocus(Qt::MouseFocusReason);
+            apptest::ProgramaTest::Clicar(caixa);
+            if (!selecionada(caixa)) falhas.push_back(nome + " entered with a click selects its value");
+            anterior = caixa;
+        }
+        apptest::ProgramaTest::Clicar(j->edtQtde);
+        Tecla(j->edtQtde, Qt::Key_Return);
+        id = Id(*j);
+    });
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_NE(id, 0) << "the item saves the DAV";
+    EXPECT_EQ(Valor("select qtde from itemspedido where pedido_id = :id and item_id = 1", {{"id", id}}).AsDouble(), 2);
+}
+
+// A long customer name shows whole in the order window's name box.
+TEST_F(JanelaPedidoProgramaTest, ALongCustomerNameShowsWhole) {
+    const std::int32_t cliente =
+        Valor(
+            "select first 1 acodcliente from cliente where coalesce(bloqueado, 'F') <> 'T' and coalesce(linativo, 'F') "
+            "<> 'T' and coalesce(auf, '') <> 'EX' and (acpf is not null or acgc is not null) order by "
+            "char_length(trim(anome)) desc, acodcliente")
+            .AsInteger();
+    ASSERT_NE(cliente, 0);
+    const QString nome = NomeCliente(cliente).trimmed();
+    ASSERT_GE(nome.size(), 30) << nome.toStdString();
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    Executar("1", "1234", dialogos, [&](TfrmMain& principal) {
+        TfrmPedido* j = NovoDAV(principal);
+        if (!j) return falhas.push_back("no DAV window");
+        DigitarETab(j->dbeCliente, QString::number(cliente));
+        if (j->dbeNomeCliente->text().trimmed() != nome)
+            return falhas.push_back("the name box shows " + j->dbeNomeCliente->text().toStdString());
+        QLineEdit& caixa = *j->dbeNomeCliente;
+        // The text's room: the box less its frame and the text margins.
+        const int espaco = caixa.width() - 2 * caixa.style()->pixelMetric(QStyle::PM_DefaultFrameWidth) -
+                           caixa.textMargins().left() - caixa.textMargins().right() - 4;
+        if (caixa.fontMetrics().horizontalAdvance(caixa.text()) > espaco)
+            falhas.push_back("the name needs " + std::to_string(caixa.fontMetrics().horizontalAdvance(caixa.text())) +
+                             " px, the box gives " + std::to_string(espaco));
+        Capturar(*j, "DAV-nome-longo");
     });
     for (const std::string& f : falhas) ADD_FAILURE() << f;
     EXPECT_TRUE(dialogos.Done());
@@ -520,10 +653,383 @@ TEST_F(JanelaPedidoProgramaTest, AClerkKeysInAWholeDAV) {
             falha("the subtotal discount is stored");
         conferirCabecalho("finalised");
 
-        // Found in the list (F11, the salesperson asks the supervisor), opened read-only.
+        // Found in the list (F11) and viewed: Enter on a finalised row views it;
+        // the salesperson without the viewing right gets the supervisor's authorisation.
+        dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
+            auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
+            if (!ProcurarNaLista(dialogos, lista, id, true)) {
+                falha("the finalised DAV is found in the list");
+                return d.reject();
+            }
+            dialogos.ExpectDialog("frmDlgAutorizacao", AutorizacaoAdmin());
+            QTest::keyClick(lista.dbgResultados, Qt::Key_Return);
+            if (d.isVisible()) {
+                falha("Enter on the row opens it");
+                d.reject();
+            }
+        });
+        QTest::keyClick(&principal, Qt::Key_F11);
+        QApplication::processEvents();
+        TfrmPedido* leitura = JanelaAtiva(principal);
+        if (!leitura) return falha("the finalised DAV opens read-only");
+        if (!leitura->windowTitle().contains("(Somente Leitura)")) falha("the title says read-only");
+        if (!leitura->cboFormasPgto->currentText().startsWith("06"))
+            falha("the read-only window shows the stored method 06, not " +
+                  leitura->cboFormasPgto->currentText().toStdString());
+        if (leitura->dbeCliente->text() != QString::number(cliente)) falha("the read-only window shows the customer");
+        if (leitura->dbgItems->model()->rowCount() != 4) falha("the read-only window shows the four items");
+        // The stored subtotal discount and net value.
+        if (std::abs(leitura->Editor().totais.descontoSubtotal -
+                     Valor("select nvalordesc from roderad where id = :id", p).AsDouble()) > 0.001 ||
+            leitura->cboTipoDesconto->currentText() != "Desconto($)")
+            falha("the read-only window shows the stored subtotal discount, not " +
+                  leitura->edtDescontoSubtotal->text().toStdString());
+        if (std::abs(leitura->Editor().totais.valorLiquido -
+                     Valor("select valorpedido from roderad where id = :id", p).AsDouble()) > 0.001)
+            falha("the read-only window shows the stored net value, not " +
+                  leitura->edtValorLiquido->text().toStdString());
+        for (QLineEdit* e : leitura->findChildren<QLineEdit*>())
+            if (e->isVisibleTo(leitura) && e->isEnabled() && !e->isReadOnly())
+                falha("read-only box " + e->objectName().toStdString() + " takes input");
+        for (QComboBox* c : leitura->findChildren<QComboBox*>())
+            if (c->isVisibleTo(leitura) && c->isEnabled()) falha("read-only list " + c->objectName().toStdString());
+        if (leitura->btnLancar->isEnabled()) falha("\"Lançar\" is off in a read-only window");
+        Capturar(*leitura, "DAV-somente-leitura");
+        // Closing it finalises nothing and frees the order.
+        Clicar(leitura->ToolBar, leitura->actFecha);
+        QApplication::processEvents();
+        if (!principal.mdiArea->subWindowList().isEmpty()) falha("\"Fechar\" closes the read-only window");
+        if (Texto("select status || bloqueado from roderad where id = :id", p) != "PF")
+            falha("the viewed DAV stays finalised and unlocked: " + Texto("select status || bloqueado from roderad "
+                                                                          "where id = :id",
+                                                                          p));
+        if (Texto("select formapgto from roderad where id = :id", p) != "06") falha("viewing keeps the method 06");
+        conferirCabecalho("viewed");
+
+        // A DAV of the salesperson left open, with a subtotal discount, opened
+        // for editing from the list (Enter on an open row edits it), its
+        // observation changed and saved on "Fechar", which finalises it on the
+        // way out; the rest of its header stays as it was.
+        const std::int32_t aberto = Valor(
+                                        "select first 1 p.id from roderad p where p.tipo = 'V' and p.status = 'A' and "
+                                        "p.vendedor_id = 1 and p.acodempresa = '01' and p.formapgto = '00' and exists "
+                                        "(select 1 from itemspedido i where i.pedido_id = p.id) order by p.id")
+                                        .AsInteger();
+        if (aberto == 0) return falha("the demo has an open DAV of the salesperson");
+        const db::NamedValues pa{{"id", aberto}};
+        // It holds a subtotal discount of its own, which its saves keep.
+        Gravar("update roderad set nvalordesc = 1, valorpedido = valorpedido - 1 where id = :id", pa);
+        const std::string colunasAntes = Texto(
+            "select numero || '|' || coalesce(cliente_id, '') || '|' || vendedor_id || '|' || formapgto || '|' || "
+            "coalesce(ind_pres, '') || '|' || coalesce(tipo_frete, '') || '|' || coalesce(acodnatope, '') || '|' || "
+            "tiponota || '|' || tipo_entrega || '|' || nvalordesc from roderad where id = :id",
+            pa);
+        auto conferirAberto = [&](const char* etapa) {
+            const std::string agora = Texto(
+                "select numero || '|' || coalesce(cliente_id, '') || '|' || vendedor_id || '|' || formapgto || '|' "
+                "|| coalesce(ind_pres, '') || '|' || coalesce(tipo_frete, '') || '|' || coalesce(acodnatope, '') || "
+                "'|' || tiponota || '|' || tipo_entrega || '|' || nvalordesc from roderad where id = :id",
+                pa);
+            if (agora != colunasAntes)
+                falha(std::string(etapa) + ": the reopened DAV's header changed from " + colunasAntes + " to " + agora);
+        };
+        const int itensAntes = Valor("select count(*) from itemspedido where pedido_id = :id", pa).AsInteger();
+        const double valorAntes = Valor("select valorpedido from roderad where id = :id", pa).AsDouble();
+        dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
+            auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
+            if (!ProcurarNaLista(dialogos, lista, aberto, false)) {
+                falha("the open DAV is found in the list");
+                return d.reject();
+            }
+            dialogos.ExpectDialog("frmDlgAutorizacao", AutorizacaoAdmin());
+            QTest::keyClick(lista.dbgResultados, Qt::Key_Return);
+            if (d.isVisible()) {
+                falha("Enter on the open row opens it");
+                d.reject();
+            }
+        });
+        QTest::keyClick(&principal, Qt::Key_F11);
+        QApplication::processEvents();
+        TfrmPedido* edicao = JanelaAtiva(principal);
+        if (!edicao) return falha("the open DAV opens for editing");
+        if (edicao->windowTitle().contains("Somente Leitura")) falha("the open DAV is not read-only");
+        if (Texto("select bloqueado from roderad where id = :id", pa) != "T") falha("the opened DAV is locked");
+        edicao->pgcEntrega->setCurrentWidget(edicao->tsObservacao);
+        QApplication::processEvents();
+        if (!edicao->memObservacao) return falha("the observation page shows its box");
+        edicao->memObservacao->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(edicao->memObservacao, "entregar pela manha");
+        dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", "Deseja salvar as alterações realizadas?", ui::mrYes)
+            .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
+        Clicar(edicao->ToolBar, edicao->actFecha);
+        QApplication::processEvents();
+        if (!principal.mdiArea->subWindowList().isEmpty()) falha("\"Fechar\" closes the reopened DAV");
+        if (Texto("select observacao from roderad where id = :id", pa) != "entregar pela manha")
+            falha("the observation is stored: " + Texto("select observacao from roderad where id = :id", pa));
+        if (Texto("select status || bloqueado from roderad where id = :id", pa) != "PF")
+            falha("closing finalises and unlocks the reopened DAV: " +
+                  Texto("select status || bloqueado from roderad where id = :id", pa));
+        conferirAberto("closed");
+        if (Valor("select count(*) from itemspedido where pedido_id = :id", pa).AsInteger() != itensAntes)
+            falha("the reopened DAV keeps its items");
+        if (std::abs(Valor("select valorpedido from roderad where id = :id", pa).AsDouble() - valorAntes) > 0.001)
+            falha("the reopened DAV keeps its net value");
     });
     for (const std::string& f : falhas) ADD_FAILURE() << f;
     EXPECT_TRUE(dialogos.Done());
+}
+
+// The order's keys that a save follows, each in a DAV of its own: what the
+// key opens or changes, and what the next save stores.
+class TeclasPedidoProgramaTest : public JanelaPedidoProgramaTest {
+protected:
+    // A new DAV for the demo customer, the focus in the product box.
+    static TfrmPedido* DAVComCliente(TfrmMain& principal) {
+        TfrmPedido* j = NovoDAV(principal);
+        if (!j) return nullptr;
+        DigitarETab(j->dbeCliente, QString::number(Cliente()));
+        Tecla(j->dbeNomeCliente, Qt::Key_F7);
+        return j->dbeCliente->text() == QString::number(Cliente()) ? j : nullptr;
+    }
+    // Keys an item in by its code; Enter in the quantity box posts it.
+    static void Item(TfrmPedido& j, const std::string& produto, const QString& qtde = "1") {
+        DigitarETab(j.edtCodigoProduto, Barras(produto));
+        QTest::keyClicks(j.edtQtde, qtde);
+        Tecla(j.edtQtde, Qt::Key_Return);
+    }
+    // A product of the demo with stock, its price holding cents.
+    static std::string ProdutoComCentavos(double minimo) {
+        return Texto(
+            "select first 1 p.acodproduto from produtos p join produtos_estoque e on e.acodproduto = p.acodproduto "
+            "where p.tipoproduto = '1' and e.setor_id = 1 and e.nestoqatual >= 20 and coalesce(p.linativo, 'F') <> "
+            "'T' and p.nprecovenda > :minimo and mod(cast(p.nprecovenda * 100 as integer), 100) between 10 and 90 "
+            "order by p.acodproduto",
+            {{"minimo", minimo}});
+    }
+    static std::string Log(const std::string& fragmento) {
+        return Texto(
+            "select first 1 tipo || '|' || observacoes from log_sys where observacoes like :f order by id desc",
+            {{"f", "%" + fragmento + "%"}});
+    }
+};
+
+// Ctrl+T: with price tables the table is chosen in its dialog before the
+// first item and the items take its price; with items it is refused.
+TEST_F(TeclasPedidoProgramaTest, CtrlTChoosesThePriceTableBeforeTheFirstItem) {
+    // This company prices from the tables (the demo does not).
+    Gravar("update tabparam set usa_tabela_precos = 'T'");
+    struct TVolta {
+        ~TVolta() { Gravar("update tabparam set usa_tabela_precos = 'F'"); }
+    } volta;
+    const std::string produto = Texto(
+        "select first 1 p.acodproduto from produtos p join produtos_estoque e on e.acodproduto = p.acodproduto where "
+        "p.tipoproduto = '1' and e.setor_id = 1 and e.nestoqatual >= 20 and coalesce(p.linativo, 'F') <> 'T' and "
+        "p.nprecoatacado_av > 0 and p.nprecoatacado_av <> p.nprecovenda order by p.acodproduto");
+    ASSERT_NE(produto, "<null>") << "a demo product with a cash wholesale price of its own";
+    const double atacado =
+        Valor("select nprecoatacado_av from produtos where acodproduto = :p", {{"p", produto}}).AsDouble();
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::int32_t id = 0;
+    Executar("1", "1234", dialogos, [&](TfrmMain& principal) {
+        TfrmPedido* j = DAVComCliente(principal);
+        if (!j) return falhas.push_back("a DAV with the demo customer");
+        dialogos.ExpectDialog("frmDlgSelecionaTabelaPrecos", [&](QDialog& d) {
+            auto& t = static_cast<roderad::TfrmDlgSelecionaTabelaPrecos&>(d);
+            if (t.cboTabelaPrecos->currentIndex() != 1) falhas.push_back("the dialog starts on the instalment retail");
+            while (t.cboTabelaPrecos->currentIndex() < 4) QTest::keyClick(t.cboTabelaPrecos, Qt::Key_Down);
+            QTest::keyClick(t.cboTabelaPrecos, Qt::Key_Return);
+            if (d.isVisible()) {
+                falhas.push_back("Enter in the list confirms the table");
+                d.reject();
+            }
+        });
+        Tecla(j->edtCodigoProduto, Qt::Key_T, Qt::ControlModifier);
+        if (j->pnlTabelaPreco->text() != "Preço de venda atacado AV")
+            falhas.push_back("the status bar names the table: " + j->pnlTabelaPreco->text().toStdString());
+        Item(*j, produto);
+        id = Id(*j);
+        // With an item the table stays.
+        dialogos.ExpectExceptionBox("Não é possível selecionar uma tabela de preços se a venda estiver em andamento.");
+        Tecla(j->edtCodigoProduto, Qt::Key_T, Qt::ControlModifier);
+        Item(*j, produto);
+    });
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_NE(id, 0) << "the first item saves the DAV";
+    EXPECT_EQ(Texto("select cod_tabela_preco from roderad where id = :id", {{"id", id}}), "AV");
+    EXPECT_EQ(Valor("select count(*) from itemspedido where pedido_id = :id", {{"id", id}}).AsInteger(), 2);
+    EXPECT_NEAR(Valor("select max(valorunit) from itemspedido where pedido_id = :id", {{"id", id}}).AsDouble(), atacado,
+                0.0001);
+    EXPECT_NEAR(Valor("select min(valorunit) from itemspedido where pedido_id = :id", {{"id", id}}).AsDouble(), atacado,
+                0.0001);
+}
+
+// Ctrl+Shift+C takes the cents off the net value: at once when that is within
+// the items' maximum discount; beyond it the clerk is asked, and "No" gives
+// the largest discount allowed. The finalised DAV stores the discount.
+TEST_F(TeclasPedidoProgramaTest, CtrlShiftCTakesTheCentsOff) {
+    const std::string produto = ProdutoComCentavos(30);
+    ASSERT_NE(produto, "<null>");
+    const double preco = Valor("select nprecovenda from produtos where acodproduto = :p", {{"p", produto}}).AsDouble();
+    const double centavos = std::round((preco - std::floor(preco)) * 100) / 100;
+    struct Caso {
+        const char* nome;
+        int qtdeAtacado;  // a wholesale quantity above the one sold leaves no discount to the item
+        double desconto;  // the subtotal discount stored
+    };
+    const Caso casos[] = {{"within the maximum", 0, centavos}, {"beyond the maximum, answered No", 100, 0}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Gravar("update produtos set noutros = 10, nqtdeatacado = :q where acodproduto = :p",
+               {{"q", c.qtdeAtacado}, {"p", produto}});
+        ui::test::ScriptedDialogs dialogos;
+        std::vector<std::string> falhas;
+        std::int32_t id = 0;
+        Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+            TfrmPedido* j = DAVComCliente(principal);
+            if (!j) return falhas.push_back("a DAV with the demo customer");
+            Item(*j, produto);
+            id = Id(*j);
+            if (c.qtdeAtacado)
+                dialogos.ExpectQuestion("Atenção",
+                                        "O desconto dado será maior do que o permitido. Deseja continuar?\r\nCaso "
+                                        "contrário, será dado o maior desconto possível",
+                                        ui::mrNo);
+            Tecla(j->edtCodigoProduto, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+            if (std::abs(j->Editor().totais.descontoSubtotal - c.desconto) > 0.0001)
+                falhas.push_back("the subtotal discount is " + std::to_string(j->Editor().totais.descontoSubtotal));
+            if (j->cboTipoDesconto->currentText() != "Desconto($)") falhas.push_back("the discount is a value");
+            if (!j->edtCodigoProduto->hasFocus()) falhas.push_back("the product box keeps the focus");
+            dialogos
+                .ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?",
+                                ui::mrYes)
+                .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
+            Tecla(j->edtCodigoProduto, Qt::Key_F8);
+        });
+        for (const std::string& f : falhas) ADD_FAILURE() << f;
+        EXPECT_TRUE(dialogos.Done());
+        ASSERT_NE(id, 0);
+        const db::NamedValues p{{"id", id}};
+        EXPECT_EQ(Texto("select status from roderad where id = :id", p), "P");
+        EXPECT_NEAR(Valor("select nvalordesc from roderad where id = :id", p).AsDouble(), c.desconto, 0.0001);
+        EXPECT_NEAR(Valor("select valorpedido from roderad where id = :id", p).AsDouble(), preco - c.desconto, 0.0001);
+    }
+    Gravar("update produtos set nqtdeatacado = 0 where acodproduto = :p", {{"p", produto}});
+}
+
+// Ctrl+Alt+D unlocks the unit discount of the item being keyed: refused with
+// no product; for the salesperson with the supervisor's authorisation, for
+// the administrator with his own right; each logged, and the item keeps the
+// discount typed.
+TEST_F(TeclasPedidoProgramaTest, CtrlAltDUnlocksTheUnitDiscount) {
+    const std::string produto = Produtos(1).front();
+    // The administrator holds the right: his entry bar opens with the unit
+    // discount unlocked, so the key only moves to it and logs nothing.
+    struct Caso {
+        const char* usuario;
+        const char* senha;
+        bool autorizacao;
+        const char* log;
+    };
+    const Caso casos[] = {{"1", "1234", true, "Autorizado acesso ao desconto unit%item "},
+                          {"0", "admin123", false, nullptr}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.usuario);
+        ui::test::ScriptedDialogs dialogos;
+        std::vector<std::string> falhas;
+        std::int32_t id = 0;
+        Executar(c.usuario, c.senha, dialogos, [&](TfrmMain& principal) {
+            TfrmPedido* j = DAVComCliente(principal);
+            if (!j) return falhas.push_back("a DAV with the demo customer");
+            if (j->edtDesconto->isEnabled() && c.autorizacao)
+                falhas.push_back("the unit discount starts locked for the salesperson");
+            dialogos.ExpectExceptionBox("Informe um produto/serviço válido e tente novamente");
+            Tecla(j->edtCodigoProduto, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+            DigitarETab(j->edtCodigoProduto, Barras(produto));
+            if (c.autorizacao) dialogos.ExpectDialog("frmDlgAutorizacao", AutorizacaoAdmin());
+            Tecla(j->edtQtde, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+            if (!j->edtDesconto->isEnabled() || !j->edtDesconto->hasFocus())
+                return falhas.push_back("the unit discount is unlocked and takes the focus (focus on " + Foco() + ")");
+            QTest::keyClicks(j->edtDesconto, "3");
+            Tecla(j->edtDesconto, Qt::Key_Return);
+            id = Id(*j);
+        });
+        for (const std::string& f : falhas) ADD_FAILURE() << f;
+        EXPECT_TRUE(dialogos.Done());
+        ASSERT_NE(id, 0) << "the item saves the DAV";
+        EXPECT_NEAR(
+            Valor("select desconto from itemspedido where pedido_id = :id and item_id = 1", {{"id", id}}).AsDouble(), 3,
+            0.0001);
+        if (c.log) {
+            const std::string log = Log(std::string(c.log) + produto);
+            EXPECT_EQ(log.substr(0, 2), "08") << log;
+        } else {
+            EXPECT_EQ(Log("com permiss%desconto unit%item " + produto), "<null>");
+        }
+    }
+}
+
+// Ctrl+F unlocks the payment method: the salesperson gives the supervisor's
+// password; the method then chosen with the keys is stored with the next
+// save, and the change is logged with the supervisor's permission.
+TEST_F(TeclasPedidoProgramaTest, CtrlFUnlocksThePaymentMethod) {
+    const std::string produto = Produtos(1).front();
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::int32_t id = 0;
+    Executar("1", "1234", dialogos, [&](TfrmMain& principal) {
+        TfrmPedido* j = DAVComCliente(principal);
+        if (!j) return falhas.push_back("a DAV with the demo customer");
+        Item(*j, produto);
+        id = Id(*j);
+        const std::string antes = j->Editor().Documento().Cabecalho().FORMAPGTO;
+        // Refused: nothing changes.
+        dialogos.ExpectPassword(std::string("ADMINISTRADOR"), {});
+        dialogos.ExpectExceptionBox("Alteração de forma de pagamento não permitida.");
+        Tecla(j->edtCodigoProduto, Qt::Key_F, Qt::ControlModifier);
+        if (j->cboFormasPgto->hasFocus()) falhas.push_back("a refused password leaves the list alone");
+        // Given: the list takes the focus; Down picks PIX, Tab leaves it.
+        dialogos.ExpectPassword(std::string("ADMINISTRADOR"), {"admin123"});
+        Tecla(j->edtCodigoProduto, Qt::Key_F, Qt::ControlModifier);
+        if (!j->cboFormasPgto->isEnabled() || !j->cboFormasPgto->hasFocus())
+            return falhas.push_back("Ctrl+F unlocks the list and gives it the focus (focus on " + Foco() + ")");
+        const int pix = j->cboFormasPgto->findText("06", Qt::MatchStartsWith);
+        if (pix < 0) return falhas.push_back("PIX is offered");
+        // Alt+Down opens the list; the arrows walk it and Enter chooses, which
+        // the salesperson confirms with the supervisor's password.
+        QTest::keyClick(j->cboFormasPgto, Qt::Key_Down, Qt::AltModifier);
+        QAbstractItemView* vista = j->cboFormasPgto->view();
+        if (!vista->isVisible()) return falhas.push_back("Alt+Down opens the list");
+        for (int k = 0; k < 20 && vista->currentIndex().row() != pix; ++k)
+            QTest::keyClick(vista, vista->currentIndex().row() < pix ? Qt::Key_Down : Qt::Key_Up);
+        dialogos.ExpectPassword(std::string("ADMINISTRADOR"), {"admin123"});
+        QTest::keyClick(vista, Qt::Key_Return);
+        QApplication::processEvents();
+        // The offscreen platform does not give the activation back when the list closes.
+        QApplication::setActiveWindow(&principal);
+        j->cboFormasPgto->setFocus(Qt::ActiveWindowFocusReason);
+        Tecla(j->cboFormasPgto, Qt::Key_Tab);
+        if (j->Editor().Documento().Cabecalho().FORMAPGTO != "06")
+            falhas.push_back("the method chosen is the order's, not " + j->Editor().Documento().Cabecalho().FORMAPGTO);
+        if (antes == "06") falhas.push_back("the DAV started on another method");
+        // The next item saves it.
+        Tecla(nullptr, Qt::Key_F7);
+        if (!j->edtCodigoProduto->hasFocus()) falhas.push_back("F7 goes to the product box (focus on " + Foco() + ")");
+        Item(*j, produto);
+        if (j->dbgItems->model()->rowCount() != 2)
+            falhas.push_back("the second item is posted (focus on " + Foco() + ", code " +
+                             j->edtCodigoProduto->text().toStdString() + ")");
+    });
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(Texto("select formapgto from roderad where id = :id", {{"id", id}}), "06");
+    EXPECT_EQ(Valor("select count(*) from itemspedido where pedido_id = :id", {{"id", id}}).AsInteger(), 2);
+    const std::string permissao = Log("para altera%da forma de pagamento autorizado por: (ADMINISTRADOR)");
+    EXPECT_EQ(permissao.substr(0, 2), "02") << permissao;
+    const std::string alterada = Log("Forma de pagamento alterada de ");
+    EXPECT_EQ(alterada.substr(0, 2), "02") << alterada;
 }
 
 }  // namespace

@@ -79,6 +79,7 @@
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
 #include "ui/KeyPreview.h"
+#include "ui/SelectOnEntry.h"
 #include "ui/dmImageLists.h"
 
 namespace roderad {
@@ -497,6 +498,8 @@ void TfrmPedido::CriarControles() {
     lblCliente = new QLabel(this);
     dbeCliente = campo("dbeCliente", 90);
     dbeNomeCliente = campo("dbeNomeCliente");
+    // Room for a long customer name (about fifty letters).
+    dbeNomeCliente->setMinimumWidth(dbeNomeCliente->fontMetrics().averageCharWidth() * 50);
     dbeVendedor = campo("dbeVendedor", 70);
     lblNomeVendedor = new QLabel(this);
     lblNomeVendedor->setObjectName("lblNomeVendedor");
@@ -921,6 +924,9 @@ void TfrmPedido::CriarControles() {
     SoNumeros(dbeValidade, 0);
     SoNumeros(edtDescontoSubtotal, 2);
     SoNumeros(edtAcrescimo, 2);
+    // Entered by any means, a number box selects its value: what is typed replaces it.
+    for (QLineEdit* e : {edtQtde, edtValorUnit, edtDesconto, edtPrazoEntrega, edtDescontoSubtotal, edtAcrescimo})
+        ui::SelectAllOnEntry(e);
     ui::InstallKeyPreview(
         this, [this](QKeyEvent& key) { return TeclaPressionada(key); },
         [](const QKeyEvent& key) { return TeclaDaJanela(key); });
@@ -1092,6 +1098,8 @@ void TfrmPedido::MostrarEntrada() {
     if (!e.miniaturas) fmeThumbnails->Limpar();
     pnlObservacao->setText(Q(e.painel[1]));
     pnlTabelaPreco->setText(Q(e.painel[2]));
+    // A number box being entered keeps its value selected.
+    for (QLineEdit* n : {edtQtde, edtValorUnit, edtDesconto, edtPrazoEntrega}) ui::SelectAgainIfEntered(n);
 }
 
 void TfrmPedido::MostrarLimites() {

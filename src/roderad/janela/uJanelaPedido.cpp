@@ -8,6 +8,7 @@
 #include "db/Firebird.h"
 #include "db/Run.h"
 #include "roderad/uAutorizacoesPedido.h"
+#include "roderad/uAutorizacoesPrograma.h"
 #include "roderad/uCabecalhoPedido.h"
 #include "roderad/uConferenciaWmsPedido.h"
 #include "roderad/uEditorPedido.h"
@@ -39,56 +40,6 @@
 namespace roderad {
 
 namespace {
-
-// The users who may authorise, read from the program's database; their
-// passwords are checked by the users object (stored salted hash).
-class TUsuariosAutorizacaoBanco final : public IUsuariosAutorizacao {
-public:
-    explicit TUsuariosAutorizacaoBanco(brevanto::TConnection* conexao) : conexao_(conexao) {}
-    std::vector<TUsuarioAutorizador> Usuarios() override {
-        std::vector<TUsuarioAutorizador> r;
-        if (!conexao_) return r;
-        db::Statement& st =
-            db::Open(conexao_->Database(), conexao_->Transaction(),
-                     "select acodusuario, anomeusuario, lsupervisor from usuarios where "
-                     "coalesce(inativo, 'F') <> 'T' and coalesce(tipo, 'U') = 'U' order by anomeusuario");
-        while (st.Fetch()) {
-            TUsuarioAutorizador u;
-            u.codigo = st.Value(0).AsInteger();
-            u.nome = st.Value(1).IsNull() ? std::string() : st.Value(1).AsString();
-            u.supervisor = !st.Value(2).IsNull() && st.Value(2).AsString() == "T";
-            r.push_back(std::move(u));
-        }
-        st.Close();
-        return r;
-    }
-    bool ConferirSenha(std::int32_t codigo, const std::string& senha) override {
-        if (!credenciais_) credenciais_ = forms::TfrmDlgCustomAutorizacao::UsuariosPadrao();
-        return credenciais_->ConferirSenha(codigo, senha);
-    }
-
-private:
-    brevanto::TConnection* conexao_;
-    std::unique_ptr<forms::IUsuariosCredenciais> credenciais_;
-};
-
-// The logged user's rights; an authorisation is asked in the authorisation
-// dialog, the supervisor's password (a user who is not a supervisor) in the
-// password prompt listing the supervisors.
-std::shared_ptr<IAutorizacoesPedido> AutorizacoesDoPrograma(brevanto::TConnection* conexao) {
-    auto a = std::make_shared<TAutorizacoesPedido>(
-        [](const std::string& chave) {
-            return brevanto::Usuarios && core::HasPermission(brevanto::Usuarios->Permissoes(), chave);
-        },
-        brevanto::Usuarios && brevanto::Usuarios->GetLSupervisor(),
-        std::make_shared<TUsuariosAutorizacaoBanco>(conexao));
-    a->dialogoAutorizacao = [](const std::string& chave, const std::string& mensagem) -> std::optional<TAutorizacao> {
-        TAutorizacao r;
-        if (!forms::TfrmDlgAutorizacao::Autorizar(chave, r.codigo, r.nome, mensagem)) return std::nullopt;
-        return r;
-    };
-    return a;
-}
 
 // The logged user's name and salesperson code.
 std::string NomeUsuarioLogado() { return brevanto::Usuarios ? brevanto::Usuarios->GetNome() : std::string(); }

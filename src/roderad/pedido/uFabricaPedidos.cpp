@@ -131,6 +131,9 @@ TPedidoAberto Abrir(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abe
             editor->DefinirFormaPgto(forma);
             r.painelParcelas = !(forma && forma->aVista);
         }
+        // The stored subtotal discount, as a value.
+        editor->totais.tipoDesconto = 1;
+        editor->totais.descontoSubtotal = cabecalho.NVALORDESC;
         editor->AtualizarTotais();
         editor->AtualizarResumoParcelas();
     } catch (...) {

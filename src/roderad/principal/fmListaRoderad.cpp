@@ -34,6 +34,7 @@
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "ui/DialogService.h"
+#include "ui/KeyPreview.h"
 
 namespace roderad {
 
@@ -457,8 +458,6 @@ void TfrmListaRoderad::Montar() {
 
     connect(cboCampo, &QComboBox::currentIndexChanged, this, [this] { cboCampoChange(); });
     connect(btnAtualizar, &QPushButton::clicked, this, [this] { ui::CallHandler([this] { btnAtualizarClick(); }); });
-    for (QLineEdit* e : {edtPedido_Id, edtNome, edtObservacao})
-        connect(e, &QLineEdit::returnPressed, this, [this] { ui::CallHandler([this] { btnAtualizarClick(); }); });
     connect(btnOk, &QPushButton::clicked, this, [this] { actAbrirSomenteLeituraExecute(); });
     connect(btnEditar, &QPushButton::clicked, this, [this] { actAbrirExecute(); });
     connect(btnEstornar, &QPushButton::clicked, this, [this] { actEstornarExecute(); });
@@ -728,6 +727,14 @@ void TfrmListaRoderad::actListarReservasExecute() {
 }
 
 bool TfrmListaRoderad::event(QEvent* e) {
+    // F5 to F9 choose the filter here, ahead of the main window's shortcuts on them.
+    if (e->type() == QEvent::ShortcutOverride) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->modifiers() == Qt::NoModifier && k->key() >= Qt::Key_F5 && k->key() <= Qt::Key_F9) {
+            e->accept();
+            return true;
+        }
+    }
     // Every activation searches again with the current filter.
     if (e->type() == QEvent::WindowActivate && !pesquisando_) {
         pesquisando_ = true;
@@ -745,7 +752,35 @@ void TfrmListaRoderad::keyPressEvent(QKeyEvent* e) {
         (i == 1 ? static_cast<QWidget*>(dtpInicio) : filtros_[i])->setFocus();
         return;
     }
+    if (ui::IsPlainEnter(*e)) {
+        TeclaEnter();
+        return;
+    }
     QDialog::keyPressEvent(e);
+}
+
+void TfrmListaRoderad::TeclaEnter() {
+    QWidget* foco = focusWidget();
+    // In the number, name and observation boxes and the status list Enter searches.
+    if (foco == edtPedido_Id || foco == edtNome || foco == edtObservacao || foco == cboStatus) {
+        ui::CallHandler([this] { btnAtualizarClick(); });
+        return;
+    }
+    // In the grid it opens the row: for editing when it is open, else to be viewed.
+    if (foco == dbgResultados) {
+        const TLinhaLista* l = LinhaAtual();
+        if (l && l->status == "A")
+            actAbrirExecute();
+        else
+            actAbrirSomenteLeituraExecute();
+        return;
+    }
+    // A button with the focus takes Enter; elsewhere Enter moves to the next control.
+    if (auto* botao = qobject_cast<QPushButton*>(foco)) {
+        if (botao->isEnabled()) botao->click();
+        return;
+    }
+    focusNextChild();
 }
 
 bool TfrmListaRoderad::Selecionar(std::int32_t& id, bool& somenteLeitura) {

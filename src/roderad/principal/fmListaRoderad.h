@@ -114,6 +114,9 @@ protected:
 
 private:
     void Montar();
+    // Enter: searches from the filter boxes, opens the row from the grid,
+    // presses a focused button; elsewhere it moves to the next control.
+    void TeclaEnter();
     void Abrir(bool somenteLeitura);
     TFiltroLista Filtro() const;
 

@@ -14,6 +14,7 @@
 #include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
 #include "ov_api/uPermissoes.h"
+#include "roderad/uAutorizacoesPrograma.h"
 #include "roderad/uConexaoPrograma.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
@@ -71,19 +72,6 @@ void AbrirDav(brevanto::TRoderad& pedido, std::int32_t numero, std::int32_t pedi
         throw core::ERecNotFoundError("Pedido não encontrado");
 }
 
-class TAutorizacoesPadrao final : public IAutorizacoesPedido {
-public:
-    bool TemPermissao(const std::string& chave) override {
-        return brevanto::Usuarios && core::HasPermission(brevanto::Usuarios->Permissoes(), chave);
-    }
-    std::optional<TAutorizacao> Autorizar(const std::string& chave, const std::string& mensagem) override {
-        TAutorizacao r;
-        if (!forms::TfrmDlgAutorizacao::Autorizar(chave, r.codigo, r.nome, mensagem)) return std::nullopt;
-        return r;
-    }
-    std::optional<std::string> SolicitarSenhaSupervisor() override { return std::nullopt; }
-};
-
 }  // namespace
 
 TAmbienteCancPedido TAmbienteCancPedido::Padrao() {
@@ -97,7 +85,7 @@ TAmbienteCancPedido TAmbienteCancPedido::Padrao() {
     }
     a.endPointWms = brevanto::ambiente::EndPointWms();
     a.apiKeyWms = brevanto::ambiente::ApiKeyWms();
-    a.autorizacoes = std::make_shared<TAutorizacoesPadrao>();
+    a.autorizacoes = AutorizacoesDoPrograma(brevanto::Connection.get());
     a.gravarLogAutorizacao = [](const std::string& texto) { brevanto::ambiente::GravarLogSistema(texto, 8, true); };
     return a;
 }

@@ -1,0 +1,68 @@
+// The program's rights and authorisations, on its database and logged user.
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmUsuarios.h"
+#include "db/Firebird.h"
+#include "db/Run.h"
+#include "roderad/uAutorizacoesPedido.h"
+
+#include "uAutorizacoesPrograma.h"
+
+#include "forms/fmDlgAutorizacao.h"
+#include "ov_api/uPermissoes.h"
+
+namespace roderad {
+
+namespace {
+
+// The users who may authorise, read from the program's database; their
+// passwords are checked by the users object (stored salted hash).
+class TUsuariosAutorizacaoBanco final : public IUsuariosAutorizacao {
+public:
+    explicit TUsuariosAutorizacaoBanco(brevanto::TConnection* conexao) : conexao_(conexao) {}
+    std::vector<TUsuarioAutorizador> Usuarios() override {
+        std::vector<TUsuarioAutorizador> r;
+        if (!conexao_) return r;
+        db::Statement& st = db::Open(conexao_->Database(), conexao_->Transaction(),
+                                     "select acodusuario, anomeusuario, lsupervisor, lsupervisordecx from usuarios "
+                                     "where coalesce(inativo, 'F') <> 'T' and coalesce(tipo, 'U') = 'U' order by "
+                                     "anomeusuario");
+        while (st.Fetch()) {
+            TUsuarioAutorizador u;
+            u.codigo = st.Value(0).AsInteger();
+            u.nome = st.Value(1).IsNull() ? std::string() : st.Value(1).AsString();
+            // Supervisors and cash supervisors answer for the supervisor's password.
+            u.supervisor = (!st.Value(2).IsNull() && st.Value(2).AsString() == "T") ||
+                           (!st.Value(3).IsNull() && st.Value(3).AsString() == "T");
+            r.push_back(std::move(u));
+        }
+        st.Close();
+        return r;
+    }
+    bool ConferirSenha(std::int32_t codigo, const std::string& senha) override {
+        if (!credenciais_) credenciais_ = forms::TfrmDlgCustomAutorizacao::UsuariosPadrao();
+        return credenciais_->ConferirSenha(codigo, senha);
+    }
+
+private:
+    brevanto::TConnection* conexao_;
+    std::unique_ptr<forms::IUsuariosCredenciais> credenciais_;
+};
+
+}  // namespace
+
+std::shared_ptr<IAutorizacoesPedido> AutorizacoesDoPrograma(brevanto::TConnection* conexao) {
+    auto a = std::make_shared<TAutorizacoesPedido>(
+        [](const std::string& chave) {
+            return brevanto::Usuarios && core::HasPermission(brevanto::Usuarios->Permissoes(), chave);
+        },
+        brevanto::Usuarios && brevanto::Usuarios->GetLSupervisor(),
+        std::make_shared<TUsuariosAutorizacaoBanco>(conexao));
+    a->dialogoAutorizacao = [](const std::string& chave, const std::string& mensagem) -> std::optional<TAutorizacao> {
+        TAutorizacao r;
+        if (!forms::TfrmDlgAutorizacao::Autorizar(chave, r.codigo, r.nome, mensagem)) return std::nullopt;
+        return r;
+    };
+    return a;
+}
+
+}  // namespace roderad

@@ -1,0 +1,20 @@
+#pragma once
+// The rights and authorisations of the running program: the logged user's own
+// rights answer at once; an authorisation is asked in the authorisation
+// dialog; the supervisor's password (for a user who is not a supervisor) in
+// the password prompt listing the supervisors and cash supervisors of the
+// database, whose passwords the users object checks. Shared by the order
+// windows and the order lists.
+#include <memory>
+
+#include "roderad/uAmbienteEditorPedido.h"
+
+namespace brevanto {
+class TConnection;
+}
+
+namespace roderad {
+
+std::shared_ptr<IAutorizacoesPedido> AutorizacoesDoPrograma(brevanto::TConnection* conexao);
+
+}  // namespace roderad
