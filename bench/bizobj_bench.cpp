@@ -201,11 +201,12 @@ private:
     db::Statement st_;
 };
 
-// A business object over B_BIZ on the process-wide connection, written through
+// A business object over B_BIZ on the database and transaction given, written through
 // its update object or through the table updater.
 class TBenchBizObj : public brevanto::TDataSetBizObj {
 public:
-    TBenchBizObj(bool updater, int grupo) : grupo_(grupo) {
+    TBenchBizObj(db::Database* database, db::Transaction* transaction, bool updater, int grupo)
+        : TDataSetBizObj(database, transaction), grupo_(grupo) {
         qryDados.SelectList = "ID, NOME, VAL";
         qryDados.FromClause = "B_BIZ";
         IBUpdateSQL1.ModifySQL().SetText(kUpdateSql);
@@ -257,7 +258,8 @@ void Apply_Interleaved(benchmark::State& state) {
     {
         BareApi bare(BareApi::Plain, 0), counted(BareApi::CountAsked, 1), block(BareApi::Block, 5);
         LayerStatement layer(2);
-        TBenchBizObj viaUpdateSql(false, 3), viaUpdater(true, 4);
+        TBenchBizObj viaUpdateSql(&Connection->Database(), &Connection->Transaction(), false, 3),
+            viaUpdater(&Connection->Database(), &Connection->Transaction(), true, 4);
         // Each module reopens before its round (untimed): the other paths changed the rows.
         auto& p = paths();
         p.clear();

@@ -232,7 +232,7 @@ bool SaidaDoCliente() {
         std::printf("no customers database (%s): run bench_clientes first\n", e.what());
         return false;
     }
-    Empresas = std::make_unique<TEmpresas>();
+    Empresas = std::make_unique<TEmpresas>(&brevanto::Connection->Database(), &brevanto::Connection->Transaction());
     Empresas->AbrirLista("", -1);
     db::Database& d = Connection->Database();
     db::Transaction& tx = Connection->Transaction();
@@ -244,7 +244,7 @@ bool SaidaDoCliente() {
     roderad::TEditorPedido editor(std::move(amb), roderad::TPoliticaDocumento::Criar("V"));
     editor.NovoDocumento();
 
-    TClientes clientes;
+    TClientes clientes(&brevanto::Connection->Database(), &brevanto::Connection->Transaction());
     TCreditos creditos(d, tx);
     std::vector<double> tLocalizar, tCredito, tFormas;
     std::size_t formas = 0;

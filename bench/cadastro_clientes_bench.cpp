@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
         } catch (const std::exception&) {
         }
     }
-    Empresas = std::make_unique<TEmpresas>();
+    Empresas = std::make_unique<TEmpresas>(&brevanto::Connection->Database(), &brevanto::Connection->Transaction());
     Empresas->AbrirLista("", -1);
     db::Database& d = Connection->Database();
     db::Transaction& tx = Connection->Transaction();

@@ -118,12 +118,12 @@ int main() {
     Connection = std::make_unique<TConnection>(cred.user, cred.password);
     Connection->SetDatabaseName(nome);
     Connection->Conectar();
-    Empresas = std::make_unique<TEmpresas>();
+    Empresas = std::make_unique<TEmpresas>(&brevanto::Connection->Database(), &brevanto::Connection->Transaction());
     Empresas->AbrirLista("", -1);
     db::Database& d = Connection->Database();
     db::Transaction& tx = Connection->Transaction();
 
-    TClientes clientes;
+    TClientes clientes(&brevanto::Connection->Database(), &brevanto::Connection->Transaction());
     auto codigo = [](int i) {
         return static_cast<std::int64_t>(1 + (static_cast<std::int64_t>(i) * 1663) % kClientes);
     };

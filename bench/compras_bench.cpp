@@ -250,7 +250,8 @@ int Medir() {
     brevanto::SetProvedorEmpresaAtual({[] { return std::string("01"); }, [] { return std::string("SP"); }});
     brevanto::SetProvedorUsuarioLogado([] { return 1; });
     brevanto::ContextoProdutos().CodEmpresa = std::string("01");
-    brevanto::Config = std::make_unique<brevanto::TConfig>();
+    brevanto::Config =
+        std::make_unique<brevanto::TConfig>(&brevanto::Connection->Database(), &brevanto::Connection->Transaction());
     brevanto::Config->Carregar();
 
     bool ok = true;

@@ -188,7 +188,8 @@ int main(int argc, char** argv) {
         std::make_unique<brevanto::TConnection>(ConnectionParam("user_name"), ConnectionParam("password"));
     brevanto::Connection->SetDatabaseName(arquivo.Name());
     brevanto::Connection->Conectar();
-    brevanto::Empresas = std::make_unique<brevanto::TEmpresas>();
+    brevanto::Empresas =
+        std::make_unique<brevanto::TEmpresas>(&brevanto::Connection->Database(), &brevanto::Connection->Transaction());
     brevanto::Empresas->AbrirLista("", -1);
     brevanto::InstalarProvedorEmpresaAtual();
 

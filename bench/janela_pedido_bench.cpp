@@ -166,7 +166,8 @@ int main(int argc, char** argv) {
                                                                    benchsupport::ConnectionParam("password"));
     brevanto::Connection->SetDatabaseName(arquivo.Name());
     brevanto::Connection->Conectar();
-    brevanto::Empresas = std::make_unique<brevanto::TEmpresas>();
+    brevanto::Empresas =
+        std::make_unique<brevanto::TEmpresas>(&brevanto::Connection->Database(), &brevanto::Connection->Transaction());
     brevanto::Empresas->AbrirLista("", -1);
     brevanto::InstalarProvedorEmpresaAtual();
     brevanto::SetProvedorUsuarioLogado([] { return 1; });

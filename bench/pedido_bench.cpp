@@ -146,8 +146,9 @@ struct PedidoBare {
 // ---------------------------------------------------------------- the program's side
 
 struct PedidoPrograma {
-    brevanto::TRoderad pedido;
-    brevanto::TBaseProdutos produtos;
+    brevanto::TRoderad pedido{&brevanto::Connection->Database(), &brevanto::Connection->Transaction()};
+    brevanto::TBaseProdutos produtos{&brevanto::Connection->Database(), &brevanto::Connection->Transaction(), false,
+                                     false, brevanto::TBaseProdutos::TAposGravar::ReleLinha};
 
     void Escrever() {
         using brevanto::TBaseRoderad;
@@ -236,7 +237,8 @@ int main(int argc, char** argv) {
                                                                    benchsupport::ConnectionParam("password"));
     brevanto::Connection->SetDatabaseName(arquivo.Name());
     brevanto::Connection->Conectar();
-    brevanto::Empresas = std::make_unique<brevanto::TEmpresas>();
+    brevanto::Empresas =
+        std::make_unique<brevanto::TEmpresas>(&brevanto::Connection->Database(), &brevanto::Connection->Transaction());
     brevanto::Empresas->AbrirLista("", -1);
     brevanto::InstalarProvedorEmpresaAtual();
     brevanto::SetProvedorUsuarioLogado([] { return 1; });

@@ -203,7 +203,8 @@ int main(int argc, char** argv) {
                                                                    benchsupport::ConnectionParam("password"));
     brevanto::Connection->SetDatabaseName(arquivo.Name());
     brevanto::Connection->Conectar();
-    brevanto::Empresas = std::make_unique<brevanto::TEmpresas>();
+    brevanto::Empresas =
+        std::make_unique<brevanto::TEmpresas>(&brevanto::Connection->Database(), &brevanto::Connection->Transaction());
     brevanto::Empresas->AbrirLista("", -1);
     brevanto::InstalarProvedorEmpresaAtual();
     brevanto::SetProvedorUsuarioLogado([] { return 1; });
@@ -213,7 +214,8 @@ int main(int argc, char** argv) {
 
     int resultado = 0;
     {
-        brevanto::TBaseProdutos produtos;
+        brevanto::TBaseProdutos produtos(&brevanto::Connection->Database(), &brevanto::Connection->Transaction(), false,
+                                         false, brevanto::TBaseProdutos::TAposGravar::ReleLinha);
         BareConnection bare(arquivo.Name());
         bare.Begin();
         FinalizacaoBare floor{bare};

@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
                             "'CENTRO', 'FORTALEZA', 'CE', '8532221111', 'loja@exemplo.com', '11222333000181')");
         tx.Commit();
     }
-    Empresas = std::make_unique<TEmpresas>();
+    Empresas = std::make_unique<TEmpresas>(&brevanto::Connection->Database(), &brevanto::Connection->Transaction());
     Empresas->AbrirLista("", -1);
 
     auto ds = Dados(linhas);

@@ -144,7 +144,8 @@ int main(int argc, char** argv) {
                                                                    benchsupport::ConnectionParam("password"));
     brevanto::Connection->SetDatabaseName(banco.Name());
     brevanto::Connection->Conectar();
-    brevanto::Config = std::make_unique<brevanto::TConfig>();
+    brevanto::Config =
+        std::make_unique<brevanto::TConfig>(&brevanto::Connection->Database(), &brevanto::Connection->Transaction());
     brevanto::Config->Carregar();
     benchsupport::BareConnection bare(banco.Name());
     bare.Begin();

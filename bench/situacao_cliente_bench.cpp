@@ -156,9 +156,11 @@ int main(int argc, char** argv) {
                                                                    benchsupport::ConnectionParam("password"));
     brevanto::Connection->SetDatabaseName(banco.Name());
     brevanto::Connection->Conectar();
-    brevanto::Config = std::make_unique<brevanto::TConfig>();
+    brevanto::Config =
+        std::make_unique<brevanto::TConfig>(&brevanto::Connection->Database(), &brevanto::Connection->Transaction());
     brevanto::Config->Carregar();
-    brevanto::Empresas = std::make_unique<brevanto::TEmpresas>();
+    brevanto::Empresas =
+        std::make_unique<brevanto::TEmpresas>(&brevanto::Connection->Database(), &brevanto::Connection->Transaction());
     brevanto::Empresas->AbrirLista("", -1);
     benchsupport::BareConnection bare(banco.Name());
     bare.Begin();

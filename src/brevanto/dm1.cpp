@@ -183,12 +183,16 @@ void Tdm1::qvPwdDlgValidate(const std::string& usuario, const std::string& senha
     nomeRetornado.clear();
     valido = false;
     std::string nome;
-    if (VerificadorSenha()) valido = VerificadorSenha()(usuario, senha, nome);
+    if (VerificadorSenha()) valido = VerificadorSenha()(BancoDoPrograma(), TransacaoDoPrograma(), usuario, senha, nome);
     if (valido) nomeRetornado = nome;
     if (!valido)
         MostrarErro(
             "Senha inválida. Por favor, verifique se a tecla CAPS LOCK não está ativada por engano e tente novamente");
 }
+
+db::Database* Tdm1::BancoDoPrograma() const { return Connection ? &Connection->Database() : nullptr; }
+
+db::Transaction* Tdm1::TransacaoDoPrograma() const { return Connection ? &Connection->Transaction() : nullptr; }
 
 void Tdm1::VerificarHoraEstacao(rtl::TDateTime servidor, rtl::TDateTime local) {
     if (rtl::MinutesBetween(local, servidor) != 0)
@@ -327,7 +331,7 @@ void Tdm1::dm1Create() {
     // The company parameters.
     SetSplashStatus("Configurando os parametros do sistema...");
     logger->Debug("Inicialização: Configurando os parametros do sistema");
-    Config = std::make_unique<TConfig>();
+    Config = std::make_unique<TConfig>(BancoDoPrograma(), TransacaoDoPrograma());
     criouConfig_ = true;
     Config->Carregar();
     if (CriadorImagens()) ProductImagesServicesFactory = CriadorImagens()(Config->EndPointWms(), Config->ApiKeyWms());

@@ -33,6 +33,10 @@
 namespace core {
 class TPermissoes;
 }
+namespace db {
+class Database;
+class Transaction;
+}  // namespace db
 
 namespace brevanto {
 
@@ -119,10 +123,12 @@ struct TServicosInicializacao {
 // Installs the services (empty members fall back to the standard error).
 void SetServicosInicializacao(TServicosInicializacao servicos);
 
-// The password check of the users object: whether the user exists and the
-// password is that user's, and the user's name.
+// The password check of the users object, on the database and transaction
+// Tdm1 gives (the program's): whether the user exists and the password is that
+// user's, and the user's name.
 using TVerificarSenhaUsuario =
-    std::function<bool(const std::string& usuario, const std::string& senha, std::string& nomeUsuario)>;
+    std::function<bool(db::Database* database, db::Transaction* transacao, const std::string& usuario,
+                       const std::string& senha, std::string& nomeUsuario)>;
 void SetVerificadorSenhaUsuario(TVerificarSenhaUsuario verificador);
 
 // ---- the main data module ---------------------------------------------------------------------
@@ -152,6 +158,12 @@ public:
 
     // Whether the sequence told the application to end.
     bool TerminacaoSolicitada() const { return terminar_; }
+
+    // Where the objects the sequence makes work: the program's connection's
+    // database and default transaction (null while there is no connection).
+    // The sequence's steps hand them to the business objects they make.
+    db::Database* BancoDoPrograma() const;
+    db::Transaction* TransacaoDoPrograma() const;
 
     // The clock check: raises core::EValidationError when the whole minutes
     // between the two moments are not 0.

@@ -72,8 +72,6 @@ const char* const kColunas[] = {"ACODBANCO",
 
 }  // namespace
 
-TBancos::TBancos() : TDataSetBizObj() { Montar(); }
-
 TBancos::TBancos(db::Database* database, db::Transaction* transaction) : TDataSetBizObj(database, transaction) {
     Montar();
 }

@@ -11,7 +11,6 @@ namespace brevanto {
 
 class TBancos : public TDataSetBizObj {
 public:
-    TBancos();
     TBancos(db::Database* database, db::Transaction* transaction);
 
     bool Localizar(const rtl::Variant& chave) override;

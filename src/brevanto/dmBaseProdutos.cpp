@@ -135,14 +135,12 @@ std::string DescricaoCST(const std::string& cst) {
 
 // ============================================================ construction
 
-TBaseProdutos::TBaseProdutos() : TDataSetBizObj() { Montar(); }
-
 TBaseProdutos::TBaseProdutos(db::Database* database, db::Transaction* transaction, bool validarReservas,
-                             bool tipoHistorico)
+                             bool tipoHistorico, TAposGravar aposGravar)
     : TDataSetBizObj(database, transaction),
       validarReservas_(validarReservas),
       tipoHistorico_(tipoHistorico),
-      criadoEmTransacao_(true) {
+      criadoEmTransacao_(aposGravar == TAposGravar::MantemConsulta) {
     Montar();
 }
 

@@ -46,11 +46,13 @@ public:
 
 class TBaseProdutos : public TDataSetBizObj, public IPesquisaProdutos {
 public:
-    // On the process-wide connection and its default transaction; reservations
-    // are not validated, history kind off.
-    TBaseProdutos();
-    // In the caller's transaction: after a write the main query is not refreshed.
-    TBaseProdutos(db::Database* database, db::Transaction* transaction, bool validarReservas, bool tipoHistorico);
+    // What the main query does after a write: the program's own products
+    // object (made at start-up, the one the screens browse) reads the written
+    // row back; an object made for a unit of work in its caller's transaction
+    // leaves the query as it is.
+    enum class TAposGravar { ReleLinha, MantemConsulta };
+    TBaseProdutos(db::Database* database, db::Transaction* transaction, bool validarReservas, bool tipoHistorico,
+                  TAposGravar aposGravar = TAposGravar::MantemConsulta);
     ~TBaseProdutos() override;
 
     // ---- opening (the current company's products) ----

@@ -156,8 +156,6 @@ std::int64_t ExecutarPorStatus(db::Statement& st, const std::string& mensagem) {
 
 // ---------------------------------------------------------------- construction
 
-TBaseRoderad::TBaseRoderad() : TDataSetBizObj() { Montar(); }
-
 TBaseRoderad::TBaseRoderad(db::Database* database, db::Transaction* transaction)
     : TDataSetBizObj(database, transaction) {
     Montar();

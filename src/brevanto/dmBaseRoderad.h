@@ -68,8 +68,6 @@ public:
     // "No order to leave out" of GetSaldoEmAberto.
     static constexpr std::int32_t SemPedidoIgnorado = -2147483647;
 
-    // On the process-wide connection and its default transaction.
-    TBaseRoderad();
     // On the given database and transaction.
     TBaseRoderad(db::Database* database, db::Transaction* transaction);
     ~TBaseRoderad() override;

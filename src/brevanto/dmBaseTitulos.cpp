@@ -4,8 +4,6 @@
 
 namespace brevanto {
 
-TBaseTitulos::TBaseTitulos() : TDataSetBizObj() { Montar(); }
-
 TBaseTitulos::TBaseTitulos(db::Database* database, db::Transaction* transaction)
     : TDataSetBizObj(database, transaction) {
     Montar();

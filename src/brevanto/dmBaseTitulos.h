@@ -11,7 +11,6 @@ namespace brevanto {
 
 class TBaseTitulos : public TDataSetBizObj {
 public:
-    TBaseTitulos();
     TBaseTitulos(db::Database* database, db::Transaction* transaction);
 
     void SetStatus(const std::string& v);

@@ -35,7 +35,6 @@ std::string Limpo(const std::string& texto) { return rtl::AnsiUpperCase(rtl::Tri
 
 }  // namespace
 
-TCEPS::TCEPS(TConsultaCep consulta) : TDataSetBizObj(), consulta_(std::move(consulta)) { Montar(); }
 TCEPS::TCEPS(db::Database* database, db::Transaction* transaction, TConsultaCep consulta)
     : TDataSetBizObj(database, transaction), consulta_(std::move(consulta)) {
     Montar();

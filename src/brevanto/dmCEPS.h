@@ -28,7 +28,6 @@ public:
     // web service (core::ConsultarCep).
     using TConsultaCep = std::function<std::shared_ptr<core::ICepInfo>(const std::string& cep)>;
 
-    explicit TCEPS(TConsultaCep consulta = {});
     TCEPS(db::Database* database, db::Transaction* transaction, TConsultaCep consulta = {});
 
     bool Localizar(const rtl::Variant& chave) override;

@@ -12,7 +12,6 @@
 
 namespace brevanto {
 
-TCidades::TCidades() : TCodDescBizObj() { Montar(); }
 TCidades::TCidades(db::Database* database, db::Transaction* transaction) : TCodDescBizObj(database, transaction) {
     Montar();
 }

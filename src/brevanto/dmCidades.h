@@ -9,7 +9,6 @@ namespace brevanto {
 
 class TCidades : public TCodDescBizObj {
 public:
-    TCidades();
     TCidades(db::Database* database, db::Transaction* transaction);
 
     // WHERE "id is null" for a null or empty key, else "id = '<key>'".

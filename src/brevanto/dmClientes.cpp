@@ -128,7 +128,6 @@ core::TCriterionPtr IgualOuNulo(const std::string& campo, const std::string& val
 
 }  // namespace
 
-TClientes::TClientes() : TPessoas(), cdsDados("cdsDados") { Montar(); }
 TClientes::TClientes(db::Database* database, db::Transaction* transaction)
     : TPessoas(database, transaction), cdsDados("cdsDados") {
     Montar();

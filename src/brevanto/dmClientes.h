@@ -34,7 +34,6 @@ struct TSituacaoCliente {
 
 class TClientes : public TPessoas {
 public:
-    TClientes();
     TClientes(db::Database* database, db::Transaction* transaction);
     ~TClientes() override;
 

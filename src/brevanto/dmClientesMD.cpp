@@ -45,26 +45,6 @@ void NaoRequerido(db::TDataSet& ds) {
 
 }  // namespace
 
-TClientesMD::TClientesMD(TCEPS::TConsultaCep consultaCep)
-    : TClientes(),
-      qryAnexos("qryAnexos"),
-      qryRefComerciais("qryRefComerciais"),
-      qryEmpregador("qryEmpregador"),
-      qryEnderecos("qryEnderecos"),
-      qryFormasPgto("qryFormasPgto"),
-      cdsAnexos("cdsAnexos"),
-      cdsRefComerciais("cdsRefComerciais"),
-      cdsEmpregador("cdsEmpregador"),
-      cdsEnderecos("cdsEnderecos"),
-      cdsFormasPgto("cdsFormasPgto"),
-      qryRegioes("qryRegioes"),
-      qryCidades("qryCidades"),
-      qryPaises("qryPaises"),
-      qryPerfisPgto("qryPerfisPgto"),
-      consultaCep_(std::move(consultaCep)) {
-    Montar();
-}
-
 TClientesMD::TClientesMD(db::Database* database, db::Transaction* transaction, TCEPS::TConsultaCep consultaCep)
     : TClientes(database, transaction),
       qryAnexos("qryAnexos"),
@@ -367,17 +347,18 @@ void TClientesMD::cdsDadosAfterOpen() {
     }
 }
 
-TCEPS& TClientesMD::CepsParaConsulta(std::unique_ptr<TCEPS>& proprio) {
-    if (CEPS && !consultaCep_ && CEPS->Database() == Database() && CEPS->Transaction() == Transaction()) return *CEPS;
-    proprio = std::make_unique<TCEPS>(Database(), Transaction(), consultaCep_);
-    return *proprio;
+TCEPS& TClientesMD::CepsParaConsulta() {
+    if (!ceps_)
+        ceps_ = std::make_unique<TCEPS>(Database(), Transaction(), consultaCep_);
+    else if (ceps_->Transaction() != Transaction())
+        ceps_->SetTransaction(Transaction());
+    return *ceps_;
 }
 
 void TClientesMD::EnderecoCepAlterado(db::TField& campo) {
     if (campo.IsNull()) return;
     TGuarda g(guarda_);
-    std::unique_ptr<TCEPS> proprio;
-    TCEPS* ceps = &CepsParaConsulta(proprio);
+    TCEPS* ceps = &CepsParaConsulta();
     db::TDataSet& ds = cdsEnderecos;
     if (ceps->Localizar(rtl::Variant(campo.AsString()))) {
         ds.FieldByName("aendereco").SetAsString(ceps->GetLogradouroCompleto());
@@ -447,8 +428,7 @@ void TClientesMD::EnderecoUFAlterada(db::TField&) {
 
 void TClientesMD::EmpregadorCepAlterado(db::TField& campo) {
     if (campo.IsNull()) return;
-    std::unique_ptr<TCEPS> proprio;
-    TCEPS* ceps = &CepsParaConsulta(proprio);
+    TCEPS* ceps = &CepsParaConsulta();
     db::TDataSet& ds = cdsEmpregador;
     if (ceps->Localizar(rtl::Variant(campo.AsString()))) {
         ds.FieldByName("aendereco").SetAsString(ceps->GetLogradouroCompleto());

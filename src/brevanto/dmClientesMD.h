@@ -17,9 +17,9 @@ namespace brevanto {
 
 class TClientesMD : public TClientes {
 public:
-    // A typed postal code is looked up through the process-wide CEPS; with
-    // `consultaCep` given, through a postal-code object of its own that uses it.
-    explicit TClientesMD(TCEPS::TConsultaCep consultaCep = {});
+    // A typed postal code is looked up through a postal-code object of its own
+    // on the same database and transaction, whose web lookup is `consultaCep`
+    // (when empty, the postal-code web service).
     TClientesMD(db::Database* database, db::Transaction* transaction, TCEPS::TConsultaCep consultaCep = {});
     ~TClientesMD() override;
 
@@ -53,10 +53,11 @@ private:
     void EnderecoUFAlterada(db::TField& campo);
     void EmpregadorCepAlterado(db::TField& campo);
     void FormaPgtoAlterada(db::TField& campo);
-    // The process-wide CEPS, or `proprio` made here when there is none or a
-    // lookup of its own was given.
-    TCEPS& CepsParaConsulta(std::unique_ptr<TCEPS>& proprio);
+    // The postal-code object, made on first use and kept on this object's
+    // transaction.
+    TCEPS& CepsParaConsulta();
     TCEPS::TConsultaCep consultaCep_;
+    std::unique_ptr<TCEPS> ceps_;
     bool guarda_ = false;
     rtl::Variant clienteAplicando_;
 };

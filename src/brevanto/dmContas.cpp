@@ -42,7 +42,6 @@ rtl::Currency TContas::ArredondarCentavos(rtl::Currency valor) {
     return rtl::Currency::FromRaw(q * 100);
 }
 
-TContas::TContas() : TDataSetBizObj() { Montar(); }
 TContas::TContas(db::Database* database, db::Transaction* transaction) : TDataSetBizObj(database, transaction) {
     Montar();
 }

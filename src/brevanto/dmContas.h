@@ -24,7 +24,6 @@ public:
 class TContas : public TDataSetBizObj {
 public:
     // The main query opens on key -1 (fields, no row).
-    TContas();
     TContas(db::Database* database, db::Transaction* transaction);
 
     // False for a null key without opening; else the criteria restriction id = key.

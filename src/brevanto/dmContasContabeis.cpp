@@ -77,7 +77,6 @@ std::int32_t ContaParticipante(db::Database& database, db::Transaction& transact
 
 }  // namespace
 
-TContasContabeis::TContasContabeis() : TDataSetBizObj(), cdsDados("cdsDados") { Montar(); }
 TContasContabeis::TContasContabeis(db::Database* database, db::Transaction* transaction)
     : TDataSetBizObj(database, transaction), cdsDados("cdsDados") {
     Montar();

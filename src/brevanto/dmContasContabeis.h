@@ -12,7 +12,6 @@ namespace brevanto {
 
 class TContasContabeis : public TDataSetBizObj {
 public:
-    TContasContabeis();
     TContasContabeis(db::Database* database, db::Transaction* transaction);
     ~TContasContabeis() override;
 

@@ -81,8 +81,6 @@ void ChecarOrdem(const std::string& ordem) {
 
 }  // namespace
 
-TContasReceber::TContasReceber() : TBaseTitulos() { Montar(); }
-
 TContasReceber::TContasReceber(db::Database* database, db::Transaction* transaction)
     : TBaseTitulos(database, transaction) {
     Montar();

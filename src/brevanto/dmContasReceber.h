@@ -15,7 +15,6 @@ namespace brevanto {
 
 class TContasReceber : public TBaseTitulos {
 public:
-    TContasReceber();
     TContasReceber(db::Database* database, db::Transaction* transaction);
 
     // The current company's receivable with this id.

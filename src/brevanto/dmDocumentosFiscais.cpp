@@ -284,8 +284,6 @@ bool TNotas_Ref::AbrirPorNota(const rtl::Variant& notaId, const rtl::Variant& re
 
 // ---------------------------------------------------------------- documents
 
-TDocumentosFiscais::TDocumentosFiscais() : TDataSetBizObj() { Montar(); }
-
 TDocumentosFiscais::TDocumentosFiscais(db::Database* database, db::Transaction* transaction)
     : TDataSetBizObj(database, transaction) {
     Montar();

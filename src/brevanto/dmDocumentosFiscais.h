@@ -150,7 +150,6 @@ public:
 
 class TDocumentosFiscais : public TDataSetBizObj {
 public:
-    TDocumentosFiscais();
     TDocumentosFiscais(db::Database* database, db::Transaction* transaction);
     ~TDocumentosFiscais() override;
 

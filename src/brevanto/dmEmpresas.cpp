@@ -36,8 +36,6 @@ void InstalarProvedorEmpresaAtual() {
                              [] { return TemEmpresaAtual() ? Empresas->GetUF() : std::string(); }});
 }
 
-TEmpresas::TEmpresas() : TPessoas(), qryCnae("qryCnae"), cdsDados("cdsDados"), cdsCnae("cdsCnae") { Montar(); }
-
 TEmpresas::TEmpresas(db::Database* database, db::Transaction* transaction)
     : TPessoas(database, transaction), qryCnae("qryCnae"), cdsDados("cdsDados"), cdsCnae("cdsCnae") {
     Montar();

@@ -20,7 +20,6 @@ namespace brevanto {
 
 class TEmpresas : public TPessoas {
 public:
-    TEmpresas();
     TEmpresas(db::Database* database, db::Transaction* transaction);
     ~TEmpresas() override;
 

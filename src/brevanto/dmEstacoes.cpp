@@ -39,7 +39,6 @@ const char* const kColunas[] = {"ID",
                                 "NREG_REC"};
 }
 
-TEstacoes::TEstacoes() : TDataSetBizObj() { Montar(); }
 TEstacoes::TEstacoes(db::Database* database, db::Transaction* transaction) : TDataSetBizObj(database, transaction) {
     Montar();
 }

@@ -10,7 +10,6 @@ namespace brevanto {
 
 class TEstacoes : public TDataSetBizObj {
 public:
-    TEstacoes();
     TEstacoes(db::Database* database, db::Transaction* transaction);
 
     // The criteria restriction id = key as the WHERE entry.

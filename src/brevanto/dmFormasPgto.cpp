@@ -61,8 +61,6 @@ void ChecarOrdem(const std::string& ordem) {
 
 }  // namespace
 
-TFormasPgto::TFormasPgto() : TDataSetBizObj() { Montar(); }
-
 TFormasPgto::TFormasPgto(db::Database* database, db::Transaction* transaction) : TDataSetBizObj(database, transaction) {
     Montar();
 }

@@ -16,7 +16,6 @@ public:
     // The receivable document types a method may have.
     static constexpr const char* TiposDocumento = "C,D,T,B,P,E,V,L,O,F,0,1,2,3,4,H,N,X";
 
-    TFormasPgto();
     TFormasPgto(db::Database* database, db::Transaction* transaction);
 
     // Lists only active methods (LINATIVO "F").

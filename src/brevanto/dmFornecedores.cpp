@@ -39,16 +39,6 @@ void IdProvisorio(db::TClientDataSet& lista, db::TDataSet& ds) {
 
 }  // namespace
 
-TFornecedores::TFornecedores()
-    : TPessoas(),
-      qryContatos("qryContatos"),
-      qryClasses("qryClasses"),
-      cdsDados("cdsDados"),
-      cdsContatos("cdsContatos"),
-      cdsClasses("cdsClasses") {
-    Montar();
-}
-
 TFornecedores::TFornecedores(db::Database* database, db::Transaction* transaction)
     : TPessoas(database, transaction),
       qryContatos("qryContatos"),

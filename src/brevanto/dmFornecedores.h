@@ -22,7 +22,6 @@ namespace brevanto {
 
 class TFornecedores : public TPessoas {
 public:
-    TFornecedores();
     TFornecedores(db::Database* database, db::Transaction* transaction);
     ~TFornecedores() override;
 

@@ -10,7 +10,6 @@
 
 namespace brevanto {
 
-TGruposClientes::TGruposClientes() : TDataSetBizObj(), cdsDados("cdsDados") { Montar(); }
 TGruposClientes::TGruposClientes(db::Database* database, db::Transaction* transaction)
     : TDataSetBizObj(database, transaction), cdsDados("cdsDados") {
     Montar();

@@ -10,7 +10,6 @@ namespace brevanto {
 
 class TGruposClientes : public TDataSetBizObj {
 public:
-    TGruposClientes();
     TGruposClientes(db::Database* database, db::Transaction* transaction);
     ~TGruposClientes() override;
 

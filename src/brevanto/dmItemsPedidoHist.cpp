@@ -4,8 +4,6 @@
 
 namespace brevanto {
 
-TItemsPedidoHist::TItemsPedidoHist() : TDataSetBizObj() { Montar(); }
-
 TItemsPedidoHist::TItemsPedidoHist(db::Database* database, db::Transaction* transaction)
     : TDataSetBizObj(database, transaction) {
     Montar();

@@ -9,7 +9,6 @@ namespace brevanto {
 
 class TItemsPedidoHist : public TDataSetBizObj {
 public:
-    TItemsPedidoHist();
     TItemsPedidoHist(db::Database* database, db::Transaction* transaction);
 
     // The current company's rows.

@@ -14,7 +14,6 @@ const char* const kPercentuais[] = {"ncomissao_vend", "ncomissao_corretor", "nco
                                     "ndesconto_max_ap"};
 }
 
-TProdClasses::TProdClasses() : TCodDescBizObj() { Montar(); }
 TProdClasses::TProdClasses(db::Database* database, db::Transaction* transaction)
     : TCodDescBizObj(database, transaction) {
     Montar();

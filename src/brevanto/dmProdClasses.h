@@ -9,7 +9,6 @@ namespace brevanto {
 
 class TProdClasses : public TCodDescBizObj {
 public:
-    TProdClasses();
     TProdClasses(db::Database* database, db::Transaction* transaction);
 
     // "acodclasse is null" for a null or empty key, else "acodclasse = '<key>'".

@@ -110,10 +110,9 @@ std::string TextoExibido(const db::TField& f) {
 
 }  // namespace
 
-TProdutos::TProdutos() : TBaseProdutos() { Montar(); }
-
-TProdutos::TProdutos(db::Database* database, db::Transaction* transaction, bool validarReservas, bool tipoHistorico)
-    : TBaseProdutos(database, transaction, validarReservas, tipoHistorico) {
+TProdutos::TProdutos(db::Database* database, db::Transaction* transaction, bool validarReservas, bool tipoHistorico,
+                     TAposGravar aposGravar)
+    : TBaseProdutos(database, transaction, validarReservas, tipoHistorico, aposGravar) {
     Montar();
 }
 

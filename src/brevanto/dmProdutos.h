@@ -18,8 +18,8 @@ namespace brevanto {
 
 class TProdutos : public TBaseProdutos {
 public:
-    TProdutos();
-    TProdutos(db::Database* database, db::Transaction* transaction, bool validarReservas, bool tipoHistorico);
+    TProdutos(db::Database* database, db::Transaction* transaction, bool validarReservas, bool tipoHistorico,
+              TAposGravar aposGravar = TAposGravar::MantemConsulta);
     ~TProdutos() override;
 
     // Also refuses a product with units in RMA.

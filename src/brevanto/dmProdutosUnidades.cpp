@@ -4,8 +4,6 @@
 
 namespace brevanto {
 
-TProdutosUnidades::TProdutosUnidades() : TDataSetBizObj() { Montar(); }
-
 TProdutosUnidades::TProdutosUnidades(db::Database* database, db::Transaction* transaction)
     : TDataSetBizObj(database, transaction) {
     Montar();

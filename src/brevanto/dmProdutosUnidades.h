@@ -10,7 +10,6 @@ namespace brevanto {
 // TProdutosUnidades: the unit conversions of products (PRODUTOS_UNIDADES).
 class TProdutosUnidades : public TDataSetBizObj {
 public:
-    TProdutosUnidades();
     TProdutosUnidades(db::Database* database, db::Transaction* transaction);
 
     bool Localizar(const rtl::Variant& id) override;

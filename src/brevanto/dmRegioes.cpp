@@ -13,7 +13,6 @@ const char* const kColunas[] = {
     "NICMSCOMPRA", "NICMSLOCAL", "NICMSVENDA", "NICMSVENDA_IMP",        "NICMSVENDA_IMP_NC",     "NICMSVENDA_NC"};
 }
 
-TRegioes::TRegioes() : TDataSetBizObj() { Montar(); }
 TRegioes::TRegioes(db::Database* database, db::Transaction* transaction) : TDataSetBizObj(database, transaction) {
     Montar();
 }

@@ -8,7 +8,6 @@ namespace brevanto {
 
 class TRegioes : public TDataSetBizObj {
 public:
-    TRegioes();
     TRegioes(db::Database* database, db::Transaction* transaction);
 
     // WHERE "auf = '<letters>'".

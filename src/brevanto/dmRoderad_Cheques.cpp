@@ -8,8 +8,6 @@
 
 namespace brevanto {
 
-TRoderad_Cheques::TRoderad_Cheques() : TDataSetBizObj() { Montar(); }
-
 TRoderad_Cheques::TRoderad_Cheques(db::Database* database, db::Transaction* transaction)
     : TDataSetBizObj(database, transaction) {
     Montar();

@@ -11,7 +11,6 @@ namespace brevanto {
 
 class TRoderad_Cheques : public TDataSetBizObj {
 public:
-    TRoderad_Cheques();
     TRoderad_Cheques(db::Database* database, db::Transaction* transaction);
 
     // The current company's instalments.

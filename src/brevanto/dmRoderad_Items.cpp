@@ -15,8 +15,6 @@ void NaoRequeridos(db::TDataSet& ds) {
 
 }  // namespace
 
-TRoderad_Items::TRoderad_Items() : TDataSetBizObj() { Montar(); }
-
 TRoderad_Items::TRoderad_Items(db::Database* database, db::Transaction* transaction)
     : TDataSetBizObj(database, transaction) {
     Montar();

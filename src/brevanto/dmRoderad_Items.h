@@ -16,8 +16,6 @@ class TProdutos;
 
 class TRoderad_Items : public TDataSetBizObj {
 public:
-    // On the process-wide connection and its default transaction.
-    TRoderad_Items();
     // On the given database and transaction.
     TRoderad_Items(db::Database* database, db::Transaction* transaction);
     ~TRoderad_Items() override;

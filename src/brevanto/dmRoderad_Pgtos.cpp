@@ -9,8 +9,6 @@ namespace brevanto {
 
 namespace {}  // namespace
 
-TRoderad_Pgtos::TRoderad_Pgtos() : TDataSetBizObj() { Montar(); }
-
 TRoderad_Pgtos::TRoderad_Pgtos(db::Database* database, db::Transaction* transaction)
     : TDataSetBizObj(database, transaction) {
     Montar();

@@ -15,7 +15,6 @@ class TGravadorTabela;
 
 class TRoderad_Pgtos : public TDataSetBizObj {
 public:
-    TRoderad_Pgtos();
     TRoderad_Pgtos(db::Database* database, db::Transaction* transaction);
     ~TRoderad_Pgtos() override;
 

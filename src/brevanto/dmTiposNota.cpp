@@ -35,7 +35,6 @@ const char* const kColunas[] = {"ID",
                                 "OBS_EXCLUIR_ICMS_PIS_COFINS_ID"};
 }
 
-TTiposNota::TTiposNota() : TCodDescBizObj() { Montar(); }
 TTiposNota::TTiposNota(db::Database* database, db::Transaction* transaction) : TCodDescBizObj(database, transaction) {
     Montar();
 }

@@ -9,7 +9,6 @@ namespace brevanto {
 
 class TTiposNota : public TCodDescBizObj {
 public:
-    TTiposNota();
     TTiposNota(db::Database* database, db::Transaction* transaction);
 
     // WHERE "ID = <key>".

@@ -56,8 +56,6 @@ void InstalarProvedorUsuarioLogado() {
 
 // ======================= TCustomUsuarios =======================
 
-TCustomUsuarios::TCustomUsuarios() : TPessoas(), qryGrupos("qryGrupos"), updGrupos("updGrupos") { Montar(); }
-
 TCustomUsuarios::TCustomUsuarios(db::Database* database, db::Transaction* transaction)
     : TPessoas(database, transaction), qryGrupos("qryGrupos"), updGrupos("updGrupos") {
     Montar();

@@ -30,7 +30,6 @@ class TCustomUsuarios : public TPessoas {
 public:
     using TNotifyEvent = std::function<void(TCustomUsuarios&)>;
 
-    TCustomUsuarios();
     TCustomUsuarios(db::Database* database, db::Transaction* transaction);
     ~TCustomUsuarios() override;
 

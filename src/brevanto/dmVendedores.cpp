@@ -71,7 +71,6 @@ void Validadores(db::TDataSet& ds) {
 }
 }  // namespace
 
-TVendedores::TVendedores() : TPessoas() { Montar(); }
 TVendedores::TVendedores(db::Database* database, db::Transaction* transaction) : TPessoas(database, transaction) {
     Montar();
 }

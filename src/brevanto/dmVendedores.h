@@ -14,7 +14,6 @@ namespace brevanto {
 
 class TVendedores : public TPessoas {
 public:
-    TVendedores();
     TVendedores(db::Database* database, db::Transaction* transaction);
 
     // WHERE "ACODEMPRESA = '<company>'" and "ACODVENDEDOR = <code>"

@@ -1,16 +1,8 @@
 #include "uBizObj.h"
 
 #include "db/Query.h"
-#include "dmConnection.h"
 
 namespace brevanto {
-
-TBizObj::TBizObj() {
-    if (Connection) {
-        database_ = &Connection->Database();
-        transaction_ = &Connection->Transaction();
-    }
-}
 
 TBizObj::TBizObj(db::Database* database, db::Transaction* transaction)
     : database_(database), transaction_(transaction) {}

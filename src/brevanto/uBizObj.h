@@ -1,9 +1,9 @@
 #pragma once
 // TBizObj: the base of every business object over database tables. A module is
-// bound to one database and one transaction: the ones given to its
-// constructor, or the process-wide connection's database and default
-// transaction. Every query the module registers is bound to them, and rebound
-// by SetTransaction (update objects follow their query).
+// bound to one database and one transaction, the ones its maker gives to its
+// constructor; it never looks for the program's connection. Every query the
+// module registers is bound to them, and rebound by SetTransaction (update
+// objects follow their query).
 #include <vector>
 
 namespace db {
@@ -16,9 +16,6 @@ namespace brevanto {
 
 class TBizObj {
 public:
-    // On the process-wide connection ("Connection") and its default transaction,
-    // as they are now (unbound when there is no connection yet).
-    TBizObj();
     // On the given database and transaction; they must outlive the module.
     TBizObj(db::Database* database, db::Transaction* transaction);
     virtual ~TBizObj();

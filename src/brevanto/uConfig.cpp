@@ -63,8 +63,6 @@ int TNFCeConfig::Ambiente() const { return owner_.LerInteiro("nfce_ambiente"); }
 
 // ======================= TConfig =======================
 
-TConfig::TConfig() : TBizObj(), Tab_Param("Tab_Param") { Montar(); }
-
 TConfig::TConfig(db::Database* database, db::Transaction* transaction)
     : TBizObj(database, transaction), Tab_Param("Tab_Param") {
     Montar();

@@ -100,8 +100,6 @@ TCriadorControladorNFe SetCriadorControladorNFe(TCriadorControladorNFe criador);
 
 class TConfig : public TBizObj {
 public:
-    // On the process-wide connection and its default transaction.
-    TConfig();
     // On the given database and transaction.
     TConfig(db::Database* database, db::Transaction* transaction);
     ~TConfig() override;

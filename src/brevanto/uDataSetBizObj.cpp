@@ -59,11 +59,6 @@ bool EmEdicao(const db::TDataSet& ds) {
 
 }  // namespace
 
-TDataSetBizObj::TDataSetBizObj()
-    : TBizObj(), IBUpdateSQL1("IBUpdateSQL1"), qryDados("qryDados"), qryFind("qryFind"), dspDados(nullptr, "dspDados") {
-    Montar();
-}
-
 TDataSetBizObj::TDataSetBizObj(db::Database* database, db::Transaction* transaction)
     : TBizObj(database, transaction),
       IBUpdateSQL1("IBUpdateSQL1"),

@@ -114,8 +114,6 @@ bool ReabrirClientePorConsulta(TqvIBQuery& qry, db::TClientDataSet& cds, const s
 
 class TDataSetBizObj : public TBizObj, public IBizObjEdicao, public IDataSetBizObj {
 public:
-    // On the process-wide connection and its default transaction.
-    TDataSetBizObj();
     // On the given database and transaction.
     TDataSetBizObj(db::Database* database, db::Transaction* transaction);
     ~TDataSetBizObj() override;

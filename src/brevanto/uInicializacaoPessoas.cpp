@@ -3,7 +3,6 @@
 #include "dm1.h"
 #include "dmCEPS.h"
 #include "dmClientes.h"
-#include "dmConnection.h"
 #include "dmContas.h"
 #include "dmEmpresas.h"
 #include "dmEstacoes.h"
@@ -16,8 +15,8 @@ namespace brevanto {
 void RegistrarPassosPessoas() {
     RegistrarPassoInicializacao(
         TPassoInicializacao::Empresas,
-        [](Tdm1&) {
-            Empresas = std::make_unique<TEmpresas>();
+        [](Tdm1& dm) {
+            Empresas = std::make_unique<TEmpresas>(dm.BancoDoPrograma(), dm.TransacaoDoPrograma());
             Empresas->AbrirLista("", -1);
             InstalarProvedorEmpresaAtual();
         },
@@ -25,26 +24,31 @@ void RegistrarPassosPessoas() {
     RegistrarPassoInicializacao(
         TPassoInicializacao::Usuarios,
         [](Tdm1& dm) {
-            Usuarios = std::make_unique<TUsuarios>();
+            Usuarios = std::make_unique<TUsuarios>(dm.BancoDoPrograma(), dm.TransacaoDoPrograma());
             Usuarios->SetOnPermissoesCarregadas(
                 [&dm](TCustomUsuarios& u) { dm.AplicarPermissoesUsuario(&u.Permissoes()); });
             InstalarProvedorUsuarioLogado();
         },
         [] { Usuarios.reset(); });
     RegistrarPassoInicializacao(
-        TPassoInicializacao::CEPS, [](Tdm1&) { CEPS = std::make_unique<TCEPS>(); }, [] { CEPS.reset(); });
+        TPassoInicializacao::CEPS,
+        [](Tdm1& dm) { CEPS = std::make_unique<TCEPS>(dm.BancoDoPrograma(), dm.TransacaoDoPrograma()); },
+        [] { CEPS.reset(); });
     RegistrarPassoInicializacao(
-        TPassoInicializacao::Clientes, [](Tdm1&) { Clientes = std::make_unique<TClientes>(); },
+        TPassoInicializacao::Clientes,
+        [](Tdm1& dm) { Clientes = std::make_unique<TClientes>(dm.BancoDoPrograma(), dm.TransacaoDoPrograma()); },
         [] { Clientes.reset(); });
     RegistrarPassoInicializacao(
-        TPassoInicializacao::Contas, [](Tdm1&) { ProcessoContas() = std::make_unique<TContas>(); },
+        TPassoInicializacao::Contas,
+        [](Tdm1& dm) { ProcessoContas() = std::make_unique<TContas>(dm.BancoDoPrograma(), dm.TransacaoDoPrograma()); },
         [] { ProcessoContas().reset(); });
-    RegistrarPassoInicializacao(TPassoInicializacao::ValidarEstacao, [](Tdm1&) {
-        if (!Connection) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
-        TEstacoes::ValidarEstacao(Connection->Database(), Connection->Transaction(), LocalConfig().EstacaoID());
+    RegistrarPassoInicializacao(TPassoInicializacao::ValidarEstacao, [](Tdm1& dm) {
+        if (!dm.BancoDoPrograma()) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
+        TEstacoes::ValidarEstacao(*dm.BancoDoPrograma(), *dm.TransacaoDoPrograma(), LocalConfig().EstacaoID());
     });
-    SetVerificadorSenhaUsuario([](const std::string& usuario, const std::string& senha, std::string& nome) {
-        TUsuarios usuarios;
+    SetVerificadorSenhaUsuario([](db::Database* database, db::Transaction* transacao, const std::string& usuario,
+                                  const std::string& senha, std::string& nome) {
+        TUsuarios usuarios(database, transacao);
         usuarios.SetCarregarPermissoes(false);
         nome.clear();
         if (!usuarios.AbrirPorNome(usuario)) return false;

@@ -17,8 +17,6 @@ std::shared_ptr<IImageLists> ImageLists() { return ImageListsRef(); }
 
 void SetImageLists(std::shared_ptr<IImageLists> lists) { ImageListsRef() = std::move(lists); }
 
-TPessoas::TPessoas() : TAddrBizObj() { Montar(); }
-
 TPessoas::TPessoas(db::Database* database, db::Transaction* transaction) : TAddrBizObj(database, transaction) {
     Montar();
 }

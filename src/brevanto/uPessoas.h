@@ -40,7 +40,6 @@ public:
     // Sets the after-open handler of qryDados that puts the edit masks on the
     // document columns: "ACGC" gets "99.999.999/9999-99;0;_" and "ACPF"
     // "999.999.999-99;0;_" (the stored value keeps the digits only).
-    TPessoas();
     TPessoas(db::Database* database, db::Transaction* transaction);
 
     // Every person module provides these.

@@ -123,8 +123,6 @@ const std::vector<std::string>& TNotas::ColunasAtualizacao() {
     return c;
 }
 
-TNotas::TNotas() : TDocumentosFiscais() { MontarNotas(); }
-
 TNotas::TNotas(db::Database* database, db::Transaction* transaction) : TDocumentosFiscais(database, transaction) {
     MontarNotas();
 }

@@ -43,7 +43,6 @@ public:
 
 class TNotas final : public brevanto::TDocumentosFiscais, public INotas {
 public:
-    TNotas();
     TNotas(db::Database* database, db::Transaction* transaction);
 
     // The NOTAS columns written by the update statements, in their order.

@@ -17,11 +17,12 @@ void RegistrarPassosInicializacao() {
     brevanto::RegistrarPassosPessoas();
     brevanto::RegistrarPassoInicializacao(
         brevanto::TPassoInicializacao::Produtos,
-        [](brevanto::Tdm1&) {
+        [](brevanto::Tdm1& dm) {
             // The company parameters are loaded by now; the products objects
             // read them from their context.
             brevanto::CarregarContextoProdutos();
-            Produtos = std::make_unique<brevanto::TProdutos>();
+            Produtos = std::make_unique<brevanto::TProdutos>(dm.BancoDoPrograma(), dm.TransacaoDoPrograma(), false,
+                                                             false, brevanto::TProdutos::TAposGravar::ReleLinha);
         },
         [] { Produtos.reset(); });
     brevanto::RegistrarPassoInicializacao(brevanto::TPassoInicializacao::SetorProdutos, [](brevanto::Tdm1&) {

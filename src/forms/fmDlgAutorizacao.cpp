@@ -15,8 +15,8 @@
 namespace forms {
 
 TfrmDlgAutorizacao::TfrmDlgAutorizacao(const std::string& chave, std::unique_ptr<IUsuariosCredenciais> usuarios,
-                                       QWidget* parent)
-    : TfrmDlgCustomAutorizacao(chave, std::move(usuarios), parent) {
+                                       QWidget* parent, TRetardoFalhas retardo)
+    : TfrmDlgCustomAutorizacao(chave, std::move(usuarios), parent, std::move(retardo)) {
     setObjectName("frmDlgAutorizacao");
     // The product band across the top.
     auto* banda = new QWidget(this);
@@ -45,10 +45,11 @@ bool TfrmDlgAutorizacao::Autorizar(const std::string& chave, int& codigoUsuario,
 }
 
 bool TfrmDlgAutorizacao::Autorizar(std::unique_ptr<IUsuariosCredenciais> usuarios, const std::string& chave,
-                                   int& codigoUsuario, std::string& nomeUsuario, const std::string& mensagem) {
+                                   int& codigoUsuario, std::string& nomeUsuario, const std::string& mensagem,
+                                   TRetardoFalhas retardo) {
     auto permissao = brevanto::CatalogoPermissoes().Find(chave);
     if (!permissao) throw core::EValidationError(rtl::Format("Permissão não cadastrada: %s", chave));
-    TfrmDlgAutorizacao dlg(chave, std::move(usuarios));
+    TfrmDlgAutorizacao dlg(chave, std::move(usuarios), nullptr, std::move(retardo));
     QString msg = QString::fromStdString(mensagem).trimmed();
     if (!msg.isEmpty()) {
         dlg.lblMsg->setText(QString::fromStdString(mensagem));

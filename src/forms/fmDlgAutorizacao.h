@@ -10,13 +10,14 @@ class TfrmDlgAutorizacao : public TfrmDlgCustomAutorizacao {
     Q_OBJECT
 public:
     TfrmDlgAutorizacao(const std::string& chave, std::unique_ptr<IUsuariosCredenciais> usuarios,
-                       QWidget* parent = nullptr);
+                       QWidget* parent = nullptr, TRetardoFalhas retardo = {});
 
     // A key not in the catalog raises core::EValidationError "Permissão não
     // cadastrada: %s" before any window opens. True when one of `usuarios`
     // holding the right authorised; his code and name go to the out-parameters.
+    // `retardo` slows repeated failures (by default, sleeping).
     static bool Autorizar(std::unique_ptr<IUsuariosCredenciais> usuarios, const std::string& chave, int& codigoUsuario,
-                          std::string& nomeUsuario, const std::string& mensagem);
+                          std::string& nomeUsuario, const std::string& mensagem, TRetardoFalhas retardo = {});
     // The same with the program's users (UsuariosPadrao).
     static bool Autorizar(const std::string& chave, int& codigoUsuario, std::string& nomeUsuario,
                           const std::string& mensagem);

@@ -31,10 +31,11 @@ std::unique_ptr<IUsuariosCredenciais> TfrmDlgCustomAutorizacao::UsuariosPadrao()
 }
 
 TfrmDlgCustomAutorizacao::TfrmDlgCustomAutorizacao(const std::string& chave,
-                                                   std::unique_ptr<IUsuariosCredenciais> usuarios, QWidget* parent)
+                                                   std::unique_ptr<IUsuariosCredenciais> usuarios, QWidget* parent,
+                                                   TRetardoFalhas retardo)
     : TfrmDlgOkCancelHelp(parent),
       usuarios_(std::move(usuarios)),
-      regras_(std::make_unique<TAutorizacaoRegras>(*usuarios_, chave)) {
+      regras_(std::make_unique<TAutorizacaoRegras>(*usuarios_, chave, std::move(retardo))) {
     setObjectName("frmDlgCustomAutorizacao");
     setWindowTitle(QString::fromUtf8("Autorizar operação"));
     QFont f = font();

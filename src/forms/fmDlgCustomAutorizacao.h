@@ -23,9 +23,10 @@ class TqvEdit;
 class TfrmDlgCustomAutorizacao : public TfrmDlgOkCancelHelp {
     Q_OBJECT
 public:
-    // The dialog checking the users it is given.
+    // The dialog checking the users it is given; `retardo` slows repeated
+    // failures (by default, sleeping).
     TfrmDlgCustomAutorizacao(const std::string& chave, std::unique_ptr<IUsuariosCredenciais> usuarios,
-                             QWidget* parent = nullptr);
+                             QWidget* parent = nullptr, TRetardoFalhas retardo = {});
     ~TfrmDlgCustomAutorizacao() override;
 
     QWidget* pnlMsg = nullptr;

@@ -13,21 +13,10 @@
 
 namespace forms {
 
-namespace {
-
-TRetardoFalhas::TEspera& EsperaPadrao() {
-    static TRetardoFalhas::TEspera espera = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-    return espera;
-}
-
-}  // namespace
-
 // ---- TRetardoFalhas
 
 TRetardoFalhas::TRetardoFalhas()
-    : espera_([](int ms) {
-          if (EsperaPadrao()) EsperaPadrao()(ms);
-      }) {}
+    : espera_([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }) {}
 
 TRetardoFalhas::TRetardoFalhas(TEspera espera) : espera_(std::move(espera)) {}
 
@@ -40,12 +29,6 @@ int TRetardoFalhas::AtrasoAtual() const {
 void TRetardoFalhas::AguardarProximaTentativa() {
     int ms = AtrasoAtual();
     if (ms > 0 && espera_) espera_(ms);
-}
-
-TRetardoFalhas::TEspera TRetardoFalhas::SetEsperaPadrao(TEspera espera) {
-    TEspera old = std::move(EsperaPadrao());
-    EsperaPadrao() = std::move(espera);
-    return old;
 }
 
 // ---- TLogonRegras
@@ -85,8 +68,8 @@ bool TLogonRegras::TeclaOculta(char tecla, bool escape) {
 
 // ---- TAutorizacaoRegras
 
-TAutorizacaoRegras::TAutorizacaoRegras(IUsuariosCredenciais& usuarios, std::string chave)
-    : usuarios_(usuarios), chave_(std::move(chave)) {}
+TAutorizacaoRegras::TAutorizacaoRegras(IUsuariosCredenciais& usuarios, std::string chave, TRetardoFalhas retardo)
+    : usuarios_(usuarios), chave_(std::move(chave)), retardo_(std::move(retardo)) {}
 
 std::optional<TUsuarioEncontrado> TAutorizacaoRegras::SairCodigo(std::int32_t codigo) {
     usuario_ = usuarios_.Localizar(codigo);
@@ -116,7 +99,8 @@ TAutorizacaoRegras::Resultado TAutorizacaoRegras::ConfirmarOk(std::int32_t codig
 
 // ---- TSenhaVendedorRegras
 
-TSenhaVendedorRegras::TSenhaVendedorRegras(IVendedoresSenha& vendedores) : vendedores_(vendedores) {}
+TSenhaVendedorRegras::TSenhaVendedorRegras(IVendedoresSenha& vendedores, TRetardoFalhas retardo)
+    : vendedores_(vendedores), retardo_(std::move(retardo)) {}
 
 std::optional<TVendedorEncontrado> TSenhaVendedorRegras::Localizar(std::int32_t codigo) {
     vendedor_ = vendedores_.Localizar(codigo);

@@ -61,11 +61,12 @@ public:
 };
 
 // Slows the next try after repeated wrong passwords: no wait for the first
-// failure, then 1, 2, 4 and at most 8 seconds. The wait runs through an
-// injectable function (tests record it instead of sleeping).
+// failure, then 1, 2, 4 and at most 8 seconds. The wait runs through the
+// function given (tests record it instead of sleeping).
 class TRetardoFalhas {
 public:
     using TEspera = std::function<void(int milissegundos)>;
+    // Waits by sleeping the calling thread.
     TRetardoFalhas();
     explicit TRetardoFalhas(TEspera espera);
 
@@ -76,9 +77,6 @@ public:
     int AtrasoAtual() const;
     // Waits AtrasoAtual (nothing before the second failure).
     void AguardarProximaTentativa();
-
-    // The process-wide waiting function (default: sleep); returns the previous one.
-    static TEspera SetEsperaPadrao(TEspera espera);
 
 private:
     TEspera espera_;
@@ -123,7 +121,8 @@ class TAutorizacaoRegras {
 public:
     enum class Resultado { Aceito, NaoCadastrado, Inativo, SenhaInvalida, SemPermissao };
 
-    TAutorizacaoRegras(IUsuariosCredenciais& usuarios, std::string chave);
+    // `retardo`: how repeated failures are slowed (by default, sleeping).
+    TAutorizacaoRegras(IUsuariosCredenciais& usuarios, std::string chave, TRetardoFalhas retardo = {});
 
     std::optional<TUsuarioEncontrado> SairCodigo(std::int32_t codigo);
     // Waits after repeated failures, looks the code up again, checks it is
@@ -147,7 +146,8 @@ class TSenhaVendedorRegras {
 public:
     enum class Resultado { Aceito, NaoCadastrado, SenhaInvalida };
 
-    explicit TSenhaVendedorRegras(IVendedoresSenha& vendedores);
+    // `retardo`: how repeated failures are slowed (by default, sleeping).
+    explicit TSenhaVendedorRegras(IVendedoresSenha& vendedores, TRetardoFalhas retardo = {});
 
     std::optional<TVendedorEncontrado> Localizar(std::int32_t codigo);
     // Waits after repeated failures, looks the code up again and checks the

@@ -189,7 +189,11 @@ std::string TCustomModeloBobinaTermica::MontarTexto(core::IConfiguration& config
         // The customers object is made only for an order that has a customer.
         const auto id = pedido.GetClienteId();
         std::optional<brevanto::TClientes> clientes;
-        if (id) clientes.emplace();
+        if (id) {
+            if (!Ambiente().database || !Ambiente().transacao)
+                throw core::EOperacaoInvalida("Impressão sem banco de dados ou transação");
+            clientes.emplace(Ambiente().database, Ambiente().transacao);
+        }
         if (id && clientes->Localizar(rtl::Variant(*id))) {
             if (endereco.empty())
                 endereco = "<ae>Endereço: " +

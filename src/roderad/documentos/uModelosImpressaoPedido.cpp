@@ -185,7 +185,11 @@ std::unique_ptr<TqrDAVBase> TCustomModeloImpressaoPagina::MontarRelatorio() {
         // The customers object is made only for an order that has a customer.
         const auto id = pedido.GetClienteId();
         std::optional<brevanto::TClientes> clientes;
-        if (id) clientes.emplace();
+        if (id) {
+            if (!Ambiente().database || !Ambiente().transacao)
+                throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
+            clientes.emplace(Ambiente().database, Ambiente().transacao);
+        }
         if (id && clientes->Localizar(rtl::Variant(*id))) {
             r->Definir("qrlCliente",
                        rtl::FormatV("%.6d - %s", {clientes->GetCodigo().AsInteger(), clientes->GetNome()}));

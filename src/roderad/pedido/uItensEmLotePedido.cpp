@@ -78,9 +78,9 @@ double QuantidadeNaUnidadeEstoque(int personalizacao, const TFatorConversao& fat
     return static_cast<double>(core::RoundHalfEven(3, static_cast<long double>(quantidade) / *f));
 }
 
-TFatorConversao FatorConversaoPadrao() {
-    return [](const std::string& produto, const std::string& unidade) -> std::optional<double> {
-        brevanto::TProdutosUnidades unidades;
+TFatorConversao FatorConversaoPadrao(db::Database* database, db::Transaction* transacao) {
+    return [database, transacao](const std::string& produto, const std::string& unidade) -> std::optional<double> {
+        brevanto::TProdutosUnidades unidades(database, transacao);
         if (!unidades.AbrirPorProduto(produto, rtl::Variant(unidade))) return std::nullopt;
         return unidades.GetFator_Conv();
     };

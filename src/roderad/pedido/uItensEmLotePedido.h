@@ -10,6 +10,11 @@
 #include <optional>
 #include <string>
 
+namespace db {
+class Database;
+class Transaction;
+}  // namespace db
+
 namespace roderad {
 
 class TEditorPedido;
@@ -36,8 +41,8 @@ using TFatorConversao = std::function<std::optional<double>(const std::string& p
 double QuantidadeNaUnidadeEstoque(int personalizacao, const TFatorConversao& fator, const std::string& produto,
                                   const std::string& unidade, double quantidade);
 
-// The factor from the product's unit conversions in the process-wide
-// connection (brevanto::TProdutosUnidades).
-TFatorConversao FatorConversaoPadrao();
+// The factor from the product's unit conversions (brevanto::TProdutosUnidades)
+// read on the database and transaction given; they must outlive the function.
+TFatorConversao FatorConversaoPadrao(db::Database* database, db::Transaction* transacao);
 
 }  // namespace roderad

@@ -22,7 +22,7 @@ inline const char* const kTabelaPessoas =
 template <class Base>
 class TModuloPessoa : public Base {
 public:
-    TModuloPessoa() {
+    TModuloPessoa(db::Database* database, db::Transaction* transaction) : Base(database, transaction) {
         this->qryDados.SelectList = "*";
         this->qryDados.FromClause = "T_PESSOA";
         this->IBUpdateSQL1.ModifySQL().SetText(
@@ -42,6 +42,7 @@ public:
 
 class TPessoaTeste : public TModuloPessoa<TPessoas> {
 public:
+    using TModuloPessoa<TPessoas>::TModuloPessoa;
     rtl::Variant GetCodigo() override { return DataSet().FieldByName("ID").Value(); }
     std::string GetNome() override { return DataSet().FieldByName("NOME").AsString(); }
     void SetCodigo(const rtl::Variant& v) override { DataSet().FieldByName("ID").SetValue(v); }

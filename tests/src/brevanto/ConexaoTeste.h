@@ -66,6 +66,10 @@ public:
         DatabaseTest::TearDownTestSuite();
     }
 
+    // The process-wide connection's database and default transaction, handed
+    // to the business objects the tests make.
+    static db::Database* BancoPadrao() { return &Connection->Database(); }
+    static db::Transaction* TransacaoPadrao() { return &Connection->Transaction(); }
     // Runs a statement on a new attachment of its own and commits it.
     static std::int64_t ExecutarFora(const std::string& sql) {
         auto d = Db().Connect();

@@ -55,7 +55,7 @@ public:
         ExecutarFora(
             "insert into cademp (acodemp, arazaosocial, auf, acidade) values ('01', 'LOJA UM', 'CE', "
             "'FORTALEZA')");
-        Empresas = std::make_unique<TEmpresas>();
+        Empresas = std::make_unique<TEmpresas>(BancoPadrao(), TransacaoPadrao());
         Empresas->AbrirLista("", -1);
         InstalarProvedorEmpresaAtual();
         SetProvedorUsuarioLogado([] { return kUsuarioTeste; });

@@ -46,7 +46,7 @@ public:
             "insert into CADEMP (ACODEMP, ARAZAOSOCIAL, AUF, ACIDADE) values ('01', 'LOJA UM', 'CE', "
             "'FORTALEZA')");
         ExecutarFora("insert into CADEMP (ACODEMP, ARAZAOSOCIAL, AUF) values ('02', 'LOJA DOIS', 'SP')");
-        Empresas = std::make_unique<TEmpresas>();
+        Empresas = std::make_unique<TEmpresas>(BancoPadrao(), TransacaoPadrao());
         Empresas->AbrirLista("", -1);
         InstalarProvedorEmpresaAtual();
         InstalarProvedorUsuarioLogado();

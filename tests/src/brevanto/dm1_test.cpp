@@ -474,10 +474,11 @@ TEST_F(InicializacaoTest, PasswordValidationAndPermissionsHandler) {
     dm_->qvPwdDlgValidate("ANA", "segredo", valido, nome);  // no users object: not valid
     EXPECT_FALSE(valido);
     EXPECT_EQ(nome, "");
-    SetVerificadorSenhaUsuario([](const std::string& u, const std::string& s, std::string& n) {
-        n = "Ana Souza";
-        return u == "ANA" && s == "segredo";
-    });
+    SetVerificadorSenhaUsuario(
+        [](db::Database*, db::Transaction*, const std::string& u, const std::string& s, std::string& n) {
+            n = "Ana Souza";
+            return u == "ANA" && s == "segredo";
+        });
     caixas_.clear();
     dm_->qvPwdDlgValidate("ANA", "Segredo", valido, nome);
     EXPECT_FALSE(valido);

@@ -12,7 +12,7 @@ using teste::PedidosTest;
 class TBancosTest : public PedidosTest {};
 
 TEST_F(TBancosTest, ABankIsWrittenForTheCurrentCompanyAndFoundByItsCode) {
-    TBancos bancos;
+    TBancos bancos(BancoPadrao(), TransacaoPadrao());
     bancos.Append();
     EXPECT_EQ(bancos.FieldByName("acodempresa").AsString(), "01");
     bancos.FieldByName("acodbanco").SetAsString("001");

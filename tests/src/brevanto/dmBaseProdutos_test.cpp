@@ -49,7 +49,8 @@ protected:
             ExecutarFora(std::string("delete from ") + t);
         ExecutarFora("set generator produtos_cod_idgen to 0");
         Connection->Transaction().CommitRetaining();
-        produtos = std::make_unique<TBaseProdutos>();
+        produtos = std::make_unique<TBaseProdutos>(BancoPadrao(), TransacaoPadrao(), false, false,
+                                                   TBaseProdutos::TAposGravar::ReleLinha);
     }
     void TearDown() override {
         produtos.reset();

@@ -97,7 +97,7 @@ class TBaseRoderadTest : public PedidosTest {};
 TEST_F(TBaseRoderadTest, ANewOrderWrittenThroughTheObjectsCarriesItsDigestsAndIsSeenThroughBothNames) {
     const int id = static_cast<int>(db::GenId(Connection->Database(), Connection->Transaction(), "roderad_idgen"));
     {
-        TRoderad pedido;
+        TRoderad pedido(BancoPadrao(), TransacaoPadrao());
         pedido.Append();
         pedido.SetID(id);
         pedido.SetNUMERO(42);
@@ -141,7 +141,7 @@ TEST_F(TBaseRoderadTest, ANewOrderWrittenThroughTheObjectsCarriesItsDigestsAndIs
 TEST_F(TBaseRoderadTest, ADigestIsOverTheValuesAsStoredDefaultsIncluded) {
     const int id = static_cast<int>(db::GenId(Connection->Database(), Connection->Transaction(), "roderad_idgen"));
     {
-        TRoderad pedido;
+        TRoderad pedido(BancoPadrao(), TransacaoPadrao());
         pedido.Append();
         pedido.SetID(id);
         pedido.SetNUMERO(43);
@@ -167,7 +167,7 @@ TEST_F(TBaseRoderadTest, ADigestIsOverTheValuesAsStoredDefaultsIncluded) {
 
     EXPECT_EQ(Texto(rtl::Format("select lfaturado || limpresso from roderad where id = %d", id)), "FF");
     EXPECT_EQ(Texto(rtl::Format("select status from itemspedido where pedido_id = %d", id)), "E");
-    TRoderad lido;
+    TRoderad lido(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(lido.Localizar(rtl::Variant(id)));
     EXPECT_EQ(Texto(rtl::Format("select md5 from roderad where id = %d", id)), lido.GetMD5());
     EXPECT_EQ(lido.GetMD5(), core::TCryptService::MD5(std::string(PrefixoMD5) + "000000000000000043" + "MARIA" +
@@ -223,7 +223,7 @@ TEST_F(TBaseRoderadTest, StatementsNamingEitherRelationWorkOnTheSameRows) {
 TEST_F(TBaseRoderadTest, AbrirPorNumeroFiltersByTheTypeBitsAndKeepsTheDetailsWhenNothingIsFound) {
     const int dav = CriarPedido({.numero = 555, .tipo = "V", .itens = {{Produto(2), 1, 10}, {Produto(3), 1, 10}}});
     CriarPedido({.numero = 555, .tipo = "P", .itens = {{Produto(2), 1, 10}}});
-    TRoderad pedido;
+    TRoderad pedido(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(pedido.AbrirPorNumero(555, TBaseRoderad::BitDAV | TBaseRoderad::BitDAT));
     EXPECT_EQ(pedido.GetID(), dav);
     ASSERT_EQ(pedido.qryDados.WhereList.Count(), 3);
@@ -252,7 +252,7 @@ TEST_F(TBaseRoderadTest, AbrirPorNumeroFiltersByTheTypeBitsAndKeepsTheDetailsWhe
 
 TEST_F(TBaseRoderadTest, TheDetailsFollowTheCurrentOrder) {
     const int id = CriarPedido({.itens = {{Produto(4), 1, 10}}, .pagamentos = {{"03", 20}}});
-    TRoderad pedido;
+    TRoderad pedido(BancoPadrao(), TransacaoPadrao());
     EXPECT_TRUE(pedido.Items().IsEmpty());
     ASSERT_TRUE(pedido.Localizar(id));
     EXPECT_EQ(pedido.Items().RecordCount(), 1);
@@ -267,7 +267,7 @@ TEST_F(TBaseRoderadTest, TheDetailsFollowTheCurrentOrder) {
 TEST_F(TBaseRoderadTest, TheCustomersObjectFollowsTheOrderAndItsCustomer) {
     const int a = CriarPedido({.clienteId = 1});
     const int b = CriarPedido({.clienteId = 2});
-    TRoderad pedido;
+    TRoderad pedido(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(pedido.Localizar(a));
     TClientes& clientes = pedido.GetClientes();
     EXPECT_EQ(clientes.GetCodigo().AsInteger(), 1);
@@ -421,7 +421,7 @@ TEST_F(TBaseRoderadTest, ReversingDeletesUnsettledReceivablesKeepsSettledOnesAnd
     const int id = CriarPedido(
         {.status = "P", .itens = {{a, 6, 10}}, .titulos = {{"A", 0}, {"C", 0}, {"B", 50}}, .pagamentos = {{"03", 40}}});
     ExecutarFora(rtl::Format("update roderad set lfaturado = 'T', nota_id = 77 where id = %d", id));
-    TRoderad pedido;
+    TRoderad pedido(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(pedido.Localizar(id));
     pedido.Estornar(false);
     // The log line of the reversal is committed at once.
@@ -465,7 +465,7 @@ TEST_F(TBaseRoderadTest, ReversingRefusesOpenSettledAndInvoicedOrders) {
          "exclua a nota ou faça outro pedido e tente novamente"},
     };
     for (const Caso& c : casos) {
-        TRoderad pedido;
+        TRoderad pedido(BancoPadrao(), TransacaoPadrao());
         ASSERT_TRUE(pedido.Localizar(c.id));
         try {
             pedido.Estornar(false);
@@ -477,7 +477,7 @@ TEST_F(TBaseRoderadTest, ReversingRefusesOpenSettledAndInvoicedOrders) {
     EXPECT_EQ(Contar(rtl::Format("select count(*) from log_sys where tipo = '05' and observacoes containing 'ID: %d '",
                                  comNota)),
               0);
-    TRoderad pedido;
+    TRoderad pedido(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(pedido.Localizar(baixado));
     pedido.Estornar(true);
     EXPECT_EQ(rtl::Trim(ValorPadrao(rtl::Format("select status from roderad where id = %d", baixado)).AsString()), "P");

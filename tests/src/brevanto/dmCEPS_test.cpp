@@ -60,7 +60,7 @@ protected:
 }  // namespace
 
 TEST_F(CEPSTest, KnownCodeIsReadWithItsDistrictAndCity) {
-    TCEPS ceps(Consulta());
+    TCEPS ceps(BancoPadrao(), TransacaoPadrao(), Consulta());
     ASSERT_TRUE(ceps.Localizar(rtl::Variant("60060000")));
     EXPECT_EQ(ceps.GetLogradouroCompleto(), "RUA SENADOR POMPEU");
     EXPECT_EQ(ceps.GetBairro_Descricao(), "CENTRO");
@@ -73,7 +73,7 @@ TEST_F(CEPSTest, KnownCodeIsReadWithItsDistrictAndCity) {
 
 TEST_F(CEPSTest, UnknownCodeIsFetchedCheckedAndStoredForEveryStation) {
     resposta = [](const std::string& cep) { return Resposta(cep, "Avenida Rua Nova", "ce", "2304400"); };
-    TCEPS ceps(Consulta());
+    TCEPS ceps(BancoPadrao(), TransacaoPadrao(), Consulta());
     ASSERT_TRUE(ceps.Localizar(rtl::Variant("60175000")));
     EXPECT_EQ(chamadas, 1);
     EXPECT_EQ(ceps.GetALogradouro(), "AV. R. NOVA");
@@ -106,7 +106,7 @@ TEST_F(CEPSTest, AnswersThatDoNotHoldAreNotStored) {
     for (const Caso& c : casos) {
         const std::string rua = c.rua;
         resposta = [&](const std::string& cep) { return Resposta(cep, rua, c.uf, c.ibge); };
-        TCEPS ceps(Consulta());
+        TCEPS ceps(BancoPadrao(), TransacaoPadrao(), Consulta());
         EXPECT_FALSE(ceps.Localizar(rtl::Variant(c.cep))) << c.cep;
         EXPECT_EQ(ValorFora(std::string("select count(*) from ceps where acep = '") + c.cep + "'").AsInteger(), 0);
     }
@@ -114,7 +114,7 @@ TEST_F(CEPSTest, AnswersThatDoNotHoldAreNotStored) {
 
 TEST_F(CEPSTest, OnlyCodesOfEightDigitsReachTheServiceAndOnlyWhenAllowed) {
     resposta = [](const std::string& cep) { return Resposta(cep, "RUA X", "CE", "2304400"); };
-    TCEPS ceps(Consulta());
+    TCEPS ceps(BancoPadrao(), TransacaoPadrao(), Consulta());
     EXPECT_FALSE(ceps.Localizar(rtl::Variant("601750000")));
     EXPECT_FALSE(ceps.Localizar(rtl::Variant("6017500")));
     EXPECT_FALSE(ceps.Localizar(rtl::Variant("6017500'")));
@@ -136,7 +136,7 @@ TEST_F(CEPSTest, OnlyCodesOfEightDigitsReachTheServiceAndOnlyWhenAllowed) {
 }
 
 TEST_F(CEPSTest, CitiesAndStates) {
-    TCidades cidades;
+    TCidades cidades(BancoPadrao(), TransacaoPadrao());
     EXPECT_FALSE(cidades.Localizar(rtl::Variant("")));
     EXPECT_EQ(cidades.qryDados.WhereList[0], "id is null");
     EXPECT_TRUE(cidades.AbrirPorCodigoIBGE("3550308"));
@@ -157,7 +157,7 @@ TEST_F(CEPSTest, CitiesAndStates) {
     EXPECT_FALSE(TCidades::MunicipioPertenceUF(Connection->Database(), Connection->Transaction(), "", "CE"));
     EXPECT_FALSE(TCidades::MunicipioPertenceUF(Connection->Database(), Connection->Transaction(), "FORTALEZA", "ZZ"));
 
-    TRegioes regioes;
+    TRegioes regioes(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(regioes.Localizar(rtl::Variant("CE")));
     EXPECT_EQ(regioes.GetACodUF().AsString(), "23");
     EXPECT_TRUE(regioes.Existe(rtl::Variant("EX")));

@@ -52,7 +52,7 @@ protected:
 }  // namespace
 
 TEST_F(ClientesMDTest, TypedPostalCodeFillsTheAddressAndItsMunicipalityAtOnce) {
-    TClientesMD c(SemWeb());
+    TClientesMD c(BancoPadrao(), TransacaoPadrao(), SemWeb());
     ASSERT_TRUE(c.Localizar(rtl::Variant(31)));
     c.cdsEnderecos.Append();
     EXPECT_EQ(c.cdsEnderecos.FieldByName("tipo").AsString(), "R");
@@ -81,7 +81,7 @@ TEST_F(ClientesMDTest, TypedPostalCodeFillsTheAddressAndItsMunicipalityAtOnce) {
 }
 
 TEST_F(ClientesMDTest, AddressBeforePostChecksCityAndCountry) {
-    TClientesMD c(SemWeb());
+    TClientesMD c(BancoPadrao(), TransacaoPadrao(), SemWeb());
     ASSERT_TRUE(c.Localizar(rtl::Variant(31)));
     c.cdsEnderecos.Append();
     c.cdsEnderecos.FieldByName("auf").SetAsString("SP");
@@ -99,7 +99,7 @@ TEST_F(ClientesMDTest, AddressBeforePostChecksCityAndCountry) {
 }
 
 TEST_F(ClientesMDTest, PaymentMethodCodesAndTheCompanysMethods) {
-    TClientesMD c(SemWeb());
+    TClientesMD c(BancoPadrao(), TransacaoPadrao(), SemWeb());
     ASSERT_TRUE(c.Localizar(rtl::Variant(31)));
     c.cdsFormasPgto.Append();
     c.cdsFormasPgto.FieldByName("pgto_id").SetText("5");
@@ -124,7 +124,7 @@ TEST_F(ClientesMDTest, PaymentMethodCodesAndTheCompanysMethods) {
 }
 
 TEST_F(ClientesMDTest, DeletingACustomerDeletesItsAddresses) {
-    TClientesMD c(SemWeb());
+    TClientesMD c(BancoPadrao(), TransacaoPadrao(), SemWeb());
     ASSERT_TRUE(c.Localizar(rtl::Variant(30)));
     EXPECT_EQ(c.cdsEnderecos.RecordCount(), 3);
     c.Delete();

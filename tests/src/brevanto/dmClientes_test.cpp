@@ -53,7 +53,7 @@ protected:
 }  // namespace
 
 TEST_F(ClientesTest, OpenOperationsKeepToTheCurrentCompany) {
-    TClientes c;
+    TClientes c(BancoPadrao(), TransacaoPadrao());
     EXPECT_TRUE(c.Localizar(rtl::Variant(10)));
     EXPECT_EQ(c.qryDados.WhereList[0], "c.ACODEMPRESA= '01'");
     EXPECT_EQ(c.qryDados.WhereList[1], "c.ACODCLIENTE= 10");
@@ -80,7 +80,7 @@ TEST_F(ClientesTest, OpenOperationsKeepToTheCurrentCompany) {
 }
 
 TEST_F(ClientesTest, NewCustomerDefaultsAndTheNumberRule) {
-    TClientes c;
+    TClientes c(BancoPadrao(), TransacaoPadrao());
     Novo(c, "SEM NUMERO");
     EXPECT_EQ(c.FieldByName("tipo_cadastro").AsString(), "N");
     EXPECT_EQ(c.FieldByName("cod_pais").AsString(), "1058");
@@ -114,7 +114,7 @@ TEST_F(ClientesTest, BeforePostRefusals) {
          "O código informado no campo CORRETOR corresponde a um vendedor. Verifique e tente novamente"},
     };
     for (const Caso& caso : casos) {
-        TClientes c;
+        TClientes c(BancoPadrao(), TransacaoPadrao());
         Novo(c, "RECUSADO");
         c.FieldByName(caso.campo).SetValue(caso.valor);
         try {
@@ -129,7 +129,7 @@ TEST_F(ClientesTest, BeforePostRefusals) {
 }
 
 TEST_F(ClientesTest, SalespersonFieldValidation) {
-    TClientes c;
+    TClientes c(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(c.Localizar(rtl::Variant(10)));
     db::TField& vendedor = c.FieldByName("vendedor_id");
     EXPECT_NO_THROW(c.ValidarVendedor(vendedor));
@@ -145,7 +145,7 @@ TEST_F(ClientesTest, SalespersonFieldValidation) {
 TEST_F(ClientesTest, DuplicateDocumentsAreRefusedAcrossCompanies) {
     teste::MensagensCapturadas mensagens;
     ExecutarPadrao("insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ACPF) values (50, '02', 'X', '11144477735')");
-    TClientes c;
+    TClientes c(BancoPadrao(), TransacaoPadrao());
     Novo(c, "MESMO CPF");
     c.FieldByName("acpf").SetAsString("11144477735");
     EXPECT_THROW(c.Gravar(), rtl::EAbort) << "the provider's error box has told the user";
@@ -177,7 +177,7 @@ TEST_F(ClientesTest, DuplicateDocumentsAreRefusedAcrossCompanies) {
 }
 
 TEST_F(ClientesTest, EveryWrittenRowCarriesItsDigest) {
-    TClientes c;
+    TClientes c(BancoPadrao(), TransacaoPadrao());
     Novo(c, "JOÃO DIGESTO");
     c.FieldByName("acpf").SetAsString("39053344705");
     c.Gravar();
@@ -202,7 +202,7 @@ TEST_F(ClientesTest, RenamingTheCustomerRenamesItsSupplier) {
     ExecutarPadrao(
         "insert into FORNECEDOR (ACODFORNECEDOR, ARAZAOSOCIAL, AFONE, CLIENTE_ID, ACODEMPRESA) values "
         "(600, 'NOME ANTIGO', '111', 60, '01')");
-    TClientes c;
+    TClientes c(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(c.Localizar(rtl::Variant(60)));
     c.Edit();
     c.SetNome("NOME NOVO");
@@ -218,7 +218,7 @@ TEST_F(ClientesTest, CriarFornecedorInsertsAndCommitsOnceThenRefuses) {
     ExecutarPadrao(
         "insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, ACGC, AUF, NNUMERO, NNUMERO2, "
         "DOC_ESTRANGEIRO) values (70, '01', 'FUTURO FORNECEDOR', 'J', '06990590000123', 'XX', 5, 0, 'AB')");
-    TClientes c;
+    TClientes c(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(c.Localizar(rtl::Variant(70)));
     c.CriarFornecedor();
     EXPECT_EQ(ValorFora("select arazaosocial || '|' || auf || '|' || atipocadastro || '|' || coalesce(doc_estrangeiro, "
@@ -236,7 +236,7 @@ TEST_F(ClientesTest, CriarFornecedorInsertsAndCommitsOnceThenRefuses) {
     ExecutarPadrao(
         "insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, NNUMERO, NNUMERO2) values (71, '01', 'SEM "
         "DOCUMENTO', 0, 0)");
-    TClientes semDocumento;
+    TClientes semDocumento(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(semDocumento.Localizar(rtl::Variant(71)));
     EXPECT_THROW(semDocumento.CriarFornecedor(), core::EOperacaoInvalida);
 }
@@ -245,7 +245,7 @@ TEST_F(ClientesTest, CreditSituationAgainstTheConfiguredDaysOverdue) {
     if (ExecutarPadrao("update tabparam set dias_atraso_contas = 5") == 0)
         ExecutarPadrao("insert into tabparam (acodempresa, dias_atraso_contas) values ('01', 5)");
     ExecutarPadrao("delete from contasreceber where cliente_id = 10");
-    TClientes c;
+    TClientes c(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(c.Localizar(rtl::Variant(10)));
     TSituacaoCliente s;
     EXPECT_TRUE(c.VerificarSituacao(0, s));
@@ -263,7 +263,7 @@ TEST_F(ClientesTest, CreditAccountOfAnotherCustomerIsRefused) {
     ExecutarPadrao(
         "insert into CONTAS (ID, NOME, TIPO, CLIENTE_ID, ACODEMPRESA) values (900, 'CONTA ANA', 'D', 10, '01')");
     ExecutarPadrao("update cliente set conta_credito_id = 900 where acodcliente = 10");
-    TClientes c;
+    TClientes c(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(c.Localizar(rtl::Variant(11)));
     try {
         c.ValidarContaCredito(rtl::Variant(900));

@@ -13,7 +13,7 @@ using teste::PedidosTest;
 class TContasReceberTest : public PedidosTest {};
 
 TEST_F(TContasReceberTest, ANewReceivableStartsOpenForTheCurrentCompanyAndTakesItsIdFromTheGenerator) {
-    TContasReceber cr;
+    TContasReceber cr(BancoPadrao(), TransacaoPadrao());
     cr.Append();
     EXPECT_EQ(rtl::Trim(cr.FieldByName("status").AsString()), "A");
     EXPECT_EQ(rtl::Trim(cr.FieldByName("situacao").AsString()), "E");

@@ -45,7 +45,7 @@ rtl::Currency Reais(std::int64_t centavos) { return rtl::Currency::FromRaw(centa
 }  // namespace
 
 TEST_F(ContasTest, DebitRoundsToCentsAndRefusesNegativeValues) {
-    TContas contas;
+    TContas contas(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(contas.Localizar(rtl::Variant(Conta("D", "T", "F", "0", "100"))));
     contas.Debitar(rtl::Currency::FromRaw(100040));  // 10.004
     EXPECT_EQ(contas.GetSaldo(), Reais(9000));
@@ -83,7 +83,7 @@ TEST_F(ContasTest, BalanceRules) {
         {"D", "T", "T", "100", "0", "null", 99, true},    {"D", "T", "T", "100", "0", "null", 101, false},
     };
     for (const Caso& c : casos) {
-        TContas contas;
+        TContas contas(BancoPadrao(), TransacaoPadrao());
         ASSERT_TRUE(contas.Localizar(rtl::Variant(Conta(c.tipo, c.negativo, c.checar, c.limite, c.saldo, c.vinculo))));
         bool aceito = true;
         try {
@@ -97,7 +97,7 @@ TEST_F(ContasTest, BalanceRules) {
         }
         EXPECT_EQ(aceito, c.aceito) << c.tipo << " " << c.limite << " " << c.saldo << " -" << c.debito;
     }
-    TContas contas;
+    TContas contas(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(contas.Localizar(rtl::Variant(Conta("C", "T", "T", "100", "150"))));
     try {
         contas.Debitar(rtl::Currency::FromInt(10));
@@ -115,7 +115,7 @@ TEST_F(ContasTest, BalanceRules) {
 }
 
 TEST_F(ContasTest, CreatedAccountKeepsItsCents) {
-    TContas contas;
+    TContas contas(BancoPadrao(), TransacaoPadrao());
     contas.CriarConta("CENTAVOS", "77", rtl::EncodeDate(2024, 1, 2), rtl::Currency::FromRaw(123456789), true, true,
                       rtl::Currency::FromRaw(98765432100), true, rtl::Variant::Null());
     EXPECT_EQ(contas.GetNome(), "CENTAVOS");
@@ -133,7 +133,7 @@ TEST_F(ContasTest, ListOptions) {
     Conta("D", "F", "F", "0", "0");
     Conta("C", "F", "F", "0", "0", "10");
     Conta("X", "F", "F", "0", "0");
-    TContas contas;
+    TContas contas(BancoPadrao(), TransacaoPadrao());
     contas.AbrirLista("NOME", 7);
     const int todas = contas.RecordCount();
     contas.AbrirLista("NOME", 15);

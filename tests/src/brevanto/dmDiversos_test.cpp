@@ -46,14 +46,14 @@ TEST_F(DiversosTest, StationCheck) {
     } catch (const core::EOperacaoInvalida& e) {
         EXPECT_STREQ(e.what(), "Não é possível continuar. A estação não está registrada no sistema");
     }
-    TEstacoes estacoes;
+    TEstacoes estacoes(BancoPadrao(), TransacaoPadrao());
     EXPECT_TRUE(estacoes.Localizar(rtl::Variant(2)));
     EXPECT_EQ(estacoes.qryDados.WhereList[0], "(id = 2)");
     EXPECT_TRUE(estacoes.Existe(rtl::Variant(1)));
 }
 
 TEST_F(DiversosTest, ProductClassesAndFiscalTypes) {
-    TProdClasses classes;
+    TProdClasses classes(BancoPadrao(), TransacaoPadrao());
     EXPECT_FALSE(classes.Localizar(rtl::Variant("")));
     ASSERT_TRUE(classes.Localizar(rtl::Variant(1)));
     EXPECT_DOUBLE_EQ(classes.DescontoMax(), 7.5);
@@ -64,7 +64,7 @@ TEST_F(DiversosTest, ProductClassesAndFiscalTypes) {
     EXPECT_THROW(classes.FieldByName("ndesconto_max").SetValue(rtl::Variant(100.5)), core::EValidationError);
     classes.Cancel();
     EXPECT_EQ(TTiposNota::TipoNotaVendaPadrao(Connection->Database(), Connection->Transaction()), 3);
-    TTiposNota tipos;
+    TTiposNota tipos(BancoPadrao(), TransacaoPadrao());
     EXPECT_TRUE(tipos.Localizar(rtl::Variant(4)));
     EXPECT_EQ(tipos.GetDescricao(), "VENDA B");
 }
@@ -94,7 +94,7 @@ TEST_F(DiversosTest, ServicePercentages) {
 }
 
 TEST_F(DiversosTest, CustomerGroups) {
-    TGruposClientes grupos;
+    TGruposClientes grupos(BancoPadrao(), TransacaoPadrao());
     grupos.Append();
     grupos.FieldByName("descricao").SetAsString("OFICINAS");
     grupos.Gravar();

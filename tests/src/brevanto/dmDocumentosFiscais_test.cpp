@@ -14,7 +14,7 @@ using teste::PedidosTest;
 class TDocumentosFiscaisTest : public PedidosTest {};
 
 TEST_F(TDocumentosFiscaisTest, ANewDocumentTakesItsDefaultsItsIdFromTheGeneratorAndItsDigest) {
-    TDocumentosFiscais notas;
+    TDocumentosFiscais notas(BancoPadrao(), TransacaoPadrao());
     notas.Localizar(rtl::Variant::Null());
     EXPECT_TRUE(notas.Items().IsEmpty());
     notas.Append();
@@ -53,7 +53,7 @@ TEST_F(TDocumentosFiscaisTest, PaymentsOfCode80ShowOnlyWhenAsked) {
     ExecutarFora("insert into notas (id, documento, astatus) values (5001, '5001', 'C')");
     ExecutarFora("insert into notas_pgtos (nota_id, pgto_id, valor) values (5001, '80', 1)");
     ExecutarFora("insert into notas_pgtos (nota_id, pgto_id, valor) values (5001, '03', 2)");
-    TDocumentosFiscais notas;
+    TDocumentosFiscais notas(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(notas.Localizar(5001));
     EXPECT_EQ(notas.Pgtos().RecordCount(), 1);
     notas.Pgtos().AbrirPorNota(5001, rtl::Variant::Null(), true);
@@ -73,7 +73,7 @@ TEST_F(TDocumentosFiscaisTest, ContarDocumentosCountsIssuedElectronicInvoicesOfT
         ExecutarFora(std::string("insert into notas (id, modelo, astatus, dvenda, emitida, cfop) values ") + l);
     core::TPeriodo periodo(rtl::Variant::FromDate(rtl::EncodeDate(2024, 4, 1)),
                            rtl::Variant::FromDate(rtl::EncodeDate(2024, 4, 30)));
-    TDocumentosFiscais notas;
+    TDocumentosFiscais notas(BancoPadrao(), TransacaoPadrao());
     std::int32_t quantidade = 0;
     EXPECT_TRUE(notas.ContarDocumentos(periodo, quantidade, " "));
     EXPECT_EQ(quantidade, 2);

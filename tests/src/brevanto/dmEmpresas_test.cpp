@@ -28,7 +28,7 @@ TEST_F(EmpresasTest, CurrentCompanyIsTheFirstRowOfTheList) {
     EXPECT_EQ(EmpresaAtual(), "01");
     EXPECT_EQ(UFEmpresaAtual(), "CE");
     EXPECT_EQ(CodigoEmpresaAtual(), "01");
-    TEmpresas e;
+    TEmpresas e(BancoPadrao(), TransacaoPadrao());
     EXPECT_TRUE(e.AbrirLista("qualquer coisa", 3));
     EXPECT_EQ(e.DataSet().RecordCount(), 2);
     EXPECT_TRUE(e.Existe(rtl::Variant("02")));
@@ -40,7 +40,7 @@ TEST_F(EmpresasTest, CurrentCompanyIsTheFirstRowOfTheList) {
 }
 
 TEST_F(EmpresasTest, MunicipalityCodeMustHaveSevenDigits) {
-    TEmpresas e;
+    TEmpresas e(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(e.Localizar(rtl::Variant("01")));
     e.Edit();
     db::TField& municipio = e.FieldByName("cod_municipio");
@@ -56,7 +56,7 @@ TEST_F(EmpresasTest, MunicipalityCodeMustHaveSevenDigits) {
 
 TEST_F(EmpresasTest, ActivitiesListTheMainOneFirstAndTypedCodesAreLookedUp) {
     teste::MensagensCapturadas mensagens;
-    TEmpresas e;
+    TEmpresas e(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(e.Localizar(rtl::Variant("01")));
     ASSERT_EQ(e.cdsCnae.RecordCount(), 2);
     e.cdsCnae.First();
@@ -74,7 +74,7 @@ TEST_F(EmpresasTest, ActivitiesListTheMainOneFirstAndTypedCodesAreLookedUp) {
 }
 
 TEST_F(EmpresasTest, SavingWritesTheNewActivityUnderTheCompany) {
-    TEmpresas e;
+    TEmpresas e(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(e.Localizar(rtl::Variant("02")));
     e.cdsCnae.Append();
     e.cdsCnae.FieldByName("codigo").SetAsString("4520001");
@@ -88,7 +88,7 @@ TEST_F(EmpresasTest, DeletingACompanyDeletesItsActivitiesAndLogsIt) {
     ExecutarPadrao("insert into CADEMP (ACODEMP, ARAZAOSOCIAL) values ('5', 'LOJA CINCO')");
     ExecutarPadrao("insert into EMPRESAS_CNAE (ACODEMP, CNAE_ID, PRINCIPAL) values ('5', 1, 'T')");
     ExecutarPadrao("insert into EMPRESAS_CNAE (ACODEMP, CNAE_ID, PRINCIPAL) values ('5', 3, 'F')");
-    TEmpresas e;
+    TEmpresas e(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(e.Localizar(rtl::Variant("5")));
     EXPECT_EQ(e.cdsCnae.RecordCount(), 2);
     e.Delete();

@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(TFormasPgtoTest, ANewMethodHasItsDefaultsAndNeedsADescription) {
-    TFormasPgto f;
+    TFormasPgto f(BancoPadrao(), TransacaoPadrao());
     f.Append();
     EXPECT_EQ(f.FieldByName("flags").AsInteger(), 1);
     EXPECT_EQ(f.GetTipo_Doc(), "O");
@@ -50,7 +50,7 @@ TEST_F(TFormasPgtoTest, ANewMethodHasItsDefaultsAndNeedsADescription) {
 }
 
 TEST_F(TFormasPgtoTest, TheFlagBitsFollowTheMethodKinds) {
-    TFormasPgto f;
+    TFormasPgto f(BancoPadrao(), TransacaoPadrao());
     f.Append();
     f.FieldByName("cartao").SetAsString("T");
     EXPECT_EQ(f.FieldByName("flags").AsInteger(), 17);
@@ -103,7 +103,7 @@ TEST_F(TFormasPgtoTest, TheBeforePostRulesRefuseInconsistentMethodsInOrder) {
          "equivalente a dinheiro."},
     };
     for (const Caso& c : casos) {
-        TFormasPgto f;
+        TFormasPgto f(BancoPadrao(), TransacaoPadrao());
         NovaForma(f, c.codigo, c.ajustes);
         try {
             f.Gravar();
@@ -113,7 +113,7 @@ TEST_F(TFormasPgtoTest, TheBeforePostRulesRefuseInconsistentMethodsInOrder) {
             EXPECT_EQ(f.DataSet().State(), db::dsInsert);
         }
     }
-    TFormasPgto f;
+    TFormasPgto f(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(f.Localizar("00"));
     f.Edit();
     f.FieldByName("descricao").SetAsString("DINHEIRO VIVO");
@@ -121,7 +121,7 @@ TEST_F(TFormasPgtoTest, TheBeforePostRulesRefuseInconsistentMethodsInOrder) {
 }
 
 TEST_F(TFormasPgtoTest, FiscalPaymentCodesAreCheckedAgainstTheList) {
-    TFormasPgto f;
+    TFormasPgto f(BancoPadrao(), TransacaoPadrao());
     f.Append();
     for (const char* bom : {"01", "1", "0,", "99"}) EXPECT_NO_THROW(f.FieldByName("acodcfe").SetAsString(bom)) << bom;
     for (const char* ruim : {"06", ""}) {
@@ -135,7 +135,7 @@ TEST_F(TFormasPgtoTest, FiscalPaymentCodesAreCheckedAgainstTheList) {
 }
 
 TEST_F(TFormasPgtoTest, TheCardBrandIdAndCodeStayInStep) {
-    TFormasPgto f;
+    TFormasPgto f(BancoPadrao(), TransacaoPadrao());
     f.Append();
     f.FieldByName("cod_bandeira").SetAsString("010");
     EXPECT_EQ(f.FieldByName("bandeira_id").AsInteger(), 7);
@@ -152,7 +152,7 @@ TEST_F(TFormasPgtoTest, TheCardBrandIdAndCodeStayInStep) {
 }
 
 TEST_F(TFormasPgtoTest, ListsAndLookupsHonourTheSwitches) {
-    TFormasPgto f;
+    TFormasPgto f(BancoPadrao(), TransacaoPadrao());
     EXPECT_TRUE(f.Localizar("40"));
     f.ExcluirFlag2 = true;
     EXPECT_FALSE(f.Localizar("40"));

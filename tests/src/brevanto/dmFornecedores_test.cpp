@@ -36,7 +36,7 @@ public:
 }  // namespace
 
 TEST_F(FornecedoresTest, TypeFiltersOfLocalizarAndAbrirLista) {
-    TFornecedores f;
+    TFornecedores f(BancoPadrao(), TransacaoPadrao());
     EXPECT_TRUE(f.Localizar(rtl::Variant(1)));
     f.TiposCadastro = 8;
     EXPECT_FALSE(f.Localizar(rtl::Variant(1)));
@@ -60,7 +60,7 @@ TEST_F(FornecedoresTest, TypeFiltersOfLocalizarAndAbrirLista) {
 
 TEST_F(FornecedoresTest, SameCnpjAndIeIsRefusedOnlyForTheSameRegistrationType) {
     teste::MensagensCapturadas mensagens;
-    TFornecedores f;
+    TFornecedores f(BancoPadrao(), TransacaoPadrao());
     for (const char* tipo : {"B", "F"}) {
         f.Append();
         f.SetNome(std::string("NOVO ") + tipo);
@@ -86,7 +86,7 @@ TEST_F(FornecedoresTest, SameCnpjAndIeIsRefusedOnlyForTheSameRegistrationType) {
 
 TEST_F(FornecedoresTest, ContactsTakeProvisionalIdsThenTheGeneratorsAndClassesAreChecked) {
     teste::MensagensCapturadas mensagens;
-    TFornecedores f;
+    TFornecedores f(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(f.Localizar(rtl::Variant(1)));
     f.cdsContatos.Append();
     EXPECT_EQ(f.cdsContatos.FieldByName("id").AsInteger(), 1);
@@ -115,7 +115,7 @@ TEST_F(FornecedoresTest, ContactsTakeProvisionalIdsThenTheGeneratorsAndClassesAr
 }
 
 TEST_F(FornecedoresTest, RenamingASupplierMadeFromACustomerRenamesTheCustomerAndDeletingIsLogged) {
-    TFornecedores f;
+    TFornecedores f(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(f.Localizar(rtl::Variant(4)));
     f.Edit();
     f.SetRazaoSocial("RENOMEADO");

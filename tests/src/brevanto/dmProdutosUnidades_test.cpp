@@ -18,7 +18,7 @@ TEST_F(ProdutosUnidadesTest, ConversionsOfAProduct) {
     ExecutarFora("insert into produtos_unidades (acodproduto, unidade, fator_conv) values ('P1', 'CX', 12)");
     ExecutarFora("insert into produtos_unidades (acodproduto, unidade, fator_conv) values ('P1', 'PC', 0.5)");
     ExecutarFora("insert into produtos_unidades (acodproduto, unidade, fator_conv) values ('P''2', 'CX', 6)");
-    TProdutosUnidades unidades;
+    TProdutosUnidades unidades(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(unidades.AbrirPorProduto("P1", Variant("CX")));
     EXPECT_DOUBLE_EQ(unidades.GetFator_Conv(), 12);
     ASSERT_TRUE(unidades.AbrirPorProduto("P1", Variant::Null()));

@@ -21,7 +21,8 @@ protected:
             ExecutarFora(std::string("delete from ") + t);
         Connection->Transaction().CommitRetaining();
         InserirProduto("800", "1", 10, "800");
-        produtos = std::make_unique<TProdutos>();
+        produtos = std::make_unique<TProdutos>(BancoPadrao(), TransacaoPadrao(), false, false,
+                                               TBaseProdutos::TAposGravar::ReleLinha);
         ASSERT_TRUE(produtos->Localizar(Variant("800")));
     }
     void TearDown() override {

@@ -28,7 +28,7 @@ TEST_F(TRoderadChequesTest, PrazosDosChequesCountsWholeDaysFromTheIssueDate) {
 
 TEST_F(TRoderadChequesTest, ANewInstalmentGetsItsIdFromTheDatabase) {
     const int id = CriarPedido({});
-    TRoderad_Cheques cheques;
+    TRoderad_Cheques cheques(BancoPadrao(), TransacaoPadrao());
     cheques.AbrirPorPedido(id, rtl::Variant::Null());
     cheques.Append();
     cheques.FieldByName("pedido_id").SetAsInteger(id);

@@ -16,7 +16,7 @@ class TRoderadItemsTest : public PedidosTest {};
 TEST_F(TRoderadItemsTest, AbrirPorPedidoOpensEveryLineOrOneAndExisteItemClosesTheList) {
     const int id =
         CriarPedido({.itens = {{Produto(1), 1, 5}, {Produto(2), 2, 6}, {Produto(3), 3, 7}}, .reservar = false});
-    TRoderad_Items itens;
+    TRoderad_Items itens(BancoPadrao(), TransacaoPadrao());
     EXPECT_TRUE(itens.AbrirPorPedido(id, rtl::Variant::Null()));
     EXPECT_EQ(itens.RecordCount(), 3);
     EXPECT_TRUE(itens.AbrirPorPedido(id, 2));
@@ -34,7 +34,7 @@ TEST_F(TRoderadItemsTest, AbrirPorPedidoOpensEveryLineOrOneAndExisteItemClosesTh
 
 TEST_F(TRoderadItemsTest, AChangedLineIsWrittenWithItsNewDigestAndOnlyItsChangedColumns) {
     const int id = CriarPedido({.itens = {{Produto(5), 1, 5}}, .reservar = false});
-    TRoderad_Items itens;
+    TRoderad_Items itens(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(itens.AbrirPorPedido(id, 1));
     itens.Edit();
     itens.SetQtde(4);
@@ -50,7 +50,7 @@ TEST_F(TRoderadItemsTest, AChangedLineIsWrittenWithItsNewDigestAndOnlyItsChanged
 TEST_F(TRoderadItemsTest, TheCompanyListIsTheCurrentCompanysLines) {
     const int id = CriarPedido({.itens = {{Produto(6), 1, 5}}, .reservar = false});
     ExecutarFora(rtl::Format("update itemspedido set acodempresa = '02' where pedido_id = %d", id));
-    TRoderad_Items itens;
+    TRoderad_Items itens(BancoPadrao(), TransacaoPadrao());
     itens.AbrirLista("", -1);
     bool achou = false;
     for (itens.First(); !itens.Eof(); itens.Next()) {
@@ -62,7 +62,7 @@ TEST_F(TRoderadItemsTest, TheCompanyListIsTheCurrentCompanysLines) {
 
 TEST_F(TRoderadItemsTest, TheProductsObjectFollowsTheCurrentLineAndDeletingTheLastOneLeavesItOnNothing) {
     const int id = CriarPedido({.itens = {{Produto(7), 1, 5}, {Produto(8), 1, 5}}, .reservar = false});
-    TRoderad_Items itens;
+    TRoderad_Items itens(BancoPadrao(), TransacaoPadrao());
     itens.AbrirPorPedido(id, rtl::Variant::Null());
     TProdutos& produtos = itens.GetProdutos();
     EXPECT_EQ(rtl::Trim(produtos.FieldByName("acodproduto").AsString()), Produto(7));
@@ -80,7 +80,7 @@ TEST_F(TRoderadItemsTest, TheItemHistoryOnlyReads) {
         rtl::Format("insert into items_pedido_hist (pedido_id, item_id, acodempresa, produto_id, qtde) "
                     "values (%d, 1, '01', 'P0001', 2)",
                     id));
-    TItemsPedidoHist hist;
+    TItemsPedidoHist hist(BancoPadrao(), TransacaoPadrao());
     EXPECT_TRUE(hist.AbrirPorPedido(id, rtl::Variant::Null()));
     EXPECT_TRUE(hist.ExisteItem(id, 1));
     EXPECT_FALSE(hist.qryDados.Active());

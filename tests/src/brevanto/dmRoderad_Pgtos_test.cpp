@@ -15,7 +15,7 @@ class TRoderadPgtosTest : public PedidosTest {};
 TEST_F(TRoderadPgtosTest, AbrirPorPedidoSelectsTheOrdersPaymentsOfOneMethodOrAll) {
     const int id = CriarPedido({.pagamentos = {{"03", 10}, {"00", 20}, {"03", 30}}});
     CriarPedido({.pagamentos = {{"03", 99}}});
-    TRoderad_Pgtos pgtos;
+    TRoderad_Pgtos pgtos(BancoPadrao(), TransacaoPadrao());
     EXPECT_TRUE(pgtos.AbrirPorPedido(id, rtl::Variant::Null()));
     EXPECT_EQ(pgtos.RecordCount(), 3);
     EXPECT_TRUE(pgtos.AbrirPorPedido(id, "03"));
@@ -28,7 +28,7 @@ TEST_F(TRoderadPgtosTest, AbrirPorPedidoSelectsTheOrdersPaymentsOfOneMethodOrAll
 
 TEST_F(TRoderadPgtosTest, ANewPaymentIsWrittenWithItsDigest) {
     const int id = CriarPedido({});
-    TRoderad_Pgtos pgtos;
+    TRoderad_Pgtos pgtos(BancoPadrao(), TransacaoPadrao());
     pgtos.AbrirPorPedido(id, rtl::Variant::Null());
     pgtos.Append();
     pgtos.FieldByName("pedido_id").SetAsInteger(id);

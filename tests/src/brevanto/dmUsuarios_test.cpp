@@ -51,7 +51,7 @@ std::int32_t Direitos(TUsuarios& u, const char* chave) {
 }  // namespace
 
 TEST_F(UsuariosTest, RightsComeFromTheUserAndItsGroupsForCatalogKeysOnly) {
-    TUsuarios u;
+    TUsuarios u(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(u.Localizar(rtl::Variant(1)));
     EXPECT_EQ(Direitos(u, "P_FAZER_DAV"), 32 | 8 | 4) << "own access and view, delete from the group";
     EXPECT_EQ(Direitos(u, "CLIENTES"), 32 | 16) << "granted only through the group";
@@ -68,7 +68,7 @@ TEST_F(UsuariosTest, RightsComeFromTheUserAndItsGroupsForCatalogKeysOnly) {
 }
 
 TEST_F(UsuariosTest, LoadingSwitchAndHandler) {
-    TUsuarios u;
+    TUsuarios u(BancoPadrao(), TransacaoPadrao());
     int chamadas = 0;
     u.SetOnPermissoesCarregadas([&](TCustomUsuarios&) { ++chamadas; });
     u.SetCarregarPermissoes(false);
@@ -81,7 +81,7 @@ TEST_F(UsuariosTest, LoadingSwitchAndHandler) {
 }
 
 TEST_F(UsuariosTest, LocalizarSeesTheCompanysUsersAbrirPorNomeAnyRow) {
-    TUsuarios u;
+    TUsuarios u(BancoPadrao(), TransacaoPadrao());
     u.SetCarregarPermissoes(false);
     EXPECT_FALSE(u.Localizar(rtl::Variant(2))) << "another company";
     EXPECT_FALSE(u.Localizar(rtl::Variant(50))) << "a group";
@@ -100,7 +100,7 @@ TEST_F(UsuariosTest, LocalizarSeesTheCompanysUsersAbrirPorNomeAnyRow) {
 }
 
 TEST_F(UsuariosTest, PasswordsAreHashedAndComparedNeverReadBack) {
-    TUsuarios u;
+    TUsuarios u(BancoPadrao(), TransacaoPadrao());
     u.SetCarregarPermissoes(false);
     ASSERT_TRUE(u.Localizar(rtl::Variant(1)));
     EXPECT_TRUE(u.ConferirSenha("senha1"));
@@ -128,7 +128,7 @@ TEST_F(UsuariosTest, AScrambledPasswordIsAcceptedOnceAndStoredAsTheHash) {
         st.Execute();
         tx.Commit();
     }
-    TUsuarios u;
+    TUsuarios u(BancoPadrao(), TransacaoPadrao());
     u.SetCarregarPermissoes(false);
     ASSERT_TRUE(u.Localizar(rtl::Variant(60)));
     EXPECT_FALSE(u.ConferirSenha("velha'2"));
@@ -147,7 +147,7 @@ TEST_F(UsuariosTest, AScrambledPasswordIsAcceptedOnceAndStoredAsTheHash) {
     EXPECT_FALSE(u.ConferirSenha(antiga)) << "the stored old text is no password";
     // Put the old form back with a new hash stored meanwhile: never accepted.
     ExecutarFora("update usuarios set asenha = '" + TSenhas::Gerar("nova") + "' where acodusuario = 60");
-    TUsuarios outro;
+    TUsuarios outro(BancoPadrao(), TransacaoPadrao());
     outro.SetCarregarPermissoes(false);
     ASSERT_TRUE(outro.Localizar(rtl::Variant(60)));
     EXPECT_FALSE(outro.ConferirSenha("velha'1"));
@@ -157,7 +157,7 @@ TEST_F(UsuariosTest, AScrambledPasswordIsAcceptedOnceAndStoredAsTheHash) {
 TEST_F(UsuariosTest, PasswordChangeIsLoggedAsTheUserHimselfWhenNobodyIsLoggedOn) {
     Usuarios.reset();
     ExecutarPadrao("delete from log_sys");
-    TUsuarios u;
+    TUsuarios u(BancoPadrao(), TransacaoPadrao());
     u.SetCarregarPermissoes(false);
     ASSERT_TRUE(u.Localizar(rtl::Variant(3)));
     u.Edit();
@@ -171,7 +171,7 @@ TEST_F(UsuariosTest, PasswordChangeIsLoggedAsTheUserHimselfWhenNobodyIsLoggedOn)
     EXPECT_EQ(ValorPadrao("select tipo || '|' || acodusuario || '|' || observacoes from log_sys").AsString(),
               "04|3|A senha do usuário (3-SEM DIREITOS) foi alterada por (3-SEM DIREITOS)");
 
-    Usuarios = std::make_unique<TUsuarios>();
+    Usuarios = std::make_unique<TUsuarios>(BancoPadrao(), TransacaoPadrao());
     Usuarios->SetCarregarPermissoes(false);
     ASSERT_TRUE(Usuarios->Localizar(rtl::Variant(1)));
     ExecutarPadrao("delete from log_sys");
@@ -184,7 +184,7 @@ TEST_F(UsuariosTest, PasswordChangeIsLoggedAsTheUserHimselfWhenNobodyIsLoggedOn)
 }
 
 TEST_F(UsuariosTest, NewUserTakesDefaultsAndADuplicateNameIsRefused) {
-    TUsuarios u;
+    TUsuarios u(BancoPadrao(), TransacaoPadrao());
     u.SetCarregarPermissoes(false);
     u.Append();
     EXPECT_EQ(u.FieldByName("tipo").AsString(), "U");

@@ -32,7 +32,7 @@ public:
 }  // namespace
 
 TEST_F(VendedoresTest, ListsAndLookups) {
-    TVendedores v;
+    TVendedores v(BancoPadrao(), TransacaoPadrao());
     struct Caso {
         std::int32_t opcoes;
         int linhas;
@@ -70,7 +70,7 @@ TEST_F(VendedoresTest, AnMD5PasswordIsAcceptedOnceAndStoredAsTheHash) {
             "values (" +
             std::to_string(c.codigo) + ", 'V', 'ANTIGO', 'F', '01', '" + c.digest + "')");
         const std::string ler = "select asenha from vendedores where acodvendedor = " + std::to_string(c.codigo);
-        TVendedores v;
+        TVendedores v(BancoPadrao(), TransacaoPadrao());
         ASSERT_TRUE(v.Localizar(rtl::Variant(c.codigo)));
         EXPECT_FALSE(v.ConferirSenha("errada"));
         EXPECT_FALSE(v.ConferirSenha(c.digest)) << "the digest is no password";
@@ -93,7 +93,7 @@ TEST_F(VendedoresTest, NewSalespersonGetsAnAccountUnderTheGroupWhenThereIsOne) {
     for (bool comGrupo : {false, true}) {
         if (comGrupo)
             ExecutarPadrao("insert into CONTAS (ID, NOME, TIPO, ACODEMPRESA) values (500, 'VENDEDORES', 'G', '01')");
-        TVendedores v;
+        TVendedores v(BancoPadrao(), TransacaoPadrao());
         v.Append();
         EXPECT_EQ(v.GetAtipo_Vendedor(), "V");
         EXPECT_EQ(v.FieldByName("freq_pgto_fatura").AsString(), "I");

@@ -22,7 +22,7 @@ public:
 }  // namespace
 
 TEST_F(AddrBizObjTest, EnderecoCompleto) {
-    TEnderecoTeste m;
+    TEnderecoTeste m(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(m.Localizar(1));
     EXPECT_EQ(m.EnderecoCompleto(), "Rua das Flores, 120");
     ASSERT_TRUE(m.Localizar(2));
@@ -50,7 +50,7 @@ TEST_F(AddrBizObjTest, AccessorsReadAndWriteTheirColumns) {
         {"COD_PAIS", &TAddrBizObj::SetCodPais, &TAddrBizObj::GetCodPais},
         {"APONTO_REFERENCIA", &TAddrBizObj::SetPontoReferencia, &TAddrBizObj::GetPontoReferencia},
     };
-    TEnderecoTeste m;
+    TEnderecoTeste m(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(m.Localizar(1));
     m.Edit();
     for (const Caso& c : casos) {
@@ -66,7 +66,7 @@ TEST_F(AddrBizObjTest, AccessorsReadAndWriteTheirColumns) {
 }
 
 TEST_F(AddrBizObjTest, MissingColumnRaisesFieldNotFound) {
-    TEnderecoTeste m;
+    TEnderecoTeste m(BancoPadrao(), TransacaoPadrao());
     m.qryDados.SelectList = "ID, NOME";
     ASSERT_TRUE(m.Localizar(1));
     EXPECT_THROW(m.GetBairro(), db::EDatabaseError);

@@ -19,7 +19,7 @@ public:
 }  // namespace
 
 TEST_F(CodDescBizObjTest, DescricaoIsTheADescricaoColumn) {
-    teste::TModuloPessoa<TCodDescBizObj> m;
+    teste::TModuloPessoa<TCodDescBizObj> m(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(m.Localizar(1));
     EXPECT_EQ(m.GetDescricao(), "Parafuso");
     m.Edit();

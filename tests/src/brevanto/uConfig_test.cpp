@@ -40,7 +40,7 @@ protected:
     void SetUp() override {
         teste::UsarConfigLocal(pasta_, "[Estacao]\nID=3\n");
         SetProvedorEmpresaAtual({[] { return std::string("01"); }, [] { return std::string("SP"); }});
-        Config = std::make_unique<TConfig>();
+        Config = std::make_unique<TConfig>(BancoPadrao(), TransacaoPadrao());
         Config->Carregar();
     }
     void TearDown() override {

@@ -16,7 +16,6 @@ namespace {
 // overwritten.
 class TBizTeste : public TDataSetBizObj {
 public:
-    TBizTeste() { Configurar(); }
     TBizTeste(db::Database* d, db::Transaction* t) : TDataSetBizObj(d, t) { Configurar(); }
 
     int localizacoesNulas = 0;
@@ -65,7 +64,7 @@ private:
 // A module that works through a client dataset fed by its provider.
 class TBizCds : public TBizTeste {
 public:
-    TBizCds() {
+    TBizCds(db::Database* d, db::Transaction* t) : TBizTeste(d, t) {
         cds.SetProvider(&dspDados);
         qryDados.SQL().SetText("select * from T_BIZ order by ID");
     }
@@ -74,7 +73,10 @@ public:
 };
 
 // A module that provides none of the operations it should.
-class TBizVazio : public TDataSetBizObj {};
+class TBizVazio : public TDataSetBizObj {
+public:
+    using TDataSetBizObj::TDataSetBizObj;
+};
 
 class DataSetBizObjTest : public teste::ConexaoTest {
 public:
@@ -101,8 +103,8 @@ protected:
 
 }  // namespace
 
-TEST_F(DataSetBizObjTest, ModuleIsBoundToTheProcessWideConnectionOrTheGivenOne) {
-    TBizTeste padrao;
+TEST_F(DataSetBizObjTest, ModuleIsBoundToTheDatabaseAndTransactionGiven) {
+    TBizTeste padrao(BancoPadrao(), TransacaoPadrao());
     EXPECT_EQ(padrao.qryDados.GetTransaction(), &Connection->Transaction());
     EXPECT_EQ(padrao.qryFind.GetTransaction(), &Connection->Transaction());
     EXPECT_FALSE(padrao.qryDados.Active()) << "the main query is closed after construction";
@@ -119,7 +121,7 @@ TEST_F(DataSetBizObjTest, ModuleIsBoundToTheProcessWideConnectionOrTheGivenOne) 
 }
 
 TEST_F(DataSetBizObjTest, AppendOnAClosedModuleOpensOnNoRowFirst) {
-    TBizTeste m;
+    TBizTeste m(BancoPadrao(), TransacaoPadrao());
     m.Append();
     EXPECT_EQ(m.localizacoesNulas, 1);
     EXPECT_EQ(m.DataSet().State(), db::dsInsert);
@@ -130,7 +132,7 @@ TEST_F(DataSetBizObjTest, AppendOnAClosedModuleOpensOnNoRowFirst) {
 }
 
 TEST_F(DataSetBizObjTest, PostWritesAtOnceButNothingIsCommitted) {
-    TBizTeste m;
+    TBizTeste m(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(m.Localizar(2));
     m.Edit();
     m.SetFieldValue("NOME", rtl::Variant("Dois alterado"));
@@ -157,7 +159,7 @@ TEST_F(DataSetBizObjTest, PostWritesAtOnceButNothingIsCommitted) {
 }
 
 TEST_F(DataSetBizObjTest, GravarOnABrowsingModuleWithNothingPendingRunsNothing) {
-    TBizTeste m;
+    TBizTeste m(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(m.Localizar(1));
     m.IBUpdateSQL1.ModifySQL().SetText("update TABELA_QUE_NAO_EXISTE set X = 1");
     EXPECT_NO_THROW(m.Gravar());
@@ -165,7 +167,7 @@ TEST_F(DataSetBizObjTest, GravarOnABrowsingModuleWithNothingPendingRunsNothing) 
 }
 
 TEST_F(DataSetBizObjTest, FailedWriteRaisesTheServerErrorAndKeepsTheRowPending) {
-    TBizTeste m;
+    TBizTeste m(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(m.Localizar(1));
     m.Append();
     m.SetFieldValue("ID", rtl::Variant(2));  // already there
@@ -187,7 +189,7 @@ TEST_F(DataSetBizObjTest, FailedWriteRaisesTheServerErrorAndKeepsTheRowPending) 
 }
 
 TEST_F(DataSetBizObjTest, CancelUpdatesDropsARefusedRowSoTheNextOneIsWritten) {
-    TBizTeste m;
+    TBizTeste m(BancoPadrao(), TransacaoPadrao());
     m.Append();
     m.SetFieldValue("ID", rtl::Variant(1));  // already there
     m.SetFieldValue("NOME", rtl::Variant("Recusado"));
@@ -203,7 +205,7 @@ TEST_F(DataSetBizObjTest, CancelUpdatesDropsARefusedRowSoTheNextOneIsWritten) {
 }
 
 TEST_F(DataSetBizObjTest, CancelDropsPendingChanges) {
-    TBizTeste m;
+    TBizTeste m(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(m.Localizar(1));
     m.Edit();
     m.SetFieldValue("NOME", rtl::Variant("Nao gravado"));
@@ -215,7 +217,7 @@ TEST_F(DataSetBizObjTest, CancelDropsPendingChanges) {
 
 TEST_F(DataSetBizObjTest, TwoStationsChangingOneRowNeverOverwriteSilently) {
     auto outraConexao = teste::NovaConexao(Db().Name());
-    TBizTeste a;
+    TBizTeste a(BancoPadrao(), TransacaoPadrao());
     TBizTeste b(&outraConexao->Database(), &outraConexao->Transaction());
     ASSERT_TRUE(a.Localizar(1));
     ASSERT_TRUE(b.Localizar(1));
@@ -250,7 +252,7 @@ TEST_F(DataSetBizObjTest, TwoStationsChangingOneRowNeverOverwriteSilently) {
 }
 
 TEST_F(DataSetBizObjTest, AbrirComCriteria) {
-    TBizTeste m;
+    TBizTeste m(BancoPadrao(), TransacaoPadrao());
     EXPECT_TRUE(m.AbrirComCriteria());
     EXPECT_EQ(m.qryDados.SQLText(), "SELECT ALL *\r\n FROM T_BIZ\r\n");
     EXPECT_EQ(m.RecordCount(), 3);
@@ -269,7 +271,7 @@ TEST_F(DataSetBizObjTest, AbrirComCriteria) {
 }
 
 TEST_F(DataSetBizObjTest, ListsAndCounts) {
-    TBizTeste m;
+    TBizTeste m(BancoPadrao(), TransacaoPadrao());
     EXPECT_TRUE(m.AbrirLista("ID desc", -1));
     EXPECT_EQ(m.RecordCount(), 3);
     EXPECT_EQ(m.GetFieldValue("ID").AsInteger(), 3);
@@ -286,7 +288,7 @@ TEST_F(DataSetBizObjTest, ListsAndCounts) {
 }
 
 TEST_F(DataSetBizObjTest, InterfaceGivesTheDatasetAndItsOperations) {
-    auto m = std::make_shared<TBizTeste>();
+    auto m = std::make_shared<TBizTeste>(BancoPadrao(), TransacaoPadrao());
     std::shared_ptr<IDataSetBizObj> i = m;
     EXPECT_EQ(&i->DataSet(), &m->qryDados);
     ASSERT_TRUE(m->AbrirLista("ID", -1));
@@ -310,7 +312,7 @@ TEST_F(DataSetBizObjTest, InterfaceGivesTheDatasetAndItsOperations) {
 }
 
 TEST_F(DataSetBizObjTest, ClientDatasetModuleAppliesThroughTheProvider) {
-    TBizCds m;
+    TBizCds m(BancoPadrao(), TransacaoPadrao());
     m.cds.Open();
     EXPECT_TRUE(m.UsaCachedUpdates());
     ASSERT_TRUE(m.cds.Locate("ID", rtl::Variant(2)));
@@ -329,7 +331,7 @@ TEST_F(DataSetBizObjTest, ClientDatasetModuleAppliesThroughTheProvider) {
 }
 
 TEST_F(DataSetBizObjTest, OperationsAModuleDoesNotProvide) {
-    TBizVazio m;
+    TBizVazio m(BancoPadrao(), TransacaoPadrao());
     EXPECT_THROW(m.Localizar(1), EAbstractError);
     EXPECT_THROW(m.AbrirLista("", -1), EAbstractError);
     EXPECT_THROW(m.Existe(1), EAbstractError);

@@ -35,7 +35,7 @@ protected:
 
 TEST_F(PessoasTest, CarregarFotoUsesTheStoredPictureOrTheStockOne) {
     SetImageLists(std::make_shared<ImageListsFalsas>());
-    teste::TPessoaTeste m;
+    teste::TPessoaTeste m(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(m.Localizar(1));
     BitmapFalso semFoto;
     m.CarregarFoto(semFoto);
@@ -48,7 +48,7 @@ TEST_F(PessoasTest, CarregarFotoUsesTheStoredPictureOrTheStockOne) {
 }
 
 TEST_F(PessoasTest, CarregarFotoWithoutImageListsLeavesTheBitmapAlone) {
-    teste::TPessoaTeste m;
+    teste::TPessoaTeste m(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(m.Localizar(1));
     BitmapFalso b;
     b.origem = "intacto";
@@ -57,7 +57,7 @@ TEST_F(PessoasTest, CarregarFotoWithoutImageListsLeavesTheBitmapAlone) {
 }
 
 TEST_F(PessoasTest, DocumentColumnsGetEditMasksWhenOpened) {
-    teste::TPessoaTeste m;
+    teste::TPessoaTeste m(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(m.Localizar(1));
     EXPECT_EQ(m.FieldByName("ACGC").EditMask(), "99.999.999/9999-99;0;_");
     EXPECT_EQ(m.FieldByName("ACPF").EditMask(), "999.999.999-99;0;_");
@@ -87,7 +87,7 @@ TEST_F(PessoasTest, PersonAccessorsReadAndWriteTheirColumns) {
         {"AAGENCIA", &TPessoas::SetAgencia, &TPessoas::GetAgencia},
         {"ACONTA", &TPessoas::SetConta, &TPessoas::GetConta},
     };
-    teste::TPessoaTeste m;
+    teste::TPessoaTeste m(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(m.Localizar(1));
     m.Edit();
     for (const Caso& c : casos) {

@@ -35,7 +35,7 @@ protected:
     void SetUp() override {
         empresa_ = "01";
         SetProvedorEmpresaAtual({[this] { return empresa_; }, {}});
-        Config = std::make_unique<TConfig>();
+        Config = std::make_unique<TConfig>(BancoPadrao(), TransacaoPadrao());
         Config->Carregar();
         seq_ = TSequencias::CreateComTransacao(Connection->Database(), Connection->Transaction());
     }

@@ -29,7 +29,7 @@ protected:
     void SetUp() override {
         auto [usuario, senha] = teste::Credenciais();
         teste::UsarConfigLocal(pasta_, "[Data Location]\nuser_name=" + usuario + "\npassword=" + senha + "\n");
-        Config = std::make_unique<TConfig>();
+        Config = std::make_unique<TConfig>(BancoPadrao(), TransacaoPadrao());
         Config->Carregar();
     }
     void TearDown() override {

@@ -13,7 +13,7 @@ using brevanto::Connection;
 class TNotasTest : public brevanto::teste::PedidosTest {};
 
 TEST_F(TNotasTest, ANewNoteHasItsFormRangeAtZeroAndKeepsItsXmlColumns) {
-    TNotas notas;
+    TNotas notas(BancoPadrao(), TransacaoPadrao());
     notas.Localizar(rtl::Variant::Null());
     notas.Append();
     EXPECT_EQ(notas.FieldByName("form_ini").AsInteger(), 0);
@@ -36,7 +36,7 @@ TEST_F(TNotasTest, ANewNoteHasItsFormRangeAtZeroAndKeepsItsXmlColumns) {
     ASSERT_GT(id, 0);
     EXPECT_EQ(Contar("select form_fin from notas where documento = 'NFE-1'"), 9);
 
-    TNotas lidas;
+    TNotas lidas(BancoPadrao(), TransacaoPadrao());
     ASSERT_TRUE(lidas.AbrirPorID(id));
     EXPECT_EQ(lidas.GetNfeXml(), nfe);
     EXPECT_EQ(lidas.GetAutXml(), "<protNFe/>");
@@ -48,7 +48,7 @@ TEST_F(TNotasTest, ANewNoteHasItsFormRangeAtZeroAndKeepsItsXmlColumns) {
 }
 
 TEST_F(TNotasTest, UpdateStatementsNameEveryListedColumnAndRun) {
-    TNotas notas;
+    TNotas notas(BancoPadrao(), TransacaoPadrao());
     const auto& colunas = TNotas::ColunasAtualizacao();
     ASSERT_EQ(colunas.size(), 106u);
     const std::string modifica = notas.IBUpdateSQL1.ModifySQL().Text();
@@ -98,7 +98,7 @@ TEST_F(TNotasTest, ContarDocumentosCountsIssuedNFeOfWholeDaysWithTheCfopBound) {
         {"CFOP with a quote is only a value", 1, 2, "5'--", 0},
         {"empty period", 4, 5, "", 0},
     };
-    TNotas notas;
+    TNotas notas(BancoPadrao(), TransacaoPadrao());
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         core::TPeriodo periodo(rtl::Variant::FromDate(rtl::EncodeDate(2024, 6, c.diaIni)),

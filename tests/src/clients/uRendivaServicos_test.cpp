@@ -69,11 +69,11 @@ public:
             "insert into enderecos (id, cod_pais, acep, aendereco, acidade, abairro, nnumero, auf, "
             "aponto_referencia) values (1, '1058', '60000000', 'RUA DAS ACÁCIAS', 'FORTALEZA', 'CENTRO', 120, "
             "'CE', 'FUNDOS')");
-        brevanto::Empresas = std::make_unique<brevanto::TEmpresas>();
+        brevanto::Empresas = std::make_unique<brevanto::TEmpresas>(BancoPadrao(), TransacaoPadrao());
         brevanto::Empresas->AbrirLista("", -1);
         brevanto::InstalarProvedorEmpresaAtual();
         brevanto::SetProvedorUsuarioLogado([] { return kUsuario; });
-        brevanto::Config = std::make_unique<brevanto::TConfig>();
+        brevanto::Config = std::make_unique<brevanto::TConfig>(BancoPadrao(), TransacaoPadrao());
     }
     static void TearDownTestSuite() {
         brevanto::Config.reset();

@@ -19,7 +19,8 @@ class EstoqueProdutosTest : public EstoqueTest {
 protected:
     void SetUp() override {
         EstoqueTest::SetUp();
-        produtos = std::make_unique<TProdutos>();
+        produtos = std::make_unique<TProdutos>(BancoPadrao(), TransacaoPadrao(), false, false,
+                                               TBaseProdutos::TAposGravar::ReleLinha);
     }
     void TearDown() override {
         produtos.reset();
@@ -60,7 +61,7 @@ TEST_F(EstoqueProdutosTest, SectorAndQueries) {
     EXPECT_TRUE(produtos->TemEstoqueSuficiente(7, 5.00005));
     EXPECT_FALSE(produtos->TemEstoqueSuficiente(7, 5.1));
     ContextoProdutos().VenderSemEstoque = true;
-    TProdutos semEstoque;
+    TProdutos semEstoque(BancoPadrao(), TransacaoPadrao(), false, false, TBaseProdutos::TAposGravar::ReleLinha);
     ASSERT_TRUE(semEstoque.Localizar(Variant("P1")));
     EXPECT_TRUE(semEstoque.TemEstoqueSuficiente(1, 50));
 }
@@ -86,7 +87,7 @@ TEST_F(EstoqueProdutosTest, BaixaEstoqueChecksZeroSectorCountAndStock) {
     EXPECT_EQ(Contagem("select count(*) from movestoq where acodproduto = 'P2' and atipomov <> 'I'"), 0);
     // Selling without stock: the debit goes through without validation.
     ContextoProdutos().VenderSemEstoque = true;
-    TProdutos livre;
+    TProdutos livre(BancoPadrao(), TransacaoPadrao(), false, false, TBaseProdutos::TAposGravar::ReleLinha);
     ASSERT_TRUE(livre.Localizar(Variant("P2")));
     livre.BaixaEstoque(-10);
     Gravar();

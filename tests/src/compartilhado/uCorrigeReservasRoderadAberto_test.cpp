@@ -30,7 +30,7 @@ TEST_F(CorrigeReservasTest, RebuildsTheReservationsOfOpenDocuments) {
     ExecutarFora(
         "insert into estoq_reserv (acodempresa, acodproduto, sestacao, quant, pedido_id) values ('01', 'A', "
         "1, 5, 2)");
-    TProdutos produtos;
+    TProdutos produtos(BancoPadrao(), TransacaoPadrao(), false, false, TBaseProdutos::TAposGravar::ReleLinha);
     TCorrigeReservasRoderadAberto repara(produtos);
     std::vector<std::string> status;
     repara.OnStatus = [&](const std::string& s) { status.push_back(s); };
@@ -64,7 +64,7 @@ TEST_F(CorrigeReservasTest, AFailingDocumentIsCountedAndRolledBackAlone) {
     ExecutarFora(
         "insert into estoq_reserv (acodempresa, acodproduto, sestacao, quant, pedido_id) values ('01', 'C', "
         "1, 2, 1)");
-    TProdutos produtos;
+    TProdutos produtos(BancoPadrao(), TransacaoPadrao(), false, false, TBaseProdutos::TAposGravar::ReleLinha);
     TCorrigeReservasRoderadAberto repara(produtos);
     std::vector<std::string> status;
     repara.OnStatus = [&](const std::string& s) { status.push_back(s); };

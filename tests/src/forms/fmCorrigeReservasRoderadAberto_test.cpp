@@ -25,7 +25,7 @@ TEST_F(CorrigeReservasDialogTest, OkRepairsAndTheDialogStaysOpen) {
     InserirProduto("A", "1", 10, "A");
     InserirEstoque("A", 1, 20, 5);  // 5 reserved by nothing any more
     InserirPedido(1, {{"A", 2}});
-    TProdutos produtos;
+    TProdutos produtos(BancoPadrao(), TransacaoPadrao(), false, false, TBaseProdutos::TAposGravar::ReleLinha);
     forms::TfrmCorrigeReservasRoderadAberto dlg(produtos);
     EXPECT_EQ(dlg.windowTitle().toStdString(), "Corrige Reservas dos Roderad em Aberto");
     EXPECT_EQ(dlg.lblTitulo->text().toStdString(), "Corrige Reservados");
@@ -53,7 +53,7 @@ TEST_F(CorrigeReservasDialogTest, AFailingDocumentDoesNotStopTheRepair) {
     InserirEstoque("B", 1, 5);
     InserirPedido(1, {{"B", 9}});  // not enough stock
     InserirPedido(2, {{"B", 4}}, "R", "P");
-    TProdutos produtos;
+    TProdutos produtos(BancoPadrao(), TransacaoPadrao(), false, false, TBaseProdutos::TAposGravar::ReleLinha);
     forms::TfrmCorrigeReservasRoderadAberto dlg(produtos);
     ASSERT_TRUE(ui::test::ShowActive(dlg));
     // The first pass failed its only document; the last one (type "R") went

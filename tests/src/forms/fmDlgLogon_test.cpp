@@ -97,7 +97,6 @@ protected:
             nome = "ADMIN";
             return true;
         };
-        forms::TRetardoFalhas::SetEsperaPadrao([](int) {});
     }
     // The users of this test's world, for the logon and the authorisation.
     std::unique_ptr<forms::IUsuariosCredenciais> Usuarios() { return std::make_unique<FakeUsuarios>(banco); }
@@ -304,7 +303,8 @@ TEST_F(LogonTest, AuthorisationAcceptsOnlyAnActiveUserWithTheRight) {
     });
     dialogs.ExpectWarning("Desculpe, mas você não tem permissão para autorizar esta operação");
     for (int i = 0; i < 4; ++i) dialogs.ExpectMessage(ui::MsgIcon::Warning, "Aviso", kInvalida);
-    ASSERT_TRUE(forms::TfrmDlgAutorizacao::Autorizar(Usuarios(), "P_CANC_PEDI", codigo, nome, "Cancelar o pedido 10"));
+    ASSERT_TRUE(forms::TfrmDlgAutorizacao::Autorizar(Usuarios(), "P_CANC_PEDI", codigo, nome, "Cancelar o pedido 10",
+                                                     forms::TRetardoFalhas([](int) {})));
     EXPECT_EQ(codigo, 1);
     EXPECT_EQ(nome, "ADMIN");
 }

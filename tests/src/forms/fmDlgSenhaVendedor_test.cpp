@@ -47,7 +47,6 @@ protected:
         ui::test::EnsureApplication();
         vendas.rows[5] = {"CARLOS", "abc"};
         vendas.rows[6] = {"DORA", ""};
-        forms::TRetardoFalhas::SetEsperaPadrao([](int) {});
     }
     // The salespeople of this test's world, handed to each dialog.
     std::unique_ptr<forms::IVendedoresSenha> Vendedores() { return std::make_unique<FakeVendedores>(vendas); }

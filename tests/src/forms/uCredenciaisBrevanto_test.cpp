@@ -103,7 +103,7 @@ TEST_F(CredenciaisBancoTest, SalespeoplePasswordsAndTheirLogRows) {
 TEST_F(CredenciaisBancoTest, LogonOnTheDatabasePositionsTheUsersAndStampsTheRun) {
     ui::test::EnsureApplication();
     brevanto::MonAttachmentId = 77;
-    brevanto::Usuarios = std::make_unique<brevanto::TUsuarios>();
+    brevanto::Usuarios = std::make_unique<brevanto::TUsuarios>(BancoPadrao(), TransacaoPadrao());
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectDialog("frmDlgLogon", [&](QDialog& dlg) {
         auto& d = static_cast<forms::TfrmDlgLogon&>(dlg);

@@ -59,11 +59,10 @@ public:
 
 struct NoWait {
     std::vector<int> waits;
-    TRetardoFalhas::TEspera old;
-    NoWait() {
-        old = TRetardoFalhas::SetEsperaPadrao([this](int ms) { waits.push_back(ms); });
+    // The delay handed to the rules: records each wait instead of sleeping.
+    TRetardoFalhas Retardo() {
+        return TRetardoFalhas([this](int ms) { waits.push_back(ms); });
     }
-    ~NoWait() { TRetardoFalhas::SetEsperaPadrao(old); }
 };
 
 }  // namespace
@@ -125,7 +124,7 @@ TEST(Credenciais, AuthorisationChecksPasswordRightAndSlowsRepeatedFailures) {
     FakeUsuarios u;
     u.rows[5] = {"SUPER", "pw", false, {"P_CANC_PEDI"}};
     u.rows[6] = {"CAIXA", "pw", false, {}};
-    TAutorizacaoRegras r(u, "P_CANC_PEDI");
+    TAutorizacaoRegras r(u, "P_CANC_PEDI", nowait.Retardo());
     EXPECT_EQ(r.ConfirmarOk(6, "pw"), TAutorizacaoRegras::Resultado::SemPermissao);
     EXPECT_EQ(r.ConfirmarOk(5, "x"), TAutorizacaoRegras::Resultado::SenhaInvalida);
     EXPECT_EQ(r.ConfirmarOk(5, "y"), TAutorizacaoRegras::Resultado::SenhaInvalida);
@@ -148,7 +147,7 @@ TEST(Credenciais, SalespersonPasswordAndChange) {
     NoWait nowait;
     FakeVendedores v;
     v.rows[3] = {"CARLOS", ""};
-    TSenhaVendedorRegras r(v);
+    TSenhaVendedorRegras r(v, nowait.Retardo());
     EXPECT_EQ(r.Conferir(3, ""), TSenhaVendedorRegras::Resultado::Aceito)
         << "an empty stored password takes an empty one";
     EXPECT_EQ(r.Conferir(4, ""), TSenhaVendedorRegras::Resultado::NaoCadastrado);

@@ -221,7 +221,7 @@ protected:
         ContextoProdutos().CodEmpresa = std::string("01");
         usuario_ = 1;
         SetProvedorUsuarioLogado([this] { return usuario_; });
-        Config = std::make_unique<TConfig>();
+        Config = std::make_unique<TConfig>(BancoPadrao(), TransacaoPadrao());
         Config->Carregar();
         // The company parameters of the database, as the program gives them.
         ajustes_ = TConfigCompras::Padrao();

@@ -40,7 +40,7 @@ protected:
         SetProvedorUsuarioLogado([] { return 21; });
         SetProvedorEmpresaAtual({[] { return std::string("01"); }, [] { return std::string("SP"); }});
         ContextoProdutos().CodEmpresa = std::string("01");
-        Config = std::make_unique<TConfig>();
+        Config = std::make_unique<TConfig>(BancoPadrao(), TransacaoPadrao());
         Config->Carregar();
         // The company parameters of the database, as the program gives them.
         ajustes_ = TConfigCompras::Padrao();

@@ -517,7 +517,7 @@ protected:
                         "email_geral = 'loja@exemplo.com.br', usuarioemail_geral = '', senhaemail_geral = '', "
                         "tipocriptografia_geral = 0, requer_autenticacao_geral = 'F'",
                         porta));
-        brevanto::Config = std::make_unique<brevanto::TConfig>();
+        brevanto::Config = std::make_unique<brevanto::TConfig>(BancoPadrao(), TransacaoPadrao());
         brevanto::Config->Carregar();
     }
     SaidaEmailTeste saida_;
@@ -626,7 +626,7 @@ protected:
                         "EMAIL_GERAL = 'loja@exemplo.com.br', TIPOCRIPTOGRAFIA_GERAL = 0, "
                         "REQUER_AUTENTICACAO_GERAL = 'F', MODELO_PEDIDO_EMAIL = 0",
                         porta));
-        brevanto::Config = std::make_unique<brevanto::TConfig>();
+        brevanto::Config = std::make_unique<brevanto::TConfig>(BancoPadrao(), TransacaoPadrao());
         brevanto::Config->Carregar();
     }
     std::vector<std::string> Temporarios() const {

@@ -259,7 +259,7 @@ protected:
                         "email_geral = 'loja@exemplo.com.br', usuarioemail_geral = 'loja', senhaemail_geral "
                         "= 'segredo', tipocriptografia_geral = %d, requer_autenticacao_geral = '%s'",
                         porta, criptografia, autentica ? "T" : "F"));
-        brevanto::Config = std::make_unique<brevanto::TConfig>();
+        brevanto::Config = std::make_unique<brevanto::TConfig>(BancoPadrao(), TransacaoPadrao());
         brevanto::Config->Carregar();
     }
     void Destinatario(const char* endereco) {

@@ -35,7 +35,7 @@ public:
 protected:
     void SetUp() override {
         ui::test::EnsureApplication();
-        brevanto::Config = std::make_unique<brevanto::TConfig>();
+        brevanto::Config = std::make_unique<brevanto::TConfig>(BancoPadrao(), TransacaoPadrao());
         brevanto::Config->Carregar();
     }
     void TearDown() override {

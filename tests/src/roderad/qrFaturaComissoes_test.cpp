@@ -101,7 +101,7 @@ public:
 protected:
     void SetUp() override {
         ui::test::EnsureApplication();
-        Config = std::make_unique<brevanto::TConfig>();
+        Config = std::make_unique<brevanto::TConfig>(BancoPadrao(), TransacaoPadrao());
         Config->Carregar();
         rtl::SetClock([] { return rtl::EncodeDateTime(2026, 3, 10, 9, 0, 0, 0); });
     }

@@ -68,7 +68,7 @@ protected:
         ExecutarFora(std::string("update TABPARAM set IMPRIMIR_EMAIL_NOS_RELATORIOS = '") + email +
                      "', IMPRIMIR_CNPJ_NOS_RELATORIOS = '" + cnpj + "', IMPRIMIR_RAZ_SCL_NOS_RELATORIOS = '" + razao +
                      "'");
-        Config = std::make_unique<brevanto::TConfig>();
+        Config = std::make_unique<brevanto::TConfig>(BancoPadrao(), TransacaoPadrao());
         Config->Carregar();
     }
     static void Logo(const std::string& bytes) {

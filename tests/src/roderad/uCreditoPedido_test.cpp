@@ -74,7 +74,7 @@ protected:
             "timestamp '2030-01-01 00:00:00')");
         // The customers object reads the customer in the current company.
         ExecutarFora("insert into cademp (acodemp, arazaosocial, auf) values ('01', 'LOJA UM', 'SP')");
-        brevanto::Empresas = std::make_unique<brevanto::TEmpresas>();
+        brevanto::Empresas = std::make_unique<brevanto::TEmpresas>(BancoPadrao(), TransacaoPadrao());
         brevanto::Empresas->AbrirLista("", -1);
         brevanto::InstalarProvedorEmpresaAtual();
     }

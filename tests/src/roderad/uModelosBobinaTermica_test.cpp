@@ -282,7 +282,7 @@ TEST_F(BobinaTermicaTest, ObservationAndConditionsWrapAndFeedsAndCutterFollow) {
 
 TEST_F(BobinaTermicaTest, ReceivingCodeFollowsTheTextsWhenGoodsCheckingIsUsed) {
     ExecutarFora("update TABPARAM set TEM_INTEGRACAO_WMS = 'T', TEM_CONFERENCIA_MERCADORIAS_WMS = 'T'");
-    brevanto::Config = std::make_unique<brevanto::TConfig>();
+    brevanto::Config = std::make_unique<brevanto::TConfig>(BancoPadrao(), TransacaoPadrao());
     brevanto::Config->Carregar();
     const std::string sep = "<ae>" + std::string(56, '-');
     struct Caso {

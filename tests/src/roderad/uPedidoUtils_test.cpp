@@ -159,7 +159,7 @@ protected:
             "update TABPARAM set METODO_ARRED = null, METODO_CALC_VR_ICMS = 0, MODELO_PEDIDO_EMAIL = 0, "
             "MODELO_PRE_VENDA_EMAIL = 0, MODELO_ORCAMENTO_EMAIL = 0");
         if (!atribuicoes.empty()) ExecutarFora("update TABPARAM set " + atribuicoes);
-        brevanto::Config = std::make_unique<brevanto::TConfig>();
+        brevanto::Config = std::make_unique<brevanto::TConfig>(BancoPadrao(), TransacaoPadrao());
         brevanto::Config->Carregar();
     }
     static std::unique_ptr<TPedidoUtils> Abrir(std::int32_t id) {

@@ -137,7 +137,7 @@ protected:
             rtl::Format("update tabparam set modelo_romaneio_separacao = %d, agrupar_itens_rom_sep = "
                         "'%s', tipo_ordem_rom_sep = %d, cod_cliente = %d",
                         modelo, agrupar ? "T" : "F", ordem, codCliente));
-        Config = std::make_unique<brevanto::TConfig>();
+        Config = std::make_unique<brevanto::TConfig>(BancoPadrao(), TransacaoPadrao());
         Config->Carregar();
     }
 

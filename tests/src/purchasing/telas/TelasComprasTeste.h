@@ -48,7 +48,7 @@ protected:
         brevanto::SetProvedorUsuarioLogado([] { return 21; });
         brevanto::SetProvedorEmpresaAtual({[] { return std::string("01"); }, [] { return std::string("SP"); }});
         brevanto::ContextoProdutos().CodEmpresa = std::string("01");
-        brevanto::Config = std::make_unique<brevanto::TConfig>();
+        brevanto::Config = std::make_unique<brevanto::TConfig>(BancoPadrao(), TransacaoPadrao());
         brevanto::Config->Carregar();
     }
     void TearDown() override {
