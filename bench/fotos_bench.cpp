@@ -1,13 +1,22 @@
 // Product thumbnails from the local cache: seven cached thumbnails loaded by a
 // thumbnail provider (one background task each, the pictures handed to the
 // user-interface thread) and decoded there as the thumbnails frame does,
-// beside a floor that reads, parses, Base64-decodes and decodes the same seven
-// files in one loop on one thread.
+// beside a floor that does the same work bare: the same seven jobs handed to
+// seven plain threads kept waiting from round to round (a mutex, a condition
+// variable and a queue), each reading and parsing its file there, the parsed
+// pictures handed back to the main thread through a locked list, which it
+// polls as the program's main loop does, and Base64-decoded and decoded there.
+// The same work in one loop on one thread, with no hand-over, is printed for
+// reference.
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -80,6 +89,49 @@ std::size_t Decodificar(const std::string& jpeg) {
     return n;
 }
 
+// The floor's threads: jobs queued under a mutex, a condition variable to wake
+// a waiting thread.
+class TThreadsNuas {
+public:
+    explicit TThreadsNuas(int n) {
+        for (int i = 0; i < n; ++i) threads_.emplace_back([this] { Laco(); });
+    }
+    ~TThreadsNuas() {
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            parar_ = true;
+        }
+        acordar_.notify_all();
+        for (auto& t : threads_) t.join();
+    }
+    void Enviar(std::function<void()> tarefa) {
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            tarefas_.push_back(std::move(tarefa));
+        }
+        acordar_.notify_one();
+    }
+
+private:
+    void Laco() {
+        std::unique_lock<std::mutex> g(lock_);
+        for (;;) {
+            acordar_.wait(g, [this] { return parar_ || !tarefas_.empty(); });
+            if (tarefas_.empty()) return;
+            std::function<void()> t = std::move(tarefas_.front());
+            tarefas_.pop_front();
+            g.unlock();
+            t();
+            g.lock();
+        }
+    }
+    std::mutex lock_;
+    std::condition_variable acordar_;
+    std::deque<std::function<void()>> tarefas_;
+    std::vector<std::thread> threads_;
+    bool parar_ = false;
+};
+
 }  // namespace
 
 int main() {
@@ -96,8 +148,12 @@ int main() {
         }
     }
 
+    TThreadsNuas threads(7);
+    std::mutex prontasLock;
+    std::vector<nlohmann::json> prontas;
+
     constexpr int kRodadas = 30;
-    std::vector<double> programa, piso;
+    std::vector<double> programa, piso, umaThread;
     std::size_t pixels = 0;
     for (int rodada = 0; rodada < kRodadas + 3; ++rodada) {
         // The program: a thumbnail provider reading the cache only.
@@ -116,7 +172,35 @@ int main() {
         }
         const double tPrograma = benchsupport::MsSince(t0);
 
-        // The floor: the same files read, parsed and decoded in one loop.
+        // The floor: the same files read and parsed on the threads, decoded
+        // on this one.
+        t0 = benchsupport::Clock::now();
+        for (int n = 1; n <= 7; ++n) {
+            threads.Enviar([&, n] {
+                std::ifstream f(raiz + "/P1/" + std::to_string(n) + "_thumbnail.json", std::ios::binary);
+                std::stringstream ss;
+                ss << f.rdbuf();
+                nlohmann::json j = nlohmann::json::parse(ss.str());
+                std::lock_guard<std::mutex> g(prontasLock);
+                prontas.push_back(std::move(j));
+            });
+        }
+        for (int recebidas = 0; recebidas < 7;) {
+            std::vector<nlohmann::json> aqui;
+            {
+                std::lock_guard<std::mutex> g(prontasLock);
+                aqui.swap(prontas);
+            }
+            if (aqui.empty()) std::this_thread::yield();
+            for (const auto& j : aqui) {
+                pixels += Decodificar(DecodificarBase64(j["data"].get<std::string>()));
+                ++recebidas;
+            }
+        }
+        const double tPiso = benchsupport::MsSince(t0);
+
+        // For reference only: the same files read, parsed and decoded in one
+        // loop on this thread, without handing anything over.
         t0 = benchsupport::Clock::now();
         for (int n = 1; n <= 7; ++n) {
             std::ifstream f(raiz + "/P1/" + std::to_string(n) + "_thumbnail.json", std::ios::binary);
@@ -125,13 +209,16 @@ int main() {
             const nlohmann::json j = nlohmann::json::parse(ss.str());
             pixels += Decodificar(DecodificarBase64(j["data"].get<std::string>()));
         }
-        const double tPiso = benchsupport::MsSince(t0);
+        const double tUmaThread = benchsupport::MsSince(t0);
         if (rodada >= 3) {  // the first rounds warm the caches
             programa.push_back(tPrograma);
             piso.push_back(tPiso);
+            umaThread.push_back(tUmaThread);
         }
     }
     std::printf("pixels decoded: %zu\n", pixels);
+    std::printf("for reference, the same in one loop on one thread (no hand-over): median %.3f ms\n",
+                benchsupport::Median(umaThread));
     const bool ok = benchsupport::ReportBesideFloor("seven cached thumbnails: ", benchsupport::Median(programa),
                                                     benchsupport::Median(piso), 30.0, 1.5);
     servicos.reset();

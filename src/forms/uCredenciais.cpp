@@ -46,7 +46,7 @@ TLogonRegras::Resultado TLogonRegras::ConfirmarOk(std::int32_t codigo, const std
     usuario_ = usuarios_.Localizar(codigo);
     if (!usuario_) return Resultado::NaoCadastrado;
     if (usuario_->inativo) return Resultado::Inativo;
-    if (usuarios_.ConferirSenha(usuario_->codigo, senha)) return Resultado::Aceito;
+    if (usuarios_.ConferirSenhaLocalizado(*usuario_, senha)) return Resultado::Aceito;
     ++tentativas_;
     return tentativas_ > 3 ? Resultado::TentativasEsgotadas : Resultado::SenhaInvalida;
 }
@@ -81,7 +81,7 @@ TAutorizacaoRegras::Resultado TAutorizacaoRegras::ConfirmarOk(std::int32_t codig
     usuario_ = usuarios_.Localizar(codigo);
     if (!usuario_) return Resultado::NaoCadastrado;
     if (usuario_->inativo) return Resultado::Inativo;
-    if (!usuarios_.ConferirSenha(usuario_->codigo, senha)) {
+    if (!usuarios_.ConferirSenhaLocalizado(*usuario_, senha)) {
         retardo_.RegistrarFalha();
         core::GetLogger()->Info(
             rtl::Format("Falha na autorização: Senha inválida. Código do Usuário = %d", usuario_->codigo));

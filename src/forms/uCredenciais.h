@@ -4,8 +4,8 @@
 //
 // Each check looks the typed code up again when Ok is pressed (whatever was
 // found when the code box was left), refuses an inactive user, compares the
-// password through the owner's constant-time check of the stored salted hash
-// and hands back the very row it checked. Wrong passwords of the authorisation
+// password on the row that look-up read, through the owner's constant-time
+// check of the stored salted hash, and hands back the very row it checked. Wrong passwords of the authorisation
 // and salesperson checks are logged, and repeated failures make the next try
 // wait (TRetardoFalhas). Passwords are never logged, shown or kept.
 //
@@ -35,6 +35,11 @@ public:
     virtual std::optional<TUsuarioEncontrado> Localizar(std::int32_t codigo) = 0;
     // Whether the password is the stored one of that user (constant-time compare).
     virtual bool ConferirSenha(std::int32_t codigo, const std::string& senha) = 0;
+    // The same for the user the last Localizar has just returned, on the row
+    // that call read (no second read when the owner still holds it).
+    virtual bool ConferirSenhaLocalizado(const TUsuarioEncontrado& usuario, const std::string& senha) {
+        return ConferirSenha(usuario.codigo, senha);
+    }
     // Whether that user holds the permission key with its access bit.
     virtual bool TemPermissao(std::int32_t codigo, const std::string& chave) = 0;
     // Stores the hash of a new password for that user and commits.

@@ -3,14 +3,32 @@
 #include "brevanto/dmUsuarios.h"
 #include "brevanto/dmVendedores.h"
 #include "brevanto/uLogSistema.h"
+#include "db/DataSet.h"
 #include "db/Firebird.h"
 #include "ov_api/uPermissoes.h"
 #include "rtl/Variant.h"
 
 namespace forms {
 
+namespace {
+
+// Whether the object holds, unchanged, the row of the user with the code.
+bool NaLinha(brevanto::TUsuarios& usuarios, std::int32_t codigo) {
+    db::TDataSet& ds = usuarios.DataSet();
+    if (!ds.Active() || ds.IsEmpty() || ds.State() != db::dsBrowse) return false;
+    const rtl::Variant v = usuarios.GetCodigo();
+    return !v.IsNull() && !v.IsEmpty() && v.AsInteger() == codigo;
+}
+
+}  // namespace
+
 TUsuariosCredenciaisBrevanto::TUsuariosCredenciaisBrevanto(db::Database& database, db::Transaction& transacao)
-    : transacao_(&transacao), usuarios_(std::make_unique<brevanto::TUsuarios>(&database, &transacao)) {}
+    : transacao_(&transacao), usuarios_(std::make_unique<brevanto::TUsuarios>(&database, &transacao)) {
+    // Only TemPermissao needs the rights: it reads them for its own look-up.
+    usuarios_->SetCarregarPermissoes(false);
+    // Nothing here reads or writes the user's groups.
+    usuarios_->qryGrupos.SetDataSource(nullptr);
+}
 
 TUsuariosCredenciaisBrevanto::~TUsuariosCredenciaisBrevanto() = default;
 
@@ -29,7 +47,18 @@ bool TUsuariosCredenciaisBrevanto::ConferirSenha(std::int32_t codigo, const std:
     return usuarios_->ConferirSenha(senha);
 }
 
+bool TUsuariosCredenciaisBrevanto::ConferirSenhaLocalizado(const TUsuarioEncontrado& usuario,
+                                                           const std::string& senha) {
+    if (!NaLinha(*usuarios_, usuario.codigo)) return ConferirSenha(usuario.codigo, senha);
+    return usuarios_->ConferirSenha(senha);
+}
+
 bool TUsuariosCredenciaisBrevanto::TemPermissao(std::int32_t codigo, const std::string& chave) {
+    struct TComDireitos {
+        brevanto::TUsuarios& u;
+        ~TComDireitos() { u.SetCarregarPermissoes(false); }
+    } comDireitos{*usuarios_};
+    usuarios_->SetCarregarPermissoes(true);
     if (!usuarios_->Localizar(rtl::Variant(codigo))) return false;
     return core::HasPermission(usuarios_->Permissoes(), chave);
 }

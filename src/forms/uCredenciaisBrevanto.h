@@ -1,7 +1,8 @@
 #pragma once
 // The users of the logon and the authorisation on the program's users object
 // (brevanto::TUsuarios): each call positions an own object on the user by
-// code, so that what is checked is the row read now. Both adapters work on
+// code, so that what is checked is the row read now (the password check that
+// follows a look-up uses the row that look-up read). Both adapters work on
 // the database and transaction they are given; changes commit that
 // transaction keeping its context.
 #include <memory>
@@ -28,6 +29,10 @@ public:
 
     std::optional<TUsuarioEncontrado> Localizar(std::int32_t codigo) override;
     bool ConferirSenha(std::int32_t codigo, const std::string& senha) override;
+    // On the row the object holds when it is that user's (read by the
+    // Localizar just before); otherwise as ConferirSenha.
+    bool ConferirSenhaLocalizado(const TUsuarioEncontrado& usuario, const std::string& senha) override;
+    // Reads the user's rights with the row (the other calls read no rights).
     bool TemPermissao(std::int32_t codigo, const std::string& chave) override;
     // Stores the hash (TCustomUsuarios::SetASenha), saves and commits keeping
     // the transaction's context; a failure rolls back the same way and raises.

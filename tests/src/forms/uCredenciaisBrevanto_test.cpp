@@ -18,6 +18,7 @@
 #include "../brevanto/PessoasTeste.h"
 #include "brevanto/uLocalConfig.h"
 #include "brevanto/uSenhas.h"
+#include "ov_api/uPermissoes.h"
 
 namespace {
 
@@ -34,8 +35,10 @@ public:
         usuario(1, "SUPERVISOR", "F", "Chefe");
         usuario(2, "INATIVO", "T", "x");
         usuario(3, "OPERADOR", "F", "op3");
+        usuario(4, "GERENTE", "F", "g4");
         ExecutarFora("insert into MON_ATTACHMENTS (MON_ATTACHMENT_ID) values (77)");
         ExecutarFora("insert into TABPERM (ACODUSUARIO, ACODPROGRAMA, LACESSAR) values (1, 'P_CANC_PEDI', 'T')");
+        ExecutarFora("insert into TABPERM (ACODUSUARIO, ACODPROGRAMA, LACESSAR) values (4, 'P_CANC_PEDI', 'T')");
         ExecutarFora(
             "insert into VENDEDORES (ACODVENDEDOR, ATIPO_VENDEDOR, ANOME, ACODEMPRESA, INATIVO, ASENHA) "
             "values (7, 'V', 'CARLOS', '01', 'F', '" +
@@ -120,6 +123,61 @@ TEST_F(CredenciaisBancoTest, LogonOnTheDatabasePositionsTheUsersAndStampsTheRun)
               "OPERADOR");
     EXPECT_EQ(rtl::VarToStr(ValorFora("select COD_USUARIO from MON_ATTACHMENTS where MON_ATTACHMENT_ID = 77")), "3");
     EXPECT_EQ(rtl::VarToStr(ValorFora("select COD_EMPRESA from MON_ATTACHMENTS where MON_ATTACHMENT_ID = 77")), "01");
+    brevanto::Usuarios.reset();
+    brevanto::MonAttachmentId = 0;
+}
+
+TEST_F(CredenciaisBancoTest, TheLogonsChecksReadNoRightsAndThePasswordIsCheckedOnTheRowJustRead) {
+    forms::TUsuariosCredenciaisBrevanto u(brevanto::Connection->Database(), brevanto::Connection->Transaction());
+    auto s = u.Localizar(4);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(u.Usuarios().Permissoes().Count(), 0) << "looking a user up reads no rights";
+    EXPECT_FALSE(u.Usuarios().qryGrupos.Active()) << "nor the user's groups";
+    EXPECT_TRUE(u.ConferirSenhaLocalizado(*s, "g4"));
+    EXPECT_FALSE(u.ConferirSenhaLocalizado(*s, "G4"));
+    // A user the object does not hold is read first.
+    ASSERT_TRUE(u.Localizar(3));
+    EXPECT_TRUE(u.ConferirSenhaLocalizado(*s, "g4"));
+    EXPECT_FALSE(u.ConferirSenhaLocalizado(*s, "op3"));
+    EXPECT_FALSE(u.ConferirSenhaLocalizado(forms::TUsuarioEncontrado{99, "", false, ""}, ""));
+
+    EXPECT_TRUE(u.TemPermissao(4, "P_CANC_PEDI")) << "the rights are read for the permission check";
+    EXPECT_FALSE(u.TemPermissao(3, "P_CANC_PEDI"));
+    ASSERT_TRUE(u.Localizar(4));
+    EXPECT_EQ(u.Usuarios().Permissoes().Count(), 0) << "and only for it";
+}
+
+// Two logons in a row with different users: the program's users object holds
+// each time the rights of the user that logged on, read once per logon.
+TEST_F(CredenciaisBancoTest, EachLogonLoadsTheRightsOfItsUserOnce) {
+    ui::test::EnsureApplication();
+    brevanto::MonAttachmentId = 77;
+    brevanto::Usuarios = std::make_unique<brevanto::TUsuarios>();
+    int carregadas = 0;
+    brevanto::Usuarios->SetOnPermissoesCarregadas([&](brevanto::TCustomUsuarios&) { ++carregadas; });
+    struct Caso {
+        const char* codigo;
+        const char* senha;
+        int logado;
+        bool cancela;
+    };
+    for (const Caso& c : {Caso{"3", "op3", 3, false}, Caso{"4", "g4", 4, true}, Caso{"3", "op3", 3, false}}) {
+        SCOPED_TRACE(c.codigo);
+        ui::test::ScriptedDialogs dialogs;
+        dialogs.ExpectDialog("frmDlgLogon", [&](QDialog& dlg) {
+            auto& d = static_cast<forms::TfrmDlgLogon&>(dlg);
+            d.edtCodigo->setFocus();
+            d.edtCodigo->SetText(c.codigo);
+            d.edtSenha->setFocus();
+            d.edtSenha->setText(c.senha);
+            d.btnOk->Click();
+        });
+        carregadas = 0;
+        ASSERT_TRUE(forms::TfrmDlgLogon::Executar());
+        EXPECT_EQ(brevanto::UsuarioLogado(), c.logado);
+        EXPECT_EQ(carregadas, 1);
+        EXPECT_EQ(core::HasPermission(brevanto::Usuarios->Permissoes(), "P_CANC_PEDI"), c.cancela);
+    }
     brevanto::Usuarios.reset();
     brevanto::MonAttachmentId = 0;
 }
