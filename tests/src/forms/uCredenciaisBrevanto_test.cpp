@@ -152,7 +152,7 @@ TEST_F(CredenciaisBancoTest, TheLogonsChecksReadNoRightsAndThePasswordIsCheckedO
 TEST_F(CredenciaisBancoTest, EachLogonLoadsTheRightsOfItsUserOnce) {
     ui::test::EnsureApplication();
     brevanto::MonAttachmentId = 77;
-    brevanto::Usuarios = std::make_unique<brevanto::TUsuarios>();
+    brevanto::Usuarios = std::make_unique<brevanto::TUsuarios>(BancoPadrao(), TransacaoPadrao());
     int carregadas = 0;
     brevanto::Usuarios->SetOnPermissoesCarregadas([&](brevanto::TCustomUsuarios&) { ++carregadas; });
     struct Caso {
