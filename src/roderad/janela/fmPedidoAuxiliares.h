@@ -1,0 +1,329 @@
+#pragma once
+// What the parts of the order window (fmPedido*.cpp) share: the input monitor
+// behind the salesperson-password timeout, small helpers for the controls,
+// the grid models of items and instalments, the note page and the tool-bar
+// pictures. Internal to the window: no other unit includes this.
+#include <QAbstractTableModel>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QIcon>
+#include <QImage>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "brevanto/dmConnection.h"
+#include "brevanto/uExceptionsApp.h"
+#include "brevanto/uLocalConfig.h"
+#include "brevanto/uProductImagesIntf.h"
+#include "db/ClientDataSet.h"
+#include "db/Firebird.h"
+#include "db/Run.h"
+#include "fmDlgAprovarOrcamento.h"
+#include "fmDlgCadEnderecos.h"
+#include "fmDlgInfoPedidoOS.h"
+#include "fmDlgObterNumOrcamento.h"
+#include "fmWizard_EscolheRoderad.h"
+#include "forms/fmDlgExportarGrade.h"
+#include "forms/fmDlgProductImageView.h"
+#include "forms/frEstoqueLojas.h"
+#include "forms/frProductThumbnailsView.h"
+#include "forms/mxDCDBGridExport.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uLogger.h"
+#include "roderad/uBloqueioPedido.h"
+#include "roderad/uCabecalhoPedido.h"
+#include "roderad/uCarregarItensOrcamento.h"
+#include "roderad/uEditorPedido.h"
+#include "roderad/uEntregaPedido.h"
+#include "roderad/uFormaPgtoPedido.h"
+#include "roderad/uItensEmLotePedido.h"
+#include "roderad/uMesclagemJanelaPedido.h"
+#include "roderad/uValoresPedido.h"
+#include "rtl/DateTime.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
+#include "rtl/StrUtils.h"
+#include "uCreditoPedido.h"
+#include "uDialogosPedidoQt.h"
+#include "ui/DBGridModel.h"
+#include "ui/DialogService.h"
+#include "ui/FocusExit.h"
+#include "ui/KeyPreview.h"
+#include "ui/SelectOnEntry.h"
+#include "ui/dmImageLists.h"
+
+namespace roderad::tela_pedido {
+
+class TMonitorEntrada final : public QObject {
+public:
+    std::function<std::int64_t()> relogio;
+    std::int64_t ultima = 0;
+
+    std::int64_t Agora() const {
+        if (relogio) return relogio();
+        static QElapsedTimer t = [] {
+            QElapsedTimer e;
+            e.start();
+            return e;
+        }();
+        return t.elapsed();
+    }
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override {
+        switch (evento->type()) {
+            case QEvent::KeyPress:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseMove:
+            case QEvent::Wheel:
+            case QEvent::TouchBegin:
+                ultima = Agora();
+                break;
+            default:
+                break;
+        }
+        return QObject::eventFilter(alvo, evento);
+    }
+};
+
+// The monitor belongs to the application object; a new one is made for the
+// next application of the process (the previous one took its monitor along).
+inline TMonitorEntrada* Monitor() {
+    static QPointer<TMonitorEntrada> m;
+    if (!m) {
+        auto* r = new TMonitorEntrada;  // owned by the application (child of qApp)
+        r->setParent(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(r);
+        r->ultima = r->Agora();
+        m = r;
+    }
+    return m;
+}
+
+inline std::string Texto(const QLineEdit* e) { return e->text().toStdString(); }
+// Shows or hides a control only when that changes it: showing a control that
+// shows already would polish it and lay its children out again for nothing.
+inline void DefinirVisivel(QWidget* w, bool visivel) {
+    if (w->isHidden() == visivel) w->setVisible(visivel);
+}
+inline QString Q(const std::string& s) { return QString::fromStdString(s); }
+// A box that takes a number as the edit styles write it: digits with "."
+// between thousands and at most `casas` decimals after ","; a whole-number box
+// takes digits only. Anything else is refused as it is typed.
+inline void SoNumeros(QLineEdit* e, int casas, bool negativo = false) {
+    const QString sinal = negativo ? "-?" : "";
+    const QString padrao =
+        casas > 0 ? QString("^%1[0-9.]*(,[0-9]{0,%2})?$").arg(sinal).arg(casas) : QString("^%1[0-9]*$").arg(sinal);
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(padrao), e));
+}
+// The number a box shows ("." between thousands, "," before the decimals).
+inline double Numero(const QLineEdit* e) {
+    return rtl::StrToFloatDef(e->text().trimmed().remove(QChar('.')).toStdString(), 0);
+}
+inline QString Valor(double v, int casas = 2) {
+    std::string figura = "#,##0.";
+    figura.append(static_cast<std::size_t>(casas), '0');
+    return Q(rtl::FormatFloat(casas > 0 ? figura : std::string("#,##0"), v));
+}
+inline QString Cor(int bbggrr) {
+    return QString("#%1%2%3")
+        .arg(bbggrr & 0xFF, 2, 16, QChar('0'))
+        .arg((bbggrr >> 8) & 0xFF, 2, 16, QChar('0'))
+        .arg((bbggrr >> 16) & 0xFF, 2, 16, QChar('0'));
+}
+
+// The item grid's rows: the editor's items as the grid orders them, read when painted.
+class TModeloItens final : public QAbstractTableModel {
+public:
+    TModeloItens(TEditorPedido& editor, int casasPreco, QObject* dono)
+        : QAbstractTableModel(dono), editor_(editor), casasPreco_(casasPreco) {}
+
+    void Recarregar() {
+        beginResetModel();
+        linhas_.clear();
+        for (const TItemPedidoLinha* i : editor_.ItensOrdenados()) linhas_.push_back(i->ITEM_ID);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& pai = {}) const override {
+        return pai.isValid() ? 0 : static_cast<int>(linhas_.size());
+    }
+    // The item number shown in a row (0: no such row).
+    std::int32_t ItemDaLinha(int linha) const {
+        return linha >= 0 && linha < static_cast<int>(linhas_.size()) ? linhas_[static_cast<std::size_t>(linha)] : 0;
+    }
+    int columnCount(const QModelIndex& pai = {}) const override { return pai.isValid() ? 0 : 8; }
+    QVariant headerData(int secao, Qt::Orientation o, int papel) const override {
+        static const char* const titulos[] = {"Item", "Código", "Descrição", "Qtde", "UN", "Vr Unit", "Desc%", "Total"};
+        if (o == Qt::Horizontal && papel == Qt::DisplayRole && secao >= 0 && secao < 8)
+            return QString::fromUtf8(titulos[secao]);
+        return {};
+    }
+    QVariant data(const QModelIndex& indice, int papel) const override {
+        if (!indice.isValid() || indice.row() >= static_cast<int>(linhas_.size())) return {};
+        // Rows are found by item number, so a change not yet shown never reads a stale row.
+        const auto* linha = editor_.Documento().LocalizarItem(linhas_[static_cast<std::size_t>(indice.row())]);
+        if (!linha) return {};
+        const TItemPedidoLinha& i = linha->atual;
+        const int c = indice.column();
+        if (papel == Qt::TextAlignmentRole)
+            return c >= 3 && c != 4 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+        if (papel == Qt::BackgroundRole) {
+            const int cor = TEditorPedido::CorDaLinha(i);
+            return cor >= 0 ? QVariant(QColor(Cor(cor))) : QVariant();
+        }
+        if (papel != Qt::DisplayRole) return {};
+        switch (c) {
+            case 0:
+                return QString::number(i.ITEM_ID);
+            case 1:
+                return Q(i.PRODUTO_ID);
+            case 2:
+                return Q(i.DESCR_SERVICO.empty() ? i.ADESCRICAO : i.DESCR_SERVICO);
+            case 3:
+                return Valor(i.QTDE, 3);
+            case 4:
+                return Q(i.AUNIDADE);
+            case 5:
+                return Valor(i.VALORUNIT, casasPreco_);
+            case 6:
+                return Valor(i.DESCONTO, 3);
+            case 7:
+                return Valor(editor_.GetValorLiquidoItem(i));
+            default:
+                return {};
+        }
+    }
+
+private:
+    TEditorPedido& editor_;
+    int casasPreco_;
+    std::vector<std::int32_t> linhas_;
+};
+
+// The instalment grid: due date, value and days of each row not deleted, in
+// stored order. The value is edited in place.
+class TModeloParcelas final : public QAbstractTableModel {
+public:
+    TModeloParcelas(TEditorPedido& editor, QObject* dono) : QAbstractTableModel(dono), editor_(editor) {}
+
+    void Recarregar() {
+        beginResetModel();
+        linhas_.clear();
+        const auto& todas = editor_.Documento().LinhasParcelas();
+        for (std::size_t k = 0; k < todas.size(); ++k)
+            if (!todas[k].Excluida()) linhas_.push_back(k);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& pai = {}) const override {
+        return pai.isValid() ? 0 : static_cast<int>(linhas_.size());
+    }
+    int columnCount(const QModelIndex& pai = {}) const override { return pai.isValid() ? 0 : 3; }
+    QVariant headerData(int secao, Qt::Orientation o, int papel) const override {
+        static const char* const titulos[] = {"Data", "Valor", "Dias"};
+        if (o == Qt::Horizontal && papel == Qt::DisplayRole && secao >= 0 && secao < 3)
+            return QString::fromUtf8(titulos[secao]);
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex& indice) const override {
+        Qt::ItemFlags f = QAbstractTableModel::flags(indice);
+        if (indice.column() == 1 && !editor_.Documento().SomenteLeitura()) f |= Qt::ItemIsEditable;
+        return f;
+    }
+    QVariant data(const QModelIndex& indice, int papel) const override {
+        const auto* linha = Linha(indice.row());
+        if (!linha) return {};
+        const TParcelaPedido& p = linha->atual;
+        if (papel == Qt::TextAlignmentRole)
+            return indice.column() == 0 ? QVariant() : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        if (papel != Qt::DisplayRole && papel != Qt::EditRole) return {};
+        switch (indice.column()) {
+            case 0:
+                return Q(rtl::FormatDateTime("dd/mm/yyyy", p.DATA));
+            case 1:
+                return Q(rtl::FormatFloat("##,###,##0.00", p.VALOR));
+            case 2:
+                return editor_.DiasDaParcela(p);
+            default:
+                return {};
+        }
+    }
+    bool setData(const QModelIndex& indice, const QVariant& valor, int papel) override {
+        if (papel != Qt::EditRole || indice.column() != 1) return false;
+        auto* linha = Linha(indice.row());
+        if (!linha) return false;
+        double v = 0;
+        if (!rtl::TryStrToFloat(valor.toString().trimmed().toStdString(), v)) return false;
+        linha->atual.VALOR = v;
+        linha->MarcarAlterada();
+        editor_.AtualizarResumoParcelas();
+        Q_EMIT dataChanged(index(indice.row(), 0), index(indice.row(), 2));
+        if (aoAlterar) aoAlterar();
+        return true;
+    }
+    std::function<void()> aoAlterar;
+
+private:
+    TDocumentoPedido::TLinhaParcela* Linha(int r) const {
+        if (r < 0 || r >= static_cast<int>(linhas_.size())) return nullptr;
+        auto& todas = editor_.Documento().LinhasParcelas();
+        const std::size_t k = linhas_[static_cast<std::size_t>(r)];
+        return k < todas.size() ? &todas[k] : nullptr;
+    }
+    TEditorPedido& editor_;
+    std::vector<std::size_t> linhas_;
+};
+
+// The note's page. Until its editor is made (when the page is first shown) it
+// asks the page control for the room the editor will ask for, so the window is
+// laid out the same either way; the editor's size hints are read once.
+class TPaginaObservacao final : public QWidget {
+public:
+    explicit TPaginaObservacao(QWidget* pai) : QWidget(pai) {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        (new QVBoxLayout(this))->setContentsMargins(0, 0, 0, 0);
+    }
+    QSize sizeHint() const override { return layout()->count() ? QWidget::sizeHint() : Dicas().first; }
+    QSize minimumSizeHint() const override { return layout()->count() ? QWidget::minimumSizeHint() : Dicas().second; }
+
+private:
+    static const std::pair<QSize, QSize>& Dicas() {
+        static const std::pair<QSize, QSize> dicas = [] {
+            QPlainTextEdit modelo;
+            return std::pair{modelo.sizeHint(), modelo.minimumSizeHint()};
+        }();
+        return dicas;
+    }
+};
+
+// The pictures of the order window's tool bar, made once from the shared lists.
+inline const std::vector<QIcon>& IconesPedido() {
+    static const ui::TImageLists* origem = nullptr;
+    static std::vector<QIcon> icones;
+    const ui::TImageLists* listas = ui::ImageLists();
+    if (listas != origem) {
+        origem = listas;
+        icones.clear();
+        if (listas) {
+            for (int i = 0; i < listas->imgIconesPedido.Count(); ++i) {
+                QImage imagem;
+                listas->imgIconesPedido.GetBitmap(i, imagem);
+                icones.emplace_back(QPixmap::fromImage(imagem));
+            }
+        }
+    }
+    return icones;
+}
+
+}  // namespace roderad::tela_pedido

@@ -1,0 +1,262 @@
+// TfrmPedido, part: the header (customer, salesperson, payment methods), the
+// delivery address and the quote conditions and approval.
+#include "brevanto/dmConnection.h"
+#include "db/ClientDataSet.h"
+#include "db/Firebird.h"
+#include "db/Run.h"
+
+#include "fmPedido.h"
+
+#include <QAbstractTableModel>
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "brevanto/uExceptionsApp.h"
+#include "brevanto/uLocalConfig.h"
+#include "brevanto/uProductImagesIntf.h"
+#include "fmDlgAprovarOrcamento.h"
+#include "fmDlgCadEnderecos.h"
+#include "fmDlgInfoPedidoOS.h"
+#include "fmDlgObterNumOrcamento.h"
+#include "fmWizard_EscolheRoderad.h"
+#include "forms/fmDlgExportarGrade.h"
+#include "forms/fmDlgProductImageView.h"
+#include "forms/frEstoqueLojas.h"
+#include "forms/frProductThumbnailsView.h"
+#include "forms/mxDCDBGridExport.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uLogger.h"
+#include "roderad/uBloqueioPedido.h"
+#include "roderad/uCabecalhoPedido.h"
+#include "roderad/uCarregarItensOrcamento.h"
+#include "roderad/uEditorPedido.h"
+#include "roderad/uEntregaPedido.h"
+#include "roderad/uFormaPgtoPedido.h"
+#include "roderad/uItensEmLotePedido.h"
+#include "roderad/uMesclagemJanelaPedido.h"
+#include "roderad/uValoresPedido.h"
+#include "rtl/DateTime.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
+#include "rtl/StrUtils.h"
+#include "uCreditoPedido.h"
+#include "uDialogosPedidoQt.h"
+#include "ui/DBGridModel.h"
+#include "ui/DialogService.h"
+#include "ui/FocusExit.h"
+#include "ui/KeyPreview.h"
+#include "ui/SelectOnEntry.h"
+#include "ui/dmImageLists.h"
+
+#include "fmPedidoAuxiliares.h"
+
+namespace roderad {
+
+using namespace tela_pedido;
+
+// ---- header ------------------------------------------------------------------------------------------
+
+void TfrmPedido::SairCliente() {
+    if (mostrando_ || editor_->estado.FCarregando || editor_->Documento().SomenteLeitura()) return;
+    auto& c = editor_->Documento().Cabecalho();
+    const std::string codigo = Texto(dbeCliente);
+    TAmbienteClienteFormulario a;
+    QWidget* proximo = QApplication::focusWidget();
+    a.focoParaFormaPgto = proximo == cboFormasPgto;
+    a.focarCliente = [this] { dbeCliente->setFocus(); };
+    a.cadastrarCliente = ambiente_.cadastrarCliente;
+    const std::optional<std::int32_t> antes = c.CLIENTE_ID;
+    if (ambiente_.conexao)
+        formulario_->ValidarCliente(ambiente_.conexao->Database(), ambiente_.conexao->Transaction(), codigo,
+                                    ambiente_.config, a, c);
+    // Unless the quick registration just gave the customer, the typed code decides
+    // (an emptied code leaves the order without a customer).
+    if (c.CLIENTE_ID == antes) {
+        int n = 0;
+        if (rtl::TryStrToInt(codigo, n) && n > 0)
+            c.CLIENTE_ID = n;
+        else
+            c.CLIENTE_ID.reset();
+    }
+    try {
+        cliente_->SairCodigoCliente();
+    } catch (...) {
+        MostrarCabecalho();
+        throw;
+    }
+    if (c.CLIENTE_ID && ambiente_.localizarCliente)
+        if (auto cad = ambiente_.localizarCliente(*c.CLIENTE_ID))
+            editor_->DefinirCliente(TClientePedido{cad->codigo, cad->nome, cad->classeAbc, 0});
+    cliente_->FClienteAnterior = c.CLIENTE_ID;
+    MostrarCabecalho();
+}
+
+void TfrmPedido::SairVendedor() {
+    if (mostrando_ || editor_->Documento().SomenteLeitura()) return;
+    auto& c = editor_->Documento().Cabecalho();
+    std::int32_t n = 0;
+    const std::string t = Texto(dbeVendedor);
+    if (t.empty())
+        c.VENDEDOR_ID.reset();
+    else if (rtl::TryStrToInt(t, n))
+        c.VENDEDOR_ID = n;
+    if (formulario_->Tipo() != "T" && ambiente_.conexao && c.VENDEDOR_ID)
+        ValidarVendedor(ambiente_.conexao->Database(), ambiente_.conexao->Transaction(), c.VENDEDOR_ID);
+    MostrarCabecalho();
+}
+
+void TfrmPedido::CarregarFormasPgto() {
+    std::vector<TItemFormaPgto> itens;
+    const auto& c = editor_->Documento().Cabecalho();
+    if (ambiente_.listarFormasPgto) itens = ambiente_.listarFormasPgto(c.STATUS, c.CLIENTE_ID);
+    formaPgto_->Carregar(itens);
+    const bool antes = cboFormasPgto->blockSignals(true);
+    cboFormasPgto->clear();
+    for (const auto& i : itens) cboFormasPgto->addItem(Q(i.codigo + " - " + i.descricao));
+    cboFormasPgto->setCurrentIndex(formaPgto_->indice);
+    cboFormasPgto->blockSignals(antes);
+    // Filling the list selects a method without the exit handler's checks.
+    if (formaPgto_->indice >= 0) {
+        const std::string codigo = itens[formaPgto_->indice].codigo;
+        if (!editor_->estado.FCarregando) editor_->Documento().Cabecalho().FORMAPGTO = codigo;
+        editor_->DefinirFormaPgto(ambiente_.formaPgto ? ambiente_.formaPgto(codigo) : std::nullopt);
+    }
+    formaPgto_->FIndiceFormaPgtoAnterior = formaPgto_->indice;
+}
+
+void TfrmPedido::MostrarFormasPgto(const std::vector<TItemFormaPgto>& itens, int indice, bool painelParcelas) {
+    AplicarFormasPgto(itens, indice, painelParcelas);
+    Mostrar();
+}
+
+void TfrmPedido::AplicarFormasPgto(const std::vector<TItemFormaPgto>& itens, int indice, bool painelParcelas) {
+    formaPgto_->lista = itens;
+    formaPgto_->indice = indice >= 0 && indice < static_cast<int>(itens.size()) ? indice : -1;
+    formaPgto_->painelParcelas = painelParcelas;
+    const bool antes = cboFormasPgto->blockSignals(true);
+    cboFormasPgto->clear();
+    for (const auto& i : itens) cboFormasPgto->addItem(Q(i.codigo + " - " + i.descricao));
+    cboFormasPgto->setCurrentIndex(formaPgto_->indice);
+    cboFormasPgto->blockSignals(antes);
+    // The order keeps its own method; the editor learns its terms (the opening
+    // has usually given them already: they are not read again).
+    if (formaPgto_->indice >= 0) {
+        const std::string& codigo = itens[formaPgto_->indice].codigo;
+        const auto& atual = editor_->FormaPgto();
+        if (!atual || atual->codigo != codigo)
+            editor_->DefinirFormaPgto(ambiente_.formaPgto ? ambiente_.formaPgto(codigo) : std::nullopt);
+    }
+    formaPgto_->FIndiceFormaPgtoAnterior = formaPgto_->indice;
+}
+
+bool TfrmPedido::PainelParcelasVisivel() const { return formaPgto_->painelParcelas; }
+
+void TfrmPedido::SelecionarFormaPgto() {
+    if (mostrando_ || editor_->Documento().SomenteLeitura()) return;
+    formaPgto_->indice = cboFormasPgto->currentIndex();
+    if (formaPgto_->indice >= 0 && formaPgto_->indice < static_cast<int>(formaPgto_->lista.size()))
+        editor_->Documento().Cabecalho().FORMAPGTO = formaPgto_->lista[formaPgto_->indice].codigo;
+    try {
+        formaPgto_->ConfirmarFormaPgto();
+    } catch (...) {
+        // A refused change leaves the order with the method it had.
+        cboFormasPgto->setCurrentIndex(formaPgto_->indice);
+        if (formaPgto_->indice >= 0 && formaPgto_->indice < static_cast<int>(formaPgto_->lista.size()))
+            editor_->Documento().Cabecalho().FORMAPGTO = formaPgto_->lista[formaPgto_->indice].codigo;
+        throw;
+    }
+    // The method now chosen is the one a further leave compares with (a choice
+    // made with the mouse is confirmed at once, and leaving the list later asks nothing again).
+    formaPgto_->FIndiceFormaPgtoAnterior = formaPgto_->indice;
+    Mostrar();
+}
+
+// ---- delivery address --------------------------------------------------------------------------------
+
+void TfrmPedido::MostrarEnderecoEntrega() {
+    const auto& c = editor_->Documento().Cabecalho();
+    std::string texto;
+    if (c.END_ENTREGA_ID && !c.AENDERECO.empty()) {
+        texto = c.AENDERECO;
+        if (c.NNUMERO > 0) texto += ", " + std::to_string(c.NNUMERO);
+        if (!c.ABAIRRO.empty()) texto += " - " + c.ABAIRRO;
+        if (!c.ACIDADE.empty()) texto += " - " + c.ACIDADE + (c.AUF.empty() ? "" : "/" + c.AUF);
+        if (!c.ACEP.empty()) texto += " - CEP " + c.ACEP;
+    }
+    lblEnderecoEntrega->setText(Q(texto));
+    // Only an order without a registered customer takes a new address here.
+    spdAdicionarEndereco->setEnabled(!c.CLIENTE_ID && PodeAlterar() && !editor_->Documento().SomenteLeitura());
+}
+
+void TfrmPedido::AdicionarEndereco() {
+    auto& c = editor_->Documento().Cabecalho();
+    if (c.CLIENTE_ID || !PodeAlterar() || editor_->Documento().SomenteLeitura()) return;
+    std::int32_t id = 0;
+    bool ok = false;
+    if (ambiente_.cadastrarEndereco) {
+        ok = ambiente_.cadastrarEndereco(std::nullopt, id);
+    } else {
+        if (!ambiente_.conexao) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
+        ok = TfrmDlgCadEnderecos::Cadastrar(ambiente_.conexao->Database(), ambiente_.conexao->Transaction(),
+                                            std::nullopt, id);
+    }
+    if (!ok) return;
+    editor_->Documento().EditarCabecalho();
+    c.END_ENTREGA_ID = id;
+    if (ambiente_.conexao) CarregarEnderecoEntrega(ambiente_.conexao->Database(), ambiente_.conexao->Transaction(), c);
+    MostrarEnderecoEntrega();
+}
+
+// ---- quote conditions and approval -------------------------------------------------------------------
+
+void TfrmPedido::MostrarCondicoes(bool visivel) {
+    if (!pnlCondComerc) return;
+    pnlCondComerc->setVisible(visivel);
+    if (visivel) memCondicoes->setFocus();
+}
+
+void TfrmPedido::ExecutarAprovar() {
+    if (!actAprovar->isEnabled()) return;
+    const std::int32_t numero = editor_->Documento().Cabecalho().NUMERO;
+    if (ambiente_.aprovarOrcamento)
+        ambiente_.aprovarOrcamento(numero);
+    else
+        TfrmDlgAprovarOrcamento::Executar(numero);
+}
+
+}  // namespace roderad

@@ -1,0 +1,321 @@
+// TfrmPedido, part: the life cycle: the tool-bar actions (print, new, open,
+// cancel, close, totals), finalising and closing.
+#include "brevanto/dmConnection.h"
+#include "db/ClientDataSet.h"
+#include "db/Firebird.h"
+#include "db/Run.h"
+
+#include "fmPedido.h"
+
+#include <QAbstractTableModel>
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "brevanto/uExceptionsApp.h"
+#include "brevanto/uLocalConfig.h"
+#include "brevanto/uProductImagesIntf.h"
+#include "fmDlgAprovarOrcamento.h"
+#include "fmDlgCadEnderecos.h"
+#include "fmDlgInfoPedidoOS.h"
+#include "fmDlgObterNumOrcamento.h"
+#include "fmWizard_EscolheRoderad.h"
+#include "forms/fmDlgExportarGrade.h"
+#include "forms/fmDlgProductImageView.h"
+#include "forms/frEstoqueLojas.h"
+#include "forms/frProductThumbnailsView.h"
+#include "forms/mxDCDBGridExport.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uLogger.h"
+#include "roderad/uBloqueioPedido.h"
+#include "roderad/uCabecalhoPedido.h"
+#include "roderad/uCarregarItensOrcamento.h"
+#include "roderad/uEditorPedido.h"
+#include "roderad/uEntregaPedido.h"
+#include "roderad/uFormaPgtoPedido.h"
+#include "roderad/uItensEmLotePedido.h"
+#include "roderad/uMesclagemJanelaPedido.h"
+#include "roderad/uValoresPedido.h"
+#include "rtl/DateTime.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
+#include "rtl/StrUtils.h"
+#include "uCreditoPedido.h"
+#include "uDialogosPedidoQt.h"
+#include "ui/DBGridModel.h"
+#include "ui/DialogService.h"
+#include "ui/FocusExit.h"
+#include "ui/KeyPreview.h"
+#include "ui/SelectOnEntry.h"
+#include "ui/dmImageLists.h"
+
+#include "fmPedidoAuxiliares.h"
+
+namespace roderad {
+
+using namespace tela_pedido;
+
+// ---- toolbar -----------------------------------------------------------------------------------------
+
+void TfrmPedido::Imprimir() {
+    if (ambiente_.imprimir) ambiente_.imprimir(*editor_, formulario_->Tipo());
+}
+
+void TfrmPedido::ImprimirEtiqueta() {
+    const int tipo = formulario_->TipoEtiqueta();
+    if (tipo >= 0 && ambiente_.imprimirEtiqueta)
+        ambiente_.imprimirEtiqueta(tipo, editor_->Documento().Cabecalho().NUMERO);
+}
+
+void TfrmPedido::ExecutarNovo() {
+    const std::string tipo = formulario_->TipoNovoDocumento();
+    if (editor_->Ambiente().autorizacoes)
+        VerificarAcessoNovoDocumento(tipo, ambiente_.config, *editor_->Ambiente().autorizacoes);
+    if (ambiente_.abrirNovoPedido) ambiente_.abrirNovoPedido(tipo);
+}
+
+void TfrmPedido::ExecutarAbrir() {
+    if (editor_->Ambiente().autorizacoes)
+        VerificarAcessoAbrirDAV(ambiente_.config, *editor_->Ambiente().autorizacoes, ambiente_.gravarLog);
+    if (ambiente_.abrirListaDAV) ambiente_.abrirListaDAV();
+}
+
+void TfrmPedido::ExecutarCalculadora() {
+    if (ambiente_.programaCalculadora.empty()) {
+        ui::ShowMessageBox("Nenhuma calculadora foi configurada nesta estação.", "Calculadora",
+                           ui::MsgIcon::Information, ui::mbOk);
+        return;
+    }
+    if (!ambiente_.iniciarProcesso || !ambiente_.iniciarProcesso(ambiente_.programaCalculadora))
+        ui::MostrarAviso("Não foi possível iniciar a calculadora: " + ambiente_.programaCalculadora);
+}
+
+void TfrmPedido::ExecutarCancelar() {
+    if (!ui::ConfirmarSimNao("Quer realmente cancelar?", "Confirme")) return;
+    editor_->DescartarPedido();
+    fechamentoAprovado_ = true;  // nothing to finalise on the way out
+    Mostrar();
+    FecharJanela();
+}
+
+void TfrmPedido::ExecutarFecha() {
+    editor_->estado.FFechando = true;
+    finalizacao_.FFechando = true;
+    const auto& c = editor_->Documento().Cabecalho();
+    // A new document never saved, without a customer, without items and
+    // without a product typed in the entry bar holds nothing to keep.
+    const bool vazio = editor_->estado.FNovoDocumento && !c.ID && !c.CLIENTE_ID && !editor_->Documento().TemItens() &&
+                       edtCodigoProduto->text().trimmed().isEmpty();
+    const bool pendente = editor_->Documento().Modificado() && !vazio;
+    if (pendente && !editor_->Documento().SomenteLeitura()) {
+        if (c.LFATURADO == "T") {
+            if (ui::ShowMessageBox("Não é possível alterar pedido faturado, as alterações serão canceladas. Confirma "
+                                   "o fechamento da janela?",
+                                   "Fechar", ui::MsgIcon::Warning, ui::mbYesNo) != ui::mrYes) {
+                editor_->estado.FFechando = finalizacao_.FFechando = false;
+                return;
+            }
+        } else {
+            const int r = ui::ShowMessageBox("Deseja salvar as alterações realizadas?", "Fechar", ui::MsgIcon::Warning,
+                                             ui::mbYesNoCancel);
+            if (r == ui::mrCancel) {
+                editor_->estado.FFechando = finalizacao_.FFechando = false;
+                return;
+            }
+            if (r == ui::mrYes) editor_->Salvar();
+            // A quote not saved closes as it stands: nothing is finalised or printed.
+            if (r == ui::mrNo && formulario_->Tipo() == "O") fechamentoAprovado_ = true;
+        }
+    }
+    FecharJanela();
+}
+
+// A read-only order: every box shows, none takes input.
+void TfrmPedido::AplicarSomenteLeitura() {
+    for (QLineEdit* e : findChildren<QLineEdit*>()) e->setReadOnly(true);
+    for (QComboBox* c : findChildren<QComboBox*>()) c->setEnabled(false);
+    chkDomicilio->setEnabled(false);
+    btnLancar->setEnabled(false);
+    if (memObservacao) memObservacao->setReadOnly(true);
+    if (memCondicoes) memCondicoes->setReadOnly(true);
+    // The boxes a clerk types into show the read-only colour.
+    QPalette p = palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Window));
+    for (QLineEdit* e : findChildren<QLineEdit*>()) e->setPalette(p);
+}
+
+void TfrmPedido::FecharJanela() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+void TfrmPedido::LerTotais() {
+    TPainelTotais& t = editor_->totais;
+    if (t.descontoSubtotalHabilitado) t.descontoSubtotal = Numero(edtDescontoSubtotal);
+    if (t.acrescimoHabilitado) t.acrescimo = Numero(edtAcrescimo);
+}
+
+void TfrmPedido::SairDescontoSubtotal() {
+    if (mostrando_ || !editor_->totais.descontoSubtotalHabilitado) return;
+    LerTotais();
+    try {
+        editor_->SairDescontoSubtotal();
+    } catch (...) {
+        Mostrar();
+        FocarCampoDoEditor();
+        throw;
+    }
+    Mostrar();
+}
+
+void TfrmPedido::SairAcrescimo() {
+    if (mostrando_ || !editor_->totais.acrescimoHabilitado) return;
+    LerTotais();
+    editor_->SairAcrescimo();
+    Mostrar();
+}
+
+// ---- finalising --------------------------------------------------------------------------------------
+
+bool TfrmPedido::TemItensSemRomaneio() {
+    const auto id = editor_->Documento().Cabecalho().ID;
+    if (!id || !ambiente_.conexao) return editor_->Documento().TemItens();
+    db::Statement& st = db::Open(ambiente_.conexao->Database(), ambiente_.conexao->Transaction(),
+                                 "select i.datainclusao, p.dh_ult_imp_rom from pedidos p inner join itemspedido i on "
+                                 "(p.id = i.pedido_id) where id = :id",
+                                 {{"id", *id}});
+    bool r = false;
+    while (!r && st.Fetch()) {
+        const rtl::Variant inclusao = st.Value(0), impressao = st.Value(1);
+        const double ti = inclusao.IsNull() ? -1e9 : inclusao.AsDateTime();
+        const double tr = impressao.IsNull() ? -1e9 : impressao.AsDateTime();
+        if (!(tr >= ti) || impressao.IsNull()) r = true;
+    }
+    st.Close();
+    return r;
+}
+
+void TfrmPedido::Finalizar() {
+    auto& c = editor_->Documento().Cabecalho();
+    formulario_->AntesGravarCabecalho(c, editor_->estado.FFechando);
+    ambiente_.finalizar(*editor_, *formulario_);
+    TAcoesFinalizacao acoes;
+    acoes.imprimir = [this] { Imprimir(); };
+    acoes.imprimirRomaneio = [this](bool completo) {
+        try {
+            if (ambiente_.imprimirRomaneio && editor_->Documento().Cabecalho().ID)
+                ambiente_.imprimirRomaneio(*editor_->Documento().Cabecalho().ID, completo);
+        } catch (const rtl::EAbort&) {
+        } catch (const std::exception& e) {
+            ui::ShowExceptionBox(e);
+        }
+    };
+    acoes.enviarRendiva = [this](std::int32_t& transacao) {
+        return ambiente_.enviarRendiva && editor_->Documento().Cabecalho().ID &&
+               ambiente_.enviarRendiva(*editor_->Documento().Cabecalho().ID, transacao);
+    };
+    acoes.temItensSemRomaneio = [this] { return TemItensSemRomaneio(); };
+    acoes.logDebug = [](const std::string& texto) {
+        if (auto logger = core::GetLogger()) logger->Debug(texto);
+    };
+    finalizacao_.FFechando = editor_->estado.FFechando;
+    editor_->SetImprimindo(true);
+    try {
+        formulario_->AposFinalizar(c, TipoItensPedido(editor_->Documento()), ambiente_.config, finalizacao_, acoes);
+    } catch (...) {
+        editor_->SetImprimindo(false);
+        throw;
+    }
+    editor_->SetImprimindo(false);
+    editor_->estado.FFinalizado = true;
+    Mostrar();
+}
+
+void TfrmPedido::ExecutarFinaliza() {
+    if (!formulario_->ConfirmarFinalizacao()) return;
+    Finalizar();
+    if (!editor_->estado.FFechando && !finalizacao_.FFinalizandoParaRomaneio) FecharJanela();
+}
+
+// ---- closing -----------------------------------------------------------------------------------------
+
+bool TfrmPedido::PodeFechar() {
+    if (fechamentoAprovado_) return true;
+    editor_->estado.FFechando = true;
+    bool ok = true;
+    if (editor_->Documento().TemItens() && !editor_->estado.FFinalizado && !editor_->Documento().SomenteLeitura() &&
+        PodeAlterar())
+        ok = ui::CallHandler([this] { Finalizar(); });
+    editor_->estado.FFechando = false;
+    return ok;
+}
+
+void TfrmPedido::AoFechar() {
+    const auto id = editor_->Documento().Cabecalho().ID;
+    if (!ambiente_.conexao || !id) return;
+    TBloqueioPedido(ambiente_.conexao->Database(), ambiente_.conexao->Transaction()).DesbloquearPedido(*id);
+}
+
+void TfrmPedido::Encerrar() {
+    fechamentoAprovado_ = true;
+    actFecha->setEnabled(false);  // nothing is left to ask when it closes
+    tmrProtecaoSenhaVendedor->stop();
+    ui::CallHandler([this] { AoFechar(); });
+}
+
+void TfrmPedido::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) ui::CallHandler([this] { ExecutarAbrir(); });
+    QWidget::mousePressEvent(event);
+}
+
+void TfrmPedido::closeEvent(QCloseEvent* event) {
+    if (!PodeFechar()) {
+        event->ignore();
+        return;
+    }
+    if (!ui::CallHandler([this] { AoFechar(); })) {
+        event->ignore();
+        return;
+    }
+    fechamentoAprovado_ = true;
+    tmrProtecaoSenhaVendedor->stop();
+    event->accept();
+}
+
+}  // namespace roderad

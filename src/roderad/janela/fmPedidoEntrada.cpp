@@ -1,0 +1,422 @@
+// TfrmPedido, part: the entry bar (product, quantity, price, posting), the
+// keys of the window, the salesperson password and the input monitor behind
+// its timeout.
+#include "brevanto/dmConnection.h"
+#include "db/ClientDataSet.h"
+#include "db/Firebird.h"
+#include "db/Run.h"
+
+#include "fmPedido.h"
+
+#include <QAbstractTableModel>
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "brevanto/uExceptionsApp.h"
+#include "brevanto/uLocalConfig.h"
+#include "brevanto/uProductImagesIntf.h"
+#include "fmDlgAprovarOrcamento.h"
+#include "fmDlgCadEnderecos.h"
+#include "fmDlgInfoPedidoOS.h"
+#include "fmDlgObterNumOrcamento.h"
+#include "fmWizard_EscolheRoderad.h"
+#include "forms/fmDlgExportarGrade.h"
+#include "forms/fmDlgProductImageView.h"
+#include "forms/frEstoqueLojas.h"
+#include "forms/frProductThumbnailsView.h"
+#include "forms/mxDCDBGridExport.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uLogger.h"
+#include "roderad/uBloqueioPedido.h"
+#include "roderad/uCabecalhoPedido.h"
+#include "roderad/uCarregarItensOrcamento.h"
+#include "roderad/uEditorPedido.h"
+#include "roderad/uEntregaPedido.h"
+#include "roderad/uFormaPgtoPedido.h"
+#include "roderad/uItensEmLotePedido.h"
+#include "roderad/uMesclagemJanelaPedido.h"
+#include "roderad/uValoresPedido.h"
+#include "rtl/DateTime.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
+#include "rtl/StrUtils.h"
+#include "uCreditoPedido.h"
+#include "uDialogosPedidoQt.h"
+#include "ui/DBGridModel.h"
+#include "ui/DialogService.h"
+#include "ui/FocusExit.h"
+#include "ui/KeyPreview.h"
+#include "ui/SelectOnEntry.h"
+#include "ui/dmImageLists.h"
+
+#include "fmPedidoAuxiliares.h"
+
+namespace roderad {
+
+using namespace tela_pedido;
+
+// ---- input monitor ------------------------------------------------------------------------------------
+
+std::int64_t UltimaEntradaMs() { return Monitor()->ultima; }
+
+void InstalarMonitorEntrada(std::function<std::int64_t()> relogioMs) {
+    Monitor()->relogio = std::move(relogioMs);
+    Monitor()->ultima = Monitor()->Agora();
+}
+
+// ---- entry bar ---------------------------------------------------------------------------------------
+
+void TfrmPedido::SairCodigoProduto() {
+    LerEntrada();
+    // Leaving an empty code is only passing through the box: nothing is looked up.
+    if (rtl::Trim(editor_->entrada.codigo).empty()) {
+        editor_->entrada.produto.reset();
+        editor_->entrada.descricao.clear();
+        editor_->entrada.lancarHabilitado = false;
+        MostrarEntrada();
+        return;
+    }
+    try {
+        editor_->SairCodigoProduto();
+    } catch (...) {
+        MostrarEntrada();
+        throw;
+    }
+    Mostrar();
+    if (editor_->entrada.descrServVisivel) edtDescrServ->setFocus();
+    // The photos of a product whose code was typed (a product chosen in the search brings none).
+    if (editor_->entrada.miniaturas && editor_->entrada.produto)
+        CarregarMiniaturas(editor_->entrada.produto->productId);
+}
+
+void TfrmPedido::SairQuantidade() {
+    LerEntrada();
+    editor_->SairQuantidade();
+    MostrarEntrada();
+}
+
+void TfrmPedido::SairPrecoUnitario() {
+    LerEntrada();
+    editor_->SairPrecoUnitario();
+    MostrarEntrada();
+}
+
+void TfrmPedido::Lancar() {
+    if (editor_->Documento().SomenteLeitura())
+        throw app::EValidationError("Não é possivel adicionar itens. Pedido somente leitura");
+    // Every posted item saves the header: an approved quote refuses it.
+    formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->estado.FFechando);
+    LerEntrada();
+    if (editor_->entrada.produto) {
+        TFormularioPedido::TEntradaValidacao v;
+        v.valorUnit = editor_->entrada.valorUnit;
+        v.qtde = editor_->entrada.qtde;
+        v.desconto = editor_->entrada.desconto;
+        v.unidade = editor_->entrada.unidade;
+        v.codigo = editor_->entrada.codigo;
+        v.focar = [this](const char* campo) { Focar(campo); };
+        formulario_->ValidarItem(v, *editor_->entrada.produto);
+    }
+    // The quote's delivery term and substitute code go with the item.
+    const std::int32_t prazo = static_cast<std::int32_t>(Numero(edtPrazoEntrega));
+    const std::string subst = Texto(edtCodSubst);
+    const std::int32_t antes = editor_->Documento().MaiorItemId();
+    try {
+        editor_->Lancar();
+    } catch (...) {
+        // A failed post keeps what was typed (the editor keeps its entry).
+        Mostrar();
+        throw;
+    }
+    if (formulario_->Tipo() == "O") {
+        for (auto& l : editor_->Documento().LinhasItens())
+            if (!l.Excluida() && l.atual.ITEM_ID > antes && (prazo != 0 || !subst.empty())) {
+                l.atual.PRAZO_ENTREGA = prazo;
+                l.atual.COD_SUBSTITUIDO = subst;
+                l.MarcarAlterada();
+                editor_->Salvar();
+            }
+        edtPrazoEntrega->setText("0");
+        edtCodSubst->clear();
+    }
+    Mostrar();
+    edtCodigoProduto->setFocus();
+}
+
+// ---- keys --------------------------------------------------------------------------------------------
+
+bool TfrmPedido::PodeAlterar() const { return editor_->PodeAlterar(); }
+
+bool TfrmPedido::TeclaDaJanela(const QKeyEvent& key) {
+    const auto mods = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const int k = key.key();
+    if (mods == Qt::NoModifier)
+        return k == Qt::Key_F3 || k == Qt::Key_F4 || k == Qt::Key_F6 || k == Qt::Key_F7 || k == Qt::Key_F8 ||
+               k == Qt::Key_F10 || k == Qt::Key_F11 || k == Qt::Key_F12;
+    if (mods == Qt::ControlModifier)
+        return k == Qt::Key_D || k == Qt::Key_A || k == Qt::Key_I || k == Qt::Key_E || k == Qt::Key_T || k == Qt::Key_F;
+    if (mods == (Qt::ControlModifier | Qt::ShiftModifier)) return k == Qt::Key_D || k == Qt::Key_V || k == Qt::Key_C;
+    if (mods == (Qt::ControlModifier | Qt::AltModifier)) return k == Qt::Key_D;
+    if (mods == Qt::AltModifier) return k == Qt::Key_C;
+    return false;
+}
+
+void TfrmPedido::EnterLancar() {
+    // Leaving the typed box runs its checks; the item is posted only when the
+    // focus could leave it.
+    btnLancar->setFocus(Qt::OtherFocusReason);
+    if (QApplication::focusWidget() != btnLancar) return;
+    Lancar();
+}
+
+bool TfrmPedido::TeclaControle(int k, Qt::KeyboardModifiers mods) {
+    const bool ctrl = mods == Qt::ControlModifier;
+    const bool ctrlShift = mods == (Qt::ControlModifier | Qt::ShiftModifier);
+    const bool ctrlAlt = mods == (Qt::ControlModifier | Qt::AltModifier);
+    if (!ctrl && !ctrlShift && !ctrlAlt) return false;
+    // The discount, cancellation and price actions are enabled only while the order can change.
+    const bool alterar = PodeAlterar() && !editor_->Documento().SomenteLeitura();
+    auto executar = [this](const std::function<void()>& f) {
+        ui::CallHandler([&] {
+            try {
+                f();
+            } catch (...) {
+                Mostrar();
+                FocarCampoDoEditor();
+                throw;
+            }
+            Mostrar();
+            FocarCampoDoEditor();
+        });
+    };
+    if (ctrl && k == Qt::Key_D) {
+        if (alterar) executar([this] { editor_->HabilitarDescontoSubtotal(); });
+    } else if (ctrlShift && k == Qt::Key_D) {
+        if (alterar) executar([this] { editor_->DescontoPercentual(); });
+    } else if (ctrlShift && k == Qt::Key_V) {
+        if (alterar) executar([this] { editor_->DescontoValor(); });
+    } else if (ctrlShift && k == Qt::Key_C) {
+        if (alterar) executar([this] { editor_->EliminarCentavos(); });
+    } else if (ctrlAlt && k == Qt::Key_D) {
+        if (alterar)
+            executar([this] {
+                LerEntrada();
+                editor_->HabilitarDescontoUnitario();
+            });
+    } else if (ctrl && k == Qt::Key_A) {
+        if (alterar) executar([this] { editor_->HabilitarAcrescimo(); });
+    } else if (ctrl && k == Qt::Key_I) {
+        if (actCancelarItem->isVisible() && actCancelarItem->isEnabled()) actCancelarItem->trigger();
+    } else if (ctrl && k == Qt::Key_T) {
+        if (alterar) executar([this] { editor_->SelecionarTabelaPrecos(); });
+    } else if (ctrl && k == Qt::Key_E) {
+        // The delivery page, or the carrier page when it is the one shown.
+        if (pgcEntrega->currentIndex() > 1) pgcEntrega->setCurrentIndex(0);
+        if (QWidget* pagina = pgcEntrega->currentWidget()) pagina->setFocus();
+        pgcEntrega->setFocus();
+    } else if (ctrl && k == Qt::Key_F) {
+        if (alterar)
+            executar([this] {
+                formaPgto_->HabilitarFormaPgto();
+                cboFormasPgto->setEnabled(true);
+                cboFormasPgto->setFocus();
+            });
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
+    // A key the window takes for itself is input all the same (the idle time).
+    Monitor()->ultima = Monitor()->Agora();
+    const auto mods = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    QWidget* foco = QApplication::focusWidget();
+    if (ui::IsPlainEnter(key)) {
+        // "+" of the instalment panel as the default button adds the instalment.
+        if (pnlCheques && btnAdicionarChq->isDefault() && pnlCheques->isVisible()) {
+            ui::CallHandler([this] { AdicionarParcela(); });
+            return true;
+        }
+        // Enter on "Lançar" posts the item, as a click does.
+        if (foco == btnLancar) {
+            if (btnLancar->isEnabled()) ui::CallHandler([this] { Lancar(); });
+            return true;
+        }
+        // In the entry bar's quantity, price and discount boxes Enter posts the
+        // item (with the company's Tab-on-Enter, from the discount box only).
+        const bool entrada = foco == edtDesconto || foco == edtCodSubst ||
+                             (!ambiente_.tabEnter && (foco == edtQtde || foco == edtValorUnit || foco == edtDescrServ));
+        if (entrada && btnLancar->isEnabled()) {
+            ui::CallHandler([this] { EnterLancar(); });
+            return true;
+        }
+        if (!ambiente_.tabEnter || dbgItems->hasFocus() || btnLancar->isDefault()) return false;
+        // The instalment fields, where a "0" in the product code would jump to,
+        // are not on this window: Enter moves to the next field.
+        focusNextChild();
+        return true;
+    }
+    if (mods == Qt::AltModifier && key.key() == Qt::Key_C) {
+        ExecutarCalculadora();
+        return true;
+    }
+    // Ctrl+Enter breaks the line of the commercial conditions, as the panel says.
+    if (mods == Qt::ControlModifier && (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && memCondicoes &&
+        memCondicoes->hasFocus()) {
+        memCondicoes->insertPlainText("\n");
+        return true;
+    }
+    // The product code's own key filter: letters in upper case, only the
+    // characters a code may hold.
+    if (foco == edtCodigoProduto && !(mods & (Qt::ControlModifier | Qt::AltModifier)) && key.text().size() == 1) {
+        const QChar q = key.text().front();
+        if (q.unicode() >= 0x20 && q.unicode() < 0x7F) {
+            char c = static_cast<char>(q.unicode());
+            if (!TEditorPedido::FiltrarTeclaCodigo(c)) return true;
+            if (c != q.unicode()) {
+                edtCodigoProduto->insert(QString(QChar(c)));
+                return true;
+            }
+        } else if (q.unicode() >= 0x7F) {
+            return true;  // no accented letters nor signs in a code
+        }
+    }
+    if (TeclaControle(key.key(), mods)) return true;
+    if (mods != Qt::NoModifier || QApplication::mouseButtons() != Qt::NoButton) return false;
+    const int k = key.key();
+    if (k != Qt::Key_F3 && k != Qt::Key_F4 && k != Qt::Key_F6 && k != Qt::Key_F7 && k != Qt::Key_F8 &&
+        k != Qt::Key_F10 && k != Qt::Key_F11 && k != Qt::Key_F12)
+        return false;
+    if (!PodeAlterar()) return true;  // every function key is ignored
+    const bool pers3 = ambiente_.config.codCliente == 3;
+    switch (k) {
+        case Qt::Key_F3:
+            TeclaF3();
+            break;
+        case Qt::Key_F4:
+            if (formulario_->Tipo() != "O" && !pers3 && actImprimir->isVisible()) Imprimir();
+            break;
+        case Qt::Key_F6:
+            // "Cliente (F6):" goes to the customer code.
+            if (dbeCliente->isEnabled() && dbeCliente->isVisible()) dbeCliente->setFocus();
+            break;
+        case Qt::Key_F7:
+            if (edtCodigoProduto->isEnabled() && edtCodigoProduto->isVisible()) edtCodigoProduto->setFocus();
+            break;
+        case Qt::Key_F8:
+            if (!pers3) ExecutarFinaliza();
+            break;
+        case Qt::Key_F10:
+            ExecutarNovo();
+            break;
+        case Qt::Key_F11:
+            ExecutarAbrir();
+            break;
+        case Qt::Key_F12:
+            if (!pers3) {
+                auto& c = editor_->Documento().Cabecalho();
+                // Assigned as a whole string: GCC 12 sees an overlap in the
+                // copy of a literal chosen here that cannot happen (-Wrestrict).
+                c.DOMICILIO = c.DOMICILIO == "T" ? std::string("F") : std::string("T");
+                MostrarCabecalho();
+            }
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+void TfrmPedido::TeclaF3() {
+    QWidget* foco = QApplication::focusWidget();
+    if (foco == edtCodigoProduto) {
+        editor_->PesquisarProduto();
+        Mostrar();
+        FocarCampoDoEditor();
+    } else if (foco == dbeVendedor) {
+        if (ambiente_.pesquisarVendedor)
+            if (auto v = ambiente_.pesquisarVendedor()) {
+                dbeVendedor->setText(QString::number(*v));
+                SairVendedor();
+            }
+    } else if (foco == dbeCliente) {
+        if (ambiente_.pesquisarCliente)
+            if (auto c = ambiente_.pesquisarCliente()) {
+                dbeCliente->setText(QString::number(*c));
+                SairCliente();
+            }
+    } else if (foco == edtQtde || foco == edtDesconto) {
+        LerEntrada();
+        editor_->MostrarDescontoMaximo();
+    }
+}
+
+// ---- salesperson password ----------------------------------------------------------------------------
+
+bool TfrmPedido::SenhaVendedorExigida() const { return editor_->estado.FSenhaVendedorExigida; }
+
+bool TfrmPedido::SolicitarSenhaVendedor() {
+    if (!editor_->estado.FSenhaVendedorExigida) return true;
+    tmrProtecaoSenhaVendedor->stop();
+    int tempo = 0;
+    const bool ok =
+        ambiente_.senhaVendedor && ambiente_.senhaVendedor(editor_->Documento().Cabecalho().VENDEDOR_ID, tempo);
+    if (ok) {
+        tempoLiberacaoSenha_ = tempo;
+        if (tempo > 0) {
+            editor_->estado.FSenhaVendedorExigida = false;
+            InstalarMonitorEntrada(ambiente_.relogioMs);
+            tmrProtecaoSenhaVendedor->start();
+        }
+    }
+    Mostrar();
+    return ok;
+}
+
+void TfrmPedido::TimerProtecaoSenha() {
+    const std::int64_t agora = ambiente_.relogioMs ? ambiente_.relogioMs() : Monitor()->Agora();
+    const std::int64_t ociosoSeg = (agora - UltimaEntradaMs()) / 1000;
+    if (ociosoSeg >= tempoLiberacaoSenha_ / 1000) {
+        editor_->estado.FSenhaVendedorExigida = true;
+        tmrProtecaoSenhaVendedor->stop();
+    }
+    Mostrar();
+}
+
+}  // namespace roderad

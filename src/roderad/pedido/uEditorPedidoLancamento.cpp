@@ -1,0 +1,449 @@
+// TEditorPedido, part: posting an item and the stock-shortage checks.
+#include "uEditorPedido.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "brevanto/dmBaseRoderad.h"
+#include "brevanto/uComprasIntf.h"
+#include "brevanto/uConstantes.h"
+#include "brevanto/uDescontos.h"
+#include "brevanto/uExceptionsApp.h"
+#include "brevanto/uServicoValidador.h"
+#include "ov_api/uBundle.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uMoney.h"
+#include "ov_api/uUtils.h"
+#include "rtl/Format.h"
+#include "rtl/StrUtils.h"
+#include "ui/DialogService.h"
+
+#include "uEditorPedidoInterno.h"
+
+namespace roderad {
+
+using namespace editor_pedido;
+
+// ---- posting an item ---------------------------------------------------------------------
+
+void TEditorPedido::Lancar() {
+    estado.FLancandoItem = true;
+    try {
+        LancarItem();
+    } catch (...) {
+        estado.FLancandoItem = false;
+        throw;
+    }
+    estado.FLancandoItem = false;
+}
+
+std::string TEditorPedido::DescricaoItem(const TProdutoPedido& produto) const {
+    if (produto.IsServico() || produto.codigo == ambiente_.parametros.produtoCoringa) return entrada.descrServ;
+    return produto.descricao;
+}
+
+void TEditorPedido::LancarItem() {
+    const TParametrosPedido& par = ambiente_.parametros;
+    auto& autorizacoes = *ambiente_.autorizacoes;
+    // 1.
+    if (documento_.SomenteLeitura())
+        throw core::EOperacaoInvalida("Não é possivel adicionar itens. Pedido somente leitura");
+    // 2.
+    if (politica_->ExigeVendedor() && ambiente_.verificarVendedorInformado) ambiente_.verificarVendedorInformado();
+    if (par.exigirCorretorPedido && ambiente_.verificarCorretorInformado) ambiente_.verificarCorretorInformado();
+    // 3.
+    MostrarTabelaPreco(1);
+    if (!entrada.produto)
+        throw app::EValidationError("Não é possivel lancar um produto sem informar o código ou a referencia!");
+    const TProdutoPedido produto = *entrada.produto;
+    politica_->AntesLancarItem(*this, produto);
+    // 4.
+    politica_->ValidarItem(*this, produto);
+    // 5.
+    const double d = entrada.desconto;
+    double m = 100;
+    // The entry holds the product already: its tables decide, without reading it again.
+    if (std::fabs(d) > kTol) m = std::max(0.0, DescontoMaximoProduto(produto, false, entrada.qtde, false));
+    // 6.
+    if (d > 0.001 && FormaPgtoAFaturar()) {
+        entrada.desconto = 0;
+        throw app::ESecurityPolicyError("Não é permitido descontos em pedidos a faturar");
+    }
+    // 7.
+    if (d > m + kTol) {
+        std::string autorizador;
+        if (autorizacoes.TemPermissao("AUT_DESC_EXTRA")) {
+            RegistrarAutorizacaoLog(rtl::Format(
+                "Usuário com permissão para aplicar descontos extras no item %s-%s do %s por %.3d-%s. Nº DAV = %.10d.",
+                produto.codigo, produto.descricao, Sigla(), ambiente_.usuarioCodigo, ambiente_.usuarioNome,
+                documento_.Cabecalho().NUMERO));
+        } else {
+            auto quem = autorizacoes.Autorizar("AUT_DESC_EXTRA",
+                                               "Você não tem permissão para dar descontos extras.\r\nPara continuar, "
+                                               "solicite a autorização de quem tenha.");
+            if (!quem) {
+                entrada.desconto = 0;
+                throw app::EValidationError("Desconto unitário não autorizado");
+            }
+            autorizador = quem->nome;
+            RegistrarAutorizacaoLog(rtl::Format(
+                "Autorizado descontos extras no item %s-%s do %s por %.3d-%s. Nº DAV = %.10d.", produto.codigo,
+                produto.descricao, Sigla(), quem->codigo, quem->nome, documento_.Cabecalho().NUMERO));
+        }
+        FLogSysTemp.Adicionar("DescontoUnitario" + produto.codigo, "Desconto Unitário (" + entrada.codigo + "-" +
+                                                                       entrada.descricao + "), Valor aplicado: R$ " +
+                                                                       rtl::FormatFloat("###0.00 %", d) +
+                                                                       ", autorizado por: (" + autorizador + ")");
+    }
+    // 8. the item record
+    TItemPedido r;
+    for (const auto& l : documento_.LinhasItens())
+        if (!l.Excluida()) r.ItemId = l.atual.ITEM_ID;
+    r.Descricao = DescricaoItem(produto);
+    r.Referencia = produto.referencia;
+    r.Unidade = entrada.unidade;
+    r.SituacaoTrib = produto.situacaoTrib;
+    r.TipoProduto = produto.tipoProduto;
+    r.CodProduto = produto.codigo;
+    r.CodigoDigitado = CodigoDigitado();
+    r.Qtde = entrada.qtde;
+    if (par.codCliente == 29 && produto.fatorConvUnidade > kTol)
+        r.Qtde = static_cast<double>(core::RoundHalfEven(3, entrada.qtde / produto.fatorConvUnidade));
+    r.ValorUnit = static_cast<double>(core::RoundHalfEven(par.precosDigitos, entrada.valorUnit));
+    r.Desconto = d;
+    r.DUltimaCompra = produto.ultimaCompra;
+    r.Fabricante = produto.fabricante;
+    r.AcrescimoDesconto = entrada.radDesconto ? "D" : "A";
+    r.Marca = produto.marca;
+    r.PercIPI = entrada.percIPI;
+    r.PosicaoAliquota = produto.posicaoAliquota;
+    r.LegendaAliquota = produto.legendaAliquota;
+    long double c = r.Qtde;
+    if (par.comportamentoItensPed == "S") c += documento_.QtdeLancadaProduto(produto.codigo);
+    r.PesoBruto = produto.pesoBruto * c;
+    r.PesoLiq = c * produto.pesoLiq;
+    r.ClassFiscal = produto.classFiscal;
+    r.Localizacao = produto.localizacao;
+    // 9.
+    double h = r.Qtde;
+    if (par.comportamentoItensPed == "A") {
+        const double lancada = documento_.QtdeLancadaProduto(produto.codigo);
+        h = std::max(lancada, r.Qtde) - std::min(lancada, r.Qtde);
+    }
+    // 10.
+    try {
+        politica_->ValidarVendaProduto(*this, produto, d, r.ValorUnit, h);
+    } catch (const ENaoPodeVenderProduto&) {
+        politica_->VerificarEstoque(*this, produto, 1);
+        throw;
+    }
+    // 11.
+    try {
+        politica_->VerificarEstoque(*this, produto, h);
+    } catch (const std::exception& e) {
+        const std::string mensagem = dynamic_cast<const rtl::EAbort*>(&e) ? std::string("Operation aborted") : e.what();
+        if (ui::ShowMessageBox(rtl::Format("Ocorreu um erro ao tentar adicionar o item a cotação.\r\nErro: %s\r\n\r\n"
+                                           "Anote o código do item e informe ao responsável para adicionar "
+                                           "manualmente.\r\nDeseja adicionar o item ao pedido mesmo assim?",
+                                           mensagem),
+                               "Cotação", ui::MsgIcon::Error, ui::mbYesNo) != ui::mrYes)
+            rtl::Abort();
+    }
+    // 12.
+    r.DescontoMax = m < 0 ? 0 : m;
+    r.DescontoAnt = d;
+    // 13.
+    ZerarParcelas();
+    // 14.
+    if (d > kTol) totais.descontoSubtotal = 0;
+    // 15.
+    if (par.usarSenhaParaVendedor && ambiente_.solicitarSenhaVendedor && !ambiente_.solicitarSenhaVendedor())
+        rtl::Abort();
+    // 16.
+    InserirItem(r);
+    documento_.EditarCabecalho();
+    AposLancarItem(r);
+}
+
+void TEditorPedido::ValidarItem(const TProdutoPedido& produto) { politica_->ValidarItem(*this, produto); }
+
+void TEditorPedido::ValidarItemPadrao(const TProdutoPedido& produto) {
+    const TParametrosPedido& par = ambiente_.parametros;
+    auto falha = [this](TCampoPedido campo, const std::string& texto) {
+        if (campo != TCampoPedido::Nenhum) foco = campo;
+        throw app::EValidationError(texto);
+    };
+    if (entrada.valorUnit <= kTol)
+        falha(TCampoPedido::ValorUnit, "Não é possivel lancar um produto com valor unit. zerado ou negativo");
+    if (entrada.qtde < -kTol) falha(TCampoPedido::Qtde, "Não é possivel lancar um produto com quantidade negativa");
+    if (std::fabs(entrada.qtde) <= kTol && !par.permiteExcluirItemPed)
+        falha(TCampoPedido::Qtde, "Não é possivel lancar um produto com quantidade zero");
+    if (entrada.desconto < 0 || entrada.desconto > 99.9)
+        falha(TCampoPedido::Desconto, "Desconto fora da faixa permitida");
+    if (Trim(entrada.unidade).empty())
+        falha(TCampoPedido::Nenhum, "Não é possivel lancar um produto sem informar a unidade de venda");
+    if (entrada.codigo.empty())
+        falha(TCampoPedido::Nenhum, "Não é possivel lancar um produto sem informar o código ou a referencia!");
+    if (!politica_->Orcamento() && !produto.estoqueInicializado)
+        falha(TCampoPedido::CodigoProduto, "Não é possivel vender um produto com estoque não inicializado");
+    if (produto.emBalanco) throw core::EValidationError("Produto em balanço");
+    bool mercadorias = false, servicos = false;
+    for (const auto& l : documento_.LinhasItens()) {
+        if (l.Excluida()) continue;
+        const bool servico = l.atual.TIPOPRODUTO == "2" || l.atual.TIPOPRODUTO == "3";
+        (servico ? servicos : mercadorias) = true;
+    }
+    if ((mercadorias && servicos) || (mercadorias && produto.IsServico()) || (servicos && !produto.IsServico()))
+        throw rtl::Exception("Não é possivel lançar produtos e serviços no mesmo pedido");
+    if (produto.embalagem <= 0)
+        throw app::EValidationError(
+            "Quantidade da embalagem no cadastro do produto é inválida! Verifique e tente novamente");
+    // In ten-thousandths, so that 0,3 of a package of 0,1 is a whole number of packages.
+    const long long q = std::llround(static_cast<long double>(entrada.qtde) * 10000.0L);
+    const long long e = std::llround(static_cast<long double>(produto.embalagem) * 10000.0L);
+    if (e == 0 || q % e != 0)
+        falha(TCampoPedido::Qtde,
+              rtl::Format("Quantidade inválida! Informe uma quantidade que seja múltiplo do conteúdo da embalagem. "
+                          "Qtde Embalagem: %.2f",
+                          produto.embalagem));
+}
+
+void TEditorPedido::ValidarVendaProduto(const TProdutoPedido& produto, double desconto, double valorUnit,
+                                        double quantidade) {
+    politica_->ValidarVendaProduto(*this, produto, desconto, valorUnit, quantidade);
+}
+
+void TEditorPedido::ValidarVendaProdutoPadrao(const TProdutoPedido& produto, double desconto, double valorUnit,
+                                              double quantidade) {
+    const TParametrosPedido& par = ambiente_.parametros;
+    if (!produto.tipoEstocavel) throw app::EValidationError("Não é possível vender este tipo de produto");
+    int dias = produto.diasAtualizacaoPrecosFornecedor;
+    if (dias <= 0) dias = par.diasLimiteVendaProdDesat;
+    if (par.proibirVendaProdDesat &&
+        std::floor(rtl::Date()) - std::floor(produto.ultAtlzPreco) > static_cast<double>(dias))
+        throw app::EValidationError(rtl::Format(
+            "Não é possível vender um produto com preço desatualizado a mais de %d dias. Verifique com o setor "
+            "responsável e tente novamente",
+            dias));
+    if (!par.equiparadaIndustria && produto.tipoProduto == "7")
+        throw app::EValidationError("Empresa não habilitada a vender produtos com destaque de IPI");
+    const bool suficiente = !(produto.ControlaEstoque() && produto.tipoEstocavel &&
+                              produto.estoqueAtual < quantidade - kTol && !par.venderSemEstoque);
+    if (produto.ControlaEstoque() && !suficiente) {
+        if (par.codCliente != 10) throw ENaoPodeVenderProduto("Não há estoque disponível no setor p/ vendas");
+        if (ui::ShowMessageBox("Não há estoque disponível no setor p/ vendas.\rDeseja Continuar assim mesmo?",
+                               "Lançamento de pedidos", ui::MsgIcon::Information, ui::mbYesNo, ui::mrNo) != ui::mrYes)
+            rtl::Abort();
+        if (!ambiente_.autorizacoes->SolicitarSenhaSupervisor()) rtl::Abort();
+        // The supervisor's grant covers the stock only: the credit check still runs.
+    }
+    politica_->VerificarLimiteCredito(*this, quantidade * valorUnit * (1 - desconto / 100.0));
+}
+
+void TEditorPedido::VerificarLimiteCreditoPadrao(double valor) {
+    if (ambiente_.verificarLimiteCredito) ambiente_.verificarLimiteCredito(valor);
+}
+
+bool TEditorPedido::LimiteCreditoExcedidoPadrao(double valor) {
+    if (!ambiente_.parametros.controlarCredito || !cliente_ || PagamentoAVista()) return false;
+    if (ValorAPrazo() + valor <= kTol) return false;
+    return ambiente_.creditoSuficiente ? !ambiente_.creditoSuficiente(valor) : false;
+}
+
+void TEditorPedido::InserirItem(TItemPedido& r) {
+    const TParametrosPedido& par = ambiente_.parametros;
+    const bool remocao = std::fabs(entrada.qtde) <= 1e-12 && par.permiteExcluirItemPed;
+    const TProdutoPedido produto = ProdutoAtual();
+    if (Trim(entrada.descrServ).empty() && (produto.IsServico() || produto.codigo == par.produtoCoringa)) {
+        entrada.descrServ = produto.descricao;
+        foco = TCampoPedido::DescrServ;
+        throw app::EValidationError("Descrição Inválida");
+    }
+    TDocumentoPedido::TLinhaItem* existente = documento_.LocalizarItemProduto(r.CodProduto, 0);
+    const std::string& regra = par.comportamentoItensPed;
+    TDocumentoPedido::TLinhaItem* alvo = nullptr;
+    bool mesclando = false;
+    if (existente && regra == "N") {
+        if (par.avisarItemRepetidoNoPedido) {
+            const std::string& s = existente->atual.STATUS;
+            std::string pergunta;
+            if (s == "E") pergunta = "Atenção! Este item já consta no pedido. Deseja lançá-lo mesmo assim?";
+            if (s == "C")
+                pergunta = "Atenção! Este item já consta no pedido e está cancelado. Deseja lançá-lo mesmo assim?";
+            if (s == "F")
+                pergunta =
+                    "Atenção! Este item já consta no pedido e está aguardando conferência de entrada. Deseja "
+                    "lançá-lo mesmo assim?";
+            if (!pergunta.empty() &&
+                ui::ShowMessageBox(pergunta, "Lançar item", ui::MsgIcon::Question, ui::mbYesNo) != ui::mrYes) {
+                LimparEntradaItem();
+                foco = TCampoPedido::CodigoProduto;
+                rtl::Abort();
+            }
+        }
+    } else if (existente && (regra == "S" || regra == "A")) {
+        if (remocao) {
+            ExcluirItem(existente->atual.ITEM_ID);
+            return;
+        }
+        alvo = existente->atual.STATUS == "E" ? existente : documento_.LocalizarItemProduto(r.CodProduto, 1);
+        mesclando = alvo != nullptr;
+    }
+    std::optional<TItemPedidoLinha> anterior;
+    bool nova = false;
+    if (!alvo) {
+        if (std::fabs(r.Qtde) <= kTol)
+            throw app::EValidationError("Não é possível lançar um novo item com a qtde zero");
+        TItemPedidoLinha novo;
+        novo.PEDIDO_ID = documento_.Cabecalho().ID;
+        novo.ITEM_ID = estado.FUltimoItem + 1;
+        novo.QTDE = 0;
+        novo.ACODEMPRESA = ambiente_.empresa;
+        novo.DATAINCLUSAO = rtl::Now();
+        novo.QTDE_DECIMAIS_QTDE = par.venderItemCom3DecimaisQtde ? 3 : 2;
+        novo.QTDE_DECIMAIS_VALORUNIT = par.precosDigitos;
+        novo.PRODUTO_ID = r.CodProduto;
+        novo.DESC_STATUS = "Regular/Emitido";
+        novo.DESC_PRAZO_ENTREGA = "Imediato";
+        ++estado.FUltimoItem;
+        alvo = &documento_.AdicionarItem(novo);
+        nova = true;
+    } else {
+        anterior = alvo->atual;
+    }
+    const std::int32_t itemId = alvo->atual.ITEM_ID;
+    TItemPedidoLinha& i = alvo->atual;
+    if ((mesclando && regra == "S") || par.codCliente == 7)
+        i.QTDE = i.QTDE + r.Qtde;
+    else
+        i.QTDE = r.Qtde;
+    i.DULTIMACOMPRA = r.DUltimaCompra;
+    i.ADESCRICAO = r.Descricao;
+    i.AREFERENCIA = r.Referencia;
+    i.AUNIDADE = r.Unidade;
+    i.ASITUACAOTRIB = r.SituacaoTrib;
+    i.TIPOPRODUTO = r.TipoProduto;
+    i.VALORUNIT = r.ValorUnit;
+    i.DESCONTO = r.Desconto;
+    i.DescontoMax = r.DescontoMax;
+    i.DescontoAnt = r.DescontoAnt;
+    i.FABRICANTE = r.Fabricante;
+    i.ACRESCIMO_DESCONTO = r.AcrescimoDesconto;
+    i.PRAZO_ENTREGA = r.PrazoEntrega;
+    i.COD_SUBSTITUIDO = r.CodSubstituido;
+    i.MARCA = r.Marca;
+    i.DESCR_SERVICO = r.Descricao;
+    i.NPERCIPI = r.PercIPI;
+    i.ALEGENDAALIQUOTA = r.LegendaAliquota;
+    i.APOSICAOALIQUOTA = rtl::Format("%.2d", r.PosicaoAliquota);
+    i.NPESO_BRUTO = static_cast<double>(r.PesoBruto);
+    i.NPESO_LIQ = static_cast<double>(r.PesoLiq);
+    i.CLASS_FISCAL = r.ClassFiscal;
+    i.ALOCALIZACAO = r.Localizacao;
+    CalcularValorDescontoItem(i);
+    if (!nova) alvo->MarcarAlterada();
+    // A row that cannot be posted is put back as it was and the failure reported.
+    try {
+        if (!AtualizacaoSuspensa()) brevanto::ServicoValidador()->ValidarPercentual(rtl::Variant(i.DESCONTO), true);
+    } catch (...) {
+        if (nova) {
+            documento_.ExcluirItem(itemId);
+            --estado.FUltimoItem;
+        } else if (auto* l = documento_.LocalizarItem(itemId)) {
+            l->atual = *anterior;
+        }
+        throw;
+    }
+    AposGravarItem();
+}
+
+void TEditorPedido::AposLancarItem(TItemPedido&) {
+    documento_.Cabecalho().NVALOR_ENT = 0;
+    entrada.descrServ.clear();
+    entrada.descrServVisivel = false;
+    if (ambiente_.verificarSituacaoCliente) ambiente_.verificarSituacaoCliente();
+    if (ambiente_.parametros.codCliente == 4) entrada.rodapeDescrServ.clear();
+    foco = TCampoPedido::CodigoProduto;
+}
+
+void TEditorPedido::DescartarPedido() {
+    estado.FCancelandoPedido = true;
+    // The header's pending changes go back to what was stored.
+    auto& cabecalho = documento_.LinhaCabecalho();
+    if (cabecalho.original) {
+        cabecalho.atual = *cabecalho.original;
+        cabecalho.estado = TEstadoLinha::Inalterada;
+    }
+    LimparEntradaItem();
+    DefinirValorBruto(0);
+    estado.FCancelandoPedido = false;
+}
+
+void TEditorPedido::Salvar() {
+    if (ambiente_.salvamento) ambiente_.salvamento->Salvar(*this);
+}
+
+// ---- stock shortage ------------------------------------------------------------------------------
+
+TCompraPendente TEditorPedido::ConsultarCompraPendente(const std::string& codigo) {
+    return ambiente_.produtos ? ambiente_.produtos->ConsultarCompraPendente(codigo) : TCompraPendente{};
+}
+
+void TEditorPedido::VerificarEstoque(const TProdutoPedido& produto, double quantidade) {
+    politica_->VerificarEstoque(*this, produto, quantidade);
+}
+
+void TEditorPedido::VerificarEstoquePadrao(const TProdutoPedido& produto, double x) {
+    const TParametrosPedido& par = ambiente_.parametros;
+    const int tipo = par.tipoAlertaFaltaEstoque;
+    if (tipo == 0 || !produto.tipoEstocavel || !produto.ControlaEstoque() || produto.codigo == par.produtoCoringa)
+        return;
+    if (Compras().ExisteSolicitacaoAberta(produto.codigo)) return;
+    if (produto.nestoquemin <= 0.001) return;
+    const double limite = tipo == 1 ? std::max(produto.nestoquemin, produto.npontoressup) : produto.nestoquemin;
+    const double q = documento_.QtdeLancadaProduto(produto.codigo) + x;
+    const double resto = produto.estoqueAtual - x;
+    const bool alerta = tipo == 1 ? resto < limite - 0.001 : resto <= limite + 0.001;
+    if (!alerta) return;
+    const TCompraPendente pendente = ConsultarCompraPendente(produto.codigo);
+    auto bundle = std::make_shared<core::TBundle>();
+    bundle->SetBoolean("alerta_vermelho", false);
+    const std::string b = rtl::FloatToStr(pendente.quantidade);
+    if (std::fabs(pendente.quantidade - 1) <= 0.001) {
+        bundle->SetBoolean("alerta_vermelho", true);
+        bundle->SetString("msg",
+                          rtl::Format("Atenção!\r\nJá existe %s %s comprada. (Previsão de entrega: %s)\r\nDeseja "
+                                      "realizar uma solicitação de compra?",
+                                      b, produto.unidade, pendente.previsao));
+    } else if (pendente.quantidade > 0.001) {
+        bundle->SetBoolean("alerta_vermelho", true);
+        bundle->SetString("msg", rtl::Format("Atenção!\r\nJá existem %s %s compradas. (Previsão de entrega: "
+                                             "%s)\r\nDeseja realizar uma solicitação de compra?",
+                                             b, produto.unidade, pendente.previsao));
+    } else if (produto.estoqueAtual <= 0.001) {
+        bundle->SetString("msg",
+                          "Atenção!\r\nNão há estoque disponível pra venda deste item.\r\nDeseja realizar uma "
+                          "solicitação de compra?");
+    }
+    const std::string solicitante = ambiente_.nomeVendedor ? ambiente_.nomeVendedor() : std::string();
+    const double qtde = produto.nestoquemin > 0 ? q : 1;
+    bundle->SetString("nome_solicitador", solicitante);
+    bundle->SetString("produto_codigo", produto.codigo);
+    bundle->SetFloat("produto_qtde", qtde);
+    auto& compras = Compras();
+    if (!compras.ExisteSolicitacaoEmProcesso(produto.codigo)) {
+        compras.AbrirSolicitacao(par.modeloTelaSolicitacaoCompra, bundle);
+    } else if (par.enviarSolicCmpAutoCotacao) {
+        try {
+            compras.IncluirItemCotacaoAutomatica(produto.codigo, solicitante, "", qtde);
+        } catch (const std::exception& e) {
+            ui::ShowMessageBox(rtl::Format("Não foi possível adicionar o item à cotação. Solicite ao comprador que "
+                                           "adicione manualmente\r\nErro: %s",
+                                           e.what()),
+                               "Solicitação de compra", ui::MsgIcon::Error, ui::mbOk);
+        }
+    }
+}
+
+}  // namespace roderad
