@@ -24,6 +24,17 @@ if(RODERAD_LLD)
     add_link_options(-fuse-ld=lld)
   endif()
 endif()
+# RODERAD_STEP_CPU_LOG=<file>: every compile and link appends its CPU-seconds
+# and output file to <file> (scripts/build-cost reads it).
+set(RODERAD_STEP_CPU_LOG "" CACHE FILEPATH "Log of each build step's CPU time (empty: none)")
+if(RODERAD_STEP_CPU_LOG)
+  set_property(GLOBAL PROPERTY RULE_LAUNCH_COMPILE "${PROJECT_SOURCE_DIR}/cmake/step-cpu ${RODERAD_STEP_CPU_LOG}")
+  set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${PROJECT_SOURCE_DIR}/cmake/step-cpu ${RODERAD_STEP_CPU_LOG}")
+else()
+  set_property(GLOBAL PROPERTY RULE_LAUNCH_COMPILE "")
+  set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "")
+endif()
+
 function(ov_project_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wnon-virtual-dtor)
   if(RODERAD_WERROR)
