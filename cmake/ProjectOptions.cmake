@@ -24,6 +24,17 @@ if(RODERAD_LLD)
     add_link_options(-fuse-ld=lld)
   endif()
 endif()
+# RODERAD_STEP_CPU_LOG=<file>: every compile and link appends its CPU-seconds
+# and output file to <file> (scripts/build-cost reads it).
+set(RODERAD_STEP_CPU_LOG "" CACHE FILEPATH "Log of each build step's CPU time (empty: none)")
+if(RODERAD_STEP_CPU_LOG)
+  set_property(GLOBAL PROPERTY RULE_LAUNCH_COMPILE "${PROJECT_SOURCE_DIR}/cmake/step-cpu ${RODERAD_STEP_CPU_LOG}")
+  set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${PROJECT_SOURCE_DIR}/cmake/step-cpu ${RODERAD_STEP_CPU_LOG}")
+else()
+  set_property(GLOBAL PROPERTY RULE_LAUNCH_COMPILE "")
+  set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "")
+endif()
+
 function(ov_project_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wnon-virtual-dtor)
   if(RODERAD_WERROR)
@@ -36,6 +47,31 @@ endfunction()
 function(ov_test_debug_info target)
   if(RODERAD_TEST_LINE_TABLES AND CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
     target_compile_options(${target} PRIVATE -g1)
+  endif()
+endfunction()
+
+# ov_test_compile_cost(<target>): how a test program's own sources are compiled
+# cheaply (the libraries they test keep the build's own optimisation):
+# - RODERAD_TEST_OG: -Og instead of the build type's -O2. Test code is not what
+#   ships; its compile is mostly the back end optimising gtest's expansions.
+#   The warnings that need data-flow analysis (uninitialised use and the like)
+#   still run at -Og;
+# - RODERAD_TEST_UNITY: the test files compiled in batches of
+#   RODERAD_TEST_UNITY_BATCH, one compiler run per batch (each run parses the
+#   same standard, Qt and gtest headers, which is most of a test file's cost).
+#   -Wsubobject-linkage is off there: in a batch each test file counts as a
+#   header, and that warning is about headers. The sanitizer run of the test
+#   command builds without batches, so each test file still compiles alone.
+option(RODERAD_TEST_OG "Compile test programs' own sources with -Og" ON)
+option(RODERAD_TEST_UNITY "Compile test programs' sources in batches (unity build)" ON)
+set(RODERAD_TEST_UNITY_BATCH 8 CACHE STRING "Test files per batch of a unity build")
+function(ov_test_compile_cost target)
+  if(RODERAD_TEST_OG AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+    target_compile_options(${target} PRIVATE -Og)
+  endif()
+  if(RODERAD_TEST_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${RODERAD_TEST_UNITY_BATCH})
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 
@@ -64,16 +100,23 @@ function(ov_add_library name)
   ov_project_target(${name})
 endfunction()
 
-# ov_add_test(<name> SOURCES ... LIBS ... [LABELS ...])
+# ov_add_test(<name> SOURCES ... LIBS ... [LABELS ...] [ALONE ...])
 # One GoogleTest executable run by CTest as one test (suites inside share a
 # process, so a database fixture is made once per suite, not per case).
+# ALONE: test files (names in the calling folder) compiled on their own, outside
+# the batches of RODERAD_TEST_UNITY (their file-local helpers share names with
+# another file's).
 function(ov_add_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS;ALONE" ${ARGN})
   add_executable(${name} ${A_SOURCES})
+  foreach(f ${A_ALONE})
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   ov_project_target(${name})
   ov_test_debug_info(${name})
+  ov_test_compile_cost(${name})
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS "${A_LABELS}"
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

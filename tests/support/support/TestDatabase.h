@@ -13,6 +13,9 @@
 
 namespace testsupport {
 
+// Parameters of a read-committed transaction that does not wait for locks.
+inline const std::vector<std::string> kReadCommitted = {"read_committed", "rec_version", "nowait"};
+
 // Folder of the template and the copies: RODERAD_TEST_DB_DIR or /tmp/roderad-test-db.
 std::string TestDbDir();
 // "user_name=...", "password=...", "lc_ctype=ISO8859_1" from RODERAD_DB_USER /

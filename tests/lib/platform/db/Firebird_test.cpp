@@ -26,8 +26,6 @@ using rtl::Variant;
 
 namespace {
 
-const std::vector<std::string> kReadCommitted = {"read_committed", "rec_version", "nowait"};
-
 class FirebirdTest : public testsupport::DatabaseTest {
 public:
     static void SetUpTestSuite() {
@@ -48,7 +46,7 @@ protected:
     std::unique_ptr<Database> Connect() { return Db().Connect(); }
 
     static std::int64_t Count(Database& d, const std::string& where) {
-        Transaction tx(d, kReadCommitted);
+        Transaction tx(d, testsupport::kReadCommitted);
         Statement q(d, tx, "select count(*) from T_DATA where " + where);
         q.Open();
         EXPECT_TRUE(q.Fetch());
@@ -211,7 +209,7 @@ TEST_F(FirebirdTest, TransactionParametersAreChecked) {
 
 TEST_F(FirebirdTest, RollbackUndoesAndCommitKeeps) {
     auto d = Connect();
-    Transaction tx(*d, kReadCommitted);
+    Transaction tx(*d, testsupport::kReadCommitted);
     Statement ins(*d, tx, "insert into T_DATA (ID) values (:id)");
     ins.SetParam("id", 300);
     ins.Execute();  // starts the transaction
@@ -231,7 +229,7 @@ TEST_F(FirebirdTest, RollbackUndoesAndCommitKeeps) {
 TEST_F(FirebirdTest, RetainingKeepsTheContextAndOpenCursors) {
     auto d = Connect();
     auto other = Connect();
-    Transaction tx(*d, kReadCommitted);
+    Transaction tx(*d, testsupport::kReadCommitted);
     Statement ins(*d, tx, "insert into T_DATA (ID) values (:id)");
     for (int id = 310; id < 313; ++id) {
         ins.SetParam("id", id);
@@ -276,10 +274,10 @@ TEST_F(FirebirdTest, RenewingOnCommitRetaining) {
         bool renova;  // expected: committed and started anew
     };
     const Caso casos[] = {
-        {"read committed, renewing", kReadCommitted, true, false, true},
-        {"renewing with a cursor open", kReadCommitted, true, true, false},
+        {"read committed, renewing", testsupport::kReadCommitted, true, false, true},
+        {"renewing with a cursor open", testsupport::kReadCommitted, true, true, false},
         {"snapshot, renewing", {"concurrency", "nowait"}, true, false, false},
-        {"read committed, not renewing", kReadCommitted, false, false, false},
+        {"read committed, not renewing", testsupport::kReadCommitted, false, false, false},
     };
     int id = 330;
     for (const Caso& c : casos) {
@@ -320,7 +318,7 @@ TEST_F(FirebirdTest, RenewingOnCommitRetaining) {
 TEST_F(FirebirdTest, DestroyingAnActiveTransactionRollsBack) {
     auto d = Connect();
     {
-        Transaction tx(*d, kReadCommitted);
+        Transaction tx(*d, testsupport::kReadCommitted);
         Statement ins(*d, tx, "insert into T_DATA (ID) values (320)");
         ins.Execute();
         EXPECT_TRUE(tx.InTransaction());
@@ -330,7 +328,7 @@ TEST_F(FirebirdTest, DestroyingAnActiveTransactionRollsBack) {
 
 TEST_F(FirebirdTest, DisconnectReleasesStatementsAndTransactions) {
     auto d = Connect();
-    Transaction tx(*d, kReadCommitted);
+    Transaction tx(*d, testsupport::kReadCommitted);
     Statement ins(*d, tx, "insert into T_DATA (ID) values (330)");
     ins.Execute();
     Statement q(*d, tx, "select ID from T_DATA");
@@ -621,7 +619,7 @@ TEST_F(FirebirdTest, UpdateConflictBetweenTwoConnections) {
     }
     // No wait: the second writer fails at once.
     {
-        Transaction ta(*a, kReadCommitted), tb(*b, kReadCommitted);
+        Transaction ta(*a, testsupport::kReadCommitted), tb(*b, testsupport::kReadCommitted);
         Statement ua(*a, ta, "update T_DATA set NOME = :n where ID = 1000");
         Statement ub(*b, tb, "update T_DATA set NOME = :n where ID = 1000");
         ua.SetParam("n", "A");
@@ -641,7 +639,7 @@ TEST_F(FirebirdTest, UpdateConflictBetweenTwoConnections) {
     }
     // Snapshot: the row changed and committed after the second transaction began.
     {
-        Transaction ta(*a, kReadCommitted), tb(*b, {"concurrency", "nowait"});
+        Transaction ta(*a, testsupport::kReadCommitted), tb(*b, {"concurrency", "nowait"});
         tb.Start();
         Statement(*a, ta, "update T_DATA set NOME = 'A2' where ID = 1000").Execute();
         ta.Commit();
@@ -654,7 +652,7 @@ TEST_F(FirebirdTest, UpdateConflictBetweenTwoConnections) {
         }
         tb.Rollback();
     }
-    Transaction t(*a, kReadCommitted);
+    Transaction t(*a, testsupport::kReadCommitted);
     Statement q(*a, t, "select NOME from T_DATA where ID = 1000");
     q.Open();
     ASSERT_TRUE(q.Fetch());
@@ -669,7 +667,7 @@ TEST_F(FirebirdTest, ChildInsertsAndWaits) {
     if (!name || !fd) GTEST_SKIP() << "helper of KilledClientLeavesNothing";
     Database d(name, testsupport::ConnectionParams());
     d.Connect();
-    Transaction tx(d, kReadCommitted);
+    Transaction tx(d, testsupport::kReadCommitted);
     Statement ins(d, tx, "insert into T_DATA (ID, NOME) values (1100, 'child')");
     ins.Execute();
     int out = std::atoi(fd);
@@ -722,7 +720,7 @@ TEST_F(FirebirdTest, Generators) {
         EXPECT_THROW(db::GenIdSql(bad, 1), EClientError) << bad;
 
     auto d = Connect();
-    Transaction tx(*d, kReadCommitted);
+    Transaction tx(*d, testsupport::kReadCommitted);
     std::int64_t a = db::GenId(*d, tx, "roderad_idgen", 1);
     EXPECT_EQ(db::GenId(*d, tx, "RODERAD_IDGEN", 1), a + 1);
     EXPECT_EQ(db::GenId(*d, tx, "roderad_idgen", 10), a + 11);
@@ -903,7 +901,7 @@ TEST_F(FirebirdTest, CountingStatementsReportErrorsAsPlainOnes) {
         st.Execute();
     };
     auto conflict = [&](bool counting) {
-        Transaction ta(*d, kReadCommitted), tb(*other, kReadCommitted);
+        Transaction ta(*d, testsupport::kReadCommitted), tb(*other, testsupport::kReadCommitted);
         Statement(*d, ta, "update T_DATA set NOME = 'A' where ID = 1400").Execute();
         Statement st(*other, tb, "update T_DATA set NOME = :n where ID = 1400");
         st.SetCountRows(counting);

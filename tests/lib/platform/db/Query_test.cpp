@@ -24,8 +24,6 @@ using rtl::Variant;
 
 namespace {
 
-const std::vector<std::string> kReadCommitted = {"read_committed", "rec_version", "nowait"};
-
 class QueryTest : public testsupport::DatabaseTest {
 public:
     static void SetUpTestSuite() {
@@ -46,7 +44,7 @@ public:
 protected:
     void SetUp() override {
         db_ = Db().Connect();
-        tx_ = std::make_unique<Transaction>(*db_, kReadCommitted);
+        tx_ = std::make_unique<Transaction>(*db_, testsupport::kReadCommitted);
         tx_->Start();
         db_->ExecuteImmediate(*tx_, "delete from T_QRY_ITEM");
         db_->ExecuteImmediate(*tx_, "delete from T_QRY");
@@ -317,7 +315,7 @@ TEST_F(QueryTest, NoRowChangedRaisesUpdateFailedAndKeepsTheChange) {
 
 TEST_F(QueryTest, SecondConnectionGetsTheUpdateConflictNeverAnOverwrite) {
     auto other = Db().Connect();
-    Transaction otherTx(*other, kReadCommitted);
+    Transaction otherTx(*other, testsupport::kReadCommitted);
     otherTx.Start();
     Statement st(*other, otherTx, "update T_QRY set NOME = 'Da outra estacao' where ID = 1");
     st.Execute();  // not committed: the row is locked by the other station

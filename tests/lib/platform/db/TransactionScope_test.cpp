@@ -15,8 +15,6 @@ using db::TransactionScope;
 
 namespace {
 
-const std::vector<std::string> kReadCommitted = {"read_committed", "rec_version", "nowait"};
-
 class TransactionScopeTest : public testsupport::DatabaseTest {
 public:
     static void SetUpTestSuite() {
@@ -36,7 +34,7 @@ protected:
     }
 
     std::int64_t Rows() {
-        Transaction tx(*d_, kReadCommitted);
+        Transaction tx(*d_, testsupport::kReadCommitted);
         Statement q(*d_, tx, "select count(*) from T_SCOPE");
         q.Open();
         EXPECT_TRUE(q.Fetch());
@@ -53,7 +51,7 @@ protected:
 };
 
 TEST_F(TransactionScopeTest, CommittedWorkStaysAndTheTransactionEnds) {
-    Transaction tx(*d_, kReadCommitted);
+    Transaction tx(*d_, testsupport::kReadCommitted);
     {
         TransactionScope scope(tx);
         EXPECT_TRUE(tx.InTransaction());
@@ -65,7 +63,7 @@ TEST_F(TransactionScopeTest, CommittedWorkStaysAndTheTransactionEnds) {
 }
 
 TEST_F(TransactionScopeTest, LeavingWithoutCommitRollsBack) {
-    Transaction tx(*d_, kReadCommitted);
+    Transaction tx(*d_, testsupport::kReadCommitted);
     {
         TransactionScope scope(tx);
         Insert(tx, 1);
@@ -75,7 +73,7 @@ TEST_F(TransactionScopeTest, LeavingWithoutCommitRollsBack) {
 }
 
 TEST_F(TransactionScopeTest, WorkAfterCommitRetainingIsRolledBackWhenLeft) {
-    Transaction tx(*d_, kReadCommitted);
+    Transaction tx(*d_, testsupport::kReadCommitted);
     {
         TransactionScope scope(tx);
         Insert(tx, 1);
@@ -87,7 +85,7 @@ TEST_F(TransactionScopeTest, WorkAfterCommitRetainingIsRolledBackWhenLeft) {
 }
 
 TEST_F(TransactionScopeTest, StartingAnActiveTransactionRaisesButAdoptingTakesIt) {
-    Transaction tx(*d_, kReadCommitted);
+    Transaction tx(*d_, testsupport::kReadCommitted);
     tx.Start();
     EXPECT_THROW(TransactionScope{tx}, db::EClientError);
     EXPECT_TRUE(tx.InTransaction());  // the failed scope left it alone
@@ -101,7 +99,7 @@ TEST_F(TransactionScopeTest, StartingAnActiveTransactionRaisesButAdoptingTakesIt
 }
 
 TEST_F(TransactionScopeTest, WithTransactionCommitsOnReturnAndRollsBackOnThrow) {
-    Transaction tx(*d_, kReadCommitted);
+    Transaction tx(*d_, testsupport::kReadCommitted);
     const int n = db::WithTransaction(tx, [&] {
         Insert(tx, 1);
         return 7;
@@ -119,7 +117,7 @@ TEST_F(TransactionScopeTest, WithTransactionCommitsOnReturnAndRollsBackOnThrow) 
 }
 
 TEST_F(TransactionScopeTest, ARollbackThatFailsInTheDestructorIsSwallowed) {
-    Transaction tx(*d_, kReadCommitted);
+    Transaction tx(*d_, testsupport::kReadCommitted);
     {
         TransactionScope scope(tx);
         Insert(tx, 1);

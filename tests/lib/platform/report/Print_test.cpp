@@ -10,6 +10,7 @@
 #include "report/QuickRep.h"
 #include "report/Render.h"
 #include "report/frmQRPreview.h"
+#include "support/ShellOutput.h"
 #include "support/devices/FakeCupsQueue.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
@@ -24,16 +25,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Shell(const std::string& cmd) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-    char buf[4096];
-    std::size_t n;
-    while (p && (n = fread(buf, 1, sizeof buf, p.get())) > 0) out.append(buf, n);
-    return out;
-}
+using testsupport::ShellOutput;
 
-std::unique_ptr<TQuickRep> TwoPages() {
+std::unique_ptr<TQuickRep> TwoPageReport() {
     auto rep = std::make_unique<TQuickRep>("qrImpressao");
     rep->ReportTitle = "Impressão de teste";
     auto& sb = rep->AddStringsBand("qrLinhas");
@@ -55,7 +49,7 @@ protected:
 
 TEST_F(CupsPrintTest, PagesReachTheQueueAsOneDocumentWithProgress) {
     testsupport::FakeCupsQueue fila;
-    auto rep = TwoPages();
+    auto rep = TwoPageReport();
     std::string nome = fila.Name();
     for (auto& c : nome) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     rep->PrinterName = nome;  // compared ignoring case
@@ -70,8 +64,8 @@ TEST_F(CupsPrintTest, PagesReachTheQueueAsOneDocumentWithProgress) {
     ASSERT_EQ(job->substr(0, 5), "%PDF-");
     const fs::path f = fs::temp_directory_path() / ("report_job_" + std::to_string(::getpid()) + ".pdf");
     std::ofstream(f, std::ios::binary) << *job;
-    EXPECT_NE(Shell("pdfinfo '" + f.string() + "'").find("Pages:           2"), std::string::npos);
-    const std::string texto = Shell("pdftotext -layout '" + f.string() + "' -");
+    EXPECT_NE(ShellOutput("pdfinfo '" + f.string() + "'").find("Pages:           2"), std::string::npos);
+    const std::string texto = ShellOutput("pdftotext -layout '" + f.string() + "' -");
     EXPECT_LT(texto.find("Primeira página do relatório"), texto.find("Segunda página do relatório"));
     EXPECT_NE(texto.find("Segunda página do relatório"), std::string::npos) << texto;
     fs::remove(f);
@@ -86,7 +80,7 @@ TEST_F(CupsPrintTest, ProgressWindowFollowsThePagesAndGoesAway) {
         return static_cast<QProgressDialog*>(nullptr);
     };
     testsupport::FakeCupsQueue fila;
-    auto rep = TwoPages();
+    auto rep = TwoPageReport();
     rep->PrinterName = fila.Name();
     rep->ShowProgress = true;
     std::vector<std::string> vistos;
@@ -128,7 +122,7 @@ TEST_F(CupsPrintTest, StoppedRefusingOrRemovedQueuesRaiseThePrinterErrorAndPrint
         SCOPED_TRACE(c.name);
         testsupport::FakeCupsQueue fila;
         c.prepare(fila);
-        auto rep = TwoPages();
+        auto rep = TwoPageReport();
         rep->PrinterName = fila.Name();
         try {
             rep->Print();
@@ -143,7 +137,7 @@ TEST_F(CupsPrintTest, StoppedRefusingOrRemovedQueuesRaiseThePrinterErrorAndPrint
         testsupport::FakeCupsQueue fila;
         removida = fila.Name();
     }
-    auto rep = TwoPages();
+    auto rep = TwoPageReport();
     rep->PrinterName = removida;
     EXPECT_THROW(rep->Print(), devices::EPrinter);
 }
@@ -151,7 +145,7 @@ TEST_F(CupsPrintTest, StoppedRefusingOrRemovedQueuesRaiseThePrinterErrorAndPrint
 TEST_F(CupsPrintTest, PrintingFromThePreviewRunsTheReportAgain) {
     testsupport::FakeCupsQueue fila;
     InstallSimplePreview();
-    auto rep = TwoPages();
+    auto rep = TwoPageReport();
     rep->PrinterName = fila.Name();
     int execucoes = 0;
     rep->BeforePrint = [&](TQuickRep&, bool&) { ++execucoes; };

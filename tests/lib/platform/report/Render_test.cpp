@@ -12,6 +12,7 @@
 
 #include "devices/Printers.h"
 #include "report/QuickRep.h"
+#include "support/ShellOutput.h"
 #include "support/ui/QtTestApp.h"
 
 using namespace report;
@@ -19,15 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Shell(const std::string& cmd) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-    if (!p) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p.get())) > 0) out.append(buf, n);
-    return out;
-}
+using testsupport::ShellOutput;
 
 // "Pages:" of pdfinfo's answer (-1 when missing).
 int PdfPages(const std::string& info) {
@@ -84,11 +77,11 @@ TEST_F(PdfTest, PagesInOrderTextExtractableFontsEmbeddedLandscapeA4) {
     auto rep = Pages(3, true);
     const auto pdf = File("saida.pdf");
     rep->ExportToPdf(pdf);
-    const std::string info = Shell("pdfinfo '" + pdf + "'");
+    const std::string info = ShellOutput("pdfinfo '" + pdf + "'");
     EXPECT_EQ(PdfPages(info), 3) << info;
     EXPECT_NEAR(PdfSize(info).first, 841.9, 1) << info;
     EXPECT_NEAR(PdfSize(info).second, 595.3, 1) << info;
-    const std::string text = Shell("pdftotext -layout '" + pdf + "' -");
+    const std::string text = ShellOutput("pdftotext -layout '" + pdf + "' -");
     const auto p1 = text.find("Página número 1 de Ação");
     const auto p2 = text.find("Página número 2 de Ação");
     const auto p3 = text.find("Página número 3 de Ação");
@@ -98,7 +91,7 @@ TEST_F(PdfTest, PagesInOrderTextExtractableFontsEmbeddedLandscapeA4) {
     EXPECT_LT(p1, p2);
     EXPECT_LT(p2, p3);
     EXPECT_NE(text.find("Courier 0123456789"), std::string::npos);
-    const std::string fontsOut = Shell("pdffonts '" + pdf + "'");
+    const std::string fontsOut = ShellOutput("pdffonts '" + pdf + "'");
     EXPECT_NE(fontsOut.find("LiberationSans"), std::string::npos) << fontsOut;
     EXPECT_NE(fontsOut.find("LiberationMono"), std::string::npos) << fontsOut;
     // Every font line says "emb yes".
@@ -134,7 +127,7 @@ TEST_F(PdfTest, PaperSizesAndOrientations) {
         rep->Page.Length = 148;
         const auto pdf = File("p.pdf");
         rep->ExportToPdf(pdf);
-        const std::string info = Shell("pdfinfo '" + pdf + "'");
+        const std::string info = ShellOutput("pdfinfo '" + pdf + "'");
         EXPECT_NEAR(PdfSize(info).first, c.w, 1) << info;
         EXPECT_NEAR(PdfSize(info).second, c.h, 1) << info;
     }
@@ -144,7 +137,7 @@ TEST_F(PdfTest, ReportWithoutPagesGivesValidPdfWithoutPages) {
     TPageModel empty;
     const auto pdf = File("vazio.pdf");
     WritePdf(empty, pdf);
-    const std::string info = Shell("pdfinfo '" + pdf + "' 2>&1");
+    const std::string info = ShellOutput("pdfinfo '" + pdf + "' 2>&1");
     // poppler reads the document and finds its page tree empty.
     EXPECT_NE(info.find("Invalid page count 0"), std::string::npos) << info;
     EXPECT_EQ(info.find("May not be a PDF"), std::string::npos) << info;
@@ -158,7 +151,7 @@ TEST_F(PdfTest, UnwritableTargetRaisesAndLeavesTheOldFileWhole) {
     EXPECT_THROW(rep->ExportToPdf(File("nao/existe/x.pdf")), EReportError);
     // Overwriting an existing file replaces it whole.
     rep->ExportToPdf(pdf);
-    EXPECT_EQ(PdfPages(Shell("pdfinfo '" + pdf + "'")), 1);
+    EXPECT_EQ(PdfPages(ShellOutput("pdfinfo '" + pdf + "'")), 1);
     // A read-only folder: the error reaches the caller, the file stays as it was.
     const auto ro = dir_ / "ro";
     fs::create_directories(ro);
