@@ -8,6 +8,7 @@
 #include "uAutorizacoesPrograma.h"
 
 #include "forms/fmDlgAutorizacao.h"
+#include "forms/uCredenciaisBrevanto.h"
 #include "ov_api/uPermissoes.h"
 
 namespace roderad {
@@ -39,7 +40,11 @@ public:
         return r;
     }
     bool ConferirSenha(std::int32_t codigo, const std::string& senha) override {
-        if (!credenciais_) credenciais_ = forms::TfrmDlgCustomAutorizacao::UsuariosPadrao();
+        // Checked on the connection the users were listed from.
+        if (!conexao_) return false;
+        if (!credenciais_)
+            credenciais_ =
+                std::make_unique<forms::TUsuariosCredenciaisBrevanto>(conexao_->Database(), conexao_->Transaction());
         return credenciais_->ConferirSenha(codigo, senha);
     }
 
