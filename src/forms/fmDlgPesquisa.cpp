@@ -66,7 +66,7 @@ TfrmDlgPesquisa::TfrmDlgPesquisa(const std::string& formName, db::Database& bd, 
     query2_ = std::make_unique<brevanto::TqvIBQuery>(&bd, transacao_.get(), "Query2");
 
     auto* layout = new QVBoxLayout(pnlConteudo);
-    auto* busca = new QGridLayout();
+    auto* busca = layBusca = new QGridLayout();
     auto* lblCampo = new QLabel("&Campo:", pnlConteudo);
     cboCampo = new QComboBox(pnlConteudo);
     cboCampo->setObjectName("cboCampo");
@@ -92,7 +92,7 @@ TfrmDlgPesquisa::TfrmDlgPesquisa(const std::string& formName, db::Database& bd, 
     busca->setColumnStretch(1, 1);
     layout->addLayout(busca);
 
-    auto* linha = new QHBoxLayout();
+    auto* linha = layContar = new QHBoxLayout();
     chkContarRegistros = new QCheckBox("Con&tar registros", pnlConteudo);
     chkContarRegistros->setObjectName("chkContarRegistros");
     chkContarRegistros->setToolTip(

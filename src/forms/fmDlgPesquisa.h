@@ -16,6 +16,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QStatusBar;
 class QTableView;
@@ -105,6 +107,11 @@ public:
     QLabel* AdicionarCampoDetalhe(const std::string& rotulo, const std::string& campo);
 
 protected:
+    // The search row (captions, field, text, "Pesquisar") and the row of
+    // "Contar registros" and the navigator, for searches that add to them.
+    QGridLayout* layBusca = nullptr;
+    QHBoxLayout* layContar = nullptr;
+
     bool FormKeyDown(QKeyEvent& key) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -193,24 +193,8 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(TAmbientePesquisaProduto ambiente
     edtAplicacao->setMinimumWidth(200);
     // The check boxes on the row of "Contar registros" and the navigator; the
     // application box over the search box, right of its caption.
-    {
-        auto* vl = static_cast<QVBoxLayout*>(pnlConteudo->layout());
-        QBoxLayout* linhaContar = nullptr;
-        QGridLayout* busca = nullptr;
-        for (int i = 0; i < vl->count(); ++i) {
-            QLayout* l = vl->itemAt(i)->layout();
-            if (auto* b = qobject_cast<QBoxLayout*>(l); b && b->indexOf(chkContarRegistros) >= 0) linhaContar = b;
-            if (auto* g = qobject_cast<QGridLayout*>(l); g && g->indexOf(edtWhat) >= 0) busca = g;
-        }
-        if (linhaContar)
-            linhaContar->insertWidget(linhaContar->indexOf(chkContarRegistros) + 1, opcoesLinha, 1);
-        else
-            vl->insertWidget(1, opcoesLinha);
-        if (busca)
-            busca->addWidget(aplicacaoLinha, 0, 1, 1, 2, Qt::AlignRight);
-        else
-            vl->insertWidget(1, aplicacaoLinha);
-    }
+    layContar->insertWidget(layContar->indexOf(chkContarRegistros) + 1, opcoesLinha, 1);
+    layBusca->addWidget(aplicacaoLinha, 0, 1, 1, 2, Qt::AlignRight);
 
     // Typing in the search box clears the application box.
     auto baseChange = edtWhat->OnChange;

@@ -65,28 +65,29 @@ TfmeEstoqueLojas::TfmeEstoqueLojas(QWidget* parent, TDisposicao disposicao)
     edtReferencia = Caixa(this, "edtReferencia");
     edtCodBarras = Caixa(this, "edtCodBarras");
     auto* caixas = new QGridLayout();
+    const std::pair<const char*, QLabel*> pares[] = {{"Código", edtCodigo},
+                                                     {"Descrição", edtDescricao},
+                                                     {"Referência", edtReferencia},
+                                                     {"Cód. Barras", edtCodBarras}};
     if (lateral) {
+        // One caption and box per row.
         caixas->setContentsMargins(0, 0, 0, 0);
         caixas->setVerticalSpacing(2);
         int linha = 0;
-        for (auto [rotulo, caixa] : {std::pair{"Código", edtCodigo}, std::pair{"Descrição", edtDescricao},
-                                     std::pair{"Referência", edtReferencia}, std::pair{"Cód. Barras", edtCodBarras}}) {
+        for (const auto& [rotulo, caixa] : pares) {
             caixas->addWidget(new QLabel(QString::fromUtf8(rotulo), this), linha, 0);
             caixas->addWidget(caixa, linha++, 1);
         }
-        caixas->setColumnStretch(1, 1);
         caixas->setRowStretch(linha, 1);
     } else {
-        caixas->addWidget(new QLabel("Código", this), 0, 0);
-        caixas->addWidget(new QLabel("Descrição", this), 0, 1);
-        caixas->addWidget(edtCodigo, 1, 0);
-        caixas->addWidget(edtDescricao, 1, 1);
-        caixas->addWidget(new QLabel("Referência", this), 2, 0);
-        caixas->addWidget(new QLabel("Cód. Barras", this), 2, 1);
-        caixas->addWidget(edtReferencia, 3, 0);
-        caixas->addWidget(edtCodBarras, 3, 1);
-        caixas->setColumnStretch(1, 1);
+        // Two columns, each caption over its box.
+        for (int i = 0; i < 4; ++i) {
+            const int linha = i / 2 * 2, coluna = i % 2;
+            caixas->addWidget(new QLabel(QString::fromUtf8(pares[i].first), this), linha, coluna);
+            caixas->addWidget(pares[i].second, linha + 1, coluna);
+        }
     }
+    caixas->setColumnStretch(1, 1);
 
     grid_->SetColumns({{"NOME_EMPRESA", "Loja", 30, true, ui::TColumnAlignment::Default, ""},
                        {"DESC_STATUS", "Status", 16, true, ui::TColumnAlignment::Default, ""},
