@@ -123,16 +123,19 @@ function(ov_add_test name)
 endfunction()
 
 # ov_sem_widgets(<target>): stops the configuration when the target, or a
-# library whose usage requirements it takes (public links, followed down),
-# brings Qt Widgets or one of the screen libraries built on them. Link-only
-# dependencies of static libraries (private links) give no headers and are
-# not followed.
+# library it takes (its links, followed down: the public ones and the
+# link-only ones, private links of static libraries, that a program linking
+# it links too), brings Qt Widgets or one of the screen libraries built on
+# them.
 function(ov_sem_widgets target)
   set(proibidos Qt6::Widgets Qt::Widgets ov_ui ov_forms ov_report)
   get_target_property(pendentes ${target} LINK_LIBRARIES)
   set(vistos "")
   while(pendentes)
     list(POP_FRONT pendentes lib)
+    if(lib MATCHES "^\\$<LINK_ONLY:([^<>]+)>$")
+      set(lib ${CMAKE_MATCH_1})
+    endif()
     if(lib MATCHES "^\\$<" OR lib IN_LIST vistos)
       continue()
     endif()

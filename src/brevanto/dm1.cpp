@@ -14,7 +14,6 @@
 #include "ov_api/uLogger.h"
 #include "ov_api/uPermissoes.h"
 #include "ov_api/uUtils.h"
-#include "report/frmQRPreview.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/IniFile.h"
@@ -30,11 +29,6 @@
 #include "uObjetosGlobais.h"
 #include "uSplash.h"
 #include "uVersaoBD.h"
-
-// Unit start-up: every report preview opens the program's preview window.
-namespace {
-const bool previewInstalado = (report::InstallSimplePreview(), true);
-}
 
 namespace brevanto {
 

@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "ConfigTeste.h"
 #include "brevanto/uLocalConfig.h"
 #include "devices/Printers.h"
 #include "report/QuickRep.h"
-#include "report/frmQRPreview.h"
+#include "src/brevanto/ConfigTeste.h"
 
 #include <QGuiApplication>
 
@@ -139,11 +138,6 @@ TEST(SalvarPDFTest, OnePageEachInOrderLandscapeAndPagesDroppedAfterwards) {
     // A failure still drops the pages and reaches the caller.
     EXPECT_ANY_THROW(TUtilitariosImpressao::SalvarPDF(rep, pasta.Arquivo("nao/existe.pdf")));
     EXPECT_EQ(rep.PreparedPages(), nullptr);
-}
-
-// The main data module's unit installs the program's preview when the program starts.
-TEST(PreVisualizacaoTest, TheProgramPreviewIsInstalledAtStartUp) {
-    EXPECT_NE(dynamic_cast<report::TQRSimplePreviewInterface*>(report::PreviewInterface().get()), nullptr);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "uUtilitariosImpressao.h"
 
+#include "brevanto/uLocalConfig.h"
 #include "devices/Printers.h"
 #include "report/QuickRep.h"
 #include "report/Render.h"
-#include "uLocalConfig.h"
 
 namespace brevanto {
 
