@@ -6,6 +6,7 @@
 
 #include "ov_api/uString.h"
 #include "rtl/CodePage.h"
+#include "rtl/Digits.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 
@@ -37,12 +38,10 @@ std::string TextoDecimal(long double valor, int casas) {
 
     std::string out;
     if (arredondado != 0 && valor < 0) out += '-';
-    out += std::to_string(arredondado / escala);
+    rtl::AppendDigits(out, arredondado / escala, 0);
     if (casas > 0) {
-        std::string decimais = std::to_string(arredondado % escala);
         out += ',';
-        out.append(static_cast<std::size_t>(casas) - decimais.size(), '0');
-        out += decimais;
+        rtl::AppendDigits(out, arredondado % escala, casas);
     }
     return out;
 }
@@ -57,7 +56,7 @@ std::string TextoValor(rtl::Currency valor) {
     const std::int64_t centavos = absoluto / 100 + (absoluto % 100 >= 50 ? 1 : 0);
     std::string out;
     if (centavos != 0 && valor.raw < 0) out += '-';
-    out += std::to_string(centavos / 100);
+    rtl::AppendDigits(out, centavos / 100, 0);
     out += ',';
     out += static_cast<char>('0' + centavos % 100 / 10);
     out += static_cast<char>('0' + centavos % 10);
@@ -85,6 +84,14 @@ std::string PadDireita(std::string_view texto, int largura) {
     return out;
 }
 
+const std::string& PadDireitaEm(std::string& out, std::string_view texto, int largura) {
+    if (!rtl::IsAscii(texto)) return out = core::TString::PadRight(texto, largura);
+    const std::size_t w = largura < 0 ? 0 : static_cast<std::size_t>(largura);
+    out.assign(texto.substr(0, w));
+    out.append(w - out.size(), ' ');
+    return out;
+}
+
 std::string PadEsquerda(std::string_view texto, int largura) {
     if (!rtl::IsAscii(texto)) return core::TString::PadLeft(texto, largura);
     const std::size_t w = largura < 0 ? 0 : static_cast<std::size_t>(largura);
@@ -94,6 +101,15 @@ std::string PadEsquerda(std::string_view texto, int largura) {
     out.append(w - texto.size(), ' ');
     out += texto;
     return out;
+}
+
+TTextoCp1252::TTextoCp1252(const std::string& utf8) {
+    if (rtl::IsAscii(utf8)) {
+        texto_ = utf8.c_str();
+    } else {
+        convertido_ = rtl::Utf8ToCp1252(utf8);
+        texto_ = convertido_.c_str();
+    }
 }
 
 }  // namespace ecf
