@@ -70,7 +70,7 @@ inline int MedirCupons(const char* nome, int reps, ecf::IEcf& driver, core::TLog
     std::printf("%s_Driver  100-item coupon: %8.3f ms (median of %d)\n", nome, md, reps);
     std::printf("%s_Bare    100-item coupon: %8.3f ms (median of %d)\n", nome, mb, reps);
     std::printf("%s_Driver  without log lines: %8.3f ms (median of %d)\n", nome, Mediana(tSemLog), reps);
-    std::printf("ratio driver/bare: %.2f (budget 1.3; absolute budget 100 ms)\n", md / mb);
+    std::printf("ratio driver/bare: %.2f (budget 1.2; absolute budget 100 ms)\n", md / mb);
     // Information: the same coupons with an appender that only writes each
     // message and its line end with one call, as the floor does (none of the
     // file appender's checks): what the logger itself adds to the floor.
