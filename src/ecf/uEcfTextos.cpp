@@ -6,7 +6,6 @@
 
 #include "ov_api/uString.h"
 #include "rtl/CodePage.h"
-#include "rtl/Digits.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 
@@ -17,6 +16,26 @@ namespace {
 const char* Picture(int casas) {
     static const char* const pictures[] = {"0", "0.0", "0.00", "0.000", "0.0000"};
     return pictures[casas];
+}
+
+// The digits of `unidades` with a decimal comma before its last `casas`
+// (0 to 4) digits, a zero before the comma when nothing else stands there,
+// and a minus sign when `negativo`: built back to front in one buffer.
+std::string TextoFixo(std::uint64_t unidades, int casas, bool negativo) {
+    char buf[32];
+    char* const fim = buf + sizeof buf;
+    char* p = fim;
+    for (int i = 0; i < casas; ++i) {
+        *--p = static_cast<char>('0' + unidades % 10);
+        unidades /= 10;
+    }
+    if (casas > 0) *--p = ',';
+    do {
+        *--p = static_cast<char>('0' + unidades % 10);
+        unidades /= 10;
+    } while (unidades != 0);
+    if (negativo) *--p = '-';
+    return std::string(p, fim);
 }
 
 }  // namespace
@@ -36,14 +55,7 @@ std::string TextoDecimal(long double valor, int casas) {
     if (std::fabs(fracao - 0.5L) < 1e-6L) return rtl::FormatFloat(Picture(casas), valor);
     const auto arredondado = static_cast<std::int64_t>(inteiro) + (fracao > 0.5L ? 1 : 0);
 
-    std::string out;
-    if (arredondado != 0 && valor < 0) out += '-';
-    rtl::AppendDigits(out, arredondado / escala, 0);
-    if (casas > 0) {
-        out += ',';
-        rtl::AppendDigits(out, arredondado % escala, casas);
-    }
-    return out;
+    return TextoFixo(static_cast<std::uint64_t>(arredondado), casas, arredondado != 0 && valor < 0);
 }
 
 std::string TextoValor(rtl::Currency valor) {
@@ -54,13 +66,7 @@ std::string TextoValor(rtl::Currency valor) {
     if (valor.raw <= -kLimite || valor.raw >= kLimite) return rtl::FormatFloat("0.00", valor.ToLongDouble());
     const std::int64_t absoluto = valor.raw < 0 ? -valor.raw : valor.raw;
     const std::int64_t centavos = absoluto / 100 + (absoluto % 100 >= 50 ? 1 : 0);
-    std::string out;
-    if (centavos != 0 && valor.raw < 0) out += '-';
-    rtl::AppendDigits(out, centavos / 100, 0);
-    out += ',';
-    out += static_cast<char>('0' + centavos % 100 / 10);
-    out += static_cast<char>('0' + centavos % 10);
-    return out;
+    return TextoFixo(static_cast<std::uint64_t>(centavos), 2, centavos != 0 && valor.raw < 0);
 }
 
 std::string TextoDoisDigitos(int n) {
