@@ -11,9 +11,10 @@
 //   Driver                the driver's public operations
 //   Bare                  the floor
 //   without log lines     the driver with its logger off (information)
-//   bare-write appender   the driver with an appender that only writes each
-//                         message as the floor does: the logger's own share
-//                         apart from the file appender's checks (information)
+//   bare-write appender   the driver with an appender that writes each
+//                         message as the floor does (no layout, the floor's
+//                         checks): the logger's own share apart from the file
+//                         appender (information)
 // Prints the median of RODERAD_BENCH_REPS runs (default 30) of each and the ratio.
 #include <unistd.h>
 

@@ -3,7 +3,7 @@
 // driver's public operations with its DEBUG lines in the program's file
 // appender, each followed by the floor's coupon (the same library calls made
 // directly and the same lines written bare); then the driver with its logger
-// off, and with an appender that only writes each message as the floor does.
+// off, and with an appender that writes each message as the floor does.
 // Prints the medians under the benchmark's name and whether both files hold
 // the same lines.
 #include <algorithm>
@@ -71,9 +71,9 @@ inline int MedirCupons(const char* nome, int reps, ecf::IEcf& driver, core::TLog
     std::printf("%s_Bare    100-item coupon: %8.3f ms (median of %d)\n", nome, mb, reps);
     std::printf("%s_Driver  without log lines: %8.3f ms (median of %d)\n", nome, Mediana(tSemLog), reps);
     std::printf("ratio driver/bare: %.2f (budget 1.2; absolute budget 100 ms)\n", md / mb);
-    // Information: the same coupons with an appender that only writes each
-    // message and its line end with one call, as the floor does (none of the
-    // file appender's checks): what the logger itself adds to the floor.
+    // Information: the same coupons with an appender that writes each message
+    // and its line end with one call, as the floor does (no layout, the
+    // floor's checks): what the logger itself adds to the floor.
     logger.GetAppenders().Clear();
     logger.GetAppenders().Add(std::make_shared<TAppenderEscrita>(pasta + "/simples.log"));
     logger.SetLevel(core::LogLevel::Debug);
