@@ -73,7 +73,7 @@ int main() {
             bare.Linha("[ECF] Vendendo item");
             char codigo[16], descricao[32], qtd[16], valor[16];
             std::snprintf(codigo, sizeof codigo, "%13d", i);
-            std::snprintf(descricao, sizeof descricao, "%-29.29s", "PRODUTO DE TESTE");
+            bench::PreencherBare(descricao, "PRODUTO DE TESTE", 29);
             std::snprintf(qtd, sizeof qtd, "%.3f", 1.0);
             std::snprintf(valor, sizeof valor, "%.2f", 1.5);
             qtd[1] = ',';

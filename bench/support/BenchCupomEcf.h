@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "BenchLogArquivo.h"
@@ -22,6 +24,19 @@
 namespace bench {
 
 constexpr int kItensCupom = 100;
+
+// The floor's padding of an ASCII text to `largura` characters, as the
+// library takes it: the text (cut at the width), blanks, the ending zero.
+template <std::size_t N>
+inline const char* PreencherBare(char (&out)[N], std::string_view texto, std::size_t largura) {
+    static_assert(N > 0);
+    largura = std::min(largura, N - 1);
+    const std::size_t n = std::min(texto.size(), largura);
+    std::memcpy(out, texto.data(), n);
+    std::memset(out + n, ' ', largura - n);
+    out[largura] = '\0';
+    return out;
+}
 
 inline double Mediana(std::vector<double> v) {
     std::sort(v.begin(), v.end());
