@@ -2,16 +2,19 @@
 // Bematech driver over its stand-in library, with the driver's DEBUG lines
 // written by the program's file appender as "logger.conf" sets it for them
 // (the message and a line end), beside the floor measured in the same run:
-// the same library calls made directly (arguments formatted, status read
-// after each call) and the same lines written bare into a file held open, one
-// write per line as each comes. Both files must hold the same lines (digits aside: the
-// coupon numbers differ).
+// the same library calls made directly (arguments formatted, the description
+// padded to the library's 29 characters as the driver pads what it is given;
+// after each call the return code and the status bytes read and checked, as
+// the driver checks them) and the same lines written bare into a file held
+// open, one write per line as each comes. Both files must hold the same lines
+// (digits aside: the coupon numbers differ).
 //   Driver                the driver's public operations
 //   Bare                  the floor
 //   without log lines     the driver with its logger off (information)
-//   bare-write appender   the driver with an appender that only writes each
-//                         message as the floor does: the logger's own share
-//                         apart from the file appender's checks (information)
+//   bare-write appender   the driver with an appender that writes each
+//                         message as the floor does (no layout, the floor's
+//                         checks): the logger's own share apart from the file
+//                         appender (information)
 // Prints the median of RODERAD_BENCH_REPS runs (default 30) of each and the ratio.
 #include <unistd.h>
 
@@ -52,39 +55,40 @@ int main() {
     auto paga = reinterpret_cast<int (*)(const char*, const char*)>(f("Bematech_FI_EfetuaFormaPagamento"));
     auto termina = reinterpret_cast<int (*)(const char*)>(f("Bematech_FI_TerminaFechamentoCupom"));
     auto status = reinterpret_cast<int (*)(int*, int*, int*, int*)>(f("Bematech_FI_RetornoImpressoraMFD"));
+    // After each call, the driver's checks bare: the return code, then the
+    // status bytes read (NAK, ST1, ST2, ST3).
+    auto checar = [&](int r) {
+        int a = 0, b = 0, c = 0, d = 0;
+        status(&a, &b, &c, &d);
+        if (r != 1 || a == 21 || (a == 6 && (b != 0 || c != 0 || d != 0))) std::abort();
+    };
 
     const int rc = bench::MedirCupons("Ecf", reps, driver, *logger, pasta, limpar, [&](bench::TLinhasBare& bare) {
-        int a, b, c, d;
-        abre("", "", "");
-        status(&a, &b, &c, &d);
+        checar(abre("", "", ""));
         bare.Linha("[ECF] Obtendo o número do COO");
         char buf[7] = "      ";
-        numero(buf);
-        status(&a, &b, &c, &d);
+        checar(numero(buf));
         bare.Linha("[ECF] Número do COO obtido com sucesso: \"", buf, "\"");
         for (int i = 1; i <= bench::kItensCupom; ++i) {
             bare.Linha("[ECF] Vendendo item");
-            char codigo[16], qtd[16], valor[16];
+            char codigo[16], descricao[32], qtd[16], valor[16];
             std::snprintf(codigo, sizeof codigo, "%13d", i);
+            bench::PreencherBare(descricao, "PRODUTO DE TESTE", 29);
             std::snprintf(qtd, sizeof qtd, "%.3f", 1.0);
             std::snprintf(valor, sizeof valor, "%.2f", 1.5);
             qtd[1] = ',';
             valor[1] = ',';
-            vende(codigo, "PRODUTO DE TESTE             ", "01", "F", qtd, 2, valor, "$", "0,00");
-            status(&a, &b, &c, &d);
+            checar(vende(codigo, descricao, "01", "F", qtd, 2, valor, "$", "0,00"));
             bare.Linha("[ECF] Item vendido com sucesso");
         }
         bare.Linha("[ECF] Totalizando cupom");
-        inicia("D", "$", "0,00");
-        status(&a, &b, &c, &d);
+        checar(inicia("D", "$", "0,00"));
         bare.Linha("[ECF] Cupom totalizado com sucesso");
         bare.Linha("[ECF] Efetuando pagamento. FP = \"Dinheiro\"; VR = 150,00; DA = \"\"");
-        paga("Dinheiro", "150,00");
-        status(&a, &b, &c, &d);
+        checar(paga("Dinheiro", "150,00"));
         bare.Linha("[ECF] Pagamento efetuado com sucesso");
         bare.Linha("[ECF] Fechando cupom fiscal. MP = \"Obrigado\"");
-        termina("Obrigado");
-        status(&a, &b, &c, &d);
+        checar(termina("Obrigado"));
         bare.Linha("[ECF] Cupom fiscal fechado com sucesso");
     });
     std::filesystem::remove_all(pasta);

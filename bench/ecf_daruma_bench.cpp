@@ -2,16 +2,19 @@
 // Daruma driver over its stand-in library, with the driver's DEBUG lines
 // written by the program's file appender as "logger.conf" sets it for them
 // (the message and a line end), beside the floor measured in the same run:
-// the same library calls made directly (arguments formatted; after each
-// command the last command's status and the printer-on check) and the same
-// lines written bare into a file held open, one write per line as each comes. Both files must hold the same lines
-// (digits aside: the coupon numbers differ).
+// the same library calls made directly (arguments formatted, the description
+// padded to 29 characters as the driver pads what it is given; after each
+// command the return code, the last command's error and the printer-on check
+// with its status read, checked as the driver checks them) and the same lines
+// written bare into a file held open, one write per line as each comes. Both
+// files must hold the same lines (digits aside: the coupon numbers differ).
 //   Driver                the driver's public operations
 //   Bare                  the floor
 //   without log lines     the driver with its logger off (information)
-//   bare-write appender   the driver with an appender that only writes each
-//                         message as the floor does: the logger's own share
-//                         apart from the file appender's checks (information)
+//   bare-write appender   the driver with an appender that writes each
+//                         message as the floor does (no layout, the floor's
+//                         checks): the logger's own share apart from the file
+//                         appender (information)
 // Prints the median of RODERAD_BENCH_REPS runs (default 30) of each and the ratio.
 #include <unistd.h>
 
@@ -51,51 +54,49 @@ int main() {
     auto ultimo = reinterpret_cast<int (*)(int*, int*)>(f("rStatusUltimoCmdInt_ECF_Daruma"));
     auto ligada = reinterpret_cast<int (*)()>(f("rVerificarImpressoraLigada_ECF_Daruma"));
     auto st = reinterpret_cast<int (*)(char*)>(f("rStatusImpressora_ECF_Daruma"));
-    auto status = [&] {
+    // After each call, the driver's checks bare: the return code, the last
+    // command's error, and the printer-on check with its status read.
+    auto status = [&](int r) {
         int e = 0, a = 0;
         ultimo(&e, &a);
         char b[15] = {};
-        if (ligada() == 1) st(b);
+        int l = ligada();
+        if (l == 1) l = st(b);
+        if ((r < 0 && r != -1 && r != -12) || e != 0 || l == -6) std::abort();
     };
 
     const int rc =
         bench::MedirCupons("Ecf_Daruma", reps, driver, *logger, pasta, limpar, [&](bench::TLinhasBare& bare) {
             bare.Linha("[DARUMA] Abrir Cupom. Dados Consumidor: CPF: ; NOME: ; END=;");
-            abre("", "", "");
-            status();
+            status(abre("", "", ""));
             bare.Linha("[ECF] Obtendo o número do COO");
             char buf[7] = {};
-            info("26", buf);
-            status();
+            status(info("26", buf));
             bare.Linha("[ECF] Número do COO obtido com sucesso: \"", buf, "\"");
             for (int i = 1; i <= bench::kItensCupom; ++i) {
                 bare.Linha("[ECF] Vendendo item");
-                char codigo[16], qtd[16], valor[16];
+                char codigo[16], descricao[32], qtd[16], valor[16];
                 std::snprintf(codigo, sizeof codigo, "%14d", i);
+                bench::PreencherBare(descricao, "PRODUTO DE TESTE", 29);
                 std::snprintf(qtd, sizeof qtd, "%.3f", 1.0);
                 std::snprintf(valor, sizeof valor, "%.2f", 1.5);
                 qtd[1] = ',';
                 valor[1] = ',';
-                bare.Linha("[DARUMA] Registrando item na ECF: COD=", codigo,
-                           "; DES=PRODUTO DE TESTE             ; TT=01; QTD=", qtd, "; UND=UN; VR=", valor,
-                           "; DV=0,00");
-                vende("01", qtd, valor, "D$", "0,00", codigo, "UN", "PRODUTO DE TESTE             ");
-                status();
+                bare.Linha("[DARUMA] Registrando item na ECF: COD=", codigo, "; DES=", descricao, "; TT=01; QTD=", qtd,
+                           "; UND=UN; VR=", valor, "; DV=0,00");
+                status(vende("01", qtd, valor, "D$", "0,00", codigo, "UN", descricao));
                 bare.Linha("[ECF] Item vendido com sucesso");
             }
             bare.Linha("[ECF] Totalizando cupom");
-            totaliza("D$", "0,00");
-            status();
+            status(totaliza("D$", "0,00"));
             bare.Linha("[ECF] Cupom totalizado com sucesso");
             bare.Linha("[ECF] Efetuando pagamento. FP = \"Dinheiro\"; VR = 150,00; DA = \"\"");
             bare.Linha("[DARUMA] Efetuando pagamento. FP=Dinheiro; VR=150,00");
-            paga("Dinheiro", "150,00");
-            status();
+            status(paga("Dinheiro", "150,00"));
             bare.Linha("[ECF] Pagamento efetuado com sucesso");
             bare.Linha("[ECF] Fechando cupom fiscal. MP = \"Obrigado\"");
             bare.Linha("[DARUMA] Fechando Cupom");
-            encerra("0", "Obrigado");
-            status();
+            status(encerra("0", "Obrigado"));
             bare.Linha("[ECF] Cupom fiscal fechado com sucesso");
         });
     std::filesystem::remove_all(pasta);

@@ -3,15 +3,17 @@
 // driver's public operations with its DEBUG lines in the program's file
 // appender, each followed by the floor's coupon (the same library calls made
 // directly and the same lines written bare); then the driver with its logger
-// off, and with an appender that only writes each message as the floor does.
+// off, and with an appender that writes each message as the floor does.
 // Prints the medians under the benchmark's name and whether both files hold
 // the same lines.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "BenchLogArquivo.h"
@@ -22,6 +24,19 @@
 namespace bench {
 
 constexpr int kItensCupom = 100;
+
+// The floor's padding of an ASCII text to `largura` characters, as the
+// library takes it: the text (cut at the width), blanks, the ending zero.
+template <std::size_t N>
+inline const char* PreencherBare(char (&out)[N], std::string_view texto, std::size_t largura) {
+    static_assert(N > 0);
+    largura = std::min(largura, N - 1);
+    const std::size_t n = std::min(texto.size(), largura);
+    std::memcpy(out, texto.data(), n);
+    std::memset(out + n, ' ', largura - n);
+    out[largura] = '\0';
+    return out;
+}
 
 inline double Mediana(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -70,10 +85,10 @@ inline int MedirCupons(const char* nome, int reps, ecf::IEcf& driver, core::TLog
     std::printf("%s_Driver  100-item coupon: %8.3f ms (median of %d)\n", nome, md, reps);
     std::printf("%s_Bare    100-item coupon: %8.3f ms (median of %d)\n", nome, mb, reps);
     std::printf("%s_Driver  without log lines: %8.3f ms (median of %d)\n", nome, Mediana(tSemLog), reps);
-    std::printf("ratio driver/bare: %.2f (budget 1.3; absolute budget 100 ms)\n", md / mb);
-    // Information: the same coupons with an appender that only writes each
-    // message and its line end with one call, as the floor does (none of the
-    // file appender's checks): what the logger itself adds to the floor.
+    std::printf("ratio driver/bare: %.2f (budget 1.2; absolute budget 100 ms)\n", md / mb);
+    // Information: the same coupons with an appender that writes each message
+    // and its line end with one call, as the floor does (no layout, the
+    // floor's checks): what the logger itself adds to the floor.
     logger.GetAppenders().Clear();
     logger.GetAppenders().Add(std::make_shared<TAppenderEscrita>(pasta + "/simples.log"));
     logger.SetLevel(core::LogLevel::Debug);

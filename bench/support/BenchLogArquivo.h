@@ -2,10 +2,14 @@
 // The log file of the fiscal-printer benchmarks, both ways: the program's own
 // file appender set up as "logger.conf" would set it for these lines (the
 // message and a line end), and the floor writing the same bytes by hand, one
-// line at a time as it comes, into a file held open.
+// line at a time as it comes, into a file held open, with the checks the
+// appender must make on each line done bare.
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +19,7 @@
 #include <string_view>
 
 #include "ov_api/uLogger.h"
+#include "rtl/CodePage.h"
 
 namespace bench {
 
@@ -36,10 +41,13 @@ inline std::shared_ptr<core::TLogger> LoggerDeArquivo(const std::string& arquivo
 
 // The floor: each line (its parts, then CR LF) written with one call as soon
 // as it is given; a new file begins with the UTF-8 byte-order mark, as the
-// appender's does.
+// appender's does. Before each write, the appender's checks bare: the line
+// must be UTF-8, and once per the appender's check interval (on the coarse
+// monotonic clock, read for each line) the path is looked at to see that it
+// still names the file held open.
 class TLinhasBare {
 public:
-    explicit TLinhasBare(const std::string& arquivo) {
+    explicit TLinhasBare(const std::string& arquivo) : arquivo_(arquivo) {
         fd_ = ::open(arquivo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
         if (fd_ >= 0) {
             Escrever("\xEF\xBB\xBF");
@@ -47,6 +55,10 @@ public:
             fd_ = ::open(arquivo.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
         }
         if (fd_ < 0) std::abort();
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) std::abort();
+        ino_ = st.st_ino;
+        olhado_ = Agora();  // the file just opened counts as looked at
     }
     ~TLinhasBare() { ::close(fd_); }
     TLinhasBare(const TLinhasBare&) = delete;
@@ -57,15 +69,30 @@ public:
         linha_.clear();
         (linha_.append(std::string_view(partes)), ...);
         linha_.append("\r\n");
+        if (!rtl::IsValidUtf8(linha_)) std::abort();
+        const auto agora = Agora();
+        if (agora - olhado_ >= core::TFileAppender::kDefaultCheckInterval) {
+            struct stat st {};
+            if (::stat(arquivo_.c_str(), &st) != 0 || st.st_ino != ino_) std::abort();
+            olhado_ = agora;
+        }
         Escrever(linha_);
     }
 
 private:
+    static std::chrono::nanoseconds Agora() {
+        timespec ts{};
+        ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+        return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+    }
     void Escrever(std::string_view bytes) {
         if (::write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
     }
 
+    std::string arquivo_;
     int fd_ = -1;
+    ino_t ino_ = 0;
+    std::chrono::nanoseconds olhado_{0};
     std::string linha_;
 };
 
@@ -77,7 +104,7 @@ inline std::uintmax_t TamanhoAtual(const std::string& nome) {
 }
 
 // An appender that writes each message and CR LF with one call into a file
-// held open, as the floor writes its lines: no layout, no file checks.
+// held open, as the floor writes its lines (with the floor's checks): no layout.
 class TAppenderEscrita final : public core::TCustomAppender {
 public:
     explicit TAppenderEscrita(const std::string& arquivo) : linhas_(arquivo) { SetThreshold(core::LogLevel::All); }

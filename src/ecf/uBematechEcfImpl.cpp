@@ -221,8 +221,13 @@ void TBematechEcf::VerificarStatusImpressora() {
 }
 
 bool TBematechEcf::TratarRetorno(const std::string& acao, int retorno) {
+    // Without the question the checks run straight (their error goes through).
+    if (!TratarErro) {
+        VerificarRetorno(retorno);
+        return false;
+    }
     return TratarRetornoComPergunta(
-        TratarErro, acao, [&] { VerificarRetorno(retorno); }, [&] { SairModoTEF(); });
+        true, acao, [&] { VerificarRetorno(retorno); }, [&] { SairModoTEF(); });
 }
 
 // ---- operations

@@ -16,15 +16,18 @@ namespace {
 
 class TCursorQt final : public ICursorEcf {
 public:
+    // (No application at all is told apart before the cast.)
     void Ampulheta() override {
-        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app || !qobject_cast<QGuiApplication*>(app)) return;
         if (QGuiApplication::overrideCursor())
             QGuiApplication::changeOverrideCursor(QCursor(Qt::WaitCursor));
         else
             QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     }
     void Padrao() override {
-        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app || !qobject_cast<QGuiApplication*>(app)) return;
         while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
     }
 };

@@ -56,28 +56,6 @@ TVinculoVendor& VinculoDaruma() {
 
 std::string W(const std::string& utf8) { return TextoVendor(utf8); }
 
-// A text as the library takes it, Windows-1252: plain ASCII is the same in
-// both and is passed as it stands; anything else is converted. The text given
-// must outlive the object.
-class TTextoCp1252 {
-public:
-    explicit TTextoCp1252(const std::string& utf8) {
-        if (rtl::IsAscii(utf8)) {
-            texto_ = utf8.c_str();
-        } else {
-            convertido_ = rtl::Utf8ToCp1252(utf8);
-            texto_ = convertido_.c_str();
-        }
-    }
-    TTextoCp1252(const TTextoCp1252&) = delete;
-    TTextoCp1252& operator=(const TTextoCp1252&) = delete;
-    const char* c_str() const { return texto_; }
-
-private:
-    std::string convertido_;
-    const char* texto_ = nullptr;
-};
-
 // The parts one after the other, in place of what the text held (its room is
 // kept from one use to the next).
 std::string_view JuntarEm(std::string& texto, std::initializer_list<std::string_view> partes) {
@@ -388,7 +366,7 @@ void TDarumaEcf::VenderItemVendor(const std::string& Codigo, const std::string& 
                                   double Quantidade, const std::string& Unidade, Currency ValorUnitario,
                                   std::uint8_t TipoDesconto, Currency Desconto, bool) {
     std::string codigo = PadEsquerda(Codigo, 14);
-    std::string descricao = PadDireita(Descricao, 29);
+    const std::string& descricao = PadDireitaEm(descricao_, Descricao, 29);
     // Plain ASCII comes out of the padding at its width already.
     std::string unidade = PadDireita(Unidade, 2);
     if (!rtl::IsAscii(Unidade)) unidade = rtl::Utf8Left(unidade, 2);

@@ -165,8 +165,9 @@ private:
     std::string Interpretar(const char* funcao, int codigo, std::size_t tamanho = 300);
     std::string PastaRelatorios();
 
-    // The room of the item lines, kept from one item to the next.
+    // The room of the item lines and padded descriptions, kept from one item to the next.
     std::string linhaLog_;
+    std::string descricao_;
 };
 
 // Registers TDarumaEcf in the driver registry, once per process.

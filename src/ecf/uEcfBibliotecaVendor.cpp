@@ -61,8 +61,10 @@ void TEcfBibliotecaVendor::DoVenderItemAliquota(const std::string& Codigo, const
 
 std::string TextoVendor(const std::string& utf8) { return ParaCp1252(utf8); }
 
-std::string TextoLido(const std::vector<char>& buf) {
-    return rtl::Cp1252ToUtf8(std::string(buf.data(), strnlen(buf.data(), buf.size())));
+std::string TextoLido(const std::vector<char>& buf) { return TextoLido(buf.data(), buf.size()); }
+
+std::string TextoLido(const char* buf, std::size_t tamanho) {
+    return rtl::Cp1252ToUtf8(std::string(buf, strnlen(buf, tamanho)));
 }
 
 std::vector<char> BufferResposta(std::size_t n, char c) {

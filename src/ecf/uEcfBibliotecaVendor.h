@@ -131,6 +131,7 @@ void RegistrarDriverUmaVez(const char* nome) {
 std::string TextoVendor(const std::string& utf8);
 // A text as the library gives it, up to the first zero byte (Windows-1252 to UTF-8).
 std::string TextoLido(const std::vector<char>& buf);
+std::string TextoLido(const char* buf, std::size_t tamanho);
 // An answer buffer of `n` characters `c` and the ending zero.
 std::vector<char> BufferResposta(std::size_t n, char c);
 // An amount as "0.00" (decimal comma), and truncated to cents.

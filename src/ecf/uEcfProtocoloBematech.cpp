@@ -39,6 +39,21 @@ std::string TEcfProtocoloBematech::TextoConsulta(const char* funcao, std::size_t
     return out;
 }
 
+void* TEcfProtocoloBematech::FuncaoVendor(std::string_view sufixo) const {
+    char nome[96];
+    const std::size_t n = prefixo_.size() + sufixo.size();
+    void* f = nullptr;
+    if (n < sizeof nome) {
+        prefixo_.copy(nome, prefixo_.size());
+        sufixo.copy(nome + prefixo_.size(), sufixo.size());
+        f = Vinculo().Funcao(std::string_view(nome, n));
+    } else {
+        f = Vinculo().Funcao(NomeFuncao(sufixo));
+    }
+    if (!f) throw rtl::Exception(rtl::Format("Impossivel carregar função %s", NomeFuncao(sufixo)));
+    return f;
+}
+
 void TEcfProtocoloBematech::VerificarRetorno(int retorno) {
     VerificarCodigoRetorno(retorno);
     VerificarStatusImpressora();
@@ -80,15 +95,20 @@ void TEcfProtocoloBematech::VenderItemVendor(const std::string& Codigo, const st
                                              const std::string& aliquota, double Quantidade, const std::string&,
                                              Currency ValorUnitario, std::uint8_t TipoDesconto, Currency Desconto,
                                              bool TresCasasDecimais) {
+    if (!vendeItem_) vendeItem_ = FuncaoVendor("VendeItem");
+    using TVendeItem = int (*)(const char*, const char*, const char*, const char*, const char*, int, const char*,
+                               const char*, const char*);
+    const auto vendeItem = reinterpret_cast<TVendeItem>(vendeItem_);
     Laco("Vender Item", [&] {
-        std::string codigo = W(PadEsquerda(Codigo, 13));
-        std::string descricao = W(larguraDescricao_ > 0 ? PadDireita(Descricao, larguraDescricao_) : Descricao);
-        std::string aliq = W(aliquota);
-        std::string qtd = TextoDecimal(static_cast<long double>(Quantidade), 3);
-        std::string valor = Valor2(ValorUnitario);
-        std::string desconto = Valor2(Desconto);
-        return ChamarFuncao("VendeItem", codigo.c_str(), descricao.c_str(), aliq.c_str(), "F", qtd.c_str(),
-                            TresCasasDecimais ? 3 : 2, valor.c_str(), TipoDesconto == 1 ? "%" : "$", desconto.c_str());
+        const std::string codigo = PadEsquerda(Codigo, 13);
+        const std::string& descricao =
+            larguraDescricao_ > 0 ? PadDireitaEm(descricao_, Descricao, larguraDescricao_) : Descricao;
+        const TTextoCp1252 c(codigo), d(descricao), a(aliquota);
+        const std::string qtd = TextoDecimal(static_cast<long double>(Quantidade), 3);
+        const std::string valor = Valor2(ValorUnitario);
+        const std::string desconto = Valor2(Desconto);
+        return vendeItem(c.c_str(), d.c_str(), a.c_str(), "F", qtd.c_str(), TresCasasDecimais ? 3 : 2, valor.c_str(),
+                         TipoDesconto == 1 ? "%" : "$", desconto.c_str());
     });
 }
 

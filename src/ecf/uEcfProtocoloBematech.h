@@ -41,21 +41,13 @@ protected:
 
     // The full name of the vendor's function `sufixo`.
     std::string NomeFuncao(std::string_view sufixo) const { return prefixo_ + std::string(sufixo); }
+    // The vendor's function `sufixo`; raises "Impossivel carregar função %s"
+    // when the binding lacks it.
+    void* FuncaoVendor(std::string_view sufixo) const;
     // Calls the vendor's function `sufixo` with the C signature its arguments give.
     template <class... A>
     int ChamarFuncao(std::string_view sufixo, A... args) {
-        char nome[96];
-        const std::size_t n = prefixo_.size() + sufixo.size();
-        void* f = nullptr;
-        if (n < sizeof nome) {
-            prefixo_.copy(nome, prefixo_.size());
-            sufixo.copy(nome + prefixo_.size(), sufixo.size());
-            f = Vinculo().Funcao(std::string_view(nome, n));
-        } else {
-            f = Vinculo().Funcao(NomeFuncao(sufixo));
-        }
-        if (!f) throw rtl::Exception(rtl::Format("Impossivel carregar função %s", NomeFuncao(sufixo)));
-        return reinterpret_cast<int (*)(A...)>(f)(args...);
+        return reinterpret_cast<int (*)(A...)>(FuncaoVendor(sufixo))(args...);
     }
     // Runs `chamada` (which returns the vendor's code) in the retry loop.
     template <class F>
@@ -112,6 +104,10 @@ protected:
 private:
     std::string prefixo_;
     int larguraDescricao_;
+    // The sale call, found on the first item (the binding outlives the object).
+    void* vendeItem_ = nullptr;
+    // The room of the padded description, kept from one item to the next.
+    std::string descricao_;
 };
 
 }  // namespace ecf

@@ -18,6 +18,26 @@ const char* Picture(int casas) {
     return pictures[casas];
 }
 
+// The digits of `unidades` with a decimal comma before its last `casas`
+// (0 to 4) digits, a zero before the comma when nothing else stands there,
+// and a minus sign when `negativo`: built back to front in one buffer.
+std::string TextoFixo(std::uint64_t unidades, int casas, bool negativo) {
+    char buf[32];
+    char* const fim = buf + sizeof buf;
+    char* p = fim;
+    for (int i = 0; i < casas; ++i) {
+        *--p = static_cast<char>('0' + unidades % 10);
+        unidades /= 10;
+    }
+    if (casas > 0) *--p = ',';
+    do {
+        *--p = static_cast<char>('0' + unidades % 10);
+        unidades /= 10;
+    } while (unidades != 0);
+    if (negativo) *--p = '-';
+    return std::string(p, fim);
+}
+
 }  // namespace
 
 std::string TextoDecimal(long double valor, int casas) {
@@ -35,16 +55,7 @@ std::string TextoDecimal(long double valor, int casas) {
     if (std::fabs(fracao - 0.5L) < 1e-6L) return rtl::FormatFloat(Picture(casas), valor);
     const auto arredondado = static_cast<std::int64_t>(inteiro) + (fracao > 0.5L ? 1 : 0);
 
-    std::string out;
-    if (arredondado != 0 && valor < 0) out += '-';
-    out += std::to_string(arredondado / escala);
-    if (casas > 0) {
-        std::string decimais = std::to_string(arredondado % escala);
-        out += ',';
-        out.append(static_cast<std::size_t>(casas) - decimais.size(), '0');
-        out += decimais;
-    }
-    return out;
+    return TextoFixo(static_cast<std::uint64_t>(arredondado), casas, arredondado != 0 && valor < 0);
 }
 
 std::string TextoValor(rtl::Currency valor) {
@@ -55,13 +66,7 @@ std::string TextoValor(rtl::Currency valor) {
     if (valor.raw <= -kLimite || valor.raw >= kLimite) return rtl::FormatFloat("0.00", valor.ToLongDouble());
     const std::int64_t absoluto = valor.raw < 0 ? -valor.raw : valor.raw;
     const std::int64_t centavos = absoluto / 100 + (absoluto % 100 >= 50 ? 1 : 0);
-    std::string out;
-    if (centavos != 0 && valor.raw < 0) out += '-';
-    out += std::to_string(centavos / 100);
-    out += ',';
-    out += static_cast<char>('0' + centavos % 100 / 10);
-    out += static_cast<char>('0' + centavos % 10);
-    return out;
+    return TextoFixo(static_cast<std::uint64_t>(centavos), 2, centavos != 0 && valor.raw < 0);
 }
 
 std::string TextoDoisDigitos(int n) {
@@ -85,6 +90,14 @@ std::string PadDireita(std::string_view texto, int largura) {
     return out;
 }
 
+const std::string& PadDireitaEm(std::string& out, std::string_view texto, int largura) {
+    if (!rtl::IsAscii(texto)) return out = core::TString::PadRight(texto, largura);
+    const std::size_t w = largura < 0 ? 0 : static_cast<std::size_t>(largura);
+    out.assign(texto.substr(0, w));
+    out.append(w - out.size(), ' ');
+    return out;
+}
+
 std::string PadEsquerda(std::string_view texto, int largura) {
     if (!rtl::IsAscii(texto)) return core::TString::PadLeft(texto, largura);
     const std::size_t w = largura < 0 ? 0 : static_cast<std::size_t>(largura);
@@ -94,6 +107,15 @@ std::string PadEsquerda(std::string_view texto, int largura) {
     out.append(w - texto.size(), ' ');
     out += texto;
     return out;
+}
+
+TTextoCp1252::TTextoCp1252(const std::string& utf8) {
+    if (rtl::IsAscii(utf8)) {
+        texto_ = utf8.c_str();
+    } else {
+        convertido_ = rtl::Utf8ToCp1252(utf8);
+        texto_ = convertido_.c_str();
+    }
 }
 
 }  // namespace ecf

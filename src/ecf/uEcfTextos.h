@@ -25,5 +25,23 @@ std::string ParaCp1252(std::string_view utf8);
 // characters (PadLeft keeps the last ones).
 std::string PadDireita(std::string_view texto, int largura);
 std::string PadEsquerda(std::string_view texto, int largura);
+// PadDireita into `out`, in place of what it held (its room is kept from one
+// call to the next); returns `out`.
+const std::string& PadDireitaEm(std::string& out, std::string_view texto, int largura);
+
+// A text as the library takes it, Windows-1252: plain ASCII is the same in
+// both and is passed as it stands; anything else is converted. The text given
+// must outlive the object.
+class TTextoCp1252 {
+public:
+    explicit TTextoCp1252(const std::string& utf8);
+    TTextoCp1252(const TTextoCp1252&) = delete;
+    TTextoCp1252& operator=(const TTextoCp1252&) = delete;
+    const char* c_str() const { return texto_; }
+
+private:
+    std::string convertido_;
+    const char* texto_ = nullptr;
+};
 
 }  // namespace ecf

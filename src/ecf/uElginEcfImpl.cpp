@@ -177,14 +177,22 @@ void TElginEcf::VerificarStatusImpressora() {
 
 bool TElginEcf::TratarRetorno(const std::string& acao, int retorno) {
     // The library's own error text comes first, then the code and the status bytes.
+    // (250 blanks and the ending zero, on the stack: read after every command.)
     auto verificar = [&] {
         int erro = 0;
-        auto texto = Buffer(250);
-        ChamarAMao(kRetornoImpressora, "Elgin_RetornoImpressora", &erro, texto.data());
-        if (erro > 0) throw EECFError(erro, rtl::Trim(Lido(texto)));
+        char texto[251];
+        std::memset(texto, ' ', 250);
+        texto[250] = '\0';
+        ChamarAMao(kRetornoImpressora, "Elgin_RetornoImpressora", &erro, texto);
+        if (erro > 0) throw EECFError(erro, rtl::Trim(TextoLido(texto, sizeof texto)));
         VerificarRetorno(retorno);
     };
-    return TratarRetornoComPergunta(TratarErro, acao, verificar, [&] { SairModoTEF(); });
+    // Without the question the checks run straight (their error goes through).
+    if (!TratarErro) {
+        verificar();
+        return false;
+    }
+    return TratarRetornoComPergunta(true, acao, verificar, [&] { SairModoTEF(); });
 }
 
 // ---- operations

@@ -118,13 +118,21 @@ TEST(EcfTextos, PaddingAndCodePageAsTheGeneralRoutines) {
                                   "descrição muito longa que passa",
                                   std::string("A\0B", 3),
                                   "€uro"};
+    // One room for every padding into kept room: what an earlier, longer or
+    // shorter text left there must not show through.
+    std::string sala = "texto anterior que ocupava a sala toda";
     for (const auto& t : textos) {
         SCOPED_TRACE(t);
         for (int largura : {-1, 0, 2, 13, 29}) {
             EXPECT_EQ(ecf::PadDireita(t, largura), core::TString::PadRight(t, largura));
             EXPECT_EQ(ecf::PadEsquerda(t, largura), core::TString::PadLeft(t, largura));
+            EXPECT_EQ(ecf::PadDireitaEm(sala, t, largura), core::TString::PadRight(t, largura));
+            EXPECT_EQ(&ecf::PadDireitaEm(sala, t, largura), &sala);
         }
         EXPECT_EQ(ecf::ParaCp1252(t), rtl::Utf8ToCp1252(t));
+        // Up to the first zero byte, as the library reads it.
+        const ecf::TTextoCp1252 vendor(t);
+        EXPECT_EQ(std::string(vendor.c_str()), std::string(rtl::Utf8ToCp1252(t).c_str()));
     }
 }
 
