@@ -75,7 +75,15 @@ function(ov_test_compile_cost target)
   endif()
 endfunction()
 
-# ov_add_library(<name> SOURCES ... [INCLUDE_AS <folder>] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# - RODERAD_UNITY: the libraries' sources compiled the same way, in batches of
+#   RODERAD_UNITY_BATCH (most of a library file's compile is parsing the same
+#   standard, Qt and data-layer headers too). The sanitizer run builds without
+#   batches, so each file is still checked to compile on its own.
+option(RODERAD_UNITY "Compile libraries' sources in batches (unity build)" ON)
+set(RODERAD_UNITY_BATCH 8 CACHE STRING "Library files per batch of a unity build")
+
+# ov_add_library(<name> SOURCES ... [INCLUDE_AS <folder>] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...]
+#                [ALONE ...])
 # A static library that exposes one include root of its own, so code that uses
 # it names the library's folder ("rtl/uStrings.h", "brevanto/dm1.h") and code
 # that does not link it cannot include its headers at all.
@@ -83,9 +91,18 @@ endfunction()
 # in a sub-folder of that name (lib/platform/rtl/rtl/...). With INCLUDE_AS the
 # headers sit beside the sources: a folder of that name is made in the build
 # tree pointing at them; inside the library they are included bare.
+# ALONE: sources (names in the calling folder) compiled on their own, outside
+# the batches of RODERAD_UNITY.
 function(ov_add_library name)
-  cmake_parse_arguments(A "" "INCLUDE_AS" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "INCLUDE_AS" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS;ALONE" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
+  if(RODERAD_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${RODERAD_UNITY_BATCH})
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    foreach(f ${A_ALONE})
+      set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
+  endif()
   if(A_INCLUDE_AS)
     set(root ${CMAKE_BINARY_DIR}/include/${name})
     file(MAKE_DIRECTORY ${root})

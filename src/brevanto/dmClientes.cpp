@@ -118,7 +118,6 @@ const char* const kFormatos[][2] = {{"acodcliente", "000000"},         {"nvaloru
 
 using pessoas::Alterado;
 using pessoas::NovoOuAntigo;
-using pessoas::Nulo;
 using pessoas::TextoDe;
 
 core::TCriterionPtr IgualOuNulo(const std::string& campo, const std::string& valor) {
@@ -331,7 +330,7 @@ void TClientes::AntesDeGravarRegistro(db::TDataSet& src, db::TDataSet& delta, db
     if (kind == db::ukInsert) {
         ChecarDuplicidadeInsercao(delta);
         db::TField& codigo = delta.FieldByName("acodcliente");
-        if (Nulo(codigo.NewValue()))
+        if (pessoas::Nulo(codigo.NewValue()))
             codigo.SetNewValue(rtl::Variant(db::GenId(*Database(), *Transaction(), "clientes_idgen", 1)));
         if (pessoas::CodCliente(*Database(), *Transaction()) == 4)
             TContasContabeis::ContaCliente(*Database(), *Transaction(), codigo.NewValue().AsInteger());
@@ -351,8 +350,8 @@ bool TClientes::Abrir(std::initializer_list<std::string> where, const std::strin
 
 bool TClientes::Localizar(const rtl::Variant& chave) {
     return Abrir({"c.ACODEMPRESA= " + core::QuotedSqlStr(EmpresaAtual()),
-                  Nulo(chave) ? std::string("c.ACODCLIENTE IS NULL")
-                              : "c.ACODCLIENTE= " + core::SqlNumber(rtl::VarToStr(chave))},
+                  pessoas::Nulo(chave) ? std::string("c.ACODCLIENTE IS NULL")
+                                       : "c.ACODCLIENTE= " + core::SqlNumber(rtl::VarToStr(chave))},
                  {});
 }
 
@@ -480,7 +479,7 @@ rtl::Variant TClientes::GetContaCliente() {
 }
 
 void TClientes::ValidarContaCredito(const rtl::Variant& contaId) {
-    if (Nulo(contaId)) return;
+    if (pessoas::Nulo(contaId)) return;
     db::Statement st(*Database(), *Transaction(),
                      "select c.acodcliente, c.anome from cliente c where c.conta_credito_id = :conta_credito_id");
     st.SetParam("conta_credito_id", contaId);

@@ -11,32 +11,32 @@
 namespace brevanto {
 
 namespace {
-const char* const kColunas[] = {"ID",
-                                "ACODEMPRESA",
-                                "COMPUTER_NAME",
-                                "NOME_DESC",
-                                "FULL_PATH",
-                                "SETOR_ID",
-                                "STATUS",
-                                "TIPO",
-                                "PERFIL_ID",
-                                "OBSERVACOES",
-                                "NUMERO_SERIE",
-                                "ECF_ID",
-                                "TIPO_ECF",
-                                "RZ_ID",
-                                "ULT_CUPOM_NF",
-                                "CONTA_ID_ABERTURA_CX",
-                                "DATA_ABERT_CX",
-                                "ESTAGIO_ABERT_CX",
-                                "ESTAGIO_FECHAM_CX",
-                                "VR_SUPRIM_CX",
-                                "DULT_ENV",
-                                "DULT_REC",
-                                "DTEMPO_ENV",
-                                "DTEMPO_REC",
-                                "NREG_ENV",
-                                "NREG_REC"};
+const char* const kColunasEstacoes[] = {"ID",
+                                        "ACODEMPRESA",
+                                        "COMPUTER_NAME",
+                                        "NOME_DESC",
+                                        "FULL_PATH",
+                                        "SETOR_ID",
+                                        "STATUS",
+                                        "TIPO",
+                                        "PERFIL_ID",
+                                        "OBSERVACOES",
+                                        "NUMERO_SERIE",
+                                        "ECF_ID",
+                                        "TIPO_ECF",
+                                        "RZ_ID",
+                                        "ULT_CUPOM_NF",
+                                        "CONTA_ID_ABERTURA_CX",
+                                        "DATA_ABERT_CX",
+                                        "ESTAGIO_ABERT_CX",
+                                        "ESTAGIO_FECHAM_CX",
+                                        "VR_SUPRIM_CX",
+                                        "DULT_ENV",
+                                        "DULT_REC",
+                                        "DTEMPO_ENV",
+                                        "DTEMPO_REC",
+                                        "NREG_ENV",
+                                        "NREG_REC"};
 }
 
 TEstacoes::TEstacoes(db::Database* database, db::Transaction* transaction) : TDataSetBizObj(database, transaction) {
@@ -46,7 +46,7 @@ TEstacoes::TEstacoes(db::Database* database, db::Transaction* transaction) : TDa
 void TEstacoes::Montar() {
     qryDados.SelectList = "*";
     qryDados.FromClause = "ESTACOES";
-    MontarComandosTabela(IBUpdateSQL1, "ESTACOES", "ID", kColunas, true, ", ");
+    MontarComandosTabela(IBUpdateSQL1, "ESTACOES", "ID", kColunasEstacoes, true, ", ");
 }
 
 bool TEstacoes::Localizar(const rtl::Variant& chave) {

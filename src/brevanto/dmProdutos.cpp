@@ -89,18 +89,18 @@ bool Contem(const std::string& nome, const char* lista) {
     return !nome.empty() && std::string_view(lista).find(nome) != std::string_view::npos;
 }
 
-bool Nulo(const Variant& v) { return v.IsNull() || v.IsEmpty(); }
+bool NuloProdutos(const Variant& v) { return v.IsNull() || v.IsEmpty(); }
 
 double Numero(const Variant& v) {
-    if (Nulo(v)) return 0.0;
+    if (NuloProdutos(v)) return 0.0;
     if (v.Type() == rtl::VarType::String && rtl::Trim(v.AsString()).empty()) return 0.0;
     return v.AsDouble();
 }
 
 // A value as text; binary blobs are not shown as text.
 std::string TextoValor(const db::TField& f, const Variant& v) {
-    if (f.DataType() == db::ftBlob) return Nulo(v) ? std::string() : std::string("(imagem)");
-    return Nulo(v) ? std::string() : rtl::VarToStr(v);
+    if (f.DataType() == db::ftBlob) return NuloProdutos(v) ? std::string() : std::string("(imagem)");
+    return NuloProdutos(v) ? std::string() : rtl::VarToStr(v);
 }
 
 std::string TextoExibido(const db::TField& f) {
@@ -211,7 +211,7 @@ std::string TProdutos::NomeRelacionado(const char* coluna, const char* tabela, c
                                        const Variant& codigo) {
     db::Statement st(*Database(), *Transaction(),
                      Format("select %s from %s where %2:s = :%2:s", coluna, tabela, chave));
-    st.SetParam(chave, Nulo(codigo) ? Variant::Null() : Variant(rtl::VarToStr(codigo)));
+    st.SetParam(chave, NuloProdutos(codigo) ? Variant::Null() : Variant(rtl::VarToStr(codigo)));
     st.Open();
     const std::string nome = st.Fetch() && !st.IsNull(0) ? st.AsString(0) : std::string();
     st.Close();
@@ -241,10 +241,10 @@ void TProdutos::RegistrarAlteracoes(db::TDataSet& ds) {
                                  para > de + 0.001 ? "mais" : "menos", produto, de, para));
         } else if (Contem(nome, kTaxas)) {
             if (antigo == novo || !(Numero(novo) > 0.001)) continue;
-            const std::string textoAntigo = Nulo(antigo) ? std::string() : rtl::VarToStr(antigo);
+            const std::string textoAntigo = NuloProdutos(antigo) ? std::string() : rtl::VarToStr(antigo);
             const std::string textoNovo = f.DisplayText();
             RegistrarHistorico(id, campo, 0,
-                               Format("Valor anterior: %s, atual: %s", Nulo(antigo) ? "Vazio" : textoAntigo,
+                               Format("Valor anterior: %s, atual: %s", NuloProdutos(antigo) ? "Vazio" : textoAntigo,
                                       rtl::Trim(textoNovo).empty() ? "Vazio" : textoNovo),
                                Numero(antigo), *Database(), *Transaction());
             if (textoAntigo != textoNovo)
@@ -261,19 +261,19 @@ void TProdutos::RegistrarAlteracoes(db::TDataSet& ds) {
             const std::string nomeNovo = NomeRelacionado(coluna, tabela, chave, novo);
             const std::string exibido = f.DisplayText();
             std::string obsAntigo = "Vazio";
-            if (!Nulo(antigo))
+            if (!NuloProdutos(antigo))
                 obsAntigo = Format(grupo || subgrupo ? "%.5d-%s" : "%.6d-%s", antigo.AsInteger(), nomeAntigo);
             const std::string obsNovo =
                 rtl::Trim(exibido).empty() ? "Vazio" : Format("%.6d-%s", novo.AsInteger(), nomeNovo);
             RegistrarHistorico(id, campo, 0, Format("Valor anterior: %s, atual: %s", obsAntigo, obsNovo), 0,
                                *Database(), *Transaction());
-            const std::string de = (Nulo(antigo) ? std::string() : rtl::VarToStr(antigo)) + "-" + nomeAntigo;
+            const std::string de = (NuloProdutos(antigo) ? std::string() : rtl::VarToStr(antigo)) + "-" + nomeAntigo;
             const std::string para = exibido + "-" + nomeNovo;
             if (de != para)
                 LogEvento(rotulo + " alterado: Produto: " + produto + " de (" + de + ") para (" + para + ")");
         } else if (Contem(nome, "tipoproduto")) {
             if (antigo == novo) continue;
-            const std::string de = Nulo(antigo) ? std::string() : rtl::VarToStr(antigo);
+            const std::string de = NuloProdutos(antigo) ? std::string() : rtl::VarToStr(antigo);
             const std::string para = f.AsString();
             RegistrarHistorico(id, campo, 0,
                                Format("Valor anterior: %s, atual: %s", NomeTipoProduto(de), NomeTipoProduto(para)), 0,
@@ -283,7 +283,7 @@ void TProdutos::RegistrarAlteracoes(db::TDataSet& ds) {
                           ") Para (" + TTiposProduto::Descricao(para) + ")");
         } else if (Contem(nome, kFlags)) {
             if (antigo == novo) continue;
-            const bool eraMarcado = !Nulo(antigo) && rtl::VarToStr(antigo) == "T";
+            const bool eraMarcado = !NuloProdutos(antigo) && rtl::VarToStr(antigo) == "T";
             const bool marcado = f.AsString() == "T";
             RegistrarHistorico(
                 id, campo, 0,
@@ -298,7 +298,7 @@ void TProdutos::RegistrarAlteracoes(db::TDataSet& ds) {
             const std::string para = TextoValor(f, novo);
             const std::string exibido = TextoExibido(f);
             RegistrarHistorico(id, campo, 0,
-                               Format("Valor anterior: %s, atual: %s", Nulo(antigo) ? "Vazio" : de,
+                               Format("Valor anterior: %s, atual: %s", NuloProdutos(antigo) ? "Vazio" : de,
                                       rtl::Trim(exibido).empty() ? "Vazio" : exibido),
                                0, *Database(), *Transaction());
             if (de != para)
@@ -318,11 +318,11 @@ void TProdutos::RegistrarHistorico(const Variant& id, const std::string& campo, 
     const rtl::TDateTime agora = rtl::Now();
     st.SetParam("produto_id", id);
     st.SetParam("dmodificacao", Variant::FromDate(agora));
-    st.SetParam("vr_anterior", Nulo(valorAnterior) ? Variant::Null() : Variant(Numero(valorAnterior)));
+    st.SetParam("vr_anterior", NuloProdutos(valorAnterior) ? Variant::Null() : Variant(Numero(valorAnterior)));
     st.SetParam("campo", campo);
     st.SetParam("hora", Variant::FromDate(agora - std::floor(agora)));
     st.SetParam("aobservacao",
-                Nulo(observacao) ? Variant::Null() : Variant(rtl::Utf8Copy(rtl::VarToStr(observacao), 1, 200)));
+                NuloProdutos(observacao) ? Variant::Null() : Variant(rtl::Utf8Copy(rtl::VarToStr(observacao), 1, 200)));
     st.SetParam("acodusuario", UsuarioProdutos());
     st.SetParam("sestacao", LocalConfig().EstacaoID());
     st.SetParam("tipo", tipo);

@@ -8,7 +8,7 @@
 namespace brevanto {
 
 namespace {
-const char* const kColunas[] = {
+const char* const kColunasRegioes[] = {
     "AUF",         "ACODUF",     "ANOMEUF",    "CALC_DIFAL_POR_DENTRO", "DESTACAIMPOSTOPRAFORA", "IE_ST",        "MVA",
     "NICMSCOMPRA", "NICMSLOCAL", "NICMSVENDA", "NICMSVENDA_IMP",        "NICMSVENDA_IMP_NC",     "NICMSVENDA_NC"};
 }
@@ -20,7 +20,7 @@ TRegioes::TRegioes(db::Database* database, db::Transaction* transaction) : TData
 void TRegioes::Montar() {
     qryDados.SelectList = "*";
     qryDados.FromClause = "regioes";
-    MontarComandosTabela(IBUpdateSQL1, "regioes", "AUF", kColunas, false, ", ");
+    MontarComandosTabela(IBUpdateSQL1, "regioes", "AUF", kColunasRegioes, false, ", ");
     qryDados.AfterOpen = [](db::TDataSet& ds) {
         for (db::TField* f : ds.Fields()) f->SetRequired(false);
         for (const char* c : {"nicmsvenda", "nicmscompra", "mva"})

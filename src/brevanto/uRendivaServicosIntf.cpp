@@ -8,18 +8,19 @@ namespace brevanto {
 
 namespace {
 
-TRendivaServicosFactory& Fabrica() {
+TRendivaServicosFactory& FabricaRendivaServicos() {
     static TRendivaServicosFactory fabrica;
     return fabrica;
 }
 
 }  // namespace
 
-void RegistrarRendivaServicos(TRendivaServicosFactory fabrica) { Fabrica() = std::move(fabrica); }
+void RegistrarRendivaServicos(TRendivaServicosFactory fabrica) { FabricaRendivaServicos() = std::move(fabrica); }
 
 std::shared_ptr<IRendivaServicos> CriarRendivaServicos(const std::shared_ptr<IConnectionSession>& sessao) {
-    if (!Fabrica()) throw core::EOperationError("O serviço de entregas da plataforma Rendiva não está disponível");
-    return Fabrica()(sessao);
+    if (!FabricaRendivaServicos())
+        throw core::EOperationError("O serviço de entregas da plataforma Rendiva não está disponível");
+    return FabricaRendivaServicos()(sessao);
 }
 
 }  // namespace brevanto

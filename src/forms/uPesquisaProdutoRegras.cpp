@@ -25,7 +25,7 @@ bool Vazio(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
 }
 
-std::string Aparado(const std::string& s) {
+std::string AparadoPesquisaProdutoRegras(const std::string& s) {
     auto b = s.find_first_not_of(" \t\r\n");
     if (b == std::string::npos) return {};
     auto e = s.find_last_not_of(" \t\r\n");
@@ -264,10 +264,10 @@ std::string IdentificadorProduto(bool referenciaOuCodigo, bool usarCodBarras, co
 void ValidarIdentificadorProduto(int opcoes, bool referenciaOuCodigo, bool usarCodBarras, const std::string& referencia,
                                  const std::string& codigoBarras) {
     if (!(opcoes & ppUsoVenda)) return;
-    if (referenciaOuCodigo && Aparado(referencia).empty())
+    if (referenciaOuCodigo && AparadoPesquisaProdutoRegras(referencia).empty())
         throw core::EValidationError(
             "Atenção! O produto selecionado foi cadastrado sem referência, portanto não é possível incluí-lo");
-    if (usarCodBarras && Aparado(codigoBarras).empty())
+    if (usarCodBarras && AparadoPesquisaProdutoRegras(codigoBarras).empty())
         throw core::EValidationError(
             "Atenção! O produto selecionado foi cadastrado sem código de barras, portanto não é possível incluí-lo");
 }

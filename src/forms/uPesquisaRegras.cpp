@@ -80,7 +80,9 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-[[noreturn]] void CampoNaoImplementado() { throw core::EOperacaoInvalida("Campo de Pesquisa não implementado"); }
+[[noreturn]] void CampoNaoImplementadoPesquisaRegras() {
+    throw core::EOperacaoInvalida("Campo de Pesquisa não implementado");
+}
 
 }  // namespace
 
@@ -218,7 +220,7 @@ TClausulasPesquisa SqlPesquisaVendedor(int opcoes, int campo, const std::string&
             q.orderBy = "o.acodcorretor";
             break;
         default:
-            CampoNaoImplementado();
+            CampoNaoImplementadoPesquisaRegras();
     }
     return q;
 }
@@ -242,7 +244,7 @@ TClausulasPesquisa SqlPesquisaUsuario(int opcoes, int campo, const std::string& 
             q.orderBy = "o.anomeusuario";
             break;
         default:
-            CampoNaoImplementado();
+            CampoNaoImplementadoPesquisaRegras();
     }
     return q;
 }
@@ -290,7 +292,7 @@ TClausulasPesquisa SqlPesquisaPedido(char tipo, int filtroStatus, int campo, con
             break;
         }
         default:
-            CampoNaoImplementado();
+            CampoNaoImplementadoPesquisaRegras();
     }
     return q;
 }

@@ -27,7 +27,7 @@ namespace {
 
 const char kCaption[] = "Cadastro de clientes";
 
-std::string Aparado(const std::string& s) {
+std::string AparadoValidacaoClientes(const std::string& s) {
     const auto b = s.find_first_not_of(" \t\r\n");
     if (b == std::string::npos) return {};
     const auto e = s.find_last_not_of(" \t\r\n");
@@ -97,7 +97,7 @@ bool TValidacaoClientes::CepAceito(const std::string& cep, const std::string& uf
 
 void TValidacaoClientes::ValidarDados(TDadosValidacaoCliente& d) {
     // 1. Name.
-    d.nome = Aparado(d.nome);
+    d.nome = AparadoValidacaoClientes(d.nome);
     if (rtl::Utf8Length(d.nome) < 3) {
         Focar("edtNome");
         ErroSimples("Informe a Razão Social do cliente corretamente.");
@@ -105,8 +105,8 @@ void TValidacaoClientes::ValidarDados(TDadosValidacaoCliente& d) {
     // 2. Addresses.
     ValidarEnderecos(d);
     // 3. State registration.
-    if (!Aparado(d.ie).empty() && amb_.validarIE() && amb_.usuario() != 0) {
-        if (Aparado(d.endereco1.uf).empty()) {
+    if (!AparadoValidacaoClientes(d.ie).empty() && amb_.validarIE() && amb_.usuario() != 0) {
+        if (AparadoValidacaoClientes(d.endereco1.uf).empty()) {
             Focar("fmeEndereco1.lkEditUF");
             Pergunta("Para validar a inscrição estadual é necessário informar a UF. Deseja continuar assim mesmo?",
                      "Validação dos dados", ui::MsgIcon::Warning, ui::mrNo);
@@ -138,27 +138,29 @@ void TValidacaoClientes::ValidarDados(TDadosValidacaoCliente& d) {
         }
     }
     // 5. E-mails: a malformed address is refused.
-    if (!Aparado(d.emailNfe).empty() && !core::TValidador::ValidarEmail(Aparado(d.emailNfe))) {
+    if (!AparadoValidacaoClientes(d.emailNfe).empty() &&
+        !core::TValidador::ValidarEmail(AparadoValidacaoClientes(d.emailNfe))) {
         Focar("edtEmailNFe");
         Erro("E-Mail inválido");
     }
-    if (!Aparado(d.email).empty() && !core::TValidador::ValidarEmail(Aparado(d.email))) {
+    if (!AparadoValidacaoClientes(d.email).empty() &&
+        !core::TValidador::ValidarEmail(AparadoValidacaoClientes(d.email))) {
         Focar("edtEmail");
         Erro("E-Mail inválido");
     }
 }
 
 void TValidacaoClientes::ValidarRuaNumeroBairro(const TEnderecoCliente& e, const std::string& frame, bool estrito) {
-    if (Aparado(e.logradouro).empty()) {
+    if (AparadoValidacaoClientes(e.logradouro).empty()) {
         Focar(frame + ".edtEndereco");
         if (estrito) Erro("Endereço não preenchido. Informe corretamente.");
         Pergunta("Endereço não preenchido. Deseja continuar mesmo assim?", "Validar Endereço");
     }
-    if (Aparado(e.numero).empty()) {
+    if (AparadoValidacaoClientes(e.numero).empty()) {
         Focar(frame + ".edtNumero");
         Erro("Número do endereço não preenchido. Informe corretamente, preenchendo pelo menos com 0(zero).");
     }
-    if (Aparado(e.bairro).empty()) {
+    if (AparadoValidacaoClientes(e.bairro).empty()) {
         Focar(frame + ".edtBairro");
         if (estrito) Erro("Bairro não preenchido. Informe corretamente.");
         Pergunta("Bairro não preenchido. Deseja continuar mesmo assim?", "Validar Endereço");
@@ -173,15 +175,15 @@ void TValidacaoClientes::ValidarEnderecos(const TDadosValidacaoCliente& d) {
     const std::pair<const TEnderecoCliente*, const char*> enderecos[] = {{&d.endereco1, "fmeEndereco1"},
                                                                          {&d.endereco2, "fmeEndereco2"}};
     for (const auto& [e, frame] : enderecos) {
-        if (e->uf == "EX" || Aparado(e->cep).empty()) continue;
-        if (!CepAceito(Aparado(e->cep), e->uf)) {
+        if (e->uf == "EX" || AparadoValidacaoClientes(e->cep).empty()) continue;
+        if (!CepAceito(AparadoValidacaoClientes(e->cep), e->uf)) {
             Focar(std::string(frame) + ".edtCEP");
             if (estrito) Erro("CEP inválido ou incompativel com a UF informada. Digite-o corretamente.");
             Pergunta("CEP inválido. deseja continuar mesmo assim?", "Validar Endereço");
         }
         ValidarRuaNumeroBairro(*e, frame, estrito);
     }
-    if (Aparado(d.endereco1.pais).empty()) {
+    if (AparadoValidacaoClientes(d.endereco1.pais).empty()) {
         Focar("fmeEndereco1.dlcbCodPais");
         Erro("Código do País não preenchido. informe corretamente.");
     }
@@ -195,7 +197,7 @@ void TValidacaoClientes::ValidarEnderecos(const TDadosValidacaoCliente& d) {
     }
     if (estrito) {
         ValidarMunicipio(d.endereco1.municipio, d.endereco1.uf, "fmeEndereco1.edtCod_Municipio");
-        if (!Aparado(d.endereco2.municipio).empty())
+        if (!AparadoValidacaoClientes(d.endereco2.municipio).empty())
             ValidarMunicipio(d.endereco2.municipio, d.endereco2.uf, "fmeEndereco2.edtCod_Municipio");
     }
 }
@@ -220,7 +222,8 @@ void TValidacaoClientes::ValidarOutrosEnderecos(const TDadosValidacaoCliente& d,
             Focar(linha);
             Erro(rtl::Format("Endereço: %s. Informe um nome válido para o local e tente novamente.", r.descricao));
         }
-        if (r.auf != "EX" && !Aparado(r.acep).empty() && !CepAceito(Aparado(r.acep), r.auf)) {
+        if (r.auf != "EX" && !AparadoValidacaoClientes(r.acep).empty() &&
+            !CepAceito(AparadoValidacaoClientes(r.acep), r.auf)) {
             Focar(linha);
             if (estrito)
                 Caixa(
@@ -228,18 +231,19 @@ void TValidacaoClientes::ValidarOutrosEnderecos(const TDadosValidacaoCliente& d,
                                 r.descricao));
             Pergunta(rtl::Format("Endereço: %s. CEP inválido. Deseja continuar mesmo assim?", r.descricao), kCaption);
         }
-        if (Aparado(r.nnumero).empty()) {
+        if (AparadoValidacaoClientes(r.nnumero).empty()) {
             Focar(linha);
             Caixa(
                 rtl::Format("Endereço: %s. Número do endereço não preenchido. Informe corretamente, preenchendo pelo "
                             "menos com 0(zero).",
                             r.descricao));
         }
-        if (!Aparado(r.acidade).empty() && amb_.contarCidades(Aparado(r.acidade)) == 0) {
+        if (!AparadoValidacaoClientes(r.acidade).empty() &&
+            amb_.contarCidades(AparadoValidacaoClientes(r.acidade)) == 0) {
             Focar(linha);
             Caixa(rtl::Format("Endereço: %s. Cidade inválida. Verifique e tente novamente", r.descTipo));
         }
-        if (Aparado(r.codPais).empty()) {
+        if (AparadoValidacaoClientes(r.codPais).empty()) {
             Focar(linha);
             Caixa(rtl::Format("Endereço: %s. Código do País não informado. Informe corretamente.", r.descricao));
         }

@@ -18,7 +18,7 @@ namespace brevanto {
 
 namespace {
 
-std::string Letra(const std::string& s) { return rtl::UpperCase(rtl::Trim(s)); }
+std::string LetraSolicitacoesCompras(const std::string& s) { return rtl::UpperCase(rtl::Trim(s)); }
 
 const char* const kSelect =
     "sc.id solicitacao_compra_id, sc.*, "
@@ -63,7 +63,7 @@ std::string TextoValor(const rtl::Variant& v) {
     return rtl::Trim(rtl::VarToStr(v));
 }
 
-bool Alterou(const db::TField& f) {
+bool AlterouSolicitacoesCompras(const db::TField& f) {
     const rtl::Variant nv = f.NewValue();
     return !nv.IsEmpty() && !(nv == f.OldValue());
 }
@@ -147,9 +147,9 @@ void TSolicitacoesCompras::PrepararCampos(db::TDataSet& ds) {
             st.SetParam("acodusuario", campo.Value());
             st.Open();
             if (!st.Fetch()) throw core::EValidationError("Usuário não cadastrado e/ou inválido.");
-            if (Letra(st.AsString(1)) == "T")
+            if (LetraSolicitacoesCompras(st.AsString(1)) == "T")
                 throw core::EValidationError("Usuário inativo. Escolha outro e tente novamente.");
-            if (Letra(st.AsString(2)) != "U")
+            if (LetraSolicitacoesCompras(st.AsString(2)) != "U")
                 throw core::EValidationError(
                     "O código informado não corresponde a um usuário. Verifique e tente novamente.");
         };
@@ -194,7 +194,7 @@ void TSolicitacoesCompras::PrepararCampos(db::TDataSet& ds) {
             st.SetParam("tipo", tipo(campo));
             st.Open();
             if (!st.Fetch()) throw core::EValidationError(p.naoCadastrado);
-            if (Letra(st.AsString(1)) == "C") throw core::EValidationError(p.cancelado);
+            if (LetraSolicitacoesCompras(st.AsString(1)) == "C") throw core::EValidationError(p.cancelado);
         };
         f->OnChange = [this, p, tipo](db::TField& campo) {
             db::TField* destino = campo.DataSet().FindField(p.destino);
@@ -229,7 +229,7 @@ void TSolicitacoesCompras::PrepararCampos(db::TDataSet& ds) {
                     desc->SetAsString(t.f(campo.AsString()));
             }
             // A new, unregistered product may be bought in any registered unit.
-            if (std::string_view(t.letra) == "tipo" && Letra(campo.AsString()) == "N") {
+            if (std::string_view(t.letra) == "tipo" && LetraSolicitacoesCompras(campo.AsString()) == "N") {
                 db::TField* produto = campo.DataSet().FindField("codigo_produto");
                 if (produto && rtl::Trim(produto->AsString()).empty()) AbrirTodasUnidades();
             }
@@ -322,7 +322,7 @@ void TSolicitacoesCompras::AntesGravarRegistro(db::TDataSet& delta, db::TUpdateK
         // refused row leaves nothing behind in the transaction.
         const std::int32_t id = delta.FieldByName("id").OldValue().AsInteger();
         db::TField& produto = delta.FieldByName("codigo_produto");
-        if (Alterou(produto)) {
+        if (AlterouSolicitacoesCompras(produto)) {
             const rtl::Variant outro =
                 pessoas::Valor(*Database(), *Transaction(),
                                "select sc.codigo from solicitacoes_compras sc \r\n"
@@ -336,8 +336,9 @@ void TSolicitacoesCompras::AntesGravarRegistro(db::TDataSet& delta, db::TUpdateK
                                 (outro).AsInteger()));
         }
         db::TField& status = delta.FieldByName("status");
-        const std::string statusEfetivo = rtl::VarToStr(Alterou(status) ? status.NewValue() : status.OldValue());
-        if (Alterou(delta.FieldByName("qtde")) && Letra(statusEfetivo) != "A")
+        const std::string statusEfetivo =
+            rtl::VarToStr(AlterouSolicitacoesCompras(status) ? status.NewValue() : status.OldValue());
+        if (AlterouSolicitacoesCompras(delta.FieldByName("qtde")) && LetraSolicitacoesCompras(statusEfetivo) != "A")
             throw core::EValidationError(
                 "Não é possível alterar a quantidade de uma solicitação de compra que não esteja em aberto");
 
@@ -387,7 +388,8 @@ void TSolicitacoesCompras::AposGravarRegistro(db::TDataSet& delta, db::TUpdateKi
     }
     const std::int32_t id = delta.FieldByName("id").OldValue().AsInteger();
     db::TField& status = delta.FieldByName("status");
-    const std::string statusEfetivo = rtl::VarToStr(Alterou(status) ? status.NewValue() : status.OldValue());
+    const std::string statusEfetivo =
+        rtl::VarToStr(AlterouSolicitacoesCompras(status) ? status.NewValue() : status.OldValue());
 
     struct Linha {
         const char* campo;
@@ -411,7 +413,7 @@ void TSolicitacoesCompras::AposGravarRegistro(db::TDataSet& delta, db::TUpdateKi
     };
     for (const Linha& l : kLinhas) {
         db::TField* f = delta.FindField(l.campo);
-        if (!f || !Alterou(*f)) continue;
+        if (!f || !AlterouSolicitacoesCompras(*f)) continue;
         std::string antes = TextoValor(f->OldValue()), depois = TextoValor(f->NewValue());
         if (l.desc) {
             antes = l.desc(antes);
@@ -448,7 +450,7 @@ bool TSolicitacoesCompras::Existe(const rtl::Variant& chave) {
 }
 
 std::string TSolicitacoesCompras::DescricaoTipo(const std::string& tipo) {
-    const std::string l = Letra(tipo);
+    const std::string l = LetraSolicitacoesCompras(tipo);
     if (l == "R") return "Rotineira";
     if (l == "E") return "Emergencial";
     if (l == "N") return "Nova";
@@ -456,7 +458,7 @@ std::string TSolicitacoesCompras::DescricaoTipo(const std::string& tipo) {
 }
 
 std::string TSolicitacoesCompras::DescricaoOrigem(const std::string& origem) {
-    const std::string l = Letra(origem);
+    const std::string l = LetraSolicitacoesCompras(origem);
     if (l == "L") return "Livre";
     if (l == "R") return "Ordem de Serviço";
     if (l == "P") return "Pedido (DAV)";
@@ -465,7 +467,7 @@ std::string TSolicitacoesCompras::DescricaoOrigem(const std::string& origem) {
 }
 
 std::string TSolicitacoesCompras::DescricaoStatus(const std::string& status) {
-    const std::string l = Letra(status);
+    const std::string l = LetraSolicitacoesCompras(status);
     if (l == "A") return "Aberta";
     if (l == "P") return "Em processo";
     if (l == "F") return "Finalizada";
@@ -474,7 +476,7 @@ std::string TSolicitacoesCompras::DescricaoStatus(const std::string& status) {
 }
 
 std::string TSolicitacoesCompras::DescricaoStatusAprovacao(const std::string& status) {
-    const std::string l = Letra(status);
+    const std::string l = LetraSolicitacoesCompras(status);
     if (l == "P") return "Pendente";
     if (l == "A") return "Aprovada";
     if (l == "R") return "Recusada";
@@ -600,7 +602,8 @@ void TSolicitacoesCompras::ValidarAprovacao(std::int32_t id, db::Database& banco
     st.SetParam("id", rtl::Variant(id));
     st.Open();
     if (!st.Fetch()) throw core::ERecNotFoundError(rtl::Format("Solicitação de compra Id: %d, não encontrada", id));
-    const std::string status = Letra(st.AsString(0)), aprov = Letra(st.AsString(1));
+    const std::string status = LetraSolicitacoesCompras(st.AsString(0)),
+                      aprov = LetraSolicitacoesCompras(st.AsString(1));
     const std::int32_t codigo = st.AsInteger(2);
     const std::string produto = rtl::Trim(st.AsString(3)), descricao = rtl::Trim(st.AsString(4));
     st.Close();

@@ -16,7 +16,7 @@ struct TEntradaLogCotacao::Impl {
 };
 
 namespace {
-bool Nulo(const rtl::Variant& v) { return v.IsNull() || v.IsEmpty(); }
+bool NuloCotacaoLog(const rtl::Variant& v) { return v.IsNull() || v.IsEmpty(); }
 
 [[noreturn]] void RecusarNulo(const std::string& chave) {
     throw rtl::EConvertError("Could not convert variant of type (Null) into type for key " + chave);
@@ -29,7 +29,7 @@ TEntradaLogCotacao::~TEntradaLogCotacao() = default;
 void TEntradaLogCotacao::Limpar() { impl_->obj = nlohmann::ordered_json::object(); }
 
 void TEntradaLogCotacao::Inteiro(const std::string& chave, const rtl::Variant& valor, bool permiteNulo) {
-    if (Nulo(valor)) {
+    if (NuloCotacaoLog(valor)) {
         if (!permiteNulo) RecusarNulo(chave);
         impl_->obj[chave] = nullptr;
         return;
@@ -38,7 +38,7 @@ void TEntradaLogCotacao::Inteiro(const std::string& chave, const rtl::Variant& v
 }
 
 void TEntradaLogCotacao::Quantidade(const std::string& chave, const rtl::Variant& valor, bool permiteNulo) {
-    if (Nulo(valor)) {
+    if (NuloCotacaoLog(valor)) {
         if (!permiteNulo) RecusarNulo(chave);
         impl_->obj[chave] = nullptr;
         return;
@@ -47,7 +47,7 @@ void TEntradaLogCotacao::Quantidade(const std::string& chave, const rtl::Variant
 }
 
 void TEntradaLogCotacao::Texto(const std::string& chave, const rtl::Variant& valor, bool permiteNulo) {
-    if (Nulo(valor)) {
+    if (NuloCotacaoLog(valor)) {
         if (!permiteNulo) RecusarNulo(chave);
         impl_->obj[chave] = nullptr;
         return;
@@ -56,7 +56,7 @@ void TEntradaLogCotacao::Texto(const std::string& chave, const rtl::Variant& val
 }
 
 void TEntradaLogCotacao::DataHora(const std::string& chave, const rtl::Variant& valor, bool permiteNulo) {
-    if (Nulo(valor)) {
+    if (NuloCotacaoLog(valor)) {
         if (!permiteNulo) RecusarNulo(chave);
         impl_->obj[chave] = nullptr;
         return;

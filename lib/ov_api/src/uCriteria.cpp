@@ -19,7 +19,7 @@ namespace {
 
 // ---- Base64 with a CR LF after every 76 characters
 
-const char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+const char kB64Criterios[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 std::string EncodeBase64(std::string_view bytes) {
     std::string plain;
@@ -27,21 +27,21 @@ std::string EncodeBase64(std::string_view bytes) {
     for (; i + 2 < bytes.size(); i += 3) {
         const unsigned v =
             (unsigned char)bytes[i] << 16 | (unsigned char)bytes[i + 1] << 8 | (unsigned char)bytes[i + 2];
-        plain += kB64[v >> 18 & 63];
-        plain += kB64[v >> 12 & 63];
-        plain += kB64[v >> 6 & 63];
-        plain += kB64[v & 63];
+        plain += kB64Criterios[v >> 18 & 63];
+        plain += kB64Criterios[v >> 12 & 63];
+        plain += kB64Criterios[v >> 6 & 63];
+        plain += kB64Criterios[v & 63];
     }
     if (i + 1 == bytes.size()) {
         const unsigned v = (unsigned char)bytes[i] << 16;
-        plain += kB64[v >> 18 & 63];
-        plain += kB64[v >> 12 & 63];
+        plain += kB64Criterios[v >> 18 & 63];
+        plain += kB64Criterios[v >> 12 & 63];
         plain += "==";
     } else if (i + 2 == bytes.size()) {
         const unsigned v = (unsigned char)bytes[i] << 16 | (unsigned char)bytes[i + 1] << 8;
-        plain += kB64[v >> 18 & 63];
-        plain += kB64[v >> 12 & 63];
-        plain += kB64[v >> 6 & 63];
+        plain += kB64Criterios[v >> 18 & 63];
+        plain += kB64Criterios[v >> 12 & 63];
+        plain += kB64Criterios[v >> 6 & 63];
         plain += '=';
     }
     std::string out;
@@ -64,9 +64,9 @@ std::string DecodeBase64(std::string_view text) {
             ended = true;
             continue;
         }
-        const char* p = std::strchr(kB64, c);
+        const char* p = std::strchr(kB64Criterios, c);
         if (c == '\0' || p == nullptr || ended) throw EArgumentoInvalido("Valor inválido no JSON do critério (Base64)");
-        acc = (acc << 6) | unsigned(p - kB64);
+        acc = (acc << 6) | unsigned(p - kB64Criterios);
         bits += 6;
         if (bits >= 8) {
             bits -= 8;
@@ -92,7 +92,7 @@ constexpr std::initializer_list<const char*> kLogical = {"and", "or"};
     throw EArgumentoInvalido(rtl::Format("JSON de critério inválido: \"%s\"", key));
 }
 
-std::string Text(const json& obj, const char* key) {
+std::string TextoJson(const json& obj, const char* key) {
     if (!obj.is_object()) BadJson(key);
     const auto it = obj.find(key);
     if (it == obj.end() || it->is_null()) return {};
@@ -205,7 +205,7 @@ int TypeOfValue(const rtl::Variant& v) {
 
 using TMaker = std::function<TCriterionPtr()>;
 
-const std::map<std::string, TMaker>& Registry() {
+const std::map<std::string, TMaker>& RegistroCriterios() {
     static const std::map<std::string, TMaker> registry = {
         {"TBetweenExpression", [] { return std::make_shared<TBetweenExpression>(); }},
         {"TLogicalExpression", [] { return std::make_shared<TLogicalExpression>(); }},
@@ -279,7 +279,7 @@ void TCritValue::ToJSON(json& obj) const {
 
 void TCritValue::FromJSON(const json& obj) {
     dataType_ = Int(obj, "DataType", ft::ftVariant);
-    const std::string text = Text(obj, "Value");
+    const std::string text = TextoJson(obj, "Value");
     if (text.empty()) {
         value_ = rtl::Variant::Null();
         return;
@@ -309,9 +309,9 @@ void TSimpleExpression::ToJSON(json& obj) const {
 }
 
 void TSimpleExpression::FromJSON(const json& obj) {
-    propName_ = Text(obj, "PropName");
+    propName_ = TextoJson(obj, "PropName");
     value_ = ReadValue(obj, "Value");
-    oper_ = CheckOper(Text(obj, "Oper"), kComparisons);
+    oper_ = CheckOper(TextoJson(obj, "Oper"), kComparisons);
 }
 
 TPropertyExpression::TPropertyExpression(std::string propName, std::string oper, std::string otherPropName)
@@ -327,9 +327,9 @@ void TPropertyExpression::ToJSON(json& obj) const {
 }
 
 void TPropertyExpression::FromJSON(const json& obj) {
-    propName_ = Text(obj, "PropName");
-    otherPropName_ = Text(obj, "OtherPropName");
-    oper_ = CheckOper(Text(obj, "Oper"), kComparisons);
+    propName_ = TextoJson(obj, "PropName");
+    otherPropName_ = TextoJson(obj, "OtherPropName");
+    oper_ = CheckOper(TextoJson(obj, "Oper"), kComparisons);
 }
 
 TBetweenExpression::TBetweenExpression(std::string propName, TCritValuePtr low, TCritValuePtr high)
@@ -347,7 +347,7 @@ void TBetweenExpression::ToJSON(json& obj) const {
 }
 
 void TBetweenExpression::FromJSON(const json& obj) {
-    propName_ = Text(obj, "PropName");
+    propName_ = TextoJson(obj, "PropName");
     low_ = ReadValue(obj, "LowValue");
     high_ = ReadValue(obj, "HighValue");
 }
@@ -372,7 +372,7 @@ void TInExpression::ToJSON(json& obj) const {
 
 void TInExpression::FromJSON(const json& obj) {
     values_.clear();
-    propName_ = Text(obj, "PropName");
+    propName_ = TextoJson(obj, "PropName");
     values_ = ReadValues(obj, "Values");
 }
 
@@ -383,7 +383,7 @@ void TNullExpression::ToJSON(json& obj) const {
     obj["PropName"] = propName_;
 }
 
-void TNullExpression::FromJSON(const json& obj) { propName_ = Text(obj, "PropName"); }
+void TNullExpression::FromJSON(const json& obj) { propName_ = TextoJson(obj, "PropName"); }
 
 std::string TNotNullExpression::GetSQL() const { return rtl::Format("(%s is not null)", propName_); }
 
@@ -392,7 +392,7 @@ void TNotNullExpression::ToJSON(json& obj) const {
     obj["PropName"] = propName_;
 }
 
-void TNotNullExpression::FromJSON(const json& obj) { propName_ = Text(obj, "PropName"); }
+void TNotNullExpression::FromJSON(const json& obj) { propName_ = TextoJson(obj, "PropName"); }
 
 TLogicalExpression::TLogicalExpression(TCriterionPtr left, std::string oper, TCriterionPtr right)
     : left_(std::move(left)), oper_(std::move(oper)), right_(std::move(right)) {}
@@ -411,7 +411,7 @@ void TLogicalExpression::ToJSON(json& obj) const {
 void TLogicalExpression::FromJSON(const json& obj) {
     left_ = ReadCriterion(obj, "Left");
     right_ = ReadCriterion(obj, "Right");
-    oper_ = CheckOper(Text(obj, "Oper"), kLogical);
+    oper_ = CheckOper(TextoJson(obj, "Oper"), kLogical);
 }
 
 std::string TNotExpression::GetSQL() const { return rtl::Format("not %s", criterion_ ? criterion_->GetSQL() : ""); }
@@ -433,7 +433,7 @@ void TSQLCriterion::ToJSON(json& obj) const {
 
 void TSQLCriterion::FromJSON(const json& obj) {
     values_.clear();
-    sql_ = Text(obj, "Sql");
+    sql_ = TextoJson(obj, "Sql");
     values_ = ReadValues(obj, "Values");
 }
 
@@ -467,7 +467,7 @@ void TJuncao::FromJSON(const json& obj) {
     criteria_.clear();
     if (const json* arr = Array(obj, "Criteria"))
         for (const auto& item : *arr) criteria_.push_back(TCriterionFactory::CreateCriterion(item));
-    const std::string oper = Text(obj, "Oper");
+    const std::string oper = TextoJson(obj, "Oper");
     if (!oper.empty()) oper_ = CheckOper(oper, kLogical);
 }
 
@@ -492,7 +492,7 @@ void TOrder::ToJSON(json& obj) const {
 }
 
 void TOrder::FromJSON(const json& obj) {
-    propName_ = Text(obj, "PropName");
+    propName_ = TextoJson(obj, "PropName");
     asc_ = Bool(obj, "Asc", true);
 }
 
@@ -570,13 +570,13 @@ void TCriteria::FromJSON(const json& obj) {
             order->FromJSON(item);
             ordList_.push_back(order);
         }
-    customParams_ = Text(obj, "CustomParams");
+    customParams_ = TextoJson(obj, "CustomParams");
 }
 
 TCriterionPtr TCriterionFactory::CreateCriterion(const json& obj) {
     DepthGuard guard;
-    const std::string name = Text(obj, "ClassName");
-    const auto& registry = Registry();
+    const std::string name = TextoJson(obj, "ClassName");
+    const auto& registry = RegistroCriterios();
     const auto it = registry.find(name);
     if (it == registry.end()) throw EClassNotFound(rtl::Format("Class %s not found", name));
     TCriterionPtr criterion = it->second();

@@ -23,8 +23,8 @@ extern char** environ;
 namespace core {
 
 namespace {
-std::u32string U32(std::string_view s) { return rtl::Utf8ToU32(s); }
-std::string U8(std::u32string_view s) { return rtl::U32ToUtf8(s); }
+std::u32string U32Utils(std::string_view s) { return rtl::Utf8ToU32(s); }
+std::string U8Utils(std::u32string_view s) { return rtl::U32ToUtf8(s); }
 }  // namespace
 
 // ---------------------------------------------------------------- characters
@@ -45,10 +45,10 @@ bool IsControlChar(char32_t c) { return c < 32; }
 // ---------------------------------------------------------------- texts
 
 std::string StrFrom(std::string_view text, int position) {
-    const std::u32string s = U32(text);
+    const std::u32string s = U32Utils(text);
     const std::size_t from = position < 1 ? 0 : static_cast<std::size_t>(position - 1);
     if (from >= s.size()) return {};
-    return U8(std::u32string_view(s).substr(from));
+    return U8Utils(std::u32string_view(s).substr(from));
 }
 
 std::string StrRight(std::string_view text, int count) { return TString::Right(text, count); }
@@ -137,7 +137,7 @@ void Justify(std::u32string& line, std::size_t width) {
 }  // namespace
 
 void WrapTextToLines(std::string_view text, rtl::TStringList& lines, int width, bool collapse) {
-    std::u32string rest = BreaksToBlanks(U32(text));
+    std::u32string rest = BreaksToBlanks(U32Utils(text));
     if (collapse) rest = Collapse(std::move(rest));
     if (width < 1) return;
     const std::size_t w = static_cast<std::size_t>(width);
@@ -156,7 +156,7 @@ void WrapTextToLines(std::string_view text, rtl::TStringList& lines, int width, 
     out.push_back(rest);
     if (out.size() >= 2)
         for (std::size_t i = 0; i + 1 < out.size(); ++i) Justify(out[i], w);
-    for (const auto& line : out) lines.Add(U8(line));
+    for (const auto& line : out) lines.Add(U8Utils(line));
 }
 
 // ---------------------------------------------------------------- numbers and variants

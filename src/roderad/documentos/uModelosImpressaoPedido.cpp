@@ -42,7 +42,7 @@ TAbrirArquivo& Gancho() {
     return abrir;
 }
 
-std::string TextoData(const std::optional<rtl::TDateTime>& data) {
+std::string TextoDataModelosImpressaoPedido(const std::optional<rtl::TDateTime>& data) {
     return data ? rtl::DateTimeToStr(*data) : std::string();
 }
 
@@ -166,7 +166,7 @@ std::unique_ptr<TqrDAVBase> TCustomModeloImpressaoPagina::MontarRelatorio() {
     r->Definir("qrlDataImpressao", rtl::FormatDateTime("dd/mm/yyyy", agora));
     r->Definir("qrlHoraImpressao", rtl::FormatDateTime("hh:nn:ss", agora));
     r->Definir("qrlNumero", rtl::FormatV("%.10d", {pedido.GetNumero()}));
-    r->Definir("qrlDataPedido", TextoData(pedido.GetDataEmissao()));
+    r->Definir("qrlDataPedido", TextoDataModelosImpressaoPedido(pedido.GetDataEmissao()));
     r->Definir("qrlVendedor", pedido.GetNomeVendedor());
     r->Definir("qrlFormaPgto", pedido.GetDescricaoFormaPgto());
     if (EhOrcamento()) r->Definir("qrlValidade", std::to_string(pedido.GetValidade()) + " Dias");

@@ -13,7 +13,7 @@ namespace roderad {
 
 namespace {
 
-QString U(const char* s) { return QString::fromUtf8(s); }
+QString UConfigImpressora(const char* s) { return QString::fromUtf8(s); }
 
 }  // namespace
 
@@ -21,7 +21,7 @@ TfmeConfigImpressora::TfmeConfigImpressora(QWidget* parent) : QWidget(parent) {
     setObjectName("fmeConfigImpressora");
     auto* grade = new QGridLayout(this);
 
-    lblImpressora = new QLabel(U("Impressora Padrão Para "), this);
+    lblImpressora = new QLabel(UConfigImpressora("Impressora Padrão Para "), this);
     lblImpressora->setObjectName("lblImpressora");
     cboImpPadrao = new QComboBox(this);
     cboImpPadrao->setObjectName("cboImpPadrao");
@@ -30,14 +30,14 @@ TfmeConfigImpressora::TfmeConfigImpressora(QWidget* parent) : QWidget(parent) {
 
     cboModeloImpressora = new QComboBox(this);
     cboModeloImpressora->setObjectName("cboModeloImpressora");
-    cboModeloImpressora->addItems(
-        {U("Driver Genérico / Outros"), U("Daruma Térmica"), U("Elgin Térmica"), U("Bematech Térmica")});
-    grade->addWidget(new QLabel(U("Modelo"), this), 2, 0);
+    cboModeloImpressora->addItems({UConfigImpressora("Driver Genérico / Outros"), UConfigImpressora("Daruma Térmica"),
+                                   UConfigImpressora("Elgin Térmica"), UConfigImpressora("Bematech Térmica")});
+    grade->addWidget(new QLabel(UConfigImpressora("Modelo"), this), 2, 0);
     grade->addWidget(cboModeloImpressora, 2, 1);
 
-    radSerial = new QRadioButton(U("Serial"), this);
+    radSerial = new QRadioButton(UConfigImpressora("Serial"), this);
     radSerial->setObjectName("radSerial");
-    radSpooler = new QRadioButton(U("Spooler"), this);
+    radSpooler = new QRadioButton(UConfigImpressora("Spooler"), this);
     radSpooler->setObjectName("radSpooler");
     // The two are kept exclusive by hand, so that a stored type other than
     // serial or spooler can show neither checked.
@@ -49,25 +49,25 @@ TfmeConfigImpressora::TfmeConfigImpressora(QWidget* parent) : QWidget(parent) {
     cboPortaSerial = new QComboBox(this);
     cboPortaSerial->setObjectName("cboPortaSerial");
     for (int i = 1; i <= 20; ++i) cboPortaSerial->addItem(QString("COM%1").arg(i));
-    grade->addWidget(new QLabel(U("Porta"), this), 4, 0);
+    grade->addWidget(new QLabel(UConfigImpressora("Porta"), this), 4, 0);
     grade->addWidget(cboPortaSerial, 4, 1);
 
     cboBaudRateImpressora = new QComboBox(this);
     cboBaudRateImpressora->setObjectName("cboBaudRateImpressora");
     cboBaudRateImpressora->addItems(
         {"300", "600", "1200", "2400", "4800", "9600", "14400", "19200", "28800", "38400", "57600", "115200"});
-    grade->addWidget(new QLabel(U("Velocidade"), this), 5, 0);
+    grade->addWidget(new QLabel(UConfigImpressora("Velocidade"), this), 5, 0);
     grade->addWidget(cboBaudRateImpressora, 5, 1);
 
     edtQtdeLinhasAvancar = new forms::TqvCustomEdit(this);
     edtQtdeLinhasAvancar->setObjectName("edtQtdeLinhasAvancar");
     edtQtdeLinhasAvancar->SetEditStyle(ui::esInteger);
-    grade->addWidget(new QLabel(U("Qtde linhas avançar "), this), 6, 0);
+    grade->addWidget(new QLabel(UConfigImpressora("Qtde linhas avançar "), this), 6, 0);
     grade->addWidget(edtQtdeLinhasAvancar, 6, 1);
 
-    chkAtivarGuilhotina = new QCheckBox(U("Ativar guilhotina"), this);
+    chkAtivarGuilhotina = new QCheckBox(UConfigImpressora("Ativar guilhotina"), this);
     chkAtivarGuilhotina->setObjectName("chkAtivarGuilhotina");
-    chkPreVisualizar = new QCheckBox(U("Pré-Visualizar"), this);
+    chkPreVisualizar = new QCheckBox(UConfigImpressora("Pré-Visualizar"), this);
     chkPreVisualizar->setObjectName("chkPreVisualizar");
     grade->addWidget(chkAtivarGuilhotina, 7, 0);
     grade->addWidget(chkPreVisualizar, 7, 1);
@@ -76,7 +76,7 @@ TfmeConfigImpressora::TfmeConfigImpressora(QWidget* parent) : QWidget(parent) {
     edtQtdeVias->setObjectName("edtQtdeVias");
     edtQtdeVias->SetEditStyle(ui::esInteger);
     edtQtdeVias->SetAsInteger(1);
-    grade->addWidget(new QLabel(U("Qtde vias"), this), 8, 0);
+    grade->addWidget(new QLabel(UConfigImpressora("Qtde vias"), this), 8, 0);
     grade->addWidget(edtQtdeVias, 8, 1);
 
     connect(cboImpPadrao, &QComboBox::currentIndexChanged, this, [this] { Alterado(); });

@@ -12,13 +12,13 @@ namespace roderad {
 
 namespace {
 
-std::string Bytes(std::initializer_list<int> bytes) {
+std::string BytesPosPrinterModelos(std::initializer_list<int> bytes) {
     std::string s;
     for (int b : bytes) s.push_back(static_cast<char>(b & 0xFF));
     return s;
 }
 
-void AppendByte(std::string& out, int b) { out.push_back(static_cast<char>(b & 0xFF)); }
+void AppendBytePosPrinterModelos(std::string& out, int b) { out.push_back(static_cast<char>(b & 0xFF)); }
 
 void VerificarNivelQRCode(int nivel) {
     if (nivel < 0 || nivel > 3)
@@ -54,37 +54,37 @@ TEpsonPosPrinter::TEpsonPosPrinter(std::shared_ptr<IPrintingDevice> dispositivo)
 TDarumaPosPrinter::TDarumaPosPrinter(std::shared_ptr<IPrintingDevice> dispositivo)
     : TCustomPosPrinter(std::move(dispositivo)) {
     IniciarPadrao();
-    comandos_[cmdEsquerda] = Bytes({0x1B, 0x6A, 0x30});
-    comandos_[cmdCentro] = Bytes({0x1B, 0x6A, 0x31});
-    comandos_[cmdDireita] = Bytes({0x1B, 0x6A, 0x32});
-    comandos_[cmdBP] = Bytes({0x07});
-    comandos_[cmdGuilhotina] = Bytes({0x1B, 0x6D});
-    comandos_[cmdFonteA] = Bytes({0x1B, 0x21, 0x01});
-    comandos_[cmdFonteB] = Bytes({0x1B, 0x21, 0x00});
-    comandos_[cmdNegrito] = Bytes({0x1B, 0x45});
-    comandos_[cmdFimNegrito] = Bytes({0x1B, 0x46});
-    comandos_[cmdSublinhado] = Bytes({0x1B, 0x2D, 0x31});
-    comandos_[cmdFimSublinhado] = Bytes({0x1B, 0x2D, 0x30});
-    comandos_[cmdItalico] = Bytes({0x1B, 0x34, 0x31});
-    comandos_[cmdFimItalico] = Bytes({0x1B, 0x34, 0x30});
-    comandos_[cmdCondensado] = Bytes({0x1B, 0x0F});
-    comandos_[cmdFimCondensado] = Bytes({0x12});
-    comandos_[cmdExpandido] = Bytes({0x1B, 0x57, 0x31});
-    comandos_[cmdFimExpandido] = Bytes({0x1B, 0x57, 0x30});
-    comandos_[cmdDuploImpacto] = Bytes({0x1B, 0x47, 0x31});
-    comandos_[cmdFimDuploImpacto] = Bytes({0x1B, 0x47, 0x30});
+    comandos_[cmdEsquerda] = BytesPosPrinterModelos({0x1B, 0x6A, 0x30});
+    comandos_[cmdCentro] = BytesPosPrinterModelos({0x1B, 0x6A, 0x31});
+    comandos_[cmdDireita] = BytesPosPrinterModelos({0x1B, 0x6A, 0x32});
+    comandos_[cmdBP] = BytesPosPrinterModelos({0x07});
+    comandos_[cmdGuilhotina] = BytesPosPrinterModelos({0x1B, 0x6D});
+    comandos_[cmdFonteA] = BytesPosPrinterModelos({0x1B, 0x21, 0x01});
+    comandos_[cmdFonteB] = BytesPosPrinterModelos({0x1B, 0x21, 0x00});
+    comandos_[cmdNegrito] = BytesPosPrinterModelos({0x1B, 0x45});
+    comandos_[cmdFimNegrito] = BytesPosPrinterModelos({0x1B, 0x46});
+    comandos_[cmdSublinhado] = BytesPosPrinterModelos({0x1B, 0x2D, 0x31});
+    comandos_[cmdFimSublinhado] = BytesPosPrinterModelos({0x1B, 0x2D, 0x30});
+    comandos_[cmdItalico] = BytesPosPrinterModelos({0x1B, 0x34, 0x31});
+    comandos_[cmdFimItalico] = BytesPosPrinterModelos({0x1B, 0x34, 0x30});
+    comandos_[cmdCondensado] = BytesPosPrinterModelos({0x1B, 0x0F});
+    comandos_[cmdFimCondensado] = BytesPosPrinterModelos({0x12});
+    comandos_[cmdExpandido] = BytesPosPrinterModelos({0x1B, 0x57, 0x31});
+    comandos_[cmdFimExpandido] = BytesPosPrinterModelos({0x1B, 0x57, 0x30});
+    comandos_[cmdDuploImpacto] = BytesPosPrinterModelos({0x1B, 0x47, 0x31});
+    comandos_[cmdFimDuploImpacto] = BytesPosPrinterModelos({0x1B, 0x47, 0x30});
     comandos_[cmdNul] = std::string(1, '\0');
-    comandos_[cmdReiniciar] = Bytes({0x1B, 0x40});
+    comandos_[cmdReiniciar] = BytesPosPrinterModelos({0x1B, 0x40});
 }
 
 std::string TDarumaPosPrinter::QRCode(const std::string& dados, int nivelCorrecao, int, int tamanhoModulo) const {
     VerificarNivelQRCode(nivelCorrecao);
     static const char niveis[] = {'0', 'M', 'Q', 'H'};
     const std::size_t k = dados.size();
-    std::string s = Bytes({0x1B, 0x81});
-    AppendByte(s, static_cast<int>((k + 2) % 256));
-    AppendByte(s, static_cast<int>((k + 2) / 256));
-    AppendByte(s, tamanhoModulo);
+    std::string s = BytesPosPrinterModelos({0x1B, 0x81});
+    AppendBytePosPrinterModelos(s, static_cast<int>((k + 2) % 256));
+    AppendBytePosPrinterModelos(s, static_cast<int>((k + 2) / 256));
+    AppendBytePosPrinterModelos(s, tamanhoModulo);
     s.push_back(niveis[nivelCorrecao]);
     s += dados;
     return s;
@@ -95,33 +95,33 @@ std::string TDarumaPosPrinter::QRCode(const std::string& dados, int nivelCorreca
 TBematechPosPrinter::TBematechPosPrinter(std::shared_ptr<IPrintingDevice> dispositivo)
     : TCustomPosPrinter(std::move(dispositivo)) {
     TBematechPosPrinter::ComandosPadrao();
-    EnviarBytes(Bytes({0x1D, 0xF9, 0x20, 0x00}));
+    EnviarBytes(BytesPosPrinterModelos({0x1D, 0xF9, 0x20, 0x00}));
     Reiniciar();
 }
 
 void TBematechPosPrinter::ComandosPadrao() {
-    comandos_[cmdEsquerda] = Bytes({0x1B, 0x61, 0x30});
-    comandos_[cmdCentro] = Bytes({0x1B, 0x61, 0x31});
-    comandos_[cmdDireita] = Bytes({0x1B, 0x61, 0x32});
-    comandos_[cmdBP] = Bytes({0x07});
-    comandos_[cmdGuilhotina] = Bytes({0x1B, 0x77});
-    comandos_[cmdFonteA] = Bytes({0x1B, 0x4D, 0x00});
-    comandos_[cmdFonteB] = Bytes({0x1B, 0x4D, 0x01});
-    comandos_[cmdNegrito] = Bytes({0x1B, 0x45});
-    comandos_[cmdFimNegrito] = Bytes({0x1B, 0x46});
-    comandos_[cmdSublinhado] = Bytes({0x1B, 0x2D, 0x01});
-    comandos_[cmdFimSublinhado] = Bytes({0x1B, 0x2D, 0x00});
-    comandos_[cmdItalico] = Bytes({0x1B, 0x34});
-    comandos_[cmdFimItalico] = Bytes({0x1B, 0x35});
-    comandos_[cmdCondensado] = Bytes({0x1B, 0x0F});
-    comandos_[cmdFimCondensado] = Bytes({0x1B, 0x48});
-    comandos_[cmdExpandido] = Bytes({0x1B, 0x0E});
+    comandos_[cmdEsquerda] = BytesPosPrinterModelos({0x1B, 0x61, 0x30});
+    comandos_[cmdCentro] = BytesPosPrinterModelos({0x1B, 0x61, 0x31});
+    comandos_[cmdDireita] = BytesPosPrinterModelos({0x1B, 0x61, 0x32});
+    comandos_[cmdBP] = BytesPosPrinterModelos({0x07});
+    comandos_[cmdGuilhotina] = BytesPosPrinterModelos({0x1B, 0x77});
+    comandos_[cmdFonteA] = BytesPosPrinterModelos({0x1B, 0x4D, 0x00});
+    comandos_[cmdFonteB] = BytesPosPrinterModelos({0x1B, 0x4D, 0x01});
+    comandos_[cmdNegrito] = BytesPosPrinterModelos({0x1B, 0x45});
+    comandos_[cmdFimNegrito] = BytesPosPrinterModelos({0x1B, 0x46});
+    comandos_[cmdSublinhado] = BytesPosPrinterModelos({0x1B, 0x2D, 0x01});
+    comandos_[cmdFimSublinhado] = BytesPosPrinterModelos({0x1B, 0x2D, 0x00});
+    comandos_[cmdItalico] = BytesPosPrinterModelos({0x1B, 0x34});
+    comandos_[cmdFimItalico] = BytesPosPrinterModelos({0x1B, 0x35});
+    comandos_[cmdCondensado] = BytesPosPrinterModelos({0x1B, 0x0F});
+    comandos_[cmdFimCondensado] = BytesPosPrinterModelos({0x1B, 0x48});
+    comandos_[cmdExpandido] = BytesPosPrinterModelos({0x1B, 0x0E});
     // 14 (DC4) cancels the one-line expanded print that 0E starts.
-    comandos_[cmdFimExpandido] = Bytes({0x14});
+    comandos_[cmdFimExpandido] = BytesPosPrinterModelos({0x14});
     comandos_[cmdDuploImpacto] = "";
     comandos_[cmdFimDuploImpacto] = "";
     comandos_[cmdNul] = std::string(1, '\0');
-    comandos_[cmdReiniciar] = Bytes({0x1B, 0x40});
+    comandos_[cmdReiniciar] = BytesPosPrinterModelos({0x1B, 0x40});
 }
 
 int TBematechPosPrinter::IndicePaginaCodigo(std::string_view nome) const {
@@ -167,13 +167,13 @@ std::string TBematechPosPrinter::QRCode(const std::string& dados, int nivelCorre
             break;
         }
     if (versao == 0) throw core::EArgumentoInvalido("A quantidade de caracteres é maior que a capacidade do QRCode");
-    std::string s = Bytes({0x1D, 0x6B, 0x51});
-    AppendByte(s, nivelCorrecao);
-    AppendByte(s, 2 * tamanhoModulo);
-    AppendByte(s, versao);
-    AppendByte(s, 0x01);
-    AppendByte(s, static_cast<int>(k % 256));
-    AppendByte(s, static_cast<int>(k / 256));
+    std::string s = BytesPosPrinterModelos({0x1D, 0x6B, 0x51});
+    AppendBytePosPrinterModelos(s, nivelCorrecao);
+    AppendBytePosPrinterModelos(s, 2 * tamanhoModulo);
+    AppendBytePosPrinterModelos(s, versao);
+    AppendBytePosPrinterModelos(s, 0x01);
+    AppendBytePosPrinterModelos(s, static_cast<int>(k % 256));
+    AppendBytePosPrinterModelos(s, static_cast<int>(k / 256));
     s += dados;
     return s;
 }
@@ -189,21 +189,21 @@ std::string TBematechPosPrinter::CodigoBarras(int tipo, int altura, int larguraM
     else if (tipo == tcbCode128 && conteudo.rfind("{C", 0) == 0)
         dados = conteudo.substr(2);
     if (dados.size() > 255) throw core::EValidationError("Conteúdo inválido para geração do código de barras");
-    std::string s = Bytes({0x1D, 0x68});
-    AppendByte(s, altura);
-    s += Bytes({0x1D, 0x77});
-    AppendByte(s, larguraModulo);
-    s += Bytes({0x1D, 0x48});
-    AppendByte(s, posicaoTexto);
-    s += Bytes({0x1D, 0x66});
-    AppendByte(s, fonte);
-    s += Bytes({0x1D, 0x6B, 0x84, 0x00, 0x00, 0x1D, 0x48});
-    AppendByte(s, posicaoTexto);
-    s += Bytes({0x1D, 0x6B});
-    AppendByte(s, byteTipo);
-    if (byteTipo > 0x40) AppendByte(s, static_cast<int>(dados.size()));
+    std::string s = BytesPosPrinterModelos({0x1D, 0x68});
+    AppendBytePosPrinterModelos(s, altura);
+    s += BytesPosPrinterModelos({0x1D, 0x77});
+    AppendBytePosPrinterModelos(s, larguraModulo);
+    s += BytesPosPrinterModelos({0x1D, 0x48});
+    AppendBytePosPrinterModelos(s, posicaoTexto);
+    s += BytesPosPrinterModelos({0x1D, 0x66});
+    AppendBytePosPrinterModelos(s, fonte);
+    s += BytesPosPrinterModelos({0x1D, 0x6B, 0x84, 0x00, 0x00, 0x1D, 0x48});
+    AppendBytePosPrinterModelos(s, posicaoTexto);
+    s += BytesPosPrinterModelos({0x1D, 0x6B});
+    AppendBytePosPrinterModelos(s, byteTipo);
+    if (byteTipo > 0x40) AppendBytePosPrinterModelos(s, static_cast<int>(dados.size()));
     s += dados;
-    AppendByte(s, 0);
+    AppendBytePosPrinterModelos(s, 0);
     return s;
 }
 
@@ -217,26 +217,26 @@ TNiterePosPrinter::TNiterePosPrinter(std::shared_ptr<IPrintingDevice> dispositiv
 std::string TNiterePosPrinter::QRCode(const std::string& dados, int nivelCorrecao, int modelo,
                                       int tamanhoModulo) const {
     const std::size_t k = dados.size();
-    std::string s = Bytes({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x41});
-    AppendByte(s, modelo == 2 ? 0x00 : 0x01);
-    s += Bytes({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x42});
-    AppendByte(s, std::max(2, tamanhoModulo));
-    s += Bytes({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x43, 0x00});
-    s += Bytes({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x45});
-    AppendByte(s, nivelCorrecao + 1);
-    s += Bytes({0x1D, 0x28, 0x6B});
-    AppendByte(s, static_cast<int>((k + 3) % 256));
-    AppendByte(s, static_cast<int>((k + 3) / 256));
-    s += Bytes({0x31, 0x50, 0x31});
+    std::string s = BytesPosPrinterModelos({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x41});
+    AppendBytePosPrinterModelos(s, modelo == 2 ? 0x00 : 0x01);
+    s += BytesPosPrinterModelos({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x42});
+    AppendBytePosPrinterModelos(s, std::max(2, tamanhoModulo));
+    s += BytesPosPrinterModelos({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x43, 0x00});
+    s += BytesPosPrinterModelos({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x45});
+    AppendBytePosPrinterModelos(s, nivelCorrecao + 1);
+    s += BytesPosPrinterModelos({0x1D, 0x28, 0x6B});
+    AppendBytePosPrinterModelos(s, static_cast<int>((k + 3) % 256));
+    AppendBytePosPrinterModelos(s, static_cast<int>((k + 3) / 256));
+    s += BytesPosPrinterModelos({0x31, 0x50, 0x31});
     s += dados;
-    s += Bytes({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x51, 0x31});
+    s += BytesPosPrinterModelos({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x51, 0x31});
     return s;
 }
 
 std::string TNiterePosPrinter::PaginaCodigo(core::IConfiguration& atributos) const {
     const std::string nome = atributos.GetStringDef("cp", atributos.GetStringDef("code_page", "wpc1252"));
-    std::string s = Bytes({0x1B, 0x74});
-    AppendByte(s, IndicePaginaCodigo(nome));
+    std::string s = BytesPosPrinterModelos({0x1B, 0x74});
+    AppendBytePosPrinterModelos(s, IndicePaginaCodigo(nome));
     return s;
 }
 

@@ -48,7 +48,7 @@ private:
     db::TDataSet& ds_;
 };
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString QDlgInfoPedidoOS(const std::string& s) { return QString::fromStdString(s); }
 
 QColor Cor(TCorFaturado c) {
     switch (c) {
@@ -259,7 +259,7 @@ QLineEdit* TfrmDlgInfoPedidoOS::NovaCaixa(QWidget* pai, const std::string& area,
                                           const QString& rotulo) {
     auto* e = new QLineEdit(pai);
     e->setReadOnly(true);
-    e->setObjectName(Q("edt_" + area + "_" + campo));
+    e->setObjectName(QDlgInfoPedidoOS("edt_" + area + "_" + campo));
     e->setAccessibleName(rotulo);
     caixas_.push_back({area, campo, e});
     return e;
@@ -323,7 +323,7 @@ void TfrmDlgInfoPedidoOS::MostrarCaixas() {
             ds->First();
             if (db::TField* f = ds->FindField(c.campo)) texto = rtl::TrimRight(f->DisplayText());
         }
-        c.edit->setText(Q(texto));
+        c.edit->setText(QDlgInfoPedidoOS(texto));
     }
     edtTemServicos->setText(d.qtdeServicos > 0 ? "Sim" : QString::fromUtf8("Não"));
     edtTemProdutos->setText(d.qtdeProdutos > 0 ? "Sim" : QString::fromUtf8("Não"));
@@ -347,7 +347,7 @@ void TfrmDlgInfoPedidoOS::MostrarHistorico() {
     const int linha = dbgHistorico->currentIndex().isValid() ? dbgHistorico->currentIndex().row() : 0;
     if (h.Active() && !h.IsEmpty())
         if (db::TField* f = h.FindField("observacoes")) texto = rtl::VarToStr(h.PeekValue(linha, *f));
-    memObservacoesHist->setPlainText(Q(texto));
+    memObservacoesHist->setPlainText(QDlgInfoPedidoOS(texto));
 }
 
 void TfrmDlgInfoPedidoOS::Carregar(std::int32_t pedidoId) {

@@ -19,8 +19,10 @@ namespace roderad {
 
 namespace {
 
-std::string Texto(const rtl::Variant& v) { return v.IsNull() || v.IsEmpty() ? std::string() : v.AsString(); }
-double Numero(const rtl::Variant& v) { return v.IsNull() || v.IsEmpty() ? 0.0 : v.AsDouble(); }
+std::string TextoCarregarItensOrcamento(const rtl::Variant& v) {
+    return v.IsNull() || v.IsEmpty() ? std::string() : v.AsString();
+}
+double NumeroCarregarItensOrcamento(const rtl::Variant& v) { return v.IsNull() || v.IsEmpty() ? 0.0 : v.AsDouble(); }
 
 const char* const kCaption = "Carregar itens do orçamento";
 
@@ -69,7 +71,7 @@ TOrcamentoCarga LerOrcamentoParaCarga(db::Database& banco, std::int32_t numero) 
         if (!st.Value(2).IsNull()) o.clienteId = st.Value(2).AsInteger();
         o.dataEmissao = st.Value(3).IsNull() ? 0 : st.Value(3).AsDateTime();
         o.validade = st.Value(4).IsNull() ? 0 : st.Value(4).AsInteger();
-        o.valorPedido = Numero(st.Value(5));
+        o.valorPedido = NumeroCarregarItensOrcamento(st.Value(5));
         st.Close();
     }
     db::Statement st(banco, tx,
@@ -80,15 +82,15 @@ TOrcamentoCarga LerOrcamentoParaCarga(db::Database& banco, std::int32_t numero) 
     while (st.Fetch()) {
         TItemPedidoLinha i;
         i.ITEM_ID = st.Value(0).AsInteger();
-        i.PRODUTO_ID = Texto(st.Value(1));
-        i.QTDE = Numero(st.Value(2));
-        i.VALORUNIT = Numero(st.Value(3));
-        i.DESCONTO = Numero(st.Value(4));
-        i.ADESCRICAO = Texto(st.Value(5));
-        i.DESCR_SERVICO = Texto(st.Value(6));
-        i.STATUS = Texto(st.Value(7));
-        i.NPERCIPI = Numero(st.Value(8));
-        i.NUM_PED_CPR = Texto(st.Value(9));
+        i.PRODUTO_ID = TextoCarregarItensOrcamento(st.Value(1));
+        i.QTDE = NumeroCarregarItensOrcamento(st.Value(2));
+        i.VALORUNIT = NumeroCarregarItensOrcamento(st.Value(3));
+        i.DESCONTO = NumeroCarregarItensOrcamento(st.Value(4));
+        i.ADESCRICAO = TextoCarregarItensOrcamento(st.Value(5));
+        i.DESCR_SERVICO = TextoCarregarItensOrcamento(st.Value(6));
+        i.STATUS = TextoCarregarItensOrcamento(st.Value(7));
+        i.NPERCIPI = NumeroCarregarItensOrcamento(st.Value(8));
+        i.NUM_PED_CPR = TextoCarregarItensOrcamento(st.Value(9));
         if (!st.Value(10).IsNull()) i.NUM_IT_PED_CPR = st.Value(10).AsInteger();
         o.itens.push_back(std::move(i));
     }

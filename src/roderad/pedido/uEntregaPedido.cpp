@@ -18,7 +18,7 @@
 
 namespace roderad {
 namespace {
-constexpr double kTol = 0.0001;
+constexpr double kTolEntregaPedido = 0.0001;
 
 [[noreturn]] void Recusar(const std::function<void(const std::string&)>& focar, const std::string& onde,
                           const std::string& mensagem) {
@@ -28,7 +28,7 @@ constexpr double kTol = 0.0001;
 }  // namespace
 
 void AplicarFrete(TPedidoCabecalho& cab) {
-    if (std::fabs(cab.VR_FRETE) > kTol && (rtl::Trim(cab.TIPO_FRETE).empty() || cab.TIPO_FRETE == "9"))
+    if (std::fabs(cab.VR_FRETE) > kTolEntregaPedido && (rtl::Trim(cab.TIPO_FRETE).empty() || cab.TIPO_FRETE == "9"))
         cab.TIPO_FRETE = "1";
 }
 
@@ -102,7 +102,7 @@ void VerificarIntermediador(db::Database& banco, db::Transaction& tx, const TPed
 void ValidarTrocoPara(TPedidoCabecalho& cab, std::optional<double> valor, bool formaPgtoAVista) {
     const char* rotulo = "Vr Troco Para";
     if (!valor) throw app::EValidationError(rtl::Format("Campo requerido: (%s)", rotulo));
-    if (*valor < -kTol)
+    if (*valor < -kTolEntregaPedido)
         throw app::EValidationError(rtl::Format("Não são permitidos números negativos neste campo: (%s)", rotulo));
     if (*valor > 0.001) {
         if (cab.TIPO_ENTREGA != "E") {
@@ -121,7 +121,7 @@ void ValidarTrocoPara(TPedidoCabecalho& cab, std::optional<double> valor, bool f
 
 void VerificarTrocoEntrega(const TPedidoCabecalho& cab, bool formaPgtoAVista, bool formaPgtoAFaturar,
                            int personalizacao) {
-    if (cab.VR_TROCO_PARA > kTol && cab.VR_TROCO_PARA - cab.NVALOR_ENT <= kTol)
+    if (cab.VR_TROCO_PARA > kTolEntregaPedido && cab.VR_TROCO_PARA - cab.NVALOR_ENT <= kTolEntregaPedido)
         throw app::EValidationError("Informe um valor válido para envio de troco pra DELIVERY");
     if (personalizacao != 39 && formaPgtoAVista && cab.FORMAPGTO != "82" && !formaPgtoAFaturar)
         throw app::EValidationError("A forma de pagamento deve ser DELIVERY");

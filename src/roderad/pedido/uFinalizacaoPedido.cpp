@@ -21,7 +21,7 @@ namespace roderad {
 
 namespace {
 
-constexpr double kTol = 0.0001;
+constexpr double kTolFinalizacaoPedido = 0.0001;
 
 // The statuses that forbid changing an order.
 void RecusarStatus(const std::string& status) {
@@ -93,7 +93,8 @@ bool TFinalizacaoPedido::Finalizar() {
     if (!documento.SomenteLeitura())
         TSalvamentoPedido::Validar(editor_, ambiente_.conexao->Database(), ambiente_.conexao->Transaction(), true);
     // 4. The average term against the payment method's maximum.
-    if (const auto& forma = editor_.FormaPgto(); forma && editor_.PrazoMedio() - forma->prazoMedMax > kTol) {
+    if (const auto& forma = editor_.FormaPgto();
+        forma && editor_.PrazoMedio() - forma->prazoMedMax > kTolFinalizacaoPedido) {
         std::string nome;
         if (!editor_.Ambiente().autorizacoes || !SolicitarSenhaSupervisor(*editor_.Ambiente().autorizacoes, nome))
             throw core::EValidationError("Prazo médio não autorizado");
@@ -103,8 +104,8 @@ bool TFinalizacaoPedido::Finalizar() {
     // 5. The instalments and the down payment against the net total.
     if (p.codCliente != 1 && p.codCliente != 7 && editor_.GetCodigoFormaPgto() != "00") {
         const double parcelas = editor_.TotalParcelas();
-        if (parcelas + c.NVALOR_ENT - editor_.totais.valorLiquido > kTol) {
-            if (std::fabs(parcelas) > kTol)
+        if (parcelas + c.NVALOR_ENT - editor_.totais.valorLiquido > kTolFinalizacaoPedido) {
+            if (std::fabs(parcelas) > kTolFinalizacaoPedido)
                 throw core::EValidationError(
                     "O valor das parcelas mais o valor da entrada não estão conferindo com o "
                     "valor total do pedido");

@@ -9,7 +9,7 @@
 
 namespace roderad {
 namespace {
-constexpr double kTol = 0.0001;
+constexpr double kTolFormaPgtoPedido = 0.0001;
 }
 
 int TItemFormaPgto::Valor() const {
@@ -126,7 +126,7 @@ bool FormaPgtoDisponivelCliente(db::Database& banco, db::Transaction& tx, bool u
 }
 
 void ValidarValorEntrada(double valorEntrada, double valorLiquido) {
-    if (valorEntrada - valorLiquido > kTol)
+    if (valorEntrada - valorLiquido > kTolFormaPgtoPedido)
         throw app::EValidationError("O valor da entrada não pode ser superior ao valor do pedido");
 }
 
@@ -136,7 +136,8 @@ TResultadoParcelas ConferirParcelas(const std::string& codigo, bool aVista, bool
     if (codigo == "00" || aVista || parcelasConferem) return TResultadoParcelas::Aceitas;
     if (codigo == "01" || codigo == "08") return TResultadoParcelas::PerguntarCheques;
     if (codigo == "02") return TResultadoParcelas::Aceitas;
-    if (std::fabs(valorParcelado) > kTol && std::fabs(valorParcelado - (valorPedido - valorEntrada)) <= kTol)
+    if (std::fabs(valorParcelado) > kTolFormaPgtoPedido &&
+        std::fabs(valorParcelado - (valorPedido - valorEntrada)) <= kTolFormaPgtoPedido)
         return TResultadoParcelas::Aceitas;
     return permiteChequesZero ? TResultadoParcelas::PerguntarDuplicatas : TResultadoParcelas::AvisarEParar;
 }

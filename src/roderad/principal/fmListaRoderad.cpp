@@ -63,7 +63,7 @@ rtl::TDateTime DeQDate(const QDate& d) { return static_cast<double>(QDate(1899, 
 // $BBGGRR as a colour.
 QColor Cor(unsigned bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
-enum class TColuna {
+enum class TColunaLista {
     EnviarEmail,
     AprovarOrcamento,
     Id,
@@ -86,14 +86,14 @@ void SetServicosLista(TServicosLista servicos) { Servicos() = std::move(servicos
 class TModeloLista final : public QAbstractTableModel {
 public:
     TModeloLista(const std::vector<TLinhaLista>& linhas, bool orcamentos) : linhas_(linhas), orcamentos_(orcamentos) {
-        colunas_ = {TColuna::EnviarEmail};
-        if (orcamentos_) colunas_.push_back(TColuna::AprovarOrcamento);
-        for (TColuna c : {TColuna::Id, TColuna::Numero, TColuna::Nome, TColuna::Vendedor, TColuna::Data, TColuna::Valor,
-                          TColuna::Status})
+        colunas_ = {TColunaLista::EnviarEmail};
+        if (orcamentos_) colunas_.push_back(TColunaLista::AprovarOrcamento);
+        for (TColunaLista c : {TColunaLista::Id, TColunaLista::Numero, TColunaLista::Nome, TColunaLista::Vendedor,
+                               TColunaLista::Data, TColunaLista::Valor, TColunaLista::Status})
             colunas_.push_back(c);
-        if (!orcamentos_) colunas_.push_back(TColuna::StatusFat);
-        colunas_.push_back(TColuna::Observacao);
-        colunas_.push_back(TColuna::Pgto);
+        if (!orcamentos_) colunas_.push_back(TColunaLista::StatusFat);
+        colunas_.push_back(TColunaLista::Observacao);
+        colunas_.push_back(TColunaLista::Pgto);
     }
     void Recarregar() {
         beginResetModel();
@@ -110,8 +110,8 @@ public:
     void fetchMore(const QModelIndex& p) override {
         if (!p.isValid() && buscarMais) buscarMais();
     }
-    TColuna Coluna(int i) const { return colunas_[static_cast<std::size_t>(i)]; }
-    int IndiceDe(TColuna c) const {
+    TColunaLista Coluna(int i) const { return colunas_[static_cast<std::size_t>(i)]; }
+    int IndiceDe(TColunaLista c) const {
         for (std::size_t i = 0; i < colunas_.size(); ++i)
             if (colunas_[i] == c) return static_cast<int>(i);
         return -1;
@@ -120,36 +120,36 @@ public:
     int columnCount(const QModelIndex& p) const override { return p.isValid() ? 0 : static_cast<int>(colunas_.size()); }
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
         if (o != Qt::Horizontal) return {};
-        const TColuna c = Coluna(section);
+        const TColunaLista c = Coluna(section);
         if (role == Qt::ToolTipRole) {
-            if (c == TColuna::EnviarEmail) return QString("Enviar e-mail");
-            if (c == TColuna::AprovarOrcamento) return QString("Aprovar orçamento");
+            if (c == TColunaLista::EnviarEmail) return QString("Enviar e-mail");
+            if (c == TColunaLista::AprovarOrcamento) return QString("Aprovar orçamento");
             return {};
         }
         if (role != Qt::DisplayRole) return {};
         switch (c) {
-            case TColuna::EnviarEmail:
-            case TColuna::AprovarOrcamento:
+            case TColunaLista::EnviarEmail:
+            case TColunaLista::AprovarOrcamento:
                 return QString("...");
-            case TColuna::Id:
+            case TColunaLista::Id:
                 return QString("#");
-            case TColuna::Numero:
+            case TColunaLista::Numero:
                 return QString("Numero");
-            case TColuna::Nome:
+            case TColunaLista::Nome:
                 return QString("Nome");
-            case TColuna::Vendedor:
+            case TColunaLista::Vendedor:
                 return QString("Vendedor");
-            case TColuna::Data:
+            case TColunaLista::Data:
                 return QString("Data");
-            case TColuna::Valor:
+            case TColunaLista::Valor:
                 return orcamentos_ ? QString("Vr Orçamento") : QString("Vr Pedido");
-            case TColuna::Status:
+            case TColunaLista::Status:
                 return QString("Status");
-            case TColuna::StatusFat:
+            case TColunaLista::StatusFat:
                 return QString("Status Fat.");
-            case TColuna::Observacao:
+            case TColunaLista::Observacao:
                 return QString("Observação");
-            case TColuna::Pgto:
+            case TColunaLista::Pgto:
                 return QString("Forma de Pgto.");
         }
         return {};
@@ -157,17 +157,17 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid()) return {};
         const TLinhaLista& l = linhas_[static_cast<std::size_t>(index.row())];
-        const TColuna c = Coluna(index.column());
+        const TColunaLista c = Coluna(index.column());
         switch (role) {
             case Qt::DisplayRole:
                 return Texto(l, c);
             case Qt::TextAlignmentRole:
-                if (c == TColuna::Valor || c == TColuna::Numero || c == TColuna::Id)
+                if (c == TColunaLista::Valor || c == TColunaLista::Numero || c == TColunaLista::Id)
                     return int(Qt::AlignRight | Qt::AlignVCenter);
                 return {};
             case Qt::ToolTipRole:
-                if (c == TColuna::AprovarOrcamento) return QString("Clique aqui para aprovar o orçamento");
-                if (c == TColuna::EnviarEmail) return QString("Enviar e-mail");
+                if (c == TColunaLista::AprovarOrcamento) return QString("Clique aqui para aprovar o orçamento");
+                if (c == TColunaLista::EnviarEmail) return QString("Enviar e-mail");
                 return {};
             case Qt::BackgroundRole: {
                 if (l.pedidoIdOrigem && l.status == "C") return Cor(0x8080FF);
@@ -200,31 +200,31 @@ public:
     }
 
 private:
-    static QVariant Texto(const TLinhaLista& l, TColuna c) {
+    static QVariant Texto(const TLinhaLista& l, TColunaLista c) {
         switch (c) {
-            case TColuna::EnviarEmail:
+            case TColunaLista::EnviarEmail:
                 return QString::fromUtf8("\u2709");
-            case TColuna::AprovarOrcamento:
+            case TColunaLista::AprovarOrcamento:
                 return l.status == "D" ? QString() : QString::fromUtf8("\u2714");
-            case TColuna::Id:
+            case TColunaLista::Id:
                 return l.id;
-            case TColuna::Numero:
+            case TColunaLista::Numero:
                 return Q(rtl::Format("%.6d", l.numero));
-            case TColuna::Nome:
+            case TColunaLista::Nome:
                 return Q(l.nomeCliente);
-            case TColuna::Vendedor:
+            case TColunaLista::Vendedor:
                 return Q(l.apelido);
-            case TColuna::Data:
+            case TColunaLista::Data:
                 return ParaQDate(l.dataEmissao).toString("dd/MM/yyyy");
-            case TColuna::Valor:
+            case TColunaLista::Valor:
                 return Q(rtl::FormatFloat("###,###,##0.00", l.valorPedido));
-            case TColuna::Status:
+            case TColunaLista::Status:
                 return Q(l.DescStatus());
-            case TColuna::StatusFat:
+            case TColunaLista::StatusFat:
                 return Q(l.DescStatusFat());
-            case TColuna::Observacao:
+            case TColunaLista::Observacao:
                 return Q(l.observacao);
-            case TColuna::Pgto:
+            case TColunaLista::Pgto:
                 return Q(l.descPgto);
         }
         return {};
@@ -232,7 +232,7 @@ private:
 
     const std::vector<TLinhaLista>& linhas_;
     bool orcamentos_;
-    std::vector<TColuna> colunas_;
+    std::vector<TColunaLista> colunas_;
 };
 
 // ---- TfrmListaRoderad
@@ -350,15 +350,15 @@ void TfrmListaRoderad::Montar() {
     dbgResultados->horizontalHeader()->setStretchLastSection(true);
     dbgResultados->setContextMenuPolicy(Qt::CustomContextMenu);
     // The "#" column is shown only to the user with code 0.
-    dbgResultados->setColumnHidden(modelo_->IndiceDe(TColuna::Id), regras_.Ambiente().codUsuario != 0);
+    dbgResultados->setColumnHidden(modelo_->IndiceDe(TColunaLista::Id), regras_.Ambiente().codUsuario != 0);
     for (auto [coluna, largura] :
-         {std::pair{TColuna::EnviarEmail, 28}, std::pair{TColuna::AprovarOrcamento, 28}, std::pair{TColuna::Id, 60},
-          std::pair{TColuna::Numero, 70}, std::pair{TColuna::Nome, 240}, std::pair{TColuna::Data, 85},
-          std::pair{TColuna::Valor, 90}, std::pair{TColuna::Status, 130}})
+         {std::pair{TColunaLista::EnviarEmail, 28}, std::pair{TColunaLista::AprovarOrcamento, 28},
+          std::pair{TColunaLista::Id, 60}, std::pair{TColunaLista::Numero, 70}, std::pair{TColunaLista::Nome, 240},
+          std::pair{TColunaLista::Data, 85}, std::pair{TColunaLista::Valor, 90}, std::pair{TColunaLista::Status, 130}})
         if (const int i = modelo_->IndiceDe(coluna); i >= 0) dbgResultados->setColumnWidth(i, largura);
     // The invoicing status column takes the width of its heading or of its
     // longest text (bold on rows with pending conferences), whichever is wider.
-    if (const int i = modelo_->IndiceDe(TColuna::StatusFat); i >= 0) {
+    if (const int i = modelo_->IndiceDe(TColunaLista::StatusFat); i >= 0) {
         QFont negrito = dbgResultados->font();
         negrito.setBold(true);
         const QFontMetrics textos(negrito);
@@ -481,7 +481,7 @@ const TLinhaLista* TfrmListaRoderad::LinhaAtual() const {
 }
 
 void TfrmListaRoderad::SelecionarLinha(int indice) {
-    dbgResultados->setCurrentIndex(modelo_->index(indice, modelo_->IndiceDe(TColuna::Numero)));
+    dbgResultados->setCurrentIndex(modelo_->index(indice, modelo_->IndiceDe(TColunaLista::Numero)));
     AtualizarAcoes();
 }
 
@@ -625,14 +625,14 @@ void TfrmListaRoderad::dbgResultadosDblClick() {
 void TfrmListaRoderad::dbgResultadosCellClick(int coluna) {
     const TLinhaLista* l = LinhaAtual();
     if (!l || coluna < 0) return;
-    const TColuna c = modelo_->Coluna(coluna);
+    const TColunaLista c = modelo_->Coluna(coluna);
     const std::int32_t id = l->id;
-    if (c == TColuna::EnviarEmail)
+    if (c == TColunaLista::EnviarEmail)
         ui::CallHandler([id] {
             if (!Servicos().enviarEmail) return Indisponivel("Enviar e-mail");
             Servicos().enviarEmail(id);
         });
-    else if (c == TColuna::AprovarOrcamento && l->status != "D")
+    else if (c == TColunaLista::AprovarOrcamento && l->status != "D")
         ui::CallHandler([id] {
             if (!Servicos().aprovarOrcamento) return Indisponivel("Aprovar orçamento");
             Servicos().aprovarOrcamento(id);

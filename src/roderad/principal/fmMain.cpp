@@ -91,7 +91,7 @@ void TratarErro(const std::exception& e) {
     rtl::ShowException(e);
 }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString QMain(const std::string& s) { return QString::fromStdString(s); }
 
 std::string SemMarcas(std::string s) {
     std::erase(s, '&');
@@ -126,7 +126,7 @@ std::int32_t SelecionarPedido(char tipo, bool& somenteLeitura) {
 TfrmMain::TfrmMain(TContextoMenu contexto, TDadosStatus status, TAcoesMenu acoes, QWidget* parent)
     : QMainWindow(parent), regras_(std::move(contexto)), acoes_(std::move(acoes)) {
     setObjectName("frmMain");
-    setWindowTitle(Q(kTitulo));
+    setWindowTitle(QMain(kTitulo));
     resize(1024, 700);
 
     mdiArea = new QMdiArea(this);
@@ -137,7 +137,8 @@ TfrmMain::TfrmMain(TContextoMenu contexto, TDadosStatus status, TAcoesMenu acoes
     setCentralWidget(mdiArea);
 
     // The test-version warning fills the document area's background.
-    lblVersaoTestes = new QLabel(Q("Esta é uma versão de testes, não pode ser usada em produção"), mdiArea->viewport());
+    lblVersaoTestes =
+        new QLabel(QMain("Esta é uma versão de testes, não pode ser usada em produção"), mdiArea->viewport());
     lblVersaoTestes->setObjectName("lblVersaoTestes");
     lblVersaoTestes->setWordWrap(true);
     lblVersaoTestes->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -164,10 +165,10 @@ QAction* TfrmMain::Acao(TEntradaMenu entrada) const {
 
 void TfrmMain::MontarMenus() {
     auto item = [this](QMenu* menu, E e) {
-        QAction* a = menu->addAction(Q(TRegrasMenuPrincipal::Titulo(e)));
+        QAction* a = menu->addAction(QMain(TRegrasMenuPrincipal::Titulo(e)));
         const std::string atalho = TRegrasMenuPrincipal::Atalho(e);
         if (!atalho.empty()) {
-            a->setShortcut(QKeySequence(Q(atalho)));
+            a->setShortcut(QKeySequence(QMain(atalho)));
             a->setShortcutContext(Qt::ApplicationShortcut);
         }
         connect(a, &QAction::triggered, this, [this, e] { Executar(e); });
@@ -183,7 +184,7 @@ void TfrmMain::MontarMenus() {
     item(arquivo, E::CancelarDAV);
     item(arquivo, E::CorrigeReservados);
     QAction* eliminar = item(arquivo, E::EliminarPendencias);
-    eliminar->setStatusTip(Q("Elimina pedidos não processados"));
+    eliminar->setStatusTip(QMain("Elimina pedidos não processados"));
     arquivo->addSeparator();
     for (E e : {E::CadastroClientes, E::CadastroClientesSimplificado, E::SolicitacaoCompra}) item(arquivo, e);
     arquivo->addSeparator();
@@ -201,7 +202,7 @@ void TfrmMain::MontarMenus() {
     for (E e : {E::IniciarSeparacao, E::FinalizarSeparacao, E::IniciarConferencia, E::FinalizarConferencia})
         item(acompanhamento, e);
 
-    QMenu* relatorios = menuBar()->addMenu(Q("Relatórios"));
+    QMenu* relatorios = menuBar()->addMenu(QMain("Relatórios"));
     for (E e : {E::ResumoListagem, E::ResumoPorProduto, E::ResumoPorStatus, E::FaturaComissoes, E::Etiquetas})
         item(relatorios, e);
 
@@ -224,7 +225,7 @@ void TfrmMain::MontarMenus() {
 void TfrmMain::AtualizarJanelas(QMenu* menu) {
     menu->clear();
     auto fixo = [this, menu](E e) {
-        QAction* a = menu->addAction(Q(TRegrasMenuPrincipal::Titulo(e)));
+        QAction* a = menu->addAction(QMain(TRegrasMenuPrincipal::Titulo(e)));
         connect(a, &QAction::triggered, this, [this, e] { Executar(e); });
         itens_[e] = a;
     };
@@ -249,9 +250,9 @@ void TfrmMain::MontarStatus(const TDadosStatus& status) {
         pnlStatus[i]->setFrameShape(QFrame::StyledPanel);
         statusBar()->addPermanentWidget(pnlStatus[i], i == 0 ? 1 : 0);
     }
-    pnlStatus[1]->setText(Q("Op: " + status.nomeUsuario));
-    pnlStatus[2]->setText(Q(status.empresa));
-    pnlStatus[3]->setText(Q(status.versao));
+    pnlStatus[1]->setText(QMain("Op: " + status.nomeUsuario));
+    pnlStatus[2]->setText(QMain(status.empresa));
+    pnlStatus[3]->setText(QMain(status.versao));
     pnlStatus[4]->setText(QString::number(status.estacao));
 }
 
@@ -454,7 +455,7 @@ TAcoesMenu TfrmMain::AcoesPadrao(TRelatorioHistorico relatorioHistorico) {
     a[E::VerHistorico] = [relatorioHistorico] {
         TfrmDlgGetNumPedido dlg(nullptr, 1 | 2 | 16 | 32 | 64 | 128, brevanto::Connection->Database(),
                                 brevanto::Connection->Transaction());
-        dlg.setWindowTitle(Q("Histórico do Pedido"));
+        dlg.setWindowTitle(QMain("Histórico do Pedido"));
         dlg.SetOnConfirmar([relatorioHistorico](TfrmDlgGetNumPedido& d) {
             if (d.Numero() == 0)
                 throw core::EValidationError("O número do pedido informado é inválido, verifique e tente novamente.");
@@ -554,17 +555,17 @@ TfrmDlgSobreSistema::TfrmDlgSobreSistema(const std::string& versao, int ano, QWi
     f.setBold(true);
     logo->setFont(f);
     grade->addWidget(logo, 1, 0, 1, 2, Qt::AlignCenter);
-    auto* app = new QLabel(Q("Roderad - Lançamento de Pedidos de Venda e Orçamentos"), fundo);
+    auto* app = new QLabel(QMain("Roderad - Lançamento de Pedidos de Venda e Orçamentos"), fundo);
     grade->addWidget(app, 2, 0, 1, 2, Qt::AlignCenter);
-    lblVersao = new QLabel(Q("Versão " + versao), fundo);
+    lblVersao = new QLabel(QMain("Versão " + versao), fundo);
     lblVersao->setObjectName("lblVersao");
     grade->addWidget(lblVersao, 3, 0, 1, 2, Qt::AlignCenter);
-    auto* creditos = new QLabel(Q("Desenvolvido pela equipe Brevanto"), fundo);
+    auto* creditos = new QLabel(QMain("Desenvolvido pela equipe Brevanto"), fundo);
     grade->addWidget(creditos, 4, 0, 1, 2, Qt::AlignCenter);
-    lblDireitos = new QLabel(Q(rtl::Format("Copyright © %d - Todos os direitos reservados", ano)), fundo);
+    lblDireitos = new QLabel(QMain(rtl::Format("Copyright © %d - Todos os direitos reservados", ano)), fundo);
     lblDireitos->setObjectName("lblDireitos");
     grade->addWidget(lblDireitos, 5, 0, 1, 2, Qt::AlignCenter);
-    auto* suporte = new QLabel(Q("Suporte: fale com o administrador do sistema da sua loja"), fundo);
+    auto* suporte = new QLabel(QMain("Suporte: fale com o administrador do sistema da sua loja"), fundo);
     grade->addWidget(suporte, 6, 0, 1, 2, Qt::AlignCenter);
     resize(480, 260);
     if (QScreen* tela = QGuiApplication::primaryScreen()) move(tela->availableGeometry().center() - rect().center());

@@ -24,7 +24,7 @@ namespace roderad {
 
 namespace {
 
-report::TFont Fonte(double tamanho, bool negrito = false) {
+report::TFont FonteGenerico(double tamanho, bool negrito = false) {
     report::TFont f;
     f.Name = "Courier New";
     f.Size = tamanho;
@@ -128,7 +128,7 @@ TqrGenHeader::TqrGenHeader(TAmbienteRelatorio ambiente)
         c.Top = t;
         c.Width = w;
         c.Height = h;
-        c.Font = Fonte(tamanho, negrito);
+        c.Font = FonteGenerico(tamanho, negrito);
     };
     fonte(QRDBImage1, 4, 4, 90, 72, 10);
     QRDBImage1.Stretch = true;

@@ -14,7 +14,7 @@ namespace roderad {
 
 namespace {
 
-report::TFont Fonte(double tamanho, bool negrito = false) {
+report::TFont FonteReservasPorPedidoDeVenda(double tamanho, bool negrito = false) {
     report::TFont f;
     f.Name = "Arial";
     f.Size = tamanho;
@@ -22,8 +22,9 @@ report::TFont Fonte(double tamanho, bool negrito = false) {
     return f;
 }
 
-void Colocar(report::TQRPrintable& c, double left, double top, double width, const report::TFont& fonte,
-             report::TAlignment alinhamento = report::TAlignment::Left) {
+void ColocarReservasPorPedidoDeVenda(report::TQRPrintable& c, double left, double top, double width,
+                                     const report::TFont& fonte,
+                                     report::TAlignment alinhamento = report::TAlignment::Left) {
     c.Left = left;
     c.Top = top;
     c.Width = width;
@@ -57,21 +58,21 @@ TqrReservasPorPedidoDeVenda::TqrReservasPorPedidoDeVenda(TAmbienteRelatorio ambi
     Page.LeftMargin = 5;
     PrintIfEmpty = true;
 
-    const auto normal = Fonte(7);
-    const auto negrito = Fonte(7, true);
+    const auto normal = FonteReservasPorPedidoDeVenda(7);
+    const auto negrito = FonteReservasPorPedidoDeVenda(7, true);
     constexpr auto kDireita = report::TAlignment::Right;
     auto rotulo = [](report::TQRCustomBand& b, const char* nome, const char* texto, double left, double top,
                      double width, const report::TFont& f,
                      report::TAlignment al = report::TAlignment::Left) -> report::TQRLabel& {
         auto& l = b.Add<report::TQRLabel>(nome);
-        Colocar(l, left, top, width, f, al);
+        ColocarReservasPorPedidoDeVenda(l, left, top, width, f, al);
         l.AutoSize = false;
         l.Caption = texto;
         return l;
     };
     auto campo = [this](report::TQRDBText& t, const char* field, const char* mascara, double left, double top,
                         double width, const report::TFont& f, report::TAlignment al = report::TAlignment::Left) {
-        Colocar(t, left, top, width, f, al);
+        ColocarReservasPorPedidoDeVenda(t, left, top, width, f, al);
         t.AutoSize = false;
         t.DataSet = &qryDados;
         t.DataField = field;

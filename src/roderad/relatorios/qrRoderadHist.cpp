@@ -14,7 +14,7 @@ namespace roderad {
 
 namespace {
 
-report::TFont Fonte(double tamanho, bool negrito = false) {
+report::TFont FonteRoderadHist(double tamanho, bool negrito = false) {
     report::TFont f;
     f.Name = "Arial";
     f.Size = tamanho;
@@ -22,7 +22,7 @@ report::TFont Fonte(double tamanho, bool negrito = false) {
     return f;
 }
 
-void Colocar(report::TQRPrintable& c, double left, double top, double width, const report::TFont& fonte) {
+void ColocarRoderadHist(report::TQRPrintable& c, double left, double top, double width, const report::TFont& fonte) {
     c.Left = left;
     c.Top = top;
     c.Width = width;
@@ -52,18 +52,18 @@ TqrRoderadHist::TqrRoderadHist(TAmbienteRelatorio ambiente)
     PrintIfEmpty = true;
     qryDados.SetSQLText(kSqlHistoricoPedido);
 
-    const auto normal = Fonte(8);
-    const auto negrito = Fonte(8, true);
+    const auto normal = FonteRoderadHist(8);
+    const auto negrito = FonteRoderadHist(8, true);
     auto rotulo = [](report::TQRCustomBand& b, const char* nome, const char* texto, double left, double top,
                      const report::TFont& f) -> report::TQRLabel& {
         auto& l = b.Add<report::TQRLabel>(nome);
-        Colocar(l, left, top, 90, f);
+        ColocarRoderadHist(l, left, top, 90, f);
         l.Caption = texto;
         return l;
     };
     auto campo = [this](report::TQRDBText& t, const char* field, const char* mascara, double left, double top,
                         double width, const report::TFont& f) {
-        Colocar(t, left, top, width, f);
+        ColocarRoderadHist(t, left, top, width, f);
         t.AutoSize = false;
         t.DataSet = &qryDados;
         t.DataField = field;

@@ -13,7 +13,7 @@ namespace {
 
 const char kCrLf[] = "\r\n";
 
-std::string Trim(std::string_view s) {
+std::string TrimMime(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
     while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) --e;
@@ -112,14 +112,14 @@ std::string RandomHex(size_t bytes) {
 }  // namespace
 
 TMailAddress ParseAddress(std::string_view text) {
-    std::string t = Trim(text);
+    std::string t = TrimMime(text);
     TMailAddress a;
     auto lt = t.rfind('<');
     if (lt != std::string::npos) {
         auto gt = t.find('>', lt);
-        if (gt == std::string::npos || Trim(std::string_view(t).substr(gt + 1)) != "") BadAddress(text);
-        a.Address = Trim(std::string_view(t).substr(lt + 1, gt - lt - 1));
-        std::string name = Trim(std::string_view(t).substr(0, lt));
+        if (gt == std::string::npos || TrimMime(std::string_view(t).substr(gt + 1)) != "") BadAddress(text);
+        a.Address = TrimMime(std::string_view(t).substr(lt + 1, gt - lt - 1));
+        std::string name = TrimMime(std::string_view(t).substr(0, lt));
         if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
             std::string unq;
             for (size_t i = 1; i + 1 < name.size(); ++i) {
@@ -142,7 +142,7 @@ std::vector<TMailAddress> ParseAddressList(std::string_view text) {
     std::string current;
     bool quoted = false, angle = false;
     auto flush = [&] {
-        if (!Trim(current).empty()) list.push_back(ParseAddress(current));
+        if (!TrimMime(current).empty()) list.push_back(ParseAddress(current));
         current.clear();
     };
     for (size_t i = 0; i < text.size(); ++i) {

@@ -25,9 +25,9 @@ size_t OnRead(char* buffer, size_t size, size_t count, void* p) {
     return n;
 }
 
-struct SList {
+struct SListaSmtp {
     curl_slist* p = nullptr;
-    ~SList() { curl_slist_free_all(p); }
+    ~SListaSmtp() { curl_slist_free_all(p); }
     void Add(const std::string& line) {
         curl_slist* n = curl_slist_append(p, line.c_str());
         if (!n) throw std::bad_alloc();
@@ -64,7 +64,7 @@ void TSmtpClient::Send(const std::string& sender, const std::vector<std::string>
     if (options_.Port > 0) url += ":" + std::to_string(options_.Port);
     const std::string label = detail::HostLabel(url);
 
-    SList rcpt;
+    SListaSmtp rcpt;
     for (const auto& r : recipients) rcpt.Add("<" + r + ">");
     const std::string from = "<" + sender + ">";
 

@@ -233,7 +233,7 @@ std::u32string CompareChars(std::string_view s) {
     return out;
 }
 
-int Sign(int v) { return (v > 0) - (v < 0); }
+int SinalComparacao(int v) { return (v > 0) - (v < 0); }
 
 template <class Key>
 int CompareBy(const std::u32string& a, const std::u32string& b, Key key) {
@@ -254,7 +254,7 @@ int CompareLevels(std::string_view a, std::string_view b, bool caseLevel) {
     if (!caseLevel) return 0;
     // Lower case before upper case.
     if (int r = CompareBy(ca, cb, [](char32_t c) { return LowerCp(c) == c ? 0 : 1; })) return r;
-    return Sign(a.compare(b));
+    return SinalComparacao(a.compare(b));
 }
 
 // The upper halves of the receipt printers' code tables, from the published

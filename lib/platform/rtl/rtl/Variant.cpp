@@ -15,7 +15,7 @@ namespace {
                                 ") into type (" + Variant::TypeName(to) + ")");
 }
 
-std::string_view Trim(std::string_view s) {
+std::string_view TrimVista(std::string_view s) {
     while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
     while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
     return s;
@@ -23,7 +23,7 @@ std::string_view Trim(std::string_view s) {
 
 // "1.234.567,89" -> "1234567,89": the dots must group the whole part by threes.
 bool Ungroup(std::string_view text, std::string& out) {
-    const std::string_view s = Trim(text);
+    const std::string_view s = TrimVista(text);
     std::size_t i = 0;
     out.clear();
     if (i < s.size() && (s[i] == '-' || s[i] == '+')) out += s[i++];
@@ -300,7 +300,7 @@ TDateTime Variant::AsDateTime() const {
             return d_;
         case VarType::String: {
             TDateTime r = 0;
-            if (TryStrToDateTime(s_, r) || TryISO8601ToDate(Trim(s_), r, true)) return r;
+            if (TryStrToDateTime(s_, r) || TryISO8601ToDate(TrimVista(s_), r, true)) return r;
             TextError(s_, "date and time");
         }
         case VarType::Null:
