@@ -28,11 +28,11 @@ namespace ecf {
 
 namespace {
 
-const char* const kFuncoes[] = {
+const char* const kFuncoesDarumaEcf[] = {
 #include "uDarumaFuncoes.inc"
 };
 
-const char* const kBiblioteca = "DarumaFramework.dll";
+const char* const kBibliotecaDarumaEcf = "DarumaFramework.dll";
 
 // The slots of the functions kept at hand: the status read after every
 // command, the commands of a coupon and the information read.
@@ -54,7 +54,7 @@ TVinculoVendor& VinculoDaruma() {
     return v;
 }
 
-std::string W(const std::string& utf8) { return TextoVendor(utf8); }
+std::string WDarumaEcf(const std::string& utf8) { return TextoVendor(utf8); }
 
 // The parts one after the other, in place of what the text held (its room is
 // kept from one use to the next).
@@ -66,12 +66,12 @@ std::string_view JuntarEm(std::string& texto, std::initializer_list<std::string_
     for (const auto parte : partes) texto.append(parte);
     return texto;
 }
-std::string Lido(const std::vector<char>& buf) { return TextoLido(buf); }
+std::string LidoDarumaEcf(const std::vector<char>& buf) { return TextoLido(buf); }
 // An answer buffer of n zero bytes (and room for the ending zero).
 std::vector<char> Buffer(std::size_t n) { return BufferResposta(n, 0); }
 
 std::string Valor2(Currency v) { return TextoValor2(v); }
-std::string Truncado(Currency v) { return TextoTruncado(v); }
+std::string TruncadoDarumaEcf(Currency v) { return TextoTruncado(v); }
 
 // An amount with two implied decimals; an unreadable text counts as 0.
 Currency Quantia(const std::string& texto) {
@@ -166,7 +166,7 @@ int TDarumaEcf::Instancias() { return VinculoDaruma().instancias; }
 
 void TDarumaEcf::CarregarBiblioteca() {
     Vincular([](TVinculoVendor& novo) {
-        novo.Carregar(kBiblioteca, kFuncoes);
+        novo.Carregar(kBibliotecaDarumaEcf, kFuncoesDarumaEcf);
         const std::pair<std::size_t, const char*> aMao[] = {
             {kStatusUltimoCmd, "rStatusUltimoCmdInt_ECF_Daruma"},
             {kImpressoraLigada, "rVerificarImpressoraLigada_ECF_Daruma"},
@@ -187,7 +187,7 @@ void TDarumaEcf::CarregarBiblioteca() {
 std::string TDarumaEcf::Interpretar(const char* funcao, int codigo, std::size_t tamanho) {
     auto buf = Buffer(tamanho);
     Chamar(funcao, codigo, buf.data());
-    return rtl::Trim(Lido(buf));
+    return rtl::Trim(LidoDarumaEcf(buf));
 }
 
 bool TDarumaEcf::TratarRetorno(const std::string& acao, int retorno) {
@@ -242,7 +242,7 @@ std::string TDarumaEcf::Informacao(const char* indice, std::size_t tamanho, cons
     Laco(acao, [&] {
         auto buf = Buffer(tamanho);
         int r = ChamarAMao(kRetornarInformacao, "rRetornarInformacao_ECF_Daruma", indice, buf.data());
-        out = Lido(buf);
+        out = LidoDarumaEcf(buf);
         return r;
     });
     return out;
@@ -253,7 +253,7 @@ std::string TDarumaEcf::Informacao(const char* indice, std::size_t tamanho, cons
 std::string TDarumaEcf::PastaRelatorios() {
     auto buf = Buffer(300);
     Chamar("regRetornaValorChave", "START", "LocalArquivosRelatorios", buf.data());
-    return Lido(buf);
+    return LidoDarumaEcf(buf);
 }
 
 std::string TDarumaEcf::MoverArquivoGerado(const std::string& origem, const std::string& destino) {
@@ -302,7 +302,7 @@ void TDarumaEcf::DoGerarEspelhoMFDData(std::string& Arquivo, TDateTime DataInici
 void TDarumaEcf::DoGerarEspelhoMFDCOO(std::string& Arquivo, const std::string& COOInicial, const std::string& COOFinal,
                                       const std::string&) {
     Laco("Gerar Espelho MFD por COO", [&] {
-        std::string a = W(COOInicial), b = W(COOFinal);
+        std::string a = WDarumaEcf(COOInicial), b = WDarumaEcf(COOFinal);
         return Chamar("rGerarEspelhoMFD_ECF_Daruma", "2", a.c_str(), b.c_str());
     });
     ObterNomeArquivo(3, Arquivo);
@@ -326,7 +326,7 @@ void TDarumaEcf::DoGerarArquivoMFDCOO(std::string& Arquivo, const std::string& C
     if (OpcaoGeracao > 1) return;
     bool mf = OpcaoGeracao == 0;
     Laco(mf ? "Gerar Arquivo MF por CRZ" : "Gerar Arquivo MFD por COO", [&] {
-        std::string a = W(COOInicial), b = W(COOFinal);
+        std::string a = WDarumaEcf(COOInicial), b = WDarumaEcf(COOFinal);
         return Chamar("rGerarRelatorio_ECF_Daruma", mf ? "MF" : "MFD", mf ? "CRZ" : "COO", a.c_str(), b.c_str());
     });
     Arquivo =
@@ -335,7 +335,7 @@ void TDarumaEcf::DoGerarArquivoMFDCOO(std::string& Arquivo, const std::string& C
 
 void TDarumaEcf::DoDownloadMF(const std::string& Arquivo) {
     Laco("Fazer o download do arquivo MF", [&] {
-        std::string a = W(Arquivo);
+        std::string a = WDarumaEcf(Arquivo);
         return Chamar("rEfetuarDownloadMF_ECF_Daruma", a.c_str());
     });
 }
@@ -343,7 +343,7 @@ void TDarumaEcf::DoDownloadMF(const std::string& Arquivo) {
 // ---- commands
 
 void TDarumaEcf::DoAbrirPortaSerial(const std::string& Porta) {
-    std::string p = W(Porta);
+    std::string p = WDarumaEcf(Porta);
     Chamar("regAlterarValor_Daruma", "ECF/ArredondarTruncar", "T");
     Chamar("regAlterarValor_Daruma", "ECF/PortaSerial", p.c_str());
 }
@@ -356,7 +356,7 @@ void TDarumaEcf::DoAbrirCupom(const std::shared_ptr<IConsumidor>& Consumidor, st
     std::string end = Consumidor ? Consumidor->GetEndereco() : std::string();
     Log(rtl::Format("[DARUMA] Abrir Cupom. Dados Consumidor: CPF: %s; NOME: %s; END=%s;", doc, nome, end));
     Laco("Abrir o Cupom Fiscal", [&] {
-        std::string a = W(doc), b = W(rtl::Utf8Left(nome, 30)), c = W(end);
+        std::string a = WDarumaEcf(doc), b = WDarumaEcf(rtl::Utf8Left(nome, 30)), c = WDarumaEcf(end);
         return ChamarAMao(kAbrirCupom, "iCFAbrir_ECF_Daruma", a.c_str(), b.c_str(), c.c_str());
     });
     ObterCOO(COO);
@@ -401,7 +401,7 @@ void TDarumaEcf::DoEstornarNaoFiscalVinculadoPosterior(const std::string&, const
                                                        const std::string& T4, const std::string& T5,
                                                        const std::string& T6, const std::string& T7) {
     Laco("Estorno de cupom nao fiscal vinculado posterior", [&] {
-        std::string a = W(T4), b = W(T5), c = W(T6), d = W(T7);
+        std::string a = WDarumaEcf(T4), b = WDarumaEcf(T5), c = WDarumaEcf(T6), d = WDarumaEcf(T7);
         return Chamar("iCCDEstornar_ECF_Daruma", a.c_str(), b.c_str(), c.c_str(), d.c_str());
     });
 }
@@ -417,7 +417,7 @@ void TDarumaEcf::DoDescontoAcrescimoItem(int Item, std::uint8_t Tipo, Currency V
 }
 
 void TDarumaEcf::DoEfetuarPagamento(const std::string& FormaPgto, const std::string&, Currency Valor) {
-    std::string valor = Truncado(Valor);
+    std::string valor = TruncadoDarumaEcf(Valor);
     Log(rtl::Format("[DARUMA] Efetuando pagamento. FP=%s; VR=%s", FormaPgto, valor));
     Laco("Efetuar Pgto", [&] {
         const TTextoCp1252 forma(FormaPgto);
@@ -429,7 +429,7 @@ void TDarumaEcf::DoTotalizarCupom(std::uint8_t Tipo, Currency Valor) {
     const char* codigo = CodigoDesconto(Tipo);
     if (!codigo) return;
     Laco("Totalizar o Cupom", [&] {
-        std::string valor = Truncado(Valor);
+        std::string valor = TruncadoDarumaEcf(Valor);
         return ChamarAMao(kTotalizarCupom, "iCFTotalizarCupom_ECF_Daruma", codigo, valor.c_str());
     });
 }
@@ -445,7 +445,7 @@ void TDarumaEcf::DoFecharCupom(const std::string& Mensagem) {
 void TDarumaEcf::DoEstornarFormaPagamento(const std::string& FormaOrigem, const std::string& FormaDestino,
                                           Currency Valor) {
     Laco("Estornando Pgto", [&] {
-        std::string o = W(FormaOrigem), d = W(FormaDestino), v = Truncado(Valor);
+        std::string o = WDarumaEcf(FormaOrigem), d = WDarumaEcf(FormaDestino), v = TruncadoDarumaEcf(Valor);
         return Chamar("iEstornarPagamento_ECF_Daruma", o.c_str(), d.c_str(), v.c_str());
     });
 }
@@ -487,21 +487,21 @@ void TDarumaEcf::DoLeituraMFReducao(const std::string& ReducaoInicial, const std
     Chamar("regAlterarValor_Daruma", "ECF\\LMFCompleta", Completa ? "1" : "0");
     const char* funcao = ViaSerial ? "iMFLerSerial_ECF_Daruma" : "iMFLer_ECF_Daruma";
     Laco(ViaSerial ? "Efetuar Leitura MF por Redução Via Serial" : "Efetuar Leitura MF por Redução", [&] {
-        std::string a = W(ReducaoInicial), b = W(ReducaoFinal);
+        std::string a = WDarumaEcf(ReducaoInicial), b = WDarumaEcf(ReducaoFinal);
         return Chamar(funcao, a.c_str(), b.c_str());
     });
 }
 
 void TDarumaEcf::DoSangria(Currency Valor, const std::string& Observacao) {
     Laco("Fazer Sangria", [&] {
-        std::string v = Valor2(Valor), o = W(rtl::Utf8Left(Observacao, 619));
+        std::string v = Valor2(Valor), o = WDarumaEcf(rtl::Utf8Left(Observacao, 619));
         return Chamar("iSangria_ECF_Daruma", v.c_str(), o.c_str());
     });
 }
 
 void TDarumaEcf::DoSuprimento(const std::string& FormaPgto, Currency Valor) {
     Laco("Fazer Suprimento", [&] {
-        std::string v = Valor2(Valor), f = W(rtl::Utf8Left(FormaPgto, 619));
+        std::string v = Valor2(Valor), f = WDarumaEcf(rtl::Utf8Left(FormaPgto, 619));
         return Chamar("iSuprimento_ECF_Daruma", v.c_str(), f.c_str());
     });
 }
@@ -512,7 +512,7 @@ void TDarumaEcf::DoAbrirRelatorioGerencial(int) {
 
 void TDarumaEcf::DoImprimirRelatorioGerencial(const std::string& Texto) {
     Laco("Imprimir o Relatório Gerencial", [&] {
-        std::string t = W(rtl::Utf8Left(Texto, 619));
+        std::string t = WDarumaEcf(rtl::Utf8Left(Texto, 619));
         return Chamar("iRGImprimirTexto_ECF_Daruma", t.c_str());
     });
 }
@@ -527,7 +527,7 @@ void TDarumaEcf::DoAbrirComprovanteVinculado(const std::string& FormaPgto, int P
     Log(rtl::Format("[DARUMA] Abrir Comprovante Não-Fiscal Vinculado. FP = %s; NP = %d; VR = %.2n; COO = %s", FormaPgto,
                     Parcelas, Valor, COO));
     Laco("Abrir Comprovante Não-Fiscal Vinculado", [&] {
-        std::string f = W(FormaPgto), p = rtl::FormatFloat("00", Parcelas), c = W(COO),
+        std::string f = WDarumaEcf(FormaPgto), p = rtl::FormatFloat("00", Parcelas), c = WDarumaEcf(COO),
                     v = rtl::FormatFloat("0.00", static_cast<long double>(Valor));
         return Chamar("iCCDAbrirSimplificado_ECF_Daruma", f.c_str(), p.c_str(), c.c_str(), v.c_str());
     });
@@ -536,7 +536,7 @@ void TDarumaEcf::DoAbrirComprovanteVinculado(const std::string& FormaPgto, int P
 void TDarumaEcf::DoImprimirComprovanteVinculado(const std::string& Texto) {
     Log(rtl::Format("[DARUMA] Imprimindo Comprovante NF. Texto = %s", Texto));
     Laco("Imprimir Comprovante Não-Fiscal Vinculado", [&] {
-        std::string t = W(Texto);
+        std::string t = WDarumaEcf(Texto);
         return Chamar("iCCDImprimirTexto_ECF_Daruma", t.c_str());
     });
 }
@@ -553,13 +553,13 @@ void TDarumaEcf::DoSegundaViaComprovanteVinculado() {
 void TDarumaEcf::DoAbrirRecebimentoNaoFiscal(const std::string& CPF, const std::string& Nome,
                                              const std::string& Endereco) {
     Laco("Abre Recebimento Não-Fiscal MFD", [&] {
-        std::string a = W(CPF), b = W(Nome), c = W(Endereco);
+        std::string a = WDarumaEcf(CPF), b = WDarumaEcf(Nome), c = WDarumaEcf(Endereco);
         return Chamar("iCNFAbrir_ECF_Daruma", a.c_str(), b.c_str(), c.c_str());
     });
 }
 
 void TDarumaEcf::DoEfetuarRecebimentoNaoFiscal(int, Currency Valor) {
-    std::string v = Truncado(Valor);
+    std::string v = TruncadoDarumaEcf(Valor);
     Log(rtl::Format("[DARUMA] Efetuando Recebimento Não-Fiscal MFD. IND = %s; VR = %s", std::string("00"), v));
     Laco("Efetua Recebimento Não-Fiscal MFD", [&] { return Chamar("iCNFReceberSemDesc_ECF_Daruma", "00", v.c_str()); });
 }
@@ -569,17 +569,17 @@ void TDarumaEcf::DoIniciarFechamentoRecebimento(std::uint8_t Tipo, Currency Valo
     if (!codigo) return;
     Log("[DARUMA] Iniciando Fechamento de Recebimento Não-Fiscal");
     Laco("Inicia Fechamento Recebimento", [&] {
-        std::string v = Truncado(Valor);
+        std::string v = TruncadoDarumaEcf(Valor);
         return ChamarAMao(kTotalizarCupom, "iCFTotalizarCupom_ECF_Daruma", codigo, v.c_str());
     });
 }
 
 void TDarumaEcf::DoEfetuarPagamentoRecebimento(const std::string& FormaPgto, Currency Valor, const std::string&,
                                                const std::string& Descricao) {
-    std::string v = Truncado(Valor);
+    std::string v = TruncadoDarumaEcf(Valor);
     Log(rtl::Format("[DARUMA] Efetuando pagamento. FP=%s; VR=%s; MSG=%s", FormaPgto, v, Descricao));
     Laco("Efetuar Pgto", [&] {
-        std::string f = W(FormaPgto), d = W(Descricao);
+        std::string f = WDarumaEcf(FormaPgto), d = WDarumaEcf(Descricao);
         return Chamar("iCNFEfetuarPagamento_ECF_Daruma", f.c_str(), v.c_str(), d.c_str());
     });
 }
@@ -587,7 +587,7 @@ void TDarumaEcf::DoEfetuarPagamentoRecebimento(const std::string& FormaPgto, Cur
 void TDarumaEcf::DoFecharRecebimentoNaoFiscal(const std::string& Mensagem) {
     Log("[DARUMA] Fechando Recebimento");
     Laco("Fecha Recebimento Não-Fiscal MFD", [&] {
-        std::string m = W(Mensagem);
+        std::string m = WDarumaEcf(Mensagem);
         return Chamar("iCNFEncerrar_ECF_Daruma", m.c_str());
     });
 }
@@ -671,7 +671,7 @@ bool TDarumaEcf::DoVerificarReducaoZPendente() {
     Laco("Verificar se a RZ está pendente", [&] {
         auto buf = Buffer(1);
         int r = Chamar("rVerificarReducaoZ_ECF_Daruma", buf.data());
-        s = Lido(buf);
+        s = LidoDarumaEcf(buf);
         return r;
     });
     return s == "1";
@@ -682,8 +682,8 @@ TDateTime TDarumaEcf::DoObterDataHora() {
     Laco("Obter a data/hora da ECF", [&] {
         auto d = Buffer(8), h = Buffer(6);
         int r = Chamar("rDataHoraImpressora_ECF_Daruma", d.data(), h.data());
-        data = Lido(d);
-        hora = Lido(h);
+        data = LidoDarumaEcf(d);
+        hora = LidoDarumaEcf(h);
         return r;
     });
     return rtl::StrToDateTime(AplicarMascara(data + hora, "00/00/0000 00:00:00"));
@@ -707,7 +707,7 @@ std::uint16_t TDarumaEcf::DoObterStatus() {
 std::uint16_t TDarumaEcf::DoObterFlagsFiscais() {
     auto buf = Buffer(18);
     Chamar("rStatusImpressoraBinario_ECF_Daruma", buf.data());
-    std::string s = Lido(buf);
+    std::string s = LidoDarumaEcf(buf);
     static const std::pair<std::size_t, int> bits[] = {{1, 0}, {2, 10}, {5, 4},  {6, 11}, {7, 8},
                                                        {8, 7}, {9, 9},  {11, 1}, {12, 2}};
     std::uint16_t flags = 0;
@@ -715,7 +715,7 @@ std::uint16_t TDarumaEcf::DoObterFlagsFiscais() {
         if (TrechoTexto(s, posicao, 1) == "1") flags |= static_cast<std::uint16_t>(1u << bit);
     auto doc = Buffer(1);
     ChamarAMao(kRetornarInformacao, "rRetornarInformacao_ECF_Daruma", "57", doc.data());
-    if (Lido(doc) == "3") flags |= 0x0008;
+    if (LidoDarumaEcf(doc) == "3") flags |= 0x0008;
     return flags;
 }
 
@@ -723,12 +723,12 @@ void TDarumaEcf::DoObterDadosUltimaRZ(std::shared_ptr<IDadosUltimaRZ>& Dados) {
     Log("[DARUMA] Lendo Dados da ultima RZ...");
     auto buf = Buffer(1300);
     VerificarErro(Chamar("rRetornarDadosReducaoZ_ECF_Daruma", buf.data()));
-    std::string resposta = rtl::Trim(Lido(buf));
+    std::string resposta = rtl::Trim(LidoDarumaEcf(buf));
     Log(rtl::Format("[DARUMA] Lendo Dados da ultima RZ... Informação obtida: %s", resposta));
     auto campos = rtl::SplitString(resposta, ";");
     std::fill(buf.begin(), buf.end(), 0);
     VerificarErro(ChamarAMao(kRetornarInformacao, "rRetornarInformacao_ECF_Daruma", "21", buf.data()));
-    std::string coos = Lido(buf);
+    std::string coos = LidoDarumaEcf(buf);
     Log("[DARUMA] Lendo Dados da ultima RZ... Decodificando a informação obtida");
     auto dados = std::make_shared<TDadosUltimaRZ>();
     auto inteiro = [&](std::size_t i) { return rtl::StrToInt(ItemLista(campos, i)); };
@@ -812,7 +812,7 @@ Currency TDarumaEcf::DoObterTotalSangrias() {
     Log("[DARUMA] Obtendo valor das sangrias");
     auto buf = BufferResposta(13, '0');
     VerificarErro(ChamarAMao(kRetornarInformacao, "rRetornarInformacao_ECF_Daruma", "8", buf.data()));
-    std::string lido = Lido(buf);
+    std::string lido = LidoDarumaEcf(buf);
     Log(rtl::Format("[DARUMA] Obtendo valor das sangrias. Informação lida: %s", lido));
     return Quantia(lido);
 }
@@ -821,7 +821,7 @@ Currency TDarumaEcf::DoObterTotalSuprimentos() {
     Log("[DARUMA] Obtendo valor dos suprimentos");
     auto buf = BufferResposta(247, '0');
     VerificarErro(ChamarAMao(kRetornarInformacao, "rRetornarInformacao_ECF_Daruma", "9", buf.data()));
-    std::string lido = rtl::Utf8Left(rtl::Trim(Lido(buf)), 13);
+    std::string lido = rtl::Utf8Left(rtl::Trim(LidoDarumaEcf(buf)), 13);
     Log(rtl::Format("[DARUMA] Obtendo valor dos suprimentos. Informação lida: %s", lido));
     return Quantia(lido);
 }
@@ -832,7 +832,7 @@ Currency TDarumaEcf::DoObterSubtotal() {
     Laco("Ler o Subtotal do cupom", [&] {
         auto buf = Buffer(12);
         int r = Chamar("rCFSubTotal_ECF_Daruma", buf.data());
-        s = Lido(buf);
+        s = LidoDarumaEcf(buf);
         return r;
     });
     return Quantia(s);
@@ -845,7 +845,7 @@ void TDarumaEcf::DoObterMeiosPagamento(std::shared_ptr<IMeiosPgto>& Meios) {
     Laco("Ler meios de pagamento da ECF", [&] {
         auto buf = Buffer(331);
         int r = Chamar("rLerMeiosPagto_ECF_Daruma", buf.data());
-        s = Lido(buf);
+        s = LidoDarumaEcf(buf);
         return r;
     });
     auto meios = std::make_shared<TMeiosPgto>();
@@ -868,7 +868,7 @@ void TDarumaEcf::DoObterCOOInicialFinal(std::string& COOInicial, std::string& CO
 void TDarumaEcf::DoObterAliquotas(TDoubleArray& Aliquotas) {
     auto buf = Buffer(150);
     VerificarErro(Chamar("rLerAliquotas_ECF_Daruma", buf.data()));
-    for (const auto& campo : rtl::SplitString(Lido(buf), ";")) {
+    for (const auto& campo : rtl::SplitString(LidoDarumaEcf(buf), ";")) {
         int v = 0;
         if (rtl::TryStrToInt(TrechoTexto(campo, 2, 4), v)) Aliquotas.push_back(v / 100.0);
     }
@@ -893,7 +893,7 @@ void TDarumaEcf::DoProgramarFormasPagamento(const std::vector<TFormaPgtoEcf>& Fo
     std::string lista;
     for (std::size_t i = 0; i < Formas.size(); ++i) lista += (i ? "|" : "") + Formas[i].Descricao;
     Laco("Cadastrar Forma de Pgto", [&] {
-        std::string l = W(lista);
+        std::string l = WDarumaEcf(lista);
         return Chamar("confCadastrar_ECF_Daruma", "FPGTO", l.c_str(), "|");
     });
 }
@@ -920,7 +920,7 @@ void TDarumaEcf::DoSairModoTEF() {
 bool TDarumaEcf::DoGerarIdentificacaoPAFECF(const TIdentificacaoPAFECF&) { return false; }
 
 void TDarumaEcf::DoConfigurarPorta(const std::string& Porta, const std::string& Velocidade) {
-    std::string p = W(Porta), v = W(Velocidade);
+    std::string p = WDarumaEcf(Porta), v = WDarumaEcf(Velocidade);
     Chamar("regAlterarValor_Daruma", "ECF/PortaSerial", p.c_str());
     Chamar("regAlterarValor_Daruma", "ECF/Velocidade", v.c_str());
 }
@@ -933,7 +933,7 @@ void RegistrarDaruma() { RegistrarDriverUmaVez<TDarumaEcf>("TDarumaEcf"); }
 
 namespace {
 // The unit registers its driver class when the program starts.
-[[maybe_unused]] const bool kRegistrado = (RegistrarDaruma(), true);
+[[maybe_unused]] const bool kRegistradoDarumaEcf = (RegistrarDaruma(), true);
 }  // namespace
 
 }  // namespace ecf

@@ -14,9 +14,9 @@ namespace ecf {
 
 namespace {
 
-std::string W(const std::string& utf8) { return TextoVendor(utf8); }
-std::string Valor2(Currency v) { return TextoValor2(v); }
-std::string Truncado(Currency v) { return TextoTruncado(v); }
+std::string WEcfProtocoloBematech(const std::string& utf8) { return TextoVendor(utf8); }
+std::string Valor2EcfProtocoloBematech(Currency v) { return TextoValor2(v); }
+std::string TruncadoEcfProtocoloBematech(Currency v) { return TextoTruncado(v); }
 
 }  // namespace
 
@@ -65,9 +65,9 @@ void TEcfProtocoloBematech::DoFecharPortaSerial() {
 
 void TEcfProtocoloBematech::DoAbrirCupom(const std::shared_ptr<IConsumidor>& Consumidor, std::string& COO) {
     Laco("Abrir o Cupom Fiscal", [&] {
-        std::string doc = Consumidor ? W(Consumidor->GetDocumento()) : std::string();
-        std::string nome = Consumidor ? W(rtl::Utf8Left(Consumidor->GetNome(), 30)) : std::string();
-        std::string end = Consumidor ? W(Consumidor->GetEndereco()) : std::string();
+        std::string doc = Consumidor ? WEcfProtocoloBematech(Consumidor->GetDocumento()) : std::string();
+        std::string nome = Consumidor ? WEcfProtocoloBematech(rtl::Utf8Left(Consumidor->GetNome(), 30)) : std::string();
+        std::string end = Consumidor ? WEcfProtocoloBematech(Consumidor->GetEndereco()) : std::string();
         return ChamarFuncao("AbreCupomMFD", doc.c_str(), nome.c_str(), end.c_str());
     });
     ObterCOO(COO);
@@ -86,7 +86,7 @@ void TEcfProtocoloBematech::DoCancelarCupom() {
 
 void TEcfProtocoloBematech::DoEfetuarPagamento(const std::string& FormaPgto, const std::string&, Currency Valor) {
     Laco("Efetuar Pgto", [&] {
-        std::string forma = W(FormaPgto), valor = Truncado(Valor);
+        std::string forma = WEcfProtocoloBematech(FormaPgto), valor = TruncadoEcfProtocoloBematech(Valor);
         return ChamarFuncao("EfetuaFormaPagamento", forma.c_str(), valor.c_str());
     });
 }
@@ -105,8 +105,8 @@ void TEcfProtocoloBematech::VenderItemVendor(const std::string& Codigo, const st
             larguraDescricao_ > 0 ? PadDireitaEm(descricao_, Descricao, larguraDescricao_) : Descricao;
         const TTextoCp1252 c(codigo), d(descricao), a(aliquota);
         const std::string qtd = TextoDecimal(static_cast<long double>(Quantidade), 3);
-        const std::string valor = Valor2(ValorUnitario);
-        const std::string desconto = Valor2(Desconto);
+        const std::string valor = Valor2EcfProtocoloBematech(ValorUnitario);
+        const std::string desconto = Valor2EcfProtocoloBematech(Desconto);
         return vendeItem(c.c_str(), d.c_str(), a.c_str(), "F", qtd.c_str(), TresCasasDecimais ? 3 : 2, valor.c_str(),
                          TipoDesconto == 1 ? "%" : "$", desconto.c_str());
     });
@@ -115,7 +115,8 @@ void TEcfProtocoloBematech::VenderItemVendor(const std::string& Codigo, const st
 void TEcfProtocoloBematech::DoEstornarFormaPagamento(const std::string& FormaOrigem, const std::string& FormaDestino,
                                                      Currency Valor) {
     Laco("Estornar Forma de Pgto", [&] {
-        std::string o = W(FormaOrigem), d = W(FormaDestino), v = Truncado(Valor);
+        std::string o = WEcfProtocoloBematech(FormaOrigem), d = WEcfProtocoloBematech(FormaDestino),
+                    v = TruncadoEcfProtocoloBematech(Valor);
         return ChamarFuncao("EstornoFormasPagamento", o.c_str(), d.c_str(), v.c_str());
     });
 }
@@ -123,10 +124,10 @@ void TEcfProtocoloBematech::DoEstornarFormaPagamento(const std::string& FormaOri
 void TEcfProtocoloBematech::DoAbrirComprovanteVinculado(const std::string& FormaPgto, int, double Valor,
                                                         const std::string& COO) {
     Laco("Abrir Comprovante Não-Fiscal Vinculado", [&] {
-        std::string forma = W(FormaPgto), valor, coo;
+        std::string forma = WEcfProtocoloBematech(FormaPgto), valor, coo;
         if (std::fabs(Valor) > 0.0001) {
             valor = rtl::FormatFloat("0.00", core::TruncateTo(-2, static_cast<long double>(Valor)));
-            coo = W(COO);
+            coo = WEcfProtocoloBematech(COO);
         }
         return ChamarFuncao("AbreComprovanteNaoFiscalVinculado", forma.c_str(), valor.c_str(), coo.c_str());
     });
@@ -139,7 +140,8 @@ void TEcfProtocoloBematech::DoFecharComprovanteVinculado() {
 void TEcfProtocoloBematech::DoAbrirRecebimentoNaoFiscal(const std::string& CPF, const std::string& Nome,
                                                         const std::string& Endereco) {
     Laco("Abre Recebimento Não-Fiscal MFD", [&] {
-        std::string a = W(CPF), b = W(Nome), c = W(Endereco);
+        std::string a = WEcfProtocoloBematech(CPF), b = WEcfProtocoloBematech(Nome),
+                    c = WEcfProtocoloBematech(Endereco);
         return ChamarFuncao("AbreRecebimentoNaoFiscalMFD", a.c_str(), b.c_str(), c.c_str());
     });
 }
@@ -147,7 +149,8 @@ void TEcfProtocoloBematech::DoAbrirRecebimentoNaoFiscal(const std::string& CPF, 
 void TEcfProtocoloBematech::DoEfetuarPagamentoRecebimento(const std::string& FormaPgto, Currency Valor,
                                                           const std::string& Parcelas, const std::string& Descricao) {
     Laco("Efetuar Pgto MFD", [&] {
-        std::string f = W(FormaPgto), v = Truncado(Valor), p = W(Parcelas), d = W(Descricao);
+        std::string f = WEcfProtocoloBematech(FormaPgto), v = TruncadoEcfProtocoloBematech(Valor),
+                    p = WEcfProtocoloBematech(Parcelas), d = WEcfProtocoloBematech(Descricao);
         return ChamarFuncao("EfetuaFormaPagamentoMFD", f.c_str(), v.c_str(), p.c_str(), d.c_str());
     });
 }
@@ -155,7 +158,8 @@ void TEcfProtocoloBematech::DoEfetuarPagamentoRecebimento(const std::string& For
 void TEcfProtocoloBematech::DoCancelarRecebimentoNaoFiscal(const std::string& CPF, const std::string& Nome,
                                                            const std::string& Endereco) {
     Laco("Cancela Recebimento Não-Fiscal MFD", [&] {
-        std::string a = W(CPF), b = W(Nome), c = W(Endereco);
+        std::string a = WEcfProtocoloBematech(CPF), b = WEcfProtocoloBematech(Nome),
+                    c = WEcfProtocoloBematech(Endereco);
         return ChamarFuncao("CancelaRecebimentoNaoFiscalMFD", a.c_str(), b.c_str(), c.c_str());
     });
 }
@@ -183,14 +187,14 @@ void TEcfProtocoloBematech::DoReducaoZAjusteRelogio(TDateTime DataHora) {
 
 void TEcfProtocoloBematech::DoSangria(Currency Valor, const std::string&) {
     Laco("Fazer Sangria", [&] {
-        std::string v = Valor2(Valor);
+        std::string v = Valor2EcfProtocoloBematech(Valor);
         return ChamarFuncao("Sangria", v.c_str());
     });
 }
 
 void TEcfProtocoloBematech::DoSuprimento(const std::string& FormaPgto, Currency Valor) {
     Laco("Fazer Suprimento", [&] {
-        std::string v = Valor2(Valor), f = W(rtl::Utf8Left(FormaPgto, 16));
+        std::string v = Valor2EcfProtocoloBematech(Valor), f = WEcfProtocoloBematech(rtl::Utf8Left(FormaPgto, 16));
         return ChamarFuncao("Suprimento", v.c_str(), f.c_str());
     });
 }
@@ -208,7 +212,7 @@ void TEcfProtocoloBematech::DoFecharRelatorioGerencial() {
 
 void TEcfProtocoloBematech::DoFecharRecebimentoNaoFiscal(const std::string& Mensagem) {
     Laco("Fecha Recebimento Não-Fiscal MFD", [&] {
-        std::string m = W(Mensagem);
+        std::string m = WEcfProtocoloBematech(Mensagem);
         return ChamarFuncao("FechaRecebimentoNaoFiscalMFD", m.c_str());
     });
 }
@@ -299,7 +303,7 @@ void TEcfProtocoloBematech::DoAcionarGuilhotina() {
 void TEcfProtocoloBematech::DoProgramarFormasPagamento(const std::vector<TFormaPgtoEcf>& Formas) {
     for (const auto& forma : Formas) {
         auto chamada = [&] {
-            std::string d = W(rtl::Format("%-16.16s", forma.Descricao));
+            std::string d = WEcfProtocoloBematech(rtl::Format("%-16.16s", forma.Descricao));
             return ChamarFuncao("ProgramaFormaPagamentoMFD", d.c_str(), forma.Vinculado ? "1" : "0");
         };
         if (RepetirComando)
@@ -315,7 +319,7 @@ void TEcfProtocoloBematech::DoProgramarLinhasEntreCupons(int Linhas) {
 
 void TEcfProtocoloBematech::DoAberturaDoDia(Currency Valor, const std::string& FormaPgto) {
     Laco("Realizar a Abertura do Dia", [&] {
-        std::string v = Valor2(Valor), f = W(FormaPgto);
+        std::string v = Valor2EcfProtocoloBematech(Valor), f = WEcfProtocoloBematech(FormaPgto);
         return ChamarFuncao("AberturaDoDia", v.c_str(), f.c_str());
     });
 }
