@@ -9,9 +9,16 @@ option(RODERAD_WERROR "Treat warnings as errors" OFF)
 # - lld as the linker where the compiler can use it (package lld), much faster
 #   than the default one on the large test programs.
 # - the test programs and benchmarks keep line tables only (-g1): their
-#   backtraces and sanitizer reports still name file and line; the program and
-#   its libraries keep their full debug information.
+#   backtraces and sanitizer reports still name file and line;
+# - the program and its libraries keep line tables only as well (-g1), unless
+#   RODERAD_FULL_DEBUG_INFO asks for everything a debugger shows (locals,
+#   types); full debug information costs about a third of the libraries'
+#   compile time.
 option(RODERAD_SPLIT_DWARF "Split debug information into .dwo files" ON)
+option(RODERAD_FULL_DEBUG_INFO "Full debug information for the program and its libraries" OFF)
+if(NOT RODERAD_FULL_DEBUG_INFO AND CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+  add_compile_options(-g1)
+endif()
 option(RODERAD_TEST_LINE_TABLES "Line tables only as debug information of tests and benchmarks" ON)
 option(RODERAD_LLD "Link with lld when the compiler can use it" ON)
 if(RODERAD_SPLIT_DWARF AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Debug)$")
@@ -64,7 +71,7 @@ endfunction()
 #   command builds without batches, so each test file still compiles alone.
 option(RODERAD_TEST_OG "Compile test programs' own sources with -Og" ON)
 option(RODERAD_TEST_UNITY "Compile test programs' sources in batches (unity build)" ON)
-set(RODERAD_TEST_UNITY_BATCH 8 CACHE STRING "Test files per batch of a unity build")
+set(RODERAD_TEST_UNITY_BATCH 16 CACHE STRING "Test files per batch of a unity build")
 function(ov_test_compile_cost target)
   if(RODERAD_TEST_OG AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
     target_compile_options(${target} PRIVATE -Og)
@@ -80,7 +87,7 @@ endfunction()
 #   standard, Qt and data-layer headers too). The sanitizer run builds without
 #   batches, so each file is still checked to compile on its own.
 option(RODERAD_UNITY "Compile libraries' sources in batches (unity build)" ON)
-set(RODERAD_UNITY_BATCH 8 CACHE STRING "Library files per batch of a unity build")
+set(RODERAD_UNITY_BATCH 16 CACHE STRING "Library files per batch of a unity build")
 
 # ov_add_library(<name> SOURCES ... [INCLUDE_AS <folder>] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...]
 #                [ALONE ...])

@@ -17,11 +17,11 @@
 namespace brevanto {
 
 namespace {
-const char* const kColunas[] = {"ID",          "NOME",          "NUMERO",      "SALDOINICIAL",
-                                "DATACRIACAO", "DATA_ULT_MOV",  "TIPO",        "PERMITE_SALDO_NEGAT",
-                                "CLIENTE_ID",  "FORNECEDOR_ID", "LIMITE",      "CHECK_LIMITE",
-                                "BLOQUEADA",   "MOTIVO",        "ACODEMPRESA", "GRUPO_ID",
-                                "SINAL"};
+const char* const kColunasContas[] = {"ID",          "NOME",          "NUMERO",      "SALDOINICIAL",
+                                      "DATACRIACAO", "DATA_ULT_MOV",  "TIPO",        "PERMITE_SALDO_NEGAT",
+                                      "CLIENTE_ID",  "FORNECEDOR_ID", "LIMITE",      "CHECK_LIMITE",
+                                      "BLOQUEADA",   "MOTIVO",        "ACODEMPRESA", "GRUPO_ID",
+                                      "SINAL"};
 
 rtl::Currency Moeda(const db::TField& f) { return f.IsNull() ? rtl::Currency{} : f.AsCurrency(); }
 }  // namespace
@@ -50,7 +50,7 @@ void TContas::Montar() {
     qryDados.SelectList = "*";
     qryDados.FromClause = "CONTAS";
     qryDados.OrderByClause = "NOME";
-    MontarComandosTabela(IBUpdateSQL1, "CONTAS", "ID", kColunas, true, ", ");
+    MontarComandosTabela(IBUpdateSQL1, "CONTAS", "ID", kColunasContas, true, ", ");
     qryDados.BeforePost = [this](db::TDataSet& ds) {
         if (ds.State() == db::dsInsert && ds.FieldByName("ID").IsNull())
             ds.FieldByName("ID").SetValue(rtl::Variant(db::GenId(*Database(), *Transaction(), "CONTASIDGEN", 1)));

@@ -10,29 +10,29 @@
 namespace brevanto {
 
 namespace {
-const char* const kColunas[] = {"ID",
-                                "ADESCRICAO",
-                                "ATIPO",
-                                "ATUALIZAR",
-                                "PRIORIDADE",
-                                "SERIE_DEFAULT_NFE",
-                                "CST_PIS",
-                                "CST_COFINS",
-                                "CST_IPI",
-                                "CST_IBS_CBS",
-                                "CLASS_TRIB_IBS_CBS",
-                                "COD_CRED_PRES",
-                                "LATLZ_FRETE",
-                                "LATLZ_ICMS",
-                                "LATLZ_IPI",
-                                "LATLZ_PRECOCOMPRA",
-                                "LBAIXA_ESTOQUE",
-                                "LIMPRIME_NOBS",
-                                "EMITIR_DEV_PROPRIO_NOME",
-                                "EXCLUIR_ICMS_PIS_COFINS",
-                                "EMERGENCIA_NACIONAL",
-                                "DESC_MOD_OPERACAO",
-                                "OBS_EXCLUIR_ICMS_PIS_COFINS_ID"};
+const char* const kColunasTiposNota[] = {"ID",
+                                         "ADESCRICAO",
+                                         "ATIPO",
+                                         "ATUALIZAR",
+                                         "PRIORIDADE",
+                                         "SERIE_DEFAULT_NFE",
+                                         "CST_PIS",
+                                         "CST_COFINS",
+                                         "CST_IPI",
+                                         "CST_IBS_CBS",
+                                         "CLASS_TRIB_IBS_CBS",
+                                         "COD_CRED_PRES",
+                                         "LATLZ_FRETE",
+                                         "LATLZ_ICMS",
+                                         "LATLZ_IPI",
+                                         "LATLZ_PRECOCOMPRA",
+                                         "LBAIXA_ESTOQUE",
+                                         "LIMPRIME_NOBS",
+                                         "EMITIR_DEV_PROPRIO_NOME",
+                                         "EXCLUIR_ICMS_PIS_COFINS",
+                                         "EMERGENCIA_NACIONAL",
+                                         "DESC_MOD_OPERACAO",
+                                         "OBS_EXCLUIR_ICMS_PIS_COFINS_ID"};
 }
 
 TTiposNota::TTiposNota(db::Database* database, db::Transaction* transaction) : TCodDescBizObj(database, transaction) {
@@ -42,7 +42,7 @@ TTiposNota::TTiposNota(db::Database* database, db::Transaction* transaction) : T
 void TTiposNota::Montar() {
     qryDados.SelectList = "*";
     qryDados.FromClause = "TIPOS_NOTA";
-    MontarComandosTabela(IBUpdateSQL1, "TIPOS_NOTA", "ID", kColunas, true, ", ");
+    MontarComandosTabela(IBUpdateSQL1, "TIPOS_NOTA", "ID", kColunasTiposNota, true, ", ");
     qryDados.BeforePost = [this](db::TDataSet& ds) {
         if (ds.State() == db::dsInsert && ds.FieldByName("ID").IsNull())
             ds.FieldByName("ID").SetValue(rtl::Variant(db::GenId(*Database(), *Transaction(), "TIPOS_NOTA_IDGEN", 1)));

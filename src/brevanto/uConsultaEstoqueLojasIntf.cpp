@@ -8,18 +8,21 @@ namespace brevanto {
 
 namespace {
 
-TConsultaEstoqueLojasModelFactory& Fabrica() {
+TConsultaEstoqueLojasModelFactory& FabricaConsultaEstoqueLojas() {
     static TConsultaEstoqueLojasModelFactory fabrica;
     return fabrica;
 }
 
 }  // namespace
 
-void RegistrarConsultaEstoqueLojasModel(TConsultaEstoqueLojasModelFactory fabrica) { Fabrica() = std::move(fabrica); }
+void RegistrarConsultaEstoqueLojasModel(TConsultaEstoqueLojasModelFactory fabrica) {
+    FabricaConsultaEstoqueLojas() = std::move(fabrica);
+}
 
 std::unique_ptr<IConsultaEstoqueLojasModel> CriarConsultaEstoqueLojasModel() {
-    if (!Fabrica()) throw core::EOperationError("A consulta de estoque das lojas não está disponível");
-    return Fabrica()();
+    if (!FabricaConsultaEstoqueLojas())
+        throw core::EOperationError("A consulta de estoque das lojas não está disponível");
+    return FabricaConsultaEstoqueLojas()();
 }
 
 }  // namespace brevanto

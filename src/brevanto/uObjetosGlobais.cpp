@@ -9,7 +9,7 @@ namespace brevanto {
 
 namespace {
 
-std::mutex& Trava() {
+std::mutex& TravaObjetosGlobais() {
     static std::mutex m;
     return m;
 }
@@ -27,7 +27,7 @@ std::function<int()>& Usuario() {
 std::string CodigoEmpresaAtual() {
     std::function<std::string()> f;
     {
-        std::lock_guard<std::mutex> g(Trava());
+        std::lock_guard<std::mutex> g(TravaObjetosGlobais());
         f = Empresa().Codigo;
     }
     return f ? f() : std::string();
@@ -36,7 +36,7 @@ std::string CodigoEmpresaAtual() {
 std::string UFEmpresaAtual() {
     std::function<std::string()> f;
     {
-        std::lock_guard<std::mutex> g(Trava());
+        std::lock_guard<std::mutex> g(TravaObjetosGlobais());
         f = Empresa().UF;
     }
     return f ? f() : std::string();
@@ -45,19 +45,19 @@ std::string UFEmpresaAtual() {
 int CodigoUsuarioLogado() {
     std::function<int()> f;
     {
-        std::lock_guard<std::mutex> g(Trava());
+        std::lock_guard<std::mutex> g(TravaObjetosGlobais());
         f = Usuario();
     }
     return f ? f() : 0;
 }
 
 void SetProvedorEmpresaAtual(TProvedorEmpresaAtual provedor) {
-    std::lock_guard<std::mutex> g(Trava());
+    std::lock_guard<std::mutex> g(TravaObjetosGlobais());
     Empresa() = std::move(provedor);
 }
 
 void SetProvedorUsuarioLogado(std::function<int()> provedor) {
-    std::lock_guard<std::mutex> g(Trava());
+    std::lock_guard<std::mutex> g(TravaObjetosGlobais());
     Usuario() = std::move(provedor);
 }
 

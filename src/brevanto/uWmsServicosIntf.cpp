@@ -8,7 +8,7 @@ namespace brevanto {
 
 namespace {
 
-TWmsConferenciaMercadoriasServicosFactory& Fabrica() {
+TWmsConferenciaMercadoriasServicosFactory& FabricaWmsServicos() {
     static TWmsConferenciaMercadoriasServicosFactory fabrica;
     return fabrica;
 }
@@ -34,13 +34,14 @@ bool IWmsConferenciaMercadoriasServicos::DesbloquearPedidoWms(std::int32_t) {
 void IWmsConferenciaMercadoriasServicos::SetOnMensagem(std::function<void(const std::string&)>) {}
 
 void RegistrarWmsConferenciaMercadoriasServicos(TWmsConferenciaMercadoriasServicosFactory fabrica) {
-    Fabrica() = std::move(fabrica);
+    FabricaWmsServicos() = std::move(fabrica);
 }
 
 std::shared_ptr<IWmsConferenciaMercadoriasServicos> CriarWmsConferenciaMercadoriasServicos(
     const std::shared_ptr<IConnectionSession>& sessao, const std::shared_ptr<core::IBundle>& configuracao) {
-    if (!Fabrica()) throw core::EOperationError("O serviço de conferência de mercadorias do WMS não está disponível");
-    return Fabrica()(sessao, configuracao);
+    if (!FabricaWmsServicos())
+        throw core::EOperationError("O serviço de conferência de mercadorias do WMS não está disponível");
+    return FabricaWmsServicos()(sessao, configuracao);
 }
 
 }  // namespace brevanto

@@ -24,14 +24,14 @@ namespace ecf {
 
 namespace {
 
-const char* const kFuncoes[] = {
+const char* const kFuncoesElginEcf[] = {
 #include "uElginFuncoes.inc"
 };
 
-const char* const kBiblioteca = "Elgin.dll";
+const char* const kBibliotecaElginEcf = "Elgin.dll";
 
 // The slots of the status functions read after every command.
-enum : std::size_t { kRetornoImpressora, kEstadoImpressora, kEstadoImpressoraMFD };
+enum : std::size_t { kRetornoImpressoraElginEcf, kEstadoImpressora, kEstadoImpressoraMFD };
 
 // Process-wide binding shared by every driver object.
 TVinculoVendor& VinculoElgin() {
@@ -39,15 +39,17 @@ TVinculoVendor& VinculoElgin() {
     return v;
 }
 
-std::string W(const std::string& utf8) { return TextoVendor(utf8); }
-std::string Lido(const std::vector<char>& buf) { return TextoLido(buf); }
+std::string WElginEcf(const std::string& utf8) { return TextoVendor(utf8); }
+std::string LidoElginEcf(const std::vector<char>& buf) { return TextoLido(buf); }
 // A buffer of n blanks and room for the ending zero.
-std::vector<char> Buffer(std::size_t n) { return BufferResposta(n, ' '); }
+std::vector<char> BufferElginEcf(std::size_t n) { return BufferResposta(n, ' '); }
 
-std::string Truncado(Currency v) { return TextoTruncado(v); }
+std::string TruncadoElginEcf(Currency v) { return TextoTruncado(v); }
 
 // An amount with two implied decimals; a text that is not a number raises.
-Currency Centavos(const std::string& texto) { return rtl::StrToCurr(rtl::Trim(texto)) / Currency::FromInt(100); }
+Currency CentavosElginEcf(const std::string& texto) {
+    return rtl::StrToCurr(rtl::Trim(texto)) / Currency::FromInt(100);
+}
 Currency CentavosOuZero(const std::string& texto) {
     Currency c{};
     if (!rtl::TryStrToCurr(rtl::Trim(texto), c)) return Currency{};
@@ -57,7 +59,7 @@ Currency CentavosOuZero(const std::string& texto) {
 const char* Letra(std::uint8_t tipo) { return tipo <= 1 ? "D" : tipo <= 3 ? "A" : nullptr; }
 const char* Sinal(std::uint8_t tipo) { return tipo == 1 || tipo == 3 ? "%" : "$"; }
 
-std::string SemTags(std::string texto, bool gui) {
+std::string SemTagsElginEcf(std::string texto, bool gui) {
     static const char* const tags[] = {"<b>", "</b>", "<s>", "</s>", "<e>", "</e>", "<c>", "</c>"};
     for (const char* t : tags) texto = rtl::StringReplace(texto, t, "", rtl::rfReplaceAll | rtl::rfIgnoreCase);
     if (gui) {
@@ -143,8 +145,8 @@ std::string TElginEcf::ArquivoIni() {
 
 void TElginEcf::CarregarBiblioteca() {
     Vincular([](TVinculoVendor& novo) {
-        novo.Carregar(kBiblioteca, kFuncoes);
-        novo.aMao[kRetornoImpressora] = novo.funcoes["Elgin_RetornoImpressora"];
+        novo.Carregar(kBibliotecaElginEcf, kFuncoesElginEcf);
+        novo.aMao[kRetornoImpressoraElginEcf] = novo.funcoes["Elgin_RetornoImpressora"];
         novo.aMao[kEstadoImpressora] = novo.funcoes["Elgin_VerificaEstadoImpressora"];
         novo.aMao[kEstadoImpressoraMFD] = novo.funcoes["Elgin_VerificaEstadoImpressoraMFD"];
     });
@@ -183,7 +185,7 @@ bool TElginEcf::TratarRetorno(const std::string& acao, int retorno) {
         char texto[251];
         std::memset(texto, ' ', 250);
         texto[250] = '\0';
-        ChamarAMao(kRetornoImpressora, "Elgin_RetornoImpressora", &erro, texto);
+        ChamarAMao(kRetornoImpressoraElginEcf, "Elgin_RetornoImpressora", &erro, texto);
         if (erro > 0) throw EECFError(erro, rtl::Trim(TextoLido(texto, sizeof texto)));
         VerificarRetorno(retorno);
     };
@@ -229,14 +231,14 @@ void TElginEcf::DoTotalizarCupom(std::uint8_t Tipo, Currency Valor) {
     const char* letra = Letra(Tipo);
     if (!letra) return;
     Laco("Totalizar o Cupom", [&] {
-        std::string valor = Truncado(Valor);
+        std::string valor = TruncadoElginEcf(Valor);
         return Chamar("Elgin_IniciaFechamentoCupom", letra, Sinal(Tipo), valor.c_str());
     });
 }
 
 void TElginEcf::DoFecharCupom(const std::string& Mensagem) {
     Laco("Fechar o Cupom", [&] {
-        std::string msg = W(SemTags(Mensagem, false));
+        std::string msg = WElginEcf(SemTagsElginEcf(Mensagem, false));
         return Chamar("Elgin_TerminaFechamentoCupom", msg.c_str());
     });
 }
@@ -254,14 +256,14 @@ void TElginEcf::DoLeituraMFReducao(const std::string& ReducaoInicial, const std:
                                    bool ViaSerial) {
     const char* funcao = ViaSerial ? "Elgin_LeituraMemoriaFiscalSerialReducao" : "Elgin_LeituraMemoriaFiscalReducao";
     Laco(ViaSerial ? "Efetuar Leitura MF por Redução Via Serial" : "Efetuar Leitura MF por Redução", [&] {
-        std::string ri = W(ReducaoInicial), rf = W(ReducaoFinal);
+        std::string ri = WElginEcf(ReducaoInicial), rf = WElginEcf(ReducaoFinal);
         return Chamar(funcao, ri.c_str(), rf.c_str(), Completa ? "c" : "s");
     });
 }
 
 void TElginEcf::DoImprimirRelatorioGerencial(const std::string& Texto) {
     Laco("Imprimir o Relatório Gerencial", [&] {
-        std::string t = W(rtl::Utf8Left(SemTags(Texto, true), 618));
+        std::string t = WElginEcf(rtl::Utf8Left(SemTagsElginEcf(Texto, true), 618));
         return Chamar("Elgin_UsaRelatorioGerencialMFD", t.c_str());
     });
 }
@@ -269,7 +271,7 @@ void TElginEcf::DoImprimirRelatorioGerencial(const std::string& Texto) {
 void TElginEcf::DoImprimirComprovanteVinculado(const std::string& Texto) {
     const char* acao = "Imprimir Comprovante Não-Fiscal Vinculado";
     auto chamada = [&] {
-        std::string t = W(Texto);
+        std::string t = WElginEcf(Texto);
         return Chamar("Elgin_UsaComprovanteNaoFiscalVinculado", t.c_str());
     };
     if (ModoTEF)
@@ -288,7 +290,7 @@ void TElginEcf::DoSegundaViaComprovanteVinculado() {
 
 void TElginEcf::DoEfetuarRecebimentoNaoFiscal(int, Currency Valor) {
     Laco("Efetua Recebimento Não-Fiscal MFD", [&] {
-        std::string v = Truncado(Valor);
+        std::string v = TruncadoElginEcf(Valor);
         return Chamar("Elgin_EfetuaRecebimentoNaoFiscalMFD", "00", v.c_str());
     });
 }
@@ -297,7 +299,7 @@ void TElginEcf::DoIniciarFechamentoRecebimento(std::uint8_t Tipo, Currency Valor
     const char* letra = Letra(Tipo);
     if (!letra) return;
     Laco("Inicia Fechamento Recebimento", [&] {
-        std::string v = Truncado(Valor);
+        std::string v = TruncadoElginEcf(Valor);
         bool desconto = letra[0] == 'D';
         return Chamar("Elgin_IniciaFechamentoRecebimentoNaoFiscalMFD", letra, Sinal(Tipo), desconto ? "0" : v.c_str(),
                       desconto ? v.c_str() : "0");
@@ -309,9 +311,9 @@ void TElginEcf::DoIniciarFechamentoRecebimento(std::uint8_t Tipo, Currency Valor
 TDateTime TElginEcf::DoObterDataGravacaoSBUsuario() {
     std::string data;
     Laco("Obter a Data da modifição do Software Básico feita pelo usuário", [&] {
-        auto d = Buffer(6), h = Buffer(6);
+        auto d = BufferElginEcf(6), h = BufferElginEcf(6);
         int r = Chamar("Elgin_DataHoraSoftwareBasico", d.data(), h.data());
-        data = Lido(d);
+        data = LidoElginEcf(d);
         return r;
     });
     return rtl::StrToDate(AplicarMascara(data, "99/99/99"));
@@ -320,10 +322,10 @@ TDateTime TElginEcf::DoObterDataGravacaoSBUsuario() {
 TDateTime TElginEcf::DoObterDataSoftwareBasico() {
     std::string data, hora;
     Laco("Obter a Data do Software Básico", [&] {
-        auto d = Buffer(20), h = Buffer(20);
+        auto d = BufferElginEcf(20), h = BufferElginEcf(20);
         int r = Chamar("Elgin_DataHoraSoftwareBasico", d.data(), h.data());
-        data = Lido(d);
-        hora = Lido(h);
+        data = LidoElginEcf(d);
+        hora = LidoElginEcf(h);
         return r;
     });
     TDateTime out = 0;
@@ -336,17 +338,17 @@ void TElginEcf::DoObterMFAdicional(std::string& Texto) {
 }
 
 namespace {
-struct TMarca {
+struct TMarcaElginEcf {
     std::string marca, modelo, tipo;
 };
 }  // namespace
 
 #define ECF_MARCA(destino)                                                                  \
-    TMarca m;                                                                               \
+    TMarcaElginEcf m;                                                                       \
     Laco("Obter o marca ECF", [&] {                                                         \
-        auto a = Buffer(15), b = Buffer(20), c = Buffer(7);                                 \
+        auto a = BufferElginEcf(15), b = BufferElginEcf(20), c = BufferElginEcf(7);         \
         int r = Chamar("Elgin_MarcaModeloTipoImpressoraMFD", a.data(), b.data(), c.data()); \
-        m = {Lido(a), Lido(b), Lido(c)};                                                    \
+        m = {LidoElginEcf(a), LidoElginEcf(b), LidoElginEcf(c)};                            \
         return r;                                                                           \
     });                                                                                     \
     destino
@@ -414,10 +416,10 @@ bool TElginEcf::DoVerificarReducaoZPendente() {
 TDateTime TElginEcf::DoObterDataHora() {
     std::string data, hora;
     Laco("Obter a data/hora da ECF", [&] {
-        auto d = Buffer(6), h = Buffer(6);
+        auto d = BufferElginEcf(6), h = BufferElginEcf(6);
         int r = Chamar("Elgin_DataHoraImpressora", d.data(), h.data());
-        data = Lido(d);
-        hora = Lido(h);
+        data = LidoElginEcf(d);
+        hora = LidoElginEcf(h);
         return r;
     });
     return rtl::StrToDateTime(AplicarMascara(data + hora, "00/00/00 00:00:00"));
@@ -446,21 +448,21 @@ bool TElginEcf::DoVerificarImpressoraLigada() {
 }
 
 void TElginEcf::DoObterDadosUltimaRZ(std::shared_ptr<IDadosUltimaRZ>& Dados) {
-    auto buf = Buffer(1278);
+    auto buf = BufferElginEcf(1278);
     VerificarRetorno(Chamar("Elgin_DadosUltimaReducaoMFD", buf.data()));
-    auto itens = Delimitado(Lido(buf));
-    auto ini = Buffer(7), fim = Buffer(7);
+    auto itens = Delimitado(LidoElginEcf(buf));
+    auto ini = BufferElginEcf(7), fim = BufferElginEcf(7);
     VerificarRetorno(Chamar("Elgin_InicioFimCOOsMFD", ini.data(), fim.data()));
     auto dados = std::make_shared<TDadosUltimaRZ>();
     auto inteiro = [&](std::size_t i) { return rtl::StrToInt(ItemLista(itens, i)); };
-    auto centavos = [&](std::size_t i) { return Centavos(ItemLista(itens, i)); };
+    auto centavos = [&](std::size_t i) { return CentavosElginEcf(ItemLista(itens, i)); };
     auto ouZero = [&](std::size_t i) { return CentavosOuZero(ItemLista(itens, i)); };
     dados->SetIndicadorModo(ItemLista(itens, 0) == "01");
     dados->SetCRO(inteiro(1));
     dados->SetCRZ(inteiro(2));
     dados->SetCOO(inteiro(3));
-    dados->SetCOOInicial(rtl::StrToIntDef(rtl::Trim(Lido(ini)), 0));
-    dados->SetCOOFinal(rtl::StrToIntDef(rtl::Trim(Lido(fim)), 0));
+    dados->SetCOOInicial(rtl::StrToIntDef(rtl::Trim(LidoElginEcf(ini)), 0));
+    dados->SetCOOFinal(rtl::StrToIntDef(rtl::Trim(LidoElginEcf(fim)), 0));
     dados->SetGNF(inteiro(4));
     dados->SetCCF(inteiro(5));
     dados->SetGRG(inteiro(6));
@@ -490,9 +492,9 @@ void TElginEcf::DoObterDadosUltimaRZ(std::shared_ptr<IDadosUltimaRZ>& Dados) {
     dados->SetCancelamentoNF(ouZero(34));
     const std::string& data = ItemLista(itens, 36);
     dados->SetDataMovimento(data != "000000" ? rtl::StrToDate(AplicarMascara(data, "00/00/00")) : rtl::Date());
-    auto iss = Buffer(48);
+    auto iss = BufferElginEcf(48);
     VerificarRetorno(Chamar("Elgin_VerificaIndiceAliquotasIss", iss.data()));
-    std::string indicesIss = Lido(iss);
+    std::string indicesIss = LidoElginEcf(iss);
     auto lista = dados->GetTotalizadores();
     const std::string& aliquotas = ItemLista(itens, 35);
     const std::string& valores = ItemLista(itens, 16);
@@ -501,7 +503,7 @@ void TElginEcf::DoObterDadosUltimaRZ(std::shared_ptr<IDadosUltimaRZ>& Dados) {
         std::string pos = rtl::FormatFloat("00", i);
         t->SetCodigo(rtl::Format("%s%.2d", std::string(indicesIss.find(pos) != std::string::npos ? "S" : "T"), i));
         t->SetAliquota(rtl::StrToFloat(TrechoTexto(aliquotas, 4 * (i - 1) + 1, 4)) / 100.0);
-        t->SetValor(Centavos(TrechoTexto(valores, 14 * (i - 1) + 1, 14)));
+        t->SetValor(CentavosElginEcf(TrechoTexto(valores, 14 * (i - 1) + 1, 14)));
         lista->Add(t);
     }
     const std::pair<const char*, Currency> fixos[] = {
@@ -526,10 +528,10 @@ void TElginEcf::DoObterDadosUltimaRZ(std::shared_ptr<IDadosUltimaRZ>& Dados) {
 TDateTime TElginEcf::DoObterDataHoraUltimaRZ() {
     std::string data, hora;
     Laco("Obter a Data/Hora da ultima RZ", [&] {
-        auto d = Buffer(6), h = Buffer(6);
+        auto d = BufferElginEcf(6), h = BufferElginEcf(6);
         int r = Chamar("Elgin_DataHoraReducao", d.data(), h.data());
-        data = Lido(d);
-        hora = Lido(h);
+        data = LidoElginEcf(d);
+        hora = LidoElginEcf(h);
         return r;
     });
     TDateTime out = 0;
@@ -538,36 +540,36 @@ TDateTime TElginEcf::DoObterDataHoraUltimaRZ() {
 }
 
 Currency TElginEcf::DoObterVendaBruta() {
-    return Centavos(TextoConsulta("Elgin_VendaBruta", 18, "Obter o Vr Venda Bruta"));
+    return CentavosElginEcf(TextoConsulta("Elgin_VendaBruta", 18, "Obter o Vr Venda Bruta"));
 }
 
 Currency TElginEcf::DoObterTotalSangrias() {
-    auto buf = Buffer(446);
+    auto buf = BufferElginEcf(446);
     VerificarRetorno(Chamar("Elgin_VerificaTotalizadoresParciais", buf.data()));
-    return Centavos(ItemLista(Delimitado(Lido(buf)), 5));
+    return CentavosElginEcf(ItemLista(Delimitado(LidoElginEcf(buf)), 5));
 }
 
 Currency TElginEcf::DoObterTotalSuprimentos() {
-    auto buf = Buffer(446);
+    auto buf = BufferElginEcf(446);
     VerificarRetorno(Chamar("Elgin_VerificaTotalizadoresParciais", buf.data()));
-    return Centavos(ItemLista(Delimitado(Lido(buf)), 6));
+    return CentavosElginEcf(ItemLista(Delimitado(LidoElginEcf(buf)), 6));
 }
 
 Currency TElginEcf::DoObterSubtotal() {
-    return Centavos(TextoConsulta("Elgin_SubTotal", 15, "Ler o Subtotal do cupom", true));
+    return CentavosElginEcf(TextoConsulta("Elgin_SubTotal", 15, "Ler o Subtotal do cupom", true));
 }
 
 void TElginEcf::DoDownloadSB(const std::string&) {}
 
 void TElginEcf::DoObterMeiosPagamento(std::shared_ptr<IMeiosPgto>& Meios) {
-    auto buf = Buffer(919);
+    auto buf = BufferElginEcf(919);
     Chamar("Elgin_VerificaFormasPagamentoMFD", buf.data());
     auto meios = std::make_shared<TMeiosPgto>();
-    for (const auto& entrada : rtl::SplitString(Lido(buf), ",")) {
+    for (const auto& entrada : rtl::SplitString(LidoElginEcf(buf), ",")) {
         auto m = std::make_shared<TMeioPgto>();
         m->SetDescricao(rtl::Utf8Copy(entrada, 1, 16));
-        m->SetPrimeiroValor(Centavos(rtl::Utf8Copy(entrada, 17, 14)));
-        m->SetSegundoValor(Centavos(rtl::Utf8Copy(entrada, 31, 14)));
+        m->SetPrimeiroValor(CentavosElginEcf(rtl::Utf8Copy(entrada, 17, 14)));
+        m->SetSegundoValor(CentavosElginEcf(rtl::Utf8Copy(entrada, 31, 14)));
         m->SetVinculado(rtl::Utf8Copy(entrada, 45, 1) == "1");
         meios->Add(m);
     }
@@ -576,10 +578,10 @@ void TElginEcf::DoObterMeiosPagamento(std::shared_ptr<IMeiosPgto>& Meios) {
 
 void TElginEcf::DoObterCOOInicialFinal(std::string& COOInicial, std::string& COOFinal) {
     Laco("Obter o COO Inicial e Final", [&] {
-        auto a = Buffer(6), b = Buffer(6);
+        auto a = BufferElginEcf(6), b = BufferElginEcf(6);
         int r = Chamar("Elgin_InicioFimCOOsMFD", a.data(), b.data());
-        COOInicial = Lido(a);
-        COOFinal = Lido(b);
+        COOInicial = LidoElginEcf(a);
+        COOFinal = LidoElginEcf(b);
         return r;
     });
     if (rtl::Trim(COOInicial).empty()) COOInicial = "000000";
@@ -587,9 +589,9 @@ void TElginEcf::DoObterCOOInicialFinal(std::string& COOInicial, std::string& COO
 }
 
 void TElginEcf::DoObterAliquotas(TDoubleArray& Aliquotas) {
-    auto buf = Buffer(80);
+    auto buf = BufferElginEcf(80);
     VerificarRetorno(Chamar("Elgin_VerificaAliquotasICMS", buf.data()));
-    std::string s = Lido(buf);
+    std::string s = LidoElginEcf(buf);
     Aliquotas.assign(16, 0.0);
     for (std::size_t k = 0; k < 15; ++k)
         Aliquotas[k] = rtl::StrToFloatDef(rtl::Trim(TrechoTexto(s, 5 * k + 6, 4)), 0) / 100.0;
@@ -606,7 +608,7 @@ void TElginEcf::DoSairModoTEF() {
 }
 
 namespace {
-std::string ArquivoPadrao(const std::string& arquivo, const char* nome) {
+std::string ArquivoPadraoElginEcf(const std::string& arquivo, const char* nome) {
     if (!rtl::Trim(arquivo).empty()) return arquivo;
     return PastaImpressoraFiscal() + "/" + nome;
 }
@@ -615,8 +617,8 @@ std::string Download() { return PastaImpressoraFiscal() + "/download.mfd"; }
 
 void TElginEcf::DoGerarEspelhoMFDData(std::string& Arquivo, TDateTime DataInicial, TDateTime DataFinal,
                                       const std::string&) {
-    Arquivo = ArquivoPadrao(Arquivo, "espelho_mfd.txt");
-    std::string dl = W(Download()), a = W(Arquivo);
+    Arquivo = ArquivoPadraoElginEcf(Arquivo, "espelho_mfd.txt");
+    std::string dl = WElginEcf(Download()), a = WElginEcf(Arquivo);
     std::string di = rtl::FormatDateTime("ddmmyy", DataInicial), df = rtl::FormatDateTime("ddmmyy", DataFinal);
     const char* nada = nullptr;
     Laco("Fazer download MFD por Data",
@@ -628,9 +630,10 @@ void TElginEcf::DoGerarEspelhoMFDData(std::string& Arquivo, TDateTime DataInicia
 
 void TElginEcf::DoGerarEspelhoMFDCOO(std::string& Arquivo, const std::string& COOInicial, const std::string& COOFinal,
                                      const std::string& Usuario) {
-    Arquivo = ArquivoPadrao(Arquivo, "espelho_mfd.txt");
+    Arquivo = ArquivoPadraoElginEcf(Arquivo, "espelho_mfd.txt");
     std::string u = rtl::FormatFloat("0", rtl::StrToInt(Usuario));
-    std::string dl = W(Download()), a = W(Arquivo), ci = W(COOInicial), cf = W(COOFinal);
+    std::string dl = WElginEcf(Download()), a = WElginEcf(Arquivo), ci = WElginEcf(COOInicial),
+                cf = WElginEcf(COOFinal);
     Laco("Fazer download MFD por COO",
          [&] { return Chamar("Elgin_DownloadMFD", dl.c_str(), "2", ci.c_str(), cf.c_str(), u.c_str()); });
     Laco("Gerar Espelho MFD por COO", [&] {
@@ -640,19 +643,19 @@ void TElginEcf::DoGerarEspelhoMFDCOO(std::string& Arquivo, const std::string& CO
 
 void TElginEcf::DoGerarArquivoMFDData(std::string& Arquivo, TDateTime DataInicial, TDateTime DataFinal,
                                       const std::string&, std::uint8_t, std::uint8_t) {
-    Arquivo = ArquivoPadrao(Arquivo, "ato_mfd_data.txt");
+    Arquivo = ArquivoPadraoElginEcf(Arquivo, "ato_mfd_data.txt");
     Laco("Gerando RFD", [&] {
         std::string di = rtl::FormatDateTime("yyyymmdd", DataInicial), df = rtl::FormatDateTime("yyyymmdd", DataFinal),
-                    a = W(Arquivo);
+                    a = WElginEcf(Arquivo);
         return Chamar("Elgin_GeraRFDBinario", di.c_str(), df.c_str(), 1, 0, a.c_str());
     });
 }
 
 void TElginEcf::DoGerarArquivoMFDCOO(std::string& Arquivo, const std::string& COOInicial, const std::string& COOFinal,
                                      const std::string&, std::uint8_t) {
-    Arquivo = ArquivoPadrao(Arquivo, "ato_mfd_coo.txt");
+    Arquivo = ArquivoPadraoElginEcf(Arquivo, "ato_mfd_coo.txt");
     Laco("Gerando RFD", [&] {
-        std::string ci = W(COOInicial), cf = W(COOFinal), a = W(Arquivo);
+        std::string ci = WElginEcf(COOInicial), cf = WElginEcf(COOFinal), a = WElginEcf(Arquivo);
         return Chamar("Elgin_GeraRFDBinario", ci.c_str(), cf.c_str(), 2, 0, a.c_str());
     });
 }
@@ -681,7 +684,7 @@ void TElginEcf::DoObterNomeDriver(std::string& Nome) { Nome = "Elgin"; }
 void RegistrarElgin() { RegistrarDriverUmaVez<TElginEcf>("TElginEcf"); }
 
 namespace {
-[[maybe_unused]] const bool kRegistrado = (RegistrarElgin(), true);
+[[maybe_unused]] const bool kRegistradoElginEcf = (RegistrarElgin(), true);
 }  // namespace
 
 }  // namespace ecf

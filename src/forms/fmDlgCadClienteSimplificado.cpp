@@ -44,7 +44,7 @@ namespace {
 
 const char kCaptionDup[] = "Cadastro de cliente";
 
-std::string Aparado(const QString& s) { return s.trimmed().toStdString(); }
+std::string AparadoDlgCadClienteSimplificado(const QString& s) { return s.trimmed().toStdString(); }
 
 int Contar(brevanto::TConnection& conexao, const char* sql, const char* param, const std::string& valor) {
     db::Statement st(conexao.Database(), conexao.Transaction(), sql);
@@ -220,7 +220,7 @@ TfrmDlgCadClienteSimplificado::~TfrmDlgCadClienteSimplificado() { vinculo_->SetD
 
 std::string TfrmDlgCadClienteSimplificado::DataNascimentoDigitada() const {
     // The mask's slashes alone are an empty date.
-    const std::string texto = Aparado(edtDataNascimento->text());
+    const std::string texto = AparadoDlgCadClienteSimplificado(edtDataNascimento->text());
     return rtl::OnlyDigits(texto).empty() ? std::string() : texto;
 }
 
@@ -325,7 +325,7 @@ void TfrmDlgCadClienteSimplificado::ValidarEndereco() {
             fmeEndereco1->edtCEP->setFocus();
             throw core::EValidationError("CEP inválido ou incompativel com a UF informada. Digite-o corretamente.");
         }
-        if (Aparado(QString::fromStdString(e.FieldByName("LOGRADOURO").AsString())).empty()) {
+        if (AparadoDlgCadClienteSimplificado(QString::fromStdString(e.FieldByName("LOGRADOURO").AsString())).empty()) {
             fmeEndereco1->edtEndereco->setFocus();
             throw core::EValidationError("Endereço não preenchido. Informe corretamente.");
         }
@@ -334,7 +334,7 @@ void TfrmDlgCadClienteSimplificado::ValidarEndereco() {
             throw core::EValidationError(
                 "Número do endereço não preenchido. Informe corretamente, preenchendo pelo menos com 0(zero).");
         }
-        if (Aparado(QString::fromStdString(e.FieldByName("BAIRRO").AsString())).empty()) {
+        if (AparadoDlgCadClienteSimplificado(QString::fromStdString(e.FieldByName("BAIRRO").AsString())).empty()) {
             fmeEndereco1->edtBairro->setFocus();
             throw core::EValidationError("Bairro não preenchido. Informe corretamente.");
         }
@@ -352,7 +352,7 @@ void TfrmDlgCadClienteSimplificado::ValidarEndereco() {
 }
 
 bool TfrmDlgCadClienteSimplificado::ValidarFechamento() {
-    const std::string email = Aparado(edtEmail->text());
+    const std::string email = AparadoDlgCadClienteSimplificado(edtEmail->text());
     if (!email.empty() && !core::TValidador::ValidarEmail(email)) {
         edtEmail->setFocus();
         throw core::EValidationError("E-Mail inválido");
@@ -387,7 +387,7 @@ bool TfrmDlgCadClienteSimplificado::ValidarFechamento() {
                                             n)))
             return false;
     }
-    const std::string nome = Aparado(edtNomeCliente->text());
+    const std::string nome = AparadoDlgCadClienteSimplificado(edtNomeCliente->text());
     if (nome.empty()) {
         edtNomeCliente->setFocus();
         throw core::EValidationError("Informe um nome válido e tente novamente");
@@ -411,7 +411,7 @@ bool TfrmDlgCadClienteSimplificado::ValidarFechamento() {
                          "Já existe(m) %d cliente(s) com este mesmo E-MAIL, deseja continuar mesmo assim?", n)))
             return false;
     const std::string celular = edtTelCel->text().toStdString();
-    if (!Aparado(edtTelCel->text()).empty())
+    if (!AparadoDlgCadClienteSimplificado(edtTelCel->text()).empty())
         if (int n =
                 Contar(amb_.Conexao(), "select count(*) from cliente where acelular = :acelular", "acelular", celular);
             n > 0 && !Perguntar(rtl::Format("Já existe(m) %d cliente(s) com este mesmo número de celular, deseja "
@@ -449,7 +449,7 @@ void TfrmDlgCadClienteSimplificado::Gravar() {
             ds.FieldByName("dnascimento").SetValue(rtl::Variant::FromDate(rtl::StrToDate(nascimento)));
         poe("afone", edtTel->text().toStdString());
         poe("acelular", edtTelCel->text().toStdString());
-        const std::string email = Aparado(edtEmail->text());
+        const std::string email = AparadoDlgCadClienteSimplificado(edtEmail->text());
         if (!email.empty()) {
             poe("aemail", email);
             poe("email_nfe", email);

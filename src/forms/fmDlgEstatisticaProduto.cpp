@@ -132,7 +132,7 @@ std::string SqlAguardandoChegada() {
     return s;
 }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString QDlgEstatisticaProduto(const std::string& s) { return QString::fromStdString(s); }
 
 // The cell text of a column value.
 std::string TextoValor(const db::Statement& st, int col, db::FieldType tipo) {
@@ -157,7 +157,7 @@ void PreencherGrade(QTableWidget& grade, db::Statement& st,
     grade.setRowCount(0);
     grade.setColumnCount(static_cast<int>(colunas.size()));
     QStringList titulos;
-    for (const auto& c : colunas) titulos << Q(c.second);
+    for (const auto& c : colunas) titulos << QDlgEstatisticaProduto(c.second);
     grade.setHorizontalHeaderLabels(titulos);
     std::vector<int> indices;
     for (const auto& c : colunas) indices.push_back(st.ColumnIndex(c.first));
@@ -165,8 +165,9 @@ void PreencherGrade(QTableWidget& grade, db::Statement& st,
         const int linha = grade.rowCount();
         grade.insertRow(linha);
         for (std::size_t i = 0; i < indices.size(); ++i)
-            grade.setItem(linha, static_cast<int>(i),
-                          new QTableWidgetItem(Q(TextoValor(st, indices[i], st.Column(indices[i]).type))));
+            grade.setItem(
+                linha, static_cast<int>(i),
+                new QTableWidgetItem(QDlgEstatisticaProduto(TextoValor(st, indices[i], st.Column(indices[i]).type))));
     }
     st.Close();
 }
@@ -177,7 +178,7 @@ void PreencherGrade(QTableWidget& grade, const json& linhas,
     grade.setRowCount(0);
     grade.setColumnCount(static_cast<int>(colunas.size()));
     QStringList titulos;
-    for (const auto& c : colunas) titulos << Q(c.second);
+    for (const auto& c : colunas) titulos << QDlgEstatisticaProduto(c.second);
     grade.setHorizontalHeaderLabels(titulos);
     if (!linhas.is_array()) return;
     for (const json& l : linhas) {
@@ -190,7 +191,7 @@ void PreencherGrade(QTableWidget& grade, const json& linhas,
                 texto = v.get<std::string>();
             else if (v.is_number())
                 texto = rtl::FloatToStr(v.get<double>());
-            grade.setItem(linha, static_cast<int>(i), new QTableWidgetItem(Q(texto)));
+            grade.setItem(linha, static_cast<int>(i), new QTableWidgetItem(QDlgEstatisticaProduto(texto)));
         }
     }
 }
@@ -229,13 +230,14 @@ void PreencherRodape(QTableWidget& rodape, const QTableWidget& grade, const std:
     rodape.setColumnCount(grade.columnCount());
     for (int c = 0; c < grade.columnCount(); ++c) rodape.setColumnWidth(c, grade.columnWidth(c));
     rodape.clearContents();
-    for (const auto& [coluna, texto] : textos) rodape.setItem(0, coluna, new QTableWidgetItem(Q(texto)));
+    for (const auto& [coluna, texto] : textos)
+        rodape.setItem(0, coluna, new QTableWidgetItem(QDlgEstatisticaProduto(texto)));
     for (int coluna : somas) {
         double soma = 0;
         for (int l = 0; l < grade.rowCount(); ++l)
             if (const QTableWidgetItem* item = grade.item(l, coluna))
                 soma += rtl::StrToFloatDef(item->text().toStdString(), 0);
-        auto* item = new QTableWidgetItem(Q(rtl::Format("%g", soma)));
+        auto* item = new QTableWidgetItem(QDlgEstatisticaProduto(rtl::Format("%g", soma)));
         QFont negrito = item->font();
         negrito.setBold(true);
         item->setFont(negrito);
@@ -274,11 +276,11 @@ struct TfrmDlgEstatisticaProduto::Graficos {
         Limpar(c);
         QStringList categorias;
         const std::string& primeira = !barras.empty() ? barras.front() : linhas.front();
-        for (const auto& p : series[primeira]) categorias << Q(p.first);
+        for (const auto& p : series[primeira]) categorias << QDlgEstatisticaProduto(p.first);
         if (!barras.empty()) {
             auto* bs = new QBarSeries();
             for (const std::string& nome : barras) {
-                auto* set = new QBarSet(Q(nome));
+                auto* set = new QBarSet(QDlgEstatisticaProduto(nome));
                 for (const auto& p : series[nome]) *set << p.second;
                 bs->append(set);
             }
@@ -286,7 +288,7 @@ struct TfrmDlgEstatisticaProduto::Graficos {
         }
         for (const std::string& nome : linhas) {
             auto* ls = new QLineSeries();
-            ls->setName(Q(nome));
+            ls->setName(QDlgEstatisticaProduto(nome));
             int x = 0;
             for (const auto& p : series[nome]) ls->append(x++, p.second);
             while (categorias.size() < x) categorias << QString(categorias.size(), QChar(' '));
@@ -295,7 +297,7 @@ struct TfrmDlgEstatisticaProduto::Graficos {
         auto* eixoX = new QBarCategoryAxis();
         eixoX->append(categorias);
         auto* eixoY = new QValueAxis();
-        eixoY->setTitleText(Q(tituloValor));
+        eixoY->setTitleText(QDlgEstatisticaProduto(tituloValor));
         eixoY->setLabelFormat("%.2f");
         c.addAxis(eixoX, Qt::AlignBottom);
         c.addAxis(eixoY, Qt::AlignLeft);
@@ -337,7 +339,7 @@ TfrmDlgEstatisticaProduto::TfrmDlgEstatisticaProduto(QWidget* parent, TAmbienteE
     auto* fGerais = new QFormLayout(gerais);
     auto caixa = [this](QWidget* pai, const std::string& nome) {
         auto* e = new QLineEdit(pai);
-        e->setObjectName(Q(nome));
+        e->setObjectName(QDlgEstatisticaProduto(nome));
         e->setReadOnly(true);
         return e;
     };
@@ -375,7 +377,7 @@ TfrmDlgEstatisticaProduto::TfrmDlgEstatisticaProduto(QWidget* parent, TAmbienteE
             auto* f = new QGridLayout(g);
             for (int i = 1; i <= 4; ++i) {
                 auto* r = new QLabel(g);
-                r->setObjectName(Q(rtl::Format("lbl_%s_%d", prefixo, i)));
+                r->setObjectName(QDlgEstatisticaProduto(rtl::Format("lbl_%s_%d", prefixo, i)));
                 f->addWidget(r, 0, i - 1);
                 f->addWidget(caixa(g, rtl::Format("box_%s_%d", prefixo, i)), 1, i - 1);
             }
@@ -512,13 +514,13 @@ void TfrmDlgEstatisticaProduto::Mostrar(const TAmbienteEstatisticaProduto& ambie
 }
 
 QLineEdit* TfrmDlgEstatisticaProduto::Campo(const std::string& coluna) const {
-    return findChild<QLineEdit*>(Q("fld_" + coluna));
+    return findChild<QLineEdit*>(QDlgEstatisticaProduto("fld_" + coluna));
 }
 QLineEdit* TfrmDlgEstatisticaProduto::Caixa(const std::string& nome) const {
-    return findChild<QLineEdit*>(Q("box_" + nome));
+    return findChild<QLineEdit*>(QDlgEstatisticaProduto("box_" + nome));
 }
 QLabel* TfrmDlgEstatisticaProduto::RotuloMes(const std::string& nome) const {
-    return findChild<QLabel*>(Q("lbl_" + nome));
+    return findChild<QLabel*>(QDlgEstatisticaProduto("lbl_" + nome));
 }
 
 TfrmDlgEstatisticaProduto::TPontos TfrmDlgEstatisticaProduto::Serie(const std::string& nome) const {
@@ -611,10 +613,11 @@ void TfrmDlgEstatisticaProduto::Recarregar() {
             const int i = st.ColumnIndex(coluna);
             const db::FieldType tipo = st.Column(i).type;
             const bool preco = coluna.rfind("npreco", 0) == 0;
-            e->setText(Q(preco && !st.IsNull(i) ? rtl::FormatFloat(",0.00", st.AsDouble(i)) : TextoValor(st, i, tipo)));
+            e->setText(QDlgEstatisticaProduto(preco && !st.IsNull(i) ? rtl::FormatFloat(",0.00", st.AsDouble(i))
+                                                                     : TextoValor(st, i, tipo)));
         }
         unidade_ = rtl::TrimRight(st.AsString(st.ColumnIndex("aunidade")));
-        memCaracteristicas->setPlainText(Q(st.ReadBlob(st.ColumnIndex("aobs_complementar"))));
+        memCaracteristicas->setPlainText(QDlgEstatisticaProduto(st.ReadBlob(st.ColumnIndex("aobs_complementar"))));
     }
     st.Close();
     CarregarDados();
@@ -743,16 +746,19 @@ void TfrmDlgEstatisticaProduto::AoHistorico(core::TCustomTask& t, bool compras) 
     }
     const std::string nome = compras ? "nf_entrada" : "nf_saida";
     const bool tem = linhas.is_array() && !linhas.empty();
-    Caixa(nome + "_data")->setText(tem ? Q(Texto(linhas[0], compras ? "dentsaid" : "dvenda")) : QString());
-    Caixa(nome + "_qtde")->setText(tem ? Q(rtl::FloatToStr(Numero(linhas[0], "nqtde")) + " " + unidade_) : QString());
+    Caixa(nome + "_data")
+        ->setText(tem ? QDlgEstatisticaProduto(Texto(linhas[0], compras ? "dentsaid" : "dvenda")) : QString());
+    Caixa(nome + "_qtde")
+        ->setText(tem ? QDlgEstatisticaProduto(rtl::FloatToStr(Numero(linhas[0], "nqtde")) + " " + unidade_)
+                      : QString());
     Concluir({Caixa(nome + "_data"), Caixa(nome + "_qtde")});
 }
 
 void TfrmDlgEstatisticaProduto::AoUltimoPedido(core::TCustomTask& t, bool compra) {
     const json j = t.GetJson() ? *t.GetJson() : json::object();
     const std::string nome = compra ? "ped_compra" : "ped_venda";
-    Caixa(nome + "_data")->setText(Q(Texto(j, "dataemissao")));
-    Caixa(nome + "_qtde")->setText(Q(Texto(j, "sum_qtde") + " " + unidade_));
+    Caixa(nome + "_data")->setText(QDlgEstatisticaProduto(Texto(j, "dataemissao")));
+    Caixa(nome + "_qtde")->setText(QDlgEstatisticaProduto(Texto(j, "sum_qtde") + " " + unidade_));
     Concluir({Caixa(nome + "_data"), Caixa(nome + "_qtde")});
 }
 
@@ -764,12 +770,14 @@ void TfrmDlgEstatisticaProduto::AoMedias(core::TCustomTask& t, bool vendas) {
     for (int i = 1; i <= 4; ++i) {
         // m_01 is the oldest month: four back for sales, three back for purchases.
         const int atras = vendas ? 5 - i : 4 - i;
-        RotuloMes(rtl::Format("%s_%d", p, i))->setText(Q(rtl::FormatDateTime("mmm/yy", rtl::IncMonth(hoje, -atras))));
+        RotuloMes(rtl::Format("%s_%d", p, i))
+            ->setText(QDlgEstatisticaProduto(rtl::FormatDateTime("mmm/yy", rtl::IncMonth(hoje, -atras))));
         QLineEdit* c = Caixa(rtl::Format("%s_%d", p, i));
-        c->setText(Q(rtl::FloatToStr(Numero(j, rtl::Format("m_%.2d", i).c_str())) + " " + unidade_));
+        c->setText(
+            QDlgEstatisticaProduto(rtl::FloatToStr(Numero(j, rtl::Format("m_%.2d", i).c_str())) + " " + unidade_));
         alvos.push_back(c);
     }
-    Caixa(p + "_media")->setText(Q(rtl::FormatFloat("0.00", Numero(j, "media")) + " " + unidade_));
+    Caixa(p + "_media")->setText(QDlgEstatisticaProduto(rtl::FormatFloat("0.00", Numero(j, "media")) + " " + unidade_));
     Concluir(alvos);
 }
 

@@ -42,7 +42,7 @@ QColor CorDelphi(unsigned bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (b
 const QColor kCorSelecionada = CorDelphi(7755333);
 const QColor kCorMoldura = CorDelphi(11372660);
 
-std::string Aparado(const std::string& s) { return rtl::Trim(s); }
+std::string AparadoDlgProductImageView(const std::string& s) { return rtl::Trim(s); }
 
 QPixmap SemFoto(int lado) {
     QPixmap p(lado, lado);
@@ -86,7 +86,7 @@ std::string& UltimoAlertaTexto() {
 // The product's id on the photo server, found or created there (steps 1 and 2
 // of the linking); "" when the kind of identifier asks nothing.
 std::string ProductIdNoServidor(const brevanto::TProductImageData& dados) {
-    if (!Aparado(dados.productId).empty()) return dados.productId;
+    if (!AparadoDlgProductImageView(dados.productId).empty()) return dados.productId;
     const brevanto::TServidorProdutosFotos& servidor = brevanto::ServidorProdutosFotos();
     try {
         std::string valor;
@@ -129,7 +129,7 @@ void VincularProductId(brevanto::TConnection* conexao, const brevanto::TProductI
         st.Close();
     }
     if (id == armazenado) return;
-    if (Aparado(id).empty())
+    if (AparadoDlgProductImageView(id).empty())
         throw core::EValidationError(
             "Não foi possível vincular o ProductId do servidor de fotos ao produto. ProductId não informado");
     if (id == dados.productId) return;
@@ -194,7 +194,7 @@ TfrmDlgProductImageView::TfrmDlgProductImageView(TAmbienteProductImageView ambie
     : TfrmDlgGeneric(parent), ambiente_(std::move(ambiente)), dados_(dados), fotoInicial_(fotoInicial) {
     setObjectName("frmDlgProductImageView");
     setWindowTitle("Detalhes do Produto");
-    configurado_ = !Aparado(ambiente_.endPointWms).empty();
+    configurado_ = !AparadoDlgProductImageView(ambiente_.endPointWms).empty();
 
     auto* principal = new QHBoxLayout(this);
 
@@ -311,7 +311,7 @@ bool TfrmDlgProductImageView::Mostrar(const brevanto::TProductImageData& dados, 
 bool TfrmDlgProductImageView::Mostrar(const TAmbienteProductImageView& ambiente,
                                       const brevanto::TProductImageData& dados, int fotoInicial) {
     brevanto::TProductImageData d = dados;
-    if (Aparado(ambiente.endPointWms).empty()) {
+    if (AparadoDlgProductImageView(ambiente.endPointWms).empty()) {
         MostrarAlertaDesktop(kTitulo, "Servidor de fotos não informado");
     } else {
         const std::string id = ProductIdNoServidor(d);
@@ -327,9 +327,10 @@ void TfrmDlgProductImageView::showEvent(QShowEvent* event) {
     if (mostrado_) return;
     mostrado_ = true;
     lblCodRefProduto->setText(QString::fromStdString(
-        dados_.codigo + (Aparado(dados_.referencia).empty() ? std::string() : " - " + dados_.referencia)));
+        dados_.codigo +
+        (AparadoDlgProductImageView(dados_.referencia).empty() ? std::string() : " - " + dados_.referencia)));
     lblCodBarrasProduto->setText(
-        Aparado(dados_.codigoBarras).empty()
+        AparadoDlgProductImageView(dados_.codigoBarras).empty()
             ? QString()
             : QString::fromStdString(rtl::Format("Código de Barras: %s", dados_.codigoBarras)));
     lblDescricaoProduto->setText(QString::fromStdString(dados_.descricao));
@@ -337,7 +338,7 @@ void TfrmDlgProductImageView::showEvent(QShowEvent* event) {
     lblAplicacaoProduto->adjustSize();
     scbImgZoom->widget()->adjustSize();
     lblVrUnitario->setText(QString::fromStdString(rtl::FormatFloat("R$ ###,###,##0.00", dados_.preco)));
-    lblProductId->setText(Aparado(dados_.productId).empty()
+    lblProductId->setText(AparadoDlgProductImageView(dados_.productId).empty()
                               ? QString()
                               : QString::fromStdString(rtl::Format("Product Id: %s", dados_.productId)));
     CarregarFotos();
@@ -349,7 +350,7 @@ void TfrmDlgProductImageView::CarregarFotos() {
         imgThumbnail[i]->setPixmap(semFoto);
         carregada_[i] = false;
     }
-    if (Aparado(dados_.productId).empty()) return;
+    if (AparadoDlgProductImageView(dados_.productId).empty()) return;
     std::unique_ptr<brevanto::IProductImagesProvider> provider =
         brevanto::ProductImagesProviderFactory().CriarProvider(false, configurado_);
     QPointer<TfrmDlgProductImageView> eu(this);

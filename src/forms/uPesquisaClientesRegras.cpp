@@ -12,7 +12,7 @@ namespace forms {
 
 namespace {
 
-std::string Aparado(const std::string& s) {
+std::string AparadoPesquisaClientesRegras(const std::string& s) {
     const auto b = s.find_first_not_of(" \t\r\n");
     if (b == std::string::npos) return {};
     const auto e = s.find_last_not_of(" \t\r\n");
@@ -24,7 +24,9 @@ std::string Aparado(const std::string& s) {
 bool Chave(core::IBundle& b, const char* chave) { return b.ContainsKey(chave) && b.GetBooleanDef(chave, false); }
 
 // The text as a code: digits only, read as an integer (conversion error otherwise).
-rtl::Variant Codigo(const std::string& texto) { return rtl::Variant(rtl::StrToInt(Aparado(texto))); }
+rtl::Variant Codigo(const std::string& texto) {
+    return rtl::Variant(rtl::StrToInt(AparadoPesquisaClientesRegras(texto)));
+}
 
 const char* const kExpressoes[] = {
     "coalesce(trim(cast(o.aendereco as varchar(50) character set ISO8859_1) collate PT_BR), '')",
@@ -118,7 +120,7 @@ TClausulasPesquisa SqlPesquisaCliente(const TOpcoesPesquisaCliente& op, int camp
     const auto& R = core::Restricoes();
     auto c = core::CriteriaFactory().NewCriteria();
     const std::string t = texto + "%";
-    if (!Aparado(texto).empty()) {
+    if (!AparadoPesquisaClientesRegras(texto).empty()) {
         switch (campo) {
             case 0:
                 c->Add(R.Eq("o.acodcliente", Codigo(texto)));
@@ -236,7 +238,7 @@ TClausulasPesquisa SqlPesquisaForn(const TOpcoesPesquisaForn& op, int campo, con
     q.from = "fornecedor o";
     const auto& R = core::Restricoes();
     auto c = core::CriteriaFactory().NewCriteria();
-    const bool preenchido = !Aparado(texto).empty();
+    const bool preenchido = !AparadoPesquisaClientesRegras(texto).empty();
     switch (campo) {
         case 0:
             if (preenchido) c->Add(R.Eq("o.acodfornecedor", Codigo(texto)));
@@ -290,7 +292,7 @@ TClausulasPesquisa SqlPesquisaCEP(const std::string& uf, const std::string& cida
     auto c = core::CriteriaFactory().NewCriteria();
     if (!uf.empty()) c->Add(R.Like("o.auf", uf));
     if (!cidadeIbge.empty()) c->Add(R.Like("cd.cidade_cod_ibge", cidadeIbge));
-    const bool preenchido = !Aparado(texto).empty();
+    const bool preenchido = !AparadoPesquisaClientesRegras(texto).empty();
     switch (campo) {
         case 0:
             if (preenchido) c->Add(R.Like("o.acep", texto));

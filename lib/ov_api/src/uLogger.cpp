@@ -91,14 +91,14 @@ void AppendPadded(std::string& out, std::string_view text, bool left, int width)
 
 // --- appender registry -------------------------------------------------------
 
-struct Registry {
+struct RegistryLogger {
     std::mutex mutex;
     // Kept sorted by name without regard to case.
     std::vector<std::pair<std::string, TAppenderFactory>> entries;
 };
 
-Registry& AppenderRegistry() {
-    static Registry r;
+RegistryLogger& AppenderRegistry() {
+    static RegistryLogger r;
     static const bool seeded = [] {
         r.entries.emplace_back("FileAppender", [] { return std::make_shared<TFileAppender>(); });
         return true;

@@ -33,7 +33,7 @@ namespace roderad {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString QAprovarOrcamento(const std::string& s) { return QString::fromStdString(s); }
 const char* const kCorVencido = "#FF8080";  // the colour value $8080FF (BGR)
 const char* const kCorPrata = "#C0C0C0";
 
@@ -275,17 +275,18 @@ void TfrmDlgAprovarOrcamento::edtNumOrcamentoExit() {
         throw;
     }
     const TOrcamentoAprovacao& o = regras_->Orcamento();
-    edtNumOrcamento->setText(Q(rtl::Format("%.9d", o.numero)));
+    edtNumOrcamento->setText(QAprovarOrcamento(rtl::Format("%.9d", o.numero)));
     btnAprovar->setEnabled(true);
-    edtFormaPgto->setText(Q(regras_->FormaPgto().texto));
+    edtFormaPgto->setText(QAprovarOrcamento(regras_->FormaPgto().texto));
     edtCodCliente->setText(o.clienteId > 0 ? QString::number(o.clienteId) : QString());
-    edtNomeCliente->setText(Q(o.nomeCliente));
-    edtDataEmissao->setText(Q(rtl::FormatDateTime("dd/mm/yyyy", o.dataEmissao)));
+    edtNomeCliente->setText(QAprovarOrcamento(o.nomeCliente));
+    edtDataEmissao->setText(QAprovarOrcamento(rtl::FormatDateTime("dd/mm/yyyy", o.dataEmissao)));
     edtValidade->setText(QString::number(o.validade));
-    edtDataValidade->setText(Q(rtl::FormatDateTime("dd/mm/yyyy", DataValidadeOrcamento(o.validade, o.dataEmissao))));
-    edtValorOrcamento->setText(Q(rtl::FormatFloat(",0.00", o.valorPedido)));
+    edtDataValidade->setText(
+        QAprovarOrcamento(rtl::FormatDateTime("dd/mm/yyyy", DataValidadeOrcamento(o.validade, o.dataEmissao))));
+    edtValorOrcamento->setText(QAprovarOrcamento(rtl::FormatFloat(",0.00", o.valorPedido)));
     const rtl::TDateTime agora = ambiente_.aprovacao.agora ? ambiente_.aprovacao.agora() : rtl::Now();
-    edtSituacaoValidade->setText(Q(SituacaoValidadeOrcamento(o.validade, o.dataEmissao, agora)));
+    edtSituacaoValidade->setText(QAprovarOrcamento(SituacaoValidadeOrcamento(o.validade, o.dataEmissao, agora)));
     if (regras_->Vencido()) {
         Colorir(edtSituacaoValidade, kCorVencido);
         cboTipoPrecoOrcamento->setCurrentIndex(static_cast<int>(TTipoPrecoAprovacao::Atualizado));
@@ -294,7 +295,7 @@ void TfrmDlgAprovarOrcamento::edtNumOrcamentoExit() {
     }
     auto fixar = [this](QLineEdit* e, QLineEdit* nome, std::int32_t codigo) {
         if (codigo <= 0) return;
-        e->setText(Q(rtl::Format("%.5d", codigo)));
+        e->setText(QAprovarOrcamento(rtl::Format("%.5d", codigo)));
         MostrarVendedor(e, nome);
         e->setEnabled(false);
         Colorir(e, kCorPrata);
@@ -311,9 +312,9 @@ void TfrmDlgAprovarOrcamento::MostrarVendedor(QLineEdit* campo, QLineEdit* nome)
         nome->clear();
         return;
     }
-    campo->setText(Q(rtl::Format("%.5d", codigo)));
+    campo->setText(QAprovarOrcamento(rtl::Format("%.5d", codigo)));
     const std::optional<std::string> n = regras_->NomeVendedor(codigo);
-    nome->setText(n ? Q(*n) : QString());
+    nome->setText(n ? QAprovarOrcamento(*n) : QString());
 }
 
 void TfrmDlgAprovarOrcamento::edtVendedorExit() { MostrarVendedor(edtVendedor, edtNomeVendedor); }
@@ -323,7 +324,7 @@ void TfrmDlgAprovarOrcamento::cboTipoPrecoOrcamentoChange() {
     if (!regras_->Carregado()) return;
     const TEstimativaOrcamento e =
         regras_->CalcularEstimativa(static_cast<TTipoPrecoAprovacao>(cboTipoPrecoOrcamento->currentIndex()));
-    edtValorEstimado->setText(Q(rtl::FormatFloat(",0.00", e.total)));
+    edtValorEstimado->setText(QAprovarOrcamento(rtl::FormatFloat(",0.00", e.total)));
     Colorir(edtValorEstimado, regras_->Orcamento().valorPedido - e.total > 0.001 ? kCorVencido : kCorPrata);
 }
 
@@ -341,9 +342,9 @@ void TfrmDlgAprovarOrcamento::btnAprovarClick() {
         regras_->Aprovar(static_cast<TTipoPedidoAprovacao>(cboTipoPedido->currentIndex()), vendedor, corretor,
                          static_cast<TTipoPrecoAprovacao>(cboTipoPrecoOrcamento->currentIndex()));
     const std::string numero = rtl::Format("%.10d", r.numero);
-    edtNumPedido->setText(Q(numero));
-    edtDataPedido->setText(Q(rtl::FormatDateTime("dd/mm/yyyy", r.dataEmissao)));
-    edtValorEstimado->setText(Q(rtl::FormatFloat(",0.00", r.valor)));
+    edtNumPedido->setText(QAprovarOrcamento(numero));
+    edtDataPedido->setText(QAprovarOrcamento(rtl::FormatDateTime("dd/mm/yyyy", r.dataEmissao)));
+    edtValorEstimado->setText(QAprovarOrcamento(rtl::FormatFloat(",0.00", r.valor)));
     Colorir(edtValorEstimado, kCorPrata);
     // After the commit: a failure here leaves the approval standing.
     if (ambiente_.enviarWms) {

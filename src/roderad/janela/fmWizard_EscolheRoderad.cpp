@@ -22,7 +22,7 @@ namespace roderad {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString QWizard(const std::string& s) { return QString::fromStdString(s); }
 
 QWidget* Pagina(QTabWidget* abas, const char* titulo, const char* texto, QVBoxLayout*& corpo) {
     auto* p = new QWidget(abas);
@@ -47,8 +47,9 @@ void Preencher(QTableWidget* t, const std::vector<TPedidoAUnificar>& linhas) {
     for (int r = 0; r < static_cast<int>(linhas.size()); ++r) {
         const TPedidoAUnificar& p = linhas[static_cast<std::size_t>(r)];
         const QDate d = QDate(1899, 12, 30).addDays(static_cast<qint64>(p.dataEmissao));
-        const QStringList celulas = {Q(rtl::Format("%.6d", p.numero)), Q(p.nomeCliente), d.toString("dd/MM/yyyy"),
-                                     Q(rtl::FormatFloat("###,###,##0.00", p.valorPedido))};
+        const QStringList celulas = {QWizard(rtl::Format("%.6d", p.numero)), QWizard(p.nomeCliente),
+                                     d.toString("dd/MM/yyyy"),
+                                     QWizard(rtl::FormatFloat("###,###,##0.00", p.valorPedido))};
         for (int c = 0; c < celulas.size() && c < t->columnCount(); ++c)
             t->setItem(r, c, new QTableWidgetItem(celulas[c]));
     }
@@ -56,7 +57,7 @@ void Preencher(QTableWidget* t, const std::vector<TPedidoAUnificar>& linhas) {
 
 QTableWidget* Grade(QWidget* pai) {
     auto* t = new QTableWidget(0, 4, pai);
-    t->setHorizontalHeaderLabels({"Numero", "Cliente", Q("Data Emissão"), "Valor Pedido"});
+    t->setHorizontalHeaderLabels({"Numero", "Cliente", QWizard("Data Emissão"), "Valor Pedido"});
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->verticalHeader()->hide();
@@ -85,7 +86,7 @@ TfrmWizard_EscolheRoderad::TfrmWizard_EscolheRoderad(std::int32_t clienteId, con
     auto* form = new QFormLayout;
     edtCodigoCliente = new QLineEdit(QString::number(clienteId), p2);
     edtCodigoCliente->setEnabled(false);
-    edtNomeCliente = new QLineEdit(Q(nomeCliente), p2);
+    edtNomeCliente = new QLineEdit(QWizard(nomeCliente), p2);
     edtNomeCliente->setEnabled(false);
     form->addRow("Cliente:", edtCodigoCliente);
     form->addRow("Nome:", edtNomeCliente);

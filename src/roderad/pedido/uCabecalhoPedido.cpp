@@ -16,7 +16,7 @@
 namespace roderad {
 namespace {
 
-constexpr double kTol = 0.0001;
+constexpr double kTolCabecalho = 0.0001;
 
 struct TVendedorLido {
     bool inativo = false;
@@ -127,8 +127,8 @@ bool VerificarSituacaoCliente(const TAmbienteCredito& a, bool apenasLimites, TLi
     limites.qtdPedPendentes = rtl::Format("%d", qtde);
     limites.vrPedPendentes = rtl::FormatFloat(",0.00", valor);
     limites.limiteDisponivel = rtl::FormatFloat(",0.00", disponivel);
-    limites.parcialNegativo = conta->saldoDisponivel <= kTol;
-    limites.disponivelNegativo = disponivel <= kTol;
+    limites.parcialNegativo = conta->saldoDisponivel <= kTolCabecalho;
+    limites.disponivelNegativo = disponivel <= kTolCabecalho;
     if (apenasLimites) return true;
 
     ComFocoNoCliente(a, [&] {
@@ -194,7 +194,7 @@ void VerificarPoliticaPrecosCliente(bool verificarPoliticaDePrecos, std::optiona
 bool CreditoSuficiente(const std::optional<TContaCliente>& conta, double saldoEmAberto, double valor) {
     if (!conta) return false;
     if (!conta->checkLimite) return true;
-    return conta->saldoDisponivel - (saldoEmAberto + valor) > kTol;
+    return conta->saldoDisponivel - (saldoEmAberto + valor) > kTolCabecalho;
 }
 
 void VerificarLimiteCredito(bool excedido, bool formaPgtoAVista, IAutorizacoesPedido& autorizacoes,
@@ -225,7 +225,7 @@ std::optional<double> CreditoTroca(db::Database& banco, db::Transaction& tx, std
 
 int BaixarCreditoTroca(db::Database& banco, db::Transaction& tx, bool modoTroca, std::int32_t cliente, double valor) {
     if (!modoTroca) return 0;
-    if (!CreditoTroca(banco, tx, cliente) || valor <= kTol) return 0;
+    if (!CreditoTroca(banco, tx, cliente) || valor <= kTolCabecalho) return 0;
     if (!ui::ConfirmarSimNao("Deseja baixar o crédito da troca?", "Efetuar Troca")) return 0;
     // Only the exchanges the credit was summed from: the customer's open ones
     // with entry items. Exchanges already written off or without entries stay.

@@ -14,7 +14,9 @@ namespace roderad {
 
 namespace {
 
-std::string Texto(const rtl::Variant& v) { return v.IsNull() || v.IsEmpty() ? std::string() : v.AsString(); }
+std::string TextoMesclagemPedidos(const rtl::Variant& v) {
+    return v.IsNull() || v.IsEmpty() ? std::string() : v.AsString();
+}
 double Numero(const rtl::Variant& v) { return v.IsNull() || v.IsEmpty() ? 0.0 : v.AsDouble(); }
 double Trunc2(double v) { return static_cast<double>(core::TruncateTo(-2, static_cast<long double>(v))); }
 
@@ -38,11 +40,11 @@ std::vector<TPedidoAUnificar> PesquisarPedidosAUnificar(db::Database& banco, db:
         TPedidoAUnificar p;
         p.id = st.Value(0).AsInteger();
         p.numero = st.Value(1).IsNull() ? 0 : st.Value(1).AsInteger();
-        p.nomeCliente = Texto(st.Value(2));
+        p.nomeCliente = TextoMesclagemPedidos(st.Value(2));
         p.dataEmissao = st.Value(3).IsNull() ? 0 : st.Value(3).AsDateTime();
-        p.status = Texto(st.Value(4));
+        p.status = TextoMesclagemPedidos(st.Value(4));
         p.valorPedido = Numero(st.Value(5));
-        p.formaPgto = Texto(st.Value(6));
+        p.formaPgto = TextoMesclagemPedidos(st.Value(6));
         r.push_back(std::move(p));
     }
     st.Close();
@@ -63,18 +65,18 @@ void TMesclagemPedidos::AdicionarPedido(db::Database& banco, db::Transaction& tx
     };
     while (st.Fetch()) {
         TItemMesclagem i;
-        i.produto = Texto(col("PRODUTO_ID"));
+        i.produto = TextoMesclagemPedidos(col("PRODUTO_ID"));
         i.qtde = Numero(col("QTDE"));
         i.valorUnit = Numero(col("VALORUNIT"));
         i.desconto = Numero(col("DESCONTO"));
-        i.descricao = Texto(col("ADESCRICAO"));
-        i.descrServico = Texto(col("DESCR_SERVICO"));
-        i.referencia = Texto(col("AREFERENCIA"));
-        i.unidade = Texto(col("AUNIDADE"));
-        i.situacaoTrib = Texto(col("ASITUACAOTRIB"));
-        i.tipoProduto = Texto(col("TIPOPRODUTO"));
-        i.legendaAliquota = Texto(col("ALEGENDAALIQUOTA"));
-        i.posicaoAliquota = Texto(col("APOSICAOALIQUOTA"));
+        i.descricao = TextoMesclagemPedidos(col("ADESCRICAO"));
+        i.descrServico = TextoMesclagemPedidos(col("DESCR_SERVICO"));
+        i.referencia = TextoMesclagemPedidos(col("AREFERENCIA"));
+        i.unidade = TextoMesclagemPedidos(col("AUNIDADE"));
+        i.situacaoTrib = TextoMesclagemPedidos(col("ASITUACAOTRIB"));
+        i.tipoProduto = TextoMesclagemPedidos(col("TIPOPRODUTO"));
+        i.legendaAliquota = TextoMesclagemPedidos(col("ALEGENDAALIQUOTA"));
+        i.posicaoAliquota = TextoMesclagemPedidos(col("APOSICAOALIQUOTA"));
         const rtl::Variant uc = col("DULTIMACOMPRA");
         if (!uc.IsNull() && !uc.IsEmpty()) i.ultimaCompra = uc.AsDateTime();
         itens.push_back(std::move(i));
@@ -148,7 +150,7 @@ void CancelarPedidoUnificado(db::Database& banco, db::Transaction& tx, std::int3
         st.SetParam("id", pedidoIdOrig);
         st.Open();
         if (st.Fetch()) {
-            status = Texto(st.Value(0));
+            status = TextoMesclagemPedidos(st.Value(0));
             numero = st.Value(1).IsNull() ? 0 : st.Value(1).AsInteger();
         }
         st.Close();

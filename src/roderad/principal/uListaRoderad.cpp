@@ -55,20 +55,20 @@ std::string Like(const std::string& texto) {
 
 // The work on a transaction kept open: committed keeping its context, or
 // rolled back keeping it when the scope is left without the commit.
-class TTrabalhoRetendo {
+class TTrabalhoRetendoListaRoderad {
 public:
-    explicit TTrabalhoRetendo(db::Transaction& tx) : tx_(tx) {
+    explicit TTrabalhoRetendoListaRoderad(db::Transaction& tx) : tx_(tx) {
         if (!tx_.InTransaction()) tx_.Start();
     }
-    ~TTrabalhoRetendo() {
+    ~TTrabalhoRetendoListaRoderad() {
         if (feito_) return;
         try {
             if (tx_.InTransaction()) tx_.RollbackRetaining();
         } catch (...) {  // the first error is the one that matters
         }
     }
-    TTrabalhoRetendo(const TTrabalhoRetendo&) = delete;
-    TTrabalhoRetendo& operator=(const TTrabalhoRetendo&) = delete;
+    TTrabalhoRetendoListaRoderad(const TTrabalhoRetendoListaRoderad&) = delete;
+    TTrabalhoRetendoListaRoderad& operator=(const TTrabalhoRetendoListaRoderad&) = delete;
     void Commit() {
         tx_.CommitRetaining();
         feito_ = true;
@@ -332,7 +332,7 @@ bool TListaRoderad::AbrirSelecionado(const TLinhaLista& linha, bool somenteLeitu
 }
 
 void TListaRoderad::EstornarSelecionado(const TLinhaLista& linha) {
-    TTrabalhoRetendo trabalho(Transacao());
+    TTrabalhoRetendoListaRoderad trabalho(Transacao());
     {
         auto pedido = std::make_unique<brevanto::TRoderad>(&Banco(), &Transacao());
         if (!pedido->Localizar(linha.id)) throw core::ERecNotFoundError("Pedido não encontrado");

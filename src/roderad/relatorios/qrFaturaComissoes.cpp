@@ -17,7 +17,7 @@ namespace {
 constexpr auto kDireita = report::TAlignment::Right;
 constexpr auto kEsquerda = report::TAlignment::Left;
 
-report::TFont Fonte(double tamanho, bool negrito = false) {
+report::TFont FonteFaturaComissoes(double tamanho, bool negrito = false) {
     report::TFont f;
     f.Name = "Arial";
     f.Size = tamanho;
@@ -26,7 +26,8 @@ report::TFont Fonte(double tamanho, bool negrito = false) {
 }
 
 template <class T>
-T& Colocar(T& c, double left, double top, double width, const report::TFont& f, report::TAlignment al = kEsquerda) {
+T& ColocarFaturaComissoes(T& c, double left, double top, double width, const report::TFont& f,
+                          report::TAlignment al = kEsquerda) {
     c.Left = left;
     c.Top = top;
     c.Width = width;
@@ -39,7 +40,7 @@ T& Colocar(T& c, double left, double top, double width, const report::TFont& f, 
 
 report::TQRLabel& Rotulo(report::TQRCustomBand& b, const std::string& nome, const std::string& texto, double left,
                          double top, double width, const report::TFont& f, report::TAlignment al = kEsquerda) {
-    auto& l = Colocar(b.Add<report::TQRLabel>(nome), left, top, width, f, al);
+    auto& l = ColocarFaturaComissoes(b.Add<report::TQRLabel>(nome), left, top, width, f, al);
     l.Caption = texto;
     return l;
 }
@@ -47,7 +48,7 @@ report::TQRLabel& Rotulo(report::TQRCustomBand& b, const std::string& nome, cons
 report::TQRDBText& Campo(report::TQRCustomBand& b, const std::string& nome, db::TDataSet& ds, const char* campo,
                          const char* mascara, double left, double top, double width, const report::TFont& f,
                          report::TAlignment al = kEsquerda) {
-    auto& t = Colocar(b.Add<report::TQRDBText>(nome), left, top, width, f, al);
+    auto& t = ColocarFaturaComissoes(b.Add<report::TQRDBText>(nome), left, top, width, f, al);
     t.DataSet = &ds;
     t.DataField = campo;
     t.Mask = mascara;
@@ -82,8 +83,8 @@ void CabecalhoFatura(TqrCustomListagem& r, bool comPeriodo) {
     auto& b = r.qrbInfoComplementar;
     b.Enabled = true;
     b.Height = comPeriodo ? 36 : 20;
-    const auto normal = Fonte(8);
-    const auto negrito = Fonte(8, true);
+    const auto normal = FonteFaturaComissoes(8);
+    const auto negrito = FonteFaturaComissoes(8, true);
     Rotulo(b, "lblVendedor", "Vendedor :", 4, 3, 70, negrito);
     Campo(b, "qrdbCodVend", r.qryDados, "COD_VEND", "000", 76, 3, 30, normal);
     Campo(b, "qrdbNomeVend", r.qryDados, "NOME_VEND", "", 110, 3, 300, normal);
@@ -144,8 +145,8 @@ TqrCustomFaturaComissoes::TqrCustomFaturaComissoes(TAmbienteRelatorio ambiente)
       qrlTotalParcelado(chbDemonstrativo.Add<report::TQRLabel>("qrlTotalParcelado")) {
     Page.Orientation = report::TQROrientation::Landscape;
     chbDemonstrativo.Height = 52;
-    const auto normal = Fonte(8);
-    const auto negrito = Fonte(8, true);
+    const auto normal = FonteFaturaComissoes(8);
+    const auto negrito = FonteFaturaComissoes(8, true);
     Rotulo(chbDemonstrativo, "lblDemonstrativo", "Demonstrativo das comissões parceladas", 4, 2, 300, negrito);
     for (int i = 0; i < 3; ++i) {
         qrlMes[i] =
@@ -154,9 +155,9 @@ TqrCustomFaturaComissoes::TqrCustomFaturaComissoes(TAmbienteRelatorio ambiente)
                                  120, normal, kDireita);
     }
     Rotulo(chbDemonstrativo, "lblDemaisMeses", "Demais Meses", 394, 18, 120, negrito, kDireita);
-    Colocar(qrlDemaisMeses, 394, 34, 120, normal, kDireita);
+    ColocarFaturaComissoes(qrlDemaisMeses, 394, 34, 120, normal, kDireita);
     Rotulo(chbDemonstrativo, "lblTotalParcelado", "Total Parcelado", 524, 18, 120, negrito, kDireita);
-    Colocar(qrlTotalParcelado, 524, 34, 120, normal, kDireita);
+    ColocarFaturaComissoes(qrlTotalParcelado, 524, 34, 120, normal, kDireita);
 
     chbDemonstrativo.BeforePrint = [this](report::TQRCustomBand&, bool&) {
         const TProjecaoComissoes p = CalcularProjecao(static_cast<int>(Num(qryDados, "COD_VEND")), LimiteParcelas());
@@ -237,8 +238,8 @@ TqrFaturaComissoes::TqrFaturaComissoes(TAmbienteRelatorio ambiente)
     UsarTransacaoRO(qryItens);
     UsarTransacaoRO(qryLancamentos);
     CabecalhoFatura(*this, true);
-    const auto normal = Fonte(7);
-    const auto negrito = Fonte(7, true);
+    const auto normal = FonteFaturaComissoes(7);
+    const auto negrito = FonteFaturaComissoes(7, true);
 
     qryDados.SetSQLText(
         "select distinct\n"
@@ -280,7 +281,8 @@ TqrFaturaComissoes::TqrFaturaComissoes(TAmbienteRelatorio ambiente)
                               {"Vr Pedido", 794, 90, kDireita},   {"% Desc", 888, 60, kDireita}};
     int n = 0;
     for (const auto& c : colunas)
-        Rotulo(qrbColumnHeader, "lblCol" + std::to_string(++n), c.texto, c.left, 3, c.width, Fonte(8, true), c.al);
+        Rotulo(qrbColumnHeader, "lblCol" + std::to_string(++n), c.texto, c.left, 3, c.width,
+               FonteFaturaComissoes(8, true), c.al);
 
     qrbDetail.Color = report::RGB(226, 226, 226);
     qrbDetail.Height = 16;
@@ -460,8 +462,8 @@ TqrFaturaComissoesCR::TqrFaturaComissoesCR(TAmbienteRelatorio ambiente)
       qrfTotalDia(AddBand("qrfTotalDia", report::TQRBandType::GroupFooter)) {
     Name = "qrFaturaComissoesCR";
     CabecalhoFatura(*this, false);
-    const auto normal = Fonte(7);
-    const auto negrito = Fonte(7, true);
+    const auto normal = FonteFaturaComissoes(7);
+    const auto negrito = FonteFaturaComissoes(7, true);
     qryDados.SetSQLText(
         "select\n"
         " v.freq_pgto_fatura,\n"
@@ -507,12 +509,13 @@ TqrFaturaComissoesCR::TqrFaturaComissoesCR(TAmbienteRelatorio ambiente)
                               {"Valor", 968, 16, 70, kDireita}};
     int n = 0;
     for (const auto& c : colunas)
-        Rotulo(qrbColumnHeader, "lblCol" + std::to_string(++n), c.texto, c.left, c.top, c.width, Fonte(8, true), c.al);
+        Rotulo(qrbColumnHeader, "lblCol" + std::to_string(++n), c.texto, c.left, c.top, c.width,
+               FonteFaturaComissoes(8, true), c.al);
 
     qrgDia.Expression = "ANO_MES";
     qrgDia.Height = 16;
     qrgDia.FooterBand = &qrfTotalDia;
-    Campo(qrgDia, "qrdbAnoMes", qryDados, "ANO_MES", "", 4, 1, 100, Fonte(8, true));
+    Campo(qrgDia, "qrdbAnoMes", qryDados, "ANO_MES", "", 4, 1, 100, FonteFaturaComissoes(8, true));
 
     qrbDetail.Height = 15;
     Campo(qrbDetail, "qrdbDhLanc", qryDados, "DH_LANC", "dd/mm/yyyy hh:nn", 76, 1, 100, normal);

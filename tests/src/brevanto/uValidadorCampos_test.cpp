@@ -39,7 +39,7 @@ protected:
     db::TClientDataSet cds{"cds"};
 };
 
-struct Caso {
+struct CasoValidadorCampos {
     const char* handler;
     Handler h;
     const char* campo;
@@ -52,7 +52,7 @@ struct Caso {
 TEST_F(ValidadorCamposTest, Handlers) {
     using V = TValidadorCampos;
     const rtl::Variant nulo = rtl::Variant::Null();
-    const Caso casos[] = {
+    const CasoValidadorCampos casos[] = {
         {"ValidarValor", V::ValidarValor, "VALOR", nulo, "Campo requerido: (Valor unitário)"},
         {"ValidarValor", V::ValidarValor, "VALOR", 0.0, ""},
         {"ValidarValor", V::ValidarValor, "VALOR", 12.5, ""},
@@ -118,7 +118,7 @@ TEST_F(ValidadorCamposTest, Handlers) {
          "Valor informado inválido. Só serão permitidos números, dois pontos, espaços e barras."},
         {"ValidarDataHora", V::ValidarDataHora, "TEXTO", "31/12/2024 25:00", "Data/Hora inválida"},
     };
-    for (const Caso& c : casos) {
+    for (const CasoValidadorCampos& c : casos) {
         EXPECT_EQ(Validar(c.campo, c.h, c.valor), c.mensagem) << c.handler << " " << rtl::VarToStr(c.valor);
     }
 }

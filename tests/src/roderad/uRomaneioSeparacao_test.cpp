@@ -62,7 +62,7 @@ public:
     }
 };
 
-class PreviewContado : public report::TQRPreviewInterface {
+class PreviewContadoRomaneio : public report::TQRPreviewInterface {
 public:
     int chamadas = 0;
     std::shared_ptr<report::TPageModel> paginas;
@@ -440,7 +440,7 @@ TEST_F(RomaneioTest, PreviewedFullPageListIsStampedAndAnEmptyPartialListIsNot) {
     brevanto::LocalConfig().WriteBool("Miscelaneas.visualizar_romaneio_separacao", true);
     testsupport::FakeCupsQueue fila;
     brevanto::LocalConfig().ImpressoraRomaneioSepConfig().SetNomeImpPadrao(fila.Name());
-    auto preview = std::make_shared<PreviewContado>();
+    auto preview = std::make_shared<PreviewContadoRomaneio>();
     report::SetPreviewInterface(preview);
     ImprimirRomaneioSeparacao(Ambiente(), id, true);
     EXPECT_EQ(preview->chamadas, 1);

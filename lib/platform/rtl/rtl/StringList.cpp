@@ -9,7 +9,7 @@
 namespace rtl {
 namespace {
 
-inline bool IsBlank(char c) { return c != '\0' && static_cast<unsigned char>(c) <= ' '; }
+inline bool IsBlankStringList(char c) { return c != '\0' && static_cast<unsigned char>(c) <= ' '; }
 
 [[noreturn]] void IndexError(std::size_t i) {
     throw EStringListError("List index out of bounds (" + std::to_string(i) + ")");
@@ -200,7 +200,7 @@ std::string TStringList::JoinDelimited(char delimiter, char quote) const {
     for (std::size_t i = 0; i < items_.size(); ++i) {
         const std::string& s = items_[i];
         const bool quoted = std::any_of(s.begin(), s.end(), [&](char c) {
-            return c == quote || c == delimiter || (!StrictDelimiter && IsBlank(c));
+            return c == quote || c == delimiter || (!StrictDelimiter && IsBlankStringList(c));
         });
         if (i) out += delimiter;
         out += quoted ? QuotedStr(s, quote) : s;
@@ -214,7 +214,7 @@ void TStringList::SplitDelimited(std::string_view text, char delimiter, char quo
     std::size_t p = 0;
     auto skipBlanks = [&] {
         if (!StrictDelimiter)
-            while (p < n && IsBlank(text[p])) ++p;
+            while (p < n && IsBlankStringList(text[p])) ++p;
     };
     skipBlanks();
     while (p < n) {
@@ -222,7 +222,7 @@ void TStringList::SplitDelimited(std::string_view text, char delimiter, char quo
             Add(ExtractQuoted(text, p, quote));
         } else {
             const std::size_t start = p;
-            while (p < n && text[p] != delimiter && (StrictDelimiter || !IsBlank(text[p]))) ++p;
+            while (p < n && text[p] != delimiter && (StrictDelimiter || !IsBlankStringList(text[p]))) ++p;
             Add(std::string(text.substr(start, p - start)));
         }
         skipBlanks();
