@@ -5,7 +5,8 @@
 //   closed and its transaction ended, a new read-only transaction started, the same
 //   text prepared through the Firebird OO API with the same bound values, the
 //   same first rows read and kept (the rows of the search before freed), a
-//   plain QTableView of the grid's size over them painted; the targets are a
+//   plain QTableView of the grid's size over them painted with its first row
+//   chosen (the window chooses the first row of every search); the targets are a
 //   median under 200 ms and at most 1.5 times the bare search;
 // - until every row is in the grid (the rest read at once), beside the bare
 //   search reading and keeping every row (shown for reference).
@@ -195,6 +196,7 @@ private:
 // The measured steps, each a function of its own so a profile shows them apart.
 [[gnu::noinline]] int PaginaNua(ListaNua& lista, QTableView& grade) {
     const int n = lista.Pesquisar(100);
+    if (n > 0) grade.setCurrentIndex(lista.index(0, 1));  // the first row chosen, as the window does
     grade.viewport()->repaint();
     return n;
 }
