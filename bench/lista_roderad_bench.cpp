@@ -2,14 +2,22 @@
 // the date filter of that day, from "Pesq&uisar":
 // - until the first page of the grid is painted, beside the same search done
 //   bare: as the window does for each search, the cursor of the search before
-//   closed and its transaction ended, a new transaction started, the same
+//   closed and its transaction ended, a new read-only transaction started, the same
 //   text prepared through the Firebird OO API with the same bound values, the
 //   same first rows read and kept (the rows of the search before freed), a
-//   plain QTableView of the grid's size over them painted; the targets are a
+//   plain QTableView of the grid's size over them painted with its first row
+//   chosen (the window chooses the first row of every search); the targets are a
 //   median under 200 ms and at most 1.5 times the bare search;
 // - until every row is in the grid (the rest read at once), beside the bare
 //   search reading and keeping every row (shown for reference).
-// Each figure is the median of 15 searches.
+// The bare grid paints the raw rows with dates and numbers made text; the
+// window paints its own columns, formatted and coloured.
+// Each round runs one side's two searches and then the other side's (the side
+// that starts alternates), so each first page follows a whole-list search with
+// nothing of either side left open, and the cursor a first page leaves open
+// (with the server still sending its batch) is closed by the same side's next
+// search, never while the other side is timed. Each figure is the median of
+// 31 searches.
 #include "brevanto/dmConnection.h"
 #include "db/Firebird.h"
 #include "support/BareFirebird.h"
@@ -35,7 +43,7 @@
 namespace {
 
 constexpr int kPedidos = 20000;
-constexpr int kAmostras = 15;
+constexpr int kAmostras = 31;
 
 class TDireitos final : public roderad::IAutorizacoesPedido {
 public:
@@ -71,7 +79,10 @@ public:
     int Pesquisar(int maximo) {
         Fechar();
         using namespace Firebird;
-        tra_ = b_.Start();
+        // Read-only, read committed: the window's own kind of search transaction.
+        static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version,
+                                            isc_tpb_nowait, isc_tpb_read};
+        tra_ = b_.att->startTransaction(&b_.st, sizeof tpb, tpb);
         stmt_ = b_.att->prepare(&b_.st, tra_, 0, sql_.c_str(), SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
         in_ = stmt_->getInputMetadata(&b_.st);
         out_ = stmt_->getOutputMetadata(&b_.st);
@@ -182,6 +193,30 @@ private:
     int colunas_ = 0;
 };
 
+// The measured steps, each a function of its own so a profile shows them apart.
+[[gnu::noinline]] int PaginaNua(ListaNua& lista, QTableView& grade) {
+    const int n = lista.Pesquisar(100);
+    if (n > 0) grade.setCurrentIndex(lista.index(0, 1));  // the first row chosen, as the window does
+    grade.viewport()->repaint();
+    return n;
+}
+[[gnu::noinline]] int PaginaPrograma(roderad::TfrmListaRoderad& janela) {
+    janela.btnAtualizarClick();
+    janela.dbgResultados->viewport()->repaint();
+    return static_cast<int>(janela.Linhas().size());
+}
+[[gnu::noinline]] int TudoNua(ListaNua& lista, QTableView& grade) {
+    const int n = lista.Pesquisar(-1);
+    grade.viewport()->repaint();
+    return n;
+}
+[[gnu::noinline]] int TudoPrograma(roderad::TfrmListaRoderad& janela) {
+    janela.btnAtualizarClick();
+    janela.BuscarTodas();
+    janela.dbgResultados->viewport()->repaint();
+    return static_cast<int>(janela.Linhas().size());
+}
+
 }  // namespace
 
 int Medir(int argc, char** argv);
@@ -251,26 +286,30 @@ int Medir(int argc, char** argv) {
     std::vector<double> programa, floor, programaTudo, floorTudo;
     int linhas = 0, linhasNuas = 0, primeiras = 0, primeirasNuas = 0;
     for (int i = 0; i < kAmostras + 1; ++i) {
-        auto t0 = benchsupport::Clock::now();
-        primeirasNuas = listaNua.Pesquisar(100);
-        gradeNua.viewport()->repaint();
-        const double f = benchsupport::MsSince(t0);
-        t0 = benchsupport::Clock::now();
-        janela.btnAtualizarClick();
-        janela.dbgResultados->viewport()->repaint();
-        const double p = benchsupport::MsSince(t0);
-        primeiras = static_cast<int>(janela.Linhas().size());
-
-        t0 = benchsupport::Clock::now();
-        linhasNuas = listaNua.Pesquisar(-1);
-        gradeNua.viewport()->repaint();
-        const double ft = benchsupport::MsSince(t0);
-        t0 = benchsupport::Clock::now();
-        janela.btnAtualizarClick();
-        janela.BuscarTodas();
-        janela.dbgResultados->viewport()->repaint();
-        const double pt = benchsupport::MsSince(t0);
-        linhas = static_cast<int>(janela.Linhas().size());
+        double f = 0, ft = 0, p = 0, pt = 0;
+        auto ladoNu = [&] {
+            auto t0 = benchsupport::Clock::now();
+            primeirasNuas = PaginaNua(listaNua, gradeNua);
+            f = benchsupport::MsSince(t0);
+            t0 = benchsupport::Clock::now();
+            linhasNuas = TudoNua(listaNua, gradeNua);
+            ft = benchsupport::MsSince(t0);
+        };
+        auto ladoPrograma = [&] {
+            auto t0 = benchsupport::Clock::now();
+            primeiras = PaginaPrograma(janela);
+            p = benchsupport::MsSince(t0);
+            t0 = benchsupport::Clock::now();
+            linhas = TudoPrograma(janela);
+            pt = benchsupport::MsSince(t0);
+        };
+        if (i % 2 == 0) {
+            ladoNu();
+            ladoPrograma();
+        } else {
+            ladoPrograma();
+            ladoNu();
+        }
         if (i == 0) continue;  // the first round warms the server's cache
         floor.push_back(f);
         programa.push_back(p);

@@ -95,14 +95,21 @@ public:
         colunas_.push_back(TColunaLista::Observacao);
         colunas_.push_back(TColunaLista::Pgto);
     }
-    void Recarregar() {
-        beginResetModel();
+    // The rows replaced between the two calls.
+    void InicioRecarga() { beginResetModel(); }
+    void FimRecarga() {
+        mostradas_ = static_cast<int>(linhas_.size());
         endResetModel();
     }
-    // Rows appended at the end of the list: announced before the vector
-    // grows, closed after.
-    void InicioInsercao(int primeira, int quantas) { beginInsertRows(QModelIndex(), primeira, primeira + quantas - 1); }
-    void FimInsercao() { endInsertRows(); }
+    // The grid shows the rows appended to the list since the last call: they
+    // are read straight into the list, out of the grid's sight until then.
+    void MostrarNovas() {
+        const int total = static_cast<int>(linhas_.size());
+        if (total <= mostradas_) return;
+        beginInsertRows(QModelIndex(), mostradas_, total - 1);
+        mostradas_ = total;
+        endInsertRows();
+    }
     // The rows still to be read come when the view scrolls to the end.
     std::function<bool()> temMais;
     std::function<void()> buscarMais;
@@ -116,7 +123,7 @@ public:
             if (colunas_[i] == c) return static_cast<int>(i);
         return -1;
     }
-    int rowCount(const QModelIndex& p) const override { return p.isValid() ? 0 : static_cast<int>(linhas_.size()); }
+    int rowCount(const QModelIndex& p) const override { return p.isValid() ? 0 : mostradas_; }
     int columnCount(const QModelIndex& p) const override { return p.isValid() ? 0 : static_cast<int>(colunas_.size()); }
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
         if (o != Qt::Horizontal) return {};
@@ -231,6 +238,7 @@ private:
     }
 
     const std::vector<TLinhaLista>& linhas_;
+    int mostradas_ = 0;  // the first rows of the list, those the grid knows
     bool orcamentos_;
     std::vector<TColunaLista> colunas_;
 };
@@ -517,9 +525,14 @@ void TfrmListaRoderad::btnAtualizarClick() {
     std::unique_ptr<TCursorLista> cursor = regras_.Abrir(Filtro());
     std::vector<TLinhaLista> novas;
     cursor->Buscar(novas, kPrimeiraPaginaLista);
-    linhas_ = std::move(novas);
+    // The new rows take the place of the ones before in the same storage: the
+    // window searches again on every activation, and a long list before would
+    // otherwise hand its memory back to the system here only to take it again
+    // as the rest of the rows come.
+    modelo_->InicioRecarga();
+    linhas_.assign(std::make_move_iterator(novas.begin()), std::make_move_iterator(novas.end()));
     if (!cursor->Fim()) cursor_ = std::move(cursor);
-    modelo_->Recarregar();
+    modelo_->FimRecarga();
     int linha = linhas_.empty() ? -1 : 0;
     for (std::size_t i = 0; i < linhas_.size(); ++i)
         if (linhas_[i].id == idAntes) linha = static_cast<int>(i);
@@ -535,20 +548,21 @@ void TfrmListaRoderad::btnAtualizarClick() {
 
 void TfrmListaRoderad::BuscarMais(int maximo) {
     if (!cursor_) return;
-    std::vector<TLinhaLista> novas;
+    // The rows come straight at the end of the list (no batch of their own
+    // copied over afterwards); the grid learns of them once they are all in.
+    const std::size_t antes = linhas_.size();
     try {
-        cursor_->Buscar(novas, maximo);
+        cursor_->Buscar(linhas_, maximo);
     } catch (...) {
+        // The rows of a batch that failed are not shown.
+        linhas_.erase(linhas_.begin() + static_cast<std::ptrdiff_t>(antes), linhas_.end());
         cursor_.reset();
         MostrarQuantidade();
         throw;
     }
     if (cursor_->Fim()) cursor_.reset();
-    if (!novas.empty()) {
-        const std::size_t antes = linhas_.size();
-        modelo_->InicioInsercao(static_cast<int>(antes), static_cast<int>(novas.size()));
-        linhas_.insert(linhas_.end(), std::make_move_iterator(novas.begin()), std::make_move_iterator(novas.end()));
-        modelo_->FimInsercao();
+    if (linhas_.size() > antes) {
+        modelo_->MostrarNovas();
         if (idProcurado_ != 0)
             for (std::size_t i = antes; i < linhas_.size(); ++i)
                 if (linhas_[i].id == idProcurado_) {

@@ -41,10 +41,6 @@ constexpr const char* kSqlLista =
     " pedidos p left join vendedores v on (p.vendedor_id = v.acodvendedor) \n"
     " left join formas_pgto f on (p.formapgto = f.codigo) \n";
 
-std::optional<std::int32_t> Opcional(const rtl::Variant& v) {
-    if (v.IsNull() || v.IsEmpty()) return std::nullopt;
-    return v.AsInteger();
-}
 std::string Texto(const rtl::Variant& v) { return v.IsNull() || v.IsEmpty() ? std::string() : v.AsString(); }
 
 // "%" appended when the text holds none (the like restriction of the lists).
@@ -175,26 +171,30 @@ TConsultaLista TListaRoderad::MontarConsulta(const TFiltroLista& filtro) {
 
 namespace {
 
-TLinhaLista LerLinha(db::Statement& st) {
-    TLinhaLista l;
-    l.id = st.Value(0).AsInteger();
-    l.numero = st.Value(1).IsNull() ? 0 : st.Value(1).AsInteger();
-    l.nomeCliente = Texto(st.Value(2));
-    l.dataEmissao = st.Value(3).IsNull() ? 0 : st.Value(3).AsDateTime();
-    l.status = Texto(st.Value(4));
-    l.apelido = Texto(st.Value(5));
-    l.valorPedido = st.Value(6).IsNull() ? 0 : st.Value(6).AsDouble();
-    l.formaPgto = Texto(st.Value(7));
-    l.clienteId = Opcional(st.Value(8));
-    l.pedidoIdUnificado = Opcional(st.Value(10));
-    l.pedidoIdOrigem = Opcional(st.Value(11));
-    l.observacao = Texto(st.Value(12));
-    l.faturado = Texto(st.Value(13)) == "T";
-    l.descPgto = Texto(st.Value(14));
-    l.tipo = Texto(st.Value(15));
-    l.rendivaTransacaoId = Opcional(st.Value(16));
-    l.conferenciasPendentes = st.Value(20).IsNull() ? 0 : st.Value(20).AsInteger();
-    return l;
+// The current row into `l`, each value read as its field takes it (texts
+// straight into the field's own string, no Variant in between).
+void LerLinha(db::Statement& st, TLinhaLista& l) {
+    auto opcional = [&st](int c) { return st.IsNull(c) ? std::nullopt : std::optional<std::int32_t>(st.AsInteger(c)); };
+    l.id = st.AsInteger(0);
+    l.numero = st.AsInteger(1);  // Null: 0
+    st.ReadString(2, l.nomeCliente);
+    l.dataEmissao = st.AsDateTime(3);  // Null: 0
+    st.ReadString(4, l.status);
+    st.ReadString(5, l.apelido);
+    // Through a Variant: the fixed-point value becomes a double as everywhere else.
+    l.valorPedido = st.IsNull(6) ? 0 : st.Value(6).AsDouble();
+    st.ReadString(7, l.formaPgto);
+    l.clienteId = opcional(8);
+    l.pedidoIdUnificado = opcional(10);
+    l.pedidoIdOrigem = opcional(11);
+    st.ReadString(12, l.observacao);
+    std::string faturado;
+    st.ReadString(13, faturado);
+    l.faturado = faturado == "T";
+    st.ReadString(14, l.descPgto);
+    st.ReadString(15, l.tipo);
+    l.rendivaTransacaoId = opcional(16);
+    l.conferenciasPendentes = st.AsInteger(20);  // Null: 0
 }
 
 }  // namespace
@@ -207,7 +207,7 @@ std::vector<TLinhaLista> TListaRoderad::Pesquisar(const TFiltroLista& filtro) {
     db::Statement st(Banco(), tx, c.sql);
     for (const auto& [nome, valor] : c.parametros) st.SetParam(nome, valor);
     st.Open();
-    while (st.Fetch()) linhas.push_back(LerLinha(st));
+    while (st.Fetch()) LerLinha(st, linhas.emplace_back());
     st.Close();
     return linhas;
 }
@@ -241,7 +241,13 @@ int TCursorLista::Buscar(std::vector<TLinhaLista>& linhas, int maximo) {
             d_->tx.Commit();
             break;
         }
-        linhas.push_back(LerLinha(d_->st));
+        TLinhaLista& linha = linhas.emplace_back();
+        try {
+            LerLinha(d_->st, linha);
+        } catch (...) {
+            linhas.pop_back();  // no half-read row
+            throw;
+        }
         ++lidas;
     }
     return lidas;

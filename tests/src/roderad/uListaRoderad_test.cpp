@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <algorithm>
@@ -537,6 +539,100 @@ TEST_F(ListaRoderadTest, TheStatementGivesTheRowsOfTheOneFirstWritten) {
     }
 }
 
+// Every field of a row comes as stored and an absent one empty, alike from the
+// rules' search and from the window, which reads a batch at a time; the grid
+// shows them formatted.
+TEST_F(ListaRoderadTest, TheRowsCarryEveryFieldAsStored) {
+    autorizacoes->direitos = {"P_VER_TODOS_F11", "PED_OUTROS_VEND"};
+    ExecutarFora("insert into vendedores (acodvendedor, anome, aapelido) values (41, 'VENDEDOR 41', 'ZECA')");
+    const int cheio = Pedido("V", "A", 41), vazio = Pedido("V", "I", 41);
+    ExecutarFora(
+        rtl::Format("update roderad set nomecliente = 'JOÃO D''ÁVILA', dataemissao = '2024-03-05 14:30:15', "
+                    "valorpedido = 1234.56, cliente_id = 2, observacao = 'ENTREGAR À TARDE', lfaturado = "
+                    "'T', rendiva_transacao_id = 4321 where id = %d",
+                    cheio));
+    ExecutarFora(
+        rtl::Format("update roderad set nomecliente = null, dataemissao = null, valorpedido = null, "
+                    "formapgto = null, cliente_id = null, observacao = null, rendiva_transacao_id = null, "
+                    "vendedor_id = null where id = %d",
+                    vazio));
+    ExecutarFora(
+        rtl::Format("insert into roderad_unificados (pedido_id, pedido_id_orig) values (%d, %d)", cheio, vazio));
+    ExecutarFora(
+        rtl::Format("insert into itemspedido (pedido_id, item_id, acodempresa, produto_id, qtde, valorunit, "
+                    "status, conferencia_id_ent_wms) values (%d, 1, '01', 'P0005', 1, 1, 'F', 'C9')",
+                    cheio));
+
+    TLinhaLista a;
+    a.id = a.numero = cheio;
+    a.nomeCliente = "JOÃO D'ÁVILA";
+    a.dataEmissao = rtl::EncodeDate(2024, 3, 5) + rtl::EncodeTime(14, 30, 15, 0);
+    a.status = "A";
+    a.apelido = "ZECA";
+    a.valorPedido = 1234.56;
+    a.formaPgto = "03";
+    a.clienteId = 2;
+    a.observacao = "ENTREGAR À TARDE";
+    a.faturado = true;
+    a.descPgto = "CREDIARIO";
+    a.tipo = "V";
+    a.pedidoIdUnificado = cheio;
+    a.rendivaTransacaoId = 4321;
+    a.conferenciasPendentes = 1;
+    TLinhaLista b;
+    b.id = b.numero = vazio;
+    b.status = "I";
+    b.tipo = "V";
+    b.pedidoIdOrigem = vazio;  // merged into another
+
+    TListaRoderad lista('V', ambiente);
+    TfrmListaRoderad w('V', ambiente);
+    for (const TLinhaLista& esperada : {a, b}) {
+        SCOPED_TRACE(esperada.id);
+        w.cboCampo->setCurrentIndex(static_cast<int>(TCampoFiltro::Numero));
+        w.edtPedido_Id->setText(QString::number(esperada.id));
+        w.btnAtualizarClick();
+        ASSERT_EQ(w.Linhas().size(), 1u);
+        for (const TLinhaLista& l : {Linha(lista, esperada.id), w.Linhas().front()}) {
+            EXPECT_EQ(l.id, esperada.id);
+            EXPECT_EQ(l.numero, esperada.numero);
+            EXPECT_EQ(l.nomeCliente, esperada.nomeCliente);
+            EXPECT_NEAR(l.dataEmissao, esperada.dataEmissao, 1e-9);
+            EXPECT_EQ(l.status, esperada.status);
+            EXPECT_EQ(l.apelido, esperada.apelido);
+            EXPECT_EQ(l.valorPedido, esperada.valorPedido);
+            EXPECT_EQ(l.formaPgto, esperada.formaPgto);
+            EXPECT_EQ(l.clienteId, esperada.clienteId);
+            EXPECT_EQ(l.observacao, esperada.observacao);
+            EXPECT_EQ(l.faturado, esperada.faturado);
+            EXPECT_EQ(l.descPgto, esperada.descPgto);
+            EXPECT_EQ(l.tipo, esperada.tipo);
+            EXPECT_EQ(l.pedidoIdUnificado, esperada.pedidoIdUnificado);
+            EXPECT_EQ(l.pedidoIdOrigem, esperada.pedidoIdOrigem);
+            EXPECT_EQ(l.rendivaTransacaoId, esperada.rendivaTransacaoId);
+            EXPECT_EQ(l.conferenciasPendentes, esperada.conferenciasPendentes);
+        }
+    }
+    // The grid's texts of the full row.
+    w.edtPedido_Id->setText(QString::number(cheio));
+    w.btnAtualizarClick();
+    const QAbstractItemModel* m = w.dbgResultados->model();
+    std::vector<std::string> textos;
+    for (int c = 0; c < m->columnCount(); ++c) textos.push_back(m->index(0, c).data().toString().toStdString());
+    const std::vector<std::string> esperados = {"\u2709",
+                                                std::to_string(cheio),
+                                                rtl::Format("%.6d", cheio),
+                                                "JOÃO D'ÁVILA",
+                                                "ZECA",
+                                                "05/03/2024",
+                                                "1.234,56",
+                                                brevanto::TBaseRoderad::DescricaoDoStatus("A", false),
+                                                "Faturado",
+                                                "ENTREGAR À TARDE",
+                                                "CREDIARIO"};
+    EXPECT_EQ(textos, esperados);
+}
+
 // A search of many rows: the window shows the first page at once, reads the
 // rest while idle or when the grid scrolls to the end, and a commit of the
 // program's transaction meanwhile loses nothing.
@@ -582,8 +678,13 @@ TEST_F(ListaRoderadTest, TheWindowShowsTheFirstRowsAndReadsTheRestAfterwards) {
     // its batch arrives.
     w.SelecionarLinha(650);
     w.btnAtualizarClick();
-    EXPECT_EQ(w.Linhas().size(), 100u);
+    ASSERT_EQ(w.Linhas().size(), 100u);
+    EXPECT_EQ(w.dbgResultados->model()->rowCount(), 100);
+    for (std::size_t i = 0; i < w.Linhas().size(); ++i) ASSERT_EQ(w.Linhas()[i].numero, 90001 + int(i));
     w.BuscarTodas();
+    ASSERT_EQ(w.Linhas().size(), static_cast<std::size_t>(kTotal));
+    EXPECT_EQ(w.dbgResultados->model()->rowCount(), kTotal);
+    for (std::size_t i = 0; i < w.Linhas().size(); ++i) ASSERT_EQ(w.Linhas()[i].numero, 90001 + int(i));
     ASSERT_NE(w.LinhaAtual(), nullptr);
     EXPECT_EQ(w.LinhaAtual()->id, 90651);
 
@@ -593,6 +694,7 @@ TEST_F(ListaRoderadTest, TheWindowShowsTheFirstRowsAndReadsTheRestAfterwards) {
     ASSERT_TRUE(modelo->canFetchMore(QModelIndex()));
     modelo->fetchMore(QModelIndex());
     EXPECT_EQ(w.Linhas().size(), 600u);
+    EXPECT_EQ(modelo->rowCount(), 600);
     modelo->fetchMore(QModelIndex());
     EXPECT_EQ(w.Linhas().size(), static_cast<std::size_t>(kTotal));
     EXPECT_FALSE(modelo->canFetchMore(QModelIndex()));
