@@ -11,9 +11,10 @@
 //   2. ProcessarConferencias of a new 50-item order (a fresh service on a
 //      session of its own, committed) beside the same statements run through
 //      the bare Firebird client API, each prepared once, plus the same HTTP
-//      requests made with bare libcurl (50 product look-ups, the look-up of
-//      the order number, the order's creation).  Targets: median under 200 ms and at
-//      most 1.5 x the floor.
+//      requests made with bare libcurl (50 product look-ups, each answer read
+//      into the product record as in 1. and its id stored, the look-up of the
+//      order number, the order's creation).  Targets: median under 200 ms and
+//      at most 1.5 x the floor.
 //
 // Usage: bench_wms [requests per side (default 300)] [orders per side (default 30)]
 #include <curl/curl.h>
@@ -239,8 +240,11 @@ struct EnvioBare {
                             "\",\"orderDate\":\"2024-03-05 14:07:09\",\"customerExternalId\":\"1\",\"customerName\":"
                             "\"CLIENTE DE BANCADA\",\"sellerName\":\"\",\"deliveryType\":\"DELIVERY\",\"items\":[";
         for (const Item& i : lista) {
-            http.Pedir(base + "/api/v1/products?sku=" + i.codigo, nullptr);
-            produto.Texto(0, "id-" + i.codigo);
+            // The answer read into the product record, its id stored, as the service does.
+            if (http.Pedir(base + "/api/v1/products?sku=" + i.codigo, nullptr) != 200)
+                throw std::runtime_error("bare: product look-up failed");
+            const ProdutoNu achado = LerProdutoNu(http.corpo);
+            produto.Texto(0, achado.id);
             produto.Texto(1, i.codigo);
             produto.Executar();
             if (corpo.back() == '}') corpo += ',';

@@ -11,6 +11,7 @@
 #include "brevanto/dmEmpresas.h"
 #include "brevanto/uConsultas.h"
 #include "brevanto/uLogSistema.h"
+#include "db/Field.h"
 #include "devices/Passthru.h"
 #include "devices/Printers.h"
 #include "roderad/fmDlgVisualizaRelatorio.h"
@@ -214,12 +215,17 @@ std::string TRomaneioSeparacaoMatricial::MontarTexto() {
         ++pagina;
     };
 
+    // The line's columns, looked up on the first row and kept for the others.
+    static constexpr const char* kColunas[7] = {"produto_id", "areferencia", "adescricao", "alocalizacao",
+                                                "marca",      "sum_qtde",    "aunidade"};
+    db::TField* colunas[7] = {};
     for (itens->First(); !itens->Eof(); itens->Next()) {
         if (linhas == 0) cabecalho();
-        auto texto = [&](const char* campo) { return itens->FieldByName(campo).AsString(); };
-        linha(rtl::Format("| %-13.13s | %-16.16s | %-38.38s | %-20.20s | %-15.15s | %7.7s | %2.2s |",
-                          texto("produto_id"), texto("areferencia"), texto("adescricao"), texto("alocalizacao"),
-                          texto("marca"), texto("sum_qtde"), texto("aunidade")));
+        if (!colunas[0])
+            for (int i = 0; i < 7; ++i) colunas[i] = &itens->FieldByName(kColunas[i]);
+        auto texto = [&](int i) { return colunas[i]->AsString(); };
+        linha(rtl::Format("| %-13.13s | %-16.16s | %-38.38s | %-20.20s | %-15.15s | %7.7s | %2.2s |", texto(0),
+                          texto(1), texto(2), texto(3), texto(4), texto(5), texto(6)));
         ++linhas;
         ++quantidade;
         if (linhas >= 56 - linhasCliente) {

@@ -172,14 +172,25 @@ std::int64_t Database::AttachmentId() {
 
 Statement& Database::CachedStatement(Transaction& tx, const std::string& sql) {
     auto& cached = impl_->cached;
+    // The statement of this transaction and text; else one of the same text
+    // whose transaction is gone (it stays prepared on the attachment), taken
+    // over by this transaction.
+    std::size_t achado = cached.size();
     for (std::size_t i = cached.size(); i-- > 0;) {
         Statement& c = *cached[i];
-        // A statement whose transaction is gone is unbound and never matches.
-        if (c.impl().tx != &tx || c.SQL() != sql) continue;
-        if (i + 1 != cached.size())
-            std::rotate(cached.begin() + static_cast<std::ptrdiff_t>(i),
-                        cached.begin() + static_cast<std::ptrdiff_t>(i) + 1, cached.end());
+        if (c.SQL() != sql) continue;
+        if (c.impl().tx == &tx) {
+            achado = i;
+            break;
+        }
+        if (!c.impl().tx && achado == cached.size()) achado = i;
+    }
+    if (achado != cached.size()) {
+        if (achado + 1 != cached.size())
+            std::rotate(cached.begin() + static_cast<std::ptrdiff_t>(achado),
+                        cached.begin() + static_cast<std::ptrdiff_t>(achado) + 1, cached.end());
         Statement& hit = *cached.back();
+        if (hit.impl().tx != &tx) hit.SetTransaction(tx);
         if (hit.Active()) hit.Close();
         hit.ClearParams();
         return hit;

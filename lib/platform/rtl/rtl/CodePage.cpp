@@ -513,10 +513,22 @@ std::string Latin1ToUtf8(std::string_view latin1) {
 std::string Utf8ToCp1252(std::string_view utf8, char replacement) {
     std::string out;
     out.reserve(utf8.size());
-    ForEachLenient(utf8, [&](char32_t cp) {
-        const int b = CpToCp1252(cp);
-        out += b >= 0 ? static_cast<char>(b) : replacement;
-    });
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        // A run of ASCII is the same bytes in Windows-1252: copied as it stands.
+        std::size_t fim = i;
+        while (fim < utf8.size() && static_cast<unsigned char>(utf8[fim]) < 0x80) ++fim;
+        out.append(utf8, i, fim - i);
+        i = fim;
+        while (i < utf8.size() && static_cast<unsigned char>(utf8[i]) >= 0x80) {
+            std::size_t len;
+            char32_t cp = DecodeAt(utf8, i, len);
+            if (cp == kInvalid) cp = Cp1252ToCp(static_cast<unsigned char>(utf8[i]));
+            const int b = CpToCp1252(cp);
+            out += b >= 0 ? static_cast<char>(b) : replacement;
+            i += len;
+        }
+    }
     return out;
 }
 

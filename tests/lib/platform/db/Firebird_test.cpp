@@ -944,7 +944,8 @@ TEST_F(FirebirdTest, CountingStatementsReportErrorsAsPlainOnes) {
 }
 
 // Cached statements: one per transaction and text, parameters cleared on every
-// hand-out, a new one once the transaction is gone.
+// hand-out; once its transaction is gone, a statement is taken over, still
+// prepared, by the next transaction that asks for its text.
 TEST_F(FirebirdTest, CachedStatementsPerTransactionAndText) {
     auto d = Connect();
     const std::string sql = "insert into T_DATA (ID, NOME) values (:id, :nome)";
@@ -968,9 +969,18 @@ TEST_F(FirebirdTest, CachedStatementsPerTransactionAndText) {
     t1.reset();
     Transaction t3(*d);
     Statement& fresh = d->CachedStatement(t3, sql);
+    EXPECT_EQ(&fresh, &evicted);
+    EXPECT_TRUE(fresh.Prepared());
+    EXPECT_EQ(&fresh.GetTransaction(), &t3);
+    EXPECT_TRUE(rtl::VarIsNull(fresh.Param("id")));
     fresh.SetParam("id", 1502);
     fresh.Execute();
     EXPECT_EQ(fresh.RowsAffected(), 1);
+    // While t3 lives the statement stays its own: t4 gets one of its own.
+    Transaction t4(*d);
+    Statement& outra = d->CachedStatement(t4, sql);
+    EXPECT_NE(&outra, &fresh);
+    EXPECT_EQ(&d->CachedStatement(t3, sql), &fresh);
     t3.Rollback();
 }
 

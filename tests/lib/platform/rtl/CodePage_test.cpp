@@ -27,6 +27,35 @@ TEST(CodePage, CharactersOutsideTheTargetBecomeTheReplacement) {
     EXPECT_EQ(Utf8ToCp1252("😀a"), "?a");
 }
 
+// Long ASCII runs pass as they stand; characters, faults and missing
+// characters before, between and after them convert as they do alone.
+TEST(CodePage, Cp1252AroundAsciiRuns) {
+    const std::string ascii = "| PRODUTO DE TESTE NUMERO 1 | CORREDOR 7 | UN |";
+    struct Case {
+        std::string utf8, cp1252;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"ação", "a\xE7\xE3o"},
+        {"€", "\x80"},
+        {"\xE7", "\xE7"},  // a Latin-1 byte alone is read as itself
+        {"\xC3", "\xC3"},  // cut at the end
+        {"\x80", "\x80"},  // stray continuation
+        {"日本", "??"},    // not in the code page
+        {std::string("\0", 1), std::string("\0", 1)},
+        {"\x7F", "\x7F"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp1252) << c.utf8;
+        EXPECT_EQ(Utf8ToCp1252(ascii + c.utf8), ascii + c.cp1252) << c.utf8;
+        EXPECT_EQ(Utf8ToCp1252(c.utf8 + ascii), c.cp1252 + ascii) << c.utf8;
+        EXPECT_EQ(Utf8ToCp1252(ascii + c.utf8 + ascii + c.utf8 + c.utf8 + ascii),
+                  ascii + c.cp1252 + ascii + c.cp1252 + c.cp1252 + ascii)
+            << c.utf8;
+    }
+    EXPECT_EQ(Utf8ToCp1252("x日y", '_'), "x_y");
+}
+
 TEST(CodePage, Cp1252HighBlock) {
     struct Case {
         unsigned char byte;
