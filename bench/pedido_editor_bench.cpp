@@ -9,12 +9,12 @@
 //             objects, each row with its digest, the item's history line and
 //             picking-queue row, committed)
 //   bare      the same statements, each prepared once: the product by code,
-//             whether its stock was initialised (its opening stock movement),
-//             its sector stock, its price list, its purchase-unit conversion
-//             (the program reads these two for every product it looks up),
-//             then the save's statements
-//             (the stored status, the header update, the item insert, its
-//             history line and its picking-queue row) and the commit
+//             its sector stock, its price list, and, as the program reads
+//             them for every product it looks up, whether its stock was
+//             initialised (its opening stock movement) and its purchase-unit
+//             conversion; then the save's statements (the stored status, the header
+//             update and the item insert with the row counts the save checks,
+//             its history line and its picking-queue row) and the commit
 //   Targets: program median under 30 ms and at most 1.5 x the bare median.
 //
 // 2. The totals of a 500-item order recomputed (AtualizarTotais), beside a
@@ -193,7 +193,7 @@ struct PostBare {
         item.Numero(18, 2);
         item.Numero(19, 0);
         item.Texto(20, "0123456789ABCDEF0123456789ABCDEF");
-        item.Executar();
+        if (item.ExecutarContando() != 1) throw std::runtime_error("bare: item not inserted");
         historico.Texto(0, rtl::Format("INCL. ITEM %.3d: %s 1 UN x 10,00 - 0,00 = 10,00", itemId, codigo));
         historico.Nulo(1);
         historico.Numero(2, 1);
