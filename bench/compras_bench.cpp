@@ -6,7 +6,8 @@
 //   2. IncluirItemCotacaoAutomatica of a new product into an open quotation
 //      of 300 lines (two suppliers each), candidate rule 3, committed; the
 //      floor runs the statements that call runs (the open quotation read with
-//      its lines and each line's suppliers before and after, the product
+//      its lines, each line's suppliers and the registered units of measure,
+//      which the object reads on every opening, before and after, the product
 //      reads, the candidate rule, the inserts of the line, its suppliers and
 //      the change-log entries, the commit); targets: median under 200 ms and
 //      at most 2 times the floor.
@@ -55,8 +56,8 @@ std::string Produto(int i) {
 // the same order, on prepared statements.
 struct InclusaoNua {
     benchsupport::BareConnection& b;
-    benchsupport::BareStmt emCotacao, trava, aberta, cotacao, linhas, fornecedores, produto, existe, busca, pedidas,
-        regra3, fornecedor, numero, vinculo, insItem, insForn, insLog, savepoint, release;
+    benchsupport::BareStmt emCotacao, trava, aberta, cotacao, linhas, fornecedores, unidades, produto, existe, busca,
+        pedidas, regra3, fornecedor, numero, vinculo, insItem, insForn, insLog, savepoint, release;
     explicit InclusaoNua(benchsupport::BareConnection& nua)
         : b(nua),
           emCotacao(nua,
@@ -71,6 +72,7 @@ struct InclusaoNua {
           cotacao(nua, "select c.row_id cotacao_id, c.* from cotacao c where c.acodempresa = ? and c.codigo = ?"),
           linhas(nua, std::regex_replace(brevanto::TCotacao::SQLItens(), std::regex(":[a-z_]+"), "?")),
           fornecedores(nua, std::regex_replace(brevanto::TCotacao::SQLFornecedores(), std::regex(":[a-z_]+"), "?")),
+          unidades(nua, "select * from unidades_medida u"),
           produto(nua, "select p.* from produtos p where p.acodempresa = ? and p.acodproduto = ?"),
           existe(nua, "select count(*) from produtos where acodproduto = ?"),
           busca(nua,
@@ -124,6 +126,7 @@ struct InclusaoNua {
             fornecedores.Numero(0, id);
             fornecedores.Consultar();
         }
+        unidades.Consultar();
     }
 
     void Incluir(const std::string& codigo, int numeroCotacao, int cotacaoId, int numItem) {

@@ -9,9 +9,12 @@
 //             objects, each row with its digest, the item's history line and
 //             picking-queue row, committed)
 //   bare      the same statements, each prepared once: the product by code,
-//             its price list, its sector stock, then the save's statements
-//             (the stored status, the header update, the item insert, its
-//             history line and its picking-queue row) and the commit
+//             its sector stock, its price list, and, as the program reads
+//             them for every product it looks up, whether its stock was
+//             initialised (its opening stock movement) and its purchase-unit
+//             conversion; then the save's statements (the stored status, the header
+//             update and the item insert with the row counts the save checks,
+//             its history line and its picking-queue row) and the commit
 //   Targets: program median under 30 ms and at most 1.5 x the bare median.
 //
 // 2. The totals of a 500-item order recomputed (AtualizarTotais), beside a
@@ -116,7 +119,11 @@ void Lancar(roderad::TEditorPedido& e, const std::string& codigo) {
 struct PostBare {
     BareConnection& b;
     BareStmt produto{b, "select * from produtos where acodproduto = ? and acodempresa = ?"};
+    BareStmt inicializado{b,
+                          "select count(*) from movestoq where acodproduto = ? and acodempresa = ? and atipomov = 'I' "
+                          "and setor_id = ?"};
     BareStmt precos{b, "select * from sp_get_precos_produto(?) t"};
+    BareStmt unidade{b, "select * from produtos_unidades where acodproduto = ? and unidade = ?"};
     BareStmt estoque{b,
                      "select nestoqatual, nestoqreserv from produtos_estoque where acodempresa = ? and acodproduto "
                      "= ? and setor_id = ?"};
@@ -142,12 +149,19 @@ struct PostBare {
         produto.Texto(0, codigo);
         produto.Texto(1, "01");
         if (produto.Consultar() != 1) throw std::runtime_error("bare: product not found");
-        precos.Texto(0, codigo);
-        precos.Consultar();
+        inicializado.Texto(0, codigo);
+        inicializado.Texto(1, "01");
+        inicializado.Numero(2, 1);
+        inicializado.Consultar();
         estoque.Texto(0, "01");
         estoque.Texto(1, codigo);
         estoque.Numero(2, 1);
         estoque.Consultar();
+        precos.Texto(0, codigo);
+        precos.Consultar();
+        unidade.Texto(0, codigo);
+        unidade.Texto(1, "UN");
+        unidade.Consultar();
         status.Numero(0, pedidoId);
         if (status.Consultar() != 1) throw std::runtime_error("bare: order not found");
         cab.Numero(0, itemId * 10.0);
@@ -179,7 +193,7 @@ struct PostBare {
         item.Numero(18, 2);
         item.Numero(19, 0);
         item.Texto(20, "0123456789ABCDEF0123456789ABCDEF");
-        item.Executar();
+        if (item.ExecutarContando() != 1) throw std::runtime_error("bare: item not inserted");
         historico.Texto(0, rtl::Format("INCL. ITEM %.3d: %s 1 UN x 10,00 - 0,00 = 10,00", itemId, codigo));
         historico.Nulo(1);
         historico.Numero(2, 1);

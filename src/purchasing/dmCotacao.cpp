@@ -14,6 +14,7 @@
 #include "brevanto/uSequencias.h"
 #include "db/Field.h"
 #include "db/Firebird.h"
+#include "db/Run.h"
 #include "dmSolicitacoesCompras.h"
 #include "ov_api/uExceptions.h"
 #include "ov_api/uLogger.h"
@@ -319,11 +320,13 @@ void TCotacao::PrepararCampos() {
             cdsFornecedores.SetDataSetField(f);
     }
     if (cdsFornecedores.Active()) PrepararCamposFornecedores(cdsFornecedores);
+    // Abrir prepares the fields again right after the opening and reads the units then.
+    if (abrindo_) return;
     unidades_.clear();
-    db::Statement st(*Database(), *Transaction(), "select * from unidades_medida u");
-    st.Open();
+    db::Statement& st = db::Open(*Database(), *Transaction(), "select * from unidades_medida u");
     const int col = st.ColumnIndex("unidade");
     while (st.Fetch()) unidades_.push_back(rtl::Trim(st.AsString(col)));
+    st.Close();
 }
 
 void TCotacao::PrepararCamposItens(db::TDataSet& ds) {
@@ -437,10 +440,11 @@ void TCotacao::DoVerificarSeProdutoCadastrado(db::TField& campo) {
         // The column name is the field's own, one of three fixed names.
         std::string coluna = rtl::LowerCase(campo.FieldName());
         if (coluna != "acodproduto" && coluna != "areferencia" && coluna != "acodbarras") coluna = "acodproduto";
-        if (pessoas::Contar(*Database(), *Transaction(),
-                            "select count(*) from produtos \r\n" + rtl::Format("where %s = :codigo", coluna),
-                            {{"codigo", rtl::Variant(valor)}}) <= 0)
-            throw core::EValidationError("Produto não cadastrado");
+        const rtl::Variant n =
+            db::ReadValue(*Database(), *Transaction(),
+                          "select count(*) from produtos \r\n" + rtl::Format("where %s = :codigo", coluna),
+                          {{"codigo", rtl::Variant(valor)}});
+        if (Nulo(n) || n.AsInt64() <= 0) throw core::EValidationError("Produto não cadastrado");
     }
     log->Debug("Verificação do produto concluída");
 }
@@ -477,22 +481,30 @@ void TCotacao::CarregarDadosProduto(db::TField& campo) {
          "  where", condicao, "    and e.setor_id = :setor_id and p.acodempresa = :acodempresa", ")",
          "select first 1 p.*, pu.unidade aunidade from p left join produtos_unidades pu on (p.acodproduto = "
          "pu.acodproduto)"});
-    db::Statement st(*Database(), *Transaction(), sql);
-    st.SetParam("codigo", rtl::Variant(valor));
-    st.SetParam("setor_id", rtl::Variant(SetorEstoque()));
-    st.SetParam("acodempresa", rtl::Variant(CodigoEmpresaAtual()));
-    st.Open();
-    if (!st.Fetch()) return;
+    static constexpr const char* kCopiados[] = {"icodforn",         "nestoqatual",   "nestoqatual_disp_vendas",
+                                                "nestoquemin",      "nestoquemax",   "areferencia",
+                                                "acodbarras",       "acodproduto",   "adescricao",
+                                                "cod_ult_forn",     "nome_ult_forn", "data_ult_compra",
+                                                "preco_ult_compra", "desc_marca"};
+    // The row is read whole before any field changes: the fields' own rules run statements too.
+    std::vector<rtl::Variant> valores;
+    rtl::Variant unidade;
+    {
+        db::Statement& st = db::Open(*Database(), *Transaction(), sql,
+                                     {{"codigo", rtl::Variant(valor)},
+                                      {"setor_id", rtl::Variant(SetorEstoque())},
+                                      {"acodempresa", rtl::Variant(CodigoEmpresaAtual())}});
+        if (!st.Fetch()) {
+            st.Close();
+            return;
+        }
+        for (const char* c : kCopiados) valores.push_back(st.Value(c));
+        unidade = st.Value("aunidade");
+        st.Close();
+    }
     if (ds.State() == db::dsBrowse) ds.Edit();
-    auto copiar = [&](const char* destino, const char* origem) {
-        if (db::TField* f = ds.FindField(destino)) f->SetValue(st.Value(origem));
-    };
-    for (const char* c : {"icodforn", "nestoqatual", "nestoqatual_disp_vendas", "nestoquemin", "nestoquemax",
-                          "areferencia", "acodbarras", "acodproduto", "adescricao", "cod_ult_forn", "nome_ult_forn",
-                          "data_ult_compra", "preco_ult_compra", "desc_marca"})
-        copiar(c, c);
-    const rtl::Variant unidade = st.Value("aunidade");
-    st.Close();
+    for (std::size_t i = 0; i < std::size(kCopiados); ++i)
+        if (db::TField* f = ds.FindField(kCopiados[i])) f->SetValue(valores[i]);
     const double pedida = QtdeSolicitacoesAprovadasEm(valor);
     db::TField& qtde = ds.FieldByName("qtde");
     const double atual = qtde.IsNull() ? 0.0 : qtde.AsFloat();
@@ -511,30 +523,36 @@ void TCotacao::CarregarFornecedor(db::TField& campo) {
     db::TDataSet& ds = campo.DataSet();
     if (campo.IsNull()) return;
     // The supplier's quotation-service login is not read: nothing here uses it.
-    db::Statement st(
+    db::Statement& st = db::Open(
         *Database(), *Transaction(),
         Linhas({"select ", "f.arazaosocial, f.afantasia, f.afone, coalesce(f.acgc, f.acpf) cpf_cnpj, f.atipo, ",
                 "f.aemail, f.cod_pais ", "from fornecedor f ",
-                "where f.acodfornecedor = :codigo and f.acodempresa = :acodempresa "}));
-    st.SetParam("codigo", campo.Value());
-    st.SetParam("acodempresa", rtl::Variant(CodigoEmpresaAtual()));
-    st.Open();
+                "where f.acodfornecedor = :codigo and f.acodempresa = :acodempresa "}),
+        {{"codigo", campo.Value()}, {"acodempresa", rtl::Variant(CodigoEmpresaAtual())}});
     if (!st.Fetch()) {
+        st.Close();
         for (const char* c : {"cod_fornecedor", "arazaosocial", "afantasia", "afone", "aemail", "cpf_cnpj"})
             if (db::TField* f = ds.FindField(c)) f->SetValue(rtl::Variant::Null());
         pessoas::MostrarMensagem("Fornecedor não cadastrado!", "Fornecedor", pessoas::TIconeMensagem::Erro);
         return;
     }
+    // The row is read whole before any field changes.
+    static constexpr const char* kCopiados[] = {"arazaosocial", "afantasia", "aemail", "afone"};
+    std::vector<rtl::Variant> valores;
+    for (const char* c : kCopiados) valores.push_back(st.Value(c));
+    const bool brasil = rtl::Trim(st.AsString(st.ColumnIndex("cod_pais"))) == "1058";
+    const bool juridica = Letra(st.AsString(st.ColumnIndex("atipo"))) == "J";
+    const rtl::Variant documento = st.Value("cpf_cnpj");
+    st.Close();
     auto log = core::GetLogger();
     log->Debug("Carregando dados do participante...");
     if (ds.State() == db::dsBrowse) ds.Edit();
-    for (const char* c : {"arazaosocial", "afantasia", "aemail", "afone"})
-        if (db::TField* f = ds.FindField(c)) f->SetValue(st.Value(c));
+    for (std::size_t i = 0; i < std::size(kCopiados); ++i)
+        if (db::TField* f = ds.FindField(kCopiados[i])) f->SetValue(valores[i]);
     if (db::TField* f = ds.FindField("cpf_cnpj")) {
-        if (rtl::Trim(st.AsString(st.ColumnIndex("cod_pais"))) == "1058") {
-            f->SetEditMask(Letra(st.AsString(st.ColumnIndex("atipo"))) == "J" ? "##.###.###/####-##;0; "
-                                                                              : "###.###.###-##;0; ");
-            f->SetValue(st.Value("cpf_cnpj"));
+        if (brasil) {
+            f->SetEditMask(juridica ? "##.###.###/####-##;0; " : "###.###.###-##;0; ");
+            f->SetValue(documento);
         } else {
             f->SetValue(rtl::Variant::Null());
         }
@@ -547,11 +565,19 @@ void TCotacao::CarregarFornecedor(db::TField& campo) {
 bool TCotacao::Abrir(const std::string& where, const rtl::Variant& valor) {
     cdsFornecedores.Close();
     cdsItens.Close();
-    const bool achou = ReabrirClientePorConsulta(qryDados, cdsDados, {"c.acodempresa = :acodempresa", where}, "", [&] {
-        qryDados.ParamByName("acodempresa").SetValue(rtl::Variant(CodigoEmpresaAtual()));
-        if (!Nulo(valor)) qryDados.ParamByName("valor").SetValue(valor);
-        qryItens.Params().ParamByName("setor_id").SetValue(rtl::Variant(SetorEstoque()));
-    });
+    bool achou = false;
+    {
+        abrindo_ = true;
+        struct Fim {
+            bool& b;
+            ~Fim() { b = false; }
+        } fim{abrindo_};
+        achou = ReabrirClientePorConsulta(qryDados, cdsDados, {"c.acodempresa = :acodempresa", where}, "", [&] {
+            qryDados.ParamByName("acodempresa").SetValue(rtl::Variant(CodigoEmpresaAtual()));
+            if (!Nulo(valor)) qryDados.ParamByName("valor").SetValue(valor);
+            qryItens.Params().ParamByName("setor_id").SetValue(rtl::Variant(SetorEstoque()));
+        });
+    }
     PrepararCampos();
     return achou;
 }
@@ -640,22 +666,23 @@ void TCotacao::IncluirFornecedoresAutomaticos(const std::string& codigoProduto, 
 // ---- writing ----
 
 std::int32_t TCotacao::NumeroCotacaoDe(std::int32_t cotacaoId) {
-    return Inteiro(pessoas::Valor(*Database(), *Transaction(), "select codigo from cotacao where row_id = :row_id",
-                                  {{"row_id", rtl::Variant(cotacaoId)}}));
+    return Inteiro(db::ReadValue(*Database(), *Transaction(), "select codigo from cotacao where row_id = :row_id",
+                                 {{"row_id", rtl::Variant(cotacaoId)}}));
 }
 
 void TCotacao::VincularSolicitacoes(const std::string& produto, std::int32_t numero) {
     std::vector<std::pair<std::int32_t, std::string>> pedidas;
     {
-        db::Statement st(*Database(), *Transaction(),
-                         Linhas({"select", " sc.id, sc.status, i.pedido_id ", "from ", " solicitacoes_compras sc ",
-                                 " left join itemspedido_solicitacoes i on (sc.id = i.solicitacao_compra_id)",
-                                 " left join pedidos p on (i.pedido_id = p.id)", "where ",
-                                 " sc.codigo_produto = :codigo_produto and ", " sc.status in ('A','P') and ",
-                                 " sc.status_aprov = 'A' and ", "(i.pedido_id is null or p.status = 'C')"}));
-        st.SetParam("codigo_produto", rtl::Variant(produto));
-        st.Open();
+        db::Statement& st =
+            db::Open(*Database(), *Transaction(),
+                     Linhas({"select", " sc.id, sc.status, i.pedido_id ", "from ", " solicitacoes_compras sc ",
+                             " left join itemspedido_solicitacoes i on (sc.id = i.solicitacao_compra_id)",
+                             " left join pedidos p on (i.pedido_id = p.id)", "where ",
+                             " sc.codigo_produto = :codigo_produto and ", " sc.status in ('A','P') and ",
+                             " sc.status_aprov = 'A' and ", "(i.pedido_id is null or p.status = 'C')"}),
+                     {{"codigo_produto", rtl::Variant(produto)}});
         while (st.Fetch()) pedidas.emplace_back(static_cast<std::int32_t>(st.AsInt64(0)), Letra(st.AsString(1)));
+        st.Close();
     }
     const std::string motivo = rtl::Format("Inclusão na cotação No.: %.9d", numero);
     for (const auto& [id, status] : pedidas) {
@@ -755,23 +782,23 @@ void TCotacao::GravarLog(db::TDataSet& source, db::TDataSet& delta, db::TUpdateK
             e.Texto("descricao", Atual(delta, "descricao"));
             e.DataHora("datahora", Atual(delta, "datahora"));
             e.DataHora("data_termino", Atual(delta, "data_termino"));
-            GravarLogCotacao(banco, tx, "COTACAO", 'I', e);
+            RegistrarLog("COTACAO", 'I');
         } else if (kind == db::ukModify) {
             e.Inteiro("cotacao_id", delta.FieldByName("row_id").OldValue());
             e.Inteiro("num_cotacao", Atual(delta, "codigo"));
             if (Alterou(delta, "status")) {
                 e.Texto("status", Atual(delta, "status"));
-                GravarLogCotacao(banco, tx, "COTACAO_STATUS", 'U', e);
+                RegistrarLog("COTACAO_STATUS", 'U');
             } else {
                 e.Texto("descricao", Atual(delta, "descricao"));
                 e.DataHora("datahora", Atual(delta, "datahora"));
                 e.DataHora("data_termino", Atual(delta, "data_termino"));
-                GravarLogCotacao(banco, tx, "COTACAO", 'U', e);
+                RegistrarLog("COTACAO", 'U');
             }
         } else {
             e.Inteiro("cotacao_id", delta.FieldByName("row_id").OldValue());
             e.Inteiro("num_cotacao", delta.FieldByName("codigo").OldValue());
-            GravarLogCotacao(banco, tx, "COTACAO", 'D', e);
+            RegistrarLog("COTACAO", 'D');
             gravacao_->logger.LogEventCurrentUser(
                 3, rtl::Format("Cotação excluída: %.9d-%s", Inteiro(delta.FieldByName("codigo").OldValue()),
                                rtl::VarToStr(delta.FieldByName("descricao").OldValue())));
@@ -790,7 +817,7 @@ void TCotacao::GravarLog(db::TDataSet& source, db::TDataSet& delta, db::TUpdateK
             "num_item",
             rtl::Variant(std::to_string(Inteiro(kind == db::ukModify ? Atual(delta, "num_item") : valor("num_item")))));
         if (kind == db::ukDelete) {
-            GravarLogCotacao(banco, tx, "COTACAO_ITENS", 'D', e);
+            RegistrarLog("COTACAO_ITENS", 'D');
             gravacao_->logger.LogEventCurrentUser(
                 3, rtl::Format("Item da cotação excluído: %s-%s",
                                rtl::VarToStr(delta.FieldByName("acodproduto").OldValue()),
@@ -802,11 +829,11 @@ void TCotacao::GravarLog(db::TDataSet& source, db::TDataSet& delta, db::TUpdateK
             e.Quantidade("qtde", Atual(delta, "qtde"));
             e.Texto("aunidade", Atual(delta, "aunidade"), true);
             e.Texto("aobservacao", Atual(delta, "aobservacao"), true);
-            GravarLogCotacao(banco, tx, "COTACAO_ITENS", 'I', e);
+            RegistrarLog("COTACAO_ITENS", 'I');
         } else {
             e.Quantidade("qtde", Atual(delta, "qtde"));
             e.Texto("aunidade", delta.FieldByName("aunidade").OldValue(), true);
-            GravarLogCotacao(banco, tx, "COTACAO_ITENS", 'U', e);
+            RegistrarLog("COTACAO_ITENS", 'U');
         }
         return;
     }
@@ -814,11 +841,11 @@ void TCotacao::GravarLog(db::TDataSet& source, db::TDataSet& delta, db::TUpdateK
         const bool novo = kind == db::ukInsert;
         const rtl::Variant itemId =
             novo ? Atual(delta, "cotacao_item_id") : delta.FieldByName("cotacao_item_id").OldValue();
-        db::Statement st(banco, tx,
-                         "select c.row_id, c.codigo, ci.num_item from cotacao_itens ci inner join cotacao c on "
-                         "(ci.cotacao_id = c.row_id) where ci.row_id = :row_id");
-        st.SetParam("row_id", itemId);
-        st.Open();
+        db::Statement& st =
+            db::Open(banco, tx,
+                     "select c.row_id, c.codigo, ci.num_item from cotacao_itens ci inner join cotacao c "
+                     "on (ci.cotacao_id = c.row_id) where ci.row_id = :row_id",
+                     {{"row_id", itemId}});
         rtl::Variant cotacaoId = rtl::Variant::Null(), numero = rtl::Variant::Null(), item = rtl::Variant::Null();
         if (st.Fetch()) {
             cotacaoId = st.Value(0);
@@ -832,30 +859,41 @@ void TCotacao::GravarLog(db::TDataSet& source, db::TDataSet& delta, db::TUpdateK
         e.Inteiro("num_cotacao", numero);
         e.Texto("num_item", Nulo(item) ? item : rtl::Variant(std::to_string(item.AsInteger())));
         e.Texto("acgc", novo ? Atual(delta, "cpf_cnpj") : delta.FieldByName("cpf_cnpj").OldValue());
-        GravarLogCotacao(banco, tx, "COTACAO_FORN", novo ? 'I' : 'D', e);
+        RegistrarLog("COTACAO_FORN", novo ? 'I' : 'D');
     }
 }
 
 bool TCotacao::GravarPendentes() {
     if (!cdsDados.Active() || cdsDados.ChangeCount() == 0) return true;
-    db::Database& banco = *Database();
-    db::Transaction& tx = *Transaction();
-    pessoas::Executar(banco, tx, std::string("savepoint ") + kSavepoint);
+    Comando(std::string("savepoint ") + kSavepoint).Execute();
     int erros = 0;
     try {
         erros = cdsDados.ApplyUpdates(0);
     } catch (...) {
         gravacao_.reset();
-        pessoas::Executar(banco, tx, std::string("rollback to savepoint ") + kSavepoint);
+        Comando(std::string("rollback to savepoint ") + kSavepoint).Execute();
         throw;
     }
     gravacao_.reset();
     if (erros != 0) {
-        pessoas::Executar(banco, tx, std::string("rollback to savepoint ") + kSavepoint);
+        Comando(std::string("rollback to savepoint ") + kSavepoint).Execute();
         return false;
     }
-    pessoas::Executar(banco, tx, std::string("release savepoint ") + kSavepoint + " only");
+    Comando(std::string("release savepoint ") + kSavepoint + " only").Execute();
     return true;
+}
+
+db::Statement& TCotacao::Comando(const std::string& sql) {
+    auto& st = comandos_[sql];
+    if (!st) st = std::make_unique<db::Statement>(*Database(), *Transaction(), sql);
+    st->ClearParams();
+    return *st;
+}
+
+void TCotacao::RegistrarLog(const std::string& tabela, char operacao) {
+    db::Statement& st = Comando(SQLLogCotacao(tabela, operacao));
+    st.SetParam("json", rtl::Variant(gravacao_->entrada.Json()));
+    st.Execute();
 }
 
 void TCotacao::Gravar() {
@@ -888,10 +926,11 @@ void TCotacao::TravarEmpresa() {
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (;;) {
         try {
-            pessoas::Executar(*Database(), *Transaction(),
-                              "update or insert into cotacao_trava (acodempresa, dh_ult_uso) "
-                              "values (:acodempresa, current_timestamp) matching (acodempresa)",
-                              {{"acodempresa", rtl::Variant(CodigoEmpresaAtual())}});
+            db::Statement& st = Comando(
+                "update or insert into cotacao_trava (acodempresa, dh_ult_uso) "
+                "values (:acodempresa, current_timestamp) matching (acodempresa)");
+            st.SetParam("acodempresa", rtl::Variant(CodigoEmpresaAtual()));
+            st.Execute();
             return;
         } catch (const db::EDatabaseError& e) {
             // Only the other station's lock (or its first insert of the row)
@@ -926,7 +965,8 @@ void TCotacao::IncluirItemCotacaoAutomatica(const std::string& codigoProduto, co
                 RemoverDuplicados();
             }
 
-            TBaseProdutos produtos(Database(), Transaction(), false, false);
+            if (!produtos_) produtos_ = std::make_unique<TBaseProdutos>(Database(), Transaction(), false, false);
+            TBaseProdutos& produtos = *produtos_;
             if (!produtos.AbrirPorCodigo(codigoProduto))
                 throw core::ERecNotFoundError(rtl::Format(
                     "Não é possível incluir item para na cotação. Produto não cadastrado: %s", codigoProduto));
@@ -984,36 +1024,34 @@ double TCotacao::QtdeSolicitacoesAprovadasEm(const std::string& codigoProduto) {
 std::int32_t TCotacao::ObterCotacaoAberta(db::Database& banco, db::Transaction& transacao) {
     // Only the current company's quotations: the number found is opened
     // within that company afterwards.
-    db::Statement st(banco, transacao,
-                     Linhas({"select first 1 c.codigo", "from cotacao c ", "where c.status in ('A','E') ",
-                             "and c.acodempresa = :acodempresa ", "order by c.codigo"}));
-    st.SetParam("acodempresa", rtl::Variant(CodigoEmpresaAtual()));
-    st.Open();
-    if (!st.Fetch() || st.IsNull(0)) return 0;
-    return static_cast<std::int32_t>(st.AsInt64(0));
+    const rtl::Variant v =
+        db::ReadValue(banco, transacao,
+                      Linhas({"select first 1 c.codigo", "from cotacao c ", "where c.status in ('A','E') ",
+                              "and c.acodempresa = :acodempresa ", "order by c.codigo"}),
+                      {{"acodempresa", rtl::Variant(CodigoEmpresaAtual())}});
+    if (Nulo(v)) return 0;
+    return static_cast<std::int32_t>(v.AsInt64());
 }
 
 bool TCotacao::ProdutoEmCotacaoAberta(const std::string& codigoProduto, db::Database& banco,
                                       db::Transaction& transacao) {
-    db::Statement st(
+    const rtl::Variant v = db::ReadValue(
         banco, transacao,
         Linhas({"select count(*) from cotacao c ", " inner join cotacao_itens ci on (c.row_id = ci.cotacao_id) ",
-                " where c.status in ('A','E') ", " and ci.acodproduto = :acodproduto"}));
-    st.SetParam("acodproduto", rtl::Variant(codigoProduto));
-    st.Open();
-    return st.Fetch() && st.AsInt64(0) > 0;
+                " where c.status in ('A','E') ", " and ci.acodproduto = :acodproduto"}),
+        {{"acodproduto", rtl::Variant(codigoProduto)}});
+    return !Nulo(v) && v.AsInt64() > 0;
 }
 
 double TCotacao::QtdeSolicitacoesAprovadas(const std::string& codigoProduto, db::Database& banco,
                                            db::Transaction& transacao) {
-    db::Statement st(
+    const rtl::Variant v = db::ReadValue(
         banco, transacao,
         Linhas({"select ", "sum(sc.qtde) qtde ", "from solicitacoes_compras sc ",
-                "where sc.codigo_produto = :codigo_produto and", "sc.status = 'A' and ", "sc.status_aprov = 'A' "}));
-    st.SetParam("codigo_produto", rtl::Variant(codigoProduto));
-    st.Open();
-    if (!st.Fetch() || st.IsNull(0)) return 0;
-    return st.Value(0).AsDouble();
+                "where sc.codigo_produto = :codigo_produto and", "sc.status = 'A' and ", "sc.status_aprov = 'A' "}),
+        {{"codigo_produto", rtl::Variant(codigoProduto)}});
+    if (Nulo(v)) return 0;
+    return v.AsDouble();
 }
 
 std::string TCotacao::SQLFornecedoresAutomaticos(std::int32_t regra) {
@@ -1066,14 +1104,13 @@ std::vector<std::int32_t> TCotacao::FornecedoresAutomaticos(const std::string& c
     std::vector<std::int32_t> out;
     const std::string sql = SQLFornecedoresAutomaticos(regra);
     if (sql.empty() || rtl::Trim(codigoProduto).empty()) return out;
-    db::Statement st(banco, transacao, sql);
-    st.SetParam("acodproduto", rtl::Variant(codigoProduto));
-    st.Open();
+    db::Statement& st = db::Open(banco, transacao, sql, {{"acodproduto", rtl::Variant(codigoProduto)}});
     while (st.Fetch()) {
         if (st.IsNull(0)) continue;
         const auto codigo = static_cast<std::int32_t>(st.AsInt64(0));
         if (std::find(out.begin(), out.end(), codigo) == out.end()) out.push_back(codigo);
     }
+    st.Close();
     return out;
 }
 

@@ -20,6 +20,7 @@
 // first, so each product lands once in the company's one open quotation.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -31,10 +32,13 @@
 #include "uAmbienteCompras.h"
 
 namespace db {
+class Statement;
 class Transaction;
-}
+}  // namespace db
 
 namespace brevanto {
+
+class TBaseProdutos;
 
 class TCotacao : public TDataSetBizObj {
 public:
@@ -138,10 +142,20 @@ private:
     // Writes the pending rows under a savepoint; false (and UltimoErro) on failure.
     bool GravarPendentes();
     void TravarEmpresa();
+    // A statement of this object's own, on its database and transaction,
+    // prepared on first use and kept for the next calls with the same text.
+    db::Statement& Comando(const std::string& sql);
+    // One change-log entry of the write (GravarLogCotacao on a kept statement).
+    void RegistrarLog(const std::string& tabela, char operacao);
 
     std::vector<std::string> unidades_;
     std::string ultimoErro_;
     std::unique_ptr<Gravacao> gravacao_;
+    std::map<std::string, std::unique_ptr<db::Statement>> comandos_;
+    // The products reader of the automatic addition, kept between calls.
+    std::unique_ptr<TBaseProdutos> produtos_;
+    // Inside Abrir, which reads the units of measure once after the opening.
+    bool abrindo_ = false;
     std::int32_t proximoIdProvisorio_ = 0;
     std::set<std::string> codigosLinhas_;
     std::int32_t maiorNumItem_ = 0;

@@ -281,16 +281,20 @@ void HistoricoCabecalho(TEditorPedido& editor, db::Database& database, db::Trans
 
 void Fila(db::Database& database, db::Transaction& tx, std::int32_t pedido, std::int32_t item,
           const std::string& produto, double qtde, const char* tipo, const char* op, const std::string& status) {
-    db::Run(database, tx,
-            "insert into tbl_itens_separacao (pedido_id, item_id, acodproduto, qtde, tipo, op_type, processado, "
-            "status) values (:pedido_id, :item_id, :acodproduto, :qtde, :tipo, :op_type, 'F', :status)",
-            {{"pedido_id", pedido},
-             {"item_id", item},
-             {"acodproduto", produto},
-             {"qtde", qtde},
-             {"tipo", std::string(tipo)},
-             {"op_type", std::string(op)},
-             {"status", status}});
+    db::Statement& st = database.CachedStatement(
+        tx,
+        "insert into tbl_itens_separacao (pedido_id, item_id, acodproduto, qtde, tipo, op_type, processado, "
+        "status) values (:pedido_id, :item_id, :acodproduto, :qtde, :tipo, :op_type, 'F', :status)");
+    // Nothing reads the row count: the plain insert, one round trip.
+    st.SetCountRows(false);
+    st.SetParam("pedido_id", pedido);
+    st.SetParam("item_id", item);
+    st.SetParam("acodproduto", produto);
+    st.SetParam("qtde", qtde);
+    st.SetParam("tipo", std::string(tipo));
+    st.SetParam("op_type", std::string(op));
+    st.SetParam("status", status);
+    st.Execute();
 }
 
 // History and picking-queue rows of an item row, after it was written.

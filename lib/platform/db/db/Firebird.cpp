@@ -223,10 +223,13 @@ std::string GenIdSql(std::string_view generator, std::int64_t increment) {
 }
 
 std::int64_t GenId(Database& db, Transaction& tx, std::string_view generator, std::int64_t increment) {
-    Statement q(db, tx, GenIdSql(generator, increment));
+    // Kept prepared on the connection: ids are taken again and again.
+    Statement& q = db.CachedStatement(tx, GenIdSql(generator, increment));
     q.Open();
     if (!q.Fetch()) throw EClientError("O gerador não retornou valor");
-    return q.AsInt64(0);
+    const std::int64_t valor = q.AsInt64(0);
+    q.Close();
+    return valor;
 }
 
 }  // namespace db

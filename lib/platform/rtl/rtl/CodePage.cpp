@@ -246,7 +246,36 @@ int CompareBy(const std::u32string& a, const std::u32string& b, Key key) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+bool Ascii(std::string_view s) {
+    for (const char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// CompareLevels of two ASCII texts, without decoding: an ASCII character is its
+// own base, so the first two levels are one comparison of the lower-cased bytes.
+int CompareLevelsAscii(std::string_view a, std::string_view b, bool caseLevel) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto ka = static_cast<unsigned char>(LowerAscii(a[i]));
+        const auto kb = static_cast<unsigned char>(LowerAscii(b[i]));
+        if (ka != kb) return ka < kb ? -1 : 1;
+    }
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    if (!caseLevel) return 0;
+    // Lower case before upper case.
+    for (std::size_t i = 0; i < n; ++i) {
+        const int ka = LowerAscii(a[i]) == a[i] ? 0 : 1;
+        const int kb = LowerAscii(b[i]) == b[i] ? 0 : 1;
+        if (ka != kb) return ka < kb ? -1 : 1;
+    }
+    return Sign(a.compare(b));
+}
+
 int CompareLevels(std::string_view a, std::string_view b, bool caseLevel) {
+    if (Ascii(a) && Ascii(b)) return CompareLevelsAscii(a, b, caseLevel);
     const std::u32string ca = CompareChars(a);
     const std::u32string cb = CompareChars(b);
     if (int r = CompareBy(ca, cb, [](char32_t c) { return LowerCp(BaseCp(c)); })) return r;
