@@ -5,6 +5,12 @@
 // is the median of 100 openings of different customers; the target is a
 // median under 30 ms.
 //
+// The floor runs what the window runs for one opening: the customer and its
+// five detail lists, the names shown beside the codes the customer has
+// (salesperson, broker, agreement, carrier; each a statement of its own in the
+// window) and the city list of the first address's state (read for its city
+// box).
+//
 // It uses the customers database of bench_clientes (RODERAD_BENCH_CLIENTES_DB,
 // default localhost:/tmp/roderad-bench-clientes.fdb); run bench_clientes first.
 #include "brevanto/dmClientesMD.h"
@@ -17,8 +23,10 @@
 #include "support/BenchReport.h"
 
 #include "forms/fmCadClientes.h"
+#include "forms/frEndereco.h"
 
 #include <QApplication>
+#include <QComboBox>
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +56,16 @@ void Nua(db::Database& d, db::Transaction& tx, const std::string& sql, std::int6
     const int colunas = st.ColumnCount();
     while (st.Fetch())
         for (int c = 0; c < colunas; ++c) (void)st.Value(c);
+    st.Close();
+}
+
+// A name shown beside a code, as the window reads it: only for a code present.
+void NomeNu(db::Database& d, db::Transaction& tx, const std::string& sql, db::TField& codigo) {
+    if (codigo.IsNull() || codigo.AsString().empty()) return;
+    db::Statement st(d, tx, sql);
+    st.SetParam("codigo", rtl::Variant(codigo.AsString()));
+    st.Open();
+    if (st.Fetch()) (void)st.Value(0);
     st.Close();
 }
 
@@ -107,8 +125,29 @@ int main(int argc, char** argv) {
         const std::vector<std::string> sqls = {c.qryDados.SQLText(),         c.qryAnexos.SQLText(),
                                                c.qryRefComerciais.SQLText(), c.qryEmpregador.SQLText(),
                                                c.qryEnderecos.SQLText(),     c.qryFormasPgto.SQLText()};
+        db::TDataSet& ds = c.DataSet();
+        QComboBox* uf = w->fmeEndereco1->lkEditUF;
+        const int codigoUF = uf->currentIndex() < 0 ? -1 : uf->itemData(uf->currentIndex(), Qt::UserRole + 1).toInt();
         auto t1 = benchsupport::Clock::now();
         for (const auto& sql : sqls) Nua(d, tx, sql, cod);
+        NomeNu(d, tx, "select anome from vendedores where acodvendedor = :codigo", ds.FieldByName("VENDEDOR_ID"));
+        NomeNu(d, tx, "select anome from vendedores where acodvendedor = :codigo", ds.FieldByName("CORRETOR_ID"));
+        NomeNu(d, tx, "select c.anome from cliente c where c.acodcliente = :codigo and c.tipo_cadastro = 'C'",
+               ds.FieldByName("PARENT_ID"));
+        NomeNu(d, tx, "select arazaosocial from fornecedor where acodfornecedor = :codigo and atipocadastro = 'T'",
+               ds.FieldByName("TRANSPORTADORA_ID"));
+        if (codigoUF >= 0) {
+            db::Statement st(d, tx,
+                             "select cidade_cod_ibge, cidade_descricao \r\nfrom cidade \r\nwhere uf_cod_ibge = "
+                             ":acoduf \r\norder by cidade_descricao");
+            st.SetParam("acoduf", rtl::Variant(codigoUF));
+            st.Open();
+            while (st.Fetch()) {
+                (void)st.Value(0);
+                (void)st.Value(1);
+            }
+            st.Close();
+        }
         const double nua = benchsupport::MsSince(t1);
         if (i < 5) continue;  // warm-up
         tJanela.push_back(janela);

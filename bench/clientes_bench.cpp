@@ -4,7 +4,12 @@
 //   by CPF / CNPJ       TClientes::AbrirComCriteria with the document
 //   by name prefix      TClientes::AbrirComCriteria with "anome like 'PREFIX%'"
 // Each figure is the median of 300 lookups of different keys; the targets are
-// a median under 5 ms and at most 1.5 times the bare select.
+// a median under 5 ms and at most 1.5 times the bare select. Each key's
+// statement is run once, untimed, just before its timed pair, so that both
+// sides find the key's pages in the server's cache (the database is far
+// larger than the cache; the object ran first and the bare select then found
+// the pages the object had just read, which mattered most for the name prefix,
+// whose rows lie on several pages).
 //
 // The database is made once (RODERAD_BENCH_CLIENTES_DB, default
 // localhost:/tmp/roderad-bench-clientes.fdb) and kept for later runs.
@@ -97,6 +102,10 @@ Resultado Medir(const char* nome, const std::function<std::string(int)>& executa
     for (int i = 0; i < kAmostras; ++i) sqls.push_back(executarObjeto(i));
     for (int i = 0; i < kAmostras; ++i) executarNua(sqls[static_cast<std::size_t>(i)]);
     for (int i = 0; i < kAmostras; ++i) {
+        // The key's pages are read once before the pair is timed: the server's
+        // page cache holds far fewer pages than the database, and the side
+        // run second would otherwise find the rows the first side just read.
+        executarNua(sqls[static_cast<std::size_t>(i)]);
         auto t0 = std::chrono::steady_clock::now();
         executarObjeto(i);
         auto t1 = std::chrono::steady_clock::now();

@@ -24,6 +24,9 @@
 #include "uPessoasAmbiente.h"
 #include "uValidadorCampos.h"
 
+#include <string_view>
+#include <unordered_map>
+
 namespace brevanto {
 
 std::unique_ptr<TClientes> Clientes;
@@ -116,6 +119,38 @@ const char* const kFormatos[][2] = {{"acodcliente", "000000"},         {"nvaloru
                                     {"ddatavencimento", "dd/mm/yyyy"}, {"dcadastro", "dd/mm/yyyy"},
                                     {"dnascimento", "dd/mm/yyyy"},     {"dvalid_inscr_suframa", "dd/mm/yyyy"}};
 
+// A field's display format and label (null when it has none), by the field's
+// name without regard to case.
+struct TAparencia {
+    const char* formato = nullptr;
+    const char* rotulo = nullptr;
+};
+struct TNomeSemCaixa {
+    static unsigned char Maiuscula(char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - 32) : u;
+    }
+    std::size_t operator()(std::string_view s) const noexcept {
+        std::size_t h = 1469598103934665603ull;
+        for (char c : s) h = (h ^ Maiuscula(c)) * 1099511628211ull;
+        return h;
+    }
+    bool operator()(std::string_view a, std::string_view b) const noexcept {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (Maiuscula(a[i]) != Maiuscula(b[i])) return false;
+        return true;
+    }
+};
+using TAparencias = std::unordered_map<std::string_view, TAparencia, TNomeSemCaixa, TNomeSemCaixa>;
+
+TAparencias MontarAparencias() {
+    TAparencias a;
+    for (auto& r : kFormatos) a[r[0]].formato = r[1];
+    for (auto& r : kRotulos) a[r[0]].rotulo = r[1];
+    return a;
+}
+
 using pessoas::Alterado;
 using pessoas::NovoOuAntigo;
 using pessoas::TextoDe;
@@ -145,11 +180,15 @@ void TClientes::Montar() {
     auto mascaras = qryDados.AfterOpen;
     qryDados.AfterOpen = [mascaras](db::TDataSet& ds) {
         if (mascaras) mascaras(ds);
-        for (db::TField* f : ds.Fields()) f->SetRequired(false);
-        for (auto& r : kFormatos)
-            if (db::TField* f = ds.FindField(r[0])) f->SetDisplayFormat(r[1]);
-        for (auto& r : kRotulos)
-            if (db::TField* f = ds.FindField(r[0])) f->SetDisplayLabel(r[1]);
+        // One pass over the fields, each looked up once among the formats and labels.
+        static const TAparencias aparencias = MontarAparencias();
+        for (db::TField* f : ds.Fields()) {
+            f->SetRequired(false);
+            const auto it = aparencias.find(f->FieldName());
+            if (it == aparencias.end()) continue;
+            if (it->second.formato) f->SetDisplayFormat(it->second.formato);
+            if (it->second.rotulo) f->SetDisplayLabel(it->second.rotulo);
+        }
     };
     // The row digest goes with the row; the provider writes it.
     qryDados.OnUpdateRecord = [](db::TDataSet& delta, db::TUpdateKind kind, db::TUpdateAction&) {

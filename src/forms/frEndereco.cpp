@@ -173,10 +173,10 @@ TfmeEndereco::TfmeEndereco(db::Database& banco, db::Transaction& transacao, QWid
         dlcbCodPais->addItem(Q(l[0]) + " - " + Q(l[1]), Q(l[0]));
     dlcbCodPais->setCurrentIndex(-1);
 
-    connect(lkEditUF, &QComboBox::currentIndexChanged, this, [this](int) { CarregarCidades(); });
+    connect(lkEditUF, &QComboBox::currentIndexChanged, this, [this](int) { MostrarCidadesDaUF(); });
     connect(dlcbCodPais, &QComboBox::currentIndexChanged, this, [this](int) {
         AtualizarPais();
-        CarregarCidades();
+        MostrarCidadesDaUF();
     });
     connect(spdFindCEP, &QToolButton::clicked, this, [this] { ui::CallHandler([this] { spdFindCEPClick(); }); });
     ui::SetOnExit(dlcbCidade, [this] { SairCidade(); });
@@ -221,18 +221,28 @@ std::string TfmeEndereco::CodigoIBGECidade() const {
 }
 
 void TfmeEndereco::CarregarCidades() {
+    ufDasCidades_ = -1;
+    MostrarCidadesDaUF();
+}
+
+void TfmeEndereco::MostrarCidadesDaUF() {
     const QString atual = dlcbCidade->currentData().toString();
     QSignalBlocker b(dlcbCidade);
-    dlcbCidade->clear();
     const int uf = lkEditUF->currentIndex();
-    if (uf >= 0) {
-        const auto linhas = Ler(banco_, transacao_,
-                                "select cidade_cod_ibge, cidade_descricao \r\nfrom cidade \r\nwhere uf_cod_ibge = "
-                                ":acoduf \r\norder by cidade_descricao",
-                                {{"acoduf", rtl::Variant(lkEditUF->itemData(uf, Qt::UserRole + 1).toInt())}});
-        for (const auto& l : linhas) {
-            dlcbCidade->addItem(Q(l[1]), Q(l[1]));
-            dlcbCidade->setItemData(dlcbCidade->count() - 1, Q(l[0]), Qt::UserRole + 1);
+    const int codigoUF = uf >= 0 ? lkEditUF->itemData(uf, Qt::UserRole + 1).toInt() : -1;
+    if (uf < 0 || codigoUF != ufDasCidades_) {
+        dlcbCidade->clear();
+        ufDasCidades_ = -1;
+        if (uf >= 0) {
+            const auto linhas = Ler(banco_, transacao_,
+                                    "select cidade_cod_ibge, cidade_descricao \r\nfrom cidade \r\nwhere uf_cod_ibge = "
+                                    ":acoduf \r\norder by cidade_descricao",
+                                    {{"acoduf", rtl::Variant(codigoUF)}});
+            for (const auto& l : linhas) {
+                dlcbCidade->addItem(Q(l[1]), Q(l[1]));
+                dlcbCidade->setItemData(dlcbCidade->count() - 1, Q(l[0]), Qt::UserRole + 1);
+            }
+            ufDasCidades_ = codigoUF;
         }
     }
     dlcbCidade->setCurrentIndex(atual.isEmpty() ? -1 : dlcbCidade->findData(atual));

@@ -76,11 +76,17 @@ public:
     void CarregarCidades();
 
 private:
+    // The cities of the chosen state, read only when the list does not
+    // already hold that state's cities (the state and the country of one
+    // address are shown one after the other).
+    void MostrarCidadesDaUF();
     void SairCidade();
     void SairMunicipio();
     void AtualizarPais();
     db::Database& banco_;
     db::Transaction& transacao_;
+    // The state (IBGE code) whose cities the city list holds; -1 when none.
+    int ufDasCidades_ = -1;
 };
 
 // A digits-only key filter for a line edit (control characters pass).

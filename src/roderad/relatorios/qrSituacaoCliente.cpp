@@ -10,6 +10,7 @@
 #include "ov_api/uExceptions.h"
 #include "ov_api/uFormatador.h"
 #include "ov_api/uPermissoes.h"
+#include "rtl/DateFormat.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "rtl/Variant.h"
@@ -49,8 +50,12 @@ int Int(IConsulta& q, std::string_view campo) {
 }
 
 std::string Data(IConsulta& q, std::string_view campo) {
+    // The date format read once for every date of the report.
+    static const rtl::TCompiledDateFormat formato("dd/mm/yyyy");
     const rtl::Variant v = q.GetFieldValue(campo);
-    return v.IsNull() || v.IsEmpty() ? std::string() : rtl::FormatDateTime("dd/mm/yyyy", v.AsDateTime());
+    std::string r;
+    if (!v.IsNull() && !v.IsEmpty()) formato.AppendTo(r, v.AsDateTime());
+    return r;
 }
 
 std::string SimNao(IConsulta& q, std::string_view campo) { return rtl::Trim(Txt(q, campo)) == "T" ? "Sim" : "Não"; }

@@ -755,9 +755,14 @@ void TClientDataSet::InternalInitFieldDefs() {
 
 void TClientDataSet::ApplyPacketProps() {
     if (!packet_) return;
+    // The fields were made from these definitions, in their order: the field at
+    // a definition's place is looked up by name only when it is another one.
+    const TFields& campos = Fields();
     for (std::size_t i = 0; i < packet_->defs.size() && i < packet_->props.size(); ++i) {
         if (!packet_->props[i]) continue;
-        TField* f = FindField(packet_->defs[i].name);
+        const std::string& nome = packet_->defs[i].name;
+        const int pos = static_cast<int>(i);
+        TField* f = pos < campos.Count() && campos[pos].FieldName() == nome ? &campos[pos] : FindField(nome);
         if (f && !f->Persistent()) packet_->props[i]->ApplyTo(*f);
     }
 }

@@ -232,13 +232,37 @@ void TIBQuery::ExecSQL() {
 
 std::int64_t TIBQuery::RowsAffected() const { return executed_ && Prepared() ? stmt_->RowsAffected() : -1; }
 
+namespace {
+
+bool MesmasColunas(const std::vector<ColumnInfo>& a, const std::vector<ColumnInfo>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const ColumnInfo& x = a[i];
+        const ColumnInfo& y = b[i];
+        if (x.type != y.type || x.sqlType != y.sqlType || x.subType != y.subType || x.scale != y.scale ||
+            x.size != y.size || x.charSet != y.charSet || x.nullable != y.nullable || x.name != y.name ||
+            x.alias != y.alias || x.relation != y.relation || x.owner != y.owner)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void TIBQuery::InternalInitFieldDefs() {
     Statement& st = Stmt();
     st.Prepare();
     // Reopening the same prepared statement: the columns, hence the
     // definitions, are the ones already made.
     if (st.PrepareSerial() == defsSerial_ && !fieldDefs_.empty()) return;
+    // Another preparation with the very same columns (the same select with
+    // other values in its text) makes the very same definitions.
+    if (!fieldDefs_.empty() && MesmasColunas(st.Columns(), defsColumns_)) {
+        defsSerial_ = st.PrepareSerial();
+        return;
+    }
     defsSerial_ = st.PrepareSerial();
+    defsColumns_ = st.Columns();
     fieldDefs_.clear();
     fieldDefs_.reserve(st.Columns().size());
     // Names already taken, upper-cased (names compare without regard to case).

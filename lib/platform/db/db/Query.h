@@ -138,8 +138,9 @@ private:
     TSQLStrings sql_;
     TParams params_;
     std::unique_ptr<Statement> stmt_;
-    bool executed_ = false;         // the statement's last run was ExecSQL
-    std::uint64_t defsSerial_ = 0;  // the preparation the field definitions came from
+    bool executed_ = false;                // the statement's last run was ExecSQL
+    std::uint64_t defsSerial_ = 0;         // the preparation the field definitions came from
+    std::vector<ColumnInfo> defsColumns_;  // the columns the field definitions were made from
     bool cachedUpdates_ = false;
     TIBUpdateSQL* updateObject_ = nullptr;
     TDataSet* master_ = nullptr;
