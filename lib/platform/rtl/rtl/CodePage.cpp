@@ -271,7 +271,7 @@ int CompareLevelsAscii(std::string_view a, std::string_view b, bool caseLevel) {
         const int kb = LowerAscii(b[i]) == b[i] ? 0 : 1;
         if (ka != kb) return ka < kb ? -1 : 1;
     }
-    return Sign(a.compare(b));
+    return SinalComparacao(a.compare(b));
 }
 
 int CompareLevels(std::string_view a, std::string_view b, bool caseLevel) {
