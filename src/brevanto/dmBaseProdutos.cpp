@@ -197,10 +197,18 @@ bool TBaseProdutos::Reabrir(const std::vector<std::string>& where, const db::TPa
     qryDados.WhereList.Clear();
     for (const std::string& w : where) qryDados.WhereList.Add(w);
     if (ordem) qryDados.OrderByClause = *ordem;
-    // The same statement stays prepared from one lookup to the next.
-    db::TSQLStrings novo;
-    novo.SetText(qryDados.BuildSQL());
-    if (novo.Text() != qryDados.SQLText()) qryDados.RebuildSQL();
+    // The same statement stays prepared from one lookup to the next: the
+    // text is compared line by line only when it differs from the last one
+    // built or the query's text changed since.
+    std::string sql = qryDados.BuildSQL();
+    std::string texto = qryDados.SQLText();
+    if (sql != sqlMontado_ || texto != sqlAberto_) {
+        db::TSQLStrings novo;
+        novo.SetText(sql);
+        if (novo.Text() != texto) qryDados.RebuildSQL();
+        sqlMontado_ = std::move(sql);
+        sqlAberto_ = qryDados.SQLText();
+    }
     for (const auto& [nome, valor] : parametros)
         if (db::TParam* p = qryDados.Params().FindParam(nome)) p->SetValue(valor);
     qryDados.Open();

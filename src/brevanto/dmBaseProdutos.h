@@ -250,6 +250,8 @@ private:
     bool apenasSaiListaPrecos_ = false;
     std::string codigoRaiz_;
     int profundidade_ = 0;
+    // The text built for the last opening and the query's text after it.
+    std::string sqlMontado_, sqlAberto_;
 };
 
 // Modulo 11 with weights 2, 3, 4... from the rightmost digit; a remainder of 10 gives "0".

@@ -596,17 +596,23 @@ void TfrmDlgPesquisaProduto::CalcularEstilos() {
     q.DisableControls();
     const rtl::TDateTime agora = rtl::Now();
     try {
+        // The fields are looked up once: they stay the same from row to row.
+        db::TField& dt = q.FieldByName("DULT_ATLZ_PRECO");
+        db::TField& lim = q.FieldByName("DIAS_LIMITE_VENDA_PROD_DESAT");
+        db::TField& disponivel = q.FieldByName("NESTOQATUAL_DISP_VENDAS");
+        db::TField& situacao = q.FieldByName("ASITUACAOTRIB");
+        db::TField& aguardando = q.FieldByName("QTDE_AG_CHEGADA");
+        db::TField& tipo = q.FieldByName("TIPOPRODUTO");
+        db::TField& tabela = q.FieldByName("E_TABELA");
         for (q.First(); !q.Eof(); q.Next()) {
             TLinhaProduto l;
-            db::TField& dt = q.FieldByName("DULT_ATLZ_PRECO");
             if (!dt.IsNull()) l.diasDesdeAtualizacaoPreco = std::floor(agora - dt.AsDateTime());
-            db::TField& lim = q.FieldByName("DIAS_LIMITE_VENDA_PROD_DESAT");
             l.diasLimite = lim.IsNull() ? 0 : lim.AsInteger();
-            l.estoqueDisponivelVendas = q.FieldByName("NESTOQATUAL_DISP_VENDAS").AsFloat();
-            l.situacaoTributaria = q.FieldByName("ASITUACAOTRIB").AsString();
-            l.qtdeAguardandoChegada = q.FieldByName("QTDE_AG_CHEGADA").AsFloat();
-            l.tipoProduto = q.FieldByName("TIPOPRODUTO").AsString();
-            l.precoDeTabela = q.FieldByName("E_TABELA").AsString() == "T";
+            l.estoqueDisponivelVendas = disponivel.AsFloat();
+            l.situacaoTributaria = situacao.AsString();
+            l.qtdeAguardandoChegada = aguardando.AsFloat();
+            l.tipoProduto = tipo.AsString();
+            l.precoDeTabela = tabela.AsString() == "T";
             linhas_.push_back(l);
         }
         if (atual > 0)

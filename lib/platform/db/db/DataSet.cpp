@@ -706,9 +706,15 @@ void TDataSet::CreateFields() {
 }
 
 std::shared_ptr<const detail::RecordLayout> TDataSet::BuildLayout() const {
-    std::vector<TFieldType> types;
-    for (TField* f : dataFields_) types.push_back(f->DataType());
-    return std::make_shared<const detail::RecordLayout>(detail::RecordLayout::Build(types));
+    // Reopened with fields of the same types: the layout made last time (it
+    // never changes once built) serves again.
+    bool same = layoutCache_ && layoutTypes_.size() == dataFields_.size();
+    for (std::size_t i = 0; same && i < dataFields_.size(); ++i) same = layoutTypes_[i] == dataFields_[i]->DataType();
+    if (same) return layoutCache_;
+    layoutTypes_.clear();
+    for (TField* f : dataFields_) layoutTypes_.push_back(f->DataType());
+    layoutCache_ = std::make_shared<const detail::RecordLayout>(detail::RecordLayout::Build(layoutTypes_));
+    return layoutCache_;
 }
 
 std::vector<std::shared_ptr<const detail::RecordLayout>> TDataSet::BuildNestedLayouts() const {

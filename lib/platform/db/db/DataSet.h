@@ -554,6 +554,9 @@ private:
     std::vector<TField*> calcFields_;                      // calculated and lookup fields
     std::vector<TField*> nestedFields_;                    // nested dataset fields
     std::vector<std::pair<std::string, int>> fieldIndex_;  // upper-cased name -> index
+    // The record layout last built and the field types it was built for.
+    mutable std::shared_ptr<const detail::RecordLayout> layoutCache_;
+    mutable std::vector<TFieldType> layoutTypes_;
 
     detail::RowStorePtr store_;
     std::vector<rtl::Variant> editBuf_;

@@ -1,6 +1,7 @@
 #include "db/Field.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "db/DataSet.h"
 #include "rtl/CodePage.h"
@@ -93,15 +94,18 @@ void TField::ResetDefault() {
     editFormat_.clear();
     editMask_.clear();
     origin_.clear();
-    trueText_ = "True";
-    falseText_ = "False";
-    defaultValue_ = rtl::Variant();
+    // A field taken back at every reopening mostly holds these already:
+    // assigned only when they differ.
+    static constexpr std::string_view kTrue = "True", kFalse = "False";
+    if (trueText_ != kTrue) trueText_ = kTrue;
+    if (falseText_ != kFalse) falseText_ = kFalse;
+    if (!defaultValue_.IsEmpty()) defaultValue_ = rtl::Variant();
     lookupDataSet_ = nullptr;
     keyFields_.clear();
     lookupKeyFields_.clear();
     lookupResultField_.clear();
     nestedDataSet_ = nullptr;
-    validatingValue_ = rtl::Variant();
+    if (!validatingValue_.IsEmpty()) validatingValue_ = rtl::Variant();
     OnValidate = nullptr;
     OnChange = nullptr;
     OnSetText = nullptr;

@@ -89,7 +89,8 @@ public:
     void SetCurrency(bool v) { currency_ = v; }
     // "TABLE.COLUMN" of a query column (empty for expressions and fields of our own).
     const std::string& Origin() const { return origin_; }
-    void SetOrigin(std::string o) { origin_ = std::move(o); }
+    // Copied into the field's own text (a field taken back keeps its room).
+    void SetOrigin(const std::string& o) { origin_ = o; }
 
     bool Required() const { return required_; }
     void SetRequired(bool v) { required_ = v; }
