@@ -71,7 +71,7 @@ endfunction()
 #   command builds without batches, so each test file still compiles alone.
 option(RODERAD_TEST_OG "Compile test programs' own sources with -Og" ON)
 option(RODERAD_TEST_UNITY "Compile test programs' sources in batches (unity build)" ON)
-set(RODERAD_TEST_UNITY_BATCH 16 CACHE STRING "Test files per batch of a unity build")
+set(RODERAD_TEST_UNITY_BATCH 32 CACHE STRING "Test files per batch of a unity build")
 function(ov_test_compile_cost target)
   if(RODERAD_TEST_OG AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
     target_compile_options(${target} PRIVATE -Og)

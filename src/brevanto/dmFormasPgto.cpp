@@ -19,39 +19,39 @@ namespace brevanto {
 
 namespace {
 
-const char* const kColunas[] = {"A_VISTA",
-                                "ACODCFE",
-                                "ACODNFCE",
-                                "ADM_CARTAO_ID",
-                                "BANDEIRA_ID",
-                                "CARTAO",
-                                "CODIGO",
-                                "DEBITO",
-                                "DESCRICAO",
-                                "E_DEPOSITO_EM_CONTA",
-                                "E_RESSARCIVEL",
-                                "FLAGS",
-                                "ID",
-                                "IS_CASH",
-                                "LINATIVO",
-                                "NDESCONTO_MAX",
-                                "NIOF",
-                                "NPRZMEDMAX",
-                                "NPRZMEDMIN",
-                                "PERMITE_TEF",
-                                "PERMITE_TROCO",
-                                "PGT_FUT",
-                                "PIX",
-                                "PODE_EMITIR_ROMANEIO",
-                                "SISTEMA",
-                                "TIPO_DOC"};
+const char* const kColunasFormasPgto[] = {"A_VISTA",
+                                          "ACODCFE",
+                                          "ACODNFCE",
+                                          "ADM_CARTAO_ID",
+                                          "BANDEIRA_ID",
+                                          "CARTAO",
+                                          "CODIGO",
+                                          "DEBITO",
+                                          "DESCRICAO",
+                                          "E_DEPOSITO_EM_CONTA",
+                                          "E_RESSARCIVEL",
+                                          "FLAGS",
+                                          "ID",
+                                          "IS_CASH",
+                                          "LINATIVO",
+                                          "NDESCONTO_MAX",
+                                          "NIOF",
+                                          "NPRZMEDMAX",
+                                          "NPRZMEDMIN",
+                                          "PERMITE_TEF",
+                                          "PERMITE_TROCO",
+                                          "PGT_FUT",
+                                          "PIX",
+                                          "PODE_EMITIR_ROMANEIO",
+                                          "SISTEMA",
+                                          "TIPO_DOC"};
 
 const char* const kCodigosFiscais = "01,02,03,04,05,10,11,12,13,14,15,16,17,18,19,20,21,22,90,99";
 
 bool Marcado(db::TDataSet& ds, std::string_view campo) { return rtl::Trim(ds.FieldByName(campo).AsString()) == "T"; }
 
 // "ORDER BY" text given by the program: column names, commas, blanks.
-void ChecarOrdem(const std::string& ordem) {
+void ChecarOrdemFormasPgto(const std::string& ordem) {
     for (char c : ordem) {
         const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
                         c == '.' || c == ',' || c == ' ';
@@ -71,7 +71,7 @@ void TFormasPgto::Montar() {
         "formas_pgto f left join cliente c on (f.adm_cartao_id = c.acodcliente) left join cartoes_bandeiras b on "
         "(f.bandeira_id = b.id)";
     qryDados.RebuildSQL();
-    MontarComandosTabela(IBUpdateSQL1, "FORMAS_PGTO", "CODIGO", kColunas, false, ",\r\n  ");
+    MontarComandosTabela(IBUpdateSQL1, "FORMAS_PGTO", "CODIGO", kColunasFormasPgto, false, ",\r\n  ");
     qryDados.AfterOpen = [this](db::TDataSet&) { AposAbrir(); };
     qryDados.OnNewRecord = [this](db::TDataSet&) { NovoRegistro(); };
     qryDados.BeforePost = [this](db::TDataSet&) { AntesDeGravar(); };
@@ -232,7 +232,7 @@ bool TFormasPgto::Localizar(const rtl::Variant& chave) {
 }
 
 bool TFormasPgto::AbrirLista(const std::string& ordem, std::int32_t opcoes) {
-    ChecarOrdem(ordem);
+    ChecarOrdemFormasPgto(ordem);
     qryDados.Close();
     qryDados.WhereList.Clear();
     if (opcoes != -1) qryDados.WhereList.Add("bin_and(f.flags, :flags) <> 0");

@@ -23,7 +23,6 @@ namespace {
 
 using pessoas::Alterado;
 using pessoas::NovoOuAntigo;
-using pessoas::Nulo;
 using pessoas::TextoDe;
 
 // The id a new detail row gets while it is not saved: the list's highest plus 1.
@@ -32,7 +31,7 @@ void IdProvisorio(db::TClientDataSet& lista, db::TDataSet& ds) {
     db::TField& id = ds.FieldByName("id");
     for (int i = 0; i < lista.RecordCount(); ++i) {
         const rtl::Variant v = lista.PeekValue(i, id);
-        if (!Nulo(v) && v.AsInt64() > maior) maior = v.AsInt64();
+        if (!pessoas::Nulo(v) && v.AsInt64() > maior) maior = v.AsInt64();
     }
     id.SetValue(rtl::Variant(maior + 1));
 }
@@ -254,7 +253,7 @@ void TFornecedores::AntesDeGravar(db::TDataSet& src, db::TDataSet& delta, db::TU
         if (kind == db::ukInsert) contaCriada_ = false;
         if (kind == db::ukInsert) {
             db::TField& codigo = delta.FieldByName("acodfornecedor");
-            if (Nulo(codigo.NewValue()))
+            if (pessoas::Nulo(codigo.NewValue()))
                 codigo.SetNewValue(rtl::Variant(db::GenId(*Database(), *Transaction(), "fornecedores_idgen", 1)));
             if (db::TField* alias = delta.FindField("fornecedor_id")) alias->SetNewValue(codigo.NewValue());
         }
@@ -343,19 +342,19 @@ void TFornecedores::DepoisDeGravar(db::TDataSet& src, db::TDataSet& delta, db::T
             fones += (fones.empty() ? "" : " / ") + f;
         }
         const rtl::Variant codigo = delta.FieldByName("acodfornecedor").OldValue();
-        pessoas::LogEvento(
-            *Database(), *Transaction(), 3,
-            rtl::Format("Fornecedor Excluído: %.5d-%s %s: %s %s: %s Fone: %s", Nulo(codigo) ? 0 : codigo.AsInteger(),
-                        antigo("arazaosocial"), juridica ? "CNPJ" : "CPF", juridica ? antigo("acgc") : antigo("acpf"),
-                        juridica ? "IE" : "RG", juridica ? antigo("acgf") : antigo("arg"), fones),
-            UsuarioLogado());
+        pessoas::LogEvento(*Database(), *Transaction(), 3,
+                           rtl::Format("Fornecedor Excluído: %.5d-%s %s: %s %s: %s Fone: %s",
+                                       pessoas::Nulo(codigo) ? 0 : codigo.AsInteger(), antigo("arazaosocial"),
+                                       juridica ? "CNPJ" : "CPF", juridica ? antigo("acgc") : antigo("acpf"),
+                                       juridica ? "IE" : "RG", juridica ? antigo("acgf") : antigo("arg"), fones),
+                           UsuarioLogado());
     }
 }
 
 bool TFornecedores::Abrir(const std::vector<std::string>& where, const std::string& ordem, const rtl::Variant& codigo) {
     return ReabrirClientePorConsulta(qryDados, cdsDados, where, ordem, [&] {
         if (db::TParam* p = qryDados.Params().FindParam("fornecedor_id"))
-            p->SetValue(Nulo(codigo) ? rtl::Variant::Null() : codigo);
+            p->SetValue(pessoas::Nulo(codigo) ? rtl::Variant::Null() : codigo);
     });
 }
 

@@ -9,7 +9,7 @@ namespace brevanto {
 
 namespace {
 
-void NaoRequeridos(db::TDataSet& ds) {
+void NaoRequeridosRoderadItems(db::TDataSet& ds) {
     for (db::TField* f : ds.Fields()) f->SetRequired(false);
 }
 
@@ -52,7 +52,7 @@ void TRoderad_Items::Montar() {
         "PEDIDO_ID,ITEM_ID,ACODBARRAS");
     qryDados.SelectList = "ip.*, p.acodbarras";
     qryDados.FromClause = "itemspedido ip inner join produtos p on(ip.produto_id = p.acodproduto)";
-    qryDados.AfterOpen = [](db::TDataSet& ds) { NaoRequeridos(ds); };
+    qryDados.AfterOpen = [](db::TDataSet& ds) { NaoRequeridosRoderadItems(ds); };
     qryDados.OnUpdateRecord = [this](db::TDataSet& ds, db::TUpdateKind tipo, db::TUpdateAction& acao) {
         if (tipo == db::ukInsert) TMD5Registro::AplicarPadroesInsercao(ds, "ITEMSPEDIDO");
         if (db::TField* md5 = ds.FindField("md5")) md5->SetNewValue(CalcularMD5(ds));

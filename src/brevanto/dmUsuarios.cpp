@@ -31,7 +31,7 @@ std::int32_t UsuarioLogado() {
 
 namespace {
 
-const bool provedorInstalado = [] {
+const bool provedorInstaladoUsuarios = [] {
     InstalarProvedorUsuarioLogado();
     return true;
 }();

@@ -16,7 +16,7 @@ namespace {
 constexpr const char* kInvalidType = "Invalid streamed variant type";
 constexpr const char* kReadError = "Stream read error";
 // Arrays inside arrays deeper than this are refused rather than recursed into.
-constexpr int kMaxDepth = 64;
+constexpr int kMaxDepthVarSerialization = 64;
 
 template <class T>
 void WriteRaw(std::ostream& s, T value) {
@@ -224,7 +224,7 @@ void TVarSerialization::WriteSimple(std::ostream& stream, const rtl::Variant& v)
 void TVarSerialization::WriteArray(std::ostream& stream, const rtl::Variant& v) { WriteArrayAt(stream, v, 0); }
 
 void TVarSerialization::WriteArrayAt(std::ostream& stream, const rtl::Variant& v, int depth) {
-    if (depth > kMaxDepth) throw rtl::Exception(kInvalidType);
+    if (depth > kMaxDepthVarSerialization) throw rtl::Exception(kInvalidType);
     const auto& items = v.AsArray();
     WriteRaw<std::uint16_t>(stream, varArray | varVariant);
     WriteRaw<std::int32_t>(stream, static_cast<std::int32_t>(items.size()));
@@ -259,7 +259,7 @@ rtl::Variant TVarSerialization::ReadArray(std::istream& stream, std::uint16_t el
 }
 
 rtl::Variant TVarSerialization::ReadArrayAt(std::istream& stream, std::uint16_t elementCode, int depth) {
-    if (depth > kMaxDepth) throw rtl::Exception(kInvalidType);
+    if (depth > kMaxDepthVarSerialization) throw rtl::Exception(kInvalidType);
     if (elementCode != varVariant) CheckType(elementCode);
     const auto count = ReadRaw<std::int32_t>(stream);
     if (count < 0) throw EReadError(kReadError);

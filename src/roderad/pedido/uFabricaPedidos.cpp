@@ -24,8 +24,8 @@ std::unique_ptr<TEditorPedido> Novo(TAmbienteEditorPedido ambiente, const char* 
     return editor;
 }
 
-std::string Texto(const rtl::Variant& v) { return v.IsNull() ? std::string() : v.AsString(); }
-std::int32_t Inteiro(const rtl::Variant& v) { return v.IsNull() ? 0 : v.AsInteger(); }
+std::string TextoFabricaPedidos(const rtl::Variant& v) { return v.IsNull() ? std::string() : v.AsString(); }
+std::int32_t InteiroFabricaPedidos(const rtl::Variant& v) { return v.IsNull() ? 0 : v.AsInteger(); }
 std::optional<std::int32_t> Opcional(const rtl::Variant& v) {
     return v.IsNull() ? std::nullopt : std::optional<std::int32_t>(v.AsInteger());
 }
@@ -213,18 +213,18 @@ bool CarregarPedido(db::Database& database, db::Transaction& tx, std::int32_t id
     auto v = [&] { return st.Value(k++); };
     c = TPedidoCabecalho{};
     c.ID = Opcional(v());
-    c.NUMERO = Inteiro(v());
-    c.TIPO = Texto(v());
-    c.STATUS = Texto(v());
-    c.ACODEMPRESA = Texto(v());
-    c.ESTACAO_ID = Inteiro(v());
+    c.NUMERO = InteiroFabricaPedidos(v());
+    c.TIPO = TextoFabricaPedidos(v());
+    c.STATUS = TextoFabricaPedidos(v());
+    c.ACODEMPRESA = TextoFabricaPedidos(v());
+    c.ESTACAO_ID = InteiroFabricaPedidos(v());
     c.ACODUSUARIO = Opcional(v());
     c.CLIENTE_ID = Opcional(v());
-    c.NOMECLIENTE = Texto(v());
+    c.NOMECLIENTE = TextoFabricaPedidos(v());
     c.VENDEDOR_ID = Opcional(v());
     c.CORRETOR_ID = Opcional(v());
     if (const rtl::Variant d = v(); !d.IsNull()) c.DATAEMISSAO = d.AsDateTime();
-    c.FORMAPGTO = Texto(v());
+    c.FORMAPGTO = TextoFabricaPedidos(v());
     c.VALORPEDIDO = Real(v());
     c.NVALORBRUTO = Real(v());
     c.NVALORDESCIT = Real(v());
@@ -236,47 +236,47 @@ bool CarregarPedido(db::Database& database, db::Transaction& tx, std::int32_t id
     c.NVALORIPI = Real(v());
     c.PESO_BRUTO = Real(v());
     c.PESO_LIQ = Real(v());
-    c.LFATURADO = Texto(v());
-    c.LIMPRESSO = Texto(v());
-    c.COD_TABELA_PRECO = Texto(v());
-    c.TIPO_ENTREGA = Texto(v());
+    c.LFATURADO = TextoFabricaPedidos(v());
+    c.LIMPRESSO = TextoFabricaPedidos(v());
+    c.COD_TABELA_PRECO = TextoFabricaPedidos(v());
+    c.TIPO_ENTREGA = TextoFabricaPedidos(v());
     c.MODIFY = Real(v());
     c.END_ENTREGA_ID = Opcional(v());
-    c.TIPO_VENDA = Texto(v());
+    c.TIPO_VENDA = TextoFabricaPedidos(v());
     c.PERCENTUALACRESCIMO = Real(v());
-    c.TIPONOTA = Texto(v());
-    c.OBSERVACAO = Texto(v());
-    c.VALIDADE = Inteiro(v());
-    c.CONDICOES_COMERCIALIZACAO = Texto(v());
-    c.FLAG_IMPRESSAO = Texto(v());
-    c.DOMICILIO = rtl::Trim(Texto(v())) == "T" ? "T" : "F";
-    c.ACEP = Texto(v());
-    c.AENDERECO = Texto(v());
-    c.NNUMERO = Inteiro(v());
-    c.ABAIRRO = Texto(v());
-    c.ACIDADE = Texto(v());
-    c.AUF = Texto(v());
-    c.COD_MUNICIPIO = Texto(v());
-    c.APONTO_REFERENCIA = Texto(v());
-    c.COD_PAIS = Texto(v());
+    c.TIPONOTA = TextoFabricaPedidos(v());
+    c.OBSERVACAO = TextoFabricaPedidos(v());
+    c.VALIDADE = InteiroFabricaPedidos(v());
+    c.CONDICOES_COMERCIALIZACAO = TextoFabricaPedidos(v());
+    c.FLAG_IMPRESSAO = TextoFabricaPedidos(v());
+    c.DOMICILIO = rtl::Trim(TextoFabricaPedidos(v())) == "T" ? "T" : "F";
+    c.ACEP = TextoFabricaPedidos(v());
+    c.AENDERECO = TextoFabricaPedidos(v());
+    c.NNUMERO = InteiroFabricaPedidos(v());
+    c.ABAIRRO = TextoFabricaPedidos(v());
+    c.ACIDADE = TextoFabricaPedidos(v());
+    c.AUF = TextoFabricaPedidos(v());
+    c.COD_MUNICIPIO = TextoFabricaPedidos(v());
+    c.APONTO_REFERENCIA = TextoFabricaPedidos(v());
+    c.COD_PAIS = TextoFabricaPedidos(v());
     // The header's own columns, written back as they were read.
-    c.IND_PRES = Texto(v());
-    c.IND_INTERMED = Texto(v());
+    c.IND_PRES = TextoFabricaPedidos(v());
+    c.IND_INTERMED = TextoFabricaPedidos(v());
     c.ACODINTERMED = Opcional(v());
-    c.TIPO_FRETE = Texto(v());
+    c.TIPO_FRETE = TextoFabricaPedidos(v());
     c.TRANSP_ID = Opcional(v());
-    c.ACODNATOPE = Texto(v());
-    c.ACODBANCO = Texto(v());
-    c.STATUS_ATEND = Texto(v());
-    if (const std::string f = Texto(v()); !f.empty()) c.FATURADO = f;
-    if (const std::string d = Texto(v()); !d.empty()) c.DOMICILIO = d;
-    c.ESPECIE_NOTA = Texto(v());
+    c.ACODNATOPE = TextoFabricaPedidos(v());
+    c.ACODBANCO = TextoFabricaPedidos(v());
+    c.STATUS_ATEND = TextoFabricaPedidos(v());
+    if (const std::string f = TextoFabricaPedidos(v()); !f.empty()) c.FATURADO = f;
+    if (const std::string d = TextoFabricaPedidos(v()); !d.empty()) c.DOMICILIO = d;
+    c.ESPECIE_NOTA = TextoFabricaPedidos(v());
     c.VOLUME = Real(v());
     c.VR_TROCO_PARA = Real(v());
     c.NVALORCREDITO = Real(v());
     if (const rtl::Variant d = v(); !d.IsNull()) c.DATACONCLUSAO = d.AsDateTime();
     c.ACODFORNECEDOR = Opcional(v());
-    c.ACONDICAO_PGTO = Texto(v());
+    c.ACONDICAO_PGTO = TextoFabricaPedidos(v());
     st.Close();
     itens.clear();
     db::Statement& si = db::Open(
@@ -294,29 +294,29 @@ bool CarregarPedido(db::Database& database, db::Transaction& tx, std::int32_t id
         auto w = [&] { return si.Value(j++); };
         TItemPedidoLinha i;
         i.PEDIDO_ID = id;
-        i.ITEM_ID = Inteiro(w());
-        i.PRODUTO_ID = Texto(w());
+        i.ITEM_ID = InteiroFabricaPedidos(w());
+        i.PRODUTO_ID = TextoFabricaPedidos(w());
         i.QTDE = Real(w());
         i.VALORUNIT = Real(w());
         i.DESCONTO = Real(w());
-        i.ACODEMPRESA = Texto(w());
+        i.ACODEMPRESA = TextoFabricaPedidos(w());
         i.QUANT_ATEND = Real(w());
-        i.AUNIDADE = Texto(w());
+        i.AUNIDADE = TextoFabricaPedidos(w());
         i.VR_DESCONTO = Real(w());
-        i.STATUS = Texto(w());
-        i.ACRESCIMO_DESCONTO = Texto(w());
+        i.STATUS = TextoFabricaPedidos(w());
+        i.ACRESCIMO_DESCONTO = TextoFabricaPedidos(w());
         if (const rtl::Variant d = w(); !d.IsNull()) i.DATAINCLUSAO = d.AsDateTime();
-        i.MOTIVO_CANCELAMENTO = Texto(w());
+        i.MOTIVO_CANCELAMENTO = TextoFabricaPedidos(w());
         i.NPERCIPI = Real(w());
-        i.PRAZO_ENTREGA = Inteiro(w());
-        i.DESCR_SERVICO = Texto(w());
-        i.APOSICAOALIQUOTA = Texto(w());
-        i.ALEGENDAALIQUOTA = Texto(w());
+        i.PRAZO_ENTREGA = InteiroFabricaPedidos(w());
+        i.DESCR_SERVICO = TextoFabricaPedidos(w());
+        i.APOSICAOALIQUOTA = TextoFabricaPedidos(w());
+        i.ALEGENDAALIQUOTA = TextoFabricaPedidos(w());
         if (const rtl::Variant q = w(); !q.IsNull()) i.QTDE_DECIMAIS_QTDE = q.AsInteger();
         if (const rtl::Variant q = w(); !q.IsNull()) i.QTDE_DECIMAIS_VALORUNIT = q.AsInteger();
-        i.ADESCRICAO = Texto(w());
-        i.TIPOPRODUTO = Texto(w());
-        i.COD_SUBSTITUIDO = Texto(w());
+        i.ADESCRICAO = TextoFabricaPedidos(w());
+        i.TIPOPRODUTO = TextoFabricaPedidos(w());
+        i.COD_SUBSTITUIDO = TextoFabricaPedidos(w());
         itens.push_back(std::move(i));
     }
     si.Close();
@@ -342,20 +342,20 @@ void CarregarParcelasEUnificados(db::Database& database, db::Transaction& tx, st
         {{"pedido_id", id}});
     while (st.Fetch()) {
         const rtl::Variant data = st.Value(3);
-        if (Inteiro(st.Value(0)) == 1) {
+        if (InteiroFabricaPedidos(st.Value(0)) == 1) {
             TParcelaPedido p;
-            p.ID = Inteiro(st.Value(2));
+            p.ID = InteiroFabricaPedidos(st.Value(2));
             p.PEDIDO_ID = id;
             if (!data.IsNull()) p.DATA = data.AsDateTime();
             p.VALOR = Real(st.Value(4));
-            p.GERADO_CONTASRECEB = Texto(st.Value(5));
+            p.GERADO_CONTASRECEB = TextoFabricaPedidos(st.Value(5));
             parcelas.push_back(std::move(p));
         } else {
             TPedidoUnificado u;
             u.ID = Opcional(st.Value(2));
             u.PEDIDO_ID = id;
-            u.PEDIDO_ID_ORIG = Inteiro(st.Value(6));
-            u.NUMERO = Inteiro(st.Value(7));
+            u.PEDIDO_ID_ORIG = InteiroFabricaPedidos(st.Value(6));
+            u.NUMERO = InteiroFabricaPedidos(st.Value(7));
             if (!data.IsNull()) u.DATAEMISSAO = data.AsDateTime();
             u.VALORPEDIDO = Real(st.Value(4));
             unificados.push_back(std::move(u));

@@ -17,7 +17,7 @@ namespace {
 std::string TextoMesclagemPedidos(const rtl::Variant& v) {
     return v.IsNull() || v.IsEmpty() ? std::string() : v.AsString();
 }
-double Numero(const rtl::Variant& v) { return v.IsNull() || v.IsEmpty() ? 0.0 : v.AsDouble(); }
+double NumeroMesclagemPedidos(const rtl::Variant& v) { return v.IsNull() || v.IsEmpty() ? 0.0 : v.AsDouble(); }
 double Trunc2(double v) { return static_cast<double>(core::TruncateTo(-2, static_cast<long double>(v))); }
 
 }  // namespace
@@ -43,7 +43,7 @@ std::vector<TPedidoAUnificar> PesquisarPedidosAUnificar(db::Database& banco, db:
         p.nomeCliente = TextoMesclagemPedidos(st.Value(2));
         p.dataEmissao = st.Value(3).IsNull() ? 0 : st.Value(3).AsDateTime();
         p.status = TextoMesclagemPedidos(st.Value(4));
-        p.valorPedido = Numero(st.Value(5));
+        p.valorPedido = NumeroMesclagemPedidos(st.Value(5));
         p.formaPgto = TextoMesclagemPedidos(st.Value(6));
         r.push_back(std::move(p));
     }
@@ -66,9 +66,9 @@ void TMesclagemPedidos::AdicionarPedido(db::Database& banco, db::Transaction& tx
     while (st.Fetch()) {
         TItemMesclagem i;
         i.produto = TextoMesclagemPedidos(col("PRODUTO_ID"));
-        i.qtde = Numero(col("QTDE"));
-        i.valorUnit = Numero(col("VALORUNIT"));
-        i.desconto = Numero(col("DESCONTO"));
+        i.qtde = NumeroMesclagemPedidos(col("QTDE"));
+        i.valorUnit = NumeroMesclagemPedidos(col("VALORUNIT"));
+        i.desconto = NumeroMesclagemPedidos(col("DESCONTO"));
         i.descricao = TextoMesclagemPedidos(col("ADESCRICAO"));
         i.descrServico = TextoMesclagemPedidos(col("DESCR_SERVICO"));
         i.referencia = TextoMesclagemPedidos(col("AREFERENCIA"));

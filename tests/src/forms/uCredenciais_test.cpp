@@ -14,7 +14,7 @@ namespace {
 
 // Users held in memory; every Localizar is counted so a test can see that Ok
 // looked the code up again.
-class FakeUsuarios final : public IUsuariosCredenciais {
+class FakeUsuariosCredenciais final : public IUsuariosCredenciais {
 public:
     struct Row {
         std::string nome, senha;
@@ -41,7 +41,7 @@ public:
     void GravarSenha(std::int32_t codigo, const std::string& nova) override { rows[codigo].senha = nova; }
 };
 
-class FakeVendedores final : public IVendedoresSenha {
+class FakeVendedoresCredenciais final : public IVendedoresSenha {
 public:
     std::map<int, std::pair<std::string, std::string>> rows;  // nome, senha
     std::vector<std::pair<int, std::string>> log;
@@ -68,7 +68,7 @@ struct NoWait {
 }  // namespace
 
 TEST(Credenciais, LogonTwoWrongThenRightLogsOnAndThirdWrongEnds) {
-    FakeUsuarios u;
+    FakeUsuariosCredenciais u;
     u.rows[1] = {"ADMIN", "Segredo", false, {}};
     TLogonRegras r(u);
     EXPECT_EQ(r.ConfirmarOk(1, "segredo"), TLogonRegras::Resultado::SenhaInvalida) << "case counts";
@@ -83,7 +83,7 @@ TEST(Credenciais, LogonTwoWrongThenRightLogsOnAndThirdWrongEnds) {
 }
 
 TEST(Credenciais, OkLooksTheCodeUpAgainAndRefusesInactiveOrUnknownUsers) {
-    FakeUsuarios u;
+    FakeUsuariosCredenciais u;
     u.rows[1] = {"ANA", "1", false, {}};
     u.rows[2] = {"BETO", "2", false, {}};
     TLogonRegras r(u);
@@ -101,7 +101,7 @@ TEST(Credenciais, OkLooksTheCodeUpAgainAndRefusesInactiveOrUnknownUsers) {
 }
 
 TEST(Credenciais, HiddenWordMatchesOnlyAsTheFirstTypedCharacters) {
-    FakeUsuarios u;
+    FakeUsuariosCredenciais u;
     TLogonRegras r(u);
     bool hit = false;
     for (char c : std::string("vimuRQ")) hit = r.TeclaOculta(c);
@@ -121,7 +121,7 @@ TEST(Credenciais, HiddenWordMatchesOnlyAsTheFirstTypedCharacters) {
 
 TEST(Credenciais, AuthorisationChecksPasswordRightAndSlowsRepeatedFailures) {
     NoWait nowait;
-    FakeUsuarios u;
+    FakeUsuariosCredenciais u;
     u.rows[5] = {"SUPER", "pw", false, {"P_CANC_PEDI"}};
     u.rows[6] = {"CAIXA", "pw", false, {}};
     TAutorizacaoRegras r(u, "P_CANC_PEDI", nowait.Retardo());
@@ -145,7 +145,7 @@ TEST(Credenciais, AuthorisationChecksPasswordRightAndSlowsRepeatedFailures) {
 
 TEST(Credenciais, SalespersonPasswordAndChange) {
     NoWait nowait;
-    FakeVendedores v;
+    FakeVendedoresCredenciais v;
     v.rows[3] = {"CARLOS", ""};
     TSenhaVendedorRegras r(v, nowait.Retardo());
     EXPECT_EQ(r.Conferir(3, ""), TSenhaVendedorRegras::Resultado::Aceito)

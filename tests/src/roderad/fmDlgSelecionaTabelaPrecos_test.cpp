@@ -19,7 +19,7 @@ namespace {
 
 using namespace roderad;
 
-TfrmDlgSelecionaTabelaPrecos& Dlg(QDialog& d) { return static_cast<TfrmDlgSelecionaTabelaPrecos&>(d); }
+TfrmDlgSelecionaTabelaPrecos& DlgTabelaPrecos(QDialog& d) { return static_cast<TfrmDlgSelecionaTabelaPrecos&>(d); }
 
 class TabelaPrecosDlgTest : public ::testing::Test {
 protected:
@@ -61,7 +61,7 @@ TEST_F(TabelaPrecosDlgTest, KeysChooseAndEnterConfirms) {
         SCOPED_TRACE(c.nome);
         ui::test::ScriptedDialogs dialogos;
         dialogos.ExpectDialog("frmDlgSelecionaTabelaPrecos", [&](QDialog& dlg) {
-            auto& d = Dlg(dlg);
+            auto& d = DlgTabelaPrecos(dlg);
             EXPECT_EQ(d.cboTabelaPrecos->currentIndex(), 1);
             EXPECT_TRUE(d.cboTabelaPrecos->hasFocus());
             EXPECT_TRUE(d.btnOk->Default());
@@ -80,7 +80,7 @@ TEST_F(TabelaPrecosDlgTest, CancelKeepsTheOrdinal) {
         SCOPED_TRACE(escape ? "Escape" : "Cancela");
         ui::test::ScriptedDialogs dialogos;
         dialogos.ExpectDialog("frmDlgSelecionaTabelaPrecos", [&](QDialog& dlg) {
-            auto& d = Dlg(dlg);
+            auto& d = DlgTabelaPrecos(dlg);
             QTest::keyClick(d.cboTabelaPrecos, Qt::Key_Down);
             if (escape)
                 QTest::keyClick(d.cboTabelaPrecos, Qt::Key_Escape);

@@ -22,7 +22,7 @@ using brevanto::Connection;
 using brevanto::Empresas;
 
 // A preview that only counts its calls (or fails when asked to).
-class PreviewContado : public report::TQRPreviewInterface {
+class PreviewContadoGenerico : public report::TQRPreviewInterface {
 public:
     int chamadas = 0;
     bool falhar = false;
@@ -288,7 +288,7 @@ struct EspiaTransacao {
 
 TEST_F(ReportBasesTest, ReadOnlyTransactionEndsAfterPreviewPrintAndFailures) {
     const std::int64_t antes = TransacoesNoServidor();
-    auto preview = std::make_shared<PreviewContado>();
+    auto preview = std::make_shared<PreviewContadoGenerico>();
     report::SetPreviewInterface(preview);
     struct Caso {
         const char* nome;

@@ -7,14 +7,14 @@ namespace {
 using core::RoundHalfEven;
 using core::TruncateTo;
 
-struct Case {
+struct CasoMoney {
     int places;
     long double value;
     double expected;
 };
 
 TEST(uMoney, TruncateToWorkedExamples) {
-    const Case cases[] = {
+    const CasoMoney cases[] = {
         {-2, 2.675, 2.67},
         {-2, 1.2396, 1.24},  // within 0.05 of a cent below the next cent
         {-2, 1.2394, 1.23},
@@ -38,7 +38,7 @@ TEST(uMoney, TruncateToWorkedExamples) {
 }
 
 TEST(uMoney, RoundHalfEvenWorkedExamples) {
-    const Case cases[] = {
+    const CasoMoney cases[] = {
         {2, 2.345, 2.34},
         {2, 2.355, 2.36},
         {2, 2.3450000001, 2.34},  // inside the 1e-7 tolerance: still a tie
