@@ -18,37 +18,12 @@
 #include "roderad/uConexaoPrograma.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
+#include "uTrabalhoRetendo.h"
 #include "ui/DialogService.h"
 
 namespace roderad {
 
 namespace {
-
-// The work on the default transaction: committed keeping its context, or
-// rolled back keeping it when the scope is left without the commit.
-class TTrabalhoRetendo {
-public:
-    explicit TTrabalhoRetendo(db::Transaction& tx) : tx_(tx) {
-        if (!tx_.InTransaction()) tx_.Start();
-    }
-    ~TTrabalhoRetendo() {
-        if (feito_) return;
-        try {
-            if (tx_.InTransaction()) tx_.RollbackRetaining();
-        } catch (...) {  // the first error is the one that matters
-        }
-    }
-    TTrabalhoRetendo(const TTrabalhoRetendo&) = delete;
-    TTrabalhoRetendo& operator=(const TTrabalhoRetendo&) = delete;
-    void Commit() {
-        tx_.CommitRetaining();
-        feito_ = true;
-    }
-
-private:
-    db::Transaction& tx_;
-    bool feito_ = false;
-};
 
 db::Transaction& TransacaoDe(const TAmbienteCancPedido& a) {
     if (!a.database || !a.transacao)

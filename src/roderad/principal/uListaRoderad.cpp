@@ -14,6 +14,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
+#include "uTrabalhoRetendo.h"
 #include "ui/DialogService.h"
 
 namespace roderad {
@@ -48,32 +49,6 @@ std::string Like(const std::string& texto) {
     const std::string t = rtl::AnsiUpperCase(texto);
     return t.find('%') == std::string::npos ? t + "%" : t;
 }
-
-// The work on a transaction kept open: committed keeping its context, or
-// rolled back keeping it when the scope is left without the commit.
-class TTrabalhoRetendoListaRoderad {
-public:
-    explicit TTrabalhoRetendoListaRoderad(db::Transaction& tx) : tx_(tx) {
-        if (!tx_.InTransaction()) tx_.Start();
-    }
-    ~TTrabalhoRetendoListaRoderad() {
-        if (feito_) return;
-        try {
-            if (tx_.InTransaction()) tx_.RollbackRetaining();
-        } catch (...) {  // the first error is the one that matters
-        }
-    }
-    TTrabalhoRetendoListaRoderad(const TTrabalhoRetendoListaRoderad&) = delete;
-    TTrabalhoRetendoListaRoderad& operator=(const TTrabalhoRetendoListaRoderad&) = delete;
-    void Commit() {
-        tx_.CommitRetaining();
-        feito_ = true;
-    }
-
-private:
-    db::Transaction& tx_;
-    bool feito_ = false;
-};
 
 }  // namespace
 
@@ -338,7 +313,7 @@ bool TListaRoderad::AbrirSelecionado(const TLinhaLista& linha, bool somenteLeitu
 }
 
 void TListaRoderad::EstornarSelecionado(const TLinhaLista& linha) {
-    TTrabalhoRetendoListaRoderad trabalho(Transacao());
+    TTrabalhoRetendo trabalho(Transacao());
     {
         auto pedido = std::make_unique<brevanto::TRoderad>(&Banco(), &Transacao());
         if (!pedido->Localizar(linha.id)) throw core::ERecNotFoundError("Pedido não encontrado");
