@@ -7,7 +7,11 @@
 //                 the floor
 //   Thermal DAV   composing the tagged text of TModeloDAVBobinaTermica, beside
 //                 the floor: the same lines formatted with rtl::Format into
-//                 one string; target at most 2 x the floor
+//                 one string; target at most 2 x the floor. As the program
+//                 must, the floor trims the item's description and unit and
+//                 writes each data field as literal text of the markup ("<" as
+//                 the printer's literal sign, control characters as "?"), in
+//                 plain code.
 #include "brevanto/dmConnection.h"
 #include "brevanto/dmEmpresas.h"
 #include "db/Firebird.h"
@@ -112,7 +116,7 @@ public:
     using TModeloImpressaoPedidoPadrao::TModeloImpressaoPedidoPadrao;
 };
 
-void PdfFloor(const report::TPageModel& m, const std::string& file) {
+[[gnu::noinline]] void PdfFloor(const report::TPageModel& m, const std::string& file) {
     // Saved as the program saves a PDF: a new file flushed to disk, then put in place.
     QSaveFile arquivo(QString::fromStdString(file));
     if (!arquivo.open(QIODevice::WriteOnly)) throw std::runtime_error("floor: cannot write " + file);
@@ -153,18 +157,43 @@ void PdfFloor(const report::TPageModel& m, const std::string& file) {
     }
 }
 
+// Blanks and control characters off both ends, in plain code.
+std::string_view Aparado(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+    return s;
+}
+
+// A data field as literal text of the printer markup, in plain code: "<" as
+// the literal sign (U+E03C), control characters but tab and line ends as "?".
+std::string Literal(std::string_view s) {
+    std::string r;
+    std::size_t de = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c != '<' && (c >= 0x20 || c == '\t' || c == '\r' || c == '\n')) continue;
+        r.append(s.substr(de, i - de));
+        r += c == '<' ? "\xEE\x80\xBC" : "?";
+        de = i + 1;
+    }
+    if (de == 0) return std::string(s);
+    r.append(s.substr(de));
+    return r;
+}
+
 // The thermal floor: the same item and total lines through rtl::Format into one string.
-std::string TextoFloor(Pedido& p) {
+[[gnu::noinline]] std::string TextoFloor(Pedido& p) {
     std::string t;
     t.reserve(16384);
     for (int i = 0; i < 12; ++i) t += rtl::Format("<ac>%s", "LINHA DE CABECALHO") + "\r\n";
     for (const auto& l : p.itens) {
         const auto& i = l.atual;
         t += rtl::Format("%-3s %-52.52s", rtl::Format("%.3d", i.ITEM_ID),
-                         rtl::Format("%s %s %s", i.PRODUTO_ID, i.AREFERENCIA, i.DESCR_SERVICO)) +
+                         rtl::Format("%s %s %s", Literal(i.PRODUTO_ID), Literal(i.AREFERENCIA),
+                                     Literal(Aparado(i.DESCR_SERVICO)))) +
              "\r\n";
-        t += rtl::Format("%-14.14s <n>%8.3f %2.2s %9.2n %8.2n %10.2n</n>", "", i.QTDE, i.AUNIDADE, i.VALORUNIT,
-                         i.VR_DESCONTO, i.QTDE * i.VALORUNIT) +
+        t += rtl::Format("%-14.14s <n>%8.3f %2.2s %9.2n %8.2n %10.2n</n>", "", i.QTDE, Literal(Aparado(i.AUNIDADE)),
+                         i.VALORUNIT, i.VR_DESCONTO, i.QTDE * i.VALORUNIT) +
              "\r\n";
     }
     for (int i = 0; i < 9; ++i) t += rtl::Format("<ae>%-22.22s %22.22s %10.2n", "", "Valor :", 1.0) + "\r\n";
@@ -200,15 +229,30 @@ int main(int argc, char** argv) {
         const std::string pdf = (dir / "bench_documentos_pedido.pdf").string();
         const std::string floorPdf = (dir / "bench_documentos_pedido_floor.pdf").string();
         std::vector<double> tp, tb;
+        // The page the floor draws: the program's own, laid out once.
+        Modelo modeloPiso(&pedido, roderad::TAmbienteImpressaoPedido::Padrao());
+        const auto pagina = modeloPiso.MontarRelatorio()->Prepare();
+        // The program and the floor alternate which goes first.
         for (int k = 0; k < 13; ++k) {
-            Modelo m(&pedido, roderad::TAmbienteImpressaoPedido::Padrao());
-            auto t0 = Clock::now();
-            m.ImprimirDocumento(false, true, pdf);
-            const double p = MsSince(t0);
-            const auto pagina = m.MontarRelatorio()->Prepare();
-            t0 = Clock::now();
-            PdfFloor(*pagina, floorPdf);
-            const double f = MsSince(t0);
+            double p = 0, f = 0;
+            auto programa = [&] {
+                Modelo m(&pedido, roderad::TAmbienteImpressaoPedido::Padrao());
+                const auto t0 = Clock::now();
+                m.ImprimirDocumento(false, true, pdf);
+                p = MsSince(t0);
+            };
+            auto piso = [&] {
+                const auto t0 = Clock::now();
+                PdfFloor(*pagina, floorPdf);
+                f = MsSince(t0);
+            };
+            if (k % 2) {
+                piso();
+                programa();
+            } else {
+                programa();
+                piso();
+            }
             if (k >= 3) {
                 tp.push_back(p);
                 tb.push_back(f);
@@ -222,12 +266,24 @@ int main(int argc, char** argv) {
         std::vector<double> ttp, ttb;
         std::size_t tamanho = 0;
         for (int k = 0; k < 53; ++k) {
-            auto t0 = Clock::now();
-            tamanho += termica.MontarTexto(*config).size();
-            const double p = MsSince(t0);
-            t0 = Clock::now();
-            tamanho += TextoFloor(pedido).size();
-            const double f = MsSince(t0);
+            double p = 0, f = 0;
+            auto programa = [&] {
+                const auto t0 = Clock::now();
+                tamanho += termica.MontarTexto(*config).size();
+                p = MsSince(t0);
+            };
+            auto piso = [&] {
+                const auto t0 = Clock::now();
+                tamanho += TextoFloor(pedido).size();
+                f = MsSince(t0);
+            };
+            if (k % 2) {
+                piso();
+                programa();
+            } else {
+                programa();
+                piso();
+            }
             if (k >= 3) {
                 ttp.push_back(p);
                 ttb.push_back(f);

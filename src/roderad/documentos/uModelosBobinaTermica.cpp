@@ -1,7 +1,11 @@
 #include "uModelosBobinaTermica.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "brevanto/dmClientes.h"
 #include "brevanto/dmEmpresas.h"
@@ -60,6 +64,22 @@ private:
 
 // A data field as text of the markup.
 std::string L(std::string_view dado) { return TextoLiteral(dado); }
+
+// The text without the blanks and control characters of its ends (as rtl::Trim), not copied.
+std::string_view Aparado(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+    return s;
+}
+
+// The item number as the picture "000" gives it: at least three digits, zeros in
+// front (a negative number goes through the picture).
+std::string NumeroItem(std::int32_t n) {
+    if (n < 0) return rtl::FormatFloat("000", n);
+    std::string s = std::to_string(n);
+    if (s.size() < 3) s.insert(0, 3 - s.size(), '0');
+    return s;
+}
 
 std::string TextoData(const std::optional<rtl::TDateTime>& data) {
     return data ? rtl::DateTimeToStr(*data) : std::string();
@@ -233,20 +253,20 @@ std::string TCustomModeloBobinaTermica::MontarTexto(core::IConfiguration& config
         if (linha.Excluida()) continue;
         const TItemPedidoLinha& item = linha.atual;
         if (item.STATUS != "E") continue;
-        const std::string num = rtl::FormatFloat("000", item.ITEM_ID);
-        const std::string descr = L(rtl::Trim(item.DESCR_SERVICO));
+        std::string num = NumeroItem(item.ITEM_ID);
+        std::string descr = L(Aparado(item.DESCR_SERVICO));
         std::string d;
         if (flag == "R")
-            d = rtl::FormatV("%s %s", {L(item.PRODUTO_ID), descr});
+            d = rtl::FormatV("%s %s", {L(item.PRODUTO_ID), std::move(descr)});
         else if (flag == "C")
-            d = rtl::FormatV("%s %s", {L(item.AREFERENCIA), descr});
+            d = rtl::FormatV("%s %s", {L(item.AREFERENCIA), std::move(descr)});
         else if (flag == "X")
-            d = descr;
+            d = std::move(descr);
         else
-            d = rtl::FormatV("%s %s %s", {L(item.PRODUTO_ID), L(item.AREFERENCIA), descr});
+            d = rtl::FormatV("%s %s %s", {L(item.PRODUTO_ID), L(item.AREFERENCIA), std::move(descr)});
 
         if (Comprimento(d) <= 52) {
-            t.Linha(rtl::FormatV("%-3s %-52.52s", {num, d}));
+            t.Linha(rtl::FormatV("%-3s %-52.52s", {std::move(num), std::move(d)}));
         } else if (Comprimento(rtl::Trim(Copiar(d, 53, 100))) < 56) {
             t.Linha(rtl::FormatV("%-3s %-52.52s", {num, Copiar(d, 1, 52)}));
             t.Linha(rtl::FormatV("%-56.56s", {Copiar(d, 53, 56)}));
@@ -261,7 +281,7 @@ std::string TCustomModeloBobinaTermica::MontarTexto(core::IConfiguration& config
             }
         }
         t.Linha(rtl::FormatV("%-14.14s <n>%8.3f %2.2s %9.2n %8.2n %10.2n</n>",
-                             {std::string(), item.QTDE, L(rtl::Trim(item.AUNIDADE)), item.VALORUNIT, item.VR_DESCONTO,
+                             {std::string(), item.QTDE, L(Aparado(item.AUNIDADE)), item.VALORUNIT, item.VR_DESCONTO,
                               pedido.GetValorLiquidoItem(item)}));
     }
 

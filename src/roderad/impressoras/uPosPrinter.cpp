@@ -277,19 +277,30 @@ std::string EmparelharCodigoC(std::string_view conteudo) {
     return dados;
 }
 
+// Whether the character of a data text changes in the markup ("<", control characters).
+bool MudaNoTexto(unsigned char c) { return c == '<' || (c < 0x20 && c != '\t' && c != '\r' && c != '\n'); }
+
 }  // namespace
 
 std::string TextoLiteral(std::string_view dado) {
+    std::size_t i = 0;
+    while (i < dado.size() && !MudaNoTexto(static_cast<unsigned char>(dado[i]))) ++i;
+    if (i == dado.size()) return std::string(dado);
+    // The runs between the characters that change are copied whole.
     std::string s;
-    s.reserve(dado.size());
-    for (char c : dado) {
+    s.reserve(dado.size() + 8);
+    std::size_t inicio = 0;
+    for (; i < dado.size(); ++i) {
+        const auto c = static_cast<unsigned char>(dado[i]);
+        if (!MudaNoTexto(c)) continue;
+        s.append(dado.substr(inicio, i - inicio));
         if (c == '<')
             s += kMenorLiteral;
-        else if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n')
-            s += '?';
         else
-            s += c;
+            s += '?';
+        inicio = i + 1;
     }
+    s.append(dado.substr(inicio));
     return s;
 }
 

@@ -23,6 +23,10 @@ struct Measures {
     QFontMetricsF metrics;
     double height;
     double ascent;
+    // The text measured last in this font and its width: a report measures the
+    // same caption on every row.
+    std::string lastText;
+    double lastWidth = -1;
 };
 
 struct FontCache {
@@ -30,7 +34,7 @@ struct FontCache {
     std::map<std::string, std::string> families;
     std::map<std::tuple<std::string, double, bool, bool, bool>, Measures> metrics;
     // The font measured last: a report measures the same font many times in a row.
-    const Measures* last = nullptr;
+    Measures* last = nullptr;
     TFont lastFont;
 };
 
@@ -50,7 +54,7 @@ const QImage& MeasureDevice() {
     return img;
 }
 
-const Measures& Metrics(const TFont& f) {
+Measures& Metrics(const TFont& f) {
     auto& c = Cache();
     if (c.last && f.Size == c.lastFont.Size && f.Bold == c.lastFont.Bold && f.Italic == c.lastFont.Italic &&
         f.Underline == c.lastFont.Underline && f.Name == c.lastFont.Name)
@@ -60,7 +64,7 @@ const Measures& Metrics(const TFont& f) {
     if (it == c.metrics.end()) {
         QFontMetricsF m(QtFont(f, 96.0), &MeasureDevice());
         const double height = m.height(), ascent = m.ascent();
-        it = c.metrics.emplace(key, Measures{std::move(m), height, ascent}).first;
+        it = c.metrics.emplace(key, Measures{std::move(m), height, ascent, {}, -1}).first;
     }
     c.last = &it->second;
     c.lastFont = f;
@@ -101,7 +105,12 @@ QFont QtFont(const TFont& f, double deviceDpi) {
 }
 
 double TextWidth(const TFont& f, const std::string& text) {
-    return Metrics(f).metrics.horizontalAdvance(QString::fromStdString(text));
+    Measures& m = Metrics(f);
+    if (m.lastWidth < 0 || text != m.lastText) {
+        m.lastWidth = m.metrics.horizontalAdvance(QString::fromStdString(text));
+        m.lastText = text;
+    }
+    return m.lastWidth;
 }
 
 double LineHeight(const TFont& f) { return Metrics(f).height; }

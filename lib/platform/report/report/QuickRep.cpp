@@ -301,8 +301,18 @@ private:
     double FooterReserve() const;
     bool PrintBand(TQRCustomBand& b, bool pageBand = false);
     double BuildBand(TQRCustomBand& b, std::vector<TDrawItem>& out);
-    double BuildControl(TQRCustomBand& b, TQRPrintable& c, std::vector<TDrawItem>& out);
-    std::string ControlText(TQRCustomBand& b, TQRPrintable& c);
+    // A text control as its kind, found once per control.
+    struct TTextKind {
+        TQRLabel* label = nullptr;
+        TQRDBText* dbText = nullptr;
+        TQRMemo* memo = nullptr;
+        TQRSysData* sysData = nullptr;
+        TQRExpr* expr = nullptr;
+    };
+    // Adds the control's items and returns the height it needs from the band's
+    // top; grows tells whether it stretches the band.
+    double BuildControl(TQRCustomBand& b, TQRPrintable& c, std::vector<TDrawItem>& out, bool& grows);
+    std::string ControlText(TQRCustomBand& b, const TTextKind& k);
     void PrintMasterRow();
     std::string GroupKey(const TQRGroup& g) const;
 };
@@ -345,14 +355,14 @@ void TLayout::FinishPage(bool last) {
     limit_ = keep;
 }
 
-std::string TLayout::ControlText(TQRCustomBand& b, TQRPrintable& c) {
-    if (auto* l = dynamic_cast<TQRLabel*>(&c)) return l->Caption;
-    if (auto* d = dynamic_cast<TQRDBText*>(&c)) return FieldText(d->DataSet, d->DataField, d->Mask);
-    if (auto* e = dynamic_cast<TQRExpr*>(&c)) {
+std::string TLayout::ControlText(TQRCustomBand& b, const TTextKind& k) {
+    if (auto* l = k.label) return l->Caption;
+    if (auto* d = k.dbText) return FieldText(d->DataSet, d->DataField, d->Mask);
+    if (auto* e = k.expr) {
         if (auto* s = dynamic_cast<TQRStringsBand*>(&b)) return s->Item();
         return e->Expression;
     }
-    if (auto* s = dynamic_cast<TQRSysData*>(&c)) {
+    if (auto* s = k.sysData) {
         std::string v;
         switch (s->Data) {
             case TQRSysDataType::Date:
@@ -376,7 +386,7 @@ std::string TLayout::ControlText(TQRCustomBand& b, TQRPrintable& c) {
         }
         return s->Text + v;
     }
-    if (auto* mm = dynamic_cast<TQRMemo*>(&c)) {
+    if (auto* mm = k.memo) {
         if (mm->DataSet && !mm->DataField.empty()) return FieldText(mm->DataSet, mm->DataField, {});
         std::string t;
         for (std::size_t i = 0; i < mm->Lines.size(); ++i) t += (i ? "\n" : "") + mm->Lines[i];
@@ -387,8 +397,13 @@ std::string TLayout::ControlText(TQRCustomBand& b, TQRPrintable& c) {
 
 // Adds the control's items (positions relative to the band's top left) and
 // returns the height the control needs from the band's top.
-double TLayout::BuildControl(TQRCustomBand& b, TQRPrintable& c, std::vector<TDrawItem>& out) {
+double TLayout::BuildControl(TQRCustomBand& b, TQRPrintable& c, std::vector<TDrawItem>& out, bool& grows) {
+    grows = false;
     const double x = left_ + c.Left;
+    // The kind of the control, the common text kinds first.
+    TTextKind kind;
+    kind.label = dynamic_cast<TQRLabel*>(&c);
+    if (!kind.label) kind.dbText = dynamic_cast<TQRDBText*>(&c);
     auto base = [&](TDrawKind k) {
         TDrawItem it;
         it.Kind = k;
@@ -397,7 +412,8 @@ double TLayout::BuildControl(TQRCustomBand& b, TQRPrintable& c, std::vector<TDra
         return it;
     };
     // Shapes and pictures.
-    if (auto* s = dynamic_cast<TQRShape*>(&c)) {
+    const bool isText = kind.label || kind.dbText;
+    if (auto* s = isText ? nullptr : dynamic_cast<TQRShape*>(&c)) {
         TDrawItem it = base(TDrawKind::Rect);
         it.X = x;
         it.Y = c.Top;
@@ -426,7 +442,7 @@ double TLayout::BuildControl(TQRCustomBand& b, TQRPrintable& c, std::vector<TDra
         out.push_back(std::move(it));
         return c.Top + c.Height;
     }
-    if (dynamic_cast<TQRImage*>(&c) || dynamic_cast<TQRDBImage*>(&c)) {
+    if (!isText && (dynamic_cast<TQRImage*>(&c) || dynamic_cast<TQRDBImage*>(&c))) {
         TDrawItem it = base(TDrawKind::Image);
         it.X = x;
         it.Y = c.Top;
@@ -450,25 +466,32 @@ double TLayout::BuildControl(TQRCustomBand& b, TQRPrintable& c, std::vector<TDra
     }
 
     // Texts.
-    std::string text = ControlText(b, c);
+    if (!isText) {
+        kind.memo = dynamic_cast<TQRMemo*>(&c);
+        if (!kind.memo) kind.sysData = dynamic_cast<TQRSysData*>(&c);
+        if (!kind.memo && !kind.sysData) kind.expr = dynamic_cast<TQRExpr*>(&c);
+    }
+    std::string text = ControlText(b, kind);
     if (c.OnPrint) c.OnPrint(c, text);
 
     bool wrap = false, stretch = false, autoSize = false;
-    if (auto* l = dynamic_cast<TQRLabel*>(&c)) {
+    if (auto* l = kind.label) {
         wrap = l->WordWrap;
         autoSize = l->AutoSize && !wrap;
-    } else if (auto* d = dynamic_cast<TQRDBText*>(&c)) {
+    } else if (auto* d = kind.dbText) {
         wrap = d->WordWrap || d->AutoStretch;
         stretch = d->AutoStretch;
         autoSize = d->AutoSize && !wrap;
-    } else if (auto* mm = dynamic_cast<TQRMemo*>(&c)) {
+        grows = d->AutoStretch;
+    } else if (auto* mm = kind.memo) {
         wrap = mm->WordWrap;
         stretch = mm->AutoStretch;
-    } else if (auto* sd = dynamic_cast<TQRSysData*>(&c))
+        grows = mm->AutoStretch;
+    } else if (auto* sd = kind.sysData)
         autoSize = sd->AutoSize;
-    else if (auto* e = dynamic_cast<TQRExpr*>(&c))
+    else if (auto* e = kind.expr)
         autoSize = e->AutoSize;
-    const bool multi = wrap || dynamic_cast<TQRMemo*>(&c) != nullptr;
+    const bool multi = wrap || kind.memo != nullptr;
 
     std::vector<std::string> lines;
     if (multi) {
@@ -551,13 +574,9 @@ double TLayout::BuildBand(TQRCustomBand& b, std::vector<TDrawItem>& out) {
     double h = b.Height;
     for (const auto& c : b.Controls()) {
         if (!c->Enabled) continue;
-        const double need = BuildControl(b, *c, out);
         // Only growing texts stretch the band.
         bool grows = false;
-        if (auto* mm = dynamic_cast<TQRMemo*>(c.get()))
-            grows = mm->AutoStretch;
-        else if (auto* d = dynamic_cast<TQRDBText*>(c.get()))
-            grows = d->AutoStretch;
+        const double need = BuildControl(b, *c, out, grows);
         if (grows) h = std::max(h, need);
     }
     if (b.Color != clNone) out[fillAt].H = h;
