@@ -4,7 +4,10 @@
 //                 direct QPainter calls on a QPdfWriter, the file saved as the
 //                 program saves it (QSaveFile: a new file flushed to disk, then
 //                 put in place); target median under 300 ms and at most 1.5 x
-//                 the floor
+//                 the floor. The program reads the company's footer picture
+//                 for the document on every print (a statement on the
+//                 server); the floor runs that same query through the bare
+//                 client API before drawing.
 //   Thermal DAV   composing the tagged text of TModeloDAVBobinaTermica, beside
 //                 the floor: the same lines formatted with rtl::Format into
 //                 one string; target at most 2 x the floor. As the program
@@ -22,6 +25,7 @@
 #include "roderad/uModelosImpressaoPedido.h"
 #include "roderad/uPedidoIntf.h"
 #include "rtl/Format.h"
+#include "support/BareFirebird.h"
 #include "support/BenchDatabase.h"
 #include "support/BenchReport.h"
 #include "support/TestDatabase.h"
@@ -116,7 +120,14 @@ public:
     using TModeloImpressaoPedidoPadrao::TModeloImpressaoPedidoPadrao;
 };
 
-[[gnu::noinline]] void PdfFloor(const report::TPageModel& m, const std::string& file) {
+[[gnu::noinline]] void PdfFloor(benchsupport::BareConnection& bare, const report::TPageModel& m,
+                                const std::string& file) {
+    // The company's footer picture of the document, as the program reads it.
+    {
+        benchsupport::BareStmt rodape(bare, "select imagem_rodape_dav from roderad_config where acodemp = ?");
+        rodape.Texto(0, "01");
+        rodape.Consultar();
+    }
     // Saved as the program saves a PDF: a new file flushed to disk, then put in place.
     QSaveFile arquivo(QString::fromStdString(file));
     if (!arquivo.open(QIODevice::WriteOnly)) throw std::runtime_error("floor: cannot write " + file);
@@ -222,6 +233,9 @@ int main(int argc, char** argv) {
     brevanto::Empresas->AbrirLista("", -1);
     brevanto::InstalarProvedorEmpresaAtual();
 
+    benchsupport::BareConnection bare(arquivo.Name());
+    bare.Begin();
+
     int resultado = 0;
     {
         Pedido pedido;
@@ -233,7 +247,7 @@ int main(int argc, char** argv) {
         Modelo modeloPiso(&pedido, roderad::TAmbienteImpressaoPedido::Padrao());
         const auto pagina = modeloPiso.MontarRelatorio()->Prepare();
         // The program and the floor alternate which goes first.
-        for (int k = 0; k < 13; ++k) {
+        for (int k = 0; k < 23; ++k) {
             double p = 0, f = 0;
             auto programa = [&] {
                 Modelo m(&pedido, roderad::TAmbienteImpressaoPedido::Padrao());
@@ -243,7 +257,7 @@ int main(int argc, char** argv) {
             };
             auto piso = [&] {
                 const auto t0 = Clock::now();
-                PdfFloor(*pagina, floorPdf);
+                PdfFloor(bare, *pagina, floorPdf);
                 f = MsSince(t0);
             };
             if (k % 2) {

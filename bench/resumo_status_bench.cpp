@@ -2,7 +2,8 @@
 // beside the floor measured in the same run: the report's own query fetched
 // through the bare client API plus the same pages drawn with direct QPainter
 // calls on a QPdfWriter, the file saved as the program saves it (QSaveFile: a
-// new file flushed to disk, then put in place).
+// new file flushed to disk, then put in place). The program and the floor
+// alternate which runs first.
 //
 // Targets: median under 3 s, at most 1.5 x the floor.
 // Usage: bench_resumo_status [orders (default 10000)] [runs (default 5)]
