@@ -279,7 +279,7 @@ int main(int argc, char** argv) {
         auto config = core::TConfiguration::Create();
         std::vector<double> ttp, ttb;
         std::size_t tamanho = 0;
-        for (int k = 0; k < 53; ++k) {
+        for (int k = 0; k < 203; ++k) {
             double p = 0, f = 0;
             auto programa = [&] {
                 const auto t0 = Clock::now();
