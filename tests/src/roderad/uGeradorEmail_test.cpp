@@ -8,11 +8,14 @@
 
 #include <filesystem>
 #include <map>
+#include <string_view>
 #include <typeinfo>
+#include <vector>
 
 #include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
 #include "roderad/uEnvioEmailPedido.h"
+#include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
 #include "rtl/StrUtils.h"
 
@@ -190,6 +193,46 @@ TEST_F(GeradorEmailTest, EachTagWithItsDefaultsAndFormats) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         EXPECT_EQ(Tag(c.tag, c.valores), std::string("[") + c.esperado + "]");
+    }
+}
+
+// The proper case as lower case of the whole text, decoded, with each word's
+// first character upper-cased on its own.
+std::string PrimeirasMaiusculasReferencia(std::string_view texto) {
+    std::string saida;
+    bool inicio = true;
+    for (const char32_t c : rtl::Utf8ToU32(rtl::AnsiLowerCase(texto))) {
+        const std::string letra = rtl::U32ToUtf8(std::u32string(1, c));
+        saida += inicio ? rtl::AnsiUpperCase(letra) : letra;
+        inicio = c == U' ' || c == U'-' || c == U'.' || c == U'_';
+    }
+    return saida;
+}
+
+TEST(GeradorEmailMaiusculas, ProperCaseOfEveryLatinLetterAndOfMalformedText) {
+    std::vector<std::string> textos = {"",
+                                       "LOJA DE TINTAS",
+                                       "açougue são josé-centro",
+                                       "x.y_z w",
+                                       "ŠKODA ŒUVRE ŽITO ŸVES ÿves",
+                                       "PREÇO € 10 – ÁGUA 日本 🙂 FIM",
+                                       "A\xC3",
+                                       "\xC3"
+                                       "A B",
+                                       "AB\xE0\xA0 CD",
+                                       "\xED\xA0\x80 ED",
+                                       "\xF4\x90\x80\x80 X",
+                                       "\x80\xBF LOJA \xFF\xFE",
+                                       "\xC0\xAF OVERLONG",
+                                       std::string("NUL\0BYTE", 8)};
+    // Every character up to U+017F, at the start of a word and inside one.
+    for (char32_t c = 0x20; c <= 0x17F; ++c) {
+        const std::string um = rtl::U32ToUtf8(std::u32string(1, c));
+        textos.push_back(um + um + " x" + um);
+    }
+    for (const std::string& t : textos) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(TCustomGeradorEmail::PrimeirasMaiusculas(t), PrimeirasMaiusculasReferencia(t));
     }
 }
 
