@@ -7,10 +7,10 @@
 
 #include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
-#include "ov_api/uUtils.h"
 #include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "rtl/ProgramName.h"
 #include "rtl/StrUtils.h"
 
 namespace roderad {
@@ -126,9 +126,26 @@ const char* const TGeradorEmailPedidoCompra::TemplatePadrao =
 #undef RODERAD_EMAIL_INICIO
 #undef RODERAD_EMAIL_FIM
 
+namespace {
+
+// The program's folder with its trailing delimiter (core::GetExeDir), made
+// again only when the program's name changes.
+std::shared_ptr<const std::string> PastaPrograma() {
+    thread_local std::shared_ptr<const std::string> nome;
+    thread_local std::shared_ptr<const std::string> pasta;
+    std::shared_ptr<const std::string> atual = rtl::SharedProgramFileName();
+    if (atual != nome || !pasta) {
+        pasta = std::make_shared<const std::string>(rtl::ExtractFilePath(*atual));
+        nome = std::move(atual);
+    }
+    return pasta;
+}
+
+}  // namespace
+
 TCustomGeradorEmail::TCustomGeradorEmail(std::shared_ptr<core::IBundle> variaveis) : variaveis_(std::move(variaveis)) {
     if (!variaveis_) throw core::EValidationError(MsgSemVariaveis);
-    pastaTemplate_ = core::GetExeDir();
+    pastaPrograma_ = PastaPrograma();
 }
 
 TCustomGeradorEmail::~TCustomGeradorEmail() = default;
@@ -136,6 +153,7 @@ TCustomGeradorEmail::~TCustomGeradorEmail() = default;
 void TCustomGeradorEmail::SetPastaTemplate(std::string pasta) {
     if (!pasta.empty() && pasta.back() != '/') pasta += '/';
     pastaTemplate_ = std::move(pasta);
+    pastaDefinida_ = true;
 }
 
 namespace {
@@ -332,7 +350,7 @@ const TNomeTagEmail* NomeTag(std::string_view nome) {
     }
     const std::string_view chave(minusculo, nome.size());
     for (const TNomeTagEmail& t : kTagsEmail)
-        if (t.minusculo == chave) return &t;
+        if (t.minusculo.size() == chave.size() && t.minusculo[0] == chave[0] && t.minusculo == chave) return &t;
     return nullptr;
 }
 
@@ -419,8 +437,9 @@ void TCustomGeradorEmail::SubstituirTag(const std::string& tag, std::string& sub
 
 std::string TCustomGeradorEmail::Gerar(const char* arquivo, std::string_view modelo) {
     std::string caminho;
-    caminho.reserve(pastaTemplate_.size() + std::char_traits<char>::length(arquivo));
-    caminho.append(pastaTemplate_).append(arquivo);
+    const std::string& pasta = PastaTemplate();
+    caminho.reserve(pasta.size() + std::char_traits<char>::length(arquivo));
+    caminho.append(pasta).append(arquivo);
     std::string doArquivo;
     struct stat info;
     if (::stat(caminho.c_str(), &info) == 0) {
@@ -429,8 +448,10 @@ std::string TCustomGeradorEmail::Gerar(const char* arquivo, std::string_view mod
         doArquivo = rtl::ToUtf8Lenient(rtl::ReadFileBytes(caminho));
         modelo = doArquivo;
     }
-    // One buffer for the replacements of every tag.
+    // One buffer for the replacements of every tag, made once with room for
+    // the usual names.
     std::string substituto;
+    substituto.reserve(128);
     return SubstituirTags(modelo, [this, &substituto](const std::string& tag) -> const std::string& {
         SubstituirTag(tag, substituto);
         return substituto;

@@ -282,6 +282,21 @@ TEST_F(GeradorEmailTest, TemplateFileBesideTheProgramIsReadAsUtf8OrWindows1252) 
     }
 }
 
+TEST_F(GeradorEmailTest, WithoutAFolderSetTheTemplateIsLookedForBesideTheProgram) {
+    const std::string programa = rtl::ProgramFileName();
+    Template(TGeradorEmailDAV::ArquivoTemplate, "da pasta <#numeropedido>");
+    rtl::SetProgramFileName((pasta_ / "roderad").string());
+    const std::string daPasta = CorpoEmailPedido("V", Variaveis(kPedido));
+    const std::string pastaGerador = TGeradorEmailFactory::CriarGerador("V", Variaveis(kPedido))->PastaTemplate();
+    // Another program name, another folder: the built-in template again.
+    rtl::SetProgramFileName((pasta_ / "outra" / "roderad").string());
+    const std::string padrao = CorpoEmailPedido("V", Variaveis(kPedido));
+    rtl::SetProgramFileName(programa);
+    EXPECT_EQ(daPasta, "da pasta DAV0000001234");
+    EXPECT_EQ(pastaGerador, pasta_.string() + "/");
+    EXPECT_EQ(padrao.rfind("<!DOCTYPE html>", 0), 0u);
+}
+
 TEST_F(GeradorEmailTest, AnUnreadableTemplateFileIsAnErrorWithoutFallBack) {
     // A folder in the file's place exists and cannot be read as a file.
     std::filesystem::create_directories(pasta_ / TGeradorEmailDAV::ArquivoTemplate);
