@@ -318,30 +318,50 @@ struct TNomeTagEmail {
     const char* chaveValor;  // the money values: the key with the tag's own spelling ("Pedido.VrIcmsST")
 };
 
+// By length, so that a name is compared with the one or two of its length.
 constexpr TNomeTagEmail kTagsEmail[] = {
-    {"numeropedido", TTagEmail::NumeroPedido, nullptr},
-    {"nomecliente", TTagEmail::NomeCliente, nullptr},
-    {"descricaotipopedido", TTagEmail::DescricaoTipoPedido, nullptr},
-    {"nomevendedor", TTagEmail::NomeVendedor, nullptr},
     {"logo", TTagEmail::Logo, nullptr},
-    {"enderecoentrega", TTagEmail::EnderecoEntrega, nullptr},
-    {"nomeempresa", TTagEmail::NomeEmpresa, nullptr},
-    {"telefones", TTagEmail::Telefones, nullptr},
-    {"linkbrevantoauto", TTagEmail::LinkBrevantoAuto, nullptr},
-    {"vrbruto", TTagEmail::Valor, "Pedido.VrBruto"},
-    {"vrdesconto", TTagEmail::Valor, "Pedido.VrDesconto"},
     {"vripi", TTagEmail::Valor, "Pedido.VrIpi"},
-    {"vricmsst", TTagEmail::Valor, "Pedido.VrIcmsST"},
+    {"vrbruto", TTagEmail::Valor, "Pedido.VrBruto"},
     {"vrfrete", TTagEmail::Valor, "Pedido.VrFrete"},
+    {"vricmsst", TTagEmail::Valor, "Pedido.VrIcmsST"},
+    {"telefones", TTagEmail::Telefones, nullptr},
     {"vrliquido", TTagEmail::Valor, "Pedido.VrLiquido"},
+    {"vrdesconto", TTagEmail::Valor, "Pedido.VrDesconto"},
+    {"nomecliente", TTagEmail::NomeCliente, nullptr},
+    {"nomeempresa", TTagEmail::NomeEmpresa, nullptr},
+    {"numeropedido", TTagEmail::NumeroPedido, nullptr},
+    {"nomevendedor", TTagEmail::NomeVendedor, nullptr},
+    {"enderecoentrega", TTagEmail::EnderecoEntrega, nullptr},
+    {"linkbrevantoauto", TTagEmail::LinkBrevantoAuto, nullptr},
+    {"descricaotipopedido", TTagEmail::DescricaoTipoPedido, nullptr},
 };
+constexpr std::size_t kQuantasTags = sizeof kTagsEmail / sizeof kTagsEmail[0];
+constexpr std::size_t kMaiorNome = 19;  // "descricaotipopedido"
+
+// The first tag of each length (kQuantasTags past the last one).
+struct TIndiceTamanhos {
+    unsigned char primeira[kMaiorNome + 2];
+};
+constexpr TIndiceTamanhos IndiceTamanhos() {
+    TIndiceTamanhos r{};
+    for (std::size_t n = 0; n <= kMaiorNome + 1; ++n) {
+        std::size_t i = 0;
+        while (i < kQuantasTags && kTagsEmail[i].minusculo.size() < n) ++i;
+        r.primeira[n] = static_cast<unsigned char>(i);
+    }
+    return r;
+}
+constexpr TIndiceTamanhos kPorTamanho = IndiceTamanhos();
 
 // The known tag of that name, ignoring case. The names are ASCII, and a name
 // with any other character equals none of them ignoring case (Latin-1 case
 // pairs are both outside ASCII), so an ASCII comparison decides.
 const TNomeTagEmail* NomeTag(std::string_view nome) {
-    constexpr std::size_t kMaiorNome = 19;  // "descricaotipopedido"
-    if (nome.empty() || nome.size() > kMaiorNome) return nullptr;
+    if (nome.size() > kMaiorNome) return nullptr;
+    const std::size_t primeira = kPorTamanho.primeira[nome.size()];
+    const std::size_t fim = kPorTamanho.primeira[nome.size() + 1];
+    if (primeira == fim) return nullptr;
     char minusculo[kMaiorNome];
     for (std::size_t i = 0; i < nome.size(); ++i) {
         const char c = nome[i];
@@ -349,8 +369,8 @@ const TNomeTagEmail* NomeTag(std::string_view nome) {
         minusculo[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
     }
     const std::string_view chave(minusculo, nome.size());
-    for (const TNomeTagEmail& t : kTagsEmail)
-        if (t.minusculo.size() == chave.size() && t.minusculo[0] == chave[0] && t.minusculo == chave) return &t;
+    for (std::size_t i = primeira; i < fim; ++i)
+        if (kTagsEmail[i].minusculo == chave) return &kTagsEmail[i];
     return nullptr;
 }
 
