@@ -6,7 +6,9 @@
 // from the same variables through the bundle's getters (the input as the
 // document output hands it) and derived by hand (the number padded to ten
 // digits, the company and phones lower-cased with the first letter of each
-// word upper-cased over UTF-8, every value HTML-escaped).
+// word upper-cased over UTF-8, every value HTML-escaped). The values are made
+// from the variables on every body, as the program must, not taken ready from
+// a table.
 //   EmailCorpo_Gerar  CorpoEmailPedido("V", variables)
 //   EmailCorpo_Floor  the floor
 // Then the ratio line: medians of batches of 1000 bodies, program and floor

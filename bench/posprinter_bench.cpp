@@ -9,6 +9,8 @@
 //                              its command built from them and its content, the
 //                              text between tags converted to Windows-1252 with
 //                              the literal "<" sign put back, as the program must
+//                              (the barcode and the literal sign are done bare
+//                              here; the element's bytes are not taken ready)
 //   PosPrinter_ImprimirArquivo ImprimirTextoPosPrinter to a file, waits set to 0
 // Then the ratio line of the conversion: medians of batches of 20 conversions,
 // program and floor interleaved (which goes first alternates), after a check
