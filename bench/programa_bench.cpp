@@ -27,8 +27,9 @@
 //           PBKDF2 hash with OpenSSL, the main window's statements, then a plain
 //           main window with as many menus, menu entries, tool buttons and
 //           status panels as the program's, shown maximized and painted.
-// Medians of 7 starts; targets 1 s and 300 ms. The process launch itself
-// (loading the executable and its libraries) is not inside the figure.
+// Medians of 11 starts of each, the floor's going first every other round;
+// targets 1 s and 300 ms. The process launch itself (loading the executable
+// and its libraries) is not inside the figure.
 #include "db/Firebird.h"
 #include "dbcreate/DbCreator.h"
 #include "dbcreate/DemoData.h"
@@ -475,11 +476,12 @@ int main(int, char** argv) {
         });
     }
     TamanhoPrincipal tamanho;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 12; ++i) {
         // The floor: the same start and logon done bare (the main window's
-        // size as the program's first start had it).
+        // size as the program's first start had it), before the program's
+        // start on odd rounds and after it on even ones.
         double flInicio = 0, flLogon = 0;
-        if (i > 0) {
+        const auto rodarNu = [&] {
             InicioNu nu;
             int argcNu = 1;
             auto f0 = benchsupport::Clock::now();
@@ -489,7 +491,8 @@ int main(int, char** argv) {
             nu.Entrar(tamanho);
             flLogon = benchsupport::MsSince(f0);
             nu.Encerrar();
-        }
+        };
+        if (i % 2 == 1) rodarNu();
 
         auto dialogos = std::make_shared<TDialogos>();
         ui::SetDialogService(dialogos);
@@ -520,6 +523,7 @@ int main(int, char** argv) {
             return 2;
         }
         if (i == 0) continue;  // the first start warms the server's cache
+        if (i % 2 == 0) rodarNu();
         inicio.push_back(std::chrono::duration<double, std::milli>(dialogos->logonMostrado - t0).count());
         logon.push_back(std::chrono::duration<double, std::milli>(pronto - dialogos->okPressionado).count());
         conferencia.push_back(
