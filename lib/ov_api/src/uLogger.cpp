@@ -302,13 +302,10 @@ public:
         return std::const_pointer_cast<TLogger>(logger_.weak_from_this().lock());
     }
     int GetLoggerDepth() const override { return std::max(0, logger_.GetDepth()); }
-    std::shared_ptr<IBundle> GetData() const override { return own_ && own_->hasData ? own_->data : data_; }
-    void SetData(std::shared_ptr<IBundle> data) override {
-        Own().data = std::move(data);
-        own_->hasData = true;
-    }
+    std::shared_ptr<IBundle> GetData() const override { return own_ && own_->data ? own_->data : data_; }
+    void SetData(std::shared_ptr<IBundle> data) override { Own().data = std::move(data); }
     void AppendDataTo(std::string& out) const override {
-        if (IBundle* data = own_ && own_->hasData ? own_->data.get() : data_.get()) out += data->GetText();
+        if (IBundle* data = own_ && own_->data ? own_->data.get() : data_.get()) out += data->GetText();
     }
     std::string GetProgramName() const override {
         return own_ && own_->program ? *own_->program : rtl::ProgramFileName();
@@ -329,7 +326,6 @@ private:
     // first setter called (the logger's own entries never need it).
     struct TOwn {
         std::string message;
-        bool hasData = false;
         std::shared_ptr<IBundle> data;
         std::optional<std::string> program;
         std::optional<std::string> computer;
