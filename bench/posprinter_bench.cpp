@@ -1,18 +1,31 @@
 // Receipt printing: the tag conversion of a thermal DAV of 50 items (about 250
 // lines, one code128 barcode) and the whole print entry to a file device,
-// beside a floor that replaces the same tags in one pass from a lookup table.
+// beside a floor that does the same conversion bare in plain C++.
 //   PosPrinter_ConverterTags   TCustomPosPrinter::ConverterTags on the ELGIN set
-//   PosPrinter_FloorLookup     the floor: each "<...>" looked up in a table of
-//                              the same tags' bytes, the text between them
-//                              converted to Windows-1252 the same way
+//   PosPrinter_FloorLookup     the floor: one pass, each "<...>" looked up in a
+//                              table of the same tags' bytes (the model's command
+//                              strings, ready as the printer object has them),
+//                              the barcode element's attributes read by hand and
+//                              its command built from them and its content, the
+//                              text between tags converted to Windows-1252 with
+//                              the literal "<" sign put back, as the program must
+//                              (the barcode and the literal sign are done bare
+//                              here; the element's bytes are not taken ready)
 //   PosPrinter_ImprimirArquivo ImprimirTextoPosPrinter to a file, waits set to 0
+// Then the ratio line of the conversion: medians of batches of 20 conversions,
+// program and floor interleaved (which goes first alternates), after a check
+// that both give the same bytes. POSPRINTER_RODADAS sets the number of rounds
+// (default 41).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <unistd.h>
 
@@ -21,6 +34,7 @@
 #include "roderad/uPrintingDevice.h"
 #include "rtl/CodePage.h"
 #include "rtl/Format.h"
+#include "support/BenchReport.h"
 
 namespace {
 
@@ -62,54 +76,139 @@ protected:
     void DoClose() override {}
 };
 
+// The floor's table: each simple tag of the text and its bytes.
+std::unordered_map<std::string_view, std::string> TabelaTags(TEpsonPosPrinter& p) {
+    std::unordered_map<std::string_view, std::string> tabela;
+    for (const char* tag : {"<ac>", "<ae>", "<ad>", "<n>", "</n>", "<c>", "</c>", "<gui>"})
+        tabela.emplace(tag, p.ConverterTags(tag));
+    return tabela;
+}
+
+void TextoCp1252(std::string& out, std::string_view texto) {
+    if (texto.find(kMenorLiteral) == std::string_view::npos) {
+        out += rtl::Utf8ToCp1252(texto);
+        return;
+    }
+    std::string t(texto);
+    for (std::size_t i = 0; (i = t.find(kMenorLiteral, i)) != std::string::npos; ++i) t.replace(i, 3, "<");
+    out += rtl::Utf8ToCp1252(t);
+}
+
+// A code128 element "<code128 cs=\"A\" h=70>content</code128>": the ESC/POS
+// barcode command from its attributes (defaults: code set C, height 50, module
+// width 2, no text, font B).
+bool Code128(std::string_view atributos, std::string_view conteudo, std::string& out) {
+    char codigo = 'C';
+    int altura = 50;
+    int modulo = 2;
+    while (!atributos.empty()) {
+        const std::size_t b = atributos.find(' ');
+        const std::string_view par = atributos.substr(0, b);
+        atributos = b == std::string_view::npos ? std::string_view() : atributos.substr(b + 1);
+        const std::size_t igual = par.find('=');
+        if (igual == std::string_view::npos) continue;
+        const std::string_view nome = par.substr(0, igual);
+        std::string_view valor = par.substr(igual + 1);
+        if (!valor.empty() && valor.front() == '"') valor = valor.substr(1, valor.size() - 2);
+        if (nome == "cs")
+            codigo = valor.empty() ? 'C' : valor.front();
+        else if (nome == "h")
+            altura = std::atoi(std::string(valor).c_str());
+        else if (nome == "mw")
+            modulo = std::atoi(std::string(valor).c_str());
+        else
+            return false;
+    }
+    if (codigo == 'C' || conteudo.size() + 2 > 255) return false;
+    for (char c : conteudo)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    const char cabecalho[] = {0x1D,
+                              0x68,
+                              static_cast<char>(altura),
+                              0x1D,
+                              0x77,
+                              static_cast<char>(modulo),
+                              0x1D,
+                              0x66,
+                              1,
+                              0x1D,
+                              0x48,
+                              '0',
+                              0x1D,
+                              0x6B,
+                              0x49,
+                              static_cast<char>(conteudo.size() + 2),
+                              '{',
+                              codigo};
+    out.append(cabecalho, sizeof cabecalho);
+    out.append(conteudo);
+    return true;
+}
+
+[[gnu::noinline]] std::string ConverterPrograma(TEpsonPosPrinter& p, const std::string& texto) {
+    return p.ConverterTags(texto);
+}
+
+// The floor: one pass, every simple tag found in the table, the barcode built.
+[[gnu::noinline]] std::string ConverterPiso(const std::unordered_map<std::string_view, std::string>& tabela,
+                                            std::string_view texto) {
+    std::string out;
+    out.reserve(texto.size() + texto.size() / 4);
+    std::size_t pendente = 0, pos = 0;
+    while ((pos = texto.find('<', pos)) != std::string_view::npos) {
+        std::size_t fim = texto.find('>', pos);
+        if (fim == std::string_view::npos) break;
+        std::string_view tag = texto.substr(pos, fim - pos + 1);
+        const std::size_t espaco = tag.find(' ');
+        if (tag.size() > 2 && tag[1] != '/' && espaco != std::string_view::npos) {
+            // An element: up to the end of its closing tag.
+            const std::size_t fecha = texto.find("</", fim);
+            const std::size_t fimElemento = texto.find('>', fecha);
+            if (tag.substr(1, espaco - 1) != "code128" || fecha == std::string_view::npos ||
+                fimElemento == std::string_view::npos) {
+                ++pos;
+                continue;
+            }
+            TextoCp1252(out, texto.substr(pendente, pos - pendente));
+            if (!Code128(tag.substr(espaco + 1, tag.size() - espaco - 2), texto.substr(fim + 1, fecha - fim - 1), out))
+                std::abort();
+            pos = pendente = fimElemento + 1;
+            continue;
+        }
+        const auto it = tabela.find(tag);
+        if (it == tabela.end()) {
+            ++pos;
+            continue;
+        }
+        TextoCp1252(out, texto.substr(pendente, pos - pendente));
+        out += it->second;
+        pos = pendente = fim + 1;
+    }
+    TextoCp1252(out, texto.substr(pendente));
+    return out;
+}
+
 void PosPrinter_ConverterTags(benchmark::State& state) {
     auto d = std::make_shared<TNulo>();
     d->Open();
     TEpsonPosPrinter p(d);
     std::size_t n = 0;
     for (auto _ : state) {
-        std::string b = p.ConverterTags(Texto());
+        std::string b = ConverterPrograma(p, Texto());
         n = b.size();
         benchmark::DoNotOptimize(b.data());
     }
     state.counters["bytes"] = static_cast<double>(n);
 }
 
-// The floor: one pass, every tag (and the barcode element) found in a table.
 void PosPrinter_FloorLookup(benchmark::State& state) {
     auto d = std::make_shared<TNulo>();
     d->Open();
     TEpsonPosPrinter p(d);
-    std::unordered_map<std::string_view, std::string> tabela;
-    for (const char* tag : {"<ac>", "<ae>", "<ad>", "<n>", "</n>", "<c>", "</c>", "<gui>"})
-        tabela.emplace(tag, p.ConverterTags(tag));
-    const std::string_view barras = "<code128 cs=\"A\" h=70>DAV0000001234</code128>";
-    tabela.emplace(barras, p.ConverterTags(std::string(barras)));
-    const std::string_view texto = Texto();
+    const auto tabela = TabelaTags(p);
     std::size_t n = 0;
     for (auto _ : state) {
-        std::string out;
-        out.reserve(texto.size() + texto.size() / 4);
-        std::size_t pendente = 0, pos = 0;
-        while ((pos = texto.find('<', pos)) != std::string_view::npos) {
-            std::size_t fim = texto.find('>', pos);
-            if (fim == std::string_view::npos) break;
-            std::string_view tag = texto.substr(pos, fim - pos + 1);
-            if (tag.size() > 2 && tag[1] != '/' && tag.find(' ') != std::string_view::npos) {
-                // An element: up to the end of its closing tag.
-                fim = texto.find('>', texto.find("</", fim));
-                tag = texto.substr(pos, fim - pos + 1);
-            }
-            const auto it = tabela.find(tag);
-            if (it == tabela.end()) {
-                ++pos;
-                continue;
-            }
-            out += rtl::Utf8ToCp1252(texto.substr(pendente, pos - pendente));
-            out += it->second;
-            pos = pendente = fim + 1;
-        }
-        out += rtl::Utf8ToCp1252(texto.substr(pendente));
+        std::string out = ConverterPiso(tabela, Texto());
         n = out.size();
         benchmark::DoNotOptimize(out.data());
     }
@@ -143,4 +242,45 @@ BENCHMARK(PosPrinter_ImprimirArquivo)->Unit(benchmark::kMillisecond)->Repetition
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    auto d = std::make_shared<TNulo>();
+    d->Open();
+    TEpsonPosPrinter p(d);
+    const auto tabela = TabelaTags(p);
+    const std::string& texto = Texto();
+    if (ConverterPiso(tabela, texto) != ConverterPrograma(p, texto)) {
+        std::printf("the floor's bytes differ from the program's\n");
+        return 1;
+    }
+    const char* rodadasEnv = std::getenv("POSPRINTER_RODADAS");
+    const int rodadas = rodadasEnv ? std::max(1, std::atoi(rodadasEnv)) : 41;
+    constexpr int kLote = 20;
+    std::vector<double> programa, piso;
+    std::size_t bytes = 0;
+    for (int r = 0; r < rodadas + 2; ++r) {
+        double tPrograma = 0, tPiso = 0;
+        for (int lado = 0; lado < 2; ++lado) {
+            const bool doPrograma = (lado == 0) == (r % 2 == 0);
+            const auto t0 = benchsupport::Clock::now();
+            if (doPrograma)
+                for (int i = 0; i < kLote; ++i) bytes += ConverterPrograma(p, texto).size();
+            else
+                for (int i = 0; i < kLote; ++i) bytes += ConverterPiso(tabela, texto).size();
+            (doPrograma ? tPrograma : tPiso) = benchsupport::MsSince(t0);
+        }
+        if (r >= 2) {  // the first rounds warm the caches
+            programa.push_back(tPrograma);
+            piso.push_back(tPiso);
+        }
+    }
+    std::printf("bytes: %zu\n", bytes);
+    const bool ok =
+        benchsupport::ReportBesideFloor("tag conversion of a 50-item DAV, 20 times: ", benchsupport::Median(programa),
+                                        benchsupport::Median(piso), 5.0, 1.2);
+    return ok ? 0 : 1;
+}

@@ -9,17 +9,27 @@
 //   start:  an application object, the station settings read from the same
 //           file (QSettings), the theme read as the program reads it (an
 //           attachment of its own through the Firebird OO API, the one row
-//           read, detached), a splash window shown and closed, the start-up's
-//           attachment and statements (the same texts with literal values,
-//           every row fetched), then a plain logon dialog (banner, labels, two
-//           boxes, two buttons) shown;
+//           read, detached), a splash window shown, the start-up's attachment
+//           and statements (the same texts with literal values, every row
+//           fetched) with the splash's status line rewritten at the same seven
+//           steps and its version line once, as the program's is, the splash
+//           closed, then the logon window the program shows, in plain Qt:
+//           frameless 380 x 498 in bold type, the title band (vertical
+//           gradient, title in 20-pixel Tahoma), the user's picture (the stock
+//           no-photo picture drawn as the program draws it, 150 x 150, in a
+//           round mask), the operator code with its search button (the icon
+//           theme's search icon tinted blue, and grey for the disabled state,
+//           as the program's), the user's name, the password (its grey hint),
+//           the two password links (hidden on this version), the program's
+//           name and the support text, Ok and Cancel;
 //   logon:  the user's row and groups, the rights query once, the session row
 //           updated and committed, the password checked against the stored
 //           PBKDF2 hash with OpenSSL, the main window's statements, then a plain
 //           main window with as many menus, menu entries, tool buttons and
 //           status panels as the program's, shown maximized and painted.
-// Medians of 7 starts; targets 1 s and 300 ms. The process launch itself
-// (loading the executable and its libraries) is not inside the figure.
+// Medians of 11 starts of each, the floor's going first every other round;
+// targets 1 s and 300 ms. The process launch itself (loading the executable
+// and its libraries) is not inside the figure.
 #include "db/Firebird.h"
 #include "dbcreate/DbCreator.h"
 #include "dbcreate/DemoData.h"
@@ -33,20 +43,29 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QImage>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegion>
 #include <QSettings>
 #include <QSplashScreen>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <openssl/crypto.h>
@@ -130,6 +149,61 @@ struct TamanhoPrincipal {
     int menus = 0, entradas = 0, botoes = 0, paineis = 0;
 };
 
+// The logon window's title band: a vertical gradient.
+class FaixaTitulo final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QLinearGradient gradiente(0, 0, 0, height());
+        gradiente.setColorAt(0, QColor(43, 57, 53));
+        gradiente.setColorAt(1, QColor(34, 45, 36));
+        p.fillRect(rect(), gradiente);
+    }
+};
+
+// The stock picture of a user without photo, drawn as the program draws it.
+QImage SemFoto() {
+    QImage image(150, 150, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(QRect(0, 0, 150, 150), QColor(232, 232, 232));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(165, 165, 165));
+    p.drawEllipse(QRectF(50, 22, 50, 56));
+    QPainterPath ombros;
+    ombros.moveTo(18, 150);
+    ombros.cubicTo(18, 100, 50, 86, 75, 86);
+    ombros.cubicTo(100, 86, 132, 100, 132, 150);
+    ombros.closeSubpath();
+    p.drawPath(ombros);
+    return image;
+}
+
+// The icon theme's search icon (a one-colour icon: its shape is in the alpha
+// channel) tinted, with the given opacity.
+QImage Tingido(const QImage& icone, QColor cor, double opacidade) {
+    QImage out = icone.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* linha = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            linha[x] = qRgba(cor.red(), cor.green(), cor.blue(), static_cast<int>(qAlpha(linha[x]) * opacidade));
+    }
+    return out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QIcon IconeBusca() {
+    QImage icone(QStringLiteral("/usr/share/icons/Adwaita/16x16/actions/edit-find-symbolic.symbolic.png"));
+    QIcon resultado;
+    if (icone.isNull()) return resultado;
+    resultado.addPixmap(QPixmap::fromImage(Tingido(icone, QColor(0x1f, 0x5f, 0xa8), 1.0)), QIcon::Normal);
+    resultado.addPixmap(QPixmap::fromImage(Tingido(icone, QColor(150, 150, 150), 0.75)), QIcon::Disabled);
+    return resultado;
+}
+
 // The start done bare, up to its logon dialog on screen; returns the moment it shows.
 struct InicioNu {
     std::unique_ptr<QApplication> app;
@@ -153,15 +227,14 @@ struct InicioNu {
             tx->commit(&tema.st);
             tema.Detach();
         }
-        {
-            QPixmap figura(400, 250);
-            figura.fill(Qt::white);
-            QSplashScreen splash(figura);
-            splash.show();
-            splash.showMessage(QStringLiteral("Roderad"));
-            QCoreApplication::processEvents();
-            splash.close();
-        }
+        QPixmap figura(400, 250);
+        figura.fill(Qt::white);
+        auto splash = std::make_unique<QSplashScreen>(figura);
+        splash->show();
+        splash->showMessage(QStringLiteral("Roderad"));
+        QCoreApplication::processEvents();
+        const auto estado = [&](const char* texto) { splash->showMessage(QString::fromUtf8(texto)); };
+        estado("Conectando ao Banco de Dados... Aguarde.");
         b = std::make_unique<benchsupport::BareConnection>("localhost:" + banco);
         padrao = b->Start();
         Firebird::ITransaction* s = b->Start();
@@ -183,37 +256,107 @@ struct InicioNu {
         s->commit(&b->st);
         Rodar(*b, padrao, "select current_timestamp from rdb$database");
         Rodar(*b, padrao, "select prazo_validade_orc from tabparam");
+        estado("Configurando os parametros do sistema...");
         Rodar(*b, padrao, "SELECT *\nFROM TABPARAM");
+        estado("Checando versão do Banco de Dados...");
         Firebird::ITransaction* versao = b->Start();
         Rodar(*b, versao, "select ver_major, ver_minor, ver_build from tabparam");
         versao->commit(&b->st);
+        estado("Versão: 1.0.0.0");
+        estado("Ajustando parametros da Empresa...");
         Rodar(*b, padrao, "SELECT ALL *\n FROM CADEMP");
         Rodar(*b, padrao,
               "select ec.acodemp, ec.cnae_id, ec.principal, c.codigo, c.descricao from empresas_cnae ec inner join "
               "cnae c on(ec.cnae_id = c.id) where ec.acodemp = '01' order by principal desc");
+        estado("Configurando Usuário...");
+        estado("Configurando outros aspectos do sistema...Aguarde.");
         Rodar(*b, padrao, "SELECT ALL *\n FROM CONTAS\n WHERE ((id = -1))\n ORDER BY NOME");
         Rodar(*b, padrao, "SELECT * FROM REGIOES");
         Rodar(*b, padrao, "select * from estacoes where id = 1");
+        estado("Verificando inventário automático...");
+        splash->close();
+        splash.reset();
 
-        logon = std::make_unique<QDialog>();
+        logon = std::make_unique<QDialog>(nullptr, Qt::FramelessWindowHint);
+        logon->setWindowTitle(QStringLiteral("Acesso ao Sistema"));
+        logon->setFixedSize(380, 498);
+        QFont negrito = logon->font();
+        negrito.setBold(true);
+        logon->setFont(negrito);
+        logon->setAutoFillBackground(true);
+        QPalette branco = logon->palette();
+        branco.setColor(QPalette::Window, Qt::white);
+        logon->setPalette(branco);
         auto* v = new QVBoxLayout(logon.get());
-        auto* banner = new QWidget(logon.get());
-        banner->setFixedHeight(43);
-        new QLabel(QStringLiteral("Roderad"), banner);
-        v->addWidget(banner);
+        auto* titulo = new FaixaTitulo(logon.get());
+        titulo->setFixedHeight(46);
+        auto* tl = new QVBoxLayout(titulo);
+        auto* lblTitulo = new QLabel(QStringLiteral("Seja Bem Vindo ao Brevanto"), titulo);
+        QFont tf(QStringLiteral("Tahoma"));
+        tf.setPixelSize(20);
+        lblTitulo->setFont(tf);
+        lblTitulo->setStyleSheet(QStringLiteral("QLabel { color: rgb(242, 242, 242); }"));
+        lblTitulo->setAlignment(Qt::AlignCenter);
+        tl->addWidget(lblTitulo);
+        v->addWidget(titulo);
+        auto* conteudo = new QWidget(logon.get());
+        v->addWidget(conteudo, 1);
+        auto* c = new QVBoxLayout(conteudo);
+        auto* moldura = new QWidget(conteudo);
+        moldura->setFixedSize(150, 150);
+        auto* foto = new QLabel(moldura);
+        foto->setGeometry(0, 0, 150, 150);
+        foto->setScaledContents(true);
+        foto->setPixmap(QPixmap::fromImage(SemFoto()));
+        c->addWidget(moldura, 0, Qt::AlignHCenter);
         auto* g = new QGridLayout;
-        v->addLayout(g);
-        g->addWidget(new QLabel(QStringLiteral("Usuário"), logon.get()), 0, 0);
-        g->addWidget(new QLineEdit(logon.get()), 0, 1);
-        g->addWidget(new QLabel(QStringLiteral("Senha"), logon.get()), 1, 0);
-        auto* senha = new QLineEdit(logon.get());
-        senha->setEchoMode(QLineEdit::Password);
-        g->addWidget(senha, 1, 1);
+        g->addWidget(new QLabel(QStringLiteral("Operador:"), conteudo), 0, 0);
+        auto* codigo = new QLineEdit(QStringLiteral("1"), conteudo);
+        codigo->setValidator(new QIntValidator(codigo));
+        g->addWidget(codigo, 0, 1);
+        auto* busca = new QToolButton(conteudo);
+        busca->setFocusPolicy(Qt::NoFocus);
+        busca->setIcon(IconeBusca());
+        g->addWidget(busca, 0, 2);
+        auto* nome = new QLineEdit(conteudo);
+        nome->setReadOnly(true);
+        nome->setFocusPolicy(Qt::NoFocus);
+        nome->setStyleSheet(QStringLiteral("QLineEdit { background-color: rgb(224, 224, 224); }"));
+        g->addWidget(nome, 1, 0, 1, 3);
+        g->addWidget(new QLabel(QStringLiteral("Senha:"), conteudo), 2, 0);
+        // Empty and without focus: the hint in grey, shown in clear.
+        auto* senha = new QLineEdit(QStringLiteral("Digite a senha aqui"), conteudo);
+        senha->setStyleSheet(QStringLiteral("QLineEdit { color: gray; }"));
+        g->addWidget(senha, 2, 1, 1, 2);
+        c->addLayout(g);
+        auto* links = new QHBoxLayout;
+        for (const char* texto : {"Alterar senha", "Esqueci minha senha"}) {
+            auto* link = new QLabel(QString::fromUtf8(texto), conteudo);
+            link->setEnabled(false);
+            link->setStyleSheet(QStringLiteral("QLabel { color: gray; }"));
+            link->setVisible(false);
+            links->addWidget(link);
+        }
+        c->addLayout(links);
+        auto* suporte = new QWidget(conteudo);
+        auto* sl = new QVBoxLayout(suporte);
+        sl->addWidget(new QLabel(QStringLiteral("Brevanto 1.0.0.0"), suporte));
+        auto* contato =
+            new QLabel(QStringLiteral("Suporte: segunda a sexta, das 8h às 18h\nsuporte@brevanto.com.br"), suporte);
+        contato->setAlignment(Qt::AlignCenter);
+        sl->addWidget(contato);
+        c->addWidget(suporte);
         auto* botoes = new QHBoxLayout;
+        botoes->addStretch(1);
+        for (const char* texto : {"Ok", "Cancela"}) {
+            auto* botao = new QPushButton(QString::fromUtf8(texto), logon.get());
+            botao->setFixedSize(75, 25);
+            botoes->addWidget(botao);
+        }
         v->addLayout(botoes);
-        botoes->addWidget(new QPushButton(QStringLiteral("Ok"), logon.get()));
-        botoes->addWidget(new QPushButton(QStringLiteral("Cancelar"), logon.get()));
+        codigo->setFocus();
         logon->show();
+        moldura->setMask(QRegion(3, 3, 147, 147, QRegion::Ellipse));
         QCoreApplication::processEvents();
     }
 
@@ -333,11 +476,12 @@ int main(int, char** argv) {
         });
     }
     TamanhoPrincipal tamanho;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 12; ++i) {
         // The floor: the same start and logon done bare (the main window's
-        // size as the program's first start had it).
+        // size as the program's first start had it), before the program's
+        // start on odd rounds and after it on even ones.
         double flInicio = 0, flLogon = 0;
-        if (i > 0) {
+        const auto rodarNu = [&] {
             InicioNu nu;
             int argcNu = 1;
             auto f0 = benchsupport::Clock::now();
@@ -347,7 +491,8 @@ int main(int, char** argv) {
             nu.Entrar(tamanho);
             flLogon = benchsupport::MsSince(f0);
             nu.Encerrar();
-        }
+        };
+        if (i % 2 == 1) rodarNu();
 
         auto dialogos = std::make_shared<TDialogos>();
         ui::SetDialogService(dialogos);
@@ -378,6 +523,7 @@ int main(int, char** argv) {
             return 2;
         }
         if (i == 0) continue;  // the first start warms the server's cache
+        if (i % 2 == 0) rodarNu();
         inicio.push_back(std::chrono::duration<double, std::milli>(dialogos->logonMostrado - t0).count());
         logon.push_back(std::chrono::duration<double, std::milli>(pronto - dialogos->okPressionado).count());
         conferencia.push_back(

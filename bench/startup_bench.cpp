@@ -7,8 +7,13 @@
 //                     state, queueing the month-end inventory. The inventory
 //                     itself runs in the background and is waited for outside
 //                     the timing (the first run, untimed, generates the month).
-//   Startup_BareApi   the floor: attach, the same SQL texts with literal values,
+//   Startup_BareApi   the floor: attach, the same SQL texts with literal values
+//                     (the run's row, the attachment's context variable naming
+//                     it, clock, quote validity, parameters, version, states),
 //                     rows fetched into one buffer.
+// After Google Benchmark's figures, the ratio line: medians of 25 starts of
+// each, the program and the floor interleaved (alternating which goes first);
+// target 1 s.
 // Demo scale: RODERAD_BENCH_SCALE (default 1). The products area's demo rows
 // are counted and printed ("produtos"): with no products generator the
 // figure measures the sequence on the data that exists.
@@ -17,6 +22,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -39,6 +45,7 @@
 #include "ov_api/uBackgroundTasks.h"
 #include "rtl/MainThread.h"
 #include "support/BareFirebird.h"
+#include "support/BenchReport.h"
 #include "support/TestDatabase.h"
 
 namespace {
@@ -124,20 +131,29 @@ Fixture& fixture() {
     return f;
 }
 
+// One start of the program, timed up to ready-for-logon; the inventory it
+// queued is waited for and the module freed outside the figure. Negative when
+// the start-up refused.
+double PartidaPrograma() {
+    brevanto::InicializacaoConcluida = false;
+    const auto inicio = std::chrono::steady_clock::now();
+    auto dm = std::make_unique<brevanto::Tdm1>();
+    const auto fim = std::chrono::steady_clock::now();
+    if (!brevanto::InicializacaoConcluida) return -1;
+    core::BackgroundTaskRunner()->WaitAll();
+    dm.reset();
+    return std::chrono::duration<double, std::milli>(fim - inicio).count();
+}
+
 void Startup_Program(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
-        brevanto::InicializacaoConcluida = false;
-        const auto inicio = std::chrono::steady_clock::now();
-        auto dm = std::make_unique<brevanto::Tdm1>();
-        const auto fim = std::chrono::steady_clock::now();
-        if (!brevanto::InicializacaoConcluida) {
+        const double ms = PartidaPrograma();
+        if (ms < 0) {
             state.SkipWithError("start-up refused");
             break;
         }
-        state.SetIterationTime(std::chrono::duration<double>(fim - inicio).count());
-        core::BackgroundTaskRunner()->WaitAll();
-        dm.reset();
+        state.SetIterationTime(ms / 1000.0);
     }
     state.counters["produtos"] = static_cast<double>(f.produtos);
 }
@@ -176,41 +192,47 @@ std::int32_t Run(benchsupport::BareConnection& b, ITransaction* tra, const std::
     return primeiro;
 }
 
+// One start done bare, timed from attach to the last statement; the run's row
+// closed and the attachment ended outside the figure.
+double PartidaNua(const std::string& nome) {
+    const auto inicio = std::chrono::steady_clock::now();
+    benchsupport::BareConnection b;
+    b.Attach(nome);
+    ITransaction* padrao = b.Start();
+    ITransaction* sessao = b.Start();
+    const std::int32_t id = Run(b, sessao, "select gen_id(gen_mon_attachments_id, 1) from rdb$database");
+    Run(b, sessao,
+        "insert into mon_attachments (mon_attachment_id, mon_attachment_timestamp, mon_remote_address, "
+        "mon_remote_process, mon_remote_process_version, mon_remote_pid, mon_username, cod_empresa, "
+        "cod_usuario) values (" +
+            std::to_string(id) + ", current_timestamp, 'host', '/bench', 'bench_1.0.0.0', " +
+            std::to_string(::getpid()) + ", NULL, NULL, NULL)");
+    Run(b, sessao,
+        "select rdb$set_context('USER_SESSION', 'MON_ATTACHMENT_ID', " + std::to_string(id) + ") from rdb$database");
+    sessao->commit(&b.st);
+    Run(b, padrao, "select current_timestamp from rdb$database");
+    Run(b, padrao, "select prazo_validade_orc from tabparam");
+    Run(b, padrao, "SELECT *\nFROM TABPARAM");
+    ITransaction* versao = b.Start();
+    Run(b, versao, "select ver_major, ver_minor, ver_build from tabparam");
+    versao->commit(&b.st);
+    Run(b, padrao, "SELECT * FROM REGIOES");
+    const auto fim = std::chrono::steady_clock::now();
+    ITransaction* saida = b.Start();
+    Run(b, saida,
+        "update mon_attachments set mon_detachment_timestamp = current_timestamp where "
+        "mon_attachment_id = " +
+            std::to_string(id));
+    saida->commit(&b.st);
+    padrao->rollback(&b.st);
+    b.Detach();
+    return std::chrono::duration<double, std::milli>(fim - inicio).count();
+}
+
 void Startup_BareApi(benchmark::State& state) {
     Fixture& f = fixture();
     const std::string nome = "localhost:" + f.caminho;
-    for (auto _ : state) {
-        const auto inicio = std::chrono::steady_clock::now();
-        benchsupport::BareConnection b;
-        b.Attach(nome);
-        ITransaction* padrao = b.Start();
-        ITransaction* sessao = b.Start();
-        const std::int32_t id = Run(b, sessao, "select gen_id(gen_mon_attachments_id, 1) from rdb$database");
-        Run(b, sessao,
-            "insert into mon_attachments (mon_attachment_id, mon_attachment_timestamp, mon_remote_address, "
-            "mon_remote_process, mon_remote_process_version, mon_remote_pid, mon_username, cod_empresa, "
-            "cod_usuario) values (" +
-                std::to_string(id) + ", current_timestamp, 'host', '/bench', 'bench_1.0.0.0', " +
-                std::to_string(::getpid()) + ", NULL, NULL, NULL)");
-        sessao->commit(&b.st);
-        Run(b, padrao, "select current_timestamp from rdb$database");
-        Run(b, padrao, "select prazo_validade_orc from tabparam");
-        Run(b, padrao, "SELECT *\nFROM TABPARAM");
-        ITransaction* versao = b.Start();
-        Run(b, versao, "select ver_major, ver_minor, ver_build from tabparam");
-        versao->commit(&b.st);
-        Run(b, padrao, "SELECT * FROM REGIOES");
-        const auto fim = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(fim - inicio).count());
-        ITransaction* saida = b.Start();
-        Run(b, saida,
-            "update mon_attachments set mon_detachment_timestamp = current_timestamp where "
-            "mon_attachment_id = " +
-                std::to_string(id));
-        saida->commit(&b.st);
-        padrao->rollback(&b.st);
-        b.Detach();
-    }
+    for (auto _ : state) state.SetIterationTime(PartidaNua(nome) / 1000.0);
     state.counters["produtos"] = static_cast<double>(f.produtos);
 }
 
@@ -231,9 +253,29 @@ BENCHMARK(Startup_Program)
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    fixture();
+    Fixture& f = fixture();
     benchmark::RunSpecifiedBenchmarks();
+    // The ratio line: the program and the floor interleaved, each going first
+    // in turn, so both meet the same server and machine state.
+    const std::string nome = "localhost:" + f.caminho;
+    std::vector<double> programa, nua;
+    bool recusou = false;
+    for (int i = 0; i < 25 && !recusou; ++i) {
+        const bool programaPrimeiro = i % 2 == 0;
+        if (!programaPrimeiro) nua.push_back(PartidaNua(nome));
+        const double ms = PartidaPrograma();
+        recusou = ms < 0;
+        programa.push_back(ms);
+        if (programaPrimeiro) nua.push_back(PartidaNua(nome));
+    }
     core::FinalizarBackgroundTasks();
     benchmark::Shutdown();
-    return 0;
+    if (recusou) {
+        std::fprintf(stderr, "the start-up refused\n");
+        return 2;
+    }
+    std::printf("demo scale %d, products %lld\n", Escala(), static_cast<long long>(f.produtos));
+    const bool ok = benchsupport::ReportBesideFloor("start-up to ready for logon: ", benchsupport::Median(programa),
+                                                    benchsupport::Median(nua), 1000.0, 1.2);
+    return ok ? 0 : 1;
 }

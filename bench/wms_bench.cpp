@@ -16,6 +16,9 @@
 //      order number, the order's creation).  Targets: median under 200 ms and
 //      at most 1.5 x the floor.
 //
+// In both, which side goes first alternates from one run to the next (in 2.
+// the side that runs right after the new orders are committed is slowed).
+//
 // Usage: bench_wms [requests per side (default 300)] [orders per side (default 30)]
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
@@ -344,14 +347,27 @@ int main(int argc, char** argv) {
         BareHttp bare;
         const std::string url = cliente.Endereco("api/v1/products", "sku=" + Produto(1));
         std::vector<double> tp, tb;
-        for (int k = 0; k < requisicoes + 10; ++k) {
-            auto t0 = Clock::now();
+        auto programa = [&] {
+            const auto t0 = Clock::now();
             if (cliente.GetProductBySku(Produto(1)).sku != Produto(1)) throw std::runtime_error("wrong product");
-            const double p = MsSince(t0);
-            t0 = Clock::now();
+            return MsSince(t0);
+        };
+        auto nu = [&] {
+            const auto t0 = Clock::now();
             if (bare.Pedir(url, nullptr) != 200) throw std::runtime_error("bare GET failed");
             if (LerProdutoNu(bare.corpo).sku != Produto(1)) throw std::runtime_error("bare: wrong product");
-            const double f = MsSince(t0);
+            return MsSince(t0);
+        };
+        for (int k = 0; k < requisicoes + 10; ++k) {
+            // Which side goes first alternates.
+            double p = 0, f = 0;
+            if (k % 2 == 0) {
+                p = programa();
+                f = nu();
+            } else {
+                f = nu();
+                p = programa();
+            }
             if (k >= 10) {
                 tp.push_back(p);
                 tb.push_back(f);
@@ -381,18 +397,32 @@ int main(int argc, char** argv) {
         for (int k = 0; k < pedidos + aquecimento; ++k) {
             const int idProg = NovoPedido(*dados);
             const int idBare = NovoPedido(*dados);
-            auto t0 = Clock::now();
-            {
-                auto sessao = brevanto::Connection->CriarSessao("read_committed\r\nrec_version\r\nnowait");
-                sessao->StartTransaction();
-                wms::TWmsConferenciaMercadoriasServicos servico(sessao, config, std::string());
-                if (!servico.ProcessarConferencias(idProg)) throw std::runtime_error("nothing sent");
-                sessao->Commit();
+            auto programa = [&] {
+                const auto t0 = Clock::now();
+                {
+                    auto sessao = brevanto::Connection->CriarSessao("read_committed\r\nrec_version\r\nnowait");
+                    sessao->StartTransaction();
+                    wms::TWmsConferenciaMercadoriasServicos servico(sessao, config, std::string());
+                    if (!servico.ProcessarConferencias(idProg)) throw std::runtime_error("nothing sent");
+                    sessao->Commit();
+                }
+                return MsSince(t0);
+            };
+            auto bare = [&] {
+                const auto t0 = Clock::now();
+                floor.Enviar(idBare);
+                return MsSince(t0);
+            };
+            // Which side goes first alternates: the first follows the new
+            // orders' commit straight away.
+            double p = 0, f = 0;
+            if (k % 2 == 0) {
+                p = programa();
+                f = bare();
+            } else {
+                f = bare();
+                p = programa();
             }
-            const double p = MsSince(t0);
-            t0 = Clock::now();
-            floor.Enviar(idBare);
-            const double f = MsSince(t0);
             if (k >= aquecimento) {
                 tp.push_back(p);
                 tb.push_back(f);

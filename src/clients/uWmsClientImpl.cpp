@@ -332,10 +332,11 @@ namespace {
 Json Dados(const std::string& corpo) {
     // Refuses a text that is not JSON, or nested deeper than any answer of
     // the service, before it is walked.
-    Json j = net::ParseJson(corpo);
+    const nlohmann::json j = net::ParseJson(corpo);
     if (!j.is_object()) Forma("a resposta", "um objeto");
+    // Only the member taken is turned into the client's kind of value.
     auto it = j.find("data");
-    return it == j.end() ? Json() : *it;
+    return it == j.end() ? Json() : Json(*it);
 }
 
 // One exchange; a transport failure reads as the server being down.

@@ -276,8 +276,8 @@ public:
     void SetLevel(TLogLevel level) override { level_ = level; }
     std::string GetMessage() const override { return std::string(message_); }
     void SetMessage(std::string message) override {
-        ownMessage_ = std::move(message);
-        message_ = ownMessage_;
+        Own().message = std::move(message);
+        message_ = own_->message;
     }
     bool HasException() const override { return exception_ != nullptr; }
     std::string GetExceptionClassName() const override {
@@ -302,20 +302,40 @@ public:
         return std::const_pointer_cast<TLogger>(logger_.weak_from_this().lock());
     }
     int GetLoggerDepth() const override { return std::max(0, logger_.GetDepth()); }
-    std::shared_ptr<IBundle> GetData() const override { return ownData_ ? ownData_ : data_; }
-    void SetData(std::shared_ptr<IBundle> data) override { ownData_ = std::move(data); }
+    std::shared_ptr<IBundle> GetData() const override { return own_ && own_->data ? own_->data : data_; }
+    void SetData(std::shared_ptr<IBundle> data) override { Own().data = std::move(data); }
     void AppendDataTo(std::string& out) const override {
-        if (IBundle* data = ownData_ ? ownData_.get() : data_.get()) out += data->GetText();
+        if (IBundle* data = own_ && own_->data ? own_->data.get() : data_.get()) out += data->GetText();
     }
-    std::string GetProgramName() const override { return ownProgram_ ? *ownProgram_ : rtl::ProgramFileName(); }
-    void SetProgramName(std::string name) override { ownProgram_ = std::make_unique<std::string>(std::move(name)); }
-    std::string GetComputerName() const override { return ownComputer_ ? *ownComputer_ : logger_.computerName_; }
-    void SetComputerName(std::string name) override { ownComputer_ = std::make_unique<std::string>(std::move(name)); }
-    std::int32_t GetProcessId() const override { return processId_ ? *processId_ : logger_.processId_; }
-    void SetProcessId(std::int32_t pid) override { processId_ = pid; }
+    std::string GetProgramName() const override {
+        return own_ && own_->program ? *own_->program : rtl::ProgramFileName();
+    }
+    void SetProgramName(std::string name) override { Own().program = std::move(name); }
+    std::string GetComputerName() const override {
+        return own_ && own_->computer ? *own_->computer : logger_.computerName_;
+    }
+    void SetComputerName(std::string name) override { Own().computer = std::move(name); }
+    std::int32_t GetProcessId() const override {
+        return own_ && own_->processId ? *own_->processId : logger_.processId_;
+    }
+    void SetProcessId(std::int32_t pid) override { Own().processId = pid; }
     void AppendMessageTo(std::string& out) const override { out.append(message_); }
 
 private:
+    // What a setter put in place of the logger's own values; made by the
+    // first setter called (the logger's own entries never need it).
+    struct TOwn {
+        std::string message;
+        std::shared_ptr<IBundle> data;
+        std::optional<std::string> program;
+        std::optional<std::string> computer;
+        std::optional<std::int32_t> processId;
+    };
+    TOwn& Own() {
+        if (!own_) own_ = std::make_unique<TOwn>();
+        return *own_;
+    }
+
     const TLogger& logger_;
     TLogLevel level_;
     std::string_view message_;
@@ -323,12 +343,7 @@ private:
     const std::shared_ptr<IBundle>& data_;
     mutable bool haveStamp_ = false;
     mutable rtl::TDateTime stamp_ = 0;
-    // What a setter put in place of the logger's own values.
-    std::string ownMessage_;
-    std::shared_ptr<IBundle> ownData_;
-    std::unique_ptr<std::string> ownProgram_;
-    std::unique_ptr<std::string> ownComputer_;
-    std::optional<std::int32_t> processId_;
+    std::unique_ptr<TOwn> own_;
 };
 
 // --- TLoggingEvent -----------------------------------------------------------
@@ -516,6 +531,10 @@ TPatternLayout::TPatternLayout(std::string_view pattern) : cacheId_(gNextLayoutI
             piece.direct = ReadDirective(piece.text, piece.left, piece.width, piece.precision);
     }
     if (!dateFormat.empty()) date_ = rtl::TCompiledDateFormat(dateFormat);
+    plain_ = std::all_of(pieces_.begin(), pieces_.end(), [](const Piece& piece) {
+        return piece.kind == Piece::Literal ||
+               (piece.kind == Piece::Conversion && piece.letter == 'm' && piece.text.empty());
+    });
 }
 
 namespace {
@@ -575,6 +594,19 @@ std::string TPatternLayout::Format(const ILoggingEvent& event) {
 }
 
 void TPatternLayout::FormatTo(const ILoggingEvent& event, std::string& out) {
+    if (plain_) {
+        // Literal text and plain messages only (as "%m%n"): nothing to pad,
+        // no time stamp to read.
+        for (const auto& piece : pieces_) {
+            if (piece.kind == Piece::Literal) {
+                out.append(piece.text);
+            } else {
+                for (int k = event.GetLoggerDepth(); k > 0; --k) out.append("  ", 2);
+                event.AppendMessageTo(out);
+            }
+        }
+        return;
+    }
     // The time stamp is read once, however many date marks the pattern has.
     bool haveStamp = false;
     rtl::TDateTime stamp = 0;
@@ -670,6 +702,38 @@ void IAppender::AppendEntry(const ILoggingEvent& event) {
     Append(copy);
 }
 
+namespace {
+// Its address tells the threads apart for the appenders' locks.
+thread_local const char tLockMarker = 0;
+}  // namespace
+
+void TAppenderLock::lock() {
+    const void* const me = &tLockMarker;
+    if (owner_.load(std::memory_order_relaxed) == me) {
+        ++depth_;
+        return;
+    }
+    int expected = 0;
+    if (!state_.compare_exchange_strong(expected, 1, std::memory_order_acquire)) Acquire();
+    owner_.store(me, std::memory_order_relaxed);
+    depth_ = 1;
+}
+
+void TAppenderLock::unlock() {
+    if (--depth_ > 0) return;
+    owner_.store(nullptr, std::memory_order_relaxed);
+    if (state_.exchange(0, std::memory_order_release) == 2) state_.notify_one();
+}
+
+void TAppenderLock::Acquire() {
+    // Marked as wanted (2) so the holder wakes a waiter when it lets go.
+    int c = state_.exchange(2, std::memory_order_acquire);
+    while (c != 0) {
+        state_.wait(2, std::memory_order_relaxed);
+        c = state_.exchange(2, std::memory_order_acquire);
+    }
+}
+
 void TCustomAppender::Append(const std::shared_ptr<ILoggingEvent>& event) {
     if (event) AppendEntry(*event);
 }
@@ -758,17 +822,27 @@ void TFileAppender::DoAppend(const ILoggingEvent& event) {
         CheckPath();
         lastCheck_ = now;
     }
-    std::string withMark;
-    std::string_view bytes = text;
     if (fd_ < 0) {
-        bool created = false;
-        OpenFile(created);
-        if (created) {
-            withMark.reserve(3 + text.size());
-            withMark.append("\xEF\xBB\xBF", 3).append(text);
-            bytes = withMark;
-        }
+        WriteToNewlyOpened(text);
+        return;
     }
+    Write(text);
+}
+
+void TFileAppender::WriteToNewlyOpened(std::string_view text) {
+    bool created = false;
+    OpenFile(created);
+    if (!created) {
+        Write(text);
+        return;
+    }
+    std::string withMark;
+    withMark.reserve(3 + text.size());
+    withMark.append("\xEF\xBB\xBF", 3).append(text);
+    Write(withMark);
+}
+
+void TFileAppender::Write(std::string_view bytes) {
     try {
         WriteFully(fd_, bytes, fileName_);
     } catch (...) {
@@ -780,7 +854,32 @@ void TFileAppender::DoAppend(const ILoggingEvent& event) {
 
 // --- TAppenderList ---------------------------------------------------------------
 
-void TAppenderList::Publish() { current_ = std::make_shared<const TItems>(items_); }
+TAppenderList::TAppenderList() : current_(std::make_shared<const TItems>()), published_(current_.get()) {}
+
+TAppenderList::~TAppenderList() = default;
+
+void TAppenderList::Publish() {
+    auto next = std::make_shared<const TItems>(items_);
+    // The list replaced is kept until no thread walks one (a walk begun
+    // before this change may still be reading it).
+    retired_.push_back(std::move(current_));
+    current_ = std::move(next);
+    published_.store(current_.get());
+    hasRetired_.store(true);
+}
+
+void TAppenderList::ReleaseRetired() const {
+    std::vector<std::shared_ptr<const TItems>> released;
+    {
+        std::lock_guard lk(mutex_);
+        // A walk counted after this check reads the list published now, never
+        // one of the replaced ones.
+        if (walkers_.load() != 0) return;
+        released.swap(retired_);
+        hasRetired_.store(false);
+    }
+    // Appenders that only these lists held end here, outside the lock.
+}
 
 std::shared_ptr<const TAppenderList::TItems> TAppenderList::Current() const {
     std::lock_guard lk(mutex_);
@@ -788,10 +887,15 @@ std::shared_ptr<const TAppenderList::TItems> TAppenderList::Current() const {
 }
 
 int TAppenderList::Add(std::shared_ptr<IAppender> appender) {
-    std::lock_guard lk(mutex_);
-    items_.push_back(std::move(appender));
-    Publish();
-    return static_cast<int>(items_.size()) - 1;
+    int index = 0;
+    {
+        std::lock_guard lk(mutex_);
+        items_.push_back(std::move(appender));
+        Publish();
+        index = static_cast<int>(items_.size()) - 1;
+    }
+    ReleaseRetired();
+    return index;
 }
 
 std::shared_ptr<IAppender> TAppenderList::Get(int index) const {
@@ -808,18 +912,23 @@ int TAppenderList::Count() const {
 }
 
 void TAppenderList::Remove(const std::shared_ptr<IAppender>& appender) {
-    std::lock_guard lk(mutex_);
-    auto it = std::find(items_.begin(), items_.end(), appender);
-    if (it != items_.end()) {
+    {
+        std::lock_guard lk(mutex_);
+        auto it = std::find(items_.begin(), items_.end(), appender);
+        if (it == items_.end()) return;
         items_.erase(it);
         Publish();
     }
+    ReleaseRetired();
 }
 
 void TAppenderList::Clear() {
-    std::lock_guard lk(mutex_);
-    items_.clear();
-    Publish();
+    {
+        std::lock_guard lk(mutex_);
+        items_.clear();
+        Publish();
+    }
+    ReleaseRetired();
 }
 
 // --- TLogger ---------------------------------------------------------------------
@@ -877,15 +986,14 @@ template <typename F>
 void TLogger::ForEachAppender(F&& deliver) {
     // The list as it stands now; appenders added or removed meanwhile take
     // effect from the next entry.
-    const auto appenders = appenders_.Current();
-    for (const auto& appender : *appenders) {
+    appenders_.ForEach([&](IAppender& appender) {
         try {
-            deliver(*appender);
+            deliver(appender);
         } catch (...) {
             // An appender that fails loses this entry; the others still get it.
             if (raiseErrors_.load()) throw;
         }
-    }
+    });
 }
 
 void TLogger::Log(const std::shared_ptr<ILoggingEvent>& event) {

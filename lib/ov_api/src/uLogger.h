@@ -178,6 +178,8 @@ private:
     // Tells this layout's texts apart in the per-thread cache of the last
     // time stamp written (entries that follow each other quickly share it).
     const std::uint64_t cacheId_;
+    // The pattern holds only literal text and plain "%m" conversions.
+    bool plain_ = false;
 };
 
 class IAppender {
@@ -193,6 +195,26 @@ public:
     virtual void SetThreshold(TLogLevel level) = 0;
 };
 
+// The lock that serialises an appender's writes. The thread holding it may
+// take it again (an appender whose writing logs through the same logger).
+// Taking it and letting it go while no other thread wants it is a single
+// atomic step each, with no call into the system; a thread that must wait
+// sleeps until the holder lets go.
+class TAppenderLock {
+public:
+    void lock();
+    void unlock();
+
+private:
+    void Acquire();  // the slow path: another thread holds the lock
+    // 0: free; 1: held; 2: held, and some thread may be waiting.
+    std::atomic<int> state_{0};
+    // The holding thread (the address of a per-thread marker) and how many
+    // times it took the lock; only the holder changes them.
+    std::atomic<const void*> owner_{nullptr};
+    int depth_ = 0;
+};
+
 class TCustomAppender : public IAppender {
 public:
     void Append(const std::shared_ptr<ILoggingEvent>& event) final;
@@ -202,10 +224,10 @@ public:
 
 protected:
     virtual void DoAppend(const ILoggingEvent& event) = 0;
-    std::recursive_mutex& Lock() { return mutex_; }
+    TAppenderLock& Lock() { return mutex_; }
 
 private:
-    std::recursive_mutex mutex_;
+    TAppenderLock mutex_;
     std::atomic<TLogLevel> threshold_{LogLevel::Off};
 };
 
@@ -246,6 +268,11 @@ private:
     // lets go of the file held open when the path names another one.
     void CheckPath();
     void OpenFile(bool& created);
+    // Opens the file and writes the text (after the byte-order mark when the
+    // file is new).
+    void WriteToNewlyOpened(std::string_view text);
+    // Writes to the file held open; a failure lets go of it.
+    void Write(std::string_view bytes);
 
     const std::chrono::steady_clock::duration checkInterval_;
     const TMonotonicClock clock_;
@@ -265,9 +292,14 @@ private:
     std::string converted_;
 };
 
-// The appenders of a logger; each operation holds the list's lock.
+// The appenders of a logger; each operation holds the list's lock, but for
+// ForEach.
 class TAppenderList {
 public:
+    TAppenderList();
+    ~TAppenderList();
+    TAppenderList(const TAppenderList&) = delete;
+    TAppenderList& operator=(const TAppenderList&) = delete;
     int Add(std::shared_ptr<IAppender> appender);
     std::shared_ptr<IAppender> Get(int index) const;
     int Count() const;
@@ -277,14 +309,48 @@ public:
     // The list as it stands, shared: changes make a new list and leave this
     // one as it is, so it can be walked without the lock and without a copy.
     std::shared_ptr<const TItems> Current() const;
+    // Calls `f` for each appender of the list as it stands now, taking
+    // neither the lock nor a share of the list: a list replaced by a change
+    // is let go (with the appenders only it held) once no thread walks any.
+    template <typename F>
+    void ForEach(F&& f) const;
 
 private:
     void Publish();  // called with the lock held after every change
+    // Lets go of the replaced lists when no thread walks one.
+    void ReleaseRetired() const;
+    struct TWalk;
 
     mutable std::mutex mutex_;
     TItems items_;
-    std::shared_ptr<const TItems> current_ = std::make_shared<const TItems>();
+    std::shared_ptr<const TItems> current_;
+    // What ForEach walks: current_, read without the lock.
+    std::atomic<const TItems*> published_{nullptr};
+    // The threads walking a list now, and the lists replaced since no thread
+    // walked one (kept under the lock).
+    mutable std::atomic<int> walkers_{0};
+    mutable std::atomic<bool> hasRetired_{false};
+    mutable std::vector<std::shared_ptr<const TItems>> retired_;
 };
+
+struct TAppenderList::TWalk {
+    const TAppenderList& list;
+    explicit TWalk(const TAppenderList& l) : list(l) { list.walkers_.fetch_add(1); }
+    ~TWalk() {
+        if (list.walkers_.fetch_sub(1) == 1 && list.hasRetired_.load()) list.ReleaseRetired();
+    }
+    TWalk(const TWalk&) = delete;
+    TWalk& operator=(const TWalk&) = delete;
+};
+
+template <typename F>
+void TAppenderList::ForEach(F&& f) const {
+    const TWalk walk(*this);
+    // Read after the walk is counted: a list replaced before this read is
+    // never seen here, and one replaced after it is kept until the walk ends.
+    const TItems& items = *published_.load();
+    for (const auto& appender : items) f(*appender);
+}
 
 class ILogger {
 public:

@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QString>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "devices/OutputFile.h"
 #include "ov_api/uBundle.h"
@@ -45,6 +47,19 @@ std::string Bytes(std::initializer_list<int> bytes) {
 }
 
 void AppendByte(std::string& out, int b) { out.push_back(static_cast<char>(b & 0xFF)); }
+
+// The offset of the first byte at or after `i` that is not ASCII (s.size()
+// when there is none), eight bytes at a time.
+std::size_t InicioNaoAscii(std::string_view s, std::size_t i) {
+    constexpr std::uint64_t kAlto = 0x8080808080808080ULL;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t palavra;
+        std::memcpy(&palavra, s.data() + i, 8);
+        if (palavra & kAlto) break;
+    }
+    while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+    return i;
+}
 
 // A parsed tag: "<", optional "/", name, attribute part, ">".
 struct TTag {
@@ -98,39 +113,58 @@ bool LerTag(std::string_view s, TTag& tag, bool hifen) {
 }
 
 bool NomePareado(std::string_view n) {
-    return n == "qrcode" || n == "code128" || n == "code39" || n == "UPCA" || n == "UPCE" || n == "EAN13" ||
-           n == "EAN8" || n == "im";
+    switch (n.size()) {
+        case 2:
+            return n == "im";
+        case 4:
+            return n == "UPCA" || n == "UPCE" || n == "EAN8";
+        case 5:
+            return n == "EAN13";
+        case 6:
+            return n == "qrcode" || n == "code39";
+        case 7:
+            return n == "code128";
+        default:
+            return false;
+    }
 }
 
 // The command of a simple tag ("/" included for closing tags); -1 for none,
 // -2 for "/bmp" (removed).
 int ComandoSimples(bool fechamento, std::string_view n) {
     using C = TCustomPosPrinter;
-    if (!fechamento) {
-        if (n == "ad") return C::cmdDireita;
-        if (n == "ae") return C::cmdEsquerda;
-        if (n == "ac") return C::cmdCentro;
-        if (n == "gui") return C::cmdGuilhotina;
-        if (n == "fa") return C::cmdFonteA;
-        if (n == "fb") return C::cmdFonteB;
-        if (n == "c") return C::cmdCondensado;
-        if (n == "e") return C::cmdExpandido;
-        if (n == "s") return C::cmdDuploImpacto;
-        if (n == "n") return C::cmdNegrito;
-        if (n == "u") return C::cmdSublinhado;
-        if (n == "i") return C::cmdItalico;
-        if (n == "rs") return C::cmdReiniciar;
-        if (n == "bp") return C::cmdBP;
-        if (n == "nul") return C::cmdNul;
+    if (n.size() == 1) {
+        switch (n[0]) {
+            case 'c':
+                return fechamento ? C::cmdFimCondensado : C::cmdCondensado;
+            case 'e':
+                return fechamento ? C::cmdFimExpandido : C::cmdExpandido;
+            case 's':
+                return fechamento ? C::cmdFimDuploImpacto : C::cmdDuploImpacto;
+            case 'n':
+                return fechamento ? C::cmdFimNegrito : C::cmdNegrito;
+            case 'u':
+                return fechamento ? C::cmdFimSublinhado : C::cmdSublinhado;
+            case 'i':
+                return fechamento ? C::cmdFimItalico : C::cmdItalico;
+            default:
+                return -1;
+        }
+    }
+    if (fechamento) return n == "bmp" ? -2 : -1;
+    if (n.size() == 2) {
+        const char a = n[0], b = n[1];
+        if (a == 'a' && b == 'd') return C::cmdDireita;
+        if (a == 'a' && b == 'e') return C::cmdEsquerda;
+        if (a == 'a' && b == 'c') return C::cmdCentro;
+        if (a == 'f' && b == 'a') return C::cmdFonteA;
+        if (a == 'f' && b == 'b') return C::cmdFonteB;
+        if (a == 'r' && b == 's') return C::cmdReiniciar;
+        if (a == 'b' && b == 'p') return C::cmdBP;
         return -1;
     }
-    if (n == "c") return C::cmdFimCondensado;
-    if (n == "e") return C::cmdFimExpandido;
-    if (n == "s") return C::cmdFimDuploImpacto;
-    if (n == "n") return C::cmdFimNegrito;
-    if (n == "u") return C::cmdFimSublinhado;
-    if (n == "i") return C::cmdFimItalico;
-    if (n == "bmp") return -2;
+    if (n == "gui") return C::cmdGuilhotina;
+    if (n == "nul") return C::cmdNul;
     return -1;
 }
 
@@ -388,9 +422,32 @@ rtl::CodePage TCustomPosPrinter::CodificacaoPaginaCodigo(int indice) const {
     }
 }
 
-std::string TCustomPosPrinter::TextoNaPagina(std::string_view texto) const {
-    if (texto.find(kMenorLiteral) == std::string_view::npos) return rtl::Utf8ToCodePage(texto, paginaAtual_);
-    return rtl::Utf8ToCodePage(rtl::StringReplace(texto, kMenorLiteral, "<"), paginaAtual_);
+void TCustomPosPrinter::AcrescentarNaPagina(std::string& saida, std::string_view texto) const {
+    if (paginaAtual_ == rtl::CodePage::Utf8) {
+        // Text that is not UTF-8 throughout is read as Windows-1252 as a whole.
+        if (texto.find(kMenorLiteral) == std::string_view::npos)
+            saida += rtl::Utf8ToCodePage(texto, paginaAtual_);
+        else
+            saida += rtl::Utf8ToCodePage(rtl::StringReplace(texto, kMenorLiteral, "<"), paginaAtual_);
+        return;
+    }
+    // Every other table converts character by character and keeps ASCII as
+    // it is: runs of ASCII are copied, and only the runs of other bytes (which
+    // hold every multi-byte character and the literal "<" whole) converted.
+    std::size_t i = 0;
+    while (i < texto.size()) {
+        const std::size_t outro = InicioNaoAscii(texto, i);
+        saida.append(texto, i, outro - i);
+        if (outro == texto.size()) break;
+        std::size_t fim = outro + 1;
+        while (fim < texto.size() && static_cast<unsigned char>(texto[fim]) >= 0x80) ++fim;
+        const std::string_view trecho = texto.substr(outro, fim - outro);
+        if (trecho.find(kMenorLiteral) == std::string_view::npos)
+            saida += rtl::Utf8ToCodePage(trecho, paginaAtual_);
+        else
+            saida += rtl::Utf8ToCodePage(rtl::StringReplace(trecho, kMenorLiteral, "<"), paginaAtual_);
+        i = fim;
+    }
 }
 
 std::string TCustomPosPrinter::PaginaCodigo(core::IConfiguration& atributos) const {
@@ -545,8 +602,8 @@ std::string TCustomPosPrinter::ConverterTags(std::string_view texto) {
     std::string saida;
     saida.reserve(texto.size() + texto.size() / 4);
     std::size_t pendente = 0;  // start of the text not yet sent
-    auto emitir = [&](std::size_t inicio, std::size_t fim, const std::string& bytes) {
-        if (inicio > pendente) saida += TextoNaPagina(texto.substr(pendente, inicio - pendente));
+    auto emitir = [&](std::size_t inicio, std::size_t fim, std::string_view bytes) {
+        if (inicio > pendente) AcrescentarNaPagina(saida, texto.substr(pendente, inicio - pendente));
         saida += bytes;
         pendente = fim;
     };
@@ -609,7 +666,8 @@ std::string TCustomPosPrinter::ConverterTags(std::string_view texto) {
                 ++p;
                 continue;
             }
-            emitir(p, tag.fim, cmd == -2 ? std::string() : comandos_[static_cast<std::size_t>(cmd)]);
+            emitir(p, tag.fim,
+                   cmd == -2 ? std::string_view() : std::string_view(comandos_[static_cast<std::size_t>(cmd)]));
             // The reset brings back the table the printer starts with.
             if (cmd == cmdReiniciar) paginaAtual_ = rtl::CodePage::Cp1252;
             p = tag.fim;
@@ -644,7 +702,7 @@ std::string TCustomPosPrinter::ConverterTags(std::string_view texto) {
                 CodificacaoPaginaCodigo(IndicePaginaCodigo(LerTexto(*atributos, "cp", "code_page", "wpc1252")));
         p = fim;
     }
-    if (pendente < texto.size()) saida += TextoNaPagina(texto.substr(pendente));
+    if (pendente < texto.size()) AcrescentarNaPagina(saida, texto.substr(pendente));
     return saida;
 }
 

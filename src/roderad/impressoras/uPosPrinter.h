@@ -218,8 +218,8 @@ protected:
 
 private:
     std::string ImagemRaster(const std::string& arquivo);
-    // Text between tags in the current table, the literal "<" as "<".
-    std::string TextoNaPagina(std::string_view texto) const;
+    // Appends text between tags in the current table, the literal "<" as "<".
+    void AcrescentarNaPagina(std::string& saida, std::string_view texto) const;
 
     std::shared_ptr<IPrintingDevice> dispositivo_;
     int limiar_ = 127;

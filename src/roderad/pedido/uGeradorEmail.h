@@ -41,7 +41,7 @@ public:
 
     // The folder the template file is looked for in, with its trailing
     // delimiter; the program's folder unless set.
-    const std::string& PastaTemplate() const { return pastaTemplate_; }
+    const std::string& PastaTemplate() const { return pastaDefinida_ ? pastaTemplate_ : *pastaPrograma_; }
     void SetPastaTemplate(std::string pasta);
 
     // The fixed address of the web application of the same machine that the
@@ -70,7 +70,9 @@ protected:
 
 private:
     std::shared_ptr<core::IBundle> variaveis_;
+    std::shared_ptr<const std::string> pastaPrograma_;
     std::string pastaTemplate_;
+    bool pastaDefinida_ = false;
 };
 
 // The generators of the kinds of order differ only in their data: the

@@ -8,11 +8,14 @@
 
 #include <filesystem>
 #include <map>
+#include <string_view>
 #include <typeinfo>
+#include <vector>
 
 #include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
 #include "roderad/uEnvioEmailPedido.h"
+#include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
 #include "rtl/StrUtils.h"
 
@@ -193,6 +196,46 @@ TEST_F(GeradorEmailTest, EachTagWithItsDefaultsAndFormats) {
     }
 }
 
+// The proper case as lower case of the whole text, decoded, with each word's
+// first character upper-cased on its own.
+std::string PrimeirasMaiusculasReferencia(std::string_view texto) {
+    std::string saida;
+    bool inicio = true;
+    for (const char32_t c : rtl::Utf8ToU32(rtl::AnsiLowerCase(texto))) {
+        const std::string letra = rtl::U32ToUtf8(std::u32string(1, c));
+        saida += inicio ? rtl::AnsiUpperCase(letra) : letra;
+        inicio = c == U' ' || c == U'-' || c == U'.' || c == U'_';
+    }
+    return saida;
+}
+
+TEST(GeradorEmailMaiusculas, ProperCaseOfEveryLatinLetterAndOfMalformedText) {
+    std::vector<std::string> textos = {"",
+                                       "LOJA DE TINTAS",
+                                       "açougue são josé-centro",
+                                       "x.y_z w",
+                                       "ŠKODA ŒUVRE ŽITO ŸVES ÿves",
+                                       "PREÇO € 10 – ÁGUA 日本 🙂 FIM",
+                                       "A\xC3",
+                                       "\xC3"
+                                       "A B",
+                                       "AB\xE0\xA0 CD",
+                                       "\xED\xA0\x80 ED",
+                                       "\xF4\x90\x80\x80 X",
+                                       "\x80\xBF LOJA \xFF\xFE",
+                                       "\xC0\xAF OVERLONG",
+                                       std::string("NUL\0BYTE", 8)};
+    // Every character up to U+017F, at the start of a word and inside one.
+    for (char32_t c = 0x20; c <= 0x17F; ++c) {
+        const std::string um = rtl::U32ToUtf8(std::u32string(1, c));
+        textos.push_back(um + um + " x" + um);
+    }
+    for (const std::string& t : textos) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(TCustomGeradorEmail::PrimeirasMaiusculas(t), PrimeirasMaiusculasReferencia(t));
+    }
+}
+
 TEST_F(GeradorEmailTest, ValuesAreEscapedAndOnlyTheGeneratorsMarkupStays) {
     const std::map<std::string, std::string> v = {
         {"Pedido.NomeCliente", "<script>alert('x')</script> & \"Cia\""},
@@ -237,6 +280,21 @@ TEST_F(GeradorEmailTest, TemplateFileBesideTheProgramIsReadAsUtf8OrWindows1252) 
         Template(nome, std::string("arquivo ") + tipo);
         EXPECT_EQ(Corpo(tipo, kPedido), std::string("arquivo ") + tipo);
     }
+}
+
+TEST_F(GeradorEmailTest, WithoutAFolderSetTheTemplateIsLookedForBesideTheProgram) {
+    const std::string programa = rtl::ProgramFileName();
+    Template(TGeradorEmailDAV::ArquivoTemplate, "da pasta <#numeropedido>");
+    rtl::SetProgramFileName((pasta_ / "roderad").string());
+    const std::string daPasta = CorpoEmailPedido("V", Variaveis(kPedido));
+    const std::string pastaGerador = TGeradorEmailFactory::CriarGerador("V", Variaveis(kPedido))->PastaTemplate();
+    // Another program name, another folder: the built-in template again.
+    rtl::SetProgramFileName((pasta_ / "outra" / "roderad").string());
+    const std::string padrao = CorpoEmailPedido("V", Variaveis(kPedido));
+    rtl::SetProgramFileName(programa);
+    EXPECT_EQ(daPasta, "da pasta DAV0000001234");
+    EXPECT_EQ(pastaGerador, pasta_.string() + "/");
+    EXPECT_EQ(padrao.rfind("<!DOCTYPE html>", 0), 0u);
 }
 
 TEST_F(GeradorEmailTest, AnUnreadableTemplateFileIsAnErrorWithoutFallBack) {

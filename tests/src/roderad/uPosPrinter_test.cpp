@@ -289,6 +289,52 @@ TEST(PosPrinterTags, TextFollowsTheCodeTableTheMarkupSelected) {
     EXPECT_EQ(Hex(p.Imprimir("ç")), Hex(H("E7")));
 }
 
+// The text between two tags, whatever it holds (accents, characters of three
+// and four bytes, malformed bytes beside ASCII, the literal "<"), comes out as
+// the table's conversion of the whole text.
+TEST(PosPrinterTags, TextBetweenTagsIsTheTablesConversionOfTheWholeText) {
+    const std::string literal(kMenorLiteral);
+    const std::string textos[] = {
+        "PASTILHA CERÂMICA  Acréscimo: 0,00",
+        "ação€–日本🙂 fim",
+        "a\xC3"
+        "b \xE2\x82 c \xE0\xA0"
+        "d \xF0\x9F\x99 e \xED\xA0\x80 f \xC0\xAF g \x80\xFF",
+        "\xC3" + literal + "\xA7 " + literal + literal + "x" + literal + "\xE2\x82",
+        "só ASCII 0123456789 abcdefghijklmnopqrstuvwxyz",
+        "é",
+        "\xC3",
+    };
+    const struct {
+        const char* nome;
+        rtl::CodePage tabela;
+    } tabelas[] = {{"wpc1252", rtl::CodePage::Cp1252},      {"pc860", rtl::CodePage::Cp860},
+                   {"pc437", rtl::CodePage::Cp437},         {"katakana", rtl::CodePage::Katakana},
+                   {"iso8859-7", rtl::CodePage::Iso8859_7}, {"tcvn-3", rtl::CodePage::Ascii}};
+    for (const auto& t : tabelas) {
+        for (const std::string& texto : textos) {
+            SCOPED_TRACE(std::string(t.nome) + ": " + texto);
+            Impressora p(ELGIN);
+            p.Imprimir(std::string("<set cp=\"") + t.nome + "\">");
+            std::string semLiteral = texto;
+            for (std::size_t i = 0; (i = semLiteral.find(literal, i)) != std::string::npos; ++i)
+                semLiteral.replace(i, literal.size(), "<");
+            const std::string esperado = rtl::Utf8ToCodePage(semLiteral, t.tabela);
+            EXPECT_EQ(Hex(p.Imprimir(texto + "<n>" + texto)), Hex(esperado + H("1B 45 31") + esperado));
+        }
+    }
+    // UTF-8 (BEMATECH): text that is not UTF-8 throughout is read as Windows-1252 as a whole.
+    for (const std::string& texto : textos) {
+        SCOPED_TRACE("utf-8: " + texto);
+        Impressora p(BEMATECH);
+        p.Imprimir("<set cp=\"utf-8\">");
+        std::string semLiteral = texto;
+        for (std::size_t i = 0; (i = semLiteral.find(literal, i)) != std::string::npos; ++i)
+            semLiteral.replace(i, literal.size(), "<");
+        EXPECT_EQ(Hex(p.Imprimir(texto)), Hex(rtl::Utf8ToCodePage(semLiteral, rtl::CodePage::Utf8)));
+    }
+}
+
 // Data is text, never markup: a field put into the markup through
 // TextoLiteral prints as its own text, whatever tags it holds.
 TEST(PosPrinterTags, LiteralDataNeverBecomesCommands) {

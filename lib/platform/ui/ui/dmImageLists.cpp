@@ -6,7 +6,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "rtl/StrUtils.h"
@@ -14,36 +18,59 @@
 namespace ui {
 
 struct TImageList::Pictures {
-    std::vector<QImage> images;
+    std::mutex mutex;
+    std::vector<QImage> images;  // null until drawn
+    std::function<QImage(int)> drawer;
 };
 
 TImageList::TImageList(std::string name, int count, int width, int height)
     : name_(std::move(name)), width_(width), height_(height), pictures_(std::make_unique<Pictures>()) {
-    pictures_->images.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        pictures_->images.push_back(image);
-    }
+    pictures_->images.resize(static_cast<std::size_t>(std::max(count, 0)));
 }
 
 TImageList::~TImageList() = default;
 
 int TImageList::Count() const { return static_cast<int>(pictures_->images.size()); }
 
+namespace {
+
+// A picture at the list's size, in the lists' one pixel format.
+QImage Ajustada(const QImage& image, int width, int height) {
+    QImage scaled = image.size() == QSize(width, height)
+                        ? image
+                        : image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return scaled.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+}  // namespace
+
 bool TImageList::GetBitmap(int index, QImage& image) const {
     if (index < 0 || index >= Count()) return false;
-    image = pictures_->images[index].copy();
+    std::lock_guard<std::mutex> lock(pictures_->mutex);
+    QImage& picture = pictures_->images[static_cast<std::size_t>(index)];
+    if (picture.isNull()) {
+        if (pictures_->drawer) {
+            picture = Ajustada(pictures_->drawer(index), width_, height_);
+        } else {
+            picture = QImage(width_, height_, QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::transparent);
+        }
+    }
+    image = picture.copy();
     return true;
 }
 
 bool TImageList::SetPicture(int index, const QImage& image) {
     if (index < 0 || index >= Count()) return false;
-    QImage scaled = image.size() == QSize(width_, height_)
-                        ? image
-                        : image.scaled(width_, height_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    pictures_->images[index] = scaled.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage ajustada = Ajustada(image, width_, height_);
+    std::lock_guard<std::mutex> lock(pictures_->mutex);
+    pictures_->images[static_cast<std::size_t>(index)] = std::move(ajustada);
     return true;
+}
+
+void TImageList::SetDrawer(std::function<QImage(int)> drawer) {
+    std::lock_guard<std::mutex> lock(pictures_->mutex);
+    pictures_->drawer = std::move(drawer);
 }
 
 namespace {
@@ -208,25 +235,17 @@ QImage Grey(const QImage& image) {
     return out;
 }
 
+// One drawn picture of w x h on a transparent ground.
 template <class Draw>
-void Paint(TImageList& list, Draw draw) {
-    for (int i = 0; i < list.Count(); ++i) {
-        QImage image(list.Width(), list.Height(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter p(&image);
-            p.setRenderHint(QPainter::Antialiasing);
-            draw(p, i);
-        }
-        list.SetPicture(i, image);
+QImage Desenhar(int w, int h, Draw draw) {
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        draw(p);
     }
-}
-
-void CopyGrey(const TImageList& from, TImageList& to) {
-    for (int i = 0; i < to.Count(); ++i) {
-        QImage image;
-        if (from.GetBitmap(i, image)) to.SetPicture(i, Grey(image));
-    }
+    return image;
 }
 
 // The theme icon tinted one colour (the theme's one-colour icons carry their
@@ -355,47 +374,60 @@ std::string ArquivoDoIconeDoTema(const std::string& icone, int tamanho) {
     return {};
 }
 
-TImageLists::TImageLists() {
-    // Drawn stand-ins first; the theme's icons then replace the named pictures.
-    Paint(NavigatorImages, [](QPainter& p, int i) { NavigatorGlyph(p, i, QColor(40, 60, 110)); });
-    Paint(NavigatorHotImages, [](QPainter& p, int i) { NavigatorGlyph(p, i, QColor(230, 120, 20)); });
-    Paint(ImagesDaBarra, [](QPainter& p, int i) { ToolbarGlyph(p, i); });
-    Paint(imgMainMenu, [](QPainter& p, int i) { Tile(p, i + 7, 16, 16); });
-    CopyGrey(ImagesDaBarra, ImagesDaBarraDisabled);
-    CopyGrey(imgMainMenu, imgMainMenuDisabled);
-    Paint(ilProdutosComposicao, [](QPainter& p, int i) { Tile(p, i + 3, 16, 16); });
-    Paint(imgSemFotoUsuario, [](QPainter& p, int) { NoPhoto(p); });
-    Paint(imgIconesPreview, [](QPainter& p, int i) { Tile(p, i + 11, 16, 16); });
-    Paint(imgIconesPedido, [](QPainter& p, int i) { Tile(p, i + 29, 16, 16); });
+namespace {
 
-    struct Par {
-        const char* nome;
-        TImageList* lista;
-        TImageList* desabilitada;
-    } listas[] = {
-        {"ImagesDaBarra", &ImagesDaBarra, &ImagesDaBarraDisabled},
-        {"imgMainMenu", &imgMainMenu, &imgMainMenuDisabled},
-        {"NavigatorImages", &NavigatorImages, nullptr},
-        {"NavigatorHotImages", &NavigatorHotImages, nullptr},
-        {"imgIconesPreview", &imgIconesPreview, nullptr},
-        {"imgIconesPedido", &imgIconesPedido, nullptr},
-    };
-    for (const TFiguraDoTema& f : FigurasDoTema()) {
-        for (const Par& par : listas) {
-            if (std::string(par.nome) != f.lista) continue;
-            const std::string arquivo = ArquivoDoIconeDoTema(f.icone, 16);
-            QImage icone;
-            if (arquivo.empty() || !icone.load(QString::fromStdString(arquivo))) break;
-            TImageList& lista = *par.lista;
-            lista.SetPicture(f.indice,
-                             NoTamanho(Tingir(icone, QColor::fromRgb(f.cor), 1.0), lista.Width(), lista.Height()));
-            if (par.desabilitada)
-                par.desabilitada->SetPicture(
-                    f.indice, NoTamanho(Tingir(icone, kCinzaDesabilitado, 0.75), par.desabilitada->Width(),
-                                        par.desabilitada->Height()));
-            break;
-        }
+// Picture `indice` of list `lista` from the icon theme, as the table names it
+// (the last row that names it and whose icon the machine has): tinted with the
+// row's colour, or grey for a disabled list. Null when no row gives one.
+QImage DoTema(const char* lista, int indice, bool desabilitada, int largura, int altura) {
+    const std::vector<TFiguraDoTema>& tabela = FigurasDoTema();
+    for (auto f = tabela.rbegin(); f != tabela.rend(); ++f) {
+        if (f->indice != indice || std::strcmp(f->lista, lista) != 0) continue;
+        const std::string arquivo = ArquivoDoIconeDoTema(f->icone, 16);
+        QImage icone;
+        if (arquivo.empty() || !icone.load(QString::fromStdString(arquivo))) continue;
+        return NoTamanho(
+            desabilitada ? Tingir(icone, kCinzaDesabilitado, 0.75) : Tingir(icone, QColor::fromRgb(f->cor), 1.0),
+            largura, altura);
     }
+    return {};
+}
+
+// The drawer of a list: the theme's icon where the table names one (rows of
+// `tema`), else the drawn stand-in; a disabled list holds them in grey.
+template <class Draw>
+std::function<QImage(int)> Desenhista(const char* tema, bool desabilitada, int largura, int altura, Draw draw) {
+    return [=](int i) {
+        if (tema) {
+            QImage icone = DoTema(tema, i, desabilitada, largura, altura);
+            if (!icone.isNull()) return icone;
+        }
+        QImage figura = Desenhar(largura, altura, [&](QPainter& p) { draw(p, i); });
+        return desabilitada ? Grey(figura) : figura;
+    };
+}
+
+}  // namespace
+
+TImageLists::TImageLists() {
+    // Drawn stand-ins, except where the theme's icons replace the named pictures.
+    NavigatorImages.SetDrawer(Desenhista("NavigatorImages", false, 30, 20,
+                                         [](QPainter& p, int i) { NavigatorGlyph(p, i, QColor(40, 60, 110)); }));
+    NavigatorHotImages.SetDrawer(Desenhista("NavigatorHotImages", false, 30, 20,
+                                            [](QPainter& p, int i) { NavigatorGlyph(p, i, QColor(230, 120, 20)); }));
+    const auto barra = [](QPainter& p, int i) { ToolbarGlyph(p, i); };
+    const auto menu = [](QPainter& p, int i) { Tile(p, i + 7, 16, 16); };
+    ImagesDaBarra.SetDrawer(Desenhista("ImagesDaBarra", false, 16, 16, barra));
+    ImagesDaBarraDisabled.SetDrawer(Desenhista("ImagesDaBarra", true, 16, 16, barra));
+    imgMainMenu.SetDrawer(Desenhista("imgMainMenu", false, 16, 16, menu));
+    imgMainMenuDisabled.SetDrawer(Desenhista("imgMainMenu", true, 16, 16, menu));
+    ilProdutosComposicao.SetDrawer(
+        Desenhista(nullptr, false, 16, 16, [](QPainter& p, int i) { Tile(p, i + 3, 16, 16); }));
+    imgSemFotoUsuario.SetDrawer(Desenhista(nullptr, false, 150, 150, [](QPainter& p, int) { NoPhoto(p); }));
+    imgIconesPreview.SetDrawer(
+        Desenhista("imgIconesPreview", false, 16, 16, [](QPainter& p, int i) { Tile(p, i + 11, 16, 16); }));
+    imgIconesPedido.SetDrawer(
+        Desenhista("imgIconesPedido", false, 16, 16, [](QPainter& p, int i) { Tile(p, i + 29, 16, 16); }));
 }
 
 TImageLists::~TImageLists() = default;

@@ -2,12 +2,15 @@
 // TImageLists: the pictures shared by toolbars, menus and search buttons, and
 // the stock picture of a person without photo. One process-wide instance,
 // created at start-up after the main data module. No QApplication is needed.
+// Each picture is drawn on its first use (a window that shows three pictures
+// pays for three), then kept.
 //
 // The pictures the screens name by index come from the Adwaita icon theme
 // (Debian package adwaita-icon-theme), mapped in one table (FigurasDoTema):
 // its one-colour icons are tinted with the colour of the table's row, and the
 // disabled lists hold the same icons in grey. Indexes no screen names, and any
 // icon the machine lacks, keep a drawn stand-in.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +41,9 @@ public:
 private:
     friend class TImageLists;
     struct Pictures;
+    // Draws picture `index` (any size: it is fitted as SetPicture fits it);
+    // without one, a picture is transparent.
+    void SetDrawer(std::function<QImage(int index)> drawer);
     std::string name_;
     int width_;
     int height_;

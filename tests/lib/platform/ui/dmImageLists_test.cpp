@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -96,6 +98,54 @@ TEST(TImageLists, NamedPicturesComeFromTheIconTheme) {
             EXPECT_TRUE(algum);
         }
     }
+}
+
+// Pictures are drawn when first asked for: whichever list or picture is asked
+// for first, each picture comes out the same, and one set by SetPicture before
+// its first use stays as set.
+TEST(TImageLists, APictureIsTheSameWhicheverIsDrawnFirst) {
+    ui::TImageLists emOrdem, aoContrario;
+    auto listas = [](ui::TImageLists& l) {
+        return std::vector<const ui::TImageList*>{
+            &l.NavigatorImages,       &l.NavigatorHotImages,  &l.ImagesDaBarra,        &l.imgMainMenu,
+            &l.ImagesDaBarraDisabled, &l.imgMainMenuDisabled, &l.ilProdutosComposicao, &l.imgSemFotoUsuario,
+            &l.imgIconesPreview,      &l.imgIconesPedido};
+    };
+    const auto a = listas(emOrdem);
+    const auto b = listas(aoContrario);
+    std::vector<std::vector<QImage>> primeiras(a.size()), segundas(b.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (int j = 0; j < a[i]->Count(); ++j) {
+            QImage img;
+            ASSERT_TRUE(a[i]->GetBitmap(j, img));
+            primeiras[i].push_back(img);
+        }
+    for (std::size_t i = b.size(); i-- > 0;) {
+        segundas[i].resize(static_cast<std::size_t>(b[i]->Count()));
+        for (int j = b[i]->Count(); j-- > 0;) ASSERT_TRUE(b[i]->GetBitmap(j, segundas[i][static_cast<std::size_t>(j)]));
+    }
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (int j = 0; j < a[i]->Count(); ++j) {
+            const QImage& x = primeiras[i][static_cast<std::size_t>(j)];
+            EXPECT_EQ(x.size(), QSize(a[i]->Width(), a[i]->Height())) << a[i]->Name() << " " << j;
+            EXPECT_EQ(x.format(), QImage::Format_ARGB32_Premultiplied) << a[i]->Name() << " " << j;
+            EXPECT_TRUE(x == segundas[i][static_cast<std::size_t>(j)]) << a[i]->Name() << " " << j;
+        }
+    // A picture asked for twice is the same, and the copy handed out is the caller's.
+    QImage uma, outra;
+    ASSERT_TRUE(emOrdem.ObterImagemDaBarra(ui::TImageLists::ibPesquisar, uma));
+    uma.fill(Qt::red);
+    ASSERT_TRUE(emOrdem.ObterImagemDaBarra(ui::TImageLists::ibPesquisar, outra));
+    EXPECT_TRUE(outra == primeiras[2][ui::TImageLists::ibPesquisar]);
+
+    ui::TImageLists posta;
+    QImage vermelha(8, 8, QImage::Format_RGB32);
+    vermelha.fill(Qt::red);
+    ASSERT_TRUE(posta.imgIconesPedido.SetPicture(ui::TImageLists::ipdNovo, vermelha));
+    QImage lida;
+    ASSERT_TRUE(posta.imgIconesPedido.GetBitmap(ui::TImageLists::ipdNovo, lida));
+    EXPECT_EQ(lida.size(), QSize(16, 16));
+    EXPECT_EQ(lida.pixel(8, 8), qRgb(255, 0, 0));
 }
 
 TEST(TImageLists, TheProcessWideInstanceLivesFromCriarToLiberar) {
