@@ -281,20 +281,32 @@ QWidget* JanelaSimples(int itens) {
     v->addLayout(h1);
     auto* estoque = new QGroupBox("Estoque", w);
     auto* ge = new QGridLayout(estoque);
+    QLineEdit* saldos[4];
+    for (int k = 0; k < 4; ++k) {
+        saldos[k] = new QLineEdit(estoque);
+        ge->addWidget(saldos[k], k / 2, 1 + k % 2);
+    }
     ge->addWidget(new QLabel("Total", estoque), 0, 0);
-    ge->addWidget(new QLineEdit(estoque), 0, 1);
-    ge->addWidget(new QLineEdit(estoque), 0, 2);
     ge->addWidget(new QLabel("Disponível", estoque), 1, 0);
-    ge->addWidget(new QLineEdit(estoque), 1, 1);
-    ge->addWidget(new QLineEdit(estoque), 1, 2);
     h1->addWidget(estoque);
+    // The thumbnails: one style sheet for the panel, four framed pictures
+    // showing a placeholder drawn once and kept.
     auto* fotos = new QWidget(w);
+    fotos->setStyleSheet(
+        "QFrame { border: 1px solid rgb(180, 180, 180); border-radius: 6px; } QLabel { border: none; }");
     auto* hf = new QHBoxLayout(fotos);
+    static const QPixmap vazia = [] {
+        QPixmap p(100, 100);
+        p.fill(QColor(235, 235, 235));
+        return p;
+    }();
     for (int k = 0; k < 4; ++k) {
         auto* f = new QFrame(fotos);
-        f->setFrameShape(QFrame::Box);
         auto* vf = new QVBoxLayout(f);
-        vf->addWidget(new QLabel(f));
+        auto* foto = new QLabel(f);
+        foto->setFixedSize(100, 100);
+        foto->setPixmap(vazia);
+        vf->addWidget(foto);
         hf->addWidget(f);
     }
     auto* menuFotos = new QMenu(fotos);
@@ -382,7 +394,11 @@ QWidget* JanelaSimples(int itens) {
     gc->addWidget(new QLabel("Parcelado", cheques), 5, 0);
     gc->addWidget(new QLabel("Prazo", cheques), 5, 2);
     v->addWidget(cheques);
-    // Filled: the header, the footer, the totals and the instalment panel.
+    // Filled: the header, the entry bar's numbers and stock, the footer, the
+    // totals and the instalment panel.
+    for (int k : {3, 6, 7}) entrada[k]->setText("0,000");
+    entrada[5]->setText("0,00");
+    for (auto* e : saldos) e->setText("0,000");
     nome->setText("CONSUMIDOR");
     validade->setText("0");
     rodape[0]->setText(QString::number(itens));
