@@ -8,13 +8,16 @@
 //             status, header update and item insert through the order business
 //             objects, each row with its digest, the item's history line and
 //             picking-queue row, committed)
-//   bare      the same statements, each prepared once: the product by code,
-//             its sector stock, its price list, and, as the program reads
-//             them for every product it looks up, whether its stock was
-//             initialised (its opening stock movement) and its purchase-unit
-//             conversion; then the save's statements (the stored status, the header
-//             update and the item insert with the row counts the save checks,
-//             its history line and its picking-queue row) and the commit
+//   bare      the same statements, each prepared once: the product by bar
+//             code with its manufacturer's name (the program's query: the
+//             station reads bar codes), its sector stock (current and reserved
+//             in one statement, as the program reads them), its price list,
+//             and, as the program reads them for every product it looks up,
+//             whether its stock was initialised (its opening stock movement)
+//             and its purchase-unit conversion; then the save's statements (the
+//             stored status, the header update and the item insert with the
+//             row counts the save checks, its history line and its
+//             picking-queue row) and the commit
 //   Targets: program median under 30 ms and at most 1.5 x the bare median.
 //
 // 2. The totals of a 500-item order recomputed (AtualizarTotais), beside a
@@ -118,7 +121,11 @@ void Lancar(roderad::TEditorPedido& e, const std::string& codigo) {
 // row, its history line and its picking-queue row), committed.
 struct PostBare {
     BareConnection& b;
-    BareStmt produto{b, "select * from produtos where acodproduto = ? and acodempresa = ?"};
+    // The product as the program opens it: by bar code (the station reads bar
+    // codes), with its manufacturer's name.
+    BareStmt produto{b,
+                     "select p.*, f.arazaosocial as fabricante from produtos p left join fornecedor f on "
+                     "(p.fabricante_id = f.acodfornecedor) where (p.acodempresa = ?) and (p.acodbarras = ?)"};
     BareStmt inicializado{b,
                           "select count(*) from movestoq where acodproduto = ? and acodempresa = ? and atipomov = 'I' "
                           "and setor_id = ?"};
@@ -146,8 +153,8 @@ struct PostBare {
                   "processado, status)\r\nvalues (?, ?, ?, ?, 'S', 'I', 'F', ?)"};
 
     void Lancar(int pedidoId, int itemId, const std::string& codigo) {
-        produto.Texto(0, codigo);
-        produto.Texto(1, "01");
+        produto.Texto(0, "01");
+        produto.Texto(1, codigo);
         if (produto.Consultar() != 1) throw std::runtime_error("bare: product not found");
         inicializado.Texto(0, codigo);
         inicializado.Texto(1, "01");

@@ -976,6 +976,12 @@ double TBaseProdutos::GetEstoqueReservado() {
     return Estoque().GetEstoqueReservado(GetACodProduto(), Empresa());
 }
 
+void TBaseProdutos::GetEstoqueAtualEReservado(double& atual, double& reservado) {
+    atual = reservado = 0.0;
+    if (IsServico()) return;
+    Estoque().GetEstoqueAtualEReservado(GetACodProduto(), Empresa(), atual, reservado);
+}
+
 bool TBaseProdutos::EstoqueInicializado() {
     VerificarProduto();
     if (IsServico()) return true;

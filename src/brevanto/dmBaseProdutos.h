@@ -166,6 +166,8 @@ public:
     double GetEstoqueReservadoSetor(const rtl::Variant& setores);
     double GetEstoqueAtual();
     double GetEstoqueReservado();
+    // GetEstoqueAtual and GetEstoqueReservado in one read.
+    void GetEstoqueAtualEReservado(double& atual, double& reservado);
     bool EstoqueInicializado();
     void InicializarSeNecessario(double quantidade, rtl::TDateTime data);
     void CancelarReservasDoPedido(std::int32_t pedidoId);

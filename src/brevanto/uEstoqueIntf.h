@@ -75,6 +75,12 @@ public:
                                           const rtl::Variant& setor, rtl::TDateTime dia) = 0;
     virtual double GetEstoqueAtual(const std::string& produto, const std::string& empresa) = 0;
     virtual double GetEstoqueReservado(const std::string& produto, const std::string& empresa) = 0;
+    // The two above together; a strategy that can reads both in one statement.
+    virtual void GetEstoqueAtualEReservado(const std::string& produto, const std::string& empresa, double& atual,
+                                           double& reservado) {
+        atual = GetEstoqueAtual(produto, empresa);
+        reservado = GetEstoqueReservado(produto, empresa);
+    }
     virtual int GetSetorPadrao() = 0;
     virtual void _InicializeEstoque(const std::string& produto, const std::string& empresa, double quant,
                                     rtl::TDateTime data, int setor, int usuario) = 0;

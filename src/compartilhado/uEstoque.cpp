@@ -689,6 +689,28 @@ double TEstrategiaEstoquePadrao::GetEstoqueReservado(const std::string& produto,
     return GetEstoqueSetor(produto, empresa, 1, teReservado);
 }
 
+void TEstrategiaEstoquePadrao::GetEstoqueAtualEReservado(const std::string& produto, const std::string& empresa,
+                                                         double& atual, double& reservado) {
+    LerAtualEReservado(produto, empresa, 1, atual, reservado);
+}
+
+void TEstrategiaEstoquePadrao::LerAtualEReservado(const std::string& produto, const std::string& empresa, int setor,
+                                                  double& atual, double& reservado) {
+    auto& st = Sql(Comentado("TEstrategiaEstoquePadrao.LerAtualEReservado()",
+                             "select nestoqatual, nestoqreserv from produtos_estoque where (acodempresa = "
+                             ":acodempresa) and (acodproduto = :acodproduto) and (setor_id = :setor_id)"));
+    st.SetParam("acodempresa", empresa);
+    st.SetParam("acodproduto", produto);
+    st.SetParam("setor_id", setor);
+    st.Open();
+    const bool linha = st.Fetch();
+    const Variant a = linha ? st.Value(0) : Variant::Null();
+    const Variant r = linha ? st.Value(1) : Variant::Null();
+    st.Close();
+    atual = a.IsNull() ? 0.0 : a.AsDouble();
+    reservado = r.IsNull() ? 0.0 : r.AsDouble();
+}
+
 // ---- initial balance corrections ----
 
 namespace {
@@ -1054,6 +1076,11 @@ double TEstrategiaEstoqueFiscalEFisico::GetEstoqueAtual(const std::string& produ
 
 double TEstrategiaEstoqueFiscalEFisico::GetEstoqueReservado(const std::string& produto, const std::string& empresa) {
     return GetEstoqueSetor(produto, empresa, 1001, teReservado);
+}
+
+void TEstrategiaEstoqueFiscalEFisico::GetEstoqueAtualEReservado(const std::string& produto, const std::string& empresa,
+                                                                double& atual, double& reservado) {
+    LerAtualEReservado(produto, empresa, 1001, atual, reservado);
 }
 
 void TEstrategiaEstoqueFiscalEFisico::_InicializeEstoque(const std::string& produto, const std::string& empresa,

@@ -154,6 +154,9 @@ public:
                                   rtl::TDateTime dia) override;
     double GetEstoqueAtual(const std::string& produto, const std::string& empresa) override;
     double GetEstoqueReservado(const std::string& produto, const std::string& empresa) override;
+    // Sector 1's two columns in one statement.
+    void GetEstoqueAtualEReservado(const std::string& produto, const std::string& empresa, double& atual,
+                                   double& reservado) override;
     void _InicializeEstoque(const std::string& produto, const std::string& empresa, double quant, rtl::TDateTime data,
                             int setor, int usuario) override;
     void Movimentar(const std::string& produto, const std::string& empresa, rtl::TDateTime data, double quant,
@@ -186,6 +189,10 @@ protected:
     void MovimentarBloqueado(const std::string& produto, const std::string& empresa, int setor, rtl::TDateTime data,
                              double quant, const std::string& tipoMov, const rtl::Variant& numNota,
                              const rtl::Variant& fornecedor, const std::string& observacao, int usuario, bool totais);
+    // The current and reserved stock of one sector, read together: what
+    // GetEstoqueSetor gives for each (0 for Null or a missing row).
+    void LerAtualEReservado(const std::string& produto, const std::string& empresa, int setor, double& atual,
+                            double& reservado);
     // "E" for a quantity above 0 (beyond 0.0001), else "S".
     static std::string TipoMovimento(double quant);
 };
@@ -209,6 +216,9 @@ public:
                                int setor) override;
     double GetEstoqueAtual(const std::string& produto, const std::string& empresa) override;
     double GetEstoqueReservado(const std::string& produto, const std::string& empresa) override;
+    // Sector 1001's two columns in one statement.
+    void GetEstoqueAtualEReservado(const std::string& produto, const std::string& empresa, double& atual,
+                                   double& reservado) override;
     void _InicializeEstoque(const std::string& produto, const std::string& empresa, double quant, rtl::TDateTime data,
                             int setor, int usuario) override;
     void Movimentar(const std::string& produto, const std::string& empresa, rtl::TDateTime data, double quant,

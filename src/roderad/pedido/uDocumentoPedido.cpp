@@ -52,6 +52,7 @@ void TDocumentoPedido::Carregar(const TPedidoCabecalho& cabecalho, const std::ve
                                 const std::vector<TPedidoUnificado>& unificados) {
     cabecalho_ = TLinha<TPedidoCabecalho>{cabecalho, cabecalho, TEstadoLinha::Inalterada};
     itens_.clear();
+    itens_.reserve(itens.size());
     for (const auto& i : itens) itens_.push_back(TLinhaItem{i, i, TEstadoLinha::Inalterada});
     parcelas_.clear();
     for (const auto& p : parcelas) parcelas_.push_back(TLinhaParcela{p, p, TEstadoLinha::Inalterada});

@@ -135,6 +135,7 @@ void TEditorPedido::OrdenarItens(const std::string& campo) {
 
 std::vector<const TItemPedidoLinha*> TEditorPedido::ItensOrdenados() const {
     std::vector<const TItemPedidoLinha*> itens;
+    itens.reserve(documento_.LinhasItens().size());
     for (const auto& l : documento_.LinhasItens())
         if (!l.Excluida()) itens.push_back(&l.atual);
     std::string indice = estado.FIndiceItens;
@@ -143,21 +144,36 @@ std::vector<const TItemPedidoLinha*> TEditorPedido::ItensOrdenados() const {
         desc = true;
         indice.resize(indice.size() - 4);
     }
-    auto chave = [&](const TItemPedidoLinha* i) -> std::pair<double, std::string> {
-        if (indice == "qtde") return {i->QTDE, {}};
-        if (indice == "valorunit") return {i->VALORUNIT, {}};
-        if (indice == "desconto") return {i->DESCONTO, {}};
-        if (indice == "vr_desconto") return {i->VR_DESCONTO, {}};
-        if (indice == "produto_id") return {0, i->PRODUTO_ID};
-        if (indice == "areferencia") return {0, i->AREFERENCIA};
-        if (indice == "adescricao") return {0, i->ADESCRICAO};
-        if (indice == "descr_servico") return {0, i->DESCR_SERVICO};
-        if (indice == "aunidade") return {0, i->AUNIDADE};
-        if (indice == "status") return {0, i->STATUS};
-        return {static_cast<double>(i->ITEM_ID), {}};
+    // The key column, chosen once: a number, a text, or else the item number.
+    double TItemPedidoLinha::*numero = nullptr;
+    std::string TItemPedidoLinha::*texto = nullptr;
+    if (indice == "qtde")
+        numero = &TItemPedidoLinha::QTDE;
+    else if (indice == "valorunit")
+        numero = &TItemPedidoLinha::VALORUNIT;
+    else if (indice == "desconto")
+        numero = &TItemPedidoLinha::DESCONTO;
+    else if (indice == "vr_desconto")
+        numero = &TItemPedidoLinha::VR_DESCONTO;
+    else if (indice == "produto_id")
+        texto = &TItemPedidoLinha::PRODUTO_ID;
+    else if (indice == "areferencia")
+        texto = &TItemPedidoLinha::AREFERENCIA;
+    else if (indice == "adescricao")
+        texto = &TItemPedidoLinha::ADESCRICAO;
+    else if (indice == "descr_servico")
+        texto = &TItemPedidoLinha::DESCR_SERVICO;
+    else if (indice == "aunidade")
+        texto = &TItemPedidoLinha::AUNIDADE;
+    else if (indice == "status")
+        texto = &TItemPedidoLinha::STATUS;
+    auto menor = [&](const TItemPedidoLinha* a, const TItemPedidoLinha* b) {
+        if (texto) return a->*texto < b->*texto;
+        if (numero) return a->*numero < b->*numero;
+        return a->ITEM_ID < b->ITEM_ID;
     };
     std::stable_sort(itens.begin(), itens.end(), [&](const TItemPedidoLinha* a, const TItemPedidoLinha* b) {
-        return desc ? chave(b) < chave(a) : chave(a) < chave(b);
+        return desc ? menor(b, a) : menor(a, b);
     });
     return itens;
 }

@@ -289,34 +289,39 @@ bool CarregarPedido(db::Database& database, db::Transaction& tx, std::int32_t id
         "p.acodproduto = i.produto_id and p.acodempresa = i.acodempresa where i.pedido_id = :pedido_id and "
         "i.status is distinct from 'X' order by i.item_id",
         {{"pedido_id", id}});
+    // Room for a usual order at once: one allocation instead of a doubling
+    // series of large ones.
+    itens.reserve(64);
     while (si.Fetch()) {
         int j = 0;
         auto w = [&] { return si.Value(j++); };
+        // Texts straight into their fields ("" for Null), as Value().AsString() gives them.
+        auto texto = [&](std::string& destino) { si.ReadString(j++, destino); };
         TItemPedidoLinha i;
         i.PEDIDO_ID = id;
         i.ITEM_ID = InteiroFabricaPedidos(w());
-        i.PRODUTO_ID = TextoFabricaPedidos(w());
+        texto(i.PRODUTO_ID);
         i.QTDE = Real(w());
         i.VALORUNIT = Real(w());
         i.DESCONTO = Real(w());
-        i.ACODEMPRESA = TextoFabricaPedidos(w());
+        texto(i.ACODEMPRESA);
         i.QUANT_ATEND = Real(w());
-        i.AUNIDADE = TextoFabricaPedidos(w());
+        texto(i.AUNIDADE);
         i.VR_DESCONTO = Real(w());
-        i.STATUS = TextoFabricaPedidos(w());
-        i.ACRESCIMO_DESCONTO = TextoFabricaPedidos(w());
+        texto(i.STATUS);
+        texto(i.ACRESCIMO_DESCONTO);
         if (const rtl::Variant d = w(); !d.IsNull()) i.DATAINCLUSAO = d.AsDateTime();
-        i.MOTIVO_CANCELAMENTO = TextoFabricaPedidos(w());
+        texto(i.MOTIVO_CANCELAMENTO);
         i.NPERCIPI = Real(w());
         i.PRAZO_ENTREGA = InteiroFabricaPedidos(w());
-        i.DESCR_SERVICO = TextoFabricaPedidos(w());
-        i.APOSICAOALIQUOTA = TextoFabricaPedidos(w());
-        i.ALEGENDAALIQUOTA = TextoFabricaPedidos(w());
+        texto(i.DESCR_SERVICO);
+        texto(i.APOSICAOALIQUOTA);
+        texto(i.ALEGENDAALIQUOTA);
         if (const rtl::Variant q = w(); !q.IsNull()) i.QTDE_DECIMAIS_QTDE = q.AsInteger();
         if (const rtl::Variant q = w(); !q.IsNull()) i.QTDE_DECIMAIS_VALORUNIT = q.AsInteger();
-        i.ADESCRICAO = TextoFabricaPedidos(w());
-        i.TIPOPRODUTO = TextoFabricaPedidos(w());
-        i.COD_SUBSTITUIDO = TextoFabricaPedidos(w());
+        texto(i.ADESCRICAO);
+        texto(i.TIPOPRODUTO);
+        texto(i.COD_SUBSTITUIDO);
         itens.push_back(std::move(i));
     }
     si.Close();

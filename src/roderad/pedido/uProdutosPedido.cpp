@@ -77,8 +77,7 @@ TProdutoPedido TProdutosPedido::Ler() {
     } catch (const std::exception&) {
         r.emBalanco = true;
     }
-    r.estoqueAtual = p.GetEstoqueAtual();
-    r.estoqueReservado = p.GetEstoqueReservado();
+    p.GetEstoqueAtualEReservado(r.estoqueAtual, r.estoqueReservado);
     r.nestoqatual = p.GetNestoqatual();
     r.nestoqreserv = p.GetNestoqreserv();
     r.nestoquemin = p.GetNestoquemin();

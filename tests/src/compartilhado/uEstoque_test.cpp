@@ -723,3 +723,32 @@ TEST_F(EstoqueTest, StationsReservingAndMovingTheSameProductKeepStockConsistent)
         atual + reserv,
         kInicial + Real("select sum(nqtdemov) from movestoq where acodproduto = '900' and atipomov <> 'I'"));
 }
+
+// The current and reserved stock read together give what the two single reads
+// give, for both strategies: a sector row with values, with a Null current
+// stock (the reserved one may not be Null), and none at all.
+TEST_F(EstoqueTest, CurrentAndReservedTogetherMatchTheSingleReads) {
+    InserirProduto("320");
+    InserirEstoque("320", 1, 7.5, 2.25, false);
+    InserirEstoque("320", 1001, 3, 1.125, false);
+    InserirProduto("321");
+    InserirEstoque("321", 1, 0, 4, false);
+    ExecutarFora("update produtos_estoque set nestoqatual = null where acodproduto = '321'");
+    InserirProduto("322");  // no sector row
+    struct Caso {
+        const char* produto;
+        bool fiscalEFisico;
+        double atual, reservado;
+    };
+    for (const Caso& c : {Caso{"320", false, 7.5, 2.25}, Caso{"320", true, 3, 1.125}, Caso{"321", false, 0, 4},
+                          Caso{"322", false, 0, 0}, Caso{"322", true, 0, 0}}) {
+        SCOPED_TRACE(std::string(c.produto) + (c.fiscalEFisico ? " fiscal and physical" : " standard"));
+        Estacao s(c.fiscalEFisico);
+        double atual = -1, reservado = -1;
+        s.estoque->GetEstoqueAtualEReservado(c.produto, kEmpresa, atual, reservado);
+        EXPECT_DOUBLE_EQ(atual, c.atual);
+        EXPECT_DOUBLE_EQ(reservado, c.reservado);
+        EXPECT_EQ(atual, s.estoque->GetEstoqueAtual(c.produto, kEmpresa));
+        EXPECT_EQ(reservado, s.estoque->GetEstoqueReservado(c.produto, kEmpresa));
+    }
+}
