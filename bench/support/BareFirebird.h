@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -146,9 +147,29 @@ struct BareStmt {
 };
 
 // The floor of a fetch: sql prepared once on an attachment of its own (a
-// transaction with the server's default options); every iteration opens the
-// cursor, fetches every row into one buffer and reads each column in place.
-// Sets the "rows" counter and rows x iterations items processed.
+// transaction with the server's default options); every Round opens the
+// cursor, fetches every row into one buffer and reads each column in place,
+// adding the values to sum; it returns the row count.
+class BareFetch {
+public:
+    BareFetch(const std::string& database, const char* sql);
+    ~BareFetch();
+    BareFetch(const BareFetch&) = delete;
+    BareFetch& operator=(const BareFetch&) = delete;
+    std::int64_t Round(std::int64_t& sum);
+
+private:
+    BareConnection conn_;
+    Firebird::ITransaction* tra_ = nullptr;
+    Firebird::IStatement* stmt_ = nullptr;
+    Firebird::IMessageMetadata* meta_ = nullptr;
+    std::vector<unsigned> off_, nul_, type_;
+    std::vector<unsigned char> buf_;
+    std::string text_;
+};
+
+// BareFetch as a benchmark: one round per iteration. Sets the "rows" counter
+// and rows x iterations items processed.
 void BareFetchBenchmark(benchmark::State& state, const std::string& database, const char* sql, int rows);
 
 }  // namespace benchsupport
