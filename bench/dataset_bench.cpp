@@ -1,6 +1,6 @@
 // The dataset layer beside the bare Firebird OO API, same SQL, same run:
 //   Open_BareApi          the fetch alone: fetchNext into one buffer, every column read in place
-//                         and nothing kept (for reference)
+//                         (texts converted to UTF-8) and nothing kept (for reference)
 //   Open_BareStore        the floor of the dataset lines: the bare OO API fetching every row and
 //                         keeping it in memory, as a dataset must to scroll back (one block per
 //                         row carved from large chunks: null flags, values at their natural
@@ -60,37 +60,6 @@ struct Fixture {
 Fixture& fixture() {
     static Fixture f;
     return f;
-}
-
-// ISO8859-1 bytes appended as UTF-8: plain ASCII copied at once (eight bytes
-// checked at a time), else each byte written in place, those of 0x80 and
-// above as two.
-void AppendUtf8(std::string& out, const unsigned char* p, std::size_t n) {
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        if (w & 0x8080808080808080ull) break;
-    }
-    while (i < n && p[i] < 0x80) ++i;
-    if (i == n) {
-        out.append(reinterpret_cast<const char*>(p), n);
-        return;
-    }
-    const std::size_t start = out.size();
-    out.resize(start + i + 2 * (n - i));
-    char* q = out.data() + start;
-    std::memcpy(q, p, i);
-    q += i;
-    for (; i < n; ++i) {
-        if (p[i] < 0x80) {
-            *q++ = static_cast<char>(p[i]);
-        } else {
-            *q++ = static_cast<char>(0xC0 | (p[i] >> 6));
-            *q++ = static_cast<char>(0x80 | (p[i] & 0x3F));
-        }
-    }
-    out.resize(static_cast<std::size_t>(q - out.data()));
 }
 
 // Every row of a query kept in memory through the bare OO API, as a dataset
@@ -198,7 +167,7 @@ private:
                 p += 2;
             }
             if (c.latin1)
-                AppendUtf8(text_, p, n);
+                benchsupport::AppendUtf8(text_, p, n);
             else
                 text_.append(reinterpret_cast<const char*>(p), n);
             c.end = text_.size();

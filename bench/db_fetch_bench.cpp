@@ -1,13 +1,14 @@
 // Fetch of 100,000 rows of 10 columns: our statement layer beside the bare
 // Firebird OO API running the same SQL on the same database, in the same run.
-//   Fetch_BareApi       the floor: fetchNext into one buffer, columns read in place
+//   Fetch_BareApi       the floor: fetchNext into one buffer, columns read in place,
+//                       texts converted to UTF-8
 //   Fetch_Typed         db::Statement with the typed accessors (texts converted to UTF-8)
 //   Fetch_Variant       db::Statement::Value for every column (what a dataset stores)
 // After these, each statement line runs again interleaved with the floor
 // (RODERAD_BENCH_REPS rounds, 11 by default; which goes first alternates) and
 // prints the program's median beside the floor's with their ratio. The floor
-// keeps its texts as the server sends them: the statement's conversion of
-// texts to UTF-8 is counted against the program.
+// converts the texts from the connection's ISO8859_1 to UTF-8, as the
+// statement must (the program works in UTF-8).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

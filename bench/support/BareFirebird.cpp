@@ -54,10 +54,14 @@ BareFetch::BareFetch(const std::string& database, const char* sql) : conn_(datab
     off_.resize(cols);
     nul_.resize(cols);
     type_.resize(cols);
+    len_.resize(cols);
+    latin1_.resize(cols);
     for (unsigned i = 0; i < cols; ++i) {
         off_[i] = meta_->getOffset(&st, i);
         nul_[i] = meta_->getNullOffset(&st, i);
         type_[i] = meta_->getType(&st, i) & ~1u;
+        len_[i] = meta_->getLength(&st, i);
+        latin1_[i] = meta_->getCharSet(&st, i) != 1;  // 1: octets, kept as they are
     }
     buf_.resize(meta_->getMessageLength(&st));
 }
@@ -106,17 +110,23 @@ std::int64_t BareFetch::Round(std::int64_t& sum) {
                 case SQL_BOOLEAN:
                     sum += *p;
                     break;
-                case SQL_VARYING: {
-                    std::uint16_t l;
-                    std::memcpy(&l, p, 2);
-                    text_.assign(reinterpret_cast<const char*>(p + 2), l);
+                case SQL_VARYING:
+                case SQL_TEXT: {
+                    std::size_t n = len_[c];
+                    if (type_[c] == SQL_VARYING) {
+                        std::uint16_t l;
+                        std::memcpy(&l, p, 2);
+                        n = l;
+                        p += 2;
+                    }
+                    text_.clear();
+                    if (latin1_[c])
+                        AppendUtf8(text_, p, n);
+                    else
+                        text_.append(reinterpret_cast<const char*>(p), n);
                     sum += static_cast<std::int64_t>(text_.size());
                     break;
                 }
-                case SQL_TEXT:
-                    text_.assign(reinterpret_cast<const char*>(p), 10);
-                    sum += 10;
-                    break;
                 default:
                     break;
             }
