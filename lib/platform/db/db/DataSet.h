@@ -265,12 +265,13 @@ struct RowStore {
     void MergeRow(Row& r);
 };
 
-// Writes one record straight from typed values (the fetch path).
+// Writes one record straight from typed values (the fetch path): the fixed
+// values set, the texts in slot order appended to one buffer (Texts), each
+// text slot ended with EndText (a Null one too, with no bytes).
 class RecordBuilder {
 public:
     explicit RecordBuilder(const RecordLayout& layout);
     void Reset();
-    void SetNull(int i) { fixed_[4 + static_cast<std::size_t>(i >> 3)] |= static_cast<std::uint8_t>(1u << (i & 7)); }
     void SetI32(int i, std::int32_t v) { Put(i, &v, 4); }
     void SetI64(int i, std::int64_t v) { Put(i, &v, 8); }
     void SetF64(int i, double v) { Put(i, &v, 8); }
@@ -278,12 +279,6 @@ public:
         const std::uint8_t b = v ? 1 : 0;
         Put(i, &b, 1);
     }
-    std::string& StrBuf(int i);  // fill it; mark non-null with SetStr
-    void SetStr(int i) { NotNull(i); }
-    std::uint8_t* Finish(Arena& arena);
-
-    // Or the texts in slot order, appended to one buffer: after each text
-    // slot's bytes (none when Null) EndText marks where they end.
     std::string& Texts() { return texts_; }
     void EndText(int i, bool isNull) {
         if (!isNull) NotNull(i);
@@ -291,7 +286,7 @@ public:
         std::memcpy(fixed_.data() + layout_.offsets[static_cast<std::size_t>(i)], &end, 4);
     }
     // The record of the values set and the texts appended.
-    std::uint8_t* FinishTexts(Arena& arena);
+    std::uint8_t* Finish(Arena& arena);
 
 private:
     void NotNull(int i) { fixed_[4 + static_cast<std::size_t>(i >> 3)] &= static_cast<std::uint8_t>(~(1u << (i & 7))); }
@@ -303,7 +298,6 @@ private:
     const RecordLayout& layout_;
     std::vector<std::uint8_t> fixed_;
     std::vector<std::uint8_t> empty_;  // the fixed part with every field null
-    std::vector<std::string> strs_;
     std::string texts_;
 };
 

@@ -491,7 +491,7 @@ void TIBQuery::FetchRows() {
                 }
             }
             Row r;
-            r.cur = b.FinishTexts(store.arena);
+            r.cur = b.Finish(store.arena);
             r.id = store.NewId();
             store.rows.push_back(std::move(r));
         }
