@@ -382,6 +382,8 @@ void TIBQuery::FetchRows() {
                                                            t == ftDate || t == ftTime || t == ftDateTime);
     }
     const unsigned char* buf = st.RowBuffer();
+    // A query opened again mostly brings about as many rows as the last time.
+    store.rows.reserve(lastRows_);
     std::string texto;  // one text, when read through the statement
     detail::RecordBuilder b(layout);
     try {
@@ -502,6 +504,7 @@ void TIBQuery::FetchRows() {
     st.Close();
     // Every row is in: the room the list kept for more goes back.
     store.rows.shrink_to_fit();
+    lastRows_ = store.rows.size();
 }
 
 void TIBQuery::InternalClose() {
