@@ -17,8 +17,9 @@
 //                         update-record hook (statement built per row, guarded by old values)
 //
 // The machine is shared and noisy, so the paths run interleaved: every benchmark
-// iteration runs one round of each path in turn, and the summary prints each
-// path's median round beside the floor's median. Each path writes rows of its
+// iteration runs one round of each path in turn. The summary prints the three
+// bare forms' medians for information, then each program path's median beside
+// the floor's median with their ratio. Each path writes rows of its
 // own (a GRUPO of its own), so none updates rows whose old versions another
 // path has just left. Every round runs in a transaction of its own, started
 // just before it and committed right after (untimed): a transaction left open
@@ -49,6 +50,8 @@ namespace {
 
 constexpr int kRows = 1000;
 constexpr int kPaths = 6;
+// A round of any path must stay under this (ms).
+constexpr double kLimiteMs = 1000.0;
 const char* const kUpdateSql = "update B_BIZ set NOME = :NOME, VAL = :VAL where ID = :OLD_ID";
 const char* const kBareSql = "update B_BIZ set NOME = ?, VAL = ? where ID = ?";
 const char* const kBareBlock =
@@ -339,13 +342,19 @@ int main(int argc, char** argv) {
     if (p.empty()) return 0;
     // The floor: the faster bare form that needs no extra round trip.
     const double floor = std::min(benchsupport::MedianMean(p[0].ms), benchsupport::MedianMean(p[2].ms));
-    std::printf(
-        "\n%d row updates per round, %zu interleaved rounds per path; median ms per round "
-        "(ratio to the floor, the faster of the plain and block bare forms):\n",
-        kRows, p[0].ms.size());
-    for (const Path& path : p) {
-        const double m = benchsupport::MedianMean(path.ms);
-        std::printf("  %-22s %9.2f ms  x%.2f\n", path.name.c_str(), m, benchsupport::Ratio(m, floor));
+    std::printf("\n%d row updates per round, %zu interleaved rounds per path.\n", kRows, p[0].ms.size());
+    // The bare forms, for information: their medians only, the floor being the faster of
+    // the plain and block forms.
+    std::printf("bare forms (the floor is the faster of \"%s\" and \"%s\"): median ms per round\n", p[0].name.c_str(),
+                p[2].name.c_str());
+    for (std::size_t k = 0; k < 3; ++k)
+        std::printf("  %-22s %9.2f ms\n", p[k].name.c_str(), benchsupport::MedianMean(p[k].ms));
+    // The program's paths against the floor.
+    bool ok = true;
+    for (std::size_t k = 3; k < p.size(); ++k) {
+        char prefixo[64];
+        std::snprintf(prefixo, sizeof prefixo, "%-22s ", p[k].name.c_str());
+        ok = benchsupport::ReportBesideFloor(prefixo, benchsupport::MedianMean(p[k].ms), floor, kLimiteMs, 1.2) && ok;
     }
-    return 0;
+    return ok ? 0 : 2;
 }

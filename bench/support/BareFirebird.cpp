@@ -45,81 +45,106 @@ ITransaction* BareConnection::Start() {
     return att->startTransaction(&st, sizeof tpb, tpb);
 }
 
-void BareFetchBenchmark(benchmark::State& state, const std::string& database, const char* sql, int rowCount) {
-    BareConnection conn(database);
-    ThrowStatusWrapper& st = conn.st;
-    ITransaction* tra = conn.att->startTransaction(&st, 0, nullptr);
-    IStatement* stmt = conn.att->prepare(&st, tra, 0, sql, SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
-    IMessageMetadata* meta = stmt->getOutputMetadata(&st);
-    const unsigned cols = meta->getCount(&st);
-    std::vector<unsigned> off(cols), nul(cols), type(cols);
+BareFetch::BareFetch(const std::string& database, const char* sql) : conn_(database) {
+    ThrowStatusWrapper& st = conn_.st;
+    tra_ = conn_.att->startTransaction(&st, 0, nullptr);
+    stmt_ = conn_.att->prepare(&st, tra_, 0, sql, SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
+    meta_ = stmt_->getOutputMetadata(&st);
+    const unsigned cols = meta_->getCount(&st);
+    off_.resize(cols);
+    nul_.resize(cols);
+    type_.resize(cols);
+    len_.resize(cols);
+    latin1_.resize(cols);
     for (unsigned i = 0; i < cols; ++i) {
-        off[i] = meta->getOffset(&st, i);
-        nul[i] = meta->getNullOffset(&st, i);
-        type[i] = meta->getType(&st, i) & ~1u;
+        off_[i] = meta_->getOffset(&st, i);
+        nul_[i] = meta_->getNullOffset(&st, i);
+        type_[i] = meta_->getType(&st, i) & ~1u;
+        len_[i] = meta_->getLength(&st, i);
+        latin1_[i] = meta_->getCharSet(&st, i) != 1;  // 1: octets, kept as they are
     }
-    std::vector<unsigned char> buf(meta->getMessageLength(&st));
-    std::string text;
-    for (auto _ : state) {
-        IResultSet* rs = stmt->openCursor(&st, tra, nullptr, nullptr, meta, 0);
-        std::int64_t rows = 0, sum = 0;
-        while (rs->fetchNext(&st, buf.data()) == IStatus::RESULT_OK) {
-            ++rows;
-            for (unsigned c = 0; c < cols; ++c) {
-                if (*reinterpret_cast<short*>(&buf[nul[c]])) continue;
-                const unsigned char* p = &buf[off[c]];
-                switch (type[c]) {
-                    case SQL_LONG: {
-                        std::int32_t v;
-                        std::memcpy(&v, p, 4);
-                        sum += v;
-                        break;
-                    }
-                    case SQL_INT64: {
-                        std::int64_t v;
-                        std::memcpy(&v, p, 8);
-                        sum += v;
-                        break;
-                    }
-                    case SQL_DOUBLE: {
-                        double v;
-                        std::memcpy(&v, p, 8);
-                        sum += static_cast<std::int64_t>(v);
-                        break;
-                    }
-                    case SQL_TIMESTAMP: {
-                        std::int32_t v;
-                        std::memcpy(&v, p, 4);
-                        sum += v;
-                        break;
-                    }
-                    case SQL_BOOLEAN:
-                        sum += *p;
-                        break;
-                    case SQL_VARYING: {
+    buf_.resize(meta_->getMessageLength(&st));
+}
+
+BareFetch::~BareFetch() {
+    stmt_->free(&conn_.st);
+    meta_->release();
+    tra_->commit(&conn_.st);
+}
+
+std::int64_t BareFetch::Round(std::int64_t& sum) {
+    ThrowStatusWrapper& st = conn_.st;
+    const unsigned cols = static_cast<unsigned>(type_.size());
+    IResultSet* rs = stmt_->openCursor(&st, tra_, nullptr, nullptr, meta_, 0);
+    std::int64_t rows = 0;
+    while (rs->fetchNext(&st, buf_.data()) == IStatus::RESULT_OK) {
+        ++rows;
+        for (unsigned c = 0; c < cols; ++c) {
+            if (*reinterpret_cast<short*>(&buf_[nul_[c]])) continue;
+            const unsigned char* p = &buf_[off_[c]];
+            switch (type_[c]) {
+                case SQL_LONG: {
+                    std::int32_t v;
+                    std::memcpy(&v, p, 4);
+                    sum += v;
+                    break;
+                }
+                case SQL_INT64: {
+                    std::int64_t v;
+                    std::memcpy(&v, p, 8);
+                    sum += v;
+                    break;
+                }
+                case SQL_DOUBLE: {
+                    double v;
+                    std::memcpy(&v, p, 8);
+                    sum += static_cast<std::int64_t>(v);
+                    break;
+                }
+                case SQL_TIMESTAMP: {
+                    std::int32_t v;
+                    std::memcpy(&v, p, 4);
+                    sum += v;
+                    break;
+                }
+                case SQL_BOOLEAN:
+                    sum += *p;
+                    break;
+                case SQL_VARYING:
+                case SQL_TEXT: {
+                    std::size_t n = len_[c];
+                    if (type_[c] == SQL_VARYING) {
                         std::uint16_t l;
                         std::memcpy(&l, p, 2);
-                        text.assign(reinterpret_cast<const char*>(p + 2), l);
-                        sum += static_cast<std::int64_t>(text.size());
-                        break;
+                        n = l;
+                        p += 2;
                     }
-                    case SQL_TEXT:
-                        text.assign(reinterpret_cast<const char*>(p), 10);
-                        sum += 10;
-                        break;
-                    default:
-                        break;
+                    text_.clear();
+                    if (latin1_[c])
+                        AppendUtf8(text_, p, n);
+                    else
+                        text_.append(reinterpret_cast<const char*>(p), n);
+                    sum += static_cast<std::int64_t>(text_.size());
+                    break;
                 }
+                default:
+                    break;
             }
         }
-        rs->close(&st);
+    }
+    rs->close(&st);
+    return rows;
+}
+
+void BareFetchBenchmark(benchmark::State& state, const std::string& database, const char* sql, int rowCount) {
+    BareFetch bare(database, sql);
+    for (auto _ : state) {
+        std::int64_t sum = 0;
+        const std::int64_t rows = bare.Round(sum);
         benchmark::DoNotOptimize(sum);
         state.counters["rows"] = static_cast<double>(rows);
     }
     state.SetItemsProcessed(state.iterations() * rowCount);
-    stmt->free(&st);
-    meta->release();
-    tra->commit(&st);
 }
 
 }  // namespace benchsupport

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -18,6 +19,37 @@ class State;
 }
 
 namespace benchsupport {
+
+// ISO8859-1 bytes appended as UTF-8: plain ASCII copied at once (eight bytes
+// checked at a time), else each byte written in place, those of 0x80 and
+// above as two.
+inline void AppendUtf8(std::string& out, const unsigned char* p, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if (w & 0x8080808080808080ull) break;
+    }
+    while (i < n && p[i] < 0x80) ++i;
+    if (i == n) {
+        out.append(reinterpret_cast<const char*>(p), n);
+        return;
+    }
+    const std::size_t start = out.size();
+    out.resize(start + i + 2 * (n - i));
+    char* q = out.data() + start;
+    std::memcpy(q, p, i);
+    q += i;
+    for (; i < n; ++i) {
+        if (p[i] < 0x80) {
+            *q++ = static_cast<char>(p[i]);
+        } else {
+            *q++ = static_cast<char>(0xC0 | (p[i] >> 6));
+            *q++ = static_cast<char>(0x80 | (p[i] & 0x3F));
+        }
+    }
+    out.resize(static_cast<std::size_t>(q - out.data()));
+}
 
 // One attachment through the bare client API. tra is the connection's own
 // transaction once Begin() has started it; it is rolled back on destruction.
@@ -146,9 +178,31 @@ struct BareStmt {
 };
 
 // The floor of a fetch: sql prepared once on an attachment of its own (a
-// transaction with the server's default options); every iteration opens the
-// cursor, fetches every row into one buffer and reads each column in place.
-// Sets the "rows" counter and rows x iterations items processed.
+// transaction with the server's default options); every Round opens the
+// cursor, fetches every row into one buffer and reads each column in place
+// (texts into one string, converted from ISO8859-1 to UTF-8 as the program
+// must hand them out), adding the values to sum; it returns the row count.
+class BareFetch {
+public:
+    BareFetch(const std::string& database, const char* sql);
+    ~BareFetch();
+    BareFetch(const BareFetch&) = delete;
+    BareFetch& operator=(const BareFetch&) = delete;
+    std::int64_t Round(std::int64_t& sum);
+
+private:
+    BareConnection conn_;
+    Firebird::ITransaction* tra_ = nullptr;
+    Firebird::IStatement* stmt_ = nullptr;
+    Firebird::IMessageMetadata* meta_ = nullptr;
+    std::vector<unsigned> off_, nul_, type_, len_;
+    std::vector<bool> latin1_;
+    std::vector<unsigned char> buf_;
+    std::string text_;
+};
+
+// BareFetch as a benchmark: one round per iteration. Sets the "rows" counter
+// and rows x iterations items processed.
 void BareFetchBenchmark(benchmark::State& state, const std::string& database, const char* sql, int rows);
 
 }  // namespace benchsupport

@@ -97,7 +97,9 @@ struct TDataPacket::Props {
 
 // ======================= TDeltaDataSet =======================
 
-TDeltaDataSet::TDeltaDataSet(std::string name) : TDataSet(std::move(name)) {}
+TDeltaDataSet::TDeltaDataSet(std::string name) : TDataSet(std::move(name)) {
+    storedReads_ = false;  // its values are the delta's own (GetFieldData)
+}
 
 void TDeltaDataSet::Prepare(const std::vector<TFieldDef>& defs, const TDataSet* model) {
     Close();

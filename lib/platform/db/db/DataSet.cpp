@@ -158,7 +158,6 @@ std::uint32_t SlotBytes(Slot s) {
     }
 }
 inline void SetBit(std::uint8_t* rec, int i) { rec[4 + (i >> 3)] |= static_cast<std::uint8_t>(1u << (i & 7)); }
-inline void ClearBit(std::uint8_t* rec, int i) { rec[4 + (i >> 3)] &= static_cast<std::uint8_t>(~(1u << (i & 7))); }
 }  // namespace
 
 RecordLayout RecordLayout::Build(const std::vector<TFieldType>& types) {
@@ -445,57 +444,23 @@ void RowStore::CancelChanges() {
 }
 
 RecordBuilder::RecordBuilder(const RecordLayout& layout)
-    : layout_(layout), fixed_(layout.fixedEnd), strs_(static_cast<std::size_t>(layout.Count())) {
+    : layout_(layout), fixed_(layout.fixedEnd), empty_(layout.fixedEnd, 0) {
+    for (int i = 0; i < layout_.Count(); ++i) SetBit(empty_.data(), i);
     Reset();
 }
 
 void RecordBuilder::Reset() {
-    std::memset(fixed_.data(), 0, fixed_.size());
-    for (int i = 0; i < layout_.Count(); ++i)
-        fixed_[4 + static_cast<std::size_t>(i >> 3)] |= static_cast<std::uint8_t>(1u << (i & 7));
+    std::memcpy(fixed_.data(), empty_.data(), fixed_.size());
+    texts_.clear();
 }
-
-void RecordBuilder::SetNull(int i) { SetBit(fixed_.data(), i); }
-void RecordBuilder::SetI32(int i, std::int32_t v) {
-    ClearBit(fixed_.data(), i);
-    std::memcpy(fixed_.data() + layout_.offsets[static_cast<std::size_t>(i)], &v, 4);
-}
-void RecordBuilder::SetI64(int i, std::int64_t v) {
-    ClearBit(fixed_.data(), i);
-    std::memcpy(fixed_.data() + layout_.offsets[static_cast<std::size_t>(i)], &v, 8);
-}
-void RecordBuilder::SetF64(int i, double v) {
-    ClearBit(fixed_.data(), i);
-    std::memcpy(fixed_.data() + layout_.offsets[static_cast<std::size_t>(i)], &v, 8);
-}
-void RecordBuilder::SetBool(int i, bool v) {
-    ClearBit(fixed_.data(), i);
-    fixed_[layout_.offsets[static_cast<std::size_t>(i)]] = v ? 1 : 0;
-}
-std::string& RecordBuilder::StrBuf(int i) { return strs_[static_cast<std::size_t>(i)]; }
-void RecordBuilder::SetStr(int i) { ClearBit(fixed_.data(), i); }
 
 std::uint8_t* RecordBuilder::Finish(Arena& arena) {
-    const int n = layout_.Count();
-    std::size_t text = 0;
-    for (int i = 0; i < n; ++i)
-        if (layout_.tipos[static_cast<std::size_t>(i)] == Slot::Str && !layout_.IsNull(fixed_.data(), i))
-            text += strs_[static_cast<std::size_t>(i)].size();
-    const std::size_t size = layout_.fixedEnd + text;
+    const std::size_t size = layout_.fixedEnd + texts_.size();
     std::uint8_t* rec = arena.Alloc(size);
     std::memcpy(rec, fixed_.data(), layout_.fixedEnd);
     const std::uint32_t s32 = static_cast<std::uint32_t>(size);
     std::memcpy(rec, &s32, 4);
-    std::uint32_t pos = layout_.fixedEnd;
-    for (int i = 0; i < n; ++i) {
-        if (layout_.tipos[static_cast<std::size_t>(i)] != Slot::Str) continue;
-        if (!layout_.IsNull(fixed_.data(), i)) {
-            const std::string& s = strs_[static_cast<std::size_t>(i)];
-            std::memcpy(rec + pos, s.data(), s.size());
-            pos += static_cast<std::uint32_t>(s.size());
-        }
-        std::memcpy(rec + layout_.offsets[static_cast<std::size_t>(i)], &pos, 4);
-    }
+    std::memcpy(rec + layout_.fixedEnd, texts_.data(), texts_.size());
     return rec;
 }
 
@@ -1004,7 +969,22 @@ int TDataSet::MoveBy(int distance) {
     return moved;
 }
 
-void TDataSet::Next() { MoveBy(1); }
+void TDataSet::Next() {
+    // Browsing with nothing to tell (no controls, scroll events nor filter):
+    // the step MoveBy(1) would take, without its checks and notices.
+    if (state_ == dsBrowse && !editing_ && !eof_ && links_.empty() && !BeforeScroll && !AfterScroll &&
+        !(filtered_ && OnFilterRecord) && store_) {
+        bof_ = false;
+        if (cur_ + 1 < static_cast<int>(store_->rows.size()))
+            ++cur_;
+        else
+            eof_ = true;
+        if (cur_ < 0) bof_ = eof_ = true;
+        calcValid_ = false;
+        return;
+    }
+    MoveBy(1);
+}
 void TDataSet::Prior() { MoveBy(-1); }
 
 int TDataSet::RecNo() const {

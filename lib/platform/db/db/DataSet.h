@@ -187,7 +187,8 @@ enum class Slot : std::uint8_t { I32, I64, F64, Cur, Bool, Str, None };
 struct RecordLayout {
     std::vector<Slot> tipos;  // how each field is stored
     std::vector<std::uint32_t> offsets;
-    std::vector<int> prevStr;  // previous text slot, -1 for the first
+    std::vector<int> prevStr;   // previous text slot, -1 for the first
+    std::vector<int> strSlots;  // the text slots in order
     std::uint32_t nullBytes = 0;
     std::uint32_t fixedEnd = 0;  // start of the text area
     int lastStr = -1;
@@ -201,6 +202,13 @@ struct RecordLayout {
         return s;
     }
     bool IsNull(const std::uint8_t* rec, int i) const { return (rec[4 + (i >> 3)] >> (i & 7)) & 1; }
+    // The value in a fixed slot of type T.
+    template <typename T>
+    T Fixed(const std::uint8_t* rec, int i) const {
+        T v;
+        std::memcpy(&v, rec + offsets[static_cast<std::size_t>(i)], sizeof v);
+        return v;
+    }
     std::string_view Str(const std::uint8_t* rec, int i) const;
     rtl::Variant Get(const std::uint8_t* rec, int i) const;
 };
@@ -257,24 +265,40 @@ struct RowStore {
     void MergeRow(Row& r);
 };
 
-// Writes one record straight from typed values (the fetch path).
+// Writes one record straight from typed values (the fetch path): the fixed
+// values set, the texts in slot order appended to one buffer (Texts), each
+// text slot ended with EndText (a Null one too, with no bytes).
 class RecordBuilder {
 public:
     explicit RecordBuilder(const RecordLayout& layout);
     void Reset();
-    void SetNull(int i);
-    void SetI32(int i, std::int32_t v);
-    void SetI64(int i, std::int64_t v);
-    void SetF64(int i, double v);
-    void SetBool(int i, bool v);
-    std::string& StrBuf(int i);  // fill it; mark non-null with SetStr
-    void SetStr(int i);
+    void SetI32(int i, std::int32_t v) { Put(i, &v, 4); }
+    void SetI64(int i, std::int64_t v) { Put(i, &v, 8); }
+    void SetF64(int i, double v) { Put(i, &v, 8); }
+    void SetBool(int i, bool v) {
+        const std::uint8_t b = v ? 1 : 0;
+        Put(i, &b, 1);
+    }
+    std::string& Texts() { return texts_; }
+    void EndText(int i, bool isNull) {
+        if (!isNull) NotNull(i);
+        const auto end = static_cast<std::uint32_t>(layout_.fixedEnd + texts_.size());
+        std::memcpy(fixed_.data() + layout_.offsets[static_cast<std::size_t>(i)], &end, 4);
+    }
+    // The record of the values set and the texts appended.
     std::uint8_t* Finish(Arena& arena);
 
 private:
+    void NotNull(int i) { fixed_[4 + static_cast<std::size_t>(i >> 3)] &= static_cast<std::uint8_t>(~(1u << (i & 7))); }
+    void Put(int i, const void* v, std::size_t n) {
+        NotNull(i);
+        std::memcpy(fixed_.data() + layout_.offsets[static_cast<std::size_t>(i)], v, n);
+    }
+
     const RecordLayout& layout_;
     std::vector<std::uint8_t> fixed_;
-    std::vector<std::string> strs_;
+    std::vector<std::uint8_t> empty_;  // the fixed part with every field null
+    std::string texts_;
 };
 
 }  // namespace detail
@@ -400,6 +424,7 @@ public:
     std::string PeekDisplayText(int recIndex, const TField& field);
 
     // --- used by fields and the rest of the layer ---
+    // A subclass that overrides GetFieldData clears storedReads_ (see StoredRecord).
     virtual rtl::Variant GetFieldData(const TField& field) const;
     virtual void SetFieldData(TField& field, const rtl::Variant& value);
     virtual rtl::Variant GetOldFieldData(const TField& field) const;
@@ -412,6 +437,24 @@ public:
     void FieldChanged(TField& field);
     // The row store (client datasets share it with nested fields).
     const detail::RowStorePtr& Store() const { return store_; }
+    // The stored record the data field in slot no reads at this moment, with
+    // its layout; null when the value comes another way (the record being
+    // edited or inserted, a subclass's own values, no current record): then
+    // GetFieldData gives it. Lets fields read their typed values in place.
+    const std::uint8_t* StoredRecord(int no, const detail::RecordLayout*& layout) const {
+        if (!storedReads_ || no < 0 || !store_) return nullptr;
+        const detail::Row* row;
+        if (override_)
+            row = override_;
+        else if (peekRow_ >= 0)
+            row = &store_->rows[static_cast<std::size_t>(peekRow_)];
+        else if (editing_ || cur_ < 0 || cur_ >= static_cast<int>(store_->rows.size()))
+            return nullptr;
+        else
+            row = &store_->rows[static_cast<std::size_t>(cur_)];
+        layout = store_->layout.get();
+        return row->cur;
+    }
     // Nested rows of the current record for a nested field (created when missing).
     detail::RowStorePtr NestedStore(const TField& nestedField);
     // Fields in the dataset's stored order (data fields only).
@@ -510,6 +553,9 @@ protected:
 
     std::string name_;
     std::vector<TFieldDef> fieldDefs_;
+    // False in a subclass whose GetFieldData does not read the row store as
+    // this class's does: its fields then always ask GetFieldData.
+    bool storedReads_ = true;
 
 private:
     friend class TField;

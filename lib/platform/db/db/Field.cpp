@@ -315,7 +315,23 @@ void TField::Validate(const Variant& v) {
     OnValidate(*this);
 }
 
-std::string TField::AsString() const { return ValueToString(Value()); }
+// The stored record this field's value is read from in place, with its
+// layout; null when it must come through Value().
+const std::uint8_t* TField::StoredRecord(const detail::RecordLayout*& layout) const {
+    if (validating_ || fieldKind_ != fkData) return nullptr;
+    return dataSet_->StoredRecord(fieldNo_, layout);
+}
+
+std::string TField::AsString() const {
+    const detail::RecordLayout* l = nullptr;
+    if (const std::uint8_t* rec = StoredRecord(l);
+        rec && l->tipos[static_cast<std::size_t>(fieldNo_)] == detail::Slot::Str &&
+        (dataType_ == ftString || dataType_ == ftFixedChar || dataType_ == ftMemo || dataType_ == ftBlob)) {
+        if (l->IsNull(rec, fieldNo_)) return {};
+        return std::string(l->Str(rec, fieldNo_));
+    }
+    return ValueToString(Value());
+}
 
 void TField::SetAsString(const std::string& v) {
     if (v.empty() && !IsStringType(dataType_) && dataType_ != ftBlob) {
@@ -326,6 +342,10 @@ void TField::SetAsString(const std::string& v) {
 }
 
 int TField::AsInteger() const {
+    const detail::RecordLayout* l = nullptr;
+    if (const std::uint8_t* rec = StoredRecord(l);
+        rec && l->tipos[static_cast<std::size_t>(fieldNo_)] == detail::Slot::I32)
+        return l->IsNull(rec, fieldNo_) ? 0 : l->Fixed<std::int32_t>(rec, fieldNo_);
     Variant v = Value();
     if (v.IsNull() || v.IsEmpty()) return 0;
     if (v.Type() == VarType::String) {
@@ -338,6 +358,12 @@ int TField::AsInteger() const {
 void TField::SetAsInteger(int v) { SetValue(Variant(v)); }
 
 std::int64_t TField::AsInt64() const {
+    const detail::RecordLayout* l = nullptr;
+    if (const std::uint8_t* rec = StoredRecord(l)) {
+        const detail::Slot t = l->tipos[static_cast<std::size_t>(fieldNo_)];
+        if (t == detail::Slot::I64) return l->IsNull(rec, fieldNo_) ? 0 : l->Fixed<std::int64_t>(rec, fieldNo_);
+        if (t == detail::Slot::I32) return l->IsNull(rec, fieldNo_) ? 0 : l->Fixed<std::int32_t>(rec, fieldNo_);
+    }
     Variant v = Value();
     if (v.IsNull() || v.IsEmpty()) return 0;
     if (v.Type() == VarType::String) {
@@ -350,6 +376,10 @@ std::int64_t TField::AsInt64() const {
 void TField::SetAsInt64(std::int64_t v) { SetValue(Variant(v)); }
 
 double TField::AsFloat() const {
+    const detail::RecordLayout* l = nullptr;
+    if (const std::uint8_t* rec = StoredRecord(l);
+        rec && l->tipos[static_cast<std::size_t>(fieldNo_)] == detail::Slot::F64)
+        return l->IsNull(rec, fieldNo_) ? 0.0 : l->Fixed<double>(rec, fieldNo_);
     Variant v = Value();
     if (v.IsNull() || v.IsEmpty()) return 0.0;
     if (v.Type() == VarType::String) {
@@ -362,6 +392,11 @@ double TField::AsFloat() const {
 void TField::SetAsFloat(double v) { SetValue(Variant(v)); }
 
 rtl::Currency TField::AsCurrency() const {
+    const detail::RecordLayout* l = nullptr;
+    if (const std::uint8_t* rec = StoredRecord(l);
+        rec && l->tipos[static_cast<std::size_t>(fieldNo_)] == detail::Slot::Cur)
+        return l->IsNull(rec, fieldNo_) ? rtl::Currency{}
+                                        : rtl::Currency::FromRaw(l->Fixed<std::int64_t>(rec, fieldNo_));
     Variant v = Value();
     if (v.IsNull() || v.IsEmpty()) return {};
     if (v.Type() == VarType::String) {
@@ -374,6 +409,10 @@ rtl::Currency TField::AsCurrency() const {
 void TField::SetAsCurrency(rtl::Currency v) { SetValue(Variant(v)); }
 
 rtl::TDateTime TField::AsDateTime() const {
+    const detail::RecordLayout* l = nullptr;
+    if (const std::uint8_t* rec = StoredRecord(l);
+        rec && l->tipos[static_cast<std::size_t>(fieldNo_)] == detail::Slot::F64)
+        return l->IsNull(rec, fieldNo_) ? 0.0 : l->Fixed<double>(rec, fieldNo_);
     Variant v = Value();
     if (v.IsNull() || v.IsEmpty()) return 0.0;
     return v.AsDateTime();
@@ -381,6 +420,10 @@ rtl::TDateTime TField::AsDateTime() const {
 void TField::SetAsDateTime(rtl::TDateTime v) { SetValue(Variant::FromDate(v)); }
 
 bool TField::AsBoolean() const {
+    const detail::RecordLayout* l = nullptr;
+    if (const std::uint8_t* rec = StoredRecord(l);
+        rec && l->tipos[static_cast<std::size_t>(fieldNo_)] == detail::Slot::Bool)
+        return !l->IsNull(rec, fieldNo_) && l->Fixed<std::uint8_t>(rec, fieldNo_) != 0;
     Variant v = Value();
     if (v.IsNull() || v.IsEmpty()) return false;
     if (v.Type() == VarType::String) return Coerce(v).AsBoolean();

@@ -16,6 +16,9 @@
 namespace db {
 
 class TDataSet;
+namespace detail {
+struct RecordLayout;
+}
 
 enum TFieldType {
     ftUnknown,
@@ -196,6 +199,7 @@ public:
 
 private:
     std::string FormatDisplay(const rtl::Variant& v, bool display) const;
+    const std::uint8_t* StoredRecord(const detail::RecordLayout*& layout) const;
 
     TDataSet* dataSet_;
     std::string fieldName_;

@@ -342,6 +342,20 @@ public:
     // The blob's contents: text blobs as UTF-8, binary ones raw ("" for Null).
     std::string ReadBlob(int col) const;
 
+    // For a reader that decodes whole rows itself (a dataset filling its
+    // records): where a column lies in the buffer each Fetch fills, and that
+    // buffer (the same one until the statement is prepared again).
+    struct RawColumn {
+        unsigned sqlType = 0;  // SQL_xxx, null flag removed
+        int scale = 0;
+        unsigned length = 0;  // bytes of the value (CHAR/VARCHAR: declared bytes)
+        unsigned charSet = 0;
+        unsigned offset = 0;
+        unsigned nullOffset = 0;  // a short, non-zero for Null
+    };
+    RawColumn Raw(int col) const;
+    const unsigned char* RowBuffer() const;
+
     struct Impl;
     Impl& impl() const { return *impl_; }
 

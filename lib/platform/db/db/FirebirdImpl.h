@@ -125,10 +125,12 @@ struct Statement::Impl {
     void bindDatabase(Database* d);
 
     const fb::Slot& out(int col) const {
-        if (col < 0 || static_cast<std::size_t>(col) >= outSlots.size())
-            throw EClientError("Índice de coluna fora dos limites: " + std::to_string(col));
+        if (col < 0 || static_cast<std::size_t>(col) >= outSlots.size()) [[unlikely]]
+            badColumn(col);
         return outSlots[col];
     }
+    // Raises "Índice de coluna fora dos limites" (kept out of line, so that out() inlines).
+    [[noreturn]] static void badColumn(int col);
     bool isNull(const fb::Slot& s) const { return *reinterpret_cast<const short*>(outBuf.data() + s.nullOffset) != 0; }
     const unsigned char* data(const fb::Slot& s) const { return outBuf.data() + s.offset; }
     std::int64_t rawInt(const fb::Slot& s) const {

@@ -672,7 +672,18 @@ int Statement::ColumnIndex(std::string_view alias) {
     return i;
 }
 
+void Statement::Impl::badColumn(int col) {
+    throw EClientError("Índice de coluna fora dos limites: " + std::to_string(col));
+}
+
 bool Statement::IsNull(int col) const { return impl_->isNull(impl_->out(col)); }
+
+Statement::RawColumn Statement::Raw(int col) const {
+    const Slot& s = impl_->out(col);
+    return {s.type, s.scale, s.length, s.charSet, s.offset, s.nullOffset};
+}
+
+const unsigned char* Statement::RowBuffer() const { return impl_->outBuf.data(); }
 
 rtl::Variant Statement::Value(int col) const {
     const Impl& m = *impl_;

@@ -1,6 +1,7 @@
 #include "db/FirebirdText.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace db::fb {
 
@@ -10,18 +11,35 @@ constexpr std::int64_t kTicksPerDay = 864000000;  // ISC_TIME units (1/10000 s) 
 }  // namespace
 
 void appendLatin1(std::string& out, const unsigned char* p, std::size_t n) {
+    // Plain ASCII, the usual text, is copied at once: eight bytes are checked at a time.
     std::size_t i = 0;
-    // Fast path: plain ASCII runs are copied as they are.
-    while (i < n) {
-        std::size_t j = i;
-        while (j < n && p[j] < 0x80) ++j;
-        if (j > i) out.append(reinterpret_cast<const char*>(p + i), j - i);
-        if (j >= n) break;
-        unsigned char c = p[j];
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        i = j + 1;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if (w & 0x8080808080808080ull) break;
     }
+    while (i < n && p[i] < 0x80) ++i;
+    if (i == n) {
+        out.append(reinterpret_cast<const char*>(p), n);
+        return;
+    }
+    // Otherwise the ASCII head as it is, then each byte written in place:
+    // those of 0x80 and above become two.
+    const std::size_t start = out.size();
+    out.resize(start + i + 2 * (n - i));
+    char* q = out.data() + start;
+    std::memcpy(q, p, i);
+    q += i;
+    for (; i < n; ++i) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            *q++ = static_cast<char>(c);
+        } else {
+            *q++ = static_cast<char>(0xC0 | (c >> 6));
+            *q++ = static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    out.resize(static_cast<std::size_t>(q - out.data()));
 }
 
 rtl::TDateTime fromIsc(std::int32_t date, std::uint32_t time) {

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <unordered_set>
 
+#include <firebird/Interface.h>
+
+#include "db/FirebirdText.h"
 #include "rtl/StrUtils.h"
 
 namespace db {
@@ -296,6 +300,74 @@ void TIBQuery::InternalOpen() {
     FetchRows();
 }
 
+namespace {
+
+// How FetchRows moves one column into its record slot: straight from the
+// fetch buffer for the column types that match their slot as they are, else
+// through the statement's typed accessors (persistent fields of another type).
+enum class Leitura : std::uint8_t {
+    I16,        // SMALLINT into an integer slot
+    I32,        // INTEGER into an integer slot
+    I64,        // BIGINT into an integer slot
+    Escalado,   // a scaled integer (scale -4..0) into a currency slot
+    Double,     // DOUBLE PRECISION into a float slot
+    Timestamp,  // TIMESTAMP into a date slot
+    Booleano,   // BOOLEAN into a boolean slot
+    Varchar,    // VARCHAR into a text slot
+    Char,       // CHAR into a text slot
+    Acessor,    // anything else
+};
+
+struct ColunaLida {
+    Leitura como = Leitura::Acessor;
+    detail::Slot slot = detail::Slot::None;
+    bool data = false;    // a date field (its float slot holds a TDateTime)
+    bool latin1 = false;  // a text to convert to UTF-8
+    unsigned offset = 0, nullOffset = 0, length = 0;
+    std::int64_t mult = 1;  // Escalado: to ten-thousandths
+};
+
+ColunaLida PlanoDaColuna(const Statement::RawColumn& c, detail::Slot slot, bool data) {
+    ColunaLida p;
+    p.slot = slot;
+    p.data = data;
+    p.offset = c.offset;
+    p.nullOffset = c.nullOffset;
+    p.length = c.length;
+    p.latin1 = c.charSet != fb::kCharSetOctets;
+    const bool inteiro = c.sqlType == SQL_SHORT || c.sqlType == SQL_LONG || c.sqlType == SQL_INT64;
+    switch (slot) {
+        case detail::Slot::I32:
+        case detail::Slot::I64:
+            if (inteiro && c.scale == 0)
+                p.como = c.sqlType == SQL_SHORT ? Leitura::I16 : c.sqlType == SQL_LONG ? Leitura::I32 : Leitura::I64;
+            if (slot == detail::Slot::I32 && c.sqlType == SQL_INT64) p.como = Leitura::Acessor;
+            break;
+        case detail::Slot::Cur:
+            if (inteiro && c.scale <= 0 && c.scale >= -4) {
+                p.como = Leitura::Escalado;
+                p.mult = fb::kPow10[4 + c.scale];
+            }
+            break;
+        case detail::Slot::F64:
+            if (!data && c.sqlType == SQL_DOUBLE) p.como = Leitura::Double;
+            if (data && c.sqlType == SQL_TIMESTAMP) p.como = Leitura::Timestamp;
+            break;
+        case detail::Slot::Bool:
+            if (c.sqlType == SQL_BOOLEAN) p.como = Leitura::Booleano;
+            break;
+        case detail::Slot::Str:
+            if (c.sqlType == SQL_VARYING) p.como = Leitura::Varchar;
+            if (c.sqlType == SQL_TEXT) p.como = Leitura::Char;
+            break;
+        default:
+            break;
+    }
+    return p;
+}
+
+}  // namespace
+
 void TIBQuery::FetchRows() {
     Statement& st = Stmt();
     BindParams(st);
@@ -303,39 +375,120 @@ void TIBQuery::FetchRows() {
     RowStore& store = *Store();
     const detail::RecordLayout& layout = *store.layout;
     const int n = layout.Count();
-    std::vector<detail::Slot> slots(layout.tipos);
-    std::vector<bool> isDate(static_cast<std::size_t>(n), false);
+    std::vector<ColunaLida> plano(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-        TFieldType t = DataFields()[static_cast<std::size_t>(i)]->DataType();
-        isDate[static_cast<std::size_t>(i)] = t == ftDate || t == ftTime || t == ftDateTime;
+        const TFieldType t = DataFields()[static_cast<std::size_t>(i)]->DataType();
+        plano[static_cast<std::size_t>(i)] = PlanoDaColuna(st.Raw(i), layout.tipos[static_cast<std::size_t>(i)],
+                                                           t == ftDate || t == ftTime || t == ftDateTime);
     }
+    const unsigned char* buf = st.RowBuffer();
+    // A query opened again mostly brings about as many rows as the last time.
+    store.rows.reserve(lastRows_);
+    std::string texto;  // one text, when read through the statement
     detail::RecordBuilder b(layout);
     try {
         while (st.Fetch()) {
             b.Reset();
+            std::string& textos = b.Texts();
             for (int i = 0; i < n; ++i) {
-                if (st.IsNull(i)) continue;
-                switch (slots[static_cast<std::size_t>(i)]) {
-                    case detail::Slot::I32:
-                        b.SetI32(i, static_cast<std::int32_t>(st.AsInt64(i)));
+                const ColunaLida& c = plano[static_cast<std::size_t>(i)];
+                const bool nulo = *reinterpret_cast<const short*>(buf + c.nullOffset) != 0;
+                if (c.slot == detail::Slot::Str) {
+                    if (!nulo) {
+                        const unsigned char* p = buf + c.offset;
+                        std::size_t len = c.length;
+                        if (c.como == Leitura::Varchar) {
+                            std::uint16_t l;
+                            std::memcpy(&l, p, 2);
+                            len = l;
+                            p += 2;
+                        }
+                        if (c.como == Leitura::Acessor) {
+                            st.ReadString(i, texto);
+                            textos += texto;
+                        } else if (c.latin1) {
+                            fb::appendLatin1(textos, p, len);
+                        } else {
+                            textos.append(reinterpret_cast<const char*>(p), len);
+                        }
+                    }
+                    b.EndText(i, nulo);
+                    continue;
+                }
+                if (nulo) continue;
+                const unsigned char* p = buf + c.offset;
+                switch (c.como) {
+                    case Leitura::I16: {
+                        std::int16_t v;
+                        std::memcpy(&v, p, 2);
+                        c.slot == detail::Slot::I32 ? b.SetI32(i, v) : b.SetI64(i, v);
                         break;
-                    case detail::Slot::I64:
-                        b.SetI64(i, st.AsInt64(i));
+                    }
+                    case Leitura::I32: {
+                        std::int32_t v;
+                        std::memcpy(&v, p, 4);
+                        c.slot == detail::Slot::I32 ? b.SetI32(i, v) : b.SetI64(i, v);
                         break;
-                    case detail::Slot::F64:
-                        b.SetF64(i, isDate[static_cast<std::size_t>(i)] ? st.AsDateTime(i) : st.AsDouble(i));
+                    }
+                    case Leitura::I64: {
+                        std::int64_t v;
+                        std::memcpy(&v, p, 8);
+                        b.SetI64(i, v);
                         break;
-                    case detail::Slot::Cur:
-                        b.SetI64(i, st.AsCurrency(i).raw);
+                    }
+                    case Leitura::Escalado: {
+                        std::int64_t v = 0;
+                        if (c.length == 2) {
+                            std::int16_t x;
+                            std::memcpy(&x, p, 2);
+                            v = x;
+                        } else if (c.length == 4) {
+                            std::int32_t x;
+                            std::memcpy(&x, p, 4);
+                            v = x;
+                        } else {
+                            std::memcpy(&v, p, 8);
+                        }
+                        b.SetI64(i, v * c.mult);
                         break;
-                    case detail::Slot::Bool:
-                        b.SetBool(i, st.AsBoolean(i));
+                    }
+                    case Leitura::Double: {
+                        double v;
+                        std::memcpy(&v, p, 8);
+                        b.SetF64(i, v);
                         break;
-                    case detail::Slot::Str:
-                        st.ReadString(i, b.StrBuf(i));
-                        b.SetStr(i);
+                    }
+                    case Leitura::Timestamp: {
+                        std::int32_t d;
+                        std::uint32_t t;
+                        std::memcpy(&d, p, 4);
+                        std::memcpy(&t, p + 4, 4);
+                        b.SetF64(i, fb::fromIsc(d, t));
+                        break;
+                    }
+                    case Leitura::Booleano:
+                        b.SetBool(i, *p != 0);
                         break;
                     default:
+                        switch (c.slot) {
+                            case detail::Slot::I32:
+                                b.SetI32(i, static_cast<std::int32_t>(st.AsInt64(i)));
+                                break;
+                            case detail::Slot::I64:
+                                b.SetI64(i, st.AsInt64(i));
+                                break;
+                            case detail::Slot::F64:
+                                b.SetF64(i, c.data ? st.AsDateTime(i) : st.AsDouble(i));
+                                break;
+                            case detail::Slot::Cur:
+                                b.SetI64(i, st.AsCurrency(i).raw);
+                                break;
+                            case detail::Slot::Bool:
+                                b.SetBool(i, st.AsBoolean(i));
+                                break;
+                            default:
+                                break;
+                        }
                         break;
                 }
             }
@@ -349,6 +502,9 @@ void TIBQuery::FetchRows() {
         throw;
     }
     st.Close();
+    // Every row is in: the room the list kept for more goes back.
+    store.rows.shrink_to_fit();
+    lastRows_ = store.rows.size();
 }
 
 void TIBQuery::InternalClose() {

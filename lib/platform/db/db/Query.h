@@ -140,6 +140,7 @@ private:
     std::unique_ptr<Statement> stmt_;
     bool executed_ = false;                // the statement's last run was ExecSQL
     std::uint64_t defsSerial_ = 0;         // the preparation the field definitions came from
+    std::size_t lastRows_ = 0;             // rows the last fetch brought: room kept for the next
     std::vector<ColumnInfo> defsColumns_;  // the columns the field definitions were made from
     bool cachedUpdates_ = false;
     TIBUpdateSQL* updateObject_ = nullptr;

@@ -224,6 +224,74 @@ TEST_F(QueryTest, OpenReadsEveryRowWithTypedFields) {
     EXPECT_EQ(q.FieldByName("ID").AsInteger(), 3);
 }
 
+// Typed reads give what the record shown holds: the stored row (Nulls as 0,
+// "" or false), the edit buffer while editing, and values converted for
+// persistent fields of another type than their column.
+TEST_F(QueryTest, TypedReadsFollowTheRecordShown) {
+    Exec("insert into T_QRY (ID) values (4)");
+    Exec("update T_QRY set NOME = 'Conceição e ação', COD = 'ÇÃ' where ID = 2");
+    TIBQuery q(db_.get(), tx_.get(), "q");
+    q.SetSQLText(
+        "select ID, NOME, COD, VAL, QTD, DT, TS, FLAG, cast(ID as smallint) as PEQ, "
+        "cast(ID as bigint) * 10000000000 as GRANDE, cast(VAL as numeric(18,4)) as VAL4 from T_QRY order by ID");
+    q.SetCachedUpdates(true);
+    q.Open();
+    auto f = [&](const char* n) -> TField& { return q.FieldByName(n); };
+    EXPECT_EQ(f("NOME").AsString(), "Nome 1");
+    EXPECT_EQ(f("PEQ").AsInteger(), 1);
+    EXPECT_EQ(f("PEQ").AsInt64(), 1);
+    EXPECT_EQ(f("GRANDE").AsInt64(), 10000000000);
+    EXPECT_EQ(f("VAL4").AsCurrency(), rtl::Currency::FromRaw(102500));
+    EXPECT_EQ(f("VAL").AsCurrency(), rtl::Currency::FromRaw(102500));
+    EXPECT_DOUBLE_EQ(f("QTD").AsFloat(), 1.5);
+    EXPECT_EQ(f("TS").AsDateTime(), rtl::EncodeDate(2024, 1, 1) + rtl::EncodeTime(10, 30, 0, 0));
+    EXPECT_TRUE(f("FLAG").AsBoolean());
+    q.Next();
+    EXPECT_EQ(f("NOME").AsString(), "Conceição e ação") << "ISO8859-1 texts come as UTF-8";
+    EXPECT_EQ(f("COD").AsString(), "ÇÃ  ");
+    q.Last();
+    EXPECT_EQ(f("ID").AsInteger(), 4);
+    for (const char* n : {"NOME", "COD", "VAL", "QTD", "DT", "TS", "FLAG", "VAL4"}) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(f(n).IsNull());
+        EXPECT_EQ(f(n).AsString(), "");
+        EXPECT_EQ(f(n).AsFloat(), 0.0);
+        EXPECT_EQ(f(n).AsCurrency(), rtl::Currency{});
+        EXPECT_EQ(f(n).AsDateTime(), 0.0);
+        EXPECT_FALSE(f(n).AsBoolean());
+    }
+
+    // While editing, the edit buffer; after a cancel, the stored row again.
+    q.First();
+    q.Edit();
+    f("NOME").SetAsString("Outro nome");
+    f("PEQ").SetAsInteger(7);
+    f("VAL").SetAsCurrency(rtl::Currency::FromInt(3));
+    f("FLAG").SetAsBoolean(false);
+    EXPECT_EQ(f("NOME").AsString(), "Outro nome");
+    EXPECT_EQ(f("PEQ").AsInteger(), 7);
+    EXPECT_EQ(f("VAL").AsCurrency(), rtl::Currency::FromInt(3));
+    EXPECT_FALSE(f("FLAG").AsBoolean());
+    q.Cancel();
+    EXPECT_EQ(f("NOME").AsString(), "Nome 1");
+    EXPECT_EQ(f("PEQ").AsInteger(), 1);
+    EXPECT_TRUE(f("FLAG").AsBoolean());
+    q.Close();
+
+    // Persistent fields of another type than their column.
+    TIBQuery p(db_.get(), tx_.get(), "p");
+    p.SetSQLText("select ID, VAL, cast(ID as bigint) as GRANDE, DT from T_QRY where ID = 1");
+    p.AddField("ID", db::ftString, 10);
+    p.AddField("VAL", db::ftFloat);
+    p.AddField("GRANDE", db::ftInteger);
+    p.AddField("DT", db::ftString, 30);
+    p.Open();
+    EXPECT_EQ(p.FieldByName("ID").AsString(), "1");
+    EXPECT_DOUBLE_EQ(p.FieldByName("VAL").AsFloat(), 10.25);
+    EXPECT_EQ(p.FieldByName("GRANDE").AsInteger(), 1);
+    EXPECT_EQ(p.FieldByName("DT").AsString(), "01/01/2024");
+}
+
 TEST_F(QueryTest, ParametersByNameAndStatementsWithoutRows) {
     TIBQuery q(db_.get(), tx_.get(), "q");
     EXPECT_EQ(q.RowsAffected(), -1);
