@@ -137,24 +137,42 @@ std::string TProdutos::NomeTipoProduto(const std::string& codigo) {
 
 void TProdutos::qryDadosAfterOpen(db::TDataSet& ds) {
     TBaseProdutos::qryDadosAfterOpen(ds);
+    bool mesmos = camposAbertos_.size() == static_cast<std::size_t>(ds.FieldCount());
+    for (int i = 0; mesmos && i < ds.FieldCount(); ++i) {
+        const auto& [campo, nome] = camposAbertos_[static_cast<std::size_t>(i)];
+        mesmos = campo == &ds.Fields()[i] && nome == campo->FieldName();
+    }
+    if (!mesmos) {
+        camposAbertos_.clear();
+        for (db::TField* f : ds.Fields()) camposAbertos_.emplace_back(f, f->FieldName());
+        camposAchados_.clear();
+    }
+    std::size_t achado = 0;
+    auto buscar = [&](std::string_view nome) {
+        if (achado < camposAchados_.size()) return camposAchados_[achado++];
+        db::TField* f = ds.FindField(nome);
+        camposAchados_.push_back(f);
+        ++achado;
+        return f;
+    };
     for (const auto& [nome, rotulo] : Rotulos())
-        if (db::TField* f = ds.FindField(nome)) f->SetDisplayLabel(rotulo);
+        if (db::TField* f = buscar(nome)) f->SetDisplayLabel(rotulo);
 
     for (const char* nome : {"NPRECOCOMPRA", "NPRECOCOMPRA_NF", "NPRECOCONTABIL", "BASE_CALCULO_PRECO", "NPRECOCUSTO",
                              "NPRECOSUGERIDO", "NPRECOVENDA", "NPRECOVENDALIQ", "NPRECO_A", "NPRECO_B",
                              "NPRECOATACADO_AP", "NPRECOATACADO_AV", "NPRECOATACADO"})
-        if (db::TField* f = ds.FindField(nome)) f->OnValidate = &TValidadorCampos::ValidarValor;
+        if (db::TField* f = buscar(nome)) f->OnValidate = &TValidadorCampos::ValidarValor;
     for (const char* nome :
          {"NICMSCOMPRA", "NICMSVENDA", "NIPI", "NISS", "NSEGURO", "NCOMISVEND", "NOUTROS", "NPERCICMSFRETE"})
-        if (db::TField* f = ds.FindField(nome)) f->OnValidate = &TValidadorCampos::ValidarPercentual;
+        if (db::TField* f = buscar(nome)) f->OnValidate = &TValidadorCampos::ValidarPercentual;
     for (const char* nome : {"NQTDEATACADO", "NESTOQUEMIN", "NESTOQUEMAX", "NPONTORESSUP"})
-        if (db::TField* f = ds.FindField(nome)) f->OnValidate = &TValidadorCampos::ValidarQuantidade;
-    if (db::TField* f = ds.FindField("ALOCALIZACAO")) f->OnValidate = &TValidadorCampos::ValidarLocalizacao;
-    if (db::TField* f = ds.FindField("AREFERENCIA")) f->OnValidate = &TValidadorCampos::ValidarReferencia;
+        if (db::TField* f = buscar(nome)) f->OnValidate = &TValidadorCampos::ValidarQuantidade;
+    if (db::TField* f = buscar("ALOCALIZACAO")) f->OnValidate = &TValidadorCampos::ValidarLocalizacao;
+    if (db::TField* f = buscar("AREFERENCIA")) f->OnValidate = &TValidadorCampos::ValidarReferencia;
 
     // The product's identity: only a user with the right changes it on an existing product.
     for (const char* nome : {"ADESCRICAO", "AUNIDADE", "ACODBARRAS", "ADESCRICAO_FISCAL"}) {
-        if (db::TField* f = ds.FindField(nome)) {
+        if (db::TField* f = buscar(nome)) {
             f->OnValidate = [](db::TField& campo) {
                 if (campo.DataSet().State() == db::dsEdit && !TemPermissaoProdutos("ALTER_IDENT_PRD"))
                     throw core::ESecurityError(
@@ -163,7 +181,7 @@ void TProdutos::qryDadosAfterOpen(db::TDataSet& ds) {
             };
         }
     }
-    if (db::TField* f = ds.FindField("TIPOPRODUTO")) {
+    if (db::TField* f = buscar("TIPOPRODUTO")) {
         f->OnValidate = [](db::TField& campo) {
             if (campo.DataSet().State() == db::dsEdit && UsuarioProdutos() != 0 && !TemPermissaoProdutos("ALT_TP_PROD"))
                 throw core::ESecurityError(
@@ -171,7 +189,7 @@ void TProdutos::qryDadosAfterOpen(db::TDataSet& ds) {
                     "janela, pressione <ESC> para continuar");
         };
     }
-    if (db::TField* f = ds.FindField("CLASS_FISCAL")) {
+    if (db::TField* f = buscar("CLASS_FISCAL")) {
         f->OnValidate = [](db::TField& campo) {
             const std::size_t n = rtl::Utf8Length(campo.AsString());
             if (n != 0 && n != 2 && n != 8 && n != 10) throw core::EValidationError("Código NCM inválido");

@@ -10,6 +10,7 @@
 // to initialise the stock of a product that has units in RMA.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dmBaseProdutos.h"
@@ -55,6 +56,11 @@ private:
 
     std::vector<rtl::Variant> copia_;
     bool editando_ = false;
+    // The fields (and their names) of the last opening and the fields its
+    // set-up looked up by name, in the order looked up: while the dataset
+    // opens with the same fields, those found last time serve again.
+    std::vector<std::pair<db::TField*, std::string>> camposAbertos_;
+    std::vector<db::TField*> camposAchados_;
 };
 
 }  // namespace brevanto

@@ -13,6 +13,7 @@ constexpr std::size_t kMaxComandos = 32;
 
 struct TGravadorTabela::Entrada {
     db::TUpdateKind tipo;
+    std::string forma;  // TTableDataUpdater::FormaRegistro of the records it writes
     std::string sql;
     db::TIBUpdateSQL atualizador{"TableDataUpdater"};
 };
@@ -23,20 +24,29 @@ TGravadorTabela::TGravadorTabela(std::string tabela, rtl::Variant chaves, std::s
 TGravadorTabela::~TGravadorTabela() = default;
 
 void TGravadorTabela::Gravar(db::TDataSet& dataSet, db::TUpdateKind tipo, db::TUpdateAction& acao) {
-    const std::string sql = TTableDataUpdater::MontarSQL(tabela_, dataSet, tipo, chaves_, excluidos_);
-    if (!sql.empty()) {
-        Entrada* entrada = nullptr;
-        for (auto& e : cache_)
-            if (e->tipo == tipo && e->sql == sql) entrada = e.get();
-        if (!entrada) {
-            if (cache_.size() >= kMaxComandos) cache_.erase(cache_.begin());
-            auto nova = std::make_unique<Entrada>();
-            nova->tipo = tipo;
-            nova->sql = sql;
-            nova->atualizador.SQL(tipo).SetText(sql);
-            entrada = nova.get();
-            cache_.push_back(std::move(nova));
-        }
+    // The statement text is built once per form of record (the fields written
+    // and their old-value conditions), not for every row.
+    if (!nomesProntos_) {
+        chavesForma_ = TTableDataUpdater::NomesChaveForma(chaves_);
+        excluidosForma_ = TTableDataUpdater::NomesExcluidosForma(excluidos_);
+        nomesProntos_ = true;
+    }
+    TTableDataUpdater::FormaRegistro(dataSet, tipo, chavesForma_, excluidosForma_, forma_);
+    Entrada* entrada = nullptr;
+    for (auto& e : cache_)
+        if (e->tipo == tipo && e->forma == forma_) entrada = e.get();
+    if (!entrada) {
+        std::string sql = TTableDataUpdater::MontarSQL(tabela_, dataSet, tipo, chaves_, excluidos_);
+        if (cache_.size() >= kMaxComandos) cache_.erase(cache_.begin());
+        auto nova = std::make_unique<Entrada>();
+        nova->tipo = tipo;
+        nova->forma = forma_;
+        nova->sql = std::move(sql);
+        if (!nova->sql.empty()) nova->atualizador.SQL(tipo).SetText(nova->sql);
+        entrada = nova.get();
+        cache_.push_back(std::move(nova));
+    }
+    if (!entrada->sql.empty()) {
         entrada->atualizador.SetDataSet(&dataSet);
         entrada->atualizador.Apply(tipo);
     }

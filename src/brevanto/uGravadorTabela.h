@@ -36,6 +36,10 @@ private:
     rtl::Variant chaves_;
     std::string excluidos_;
     std::vector<std::unique_ptr<Entrada>> cache_;
+    bool nomesProntos_ = false;
+    std::vector<std::string> chavesForma_;
+    std::vector<std::string> excluidosForma_;
+    std::string forma_;
 };
 
 }  // namespace brevanto

@@ -15,13 +15,18 @@ void ChecarNome(const std::string& nome) {
     if (!db::IsPlainIdentifier(nome)) throw db::EClientError("Nome inválido para o comando SQL: " + nome);
 }
 
-std::vector<std::string> NomesChave(const rtl::Variant& chaves) {
+std::vector<std::string> NomesChaveSemChecar(const rtl::Variant& chaves) {
     std::vector<std::string> nomes;
     if (chaves.IsArray()) {
         for (const rtl::Variant& v : chaves.AsArray()) nomes.push_back(rtl::Trim(rtl::VarToStr(v)));
     } else {
         nomes.push_back(rtl::Trim(rtl::VarToStr(chaves)));
     }
+    return nomes;
+}
+
+std::vector<std::string> NomesChave(const rtl::Variant& chaves) {
+    std::vector<std::string> nomes = NomesChaveSemChecar(chaves);
     for (const std::string& n : nomes) ChecarNome(n);
     return nomes;
 }
@@ -102,7 +107,54 @@ db::TParamValues Parametros(db::TDataSet& ds, const std::string& sql) {
     return params;
 }
 
+// Whether the field gives an old-value line (given that it changed).
+bool LinhaValorAntigo(const db::TField& f, const std::vector<std::string>& chaves) {
+    return CampoDeDados(f) && (f.ProviderFlags() & db::pfInWhere) && !f.IsBlob() && !Contem(chaves, f.FieldName());
+}
+
 }  // namespace
+
+std::vector<std::string> TTableDataUpdater::NomesChaveForma(const rtl::Variant& chaves) {
+    return NomesChaveSemChecar(chaves);
+}
+
+std::vector<std::string> TTableDataUpdater::NomesExcluidosForma(const std::string& excluidos) {
+    return NomesExcluidos(excluidos);
+}
+
+// Per field: its name, then '0' (not in the statement), or for a modification
+// 'S' in the set list, and for a modification or a deletion 'W' (old-value
+// line) or 'N' (old-value "IS NULL" line) after it; for an insertion 'I'.
+void TTableDataUpdater::FormaRegistro(db::TDataSet& ds, db::TUpdateKind tipo, const std::vector<std::string>& chaves,
+                                      const std::vector<std::string>& excluidos, std::string& forma) {
+    forma.clear();
+    for (db::TField* f : ds.Fields()) {
+        forma += f->FieldName();
+        forma += '\x01';
+        switch (tipo) {
+            case db::ukModify:
+            case db::ukDelete: {
+                const bool set = tipo == db::ukModify && CampoDeDados(*f) && (f->ProviderFlags() & db::pfInUpdate) &&
+                                 !Contem(excluidos, f->FieldName());
+                const bool onde = LinhaValorAntigo(*f, chaves);
+                const bool alterado = (set || onde) && Alterado(*f);
+                if (!alterado) {
+                    forma += '0';
+                    break;
+                }
+                if (set) forma += 'S';
+                if (onde) forma += f->OldValue().IsNull() ? 'N' : 'W';
+                break;
+            }
+            case db::ukInsert:
+                forma +=
+                    CampoDeDados(*f) && (f->ProviderFlags() & db::pfInUpdate) && !rtl::VarIsNullOrEmpty(f->NewValue())
+                        ? 'I'
+                        : '0';
+                break;
+        }
+    }
+}
 
 std::string TTableDataUpdater::MontarSQL(const std::string& tabela, db::TDataSet& ds, db::TUpdateKind tipo,
                                          const rtl::Variant& chaves, const std::string& excluidos) {

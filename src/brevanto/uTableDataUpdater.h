@@ -21,6 +21,7 @@
 // table's defaults apply to the rest). Table, key and column names must be
 // plain SQL identifiers; values always go as parameters.
 #include <string>
+#include <vector>
 
 #include "db/DataSet.h"
 #include "rtl/Variant.h"
@@ -45,6 +46,16 @@ public:
     // a modification changes no column (nothing is run).
     static std::string MontarSQL(const std::string& tabela, db::TDataSet& dataSet, db::TUpdateKind tipo,
                                  const rtl::Variant& chaves, const std::string& excluidos);
+
+    // What MontarSQL's statement is made of for the dataset's current record:
+    // each field's name and whether (and how) it takes part, written into
+    // `forma`. Records of the same form get the same statement, so a writer
+    // of many rows builds each statement text once. `chaves` and `excluidos`
+    // as split by NomesForma (the names are checked when the statement is built).
+    static void FormaRegistro(db::TDataSet& dataSet, db::TUpdateKind tipo, const std::vector<std::string>& chaves,
+                              const std::vector<std::string>& excluidos, std::string& forma);
+    static std::vector<std::string> NomesChaveForma(const rtl::Variant& chaves);
+    static std::vector<std::string> NomesExcluidosForma(const std::string& excluidos);
 };
 
 }  // namespace brevanto

@@ -499,6 +499,18 @@ struct NameHashCI {
         return h;
     }
 };
+bool EqualCI(std::string_view a, std::string_view b) noexcept {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x == y) continue;
+        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
 struct NameEqualCI {
     bool operator()(std::string_view a, std::string_view b) const noexcept { return CompareCI(a, b) == 0; }
 };
@@ -534,17 +546,29 @@ TField& TDataSet::AddField(const std::string& name, TFieldType type, int size, T
 }
 
 TField* TDataSet::FindField(std::string_view name) const {
-    if (fieldIndex_.size() != fields_.items_.size()) {
+    if (fieldIndex_.size() != fields_.items_.size() || fieldSlots_.empty()) {
         auto& idx = const_cast<std::vector<std::pair<std::string, int>>&>(fieldIndex_);
         idx.clear();
         for (int i = 0; i < fields_.Count(); ++i) idx.emplace_back(fields_[i].FieldName(), i);
-        std::stable_sort(idx.begin(), idx.end(),
-                         [](const auto& a, const auto& b) { return CompareCI(a.first, b.first) < 0; });
+        std::size_t size = 8;
+        while (size < idx.size() * 2) size *= 2;
+        fieldSlots_.assign(size, -1);
+        const std::size_t mask = size - 1;
+        for (std::size_t i = 0; i < idx.size(); ++i) {
+            std::size_t h = NameHashCI{}(idx[i].first) & mask;
+            bool duplicate = false;
+            while (fieldSlots_[h] >= 0 && !duplicate) {
+                duplicate = EqualCI(idx[static_cast<std::size_t>(fieldSlots_[h])].first, idx[i].first);
+                h = (h + 1) & mask;
+            }
+            if (!duplicate) fieldSlots_[h] = static_cast<std::int32_t>(i);
+        }
     }
-    auto it = std::lower_bound(fieldIndex_.begin(), fieldIndex_.end(), name,
-                               [](const auto& e, std::string_view n) { return CompareCI(e.first, n) < 0; });
-    if (it != fieldIndex_.end() && CompareCI(it->first, name) == 0)
-        return fields_.items_[static_cast<std::size_t>(it->second)];
+    const std::size_t mask = fieldSlots_.size() - 1;
+    for (std::size_t h = NameHashCI{}(name)&mask; fieldSlots_[h] >= 0; h = (h + 1) & mask) {
+        const auto& e = fieldIndex_[static_cast<std::size_t>(fieldSlots_[h])];
+        if (EqualCI(e.first, name)) return fields_.items_[static_cast<std::size_t>(e.second)];
+    }
     return nullptr;
 }
 
@@ -586,11 +610,13 @@ void TDataSet::SetAsideDefaultFields() {
     spareFields_.clear();
     spareOrder_.clear();
     spareIndex_.clear();
+    spareSlots_.clear();
     bool nested = false;
     for (TField* f : fields_.items_) nested |= f->DataType() == ftDataSet;
     if (!nested) {  // nested sets hold on to their fields: those are always made anew
         spareOrder_ = fields_.items_;
         spareIndex_ = std::move(fieldIndex_);
+        spareSlots_ = std::move(fieldSlots_);
         for (auto& f : ownedFields_)
             if (!f->Persistent()) spareFields_.push_back(std::move(f));
         ownedFields_.erase(std::remove(ownedFields_.begin(), ownedFields_.end(), nullptr), ownedFields_.end());
@@ -653,10 +679,15 @@ void TDataSet::CreateFields() {
     const bool sameList = reusing && spare == spareFields_.size() && ordered == spareOrder_;
     fields_.items_ = ordered;
     fieldIndex_.clear();
-    if (sameList) fieldIndex_ = std::move(spareIndex_);
+    fieldSlots_.clear();
+    if (sameList) {
+        fieldIndex_ = std::move(spareIndex_);
+        fieldSlots_ = std::move(spareSlots_);
+    }
     spareFields_.clear();
     spareOrder_.clear();
     spareIndex_.clear();
+    spareSlots_.clear();
     for (TField* f : ordered) {
         if (f->FieldKind() != fkData) {
             f->SetCalcNo(static_cast<int>(calcFields_.size()));

@@ -595,11 +595,15 @@ private:
     std::vector<std::unique_ptr<TField>> spareFields_;     // default fields of the last opening, in order
     std::vector<TField*> spareOrder_;                      // the whole field list of that opening
     std::vector<std::pair<std::string, int>> spareIndex_;  // and its name index
+    std::vector<std::int32_t> spareSlots_;
     TFields fields_;
     std::vector<TField*> dataFields_;                      // stored fields in slot order
     std::vector<TField*> calcFields_;                      // calculated and lookup fields
     std::vector<TField*> nestedFields_;                    // nested dataset fields
-    std::vector<std::pair<std::string, int>> fieldIndex_;  // upper-cased name -> index
+    std::vector<std::pair<std::string, int>> fieldIndex_;  // name -> index, in field order
+    // fieldIndex_ hashed by name without regard to case (open addressing, a
+    // power-of-two size; -1: free); the first field of a name wins.
+    mutable std::vector<std::int32_t> fieldSlots_;
     // The record layout last built and the field types it was built for.
     mutable std::shared_ptr<const detail::RecordLayout> layoutCache_;
     mutable std::vector<TFieldType> layoutTypes_;
