@@ -11,7 +11,8 @@
 //      reads, the candidate rule, the inserts of the line, its suppliers and
 //      the change-log entries, the commit); targets: median under 200 ms and
 //      at most 2 times the floor.
-// Each figure is the median of its rounds; the first round warms the cache.
+// Each figure is the median of its rounds; the first round warms the cache; the
+// quotation's two sides take turns at going first.
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -303,18 +304,25 @@ int Medir() {
         std::vector<double> programa, floor;
         for (int i = 0; i < kAmostrasCotacao + 1; ++i) {
             const std::string codigo = Produto(kLinhas + 1 + i);
-            auto t0 = benchsupport::Clock::now();
-            bare.Incluir(codigo, 1, 1, kLinhas + 1);
-            const double f = benchsupport::MsSince(t0);
-            limpar(codigo);
-            t0 = benchsupport::Clock::now();
+            double f = 0;
+            double p = 0;
+            auto medirFloor = [&] {
+                const auto t0 = benchsupport::Clock::now();
+                bare.Incluir(codigo, 1, 1, kLinhas + 1);
+                f = benchsupport::MsSince(t0);
+                limpar(codigo);
+            };
+            // The two sides take turns at going first.
+            if (i % 2 == 0) medirFloor();
+            const auto t0 = benchsupport::Clock::now();
             cot.IncluirItemCotacaoAutomatica(codigo, "BENCH", "", 1);
-            const double p = benchsupport::MsSince(t0);
+            p = benchsupport::MsSince(t0);
             if (cot.cdsItens.RecordCount() != kLinhas + 1) {
                 std::fprintf(stderr, "the quotation holds %d lines\n", cot.cdsItens.RecordCount());
                 return 2;
             }
             limpar(codigo);
+            if (i % 2 == 1) medirFloor();
             if (i == 0) continue;
             floor.push_back(f);
             programa.push_back(p);

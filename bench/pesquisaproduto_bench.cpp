@@ -7,6 +7,8 @@
 //
 //   by code, barcode, reference prefix, description prefix
 //
+// Each round runs both sides, taking turns at going first, so that a slower
+// spell of the machine falls on both.
 // Target: median under 100 ms and at most 1.5 x the bare statements.
 // Usage: bench_pesquisaproduto [products (default 1000000)] [iterations (default 30)]
 #include "brevanto/qvIBQuery.h"
@@ -93,7 +95,8 @@ int main(int argc, char** argv) {
         dlg.edtWhat->SetText(b.texto);
         std::vector<double> tp, tb;
         int linhas = 0;
-        for (int k = 0; k < iteracoes + 3; ++k) {
+        std::string sql;
+        auto programa = [&](int k) {
             const auto t0 = Clock::now();
             dlg.TfrmDlgPesquisa::Pesquisar();
             const int n = std::min(100, dlg.GridModel().rowCount());
@@ -101,11 +104,11 @@ int main(int argc, char** argv) {
                 for (int c = 0; c < dlg.GridModel().VisibleColumnCount(); ++c) (void)dlg.GridModel().CellText(r, c);
             if (k >= 3) tp.push_back(MsSince(t0));
             linhas = dlg.GridModel().rowCount();
-        }
-        const std::string sql = dlg.Query1().SQLText();
+            sql = dlg.Query1().SQLText();
+        };
         // The bare floor: the statement, prepared in a new transaction each time
         // as the dialog does.
-        for (int k = 0; k < iteracoes + 3; ++k) {
+        auto floor = [&](int k) {
             const auto t0 = Clock::now();
             bare.Begin();
             {
@@ -115,6 +118,18 @@ int main(int argc, char** argv) {
             bare.tra->rollback(&bare.st);
             bare.tra = nullptr;
             if (k >= 3) tb.push_back(MsSince(t0));
+        };
+        // The dialog's statement text is known after its first search; from
+        // then on each round runs both sides, taking turns at going first.
+        programa(0);
+        for (int k = 0; k < iteracoes + 3; ++k) {
+            if (k % 2 == 0) {
+                floor(k);
+                if (k > 0) programa(k);
+            } else {
+                programa(k);
+                floor(k);
+            }
         }
         char prefixo[64];
         std::snprintf(prefixo, sizeof prefixo, "%-24s (%5d rows) ", b.nome, linhas);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ConexaoTeste.h"
+#include "brevanto/uGravadorTabela.h"
 #include "db/ClientDataSet.h"
 #include "db/Query.h"
 
@@ -305,4 +306,70 @@ TEST_F(TableDataUpdaterTest, NamesMustBePlainIdentifiers) {
     EXPECT_THROW(TTableDataUpdater::MontarSQL("T_PROD", q, db::ukDelete, "ID = ID or 1", ""), db::EClientError);
     EXPECT_EQ(TTableDataUpdater::MontarSQL("T_PROD", q, db::ukDelete, "ID", ""),
               "delete from T_PROD where\r\n ID = :OLD_ID\r\n");
+}
+
+// The writer keeps one statement per form of record: rows that change other
+// columns, or whose old value is null where another's was not, each get their
+// own statement, and every row lands as written.
+TEST_F(TableDataUpdaterTest, WriterGivesEachFormOfRecordItsOwnStatement) {
+    ExecutarFora("insert into T_PROD (ID, ADESCRICAO, NESTOQ, NESTOQATUAL, NPRECO) values (3, 'Porca', 7, 7, 1)");
+    auto q = std::make_unique<db::TIBQuery>(&Connection->Database(), &Connection->Transaction(), "qryDados");
+    // Made after the query, so it goes first, as a business object's writer does.
+    TGravadorTabela gravador("T_PROD", "ID", kExcluidosProduto);
+    q->SetSQLText("select * from T_PROD order by ID");
+    q->SetCachedUpdates(true);
+    q->OnUpdateRecord = [&gravador](db::TDataSet& ds, db::TUpdateKind k, db::TUpdateAction& a) {
+        gravador.Gravar(ds, k, a);
+    };
+    q->Open();
+    struct Mudanca {
+        int id;
+        const char* campo;
+        const char* valor;  // null: the field is cleared
+    };
+    // Rounds of changes applied together; the same form comes back in later
+    // rounds with other values (and with an old value that was null before).
+    const std::vector<std::vector<Mudanca>> rodadas = {
+        {{1, "ADESCRICAO", "Parafuso sextavado"}, {2, "ADESCRICAO", "Arruela"}, {3, "NESTOQ", "8"}},
+        {{1, "NESTOQ", "6"}, {2, "ADESCRICAO", "Arruela lisa"}, {3, "ADESCRICAO", nullptr}},
+        {{1, "ADESCRICAO", nullptr}, {2, "NPRECO", "4"}, {3, "ADESCRICAO", "Porca borboleta"}},
+    };
+    for (const auto& rodada : rodadas) {
+        for (const Mudanca& m : rodada) {
+            ASSERT_TRUE(q->Locate("ID", m.id, {}));
+            q->Edit();
+            if (m.valor)
+                q->FieldByName(m.campo).SetAsString(m.valor);
+            else
+                q->FieldByName(m.campo).Clear();
+            q->Post();
+        }
+        q->ApplyUpdates();
+        EXPECT_FALSE(q->UpdatesPending());
+        for (const Mudanca& m : rodada) {
+            const rtl::Variant v =
+                Valor("select " + std::string(m.campo) + " from T_PROD where ID = " + std::to_string(m.id));
+            if (m.valor && std::string(m.campo) == "ADESCRICAO")
+                EXPECT_EQ(rtl::VarToStr(v), m.valor) << m.id;
+            else if (m.valor)
+                EXPECT_DOUBLE_EQ(v.AsDouble(), std::stod(m.valor)) << m.id << " " << m.campo;
+            else
+                EXPECT_TRUE(v.IsNull()) << m.id << " " << m.campo;
+        }
+    }
+    // Inserts that give values to other columns.
+    q->Append();
+    q->FieldByName("ID").SetAsInteger(10);
+    q->FieldByName("ADESCRICAO").SetAsString("Prego");
+    q->Post();
+    q->Append();
+    q->FieldByName("ID").SetAsInteger(11);
+    q->FieldByName("NESTOQ").SetAsString("3");
+    q->Post();
+    q->ApplyUpdates();
+    EXPECT_EQ(rtl::VarToStr(Valor("select ADESCRICAO from T_PROD where ID = 10")), "Prego");
+    EXPECT_TRUE(Valor("select NESTOQ from T_PROD where ID = 10").IsNull());
+    EXPECT_TRUE(Valor("select ADESCRICAO from T_PROD where ID = 11").IsNull());
+    EXPECT_DOUBLE_EQ(Valor("select NESTOQ from T_PROD where ID = 11").AsDouble(), 3.0);
+    EXPECT_DOUBLE_EQ(Valor("select NPRECO from T_PROD where ID = 11").AsDouble(), 10.0);  // the table's default
 }
