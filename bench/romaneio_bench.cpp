@@ -8,7 +8,8 @@
 //    customer's and the order's lines from the same two statements run bare,
 //    and each page's heading (borders, company, date, page, title, customer,
 //    column titles) and page break written as the list writes them; target
-//    at most 1.5 x the floor.
+//    at most 1.5 x the floor; fifteen measured rounds, the two sides taking
+//    turns at going first.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -232,108 +233,125 @@ int main(int argc, char** argv) {
     const std::string sqlMatricial = roderad::SqlItensRomaneio(roderad::TConsultaRomaneio::Matricial, false, false, 3);
     programa.clear();
     piso.clear();
-    for (int rodada = 0; rodada < 6; ++rodada) {
-        auto t0 = benchsupport::Clock::now();
-        {
-            roderad::TRomaneioSeparacaoMatricial modelo(ambiente, kPedidoMatricial, true, false, "B", 3);
-            roderad::TArquivoTemporario arquivo("bench_romaneio_");
-            arquivo.Escrever(modelo.MontarTexto());
-        }
-        const double tp = benchsupport::MsSince(t0);
-
-        t0 = benchsupport::Clock::now();
-        std::string saida;
-        char linha[512];
-        // The customer's and the order's lines, from the same two statements.
-        std::string clienteLinhas;
-        {
-            benchsupport::BareStmt c(bare,
-                                     "select pd.numero, pd.cliente_id, pd.nomecliente, pd.dataemissao, c.afone\r\nfrom "
-                                     "pedidos pd\r\n left join cliente c on (pd.cliente_id = c.acodcliente)\r\nwhere "
-                                     "pd.id = ?\r\norder by pd.numero");
-            c.Numero(0, kPedidoMatricial);
-            c.Consultar([&](const unsigned char* buf) {
-                const int id = InteiroCru(bare, c, buf, 1);
-                const int n = std::snprintf(linha, sizeof linha, "| CLIENTE: %5.5d-%-57.57s FONE: %-50.50s |\r\n", id,
-                                            TextoCru(bare, c, buf, 2).c_str(), TextoCru(bare, c, buf, 4).c_str());
-                clienteLinhas.append(linha, static_cast<std::size_t>(n));
-                benchsupport::BareStmt o(
+    for (int rodada = 0; rodada < 16; ++rodada) {
+        double tp = 0;
+        double tf = 0;
+        int linhas = 0;
+        auto medirPrograma = [&] {
+            const auto t0 = benchsupport::Clock::now();
+            {
+                roderad::TRomaneioSeparacaoMatricial modelo(ambiente, kPedidoMatricial, true, false, "B", 3);
+                roderad::TArquivoTemporario arquivo("bench_romaneio_");
+                arquivo.Escrever(modelo.MontarTexto());
+            }
+            tp = benchsupport::MsSince(t0);
+        };
+        auto medirPiso = [&] {
+            const auto t0 = benchsupport::Clock::now();
+            std::string saida;
+            char linha[512];
+            // The customer's and the order's lines, from the same two statements.
+            std::string clienteLinhas;
+            {
+                benchsupport::BareStmt c(
                     bare,
-                    "select distinct pd.numero, pd.dataemissao, pd.vendedor_id, v.anome from pedidos pd left join "
-                    "cliente c on (pd.cliente_id = c.acodcliente) left join vendedores v on (pd.vendedor_id = "
-                    "v.acodvendedor) where pd.id = ? and pd.cliente_id = ? order by pd.numero");
-                o.Numero(0, kPedidoMatricial);
-                o.Numero(1, id);
-                o.Consultar([&](const unsigned char* l) {
-                    const int numero = InteiroCru(bare, o, l, 0), vendedor = InteiroCru(bare, o, l, 2);
-                    const int m =
-                        std::snprintf(linha, sizeof linha, "| DAV: %.10d Data: %s Vendedor: %.3d-%-76.76s |\r\n",
-                                      numero, "05/03/2025 14:07", vendedor, TextoCru(bare, o, l, 3).c_str());
-                    clienteLinhas.append(linha, static_cast<std::size_t>(m));
+                    "select pd.numero, pd.cliente_id, pd.nomecliente, pd.dataemissao, c.afone\r\nfrom "
+                    "pedidos pd\r\n left join cliente c on (pd.cliente_id = c.acodcliente)\r\nwhere "
+                    "pd.id = ?\r\norder by pd.numero");
+                c.Numero(0, kPedidoMatricial);
+                c.Consultar([&](const unsigned char* buf) {
+                    const int id = InteiroCru(bare, c, buf, 1);
+                    const int n =
+                        std::snprintf(linha, sizeof linha, "| CLIENTE: %5.5d-%-57.57s FONE: %-50.50s |\r\n", id,
+                                      TextoCru(bare, c, buf, 2).c_str(), TextoCru(bare, c, buf, 4).c_str());
+                    clienteLinhas.append(linha, static_cast<std::size_t>(n));
+                    benchsupport::BareStmt o(
+                        bare,
+                        "select distinct pd.numero, pd.dataemissao, pd.vendedor_id, v.anome from pedidos pd left join "
+                        "cliente c on (pd.cliente_id = c.acodcliente) left join vendedores v on (pd.vendedor_id = "
+                        "v.acodvendedor) where pd.id = ? and pd.cliente_id = ? order by pd.numero");
+                    o.Numero(0, kPedidoMatricial);
+                    o.Numero(1, id);
+                    o.Consultar([&](const unsigned char* l) {
+                        const int numero = InteiroCru(bare, o, l, 0), vendedor = InteiroCru(bare, o, l, 2);
+                        const int m =
+                            std::snprintf(linha, sizeof linha, "| DAV: %.10d Data: %s Vendedor: %.3d-%-76.76s |\r\n",
+                                          numero, "05/03/2025 14:07", vendedor, TextoCru(bare, o, l, 3).c_str());
+                        clienteLinhas.append(linha, static_cast<std::size_t>(m));
+                    });
                 });
-            });
-        }
-        int naPagina = 0, pagina = 1;
-        const int linhasCliente = 1;
-        const std::string bordaTabela = "+" + std::string(15, '-') + "+" + std::string(18, '-') + "+" +
-                                        std::string(40, '-') + "+" + std::string(22, '-') + "+" + std::string(17, '-') +
-                                        "+" + std::string(9, '-') + "+----+\r\n";
-        const std::string borda = "+" + std::string(131, '-') + "+\r\n";
-        const int linhas = ConsultaCrua(
-            bare, sqlMatricial, kPedidoMatricial, [&](benchsupport::BareStmt& s, const unsigned char* buf) {
-                if (naPagina == 0) {
-                    // The page's heading: company, date, page, title, customer, column titles.
-                    saida += borda;
-                    saida.append(linha,
-                                 static_cast<std::size_t>(std::snprintf(
-                                     linha, sizeof linha, "| %-106.106s DATA  : %s |\r\n", "", "05/03/25 14:07")));
-                    saida.append(linha,
-                                 static_cast<std::size_t>(std::snprintf(
-                                     linha, sizeof linha, "| %-106.106s PAGINA:          %5.5d |\r\n", "", pagina)));
-                    saida.append(linha,
-                                 static_cast<std::size_t>(std::snprintf(linha, sizeof linha, "| %-79.79s %49.49s |\r\n",
-                                                                        "RELACAO DE MERCADORIAS PARA SEPARACAO",
-                                                                        "Tipo de Entrega: Balcao (Entrega imediata)")));
-                    saida += borda;
-                    saida += clienteLinhas;
-                    saida += bordaTabela;
-                    saida +=
-                        "| CODIGO        | REFERENCIA       | DESCRICAO                              | "
-                        "LOCALIZACAO          | MARCA           | QTDE    | UN |\r\n";
-                    saida += bordaTabela;
-                    naPagina = 8;
-                    ++pagina;
-                }
-                // produto_id, areferencia, adescricao, alocalizacao, marca, quantity, unit
-                auto texto = [&](unsigned i) {
-                    const unsigned char* p = buf + s.out->getOffset(&bare.st, i);
-                    if (*reinterpret_cast<const short*>(buf + s.out->getNullOffset(&bare.st, i))) return std::string();
-                    if (s.out->getType(&bare.st, i) == SQL_VARYING) {
-                        unsigned short n;
-                        std::memcpy(&n, p, 2);
-                        return std::string(reinterpret_cast<const char*>(p + 2), n);
+            }
+            int naPagina = 0, pagina = 1;
+            const int linhasCliente = 1;
+            const std::string bordaTabela = "+" + std::string(15, '-') + "+" + std::string(18, '-') + "+" +
+                                            std::string(40, '-') + "+" + std::string(22, '-') + "+" +
+                                            std::string(17, '-') + "+" + std::string(9, '-') + "+----+\r\n";
+            const std::string borda = "+" + std::string(131, '-') + "+\r\n";
+            linhas = ConsultaCrua(
+                bare, sqlMatricial, kPedidoMatricial, [&](benchsupport::BareStmt& s, const unsigned char* buf) {
+                    if (naPagina == 0) {
+                        // The page's heading: company, date, page, title, customer, column titles.
+                        saida += borda;
+                        saida.append(linha,
+                                     static_cast<std::size_t>(std::snprintf(
+                                         linha, sizeof linha, "| %-106.106s DATA  : %s |\r\n", "", "05/03/25 14:07")));
+                        saida.append(
+                            linha, static_cast<std::size_t>(std::snprintf(
+                                       linha, sizeof linha, "| %-106.106s PAGINA:          %5.5d |\r\n", "", pagina)));
+                        saida.append(linha, static_cast<std::size_t>(
+                                                std::snprintf(linha, sizeof linha, "| %-79.79s %49.49s |\r\n",
+                                                              "RELACAO DE MERCADORIAS PARA SEPARACAO",
+                                                              "Tipo de Entrega: Balcao (Entrega imediata)")));
+                        saida += borda;
+                        saida += clienteLinhas;
+                        saida += bordaTabela;
+                        saida +=
+                            "| CODIGO        | REFERENCIA       | DESCRICAO                              | "
+                            "LOCALIZACAO          | MARCA           | QTDE    | UN |\r\n";
+                        saida += bordaTabela;
+                        naPagina = 8;
+                        ++pagina;
                     }
-                    return std::string(reinterpret_cast<const char*>(p), s.out->getLength(&bare.st, i));
-                };
-                const int n = std::snprintf(linha, sizeof linha,
-                                            "| %-13.13s | %-16.16s | %-38.38s | %-20.20s | %-15.15s | %7.7s | "
-                                            "%2.2s |\r\n",
-                                            texto(1).c_str(), texto(2).c_str(), texto(3).c_str(), texto(4).c_str(),
-                                            texto(8).c_str(), "1", texto(5).c_str());
-                saida.append(linha, static_cast<std::size_t>(n));
-                if (++naPagina >= 56 - linhasCliente) {
-                    saida += bordaTabela;
-                    saida += "\x0C\r\n";
-                    naPagina = 0;
-                }
-            });
-        saida += bordaTabela;
-        saida += "QTDE ITEMS:  " + std::to_string(linhas) + "\r\n\x0C\x1B\x12";
-        {
-            roderad::TArquivoTemporario arquivo("bench_romaneio_piso_");
-            arquivo.Escrever(saida);
+                    // produto_id, areferencia, adescricao, alocalizacao, marca, quantity, unit
+                    auto texto = [&](unsigned i) {
+                        const unsigned char* p = buf + s.out->getOffset(&bare.st, i);
+                        if (*reinterpret_cast<const short*>(buf + s.out->getNullOffset(&bare.st, i)))
+                            return std::string();
+                        if (s.out->getType(&bare.st, i) == SQL_VARYING) {
+                            unsigned short n;
+                            std::memcpy(&n, p, 2);
+                            return std::string(reinterpret_cast<const char*>(p + 2), n);
+                        }
+                        return std::string(reinterpret_cast<const char*>(p), s.out->getLength(&bare.st, i));
+                    };
+                    const int n = std::snprintf(linha, sizeof linha,
+                                                "| %-13.13s | %-16.16s | %-38.38s | %-20.20s | %-15.15s | %7.7s | "
+                                                "%2.2s |\r\n",
+                                                texto(1).c_str(), texto(2).c_str(), texto(3).c_str(), texto(4).c_str(),
+                                                texto(8).c_str(), "1", texto(5).c_str());
+                    saida.append(linha, static_cast<std::size_t>(n));
+                    if (++naPagina >= 56 - linhasCliente) {
+                        saida += bordaTabela;
+                        saida += "\x0C\r\n";
+                        naPagina = 0;
+                    }
+                });
+            saida += bordaTabela;
+            saida += "QTDE ITEMS:  " + std::to_string(linhas) + "\r\n\x0C\x1B\x12";
+            {
+                roderad::TArquivoTemporario arquivo("bench_romaneio_piso_");
+                arquivo.Escrever(saida);
+            }
+            tf = benchsupport::MsSince(t0);
+        };
+        // The two sides take turns at going first.
+        if (rodada % 2 == 0) {
+            medirPrograma();
+            medirPiso();
+        } else {
+            medirPiso();
+            medirPrograma();
         }
-        const double tf = benchsupport::MsSince(t0);
         if (linhas != 2000) {
             std::printf("wrong row count: %d\n", linhas);
             return 1;
