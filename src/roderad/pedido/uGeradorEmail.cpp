@@ -188,43 +188,6 @@ void AcrescentarEscapado(std::string& saida, std::string_view texto) {
     saida.append(texto, trecho, texto.size() - trecho);
 }
 
-// Upper and lower case of one character as rtl::AnsiUpperCase and
-// rtl::AnsiLowerCase give them: the Latin-1 letters and the four Windows-1252
-// ones (Š Œ Ž Ÿ).
-inline char32_t Maiuscula(char32_t c) {
-    if (c >= U'a' && c <= U'z') return c - 32;
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
-    switch (c) {
-        case 0xFF:
-            return 0x178;
-        case 0x161:
-            return 0x160;
-        case 0x153:
-            return 0x152;
-        case 0x17E:
-            return 0x17D;
-        default:
-            return c;
-    }
-}
-
-inline char32_t Minuscula(char32_t c) {
-    if (c >= U'A' && c <= U'Z') return c + 32;
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
-    switch (c) {
-        case 0x178:
-            return 0xFF;
-        case 0x160:
-            return 0x161;
-        case 0x152:
-            return 0x153;
-        case 0x17D:
-            return 0x17E;
-        default:
-            return c;
-    }
-}
-
 void AcrescentarUtf8(std::string& saida, char32_t c) {
     if (c < 0x80) {
         saida += static_cast<char>(c);
@@ -270,8 +233,8 @@ void AcrescentarPrimeirasMaiusculas(std::string& saida, std::string_view texto, 
         const unsigned char b1 = i + 1 < texto.size() ? static_cast<unsigned char>(texto[i + 1]) : 0;
         if (b0 >= 0xC2 && b0 <= 0xDF && (b1 & 0xC0) == 0x80) {
             // Upper and lower case of a character below U+0800 stay below it: two bytes.
-            char32_t c = Minuscula((char32_t(b0 & 0x1F) << 6) | (b1 & 0x3F));
-            if (inicioPalavra) c = Maiuscula(c);
+            char32_t c = rtl::AnsiLowerChar((char32_t(b0 & 0x1F) << 6) | (b1 & 0x3F));
+            if (inicioPalavra) c = rtl::AnsiUpperChar(c);
             const char b[2] = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
             saida.append(b, 2);
             inicioPalavra = false;
@@ -284,12 +247,12 @@ void AcrescentarPrimeirasMaiusculas(std::string& saida, std::string_view texto, 
         saida.resize(inicioSaida);
         inicioPalavra = true;
         for (const char32_t c : rtl::Utf8ToU32(texto)) {
-            const char32_t minuscula = Minuscula(c);
+            const char32_t minuscula = rtl::AnsiLowerChar(c);
             const char* entidade = escapar && c < 0x80 ? EntidadeHtml(static_cast<char>(c)) : nullptr;
             if (entidade)
                 saida += entidade;
             else
-                AcrescentarUtf8(saida, inicioPalavra ? Maiuscula(minuscula) : minuscula);
+                AcrescentarUtf8(saida, inicioPalavra ? rtl::AnsiUpperChar(minuscula) : minuscula);
             inicioPalavra = SeparaPalavras(minuscula);
         }
         return;

@@ -710,6 +710,8 @@ std::string Utf8Center(std::string_view s, std::size_t width, char32_t fill) {
 
 std::string AnsiUpperCase(std::string_view s) { return MapChars(s, UpperCp); }
 std::string AnsiLowerCase(std::string_view s) { return MapChars(s, LowerCp); }
+char32_t AnsiUpperChar(char32_t c) { return UpperCp(c); }
+char32_t AnsiLowerChar(char32_t c) { return LowerCp(c); }
 std::string RemoveAccents(std::string_view s) { return MapChars(s, BaseCp); }
 
 int AnsiCompareText(std::string_view a, std::string_view b) { return CompareLevels(a, b, false); }

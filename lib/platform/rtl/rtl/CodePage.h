@@ -64,6 +64,9 @@ std::string StringOfChar(char32_t c, std::size_t count);
 // Upper and lower case of every Latin-1 letter ("ação" -> "AÇÃO"); other characters unchanged.
 std::string AnsiUpperCase(std::string_view s);
 std::string AnsiLowerCase(std::string_view s);
+// The same for one character.
+char32_t AnsiUpperChar(char32_t c);
+char32_t AnsiLowerChar(char32_t c);
 // Comparisons in dictionary order: letters compare by their base letter first
 // ("a" < "á" < "b"), then by accent. AnsiCompareText ignores the case of Latin-1
 // letters; AnsiCompareStr puts lower case before upper case ("a" < "A" < "b") and
