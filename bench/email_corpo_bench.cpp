@@ -206,26 +206,17 @@ int main(int argc, char** argv) {
     const char* rodadasEnv = std::getenv("EMAIL_CORPO_RODADAS");
     const int rodadas = rodadasEnv ? std::max(1, std::atoi(rodadasEnv)) : 41;
     constexpr int kLote = 1000;
-    std::vector<double> programa, piso;
     std::size_t bytes = 0;
-    for (int r = 0; r < rodadas + 2; ++r) {
-        double tPrograma = 0, tPiso = 0;
-        for (int lado = 0; lado < 2; ++lado) {
-            const bool doPrograma = (lado == 0) == (r % 2 == 0);
-            const auto t0 = benchsupport::Clock::now();
-            if (doPrograma)
-                for (int i = 0; i < kLote; ++i) bytes += CorpoPrograma(variaveis).size();
-            else
-                for (int i = 0; i < kLote; ++i) bytes += CorpoFloor(*variaveis).size();
-            (doPrograma ? tPrograma : tPiso) = benchsupport::MsSince(t0);
-        }
-        if (r >= 2) {  // the first rounds warm the caches
-            programa.push_back(tPrograma);
-            piso.push_back(tPiso);
-        }
-    }
+    // The first two rounds warm the caches.
+    const benchsupport::Medians m = benchsupport::InterleavedMedians(
+        rodadas, 2,
+        [&] {
+            for (int i = 0; i < kLote; ++i) bytes += CorpoPrograma(variaveis).size();
+        },
+        [&] {
+            for (int i = 0; i < kLote; ++i) bytes += CorpoFloor(*variaveis).size();
+        });
     std::printf("bytes: %zu\n", bytes);
-    const bool ok = benchsupport::ReportBesideFloor("1000 DAV e-mail bodies: ", benchsupport::Median(programa),
-                                                    benchsupport::Median(piso), 20.0, 1.2);
+    const bool ok = benchsupport::ReportBesideFloor("1000 DAV e-mail bodies: ", m.program, m.floor, 20.0, 1.2);
     return ok ? 0 : 1;
 }
