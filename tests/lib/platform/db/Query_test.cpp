@@ -236,7 +236,7 @@ TEST_F(QueryTest, TypedReadsFollowTheRecordShown) {
         "cast(ID as bigint) * 10000000000 as GRANDE, cast(VAL as numeric(18,4)) as VAL4 from T_QRY order by ID");
     q.SetCachedUpdates(true);
     q.Open();
-    auto f = [&](const char* n) -> TField& { return q.FieldByName(n); };
+    auto f = [&](const char* n) -> db::TField& { return q.FieldByName(n); };
     EXPECT_EQ(f("NOME").AsString(), "Nome 1");
     EXPECT_EQ(f("PEQ").AsInteger(), 1);
     EXPECT_EQ(f("PEQ").AsInt64(), 1);
