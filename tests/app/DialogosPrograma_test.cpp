@@ -668,9 +668,13 @@ TEST_F(DialogosProgramaTest, StoreStockPageUsesTheSelectedItem) {
         const int altura = f->dbgEstoque->verticalHeader()->defaultSectionSize();
         cabe = f->dbgEstoque->viewport()->height() >= f->Model().QuantidadeLojas() * altura &&
                f->height() >= f->minimumSizeHint().height();
-        // Closing the window with its items finalises the order; no print.
-        dialogos.ExpectMessageContaining(ui::MsgIcon::Question, "Impressão de Pedido", "Deseja Imprimir o Pedido",
-                                         ui::mrNo);
+        // Closing the window asks about the product typed and not posted (No
+        // drops it), then finalises the order with its items; no print.
+        dialogos
+            .ExpectMessageContaining(ui::MsgIcon::Warning, "Fechar", "Deseja salvar as alterações realizadas?",
+                                     ui::mrNo)
+            .ExpectMessageContaining(ui::MsgIcon::Question, "Impressão de Pedido", "Deseja Imprimir o Pedido",
+                                     ui::mrNo);
         for (QMdiSubWindow* s : principal.mdiArea->subWindowList()) s->close();
         QApplication::processEvents();
     });

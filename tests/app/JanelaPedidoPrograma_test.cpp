@@ -759,7 +759,14 @@ TEST_F(JanelaPedidoProgramaTest, AClerkKeysInAWholeDAV) {
         if (!edicao->memObservacao) return falha("the observation page shows its box");
         edicao->memObservacao->setFocus(Qt::MouseFocusReason);
         QTest::keyClicks(edicao->memObservacao, "entregar pela manha");
-        dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", "Deseja salvar as alterações realizadas?", ui::mrYes)
+        // The stored DAV stays stored whatever the answer, and the question says so.
+        dialogos
+            .ExpectMessage(ui::MsgIcon::Warning, "Fechar",
+                           rtl::Format("Deseja salvar as alterações realizadas?\r\n\r\nO pedido Nº %.6d já está "
+                                       "gravado e continuará gravado: \"Não\" descarta apenas as alterações ainda "
+                                       "não salvas.",
+                                       Valor("select numero from roderad where id = :id", pa).AsInteger()),
+                           ui::mrYes)
             .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
         Clicar(edicao->ToolBar, edicao->actFecha);
         QApplication::processEvents();

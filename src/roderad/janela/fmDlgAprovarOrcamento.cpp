@@ -14,7 +14,10 @@
 #include "forms/qvIconeBusca.h"
 #include "ov_api/uExceptions.h"
 #include "ov_api/uPermissoes.h"
+#include "roderad/uAmbienteEditorPedido.h"
+#include "roderad/uAutorizacoesPrograma.h"
 #include "roderad/uConferenciaWmsPedido.h"
+#include "roderad/uProdutosPedido.h"
 #include "rtl/Format.h"
 #include "ui/DialogService.h"
 #include "ui/StatusWindow.h"
@@ -59,6 +62,27 @@ TAmbienteDlgAprovarOrcamento TAmbienteDlgAprovarOrcamento::Padrao() {
     p.gravarLog = [](const std::string& texto, int tipo) { brevanto::ambiente::GravarLogSistema(texto, tipo, false); };
     p.estacaoId = brevanto::ambiente::EstacaoLocal();
     p.empresa = brevanto::ambiente::EmpresaAtual();
+    p.bancoPadrao = brevanto::LocalConfig().BancoPadrao();
+    // The items are checked as the order window checks them.
+    const TParametrosPedido parametros = LerParametrosPedido();
+    p.equiparadaIndustria = parametros.equiparadaIndustria;
+    p.venderSemEstoque = parametros.venderSemEstoque;
+    p.codCliente = parametros.codCliente;
+    if (a.banco && a.tx) {
+        auto produtos = std::make_shared<TProdutosPedido>(*a.banco, *a.tx);
+        p.abrirProduto = [produtos](const std::string& codigo) { return produtos->Abrir(codigo); };
+    }
+    p.solicitarSenhaSupervisor = [] {
+        return AutorizacoesDoPrograma(brevanto::Connection.get())->SolicitarSenhaSupervisor().has_value();
+    };
+    // The new order's reservations, as a save makes them.
+    if (parametros.reservarPedidoNoSalvar)
+        p.refazerReservas = [limitar = parametros.codCliente != 4 && parametros.codCliente != 10](std::int32_t id) {
+            auto produtos = brevanto::ambiente::CriarProdutos(&brevanto::Connection->Database(),
+                                                              &brevanto::Connection->Transaction(), false);
+            produtos->CancelarReservasDoPedido(id);
+            produtos->ReservarPeloPedido(id, false, limitar);
+        };
     if (brevanto::Config) {
         p.exigirCorretor = brevanto::Config->ExigirCorretorPedido();
         p.precoAvAuto = brevanto::Config->PrecoAvAuto();

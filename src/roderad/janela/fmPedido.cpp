@@ -104,6 +104,8 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
 
     // The editor's outside steps that belong to the window.
     editor_->Ambiente().solicitarSenhaVendedor = [this] { return SolicitarSenhaVendedor(); };
+    // The salesperson, and the broker when the company asks for one, before an item is posted.
+    LigarVendedorCorretor();
     // The window's own dialogs (the product search, the number prompt, the
     // item cancellation, the price table), unless the surroundings gave them.
     PreencherDialogosPedido(editor_->dialogos, true);
@@ -579,6 +581,7 @@ void TfrmPedido::CriarControles() {
         MostrarEntrada();
     });
     ui::SetOnExit(edtValorUnit, [this] { SairPrecoUnitario(); });
+    ui::SetOnExit(edtPrazoEntrega, [this] { LerPrazoEntrega(); });
     ui::SetOnEnter(dbeCliente, [this] { cliente_->EntrarCodigoCliente(); });
     ui::SetOnExit(dbeCliente, [this] { SairCliente(); });
     ui::SetOnExit(dbeVendedor, [this] { SairVendedor(); });
@@ -641,9 +644,12 @@ void TfrmPedido::CriarControles() {
             c.IND_PRES = v;
         }
     });
-    // A method chosen with the mouse counts at once, as leaving the list does.
-    connect(cboFormasPgto, &QComboBox::activated, this, [this](int) {
-        if (!mostrando_) ui::CallHandler([this] { SelecionarFormaPgto(); });
+    // A method picked in the open list counts at once, as leaving the box does;
+    // stepping through the closed box with the arrows or the wheel is one
+    // change, confirmed (and authorised) once when the box is left.
+    auto* passo = new TPassoCombo(cboFormasPgto);
+    connect(cboFormasPgto, &QComboBox::activated, this, [this, passo](int) {
+        if (!mostrando_ && !passo->passando) ui::CallHandler([this] { SelecionarFormaPgto(); });
     });
     // Numeric boxes take numbers only.
     SoNumeros(dbeCliente, 0);

@@ -19,10 +19,14 @@
 // With the salesperson password in use, an application-wide input filter gives
 // the idle time that makes the password required again.
 //
-// Closing finalises an editable order with items that was not finalised, then
+// Closing ("Fechar", the title bar's close button, Alt+F4, the main window's
+// "Sair") first asks about pending changes and an item typed and not posted,
+// then finalises an editable order with items that was not finalised, then
 // releases the per-order lock; inside the main window the window's document
-// window closes with it. A read-only order shows every box read-only. The
-// surroundings must give the finalisation. User-interface thread only.
+// window closes with it. An order cancelled or settled meanwhile elsewhere
+// closes without being finalised. A read-only order shows every box
+// read-only. The surroundings must give the finalisation. User-interface
+// thread only.
 #include <QWidget>
 
 #include <cstdint>
@@ -49,7 +53,6 @@ class QTableView;
 class QTimer;
 class QToolBar;
 class QKeyEvent;
-class QMouseEvent;
 class QBoxLayout;
 class QFrame;
 class QMenu;
@@ -238,8 +241,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    // A click on the window's own background runs "Abrir".
-    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void CriarControles();
@@ -287,12 +288,23 @@ private:
     void SairCodigoProduto();
     void SairQuantidade();
     void SairPrecoUnitario();
+    // The quote's delivery term as typed (0 to 365 days); out of range, its box takes the focus and it raises.
+    std::int32_t LerPrazoEntrega();
     void SairCliente();
     void SairVendedor();
+    // The editor's checks of a salesperson and a broker given (the salesperson
+    // box takes the focus when it is missing).
+    void LigarVendedorCorretor();
     void SelecionarFormaPgto();
     void CarregarFormasPgto();
     void AplicarFormasPgto(const std::vector<TItemFormaPgto>& itens, int indice, bool painelParcelas);
     void Focar(const char* campo);
+    // The question of "Fechar" (pending changes, an item typed and not
+    // posted, an order changed under the window): false keeps the window open.
+    bool ConfirmarFechamento();
+    void LancarItemDigitado();
+    // The order's status as stored now (empty: not stored).
+    std::string StatusArmazenado();
     // FormCloseQuery and FormClose: false keeps the window open.
     bool PodeFechar();
     void AoFechar();
@@ -307,6 +319,7 @@ private:
     TEstadoFinalizacao finalizacao_;
     int tempoLiberacaoSenha_ = 0;
     bool fechamentoAprovado_ = false;
+    bool perguntouFechamento_ = false;  // "Fechar" asked already: the closing steps follow
     bool mostrando_ = false;
     QAbstractTableModel* modeloItens_ = nullptr;
     QAbstractTableModel* modeloParcelas_ = nullptr;

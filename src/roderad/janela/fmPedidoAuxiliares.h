@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QIcon>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -111,6 +112,38 @@ inline TMonitorEntrada* Monitor() {
     }
     return m;
 }
+
+// Whether the last input of a combo box steps through it while its list is
+// closed (the arrow, page, Home and End keys, the wheel) rather than picking
+// from its open list or opening it.
+class TPassoCombo final : public QObject {
+public:
+    explicit TPassoCombo(QWidget* combo) : QObject(combo) { combo->installEventFilter(this); }
+    bool passando = false;
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override {
+        switch (evento->type()) {
+            case QEvent::KeyPress: {
+                const auto* k = static_cast<QKeyEvent*>(evento);
+                const int t = k->key();
+                passando = !(k->modifiers() & Qt::AltModifier) &&
+                           (t == Qt::Key_Up || t == Qt::Key_Down || t == Qt::Key_PageUp || t == Qt::Key_PageDown ||
+                            t == Qt::Key_Home || t == Qt::Key_End);
+                break;
+            }
+            case QEvent::Wheel:
+                passando = true;
+                break;
+            case QEvent::MouseButtonPress:
+                passando = false;
+                break;
+            default:
+                break;
+        }
+        return QObject::eventFilter(alvo, evento);
+    }
+};
 
 inline std::string Texto(const QLineEdit* e) { return e->text().toStdString(); }
 // Shows or hides a control only when that changes it: showing a control that

@@ -95,6 +95,17 @@ void TfrmPedido::SairCliente() {
     if (mostrando_ || editor_->estado.FCarregando || editor_->Documento().SomenteLeitura()) return;
     auto& c = editor_->Documento().Cabecalho();
     const std::string codigo = Texto(dbeCliente);
+    // A code that names no customer (not registered, or too long to be a
+    // code, as a scanned card gives) is refused as typed: it stays in the box
+    // and the order keeps the customer it had.
+    if (!rtl::Trim(codigo).empty()) {
+        int n = 0;
+        if (!rtl::TryStrToInt(rtl::Trim(codigo), n) || n <= 0 ||
+            (ambiente_.localizarCliente && !ambiente_.localizarCliente(n))) {
+            dbeCliente->setFocus();
+            throw app::EValidationError("Cliente não cadastrado");
+        }
+    }
     TAmbienteClienteFormulario a;
     QWidget* proximo = QApplication::focusWidget();
     a.focoParaFormaPgto = proximo == cboFormasPgto;
@@ -138,6 +149,24 @@ void TfrmPedido::SairVendedor() {
     if (formulario_->Tipo() != "T" && ambiente_.conexao && c.VENDEDOR_ID)
         ValidarVendedor(ambiente_.conexao->Database(), ambiente_.conexao->Transaction(), c.VENDEDOR_ID);
     MostrarCabecalho();
+}
+
+void TfrmPedido::LigarVendedorCorretor() {
+    // What the surroundings left empty.
+    TAmbienteEditorPedido& a = editor_->Ambiente();
+    if (!a.verificarVendedorInformado)
+        a.verificarVendedorInformado = [this] {
+            try {
+                VerificarVendedorInformado(editor_->Documento().Cabecalho().VENDEDOR_ID);
+            } catch (...) {
+                if (dbeVendedor->isEnabled() && dbeVendedor->isVisible()) dbeVendedor->setFocus();
+                throw;
+            }
+        };
+    if (!a.verificarCorretorInformado)
+        a.verificarCorretorInformado = [this] {
+            VerificarCorretorInformado(editor_->Documento().Cabecalho().CORRETOR_ID);
+        };
 }
 
 void TfrmPedido::CarregarFormasPgto() {

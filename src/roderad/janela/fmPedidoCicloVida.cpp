@@ -133,35 +133,93 @@ void TfrmPedido::ExecutarCancelar() {
 }
 
 void TfrmPedido::ExecutarFecha() {
-    editor_->estado.FFechando = true;
-    finalizacao_.FFechando = true;
-    const auto& c = editor_->Documento().Cabecalho();
+    if (!ConfirmarFechamento()) return;
+    // The window's own closing steps follow without asking again.
+    QPointer<TfrmPedido> janela(this);
+    perguntouFechamento_ = true;
+    FecharJanela();
+    // Still open: its closing steps refused (the finalisation failed).
+    if (janela) {
+        perguntouFechamento_ = false;
+        editor_->estado.FFechando = finalizacao_.FFechando = false;
+    }
+}
+
+std::string TfrmPedido::StatusArmazenado() {
+    const auto id = editor_->Documento().Cabecalho().ID;
+    if (!id || !ambiente_.conexao) return {};
+    const rtl::Variant v = db::ReadValue(ambiente_.conexao->Database(), ambiente_.conexao->Transaction(),
+                                         "select status from pedidos where id = :id", {{"id", *id}});
+    return v.IsNull() ? std::string() : rtl::Trim(v.AsString());
+}
+
+bool TfrmPedido::ConfirmarFechamento() {
+    auto& doc = editor_->Documento();
+    const auto& c = doc.Cabecalho();
+    const bool itemDigitado = !doc.SomenteLeitura() && !rtl::Trim(Texto(edtCodigoProduto)).empty();
+    // An order cancelled, settled or being settled at the till since this
+    // window opened it changes no more: what is pending is dropped, saying so,
+    // and the window closes without finalising it.
+    const std::string armazenado = StatusArmazenado();
+    if (armazenado == "C" || armazenado == "B" || armazenado == "X") {
+        if (doc.AlteracoesPendentes() || itemDigitado)
+            ui::ShowMessageBox(rtl::Format("%s As alterações não salvas serão descartadas.",
+                                           armazenado == "C"   ? "Este pedido foi cancelado fora desta janela."
+                                           : armazenado == "B" ? "Este pedido já foi baixado no caixa."
+                                                               : "Este pedido está sendo baixado no caixa."),
+                               "Fechar", ui::MsgIcon::Warning, ui::mbOk);
+        editor_->DesfazerAlteracoes();
+        fechamentoAprovado_ = true;
+        Mostrar();
+        return true;
+    }
     // A new document never saved, without a customer, without items and
     // without a product typed in the entry bar holds nothing to keep.
-    const bool vazio = editor_->estado.FNovoDocumento && !c.ID && !c.CLIENTE_ID && !editor_->Documento().TemItens() &&
-                       edtCodigoProduto->text().trimmed().isEmpty();
-    const bool pendente = editor_->Documento().Modificado() && !vazio;
-    if (pendente && !editor_->Documento().SomenteLeitura()) {
+    const bool vazio = editor_->estado.FNovoDocumento && !c.ID && !c.CLIENTE_ID && !doc.TemItens() && !itemDigitado;
+    const bool pendente = (doc.AlteracoesPendentes() && !vazio) || itemDigitado;
+    if (pendente && !doc.SomenteLeitura()) {
         if (c.LFATURADO == "T") {
             if (ui::ShowMessageBox("Não é possível alterar pedido faturado, as alterações serão canceladas. Confirma "
                                    "o fechamento da janela?",
-                                   "Fechar", ui::MsgIcon::Warning, ui::mbYesNo) != ui::mrYes) {
-                editor_->estado.FFechando = finalizacao_.FFechando = false;
-                return;
-            }
+                                   "Fechar", ui::MsgIcon::Warning, ui::mbYesNo) != ui::mrYes)
+                return false;
+            editor_->DesfazerAlteracoes();
         } else {
-            const int r = ui::ShowMessageBox("Deseja salvar as alterações realizadas?", "Fechar", ui::MsgIcon::Warning,
-                                             ui::mbYesNoCancel);
-            if (r == ui::mrCancel) {
-                editor_->estado.FFechando = finalizacao_.FFechando = false;
-                return;
+            // A stored document stays stored whatever the answer: the question
+            // says what "Não" drops.
+            std::string pergunta = "Deseja salvar as alterações realizadas?";
+            if (c.ID && c.NUMERO)
+                pergunta += rtl::Format(
+                    "\r\n\r\n%s Nº %.6d já está gravado e continuará gravado: \"Não\" descarta apenas as "
+                    "alterações ainda não salvas.",
+                    formulario_->Tipo() == "O" ? "O orçamento" : "O pedido", c.NUMERO);
+            const int r = ui::ShowMessageBox(pergunta, "Fechar", ui::MsgIcon::Warning, ui::mbYesNoCancel);
+            if (r == ui::mrCancel) return false;
+            if (r == ui::mrYes) {
+                // The item typed and not posted is posted (which saves the order).
+                if (itemDigitado) LancarItemDigitado();
+                editor_->estado.FFechando = finalizacao_.FFechando = true;
+                try {
+                    if (editor_->Documento().AlteracoesPendentes()) editor_->Salvar();
+                } catch (...) {
+                    editor_->estado.FFechando = finalizacao_.FFechando = false;
+                    Mostrar();
+                    throw;
+                }
+            } else {
+                editor_->DesfazerAlteracoes();
             }
-            if (r == ui::mrYes) editor_->Salvar();
-            // A quote not saved closes as it stands: nothing is finalised or printed.
-            if (r == ui::mrNo && formulario_->Tipo() == "O") fechamentoAprovado_ = true;
+            Mostrar();
         }
     }
-    FecharJanela();
+    editor_->estado.FFechando = finalizacao_.FFechando = true;
+    return true;
+}
+
+void TfrmPedido::LancarItemDigitado() {
+    // A code typed without leaving its box is looked up first.
+    if (!editor_->entrada.produto) SairCodigoProduto();
+    Lancar();
 }
 
 // A read-only order: every box shows, none takes input.
@@ -268,6 +326,14 @@ void TfrmPedido::Finalizar() {
 }
 
 void TfrmPedido::ExecutarFinaliza() {
+    // The box being typed in is left first, so its checks run (a customer code
+    // typed, a payment method stepped to); when it refuses, nothing goes on.
+    QWidget* foco = QApplication::focusWidget();
+    if (foco && foco != edtCodigoProduto && isAncestorOf(foco) && edtCodigoProduto->isEnabled() &&
+        edtCodigoProduto->isVisible()) {
+        edtCodigoProduto->setFocus(Qt::OtherFocusReason);
+        if (QApplication::focusWidget() != edtCodigoProduto) return;
+    }
     if (!formulario_->ConfirmarFinalizacao()) return;
     Finalizar();
     if (!editor_->estado.FFechando && !finalizacao_.FFinalizandoParaRomaneio) FecharJanela();
@@ -299,12 +365,18 @@ void TfrmPedido::Encerrar() {
     ui::CallHandler([this] { AoFechar(); });
 }
 
-void TfrmPedido::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) ui::CallHandler([this] { ExecutarAbrir(); });
-    QWidget::mousePressEvent(event);
-}
-
 void TfrmPedido::closeEvent(QCloseEvent* event) {
+    // The title bar's close button, Alt+F4 and the main window's "Sair" ask
+    // what "Fechar" asks before the closing steps.
+    if (!fechamentoAprovado_ && !perguntouFechamento_) {
+        bool confirmado = false;
+        ui::CallHandler([&] { confirmado = ConfirmarFechamento(); });
+        if (!confirmado) {
+            editor_->estado.FFechando = finalizacao_.FFechando = false;
+            event->ignore();
+            return;
+        }
+    }
     if (!PodeFechar()) {
         event->ignore();
         return;

@@ -152,8 +152,9 @@ void TfrmPedido::Lancar() {
         v.focar = [this](const char* campo) { Focar(campo); };
         formulario_->ValidarItem(v, *editor_->entrada.produto);
     }
-    // The quote's delivery term and substitute code go with the item.
-    const std::int32_t prazo = static_cast<std::int32_t>(Numero(edtPrazoEntrega));
+    // The quote's delivery term and substitute code go with the item; a term
+    // out of its range stops the posting at its box.
+    const std::int32_t prazo = formulario_->Tipo() == "O" ? LerPrazoEntrega() : 0;
     const std::string subst = Texto(edtCodSubst);
     const std::int32_t antes = editor_->Documento().MaiorItemId();
     try {
@@ -176,6 +177,16 @@ void TfrmPedido::Lancar() {
     }
     Mostrar();
     edtCodigoProduto->setFocus();
+}
+
+std::int32_t TfrmPedido::LerPrazoEntrega() {
+    try {
+        return TEditorPedido::PrazoEntregaDigitado(Texto(edtPrazoEntrega));
+    } catch (...) {
+        edtPrazoEntrega->setFocus();
+        edtPrazoEntrega->selectAll();
+        throw;
+    }
 }
 
 // ---- keys --------------------------------------------------------------------------------------------

@@ -62,6 +62,7 @@ std::shared_ptr<IAutorizacoesPedido> AutorizacoesDoPrograma(brevanto::TConnectio
         },
         brevanto::Usuarios && brevanto::Usuarios->GetLSupervisor(),
         std::make_shared<TUsuariosAutorizacaoBanco>(conexao));
+    if (brevanto::Usuarios) a->nomeUsuario = brevanto::Usuarios->GetNome();
     a->dialogoAutorizacao = [](const std::string& chave, const std::string& mensagem) -> std::optional<TAutorizacao> {
         TAutorizacao r;
         if (!forms::TfrmDlgAutorizacao::Autorizar(chave, r.codigo, r.nome, mensagem)) return std::nullopt;

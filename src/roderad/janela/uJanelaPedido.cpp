@@ -102,6 +102,13 @@ void Completar(TAmbienteJanelaPedido& a) {
             e.gravarLogSistema = [](const std::string& texto, int tipo) {
                 brevanto::ambiente::GravarLogSistema(texto, tipo, false);
             };
+            // A save or a finalisation needs a registered, active salesperson
+            // (unless the document needs none) and, when given, broker.
+            if (conexao)
+                e.validarVendedorCorretor = [conexao](const TPedidoCabecalho& c, bool exigeVendedor) {
+                    if (exigeVendedor) ValidarVendedor(conexao->Database(), conexao->Transaction(), c.VENDEDOR_ID);
+                    ValidarCorretor(conexao->Database(), conexao->Transaction(), c.CORRETOR_ID);
+                };
             return e;
         };
     // The finalisation: the checks, the status, the save with its history line

@@ -24,6 +24,7 @@ class IServicoCompras;
 namespace roderad {
 
 class TEditorPedido;
+struct TPedidoCabecalho;
 
 // The company parameters and station settings that item entry reads.
 struct TParametrosPedido {
@@ -155,8 +156,9 @@ public:
     virtual bool TemPermissao(const std::string& chave) = 0;
     // Asks for a user who holds the key; none when refused or cancelled.
     virtual std::optional<TAutorizacao> Autorizar(const std::string& chave, const std::string& mensagem) = 0;
-    // The supervisor's password: the supervisor's name when granted ("" when
-    // the logged user is a supervisor, who is not asked); none when refused.
+    // The supervisor's password: the supervisor's name when granted (the
+    // logged user's own name when he is a supervisor, who is not asked); none
+    // when refused.
     virtual std::optional<std::string> SolicitarSenhaSupervisor() = 0;
 };
 
@@ -205,6 +207,10 @@ struct TAmbienteEditorPedido {
     // the customer-credit labels). None: nothing is checked.
     std::function<void()> verificarVendedorInformado;
     std::function<void()> verificarCorretorInformado;
+    // The check before a save or a finalisation that the header's salesperson
+    // (when the document needs one) and broker are registered, active and of
+    // their kind (uCabecalhoPedido.h: ValidarVendedor, ValidarCorretor).
+    std::function<void(const TPedidoCabecalho& cabecalho, bool exigeVendedor)> validarVendedorCorretor;
     std::function<void(double valor)> verificarLimiteCredito;
     // Whether the customer's credit covers the value (none: it does).
     std::function<bool(double valor)> creditoSuficiente;

@@ -1,14 +1,17 @@
 #include "uAprovarOrcamento.h"
 
 #include <cmath>
+#include <map>
 
 #include "brevanto/uConstantes.h"
 #include "brevanto/uExceptionsApp.h"
 #include "brevanto/uSequencias.h"
 #include "db/Firebird.h"
 #include "ov_api/uMoney.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/Variant.h"
+#include "ui/DialogService.h"
 
 namespace roderad {
 
@@ -91,8 +94,8 @@ const TOrcamentoAprovacao& TAprovacaoOrcamento::Carregar(const char* condicao, s
         throw app::EValidationError(
             "Não é possível aprovar um orçamento que não esteja aguardando pagamento ou aberto");
     db::Statement st(banco_, tx_,
-                     "select item_id, produto_id, qtde, valorunit, desconto, acrescimo_desconto, npercipi, status "
-                     "from itemspedido where pedido_id = :id order by item_id");
+                     "select item_id, produto_id, qtde, valorunit, desconto, acrescimo_desconto, npercipi, status, "
+                     "descr_servico from itemspedido where pedido_id = :id order by item_id");
     st.SetParam("id", o.id);
     st.Open();
     while (st.Fetch()) {
@@ -105,6 +108,7 @@ const TOrcamentoAprovacao& TAprovacaoOrcamento::Carregar(const char* condicao, s
         i.acrescimoDesconto = Texto(st.Value(5));
         i.percIpi = Numero(st.Value(6));
         i.status = Texto(st.Value(7));
+        i.descrServico = Texto(st.Value(8));
         o.itens.push_back(std::move(i));
     }
     st.Close();
@@ -217,6 +221,36 @@ void TAprovacaoOrcamento::ValidarAprovacao(TTipoPedidoAprovacao tipo, std::int32
     if (!NomeVendedor(vendedorId)) throw app::EValidationError("Informe um vendedor válido e tente novamente");
     if (ambiente_.exigirCorretor && !NomeVendedor(corretorId))
         throw app::EValidationError("Informe um corretor válido e tente novamente");
+    ValidarItens();
+}
+
+void TAprovacaoOrcamento::ValidarItens() const {
+    if (!ambiente_.abrirProduto) return;
+    // The stock is asked once per product, for all the order will hold of it.
+    std::map<std::string, double> quantidades;
+    for (const TItemOrcamento& i : orcamento_->itens)
+        if (i.status == "E") quantidades[i.produto] += i.qtde;
+    for (const TItemOrcamento& i : orcamento_->itens) {
+        const auto q = quantidades.find(i.produto);
+        if (i.status != "E" || q == quantidades.end()) continue;
+        const double qtde = q->second;
+        quantidades.erase(q);
+        const std::optional<TProdutoPedido> p = ambiente_.abrirProduto(i.produto);
+        if (!p) continue;
+        if (p->emBalanco) throw app::EValidationError("Produto em balanço");
+        if (!ambiente_.equiparadaIndustria && p->tipoProduto == brevanto::TTiposProduto::MercadoriaComIPI())
+            throw app::EValidationError(
+                rtl::Format("Empresa não habilitada a vender produtos com destaque de IPI. Item: %s-%s", i.produto,
+                            i.descrServico));
+        if (!p->ControlaEstoque() || !p->tipoEstocavel || ambiente_.venderSemEstoque ||
+            p->estoqueAtual >= qtde - 0.0001)
+            continue;
+        if (ambiente_.codCliente != 10) throw app::EValidationError("Não há estoque disponível no setor p/ vendas");
+        if (ui::ShowMessageBox("Não há estoque disponível no setor p/ vendas.\rDeseja Continuar assim mesmo?",
+                               "Lançamento de pedidos", ui::MsgIcon::Information, ui::mbYesNo, ui::mrNo) != ui::mrYes)
+            rtl::Abort();
+        if (!ambiente_.solicitarSenhaSupervisor || !ambiente_.solicitarSenhaSupervisor()) rtl::Abort();
+    }
 }
 
 void TAprovacaoOrcamento::Autorizar(const std::string& chave, const std::string& pergunta, const std::string& recusa,
@@ -322,14 +356,16 @@ TResultadoAprovacao TAprovacaoOrcamento::GerarPedido(TTipoPedidoAprovacao tipo, 
             "percentualacrescimo, percentualdesconto, tiponota, observacao, acodempresa, acodnatope, peso_liq, "
             "peso_bruto, transp_id, volume, especie_nota, tipo_frete, formapgto, status_atend, "
             "condicoes_comercializacao, acodusuario, obs_ret, end_entrega_id, ind_pres, ind_intermed, acodintermed, "
-            "bloqueado) "
+            "bloqueado, acodbanco, faturado, domicilio, limpresso, flag_impressao, tipo_entrega, tipo_venda, "
+            "cod_tabela_preco, modify) "
             "select :id, :tipo, :numero, 'A', :agora, 'F', 'F', :estacao, 0, q.id, :vendedor, :corretor, "
             "q.cliente_id, q.nomecliente, q.nvalorcredito, q.nvalor_ent, q.valorpedido, q.vr_frete, q.nvaloripi, "
             "q.nvaloracres, q.nvalordesc, q.vr_troco_para, q.nvalorbruto, q.nvalordescit, q.percentualacrescimo, "
             "q.percentualdesconto, q.tiponota, q.observacao, q.acodempresa, q.acodnatope, q.peso_liq, q.peso_bruto, "
             "q.transp_id, q.volume, q.especie_nota, q.tipo_frete, q.formapgto, q.status_atend, "
             "q.condicoes_comercializacao, q.acodusuario, q.obs_ret, q.end_entrega_id, q.ind_pres, q.ind_intermed, "
-            "q.acodintermed, q.bloqueado from roderad q where q.id = :orig");
+            "q.acodintermed, q.bloqueado, :banco, 'F', 'F', 'F', 'N', 'B', 'V', 'VP', 0 from roderad q where q.id = "
+            ":orig");
         st.SetParam("id", r.pedidoId);
         st.SetParam("tipo", r.tipo);
         st.SetParam("numero", r.numero);
@@ -338,6 +374,8 @@ TResultadoAprovacao TAprovacaoOrcamento::GerarPedido(TTipoPedidoAprovacao tipo, 
         st.SetParam("vendedor", IdOuNulo(vendedorId));
         st.SetParam("corretor", IdOuNulo(corretorId));
         st.SetParam("orig", o.id);
+        // What the copy leaves out is what a new order keyed in the window starts with.
+        st.SetParam("banco", ambiente_.bancoPadrao.empty() ? std::string("001") : ambiente_.bancoPadrao);
         st.Execute();
     }
     InserirItemSeparacao(r.pedidoId, std::nullopt, "", 0, "N", "E");

@@ -53,6 +53,7 @@ struct TItemOrcamento {
     std::string acrescimoDesconto;  // "D": discount, otherwise surcharge
     double percIpi = 0;
     std::string status;
+    std::string descrServico;
 };
 
 struct TOrcamentoAprovacao {
@@ -106,6 +107,19 @@ struct TAmbienteAprovacao {
     // The reservations of the new order (cancelled and redone), when the
     // program reserves on saving; empty: none.
     std::function<void(std::int32_t pedidoId)> refazerReservas;
+    // The checks the order window makes of an item before posting it, run on
+    // each regular item of the quote: a product in a stock count, goods with
+    // IPI at a company not equivalent to an industry, not enough stock in the
+    // sales sector (under personalization 10 asked as the window asks, with
+    // the supervisor's password). abrirProduto reads the product as the
+    // window does (empty: the items are not checked).
+    std::function<std::optional<TProdutoPedido>(const std::string& codigo)> abrirProduto;
+    bool equiparadaIndustria = false;
+    bool venderSemEstoque = false;  // TConfig.VenderSemEstoque
+    int codCliente = 0;             // TConfig.CodCliente
+    std::function<bool()> solicitarSenhaSupervisor;
+    // The new order's bank, as a new order keyed in the window gets it.
+    std::string bancoPadrao = "001";
 };
 
 struct TResultadoAprovacao {
@@ -141,7 +155,8 @@ public:
     double PrecoPelaClasseDoCliente(const std::string& produto) const;
     TEstimativaOrcamento CalcularEstimativa(TTipoPrecoAprovacao preco) const;
 
-    // The checks before approving (each an app::EValidationError).
+    // The checks before approving (each an app::EValidationError; a No to
+    // personalization 10's stock question ends through the silent abort).
     void ValidarAprovacao(TTipoPedidoAprovacao tipo, std::int32_t vendedorId, std::int32_t corretorId) const;
     // Checks, authorisations, the quote claimed, the new order created and
     // the transaction committed (see the top of this file).
@@ -158,6 +173,7 @@ private:
     void InserirItemSeparacao(std::int32_t pedidoId, std::optional<std::int32_t> itemId, const std::string& produto,
                               double qtde, const std::string& opType, const std::string& status);
     double Arredondar2(double v, bool truncar) const;
+    void ValidarItens() const;
 
     db::Database& banco_;
     db::Transaction& tx_;

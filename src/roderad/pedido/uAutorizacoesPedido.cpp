@@ -43,7 +43,7 @@ std::optional<TAutorizacao> TAutorizacoesPedido::Autorizar(const std::string& ch
 }
 
 std::optional<std::string> TAutorizacoesPedido::SolicitarSenhaSupervisor() {
-    if (usuarioSupervisor_) return std::string();
+    if (usuarioSupervisor_) return nomeUsuario;
     std::vector<TUsuarioAutorizador> lista;
     if (usuarios_)
         for (const auto& u : usuarios_->Usuarios())

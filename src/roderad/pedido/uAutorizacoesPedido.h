@@ -40,6 +40,9 @@ public:
     std::optional<TAutorizacao> Autorizar(const std::string& chave, const std::string& mensagem) override;
     std::optional<std::string> SolicitarSenhaSupervisor() override;
 
+    // The logged user's name: a supervisor who is not asked for the password
+    // is named as the one who authorised.
+    std::string nomeUsuario;
     // In place of the password prompt for Autorizar (the window's dialog).
     std::function<std::optional<TAutorizacao>(const std::string& chave, const std::string& mensagem)>
         dialogoAutorizacao;

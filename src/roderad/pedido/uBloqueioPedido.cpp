@@ -3,12 +3,33 @@
 #include "brevanto/dmBaseRoderad.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/Format.h"
 
 namespace roderad {
 
 std::string TextoDocumento(const std::string& tipo, std::int32_t numero) {
     return rtl::Format("%s%.10d", brevanto::TBaseRoderad::SiglaDoTipo(tipo), numero);
+}
+
+void ExigirPedidoSemJanela(db::Database& database, db::Transaction& transacao, std::int32_t id) {
+    if (db::Run(database, transacao,
+                "update pedidos set bloqueado = 'F' where id = :id and bloqueado is distinct from 'T'",
+                {{"id", id}}) == 1)
+        return;
+    db::Statement& st = db::Open(database, transacao, "select tipo, numero from pedidos where id = :id", {{"id", id}});
+    if (!st.Fetch()) {
+        st.Close();
+        return;
+    }
+    const rtl::Variant tipo = st.Value(0);
+    const rtl::Variant numero = st.Value(1);
+    st.Close();
+    throw core::EValidationError(rtl::Format(
+        "O %s está aberto em uma janela de lançamento de pedidos (bloqueado) e não pode ser cancelado agora.\r\n"
+        "Feche o pedido nessa janela e tente novamente. Se nenhuma janela o tem aberto, abra-o (com a senha do "
+        "supervisor) e feche-o para liberar o bloqueio.",
+        TextoDocumento(tipo.IsNull() ? std::string() : tipo.AsString(), numero.IsNull() ? 0 : numero.AsInteger())));
 }
 
 std::int64_t TBloqueioPedido::Executar(const std::string& sql, std::int32_t id) {

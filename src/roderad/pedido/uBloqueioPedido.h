@@ -20,6 +20,14 @@ namespace roderad {
 // digits ("DAV0000001234").
 std::string TextoDocumento(const std::string& tipo, std::int32_t numero);
 
+// Before an order is cancelled from outside an order window (the order lists,
+// "Cancelar DAV"): raises core::EValidationError, naming the document, when
+// an order window on this or another station holds it. Runs in the caller's
+// transaction and commits nothing: the row is claimed there, so a window that
+// opens the order meanwhile meets the caller's change. An order that is not
+// there passes (the caller reports it).
+void ExigirPedidoSemJanela(db::Database& database, db::Transaction& transacao, std::int32_t id);
+
 class TBloqueioPedido {
 public:
     TBloqueioPedido(db::Database& database, db::Transaction& transacao) : database_(database), transacao_(transacao) {}

@@ -140,6 +140,13 @@ void TDocumentoPedido::ExcluirParcelas() {
     }
 }
 
+bool TDocumentoPedido::AlteracoesPendentes() const {
+    const bool cabecalho = cabecalho_.estado == TEstadoLinha::Inserida ||
+                           (cabecalho_.estado != TEstadoLinha::Inalterada &&
+                            (!cabecalho_.original || !(cabecalho_.atual == *cabecalho_.original)));
+    return cabecalho || AlgumaAlterada(itens_) || AlgumaAlterada(parcelas_) || AlgumaAlterada(unificados_);
+}
+
 bool TDocumentoPedido::Modificado() const {
     return cabecalho_.estado != TEstadoLinha::Inalterada || AlgumaAlterada(itens_) || AlgumaAlterada(parcelas_) ||
            AlgumaAlterada(unificados_);

@@ -101,6 +101,8 @@ struct TPedidoCabecalho {
     std::string NOME_CORRETOR;
     std::string CPF_CNPJ_INTERMED, ANOMEINTERMED;
     std::optional<std::int32_t> RENDIVA_TRANSACAO_ID, RENDIVA_TRANSACAO_CANC_ID;
+
+    bool operator==(const TPedidoCabecalho&) const = default;
 };
 
 // One item row. The product columns (description, reference, type...) are
@@ -231,6 +233,10 @@ public:
 
     // True when any row differs from what was loaded.
     bool Modificado() const;
+    // Changes a user made that are not saved: a header inserted, or whose
+    // values differ from the ones loaded or last saved (the edit mode that
+    // posting an item leaves is no change), or any other row changed.
+    bool AlteracoesPendentes() const;
 
 private:
     TLinha<TPedidoCabecalho> cabecalho_;

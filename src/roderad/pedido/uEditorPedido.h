@@ -284,6 +284,10 @@ public:
     double QtdeLancadaProduto(const std::string& codigo) const { return documento_.QtdeLancadaProduto(codigo); }
     // "Cancelar": the entry is discarded and the totals cleared.
     void DescartarPedido();
+    // "Não" to closing with changes: the header's changes not saved go back to
+    // what was stored (its subtotal discount in the totals too) and the entry
+    // bar is emptied; the items keep what every post saved.
+    void DesfazerAlteracoes();
     // The base behaviours the policies fall back to.
     void ValidarItemPadrao(const TProdutoPedido& produto);
     void ValidarVendaProdutoPadrao(const TProdutoPedido& produto, double desconto, double valorUnit, double quantidade);
@@ -318,6 +322,10 @@ public:
     static int CorDaLinha(const TItemPedidoLinha& item);
     // Edits of a row's delivery term (0 to 365 days) and customer purchase-order fields.
     void DefinirPrazoEntrega(std::int32_t itemId, std::int32_t dias);
+    // The delivery term typed in the entry bar: blank is 0 (immediate); any
+    // other text must be a whole number from 0 to 365, else the grid's
+    // "Valor inválido..." is raised (a number too long for an integer too).
+    static std::int32_t PrazoEntregaDigitado(const std::string& texto);
     void DefinirPedidoCompraCliente(std::int32_t itemId, const std::string& numero, const std::string& item);
     // Ctrl+T.
     void SelecionarTabelaPrecos();

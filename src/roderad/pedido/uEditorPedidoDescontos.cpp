@@ -266,8 +266,9 @@ void TEditorPedido::DescontoPercentual() {
     totais.descontoSubtotal = v;
     AplicarDescontoSubtotal();
     RecalcularValorLiquido();
-    FLogSysTemp.Adicionar("actDescontoPercExecute",
-                          "Opção (Desconto Sub Total: " + rtl::FormatFloat("##0.00%", v) + ") autorizado por: (" + ")");
+    // The user who gave the discount is the one named.
+    FLogSysTemp.Adicionar("actDescontoPercExecute", "Opção (Desconto Sub Total: " + rtl::FormatFloat("##0.00%", v) +
+                                                        ") autorizado por: (" + ambiente_.usuarioNome + ")");
 }
 
 void TEditorPedido::DescontoValor() {
@@ -286,9 +287,9 @@ void TEditorPedido::DescontoValor() {
         AtualizarTotais();
         RecalcularValorLiquido();
     }
-    FLogSysTemp.Adicionar(
-        "actMudarValorLiqExecute",
-        "Opção (Desconto Por Valor no Sub Total: " + rtl::FormatFloat("###,##0.00", v) + ") autorizado por: (" + ")");
+    FLogSysTemp.Adicionar("actMudarValorLiqExecute",
+                          "Opção (Desconto Por Valor no Sub Total: " + rtl::FormatFloat("###,##0.00", v) +
+                              ") autorizado por: (" + ambiente_.usuarioNome + ")");
 }
 
 void TEditorPedido::EliminarCentavos() {
@@ -347,19 +348,19 @@ void TEditorPedido::HabilitarDescontoUnitario() {
             RegistrarAutorizacaoLog(rtl::Format(
                 "Usuário com permissão para acessar o desconto unitário para o item %s-%s no %s por %.3d-%s. Nº DAV = "
                 "%.10d.",
-                p.codigo, p.descricao, Sigla(), ambiente_.usuarioCodigo, ambiente_.usuarioNome, numero));
+                p.codigo, Trim(p.descricao), Sigla(), ambiente_.usuarioCodigo, ambiente_.usuarioNome, numero));
         } else {
             auto quem = autorizacoes.Autorizar("DARDESCUNIT",
                                                "Você não tem permissão para dar desconto unitário.\r\nPara continuar, "
                                                "digite as credenciais de quem tenha.");
             if (!quem) {
                 entrada.desconto = 0;
-                throw app::ESecurityPolicyError(
-                    rtl::Format("Acesso ao desconto unitário não autorizado para o item %s-%s", p.codigo, p.descricao));
+                throw app::ESecurityPolicyError(rtl::Format(
+                    "Acesso ao desconto unitário não autorizado para o item %s-%s", p.codigo, Trim(p.descricao)));
             }
             RegistrarAutorizacaoLog(
                 rtl::Format("Autorizado acesso ao desconto unitário do item %s-%s do %s por %.3d-%s. Nº DAV = %.10d.",
-                            p.codigo, p.descricao, Sigla(), quem->codigo, quem->nome, numero));
+                            p.codigo, Trim(p.descricao), Sigla(), quem->codigo, quem->nome, numero));
         }
     }
     entrada.descontoHabilitado = true;

@@ -235,7 +235,8 @@ void TEditorPedido::ValidarPrecoUnitario() {
     auto& autorizacoes = *ambiente_.autorizacoes;
     const long double b = estado.FPrecoCarregado;
     const long double v = entrada.valorUnit;
-    std::string supervisor;
+    // A user with the right lowers the price on his own authority.
+    std::string supervisor = ambiente_.usuarioNome;
     if (!autorizacoes.TemPermissao("PRC_PRA_MENOS")) {
         auto nome = autorizacoes.SolicitarSenhaSupervisor();
         if (!nome) {
@@ -259,7 +260,7 @@ void TEditorPedido::ValidarPrecoUnitario() {
         entrada.desconto = par.converterRedPrecoDescPed ? static_cast<double>(c) : 0;
     }
     FLogSysTemp.Adicionar("AlterarPrecoPraMenos",
-                          "Preco Unitário (" + entrada.codigo + "-" + entrada.descricao +
+                          "Preco Unitário (" + Trim(entrada.codigo) + "-" + Trim(entrada.descricao) +
                               ") alterado pra menos, de: R$ " + rtl::FormatFloat("###,###,#0.00", b) + " para R$ " +
                               rtl::FormatFloat("0.00", v) + ", autorizado por: (" + supervisor + ")");
     if (par.converterRedPrecoDescPed) RestaurarPrecoCarregado(false);

@@ -195,11 +195,30 @@ int TEditorPedido::CorDaLinha(const TItemPedidoLinha& item) {
     return -1;
 }
 
+namespace {
+
+// A delivery term runs from 0 (immediate) to 365 days.
+void ValidarPrazoEntrega(std::int64_t dias) {
+    if (dias < 0 || dias > 365)
+        throw app::EValidationError("Valor inválido. Deve estar entre 0 (Imediata) e 365 (Dias).");
+}
+
+}  // namespace
+
+std::int32_t TEditorPedido::PrazoEntregaDigitado(const std::string& texto) {
+    const std::string t = Trim(texto);
+    if (t.empty()) return 0;
+    // A number too long for any integer is out of the range as well.
+    std::int64_t dias = -1;
+    if (!rtl::TryStrToInt64(t, dias)) dias = -1;
+    ValidarPrazoEntrega(dias);
+    return static_cast<std::int32_t>(dias);
+}
+
 void TEditorPedido::DefinirPrazoEntrega(std::int32_t itemId, std::int32_t dias) {
     auto* linha = documento_.LocalizarItem(itemId);
     if (!linha) return;
-    if (dias < 0 || dias > 365)
-        throw app::EValidationError("Valor inválido. Deve estar entre 0 (Imediata) e 365 (Dias).");
+    ValidarPrazoEntrega(dias);
     linha->atual.PRAZO_ENTREGA = dias;
     switch (dias) {
         case 0:

@@ -76,7 +76,7 @@ void TEditorPedido::LancarItem() {
         if (autorizacoes.TemPermissao("AUT_DESC_EXTRA")) {
             RegistrarAutorizacaoLog(rtl::Format(
                 "Usuário com permissão para aplicar descontos extras no item %s-%s do %s por %.3d-%s. Nº DAV = %.10d.",
-                produto.codigo, produto.descricao, Sigla(), ambiente_.usuarioCodigo, ambiente_.usuarioNome,
+                produto.codigo, Trim(produto.descricao), Sigla(), ambiente_.usuarioCodigo, ambiente_.usuarioNome,
                 documento_.Cabecalho().NUMERO));
         } else {
             auto quem = autorizacoes.Autorizar("AUT_DESC_EXTRA",
@@ -89,12 +89,12 @@ void TEditorPedido::LancarItem() {
             autorizador = quem->nome;
             RegistrarAutorizacaoLog(rtl::Format(
                 "Autorizado descontos extras no item %s-%s do %s por %.3d-%s. Nº DAV = %.10d.", produto.codigo,
-                produto.descricao, Sigla(), quem->codigo, quem->nome, documento_.Cabecalho().NUMERO));
+                Trim(produto.descricao), Sigla(), quem->codigo, quem->nome, documento_.Cabecalho().NUMERO));
         }
-        FLogSysTemp.Adicionar("DescontoUnitario" + produto.codigo, "Desconto Unitário (" + entrada.codigo + "-" +
-                                                                       entrada.descricao + "), Valor aplicado: R$ " +
-                                                                       rtl::FormatFloat("###0.00 %", d) +
-                                                                       ", autorizado por: (" + autorizador + ")");
+        FLogSysTemp.Adicionar("DescontoUnitario" + produto.codigo,
+                              "Desconto Unitário (" + Trim(entrada.codigo) + "-" + Trim(entrada.descricao) +
+                                  "), Valor aplicado: R$ " + rtl::FormatFloat("###0.00 %", d) + ", autorizado por: (" +
+                                  autorizador + ")");
     }
     // 8. the item record
     TItemPedido r;
@@ -378,6 +378,17 @@ void TEditorPedido::DescartarPedido() {
     LimparEntradaItem();
     DefinirValorBruto(0);
     estado.FCancelandoPedido = false;
+}
+
+void TEditorPedido::DesfazerAlteracoes() {
+    auto& cabecalho = documento_.LinhaCabecalho();
+    LimparEntradaItem();
+    if (!cabecalho.original) return;
+    cabecalho.atual = *cabecalho.original;
+    cabecalho.estado = TEstadoLinha::Inalterada;
+    totais.tipoDesconto = 1;
+    totais.descontoSubtotal = cabecalho.atual.NVALORDESC;
+    AtualizarTotais();
 }
 
 void TEditorPedido::Salvar() {

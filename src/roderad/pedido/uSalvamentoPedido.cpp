@@ -351,7 +351,9 @@ void ValidarCom(TEditorPedido& editor, const TPedidoArmazenado& armazenado, bool
         throw core::EValidationError("Este Pedido já foi faturado no caixa!");
     if (!finalizando && status == "C") throw core::EValidationError("Não é possível salvar um pedido cancelado!");
     if (Trim(c.NOMECLIENTE).empty()) throw core::EValidationError("Nome de cliente inválido.");
-    if (editor.Ambiente().verificarVendedorInformado) editor.Ambiente().verificarVendedorInformado();
+    // The salesperson (none for a DAT) and the broker are registered and active.
+    if (editor.Ambiente().validarVendedorCorretor)
+        editor.Ambiente().validarVendedorCorretor(c, editor.Politica().ExigeVendedor());
     if (editor.Parametros().exigirCorretorPedido && editor.Ambiente().verificarCorretorInformado)
         editor.Ambiente().verificarCorretorInformado();
     if (!editor.Documento().TemItens()) throw core::EValidationError("Não é possível gravar um pedido sem itens.");

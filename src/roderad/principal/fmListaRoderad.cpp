@@ -731,12 +731,12 @@ void TfrmListaRoderad::mnuLancHistPedClick() {
 }
 
 void TfrmListaRoderad::actListarReservasExecute() {
+    // The row's own order (its id): a number alone may name another company's.
     const TLinhaLista* l = LinhaAtual();
-    const std::int32_t numero = l ? l->numero : 0;
-    const std::string tipo(1, regras_.TipoPedido());
+    const std::int32_t id = l ? l->id : 0;
     ui::CallHandler([&] {
         if (!Servicos().reservas) return Indisponivel("Listar Reservas de Estoque");
-        Servicos().reservas(tipo, numero);
+        Servicos().reservas(id);
     });
 }
 

@@ -37,7 +37,7 @@ namespace roderad {
 struct TServicosLista {
     // The row's order by its id.
     std::function<void(std::int32_t pedidoId)> historico;
-    std::function<void(const std::string& tipo, std::int32_t numero)> reservas;
+    std::function<void(std::int32_t pedidoId)> reservas;
     std::function<void(std::int32_t pedidoId, bool todosItens)> romaneio;
     std::function<void(std::int32_t pedidoId)> enviarEmail;
     std::function<void(std::int32_t pedidoId)> aprovarOrcamento;

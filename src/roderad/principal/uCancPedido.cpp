@@ -15,6 +15,7 @@
 #include "ov_api/uExceptions.h"
 #include "ov_api/uPermissoes.h"
 #include "roderad/uAutorizacoesPrograma.h"
+#include "roderad/uBloqueioPedido.h"
 #include "roderad/uConexaoPrograma.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
@@ -81,6 +82,8 @@ std::int32_t TCancPedido::Cancelar(std::int32_t numero, std::int32_t pedidoId) {
         auto pedido = NovoPedido(a_);
         AbrirDav(*pedido, numero, pedidoId);
         id = pedido->GetID();
+        // Never under an order window that holds it.
+        ExigirPedidoSemJanela(*a_.database, *a_.transacao, id);
         pedido->Cancelar();
     }
     trabalho.Commit();

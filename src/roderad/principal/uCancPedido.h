@@ -11,6 +11,9 @@
 // changing the same order at once: the business object lets one through and
 // refuses the other, whose transaction is rolled back.
 //
+// An order that an order window holds (its lock, on this or another station)
+// is not cancelled from here: the refusal names it.
+//
 // Reversing deletes the order's unsettled receivables, so it needs the
 // reversal right the order lists use ("P_ESTO_PEDI", or a user who holds it
 // authorises, which is logged) and a confirmation first.

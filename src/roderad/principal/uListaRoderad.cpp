@@ -10,6 +10,7 @@
 #include "db/Firebird.h"
 #include "db/TransactionScope.h"
 #include "ov_api/uExceptions.h"
+#include "roderad/uBloqueioPedido.h"
 #include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -339,6 +340,8 @@ bool TListaRoderad::Cancelar(const TLinhaLista& linha) {
     {
         db::Transaction tx(Banco(), {"read_committed", "rec_version", "nowait"});
         db::TransactionScope trabalho(tx);
+        // Never under an order window that holds it.
+        ExigirPedidoSemJanela(Banco(), tx, linha.id);
         brevanto::TBaseRoderad::CancelarPedido(linha.id, false, Banco(), tx);
         trabalho.Commit();
     }

@@ -139,8 +139,8 @@ void InstalarPedidosPrograma(TfrmMain& principal) {
     servicos.historico = [](std::int32_t pedidoId) {
         TqrRoderadHist::ExecutarPorId(TAmbienteRelatorio::Padrao(), pedidoId);
     };
-    servicos.reservas = [](const std::string& tipo, std::int32_t numero) {
-        TqrReservasPorPedidoDeVenda::Executar(TAmbienteRelatorio::Padrao(), tipo, numero,
+    servicos.reservas = [](std::int32_t pedidoId) {
+        TqrReservasPorPedidoDeVenda::Executar(TAmbienteRelatorio::Padrao(), pedidoId,
                                               brevanto::Config && brevanto::Config->ReservarPedidoNoSalvar());
     };
     servicos.aprovarOrcamento = [](std::int32_t pedidoId) { TfrmDlgAprovarOrcamento::ExecutarPorId(pedidoId); };

@@ -129,20 +129,18 @@ void TqrReservasPorPedidoDeVenda::qdbtCodVendedorPrint(report::TQRPrintable&, st
 }
 
 std::unique_ptr<TqrReservasPorPedidoDeVenda> TqrReservasPorPedidoDeVenda::Criar(const TAmbienteRelatorio& ambiente,
-                                                                                const std::string& tipo,
-                                                                                std::int32_t numero,
+                                                                                std::int32_t pedidoId,
                                                                                 bool reservarPedidoNoSalvar) {
     auto r = std::make_unique<TqrReservasPorPedidoDeVenda>(ambiente);
     r->Titulo = "RELAÇÃO DE RESERVAS POR PEDIDO DE VENDA";
     r->qryDados.SetSQLText(SqlReservasPorPedido(reservarPedidoNoSalvar));
-    r->qryDados.ParamByName("tipo").SetValue(rtl::Variant(tipo));
-    r->qryDados.ParamByName("numero").SetValue(rtl::Variant(numero));
+    r->qryDados.ParamByName("id").SetValue(rtl::Variant(pedidoId));
     return r;
 }
 
-void TqrReservasPorPedidoDeVenda::Executar(const TAmbienteRelatorio& ambiente, const std::string& tipo,
-                                           std::int32_t numero, bool reservarPedidoNoSalvar) {
-    auto r = Criar(ambiente, tipo, numero, reservarPedidoNoSalvar);
+void TqrReservasPorPedidoDeVenda::Executar(const TAmbienteRelatorio& ambiente, std::int32_t pedidoId,
+                                           bool reservarPedidoNoSalvar) {
+    auto r = Criar(ambiente, pedidoId, reservarPedidoNoSalvar);
     brevanto::ConfigurarImpressoraRelatorio(*r);
     r->Visualizar();
     r.reset();

@@ -3,8 +3,8 @@
 // quantity ordered beside the quantity its stock reservation holds, on the
 // common header, A4 portrait, under a group heading with the order's type and
 // number, issue date, customer and salesperson. The rows are
-// SqlReservasPorPedido's (uRelatoriosPedido.h): the order's type and number are
-// bound parameters; open orders are listed only when the company reserves stock
+// SqlReservasPorPedido's (uRelatoriosPedido.h): the order's id is a bound
+// parameter; open orders are listed only when the company reserves stock
 // on saving. An order without rows prints an empty report.
 #include <cstdint>
 #include <memory>
@@ -25,19 +25,17 @@ public:
     report::TQRDBText& qdbtCodVendedor;
     report::TQRBand& qrbDetail;
 
-    // Builds the report for one order of that database without showing it:
+    // Builds the report for one order (by id) of that database without showing it:
     // the title and the statement with its parameters (reservarPedidoNoSalvar:
     // the company's setting that puts open orders in the list). The query
     // stays closed.
-    static std::unique_ptr<TqrReservasPorPedidoDeVenda> Criar(const TAmbienteRelatorio& ambiente,
-                                                              const std::string& tipo, std::int32_t numero,
+    static std::unique_ptr<TqrReservasPorPedidoDeVenda> Criar(const TAmbienteRelatorio& ambiente, std::int32_t pedidoId,
                                                               bool reservarPedidoNoSalvar);
 
     // Builds the report, opens its rows, points it at the station's report
     // printer (devices::EPrinter when the configured one is not installed),
     // shows the preview and waits, frees the report and lets pending events run.
-    static void Executar(const TAmbienteRelatorio& ambiente, const std::string& tipo, std::int32_t numero,
-                         bool reservarPedidoNoSalvar);
+    static void Executar(const TAmbienteRelatorio& ambiente, std::int32_t pedidoId, bool reservarPedidoNoSalvar);
 
 private:
     void qdbtNumPedidoPrint(report::TQRPrintable& sender, std::string& valor);

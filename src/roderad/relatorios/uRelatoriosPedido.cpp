@@ -76,7 +76,7 @@ std::string SqlReservasPorPedido(bool reservarPedidoNoSalvar) {
         "pe.nomecliente, \r\n    p.acodproduto, p.areferencia, pe.vendedor_id, v.anome, \r\n    p.adescricao, "
         "i.aunidade, sum(i.qtde) quant_ped\r\n  from pedidos pe\r\n    inner join itemspedido i on (pe.id = "
         "i.pedido_id)\r\n    inner join vendedores v on (pe.vendedor_id = v.acodvendedor)\r\n    inner join produtos "
-        "p on (i.produto_id = p.acodproduto)\r\n  where pe.tipo = :tipo and pe.numero = :numero and i.status <> 'C' "
+        "p on (i.produto_id = p.acodproduto)\r\n  where pe.id = :id and i.status <> 'C' "
         "\r\n";
     sql += "    and (not p.tipoproduto in ('" + brevanto::TTiposProduto::ServicoComICMS() + "','" +
            brevanto::TTiposProduto::ServicoSemICMS() + "')) \r\n";
@@ -90,11 +90,10 @@ std::string SqlReservasPorPedido(bool reservarPedidoNoSalvar) {
     return sql;
 }
 
-std::vector<TLinhaReservaPedido> LerReservasPorPedido(db::Database& banco, db::Transaction& tx, const std::string& tipo,
-                                                      std::int32_t numero, bool reservarPedidoNoSalvar) {
+std::vector<TLinhaReservaPedido> LerReservasPorPedido(db::Database& banco, db::Transaction& tx, std::int32_t pedidoId,
+                                                      bool reservarPedidoNoSalvar) {
     db::Statement st(banco, tx, SqlReservasPorPedido(reservarPedidoNoSalvar));
-    st.SetParam("tipo", tipo);
-    st.SetParam("numero", numero);
+    st.SetParam("id", pedidoId);
     st.Open();
     std::vector<TLinhaReservaPedido> r;
     while (st.Fetch()) {

@@ -60,11 +60,12 @@ struct TLinhaReservaPedido {
 };
 
 // "RELAÇÃO DE RESERVAS POR PEDIDO DE VENDA": the statement text, with the
-// parameters :tipo and :numero; open orders ("A") are listed only when the
-// company reserves stock on saving.
+// parameter :id (the order's id: a number alone may name orders of other
+// types or companies); open orders ("A") are listed only when the company
+// reserves stock on saving.
 std::string SqlReservasPorPedido(bool reservarPedidoNoSalvar);
-std::vector<TLinhaReservaPedido> LerReservasPorPedido(db::Database& banco, db::Transaction& tx, const std::string& tipo,
-                                                      std::int32_t numero, bool reservarPedidoNoSalvar);
+std::vector<TLinhaReservaPedido> LerReservasPorPedido(db::Database& banco, db::Transaction& tx, std::int32_t pedidoId,
+                                                      bool reservarPedidoNoSalvar);
 // The group header's number text: "%s %.10d".
 std::string TextoNumeroReserva(const TLinhaReservaPedido& l);
 

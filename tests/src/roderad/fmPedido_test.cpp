@@ -190,6 +190,17 @@ protected:
         const rtl::Variant v = ValorFora("select " + coluna + " from roderad where id = " + id);
         return v.IsNull() ? "<null>" : v.AsString();
     }
+    // The question of "Fechar" (and of closing the window otherwise); a stored
+    // document says it stays stored.
+    static std::string PerguntaFechar(TfrmPedido& j, const char* documento = "O pedido") {
+        std::string t = "Deseja salvar as alterações realizadas?";
+        if (j.Editor().Documento().Cabecalho().ID)
+            t += rtl::Format(
+                "\r\n\r\n%s Nº %.6d já está gravado e continuará gravado: \"Não\" descarta apenas as alterações "
+                "ainda não salvas.",
+                documento, j.Editor().Documento().Cabecalho().NUMERO);
+        return t;
+    }
     static void Capturar(QWidget& w, const char* nome) {
         if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
             w.grab().save(capturas + "/" + nome);
@@ -363,8 +374,11 @@ TEST_F(JanelaPedidoTest, PedidoReabertoLeAFormaUmaVezEFazAObservacaoAoMostrarSua
     r->pgcEntrega->setCurrentIndex(0);
     r->pgcEntrega->setCurrentWidget(r->tsObservacao);
     EXPECT_EQ(r->memObservacao, memo);
+    // The note typed is a change: closing asks, and Yes keeps it.
+    dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", PerguntaFechar(*r), ui::mrYes);
     r->close();
     EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(Coluna("observacao", id), "ENTREGAR NA PORTARIA 2");
 }
 
 TEST_F(JanelaPedidoTest, CincoFormularios) {
@@ -453,8 +467,12 @@ TEST_F(JanelaPedidoTest, ChecagemDoClienteDoDAVEDoDAT) {
             EXPECT_EQ(QApplication::focusWidget(), j->dbeCliente) << "the focus goes back to the customer code";
             EXPECT_FALSE(j->Editor().Documento().Cabecalho().CLIENTE_ID.has_value());
         }
+        // A customer given is something to keep: closing asks; No drops it.
+        if (c.erro.empty())
+            dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", "Deseja salvar as alterações realizadas?", ui::mrNo);
         j->setAttribute(Qt::WA_DeleteOnClose, false);
         j->close();
+        EXPECT_TRUE(dialogos.Done());
         delete j;
     }
 
@@ -533,6 +551,7 @@ TEST_F(JanelaPedidoTest, Teclas) {
     }
     cab.STATUS = "";
     EXPECT_TRUE(j->PodeAlterar());
+    dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", "Deseja salvar as alterações realizadas?", ui::mrNo);
     j->setAttribute(Qt::WA_DeleteOnClose, false);
     j->close();
     delete j;
@@ -608,18 +627,20 @@ TEST_F(JanelaPedidoTest, CalculadoraENovo) {
     EXPECT_EQ(janelasMostradas, 3);
     EXPECT_TRUE(dialogos.Done());
 
-    // "Abrir (F11)" and a click on the window's background open the DAV list after the same checks.
+    // "Abrir (F11)" opens the DAV list after the same checks; a click on the
+    // window's background (or on the delivery address) opens nothing.
     int listas = 0;
     AmbienteJanelaPedido().abrirListaDAV = [&] { ++listas; };
     TfrmPedido* m = AbrirJanelaNovoPedido("O");  // whatever the window's type
     m->dbeCliente->setFocus();
     QTest::keyClick(m->dbeCliente, Qt::Key_F11);
     QTest::mouseClick(m, Qt::LeftButton, {}, QPoint(3, 3));
-    EXPECT_EQ(listas, 2);
+    QTest::mouseClick(m->lblEnderecoEntrega, Qt::LeftButton);
+    EXPECT_EQ(listas, 1);
     direitos.erase("P_ABRIR_DAV");
     dialogos.ExpectExceptionBox("Acesso negado!");  // no supervisor authorises
     QTest::keyClick(m->dbeCliente, Qt::Key_F11);
-    EXPECT_EQ(listas, 2);
+    EXPECT_EQ(listas, 1);
     EXPECT_TRUE(dialogos.Done());
 }
 
@@ -640,16 +661,19 @@ TEST_F(JanelaPedidoTest, BloqueioFecharESomenteLeitura) {
     EXPECT_EQ(AbrirJanelaPedido(std::stoi(id)), nullptr);
     EXPECT_EQ(perguntas, std::vector<std::string>{"Pedido bloqueado"});
 
-    // "Fechar": a posted item leaves the header in edit, so it asks; Yes saves,
-    // and the order is finalised on the way out and released.
+    // "Fechar": a header changed after the last save asks; Cancel stays, Yes
+    // saves, and the order is finalised on the way out and released.
     j->setAttribute(Qt::WA_DeleteOnClose, false);
-    dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", "Deseja salvar as alterações realizadas?", ui::mrCancel);
+    j->pgcEntrega->setCurrentWidget(j->tsObservacao);
+    j->memObservacao->setPlainText("ENTREGA A TARDE");
+    dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", PerguntaFechar(*j), ui::mrCancel);
     j->actFecha->trigger();
     EXPECT_TRUE(j->isVisible()) << "Cancel stays";
     EXPECT_FALSE(j->Editor().estado.FFechando);
-    dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", "Deseja salvar as alterações realizadas?", ui::mrYes);
+    dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", PerguntaFechar(*j), ui::mrYes);
     j->actFecha->trigger();
     EXPECT_FALSE(j->isVisible());
+    EXPECT_EQ(Coluna("observacao", id), "ENTREGA A TARDE");
     EXPECT_EQ(Coluna("status", id), "P");
     EXPECT_EQ(Coluna("bloqueado", id), "F");
     delete j;
@@ -771,7 +795,9 @@ TEST_F(JanelaPedidoTest, OrcamentoAprovado) {
     Lancar(*r, "1234", "1");
     EXPECT_TRUE(dialogos.Done());
     EXPECT_EQ(Contagem("select count(*) from itemspedido where pedido_id = " + id), 1);
-    // Closing finalises it again and it keeps its status.
+    // Closing asks about the item typed and refused (No drops it), finalises
+    // the quote again, and it keeps its status.
+    dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", PerguntaFechar(*r, "O orçamento"), ui::mrNo);
     r->setAttribute(Qt::WA_DeleteOnClose, false);
     EXPECT_TRUE(r->close());
     EXPECT_EQ(Coluna("status", id), "D");

@@ -89,8 +89,8 @@ protected:
 };
 
 TEST_F(ReservasPedidoReportTest, TheOrderHeadingAndItsGoodsWithOrderedAndReservedQuantities) {
-    Pedido(8301, "V", "P", 0);
-    auto r = TqrReservasPorPedidoDeVenda::Criar(TAmbienteRelatorio::Padrao(), "V", 8301, false);
+    const int id = Pedido(8301, "V", "P", 0);
+    auto r = TqrReservasPorPedidoDeVenda::Criar(TAmbienteRelatorio::Padrao(), id, false);
     auto m = r->Prepare();
     ASSERT_EQ(m->PageCount(), 1);
     EXPECT_FALSE(m->Paper.Landscape);
@@ -115,7 +115,7 @@ TEST_F(ReservasPedidoReportTest, TheOrderHeadingAndItsGoodsWithOrderedAndReserve
 }
 
 TEST_F(ReservasPedidoReportTest, OpenOrdersAreListedOnlyWhenTheCompanyReservesOnSaving) {
-    Pedido(8302, "P", "A", 2);
+    const int id = Pedido(8302, "P", "A", 2);
     struct Caso {
         const char* nome;
         bool reservar;
@@ -125,7 +125,7 @@ TEST_F(ReservasPedidoReportTest, OpenOrdersAreListedOnlyWhenTheCompanyReservesOn
     for (const Caso& c : {Caso{"no reservation on saving", false, {}, {}},
                           Caso{"reservation on saving", true, {"P0005", "P0007"}, {"00002"}}}) {
         SCOPED_TRACE(c.nome);
-        auto r = TqrReservasPorPedidoDeVenda::Criar(TAmbienteRelatorio::Padrao(), "P", 8302, c.reservar);
+        auto r = TqrReservasPorPedidoDeVenda::Criar(TAmbienteRelatorio::Padrao(), id, c.reservar);
         auto m = r->Prepare();
         EXPECT_EQ(m->PageCount(), 1) << "an empty report still prints its page";
         EXPECT_EQ(Textos(*m, "qrbDetail", "qdbtProduto"), c.produtos);
@@ -138,37 +138,37 @@ TEST_F(ReservasPedidoReportTest, OpenOrdersAreListedOnlyWhenTheCompanyReservesOn
 }
 
 TEST_F(ReservasPedidoReportTest, InvoicedOrCancelledOrdersAndOtherTypesPrintNoRow) {
-    Pedido(8303, "V", "C", 1);
+    const int cancelado = Pedido(8303, "V", "C", 1);
     const int faturado = Pedido(8304, "V", "P", 1);
     ExecutarFora(rtl::Format("update roderad set lfaturado = 'T' where id = %d", faturado));
-    Pedido(8305, "V", "P", 1);
+    const int aberto = Pedido(8305, "V", "P", 1);
     struct Caso {
-        const char* tipo;
-        int numero;
+        const char* nome;
+        int id;
     };
-    for (const Caso& c : {Caso{"V", 8303}, Caso{"V", 8304}, Caso{"P", 8305}}) {
-        SCOPED_TRACE(std::string(c.tipo) + " " + std::to_string(c.numero));
-        auto r = TqrReservasPorPedidoDeVenda::Criar(TAmbienteRelatorio::Padrao(), c.tipo, c.numero, true);
+    for (const Caso& c : {Caso{"cancelled", cancelado}, Caso{"invoiced", faturado}, Caso{"no such order", 0}}) {
+        SCOPED_TRACE(c.nome);
+        auto r = TqrReservasPorPedidoDeVenda::Criar(TAmbienteRelatorio::Padrao(), c.id, true);
         auto m = r->Prepare();
         EXPECT_TRUE(Textos(*m, "qrbDetail", "qdbtProduto").empty());
         r->FinalizarTransacaoRO();
     }
-    auto r = TqrReservasPorPedidoDeVenda::Criar(TAmbienteRelatorio::Padrao(), "V", 8305, true);
+    auto r = TqrReservasPorPedidoDeVenda::Criar(TAmbienteRelatorio::Padrao(), aberto, true);
     EXPECT_EQ(Textos(*r->Prepare(), "qrbDetail", "qdbtProduto"), (V{"P0005", "P0007"})) << "the rows are still there";
     r->FinalizarTransacaoRO();
 }
 
 TEST_F(ReservasPedidoReportTest, ExecutarPreviewsOrRaisesThePrinterError) {
-    Pedido(8306, "V", "P", 1);
+    const int id = Pedido(8306, "V", "P", 1);
     auto preview = std::make_shared<PreviewContado>();
     auto anterior = report::SetPreviewInterface(preview);
-    TqrReservasPorPedidoDeVenda::Executar(TAmbienteRelatorio::Padrao(), "V", 8306, Reservar());
+    TqrReservasPorPedidoDeVenda::Executar(TAmbienteRelatorio::Padrao(), id, Reservar());
     EXPECT_EQ(preview->chamadas, 1);
     EXPECT_EQ(preview->produtos, (V{"P0005", "P0007"}));
 
     brevanto::teste::UsarConfigLocal(pasta, "[ImpressoraRelatorios]\nNome_Imp_Padrao=Sumiu\n");
     try {
-        TqrReservasPorPedidoDeVenda::Executar(TAmbienteRelatorio::Padrao(), "V", 8306, Reservar());
+        TqrReservasPorPedidoDeVenda::Executar(TAmbienteRelatorio::Padrao(), id, Reservar());
         ADD_FAILURE() << "no error";
     } catch (const devices::EPrinter& e) {
         EXPECT_STREQ(e.what(), "Impressora p/ relatórios não definida ou inválida");

@@ -126,6 +126,7 @@ protected:
         a.config.cnpjEmpresa = "11222333000181";
         a.config.uf = "SP";
         a.config.impPedFinalizar = -1;
+        a.config.vendedorUsuario = 1;  // a new order's salesperson: posting an item needs one
         a.listarFormasPgto = [](const std::string&, std::optional<std::int32_t>) {
             return std::vector<TItemFormaPgto>{{"01", "DINHEIRO"}, {"03", "CREDIARIO"}};
         };

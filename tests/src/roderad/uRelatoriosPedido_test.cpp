@@ -41,8 +41,14 @@ public:
 };
 
 TEST_F(RelatoriosPedidoTest, ReservationsListTheGoodsNotCancelledWithTheReservedQuantity) {
-    Pedido(8101, "V", "P", 0);
-    const std::vector<TLinhaReservaPedido> r = LerReservasPorPedido(Banco(), Tx(), "V", 8101, false);
+    const int id = Pedido(8101, "V", "P", 0);
+    // The same number for a pre-sale and for the other company's DAV.
+    const int preVenda = Pedido(8101, "P", "P", 0);
+    const int outraEmpresa = Pedido(8101, "V", "P", 0);
+    ExecutarFora(rtl::Format("update roderad set acodempresa = '02' where id = %d", outraEmpresa));
+    ExecutarFora(
+        rtl::Format("update itemspedido set produto_id = 'P0008' where pedido_id in (%d, %d)", preVenda, outraEmpresa));
+    const std::vector<TLinhaReservaPedido> r = LerReservasPorPedido(Banco(), Tx(), id, false);
     ASSERT_EQ(r.size(), 2u) << "the cancelled item and the service are left out";
     EXPECT_EQ(r[0].produto, "P0005");
     EXPECT_DOUBLE_EQ(r[0].quantPed, 2);
@@ -52,13 +58,17 @@ TEST_F(RelatoriosPedidoTest, ReservationsListTheGoodsNotCancelledWithTheReserved
     EXPECT_EQ(r[0].clienteId, "(N/C)");
     EXPECT_EQ(r[0].nomeVendedor, "JOSE VENDEDOR");
     EXPECT_EQ(TextoNumeroReserva(r[0]), "DAV 0000008101");
-    EXPECT_TRUE(LerReservasPorPedido(Banco(), Tx(), "P", 8101, false).empty()) << "the type is part of the key";
+    for (const int outro : {preVenda, outraEmpresa}) {
+        const std::vector<TLinhaReservaPedido> o = LerReservasPorPedido(Banco(), Tx(), outro, false);
+        ASSERT_FALSE(o.empty());
+        for (const TLinhaReservaPedido& l : o) EXPECT_EQ(l.id, outro) << "only the order of the id given";
+    }
 }
 
 TEST_F(RelatoriosPedidoTest, AnOpenOrderIsListedOnlyWhenTheCompanyReservesOnSaving) {
-    Pedido(8102, "V", "A", 2);
-    EXPECT_TRUE(LerReservasPorPedido(Banco(), Tx(), "V", 8102, false).empty());
-    const std::vector<TLinhaReservaPedido> r = LerReservasPorPedido(Banco(), Tx(), "V", 8102, true);
+    const int id = Pedido(8102, "V", "A", 2);
+    EXPECT_TRUE(LerReservasPorPedido(Banco(), Tx(), id, false).empty());
+    const std::vector<TLinhaReservaPedido> r = LerReservasPorPedido(Banco(), Tx(), id, true);
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0].clienteId, "00002");
 }
