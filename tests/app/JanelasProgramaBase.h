@@ -10,13 +10,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "roderad/fmListaRoderad.h"
 #include "roderad/fmMain.h"
+#include "rtl/StrUtils.h"
 #include "support/ui/ScriptedDialogService.h"
 
 namespace janelas_teste {
@@ -50,6 +55,41 @@ protected:
             "qtde_decimais_valorunit from itemspedido where pedido_id = :id",
             {{"novo", novo}, {"id", id}});
         return novo;
+    }
+    // The first order of the type and status among the demo company's.
+    static std::int32_t PedidoDemo(const std::string& tipo, const std::string& status) {
+        return Valor(
+                   "select first 1 id from roderad where tipo = :tipo and status = :status and acodempresa = '01' "
+                   "and coalesce(lfaturado, 'F') <> 'T' order by id",
+                   {{"tipo", tipo}, {"status", status}})
+            .AsInteger();
+    }
+    static std::int32_t Numero(std::int32_t id) {
+        return Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger();
+    }
+    static std::string Status(std::int32_t id) {
+        return rtl::Trim(Valor("select status from roderad where id = :id", {{"id", id}}).AsString());
+    }
+    // Searches the list by the order's number as the user types it and makes the
+    // row of this id current.
+    static bool EscolherLinha(roderad::TfrmListaRoderad& lista, std::int32_t id) {
+        lista.cboCampo->setCurrentIndex(0);  // "Numero Pedido"
+        lista.edtPedido_Id->setFocus();
+        lista.edtPedido_Id->clear();
+        QTest::keyClicks(lista.edtPedido_Id, QString::number(Numero(id)));
+        lista.btnAtualizarClick();
+        lista.BuscarTodas();
+        for (std::size_t i = 0; i < lista.Linhas().size(); ++i)
+            if (lista.Linhas()[i].id == id) {
+                lista.SelecionarLinha(static_cast<int>(i));
+                return true;
+            }
+        return false;
+    }
+    static QAction* AcaoDoMenu(QWidget& w, const QString& texto) {
+        for (QAction* a : w.findChildren<QAction*>())
+            if (a->text() == texto) return a;
+        return nullptr;
     }
     // The screenshot of a window into $RODERAD_CAPTURAS (nothing when unset).
     static void Capturar(QWidget& janela, const QString& nome) {

@@ -36,44 +36,7 @@ namespace {
 
 using E = roderad::TEntradaMenu;
 
-class JanelasProgramaTest : public ProgramaJanelasTest {
-protected:
-    // The first order of the type and status among the demo company's.
-    static std::int32_t PedidoDemo(const std::string& tipo, const std::string& status) {
-        return Valor(
-                   "select first 1 id from roderad where tipo = :tipo and status = :status and acodempresa = '01' "
-                   "and coalesce(lfaturado, 'F') <> 'T' order by id",
-                   {{"tipo", tipo}, {"status", status}})
-            .AsInteger();
-    }
-    static std::int32_t Numero(std::int32_t id) {
-        return Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger();
-    }
-    static std::string Status(std::int32_t id) {
-        return rtl::Trim(Valor("select status from roderad where id = :id", {{"id", id}}).AsString());
-    }
-    // Searches the list by the order's number as the user types it and makes the
-    // row of this id current.
-    static bool EscolherLinha(roderad::TfrmListaRoderad& lista, std::int32_t id) {
-        lista.cboCampo->setCurrentIndex(0);  // "Numero Pedido"
-        lista.edtPedido_Id->setFocus();
-        lista.edtPedido_Id->clear();
-        QTest::keyClicks(lista.edtPedido_Id, QString::number(Numero(id)));
-        lista.btnAtualizarClick();
-        lista.BuscarTodas();
-        for (std::size_t i = 0; i < lista.Linhas().size(); ++i)
-            if (lista.Linhas()[i].id == id) {
-                lista.SelecionarLinha(static_cast<int>(i));
-                return true;
-            }
-        return false;
-    }
-    static QAction* AcaoDoMenu(QWidget& w, const QString& texto) {
-        for (QAction* a : w.findChildren<QAction*>())
-            if (a->text() == texto) return a;
-        return nullptr;
-    }
-};
+class JanelasProgramaTest : public ProgramaJanelasTest {};
 
 // Two companies hold a quote with the same number: the row picked in the list
 // is approved, and a typed number is the current company's quote, approved by

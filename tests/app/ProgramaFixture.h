@@ -46,6 +46,7 @@
 #include "brevanto/uLocalConfig.h"
 #include "dbcreate/DemoData.h"
 #include "forms/CustomEdit.h"
+#include "forms/fmDlgAutorizacao.h"
 #include "forms/fmDlgLogon.h"
 #include "forms/qvButton.h"
 #include "ov_api/uUtils.h"
@@ -211,6 +212,18 @@ protected:
         ASSERT_NE(alvo, nullptr);
         QTest::mouseClick(alvo, botao);
         QApplication::processEvents();
+    }
+
+    // The authorisation dialog (frmDlgAutorizacao) answered by the administrator.
+    static std::function<void(QDialog&)> AutorizacaoAdmin() {
+        return [](QDialog& dlg) {
+            auto& d = static_cast<forms::TfrmDlgAutorizacao&>(dlg);
+            d.edtCodigo->setFocus();
+            QTest::keyClicks(d.edtCodigo, "0");
+            d.edtSenha->setFocus();
+            QTest::keyClicks(d.edtSenha, "admin123");
+            QTest::mouseClick(d.btnOk, Qt::LeftButton);
+        };
     }
 
     // ---- the database and the pictures -----------------------------------------------------------

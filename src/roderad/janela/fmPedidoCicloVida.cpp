@@ -109,8 +109,10 @@ void TfrmPedido::ExecutarNovo() {
 }
 
 void TfrmPedido::ExecutarAbrir() {
+    // The authorisation is logged at once, as the main menu's is.
     if (editor_->Ambiente().autorizacoes)
-        VerificarAcessoAbrirDAV(ambiente_.config, *editor_->Ambiente().autorizacoes, ambiente_.gravarLog);
+        VerificarAcessoAbrirDAV(ambiente_.config, *editor_->Ambiente().autorizacoes,
+                                ambiente_.gravarLogProprio ? ambiente_.gravarLogProprio : ambiente_.gravarLog);
     if (ambiente_.abrirListaDAV) ambiente_.abrirListaDAV();
 }
 
@@ -326,14 +328,15 @@ void TfrmPedido::Finalizar() {
 }
 
 void TfrmPedido::ExecutarFinaliza() {
-    // The box being typed in is left first, so its checks run (a customer code
-    // typed, a payment method stepped to); when it refuses, nothing goes on.
+    // The header box being typed in runs the checks its exit runs (a customer
+    // code typed, a salesperson, a payment method stepped to); a refusal stops here.
     QWidget* foco = QApplication::focusWidget();
-    if (foco && foco != edtCodigoProduto && isAncestorOf(foco) && edtCodigoProduto->isEnabled() &&
-        edtCodigoProduto->isVisible()) {
-        edtCodigoProduto->setFocus(Qt::OtherFocusReason);
-        if (QApplication::focusWidget() != edtCodigoProduto) return;
-    }
+    if (foco == dbeCliente)
+        SairCliente();
+    else if (foco == dbeVendedor)
+        SairVendedor();
+    else if (foco == cboFormasPgto)
+        SelecionarFormaPgto();
     if (!formulario_->ConfirmarFinalizacao()) return;
     Finalizar();
     if (!editor_->estado.FFechando && !finalizacao_.FFinalizandoParaRomaneio) FecharJanela();

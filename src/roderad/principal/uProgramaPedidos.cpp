@@ -105,10 +105,12 @@ void InstalarPedidosPrograma(TfrmMain& principal) {
     a.imprimirRomaneio = [](std::int32_t pedidoId, bool completo) {
         brevanto::ImprimirRomaneioSeparacao(pedidoId, completo);
     };
-    // "Abrir (F11)" shows the main window's DAV list.
-    a.abrirListaDAV = [janelaPrincipal] {
-        if (!janelaPrincipal) return;
-        if (QAction* abrir = janelaPrincipal->Acao(TEntradaMenu::AbrirDAV)) abrir->trigger();
+    // "Abrir (F11)" shows the DAV list as the main window's entry does; the
+    // window has checked the right already, so nothing is asked twice.
+    a.abrirListaDAV = [] {
+        bool somenteLeitura = false;
+        const std::int32_t id = SelecionarPedido('V', somenteLeitura);
+        if (id != 0) AbrirPedidoNaJanela('V', id, somenteLeitura);
     };
     a.criarConferenciaWms = [] { return std::make_shared<TConferenciaWmsPedido>(AmbienteWms()); };
     if (brevanto::Config) a.codIdentServidorFotos = brevanto::Config->CodIdentServidorFotos();
