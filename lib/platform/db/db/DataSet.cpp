@@ -563,7 +563,7 @@ TField* TDataSet::FindField(std::string_view name) const {
         const std::size_t mask = size - 1;
         for (std::size_t i = 0; i < items.size(); ++i) {
             const std::string& n = items[i]->FieldName();
-            std::size_t h = NameHashCI{}(n) & mask;
+            std::size_t h = NameHashCI{}(n)&mask;
             bool duplicate = false;
             while (fieldSlots_[h] >= 0 && !duplicate) {
                 duplicate = EqualCI(items[static_cast<std::size_t>(fieldSlots_[h])]->FieldName(), n);

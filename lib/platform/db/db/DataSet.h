@@ -598,13 +598,13 @@ private:
     bool changedWhileDisabled_ = false;
 
     std::vector<std::unique_ptr<TField>> ownedFields_;
-    std::vector<std::unique_ptr<TField>> spareFields_;     // default fields of the last opening, in order
-    std::vector<TField*> spareOrder_;                      // the whole field list of that opening
-    std::vector<std::int32_t> spareSlots_;                 // and its name index
+    std::vector<std::unique_ptr<TField>> spareFields_;  // default fields of the last opening, in order
+    std::vector<TField*> spareOrder_;                   // the whole field list of that opening
+    std::vector<std::int32_t> spareSlots_;              // and its name index
     TFields fields_;
-    std::vector<TField*> dataFields_;                      // stored fields in slot order
-    std::vector<TField*> calcFields_;                      // calculated and lookup fields
-    std::vector<TField*> nestedFields_;                    // nested dataset fields
+    std::vector<TField*> dataFields_;    // stored fields in slot order
+    std::vector<TField*> calcFields_;    // calculated and lookup fields
+    std::vector<TField*> nestedFields_;  // nested dataset fields
     // fields_ by name without regard to case: positions in fields_ (open
     // addressing, a power-of-two size; -1: free; empty: not built yet); the
     // first field of a name wins. Changed only with the list (SetFieldList).
