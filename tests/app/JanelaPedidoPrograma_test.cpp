@@ -79,19 +79,9 @@ protected:
         const rtl::Variant v = Valor(sql, std::move(valores));
         return v.IsNull() ? std::string("<null>") : v.AsString();
     }
-    // Runs the program logged on as the user; `conduzir` drives the main
-    // window. Order windows left open are let go without their closing steps.
     static void Executar(const char* codigo, const char* senha, ui::test::ScriptedDialogs& dialogos,
                          std::function<void(TfrmMain&)> conduzir) {
-        const int r = Rodar(
-            dialogos,
-            [conduzir](TfrmMain& principal) {
-                conduzir(principal);
-                for (QMdiSubWindow* s : principal.mdiArea->subWindowList())
-                    if (auto* j = qobject_cast<TfrmPedido*>(s->widget())) j->Encerrar();
-            },
-            codigo, senha, "[Miscelaneas]\nImp_Ped_Finalizar=-1\n");
-        EXPECT_EQ(r, 0);
+        RodarPedidos(codigo, senha, dialogos, std::move(conduzir));
     }
     // The order window in front in the main window's area.
     static TfrmPedido* JanelaAtiva(TfrmMain& principal) {

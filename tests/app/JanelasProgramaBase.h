@@ -19,12 +19,33 @@
 #include <functional>
 #include <string>
 
+#include "report/QuickRep.h"
+#include "report/Render.h"
 #include "roderad/fmListaRoderad.h"
 #include "roderad/fmMain.h"
 #include "rtl/StrUtils.h"
 #include "support/ui/ScriptedDialogService.h"
 
 namespace janelas_teste {
+
+// A report preview that keeps the texts one control of the detail band
+// printed, and how many times a report was shown.
+class TPreviewTextos : public report::TQRPreviewInterface {
+public:
+    explicit TPreviewTextos(std::string controle) : controle_(std::move(controle)) {}
+    std::vector<std::string> textos;
+    int chamadas = 0;
+    void Show(report::TQRPrinter& p) override { ShowModal(p); }
+    void ShowModal(report::TQRPrinter& p) override {
+        ++chamadas;
+        for (int i = 1; i <= p.Pages()->PageCount(); ++i)
+            for (const auto* item : p.Pages()->ItemsOf(i, "qrbDetail", controle_))
+                textos.push_back(rtl::TrimRight(item->Text));
+    }
+
+private:
+    std::string controle_;
+};
 
 class ProgramaJanelasTest : public apptest::ProgramaTest {
 protected:

@@ -135,19 +135,6 @@ TEST_F(JanelasProgramaTest, ReversingByNumberActsOnTheCompanysDAVOnly) {
 
 // The history by number: the report holds the current company's order's
 // lines only, and "Lançar Histórico" writes the note to that order alone.
-class TPreviewGuardado : public report::TQRPreviewInterface {
-public:
-    std::vector<std::string> notas;
-    int chamadas = 0;
-    void Show(report::TQRPrinter& p) override { ShowModal(p); }
-    void ShowModal(report::TQRPrinter& p) override {
-        ++chamadas;
-        for (int i = 1; i <= p.Pages()->PageCount(); ++i)
-            for (const auto* item : p.Pages()->ItemsOf(i, "qrbDetail", "qrdbObservacoes"))
-                notas.push_back(rtl::TrimRight(item->Text));
-    }
-};
-
 TEST_F(JanelasProgramaTest, HistoryByNumberReadsAndWritesTheCompanysOrderOnly) {
     const std::int32_t dav = PedidoDemo("V", "P");
     ASSERT_NE(dav, 0);
@@ -158,7 +145,7 @@ TEST_F(JanelasProgramaTest, HistoryByNumberReadsAndWritesTheCompanysOrderOnly) {
         {{"id", outro}});
     const std::int32_t numero = Numero(dav);
     const int linhas = Valor("select count(*) from roderad_hist where pedido_id = :id", {{"id", dav}}).AsInteger();
-    auto preview = std::make_shared<TPreviewGuardado>();
+    auto preview = std::make_shared<TPreviewTextos>("qrdbObservacoes");
     ui::test::ScriptedDialogs dialogos;
     Rodar(dialogos, "0", "admin123", [&](roderad::TfrmMain& principal) {
         auto anterior = report::SetPreviewInterface(preview);
@@ -189,8 +176,8 @@ TEST_F(JanelasProgramaTest, HistoryByNumberReadsAndWritesTheCompanysOrderOnly) {
     });
     EXPECT_TRUE(dialogos.Done());
     EXPECT_EQ(preview->chamadas, 1);
-    EXPECT_GE(static_cast<int>(preview->notas.size()), linhas) << "every line of the order (a long one wraps)";
-    for (const std::string& n : preview->notas) EXPECT_NE(n, "NOTA DA OUTRA EMPRESA");
+    EXPECT_GE(static_cast<int>(preview->textos.size()), linhas) << "every line of the order (a long one wraps)";
+    for (const std::string& n : preview->textos) EXPECT_NE(n, "NOTA DA OUTRA EMPRESA");
     EXPECT_EQ(Valor("select count(*) from roderad_hist where pedido_id = :id and observacoes = 'CLIENTE LIGOU'",
                     {{"id", dav}})
                   .AsInteger(),

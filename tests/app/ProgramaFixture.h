@@ -90,6 +90,7 @@
 #include "forms/qvButton.h"
 #include "ov_api/uUtils.h"
 #include "roderad/fmMain.h"
+#include "roderad/fmPedido.h"
 #include "rtl/StrUtils.h"
 #include "support/support/TestDatabase.h"
 #include "support/ui/ScriptedDialogService.h"
@@ -203,6 +204,21 @@ protected:
             });
         };
         return Executar(std::move(opcoes));
+    }
+
+    // Runs the program logged on as the user, offering no print when an order
+    // is finalised; order windows left open are let go without their closing steps.
+    static void RodarPedidos(const std::string& codigo, const std::string& senha, ui::test::ScriptedDialogs& dialogos,
+                             std::function<void(roderad::TfrmMain&)> conduzir) {
+        const int r = Rodar(
+            dialogos,
+            [conduzir](roderad::TfrmMain& principal) {
+                conduzir(principal);
+                for (QMdiSubWindow* s : principal.mdiArea->subWindowList())
+                    if (auto* j = qobject_cast<roderad::TfrmPedido*>(s->widget())) j->Encerrar();
+            },
+            codigo, senha, "[Miscelaneas]\nImp_Ped_Finalizar=-1\n");
+        EXPECT_EQ(r, 0);
     }
 
     // Whether the program got SIGTERM or SIGHUP and is on its way out.

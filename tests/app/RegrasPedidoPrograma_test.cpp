@@ -51,23 +51,16 @@ public:
     }
 
 protected:
-    // Runs the program as the user, printing nothing on finalising; order
-    // windows left open are let go without their closing steps.
     static void Executar(const char* codigo, const char* senha, ui::test::ScriptedDialogs& dialogos,
-                         const std::function<void(TfrmMain&)>& conduzir) {
-        const int r = apptest::ProgramaTest::Rodar(
-            dialogos,
-            [conduzir](TfrmMain& principal) {
-                conduzir(principal);
-                for (QMdiSubWindow* s : principal.mdiArea->subWindowList())
-                    if (auto* j = qobject_cast<TfrmPedido*>(s->widget())) j->Encerrar();
-            },
-            codigo, senha, "[Miscelaneas]\nImp_Ped_Finalizar=-1\n");
-        EXPECT_EQ(r, 0);
+                         std::function<void(TfrmMain&)> conduzir) {
+        RodarPedidos(codigo, senha, dialogos, std::move(conduzir));
     }
-    static TfrmPedido* Novo(TfrmMain& principal, E entrada) {
+    // A new document window of the menu entry; with a customer code, keyed in.
+    static TfrmPedido* Novo(TfrmMain& principal, E entrada, std::int32_t cliente = 0) {
         Menu(principal, entrada);
-        return Ativa<TfrmPedido>(principal);
+        TfrmPedido* j = Ativa<TfrmPedido>(principal);
+        if (j && cliente) DigitarETab(j->dbeCliente, QString::number(cliente));
+        return j;
     }
     static std::string Texto(const std::string& sql, db::NamedValues valores = {}) {
         const rtl::Variant v = Valor(sql, std::move(valores));
@@ -82,7 +75,8 @@ protected:
             "and p.nprecovenda > 1 order by p.acodproduto");
     }
     static QString Barras(const std::string& produto) {
-        return QString::fromStdString(Texto("select acodbarras from produtos where acodproduto = :p", {{"p", produto}}));
+        return QString::fromStdString(
+            Texto("select acodbarras from produtos where acodproduto = :p", {{"p", produto}}));
     }
     static void Cliente(TfrmPedido& j, std::int32_t cliente) { DigitarETab(j.dbeCliente, QString::number(cliente)); }
     // Keys an item in by its code; Enter in the quantity box posts it.
@@ -94,16 +88,18 @@ protected:
     static std::int32_t Id(TfrmPedido& j) { return j.Editor().Documento().Cabecalho().ID.value_or(0); }
     static void Clicar(QToolBar* barra, QAction* acao) { apptest::ProgramaTest::Clicar(barra->widgetForAction(acao)); }
     static std::string Log(const std::string& fragmento) {
-        return Texto("select first 1 tipo || '|' || observacoes from log_sys where observacoes like :f order by id desc",
-                     {{"f", "%" + fragmento + "%"}});
+        return Texto(
+            "select first 1 tipo || '|' || observacoes from log_sys where observacoes like :f order by id desc",
+            {{"f", "%" + fragmento + "%"}});
     }
     // "Fechar"'s question; a stored document says it stays stored.
     static std::string PerguntaFechar(const char* documento = nullptr, std::int32_t numero = 0) {
         std::string t = "Deseja salvar as alterações realizadas?";
         if (documento)
-            t += rtl::Format("\r\n\r\n%s Nº %.6d já está gravado e continuará gravado: \"Não\" descarta apenas as "
-                             "alterações ainda não salvas.",
-                             documento, numero);
+            t += rtl::Format(
+                "\r\n\r\n%s Nº %.6d já está gravado e continuará gravado: \"Não\" descarta apenas as "
+                "alterações ainda não salvas.",
+                documento, numero);
         return t;
     }
     static std::string Foco() {
@@ -166,7 +162,9 @@ TEST_F(RegrasPedidoProgramaTest, NoItemIsPostedAndNoOrderFinalisedWithoutASalesp
     struct TVolta {
         std::int32_t cliente;
         rtl::Variant vendedor;
-        ~TVolta() { Gravar("update cliente set vendedor_id = :v where acodcliente = :c", {{"v", vendedor}, {"c", cliente}}); }
+        ~TVolta() {
+            Gravar("update cliente set vendedor_id = :v where acodcliente = :c", {{"v", vendedor}, {"c", cliente}});
+        }
     } volta{cliente, vendedorCliente};
     const std::string produto = Produto();
     ui::test::ScriptedDialogs dialogos;
@@ -221,9 +219,8 @@ TEST_F(RegrasPedidoProgramaTest, TheQuoteDeliveryTermIsCheckedWhereTyped) {
     std::vector<std::string> falhas;
     std::int32_t id = 0;
     Executar("1", "1234", dialogos, [&](TfrmMain& principal) {
-        TfrmPedido* j = Novo(principal, E::LancamentoOrcamento);
+        TfrmPedido* j = Novo(principal, E::LancamentoOrcamento, cliente);
         if (!j) return falhas.push_back("no quote window");
-        Cliente(*j, cliente);
         struct Caso {
             std::string produto;
             QString prazo;
@@ -272,9 +269,8 @@ TEST_F(RegrasPedidoProgramaTest, QuoteApprovalChecksTheItemsAndGivesTheNewOrderI
     std::int32_t orcamento = 0;
     int pedidosAposRecusa = -1;
     Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
-        TfrmPedido* j = Novo(principal, E::LancamentoOrcamento);
+        TfrmPedido* j = Novo(principal, E::LancamentoOrcamento, cliente);
         if (!j) return falhas.push_back("no quote window");
-        Cliente(*j, cliente);
         Item(*j, produto, "2");
         orcamento = Id(*j);
         if (orcamento == 0) return falhas.push_back("the item saves the quote");
@@ -345,9 +341,8 @@ TEST_F(RegrasPedidoProgramaTest, ADAVHeldByAWindowIsNotCancelledAndAWindowWhoseD
             });
             Menu(principal, E::CancelarDAV);
         };
-        TfrmPedido* j = Novo(principal, E::LancamentoDAV);
+        TfrmPedido* j = Novo(principal, E::LancamentoDAV, cliente);
         if (!j) return falhas.push_back("no DAV window");
-        Cliente(*j, cliente);
         Item(*j, Produto());
         aberto = Id(*j);
         const std::int32_t numero = j->Editor().Documento().Cabecalho().NUMERO;
@@ -366,9 +361,8 @@ TEST_F(RegrasPedidoProgramaTest, ADAVHeldByAWindowIsNotCancelledAndAWindowWhoseD
         });
 
         // Another DAV, cancelled elsewhere while its window is open (its lock overridden there).
-        j = Novo(principal, E::LancamentoDAV);
+        j = Novo(principal, E::LancamentoDAV, cliente);
         if (!j) return falhas.push_back("no second DAV window");
-        Cliente(*j, cliente);
         Item(*j, Produto());
         cancelado = Id(*j);
         Gravar("update roderad set status = 'C', bloqueado = 'F' where id = :id", {{"id", cancelado}});
@@ -412,9 +406,8 @@ TEST_F(RegrasPedidoProgramaTest, EveryWayOfClosingAsksAndNeverDropsATypedItemSil
         std::vector<std::string> falhas;
         std::int32_t id = 0;
         Executar("1", "1234", dialogos, [&](TfrmMain& principal) {
-            TfrmPedido* j = Novo(principal, E::LancamentoDAV);
+            TfrmPedido* j = Novo(principal, E::LancamentoDAV, cliente);
             if (!j) return falhas.push_back("no DAV window");
-            Cliente(*j, cliente);
             Item(*j, Produto(0));
             id = Id(*j);
             if (id == 0) return falhas.push_back("the first item saves the DAV");
@@ -429,8 +422,8 @@ TEST_F(RegrasPedidoProgramaTest, EveryWayOfClosingAsksAndNeverDropsATypedItemSil
             else
                 principal.mdiArea->subWindowList().front()->close();
             QApplication::processEvents();
-            if (c.resposta == ui::mrCancel && (principal.mdiArea->subWindowList().isEmpty() ||
-                                               j->edtCodigoProduto->text() != digitado))
+            if (c.resposta == ui::mrCancel &&
+                (principal.mdiArea->subWindowList().isEmpty() || j->edtCodigoProduto->text() != digitado))
                 falhas.push_back("Cancelar keeps the window with the item typed");
         });
         for (const std::string& f : falhas) ADD_FAILURE() << f;
@@ -456,9 +449,8 @@ TEST_F(RegrasPedidoProgramaTest, TheDAVListOpensOnlyByF11AndWithItsRight) {
     ui::test::ScriptedDialogs dialogos;
     std::vector<std::string> falhas;
     Executar("1", "1234", dialogos, [&](TfrmMain& principal) {
-        TfrmPedido* j = Novo(principal, E::LancamentoDAV);
+        TfrmPedido* j = Novo(principal, E::LancamentoDAV, ClienteDemo());
         if (!j) return falhas.push_back("no DAV window");
-        Cliente(*j, ClienteDemo());
         // A point of the window's own background.
         QPoint fundo(-1, -1);
         for (int y = 2; y < j->height() && fundo.x() < 0; y += 4)
@@ -473,7 +465,8 @@ TEST_F(RegrasPedidoProgramaTest, TheDAVListOpensOnlyByF11AndWithItsRight) {
         j->edtCodigoProduto->setFocus();
         Tecla(j->edtCodigoProduto, Qt::Key_F11);
         if (!dialogos.Done()) falhas.push_back("F11 without the right is refused");
-        dialogos.ExpectDialog("frmDlgAutorizacao", AutorizacaoAdmin()).ExpectDialog("frmListaRoderad", QDialog::Rejected);
+        dialogos.ExpectDialog("frmDlgAutorizacao", AutorizacaoAdmin())
+            .ExpectDialog("frmListaRoderad", QDialog::Rejected);
         Tecla(j->edtCodigoProduto, Qt::Key_F11);
     });
     for (const std::string& f : falhas) ADD_FAILURE() << f;
@@ -492,9 +485,8 @@ TEST_F(RegrasPedidoProgramaTest, ArrowKeysThroughThePaymentMethodsAreOneChangeAn
     std::int32_t id = 0;
     std::string escolhida;
     Executar("1", "1234", dialogos, [&](TfrmMain& principal) {
-        TfrmPedido* j = Novo(principal, E::LancamentoDAV);
+        TfrmPedido* j = Novo(principal, E::LancamentoDAV, cliente);
         if (!j) return falhas.push_back("no DAV window");
-        Cliente(*j, cliente);
         QComboBox* lista = j->cboFormasPgto;
         lista->setFocus(Qt::TabFocusReason);
         const int inicio = lista->currentIndex();
@@ -534,9 +526,8 @@ TEST_F(RegrasPedidoProgramaTest, LogLinesNameWhoDidItAndTrimTheDescriptions) {
     std::vector<std::string> falhas;
     std::int32_t id = 0;
     Executar("1", "1234", dialogos, [&](TfrmMain& principal) {
-        TfrmPedido* j = Novo(principal, E::LancamentoDAV);
+        TfrmPedido* j = Novo(principal, E::LancamentoDAV, cliente);
         if (!j) return falhas.push_back("no DAV window");
-        Cliente(*j, cliente);
         DigitarETab(j->edtCodigoProduto, Barras(produto));
         dialogos.ExpectDialog("frmDlgAutorizacao", AutorizacaoAdmin());
         Tecla(j->edtQtde, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
@@ -558,9 +549,8 @@ TEST_F(RegrasPedidoProgramaTest, LogLinesNameWhoDidItAndTrimTheDescriptions) {
     ASSERT_NE(travado, 0);
     Gravar("update roderad set bloqueado = 'T' where id = :id", {{"id", travado}});
     Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
-        TfrmPedido* j = Novo(principal, E::LancamentoDAV);
+        TfrmPedido* j = Novo(principal, E::LancamentoDAV, cliente);
         if (!j) return falhas.push_back("no second DAV window");
-        Cliente(*j, cliente);
         Item(*j, produto);
         const std::int32_t segundo = Id(*j);
         dialogos.ExpectDialog("frmObterNumero", [](QDialog& dlg) {
@@ -592,18 +582,6 @@ TEST_F(RegrasPedidoProgramaTest, LogLinesNameWhoDidItAndTrimTheDescriptions) {
                                   Valor("select numero from roderad where id = :id", {{"id", travado}}).AsInteger()));
 }
 
-// The products of the report preview.
-class TPreviewProdutos : public report::TQRPreviewInterface {
-public:
-    std::vector<std::string> produtos;
-    void Show(report::TQRPrinter& p) override { ShowModal(p); }
-    void ShowModal(report::TQRPrinter& p) override {
-        for (int i = 1; i <= p.Pages()->PageCount(); ++i)
-            for (const auto* item : p.Pages()->ItemsOf(i, "qrbDetail", "qdbtProduto"))
-                produtos.push_back(rtl::Trim(item->Text));
-    }
-};
-
 // "Listar Reservas de Estoque" lists the row's own order: the other company's
 // DAV with the same number and its products stay out.
 TEST_F(RegrasPedidoProgramaTest, TheReservationListIsTheRowsOwnOrder) {
@@ -622,7 +600,7 @@ TEST_F(RegrasPedidoProgramaTest, TheReservationListIsTheRowsOwnOrder) {
                    {{"id", dav}}),
              ","))
         esperados.push_back(p);
-    auto preview = std::make_shared<TPreviewProdutos>();
+    auto preview = std::make_shared<TPreviewTextos>("qdbtProduto");
     ui::test::ScriptedDialogs dialogos;
     std::vector<std::string> falhas;
     Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
@@ -630,8 +608,10 @@ TEST_F(RegrasPedidoProgramaTest, TheReservationListIsTheRowsOwnOrder) {
         auto anterior = report::SetPreviewInterface(preview);
         dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
             auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
-            if (!EscolherLinha(lista, dav)) falhas.push_back("the DAV is in the list");
-            else AcaoDoMenu(lista, "Listar Reservas de Estoque")->trigger();
+            if (!EscolherLinha(lista, dav))
+                falhas.push_back("the DAV is in the list");
+            else
+                AcaoDoMenu(lista, "Listar Reservas de Estoque")->trigger();
             d.reject();
         });
         principal.Acao(E::AbrirDAV)->trigger();
@@ -639,9 +619,9 @@ TEST_F(RegrasPedidoProgramaTest, TheReservationListIsTheRowsOwnOrder) {
     });
     for (const std::string& f : falhas) ADD_FAILURE() << f;
     EXPECT_TRUE(dialogos.Done());
-    std::sort(preview->produtos.begin(), preview->produtos.end());
-    EXPECT_EQ(preview->produtos, esperados);
-    EXPECT_EQ(std::count(preview->produtos.begin(), preview->produtos.end(), alheio), 0);
+    std::sort(preview->textos.begin(), preview->textos.end());
+    EXPECT_EQ(preview->textos, esperados);
+    EXPECT_EQ(std::count(preview->textos.begin(), preview->textos.end(), alheio), 0);
 }
 
 // A quote closed with "Não": a stored quote stays stored (finalised on the
@@ -655,9 +635,8 @@ TEST_F(RegrasPedidoProgramaTest, AQuoteClosedWithNaoKeepsWhatWasStoredAndTheQues
     const int orcamentosAntes = Valor("select count(*) from roderad where tipo = 'O'").AsInteger();
     int orcamentosSemItem = -1;
     Executar("1", "1234", dialogos, [&](TfrmMain& principal) {
-        TfrmPedido* j = Novo(principal, E::LancamentoOrcamento);
+        TfrmPedido* j = Novo(principal, E::LancamentoOrcamento, cliente);
         if (!j) return falhas.push_back("no quote window");
-        Cliente(*j, cliente);
         Item(*j, Produto());
         id = Id(*j);
         if (id == 0) return falhas.push_back("the item saves the quote");
@@ -674,9 +653,8 @@ TEST_F(RegrasPedidoProgramaTest, AQuoteClosedWithNaoKeepsWhatWasStoredAndTheQues
         if (!principal.mdiArea->subWindowList().isEmpty()) falhas.push_back("the quote window closes");
 
         // A quote with a customer and nothing else.
-        j = Novo(principal, E::LancamentoOrcamento);
+        j = Novo(principal, E::LancamentoOrcamento, cliente);
         if (!j) return falhas.push_back("no second quote window");
-        Cliente(*j, cliente);
         dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", PerguntaFechar(), ui::mrNo);
         Clicar(j->ToolBar, j->actFecha);
         QApplication::processEvents();

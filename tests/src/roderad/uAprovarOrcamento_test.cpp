@@ -9,6 +9,8 @@
 
 #include "brevanto/uExceptionsApp.h"
 #include "db/Firebird.h"
+#include "rtl/Exceptions.h"
+#include "support/ui/ScriptedDialogService.h"
 
 namespace roderad {
 namespace {
@@ -130,9 +132,76 @@ TEST_F(AprovarOrcamentoTest, ChecksBeforeApproving) {
     EXPECT_EQ(ap.FormaPgto().texto, "09-CHEQUE ANTIGO (Inativa)");
 }
 
+// The quote's regular items pass the checks the order window makes before
+// posting an item: a product in a stock count, goods with IPI at a company
+// not equivalent to an industry, and the sales sector's stock for all the
+// quote holds of a product (a cancelled item counts for nothing); under
+// personalization 10 a short stock is asked about, as the window asks.
+TEST_F(AprovarOrcamentoTest, TheItemsPassTheOrderWindowsChecks) {
+    const int numero = Numero(Orcamento(1, {{"P0001", 2, 10.0}, {"P0001", 3, 10.0}, {"P0002", 9, 5.0, "C"}}));
+    struct Caso {
+        const char* nome;
+        std::function<void(TProdutoPedido&)> produto;  // P0001 as the window reads it
+        std::function<void(TAmbienteAprovacao&)> ambiente;
+        int resposta;        // to personalization 10's question (0: none asked)
+        std::string recusa;  // empty: passes
+    };
+    const auto estoque = [](double q) { return [q](TProdutoPedido& p) { p.estoqueAtual = q; }; };
+    const auto nada = [](TAmbienteAprovacao&) {};
+    const auto supervisor = [](TAmbienteAprovacao& a) {
+        a.codCliente = 10;
+        a.solicitarSenhaSupervisor = [] { return true; };
+    };
+    const std::string semEstoque = "Não há estoque disponível no setor p/ vendas";
+    const Caso casos[] = {
+        {"stock for both items", estoque(5), nada, 0, ""},
+        {"stock for one item", estoque(4), nada, 0, semEstoque},
+        {"the company sells without stock", estoque(0), [](TAmbienteAprovacao& a) { a.venderSemEstoque = true; }, 0,
+         ""},
+        {"a service keeps no stock", [](TProdutoPedido& p) { p.tipoProduto = "2"; }, nada, 0, ""},
+        {"in a stock count", [](TProdutoPedido& p) { p.estoqueAtual = 5, p.emBalanco = true; }, nada, 0,
+         "Produto em balanço"},
+        {"goods with IPI", [](TProdutoPedido& p) { p.estoqueAtual = 5, p.tipoProduto = "7"; }, nada, 0,
+         "Empresa não habilitada a vender produtos com destaque de IPI. Item: P0001-"},
+        {"goods with IPI at an industry", [](TProdutoPedido& p) { p.estoqueAtual = 5, p.tipoProduto = "7"; },
+         [](TAmbienteAprovacao& a) { a.equiparadaIndustria = true; }, 0, ""},
+        {"personalization 10, Yes and the supervisor", estoque(4), supervisor, ui::mrYes, ""},
+        {"personalization 10, No", estoque(4), supervisor, ui::mrNo, "(silent abort)"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ui::test::ScriptedDialogs dialogos;
+        if (c.resposta)
+            dialogos.ExpectMessage(ui::MsgIcon::Information, "Lançamento de pedidos",
+                                   "Não há estoque disponível no setor p/ vendas.\rDeseja Continuar assim mesmo?",
+                                   c.resposta);
+        TAmbienteAprovacao a = Ambiente();
+        a.abrirProduto = [&c](const std::string& codigo) -> std::optional<TProdutoPedido> {
+            TProdutoPedido p;
+            p.codigo = codigo;
+            p.tipoProduto = "1";
+            if (codigo == "P0001") c.produto(p);  // P0002, cancelled, has no stock at all
+            return p;
+        };
+        c.ambiente(a);
+        TAprovacaoOrcamento ap(Banco(), Tx(), std::move(a));
+        ap.AbrirOrcamento(numero);
+        std::string r;
+        try {
+            r = Mensagem([&] { ap.ValidarAprovacao(TTipoPedidoAprovacao::DAV, 5, 0); });
+        } catch (const rtl::EAbort&) {
+            r = "(silent abort)";
+        }
+        EXPECT_EQ(r, c.recusa.empty() ? "(no refusal)" : c.recusa);
+        EXPECT_TRUE(dialogos.Done());
+    }
+}
+
 TEST_F(AprovarOrcamentoTest, ApprovingCreatesTheOrderAndMarksTheQuote) {
     const int orc = Orcamento();
-    TAprovacaoOrcamento ap(Banco(), Tx(), Ambiente());
+    TAmbienteAprovacao a = Ambiente();
+    a.bancoPadrao = "237";  // the station's bank
+    TAprovacaoOrcamento ap(Banco(), Tx(), std::move(a));
     ap.AbrirOrcamento(Numero(orc));
     EXPECT_FALSE(ap.Vencido());
     const TResultadoAprovacao r = ap.Aprovar(TTipoPedidoAprovacao::DAV, 5, 0, TTipoPrecoAprovacao::DoOrcamento);
@@ -146,6 +215,11 @@ TEST_F(AprovarOrcamentoTest, ApprovingCreatesTheOrderAndMarksTheQuote) {
         Texto(rtl::Format("select tipo || status || pedido_id_orig || '/' || vendedor_id from roderad where id = %d",
                           r.pedidoId)),
         rtl::Format("VA%d/5", orc));
+    // What the quote does not give is what a new order keyed in the window starts with.
+    EXPECT_EQ(Texto(rtl::Format("select acodbanco || faturado || domicilio || limpresso || flag_impressao || "
+                                "tipo_entrega || tipo_venda || cod_tabela_preco || modify from roderad where id = %d",
+                                r.pedidoId)),
+              "237FFFNBVVP0");
     EXPECT_EQ(Contar(rtl::Format("select count(*) from itemspedido where pedido_id = %d", r.pedidoId)), 2);
     EXPECT_EQ(Texto(rtl::Format("select list(coalesce(acodproduto, '-') || ':' || op_type || status, ',') from "
                                 "(select acodproduto, op_type, status from tbl_itens_separacao where pedido_id = %d "

@@ -684,6 +684,30 @@ TEST_F(EditorTest, OrdenacaoPorTitulo) {
     EXPECT_EQ(editor->estado.FIndiceItens, "qtde");
 }
 
+// The delivery term typed in the entry bar: the grid's range, a blank as
+// immediate, and nothing too long for an integer wrapping into the range.
+TEST(PrazoEntregaDigitado, TakesZeroTo365DaysAndNothingElse) {
+    struct Caso {
+        const char* texto;
+        int dias;  // -1: refused
+    };
+    for (const Caso& c :
+         {Caso{"", 0}, Caso{" 0 ", 0}, Caso{"30", 30}, Caso{"365", 365}, Caso{"366", -1}, Caso{"-1", -1},
+          Caso{"99999999999", -1}, Caso{"4294967326", -1}, Caso{"99999999999999999999999", -1}, Caso{"3a", -1}}) {
+        SCOPED_TRACE(c.texto);
+        if (c.dias >= 0) {
+            EXPECT_EQ(TEditorPedido::PrazoEntregaDigitado(c.texto), c.dias);
+            continue;
+        }
+        try {
+            TEditorPedido::PrazoEntregaDigitado(c.texto);
+            ADD_FAILURE() << "taken";
+        } catch (const app::EValidationError& e) {
+            EXPECT_STREQ(e.what(), "Valor inválido. Deve estar entre 0 (Imediata) e 365 (Dias).");
+        }
+    }
+}
+
 TEST_F(EditorTest, PrazoPedidoDeCompraCorELinhaDeOutroPedido) {
     Criar();
     Lancar("1001");
