@@ -319,8 +319,8 @@ TEST_F(RegrasPedidoProgramaTest, QuoteApprovalChecksTheItemsAndGivesTheNewOrderI
               "V|001|F|F|F|N|B|V|VP");
 }
 
-// Arquivo › Cancelar DAV refuses a DAV that an order window holds, naming it;
-// once the window closed it cancels. A window whose DAV was cancelled under it
+// Arquivo › Cancelar DAV (and the DAV list's "Cancelar") refuses a DAV that
+// an order window holds, naming it; once the window closed it cancels. A window whose DAV was cancelled under it
 // (elsewhere) closes, saying that what was typed is dropped, and finalises
 // nothing.
 TEST_F(RegrasPedidoProgramaTest, ADAVHeldByAWindowIsNotCancelledAndAWindowWhoseDAVWasCancelledCloses) {
@@ -353,6 +353,22 @@ TEST_F(RegrasPedidoProgramaTest, ADAVHeldByAWindowIsNotCancelledAndAWindowWhoseD
                 "a senha do supervisor) e feche-o para liberar o bloqueio.",
                 numero));
         });
+        // Nor from the DAV list.
+        dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
+            auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
+            if (!EscolherLinha(lista, aberto)) {
+                falhas.push_back("the open DAV is in the list");
+                return d.reject();
+            }
+            dialogos
+                .ExpectMessage(ui::MsgIcon::Warning, "Cancelar Pedido",
+                               "Deseja realmente cancelar o pedido? Esta operação não poderá ser desfeita", ui::mrYes)
+                .ExpectMessageContaining(ui::MsgIcon::Error, "Roderad",
+                                         "está aberto em uma janela de lançamento de pedidos (bloqueado)");
+            AcaoDoMenu(lista, "&Cancelar")->trigger();
+            d.reject();
+        });
+        principal.Acao(E::AbrirDAV)->trigger();
         statusComJanela = Texto("select status from roderad where id = :id", {{"id", aberto}});
         dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
         Clicar(j->ToolBar, j->actFecha);
