@@ -294,8 +294,10 @@ TEST_F(JanelaPedidoProgramaTest, KeysAndButtonsOfTheDAVWindow) {
             {"Ctrl+D unlocks the subtotal discount and its kind", [](TfrmPedido& j) { j.edtCodigoProduto->setFocus(); },
              [](TfrmPedido& j) { QTest::keyClick(j.edtCodigoProduto, Qt::Key_D, Qt::ControlModifier); },
              [](TfrmPedido& j) {
-                 return j.edtDescontoSubtotal->hasFocus() && !j.edtDescontoSubtotal->isReadOnly() &&
-                        j.cboTipoDesconto->isEnabled() && j.cboTipoDesconto->currentText() == "Desconto(%)";
+                 return j.findChild<QLineEdit*>("edtDescontoSubtotal")->hasFocus() &&
+                        !j.findChild<QLineEdit*>("edtDescontoSubtotal")->isReadOnly() &&
+                        j.findChild<QComboBox*>("cboTipoDesconto")->isEnabled() &&
+                        j.findChild<QComboBox*>("cboTipoDesconto")->currentText() == "Desconto(%)";
              }},
             {"Ctrl+Shift+D asks the discount in percent",
              [&](TfrmPedido& j) {
@@ -318,7 +320,10 @@ TEST_F(JanelaPedidoProgramaTest, KeysAndButtonsOfTheDAVWindow) {
             {"Ctrl+A unlocks the payment-term surcharge for a supervisor",
              [](TfrmPedido& j) { j.edtCodigoProduto->setFocus(); },
              [](TfrmPedido& j) { QTest::keyClick(j.edtCodigoProduto, Qt::Key_A, Qt::ControlModifier); },
-             [](TfrmPedido& j) { return j.edtAcrescimo->hasFocus() && !j.edtAcrescimo->isReadOnly(); }},
+             [](TfrmPedido& j) {
+                 return j.findChild<QLineEdit*>("edtAcrescimo")->hasFocus() &&
+                        !j.findChild<QLineEdit*>("edtAcrescimo")->isReadOnly();
+             }},
             {"Ctrl+T does nothing without price tables", [](TfrmPedido& j) { j.edtCodigoProduto->setFocus(); },
              [](TfrmPedido& j) { QTest::keyClick(j.edtCodigoProduto, Qt::Key_T, Qt::ControlModifier); },
              [](TfrmPedido& j) { return j.Editor().Documento().Cabecalho().COD_TABELA_PRECO == "VP"; }},
@@ -546,7 +551,7 @@ TEST_F(JanelaPedidoProgramaTest, AClerkKeysInAWholeDAV) {
         TfrmPedido* j = NovoDAV(principal);
         if (!j) return falha("no DAV window");
         if (j->dbeVendedor->text().toInt() != 1) falha("the new DAV takes the user's salesperson");
-        if (j->lblNomeVendedor->text().isEmpty()) falha("the salesperson's name shows beside the code");
+        if (j->dlcbVendedor->currentText().isEmpty()) falha("the salesperson's nickname shows beside the code");
         if (j->cboIndPres->currentText() != "1") falha("the presence indicator shows the order's");
 
         // The customer by search.
@@ -681,13 +686,13 @@ TEST_F(JanelaPedidoProgramaTest, AClerkKeysInAWholeDAV) {
         // The stored subtotal discount and net value.
         if (std::abs(leitura->Editor().totais.descontoSubtotal -
                      Valor("select nvalordesc from roderad where id = :id", p).AsDouble()) > 0.001 ||
-            leitura->cboTipoDesconto->currentText() != "Desconto($)")
+            leitura->findChild<QComboBox*>("cboTipoDesconto")->currentText() != "Desconto($)")
             falha("the read-only window shows the stored subtotal discount, not " +
-                  leitura->edtDescontoSubtotal->text().toStdString());
+                  leitura->findChild<QLineEdit*>("edtDescontoSubtotal")->text().toStdString());
         if (std::abs(leitura->Editor().totais.valorLiquido -
                      Valor("select valorpedido from roderad where id = :id", p).AsDouble()) > 0.001)
             falha("the read-only window shows the stored net value, not " +
-                  leitura->edtValorLiquido->text().toStdString());
+                  leitura->findChild<QLineEdit*>("edtValorLiquido")->text().toStdString());
         for (QLineEdit* e : leitura->findChildren<QLineEdit*>())
             if (e->isVisibleTo(leitura) && e->isEnabled() && !e->isReadOnly())
                 falha("read-only box " + e->objectName().toStdString() + " takes input");
@@ -899,7 +904,8 @@ TEST_F(TeclasPedidoProgramaTest, CtrlShiftCTakesTheCentsOff) {
             Tecla(j->edtCodigoProduto, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
             if (std::abs(j->Editor().totais.descontoSubtotal - c.desconto) > 0.0001)
                 falhas.push_back("the subtotal discount is " + std::to_string(j->Editor().totais.descontoSubtotal));
-            if (j->cboTipoDesconto->currentText() != "Desconto($)") falhas.push_back("the discount is a value");
+            if (j->findChild<QComboBox*>("cboTipoDesconto")->currentText() != "Desconto($)")
+                falhas.push_back("the discount is a value");
             if (!j->edtCodigoProduto->hasFocus()) falhas.push_back("the product box keeps the focus");
             dialogos
                 .ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?",
