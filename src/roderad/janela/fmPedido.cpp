@@ -270,7 +270,6 @@ void TfrmPedido::CriarControles() {
     dlcbVendedor = new QComboBox(this);
     dlcbVendedor->setObjectName("dlcbVendedor");
     dlcbVendedor->setMinimumWidth(140);
-    dlcbVendedor->setMaximumWidth(200);
     lblFormaPgto = new QLabel("Forma Pgto:", this);
     cboFormasPgto = new QComboBox(this);
     cboFormasPgto->setObjectName("cboFormasPgto");

@@ -215,6 +215,8 @@ void TfrmPedido::CriarCabecalhoCliente(QGridLayout* cabecalho) {
     fmeCliente_ = new TfmeClientePedido(this);
     // Under the payment method; a quote keeps that row for its validity and print kind.
     const bool orcamento = formulario_->Aparencia(ambiente_.config).camposOrcamento;
+    // It takes the width of the columns it spans without widening them.
+    fmeCliente_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     cabecalho->addWidget(fmeCliente_, orcamento ? 3 : 2, 0, 1, 7);
     fmeCliente_->OnSairCorretor = [this] { SairCorretor(); };
     fmeCliente_->OnEscolherTipoNota = [this](const std::string& letra) {

@@ -120,6 +120,8 @@ void TfrmPedido::SairCodigoProduto() {
         SairEntradaVazia();
         return;
     }
+    // Where the lookup sends the focus, this lookup says (not one before it).
+    editor_->foco = TCampoPedido::Nenhum;
     try {
         editor_->SairCodigoProduto();
     } catch (...) {
@@ -347,10 +349,14 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
         actMudaVendedor->trigger();
         return true;
     }
-    // Alt+F3 in the quantity: the open purchase orders of the product typed.
+    // Alt+F3 in the quantity: the open purchase orders of the product entered
+    // (its code, also when a bar code or a reference found it), else of the code typed.
     if (mods == Qt::AltModifier && key.key() == Qt::Key_F3) {
         if (foco == edtQtde && PodeAlterar())
-            ui::CallHandler([this] { editor_->MostrarRoderadCompraAbertos(Texto(edtCodigoProduto)); });
+            ui::CallHandler([this] {
+                const auto& produto = editor_->entrada.produto;
+                editor_->MostrarRoderadCompraAbertos(produto ? produto->codigo : Texto(edtCodigoProduto));
+            });
         return true;
     }
     // Ctrl+Enter breaks the line of the commercial conditions, as the panel says.

@@ -118,7 +118,9 @@ void TfrmPedido::CriarPainelParcelas(QWidget* pai) {
     // The bank of the instalments (ACODBANCO), by its description.
     dlcbBanco = new QComboBox(pnlCheques);
     dlcbBanco->setObjectName("dlcbBanco");
-    dlcbBanco->setMinimumWidth(130);
+    // Room for a dozen letters: a long bank name does not widen the panel.
+    dlcbBanco->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    dlcbBanco->setMinimumContentsLength(12);
     if (ambiente_.listarBancos)
         for (const TItemLista& b : ambiente_.listarBancos()) dlcbBanco->addItem(Q(b.texto), Q(b.chave));
     connect(dlcbBanco, &QComboBox::activated, this,
