@@ -190,7 +190,8 @@ TEST_F(CabecalhoPedidoProgramaTest, TheCustomerBringsItsBrokerNoteKindCreditAndE
         QLabel* aviso = Caixa<QLabel>(*j, "lblAvisoEmail");
         QComboBox* tipoNota = Caixa<QComboBox>(*j, "cboTipoNota");
         QLineEdit* corretor = Caixa<QLineEdit>(*j, "edtCodCorretor");
-        if (!aviso || !tipoNota || !corretor) return falha("the broker, the note kind and the warning are on the window");
+        if (!aviso || !tipoNota || !corretor)
+            return falha("the broker, the note kind and the warning are on the window");
         if (tipoNota->currentText() != "CF" || tipoNota->isEnabled()) falha("a new DAV is CF, chosen with a customer");
         if (aviso->isVisible()) falha("a new DAV shows no e-mail warning");
 
@@ -203,7 +204,8 @@ TEST_F(CabecalhoPedidoProgramaTest, TheCustomerBringsItsBrokerNoteKindCreditAndE
         if (TextoDe(*j, "edtVrCreditoDisponivel") != "150,00")
             falha("the store credit of the customer's CNPJ shows: " +
                   TextoDe(*j, "edtVrCreditoDisponivel").toStdString());
-        if (!aviso->isVisible() || aviso->text() != QString::fromUtf8("Atenção, o E-mail do cliente não foi informado!"))
+        if (!aviso->isVisible() ||
+            aviso->text() != QString::fromUtf8("Atenção, o E-mail do cliente não foi informado!"))
             falha("the e-mail warning shows for a customer without an NF-e e-mail");
         // It blinks: hidden and shown again within a few seconds.
         auto espera = [&](bool visivel) {
@@ -288,7 +290,8 @@ TEST_F(CabecalhoPedidoProgramaTest, TheDownPaymentAndTheTotals) {
         id = Id(*j);
         if (id == 0) return falha("the service saves the DAV");
         const double servico = j->Editor().totais.vrServicos;
-        if (servico <= 0 || TextoDe(*j, "edtVrServicos") != QString::fromStdString(rtl::FormatFloat("#,##0.00", servico)))
+        if (servico <= 0 ||
+            TextoDe(*j, "edtVrServicos") != QString::fromStdString(rtl::FormatFloat("#,##0.00", servico)))
             falha("the services' value shows: " + TextoDe(*j, "edtVrServicos").toStdString());
         const double liquido = j->Editor().totais.valorLiquido;
 
@@ -302,9 +305,11 @@ TEST_F(CabecalhoPedidoProgramaTest, TheDownPaymentAndTheTotals) {
         if (j->Editor().Documento().Cabecalho().NVALOR_ENT != 0) falha("a refused down payment is not the order's");
         // "1.5": the point is the decimal comma.
         Digitar(entrada, "1.5");
-        if (entrada->text() != "1,5") falha("a point typed in the down payment is its comma: " + entrada->text().toStdString());
+        if (entrada->text() != "1,5")
+            falha("a point typed in the down payment is its comma: " + entrada->text().toStdString());
         Tecla(entrada, Qt::Key_Tab);
-        if (std::abs(j->Editor().Documento().Cabecalho().NVALOR_ENT - 1.5) > 0.0001) falha("the down payment is the order's");
+        if (std::abs(j->Editor().Documento().Cabecalho().NVALOR_ENT - 1.5) > 0.0001)
+            falha("the down payment is the order's");
         // The next service saves it (a DAV holds either products or services).
         Tecla(nullptr, Qt::Key_F7);
         DigitarETab(j->edtCodigoProduto, Barras("000022"));
@@ -371,7 +376,8 @@ TEST_F(CabecalhoPedidoProgramaTest, AltVUnlocksTheSalespersonWithTheSupervisorsP
             return falha("Alt+V unlocks the salesperson (focus on " + Foco() + ")");
         // MARIA from the list.
         if (!Escolher(j->dlcbVendedor, "MARIA")) return falha("MARIA is in the salesperson list");
-        if (j->dbeVendedor->text().toInt() != 2) falha("the list's choice shows its code: " + j->dbeVendedor->text().toStdString());
+        if (j->dbeVendedor->text().toInt() != 2)
+            falha("the list's choice shows its code: " + j->dbeVendedor->text().toStdString());
         Tecla(nullptr, Qt::Key_F7);
         Item(*j, "000012");
         id = Id(*j);
@@ -419,7 +425,8 @@ TEST_F(CabecalhoPedidoProgramaTest, TheEntryBarAndTheBankOfTheInstalments) {
         if (!j->edtQtde->hasFocus() || j->edtDescricao->text().trimmed() != "PRODUTO 000002")
             falha("product 000002 is entered (focus on " + Foco() + ", description " +
                   j->edtDescricao->text().toStdString() + ")");
-        dialogos.ExpectMessage(ui::MsgIcon::Information, "", "Não há pedidos de compra aberto que contenha este produto");
+        dialogos.ExpectMessage(ui::MsgIcon::Information, "",
+                               "Não há pedidos de compra aberto que contenha este produto");
         Tecla(j->edtQtde, Qt::Key_F3, Qt::AltModifier);
         Tecla(j->edtQtde, Qt::Key_Return);
 
@@ -439,8 +446,7 @@ TEST_F(CabecalhoPedidoProgramaTest, TheEntryBarAndTheBankOfTheInstalments) {
         Tecla(nullptr, Qt::Key_F7);
         Item(*j, "000012");
         TfrmPedido* r = Reabrir(principal, *j);
-        if (!r || !r->dlcbBanco || r->dlcbBanco->currentText() != "BRADESCO")
-            falha("the reopened DAV shows its bank");
+        if (!r || !r->dlcbBanco || r->dlcbBanco->currentText() != "BRADESCO") falha("the reopened DAV shows its bank");
     });
     for (const std::string& f : falhas) ADD_FAILURE() << f;
     EXPECT_TRUE(dialogos.Done());
@@ -517,8 +523,11 @@ TEST_F(CabecalhoPedidoProgramaTest, AConsumerOrderGetsACustomerAndItsPrices) {
         Menu(principal, roderad::TEntradaMenu::LancamentoOrcamento);
         TfrmPedido* j = Ativa(principal);
         if (!j) return falhas.push_back("no quote window");
-        // The consumer: through the empty code.
+        // The consumer: through the empty code; the name box offers "CONSUMIDOR" to type over.
         Tecla(j->dbeCliente, Qt::Key_Tab);
+        if (!j->dbeNomeCliente->hasFocus() || j->dbeNomeCliente->selectedText() != "CONSUMIDOR")
+            falhas.push_back("the consumer's name is CONSUMIDOR, selected (focus on " + Foco() + ", \"" +
+                             j->dbeNomeCliente->selectedText().toStdString() + "\")");
         Tecla(nullptr, Qt::Key_F7);
         Item(*j, "000012");
         id = Id(*j);
@@ -526,9 +535,9 @@ TEST_F(CabecalhoPedidoProgramaTest, AConsumerOrderGetsACustomerAndItsPrices) {
         if (std::abs(j->Editor().Documento().LinhasItens().front().atual.VALORUNIT - preco) > 0.005)
             falhas.push_back("the consumer pays the retail price");
         if (!j->dbeVendedor->isEnabled()) falhas.push_back("the administrator chooses the salesperson");
-        dialogos.ExpectMessage(ui::MsgIcon::Information, "Observação do cliente",
-                               std::string("Atenção! No cadastro do cliente consta a seguinte observação: \r\n") +
-                                   kObservacao);
+        dialogos.ExpectMessage(
+            ui::MsgIcon::Information, "Observação do cliente",
+            std::string("Atenção! No cadastro do cliente consta a seguinte observação: \r\n") + kObservacao);
         DigitarETab(j->dbeCliente, QString::number(kClienteClasseA));
         if (j->dbeVendedor->isEnabled() || j->dbeVendedor->text().toInt() == 0)
             falhas.push_back("the customer's salesperson comes, locked");
@@ -539,6 +548,42 @@ TEST_F(CabecalhoPedidoProgramaTest, AConsumerOrderGetsACustomerAndItsPrices) {
     EXPECT_NEAR(Valor("select valorunit from itemspedido where pedido_id = :id", {{"id", id}}).AsDouble(), precoA,
                 0.005);
     EXPECT_EQ(Valor("select cliente_id from roderad where id = :id", {{"id", id}}).AsInteger(), kClienteClasseA);
+}
+
+// A company that requires a broker refuses the item of an order without one
+// and sends the clerk to the broker; under the price policy an order with
+// items keeps its customer.
+TEST_F(CabecalhoPedidoProgramaTest, TheRequiredBrokerAndThePricePolicy) {
+    const TParametro corretor("update tabparam set exigir_corretor_pedido = 'T', verificarpoliticadeprecos = 'T'",
+                              "update tabparam set exigir_corretor_pedido = 'F', verificarpoliticadeprecos = 'F'");
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::int32_t id = 0;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        TfrmPedido* j = NovoDAV(principal);
+        if (!j) return falhas.push_back("no DAV window");
+        DigitarETab(j->dbeCliente, "4");
+        Tecla(j->dbeNomeCliente, Qt::Key_F7);
+        dialogos.ExpectExceptionBox("Escolha o corretor e tente novamente");
+        Item(*j, "000012");
+        QLineEdit* caixa = Caixa<QLineEdit>(*j, "edtCodCorretor");
+        if (j->Editor().Documento().TemItens()) falhas.push_back("an order without a broker takes no item");
+        if (!caixa->hasFocus()) falhas.push_back("the refusal goes to the broker (focus on " + Foco() + ")");
+        DigitarETab(caixa, "7");
+        Tecla(nullptr, Qt::Key_F7);
+        Item(*j, "000012");
+        id = Id(*j);
+        if (id == 0) return falhas.push_back("with a broker the item is posted");
+        dialogos.ExpectExceptionBox(
+            "Atenção! Devido a política de preços, não é possível alterar o cliente se já tiver items lançados");
+        DigitarETab(j->dbeCliente, "8");
+        if (j->dbeCliente->text() != "4" || !j->dbeCliente->hasFocus())
+            falhas.push_back("the order keeps its customer: " + j->dbeCliente->text().toStdString());
+    });
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(Texto("select cliente_id || '|' || corretor_id from roderad where id = :id", {{"id", id}}), "4|7");
 }
 
 // With the customers' own payment methods, a customer without any is told to

@@ -593,6 +593,17 @@ void TfrmPedido::CriarControles() {
     ui::SetOnEnter(dbeCliente, [this] { cliente_->EntrarCodigoCliente(); });
     ui::SetOnExit(dbeCliente, [this] { SairCliente(); });
     ui::SetOnExit(dbeVendedor, [this] { SairVendedor(); });
+    // dbeNomeClienteEnter: a consumer's blank name becomes "CONSUMIDOR", selected
+    // to be typed over; any other name is entered at its start.
+    ui::SetOnEnter(dbeNomeCliente, [this] {
+        if (mostrando_ || editor_->Documento().SomenteLeitura() || dbeNomeCliente->isReadOnly()) return;
+        if (cliente_->EntrarNomeCliente()) {
+            dbeNomeCliente->setText(Q(editor_->Documento().Cabecalho().NOMECLIENTE));
+            dbeNomeCliente->selectAll();
+        } else {
+            dbeNomeCliente->setCursorPosition(0);
+        }
+    });
     ui::SetOnExit(dbeNomeCliente, [this] {
         if (!mostrando_) editor_->Documento().Cabecalho().NOMECLIENTE = Texto(dbeNomeCliente);
     });

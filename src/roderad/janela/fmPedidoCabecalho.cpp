@@ -115,6 +115,16 @@ void TfrmPedido::SairCliente() {
             c.CLIENTE_ID.reset();
     }
     try {
+        // Under the price policy an order with items keeps its customer.
+        VerificarPoliticaPrecosCliente(ambiente_.verificarPoliticaDePrecos.value_or(false), cliente_->FClienteAnterior,
+                                       c.CLIENTE_ID, editor_->totais.qtdeItens);
+    } catch (...) {
+        c.CLIENTE_ID = cliente_->FClienteAnterior;
+        dbeCliente->setFocus();
+        MostrarCabecalho();
+        throw;
+    }
+    try {
         cliente_->SairCodigoCliente();
     } catch (...) {
         AplicarRegrasCliente();
@@ -251,6 +261,10 @@ void TfrmPedido::AplicarRegrasCliente() {
     auto& c = editor_->Documento().Cabecalho();
     editor_->estado.FTipoVenda = cliente_->FTipoVenda;
     editor_->creditoDisponivel = cliente_->creditoDisponivel;
+    // Personalizations 4 and 23: the unit discount as the customer's class allows.
+    const int personalizacao = ambiente_.config.codCliente;
+    if ((personalizacao == 4 || personalizacao == 23) && !cliente_->descontoUnitHabilitado)
+        editor_->entrada.descontoHabilitado = false;
     // The broker the customer brought, by name.
     if (ambiente_.nomeCorretor) c.NOME_CORRETOR = ambiente_.nomeCorretor(c.CORRETOR_ID);
     AvisarEmailCliente();

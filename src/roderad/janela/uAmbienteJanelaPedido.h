@@ -85,9 +85,10 @@ struct TAmbienteJanelaPedido {
     std::function<int()> escolherTipoVenda;
     // Company parameters of the customer step: the customer's notes shown when
     // chosen, the salesperson locked to the customer's, the company issuing
-    // NF-e (the missing e-mail warning). Left empty: read from the company
+    // NF-e (the missing e-mail warning), the price policy that keeps the
+    // customer of an order with items. Left empty: read from the company
     // parameters.
-    std::optional<bool> mostrarObsClientePedido, travarVdrCliente, emiteNFe;
+    std::optional<bool> mostrarObsClientePedido, travarVdrCliente, emiteNFe, verificarPoliticaDePrecos;
     // Payment methods: the list for the order and one method by code.
     std::function<std::vector<TItemFormaPgto>(const std::string& status, std::optional<std::int32_t> cliente)>
         listarFormasPgto;

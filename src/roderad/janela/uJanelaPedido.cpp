@@ -102,6 +102,7 @@ void CompletarCabecalho(TAmbienteJanelaPedido& a) {
     if (!a.mostrarObsClientePedido) a.mostrarObsClientePedido = config && config->MostrarObsClientePedido();
     if (!a.travarVdrCliente) a.travarVdrCliente = config && config->TravarVdrCliente();
     if (!a.emiteNFe) a.emiteNFe = config && config->EmiteNFe();
+    if (!a.verificarPoliticaDePrecos) a.verificarPoliticaDePrecos = config && config->VerificarPoliticaDePrecos();
 }
 
 TAmbienteJanelaPedido& Guardado() {
