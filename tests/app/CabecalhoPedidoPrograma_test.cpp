@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "ProgramaFixture.h"
+#include "PedidoProgramaBase.h"
 #include "forms/fmDlgPesquisa.h"
 #include "forms/qvButton.h"
 #include "roderad/fmMain.h"
@@ -53,7 +53,7 @@ constexpr std::int32_t kClienteComEmail = 25;
 constexpr std::int32_t kClienteClasseA = 12;
 constexpr const char* kObservacao = "Só entregar com o pedido assinado";
 
-class CabecalhoPedidoProgramaTest : public apptest::ProgramaTest {
+class CabecalhoPedidoProgramaTest : public pedido_teste::PedidoProgramaTest {
 public:
     static void SetUpTestSuite() {
         ProgramaTest::SetUpTestSuite();
@@ -87,30 +87,6 @@ public:
     }
 
 protected:
-    static std::string Texto(const std::string& sql, db::NamedValues valores = {}) {
-        const rtl::Variant v = Valor(sql, std::move(valores));
-        return v.IsNull() ? std::string("<null>") : v.AsString();
-    }
-    // Runs the program as the user; order windows left open are let go
-    // without their closing steps.
-    static void Executar(const char* codigo, const char* senha, ui::test::ScriptedDialogs& dialogos,
-                         std::function<void(TfrmMain&)> conduzir) {
-        const int r = Rodar(
-            dialogos,
-            [conduzir](TfrmMain& principal) {
-                conduzir(principal);
-                for (QMdiSubWindow* s : principal.mdiArea->subWindowList())
-                    if (auto* j = qobject_cast<TfrmPedido*>(s->widget())) j->Encerrar();
-            },
-            codigo, senha, "[Miscelaneas]\nImp_Ped_Finalizar=-1\n");
-        EXPECT_EQ(r, 0);
-    }
-    static TfrmPedido* Ativa(TfrmMain& principal) { return ProgramaTest::Ativa<TfrmPedido>(principal); }
-    // F10 in the main window: a new DAV.
-    static TfrmPedido* NovoDAV(TfrmMain& principal) {
-        Tecla(&principal, Qt::Key_F10);
-        return Ativa(principal);
-    }
     // The stored order opened again by the program's own opening routine.
     static TfrmPedido* Reabrir(TfrmMain& principal, TfrmPedido& j) {
         const std::int32_t id = Id(j);
@@ -118,12 +94,7 @@ protected:
         QApplication::processEvents();
         roderad::AbrirJanelaPedido(id);
         QApplication::processEvents();
-        return Ativa(principal);
-    }
-    static std::int32_t Id(TfrmPedido& j) { return j.Editor().Documento().Cabecalho().ID.value_or(0); }
-    static QString Barras(const std::string& produto) {
-        return QString::fromStdString(
-            Texto("select acodbarras from produtos where acodproduto = :p", {{"p", produto}}));
+        return JanelaAtiva(principal);
     }
     // Keys an item in by its bar code; Enter in the quantity box posts it.
     static void Item(TfrmPedido& j, const std::string& produto) {
@@ -154,18 +125,10 @@ protected:
             QTest::keyClick(lista, lista->currentIndex() < alvo ? Qt::Key_Down : Qt::Key_Up);
         return lista->currentIndex() == alvo;
     }
-    // A search dialog: F2 picks the code column, the code, "Pesquisar", Ok on the first row.
-    static std::function<void(QDialog&)> PesquisaPorCodigo(const QString& codigo) {
-        return [codigo](QDialog& dlg) {
-            auto& d = static_cast<forms::TfrmDlgPesquisa&>(dlg);
-            d.edtWhat->setFocus();
-            QTest::keyClick(d.edtWhat, Qt::Key_F2);
-            d.edtWhat->selectAll();
-            QTest::keyClicks(d.edtWhat, codigo);
-            QTest::mouseClick(d.btnPesquisar, Qt::LeftButton);
-            EXPECT_TRUE(d.TemResultado()) << codigo.toStdString();
-            QTest::mouseClick(d.btnOk, Qt::LeftButton);
-        };
+    // Every failure noted, and every prompt the script expected came.
+    static void Conferir(const std::vector<std::string>& falhas, const ui::test::ScriptedDialogs& dialogos) {
+        for (const std::string& f : falhas) ADD_FAILURE() << f;
+        EXPECT_TRUE(dialogos.Done());
     }
     // A company parameter set for one test and put back after it.
     struct TParametro {
@@ -222,7 +185,7 @@ TEST_F(CabecalhoPedidoProgramaTest, TheCustomerBringsItsBrokerNoteKindCreditAndE
         if (!aviso->isVisible()) falha("NF brings the e-mail warning back");
 
         // F3 in the broker box: the broker search.
-        dialogos.ExpectDialog("frmDlgPesquisaVendedor", PesquisaPorCodigo("7"));
+        dialogos.ExpectDialog("frmDlgPesquisaVendedor", Pesquisa(Qt::Key_F2, "7"));
         corretor->setFocus();
         Tecla(corretor, Qt::Key_F3);
         if (corretor->text() != "00007" || TextoDe(*j, "edtNomeCorretor") != "LUCIA HELENA CORRETORA")
@@ -256,8 +219,7 @@ TEST_F(CabecalhoPedidoProgramaTest, TheCustomerBringsItsBrokerNoteKindCreditAndE
             Caixa<QLabel>(*outro, "lblAvisoEmail")->isVisible())
             falha("a customer with its NF-e e-mail: NF without the warning");
     });
-    for (const std::string& f : falhas) ADD_FAILURE() << f;
-    EXPECT_TRUE(dialogos.Done());
+    Conferir(falhas, dialogos);
     ASSERT_NE(id, 0);
     EXPECT_EQ(Texto("select corretor_id || '|' || tiponota from roderad where id = :id", {{"id", id}}), "6|N");
 }
@@ -323,8 +285,7 @@ TEST_F(CabecalhoPedidoProgramaTest, TheDownPaymentAndTheTotals) {
         if (TextoDe(*r, "edtValorEntrada") != "1,50") falha("the reopened DAV shows its down payment");
         if (TextoDe(*r, "edtVrServicos") != servicos) falha("the reopened DAV shows its services");
     });
-    for (const std::string& f : falhas) ADD_FAILURE() << f;
-    EXPECT_TRUE(dialogos.Done());
+    Conferir(falhas, dialogos);
     ASSERT_NE(id, 0);
     EXPECT_NEAR(Valor("select nvalor_ent from roderad where id = :id", {{"id", id}}).AsDouble(), 1.5, 0.0001);
 
@@ -346,8 +307,7 @@ TEST_F(CabecalhoPedidoProgramaTest, TheDownPaymentAndTheTotals) {
             TextoDe(*j, "edtVrIPI") != QString::fromStdString(rtl::FormatFloat("#,##0.00", valorIpi)))
             falha("\"Valor IPI:\" shows the items' IPI: " + TextoDe(*j, "edtVrIPI").toStdString());
     });
-    for (const std::string& f : falhas) ADD_FAILURE() << f;
-    EXPECT_TRUE(dialogosIpi.Done());
+    Conferir(falhas, dialogosIpi);
 }
 
 // Alt+V: a salesperson cannot choose another salesperson until the
@@ -382,8 +342,7 @@ TEST_F(CabecalhoPedidoProgramaTest, AltVUnlocksTheSalespersonWithTheSupervisorsP
         Item(*j, "000012");
         id = Id(*j);
     });
-    for (const std::string& f : falhas) ADD_FAILURE() << f;
-    EXPECT_TRUE(dialogos.Done());
+    Conferir(falhas, dialogos);
     ASSERT_NE(id, 0);
     EXPECT_EQ(Valor("select vendedor_id from roderad where id = :id", {{"id", id}}).AsInteger(), 2);
 }
@@ -403,7 +362,7 @@ TEST_F(CabecalhoPedidoProgramaTest, TheEntryBarAndTheBankOfTheInstalments) {
         if (!j) return falha("no DAV window");
         DigitarETab(j->dbeCliente, "4");
         // The search button: the product search fills the code, the quantity takes the focus.
-        dialogos.ExpectDialog("frmDlgPesquisaProduto", PesquisaPorCodigo("000012"));
+        dialogos.ExpectDialog("frmDlgPesquisaProduto", Pesquisa(Qt::Key_F2, "000012"));
         Clicar(j->spdFindProduto);
         if (j->edtDescricao->text().trimmed() != "PRODUTO 000012" || !j->edtQtde->hasFocus())
             falha("the search button fills the entry bar (focus on " + Foco() + ", description " +
@@ -448,8 +407,7 @@ TEST_F(CabecalhoPedidoProgramaTest, TheEntryBarAndTheBankOfTheInstalments) {
         TfrmPedido* r = Reabrir(principal, *j);
         if (!r || !r->dlcbBanco || r->dlcbBanco->currentText() != "BRADESCO") falha("the reopened DAV shows its bank");
     });
-    for (const std::string& f : falhas) ADD_FAILURE() << f;
-    EXPECT_TRUE(dialogos.Done());
+    Conferir(falhas, dialogos);
     ASSERT_NE(id, 0);
     EXPECT_EQ(Texto("select trim(acodbanco) from roderad where id = :id", {{"id", id}}), "237");
 }
@@ -471,8 +429,7 @@ TEST_F(CabecalhoPedidoProgramaTest, EnterOnZeroInTheProductCodeGoesToTheInstalme
         if (!j->edtQtdeDiasCheque->hasFocus())
             falhas.push_back("Enter on \"0\" goes to the instalment days (focus on " + Foco() + ")");
     });
-    for (const std::string& f : falhas) ADD_FAILURE() << f;
-    EXPECT_TRUE(dialogos.Done());
+    Conferir(falhas, dialogos);
 }
 
 // Personalization 10: the customer's "Tipo de Venda" is asked; resale
@@ -502,8 +459,7 @@ TEST_F(CabecalhoPedidoProgramaTest, TheSaleTypeOfPersonalization10) {
         Tecla(j->edtQtde, Qt::Key_Return);
         id = Id(*j);
     });
-    for (const std::string& f : falhas) ADD_FAILURE() << f;
-    EXPECT_TRUE(dialogos.Done());
+    Conferir(falhas, dialogos);
     ASSERT_NE(id, 0);
     EXPECT_EQ(Texto("select tipo_venda from roderad where id = :id", {{"id", id}}), "A");
 }
@@ -521,7 +477,7 @@ TEST_F(CabecalhoPedidoProgramaTest, AConsumerOrderGetsACustomerAndItsPrices) {
     std::int32_t id = 0;
     Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
         Menu(principal, roderad::TEntradaMenu::LancamentoOrcamento);
-        TfrmPedido* j = Ativa(principal);
+        TfrmPedido* j = JanelaAtiva(principal);
         if (!j) return falhas.push_back("no quote window");
         // The consumer: through the empty code; the name box offers "CONSUMIDOR" to type over.
         Tecla(j->dbeCliente, Qt::Key_Tab);
@@ -542,8 +498,7 @@ TEST_F(CabecalhoPedidoProgramaTest, AConsumerOrderGetsACustomerAndItsPrices) {
         if (j->dbeVendedor->isEnabled() || j->dbeVendedor->text().toInt() == 0)
             falhas.push_back("the customer's salesperson comes, locked");
     });
-    for (const std::string& f : falhas) ADD_FAILURE() << f;
-    EXPECT_TRUE(dialogos.Done());
+    Conferir(falhas, dialogos);
     ASSERT_NE(id, 0);
     EXPECT_NEAR(Valor("select valorunit from itemspedido where pedido_id = :id", {{"id", id}}).AsDouble(), precoA,
                 0.005);
@@ -580,8 +535,7 @@ TEST_F(CabecalhoPedidoProgramaTest, TheRequiredBrokerAndThePricePolicy) {
         if (j->dbeCliente->text() != "4" || !j->dbeCliente->hasFocus())
             falhas.push_back("the order keeps its customer: " + j->dbeCliente->text().toStdString());
     });
-    for (const std::string& f : falhas) ADD_FAILURE() << f;
-    EXPECT_TRUE(dialogos.Done());
+    Conferir(falhas, dialogos);
     ASSERT_NE(id, 0);
     EXPECT_EQ(Texto("select cliente_id || '|' || corretor_id from roderad where id = :id", {{"id", id}}), "4|7");
 }
@@ -602,8 +556,7 @@ TEST_F(CabecalhoPedidoProgramaTest, ACustomerWithoutPaymentMethodsOfItsOwn) {
         DigitarETab(j->dbeCliente, "4");
         if (!j->dbeCliente->hasFocus()) falhas.push_back("the customer code takes the focus (on " + Foco() + ")");
     });
-    for (const std::string& f : falhas) ADD_FAILURE() << f;
-    EXPECT_TRUE(dialogos.Done());
+    Conferir(falhas, dialogos);
 }
 
 }  // namespace
