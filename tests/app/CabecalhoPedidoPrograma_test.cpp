@@ -497,6 +497,9 @@ TEST_F(CabecalhoPedidoProgramaTest, AConsumerOrderGetsACustomerAndItsPrices) {
         DigitarETab(j->dbeCliente, QString::number(kClienteClasseA));
         if (j->dbeVendedor->isEnabled() || j->dbeVendedor->text().toInt() == 0)
             falhas.push_back("the customer's salesperson comes, locked");
+        if (TextoDe(*j, "edtValorPedido") != QString::fromStdString(rtl::FormatFloat("#,##0.00", precoA)))
+            falhas.push_back("the totals show the new prices: " + TextoDe(*j, "edtValorPedido").toStdString());
+        apptest::ProgramaTest::Capturar(*j, "Orcamento-cabecalho");
     });
     Conferir(falhas, dialogos);
     ASSERT_NE(id, 0);

@@ -136,7 +136,8 @@ void TfrmPedido::SairCliente() {
         if (auto cad = ambiente_.localizarCliente(*c.CLIENTE_ID))
             editor_->DefinirCliente(TClientePedido{cad->codigo, cad->nome, cad->classeAbc, 0});
     cliente_->FClienteAnterior = c.CLIENTE_ID;
-    MostrarCabecalho();
+    // The customer may have priced the items again and cleared the limits and the entry bar.
+    Mostrar();
 }
 
 void TfrmPedido::SairVendedor() {
