@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -543,14 +544,20 @@ TEST_F(CabecalhoPedidoProgramaTest, TheRequiredBrokerAndThePricePolicy) {
     EXPECT_EQ(Texto("select cliente_id || '|' || corretor_id from roderad where id = :id", {{"id", id}}), "4|7");
 }
 
-// With the customers' own payment methods, a customer without any is told to
-// have them registered.
-TEST_F(CabecalhoPedidoProgramaTest, ACustomerWithoutPaymentMethodsOfItsOwn) {
+// With the customers' own payment methods: a customer without any is told to
+// have them registered; a customer with a default method gets it, with the
+// instalments, the list taking the focus; once chosen, a salesperson keeps it
+// until the supervisor unlocks the list (Ctrl+F).
+TEST_F(CabecalhoPedidoProgramaTest, TheCustomersOwnPaymentMethods) {
     const TParametro fpCliente("update tabparam set usar_fp_cliente = 'T'",
                                "update tabparam set usar_fp_cliente = 'F'");
+    const TParametro formas("insert into cliente_formas_pgto (id, cliente_id, pgto_id) values (901, 8, '03')",
+                            "delete from cliente_formas_pgto where id = 901");
+    const TParametro padrao("update cliente set pagamento = '03' where acodcliente = 8",
+                            "update cliente set pagamento = null where acodcliente = 8");
     ui::test::ScriptedDialogs dialogos;
     std::vector<std::string> falhas;
-    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+    Executar("1", "1234", dialogos, [&](TfrmMain& principal) {
         TfrmPedido* j = NovoDAV(principal);
         if (!j) return falhas.push_back("no DAV window");
         dialogos.ExpectMessage(ui::MsgIcon::Error, "Aviso",
@@ -558,6 +565,17 @@ TEST_F(CabecalhoPedidoProgramaTest, ACustomerWithoutPaymentMethodsOfItsOwn) {
                                "setor financeiro e solicite a atualização do cadastro");
         DigitarETab(j->dbeCliente, "4");
         if (!j->dbeCliente->hasFocus()) falhas.push_back("the customer code takes the focus (on " + Foco() + ")");
+
+        DigitarETab(j->dbeCliente, "8");
+        if (!j->cboFormasPgto->currentText().startsWith("03") || !j->cboFormasPgto->hasFocus())
+            return falhas.push_back("the customer's default method is chosen, the list focused: " +
+                                    j->cboFormasPgto->currentText().toStdString() + " (focus on " + Foco() + ")");
+        if (!j->pnlCheques || !j->pnlCheques->isVisible()) falhas.push_back("a credit method shows the instalments");
+        Tecla(j->cboFormasPgto, Qt::Key_Tab);
+        if (j->cboFormasPgto->isEnabled()) falhas.push_back("the salesperson keeps the customer's default method");
+        dialogos.ExpectPassword(std::string("ADMINISTRADOR"), {"admin123"});
+        Tecla(nullptr, Qt::Key_F, Qt::ControlModifier);
+        if (!j->cboFormasPgto->isEnabled()) falhas.push_back("Ctrl+F unlocks the list");
     });
     Conferir(falhas, dialogos);
 }

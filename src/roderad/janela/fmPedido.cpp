@@ -152,6 +152,22 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     af.orcamento = formulario_->Tipo() == "O";
     af.forma = ambiente_.formaPgto;
     af.focarCliente = [this] { dbeCliente->setFocus(); };
+    // The customers' own payment methods: which a customer may use and its default one.
+    af.usarFPCliente = ambiente_.usarFPCliente.value_or(false);
+    if (brevanto::TConnection* conexao = ambiente_.conexao) {
+        af.disponivelCliente = [conexao, usar = af.usarFPCliente](std::optional<std::int32_t> cliente,
+                                                                  const std::string& codigo) {
+            return FormaPgtoDisponivelCliente(conexao->Database(), conexao->Transaction(), usar, cliente, codigo);
+        };
+        af.pagamentoPadraoCliente = [this, conexao]() -> std::string {
+            const auto& c = editor_->Documento().Cabecalho();
+            if (!c.CLIENTE_ID) return {};
+            const rtl::Variant v = db::ReadValue(conexao->Database(), conexao->Transaction(),
+                                                 "select pagamento from cliente where acodcliente = :acodcliente",
+                                                 {{"acodcliente", *c.CLIENTE_ID}});
+            return v.IsNull() ? std::string() : v.AsString();
+        };
+    }
     formaPgto_ = std::make_unique<TRegrasFormaPgto>(*editor_, std::move(af));
     // The broker an order must have when the company asks for one (posting and saving check it).
     if (!editor_->Ambiente().verificarCorretorInformado)

@@ -171,6 +171,8 @@ void TfrmPedido::CarregarFormasPgto() {
         editor_->DefinirFormaPgto(ambiente_.formaPgto ? ambiente_.formaPgto(codigo) : std::nullopt);
     }
     formaPgto_->FIndiceFormaPgtoAnterior = formaPgto_->indice;
+    // The customer's own list takes the focus, on its default method.
+    if (formaPgto_->focarLista && cboFormasPgto->isEnabled() && cboFormasPgto->isVisible()) cboFormasPgto->setFocus();
 }
 
 void TfrmPedido::MostrarFormasPgto(const std::vector<TItemFormaPgto>& itens, int indice, bool painelParcelas) {
@@ -217,6 +219,9 @@ void TfrmPedido::SelecionarFormaPgto() {
     // The method now chosen is the one a further leave compares with (a choice
     // made with the mouse is confirmed at once, and leaving the list later asks nothing again).
     formaPgto_->FIndiceFormaPgtoAnterior = formaPgto_->indice;
+    // A customer with a default method keeps it for a user who is not a
+    // supervisor, until the list is unlocked (Ctrl+F).
+    if (!formaPgto_->listaHabilitada) cboFormasPgto->setEnabled(false);
     Mostrar();
 }
 
