@@ -84,6 +84,7 @@
 #include "ui/dmImageLists.h"
 
 #include "fmPedidoAuxiliares.h"
+#include "frTotaisPedido.h"
 
 namespace roderad {
 
