@@ -298,7 +298,8 @@ void GeneratePessoas(db::Database& d, db::Transaction& tx, int scale) {
              "insert into TABPERM (ACODUSUARIO, ACODPROGRAMA, LACESSAR, LINCLUIR, LGRAVAR, LCONSULTAR, LIMPRIMIR) "
              "values (100, :chave, 'T', 'T', 'T', 'T', 'T')",
              {{"chave", rtl::Variant(chave)}});
-    for (const char* chave : {"ABRIRCAIXA", "FECHARCAIXA", "P_ABRIR_DAV", "VER_FONECEL_CLI"})
+    // The cashier opens the DAVs of every salesperson.
+    for (const char* chave : {"ABRIRCAIXA", "FECHARCAIXA", "P_ABRIR_DAV", "PED_OUTROS_VEND", "VER_FONECEL_CLI"})
         Exec(d, tx,
              "insert into TABPERM (ACODUSUARIO, ACODPROGRAMA, LACESSAR, LCONSULTAR) values (2, :chave, 'T', 'T')",
              {{"chave", rtl::Variant(chave)}});
