@@ -206,11 +206,10 @@ TEST_F(DemoLeiaMeTest, CustomersTheirDocumentsAddressesAndAccounts) {
         const std::string cpf = Texto("select acpf from cliente where acodcliente = :c", c);
         const std::string cnpj = Texto("select acgc from cliente where acodcliente = :c", c);
         EXPECT_EQ(t.Celula(l, "Document"), cpf.empty() ? "CNPJ " + Mascara(cnpj, "99.999.999/9999-99")
-                                                        : "CPF " + Mascara(cpf, "999.999.999-99"));
+                                                       : "CPF " + Mascara(cpf, "999.999.999-99"));
         EXPECT_EQ(Texto("select acep from cliente where acodcliente = :c", c), t.Celula(l, "Postal code"));
-        EXPECT_EQ(Inteiro("select count(*) from ceps where acep = (select acep from cliente where acodcliente = :c)",
-                          c),
-                  1);
+        EXPECT_EQ(
+            Inteiro("select count(*) from ceps where acep = (select acep from cliente where acodcliente = :c)", c), 1);
         const auto [vendedor, apelido] = CodigoENome(t.Celula(l, "Salesperson"));
         EXPECT_EQ(Inteiro("select vendedor_id from cliente where acodcliente = :c", c), vendedor);
         EXPECT_EQ(Texto("select aapelido from vendedores where acodvendedor = :v", {{"v", vendedor}}), apelido);
@@ -328,6 +327,7 @@ TEST_F(DemoLeiaMeTest, WhatEachUserMeetsInTheMainMenu) {
     for (const auto& u : usuarios.linhas) {
         const std::string codigo = usuarios.Celula(u, "Code");
         const std::string coluna = codigo + " " + usuarios.Celula(u, "User");
+        const bool supervisor = usuarios.Celula(u, "Supervisor").rfind("yes", 0) == 0;
         SCOPED_TRACE("user " + coluna);
         std::vector<std::string> falhas;
         ui::test::ScriptedDialogs dialogos;
@@ -355,18 +355,22 @@ TEST_F(DemoLeiaMeTest, WhatEachUserMeetsInTheMainMenu) {
                     if (abre.dialogo)
                         dialogos.ExpectDialog(abre.dialogo, [&](QDialog& d) {
                             aberto = true;
-                            // The DAV list holds the open DAVs the user may see.
-                            if (auto* lista = qobject_cast<roderad::TfrmListaRoderad*>(&d); lista && *e == E::AbrirDAV) {
-                                lista->cboCampo->setCurrentIndex(3);  // "Status"
-                                lista->cboCampoChange();
-                                lista->cboStatus->setCurrentIndex(1);
-                                lista->btnAtualizarClick();
+                            // The DAV list of users 1 and 2 (who are no supervisors)
+                            // holds the open DAVs each may see.
+                            if (auto* lista = qobject_cast<roderad::TfrmListaRoderad*>(&d);
+                                lista && *e == E::AbrirDAV && !supervisor) {
+                                // F8 and Enter: the status it offers, "Aberto".
+                                QTest::keyClick(lista, Qt::Key_F8);
+                                if (!lista->cboStatus->hasFocus() || lista->cboStatus->currentText() != "Aberto")
+                                    falhas.push_back(nome + ": F8 does not offer the status \"Aberto\"");
+                                QTest::keyClick(lista->cboStatus, Qt::Key_Return);
                                 lista->BuscarTodas();
                                 std::set<std::string> vendedores;
                                 for (const roderad::TLinhaLista& r : lista->Linhas()) vendedores.insert(r.apelido);
-                                const int vendedor = Inteiro("select coalesce(cod_vendedor, 0) from usuarios where "
-                                                             "acodusuario = :c",
-                                                             {{"c", std::atoi(codigo.c_str())}});
+                                const int vendedor = Inteiro(
+                                    "select coalesce(cod_vendedor, 0) from usuarios where "
+                                    "acodusuario = :c",
+                                    {{"c", std::atoi(codigo.c_str())}});
                                 const int abertos = Inteiro(
                                     "select count(*) from roderad where tipo = 'V' and acodempresa = '01' and status "
                                     "in ('A', 'I') and (:v = 0 or vendedor_id = :v)",
@@ -374,10 +378,10 @@ TEST_F(DemoLeiaMeTest, WhatEachUserMeetsInTheMainMenu) {
                                 if (static_cast<int>(lista->Linhas().size()) != abertos || abertos == 0)
                                     falhas.push_back(nome + ": " + std::to_string(lista->Linhas().size()) +
                                                      " DAVs listed, " + std::to_string(abertos) + " open");
-                                if (vendedor && vendedores != std::set<std::string>{Texto(
-                                                                  "select aapelido from vendedores where "
-                                                                  "acodvendedor = :v",
-                                                                  {{"v", vendedor}})})
+                                if (vendedor &&
+                                    vendedores != std::set<std::string>{Texto("select aapelido from vendedores where "
+                                                                              "acodvendedor = :v",
+                                                                              {{"v", vendedor}})})
                                     falhas.push_back(nome + ": other salespeople's DAVs listed");
                             }
                             d.reject();
@@ -486,13 +490,15 @@ TEST_F(DemoLeiaMeTest, TheCustomersCreditInTheOrderWindow) {
         auto d = Db().Connect();
         db::Transaction tx(*d, {"read_committed", "rec_version", "nowait"});
         tx.Start();
-        const int abertos = brevanto::TBaseRoderad::GetQtdeRoderadEmAberto(*d, tx, rtl::Variant(std::atoi(v.cliente.c_str())));
-        const double valor = brevanto::TBaseRoderad::GetValorEmAberto(*d, tx, rtl::Variant(std::atoi(v.cliente.c_str())));
+        const int abertos =
+            brevanto::TBaseRoderad::GetQtdeRoderadEmAberto(*d, tx, rtl::Variant(std::atoi(v.cliente.c_str())));
+        const double valor =
+            brevanto::TBaseRoderad::GetValorEmAberto(*d, tx, rtl::Variant(std::atoi(v.cliente.c_str())));
         tx.Commit();
         EXPECT_GE(abertos, 1);
-        EXPECT_EQ(v.painel, (std::vector<std::string>{Dinheiro(limite), Dinheiro(limite - saldo),
-                                                      std::to_string(abertos), Dinheiro(valor),
-                                                      Dinheiro(limite - saldo - valor)}));
+        EXPECT_EQ(v.painel,
+                  (std::vector<std::string>{Dinheiro(limite), Dinheiro(limite - saldo), std::to_string(abertos),
+                                            Dinheiro(valor), Dinheiro(limite - saldo - valor)}));
     }
     EXPECT_TRUE(comItem) << "the first customer had an item posted";
 }
