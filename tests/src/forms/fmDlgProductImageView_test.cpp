@@ -268,10 +268,13 @@ TEST_F(ProductImageViewTest, AnAlertShownOverAModalWindowCanBeClosed) {
     modal.setWindowModality(Qt::ApplicationModal);
     modal.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&modal));
+    // The alert this call shows (earlier tests may have left theirs open).
+    const QWidgetList antes = QApplication::topLevelWidgets();
     forms::MostrarAlertaDesktop("Detalhes do produto", "Servidor de fotos não informado");
     QPointer<QFrame> alerta;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == "alertaDesktop" && w->isVisible()) alerta = qobject_cast<QFrame*>(w);
+        if (w->objectName() == "alertaDesktop" && w->isVisible() && !antes.contains(w))
+            alerta = qobject_cast<QFrame*>(w);
     ASSERT_TRUE(alerta);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(alerta.data()));
     auto* fechar = alerta->findChild<QPushButton*>();

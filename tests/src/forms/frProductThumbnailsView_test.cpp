@@ -140,10 +140,12 @@ TEST_F(ThumbnailsTest, TheAlertOfAFrameInAModalDialogCanBeClosed) {
     modal.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&modal));
     servico->falha = 2;
+    // The alert this frame shows (earlier tests may have left theirs open).
+    const QWidgetList antes = QApplication::topLevelWidgets();
     f->CarregarFotos(Produto("abc"), true);
     QFrame* alerta = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == "alertaFotos" && w->isVisible()) alerta = qobject_cast<QFrame*>(w);
+        if (w->objectName() == "alertaFotos" && w->isVisible() && !antes.contains(w)) alerta = qobject_cast<QFrame*>(w);
     ASSERT_NE(alerta, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(alerta));
     auto* fechar = alerta->findChild<QPushButton*>();
