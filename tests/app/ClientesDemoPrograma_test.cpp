@@ -21,10 +21,6 @@ using E = roderad::TEntradaMenu;
 
 class ClientesDemoProgramaTest : public ProgramaJanelasTest {
 protected:
-    static std::string Texto(const std::string& sql, db::NamedValues valores = {}) {
-        const rtl::Variant v = Valor(sql, std::move(valores));
-        return v.IsNull() ? std::string() : rtl::Trim(v.AsString());
-    }
     static std::string Fone(std::int32_t codigo) {
         char fone[32];
         std::snprintf(fone, sizeof fone, "(85)9880%04d", static_cast<int>(codigo));

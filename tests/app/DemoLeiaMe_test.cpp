@@ -24,7 +24,6 @@
 
 #include "brevanto/dmBaseRoderad.h"
 #include "brevanto/uSenhas.h"
-#include "forms/fmDlgAutorizacao.h"
 #include "forms/fmDlgPesquisaProduto.h"
 #include "forms/frProductThumbnailsView.h"
 #include "roderad/fmListaRoderad.h"
@@ -126,10 +125,6 @@ std::map<std::string, int> FotosDemo() {
 
 class DemoLeiaMeTest : public ProgramaJanelasTest {
 protected:
-    static std::string Texto(const std::string& sql, db::NamedValues valores = {}) {
-        const rtl::Variant v = Valor(sql, std::move(valores));
-        return v.IsNull() ? std::string() : rtl::Trim(v.AsString());
-    }
     static int Inteiro(const std::string& sql, db::NamedValues valores = {}) {
         const rtl::Variant v = Valor(sql, std::move(valores));
         return v.IsNull() ? 0 : v.AsInteger();
@@ -404,14 +399,7 @@ TEST_F(DemoLeiaMeTest, WhatEachUserMeetsInTheMainMenu) {
                     QApplication::processEvents();
                     if (!dialogos.Done()) falhas.push_back(nome + ": no supervisor asked");
                     dialogos.Service().script.clear();
-                    dialogos.ExpectDialog("frmDlgAutorizacao", [](QDialog& dlg) {
-                        auto& a = static_cast<forms::TfrmDlgAutorizacao&>(dlg);
-                        a.edtCodigo->setFocus();
-                        QTest::keyClicks(a.edtCodigo, "0");
-                        a.edtSenha->setFocus();
-                        QTest::keyClicks(a.edtSenha, "admin123");
-                        QTest::mouseClick(a.btnOk, Qt::LeftButton);
-                    });
+                    dialogos.ExpectDialog("frmDlgAutorizacao", AutorizacaoAdmin());
                     abrir();
                     if (!aberto) falhas.push_back(nome + ": did not open with the supervisor's password");
                 } else {

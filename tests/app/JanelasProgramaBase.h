@@ -76,6 +76,11 @@ protected:
         return apptest::ProgramaTest::Rodar(dialogos, std::move(passo), codigo, senha);
     }
     static void Executar(const std::string& sql, db::NamedValues valores = {}) { Gravar(sql, valores); }
+    // One text read by an attachment of the test's own, trimmed ("" for Null).
+    static std::string Texto(const std::string& sql, db::NamedValues valores = {}) {
+        const rtl::Variant v = Valor(sql, std::move(valores));
+        return v.IsNull() ? std::string() : rtl::Trim(v.AsString());
+    }
     // A copy of the order for another company ("02"), under the same type and
     // number, with another customer name: its id.
     static std::int32_t CopiarParaOutraEmpresa(std::int32_t id, const std::string& nomeCliente) {
