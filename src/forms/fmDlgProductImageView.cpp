@@ -155,7 +155,9 @@ void VincularProductId(brevanto::TConnection* conexao, const brevanto::TProductI
 void MostrarAlertaDesktop(const std::string& titulo, const std::string& texto) {
     UltimoAlertaTexto() = texto;
     core::GetLogger()->Info(titulo + ": " + texto);
-    auto* alerta = new QFrame(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+    // It belongs to the modal window in front, if any: a window of its own
+    // would take no click while that one is open, and could not be closed.
+    auto* alerta = new QFrame(QApplication::activeModalWidget(), Qt::Tool | Qt::WindowStaysOnTopHint);
     alerta->setAttribute(Qt::WA_DeleteOnClose);
     alerta->setObjectName("alertaDesktop");
     alerta->setWindowTitle(QString::fromStdString(titulo));

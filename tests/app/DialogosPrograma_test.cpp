@@ -52,10 +52,6 @@ using E = roderad::TEntradaMenu;
 
 class DialogosProgramaTest : public ProgramaJanelasTest {
 protected:
-    static std::string Texto(const std::string& sql, db::NamedValues valores = {}) {
-        const rtl::Variant v = Valor(sql, std::move(valores));
-        return v.IsNull() ? std::string() : rtl::Trim(v.AsString());
-    }
     // The result rows a search grid shows whole.
     static int LinhasVisiveis(const QTableView& grade) {
         const int altura = grade.verticalHeader()->defaultSectionSize();

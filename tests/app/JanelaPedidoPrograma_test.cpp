@@ -137,17 +137,6 @@ protected:
             QTest::mouseClick(d.btnOk, Qt::LeftButton);
         };
     }
-    // The supervisor's authorisation dialog answered by the administrator.
-    static std::function<void(QDialog&)> AutorizacaoAdmin() {
-        return [](QDialog& dlg) {
-            auto& d = static_cast<forms::TfrmDlgAutorizacao&>(dlg);
-            d.edtCodigo->setFocus();
-            QTest::keyClicks(d.edtCodigo, "0");
-            d.edtSenha->setFocus();
-            QTest::keyClicks(d.edtSenha, "admin123");
-            QTest::mouseClick(d.btnOk, Qt::LeftButton);
-        };
-    }
 
     static std::int32_t Id(TfrmPedido& j) { return j.Editor().Documento().Cabecalho().ID.value_or(0); }
     // The product's bar code, as the station keys products in.
