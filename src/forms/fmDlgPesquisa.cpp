@@ -426,10 +426,17 @@ void TfrmDlgPesquisa::showEvent(QShowEvent* event) {
     if (!layoutCarregado_) {
         CarregarLayout();
         layoutCarregado_ = true;
+        // A width in characters holds that many digits (codes, numbers and
+        // dates are the widest texts per character) and the column's title.
+        const QFontMetrics fm = DBGrid1->fontMetrics();
+        const QFontMetrics titulos = DBGrid1->horizontalHeader()->fontMetrics();
+        const int porCaractere = std::max(fm.averageCharWidth(), fm.horizontalAdvance(QChar('0')));
         for (int i = 0; i < model_.VisibleColumnCount(); ++i)
-            if (model_.VisibleColumn(i).width > 0)
-                DBGrid1->setColumnWidth(i,
-                                        model_.VisibleColumn(i).width * DBGrid1->fontMetrics().averageCharWidth() + 8);
+            if (const int caracteres = model_.VisibleColumn(i).width; caracteres > 0) {
+                const int titulo = titulos.horizontalAdvance(QString::fromStdString(model_.ColumnTitle(i))) +
+                                   2 * fm.averageCharWidth();
+                DBGrid1->setColumnWidth(i, std::max(caracteres * porCaractere + 2 * fm.averageCharWidth(), titulo));
+            }
     }
     ui::CallHandler([this] { CarregarUltimaPesquisa(); });
     std::vector<std::string> itens;

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -85,6 +86,10 @@ bool TqvButton::TakeFocus() {
     if (!window()->isActiveWindow()) return true;  // the click activates the window
     setFocus(Qt::MouseFocusReason);
     return hasFocus();
+}
+
+bool TqvButton::TemAcao() const {
+    return static_cast<bool>(OnClick) || isSignalConnected(QMetaMethod::fromSignal(&QAbstractButton::clicked));
 }
 
 void TqvButton::Click() {

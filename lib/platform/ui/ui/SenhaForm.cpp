@@ -82,7 +82,16 @@ TfrmSenha::TfrmSenha(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancela);
 
+    lblMotivo = new QLabel(this);
+    lblMotivo->setObjectName("lblMotivo");
+    lblMotivo->setWordWrap(true);
+    QFont negrito = lblMotivo->font();
+    negrito.setBold(true);
+    lblMotivo->setFont(negrito);
+    lblMotivo->hide();
+
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblMotivo);
     layout->addWidget(frame);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -100,6 +109,14 @@ TfrmSenha::TfrmSenha(QWidget* parent) : QDialog(parent) {
 }
 
 TfrmSenha::~TfrmSenha() = default;
+
+void TfrmSenha::SetMotivo(const std::string& motivo) {
+    const QString texto = QString::fromStdString(motivo).trimmed();
+    lblMotivo->setText(texto.isEmpty() ? QString() : QString::fromUtf8("Autorizar: ") + texto);
+    lblMotivo->setVisible(!texto.isEmpty());
+    // The line wraps within the width of the boxes below it.
+    lblMotivo->setMaximumWidth(360);
+}
 
 void TfrmSenha::SetUsuarios(const std::vector<std::string>& users) {
     cboUsuario->clear();
@@ -142,7 +159,8 @@ bool TfrmSenha::eventFilter(QObject* watched, QEvent* event) {
     }
     if (!IsEnter(key)) return QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
-        if (watched == btnOk)
+        // Enter after the password accepts it at once.
+        if (watched == btnOk || watched == edtSenha)
             btnOk->click();
         else if (watched == btnCancela)
             btnCancela->click();
