@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QKeyEvent>
-#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -89,7 +88,8 @@ bool TqvButton::TakeFocus() {
 }
 
 bool TqvButton::TemAcao() const {
-    return static_cast<bool>(OnClick) || isSignalConnected(QMetaMethod::fromSignal(&QAbstractButton::clicked));
+    // The button's own connection (its click handling) is always there.
+    return static_cast<bool>(OnClick) || receivers(SIGNAL(clicked(bool))) > 1;
 }
 
 void TqvButton::Click() {

@@ -99,7 +99,7 @@ void GravarFinalidade(brevanto::TLocalConfig& config, int finalidade, const TVal
         b->SetModelo(v.modelo);
         b->SetQtdeLinhasAvancar(v.qtdeLinhasAvancar);
         b->SetAtivarGuilhotina(v.ativarGuilhotina);
-        b->SetTipoComunicacao(v.tipoComunicacao);
+        b->SetTipoComunicacao(v.tipoComunicacao == 0 ? 0 : 1);
         b->SetVelocidade(v.velocidade);
         b->SetPorta(v.porta);
         b->SetPreVisualizar(v.preVisualizar);
@@ -119,7 +119,7 @@ void GravarFinalidade(brevanto::TLocalConfig& config, int finalidade, const TVal
     if (v.modelo != carregados.modelo) b->SetModelo(v.modelo);
     if (v.qtdeLinhasAvancar != carregados.qtdeLinhasAvancar) b->SetQtdeLinhasAvancar(v.qtdeLinhasAvancar);
     if (v.ativarGuilhotina != carregados.ativarGuilhotina) b->SetAtivarGuilhotina(v.ativarGuilhotina);
-    if (v.tipoComunicacao != carregados.tipoComunicacao) b->SetTipoComunicacao(v.tipoComunicacao);
+    if (v.tipoComunicacao != carregados.tipoComunicacao) b->SetTipoComunicacao(v.tipoComunicacao == 0 ? 0 : 1);
     if (v.velocidade != carregados.velocidade) b->SetVelocidade(v.velocidade);
     if (v.porta != carregados.porta) b->SetPorta(v.porta);
     if (v.qtdeVias != carregados.qtdeVias) b->SetQtdeVias(v.qtdeVias);
@@ -177,7 +177,9 @@ TValoresImpressora TfrmDlgConfigImpressoras::Valores() const {
     v.modelo = f.cboModeloImpressora->currentIndex() - 1;
     v.qtdeLinhasAvancar = static_cast<int>(f.edtQtdeLinhasAvancar->GetAsInteger());
     v.ativarGuilhotina = f.chkAtivarGuilhotina->isChecked();
-    v.tipoComunicacao = f.TipoComunicacao();
+    // Neither button checked (a stored type other than 0 and 1) is kept apart,
+    // so it is written only when a button is chosen.
+    v.tipoComunicacao = f.radSerial->isChecked() ? 0 : f.radSpooler->isChecked() ? 1 : -1;
     v.velocidade = f.cboBaudRateImpressora->currentText().toStdString();
     v.porta = f.cboPortaSerial->currentText().toStdString();
     v.preVisualizar = f.chkPreVisualizar->isChecked();

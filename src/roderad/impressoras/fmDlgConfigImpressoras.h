@@ -43,7 +43,7 @@ struct TValoresImpressora {
     int modelo = -1;  // -1 generic driver, 0 DARUMA ... 3 NITERE
     int qtdeLinhasAvancar = 0;
     bool ativarGuilhotina = false;
-    int tipoComunicacao = 1;
+    int tipoComunicacao = 1;  // 0 serial, 1 spooler, -1 neither chosen (written as 1)
     std::string velocidade;
     std::string porta;
     bool preVisualizar = false;

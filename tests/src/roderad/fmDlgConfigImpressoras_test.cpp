@@ -111,10 +111,11 @@ TEST_F(ConfigImpressorasTest, AFullPurposeLoadsWithoutWritingAndOkWritesWhatChan
     EXPECT_EQ(Ler("ImpressoraRoderad", "Modelo"), "-1");
     EXPECT_EQ(Ler("ImpressoraRoderad", "Tipo_Comunicacao"), "1");
     EXPECT_EQ(Ler("ImpressoraRoderad", "Porta"), "COM3");
+    // The receipt model unchecked the preview on the way.
+    EXPECT_EQ(Ler("ImpressoraRoderad", "PreVisualizar"), "0");
     // What was shown and left as it was is not written: the settings keep
     // their defaults.
-    for (const char* chave :
-         {"QtdeVias", "Velocidade", "QtdeLinhasAvancar", "AtivarGuilhotina", "Nome_Imp_Padrao", "PreVisualizar"})
+    for (const char* chave : {"QtdeVias", "Velocidade", "QtdeLinhasAvancar", "AtivarGuilhotina", "Nome_Imp_Padrao"})
         EXPECT_EQ(Ler("ImpressoraRoderad", chave), "<ausente>") << chave;
 }
 

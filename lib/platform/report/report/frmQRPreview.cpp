@@ -284,7 +284,7 @@ void TfrmQRPreview::AjustarImpressora() {
     auto* lista = new QComboBox(&dlg);
     lista->setObjectName("cboImpressora");
     lista->setMinimumWidth(280);
-    auto* sistema = devices::GetPrinterSystem();
+    const auto sistema = devices::GetPrinterSystem();
     for (const std::string& nome : sistema->PrinterNames()) lista->addItem(QString::fromStdString(nome));
     const std::string atual = printer_.PrinterName.empty() ? sistema->DefaultPrinter() : printer_.PrinterName;
     lista->setCurrentIndex(lista->findText(QString::fromStdString(atual), Qt::MatchFixedString));

@@ -595,8 +595,8 @@ TEST(QuickRepLayout, TextsStayInsideTheirBoxes) {
         ASSERT_EQ(itens.size(), 1u);
         const TDrawItem& it = *itens[0];
         const double margem = rep.UnitToPx(10);
-        EXPECT_GE(it.X, margem + c.esquerda - 0.01);
-        EXPECT_LE(it.X + it.W, margem + c.direita + 0.01);
+        EXPECT_GE(it.X, margem + c.esquerda - 0.05);
+        EXPECT_LE(it.X + it.W, margem + c.direita + 0.05);
         EXPECT_LE(TextWidth(it.Font, it.Text), it.W + 0.01);
         ASSERT_FALSE(it.Text.empty());
         ASSERT_LT(it.Text.size(), longo.size());

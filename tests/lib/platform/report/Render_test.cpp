@@ -267,7 +267,9 @@ TEST_F(PdfTest, TheTitleIsUtf8InThePdfAndAsciiForThePrintJob) {
     const auto pdf = File("titulo.pdf");
     rep->ExportToPdf(pdf);
     const std::string info = ShellOutput("pdfinfo -enc UTF-8 '" + pdf + "'");
-    EXPECT_NE(info.find("Title:          Resumo de Roderad - Situação do Cliente Nº 5\n"), std::string::npos) << info;
+    const auto titulo = info.find("Title:");
+    ASSERT_NE(titulo, std::string::npos) << info;
+    EXPECT_EQ(info.find(" Resumo de Roderad - Situação do Cliente Nº 5\n", titulo), info.find(' ', titulo)) << info;
 
     struct Caso {
         const char* titulo;
