@@ -365,6 +365,8 @@ TfrmDlgConsultaSituacaoCliente::TfrmDlgConsultaSituacaoCliente(TAmbienteSituacao
     btnOk->SetModalResult(ui::mrOk);
     // The page keys reach the form before the focused grid.
     SetKeyPreview(true);
+    // Room for the grids; never more than the screen (the dialog base).
+    resize(1040, 700);
 }
 
 TfrmDlgConsultaSituacaoCliente::~TfrmDlgConsultaSituacaoCliente() = default;
@@ -467,6 +469,8 @@ void TfrmDlgConsultaSituacaoCliente::CarregarCliente() {
     st.Close();
     edtCreditoDisponivel->setText(
         QString::fromStdString("R$ " + Dinheiro(CreditoDisponivel(Banco(), Padrao(), cpf, cnpj))));
+    // Each box shows its text from the beginning (a long e-mail too).
+    for (QLineEdit* e : pnlConteudo->findChildren<QLineEdit*>()) e->setCursorPosition(0);
 }
 
 void TfrmDlgConsultaSituacaoCliente::CarregarResumo(db::Transaction& tx) {

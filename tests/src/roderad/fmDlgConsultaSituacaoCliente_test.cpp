@@ -20,8 +20,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -176,6 +178,30 @@ TEST_F(ConsultaSituacaoClienteTest, HeaderShowsRegistrationCrtPublicBodyAndAccou
     EXPECT_FALSE(outro.chkBloqueada->isChecked());
     EXPECT_EQ(outro.edtLimite->text().toStdString(), "");
     outro.close();
+}
+
+// The whole dialog, its Ok, Cancela and Imprimir too, fits a 1366 x 768
+// screen, and the overdue count and total say what they are.
+TEST_F(ConsultaSituacaoClienteTest, FitsTheScreenAndLabelsTheOverdueFigures) {
+    auto direitos = Todos();
+    TfrmDlgConsultaSituacaoCliente dlg(TAmbienteSituacaoCliente::Padrao());
+    dlg.Permissoes = direitos.get();
+    dlg.CodCliente = 600;
+    dlg.show();
+    QApplication::processEvents();
+    EXPECT_LE(dlg.minimumSizeHint().height(), 768 - 60);
+    EXPECT_LE(dlg.minimumSizeHint().width(), 1366);
+    EXPECT_LE(dlg.height(), dlg.screen()->availableGeometry().height());
+    for (const char* nome : {"lblQtdeAtraso", "lblTotalAtraso"}) {
+        QLabel* rotulo = nullptr;
+        for (QLabel* l : dlg.findChildren<QLabel*>())
+            if (l->buddy() && l->buddy()->objectName() == nome) rotulo = l;
+        ASSERT_NE(rotulo, nullptr) << nome;
+        EXPECT_FALSE(rotulo->text().isEmpty());
+    }
+    EXPECT_FALSE(dlg.edtCreditoDisponivel->toolTip().isEmpty());
+    EXPECT_FALSE(dlg.edtSaldoDisponivel->toolTip().isEmpty());
+    dlg.close();
 }
 
 TEST_F(ConsultaSituacaoClienteTest, PendingOrdersComeTenAtATimeWithTheirColours) {

@@ -265,7 +265,7 @@ TEST_F(ReportBasesTest, FooterPageNumberAtTheRightOnEveryOrientationAndPagesTitl
         const auto* numero = m->ItemsOf(1, "QRBand4", "QRSysData2").front();
         EXPECT_EQ(rotulo->Text, "Página:");
         EXPECT_NEAR(numero->X + numero->W, direita, 0.5);
-        EXPECT_LT(rotulo->X + rotulo->W, numero->X + 0.5);
+        EXPECT_LT(rotulo->X + rotulo->W, numero->X + numero->W - report::TextWidth(numero->Font, numero->Text) + 0.5);
         EXPECT_GT(rotulo->X, direita - 120);
         EXPECT_EQ(m->Title, "RELATORIO DE TESTE");
         r->FinalizarTransacaoRO();

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -29,6 +30,24 @@ public:
 };
 
 bool IsEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+
+// A push button that shows, when it has the focus, a dotted mark inside its
+// edge: the clerk sees which button Enter presses.
+class BotaoComFoco : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPushButton::paintEvent(event);
+        if (!hasFocus()) return;
+        QPainter p(this);
+        QPen caneta(palette().color(QPalette::ButtonText));
+        caneta.setStyle(Qt::DotLine);
+        p.setPen(caneta);
+        p.drawRect(rect().adjusted(4, 4, -5, -5));
+    }
+};
 
 }  // namespace
 
@@ -70,9 +89,9 @@ TfrmSenha::TfrmSenha(QWidget* parent) : QDialog(parent) {
     grid->addWidget(lblSenha, 1, 0);
     grid->addWidget(edtSenha, 1, 1);
 
-    btnOk = new QPushButton("Ok", this);
+    btnOk = new BotaoComFoco("Ok", this);
     btnOk->setObjectName("btnOk");
-    btnCancela = new QPushButton("Cancela", this);
+    btnCancela = new BotaoComFoco("Cancela", this);
     btnCancela->setObjectName("btnCancela");
     // Enter and Escape are handled below, not by QDialog's default button.
     btnOk->setAutoDefault(false);

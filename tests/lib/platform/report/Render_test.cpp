@@ -269,7 +269,9 @@ TEST_F(PdfTest, TheTitleIsUtf8InThePdfAndAsciiForThePrintJob) {
     const std::string info = ShellOutput("pdfinfo -enc UTF-8 '" + pdf + "'");
     const auto titulo = info.find("Title:");
     ASSERT_NE(titulo, std::string::npos) << info;
-    EXPECT_EQ(info.find(" Resumo de Roderad - Situação do Cliente Nº 5\n", titulo), info.find(' ', titulo)) << info;
+    std::string linha = info.substr(titulo + 6, info.find('\n', titulo) - titulo - 6);
+    linha.erase(0, linha.find_first_not_of(' '));
+    EXPECT_EQ(linha, "Resumo de Roderad - Situação do Cliente Nº 5") << info;
 
     struct Caso {
         const char* titulo;
