@@ -211,6 +211,11 @@ void WrapParagraph(const TFont& font, const std::string& para, double width, std
         out.push_back(para);
         return;
     }
+    // A broken line does not keep the blanks it ended with.
+    auto push = [&out](std::string l) {
+        while (!l.empty() && l.back() == ' ') l.pop_back();
+        out.push_back(std::move(l));
+    };
     std::string line;
     std::size_t i = 0;
     while (i < para.size()) {
@@ -221,7 +226,7 @@ void WrapParagraph(const TFont& font, const std::string& para, double width, std
         if (fonts::TextWidth(font, candidate) <= width) {
             line = std::move(candidate);
         } else {
-            if (!line.empty()) out.push_back(line);
+            if (!line.empty()) push(line);
             line.clear();
             // Cut a word that does not fit a line on its own (at UTF-8 character bounds).
             while (!word.empty() && fonts::TextWidth(font, word) > width) {
@@ -230,14 +235,14 @@ void WrapParagraph(const TFont& font, const std::string& para, double width, std
                     --cut;
                     while (cut > 1 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) --cut;
                 }
-                out.push_back(word.substr(0, cut));
+                push(word.substr(0, cut));
                 word.erase(0, cut);
             }
             line = word;
         }
         i = j + 1;
     }
-    if (!line.empty()) out.push_back(line);
+    if (!line.empty()) push(line);
 }
 
 // The longest part of a one-line text that fits the width, cut at UTF-8
