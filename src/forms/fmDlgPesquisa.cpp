@@ -11,6 +11,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
@@ -437,6 +439,24 @@ void TfrmDlgPesquisa::showEvent(QShowEvent* event) {
                                    2 * fm.averageCharWidth();
                 DBGrid1->setColumnWidth(i, std::max(caracteres * porCaractere + 2 * fm.averageCharWidth(), titulo));
             }
+        // The dialog widens, as far as the screen lets it, to show every column.
+        int colunas = DBGrid1->verticalScrollBar()->sizeHint().width() + 2 * DBGrid1->frameWidth() + 4;
+        for (int i = 0; i < model_.VisibleColumnCount(); ++i) colunas += DBGrid1->columnWidth(i);
+        const int falta = colunas - DBGrid1->width();
+        if (falta > 0) {
+            int largura = width() + falta;
+            QPoint posicao = pos();
+            if (const QScreen* tela = screen()) {
+                const QRect livre = tela->availableGeometry();
+                largura = std::min(largura, livre.width() - 8);
+                posicao.setX(std::clamp(posicao.x() - (largura - width()) / 2, livre.left(),
+                                        std::max(livre.left(), livre.right() - largura)));
+            }
+            if (largura > width()) {
+                resize(largura, height());
+                move(posicao);
+            }
+        }
     }
     ui::CallHandler([this] { CarregarUltimaPesquisa(); });
     std::vector<std::string> itens;
