@@ -124,6 +124,13 @@ protected:
             p->Add(core::TPermissao::Create(c, "", 32));
         return p;
     }
+    // Shows the dialog on a customer with the rights given, as opening it does.
+    static void Mostrar(TfrmDlgConsultaSituacaoCliente& dlg, const core::TPermissoes* direitos, int codigo) {
+        dlg.Permissoes = direitos;
+        dlg.CodCliente = codigo;
+        dlg.show();
+        QApplication::processEvents();
+    }
     static V Coluna(const QTableWidget& g, int coluna) {
         V r;
         for (int i = 0; i < g.rowCount(); ++i) r.push_back(g.item(i, coluna)->text().toStdString());
@@ -185,10 +192,7 @@ TEST_F(ConsultaSituacaoClienteTest, HeaderShowsRegistrationCrtPublicBodyAndAccou
 TEST_F(ConsultaSituacaoClienteTest, FitsTheScreenAndLabelsTheOverdueFigures) {
     auto direitos = Todos();
     TfrmDlgConsultaSituacaoCliente dlg(TAmbienteSituacaoCliente::Padrao());
-    dlg.Permissoes = direitos.get();
-    dlg.CodCliente = 600;
-    dlg.show();
-    QApplication::processEvents();
+    Mostrar(dlg, direitos.get(), 600);
     EXPECT_LE(dlg.minimumSizeHint().height(), 768 - 60);
     EXPECT_LE(dlg.minimumSizeHint().width(), 1366);
     EXPECT_LE(dlg.height(), dlg.screen()->availableGeometry().height());
@@ -207,10 +211,7 @@ TEST_F(ConsultaSituacaoClienteTest, FitsTheScreenAndLabelsTheOverdueFigures) {
 TEST_F(ConsultaSituacaoClienteTest, PendingOrdersComeTenAtATimeWithTheirColours) {
     auto direitos = Todos();
     TfrmDlgConsultaSituacaoCliente dlg(TAmbienteSituacaoCliente::Padrao());
-    dlg.Permissoes = direitos.get();
-    dlg.CodCliente = 600;
-    dlg.show();
-    QApplication::processEvents();
+    Mostrar(dlg, direitos.get(), 600);
     TModeloGradePaginada& m = *dlg.PedidosPendentes;
     // Newest first; only the first page read until more is asked for.
     EXPECT_EQ(m.TamanhoPagina(), 10);
