@@ -113,4 +113,10 @@ private:
 // closed while that window is open, and goes with it).
 void MostrarAlertaDesktop(const std::string& titulo, const std::string& texto);
 
+// A notice that needs no answer, said once per run: written to the log and
+// shown for a while in the status bar of the program's main window, never in
+// a window of its own (so never over a modal window). Later calls with the
+// same text say nothing.
+void AvisarUmaVez(const std::string& titulo, const std::string& texto);
+
 }  // namespace forms

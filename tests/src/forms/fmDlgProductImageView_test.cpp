@@ -209,6 +209,9 @@ TEST_F(ProductImageViewTest, IdentifierKindsAndServerFailures) {
     fotos->pedidos.clear();
     Abrir(Produto("000001", "p-1"), 1, nullptr);
     EXPECT_EQ(TfrmDlgProductImageView::UltimoAlerta(), "Servidor de fotos não informado");
+    // Said in the log and the status area, never in a window over the dialogs.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->objectName() == "alertaDesktop" && w->isVisible());
     EXPECT_TRUE(perguntas.empty());
     EXPECT_EQ(fotos->pedidos, std::vector<std::string>{"p-1:0:0"}) << "the cache only";
 }
