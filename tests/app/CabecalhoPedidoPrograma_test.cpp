@@ -331,7 +331,7 @@ TEST_F(CabecalhoPedidoProgramaTest, AltVUnlocksTheSalespersonWithTheSupervisorsP
         Tecla(j->dbeNomeCliente, Qt::Key_V, Qt::AltModifier);
         if (j->dbeVendedor->isEnabled()) falha("a refused password leaves the salesperson locked");
         // Given: unlocked, the focus in the code.
-        dialogos.ExpectPassword(std::string("ADMINISTRADOR"), {"admin123"});
+        dialogos.ExpectPasswordFor("Mudar o vendedor do pedido", std::string("ADMINISTRADOR"), {"admin123"});
         Tecla(j->dbeNomeCliente, Qt::Key_V, Qt::AltModifier);
         if (!j->dbeVendedor->isEnabled() || !j->dlcbVendedor->isEnabled() || !j->dbeVendedor->hasFocus())
             return falha("Alt+V unlocks the salesperson (focus on " + Foco() + ")");

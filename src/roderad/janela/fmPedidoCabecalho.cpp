@@ -288,7 +288,7 @@ void TfrmPedido::HabilitarVendedor() {
 void TfrmPedido::ExecutarMudaVendedor() {
     if (!PodeAlterar() || editor_->Documento().SomenteLeitura()) return;
     IAutorizacoesPedido* aut = editor_->Ambiente().autorizacoes.get();
-    if (!aut || !aut->SolicitarSenhaSupervisor()) return;
+    if (!aut || !aut->SolicitarSenhaSupervisor("Mudar o vendedor do pedido")) return;
     vendedorLiberado_ = true;
     HabilitarVendedor();
     dbeVendedor->setFocus();
