@@ -162,6 +162,19 @@ protected:
         });
     }
 
+    // The supervisor's authorisation dialog answered by the demo's
+    // administrator (0 / admin123), typed into its own boxes.
+    static std::function<void(QDialog&)> AutorizacaoAdmin() {
+        return [](QDialog& dlg) {
+            auto& d = static_cast<forms::TfrmDlgAutorizacao&>(dlg);
+            d.edtCodigo->setFocus();
+            QTest::keyClicks(d.edtCodigo, "0");
+            d.edtSenha->setFocus();
+            QTest::keyClicks(d.edtSenha, "admin123");
+            QTest::mouseClick(d.btnOk, Qt::LeftButton);
+        };
+    }
+
     static int Executar(roderad::TOpcoesPrograma opcoes) {
         static char nome[] = "roderad";
         static char* argv[] = {nome, nullptr};
@@ -467,18 +480,6 @@ protected:
         ASSERT_NE(alvo, nullptr);
         QTest::mouseClick(alvo, botao);
         QApplication::processEvents();
-    }
-
-    // The authorisation dialog (frmDlgAutorizacao) answered by the administrator.
-    static std::function<void(QDialog&)> AutorizacaoAdmin() {
-        return [](QDialog& dlg) {
-            auto& d = static_cast<forms::TfrmDlgAutorizacao&>(dlg);
-            d.edtCodigo->setFocus();
-            QTest::keyClicks(d.edtCodigo, "0");
-            d.edtSenha->setFocus();
-            QTest::keyClicks(d.edtSenha, "admin123");
-            QTest::mouseClick(d.btnOk, Qt::LeftButton);
-        };
     }
 
     // ---- the database and the pictures -----------------------------------------------------------

@@ -73,7 +73,9 @@ TAmbienteDlgAprovarOrcamento TAmbienteDlgAprovarOrcamento::Padrao() {
         p.abrirProduto = [produtos](const std::string& codigo) { return produtos->Abrir(codigo); };
     }
     p.solicitarSenhaSupervisor = [] {
-        return AutorizacoesDoPrograma(brevanto::Connection.get())->SolicitarSenhaSupervisor().has_value();
+        return AutorizacoesDoPrograma(brevanto::Connection.get())
+            ->SolicitarSenhaSupervisor("Não há estoque disponível no setor p/ vendas")
+            .has_value();
     };
     // The new order's reservations, as a save makes them.
     if (parametros.reservarPedidoNoSalvar)

@@ -44,9 +44,8 @@ TParametrosPedido LerParametrosPedido() {
         p.controlaSeparacao = brevanto::TConfig::ControlaSeparacao();
         p.temIntegracaoRendiva = c.TemIntegracaoRendiva();
     }
-    // Goods with IPI are sold, and their IPI shown, only by a company equivalent to an industry.
-    if (brevanto::Empresas && brevanto::Empresas->DataSet().Active() && !brevanto::Empresas->DataSet().IsEmpty())
-        p.equiparadaIndustria = brevanto::Empresas->GetEquiparada_Industria();
+    // The current company treated as an industry shows and counts IPI.
+    if (brevanto::Empresas) p.equiparadaIndustria = brevanto::Empresas->GetEquiparada_Industria();
     if (const auto& app = brevanto::ConfiguracaoAplicacao())
         p.permitirCancelarItemSemMotivo =
             app->GetBooleanDef("roderad.permitir_cancelar_item_sem_informar_motivo", false);

@@ -38,7 +38,7 @@ public:
 
     bool TemPermissao(const std::string& chave) override;
     std::optional<TAutorizacao> Autorizar(const std::string& chave, const std::string& mensagem) override;
-    std::optional<std::string> SolicitarSenhaSupervisor() override;
+    std::optional<std::string> SolicitarSenhaSupervisor(const std::string& motivo) override;
 
     // The logged user's name: a supervisor who is not asked for the password
     // is named as the one who authorised.
@@ -48,7 +48,8 @@ public:
         dialogoAutorizacao;
 
 private:
-    std::optional<TAutorizacao> Perguntar(const std::string& caption, const std::vector<TUsuarioAutorizador>& lista);
+    std::optional<TAutorizacao> Perguntar(const std::string& caption, const std::string& motivo,
+                                          const std::vector<TUsuarioAutorizador>& lista);
 
     std::function<bool(const std::string&)> temPermissao_;
     bool usuarioSupervisor_;
