@@ -485,19 +485,21 @@ TEST_F(CabecalhoPedidoProgramaTest, AConsumerOrderGetsACustomerAndItsPrices) {
         if (!j->dbeNomeCliente->hasFocus() || j->dbeNomeCliente->selectedText() != "CONSUMIDOR")
             falhas.push_back("the consumer's name is CONSUMIDOR, selected (focus on " + Foco() + ", \"" +
                              j->dbeNomeCliente->selectedText().toStdString() + "\")");
+        // An item needs a salesperson: the administrator, who has none of his own, chooses one.
+        if (!j->dbeVendedor->isEnabled()) falhas.push_back("the administrator chooses the salesperson");
+        DigitarETab(j->dbeVendedor, "2");
         Tecla(nullptr, Qt::Key_F7);
         Item(*j, "000012");
         id = Id(*j);
         if (id == 0) return falhas.push_back("the consumer's item saves the quote (focus on " + Foco() + ")");
         if (std::abs(j->Editor().Documento().LinhasItens().front().atual.VALORUNIT - preco) > 0.005)
             falhas.push_back("the consumer pays the retail price");
-        if (!j->dbeVendedor->isEnabled()) falhas.push_back("the administrator chooses the salesperson");
         dialogos.ExpectMessage(
             ui::MsgIcon::Information, "Observação do cliente",
             std::string("Atenção! No cadastro do cliente consta a seguinte observação: \r\n") + kObservacao);
         DigitarETab(j->dbeCliente, QString::number(kClienteClasseA));
         if (j->dbeVendedor->isEnabled() || j->dbeVendedor->text().toInt() == 0)
-            falhas.push_back("the customer's salesperson comes, locked");
+            falhas.push_back("the order keeps a salesperson, locked by the customer");
         if (TextoDe(*j, "edtValorPedido") != QString::fromStdString(rtl::FormatFloat("#,##0.00", precoA)))
             falhas.push_back("the totals show the new prices: " + TextoDe(*j, "edtValorPedido").toStdString());
         apptest::ProgramaTest::Capturar(*j, "Orcamento-cabecalho");
