@@ -29,25 +29,6 @@ using E = roderad::TEntradaMenu;
 
 class JanelasAcessoriasProgramaTest : public ProgramaJanelasTest {
 protected:
-    static std::int32_t Numero(std::int32_t id) {
-        return Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger();
-    }
-    // Searches the list by the order's number as the user types it and makes
-    // the row of this id current.
-    static bool EscolherLinha(roderad::TfrmListaRoderad& lista, std::int32_t id) {
-        lista.cboCampo->setCurrentIndex(0);  // "Numero Pedido"
-        lista.edtPedido_Id->setFocus();
-        lista.edtPedido_Id->clear();
-        QTest::keyClicks(lista.edtPedido_Id, QString::number(Numero(id)));
-        lista.btnAtualizarClick();
-        lista.BuscarTodas();
-        for (std::size_t i = 0; i < lista.Linhas().size(); ++i)
-            if (lista.Linhas()[i].id == id) {
-                lista.SelecionarLinha(static_cast<int>(i));
-                return true;
-            }
-        return false;
-    }
     // The titles a grid shows, each as "group/title" ("title" outside a group).
     static std::string Titulos(roderad::TfrmDlgInfoPedidoOS& dlg, QTableView* grade) {
         std::string r;
@@ -132,15 +113,14 @@ TEST_F(JanelasAcessoriasProgramaTest, InformationWindowShowsTitledGridsAndTheWho
             EXPECT_EQ(Titulos(dlg, dlg.dbgItensRom), itensNota);
             EXPECT_EQ(Titulos(dlg, dlg.dbgItensDF), itensNota);
             EXPECT_EQ(Titulos(dlg, dlg.dbgReservasEstoque), "Código;Cód. Barras;Referência;Descrição;UND;Qtde;");
-            EXPECT_EQ(Titulos(dlg, dlg.dbgHistorico),
-                      "Data/Hora;Observações;Status;Usuário/Código;Usuário/Nome;");
+            EXPECT_EQ(Titulos(dlg, dlg.dbgHistorico), "Data/Hora;Observações;Status;Usuário/Código;Usuário/Nome;");
             // The items are there under their titles, numbered "0001".
             auto* itens = static_cast<ui::TDBGridModel*>(dlg.dbgItensPedidoOS->model());
             ASSERT_GT(itens->rowCount(), 0);
             EXPECT_EQ(itens->CellText(0, 0), "0001");
             // Each column holds its title; the description is the widest.
-            for (QTableView* g : {dlg.dbgItensPedidoOS, dlg.dbgItensRom, dlg.dbgItensDF, dlg.dbgReservasEstoque,
-                                  dlg.dbgHistorico})
+            for (QTableView* g :
+                 {dlg.dbgItensPedidoOS, dlg.dbgItensRom, dlg.dbgItensDF, dlg.dbgReservasEstoque, dlg.dbgHistorico})
                 for (int c = 0; c < g->model()->columnCount(); ++c) {
                     const QString t = g->model()->headerData(c, Qt::Horizontal).toString();
                     EXPECT_GE(g->columnWidth(c), g->horizontalHeader()->fontMetrics().horizontalAdvance(t))
@@ -179,19 +159,23 @@ TEST_F(JanelasAcessoriasProgramaTest, ProductSearchAuditByKeysAndBothMenus) {
     };
     const std::vector<std::string> entradas = {"Auditoria", "Consultar estoque das lojas", "Atualizar Fotos"};
     const TCaso casos[] = {
-        {"Ctrl+F11", [](forms::TfrmDlgPesquisaProduto& p) {
+        {"Ctrl+F11",
+         [](forms::TfrmDlgPesquisaProduto& p) {
              p.DBGrid1->setFocus();
              QTest::keyClick(p.DBGrid1, Qt::Key_F11, Qt::ControlModifier);
          }},
-        {"Ctrl+F11 from the search box", [](forms::TfrmDlgPesquisaProduto& p) {
+        {"Ctrl+F11 from the search box",
+         [](forms::TfrmDlgPesquisaProduto& p) {
              p.edtWhat->setFocus();
              QTest::keyClick(p.edtWhat, Qt::Key_F11, Qt::ControlModifier);
          }},
-        {"Ctrl+Shift+A in the result grid", [](forms::TfrmDlgPesquisaProduto& p) {
+        {"Ctrl+Shift+A in the result grid",
+         [](forms::TfrmDlgPesquisaProduto& p) {
              p.DBGrid1->setFocus();
              QTest::keyClick(p.DBGrid1, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
          }},
-        {"the result grid's menu", [&](forms::TfrmDlgPesquisaProduto& p) {
+        {"the result grid's menu",
+         [&](forms::TfrmDlgPesquisaProduto& p) {
              p.DBGrid1->setFocus();
              QMenu* m = MenuDaGrade(p.DBGrid1);
              ASSERT_NE(m, nullptr);
@@ -201,7 +185,8 @@ TEST_F(JanelasAcessoriasProgramaTest, ProductSearchAuditByKeysAndBothMenus) {
              m->close();
              p.mnuAuditoria->trigger();
          }},
-        {"the similar products' menu", [&](forms::TfrmDlgPesquisaProduto& p) {
+        {"the similar products' menu",
+         [&](forms::TfrmDlgPesquisaProduto& p) {
              p.dbgSemelhantes->setFocus();
              QMenu* m = MenuDaGrade(p.dbgSemelhantes);
              ASSERT_NE(m, nullptr);

@@ -129,6 +129,23 @@ QColor Cor(TCorFaturado c) {
     return QColor(Qt::white);
 }
 
+// The items of a romaneio or fiscal document; `numero`: the width of "#".
+std::vector<TfrmDlgInfoPedidoOS::TColuna> ColunasItensNota(int numero) {
+    return {{"item_id", "#", "", numero},
+            {"tipoproduto", "Tipo", "", 10},
+            {"acodproduto", "Código", "Informações dos Itens", 14},
+            {"areferencia", "Referência", "Informações dos Itens", 14},
+            {"acodbarras", "Cód. Barras", "Informações dos Itens", 14},
+            {"descr_servico", "Descrição", "Informações dos Itens", 40},
+            {"nqtde", "Qtde", "Informações dos Itens", 8},
+            {"nvalordesc", "Vr. Desc.", "Informações dos Itens", 10},
+            {"npreco", "Vr. Unit.", "Informações dos Itens", 10},
+            {"subtotal", "Sub total", "Informações dos Itens", 11},
+            {"mecanico_id", "Código", "Informações do Mecânico", 6},
+            {"nome_mecanico", "Nome", "Informações do Mecânico", 25},
+            {"descr_status", "Status", "", 10}};
+}
+
 }  // namespace
 
 TfrmDlgInfoPedidoOS::TfrmDlgInfoPedidoOS(db::Database& banco, db::Transaction& tx, bool rendiva, QWidget* parent)
@@ -218,20 +235,7 @@ TfrmDlgInfoPedidoOS::TfrmDlgInfoPedidoOS(db::Database& banco, db::Transaction& t
                 {"valor_contabil", "Valor"},
                 {"acodcliente", "Cliente"},
                 {"anomecliente", ""}});
-        dbgItensRom = NovaGrade(p, "dbgItensRom", d.RomaneioItens(), true,
-                                {{"item_id", "#", "", 4},
-                                 {"tipoproduto", "Tipo", "", 10},
-                                 {"acodproduto", "Código", "Informações dos Itens", 14},
-                                 {"areferencia", "Referência", "Informações dos Itens", 14},
-                                 {"acodbarras", "Cód. Barras", "Informações dos Itens", 14},
-                                 {"descr_servico", "Descrição", "Informações dos Itens", 40},
-                                 {"nqtde", "Qtde", "Informações dos Itens", 8},
-                                 {"nvalordesc", "Vr. Desc.", "Informações dos Itens", 10},
-                                 {"npreco", "Vr. Unit.", "Informações dos Itens", 10},
-                                 {"subtotal", "Sub total", "Informações dos Itens", 11},
-                                 {"mecanico_id", "Código", "Informações do Mecânico", 6},
-                                 {"nome_mecanico", "Nome", "Informações do Mecânico", 25},
-                                 {"descr_status", "Status", "", 10}});
+        dbgItensRom = NovaGrade(p, "dbgItensRom", d.RomaneioItens(), true, ColunasItensNota(4));
         lay->addWidget(dbgItensRom, 1);
     }
     {
@@ -274,20 +278,7 @@ TfrmDlgInfoPedidoOS::TfrmDlgInfoPedidoOS(db::Database& banco, db::Transaction& t
                 {"acodcliente", "Cliente"},
                 {"anomecliente", ""},
                 {"chave_acesso", "Chave de Acesso"}});
-        dbgItensDF = NovaGrade(p, "dbgItensDF", d.DocFiscalItens(), true,
-                               {{"item_id", "#", "", 5},
-                                {"tipoproduto", "Tipo", "", 10},
-                                {"acodproduto", "Código", "Informações dos Itens", 14},
-                                {"areferencia", "Referência", "Informações dos Itens", 14},
-                                {"acodbarras", "Cód. Barras", "Informações dos Itens", 14},
-                                {"descr_servico", "Descrição", "Informações dos Itens", 40},
-                                {"nqtde", "Qtde", "Informações dos Itens", 8},
-                                {"nvalordesc", "Vr. Desc.", "Informações dos Itens", 10},
-                                {"npreco", "Vr. Unit.", "Informações dos Itens", 10},
-                                {"subtotal", "Sub total", "Informações dos Itens", 11},
-                                {"mecanico_id", "Código", "Informações do Mecânico", 6},
-                                {"nome_mecanico", "Nome", "Informações do Mecânico", 25},
-                                {"descr_status", "Status", "", 10}});
+        dbgItensDF = NovaGrade(p, "dbgItensDF", d.DocFiscalItens(), true, ColunasItensNota(5));
         lay->addWidget(dbgItensDF, 1);
     }
     QWidget* paginaItens = pagina("Itens");
@@ -401,7 +392,7 @@ QLineEdit* TfrmDlgInfoPedidoOS::Caixa(const std::string& area, const std::string
 }
 
 QTableView* TfrmDlgInfoPedidoOS::NovaGrade(QWidget* pai, const char* nome, db::TDataSet& ds, bool pintarCancelados,
-                                           std::initializer_list<TColuna> colunas) {
+                                           const std::vector<TColuna>& colunas) {
     auto* t = new QTableView(pai);
     t->setObjectName(nome);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);

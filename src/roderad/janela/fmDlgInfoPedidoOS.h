@@ -6,7 +6,6 @@
 // be changed.
 #include <QString>
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,7 +100,7 @@ private:
     };
     QLineEdit* NovaCaixa(QWidget* pai, const std::string& area, const std::string& campo, const QString& rotulo);
     QTableView* NovaGrade(QWidget* pai, const char* nome, db::TDataSet& ds, bool pintarCancelados,
-                          std::initializer_list<TColuna> colunas);
+                          const std::vector<TColuna>& colunas);
     void MostrarCaixas();
     void MostrarHistorico();
 
