@@ -42,6 +42,8 @@ TParametrosPedido LerParametrosPedido() {
         p.infEndEntgCupom = c.InfEndEntgCupom();
         p.controlaSeparacao = brevanto::TConfig::ControlaSeparacao();
         p.temIntegracaoRendiva = c.TemIntegracaoRendiva();
+        p.referenciaOuCodigo = c.ReferenciaOuCodigo();
+        p.qtdeDigCodProduto = c.QtdeDigCodProduto();
     }
     if (const auto& app = brevanto::ConfiguracaoAplicacao())
         p.permitirCancelarItemSemMotivo =
