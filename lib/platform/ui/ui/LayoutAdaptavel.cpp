@@ -103,7 +103,8 @@ int TLayoutAdaptavel::heightForWidth(int largura) const {
         h = std::max(Altura(principal_.get(), w - Espaco() - lateral), Altura(lateral_.get(), lateral));
     } else {
         h = Altura(principal_.get(), w);
-        if (lateral_) h += (principal_ ? Espaco() : 0) + Altura(lateral_.get(), std::min(lateral_->sizeHint().width(), w));
+        if (lateral_)
+            h += (principal_ ? Espaco() : 0) + Altura(lateral_.get(), std::min(lateral_->sizeHint().width(), w));
     }
     return h + m.top() + m.bottom();
 }
@@ -115,8 +116,8 @@ void TLayoutAdaptavel::setGeometry(const QRect& area) {
         const int lateral = std::min(lateral_->sizeHint().width(), r.width());
         const int principal = r.width() - Espaco() - lateral;
         principal_->setGeometry(QRect(r.left(), r.top(), principal, r.height()));
-        lateral_->setGeometry(QRect(r.right() + 1 - lateral, r.top(), lateral,
-                                    std::min(Altura(lateral_.get(), lateral), r.height())));
+        lateral_->setGeometry(
+            QRect(r.right() + 1 - lateral, r.top(), lateral, std::min(Altura(lateral_.get(), lateral), r.height())));
         return;
     }
     int topo = r.top();
