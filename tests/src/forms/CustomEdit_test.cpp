@@ -188,10 +188,15 @@ TEST_F(CustomEditTest, ADateLeftWithADayBecomesAFullDate) {
     Leave();
     EXPECT_EQ(edit->Text(), "07/03/2024");
     EXPECT_DOUBLE_EQ(edit->GetAsDateTime(), rtl::EncodeDate(2024, 3, 7));
+    // A date that does not exist is refused on leaving: the message, the
+    // focus and the text stay.
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
     Enter();
     edit->SetText("31/02");
     Leave();
     EXPECT_EQ(edit->Text(), "31/02");
+    EXPECT_TRUE(edit->hasFocus());
     EXPECT_THROW(edit->GetAsDateTime(), rtl::EConvertError);
 }
 

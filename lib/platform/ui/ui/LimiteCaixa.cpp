@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QValidator>
+#include <vector>
 
 #include "rtl/DateTime.h"
 #include "rtl/EditStyle.h"
@@ -25,7 +26,12 @@ public:
     TValidadorNumero(QObject* dono, bool estrito, int casas, bool negativo)
         : QValidator(dono), estrito_(estrito), casas_(casas), negativo_(negativo) {}
 
-    void SetColuna(const db::TTamanhoColuna& coluna) { coluna_ = coluna; }
+    // A box that feeds several columns takes what each of them can store.
+    void AdicionarColuna(const db::TTamanhoColuna& coluna) {
+        for (const db::TTamanhoColuna& c : colunas_)
+            if (c.digitos == coluna.digitos && c.decimais == coluna.decimais) return;
+        colunas_.push_back(coluna);
+    }
     void SetInteiros(int inteiros) { inteiros_ = inteiros; }
     void SetRegra(int casas, bool negativo) {
         estrito_ = true;
@@ -52,9 +58,9 @@ public:
         }
         if (casas_ >= 0 && decimais > casas_) return Invalid;
         if (inteiros_ > 0 && inteiros > inteiros_) return Invalid;
-        if (coluna_.Numero()) {
-            if (coluna_.decimais >= 0 && decimais > coluna_.decimais) return Invalid;
-            if (inteiros > coluna_.DigitosInteiros(decimais)) return Invalid;
+        for (const db::TTamanhoColuna& c : colunas_) {
+            if (c.decimais >= 0 && decimais > c.decimais) return Invalid;
+            if (inteiros > c.DigitosInteiros(decimais)) return Invalid;
         }
         return Acceptable;
     }
@@ -64,7 +70,7 @@ private:
     int casas_;  // -1: any
     bool negativo_;
     int inteiros_ = 0;  // the box's own rule; 0: none
-    db::TTamanhoColuna coluna_;
+    std::vector<db::TTamanhoColuna> colunas_;
 };
 
 TValidadorNumero* ValidadorDe(QLineEdit* caixa) {
@@ -154,7 +160,7 @@ void LimitarCaixa(QLineEdit* caixa, const db::TTamanhoColuna& coluna) {
         return;
     }
     if (!coluna.Numero()) return;
-    if (TValidadorNumero* v = ValidadorParaDigitos(caixa)) v->SetColuna(coluna);
+    if (TValidadorNumero* v = ValidadorParaDigitos(caixa)) v->AdicionarColuna(coluna);
 }
 
 void LimitarInteiros(QLineEdit* caixa, int inteiros) {

@@ -24,7 +24,8 @@ void SomenteNumeros(QLineEdit* caixa, int decimais, bool negativo = false);
 
 // Bounds the box by the column it feeds. A text column: at most its
 // characters (a smaller limit the box already has stays). A number column: at
-// most its digits, checked on everything typed or pasted; the box keeps the
+// most its digits, checked on everything typed or pasted (a box that feeds
+// several columns is bounded by each of them); the box keeps the
 // characters its own rule allows (SomenteNumeros, or the program's number
 // edit, whose symbols, signs and thousands separators are not counted). A
 // date column: CaixaData (the program's date edit keeps its own rule). A
