@@ -188,6 +188,7 @@ void TVinculoDados::Gravar(Ligacao& l, bool recusarDataInvalida) {
     // record is written.
     if (f && l.tipo == kEdit && DataInvalida(*f, valor)) {
         if (recusarDataInvalida) throw core::EValidationError("Data inválida");
+        Editar();  // the record is being changed: saving it is offered, and refused
         return;
     }
     if (!f || !Editar()) {

@@ -234,9 +234,11 @@ void TfrmPedido::CriarControles() {
     // Room for a customer name even in a narrow window; a wide one gives it the header's spare width.
     dbeNomeCliente->setMinimumWidth(dbeNomeCliente->fontMetrics().averageCharWidth() * 25);
     dbeVendedor = campo("dbeVendedor", 70);
+    // A narrow window still shows the whole code ("%.5d").
+    dbeVendedor->setMinimumWidth(dbeVendedor->fontMetrics().horizontalAdvance("000000") + 8);
     lblNomeVendedor = new QLabel(this);
     lblNomeVendedor->setObjectName("lblNomeVendedor");
-    lblNomeVendedor->setMinimumWidth(80);
+    lblNomeVendedor->setMinimumWidth(lblNomeVendedor->fontMetrics().averageCharWidth() * 22);
     lblFormaPgto = new QLabel("Forma Pgto:", this);
     cboFormasPgto = new QComboBox(this);
     cboFormasPgto->setObjectName("cboFormasPgto");
@@ -294,7 +296,7 @@ void TfrmPedido::CriarControles() {
     lblQtdPedPendentes = rotuloLimite("Roderad pendentes:", "lblQtdPedPendentes", 2, 1);
     lblVrPedPendentes = rotuloLimite(nullptr, "lblVrPedPendentes", 2, 2);
     lblLimiteDisponivel = rotuloLimite("Limite Disponível:", "lblLimiteDisponivel", 3, 1);
-    cab->setColumnStretch(2, 3);
+    cab->setColumnStretch(2, 2);
     cab->setColumnStretch(6, 1);
 
     // Entry bar.
