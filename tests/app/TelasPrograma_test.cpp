@@ -67,8 +67,7 @@ protected:
                 QString candidato = fica + c;
                 int pos = static_cast<int>(candidato.size());
                 if (candidato.size() > caixa->maxLength()) continue;
-                if (caixa->validator() && caixa->validator()->validate(candidato, pos) == QValidator::Invalid)
-                    continue;
+                if (caixa->validator() && caixa->validator()->validate(candidato, pos) == QValidator::Invalid) continue;
                 fica = candidato;
             }
         }
@@ -88,10 +87,11 @@ protected:
     // The characters a relation's column stores, read from the catalogue with
     // the test's own attachment.
     static int Caracteres(const std::string& tabela, const std::string& coluna) {
-        return Valor("select coalesce(f.rdb$character_length, f.rdb$field_length) from rdb$relation_fields rf "
-                     "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source where rf.rdb$relation_name = :t "
-                     "and rf.rdb$field_name = :c",
-                     {{"t", tabela}, {"c", coluna}})
+        return Valor(
+                   "select coalesce(f.rdb$character_length, f.rdb$field_length) from rdb$relation_fields rf "
+                   "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source where rf.rdb$relation_name = :t "
+                   "and rf.rdb$field_name = :c",
+                   {{"t", tabela}, {"c", coluna}})
             .AsInteger();
     }
     static QString Repetido(const char* c, int n) { return QString(c).repeated(n); }
@@ -192,8 +192,8 @@ TEST_F(TelasProgramaTest, BoxesTakeOnlyWhatTheirColumnStores) {
                 ADD_FAILURE() << j.nome << ": no memo " << m.memo;
                 continue;
             }
-            vistos.push_back({j.nome, m.memo, Colado(memo, Repetido("H", m.caracteres + 100)),
-                              Repetido("H", m.caracteres)});
+            vistos.push_back(
+                {j.nome, m.memo, Colado(memo, Repetido("H", m.caracteres + 100)), Repetido("H", m.caracteres)});
         }
     };
     ui::test::ScriptedDialogs dialogos;
@@ -300,8 +300,7 @@ TEST_F(TelasProgramaTest, CtrlASelectsTheTextOfANumberBox) {
 // drops nothing), the quick registration's birth-date mask.
 TEST_F(TelasProgramaTest, DateBoxesRefuseADateThatDoesNotExist) {
     const std::int32_t cliente = ClienteDemo();
-    const rtl::Variant nascimento =
-        Valor("select dnascimento from cliente where acodcliente = :c", {{"c", cliente}});
+    const rtl::Variant nascimento = Valor("select dnascimento from cliente where acodcliente = :c", {{"c", cliente}});
     struct TData {
         std::string caixa;
         QString texto;
@@ -378,12 +377,11 @@ TEST_F(TelasProgramaTest, DateBoxesRefuseADateThatDoesNotExist) {
     EXPECT_TRUE(dialogos.Done());
     EXPECT_TRUE(QRegularExpression("^\\d\\d/\\d\\d/\\d{4}$").match(padrao).hasMatch()) << padrao.toStdString();
     EXPECT_EQ(mascaraClicada.toStdString(), "15/03/1990");
-    const std::vector<std::pair<std::string, std::string>> esperados = {
-        {"período", "31/02/2024"},
-        {"período livre", "32132024"},
-        {"nascimento (simplificado)", "31/02/2024"},
-        {"nascimento", "31/02/2026"},
-        {"nascimento após gravar", "31/02/2026"}};
+    const std::vector<std::pair<std::string, std::string>> esperados = {{"período", "31/02/2024"},
+                                                                        {"período livre", "32132024"},
+                                                                        {"nascimento (simplificado)", "31/02/2024"},
+                                                                        {"nascimento", "31/02/2026"},
+                                                                        {"nascimento após gravar", "31/02/2026"}};
     ASSERT_EQ(vistos.size(), esperados.size());
     for (std::size_t i = 0; i < vistos.size(); ++i) {
         SCOPED_TRACE(vistos[i].caixa);
@@ -402,8 +400,9 @@ TEST_F(TelasProgramaTest, DateBoxesRefuseADateThatDoesNotExist) {
 // box, the salesperson's code too, in the window's colour.
 TEST_F(TelasProgramaTest, TheOrderWindowsLook) {
     const std::int32_t davAberto =
-        Valor("select first 1 numero from roderad where tipo = 'V' and status = 'A' and acodempresa = '01' "
-              "order by id")
+        Valor(
+            "select first 1 numero from roderad where tipo = 'V' and status = 'A' and acodempresa = '01' "
+            "order by id")
             .AsInteger();
     ASSERT_NE(davAberto, 0);
     const QString barras =
@@ -427,8 +426,8 @@ TEST_F(TelasProgramaTest, TheOrderWindowsLook) {
             }
             const int vao = Em(j, caixa).top() - Em(j, rotulo).bottom();
             if (vao < 0 || vao > 8)
-                falha(caixa->objectName().toStdString() + "'s label stands right above it, not " +
-                      std::to_string(vao) + " px");
+                falha(caixa->objectName().toStdString() + "'s label stands right above it, not " + std::to_string(vao) +
+                      " px");
         }
         if (QLabel* produto = RotuloDe(j, j->edtCodigoProduto)) {
             const int banda = Em(j, produto).top() - Em(j, j->cboFormasPgto).bottom();
@@ -459,8 +458,8 @@ TEST_F(TelasProgramaTest, TheOrderWindowsLook) {
             auto* p = qobject_cast<TfrmPedido*>(s->widget());
             if (!p) continue;
             if (p->minimumSizeHint().width() > principal.mdiArea->viewport()->width() / 2)
-                falha("an order window narrows to half the area, not " +
-                      std::to_string(p->minimumSizeHint().width()) + " px");
+                falha("an order window narrows to half the area, not " + std::to_string(p->minimumSizeHint().width()) +
+                      " px");
             if (p->width() < p->minimumSizeHint().width()) falha("a tiled order window is not cut");
             const int coluna = p->dbgItems->model()->columnCount() > 2 ? 2 : 0;
             const QString titulo = p->dbgItems->model()->headerData(coluna, Qt::Horizontal).toString();

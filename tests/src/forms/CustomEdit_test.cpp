@@ -200,6 +200,44 @@ TEST_F(CustomEditTest, ADateLeftWithADayBecomesAFullDate) {
     EXPECT_THROW(edit->GetAsDateTime(), rtl::EConvertError);
 }
 
+// Ctrl+A selects the whole text in every style: what is typed next replaces it.
+TEST_F(CustomEditTest, CtrlASelectsTheTextInEveryStyle) {
+    for (forms::TEditType style : {forms::esGeneral, forms::esInteger, forms::esFloat, forms::esCurrency,
+                                   forms::esPercentage, forms::esDateTime, forms::esBarCode}) {
+        edit->SetEditStyle(style);
+        Enter();
+        edit->SetText("12");
+        edit->setCursorPosition(2);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(edit->selectedText(), "12") << style;
+        QTest::keyClicks(edit, "3");
+        EXPECT_EQ(edit->Text(), "3") << style;
+        edit->SetText("");
+        Leave();
+    }
+}
+
+// A date box takes no more than its format writes, and leaving it with a text
+// that no date completes keeps the text as typed (no month added to it).
+TEST_F(CustomEditTest, ADateBoxTakesItsFormatsLengthAndKeepsWhatWasTyped) {
+    edit->SetEditStyle(forms::esDateTime);
+    EXPECT_EQ(edit->maxLength(), 10);
+    edit->SetDateFormat("dd/mm/yyyy hh:nn");
+    EXPECT_EQ(edit->maxLength(), 16);
+    edit->SetDateFormat("dd/mm/yyyy");
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
+    Enter();
+    QTest::keyClicks(edit, "32132024");
+    Leave();
+    EXPECT_EQ(edit->Text(), "32132024");
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_TRUE(dialogs.Done());
+    edit->SetEditStyle(forms::esGeneral);
+    EXPECT_EQ(edit->maxLength(), 32767);
+    edit->SetText("");
+}
+
 TEST_F(CustomEditTest, AnExitErrorOnAnInvalidDateShowsDataInvalidaAndKeepsTheFocus) {
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");

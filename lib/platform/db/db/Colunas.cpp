@@ -33,7 +33,7 @@ constexpr int kDigitosFloat = 7;
 constexpr int kDigitosDouble = 15;
 
 bool Identificador(const std::string& nome) {
-    if (nome.empty() || nome.size() > 63) return false;
+    if (nome.empty() || nome.size() > 31) return false;
     for (char c : nome)
         if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$')) return false;
     return true;
