@@ -9,6 +9,7 @@
 #include "rtl/Format.h"
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
+#include "ui/LimiteCaixa.h"
 
 namespace forms {
 namespace {
@@ -64,8 +65,33 @@ void TqvCustomEdit::SetEditStyle(TEditType style) {
             LimitarAoFormatoData();
         else if (eraData)
             setMaxLength(32767);
+        LimitarDigitos();
     }
     UpdateDisplay();
+}
+
+// A number is typed with no more digits than it is read with exactly: an
+// integer 18 (64 bits), any other number 15 significant digits (a double);
+// a column the edit feeds may allow fewer (ui::LimitarCaixa).
+void TqvCustomEdit::LimitarDigitos() {
+    db::TTamanhoColuna regra;
+    switch (settings_.editStyle) {
+        case esInteger:
+            regra.tipo = db::ftLargeint;
+            regra.digitos = 18;
+            break;
+        case esFloat:
+        case esCurrency:
+        case esPercentage:
+            regra.tipo = db::ftFloat;
+            regra.digitos = 15;
+            regra.decimais = -1;
+            break;
+        default:
+            ui::SemLimiteDeDigitos(this);
+            return;
+    }
+    ui::LimitarPelaRegra(this, regra);
 }
 
 void TqvCustomEdit::SetDateFormat(const std::string& format) {

@@ -84,6 +84,7 @@ protected:
 
 private:
     void LimitarAoFormatoData();
+    void LimitarDigitos();
     TqvEditSettings settings_;
     bool activeFocus_ = true;
 };

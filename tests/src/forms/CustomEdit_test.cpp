@@ -5,10 +5,12 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "db/Colunas.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
+#include "ui/LimiteCaixa.h"
 
 namespace {
 
@@ -215,6 +217,42 @@ TEST_F(CustomEditTest, CtrlASelectsTheTextInEveryStyle) {
         edit->SetText("");
         Leave();
     }
+}
+
+// A number is typed with no more digits than it is read with exactly: 18 in
+// an integer edit, 15 significant digits in the others ("1E20" never shows);
+// a change of style keeps the limits of the columns the edit feeds.
+TEST_F(CustomEditTest, NumberEditsTakeTheDigitsTheyReadExactly) {
+    const struct {
+        forms::TEditType estilo;
+        int casas;
+        const char* digitado;
+        const char* fica;
+    } casos[] = {
+        {forms::esInteger, 0, "99999999999999999999", "999999999999999999"},
+        {forms::esFloat, 2, "99999999999999999999", "999999999999999"},
+        {forms::esFloat, 2, "1234567890123,456", "1234567890123,45"},
+        {forms::esCurrency, 2, "99999999999999999999", "999999999999999"},
+        {forms::esGeneral, 0, "99999999999999999999", "99999999999999999999"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        edit->SetDecimalPlaces(c.casas);
+        edit->SetEditStyle(c.estilo);
+        Enter();
+        edit->selectAll();
+        QTest::keyClicks(edit, c.digitado);
+        EXPECT_EQ(edit->Text(), c.fica) << c.estilo;
+        edit->SetText("");
+        Leave();
+    }
+    ui::LimitarCaixa(edit, db::TTamanhoColuna{db::ftBCD, 0, 15, 4});
+    edit->SetEditStyle(forms::esInteger);
+    Enter();
+    QTest::keyClicks(edit, "99999999999999999999");
+    EXPECT_EQ(edit->Text(), "99999999999");
+    edit->SetText("");
+    Leave();
 }
 
 // A date box takes no more than its format writes, and leaving it with a text

@@ -33,6 +33,7 @@ public:
         colunas_.push_back(coluna);
     }
     void SetInteiros(int inteiros) { inteiros_ = inteiros; }
+    void SetRegraPropria(const db::TTamanhoColuna& regra) { regra_ = regra; }
     void SetRegra(int casas, bool negativo) {
         estrito_ = true;
         casas_ = casas;
@@ -58,10 +59,12 @@ public:
         }
         if (casas_ >= 0 && decimais > casas_) return Invalid;
         if (inteiros_ > 0 && inteiros > inteiros_) return Invalid;
-        for (const db::TTamanhoColuna& c : colunas_) {
-            if (c.decimais >= 0 && decimais > c.decimais) return Invalid;
-            if (inteiros > c.DigitosInteiros(decimais)) return Invalid;
-        }
+        auto excede = [&](const db::TTamanhoColuna& c) {
+            return c.Numero() && ((c.decimais >= 0 && decimais > c.decimais) || inteiros > c.DigitosInteiros(decimais));
+        };
+        if (excede(regra_)) return Invalid;
+        for (const db::TTamanhoColuna& c : colunas_)
+            if (excede(c)) return Invalid;
         return Acceptable;
     }
 
@@ -69,7 +72,8 @@ private:
     bool estrito_;
     int casas_;  // -1: any
     bool negativo_;
-    int inteiros_ = 0;  // the box's own rule; 0: none
+    int inteiros_ = 0;          // the box's own rule; 0: none
+    db::TTamanhoColuna regra_;  // the rule of the kind of number the box holds
     std::vector<db::TTamanhoColuna> colunas_;
 };
 
@@ -161,6 +165,15 @@ void LimitarCaixa(QLineEdit* caixa, const db::TTamanhoColuna& coluna) {
     }
     if (!coluna.Numero()) return;
     if (TValidadorNumero* v = ValidadorParaDigitos(caixa)) v->AdicionarColuna(coluna);
+}
+
+void SemLimiteDeDigitos(QLineEdit* caixa) {
+    if (caixa && ValidadorDe(caixa)) caixa->setValidator(nullptr);
+}
+
+void LimitarPelaRegra(QLineEdit* caixa, const db::TTamanhoColuna& regra) {
+    if (!caixa) return;
+    if (TValidadorNumero* v = ValidadorParaDigitos(caixa)) v->SetRegraPropria(regra);
 }
 
 void LimitarInteiros(QLineEdit* caixa, int inteiros) {

@@ -31,6 +31,12 @@ void SomenteNumeros(QLineEdit* caixa, int decimais, bool negativo = false);
 // date column: CaixaData (the program's date edit keeps its own rule). A
 // column that does not exist, or of another kind, changes nothing.
 void LimitarCaixa(QLineEdit* caixa, const db::TTamanhoColuna& coluna);
+// The box counts its digits no more (it now holds a text of another kind).
+void SemLimiteDeDigitos(QLineEdit* caixa);
+// The rule of the kind of number a box holds (an integer, a floating-point
+// number), apart from its columns: set again, it replaces the previous rule
+// and keeps the columns.
+void LimitarPelaRegra(QLineEdit* caixa, const db::TTamanhoColuna& regra);
 // A number box's own rule on top of its column's: at most `inteiros` digits
 // before the decimal separator (a percentage: 3).
 void LimitarInteiros(QLineEdit* caixa, int inteiros);

@@ -43,13 +43,13 @@ TEST_F(ColunasTest, EachKindOfColumn) {
         db::TFieldType tipo;
         int caracteres, digitos, decimais, inteirosCom2Decimais;
     } casos[] = {
-        {"T_COLUNAS", "NOME", db::ftString, 60, 0, 0, 0},     {"T_COLUNAS", "UF", db::ftFixedChar, 2, 0, 0, 0},
-        {"T_COLUNAS", "QTDE", db::ftBCD, 0, 15, 4, 11},       {"T_COLUNAS", "VALOR", db::ftBCD, 0, 18, 2, 16},
-        {"T_COLUNAS", "ID", db::ftInteger, 0, 9, 0, 9},       {"T_COLUNAS", "PEQUENO", db::ftSmallint, 0, 4, 0, 4},
+        {"T_COLUNAS", "NOME", db::ftString, 60, 0, 0, 0},      {"T_COLUNAS", "UF", db::ftFixedChar, 2, 0, 0, 0},
+        {"T_COLUNAS", "QTDE", db::ftBCD, 0, 15, 4, 11},        {"T_COLUNAS", "VALOR", db::ftBCD, 0, 18, 2, 16},
+        {"T_COLUNAS", "ID", db::ftInteger, 0, 9, 0, 9},        {"T_COLUNAS", "PEQUENO", db::ftSmallint, 0, 4, 0, 4},
         {"T_COLUNAS", "GRANDE", db::ftLargeint, 0, 18, 0, 18}, {"T_COLUNAS", "PRECO", db::ftFloat, 0, 15, -1, 13},
-        {"T_COLUNAS", "NASC", db::ftDate, 0, 0, 0, 0},        {"T_COLUNAS", "QUANDO", db::ftDateTime, 0, 0, 0, 0},
-        {"T_COLUNAS", "OBS", db::ftMemo, 0, 0, 0, 0},         {"V_COLUNAS", "NOME", db::ftString, 60, 0, 0, 0},
-        {"V_COLUNAS", "QTDE", db::ftBCD, 0, 15, 4, 11},       {"T_COLUNAS", "NADA", db::ftUnknown, 0, 0, 0, 0},
+        {"T_COLUNAS", "NASC", db::ftDate, 0, 0, 0, 0},         {"T_COLUNAS", "QUANDO", db::ftDateTime, 0, 0, 0, 0},
+        {"T_COLUNAS", "OBS", db::ftMemo, 0, 0, 0, 0},          {"V_COLUNAS", "NOME", db::ftString, 60, 0, 0, 0},
+        {"V_COLUNAS", "QTDE", db::ftBCD, 0, 15, 4, 11},        {"T_COLUNAS", "NADA", db::ftUnknown, 0, 0, 0, 0},
         {"T_NENHUMA", "NOME", db::ftUnknown, 0, 0, 0, 0},
     };
     Transaction tx(*d_);
