@@ -152,6 +152,7 @@ TEST_F(TelasProgramaTest, BoxesTakeOnlyWhatTheirColumnStores) {
          {{"edtQtde", "999999999999", "99999999999"},
           {"edtDescricaoProduto", Repetido("E", 120),
            Repetido("E", Caracteres("SOLICITACOES_COMPRAS", "DESCRICAO_PRODUTO"))}}},
+        {"Cancelar DAV", E::CancelarDAV, "frmCancPedido", {{"edtPedido", "123456789012", "123456789"}}},
         {"Cadastro de Clientes",
          E::CadastroClientes,
          nullptr,
@@ -237,7 +238,7 @@ TEST_F(TelasProgramaTest, BoxesTakeOnlyWhatTheirColumnStores) {
         QApplication::processEvents();
     });
     EXPECT_TRUE(dialogos.Done());
-    EXPECT_EQ(vistos.size(), 21u);
+    EXPECT_EQ(vistos.size(), 22u);
     for (const TVisto& v : vistos)
         EXPECT_EQ(v.fica.toStdString(), v.esperado.toStdString()) << v.janela << " / " << v.caixa;
 }

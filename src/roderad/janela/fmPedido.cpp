@@ -238,7 +238,7 @@ void TfrmPedido::CriarControles() {
     dbeVendedor->setMinimumWidth(dbeVendedor->fontMetrics().horizontalAdvance("000000") + 8);
     lblNomeVendedor = new QLabel(this);
     lblNomeVendedor->setObjectName("lblNomeVendedor");
-    lblNomeVendedor->setMinimumWidth(lblNomeVendedor->fontMetrics().averageCharWidth() * 22);
+    lblNomeVendedor->setMinimumWidth(lblNomeVendedor->fontMetrics().averageCharWidth() * 26);
     lblFormaPgto = new QLabel("Forma Pgto:", this);
     cboFormasPgto = new QComboBox(this);
     cboFormasPgto->setObjectName("cboFormasPgto");
@@ -296,7 +296,7 @@ void TfrmPedido::CriarControles() {
     lblQtdPedPendentes = rotuloLimite("Roderad pendentes:", "lblQtdPedPendentes", 2, 1);
     lblVrPedPendentes = rotuloLimite(nullptr, "lblVrPedPendentes", 2, 2);
     lblLimiteDisponivel = rotuloLimite("Limite Disponível:", "lblLimiteDisponivel", 3, 1);
-    cab->setColumnStretch(2, 2);
+    cab->setColumnStretch(2, 1);
     cab->setColumnStretch(6, 1);
 
     // Entry bar.
