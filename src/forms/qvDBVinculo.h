@@ -80,6 +80,8 @@ private:
     // raises "Data inválida".
     void Gravar(Ligacao& l, bool recusarDataInvalida);
     bool Editar();
+    // The user typed into a control: the dataset goes into editing.
+    void Digitado();
     db::TField* Campo(const std::string& nome) const;
     db::TDataSet* ds_ = nullptr;
     std::vector<Ligacao> ligacoes_;
