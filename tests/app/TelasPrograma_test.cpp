@@ -95,6 +95,35 @@ protected:
             .AsInteger();
     }
     static QString Repetido(const char* c, int n) { return QString(c).repeated(n); }
+    // Opens a menu entry as a clerk does and runs `ver` on what it opens: the
+    // modal dialog `dialogo` (closed with Cancel afterwards), or the document
+    // window (let go afterwards; `preparar` runs on it first).
+    static void NaJanela(ui::test::ScriptedDialogs& dialogos, TfrmMain& principal, E entrada, const char* dialogo,
+                         const std::function<void(QWidget&)>& ver,
+                         const std::function<void(QWidget&)>& preparar = nullptr) {
+        if (dialogo) {
+            dialogos.ExpectDialog(dialogo, [&](QDialog& d) {
+                ver(d);
+                d.reject();
+            });
+            principal.Acao(entrada)->trigger();
+            QApplication::processEvents();
+            // A dialog that asks something when it closes is not what is looked at here.
+            dialogos.Service().script.clear();
+            return;
+        }
+        principal.Acao(entrada)->trigger();
+        QApplication::processEvents();
+        QMdiSubWindow* s = principal.mdiArea->activeSubWindow();
+        ASSERT_NE(s, nullptr);
+        if (preparar) preparar(*s->widget());
+        ver(*s->widget());
+        if (auto* pedido = qobject_cast<TfrmPedido*>(s->widget()))
+            pedido->Encerrar();
+        else
+            s->close();
+        QApplication::processEvents();
+    }
     // A window's rectangle of a widget.
     static QRect Em(QWidget* janela, QWidget* w) { return QRect(w->mapTo(janela, QPoint(0, 0)), w->size()); }
     static QLabel* RotuloDe(QWidget* janela, QWidget* caixa) {
@@ -200,42 +229,25 @@ TEST_F(TelasProgramaTest, BoxesTakeOnlyWhatTheirColumnStores) {
     ui::test::ScriptedDialogs dialogos;
     Rodar(dialogos, "0", "admin123", [&](TfrmMain& principal) {
         for (const TJanela& j : janelas) {
-            if (j.dialogo) {
-                dialogos.ExpectDialog(j.dialogo, [&](QDialog& d) {
-                    examinar(j, d);
-                    d.reject();
+            SCOPED_TRACE(j.nome);
+            NaJanela(
+                dialogos, principal, j.entrada, j.dialogo, [&](QWidget& w) { examinar(j, w); },
+                [&](QWidget& w) {
+                    auto* pedido = qobject_cast<TfrmPedido*>(&w);
+                    if (!pedido) return;
+                    // The quote's note page makes its editor when first shown.
+                    auto* paginas = pedido->findChild<QTabWidget*>("pgcEntrega");
+                    if (auto* nota = pedido->findChild<QWidget*>("tsObservacao")) paginas->setCurrentWidget(nota);
+                    if (j.comCliente) {
+                        DigitarETab(pedido->dbeCliente, QString::number(ClienteDemo()));
+                        Tecla(pedido->dbeNomeCliente, Qt::Key_F7);
+                    }
                 });
-                principal.Acao(j.entrada)->trigger();
-                QApplication::processEvents();
-                continue;
-            }
-            principal.Acao(j.entrada)->trigger();
-            QApplication::processEvents();
-            QMdiSubWindow* s = principal.mdiArea->activeSubWindow();
-            ASSERT_NE(s, nullptr) << j.nome;
-            // The quote's note page makes its editor when first shown.
-            if (auto* pedido = qobject_cast<TfrmPedido*>(s->widget())) {
-                auto* paginas = pedido->findChild<QTabWidget*>("pgcEntrega");
-                if (auto* nota = pedido->findChild<QWidget*>("tsObservacao")) paginas->setCurrentWidget(nota);
-            }
-            if (auto* pedido = qobject_cast<TfrmPedido*>(s->widget()); pedido && j.comCliente) {
-                DigitarETab(pedido->dbeCliente, QString::number(ClienteDemo()));
-                Tecla(pedido->dbeNomeCliente, Qt::Key_F7);
-            }
-            examinar(j, *s->widget());
-            if (auto* pedido = qobject_cast<TfrmPedido*>(s->widget()))
-                pedido->Encerrar();
-            else
-                s->close();
-            QApplication::processEvents();
         }
         // The history note's memo.
-        dialogos.ExpectDialog("frmDlgLancHistPed", [&](QDialog& d) {
-            examinar({"Lançar Histórico", E::LancarHistorico, "frmDlgLancHistPed", {}}, d);
-            d.reject();
-        });
-        principal.Acao(E::LancarHistorico)->trigger();
-        QApplication::processEvents();
+        const TJanela historico{"Lançar Histórico", E::LancarHistorico, "frmDlgLancHistPed", {}};
+        NaJanela(dialogos, principal, historico.entrada, historico.dialogo,
+                 [&](QWidget& w) { examinar(historico, w); });
     });
     EXPECT_TRUE(dialogos.Done());
     EXPECT_EQ(vistos.size(), 22u);
@@ -272,24 +284,8 @@ TEST_F(TelasProgramaTest, CtrlASelectsTheTextOfANumberBox) {
     };
     ui::test::ScriptedDialogs dialogos;
     Rodar(dialogos, "0", "admin123", [&](TfrmMain& principal) {
-        for (const TCaixaCtrlA& c : casos) {
-            if (c.dialogo) {
-                dialogos.ExpectDialog(c.dialogo, [&](QDialog& d) {
-                    provar(c, d);
-                    d.reject();
-                });
-                principal.Acao(c.entrada)->trigger();
-                QApplication::processEvents();
-                dialogos.Service().script.clear();
-                continue;
-            }
-            principal.Acao(c.entrada)->trigger();
-            QApplication::processEvents();
-            QMdiSubWindow* s = principal.mdiArea->activeSubWindow();
-            ASSERT_NE(s, nullptr);
-            provar(c, *s->widget());
-            s->close();
-        }
+        for (const TCaixaCtrlA& c : casos)
+            NaJanela(dialogos, principal, c.entrada, c.dialogo, [&](QWidget& w) { provar(c, w); });
     });
     ASSERT_EQ(vistos.size(), std::size(casos));
     for (const auto& [janela, texto] : vistos) EXPECT_EQ(texto.toStdString(), "3") << janela;
