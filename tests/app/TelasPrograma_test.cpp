@@ -24,6 +24,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QValidator>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -427,7 +428,17 @@ TEST_F(TelasProgramaTest, TheOrderWindowsLook) {
                       " px");
         }
         if (QLabel* produto = RotuloDe(j, j->edtCodigoProduto)) {
-            const int banda = Em(j, produto).top() - Em(j, j->cboFormasPgto).bottom();
+            // The lowest box of the header, at the left of the side panels.
+            const QRect rotulo = Em(j, produto);
+            const int lateral = Em(j, j->findChild<QWidget*>("grpEstoque")).left();
+            int cabecalho = 0;
+            for (QWidget* w : j->findChildren<QWidget*>()) {
+                if (!w->isVisible() || !(qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w))) continue;
+                const QRect r = Em(j, w);
+                if (r.bottom() < rotulo.top() && r.left() < lateral && r.top() > Em(j, j->ToolBar).bottom())
+                    cabecalho = std::max(cabecalho, r.bottom());
+            }
+            const int banda = rotulo.top() - cabecalho;
             if (banda > 12) falha("the entry bar follows the header, not " + std::to_string(banda) + " px under it");
         }
 
