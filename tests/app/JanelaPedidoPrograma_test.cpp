@@ -59,6 +59,9 @@
 
 namespace {
 
+// The order window's item grid.
+QTableView* Grade(QWidget& janela) { return janela.findChild<QTableView*>("dbgItems"); }
+
 using roderad::TfrmMain;
 using roderad::TfrmPedido;
 
@@ -677,7 +680,7 @@ TEST_F(JanelaPedidoProgramaTest, AClerkKeysInAWholeDAV) {
             falha("the read-only window shows the stored method 06, not " +
                   leitura->cboFormasPgto->currentText().toStdString());
         if (leitura->dbeCliente->text() != QString::number(cliente)) falha("the read-only window shows the customer");
-        if (leitura->dbgItems->model()->rowCount() != 4) falha("the read-only window shows the four items");
+        if (Grade(*leitura)->model()->rowCount() != 4) falha("the read-only window shows the four items");
         // The stored subtotal discount and net value.
         if (std::abs(leitura->Editor().totais.descontoSubtotal -
                      Valor("select nvalordesc from roderad where id = :id", p).AsDouble()) > 0.001 ||
@@ -1017,7 +1020,7 @@ TEST_F(TeclasPedidoProgramaTest, CtrlFUnlocksThePaymentMethod) {
         Tecla(nullptr, Qt::Key_F7);
         if (!j->edtCodigoProduto->hasFocus()) falhas.push_back("F7 goes to the product box (focus on " + Foco() + ")");
         Item(*j, produto);
-        if (j->dbgItems->model()->rowCount() != 2)
+        if (Grade(*j)->model()->rowCount() != 2)
             falhas.push_back("the second item is posted (focus on " + Foco() + ", code " +
                              j->edtCodigoProduto->text().toStdString() + ")");
     });

@@ -69,6 +69,7 @@ struct TProductImageData;
 namespace roderad {
 
 class TEditorPedido;
+class TfmeItensPedido;
 class TRegrasCliente;
 class TRegrasFormaPgto;
 class TCreditoPedido;
@@ -138,8 +139,17 @@ public:
     void ExecutarCarregarOrcamento();  // "Carregar itens de um orçamento"
     void ExecutarCopiarParaTodos();    // "Copiar para todos" (the grid's current column)
     void ExecutarParticipantes();      // "Listagem de Roderad Participantes"
-    void AdicionarEndereco();          // "+" of the delivery page
-    void ExecutarSitCliente();         // "Sit. Cliente": the customer's financial situation
+    // The item and picking-list actions of the tool bar (fmPedidoSeparacao.cpp).
+    void ExecutarCancelarItem();                // "Cancelar Item" (Ctrl+I; the click of "Canc. Item")
+    void ExecutarCancelarItemSemConferencia();  // "Cancelar Item Sem Conferência"
+    void ExecutarVerificarConferencias();       // "Verificar Conferências de Entrada"
+    void ExecutarSepararMercadorias();          // "Sep. Merc."
+    // "Romaneio Completo (Todos os itens)" or "Romaneio Parcial (Somente itens
+    // adicionados)": an error is shown, not raised.
+    void ImprimirRomaneio(bool completo);
+    void ExecutarProcessarConferencias();  // "Process. Conf."
+    void AdicionarEndereco();              // "+" of the delivery page
+    void ExecutarSitCliente();             // "Sit. Cliente": the customer's financial situation
     // The product's thumbnails (photo-server product id; blank: none).
     void CarregarMiniaturas(const std::string& productId);
     // The photo viewer at the photo given, for the grid's item or the product entered.
@@ -165,6 +175,11 @@ public:
             *actCancelar = nullptr, *actFecha = nullptr, *actCalculadora = nullptr, *actEtiqueta = nullptr,
             *actCancelarItem = nullptr, *actAprovar = nullptr, *actSitCliente = nullptr, *actEmail = nullptr,
             *actEstoqueLojas = nullptr, *actFotos = nullptr, *actInfoPedido = nullptr, *actMesclar = nullptr;
+    // "Salvar (F2)" (no action of its own), the entries of "Canc. Item" and of
+    // "Sep. Merc.", and "Process. Conf.".
+    QAction *actSalvar = nullptr, *actCancelarItemMenu = nullptr, *actCancelarItemSemConferencia = nullptr,
+            *actVerificarConferencias = nullptr, *actSepMerc = nullptr, *actRomaneioCompleto = nullptr,
+            *actRomaneioParcial = nullptr, *actProcessConf = nullptr;
     QMenu* mnuItens = nullptr;
     QAction *actCarregarOrcamento = nullptr, *actCopiarParaTodos = nullptr, *actParticipantes = nullptr,
             *actExportar = nullptr;
@@ -201,8 +216,6 @@ public:
     QAction* mnuClearCache = nullptr;  // "Limpar cache" (the thumbnails' menu)
     QLineEdit *edtEstoqueTotal = nullptr, *edtEstoqueTotalReserv = nullptr, *edtEstoqueDispVendas = nullptr,
               *edtEstoqueDispVendasReserv = nullptr;
-    QTableView* dbgItems = nullptr;
-    QLabel* lblRodapeQtde = nullptr;
     QLabel* lblRodapeTotal = nullptr;
     QLabel* lblQtdeItens = nullptr;
     // The subtotal discount with its kind, the average term and the payment-term surcharge.
@@ -243,6 +256,8 @@ protected:
 
 private:
     void CriarControles();
+    void CriarAcoesItens();
+    void AtualizarAcoesItens();
     void CriarPainelParcelas(QWidget* pai);
     void CriarObservacao();
     void IconesDaBarra();
@@ -308,7 +323,7 @@ private:
     int tempoLiberacaoSenha_ = 0;
     bool fechamentoAprovado_ = false;
     bool mostrando_ = false;
-    QAbstractTableModel* modeloItens_ = nullptr;
+    TfmeItensPedido* fmeItens_ = nullptr;  // the item grid
     QAbstractTableModel* modeloParcelas_ = nullptr;
     QBoxLayout* layoutBaixo_ = nullptr;
     std::string tituloBase_;

@@ -84,7 +84,10 @@
 #include "ui/SelectOnEntry.h"
 #include "ui/dmImageLists.h"
 
+#include "fmDlgRoderadParticipantes.h"
 #include "fmPedidoAuxiliares.h"
+#include "frItensPedido.h"
+#include "ui/StatusWindow.h"
 
 namespace roderad {
 
@@ -99,18 +102,17 @@ void TfrmPedido::AtualizarAcoes() {
     actMesclar->setEnabled(alterar && MesclagemHabilitada(*editor_));
     actFotos->setEnabled(doc.TemItens() || editor_->entrada.produto.has_value());
     actCarregarOrcamento->setEnabled(alterar && !doc.TemItens());
-    const int coluna = dbgItems->currentIndex().isValid() ? dbgItems->currentIndex().column() : -1;
-    actCopiarParaTodos->setEnabled(alterar && doc.TemItens() && coluna == 2);
+    // "Copiar para todos" shows on the customer's purchase-order column only.
+    actCopiarParaTodos->setVisible(rtl::LowerCase(fmeItens_->CampoAtual()) == "num_ped_cpr");
+    actCopiarParaTodos->setEnabled(alterar && doc.TemItens());
     actExportar->setEnabled(doc.TemItens());
+    AtualizarAcoesItens();
 }
 
 std::string TfrmPedido::ProdutoParaConsulta(bool& daGrade, bool linhaSemEntrada) {
-    daGrade = dbgItems->hasFocus() || (linhaSemEntrada && !editor_->entrada.produto && modeloItens_->rowCount() > 0);
+    daGrade = fmeItens_->TemFoco() || (linhaSemEntrada && !editor_->entrada.produto && fmeItens_->QtdeLinhas() > 0);
     if (!daGrade) return editor_->entrada.produto ? editor_->entrada.produto->codigo : std::string();
-    auto* modelo = static_cast<TModeloItens*>(modeloItens_);
-    if (modelo->rowCount() == 0) return {};
-    const int linha = dbgItems->currentIndex().isValid() ? dbgItems->currentIndex().row() : 0;
-    const auto* item = editor_->Documento().LocalizarItem(modelo->ItemDaLinha(linha));
+    const auto* item = editor_->Documento().LocalizarItem(fmeItens_->ItemAtual());
     return item ? item->atual.PRODUTO_ID : std::string();
 }
 
@@ -284,12 +286,23 @@ void TfrmPedido::ExecutarCarregarOrcamento() {
 }
 
 void TfrmPedido::ExecutarCopiarParaTodos() {
-    const QModelIndex atual = dbgItems->currentIndex();
-    // The description column carries the free description of services.
-    if (!atual.isValid() || atual.column() != 2) return;
-    const std::int32_t item = static_cast<TModeloItens*>(modeloItens_)->ItemDaLinha(atual.row());
-    if (item == 0) return;
-    CopiarValorParaTodos(*editor_, item, "DESCR_SERVICO");
+    const std::string campo = fmeItens_->CampoAtual();
+    const std::int32_t item = fmeItens_->ItemAtual();
+    if (rtl::LowerCase(campo) != "num_ped_cpr" || item == 0 || !PodeAlterar() || editor_->Documento().SomenteLeitura())
+        return;
+    ui::IStatusWindow* progresso = ui::ExibirStatus("Processando...");
+    struct TFechar {
+        ui::IStatusWindow* janela;
+        ~TFechar() { ui::FecharStatus(janela); }
+    } fechar{progresso};
+    try {
+        CopiarValorParaTodos(*editor_, item, campo, [progresso](const std::string& texto) {
+            if (progresso) progresso->SetMensagem(texto);
+        });
+    } catch (...) {
+        Mostrar();
+        throw;
+    }
     Mostrar();
 }
 
@@ -307,12 +320,9 @@ void TfrmPedido::ExecutarParticipantes() {
                            "Roderad Unificados", ui::MsgIcon::Information, ui::mbOk);
         return;
     }
-    std::string texto = "Listagem de pedidos:";
-    for (const TPedidoUnificado* u : unificados)
-        texto += "\n" + rtl::Format("%.10d", u->NUMERO) + "   " +
-                 (u->DATAEMISSAO ? rtl::FormatDateTime("dd/mm/yyyy", *u->DATAEMISSAO) : std::string("          ")) +
-                 "   " + rtl::FormatFloat("##,##0.00", u->VALORPEDIDO);
-    ui::ShowMessageBox(texto, "Roderad Unificados", ui::MsgIcon::Information, ui::mbOk);
+    std::vector<TPedidoUnificado> lista;
+    for (const TPedidoUnificado* u : unificados) lista.push_back(*u);
+    TfrmDlgRoderadParticipantes::Executar(lista);
 }
 
 void TfrmPedido::ExecutarExportar() {

@@ -237,15 +237,7 @@ void TfrmPedido::Finalizar() {
     ambiente_.finalizar(*editor_, *formulario_);
     TAcoesFinalizacao acoes;
     acoes.imprimir = [this] { Imprimir(); };
-    acoes.imprimirRomaneio = [this](bool completo) {
-        try {
-            if (ambiente_.imprimirRomaneio && editor_->Documento().Cabecalho().ID)
-                ambiente_.imprimirRomaneio(*editor_->Documento().Cabecalho().ID, completo);
-        } catch (const rtl::EAbort&) {
-        } catch (const std::exception& e) {
-            ui::ShowExceptionBox(e);
-        }
-    };
+    acoes.imprimirRomaneio = [this](bool completo) { ImprimirRomaneio(completo); };
     acoes.enviarRendiva = [this](std::int32_t& transacao) {
         return ambiente_.enviarRendiva && editor_->Documento().Cabecalho().ID &&
                ambiente_.enviarRendiva(*editor_->Documento().Cabecalho().ID, transacao);

@@ -84,6 +84,7 @@
 #include "ui/dmImageLists.h"
 
 #include "fmPedidoAuxiliares.h"
+#include "frItensPedido.h"
 
 namespace roderad {
 
@@ -172,6 +173,7 @@ void TfrmPedido::MostrarEntrada() {
     if (!e.miniaturas) fmeThumbnails->Limpar();
     pnlObservacao->setText(Q(e.painel[1]));
     pnlTabelaPreco->setText(Q(e.painel[2]));
+    fmeItens_->MostrarRodape();  // the product's last price update
     // A number box being entered keeps its value selected.
     for (QLineEdit* n : {edtQtde, edtValorUnit, edtDesconto, edtPrazoEntrega}) ui::SelectAgainIfEntered(n);
 }
@@ -194,7 +196,7 @@ void TfrmPedido::MostrarLimites() {
     cor(lblLimiteDisponivel, l.disponivelNegativo);
 }
 
-void TfrmPedido::MostrarItens() { static_cast<TModeloItens*>(modeloItens_)->Recarregar(); }
+void TfrmPedido::MostrarItens() { fmeItens_->Mostrar(); }
 
 void TfrmPedido::MostrarTotais() {
     const TPainelTotais& t = editor_->totais;
@@ -213,7 +215,7 @@ void TfrmPedido::MostrarTotais() {
     edtAcrescimo->setReadOnly(!t.acrescimoHabilitado);
     edtAcrescimo->setFocusPolicy(t.acrescimoHabilitado ? Qt::StrongFocus : Qt::ClickFocus);
     lblQtdeItens->setText(QString("Itens: %1").arg(t.qtdeItens));
-    lblRodapeQtde->setText(Q(t.rodapeQtde));
+    fmeItens_->MostrarRodape();
     lblRodapeTotal->setText(Valor(t.valorLiquido));
 }
 
@@ -239,10 +241,13 @@ void TfrmPedido::IconesDaBarra() {
     const std::pair<QAction*, int> figuras[] = {
         {actNew, ui::TImageLists::ipdNovo},
         {actAbrir, ui::TImageLists::ipdAbrir},
+        {actSalvar, ui::TImageLists::ipdSalvar},
         {actImprimir, ui::TImageLists::ipdImprimir},
         {actFinaliza, ui::TImageLists::ipdFinaliza},
         {actEtiqueta, ui::TImageLists::ipdEtiqueta},
         {actCancelarItem, ui::TImageLists::ipdCancelarItem},
+        {actSepMerc, ui::TImageLists::ipdSeparacao},
+        {actProcessConf, ui::TImageLists::ipdProcessarConferencia},
         {actSitCliente, ui::TImageLists::ipdSitCliente},
         {actEmail, ui::TImageLists::ipdEmail},
         {actAprovar, ui::TImageLists::ipdAprovar},
