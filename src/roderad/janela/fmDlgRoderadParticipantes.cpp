@@ -13,8 +13,7 @@
 
 namespace roderad {
 
-TfrmDlgRoderadParticipantes::TfrmDlgRoderadParticipantes(const std::vector<TPedidoUnificado>& pedidos,
-                                                         QWidget* parent)
+TfrmDlgRoderadParticipantes::TfrmDlgRoderadParticipantes(const std::vector<TPedidoUnificado>& pedidos, QWidget* parent)
     : forms::TfrmDlgGeneric(parent) {
     setObjectName("frmDlgRoderadParticipantes");
     setWindowTitle("Roderad Unificados");

@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -267,6 +268,8 @@ void TfrmPedido::IconesDaBarra() {
     // The window's own icon: the order picture, not the toolkit's.
     setWindowIcon(icones[static_cast<std::size_t>(ui::TImageLists::ipdNovo)]);
     ToolBar->setIconSize(QSize(16, 16));
+    // Every button fits a 1366-pixel screen, "Fechar" included.
+    ToolBar->layout()->setSpacing(0);
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
 }
 

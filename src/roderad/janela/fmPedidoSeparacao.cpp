@@ -51,7 +51,8 @@ void TfrmPedido::CriarAcoesItens() {
     menuRomaneio->setObjectName("mnuRomaneio");
     actRomaneioCompleto = acao(menuRomaneio, "actRomaneioCompleto", "Romaneio Completo (Todos os itens)", nullptr);
     connect(actRomaneioCompleto, &QAction::triggered, this, [this] { ImprimirRomaneio(true); });
-    actRomaneioParcial = acao(menuRomaneio, "actRomaneioParcial", "Romaneio Parcial (Somente itens adicionados)", nullptr);
+    actRomaneioParcial =
+        acao(menuRomaneio, "actRomaneioParcial", "Romaneio Parcial (Somente itens adicionados)", nullptr);
     connect(actRomaneioParcial, &QAction::triggered, this, [this] { ImprimirRomaneio(false); });
     menuRomaneio->addActions({actRomaneioCompleto, actRomaneioParcial});
     actSepMerc = acao(ToolBar, "actSepMerc", "Sep. Merc.", &TfrmPedido::ExecutarSepararMercadorias);

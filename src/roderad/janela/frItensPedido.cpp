@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 #include "roderad/uEditorPedido.h"
@@ -115,7 +116,8 @@ constexpr int kLarguraBotao = 18;
 // The rows: the editor's items as the grid orders them, read when painted.
 class TModeloGradeItens final : public QAbstractTableModel {
 public:
-    TModeloGradeItens(TfmeItensPedido& grade, TEditorPedido& editor) : QAbstractTableModel(&grade), grade_(grade), editor_(editor) {}
+    TModeloGradeItens(TfmeItensPedido& grade, TEditorPedido& editor)
+        : QAbstractTableModel(&grade), grade_(grade), editor_(editor) {}
 
     void Recarregar() {
         beginResetModel();
@@ -154,8 +156,9 @@ public:
                 return TextoEdicao(c, *item);
             case Qt::TextAlignmentRole:
                 if (c.alinhamento) return c.alinhamento;
-                return c.formato == TFormato::Numero || c.formato == TFormato::Moeda ? kAlinhadoDireita
-                                                                                      : int(Qt::AlignLeft | Qt::AlignVCenter);
+                return c.formato == TFormato::Numero || c.formato == TFormato::Moeda
+                           ? kAlinhadoDireita
+                           : int(Qt::AlignLeft | Qt::AlignVCenter);
             case Qt::BackgroundRole: {
                 // The row's state wins over the column's colour.
                 const int linha = TEditorPedido::CorDaLinha(*item);
@@ -402,8 +405,11 @@ TfmeItensPedido::TfmeItensPedido(TEditorPedido& editor, const TConfigGradeItens&
     for (std::size_t k = 0; k < Colunas().size(); ++k) {
         const TColuna& c = Colunas()[k];
         const int coluna = static_cast<int>(k);
-        const int largura =
-            config.personalizacao == 4 && c.larguraPersonalizacao4 > 0 ? c.larguraPersonalizacao4 : c.largura;
+        // Personalization 4's widths are exact; otherwise the title always shows whole.
+        const int titulo =
+            dbgItems_->horizontalHeader()->fontMetrics().horizontalAdvance(QString::fromUtf8(c.titulo)) + 12;
+        const int largura = config.personalizacao == 4 && c.larguraPersonalizacao4 > 0 ? c.larguraPersonalizacao4
+                                                                                       : std::max(c.largura, titulo);
         dbgItems_->setColumnWidth(coluna, largura);
         const bool visivel = c.exibicao == TExibicao::Sempre || (c.exibicao == TExibicao::IPI && config.ipiVisivel) ||
                              (c.exibicao == TExibicao::Orcamento && orcamento);
