@@ -26,6 +26,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -109,6 +110,10 @@ public:
     // released without the closing steps; an item typed and not posted is not
     // saved, and no question is asked. The window is not usable afterwards.
     void Encerrar();
+    // Runs once as the window closes (or is let go by Encerrar), before the
+    // order's lock is released: the opening's release of the WMS lock, while
+    // the main window still shows its progress.
+    std::function<void()> aoFecharPedido;
     void ExecutarCalculadora();  // "Calc. (Alt+C)"
     bool SolicitarSenhaVendedor();
     void TimerProtecaoSenha();  // tmrProtecaoSenhaVendedorTimer

@@ -45,6 +45,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "brevanto/uExceptionsApp.h"
 #include "brevanto/uLocalConfig.h"
@@ -279,6 +280,7 @@ bool TfrmPedido::PodeFechar() {
 }
 
 void TfrmPedido::AoFechar() {
+    if (const std::function<void()> f = std::exchange(aoFecharPedido, {})) f();
     const auto id = editor_->Documento().Cabecalho().ID;
     if (!ambiente_.conexao || !id) return;
     TBloqueioPedido(ambiente_.conexao->Database(), ambiente_.conexao->Transaction()).DesbloquearPedido(*id);

@@ -141,7 +141,10 @@ void TfrmPedido::ImprimirRomaneio(bool completo) {
 void TfrmPedido::ExecutarProcessarConferencias() {
     const auto id = editor_->Documento().Cabecalho().ID;
     if (!id || !ambiente_.criarConferenciaWms) return;
-    ambiente_.criarConferenciaWms()->EnviarParaConferenciaWms(*id);
+    const std::shared_ptr<TConferenciaWmsPedido> conferencia = ambiente_.criarConferenciaWms();
+    conferencia->EnviarParaConferenciaWms(*id);
+    // The ids the WMS gave the cancelled items, for "Verificar Conferências de Entrada".
+    conferencia->LerConferenciasItens(*editor_, *id);
 }
 
 }  // namespace roderad

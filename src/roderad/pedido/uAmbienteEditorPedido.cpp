@@ -1,5 +1,6 @@
 #include "uAmbienteEditorPedido.h"
 
+#include "brevanto/dmEmpresas.h"
 #include "brevanto/uConfig.h"
 #include "brevanto/uConstantes.h"
 #include "brevanto/uLocalConfig.h"
@@ -43,6 +44,9 @@ TParametrosPedido LerParametrosPedido() {
         p.controlaSeparacao = brevanto::TConfig::ControlaSeparacao();
         p.temIntegracaoRendiva = c.TemIntegracaoRendiva();
     }
+    // The current company counts as an industry: the IPI boxes and columns show.
+    if (brevanto::Empresas && brevanto::Empresas->DataSet().Active() && !brevanto::Empresas->DataSet().IsEmpty())
+        p.equiparadaIndustria = brevanto::Empresas->GetEquiparada_Industria();
     if (const auto& app = brevanto::ConfiguracaoAplicacao())
         p.permitirCancelarItemSemMotivo =
             app->GetBooleanDef("roderad.permitir_cancelar_item_sem_informar_motivo", false);

@@ -203,8 +203,11 @@ struct TDialogosPedido {
     std::function<bool(int& ordinal)> selecionarTabelaPrecos;
     // The number prompt: false when cancelled.
     std::function<bool(const std::string& caption, const std::string& prompt, double& valor, int casas)> obterNumero;
-    // The product search: the chosen product code.
+    // The product search: the chosen product's identifier as the entry bar
+    // takes it (its code, bar code or reference, by the station's settings).
     std::function<std::optional<std::string>()> pesquisarProduto;
+    // The same search for the item grid: the chosen product's code.
+    std::function<std::optional<std::string>()> pesquisarCodigoProduto;
 };
 
 class TEditorPedido : public IPedido {
@@ -333,7 +336,7 @@ public:
     // delete (ExcluirItem, with its check). Nothing is saved here.
     void ExcluirItemDaGrade(std::int32_t itemId);
     // A double click or the ellipsis on a row's product: the product search
-    // (dialogos.pesquisarProduto), and the chosen product goes into the row
+    // (dialogos.pesquisarCodigoProduto), and the chosen product goes into the row
     // (AlterarProdutoDaLinha). Nothing happens when the search is left.
     void PesquisarProdutoNaGrade(std::int32_t itemId);
     // The background of a row in the grid ($BBGGRR; -1: the grid's own).

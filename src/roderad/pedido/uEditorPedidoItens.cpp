@@ -289,8 +289,8 @@ void TEditorPedido::ExcluirItemDaGrade(std::int32_t itemId) {
 }
 
 void TEditorPedido::PesquisarProdutoNaGrade(std::int32_t itemId) {
-    if (!documento_.LocalizarItem(itemId) || !dialogos.pesquisarProduto) return;
-    const std::optional<std::string> codigo = dialogos.pesquisarProduto();
+    if (!documento_.LocalizarItem(itemId) || !dialogos.pesquisarCodigoProduto) return;
+    const std::optional<std::string> codigo = dialogos.pesquisarCodigoProduto();
     if (!codigo) return;
     AlterarProdutoDaLinha(itemId, *codigo);
 }
