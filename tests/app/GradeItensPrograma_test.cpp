@@ -312,7 +312,8 @@ protected:
         const std::int32_t id =
             Valor(
                 "select first 1 r.id from roderad r where r.tipo = 'V' and r.status = 'A' and r.acodempresa = '01' "
-                "and coalesce(r.lfaturado, 'F') <> 'T' and r.formapgto = '00' and (select count(*) from itemspedido i where i.pedido_id = "
+                "and coalesce(r.lfaturado, 'F') <> 'T' and r.formapgto = '00' and (select count(*) from itemspedido i "
+                "where i.pedido_id = "
                 "r.id and i.status = 'E') >= :n and not exists (select 1 from roderad_unificados u where u.pedido_id "
                 "= r.id) order by r.id",
                 {{"n", itens}})
@@ -328,10 +329,24 @@ protected:
 // The titles of the grid in each document form, with and without a company
 // that counts as an industry, and the form's tool-bar and carrier-page look.
 TEST_F(GradeItensProgramaTest, EachDocumentShowsItsColumnsAndActions) {
-    const QStringList base = {"Nº Item",     "Produto",     "REF",        "Descrição",          "Qtde",
-                              "Un",          "Valor Unit",  "(%) Desc",   "($) Desc",           "Total",
-                              "Ult. Compra", "Cod. OM ",    "Classificação Fiscal", "Localização", "Marca",
-                              "Ped. Compra", "Item Ped. Compra", "Status"};
+    const QStringList base = {"Nº Item",
+                              "Produto",
+                              "REF",
+                              "Descrição",
+                              "Qtde",
+                              "Un",
+                              "Valor Unit",
+                              "(%) Desc",
+                              "($) Desc",
+                              "Total",
+                              "Ult. Compra",
+                              "Cod. OM ",
+                              "Classificação Fiscal",
+                              "Localização",
+                              "Marca",
+                              "Ped. Compra",
+                              "Item Ped. Compra",
+                              "Status"};
     auto com = [&base](std::initializer_list<std::pair<const char*, QStringList>> inserir) {
         QStringList r = base;
         for (const auto& [depois, titulos] : inserir) {
@@ -467,10 +482,13 @@ TEST_F(GradeItensProgramaTest, AClerkWorksTheItemGrid) {
         ASSERT_EQ(g.model()->rowCount(), 3);
         EXPECT_EQ(Rodape(*j, "lblRodapeQtde"), "6,00");
         EXPECT_EQ(Celula(g, 0, "REF"),
-                  QString::fromStdString(Texto("select areferencia from produtos where acodproduto = :p",
-                                               {{"p", produtos[0]}})));
+                  QString::fromStdString(
+                      Texto("select areferencia from produtos where acodproduto = :p", {{"p", produtos[0]}})));
         EXPECT_EQ(Celula(g, 0, "Status"), "Regular/Emitido");
-        EXPECT_EQ(Celula(g, 0, "Total"), QString::fromStdString("R$ " + rtl::FormatFloat("#,##0.00", j->Editor().GetValorLiquidoItem(j->Editor().Documento().LocalizarItem(1)->atual))));
+        EXPECT_EQ(Celula(g, 0, "Total"),
+                  QString::fromStdString(
+                      "R$ " + rtl::FormatFloat("#,##0.00", j->Editor().GetValorLiquidoItem(
+                                                               j->Editor().Documento().LocalizarItem(1)->atual))));
 
         // "Cancelar Item Sem Conferência" of the "Canc. Item" drop-down.
         dialogos
@@ -597,6 +615,39 @@ TEST_F(GradeItensProgramaTest, CtrlDeleteOfGoodsWithoutTheRight) {
     EXPECT_TRUE(dialogos.Done());
 }
 
+// A pre-sale of the consumer that gets a registered customer after its first
+// item: the items are priced again at the product's current price.
+TEST_F(GradeItensProgramaTest, AConsumerOrderGettingACustomerIsPricedAgain) {
+    const std::vector<std::string> produtos = Produtos(1);
+    ASSERT_EQ(produtos.size(), 1u);
+    const std::int32_t cliente = ClienteDemo();
+    Gravar("update cliente set classe_abc = null where acodcliente = :c", {{"c", cliente}});
+    ui::test::ScriptedDialogs dialogos;
+    std::int32_t id = 0;
+    double antes = 0;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        TfrmPedido* j = Novo(principal, E::LancamentoPV);
+        ASSERT_NE(j, nullptr);
+        DigitarETab(j->dbeVendedor, "1");
+        Lancar(*j, produtos[0], "2");
+        ASSERT_TRUE(dialogos.Done());
+        id = Id(*j);
+        ASSERT_NE(id, 0);
+        antes = Valor("select valorunit from itemspedido where pedido_id = :id", {{"id", id}}).AsDouble();
+        // The product's price changes meanwhile; the order gets its customer.
+        Gravar("update produtos set nprecovenda = :p where acodproduto = :c", {{"p", antes + 10}, {"c", produtos[0]}});
+        DigitarETab(j->dbeCliente, QString::number(cliente));
+        ASSERT_TRUE(dialogos.Done());
+        EXPECT_EQ(Celula(*Grade(*j), 0, "Valor Unit"),
+                  QString::fromStdString(rtl::FormatFloat("##,##0.00", antes + 10)));
+    });
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_NE(id, 0);
+    EXPECT_DOUBLE_EQ(Valor("select valorunit from itemspedido where pedido_id = :id", {{"id", id}}).AsDouble(),
+                     antes + 10);
+    EXPECT_EQ(Texto("select cliente_id from roderad where id = :id", {{"id", id}}), std::to_string(cliente));
+}
+
 // ---- a stored order ------------------------------------------------------------------------
 
 // A stored order with a row merged from another order: the grid shows the
@@ -618,9 +669,10 @@ TEST_F(GradeItensProgramaTest, AMergedOrderShowsItsRowsAndItsOrders) {
             "1), :id, :o)",
             {{"id", id}, {"o", o}});
     const std::int32_t mesclado =
-        Valor("select min(item_id) from itemspedido where pedido_id = :id and status = 'E' and item_id > (select "
-              "min(item_id) from itemspedido where pedido_id = :id2 and status = 'E')",
-              {{"id", id}, {"id2", id}})
+        Valor(
+            "select min(item_id) from itemspedido where pedido_id = :id and status = 'E' and item_id > (select "
+            "min(item_id) from itemspedido where pedido_id = :id2 and status = 'E')",
+            {{"id", id}, {"id2", id}})
             .AsInteger();
     Gravar("update itemspedido set id_pedido_orig = 1, num_ped_cpr = 'PC-77' where pedido_id = :id and item_id = :i",
            {{"id", id}, {"i", mesclado}});
@@ -637,8 +689,8 @@ TEST_F(GradeItensProgramaTest, AMergedOrderShowsItsRowsAndItsOrders) {
         const std::string produto = Item(id, mesclado, "produto_id");
         EXPECT_EQ(Celula(g, linha, "Ped. Compra"), "PC-77");
         EXPECT_EQ(Celula(g, linha, "Marca"),
-                  QString::fromStdString(Texto("select coalesce(marca, '') from produtos where acodproduto = :p",
-                                               {{"p", produto}})));
+                  QString::fromStdString(
+                      Texto("select coalesce(marca, '') from produtos where acodproduto = :p", {{"p", produto}})));
         EXPECT_EQ(Celula(g, linha, "Status"), "Regular/Emitido");
         EXPECT_EQ(g.model()->index(linha, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(0xDD, 0xDD, 0xFF))
             << "a merged row is light blue";
@@ -748,15 +800,16 @@ public:
         : server_([this](const FakeHttpRequest& q) {
               FakeHttpReply r;
               r.Headers.emplace_back("Content-Type", "application/json");
-              constexpr const char* kData = "\"createdAt\":\"2024-03-05 14:07:09\",\"updatedAt\":\"2024-03-05 14:07:09\"";
+              constexpr const char* kData =
+                  "\"createdAt\":\"2024-03-05 14:07:09\",\"updatedAt\":\"2024-03-05 14:07:09\"";
               if (q.Method == "POST" && q.Target.rfind("/api/v1/order-checkings", 0) == 0) {
                   r.Status = 201;
                   r.Body = "{\"data\":{\"id\":\"c" + std::to_string(++conferencias_) + "\"}}";
               } else if (q.Method == "GET" && q.Target.rfind("/api/v1/order-checkings/", 0) == 0) {
                   std::string c = q.Target.substr(std::string("/api/v1/order-checkings/").size());
                   c = c.substr(0, c.find('?'));
-                  r.Body = "{\"data\":{\"id\":\"" + c + "\"," + kData +
-                           ",\"status\":\"FINISHED\",\"order\":{" + kData + ",\"orderDate\":\"2024-03-05 14:07:09\"}}}";
+                  r.Body = "{\"data\":{\"id\":\"" + c + "\"," + kData + ",\"status\":\"FINISHED\",\"order\":{" + kData +
+                           ",\"orderDate\":\"2024-03-05 14:07:09\"}}}";
               } else {
                   r.Body = "{}";
               }
@@ -765,7 +818,8 @@ public:
     std::string Url() const { return server_.BaseUrl() + "/"; }
     std::vector<std::string> Pedidos() const {
         std::vector<std::string> r;
-        for (const FakeHttpRequest& q : server_.Requests()) r.push_back(q.Method + " " + q.Target.substr(0, q.Target.find('?')));
+        for (const FakeHttpRequest& q : server_.Requests())
+            r.push_back(q.Method + " " + q.Target.substr(0, q.Target.find('?')));
         return r;
     }
 
@@ -827,9 +881,9 @@ TEST_F(GradeItensProgramaTest, ProcessConfAndEntryChecksAtTheWms) {
         ClicarBotao(*j->ToolBar, j->actProcessConf);
         ASSERT_TRUE(dialogos.Done());
         EXPECT_EQ(Item(id, item, "conferencia_id_ent_wms"), "c1");
-        EXPECT_EQ(Texto("select count(*) from tbl_itens_separacao where pedido_id = :id and processado = 'F'",
-                        {{"id", id}}),
-                  "0");
+        EXPECT_EQ(
+            Texto("select count(*) from tbl_itens_separacao where pedido_id = :id and processado = 'F'", {{"id", id}}),
+            "0");
 
         // "Verificar Conferências de Entrada": finished, the item is cancelled for good.
         dialogos.ExpectMessage(ui::MsgIcon::Information, "Processo de cancelamento de itens",
@@ -926,8 +980,8 @@ TEST_F(GradeItensProgramaTest, TheQuoteForm) {
 
             // F8 on the carrier page: "Salvar (F8)" first; declined, the conditions open.
             j->pgcEntrega->setCurrentIndex(1);
-            dialogos.ExpectQuestion("Salvar orçamento",
-                                    "Confirma o fechamento da janela de lançamento de orçamento?", ui::mrNo);
+            dialogos.ExpectQuestion("Salvar orçamento", "Confirma o fechamento da janela de lançamento de orçamento?",
+                                    ui::mrNo);
             j->edtCodigoProduto->setFocus();
             Tecla(j->edtCodigoProduto, Qt::Key_F8);
             ASSERT_TRUE(dialogos.Done());

@@ -116,6 +116,8 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     TAmbienteCliente ac;
     ac.localizar = ambiente_.localizarCliente;
     ac.focarCliente = [this] { dbeCliente->setFocus(); };
+    // A consumer order with items that gets a customer is priced again for him.
+    ac.atualizarPrecos = [this] { editor_->AtualizarPoliticaPrecos(); };
     ac.carregarFormasPgto = [this] {
         CarregarFormasPgto();
         return static_cast<int>(formaPgto_->lista.size());
