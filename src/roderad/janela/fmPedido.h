@@ -109,10 +109,17 @@ public:
     // The program ends from outside (a station's shutdown): the order's lock is
     // released without the closing steps; an item typed and not posted is not
     // saved, and no question is asked. The window is not usable afterwards.
-    void Encerrar();
-    // Runs once as the window closes (or is let go by Encerrar), before the
-    // order's lock is released: the opening's release of the WMS lock, while
-    // the main window still shows its progress.
+    // Nothing is shown (the program's event loops have ended): what happened
+    // is returned, for the log.
+    struct TEncerramento {
+        std::optional<std::int32_t> id;  // the saved order; none: nothing to release
+        bool liberado = false;           // its row reads unlocked afterwards
+        std::string erro;                // why not, when it does not
+    };
+    TEncerramento Encerrar();
+    // Runs once as the window closes, before the order's lock is released:
+    // the opening's release of the WMS lock, while the main window still
+    // shows its progress.
     std::function<void()> aoFecharPedido;
     void ExecutarCalculadora();  // "Calc. (Alt+C)"
     bool SolicitarSenhaVendedor();
