@@ -222,47 +222,20 @@ protected:
         const rtl::Variant v = Valor(sql, std::move(valores));
         return v.IsNull() ? std::string("<null>") : rtl::Trim(v.AsString());
     }
-    // Runs the program as the user; `conduzir` drives the main window. Order
-    // windows left open are let go without their closing steps.
+    // Runs the program as the user; order windows left open are let go.
     static void Executar(const char* codigo, const char* senha, ui::test::ScriptedDialogs& dialogos,
                          std::function<void(TfrmMain&)> conduzir, const std::string& extra = "") {
-        const int r = Rodar(
-            dialogos,
-            [conduzir](TfrmMain& principal) {
-                conduzir(principal);
-                for (QMdiSubWindow* s : principal.mdiArea->subWindowList())
-                    if (auto* j = qobject_cast<TfrmPedido*>(s->widget())) j->Encerrar();
-            },
-            codigo, senha, "[Miscelaneas]\nImp_Ped_Finalizar=-1\n" + extra);
-        EXPECT_EQ(r, 0);
+        EXPECT_EQ(RodarComPedidos(dialogos, codigo, senha, "[Miscelaneas]\nImp_Ped_Finalizar=-1\n" + extra,
+                                  std::move(conduzir)),
+                  0);
     }
     static TfrmPedido* Novo(TfrmMain& principal, E entrada) {
         Menu(principal, entrada);
         return Ativa<TfrmPedido>(principal);
     }
-    // Goods in stock of the sales sector, by code.
-    static std::vector<std::string> Produtos(int n) {
-        std::vector<std::string> r;
-        auto d = Db().Connect();
-        db::Transaction tx(*d, {"read_committed", "rec_version", "nowait"});
-        tx.Start();
-        db::Statement& st = db::Open(*d, tx,
-                                     "select first 8 p.acodproduto from produtos p join produtos_estoque e on "
-                                     "e.acodproduto = p.acodproduto where p.tipoproduto = '1' and e.setor_id = 1 and "
-                                     "e.nestoqatual >= 20 and coalesce(p.linativo, 'F') <> 'T' and p.nprecovenda > 1 "
-                                     "order by p.acodproduto");
-        while (st.Fetch() && static_cast<int>(r.size()) < n) r.push_back(st.Value(0).AsString());
-        st.Close();
-        tx.Commit();
-        return r;
-    }
-    // The station keys products in by their bar codes.
-    static QString Barras(const std::string& produto) {
-        return QString::fromStdString(
-            Texto("select acodbarras from produtos where acodproduto = :p", {{"p", produto}}));
-    }
+    static std::vector<std::string> Produtos(int n) { return ProdutosEmEstoque(n); }
     static void Lancar(TfrmPedido& j, const std::string& produto, const QString& qtde) {
-        DigitarETab(j.edtCodigoProduto, Barras(produto));
+        DigitarETab(j.edtCodigoProduto, CodigoBarras(produto));
         Digitar(j.edtQtde, qtde);
         Tecla(j.edtQtde, Qt::Key_Return);
     }
@@ -470,7 +443,7 @@ TEST_F(GradeItensProgramaTest, AClerkWorksTheItemGrid) {
         QTableView& g = *Grade(*j);
         DigitarETab(j->dbeCliente, QString::number(cliente));
         // The product entered shows its last price update under "Descrição".
-        DigitarETab(j->edtCodigoProduto, Barras(produtos[0]));
+        DigitarETab(j->edtCodigoProduto, CodigoBarras(produtos[0]));
         EXPECT_EQ(Rodape(*j, "lblRodapeDescricao"), QString::fromUtf8("Data ult. atlz preço: 04/03/2026 10:20:30"));
         Digitar(j->edtQtde, "2");
         Tecla(j->edtQtde, Qt::Key_Return);
@@ -955,7 +928,7 @@ TEST_F(GradeItensProgramaTest, TheQuoteForm) {
                 .ExpectMessage(ui::MsgIcon::Information, "Cadastro de endereços", "Endereço adicionado com sucesso");
             QTest::mouseClick(j->spdAdicionarEndereco, Qt::LeftButton);
             ASSERT_TRUE(dialogos.Done());
-            DigitarETab(j->edtCodigoProduto, Barras(produtos[0]));
+            DigitarETab(j->edtCodigoProduto, CodigoBarras(produtos[0]));
             Digitar(j->edtQtde, "2");
             Digitar(j->edtPrazoEntrega, "5");
             Digitar(j->edtCodSubst, "CLI-77");

@@ -86,15 +86,8 @@ protected:
     // window. Order windows left open are let go without their closing steps.
     static void Executar(const char* codigo, const char* senha, ui::test::ScriptedDialogs& dialogos,
                          std::function<void(TfrmMain&)> conduzir) {
-        const int r = Rodar(
-            dialogos,
-            [conduzir](TfrmMain& principal) {
-                conduzir(principal);
-                for (QMdiSubWindow* s : principal.mdiArea->subWindowList())
-                    if (auto* j = qobject_cast<TfrmPedido*>(s->widget())) j->Encerrar();
-            },
-            codigo, senha, "[Miscelaneas]\nImp_Ped_Finalizar=-1\n");
-        EXPECT_EQ(r, 0);
+        EXPECT_EQ(
+            RodarComPedidos(dialogos, codigo, senha, "[Miscelaneas]\nImp_Ped_Finalizar=-1\n", std::move(conduzir)), 0);
     }
     // The order window in front in the main window's area.
     static TfrmPedido* JanelaAtiva(TfrmMain& principal) {
@@ -154,10 +147,7 @@ protected:
 
     static std::int32_t Id(TfrmPedido& j) { return j.Editor().Documento().Cabecalho().ID.value_or(0); }
     // The product's bar code, as the station keys products in.
-    static QString Barras(const std::string& produto) {
-        return QString::fromStdString(
-            Texto("select acodbarras from produtos where acodproduto = :p", {{"p", produto}}));
-    }
+    static QString Barras(const std::string& produto) { return CodigoBarras(produto); }
     // Demo data the tests key in.
     static std::int32_t Cliente() { return ClienteDemo(); }
     static std::string Foco() {
@@ -199,21 +189,7 @@ protected:
         return lista.dbgResultados->hasFocus() && lista.Linhas().size() == 1 && lista.LinhaAtual() &&
                lista.LinhaAtual()->id == id;
     }
-    static std::vector<std::string> Produtos(int n) {
-        std::vector<std::string> r;
-        auto d = Db().Connect();
-        db::Transaction tx(*d, {"read_committed", "rec_version", "nowait"});
-        tx.Start();
-        db::Statement& st = db::Open(*d, tx,
-                                     "select first 8 p.acodproduto from produtos p join produtos_estoque e on "
-                                     "e.acodproduto = p.acodproduto where p.tipoproduto = '1' and e.setor_id = 1 and "
-                                     "e.nestoqatual >= 20 and coalesce(p.linativo, 'F') <> 'T' and p.nprecovenda > 1 "
-                                     "order by p.acodproduto");
-        while (st.Fetch() && static_cast<int>(r.size()) < n) r.push_back(st.Value(0).AsString());
-        st.Close();
-        tx.Commit();
-        return r;
-    }
+    static std::vector<std::string> Produtos(int n) { return ProdutosEmEstoque(n); }
 };
 
 // Each key and button of the DAV window, pressed in a new DAV of the

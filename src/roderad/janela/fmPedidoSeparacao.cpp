@@ -18,6 +18,23 @@
 
 namespace roderad {
 
+namespace {
+
+// Runs an action of the window and shows the editor again afterwards, also
+// when the action fails (the failure goes on to the handler).
+template <class Acao>
+void MostrandoAoFim(TfrmPedido& janela, Acao&& acao) {
+    try {
+        acao();
+    } catch (...) {
+        janela.Mostrar();
+        throw;
+    }
+    janela.Mostrar();
+}
+
+}  // namespace
+
 void TfrmPedido::CriarAcoesItens() {
     auto acao = [this](QObject* dono, const char* nome, const char* texto, void (TfrmPedido::*f)()) {
         auto* a = new QAction(QString::fromUtf8(texto), dono);
@@ -80,47 +97,23 @@ void TfrmPedido::AtualizarAcoesItens() {
 void TfrmPedido::ExecutarCancelarItem() {
     // The cancelled item saves the order: an approved quote refuses it.
     formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->estado.FFechando);
-    try {
-        editor_->CancelarItem();
-    } catch (...) {
-        Mostrar();
-        throw;
-    }
-    Mostrar();
+    MostrandoAoFim(*this, [&] { editor_->CancelarItem(); });
 }
 
 void TfrmPedido::ExecutarCancelarItemSemConferencia() {
     formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->estado.FFechando);
-    try {
-        editor_->CancelarItemSemConferencia();
-    } catch (...) {
-        Mostrar();
-        throw;
-    }
-    Mostrar();
+    MostrandoAoFim(*this, [&] { editor_->CancelarItemSemConferencia(); });
 }
 
 void TfrmPedido::ExecutarVerificarConferencias() {
     if (!editor_->Documento().TemItens() || !ambiente_.criarConferenciaWms) return;
     const std::shared_ptr<TConferenciaWmsPedido> conferencia = ambiente_.criarConferenciaWms();
-    try {
-        conferencia->VerificarConferenciasEntrada(*editor_);
-    } catch (...) {
-        Mostrar();
-        throw;
-    }
-    Mostrar();
+    MostrandoAoFim(*this, [&] { conferencia->VerificarConferenciasEntrada(*editor_); });
 }
 
 void TfrmPedido::ExecutarSepararMercadorias() {
     if (!ambiente_.separarMercadorias) return;
-    try {
-        ambiente_.separarMercadorias(*editor_, *formulario_);
-    } catch (...) {
-        Mostrar();
-        throw;
-    }
-    Mostrar();
+    MostrandoAoFim(*this, [&] { ambiente_.separarMercadorias(*editor_, *formulario_); });
 }
 
 void TfrmPedido::ImprimirRomaneio(bool completo) {

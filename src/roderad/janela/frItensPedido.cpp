@@ -504,37 +504,30 @@ bool TfmeItensPedido::Editar(int linha, int coluna, const QString& texto) {
     const std::string valor = texto.trimmed().toStdString();
     const std::string numeroAtual = i.NUM_PED_CPR;
     const std::string itemAtual = i.NUM_IT_PED_CPR ? std::to_string(*i.NUM_IT_PED_CPR) : std::string();
-    bool ok = false;
     // The grid is shown again once the cell's box has closed.
     auto aoFim = qScopeGuard([this] { QTimer::singleShot(0, this, [this] { Q_EMIT alterado(); }); });
+    // The edit of the cell's field; none when the value did not change.
+    std::function<void()> alterar;
     switch (Colunas()[static_cast<std::size_t>(coluna)].entrada) {
         case TEntrada::PedidoCompra:
-            if (valor == numeroAtual) return true;
-            ok = ui::CallHandler([&] {
-                if (antesDeAlterar) antesDeAlterar();
-                editor_.DefinirPedidoCompraCliente(item, valor, itemAtual);
-            });
+            if (valor != numeroAtual) alterar = [&] { editor_.DefinirPedidoCompraCliente(item, valor, itemAtual); };
             break;
         case TEntrada::ItemPedidoCompra:
-            if (valor == itemAtual) return true;
-            ok = ui::CallHandler([&] {
-                if (antesDeAlterar) antesDeAlterar();
-                editor_.DefinirPedidoCompraCliente(item, numeroAtual, valor);
-            });
+            if (valor != itemAtual) alterar = [&] { editor_.DefinirPedidoCompraCliente(item, numeroAtual, valor); };
             break;
         case TEntrada::PrazoEntrega: {
             const std::int32_t dias = valor.empty() ? 0 : rtl::StrToIntDef(valor, -1);
-            if (dias == i.PRAZO_ENTREGA) return true;
-            ok = ui::CallHandler([&] {
-                if (antesDeAlterar) antesDeAlterar();
-                editor_.DefinirPrazoEntrega(item, dias);
-            });
+            if (dias != i.PRAZO_ENTREGA) alterar = [this, item, dias] { editor_.DefinirPrazoEntrega(item, dias); };
             break;
         }
         case TEntrada::Nenhuma:
             return false;
     }
-    return ok;
+    if (!alterar) return true;
+    return ui::CallHandler([&] {
+        if (antesDeAlterar) antesDeAlterar();
+        alterar();
+    });
 }
 
 }  // namespace roderad

@@ -169,6 +169,11 @@ template <typename M>
 std::pair<std::string, TExtratorChave> Campo(const char* nome, M TItemPedidoLinha::*membro) {
     return {nome, [membro](const TRegrasValores&, const TItemPedidoLinha& i) { return Chave(i.*membro); }};
 }
+// A calculated field: the value formula of the row.
+std::pair<std::string, TExtratorChave> Calculado(const char* nome,
+                                                 double (*formula)(const TRegrasValores&, const TItemPedidoLinha&)) {
+    return {nome, [formula](const TRegrasValores& r, const TItemPedidoLinha& i) { return Chave(formula(r, i)); }};
+}
 
 // Every field of the item row (read, computed by the query or calculated), by
 // its name in lower case: what the grid shows and orders by.
@@ -188,8 +193,7 @@ const std::vector<std::pair<std::string, TExtratorChave>>& CamposItem() {
         Campo("tipoproduto", &TItemPedidoLinha::TIPOPRODUTO),
         Campo("dultimacompra", &TItemPedidoLinha::DULTIMACOMPRA),
         Campo("id_pedido_orig", &TItemPedidoLinha::ID_PEDIDO_ORIG),
-        {"valorliq",
-         [](const TRegrasValores& r, const TItemPedidoLinha& i) { return Chave(ValorLiquidoUnitario(r, i)); }},
+        Calculado("valorliq", &ValorLiquidoUnitario),
         Campo("descontomax", &TItemPedidoLinha::DescontoMax),
         Campo("fabricante", &TItemPedidoLinha::FABRICANTE),
         Campo("descontoant", &TItemPedidoLinha::DescontoAnt),
@@ -199,7 +203,7 @@ const std::vector<std::pair<std::string, TExtratorChave>>& CamposItem() {
         Campo("alocalizacao", &TItemPedidoLinha::ALOCALIZACAO),
         Campo("lpeca_original", &TItemPedidoLinha::LPECA_ORIGINAL),
         Campo("vr_desconto", &TItemPedidoLinha::VR_DESCONTO),
-        {"total", [](const TRegrasValores& r, const TItemPedidoLinha& i) { return Chave(TotalItem(r, i)); }},
+        Calculado("total", &TotalItem),
         Campo("status", &TItemPedidoLinha::STATUS),
         Campo("acrescimo_desconto", &TItemPedidoLinha::ACRESCIMO_DESCONTO),
         Campo("datainclusao", &TItemPedidoLinha::DATAINCLUSAO),
@@ -208,7 +212,7 @@ const std::vector<std::pair<std::string, TExtratorChave>>& CamposItem() {
         Campo("cod_substituido", &TItemPedidoLinha::COD_SUBSTITUIDO),
         Campo("marca", &TItemPedidoLinha::MARCA),
         Campo("npercipi", &TItemPedidoLinha::NPERCIPI),
-        {"vr_ipi", [](const TRegrasValores& r, const TItemPedidoLinha& i) { return Chave(ValorIPIItem(r, i)); }},
+        Calculado("vr_ipi", &ValorIPIItem),
         Campo("aposicaoaliquota", &TItemPedidoLinha::APOSICAOALIQUOTA),
         Campo("alegendaaliquota", &TItemPedidoLinha::ALEGENDAALIQUOTA),
         Campo("qtde_decimais_qtde", &TItemPedidoLinha::QTDE_DECIMAIS_QTDE),
