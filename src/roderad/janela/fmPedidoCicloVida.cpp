@@ -67,6 +67,7 @@
 #include "roderad/uCarregarItensOrcamento.h"
 #include "roderad/uEditorPedido.h"
 #include "roderad/uEntregaPedido.h"
+#include "roderad/uFinalizacaoPedido.h"
 #include "roderad/uFormaPgtoPedido.h"
 #include "roderad/uItensEmLotePedido.h"
 #include "roderad/uMesclagemJanelaPedido.h"
@@ -217,19 +218,9 @@ void TfrmPedido::SairAcrescimo() {
 bool TfrmPedido::TemItensSemRomaneio() {
     const auto id = editor_->Documento().Cabecalho().ID;
     if (!id || !ambiente_.conexao) return editor_->Documento().TemItens();
-    db::Statement& st = db::Open(ambiente_.conexao->Database(), ambiente_.conexao->Transaction(),
-                                 "select i.datainclusao, p.dh_ult_imp_rom from pedidos p inner join itemspedido i on "
-                                 "(p.id = i.pedido_id) where id = :id",
-                                 {{"id", *id}});
-    bool r = false;
-    while (!r && st.Fetch()) {
-        const rtl::Variant inclusao = st.Value(0), impressao = st.Value(1);
-        const double ti = inclusao.IsNull() ? -1e9 : inclusao.AsDateTime();
-        const double tr = impressao.IsNull() ? -1e9 : impressao.AsDateTime();
-        if (!(tr >= ti) || impressao.IsNull()) r = true;
-    }
-    st.Close();
-    return r;
+    TAmbienteFinalizacao a;
+    a.conexao = ambiente_.conexao;
+    return TFinalizacaoPedido(*editor_, std::move(a)).TemItensSemRomaneio();
 }
 
 void TfrmPedido::Finalizar() {
