@@ -326,43 +326,28 @@ void TfrmPedido::ExecutarParticipantes() {
 }
 
 void TfrmPedido::ExecutarExportar() {
-    // The grid's rows in a table of their own, read by the grid export.
+    // The grid's columns as it shows them, in a table of their own read by the grid export.
+    const TfmeItensPedido::TConteudo conteudo = fmeItens_->Conteudo();
     db::TClientDataSet dados("Items");
-    dados.AddField("ITEM_ID", db::ftInteger);
-    dados.AddField("PRODUTO_ID", db::ftString, 14);
-    dados.AddField("DESCRICAO", db::ftString, 120);
-    dados.AddField("QTDE", db::ftFloat);
-    dados.AddField("AUNIDADE", db::ftString, 3);
-    dados.AddField("VALORUNIT", db::ftFloat);
-    dados.AddField("DESCONTO", db::ftFloat);
-    dados.AddField("TOTAL", db::ftFloat);
+    std::vector<ui::TDBGridColumn> colunas;
+    for (std::size_t k = 0; k < conteudo.titulos.size(); ++k) {
+        const std::string campo = "C" + std::to_string(k);
+        // As wide as its title or its longest text, in characters.
+        int largura = QString::fromStdString(conteudo.titulos[k]).size();
+        for (const std::vector<std::string>& linha : conteudo.linhas)
+            largura = std::max(largura, static_cast<int>(QString::fromStdString(linha[k]).size()));
+        dados.AddField(campo, db::ftString, std::max(largura, 1));
+        colunas.push_back({campo, conteudo.titulos[k], largura, true, ui::TColumnAlignment::Default, ""});
+    }
     dados.CreateDataSet();
-    dados.FieldByName("QTDE").SetDisplayFormat("#,##0.000");
-    dados.FieldByName("VALORUNIT").SetDisplayFormat("#,##0.00");
-    dados.FieldByName("DESCONTO").SetDisplayFormat("#,##0.000");
-    dados.FieldByName("TOTAL").SetDisplayFormat("#,##0.00");
-    for (const TItemPedidoLinha* i : editor_->ItensOrdenados()) {
+    for (const std::vector<std::string>& linha : conteudo.linhas) {
         dados.Append();
-        dados.FieldByName("ITEM_ID").SetAsInteger(i->ITEM_ID);
-        dados.FieldByName("PRODUTO_ID").SetAsString(i->PRODUTO_ID);
-        dados.FieldByName("DESCRICAO").SetAsString(i->DESCR_SERVICO.empty() ? i->ADESCRICAO : i->DESCR_SERVICO);
-        dados.FieldByName("QTDE").SetAsFloat(i->QTDE);
-        dados.FieldByName("AUNIDADE").SetAsString(i->AUNIDADE);
-        dados.FieldByName("VALORUNIT").SetAsFloat(i->VALORUNIT);
-        dados.FieldByName("DESCONTO").SetAsFloat(i->DESCONTO);
-        dados.FieldByName("TOTAL").SetAsFloat(editor_->GetValorLiquidoItem(*i));
+        for (std::size_t k = 0; k < linha.size(); ++k) dados.FieldByName("C" + std::to_string(k)).SetAsString(linha[k]);
         dados.Post();
     }
     dados.First();
     ui::TDBGridModel grade;
-    grade.SetColumns({{"ITEM_ID", "Item", 0, true, ui::TColumnAlignment::Default, ""},
-                      {"PRODUTO_ID", "Código", 0, true, ui::TColumnAlignment::Default, ""},
-                      {"DESCRICAO", "Descrição", 0, true, ui::TColumnAlignment::Default, ""},
-                      {"QTDE", "Qtde", 0, true, ui::TColumnAlignment::Default, ""},
-                      {"AUNIDADE", "UN", 0, true, ui::TColumnAlignment::Default, ""},
-                      {"VALORUNIT", "Vr Unit", 0, true, ui::TColumnAlignment::Default, ""},
-                      {"DESCONTO", "Desc%", 0, true, ui::TColumnAlignment::Default, ""},
-                      {"TOTAL", "Total", 0, true, ui::TColumnAlignment::Default, ""}});
+    grade.SetColumns(colunas);
     grade.SetDataSet(&dados);
     forms::TmxDCDBGridExport exportador;
     exportador.SetDBGrid(&grade);

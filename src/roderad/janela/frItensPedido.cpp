@@ -463,6 +463,22 @@ bool TfmeItensPedido::TemFoco() const {
     return foco && (foco == dbgItems_ || dbgItems_->isAncestorOf(foco));
 }
 
+TfmeItensPedido::TConteudo TfmeItensPedido::Conteudo() const {
+    TConteudo c;
+    std::vector<int> colunas;
+    const QHeaderView* h = dbgItems_->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v)
+        if (const int k = h->logicalIndex(v); !h->isSectionHidden(k)) {
+            colunas.push_back(k);
+            c.titulos.push_back(modelo_->headerData(k, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
+        }
+    for (int l = 0; l < modelo_->rowCount(); ++l) {
+        std::vector<std::string>& linha = c.linhas.emplace_back();
+        for (const int k : colunas) linha.push_back(modelo_->index(l, k).data().toString().toStdString());
+    }
+    return c;
+}
+
 bool TfmeItensPedido::PodeAlterar() const { return editor_.PodeAlterar() && !editor_.Documento().SomenteLeitura(); }
 
 void TfmeItensPedido::Executar(const std::function<void()>& acao) {

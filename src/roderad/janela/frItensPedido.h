@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QMenu;
@@ -65,6 +66,13 @@ public:
     std::int32_t ItemAtual() const;
     std::string CampoAtual() const;
     bool TemFoco() const;
+    // The columns shown, left to right: their titles and each row's texts as
+    // the grid shows them (what "Exportar" writes).
+    struct TConteudo {
+        std::vector<std::string> titulos;
+        std::vector<std::vector<std::string>> linhas;
+    };
+    TConteudo Conteudo() const;
     // Runs before anything the grid changes is posted (the window's refusal of
     // a change, which raises).
     std::function<void()> antesDeAlterar;

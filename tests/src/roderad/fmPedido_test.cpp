@@ -1136,10 +1136,16 @@ TEST_F(JanelaPedidoTest, InformacoesEstoqueDasLojasFotosEExportacao) {
     std::stringstream texto;
     texto << in.rdbuf();
     const std::string csv = texto.str();
-    EXPECT_EQ(csv.rfind("Item;Código;Descrição;Qtde;UN;Vr Unit;Desc%;Total\r\n", 0), 0u) << csv;
-    EXPECT_NE(csv.find("1;7890;"), std::string::npos) << csv;
-    EXPECT_NE(csv.find("2;1234;"), std::string::npos) << csv;
+    // The grid's columns as it shows them.
+    EXPECT_EQ(csv.rfind("Nº Item;Produto;REF;Descrição;Qtde;Un;Valor Unit;(%) Desc;($) Desc;Total;Ult. Compra;Cod. "
+                        "OM ;Classificação Fiscal;Localização;Marca;Ped. Compra;Item Ped. Compra;Status\r\n",
+                        0),
+              0u)
+        << csv;
+    EXPECT_NE(csv.find("0001;7890;"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("0002;1234;"), std::string::npos) << csv;
     EXPECT_NE(csv.find("20,00"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("Regular/Emitido"), std::string::npos) << csv;
     std::filesystem::remove(arquivo);
 }
 
