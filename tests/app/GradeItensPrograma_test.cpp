@@ -8,6 +8,7 @@
 // server, the merged orders' participants, the quote's form (delivery term per
 // row, F8, the send to a fake delivery platform) and the warranty colour.
 // Every prompt is scripted and the database is read after each change.
+#include "db/ClientDataSet.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
 #include "roderad/uEditorPedido.h"

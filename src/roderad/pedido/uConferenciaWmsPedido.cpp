@@ -4,6 +4,7 @@
 
 #include "brevanto/dmConnection.h"
 #include "brevanto/uWmsServicosIntf.h"
+#include "db/Firebird.h"
 #include "db/Run.h"
 #include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
