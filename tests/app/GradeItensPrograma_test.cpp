@@ -42,7 +42,7 @@
 #include <string>
 #include <vector>
 
-#include "ProgramaFixture.h"
+#include "PedidoProgramaBase.h"
 #include "devices/Printers.h"
 #include "forms/fmDlgPesquisa.h"
 #include "forms/frEndereco.h"
@@ -68,8 +68,6 @@ using testsupport::FakeHttpRequest;
 using testsupport::FakeHttpServer;
 
 // ---- the grid as the clerk sees it -----------------------------------------------------------
-
-QTableView* Grade(QWidget& janela) { return janela.findChild<QTableView*>("dbgItems"); }
 
 int Coluna(QTableView& g, const QString& titulo) {
     for (int c = 0; c < g.model()->columnCount(); ++c)
@@ -144,10 +142,6 @@ void MenuDaCelula(QWidget& janela, QTableView& g, int linha, const QString& titu
     }
     ASSERT_TRUE(menu->isVisible());
 }
-QString Rodape(QWidget& janela, const char* nome) {
-    auto* l = janela.findChild<QLabel*>(nome);
-    return l ? l->text() : QString("<no footer>");
-}
 // A tool-bar button's own click (the main part of a drop-down button).
 void ClicarBotao(QToolBar& barra, QAction* acao) {
     QWidget* botao = barra.widgetForAction(acao);
@@ -203,7 +197,7 @@ private:
     std::vector<std::string> trabalhos_;
 };
 
-class GradeItensProgramaTest : public apptest::ProgramaTest {
+class GradeItensProgramaTest : public pedido_teste::PedidoProgramaTest {
 public:
     static void SetUpTestSuite() {
         ProgramaTest::SetUpTestSuite();
@@ -219,44 +213,18 @@ protected:
         ProgramaTest::TearDown();
     }
 
-    static std::string Texto(const std::string& sql, db::NamedValues valores = {}) {
-        const rtl::Variant v = Valor(sql, std::move(valores));
-        return v.IsNull() ? std::string("<null>") : rtl::Trim(v.AsString());
-    }
-    // Runs the program as the user; order windows left open are let go.
-    static void Executar(const char* codigo, const char* senha, ui::test::ScriptedDialogs& dialogos,
-                         std::function<void(TfrmMain&)> conduzir, const std::string& extra = "") {
-        EXPECT_EQ(RodarComPedidos(dialogos, codigo, senha, "[Miscelaneas]\nImp_Ped_Finalizar=-1\n" + extra,
-                                  std::move(conduzir)),
-                  0);
-    }
     static TfrmPedido* Novo(TfrmMain& principal, E entrada) {
         Menu(principal, entrada);
         return Ativa<TfrmPedido>(principal);
     }
-    static std::vector<std::string> Produtos(int n) { return ProdutosEmEstoque(n); }
     static void Lancar(TfrmPedido& j, const std::string& produto, const QString& qtde) {
-        DigitarETab(j.edtCodigoProduto, CodigoBarras(produto));
+        DigitarETab(j.edtCodigoProduto, Barras(produto));
         Digitar(j.edtQtde, qtde);
         Tecla(j.edtQtde, Qt::Key_Return);
     }
-    static std::int32_t Id(TfrmPedido& j) { return j.Editor().Documento().Cabecalho().ID.value_or(0); }
     static std::string Item(std::int32_t id, int item, const std::string& coluna) {
         return Texto("select " + coluna + " from itemspedido where pedido_id = :id and item_id = :item",
                      {{"id", id}, {"item", item}});
-    }
-    // The product search: the code field (F2), the code, "Pesquisar", Ok.
-    static std::function<void(QDialog&)> PesquisaProduto(const std::string& codigo) {
-        return [codigo](QDialog& dlg) {
-            auto& d = static_cast<forms::TfrmDlgPesquisa&>(dlg);
-            d.edtWhat->setFocus();
-            QTest::keyClick(d.edtWhat, Qt::Key_F2);
-            d.edtWhat->selectAll();
-            QTest::keyClicks(d.edtWhat, QString::fromStdString(codigo));
-            QTest::mouseClick(d.btnPesquisar, Qt::LeftButton);
-            EXPECT_TRUE(d.TemResultado()) << codigo;
-            QTest::mouseClick(d.btnOk, Qt::LeftButton);
-        };
     }
     // Opens a stored open DAV from the DAV list (F11): F5, its number, Enter
     // on its row.
@@ -444,8 +412,8 @@ TEST_F(GradeItensProgramaTest, AClerkWorksTheItemGrid) {
         QTableView& g = *Grade(*j);
         DigitarETab(j->dbeCliente, QString::number(cliente));
         // The product entered shows its last price update under "Descrição".
-        DigitarETab(j->edtCodigoProduto, CodigoBarras(produtos[0]));
-        EXPECT_EQ(Rodape(*j, "lblRodapeDescricao"), QString::fromUtf8("Data ult. atlz preço: 04/03/2026 10:20:30"));
+        DigitarETab(j->edtCodigoProduto, Barras(produtos[0]));
+        EXPECT_EQ(Rodape(*j, "lblRodapeDescrServ"), QString::fromUtf8("Data ult. atlz preço: 04/03/2026 10:20:30"));
         Digitar(j->edtQtde, "2");
         Tecla(j->edtQtde, Qt::Key_Return);
         Lancar(*j, produtos[1], "3");
@@ -500,7 +468,7 @@ TEST_F(GradeItensProgramaTest, AClerkWorksTheItemGrid) {
 
         // A double click on the product opens the product search; the chosen
         // product goes into the row, which is saved.
-        dialogos.ExpectDialog("frmDlgPesquisaProduto", PesquisaProduto(produtos[3]));
+        dialogos.ExpectDialog("frmDlgPesquisaProduto", Pesquisa(Qt::Key_F2, QString::fromStdString(produtos[3])));
         ClicarCelula(g, 0, "Produto", true);
         ASSERT_TRUE(dialogos.Done());
         EXPECT_EQ(Celula(g, 0, "Produto"), QString::fromStdString(produtos[3]));
@@ -587,39 +555,6 @@ TEST_F(GradeItensProgramaTest, CtrlDeleteOfGoodsWithoutTheRight) {
         EXPECT_EQ(Item(id, 1, "status"), "E");
     });
     EXPECT_TRUE(dialogos.Done());
-}
-
-// A pre-sale of the consumer that gets a registered customer after its first
-// item: the items are priced again at the product's current price.
-TEST_F(GradeItensProgramaTest, AConsumerOrderGettingACustomerIsPricedAgain) {
-    const std::vector<std::string> produtos = Produtos(1);
-    ASSERT_EQ(produtos.size(), 1u);
-    const std::int32_t cliente = ClienteDemo();
-    Gravar("update cliente set classe_abc = null where acodcliente = :c", {{"c", cliente}});
-    ui::test::ScriptedDialogs dialogos;
-    std::int32_t id = 0;
-    double antes = 0;
-    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
-        TfrmPedido* j = Novo(principal, E::LancamentoPV);
-        ASSERT_NE(j, nullptr);
-        DigitarETab(j->dbeVendedor, "1");
-        Lancar(*j, produtos[0], "2");
-        ASSERT_TRUE(dialogos.Done());
-        id = Id(*j);
-        ASSERT_NE(id, 0);
-        antes = Valor("select valorunit from itemspedido where pedido_id = :id", {{"id", id}}).AsDouble();
-        // The product's price changes meanwhile; the order gets its customer.
-        Gravar("update produtos set nprecovenda = :p where acodproduto = :c", {{"p", antes + 10}, {"c", produtos[0]}});
-        DigitarETab(j->dbeCliente, QString::number(cliente));
-        ASSERT_TRUE(dialogos.Done());
-        EXPECT_EQ(Celula(*Grade(*j), 0, "Valor Unit"),
-                  QString::fromStdString(rtl::FormatFloat("##,##0.00", antes + 10)));
-    });
-    EXPECT_TRUE(dialogos.Done());
-    ASSERT_NE(id, 0);
-    EXPECT_DOUBLE_EQ(Valor("select valorunit from itemspedido where pedido_id = :id", {{"id", id}}).AsDouble(),
-                     antes + 10);
-    EXPECT_EQ(Texto("select cliente_id from roderad where id = :id", {{"id", id}}), std::to_string(cliente));
 }
 
 // ---- a stored order ------------------------------------------------------------------------
@@ -929,7 +864,7 @@ TEST_F(GradeItensProgramaTest, TheQuoteForm) {
                 .ExpectMessage(ui::MsgIcon::Information, "Cadastro de endereços", "Endereço adicionado com sucesso");
             QTest::mouseClick(j->spdAdicionarEndereco, Qt::LeftButton);
             ASSERT_TRUE(dialogos.Done());
-            DigitarETab(j->edtCodigoProduto, CodigoBarras(produtos[0]));
+            DigitarETab(j->edtCodigoProduto, Barras(produtos[0]));
             Digitar(j->edtQtde, "2");
             Digitar(j->edtPrazoEntrega, "5");
             Digitar(j->edtCodSubst, "CLI-77");

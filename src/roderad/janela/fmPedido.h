@@ -9,7 +9,9 @@
 // Keys (previewed by the window, and ahead of the main window's shortcuts):
 // F3 searches by the focused field, F4 prints, F6 goes to the customer code,
 // F7 to the product code, F8 finalises, F10 opens a new document, F11 the DAV
-// list, F12 toggles home delivery, Alt+C the calculator; Ctrl+D unlocks the
+// list, F12 toggles home delivery, Alt+C the calculator, Alt+D goes to the
+// down payment, Alt+F3 in the quantity lists the product's open purchase
+// orders, Alt+V unlocks the salesperson with the supervisor's password; Ctrl+D unlocks the
 // subtotal discount, Ctrl+Shift+D and Ctrl+Shift+V ask it in percent and in
 // value, Ctrl+Shift+C takes off the cents, Ctrl+Alt+D unlocks the unit
 // discount, Ctrl+A the payment-term surcharge, Ctrl+I cancels an item, Ctrl+E
@@ -53,6 +55,7 @@ class QKeyEvent;
 class QMouseEvent;
 class QBoxLayout;
 class QFrame;
+class QGridLayout;
 class QMenu;
 class QRadioButton;
 class QSpinBox;
@@ -74,6 +77,8 @@ class TfmeItensPedido;
 class TRegrasCliente;
 class TRegrasFormaPgto;
 class TCreditoPedido;
+class TfmeClientePedido;
+class TfmeTotaisPedido;
 struct TItemFormaPgto;
 
 // Milliseconds since the last keyboard or mouse input anywhere in the
@@ -162,6 +167,7 @@ public:
     void ExecutarProcessarConferencias();  // "Process. Conf."
     void AdicionarEndereco();              // "+" of the delivery page
     void ExecutarSitCliente();             // "Sit. Cliente": the customer's financial situation
+    void ExecutarMudaVendedor();           // Alt+V: the salesperson unlocked by the supervisor
     // The product's thumbnails (photo-server product id; blank: none).
     void CarregarMiniaturas(const std::string& productId);
     // The photo viewer at the photo given, for the grid's item or the product entered.
@@ -199,7 +205,8 @@ public:
     QLineEdit* dbeCliente = nullptr;
     QLineEdit* dbeNomeCliente = nullptr;
     QLineEdit* dbeVendedor = nullptr;
-    QLabel* lblNomeVendedor = nullptr;
+    QComboBox* dlcbVendedor = nullptr;  // the salesperson by nickname
+    QAction* actMudaVendedor = nullptr;
     QLabel* lblFormaPgto = nullptr;
     QComboBox* cboFormasPgto = nullptr;
     QLabel* lblIndPres = nullptr;
@@ -212,6 +219,7 @@ public:
            *lblVrPedPendentes = nullptr, *lblLimiteDisponivel = nullptr;
     QLabel* lblProduto = nullptr;
     QLineEdit* edtCodigoProduto = nullptr;
+    QToolButton* spdFindProduto = nullptr;  // the product search
     QLineEdit* edtDescricao = nullptr;
     QLineEdit* edtDescrServ = nullptr;
     QLineEdit* edtQtde = nullptr;
@@ -230,11 +238,6 @@ public:
               *edtEstoqueDispVendasReserv = nullptr;
     QLabel* lblRodapeTotal = nullptr;
     QLabel* lblQtdeItens = nullptr;
-    // The subtotal discount with its kind, the average term and the payment-term surcharge.
-    QComboBox* cboTipoDesconto = nullptr;
-    QLineEdit *edtDescontoSubtotal = nullptr, *edtPrzMedioTotal = nullptr, *edtAcrescimo = nullptr;
-    QLineEdit *edtValorPedido = nullptr, *edtDescontoItems = nullptr, *edtSubtotal = nullptr,
-              *edtValorLiquido = nullptr;
     QTabWidget* pgcEntrega = nullptr;
     QLabel* lblEnderecoEntrega = nullptr;
     QToolButton* spdAdicionarEndereco = nullptr;
@@ -251,6 +254,7 @@ public:
               *edtParcelado = nullptr, *edtPrzMedio = nullptr;
     QSpinBox* edtQtdeParcelas = nullptr;
     QPushButton *btnAdicionarChq = nullptr, *btnLimparCheques = nullptr, *btnGerarParcelas = nullptr;
+    QComboBox* dlcbBanco = nullptr;  // the bank of the instalments
     QTableView* dbgCheques = nullptr;
     QWidget* tsObservacao = nullptr;
     QPlainTextEdit* memObservacao = nullptr;  // made when its page is first shown
@@ -316,6 +320,29 @@ private:
     void SairPrecoUnitario();
     void SairCliente();
     void SairVendedor();
+    // The header beside the customer: broker, kind of document, store credit,
+    // the e-mail warning and the salesperson's lock.
+    void CriarCabecalhoCliente(QGridLayout* cabecalho);
+    void MostrarClientePedido();
+    void AplicarRegrasCliente();
+    // Writes a broker into the order after its check (ValidarCorretor), with its name.
+    void DefinirCorretor(std::optional<std::int32_t> codigo);
+    void SairCorretor();
+    void PesquisarCorretor();
+    void EscolherTipoNota(const std::string& letra);
+    // cboTipoNotaChange: the warning of a customer without an NF-e e-mail.
+    void AvisarEmailCliente();
+    void EscolherVendedor(int indice);
+    // HabilitarVendedor: the salesperson code and list as the user's right,
+    // the customer's lock and the supervisor's unlocking allow.
+    void HabilitarVendedor();
+    // The totals panel and the down payment.
+    void CriarTotais(QBoxLayout* layout);
+    void SairValorEntrada();
+    // Leaving the product code empty (or with a code that is no number) leaves
+    // the entry bar: to the carrier, else to the bank.
+    void SairEntradaVazia();
+    void EscolherBanco(int indice);
     void SelecionarFormaPgto();
     void CarregarFormasPgto();
     void AplicarFormasPgto(const std::vector<TItemFormaPgto>& itens, int indice, bool painelParcelas);
@@ -331,6 +358,14 @@ private:
     std::unique_ptr<TRegrasFormaPgto> formaPgto_;
     std::shared_ptr<TCreditoPedido> credito_;
     bool cursorMiniaturas_ = false;  // the hourglass of a thumbnails load is on
+    TfmeClientePedido* fmeCliente_ = nullptr;
+    TfmeTotaisPedido* fmeTotais_ = nullptr;
+    // Whether the user may choose the salesperson (no salesperson code of his
+    // own, or the key "PED_OUTROS_VEND"), and whether a supervisor unlocked it (Alt+V).
+    bool vendedorPermitido_ = true;
+    bool vendedorLiberado_ = false;
+    // Enter on "0" in the product code is going to the instalments.
+    bool indoParaParcelas_ = false;
     TEstadoFinalizacao finalizacao_;
     int tempoLiberacaoSenha_ = 0;
     bool fechamentoAprovado_ = false;

@@ -332,7 +332,7 @@ public:
             const TColuna& c = Colunas()[k];
             if (c.rodape == TRodape::Nenhum) continue;
             auto* l = new QLabel(this);
-            l->setObjectName(c.rodape == TRodape::Quantidade ? "lblRodapeQtde" : "lblRodapeDescricao");
+            l->setObjectName(c.rodape == TRodape::Quantidade ? "lblRodapeQtde" : "lblRodapeDescrServ");
             l->setAlignment(Qt::Alignment(kAlinhadoDireita));
             l->setFrameShape(QFrame::Panel);
             l->setFrameShadow(QFrame::Sunken);

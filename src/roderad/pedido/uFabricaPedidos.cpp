@@ -279,6 +279,8 @@ bool CarregarPedido(db::Database& database, db::Transaction& tx, std::int32_t id
     c.ACODFORNECEDOR = Opcional(v());
     c.ACONDICAO_PGTO = TextoFabricaPedidos(v());
     st.Close();
+    // The broker's name, kept beside its code.
+    c.NOME_CORRETOR = NomeCorretor(database, tx, c.CORRETOR_ID);
     itens.clear();
     db::Statement& si = db::Open(
         database, tx,
