@@ -276,6 +276,8 @@ private:
     void AtualizarAcoesItens();
     void CriarPainelParcelas(QWidget* pai);
     void CriarObservacao();
+    void LimitarCaixas();
+    void EsquecerProduto();
     void IconesDaBarra();
     void LerParcelas();
     void MostrarParcelas();

@@ -43,6 +43,8 @@ TParametrosPedido LerParametrosPedido() {
         p.infEndEntgCupom = c.InfEndEntgCupom();
         p.controlaSeparacao = brevanto::TConfig::ControlaSeparacao();
         p.temIntegracaoRendiva = c.TemIntegracaoRendiva();
+        p.referenciaOuCodigo = c.ReferenciaOuCodigo();
+        p.qtdeDigCodProduto = c.QtdeDigCodProduto();
     }
     // The current company counts as an industry: the IPI boxes and columns show.
     if (brevanto::Empresas && brevanto::Empresas->DataSet().Active() && !brevanto::Empresas->DataSet().IsEmpty())
