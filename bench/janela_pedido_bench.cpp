@@ -468,7 +468,7 @@ int main(int argc, char** argv) {
             auto t0 = Clock::now();
             roderad::TfrmPedido* janela = roderad::AbrirJanelaPedido(kPedidoId);
             const double p = MsSince(t0);
-            if (!janela || janela->dbgItems->model()->rowCount() != kItens)
+            if (!janela || janela->findChild<QTableView*>("dbgItems")->model()->rowCount() != kItens)
                 throw std::runtime_error("program: the window does not show the 50 items");
             delete janela;
             bloqueio.DesbloquearPedido(kPedidoId);

@@ -277,7 +277,7 @@ TEST_F(CabecalhoPedidoProgramaTest, TheDownPaymentAndTheTotals) {
         Tecla(nullptr, Qt::Key_F7);
         DigitarETab(j->edtCodigoProduto, Barras("000022"));
         Tecla(j->edtDescrServ, Qt::Key_Return);
-        if (j->dbgItems->model()->rowCount() != 2) falha("the second service is posted (focus on " + Foco() + ")");
+        if (Grade(*j)->model()->rowCount() != 2) falha("the second service is posted (focus on " + Foco() + ")");
         const QString servicos = TextoDe(*j, "edtVrServicos");
         apptest::ProgramaTest::Capturar(*j, "DAV-totais");
 
@@ -368,8 +368,8 @@ TEST_F(CabecalhoPedidoProgramaTest, TheEntryBarAndTheBankOfTheInstalments) {
         if (j->edtDescricao->text().trimmed() != "PRODUTO 000012" || !j->edtQtde->hasFocus())
             falha("the search button fills the entry bar (focus on " + Foco() + ", description " +
                   j->edtDescricao->text().toStdString() + ")");
-        if (j->lblRodapeDescrServ->text() != QString::fromUtf8("Data ult. atlz preço: 06/05/2024 07:08:09"))
-            falha("the footer shows the last price update: " + j->lblRodapeDescrServ->text().toStdString());
+        if (Rodape(*j) != QString::fromUtf8("Data ult. atlz preço: 06/05/2024 07:08:09"))
+            falha("the footer shows the last price update: " + Rodape(*j).toStdString());
         // Alt+F3: purchase order 000777, 8 still to come from supplier 1.
         dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "", "TOTAL:       8,00");
         Tecla(j->edtQtde, Qt::Key_F3, Qt::AltModifier);

@@ -48,6 +48,9 @@
 namespace janelas_teste {
 namespace {
 
+// The order window's item grid.
+QTableView* Grade(QWidget& janela) { return janela.findChild<QTableView*>("dbgItems"); }
+
 using E = roderad::TEntradaMenu;
 
 class DialogosProgramaTest : public ProgramaJanelasTest {
@@ -618,7 +621,7 @@ TEST_F(DialogosProgramaTest, StoreStockPageUsesTheSelectedItem) {
             j->edtDesconto->setFocus();
             Clicar(j->btnLancar);
         }
-        ASSERT_EQ(j->dbgItems->model()->rowCount(), 2);
+        ASSERT_EQ(Grade(*j)->model()->rowCount(), 2);
         auto anotar = [&](const std::string& como) {
             forms::TfmeEstoqueLojas* f = j->fmeEstoqueLojas;
             if (!f) {
@@ -633,16 +636,16 @@ TEST_F(DialogosProgramaTest, StoreStockPageUsesTheSelectedItem) {
         };
         // The first row picked with the mouse, then the page's tab clicked.
         j->pgcEntrega->setCurrentIndex(0);
-        const QRect linha0 = j->dbgItems->visualRect(j->dbgItems->model()->index(0, 1));
-        QTest::mouseClick(j->dbgItems->viewport(), Qt::LeftButton, {}, linha0.center());
+        const QRect linha0 = Grade(*j)->visualRect(Grade(*j)->model()->index(0, 1));
+        QTest::mouseClick(Grade(*j)->viewport(), Qt::LeftButton, {}, linha0.center());
         QTabBar* abas = j->pgcEntrega->tabBar();
         QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(j->pgcEntrega->indexOf(j->tsEstoqueLojas)).center());
         QApplication::processEvents();
         anotar("tab clicked, first row selected");
         Capturar(principal, "TfrmPedido_EstoqueLojas");
         // The second row picked, then the tool button.
-        const QRect linha1 = j->dbgItems->visualRect(j->dbgItems->model()->index(1, 1));
-        QTest::mouseClick(j->dbgItems->viewport(), Qt::LeftButton, {}, linha1.center());
+        const QRect linha1 = Grade(*j)->visualRect(Grade(*j)->model()->index(1, 1));
+        QTest::mouseClick(Grade(*j)->viewport(), Qt::LeftButton, {}, linha1.center());
         Clicar(j->ToolBar->widgetForAction(j->actEstoqueLojas));
         anotar("tool button, second row selected");
         // Nothing being entered, the focus elsewhere: still the selected row.

@@ -124,21 +124,6 @@ protected:
         return lista.dbgResultados->hasFocus() && lista.Linhas().size() == 1 && lista.LinhaAtual() &&
                lista.LinhaAtual()->id == id;
     }
-    static std::vector<std::string> Produtos(int n) {
-        std::vector<std::string> r;
-        auto d = Db().Connect();
-        db::Transaction tx(*d, {"read_committed", "rec_version", "nowait"});
-        tx.Start();
-        db::Statement& st = db::Open(*d, tx,
-                                     "select first 8 p.acodproduto from produtos p join produtos_estoque e on "
-                                     "e.acodproduto = p.acodproduto where p.tipoproduto = '1' and e.setor_id = 1 and "
-                                     "e.nestoqatual >= 20 and coalesce(p.linativo, 'F') <> 'T' and p.nprecovenda > 1 "
-                                     "order by p.acodproduto");
-        while (st.Fetch() && static_cast<int>(r.size()) < n) r.push_back(st.Value(0).AsString());
-        st.Close();
-        tx.Commit();
-        return r;
-    }
 };
 
 // Each key and button of the DAV window, pressed in a new DAV of the
@@ -610,7 +595,7 @@ TEST_F(JanelaPedidoProgramaTest, AClerkKeysInAWholeDAV) {
             falha("the read-only window shows the stored method 06, not " +
                   leitura->cboFormasPgto->currentText().toStdString());
         if (leitura->dbeCliente->text() != QString::number(cliente)) falha("the read-only window shows the customer");
-        if (leitura->dbgItems->model()->rowCount() != 4) falha("the read-only window shows the four items");
+        if (Grade(*leitura)->model()->rowCount() != 4) falha("the read-only window shows the four items");
         // The stored subtotal discount and net value.
         if (std::abs(leitura->Editor().totais.descontoSubtotal -
                      Valor("select nvalordesc from roderad where id = :id", p).AsDouble()) > 0.001 ||
@@ -959,7 +944,7 @@ TEST_F(TeclasPedidoProgramaTest, CtrlFUnlocksThePaymentMethod) {
         Tecla(nullptr, Qt::Key_F7);
         if (!j->edtCodigoProduto->hasFocus()) falhas.push_back("F7 goes to the product box (focus on " + Foco() + ")");
         Item(*j, produto);
-        if (j->dbgItems->model()->rowCount() != 2)
+        if (Grade(*j)->model()->rowCount() != 2)
             falhas.push_back("the second item is posted (focus on " + Foco() + ", code " +
                              j->edtCodigoProduto->text().toStdString() + ")");
     });

@@ -1,9 +1,9 @@
 #pragma once
 // What the program-level tests of the order window share beyond the program
 // fixture: a run as a user that lets the order windows go without their
-// closing steps, the order window in front, a new DAV by F10, an order's id,
-// a product's bar code, a search dialog answered, a text read back from the
-// database.
+// closing steps, the order window in front and its item grid, a new DAV by
+// F10, an order's id, goods in stock and a product's bar code, a search
+// dialog answered, a text read back from the database.
 #include "db/Firebird.h"
 #include "db/Run.h"
 #include "roderad/uEditorPedido.h"
@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTableView>
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "forms/fmDlgPesquisa.h"
 #include "forms/qvButton.h"
@@ -39,11 +41,23 @@ protected:
         const rtl::Variant v = Valor(sql, std::move(valores));
         return v.IsNull() ? std::string("<null>") : v.AsString();
     }
-    // Runs the program logged on as the user; `conduzir` drives the main
-    // window. Order windows left open are let go without their closing steps.
+    // Runs the program logged on as the user, with the station's further
+    // settings (`extra`, in the section "Miscelaneas" unless it names its
+    // own); `conduzir` drives the main window. Order windows left open are
+    // let go without their closing steps.
     static void Executar(const char* codigo, const char* senha, ui::test::ScriptedDialogs& dialogos,
-                         std::function<void(TfrmMain&)> conduzir) {
-        RodarPedidos(codigo, senha, dialogos, std::move(conduzir));
+                         std::function<void(TfrmMain&)> conduzir, const std::string& extra = "") {
+        EXPECT_EQ(RodarComPedidos(dialogos, codigo, senha, "[Miscelaneas]\nImp_Ped_Finalizar=-1\n" + extra,
+                                  std::move(conduzir)),
+                  0);
+    }
+    // The order window's item grid.
+    static QTableView* Grade(QWidget& janela) { return janela.findChild<QTableView*>("dbgItems"); }
+    // A footer of the item grid: "lblRodapeDescrServ" (the last price update of
+    // the product entered, under "Descrição") or "lblRodapeQtde".
+    static QString Rodape(QWidget& janela, const char* nome = "lblRodapeDescrServ") {
+        auto* l = janela.findChild<QLabel*>(nome);
+        return l ? l->text() : QString("<no footer>");
     }
     // The order window in front in the main window's area.
     static TfrmPedido* JanelaAtiva(TfrmMain& principal) {
@@ -59,11 +73,9 @@ protected:
     }
 
     static std::int32_t Id(TfrmPedido& j) { return j.Editor().Documento().Cabecalho().ID.value_or(0); }
-    // The product's bar code, as the station keys products in.
-    static QString Barras(const std::string& produto) {
-        return QString::fromStdString(
-            Texto("select acodbarras from produtos where acodproduto = :p", {{"p", produto}}));
-    }
+    // Goods in stock, and a product's bar code as the station keys products in.
+    static std::vector<std::string> Produtos(int n) { return ProdutosEmEstoque(n); }
+    static QString Barras(const std::string& produto) { return CodigoBarras(produto); }
     // A search dialog: the field of key `campo`, the text, "Pesquisar", the first row, Ok.
     static std::function<void(QDialog&)> Pesquisa(Qt::Key campo, QString texto) {
         return [campo, texto](QDialog& dlg) {

@@ -219,19 +219,27 @@ protected:
         return Executar(std::move(opcoes));
     }
 
-    // Runs the program logged on as the user, offering no print when an order
-    // is finalised; order windows left open are let go without their closing steps.
-    static void RodarPedidos(const std::string& codigo, const std::string& senha, ui::test::ScriptedDialogs& dialogos,
-                             std::function<void(roderad::TfrmMain&)> conduzir) {
-        const int r = Rodar(
+    // Runs the program as that user with the station's extra settings;
+    // `conduzir` drives the main window, and the order windows it leaves open
+    // are let go without their closing steps. The program's exit code.
+    static int RodarComPedidos(ui::test::ScriptedDialogs& dialogos, const std::string& codigo, const std::string& senha,
+                               const std::string& configExtra, std::function<void(roderad::TfrmMain&)> conduzir) {
+        return Rodar(
             dialogos,
-            [conduzir](roderad::TfrmMain& principal) {
+            [conduzir = std::move(conduzir)](roderad::TfrmMain& principal) {
                 conduzir(principal);
                 for (QMdiSubWindow* s : principal.mdiArea->subWindowList())
                     if (auto* j = qobject_cast<roderad::TfrmPedido*>(s->widget())) j->Encerrar();
             },
-            codigo, senha, "[Miscelaneas]\nImp_Ped_Finalizar=-1\n");
-        EXPECT_EQ(r, 0);
+            codigo, senha, configExtra);
+    }
+
+    // Runs the program logged on as the user, offering no print when an order
+    // is finalised; order windows left open are let go without their closing steps.
+    static void RodarPedidos(const std::string& codigo, const std::string& senha, ui::test::ScriptedDialogs& dialogos,
+                             std::function<void(roderad::TfrmMain&)> conduzir) {
+        EXPECT_EQ(
+            RodarComPedidos(dialogos, codigo, senha, "[Miscelaneas]\nImp_Ped_Finalizar=-1\n", std::move(conduzir)), 0);
     }
 
     // Whether the program got SIGTERM or SIGHUP and is on its way out.
@@ -499,6 +507,28 @@ protected:
         rtl::Variant v = db::ReadValue(*d, tx, sql, std::move(valores));
         tx.Commit();
         return v;
+    }
+    // Up to n goods of the demo in stock in the sales sector (20 or more),
+    // active and priced, by code.
+    static std::vector<std::string> ProdutosEmEstoque(int n) {
+        std::vector<std::string> r;
+        auto d = Db().Connect();
+        db::Transaction tx(*d, {"read_committed", "rec_version", "nowait"});
+        tx.Start();
+        db::Statement& st = db::Open(*d, tx,
+                                     "select first 8 p.acodproduto from produtos p join produtos_estoque e on "
+                                     "e.acodproduto = p.acodproduto where p.tipoproduto = '1' and e.setor_id = 1 and "
+                                     "e.nestoqatual >= 20 and coalesce(p.linativo, 'F') <> 'T' and p.nprecovenda > 1 "
+                                     "order by p.acodproduto");
+        while (st.Fetch() && static_cast<int>(r.size()) < n) r.push_back(st.Value(0).AsString());
+        st.Close();
+        tx.Commit();
+        return r;
+    }
+    // The product's bar code, as the test stations key products in.
+    static QString CodigoBarras(const std::string& produto) {
+        const rtl::Variant v = Valor("select acodbarras from produtos where acodproduto = :p", {{"p", produto}});
+        return v.IsNull() ? QString() : QString::fromStdString(v.AsString()).trimmed();
     }
     // The first demo customer a clerk can key a DAV for: not blocked, active,
     // with a CPF or CNPJ and not abroad.

@@ -88,6 +88,7 @@
 #include "ui/dmImageLists.h"
 
 #include "fmPedidoAuxiliares.h"
+#include "frItensPedido.h"
 
 namespace roderad {
 
@@ -243,14 +244,7 @@ void TfrmPedido::CriarControles() {
     actImprimir = acao("actImprimir", "Imprimir (F4)", &TfrmPedido::Imprimir);
     actFinaliza = acao("actFinaliza", "Finaliza (F8)", &TfrmPedido::ExecutarFinaliza);
     actEtiqueta = acao("actEtiqueta", "Etiqueta", &TfrmPedido::ImprimirEtiqueta);
-    actCancelarItem = ToolBar->addAction("Canc. Item");
-    actCancelarItem->setObjectName("actCancelarItem");
-    connect(actCancelarItem, &QAction::triggered, this, [this] {
-        ui::CallHandler([this] {
-            editor_->CancelarItem();
-            Mostrar();
-        });
-    });
+    CriarAcoesItens();
     actSitCliente = acao("actSitCliente", "Sit. Cliente", &TfrmPedido::ExecutarSitCliente);
     actEmail = ToolBar->addAction("E-mail");
     actEmail->setObjectName("actEmail");
@@ -462,20 +456,29 @@ void TfrmPedido::CriarControles() {
     raiz->addLayout(topo);
 
     // Item grid and its footer.
-    dbgItems = new QTableView(this);
-    dbgItems->setObjectName("dbgItems");
-    modeloItens_ = new TModeloItens(*editor_, formulario_->Aparencia(ambiente_.config).casasPrecoUnitario, this);
-    dbgItems->setModel(modeloItens_);
-    dbgItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dbgItems->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbgItems->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
-    dbgItems->verticalHeader()->hide();
+    {
+        TConfigGradeItens grade;
+        grade.tipoDocumento = formulario_->Tipo();
+        grade.ipiVisivel =
+            !formulario_->Aparencia(ambiente_.config).ipiSempreOculto && editor_->Parametros().equiparadaIndustria;
+        grade.personalizacao = ambiente_.config.codCliente;
+        fmeItens_ = new TfmeItensPedido(*editor_, grade, this);
+    }
+    // A change to an item also asks the quote's refusal of an approved quote.
+    fmeItens_->antesDeAlterar = [this] {
+        formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->estado.FFechando);
+    };
+    connect(fmeItens_, &TfmeItensPedido::alterado, this, [this] { Mostrar(); });
+    // Leaving an empty grid lets "Mesclar" be chosen.
+    connect(fmeItens_, &TfmeItensPedido::saiu, this, [this] {
+        if (!editor_->Documento().TemItens()) actMesclar->setEnabled(true);
+    });
     // The product's photos sit beside the item grid, so the entry bar keeps its width.
     auto* linhaItens = new QHBoxLayout;
-    linhaItens->addWidget(dbgItems, 1);
+    linhaItens->addWidget(fmeItens_, 1);
     linhaItens->addWidget(fmeThumbnails, 0, Qt::AlignTop);
     raiz->addLayout(linhaItens, 3);
-    mnuItens = new QMenu(dbgItems);
+    mnuItens = new QMenu(fmeItens_);
     mnuItens->setObjectName("mnuItens");
     auto item = [this](const char* nome, const char* texto, void (TfrmPedido::*f)()) {
         QAction* a = mnuItens->addAction(QString::fromUtf8(texto));
@@ -492,10 +495,9 @@ void TfrmPedido::CriarControles() {
     actExportar = item("actExportar", "Exportar", &TfrmPedido::ExecutarExportar);
     if (const auto& icones = IconesPedido(); !icones.empty())
         actExportar->setIcon(icones[ui::TImageLists::ipdExportar]);
-    dbgItems->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(dbgItems, &QWidget::customContextMenuRequested, this, [this](const QPoint& ponto) {
+    connect(fmeItens_, &TfmeItensPedido::menuSolicitado, this, [this](const QPoint& ponto) {
         AtualizarAcoes();
-        mnuItens->popup(dbgItems->viewport()->mapToGlobal(ponto));
+        mnuItens->popup(ponto);
     });
     // The quote's commercial conditions: a panel opened over the grid (quotes only).
     const bool orcamento = formulario_->Aparencia(ambiente_.config).camposOrcamento;
@@ -524,20 +526,12 @@ void TfrmPedido::CriarControles() {
     auto* rodape = new QHBoxLayout;
     lblQtdeItens = new QLabel(this);
     lblQtdeItens->setObjectName("lblQtdeItens");
-    lblRodapeQtde = new QLabel(this);
-    lblRodapeQtde->setObjectName("lblRodapeQtde");
     lblRodapeTotal = new QLabel(this);
     lblRodapeTotal->setObjectName("lblRodapeTotal");
     lblRodapeTotal->setMinimumWidth(90);
     lblRodapeTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblRodapeDescrServ = new QLabel(this);
-    lblRodapeDescrServ->setObjectName("lblRodapeDescrServ");
     rodape->addWidget(lblQtdeItens);
-    rodape->addSpacing(20);
-    rodape->addWidget(lblRodapeDescrServ);
     rodape->addStretch();
-    rodape->addWidget(new QLabel("Qtde:", this));
-    rodape->addWidget(lblRodapeQtde);
     rodape->addWidget(new QLabel("Total:", this));
     rodape->addWidget(lblRodapeTotal);
     raiz->addLayout(rodape);
@@ -575,9 +569,12 @@ void TfrmPedido::CriarControles() {
     pgcEntrega->addTab(entrega, "Entrega (Ctrl+E)");
     auto* transp = new QWidget(pgcEntrega);
     auto* transpLayout = new QVBoxLayout(transp);
+    // The carrier's label names the key that reaches it (the quote's Ctrl+E).
+    auto* lblTransportadora = new QLabel(Q(formulario_->Aparencia(ambiente_.config).rotuloTransportadora), transp);
+    lblTransportadora->setObjectName("lblTransportadora");
+    transpLayout->addWidget(lblTransportadora);
     if (orcamento) {
-        // F8 saves the quote: the conditions open by this button only.
-        btnCondComerc = new QPushButton(QString::fromUtf8("Condições de Comercialização"), transp);
+        btnCondComerc = new QPushButton(QString::fromUtf8("Condições de Comercialização (F8)"), transp);
         btnCondComerc->setObjectName("btnCondComerc");
         connect(btnCondComerc, &QPushButton::clicked, this, [this] { MostrarCondicoes(true); });
         transpLayout->addWidget(btnCondComerc, 0, Qt::AlignLeft);
@@ -747,10 +744,13 @@ void TfrmPedido::SincronizarRotulos() {
 void TfrmPedido::AplicarAparencia() {
     const TAparenciaFormulario a = formulario_->Aparencia(ambiente_.config);
     setWindowTitle(Q(a.titulo));
-    if (a.cor >= 0) {
+    // Under personalization 17 a warranty order is painted money green.
+    constexpr int kVerdeDinheiro = 0xC0DCC0;
+    const int cor = ambiente_.config.codCliente == 17 && editor_->estado.FGarantia ? kVerdeDinheiro : a.cor;
+    if (cor >= 0) {
         setAutoFillBackground(true);
         QPalette p = palette();
-        p.setColor(QPalette::Window, QColor(Cor(a.cor)));
+        p.setColor(QPalette::Window, QColor(Cor(cor)));
         setPalette(p);
         for (int i = 0; i < pgcEntrega->count(); ++i) pgcEntrega->widget(i)->setPalette(p);
     }
@@ -770,6 +770,7 @@ void TfrmPedido::AplicarAparencia() {
     DefinirVisivel(grpLimite, a.limiteVisivel);
     actEtiqueta->setVisible(a.etiquetaVisivel);
     actAprovar->setVisible(a.aprovarVisivel);
+    actSepMerc->setVisible(a.separacaoVisivel);
     const bool ipi = !a.ipiSempreOculto && editor_->Parametros().equiparadaIndustria;
     DefinirVisivel(edtPercIPI, ipi);
     fmeTotais_->OcultarIPI(!ipi);

@@ -32,6 +32,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +76,7 @@ struct TProductImageData;
 namespace roderad {
 
 class TEditorPedido;
+class TfmeItensPedido;
 class TRegrasCliente;
 class TRegrasFormaPgto;
 class TCreditoPedido;
@@ -123,6 +125,10 @@ public:
         std::string erro;                // why not, when it does not
     };
     TEncerramento Encerrar();
+    // Runs once as the window closes, before the order's lock is released:
+    // the opening's release of the WMS lock, while the main window still
+    // shows its progress.
+    std::function<void()> aoFecharPedido;
     void ExecutarCalculadora();  // "Calc. (Alt+C)"
     bool SolicitarSenhaVendedor();
     void TimerProtecaoSenha();  // tmrProtecaoSenhaVendedorTimer
@@ -153,9 +159,18 @@ public:
     void ExecutarCarregarOrcamento();  // "Carregar itens de um orçamento"
     void ExecutarCopiarParaTodos();    // "Copiar para todos" (the grid's current column)
     void ExecutarParticipantes();      // "Listagem de Roderad Participantes"
-    void AdicionarEndereco();          // "+" of the delivery page
-    void ExecutarSitCliente();         // "Sit. Cliente": the customer's financial situation
-    void ExecutarMudaVendedor();       // Alt+V: the salesperson unlocked by the supervisor
+    // The item and picking-list actions of the tool bar (fmPedidoSeparacao.cpp).
+    void ExecutarCancelarItem();                // "Cancelar Item" (Ctrl+I; the click of "Canc. Item")
+    void ExecutarCancelarItemSemConferencia();  // "Cancelar Item Sem Conferência"
+    void ExecutarVerificarConferencias();       // "Verificar Conferências de Entrada"
+    void ExecutarSepararMercadorias();          // "Sep. Merc."
+    // "Romaneio Completo (Todos os itens)" or "Romaneio Parcial (Somente itens
+    // adicionados)": an error is shown, not raised.
+    void ImprimirRomaneio(bool completo);
+    void ExecutarProcessarConferencias();  // "Process. Conf."
+    void AdicionarEndereco();              // "+" of the delivery page
+    void ExecutarSitCliente();             // "Sit. Cliente": the customer's financial situation
+    void ExecutarMudaVendedor();           // Alt+V: the salesperson unlocked by the supervisor
     // The product's thumbnails (photo-server product id; blank: none).
     void CarregarMiniaturas(const std::string& productId);
     // The photo viewer at the photo given, for the grid's item or the product entered.
@@ -181,6 +196,11 @@ public:
             *actCancelar = nullptr, *actFecha = nullptr, *actCalculadora = nullptr, *actEtiqueta = nullptr,
             *actCancelarItem = nullptr, *actAprovar = nullptr, *actSitCliente = nullptr, *actEmail = nullptr,
             *actEstoqueLojas = nullptr, *actFotos = nullptr, *actInfoPedido = nullptr, *actMesclar = nullptr;
+    // "Salvar (F2)" (no action of its own), the entries of "Canc. Item" and of
+    // "Sep. Merc.", and "Process. Conf.".
+    QAction *actSalvar = nullptr, *actCancelarItemMenu = nullptr, *actCancelarItemSemConferencia = nullptr,
+            *actVerificarConferencias = nullptr, *actSepMerc = nullptr, *actRomaneioCompleto = nullptr,
+            *actRomaneioParcial = nullptr, *actProcessConf = nullptr;
     QMenu* mnuItens = nullptr;
     QAction *actCarregarOrcamento = nullptr, *actCopiarParaTodos = nullptr, *actParticipantes = nullptr,
             *actExportar = nullptr;
@@ -219,9 +239,6 @@ public:
     QAction* mnuClearCache = nullptr;  // "Limpar cache" (the thumbnails' menu)
     QLineEdit *edtEstoqueTotal = nullptr, *edtEstoqueTotalReserv = nullptr, *edtEstoqueDispVendas = nullptr,
               *edtEstoqueDispVendasReserv = nullptr;
-    QTableView* dbgItems = nullptr;
-    QLabel* lblRodapeDescrServ = nullptr;  // "Data ult. atlz preço:" of the product entered
-    QLabel* lblRodapeQtde = nullptr;
     QLabel* lblRodapeTotal = nullptr;
     QLabel* lblQtdeItens = nullptr;
     QTabWidget* pgcEntrega = nullptr;
@@ -256,6 +273,8 @@ protected:
 
 private:
     void CriarControles();
+    void CriarAcoesItens();
+    void AtualizarAcoesItens();
     void CriarPainelParcelas(QWidget* pai);
     void CriarObservacao();
     void LimitarCaixas();
@@ -366,7 +385,7 @@ private:
     bool fechamentoAprovado_ = false;
     bool perguntouFechamento_ = false;  // "Fechar" asked already: the closing steps follow
     bool mostrando_ = false;
-    QAbstractTableModel* modeloItens_ = nullptr;
+    TfmeItensPedido* fmeItens_ = nullptr;  // the item grid
     QAbstractTableModel* modeloParcelas_ = nullptr;
     QBoxLayout* layoutBaixo_ = nullptr;
     std::string tituloBase_;

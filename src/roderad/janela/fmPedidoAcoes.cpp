@@ -84,7 +84,10 @@
 #include "ui/SelectOnEntry.h"
 #include "ui/dmImageLists.h"
 
+#include "fmDlgRoderadParticipantes.h"
 #include "fmPedidoAuxiliares.h"
+#include "frItensPedido.h"
+#include "ui/StatusWindow.h"
 
 namespace roderad {
 
@@ -99,18 +102,17 @@ void TfrmPedido::AtualizarAcoes() {
     actMesclar->setEnabled(alterar && MesclagemHabilitada(*editor_));
     actFotos->setEnabled(doc.TemItens() || editor_->entrada.produto.has_value());
     actCarregarOrcamento->setEnabled(alterar && !doc.TemItens());
-    const int coluna = dbgItems->currentIndex().isValid() ? dbgItems->currentIndex().column() : -1;
-    actCopiarParaTodos->setEnabled(alterar && doc.TemItens() && coluna == 2);
+    // "Copiar para todos" shows on the customer's purchase-order column only.
+    actCopiarParaTodos->setVisible(rtl::LowerCase(fmeItens_->CampoAtual()) == "num_ped_cpr");
+    actCopiarParaTodos->setEnabled(alterar && doc.TemItens());
     actExportar->setEnabled(doc.TemItens());
+    AtualizarAcoesItens();
 }
 
 std::string TfrmPedido::ProdutoParaConsulta(bool& daGrade, bool linhaSemEntrada) {
-    daGrade = dbgItems->hasFocus() || (linhaSemEntrada && !editor_->entrada.produto && modeloItens_->rowCount() > 0);
+    daGrade = fmeItens_->TemFoco() || (linhaSemEntrada && !editor_->entrada.produto && fmeItens_->QtdeLinhas() > 0);
     if (!daGrade) return editor_->entrada.produto ? editor_->entrada.produto->codigo : std::string();
-    auto* modelo = static_cast<TModeloItens*>(modeloItens_);
-    if (modelo->rowCount() == 0) return {};
-    const int linha = dbgItems->currentIndex().isValid() ? dbgItems->currentIndex().row() : 0;
-    const auto* item = editor_->Documento().LocalizarItem(modelo->ItemDaLinha(linha));
+    const auto* item = editor_->Documento().LocalizarItem(fmeItens_->ItemAtual());
     return item ? item->atual.PRODUTO_ID : std::string();
 }
 
@@ -284,12 +286,23 @@ void TfrmPedido::ExecutarCarregarOrcamento() {
 }
 
 void TfrmPedido::ExecutarCopiarParaTodos() {
-    const QModelIndex atual = dbgItems->currentIndex();
-    // The description column carries the free description of services.
-    if (!atual.isValid() || atual.column() != 2) return;
-    const std::int32_t item = static_cast<TModeloItens*>(modeloItens_)->ItemDaLinha(atual.row());
-    if (item == 0) return;
-    CopiarValorParaTodos(*editor_, item, "DESCR_SERVICO");
+    const std::string campo = fmeItens_->CampoAtual();
+    const std::int32_t item = fmeItens_->ItemAtual();
+    if (rtl::LowerCase(campo) != "num_ped_cpr" || item == 0 || !PodeAlterar() || editor_->Documento().SomenteLeitura())
+        return;
+    ui::IStatusWindow* progresso = ui::ExibirStatus("Processando...");
+    struct TFechar {
+        ui::IStatusWindow* janela;
+        ~TFechar() { ui::FecharStatus(janela); }
+    } fechar{progresso};
+    try {
+        CopiarValorParaTodos(*editor_, item, campo, [progresso](const std::string& texto) {
+            if (progresso) progresso->SetMensagem(texto);
+        });
+    } catch (...) {
+        Mostrar();
+        throw;
+    }
     Mostrar();
 }
 
@@ -307,52 +320,34 @@ void TfrmPedido::ExecutarParticipantes() {
                            "Roderad Unificados", ui::MsgIcon::Information, ui::mbOk);
         return;
     }
-    std::string texto = "Listagem de pedidos:";
-    for (const TPedidoUnificado* u : unificados)
-        texto += "\n" + rtl::Format("%.10d", u->NUMERO) + "   " +
-                 (u->DATAEMISSAO ? rtl::FormatDateTime("dd/mm/yyyy", *u->DATAEMISSAO) : std::string("          ")) +
-                 "   " + rtl::FormatFloat("##,##0.00", u->VALORPEDIDO);
-    ui::ShowMessageBox(texto, "Roderad Unificados", ui::MsgIcon::Information, ui::mbOk);
+    std::vector<TPedidoUnificado> lista;
+    for (const TPedidoUnificado* u : unificados) lista.push_back(*u);
+    TfrmDlgRoderadParticipantes::Executar(lista);
 }
 
 void TfrmPedido::ExecutarExportar() {
-    // The grid's rows in a table of their own, read by the grid export.
+    // The grid's columns as it shows them, in a table of their own read by the grid export.
+    const TfmeItensPedido::TConteudo conteudo = fmeItens_->Conteudo();
     db::TClientDataSet dados("Items");
-    dados.AddField("ITEM_ID", db::ftInteger);
-    dados.AddField("PRODUTO_ID", db::ftString, 14);
-    dados.AddField("DESCRICAO", db::ftString, 120);
-    dados.AddField("QTDE", db::ftFloat);
-    dados.AddField("AUNIDADE", db::ftString, 3);
-    dados.AddField("VALORUNIT", db::ftFloat);
-    dados.AddField("DESCONTO", db::ftFloat);
-    dados.AddField("TOTAL", db::ftFloat);
+    std::vector<ui::TDBGridColumn> colunas;
+    for (std::size_t k = 0; k < conteudo.titulos.size(); ++k) {
+        const std::string campo = "C" + std::to_string(k);
+        // As wide as its title or its longest text, in characters.
+        int largura = QString::fromStdString(conteudo.titulos[k]).size();
+        for (const std::vector<std::string>& linha : conteudo.linhas)
+            largura = std::max(largura, static_cast<int>(QString::fromStdString(linha[k]).size()));
+        dados.AddField(campo, db::ftString, std::max(largura, 1));
+        colunas.push_back({campo, conteudo.titulos[k], largura, true, ui::TColumnAlignment::Default, ""});
+    }
     dados.CreateDataSet();
-    dados.FieldByName("QTDE").SetDisplayFormat("#,##0.000");
-    dados.FieldByName("VALORUNIT").SetDisplayFormat("#,##0.00");
-    dados.FieldByName("DESCONTO").SetDisplayFormat("#,##0.000");
-    dados.FieldByName("TOTAL").SetDisplayFormat("#,##0.00");
-    for (const TItemPedidoLinha* i : editor_->ItensOrdenados()) {
+    for (const std::vector<std::string>& linha : conteudo.linhas) {
         dados.Append();
-        dados.FieldByName("ITEM_ID").SetAsInteger(i->ITEM_ID);
-        dados.FieldByName("PRODUTO_ID").SetAsString(i->PRODUTO_ID);
-        dados.FieldByName("DESCRICAO").SetAsString(i->DESCR_SERVICO.empty() ? i->ADESCRICAO : i->DESCR_SERVICO);
-        dados.FieldByName("QTDE").SetAsFloat(i->QTDE);
-        dados.FieldByName("AUNIDADE").SetAsString(i->AUNIDADE);
-        dados.FieldByName("VALORUNIT").SetAsFloat(i->VALORUNIT);
-        dados.FieldByName("DESCONTO").SetAsFloat(i->DESCONTO);
-        dados.FieldByName("TOTAL").SetAsFloat(editor_->GetValorLiquidoItem(*i));
+        for (std::size_t k = 0; k < linha.size(); ++k) dados.FieldByName("C" + std::to_string(k)).SetAsString(linha[k]);
         dados.Post();
     }
     dados.First();
     ui::TDBGridModel grade;
-    grade.SetColumns({{"ITEM_ID", "Item", 0, true, ui::TColumnAlignment::Default, ""},
-                      {"PRODUTO_ID", "Código", 0, true, ui::TColumnAlignment::Default, ""},
-                      {"DESCRICAO", "Descrição", 0, true, ui::TColumnAlignment::Default, ""},
-                      {"QTDE", "Qtde", 0, true, ui::TColumnAlignment::Default, ""},
-                      {"AUNIDADE", "UN", 0, true, ui::TColumnAlignment::Default, ""},
-                      {"VALORUNIT", "Vr Unit", 0, true, ui::TColumnAlignment::Default, ""},
-                      {"DESCONTO", "Desc%", 0, true, ui::TColumnAlignment::Default, ""},
-                      {"TOTAL", "Total", 0, true, ui::TColumnAlignment::Default, ""}});
+    grade.SetColumns(colunas);
     grade.SetDataSet(&dados);
     forms::TmxDCDBGridExport exportador;
     exportador.SetDBGrid(&grade);

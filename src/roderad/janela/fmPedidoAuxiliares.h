@@ -1,7 +1,7 @@
 #pragma once
 // What the parts of the order window (fmPedido*.cpp) share: the input monitor
 // behind the salesperson-password timeout, small helpers for the controls,
-// the grid models of items and instalments, the note page and the tool-bar
+// the grid model of the instalments, the note page and the tool-bar
 // pictures. Internal to the window and its panels: no other unit includes this.
 #include <QAbstractTableModel>
 #include <QCoreApplication>
@@ -172,74 +172,6 @@ inline QString Cor(int bbggrr) {
         .arg((bbggrr >> 8) & 0xFF, 2, 16, QChar('0'))
         .arg((bbggrr >> 16) & 0xFF, 2, 16, QChar('0'));
 }
-
-// The item grid's rows: the editor's items as the grid orders them, read when painted.
-class TModeloItens final : public QAbstractTableModel {
-public:
-    TModeloItens(TEditorPedido& editor, int casasPreco, QObject* dono)
-        : QAbstractTableModel(dono), editor_(editor), casasPreco_(casasPreco) {}
-
-    void Recarregar() {
-        beginResetModel();
-        linhas_.clear();
-        for (const TItemPedidoLinha* i : editor_.ItensOrdenados()) linhas_.push_back(i->ITEM_ID);
-        endResetModel();
-    }
-    int rowCount(const QModelIndex& pai = {}) const override {
-        return pai.isValid() ? 0 : static_cast<int>(linhas_.size());
-    }
-    // The item number shown in a row (0: no such row).
-    std::int32_t ItemDaLinha(int linha) const {
-        return linha >= 0 && linha < static_cast<int>(linhas_.size()) ? linhas_[static_cast<std::size_t>(linha)] : 0;
-    }
-    int columnCount(const QModelIndex& pai = {}) const override { return pai.isValid() ? 0 : 8; }
-    QVariant headerData(int secao, Qt::Orientation o, int papel) const override {
-        static const char* const titulos[] = {"Item", "Código", "Descrição", "Qtde", "UN", "Vr Unit", "Desc%", "Total"};
-        if (o == Qt::Horizontal && papel == Qt::DisplayRole && secao >= 0 && secao < 8)
-            return QString::fromUtf8(titulos[secao]);
-        return {};
-    }
-    QVariant data(const QModelIndex& indice, int papel) const override {
-        if (!indice.isValid() || indice.row() >= static_cast<int>(linhas_.size())) return {};
-        // Rows are found by item number, so a change not yet shown never reads a stale row.
-        const auto* linha = editor_.Documento().LocalizarItem(linhas_[static_cast<std::size_t>(indice.row())]);
-        if (!linha) return {};
-        const TItemPedidoLinha& i = linha->atual;
-        const int c = indice.column();
-        if (papel == Qt::TextAlignmentRole)
-            return c >= 3 && c != 4 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
-        if (papel == Qt::BackgroundRole) {
-            const int cor = TEditorPedido::CorDaLinha(i);
-            return cor >= 0 ? QVariant(QColor(Cor(cor))) : QVariant();
-        }
-        if (papel != Qt::DisplayRole) return {};
-        switch (c) {
-            case 0:
-                return QString::number(i.ITEM_ID);
-            case 1:
-                return Q(i.PRODUTO_ID);
-            case 2:
-                return Q(i.DESCR_SERVICO.empty() ? i.ADESCRICAO : i.DESCR_SERVICO);
-            case 3:
-                return Valor(i.QTDE, 3);
-            case 4:
-                return Q(i.AUNIDADE);
-            case 5:
-                return Valor(i.VALORUNIT, casasPreco_);
-            case 6:
-                return Valor(i.DESCONTO, 3);
-            case 7:
-                return Valor(editor_.GetValorLiquidoItem(i));
-            default:
-                return {};
-        }
-    }
-
-private:
-    TEditorPedido& editor_;
-    int casasPreco_;
-    std::vector<std::int32_t> linhas_;
-};
 
 // The instalment grid: due date, value and days of each row not deleted, in
 // stored order. The value is edited in place.

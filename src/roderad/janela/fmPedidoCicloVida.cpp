@@ -45,6 +45,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "brevanto/uExceptionsApp.h"
 #include "brevanto/uLocalConfig.h"
@@ -66,6 +67,7 @@
 #include "roderad/uCarregarItensOrcamento.h"
 #include "roderad/uEditorPedido.h"
 #include "roderad/uEntregaPedido.h"
+#include "roderad/uFinalizacaoPedido.h"
 #include "roderad/uFormaPgtoPedido.h"
 #include "roderad/uItensEmLotePedido.h"
 #include "roderad/uMesclagemJanelaPedido.h"
@@ -277,19 +279,9 @@ void TfrmPedido::SairAcrescimo() {
 bool TfrmPedido::TemItensSemRomaneio() {
     const auto id = editor_->Documento().Cabecalho().ID;
     if (!id || !ambiente_.conexao) return editor_->Documento().TemItens();
-    db::Statement& st = db::Open(ambiente_.conexao->Database(), ambiente_.conexao->Transaction(),
-                                 "select i.datainclusao, p.dh_ult_imp_rom from pedidos p inner join itemspedido i on "
-                                 "(p.id = i.pedido_id) where id = :id",
-                                 {{"id", *id}});
-    bool r = false;
-    while (!r && st.Fetch()) {
-        const rtl::Variant inclusao = st.Value(0), impressao = st.Value(1);
-        const double ti = inclusao.IsNull() ? -1e9 : inclusao.AsDateTime();
-        const double tr = impressao.IsNull() ? -1e9 : impressao.AsDateTime();
-        if (!(tr >= ti) || impressao.IsNull()) r = true;
-    }
-    st.Close();
-    return r;
+    TAmbienteFinalizacao a;
+    a.conexao = ambiente_.conexao;
+    return TFinalizacaoPedido(*editor_, std::move(a)).TemItensSemRomaneio();
 }
 
 void TfrmPedido::Finalizar() {
@@ -298,15 +290,7 @@ void TfrmPedido::Finalizar() {
     ambiente_.finalizar(*editor_, *formulario_);
     TAcoesFinalizacao acoes;
     acoes.imprimir = [this] { Imprimir(); };
-    acoes.imprimirRomaneio = [this](bool completo) {
-        try {
-            if (ambiente_.imprimirRomaneio && editor_->Documento().Cabecalho().ID)
-                ambiente_.imprimirRomaneio(*editor_->Documento().Cabecalho().ID, completo);
-        } catch (const rtl::EAbort&) {
-        } catch (const std::exception& e) {
-            ui::ShowExceptionBox(e);
-        }
-    };
+    acoes.imprimirRomaneio = [this](bool completo) { ImprimirRomaneio(completo); };
     acoes.enviarRendiva = [this](std::int32_t& transacao) {
         return ambiente_.enviarRendiva && editor_->Documento().Cabecalho().ID &&
                ambiente_.enviarRendiva(*editor_->Documento().Cabecalho().ID, transacao);
@@ -357,6 +341,7 @@ bool TfrmPedido::PodeFechar() {
 }
 
 void TfrmPedido::AoFechar() {
+    if (const std::function<void()> f = std::exchange(aoFecharPedido, {})) f();
     const auto id = editor_->Documento().Cabecalho().ID;
     if (!ambiente_.conexao || !id) return;
     TBloqueioPedido(ambiente_.conexao->Database(), ambiente_.conexao->Transaction()).DesbloquearPedido(*id);

@@ -86,6 +86,7 @@
 
 #include "fmPedidoAuxiliares.h"
 #include "frClientePedido.h"
+#include "frItensPedido.h"
 #include "frTotaisPedido.h"
 
 namespace roderad {
@@ -219,6 +220,7 @@ void TfrmPedido::Lancar() {
         for (auto& l : editor_->Documento().LinhasItens())
             if (!l.Excluida() && l.atual.ITEM_ID > antes && (prazo != 0 || !subst.empty())) {
                 l.atual.PRAZO_ENTREGA = prazo;
+                l.atual.DESC_PRAZO_ENTREGA = TEditorPedido::DescricaoPrazoEntrega(prazo);
                 l.atual.COD_SUBSTITUIDO = subst;
                 l.MarcarAlterada();
                 editor_->Salvar();
@@ -349,7 +351,7 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
             ui::CallHandler([this] { EnterLancar(); });
             return true;
         }
-        if (!ambiente_.tabEnter || dbgItems->hasFocus() || btnLancar->isDefault()) return false;
+        if (!ambiente_.tabEnter || fmeItens_->TemFoco() || btnLancar->isDefault()) return false;
         // "0" in the product code: on to the instalments' days (or count), when the panel shows.
         if (foco == edtCodigoProduto && edtCodigoProduto->text().trimmed() == "0" && pnlCheques) {
             QWidget* parcelas = nullptr;
@@ -415,7 +417,15 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
     if (k != Qt::Key_F3 && k != Qt::Key_F4 && k != Qt::Key_F6 && k != Qt::Key_F7 && k != Qt::Key_F8 &&
         k != Qt::Key_F10 && k != Qt::Key_F11 && k != Qt::Key_F12)
         return false;
-    if (!PodeAlterar()) return true;  // every function key is ignored
+    // The quote's own F8, after the window's: the commercial conditions, when
+    // their button can take the focus (the carrier page shows).
+    auto condicoes = [this] {
+        if (btnCondComerc && btnCondComerc->isVisible() && btnCondComerc->isEnabled()) MostrarCondicoes(true);
+    };
+    if (!PodeAlterar()) {  // every function key is ignored
+        if (k == Qt::Key_F8) condicoes();
+        return true;
+    }
     const bool pers3 = ambiente_.config.codCliente == 3;
     switch (k) {
         case Qt::Key_F3:
@@ -433,6 +443,7 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
             break;
         case Qt::Key_F8:
             if (!pers3) ExecutarFinaliza();
+            condicoes();
             break;
         case Qt::Key_F10:
             ExecutarNovo();

@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -84,6 +85,7 @@
 #include "ui/dmImageLists.h"
 
 #include "fmPedidoAuxiliares.h"
+#include "frItensPedido.h"
 #include "frTotaisPedido.h"
 
 namespace roderad {
@@ -173,8 +175,8 @@ void TfrmPedido::MostrarEntrada() {
     btnLancar->setEnabled(e.lancarHabilitado || e.produto.has_value());
     if (!e.miniaturas) fmeThumbnails->Limpar();
     pnlObservacao->setText(Q(e.painel[1]));
-    lblRodapeDescrServ->setText(Q(e.rodapeDescrServ));
     pnlTabelaPreco->setText(Q(e.painel[2]));
+    fmeItens_->MostrarRodape();  // the product's last price update
     // A number box being entered keeps its value selected.
     for (QLineEdit* n : {edtQtde, edtValorUnit, edtDesconto, edtPrazoEntrega}) ui::SelectAgainIfEntered(n);
 }
@@ -197,14 +199,14 @@ void TfrmPedido::MostrarLimites() {
     cor(lblLimiteDisponivel, l.disponivelNegativo);
 }
 
-void TfrmPedido::MostrarItens() { static_cast<TModeloItens*>(modeloItens_)->Recarregar(); }
+void TfrmPedido::MostrarItens() { fmeItens_->Mostrar(); }
 
 void TfrmPedido::MostrarTotais() {
     const TPainelTotais& t = editor_->totais;
     fmeTotais_->Mostrar(t);
     fmeTotais_->MostrarValorEntrada(editor_->Documento().Cabecalho().NVALOR_ENT);
     lblQtdeItens->setText(QString("Itens: %1").arg(t.qtdeItens));
-    lblRodapeQtde->setText(Q(t.rodapeQtde));
+    fmeItens_->MostrarRodape();
     lblRodapeTotal->setText(Valor(t.valorLiquido));
 }
 
@@ -230,10 +232,13 @@ void TfrmPedido::IconesDaBarra() {
     const std::pair<QAction*, int> figuras[] = {
         {actNew, ui::TImageLists::ipdNovo},
         {actAbrir, ui::TImageLists::ipdAbrir},
+        {actSalvar, ui::TImageLists::ipdSalvar},
         {actImprimir, ui::TImageLists::ipdImprimir},
         {actFinaliza, ui::TImageLists::ipdFinaliza},
         {actEtiqueta, ui::TImageLists::ipdEtiqueta},
         {actCancelarItem, ui::TImageLists::ipdCancelarItem},
+        {actSepMerc, ui::TImageLists::ipdSeparacao},
+        {actProcessConf, ui::TImageLists::ipdProcessarConferencia},
         {actSitCliente, ui::TImageLists::ipdSitCliente},
         {actEmail, ui::TImageLists::ipdEmail},
         {actAprovar, ui::TImageLists::ipdAprovar},
@@ -253,6 +258,8 @@ void TfrmPedido::IconesDaBarra() {
     // The window's own icon: the order picture, not the toolkit's.
     setWindowIcon(icones[static_cast<std::size_t>(ui::TImageLists::ipdNovo)]);
     ToolBar->setIconSize(QSize(16, 16));
+    // Every button fits a 1366-pixel screen, "Fechar" included.
+    ToolBar->layout()->setSpacing(0);
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
 }
 

@@ -62,6 +62,12 @@ struct TAmbienteJanelaPedido {
     // the content labels; sending a quote to the delivery platform.
     std::function<void(TEditorPedido& editor, const std::string& tipo)> imprimir;
     std::function<void(std::int32_t pedidoId, bool completo)> imprimirRomaneio;
+    // "Sep. Merc." (TFinalizacaoPedido::SepararMercadorias: an order in
+    // progress is finalised first, after asking) and its two picking-list
+    // entries (TFinalizacaoPedido::ImprimirRomaneio, which shows its errors).
+    // The second left empty: imprimirRomaneio with the errors shown.
+    std::function<void(TEditorPedido& editor, const TFormularioPedido& formulario)> separarMercadorias;
+    std::function<void(TEditorPedido& editor, bool completo)> imprimirRomaneioPedido;
     std::function<void(int tipoEtiqueta, std::int32_t numero)> imprimirEtiqueta;
     std::function<bool(std::int32_t pedidoId, std::int32_t& transacao)> enviarRendiva;
     // The customer step: a customer by code, the quick registration, the searches.

@@ -20,15 +20,19 @@ void PreencherDialogosPedido(TDialogosPedido& dialogos, bool somenteVazios) {
         dialogos.obterNumero = [](const std::string& caption, const std::string& prompt, double& valor, int casas) {
             return forms::ObterNumero(caption, prompt, valor, casas);
         };
-    if (!somenteVazios || !dialogos.pesquisarProduto)
-        dialogos.pesquisarProduto = []() -> std::optional<std::string> {
+    // The product search of the entry bar (the "ident") and of the item grid (the "codigo").
+    auto pesquisa = [](const char* chave) {
+        return [chave]() -> std::optional<std::string> {
             std::shared_ptr<core::IBundle> resultado;
             if (!forms::TfrmDlgPesquisaProduto::Pesquisar(resultado, 0x02 + 0x08 + 0x20) || !resultado)
                 return std::nullopt;
-            const std::string ident = resultado->GetStringDef("ident", "");
-            if (ident.empty()) return std::nullopt;
-            return ident;
+            const std::string valor = resultado->GetStringDef(chave, "");
+            if (valor.empty()) return std::nullopt;
+            return valor;
         };
+    };
+    if (!somenteVazios || !dialogos.pesquisarProduto) dialogos.pesquisarProduto = pesquisa("ident");
+    if (!somenteVazios || !dialogos.pesquisarCodigoProduto) dialogos.pesquisarCodigoProduto = pesquisa("codigo");
 }
 
 }  // namespace roderad

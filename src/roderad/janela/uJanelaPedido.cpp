@@ -445,9 +445,11 @@ TfrmPedido* AbrirJanelaPedido(std::int32_t id, bool somenteLeitura) {
     // The window takes the payment-method list read by the opening.
     auto* janela = new TfrmPedido(a, std::move(aberto.editor), aberto.titulo, nullptr, &aberto.formasPgto,
                                   aberto.indiceFormaPgto, aberto.painelParcelas);  // deletes itself on close
+    // Closing the window releases the WMS lock the opening took.
     if (conferencia)
-        QObject::connect(janela, &QObject::destroyed,
-                         [conferencia, id, usaConferenciaWms] { conferencia->AoFecharPedido(id, usaConferenciaWms); });
+        janela->aoFecharPedido = [conferencia, id, usaConferenciaWms] {
+            conferencia->AoFecharPedido(id, usaConferenciaWms);
+        };
     return Exibir(a, janela);
 }
 

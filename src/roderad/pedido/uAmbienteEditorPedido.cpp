@@ -46,8 +46,9 @@ TParametrosPedido LerParametrosPedido() {
         p.referenciaOuCodigo = c.ReferenciaOuCodigo();
         p.qtdeDigCodProduto = c.QtdeDigCodProduto();
     }
-    // The current company treated as an industry shows and counts IPI.
-    if (brevanto::Empresas) p.equiparadaIndustria = brevanto::Empresas->GetEquiparada_Industria();
+    // The current company counts as an industry: the IPI boxes and columns show.
+    if (brevanto::Empresas && brevanto::Empresas->DataSet().Active() && !brevanto::Empresas->DataSet().IsEmpty())
+        p.equiparadaIndustria = brevanto::Empresas->GetEquiparada_Industria();
     if (const auto& app = brevanto::ConfiguracaoAplicacao())
         p.permitirCancelarItemSemMotivo =
             app->GetBooleanDef("roderad.permitir_cancelar_item_sem_informar_motivo", false);

@@ -4,6 +4,7 @@
 
 #include "brevanto/dmConnection.h"
 #include "brevanto/uWmsServicosIntf.h"
+#include "db/Firebird.h"
 #include "db/Run.h"
 #include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
@@ -97,6 +98,24 @@ bool TConferenciaWmsPedido::EnviadoAoWms(std::int32_t pedidoId) {
         db::ReadValue(ambiente_.conexao->Database(), ambiente_.conexao->Transaction(),
                       "select count(*) from pedidos where id = :id and order_id_wms is not null", {{"id", pedidoId}});
     return !n.IsNull() && n.AsInteger() > 0;
+}
+
+void TConferenciaWmsPedido::LerConferenciasItens(TEditorPedido& editor, std::int32_t pedidoId) {
+    if (!ambiente_.conexao) return;
+    brevanto::ExecutarEmSessao(*ambiente_.conexao, kParametrosSessao, [&](brevanto::IConnectionSession& s) {
+        db::Statement& st = db::Open(s.Database(), s.Transaction(),
+                                     "select item_id, conferencia_id_ent_wms from itemspedido where pedido_id = :id",
+                                     {{"id", pedidoId}});
+        while (st.Fetch()) {
+            auto* linha = editor.Documento().LocalizarItem(st.Value(0).AsInteger());
+            if (!linha) continue;
+            const rtl::Variant id = st.Value(1);
+            const std::string conferencia = id.IsNull() ? std::string() : id.AsString();
+            linha->atual.CONFERENCIA_ID_ENT_WMS = conferencia;
+            if (linha->original) linha->original->CONFERENCIA_ID_ENT_WMS = conferencia;
+        }
+        st.Close();
+    });
 }
 
 bool TConferenciaWmsPedido::ConferenciaEntradaConcluida(const std::string& conferenciaId) {

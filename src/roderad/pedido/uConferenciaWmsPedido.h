@@ -64,6 +64,11 @@ public:
     bool BloqueadoWms() const { return FBloqueadoWms; }
     // Whether the order was sent to the WMS (its order_id_wms is set).
     bool EnviadoAoWms(std::int32_t pedidoId);
+    // The entry-checking ids the WMS gave the order's items (the service writes
+    // them in its own session) read into the editor's rows, which otherwise
+    // keep the ids they were opened with: a check of the entry checkings in
+    // the same window then finds them. Nothing is marked changed.
+    void LerConferenciasItens(TEditorPedido& editor, std::int32_t pedidoId);
     // Whether the WMS reports the entry checking finished (the service then
     // marks the stored item cancelled); errors are raised.
     bool ConferenciaEntradaConcluida(const std::string& conferenciaId);

@@ -46,6 +46,15 @@ public:
     const char* ClassName() const noexcept override { return "ENaoPodeVenderProduto"; }
 };
 
+// The value of one field of an item row: null, a number (dates as TDateTime)
+// or a text.
+struct TValorCampoItem {
+    bool nulo = false;
+    bool ehTexto = false;
+    double numero = 0;
+    std::string texto;
+};
+
 // The record of the item being posted, from LancarItem to InserirItem.
 struct TItemPedido {
     std::int32_t ItemId = 0;
@@ -194,8 +203,11 @@ struct TDialogosPedido {
     std::function<bool(int& ordinal)> selecionarTabelaPrecos;
     // The number prompt: false when cancelled.
     std::function<bool(const std::string& caption, const std::string& prompt, double& valor, int casas)> obterNumero;
-    // The product search: the chosen product code.
+    // The product search: the chosen product's identifier as the entry bar
+    // takes it (its code, bar code or reference, by the station's settings).
     std::function<std::optional<std::string>()> pesquisarProduto;
+    // The same search for the item grid: the chosen product's code.
+    std::function<std::optional<std::string>()> pesquisarCodigoProduto;
 };
 
 class TEditorPedido : public IPedido {
@@ -311,15 +323,33 @@ public:
     // what an entry of that product would: price, unit, tax data, weights,
     // description. The row is then posted.
     void AlterarProdutoDaLinha(std::int32_t itemId, const std::string& codigo);
-    // The grid's title click: alternates ascending and descending per field;
-    // "total" shows "Não é possivel organizar por este campo.".
+    // The grid's title click: alternates ascending and descending per field
+    // (any field of the item row); "total" shows "Não é possivel organizar por
+    // este campo." and keeps the order.
     void OrdenarItens(const std::string& campo);
-    // The item rows as the grid shows them (FIndiceItens), deleted ones left out.
+    // The value of a field of the row by its name (any case), calculated
+    // fields ("TOTAL", "VR_IPI", "VALORLIQ") included; false when the row has
+    // no such field.
+    bool ValorCampo(const std::string& campo, const TItemPedidoLinha& item, TValorCampoItem& valor) const;
+    // The item rows as the grid shows them (FIndiceItens; before any title
+    // click by item number, or by reference under personalization 7),
+    // deleted ones left out.
     std::vector<const TItemPedidoLinha*> ItensOrdenados() const;
-    // Ctrl+Delete in the grid: a row merged from another order is refused with a warning.
+    // Ctrl+Delete in the grid: a row merged from another order is refused with
+    // a warning; otherwise the grid's question "Excluir registro?", then the
+    // delete (ExcluirItem, with its check). Nothing is saved here.
     void ExcluirItemDaGrade(std::int32_t itemId);
+    // A double click or the ellipsis on a row's product: the product search
+    // (dialogos.pesquisarCodigoProduto), and the chosen product goes into the row
+    // (AlterarProdutoDaLinha). Nothing happens when the search is left.
+    void PesquisarProdutoNaGrade(std::int32_t itemId);
     // The background of a row in the grid ($BBGGRR; -1: the grid's own).
     static int CorDaLinha(const TItemPedidoLinha& item);
+    // The texts of a row's status ("Regular/Emitido", "Cancelado", "Ag.
+    // Conferência de Entrada"; "" for any other) and of a delivery term
+    // ("Imediato", "24 Horas", "48 Horas", "n Dias").
+    static std::string DescricaoStatusItem(const std::string& status);
+    static std::string DescricaoPrazoEntrega(std::int32_t dias);
     // Edits of a row's delivery term (0 to 365 days) and customer purchase-order fields.
     void DefinirPrazoEntrega(std::int32_t itemId, std::int32_t dias);
     // The delivery term typed in the entry bar: blank is 0 (immediate); any

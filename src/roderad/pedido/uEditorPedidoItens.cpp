@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "brevanto/dmBaseRoderad.h"
 #include "brevanto/uComprasIntf.h"
@@ -35,6 +39,8 @@ void TEditorPedido::CalcularValorDescontoItem(TItemPedidoLinha& item) const {
 void TEditorPedido::GravarItem(TDocumentoPedido::TLinhaItem& linha) {
     if (!AtualizacaoSuspensa())
         brevanto::ServicoValidador()->ValidarPercentual(rtl::Variant(linha.atual.DESCONTO), true);
+    // The status shown with the row follows its status (another value leaves it).
+    if (std::string d = DescricaoStatusItem(linha.atual.STATUS); !d.empty()) linha.atual.DESC_STATUS = std::move(d);
     linha.MarcarAlterada();
     AposGravarItem();
 }
@@ -133,48 +139,143 @@ void TEditorPedido::OrdenarItens(const std::string& campo) {
     estado.FIndiceItens = estado.FIndiceItens != n ? n : n + "desc";
 }
 
+namespace {
+
+using TExtratorChave = std::function<TValorCampoItem(const TRegrasValores&, const TItemPedidoLinha&)>;
+
+template <typename T>
+TValorCampoItem Chave(const T& v) {
+    TValorCampoItem c;
+    if constexpr (std::is_same_v<T, std::string>) {
+        c.texto = v;
+        c.ehTexto = true;
+    } else {
+        c.numero = static_cast<double>(v);
+    }
+    return c;
+}
+template <typename T>
+TValorCampoItem Chave(const std::optional<T>& v) {
+    if (!v) {
+        TValorCampoItem c;
+        c.nulo = true;
+        c.ehTexto = std::is_same_v<T, std::string>;
+        return c;
+    }
+    return Chave(*v);
+}
+
+template <typename M>
+std::pair<std::string, TExtratorChave> Campo(const char* nome, M TItemPedidoLinha::*membro) {
+    return {nome, [membro](const TRegrasValores&, const TItemPedidoLinha& i) { return Chave(i.*membro); }};
+}
+// A calculated field: the value formula of the row.
+std::pair<std::string, TExtratorChave> Calculado(const char* nome,
+                                                 double (*formula)(const TRegrasValores&, const TItemPedidoLinha&)) {
+    return {nome, [formula](const TRegrasValores& r, const TItemPedidoLinha& i) { return Chave(formula(r, i)); }};
+}
+
+// Every field of the item row (read, computed by the query or calculated), by
+// its name in lower case: what the grid shows and orders by.
+const std::vector<std::pair<std::string, TExtratorChave>>& CamposItem() {
+    static const std::vector<std::pair<std::string, TExtratorChave>> campos = {
+        Campo("pedido_id", &TItemPedidoLinha::PEDIDO_ID),
+        Campo("item_id", &TItemPedidoLinha::ITEM_ID),
+        Campo("produto_id", &TItemPedidoLinha::PRODUTO_ID),
+        Campo("qtde", &TItemPedidoLinha::QTDE),
+        Campo("valorunit", &TItemPedidoLinha::VALORUNIT),
+        Campo("desconto", &TItemPedidoLinha::DESCONTO),
+        Campo("acodempresa", &TItemPedidoLinha::ACODEMPRESA),
+        Campo("quant_atend", &TItemPedidoLinha::QUANT_ATEND),
+        Campo("adescricao", &TItemPedidoLinha::ADESCRICAO),
+        Campo("aunidade", &TItemPedidoLinha::AUNIDADE),
+        Campo("asituacaotrib", &TItemPedidoLinha::ASITUACAOTRIB),
+        Campo("tipoproduto", &TItemPedidoLinha::TIPOPRODUTO),
+        Campo("dultimacompra", &TItemPedidoLinha::DULTIMACOMPRA),
+        Campo("id_pedido_orig", &TItemPedidoLinha::ID_PEDIDO_ORIG),
+        Calculado("valorliq", &ValorLiquidoUnitario),
+        Campo("descontomax", &TItemPedidoLinha::DescontoMax),
+        Campo("fabricante", &TItemPedidoLinha::FABRICANTE),
+        Campo("descontoant", &TItemPedidoLinha::DescontoAnt),
+        Campo("orcamento_modelo_item_id", &TItemPedidoLinha::ORCAMENTO_MODELO_ITEM_ID),
+        Campo("class_fiscal", &TItemPedidoLinha::CLASS_FISCAL),
+        Campo("areferencia", &TItemPedidoLinha::AREFERENCIA),
+        Campo("alocalizacao", &TItemPedidoLinha::ALOCALIZACAO),
+        Campo("lpeca_original", &TItemPedidoLinha::LPECA_ORIGINAL),
+        Campo("vr_desconto", &TItemPedidoLinha::VR_DESCONTO),
+        Calculado("total", &TotalItem),
+        Campo("status", &TItemPedidoLinha::STATUS),
+        Campo("acrescimo_desconto", &TItemPedidoLinha::ACRESCIMO_DESCONTO),
+        Campo("datainclusao", &TItemPedidoLinha::DATAINCLUSAO),
+        Campo("prazo_entrega", &TItemPedidoLinha::PRAZO_ENTREGA),
+        Campo("desc_prazo_entrega", &TItemPedidoLinha::DESC_PRAZO_ENTREGA),
+        Campo("cod_substituido", &TItemPedidoLinha::COD_SUBSTITUIDO),
+        Campo("marca", &TItemPedidoLinha::MARCA),
+        Campo("npercipi", &TItemPedidoLinha::NPERCIPI),
+        Calculado("vr_ipi", &ValorIPIItem),
+        Campo("aposicaoaliquota", &TItemPedidoLinha::APOSICAOALIQUOTA),
+        Campo("alegendaaliquota", &TItemPedidoLinha::ALEGENDAALIQUOTA),
+        Campo("qtde_decimais_qtde", &TItemPedidoLinha::QTDE_DECIMAIS_QTDE),
+        Campo("qtde_decimais_valorunit", &TItemPedidoLinha::QTDE_DECIMAIS_VALORUNIT),
+        Campo("solicitar_compra", &TItemPedidoLinha::SOLICITAR_COMPRA),
+        Campo("npeso_bruto", &TItemPedidoLinha::NPESO_BRUTO),
+        Campo("npeso_liq", &TItemPedidoLinha::NPESO_LIQ),
+        Campo("descr_servico", &TItemPedidoLinha::DESCR_SERVICO),
+        Campo("num_ped_cpr", &TItemPedidoLinha::NUM_PED_CPR),
+        Campo("num_it_ped_cpr", &TItemPedidoLinha::NUM_IT_PED_CPR),
+        Campo("motivo_cancelamento", &TItemPedidoLinha::MOTIVO_CANCELAMENTO),
+        Campo("desc_status", &TItemPedidoLinha::DESC_STATUS),
+        Campo("conferencia_id_ent_wms", &TItemPedidoLinha::CONFERENCIA_ID_ENT_WMS),
+    };
+    return campos;
+}
+
+const TExtratorChave* ExtratorDoCampo(const std::string& nome) {
+    for (const auto& [campo, extrator] : CamposItem())
+        if (campo == nome) return &extrator;
+    return nullptr;
+}
+
+bool Menor(const TValorCampoItem& a, const TValorCampoItem& b) {
+    if (a.nulo != b.nulo) return a.nulo;
+    if (a.texto != b.texto) return a.texto < b.texto;
+    return a.numero < b.numero;
+}
+
+}  // namespace
+
+bool TEditorPedido::ValorCampo(const std::string& campo, const TItemPedidoLinha& item, TValorCampoItem& valor) const {
+    const TExtratorChave* extrator = ExtratorDoCampo(rtl::LowerCase(campo));
+    if (!extrator) return false;
+    valor = (*extrator)(Regras(), item);
+    return true;
+}
+
 std::vector<const TItemPedidoLinha*> TEditorPedido::ItensOrdenados() const {
     std::vector<const TItemPedidoLinha*> itens;
     itens.reserve(documento_.LinhasItens().size());
     for (const auto& l : documento_.LinhasItens())
         if (!l.Excluida()) itens.push_back(&l.atual);
+    // Before any title click the grid keeps the window's own order: by
+    // reference under personalization 7, else by item number.
     std::string indice = estado.FIndiceItens;
+    if (indice.empty()) indice = ambiente_.parametros.codCliente == 7 ? "areferencia" : "item_id";
+    const TExtratorChave* chave = ExtratorDoCampo(indice);
     bool desc = false;
-    if (indice.size() > 4 && indice.compare(indice.size() - 4, 4, "desc") == 0 && indice != "adescricao") {
-        desc = true;
-        indice.resize(indice.size() - 4);
+    constexpr std::size_t kSufixo = 4;  // "desc"
+    if (!chave && indice.size() > kSufixo && indice.compare(indice.size() - kSufixo, kSufixo, "desc") == 0) {
+        chave = ExtratorDoCampo(indice.substr(0, indice.size() - kSufixo));
+        desc = chave != nullptr;
     }
-    // The key column, chosen once: a number, a text, or else the item number.
-    double TItemPedidoLinha::*numero = nullptr;
-    std::string TItemPedidoLinha::*texto = nullptr;
-    if (indice == "qtde")
-        numero = &TItemPedidoLinha::QTDE;
-    else if (indice == "valorunit")
-        numero = &TItemPedidoLinha::VALORUNIT;
-    else if (indice == "desconto")
-        numero = &TItemPedidoLinha::DESCONTO;
-    else if (indice == "vr_desconto")
-        numero = &TItemPedidoLinha::VR_DESCONTO;
-    else if (indice == "produto_id")
-        texto = &TItemPedidoLinha::PRODUTO_ID;
-    else if (indice == "areferencia")
-        texto = &TItemPedidoLinha::AREFERENCIA;
-    else if (indice == "adescricao")
-        texto = &TItemPedidoLinha::ADESCRICAO;
-    else if (indice == "descr_servico")
-        texto = &TItemPedidoLinha::DESCR_SERVICO;
-    else if (indice == "aunidade")
-        texto = &TItemPedidoLinha::AUNIDADE;
-    else if (indice == "status")
-        texto = &TItemPedidoLinha::STATUS;
-    auto menor = [&](const TItemPedidoLinha* a, const TItemPedidoLinha* b) {
-        if (texto) return a->*texto < b->*texto;
-        if (numero) return a->*numero < b->*numero;
-        return a->ITEM_ID < b->ITEM_ID;
-    };
-    std::stable_sort(itens.begin(), itens.end(), [&](const TItemPedidoLinha* a, const TItemPedidoLinha* b) {
-        return desc ? menor(b, a) : menor(a, b);
+    if (!chave) chave = ExtratorDoCampo("item_id");
+    const TRegrasValores regras = Regras();
+    std::vector<std::pair<TValorCampoItem, const TItemPedidoLinha*>> ordenados;
+    ordenados.reserve(itens.size());
+    for (const TItemPedidoLinha* i : itens) ordenados.emplace_back((*chave)(regras, *i), i);
+    std::stable_sort(ordenados.begin(), ordenados.end(), [desc](const auto& a, const auto& b) {
+        return desc ? Menor(b.first, a.first) : Menor(a.first, b.first);
     });
+    for (std::size_t k = 0; k < ordenados.size(); ++k) itens[k] = ordenados[k].second;
     return itens;
 }
 
@@ -185,7 +286,17 @@ void TEditorPedido::ExcluirItemDaGrade(std::int32_t itemId) {
         ui::MostrarAviso("Não é possivel excluir um produto que pertenca a outro pedido!");
         return;
     }
+    // The grid's own question before it deletes a row.
+    if (ui::ShowMessageBox("Excluir registro?", "Confirmação", ui::MsgIcon::Question, ui::mbOkCancel) != ui::mrOk)
+        return;
     ExcluirItem(itemId);
+}
+
+void TEditorPedido::PesquisarProdutoNaGrade(std::int32_t itemId) {
+    if (!documento_.LocalizarItem(itemId) || !dialogos.pesquisarCodigoProduto) return;
+    const std::optional<std::string> codigo = dialogos.pesquisarCodigoProduto();
+    if (!codigo) return;
+    AlterarProdutoDaLinha(itemId, *codigo);
 }
 
 int TEditorPedido::CorDaLinha(const TItemPedidoLinha& item) {
@@ -220,20 +331,28 @@ void TEditorPedido::DefinirPrazoEntrega(std::int32_t itemId, std::int32_t dias) 
     if (!linha) return;
     ValidarPrazoEntrega(dias);
     linha->atual.PRAZO_ENTREGA = dias;
+    linha->atual.DESC_PRAZO_ENTREGA = DescricaoPrazoEntrega(dias);
+    GravarItem(*linha);
+}
+
+std::string TEditorPedido::DescricaoPrazoEntrega(std::int32_t dias) {
     switch (dias) {
         case 0:
-            linha->atual.DESC_PRAZO_ENTREGA = "Imediato";
-            break;
+            return "Imediato";
         case 1:
-            linha->atual.DESC_PRAZO_ENTREGA = "24 Horas";
-            break;
+            return "24 Horas";
         case 2:
-            linha->atual.DESC_PRAZO_ENTREGA = "48 Horas";
-            break;
+            return "48 Horas";
         default:
-            linha->atual.DESC_PRAZO_ENTREGA = std::to_string(dias) + " Dias";
+            return std::to_string(dias) + " Dias";
     }
-    GravarItem(*linha);
+}
+
+std::string TEditorPedido::DescricaoStatusItem(const std::string& status) {
+    if (status == "E") return "Regular/Emitido";
+    if (status == "C") return "Cancelado";
+    if (status == "F") return "Ag. Conferência de Entrada";
+    return {};
 }
 
 void TEditorPedido::DefinirPedidoCompraCliente(std::int32_t itemId, const std::string& numero,
@@ -372,7 +491,6 @@ void TEditorPedido::ExecutarCancelamento(const std::string& chave, const std::st
         throw core::EOperacaoInvalida(
             rtl::Format("Erro: O item (%.4d) informado já está aguardando conferência.", item));
     linha->atual.STATUS = novoStatus;
-    linha->atual.DESC_STATUS = novoStatus == "C" ? "Cancelado" : "Ag. Conferência de Entrada";
     linha->atual.MOTIVO_CANCELAMENTO = motivo;
     GravarItem(*linha);
     if (ambiente_.verificarSituacaoCliente) ambiente_.verificarSituacaoCliente();

@@ -42,7 +42,8 @@ void TEditorPedido::AtualizarTotais() {
     totais.acrescimoItems = s.acrescimoItens;
     totais.vrServicos = s.valorServicos;
     totais.vrIPI = s.valorIPI;
-    totais.rodapeQtde = rtl::FormatFloat("###,###,##0.00##", s.qtdeTotal);
+    // The grid's quantity footer counts the items not cancelled.
+    totais.rodapeQtde = rtl::FormatFloat("###,###,##0.00##", s.qtdeRegular);
     DefinirValorBruto(s.valorBruto);
     AtualizarResumoParcelas();
 }

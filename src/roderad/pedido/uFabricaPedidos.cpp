@@ -288,9 +288,13 @@ bool CarregarPedido(db::Database& database, db::Transaction& tx, std::int32_t id
         "select i.item_id, i.produto_id, i.qtde, i.valorunit, i.desconto, i.acodempresa, i.quant_atend, i.aunidade, "
         "i.vr_desconto, i.status, i.acrescimo_desconto, i.datainclusao, i.motivo_cancelamento, i.npercipi, "
         "i.prazo_entrega, i.descr_servico, i.aposicaoaliquota, i.alegendaaliquota, i.qtde_decimais_qtde, "
-        "i.qtde_decimais_valorunit, p.adescricao, p.tipoproduto, i.cod_substituido from itemspedido i left join "
-        "produtos p on "
-        "p.acodproduto = i.produto_id and p.acodempresa = i.acodempresa where i.pedido_id = :pedido_id and "
+        "i.qtde_decimais_valorunit, p.adescricao, p.tipoproduto, i.cod_substituido, p.areferencia, p.dultimacompra, "
+        "p.asituacaotrib, f.arazaosocial, p.class_fiscal, p.marca, p.alocalizacao, (i.qtde * p.npeso_bruto), "
+        "(i.qtde * p.npeso_liq), i.id_pedido_orig, i.lpeca_original, i.orcamento_modelo_item_id, i.num_ped_cpr, "
+        "i.num_it_ped_cpr, i.conferencia_id_ent_wms "
+        "from itemspedido i left join produtos p on "
+        "p.acodproduto = i.produto_id and p.acodempresa = i.acodempresa "
+        "left join fornecedor f on f.acodfornecedor = p.fabricante_id where i.pedido_id = :pedido_id and "
         "i.status is distinct from 'X' order by i.item_id",
         {{"pedido_id", id}});
     // Room for a usual order at once: one allocation instead of a doubling
@@ -326,6 +330,37 @@ bool CarregarPedido(db::Database& database, db::Transaction& tx, std::int32_t id
         texto(i.ADESCRICAO);
         texto(i.TIPOPRODUTO);
         texto(i.COD_SUBSTITUIDO);
+        // What the grid shows of the product, and the row's own columns.
+        texto(i.AREFERENCIA);
+        if (const rtl::Variant d = w(); !d.IsNull()) i.DULTIMACOMPRA = d.AsDateTime();
+        texto(i.ASITUACAOTRIB);
+        texto(i.FABRICANTE);
+        texto(i.CLASS_FISCAL);
+        texto(i.MARCA);
+        texto(i.ALOCALIZACAO);
+        i.NPESO_BRUTO = Real(w());
+        i.NPESO_LIQ = Real(w());
+        i.ID_PEDIDO_ORIG = Opcional(w());
+        if (const std::string l = TextoFabricaPedidos(w()); !l.empty()) i.LPECA_ORIGINAL = l;
+        i.ORCAMENTO_MODELO_ITEM_ID = Opcional(w());
+        texto(i.NUM_PED_CPR);
+        i.NUM_IT_PED_CPR = Opcional(w());
+        texto(i.CONFERENCIA_ID_ENT_WMS);
+        // The descriptive texts of a stored row.
+        switch (i.PRAZO_ENTREGA) {
+            case 0:
+                i.DESC_PRAZO_ENTREGA = "imediato";
+                break;
+            case 1:
+                i.DESC_PRAZO_ENTREGA = "24 horas";
+                break;
+            case 2:
+                i.DESC_PRAZO_ENTREGA = "48 horas";
+                break;
+            default:
+                if (i.PRAZO_ENTREGA > 2) i.DESC_PRAZO_ENTREGA = std::to_string(i.PRAZO_ENTREGA) + " dias";
+        }
+        i.DESC_STATUS = TEditorPedido::DescricaoStatusItem(i.STATUS);
         itens.push_back(std::move(i));
     }
     si.Close();

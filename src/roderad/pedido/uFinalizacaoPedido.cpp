@@ -132,6 +132,7 @@ bool TFinalizacaoPedido::Finalizar() {
         TSalvamentoPedido::PrepararCabecalho(editor_, true);
         c.STATUS = DefinirStatusFinalizacao();
         c.MODIFY += 1;
+        if (ambiente_.antesGravarCabecalho) ambiente_.antesGravarCabecalho();
         // 10.
         ambiente_.salvamento->AplicarFinalizacao(editor_, [&](db::Transaction& tx) {
             if (ambiente_.baixarCreditoTroca && c.CLIENTE_ID)

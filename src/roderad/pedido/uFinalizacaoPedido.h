@@ -54,6 +54,9 @@ struct TAmbienteFinalizacao {
     std::function<void(db::Transaction& tx, std::int32_t cliente, double valor)> baixarCreditoTroca;
     // The intermediary checks before applying (raise to refuse). None: pass.
     std::function<void()> verificarIntermediador;
+    // The document form's check of the header just before it is written (the
+    // quote refuses an approved quote; raise to refuse). None: pass.
+    std::function<void()> antesGravarCabecalho;
     // Hands an own delivery to the delivery platform (raises on failure).
     std::function<void(std::int32_t pedidoId)> enviarEntregaPlataforma;
     // The document form's own steps after finalising (print and picking-list

@@ -241,6 +241,9 @@ TAparenciaFormulario TFormularioOrcamento::Aparencia(const TConfigFormularios& c
     a.rotuloDesconto = "Dsc%:";
     a.camposOrcamento = true;
     a.aprovarVisivel = true;
+    // The quote's picking list only under personalization 39; Ctrl+E goes to the carrier page.
+    a.separacaoVisivel = config.codCliente == 39;
+    a.rotuloTransportadora = "Transportadora (Ctrl+E):";
     return a;
 }
 
@@ -313,6 +316,7 @@ TAparenciaFormulario TFormularioServico::Aparencia(const TConfigFormularios& con
     a.estoqueVisivel = false;
     a.cancelarItemVisivel = false;
     a.etiquetaVisivel = false;
+    a.separacaoVisivel = false;  // no picking list for services
     return a;
 }
 

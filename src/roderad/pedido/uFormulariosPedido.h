@@ -48,6 +48,8 @@ struct TAparenciaFormulario {
     bool ipiSempreOculto = false;
     bool camposOrcamento = false;  // validity, delivery term, substitute code, print variant, conditions
     bool aprovarVisivel = false;
+    bool separacaoVisivel = true;  // "Sep. Merc."
+    std::string rotuloTransportadora = "Transportadora:";
     int casasPrecoUnitario = 2;
 };
 

@@ -115,6 +115,11 @@ void EscreverItem(brevanto::TRoderad_Items& itens, const TItemPedidoLinha& i, st
     itens.FieldByName("cod_substituido")
         .SetValue(i.COD_SUBSTITUIDO.empty() ? rtl::Variant::Null() : rtl::Variant(i.COD_SUBSTITUIDO));
     itens.FieldByName("motivo_cancelamento").SetAsString(i.MOTIVO_CANCELAMENTO);
+    // The customer's purchase order of the row, and the order a merged row came from.
+    itens.FieldByName("num_ped_cpr")
+        .SetValue(i.NUM_PED_CPR.empty() ? rtl::Variant::Null() : rtl::Variant(i.NUM_PED_CPR));
+    itens.FieldByName("num_it_ped_cpr").SetValue(Opcional(i.NUM_IT_PED_CPR));
+    itens.FieldByName("id_pedido_orig").SetValue(Opcional(i.ID_PEDIDO_ORIG));
 }
 
 bool Servico(const TItemPedidoLinha& i) { return i.TIPOPRODUTO == "2" || i.TIPOPRODUTO == "3"; }

@@ -52,8 +52,8 @@ struct TSomasItens {
     double valorIPI = 0;        // Σ IPI
     double pesoBruto = 0;       // Σ NPESO_BRUTO
     double pesoLiquido = 0;     // Σ NPESO_LIQ
-    double qtdeTotal = 0;       // Σ QTDE, every status (the grid's footer)
-    double qtdeRegular = 0;     // Σ QTDE of status "E"
+    double qtdeTotal = 0;       // Σ QTDE, every status
+    double qtdeRegular = 0;     // Σ QTDE of status "E" (the grid's footer)
 };
 TSomasItens SomarItens(const TRegrasValores& regras, const TDocumentoPedido& documento);
 

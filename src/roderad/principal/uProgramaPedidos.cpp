@@ -3,6 +3,7 @@
 #include "brevanto/dmUsuarios.h"
 #include "brevanto/uAmbientePedidos.h"
 #include "brevanto/uConfig.h"
+#include "brevanto/uRendivaServicosIntf.h"
 #include "brevanto/uRomaneioSeparacaoIntf.h"
 #include "roderad/uConferenciaWmsPedido.h"
 #include "roderad/uEditorPedido.h"
@@ -59,6 +60,22 @@ TAmbienteConferenciaWms AmbienteWms() {
     return a;
 }
 
+// The quote's hand-off to the delivery platform, on the connection's default
+// session, with its progress in the status window "Enviando a entrega...";
+// true with the platform's transaction number when it took the quote.
+bool EnviarOrcamentoRendiva(std::int32_t pedidoId, std::int32_t& transacao) {
+    auto servico = brevanto::CriarRendivaServicos(brevanto::Connection->SessaoPadrao());
+    ui::IStatusWindow* janela = ui::ExibirStatus("Enviando a entrega...", true, 100);
+    struct TFechar {
+        ui::IStatusWindow* janela;
+        ~TFechar() { ui::FecharStatus(janela); }
+    } fechar{janela};
+    servico->SetOnMensagem([janela](const std::string& texto) {
+        if (janela) janela->SetMensagem(texto);
+    });
+    return servico->EnviarEntrega(pedidoId, transacao);
+}
+
 // One finalisation's surroundings: the process-wide connection, the editor's
 // own save, the program's document output and a WMS goods checking.
 TAmbienteFinalizacao AmbienteFinalizacao(const std::shared_ptr<ISaidaDocumentosPedido>& saida,
@@ -107,6 +124,21 @@ void InstalarPedidosPrograma(TfrmMain& principal) {
     a.imprimirRomaneio = [](std::int32_t pedidoId, bool completo) {
         brevanto::ImprimirRomaneioSeparacao(pedidoId, completo);
     };
+    // "Sep. Merc." finalises an order in progress like "Finaliza (F8)" (the
+    // form's check of the header included) and prints the complete picking list.
+    a.separarMercadorias = [saida](TEditorPedido& editor, const TFormularioPedido& formulario) {
+        TConferenciaWmsPedido conferencia(AmbienteWms());
+        TAmbienteFinalizacao f = AmbienteFinalizacao(saida, conferencia);
+        f.antesGravarCabecalho = [&editor, &formulario] {
+            formulario.AntesGravarCabecalho(editor.Documento().Cabecalho(), editor.estado.FFechando);
+        };
+        TFinalizacaoPedido(editor, std::move(f)).SepararMercadorias();
+    };
+    a.imprimirRomaneioPedido = [saida](TEditorPedido& editor, bool completo) {
+        TConferenciaWmsPedido conferencia(AmbienteWms());
+        TFinalizacaoPedido(editor, AmbienteFinalizacao(saida, conferencia)).ImprimirRomaneio(completo);
+    };
+    a.enviarRendiva = EnviarOrcamentoRendiva;
     // "Abrir (F11)" shows the DAV list as the main window's entry does; the
     // window has checked the right already, so nothing is asked twice.
     a.abrirListaDAV = [] {

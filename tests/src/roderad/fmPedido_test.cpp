@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTextCursor>
 #include <QTimer>
 #include <filesystem>
@@ -59,6 +60,9 @@
 
 namespace roderad::teste {
 namespace {
+
+// The order window's item grid.
+QTableView* Grade(QWidget& janela) { return janela.findChild<QTableView*>("dbgItems"); }
 
 constexpr const char* kCnpjEmpresa = "11222333000181";
 
@@ -244,8 +248,8 @@ TEST_F(JanelaPedidoTest, DAVLancadoSalvoFinalizadoEReaberto) {
     Lancar(*j, "1234", "3");
     EXPECT_EQ(Contagem("select count(*) from itemspedido where pedido_id = " + id), 2);
     EXPECT_DOUBLE_EQ(ValorFora("select qtde from itemspedido where item_id = 2 and pedido_id = " + id).AsDouble(), 3);
-    EXPECT_EQ(j->dbgItems->model()->rowCount(), 2);
-    EXPECT_EQ(j->dbgItems->model()->index(1, 1).data().toString().toStdString(), "1234");
+    EXPECT_EQ(Grade(*j)->model()->rowCount(), 2);
+    EXPECT_EQ(Grade(*j)->model()->index(1, 1).data().toString().toStdString(), "1234");
     EXPECT_EQ(j->lblRodapeTotal->text().toStdString(),
               j->findChild<QLineEdit*>("edtValorLiquido")->text().toStdString());
     EXPECT_EQ(j->edtCodigoProduto->text().toStdString(), "") << "the entry bar is emptied after a post";
@@ -267,7 +271,7 @@ TEST_F(JanelaPedidoTest, DAVLancadoSalvoFinalizadoEReaberto) {
     ASSERT_NE(r, nullptr);
     // The caption ends at the number (no blank where the read-only mark would go).
     EXPECT_EQ(r->windowTitle().toStdString(), rtl::Format("Pedido de Venda Nº %.6d", numero));
-    EXPECT_EQ(r->dbgItems->model()->rowCount(), 2);
+    EXPECT_EQ(Grade(*r)->model()->rowCount(), 2);
     EXPECT_EQ(r->dbeCliente->text().toStdString(), "10");
     EXPECT_EQ(Coluna("bloqueado", id), "T");
     Lancar(*r, "7890", "1");  // rule "S": the same product adds to its row
@@ -1033,14 +1037,16 @@ TEST_F(JanelaPedidoTest, CondicoesDoOrcamentoEAprovacao) {
     QTest::mouseClick(o->btnOKCondComerc, Qt::LeftButton);
     EXPECT_FALSE(o->pnlCondComerc->isVisible());
 
-    // F8 is "Salvar (F8)" alone: declined, nothing else opens.
+    // F8 is "Salvar (F8)" first; declined, the carrier page's F8 opens the conditions.
     dialogos.ExpectQuestion("Salvar orçamento", "Confirma o fechamento da janela de lançamento de orçamento?",
                             ui::mrNo);
     o->edtCodigoProduto->setFocus();
     QTest::keyClick(o->edtCodigoProduto, Qt::Key_F8);
     ASSERT_TRUE(dialogos.Done());
-    EXPECT_FALSE(o->pnlCondComerc->isVisible());
-    EXPECT_EQ(o->btnCondComerc->text().toStdString(), "Condições de Comercialização");
+    EXPECT_TRUE(o->pnlCondComerc->isVisible());
+    EXPECT_TRUE(o->memCondicoes->hasFocus());
+    QTest::mouseClick(o->btnOKCondComerc, Qt::LeftButton);
+    EXPECT_EQ(o->btnCondComerc->text().toStdString(), "Condições de Comercialização (F8)");
     // Ctrl+Enter breaks the line of the conditions.
     QTest::mouseClick(o->btnCondComerc, Qt::LeftButton);
     o->memCondicoes->moveCursor(QTextCursor::End);
@@ -1114,7 +1120,7 @@ TEST_F(JanelaPedidoTest, InformacoesEstoqueDasLojasFotosEExportacao) {
     EXPECT_FALSE(j->actFotos->isEnabled());
     Cliente(*j, "10");
     // The store stock of an empty grid, and of an entry bar without a product.
-    j->dbgItems->setFocus();
+    Grade(*j)->setFocus();
     dialogos.ExpectMessage(ui::MsgIcon::Information, "Consultar estoque das lojas",
                            "Não foi selecionado nenhum item para realizar a consulta do estoque nas lojas");
     j->actEstoqueLojas->trigger();
@@ -1133,8 +1139,8 @@ TEST_F(JanelaPedidoTest, InformacoesEstoqueDasLojasFotosEExportacao) {
     EXPECT_EQ(informados, std::vector<std::int32_t>{*j->Editor().Documento().Cabecalho().ID});
 
     // With the grid focused the buttons take the current item's product.
-    j->dbgItems->setFocus();
-    j->dbgItems->setCurrentIndex(j->dbgItems->model()->index(1, 0));
+    Grade(*j)->setFocus();
+    Grade(*j)->setCurrentIndex(Grade(*j)->model()->index(1, 0));
     j->actEstoqueLojas->trigger();
     EXPECT_EQ(consultados, std::vector<std::string>{"1234"});
     EXPECT_EQ(j->pgcEntrega->currentWidget(), j->tsEstoqueLojas);
@@ -1158,10 +1164,16 @@ TEST_F(JanelaPedidoTest, InformacoesEstoqueDasLojasFotosEExportacao) {
     std::stringstream texto;
     texto << in.rdbuf();
     const std::string csv = texto.str();
-    EXPECT_EQ(csv.rfind("Item;Código;Descrição;Qtde;UN;Vr Unit;Desc%;Total\r\n", 0), 0u) << csv;
-    EXPECT_NE(csv.find("1;7890;"), std::string::npos) << csv;
-    EXPECT_NE(csv.find("2;1234;"), std::string::npos) << csv;
+    // The grid's columns as it shows them.
+    EXPECT_EQ(csv.rfind("Nº Item;Produto;REF;Descrição;Qtde;Un;Valor Unit;(%) Desc;($) Desc;Total;Ult. Compra;Cod. "
+                        "OM ;Classificação Fiscal;Localização;Marca;Ped. Compra;Item Ped. Compra;Status\r\n",
+                        0),
+              0u)
+        << csv;
+    EXPECT_NE(csv.find("0001;7890;"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("0002;1234;"), std::string::npos) << csv;
     EXPECT_NE(csv.find("20,00"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("Regular/Emitido"), std::string::npos) << csv;
     std::filesystem::remove(arquivo);
 }
 
@@ -1201,8 +1213,8 @@ TEST_F(JanelaPedidoTest, MenuDaGradeCarregaItensDeUmOrcamento) {
     pedido = numero;
     j->actCarregarOrcamento->trigger();
     ASSERT_TRUE(dialogos.Done());
-    ASSERT_EQ(j->dbgItems->model()->rowCount(), 1);
-    EXPECT_EQ(j->dbgItems->model()->index(0, 1).data().toString().toStdString(), "1234");
+    ASSERT_EQ(Grade(*j)->model()->rowCount(), 1);
+    EXPECT_EQ(Grade(*j)->model()->index(0, 1).data().toString().toStdString(), "1234");
     const std::string id = Id(*j);
     EXPECT_DOUBLE_EQ(ValorFora("select qtde from itemspedido where pedido_id = " + id).AsDouble(), 3);
     j->AtualizarAcoes();
@@ -1214,7 +1226,7 @@ TEST_F(JanelaPedidoTest, MenuDaGradeCarregaItensDeUmOrcamento) {
         if (!e->isSeparator()) entradas << e->text();
     EXPECT_EQ(entradas, (QStringList{QString::fromUtf8("Carregar itens de um orçamento"), "Copiar para todos",
                                      "Listagem de Roderad Participantes", "Exportar"}));
-    EXPECT_EQ(j->dbgItems->contextMenuPolicy(), Qt::CustomContextMenu);
+    EXPECT_EQ(Grade(*j)->contextMenuPolicy(), Qt::CustomContextMenu);
     EXPECT_TRUE(dialogos.Done());
 }
 
@@ -1258,8 +1270,8 @@ TEST_F(JanelaPedidoTest, MesclarPedidosDoClienteNaJanela) {
     Cliente(*j, "10");
     j->actMesclar->trigger();
     ASSERT_TRUE(dialogos.Done());
-    ASSERT_EQ(j->dbgItems->model()->rowCount(), 1);
-    EXPECT_EQ(j->dbgItems->model()->index(0, 1).data().toString().toStdString(), "7890");
+    ASSERT_EQ(Grade(*j)->model()->rowCount(), 1);
+    EXPECT_EQ(Grade(*j)->model()->index(0, 1).data().toString().toStdString(), "7890");
     const std::string id = Id(*j);
     EXPECT_DOUBLE_EQ(ValorFora("select qtde from itemspedido where pedido_id = " + id).AsDouble(), 3);
     EXPECT_DOUBLE_EQ(ValorFora("select valorunit from itemspedido where pedido_id = " + id).AsDouble(), 10);
@@ -1273,17 +1285,35 @@ TEST_F(JanelaPedidoTest, MesclarPedidosDoClienteNaJanela) {
     ASSERT_TRUE(dialogos.Done());
     delete j;
 
-    // Opened again, the list names the merged orders.
     ExecutarFora("update roderad set bloqueado = 'F' where id = " + id);
     TfrmPedido* r = AbrirJanelaPedido(std::stoi(id));
     ASSERT_NE(r, nullptr);
-    const std::string numero1 = rtl::Format("%.10d", std::stoi(Coluna("numero", id1)));
-    dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Roderad Unificados", numero1);
+    // Opened again, its own dialog lists the merged orders: number, issue date and value.
+    std::vector<std::string> linhas;
+    dialogos.ExpectDialog("frmDlgRoderadParticipantes", [&linhas](QDialog& d) {
+        EXPECT_EQ(d.windowTitle().toStdString(), "Roderad Unificados");
+        auto* grade = d.findChild<QTableWidget*>("grdPedidos");
+        if (grade)
+            for (int l = 0; l < grade->rowCount(); ++l)
+                linhas.push_back(grade->item(l, 0)->text().toStdString() + " " +
+                                 grade->item(l, 2)->text().toStdString());
+        d.accept();
+    });
     r->actParticipantes->trigger();
     EXPECT_TRUE(dialogos.Done());
+    std::sort(linhas.begin(), linhas.end());
+    std::vector<std::string> esperadas;
+    for (const std::string& o : {id1, id2})
+        esperadas.push_back(
+            rtl::Format("%.10d", std::stoi(Coluna("numero", o))) + " " +
+            rtl::FormatFloat("##,##0.00", ValorFora("select valorpedido from roderad where id = " + o).AsDouble()));
+    std::sort(esperadas.begin(), esperadas.end());
+    EXPECT_EQ(linhas, esperadas);
 }
 
-TEST_F(JanelaPedidoTest, CopiarDescricaoDoServicoParaTodosPeloMenu) {
+// "Copiar para todos" is offered on the customer's purchase-order column
+// only: the current item's number goes into every item, saved by the next save.
+TEST_F(JanelaPedidoTest, CopiarPedidoDeCompraParaTodosPeloMenu) {
     InserirProduto("S200", "2", 30.0);
     TfrmPedido* j = AbrirJanelaNovoPedido("V");
     Cliente(*j, "10");
@@ -1295,20 +1325,41 @@ TEST_F(JanelaPedidoTest, CopiarDescricaoDoServicoParaTodosPeloMenu) {
         QTest::mouseClick(j->btnLancar, Qt::LeftButton);
     }
     ASSERT_TRUE(dialogos.Done());
-    QAbstractItemModel* itens = j->dbgItems->model();
+    QAbstractItemModel* itens = Grade(*j)->model();
     ASSERT_EQ(itens->rowCount(), 2);
-    EXPECT_EQ(itens->index(1, 2).data().toString().toStdString(), "ALINHAMENTO");
-    // Only the description column is copied.
-    j->dbgItems->setCurrentIndex(itens->index(0, 1));
+    auto coluna = [itens](const QString& titulo) {
+        for (int c = 0; c < itens->columnCount(); ++c)
+            if (itens->headerData(c, Qt::Horizontal).toString() == titulo) return c;
+        return -1;
+    };
+    const int descricao = coluna(QString::fromUtf8("Descrição")), pedido = coluna("Ped. Compra");
+    ASSERT_GE(descricao, 0);
+    ASSERT_GE(pedido, 0);
+    EXPECT_EQ(itens->index(1, descricao).data().toString().toStdString(), "ALINHAMENTO");
+    // The first item's purchase order, typed into its cell, is saved at once.
+    ASSERT_TRUE(itens->flags(itens->index(0, pedido)) & Qt::ItemIsEditable);
+    ASSERT_TRUE(itens->setData(itens->index(0, pedido), "PC-7/A", Qt::EditRole));
+    ASSERT_TRUE(dialogos.Done());
+    const std::string id = Id(*j);
+    EXPECT_EQ(ValorFora("select num_ped_cpr from itemspedido where item_id = 1 and pedido_id = " + id).AsString(),
+              "PC-7/A");
+    // Not on the description column.
+    Grade(*j)->setCurrentIndex(itens->index(0, descricao));
     j->AtualizarAcoes();
-    EXPECT_FALSE(j->actCopiarParaTodos->isEnabled());
-    j->dbgItems->setCurrentIndex(itens->index(0, 2));
+    EXPECT_FALSE(j->actCopiarParaTodos->isVisible());
+    Grade(*j)->setCurrentIndex(itens->index(0, pedido));
     j->AtualizarAcoes();
+    ASSERT_TRUE(j->actCopiarParaTodos->isVisible());
     ASSERT_TRUE(j->actCopiarParaTodos->isEnabled());
     j->actCopiarParaTodos->trigger();
     ASSERT_TRUE(dialogos.Done());
-    EXPECT_EQ(itens->index(0, 2).data().toString().toStdString(), "TROCA DE OLEO");
-    EXPECT_EQ(itens->index(1, 2).data().toString().toStdString(), "TROCA DE OLEO");
+    EXPECT_EQ(itens->index(1, pedido).data().toString().toStdString(), "PC-7/A");
+    EXPECT_EQ(itens->index(1, descricao).data().toString().toStdString(), "ALINHAMENTO");
+    EXPECT_TRUE(ValorFora("select num_ped_cpr from itemspedido where item_id = 2 and pedido_id = " + id).IsNull())
+        << "the copy is written by the next save";
+    j->Editor().Salvar();
+    EXPECT_EQ(ValorFora("select num_ped_cpr from itemspedido where item_id = 2 and pedido_id = " + id).AsString(),
+              "PC-7/A");
 }
 
 TEST_F(JanelaPedidoTest, EmailPeloAmbienteDaJanela) {

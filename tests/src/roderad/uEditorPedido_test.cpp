@@ -708,6 +708,62 @@ TEST(PrazoEntregaDigitado, TakesZeroTo365DaysAndNothingElse) {
     }
 }
 
+// Every field of the row orders the grid, nulls first; a field ending in
+// "desc" (DESCONTO) is still a field, its descending index "descontodesc".
+TEST_F(EditorTest, OrdenacaoPorQualquerCampo) {
+    produtos->Adicionar(Produto("1003", 30.0));
+    Criar();
+    Lancar("1001", 1);
+    Lancar("1002", 2);
+    Lancar("1003", 3);
+    auto& itens = editor->Documento().LinhasItens();
+    itens[0].atual.MARCA = "ZETA";
+    itens[1].atual.MARCA = "ALFA";
+    itens[2].atual.MARCA = "MEIO";
+    itens[0].atual.DESCONTO = 2;
+    itens[1].atual.DESCONTO = 0;
+    itens[2].atual.DESCONTO = 1;
+    itens[0].atual.NUM_IT_PED_CPR = 5;
+    itens[2].atual.NUM_IT_PED_CPR = 4;
+    auto ordem = [&] {
+        std::string r;
+        for (const TItemPedidoLinha* i : editor->ItensOrdenados()) r += std::to_string(i->ITEM_ID);
+        return r;
+    };
+    struct Caso {
+        const char* campo;
+        const char* asc;
+        const char* desc;
+    } casos[] = {
+        {"MARCA", "231", "132"},          {"DESCONTO", "231", "132"},
+        {"NUM_IT_PED_CPR", "231", "132"},                            // the null one first
+        {"QTDE", "123", "321"},           {"VR_IPI", "123", "123"},  // equal values keep their order
+        {"DESC_STATUS", "123", "123"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.campo);
+        editor->OrdenarItens(c.campo);
+        EXPECT_EQ(ordem(), c.asc);
+        editor->OrdenarItens(c.campo);
+        EXPECT_EQ(ordem(), c.desc);
+    }
+    EXPECT_EQ(editor->estado.FIndiceItens, "desc_statusdesc");
+}
+
+// Ctrl+Delete asks the grid's question first; Cancel keeps the row.
+TEST_F(EditorTest, ExclusaoPelaGradePergunta) {
+    Criar("S");
+    Lancar("1001");
+    Lancar("1002");
+    dialogos.ExpectMessage(ui::MsgIcon::Question, "Confirmação", "Excluir registro?", ui::mrCancel);
+    editor->ExcluirItemDaGrade(1);
+    EXPECT_EQ(editor->Documento().QtdeItens(), 2);
+    dialogos.ExpectMessage(ui::MsgIcon::Question, "Confirmação", "Excluir registro?", ui::mrOk);
+    editor->ExcluirItemDaGrade(1);
+    EXPECT_EQ(editor->Documento().QtdeItens(), 1);
+    EXPECT_TRUE(dialogos.Done());
+}
+
 TEST_F(EditorTest, PrazoPedidoDeCompraCorELinhaDeOutroPedido) {
     Criar();
     Lancar("1001");

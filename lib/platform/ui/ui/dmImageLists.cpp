@@ -354,6 +354,9 @@ const std::vector<TFiguraDoTema>& FigurasDoTema() {
         {"imgIconesPedido", TImageLists::ipdCalculadora, "accessories-calculator", grafite},
         {"imgIconesPedido", TImageLists::ipdCancelar, "edit-undo", laranja},
         {"imgIconesPedido", TImageLists::ipdFechar, "window-close", vermelho},
+        {"imgIconesPedido", TImageLists::ipdSalvar, "document-save", verde},
+        {"imgIconesPedido", TImageLists::ipdSeparacao, "format-justify-left", grafite},
+        {"imgIconesPedido", TImageLists::ipdProcessarConferencia, "system-run", azul},
     };
     return tabela;
 }

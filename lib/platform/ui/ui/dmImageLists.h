@@ -112,6 +112,9 @@ public:
         ipdCalculadora,
         ipdCancelar,
         ipdFechar,
+        ipdSalvar,
+        ipdSeparacao,
+        ipdProcessarConferencia,
         ipdQuantidade
     };
     TImageList imgIconesPedido{"imgIconesPedido", ipdQuantidade, 16, 16};

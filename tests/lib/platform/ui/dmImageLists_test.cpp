@@ -18,7 +18,7 @@ TEST(TImageLists, ListsHaveTheirCountsAndSizes) {
         {lists.ImagesDaBarra, 73, 16, 16},         {lists.imgMainMenu, 101, 16, 16},
         {lists.ImagesDaBarraDisabled, 69, 16, 16}, {lists.imgMainMenuDisabled, 101, 16, 16},
         {lists.ilProdutosComposicao, 7, 16, 16},   {lists.imgSemFotoUsuario, 1, 150, 150},
-        {lists.imgIconesPreview, 14, 16, 16},      {lists.imgIconesPedido, 17, 16, 16},
+        {lists.imgIconesPreview, 14, 16, 16},      {lists.imgIconesPedido, 20, 16, 16},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.list.Count(), c.count) << c.list.Name();

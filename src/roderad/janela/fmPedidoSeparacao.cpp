@@ -1,0 +1,143 @@
+// TfrmPedido, part: the item and picking-list actions of the tool bar: "Canc.
+// Item" with its drop-down (the ordinary cancellation, the one without the
+// goods-in checking, the check of the entry checkings at the WMS), "Sep.
+// Merc." with its two picking lists, "Process. Conf." and "Salvar (F2)".
+#include "fmPedido.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QToolBar>
+
+#include "roderad/uConferenciaWmsPedido.h"
+#include "roderad/uEditorPedido.h"
+#include "rtl/Exceptions.h"
+#include "ui/DialogService.h"
+
+#include "fmPedidoAuxiliares.h"
+
+namespace roderad {
+
+namespace {
+
+// Runs an action of the window and shows the editor again afterwards, also
+// when the action fails (the failure goes on to the handler).
+template <class Acao>
+void MostrandoAoFim(TfrmPedido& janela, Acao&& acao) {
+    try {
+        acao();
+    } catch (...) {
+        janela.Mostrar();
+        throw;
+    }
+    janela.Mostrar();
+}
+
+}  // namespace
+
+void TfrmPedido::CriarAcoesItens() {
+    auto acao = [this](QObject* dono, const char* nome, const char* texto, void (TfrmPedido::*f)()) {
+        auto* a = new QAction(QString::fromUtf8(texto), dono);
+        a->setObjectName(nome);
+        if (f) connect(a, &QAction::triggered, this, [this, f] { ui::CallHandler([&] { (this->*f)(); }); });
+        return a;
+    };
+    // "Salvar (F2)" has no action of its own; it shows whether the order holds an edit.
+    actSalvar = acao(ToolBar, "actSalvar", "Salvar (F2)", nullptr);
+    ToolBar->insertAction(actImprimir, actSalvar);
+
+    // "Canc. Item": its click runs the first entry of its drop-down.
+    auto* menuCancelar = new QMenu(this);
+    menuCancelar->setObjectName("mnuCancelarItem");
+    actCancelarItemMenu = acao(menuCancelar, "actCancelarItemMenu", "Cancelar Item", &TfrmPedido::ExecutarCancelarItem);
+    // Ctrl+I is the window's key (its key table); the entry only names it.
+    actCancelarItemMenu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    actCancelarItemMenu->setShortcutContext(Qt::WidgetShortcut);
+    actCancelarItemSemConferencia = acao(menuCancelar, "actCancelarItemSemConferencia", "Cancelar Item Sem Conferência",
+                                         &TfrmPedido::ExecutarCancelarItemSemConferencia);
+    actVerificarConferencias = acao(menuCancelar, "actVerificarConferencias", "Verificar Conferências de Entrada",
+                                    &TfrmPedido::ExecutarVerificarConferencias);
+    menuCancelar->addActions({actCancelarItemMenu, actCancelarItemSemConferencia, actVerificarConferencias});
+    actCancelarItem = acao(ToolBar, "actCancelarItem", "Canc. Item", &TfrmPedido::ExecutarCancelarItem);
+    actCancelarItem->setMenu(menuCancelar);
+    ToolBar->addAction(actCancelarItem);
+
+    // "Sep. Merc.": its click finalises an order in progress (after asking)
+    // and prints the complete picking list, the first entry of its drop-down.
+    auto* menuRomaneio = new QMenu(this);
+    menuRomaneio->setObjectName("mnuRomaneio");
+    actRomaneioCompleto = acao(menuRomaneio, "actRomaneioCompleto", "Romaneio Completo (Todos os itens)", nullptr);
+    connect(actRomaneioCompleto, &QAction::triggered, this, [this] { ImprimirRomaneio(true); });
+    actRomaneioParcial =
+        acao(menuRomaneio, "actRomaneioParcial", "Romaneio Parcial (Somente itens adicionados)", nullptr);
+    connect(actRomaneioParcial, &QAction::triggered, this, [this] { ImprimirRomaneio(false); });
+    menuRomaneio->addActions({actRomaneioCompleto, actRomaneioParcial});
+    actSepMerc = acao(ToolBar, "actSepMerc", "Sep. Merc.", &TfrmPedido::ExecutarSepararMercadorias);
+    actSepMerc->setMenu(menuRomaneio);
+    ToolBar->addAction(actSepMerc);
+
+    actProcessConf = acao(ToolBar, "actProcessConf", "Process. Conf.", &TfrmPedido::ExecutarProcessarConferencias);
+    ToolBar->addAction(actProcessConf);
+}
+
+// actCancelarItemUpdate, actSalvarUpdate and the picking-list and WMS actions' state.
+void TfrmPedido::AtualizarAcoesItens() {
+    const auto& doc = editor_->Documento();
+    const bool carregado = doc.Cabecalho().ID.has_value();
+    actSalvar->setEnabled(doc.CabecalhoEmEdicao() || editor_->estado.FNovoDocumento);
+    const bool cancelar = PodeAlterar() && !doc.SomenteLeitura();
+    for (QAction* a : {actCancelarItem, actCancelarItemMenu, actCancelarItemSemConferencia}) a->setEnabled(cancelar);
+    actVerificarConferencias->setVisible(editor_->Parametros().usaConferenciaWms);
+    actVerificarConferencias->setEnabled(doc.TemItens());
+    actRomaneioCompleto->setEnabled(carregado);
+    actRomaneioParcial->setEnabled(carregado);
+    actProcessConf->setVisible(TConferenciaWmsPedido::ProcessarVisivel(carregado, editor_->Ambiente().usuarioCodigo));
+}
+
+void TfrmPedido::ExecutarCancelarItem() {
+    // The cancelled item saves the order: an approved quote refuses it.
+    formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->estado.FFechando);
+    MostrandoAoFim(*this, [&] { editor_->CancelarItem(); });
+}
+
+void TfrmPedido::ExecutarCancelarItemSemConferencia() {
+    formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->estado.FFechando);
+    MostrandoAoFim(*this, [&] { editor_->CancelarItemSemConferencia(); });
+}
+
+void TfrmPedido::ExecutarVerificarConferencias() {
+    if (!editor_->Documento().TemItens() || !ambiente_.criarConferenciaWms) return;
+    const std::shared_ptr<TConferenciaWmsPedido> conferencia = ambiente_.criarConferenciaWms();
+    MostrandoAoFim(*this, [&] { conferencia->VerificarConferenciasEntrada(*editor_); });
+}
+
+void TfrmPedido::ExecutarSepararMercadorias() {
+    if (!ambiente_.separarMercadorias) return;
+    MostrandoAoFim(*this, [&] { ambiente_.separarMercadorias(*editor_, *formulario_); });
+}
+
+void TfrmPedido::ImprimirRomaneio(bool completo) {
+    if (ambiente_.imprimirRomaneioPedido) {
+        ambiente_.imprimirRomaneioPedido(*editor_, completo);
+        return;
+    }
+    // Without the program's picking list: the printer of the surroundings, its errors shown.
+    try {
+        if (ambiente_.imprimirRomaneio && editor_->Documento().Cabecalho().ID)
+            ambiente_.imprimirRomaneio(*editor_->Documento().Cabecalho().ID, completo);
+    } catch (const rtl::EAbort&) {
+    } catch (const std::exception& e) {
+        ui::ShowExceptionBox(e);
+    }
+}
+
+void TfrmPedido::ExecutarProcessarConferencias() {
+    const auto id = editor_->Documento().Cabecalho().ID;
+    if (!id || !ambiente_.criarConferenciaWms) return;
+    const std::shared_ptr<TConferenciaWmsPedido> conferencia = ambiente_.criarConferenciaWms();
+    conferencia->EnviarParaConferenciaWms(*id);
+    // The ids the WMS gave the cancelled items, for "Verificar Conferências de Entrada".
+    conferencia->LerConferenciasItens(*editor_, *id);
+}
+
+}  // namespace roderad

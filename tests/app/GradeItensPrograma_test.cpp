@@ -1,0 +1,925 @@
+// The order window's item grid and the item, picking-list and WMS actions of
+// its tool bar, as a clerk uses them through the program's own start: the
+// columns each document shows, the footers, sorting by a title click, a row's
+// product changed by double click and ellipsis, the customer's purchase order
+// typed into its cells and copied to every row, Ctrl+Delete, the item-cancel
+// drop-down, "Sep. Merc." with its picking lists (on a printer whose raw jobs
+// the test keeps), "Process. Conf." and the entry checkings against a fake WMS
+// server, the merged orders' participants, the quote's form (delivery term per
+// row, F8, the send to a fake delivery platform) and the warranty colour.
+// Every prompt is scripted and the database is read after each change.
+#include "db/ClientDataSet.h"
+#include "db/Firebird.h"
+#include "db/Run.h"
+#include "roderad/uEditorPedido.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "PedidoProgramaBase.h"
+#include "devices/Printers.h"
+#include "forms/fmDlgPesquisa.h"
+#include "forms/frEndereco.h"
+#include "forms/qvButton.h"
+#include "roderad/fmDlgCadEnderecos.h"
+#include "roderad/fmDlgCancelarItem.h"
+#include "roderad/fmListaRoderad.h"
+#include "roderad/fmMain.h"
+#include "roderad/fmPedido.h"
+#include "rtl/Format.h"
+#include "rtl/StrUtils.h"
+#include "support/net/FakeHttpServer.h"
+#include "support/ui/ScriptedDialogService.h"
+
+namespace grade_itens_teste {
+namespace {
+
+using roderad::TfrmMain;
+using roderad::TfrmPedido;
+using E = roderad::TEntradaMenu;
+using testsupport::FakeHttpReply;
+using testsupport::FakeHttpRequest;
+using testsupport::FakeHttpServer;
+
+// ---- the grid as the clerk sees it -----------------------------------------------------------
+
+int Coluna(QTableView& g, const QString& titulo) {
+    for (int c = 0; c < g.model()->columnCount(); ++c)
+        if (g.model()->headerData(c, Qt::Horizontal).toString() == titulo) return c;
+    ADD_FAILURE() << "no column " << titulo.toStdString();
+    return 0;
+}
+QString Celula(QTableView& g, int linha, const QString& titulo) {
+    return g.model()->index(linha, Coluna(g, titulo)).data().toString();
+}
+// The column titles shown, left to right.
+QStringList Titulos(QTableView& g) {
+    QStringList r;
+    QHeaderView* h = g.horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (!h->isSectionHidden(c)) r << g.model()->headerData(c, Qt::Horizontal).toString();
+    }
+    return r;
+}
+// The item numbers of the rows, top to bottom.
+QStringList Itens(QTableView& g) {
+    QStringList r;
+    for (int l = 0; l < g.model()->rowCount(); ++l) r << Celula(g, l, QString::fromUtf8("Nº Item"));
+    return r;
+}
+// A click on a column's title.
+void ClicarTitulo(QTableView& g, const QString& titulo) {
+    QHeaderView* h = g.horizontalHeader();
+    const int c = Coluna(g, titulo);
+    g.scrollTo(g.model()->index(0, c));
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->sectionViewportPosition(c) + h->sectionSize(c) / 2, h->height() / 2));
+    QApplication::processEvents();
+}
+// A cell made current by a click (double: a double click).
+void ClicarCelula(QTableView& g, int linha, const QString& titulo, bool duplo = false) {
+    const QModelIndex i = g.model()->index(linha, Coluna(g, titulo));
+    g.scrollTo(i);
+    const QPoint p = g.visualRect(i).center();
+    if (duplo)
+        QTest::mouseDClick(g.viewport(), Qt::LeftButton, {}, p);
+    else
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, p);
+    QApplication::processEvents();
+}
+// Types into a cell: a click on it, F2 opens its box, the text replaces
+// what it held, Enter.
+void DigitarCelula(QTableView& g, int linha, const QString& titulo, const QString& texto) {
+    ClicarCelula(g, linha, titulo);
+    QTest::keyClick(&g, Qt::Key_F2);
+    auto* caixa = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(caixa, nullptr) << titulo.toStdString() << " takes input";
+    caixa->selectAll();
+    QTest::keyClicks(caixa, texto);
+    QTest::keyClick(caixa, Qt::Key_Return);
+    QApplication::processEvents();
+}
+// The grid's pop-up menu at a cell, as a right click gives it.
+void MenuDaCelula(QWidget& janela, QTableView& g, int linha, const QString& titulo) {
+    const QModelIndex i = g.model()->index(linha, Coluna(g, titulo));
+    g.scrollTo(i);
+    const QPoint p = g.visualRect(i).center();
+    QTest::mouseClick(g.viewport(), Qt::RightButton, {}, p);
+    QApplication::processEvents();
+    auto* menu = janela.findChild<QMenu*>("mnuItens");
+    ASSERT_NE(menu, nullptr);
+    if (!menu->isVisible()) {
+        QContextMenuEvent e(QContextMenuEvent::Mouse, p, g.viewport()->mapToGlobal(p));
+        QApplication::sendEvent(g.viewport(), &e);
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(menu->isVisible());
+}
+// A tool-bar button's own click (the main part of a drop-down button).
+void ClicarBotao(QToolBar& barra, QAction* acao) {
+    QWidget* botao = barra.widgetForAction(acao);
+    ASSERT_NE(botao, nullptr) << acao->text().toStdString();
+    QTest::mouseClick(botao, Qt::LeftButton, {}, QPoint(6, botao->height() / 2));
+    QApplication::processEvents();
+}
+// An entry of a tool-bar button's drop-down, as the clerk picks it.
+void EscolherNoMenu(QToolBar& barra, QAction* botao, QAction* entrada) {
+    auto* b = qobject_cast<QToolButton*>(barra.widgetForAction(botao));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->popupMode(), QToolButton::MenuButtonPopup) << botao->text().toStdString() << " has a drop-down";
+    QMenu* menu = botao->menu();
+    ASSERT_NE(menu, nullptr) << botao->text().toStdString();
+    ASSERT_TRUE(menu->actions().contains(entrada)) << entrada->text().toStdString();
+    ASSERT_TRUE(entrada->isVisible() && entrada->isEnabled()) << entrada->text().toStdString();
+    entrada->trigger();
+    QApplication::processEvents();
+}
+
+// A printer list of one printer whose raw jobs are kept: the picking list
+// (the dot-matrix model) goes to it as one raw job.
+class TImpressoras final : public devices::IPrinterSystem {
+public:
+    std::vector<std::string> PrinterNames() override { return {"ROMANEIO"}; }
+    std::string DefaultPrinter() override { return "ROMANEIO"; }
+    std::unique_ptr<devices::IRawPrintJob> StartRawJob(const std::string&, const std::string&) override {
+        std::lock_guard<std::mutex> trava(m_);
+        trabalhos_.emplace_back();
+        return std::make_unique<TTrabalho>(*this, trabalhos_.size() - 1);
+    }
+    std::vector<std::string> Trabalhos() const {
+        std::lock_guard<std::mutex> trava(m_);
+        return trabalhos_;
+    }
+
+private:
+    class TTrabalho final : public devices::IRawPrintJob {
+    public:
+        TTrabalho(TImpressoras& dono, std::size_t k) : dono_(dono), k_(k) {}
+        void Write(std::string_view bytes) override {
+            std::lock_guard<std::mutex> trava(dono_.m_);
+            dono_.trabalhos_[k_].append(bytes);
+        }
+        void Finish() override {}
+        void Cancel() noexcept override {}
+
+    private:
+        TImpressoras& dono_;
+        std::size_t k_;
+    };
+    mutable std::mutex m_;
+    std::vector<std::string> trabalhos_;
+};
+
+class GradeItensProgramaTest : public pedido_teste::PedidoProgramaTest {
+public:
+    static void SetUpTestSuite() {
+        ProgramaTest::SetUpTestSuite();
+        Gravar("update tabparam set usarsenhaparavendedor = 'F'");
+    }
+
+protected:
+    void TearDown() override {
+        Gravar(
+            "update tabparam set cod_cliente = 0, tem_integracao_wms = 'F', tem_conferencia_mercadorias_wms = 'F', "
+            "tem_integracao_rendiva = 'F'");
+        Gravar("update cademp set equiparada_industria = 'F'");
+        ProgramaTest::TearDown();
+    }
+
+    static TfrmPedido* Novo(TfrmMain& principal, E entrada) {
+        Menu(principal, entrada);
+        return Ativa<TfrmPedido>(principal);
+    }
+    static void Lancar(TfrmPedido& j, const std::string& produto, const QString& qtde) {
+        DigitarETab(j.edtCodigoProduto, Barras(produto));
+        Digitar(j.edtQtde, qtde);
+        Tecla(j.edtQtde, Qt::Key_Return);
+    }
+    static std::string Item(std::int32_t id, int item, const std::string& coluna) {
+        return Texto("select " + coluna + " from itemspedido where pedido_id = :id and item_id = :item",
+                     {{"id", id}, {"item", item}});
+    }
+    // Opens a stored open DAV from the DAV list (F11): F5, its number, Enter
+    // on its row.
+    static TfrmPedido* AbrirDAV(ui::test::ScriptedDialogs& dialogos, TfrmMain& principal, std::int32_t id) {
+        const std::int32_t numero = Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger();
+        dialogos.ExpectDialog("frmListaRoderad", [numero, id](QDialog& d) {
+            auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
+            QTest::keyClick(&lista, Qt::Key_F5);
+            QTest::keyClicks(lista.edtPedido_Id, QString::number(numero));
+            QTest::keyClick(lista.edtPedido_Id, Qt::Key_Return);
+            for (int i = 0; i < 4 && !lista.dbgResultados->hasFocus(); ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (!lista.LinhaAtual() || lista.LinhaAtual()->id != id) {
+                ADD_FAILURE() << "the DAV is not the list's row";
+                return d.reject();
+            }
+            QTest::keyClick(lista.dbgResultados, Qt::Key_Return);
+            if (d.isVisible()) d.reject();
+        });
+        QTest::keyClick(&principal, Qt::Key_F11);
+        QApplication::processEvents();
+        return Ativa<TfrmPedido>(principal);
+    }
+    // An open DAV of the demo paid in cash ("00") with at least `itens`
+    // regular items, unlocked, whose picking-queue rows were all processed.
+    static std::int32_t DAVAberto(int itens) {
+        const std::int32_t id =
+            Valor(
+                "select first 1 r.id from roderad r where r.tipo = 'V' and r.status = 'A' and r.acodempresa = '01' "
+                "and coalesce(r.lfaturado, 'F') <> 'T' and r.formapgto = '00' and (select count(*) from itemspedido i "
+                "where i.pedido_id = "
+                "r.id and i.status = 'E') >= :n and not exists (select 1 from roderad_unificados u where u.pedido_id "
+                "= r.id) order by r.id",
+                {{"n", itens}})
+                .AsInteger();
+        Gravar("update roderad set bloqueado = 'F' where id = :id", {{"id", id}});
+        Gravar("update tbl_itens_separacao set processado = 'T' where pedido_id = :id", {{"id", id}});
+        return id;
+    }
+};
+
+// ---- the columns of each document ------------------------------------------------------------
+
+// The titles of the grid in each document form, with and without a company
+// that counts as an industry, and the form's tool-bar and carrier-page look.
+TEST_F(GradeItensProgramaTest, EachDocumentShowsItsColumnsAndActions) {
+    const QStringList base = {"Nº Item",
+                              "Produto",
+                              "REF",
+                              "Descrição",
+                              "Qtde",
+                              "Un",
+                              "Valor Unit",
+                              "(%) Desc",
+                              "($) Desc",
+                              "Total",
+                              "Ult. Compra",
+                              "Cod. OM ",
+                              "Classificação Fiscal",
+                              "Localização",
+                              "Marca",
+                              "Ped. Compra",
+                              "Item Ped. Compra",
+                              "Status"};
+    auto com = [&base](std::initializer_list<std::pair<const char*, QStringList>> inserir) {
+        QStringList r = base;
+        for (const auto& [depois, titulos] : inserir) {
+            const int k = static_cast<int>(r.indexOf(QString::fromUtf8(depois)));
+            for (int t = titulos.size() - 1; t >= 0; --t) r.insert(k + 1, titulos[t]);
+        }
+        return r;
+    };
+    const QStringList ipi = com({{"($) Desc", {"%IPI", "Vr IPI"}}});
+    const QStringList orcamento = com({{"Descrição", {"Cód. Substituido", "Prazo Entrega"}}});
+    struct Caso {
+        const char* nome;
+        int personalizacao;
+        bool industria;
+        E entrada;
+        QStringList titulos;
+        bool separacao;  // "Sep. Merc." shows
+        const char* transportadora;
+    };
+    const std::vector<Caso> casos = {
+        {"DAV", 0, false, E::LancamentoDAV, base, true, "Transportadora:"},
+        {"pre-sale", 0, false, E::LancamentoPV, base, true, "Transportadora:"},
+        {"quote", 0, false, E::LancamentoOrcamento, orcamento, false, "Transportadora (Ctrl+E):"},
+        {"DAT", 0, false, E::LancamentoDAT, base, true, "Transportadora:"},
+        {"DAV of an industry", 39, true, E::LancamentoDAV, ipi, true, "Transportadora:"},
+        {"pre-sale of an industry", 39, true, E::LancamentoPV, base, true, "Transportadora:"},
+        {"quote under personalization 39", 39, true, E::LancamentoOrcamento,
+         com({{"Descrição", {"Cód. Substituido", "Prazo Entrega"}}, {"($) Desc", {"%IPI", "Vr IPI"}}}), true,
+         "Transportadora (Ctrl+E):"},
+    };
+    for (const auto& execucao : {std::pair{0, false}, std::pair{39, true}}) {
+        Gravar("update tabparam set cod_cliente = :c", {{"c", execucao.first}});
+        Gravar("update cademp set equiparada_industria = :i", {{"i", execucao.second ? "T" : "F"}});
+        ui::test::ScriptedDialogs dialogos;
+        Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+            for (const Caso& c : casos) {
+                if (c.personalizacao != execucao.first) continue;
+                SCOPED_TRACE(c.nome);
+                TfrmPedido* j = Novo(principal, c.entrada);
+                ASSERT_NE(j, nullptr);
+                QTableView& g = *Grade(*j);
+                EXPECT_EQ(Titulos(g), c.titulos);
+                EXPECT_EQ(g.toolTip(), QString::fromUtf8("Exibe os itens lançados"));
+                // Every title shows whole.
+                for (int k = 0; k < g.model()->columnCount(); ++k) {
+                    const QString titulo = g.model()->headerData(k, Qt::Horizontal).toString();
+                    if (!g.isColumnHidden(k)) {
+                        EXPECT_GE(g.columnWidth(k), g.horizontalHeader()->fontMetrics().horizontalAdvance(titulo))
+                            << titulo.toStdString();
+                    }
+                }
+                EXPECT_EQ(j->actSepMerc->isVisible(), c.separacao);
+                EXPECT_FALSE(j->actProcessConf->isVisible()) << "no order stored yet";
+                EXPECT_TRUE(j->actSalvar->isVisible());
+                EXPECT_TRUE(j->actSalvar->isEnabled()) << "a new order is being inserted";
+                auto* rotulo = j->findChild<QLabel*>("lblTransportadora");
+                ASSERT_NE(rotulo, nullptr);
+                EXPECT_EQ(rotulo->text(), QString::fromUtf8(c.transportadora));
+                if (c.entrada == E::LancamentoOrcamento) {
+                    EXPECT_EQ(j->btnCondComerc->text(), QString::fromUtf8("Condições de Comercialização (F8)"));
+                }
+                Capturar(*j, std::string("Grade-") + c.nome);
+                j->Encerrar();
+                principal.mdiArea->closeAllSubWindows();
+                QApplication::processEvents();
+            }
+        });
+        EXPECT_TRUE(dialogos.Done());
+    }
+}
+
+// Under personalization 4 the product and quantity columns are 45 pixels
+// wide and the description 200; under personalization 17 a warranty order is
+// painted money green.
+TEST_F(GradeItensProgramaTest, PersonalizationsShapeTheWindow) {
+    Gravar("update tabparam set cod_cliente = 4");
+    ui::test::ScriptedDialogs dialogos;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        TfrmPedido* j = Novo(principal, E::LancamentoDAV);
+        ASSERT_NE(j, nullptr);
+        QTableView& g = *Grade(*j);
+        EXPECT_EQ(g.columnWidth(Coluna(g, "Produto")), 45);
+        EXPECT_EQ(g.columnWidth(Coluna(g, "Qtde")), 45);
+        EXPECT_EQ(g.columnWidth(Coluna(g, QString::fromUtf8("Descrição"))), 200);
+    });
+    EXPECT_TRUE(dialogos.Done());
+
+    Gravar("update tabparam set cod_cliente = 17");
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        TfrmPedido* comum = Novo(principal, E::LancamentoDAV);
+        ASSERT_NE(comum, nullptr);
+        EXPECT_NE(comum->palette().color(QPalette::Window), QColor(0xC0, 0xDC, 0xC0)) << "a plain DAV keeps its colour";
+        comum->Encerrar();
+        principal.mdiArea->closeAllSubWindows();
+        QApplication::processEvents();
+        TfrmPedido* garantia = Novo(principal, E::Garantia);
+        ASSERT_NE(garantia, nullptr);
+        EXPECT_EQ(garantia->palette().color(QPalette::Window), QColor(0xC0, 0xDC, 0xC0)) << "money green";
+        Capturar(*garantia, "Grade-garantia");
+    });
+    EXPECT_TRUE(dialogos.Done());
+}
+
+// ---- the grid of a DAV being keyed in --------------------------------------------------------
+
+// A clerk keys in a DAV and works its grid: the footers, sorting by the
+// titles, a product changed by double click and by the ellipsis, the
+// purchase order typed into its cells and copied to every row, an item
+// cancelled without checking from the drop-down, Ctrl+Delete.
+TEST_F(GradeItensProgramaTest, AClerkWorksTheItemGrid) {
+    const std::vector<std::string> produtos = Produtos(4);
+    ASSERT_EQ(produtos.size(), 4u);
+    Gravar("update produtos set dult_atlz_preco = timestamp '2026-03-04 10:20:30' where acodproduto = :p",
+           {{"p", produtos[0]}});
+    const std::int32_t cliente = ClienteDemo();
+    ui::test::ScriptedDialogs dialogos;
+    std::int32_t id = 0;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        TfrmPedido* j = Novo(principal, E::LancamentoDAV);
+        ASSERT_NE(j, nullptr);
+        QTableView& g = *Grade(*j);
+        DigitarETab(j->dbeCliente, QString::number(cliente));
+        // The product entered shows its last price update under "Descrição".
+        DigitarETab(j->edtCodigoProduto, Barras(produtos[0]));
+        EXPECT_EQ(Rodape(*j, "lblRodapeDescrServ"), QString::fromUtf8("Data ult. atlz preço: 04/03/2026 10:20:30"));
+        Digitar(j->edtQtde, "2");
+        Tecla(j->edtQtde, Qt::Key_Return);
+        Lancar(*j, produtos[1], "3");
+        Lancar(*j, produtos[2], "1");
+        ASSERT_TRUE(dialogos.Done());
+        id = Id(*j);
+        ASSERT_NE(id, 0);
+        ASSERT_EQ(g.model()->rowCount(), 3);
+        EXPECT_EQ(Rodape(*j, "lblRodapeQtde"), "6,00");
+        EXPECT_EQ(Celula(g, 0, "REF"),
+                  QString::fromStdString(
+                      Texto("select areferencia from produtos where acodproduto = :p", {{"p", produtos[0]}})));
+        EXPECT_EQ(Celula(g, 0, "Status"), "Regular/Emitido");
+        EXPECT_EQ(Celula(g, 0, "Total"),
+                  QString::fromStdString(
+                      "R$ " + rtl::FormatFloat("#,##0.00", j->Editor().GetValorLiquidoItem(
+                                                               j->Editor().Documento().LocalizarItem(1)->atual))));
+
+        // "Cancelar Item Sem Conferência" of the "Canc. Item" drop-down.
+        dialogos
+            .ExpectDialog("frmDlgCancelarItem",
+                          [](QDialog& dlg) {
+                              auto& d = static_cast<roderad::TfrmDlgCancelarItem&>(dlg);
+                              d.edtNumItem->setFocus();
+                              d.edtNumItem->selectAll();
+                              QTest::keyClicks(d.edtNumItem, "3");
+                              d.memMotivo->setFocus();
+                              QTest::keyClicks(d.memMotivo, "produto com defeito");
+                              QTest::mouseClick(d.btnOk, Qt::LeftButton);
+                          })
+            .ExpectQuestion("Cancelamento de item", "Tem certeza que deseja realizar esta operação?", ui::mrYes);
+        EscolherNoMenu(*j->ToolBar, j->actCancelarItem, j->actCancelarItemSemConferencia);
+        ASSERT_TRUE(dialogos.Done());
+        EXPECT_EQ(Item(id, 3, "status || '|' || motivo_cancelamento"), "C|PRODUTO COM DEFEITO");
+        EXPECT_EQ(Celula(g, 2, "Status"), "Cancelado");
+        EXPECT_EQ(g.model()->index(2, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(0xFF, 0xCA, 0xCA));
+        EXPECT_EQ(Rodape(*j, "lblRodapeQtde"), "5,00") << "the cancelled item leaves the quantity footer";
+
+        // Sorting by a title click: ascending, descending, ascending; "Total" refuses.
+        ClicarTitulo(g, "Qtde");
+        EXPECT_EQ(Itens(g), (QStringList{"0003", "0001", "0002"}));
+        ClicarTitulo(g, "Qtde");
+        EXPECT_EQ(Itens(g), (QStringList{"0002", "0001", "0003"}));
+        ClicarTitulo(g, "Qtde");
+        EXPECT_EQ(Itens(g), (QStringList{"0003", "0001", "0002"}));
+        dialogos.ExpectWarning("Não é possivel organizar por este campo.");
+        ClicarTitulo(g, "Total");
+        ASSERT_TRUE(dialogos.Done());
+        EXPECT_EQ(Itens(g), (QStringList{"0003", "0001", "0002"}));
+        ClicarTitulo(g, QString::fromUtf8("Nº Item"));
+        EXPECT_EQ(Itens(g), (QStringList{"0001", "0002", "0003"}));
+
+        // A double click on the product opens the product search; the chosen
+        // product goes into the row, which is saved.
+        dialogos.ExpectDialog("frmDlgPesquisaProduto", Pesquisa(Qt::Key_F2, QString::fromStdString(produtos[3])));
+        ClicarCelula(g, 0, "Produto", true);
+        ASSERT_TRUE(dialogos.Done());
+        EXPECT_EQ(Celula(g, 0, "Produto"), QString::fromStdString(produtos[3]));
+        EXPECT_EQ(Item(id, 1, "produto_id"), produtos[3]);
+        // The ellipsis of the current product cell: left without a choice, nothing changes.
+        ClicarCelula(g, 1, "Produto");
+        dialogos.ExpectDialog("frmDlgPesquisaProduto", QDialog::Rejected);
+        const QRect r = g.visualRect(g.model()->index(1, Coluna(g, "Produto")));
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, QPoint(r.right() - 6, r.center().y()));
+        QApplication::processEvents();
+        ASSERT_TRUE(dialogos.Done());
+        EXPECT_EQ(Item(id, 2, "produto_id"), produtos[1]);
+
+        // The customer's purchase order typed into its cells is saved; a blank is refused as it is typed.
+        DigitarCelula(g, 0, "Ped. Compra", "PC 9/X");
+        EXPECT_EQ(Item(id, 1, "num_ped_cpr"), "PC9/X");
+        DigitarCelula(g, 0, "Item Ped. Compra", "12");
+        EXPECT_EQ(Item(id, 1, "num_it_ped_cpr"), "12");
+        EXPECT_EQ(Celula(g, 0, "Ped. Compra"), "PC9/X");
+        // "Copiar para todos" shows on the purchase-order column only.
+        MenuDaCelula(*j, g, 0, QString::fromUtf8("Descrição"));
+        EXPECT_FALSE(j->actCopiarParaTodos->isVisible());
+        j->mnuItens->close();
+        MenuDaCelula(*j, g, 0, "Ped. Compra");
+        ASSERT_TRUE(j->actCopiarParaTodos->isVisible());
+        j->actCopiarParaTodos->trigger();
+        j->mnuItens->close();
+        QApplication::processEvents();
+        EXPECT_EQ(Celula(g, 1, "Ped. Compra"), "PC9/X");
+        EXPECT_EQ(Celula(g, 2, "Ped. Compra"), "PC9/X");
+        EXPECT_EQ(Item(id, 2, "num_ped_cpr"), "<null>") << "copying saves nothing";
+        // The next change saves them with it.
+        DigitarCelula(g, 1, "Item Ped. Compra", "3");
+        EXPECT_EQ(Item(id, 2, "num_ped_cpr || '|' || num_it_ped_cpr"), "PC9/X|3");
+        EXPECT_EQ(Item(id, 3, "num_ped_cpr"), "PC9/X");
+
+        // Ctrl+Delete: the grid asks first; the deleted row goes with the next save.
+        ClicarCelula(g, 1, "Produto");
+        dialogos.ExpectMessage(ui::MsgIcon::Question, "Confirmação", "Excluir registro?", ui::mrCancel);
+        QTest::keyClick(&g, Qt::Key_Delete, Qt::ControlModifier);
+        ASSERT_TRUE(dialogos.Done());
+        EXPECT_EQ(g.model()->rowCount(), 3);
+        dialogos.ExpectMessage(ui::MsgIcon::Question, "Confirmação", "Excluir registro?", ui::mrOk);
+        QTest::keyClick(&g, Qt::Key_Delete, Qt::ControlModifier);
+        QApplication::processEvents();
+        ASSERT_TRUE(dialogos.Done());
+        EXPECT_EQ(Itens(g), (QStringList{"0001", "0003"}));
+        DigitarCelula(g, 0, "Item Ped. Compra", "7");
+        EXPECT_EQ(Texto("select count(*) from itemspedido where pedido_id = :id", {{"id", id}}), "2");
+        EXPECT_EQ(Item(id, 1, "num_it_ped_cpr"), "7");
+        // The stored order stays open: "Salvar (F2)" is enabled, "Process. Conf." shows to user 0.
+        EXPECT_TRUE(j->actSalvar->isEnabled());
+        EXPECT_TRUE(j->actProcessConf->isVisible());
+        Capturar(*j, "Grade-DAV");
+    });
+    EXPECT_TRUE(dialogos.Done());
+}
+
+// The salesperson without the right to delete items: Ctrl+Delete on goods is
+// refused after the grid's question; "Process. Conf." never shows to him.
+TEST_F(GradeItensProgramaTest, CtrlDeleteOfGoodsWithoutTheRight) {
+    const std::vector<std::string> produtos = Produtos(1);
+    ASSERT_EQ(produtos.size(), 1u);
+    ui::test::ScriptedDialogs dialogos;
+    Executar("1", "1234", dialogos, [&](TfrmMain& principal) {
+        TfrmPedido* j = Novo(principal, E::LancamentoDAV);
+        ASSERT_NE(j, nullptr);
+        DigitarETab(j->dbeCliente, QString::number(ClienteDemo()));
+        Lancar(*j, produtos[0], "1");
+        ASSERT_TRUE(dialogos.Done());
+        const std::int32_t id = Id(*j);
+        ASSERT_NE(id, 0);
+        EXPECT_FALSE(j->actProcessConf->isVisible());
+        QTableView& g = *Grade(*j);
+        ClicarCelula(g, 0, "Produto");
+        dialogos.ExpectMessage(ui::MsgIcon::Question, "Confirmação", "Excluir registro?", ui::mrOk)
+            .ExpectMessageContaining(ui::MsgIcon::Error, "Roderad",
+                                     "Não é possível excluir uma mercadoria lançada. Por favor, use a opção "
+                                     "Cancelar Item.");
+        QTest::keyClick(&g, Qt::Key_Delete, Qt::ControlModifier);
+        QApplication::processEvents();
+        ASSERT_TRUE(dialogos.Done());
+        EXPECT_EQ(g.model()->rowCount(), 1);
+        EXPECT_EQ(Item(id, 1, "status"), "E");
+    });
+    EXPECT_TRUE(dialogos.Done());
+}
+
+// ---- a stored order ------------------------------------------------------------------------
+
+// A stored order with a row merged from another order: the grid shows the
+// stored columns, refuses Ctrl+Delete on the merged row, and the grid's menu
+// lists the merged orders in their own dialog.
+TEST_F(GradeItensProgramaTest, AMergedOrderShowsItsRowsAndItsOrders) {
+    const std::int32_t id = DAVAberto(2);
+    ASSERT_NE(id, 0);
+    // Two other orders merged into it; its second item came from the first.
+    std::vector<std::int32_t> origens;
+    for (const char* status : {"C", "P"})
+        origens.push_back(Valor("select first 1 id from roderad where tipo = 'V' and status = :s and id <> :id order "
+                                "by id",
+                                {{"s", status}, {"id", id}})
+                              .AsInteger());
+    for (std::int32_t o : origens)
+        Gravar(
+            "insert into roderad_unificados (id, pedido_id, pedido_id_orig) values (gen_id(roderad_unificados_idgen, "
+            "1), :id, :o)",
+            {{"id", id}, {"o", o}});
+    const std::int32_t mesclado =
+        Valor(
+            "select min(item_id) from itemspedido where pedido_id = :id and status = 'E' and item_id > (select "
+            "min(item_id) from itemspedido where pedido_id = :id2 and status = 'E')",
+            {{"id", id}, {"id2", id}})
+            .AsInteger();
+    Gravar("update itemspedido set id_pedido_orig = 1, num_ped_cpr = 'PC-77' where pedido_id = :id and item_id = :i",
+           {{"id", id}, {"i", mesclado}});
+    ui::test::ScriptedDialogs dialogos;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        TfrmPedido* j = AbrirDAV(dialogos, principal, id);
+        ASSERT_TRUE(dialogos.Done());
+        ASSERT_NE(j, nullptr);
+        QTableView& g = *Grade(*j);
+        int linha = -1;
+        for (int l = 0; l < g.model()->rowCount(); ++l)
+            if (Celula(g, l, QString::fromUtf8("Nº Item")).toInt() == mesclado) linha = l;
+        ASSERT_GE(linha, 0);
+        const std::string produto = Item(id, mesclado, "produto_id");
+        EXPECT_EQ(Celula(g, linha, "Ped. Compra"), "PC-77");
+        EXPECT_EQ(Celula(g, linha, "Marca"),
+                  QString::fromStdString(
+                      Texto("select coalesce(marca, '') from produtos where acodproduto = :p", {{"p", produto}})));
+        EXPECT_EQ(Celula(g, linha, "Status"), "Regular/Emitido");
+        EXPECT_EQ(g.model()->index(linha, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(0xDD, 0xDD, 0xFF))
+            << "a merged row is light blue";
+        ClicarCelula(g, linha, "Produto");
+        dialogos.ExpectWarning("Não é possivel excluir um produto que pertenca a outro pedido!");
+        QTest::keyClick(&g, Qt::Key_Delete, Qt::ControlModifier);
+        ASSERT_TRUE(dialogos.Done());
+        EXPECT_EQ(Item(id, mesclado, "status"), "E");
+
+        // "Listagem de Roderad Participantes": the orders' number, issue date and value.
+        QStringList linhas;
+        dialogos.ExpectDialog("frmDlgRoderadParticipantes", [&linhas](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), "Roderad Unificados");
+            EXPECT_NE(d.findChild<QLabel*>("lblListagem"), nullptr);
+            auto* t = d.findChild<QTableWidget*>("grdPedidos");
+            if (t)
+                for (int l = 0; l < t->rowCount(); ++l)
+                    linhas << t->item(l, 0)->text() + " " + t->item(l, 1)->text() + " " + t->item(l, 2)->text();
+            Capturar(d, "TfrmDlgRoderadParticipantes");
+            QTest::mouseClick(d.findChild<forms::TqvButton*>("btnOk"), Qt::LeftButton);
+        });
+        MenuDaCelula(*j, g, 0, "Produto");
+        j->actParticipantes->trigger();
+        j->mnuItens->close();
+        ASSERT_TRUE(dialogos.Done());
+        QStringList esperadas;
+        for (std::int32_t o : origens)
+            esperadas << QString::fromStdString(
+                Texto("select lpad(numero, 10, '0') from roderad where id = :id", {{"id", o}}) + " " +
+                rtl::FormatDateTime("dd/mm/yyyy",
+                                    Valor("select dataemissao from roderad where id = :id", {{"id", o}}).AsDateTime()) +
+                " " +
+                rtl::FormatFloat("##,##0.00",
+                                 Valor("select valorpedido from roderad where id = :id", {{"id", o}}).AsDouble()));
+        linhas.sort();
+        esperadas.sort();
+        EXPECT_EQ(linhas, esperadas);
+    });
+    EXPECT_TRUE(dialogos.Done());
+}
+
+// ---- the picking list ----------------------------------------------------------------------
+
+// "Sep. Merc." on a DAV being keyed in asks to finalise it; Yes finalises it,
+// keeps the window open and prints the complete picking list; the partial
+// list of its drop-down lists only the item added since.
+TEST_F(GradeItensProgramaTest, PickingListsFromSepMerc) {
+    const std::vector<std::string> produtos = Produtos(3);
+    ASSERT_EQ(produtos.size(), 3u);
+    auto impressoras = std::make_shared<TImpressoras>();
+    const auto anterior = devices::SetPrinterSystem(impressoras);
+    Gravar("update tabparam set modelo_romaneio_separacao = 1");
+    ui::test::ScriptedDialogs dialogos;
+    std::int32_t id = 0;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        TfrmPedido* j = Novo(principal, E::LancamentoDAV);
+        ASSERT_NE(j, nullptr);
+        DigitarETab(j->dbeCliente, QString::number(ClienteDemo()));
+        Lancar(*j, produtos[0], "2");
+        Lancar(*j, produtos[1], "1");
+        ASSERT_TRUE(dialogos.Done());
+        id = Id(*j);
+        ASSERT_NE(id, 0);
+        ASSERT_TRUE(j->actSepMerc->isVisible());
+        const QString pergunta = QString::fromUtf8(
+            "Não é possível imprimir o romaneio de separação de um pedido em andamento. Deseja finalizá-lo agora?");
+        dialogos.ExpectQuestion("Romaneio de separação", pergunta.toStdString(), ui::mrNo);
+        ClicarBotao(*j->ToolBar, j->actSepMerc);
+        ASSERT_TRUE(dialogos.Done());
+        EXPECT_EQ(Texto("select status from roderad where id = :id", {{"id", id}}), "A");
+        EXPECT_TRUE(impressoras->Trabalhos().empty());
+
+        dialogos.ExpectQuestion("Romaneio de separação", pergunta.toStdString(), ui::mrYes);
+        ClicarBotao(*j->ToolBar, j->actSepMerc);
+        ASSERT_TRUE(dialogos.Done());
+        EXPECT_EQ(Texto("select status from roderad where id = :id", {{"id", id}}), "P");
+        EXPECT_NE(Texto("select dh_ult_imp_rom from roderad where id = :id", {{"id", id}}), "<null>");
+        EXPECT_EQ(principal.mdiArea->subWindowList().size(), 1) << "the window stays open";
+        ASSERT_EQ(impressoras->Trabalhos().size(), 1u);
+        for (const std::string& p : {produtos[0], produtos[1]})
+            EXPECT_NE(impressoras->Trabalhos()[0].find(p), std::string::npos) << p << " is on the complete list";
+
+        // An item added later: the partial list holds it alone.
+        Lancar(*j, produtos[2], "1");
+        ASSERT_TRUE(dialogos.Done());
+        EscolherNoMenu(*j->ToolBar, j->actSepMerc, j->actRomaneioParcial);
+        ASSERT_TRUE(dialogos.Done());
+        ASSERT_EQ(impressoras->Trabalhos().size(), 2u);
+        EXPECT_NE(impressoras->Trabalhos()[1].find(produtos[2]), std::string::npos);
+        EXPECT_EQ(impressoras->Trabalhos()[1].find(produtos[0]), std::string::npos);
+        EscolherNoMenu(*j->ToolBar, j->actSepMerc, j->actRomaneioCompleto);
+        ASSERT_EQ(impressoras->Trabalhos().size(), 3u);
+        for (const std::string& p : produtos)
+            EXPECT_NE(impressoras->Trabalhos()[2].find(p), std::string::npos) << p << " is on the complete list";
+    });
+    devices::SetPrinterSystem(anterior);
+    EXPECT_TRUE(dialogos.Done());
+}
+
+// ---- the WMS goods checking ----------------------------------------------------------------
+
+// A small WMS: every request answered, the inbound checkings it opens
+// reported finished.
+class TWmsFalso {
+public:
+    TWmsFalso()
+        : server_([this](const FakeHttpRequest& q) {
+              FakeHttpReply r;
+              r.Headers.emplace_back("Content-Type", "application/json");
+              constexpr const char* kData =
+                  "\"createdAt\":\"2024-03-05 14:07:09\",\"updatedAt\":\"2024-03-05 14:07:09\"";
+              if (q.Method == "POST" && q.Target.rfind("/api/v1/order-checkings", 0) == 0) {
+                  r.Status = 201;
+                  r.Body = "{\"data\":{\"id\":\"c" + std::to_string(++conferencias_) + "\"}}";
+              } else if (q.Method == "GET" && q.Target.rfind("/api/v1/order-checkings/", 0) == 0) {
+                  std::string c = q.Target.substr(std::string("/api/v1/order-checkings/").size());
+                  c = c.substr(0, c.find('?'));
+                  r.Body = "{\"data\":{\"id\":\"" + c + "\"," + kData + ",\"status\":\"FINISHED\",\"order\":{" + kData +
+                           ",\"orderDate\":\"2024-03-05 14:07:09\"}}}";
+              } else {
+                  r.Body = "{}";
+              }
+              return r;
+          }) {}
+    std::string Url() const { return server_.BaseUrl() + "/"; }
+    std::vector<std::string> Pedidos() const {
+        std::vector<std::string> r;
+        for (const FakeHttpRequest& q : server_.Requests())
+            r.push_back(q.Method + " " + q.Target.substr(0, q.Target.find('?')));
+        return r;
+    }
+
+private:
+    std::atomic<int> conferencias_{0};
+    FakeHttpServer server_;
+};
+
+// With the WMS goods checking on, user 0 opens a stored DAV that was sent to
+// the WMS: the ordinary cancellation leaves the item waiting for its entry
+// checking, "Process. Conf." sends it, and "Verificar Conferências de
+// Entrada" finds it finished and cancels it for good.
+TEST_F(GradeItensProgramaTest, ProcessConfAndEntryChecksAtTheWms) {
+    TWmsFalso wms;
+    const std::int32_t id = DAVAberto(2);
+    ASSERT_NE(id, 0);
+    Gravar("update roderad set order_id_wms = 'W1' where id = :id", {{"id", id}});
+    Gravar(
+        "update tabparam set tem_integracao_wms = 'T', tem_conferencia_mercadorias_wms = 'T', end_point_wms = :u, "
+        "api_key_wms = 'chave'",
+        {{"u", wms.Url()}});
+    const std::int32_t item =
+        Valor("select min(item_id) from itemspedido where pedido_id = :id and status = 'E'", {{"id", id}}).AsInteger();
+    ui::test::ScriptedDialogs dialogos;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        TfrmPedido* j = AbrirDAV(dialogos, principal, id);
+        ASSERT_TRUE(dialogos.Done());
+        ASSERT_NE(j, nullptr);
+        const std::vector<std::string> ao_abrir = wms.Pedidos();
+        EXPECT_NE(std::find_if(ao_abrir.begin(), ao_abrir.end(),
+                               [](const std::string& p) { return p.find("/lock") != std::string::npos; }),
+                  ao_abrir.end())
+            << "opening a sent DAV locks its checking on the WMS";
+        ASSERT_TRUE(j->actProcessConf->isVisible());
+        ASSERT_TRUE(j->actVerificarConferencias->isVisible());
+
+        // The ordinary cancellation ("Cancelar Item", the button's own click).
+        dialogos
+            .ExpectDialog("frmDlgCancelarItem",
+                          [item](QDialog& dlg) {
+                              auto& d = static_cast<roderad::TfrmDlgCancelarItem&>(dlg);
+                              d.edtNumItem->setFocus();
+                              d.edtNumItem->selectAll();
+                              QTest::keyClicks(d.edtNumItem, QString::number(item));
+                              d.memMotivo->setFocus();
+                              QTest::keyClicks(d.memMotivo, "cliente desistiu");
+                              QTest::mouseClick(d.btnOk, Qt::LeftButton);
+                          })
+            .ExpectQuestion("Cancelamento de item", "Tem certeza que deseja realizar esta operação?", ui::mrYes);
+        ClicarBotao(*j->ToolBar, j->actCancelarItem);
+        ASSERT_TRUE(dialogos.Done());
+        EXPECT_EQ(Item(id, item, "status"), "F");
+        EXPECT_EQ(Texto("select count(*) from tbl_itens_separacao where pedido_id = :id and item_id = :i and "
+                        "status = 'F' and processado = 'F'",
+                        {{"id", id}, {"i", item}}),
+                  "1");
+
+        // "Process. Conf." sends the waiting item's entry checking.
+        ClicarBotao(*j->ToolBar, j->actProcessConf);
+        ASSERT_TRUE(dialogos.Done());
+        EXPECT_EQ(Item(id, item, "conferencia_id_ent_wms"), "c1");
+        EXPECT_EQ(
+            Texto("select count(*) from tbl_itens_separacao where pedido_id = :id and processado = 'F'", {{"id", id}}),
+            "0");
+
+        // "Verificar Conferências de Entrada": finished, the item is cancelled for good.
+        dialogos.ExpectMessage(ui::MsgIcon::Information, "Processo de cancelamento de itens",
+                               "Existe(m) 1 item(ns) em processo de cancelamento...\r\nQtde de itens conferidos: "
+                               "1\r\nQtde de itens não conferidos: 0");
+        EscolherNoMenu(*j->ToolBar, j->actCancelarItem, j->actVerificarConferencias);
+        ASSERT_TRUE(dialogos.Done());
+        EXPECT_EQ(Item(id, item, "status"), "C");
+        QTableView& g = *Grade(*j);
+        for (int l = 0; l < g.model()->rowCount(); ++l) {
+            if (Celula(g, l, QString::fromUtf8("Nº Item")).toInt() == item) {
+                EXPECT_EQ(Celula(g, l, "Status"), "Cancelado");
+            }
+        }
+        const std::vector<std::string> pedidos = wms.Pedidos();
+        EXPECT_NE(std::find(pedidos.begin(), pedidos.end(), "POST /api/v1/order-checkings"), pedidos.end());
+        EXPECT_NE(std::find(pedidos.begin(), pedidos.end(), "GET /api/v1/order-checkings/c1"), pedidos.end());
+    });
+    EXPECT_TRUE(dialogos.Done());
+    // The window let go released the lock it held.
+    const std::vector<std::string> pedidos = wms.Pedidos();
+    ASSERT_FALSE(pedidos.empty());
+    EXPECT_NE(pedidos.back().find("/unlock"), std::string::npos) << pedidos.back();
+}
+
+// ---- the quote -----------------------------------------------------------------------------
+
+// A quote of a consumer with a delivery address: the substitute code and the
+// delivery term go into the grid, the term is changed in its cell (366 is
+// refused), F8 declined opens the commercial conditions, and saving sends the
+// quote to the delivery platform (a fake server).
+TEST_F(GradeItensProgramaTest, TheQuoteForm) {
+    const std::vector<std::string> produtos = Produtos(1);
+    ASSERT_EQ(produtos.size(), 1u);
+    std::vector<FakeHttpRequest> envios;
+    std::mutex m;
+    FakeHttpServer rendiva([&](const FakeHttpRequest& q) {
+        {
+            std::lock_guard<std::mutex> trava(m);
+            envios.push_back(q);
+        }
+        FakeHttpReply r;
+        r.Headers = {{"Content-Type", "application/json"}};
+        r.Body = "{\"resultCode\":0,\"transaction_id\":4321,\"resultMsg\":\"OK\"}";
+        return r;
+    });
+    Gravar("update tabparam set tem_integracao_rendiva = 'T', end_point_rendiva = :u, api_key_rendiva = 'chave'",
+           {{"u", rendiva.BaseUrl() + "/"}});
+    ui::test::ScriptedDialogs dialogos;
+    std::int32_t id = 0;
+    Executar(
+        "0", "admin123", dialogos,
+        [&](TfrmMain& principal) {
+            TfrmPedido* j = Novo(principal, E::LancamentoOrcamento);
+            ASSERT_NE(j, nullptr);
+            Digitar(j->dbeNomeCliente, "CONSUMIDOR DO ORCAMENTO");
+            DigitarETab(j->dbeVendedor, "1");
+            // The delivery address of a consumer, with "+" of the delivery page.
+            j->pgcEntrega->setCurrentIndex(0);
+            dialogos
+                .ExpectDialog("frmDlgCadEnderecos",
+                              [](QDialog& d) {
+                                  auto& dlg = static_cast<roderad::TfrmDlgCadEnderecos&>(d);
+                                  dlg.edtDescricao->setText("CASA");
+                                  dlg.cdsEndereco().FieldByName("ACEP").SetAsString("60325000");
+                                  dlg.cdsEndereco().FieldByName("NNUMERO").SetAsInteger(15);
+                                  dlg.btnOk->click();
+                              })
+                .ExpectMessage(ui::MsgIcon::Information, "Cadastro de endereços", "Endereço adicionado com sucesso");
+            QTest::mouseClick(j->spdAdicionarEndereco, Qt::LeftButton);
+            ASSERT_TRUE(dialogos.Done());
+            DigitarETab(j->edtCodigoProduto, Barras(produtos[0]));
+            Digitar(j->edtQtde, "2");
+            Digitar(j->edtPrazoEntrega, "5");
+            Digitar(j->edtCodSubst, "CLI-77");
+            Tecla(j->edtCodSubst, Qt::Key_Return);
+            ASSERT_TRUE(dialogos.Done());
+            id = Id(*j);
+            ASSERT_NE(id, 0);
+            QTableView& g = *Grade(*j);
+            ASSERT_EQ(g.model()->rowCount(), 1);
+            EXPECT_EQ(Celula(g, 0, QString::fromUtf8("Cód. Substituido")), "CLI-77");
+            EXPECT_EQ(Celula(g, 0, "Prazo Entrega"), "5 Dias");
+            EXPECT_EQ(Item(id, 1, "prazo_entrega || '|' || cod_substituido"), "5|CLI-77");
+            // The delivery term of the row, typed into its cell.
+            DigitarCelula(g, 0, "Prazo Entrega", "10");
+            EXPECT_EQ(Item(id, 1, "prazo_entrega"), "10");
+            EXPECT_EQ(Celula(g, 0, "Prazo Entrega"), "10 Dias");
+            dialogos.ExpectMessageContaining(ui::MsgIcon::Error, "Roderad",
+                                             "Valor inválido. Deve estar entre 0 (Imediata) e 365 (Dias).");
+            DigitarCelula(g, 0, "Prazo Entrega", "366");
+            ASSERT_TRUE(dialogos.Done());
+            EXPECT_EQ(Item(id, 1, "prazo_entrega"), "10");
+
+            // F8 on the carrier page: "Salvar (F8)" first; declined, the conditions open.
+            j->pgcEntrega->setCurrentIndex(1);
+            dialogos.ExpectQuestion("Salvar orçamento", "Confirma o fechamento da janela de lançamento de orçamento?",
+                                    ui::mrNo);
+            j->edtCodigoProduto->setFocus();
+            Tecla(j->edtCodigoProduto, Qt::Key_F8);
+            ASSERT_TRUE(dialogos.Done());
+            EXPECT_TRUE(j->pnlCondComerc->isVisible());
+            EXPECT_TRUE(j->memCondicoes->hasFocus());
+            Capturar(*j, "Grade-orcamento");
+            QTest::mouseClick(j->btnOKCondComerc, Qt::LeftButton);
+
+            // Saved: the quote goes to the delivery platform.
+            dialogos
+                .ExpectQuestion("Salvar orçamento", "Confirma o fechamento da janela de lançamento de orçamento?",
+                                ui::mrYes)
+                .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Orçamento", "anote o Nº do Orçamento")
+                .ExpectMessage(ui::MsgIcon::Information, "Controle de entregas",
+                               "Operação realizada com sucesso. Transação No.: 4321");
+            j->edtCodigoProduto->setFocus();
+            Tecla(j->edtCodigoProduto, Qt::Key_F8);
+            QApplication::processEvents();
+            ASSERT_TRUE(dialogos.Done());
+        },
+        "EnviarOrcamentoRendiva=1\n");
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(Texto("select status from roderad where id = :id", {{"id", id}}), "P");
+    EXPECT_EQ(Texto("select rendiva_transacao_id from roderad where id = :id", {{"id", id}}), "4321");
+    std::lock_guard<std::mutex> trava(m);
+    ASSERT_EQ(envios.size(), 1u);
+    EXPECT_EQ(envios[0].Target, "/orders/delivery/new/");
+}
+
+}  // namespace
+}  // namespace grade_itens_teste
