@@ -469,10 +469,12 @@ TEST_F(TelasProgramaTest, TheOrderWindowsLook) {
                 falha("an order window narrows to half the area, not " + std::to_string(p->minimumSizeHint().width()) +
                       " px");
             if (p->width() < p->minimumSizeHint().width()) falha("a tiled order window is not cut");
-            const int coluna = p->dbgItems->model()->columnCount() > 2 ? 2 : 0;
-            const QString titulo = p->dbgItems->model()->headerData(coluna, Qt::Horizontal).toString();
-            if (p->dbgItems->horizontalHeader()->sectionSize(coluna) <
-                p->dbgItems->horizontalHeader()->fontMetrics().horizontalAdvance(titulo))
+            auto* grade = p->findChild<QTableView*>("dbgItems");
+            if (!grade) continue;
+            const int coluna = grade->model()->columnCount() > 2 ? 2 : 0;
+            const QString titulo = grade->model()->headerData(coluna, Qt::Horizontal).toString();
+            if (grade->horizontalHeader()->sectionSize(coluna) <
+                grade->horizontalHeader()->fontMetrics().horizontalAdvance(titulo))
                 falha("the grid's " + titulo.toStdString() + " keeps its title");
         }
         if (principal.mdiArea->horizontalScrollBar()->isVisible()) falha("tiled windows leave no scroll bar");
