@@ -125,7 +125,7 @@ void TfrmPedido::PreencherCabecalho() {
     dbeVendedor->setText(c.VENDEDOR_ID ? Q(rtl::Format("%.5d", *c.VENDEDOR_ID)) : QString());
     lblNomeVendedor->setText(c.VENDEDOR_ID && ambiente_.nomeVendedor ? Q(ambiente_.nomeVendedor(c.VENDEDOR_ID))
                                                                      : QString());
-    if (const int k = cboIndPres->findText(Q(c.IND_PRES)); k >= 0) cboIndPres->setCurrentIndex(k);
+    if (const int k = cboIndPres->findData(Q(c.IND_PRES)); k >= 0) cboIndPres->setCurrentIndex(k);
     // The document's number, once the first save gave it one.
     if (tituloBase_.empty()) tituloBase_ = windowTitle().toStdString();
     if (c.NUMERO > 0 && editor_->estado.FNovoDocumento)
@@ -139,7 +139,7 @@ void TfrmPedido::PreencherCabecalho() {
     if (memCondicoes && memCondicoes->toPlainText().toStdString() != c.CONDICOES_COMERCIALIZACAO)
         memCondicoes->setPlainText(Q(c.CONDICOES_COMERCIALIZACAO));
     mostrando_ = false;
-    MostrarEnderecoEntrega();
+    MostrarEntrega();
 }
 
 void TfrmPedido::LerEntrada() {

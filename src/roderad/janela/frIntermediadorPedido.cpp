@@ -1,0 +1,168 @@
+#include "roderad/uDocumentoPedido.h"
+#include "roderad/uEditorPedido.h"
+#include "roderad/uEntregaPedido.h"
+
+#include "frIntermediadorPedido.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QToolButton>
+
+#include "ui/DialogService.h"
+#include "ui/FocusExit.h"
+#include "ui/dmImageLists.h"
+
+namespace roderad {
+
+TfmeIntermediadorPedido::TfmeIntermediadorPedido(TEditorPedido& editor, const TAmbienteEntregaPedido& ambiente,
+                                                 QWidget* parent)
+    : TPainelEntregaPedido(editor, ambiente, parent) {
+    setObjectName("fmeIntermediadorPedido");
+    auto* g = new QGridLayout(this);
+    g->setContentsMargins(4, 4, 4, 4);
+    g->setVerticalSpacing(2);
+    cboIndIntermed_ = new QComboBox(this);
+    cboIndIntermed_->setObjectName("cboIndIntermed");
+    for (const TOpcaoEntrega& i : IndicadoresIntermediador())
+        cboIndIntermed_->addItem(QString::fromStdString(i.texto), QString::fromStdString(i.codigo));
+    cboIndIntermed_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cboIndIntermed_->setMinimumContentsLength(40);
+    auto* lblIndicador = new QLabel("Indicador de intermediador:", this);
+    lblIndicador->setBuddy(cboIndIntermed_);
+    g->addWidget(lblIndicador, 0, 0);
+    g->addWidget(cboIndIntermed_, 0, 1, 1, 3);
+
+    edtCodIntermed_ = new QLineEdit(this);
+    edtCodIntermed_->setObjectName("edtCodIntermed");
+    edtCodIntermed_->setMaxLength(9);
+    edtCodIntermed_->setMaximumWidth(80);
+    edtCodIntermed_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,9}"), edtCodIntermed_));
+    spdFindIntermed_ = new QToolButton(this);
+    spdFindIntermed_->setObjectName("spdFindIntermed");
+    spdFindIntermed_->setText("...");
+    spdFindIntermed_->setToolTip(QString::fromUtf8("Pesquisar intermediadores (F3)"));
+    spdFindIntermed_->setFocusPolicy(Qt::NoFocus);
+    if (const ui::TImageLists* imagens = ui::ImageLists()) {
+        QImage img;
+        if (imagens->ObterImagemDaBarra(ui::TImageLists::ibPesquisar, img))
+            spdFindIntermed_->setIcon(QIcon(QPixmap::fromImage(img)));
+    }
+    edtNomeIntermed_ = new QLineEdit(this);
+    edtNomeIntermed_->setObjectName("edtNomeIntermed");
+    edtCpfCnpjIntermed_ = new QLineEdit(this);
+    edtCpfCnpjIntermed_->setObjectName("edtCpfCnpjIntermed");
+    edtCpfCnpjIntermed_->setMaximumWidth(160);
+    for (QLineEdit* e : {edtNomeIntermed_, edtCpfCnpjIntermed_}) {
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+    }
+    auto* lblCodigo = new QLabel("Intermediador:", this);
+    lblCodigo->setBuddy(edtCodIntermed_);
+    g->addWidget(lblCodigo, 1, 0);
+    {
+        auto* linha = new QHBoxLayout;
+        linha->setContentsMargins(0, 0, 0, 0);
+        linha->addWidget(edtCodIntermed_);
+        linha->addWidget(spdFindIntermed_);
+        linha->addWidget(edtNomeIntermed_, 1);
+        g->addLayout(linha, 1, 1, 1, 3);
+    }
+    auto* lblDocumento = new QLabel("CPF/CNPJ:", this);
+    lblDocumento->setBuddy(edtCpfCnpjIntermed_);
+    g->addWidget(lblDocumento, 2, 0);
+    g->addWidget(edtCpfCnpjIntermed_, 2, 1);
+    g->setColumnStretch(3, 1);
+    g->setRowStretch(3, 1);
+
+    connect(cboIndIntermed_, &QComboBox::activated, this, [this](int i) {
+        if (mostrando_ || i < 0 || !PodeEditar()) return;
+        TPedidoCabecalho& c = Cabecalho();
+        const std::string v = cboIndIntermed_->itemData(i).toString().toStdString();
+        if (v == c.IND_INTERMED) return;
+        Editar();
+        c.IND_INTERMED = v;
+        AplicarIndicadorIntermediador(c);
+        if (!c.ACODINTERMED) tipoIntermediador_.clear();
+        Mostrar();
+        Q_EMIT Alterado();
+    });
+    connect(spdFindIntermed_, &QToolButton::clicked, this,
+            [this] { ui::CallHandler([this] { PesquisarIntermediador(); }); });
+    DigitacaoAoSair(edtCodIntermed_);
+    ui::SetOnExit(edtCodIntermed_, [this] { SairCodigo(); });
+}
+
+void TfmeIntermediadorPedido::Mostrar() {
+    const TPedidoCabecalho& c = Cabecalho();
+    mostrando_ = true;
+    const bool editavel = PodeEditar();
+    {
+        const QSignalBlocker bloqueio(cboIndIntermed_);
+        cboIndIntermed_->setCurrentIndex(cboIndIntermed_->findData(QString::fromStdString(c.IND_INTERMED)));
+    }
+    DefinirTexto(edtCodIntermed_, c.ACODINTERMED ? std::to_string(*c.ACODINTERMED) : std::string());
+    DefinirTexto(edtNomeIntermed_, c.ANOMEINTERMED);
+    DefinirTexto(edtCpfCnpjIntermed_, DocumentoIntermediadorFormatado(c.CPF_CNPJ_INTERMED, tipoIntermediador_));
+    cboIndIntermed_->setEnabled(editavel);
+    edtCodIntermed_->setReadOnly(!editavel);
+    spdFindIntermed_->setEnabled(editavel);
+    mostrando_ = false;
+}
+
+void TfmeIntermediadorPedido::AplicarIntermediadorAtual() {
+    tipoIntermediador_.clear();
+    if (!Banco()) return;
+    tipoIntermediador_ = AplicarIntermediador(*Banco(), *Transacao(), Cabecalho(), ambiente_.empresa);
+}
+
+void TfmeIntermediadorPedido::SairCodigo() {
+    if (mostrando_ || !PodeEditar()) return;
+    FimDigitacao(edtCodIntermed_);
+    TPedidoCabecalho& c = Cabecalho();
+    const std::optional<std::int32_t> codigo = Codigo(edtCodIntermed_);
+    if (codigo == c.ACODINTERMED) return;
+    Editar();
+    c.ACODINTERMED = codigo;
+    AplicarIntermediadorAtual();
+    Mostrar();
+    Q_EMIT Alterado();
+}
+
+void TfmeIntermediadorPedido::GravarPendentes() {
+    if (Digitando(edtCodIntermed_)) SairCodigo();
+}
+
+void TfmeIntermediadorPedido::PesquisarIntermediador() {
+    if (!PodeEditar()) return;
+    VerificarPermissaoPesquisaFornecedor(editor_.estado.FNovoDocumento && !Cabecalho().ID,
+                                         ambiente_.podeConsultarFornecedores && ambiente_.podeConsultarFornecedores());
+    if (!ambiente_.pesquisarFornecedor) return;
+    const std::optional<std::int32_t> codigo = ambiente_.pesquisarFornecedor(false);
+    if (!codigo) return;
+    Editar();
+    Cabecalho().ACODINTERMED = *codigo;
+    AplicarIntermediadorAtual();
+    Mostrar();
+    Q_EMIT Alterado();
+}
+
+bool TfmeIntermediadorPedido::TeclaF3(QWidget* foco) {
+    if (foco != edtCodIntermed_) return false;
+    PesquisarIntermediador();
+    return true;
+}
+
+void TfmeIntermediadorPedido::FocarIndicador() { FocarCaixa(cboIndIntermed_); }
+
+void TfmeIntermediadorPedido::FocarCodigo() { FocarCaixa(edtCodIntermed_); }
+
+QWidget* TfmeIntermediadorPedido::UltimoCampo() const { return edtCodIntermed_; }
+
+}  // namespace roderad

@@ -1,0 +1,251 @@
+#include "roderad/uDocumentoPedido.h"
+#include "roderad/uEditorPedido.h"
+#include "roderad/uEntregaPedido.h"
+
+#include "frTransportadoraPedido.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "rtl/Format.h"
+#include "ui/DialogService.h"
+#include "ui/FocusExit.h"
+#include "ui/dmImageLists.h"
+
+namespace roderad {
+
+TfmeTransportadoraPedido::TfmeTransportadoraPedido(TEditorPedido& editor, const TAmbienteEntregaPedido& ambiente,
+                                                   QWidget* parent)
+    : TPainelEntregaPedido(editor, ambiente, parent) {
+    setObjectName("fmeTransportadoraPedido");
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(4, 4, 4, 4);
+    auto* g = new QGridLayout;
+    g->setVerticalSpacing(2);
+    layout_->addLayout(g);
+    auto caixa = [this](const char* nome, int maximo, int largura) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(nome);
+        if (maximo > 0) e->setMaxLength(maximo);
+        if (largura > 0) e->setMaximumWidth(largura);
+        return e;
+    };
+    auto rotulo = [this](const char* texto, QWidget* companheira) {
+        auto* l = new QLabel(QString::fromUtf8(texto), this);
+        l->setBuddy(companheira);
+        return l;
+    };
+    edtCodTransportador_ = caixa("edtCodTransportador", 9, 80);
+    edtCodTransportador_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression("[0-9]{0,9}"), edtCodTransportador_));
+    spdFindTransportador_ = new QToolButton(this);
+    spdFindTransportador_->setObjectName("spdFindTransportador");
+    spdFindTransportador_->setText("...");
+    spdFindTransportador_->setToolTip(QString::fromUtf8("Pesquisar transportadoras (F3)"));
+    spdFindTransportador_->setFocusPolicy(Qt::NoFocus);
+    if (const ui::TImageLists* imagens = ui::ImageLists()) {
+        QImage img;
+        if (imagens->ObterImagemDaBarra(ui::TImageLists::ibPesquisar, img))
+            spdFindTransportador_->setIcon(QIcon(QPixmap::fromImage(img)));
+    }
+    edtNomeTransportador_ = caixa("edtNomeTransportador", 0, 0);
+    edtNomeTransportador_->setReadOnly(true);
+    edtNomeTransportador_->setFocusPolicy(Qt::NoFocus);
+    lblTransportador_ = rotulo("Transportadora:", edtCodTransportador_);
+    g->addWidget(lblTransportador_, 0, 0);
+    {
+        auto* linha = new QHBoxLayout;
+        linha->setContentsMargins(0, 0, 0, 0);
+        linha->addWidget(edtCodTransportador_);
+        linha->addWidget(spdFindTransportador_);
+        linha->addWidget(edtNomeTransportador_, 1);
+        g->addLayout(linha, 0, 1, 1, 5);
+    }
+    cboTipoFrete_ = new QComboBox(this);
+    cboTipoFrete_->setObjectName("cboTipoFrete");
+    for (const TOpcaoEntrega& t : TiposFrete())
+        cboTipoFrete_->addItem(QString::fromStdString(t.texto), QString::fromStdString(t.codigo));
+    cboTipoFrete_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cboTipoFrete_->setMinimumContentsLength(30);
+    g->addWidget(rotulo("Tipo de Frete:", cboTipoFrete_), 1, 0);
+    g->addWidget(cboTipoFrete_, 1, 1, 1, 5);
+    // Freight in currency, volumes in whole numbers (as their columns hold them).
+    edtVrFrete_ = caixa("edtVrFrete", 16, 100);
+    edtVrFrete_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression("^[0-9.]{0,13}(,[0-9]{0,2})?$"), edtVrFrete_));
+    edtVrFrete_->setAlignment(Qt::AlignRight);
+    edtVolume_ = caixa("edtVolume", 9, 70);
+    edtVolume_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,9}"), edtVolume_));
+    edtVolume_->setAlignment(Qt::AlignRight);
+    edtEspecie_ = caixa("edtEspecie", 10, 110);
+    g->addWidget(rotulo("Valor Frete:", edtVrFrete_), 2, 0);
+    g->addWidget(edtVrFrete_, 2, 1);
+    g->addWidget(rotulo("Volumes:", edtVolume_), 2, 2);
+    g->addWidget(edtVolume_, 2, 3);
+    g->addWidget(rotulo("Espécie:", edtEspecie_), 2, 4);
+    g->addWidget(edtEspecie_, 2, 5);
+    edtPesoBruto_ = caixa("edtPesoBruto", 0, 100);
+    edtPesoLiq_ = caixa("edtPesoLiq", 0, 100);
+    for (QLineEdit* e : {edtPesoBruto_, edtPesoLiq_}) {
+        // The save computes the weights from the items.
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+        e->setAlignment(Qt::AlignRight);
+    }
+    g->addWidget(rotulo("Peso Bruto:", edtPesoBruto_), 3, 0);
+    g->addWidget(edtPesoBruto_, 3, 1);
+    g->addWidget(rotulo("Peso Líq.:", edtPesoLiq_), 3, 2);
+    g->addWidget(edtPesoLiq_, 3, 3);
+    g->setColumnStretch(6, 1);
+    layout_->addStretch();
+
+    connect(spdFindTransportador_, &QToolButton::clicked, this,
+            [this] { ui::CallHandler([this] { PesquisarTransportador(); }); });
+    DigitacaoAoSair(edtCodTransportador_);
+    DigitacaoAoSair(edtVrFrete_);
+    ui::SetOnExit(edtCodTransportador_, [this] { SairTransportador(); });
+    ui::SetOnExit(edtVrFrete_, [this] { SairFrete(); });
+    connect(cboTipoFrete_, &QComboBox::activated, this, [this](int i) {
+        if (mostrando_ || i < 0 || !PodeEditar()) return;
+        Editar();
+        Cabecalho().TIPO_FRETE = cboTipoFrete_->itemData(i).toString().toStdString();
+        Q_EMIT Alterado();
+    });
+    connect(edtVolume_, &QLineEdit::textEdited, this, [this] {
+        if (mostrando_ || !PodeEditar()) return;
+        Editar();
+        Cabecalho().VOLUME = Codigo(edtVolume_).value_or(0);
+    });
+    connect(edtEspecie_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (mostrando_ || !PodeEditar()) return;
+        Editar();
+        Cabecalho().ESPECIE_NOTA = t.toStdString();
+    });
+}
+
+void TfmeTransportadoraPedido::Mostrar() {
+    const TPedidoCabecalho& c = Cabecalho();
+    // A carrier set elsewhere (the customer's own) shows its name; so does the
+    // carrier of an order just opened.
+    if (!mostrou_ || c.TRANSP_ID != transportadorMostrado_) {
+        mostrou_ = true;
+        ui::CallHandler([this] { AplicarTransportadorAtual(); });
+    }
+    mostrando_ = true;
+    const bool editavel = PodeEditar();
+    DefinirTexto(edtCodTransportador_, c.TRANSP_ID ? std::to_string(*c.TRANSP_ID) : std::string());
+    DefinirTexto(edtNomeTransportador_, editor_.nomeTransportador);
+    {
+        const QSignalBlocker bloqueio(cboTipoFrete_);
+        cboTipoFrete_->setCurrentIndex(cboTipoFrete_->findData(QString::fromStdString(c.TIPO_FRETE)));
+    }
+    DefinirTexto(edtVrFrete_, rtl::FormatFloat("#,##0.00", c.VR_FRETE));
+    if (Codigo(edtVolume_).value_or(0) != c.VOLUME) DefinirTexto(edtVolume_, rtl::FormatFloat("0", c.VOLUME));
+    DefinirTexto(edtEspecie_, c.ESPECIE_NOTA);
+    DefinirTexto(edtPesoBruto_, rtl::FormatFloat("#,##0.000", c.PESO_BRUTO));
+    DefinirTexto(edtPesoLiq_, rtl::FormatFloat("#,##0.000", c.PESO_LIQ));
+    for (QLineEdit* e : {edtCodTransportador_, edtVrFrete_, edtVolume_, edtEspecie_}) e->setReadOnly(!editavel);
+    cboTipoFrete_->setEnabled(editavel);
+    spdFindTransportador_->setEnabled(editavel);
+    mostrando_ = false;
+}
+
+void TfmeTransportadoraPedido::AplicarTransportadorAtual() {
+    TPedidoCabecalho& c = Cabecalho();
+    transportadorMostrado_ = c.TRANSP_ID;
+    editor_.nomeTransportador.clear();
+    if (!Banco() || !c.TRANSP_ID) return;
+    editor_.nomeTransportador = AplicarTransportador(*Banco(), *Transacao(), c, ambiente_.empresa,
+                                                     [this] { FocarTransportador(); });
+    // An unknown carrier was cleared.
+    transportadorMostrado_ = c.TRANSP_ID;
+}
+
+void TfmeTransportadoraPedido::SairTransportador() {
+    if (mostrando_ || !PodeEditar()) return;
+    FimDigitacao(edtCodTransportador_);
+    TPedidoCabecalho& c = Cabecalho();
+    const std::optional<std::int32_t> codigo = Codigo(edtCodTransportador_);
+    if (codigo == c.TRANSP_ID) return;
+    Editar();
+    c.TRANSP_ID = codigo;
+    try {
+        AplicarTransportadorAtual();
+    } catch (...) {
+        Mostrar();
+        Q_EMIT Alterado();
+        throw;
+    }
+    Mostrar();
+    Q_EMIT Alterado();
+}
+
+void TfmeTransportadoraPedido::SairFrete() {
+    if (mostrando_ || !PodeEditar()) return;
+    FimDigitacao(edtVrFrete_);
+    TPedidoCabecalho& c = Cabecalho();
+    const double valor = Numero(edtVrFrete_).value_or(0);
+    if (valor == c.VR_FRETE) {
+        Mostrar();
+        return;
+    }
+    Editar();
+    c.VR_FRETE = valor;
+    AplicarFrete(c);
+    editor_.AtualizarTotais();
+    Mostrar();
+    Q_EMIT Alterado();
+}
+
+void TfmeTransportadoraPedido::GravarPendentes() {
+    if (Digitando(edtCodTransportador_)) SairTransportador();
+    if (Digitando(edtVrFrete_)) SairFrete();
+}
+
+void TfmeTransportadoraPedido::PesquisarTransportador() {
+    if (!PodeEditar()) return;
+    VerificarPermissaoPesquisaFornecedor(editor_.estado.FNovoDocumento && !Cabecalho().ID,
+                                         ambiente_.podeConsultarFornecedores && ambiente_.podeConsultarFornecedores());
+    if (!ambiente_.pesquisarFornecedor) return;
+    const std::optional<std::int32_t> codigo = ambiente_.pesquisarFornecedor(true);
+    if (!codigo) return;
+    Editar();
+    Cabecalho().TRANSP_ID = *codigo;
+    try {
+        AplicarTransportadorAtual();
+    } catch (...) {
+        Mostrar();
+        Q_EMIT Alterado();
+        throw;
+    }
+    Mostrar();
+    Q_EMIT Alterado();
+}
+
+bool TfmeTransportadoraPedido::TeclaF3(QWidget* foco) {
+    if (foco != edtCodTransportador_) return false;
+    PesquisarTransportador();
+    return true;
+}
+
+void TfmeTransportadoraPedido::FocarTransportador() { FocarCaixa(edtCodTransportador_); }
+
+void TfmeTransportadoraPedido::DefinirRotulo(const std::string& texto) {
+    lblTransportador_->setText(QString::fromStdString(texto));
+}
+
+void TfmeTransportadoraPedido::AdicionarBotao(QWidget* botao) {
+    botao->setParent(this);
+    layout_->insertWidget(layout_->count() - 1, botao, 0, Qt::AlignLeft);
+}
+
+}  // namespace roderad
