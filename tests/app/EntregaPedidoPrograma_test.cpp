@@ -115,8 +115,8 @@ protected:
     // given (the keys of "Miscelaneas", then further sections); order windows
     // left open are let go without their closing steps. The station asks no
     // postal-code web service.
-    static void Executar(ui::test::ScriptedDialogs& dialogos, const std::string& miscelaneas,
-                         const std::string& secoes, std::function<void(TfrmMain&)> conduzir) {
+    static void Executar(ui::test::ScriptedDialogs& dialogos, const std::string& miscelaneas, const std::string& secoes,
+                         std::function<void(TfrmMain&)> conduzir) {
         const std::string estacao = "[Miscelaneas]\nconsultar_cep_auto=0\n" + miscelaneas + secoes;
         const int r = Rodar(
             dialogos,
@@ -203,11 +203,10 @@ protected:
     }
     // The n-th demo customer a DAV may be keyed for.
     static std::int32_t ClienteDemo(int n) {
-        return Valor(
-                   "select first 1 skip " + std::to_string(n) +
-                   " acodcliente from cliente where coalesce(bloqueado, 'F') <> 'T' and coalesce(linativo, 'F') <> "
-                   "'T' and coalesce(auf, '') <> 'EX' and (acpf is not null or acgc is not null) and acodcliente < "
-                   "2000 order by acodcliente")
+        return Valor("select first 1 skip " + std::to_string(n) +
+                     " acodcliente from cliente where coalesce(bloqueado, 'F') <> 'T' and coalesce(linativo, 'F') <> "
+                     "'T' and coalesce(auf, '') <> 'EX' and (acpf is not null or acgc is not null) and acodcliente < "
+                     "2000 order by acodcliente")
             .AsInteger();
     }
 };
@@ -230,114 +229,116 @@ TEST_F(EntregaPedidoProgramaTest, AHomeDeliveryKeyedByCepIsStoredShownAgainAndPr
     std::vector<std::string> falhas;
     auto falha = [&](const std::string& f) { falhas.push_back(f); };
     std::int32_t id = 0;
-    Executar(dialogos, "Imp_Ped_Finalizar=0\nUsarModeloPedidoLocal=1\nModeloPedido=2\n",
-             "[ImpressoraRoderad]\nTipo_Comunicacao=0\nPorta=" + impressora.Nome() + "\n", [&](TfrmMain& principal) {
-        TfrmPedido* j = NovoDAV(principal);
-        if (!j) return falha("no DAV window");
-        DigitarETab(j->dbeCliente, QString::number(cliente));
-        FormaPgto(dialogos, *j, "82");
+    Executar(
+        dialogos, "Imp_Ped_Finalizar=0\nUsarModeloPedidoLocal=1\nModeloPedido=2\n",
+        "[ImpressoraRoderad]\nTipo_Comunicacao=0\nPorta=" + impressora.Nome() + "\n", [&](TfrmMain& principal) {
+            TfrmPedido* j = NovoDAV(principal);
+            if (!j) return falha("no DAV window");
+            DigitarETab(j->dbeCliente, QString::number(cliente));
+            FormaPgto(dialogos, *j, "82");
 
-        // Ctrl+E: the delivery type; "Entrega Própria" with the arrow keys.
-        j->edtCodigoProduto->setFocus();
-        Tecla(j->edtCodigoProduto, Qt::Key_E, Qt::ControlModifier);
-        QComboBox* tipo = Lista(*j, "cboTipoEntrega");
-        if (!tipo) return;
-        if (!tipo->hasFocus()) falha("Ctrl+E puts the focus on the delivery type (focus on " + Foco() + ")");
-        Escolher(tipo, "E");
-        if (j->Editor().Documento().Cabecalho().TIPO_ENTREGA != "E") falha("the delivery type is own delivery");
-        // The customer's registered address came with it.
-        if (j->Editor().Documento().Cabecalho().AENDERECO.empty()) falha("own delivery takes the customer's address");
+            // Ctrl+E: the delivery type; "Entrega Própria" with the arrow keys.
+            j->edtCodigoProduto->setFocus();
+            Tecla(j->edtCodigoProduto, Qt::Key_E, Qt::ControlModifier);
+            QComboBox* tipo = Lista(*j, "cboTipoEntrega");
+            if (!tipo) return;
+            if (!tipo->hasFocus()) falha("Ctrl+E puts the focus on the delivery type (focus on " + Foco() + ")");
+            Escolher(tipo, "E");
+            if (j->Editor().Documento().Cabecalho().TIPO_ENTREGA != "E") falha("the delivery type is own delivery");
+            // The customer's registered address came with it.
+            if (j->Editor().Documento().Cabecalho().AENDERECO.empty())
+                falha("own delivery takes the customer's address");
 
-        // The address by CEP, then the number and the reference point.
-        QLineEdit* cep = Linha(*j, "edtCEP");
-        QLineEdit* numero = Linha(*j, "edtNumero");
-        QLineEdit* referencia = Linha(*j, "edtPontoReferencia");
-        QLineEdit* rua = Linha(*j, "edtEndereco");
-        QLineEdit* bairro = Linha(*j, "edtBairro");
-        QComboBox* uf = Lista(*j, "lkEditUF");
-        QComboBox* cidade = Lista(*j, "dlcbCidade");
-        if (!cep || !numero || !referencia || !rua || !bairro || !uf || !cidade) return;
-        DigitarETab(cep, "60060000");
-        if (rua->text().toStdString() != ruaCep || bairro->text() != "CENTRO" || uf->currentData() != "CE" ||
-            cidade->currentText() != "FORTALEZA")
-            falha("the CEP fills street, district, state and city: " + rua->text().toStdString() + " / " +
-                  bairro->text().toStdString() + " / " + uf->currentData().toString().toStdString() + " / " +
-                  cidade->currentText().toStdString());
-        DigitarETab(numero, "250");
-        DigitarETab(referencia, "portao azul");
-        if (referencia->text() != "PORTAO AZUL") falha("the reference point is in capitals");
-        DigitarETab(Linha(*j, "edtVrTrocoPara"), "100,00");
-        Capturar(*j, "DAV-entrega");
+            // The address by CEP, then the number and the reference point.
+            QLineEdit* cep = Linha(*j, "edtCEP");
+            QLineEdit* numero = Linha(*j, "edtNumero");
+            QLineEdit* referencia = Linha(*j, "edtPontoReferencia");
+            QLineEdit* rua = Linha(*j, "edtEndereco");
+            QLineEdit* bairro = Linha(*j, "edtBairro");
+            QComboBox* uf = Lista(*j, "lkEditUF");
+            QComboBox* cidade = Lista(*j, "dlcbCidade");
+            if (!cep || !numero || !referencia || !rua || !bairro || !uf || !cidade) return;
+            DigitarETab(cep, "60060000");
+            if (rua->text().toStdString() != ruaCep || bairro->text() != "CENTRO" || uf->currentData() != "CE" ||
+                cidade->currentText() != "FORTALEZA")
+                falha("the CEP fills street, district, state and city: " + rua->text().toStdString() + " / " +
+                      bairro->text().toStdString() + " / " + uf->currentData().toString().toStdString() + " / " +
+                      cidade->currentText().toStdString());
+            DigitarETab(numero, "250");
+            DigitarETab(referencia, "portao azul");
+            if (referencia->text() != "PORTAO AZUL") falha("the reference point is in capitals");
+            DigitarETab(Linha(*j, "edtVrTrocoPara"), "100,00");
+            Capturar(*j, "DAV-entrega");
 
-        // The carrier page: the carrier by its search (F3), freight, volumes and their kind.
-        Pagina(*j, "Transportadora");
-        QLineEdit* transportador = Linha(*j, "edtCodTransportador");
-        if (!transportador) return;
-        transportador->setFocus(Qt::MouseFocusReason);
-        dialogos.ExpectDialog("frmDlgPesquisaForn", Pesquisa("EXPRESSO"));
-        Tecla(transportador, Qt::Key_F3);
-        if (Linha(*j, "edtNomeTransportador")->text() != "EXPRESSO SERTAO")
-            falha("the carrier's name shows: " + Linha(*j, "edtNomeTransportador")->text().toStdString());
-        const double liquidoAntes = j->Editor().totais.valorLiquido;
-        // "Sem Ocorrência de Transporte" becomes paid by the addressee once there is freight.
-        Escolher(Lista(*j, "cboTipoFrete"), "9");
-        DigitarETab(Linha(*j, "edtVrFrete"), "15,50");
-        if (Lista(*j, "cboTipoFrete")->currentData() != "1") falha("a freight makes the freight type 1");
-        DigitarETab(Linha(*j, "edtVolume"), "3");
-        DigitarETab(Linha(*j, "edtEspecie"), "CAIXAS");
-        if (std::abs(j->Editor().totais.valorLiquido - liquidoAntes - 15.5) > 0.001)
-            falha("the freight goes into the net value");
-        Capturar(*j, "DAV-transportadora");
+            // The carrier page: the carrier by its search (F3), freight, volumes and their kind.
+            Pagina(*j, "Transportadora");
+            QLineEdit* transportador = Linha(*j, "edtCodTransportador");
+            if (!transportador) return;
+            transportador->setFocus(Qt::MouseFocusReason);
+            dialogos.ExpectDialog("frmDlgPesquisaForn", Pesquisa("EXPRESSO"));
+            Tecla(transportador, Qt::Key_F3);
+            if (Linha(*j, "edtNomeTransportador")->text() != "EXPRESSO SERTAO")
+                falha("the carrier's name shows: " + Linha(*j, "edtNomeTransportador")->text().toStdString());
+            const double liquidoAntes = j->Editor().totais.valorLiquido;
+            // "Sem Ocorrência de Transporte" becomes paid by the addressee once there is freight.
+            Escolher(Lista(*j, "cboTipoFrete"), "9");
+            DigitarETab(Linha(*j, "edtVrFrete"), "15,50");
+            if (Lista(*j, "cboTipoFrete")->currentData() != "1") falha("a freight makes the freight type 1");
+            DigitarETab(Linha(*j, "edtVolume"), "3");
+            DigitarETab(Linha(*j, "edtEspecie"), "CAIXAS");
+            if (std::abs(j->Editor().totais.valorLiquido - liquidoAntes - 15.5) > 0.001)
+                falha("the freight goes into the net value");
+            Capturar(*j, "DAV-transportadora");
 
-        // The item saves the order.
-        LancarItem(*j);
-        if (const auto v = j->Editor().Documento().Cabecalho().ID) id = *v;
-        if (id == 0) return falha("the item saves the DAV (focus on " + Foco() + ")");
+            // The item saves the order.
+            LancarItem(*j);
+            if (const auto v = j->Editor().Documento().Cabecalho().ID) id = *v;
+            if (id == 0) return falha("the item saves the DAV (focus on " + Foco() + ")");
 
-        // Finalised with F8; the receipt printed.
-        dialogos
-            .ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?", ui::mrYes)
-            .ExpectMessageContaining(ui::MsgIcon::Question, "Impressão de Pedido", "Deseja Imprimir o Pedido",
-                                     ui::mrYes);
-        QTest::keyClick(j->edtCodigoProduto, Qt::Key_F8);
-        QApplication::processEvents();
-        if (Texto("select status from roderad where id = :id", {{"id", id}}) != "P") falha("the DAV is finalised");
+            // Finalised with F8; the receipt printed.
+            dialogos
+                .ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?",
+                                ui::mrYes)
+                .ExpectMessageContaining(ui::MsgIcon::Question, "Impressão de Pedido", "Deseja Imprimir o Pedido",
+                                         ui::mrYes);
+            QTest::keyClick(j->edtCodigoProduto, Qt::Key_F8);
+            QApplication::processEvents();
+            if (Texto("select status from roderad where id = :id", {{"id", id}}) != "P") falha("the DAV is finalised");
 
-        // Opened again: every box as keyed.
-        roderad::AbrirPedidoNaJanela('V', id, true);
-        QApplication::processEvents();
-        TfrmPedido* r = JanelaAtiva(principal);
-        if (!r || r == j) return falha("the DAV opens again");
-        const std::pair<const char*, QString> caixas[] = {
-            {"edtCEP", "60060000"},
-            {"edtEndereco", QString::fromStdString(ruaCep)},
-            {"edtNumero", "250"},
-            {"edtBairro", "CENTRO"},
-            {"edtPontoReferencia", "PORTAO AZUL"},
-            {"edtCod_Municipio", "2304400"},
-            {"edtVrTrocoPara", "100,00"},
-            {"edtCodTransportador", "7"},
-            {"edtNomeTransportador", "EXPRESSO SERTAO"},
-            {"edtVrFrete", "15,50"},
-            {"edtVolume", "3"},
-            {"edtEspecie", "CAIXAS"},
-        };
-        for (const auto& [nome, esperado] : caixas)
-            if (QLineEdit* e = Linha(*r, nome); e && e->text() != esperado)
-                falha(std::string("reopened, ") + nome + " shows \"" + e->text().toStdString() + "\", not \"" +
-                      esperado.toStdString() + "\"");
-        const std::pair<const char*, QString> listas[] = {
-            {"cboTipoEntrega", "E"}, {"lkEditUF", "CE"}, {"dlcbCidade", "FORTALEZA"}, {"cboTipoFrete", "1"}};
-        for (const auto& [nome, esperado] : listas)
-            if (QComboBox* c = Lista(*r, nome); c && c->currentData().toString() != esperado)
-                falha(std::string("reopened, ") + nome + " shows " + c->currentData().toString().toStdString());
-        if (Linha(*r, "edtPesoBruto")->text() != QString::fromStdString(rtl::FormatFloat(
-                                                    "#,##0.000", Valor("select peso_bruto from roderad where id = :id",
-                                                                       {{"id", id}})
-                                                                     .AsDouble())))
-            falha("reopened, the gross weight shows the stored one");
-        Capturar(*r, "DAV-entrega-reaberto");
-    });
+            // Opened again: every box as keyed.
+            roderad::AbrirPedidoNaJanela('V', id, true);
+            QApplication::processEvents();
+            TfrmPedido* r = JanelaAtiva(principal);
+            if (!r || r == j) return falha("the DAV opens again");
+            const std::pair<const char*, QString> caixas[] = {
+                {"edtCEP", "60060000"},
+                {"edtEndereco", QString::fromStdString(ruaCep)},
+                {"edtNumero", "250"},
+                {"edtBairro", "CENTRO"},
+                {"edtPontoReferencia", "PORTAO AZUL"},
+                {"edtCod_Municipio", "2304400"},
+                {"edtVrTrocoPara", "100,00"},
+                {"edtCodTransportador", "7"},
+                {"edtNomeTransportador", "EXPRESSO SERTAO"},
+                {"edtVrFrete", "15,50"},
+                {"edtVolume", "3"},
+                {"edtEspecie", "CAIXAS"},
+            };
+            for (const auto& [nome, esperado] : caixas)
+                if (QLineEdit* e = Linha(*r, nome); e && e->text() != esperado)
+                    falha(std::string("reopened, ") + nome + " shows \"" + e->text().toStdString() + "\", not \"" +
+                          esperado.toStdString() + "\"");
+            const std::pair<const char*, QString> listas[] = {
+                {"cboTipoEntrega", "E"}, {"lkEditUF", "CE"}, {"dlcbCidade", "FORTALEZA"}, {"cboTipoFrete", "1"}};
+            for (const auto& [nome, esperado] : listas)
+                if (QComboBox* c = Lista(*r, nome); c && c->currentData().toString() != esperado)
+                    falha(std::string("reopened, ") + nome + " shows " + c->currentData().toString().toStdString());
+            if (Linha(*r, "edtPesoBruto")->text() !=
+                QString::fromStdString(rtl::FormatFloat(
+                    "#,##0.000", Valor("select peso_bruto from roderad where id = :id", {{"id", id}}).AsDouble())))
+                falha("reopened, the gross weight shows the stored one");
+            Capturar(*r, "DAV-entrega-reaberto");
+        });
     for (const std::string& f : falhas) ADD_FAILURE() << f;
     EXPECT_TRUE(dialogos.Done());
     ASSERT_NE(id, 0);
@@ -350,9 +351,9 @@ TEST_F(EntregaPedidoProgramaTest, AHomeDeliveryKeyedByCepIsStoredShownAgainAndPr
               "E|82|7|1|3|CAIXAS|F");
     EXPECT_DOUBLE_EQ(Valor("select vr_frete from roderad where id = :id", p).AsDouble(), 15.5);
     EXPECT_DOUBLE_EQ(Valor("select vr_troco_para from roderad where id = :id", p).AsDouble(), 100);
-    EXPECT_NEAR(Valor("select valorpedido - nvalorbruto + nvalordesc + nvalordescit from roderad where id = :id", p)
-                    .AsDouble(),
-                15.5, 0.001)
+    EXPECT_NEAR(
+        Valor("select valorpedido - nvalorbruto + nvalordesc + nvalordescit from roderad where id = :id", p).AsDouble(),
+        15.5, 0.001)
         << "the net value holds the freight";
     EXPECT_EQ(Texto("select e.acep || '|' || e.aendereco || '|' || e.nnumero || '|' || e.abairro || '|' || e.acidade "
                     "|| '|' || e.auf || '|' || e.cod_municipio || '|' || e.aponto_referencia || '|' || e.cod_pais from "
@@ -429,8 +430,7 @@ TEST_F(EntregaPedidoProgramaTest, CtrlEWalksTheCustomersAddresses) {
             Tecla(nullptr, Qt::Key_E, Qt::ControlModifier);
             const std::string esperada = esperadas[k % esperadas.size()];
             if (rua->text().toStdString() != esperada || j->Editor().Documento().Cabecalho().AENDERECO != esperada)
-                falha("Ctrl+E " + std::to_string(k + 1) + " copies " + esperada + ", not " +
-                      rua->text().toStdString());
+                falha("Ctrl+E " + std::to_string(k + 1) + " copies " + esperada + ", not " + rua->text().toStdString());
             if (enderecos->currentIndex() != static_cast<int>(k % esperadas.size()))
                 falha("Ctrl+E " + std::to_string(k + 1) + " chooses the address in the list");
         }
@@ -532,8 +532,8 @@ TEST_F(EntregaPedidoProgramaTest, AnInternetSaleNeedsItsIntermediaryAndGoesToThe
         DigitarETab(codigo, "1");
         if (Linha(*j, "edtNomeIntermed")->text() != "DISTRIBUIDORA NORDESTE PECAS LTDA" ||
             Linha(*j, "edtCpfCnpjIntermed")->text() != "12.345.678/0001-95")
-            falha("the intermediary's name and CNPJ show: " + Linha(*j, "edtNomeIntermed")->text().toStdString() +
-                  " " + Linha(*j, "edtCpfCnpjIntermed")->text().toStdString());
+            falha("the intermediary's name and CNPJ show: " + Linha(*j, "edtNomeIntermed")->text().toStdString() + " " +
+                  Linha(*j, "edtCpfCnpjIntermed")->text().toStdString());
         Capturar(*j, "DAV-intermediador");
 
         // F8 again: finalised and handed to the delivery platform.

@@ -25,7 +25,8 @@ void TfrmPedido::CriarPaginasEntrega() {
     pgcEntrega->addTab(entrega_, "Entrega (Ctrl+E)");
     pgcEntrega->addTab(transportadora_, "&Transportadora");
     pgcEntrega->addTab(intermediador_, "&Intermediador");
-    for (TPainelEntregaPedido* p : std::initializer_list<TPainelEntregaPedido*>{entrega_, transportadora_, intermediador_})
+    for (TPainelEntregaPedido* p :
+         std::initializer_list<TPainelEntregaPedido*>{entrega_, transportadora_, intermediador_})
         connect(p, &TPainelEntregaPedido::Alterado, this, [this] {
             MostrarTotais();
             AtualizarAcoes();

@@ -158,9 +158,8 @@ void TfmeEntregaPedido::CriarEndereco() {
         Editar();
         Cabecalho().NNUMERO = Codigo(fmeEndereco1_->edtNumero).value_or(0);
     });
-    connect(f.lkEditUF, &QComboBox::activated, this, [this](int) {
-        AlterarEndereco([this](TPedidoCabecalho& c) { c.AUF = fmeEndereco1_->UF(); });
-    });
+    connect(f.lkEditUF, &QComboBox::activated, this,
+            [this](int) { AlterarEndereco([this](TPedidoCabecalho& c) { c.AUF = fmeEndereco1_->UF(); }); });
     connect(f.dlcbCidade, &QComboBox::activated, this, [this](int) { ui::CallHandler([this] { EscolherCidade(); }); });
 }
 
@@ -309,7 +308,8 @@ void TfmeEntregaPedido::DefinirTipoEntrega(const std::string& tipo) {
     std::optional<TRegrasEnderecoEntrega::TEnderecoCliente> endereco;
     if ((tipo == "E" || tipo == "T") && c.CLIENTE_ID && Banco())
         endereco = TRegrasEnderecoEntrega::LerEnderecoCliente(*Banco(), *Transacao(), *c.CLIENTE_ID);
-    AlterarEndereco([this, &tipo, &endereco](TPedidoCabecalho& cab) { Regras().DefinirTipoEntrega(cab, tipo, endereco); });
+    AlterarEndereco(
+        [this, &tipo, &endereco](TPedidoCabecalho& cab) { Regras().DefinirTipoEntrega(cab, tipo, endereco); });
     Mostrar();
 }
 

@@ -23,9 +23,7 @@ TPedidoCabecalho& TPainelEntregaPedido::Cabecalho() { return editor_.Documento()
 
 void TPainelEntregaPedido::Editar() { editor_.Documento().EditarCabecalho(); }
 
-bool TPainelEntregaPedido::PodeEditar() const {
-    return editor_.PodeAlterar() && !editor_.Documento().SomenteLeitura();
-}
+bool TPainelEntregaPedido::PodeEditar() const { return editor_.PodeAlterar() && !editor_.Documento().SomenteLeitura(); }
 
 void TPainelEntregaPedido::MostrarPagina() {
     // The page is the child of the page control's stack that holds this panel.

@@ -164,8 +164,8 @@ void TfmeTransportadoraPedido::AplicarTransportadorAtual() {
     transportadorMostrado_ = c.TRANSP_ID;
     editor_.nomeTransportador.clear();
     if (!Banco() || !c.TRANSP_ID) return;
-    editor_.nomeTransportador = AplicarTransportador(*Banco(), *Transacao(), c, ambiente_.empresa,
-                                                     [this] { FocarTransportador(); });
+    editor_.nomeTransportador =
+        AplicarTransportador(*Banco(), *Transacao(), c, ambiente_.empresa, [this] { FocarTransportador(); });
     // An unknown carrier was cleared.
     transportadorMostrado_ = c.TRANSP_ID;
 }
