@@ -309,7 +309,8 @@ TEST_F(EntregaPedidoProgramaTest, AHomeDeliveryKeyedByCepIsStoredShownAgainAndPr
             roderad::AbrirPedidoNaJanela('V', id, true);
             QApplication::processEvents();
             TfrmPedido* r = JanelaAtiva(principal);
-            if (!r || r == j) return falha("the DAV opens again");
+            if (!r || r->Editor().Documento().Cabecalho().ID != id || !r->windowTitle().contains("Somente Leitura"))
+                return falha("the DAV opens again, read-only");
             const std::pair<const char*, QString> caixas[] = {
                 {"edtCEP", "60060000"},
                 {"edtEndereco", QString::fromStdString(ruaCep)},
@@ -549,7 +550,8 @@ TEST_F(EntregaPedidoProgramaTest, AnInternetSaleNeedsItsIntermediaryAndGoesToThe
         roderad::AbrirPedidoNaJanela('V', id, true);
         QApplication::processEvents();
         TfrmPedido* r = JanelaAtiva(principal);
-        if (!r || r == j) return falha("the DAV opens again");
+        if (!r || r->Editor().Documento().Cabecalho().ID != id || !r->windowTitle().contains("Somente Leitura"))
+            return falha("the DAV opens again, read-only");
         if (r->cboIndPres->currentData() != "2" || Lista(*r, "cboIndIntermed")->currentData() != "1" ||
             Linha(*r, "edtCodIntermed")->text() != "1" ||
             Linha(*r, "edtNomeIntermed")->text() != "DISTRIBUIDORA NORDESTE PECAS LTDA" ||
