@@ -247,7 +247,7 @@ void TfrmPedido::CriarControles() {
     cboIndPres->setObjectName("cboIndPres");
     for (const TOpcaoEntrega& i : IndicadoresPresenca()) cboIndPres->addItem(Q(i.texto), Q(i.codigo));
     cboIndPres->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cboIndPres->setMinimumContentsLength(30);
+    cboIndPres->setMinimumContentsLength(19);
     cboIndPres->view()->setMinimumWidth(cboIndPres->fontMetrics().averageCharWidth() * 72);
     chkDomicilio = new QCheckBox(QString::fromUtf8("Entrega em Domicílio (F12)"), this);
     chkDomicilio->setObjectName("chkDomicilio");

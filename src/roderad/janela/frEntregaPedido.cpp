@@ -54,12 +54,15 @@ TfmeEntregaPedido::TfmeEntregaPedido(TEditorPedido& editor, const TAmbienteEntre
     cboTipoEntrega_->setObjectName("cboTipoEntrega");
     for (const TOpcaoEntrega& t : TiposEntrega())
         cboTipoEntrega_->addItem(QString::fromStdString(t.texto), QString::fromStdString(t.codigo));
+    cboTipoEntrega_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cboTipoEntrega_->setMinimumContentsLength(16);
     g->addWidget(rotulo("Tipo de Entrega:", cboTipoEntrega_), 0, 0, 1, 3);
     g->addWidget(cboTipoEntrega_, 1, 0, 1, 3);
 
     dlcbEnderecos_ = new QComboBox(this);
     dlcbEnderecos_->setObjectName("dlcbEnderecos");
-    dlcbEnderecos_->setMinimumWidth(160);
+    dlcbEnderecos_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    dlcbEnderecos_->setMinimumContentsLength(10);
     dlcbEnderecos_->view()->setMinimumWidth(500);
     spdMostrarEndereco_ = botao("spdMostrarEndereco", "...", "Mostrar o endereço escolhido");
     spdAdicionarEndereco_ =
@@ -132,6 +135,12 @@ void TfmeEntregaPedido::CriarEndereco() {
             f.spdFindCEP->setIcon(QIcon(QPixmap::fromImage(img)));
     }
     f.spdFindCEP->setFocusPolicy(Qt::NoFocus);
+    // The lists open as wide as their names; the boxes share the page's width.
+    for (QComboBox* lista : {f.lkEditUF, f.dlcbCidade}) {
+        lista->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        lista->setMinimumContentsLength(6);
+        lista->view()->setMinimumWidth(lista->fontMetrics().averageCharWidth() * 30);
+    }
     f.OnCEPSelecionado = [this](forms::TfmeEndereco&, const std::shared_ptr<core::IBundle>& dados) {
         if (!dados) return;
         const std::string cep = dados->GetString("cep");

@@ -4,6 +4,7 @@
 
 #include "frIntermediadorPedido.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QIcon>
@@ -33,7 +34,8 @@ TfmeIntermediadorPedido::TfmeIntermediadorPedido(TEditorPedido& editor, const TA
     for (const TOpcaoEntrega& i : IndicadoresIntermediador())
         cboIndIntermed_->addItem(QString::fromStdString(i.texto), QString::fromStdString(i.codigo));
     cboIndIntermed_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cboIndIntermed_->setMinimumContentsLength(40);
+    cboIndIntermed_->setMinimumContentsLength(30);
+    cboIndIntermed_->view()->setMinimumWidth(cboIndIntermed_->fontMetrics().averageCharWidth() * 80);
     auto* lblIndicador = new QLabel("Indicador de intermediador:", this);
     lblIndicador->setBuddy(cboIndIntermed_);
     g->addWidget(lblIndicador, 0, 0);

@@ -4,6 +4,7 @@
 
 #include "frTransportadoraPedido.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QIcon>
@@ -76,6 +77,7 @@ TfmeTransportadoraPedido::TfmeTransportadoraPedido(TEditorPedido& editor, const 
         cboTipoFrete_->addItem(QString::fromStdString(t.texto), QString::fromStdString(t.codigo));
     cboTipoFrete_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cboTipoFrete_->setMinimumContentsLength(30);
+    cboTipoFrete_->view()->setMinimumWidth(cboTipoFrete_->fontMetrics().averageCharWidth() * 64);
     g->addWidget(rotulo("Tipo de Frete:", cboTipoFrete_), 1, 0);
     g->addWidget(cboTipoFrete_, 1, 1, 1, 5);
     // Freight in currency, volumes in whole numbers (as their columns hold them).
@@ -149,7 +151,8 @@ void TfmeTransportadoraPedido::Mostrar() {
         cboTipoFrete_->setCurrentIndex(cboTipoFrete_->findData(QString::fromStdString(c.TIPO_FRETE)));
     }
     DefinirTexto(edtVrFrete_, rtl::FormatFloat("#,##0.00", c.VR_FRETE));
-    if (Codigo(edtVolume_).value_or(0) != c.VOLUME) DefinirTexto(edtVolume_, rtl::FormatFloat("0", c.VOLUME));
+    if (edtVolume_->text().isEmpty() || Codigo(edtVolume_).value_or(0) != c.VOLUME)
+        DefinirTexto(edtVolume_, rtl::FormatFloat("0", c.VOLUME));
     DefinirTexto(edtEspecie_, c.ESPECIE_NOTA);
     DefinirTexto(edtPesoBruto_, rtl::FormatFloat("#,##0.000", c.PESO_BRUTO));
     DefinirTexto(edtPesoLiq_, rtl::FormatFloat("#,##0.000", c.PESO_LIQ));
