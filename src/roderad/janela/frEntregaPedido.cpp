@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QToolButton>
 
@@ -129,11 +130,7 @@ void TfmeEntregaPedido::CriarEndereco() {
     f.edtBairro->setMaxLength(72);
     f.edtPontoReferencia->setMaxLength(45);
     f.edtCod_Municipio->setMaxLength(8);
-    if (const ui::TImageLists* imagens = ui::ImageLists()) {
-        QImage img;
-        if (imagens->ObterImagemDaBarra(ui::TImageLists::ibPesquisar, img))
-            f.spdFindCEP->setIcon(QIcon(QPixmap::fromImage(img)));
-    }
+    IconePesquisa(f.spdFindCEP);
     f.spdFindCEP->setFocusPolicy(Qt::NoFocus);
     // The lists open as wide as their names; the boxes share the page's width.
     for (QComboBox* lista : {f.lkEditUF, f.dlcbCidade}) {
@@ -289,16 +286,7 @@ void TfmeEntregaPedido::MostrarListaEnderecos() {
 
 void TfmeEntregaPedido::AlterarEndereco(const std::function<void(TPedidoCabecalho&)>& alteracao) {
     if (mostrando_ || !PodeEditar()) return;
-    Editar();
-    try {
-        alteracao(Cabecalho());
-    } catch (...) {
-        MostrarEndereco();
-        Q_EMIT Alterado();
-        throw;
-    }
-    MostrarEndereco();
-    Q_EMIT Alterado();
+    Alterar(alteracao);
 }
 
 void TfmeEntregaPedido::SelecionarTipoEntrega(int indice) {
@@ -374,18 +362,8 @@ void TfmeEntregaPedido::SairTroco() {
         Mostrar();
         return;
     }
-    Editar();
-    try {
-        ValidarTrocoPara(c, valor, editor_.PagamentoAVista());
-    } catch (...) {
-        // The box shows what the order kept.
-        DefinirTexto(edtVrTrocoPara_, rtl::FormatFloat("#,##0.00", c.VR_TROCO_PARA));
-        edtVrTrocoPara_->selectAll();
-        Q_EMIT Alterado();
-        throw;
-    }
-    Mostrar();
-    Q_EMIT Alterado();
+    // A refusal shows what the order kept.
+    Alterar([this, valor](TPedidoCabecalho& cab) { ValidarTrocoPara(cab, valor, editor_.PagamentoAVista()); });
 }
 
 void TfmeEntregaPedido::GravarPendentes() {
@@ -429,20 +407,13 @@ void TfmeEntregaPedido::AdicionarEndereco() {
     if (c.CLIENTE_ID || !PodeEditar() || !ambiente_.cadastrarEndereco) return;
     std::int32_t id = 0;
     if (!ambiente_.cadastrarEndereco(std::nullopt, id)) return;
-    Editar();
-    c.END_ENTREGA_ID = id;
-    carregandoEndereco_ = true;
-    try {
-        if (Banco()) CarregarEnderecoEntrega(*Banco(), *Transacao(), c);
-    } catch (...) {
-        carregandoEndereco_ = false;
-        throw;
-    }
-    carregandoEndereco_ = false;
     // The registered-address list is read again.
     lido_ = false;
-    Mostrar();
-    Q_EMIT Alterado();
+    Alterar([this, id](TPedidoCabecalho& cab) {
+        cab.END_ENTREGA_ID = id;
+        const QScopedValueRollback<bool> carregando(carregandoEndereco_, true);
+        if (Banco()) CarregarEnderecoEntrega(*Banco(), *Transacao(), cab);
+    });
 }
 
 void TfmeEntregaPedido::MostrarEnderecoSelecionado() {

@@ -51,11 +51,7 @@ TfmeIntermediadorPedido::TfmeIntermediadorPedido(TEditorPedido& editor, const TA
     spdFindIntermed_->setText("...");
     spdFindIntermed_->setToolTip(QString::fromUtf8("Pesquisar intermediadores (F3)"));
     spdFindIntermed_->setFocusPolicy(Qt::NoFocus);
-    if (const ui::TImageLists* imagens = ui::ImageLists()) {
-        QImage img;
-        if (imagens->ObterImagemDaBarra(ui::TImageLists::ibPesquisar, img))
-            spdFindIntermed_->setIcon(QIcon(QPixmap::fromImage(img)));
-    }
+    IconePesquisa(spdFindIntermed_);
     edtNomeIntermed_ = new QLineEdit(this);
     edtNomeIntermed_->setObjectName("edtNomeIntermed");
     edtCpfCnpjIntermed_ = new QLineEdit(this);
@@ -85,15 +81,13 @@ TfmeIntermediadorPedido::TfmeIntermediadorPedido(TEditorPedido& editor, const TA
 
     connect(cboIndIntermed_, &QComboBox::activated, this, [this](int i) {
         if (mostrando_ || i < 0 || !PodeEditar()) return;
-        TPedidoCabecalho& c = Cabecalho();
         const std::string v = cboIndIntermed_->itemData(i).toString().toStdString();
-        if (v == c.IND_INTERMED) return;
-        Editar();
-        c.IND_INTERMED = v;
-        AplicarIndicadorIntermediador(c);
-        if (!c.ACODINTERMED) tipoIntermediador_.clear();
-        Mostrar();
-        Q_EMIT Alterado();
+        if (v == Cabecalho().IND_INTERMED) return;
+        Alterar([this, &v](TPedidoCabecalho& c) {
+            c.IND_INTERMED = v;
+            AplicarIndicadorIntermediador(c);
+            if (!c.ACODINTERMED) tipoIntermediador_.clear();
+        });
     });
     connect(spdFindIntermed_, &QToolButton::clicked, this,
             [this] { ui::CallHandler([this] { PesquisarIntermediador(); }); });
@@ -127,14 +121,15 @@ void TfmeIntermediadorPedido::AplicarIntermediadorAtual() {
 void TfmeIntermediadorPedido::SairCodigo() {
     if (mostrando_ || !PodeEditar()) return;
     FimDigitacao(edtCodIntermed_);
-    TPedidoCabecalho& c = Cabecalho();
     const std::optional<std::int32_t> codigo = Codigo(edtCodIntermed_);
-    if (codigo == c.ACODINTERMED) return;
-    Editar();
-    c.ACODINTERMED = codigo;
-    AplicarIntermediadorAtual();
-    Mostrar();
-    Q_EMIT Alterado();
+    if (codigo != Cabecalho().ACODINTERMED) DefinirIntermediador(codigo);
+}
+
+void TfmeIntermediadorPedido::DefinirIntermediador(std::optional<std::int32_t> codigo) {
+    Alterar([this, codigo](TPedidoCabecalho& c) {
+        c.ACODINTERMED = codigo;
+        AplicarIntermediadorAtual();
+    });
 }
 
 void TfmeIntermediadorPedido::GravarPendentes() {
@@ -143,16 +138,7 @@ void TfmeIntermediadorPedido::GravarPendentes() {
 
 void TfmeIntermediadorPedido::PesquisarIntermediador() {
     if (!PodeEditar()) return;
-    VerificarPermissaoPesquisaFornecedor(editor_.estado.FNovoDocumento && !Cabecalho().ID,
-                                         ambiente_.podeConsultarFornecedores && ambiente_.podeConsultarFornecedores());
-    if (!ambiente_.pesquisarFornecedor) return;
-    const std::optional<std::int32_t> codigo = ambiente_.pesquisarFornecedor(false);
-    if (!codigo) return;
-    Editar();
-    Cabecalho().ACODINTERMED = *codigo;
-    AplicarIntermediadorAtual();
-    Mostrar();
-    Q_EMIT Alterado();
+    if (const std::optional<std::int32_t> codigo = PesquisarFornecedor(false)) DefinirIntermediador(codigo);
 }
 
 bool TfmeIntermediadorPedido::TeclaF3(QWidget* foco) {

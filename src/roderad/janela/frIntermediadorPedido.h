@@ -36,6 +36,7 @@ public:
 
 private:
     void SairCodigo();
+    void DefinirIntermediador(std::optional<std::int32_t> codigo);
     // ACODINTERMED took a value: the intermediary's name and document.
     void AplicarIntermediadorAtual();
 

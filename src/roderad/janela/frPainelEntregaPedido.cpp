@@ -1,15 +1,21 @@
 #include "brevanto/dmConnection.h"
 #include "roderad/uDocumentoPedido.h"
 #include "roderad/uEditorPedido.h"
+#include "roderad/uEntregaPedido.h"
 
 #include "frPainelEntregaPedido.h"
 
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include "rtl/Format.h"
+#include "ui/dmImageLists.h"
 
 namespace roderad {
 
@@ -22,6 +28,26 @@ bool TPainelEntregaPedido::TeclaF3(QWidget*) { return false; }
 TPedidoCabecalho& TPainelEntregaPedido::Cabecalho() { return editor_.Documento().Cabecalho(); }
 
 void TPainelEntregaPedido::Editar() { editor_.Documento().EditarCabecalho(); }
+
+void TPainelEntregaPedido::Alterar(const std::function<void(TPedidoCabecalho& cabecalho)>& alteracao) {
+    Editar();
+    try {
+        alteracao(Cabecalho());
+    } catch (...) {
+        Mostrar();
+        Q_EMIT Alterado();
+        throw;
+    }
+    Mostrar();
+    Q_EMIT Alterado();
+}
+
+std::optional<std::int32_t> TPainelEntregaPedido::PesquisarFornecedor(bool transportadores) {
+    VerificarPermissaoPesquisaFornecedor(editor_.estado.FNovoDocumento && !Cabecalho().ID,
+                                         ambiente_.podeConsultarFornecedores && ambiente_.podeConsultarFornecedores());
+    if (!ambiente_.pesquisarFornecedor) return std::nullopt;
+    return ambiente_.pesquisarFornecedor(transportadores);
+}
 
 bool TPainelEntregaPedido::PodeEditar() const { return editor_.PodeAlterar() && !editor_.Documento().SomenteLeitura(); }
 
@@ -76,6 +102,13 @@ void TPainelEntregaPedido::DefinirTexto(QLineEdit* caixa, const std::string& tex
 
 namespace {
 constexpr char kDigitando[] = "digitando";
+}
+
+void TPainelEntregaPedido::IconePesquisa(QToolButton* botao) {
+    QImage imagem;
+    if (const ui::TImageLists* imagens = ui::ImageLists();
+        imagens && imagens->ObterImagemDaBarra(ui::TImageLists::ibPesquisar, imagem))
+        botao->setIcon(QIcon(QPixmap::fromImage(imagem)));
 }
 
 void TPainelEntregaPedido::DigitacaoAoSair(QLineEdit* caixa) {

@@ -12,12 +12,14 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "uAmbienteEntregaPedido.h"
 
 class QLineEdit;
+class QToolButton;
 
 namespace db {
 class Database;
@@ -51,6 +53,14 @@ protected:
     TPedidoCabecalho& Cabecalho();
     // The order header is being changed (it is saved with the order).
     void Editar();
+    // A change of the clerk: the header goes into editing, the change runs,
+    // and the page shows the order again and tells the window, also when the
+    // change refuses (its error passes on).
+    void Alterar(const std::function<void(TPedidoCabecalho& cabecalho)>& alteracao);
+    // The supplier search of the carrier or intermediary box: unless the
+    // order is still being inserted, the user must be allowed to view the
+    // suppliers. The chosen code; none when nothing was chosen.
+    std::optional<std::int32_t> PesquisarFornecedor(bool transportadores);
     // Whether the order takes changes now.
     bool PodeEditar() const;
     // Shows the page of the window's page control that holds this panel.
@@ -66,6 +76,8 @@ protected:
     // Sets a box's text without running its handlers; a box being typed in
     // (see DigitacaoAoSair) keeps what is typed.
     static void DefinirTexto(QLineEdit* caixa, const std::string& texto);
+    // The search picture of the tool bar (image 24) on a search button.
+    static void IconePesquisa(QToolButton* botao);
     // A box whose typing reaches the order when it is left: from the first
     // typed key until FimDigitacao, showing the order leaves its text alone.
     void DigitacaoAoSair(QLineEdit* caixa);

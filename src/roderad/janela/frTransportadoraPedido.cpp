@@ -53,11 +53,7 @@ TfmeTransportadoraPedido::TfmeTransportadoraPedido(TEditorPedido& editor, const 
     spdFindTransportador_->setText("...");
     spdFindTransportador_->setToolTip(QString::fromUtf8("Pesquisar transportadoras (F3)"));
     spdFindTransportador_->setFocusPolicy(Qt::NoFocus);
-    if (const ui::TImageLists* imagens = ui::ImageLists()) {
-        QImage img;
-        if (imagens->ObterImagemDaBarra(ui::TImageLists::ibPesquisar, img))
-            spdFindTransportador_->setIcon(QIcon(QPixmap::fromImage(img)));
-    }
+    IconePesquisa(spdFindTransportador_);
     edtNomeTransportador_ = caixa("edtNomeTransportador", 0, 0);
     edtNomeTransportador_->setReadOnly(true);
     edtNomeTransportador_->setFocusPolicy(Qt::NoFocus);
@@ -176,37 +172,30 @@ void TfmeTransportadoraPedido::AplicarTransportadorAtual() {
 void TfmeTransportadoraPedido::SairTransportador() {
     if (mostrando_ || !PodeEditar()) return;
     FimDigitacao(edtCodTransportador_);
-    TPedidoCabecalho& c = Cabecalho();
     const std::optional<std::int32_t> codigo = Codigo(edtCodTransportador_);
-    if (codigo == c.TRANSP_ID) return;
-    Editar();
-    c.TRANSP_ID = codigo;
-    try {
+    if (codigo != Cabecalho().TRANSP_ID) DefinirTransportador(codigo);
+}
+
+void TfmeTransportadoraPedido::DefinirTransportador(std::optional<std::int32_t> codigo) {
+    Alterar([this, codigo](TPedidoCabecalho& c) {
+        c.TRANSP_ID = codigo;
         AplicarTransportadorAtual();
-    } catch (...) {
-        Mostrar();
-        Q_EMIT Alterado();
-        throw;
-    }
-    Mostrar();
-    Q_EMIT Alterado();
+    });
 }
 
 void TfmeTransportadoraPedido::SairFrete() {
     if (mostrando_ || !PodeEditar()) return;
     FimDigitacao(edtVrFrete_);
-    TPedidoCabecalho& c = Cabecalho();
     const double valor = Numero(edtVrFrete_).value_or(0);
-    if (valor == c.VR_FRETE) {
+    if (valor == Cabecalho().VR_FRETE) {
         Mostrar();
         return;
     }
-    Editar();
-    c.VR_FRETE = valor;
-    AplicarFrete(c);
-    editor_.AtualizarTotais();
-    Mostrar();
-    Q_EMIT Alterado();
+    Alterar([this, valor](TPedidoCabecalho& c) {
+        c.VR_FRETE = valor;
+        AplicarFrete(c);
+        editor_.AtualizarTotais();
+    });
 }
 
 void TfmeTransportadoraPedido::GravarPendentes() {
@@ -216,22 +205,7 @@ void TfmeTransportadoraPedido::GravarPendentes() {
 
 void TfmeTransportadoraPedido::PesquisarTransportador() {
     if (!PodeEditar()) return;
-    VerificarPermissaoPesquisaFornecedor(editor_.estado.FNovoDocumento && !Cabecalho().ID,
-                                         ambiente_.podeConsultarFornecedores && ambiente_.podeConsultarFornecedores());
-    if (!ambiente_.pesquisarFornecedor) return;
-    const std::optional<std::int32_t> codigo = ambiente_.pesquisarFornecedor(true);
-    if (!codigo) return;
-    Editar();
-    Cabecalho().TRANSP_ID = *codigo;
-    try {
-        AplicarTransportadorAtual();
-    } catch (...) {
-        Mostrar();
-        Q_EMIT Alterado();
-        throw;
-    }
-    Mostrar();
-    Q_EMIT Alterado();
+    if (const std::optional<std::int32_t> codigo = PesquisarFornecedor(true)) DefinirTransportador(codigo);
 }
 
 bool TfmeTransportadoraPedido::TeclaF3(QWidget* foco) {

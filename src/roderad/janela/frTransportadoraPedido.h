@@ -40,6 +40,7 @@ public:
 
 private:
     void SairTransportador();
+    void DefinirTransportador(std::optional<std::int32_t> codigo);
     void SairFrete();
     // TRANSP_ID took a value: the carrier's name, or the warning.
     void AplicarTransportadorAtual();
