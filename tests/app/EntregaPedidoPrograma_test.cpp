@@ -122,8 +122,7 @@ protected:
             dialogos,
             [conduzir](TfrmMain& principal) {
                 conduzir(principal);
-                for (QMdiSubWindow* s : principal.mdiArea->subWindowList())
-                    if (auto* j = qobject_cast<TfrmPedido*>(s->widget())) j->Encerrar();
+                EncerrarJanelasPedido(principal);
             },
             "1", "1234", estacao);
         EXPECT_EQ(r, 0);

@@ -87,8 +87,7 @@ protected:
             dialogos,
             [conduzir](TfrmMain& principal) {
                 conduzir(principal);
-                for (QMdiSubWindow* s : principal.mdiArea->subWindowList())
-                    if (auto* j = qobject_cast<TfrmPedido*>(s->widget())) j->Encerrar();
+                EncerrarJanelasPedido(principal);
             },
             codigo, senha, "[Miscelaneas]\nImp_Ped_Finalizar=-1\n");
         EXPECT_EQ(r, 0);

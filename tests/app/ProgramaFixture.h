@@ -50,6 +50,7 @@
 #include "forms/qvButton.h"
 #include "ov_api/uUtils.h"
 #include "roderad/fmMain.h"
+#include "roderad/fmPedido.h"
 #include "support/support/TestDatabase.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "ui/Aplicacao.h"
@@ -184,6 +185,13 @@ protected:
         QMdiSubWindow* s = principal.mdiArea->activeSubWindow();
         if (!s && !principal.mdiArea->subWindowList().isEmpty()) s = principal.mdiArea->subWindowList().back();
         return s ? qobject_cast<T*>(s->widget()) : nullptr;
+    }
+
+    // Lets go the order windows left open, without their closing steps (no
+    // finalisation, no question): what a script leaves typed is not saved.
+    static void EncerrarJanelasPedido(roderad::TfrmMain& principal) {
+        for (QMdiSubWindow* s : principal.mdiArea->subWindowList())
+            if (auto* j = qobject_cast<roderad::TfrmPedido*>(s->widget())) j->Encerrar();
     }
 
     // ---- keys and clicks -------------------------------------------------------------------------

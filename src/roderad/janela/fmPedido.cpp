@@ -6,7 +6,6 @@
 
 #include "fmPedido.h"
 
-#include <QAbstractItemView>
 #include <QAbstractTableModel>
 #include <QAction>
 #include <QApplication>
@@ -243,12 +242,7 @@ void TfrmPedido::CriarControles() {
     cboFormasPgto = new QComboBox(this);
     cboFormasPgto->setObjectName("cboFormasPgto");
     lblIndPres = new QLabel("Ind. Presença:", this);
-    cboIndPres = new QComboBox(this);
-    cboIndPres->setObjectName("cboIndPres");
-    for (const TOpcaoEntrega& i : IndicadoresPresenca()) cboIndPres->addItem(Q(i.texto), Q(i.codigo));
-    cboIndPres->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cboIndPres->setMinimumContentsLength(19);
-    cboIndPres->view()->setMinimumWidth(cboIndPres->fontMetrics().averageCharWidth() * 72);
+    cboIndPres = TPainelEntregaPedido::CriarLista(this, "cboIndPres", IndicadoresPresenca(), 19, 72);
     chkDomicilio = new QCheckBox(QString::fromUtf8("Entrega em Domicílio (F12)"), this);
     chkDomicilio->setObjectName("chkDomicilio");
     dbeValidade = campo("dbeValidade", 50);

@@ -37,11 +37,6 @@ TfmeEntregaPedido::TfmeEntregaPedido(TEditorPedido& editor, const TAmbienteEntre
     auto* g = new QGridLayout;
     g->setVerticalSpacing(2);
     h->addLayout(g);
-    auto rotulo = [this](const char* texto, QWidget* caixa) {
-        auto* l = new QLabel(QString::fromUtf8(texto), this);
-        l->setBuddy(caixa);
-        return l;
-    };
     auto botao = [this](const char* nome, const char* texto, const char* dica) {
         auto* b = new QToolButton(this);
         b->setObjectName(nome);
@@ -51,13 +46,8 @@ TfmeEntregaPedido::TfmeEntregaPedido(TEditorPedido& editor, const TAmbienteEntre
         return b;
     };
 
-    cboTipoEntrega_ = new QComboBox(this);
-    cboTipoEntrega_->setObjectName("cboTipoEntrega");
-    for (const TOpcaoEntrega& t : TiposEntrega())
-        cboTipoEntrega_->addItem(QString::fromStdString(t.texto), QString::fromStdString(t.codigo));
-    cboTipoEntrega_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cboTipoEntrega_->setMinimumContentsLength(16);
-    g->addWidget(rotulo("Tipo de Entrega:", cboTipoEntrega_), 0, 0, 1, 3);
+    cboTipoEntrega_ = CriarLista(this, "cboTipoEntrega", TiposEntrega(), 16);
+    g->addWidget(Rotulo("Tipo de Entrega:", cboTipoEntrega_), 0, 0, 1, 3);
     g->addWidget(cboTipoEntrega_, 1, 0, 1, 3);
 
     dlcbEnderecos_ = new QComboBox(this);
@@ -75,7 +65,7 @@ TfmeEntregaPedido::TfmeEntregaPedido(TEditorPedido& editor, const TAmbienteEntre
     actAdicionarEndereco_->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Insert));
     actAdicionarEndereco_->setShortcutContext(Qt::WidgetShortcut);
     dlcbEnderecos_->addAction(actAdicionarEndereco_);
-    g->addWidget(rotulo("Endereços cadastrados:", dlcbEnderecos_), 2, 0, 1, 3);
+    g->addWidget(Rotulo("Endereços cadastrados:", dlcbEnderecos_), 2, 0, 1, 3);
     g->addWidget(dlcbEnderecos_, 3, 0);
     g->addWidget(spdMostrarEndereco_, 3, 1);
     g->addWidget(spdAdicionarEndereco_, 3, 2);
@@ -87,7 +77,7 @@ TfmeEntregaPedido::TfmeEntregaPedido(TEditorPedido& editor, const TAmbienteEntre
     edtVrTrocoPara_->setAlignment(Qt::AlignRight);
     edtVrTrocoPara_->setValidator(
         new QRegularExpressionValidator(QRegularExpression("^[0-9.]{0,13}(,[0-9]{0,2})?$"), edtVrTrocoPara_));
-    g->addWidget(rotulo("Enviar troco para:", edtVrTrocoPara_), 4, 0, 1, 3);
+    g->addWidget(Rotulo("Enviar troco para:", edtVrTrocoPara_), 4, 0, 1, 3);
     g->addWidget(edtVrTrocoPara_, 5, 0, 1, 3, Qt::AlignLeft);
     g->setRowStretch(6, 1);
 

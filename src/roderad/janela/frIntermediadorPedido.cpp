@@ -29,16 +29,8 @@ TfmeIntermediadorPedido::TfmeIntermediadorPedido(TEditorPedido& editor, const TA
     auto* g = new QGridLayout(this);
     g->setContentsMargins(4, 4, 4, 4);
     g->setVerticalSpacing(2);
-    cboIndIntermed_ = new QComboBox(this);
-    cboIndIntermed_->setObjectName("cboIndIntermed");
-    for (const TOpcaoEntrega& i : IndicadoresIntermediador())
-        cboIndIntermed_->addItem(QString::fromStdString(i.texto), QString::fromStdString(i.codigo));
-    cboIndIntermed_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cboIndIntermed_->setMinimumContentsLength(30);
-    cboIndIntermed_->view()->setMinimumWidth(cboIndIntermed_->fontMetrics().averageCharWidth() * 80);
-    auto* lblIndicador = new QLabel("Indicador de intermediador:", this);
-    lblIndicador->setBuddy(cboIndIntermed_);
-    g->addWidget(lblIndicador, 0, 0);
+    cboIndIntermed_ = CriarLista(this, "cboIndIntermed", IndicadoresIntermediador(), 30, 80);
+    g->addWidget(Rotulo("Indicador de intermediador:", cboIndIntermed_), 0, 0);
     g->addWidget(cboIndIntermed_, 0, 1, 1, 3);
 
     edtCodIntermed_ = new QLineEdit(this);
@@ -61,9 +53,7 @@ TfmeIntermediadorPedido::TfmeIntermediadorPedido(TEditorPedido& editor, const TA
         e->setReadOnly(true);
         e->setFocusPolicy(Qt::NoFocus);
     }
-    auto* lblCodigo = new QLabel("Intermediador:", this);
-    lblCodigo->setBuddy(edtCodIntermed_);
-    g->addWidget(lblCodigo, 1, 0);
+    g->addWidget(Rotulo("Intermediador:", edtCodIntermed_), 1, 0);
     {
         auto* linha = new QHBoxLayout;
         linha->setContentsMargins(0, 0, 0, 0);
@@ -72,9 +62,7 @@ TfmeIntermediadorPedido::TfmeIntermediadorPedido(TEditorPedido& editor, const TA
         linha->addWidget(edtNomeIntermed_, 1);
         g->addLayout(linha, 1, 1, 1, 3);
     }
-    auto* lblDocumento = new QLabel("CPF/CNPJ:", this);
-    lblDocumento->setBuddy(edtCpfCnpjIntermed_);
-    g->addWidget(lblDocumento, 2, 0);
+    g->addWidget(Rotulo("CPF/CNPJ:", edtCpfCnpjIntermed_), 2, 0);
     g->addWidget(edtCpfCnpjIntermed_, 2, 1);
     g->setColumnStretch(3, 1);
     g->setRowStretch(3, 1);

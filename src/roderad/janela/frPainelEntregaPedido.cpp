@@ -5,8 +5,11 @@
 
 #include "frPainelEntregaPedido.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QSignalBlocker>
@@ -24,6 +27,24 @@ TPainelEntregaPedido::TPainelEntregaPedido(TEditorPedido& editor, const TAmbient
     : QWidget(parent), editor_(editor), ambiente_(ambiente) {}
 
 bool TPainelEntregaPedido::TeclaF3(QWidget*) { return false; }
+
+QComboBox* TPainelEntregaPedido::CriarLista(QWidget* pai, const char* nome, const std::vector<TOpcaoEntrega>& opcoes,
+                                            int caracteres, int caracteresLista) {
+    auto* lista = new QComboBox(pai);
+    lista->setObjectName(nome);
+    for (const TOpcaoEntrega& o : opcoes)
+        lista->addItem(QString::fromStdString(o.texto), QString::fromStdString(o.codigo));
+    lista->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    lista->setMinimumContentsLength(caracteres);
+    if (caracteresLista > 0) lista->view()->setMinimumWidth(lista->fontMetrics().averageCharWidth() * caracteresLista);
+    return lista;
+}
+
+QLabel* TPainelEntregaPedido::Rotulo(const char* texto, QWidget* caixa) {
+    auto* l = new QLabel(QString::fromUtf8(texto), this);
+    l->setBuddy(caixa);
+    return l;
+}
 
 TPedidoCabecalho& TPainelEntregaPedido::Cabecalho() { return editor_.Documento().Cabecalho(); }
 

@@ -15,9 +15,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "uAmbienteEntregaPedido.h"
 
+class QComboBox;
+class QLabel;
 class QLineEdit;
 class QToolButton;
 
@@ -29,6 +32,7 @@ class Transaction;
 namespace roderad {
 
 class TEditorPedido;
+struct TOpcaoEntrega;
 struct TPedidoCabecalho;
 
 class TPainelEntregaPedido : public QWidget {
@@ -44,6 +48,12 @@ public:
     // F3 with the focus on `foco`: the search of one of this page's boxes.
     // False when the box is not this page's.
     virtual bool TeclaF3(QWidget* foco);
+
+    // A list of fixed options: each caption shown with its code as the item's
+    // data; the box as wide as `caracteres` characters, its drop-down as wide
+    // as `caracteresLista` (0: the box's width).
+    static QComboBox* CriarLista(QWidget* pai, const char* nome, const std::vector<TOpcaoEntrega>& opcoes,
+                                 int caracteres, int caracteresLista = 0);
 
 Q_SIGNALS:
     // A value of the order changed on this page.
@@ -76,6 +86,8 @@ protected:
     // Sets a box's text without running its handlers; a box being typed in
     // (see DigitacaoAoSair) keeps what is typed.
     static void DefinirTexto(QLineEdit* caixa, const std::string& texto);
+    // A caption naming a box (its buddy).
+    QLabel* Rotulo(const char* texto, QWidget* caixa);
     // The search picture of the tool bar (image 24) on a search button.
     static void IconePesquisa(QToolButton* botao);
     // A box whose typing reaches the order when it is left: from the first

@@ -40,11 +40,6 @@ TfmeTransportadoraPedido::TfmeTransportadoraPedido(TEditorPedido& editor, const 
         if (largura > 0) e->setMaximumWidth(largura);
         return e;
     };
-    auto rotulo = [this](const char* texto, QWidget* companheira) {
-        auto* l = new QLabel(QString::fromUtf8(texto), this);
-        l->setBuddy(companheira);
-        return l;
-    };
     edtCodTransportador_ = caixa("edtCodTransportador", 9, 80);
     edtCodTransportador_->setValidator(
         new QRegularExpressionValidator(QRegularExpression("[0-9]{0,9}"), edtCodTransportador_));
@@ -57,7 +52,7 @@ TfmeTransportadoraPedido::TfmeTransportadoraPedido(TEditorPedido& editor, const 
     edtNomeTransportador_ = caixa("edtNomeTransportador", 0, 0);
     edtNomeTransportador_->setReadOnly(true);
     edtNomeTransportador_->setFocusPolicy(Qt::NoFocus);
-    lblTransportador_ = rotulo("Transportadora:", edtCodTransportador_);
+    lblTransportador_ = Rotulo("Transportadora:", edtCodTransportador_);
     g->addWidget(lblTransportador_, 0, 0);
     {
         auto* linha = new QHBoxLayout;
@@ -67,14 +62,8 @@ TfmeTransportadoraPedido::TfmeTransportadoraPedido(TEditorPedido& editor, const 
         linha->addWidget(edtNomeTransportador_, 1);
         g->addLayout(linha, 0, 1, 1, 5);
     }
-    cboTipoFrete_ = new QComboBox(this);
-    cboTipoFrete_->setObjectName("cboTipoFrete");
-    for (const TOpcaoEntrega& t : TiposFrete())
-        cboTipoFrete_->addItem(QString::fromStdString(t.texto), QString::fromStdString(t.codigo));
-    cboTipoFrete_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cboTipoFrete_->setMinimumContentsLength(30);
-    cboTipoFrete_->view()->setMinimumWidth(cboTipoFrete_->fontMetrics().averageCharWidth() * 64);
-    g->addWidget(rotulo("Tipo de Frete:", cboTipoFrete_), 1, 0);
+    cboTipoFrete_ = CriarLista(this, "cboTipoFrete", TiposFrete(), 30, 64);
+    g->addWidget(Rotulo("Tipo de Frete:", cboTipoFrete_), 1, 0);
     g->addWidget(cboTipoFrete_, 1, 1, 1, 5);
     // Freight in currency, volumes in whole numbers (as their columns hold them).
     edtVrFrete_ = caixa("edtVrFrete", 16, 100);
@@ -85,11 +74,11 @@ TfmeTransportadoraPedido::TfmeTransportadoraPedido(TEditorPedido& editor, const 
     edtVolume_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,9}"), edtVolume_));
     edtVolume_->setAlignment(Qt::AlignRight);
     edtEspecie_ = caixa("edtEspecie", 10, 110);
-    g->addWidget(rotulo("Valor Frete:", edtVrFrete_), 2, 0);
+    g->addWidget(Rotulo("Valor Frete:", edtVrFrete_), 2, 0);
     g->addWidget(edtVrFrete_, 2, 1);
-    g->addWidget(rotulo("Volumes:", edtVolume_), 2, 2);
+    g->addWidget(Rotulo("Volumes:", edtVolume_), 2, 2);
     g->addWidget(edtVolume_, 2, 3);
-    g->addWidget(rotulo("Espécie:", edtEspecie_), 2, 4);
+    g->addWidget(Rotulo("Espécie:", edtEspecie_), 2, 4);
     g->addWidget(edtEspecie_, 2, 5);
     edtPesoBruto_ = caixa("edtPesoBruto", 0, 100);
     edtPesoLiq_ = caixa("edtPesoLiq", 0, 100);
@@ -99,9 +88,9 @@ TfmeTransportadoraPedido::TfmeTransportadoraPedido(TEditorPedido& editor, const 
         e->setFocusPolicy(Qt::NoFocus);
         e->setAlignment(Qt::AlignRight);
     }
-    g->addWidget(rotulo("Peso Bruto:", edtPesoBruto_), 3, 0);
+    g->addWidget(Rotulo("Peso Bruto:", edtPesoBruto_), 3, 0);
     g->addWidget(edtPesoBruto_, 3, 1);
-    g->addWidget(rotulo("Peso Líq.:", edtPesoLiq_), 3, 2);
+    g->addWidget(Rotulo("Peso Líq.:", edtPesoLiq_), 3, 2);
     g->addWidget(edtPesoLiq_, 3, 3);
     g->setColumnStretch(6, 1);
     layout_->addStretch();
