@@ -19,6 +19,7 @@
 #include "brevanto/uSplash.h"
 #include "clients/uRegistroServicos.h"
 #include "compartilhado/uInicializacaoSistema.h"
+#include "db/Firebird.h"
 #include "ecf/uBematechEcfImpl.h"
 #include "ecf/uDarumaEcfImpl.h"
 #include "ecf/uElginEcfImpl.h"
@@ -115,14 +116,19 @@ const char* NomeSinal(int sinal) {
 }
 
 // The program ends from outside: every open order gives its lock back; what
-// was typed and not posted stays unsaved.
+// was typed and not posted stays unsaved. The event loops have ended, so a
+// release that fails is only logged.
 void LiberarPedidosAbertos(roderad::TfrmMain& principal) {
     for (QMdiSubWindow* s : principal.mdiArea->subWindowList()) {
         auto* pedido = qobject_cast<roderad::TfrmPedido*>(s->widget());
         if (!pedido) continue;
-        pedido->Encerrar();
-        if (const auto id = pedido->Editor().Documento().Cabecalho().ID)
-            core::GetLogger()->Info(rtl::Format("Pedido (id.: %d) liberado no encerramento", *id));
+        const roderad::TfrmPedido::TEncerramento r = pedido->Encerrar();
+        if (!r.id) continue;
+        if (r.liberado)
+            core::GetLogger()->Info(rtl::Format("Pedido (id.: %d) liberado no encerramento", *r.id));
+        else
+            core::GetLogger()->Error(
+                rtl::Format("Pedido (id.: %d) não foi liberado no encerramento: %s", *r.id, r.erro));
     }
 }
 
@@ -153,6 +159,9 @@ int ExecutarPrograma(int& argc, char** argv, TOpcoesPrograma opcoes) {
         core::GetLogger()->SetLevel(nivel);
         core::GetLogger()->Info("LogLevel = " + core::LogLevelToStr(nivel));
         if (!traduzido) core::GetLogger()->Warn("Textos do Qt em português (qtbase_pt_BR) não encontrados");
+        // The database client library would otherwise shut every connection
+        // down on SIGTERM, before the program releases its open orders on them.
+        db::KeepConnectionsOnSignals();
     } catch (const std::exception& e) {
         return Encerrar(e);
     }

@@ -211,6 +211,11 @@ TfrmDlgPesquisa::~TfrmDlgPesquisa() {
         SalvarLayout();
     } catch (...) {
     }
+    // Nothing of this dialog reacts to the grid any more: a subclass's part of
+    // the dialog (its calculated fields, its details) is already gone.
+    QObject::disconnect(&model_, nullptr, this, nullptr);
+    query1_->OnCalcFields = nullptr;
+    query2_->OnCalcFields = nullptr;
     model_.SetDataSet(nullptr);
     if (query1_->Active()) query1_->Close();
     if (query2_->Active()) query2_->Close();

@@ -3,6 +3,7 @@
 // typed; SIGTERM and SIGHUP close the program as "Sair" does, releasing the
 // open orders, even while a dialog's event loop runs.
 #include "db/Firebird.h"
+#include "db/Run.h"
 #include "roderad/uEditorPedido.h"
 
 #include "ProgramaFixture.h"
@@ -14,7 +15,13 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <csignal>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "forms/fmCadClientes.h"
 #include "ov_api/uExceptions.h"
@@ -191,6 +198,105 @@ TEST_F(AplicacaoTest, SighupEndsTheProgramWhileAModalDialogRuns) {
     EXPECT_TRUE(dialogoTerminou);
     ASSERT_NE(id, 0);
     EXPECT_EQ(Valor("select bloqueado from roderad where id = :id", {{"id", id}}).AsString(), "F");
+}
+
+// ---- ending from outside, in the program's own process --------------------------------------------
+
+// The station's shutdown sends SIGTERM to the program in a process of its
+// own, started as the station starts it (the database client library set up
+// after the application object, so its own handling of the signal runs too),
+// after the program has run a while with its connection. Whatever the signal
+// finds, the program ends by itself with exit code 0 and shows nothing: an
+// open order is released on its live connection and the log says so; a plain
+// end logs no error; when the server has dropped the connection meanwhile,
+// the order that could not be released is logged as such.
+struct TCasoEncerramento {
+    const char* nome;
+    bool pedidoAberto;    // a DAV open with one posted item
+    bool conexaoPerdida;  // the server dropped the program's connections before the signal
+};
+
+constexpr TCasoEncerramento kCasosEncerramento[] = {
+    {"pedido aberto", true, false},
+    {"nenhum pedido", false, false},
+    {"conexao perdida", true, true},
+};
+
+// How long the program runs with its connection after the item is posted,
+// before the signal comes. The client library shuts the connections down
+// however young they are (by hand, from 0.3 s to over 10 s after the post):
+// what it takes is its handler installed after the program's, which only the
+// program's own process gives. The wait lets the program settle in its main
+// loop, where a station's shutdown finds it.
+constexpr auto kTempoAntesDoSinal = std::chrono::seconds(2);
+
+TEST_F(AplicacaoTest, SigtermFromOutsideEndsTheProgramByItselfWithTheOpenOrdersReleased) {
+    if (ProcessoDoPrograma()) {
+        const std::string caso = CasoDoPrograma();
+        bool pedidoAberto = false;
+        for (const TCasoEncerramento& c : kCasosEncerramento) pedidoAberto |= caso == c.nome && c.pedidoAberto;
+        ui::test::ScriptedDialogs dialogos;
+        FinalizarProcessoDoPrograma(dialogos, Rodar(dialogos, [&](roderad::TfrmMain& principal) {
+                                        std::int32_t id = 0;
+                                        if (pedidoAberto) {
+                                            roderad::TfrmPedido* janela = nullptr;
+                                            id = DAVComUmItem(principal, janela);
+                                        }
+                                        Avisar("pronto " + std::to_string(id));
+                                        DeixarAberto();
+                                    }));
+    }
+
+    for (const TCasoEncerramento& c : kCasosEncerramento) {
+        SCOPED_TRACE(c.nome);
+        TProcessoPrograma programa(c.nome);
+        const std::optional<std::string> pronto = programa.Linha("pronto ", std::chrono::seconds(90));
+        ASSERT_TRUE(pronto) << "the program did not get ready:\n" << programa.Saida();
+        const std::int32_t id = std::stoi(*pronto);
+        ASSERT_EQ(id != 0, c.pedidoAberto) << programa.Saida();
+        if (id) {
+            EXPECT_EQ(Valor("select bloqueado from pedidos where id = :id", {{"id", id}}).AsString(), "T")
+                << "the open order is locked for the other stations";
+        }
+
+        std::this_thread::sleep_for(kTempoAntesDoSinal);
+        if (c.conexaoPerdida) {
+            // The server ends every attachment of the program's process.
+            Gravar("delete from mon$attachments where mon$remote_pid = :pid", {{"pid", programa.Pid()}});
+        }
+        programa.Sinal(SIGTERM);
+        const std::optional<int> codigo = programa.Terminar(std::chrono::seconds(30));
+        EXPECT_EQ(codigo, std::optional<int>(0)) << "the program did not end by itself with 0:\n" << programa.Saida();
+
+        for (const std::string& aviso : programa.Avisos())
+            EXPECT_EQ(aviso.rfind("prompt message box", 0), std::string::npos) << "shown while ending: " << aviso;
+        EXPECT_EQ(programa.Saida().find("Failure"), std::string::npos) << programa.Saida();
+
+        const std::vector<std::string> log = programa.LinhasDoLog();
+        std::string todoLog;
+        for (const std::string& linha : log) todoLog += linha + "\n";
+        auto tem = [&](const std::string& texto) { return todoLog.find(texto) != std::string::npos; };
+        EXPECT_TRUE(tem("Sinal SIGTERM recebido: o programa será encerrado")) << todoLog;
+        EXPECT_TRUE(tem("Sistema finalizado")) << todoLog;
+        const std::string liberado = "Pedido (id.: " + std::to_string(id) + ") liberado no encerramento";
+        const std::string naoLiberado = "Pedido (id.: " + std::to_string(id) + ") não foi liberado no encerramento: ";
+        std::vector<std::string> erros;
+        for (const std::string& linha : log)
+            if (linha.find("[ERROR]") != std::string::npos) erros.push_back(linha);
+        if (!c.conexaoPerdida) {
+            EXPECT_TRUE(erros.empty()) << todoLog;
+            if (id) {
+                EXPECT_EQ(Valor("select bloqueado from pedidos where id = :id", {{"id", id}}).AsString(), "F");
+                EXPECT_TRUE(tem(liberado)) << todoLog;
+            }
+        } else {
+            // The row kept its lock, and the log says so as an error.
+            EXPECT_EQ(Valor("select bloqueado from pedidos where id = :id", {{"id", id}}).AsString(), "T");
+            EXPECT_FALSE(tem(liberado)) << todoLog;
+            ASSERT_FALSE(erros.empty()) << todoLog;
+            EXPECT_NE(erros[0].find(naoLiberado), std::string::npos) << todoLog;
+        }
+    }
 }
 
 }  // namespace

@@ -22,6 +22,30 @@
 // pictures there. A script that leaves windows open gets them closed after it;
 // a main window that will not close, or a script still running after two
 // minutes, fails the test and ends the program's event loops.
+//
+// The program in a process of its own (TProcessoPrograma), as a station runs
+// it: a new process of this test executable runs the same test again on the
+// suite's database, and there nothing reaches the database before the
+// program's own start, so the database client library sets itself up after the
+// application object, as in the program (in this process the suite's set-up
+// reached it first, and the library sets itself up once per process). On
+// that side ProcessoDoPrograma() is true and the test runs the program with
+// Rodar; FinalizarProcessoDoPrograma ends the process with the program's exit
+// code, as the program's main returns it. The test's side reads what the
+// program's side printed (Avisar), signals it and waits for its end.
+//
+//   if (ProcessoDoPrograma()) {
+//       ui::test::ScriptedDialogs dialogos;
+//       FinalizarProcessoDoPrograma(dialogos, Rodar(dialogos, [&](roderad::TfrmMain& principal) {
+//           ...
+//           Avisar("pronto");
+//           DeixarAberto();  // the program waits to be ended from outside
+//       }));
+//   }
+//   TProcessoPrograma programa;
+//   ASSERT_TRUE(programa.Linha("pronto", std::chrono::seconds(90))) << programa.Saida();
+//   programa.Sinal(SIGTERM);
+//   EXPECT_EQ(programa.Terminar(std::chrono::seconds(30)), 0) << programa.Saida();
 #include "db/Firebird.h"
 #include "db/Run.h"
 
@@ -38,10 +62,25 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "brevanto/uLocalConfig.h"
 #include "dbcreate/DemoData.h"
@@ -51,6 +90,7 @@
 #include "ov_api/uUtils.h"
 #include "roderad/fmMain.h"
 #include "roderad/fmPedido.h"
+#include "rtl/StrUtils.h"
 #include "support/support/TestDatabase.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "ui/Aplicacao.h"
@@ -64,6 +104,9 @@ public:
         // These stations have no printer: a print server that is not there,
         // so the print queues other suites create meanwhile are not seen.
         qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
+        // The program's own process works on the suite's database as the
+        // test's side made it, and reaches no database before the program.
+        if (ProcessoDoPrograma()) return;
         DatabaseTest::SetUpTestSuite();
         auto d = Db().Connect();
         dbcreate::GenerateDemoData(*d, 1);
@@ -131,7 +174,8 @@ protected:
     static int Rodar(ui::test::ScriptedDialogs& dialogos, std::function<void(roderad::TfrmMain&)> roteiro,
                      const std::string& codigo = "1", const std::string& senha = "1234",
                      const std::string& configExtra = "") {
-        EscreverConfig(Db().Path(), configExtra);
+        EscreverConfig(CaminhoBanco(), configExtra);
+        deixarAberto_ = false;
         // As on a desktop, a dialog that closes gives the activation back.
         dialogos.Service().devolverAtivacao = true;
         Logon(dialogos, codigo, senha);
@@ -148,9 +192,9 @@ protected:
                 QApplication::setActiveWindow(&principal);
                 QPointer<roderad::TfrmMain> janela(&principal);
                 if (roteiro) roteiro(principal);
-                // A script that ended the program from outside leaves the rest
-                // to the program.
-                if (!janela || ProgramaEncerrando()) return;
+                // A script that ended the program from outside, or that waits
+                // for it, leaves the rest to the program.
+                if (!janela || ProgramaEncerrando() || deixarAberto_) return;
                 janela->close();
                 if (janela->isVisible()) {
                     ADD_FAILURE() << "the main window did not close after the script";
@@ -166,6 +210,201 @@ protected:
         auto* app = dynamic_cast<ui::TAplicacao*>(QCoreApplication::instance());
         return app && app->SinalRecebido() != 0;
     }
+
+    // Called by a script: the program stays open after it, in its main event
+    // loop, until it is ended from outside (the two-minute watch still runs).
+    static void DeixarAberto() { deixarAberto_ = true; }
+
+    // The suite's database: the one the test's side made, in the program's
+    // own process.
+    static std::string CaminhoBanco() {
+        return ProcessoDoPrograma() ? std::string(std::getenv(kBancoDoProcesso)) : Db().Path();
+    }
+
+    // ---- the program in a process of its own -------------------------------------------------------
+
+    static constexpr const char* kBancoDoProcesso = "RODERAD_PROGRAMA_BANCO";
+    static constexpr const char* kCasoDoProcesso = "RODERAD_PROGRAMA_CASO";
+    static constexpr const char* kAviso = "programa: ";
+
+    // Whether this process is the program's own, started by TProcessoPrograma.
+    static bool ProcessoDoPrograma() { return std::getenv(kBancoDoProcesso) != nullptr; }
+    // The case the test's side named for it ("" when none).
+    static std::string CasoDoPrograma() {
+        const char* caso = std::getenv(kCasoDoProcesso);
+        return caso ? caso : "";
+    }
+    // A line for the test's side.
+    static void Avisar(const std::string& linha) {
+        std::fflush(stdout);
+        const std::string texto = kAviso + linha + "\n";
+        for (std::size_t feito = 0; feito < texto.size();) {
+            const ssize_t n = ::write(STDOUT_FILENO, texto.data() + feito, texto.size() - feito);
+            if (n <= 0) break;
+            feito += static_cast<std::size_t>(n);
+        }
+    }
+    // Ends the program's process as the program's main returns: every prompt
+    // the program showed is told to the test's side first ("prompt ...").
+    [[noreturn]] static void FinalizarProcessoDoPrograma(ui::test::ScriptedDialogs& dialogos, int codigo) {
+        for (const std::string& visto : dialogos.Service().shown) Avisar("prompt " + visto);
+        std::fflush(stdout);
+        std::exit(codigo);
+    }
+
+    // The test's side of a program in a process of its own: the same test of
+    // this executable, run again with the suite's database and the case named
+    // in its environment. What the process prints is kept (Saida); a process
+    // still running when the object goes is killed.
+    class TProcessoPrograma {
+    public:
+        explicit TProcessoPrograma(const std::string& caso = "") {
+            const ::testing::TestInfo* teste = ::testing::UnitTest::GetInstance()->current_test_info();
+            const std::string filtro = std::string("--gtest_filter=") + teste->test_suite_name() + "." + teste->name();
+            std::vector<std::string> ambiente;
+            for (char** e = environ; *e; ++e) {
+                const std::string linha = *e;
+                if (linha.rfind(std::string(kBancoDoProcesso) + "=", 0) != 0 &&
+                    linha.rfind(std::string(kCasoDoProcesso) + "=", 0) != 0)
+                    ambiente.push_back(linha);
+            }
+            ambiente.push_back(std::string(kBancoDoProcesso) + "=" + Db().Path());
+            ambiente.push_back(std::string(kCasoDoProcesso) + "=" + caso);
+            std::vector<char*> envp;
+            for (std::string& linha : ambiente) envp.push_back(linha.data());
+            envp.push_back(nullptr);
+            std::string exe = "/proc/self/exe", brief = "--gtest_brief=1";
+            std::string filtroArg = filtro;
+            char* argv[] = {exe.data(), filtroArg.data(), brief.data(), nullptr};
+
+            int fds[2];
+            if (::pipe2(fds, O_CLOEXEC) != 0) {
+                ADD_FAILURE() << "no pipe for the program's process";
+                return;
+            }
+            leitura_ = fds[0];
+            posix_spawn_file_actions_t acoes;
+            posix_spawn_file_actions_init(&acoes);
+            posix_spawn_file_actions_adddup2(&acoes, fds[1], STDOUT_FILENO);
+            if (::posix_spawn(&pid_, exe.c_str(), &acoes, nullptr, argv, envp.data()) != 0) {
+                ADD_FAILURE() << "the program's process did not start";
+                pid_ = -1;
+            }
+            posix_spawn_file_actions_destroy(&acoes);
+            ::close(fds[1]);
+        }
+        ~TProcessoPrograma() {
+            if (pid_ > 0) {
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, nullptr, 0);
+            }
+            if (leitura_ >= 0) ::close(leitura_);
+        }
+        TProcessoPrograma(const TProcessoPrograma&) = delete;
+        TProcessoPrograma& operator=(const TProcessoPrograma&) = delete;
+
+        pid_t Pid() const { return pid_ > 0 ? pid_ : pidFinal_; }
+        // Everything the process printed so far.
+        const std::string& Saida() const { return saida_; }
+
+        // Waits up to `limite` for a line from Avisar that starts with
+        // `inicio`: the rest of that line; none when the time ran out or the
+        // process ended first.
+        std::optional<std::string> Linha(const std::string& inicio, std::chrono::milliseconds limite) {
+            const auto fim = std::chrono::steady_clock::now() + limite;
+            for (;;) {
+                for (const std::string& linha : Avisos())
+                    if (linha.rfind(inicio, 0) == 0 && usadas_.insert(linha).second) return linha.substr(inicio.size());
+                const auto resta =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(fim - std::chrono::steady_clock::now());
+                if (resta.count() <= 0 || !Ler(resta)) return std::nullopt;
+            }
+        }
+        // Every line from Avisar so far, without its mark.
+        std::vector<std::string> Avisos() const {
+            std::vector<std::string> linhas;
+            std::size_t i = 0;
+            while (i < saida_.size()) {
+                const std::size_t fim = saida_.find('\n', i);
+                if (fim == std::string::npos) break;
+                const std::string linha = saida_.substr(i, fim - i);
+                if (linha.rfind(kAviso, 0) == 0) linhas.push_back(linha.substr(std::string(kAviso).size()));
+                i = fim + 1;
+            }
+            return linhas;
+        }
+
+        // Sends the signal to the process, as the station's shutdown does.
+        void Sinal(int sinal) {
+            if (pid_ > 0) ::kill(pid_, sinal);
+        }
+        // Waits up to `limite` for the process to end: its exit code; none
+        // when it did not end by itself (it is killed then) or a signal ended it.
+        std::optional<int> Terminar(std::chrono::milliseconds limite) {
+            if (pid_ <= 0) return std::nullopt;
+            const auto fim = std::chrono::steady_clock::now() + limite;
+            int status = 0;
+            for (;;) {
+                const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+                if (r == pid_) break;
+                if (std::chrono::steady_clock::now() >= fim) {
+                    ::kill(pid_, SIGKILL);
+                    ::waitpid(pid_, nullptr, 0);
+                    pidFinal_ = pid_;
+                    pid_ = -1;
+                    while (Ler(std::chrono::milliseconds(0))) {
+                    }
+                    return std::nullopt;
+                }
+                Ler(std::chrono::milliseconds(50));
+            }
+            pidFinal_ = pid_;
+            pid_ = -1;
+            while (Ler(std::chrono::milliseconds(0))) {
+            }
+            if (!WIFEXITED(status)) return std::nullopt;
+            return WEXITSTATUS(status);
+        }
+
+        // The lines the process wrote into the program's log.
+        std::vector<std::string> LinhasDoLog() const {
+            std::vector<std::string> linhas;
+            std::ifstream in(rtl::ChangeFileExt(rtl::ProgramFileName(), ".log"), std::ios::binary);
+            // The process id stands right-aligned in five places: "[  812]".
+            std::string marca = std::to_string(Pid()) + "]";
+            if (marca.size() < 6) marca.insert(0, 6 - marca.size(), ' ');
+            marca.insert(0, "[");
+            for (std::string linha; std::getline(in, linha);) {
+                if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+                if (linha.find(marca) != std::string::npos) linhas.push_back(linha);
+            }
+            return linhas;
+        }
+
+    private:
+        // Reads what is there, waiting up to `espera`: false when nothing
+        // more will come (the process closed its output) or nothing came.
+        bool Ler(std::chrono::milliseconds espera) {
+            if (leitura_ < 0) return false;
+            pollfd p = {leitura_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(espera.count())) <= 0) return false;
+            char buf[4096];
+            const ssize_t n = ::read(leitura_, buf, sizeof buf);
+            if (n <= 0) {
+                ::close(leitura_);
+                leitura_ = -1;
+                return false;
+            }
+            saida_.append(buf, static_cast<std::size_t>(n));
+            return true;
+        }
+
+        pid_t pid_ = -1;
+        pid_t pidFinal_ = -1;
+        int leitura_ = -1;
+        std::string saida_;
+        std::set<std::string> usadas_;
+    };
 
     // ---- the windows -----------------------------------------------------------------------------
 
@@ -223,10 +462,16 @@ protected:
 
     // ---- the database and the pictures -----------------------------------------------------------
 
+    // An attachment of the test's own to the suite's database.
+    static std::unique_ptr<db::Database> Conectar() {
+        auto d = std::make_unique<db::Database>("localhost:" + CaminhoBanco(), testsupport::ConnectionParams());
+        d->Connect();
+        return d;
+    }
     // One value read by an attachment of the test's own (it sees what the
     // program committed).
     static rtl::Variant Valor(const std::string& sql, db::NamedValues valores = {}) {
-        auto d = Db().Connect();
+        auto d = Conectar();
         db::Transaction tx(*d, {"read_committed", "rec_version", "nowait"});
         tx.Start();
         rtl::Variant v = db::ReadValue(*d, tx, sql, std::move(valores));
@@ -245,7 +490,7 @@ protected:
     // A statement run and committed by an attachment of the test's own (the
     // suite's own set-up data).
     static void Gravar(const std::string& sql, db::NamedValues valores = {}) {
-        auto d = Db().Connect();
+        auto d = Conectar();
         db::Transaction tx(*d);
         tx.Start();
         db::Run(*d, tx, sql, valores);
@@ -259,6 +504,9 @@ protected:
         QDir().mkpath(pasta);
         w.grab().save(pasta + "/" + QString::fromStdString(nome) + ".png");
     }
+
+private:
+    static inline bool deixarAberto_ = false;
 };
 
 }  // namespace apptest

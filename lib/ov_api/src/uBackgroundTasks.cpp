@@ -7,6 +7,8 @@
 #include <future>
 #include <utility>
 
+#include <openssl/crypto.h>
+
 #include "rtl/MainThread.h"
 
 namespace core {
@@ -147,6 +149,11 @@ struct TThreadPoolGuard {
 // Runs the job on a thread of the pool; false once the pool has stopped.
 bool SubmitToPool(TThreadPool::TJob job) {
     TThreadPool& pool = Pool();
+    // Jobs use OpenSSL (web services, e-mail, digests), which keeps state per
+    // thread, released when the thread ends, and cleans up at exit: set up
+    // before the guard, its clean-up runs after the threads were joined.
+    static const bool openssl = OPENSSL_init_crypto(0, nullptr) == 1;
+    (void)openssl;
     static TThreadPoolGuard guard;
     return pool.Submit(std::move(job));
 }

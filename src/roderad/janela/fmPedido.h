@@ -111,7 +111,14 @@ public:
     // The program ends from outside (a station's shutdown): the order's lock is
     // released without the closing steps; an item typed and not posted is not
     // saved, and no question is asked. The window is not usable afterwards.
-    void Encerrar();
+    // Nothing is shown (the program's event loops have ended): what happened
+    // is returned, for the log.
+    struct TEncerramento {
+        std::optional<std::int32_t> id;  // the saved order; none: nothing to release
+        bool liberado = false;           // its row reads unlocked afterwards
+        std::string erro;                // why not, when it does not
+    };
+    TEncerramento Encerrar();
     void ExecutarCalculadora();  // "Calc. (Alt+C)"
     bool SolicitarSenhaVendedor();
     void TimerProtecaoSenha();  // tmrProtecaoSenhaVendedorTimer

@@ -300,11 +300,26 @@ void TfrmPedido::AoFechar() {
     TBloqueioPedido(ambiente_.conexao->Database(), ambiente_.conexao->Transaction()).DesbloquearPedido(*id);
 }
 
-void TfrmPedido::Encerrar() {
+TfrmPedido::TEncerramento TfrmPedido::Encerrar() {
     fechamentoAprovado_ = true;
     actFecha->setEnabled(false);  // nothing is left to ask when it closes
     tmrProtecaoSenhaVendedor->stop();
-    ui::CallHandler([this] { AoFechar(); });
+    TEncerramento r;
+    r.id = editor_->Documento().Cabecalho().ID;
+    if (!r.id) return r;
+    if (!ambiente_.conexao) {
+        r.erro = "sem conexão com o banco de dados";
+        return r;
+    }
+    try {
+        TBloqueioPedido bloqueio(ambiente_.conexao->Database(), ambiente_.conexao->Transaction());
+        bloqueio.DesbloquearPedido(*r.id);
+        r.liberado = bloqueio.PedidoLiberado(*r.id);
+        if (!r.liberado) r.erro = "o pedido continua bloqueado ou não existe mais";
+    } catch (const std::exception& e) {
+        r.erro = e.what();
+    }
+    return r;
 }
 
 void TfrmPedido::mousePressEvent(QMouseEvent* event) {

@@ -53,4 +53,12 @@ bool TBloqueioPedido::LerBloqueioPedido(std::int32_t id, std::string& documento)
     return !bloqueado.IsNull() && bloqueado.AsString() == "T";
 }
 
+bool TBloqueioPedido::PedidoLiberado(std::int32_t id) {
+    db::Statement& st = db::Open(database_, transacao_, "select bloqueado from pedidos where id = :id", {{"id", id}});
+    const bool achou = st.Fetch();
+    const rtl::Variant bloqueado = achou ? st.Value(0) : rtl::Variant::Null();
+    st.Close();
+    return achou && (bloqueado.IsNull() || bloqueado.AsString() != "T");
+}
+
 }  // namespace roderad

@@ -34,6 +34,8 @@ public:
     // Whether the order is locked, with its document text; false and the
     // text unchanged when there is no such order.
     bool LerBloqueioPedido(std::int32_t id, std::string& documento);
+    // Whether the order's row reads unlocked; false when there is no such order.
+    bool PedidoLiberado(std::int32_t id);
 
 private:
     std::int64_t Executar(const std::string& sql, std::int32_t id);

@@ -540,25 +540,33 @@ TField& TDataSet::AddField(const std::string& name, TFieldType type, int size, T
     f->SetPersistent(true);
     TField* raw = f.get();
     ownedFields_.push_back(std::move(f));
-    fields_.items_.push_back(raw);
-    fieldIndex_.clear();
+    std::vector<TField*> list = fields_.items_;
+    list.push_back(raw);
+    SetFieldList(std::move(list));
     return *raw;
 }
 
+void TDataSet::SetFieldList(std::vector<TField*> list, std::vector<std::int32_t> nameSlots) {
+    // The name index holds positions in this list: it goes with it, whether
+    // it is the one built for the same list before or none (built when first
+    // asked).
+    fields_.items_ = std::move(list);
+    fieldSlots_ = std::move(nameSlots);
+}
+
 TField* TDataSet::FindField(std::string_view name) const {
-    if (fieldIndex_.size() != fields_.items_.size() || fieldSlots_.empty()) {
-        auto& idx = const_cast<std::vector<std::pair<std::string, int>>&>(fieldIndex_);
-        idx.clear();
-        for (int i = 0; i < fields_.Count(); ++i) idx.emplace_back(fields_[i].FieldName(), i);
+    const std::vector<TField*>& items = fields_.items_;
+    if (fieldSlots_.empty()) {
         std::size_t size = 8;
-        while (size < idx.size() * 2) size *= 2;
+        while (size < items.size() * 2) size *= 2;
         fieldSlots_.assign(size, -1);
         const std::size_t mask = size - 1;
-        for (std::size_t i = 0; i < idx.size(); ++i) {
-            std::size_t h = NameHashCI{}(idx[i].first) & mask;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const std::string& n = items[i]->FieldName();
+            std::size_t h = NameHashCI{}(n)&mask;
             bool duplicate = false;
             while (fieldSlots_[h] >= 0 && !duplicate) {
-                duplicate = EqualCI(idx[static_cast<std::size_t>(fieldSlots_[h])].first, idx[i].first);
+                duplicate = EqualCI(items[static_cast<std::size_t>(fieldSlots_[h])]->FieldName(), n);
                 h = (h + 1) & mask;
             }
             if (!duplicate) fieldSlots_[h] = static_cast<std::int32_t>(i);
@@ -566,8 +574,8 @@ TField* TDataSet::FindField(std::string_view name) const {
     }
     const std::size_t mask = fieldSlots_.size() - 1;
     for (std::size_t h = NameHashCI{}(name)&mask; fieldSlots_[h] >= 0; h = (h + 1) & mask) {
-        const auto& e = fieldIndex_[static_cast<std::size_t>(fieldSlots_[h])];
-        if (EqualCI(e.first, name)) return fields_.items_[static_cast<std::size_t>(e.second)];
+        TField* f = items[static_cast<std::size_t>(fieldSlots_[h])];
+        if (EqualCI(f->FieldName(), name)) return f;
     }
     return nullptr;
 }
@@ -592,7 +600,8 @@ void TDataSet::DestroyDefaultFields() {
     std::vector<TField*> keep;
     for (TField* f : fields_.items_)
         if (f->Persistent()) keep.push_back(f);
-    fields_.items_ = keep;
+    // The list first: no field it names may be freed while it names it.
+    SetFieldList(std::move(keep));
     ownedFields_.erase(std::remove_if(ownedFields_.begin(), ownedFields_.end(),
                                       [](const std::unique_ptr<TField>& f) { return !f->Persistent(); }),
                        ownedFields_.end());
@@ -603,20 +612,18 @@ void TDataSet::DestroyDefaultFields() {
     dataFields_.clear();
     calcFields_.clear();
     nestedFields_.clear();
-    fieldIndex_.clear();
 }
 
 void TDataSet::SetAsideDefaultFields() {
     spareFields_.clear();
     spareOrder_.clear();
-    spareIndex_.clear();
     spareSlots_.clear();
     bool nested = false;
     for (TField* f : fields_.items_) nested |= f->DataType() == ftDataSet;
     if (!nested) {  // nested sets hold on to their fields: those are always made anew
         spareOrder_ = fields_.items_;
-        spareIndex_ = std::move(fieldIndex_);
         spareSlots_ = std::move(fieldSlots_);
+        fieldSlots_.clear();
         for (auto& f : ownedFields_)
             if (!f->Persistent()) spareFields_.push_back(std::move(f));
         ownedFields_.erase(std::remove(ownedFields_.begin(), ownedFields_.end(), nullptr), ownedFields_.end());
@@ -677,16 +684,10 @@ void TDataSet::CreateFields() {
     }
     // The same list as at the last closing: its name index still holds.
     const bool sameList = reusing && spare == spareFields_.size() && ordered == spareOrder_;
-    fields_.items_ = ordered;
-    fieldIndex_.clear();
-    fieldSlots_.clear();
-    if (sameList) {
-        fieldIndex_ = std::move(spareIndex_);
-        fieldSlots_ = std::move(spareSlots_);
-    }
+    SetFieldList(ordered, sameList ? std::move(spareSlots_) : std::vector<std::int32_t>{});
+    // Spare fields not taken back die here: nothing names them any more.
     spareFields_.clear();
     spareOrder_.clear();
-    spareIndex_.clear();
     spareSlots_.clear();
     for (TField* f : ordered) {
         if (f->FieldKind() != fkData) {

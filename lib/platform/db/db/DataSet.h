@@ -511,6 +511,12 @@ protected:
     // At closing: the default fields are kept apart, so that reopening with
     // the same definitions takes them back instead of making them anew.
     void SetAsideDefaultFields();
+    // Who owns a field: ownedFields_ every field of the list (default and
+    // persistent ones), spareFields_ the default fields set aside at the last
+    // closing (named by no list). The list names only owned fields, and is
+    // replaced only here, with its name index (nameSlots: the index built for
+    // this very list, or none).
+    void SetFieldList(std::vector<TField*> list, std::vector<std::int32_t> nameSlots = {});
     // Replaces the row store (keeps the layout of the fields).
     void SetStore(detail::RowStorePtr store);
     std::shared_ptr<const detail::RecordLayout> BuildLayout() const;
@@ -592,17 +598,16 @@ private:
     bool changedWhileDisabled_ = false;
 
     std::vector<std::unique_ptr<TField>> ownedFields_;
-    std::vector<std::unique_ptr<TField>> spareFields_;     // default fields of the last opening, in order
-    std::vector<TField*> spareOrder_;                      // the whole field list of that opening
-    std::vector<std::pair<std::string, int>> spareIndex_;  // and its name index
-    std::vector<std::int32_t> spareSlots_;
+    std::vector<std::unique_ptr<TField>> spareFields_;  // default fields of the last opening, in order
+    std::vector<TField*> spareOrder_;                   // the whole field list of that opening
+    std::vector<std::int32_t> spareSlots_;              // and its name index
     TFields fields_;
-    std::vector<TField*> dataFields_;                      // stored fields in slot order
-    std::vector<TField*> calcFields_;                      // calculated and lookup fields
-    std::vector<TField*> nestedFields_;                    // nested dataset fields
-    std::vector<std::pair<std::string, int>> fieldIndex_;  // name -> index, in field order
-    // fieldIndex_ hashed by name without regard to case (open addressing, a
-    // power-of-two size; -1: free); the first field of a name wins.
+    std::vector<TField*> dataFields_;    // stored fields in slot order
+    std::vector<TField*> calcFields_;    // calculated and lookup fields
+    std::vector<TField*> nestedFields_;  // nested dataset fields
+    // fields_ by name without regard to case: positions in fields_ (open
+    // addressing, a power-of-two size; -1: free; empty: not built yet); the
+    // first field of a name wins. Changed only with the list (SetFieldList).
     mutable std::vector<std::int32_t> fieldSlots_;
     // The record layout last built and the field types it was built for.
     mutable std::shared_ptr<const detail::RecordLayout> layoutCache_;

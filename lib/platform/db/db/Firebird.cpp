@@ -232,4 +232,20 @@ std::int64_t GenId(Database& db, Transaction& tx, std::string_view generator, st
     return valor;
 }
 
+// ---------------------------------------------------------------------------
+// The client library's shutdown on signals
+
+namespace {
+
+// Asked by the client library before it shuts down: a non-zero answer refuses.
+int refuseSignalShutdown(const int reason, const int, void*) { return reason == fb_shutrsn_signal ? 1 : 0; }
+
+}  // namespace
+
+void KeepConnectionsOnSignals() {
+    // The library keeps one entry per callback and argument.
+    ISC_STATUS_ARRAY status = {};
+    if (fb_shutdown_callback(status, refuseSignalShutdown, fb_shut_confirmation, nullptr) != 0) raiseStatus(status);
+}
+
 }  // namespace db

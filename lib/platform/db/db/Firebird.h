@@ -371,4 +371,13 @@ std::int64_t GenId(Database& db, Transaction& tx, std::string_view generator, st
 // True for a plain SQL identifier: a letter followed by letters, digits, "_" or "$".
 bool IsPlainIdentifier(std::string_view name);
 
+// The client library takes SIGINT and SIGTERM over when the process first
+// reaches it (a handler the process had is still called, from the library's
+// own) and, when one of them arrives, shuts every attachment of the process
+// down. A program that ends itself on those signals calls this before it
+// connects: the library then refuses a shutdown a signal started, and the
+// program's attachments stay usable for its own ending. The shutdown the
+// library makes at exit is not affected. Calling it again changes nothing.
+void KeepConnectionsOnSignals();
+
 }  // namespace db

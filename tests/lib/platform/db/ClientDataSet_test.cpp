@@ -3,6 +3,9 @@
 // reconciling, nested detail rows, and changes made by another station.
 #include "db/ClientDataSet.h"
 
+#include <algorithm>
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -397,6 +400,56 @@ TEST_F(ClientDataSetTest, NestedDetailRowsAreWrittenAfterTheirMaster) {
     EXPECT_EQ(pedido.ApplyUpdates(0), 0);
     EXPECT_EQ(Scalar("select count(*) from T_PED where ID = 1").AsInteger(), 0);
     EXPECT_EQ(Scalar("select count(*) from T_PED_ITEM where PEDIDO_ID = 1").AsInteger(), 0);
+}
+
+// Every field a set names is alive while it names it: a master and its nested
+// detail set closed, reopened with the same and with other columns, and then
+// destroyed in every order, each set still finding its fields by name (the
+// sanitizer build reports any read of a freed field).
+TEST_F(ClientDataSetTest, FieldsOfMasterAndDetailSurviveClosingReopeningAndAnyOrderOfDestruction) {
+    enum Passo { Aberto, Fechado, ReabertoIgual, ReabertoOutrasColunas };
+    const std::array<const char*, 4> nomes = {"query", "provedor", "pedido", "itens"};
+    for (Passo passo : {Aberto, Fechado, ReabertoIgual, ReabertoOutrasColunas}) {
+        std::array<int, 4> ordem = {0, 1, 2, 3};
+        do {
+            std::string caso = "passo " + std::to_string(passo) + ", destruidos:";
+            for (int i : ordem) caso += std::string(" ") + nomes[static_cast<std::size_t>(i)];
+            SCOPED_TRACE(caso);
+            auto master = std::make_unique<TIBQuery>(db_.get(), tx_.get(), "IBDataSet1");
+            master->SetSQLText("select * from T_PED order by ID");
+            TIBQuery items(db_.get(), tx_.get(), "IBDataSet2");
+            items.SetSQLText("select * from T_PED_ITEM where PEDIDO_ID = :ID order by ITEM_ID");
+            items.SetDataSource(master.get());
+            auto provider = std::make_unique<TDataSetProvider>(master.get(), "DataSetProvider1");
+            auto pedido = std::make_unique<TClientDataSet>("Pedido");
+            pedido->SetProvider(provider.get());
+            auto itens = std::make_unique<TClientDataSet>("Items");
+            pedido->Open();
+            itens->SetDataSetField(&pedido->FieldByName("IBDataSet2"));
+            ASSERT_EQ(itens->RecordCount(), 2);
+            if (passo != Aberto) {
+                pedido->Close();
+                EXPECT_EQ(pedido->FindField("CLIENTE"), nullptr);
+                EXPECT_EQ(itens->DataSetField(), nullptr);
+            }
+            if (passo == ReabertoOutrasColunas) master->SetSQLText("select ID, VALOR from T_PED order by ID");
+            if (passo == ReabertoIgual || passo == ReabertoOutrasColunas) {
+                pedido->Open();
+                EXPECT_EQ(pedido->FindField("CLIENTE") != nullptr, passo == ReabertoIgual);
+                ASSERT_NE(pedido->FindField("VALOR"), nullptr);
+                EXPECT_EQ(pedido->FieldByName("VALOR").AsInteger(), 100);
+                ASSERT_EQ(itens->DataSetField(), pedido->FindField("IBDataSet2"));
+                itens->Open();
+                EXPECT_EQ(itens->FieldByName("PRODUTO").AsString(), "P1");
+            }
+            for (int i : ordem) {
+                if (i == 0) master.reset();
+                if (i == 1) provider.reset();
+                if (i == 2) pedido.reset();
+                if (i == 3) itens.reset();
+            }
+        } while (std::next_permutation(ordem.begin(), ordem.end()));
+    }
 }
 
 namespace {

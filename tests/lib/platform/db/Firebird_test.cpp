@@ -2,15 +2,18 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -708,6 +711,61 @@ TEST_F(FirebirdTest, KilledClientLeavesNothing) {
     ins.Execute();
     tx.Commit();
     EXPECT_EQ(Count(*d, "ID = 1100 and NOME = 'parent'"), 1);
+}
+
+// ---------------------------------------------------------------------------
+// SIGTERM and the client library
+
+// Run only as the child of ASignalShutsTheConnectionsDownUnlessTheProgramKeepsThem:
+// attached (so the client library handles SIGTERM), and keeping its
+// connections on signals when told to, it sends itself SIGTERM and exits 0
+// when its connection still answers a second later, 3 when it stopped.
+TEST_F(FirebirdTest, ChildSignalledWhileConnected) {
+    const char* name = std::getenv("RODERAD_CHILD_DB");
+    const char* keep = std::getenv("RODERAD_CHILD_KEEP");
+    if (!name || !keep) GTEST_SKIP() << "helper of ASignalShutsTheConnectionsDownUnlessTheProgramKeepsThem";
+    Database d(name, testsupport::ConnectionParams());
+    d.Connect();
+    if (std::string(keep) == "1") db::KeepConnectionsOnSignals();
+    ::kill(::getpid(), SIGTERM);
+    // The library shuts down on a thread of its own.
+    bool answers = true;
+    for (int i = 0; i < 20 && answers; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        try {
+            Transaction tx(d, testsupport::kReadCommitted);
+            Statement q(d, tx, "select 1 from rdb$database");
+            q.Open();
+            answers = q.Fetch();
+            q.Close();
+            tx.Commit();
+        } catch (const EDatabaseError&) {
+            answers = false;
+        }
+    }
+    std::_Exit(answers ? 0 : 3);
+}
+
+TEST_F(FirebirdTest, ASignalShutsTheConnectionsDownUnlessTheProgramKeepsThem) {
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "kept" : "not kept");
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        env.push_back("RODERAD_CHILD_DB=" + Db().Name());
+        env.push_back(std::string("RODERAD_CHILD_KEEP=") + (keep ? "1" : "0"));
+        std::vector<char*> envp;
+        for (std::string& v : env) envp.push_back(v.data());
+        envp.push_back(nullptr);
+        std::string exe = "/proc/self/exe", filter = "--gtest_filter=FirebirdTest.ChildSignalledWhileConnected";
+        char* argv[] = {exe.data(), filter.data(), nullptr};
+        pid_t pid = -1;
+        ASSERT_EQ(::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), keep ? 0 : 3)
+            << (keep ? "the connection stopped" : "the connection still answers");
+    }
 }
 
 // ---------------------------------------------------------------------------
