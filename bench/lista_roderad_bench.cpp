@@ -51,7 +51,7 @@ public:
         return chave == "P_VER_TODOS_F11" || chave == "PED_OUTROS_VEND";
     }
     std::optional<roderad::TAutorizacao> Autorizar(const std::string&, const std::string&) override { return {}; }
-    std::optional<std::string> SolicitarSenhaSupervisor() override { return {}; }
+    std::optional<std::string> SolicitarSenhaSupervisor(const std::string&) override { return {}; }
 };
 
 void Executar(db::Database& d, const std::string& sql) {

@@ -15,11 +15,11 @@ void GenerateConfig(db::Database& database, db::Transaction& tx, int /*scale*/) 
                          "LVENDERSEMESTOQUE, RESERVAR_PEDIDO_NO_SALVAR, CONTROLAR_CREDITO, PERMITE_FZ_DAV, "
                          "PERMITE_FZ_PRE_VENDAS, PERMITE_EXCLUIR_ITEM_PED, EMAIL_GERAL, SMTPSERVER_GERAL, "
                          "SMTPSERVERPORT_GERAL, NOME_AMIGAVEL_EMAIL_GERAL, APP_CONFIG, TIPO_ALERTA_FALTA_ESTOQUE, "
-                         "MODELO_TELA_SOLICITACAO_COMPRA) "
+                         "MODELO_TELA_SOLICITACAO_COMPRA, TEM_INTEGRACAO_WMS, USA_FOTOS_SERVIDOR_WMS) "
                          "values ('01', :ver_major, :ver_minor, :ver_build, 10, 0, 2, 2, 5, 'SP', '5102', 0, 15, 30, "
                          "10, 5, 1, 2, 'Normal', 'Bloqueado', 'Inadimplente', 'Protestado', 'Cobrança judicial', "
-                         "'N', 'F', 'T', 'F', 'T', 'T', 'T', 'vendas@lojademo.com.br', 'localhost', 25, "
-                         "'Loja Demo', :app_config, 1, 1) matching (ACODEMPRESA)");
+                         "'N', 'F', 'T', 'T', 'T', 'T', 'T', 'vendas@lojademo.com.br', 'localhost', 25, "
+                         "'Loja Demo', :app_config, 1, 1, 'F', 'T') matching (ACODEMPRESA)");
         st.SetParam("ver_major", VersaoBancoDemoMajor);
         st.SetParam("ver_minor", VersaoBancoDemoMinor);
         st.SetParam("ver_build", VersaoBancoDemoBuild);

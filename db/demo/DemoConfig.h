@@ -16,7 +16,11 @@ constexpr int VersaoBancoDemoBuild = 0;
 // (ULTIMOS_NUMEROS) and the stock sectors 1 ("LOJA") and 2 ("DEPOSITO").
 // The same at every scale. A product keyed below its minimum stock offers a
 // purchase request through the send-item dialog (alert type 1, request
-// screen model 1).
+// screen model 1). Credit control is on, so the order window shows each
+// customer's account limit and situation. Product photos are on
+// (usa_fotos_servidor_wms) without a WMS or photo server
+// (tem_integracao_wms off, no address): the product search and the order
+// window show what the local photo cache holds.
 void GenerateConfig(db::Database& database, db::Transaction& tx, int scale);
 
 }  // namespace dbcreate::demo

@@ -5,6 +5,7 @@
 
 #include "db/DataSet.h"
 #include "db/Firebird.h"
+#include "ov_api/uInscricaoEstadual.h"
 #include "rtl/Currency.h"
 #include "rtl/DateTime.h"
 
@@ -38,13 +39,64 @@ struct TCidadeDemo {
     const char* nome;
     const char* uf;
     int ufIbge;
-    const char* cep;
 };
-const TCidadeDemo kCidades[] = {
-    {"2304400", "FORTALEZA", "CE", 23, "60"},      {"2303709", "CAUCAIA", "CE", 23, "61"},
-    {"2307650", "MARACANAU", "CE", 23, "61"},      {"3550308", "SAO PAULO", "SP", 35, "01"},
-    {"3304557", "RIO DE JANEIRO", "RJ", 33, "20"}, {"2611606", "RECIFE", "PE", 26, "50"},
-    {"2927408", "SALVADOR", "BA", 29, "40"},       {"3106200", "BELO HORIZONTE", "MG", 31, "30"}};
+const TCidadeDemo kCidades[] = {{"2304400", "FORTALEZA", "CE", 23},      {"2303709", "CAUCAIA", "CE", 23},
+                                {"2307650", "MARACANAU", "CE", 23},      {"3550308", "SAO PAULO", "SP", 35},
+                                {"3304557", "RIO DE JANEIRO", "RJ", 33}, {"2611606", "RECIFE", "PE", 26},
+                                {"2927408", "SALVADOR", "BA", 29},       {"3106200", "BELO HORIZONTE", "MG", 31}};
+constexpr int kQtdCidades = sizeof kCidades / sizeof kCidades[0];
+
+// The demo's postal codes, each with its street, district and city (an index
+// of kCidades). Every address of the demo (the company, its branch, the
+// suppliers, the customers) is one of them, so the local postal-code table
+// knows each one a saved customer names; they also serve for typing new ones.
+struct TCepDemo {
+    const char* cep;
+    int tipoId;  // TIPOS_LOGRAD: 1 AVENIDA, 3 PRACA, 20 RUA
+    const char* tipo;
+    const char* logradouro;
+    const char* bairro;
+    int cidade;
+};
+const TCepDemo kCeps[] = {{"60060000", 20, "RUA", "SENADOR POMPEU", "CENTRO", 0},
+                          {"60325000", 1, "AVENIDA", "BEZERRA DE MENEZES", "SAO GERARDO", 0},
+                          {"60160230", 1, "AVENIDA", "SANTOS DUMONT", "ALDEOTA", 0},
+                          {"60165121", 1, "AVENIDA", "BEIRA MAR", "MEIRELES", 0},
+                          {"61600010", 1, "AVENIDA", "DOM ALMEIDA LUSTOSA", "CENTRO", 1},
+                          {"61605000", 20, "RUA", "CORONEL CORREIA", "CENTRO", 1},
+                          {"61900010", 1, "AVENIDA", "PADRE JOSE HOLANDA DO VALE", "CENTRO", 2},
+                          {"61939000", 1, "AVENIDA", "CONTORNO NORTE", "DISTRITO INDUSTRIAL", 2},
+                          {"01310100", 1, "AVENIDA", "PAULISTA", "BELA VISTA", 3},
+                          {"01001000", 3, "PRACA", "DA SE", "SE", 3},
+                          {"04538132", 1, "AVENIDA", "BRIGADEIRO FARIA LIMA", "ITAIM BIBI", 3},
+                          {"20040020", 1, "AVENIDA", "RIO BRANCO", "CENTRO", 4},
+                          {"22021001", 1, "AVENIDA", "ATLANTICA", "COPACABANA", 4},
+                          {"50050000", 20, "RUA", "DA AURORA", "BOA VISTA", 5},
+                          {"51021000", 1, "AVENIDA", "BOA VIAGEM", "BOA VIAGEM", 5},
+                          {"40060001", 1, "AVENIDA", "SETE DE SETEMBRO", "CENTRO", 6},
+                          {"40170010", 1, "AVENIDA", "OCEANICA", "ONDINA", 6},
+                          {"30130001", 1, "AVENIDA", "AFONSO PENA", "CENTRO", 7},
+                          {"30140071", 20, "RUA", "DA BAHIA", "LOURDES", 7}};
+
+// The k-th postal code of a city (cycling through the city's codes).
+const TCepDemo& CepDaCidade(int cidade, std::int64_t k) {
+    int quantos = 0;
+    for (const TCepDemo& c : kCeps)
+        if (c.cidade == cidade) ++quantos;
+    int alvo = static_cast<int>(k % quantos);
+    for (const TCepDemo& c : kCeps)
+        if (c.cidade == cidade && alvo-- == 0) return c;
+    return kCeps[0];
+}
+
+// The postal code of that number (one of kCeps).
+const TCepDemo& Cep(const char* numero) {
+    for (const TCepDemo& c : kCeps)
+        if (std::string(c.cep) == numero) return c;
+    return kCeps[0];
+}
+
+std::string Logradouro(const TCepDemo& c) { return std::string(c.tipo) + " " + c.logradouro; }
 
 void Exec(db::Database& d, db::Transaction& tx, const std::string& sql, const db::TParamValues& params = {}) {
     db::Statement st(d, tx, sql);
@@ -74,7 +126,35 @@ std::string ComDigitos(std::string base, bool cnpj) {
     return base;
 }
 
+// The layout of a state registration in each demo state: its length and the
+// positions of its check digits (the second -1 when it has one).
+struct TFormatoIE {
+    const char* uf;
+    int tamanho;
+    int dv1;
+    int dv2;
+};
+const TFormatoIE kFormatosIE[] = {{"CE", 9, 8, -1}, {"SP", 12, 8, 11}, {"RJ", 8, 7, -1},
+                                  {"PE", 9, 7, 8},  {"BA", 8, 6, 7},   {"MG", 13, 11, 12}};
+
 }  // namespace
+
+std::string InscricaoEstadualDemo(std::int64_t semente, const std::string& uf) {
+    for (const TFormatoIE& f : kFormatosIE) {
+        if (uf != f.uf) continue;
+        char numero[32];
+        std::snprintf(numero, sizeof numero, "%0*lld", f.tamanho,
+                      static_cast<long long>((semente * 7919 + 104729) % 10000000000LL));
+        std::string ie(numero + std::string(numero).size() - static_cast<std::size_t>(f.tamanho));
+        // The check digits the state's own rule accepts.
+        for (int k = 0; k < (f.dv2 < 0 ? 10 : 100); ++k) {
+            ie[static_cast<std::size_t>(f.dv1)] = static_cast<char>('0' + k % 10);
+            if (f.dv2 >= 0) ie[static_cast<std::size_t>(f.dv2)] = static_cast<char>('0' + k / 10);
+            if (core::ConsisteInscricaoEstadual(ie.c_str(), f.uf) == 0) return ie;
+        }
+    }
+    return "ISENTO";
+}
 
 const char* NomeCliente(std::int64_t codigo, char* buffer, std::size_t tamanho) {
     const std::int64_t k = codigo * 7919;
@@ -102,7 +182,7 @@ void GerarClientes(db::Database& d, db::Transaction& tx, std::int64_t primeiroCo
                       "ACGC, ACGF, AENDERECO, NNUMERO, ABAIRRO, ACIDADE, AUF, ACEP, COD_MUNICIPIO, COD_PAIS, "
                       "NNUMERO2, COD_PAIS2, AFONE, AEMAIL, NLIMITECREDITO, VENDEDOR_ID, DCADASTRO, LINATIVO, "
                       "BLOQUEADO, CLASSE_ABC, IND_IE, CRT) values (:codigo, '01', :atipo, :tipo_cadastro, :nome, "
-                      ":apelido, :cpf, :cgc, :cgf, :endereco, :numero, 'CENTRO', :cidade, :uf, :cep, :municipio, "
+                      ":apelido, :cpf, :cgc, :cgf, :endereco, :numero, :bairro, :cidade, :uf, :cep, :municipio, "
                       "'1058', 0, '1058', :fone, :email, :limite, :vendedor, :cadastro, 'F', 'F', 'C', :ind_ie, '3')");
     char nome[128], documento[32];
     const rtl::TDateTime base = rtl::EncodeDate(2020, 1, 1);
@@ -110,7 +190,9 @@ void GerarClientes(db::Database& d, db::Transaction& tx, std::int64_t primeiroCo
         NomeCliente(codigo, nome, sizeof nome);
         DocumentoCliente(codigo, documento, sizeof documento);
         const bool empresa = codigo % 5 == 0;
-        const TCidadeDemo& cidade = kCidades[codigo % (sizeof kCidades / sizeof kCidades[0])];
+        const int indiceCidade = static_cast<int>(codigo % kQtdCidades);
+        const TCidadeDemo& cidade = kCidades[indiceCidade];
+        const TCepDemo& cep = CepDaCidade(indiceCidade, codigo / kQtdCidades);
         ins.SetParam("codigo", rtl::Variant(codigo));
         ins.SetParam("atipo", rtl::Variant(empresa ? "J" : "F"));
         ins.SetParam("tipo_cadastro", rtl::Variant(codigo % 50 == 7 ? "C" : "N"));
@@ -118,14 +200,13 @@ void GerarClientes(db::Database& d, db::Transaction& tx, std::int64_t primeiroCo
         ins.SetParam("apelido", empresa ? rtl::Variant(std::string(nome) + " ME") : rtl::Variant::Null());
         ins.SetParam("cpf", empresa ? rtl::Variant::Null() : rtl::Variant(documento));
         ins.SetParam("cgc", empresa ? rtl::Variant(documento) : rtl::Variant::Null());
-        ins.SetParam("cgf", empresa ? rtl::Variant(std::to_string(60000000 + codigo % 1000000)) : rtl::Variant::Null());
-        ins.SetParam("endereco", rtl::Variant("RUA " + std::string(kSobrenomes[codigo % kQtdSobrenomes])));
+        ins.SetParam("cgf", empresa ? rtl::Variant(InscricaoEstadualDemo(codigo, cidade.uf)) : rtl::Variant::Null());
+        ins.SetParam("endereco", rtl::Variant(Logradouro(cep)));
+        ins.SetParam("bairro", rtl::Variant(cep.bairro));
         ins.SetParam("numero", rtl::Variant(static_cast<int>(codigo % 2000)));
         ins.SetParam("cidade", rtl::Variant(cidade.nome));
         ins.SetParam("uf", rtl::Variant(cidade.uf));
-        char cep[16];
-        std::snprintf(cep, sizeof cep, "%s%06lld", cidade.cep, static_cast<long long>(codigo % 1000000));
-        ins.SetParam("cep", rtl::Variant(cep));
+        ins.SetParam("cep", rtl::Variant(cep.cep));
         ins.SetParam("municipio", rtl::Variant(cidade.ibge));
         ins.SetParam("fone", rtl::Variant("(85)3" + std::to_string(1000000 + codigo % 9000000)));
         ins.SetParam("email", rtl::Variant("cliente" + std::to_string(codigo) + "@exemplo.com.br"));
@@ -155,24 +236,26 @@ void GeneratePessoas(db::Database& d, db::Transaction& tx, int scale) {
          "case when CODIGO = '4530703' then 'T' else 'F' end from CNAE");
 
     // Cities, districts and postal codes.
-    for (const TCidadeDemo& c : kCidades) {
+    for (const TCidadeDemo& c : kCidades)
         Exec(d, tx, "insert into CIDADE (CIDADE_COD_IBGE, CIDADE_DESCRICAO, UF_COD_IBGE) values (:ibge, :nome, :uf)",
              {{"ibge", rtl::Variant(c.ibge)}, {"nome", rtl::Variant(c.nome)}, {"uf", rtl::Variant(c.ufIbge)}});
-        Exec(d, tx, "insert into BAIRRO (BAIRRO_DESCRICAO, CIDADE_COD_IBGE) values ('CENTRO', :ibge)",
-             {{"ibge", rtl::Variant(c.ibge)}});
+    for (const TCepDemo& c : kCeps) {
+        const rtl::Variant ibge(kCidades[c.cidade].ibge);
+        Exec(d, tx,
+             "insert into BAIRRO (BAIRRO_DESCRICAO, CIDADE_COD_IBGE) select :bairro, :ibge from RDB$DATABASE where not "
+             "exists (select 1 from BAIRRO where BAIRRO_DESCRICAO = :bairro and CIDADE_COD_IBGE = :ibge)",
+             {{"bairro", rtl::Variant(c.bairro)}, {"ibge", ibge}});
+        Exec(d, tx,
+             "insert into CEPS (ACEP, ALOGRADOURO, AUF, BAIRRO_ID, CIDADE_ID, TIPO_ID) select :cep, :logradouro, "
+             ":uf, b.BAIRRO_ID, c.ID, :tipo from BAIRRO b join CIDADE c on c.CIDADE_COD_IBGE = b.CIDADE_COD_IBGE "
+             "where c.CIDADE_COD_IBGE = :ibge and b.BAIRRO_DESCRICAO = :bairro",
+             {{"cep", rtl::Variant(c.cep)},
+              {"logradouro", rtl::Variant(c.logradouro)},
+              {"uf", rtl::Variant(kCidades[c.cidade].uf)},
+              {"tipo", rtl::Variant(c.tipoId)},
+              {"ibge", ibge},
+              {"bairro", rtl::Variant(c.bairro)}});
     }
-    Exec(d, tx,
-         "insert into CEPS (ACEP, ALOGRADOURO, AUF, BAIRRO_ID, CIDADE_ID, TIPO_ID) "
-         "select '60325000', 'BEZERRA DE MENEZES', 'CE', b.BAIRRO_ID, c.ID, 1 from BAIRRO b "
-         "join CIDADE c on c.CIDADE_COD_IBGE = b.CIDADE_COD_IBGE where c.CIDADE_COD_IBGE = '2304400'");
-    Exec(d, tx,
-         "insert into CEPS (ACEP, ALOGRADOURO, AUF, BAIRRO_ID, CIDADE_ID, TIPO_ID) "
-         "select '60060000', 'SENADOR POMPEU', 'CE', b.BAIRRO_ID, c.ID, 20 from BAIRRO b "
-         "join CIDADE c on c.CIDADE_COD_IBGE = b.CIDADE_COD_IBGE where c.CIDADE_COD_IBGE = '2304400'");
-    Exec(d, tx,
-         "insert into CEPS (ACEP, ALOGRADOURO, AUF, BAIRRO_ID, CIDADE_ID, TIPO_ID) "
-         "select '01310100', 'PAULISTA', 'SP', b.BAIRRO_ID, c.ID, 1 from BAIRRO b "
-         "join CIDADE c on c.CIDADE_COD_IBGE = b.CIDADE_COD_IBGE where c.CIDADE_COD_IBGE = '3550308'");
 
     // Users: the administrator (code 0 holds every right), a salesperson and a cashier; one group.
     const char* const insUsuario =
@@ -215,7 +298,8 @@ void GeneratePessoas(db::Database& d, db::Transaction& tx, int scale) {
              "insert into TABPERM (ACODUSUARIO, ACODPROGRAMA, LACESSAR, LINCLUIR, LGRAVAR, LCONSULTAR, LIMPRIMIR) "
              "values (100, :chave, 'T', 'T', 'T', 'T', 'T')",
              {{"chave", rtl::Variant(chave)}});
-    for (const char* chave : {"ABRIRCAIXA", "FECHARCAIXA", "P_ABRIR_DAV", "VER_FONECEL_CLI"})
+    // The cashier opens the DAVs of every salesperson.
+    for (const char* chave : {"ABRIRCAIXA", "FECHARCAIXA", "P_ABRIR_DAV", "PED_OUTROS_VEND", "VER_FONECEL_CLI"})
         Exec(d, tx,
              "insert into TABPERM (ACODUSUARIO, ACODPROGRAMA, LACESSAR, LCONSULTAR) values (2, :chave, 'T', 'T')",
              {{"chave", rtl::Variant(chave)}});
@@ -298,10 +382,15 @@ void GeneratePessoas(db::Database& d, db::Transaction& tx, int scale) {
         ++codigoFornecedor;
         Exec(d, tx,
              "insert into FORNECEDOR (ACODFORNECEDOR, ATIPOCADASTRO, ATIPO, ARAZAOSOCIAL, AFANTASIA, ACGC, AUF, "
-             "ACIDADE, COD_PAIS, IND_IE, ACODEMPRESA, DCADASTRO, PRZ_ENTRG, DIAS_ATUALIZACAO_PRECOS, LINATIVO) values "
-             "(:codigo, :tipo, 'J', :nome, :fantasia, :cnpj, 'CE', 'FORTALEZA', '1058', '9', '01', current_date, 1, "
+             "ACIDADE, AENDERECO, NNUMERO, ABAIRRO, ACEP, COD_MUNICIPIO, COD_PAIS, IND_IE, ACODEMPRESA, DCADASTRO, "
+             "PRZ_ENTRG, DIAS_ATUALIZACAO_PRECOS, LINATIVO) values (:codigo, :tipo, 'J', :nome, :fantasia, :cnpj, "
+             "'CE', 'FORTALEZA', :endereco, :numero, :bairro, :cep, '2304400', '1058', '9', '01', current_date, 1, "
              ":dias, 'F')",
              {{"codigo", rtl::Variant(codigoFornecedor)},
+              {"endereco", rtl::Variant(Logradouro(CepDaCidade(0, codigoFornecedor)))},
+              {"numero", rtl::Variant(100 * codigoFornecedor)},
+              {"bairro", rtl::Variant(CepDaCidade(0, codigoFornecedor).bairro)},
+              {"cep", rtl::Variant(CepDaCidade(0, codigoFornecedor).cep)},
               {"tipo", rtl::Variant(f.tipo)},
               {"nome", rtl::Variant(f.nome)},
               {"fantasia", rtl::Variant(std::string(f.nome).substr(0, 30))},
@@ -339,14 +428,20 @@ void GeneratePessoas(db::Database& d, db::Transaction& tx, int scale) {
 
 void GerarClienteFilial(db::Database& d, db::Transaction& tx, std::int64_t codigo) {
     // The company's branch: same CNPJ base (11222333), branch 0002.
+    const TCepDemo& cep = Cep("61600010");
     Exec(d, tx,
          "insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ATIPO, TIPO_CADASTRO, ANOME, AAPELIDO, ACGC, ACGF, AENDERECO, "
          "NNUMERO, ABAIRRO, ACIDADE, AUF, ACEP, COD_MUNICIPIO, COD_PAIS, NNUMERO2, COD_PAIS2, AFONE, AEMAIL, "
          "NLIMITECREDITO, VENDEDOR_ID, DCADASTRO, LINATIVO, BLOQUEADO, CLASSE_ABC, IND_IE, CRT) values (:codigo, '01', "
-         "'J', 'N', 'BREVANTO AUTO PECAS LTDA', 'BREVANTO PECAS - FILIAL CAUCAIA', :cnpj, '061234568', "
-         "'AV. DOM ALMEIDA LUSTOSA', 410, 'CENTRO', 'CAUCAIA', 'CE', '61600000', '2303709', '1058', 0, '1058', "
+         "'J', 'N', 'BREVANTO AUTO PECAS LTDA', 'BREVANTO PECAS - FILIAL CAUCAIA', :cnpj, :cgf, :endereco, "
+         "410, :bairro, 'CAUCAIA', 'CE', :cep, '2303709', '1058', 0, '1058', "
          "'(85)32001001', 'filial@brevanto.com.br', 0, 1, '2020-01-01', 'F', 'F', 'A', '1', '1')",
-         {{"codigo", rtl::Variant(codigo)}, {"cnpj", rtl::Variant(ComDigitos("112223330002", true))}});
+         {{"codigo", rtl::Variant(codigo)},
+          {"cnpj", rtl::Variant(ComDigitos("112223330002", true))},
+          {"cgf", rtl::Variant(InscricaoEstadualDemo(codigo, "CE"))},
+          {"endereco", rtl::Variant(Logradouro(cep))},
+          {"bairro", rtl::Variant(cep.bairro)},
+          {"cep", rtl::Variant(cep.cep)}});
     Exec(d, tx, "set generator CLIENTES_IDGEN to " + std::to_string(codigo));
 }
 

@@ -5,6 +5,7 @@
 // salted PBKDF2 hashes). Station 1 is bound to sector 1.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace db {
 class Database;
@@ -31,6 +32,11 @@ void GerarClientes(db::Database& database, db::Transaction& tx, std::int64_t pri
 // 0002): the one a transfer (DAT) can be keyed for. The customers generator is
 // advanced to the code.
 void GerarClienteFilial(db::Database& database, db::Transaction& tx, std::int64_t codigo);
+
+// A state registration valid under the rule of the state (one of the demo
+// customers' states: CE, SP, RJ, PE, BA, MG), made from the seed; "ISENTO"
+// for another state.
+std::string InscricaoEstadualDemo(std::int64_t semente, const std::string& uf);
 
 // The name GerarClientes gives the customer with the code.
 const char* NomeCliente(std::int64_t codigo, char* buffer, std::size_t tamanho);

@@ -4,6 +4,7 @@
 
 #include "db/Firebird.h"
 #include "dmBaseProdutos.h"
+#include "dmBaseRoderad.h"
 #include "ov_api/uLogger.h"
 #include "rtl/Format.h"
 #include "uContextoProdutos.h"
@@ -13,6 +14,22 @@ namespace brevanto {
 namespace {
 
 const char* const kStatusAbertos = "'P','S','O','F','R','U','B'";
+
+// "DAV 000012": the document's kind and number (its number alone when the
+// kind cannot be read).
+std::string NomeDocumento(db::Database& database, db::Transaction& tx, std::int32_t id, std::int32_t numero) {
+    std::string sigla;
+    try {
+        db::Statement st(database, tx, "select tipo from pedidos where id = :id");
+        st.SetParam("id", rtl::Variant(id));
+        st.Open();
+        if (st.Fetch() && !st.IsNull(0)) sigla = TBaseRoderad::SiglaDoTipo(st.AsString(0));
+    } catch (const std::exception&) {
+        // The number alone still names it.
+    }
+    const std::string n = rtl::Format("%.6d", numero);
+    return sigla.empty() ? n : sigla + " " + n;
+}
 
 }  // namespace
 
@@ -45,10 +62,12 @@ std::string TCorrigeReservasRoderadAberto::TextoConclusao(const TResultado& r) {
     if (r.falhas == 0) return "Operação concluída com êxito";
     // The first numbers name the documents; a long list ends in "...".
     constexpr std::size_t kMaximo = 20;
+    std::vector<std::string> nomes = r.documentosFalhas;
+    if (nomes.empty())
+        for (std::int32_t n : r.numerosFalhas) nomes.push_back(rtl::Format("%.6d", n));
     std::string numeros;
-    for (std::size_t i = 0; i < r.numerosFalhas.size() && i < kMaximo; ++i)
-        numeros += (i ? ", " : "") + rtl::Format("%.6d", r.numerosFalhas[i]);
-    if (r.numerosFalhas.size() > kMaximo) numeros += ", ...";
+    for (std::size_t i = 0; i < nomes.size() && i < kMaximo; ++i) numeros += (i ? ", " : "") + nomes[i];
+    if (nomes.size() > kMaximo) numeros += ", ...";
     return rtl::Format(
         "Operação concluída com falhas: %d de %d documento(s) não puderam ser reservados (%s). Verifique "
         "o log do sistema",
@@ -83,6 +102,7 @@ TCorrigeReservasRoderadAberto::TResultado TCorrigeReservasRoderadAberto::Reproce
             r.numerosFalhas.push_back(numero);
             logger->Error(rtl::Format("Ocorreu um erro reservando estoque do pedido id %d: %s", id, e.what()));
             tx.RollbackRetaining();
+            r.documentosFalhas.push_back(NomeDocumento(database, tx, id, numero));
         }
         Progresso(i + 1, total);
     }
@@ -120,6 +140,7 @@ TCorrigeReservasRoderadAberto::TResultado TCorrigeReservasRoderadAberto::Executa
         a.documentos += r.documentos;
         a.falhas += r.falhas;
         a.numerosFalhas.insert(a.numerosFalhas.end(), r.numerosFalhas.begin(), r.numerosFalhas.end());
+        a.documentosFalhas.insert(a.documentosFalhas.end(), r.documentosFalhas.begin(), r.documentosFalhas.end());
     };
     TResultado pedidos = ReprocessarReservas(SqlPedidosEPreVendas(x.ReservarPedidoNoSalvar));
     somar(pedidos, ReprocessarReservas(SqlOrdensServico()));

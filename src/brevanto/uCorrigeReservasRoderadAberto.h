@@ -7,8 +7,8 @@
 // Each document is reserved and committed on its own: a document that cannot be
 // reserved (not enough stock, a missing sector row) is logged, only its own
 // changes are rolled back, the repair goes on with the next one, and the
-// failures are counted and reported with the numbers of the documents that
-// failed. The throw-away of the old reservations is
+// failures are counted and reported with the kind and number of each
+// document that failed ("DAV 000012", "PV 000012": the kinds number apart). The throw-away of the old reservations is
 // committed before the first document, so a failing document never brings the
 // old reservations back next to the rebuilt ones.
 //
@@ -31,6 +31,9 @@ public:
         std::int32_t documentos = 0;              // documents processed
         std::int32_t falhas = 0;                  // documents left without reservations
         std::vector<std::int32_t> numerosFalhas;  // their numbers, in the order met
+        // The same documents named by kind and number ("DAV 000012"); the
+        // conclusion names them so when the list is filled.
+        std::vector<std::string> documentosFalhas;
     };
 
     // The whole repair (the dialog's Ok); the status ends with the outcome of
@@ -45,7 +48,7 @@ public:
     static std::string SqlOrdensServico();
     static std::string SqlDocumentosR(bool reservarOSNoSalvar);
     // The status text of a finished pass or repair: success, or how many
-    // documents failed and their numbers.
+    // documents failed and which (kind and number, else the numbers).
     static std::string TextoConclusao(const TResultado& resultado);
 
     // The status panel's text and the gauge (position, maximum).

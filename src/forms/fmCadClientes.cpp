@@ -441,7 +441,8 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     ga->setColumnStretch(0, 1);
     ga->setColumnStretch(2, 1);
     connect(btnSelecionarAnexo, &QToolButton::clicked, this, [this] {
-        QFileDialog escolha(this, QString(), QString(), QString::fromUtf8(kFiltroAnexos).replace('|', ";;"));
+        QFileDialog escolha(this);
+        escolha.setNameFilters(ui::FiltrosArquivo(QString::fromUtf8(kFiltroAnexos)));
         escolha.setFileMode(QFileDialog::ExistingFile);
         ui::PrepararDialogoArquivo(escolha);
         if (ui::ExecDialog(escolha) == ui::mrOk && !escolha.selectedFiles().isEmpty())

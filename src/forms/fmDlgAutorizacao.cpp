@@ -57,8 +57,7 @@ bool TfrmDlgAutorizacao::Autorizar(std::unique_ptr<IUsuariosCredenciais> usuario
         dlg.pnlMsg->hide();
         dlg.resize(dlg.width(), dlg.height() - 60);
     }
-    dlg.edtPermissaoNecessaria->setText(
-        QString::fromStdString(rtl::Format("%s (%s)", permissao->GetDescricao(), chave)));
+    dlg.SetPermissaoNecessaria(rtl::Format("%s (%s)", permissao->GetDescricao(), chave));
     if (ui::ExecDialog(dlg) != ui::mrOk || !dlg.Regras().Usuario()) return false;
     codigoUsuario = dlg.Regras().Usuario()->codigo;
     nomeUsuario = dlg.Regras().Usuario()->nome;

@@ -58,8 +58,10 @@ TfrmDlgCustomAutorizacao::TfrmDlgCustomAutorizacao(const std::string& chave,
     msgLayout->addWidget(lblMsg);
     layout->addWidget(pnlMsg);
 
-    layout->addWidget(
-        new QLabel("É necessário que alguém com autoridade para autorizar esta operação o faça", pnlConteudo));
+    auto* aviso = new QLabel("É necessário que alguém com autoridade para autorizar esta operação o faça", pnlConteudo);
+    aviso->setObjectName("lblAviso");
+    aviso->setWordWrap(true);
+    layout->addWidget(aviso);
     auto* grupo = new QGroupBox("Informe suas credenciais", pnlConteudo);
     auto* g = new QGridLayout(grupo);
     g->addWidget(new QLabel("Operador:", grupo), 0, 0);
@@ -109,6 +111,13 @@ TfrmDlgCustomAutorizacao::TfrmDlgCustomAutorizacao(const std::string& chave,
 }
 
 TfrmDlgCustomAutorizacao::~TfrmDlgCustomAutorizacao() = default;
+
+void TfrmDlgCustomAutorizacao::SetPermissaoNecessaria(const std::string& texto) {
+    const QString t = QString::fromStdString(texto);
+    edtPermissaoNecessaria->setText(t);
+    edtPermissaoNecessaria->setCursorPosition(0);
+    edtPermissaoNecessaria->setToolTip(t);
+}
 
 void TfrmDlgCustomAutorizacao::SenhaEntrar() { CampoSenhaEntrar(*edtSenha, *btnOk); }
 

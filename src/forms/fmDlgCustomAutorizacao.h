@@ -39,6 +39,10 @@ public:
 
     TAutorizacaoRegras& Regras() { return *regras_; }
 
+    // The permission asked for: the box shows the text from its beginning and
+    // the whole text on hover.
+    void SetPermissaoNecessaria(const std::string& texto);
+
     // The program's users: the users object on the process-wide connection's
     // database and default transaction (raises "A conexão com o banco de dados
     // foi encerrada" without one).

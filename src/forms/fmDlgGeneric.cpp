@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextEdit>
+#include <algorithm>
 #include <mutex>
 
 #include "qvButton.h"
@@ -62,6 +64,30 @@ bool TfrmDlgGeneric::TabEnter() {
 }
 
 void TfrmDlgGeneric::reject() { done(ui::mrCancel); }
+
+void TfrmDlgGeneric::showEvent(QShowEvent* event) {
+    if (!ajustado_) {
+        ajustado_ = true;
+        QSize tamanho = size().expandedTo(minimumSizeHint());
+        // The caption is read whole in the title bar (its buttons and the
+        // icon take about a hundred pixels more).
+        const QFont fonteTitulo = QApplication::font("QMdiSubWindowTitleBar");
+        const int titulo = QFontMetrics(fonteTitulo).horizontalAdvance(windowTitle()) + 110;
+        tamanho.setWidth(std::min(std::max(tamanho.width(), titulo), maximumWidth()));
+        // The whole dialog, its buttons too, stands on the screen.
+        const QScreen* tela = screen();
+        const QRect livre = tela ? tela->availableGeometry() : QRect();
+        if (tela) tamanho = tamanho.boundedTo(livre.size() - QSize(8, 32));
+        if (tamanho != size()) resize(tamanho);
+        if (tela && isWindow()) {
+            const int x = std::clamp(pos().x(), livre.left(), std::max(livre.left(), livre.right() - tamanho.width()));
+            const int y =
+                std::clamp(pos().y(), livre.top(), std::max(livre.top(), livre.bottom() - tamanho.height() - 28));
+            if (x != pos().x() || y != pos().y()) move(x, y);
+        }
+    }
+    QDialog::showEvent(event);
+}
 
 bool TfrmDlgGeneric::FormKeyDown(QKeyEvent& key) {
     if (!ui::IsPlainEnter(key) || !TabEnter()) return false;

@@ -3,7 +3,8 @@
 // Keys: Enter presses the focused or the Default TqvButton, Escape the Cancel
 // one (without one Escape does nothing); with the company's TabEnter setting,
 // Enter moves to the next control instead, except in a memo or a grid. Closing
-// the window gives mrCancel.
+// the window gives mrCancel. When first shown, the dialog is made wide enough
+// for its caption and no larger than the screen's free area.
 #include <QDialog>
 #include <functional>
 
@@ -33,8 +34,10 @@ protected:
     // The form's key handling; true when it consumed the key.
     virtual bool FormKeyDown(QKeyEvent& key);
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    bool ajustado_ = false;
     bool keyPreview_ = false;
     bool previewInstalled_ = false;
 };

@@ -43,6 +43,12 @@ TfrmDlgOkCancelHelp::TfrmDlgOkCancelHelp(QWidget* parent) : TfrmDlgGeneric(paren
     SetKeyPreview(true);
 }
 
+void TfrmDlgOkCancelHelp::showEvent(QShowEvent* event) {
+    // A help button with nothing to show is not offered.
+    if (!btnAjuda->TemAcao()) btnAjuda->hide();
+    TfrmDlgGeneric::showEvent(event);
+}
+
 bool TfrmDlgOkCancelHelp::FormKeyDown(QKeyEvent& key) {
     if (ui::IsCtrlEnter(key)) {
         btnOk->Click();

@@ -1,7 +1,9 @@
 #pragma once
 // TfrmDlgOkCancelHelp: the dialog with the buttons "Ok" (closes with Ok),
 // "Cancela" (the cancel button, closes with Cancel) and "Ajuda" (no action of
-// its own) at the bottom right, on a white background. The form sees keys
+// its own: it shows only in a dialog that gives it one, an OnClick handler or
+// a connection, before the dialog is first shown) at the bottom right, on a
+// white background. The form sees keys
 // first: Ctrl+Enter presses Ok whichever control has the focus. Descendants put
 // their controls in pnlConteudo. Dialogs that validate before closing give
 // btnOk the modal result mrNone and call SetModalResult(ui::mrOk) in its
@@ -27,6 +29,7 @@ public:
 
 protected:
     bool FormKeyDown(QKeyEvent& key) override;
+    void showEvent(QShowEvent* event) override;
     QVBoxLayout* layoutPrincipal = nullptr;
     QHBoxLayout* layoutBotoes = nullptr;
 };

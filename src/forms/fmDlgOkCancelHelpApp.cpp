@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <mutex>
 
 #include "brevanto/uVersaoBD.h"
@@ -83,6 +84,10 @@ void TfrmDlgOkCancelHelpApp::MostrarBanner() {
     lblProductName->SetCaption(QString::fromStdString("Brevanto    " + versao));
     imgAppIcon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
     Fill(shpMain, QColor(87, 108, 147));
+    // The dialog is at least as wide as the banner's texts.
+    const int texto = std::max(static_cast<QWidget*>(lblProductName)->sizeHint().width(),
+                               static_cast<QWidget*>(lblAppDescription)->sizeHint().width());
+    shpMain->parentWidget()->setMinimumWidth(lblProductName->x() + texto + 12);
 }
 
 void TfrmDlgOkCancelHelpApp::showEvent(QShowEvent* event) {

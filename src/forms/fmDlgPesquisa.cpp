@@ -11,6 +11,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
@@ -431,10 +433,35 @@ void TfrmDlgPesquisa::showEvent(QShowEvent* event) {
     if (!layoutCarregado_) {
         CarregarLayout();
         layoutCarregado_ = true;
+        // A width in characters holds that many digits (codes, numbers and
+        // dates are the widest texts per character) and the column's title.
+        const QFontMetrics fm = DBGrid1->fontMetrics();
+        const QFontMetrics titulos = DBGrid1->horizontalHeader()->fontMetrics();
+        const int porCaractere = std::max(fm.averageCharWidth(), fm.horizontalAdvance(QChar('0')));
         for (int i = 0; i < model_.VisibleColumnCount(); ++i)
-            if (model_.VisibleColumn(i).width > 0)
-                DBGrid1->setColumnWidth(i,
-                                        model_.VisibleColumn(i).width * DBGrid1->fontMetrics().averageCharWidth() + 8);
+            if (const int caracteres = model_.VisibleColumn(i).width; caracteres > 0) {
+                const int titulo = titulos.horizontalAdvance(QString::fromStdString(model_.ColumnTitle(i))) +
+                                   2 * fm.averageCharWidth();
+                DBGrid1->setColumnWidth(i, std::max(caracteres * porCaractere + 2 * fm.averageCharWidth(), titulo));
+            }
+        // The dialog widens, as far as the screen lets it, to show every column.
+        int colunas = DBGrid1->verticalScrollBar()->sizeHint().width() + 2 * DBGrid1->frameWidth() + 4;
+        for (int i = 0; i < model_.VisibleColumnCount(); ++i) colunas += DBGrid1->columnWidth(i);
+        const int falta = colunas - DBGrid1->width();
+        if (falta > 0) {
+            int largura = width() + falta;
+            QPoint posicao = pos();
+            if (const QScreen* tela = screen()) {
+                const QRect livre = tela->availableGeometry();
+                largura = std::min(largura, livre.width() - 8);
+                posicao.setX(std::clamp(posicao.x() - (largura - width()) / 2, livre.left(),
+                                        std::max(livre.left(), livre.right() - largura)));
+            }
+            if (largura > width()) {
+                resize(largura, height());
+                move(posicao);
+            }
+        }
     }
     ui::CallHandler([this] { CarregarUltimaPesquisa(); });
     std::vector<std::string> itens;

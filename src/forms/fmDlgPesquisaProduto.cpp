@@ -114,6 +114,7 @@ TAmbientePesquisaProduto TAmbientePesquisaProduto::Padrao() {
     }
     if (brevanto::Config) {
         a.usaFotosServidorWms = brevanto::Config->UsaFotosServidorWms();
+        a.temIntegracaoWms = brevanto::Config->TemIntegracaoWms();
         a.codIdentServidorFotos = brevanto::Config->CodIdentServidorFotos();
         a.temEndPointWms = !brevanto::Config->EndPointWms().empty();
     }
@@ -738,7 +739,7 @@ void TfrmDlgPesquisaProduto::CarregarImagens() {
     tmrLoadImages->stop();
     fmeThumbnails->Limpar();
     const brevanto::TProductImageData d = DadosImagem();
-    if (!d.codigo.empty()) fmeThumbnails->CarregarFotos(d, true);
+    if (!d.codigo.empty()) fmeThumbnails->CarregarFotos(d, ambiente_.temIntegracaoWms && ambiente_.usaFotosServidorWms);
 }
 
 void TfrmDlgPesquisaProduto::VisualizarFotos(int foto) {

@@ -53,6 +53,9 @@ struct TAmbientePesquisaProduto {
     bool podeVerPrecosAB = false;       // "VER_PRC_AB_PSQ"
     bool podeVerPrecosAtacado = false;  // "VER_PRC_ATC_PSQ"
     bool usaFotosServidorWms = false;
+    // The WMS integration: only with it (and the photos on) do the
+    // thumbnails ask the photo server; otherwise they read the local cache.
+    bool temIntegracaoWms = false;
     int codIdentServidorFotos = 0;
     bool temEndPointWms = false;
 

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -18,9 +19,11 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QVBoxLayout>
 #include <cmath>
 #include <memory>
+#include <set>
 
 #include "ov_api/uExceptions.h"
 #include "ov_api/uLogger.h"
@@ -152,10 +155,22 @@ void VincularProductId(brevanto::TConnection* conexao, const brevanto::TProductI
 
 }  // namespace
 
+void AvisarUmaVez(const std::string& titulo, const std::string& texto) {
+    UltimoAlertaTexto() = texto;
+    static std::set<std::string> ditos;
+    if (!ditos.insert(texto).second) return;
+    core::GetLogger()->Warn(titulo + ": " + texto);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* principal = qobject_cast<QMainWindow*>(w); principal && principal->statusBar())
+            principal->statusBar()->showMessage(QString::fromStdString(titulo + ": " + texto), 15000);
+}
+
 void MostrarAlertaDesktop(const std::string& titulo, const std::string& texto) {
     UltimoAlertaTexto() = texto;
     core::GetLogger()->Info(titulo + ": " + texto);
-    auto* alerta = new QFrame(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+    // It belongs to the modal window in front, if any: a window of its own
+    // would take no click while that one is open, and could not be closed.
+    auto* alerta = new QFrame(QApplication::activeModalWidget(), Qt::Tool | Qt::WindowStaysOnTopHint);
     alerta->setAttribute(Qt::WA_DeleteOnClose);
     alerta->setObjectName("alertaDesktop");
     alerta->setWindowTitle(QString::fromStdString(titulo));
@@ -312,7 +327,7 @@ bool TfrmDlgProductImageView::Mostrar(const TAmbienteProductImageView& ambiente,
                                       const brevanto::TProductImageData& dados, int fotoInicial) {
     brevanto::TProductImageData d = dados;
     if (AparadoDlgProductImageView(ambiente.endPointWms).empty()) {
-        MostrarAlertaDesktop(kTitulo, "Servidor de fotos não informado");
+        AvisarUmaVez(kTitulo, "Servidor de fotos não informado");
     } else {
         const std::string id = ProductIdNoServidor(d);
         VincularProductId(ambiente.conexao, d, id);

@@ -108,7 +108,15 @@ private:
 };
 
 // Shows a small movable, closable alert window in a corner of the screen with
-// a heading; the photo screens use it for the photo server's messages.
+// a heading; the photo screens use it for the photo server's messages. Shown
+// while a modal window is open, it belongs to that window (so it can be
+// closed while that window is open, and goes with it).
 void MostrarAlertaDesktop(const std::string& titulo, const std::string& texto);
+
+// A notice that needs no answer, said once per run: written to the log and
+// shown for a while in the status bar of the program's main window, never in
+// a window of its own (so never over a modal window). Later calls with the
+// same text say nothing.
+void AvisarUmaVez(const std::string& titulo, const std::string& texto);
 
 }  // namespace forms

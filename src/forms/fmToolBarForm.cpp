@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTextEdit>
@@ -96,6 +97,8 @@ TfrmToolBarForm::TfrmToolBarForm(QWidget* parent) : QWidget(parent) {
         a->setToolTip(QString::fromUtf8(hint));
         a->setProperty("ImageIndex", imagem);
     };
+    // The window's icon in the main window: the registration's "Incluir" picture.
+    setWindowIcon(IconeDaBarra(49));
     acao(tbVoltar, "tbVoltar", "Voltar", 55, "Volta p/ a tela anterior");
     acao(tbAvancar, "tbAvancar", "Avançar", 56, "Avança p/ a próxima tela");
     acao(tbIncluir, "tbIncluir", "&Incluir", 49, "Inclui um novo registro");
@@ -122,7 +125,9 @@ TfrmToolBarForm::TfrmToolBarForm(QWidget* parent) : QWidget(parent) {
     connect(tbColar, &QAction::triggered, this, [this] { ui::CallHandler([this] { Colar(); }); });
     connect(tbExcluir, &QAction::triggered, this, [this] { ui::CallHandler([this] { Excluir(); }); });
     connect(tbCancelar, &QAction::triggered, this, [this] { ui::CallHandler([this] { Cancelar(); }); });
-    connect(tbFechar, &QAction::triggered, this, [this] { close(); });
+    // In the main window the form closes with the frame that holds it, so no
+    // empty frame is left behind (its close check still runs first).
+    connect(tbFechar, &QAction::triggered, this, [this] { FecharJanela(); });
     connect(tbAjuda, &QAction::triggered, this, [this] {
         if (OnAjuda) OnAjuda();
     });
@@ -132,6 +137,13 @@ TfrmToolBarForm::TfrmToolBarForm(QWidget* parent) : QWidget(parent) {
     connect(timer_, &QTimer::timeout, this, [this] { AtualizarAcoes(); });
     timer_->start(250);
     AtualizarAcoes();
+}
+
+void TfrmToolBarForm::FecharJanela() {
+    if (auto* moldura = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        moldura->close();
+    else
+        close();
 }
 
 TfrmToolBarForm::~TfrmToolBarForm() = default;

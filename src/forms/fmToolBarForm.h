@@ -56,6 +56,10 @@ public:
     QAction* tbFechar = nullptr;
     QAction* tbAjuda = nullptr;
 
+    // Closes the form, with the main window's frame that holds it when there
+    // is one (the close check for unsaved data runs first).
+    void FecharJanela();
+
     // The edited dataset (DSDados); not owned.
     void SetDataSet(db::TDataSet* ds);
     db::TDataSet* DataSet() const { return dados_; }

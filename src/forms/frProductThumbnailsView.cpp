@@ -82,7 +82,7 @@ TfmeProductThumbnailsView::TfmeProductThumbnailsView(brevanto::TLocalConfig& con
     Limpar();
 }
 
-TfmeProductThumbnailsView::~TfmeProductThumbnailsView() { delete alerta_; }
+TfmeProductThumbnailsView::~TfmeProductThumbnailsView() { delete alerta_.data(); }
 
 void TfmeProductThumbnailsView::Limpar() {
     for (int i = 0; i < 4; ++i) {
@@ -142,7 +142,9 @@ void TfmeProductThumbnailsView::LimparCache(const brevanto::TProductImageData& d
 void TfmeProductThumbnailsView::MostrarAlerta(const std::string& texto) {
     ultimoAlerta_ = texto;
     if (!alerta_) {
-        alerta_ = new QFrame(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+        // A window of the frame's own window (a search dialog is modal: a
+        // window of its own would take no click while the dialog is open).
+        alerta_ = new QFrame(window(), Qt::Tool | Qt::WindowStaysOnTopHint);
         alerta_->setObjectName("alertaFotos");
         alerta_->setWindowTitle("Fotos do produto");
         alerta_->resize(480, 120);

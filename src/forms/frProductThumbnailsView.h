@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include <QPointer>
 #include <QWidget>
 
 #include "brevanto/uProductImagesIntf.h"
@@ -54,7 +55,7 @@ private:
     bool temFoto_[4] = {};
     std::function<void(TfmeProductThumbnailsView&)> onFotosCarregadas_;
     std::string ultimoAlerta_;
-    QFrame* alerta_ = nullptr;
+    QPointer<QFrame> alerta_;
     QLabel* alertaTexto_ = nullptr;
 };
 

@@ -87,6 +87,11 @@ bool TqvButton::TakeFocus() {
     return hasFocus();
 }
 
+bool TqvButton::TemAcao() const {
+    // The button's own connection (its click handling) is always there.
+    return static_cast<bool>(OnClick) || receivers(SIGNAL(clicked(bool))) > 1;
+}
+
 void TqvButton::Click() {
     if (!isEnabled() || !isVisible()) return;
     click();

@@ -35,6 +35,10 @@ public:
 
     std::function<void(TqvButton& sender)> OnClick;
 
+    // Whether a click does anything besides setting the form's result: an
+    // OnClick handler or a connection to clicked().
+    bool TemAcao() const;
+
     // Presses the button as its keys do (Enter, Escape, Space): without moving
     // the focus, when it is visible and enabled. A mouse press first gives it
     // the focus and is ignored when the focus cannot be taken.

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 
 #include "qvDBCtrls.h"
+#include "ui/DialogService.h"
 
 namespace forms {
 
@@ -56,11 +57,19 @@ bool TVinculoDados::Editar() {
     return true;
 }
 
+void TVinculoDados::Digitado() {
+    // The dataset goes into editing at the first key, so the window offers its
+    // save at once; the control being typed keeps its text (it is pending).
+    ui::CallHandler([this] { Editar(); });
+}
+
 void TVinculoDados::Ligar(QLineEdit* edit, const std::string& campo) {
     const std::size_t i = ligacoes_.size();
     ligacoes_.push_back({edit, campo, kEdit, false});
     connect(edit, &QLineEdit::textEdited, this, [this, i](const QString&) {
-        if (!mostrando_) ligacoes_[i].pendente = true;
+        if (mostrando_) return;
+        ligacoes_[i].pendente = true;
+        Digitado();
     });
     connect(edit, &QLineEdit::editingFinished, this, [this, i] { Gravar(ligacoes_[i]); });
     Mostrar(ligacoes_.back());
@@ -69,8 +78,10 @@ void TVinculoDados::Ligar(QLineEdit* edit, const std::string& campo) {
 void TVinculoDados::Ligar(QPlainTextEdit* memo, const std::string& campo) {
     const std::size_t i = ligacoes_.size();
     ligacoes_.push_back({memo, campo, kMemo, false});
-    connect(memo, &QPlainTextEdit::textChanged, this, [this, i] {
-        if (!mostrando_) ligacoes_[i].pendente = true;
+    connect(memo, &QPlainTextEdit::textChanged, this, [this, i, memo] {
+        if (mostrando_) return;
+        ligacoes_[i].pendente = true;
+        if (memo->hasFocus()) Digitado();
     });
     Mostrar(ligacoes_.back());
 }

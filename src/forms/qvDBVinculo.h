@@ -73,6 +73,8 @@ private:
     void Mostrar(Ligacao& l);
     void Gravar(Ligacao& l);
     bool Editar();
+    // The user typed into a control: the dataset goes into editing.
+    void Digitado();
     db::TField* Campo(const std::string& nome) const;
     db::TDataSet* ds_ = nullptr;
     std::vector<Ligacao> ligacoes_;

@@ -52,10 +52,6 @@ using E = roderad::TEntradaMenu;
 
 class DialogosProgramaTest : public ProgramaJanelasTest {
 protected:
-    static std::string Texto(const std::string& sql, db::NamedValues valores = {}) {
-        const rtl::Variant v = Valor(sql, std::move(valores));
-        return v.IsNull() ? std::string() : rtl::Trim(v.AsString());
-    }
     // The result rows a search grid shows whole.
     static int LinhasVisiveis(const QTableView& grade) {
         const int altura = grade.verticalHeader()->defaultSectionSize();
@@ -149,6 +145,12 @@ TEST_F(DialogosProgramaTest, FileDialogsSpeakPortugueseAndStartInTheUsersFolder)
             dialogos.ExpectDialog("QFileDialog", [&](QDialog& s) {
                 vistos.emplace_back(c.nome, ler(static_cast<QFileDialog&>(s)));
                 esperadas.push_back(esperada);
+                // One entry holds every supported type, so the files show at once.
+                const QStringList filtros = static_cast<QFileDialog&>(s).nameFilters();
+                EXPECT_EQ(filtros.value(0).toStdString(),
+                          "Todos os arquivos suportados (*.jpg *.jpeg *.doc *.docx *.xls *.xlsx *.csv *.txt *.xml "
+                          "*.pdf)");
+                EXPECT_EQ(filtros.value(1).toStdString(), "Imagem JPEG (*.jpg *.jpeg)");
                 s.reject();
             });
             cad->btnSelecionarAnexo->click();

@@ -136,17 +136,6 @@ protected:
             QTest::mouseClick(d.btnOk, Qt::LeftButton);
         };
     }
-    // The supervisor's authorisation dialog answered by the administrator.
-    static std::function<void(QDialog&)> AutorizacaoAdmin() {
-        return [](QDialog& dlg) {
-            auto& d = static_cast<forms::TfrmDlgAutorizacao&>(dlg);
-            d.edtCodigo->setFocus();
-            QTest::keyClicks(d.edtCodigo, "0");
-            d.edtSenha->setFocus();
-            QTest::keyClicks(d.edtSenha, "admin123");
-            QTest::mouseClick(d.btnOk, Qt::LeftButton);
-        };
-    }
 
     static std::int32_t Id(TfrmPedido& j) { return j.Editor().Documento().Cabecalho().ID.value_or(0); }
     // The product's bar code, as the station keys products in.
@@ -178,7 +167,8 @@ protected:
             while (lista.cboStatus->currentText() != "Aguardando Pagamento" &&
                    lista.cboStatus->currentIndex() < lista.cboStatus->count() - 1)
                 QTest::keyClick(lista.cboStatus, Qt::Key_Down);
-            dialogos.ExpectPassword(std::string("ADMINISTRADOR"), {"admin123"});
+            dialogos.ExpectPasswordFor("Ver na lista os pedidos de todos os status", std::string("ADMINISTRADOR"),
+                                       {"admin123"});
             QTest::keyClick(lista.cboStatus, Qt::Key_Return);
             for (const roderad::TLinhaLista& l : lista.Linhas())
                 if (l.status != "A" && l.status != "I") ADD_FAILURE() << "the search that asked shows only open DAVs";
@@ -985,7 +975,8 @@ TEST_F(TeclasPedidoProgramaTest, CtrlFUnlocksThePaymentMethod) {
         id = Id(*j);
         const std::string antes = j->Editor().Documento().Cabecalho().FORMAPGTO;
         // Refused: nothing changes.
-        dialogos.ExpectPassword(std::string("ADMINISTRADOR"), {});
+        // The prompt says what the password grants.
+        dialogos.ExpectPasswordFor("Alterar a forma de pagamento", std::string("ADMINISTRADOR"), {});
         dialogos.ExpectExceptionBox("Alteração de forma de pagamento não permitida.");
         Tecla(j->edtCodigoProduto, Qt::Key_F, Qt::ControlModifier);
         if (j->cboFormasPgto->hasFocus()) falhas.push_back("a refused password leaves the list alone");

@@ -8,6 +8,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QIcon>
+#include <QImage>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -390,6 +393,33 @@ TEST_F(JanelasProgramaTest, ACustomerWithOrdersIsKept) {
         for (QMdiSubWindow* s : principal.mdiArea->subWindowList()) s->close();
     });
     EXPECT_EQ(Valor("select count(*) from cliente where acodcliente = :c", {{"c", cliente}}).AsInteger(), 1);
+}
+
+// "Fechar" of the customer registration takes its frame with it: nothing is
+// left in the main window's list of windows; the frame shows the window's
+// own picture as its icon.
+TEST_F(JanelasProgramaTest, ClosingTheCustomerRegistrationLeavesNoEmptyFrame) {
+    ui::test::ScriptedDialogs dialogos;
+    int molduras = -1, depois = -1;
+    bool comIcone = false;
+    Rodar(dialogos, "0", "admin123", [&](roderad::TfrmMain& principal) {
+        principal.Acao(E::CadastroClientes)->trigger();
+        QApplication::processEvents();
+        auto* c = Janela<forms::TfrmCadClientes>(principal);
+        ASSERT_NE(c, nullptr);
+        molduras = static_cast<int>(principal.mdiArea->subWindowList().size());
+        const auto* moldura = qobject_cast<QMdiSubWindow*>(c->parentWidget());
+        ASSERT_NE(moldura, nullptr);
+        comIcone = !moldura->windowIcon().isNull() &&
+                   moldura->windowIcon().pixmap(16, 16).toImage() == c->windowIcon().pixmap(16, 16).toImage();
+        c->tbFechar->trigger();
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        depois = static_cast<int>(principal.mdiArea->subWindowList().size());
+    });
+    EXPECT_EQ(molduras, 1);
+    EXPECT_EQ(depois, 0);
+    EXPECT_TRUE(comIcone);
 }
 
 // The customer registration as a salesperson without the right to delete:

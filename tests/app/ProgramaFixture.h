@@ -85,6 +85,7 @@
 #include "brevanto/uLocalConfig.h"
 #include "dbcreate/DemoData.h"
 #include "forms/CustomEdit.h"
+#include "forms/fmDlgAutorizacao.h"
 #include "forms/fmDlgLogon.h"
 #include "forms/qvButton.h"
 #include "ov_api/uUtils.h"
@@ -159,6 +160,19 @@ protected:
             d.edtSenha->setText(QString::fromStdString(senha));
             d.btnOk->Click();
         });
+    }
+
+    // The supervisor's authorisation dialog answered by the demo's
+    // administrator (0 / admin123), typed into its own boxes.
+    static std::function<void(QDialog&)> AutorizacaoAdmin() {
+        return [](QDialog& dlg) {
+            auto& d = static_cast<forms::TfrmDlgAutorizacao&>(dlg);
+            d.edtCodigo->setFocus();
+            QTest::keyClicks(d.edtCodigo, "0");
+            d.edtSenha->setFocus();
+            QTest::keyClicks(d.edtSenha, "admin123");
+            QTest::mouseClick(d.btnOk, Qt::LeftButton);
+        };
     }
 
     static int Executar(roderad::TOpcoesPrograma opcoes) {

@@ -13,6 +13,7 @@
 #include "db/Firebird.h"
 #include "dbcreate/DemoData.h"
 #include "demo/DemoFechamento.h"
+#include "ov_api/uInscricaoEstadual.h"
 #include "support/TestDatabase.h"
 
 namespace {
@@ -247,6 +248,22 @@ TEST_F(DemoDataTest, EveryCustomerHasAnAccountWithItsLimitAndOpenReceivables) {
               0);
     EXPECT_GT(Inteiro("select count(*) from contas where cliente_id is not null and saldo > 0"), 0)
         << "some customers owe";
+}
+
+// Every company customer's state registration passes its state's rule, so a
+// clerk saving one is not asked about it.
+TEST_F(DemoDataTest, EveryCompanyCustomersStateRegistrationPassesItsStatesRule) {
+    const auto empresas =
+        Linhas("select acodcliente, acgf, auf, ind_ie from cliente where atipo = 'J' order by acodcliente");
+    ASSERT_GT(empresas.size(), 500u);
+    std::size_t porUf[128] = {};
+    for (const auto& e : empresas) {
+        SCOPED_TRACE("customer " + e[0] + ", " + e[2] + " " + e[1]);
+        EXPECT_EQ(core::ConsisteInscricaoEstadual(e[1].c_str(), e[2].c_str()), 0);
+        EXPECT_EQ(e[3], "1") << "a contributor";
+        ++porUf[static_cast<unsigned char>(e[2][0])];
+    }
+    for (char uf : {'C', 'S', 'R', 'P', 'B', 'M'}) EXPECT_GT(porUf[static_cast<unsigned char>(uf)], 0u) << uf;
 }
 
 // A transfer (DAT) goes to a company with the same CNPJ base: the demo has one.

@@ -151,8 +151,9 @@ bool SubmitToPool(TThreadPool::TJob job) {
     TThreadPool& pool = Pool();
     // Jobs use OpenSSL (web services, e-mail, digests), which keeps state per
     // thread, released when the thread ends, and cleans up at exit: set up
-    // before the guard, its clean-up runs after the threads were joined.
-    static const bool openssl = OPENSSL_init_crypto(0, nullptr) == 1;
+    // before the guard, its clean-up runs after the threads were joined (a
+    // call asking for nothing returns without setting anything up).
+    static const bool openssl = OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_DIGESTS, nullptr) == 1;
     (void)openssl;
     static TThreadPoolGuard guard;
     return pool.Submit(std::move(job));

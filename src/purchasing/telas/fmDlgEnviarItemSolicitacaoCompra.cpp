@@ -28,7 +28,6 @@ TfrmDlgEnviarItemSolicitacaoCompra::TfrmDlgEnviarItemSolicitacaoCompra(bool forc
     btnOk->SetModalResult(ui::mrYes);
     btnCancela->setText(QString::fromUtf8("Não"));
     btnCancela->SetModalResult(ui::mrNo);
-    btnAjuda->OnClick = [](forms::TqvButton&) {};
 
     auto* raiz = new QVBoxLayout(pnlConteudo);
     lblInfo = new QLabel(

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "brevanto/dmBaseRoderad.h"
 #include "brevanto/dmClientes.h"
 #include "brevanto/dmEmpresas.h"
 #include "brevanto/dmFormasPgto.h"
@@ -166,6 +167,12 @@ std::unique_ptr<TqrDAVBase> TCustomModeloImpressaoPagina::MontarRelatorio() {
     r->Definir("qrlDataImpressao", rtl::FormatDateTime("dd/mm/yyyy", agora));
     r->Definir("qrlHoraImpressao", rtl::FormatDateTime("hh:nn:ss", agora));
     r->Definir("qrlNumero", rtl::FormatV("%.10d", {pedido.GetNumero()}));
+    // The print job and the PDF carry the document's kind and number ("DAV 000081").
+    {
+        std::string sigla = brevanto::TBaseRoderad::SiglaDoTipo(pedido.GetTipo());
+        if (sigla.empty()) sigla = "Pedido";
+        r->ReportTitle = sigla + rtl::FormatV(" %.6d", {pedido.GetNumero()});
+    }
     r->Definir("qrlDataPedido", TextoDataModelosImpressaoPedido(pedido.GetDataEmissao()));
     r->Definir("qrlVendedor", pedido.GetNomeVendedor());
     r->Definir("qrlFormaPgto", pedido.GetDescricaoFormaPgto());

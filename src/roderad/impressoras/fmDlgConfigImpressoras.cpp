@@ -99,7 +99,7 @@ void GravarFinalidade(brevanto::TLocalConfig& config, int finalidade, const TVal
         b->SetModelo(v.modelo);
         b->SetQtdeLinhasAvancar(v.qtdeLinhasAvancar);
         b->SetAtivarGuilhotina(v.ativarGuilhotina);
-        b->SetTipoComunicacao(v.tipoComunicacao);
+        b->SetTipoComunicacao(v.tipoComunicacao == 0 ? 0 : 1);
         b->SetVelocidade(v.velocidade);
         b->SetPorta(v.porta);
         b->SetPreVisualizar(v.preVisualizar);
@@ -107,6 +107,22 @@ void GravarFinalidade(brevanto::TLocalConfig& config, int finalidade, const TVal
     } else {
         c.SetPreVisualizar(v.preVisualizar);
     }
+}
+
+void GravarFinalidade(brevanto::TLocalConfig& config, int finalidade, const TValoresImpressora& v,
+                      const TValoresImpressora& carregados) {
+    brevanto::TCustomImpressoraConfig& c = ConfigDaFinalidade(config, finalidade);
+    if (v.nomeImpressora != carregados.nomeImpressora) c.SetNomeImpPadrao(v.nomeImpressora);
+    if (v.preVisualizar != carregados.preVisualizar) c.SetPreVisualizar(v.preVisualizar);
+    auto* b = dynamic_cast<brevanto::TCustomImpressoraBobinaConfig*>(&c);
+    if (!b || !FinalidadesImpressora()[static_cast<std::size_t>(finalidade)].completa) return;
+    if (v.modelo != carregados.modelo) b->SetModelo(v.modelo);
+    if (v.qtdeLinhasAvancar != carregados.qtdeLinhasAvancar) b->SetQtdeLinhasAvancar(v.qtdeLinhasAvancar);
+    if (v.ativarGuilhotina != carregados.ativarGuilhotina) b->SetAtivarGuilhotina(v.ativarGuilhotina);
+    if (v.tipoComunicacao != carregados.tipoComunicacao) b->SetTipoComunicacao(v.tipoComunicacao == 0 ? 0 : 1);
+    if (v.velocidade != carregados.velocidade) b->SetVelocidade(v.velocidade);
+    if (v.porta != carregados.porta) b->SetPorta(v.porta);
+    if (v.qtdeVias != carregados.qtdeVias) b->SetQtdeVias(v.qtdeVias);
 }
 
 void ValidarValores(const TValoresImpressora& v) {
@@ -157,11 +173,13 @@ TfrmDlgConfigImpressoras::TfrmDlgConfigImpressoras(brevanto::TLocalConfig& confi
 TValoresImpressora TfrmDlgConfigImpressoras::Valores() const {
     const TfmeConfigImpressora& f = *fmeConfigImpressora;
     TValoresImpressora v;
-    v.nomeImpressora = f.cboImpPadrao->currentText().toStdString();
+    v.nomeImpressora = f.ImpressoraEscolhida();
     v.modelo = f.cboModeloImpressora->currentIndex() - 1;
     v.qtdeLinhasAvancar = static_cast<int>(f.edtQtdeLinhasAvancar->GetAsInteger());
     v.ativarGuilhotina = f.chkAtivarGuilhotina->isChecked();
-    v.tipoComunicacao = f.TipoComunicacao();
+    // Neither button checked (a stored type other than 0 and 1) is kept apart,
+    // so it is written only when a button is chosen.
+    v.tipoComunicacao = f.radSerial->isChecked() ? 0 : f.radSpooler->isChecked() ? 1 : -1;
     v.velocidade = f.cboBaudRateImpressora->currentText().toStdString();
     v.porta = f.cboPortaSerial->currentText().toStdString();
     v.preVisualizar = f.chkPreVisualizar->isChecked();
@@ -192,7 +210,7 @@ void TfrmDlgConfigImpressoras::FinalidadeAlterada() {
     // What was changed and not yet confirmed with Ok is shown again as it was left.
     if (auto pendente = pendentes_.find(i); pendente != pendentes_.end()) {
         const TValoresImpressora& v = pendente->second;
-        TfmeConfigImpressora::SelecionarSeListado(f.cboImpPadrao, v.nomeImpressora);
+        f.MostrarImpressora(v.nomeImpressora);
         f.chkPreVisualizar->setChecked(v.preVisualizar);
         if (!completa || !b) return;
         f.cboModeloImpressora->setCurrentIndex(v.modelo + 1);
@@ -206,7 +224,13 @@ void TfrmDlgConfigImpressoras::FinalidadeAlterada() {
         f.edtQtdeVias->SetAsInteger(v.qtdeVias);
         return;
     }
-    TfmeConfigImpressora::SelecionarSeListado(f.cboImpPadrao, c.NomeImpPadrao());
+    f.MostrarImpressora(c.NomeImpPadrao());
+    // What the purpose shows once loaded is what Ok compares against.
+    struct Registrar {
+        TfrmDlgConfigImpressoras& d;
+        int i;
+        ~Registrar() { d.carregados_[i] = d.Valores(); }
+    } registrar{*this, i};
     if (!completa || !b) {
         f.chkPreVisualizar->setChecked(c.PreVisualizar());
         return;
@@ -239,7 +263,13 @@ void TfrmDlgConfigImpressoras::OkClick() {
             throw;
         }
     }
-    for (const auto& [i, v] : pendentes_) GravarFinalidade(config_, i, v);
+    for (const auto& [i, v] : pendentes_) {
+        const auto carregado = carregados_.find(i);
+        if (carregado != carregados_.end())
+            GravarFinalidade(config_, i, v, carregado->second);
+        else
+            GravarFinalidade(config_, i, v);
+    }
     pendentes_.clear();
     SetModalResult(ui::mrOk);
 }

@@ -108,7 +108,8 @@ void TfmeConfigImpressora::Carregar() {
     LoadBegin();
     cboImpPadrao->clear();
     for (const std::string& nome : devices::GetPrinterSystem()->PrinterNames())
-        cboImpPadrao->addItem(QString::fromStdString(nome));
+        cboImpPadrao->addItem(QString::fromStdString(nome), QString::fromStdString(nome));
+    cboImpPadrao->setCurrentIndex(-1);
     edtQtdeLinhasAvancar->SetAsInteger(3);
     chkAtivarGuilhotina->setChecked(true);
     LoadEnd();
@@ -161,6 +162,29 @@ int TfmeConfigImpressora::TipoComunicacao() const { return radSerial->isChecked(
 void TfmeConfigImpressora::SetTipoComunicacao(int tipo) {
     radSerial->setChecked(tipo == 0);
     radSpooler->setChecked(tipo == 1);
+}
+
+void TfmeConfigImpressora::MostrarImpressora(const std::string& nome) {
+    // Only the installed printers stay listed: an entry added for another
+    // purpose's missing printer goes.
+    for (int i = cboImpPadrao->count() - 1; i >= 0; --i)
+        if (cboImpPadrao->itemData(i, Qt::UserRole + 1).toBool()) cboImpPadrao->removeItem(i);
+    const QString n = QString::fromStdString(nome);
+    if (n.trimmed().isEmpty()) {
+        cboImpPadrao->setCurrentIndex(-1);
+        return;
+    }
+    int i = cboImpPadrao->findData(n);
+    if (i < 0) {
+        cboImpPadrao->addItem(n + QString::fromUtf8(" (não instalada)"), n);
+        i = cboImpPadrao->count() - 1;
+        cboImpPadrao->setItemData(i, true, Qt::UserRole + 1);
+    }
+    cboImpPadrao->setCurrentIndex(i);
+}
+
+std::string TfmeConfigImpressora::ImpressoraEscolhida() const {
+    return cboImpPadrao->currentIndex() < 0 ? std::string() : cboImpPadrao->currentData().toString().toStdString();
 }
 
 void TfmeConfigImpressora::SelecionarSeListado(QComboBox* combo, const std::string& texto) {

@@ -66,6 +66,13 @@ public:
     // Selects the text when the list holds it; otherwise leaves the list alone.
     static void SelecionarSeListado(QComboBox* combo, const std::string& texto);
 
+    // Shows a stored printer name as it is: selected when installed, as an
+    // entry of its own marked "(não instalada)" when not, nothing chosen when
+    // empty. ImpressoraEscolhida gives the name back without the mark ("" for
+    // none).
+    void MostrarImpressora(const std::string& nome);
+    std::string ImpressoraEscolhida() const;
+
 private:
     void Alterado();
     int carregando_ = 0;

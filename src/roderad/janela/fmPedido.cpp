@@ -285,6 +285,9 @@ void TfrmPedido::CriarControles() {
         auto* l = new QLabel("0,00", grpLimite);
         l->setObjectName(nome);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // Room for the values from the start, so the labels beside them keep
+        // their whole text when a customer's amounts arrive.
+        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(coluna == 1 ? "999.999,99" : "99.999,99"));
         limite->addWidget(l, linha, coluna);
         return l;
     };

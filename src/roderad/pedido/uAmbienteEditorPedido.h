@@ -155,9 +155,11 @@ public:
     virtual bool TemPermissao(const std::string& chave) = 0;
     // Asks for a user who holds the key; none when refused or cancelled.
     virtual std::optional<TAutorizacao> Autorizar(const std::string& chave, const std::string& mensagem) = 0;
-    // The supervisor's password: the supervisor's name when granted ("" when
-    // the logged user is a supervisor, who is not asked); none when refused.
-    virtual std::optional<std::string> SolicitarSenhaSupervisor() = 0;
+    // The supervisor's password for what `motivo` names (the prompt shows it,
+    // so the supervisor knows what he grants): the supervisor's name when
+    // granted ("" when the logged user is a supervisor, who is not asked);
+    // none when refused.
+    virtual std::optional<std::string> SolicitarSenhaSupervisor(const std::string& motivo) = 0;
 };
 
 // The save that every posted item triggers.

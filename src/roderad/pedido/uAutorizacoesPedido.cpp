@@ -12,11 +12,12 @@ TAutorizacoesPedido::TAutorizacoesPedido(std::function<bool(const std::string&)>
 
 bool TAutorizacoesPedido::TemPermissao(const std::string& chave) { return temPermissao_ && temPermissao_(chave); }
 
-std::optional<TAutorizacao> TAutorizacoesPedido::Perguntar(const std::string& caption,
+std::optional<TAutorizacao> TAutorizacoesPedido::Perguntar(const std::string& caption, const std::string& motivo,
                                                            const std::vector<TUsuarioAutorizador>& lista) {
     if (lista.empty()) return std::nullopt;
     ui::PasswordRequest pedido;
     pedido.caption = caption;
+    pedido.purpose = motivo;
     for (const auto& u : lista) pedido.users.push_back(u.nome);
     std::optional<TAutorizacao> quem;
     pedido.validate = [&](const std::string& nome, const std::string& senha) {
@@ -39,16 +40,16 @@ std::optional<TAutorizacao> TAutorizacoesPedido::Autorizar(const std::string& ch
     if (usuarios_)
         for (const auto& u : usuarios_->Usuarios())
             if (std::find(u.chaves.begin(), u.chaves.end(), chave) != u.chaves.end()) lista.push_back(u);
-    return Perguntar("Autorização", lista);
+    return Perguntar("Autorização", mensagem, lista);
 }
 
-std::optional<std::string> TAutorizacoesPedido::SolicitarSenhaSupervisor() {
+std::optional<std::string> TAutorizacoesPedido::SolicitarSenhaSupervisor(const std::string& motivo) {
     if (usuarioSupervisor_) return std::string();
     std::vector<TUsuarioAutorizador> lista;
     if (usuarios_)
         for (const auto& u : usuarios_->Usuarios())
             if (u.supervisor) lista.push_back(u);
-    auto quem = Perguntar("Senha do Supervisor", lista);
+    auto quem = Perguntar("Senha do Supervisor", motivo, lista);
     if (!quem) return std::nullopt;
     return quem->nome;
 }

@@ -38,14 +38,15 @@ public:
 
     bool TemPermissao(const std::string& chave) override;
     std::optional<TAutorizacao> Autorizar(const std::string& chave, const std::string& mensagem) override;
-    std::optional<std::string> SolicitarSenhaSupervisor() override;
+    std::optional<std::string> SolicitarSenhaSupervisor(const std::string& motivo) override;
 
     // In place of the password prompt for Autorizar (the window's dialog).
     std::function<std::optional<TAutorizacao>(const std::string& chave, const std::string& mensagem)>
         dialogoAutorizacao;
 
 private:
-    std::optional<TAutorizacao> Perguntar(const std::string& caption, const std::vector<TUsuarioAutorizador>& lista);
+    std::optional<TAutorizacao> Perguntar(const std::string& caption, const std::string& motivo,
+                                          const std::vector<TUsuarioAutorizador>& lista);
 
     std::function<bool(const std::string&)> temPermissao_;
     bool usuarioSupervisor_;

@@ -142,7 +142,9 @@ bool VerificarSituacaoCliente(const TAmbienteCredito& a, bool apenasLimites, TLi
         if (s.boa) return;
         if (!a.confirmarSituacao || !a.confirmarSituacao(s)) throw app::EValidationError("Acesso negado");
         std::optional<std::string> supervisor =
-            a.autorizacoes ? a.autorizacoes->SolicitarSenhaSupervisor() : std::nullopt;
+            a.autorizacoes
+                ? a.autorizacoes->SolicitarSenhaSupervisor("Venda a prazo para cliente com pendências financeiras")
+                : std::nullopt;
         if (!supervisor) throw app::EValidationError("Acesso negado");
         if (a.anotarAutorizacao)
             a.anotarAutorizacao(
@@ -205,7 +207,7 @@ void VerificarLimiteCredito(bool excedido, bool formaPgtoAVista, IAutorizacoesPe
                          "pendentes. Deseja continuar mesmo assim?",
                          "Aviso", ui::MsgIcon::Warning, ui::mbYes | ui::mbNo) == ui::mrYes;
     if (continuar && !formaPgtoAVista && !autorizacoes.TemPermissao("P_VEND_SEMSALDO"))
-        continuar = autorizacoes.SolicitarSenhaSupervisor().has_value();
+        continuar = autorizacoes.SolicitarSenhaSupervisor("Venda acima do limite de crédito do cliente").has_value();
     if (!continuar) {
         if (focarCliente) focarCliente();
         rtl::Abort();

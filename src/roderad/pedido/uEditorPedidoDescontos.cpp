@@ -92,7 +92,7 @@ double TEditorPedido::ValorDescontoMaximoPedido() {
 void TEditorPedido::HabilitarDescontoSubtotal() {
     const int pers = ambiente_.parametros.codCliente;
     if ((pers == 4 || pers == 23) && cliente_ && cliente_->classeAbc == "A" &&
-        !ambiente_.autorizacoes->SolicitarSenhaSupervisor())
+        !ambiente_.autorizacoes->SolicitarSenhaSupervisor("Desconto no subtotal para cliente da classe A"))
         throw app::EValidationError("Não é possível dar desconto para esse tipo de cliente");
     totais.tipoDescontoHabilitado = true;
     totais.tipoDesconto = 0;
@@ -117,7 +117,7 @@ void TEditorPedido::SairDescontoSubtotal() {
 void TEditorPedido::AplicarDescontoSubtotal() {
     const TParametrosPedido& par = ambiente_.parametros;
     auto& autorizacoes = *ambiente_.autorizacoes;
-    if (par.codCliente == 29 && !autorizacoes.SolicitarSenhaSupervisor()) {
+    if (par.codCliente == 29 && !autorizacoes.SolicitarSenhaSupervisor("Desconto no subtotal do pedido")) {
         totais.descontoSubtotal = 0;
         return;
     }
@@ -314,7 +314,7 @@ void TEditorPedido::EliminarCentavos() {
             "desconto possível",
             "Atenção");
         if (resposta == ui::mrYes) {
-            if (!ambiente_.autorizacoes->SolicitarSenhaSupervisor())
+            if (!ambiente_.autorizacoes->SolicitarSenhaSupervisor("Desconto maior do que o permitido"))
                 throw app::ESecurityPolicyError("Operação não autorizada");
             foco = TCampoPedido::CodigoProduto;
             totais.tipoDesconto = 1;
@@ -367,7 +367,7 @@ void TEditorPedido::HabilitarDescontoUnitario() {
 }
 
 void TEditorPedido::HabilitarAcrescimo() {
-    auto nome = ambiente_.autorizacoes->SolicitarSenhaSupervisor();
+    auto nome = ambiente_.autorizacoes->SolicitarSenhaSupervisor("Acréscimo no pedido");
     if (!nome) return;
     totais.acrescimoHabilitado = true;
     totais.prazoMedio = 0;

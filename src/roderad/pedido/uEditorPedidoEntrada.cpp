@@ -237,7 +237,7 @@ void TEditorPedido::ValidarPrecoUnitario() {
     const long double v = entrada.valorUnit;
     std::string supervisor;
     if (!autorizacoes.TemPermissao("PRC_PRA_MENOS")) {
-        auto nome = autorizacoes.SolicitarSenhaSupervisor();
+        auto nome = autorizacoes.SolicitarSenhaSupervisor("Preço de venda abaixo do preço do produto");
         if (!nome) {
             RestaurarPrecoCarregado(true);
             throw app::ESecurityPolicyError("Alteração do preço de venda pra menos não autorizada");
@@ -247,7 +247,7 @@ void TEditorPedido::ValidarPrecoUnitario() {
     const long double c = b > 0 ? (b - v) / b * 100.0L : 0;
     if (c > par.maiorDescUnit + kTol) {
         entrada.desconto = par.converterRedPrecoDescPed ? static_cast<double>(c) : 0;
-        auto nome = autorizacoes.SolicitarSenhaSupervisor();
+        auto nome = autorizacoes.SolicitarSenhaSupervisor("Desconto unitário acima do máximo permitido");
         if (!nome) {
             entrada.desconto = 0;
             throw app::ESecurityPolicyError(

@@ -235,7 +235,7 @@ void TEditorPedido::ValidarVendaProdutoPadrao(const TProdutoPedido& produto, dou
         if (ui::ShowMessageBox("Não há estoque disponível no setor p/ vendas.\rDeseja Continuar assim mesmo?",
                                "Lançamento de pedidos", ui::MsgIcon::Information, ui::mbYesNo, ui::mrNo) != ui::mrYes)
             rtl::Abort();
-        if (!ambiente_.autorizacoes->SolicitarSenhaSupervisor()) rtl::Abort();
+        if (!ambiente_.autorizacoes->SolicitarSenhaSupervisor("Venda de produto sem estoque disponível")) rtl::Abort();
         // The supervisor's grant covers the stock only: the credit check still runs.
     }
     politica_->VerificarLimiteCredito(*this, quantidade * valorUnit * (1 - desconto / 100.0));

@@ -51,7 +51,8 @@ TPedidoAberto Abrir(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abe
                                         "Pedido bloqueado"))
                     return {};
                 std::string nome;
-                if (!ambiente.autorizacoes || !SolicitarSenhaSupervisor(*ambiente.autorizacoes, nome))
+                if (!ambiente.autorizacoes ||
+                    !SolicitarSenhaSupervisor(*ambiente.autorizacoes, "Abrir o pedido aberto em outra estação", nome))
                     throw core::EOperacaoInvalida("Acesso negado");
                 if (abertura.gravarLogProprio)
                     abertura.gravarLogProprio(rtl::Format("Desbloqueio de pedido: %s feito por: %s", documento, nome),
@@ -181,8 +182,8 @@ TPedidoAberto AbrirServicoPorId(TAmbienteEditorPedido ambiente, const TAmbienteA
     return Abrir(std::move(ambiente), abertura, id, false, TTipoAbertura::Servico);
 }
 
-bool SolicitarSenhaSupervisor(IAutorizacoesPedido& autorizacoes, std::string& nome) {
-    const std::optional<std::string> r = autorizacoes.SolicitarSenhaSupervisor();
+bool SolicitarSenhaSupervisor(IAutorizacoesPedido& autorizacoes, const std::string& motivo, std::string& nome) {
+    const std::optional<std::string> r = autorizacoes.SolicitarSenhaSupervisor(motivo);
     if (!r) return false;
     if (!r->empty()) nome = *r;
     return true;

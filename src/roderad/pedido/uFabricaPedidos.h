@@ -89,9 +89,10 @@ TPedidoAberto AbrirDATPorId(TAmbienteEditorPedido ambiente, const TAmbienteAbert
 TPedidoAberto AbrirOrcamentoPorId(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abertura, std::int32_t id);
 TPedidoAberto AbrirServicoPorId(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abertura, std::int32_t id);
 
-// The supervisor's password: true at once for a supervisor (the name left as
-// it was), else the authorising supervisor's name when the password matched.
-bool SolicitarSenhaSupervisor(IAutorizacoesPedido& autorizacoes, std::string& nome);
+// The supervisor's password for what `motivo` names: true at once for a
+// supervisor (the name left as it was), else the authorising supervisor's
+// name when the password matched.
+bool SolicitarSenhaSupervisor(IAutorizacoesPedido& autorizacoes, const std::string& motivo, std::string& nome);
 
 // Reads a stored order (header, delivery address and items not removed) in tx.
 bool CarregarPedido(db::Database& database, db::Transaction& tx, std::int32_t id, TPedidoCabecalho& cabecalho,

@@ -96,7 +96,9 @@ bool TFinalizacaoPedido::Finalizar() {
     if (const auto& forma = editor_.FormaPgto();
         forma && editor_.PrazoMedio() - forma->prazoMedMax > kTolFinalizacaoPedido) {
         std::string nome;
-        if (!editor_.Ambiente().autorizacoes || !SolicitarSenhaSupervisor(*editor_.Ambiente().autorizacoes, nome))
+        if (!editor_.Ambiente().autorizacoes ||
+            !SolicitarSenhaSupervisor(*editor_.Ambiente().autorizacoes,
+                                      "Prazo médio acima do máximo da forma de pagamento", nome))
             throw core::EValidationError("Prazo médio não autorizado");
         editor_.FLogSysTemp.Adicionar(
             "PrazoMedio", rtl::Format("Opção (Prazo Médio): prazo maior que o permitido autorizado por: (%s)", nome));

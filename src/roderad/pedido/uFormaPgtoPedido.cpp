@@ -212,7 +212,7 @@ void TRegrasFormaPgto::Voltar(const std::string& mensagem) {
 }
 
 void TRegrasFormaPgto::HabilitarFormaPgto() {
-    auto supervisor = editor_.Ambiente().autorizacoes->SolicitarSenhaSupervisor();
+    auto supervisor = editor_.Ambiente().autorizacoes->SolicitarSenhaSupervisor("Alterar a forma de pagamento");
     if (!supervisor) throw core::ESecurityError("Alteração de forma de pagamento não permitida.");
     editor_.FLogSysTemp.Adicionar(
         "actHabilitaFormaPgto", "Permissão para alteração da forma de pagamento autorizado por: (" + *supervisor + ")");
@@ -229,7 +229,8 @@ void TRegrasFormaPgto::ConfirmarFormaPgto() {
 
     if (FFormaPgtoAlterada) {
         if (!ambiente_.usarFPCliente && !ambiente_.usuarioSupervisor) {
-            auto supervisor = aut.SolicitarSenhaSupervisor();
+            auto supervisor = aut.SolicitarSenhaSupervisor(rtl::Format("Alterar a forma de pagamento de %s para %s",
+                                                                       Texto(FIndiceFormaPgtoAnterior), Texto(indice)));
             if (!supervisor) Voltar("Alteração de forma de pagamento não permitida.");
             editor_.FLogSysTemp.Adicionar(
                 "actHabilitaFormaPgto",
@@ -250,7 +251,8 @@ void TRegrasFormaPgto::ConfirmarFormaPgto() {
             if (r == ui::mrYes) {
                 editor_.RefazerNegociacao();
             } else if (r == ui::mrNo) {
-                if (!aut.SolicitarSenhaSupervisor()) {
+                if (!aut.SolicitarSenhaSupervisor(
+                        "Manter a negociação de preço e desconto na nova forma de pagamento")) {
                     if (ui::ConfirmarSimNao("Deseja desistir da alteração da forma de pagamento?", caption))
                         Voltar("Alteração de forma de pagamento cancelada.");
                     editor_.RefazerNegociacao();

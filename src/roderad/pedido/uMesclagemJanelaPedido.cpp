@@ -12,7 +12,8 @@ namespace roderad {
 void VerificarMesclagem(TEditorPedido& editor, bool usuarioSupervisor) {
     if (!usuarioSupervisor) {
         auto* aut = editor.Ambiente().autorizacoes.get();
-        if (!aut || !aut->SolicitarSenhaSupervisor()) throw app::ESecurityPolicyError("Acesso negado!");
+        if (!aut || !aut->SolicitarSenhaSupervisor("Mesclar pedidos"))
+            throw app::ESecurityPolicyError("Acesso negado!");
     }
     if (!editor.Documento().Cabecalho().CLIENTE_ID)
         throw app::EValidationError("Escolha um cliente e tente novamente!");

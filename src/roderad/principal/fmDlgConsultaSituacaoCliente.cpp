@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -136,24 +137,6 @@ TfrmDlgConsultaSituacaoCliente::TfrmDlgConsultaSituacaoCliente(TAmbienteSituacao
     lblFone = rotulo("Fone");
     lblFax = rotulo("Fax");
     lblCelular = rotulo("Celular");
-    cab->addWidget(rotulo("Codigo"), 0, 0);
-    cab->addWidget(edtCodigo, 0, 1);
-    cab->addWidget(rotulo("Nome"), 0, 2);
-    cab->addWidget(edtNome, 0, 3);
-    cab->addWidget(rotulo("CNPJ"), 1, 0);
-    cab->addWidget(edtCnpj, 1, 1);
-    cab->addWidget(rotulo("CPF"), 1, 2);
-    cab->addWidget(edtCpf, 1, 3);
-    cab->addWidget(lblFone, 2, 0);
-    cab->addWidget(edtFone, 2, 1);
-    cab->addWidget(lblFax, 2, 2);
-    cab->addWidget(edtFax, 2, 3);
-    cab->addWidget(lblCelular, 3, 0);
-    cab->addWidget(edtCelular, 3, 1);
-    cab->addWidget(rotulo("E-mail"), 3, 2);
-    cab->addWidget(edtEmail, 3, 3);
-    cab->addWidget(rotulo("Crédito Disponível"), 4, 0);
-    cab->addWidget(edtCreditoDisponivel, 4, 1);
     edtApelido = Campo(pnlConteudo, "edtApelido");
     edtRG = Campo(pnlConteudo, "edtRG");
     edtIE = Campo(pnlConteudo, "edtIE");
@@ -168,23 +151,37 @@ TfrmDlgConsultaSituacaoCliente::TfrmDlgConsultaSituacaoCliente(TAmbienteSituacao
     cbxCRT->setCurrentIndex(-1);
     cbxCRT->setEnabled(false);
     chkOrgaoPublico = Marca(pnlConteudo, "chkOrgaoPublico", "Órgao Público");
-    cab->addWidget(rotulo("Apelido"), 4, 2);
-    cab->addWidget(edtApelido, 4, 3);
-    cab->addWidget(rotulo("RG"), 5, 0);
-    cab->addWidget(edtRG, 5, 1);
-    cab->addWidget(rotulo("IE"), 5, 2);
-    cab->addWidget(edtIE, 5, 3);
-    cab->addWidget(rotulo("Tipo de Cadastro"), 6, 0);
-    cab->addWidget(edtTipoCadastro, 6, 1);
-    cab->addWidget(rotulo("Data do Cadastro"), 6, 2);
-    cab->addWidget(edtDataCadastro, 6, 3);
-    cab->addWidget(rotulo("E-Mail NF-e"), 7, 0);
-    cab->addWidget(edtEmailNFe, 7, 1);
-    cab->addWidget(rotulo("Data de Nascimento"), 7, 2);
-    cab->addWidget(edtNascimento, 7, 3);
-    cab->addWidget(rotulo("CRT"), 8, 0);
-    cab->addWidget(cbxCRT, 8, 1);
-    cab->addWidget(chkOrgaoPublico, 8, 3);
+    // Three label and box pairs a line, so the whole dialog fits a 1366 x 768 screen.
+    auto par = [cab](int linha, int coluna, QWidget* r, QWidget* caixa, int colunas = 1) {
+        cab->addWidget(r, linha, 2 * coluna);
+        cab->addWidget(caixa, linha, 2 * coluna + 1, 1, colunas);
+    };
+    par(0, 0, rotulo("Codigo"), edtCodigo);
+    par(0, 1, rotulo("Nome"), edtNome, 3);
+    par(1, 0, rotulo("Apelido"), edtApelido);
+    par(1, 1, rotulo("Tipo de Cadastro"), edtTipoCadastro);
+    par(1, 2, rotulo("Data do Cadastro"), edtDataCadastro);
+    par(2, 0, rotulo("CNPJ"), edtCnpj);
+    par(2, 1, rotulo("CPF"), edtCpf);
+    par(2, 2, rotulo("RG"), edtRG);
+    par(3, 0, rotulo("IE"), edtIE);
+    par(3, 1, rotulo("CRT"), cbxCRT);
+    cab->addWidget(chkOrgaoPublico, 3, 4, 1, 2);
+    par(4, 0, lblFone, edtFone);
+    par(4, 1, lblFax, edtFax);
+    par(4, 2, lblCelular, edtCelular);
+    par(5, 0, rotulo("E-mail"), edtEmail);
+    par(5, 1, rotulo("E-Mail NF-e"), edtEmailNFe);
+    par(5, 2, rotulo("Data de Nascimento"), edtNascimento);
+    auto* rotuloCredito = rotulo("Crédito Disponível");
+    par(6, 0, rotuloCredito, edtCreditoDisponivel);
+    // Store credit (returns and exchanges) under the customer's CPF or CNPJ;
+    // the account's own figures are on "F2 - Financeiro".
+    const QString dicaCredito = QString::fromUtf8(
+        "Crédito em loja (trocas e devoluções) no CPF/CNPJ do cliente; o saldo da conta está em F2 - Financeiro");
+    rotuloCredito->setToolTip(dicaCredito);
+    edtCreditoDisponivel->setToolTip(dicaCredito);
+    for (int c : {1, 3, 5}) cab->setColumnStretch(c, 1);
     layout->addLayout(cab);
 
     pgcPaginas = new QTabWidget(pnlConteudo);
@@ -192,8 +189,11 @@ TfrmDlgConsultaSituacaoCliente::TfrmDlgConsultaSituacaoCliente(TAmbienteSituacao
     layout->addWidget(pgcPaginas);
 
     // F2 - Financeiro
+    // The receivables on the left, the account's data beside them.
     tsFinanceiro = new QWidget(pgcPaginas);
-    auto* f2 = new QVBoxLayout(tsFinanceiro);
+    auto* f2Linha = new QHBoxLayout(tsFinanceiro);
+    auto* f2 = new QVBoxLayout();
+    f2Linha->addLayout(f2, 3);
     lblPagosEmDia = new QLabel(tsFinanceiro);
     lblPagosEmAtraso = new QLabel(tsFinanceiro);
     lblTitulosAVencer = new QLabel(tsFinanceiro);
@@ -203,9 +203,21 @@ TfrmDlgConsultaSituacaoCliente::TfrmDlgConsultaSituacaoCliente(TAmbienteSituacao
                         "Vr. Multa", "Vr. A Pagar", "Nº Pedido", "Nº Nota", "Observação"});
     f2->addWidget(grdAtraso);
     lblQtdeAtraso = new QLabel("0", tsFinanceiro);
+    lblQtdeAtraso->setObjectName("lblQtdeAtraso");
     lblTotalAtraso = new QLabel("R$ 0,00", tsFinanceiro);
-    f2->addWidget(lblQtdeAtraso);
-    f2->addWidget(lblTotalAtraso);
+    lblTotalAtraso->setObjectName("lblTotalAtraso");
+    auto* totaisAtraso = new QHBoxLayout();
+    auto* rotuloQtde = new QLabel("Qtde:", tsFinanceiro);
+    rotuloQtde->setBuddy(lblQtdeAtraso);
+    auto* rotuloTotal = new QLabel("Total:", tsFinanceiro);
+    rotuloTotal->setBuddy(lblTotalAtraso);
+    totaisAtraso->addWidget(rotuloQtde);
+    totaisAtraso->addWidget(lblQtdeAtraso);
+    totaisAtraso->addSpacing(24);
+    totaisAtraso->addWidget(rotuloTotal);
+    totaisAtraso->addWidget(lblTotalAtraso);
+    totaisAtraso->addStretch(1);
+    f2->addLayout(totaisAtraso);
     grdSituacao = Grade(tsFinanceiro, "grdSituacao");
     f2->addWidget(grdSituacao);
     auto* conta = new QFormLayout();
@@ -228,8 +240,10 @@ TfrmDlgConsultaSituacaoCliente::TfrmDlgConsultaSituacaoCliente(TAmbienteSituacao
     memMotivoBloqueio = new QPlainTextEdit(tsFinanceiro);
     memMotivoBloqueio->setObjectName("memMotivoBloqueio");
     memMotivoBloqueio->setReadOnly(true);
+    memMotivoBloqueio->setMaximumHeight(4 * memMotivoBloqueio->fontMetrics().lineSpacing() + 12);
     conta->addRow("Motivo Bloqueio", memMotivoBloqueio);
-    f2->addLayout(conta);
+    edtSaldoDisponivel->setToolTip(QString::fromUtf8("Limite de crédito da conta menos o saldo devedor"));
+    f2Linha->addLayout(conta, 1);
     pgcPaginas->addTab(tsFinanceiro, "F2 - Financeiro");
 
     // F3 - Produtos Comprados
@@ -351,6 +365,8 @@ TfrmDlgConsultaSituacaoCliente::TfrmDlgConsultaSituacaoCliente(TAmbienteSituacao
     btnOk->SetModalResult(ui::mrOk);
     // The page keys reach the form before the focused grid.
     SetKeyPreview(true);
+    // Room for the grids; never more than the screen (the dialog base).
+    resize(1040, 700);
 }
 
 TfrmDlgConsultaSituacaoCliente::~TfrmDlgConsultaSituacaoCliente() = default;
@@ -453,6 +469,8 @@ void TfrmDlgConsultaSituacaoCliente::CarregarCliente() {
     st.Close();
     edtCreditoDisponivel->setText(
         QString::fromStdString("R$ " + Dinheiro(CreditoDisponivel(Banco(), Padrao(), cpf, cnpj))));
+    // Each box shows its text from the beginning (a long e-mail too).
+    for (QLineEdit* e : pnlConteudo->findChildren<QLineEdit*>()) e->setCursorPosition(0);
 }
 
 void TfrmDlgConsultaSituacaoCliente::CarregarResumo(db::Transaction& tx) {

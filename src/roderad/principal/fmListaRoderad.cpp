@@ -377,6 +377,20 @@ void TfrmListaRoderad::Montar() {
         dbgResultados->setColumnWidth(i, largura + 2 * dbgResultados->style()->pixelMetric(QStyle::PM_HeaderMargin) +
                                              dbgResultados->style()->pixelMetric(QStyle::PM_HeaderMarkSize) + 8);
     }
+    // No heading is cut ("Vr Orçamento" is wider than the order's "Vr Pedido").
+    {
+        const QFontMetrics titulo(dbgResultados->horizontalHeader()->font());
+        const int margens = 2 * dbgResultados->style()->pixelMetric(QStyle::PM_HeaderMargin) +
+                            dbgResultados->style()->pixelMetric(QStyle::PM_HeaderMarkSize) + 8;
+        for (int i = 0; i < modelo_->columnCount(QModelIndex()); ++i) {
+            // The narrow picture columns ("...") keep their width.
+            if (modelo_->Coluna(i) == TColunaLista::EnviarEmail || modelo_->Coluna(i) == TColunaLista::AprovarOrcamento)
+                continue;
+            const int minima =
+                titulo.horizontalAdvance(modelo_->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString()) + margens;
+            if (dbgResultados->columnWidth(i) < minima) dbgResultados->setColumnWidth(i, minima);
+        }
+    }
     raiz->addWidget(dbgResultados, 1);
 
     auto* botoes = new QHBoxLayout;

@@ -18,12 +18,14 @@
 #include <QDate>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegion>
@@ -346,6 +348,14 @@ QMdiSubWindow* TfrmMain::AdicionarJanela(QWidget* janela) {
     TRedesenhoCongelado congelado(*mdiArea);
     QMdiSubWindow* sub = mdiArea->addSubWindow(janela);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // A window without an icon of its own shows none (not the toolkit's logo).
+    QIcon icone = janela->windowIcon();
+    if (icone.isNull()) {
+        QPixmap vazio(16, 16);
+        vazio.fill(Qt::transparent);
+        icone = QIcon(vazio);
+    }
+    sub->setWindowIcon(icone);
     janela->show();
     sub->show();
     return sub;

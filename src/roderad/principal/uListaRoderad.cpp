@@ -129,7 +129,9 @@ TConsultaLista TListaRoderad::MontarConsulta(const TFiltroLista& filtro) {
                 if (filtro.status != 0) condicoes.push_back("p.status = " + param("status", kStatus[filtro.status]));
             } else if (filtro.status != 1 && filtro.status != 5) {
                 std::optional<std::string> senha;
-                if (a_.base.autorizacoes) senha = a_.base.autorizacoes->SolicitarSenhaSupervisor();
+                if (a_.base.autorizacoes)
+                    senha =
+                        a_.base.autorizacoes->SolicitarSenhaSupervisor("Ver na lista os pedidos de todos os status");
                 verTodos_ = senha.has_value();
                 if (!verTodos_) throw core::EValidationError("Acesso negado");
             }

@@ -11,6 +11,7 @@
 #include "fmDlgPesquisaFaturaComissoes.h"
 #include "forms/fmDlgPesquisaVendedor.h"
 #include "forms/qvButton.h"
+#include "forms/qvIconeBusca.h"
 #include "ov_api/uExceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
@@ -79,6 +80,8 @@ TfrmDlgParamRelFaturaComissoes::TfrmDlgParamRelFaturaComissoes(TAmbienteRelatori
     grade->addWidget(edtNumero, 1, 1);
     btnPesquisarFatura = new QToolButton(pnlConteudo);
     btnPesquisarFatura->setObjectName("btnPesquisarFatura");
+    btnPesquisarFatura->setIcon(forms::IconeBusca());
+    btnPesquisarFatura->setToolTip(QString::fromUtf8("Pesquisar as faturas (F3)"));
     grade->addWidget(btnPesquisarFatura, 1, 2);
     grade->addWidget(rbtParcelada, 2, 0, 1, 3);
     grade->addWidget(new QLabel("Vendedor:", pnlConteudo), 3, 0);
@@ -89,6 +92,8 @@ TfrmDlgParamRelFaturaComissoes::TfrmDlgParamRelFaturaComissoes(TAmbienteRelatori
     grade->addWidget(edtVendedor, 3, 1);
     btnPesquisarVendedor = new QToolButton(pnlConteudo);
     btnPesquisarVendedor->setObjectName("btnPesquisarVendedor");
+    btnPesquisarVendedor->setIcon(forms::IconeBusca());
+    btnPesquisarVendedor->setToolTip(QString::fromUtf8("Pesquisar os vendedores (F3)"));
     grade->addWidget(btnPesquisarVendedor, 3, 2);
     edtNomeVendedor = new QLineEdit(pnlConteudo);
     edtNomeVendedor->setObjectName("edtNomeVendedor");

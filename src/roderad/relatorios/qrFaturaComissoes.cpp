@@ -443,6 +443,7 @@ std::unique_ptr<TqrFaturaComissoes> TqrFaturaComissoes::Criar(const TAmbienteRel
     r->DemonstrativoParcelas = demonstrativoParcelas;
     r->qryDados.ParamByName("numero").SetValue(rtl::Variant(numero));
     r->Titulo = "FATURA DE COMISSÕES";
+    r->ReportTitle = "Fatura de Comissões " + rtl::Trim(numero);
     return r;
 }
 
@@ -588,6 +589,7 @@ std::unique_ptr<TqrFaturaComissoesCR> TqrFaturaComissoesCR::Criar(const TAmbient
     r->DemonstrativoParcelas = demonstrativoParcelas;
     r->qryDados.ParamByName("acodvendedor").SetValue(rtl::Variant(vendedor));
     r->Titulo = "FATURA DE COMISSÕES SOBRE AS PARCELAS";
+    r->ReportTitle = rtl::Format("Fatura de Comissões Parceladas - Vendedor %.3d", vendedor);
     return r;
 }
 

@@ -320,6 +320,14 @@ void TqrGenHeader::qrGenericoBeforePrint(bool&) {
     QRLabel3.Width = report::TextWidth(QRLabel3.Font, QRLabel3.Caption);
     QRLabel3.AutoSize = false;
     QRLabel3.Left = QRSysData1.Left - UnitToPx(3) - QRLabel3.Width;
+    // The page number and its caption stand at the right of the footer on
+    // whatever paper and orientation the report chose.
+    QRSysData2.Left = largura - 40;
+    QRLabel2.Left = largura - 100;
+
+    // The print job and the PDF are titled after the report unless the
+    // report named them itself.
+    if (ReportTitle.empty()) ReportTitle = Titulo;
 
     AbrirDados();
 }

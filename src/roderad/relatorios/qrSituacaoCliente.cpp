@@ -100,6 +100,7 @@ void TqrSituacaoCliente::Executar(const TAmbienteSituacaoCliente& ambiente, int 
     auto r = std::make_unique<TqrSituacaoCliente>(ambiente);
     r->CodCliente = codCliente;
     r->Titulo = "SITUAÇÃO DO CLIENTE";
+    r->ReportTitle = rtl::Format("Situação do Cliente %.6d", codCliente);
     r->Visualizar();
     r.reset();
     QCoreApplication::processEvents();

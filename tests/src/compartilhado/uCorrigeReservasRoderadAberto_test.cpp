@@ -71,10 +71,12 @@ TEST_F(CorrigeReservasTest, AFailingDocumentIsCountedAndRolledBackAlone) {
     const auto r = repara.Executar();
     EXPECT_EQ(r.falhas, 1);
     EXPECT_EQ(r.numerosFalhas, std::vector<std::int32_t>{1001});
+    EXPECT_EQ(r.documentosFalhas, std::vector<std::string>{"DAV 001001"});
     // The last pass (type "R", nothing to do) does not hide the failure: the
-    // repair ends with the outcome of all passes and names the document.
+    // repair ends with the outcome of all passes and names the document by
+    // kind and number.
     const std::string falha =
-        "Operação concluída com falhas: 1 de 2 documento(s) não puderam ser reservados (001001). Verifique o "
+        "Operação concluída com falhas: 1 de 2 documento(s) não puderam ser reservados (DAV 001001). Verifique o "
         "log do sistema";
     EXPECT_EQ(status, (std::vector<std::string>{"Processando os pedidos...", falha, "Processando as OS's...", falha}));
     // The failing order ends without reservations; the old ones were thrown away for good.
@@ -98,11 +100,14 @@ TEST_F(CorrigeReservasTest, TheConclusionNamesTheFailedDocuments) {
     std::string vinte;
     for (int i = 1; i <= 20; ++i) vinte += rtl::Format(i > 1 ? ", %.6d" : "%.6d", i);
     const Caso casos[] = {
-        {"none failed", R{3, 0, {}}, "Operação concluída com êxito"},
-        {"two failed", R{14, 2, {12, 345}},
+        {"none failed", R{3, 0, {}, {}}, "Operação concluída com êxito"},
+        {"named by kind and number", R{14, 2, {12, 12}, {"DAV 000012", "PV 000012"}},
+         "Operação concluída com falhas: 2 de 14 documento(s) não puderam ser reservados (DAV 000012, PV 000012). "
+         "Verifique o log do sistema"},
+        {"two failed", R{14, 2, {12, 345}, {}},
          "Operação concluída com falhas: 2 de 14 documento(s) não puderam ser reservados (000012, 000345). Verifique o "
          "log do sistema"},
-        {"a long list is cut", R{30, 21, muitos},
+        {"a long list is cut", R{30, 21, muitos, {}},
          "Operação concluída com falhas: 21 de 30 documento(s) não puderam ser reservados (" + vinte +
              ", ...). Verifique o log do sistema"},
     };

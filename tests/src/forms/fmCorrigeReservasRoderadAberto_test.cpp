@@ -59,7 +59,8 @@ TEST_F(CorrigeReservasDialogTest, AFailingDocumentDoesNotStopTheRepair) {
     // The first pass failed its only document; the last one (type "R") went
     // well, and the outcome of the whole repair is what the clerk is told.
     const std::string falha =
-        "Operação concluída com falhas: 1 de 2 documento(s) não puderam ser reservados (001001). Verifique o log do "
+        "Operação concluída com falhas: 1 de 2 documento(s) não puderam ser reservados (DAV 001001). Verifique o log "
+        "do "
         "sistema";
     ui::test::ScriptedDialogs dialogos;
     dialogos.ExpectMessage(ui::MsgIcon::Warning, "Aviso", falha);

@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "brevanto/uVersaoBD.h"
 #include "forms/CustomEdit.h"
@@ -171,6 +173,47 @@ TEST(TfrmDlgStatus, IsTheScreensLayersStatusWindowOnceInstalled) {
     EXPECT_TRUE(form->isVisible());
     ui::FecharStatus(w);
     ui::SetStatusWindowProvider(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// "Ajuda" is offered only by a dialog that gives it something to do; a dialog
+// is at least as wide as its caption and stands on the screen.
+TEST(OkCancelHelpBase, HelpShowsOnlyWithAnActionAndTheDialogFitsItsCaptionAndTheScreen) {
+    ui::test::EnsureApplication();
+    struct Caso {
+        const char* nome;
+        std::function<void(TfrmDlgOkCancelHelp&)> preparar;
+        bool ajuda;
+    };
+    const Caso casos[] = {
+        {"nothing to do", [](TfrmDlgOkCancelHelp&) {}, false},
+        {"an OnClick handler", [](TfrmDlgOkCancelHelp& d) { d.btnAjuda->OnClick = [](forms::TqvButton&) {}; }, true},
+        {"a connection",
+         [](TfrmDlgOkCancelHelp& d) { QObject::connect(d.btnAjuda, &QAbstractButton::clicked, &d, [] {}); }, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TfrmDlgOkCancelHelp d;
+        c.preparar(d);
+        ASSERT_TRUE(ui::test::ShowActive(d));
+        EXPECT_EQ(d.btnAjuda->isVisible(), c.ajuda);
+        d.reject();
+    }
+    TfrmDlgOkCancelHelp largo;
+    largo.setWindowTitle(QString::fromUtf8("Lançamento de item na solicitação de compras"));
+    ASSERT_TRUE(ui::test::ShowActive(largo));
+    EXPECT_GE(largo.width(), largo.fontMetrics().horizontalAdvance(largo.windowTitle()));
+    largo.reject();
+    TfrmDlgOkCancelHelp alto;
+    alto.pnlConteudo->setMinimumHeight(200);
+    alto.resize(600, 5000);
+    ASSERT_TRUE(ui::test::ShowActive(alto));
+    const QRect livre = alto.screen()->availableGeometry();
+    EXPECT_LE(alto.height(), livre.height());
+    alto.reject();
 }
 
 }  // namespace

@@ -459,9 +459,11 @@ TEST_F(PesquisaProdutoTest, AFailingSimilarProductsLoadIsReportedOnce) {
     d.close();
 }
 
-// Records which products the thumbnails ask the photo service for.
+// Records which products the thumbnails ask the photo service for, and
+// whether each provider may ask the photo server (false: the cache only).
 struct FotosFake : brevanto::IProductImagesProviderFactory {
     std::vector<std::string> pedidos;
+    std::vector<bool> servidor;
     struct P : brevanto::IProductImagesProvider {
         FotosFake& f;
         explicit P(FotosFake& x) : f(x) {}
@@ -469,26 +471,44 @@ struct FotosFake : brevanto::IProductImagesProviderFactory {
         void SetOnErro(TOnErro) override {}
         void Carregar(const std::string& id, bool) override { f.pedidos.push_back(id); }
     };
-    std::unique_ptr<brevanto::IProductImagesProvider> CriarProvider(bool, bool) override {
+    std::unique_ptr<brevanto::IProductImagesProvider> CriarProvider(bool, bool usarServidor) override {
+        servidor.push_back(usarServidor);
         return std::make_unique<P>(*this);
     }
     void LimparCacheProduto(const std::string&) override {}
 };
 
+// The photos of the resting row load when the company has photos on; the
+// photo server is asked only with the WMS integration on as well, otherwise
+// they come from the local photo cache.
 TEST_F(PesquisaProdutoTest, PhotosOfTheRestingRowComeFromThePhotoServiceWhenItIsOn) {
     auto fotos = std::make_shared<FotosFake>();
     brevanto::RegistrarProductImagesProviderFactory(fotos);
-    for (bool ligado : {false, true}) {
-        SCOPED_TRACE(ligado ? "photo server on" : "photo server off");
+    struct TCaso {
+        const char* nome;
+        bool fotos, wms;
+        std::vector<std::string> pedidos;
+        std::vector<bool> servidor;
+    };
+    const TCaso casos[] = {
+        {"photos off", false, true, {}, {}},
+        {"photos on, without the WMS integration: the cache", true, false, {"p-1"}, {false}},
+        {"photos and the WMS integration on: the server", true, true, {"p-1"}, {true}},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
         fotos->pedidos.clear();
-        ambiente.usaFotosServidorWms = ligado;
+        fotos->servidor.clear();
+        ambiente.usaFotosServidorWms = c.fotos;
+        ambiente.temIntegracaoWms = c.wms;
         TfrmDlgPesquisaProduto d(ambiente);
         ASSERT_TRUE(ui::test::ShowActive(d));
         Buscar(d, 1, "PARAFUSO S");
         EXPECT_TRUE(d.tmrLoadImages->isActive()) << "the cursor landed on a row";
         EXPECT_GE(d.tmrLoadImages->interval(), 200);
         d.CarregarImagens();
-        EXPECT_EQ(fotos->pedidos, ligado ? std::vector<std::string>{"p-1"} : std::vector<std::string>{});
+        EXPECT_EQ(fotos->pedidos, c.pedidos);
+        EXPECT_EQ(fotos->servidor, c.servidor);
         d.close();
     }
     brevanto::RegistrarProductImagesProviderFactory(nullptr);

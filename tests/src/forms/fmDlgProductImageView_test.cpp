@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
+#include <QDialog>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -206,6 +209,9 @@ TEST_F(ProductImageViewTest, IdentifierKindsAndServerFailures) {
     fotos->pedidos.clear();
     Abrir(Produto("000001", "p-1"), 1, nullptr);
     EXPECT_EQ(TfrmDlgProductImageView::UltimoAlerta(), "Servidor de fotos não informado");
+    // Said in the log and the status area, never in a window over the dialogs.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->objectName() == "alertaDesktop" && w->isVisible());
     EXPECT_TRUE(perguntas.empty());
     EXPECT_EQ(fotos->pedidos, std::vector<std::string>{"p-1:0:0"}) << "the cache only";
 }
@@ -255,4 +261,31 @@ TEST_F(ProductImageViewTest, ZoomOnlyForPhotosLargerThanTheView) {
         if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
             v.grab().save(capturas + "/TfrmDlgProductImageView.png");
     });
+}
+
+// An alert shown while a modal window is open (the product search, when its
+// photo viewer says the photo server is not set) takes the click on
+// "Fechar" and closes.
+TEST_F(ProductImageViewTest, AnAlertShownOverAModalWindowCanBeClosed) {
+    QDialog modal;
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&modal));
+    // The alert this call shows (earlier tests may have left theirs open).
+    const QWidgetList antes = QApplication::topLevelWidgets();
+    forms::MostrarAlertaDesktop("Detalhes do produto", "Servidor de fotos não informado");
+    QPointer<QFrame> alerta;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "alertaDesktop" && w->isVisible() && !antes.contains(w))
+            alerta = qobject_cast<QFrame*>(w);
+    ASSERT_TRUE(alerta);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(alerta.data()));
+    auto* fechar = alerta->findChild<QPushButton*>();
+    ASSERT_NE(fechar, nullptr);
+    // Through the window system, where a window blocked by the modal one takes no click.
+    QTest::mouseClick(alerta->windowHandle(), Qt::LeftButton, {},
+                      fechar->mapTo(alerta.data(), fechar->rect().center()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(!alerta || !alerta->isVisible()) << "the alert is still open";
+    modal.close();
 }

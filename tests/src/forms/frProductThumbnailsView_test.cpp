@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
+#include <QDialog>
+#include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -125,6 +129,31 @@ TEST_F(ThumbnailsTest, FailuresShowTheAlertAndLeaveTheUnavailablePicture) {
     servico->falha = 2;
     f.CarregarFotos(Produto("abc"), true);
     EXPECT_EQ(f.UltimoAlerta(), "Ocorreu um erro consultado a foto\r\nresposta inválida");
+}
+
+// In a modal dialog (the product search), the alert takes the click on
+// "Fechar" and hides.
+TEST_F(ThumbnailsTest, TheAlertOfAFrameInAModalDialogCanBeClosed) {
+    QDialog modal;
+    modal.setWindowModality(Qt::ApplicationModal);
+    auto* f = new forms::TfmeProductThumbnailsView(brevanto::LocalConfig(), &modal);
+    modal.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&modal));
+    servico->falha = 2;
+    // The alert this frame shows (earlier tests may have left theirs open).
+    const QWidgetList antes = QApplication::topLevelWidgets();
+    f->CarregarFotos(Produto("abc"), true);
+    QFrame* alerta = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "alertaFotos" && w->isVisible() && !antes.contains(w)) alerta = qobject_cast<QFrame*>(w);
+    ASSERT_NE(alerta, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(alerta));
+    auto* fechar = alerta->findChild<QPushButton*>();
+    ASSERT_NE(fechar, nullptr);
+    // Through the window system, where a window blocked by the modal one takes no click.
+    QTest::mouseClick(alerta->windowHandle(), Qt::LeftButton, {}, fechar->mapTo(alerta, fechar->rect().center()));
+    EXPECT_FALSE(alerta->isVisible());
+    modal.close();
 }
 
 TEST_F(ThumbnailsTest, ClearingTheCacheLoadsAgainAndAClickNamesTheSlot) {

@@ -73,7 +73,7 @@ TEST_F(ConfigImpressorasTest, OpensWithNoPurposeAndTheMachinesPrinters) {
     EXPECT_EQ(Ler("ImpressoraRoderad", "Modelo"), "<ausente>");
 }
 
-TEST_F(ConfigImpressorasTest, AFullPurposeLoadsWithoutWritingAndOkWritesAll) {
+TEST_F(ConfigImpressorasTest, AFullPurposeLoadsWithoutWritingAndOkWritesWhatChanged) {
     auto d = Abrir();
     auto& f = *d->fmeConfigImpressora;
     d->cboFinalidade->setCurrentIndex(kDAV);
@@ -111,11 +111,12 @@ TEST_F(ConfigImpressorasTest, AFullPurposeLoadsWithoutWritingAndOkWritesAll) {
     EXPECT_EQ(Ler("ImpressoraRoderad", "Modelo"), "-1");
     EXPECT_EQ(Ler("ImpressoraRoderad", "Tipo_Comunicacao"), "1");
     EXPECT_EQ(Ler("ImpressoraRoderad", "Porta"), "COM3");
-    EXPECT_EQ(Ler("ImpressoraRoderad", "QtdeVias"), "1");
-    EXPECT_EQ(Ler("ImpressoraRoderad", "Velocidade"), "9600");
-    EXPECT_EQ(Ler("ImpressoraRoderad", "QtdeLinhasAvancar"), "5");
-    EXPECT_EQ(Ler("ImpressoraRoderad", "AtivarGuilhotina"), "1");
-    EXPECT_EQ(Ler("ImpressoraRoderad", "Nome_Imp_Padrao"), f.cboImpPadrao->currentText().toStdString());
+    // The receipt model unchecked the preview on the way.
+    EXPECT_EQ(Ler("ImpressoraRoderad", "PreVisualizar"), "0");
+    // What was shown and left as it was is not written: the settings keep
+    // their defaults.
+    for (const char* chave : {"QtdeVias", "Velocidade", "QtdeLinhasAvancar", "AtivarGuilhotina", "Nome_Imp_Padrao"})
+        EXPECT_EQ(Ler("ImpressoraRoderad", chave), "<ausente>") << chave;
 }
 
 TEST_F(ConfigImpressorasTest, CancelWritesNothing) {
@@ -130,7 +131,7 @@ TEST_F(ConfigImpressorasTest, CancelWritesNothing) {
     EXPECT_EQ(Ler("ImpressoraRoderad", "QtdeVias"), "<ausente>");
 }
 
-TEST_F(ConfigImpressorasTest, AStoredTypeTwoShowsNeitherAndTheNextChangeStoresSpooler) {
+TEST_F(ConfigImpressorasTest, AStoredTypeTwoShowsNeitherAndStaysUntilChosen) {
     config->WriteInteger("ImpressoraPreVenda.Tipo_Comunicacao", 2);
     config->WriteInteger("ImpressoraPreVenda.Modelo", 3);
     auto d = Abrir();
@@ -142,9 +143,15 @@ TEST_F(ConfigImpressorasTest, AStoredTypeTwoShowsNeitherAndTheNextChangeStoresSp
     EXPECT_EQ(Ler("ImpressoraPreVenda", "Tipo_Comunicacao"), "2");
     f.chkAtivarGuilhotina->setChecked(false);
     d->btnOk->Click();
-    EXPECT_EQ(Ler("ImpressoraPreVenda", "Tipo_Comunicacao"), "1");
+    EXPECT_EQ(Ler("ImpressoraPreVenda", "Tipo_Comunicacao"), "2");
     EXPECT_EQ(Ler("ImpressoraPreVenda", "AtivarGuilhotina"), "0");
     EXPECT_EQ(Ler("ImpressoraPreVenda", "Modelo"), "3");
+    // Choosing "Spooler" stores it.
+    d = Abrir();
+    d->cboFinalidade->setCurrentIndex(10);
+    d->fmeConfigImpressora->radSpooler->click();
+    d->btnOk->Click();
+    EXPECT_EQ(Ler("ImpressoraPreVenda", "Tipo_Comunicacao"), "1");
 }
 
 TEST_F(ConfigImpressorasTest, APrinterOnlyPurposeIsLockedAndKeepsNameAndPreview) {
@@ -171,17 +178,31 @@ TEST_F(ConfigImpressorasTest, APrinterOnlyPurposeIsLockedAndKeepsNameAndPreview)
     EXPECT_EQ(Ler("ImpressoraRelatorios", "QtdeVias"), "<ausente>");
 }
 
-TEST_F(ConfigImpressorasTest, AStoredPrinterThatIsNotInstalledLeavesTheListAlone) {
+TEST_F(ConfigImpressorasTest, AStoredPrinterThatIsNotInstalledIsShownAsItIsAndKept) {
     config->WriteString("ImpressoraRoderad.Nome_Imp_Padrao", "impressora_que_nao_existe");
     auto d = Abrir();
     auto& f = *d->fmeConfigImpressora;
-    const int i = f.cboImpPadrao->findText(QString::fromStdString(fila.Name()));
-    ASSERT_GE(i, 0);
-    f.cboImpPadrao->setCurrentIndex(i);
+    const int instaladas = f.cboImpPadrao->count();
     d->cboFinalidade->setCurrentIndex(kDAV);
-    EXPECT_EQ(f.cboImpPadrao->currentIndex(), i);
-    EXPECT_EQ(Ler("ImpressoraRoderad", "Nome_Imp_Padrao"), "impressora_que_nao_existe");
+    EXPECT_EQ(f.cboImpPadrao->currentText().toStdString(), "impressora_que_nao_existe (não instalada)");
+    EXPECT_EQ(f.ImpressoraEscolhida(), "impressora_que_nao_existe");
+    // Another value of the purpose changed: the printer stays as configured.
     f.chkAtivarGuilhotina->setChecked(false);
+    // A purpose without a printer shows none chosen, and the missing one
+    // is no longer offered.
+    d->cboFinalidade->setCurrentIndex(kRelatorios);
+    EXPECT_EQ(f.cboImpPadrao->currentIndex(), -1);
+    EXPECT_EQ(f.cboImpPadrao->count(), instaladas);
+    d->btnOk->Click();
+    EXPECT_EQ(Ler("ImpressoraRoderad", "Nome_Imp_Padrao"), "impressora_que_nao_existe");
+    EXPECT_EQ(Ler("ImpressoraRoderad", "AtivarGuilhotina"), "0");
+    EXPECT_EQ(Ler("ImpressoraRelatorios", "Nome_Imp_Padrao"), "<ausente>");
+
+    // Choosing an installed printer stores it.
+    d = Abrir();
+    d->cboFinalidade->setCurrentIndex(kDAV);
+    auto& g = *d->fmeConfigImpressora;
+    g.cboImpPadrao->setCurrentIndex(g.cboImpPadrao->findText(QString::fromStdString(fila.Name())));
     d->btnOk->Click();
     EXPECT_EQ(Ler("ImpressoraRoderad", "Nome_Imp_Padrao"), fila.Name());
 }

@@ -20,8 +20,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -122,6 +124,13 @@ protected:
             p->Add(core::TPermissao::Create(c, "", 32));
         return p;
     }
+    // Shows the dialog on a customer with the rights given, as opening it does.
+    static void Mostrar(TfrmDlgConsultaSituacaoCliente& dlg, const core::TPermissoes* direitos, int codigo) {
+        dlg.Permissoes = direitos;
+        dlg.CodCliente = codigo;
+        dlg.show();
+        QApplication::processEvents();
+    }
     static V Coluna(const QTableWidget& g, int coluna) {
         V r;
         for (int i = 0; i < g.rowCount(); ++i) r.push_back(g.item(i, coluna)->text().toStdString());
@@ -178,13 +187,31 @@ TEST_F(ConsultaSituacaoClienteTest, HeaderShowsRegistrationCrtPublicBodyAndAccou
     outro.close();
 }
 
+// The whole dialog, its Ok, Cancela and Imprimir too, fits a 1366 x 768
+// screen, and the overdue count and total say what they are.
+TEST_F(ConsultaSituacaoClienteTest, FitsTheScreenAndLabelsTheOverdueFigures) {
+    auto direitos = Todos();
+    TfrmDlgConsultaSituacaoCliente dlg(TAmbienteSituacaoCliente::Padrao());
+    Mostrar(dlg, direitos.get(), 600);
+    EXPECT_LE(dlg.minimumSizeHint().height(), 768 - 60);
+    EXPECT_LE(dlg.minimumSizeHint().width(), 1366);
+    EXPECT_LE(dlg.height(), dlg.screen()->availableGeometry().height());
+    for (const char* nome : {"lblQtdeAtraso", "lblTotalAtraso"}) {
+        QLabel* rotulo = nullptr;
+        for (QLabel* l : dlg.findChildren<QLabel*>())
+            if (l->buddy() && l->buddy()->objectName() == nome) rotulo = l;
+        ASSERT_NE(rotulo, nullptr) << nome;
+        EXPECT_FALSE(rotulo->text().isEmpty());
+    }
+    EXPECT_FALSE(dlg.edtCreditoDisponivel->toolTip().isEmpty());
+    EXPECT_FALSE(dlg.edtSaldoDisponivel->toolTip().isEmpty());
+    dlg.close();
+}
+
 TEST_F(ConsultaSituacaoClienteTest, PendingOrdersComeTenAtATimeWithTheirColours) {
     auto direitos = Todos();
     TfrmDlgConsultaSituacaoCliente dlg(TAmbienteSituacaoCliente::Padrao());
-    dlg.Permissoes = direitos.get();
-    dlg.CodCliente = 600;
-    dlg.show();
-    QApplication::processEvents();
+    Mostrar(dlg, direitos.get(), 600);
     TModeloGradePaginada& m = *dlg.PedidosPendentes;
     // Newest first; only the first page read until more is asked for.
     EXPECT_EQ(m.TamanhoPagina(), 10);

@@ -251,6 +251,31 @@ TEST_F(ReportBasesTest, TitleFooterAndDateLabelPlacement) {
     r->FinalizarTransacaoRO();
 }
 
+// The page number and its caption stand together at the footer's right edge
+// on portrait and landscape paper alike, and the pages (the print job and the
+// PDF) are titled after the report unless it named them itself.
+TEST_F(ReportBasesTest, FooterPageNumberAtTheRightOnEveryOrientationAndPagesTitled) {
+    for (const auto orientacao : {report::TQROrientation::Portrait, report::TQROrientation::Landscape}) {
+        SCOPED_TRACE(orientacao == report::TQROrientation::Portrait ? "portrait" : "landscape");
+        auto r = Relatorio();
+        r->Page.Orientation = orientacao;
+        auto m = r->Prepare();
+        const double direita = r->Paper().WidthPx() - r->UnitToPx(r->Page.RightMargin);
+        const auto* rotulo = m->ItemsOf(1, "QRBand4", "QRLabel2").front();
+        const auto* numero = m->ItemsOf(1, "QRBand4", "QRSysData2").front();
+        EXPECT_EQ(rotulo->Text, "Página:");
+        EXPECT_NEAR(numero->X + numero->W, direita, 0.5);
+        EXPECT_LT(rotulo->X + rotulo->W, numero->X + numero->W - report::TextWidth(numero->Font, numero->Text) + 0.5);
+        EXPECT_GT(rotulo->X, direita - 120);
+        EXPECT_EQ(m->Title, "RELATORIO DE TESTE");
+        r->FinalizarTransacaoRO();
+    }
+    auto r = Relatorio();
+    r->ReportTitle = "Resumo de Roderad - Listagem";
+    EXPECT_EQ(r->Prepare()->Title, "Resumo de Roderad - Listagem");
+    r->FinalizarTransacaoRO();
+}
+
 TEST_F(ReportBasesTest, UnassignedTitlePrintsEmpty) {
     auto r = std::make_unique<TqrGenHeader>(TAmbienteRelatorio::Padrao());
     r->qryDados.SetSQLText("select ACODEMP from CADEMP");

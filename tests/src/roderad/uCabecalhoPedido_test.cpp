@@ -27,7 +27,10 @@ public:
     int pedidosSupervisor = 0;
     bool TemPermissao(const std::string& chave) override { return chaves.count(chave) > 0; }
     std::optional<TAutorizacao> Autorizar(const std::string&, const std::string&) override { return std::nullopt; }
-    std::optional<std::string> SolicitarSenhaSupervisor() override {
+    // What the last request said it authorises.
+    std::string motivo;
+    std::optional<std::string> SolicitarSenhaSupervisor(const std::string& m) override {
+        motivo = m;
         ++pedidosSupervisor;
         return supervisor;
     }
@@ -331,6 +334,7 @@ TEST(CabecalhoPedido, PerguntaDoLimiteDeCredito) {
         caixas.ExpectMessage(ui::MsgIcon::Warning, "Aviso", texto, ui::mrYes);
         EXPECT_THROW(VerificarLimiteCredito(true, false, aut, focar), rtl::EAbort);
         EXPECT_EQ(aut.pedidosSupervisor, 1);
+        EXPECT_EQ(aut.motivo, "Venda acima do limite de crédito do cliente");
     }
     {
         ScriptedDialogs caixas;

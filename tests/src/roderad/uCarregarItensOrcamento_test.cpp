@@ -23,7 +23,7 @@ public:
         pedidas.push_back(chave);
         return resposta;
     }
-    std::optional<std::string> SolicitarSenhaSupervisor() override { return std::nullopt; }
+    std::optional<std::string> SolicitarSenhaSupervisor(const std::string&) override { return std::nullopt; }
 };
 
 class CarregarOrcamentoTest : public EditorTest {

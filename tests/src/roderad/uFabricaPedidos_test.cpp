@@ -23,7 +23,10 @@ public:
     int pedidos = 0;
     bool TemPermissao(const std::string&) override { return true; }
     std::optional<TAutorizacao> Autorizar(const std::string&, const std::string&) override { return std::nullopt; }
-    std::optional<std::string> SolicitarSenhaSupervisor() override {
+    // What the last request said it authorises.
+    std::string motivo;
+    std::optional<std::string> SolicitarSenhaSupervisor(const std::string& m) override {
+        motivo = m;
         ++pedidos;
         return resposta;
     }

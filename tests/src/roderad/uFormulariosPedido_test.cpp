@@ -379,7 +379,7 @@ TEST(FormulariosPedido, AcessoANovoEAbrir) {
             return std::find(chaves.begin(), chaves.end(), c) != chaves.end();
         }
         std::optional<TAutorizacao> Autorizar(const std::string&, const std::string&) override { return autorizacao; }
-        std::optional<std::string> SolicitarSenhaSupervisor() override { return std::nullopt; }
+        std::optional<std::string> SolicitarSenhaSupervisor(const std::string&) override { return std::nullopt; }
     } direitos;
     struct Caso {
         const char* nome;

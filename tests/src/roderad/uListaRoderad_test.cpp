@@ -44,7 +44,10 @@ public:
         pedidas.push_back(chave);
         return resposta;
     }
-    std::optional<std::string> SolicitarSenhaSupervisor() override {
+    // What the last request said it authorises.
+    std::string motivo;
+    std::optional<std::string> SolicitarSenhaSupervisor(const std::string& m) override {
+        motivo = m;
         ++senhasPedidas;
         return senhaSupervisor;
     }
@@ -188,6 +191,7 @@ TEST_F(ListaRoderadTest, AnotherStatusNeedsTheSupervisorsPasswordAndWidensOnlyTh
     f.status = 0;
     EXPECT_EQ(Listados(lista, f), (std::set<int>{aberto, cancelado}));
     EXPECT_EQ(autorizacoes->senhasPedidas, 2);
+    EXPECT_EQ(autorizacoes->motivo, "Ver na lista os pedidos de todos os status");
     // "Aberto" needs no password.
     TListaRoderad outra('V', ambiente);
     f.status = 1;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "PedidoDocumentoTeste.h"
@@ -350,6 +351,37 @@ TEST_F(ModelosPaginaTest, QuoteValidityConditionsAndItemCount) {
     EXPECT_EQ(Textos(*pg, 1, "qrbMsgAutenticacao", "qrmCondicoes"),
               (std::vector<std::string>{"PAGAMENTO EM 30 DIAS", "FRETE POR CONTA DO CLIENTE"}));
     EXPECT_NE(r->Controle("qrdbNCM"), nullptr);
+}
+
+// A long observation on a quote prints whole, over as many lines as it takes,
+// inside the page; the document is titled after its kind and number.
+TEST_F(ModelosPaginaTest, ALongObservationWrapsInsideThePageAndTheDocumentIsTitled) {
+    auto p = Pedido();
+    p.tipo = "O";
+    std::string observacao;
+    for (int i = 1; observacao.size() < 320; ++i) observacao += "PALAVRA" + std::to_string(i) + " ";
+    p.observacao = observacao;
+    Modelo<TModeloDAVOrcamentoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
+    auto r = m.MontarRelatorio();
+    auto pg = r->Prepare();
+    EXPECT_EQ(pg->Title, "DAV-ORC 000123");
+    const double direita = pg->Paper.WidthPx() - r->UnitToPx(r->Page.RightMargin);
+    std::string impresso;
+    int linhas = 0;
+    for (const report::TDrawItem* it : pg->ItemsOf(1, "qrbDadosPedido", "qrmObservacao")) {
+        EXPECT_LE(it->X + report::TextWidth(it->Font, it->Text), direita + 0.5) << it->Text;
+        impresso += it->Text + " ";
+        ++linhas;
+    }
+    EXPECT_GT(linhas, 1);
+    // Every word, in order (the line breaks take the blanks).
+    auto palavras = [](const std::string& t) {
+        std::vector<std::string> lista;
+        std::istringstream in(t);
+        for (std::string w; in >> w;) lista.push_back(w);
+        return lista;
+    };
+    EXPECT_EQ(palavras(impresso), palavras(observacao));
 }
 
 TEST_F(ModelosPaginaTest, FooterBandIsAsHighAsTheStoredPicture) {

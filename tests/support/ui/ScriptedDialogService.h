@@ -65,6 +65,7 @@ public:
         // Password
         std::optional<std::string> user;  // the entry to choose; none: keep the first
         std::vector<std::string> passwords;
+        std::optional<std::string> purpose;  // what the prompt must say it authorises; none: anything
         // Dialog
         std::string dialogName;
         std::function<void(QDialog&)> action;  // none: answer `answer` without showing it
@@ -77,6 +78,7 @@ public:
                     break;
                 case Kind::Password:
                     out << "password prompt";
+                    if (purpose) out << " \"" << *purpose << "\"";
                     break;
                 case Kind::Dialog:
                     out << "dialog " << dialogName;
@@ -111,10 +113,12 @@ public:
 
     PasswordAnswer PromptPassword(const PasswordRequest& request) override {
         std::string seen = "password prompt";
+        if (!request.purpose.empty()) seen += " \"" + request.purpose + "\"";
         shown.push_back(seen);
         PasswordAnswer answer;
         if (!request.users.empty()) answer.user = request.users.front();
-        if (script.empty() || script.front().kind != Kind::Password) {
+        if (script.empty() || script.front().kind != Kind::Password ||
+            (script.front().purpose && *script.front().purpose != request.purpose)) {
             Unexpected(seen, 0);
             return answer;
         }
@@ -291,6 +295,13 @@ public:
         return *this;
     }
 
+    // The same, checking that the prompt says it authorises `purpose`.
+    ScriptedDialogs& ExpectPasswordFor(std::string purpose, std::optional<std::string> user,
+                                       std::vector<std::string> passwords) {
+        ExpectPassword(std::move(user), std::move(passwords));
+        service_->script.back().purpose = std::move(purpose);
+        return *this;
+    }
     // Every prompt shown so far, described.
     const std::vector<std::string>& Shown() const { return service_->shown; }
     // True when every expectation was met.

@@ -53,7 +53,8 @@ struct TDrawItem {
     std::string Control;  // name of the control ("" for the band's own fill and frames)
     // Position and size in pixels (1/96 in). A line runs from (X, Y) to (X + W, Y + H).
     double X = 0, Y = 0, W = 0, H = 0;
-    // Text: one line, drawn whole at its box (never clipped), aligned in it.
+    // Text: one line, aligned in its box; the layout cuts or wraps a text so
+    // that it fits its box, so an output draws it whole.
     std::string Text;
     TFont Font;
     TAlignment Alignment = TAlignment::Left;

@@ -211,6 +211,11 @@ void WrapParagraph(const TFont& font, const std::string& para, double width, std
         out.push_back(para);
         return;
     }
+    // A broken line does not keep the blanks it ended with.
+    auto push = [&out](std::string l) {
+        while (!l.empty() && l.back() == ' ') l.pop_back();
+        out.push_back(std::move(l));
+    };
     std::string line;
     std::size_t i = 0;
     while (i < para.size()) {
@@ -221,7 +226,7 @@ void WrapParagraph(const TFont& font, const std::string& para, double width, std
         if (fonts::TextWidth(font, candidate) <= width) {
             line = std::move(candidate);
         } else {
-            if (!line.empty()) out.push_back(line);
+            if (!line.empty()) push(line);
             line.clear();
             // Cut a word that does not fit a line on its own (at UTF-8 character bounds).
             while (!word.empty() && fonts::TextWidth(font, word) > width) {
@@ -230,14 +235,40 @@ void WrapParagraph(const TFont& font, const std::string& para, double width, std
                     --cut;
                     while (cut > 1 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) --cut;
                 }
-                out.push_back(word.substr(0, cut));
+                push(word.substr(0, cut));
                 word.erase(0, cut);
             }
             line = word;
         }
         i = j + 1;
     }
-    if (!line.empty()) out.push_back(line);
+    if (!line.empty()) push(line);
+}
+
+// The longest part of a one-line text that fits the width, cut at UTF-8
+// character bounds: its beginning, or its end when keepEnd (a right-aligned
+// text keeps what stands at its right edge).
+std::string FitToWidth(const TFont& font, const std::string& text, double width, bool keepEnd) {
+    if (text.empty() || fonts::TextWidth(font, text) <= width + 0.01) return text;
+    auto isCont = [&](std::size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
+    // Binary search on the number of bytes kept, then back to a character bound.
+    std::size_t lo = 0, hi = text.size();
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi + 1) / 2;
+        const std::string part = keepEnd ? text.substr(text.size() - mid) : text.substr(0, mid);
+        if (fonts::TextWidth(font, part) <= width + 0.01)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    if (keepEnd) {
+        std::size_t from = text.size() - lo;
+        while (from < text.size() && isCont(from)) ++from;
+        return text.substr(from);
+    }
+    std::size_t n = lo;
+    while (n > 0 && n < text.size() && isCont(n)) --n;
+    return text.substr(0, n);
 }
 
 bool IsPicture(const std::string& bytes) {
@@ -491,6 +522,8 @@ double TLayout::BuildControl(TQRCustomBand& b, TQRPrintable& c, std::vector<TDra
         autoSize = sd->AutoSize;
     else if (auto* e = kind.expr)
         autoSize = e->AutoSize;
+    // A text that grows with its lines breaks every line too wide for its box.
+    if (stretch) wrap = true;
     const bool multi = wrap || kind.memo != nullptr;
 
     std::vector<std::string> lines;
@@ -499,7 +532,7 @@ double TLayout::BuildControl(TQRCustomBand& b, TQRPrintable& c, std::vector<TDra
             if (wrap)
                 WrapParagraph(c.Font, para, c.Width, lines);
             else
-                lines.push_back(para);
+                lines.push_back(FitToWidth(c.Font, para, c.Width, c.Alignment == TAlignment::Right));
         }
     } else {
         // One line: line breaks print as blanks.
@@ -517,7 +550,9 @@ double TLayout::BuildControl(TQRCustomBand& b, TQRPrintable& c, std::vector<TDra
     }
     const double h = stretch ? std::max(c.Height, lineH * static_cast<double>(shown)) : c.Height;
 
-    // The control's box; an auto-sized text widens it as its alignment says.
+    // The control's box; an auto-sized text widens it as its alignment says,
+    // up to the band's edges. A one-line text that does not fit its box is cut
+    // there, so it never prints over its neighbours or past the band.
     double boxX = x, boxW = c.Width;
     if (c.AlignToBand) {
         boxX = left_;
@@ -525,13 +560,22 @@ double TLayout::BuildControl(TQRCustomBand& b, TQRPrintable& c, std::vector<TDra
     } else if (autoSize && !lines.empty()) {
         const double tw = fonts::TextWidth(c.Font, lines[0]);
         if (tw > boxW) {
-            if (c.Alignment == TAlignment::Right)
-                boxX -= tw - boxW;
-            else if (c.Alignment == TAlignment::Center)
-                boxX -= (tw - boxW) / 2;
-            boxW = tw;
+            double grow = tw - boxW;
+            const double roomLeft = std::max(0.0, x - left_);
+            const double roomRight = std::max(0.0, left_ + width_ - (x + boxW));
+            if (c.Alignment == TAlignment::Right) {
+                grow = std::min(grow, roomLeft);
+                boxX -= grow;
+            } else if (c.Alignment == TAlignment::Center) {
+                grow = std::min(grow, 2 * std::min(roomLeft, roomRight));
+                boxX -= grow / 2;
+            } else {
+                grow = std::min(grow, roomRight);
+            }
+            boxW += grow;
         }
     }
+    if (!multi && !lines.empty()) lines[0] = FitToWidth(c.Font, lines[0], boxW, c.Alignment == TAlignment::Right);
     if (c.Color != clNone) {
         TDrawItem bg = base(TDrawKind::Rect);
         bg.X = x;
@@ -651,7 +695,6 @@ void TLayout::PrintMasterRow() {
 std::shared_ptr<TPageModel> TLayout::Run() {
     m_ = std::make_shared<TPageModel>();
     m_->Paper = r_.Paper();
-    m_->Title = r_.ReportTitle;
     r_.pageNumber_ = 0;
 
     for (const auto& band : r_.Bands()) {
@@ -691,6 +734,8 @@ std::shared_ptr<TPageModel> TLayout::Run() {
 
     bool print = true;
     if (r_.BeforePrint) r_.BeforePrint(r_, print);
+    // The report's BeforePrint may still name it.
+    m_->Title = r_.ReportTitle;
     if (!print) return m_;
 
     pageW_ = m_->Paper.WidthPx();

@@ -18,6 +18,13 @@
 // chooses (or fills an in-memory dataset); the engine only moves their cursor.
 // A field the dataset lacks prints empty.
 //
+// Every text stays inside its box: a one-line text that does not fit is cut
+// at a character (its end, or its beginning when right-aligned); an auto-sized
+// one first widens up to the band's edges. A text that stretches (AutoStretch)
+// breaks its lines at the box's width and grows down; a word-wrapped one
+// breaks them and leaves out the lines below its box; a memo that does
+// neither cuts each line.
+//
 // Layout measures texts with the fonts the renderers use, so a
 // QGuiApplication must exist. Arial and Tahoma print in Liberation Sans,
 // Courier New in Liberation Mono; a font that is not installed raises
@@ -102,13 +109,13 @@ public:
     std::string DataField;
     std::string Mask;
     bool AutoSize = true;
-    bool AutoStretch = false;  // grows down with wrapped text
+    bool AutoStretch = false;  // grows down with its text broken into lines
     bool WordWrap = false;
 };
 
 // Lines of text (or a memo field when DataSet and DataField are set). With
-// AutoStretch the memo and its band grow to hold every line; otherwise the
-// lines that do not fit the box are left out.
+// AutoStretch the memo and its band grow to hold every line, each broken at
+// the memo's width; otherwise the lines that do not fit the box are left out.
 class TQRMemo : public TQRPrintable {
 public:
     using TQRPrintable::TQRPrintable;
@@ -322,6 +329,8 @@ public:
     std::string Name;
     TQRPage Page;
     TQRUnit Units = TQRUnit::MM;
+    // The document's name: the print job's and the PDF's title and the
+    // preview's caption (the report's BeforePrint may still set it).
     std::string ReportTitle;
     bool PrintIfEmpty = true;
     // Options: the page header on the first page, the page footer on the last.

@@ -197,6 +197,22 @@ void WritePdf(const TPageModel& model, const std::string& fileName, const TPaper
         throw EReportError("Não foi possível gravar o arquivo " + fileName + ": " + file.errorString().toStdString());
 }
 
+std::string JobTitle(const std::string& title) {
+    const QString decomposed = QString::fromStdString(title).normalized(QString::NormalizationForm_KD);
+    std::string out;
+    for (const QChar ch : decomposed) {
+        const char16_t u = ch.unicode();
+        if (ch.category() == QChar::Mark_NonSpacing) continue;
+        if (u >= 0x20 && u < 0x7F)
+            out += static_cast<char>(u);
+        else if (!ch.isLowSurrogate())
+            out += ch.isSpace() ? ' ' : '_';
+    }
+    const auto first = out.find_first_not_of(' ');
+    if (first == std::string::npos) return "Relatorio";
+    return out.substr(first, out.find_last_not_of(' ') - first + 1);
+}
+
 std::string FindPrinter(const std::string& name) {
     const QString wanted = QString::fromStdString(name);
     for (const auto& p : devices::GetPrinterSystem()->PrinterNames())
@@ -266,7 +282,7 @@ void PrintPages(const TPageModel& model, const std::string& printerName,
         painter.end();
     }
     if (model.Pages.empty()) return;  // nothing to print
-    SubmitToCups(name, model.Title.empty() ? std::string("Relatório") : model.Title, pdf);
+    SubmitToCups(name, JobTitle(model.Title), pdf);
 }
 
 // --- report operations that write or print ---

@@ -24,6 +24,12 @@ void WritePdf(const TPageModel& model, const std::string& fileName, const TPaper
 void PrintPages(const TPageModel& model, const std::string& printerName,
                 const std::function<void(int percent)>& progress = {});
 
+// The title a print job carries: the document's title in plain ASCII (the
+// accents dropped, other characters outside ASCII as "_"), since the print
+// system and its drivers name files and queue entries after it; "Relatorio"
+// for an untitled document. The PDF itself carries the title as it is.
+std::string JobTitle(const std::string& title);
+
 // The system printer whose name matches (ignoring case), "" when none.
 std::string FindPrinter(const std::string& name);
 

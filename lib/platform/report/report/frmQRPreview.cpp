@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -11,8 +13,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "devices/Printers.h"
 #include "report/ExportFilters.h"
 #include "report/Painter.h"
 #include "rtl/Format.h"
@@ -255,14 +256,9 @@ void TfrmQRPreview::ZoomBy(int delta) {
 void TfrmQRPreview::ToolButtonClick(QToolButton* button) {
     ui::CallHandler([&] {
         switch (button->property("tag").toInt()) {
-            case 7: {
-                QPrinter qp;
-                if (!printer_.PrinterName.empty()) qp.setPrinterName(QString::fromStdString(printer_.PrinterName));
-                QPrintDialog dlg(&qp, this);
-                dlg.setObjectName("PrinterSetupDialog");
-                if (ui::ExecDialog(dlg) == ui::mrOk) printer_.PrinterName = qp.printerName().toStdString();
+            case 7:
+                AjustarImpressora();
                 break;
-            }
             case 8:
                 printer_.Print([this](int p) { Progresso(p); });
                 QRPreview->SetPages(printer_.Pages());
@@ -277,6 +273,31 @@ void TfrmQRPreview::ToolButtonClick(QToolButton* button) {
                 break;
         }
     });
+}
+
+void TfrmQRPreview::AjustarImpressora() {
+    QDialog dlg(this);
+    dlg.setObjectName("PrinterSetupDialog");
+    dlg.setWindowTitle(QString::fromUtf8("Configurar impressora"));
+    auto* layout = new QVBoxLayout(&dlg);
+    layout->addWidget(new QLabel(QString::fromUtf8("Impressora:"), &dlg));
+    auto* lista = new QComboBox(&dlg);
+    lista->setObjectName("cboImpressora");
+    lista->setMinimumWidth(280);
+    const auto sistema = devices::GetPrinterSystem();
+    for (const std::string& nome : sistema->PrinterNames()) lista->addItem(QString::fromStdString(nome));
+    const std::string atual = printer_.PrinterName.empty() ? sistema->DefaultPrinter() : printer_.PrinterName;
+    lista->setCurrentIndex(lista->findText(QString::fromStdString(atual), Qt::MatchFixedString));
+    layout->addWidget(lista);
+    auto* botoes = new QDialogButtonBox(&dlg);
+    botoes->setObjectName("buttonBox");
+    botoes->addButton("Ok", QDialogButtonBox::AcceptRole);
+    botoes->addButton("Cancelar", QDialogButtonBox::RejectRole);
+    connect(botoes, &QDialogButtonBox::accepted, &dlg, [&dlg] { dlg.done(ui::mrOk); });
+    connect(botoes, &QDialogButtonBox::rejected, &dlg, [&dlg] { dlg.done(ui::mrCancel); });
+    layout->addWidget(botoes);
+    if (ui::ExecDialog(dlg) == ui::mrOk && lista->currentIndex() >= 0)
+        printer_.PrinterName = lista->currentText().toStdString();
 }
 
 void TfrmQRPreview::SalvarEmArquivo() {

@@ -12,6 +12,9 @@
 // The tool buttons show the pictures of the shared image list
 // imgIconesPreview (ui/dmImageLists.h) once the shared lists exist, and their
 // texts before that; "Fechar" keeps its caption beside the picture.
+// "Ajusta os parâmetros da impressora" opens a small dialog
+// ("PrinterSetupDialog": the installed printers, "Ok" and "Cancelar") that
+// chooses the printer the window's "Imprimir" prints on, and returns.
 //
 // TQRSimplePreviewInterface is the engine's preview interface that opens this
 // window; the program installs it at start-up (InstallSimplePreview).
@@ -77,6 +80,8 @@ public:
     void Progresso(int percent);
     void SalvarEmArquivo();
     void AbrirArquivo();
+    // The printer set-up: the printer "Imprimir" prints on.
+    void AjustarImpressora();
 
     // The save dialog's filter list: our file first, then each export filter.
     static QStringList FiltrosSalvar();

@@ -60,6 +60,8 @@ struct MessageBoxRequest {
 // closes as cancelled after that many refused passwords.
 struct PasswordRequest {
     std::string caption = "Solicitação de Senha";
+    // What the password authorises, shown above the list ("" shows nothing).
+    std::string purpose;
     std::vector<std::string> users;
     std::function<bool(const std::string& user, const std::string& password)> validate;
     int maxTries = 0;

@@ -12,6 +12,17 @@
 
 namespace ui {
 
+QStringList FiltrosArquivo(const QString& filtro) {
+    const QStringList partes = filtro.split('|');
+    QStringList entradas;
+    for (qsizetype i = 0; i + 1 < partes.size(); i += 2) {
+        QStringList padroes;
+        for (const QString& p : partes[i + 1].split(';', Qt::SkipEmptyParts)) padroes << p.trimmed();
+        entradas << partes[i].trimmed() + " (" + padroes.join(' ') + ")";
+    }
+    return entradas;
+}
+
 QString PastaInicialArquivos() {
     const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     // Without a documents folder Qt names the home folder itself; either way

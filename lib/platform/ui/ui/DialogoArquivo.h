@@ -7,6 +7,7 @@
 // tool tips of the dialogs Qt draws) from Qt's translations folder; the labels
 // PrepararDialogoArquivo sets hold without them.
 #include <QString>
+#include <QStringList>
 
 class QCoreApplication;
 class QFileDialog;
@@ -19,6 +20,11 @@ QString PastaInicialArquivos();
 
 // A name without folder placed in PastaInicialArquivos(); a path as it is.
 QString NaPastaInicial(const QString& arquivo);
+
+// The file types of a filter written as "Name|*.a;*.b|Other|*.c" (name and
+// patterns in turn) as the dialog's entries, one per name, each with all its
+// patterns: "Name (*.a *.b)", "Other (*.c)".
+QStringList FiltrosArquivo(const QString& filtro);
 
 // Sets the dialog to Qt's own, its starting folder and its labels ("Examinar:",
 // "Nome do arquivo:", "Tipo de arquivo:", "Salvar"/"Abrir", "Cancelar").

@@ -99,6 +99,7 @@ PasswordAnswer QtDialogService::PromptPassword(const PasswordRequest& request) {
     }
     TfrmSenha form(QApplication::activeWindow());
     if (!request.caption.empty()) form.setWindowTitle(QString::fromStdString(request.caption));
+    form.SetMotivo(request.purpose);
     form.SetUsuarios(request.users);
     form.SetValidator(request.validate, request.maxTries);
     answer.ok = form.exec() == mrOk;

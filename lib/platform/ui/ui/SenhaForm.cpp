@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -29,6 +30,24 @@ public:
 };
 
 bool IsEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+
+// A push button that shows, when it has the focus, a dotted mark inside its
+// edge: the clerk sees which button Enter presses.
+class BotaoComFoco : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPushButton::paintEvent(event);
+        if (!hasFocus()) return;
+        QPainter p(this);
+        QPen caneta(palette().color(QPalette::ButtonText));
+        caneta.setStyle(Qt::DotLine);
+        p.setPen(caneta);
+        p.drawRect(rect().adjusted(4, 4, -5, -5));
+    }
+};
 
 }  // namespace
 
@@ -70,9 +89,9 @@ TfrmSenha::TfrmSenha(QWidget* parent) : QDialog(parent) {
     grid->addWidget(lblSenha, 1, 0);
     grid->addWidget(edtSenha, 1, 1);
 
-    btnOk = new QPushButton("Ok", this);
+    btnOk = new BotaoComFoco("Ok", this);
     btnOk->setObjectName("btnOk");
-    btnCancela = new QPushButton("Cancela", this);
+    btnCancela = new BotaoComFoco("Cancela", this);
     btnCancela->setObjectName("btnCancela");
     // Enter and Escape are handled below, not by QDialog's default button.
     btnOk->setAutoDefault(false);
@@ -82,7 +101,16 @@ TfrmSenha::TfrmSenha(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancela);
 
+    lblMotivo = new QLabel(this);
+    lblMotivo->setObjectName("lblMotivo");
+    lblMotivo->setWordWrap(true);
+    QFont negrito = lblMotivo->font();
+    negrito.setBold(true);
+    lblMotivo->setFont(negrito);
+    lblMotivo->hide();
+
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblMotivo);
     layout->addWidget(frame);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -100,6 +128,14 @@ TfrmSenha::TfrmSenha(QWidget* parent) : QDialog(parent) {
 }
 
 TfrmSenha::~TfrmSenha() = default;
+
+void TfrmSenha::SetMotivo(const std::string& motivo) {
+    const QString texto = QString::fromStdString(motivo).trimmed();
+    lblMotivo->setText(texto.isEmpty() ? QString() : QString::fromUtf8("Autorizar: ") + texto);
+    lblMotivo->setVisible(!texto.isEmpty());
+    // The line wraps within the width of the boxes below it.
+    lblMotivo->setMaximumWidth(360);
+}
 
 void TfrmSenha::SetUsuarios(const std::vector<std::string>& users) {
     cboUsuario->clear();
@@ -142,7 +178,8 @@ bool TfrmSenha::eventFilter(QObject* watched, QEvent* event) {
     }
     if (!IsEnter(key)) return QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
-        if (watched == btnOk)
+        // Enter after the password accepts it at once.
+        if (watched == btnOk || watched == edtSenha)
             btnOk->click();
         else if (watched == btnCancela)
             btnCancela->click();

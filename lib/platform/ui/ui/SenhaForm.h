@@ -1,13 +1,16 @@
 #pragma once
-// TfrmSenha: the form of the password prompt ("Solicitação de Senha"): a user
-// list that cannot be typed into, a password box of at most 8 characters shown
-// as "*", and the buttons "Ok" and "Cancela".
+// TfrmSenha: the form of the password prompt ("Solicitação de Senha"): what
+// the password authorises, a user list that cannot be typed into, a password
+// box of at most 8 characters shown as "*", and the buttons "Ok" and
+// "Cancela". Enter in the password box presses "Ok"; Enter in the list moves
+// to the next box; the focused button shows a focus mark.
 #include <QDialog>
 #include <functional>
 #include <string>
 #include <vector>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -21,6 +24,8 @@ public:
     explicit TfrmSenha(QWidget* parent = nullptr);
     ~TfrmSenha() override;
 
+    // The line saying what is being authorised; "" hides it.
+    void SetMotivo(const std::string& motivo);
     // Fills the list; its first entry is chosen when there is one.
     void SetUsuarios(const std::vector<std::string>& users);
     // Ok calls it with the list's text and the password; true closes with Ok.
@@ -30,6 +35,7 @@ public:
     // The list's text.
     std::string UsuarioEscolhido() const;
 
+    QLabel* lblMotivo = nullptr;
     QComboBox* cboUsuario = nullptr;
     QLineEdit* edtSenha = nullptr;
     QPushButton* btnOk = nullptr;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <ibase.h>
 
 #include "rtl/CodePage.h"
 #include "support/TestDatabase.h"
@@ -718,32 +720,51 @@ TEST_F(FirebirdTest, KilledClientLeavesNothing) {
 
 // Run only as the child of ASignalShutsTheConnectionsDownUnlessTheProgramKeepsThem:
 // attached (so the client library handles SIGTERM), and keeping its
-// connections on signals when told to, it sends itself SIGTERM and exits 0
-// when its connection still answers a second later, 3 when it stopped.
+// connections on signals when told to, it sends itself SIGTERM, waits until
+// the library has asked whether to shut down, and exits 0 when its connection
+// still answers after that, 3 when it stopped (waiting as long as a busy
+// machine may need for the library's shutdown thread).
+std::atomic<bool> shutdownAsked{false};
+
+int NoteShutdownAsked(const int reason, const int, void*) {
+    if (reason == fb_shutrsn_signal) shutdownAsked = true;
+    return 0;
+}
+
 TEST_F(FirebirdTest, ChildSignalledWhileConnected) {
     const char* name = std::getenv("RODERAD_CHILD_DB");
     const char* keep = std::getenv("RODERAD_CHILD_KEEP");
     if (!name || !keep) GTEST_SKIP() << "helper of ASignalShutsTheConnectionsDownUnlessTheProgramKeepsThem";
     Database d(name, testsupport::ConnectionParams());
     d.Connect();
+    ISC_STATUS_ARRAY status = {};
+    if (fb_shutdown_callback(status, NoteShutdownAsked, fb_shut_confirmation, nullptr) != 0) std::_Exit(4);
     if (std::string(keep) == "1") db::KeepConnectionsOnSignals();
     ::kill(::getpid(), SIGTERM);
-    // The library shuts down on a thread of its own.
-    bool answers = true;
-    for (int i = 0; i < 20 && answers; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    auto answers = [&] {
         try {
             Transaction tx(d, testsupport::kReadCommitted);
             Statement q(d, tx, "select 1 from rdb$database");
             q.Open();
-            answers = q.Fetch();
+            const bool row = q.Fetch();
             q.Close();
             tx.Commit();
+            return row;
         } catch (const EDatabaseError&) {
-            answers = false;
+            return false;
         }
+    };
+    // The library shuts down on a thread of its own.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!shutdownAsked && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!shutdownAsked) std::_Exit(5);
+    bool stillAnswers = answers();
+    while (stillAnswers && std::string(keep) != "1" && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        stillAnswers = answers();
     }
-    std::_Exit(answers ? 0 : 3);
+    std::_Exit(stillAnswers ? 0 : 3);
 }
 
 TEST_F(FirebirdTest, ASignalShutsTheConnectionsDownUnlessTheProgramKeepsThem) {
@@ -764,7 +785,9 @@ TEST_F(FirebirdTest, ASignalShutsTheConnectionsDownUnlessTheProgramKeepsThem) {
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
         EXPECT_EQ(WEXITSTATUS(status), keep ? 0 : 3)
-            << (keep ? "the connection stopped" : "the connection still answers");
+            << (WEXITSTATUS(status) == 5 ? "the library never asked to shut down"
+                : keep                   ? "the connection stopped"
+                                         : "the connection still answers");
     }
 }
 

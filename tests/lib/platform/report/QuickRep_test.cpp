@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <functional>
 
 using namespace report;
 
@@ -535,4 +536,107 @@ TEST(QuickRepLayout, MasksByFieldTypeAndPicturesFromBlobs) {
     ASSERT_EQ(img.size(), 1u);
     EXPECT_EQ(img[0]->Picture, png);
     EXPECT_TRUE(img[0]->Stretch);
+}
+
+// Every text stays inside its box: a one-line text is cut at a character
+// (keeping its end when right-aligned), an auto-sized one widens up to the
+// band's edges, and a text that stretches breaks its lines and grows down.
+TEST(QuickRepLayout, TextsStayInsideTheirBoxes) {
+    ui::test::EnsureApplication();
+    const std::string longo = "CARLOS EDUARDO LIMA DE ALBUQUERQUE";
+    struct Caso {
+        const char* nome;
+        std::function<void(TQRLabel&)> preparar;
+        // The text printed (empty: not checked), whether it is the caption's
+        // beginning or end, and the box it must stay in.
+        bool inicio;
+        double esquerda, direita;
+    };
+    const Caso casos[] = {
+        {"a fixed box cuts the end",
+         [](TQRLabel& l) {
+             l.AutoSize = false;
+             l.Left = 100;
+             l.Width = 80;
+         },
+         true, 100, 180},
+        {"a right-aligned fixed box keeps the end",
+         [](TQRLabel& l) {
+             l.AutoSize = false;
+             l.Left = 100;
+             l.Width = 80;
+             l.Alignment = TAlignment::Right;
+         },
+         false, 100, 180},
+        {"an auto-sized text widens up to the band's right edge",
+         [](TQRLabel& l) {
+             l.Left = 600;
+             l.Width = 20;
+         },
+         true, 600, 718.1},
+        {"an auto-sized right-aligned text widens up to the band's left edge",
+         [](TQRLabel& l) {
+             l.Left = 0;
+             l.Width = 60;
+             l.Alignment = TAlignment::Right;
+         },
+         false, 0, 60},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TQuickRep rep;
+        rep.Page.LeftMargin = rep.Page.RightMargin = 10;  // a band 718 pixels wide on A4
+        auto& d = rep.AddBand("qrbDetail", TQRBandType::Detail);
+        auto& l = d.Add<TQRLabel>("lblNome");
+        l.Caption = longo;
+        c.preparar(l);
+        auto m = rep.Prepare();
+        const auto itens = m->ItemsOf(1, "qrbDetail", "lblNome");
+        ASSERT_EQ(itens.size(), 1u);
+        const TDrawItem& it = *itens[0];
+        const double margem = rep.UnitToPx(10);
+        EXPECT_GE(it.X, margem + c.esquerda - 0.05);
+        EXPECT_LE(it.X + it.W, margem + c.direita + 0.05);
+        EXPECT_LE(TextWidth(it.Font, it.Text), it.W + 0.01);
+        ASSERT_FALSE(it.Text.empty());
+        ASSERT_LT(it.Text.size(), longo.size());
+        if (c.inicio)
+            EXPECT_EQ(longo.substr(0, it.Text.size()), it.Text);
+        else
+            EXPECT_EQ(longo.substr(longo.size() - it.Text.size()), it.Text);
+    }
+}
+
+TEST(QuickRepLayout, AStretchingMemoBreaksItsLongLinesAndAFixedOneCutsThem) {
+    ui::test::EnsureApplication();
+    std::string observacao;
+    for (int i = 0; i < 32; ++i) observacao += "observação" + std::to_string(i) + " ";
+    for (bool estica : {true, false}) {
+        SCOPED_TRACE(estica ? "stretching" : "fixed");
+        TQuickRep rep;
+        auto& d = rep.AddBand("qrbDadosPedido", TQRBandType::Detail);
+        d.Height = 20;
+        auto& memo = d.Add<TQRMemo>("qrmObservacao");
+        memo.Left = 70;
+        memo.Width = 300;
+        memo.Height = 16;
+        memo.WordWrap = false;  // as the order documents set it
+        memo.AutoStretch = estica;
+        memo.Lines = {observacao, "fim"};
+        auto m = rep.Prepare();
+        const auto linhas = m->ItemsOf(1, "qrbDadosPedido", "qrmObservacao");
+        std::string junto;
+        for (const TDrawItem* it : linhas) {
+            EXPECT_LE(TextWidth(it->Font, it->Text), 300.01) << it->Text;
+            junto += it->Text + " ";
+        }
+        if (estica) {
+            // Every word printed, over as many lines as it takes.
+            EXPECT_GT(linhas.size(), 4u);
+            EXPECT_EQ(junto, observacao + "fim ");
+        } else {
+            ASSERT_EQ(linhas.size(), 1u);
+            EXPECT_EQ(observacao.substr(0, linhas[0]->Text.size()), linhas[0]->Text);
+        }
+    }
 }

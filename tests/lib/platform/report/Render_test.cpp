@@ -258,3 +258,33 @@ TEST_F(PdfTest, PrintingChecksTheDestinationFirst) {
     }
     devices::SetPrinterSystem(anterior);
 }
+
+// The PDF carries the document's title in correct UTF-8; the print job gets
+// it in plain ASCII (the print system names its files and entries after it).
+TEST_F(PdfTest, TheTitleIsUtf8InThePdfAndAsciiForThePrintJob) {
+    auto rep = Pages(1, false);
+    rep->ReportTitle = "Resumo de Roderad - Situação do Cliente Nº 5";
+    const auto pdf = File("titulo.pdf");
+    rep->ExportToPdf(pdf);
+    const std::string info = ShellOutput("pdfinfo -enc UTF-8 '" + pdf + "'");
+    const auto titulo = info.find("Title:");
+    ASSERT_NE(titulo, std::string::npos) << info;
+    std::string linha = info.substr(titulo + 6, info.find('\n', titulo) - titulo - 6);
+    linha.erase(0, linha.find_first_not_of(' '));
+    EXPECT_EQ(linha, "Resumo de Roderad - Situação do Cliente Nº 5") << info;
+
+    struct Caso {
+        const char* titulo;
+        const char* trabalho;
+    } casos[] = {
+        {"DAV 000081", "DAV 000081"},
+        {"Resumo de Roderad - Listagem", "Resumo de Roderad - Listagem"},
+        {"Relatório", "Relatorio"},
+        {"Fatura de Comissões 001-202401/A", "Fatura de Comissoes 001-202401/A"},
+        {"SITUAÇÃO DO CLIENTE Nº 5", "SITUACAO DO CLIENTE No 5"},
+        {"Preço € 10", "Preco _ 10"},
+        {"", "Relatorio"},
+        {"   ", "Relatorio"},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(JobTitle(c.titulo), c.trabalho) << c.titulo;
+}

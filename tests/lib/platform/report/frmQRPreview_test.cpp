@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -14,7 +17,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "devices/Printers.h"
 #include "report/ExportFilters.h"
+#include "support/devices/FakeCupsQueue.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "ui/dmImageLists.h"
@@ -320,4 +325,35 @@ TEST_F(PreviewTest, ToolButtonsShowThePicturesOfTheSharedList) {
     EXPECT_EQ(w->tbClose->text(), "Fechar");
     if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
         w->grab().save(capturas + "/TfrmQRPreview.png");
+}
+
+// "Ajusta os parâmetros da impressora" chooses the printer among the installed
+// ones and returns; Cancelar leaves it as it was.
+TEST_F(PreviewTest, PrinterSetupChoosesThePrinterAndReturns) {
+    devices::SetPrinterSystem(nullptr);  // the machine's CUPS destinations
+    testsupport::FakeCupsQueue fila;
+    auto w = Open();
+    ui::test::ScriptedDialogs dialogos;
+    auto escolher = [&](bool ok) {
+        return [&fila, ok](QDialog& d) {
+            auto* lista = d.findChild<QComboBox*>("cboImpressora");
+            ASSERT_NE(lista, nullptr);
+            const int i = lista->findText(QString::fromStdString(fila.Name()));
+            ASSERT_GE(i, 0);
+            lista->setCurrentIndex(i);
+            auto* botoes = d.findChild<QDialogButtonBox*>("buttonBox");
+            ASSERT_NE(botoes, nullptr);
+            for (QAbstractButton* b : botoes->buttons())
+                if (b->text() == (ok ? "Ok" : "Cancelar")) b->click();
+        };
+    };
+    printer_.PrinterName = "outra";
+    dialogos.ExpectDialog("PrinterSetupDialog", escolher(false));
+    w->tbPrinterSetup->click();
+    EXPECT_EQ(printer_.PrinterName, "outra");
+    dialogos.ExpectDialog("PrinterSetupDialog", escolher(true));
+    w->tbPrinterSetup->click();
+    EXPECT_EQ(printer_.PrinterName, fila.Name());
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_TRUE(w->isVisible());
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -32,25 +33,57 @@ TEST_F(SenhaFormTest, LooksAsTheProgramShowsIt) {
     EXPECT_EQ(form.btnCancela->text(), "Cancela");
 }
 
-TEST_F(SenhaFormTest, EnterMovesOnAndOnOkPressesIt) {
+TEST_F(SenhaFormTest, EnterInThePasswordAcceptsAtOnce) {
     ui::TfrmSenha form;
     form.SetUsuarios({"ANA"});
     std::vector<std::string> tried;
     form.SetValidator([&](const std::string& u, const std::string& p) {
         tried.push_back(u + ":" + p);
-        return true;
+        return p == "segredo1";
     });
     ASSERT_TRUE(ui::test::ShowActive(form));
     EXPECT_TRUE(form.edtSenha->hasFocus());
+    QTest::keyClicks(form.edtSenha, "errada");
+    QTest::keyClick(form.edtSenha, Qt::Key_Return);
+    EXPECT_EQ(tried, std::vector<std::string>{"ANA:errada"});
+    EXPECT_TRUE(form.isVisible());
+    form.edtSenha->clear();
     QTest::keyClicks(form.edtSenha, "segredo1X");  // at most 8 characters
     EXPECT_EQ(form.edtSenha->text(), "segredo1");
     QTest::keyClick(form.edtSenha, Qt::Key_Return);
-    EXPECT_TRUE(form.btnOk->hasFocus());
-    EXPECT_TRUE(tried.empty());
-    QTest::keyClick(form.btnOk, Qt::Key_Return);
-    EXPECT_EQ(tried, std::vector<std::string>{"ANA:segredo1"});
+    EXPECT_EQ(tried, (std::vector<std::string>{"ANA:errada", "ANA:segredo1"}));
     EXPECT_EQ(form.result(), ui::mrOk);
     EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(SenhaFormTest, EnterInTheListMovesOnAndOnOkPressesIt) {
+    ui::TfrmSenha form;
+    form.SetUsuarios({"ANA"});
+    int tries = 0;
+    form.SetValidator([&](const std::string&, const std::string&) { return ++tries > 0; });
+    ASSERT_TRUE(ui::test::ShowActive(form));
+    form.cboUsuario->setFocus();
+    QTest::keyClick(form.cboUsuario, Qt::Key_Return);
+    EXPECT_TRUE(form.edtSenha->hasFocus());
+    EXPECT_EQ(tries, 0);
+    form.btnOk->setFocus();
+    QTest::keyClick(form.btnOk, Qt::Key_Return);
+    EXPECT_EQ(tries, 1);
+    EXPECT_EQ(form.result(), ui::mrOk);
+}
+
+TEST_F(SenhaFormTest, SaysWhatIsBeingAuthorised) {
+    ui::TfrmSenha form;
+    form.SetMotivo("Alterar a forma de pagamento");
+    ASSERT_TRUE(ui::test::ShowActive(form));
+    EXPECT_TRUE(form.lblMotivo->isVisible());
+    EXPECT_EQ(form.lblMotivo->text(), QString::fromUtf8("Autorizar: Alterar a forma de pagamento"));
+    form.reject();
+    ui::TfrmSenha semMotivo;
+    semMotivo.SetMotivo("");
+    ASSERT_TRUE(ui::test::ShowActive(semMotivo));
+    EXPECT_FALSE(semMotivo.lblMotivo->isVisible());
+    semMotivo.reject();
 }
 
 TEST_F(SenhaFormTest, ARefusingHandlerKeepsTheFormOpenUntilEscape) {

@@ -1,0 +1,565 @@
+// The README's demo section ("## The demo") against the demo database and the
+// running program: its tables are read from README.md, and each row is
+// checked where a clerk would meet it, so the README and the demo cannot drift
+// apart. Users and their passwords, the salespeople and brokers, the
+// customers (document, postal code, salesperson, credit limit and what they
+// owe), the postal codes, the products (barcode, photos, stock) against the
+// rows; what each user meets in the main menu (opens, asks for a supervisor,
+// disabled), the customers' credit situation in the order window and the
+// products' photos in the product search and the order window, in the
+// running program.
+#include "JanelasProgramaBase.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "brevanto/dmBaseRoderad.h"
+#include "brevanto/uSenhas.h"
+#include "forms/fmDlgPesquisaProduto.h"
+#include "forms/frProductThumbnailsView.h"
+#include "roderad/fmListaRoderad.h"
+#include "roderad/fmPedido.h"
+#include "rtl/Format.h"
+#include "rtl/StrUtils.h"
+
+namespace janelas_teste {
+namespace {
+
+using E = roderad::TEntradaMenu;
+namespace fs = std::filesystem;
+
+// ---- the README's tables -------------------------------------------------------------------------
+
+// One table of the README: its column titles and its rows, each cell trimmed.
+struct TTabela {
+    std::vector<std::string> colunas;
+    std::vector<std::vector<std::string>> linhas;
+
+    // The cell of a row under a column title (a failure when there is none).
+    std::string Celula(const std::vector<std::string>& linha, const std::string& coluna) const {
+        for (std::size_t i = 0; i < colunas.size() && i < linha.size(); ++i)
+            if (colunas[i] == coluna) return linha[i];
+        ADD_FAILURE() << "no column \"" << coluna << "\" in the README's table";
+        return {};
+    }
+};
+
+std::vector<std::string> Celulas(const std::string& linha) {
+    std::vector<std::string> r;
+    std::string resto = rtl::Trim(linha);
+    if (resto.size() < 2 || resto.front() != '|' || resto.back() != '|') return r;
+    resto = resto.substr(1, resto.size() - 2);
+    std::size_t inicio = 0;
+    for (;;) {
+        const std::size_t barra = resto.find('|', inicio);
+        r.push_back(rtl::Trim(resto.substr(inicio, barra == std::string::npos ? std::string::npos : barra - inicio)));
+        if (barra == std::string::npos) break;
+        inicio = barra + 1;
+    }
+    return r;
+}
+
+// The n-th table (from 0) under the README heading "### <titulo>".
+TTabela TabelaLeiaMe(const std::string& titulo, int n = 0) {
+    std::ifstream in(std::string(RODERAD_FONTES) + "/README.md");
+    EXPECT_TRUE(in) << "README.md";
+    std::string linha;
+    bool naSecao = false, naTabela = false;
+    int tabela = -1;
+    TTabela r;
+    while (std::getline(in, linha)) {
+        if (linha.rfind("#", 0) == 0) {
+            if (naSecao) break;
+            naSecao = linha == "### " + titulo;
+            continue;
+        }
+        if (!naSecao) continue;
+        const bool deTabela = rtl::Trim(linha).rfind("|", 0) == 0;
+        if (deTabela && !naTabela) ++tabela;
+        naTabela = deTabela;
+        if (!deTabela || tabela != n) continue;
+        std::vector<std::string> c = Celulas(linha);
+        if (r.colunas.empty())
+            r.colunas = c;
+        else if (!c.empty() && c[0].find_first_not_of("-") != std::string::npos)
+            r.linhas.push_back(c);
+    }
+    EXPECT_FALSE(r.linhas.empty()) << "table " << n << " under \"### " << titulo << "\" in README.md";
+    return r;
+}
+
+// "001 CARLOS" → 1 and "CARLOS"; "none" → 0.
+std::pair<int, std::string> CodigoENome(const std::string& celula) {
+    if (celula == "none") return {0, {}};
+    const std::size_t espaco = celula.find(' ');
+    return {std::atoi(celula.substr(0, espaco).c_str()), espaco == std::string::npos ? "" : celula.substr(espaco + 1)};
+}
+
+std::string Mascara(const std::string& digitos, const char* mascara) {
+    std::string r;
+    std::size_t i = 0;
+    for (const char* m = mascara; *m; ++m) r += *m == '9' ? (i < digitos.size() ? digitos[i++] : '?') : *m;
+    return r;
+}
+
+std::string Dinheiro(double valor) { return rtl::FormatFloat(",0.00", valor); }
+
+// The demo's product photos: file <code>-<n>.jpg is picture n of the product.
+std::map<std::string, int> FotosDemo() {
+    std::map<std::string, int> r;
+    for (const auto& f : fs::directory_iterator(std::string(RODERAD_FONTES) + "/db/demo/fotos")) {
+        const std::string nome = f.path().stem().string();
+        if (f.path().extension() == ".jpg" && nome.find('-') != std::string::npos) ++r[nome.substr(0, nome.find('-'))];
+    }
+    return r;
+}
+
+class DemoLeiaMeTest : public ProgramaJanelasTest {
+protected:
+    static int Inteiro(const std::string& sql, db::NamedValues valores = {}) {
+        const rtl::Variant v = Valor(sql, std::move(valores));
+        return v.IsNull() ? 0 : v.AsInteger();
+    }
+    static double Real(const std::string& sql, db::NamedValues valores = {}) {
+        const rtl::Variant v = Valor(sql, std::move(valores));
+        return v.IsNull() ? 0 : v.AsDouble();
+    }
+    // The program on the demo station: product codes are typed (the station
+    // settings the run command writes).
+    static void RodarDemo(ui::test::ScriptedDialogs& dialogos, const std::string& codigo, const std::string& senha,
+                          std::function<void(roderad::TfrmMain&)> passo) {
+        apptest::ProgramaTest::Rodar(dialogos, std::move(passo), codigo, senha, "[Dispositivos]\nUsarCodBarras=0\n");
+    }
+    // Closes a document window; an order window is let go without its
+    // closing steps (it would finalise an order that holds items).
+    static void Fechar(QMdiSubWindow* s) {
+        if (auto* p = qobject_cast<roderad::TfrmPedido*>(s->widget())) p->Encerrar();
+        s->close();
+        QApplication::processEvents();
+    }
+};
+
+// ---- the rows against the demo database ----------------------------------------------------------
+
+TEST_F(DemoLeiaMeTest, UsersTheirPasswordsSalespeopleAndSupervisors) {
+    const TTabela t = TabelaLeiaMe("Demo users");
+    ASSERT_EQ(t.linhas.size(), 3u);
+    for (const auto& l : t.linhas) {
+        const std::string codigo = t.Celula(l, "Code");
+        SCOPED_TRACE("user " + codigo);
+        const db::NamedValues c{{"c", std::atoi(codigo.c_str())}};
+        EXPECT_EQ(Texto("select anomeusuario from usuarios where acodusuario = :c", c), t.Celula(l, "User"));
+        EXPECT_TRUE(brevanto::TSenhas::Conferir(t.Celula(l, "Password"),
+                                                Texto("select asenha from usuarios where acodusuario = :c", c)));
+        const auto [vendedor, apelido] = CodigoENome(t.Celula(l, "Salesperson"));
+        EXPECT_EQ(Inteiro("select cod_vendedor from usuarios where acodusuario = :c", c), vendedor);
+        if (vendedor) {
+            EXPECT_EQ(Texto("select aapelido from vendedores where acodvendedor = :v", {{"v", vendedor}}), apelido);
+        }
+        const bool supervisor = t.Celula(l, "Supervisor").rfind("yes", 0) == 0;
+        EXPECT_EQ(Texto("select lsupervisor from usuarios where acodusuario = :c", c), supervisor ? "T" : "F");
+    }
+    EXPECT_EQ(Inteiro("select count(*) from usuarios where tipo = 'U'"), static_cast<int>(t.linhas.size()))
+        << "every demo user is in the table";
+}
+
+TEST_F(DemoLeiaMeTest, SalespeopleAndBrokers) {
+    const TTabela t = TabelaLeiaMe("Salespeople and brokers");
+    for (const auto& l : t.linhas) {
+        const int codigo = std::atoi(t.Celula(l, "Code").c_str());
+        SCOPED_TRACE("salesperson " + t.Celula(l, "Code"));
+        const db::NamedValues c{{"c", codigo}};
+        EXPECT_EQ(Texto("select aapelido from vendedores where acodvendedor = :c", c), t.Celula(l, "Nickname"));
+        EXPECT_EQ(Texto("select anome from vendedores where acodvendedor = :c", c), t.Celula(l, "Name"));
+        EXPECT_EQ(Texto("select atipo_vendedor from vendedores where acodvendedor = :c", c),
+                  t.Celula(l, "Kind") == "broker" ? "C" : "V");
+        EXPECT_EQ(Texto("select inativo from vendedores where acodvendedor = :c", c),
+                  t.Celula(l, "Active") == "yes" ? "F" : "T");
+        EXPECT_TRUE(
+            brevanto::TSenhas::Conferir("1234", Texto("select asenha from vendedores where acodvendedor = :c", c)));
+    }
+    EXPECT_EQ(Inteiro("select count(*) from vendedores"), static_cast<int>(t.linhas.size()))
+        << "every salesperson and broker is in the table";
+}
+
+TEST_F(DemoLeiaMeTest, CustomersTheirDocumentsAddressesAndAccounts) {
+    const TTabela t = TabelaLeiaMe("Demo customers");
+    for (const auto& l : t.linhas) {
+        const int codigo = std::atoi(t.Celula(l, "Code").c_str());
+        SCOPED_TRACE("customer " + t.Celula(l, "Code"));
+        const db::NamedValues c{{"c", codigo}};
+        EXPECT_EQ(Texto("select anome from cliente where acodcliente = :c", c), t.Celula(l, "Name"));
+        const std::string cpf = Texto("select acpf from cliente where acodcliente = :c", c);
+        const std::string cnpj = Texto("select acgc from cliente where acodcliente = :c", c);
+        EXPECT_EQ(t.Celula(l, "Document"), cpf.empty() ? "CNPJ " + Mascara(cnpj, "99.999.999/9999-99")
+                                                       : "CPF " + Mascara(cpf, "999.999.999-99"));
+        EXPECT_EQ(Texto("select acep from cliente where acodcliente = :c", c), t.Celula(l, "Postal code"));
+        EXPECT_EQ(
+            Inteiro("select count(*) from ceps where acep = (select acep from cliente where acodcliente = :c)", c), 1);
+        const auto [vendedor, apelido] = CodigoENome(t.Celula(l, "Salesperson"));
+        EXPECT_EQ(Inteiro("select vendedor_id from cliente where acodcliente = :c", c), vendedor);
+        EXPECT_EQ(Texto("select aapelido from vendedores where acodvendedor = :v", {{"v", vendedor}}), apelido);
+        EXPECT_EQ(Dinheiro(Real("select limite from contas where cliente_id = :c", c)), t.Celula(l, "Credit limit"));
+        const double saldo = Real("select saldo from contas where cliente_id = :c", c);
+        const int atrasadas = Inteiro(
+            "select count(*) from contasreceber where cliente_id = :c and status = 'A' and data_vencto < current_date",
+            c);
+        EXPECT_EQ(t.Celula(l, "Owes"), saldo == 0 && atrasadas == 0
+                                           ? std::string("nothing")
+                                           : rtl::Format("%s, %d instalments overdue", Dinheiro(saldo), atrasadas));
+    }
+    // 2,500 customers per unit of scale, and after them the company's branch.
+    const int filial = 2500 + 1;
+    EXPECT_EQ(Inteiro("select max(acodcliente) from cliente"), filial);
+    EXPECT_EQ(Texto("select substring(acgc from 1 for 8) from cliente where acodcliente = :c", {{"c", filial}}),
+              Texto("select substring(acgc from 1 for 8) from cademp where acodemp = '01'"));
+}
+
+TEST_F(DemoLeiaMeTest, PostalCodesAndEveryAddressOfTheDemoIsOneOfThem) {
+    const TTabela t = TabelaLeiaMe("Postal codes");
+    for (const auto& l : t.linhas) {
+        SCOPED_TRACE("CEP " + t.Celula(l, "CEP"));
+        EXPECT_EQ(Texto("select t.tipo || ' ' || c.alogradouro || '|' || b.bairro_descricao || '|' || "
+                        "cd.cidade_descricao || '/' || c.auf from ceps c join tipos_lograd t on t.id = c.tipo_id "
+                        "join bairro b on b.bairro_id = c.bairro_id join cidade cd on cd.cidade_cod_ibge = "
+                        "b.cidade_cod_ibge where c.acep = :cep",
+                        {{"cep", t.Celula(l, "CEP")}}),
+                  t.Celula(l, "Street") + "|" + t.Celula(l, "District") + "|" + t.Celula(l, "City"));
+    }
+    EXPECT_EQ(Inteiro("select count(*) from ceps"), 19) << "the demo's nineteen postal codes";
+    // Every postal-code column of every table holds only codes of the table.
+    auto d = Db().Connect();
+    db::Transaction tx(*d, {"read_committed", "rec_version", "nowait"});
+    tx.Start();
+    std::vector<std::pair<std::string, std::string>> colunas;
+    {
+        db::Statement& st = db::Open(*d, tx,
+                                     "select trim(f.rdb$relation_name), trim(f.rdb$field_name) from "
+                                     "rdb$relation_fields f join rdb$relations r on r.rdb$relation_name = "
+                                     "f.rdb$relation_name where r.rdb$view_blr is null and coalesce(r.rdb$system_flag, "
+                                     "0) = 0 and trim(f.rdb$field_name) similar to 'ACEP[0-9]?' and "
+                                     "f.rdb$relation_name <> 'CEPS'");
+        while (st.Fetch()) colunas.emplace_back(st.AsString(0), st.AsString(1));
+        st.Close();
+    }
+    tx.Commit();
+    EXPECT_GT(colunas.size(), 3u);
+    std::set<std::string> comCep;
+    for (const auto& [tabela, coluna] : colunas) {
+        SCOPED_TRACE(tabela + "." + coluna);
+        EXPECT_EQ(Inteiro("select count(*) from " + tabela + " x where coalesce(x." + coluna +
+                          ", '') <> '' and not exists (select 1 from ceps c where c.acep = x." + coluna + ")"),
+                  0);
+        if (Inteiro("select count(*) from " + tabela + " where coalesce(" + coluna + ", '') <> ''") > 0)
+            comCep.insert(tabela);
+    }
+    for (const char* tabela : {"CADEMP", "CLIENTE", "FORNECEDOR"}) EXPECT_TRUE(comCep.count(tabela)) << tabela;
+}
+
+TEST_F(DemoLeiaMeTest, ProductsTheirBarcodesPhotosAndStock) {
+    const TTabela t = TabelaLeiaMe("Demo products");
+    const std::map<std::string, int> fotos = FotosDemo();
+    std::set<std::string> listados;
+    for (const auto& l : t.linhas) {
+        const std::string codigo = t.Celula(l, "Code"), nota = t.Celula(l, "Note");
+        SCOPED_TRACE("product " + codigo + ": " + nota);
+        listados.insert(codigo);
+        const db::NamedValues p{{"p", codigo}};
+        EXPECT_EQ(Texto("select acodbarras from produtos where acodproduto = :p", p), t.Celula(l, "Barcode"));
+        EXPECT_EQ(t.Celula(l, "Barcode"), "789" + std::string(10 - codigo.size(), '0') + codigo);
+        EXPECT_EQ(Texto("select adescricao from produtos where acodproduto = :p", p), t.Celula(l, "Name"));
+        const int n = nota.find("two photos") != std::string::npos  ? 2
+                      : nota.find("one photo") != std::string::npos ? 1
+                                                                    : 0;
+        EXPECT_EQ(fotos.count(codigo) ? fotos.at(codigo) : 0, n) << "pictures in db/demo/fotos";
+        EXPECT_EQ(Texto("select product_id from produtos where acodproduto = :p", p), n ? "demo-" + codigo : "");
+        const double estoque = Real(
+            "select nestoqatual from produtos_estoque where acodproduto = :p and acodempresa = '01' and setor_id = 1",
+            p);
+        if (nota.find("in stock") != std::string::npos) {
+            EXPECT_GT(estoque, 0);
+        }
+        if (nota.find("out of stock") != std::string::npos) {
+            EXPECT_LE(estoque, 0);
+        }
+        if (nota.find("below its minimum") != std::string::npos) {
+            EXPECT_GT(Real("select nestoquemin from produtos where acodproduto = :p", p), estoque);
+        }
+        EXPECT_EQ(Texto("select tipoproduto from produtos where acodproduto = :p", p),
+                  nota.find("a service") != std::string::npos ? "2" : "1");
+    }
+    for (const auto& [codigo, n] : fotos) EXPECT_TRUE(listados.count(codigo)) << "product " << codigo << " has photos";
+    EXPECT_EQ(Inteiro("select count(*) from produtos where product_id is not null"), static_cast<int>(fotos.size()));
+}
+
+// ---- the running program -------------------------------------------------------------------------
+
+// Each main-menu entry of the README's table as each demo user meets it.
+TEST_F(DemoLeiaMeTest, WhatEachUserMeetsInTheMainMenu) {
+    const TTabela usuarios = TabelaLeiaMe("Demo users");
+    const TTabela menu = TabelaLeiaMe("Demo users", 1);
+    // The entry a cell of the first column names: its title without "&", and
+    // its shortcut in brackets.
+    auto entrada = [](const std::string& texto) -> std::optional<E> {
+        for (int i = 0; i < static_cast<int>(E::Quantidade_); ++i) {
+            const E e = static_cast<E>(i);
+            std::string titulo = rtl::Trim(roderad::TRegrasMenuPrincipal::Titulo(e));
+            titulo.erase(std::remove(titulo.begin(), titulo.end(), '&'), titulo.end());
+            const std::string atalho = roderad::TRegrasMenuPrincipal::Atalho(e);
+            if (texto == (atalho.empty() ? titulo : titulo + " (" + atalho + ")")) return e;
+        }
+        return std::nullopt;
+    };
+    for (const auto& u : usuarios.linhas) {
+        const std::string codigo = usuarios.Celula(u, "Code");
+        const std::string coluna = codigo + " " + usuarios.Celula(u, "User");
+        const bool supervisor = usuarios.Celula(u, "Supervisor").rfind("yes", 0) == 0;
+        SCOPED_TRACE("user " + coluna);
+        std::vector<std::string> falhas;
+        ui::test::ScriptedDialogs dialogos;
+        RodarDemo(dialogos, codigo, usuarios.Celula(u, "Password"), [&](roderad::TfrmMain& principal) {
+            for (const auto& l : menu.linhas) {
+                const std::string nome = l[0], esperado = menu.Celula(l, coluna);
+                const std::optional<E> e = entrada(nome);
+                if (!e) {
+                    falhas.push_back("no menu entry \"" + nome + "\"");
+                    continue;
+                }
+                QAction* acao = principal.Acao(*e);
+                const bool habilitada = acao && acao->isVisible() && acao->isEnabled();
+                if (esperado == "disabled") {
+                    if (habilitada) falhas.push_back(nome + ": enabled");
+                    continue;
+                }
+                if (!habilitada) {
+                    falhas.push_back(nome + ": disabled");
+                    continue;
+                }
+                const TAbre abre = OQueAbre().at(*e);
+                bool aberto = false;
+                auto abrir = [&] {
+                    if (abre.dialogo)
+                        dialogos.ExpectDialog(abre.dialogo, [&](QDialog& d) {
+                            aberto = true;
+                            // The DAV list of users 1 and 2 (who are no supervisors)
+                            // holds the open DAVs each may see.
+                            if (auto* lista = qobject_cast<roderad::TfrmListaRoderad*>(&d);
+                                lista && *e == E::AbrirDAV && !supervisor) {
+                                // F8 and Enter: the status it offers, "Aberto".
+                                QTest::keyClick(lista, Qt::Key_F8);
+                                if (!lista->cboStatus->hasFocus() || lista->cboStatus->currentText() != "Aberto")
+                                    falhas.push_back(nome + ": F8 does not offer the status \"Aberto\"");
+                                QTest::keyClick(lista->cboStatus, Qt::Key_Return);
+                                lista->BuscarTodas();
+                                std::set<std::string> vendedores;
+                                for (const roderad::TLinhaLista& r : lista->Linhas()) vendedores.insert(r.apelido);
+                                const int vendedor = Inteiro(
+                                    "select coalesce(cod_vendedor, 0) from usuarios where "
+                                    "acodusuario = :c",
+                                    {{"c", std::atoi(codigo.c_str())}});
+                                const int abertos = Inteiro(
+                                    "select count(*) from roderad where tipo = 'V' and acodempresa = '01' and status "
+                                    "in ('A', 'I') and (:v = 0 or vendedor_id = :v)",
+                                    {{"v", vendedor}});
+                                if (static_cast<int>(lista->Linhas().size()) != abertos || abertos == 0)
+                                    falhas.push_back(nome + ": " + std::to_string(lista->Linhas().size()) +
+                                                     " DAVs listed, " + std::to_string(abertos) + " open");
+                                if (vendedor &&
+                                    vendedores != std::set<std::string>{Texto("select aapelido from vendedores where "
+                                                                              "acodvendedor = :v",
+                                                                              {{"v", vendedor}})})
+                                    falhas.push_back(nome + ": other salespeople's DAVs listed");
+                            }
+                            d.reject();
+                        });
+                    const auto antes = principal.mdiArea->subWindowList().size();
+                    acao->trigger();
+                    QApplication::processEvents();
+                    const QList<QMdiSubWindow*> lista = principal.mdiArea->subWindowList();
+                    if (abre.janela && lista.size() == antes + 1 && lista.back()->widget()->objectName() == abre.janela)
+                        aberto = true;
+                    for (QMdiSubWindow* s : lista) Fechar(s);
+                };
+                if (esperado == "opens") {
+                    abrir();
+                    if (!aberto) falhas.push_back(nome + ": did not open");
+                } else if (esperado == "asks for a supervisor") {
+                    // Refused without the supervisor; with 0 / admin123 it opens.
+                    dialogos.ExpectDialog("frmDlgAutorizacao", QDialog::Rejected).ExpectExceptionBox("Acesso negado!");
+                    acao->trigger();
+                    QApplication::processEvents();
+                    if (!dialogos.Done()) falhas.push_back(nome + ": no supervisor asked");
+                    dialogos.Service().script.clear();
+                    dialogos.ExpectDialog("frmDlgAutorizacao", AutorizacaoAdmin());
+                    abrir();
+                    if (!aberto) falhas.push_back(nome + ": did not open with the supervisor's password");
+                } else {
+                    falhas.push_back(nome + ": \"" + esperado + "\" is none of opens, asks for a supervisor, disabled");
+                }
+                if (!dialogos.Done()) falhas.push_back(nome + ": not as scripted");
+                dialogos.Service().script.clear();
+            }
+        });
+        for (const std::string& f : falhas) ADD_FAILURE() << f;
+    }
+}
+
+// The credit control in the order window: "Sit. Cliente" on each customer of
+// the README's table shows its limit and answers as the table says; a posted
+// item fills the rest of the panel from the customer's account and its orders
+// awaiting payment on credit (the table's first customer has one).
+TEST_F(DemoLeiaMeTest, TheCustomersCreditInTheOrderWindow) {
+    const TTabela t = TabelaLeiaMe("Demo customers");
+    struct TVisto {
+        std::string cliente, limite, aviso;
+        std::vector<std::string> painel;  // after an item: the panel's five values
+    };
+    std::vector<TVisto> vistos;
+    ui::test::ScriptedDialogs dialogos;
+    RodarDemo(dialogos, "1", "1234", [&](roderad::TfrmMain& principal) {
+        for (const auto& l : t.linhas) {
+            TVisto v;
+            v.cliente = t.Celula(l, "Code");
+            Menu(principal, E::LancamentoDAV);
+            auto* j = Ativa<roderad::TfrmPedido>(principal);
+            if (!j) break;
+            DigitarETab(j->dbeCliente, QString::fromStdString(v.cliente));
+            const bool emDia = t.Celula(l, "Owes") == "nothing";
+            if (emDia)
+                dialogos.ExpectMessage(ui::MsgIcon::None, ui::ApplicationTitle(), "Este cliente está em boa situação!");
+            else
+                dialogos.ExpectMessageContaining(ui::MsgIcon::Warning, "Aviso",
+                                                 "O Cliente não está em boa situação com a empresa");
+            j->actSitCliente->trigger();
+            QApplication::processEvents();
+            v.aviso = dialogos.Done() ? "as the table says" : "not as the table says";
+            dialogos.Service().script.clear();
+            v.limite = j->lblLimiteTotal->text().toStdString();
+            // One item for the table's first customer.
+            if (vistos.empty()) {
+                DigitarETab(j->edtCodigoProduto, "000012");
+                j->edtQtde->selectAll();
+                QTest::keyClicks(j->edtQtde, "2");
+                QTest::keyClick(j->edtQtde, Qt::Key_Return);
+                QApplication::processEvents();
+                for (QLabel* r : {j->lblLimiteTotal, j->lblLimiteParcial, j->lblQtdPedPendentes, j->lblVrPedPendentes,
+                                  j->lblLimiteDisponivel})
+                    v.painel.push_back(r->text().toStdString());
+                Capturar(*j, "DAV_limite_cliente");
+            }
+            vistos.push_back(v);
+            for (QMdiSubWindow* s : principal.mdiArea->subWindowList()) Fechar(s);
+        }
+    });
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_EQ(vistos.size(), t.linhas.size());
+    bool comItem = false;
+    for (std::size_t i = 0; i < vistos.size(); ++i) {
+        const TVisto& v = vistos[i];
+        SCOPED_TRACE("customer " + v.cliente);
+        EXPECT_EQ(v.aviso, "as the table says");
+        EXPECT_EQ(v.limite, t.Celula(t.linhas[i], "Credit limit"));
+        if (v.painel.empty()) continue;
+        comItem = true;
+        // The account's limit, what is left of it, the customer's orders
+        // awaiting payment on credit and what is left after them.
+        const db::NamedValues c{{"c", std::atoi(v.cliente.c_str())}};
+        const double limite = Real("select limite from contas where cliente_id = :c", c);
+        const double saldo = Real("select saldo from contas where cliente_id = :c", c);
+        auto d = Db().Connect();
+        db::Transaction tx(*d, {"read_committed", "rec_version", "nowait"});
+        tx.Start();
+        const int abertos =
+            brevanto::TBaseRoderad::GetQtdeRoderadEmAberto(*d, tx, rtl::Variant(std::atoi(v.cliente.c_str())));
+        const double valor =
+            brevanto::TBaseRoderad::GetValorEmAberto(*d, tx, rtl::Variant(std::atoi(v.cliente.c_str())));
+        tx.Commit();
+        EXPECT_GE(abertos, 1);
+        EXPECT_EQ(v.painel,
+                  (std::vector<std::string>{Dinheiro(limite), Dinheiro(limite - saldo), std::to_string(abertos),
+                                            Dinheiro(valor), Dinheiro(limite - saldo - valor)}));
+    }
+    EXPECT_TRUE(comItem) << "the first customer had an item posted";
+}
+
+// The demo's photos, put into the photo cache as the run command puts them:
+// the product search and the order window show the same pictures; a product
+// without photos shows none.
+TEST_F(DemoLeiaMeTest, ThePhotosOfTheDemoShowInTheProductSearchAndTheOrderWindow) {
+    QTemporaryDir cache;
+    ASSERT_TRUE(cache.isValid());
+    for (const auto& f : fs::directory_iterator(std::string(RODERAD_FONTES) + "/db/demo/fotos")) {
+        const std::string nome = f.path().stem().string();
+        QFile jpg(QString::fromStdString(f.path().string()));
+        ASSERT_TRUE(jpg.open(QIODevice::ReadOnly));
+        const QByteArray dados = jpg.readAll().toBase64();
+        const QString pasta = cache.path() + "/roderad/bvimages/demo-" + QString::fromStdString(nome.substr(0, 6));
+        QDir().mkpath(pasta);
+        const QString n = QString::fromStdString(nome.substr(7));
+        for (const QString& arquivo : {n + ".json", n + "_thumbnail.json"}) {
+            QFile json(pasta + "/" + arquivo);
+            ASSERT_TRUE(json.open(QIODevice::WriteOnly));
+            json.write("{\"data\":\"" + dados + "\",\"index\":" + n.toUtf8() + "}");
+        }
+    }
+    const QByteArray cacheAntes = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+    const TTabela t = TabelaLeiaMe("Demo products");
+    std::map<std::string, std::pair<bool, bool>> vistos;  // product: (in the search, in the order window)
+    ui::test::ScriptedDialogs dialogos;
+    RodarDemo(dialogos, "1", "1234", [&](roderad::TfrmMain& principal) {
+        dialogos.ExpectDialog("frmDlgPesquisaProduto", [&](QDialog& d) {
+            auto& p = static_cast<forms::TfrmDlgPesquisaProduto&>(d);
+            for (const auto& l : t.linhas) {
+                p.edtWhat->setFocus();
+                QTest::keyClick(p.edtWhat, Qt::Key_F2);
+                p.edtWhat->selectAll();
+                QTest::keyClicks(p.edtWhat, QString::fromStdString(t.Celula(l, "Code")));
+                QTest::mouseClick(p.btnPesquisar, Qt::LeftButton);
+                // The photos load once the cursor rests on the row.
+                for (int k = 0; k < 60 && p.tmrLoadImages->isActive(); ++k) QTest::qWait(50);
+                QApplication::processEvents();
+                vistos[t.Celula(l, "Code")].first = p.fmeThumbnails->TemFoto(1);
+                if (t.Celula(l, "Code") == "000001") Capturar(d, "PesquisaProduto_foto");
+            }
+            d.reject();
+        });
+        Menu(principal, E::ConsultaProdutos);
+        Menu(principal, E::LancamentoDAV);
+        auto* j = Ativa<roderad::TfrmPedido>(principal);
+        ASSERT_NE(j, nullptr);
+        DigitarETab(j->dbeCliente, "4");
+        for (const auto& l : t.linhas) {
+            DigitarETab(j->edtCodigoProduto, QString::fromStdString(t.Celula(l, "Code")));
+            QApplication::processEvents();
+            vistos[t.Celula(l, "Code")].second = j->fmeThumbnails->TemFoto(1);
+            if (t.Celula(l, "Code") == "000001") Capturar(*j, "DAV_foto");
+            dialogos.Service().script.clear();  // the out-of-stock product's purchase request
+        }
+        for (QMdiSubWindow* s : principal.mdiArea->subWindowList()) Fechar(s);
+    });
+    if (cacheAntes.isNull())
+        qunsetenv("XDG_CACHE_HOME");
+    else
+        qputenv("XDG_CACHE_HOME", cacheAntes);
+    for (const auto& l : t.linhas) {
+        const std::string codigo = t.Celula(l, "Code");
+        SCOPED_TRACE("product " + codigo);
+        const bool foto = t.Celula(l, "Note").find("photo") != std::string::npos &&
+                          t.Celula(l, "Note").find("no photo") == std::string::npos;
+        EXPECT_EQ(vistos[codigo].first, foto) << "the product search";
+        EXPECT_EQ(vistos[codigo].second, foto) << "the order window";
+    }
+}
+
+}  // namespace
+}  // namespace janelas_teste
