@@ -5,6 +5,7 @@
 
 #include "fmPedido.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
 
