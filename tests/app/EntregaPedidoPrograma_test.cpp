@@ -37,7 +37,7 @@
 #include <thread>
 #include <vector>
 
-#include "ProgramaFixture.h"
+#include "PedidoProgramaBase.h"
 #include "forms/fmDlgPesquisa.h"
 #include "roderad/fmDlgShowInfo.h"
 #include "roderad/fmMain.h"
@@ -49,8 +49,8 @@
 
 namespace {
 
-using roderad::TfrmMain;
-using roderad::TfrmPedido;
+using pedido_teste::TfrmMain;
+using pedido_teste::TfrmPedido;
 
 // A serial line the program prints on: the slave side of a pseudo-terminal,
 // whose master side a thread reads.
@@ -99,39 +99,28 @@ private:
     std::thread leitor_;
 };
 
-class EntregaPedidoProgramaTest : public apptest::ProgramaTest {
+class EntregaPedidoProgramaTest : public pedido_teste::PedidoProgramaTest {
 public:
     static void SetUpTestSuite() {
         ProgramaTest::SetUpTestSuite();
         Gravar("update tabparam set usarsenhaparavendedor = 'F'");
+        // The store's method of own deliveries, paid in cash to its deliverer.
+        Gravar(
+            "insert into formas_pgto (codigo, descricao, flags, a_vista, is_cash, permite_troco, tipo_doc, "
+            "nprzmedmin, nprzmedmax) values ('82', 'DELIVERY', 5, 'T', 'T', 'T', 'O', 0, 0)");
     }
 
 protected:
-    static std::string Texto(const std::string& sql, db::NamedValues valores = {}) {
-        const rtl::Variant v = Valor(sql, std::move(valores));
-        return v.IsNull() ? std::string("<null>") : rtl::Trim(v.AsString());
-    }
     // Runs the program as the demo salesperson with the station settings
-    // given (the keys of "Miscelaneas", then further sections); order windows
-    // left open are let go without their closing steps. The station asks no
-    // postal-code web service.
-    static void Executar(ui::test::ScriptedDialogs& dialogos, const std::string& miscelaneas, const std::string& secoes,
-                         std::function<void(TfrmMain&)> conduzir) {
-        const std::string estacao = "[Miscelaneas]\nconsultar_cep_auto=0\n" + miscelaneas + secoes;
-        const int r = Rodar(
-            dialogos,
-            [conduzir](TfrmMain& principal) {
-                conduzir(principal);
-                EncerrarJanelasPedido(principal);
-            },
-            "1", "1234", estacao);
-        EXPECT_EQ(r, 0);
+    // given (the keys of "Miscelaneas", then further sections). The station
+    // asks no postal-code web service.
+    static void ExecutarNaEstacao(ui::test::ScriptedDialogs& dialogos, const std::string& miscelaneas,
+                                  const std::string& secoes, std::function<void(TfrmMain&)> conduzir) {
+        Executar("1", "1234", dialogos, std::move(conduzir),
+                 "[Miscelaneas]\nconsultar_cep_auto=0\n" + miscelaneas + secoes);
     }
-    static TfrmPedido* JanelaAtiva(TfrmMain& principal) { return Ativa<TfrmPedido>(principal); }
-    static TfrmPedido* NovoDAV(TfrmMain& principal) {
-        QTest::keyClick(&principal, Qt::Key_F10);
-        QApplication::processEvents();
-        return JanelaAtiva(principal);
+    static std::string Aparado(const std::string& sql, db::NamedValues valores = {}) {
+        return rtl::Trim(Texto(sql, std::move(valores)));
     }
     template <class T>
     static T* Caixa(QWidget& janela, const char* nome) {
@@ -177,21 +166,9 @@ protected:
         QApplication::processEvents();
         EXPECT_EQ(j.Editor().Documento().Cabecalho().FORMAPGTO, codigo);
     }
-    // A search dialog: the text, "Pesquisar", the first row, Ok.
-    static std::function<void(QDialog&)> Pesquisa(const QString& texto) {
-        return [texto](QDialog& dlg) {
-            auto& d = static_cast<forms::TfrmDlgPesquisa&>(dlg);
-            d.edtWhat->setFocus();
-            d.edtWhat->selectAll();
-            QTest::keyClicks(d.edtWhat, texto);
-            QTest::mouseClick(d.btnPesquisar, Qt::LeftButton);
-            EXPECT_TRUE(d.TemResultado()) << texto.toStdString();
-            QTest::mouseClick(d.btnOk, Qt::LeftButton);
-        };
-    }
     // Keys a product in by its bar code and posts it with Enter (the order is saved).
     static void LancarItem(TfrmPedido& j) {
-        const std::string barras = Texto(
+        const std::string barras = Aparado(
             "select first 1 p.acodbarras from produtos p join produtos_estoque e on e.acodproduto = p.acodproduto "
             "where p.tipoproduto = '1' and e.setor_id = 1 and e.nestoqatual >= 20 and coalesce(p.linativo, 'F') <> "
             "'T' and p.nprecovenda > 1 order by p.acodproduto");
@@ -219,7 +196,7 @@ protected:
 TEST_F(EntregaPedidoProgramaTest, AHomeDeliveryKeyedByCepIsStoredShownAgainAndPrinted) {
     const std::int32_t cliente = ClienteDemo(0);
     ASSERT_NE(cliente, 0);
-    const std::string ruaCep = Texto(
+    const std::string ruaCep = Aparado(
         "select coalesce(t.tipo || ' ', '') || c.alogradouro from ceps c left join tipos_lograd t on t.id = "
         "c.tipo_id where c.acep = '60060000'");
     TLinhaSerial impressora;
@@ -228,7 +205,7 @@ TEST_F(EntregaPedidoProgramaTest, AHomeDeliveryKeyedByCepIsStoredShownAgainAndPr
     std::vector<std::string> falhas;
     auto falha = [&](const std::string& f) { falhas.push_back(f); };
     std::int32_t id = 0;
-    Executar(
+    ExecutarNaEstacao(
         dialogos, "Imp_Ped_Finalizar=0\nUsarModeloPedidoLocal=1\nModeloPedido=2\n",
         "[ImpressoraRoderad]\nTipo_Comunicacao=0\nPorta=" + impressora.Nome() + "\n", [&](TfrmMain& principal) {
             TfrmPedido* j = NovoDAV(principal);
@@ -271,10 +248,10 @@ TEST_F(EntregaPedidoProgramaTest, AHomeDeliveryKeyedByCepIsStoredShownAgainAndPr
 
             // The carrier page: the carrier by its search (F3), freight, volumes and their kind.
             Pagina(*j, "Transportadora");
-            QLineEdit* transportador = Linha(*j, "edtCodTransportador");
+            QLineEdit* transportador = Linha(*j, "edtTransportador");
             if (!transportador) return;
             transportador->setFocus(Qt::MouseFocusReason);
-            dialogos.ExpectDialog("frmDlgPesquisaForn", Pesquisa("EXPRESSO"));
+            dialogos.ExpectDialog("frmDlgPesquisaForn", Pesquisa(Qt::Key_unknown, "EXPRESSO"));
             Tecla(transportador, Qt::Key_F3);
             if (Linha(*j, "edtNomeTransportador")->text() != "EXPRESSO SERTAO")
                 falha("the carrier's name shows: " + Linha(*j, "edtNomeTransportador")->text().toStdString());
@@ -302,7 +279,8 @@ TEST_F(EntregaPedidoProgramaTest, AHomeDeliveryKeyedByCepIsStoredShownAgainAndPr
                                          ui::mrYes);
             QTest::keyClick(j->edtCodigoProduto, Qt::Key_F8);
             QApplication::processEvents();
-            if (Texto("select status from roderad where id = :id", {{"id", id}}) != "P") falha("the DAV is finalised");
+            if (Aparado("select status from roderad where id = :id", {{"id", id}}) != "P")
+                falha("the DAV is finalised");
 
             // Opened again: every box as keyed.
             roderad::AbrirPedidoNaJanela('V', id, true);
@@ -318,7 +296,7 @@ TEST_F(EntregaPedidoProgramaTest, AHomeDeliveryKeyedByCepIsStoredShownAgainAndPr
                 {"edtPontoReferencia", "PORTAO AZUL"},
                 {"edtCod_Municipio", "2304400"},
                 {"edtVrTrocoPara", "100,00"},
-                {"edtCodTransportador", "7"},
+                {"edtTransportador", "7"},
                 {"edtNomeTransportador", "EXPRESSO SERTAO"},
                 {"edtVrFrete", "15,50"},
                 {"edtVolume", "3"},
@@ -345,9 +323,9 @@ TEST_F(EntregaPedidoProgramaTest, AHomeDeliveryKeyedByCepIsStoredShownAgainAndPr
 
     // What the save and the finalisation stored.
     const db::NamedValues p{{"id", id}};
-    EXPECT_EQ(Texto("select tipo_entrega || '|' || formapgto || '|' || transp_id || '|' || tipo_frete || '|' || "
-                    "volume || '|' || especie_nota || '|' || domicilio from roderad where id = :id",
-                    p),
+    EXPECT_EQ(Aparado("select tipo_entrega || '|' || formapgto || '|' || transp_id || '|' || tipo_frete || '|' || "
+                      "volume || '|' || especie_nota || '|' || domicilio from roderad where id = :id",
+                      p),
               "E|82|7|1|3|CAIXAS|F");
     EXPECT_DOUBLE_EQ(Valor("select vr_frete from roderad where id = :id", p).AsDouble(), 15.5);
     EXPECT_DOUBLE_EQ(Valor("select vr_troco_para from roderad where id = :id", p).AsDouble(), 100);
@@ -355,11 +333,12 @@ TEST_F(EntregaPedidoProgramaTest, AHomeDeliveryKeyedByCepIsStoredShownAgainAndPr
         Valor("select valorpedido - nvalorbruto + nvalordesc + nvalordescit from roderad where id = :id", p).AsDouble(),
         15.5, 0.001)
         << "the net value holds the freight";
-    EXPECT_EQ(Texto("select e.acep || '|' || e.aendereco || '|' || e.nnumero || '|' || e.abairro || '|' || e.acidade "
-                    "|| '|' || e.auf || '|' || e.cod_municipio || '|' || e.aponto_referencia || '|' || e.cod_pais from "
-                    "roderad r join enderecos e on e.id = r.end_entrega_id where r.id = :id",
-                    p),
-              "60060000|" + ruaCep + "|250|CENTRO|FORTALEZA|CE|2304400|PORTAO AZUL|1058");
+    EXPECT_EQ(
+        Aparado("select e.acep || '|' || e.aendereco || '|' || e.nnumero || '|' || e.abairro || '|' || e.acidade "
+                "|| '|' || e.auf || '|' || e.cod_municipio || '|' || e.aponto_referencia || '|' || e.cod_pais from "
+                "roderad r join enderecos e on e.id = r.end_entrega_id where r.id = :id",
+                p),
+        "60060000|" + ruaCep + "|250|CENTRO|FORTALEZA|CE|2304400|PORTAO AZUL|1058");
 
     // The receipt shows the delivery address and the freight.
     // (The address line wraps at the roll's width, widened with blanks.)
@@ -415,7 +394,7 @@ TEST_F(EntregaPedidoProgramaTest, CtrlEWalksTheCustomersAddresses) {
     auto falha = [&](const std::string& f) { falhas.push_back(f); };
     std::int32_t id = 0;
     std::string ultima;
-    Executar(dialogos, "", "", [&](TfrmMain& principal) {
+    ExecutarNaEstacao(dialogos, "", "", [&](TfrmMain& principal) {
         TfrmPedido* j = NovoDAV(principal);
         if (!j) return falha("no DAV window");
         DigitarETab(j->dbeCliente, QString::number(cliente));
@@ -466,9 +445,9 @@ TEST_F(EntregaPedidoProgramaTest, CtrlEWalksTheCustomersAddresses) {
     EXPECT_TRUE(dialogos.Done());
     ASSERT_NE(id, 0) << "the item saves the DAV";
     const db::NamedValues p{{"id", id}};
-    EXPECT_EQ(Texto("select r.tipo_entrega || '|' || r.domicilio || '|' || e.aendereco from roderad r join enderecos "
-                    "e on e.id = r.end_entrega_id where r.id = :id",
-                    p),
+    EXPECT_EQ(Aparado("select r.tipo_entrega || '|' || r.domicilio || '|' || e.aendereco from roderad r join enderecos "
+                      "e on e.id = r.end_entrega_id where r.id = :id",
+                      p),
               "B|T|" + ultima);
     EXPECT_DOUBLE_EQ(Valor("select vr_troco_para from roderad where id = :id", p).AsDouble(), 0);
 }
@@ -494,7 +473,7 @@ TEST_F(EntregaPedidoProgramaTest, AnInternetSaleNeedsItsIntermediaryAndGoesToThe
     std::vector<std::string> falhas;
     auto falha = [&](const std::string& f) { falhas.push_back(f); };
     std::int32_t id = 0;
-    Executar(dialogos, "Imp_Ped_Finalizar=-1\n", "", [&](TfrmMain& principal) {
+    ExecutarNaEstacao(dialogos, "Imp_Ped_Finalizar=-1\n", "", [&](TfrmMain& principal) {
         TfrmPedido* j = NovoDAV(principal);
         if (!j) return falha("no DAV window");
         DigitarETab(j->dbeCliente, QString::number(cliente));
@@ -562,9 +541,9 @@ TEST_F(EntregaPedidoProgramaTest, AnInternetSaleNeedsItsIntermediaryAndGoesToThe
     EXPECT_TRUE(dialogos.Done());
     ASSERT_NE(id, 0);
     const db::NamedValues p{{"id", id}};
-    EXPECT_EQ(Texto("select status || '|' || ind_pres || '|' || ind_intermed || '|' || acodintermed || '|' || "
-                    "rendiva_transacao_id from roderad where id = :id",
-                    p),
+    EXPECT_EQ(Aparado("select status || '|' || ind_pres || '|' || ind_intermed || '|' || acodintermed || '|' || "
+                      "rendiva_transacao_id from roderad where id = :id",
+                      p),
               "P|2|1|1|4321");
     const std::vector<testsupport::FakeHttpRequest> pedidos = plataforma.Requests();
     ASSERT_EQ(pedidos.size(), 1u);

@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "PedidoProgramaBase.h"
 #include "ProgramaFixture.h"
 #include "brevanto/uLocalConfig.h"
 #include "dbcreate/DemoData.h"
@@ -62,7 +63,7 @@ namespace {
 using roderad::TfrmMain;
 using roderad::TfrmPedido;
 
-class JanelaPedidoProgramaTest : public apptest::ProgramaTest {
+class JanelaPedidoProgramaTest : public pedido_teste::PedidoProgramaTest {
 public:
     static void SetUpTestSuite() {
         ProgramaTest::SetUpTestSuite();
@@ -75,74 +76,12 @@ public:
     }
 
 protected:
-    static std::string Texto(const std::string& sql, db::NamedValues valores = {}) {
-        const rtl::Variant v = Valor(sql, std::move(valores));
-        return v.IsNull() ? std::string("<null>") : v.AsString();
-    }
-    // Runs the program logged on as the user; `conduzir` drives the main
-    // window. Order windows left open are let go without their closing steps.
-    static void Executar(const char* codigo, const char* senha, ui::test::ScriptedDialogs& dialogos,
-                         std::function<void(TfrmMain&)> conduzir) {
-        const int r = Rodar(
-            dialogos,
-            [conduzir](TfrmMain& principal) {
-                conduzir(principal);
-                EncerrarJanelasPedido(principal);
-            },
-            codigo, senha, "[Miscelaneas]\nImp_Ped_Finalizar=-1\n");
-        EXPECT_EQ(r, 0);
-    }
-    // The order window in front in the main window's area.
-    static TfrmPedido* JanelaAtiva(TfrmMain& principal) {
-        QMdiSubWindow* s = principal.mdiArea->activeSubWindow();
-        if (!s && !principal.mdiArea->subWindowList().isEmpty()) s = principal.mdiArea->subWindowList().back();
-        return s ? qobject_cast<TfrmPedido*>(s->widget()) : nullptr;
-    }
-    // F10 in the main window: a new DAV.
-    static TfrmPedido* NovoDAV(TfrmMain& principal) {
-        QTest::keyClick(&principal, Qt::Key_F10);
-        QApplication::processEvents();
-        return JanelaAtiva(principal);
-    }
     static void Clicar(QToolBar* barra, QAction* acao) {
         QWidget* botao = barra->widgetForAction(acao);
         ASSERT_NE(botao, nullptr) << acao->text().toStdString();
         QTest::mouseClick(botao, Qt::LeftButton);
     }
-    // A search dialog: the field of key `campo`, the text, "Pesquisar", the first row, Ok.
-    static std::function<void(QDialog&)> Pesquisa(Qt::Key campo, QString texto) {
-        return [campo, texto](QDialog& dlg) {
-            auto& d = static_cast<forms::TfrmDlgPesquisa&>(dlg);
-            d.edtWhat->setFocus();
-            if (campo != Qt::Key_unknown) QTest::keyClick(d.edtWhat, campo);
-            d.edtWhat->selectAll();
-            QTest::keyClicks(d.edtWhat, texto);
-            QTest::mouseClick(d.btnPesquisar, Qt::LeftButton);
-            EXPECT_TRUE(d.TemResultado()) << texto.toStdString();
-            Capturar(d, d.objectName().toStdString());
-            // The dialog fits a 1366x768 screen and gives its grid the room.
-            // The customer search fits a 1366x768 screen with its title bar and
-            // gives its grid the room.
-            if (d.objectName() == "frmDlgPesquisaCliente") {
-                EXPECT_LE(d.height(), 720);
-                EXPECT_GE(d.DBGrid1->height(), 150);
-            }
-            // The product search fits above the task bar with its title bar and
-            // shows at least ten result rows.
-            if (d.objectName() == "frmDlgPesquisaProduto") {
-                EXPECT_LE(d.height(), 700);
-                EXPECT_GE(d.DBGrid1->viewport()->height() / d.DBGrid1->verticalHeader()->defaultSectionSize(), 10);
-            }
-            QTest::mouseClick(d.btnOk, Qt::LeftButton);
-        };
-    }
 
-    static std::int32_t Id(TfrmPedido& j) { return j.Editor().Documento().Cabecalho().ID.value_or(0); }
-    // The product's bar code, as the station keys products in.
-    static QString Barras(const std::string& produto) {
-        return QString::fromStdString(
-            Texto("select acodbarras from produtos where acodproduto = :p", {{"p", produto}}));
-    }
     // Demo data the tests key in.
     static std::int32_t Cliente() { return ClienteDemo(); }
     static std::string Foco() {
@@ -283,8 +222,10 @@ TEST_F(JanelaPedidoProgramaTest, KeysAndButtonsOfTheDAVWindow) {
             {"Ctrl+D unlocks the subtotal discount and its kind", [](TfrmPedido& j) { j.edtCodigoProduto->setFocus(); },
              [](TfrmPedido& j) { QTest::keyClick(j.edtCodigoProduto, Qt::Key_D, Qt::ControlModifier); },
              [](TfrmPedido& j) {
-                 return j.edtDescontoSubtotal->hasFocus() && !j.edtDescontoSubtotal->isReadOnly() &&
-                        j.cboTipoDesconto->isEnabled() && j.cboTipoDesconto->currentText() == "Desconto(%)";
+                 return j.findChild<QLineEdit*>("edtDescontoSubtotal")->hasFocus() &&
+                        !j.findChild<QLineEdit*>("edtDescontoSubtotal")->isReadOnly() &&
+                        j.findChild<QComboBox*>("cboTipoDesconto")->isEnabled() &&
+                        j.findChild<QComboBox*>("cboTipoDesconto")->currentText() == "Desconto(%)";
              }},
             {"Ctrl+Shift+D asks the discount in percent",
              [&](TfrmPedido& j) {
@@ -307,7 +248,10 @@ TEST_F(JanelaPedidoProgramaTest, KeysAndButtonsOfTheDAVWindow) {
             {"Ctrl+A unlocks the payment-term surcharge for a supervisor",
              [](TfrmPedido& j) { j.edtCodigoProduto->setFocus(); },
              [](TfrmPedido& j) { QTest::keyClick(j.edtCodigoProduto, Qt::Key_A, Qt::ControlModifier); },
-             [](TfrmPedido& j) { return j.edtAcrescimo->hasFocus() && !j.edtAcrescimo->isReadOnly(); }},
+             [](TfrmPedido& j) {
+                 return j.findChild<QLineEdit*>("edtAcrescimo")->hasFocus() &&
+                        !j.findChild<QLineEdit*>("edtAcrescimo")->isReadOnly();
+             }},
             {"Ctrl+T does nothing without price tables", [](TfrmPedido& j) { j.edtCodigoProduto->setFocus(); },
              [](TfrmPedido& j) { QTest::keyClick(j.edtCodigoProduto, Qt::Key_T, Qt::ControlModifier); },
              [](TfrmPedido& j) { return j.Editor().Documento().Cabecalho().COD_TABELA_PRECO == "VP"; }},
@@ -535,7 +479,7 @@ TEST_F(JanelaPedidoProgramaTest, AClerkKeysInAWholeDAV) {
         TfrmPedido* j = NovoDAV(principal);
         if (!j) return falha("no DAV window");
         if (j->dbeVendedor->text().toInt() != 1) falha("the new DAV takes the user's salesperson");
-        if (j->lblNomeVendedor->text().isEmpty()) falha("the salesperson's name shows beside the code");
+        if (j->dlcbVendedor->currentText().isEmpty()) falha("the salesperson's nickname shows beside the code");
         if (j->cboIndPres->currentData().toString() != "1" || j->cboIndPres->currentText() != "Operação presencial")
             falha("the presence indicator shows the order's");
 
@@ -671,13 +615,13 @@ TEST_F(JanelaPedidoProgramaTest, AClerkKeysInAWholeDAV) {
         // The stored subtotal discount and net value.
         if (std::abs(leitura->Editor().totais.descontoSubtotal -
                      Valor("select nvalordesc from roderad where id = :id", p).AsDouble()) > 0.001 ||
-            leitura->cboTipoDesconto->currentText() != "Desconto($)")
+            leitura->findChild<QComboBox*>("cboTipoDesconto")->currentText() != "Desconto($)")
             falha("the read-only window shows the stored subtotal discount, not " +
-                  leitura->edtDescontoSubtotal->text().toStdString());
+                  leitura->findChild<QLineEdit*>("edtDescontoSubtotal")->text().toStdString());
         if (std::abs(leitura->Editor().totais.valorLiquido -
                      Valor("select valorpedido from roderad where id = :id", p).AsDouble()) > 0.001)
             falha("the read-only window shows the stored net value, not " +
-                  leitura->edtValorLiquido->text().toStdString());
+                  leitura->findChild<QLineEdit*>("edtValorLiquido")->text().toStdString());
         for (QLineEdit* e : leitura->findChildren<QLineEdit*>())
             if (e->isVisibleTo(leitura) && e->isEnabled() && !e->isReadOnly())
                 falha("read-only box " + e->objectName().toStdString() + " takes input");
@@ -889,7 +833,8 @@ TEST_F(TeclasPedidoProgramaTest, CtrlShiftCTakesTheCentsOff) {
             Tecla(j->edtCodigoProduto, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
             if (std::abs(j->Editor().totais.descontoSubtotal - c.desconto) > 0.0001)
                 falhas.push_back("the subtotal discount is " + std::to_string(j->Editor().totais.descontoSubtotal));
-            if (j->cboTipoDesconto->currentText() != "Desconto($)") falhas.push_back("the discount is a value");
+            if (j->findChild<QComboBox*>("cboTipoDesconto")->currentText() != "Desconto($)")
+                falhas.push_back("the discount is a value");
             if (!j->edtCodigoProduto->hasFocus()) falhas.push_back("the product box keeps the focus");
             dialogos
                 .ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?",

@@ -58,7 +58,10 @@
 #include "forms/frEstoqueLojas.h"
 #include "forms/frProductThumbnailsView.h"
 #include "forms/mxDCDBGridExport.h"
+#include "forms/qvIconeBusca.h"
+#include "frClientePedido.h"
 #include "frIntermediadorPedido.h"
+#include "frTotaisPedido.h"
 #include "frTransportadoraPedido.h"
 #include "ov_api/uExceptions.h"
 #include "ov_api/uLogger.h"
@@ -121,6 +124,26 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
         CarregarFormasPgto();
         return static_cast<int>(formaPgto_->lista.size());
     };
+    ac.saldoCredito = ambiente_.saldoCredito;
+    // The price-policy refresh when a consumer order gets a customer: the
+    // prices of the customer now on the order.
+    ac.atualizarPrecos = [this] {
+        const auto& c = editor_->Documento().Cabecalho();
+        if (c.CLIENTE_ID && ambiente_.localizarCliente)
+            if (auto cad = ambiente_.localizarCliente(*c.CLIENTE_ID)) {
+                TClientePedido cliente;
+                if (editor_->Cliente()) cliente = *editor_->Cliente();
+                cliente.codigo = cad->codigo;
+                cliente.nome = cad->nome;
+                cliente.classeAbc = cad->classeAbc;
+                editor_->DefinirCliente(cliente);
+            }
+        editor_->AtualizarPoliticaPrecos();
+    };
+    ac.escolherTipoVenda = ambiente_.escolherTipoVenda;
+    ac.mostrarObsClientePedido = ambiente_.mostrarObsClientePedido.value_or(false);
+    ac.travarVdrCliente = ambiente_.travarVdrCliente.value_or(false);
+    ac.usarFPCliente = ambiente_.usarFPCliente.value_or(false);
     cliente_ = std::make_unique<TRegrasCliente>(*editor_, std::move(ac));
     // The credit checks of the header run whichever way the window was reached.
     credito_ = LigarCreditoPedido(
@@ -132,7 +155,33 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     af.forma = ambiente_.formaPgto;
     af.focarCliente = [this] { dbeCliente->setFocus(); };
     LigarEntregaFormaPgto(af);
+    // The customers' own payment methods: which a customer may use and its default one.
+    af.usarFPCliente = ambiente_.usarFPCliente.value_or(false);
+    if (brevanto::TConnection* conexao = ambiente_.conexao) {
+        af.disponivelCliente = [conexao, usar = af.usarFPCliente](std::optional<std::int32_t> cliente,
+                                                                  const std::string& codigo) {
+            return FormaPgtoDisponivelCliente(conexao->Database(), conexao->Transaction(), usar, cliente, codigo);
+        };
+        af.pagamentoPadraoCliente = [this, conexao]() -> std::string {
+            const auto& c = editor_->Documento().Cabecalho();
+            if (!c.CLIENTE_ID) return {};
+            const rtl::Variant v = db::ReadValue(conexao->Database(), conexao->Transaction(),
+                                                 "select pagamento from cliente where acodcliente = :acodcliente",
+                                                 {{"acodcliente", *c.CLIENTE_ID}});
+            return v.IsNull() ? std::string() : v.AsString();
+        };
+    }
     formaPgto_ = std::make_unique<TRegrasFormaPgto>(*editor_, std::move(af));
+    // The broker an order must have when the company asks for one (posting and saving check it).
+    if (!editor_->Ambiente().verificarCorretorInformado)
+        editor_->Ambiente().verificarCorretorInformado = [this] {
+            try {
+                VerificarCorretorInformado(editor_->Documento().Cabecalho().CORRETOR_ID);
+            } catch (...) {
+                fmeCliente_->FocarCorretor();
+                throw;
+            }
+        };
 
     AplicarAparencia();
     // The instalment-entry mode kept for the user (0 when none).
@@ -141,7 +190,7 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     });
     // A user with a salesperson code of his own chooses another only with the key.
     if (auto* aut = editor_->Ambiente().autorizacoes.get()) {
-        if (ambiente_.config.vendedorUsuario) dbeVendedor->setEnabled(aut->TemPermissao("PED_OUTROS_VEND"));
+        if (ambiente_.config.vendedorUsuario) vendedorPermitido_ = aut->TemPermissao("PED_OUTROS_VEND");
         editor_->estado.FPodeExcluirItem = aut->TemPermissao("EXCL_ITEM_PED");
     }
     const bool novo = editor_->estado.FNovoDocumento;
@@ -152,6 +201,8 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
         tempoLiberacaoSenha_ = 0;
         editor_->estado.FSenhaVendedorExigida = true;
         cliente_->FClienteAnterior = editor_->Documento().Cabecalho().CLIENTE_ID;
+        // The kind of sale the order was keyed with (personalization 10) stays its own.
+        cliente_->FTipoVenda = editor_->estado.FTipoVenda = editor_->Documento().Cabecalho().TIPO_VENDA == "A" ? 1 : 0;
         editor_->estado.FCarregando = true;
         if (formasPgto)
             AplicarFormasPgto(*formasPgto, indiceFormaPgto, painelParcelas);
@@ -235,9 +286,9 @@ void TfrmPedido::CriarControles() {
     // Room for a long customer name (about fifty letters).
     dbeNomeCliente->setMinimumWidth(dbeNomeCliente->fontMetrics().averageCharWidth() * 50);
     dbeVendedor = campo("dbeVendedor", 70);
-    lblNomeVendedor = new QLabel(this);
-    lblNomeVendedor->setObjectName("lblNomeVendedor");
-    lblNomeVendedor->setMinimumWidth(140);
+    dlcbVendedor = new QComboBox(this);
+    dlcbVendedor->setObjectName("dlcbVendedor");
+    dlcbVendedor->setMinimumWidth(140);
     lblFormaPgto = new QLabel("Forma Pgto:", this);
     cboFormasPgto = new QComboBox(this);
     cboFormasPgto->setObjectName("cboFormasPgto");
@@ -260,7 +311,7 @@ void TfrmPedido::CriarControles() {
         auto* vendedor = new QHBoxLayout;
         vendedor->setContentsMargins(0, 0, 0, 0);
         vendedor->addWidget(dbeVendedor);
-        vendedor->addWidget(lblNomeVendedor, 1);
+        vendedor->addWidget(dlcbVendedor, 1);
         cab->addLayout(vendedor, 0, 6);
     }
     cab->addWidget(lblFormaPgto, 1, 0);
@@ -297,6 +348,7 @@ void TfrmPedido::CriarControles() {
     lblVrPedPendentes = rotuloLimite(nullptr, "lblVrPedPendentes", 2, 2);
     lblLimiteDisponivel = rotuloLimite("Limite Disponível:", "lblLimiteDisponivel", 3, 1);
     cab->addWidget(grpLimite, 0, 7, 3, 1);
+    CriarCabecalhoCliente(cab);
     raiz->addLayout(cab);
 
     // Entry bar.
@@ -330,6 +382,20 @@ void TfrmPedido::CriarControles() {
         barra->addWidget(w, 1, col++);
     };
     par(lblProduto, edtCodigoProduto);
+    // The product search, as F3 in the code: the button takes no focus, so the code stays the active box.
+    spdFindProduto = new QToolButton(this);
+    spdFindProduto->setObjectName("spdFindProduto");
+    spdFindProduto->setIcon(forms::IconeBusca());
+    spdFindProduto->setToolTip("Pesquisar produto (F3)");
+    spdFindProduto->setFocusPolicy(Qt::NoFocus);
+    connect(spdFindProduto, &QToolButton::clicked, this, [this] {
+        ui::CallHandler([this] {
+            if (!PodeAlterar() || editor_->Documento().SomenteLeitura()) return;
+            edtCodigoProduto->setFocus();
+            TeclaF3();
+        });
+    });
+    barra->addWidget(spdFindProduto, 1, col++);
     par(new QLabel(QString::fromUtf8("Descrição"), this), edtDescricao);
     par(new QLabel(QString::fromUtf8("Descr. Serviço"), this), edtDescrServ);
     par(new QLabel("Qtde", this), edtQtde);
@@ -444,7 +510,11 @@ void TfrmPedido::CriarControles() {
     lblRodapeTotal->setObjectName("lblRodapeTotal");
     lblRodapeTotal->setMinimumWidth(90);
     lblRodapeTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblRodapeDescrServ = new QLabel(this);
+    lblRodapeDescrServ->setObjectName("lblRodapeDescrServ");
     rodape->addWidget(lblQtdeItens);
+    rodape->addSpacing(20);
+    rodape->addWidget(lblRodapeDescrServ);
     rodape->addStretch();
     rodape->addWidget(new QLabel("Qtde:", this));
     rodape->addWidget(lblRodapeQtde);
@@ -478,50 +548,7 @@ void TfrmPedido::CriarControles() {
     baixo->addWidget(pgcEntrega, 1);
     // The instalment panel is made when a credit method first asks for it.
     layoutBaixo_ = baixo;
-    auto* tot = new QGridLayout;
-    tot->setVerticalSpacing(2);
-    edtValorPedido = campo("edtValorPedido", 110);
-    edtDescontoItems = campo("edtDescontoItems", 110);
-    edtSubtotal = campo("edtSubtotal", 110);
-    edtValorLiquido = campo("edtValorLiquido", 110);
-    edtDescontoSubtotal = campo("edtDescontoSubtotal", 110);
-    edtPrzMedioTotal = campo("edtPrzMedioTotal", 40);
-    edtAcrescimo = campo("edtAcrescimo", 66);
-    cboTipoDesconto = new QComboBox(this);
-    cboTipoDesconto->setObjectName("cboTipoDesconto");
-    cboTipoDesconto->addItems({"Desconto(%)", "Desconto($)"});
-    cboTipoDesconto->setCurrentIndex(1);
-    cboTipoDesconto->setEnabled(false);
-    int linha = 0;
-    for (auto [rotulo, e] : {std::pair{"Valor Bruto:", edtValorPedido}, std::pair{"Desc. Itens:", edtDescontoItems},
-                             std::pair{"Total:", edtSubtotal}}) {
-        e->setReadOnly(true);
-        e->setAlignment(Qt::AlignRight);
-        auto* l = new QLabel(QString::fromUtf8(rotulo), this);
-        l->setBuddy(e);
-        tot->addWidget(l, linha, 0);
-        tot->addWidget(e, linha++, 1, 1, 2);
-    }
-    // The subtotal is kept for the document's own use; the panel shows the discount under it.
-    edtSubtotal->hide();
-    tot->addWidget(cboTipoDesconto, linha, 0);
-    edtDescontoSubtotal->setAlignment(Qt::AlignRight);
-    tot->addWidget(edtDescontoSubtotal, linha++, 1, 1, 2);
-    tot->addWidget(new QLabel(QString::fromUtf8("Prz Méd./Acrésc.:"), this), linha, 0);
-    for (QLineEdit* e : {edtPrzMedioTotal, edtAcrescimo}) e->setAlignment(Qt::AlignRight);
-    edtPrzMedioTotal->setReadOnly(true);
-    tot->addWidget(edtPrzMedioTotal, linha, 1);
-    tot->addWidget(edtAcrescimo, linha++, 2);
-    edtValorLiquido->setReadOnly(true);
-    edtValorLiquido->setAlignment(Qt::AlignRight);
-    tot->addWidget(new QLabel(QString::fromUtf8("Valor Líquido:"), this), linha, 0);
-    tot->addWidget(edtValorLiquido, linha++, 1, 1, 2);
-    {
-        QFont f = edtValorLiquido->font();
-        f.setBold(true);
-        edtValorLiquido->setFont(f);
-    }
-    baixo->addLayout(tot);
+    CriarTotais(baixo);
     raiz->addLayout(baixo);
 
     StatusBar = new QStatusBar(this);
@@ -557,6 +584,17 @@ void TfrmPedido::CriarControles() {
     ui::SetOnEnter(dbeCliente, [this] { cliente_->EntrarCodigoCliente(); });
     ui::SetOnExit(dbeCliente, [this] { SairCliente(); });
     ui::SetOnExit(dbeVendedor, [this] { SairVendedor(); });
+    // dbeNomeClienteEnter: a consumer's blank name becomes "CONSUMIDOR", selected
+    // to be typed over; any other name is entered at its start.
+    ui::SetOnEnter(dbeNomeCliente, [this] {
+        if (mostrando_ || editor_->Documento().SomenteLeitura() || dbeNomeCliente->isReadOnly()) return;
+        if (cliente_->EntrarNomeCliente()) {
+            dbeNomeCliente->setText(Q(editor_->Documento().Cabecalho().NOMECLIENTE));
+            dbeNomeCliente->selectAll();
+        } else {
+            dbeNomeCliente->setCursorPosition(0);
+        }
+    });
     ui::SetOnExit(dbeNomeCliente, [this] {
         if (!mostrando_) editor_->Documento().Cabecalho().NOMECLIENTE = Texto(dbeNomeCliente);
     });
@@ -592,22 +630,6 @@ void TfrmPedido::CriarControles() {
         editor_->Documento().EditarCabecalho();
         editor_->Documento().Cabecalho().DOMICILIO = marcado ? "T" : "F";
     });
-    // The totals panel: the subtotal discount, its kind and the payment-term surcharge.
-    ui::SetOnExit(edtDescontoSubtotal, [this] { SairDescontoSubtotal(); });
-    ui::SetOnExit(edtAcrescimo, [this] { SairAcrescimo(); });
-    connect(cboTipoDesconto, &QComboBox::activated, this, [this](int i) {
-        ui::CallHandler([this, i] {
-            editor_->totais.tipoDesconto = i;
-            editor_->AtualizarDescontoSubtotal();
-            MostrarTotais();
-        });
-    });
-    ui::SetOnExit(cboTipoDesconto, [this] {
-        if (QApplication::focusWidget() != edtDescontoSubtotal) {
-            editor_->BloquearDescontoSubtotal();
-            MostrarTotais();
-        }
-    });
     // The presence indicator is the order's; it sets the intermediary indicator.
     connect(cboIndPres, &QComboBox::activated, this, [this](int i) {
         if (mostrando_ || i < 0) return;
@@ -632,11 +654,8 @@ void TfrmPedido::CriarControles() {
     SoNumeros(edtDesconto, 3);
     SoNumeros(edtPrazoEntrega, 0);
     SoNumeros(dbeValidade, 0);
-    SoNumeros(edtDescontoSubtotal, 2);
-    SoNumeros(edtAcrescimo, 2);
     // Entered by any means, a number box selects its value: what is typed replaces it.
-    for (QLineEdit* e : {edtQtde, edtValorUnit, edtDesconto, edtPrazoEntrega, edtDescontoSubtotal, edtAcrescimo})
-        ui::SelectAllOnEntry(e);
+    for (QLineEdit* e : {edtQtde, edtValorUnit, edtDesconto, edtPrazoEntrega}) ui::SelectAllOnEntry(e);
     ui::InstallKeyPreview(
         this, [this](QKeyEvent& key) { return TeclaPressionada(key); },
         [](const QKeyEvent& key) { return TeclaDaJanela(key); });
@@ -699,6 +718,7 @@ void TfrmPedido::AplicarAparencia() {
     actAprovar->setVisible(a.aprovarVisivel);
     const bool ipi = !a.ipiSempreOculto && editor_->Parametros().equiparadaIndustria;
     DefinirVisivel(edtPercIPI, ipi);
+    fmeTotais_->OcultarIPI(!ipi);
     for (QWidget* w : std::initializer_list<QWidget*>{dbeValidade, rgTipoImpressao, edtPrazoEntrega, edtCodSubst})
         DefinirVisivel(w, a.camposOrcamento);
     if (btnCondComerc) DefinirVisivel(btnCondComerc, a.camposOrcamento);
@@ -716,6 +736,9 @@ void TfrmPedido::NovoRegistro() {
     formulario_->NovoRegistro(c, ambiente_.config);
     editor_->estado.FNovoDocumento = true;
     editor_->estado.FFinalizado = false;
+    // A new order is a coupon (CF) and shows no e-mail warning.
+    c.TIPONOTA = DefinirTipoNota("C");
+    fmeCliente_->AvisarEmail(false);
     editor_->estado.FTabelaPreco = 1;
     editor_->MostrarTabelaPreco(1);
     CarregarFormasPgto();

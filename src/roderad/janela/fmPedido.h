@@ -10,14 +10,18 @@
 // F3 searches by the focused field, F4 prints, F6 goes to the customer code,
 // F7 to the product code, F8 finalises, F10 opens a new document, F11 the DAV
 // list, F12 toggles home delivery (where the station offers it), Alt+C the
-// calculator; Ctrl+D unlocks the subtotal discount, Ctrl+Shift+D and
-// Ctrl+Shift+V ask it in percent and in value, Ctrl+Shift+C takes off the
+// calculator, Alt+D goes to the down payment, Alt+F3 in the quantity lists the
+// product's open purchase orders, Alt+V unlocks the salesperson with the
+// supervisor's password; Ctrl+D unlocks the subtotal discount, Ctrl+Shift+D
+// and Ctrl+Shift+V ask it in percent and in value, Ctrl+Shift+C takes off the
 // cents, Ctrl+Alt+D unlocks the unit discount, Ctrl+A the payment-term
 // surcharge, Ctrl+I cancels an item, Ctrl+E goes to the delivery type and
 // walks through the registered addresses (on the carrier page: the carrier
-// code), Ctrl+T chooses the price table and Ctrl+F unlocks the payment method. Enter on "Lançar" or in the entry bar's
-// boxes posts the item; elsewhere it moves to the next field when the company asks for it. With the salesperson
-// password in use, an application-wide input filter gives the idle time that makes the password required again.
+// code), Ctrl+T chooses the price table and Ctrl+F unlocks the payment method.
+// Enter on "Lançar" or in the entry bar's boxes posts the item; elsewhere it
+// moves to the next field when the company asks for it. With the salesperson
+// password in use, an application-wide input filter gives the idle time that
+// makes the password required again.
 //
 // Closing finalises an editable order with items that was not finalised, then
 // releases the per-order lock; inside the main window the window's document
@@ -52,6 +56,7 @@ class QKeyEvent;
 class QMouseEvent;
 class QBoxLayout;
 class QFrame;
+class QGridLayout;
 class QMenu;
 class QRadioButton;
 class QSpinBox;
@@ -76,6 +81,8 @@ class TRegrasCliente;
 class TRegrasFormaPgto;
 class TCreditoPedido;
 struct TAmbienteFormaPgto;
+class TfmeClientePedido;
+class TfmeTotaisPedido;
 struct TItemFormaPgto;
 
 // Milliseconds since the last keyboard or mouse input anywhere in the
@@ -151,6 +158,7 @@ public:
     void ExecutarParticipantes();      // "Listagem de Roderad Participantes"
     void AdicionarEndereco();          // "+" of the delivery page
     void ExecutarSitCliente();         // "Sit. Cliente": the customer's financial situation
+    void ExecutarMudaVendedor();       // Alt+V: the salesperson unlocked by the supervisor
     // The product's thumbnails (photo-server product id; blank: none).
     void CarregarMiniaturas(const std::string& productId);
     // The photo viewer at the photo given, for the grid's item or the product entered.
@@ -183,7 +191,8 @@ public:
     QLineEdit* dbeCliente = nullptr;
     QLineEdit* dbeNomeCliente = nullptr;
     QLineEdit* dbeVendedor = nullptr;
-    QLabel* lblNomeVendedor = nullptr;
+    QComboBox* dlcbVendedor = nullptr;  // the salesperson by nickname
+    QAction* actMudaVendedor = nullptr;
     QLabel* lblFormaPgto = nullptr;
     QComboBox* cboFormasPgto = nullptr;
     QLabel* lblIndPres = nullptr;
@@ -196,6 +205,7 @@ public:
            *lblVrPedPendentes = nullptr, *lblLimiteDisponivel = nullptr;
     QLabel* lblProduto = nullptr;
     QLineEdit* edtCodigoProduto = nullptr;
+    QToolButton* spdFindProduto = nullptr;  // the product search
     QLineEdit* edtDescricao = nullptr;
     QLineEdit* edtDescrServ = nullptr;
     QLineEdit* edtQtde = nullptr;
@@ -213,14 +223,10 @@ public:
     QLineEdit *edtEstoqueTotal = nullptr, *edtEstoqueTotalReserv = nullptr, *edtEstoqueDispVendas = nullptr,
               *edtEstoqueDispVendasReserv = nullptr;
     QTableView* dbgItems = nullptr;
+    QLabel* lblRodapeDescrServ = nullptr;  // "Data ult. atlz preço:" of the product entered
     QLabel* lblRodapeQtde = nullptr;
     QLabel* lblRodapeTotal = nullptr;
     QLabel* lblQtdeItens = nullptr;
-    // The subtotal discount with its kind, the average term and the payment-term surcharge.
-    QComboBox* cboTipoDesconto = nullptr;
-    QLineEdit *edtDescontoSubtotal = nullptr, *edtPrzMedioTotal = nullptr, *edtAcrescimo = nullptr;
-    QLineEdit *edtValorPedido = nullptr, *edtDescontoItems = nullptr, *edtSubtotal = nullptr,
-              *edtValorLiquido = nullptr;
     QTabWidget* pgcEntrega = nullptr;
     QPushButton* btnCondComerc = nullptr;  // quotes only, like the panel and its memo
     QFrame* pnlCondComerc = nullptr;
@@ -234,6 +240,7 @@ public:
               *edtParcelado = nullptr, *edtPrzMedio = nullptr;
     QSpinBox* edtQtdeParcelas = nullptr;
     QPushButton *btnAdicionarChq = nullptr, *btnLimparCheques = nullptr, *btnGerarParcelas = nullptr;
+    QComboBox* dlcbBanco = nullptr;  // the bank of the instalments
     QTableView* dbgCheques = nullptr;
     QWidget* tsObservacao = nullptr;
     QPlainTextEdit* memObservacao = nullptr;  // made when its page is first shown
@@ -309,6 +316,29 @@ private:
     void SairPrecoUnitario();
     void SairCliente();
     void SairVendedor();
+    // The header beside the customer: broker, kind of document, store credit,
+    // the e-mail warning and the salesperson's lock.
+    void CriarCabecalhoCliente(QGridLayout* cabecalho);
+    void MostrarClientePedido();
+    void AplicarRegrasCliente();
+    // Writes a broker into the order after its check (ValidarCorretor), with its name.
+    void DefinirCorretor(std::optional<std::int32_t> codigo);
+    void SairCorretor();
+    void PesquisarCorretor();
+    void EscolherTipoNota(const std::string& letra);
+    // cboTipoNotaChange: the warning of a customer without an NF-e e-mail.
+    void AvisarEmailCliente();
+    void EscolherVendedor(int indice);
+    // HabilitarVendedor: the salesperson code and list as the user's right,
+    // the customer's lock and the supervisor's unlocking allow.
+    void HabilitarVendedor();
+    // The totals panel and the down payment.
+    void CriarTotais(QBoxLayout* layout);
+    void SairValorEntrada();
+    // Leaving the product code empty (or with a code that is no number) leaves
+    // the entry bar: to the carrier, else to the bank.
+    void SairEntradaVazia();
+    void EscolherBanco(int indice);
     void SelecionarFormaPgto();
     void CarregarFormasPgto();
     void AplicarFormasPgto(const std::vector<TItemFormaPgto>& itens, int indice, bool painelParcelas);
@@ -327,6 +357,14 @@ private:
     TfmeTransportadoraPedido* transportadora_ = nullptr;
     TfmeIntermediadorPedido* intermediador_ = nullptr;
     bool cursorMiniaturas_ = false;  // the hourglass of a thumbnails load is on
+    TfmeClientePedido* fmeCliente_ = nullptr;
+    TfmeTotaisPedido* fmeTotais_ = nullptr;
+    // Whether the user may choose the salesperson (no salesperson code of his
+    // own, or the key "PED_OUTROS_VEND"), and whether a supervisor unlocked it (Alt+V).
+    bool vendedorPermitido_ = true;
+    bool vendedorLiberado_ = false;
+    // Enter on "0" in the product code is going to the instalments.
+    bool indoParaParcelas_ = false;
     TEstadoFinalizacao finalizacao_;
     int tempoLiberacaoSenha_ = 0;
     bool fechamentoAprovado_ = false;

@@ -2,7 +2,7 @@
 // What the parts of the order window (fmPedido*.cpp) share: the input monitor
 // behind the salesperson-password timeout, small helpers for the controls,
 // the grid models of items and instalments, the note page and the tool-bar
-// pictures. Internal to the window: no other unit includes this.
+// pictures. Internal to the window and its panels: no other unit includes this.
 #include <QAbstractTableModel>
 #include <QCoreApplication>
 #include <QElapsedTimer>

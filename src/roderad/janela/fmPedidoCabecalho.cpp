@@ -84,6 +84,7 @@
 #include "ui/dmImageLists.h"
 
 #include "fmPedidoAuxiliares.h"
+#include "frClientePedido.h"
 
 namespace roderad {
 
@@ -114,16 +115,29 @@ void TfrmPedido::SairCliente() {
             c.CLIENTE_ID.reset();
     }
     try {
-        cliente_->SairCodigoCliente();
+        // Under the price policy an order with items keeps its customer.
+        VerificarPoliticaPrecosCliente(ambiente_.verificarPoliticaDePrecos.value_or(false), cliente_->FClienteAnterior,
+                                       c.CLIENTE_ID, editor_->totais.qtdeItens);
     } catch (...) {
+        c.CLIENTE_ID = cliente_->FClienteAnterior;
+        dbeCliente->setFocus();
         MostrarCabecalho();
         throw;
     }
+    try {
+        cliente_->SairCodigoCliente();
+    } catch (...) {
+        AplicarRegrasCliente();
+        MostrarCabecalho();
+        throw;
+    }
+    AplicarRegrasCliente();
     if (c.CLIENTE_ID && ambiente_.localizarCliente)
         if (auto cad = ambiente_.localizarCliente(*c.CLIENTE_ID))
             editor_->DefinirCliente(TClientePedido{cad->codigo, cad->nome, cad->classeAbc, 0});
     cliente_->FClienteAnterior = c.CLIENTE_ID;
-    MostrarCabecalho();
+    // The customer may have priced the items again and cleared the limits and the entry bar.
+    Mostrar();
 }
 
 void TfrmPedido::SairVendedor() {
@@ -157,6 +171,8 @@ void TfrmPedido::CarregarFormasPgto() {
         editor_->DefinirFormaPgto(ambiente_.formaPgto ? ambiente_.formaPgto(codigo) : std::nullopt);
     }
     formaPgto_->FIndiceFormaPgtoAnterior = formaPgto_->indice;
+    // The customer's own list takes the focus, on its default method.
+    if (formaPgto_->focarLista && cboFormasPgto->isEnabled() && cboFormasPgto->isVisible()) cboFormasPgto->setFocus();
 }
 
 void TfrmPedido::MostrarFormasPgto(const std::vector<TItemFormaPgto>& itens, int indice, bool painelParcelas) {
@@ -203,8 +219,154 @@ void TfrmPedido::SelecionarFormaPgto() {
     // The method now chosen is the one a further leave compares with (a choice
     // made with the mouse is confirmed at once, and leaving the list later asks nothing again).
     formaPgto_->FIndiceFormaPgtoAnterior = formaPgto_->indice;
+    // A customer with a default method keeps it for a user who is not a
+    // supervisor, until the list is unlocked (Ctrl+F).
+    if (!formaPgto_->listaHabilitada) cboFormasPgto->setEnabled(false);
     SelecionarEnderecoFormaPgto();
     Mostrar();
+}
+
+// ---- broker, kind of document, store credit, e-mail warning, salesperson list ----------------------
+
+void TfrmPedido::CriarCabecalhoCliente(QGridLayout* cabecalho) {
+    fmeCliente_ = new TfmeClientePedido(this);
+    // Under the payment method; a quote keeps that row for its validity and print kind.
+    const bool orcamento = formulario_->Aparencia(ambiente_.config).camposOrcamento;
+    // It takes the width of the columns it spans without widening them.
+    fmeCliente_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    cabecalho->addWidget(fmeCliente_, orcamento ? 3 : 2, 0, 1, 7);
+    fmeCliente_->OnSairCorretor = [this] { SairCorretor(); };
+    fmeCliente_->OnEscolherTipoNota = [this](const std::string& letra) {
+        ui::CallHandler([this, &letra] { EscolherTipoNota(letra); });
+    };
+    if (ambiente_.listarVendedores)
+        for (const TItemLista& i : ambiente_.listarVendedores()) dlcbVendedor->addItem(Q(i.texto), Q(i.chave));
+    dlcbVendedor->setCurrentIndex(-1);
+    connect(dlcbVendedor, &QComboBox::activated, this,
+            [this](int indice) { ui::CallHandler([this, indice] { EscolherVendedor(indice); }); });
+    // Alt+V reaches the window through its key table.
+    actMudaVendedor = new QAction("Mudar vendedor", this);
+    actMudaVendedor->setObjectName("actMudaVendedor");
+    actMudaVendedor->setShortcut(QKeySequence(Qt::ALT | Qt::Key_V));
+    connect(actMudaVendedor, &QAction::triggered, this,
+            [this] { ui::CallHandler([this] { ExecutarMudaVendedor(); }); });
+}
+
+void TfrmPedido::MostrarClientePedido() {
+    const auto& c = editor_->Documento().Cabecalho();
+    const bool alterar = PodeAlterar() && !editor_->Documento().SomenteLeitura();
+    fmeCliente_->MostrarCorretor(c.CORRETOR_ID, c.NOME_CORRETOR);
+    fmeCliente_->MostrarTipoNota(c.TIPONOTA);
+    // The kind of document is chosen for a registered customer; a consumer's is CF.
+    fmeCliente_->HabilitarTipoNota(alterar && c.CLIENTE_ID.has_value());
+    fmeCliente_->MostrarCredito(editor_->creditoDisponivel);
+    HabilitarVendedor();
+}
+
+// What the customer step decided beside the order's own fields.
+void TfrmPedido::AplicarRegrasCliente() {
+    auto& c = editor_->Documento().Cabecalho();
+    editor_->estado.FTipoVenda = cliente_->FTipoVenda;
+    editor_->creditoDisponivel = cliente_->creditoDisponivel;
+    // Personalizations 4 and 23: the unit discount as the customer's class allows.
+    const int personalizacao = ambiente_.config.codCliente;
+    if ((personalizacao == 4 || personalizacao == 23) && !cliente_->descontoUnitHabilitado)
+        editor_->entrada.descontoHabilitado = false;
+    // The broker the customer brought, by name.
+    if (ambiente_.nomeCorretor) c.NOME_CORRETOR = ambiente_.nomeCorretor(c.CORRETOR_ID);
+    AvisarEmailCliente();
+}
+
+void TfrmPedido::HabilitarVendedor() {
+    const bool alterar = PodeAlterar() && !editor_->Documento().SomenteLeitura();
+    // The supervisor's unlocking (Alt+V) opens what the user's right and the
+    // customer's lock close.
+    const bool habilitado = alterar && (vendedorLiberado_ || (vendedorPermitido_ && cliente_->vendedorHabilitado));
+    dbeVendedor->setEnabled(habilitado);
+    dlcbVendedor->setEnabled(habilitado);
+}
+
+void TfrmPedido::ExecutarMudaVendedor() {
+    if (!PodeAlterar() || editor_->Documento().SomenteLeitura()) return;
+    IAutorizacoesPedido* aut = editor_->Ambiente().autorizacoes.get();
+    if (!aut || !aut->SolicitarSenhaSupervisor("Mudar o vendedor do pedido")) return;
+    vendedorLiberado_ = true;
+    HabilitarVendedor();
+    dbeVendedor->setFocus();
+}
+
+void TfrmPedido::EscolherVendedor(int indice) {
+    if (mostrando_ || indice < 0 || !PodeAlterar() || editor_->Documento().SomenteLeitura()) return;
+    auto& c = editor_->Documento().Cabecalho();
+    const std::optional<std::int32_t> codigo = dlcbVendedor->itemData(indice).toInt();
+    if (codigo == c.VENDEDOR_ID) return;
+    try {
+        if (formulario_->Tipo() != "T" && ambiente_.conexao)
+            ValidarVendedor(ambiente_.conexao->Database(), ambiente_.conexao->Transaction(), codigo);
+    } catch (...) {
+        MostrarCabecalho();
+        throw;
+    }
+    editor_->Documento().EditarCabecalho();
+    c.VENDEDOR_ID = codigo;
+    MostrarCabecalho();
+}
+
+void TfrmPedido::DefinirCorretor(std::optional<std::int32_t> codigo) {
+    auto& c = editor_->Documento().Cabecalho();
+    if (codigo == c.CORRETOR_ID) return;
+    // PedidoCORRETOR_IDValidate: a refused broker leaves the order's as it was.
+    if (ambiente_.validarCorretor) ambiente_.validarCorretor(codigo);
+    editor_->Documento().EditarCabecalho();
+    c.CORRETOR_ID = codigo;
+    c.NOME_CORRETOR = ambiente_.nomeCorretor ? ambiente_.nomeCorretor(codigo) : std::string();
+}
+
+void TfrmPedido::SairCorretor() {
+    if (mostrando_ || !PodeAlterar() || editor_->Documento().SomenteLeitura()) return;
+    // A refusal keeps the code typed, and the focus, in the box.
+    DefinirCorretor(fmeCliente_->CorretorDigitado());
+    MostrarClientePedido();
+}
+
+void TfrmPedido::PesquisarCorretor() {
+    if (!ambiente_.pesquisarCorretor) return;
+    const std::optional<std::int32_t> codigo = ambiente_.pesquisarCorretor();
+    if (!codigo) return;
+    try {
+        DefinirCorretor(codigo);
+    } catch (...) {
+        MostrarClientePedido();
+        throw;
+    }
+    MostrarClientePedido();
+}
+
+void TfrmPedido::EscolherTipoNota(const std::string& letra) {
+    if (mostrando_ || !PodeAlterar() || editor_->Documento().SomenteLeitura()) return;
+    auto& c = editor_->Documento().Cabecalho();
+    const std::string tipo = DefinirTipoNota(letra);
+    if (tipo != c.TIPONOTA) {
+        editor_->Documento().EditarCabecalho();
+        c.TIPONOTA = tipo;
+    }
+    AvisarEmailCliente();
+    MostrarClientePedido();
+}
+
+void TfrmPedido::AvisarEmailCliente() {
+    const auto& c = editor_->Documento().Cabecalho();
+    // Without a customer there is no e-mail to miss.
+    if (!c.CLIENTE_ID) {
+        fmeCliente_->AvisarEmail(false);
+        return;
+    }
+    const std::optional<TClienteCadastro> cliente =
+        ambiente_.localizarCliente ? ambiente_.localizarCliente(*c.CLIENTE_ID) : std::nullopt;
+    const std::optional<bool> aviso =
+        AvisoEmailCliente(c.TIPONOTA == "N", cliente.has_value(), cliente ? cliente->emailNfe : std::string(),
+                          ambiente_.emiteNFe.value_or(false));
+    if (aviso) fmeCliente_->AvisarEmail(*aviso);
 }
 
 // ---- quote conditions and approval -------------------------------------------------------------------

@@ -84,6 +84,7 @@
 #include "ui/dmImageLists.h"
 
 #include "fmPedidoAuxiliares.h"
+#include "frTotaisPedido.h"
 
 namespace roderad {
 
@@ -187,8 +188,8 @@ void TfrmPedido::FecharJanela() {
 
 void TfrmPedido::LerTotais() {
     TPainelTotais& t = editor_->totais;
-    if (t.descontoSubtotalHabilitado) t.descontoSubtotal = Numero(edtDescontoSubtotal);
-    if (t.acrescimoHabilitado) t.acrescimo = Numero(edtAcrescimo);
+    if (t.descontoSubtotalHabilitado) t.descontoSubtotal = fmeTotais_->DescontoSubtotal();
+    if (t.acrescimoHabilitado) t.acrescimo = fmeTotais_->Acrescimo();
 }
 
 void TfrmPedido::SairDescontoSubtotal() {

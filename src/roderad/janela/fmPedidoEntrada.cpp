@@ -85,6 +85,8 @@
 #include "ui/dmImageLists.h"
 
 #include "fmPedidoAuxiliares.h"
+#include "frClientePedido.h"
+#include "frTotaisPedido.h"
 
 namespace roderad {
 
@@ -103,14 +105,23 @@ void InstalarMonitorEntrada(std::function<std::int64_t()> relogioMs) {
 
 void TfrmPedido::SairCodigoProduto() {
     LerEntrada();
-    // Leaving an empty code is only passing through the box: nothing is looked up.
+    QWidget* transportador = findChild<QWidget*>("edtTransportador");
+    editor_->transportadorFocavel = transportador && transportador->isVisible() && transportador->isEnabled();
+    editor_->bancoFocavel = dlcbBanco && dlcbBanco->isVisible() && dlcbBanco->isEnabled();
+    // Leaving an empty code looks nothing up; it leaves the entry bar.
     if (rtl::Trim(editor_->entrada.codigo).empty()) {
         editor_->entrada.produto.reset();
         editor_->entrada.descricao.clear();
         editor_->entrada.lancarHabilitado = false;
         MostrarEntrada();
+        editor_->foco = editor_->transportadorFocavel ? TCampoPedido::Transportador
+                        : editor_->bancoFocavel       ? TCampoPedido::Banco
+                                                      : TCampoPedido::Nenhum;
+        SairEntradaVazia();
         return;
     }
+    // Where the lookup sends the focus, this lookup says (not one before it).
+    editor_->foco = TCampoPedido::Nenhum;
     try {
         editor_->SairCodigoProduto();
     } catch (...) {
@@ -119,9 +130,31 @@ void TfrmPedido::SairCodigoProduto() {
     }
     Mostrar();
     if (editor_->entrada.descrServVisivel) edtDescrServ->setFocus();
+    SairEntradaVazia();
     // The photos of a product whose code was typed (a product chosen in the search brings none).
     if (editor_->entrada.miniaturas && editor_->entrada.produto)
         CarregarMiniaturas(editor_->entrada.produto->productId);
+}
+
+void TfrmPedido::SairEntradaVazia() {
+    const TCampoPedido foco = editor_->foco;
+    if (foco != TCampoPedido::Transportador && foco != TCampoPedido::Banco) {
+        if (foco != TCampoPedido::Nenhum) FocarCampoDoEditor();
+        return;
+    }
+    // The jump is for going on with the keyboard into the rest of the entry
+    // bar: a click elsewhere, going back, or Enter on "0" towards the
+    // instalments keep their way.
+    QWidget* destino = QApplication::focusWidget();
+    const bool naBarra = destino == edtDescricao || destino == edtDescrServ || destino == edtQtde ||
+                         destino == edtUnidade || destino == edtValorUnit || destino == edtDesconto ||
+                         destino == edtPercIPI || destino == edtPrazoEntrega || destino == edtCodSubst ||
+                         destino == btnLancar;
+    if (indoParaParcelas_ || !naBarra || QApplication::mouseButtons() != Qt::NoButton) {
+        editor_->foco = TCampoPedido::Nenhum;
+        return;
+    }
+    FocarCampoDoEditor();
 }
 
 void TfrmPedido::SairQuantidade() {
@@ -190,6 +223,7 @@ bool TfrmPedido::TeclaDaJanela(const QKeyEvent& key) {
     if (mods == Qt::NoModifier)
         return k == Qt::Key_F3 || k == Qt::Key_F4 || k == Qt::Key_F6 || k == Qt::Key_F7 || k == Qt::Key_F8 ||
                k == Qt::Key_F10 || k == Qt::Key_F11 || k == Qt::Key_F12;
+    if (mods == Qt::AltModifier && (k == Qt::Key_D || k == Qt::Key_V || k == Qt::Key_F3)) return true;
     if (mods == Qt::ControlModifier)
         return k == Qt::Key_D || k == Qt::Key_A || k == Qt::Key_I || k == Qt::Key_E || k == Qt::Key_T || k == Qt::Key_F;
     if (mods == (Qt::ControlModifier | Qt::ShiftModifier)) return k == Qt::Key_D || k == Qt::Key_V || k == Qt::Key_C;
@@ -286,13 +320,42 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
             return true;
         }
         if (!ambiente_.tabEnter || dbgItems->hasFocus() || btnLancar->isDefault()) return false;
-        // The instalment fields, where a "0" in the product code would jump to,
-        // are not on this window: Enter moves to the next field.
+        // "0" in the product code: on to the instalments' days (or count), when the panel shows.
+        if (foco == edtCodigoProduto && edtCodigoProduto->text().trimmed() == "0" && pnlCheques) {
+            QWidget* parcelas = nullptr;
+            for (QWidget* w : std::initializer_list<QWidget*>{edtQtdeDiasCheque, edtQtdeParcelas})
+                if (!parcelas && w->isVisible() && w->isEnabled()) parcelas = w;
+            if (parcelas) {
+                indoParaParcelas_ = true;
+                parcelas->setFocus(Qt::TabFocusReason);
+                indoParaParcelas_ = false;
+                if (auto* e = qobject_cast<QLineEdit*>(parcelas)) e->selectAll();
+                return true;
+            }
+        }
         focusNextChild();
         return true;
     }
     if (mods == Qt::AltModifier && key.key() == Qt::Key_C) {
         ExecutarCalculadora();
+        return true;
+    }
+    if (mods == Qt::AltModifier && key.key() == Qt::Key_D) {
+        fmeTotais_->Focar(TfmeTotaisPedido::TCampo::ValorEntrada);
+        return true;
+    }
+    if (mods == Qt::AltModifier && key.key() == Qt::Key_V) {
+        actMudaVendedor->trigger();
+        return true;
+    }
+    // Alt+F3 in the quantity: the open purchase orders of the product entered
+    // (its code, also when a bar code or a reference found it), else of the code typed.
+    if (mods == Qt::AltModifier && key.key() == Qt::Key_F3) {
+        if (foco == edtQtde && PodeAlterar())
+            ui::CallHandler([this] {
+                const auto& produto = editor_->entrada.produto;
+                editor_->MostrarRoderadCompraAbertos(produto ? produto->codigo : Texto(edtCodigoProduto));
+            });
         return true;
     }
     // Ctrl+Enter breaks the line of the commercial conditions, as the panel says.
@@ -372,6 +435,8 @@ void TfrmPedido::TeclaF3() {
         editor_->PesquisarProduto();
         Mostrar();
         FocarCampoDoEditor();
+    } else if (fmeCliente_->CorretorComFoco()) {
+        PesquisarCorretor();
     } else if (foco == dbeVendedor) {
         if (ambiente_.pesquisarVendedor)
             if (auto v = ambiente_.pesquisarVendedor()) {

@@ -84,6 +84,7 @@
 #include "ui/dmImageLists.h"
 
 #include "fmPedidoAuxiliares.h"
+#include "frTotaisPedido.h"
 
 namespace roderad {
 
@@ -123,8 +124,9 @@ void TfrmPedido::PreencherCabecalho() {
     const bool nomeLivre = formulario_->Tipo() == "P" || formulario_->Tipo() == "O";
     dbeNomeCliente->setReadOnly(!nomeLivre || c.CLIENTE_ID.has_value());
     dbeVendedor->setText(c.VENDEDOR_ID ? Q(rtl::Format("%.5d", *c.VENDEDOR_ID)) : QString());
-    lblNomeVendedor->setText(c.VENDEDOR_ID && ambiente_.nomeVendedor ? Q(ambiente_.nomeVendedor(c.VENDEDOR_ID))
-                                                                     : QString());
+    // The list shows the salesperson by nickname (none for a code outside it).
+    dlcbVendedor->setCurrentIndex(c.VENDEDOR_ID ? dlcbVendedor->findData(QString::number(*c.VENDEDOR_ID)) : -1);
+    MostrarClientePedido();
     if (const int k = cboIndPres->findData(Q(c.IND_PRES)); k >= 0) cboIndPres->setCurrentIndex(k);
     // The document's number, once the first save gave it one.
     if (tituloBase_.empty()) tituloBase_ = windowTitle().toStdString();
@@ -171,6 +173,7 @@ void TfrmPedido::MostrarEntrada() {
     btnLancar->setEnabled(e.lancarHabilitado || e.produto.has_value());
     if (!e.miniaturas) fmeThumbnails->Limpar();
     pnlObservacao->setText(Q(e.painel[1]));
+    lblRodapeDescrServ->setText(Q(e.rodapeDescrServ));
     pnlTabelaPreco->setText(Q(e.painel[2]));
     // A number box being entered keeps its value selected.
     for (QLineEdit* n : {edtQtde, edtValorUnit, edtDesconto, edtPrazoEntrega}) ui::SelectAgainIfEntered(n);
@@ -198,20 +201,8 @@ void TfrmPedido::MostrarItens() { static_cast<TModeloItens*>(modeloItens_)->Reca
 
 void TfrmPedido::MostrarTotais() {
     const TPainelTotais& t = editor_->totais;
-    edtValorPedido->setText(Valor(t.valorPedido));
-    edtDescontoItems->setText(Valor(t.descontoItems));
-    edtSubtotal->setText(Valor(t.subtotal));
-    edtValorLiquido->setText(Valor(t.valorLiquido));
-    if (!edtDescontoSubtotal->hasFocus())
-        edtDescontoSubtotal->setText(Valor(t.descontoSubtotal, t.descontoSubtotalCasas));
-    edtDescontoSubtotal->setReadOnly(!t.descontoSubtotalHabilitado);
-    edtDescontoSubtotal->setFocusPolicy(t.descontoSubtotalHabilitado ? Qt::StrongFocus : Qt::ClickFocus);
-    cboTipoDesconto->setCurrentIndex(t.tipoDesconto == 0 ? 0 : 1);
-    cboTipoDesconto->setEnabled(t.tipoDescontoHabilitado);
-    edtPrzMedioTotal->setText(QString::number(static_cast<int>(t.prazoMedio)));
-    if (!edtAcrescimo->hasFocus()) edtAcrescimo->setText(Valor(t.acrescimo));
-    edtAcrescimo->setReadOnly(!t.acrescimoHabilitado);
-    edtAcrescimo->setFocusPolicy(t.acrescimoHabilitado ? Qt::StrongFocus : Qt::ClickFocus);
+    fmeTotais_->Mostrar(t);
+    fmeTotais_->MostrarValorEntrada(editor_->Documento().Cabecalho().NVALOR_ENT);
     lblQtdeItens->setText(QString("Itens: %1").arg(t.qtdeItens));
     lblRodapeQtde->setText(Q(t.rodapeQtde));
     lblRodapeTotal->setText(Valor(t.valorLiquido));

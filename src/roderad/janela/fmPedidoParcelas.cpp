@@ -83,6 +83,7 @@
 #include "ui/dmImageLists.h"
 
 #include "fmPedidoAuxiliares.h"
+#include "frTotaisPedido.h"
 
 namespace roderad {
 
@@ -114,6 +115,20 @@ void TfrmPedido::CriarPainelParcelas(QWidget* pai) {
     modos->addWidget(radLancar);
     modos->addWidget(radAuto);
     modos->addStretch();
+    // The bank of the instalments (ACODBANCO), by its description.
+    dlcbBanco = new QComboBox(pnlCheques);
+    dlcbBanco->setObjectName("dlcbBanco");
+    // Room for a dozen letters: a long bank name does not widen the panel.
+    dlcbBanco->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    dlcbBanco->setMinimumContentsLength(12);
+    if (ambiente_.listarBancos)
+        for (const TItemLista& b : ambiente_.listarBancos()) dlcbBanco->addItem(Q(b.texto), Q(b.chave));
+    connect(dlcbBanco, &QComboBox::activated, this,
+            [this](int indice) { ui::CallHandler([this, indice] { EscolherBanco(indice); }); });
+    auto* lblBanco = new QLabel("Banco:", pnlCheques);
+    lblBanco->setBuddy(dlcbBanco);
+    modos->addWidget(lblBanco);
+    modos->addWidget(dlcbBanco);
     g->addLayout(modos, 0, 0, 1, 6);
 
     auto campo = [this](const char* nome, int largura) {
@@ -268,7 +283,18 @@ void TfrmPedido::MostrarParcelas() {
     edtDiasAuto->setText(Q(rtl::Format("%.2d", p.diasAuto)));
     edtParcelado->setText(Valor(editor_->totais.parcelado));
     edtPrzMedio->setText(QString::number(static_cast<int>(editor_->totais.prazoMedio)));
+    dlcbBanco->setCurrentIndex(dlcbBanco->findData(Q(editor_->Documento().Cabecalho().ACODBANCO)));
+    dlcbBanco->setEnabled(PodeAlterar() && !editor_->Documento().SomenteLeitura());
     static_cast<TModeloParcelas*>(modeloParcelas_)->Recarregar();
+}
+
+void TfrmPedido::EscolherBanco(int indice) {
+    if (indice < 0 || !PodeAlterar() || editor_->Documento().SomenteLeitura()) return;
+    auto& c = editor_->Documento().Cabecalho();
+    const std::string banco = dlcbBanco->itemData(indice).toString().toStdString();
+    if (banco == c.ACODBANCO) return;
+    editor_->Documento().EditarCabecalho();
+    c.ACODBANCO = banco;
 }
 
 void TfrmPedido::FocarCampoDoEditor() {
@@ -302,10 +328,19 @@ void TfrmPedido::FocarCampoDoEditor() {
             w = edtDesconto;
             break;
         case TCampoPedido::DescontoSubtotal:
-            w = edtDescontoSubtotal;
-            break;
+            editor_->foco = TCampoPedido::Nenhum;
+            fmeTotais_->Focar(TfmeTotaisPedido::TCampo::DescontoSubtotal);
+            return;
         case TCampoPedido::Acrescimo:
-            w = edtAcrescimo;
+            editor_->foco = TCampoPedido::Nenhum;
+            fmeTotais_->Focar(TfmeTotaisPedido::TCampo::Acrescimo);
+            return;
+        case TCampoPedido::Transportador:
+            // The carrier code of the carrier page, when that page shows.
+            w = findChild<QWidget*>("edtTransportador");
+            break;
+        case TCampoPedido::Banco:
+            w = dlcbBanco;
             break;
         default:
             break;

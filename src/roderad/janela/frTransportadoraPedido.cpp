@@ -40,7 +40,7 @@ TfmeTransportadoraPedido::TfmeTransportadoraPedido(TEditorPedido& editor, const 
         if (largura > 0) e->setMaximumWidth(largura);
         return e;
     };
-    edtCodTransportador_ = caixa("edtCodTransportador", 9, 80);
+    edtCodTransportador_ = caixa("edtTransportador", 9, 80);
     edtCodTransportador_->setValidator(
         new QRegularExpressionValidator(QRegularExpression("[0-9]{0,9}"), edtCodTransportador_));
     spdFindTransportador_ = new QToolButton(this);

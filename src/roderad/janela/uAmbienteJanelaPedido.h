@@ -36,6 +36,12 @@ struct TClienteCadastro;
 struct TFormaPgtoPedido;
 struct TItemFormaPgto;
 
+// One entry of a look-up list: the key stored in the order and the text shown.
+struct TItemLista {
+    std::string chave;
+    std::string texto;
+};
+
 struct TAmbienteJanelaPedido {
     brevanto::TConnection* conexao = nullptr;
     // The editor's surroundings for each new window (products, rights, save...).
@@ -66,6 +72,24 @@ struct TAmbienteJanelaPedido {
     std::function<std::optional<std::int32_t>()> pesquisarVendedor;
     // A salesperson's name by code (empty when none or not registered).
     std::function<std::string(std::optional<std::int32_t> codigo)> nomeVendedor;
+    // The broker: the search of brokers, the check of a typed code (raises the
+    // refusal) and its name ("" when none or not registered).
+    std::function<std::optional<std::int32_t>()> pesquisarCorretor;
+    std::function<void(std::optional<std::int32_t> codigo)> validarCorretor;
+    std::function<std::string(std::optional<std::int32_t> codigo)> nomeCorretor;
+    // The salesperson list of the salesperson box (active salespeople by
+    // nickname) and the bank list of the instalment panel (by description).
+    std::function<std::vector<TItemLista>()> listarVendedores;
+    std::function<std::vector<TItemLista>()> listarBancos;
+    // The modal "Tipo de Venda" dialog (personalization 10): the chosen index,
+    // 0 "Varejo" or 1 "Revenda".
+    std::function<int()> escolherTipoVenda;
+    // Company parameters of the customer step: the customer's notes shown when
+    // chosen, the salesperson locked to the customer's, the company issuing
+    // NF-e (the missing e-mail warning), the price policy that keeps the
+    // customer of an order with items. Left empty: read from the company
+    // parameters.
+    std::optional<bool> mostrarObsClientePedido, travarVdrCliente, emiteNFe, verificarPoliticaDePrecos;
     // Payment methods: the list for the order and one method by code.
     std::function<std::vector<TItemFormaPgto>(const std::string& status, std::optional<std::int32_t> cliente)>
         listarFormasPgto;

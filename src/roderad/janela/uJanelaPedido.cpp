@@ -24,6 +24,7 @@
 
 #include "fmDlgCadEnderecos.h"
 #include "fmDlgInfoPedidoOS.h"
+#include "fmDlgTipoVenda.h"
 #include "fmPedido.h"
 #include "forms/fmDlgAutorizacao.h"
 #include "forms/fmDlgCadClienteSimplificado.h"
@@ -52,6 +53,57 @@ std::string NomeVendedor(brevanto::TConnection* conexao, std::optional<std::int3
         conexao->Database(), conexao->Transaction(),
         "select coalesce(nullif(trim(anome), ''), aapelido) from vendedores where acodvendedor = :c", {{"c", *codigo}});
     return v.IsNull() ? std::string() : v.AsString();
+}
+
+// A look-up list read by a statement of two columns (key, text).
+std::vector<TItemLista> LerLista(brevanto::TConnection* conexao, const char* sql) {
+    std::vector<TItemLista> itens;
+    if (!conexao) return itens;
+    db::Statement& st = db::Open(conexao->Database(), conexao->Transaction(), sql);
+    while (st.Fetch()) {
+        TItemLista i;
+        st.ReadString(0, i.chave);
+        st.ReadString(1, i.texto);
+        itens.push_back(std::move(i));
+    }
+    st.Close();
+    return itens;
+}
+
+// The header's broker, look-up lists, sale-type dialog and customer-step
+// settings, from the connection and the company parameters.
+void CompletarCabecalho(TAmbienteJanelaPedido& a) {
+    brevanto::TConnection* conexao = a.conexao;
+    if (!a.pesquisarCorretor)
+        a.pesquisarCorretor = []() -> std::optional<std::int32_t> {
+            std::shared_ptr<core::IBundle> r;
+            if (!forms::TfrmDlgPesquisaVendedor::PesquisarDados(r, 2) || !r) return std::nullopt;
+            return static_cast<std::int32_t>(r->GetIntegerDef("codigo", 0));
+        };
+    if (!a.validarCorretor && conexao)
+        a.validarCorretor = [conexao](std::optional<std::int32_t> codigo) {
+            ValidarCorretor(conexao->Database(), conexao->Transaction(), codigo);
+        };
+    if (!a.nomeCorretor && conexao)
+        a.nomeCorretor = [conexao](std::optional<std::int32_t> codigo) {
+            return NomeCorretor(conexao->Database(), conexao->Transaction(), codigo);
+        };
+    if (!a.listarVendedores)
+        a.listarVendedores = [conexao] {
+            return LerLista(conexao,
+                            "SELECT ACODVENDEDOR, AAPELIDO, CONTA_ID FROM VENDEDORES WHERE ATIPO_VENDEDOR = 'V' AND "
+                            "INATIVO = 'F' ORDER BY AAPELIDO");
+        };
+    if (!a.listarBancos)
+        a.listarBancos = [conexao] {
+            return LerLista(conexao, "select ACODBANCO, ADESCRICAO from BANCOS order by ADESCRICAO");
+        };
+    if (!a.escolherTipoVenda) a.escolherTipoVenda = [] { return TfrmDlgTipoVenda::Escolher(); };
+    brevanto::TConfig* config = brevanto::Config.get();
+    if (!a.mostrarObsClientePedido) a.mostrarObsClientePedido = config && config->MostrarObsClientePedido();
+    if (!a.travarVdrCliente) a.travarVdrCliente = config && config->TravarVdrCliente();
+    if (!a.emiteNFe) a.emiteNFe = config && config->EmiteNFe();
+    if (!a.verificarPoliticaDePrecos) a.verificarPoliticaDePrecos = config && config->VerificarPoliticaDePrecos();
 }
 
 TAmbienteJanelaPedido& Guardado() {
@@ -156,7 +208,8 @@ void Completar(TAmbienteJanelaPedido& a) {
             db::Statement& st =
                 db::Open(conexao->Database(), conexao->Transaction(),
                          "select acodcliente, anome, classe_abc, acpf, acgc, linativo, bloqueado, transportadora_id, "
-                         "vendedor_id from cliente where acodcliente = :acodcliente",
+                         "vendedor_id, corretor_id, acgf, tipo_cadastro, email_nfe, observacoes from cliente where "
+                         "acodcliente = :acodcliente",
                          {{"acodcliente", codigo}});
             if (!st.Fetch()) {
                 st.Close();
@@ -176,6 +229,11 @@ void Completar(TAmbienteJanelaPedido& a) {
             c.bloqueado = texto(6) == "T";
             c.transportadoraId = opcional(7);
             c.vendedorId = opcional(8);
+            c.corretorId = opcional(9);
+            c.acgf = texto(10);
+            c.tipoCadastro = texto(11);
+            c.emailNfe = texto(12);
+            c.observacoes = st.ReadBlob(13);
             st.Close();
             return c;
         };
@@ -226,6 +284,7 @@ void Completar(TAmbienteJanelaPedido& a) {
         };
     if (!a.nomeVendedor)
         a.nomeVendedor = [conexao](std::optional<std::int32_t> codigo) { return NomeVendedor(conexao, codigo); };
+    CompletarCabecalho(a);
     if (!a.cadastrarCliente)
         a.cadastrarCliente = []() -> std::optional<std::pair<std::int32_t, std::string>> {
             std::shared_ptr<core::IBundle> r;

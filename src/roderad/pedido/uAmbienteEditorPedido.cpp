@@ -1,5 +1,6 @@
 #include "uAmbienteEditorPedido.h"
 
+#include "brevanto/dmEmpresas.h"
 #include "brevanto/uConfig.h"
 #include "brevanto/uConstantes.h"
 #include "brevanto/uLocalConfig.h"
@@ -43,6 +44,8 @@ TParametrosPedido LerParametrosPedido() {
         p.controlaSeparacao = brevanto::TConfig::ControlaSeparacao();
         p.temIntegracaoRendiva = c.TemIntegracaoRendiva();
     }
+    // The current company treated as an industry shows and counts IPI.
+    if (brevanto::Empresas) p.equiparadaIndustria = brevanto::Empresas->GetEquiparada_Industria();
     if (const auto& app = brevanto::ConfiguracaoAplicacao())
         p.permitirCancelarItemSemMotivo =
             app->GetBooleanDef("roderad.permitir_cancelar_item_sem_informar_motivo", false);

@@ -284,6 +284,8 @@ bool CarregarPedido(db::Database& database, db::Transaction& tx, std::int32_t id
     c.ANOMEINTERMED = TextoFabricaPedidos(v());
     c.CPF_CNPJ_INTERMED = rtl::Trim(TextoFabricaPedidos(v()));
     st.Close();
+    // The broker's name, kept beside its code.
+    c.NOME_CORRETOR = NomeCorretor(database, tx, c.CORRETOR_ID);
     itens.clear();
     db::Statement& si = db::Open(
         database, tx,

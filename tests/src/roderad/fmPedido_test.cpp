@@ -235,7 +235,8 @@ TEST_F(JanelaPedidoTest, DAVLancadoSalvoFinalizadoEReaberto) {
     EXPECT_DOUBLE_EQ(ValorFora("select qtde from itemspedido where item_id = 2 and pedido_id = " + id).AsDouble(), 3);
     EXPECT_EQ(j->dbgItems->model()->rowCount(), 2);
     EXPECT_EQ(j->dbgItems->model()->index(1, 1).data().toString().toStdString(), "1234");
-    EXPECT_EQ(j->lblRodapeTotal->text().toStdString(), j->edtValorLiquido->text().toStdString());
+    EXPECT_EQ(j->lblRodapeTotal->text().toStdString(),
+              j->findChild<QLineEdit*>("edtValorLiquido")->text().toStdString());
     EXPECT_EQ(j->edtCodigoProduto->text().toStdString(), "") << "the entry bar is emptied after a post";
     Capturar(*j, "TfrmPedido.png");
 
@@ -863,7 +864,7 @@ TEST_F(JanelaPedidoTest, PainelDeParcelasNaTela) {
     EXPECT_FALSE(j->btnGerarParcelas->isEnabled());
     Lancar(*j, "7890", "2");
     ASSERT_TRUE(dialogos.Done());
-    EXPECT_EQ(j->edtSubtotal->text().toStdString(), "20,00");
+    EXPECT_EQ(j->findChild<QLineEdit*>("edtSubtotal")->text().toStdString(), "20,00");
 
     // Cheque mode: the days give the due date; "+" adds the typed value.
     Digitar(j->edtQtdeDiasCheque, "30", j->edtValorCheque);

@@ -148,8 +148,9 @@ private:
             }
         }
         if (!to || QApplication::focusWidget() != to.data()) {
-            // The handler moved the focus itself: that widget is now the window's.
-            if (QWidget* f = QApplication::focusWidget(); f && f->window() == window) lastFocus_[window] = f;
+            // The handler moved the focus itself: that widget is now the form's
+            // (a document window's box counts for its document window).
+            if (QWidget* f = QApplication::focusWidget(); f && Form(f) == window) lastFocus_[window] = f;
             busy_ = false;
             return;
         }

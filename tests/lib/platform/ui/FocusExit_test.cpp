@@ -167,6 +167,19 @@ TEST_F(FocusExitMdiTest, MinimisingAndTheFrameRunNoExitCheck) {
     for (const std::string& l : log) EXPECT_NE(l.rfind("exit", 0), 0u) << l;
 }
 
+// An exit check that sends the focus back to its box (a refused value) in a
+// document window: leaving the box again runs the check again.
+TEST_F(FocusExitMdiTest, AHandlerThatKeepsTheFocusInADocumentWindowRunsAgainOnTheNextExit) {
+    ui::SetOnExit(campos[0][0], [this] {
+        log.push_back("exit x0");
+        campos[0][0]->setFocus();
+    });
+    campos[0][1]->setFocus();
+    EXPECT_TRUE(campos[0][0]->hasFocus());
+    campos[0][1]->setFocus();
+    EXPECT_EQ(log, (std::vector<std::string>{"exit x0", "exit x0"}));
+}
+
 TEST_F(FocusExitMdiTest, AnotherDocumentWindowIsAnotherFormAndComingBackRunsNothing) {
     area->setActiveSubWindow(sub[1]);
     campos[1][0]->setFocus();

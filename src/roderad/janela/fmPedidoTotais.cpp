@@ -1,0 +1,67 @@
+// TfrmPedido, part: the totals panel and the down payment.
+#include "fmPedido.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+
+#include <cmath>
+
+#include "roderad/uEditorPedido.h"
+#include "roderad/uFormaPgtoPedido.h"
+#include "ui/DialogService.h"
+
+#include "frTotaisPedido.h"
+
+namespace roderad {
+
+void TfrmPedido::CriarTotais(QBoxLayout* layout) {
+    fmeTotais_ = new TfmeTotaisPedido(this);
+    layout->addWidget(fmeTotais_, 0, Qt::AlignTop);
+    fmeTotais_->OnSairDescontoSubtotal = [this] { SairDescontoSubtotal(); };
+    fmeTotais_->OnSairAcrescimo = [this] { SairAcrescimo(); };
+    fmeTotais_->OnSairAcrescimoItens = [this] {
+        if (mostrando_) return;
+        editor_->totais.acrescimoItems = fmeTotais_->AcrescimoItens();
+        try {
+            editor_->SairAcrescimoItens();
+        } catch (...) {
+            FocarCampoDoEditor();
+            throw;
+        }
+    };
+    fmeTotais_->OnEscolherTipoDesconto = [this](int indice) {
+        ui::CallHandler([this, indice] {
+            editor_->totais.tipoDesconto = indice;
+            editor_->AtualizarDescontoSubtotal();
+            MostrarTotais();
+        });
+    };
+    fmeTotais_->OnSairTipoDesconto = [this] {
+        editor_->BloquearDescontoSubtotal();
+        MostrarTotais();
+    };
+    fmeTotais_->OnSairValorEntrada = [this] { SairValorEntrada(); };
+}
+
+void TfrmPedido::SairValorEntrada() {
+    if (mostrando_ || !PodeAlterar() || editor_->Documento().SomenteLeitura()) return;
+    auto& c = editor_->Documento().Cabecalho();
+    const double valor = fmeTotais_->ValorEntrada();
+    if (std::fabs(valor - c.NVALOR_ENT) > 0.0001) {
+        // PedidoNVALOR_ENTValidate: a down payment above the net value is
+        // refused; the order keeps the one it had and the box its typing.
+        ValidarValorEntrada(valor, editor_->totais.valorLiquido);
+        editor_->Documento().EditarCabecalho();
+        c.NVALOR_ENT = valor;
+        // The average term and the instalments' base count the down payment.
+        editor_->AtualizarResumoParcelas();
+    }
+    Mostrar();
+    // edtValorEntradaExit: the delivery type comes next (when the keyboard left the box).
+    if (QApplication::mouseButtons() == Qt::NoButton)
+        if (auto* tipoEntrega = findChild<QWidget*>("cboTipoEntrega");
+            tipoEntrega && tipoEntrega->isVisible() && tipoEntrega->isEnabled())
+            tipoEntrega->setFocus();
+}
+
+}  // namespace roderad

@@ -1,0 +1,106 @@
+#pragma once
+// What the program-level tests of the order window share beyond the program
+// fixture: a run as a user that lets the order windows go without their
+// closing steps, the order window in front, a new DAV by F10, an order's id,
+// a product's bar code, a search dialog answered, a text read back from the
+// database.
+#include "db/Firebird.h"
+#include "db/Run.h"
+#include "roderad/uEditorPedido.h"
+
+#include "ProgramaFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTableView>
+#include <QTest>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "forms/fmDlgPesquisa.h"
+#include "forms/qvButton.h"
+#include "roderad/fmMain.h"
+#include "roderad/fmPedido.h"
+#include "support/ui/ScriptedDialogService.h"
+
+namespace pedido_teste {
+
+using roderad::TfrmMain;
+using roderad::TfrmPedido;
+
+class PedidoProgramaTest : public apptest::ProgramaTest {
+protected:
+    static std::string Texto(const std::string& sql, db::NamedValues valores = {}) {
+        const rtl::Variant v = Valor(sql, std::move(valores));
+        return v.IsNull() ? std::string("<null>") : v.AsString();
+    }
+    // Runs the program logged on as the user; `conduzir` drives the main
+    // window. Order windows left open are let go without their closing steps.
+    // The station's settings: no print offered after finalising, unless
+    // `estacao` (as the settings file spells it) says otherwise.
+    static void Executar(const char* codigo, const char* senha, ui::test::ScriptedDialogs& dialogos,
+                         std::function<void(TfrmMain&)> conduzir,
+                         const std::string& estacao = "[Miscelaneas]\nImp_Ped_Finalizar=-1\n") {
+        const int r = Rodar(
+            dialogos,
+            [conduzir](TfrmMain& principal) {
+                conduzir(principal);
+                EncerrarJanelasPedido(principal);
+            },
+            codigo, senha, estacao);
+        EXPECT_EQ(r, 0);
+    }
+    // The order window in front in the main window's area.
+    static TfrmPedido* JanelaAtiva(TfrmMain& principal) {
+        QMdiSubWindow* s = principal.mdiArea->activeSubWindow();
+        if (!s && !principal.mdiArea->subWindowList().isEmpty()) s = principal.mdiArea->subWindowList().back();
+        return s ? qobject_cast<TfrmPedido*>(s->widget()) : nullptr;
+    }
+    // F10 in the main window: a new DAV.
+    static TfrmPedido* NovoDAV(TfrmMain& principal) {
+        QTest::keyClick(&principal, Qt::Key_F10);
+        QApplication::processEvents();
+        return JanelaAtiva(principal);
+    }
+
+    static std::int32_t Id(TfrmPedido& j) { return j.Editor().Documento().Cabecalho().ID.value_or(0); }
+    // The product's bar code, as the station keys products in.
+    static QString Barras(const std::string& produto) {
+        return QString::fromStdString(
+            Texto("select acodbarras from produtos where acodproduto = :p", {{"p", produto}}));
+    }
+    // A search dialog: the field of key `campo`, the text, "Pesquisar", the first row, Ok.
+    static std::function<void(QDialog&)> Pesquisa(Qt::Key campo, QString texto) {
+        return [campo, texto](QDialog& dlg) {
+            auto& d = static_cast<forms::TfrmDlgPesquisa&>(dlg);
+            d.edtWhat->setFocus();
+            if (campo != Qt::Key_unknown) QTest::keyClick(d.edtWhat, campo);
+            d.edtWhat->selectAll();
+            QTest::keyClicks(d.edtWhat, texto);
+            QTest::mouseClick(d.btnPesquisar, Qt::LeftButton);
+            EXPECT_TRUE(d.TemResultado()) << texto.toStdString();
+            Capturar(d, d.objectName().toStdString());
+            // The dialog fits a 1366x768 screen and gives its grid the room.
+            // The customer search fits a 1366x768 screen with its title bar and
+            // gives its grid the room.
+            if (d.objectName() == "frmDlgPesquisaCliente") {
+                EXPECT_LE(d.height(), 720);
+                EXPECT_GE(d.DBGrid1->height(), 150);
+            }
+            // The product search fits above the task bar with its title bar and
+            // shows at least ten result rows.
+            if (d.objectName() == "frmDlgPesquisaProduto") {
+                EXPECT_LE(d.height(), 700);
+                EXPECT_GE(d.DBGrid1->viewport()->height() / d.DBGrid1->verticalHeader()->defaultSectionSize(), 10);
+            }
+            QTest::mouseClick(d.btnOk, Qt::LeftButton);
+        };
+    }
+};
+
+}  // namespace pedido_teste
