@@ -9,6 +9,7 @@
 #include "rtl/Format.h"
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
+#include "ui/LimiteCaixa.h"
 
 namespace forms {
 namespace {
@@ -56,11 +57,52 @@ TqvCustomEdit::~TqvCustomEdit() = default;
 
 void TqvCustomEdit::SetEditStyle(TEditType style) {
     if (style != settings_.editStyle) {
+        const bool eraData = settings_.editStyle == esDateTime;
         settings_.editStyle = style;
         if (style == esFloat || style == esCurrency) SetAlignment(Qt::AlignRight);
         if (style == esCurrency && settings_.decimalPlaces == 0) settings_.decimalPlaces = 2;
+        if (style == esDateTime)
+            LimitarAoFormatoData();
+        else if (eraData)
+            setMaxLength(32767);
+        LimitarDigitos();
     }
     UpdateDisplay();
+}
+
+// A number is typed with no more digits than it is read with exactly: an
+// integer 18 (64 bits), any other number 15 significant digits (a double);
+// a column the edit feeds may allow fewer (ui::LimitarCaixa).
+void TqvCustomEdit::LimitarDigitos() {
+    db::TTamanhoColuna regra;
+    switch (settings_.editStyle) {
+        case esInteger:
+            regra.tipo = db::ftLargeint;
+            regra.digitos = 18;
+            break;
+        case esFloat:
+        case esCurrency:
+        case esPercentage:
+            regra.tipo = db::ftFloat;
+            regra.digitos = 15;
+            regra.decimais = -1;
+            break;
+        default:
+            ui::SemLimiteDeDigitos(this);
+            return;
+    }
+    ui::LimitarPelaRegra(this, regra);
+}
+
+void TqvCustomEdit::SetDateFormat(const std::string& format) {
+    settings_.dateFormat = format;
+    if (settings_.editStyle == esDateTime) LimitarAoFormatoData();
+}
+
+// A date box takes no more characters than its format writes.
+void TqvCustomEdit::LimitarAoFormatoData() {
+    const rtl::TDateTime maisLonga = rtl::EncodeDate(2000, 12, 31) + rtl::EncodeTime(23, 59, 59, 999);
+    setMaxLength(static_cast<int>(QString::fromStdString(rtl::FormatDateTime(settings_.dateFormat, maisLonga)).size()));
 }
 
 void TqvCustomEdit::SetDecimalPlaces(int places) {
@@ -133,8 +175,15 @@ void TqvCustomEdit::DoEnter() {
 }
 
 void TqvCustomEdit::DoExit() {
-    SetText(TqvEditRules::TextOnExit(Text(), settings_, rtl::Date()));
+    const std::string digitado = Text();
+    SetText(TqvEditRules::TextOnExit(digitado, settings_, rtl::Date()));
     try {
+        // A date that does not exist is refused here, before anything reads
+        // it, and the box keeps what was typed.
+        if (settings_.editStyle == esDateTime && !IsEmpty() && !TqvEditRules::IsValidDate(Text())) {
+            SetText(digitado);
+            throw rtl::EConvertError("Data inválida");
+        }
         if (!IsEmpty()) ShowDisplayText();
         if (OnExit) OnExit(*this);
     } catch (const std::exception&) {
@@ -158,6 +207,13 @@ void TqvCustomEdit::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         (event->modifiers() & Qt::ControlModifier)) {
         event->accept();  // Ctrl+Enter belongs to the form
+        return;
+    }
+    // Ctrl+A selects the whole text in every style (the number styles'
+    // filter would drop it as a clipboard key).
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        event->accept();
         return;
     }
     char32_t typed = TypedChar(*event);

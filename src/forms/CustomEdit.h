@@ -35,7 +35,8 @@ public:
     bool DisplaySymbol() const { return settings_.displaySymbol; }
     void SetDisplaySymbol(bool display);
     const std::string& DateFormat() const { return settings_.dateFormat; }
-    void SetDateFormat(const std::string& format) { settings_.dateFormat = format; }
+    // A date box takes at most the characters its format writes.
+    void SetDateFormat(const std::string& format);
     bool ActiveFocus() const { return activeFocus_; }
     void SetActiveFocus(bool active) { activeFocus_ = active; }
     const std::string& AcceptChars() const { return settings_.acceptChars; }
@@ -82,6 +83,8 @@ protected:
     void DoExit();
 
 private:
+    void LimitarAoFormatoData();
+    void LimitarDigitos();
     TqvEditSettings settings_;
     bool activeFocus_ = true;
 };

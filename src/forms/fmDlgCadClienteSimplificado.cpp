@@ -5,6 +5,7 @@
 #include "brevanto/dmConnection.h"
 #include "brevanto/dmEmpresas.h"
 #include "db/ClientDataSet.h"
+#include "db/Colunas.h"
 #include "db/Field.h"
 #include "db/Firebird.h"
 
@@ -37,6 +38,8 @@
 #include "uCadastroRegras.h"
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
+#include "ui/LimiteCaixa.h"
+#include "ui/SelectOnEntry.h"
 
 namespace forms {
 
@@ -135,6 +138,22 @@ TfrmDlgCadClienteSimplificado::TfrmDlgCadClienteSimplificado(TAmbienteCadCliente
     edtDataNascimento->setInputMask("99/99/9999;_");
     edtEmail = edit("edtEmail", 4, 1, "E-Mail:", 3);
     for (QLineEdit* e : {edtNomeCliente, edtTel, edtTelCel, edtRG, edtContato, edtEmail}) Maiusculas(e);
+    // Each box takes at most what the customer's column it fills can store.
+    db::Database& banco = amb_.Conexao().Database();
+    db::Transaction& tx = amb_.Conexao().Transaction();
+    auto coluna = [&](const char* nome) { return db::TamanhoColuna(banco, tx, "CLIENTE", nome); };
+    const std::pair<QLineEdit*, const char*> caixas[] = {{edtNomeCliente, "ANOME"}, {edtTel, "AFONE"},
+                                                         {edtTelCel, "ACELULAR"},   {edtRG, "ARG"},
+                                                         {edtContato, "ACONTATO"},  {edtEmail, "AEMAIL"}};
+    for (const auto& [caixa, nome] : caixas) ui::LimitarCaixa(caixa, coluna(nome));
+    // A click into the date's mask puts the cursor where the typing goes on.
+    ui::CursorNoPrimeiroVazio(edtDataNascimento);
+    ui::SetExitCheck(edtDataNascimento, [this] {
+        rtl::TDateTime dia;
+        const std::string nascimento = DataNascimentoDigitada();
+        if (!nascimento.empty() && !rtl::TryStrToDate(nascimento, dia))
+            throw core::EValidationError("Informe uma data de nascimento válida e tente novamente");
+    });
     FiltrarSomenteDigitos(edtCpfCnpj);
     edtRG->installEventFilter(new TFiltroCaracteres(edtRG, kCaracteresRG));
     edtCpfCnpj->installEventFilter(this);
@@ -144,17 +163,15 @@ TfrmDlgCadClienteSimplificado::TfrmDlgCadClienteSimplificado(TAmbienteCadCliente
     auto* obrigatoria = new QLabel(QString::fromUtf8("* Informação obrigatória"), pnlConteudo);
     g->addWidget(obrigatoria, 6, 0, 1, 2);
 
-    // The address record.
+    // The address record, each text as long as the customer's column it fills.
     endereco_ = std::make_unique<db::TClientDataSet>("cdsEndereco");
-    endereco_->AddField("CEP", db::ftString, 10);
-    endereco_->AddField("UF", db::ftString, 20);
-    endereco_->AddField("CIDADE", db::ftString, 72);
-    endereco_->AddField("COD_MUNICIPIO", db::ftString, 10);
-    endereco_->AddField("BAIRRO", db::ftString, 72);
-    endereco_->AddField("LOGRADOURO", db::ftString, 45);
-    endereco_->AddField("COD_PAIS", db::ftString, 4);
+    const std::pair<const char*, const char*> textos[] = {{"CEP", "ACEP"},         {"UF", "AUF"},
+                                                          {"CIDADE", "ACIDADE"},   {"COD_MUNICIPIO", "COD_MUNICIPIO"},
+                                                          {"BAIRRO", "ABAIRRO"},   {"LOGRADOURO", "AENDERECO"},
+                                                          {"COD_PAIS", "COD_PAIS"}};
+    for (const auto& [campo, nome] : textos) endereco_->AddField(campo, db::ftString, coluna(nome).caracteres);
     endereco_->AddField("NUMERO", db::ftInteger);
-    endereco_->AddField("PONTO_REFERENCIA", db::ftString, 45);
+    endereco_->AddField("PONTO_REFERENCIA", db::ftString, coluna("APONTO_REFERENCIA").caracteres);
     endereco_->CreateDataSet();
     fmeEndereco1 = new TfmeEndereco(amb_.Conexao().Database(), amb_.Conexao().Transaction(), pnlConteudo);
     fmeEndereco1->setObjectName("fmeEndereco1");

@@ -21,6 +21,7 @@
 #include "rtl/Exceptions.h"
 #include "uCredenciaisBrevanto.h"
 #include "ui/DialogService.h"
+#include "ui/LimiteCaixa.h"
 
 namespace forms {
 
@@ -70,6 +71,8 @@ TfrmDlgCustomAutorizacao::TfrmDlgCustomAutorizacao(const std::string& chave,
     edtCodigo->SetEditStyle(ui::esInteger);
     edtCodigo->setToolTip("Código do usuário");
     edtCodigo->SetText("1");
+    // The code takes no more digits than the users' codes have.
+    ui::LimitarCaixa(edtCodigo, usuarios_->ColunaCodigo());
     g->addWidget(edtCodigo, 0, 1);
     spdFindUsuario = new QToolButton(grupo);
     spdFindUsuario->setObjectName("spdFindUsuario");

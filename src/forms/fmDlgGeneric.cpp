@@ -45,7 +45,9 @@ void TfrmDlgGeneric::SetKeyPreview(bool preview) {
     keyPreview_ = preview;
     if (preview && !previewInstalled_) {
         previewInstalled_ = true;
-        ui::InstallKeyPreview(this, [this](QKeyEvent& key) { return keyPreview_ && FormKeyDown(key); });
+        ui::InstallKeyPreview(
+            this, [this](QKeyEvent& key) { return keyPreview_ && FormKeyDown(key); },
+            [this](const QKeyEvent& key) { return keyPreview_ && FormOwnsKey(key); });
     }
 }
 
@@ -88,6 +90,8 @@ void TfrmDlgGeneric::showEvent(QShowEvent* event) {
     }
     QDialog::showEvent(event);
 }
+
+bool TfrmDlgGeneric::FormOwnsKey(const QKeyEvent&) const { return false; }
 
 bool TfrmDlgGeneric::FormKeyDown(QKeyEvent& key) {
     if (!ui::IsPlainEnter(key) || !TabEnter()) return false;

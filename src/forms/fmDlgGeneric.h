@@ -33,6 +33,10 @@ public:
 protected:
     // The form's key handling; true when it consumed the key.
     virtual bool FormKeyDown(QKeyEvent& key);
+    // Keys that stay the form's while one of its controls has the focus (with
+    // the key preview on), even where the main window or the application has
+    // a shortcut on them.
+    virtual bool FormOwnsKey(const QKeyEvent& key) const;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

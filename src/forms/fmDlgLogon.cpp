@@ -36,6 +36,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "ui/DialogService.h"
+#include "ui/LimiteCaixa.h"
 #include "ui/dmImageLists.h"
 
 namespace forms {
@@ -127,6 +128,8 @@ TfrmDlgLogon::TfrmDlgLogon(TAmbienteLogon ambiente, QWidget* parent)
     edtCodigo->SetEditStyle(ui::esInteger);
     edtCodigo->setToolTip("Código do usuário");
     edtCodigo->SetText("1");
+    // The code takes no more digits than the users' codes have.
+    ui::LimitarCaixa(edtCodigo, usuarios_->ColunaCodigo());
     g->addWidget(edtCodigo, 0, 1);
     spdFindUsuario = new QToolButton(pnlConteudo);
     spdFindUsuario->setObjectName("spdFindUsuario");

@@ -1,6 +1,8 @@
 // TfrmDlgPesquisa: the base of every search dialog.
 #include "fmDlgPesquisa.h"
+
 #include "brevanto/qvIBQuery.h"
+#include "ov_api/uFormatador.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -282,6 +284,17 @@ void TfrmDlgPesquisa::FecharQuery1() {
     MostrarStatus(-1, "");
 }
 
+// The CPF and CNPJ columns of a result show through their masks; the rows
+// keep the numbers as stored.
+void TfrmDlgPesquisa::FormatarDocumentos(db::TDataSet& resultado) {
+    for (const char* nome : {"ACPF", "ACGC", "CPF_CNPJ", "CPF", "CNPJ"})
+        if (db::TField* f = resultado.FindField(nome))
+            f->OnGetText = [](db::TField& campo, std::string& texto, bool exibir) {
+                texto = campo.AsString();
+                if (exibir) texto = core::FormatarCpfCnpj(texto);
+            };
+}
+
 void TfrmDlgPesquisa::AbrirQuery1() {
     MostrarStatus(0, "Aguarde, processando...");
     CursorEspera espera;
@@ -300,6 +313,7 @@ void TfrmDlgPesquisa::AbrirQuery1() {
         query2_->Close();
     }
     query1_->Open();
+    FormatarDocumentos(*query1_);
     btnOk->setEnabled(!query1_->IsEmpty());
     MostrarStatus(0, "");
     AtualizarDetalhes();

@@ -25,6 +25,7 @@ class QToolButton;
 
 namespace db {
 class Database;
+class TDataSet;
 class TField;
 class Transaction;
 }  // namespace db
@@ -119,6 +120,7 @@ protected:
 
 private:
     void AbrirQuery1();
+    static void FormatarDocumentos(db::TDataSet& resultado);
     void FecharQuery1();
     void SalvarLayout();
     void CarregarLayout();

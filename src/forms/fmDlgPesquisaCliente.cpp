@@ -179,7 +179,8 @@ void TfrmDlgPesquisaCliente::AtualizarDocumento() {
     }
     const bool pessoa = Query1().FieldByName("ATIPO").AsString() == "F";
     lblCpfCnpj->setText(pessoa ? "CPF" : "CNPJ");
-    edtCpfCnpj->setText(QString::fromStdString(Query1().FieldByName(pessoa ? "ACPF" : "ACGC").DisplayText()));
+    edtCpfCnpj->setText(
+        QString::fromStdString(core::FormatarCpfCnpj(Query1().FieldByName(pessoa ? "ACPF" : "ACGC").AsString())));
 }
 
 void TfrmDlgPesquisaCliente::showEvent(QShowEvent* event) {

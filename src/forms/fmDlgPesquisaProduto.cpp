@@ -93,6 +93,15 @@ const std::vector<std::string> kFormatoPreco{"NPRECOVENDALIQ",   "NPRECOVENDA", 
 
 }  // namespace
 
+namespace {
+TAuditoriaEstoque& AuditoriaInstalada() {
+    static TAuditoriaEstoque auditoria;
+    return auditoria;
+}
+}  // namespace
+
+void SetAuditoriaEstoque(TAuditoriaEstoque auditoria) { AuditoriaInstalada() = std::move(auditoria); }
+
 TAmbientePesquisaProduto TAmbientePesquisaProduto::Padrao() {
     TAmbientePesquisaProduto a;
     a.configLocal = &brevanto::LocalConfig();
@@ -111,7 +120,10 @@ TAmbientePesquisaProduto TAmbientePesquisaProduto::Padrao() {
         a.supervisor = brevanto::Usuarios->GetLSupervisor();
         a.podeVerPrecosAB = core::HasPermission(brevanto::Usuarios->Permissoes(), "VER_PRC_AB_PSQ");
         a.podeVerPrecosAtacado = core::HasPermission(brevanto::Usuarios->Permissoes(), "VER_PRC_ATC_PSQ");
+        a.podeAuditar = core::HasPermission(brevanto::Usuarios->Permissoes(), "RAUDITORIA");
     }
+    if (brevanto::Empresas) a.codEmpresa = rtl::VarToStr(brevanto::Empresas->GetCodigo());
+    a.auditoria = AuditoriaInstalada();
     if (brevanto::Config) {
         a.usaFotosServidorWms = brevanto::Config->UsaFotosServidorWms();
         a.temIntegracaoWms = brevanto::Config->TemIntegracaoWms();
@@ -302,6 +314,25 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(TAmbientePesquisaProduto ambiente
     mnuExibirApenasProdutosComEstoque->setCheckable(true);
     connect(mnuExibirApenasProdutosComEstoque, &QAction::triggered, this,
             [this] { ui::CallHandler([this] { AlternarApenasComEstoque(); }); });
+    // The side actions, on the pop-up menus of both grids; their keys are
+    // the dialog's (FormKeyDown).
+    actAuditoria = new QAction("Auditoria", this);
+    actAuditoria->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F11));
+    connect(actAuditoria, &QAction::triggered, this, [this] { ui::CallHandler([this] { Auditoria(); }); });
+    auto acoesLaterais = [this](QMenu* m, QAction*& auditoria, QAction*& estoque, QAction*& fotos) {
+        auditoria = m->addAction("Auditoria");
+        estoque = m->addAction("Consultar estoque das lojas");
+        estoque->setShortcut(QKeySequence(Qt::ALT | Qt::Key_E));
+        fotos = m->addAction("Atualizar Fotos");
+        fotos->setShortcut(QKeySequence(Qt::Key_F10));
+        connect(auditoria, &QAction::triggered, this, [this] { ui::CallHandler([this] { Auditoria(); }); });
+        connect(estoque, &QAction::triggered, this, [this] { ui::CallHandler([this] { ConsultarEstoqueLojas(); }); });
+        connect(fotos, &QAction::triggered, this, [this] { ui::CallHandler([this] { AtualizarFotos(); }); });
+        connect(m, &QMenu::aboutToShow, this, [this] { AtualizarMenus(); });
+    };
+    menu->addSeparator();
+    acoesLaterais(menu, mnuAuditoria, mnuConsultarEstoqueLojas, mnuAtualizarFotos);
+    mnuAuditoria->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
             [this, menu](const QPoint& p) { menu->popup(DBGrid1->viewport()->mapToGlobal(p)); });
@@ -406,6 +437,15 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(TAmbientePesquisaProduto ambiente
     dbgSemelhantes->setMaximumHeight(80);
     dbgSemelhantes->installEventFilter(this);
     sl->addWidget(dbgSemelhantes);
+    {
+        auto* menuSemelhantes = new QMenu(dbgSemelhantes);
+        acoesLaterais(menuSemelhantes, mnuAuditoriaSemelhantes, mnuConsultarEstoqueLojasSemelhantes,
+                      mnuAtualizarFotosSemelhantes);
+        dbgSemelhantes->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(dbgSemelhantes, &QWidget::customContextMenuRequested, this, [this, menuSemelhantes](const QPoint& p) {
+            menuSemelhantes->popup(dbgSemelhantes->viewport()->mapToGlobal(p));
+        });
+    }
     fmeThumbnails = new TfmeProductThumbnailsView(ConfigLocal(), pnlConteudo);
     fmeThumbnails->OnClicarFoto = [this](int foto) { ui::CallHandler([this, foto] { VisualizarFotos(foto); }); };
     {
@@ -646,6 +686,29 @@ void TfrmDlgPesquisaProduto::ConsultarEstoqueLojas() {
     TfrmDlgConEstoqueLojas::Consultar(d->FieldByName(d == semelhantes_.get() ? "FILHO" : "ACODPRODUTO").AsString());
 }
 
+void TfrmDlgPesquisaProduto::Auditoria() {
+    if (!ambiente_.podeAuditar) throw core::ESecurityError("Acesso negado");
+    db::TDataSet* d = DataSetSelecionado();
+    if (!d) {
+        ui::ShowMessageBox("Escolha um produto para ver a auditoria", "Auditoria do Produto", ui::MsgIcon::Information,
+                           ui::mbOk);
+        return;
+    }
+    const std::string codigo = d->FieldByName(d == semelhantes_.get() ? "FILHO" : "ACODPRODUTO").AsString();
+    if (ambiente_.auditoria) ambiente_.auditoria(codigo, ambiente_.codEmpresa);
+}
+
+void TfrmDlgPesquisaProduto::AtualizarMenus() {
+    // "Auditoria" and the stores' stock need rows in the result; the photos
+    // rows in the active grid.
+    const bool resultado = TemResultado();
+    const bool ativa = gradeSemelhantesAtiva_ ? !semelhantes_->IsEmpty() : resultado;
+    for (QAction* a :
+         {mnuAuditoria, mnuConsultarEstoqueLojas, mnuAuditoriaSemelhantes, mnuConsultarEstoqueLojasSemelhantes})
+        a->setEnabled(resultado);
+    for (QAction* a : {mnuAtualizarFotos, mnuAtualizarFotosSemelhantes}) a->setEnabled(ativa);
+}
+
 void TfrmDlgPesquisaProduto::MostrarEstatisticas() {
     db::TDataSet* d = DataSetSelecionado();
     if (!d) {
@@ -791,6 +854,19 @@ void TfrmDlgPesquisaProduto::AlternarApenasComEstoque() {
     DBGrid1->viewport()->update();
 }
 
+namespace {
+// Ctrl+F11 anywhere; Ctrl+Shift+A, the result grid's menu entry, in that grid.
+bool TeclaAuditoria(const QKeyEvent& key, bool naGrade) {
+    const Qt::KeyboardModifiers mods = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    return (mods == Qt::ControlModifier && key.key() == Qt::Key_F11) ||
+           (naGrade && mods == (Qt::ControlModifier | Qt::ShiftModifier) && key.key() == Qt::Key_A);
+}
+}  // namespace
+
+bool TfrmDlgPesquisaProduto::FormOwnsKey(const QKeyEvent& key) const {
+    return TeclaAuditoria(key, DBGrid1->hasFocus()) || TfrmDlgPesquisa::FormOwnsKey(key);
+}
+
 bool TfrmDlgPesquisaProduto::FormKeyDown(QKeyEvent& key) {
     const Qt::KeyboardModifiers mods = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (mods == Qt::NoModifier && key.key() >= Qt::Key_F2 && key.key() <= Qt::Key_F9) {
@@ -825,6 +901,10 @@ bool TfrmDlgPesquisaProduto::FormKeyDown(QKeyEvent& key) {
     }
     if (mods == Qt::AltModifier && key.key() == Qt::Key_E) {
         ui::CallHandler([this] { ConsultarEstoqueLojas(); });
+        return true;
+    }
+    if (TeclaAuditoria(key, DBGrid1->hasFocus())) {
+        ui::CallHandler([this] { Auditoria(); });
         return true;
     }
     if (edtAplicacao->hasFocus() && (key.key() == Qt::Key_PageUp || key.key() == Qt::Key_PageDown ||

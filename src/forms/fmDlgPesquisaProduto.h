@@ -74,11 +74,24 @@ struct TAmbientePesquisaProduto {
     std::function<TAmbienteEstatisticaProduto()> estatisticas;
     // The photo viewer's surroundings.
     TAmbienteProductImageView fotos;
+    // "Auditoria": the logged user holds "RAUDITORIA"; the company whose
+    // stock is audited; the stock-audit report of a product in a company, as
+    // the program installs it (SetAuditoriaEstoque; empty: "Auditoria" does
+    // nothing after its checks).
+    bool podeAuditar = false;
+    std::string codEmpresa;
+    std::function<void(const std::string& codProduto, const std::string& codEmpresa)> auditoria;
 
     // The program's surroundings: the process-wide configuration, station
     // settings, logged user, company and connection.
     static TAmbientePesquisaProduto Padrao();
 };
+
+// The stock-audit report the product search's "Auditoria" opens, installed
+// by the program (the report lives above the common forms). User-interface
+// thread only.
+using TAuditoriaEstoque = std::function<void(const std::string& codProduto, const std::string& codEmpresa)>;
+void SetAuditoriaEstoque(TAuditoriaEstoque auditoria);
 
 class TfrmDlgPesquisaProduto : public TfrmDlgPesquisa {
     Q_OBJECT
@@ -94,6 +107,16 @@ public:
     TqvEdit* edtAplicacao = nullptr;
     TqvButton* btnConfiguracao = nullptr;
     QAction* mnuExibirApenasProdutosComEstoque = nullptr;
+    // "Auditoria" (Ctrl+F11; Ctrl+Shift+A on the result grid's menu),
+    // "Consultar estoque das lojas" and "Atualizar Fotos": the entries of the
+    // result grid's pop-up menu, then those of the similar-products grid's.
+    QAction* actAuditoria = nullptr;
+    QAction* mnuAuditoria = nullptr;
+    QAction* mnuConsultarEstoqueLojas = nullptr;
+    QAction* mnuAtualizarFotos = nullptr;
+    QAction* mnuAuditoriaSemelhantes = nullptr;
+    QAction* mnuConsultarEstoqueLojasSemelhantes = nullptr;
+    QAction* mnuAtualizarFotosSemelhantes = nullptr;
     QLabel* lblEstatisticas = nullptr;
 
     // Similar products of the product under the cursor, loaded once the
@@ -147,6 +170,9 @@ public:
     void MostrarEstatisticas();
     // "Consultar estoque das lojas" (Alt+E) for the product under the cursor.
     void ConsultarEstoqueLojas();
+    // "Auditoria" (Ctrl+F11): the stock audit of the selected product in the
+    // current company; needs "RAUDITORIA".
+    void Auditoria();
     // Toggles the local filter "products with stock".
     void AlternarApenasComEstoque();
 
@@ -154,6 +180,8 @@ public:
 
 protected:
     bool FormKeyDown(QKeyEvent& key) override;
+    // "Auditoria" keeps its keys while the dialog is open.
+    bool FormOwnsKey(const QKeyEvent& key) const override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -167,6 +195,8 @@ private:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void EntrarGrade(bool semelhantes);
+    // Enables the pop-up entries for the rows the grids hold.
+    void AtualizarMenus();
     void EsvaziarSemelhantes();
     // The row handed back and used by the side actions: the similar product
     // when that grid is active and not empty, else the result's current row.

@@ -306,7 +306,7 @@ TfrmDlgProductImageView::TfrmDlgProductImageView(TAmbienteProductImageView ambie
         direita->addWidget(w);
     direita->addWidget(scbImgZoom, 1);
     direita->addWidget(lblProductId);
-    auto* cancelar = new QPushButton("&Cancel", this);
+    auto* cancelar = new QPushButton("&Cancelar", this);
     cancelar->setObjectName("btnCancel");
     connect(cancelar, &QPushButton::clicked, this, [this] { SetModalResult(ui::mrCancel); });
     direita->addWidget(cancelar, 0, Qt::AlignRight);
@@ -355,7 +355,7 @@ void TfrmDlgProductImageView::showEvent(QShowEvent* event) {
     lblVrUnitario->setText(QString::fromStdString(rtl::FormatFloat("R$ ###,###,##0.00", dados_.preco)));
     lblProductId->setText(AparadoDlgProductImageView(dados_.productId).empty()
                               ? QString()
-                              : QString::fromStdString(rtl::Format("Product Id: %s", dados_.productId)));
+                              : QString::fromStdString(rtl::Format("Id. do produto: %s", dados_.productId)));
     CarregarFotos();
 }
 

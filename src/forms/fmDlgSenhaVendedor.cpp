@@ -22,6 +22,7 @@
 #include "uCredenciaisBrevanto.h"
 #include "ui/DialogService.h"
 #include "ui/KeyPreview.h"
+#include "ui/LimiteCaixa.h"
 
 namespace forms {
 
@@ -128,6 +129,7 @@ TfrmDlgPedeSenhaVendedor::TfrmDlgPedeSenhaVendedor(std::unique_ptr<IVendedoresSe
     edtCodVendedor = new TqvEdit(pnlConteudo);
     edtCodVendedor->setObjectName("edtCodVendedor");
     edtCodVendedor->SetOptions(ui::foNumeric);
+    ui::LimitarCaixa(edtCodVendedor, vendedores_->ColunaCodigo());  // the salespeople's codes' digits
     edtCodVendedor->setToolTip("Pressione F3 para Pesquisar...");
     g->addWidget(edtCodVendedor, 1, 0);
     spdFindVendedor = new QToolButton(pnlConteudo);
@@ -228,6 +230,7 @@ TfrmDlgAlteracaoSenhaVendedor::TfrmDlgAlteracaoSenhaVendedor(std::unique_ptr<IVe
     edtCodVendedor = new TqvEdit(pnlConteudo);
     edtCodVendedor->setObjectName("edtCodVendedor");
     edtCodVendedor->SetEditStyle(ui::esInteger);
+    ui::LimitarCaixa(edtCodVendedor, vendedores_->ColunaCodigo());  // the salespeople's codes' digits
     edtCodVendedor->SetText("0");
     g->addWidget(edtCodVendedor, 0, 1);
     spdFindVendedor = new QToolButton(pnlConteudo);

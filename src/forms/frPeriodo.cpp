@@ -11,6 +11,7 @@
 #include <QTextCharFormat>
 
 #include "CustomEdit.h"
+#include "ov_api/uExceptions.h"
 #include "qvButton.h"
 #include "rtl/Variant.h"
 #include "ui/DialogService.h"
@@ -32,10 +33,20 @@ TqvEdit* DateEdit(QWidget* parent, const char* name) {
     auto* e = new TqvEdit(parent);
     e->setObjectName(name);
     e->SetEditStyle(esDateTime);
-    e->SetDateFormat("d/M/yyyy");
+    e->SetDateFormat("dd/mm/yyyy");
     e->setToolTip(QString::fromUtf8(kDateHint));
     e->setFixedWidth(80);
     return e;
+}
+
+// The date of a box; a text that is no date is refused in the box, which
+// takes the focus and keeps it.
+rtl::TDateTime DataDaCaixa(TqvEdit& e) {
+    if (!TqvEditRules::IsValidDate(e.Text())) {
+        if (e.isVisible()) e.setFocus();
+        throw core::EValidationError("Data inválida");
+    }
+    return e.GetAsDateTime();
 }
 
 TqvButton* SmallButton(const QString& caption, QWidget* parent, const char* name) {
@@ -92,7 +103,7 @@ TfmePeriodo::TfmePeriodo(QWidget* parent) : QWidget(parent) {
                     return;
             }
             key = 0;
-            edit.SetAsDateTime(rtl::IncDay(edit.GetAsDateTime(), days));
+            edit.SetAsDateTime(rtl::IncDay(DataDaCaixa(static_cast<TqvEdit&>(edit)), days));
         };
     }
     btnMesAnterior->OnClick = [this](TqvButton&) { StepMonth(false); };
@@ -106,11 +117,11 @@ TfmePeriodo::TfmePeriodo(QWidget* parent) : QWidget(parent) {
 }
 
 rtl::Variant TfmePeriodo::GetInicio() const {
-    return edtDataIni->IsEmpty() ? rtl::Variant::Null() : rtl::Variant::FromDate(edtDataIni->GetAsDateTime());
+    return edtDataIni->IsEmpty() ? rtl::Variant::Null() : rtl::Variant::FromDate(DataDaCaixa(*edtDataIni));
 }
 
 rtl::Variant TfmePeriodo::GetFim() const {
-    return edtDataFin->IsEmpty() ? rtl::Variant::Null() : rtl::Variant::FromDate(edtDataFin->GetAsDateTime());
+    return edtDataFin->IsEmpty() ? rtl::Variant::Null() : rtl::Variant::FromDate(DataDaCaixa(*edtDataFin));
 }
 
 void TfmePeriodo::SetInicio(const rtl::Variant& value) {
@@ -128,7 +139,7 @@ void TfmePeriodo::SetFim(const rtl::Variant& value) {
 }
 
 std::string TfmePeriodo::GetDescricao() const {
-    return TPeriodoRules::Descricao(edtDataIni->GetAsDateTime(), edtDataFin->GetAsDateTime());
+    return TPeriodoRules::Descricao(DataDaCaixa(*edtDataIni), DataDaCaixa(*edtDataFin));
 }
 
 void TfmePeriodo::SetRange(const TPeriodoRange& r) {
@@ -155,12 +166,16 @@ void TfmePeriodo::EditChanged() {
 }
 
 void TfmePeriodo::StepMonth(bool forward) {
-    rtl::TDateTime start = edtDataIni->GetAsDateTime();
+    rtl::TDateTime start = DataDaCaixa(*edtDataIni);
     SetRange(forward ? TPeriodoRules::ProximoMes(start) : TPeriodoRules::MesAnterior(start));
 }
 
 void TfmePeriodo::PickDates(bool first) {
+    // The picker opens on the box's date (today when it holds none).
+    TqvEdit* caixa = first ? edtDataIni : edtDataFin;
     TPeriodoRange picked;
+    picked.inicio = TqvEditRules::IsValidDate(caixa->Text()) ? caixa->GetAsDateTime() : rtl::Date();
+    picked.fim = picked.inicio;
     if (!EscolherData(picked)) return;
     bool differ = !rtl::SameDate(picked.inicio, picked.fim);
     if (first) {
@@ -173,7 +188,7 @@ void TfmePeriodo::PickDates(bool first) {
 }
 
 bool TfmePeriodo::EscolherData(TPeriodoRange& range) {
-    TfrmDlgGetData form(QApplication::activeWindow());
+    TfrmDlgGetData form(QApplication::activeWindow(), rtl::DateOf(range.inicio));
     if (ui::ExecDialog(form) != ui::mrOk) return false;
     range.inicio = form.Selecao().Inicio();
     range.fim = form.Selecao().Fim();
@@ -182,7 +197,7 @@ bool TfmePeriodo::EscolherData(TPeriodoRange& range) {
 
 // ---- the date picker
 
-TfrmDlgGetData::TfrmDlgGetData(QWidget* parent) : TfrmDlgGeneric(parent), selection_(rtl::Date()) {
+TfrmDlgGetData::TfrmDlgGetData(QWidget* parent, rtl::TDateTime inicial) : TfrmDlgGeneric(parent), selection_(inicial) {
     setObjectName("frmDlgGetData");
     setWindowTitle("Escolha a data");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -196,7 +211,7 @@ TfrmDlgGetData::TfrmDlgGetData(QWidget* parent) : TfrmDlgGeneric(parent), select
     calendario->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendario->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     calendario->setFirstDayOfWeek(Qt::Sunday);
-    calendario->setSelectedDate(ToQDate(rtl::Date()));
+    calendario->setSelectedDate(ToQDate(inicial));
     btnOk = new TqvButton("&Ok", this);
     btnOk->setObjectName("btnOk");
     btnOk->setGeometry(4, buttonsTop, 75, 25);

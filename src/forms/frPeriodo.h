@@ -23,14 +23,15 @@ class TfmePeriodo : public QWidget, public core::IPeriodo {
 public:
     explicit TfmePeriodo(QWidget* parent = nullptr);
 
-    // Null when the edit is empty; otherwise its date (rtl::EConvertError when
-    // the text is no valid date).
+    // Null when the edit is empty; otherwise its date. A text that is no date
+    // gives the edit the focus and raises core::EValidationError "Data inválida".
     rtl::Variant GetInicio() const override;
     rtl::Variant GetFim() const override;
     // Null empties the edit.
     void SetInicio(const rtl::Variant& value) override;
     void SetFim(const rtl::Variant& value) override;
-    // "Período de %s a %s" with both dates as "dd/mm/yyyy".
+    // "Período de %s a %s" with both dates as "dd/mm/yyyy" (the getters' rule
+    // for a text that is no date).
     std::string GetDescricao() const override;
 
     // Runs whenever the text of either edit changes.
@@ -45,7 +46,8 @@ public:
     TqvButton* btnMesAnterior = nullptr;
     TqvButton* btnProxMes = nullptr;
 
-    // The date picker ("Escolha a data"); true with the chosen range on Ok.
+    // The date picker ("Escolha a data"), opened on range.inicio; true with
+    // the chosen range on Ok.
     static bool EscolherData(TPeriodoRange& range);
 
 private:
@@ -61,7 +63,8 @@ private:
 class TfrmDlgGetData : public TfrmDlgGeneric {
     Q_OBJECT
 public:
-    explicit TfrmDlgGetData(QWidget* parent = nullptr);
+    // Opened on the day `inicial`.
+    explicit TfrmDlgGetData(QWidget* parent = nullptr, rtl::TDateTime inicial = rtl::Date());
     QCalendarWidget* calendario = nullptr;
     TqvButton* btnOk = nullptr;
     TqvButton* btnCancelar = nullptr;

@@ -1,4 +1,5 @@
 // TVinculoDados: plain Qt controls bound to the fields of one dataset.
+#include "db/Colunas.h"
 #include "db/DataSet.h"
 #include "db/Field.h"
 
@@ -9,14 +10,26 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "ov_api/uExceptions.h"
 #include "qvDBCtrls.h"
+#include "rtl/DateTime.h"
+#include "rtl/StrUtils.h"
 #include "ui/DialogService.h"
+#include "ui/LimiteCaixa.h"
 
 namespace forms {
 
 namespace {
 enum Tipo { kEdit, kMemo, kValor, kCheck, kLista };
+
+bool CampoDeData(const db::TField& f) { return f.DataType() == db::ftDate || f.DataType() == db::ftDateTime; }
+
+// A text typed into a date field's box that is no date.
+bool DataInvalida(const db::TField& f, const std::string& texto) {
+    rtl::TDateTime data;
+    return CampoDeData(f) && !rtl::Trim(texto).empty() && !rtl::TryStrToDateTime(rtl::Trim(texto), data);
 }
+}  // namespace
 
 class TVinculoDados::TLink final : public db::TDataLink {
 public:
@@ -71,7 +84,7 @@ void TVinculoDados::Ligar(QLineEdit* edit, const std::string& campo) {
         ligacoes_[i].pendente = true;
         Digitado();
     });
-    connect(edit, &QLineEdit::editingFinished, this, [this, i] { Gravar(ligacoes_[i]); });
+    connect(edit, &QLineEdit::editingFinished, this, [this, i] { Gravar(ligacoes_[i], false); });
     Mostrar(ligacoes_.back());
 }
 
@@ -93,7 +106,7 @@ void TVinculoDados::Ligar(TqvDbValueCombobox* combo, const std::string& campo) {
     combo->OnChange = [this, i, anterior](TqvDbValueCombobox& sender) {
         if (!mostrando_) {
             ligacoes_[i].pendente = true;
-            Gravar(ligacoes_[i]);
+            Gravar(ligacoes_[i], true);
         }
         if (anterior) anterior(sender);
     };
@@ -105,7 +118,7 @@ void TVinculoDados::Ligar(QCheckBox* check, const std::string& campo) {
     ligacoes_.push_back({check, campo, kCheck, false});
     connect(check, &QCheckBox::clicked, this, [this, i](bool) {
         ligacoes_[i].pendente = true;
-        Gravar(ligacoes_[i]);
+        Gravar(ligacoes_[i], true);
     });
     Mostrar(ligacoes_.back());
 }
@@ -115,7 +128,7 @@ void TVinculoDados::LigarLista(QComboBox* lista, const std::string& campo) {
     ligacoes_.push_back({lista, campo, kLista, false});
     connect(lista, QOverload<int>::of(&QComboBox::activated), this, [this, i](int) {
         ligacoes_[i].pendente = true;
-        Gravar(ligacoes_[i]);
+        Gravar(ligacoes_[i], true);
     });
     Mostrar(ligacoes_.back());
 }
@@ -127,12 +140,15 @@ void TVinculoDados::Mostrar(Ligacao& l) {
     switch (l.tipo) {
         case kEdit: {
             auto* e = static_cast<QLineEdit*>(l.controle);
+            // The box takes at most what its field can store.
+            if (f) ui::LimitarCaixa(e, db::TamanhoDoCampo(*f));
             const QString texto = QString::fromStdString(f ? f->DisplayText() : std::string());
             if (e->text() != texto) e->setText(texto);
             break;
         }
         case kMemo: {
             auto* m = static_cast<QPlainTextEdit*>(l.controle);
+            if (f) ui::LimitarTexto(m, db::TamanhoDoCampo(*f).caracteres);
             if (m->toPlainText().toStdString() != valor) m->setPlainText(QString::fromStdString(valor));
             break;
         }
@@ -154,7 +170,7 @@ void TVinculoDados::Mostrar(Ligacao& l) {
     mostrando_ = false;
 }
 
-void TVinculoDados::Gravar(Ligacao& l) {
+void TVinculoDados::Gravar(Ligacao& l, bool recusarDataInvalida) {
     if (!l.pendente || mostrando_) return;
     // The control's value is read before the dataset goes into editing, which shows the stored values again.
     std::string valor;
@@ -178,6 +194,14 @@ void TVinculoDados::Gravar(Ligacao& l) {
             break;
     }
     db::TField* f = Campo(l.campo);
+    // A date that does not exist stays in its box, typed as it was, and is
+    // refused: when the box is left (its exit check says so) and when the
+    // record is written.
+    if (f && l.tipo == kEdit && DataInvalida(*f, valor)) {
+        if (recusarDataInvalida) throw core::EValidationError("Data inválida");
+        Editar();  // the record is being changed: saving it is offered, and refused
+        return;
+    }
     if (!f || !Editar()) {
         l.pendente = false;
         Mostrar(l);
@@ -198,7 +222,7 @@ void TVinculoDados::Atualizar() {
 }
 
 void TVinculoDados::GravarPendentes() {
-    for (auto& l : ligacoes_) Gravar(l);
+    for (auto& l : ligacoes_) Gravar(l, true);
 }
 
 void TVinculoDados::Evento(int event, db::TField* field) {

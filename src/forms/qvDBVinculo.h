@@ -8,6 +8,10 @@
 // A dataset without rows takes no typing unless SetIncluirSeVazio is on: then
 // the first typed value appends the row (a one-row detail such as the
 // employer, which exists only once something is typed into it).
+// A text box takes at most its field's characters, a number box its digits,
+// and a date box a date (ui/LimiteCaixa.h): a date that does not exist is
+// refused when the box is left and when the record is written, and stays in
+// the box as typed.
 #include <QObject>
 #include <functional>
 #include <memory>
@@ -57,7 +61,8 @@ public:
 
     // Shows every field again.
     void Atualizar();
-    // Writes the pending typing of every control to its field.
+    // Writes the pending typing of every control to its field; a date box
+    // holding a date that does not exist raises "Data inválida" and keeps it.
     void GravarPendentes();
 
 private:
@@ -71,7 +76,9 @@ private:
         bool pendente = false;
     };
     void Mostrar(Ligacao& l);
-    void Gravar(Ligacao& l);
+    // A date that does not exist is kept pending; with recusarDataInvalida it
+    // raises "Data inválida".
+    void Gravar(Ligacao& l, bool recusarDataInvalida);
     bool Editar();
     // The user typed into a control: the dataset goes into editing.
     void Digitado();

@@ -34,7 +34,7 @@ bool ObterNumero(const std::string& caption, const std::string& prompt, double& 
     btnOk->setObjectName("btnOk");
     btnOk->setGeometry(108 + widen, 8, 75, 25);
     btnOk->setDefault(true);
-    auto* btnCancel = new QPushButton("Cancel", &form);
+    auto* btnCancel = new QPushButton("Cancelar", &form);
     btnCancel->setObjectName("btnCancel");
     btnCancel->setGeometry(108 + widen, 40, 75, 25);
     btnCancel->setAutoDefault(false);

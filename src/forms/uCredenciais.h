@@ -18,6 +18,8 @@
 #include <optional>
 #include <string>
 
+#include "db/Colunas.h"
+
 namespace forms {
 
 struct TUsuarioEncontrado {
@@ -46,6 +48,8 @@ public:
     virtual void GravarSenha(std::int32_t codigo, const std::string& novaSenha) = 0;
     // The bytes of that user's photo; empty when there is none.
     virtual std::string Foto(std::int32_t /*codigo*/) { return {}; }
+    // The column of the users' codes, which bounds the code box (none: no bound).
+    virtual db::TTamanhoColuna ColunaCodigo() { return {}; }
 };
 
 struct TVendedorEncontrado {
@@ -63,6 +67,8 @@ public:
     virtual void GravarSenha(std::int32_t codigo, const std::string& novaSenha) = 0;
     // Writes a system-log row of the type (1 a failed change, 4 a change) and commits.
     virtual void RegistrarLog(std::uint8_t tipo, const std::string& texto) = 0;
+    // The column of the salespeople's codes, which bounds the code box (none: no bound).
+    virtual db::TTamanhoColuna ColunaCodigo() { return {}; }
 };
 
 // Slows the next try after repeated wrong passwords: no wait for the first

@@ -32,6 +32,11 @@ TUsuariosCredenciaisBrevanto::TUsuariosCredenciaisBrevanto(db::Database& databas
 
 TUsuariosCredenciaisBrevanto::~TUsuariosCredenciaisBrevanto() = default;
 
+db::TTamanhoColuna TUsuariosCredenciaisBrevanto::ColunaCodigo() {
+    if (!usuarios_->Database() || !usuarios_->Transaction()) return {};
+    return db::TamanhoColuna(*usuarios_->Database(), *usuarios_->Transaction(), "USUARIOS", "ACODUSUARIO");
+}
+
 std::optional<TUsuarioEncontrado> TUsuariosCredenciaisBrevanto::Localizar(std::int32_t codigo) {
     if (!usuarios_->Localizar(rtl::Variant(codigo))) return std::nullopt;
     TUsuarioEncontrado u;
@@ -105,6 +110,11 @@ TVendedoresSenhaBrevanto::TVendedoresSenhaBrevanto(db::Database& database, db::T
     : transacao_(&transacao), vendedores_(std::make_unique<brevanto::TVendedores>(&database, &transacao)) {}
 
 TVendedoresSenhaBrevanto::~TVendedoresSenhaBrevanto() = default;
+
+db::TTamanhoColuna TVendedoresSenhaBrevanto::ColunaCodigo() {
+    if (!vendedores_->Database() || !vendedores_->Transaction()) return {};
+    return db::TamanhoColuna(*vendedores_->Database(), *vendedores_->Transaction(), "VENDEDORES", "ACODVENDEDOR");
+}
 
 std::optional<TVendedorEncontrado> TVendedoresSenhaBrevanto::Localizar(std::int32_t codigo) {
     if (!vendedores_->Localizar(rtl::Variant(codigo))) return std::nullopt;

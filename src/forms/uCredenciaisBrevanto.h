@@ -28,6 +28,7 @@ public:
     ~TUsuariosCredenciaisBrevanto() override;
 
     std::optional<TUsuarioEncontrado> Localizar(std::int32_t codigo) override;
+    db::TTamanhoColuna ColunaCodigo() override;
     bool ConferirSenha(std::int32_t codigo, const std::string& senha) override;
     // On the row the object holds when it is that user's (read by the
     // Localizar just before); otherwise as ConferirSenha.
@@ -56,6 +57,7 @@ public:
     ~TVendedoresSenhaBrevanto() override;
 
     std::optional<TVendedorEncontrado> Localizar(std::int32_t codigo) override;
+    db::TTamanhoColuna ColunaCodigo() override;
     bool ConferirSenha(std::int32_t codigo, const std::string& senha) override;
     // Stores the hash, saves and commits the transaction keeping its context
     // (rolled back the same way and raised again on failure).

@@ -502,7 +502,7 @@ TEST_F(EntregaPedidoProgramaTest, AnInternetSaleNeedsItsIntermediaryAndGoesToThe
         QApplication::processEvents();
         QLineEdit* codigo = Linha(*j, "edtCodIntermed");
         if (!codigo) return;
-        if (!codigo->hasFocus() || j->pgcEntrega->currentWidget()->objectName() != "fmeIntermediadorPedido")
+        if (!codigo->hasFocus() || !j->pgcEntrega->currentWidget()->isAncestorOf(codigo))
             return falha("the refusal shows the intermediary code (focus on " + Foco() + ")");
         // The search of a saved order needs the right to view suppliers, which
         // the salesperson has not; the code is typed instead.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <map>
 #include <string>
 
+#include "roderad/fmListaRoderad.h"
 #include "roderad/fmMain.h"
 #include "roderad/uMenuPrincipal.h"
 #include "support/ui/ScriptedDialogService.h"
@@ -101,6 +103,25 @@ protected:
             "qtde_decimais_valorunit from itemspedido where pedido_id = :id",
             {{"novo", novo}, {"id", id}});
         return novo;
+    }
+    static std::int32_t Numero(std::int32_t id) {
+        return Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger();
+    }
+    // Searches the list by the order's number as the user types it and makes the
+    // row of this id current.
+    static bool EscolherLinha(roderad::TfrmListaRoderad& lista, std::int32_t id) {
+        lista.cboCampo->setCurrentIndex(0);  // "Numero Pedido"
+        lista.edtPedido_Id->setFocus();
+        lista.edtPedido_Id->clear();
+        QTest::keyClicks(lista.edtPedido_Id, QString::number(Numero(id)));
+        lista.btnAtualizarClick();
+        lista.BuscarTodas();
+        for (std::size_t i = 0; i < lista.Linhas().size(); ++i)
+            if (lista.Linhas()[i].id == id) {
+                lista.SelecionarLinha(static_cast<int>(i));
+                return true;
+            }
+        return false;
     }
     // The screenshot of a window into $RODERAD_CAPTURAS (nothing when unset).
     static void Capturar(QWidget& janela, const QString& nome) {

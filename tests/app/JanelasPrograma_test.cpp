@@ -49,27 +49,8 @@ protected:
                    {{"tipo", tipo}, {"status", status}})
             .AsInteger();
     }
-    static std::int32_t Numero(std::int32_t id) {
-        return Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger();
-    }
     static std::string Status(std::int32_t id) {
         return rtl::Trim(Valor("select status from roderad where id = :id", {{"id", id}}).AsString());
-    }
-    // Searches the list by the order's number as the user types it and makes the
-    // row of this id current.
-    static bool EscolherLinha(roderad::TfrmListaRoderad& lista, std::int32_t id) {
-        lista.cboCampo->setCurrentIndex(0);  // "Numero Pedido"
-        lista.edtPedido_Id->setFocus();
-        lista.edtPedido_Id->clear();
-        QTest::keyClicks(lista.edtPedido_Id, QString::number(Numero(id)));
-        lista.btnAtualizarClick();
-        lista.BuscarTodas();
-        for (std::size_t i = 0; i < lista.Linhas().size(); ++i)
-            if (lista.Linhas()[i].id == id) {
-                lista.SelecionarLinha(static_cast<int>(i));
-                return true;
-            }
-        return false;
     }
     static QAction* AcaoDoMenu(QWidget& w, const QString& texto) {
         for (QAction* a : w.findChildren<QAction*>())

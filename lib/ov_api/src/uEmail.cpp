@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "net/Mime.h"
+#include "net/NetErrors.h"
 #include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "uExceptions.h"
+#include "uLogger.h"
 
 namespace core {
 namespace {
@@ -133,7 +135,13 @@ void EnviarEmail(const TSMTPData& conta, const std::string& destinatarios, const
     o.ResponseTimeoutMs = env.ResponseTimeoutMs;
     std::vector<std::string> recipients;
     for (const auto& a : m.To) recipients.push_back(a.Address);
-    net::TSmtpClient(o).Send(m.From.Address, recipients, text);
+    try {
+        net::TSmtpClient(o).Send(m.From.Address, recipients, text);
+    } catch (const net::ENetError& e) {
+        // The user reads the message; what the transfer library said goes to the log.
+        if (!e.Detalhe().empty()) GetLogger()->ErrorFmt("Falha ao enviar e-mail: %s (%s)", {e.what(), e.Detalhe()});
+        throw;
+    }
 
     if (mostrarMensagem) {
         if (env.ShowInformation)

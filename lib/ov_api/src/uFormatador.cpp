@@ -26,6 +26,15 @@ bool EhCaractereDeEntrada(char32_t c) {
 
 }  // namespace
 
+std::string FormatarCpfCnpj(std::string_view documento) {
+    std::string sinais;
+    for (char c : documento)
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) sinais += c;
+    if (sinais.size() == 11) return FormatMaskText("999.999.999-99;0; ", sinais);
+    if (sinais.size() == 14) return FormatMaskText("99.999.999/9999-99;0; ", sinais);
+    return std::string(documento);
+}
+
 std::string FormatMaskText(std::string_view mascara, std::string_view valor) {
     // The picture ends at the first unescaped ";".
     const std::u32string m = rtl::Utf8ToU32(mascara);

@@ -15,6 +15,11 @@ namespace core {
 // FormatMaskText("999.999.999-99;0; ", "12345678909") == "123.456.789-09".
 std::string FormatMaskText(std::string_view mascara, std::string_view valor);
 
+// A CPF or CNPJ as it is shown: its letters and digits through the CPF mask
+// when there are 11 of them ("100.000.004-42"), through the CNPJ mask when
+// there are 14 ("11.222.333/0001-81"); any other text as it is.
+std::string FormatarCpfCnpj(std::string_view documento);
+
 class TFormatador {
 public:
     TFormatador() = delete;

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "brevanto/dmBaseProdutos.h"
+#include "db/Colunas.h"
 #include "db/Firebird.h"
 #include "forms/CustomEdit.h"
 #include "forms/fmDlgPesquisaProduto.h"
@@ -25,6 +26,7 @@
 #include "rtl/DateTime.h"
 #include "rtl/StrUtils.h"
 #include "ui/DialogService.h"
+#include "ui/LimiteCaixa.h"
 #include "ui/dmImageLists.h"
 
 namespace purchasing_telas {
@@ -170,6 +172,7 @@ TfrmCadSolicitacoesComprasSimplificado::TfrmCadSolicitacoesComprasSimplificado(b
         const int col = st.ColumnIndex("unidade");
         while (st.Fetch()) cboUnidade->addItem(QString::fromStdString(rtl::Trim(st.AsString(col))));
     }
+    LimitarCaixas();
     if (cboUnidade->count() == 0) cboUnidade->addItem("UN");
     if (const int i = cboUnidade->findText("UN"); i >= 0) cboUnidade->setCurrentIndex(i);
     btnCancela->setEnabled(!ambiente_.forcarEnvio);
@@ -190,6 +193,27 @@ TfrmCadSolicitacoesComprasSimplificado::TfrmCadSolicitacoesComprasSimplificado(b
 }
 
 TfrmCadSolicitacoesComprasSimplificado::~TfrmCadSolicitacoesComprasSimplificado() = default;
+
+// Every box takes at most what the request's column it fills can store; the
+// quantity no more digits than an order item's quantity (a purchase order's
+// items are order items).
+void TfrmCadSolicitacoesComprasSimplificado::LimitarCaixas() {
+    if (!ambiente_.database || !ambiente_.transacao) return;
+    db::Database& banco = *ambiente_.database;
+    db::Transaction& tx = *ambiente_.transacao;
+    auto coluna = [&](const char* nome) { return db::TamanhoColuna(banco, tx, "SOLICITACOES_COMPRAS", nome); };
+    const std::pair<QLineEdit*, const char*> caixas[] = {{edtDescricao, "DESCRICAO"},
+                                                         {edtNomeSolicitador, "NOME_SOLICITADOR"},
+                                                         {edtCodProduto, "CODIGO_PRODUTO"},
+                                                         {edtReferencia, "REFERENCIA_PRODUTO"},
+                                                         {edtCodBarras, "COD_BARRAS_PRODUTO"},
+                                                         {edtDescricaoProduto, "DESCRICAO_PRODUTO"},
+                                                         {edtQtde, "QTDE"}};
+    for (const auto& [caixa, nome] : caixas) ui::LimitarCaixa(caixa, coluna(nome));
+    ui::LimitarCaixa(edtQtde, db::TamanhoColuna(banco, tx, "ITEMSPEDIDO", "QTDE"));
+    ui::LimitarTexto(memDetalhesProduto, coluna("DETALHES_PRODUTO").caracteres);
+    ui::LimitarTexto(memObservacoes, coluna("OBSERVACOES").caracteres);
+}
 
 void TfrmCadSolicitacoesComprasSimplificado::SelecionarTipo(int indice) {
     const QSignalBlocker bloqueio(cboTipo);

@@ -81,6 +81,7 @@ public:
     std::int32_t SolicitacaoGravada() const { return idGravado_; }
 
 private:
+    void LimitarCaixas();
     void SelecionarTipo(int indice);
     std::string TipoLetra() const;
     void Destacar(QWidget* w, bool ativo, bool editavel);

@@ -61,10 +61,9 @@ std::string Dimensoes(const TRoderadConfig& regras, const char* formato, const s
 
 }  // namespace
 
+// Only the formats a footer picture is read from (PNG, JPEG, BMP).
 const char* const TfrmRoderadConfig::kFiltro =
-    "All (*.gif;*.cur;*.pcx;*.ani;*.gif;*.png;*.png;*.jpg;*.jpeg;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)|*.png;*.jpg;"
-    "*.jpeg;*.bmp|Portable Network Graphics (*.png)|*.png|JPEG Image File (*.jpg)|*.jpg|JPEG Image File "
-    "(*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp";
+    "Todas as imagens aceitas|*.png;*.jpg;*.jpeg;*.bmp|Imagem PNG|*.png|Imagem JPEG|*.jpg;*.jpeg|Imagem bitmap|*.bmp";
 
 TfrmRoderadConfig::TfrmRoderadConfig(TAmbienteRoderadConfig ambiente, TEscolherArquivo escolher, QWidget* parent)
     : forms::TfrmDlgOkCancelHelpApp(parent),

@@ -10,6 +10,7 @@
 #include "db/DataSet.h"
 #include "db/Field.h"
 #include "ov_api/uBundle.h"
+#include "ov_api/uFormatador.h"
 #include "ov_api/uLogger.h"
 #include "rtl/Format.h"
 
@@ -190,6 +191,7 @@ void TqrDAVBase::MontarCabecalho() {
     auto& nome = dbtexto("qrdbRazaoSocial", "ARAZAOSOCIAL", x, 0, 500, true, 10);
     auto& capCnpj = Rotulo(b, "qrlCapCnpjEmpresa", x, 17, "CNPJ:", true);
     auto& cnpj = dbtexto("qrdbCnpjEmpresa", "ACGC", x + 40, 17, 130);
+    cnpj.OnPrint = [](report::TQRPrintable&, std::string& v) { v = core::FormatarCpfCnpj(v); };
     Rotulo(b, "qrlCapIEEmpresa", x + 180, 17, "IE:", true);
     dbtexto("qrdbIEEmpresa", "ACGF", x + 200, 17, 110);
     Rotulo(b, "qrlCapFoneEmpresa", x + 320, 17, "Telefone:", true);

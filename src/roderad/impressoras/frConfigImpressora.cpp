@@ -8,6 +8,7 @@
 
 #include "devices/Printers.h"
 #include "forms/CustomEdit.h"
+#include "ui/LimiteCaixa.h"
 
 namespace roderad {
 
@@ -79,6 +80,9 @@ TfmeConfigImpressora::TfmeConfigImpressora(QWidget* parent) : QWidget(parent) {
     grade->addWidget(new QLabel(UConfigImpressora("Qtde vias"), this), 8, 0);
     grade->addWidget(edtQtdeVias, 8, 1);
 
+    // Both are kept as integers of the station settings: nine digits at most.
+    for (forms::TqvCustomEdit* e : {edtQtdeLinhasAvancar, edtQtdeVias})
+        ui::LimitarCaixa(e, db::TTamanhoColuna{db::ftInteger, 0, 9, 0});
     connect(cboImpPadrao, &QComboBox::currentIndexChanged, this, [this] { Alterado(); });
     connect(cboModeloImpressora, &QComboBox::currentIndexChanged, this, [this] {
         AtualizarModelo();

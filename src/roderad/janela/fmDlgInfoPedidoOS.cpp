@@ -5,6 +5,11 @@
 
 #include "fmDlgInfoPedidoOS.h"
 
+#include <algorithm>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -12,6 +17,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
@@ -50,6 +56,67 @@ private:
 
 QString QDlgInfoPedidoOS(const std::string& s) { return QString::fromStdString(s); }
 
+// A grid title of two rows: a group's title across its columns above, each
+// column's own title below; a column outside any group has its title across
+// both rows.
+class TCabecalhoAgrupado : public QHeaderView {
+public:
+    explicit TCabecalhoAgrupado(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+        setSectionsClickable(true);
+        setHighlightSections(false);
+    }
+    void SetGrupos(std::vector<QString> grupos) {
+        grupos_ = std::move(grupos);
+        updateGeometries();
+    }
+    QString Grupo(int coluna) const {
+        return coluna >= 0 && coluna < static_cast<int>(grupos_.size()) ? grupos_[static_cast<std::size_t>(coluna)]
+                                                                        : QString();
+    }
+
+protected:
+    QSize sizeHint() const override {
+        QSize s = QHeaderView::sizeHint();
+        s.setHeight(s.height() * 2);
+        return s;
+    }
+    void paintSection(QPainter* p, const QRect& rect, int coluna) const override {
+        const QString grupo = Grupo(coluna);
+        if (grupo.isEmpty()) {
+            QHeaderView::paintSection(p, rect, coluna);
+            return;
+        }
+        const int meio = rect.top() + rect.height() / 2;
+        QRect cima = rect, baixo = rect;
+        cima.setBottom(meio - 1);
+        baixo.setTop(meio);
+        p->save();
+        QHeaderView::paintSection(p, baixo, coluna);
+        p->restore();
+        // The group's title is drawn over all its columns and clipped to this
+        // one, so the columns together show it once, centred.
+        int primeira = visualIndex(coluna), ultima = primeira;
+        while (primeira > 0 && Grupo(logicalIndex(primeira - 1)) == grupo) --primeira;
+        while (ultima + 1 < count() && Grupo(logicalIndex(ultima + 1)) == grupo) ++ultima;
+        const int x0 = sectionViewportPosition(logicalIndex(primeira));
+        const int x1 = sectionViewportPosition(logicalIndex(ultima)) + sectionSize(logicalIndex(ultima));
+        QStyleOptionHeader op;
+        initStyleOption(&op);
+        op.rect = QRect(x0, cima.top(), x1 - x0, cima.height());
+        op.text = grupo;
+        op.textAlignment = Qt::AlignCenter;
+        op.section = coluna;
+        op.position = QStyleOptionHeader::OnlyOneSection;
+        p->save();
+        p->setClipRect(cima);
+        style()->drawControl(QStyle::CE_Header, &op, p, this);
+        p->restore();
+    }
+
+private:
+    std::vector<QString> grupos_;
+};
+
 QColor Cor(TCorFaturado c) {
     switch (c) {
         case TCorFaturado::Cinza:
@@ -60,6 +127,23 @@ QColor Cor(TCorFaturado c) {
             return QColor(255, 128, 128);
     }
     return QColor(Qt::white);
+}
+
+// The items of a romaneio or fiscal document; `numero`: the width of "#".
+std::vector<TfrmDlgInfoPedidoOS::TColuna> ColunasItensNota(int numero) {
+    return {{"item_id", "#", "", numero},
+            {"tipoproduto", "Tipo", "", 10},
+            {"acodproduto", "Código", "Informações dos Itens", 14},
+            {"areferencia", "Referência", "Informações dos Itens", 14},
+            {"acodbarras", "Cód. Barras", "Informações dos Itens", 14},
+            {"descr_servico", "Descrição", "Informações dos Itens", 40},
+            {"nqtde", "Qtde", "Informações dos Itens", 8},
+            {"nvalordesc", "Vr. Desc.", "Informações dos Itens", 10},
+            {"npreco", "Vr. Unit.", "Informações dos Itens", 10},
+            {"subtotal", "Sub total", "Informações dos Itens", 11},
+            {"mecanico_id", "Código", "Informações do Mecânico", 6},
+            {"nome_mecanico", "Nome", "Informações do Mecânico", 25},
+            {"descr_status", "Status", "", 10}};
 }
 
 }  // namespace
@@ -78,11 +162,13 @@ TfrmDlgInfoPedidoOS::TfrmDlgInfoPedidoOS(db::Database& banco, db::Transaction& t
     auto* gc = new QGridLayout(cab);
     v->addWidget(cab);
     int coluna = 0, linha = 0;
-    auto caixaCab = [&](const char* campo, const char* rotulo) {
+    // `largura`: the columns of the header's six the box takes.
+    auto caixaCab = [&](const char* campo, const char* rotulo, int largura = 1) {
         QLineEdit* e = NovaCaixa(cab, "pedido", campo, QString::fromUtf8(rotulo));
-        gc->addWidget(new QLabel(QString::fromUtf8(rotulo), cab), linha * 2, coluna);
-        gc->addWidget(e, linha * 2 + 1, coluna);
-        if (++coluna == 6) {
+        gc->addWidget(new QLabel(QString::fromUtf8(rotulo), cab), linha * 2, coluna, 1, largura);
+        gc->addWidget(e, linha * 2 + 1, coluna, 1, largura);
+        coluna += largura;
+        if (coluna == 6) {
             coluna = 0;
             ++linha;
         }
@@ -94,13 +180,15 @@ TfrmDlgInfoPedidoOS::TfrmDlgInfoPedidoOS(db::Database& banco, db::Transaction& t
     edtData = caixaCab("dataemissao", "Data");
     edtValor = caixaCab("valorpedido", "Valor");
     edtFormaPgto = caixaCab("formapgto", "Forma de pagamento");
+    // The customer's name has the rest of its row: the whole name shows.
     edtCodCliente = caixaCab("cliente_id", "Cliente");
-    edtNomeCliente = caixaCab("nomecliente", "");
+    edtNomeCliente = caixaCab("nomecliente", "", 5);
     edtFatServicos = caixaCab("descr_lfat_servicos", "Fat. Seviços");
     edtFatProdutos = caixaCab("descr_lfat", "Fat. Produtos");
     edtTemServicos = caixaCab("", "Tem Serviços");
     edtTemProdutos = caixaCab("", "Tem Produtos");
-    edtTipoEntrega = caixaCab("descr_tipo_entrega", "Tipo de Entrega");
+    edtTipoEntrega = caixaCab("descr_tipo_entrega", "Tipo de Entrega", 2);
+    for (int c = 0; c < 6; ++c) gc->setColumnStretch(c, 1);
     edtValor->setAlignment(Qt::AlignRight);
 
     pgcInfo = new QTabWidget(pnlConteudo);
@@ -118,9 +206,16 @@ TfrmDlgInfoPedidoOS::TfrmDlgInfoPedidoOS(db::Database& banco, db::Transaction& t
         lay->addLayout(g);
         int c = 0, l = 0;
         for (const auto& [campo, rotulo] : lista) {
-            g->addWidget(new QLabel(QString::fromUtf8(rotulo), pai), l * 2, c);
-            g->addWidget(NovaCaixa(pai, area, campo, QString::fromUtf8(rotulo)), l * 2 + 1, c);
-            if (++c == 4) {
+            // The customer starts a row and the name takes the rest of it.
+            if (std::string_view(campo) == "acodcliente" && c != 0) {
+                c = 0;
+                ++l;
+            }
+            const int largura = std::string_view(campo) == "anomecliente" ? 4 - c : 1;
+            g->addWidget(new QLabel(QString::fromUtf8(rotulo), pai), l * 2, c, 1, largura);
+            g->addWidget(NovaCaixa(pai, area, campo, QString::fromUtf8(rotulo)), l * 2 + 1, c, 1, largura);
+            c += largura;
+            if (c == 4) {
                 c = 0;
                 ++l;
             }
@@ -140,7 +235,7 @@ TfrmDlgInfoPedidoOS::TfrmDlgInfoPedidoOS(db::Database& banco, db::Transaction& t
                 {"valor_contabil", "Valor"},
                 {"acodcliente", "Cliente"},
                 {"anomecliente", ""}});
-        dbgItensRom = NovaGrade(p, "dbgItensRom", d.RomaneioItens(), true);
+        dbgItensRom = NovaGrade(p, "dbgItensRom", d.RomaneioItens(), true, ColunasItensNota(4));
         lay->addWidget(dbgItensRom, 1);
     }
     {
@@ -161,7 +256,13 @@ TfrmDlgInfoPedidoOS::TfrmDlgInfoPedidoOS(db::Database& banco, db::Transaction& t
     {
         QWidget* p = pagina("Reservas de estoque");
         auto* lay = new QVBoxLayout(p);
-        dbgReservasEstoque = NovaGrade(p, "dbgReservasEstoque", d.Reservas(), false);
+        dbgReservasEstoque = NovaGrade(p, "dbgReservasEstoque", d.Reservas(), false,
+                                       {{"acodproduto", "Código", "", 14},
+                                        {"acodbarras", "Cód. Barras", "", 14},
+                                        {"areferencia", "Referência", "", 14},
+                                        {"adescricao", "Descrição", "", 45},
+                                        {"aunidade", "UND", "", 5},
+                                        {"quant", "Qtde", "", 10}});
         lay->addWidget(dbgReservasEstoque);
     }
     {
@@ -177,13 +278,27 @@ TfrmDlgInfoPedidoOS::TfrmDlgInfoPedidoOS(db::Database& banco, db::Transaction& t
                 {"acodcliente", "Cliente"},
                 {"anomecliente", ""},
                 {"chave_acesso", "Chave de Acesso"}});
-        dbgItensDF = NovaGrade(p, "dbgItensDF", d.DocFiscalItens(), true);
+        dbgItensDF = NovaGrade(p, "dbgItensDF", d.DocFiscalItens(), true, ColunasItensNota(5));
         lay->addWidget(dbgItensDF, 1);
     }
     QWidget* paginaItens = pagina("Itens");
     {
         auto* lay = new QVBoxLayout(paginaItens);
-        dbgItensPedidoOS = NovaGrade(paginaItens, "dbgItensPedidoOS", d.Itens(), true);
+        dbgItensPedidoOS = NovaGrade(paginaItens, "dbgItensPedidoOS", d.Itens(), true,
+                                     {{"item_id", "#", "", 5},
+                                      {"tipoproduto", "Tipo", "", 10},
+                                      {"acodproduto", "Código", "Informações do Produto", 14},
+                                      {"areferencia", "Referência", "Informações do Produto", 14},
+                                      {"acodbarras", "Cód. Barras", "Informações do Produto", 14},
+                                      {"descr_servico", "Descrição", "Informações do Produto", 40},
+                                      {"qtde", "Qtde", "Informações do Produto", 8},
+                                      {"valorunit", "Vr. Unit.", "Informações do Produto", 10},
+                                      {"vr_desconto", "Vr. Desc.", "Informações do Produto", 10},
+                                      {"subtotal", "Sub Total", "Informações do Produto", 11},
+                                      {"mecanico_id", "Código", "Informações do Mecânico", 6},
+                                      {"nome_mecanico", "Nome", "Informações do Mecânico", 25},
+                                      {"descr_status", "Status", "", 10},
+                                      {"e_terceiro", "Serviço Terceiro", "", 8}});
         lay->addWidget(dbgItensPedidoOS, 1);
         auto* g = new QGridLayout;
         lay->addLayout(g);
@@ -203,7 +318,12 @@ TfrmDlgInfoPedidoOS::TfrmDlgInfoPedidoOS(db::Database& banco, db::Transaction& t
     {
         QWidget* p = pagina("Histórico");
         auto* lay = new QVBoxLayout(p);
-        dbgHistorico = NovaGrade(p, "dbgHistorico", d.Historico(), false);
+        dbgHistorico = NovaGrade(p, "dbgHistorico", d.Historico(), false,
+                                 {{"data_hora", "Data/Hora", "", 19},
+                                  {"observacoes", "Observações", "", 50},
+                                  {"descr_status", "Status", "", 18},
+                                  {"cod_usuario", "Código", "Usuário", 6},
+                                  {"nome_usuario", "Nome", "Usuário", 25}});
         lay->addWidget(dbgHistorico, 1);
         memObservacoesHist = new QPlainTextEdit(p);
         memObservacoesHist->setObjectName("memObservacoesHist");
@@ -271,21 +391,55 @@ QLineEdit* TfrmDlgInfoPedidoOS::Caixa(const std::string& area, const std::string
     return nullptr;
 }
 
-QTableView* TfrmDlgInfoPedidoOS::NovaGrade(QWidget* pai, const char* nome, db::TDataSet& ds, bool pintarCancelados) {
+QTableView* TfrmDlgInfoPedidoOS::NovaGrade(QWidget* pai, const char* nome, db::TDataSet& ds, bool pintarCancelados,
+                                           const std::vector<TColuna>& colunas) {
     auto* t = new QTableView(pai);
     t->setObjectName(nome);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
+    auto* cabecalho = new TCabecalhoAgrupado(t);
+    t->setHorizontalHeader(cabecalho);
     auto modelo = std::make_unique<ui::TDBGridModel>();
+    std::vector<ui::TDBGridColumn> definicoes;
+    std::vector<QString> grupos;
+    for (const TColuna& c : colunas) {
+        ui::TDBGridColumn d;
+        d.fieldName = c.campo;
+        d.title = c.titulo;
+        d.width = c.largura;
+        definicoes.push_back(d);
+        grupos.push_back(QString::fromUtf8(c.grupo));
+    }
+    modelo->SetColumns(std::move(definicoes));
     modelo->SetDataSet(&ds);
     t->setModel(modelo.get());
+    cabecalho->SetGrupos(std::move(grupos));
+    // A width in characters holds that many digits and the column's title.
+    const QFontMetrics fm = t->fontMetrics();
+    const int porCaractere = std::max(fm.averageCharWidth(), fm.horizontalAdvance(QChar('0')));
+    std::vector<int> larguras;
+    for (const TColuna& c : colunas) {
+        const int titulo =
+            cabecalho->fontMetrics().horizontalAdvance(QString::fromUtf8(c.titulo)) + 2 * fm.averageCharWidth();
+        larguras.push_back(std::max(c.largura * porCaractere + 2 * fm.averageCharWidth(), titulo));
+    }
+    // Opening the dataset resets the model, and with it the title's sizes.
+    auto aplicar = [t, larguras] {
+        for (std::size_t i = 0; i < larguras.size(); ++i) t->setColumnWidth(static_cast<int>(i), larguras[i]);
+    };
+    aplicar();
+    connect(modelo.get(), &QAbstractItemModel::modelReset, t, aplicar);
     if (pintarCancelados) t->setItemDelegate(new TDelegadoCancelados(ds, t));
-    t->horizontalHeader()->setSectionsClickable(true);
-    connect(t->horizontalHeader(), &QHeaderView::sectionClicked, this,
+    connect(cabecalho, &QHeaderView::sectionClicked, this,
             [this, t](int coluna) { ui::CallHandler([&] { OrdenarPorColuna(t, coluna); }); });
     modelos_.push_back(std::move(modelo));
     return t;
+}
+
+QString TfrmDlgInfoPedidoOS::GrupoDaColuna(QTableView* grade, int coluna) const {
+    auto* c = dynamic_cast<TCabecalhoAgrupado*>(grade->horizontalHeader());
+    return c ? c->Grupo(coluna) : QString();
 }
 
 void TfrmDlgInfoPedidoOS::OrdenarPorColuna(QTableView* grade, int coluna) {

@@ -4,6 +4,7 @@
 // history and delivery. Everything is read afresh by the order's id in the
 // database and transaction the window is given (TInfoPedidoOS); nothing can
 // be changed.
+#include <QString>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -79,6 +80,18 @@ public:
 
     // The boxes of the single-record areas by "area.field" (the tests read them).
     QLineEdit* Caixa(const std::string& area, const std::string& campo) const;
+    // The group title a grid shows above a column ("" for a column outside
+    // any group, whose title takes both rows).
+    QString GrupoDaColuna(QTableView* grade, int coluna) const;
+
+    // A grid column: the field, its title, the group it belongs to ("": none)
+    // and its width in characters.
+    struct TColuna {
+        const char* campo;
+        const char* titulo;
+        const char* grupo;
+        int largura;
+    };
 
 private:
     struct TCaixa {
@@ -86,7 +99,8 @@ private:
         QLineEdit* edit;
     };
     QLineEdit* NovaCaixa(QWidget* pai, const std::string& area, const std::string& campo, const QString& rotulo);
-    QTableView* NovaGrade(QWidget* pai, const char* nome, db::TDataSet& ds, bool pintarCancelados);
+    QTableView* NovaGrade(QWidget* pai, const char* nome, db::TDataSet& ds, bool pintarCancelados,
+                          const std::vector<TColuna>& colunas);
     void MostrarCaixas();
     void MostrarHistorico();
 

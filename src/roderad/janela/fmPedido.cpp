@@ -80,10 +80,12 @@
 #include "rtl/StrUtils.h"
 #include "uCreditoPedido.h"
 #include "uDialogosPedidoQt.h"
+#include "uLimitesJanelaPedido.h"
 #include "ui/DBGridModel.h"
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
 #include "ui/KeyPreview.h"
+#include "ui/LayoutAdaptavel.h"
 #include "ui/SelectOnEntry.h"
 #include "ui/dmImageLists.h"
 
@@ -283,9 +285,11 @@ void TfrmPedido::CriarControles() {
     lblCliente = new QLabel(this);
     dbeCliente = campo("dbeCliente", 90);
     dbeNomeCliente = campo("dbeNomeCliente");
-    // Room for a long customer name (about fifty letters).
-    dbeNomeCliente->setMinimumWidth(dbeNomeCliente->fontMetrics().averageCharWidth() * 50);
+    // Room for a customer name even in a narrow window; a wide one gives it the header's spare width.
+    dbeNomeCliente->setMinimumWidth(dbeNomeCliente->fontMetrics().averageCharWidth() * 25);
     dbeVendedor = campo("dbeVendedor", 70);
+    // A narrow window still shows the whole code ("%.5d").
+    dbeVendedor->setMinimumWidth(dbeVendedor->fontMetrics().horizontalAdvance("000000") + 8);
     dlcbVendedor = new QComboBox(this);
     dlcbVendedor->setObjectName("dlcbVendedor");
     dlcbVendedor->setMinimumWidth(140);
@@ -294,6 +298,8 @@ void TfrmPedido::CriarControles() {
     cboFormasPgto->setObjectName("cboFormasPgto");
     lblIndPres = new QLabel("Ind. Presença:", this);
     cboIndPres = TPainelEntregaPedido::CriarLista(this, "cboIndPres", IndicadoresPresenca(), 19, 72);
+    // A narrow window shows the start of the indicator's description.
+    cboIndPres->setMinimumWidth(cboIndPres->fontMetrics().averageCharWidth() * 6);
     chkDomicilio = new QCheckBox(QString::fromUtf8("Entrega em Domicílio (F12)"), this);
     chkDomicilio->setObjectName("chkDomicilio");
     dbeValidade = campo("dbeValidade", 50);
@@ -347,9 +353,9 @@ void TfrmPedido::CriarControles() {
     lblQtdPedPendentes = rotuloLimite("Roderad pendentes:", "lblQtdPedPendentes", 2, 1);
     lblVrPedPendentes = rotuloLimite(nullptr, "lblVrPedPendentes", 2, 2);
     lblLimiteDisponivel = rotuloLimite("Limite Disponível:", "lblLimiteDisponivel", 3, 1);
-    cab->addWidget(grpLimite, 0, 7, 3, 1);
+    cab->setColumnStretch(2, 1);
+    cab->setColumnStretch(6, 1);
     CriarCabecalhoCliente(cab);
-    raiz->addLayout(cab);
 
     // Entry bar.
     auto* barra = new QGridLayout;
@@ -424,7 +430,7 @@ void TfrmPedido::CriarControles() {
     est->addWidget(new QLabel(QString::fromUtf8("Qtde Disp. Vendas:"), grpEstoque), 1, 0);
     est->addWidget(edtEstoqueDispVendas, 1, 1);
     est->addWidget(edtEstoqueDispVendasReserv, 1, 2);
-    barra->addWidget(grpEstoque, 0, col, 2, 1);
+
     fmeThumbnails = new forms::TfmeProductThumbnailsView(brevanto::LocalConfig(), this);
     fmeThumbnails->setObjectName("fmeThumbnails");
     fmeThumbnails->OnClicarFoto = [this](int foto) { ui::CallHandler([this, foto] { MostrarFotosItem(foto); }); };
@@ -439,7 +445,22 @@ void TfrmPedido::CriarControles() {
         connect(fmeThumbnails, &QWidget::customContextMenuRequested, this,
                 [this, menuFotos](const QPoint& p) { menuFotos->popup(fmeThumbnails->mapToGlobal(p)); });
     }
-    raiz->addLayout(barra);
+    // The header and the entry bar, each label right above its box, with the
+    // customer's limits and the product's stock beside them (under them in a
+    // narrow window).
+    auto* campos = new QVBoxLayout;
+    campos->setContentsMargins(0, 0, 0, 0);
+    campos->addLayout(cab);
+    campos->addLayout(barra);
+    campos->addStretch(1);
+    auto* grupos = new QHBoxLayout;
+    grupos->setContentsMargins(0, 0, 0, 0);
+    grupos->addWidget(grpEstoque, 0, Qt::AlignTop);
+    grupos->addWidget(grpLimite, 0, Qt::AlignTop);
+    auto* topo = new ui::TLayoutAdaptavel;
+    topo->SetPrincipal(campos);
+    topo->SetLateral(grupos);
+    raiz->addLayout(topo);
 
     // Item grid and its footer.
     dbgItems = new QTableView(this);
@@ -574,6 +595,9 @@ void TfrmPedido::CriarControles() {
     // Focus exits run the editor's rules.
     ui::SetOnEnter(edtCodigoProduto, [this] { editor_->EntrarCodigoProduto(); });
     ui::SetOnExit(edtCodigoProduto, [this] { SairCodigoProduto(); });
+    connect(edtCodigoProduto, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (t.trimmed().isEmpty()) EsquecerProduto();
+    });
     ui::SetOnExit(edtQtde, [this] { SairQuantidade(); });
     ui::SetOnEnter(edtValorUnit, [this] {
         LerEntrada();
@@ -659,7 +683,15 @@ void TfrmPedido::CriarControles() {
     ui::InstallKeyPreview(
         this, [this](QKeyEvent& key) { return TeclaPressionada(key); },
         [](const QKeyEvent& key) { return TeclaDaJanela(key); });
+    LimitarCaixas();
     resize(1180, 700);
+}
+
+// Every box takes at most what the column it feeds can store.
+void TfrmPedido::LimitarCaixas() {
+    if (ambiente_.conexao)
+        LimitarCaixasPedido(*this, editor_->Parametros(), ambiente_.conexao->Database(),
+                            ambiente_.conexao->Transaction());
 }
 
 void TfrmPedido::CriarObservacao() {
@@ -671,14 +703,9 @@ void TfrmPedido::CriarObservacao() {
     // Its place in the focus chain: after the delivery and carrier pages' controls.
     QWidget::setTabOrder(btnCondComerc ? static_cast<QWidget*>(btnCondComerc) : intermediador_->UltimoCampo(),
                          memObservacao);
+    // The box takes no more than its column holds (cut before the change below reads it).
+    LimitarCaixas();
     connect(memObservacao, &QPlainTextEdit::textChanged, this, [this] {
-        // The box takes no more than the column holds (observacao, 320 characters).
-        constexpr int kMaxObservacao = 320;
-        if (memObservacao->toPlainText().size() > kMaxObservacao) {
-            const QSignalBlocker bloqueio(memObservacao);
-            memObservacao->setPlainText(memObservacao->toPlainText().left(kMaxObservacao));
-            memObservacao->moveCursor(QTextCursor::End);
-        }
         if (!mostrando_) editor_->Documento().Cabecalho().OBSERVACAO = memObservacao->toPlainText().toStdString();
     });
     if (tsObservacao->isVisible()) memObservacao->show();

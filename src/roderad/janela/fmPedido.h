@@ -260,6 +260,8 @@ private:
     void CriarControles();
     void CriarPainelParcelas(QWidget* pai);
     void CriarObservacao();
+    void LimitarCaixas();
+    void EsquecerProduto();
     void IconesDaBarra();
     void LerParcelas();
     void MostrarParcelas();

@@ -61,6 +61,7 @@
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
 #include "ui/KeyPreview.h"
+#include "ui/LimiteCaixa.h"
 #include "ui/SelectOnEntry.h"
 #include "ui/dmImageLists.h"
 
@@ -122,12 +123,7 @@ inline QString Q(const std::string& s) { return QString::fromStdString(s); }
 // A box that takes a number as the edit styles write it: digits with "."
 // between thousands and at most `casas` decimals after ","; a whole-number box
 // takes digits only. Anything else is refused as it is typed.
-inline void SoNumeros(QLineEdit* e, int casas, bool negativo = false) {
-    const QString sinal = negativo ? "-?" : "";
-    const QString padrao =
-        casas > 0 ? QString("^%1[0-9.]*(,[0-9]{0,%2})?$").arg(sinal).arg(casas) : QString("^%1[0-9]*$").arg(sinal);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(padrao), e));
-}
+inline void SoNumeros(QLineEdit* e, int casas, bool negativo = false) { ui::SomenteNumeros(e, casas, negativo); }
 // The number a box shows ("." between thousands, "," before the decimals).
 inline double Numero(const QLineEdit* e) {
     return rtl::StrToFloatDef(e->text().trimmed().remove(QChar('.')).toStdString(), 0);

@@ -110,10 +110,7 @@ void TfrmPedido::SairCodigoProduto() {
     editor_->bancoFocavel = dlcbBanco && dlcbBanco->isVisible() && dlcbBanco->isEnabled();
     // Leaving an empty code looks nothing up; it leaves the entry bar.
     if (rtl::Trim(editor_->entrada.codigo).empty()) {
-        editor_->entrada.produto.reset();
-        editor_->entrada.descricao.clear();
-        editor_->entrada.lancarHabilitado = false;
-        MostrarEntrada();
+        EsquecerProduto();
         editor_->foco = editor_->transportadorFocavel ? TCampoPedido::Transportador
                         : editor_->bancoFocavel       ? TCampoPedido::Banco
                                                       : TCampoPedido::Nenhum;
@@ -134,6 +131,27 @@ void TfrmPedido::SairCodigoProduto() {
     // The photos of a product whose code was typed (a product chosen in the search brings none).
     if (editor_->entrada.miniaturas && editor_->entrada.produto)
         CarregarMiniaturas(editor_->entrada.produto->productId);
+}
+
+// The code box emptied: the entry bar no longer shows the product it held
+// (its description, price, unit, discount, stock and note).
+void TfrmPedido::EsquecerProduto() {
+    TEntradaItem& e = editor_->entrada;
+    e.codigo.clear();
+    e.produto.reset();
+    e.descricao.clear();
+    e.descrServ.clear();
+    e.descrServVisivel = false;
+    e.unidade.clear();
+    e.valorUnit = 0;
+    e.desconto = 0;
+    e.percIPI = 0;
+    e.estoqueTotal = e.estoqueTotalReserv = e.estoqueDispVendas = e.estoqueDispVendasReserv = 0;
+    e.lancarHabilitado = false;
+    e.miniaturas = false;
+    e.painel[0].clear();
+    e.painel[1].clear();
+    MostrarEntrada();
 }
 
 void TfrmPedido::SairEntradaVazia() {

@@ -6,7 +6,9 @@
 #include "fmPedido.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTabWidget>
 
 #include "frEntregaPedido.h"
@@ -20,12 +22,20 @@ void TfrmPedido::CriarPaginasEntrega() {
     if (!a.conexao) a.conexao = ambiente_.conexao;
     if (a.empresa.empty()) a.empresa = editor_->Ambiente().empresa;
     if (!a.cadastrarEndereco) a.cadastrarEndereco = ambiente_.cadastrarEndereco;
-    entrega_ = new TfmeEntregaPedido(*editor_, a, pgcEntrega);
-    transportadora_ = new TfmeTransportadoraPedido(*editor_, a, pgcEntrega);
-    intermediador_ = new TfmeIntermediadorPedido(*editor_, a, pgcEntrega);
-    pgcEntrega->addTab(entrega_, "Entrega (Ctrl+E)");
-    pgcEntrega->addTab(transportadora_, "&Transportadora");
-    pgcEntrega->addTab(intermediador_, "&Intermediador");
+    entrega_ = new TfmeEntregaPedido(*editor_, a, nullptr);
+    transportadora_ = new TfmeTransportadoraPedido(*editor_, a, nullptr);
+    intermediador_ = new TfmeIntermediadorPedido(*editor_, a, nullptr);
+    // Each page scrolls in a window too narrow for its boxes.
+    auto pagina = [this](QWidget* painel, const char* titulo) {
+        auto* rolagem = new QScrollArea(pgcEntrega);
+        rolagem->setFrameShape(QFrame::NoFrame);
+        rolagem->setWidgetResizable(true);
+        rolagem->setWidget(painel);
+        pgcEntrega->addTab(rolagem, titulo);
+    };
+    pagina(entrega_, "Entrega (Ctrl+E)");
+    pagina(transportadora_, "&Transportadora");
+    pagina(intermediador_, "&Intermediador");
     for (TPainelEntregaPedido* p :
          std::initializer_list<TPainelEntregaPedido*>{entrega_, transportadora_, intermediador_})
         connect(p, &TPainelEntregaPedido::Alterado, this, [this] {
@@ -81,11 +91,11 @@ bool TfrmPedido::TeclaF3Entrega(QWidget* foco) {
 }
 
 void TfrmPedido::TeclaCtrlEEntrega() {
-    if (pgcEntrega->currentWidget() == transportadora_) {
+    if (pgcEntrega->currentWidget() && pgcEntrega->currentWidget()->isAncestorOf(transportadora_)) {
         transportadora_->FocarTransportador();
         return;
     }
-    pgcEntrega->setCurrentWidget(entrega_);
+    // The delivery page is shown by the delivery type's own step.
     entrega_->CicloEnderecos();
 }
 

@@ -219,6 +219,7 @@ void TfrmPedido::CriarPainelParcelas(QWidget* pai) {
     ui::SetOnExit(edtValorCheque, [this] { LerParcelas(); });
     MostrarModoParcelas(editor_->parcelas.modo);
     layoutBaixo_->insertWidget(1, pnlCheques);
+    LimitarCaixas();
 }
 
 int TfrmPedido::TipoLancamentoCheques() const {

@@ -70,9 +70,12 @@ TfmeClientePedido::TfmeClientePedido(QWidget* parent) : QWidget(parent) {
         QPalette p = lblAvisoEmail_->palette();
         p.setColor(QPalette::WindowText, Qt::red);
         lblAvisoEmail_->setPalette(p);
-        // Blinking does not move the boxes beside it.
+        // Blinking does not move the boxes beside it; in a narrow window it
+        // takes what room is left, never the boxes' room.
         QSizePolicy politica = lblAvisoEmail_->sizePolicy();
         politica.setRetainSizeWhenHidden(true);
+        politica.setHorizontalPolicy(QSizePolicy::Ignored);
+        politica.setHorizontalStretch(1);
         lblAvisoEmail_->setSizePolicy(politica);
     }
     lblAvisoEmail_->hide();

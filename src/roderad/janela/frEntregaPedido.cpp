@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -25,6 +24,7 @@
 #include "rtl/Format.h"
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
+#include "ui/LimiteCaixa.h"
 #include "ui/dmImageLists.h"
 
 namespace roderad {
@@ -72,11 +72,9 @@ TfmeEntregaPedido::TfmeEntregaPedido(TEditorPedido& editor, const TAmbienteEntre
 
     edtVrTrocoPara_ = new QLineEdit(this);
     edtVrTrocoPara_->setObjectName("edtVrTrocoPara");
-    edtVrTrocoPara_->setMaxLength(16);
     edtVrTrocoPara_->setMaximumWidth(110);
     edtVrTrocoPara_->setAlignment(Qt::AlignRight);
-    edtVrTrocoPara_->setValidator(
-        new QRegularExpressionValidator(QRegularExpression("^[0-9.]{0,13}(,[0-9]{0,2})?$"), edtVrTrocoPara_));
+    ui::SomenteNumeros(edtVrTrocoPara_, 2);
     g->addWidget(Rotulo("Enviar troco para:", edtVrTrocoPara_), 4, 0, 1, 3);
     g->addWidget(edtVrTrocoPara_, 5, 0, 1, 3, Qt::AlignLeft);
     g->setRowStretch(6, 1);
@@ -115,11 +113,6 @@ void TfmeEntregaPedido::CriarEndereco() {
     for (QWidget* w : std::initializer_list<QWidget*>{f.dlcbCodPais, f.edtPais}) w->hide();
     for (QLabel* l : f.findChildren<QLabel*>())
         if (l->buddy() == f.dlcbCodPais) l->hide();
-    // As long as the address columns are.
-    f.edtEndereco->setMaxLength(50);
-    f.edtBairro->setMaxLength(72);
-    f.edtPontoReferencia->setMaxLength(45);
-    f.edtCod_Municipio->setMaxLength(8);
     IconePesquisa(f.spdFindCEP);
     f.spdFindCEP->setFocusPolicy(Qt::NoFocus);
     // The lists open as wide as their names; the boxes share the page's width.

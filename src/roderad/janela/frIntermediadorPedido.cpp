@@ -12,12 +12,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QToolButton>
 
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
+#include "ui/LimiteCaixa.h"
 #include "ui/dmImageLists.h"
 
 namespace roderad {
@@ -35,9 +35,8 @@ TfmeIntermediadorPedido::TfmeIntermediadorPedido(TEditorPedido& editor, const TA
 
     edtCodIntermed_ = new QLineEdit(this);
     edtCodIntermed_->setObjectName("edtCodIntermed");
-    edtCodIntermed_->setMaxLength(9);
     edtCodIntermed_->setMaximumWidth(80);
-    edtCodIntermed_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,9}"), edtCodIntermed_));
+    ui::SomenteNumeros(edtCodIntermed_, 0);
     spdFindIntermed_ = new QToolButton(this);
     spdFindIntermed_->setObjectName("spdFindIntermed");
     spdFindIntermed_->setText("...");

@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,6 +19,7 @@
 #include "rtl/Format.h"
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
+#include "ui/LimiteCaixa.h"
 #include "ui/dmImageLists.h"
 
 namespace roderad {
@@ -33,23 +33,22 @@ TfmeTransportadoraPedido::TfmeTransportadoraPedido(TEditorPedido& editor, const 
     auto* g = new QGridLayout;
     g->setVerticalSpacing(2);
     layout_->addLayout(g);
-    auto caixa = [this](const char* nome, int maximo, int largura) {
+    // The window bounds each box by the column it feeds.
+    auto caixa = [this](const char* nome, int largura) {
         auto* e = new QLineEdit(this);
         e->setObjectName(nome);
-        if (maximo > 0) e->setMaxLength(maximo);
         if (largura > 0) e->setMaximumWidth(largura);
         return e;
     };
-    edtCodTransportador_ = caixa("edtTransportador", 9, 80);
-    edtCodTransportador_->setValidator(
-        new QRegularExpressionValidator(QRegularExpression("[0-9]{0,9}"), edtCodTransportador_));
+    edtCodTransportador_ = caixa("edtTransportador", 80);
+    ui::SomenteNumeros(edtCodTransportador_, 0);
     spdFindTransportador_ = new QToolButton(this);
     spdFindTransportador_->setObjectName("spdFindTransportador");
     spdFindTransportador_->setText("...");
     spdFindTransportador_->setToolTip(QString::fromUtf8("Pesquisar transportadoras (F3)"));
     spdFindTransportador_->setFocusPolicy(Qt::NoFocus);
     IconePesquisa(spdFindTransportador_);
-    edtNomeTransportador_ = caixa("edtNomeTransportador", 0, 0);
+    edtNomeTransportador_ = caixa("edtNomeTransportador", 0);
     edtNomeTransportador_->setReadOnly(true);
     edtNomeTransportador_->setFocusPolicy(Qt::NoFocus);
     lblTransportador_ = Rotulo("Transportadora:", edtCodTransportador_);
@@ -66,22 +65,21 @@ TfmeTransportadoraPedido::TfmeTransportadoraPedido(TEditorPedido& editor, const 
     g->addWidget(Rotulo("Tipo de Frete:", cboTipoFrete_), 1, 0);
     g->addWidget(cboTipoFrete_, 1, 1, 1, 5);
     // Freight in currency, volumes in whole numbers (as their columns hold them).
-    edtVrFrete_ = caixa("edtVrFrete", 16, 100);
-    edtVrFrete_->setValidator(
-        new QRegularExpressionValidator(QRegularExpression("^[0-9.]{0,13}(,[0-9]{0,2})?$"), edtVrFrete_));
+    edtVrFrete_ = caixa("edtVrFrete", 100);
+    ui::SomenteNumeros(edtVrFrete_, 2);
     edtVrFrete_->setAlignment(Qt::AlignRight);
-    edtVolume_ = caixa("edtVolume", 9, 70);
-    edtVolume_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,9}"), edtVolume_));
+    edtVolume_ = caixa("edtVolume", 70);
+    ui::SomenteNumeros(edtVolume_, 0);
     edtVolume_->setAlignment(Qt::AlignRight);
-    edtEspecie_ = caixa("edtEspecie", 10, 110);
+    edtEspecie_ = caixa("edtEspecie", 110);
     g->addWidget(Rotulo("Valor Frete:", edtVrFrete_), 2, 0);
     g->addWidget(edtVrFrete_, 2, 1);
     g->addWidget(Rotulo("Volumes:", edtVolume_), 2, 2);
     g->addWidget(edtVolume_, 2, 3);
     g->addWidget(Rotulo("Espécie:", edtEspecie_), 2, 4);
     g->addWidget(edtEspecie_, 2, 5);
-    edtPesoBruto_ = caixa("edtPesoBruto", 0, 100);
-    edtPesoLiq_ = caixa("edtPesoLiq", 0, 100);
+    edtPesoBruto_ = caixa("edtPesoBruto", 100);
+    edtPesoLiq_ = caixa("edtPesoLiq", 100);
     for (QLineEdit* e : {edtPesoBruto_, edtPesoLiq_}) {
         // The save computes the weights from the items.
         e->setReadOnly(true);

@@ -43,6 +43,8 @@ TParametrosPedido LerParametrosPedido() {
         p.infEndEntgCupom = c.InfEndEntgCupom();
         p.controlaSeparacao = brevanto::TConfig::ControlaSeparacao();
         p.temIntegracaoRendiva = c.TemIntegracaoRendiva();
+        p.referenciaOuCodigo = c.ReferenciaOuCodigo();
+        p.qtdeDigCodProduto = c.QtdeDigCodProduto();
     }
     // The current company treated as an industry shows and counts IPI.
     if (brevanto::Empresas) p.equiparadaIndustria = brevanto::Empresas->GetEquiparada_Industria();

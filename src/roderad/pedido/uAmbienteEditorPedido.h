@@ -56,6 +56,10 @@ struct TParametrosPedido {
     bool reservarPedidoNoSalvar = false;
     bool permitirCancelarItemSemMotivo = false;  // application setting
     bool controlarCredito = false;
+    // How a typed product code is looked up: by its reference, or by a code
+    // of at most this many digits (0: any).
+    bool referenciaOuCodigo = false;
+    int qtdeDigCodProduto = 0;
     // Station settings.
     bool usarCodBarras = true;
     bool avisarItemRepetidoNoPedido = false;

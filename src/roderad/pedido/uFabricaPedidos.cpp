@@ -94,8 +94,9 @@ TPedidoAberto Abrir(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abe
         switch (tipo) {
             case TTipoAbertura::DAV:
             case TTipoAbertura::PreVenda:
-                r.titulo = rtl::Format("Pedido de Venda Nº %.6d %s", cabecalho.NUMERO,
-                                       std::string(leitura ? "(Somente Leitura)" : ""));
+                // Without the read-only mark the caption ends at the number.
+                r.titulo = rtl::TrimRight(rtl::Format("Pedido de Venda Nº %.6d %s", cabecalho.NUMERO,
+                                                      std::string(leitura ? "(Somente Leitura)" : "")));
                 break;
             case TTipoAbertura::DAT:
                 r.titulo = rtl::Format("Pedido de Venda Nº %.6d", cabecalho.NUMERO);

@@ -317,7 +317,7 @@ void TInfoPedidoOS::CarregarDocFiscal(std::int32_t pedidoId) {
     if (docFiscal_->IsEmpty()) return;
     docFiscal_->First();
     Abrir(*docFiscalItens_, SqlInfoItensNota(), "nota_id", docFiscal_->FieldByName("nota_id").AsInteger());
-    Formatar(DocFiscalItens(), {{"item_id", "000"},
+    Formatar(DocFiscalItens(), {{"item_id", "0000"},
                                 {"mecanico_id", "0000"},
                                 {"nqtde", ",0.00"},
                                 {"nvalordesc", ",0.00"},

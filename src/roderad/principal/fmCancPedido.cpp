@@ -14,6 +14,7 @@
 #include "ov_api/uArquivos.h"
 #include "ov_api/uExceptions.h"
 #include "ui/DialogService.h"
+#include "ui/LimiteCaixa.h"
 
 namespace roderad {
 
@@ -46,6 +47,8 @@ TfrmCancPedido::TfrmCancPedido(TAmbienteCancPedido ambiente, QWidget* parent)
     edtPedido->setObjectName("edtPedido");
     edtPedido->SetEditStyle(ui::esInteger);
     edtPedido->SetOptions(ui::foNumeric);
+    // No more digits than an order number has: a longer one is no DAV's.
+    ui::LimitarCaixa(edtPedido, regras_.ColunaNumero());
     linha->addWidget(edtPedido);
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setObjectName("SpeedButton1");

@@ -1,5 +1,8 @@
 #include "fmDlgLancHistPed.h"
 
+#include "db/Colunas.h"
+#include "ui/LimiteCaixa.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
@@ -60,6 +63,10 @@ TfrmDlgLancHistPed::TfrmDlgLancHistPed(db::Database& database, db::Transaction& 
     memObservacoes = new QPlainTextEdit(pnlConteudo);
     memObservacoes->setObjectName("memObservacoes");
     form->addRow("Observações", memObservacoes);
+    // The note takes no more than the history column holds.
+    ui::LimitarTexto(
+        memObservacoes,
+        db::TamanhoColuna(regras_.Database(), regras_.Transacao(), "RODERAD_HIST", "OBSERVACOES").caracteres);
     layout->addLayout(form);
 
     btnOk->SetModalResult(ui::mrNone);

@@ -440,20 +440,14 @@ void TfrmListaRoderad::Montar() {
         mnuGrade->addAction("Enviar para plataforma Rendiva", this, [this] { actEnviarParaRendivaExecute(); });
     rendiva->setVisible(base.integracaoRendiva);
     mnuGrade->addSeparator();
-    mnuGrade->addAction(Q("Imprimir Romaneio de Separação (Todos os itens)"), this, [this] {
-        if (const TLinhaLista* l = LinhaAtual(); l && TListaRoderad::PodeImprimirRomaneio(l->status))
-            ui::CallHandler([l] {
-                if (!Servicos().romaneio) return Indisponivel("Imprimir Romaneio de Separação");
-                Servicos().romaneio(l->id, true);
-            });
-    });
-    mnuGrade->addAction(Q("Imprimir Romaneio de Separação (Somente itens adicionados)"), this, [this] {
-        if (const TLinhaLista* l = LinhaAtual(); l && TListaRoderad::PodeImprimirRomaneio(l->status))
-            ui::CallHandler([l] {
-                if (!Servicos().romaneio) return Indisponivel("Imprimir Romaneio de Separação");
-                Servicos().romaneio(l->id, false);
-            });
-    });
+    // The menu shows the grid's keys (keyPressEvent handles them).
+    actImprimirRomaneioSeparacaoCompleto = mnuGrade->addAction(Q("Imprimir Romaneio de Separação (Todos os itens)"),
+                                                               this, [this] { ImprimirRomaneioSeparacao(true); });
+    actImprimirRomaneioSeparacaoCompleto->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R));
+    actImprimirRomaneioSeparacaoParcial =
+        mnuGrade->addAction(Q("Imprimir Romaneio de Separação (Somente itens adicionados)"), this,
+                            [this] { ImprimirRomaneioSeparacao(false); });
+    actImprimirRomaneioSeparacaoParcial->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     mnuGrade->addSeparator();
     mnuGrade->addAction("&Cancelar", this, [this] { actCancelarExecute(); });
     mnuGrade->addSeparator();
@@ -772,7 +766,26 @@ bool TfrmListaRoderad::event(QEvent* e) {
     return QDialog::event(e);
 }
 
+void TfrmListaRoderad::ImprimirRomaneioSeparacao(bool todosItens) {
+    if (const TLinhaLista* l = LinhaAtual(); l && TListaRoderad::PodeImprimirRomaneio(l->status))
+        ui::CallHandler([l, todosItens] {
+            if (!Servicos().romaneio) return Indisponivel("Imprimir Romaneio de Separação");
+            Servicos().romaneio(l->id, todosItens);
+        });
+}
+
 void TfrmListaRoderad::keyPressEvent(QKeyEvent* e) {
+    const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (e->key() == Qt::Key_R && (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::AltModifier))) {
+        // From the grid Ctrl+R is the partial list and Ctrl+Alt+R the full
+        // one; elsewhere Ctrl+R is the full list.
+        const bool grade = dbgResultados->hasFocus();
+        if (mods == Qt::ControlModifier)
+            ImprimirRomaneioSeparacao(!grade);
+        else if (grade)
+            ImprimirRomaneioSeparacao(true);
+        return;
+    }
     if (e->modifiers() == Qt::NoModifier && e->key() >= Qt::Key_F5 && e->key() <= Qt::Key_F9) {
         const int i = e->key() - Qt::Key_F5;
         cboCampo->setCurrentIndex(i);

@@ -75,6 +75,8 @@ public:
     QPushButton* btnFechar = nullptr;
     QLabel* pnlStatus[2] = {};
     QMenu* mnuGrade = nullptr;
+    QAction* actImprimirRomaneioSeparacaoCompleto = nullptr;
+    QAction* actImprimirRomaneioSeparacaoParcial = nullptr;
 
     TListaRoderad& Regras() { return regras_; }
     const std::vector<TLinhaLista>& Linhas() const { return linhas_; }
@@ -102,6 +104,11 @@ public:
     void mnuRoderadHistClick();
     void mnuLancHistPedClick();
     void actListarReservasExecute();
+    // The current row's picking list: every item, or only those added since
+    // the last list; nothing for a row whose status has no list to print.
+    // Ctrl+R prints the full list, or the partial one from the grid, where
+    // Ctrl+Alt+R prints the full one.
+    void ImprimirRomaneioSeparacao(bool todosItens);
     void dbgResultadosDblClick();
     // A click on a cell (the e-mail and approval columns act).
     void dbgResultadosCellClick(int coluna);

@@ -69,6 +69,11 @@ TCancPedido::TCancPedido(TAmbienteCancPedido ambiente) : a_(std::move(ambiente))
 
 bool TCancPedido::PermiteEstorno() const { return a_.codCliente != 3; }
 
+db::TTamanhoColuna TCancPedido::ColunaNumero() const {
+    if (!a_.database || !a_.transacao) return {};
+    return db::TamanhoColuna(*a_.database, *a_.transacao, "RODERAD", "NUMERO");
+}
+
 db::Database& TCancPedido::Banco() const {
     TransacaoDe(a_);
     return *a_.database;

@@ -24,6 +24,8 @@
 #include <memory>
 #include <string>
 
+#include "db/Colunas.h"
+
 #include "roderad/uAmbienteEditorPedido.h"
 
 namespace db {
@@ -84,6 +86,8 @@ public:
 
     // The database the orders are read in; core::EOperacaoInvalida without one.
     db::Database& Banco() const;
+    // What the order number column stores (none without a database).
+    db::TTamanhoColuna ColunaNumero() const;
 
 private:
     TAmbienteCancPedido a_;

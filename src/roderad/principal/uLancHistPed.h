@@ -49,11 +49,11 @@ public:
     void Lancar(char tipo, std::int32_t numero, const std::string& nota, std::int32_t usuario = -1);
     void LancarPorId(std::int32_t pedidoId, const std::string& nota, std::int32_t usuario = -1);
 
-    // The database the orders are read in.
+    // The database and the transaction the orders are read in.
     db::Database& Database() const { return database_; }
+    db::Transaction& Transacao() const { return transacao_; }
 
 private:
-    db::Transaction& Transacao() const { return transacao_; }
     db::Database& database_;
     db::Transaction& transacao_;
 };

@@ -160,7 +160,10 @@ TEstadoEntrada TRegrasMenuPrincipal::Estado(TEntradaMenu entrada) const {
         case E::FinalizarSeparacao:
         case E::IniciarConferencia:
         case E::FinalizarConferencia:
-            return {c.controlaSeparacao, true};
+            // The order follow-up dialog these open is not part of this
+            // system: the entries stay hidden, also where the company
+            // controls separation.
+            return {false, true};
         case E::ResumoListagem:
             return {true, Tem("P_RESU_PED1")};
         case E::ResumoPorProduto:

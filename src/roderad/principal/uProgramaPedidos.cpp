@@ -21,8 +21,10 @@
 
 #include "fmListaRoderad.h"
 #include "fmMain.h"
+#include "forms/fmDlgPesquisaProduto.h"
 #include "roderad/fmDlgAprovarOrcamento.h"
 #include "roderad/fmPedido.h"
+#include "roderad/qrAuditoria.h"
 #include "roderad/qrReservasPorPedidoDeVenda.h"
 #include "roderad/qrRoderadHist.h"
 #include "roderad/uEntregaPedidoQt.h"
@@ -151,6 +153,11 @@ void InstalarPedidosPrograma(TfrmMain& principal) {
     servicos.aprovarOrcamento = [](std::int32_t pedidoId) { TfrmDlgAprovarOrcamento::ExecutarPorId(pedidoId); };
     servicos.enviarEmail = [saida](std::int32_t pedidoId) { EnviarPedidoPorEmail(*saida, pedidoId); };
     SetServicosLista(std::move(servicos));
+
+    // The product search's "Auditoria".
+    forms::SetAuditoriaEstoque([](const std::string& codProduto, const std::string& codEmpresa) {
+        ExibirAuditoriaEstoque(TAmbienteRelatorio::Padrao(), codProduto, codEmpresa);
+    });
 }
 
 }  // namespace roderad

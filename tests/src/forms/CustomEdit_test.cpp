@@ -5,10 +5,12 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "db/Colunas.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
+#include "ui/LimiteCaixa.h"
 
 namespace {
 
@@ -188,11 +190,90 @@ TEST_F(CustomEditTest, ADateLeftWithADayBecomesAFullDate) {
     Leave();
     EXPECT_EQ(edit->Text(), "07/03/2024");
     EXPECT_DOUBLE_EQ(edit->GetAsDateTime(), rtl::EncodeDate(2024, 3, 7));
+    // A date that does not exist is refused on leaving: the message, the
+    // focus and the text stay.
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
     Enter();
     edit->SetText("31/02");
     Leave();
     EXPECT_EQ(edit->Text(), "31/02");
+    EXPECT_TRUE(edit->hasFocus());
     EXPECT_THROW(edit->GetAsDateTime(), rtl::EConvertError);
+}
+
+// Ctrl+A selects the whole text in every style: what is typed next replaces it.
+TEST_F(CustomEditTest, CtrlASelectsTheTextInEveryStyle) {
+    for (forms::TEditType style : {forms::esGeneral, forms::esInteger, forms::esFloat, forms::esCurrency,
+                                   forms::esPercentage, forms::esDateTime, forms::esBarCode}) {
+        edit->SetEditStyle(style);
+        Enter();
+        edit->SetText("12");
+        edit->setCursorPosition(2);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(edit->selectedText(), "12") << style;
+        QTest::keyClicks(edit, "3");
+        EXPECT_EQ(edit->Text(), "3") << style;
+        edit->SetText("");
+        Leave();
+    }
+}
+
+// A number is typed with no more digits than it is read with exactly: 18 in
+// an integer edit, 15 significant digits in the others ("1E20" never shows);
+// a change of style keeps the limits of the columns the edit feeds.
+TEST_F(CustomEditTest, NumberEditsTakeTheDigitsTheyReadExactly) {
+    const struct {
+        forms::TEditType estilo;
+        int casas;
+        const char* digitado;
+        const char* fica;
+    } casos[] = {
+        {forms::esInteger, 0, "99999999999999999999", "999999999999999999"},
+        {forms::esFloat, 2, "99999999999999999999", "999999999999999"},
+        {forms::esFloat, 2, "1234567890123,456", "1234567890123,45"},
+        {forms::esCurrency, 2, "99999999999999999999", "999999999999999"},
+        {forms::esGeneral, 0, "99999999999999999999", "99999999999999999999"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        edit->SetDecimalPlaces(c.casas);
+        edit->SetEditStyle(c.estilo);
+        Enter();
+        edit->selectAll();
+        QTest::keyClicks(edit, c.digitado);
+        EXPECT_EQ(edit->Text(), c.fica) << c.estilo;
+        edit->SetText("");
+        Leave();
+    }
+    ui::LimitarCaixa(edit, db::TTamanhoColuna{db::ftBCD, 0, 15, 4});
+    edit->SetEditStyle(forms::esInteger);
+    Enter();
+    QTest::keyClicks(edit, "99999999999999999999");
+    EXPECT_EQ(edit->Text(), "99999999999");
+    edit->SetText("");
+    Leave();
+}
+
+// A date box takes no more than its format writes, and leaving it with a text
+// that no date completes keeps the text as typed (no month added to it).
+TEST_F(CustomEditTest, ADateBoxTakesItsFormatsLengthAndKeepsWhatWasTyped) {
+    edit->SetEditStyle(forms::esDateTime);
+    EXPECT_EQ(edit->maxLength(), 10);
+    edit->SetDateFormat("dd/mm/yyyy hh:nn");
+    EXPECT_EQ(edit->maxLength(), 16);
+    edit->SetDateFormat("dd/mm/yyyy");
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
+    Enter();
+    QTest::keyClicks(edit, "32132024");
+    Leave();
+    EXPECT_EQ(edit->Text(), "32132024");
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_TRUE(dialogs.Done());
+    edit->SetEditStyle(forms::esGeneral);
+    EXPECT_EQ(edit->maxLength(), 32767);
+    edit->SetText("");
 }
 
 TEST_F(CustomEditTest, AnExitErrorOnAnInvalidDateShowsDataInvalidaAndKeepsTheFocus) {

@@ -135,7 +135,7 @@ TEST_F(ProductImageViewTest, LinkingFindsOrCreatesTheProductAndStoresItsId) {
     // Already linked: the server is not asked; the window shows the stored id.
     EXPECT_FALSE(Abrir(Produto("000001", "p-1"), 1, [](TfrmDlgProductImageView& v) {
         EXPECT_EQ(v.windowTitle().toStdString(), "Detalhes do Produto");
-        EXPECT_EQ(v.lblProductId->text().toStdString(), "Product Id: p-1");
+        EXPECT_EQ(v.lblProductId->text().toStdString(), "Id. do produto: p-1");
         EXPECT_EQ(v.lblCodRefProduto->text().toStdString(), "000001");
         EXPECT_EQ(v.lblCodBarrasProduto->text().toStdString(), "Código de Barras: 789000001");
         EXPECT_EQ(v.lblVrUnitario->text().toStdString(), "R$ 1.234,50");

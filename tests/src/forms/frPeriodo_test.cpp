@@ -9,6 +9,7 @@
 
 #include "forms/CustomEdit.h"
 #include "forms/qvButton.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/Exceptions.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
@@ -100,8 +101,9 @@ protected:
 };
 
 TEST_F(PeriodoFrameTest, StartsOnTodayWithItsTextsAndHints) {
-    EXPECT_EQ(frame->edtDataIni->Text(), "20/3/2024");
-    EXPECT_EQ(frame->edtDataFin->Text(), "20/3/2024");
+    // Dates with their leading zeros.
+    EXPECT_EQ(frame->edtDataIni->Text(), "20/03/2024");
+    EXPECT_EQ(frame->edtDataFin->Text(), "20/03/2024");
     EXPECT_EQ(frame->lblPeriodo->text(), QString::fromUtf8("&Período:"));
     EXPECT_EQ(frame->edtDataIni->toolTip(),
               "Use as setas(Up / Down) ou (Page Up / Page Down) do teclado para modificar a data. ");
@@ -114,8 +116,8 @@ TEST_F(PeriodoFrameTest, APresetKeepsItsChoiceAndTypingClearsIt) {
     int changes = 0;
     frame->OnChange = [&](forms::TfmePeriodo&) { ++changes; };
     ChoosePreset(5);
-    EXPECT_EQ(frame->edtDataIni->Text(), "1/2/2024");
-    EXPECT_EQ(frame->edtDataFin->Text(), "29/2/2024");
+    EXPECT_EQ(frame->edtDataIni->Text(), "01/02/2024");
+    EXPECT_EQ(frame->edtDataFin->Text(), "29/02/2024");
     EXPECT_EQ(frame->cboPeriodo->currentIndex(), 5);
     EXPECT_EQ(changes, 2);
     frame->edtDataIni->setFocus();
@@ -148,12 +150,22 @@ TEST_F(PeriodoFrameTest, ArrowKeysMoveTheDate) {
 
 TEST_F(PeriodoFrameTest, AnInvalidDateMakesTheArrowsReportTheError) {
     ui::test::ScriptedDialogs dialogs;
-    dialogs.ExpectMessageContaining(ui::MsgIcon::Error, "", "31/02");
+    dialogs.ExpectMessageContaining(ui::MsgIcon::Error, "", "Data inválida");
+    // Leaving the box says so too, and keeps the focus there.
+    dialogs.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
     frame->edtDataIni->SetText("31/02");
     frame->edtDataIni->setFocus();
     QTest::keyClick(frame->edtDataIni, Qt::Key_Up);
     EXPECT_EQ(frame->edtDataIni->Text(), "31/02");
-    EXPECT_THROW(frame->GetDataInicial(), rtl::EConvertError);
+    // Read by a report, the date is refused in Portuguese and its box takes the focus.
+    frame->edtDataFin->setFocus();
+    try {
+        frame->GetDataInicial();
+        ADD_FAILURE() << "no exception";
+    } catch (const core::EValidationError& e) {
+        EXPECT_STREQ(e.what(), "Data inválida");
+    }
+    EXPECT_TRUE(frame->edtDataIni->hasFocus());
 }
 
 TEST_F(PeriodoFrameTest, EmptyEditsAreNull) {
@@ -171,13 +183,26 @@ TEST_F(PeriodoFrameTest, PickingADayThroughTheFirstButtonChangesOnlyTheStart) {
         EXPECT_EQ(d.windowTitle(), "Escolha a data");
         EXPECT_EQ(picker.btnOk->Caption(), "&Ok");
         EXPECT_EQ(picker.btnCancelar->Caption(), "Ca&ncelar");
-        EXPECT_EQ(picker.calendario->selectedDate(), QDate(2024, 3, 20));  // opened on today
+        EXPECT_EQ(picker.calendario->selectedDate(), QDate(2024, 3, 20));  // opened on the box's date
         picker.Escolher(EncodeDate(2024, 3, 5), false);
         picker.btnOk->Click();
     });
     frame->btnDlgGetData1->Click();
-    EXPECT_EQ(frame->edtDataIni->Text(), "5/3/2024");
-    EXPECT_EQ(frame->edtDataFin->Text(), "20/3/2024");
+    EXPECT_EQ(frame->edtDataIni->Text(), "05/03/2024");
+    EXPECT_EQ(frame->edtDataFin->Text(), "20/03/2024");
+}
+
+TEST_F(PeriodoFrameTest, ThePickerOpensOnTheDateOfItsBox) {
+    frame->SetDataFinal(rtl::Variant::FromDate(EncodeDate(2023, 11, 1)));
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectDialog("frmDlgGetData", [](QDialog& d) {
+        auto& picker = static_cast<forms::TfrmDlgGetData&>(d);
+        EXPECT_EQ(picker.calendario->selectedDate(), QDate(2023, 11, 1));
+        EXPECT_EQ(picker.calendario->monthShown(), 11);
+        picker.btnCancelar->Click();
+    });
+    frame->btnDlgGetData2->Click();
+    EXPECT_EQ(frame->edtDataFin->Text(), "01/11/2023");
 }
 
 TEST_F(PeriodoFrameTest, PickingARangeSetsBothEnds) {

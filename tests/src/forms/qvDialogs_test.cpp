@@ -40,7 +40,9 @@ TEST(ObterNumero, CancelLeavesTheValue) {
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectDialog("frmObterNumero", [](QDialog& d) {
         QTest::keyClicks(d.findChild<forms::TqvEdit*>("edtValor"), "99");
-        d.findChild<QPushButton*>("btnCancel")->click();
+        auto* cancelar = d.findChild<QPushButton*>("btnCancel");
+        EXPECT_EQ(cancelar->text(), "Cancelar");  // Portuguese, as every button of the program
+        cancelar->click();
     });
     double value = 10.5;
     EXPECT_FALSE(forms::ObterNumero("Quantidade", "Valor:", value, 0.0, 100.0, 2));

@@ -113,6 +113,16 @@ TEST(RegrasMenuPrincipal, ShownAndEnabledStates) {
         {"history note needs its key", Com(true, true, 0), {}, E::LancarHistorico, true, false},
         {"history report needs its key", Com(true, true, 0), {"REL_HIST_PED"}, E::VerHistorico, true, true},
         {"separation entries hidden", Com(true, true, 0), {}, E::IniciarSeparacao, false, true},
+        {"separation entries hidden where separation is controlled",
+         [] {
+             TContextoMenu c = Com(true, true, 0);
+             c.controlaSeparacao = true;
+             return c;
+         }(),
+         {},
+         E::FinalizarConferencia,
+         false,
+         true},
         {"status report needs its key", Com(true, true, 0), {}, E::ResumoPorStatus, true, false},
         {"labels under 10", Com(true, true, 10), {}, E::Etiquetas, true, true},
         {"labels under 22", Com(true, true, 22), {}, E::Etiquetas, true, true},

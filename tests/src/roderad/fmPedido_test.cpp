@@ -254,7 +254,8 @@ TEST_F(JanelaPedidoTest, DAVLancadoSalvoFinalizadoEReaberto) {
     // Reopened by id: the lock taken again, the items in the grid.
     TfrmPedido* r = AbrirJanelaPedido(std::stoi(id));
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->windowTitle().toStdString(), rtl::Format("Pedido de Venda Nº %.6d ", numero));
+    // The caption ends at the number (no blank where the read-only mark would go).
+    EXPECT_EQ(r->windowTitle().toStdString(), rtl::Format("Pedido de Venda Nº %.6d", numero));
     EXPECT_EQ(r->dbgItems->model()->rowCount(), 2);
     EXPECT_EQ(r->dbeCliente->text().toStdString(), "10");
     EXPECT_EQ(Coluna("bloqueado", id), "T");

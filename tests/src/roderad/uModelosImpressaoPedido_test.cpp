@@ -175,6 +175,20 @@ TEST_F(ModelosPaginaTest, PaymentTermsAreReadInTheSurroundingsDatabase) {
     ExecutarFora("delete from RODERAD where ID = 7301");
 }
 
+// The company's CNPJ, stored as digits, prints through its mask as the
+// customer's does.
+TEST_F(ModelosPaginaTest, TheCompanysCnpjPrintsThroughItsMask) {
+    ExecutarFora("update CADEMP set ACGC = '11222333000181' where ACODEMP = '01'");
+    brevanto::Empresas->AbrirLista("", -1);
+    auto p = Pedido();
+    Modelo<TModeloImpressaoPedidoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
+    auto pg = m.MontarRelatorio()->Prepare();
+    EXPECT_EQ(Texto(*pg, "qrdbCnpjEmpresa"), "11.222.333/0001-81");
+    EXPECT_EQ(Texto(*pg, "qrlCpfCnpj"), "11.222.333/0001-81");
+    ExecutarFora("update CADEMP set ACGC = null where ACODEMP = '01'");
+    brevanto::Empresas->AbrirLista("", -1);
+}
+
 TEST_F(ModelosPaginaTest, CompanyTextsMoveLeftWithoutALogo) {
     auto p = Pedido();
     for (bool logo : {false, true}) {

@@ -119,6 +119,20 @@ TEST_F(RoderadConfigTest, PicturesFollowTheCompanyAndDatabaseGiven) {
     EXPECT_EQ(ValorFora("select count(*) from RODERAD_CONFIG").AsInteger(), 1);
 }
 
+// The picture filter lists, in Portuguese, only the formats a footer picture
+// is read from.
+TEST(RoderadConfigFiltro, OnlyTheAcceptedFormats) {
+    const QString filtro = QString::fromUtf8(TfrmRoderadConfig::kFiltro);
+    const QStringList partes = filtro.split('|');
+    ASSERT_EQ(partes.size() % 2, 0);
+    EXPECT_EQ(partes[0], "Todas as imagens aceitas");
+    EXPECT_EQ(partes[1], "*.png;*.jpg;*.jpeg;*.bmp");
+    for (int i = 1; i < partes.size(); i += 2)
+        for (const QString& padrao : partes[i].split(';'))
+            EXPECT_TRUE(QStringList({"*.png", "*.jpg", "*.jpeg", "*.bmp"}).contains(padrao)) << padrao.toStdString();
+    for (const char* ingles : {"All", "Image File", "gif", "wmf"}) EXPECT_FALSE(filtro.contains(ingles)) << ingles;
+}
+
 TEST_F(RoderadConfigTest, DialogShowsSizesLoadsAndClearsAtOnce) {
     Regras().GravarImagemRodape(Arquivo("p.png", test::Imagem(40, 12)), "P");
     std::string escolhido;

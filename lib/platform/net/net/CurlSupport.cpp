@@ -121,24 +121,24 @@ void RaiseTransferError(CURLcode code, const char* errorBuffer, const TransferMo
     switch (code) {
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
-            throw ESocketError(rtl::Format("Não foi possível localizar o servidor %s", host));
+            throw ESocketError(rtl::Format("Não foi possível localizar o servidor %s", host), detail);
         case CURLE_COULDNT_CONNECT:
-            throw ESocketError(rtl::Format("Não foi possível conectar ao servidor %s (%s)", host, detail));
+            throw ESocketError(rtl::Format("Não foi possível conectar ao servidor %s", host), detail);
         case CURLE_OPERATION_TIMEDOUT:
             if (monitor.Connected())
-                throw EReadTimeout(rtl::Format("Tempo esgotado aguardando resposta do servidor %s", host));
-            throw EConnectTimeout(rtl::Format("Tempo esgotado ao conectar ao servidor %s", host));
+                throw EReadTimeout(rtl::Format("Tempo esgotado aguardando resposta do servidor %s", host), detail);
+            throw EConnectTimeout(rtl::Format("Tempo esgotado ao conectar ao servidor %s", host), detail);
         case CURLE_ABORTED_BY_CALLBACK:
             if (monitor.ReadTimedOut())
-                throw EReadTimeout(rtl::Format("Tempo esgotado aguardando resposta do servidor %s", host));
-            throw ENetError(rtl::Format("Comunicação com o servidor %s interrompida", host));
+                throw EReadTimeout(rtl::Format("Tempo esgotado aguardando resposta do servidor %s", host), detail);
+            throw ENetError(rtl::Format("Comunicação com o servidor %s interrompida", host), detail);
         case CURLE_GOT_NOTHING:
         case CURLE_RECV_ERROR:
         case CURLE_SEND_ERROR:
         case CURLE_PARTIAL_FILE:
-            throw ESocketError(rtl::Format("A conexão com o servidor %s foi encerrada (%s)", host, detail));
+            throw ESocketError(rtl::Format("A conexão com o servidor %s foi encerrada", host), detail);
         case CURLE_USE_SSL_FAILED:
-            throw ETlsError(rtl::Format("O servidor %s não oferece conexão segura (TLS)", host));
+            throw ETlsError(rtl::Format("O servidor %s não oferece conexão segura (TLS)", host), detail);
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CACERT_BADFILE:
@@ -151,18 +151,18 @@ void RaiseTransferError(CURLcode code, const char* errorBuffer, const TransferMo
         case CURLE_SSL_ENGINE_SETFAILED:
         case CURLE_SSL_ENGINE_INITFAILED:
         case CURLE_SSL_CRL_BADFILE:
-            throw ETlsError(rtl::Format("Falha na conexão segura (TLS) com o servidor %s: %s", host, detail));
+            throw ETlsError(rtl::Format("Falha na conexão segura (TLS) com o servidor %s", host), detail);
         case CURLE_URL_MALFORMAT:
         case CURLE_UNSUPPORTED_PROTOCOL:
-            throw ENetError(rtl::Format("Endereço inválido para o servidor %s", host));
+            throw ENetError(rtl::Format("Endereço inválido para o servidor %s", host), detail);
         case CURLE_TOO_MANY_REDIRECTS:
-            throw ENetError(rtl::Format("O servidor %s redirecionou a requisição vezes demais", host));
+            throw ENetError(rtl::Format("O servidor %s redirecionou a requisição vezes demais", host), detail);
         case CURLE_BAD_CONTENT_ENCODING:
-            throw ENetError(rtl::Format("Resposta compactada inválida do servidor %s", host));
+            throw ENetError(rtl::Format("Resposta compactada inválida do servidor %s", host), detail);
         case CURLE_WEIRD_SERVER_REPLY:
-            throw ENetError(rtl::Format("Resposta inválida do servidor %s (%s)", host, detail));
+            throw ENetError(rtl::Format("Resposta inválida do servidor %s", host), detail);
         default:
-            throw ENetError(rtl::Format("Erro de comunicação com o servidor %s: %s", host, detail));
+            throw ENetError(rtl::Format("Erro de comunicação com o servidor %s", host), detail);
     }
 }
 

@@ -64,7 +64,8 @@ private:
 std::string HostLabel(const std::string& url);
 // The error text of a failed transfer: the handle's error buffer or the code's text.
 std::string CurlDetail(CURLcode code, const char* errorBuffer);
-// Raises the network-layer exception that matches a failed transfer.
+// Raises the network-layer exception that matches a failed transfer: a
+// Portuguese message naming the host, the library's own text in Detalhe().
 [[noreturn]] void RaiseTransferError(CURLcode code, const char* errorBuffer, const TransferMonitor& monitor,
                                      const std::string& hostLabel);
 

@@ -8,11 +8,18 @@
 
 namespace net {
 
-// Base of every network failure.
+// Base of every network failure. The message is for the user; Detalhe keeps
+// what the transfer library said (in English, for the log), empty when it
+// said nothing.
 class ENetError : public rtl::Exception {
 public:
-    using rtl::Exception::Exception;
+    explicit ENetError(const std::string& message, std::string detalhe = {})
+        : rtl::Exception(message), detalhe_(std::move(detalhe)) {}
     const char* ClassName() const noexcept override { return "ENetError"; }
+    const std::string& Detalhe() const noexcept { return detalhe_; }
+
+private:
+    std::string detalhe_;
 };
 // The peer could not be found or reached, refused the connection, or closed
 // or reset it before answering.

@@ -20,6 +20,7 @@ public:
     struct Handlers {
         std::function<void()> onEnter;
         std::function<void()> onExit;
+        std::function<void()> exitCheck;
     };
 
     static FocusTracker& Instance() {
@@ -133,18 +134,21 @@ private:
 
         busy_ = true;
         for (const QPointer<QWidget>& w : exits) {
-            if (!w) continue;
-            std::function<void()> handler = handlers_.value(w.data()).onExit;
-            if (!handler) continue;
-            try {
-                handler();
-            } catch (const std::exception& e) {
-                KeepFocus(window, from);
-                rtl::ShowException(e);
-                return;
-            } catch (...) {
-                KeepFocus(window, from);
-                return;
+            for (bool check : {true, false}) {
+                if (!w) break;
+                const Handlers h = handlers_.value(w.data());
+                const std::function<void()>& handler = check ? h.exitCheck : h.onExit;
+                if (!handler) continue;
+                try {
+                    handler();
+                } catch (const std::exception& e) {
+                    KeepFocus(window, from);
+                    rtl::ShowException(e);
+                    return;
+                } catch (...) {
+                    KeepFocus(window, from);
+                    return;
+                }
             }
         }
         if (!to || QApplication::focusWidget() != to.data()) {
@@ -198,6 +202,11 @@ void SetOnEnter(QWidget* widget, std::function<void()> handler) {
 void SetOnExit(QWidget* widget, std::function<void()> handler) {
     if (!widget) return;
     FocusTracker::Instance().For(widget).onExit = std::move(handler);
+}
+
+void SetExitCheck(QWidget* widget, std::function<void()> check) {
+    if (!widget) return;
+    FocusTracker::Instance().For(widget).exitCheck = std::move(check);
 }
 
 }  // namespace ui

@@ -29,5 +29,11 @@ namespace ui {
 
 void SetOnEnter(QWidget* widget, std::function<void()> handler);
 void SetOnExit(QWidget* widget, std::function<void()> handler);
+// A check of what the widget holds, run when the focus leaves it just before
+// its exit handler (a box's own rule, such as a date that must exist, set by
+// the base that made the box, apart from the handler a form sets). Raising
+// keeps the focus there as an exit handler does, and the exit handler does
+// not run. One per widget; setting one replaces the previous.
+void SetExitCheck(QWidget* widget, std::function<void()> check);
 
 }  // namespace ui

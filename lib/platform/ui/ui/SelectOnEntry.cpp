@@ -55,7 +55,33 @@ private:
     bool acabouDeEntrar_ = false;
 };
 
+class FirstBlankFilter : public QObject {
+public:
+    explicit FirstBlankFilter(QLineEdit* box) : QObject(box), box_(box) { box->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == box_ && event->type() == QEvent::MouseButtonRelease && !box_->inputMask().isEmpty() &&
+            !box_->hasSelectedText()) {
+            // The blank character is what follows the mask's ";" ("99/99/9999;_"), a blank when none.
+            const QString mask = box_->inputMask();
+            const qsizetype sep = mask.lastIndexOf(QChar(';'));
+            const QChar blank = sep >= 0 && sep + 1 < mask.size() ? mask.at(sep + 1) : QChar(' ');
+            const qsizetype first = box_->displayText().indexOf(blank);
+            if (first >= 0 && box_->cursorPosition() > first) box_->setCursorPosition(static_cast<int>(first));
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* box_;
+};
+
 }  // namespace
+
+void CursorNoPrimeiroVazio(QLineEdit* box) {
+    if (box) new FirstBlankFilter(box);
+}
 
 void SelectAllOnEntry(QLineEdit* box) {
     if (box) new SelectOnEntryFilter(box);

@@ -11,6 +11,11 @@ namespace ui {
 // What the user types or selects is left alone. Goes with the box.
 void SelectAllOnEntry(QLineEdit* box);
 
+// A box with an input mask: a click past the first blank of the mask puts
+// the cursor on that blank, so what is typed fills the mask from there and
+// nothing typed runs off its end. Goes with the box.
+void CursorNoPrimeiroVazio(QLineEdit* box);
+
 // Selects the box's text again when it has the focus and holds no typing of
 // the user's (QLineEdit::setText with the same text drops the selection
 // without a change signal).

@@ -12,6 +12,7 @@
 
 #include "net/NetErrors.h"
 #include "ov_api/uExceptions.h"
+#include "ov_api/uLogger.h"
 #include "rtl/Exceptions.h"
 #include "support/net/FakeSmtpServer.h"
 #include "support/net/TestTls.h"
@@ -25,6 +26,16 @@ using testsupport::FakeSmtpTls;
 
 struct Box {
     std::string text, caption;
+};
+
+// The messages the process-wide logger writes while it is attached.
+class TLinhasLog : public TCustomAppender {
+public:
+    std::vector<std::string> linhas;
+    void Configure(const std::shared_ptr<IConfiguration>&) override {}
+
+protected:
+    void DoAppend(const ILoggingEvent& event) override { linhas.push_back(event.GetMessage()); }
 };
 
 class EnviarEmailTest : public ::testing::Test {
@@ -307,6 +318,40 @@ TEST_F(EnviarEmailTest, ServerRefusalsReachTheCaller) {
         SetEmailEnvironment(env);
         EXPECT_THROW(EnviarEmail(Account(server), "c@x.test", "x", "<p>x</p>", nullptr, true), net::EReadTimeout);
     }
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A server nobody answers at: the user reads Portuguese only; what the
+// transfer library said (in English) goes to the log.
+TEST_F(EnviarEmailTest, AnUnreachableServerIsToldInPortugueseWithTheDetailInTheLog) {
+    TSMTPData conta;
+    {
+        FakeSmtpServer server{FakeSmtpOptions{}};
+        conta = Account(server);
+    }  // the port is closed again
+    auto linhas = std::make_shared<TLinhasLog>();
+    linhas->SetThreshold(LogLevel::All);
+    const std::shared_ptr<ILogger> logger = GetLogger();
+    const TLogLevel nivel = logger->GetLevel();
+    logger->SetLevel(LogLevel::Error);  // the level a station logs at, at least
+    logger->GetAppenders().Add(linhas);
+    std::string mensagem;
+    try {
+        EnviarEmail(conta, "c@x.test", "x", "<p>x</p>", nullptr, true);
+        ADD_FAILURE() << "no exception";
+    } catch (const net::ESocketError& e) {
+        mensagem = e.what();
+        EXPECT_FALSE(e.Detalhe().empty());
+    }
+    logger->GetAppenders().Remove(linhas);
+    logger->SetLevel(nivel);
+    EXPECT_EQ(mensagem, "Não foi possível conectar ao servidor 127.0.0.1:" + std::to_string(conta.Porta));
+    for (const char* ingles : {"Failed", "connect to", "Couldn't"})
+        EXPECT_EQ(mensagem.find(ingles), std::string::npos) << ingles;
+    ASSERT_EQ(linhas->linhas.size(), 1u);
+    EXPECT_NE(linhas->linhas[0].find("Falha ao enviar e-mail: " + mensagem + " ("), std::string::npos)
+        << linhas->linhas[0];
+    EXPECT_NE(linhas->linhas[0].find("onnect"), std::string::npos) << linhas->linhas[0];
     EXPECT_TRUE(boxes.empty());
 }
 

@@ -25,6 +25,22 @@ TEST(FormatMaskText, PutsTheValueIntoThePicture) {
     for (const auto& c : casos) EXPECT_EQ(FormatMaskText(c.mascara, c.valor), c.esperado) << c.mascara;
 }
 
+TEST(FormatarCpfCnpj, ElevenOrFourteenSignsTakeTheirMask) {
+    const struct {
+        const char* documento;
+        const char* mostrado;
+    } casos[] = {
+        {"10000000442", "100.000.004-42"},
+        {"11222333000181", "11.222.333/0001-81"},
+        {"100.000.004-42", "100.000.004-42"},      // already shown so
+        {"12ABC34501DE35", "12.ABC.345/01DE-35"},  // the alphanumeric CNPJ
+        {"", ""},
+        {"123", "123"},
+        {"EXTERIOR", "EXTERIOR"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(core::FormatarCpfCnpj(c.documento), c.mostrado) << c.documento;
+}
+
 TEST(TFormatador, FormatarEnderecoBuildsTheFiveLines) {
     EXPECT_EQ(
         TFormatador::FormatarEndereco("RUA DAS FLORES", "10", "CENTRO", "SAO PAULO", "3550308", "SP", "01310100", ""),

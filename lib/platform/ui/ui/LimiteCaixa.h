@@ -1,0 +1,56 @@
+#pragma once
+// Boxes that take only what their column can store. A text box takes at most
+// the column's characters; a number box at most the digits before and after
+// the decimal separator that the column (and the box's own rule) allows, so
+// typing or pasting one digit more is refused as it is typed, before anything
+// reaches the database. The limits come from the column (db/Colunas.h), never
+// from a figure written beside the box.
+//
+//     ui::SomenteNumeros(edtQtde, 3);                                 // digits, "." and one "," with 3 decimals
+//     ui::LimitarCaixa(edtQtde, db::TamanhoColuna(db, tx, "ITEMSPEDIDO", "QTDE"));  // and 11 digits before it
+//
+// The bounds go with the box; setting them again replaces them.
+#include "db/Colunas.h"
+
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace ui {
+
+// The box takes numbers only: digits, "." between thousands and, with
+// decimais above 0, one "," followed by at most that many decimals; a "-" in
+// front when negativo. Replaces the box's validator.
+void SomenteNumeros(QLineEdit* caixa, int decimais, bool negativo = false);
+
+// Bounds the box by the column it feeds. A text column: at most its
+// characters (a smaller limit the box already has stays). A number column: at
+// most its digits, checked on everything typed or pasted (a box that feeds
+// several columns is bounded by each of them); the box keeps the
+// characters its own rule allows (SomenteNumeros, or the program's number
+// edit, whose symbols, signs and thousands separators are not counted). A
+// date column: CaixaData (the program's date edit keeps its own rule). A
+// column that does not exist, or of another kind, changes nothing.
+void LimitarCaixa(QLineEdit* caixa, const db::TTamanhoColuna& coluna);
+// The box counts its digits no more (it now holds a text of another kind).
+void SemLimiteDeDigitos(QLineEdit* caixa);
+// The rule of the kind of number a box holds (an integer, a floating-point
+// number), apart from its columns: set again, it replaces the previous rule
+// and keeps the columns.
+void LimitarPelaRegra(QLineEdit* caixa, const db::TTamanhoColuna& regra);
+// A number box's own rule on top of its column's: at most `inteiros` digits
+// before the decimal separator (a percentage: 3).
+void LimitarInteiros(QLineEdit* caixa, int inteiros);
+
+// "dd/mm/yyyy": the characters a date box takes.
+constexpr int kCaracteresData = 10;
+// A box that takes a date: at most kCaracteresData characters (a date with
+// its time, comHora: any), and leaving it with a text that is no date
+// ("31/02/2024") shows "Data inválida" (caption "Erro") and keeps the focus
+// there and the text as typed (ui::SetExitCheck).
+void CaixaData(QLineEdit* caixa, bool comHora = false);
+
+// A memo that takes at most `caracteres` characters (0: no limit): what is
+// typed or pasted beyond them is cut off at once, the cursor at the end.
+void LimitarTexto(QPlainTextEdit* memo, int caracteres);
+
+}  // namespace ui

@@ -1,0 +1,135 @@
+#include "ui/LimiteCaixa.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "support/ui/QtTestApp.h"
+#include "support/ui/ScriptedDialogService.h"
+
+namespace {
+
+db::TTamanhoColuna Texto(int caracteres) {
+    db::TTamanhoColuna t;
+    t.tipo = db::ftString;
+    t.caracteres = caracteres;
+    return t;
+}
+
+db::TTamanhoColuna Numero(db::TFieldType tipo, int digitos, int decimais) {
+    db::TTamanhoColuna t;
+    t.tipo = tipo;
+    t.digitos = digitos;
+    t.decimais = decimais;
+    return t;
+}
+
+class LimiteCaixaTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::test::EnsureApplication();
+        auto* layout = new QVBoxLayout(&janela);
+        caixa = new QLineEdit(&janela);
+        outra = new QLineEdit(&janela);
+        layout->addWidget(caixa);
+        layout->addWidget(outra);
+        ASSERT_TRUE(ui::test::ShowActive(janela));
+    }
+    QString Digitado(const QString& texto) {
+        caixa->setFocus();
+        caixa->clear();
+        QTest::keyClicks(caixa, texto);
+        return caixa->text();
+    }
+    QWidget janela;
+    QLineEdit* caixa = nullptr;
+    QLineEdit* outra = nullptr;
+};
+
+// What a box keeps of what is typed, by the column it feeds and its own rule.
+TEST_F(LimiteCaixaTest, TypingStopsAtTheColumnsBounds) {
+    const struct {
+        const char* nome;
+        db::TTamanhoColuna coluna;
+        int casas;  // SomenteNumeros with these decimals; -1: no rule of its own
+        QString digitado, fica;
+    } casos[] = {
+        {"VARCHAR(14)", Texto(14), -1, "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMN"},
+        {"NUMERIC(15,4), 3 decimals", Numero(db::ftBCD, 15, 4), 3, "99999999999999999999", "99999999999"},
+        {"NUMERIC(15,4), thousands", Numero(db::ftBCD, 15, 4), 3, "1.234.567.890.123", "1.234.567.890.1"},
+        {"NUMERIC(15,4), decimals", Numero(db::ftBCD, 15, 4), 3, "12,34567", "12,345"},
+        {"NUMERIC(15,2) of 4 decimals", Numero(db::ftBCD, 15, 2), 4, "1,2345", "1,23"},
+        {"INTEGER", Numero(db::ftInteger, 9, 0), 0, "12345678901", "123456789"},
+        {"INTEGER refuses a comma", Numero(db::ftInteger, 9, 0), 0, "12,5", "125"},
+        {"DOUBLE, 15 digits in all", Numero(db::ftFloat, 15, -1), 2, "12345678901234,56", "12345678901234,5"},
+        {"letters refused", Numero(db::ftInteger, 9, 0), 0, "1a2b", "12"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        caixa->setValidator(nullptr);
+        caixa->setMaxLength(32767);
+        if (c.casas >= 0) ui::SomenteNumeros(caixa, c.casas);
+        ui::LimitarCaixa(caixa, c.coluna);
+        EXPECT_EQ(Digitado(c.digitado).toStdString(), c.fica.toStdString());
+    }
+}
+
+// A box of the program's own rule keeps it; a box that feeds two columns
+// takes what both store; a percentage takes three digits before its decimals.
+TEST_F(LimiteCaixaTest, RulesAddUp) {
+    ui::SomenteNumeros(caixa, 3);
+    ui::LimitarCaixa(caixa, Numero(db::ftBCD, 18, 3));
+    ui::LimitarCaixa(caixa, Numero(db::ftBCD, 15, 4));
+    EXPECT_EQ(Digitado("999999999999999").toStdString(), "99999999999");
+    ui::LimitarInteiros(caixa, 3);
+    EXPECT_EQ(Digitado("1234,5678").toStdString(), "123,567");
+    // A smaller limit the box already has stays.
+    caixa->setValidator(nullptr);
+    caixa->setMaxLength(20);
+    ui::LimitarCaixa(caixa, Texto(22));
+    EXPECT_EQ(caixa->maxLength(), 20);
+    // A column that is not there changes nothing.
+    ui::LimitarCaixa(caixa, db::TTamanhoColuna{});
+    EXPECT_EQ(caixa->maxLength(), 20);
+    EXPECT_EQ(caixa->validator(), nullptr);
+}
+
+// A date box refuses, when left, a date that does not exist: in Portuguese,
+// keeping the focus and the text; an empty box or a real date pass.
+TEST_F(LimiteCaixaTest, ADateBoxRefusesADateThatDoesNotExist) {
+    db::TTamanhoColuna data;
+    data.tipo = db::ftDate;
+    ui::LimitarCaixa(caixa, data);
+    EXPECT_EQ(caixa->maxLength(), ui::kCaracteresData);
+    outra->setFocus();  // the box is entered as a clerk enters it
+    ui::test::ScriptedDialogs dialogos;
+    dialogos.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
+    Digitado("31/02/2024");
+    outra->setFocus();
+    EXPECT_TRUE(caixa->hasFocus());
+    EXPECT_EQ(caixa->text(), "31/02/2024");
+    EXPECT_TRUE(dialogos.Done());
+    for (const char* certo : {"29/02/2024", ""}) {
+        Digitado(certo);
+        outra->setFocus();
+        EXPECT_TRUE(outra->hasFocus()) << certo;
+    }
+}
+
+// A memo cut at its column's characters, whatever brings the text.
+TEST_F(LimiteCaixaTest, AMemoIsCutAtItsLimit) {
+    QPlainTextEdit memo;
+    ui::LimitarTexto(&memo, 10);
+    memo.insertPlainText("0123456789ABC");
+    EXPECT_EQ(memo.toPlainText(), "0123456789");
+    memo.setPlainText("abcdefghijklmno");
+    EXPECT_EQ(memo.toPlainText(), "abcdefghij");
+    ui::LimitarTexto(&memo, 5);
+    EXPECT_EQ(memo.toPlainText(), "abcde");
+}
+
+}  // namespace
