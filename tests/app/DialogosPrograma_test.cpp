@@ -526,7 +526,8 @@ TEST_F(DialogosProgramaTest, QuotePagesAndCtrlE) {
         auto* q = Janela<roderad::TfrmPedido>(principal);
         ASSERT_NE(q, nullptr);
         for (int i = 0; i < q->pgcEntrega->count(); ++i) {
-            abas.push_back(q->pgcEntrega->tabText(i).toStdString());
+            // The page's name as it reads (its mnemonic "&" shows as an underline).
+            abas.push_back(q->pgcEntrega->tabText(i).remove(QChar('&')).toStdString());
             if (q->pgcEntrega->tabText(i).startsWith("Entrega")) entrega = i;
         }
         inicial = q->pgcEntrega->currentIndex();

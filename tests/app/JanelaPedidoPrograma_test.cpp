@@ -465,7 +465,8 @@ TEST_F(JanelaPedidoProgramaTest, AClerkKeysInAWholeDAV) {
         if (!j) return falha("no DAV window");
         if (j->dbeVendedor->text().toInt() != 1) falha("the new DAV takes the user's salesperson");
         if (j->dlcbVendedor->currentText().isEmpty()) falha("the salesperson's nickname shows beside the code");
-        if (j->cboIndPres->currentText() != "1") falha("the presence indicator shows the order's");
+        if (j->cboIndPres->currentData().toString() != "1" || j->cboIndPres->currentText() != "Operação presencial")
+            falha("the presence indicator shows the order's");
 
         // The customer by search.
         dialogos.ExpectDialog("frmDlgPesquisaCliente", Pesquisa(Qt::Key_unknown, NomeCliente(cliente)));

@@ -463,6 +463,13 @@ protected:
         return s ? qobject_cast<T*>(s->widget()) : nullptr;
     }
 
+    // Lets go the order windows left open, without their closing steps (no
+    // finalisation, no question): what a script leaves typed is not saved.
+    static void EncerrarJanelasPedido(roderad::TfrmMain& principal) {
+        for (QMdiSubWindow* s : principal.mdiArea->subWindowList())
+            if (auto* j = qobject_cast<roderad::TfrmPedido*>(s->widget())) j->Encerrar();
+    }
+
     // ---- keys and clicks -------------------------------------------------------------------------
 
     // Gives a box the focus as a click on it would, and types into it (what was

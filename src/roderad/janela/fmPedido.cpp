@@ -60,7 +60,9 @@
 #include "forms/mxDCDBGridExport.h"
 #include "forms/qvIconeBusca.h"
 #include "frClientePedido.h"
+#include "frIntermediadorPedido.h"
 #include "frTotaisPedido.h"
+#include "frTransportadoraPedido.h"
 #include "ov_api/uExceptions.h"
 #include "ov_api/uLogger.h"
 #include "roderad/uBloqueioPedido.h"
@@ -157,6 +159,7 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     af.orcamento = formulario_->Tipo() == "O";
     af.forma = ambiente_.formaPgto;
     af.focarCliente = [this] { dbeCliente->setFocus(); };
+    LigarEntregaFormaPgto(af);
     // The customers' own payment methods: which a customer may use and its default one.
     af.usarFPCliente = ambiente_.usarFPCliente.value_or(false);
     if (brevanto::TConnection* conexao = ambiente_.conexao) {
@@ -290,9 +293,9 @@ void TfrmPedido::CriarControles() {
     cboFormasPgto = new QComboBox(this);
     cboFormasPgto->setObjectName("cboFormasPgto");
     lblIndPres = new QLabel("Ind. Presença:", this);
-    cboIndPres = new QComboBox(this);
-    cboIndPres->setObjectName("cboIndPres");
-    cboIndPres->addItems({"0", "1", "2", "3", "4", "5", "9"});
+    cboIndPres = TPainelEntregaPedido::CriarLista(this, "cboIndPres", IndicadoresPresenca(), 19, 72);
+    // A narrow window shows the start of the indicator's description.
+    cboIndPres->setMinimumWidth(cboIndPres->fontMetrics().averageCharWidth() * 6);
     chkDomicilio = new QCheckBox(QString::fromUtf8("Entrega em Domicílio (F12)"), this);
     chkDomicilio->setObjectName("chkDomicilio");
     dbeValidade = campo("dbeValidade", 50);
@@ -540,47 +543,14 @@ void TfrmPedido::CriarControles() {
     auto* baixo = new QHBoxLayout;
     pgcEntrega = new QTabWidget(this);
     pgcEntrega->setObjectName("pgcEntrega");
-    auto* entrega = new QWidget(pgcEntrega);
-    auto* entregaLayout = new QGridLayout(entrega);
-    lblEnderecoEntrega = new QLabel(entrega);
-    lblEnderecoEntrega->setObjectName("lblEnderecoEntrega");
-    lblEnderecoEntrega->setWordWrap(true);
-    lblEnderecoEntrega->setFrameShape(QFrame::StyledPanel);
-    spdAdicionarEndereco = new QToolButton(entrega);
-    spdAdicionarEndereco->setObjectName("spdAdicionarEndereco");
-    spdAdicionarEndereco->setText("+");
-    spdAdicionarEndereco->setToolTip(QString::fromUtf8(
-        "Pressione (F11) para adicionar um novo endereço.\r\nObs.: Opção disponível apenas para clientes não "
-        "cadastrados"));
-    connect(spdAdicionarEndereco, &QToolButton::clicked, this,
-            [this] { ui::CallHandler([this] { AdicionarEndereco(); }); });
-    actAdicionarEndereco = new QAction(QString::fromUtf8("Adicionar endereço"), entrega);
-    actAdicionarEndereco->setObjectName("actAdicionarEndereco");
-    actAdicionarEndereco->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Insert));
-    actAdicionarEndereco->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    entrega->addAction(actAdicionarEndereco);
-    connect(actAdicionarEndereco, &QAction::triggered, this,
-            [this] { ui::CallHandler([this] { AdicionarEndereco(); }); });
-    entregaLayout->addWidget(new QLabel(QString::fromUtf8("Endereço:"), entrega), 0, 0);
-    entregaLayout->addWidget(lblEnderecoEntrega, 0, 1);
-    entregaLayout->addWidget(spdAdicionarEndereco, 0, 2, Qt::AlignTop);
-    entregaLayout->setColumnStretch(1, 1);
-    entregaLayout->setRowStretch(1, 1);
-    pgcEntrega->addTab(entrega, "Entrega (Ctrl+E)");
-    auto* transp = new QWidget(pgcEntrega);
-    auto* transpLayout = new QVBoxLayout(transp);
-    // The carrier's label names the key that reaches it (the quote's Ctrl+E).
-    auto* lblTransportadora = new QLabel(Q(formulario_->Aparencia(ambiente_.config).rotuloTransportadora), transp);
-    lblTransportadora->setObjectName("lblTransportadora");
-    transpLayout->addWidget(lblTransportadora);
+    CriarPaginasEntrega();
     if (orcamento) {
-        btnCondComerc = new QPushButton(QString::fromUtf8("Condições de Comercialização (F8)"), transp);
+        btnCondComerc = new QPushButton(QString::fromUtf8("Condições de Comercialização (F8)"), this);
         btnCondComerc->setObjectName("btnCondComerc");
         connect(btnCondComerc, &QPushButton::clicked, this, [this] { MostrarCondicoes(true); });
-        transpLayout->addWidget(btnCondComerc, 0, Qt::AlignLeft);
+        transportadora_->AdicionarBotao(btnCondComerc);
+        transportadora_->DefinirRotulo("Transportadora (Ctrl+E):");
     }
-    transpLayout->addStretch();
-    pgcEntrega->addTab(transp, "Transportadora");
     // The note's editor is made when its page is first shown (CriarObservacao).
     tsObservacao = new TPaginaObservacao(pgcEntrega);
     tsObservacao->setObjectName("tsObservacao");
@@ -676,16 +646,20 @@ void TfrmPedido::CriarControles() {
         if (i >= 0 && i < 4) editor_->Documento().Cabecalho().FLAG_IMPRESSAO = letras[i];
     });
     connect(chkDomicilio, &QCheckBox::toggled, this, [this](bool marcado) {
-        if (!mostrando_) editor_->Documento().Cabecalho().DOMICILIO = marcado ? "T" : "F";
+        if (mostrando_) return;
+        editor_->Documento().EditarCabecalho();
+        editor_->Documento().Cabecalho().DOMICILIO = marcado ? "T" : "F";
     });
-    // The presence indicator is the order's.
+    // The presence indicator is the order's; it sets the intermediary indicator.
     connect(cboIndPres, &QComboBox::activated, this, [this](int i) {
         if (mostrando_ || i < 0) return;
         auto& c = editor_->Documento().Cabecalho();
-        const std::string v = cboIndPres->itemText(i).toStdString();
+        const std::string v = cboIndPres->itemData(i).toString().toStdString();
         if (c.IND_PRES != v) {
             editor_->Documento().EditarCabecalho();
             c.IND_PRES = v;
+            AplicarIndicadorPresenca(c);
+            MostrarEntrega();
         }
     });
     // A method picked in the open list counts at once, as leaving the box does;
@@ -726,7 +700,8 @@ void TfrmPedido::CriarObservacao() {
     memObservacao->setPlainText(Q(editor_->Documento().Cabecalho().OBSERVACAO));
     tsObservacao->layout()->addWidget(memObservacao);
     // Its place in the focus chain: after the delivery and carrier pages' controls.
-    QWidget::setTabOrder(btnCondComerc ? static_cast<QWidget*>(btnCondComerc) : spdAdicionarEndereco, memObservacao);
+    QWidget::setTabOrder(btnCondComerc ? static_cast<QWidget*>(btnCondComerc) : intermediador_->UltimoCampo(),
+                         memObservacao);
     // The box takes no more than its column holds (cut before the change below reads it).
     LimitarCaixas();
     connect(memObservacao, &QPlainTextEdit::textChanged, this, [this] {
@@ -780,7 +755,7 @@ void TfrmPedido::AplicarAparencia() {
     if (pnlCondComerc) pnlCondComerc->hide();
     if (a.camposOrcamento) pgcEntrega->setCurrentIndex(1);
     edtValorUnit->setEnabled(editor_->Parametros().mudarPrecoUnit);
-    DefinirVisivel(chkDomicilio, ambiente_.config.codCliente != 3);
+    DefinirVisivel(chkDomicilio, ambiente_.config.entregaDomicilio);
 }
 
 // PedidoNewRecord: the defaults of a new order row.

@@ -9,17 +9,19 @@
 // Keys (previewed by the window, and ahead of the main window's shortcuts):
 // F3 searches by the focused field, F4 prints, F6 goes to the customer code,
 // F7 to the product code, F8 finalises, F10 opens a new document, F11 the DAV
-// list, F12 toggles home delivery, Alt+C the calculator, Alt+D goes to the
-// down payment, Alt+F3 in the quantity lists the product's open purchase
-// orders, Alt+V unlocks the salesperson with the supervisor's password; Ctrl+D unlocks the
-// subtotal discount, Ctrl+Shift+D and Ctrl+Shift+V ask it in percent and in
-// value, Ctrl+Shift+C takes off the cents, Ctrl+Alt+D unlocks the unit
-// discount, Ctrl+A the payment-term surcharge, Ctrl+I cancels an item, Ctrl+E
-// goes to the delivery page, Ctrl+T chooses the price table and Ctrl+F unlocks
-// the payment method. Enter on "Lançar" or in the entry bar's boxes posts the
-// item; elsewhere it moves to the next field when the company asks for it.
-// With the salesperson password in use, an application-wide input filter gives
-// the idle time that makes the password required again.
+// list, F12 toggles home delivery (where the station offers it), Alt+C the
+// calculator, Alt+D goes to the down payment, Alt+F3 in the quantity lists the
+// product's open purchase orders, Alt+V unlocks the salesperson with the
+// supervisor's password; Ctrl+D unlocks the subtotal discount, Ctrl+Shift+D
+// and Ctrl+Shift+V ask it in percent and in value, Ctrl+Shift+C takes off the
+// cents, Ctrl+Alt+D unlocks the unit discount, Ctrl+A the payment-term
+// surcharge, Ctrl+I cancels an item, Ctrl+E goes to the delivery type and
+// walks through the registered addresses (on the carrier page: the carrier
+// code), Ctrl+T chooses the price table and Ctrl+F unlocks the payment method.
+// Enter on "Lançar" or in the entry bar's boxes posts the item; elsewhere it
+// moves to the next field when the company asks for it. With the salesperson
+// password in use, an application-wide input filter gives the idle time that
+// makes the password required again.
 //
 // Closing ("Fechar", the title bar's close button, Alt+F4, the main window's
 // "Sair") first asks about pending changes and an item typed and not posted,
@@ -77,9 +79,13 @@ namespace roderad {
 
 class TEditorPedido;
 class TfmeItensPedido;
+class TfmeEntregaPedido;
+class TfmeIntermediadorPedido;
+class TfmeTransportadoraPedido;
 class TRegrasCliente;
 class TRegrasFormaPgto;
 class TCreditoPedido;
+struct TAmbienteFormaPgto;
 class TfmeClientePedido;
 class TfmeTotaisPedido;
 struct TItemFormaPgto;
@@ -242,9 +248,6 @@ public:
     QLabel* lblRodapeTotal = nullptr;
     QLabel* lblQtdeItens = nullptr;
     QTabWidget* pgcEntrega = nullptr;
-    QLabel* lblEnderecoEntrega = nullptr;
-    QToolButton* spdAdicionarEndereco = nullptr;
-    QAction* actAdicionarEndereco = nullptr;
     QPushButton* btnCondComerc = nullptr;  // quotes only, like the panel and its memo
     QFrame* pnlCondComerc = nullptr;
     QPushButton* btnOKCondComerc = nullptr;
@@ -285,7 +288,19 @@ private:
     void ExibirModoAutomatico(bool automatico);
     // The radio buttons and fields of an instalment-entry mode (one outside the three is the first).
     void MostrarModoParcelas(int modo);
-    void MostrarEnderecoEntrega();
+    // The delivery side: the delivery, carrier and intermediary pages (fmPedidoEntrega.cpp).
+    void CriarPaginasEntrega();
+    void MostrarEntrega();
+    // What is typed in a delivery box and not yet left, into the order.
+    void GravarPendentesEntrega();
+    // The editor's focus target when it is a box of the delivery side (true: focused).
+    bool FocarEntrega();
+    bool TeclaF3Entrega(QWidget* foco);
+    // Ctrl+E: the carrier code on the carrier page, else the delivery page's type and addresses.
+    void TeclaCtrlEEntrega();
+    // The payment method "82": own delivery, and the first registered address chosen.
+    void LigarEntregaFormaPgto(TAmbienteFormaPgto& ambiente);
+    void SelecionarEnderecoFormaPgto();
     void FocarCampoDoEditor();
     // The Ctrl combinations of the discount, cancellation, price-table,
     // delivery and payment actions; true when the key was one of them.
@@ -371,6 +386,9 @@ private:
     std::unique_ptr<TRegrasCliente> cliente_;
     std::unique_ptr<TRegrasFormaPgto> formaPgto_;
     std::shared_ptr<TCreditoPedido> credito_;
+    TfmeEntregaPedido* entrega_ = nullptr;
+    TfmeTransportadoraPedido* transportadora_ = nullptr;
+    TfmeIntermediadorPedido* intermediador_ = nullptr;
     bool cursorMiniaturas_ = false;  // the hourglass of a thumbnails load is on
     TfmeClientePedido* fmeCliente_ = nullptr;
     TfmeTotaisPedido* fmeTotais_ = nullptr;

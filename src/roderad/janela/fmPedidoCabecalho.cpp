@@ -1,5 +1,5 @@
-// TfrmPedido, part: the header (customer, salesperson, payment methods), the
-// delivery address and the quote conditions and approval.
+// TfrmPedido, part: the header (customer, salesperson, payment methods) and
+// the quote conditions and approval.
 #include "brevanto/dmConnection.h"
 #include "db/ClientDataSet.h"
 #include "db/Firebird.h"
@@ -247,6 +247,7 @@ void TfrmPedido::SelecionarFormaPgto() {
     // A customer with a default method keeps it for a user who is not a
     // supervisor, until the list is unlocked (Ctrl+F).
     if (!formaPgto_->listaHabilitada) cboFormasPgto->setEnabled(false);
+    SelecionarEnderecoFormaPgto();
     Mostrar();
 }
 
@@ -391,42 +392,6 @@ void TfrmPedido::AvisarEmailCliente() {
         AvisoEmailCliente(c.TIPONOTA == "N", cliente.has_value(), cliente ? cliente->emailNfe : std::string(),
                           ambiente_.emiteNFe.value_or(false));
     if (aviso) fmeCliente_->AvisarEmail(*aviso);
-}
-
-// ---- delivery address --------------------------------------------------------------------------------
-
-void TfrmPedido::MostrarEnderecoEntrega() {
-    const auto& c = editor_->Documento().Cabecalho();
-    std::string texto;
-    if (c.END_ENTREGA_ID && !c.AENDERECO.empty()) {
-        texto = c.AENDERECO;
-        if (c.NNUMERO > 0) texto += ", " + std::to_string(c.NNUMERO);
-        if (!c.ABAIRRO.empty()) texto += " - " + c.ABAIRRO;
-        if (!c.ACIDADE.empty()) texto += " - " + c.ACIDADE + (c.AUF.empty() ? "" : "/" + c.AUF);
-        if (!c.ACEP.empty()) texto += " - CEP " + c.ACEP;
-    }
-    lblEnderecoEntrega->setText(Q(texto));
-    // Only an order without a registered customer takes a new address here.
-    spdAdicionarEndereco->setEnabled(!c.CLIENTE_ID && PodeAlterar() && !editor_->Documento().SomenteLeitura());
-}
-
-void TfrmPedido::AdicionarEndereco() {
-    auto& c = editor_->Documento().Cabecalho();
-    if (c.CLIENTE_ID || !PodeAlterar() || editor_->Documento().SomenteLeitura()) return;
-    std::int32_t id = 0;
-    bool ok = false;
-    if (ambiente_.cadastrarEndereco) {
-        ok = ambiente_.cadastrarEndereco(std::nullopt, id);
-    } else {
-        if (!ambiente_.conexao) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
-        ok = TfrmDlgCadEnderecos::Cadastrar(ambiente_.conexao->Database(), ambiente_.conexao->Transaction(),
-                                            std::nullopt, id);
-    }
-    if (!ok) return;
-    editor_->Documento().EditarCabecalho();
-    c.END_ENTREGA_ID = id;
-    if (ambiente_.conexao) CarregarEnderecoEntrega(ambiente_.conexao->Database(), ambiente_.conexao->Transaction(), c);
-    MostrarEnderecoEntrega();
 }
 
 // ---- quote conditions and approval -------------------------------------------------------------------

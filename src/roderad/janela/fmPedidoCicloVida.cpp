@@ -286,8 +286,16 @@ bool TfrmPedido::TemItensSemRomaneio() {
 
 void TfrmPedido::Finalizar() {
     auto& c = editor_->Documento().Cabecalho();
+    GravarPendentesEntrega();
     formulario_->AntesGravarCabecalho(c, editor_->estado.FFechando);
-    ambiente_.finalizar(*editor_, *formulario_);
+    try {
+        ambiente_.finalizar(*editor_, *formulario_);
+    } catch (...) {
+        // A refusal of a delivery box (address, change, intermediary) shows it.
+        Mostrar();
+        FocarEntrega();
+        throw;
+    }
     TAcoesFinalizacao acoes;
     acoes.imprimir = [this] { Imprimir(); };
     acoes.imprimirRomaneio = [this](bool completo) { ImprimirRomaneio(completo); };

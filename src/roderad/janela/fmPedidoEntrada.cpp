@@ -212,8 +212,10 @@ void TfrmPedido::Lancar() {
     try {
         editor_->Lancar();
     } catch (...) {
-        // A failed post keeps what was typed (the editor keeps its entry).
+        // A failed post keeps what was typed (the editor keeps its entry); a
+        // save refused for a delivery box shows that box.
         Mostrar();
+        FocarEntrega();
         throw;
     }
     if (formulario_->Tipo() == "O") {
@@ -310,10 +312,7 @@ bool TfrmPedido::TeclaControle(int k, Qt::KeyboardModifiers mods) {
     } else if (ctrl && k == Qt::Key_T) {
         if (alterar) executar([this] { editor_->SelecionarTabelaPrecos(); });
     } else if (ctrl && k == Qt::Key_E) {
-        // The delivery page, or the carrier page when it is the one shown.
-        if (pgcEntrega->currentIndex() > 1) pgcEntrega->setCurrentIndex(0);
-        if (QWidget* pagina = pgcEntrega->currentWidget()) pagina->setFocus();
-        pgcEntrega->setFocus();
+        ui::CallHandler([this] { TeclaCtrlEEntrega(); });
     } else if (ctrl && k == Qt::Key_F) {
         if (alterar)
             executar([this] {
@@ -452,8 +451,10 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
             ExecutarAbrir();
             break;
         case Qt::Key_F12:
-            if (!pers3) {
+            // Home delivery, where the station offers it, on an order that takes changes.
+            if (!pers3 && ambiente_.config.entregaDomicilio && !editor_->Documento().SomenteLeitura()) {
                 auto& c = editor_->Documento().Cabecalho();
+                editor_->Documento().EditarCabecalho();
                 // Assigned as a whole string: GCC 12 sees an overlap in the
                 // copy of a literal chosen here that cannot happen (-Wrestrict).
                 c.DOMICILIO = c.DOMICILIO == "T" ? std::string("F") : std::string("T");
@@ -468,6 +469,8 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
 
 void TfrmPedido::TeclaF3() {
     QWidget* foco = QApplication::focusWidget();
+    // The CEP, the carrier and the intermediary of the delivery side.
+    if (TeclaF3Entrega(foco)) return;
     if (foco == edtCodigoProduto) {
         editor_->PesquisarProduto();
         Mostrar();

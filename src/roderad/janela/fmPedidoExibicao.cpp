@@ -129,7 +129,7 @@ void TfrmPedido::PreencherCabecalho() {
     // The list shows the salesperson by nickname (none for a code outside it).
     dlcbVendedor->setCurrentIndex(c.VENDEDOR_ID ? dlcbVendedor->findData(QString::number(*c.VENDEDOR_ID)) : -1);
     MostrarClientePedido();
-    if (const int k = cboIndPres->findText(Q(c.IND_PRES)); k >= 0) cboIndPres->setCurrentIndex(k);
+    if (const int k = cboIndPres->findData(Q(c.IND_PRES)); k >= 0) cboIndPres->setCurrentIndex(k);
     // The document's number, once the first save gave it one.
     if (tituloBase_.empty()) tituloBase_ = windowTitle().toStdString();
     if (c.NUMERO > 0 && editor_->estado.FNovoDocumento)
@@ -143,7 +143,7 @@ void TfrmPedido::PreencherCabecalho() {
     if (memCondicoes && memCondicoes->toPlainText().toStdString() != c.CONDICOES_COMERCIALIZACAO)
         memCondicoes->setPlainText(Q(c.CONDICOES_COMERCIALIZACAO));
     mostrando_ = false;
-    MostrarEnderecoEntrega();
+    MostrarEntrega();
 }
 
 void TfrmPedido::LerEntrada() {

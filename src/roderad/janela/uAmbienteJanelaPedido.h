@@ -14,6 +14,7 @@
 
 #include "roderad/uAmbienteEditorPedido.h"
 #include "roderad/uFormulariosPedido.h"
+#include "uAmbienteEntregaPedido.h"
 #include "uCreditoPedido.h"
 
 class QWidget;
@@ -162,6 +163,9 @@ struct TAmbienteJanelaPedido {
     // "Novo": a window with a new document of the type (filled with
     // AbrirJanelaNovoPedido; none: the action opens nothing).
     std::function<void(const std::string& tipo)> abrirNovoPedido;
+    // The delivery side's look-ups, searches and dialogs (what is left empty
+    // comes from the program; the window's connection and "+" when unset).
+    TAmbienteEntregaPedido entrega;
 };
 
 }  // namespace roderad

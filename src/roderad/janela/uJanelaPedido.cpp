@@ -36,6 +36,7 @@
 #include "ov_api/uPermissoes.h"
 #include "roderad/fmDlgEtiquetaConteudoGabinete.h"
 #include "rtl/Exceptions.h"
+#include "uEntregaPedidoQt.h"
 #include "ui/DialogService.h"
 
 namespace roderad {
@@ -169,6 +170,7 @@ void Completar(TAmbienteJanelaPedido& a) {
         a.finalizar = [conexao](TEditorPedido& editor, const TFormularioPedido&) {
             TAmbienteFinalizacao f;
             f.conexao = conexao;
+            LigarEntregaNaFinalizacao(f, editor, *conexao);
             TFinalizacaoPedido finalizacao(editor, std::move(f));
             if (!finalizacao.Finalizar()) rtl::Abort();
         };
@@ -189,6 +191,7 @@ void Completar(TAmbienteJanelaPedido& a) {
         a.cadastrarEndereco = [conexao](std::optional<std::int32_t> cliente, std::int32_t& id) {
             return TfrmDlgCadEnderecos::Cadastrar(conexao->Database(), conexao->Transaction(), cliente, id);
         };
+    CompletarAmbienteEntrega(a.entrega, conexao);
     if (!a.usarFPCliente) a.usarFPCliente = brevanto::Config && brevanto::Config->UsarFPCliente();
     if (!a.listarFormasPgto && conexao)
         a.listarFormasPgto = [conexao, fpCliente = *a.usarFPCliente](const std::string& status,
@@ -361,6 +364,7 @@ TConfigFormularios LerConfigFormularios() {
     c.imprimirRomaneioAoFinalizar = l.ImprimirRomaneioAoFinalizar();
     c.forcarRomaneioCompleto = l.ForcarImpressaoRomSepCompleta();
     c.enviarOrcamentoRendiva = l.EnviarOrcamentoRendiva();
+    c.entregaDomicilio = l.EntregaDomicilio();
     c.bancoPadrao = l.BancoPadrao();
     c.estacaoId = l.EstacaoID();
     // A new order is the logged user's salesperson's.

@@ -35,6 +35,20 @@ constexpr TCaixaColuna kCaixas[] = {
     {"edtAcrescimo", "RODERAD", "NVALORACRES", false},
     {"edtValorCheque", "RODERAD_CHEQUES", "VALOR", false},
     {"edtDataCheque", "RODERAD_CHEQUES", "DATA", false},
+    // The delivery side: the change, the carrier, the freight, the intermediary
+    // and the delivery address (written to ENDERECOS).
+    {"edtVrTrocoPara", "RODERAD", "VR_TROCO_PARA", false},
+    {"edtTransportador", "RODERAD", "TRANSP_ID", false},
+    {"edtVrFrete", "RODERAD", "VR_FRETE", false},
+    {"edtVolume", "RODERAD", "VOLUME", false},
+    {"edtEspecie", "RODERAD", "ESPECIE_NOTA", false},
+    {"edtCodIntermed", "RODERAD", "ACODINTERMED", false},
+    {"edtCEP", "ENDERECOS", "ACEP", false},
+    {"edtEndereco", "ENDERECOS", "AENDERECO", false},
+    {"edtNumero", "ENDERECOS", "NNUMERO", false},
+    {"edtBairro", "ENDERECOS", "ABAIRRO", false},
+    {"edtCod_Municipio", "ENDERECOS", "COD_MUNICIPIO", false},
+    {"edtPontoReferencia", "ENDERECOS", "APONTO_REFERENCIA", false},
 };
 
 // A percentage is at most 100.

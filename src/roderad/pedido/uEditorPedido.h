@@ -95,6 +95,10 @@ enum class TCampoPedido {
     DataCheque,
     ValorCheque,
     EnderecoEntrega,  // the delivery page's address box
+    TrocoPara,        // the delivery page's "Enviar troco para:"
+    FormaPgto,        // the payment-method list
+    IndicadorIntermediador,
+    CodigoIntermediador,
 };
 
 // The entry bar.

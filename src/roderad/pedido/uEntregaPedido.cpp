@@ -9,6 +9,7 @@
 #include "db/Firebird.h"
 #include "ov_api/uExceptions.h"
 #include "ov_api/uFormatador.h"
+#include "ov_api/uLogger.h"
 #include "ov_api/uNumDoc.h"
 #include "roderad/uDocumentoPedido.h"
 #include "rtl/Format.h"
@@ -26,6 +27,43 @@ constexpr double kTolEntregaPedido = 0.0001;
     throw app::EValidationError(mensagem);
 }
 }  // namespace
+
+const std::vector<TOpcaoEntrega>& TiposEntrega() {
+    static const std::vector<TOpcaoEntrega> tipos = {{"B", "Balcão (Entrega imediata)"},
+                                                     {"R", "Retirada Posterior"},
+                                                     {"T", "Transportadora"},
+                                                     {"E", "Entrega Própria"}};
+    return tipos;
+}
+
+const std::vector<TOpcaoEntrega>& TiposFrete() {
+    static const std::vector<TOpcaoEntrega> tipos = {{"0", "0 – Contratação do Frete por conta do Remetente (CIF);"},
+                                                     {"1", "1 – Contratação do Frete por conta do Destinatário (FOB);"},
+                                                     {"2", "2 – Contratação do Frete por conta de Terceiros;"},
+                                                     {"3", "3 – Transporte Próprio por conta do Remetente;"},
+                                                     {"4", "4 – Transporte Próprio por conta do Destinatário;"},
+                                                     {"9", "9 – Sem Ocorrência de Transporte"}};
+    return tipos;
+}
+
+const std::vector<TOpcaoEntrega>& IndicadoresPresenca() {
+    static const std::vector<TOpcaoEntrega> indicadores = {
+        {"0", "Não se aplica (por exemplo, para a Nota Fiscal complementar ou de ajuste)"},
+        {"1", "Operação presencial"},
+        {"2", "Operação não presencial, pela Internet"},
+        {"3", "Operação não presencial, Teleatendimento"},
+        {"4", "Operação com entrega em domicílio"},
+        {"5", "Operação presencial, fora do estabelecimento"},
+        {"9", "Operação não presencial, outros"}};
+    return indicadores;
+}
+
+const std::vector<TOpcaoEntrega>& IndicadoresIntermediador() {
+    static const std::vector<TOpcaoEntrega> indicadores = {
+        {"0", "0. Operação sem intermediador(em site ou plataforma própria)"},
+        {"1", "1. Operação em site ou plataforma de terceiros (intermediadores/marketplace) "}};
+    return indicadores;
+}
 
 void AplicarFrete(TPedidoCabecalho& cab) {
     if (std::fabs(cab.VR_FRETE) > kTolEntregaPedido && (rtl::Trim(cab.TIPO_FRETE).empty() || cab.TIPO_FRETE == "9"))
@@ -49,11 +87,12 @@ void AplicarIndicadorIntermediador(TPedidoCabecalho& cab) {
     }
 }
 
-void AplicarIntermediador(db::Database& banco, db::Transaction& tx, TPedidoCabecalho& cab, const std::string& empresa) {
+std::string AplicarIntermediador(db::Database& banco, db::Transaction& tx, TPedidoCabecalho& cab,
+                                 const std::string& empresa) {
     if (!cab.ACODINTERMED) {
         cab.ANOMEINTERMED.clear();
         cab.CPF_CNPJ_INTERMED.clear();
-        return;
+        return {};
     }
     db::Statement st(banco, tx,
                      "select i.arazaosocial anomeintermed, \r\ncoalesce(nullif(i.acpf, ''), i.acgc) "
@@ -66,11 +105,23 @@ void AplicarIntermediador(db::Database& banco, db::Transaction& tx, TPedidoCabec
         cab.ANOMEINTERMED.clear();
         cab.CPF_CNPJ_INTERMED.clear();
         ui::ShowMessageBox("Intermediador não cadastrado", "Intermediador da transação", ui::MsgIcon::Error, ui::mbOk);
-        return;
+        return {};
     }
     cab.ANOMEINTERMED = st.AsString(0);
     const std::string pais = rtl::Trim(st.AsString(3));
     cab.CPF_CNPJ_INTERMED = (pais.empty() || pais == "1058") ? rtl::Trim(st.AsString(1)) : std::string();
+    const std::string tipo = rtl::Trim(st.AsString(2));
+    if (auto logger = core::GetLogger()) logger->Debug("Dados do intermediador carregados com sucesso");
+    return tipo;
+}
+
+std::string DocumentoIntermediadorFormatado(const std::string& documento, const std::string& tipo) {
+    const std::string digitos = rtl::OnlyDigits(documento);
+    if (digitos.empty()) return rtl::Trim(documento);
+    // Without the kind (an order read back), the number of digits tells.
+    const bool cnpj = tipo.empty() ? digitos.size() == 14 : tipo == "J";
+    if (tipo.empty() && digitos.size() != 14 && digitos.size() != 11) return rtl::Trim(documento);
+    return core::FormatMaskText(cnpj ? "##.###.###/####-##;0; " : "###.###.###-##;0; ", digitos);
 }
 
 void VerificarIntermediador(db::Database& banco, db::Transaction& tx, const TPedidoCabecalho& cab,
@@ -120,11 +171,11 @@ void ValidarTrocoPara(TPedidoCabecalho& cab, std::optional<double> valor, bool f
 }
 
 void VerificarTrocoEntrega(const TPedidoCabecalho& cab, bool formaPgtoAVista, bool formaPgtoAFaturar,
-                           int personalizacao) {
+                           int personalizacao, const std::function<void(const std::string& onde)>& focar) {
     if (cab.VR_TROCO_PARA > kTolEntregaPedido && cab.VR_TROCO_PARA - cab.NVALOR_ENT <= kTolEntregaPedido)
-        throw app::EValidationError("Informe um valor válido para envio de troco pra DELIVERY");
+        Recusar(focar, "troco", "Informe um valor válido para envio de troco pra DELIVERY");
     if (personalizacao != 39 && formaPgtoAVista && cab.FORMAPGTO != "82" && !formaPgtoAFaturar)
-        throw app::EValidationError("A forma de pagamento deve ser DELIVERY");
+        Recusar(focar, "formapgto", "A forma de pagamento deve ser DELIVERY");
 }
 
 namespace {
@@ -277,6 +328,41 @@ std::optional<TCepEncontrado> LocalizarCep(
 }
 
 TRegrasEnderecoEntrega::TRegrasEnderecoEntrega(TAmbiente ambiente) : ambiente_(std::move(ambiente)) {}
+
+std::optional<TRegrasEnderecoEntrega::TEnderecoCliente> TRegrasEnderecoEntrega::LerEnderecoCliente(
+    db::Database& banco, db::Transaction& tx, std::int32_t cliente) {
+    db::Statement st(banco, tx,
+                     "select acep, aendereco, nnumero, auf, cod_municipio, acidade, abairro, aponto_referencia, "
+                     "cod_pais from cliente where acodcliente = :acodcliente");
+    st.SetParam("acodcliente", cliente);
+    st.Open();
+    if (!st.Fetch()) return std::nullopt;
+    auto texto = [&](int k) { return st.IsNull(k) ? std::string() : rtl::Trim(st.AsString(k)); };
+    TEnderecoCliente e;
+    e.acep = texto(0);
+    e.aendereco = texto(1);
+    e.nnumero = st.IsNull(2) ? 0 : st.AsInteger(2);
+    e.auf = texto(3);
+    e.codMunicipio = texto(4);
+    e.acidade = texto(5);
+    e.abairro = texto(6);
+    e.apontoReferencia = texto(7);
+    e.codPais = texto(8);
+    return e;
+}
+
+std::string CodigoIbgeCidade(db::Database& banco, db::Transaction& tx, const std::string& cidade,
+                             const std::string& uf) {
+    if (rtl::Trim(cidade).empty()) return {};
+    db::Statement st(banco, tx,
+                     "select first 1 c.cidade_cod_ibge from cidade c left join regioes r on (r.acoduf = "
+                     "c.uf_cod_ibge) where c.cidade_descricao = :cidade order by case when r.auf = :auf then 0 "
+                     "else 1 end, c.cidade_cod_ibge");
+    st.SetParam("cidade", cidade);
+    st.SetParam("auf", uf);
+    st.Open();
+    return st.Fetch() && !st.IsNull(0) ? rtl::Trim(st.AsString(0)) : std::string();
+}
 
 void TRegrasEnderecoEntrega::DefinirTipoEntrega(TPedidoCabecalho& cab, const std::string& tipo,
                                                 const std::optional<TEnderecoCliente>& cliente) {

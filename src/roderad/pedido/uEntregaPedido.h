@@ -27,6 +27,19 @@ namespace roderad {
 
 struct TPedidoCabecalho;
 
+// One entry of the order's fixed lists: the stored code and the caption shown.
+struct TOpcaoEntrega {
+    std::string codigo, texto;
+};
+// The delivery types (cboTipoEntrega): "B", "R", "T", "E".
+const std::vector<TOpcaoEntrega>& TiposEntrega();
+// The freight types: "0" to "4" and "9".
+const std::vector<TOpcaoEntrega>& TiposFrete();
+// The presence indicators (dvcbIndPres): "0" to "5" and "9".
+const std::vector<TOpcaoEntrega>& IndicadoresPresenca();
+// The intermediary indicators (cboIndIntermed): "0" and "1".
+const std::vector<TOpcaoEntrega>& IndicadoresIntermediador();
+
 // PedidoVR_FRETEChange: a freight with an empty or "9" freight type makes it "1".
 void AplicarFrete(TPedidoCabecalho& cab);
 // A change of the presence indicator: "0", "1", "5" give intermediary "0"; "2" gives "1".
@@ -34,8 +47,14 @@ void AplicarIndicadorPresenca(TPedidoCabecalho& cab);
 // A change of the intermediary indicator: "0" clears the intermediary.
 void AplicarIndicadorIntermediador(TPedidoCabecalho& cab);
 // A change of the intermediary code: its name and CPF/CNPJ from `fornecedor`
-// of the company; an unknown code clears them after the error box.
-void AplicarIntermediador(db::Database& banco, db::Transaction& tx, TPedidoCabecalho& cab, const std::string& empresa);
+// of the company; an unknown code clears them after the error box. Answers
+// the intermediary's kind (`atipo`, "J" a company), "" when there is none.
+std::string AplicarIntermediador(db::Database& banco, db::Transaction& tx, TPedidoCabecalho& cab,
+                                 const std::string& empresa);
+// The intermediary's document as the window shows it: a company's with the
+// CNPJ mask, a person's with the CPF mask; without the kind, 14 digits are a
+// CNPJ and 11 a CPF.
+std::string DocumentoIntermediadorFormatado(const std::string& documento, const std::string& tipo);
 
 // VerificarIntermediador; `focar` receives "indicador" or "codigo" before an error.
 void VerificarIntermediador(db::Database& banco, db::Transaction& tx, const TPedidoCabecalho& cab,
@@ -44,9 +63,9 @@ void VerificarIntermediador(db::Database& banco, db::Transaction& tx, const TPed
 // PedidoVR_TROCO_PARAValidate with the new value (none: empty). Sets the
 // field to 0 where the refusal says so.
 void ValidarTrocoPara(TPedidoCabecalho& cab, std::optional<double> valor, bool formaPgtoAVista);
-// VerificarTrocoEntrega at saving.
+// VerificarTrocoEntrega at saving; `focar` receives "troco" or "formapgto" before an error.
 void VerificarTrocoEntrega(const TPedidoCabecalho& cab, bool formaPgtoAVista, bool formaPgtoAFaturar,
-                           int personalizacao);
+                           int personalizacao, const std::function<void(const std::string& onde)>& focar = {});
 
 // ---- the delivery address ---------------------------------------------------------------------------
 
@@ -101,6 +120,10 @@ public:
 
     explicit TRegrasEnderecoEntrega(TAmbiente ambiente);
 
+    // The registered customer's own address (none when the customer is not registered).
+    static std::optional<TEnderecoCliente> LerEnderecoCliente(db::Database& banco, db::Transaction& tx,
+                                                              std::int32_t cliente);
+
     // A new delivery type: "E" or "T" copy the customer's address when its
     // street, district and city are all filled (CEP, number and country always,
     // the others only into empty fields).
@@ -122,6 +145,11 @@ public:
 private:
     TAmbiente ambiente_;
 };
+
+// The IBGE code of a city by its name, preferring the city of the state given
+// ("" when there is no such city).
+std::string CodigoIbgeCidade(db::Database& banco, db::Transaction& tx, const std::string& cidade,
+                             const std::string& uf);
 
 // ---- the carrier --------------------------------------------------------------------------------------
 

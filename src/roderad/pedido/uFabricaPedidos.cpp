@@ -204,8 +204,10 @@ bool CarregarPedido(db::Database& database, db::Transaction& tx, std::int32_t id
         "e.cod_municipio, e.aponto_referencia, "
         "e.cod_pais, r.ind_pres, r.ind_intermed, r.acodintermed, r.tipo_frete, r.transp_id, r.acodnatope, "
         "r.acodbanco, r.status_atend, r.faturado, r.domicilio, r.especie_nota, r.volume, r.vr_troco_para, "
-        "r.nvalorcredito, r.dataconclusao, r.acodfornecedor, r.acondicao_pgto "
-        "from roderad r left join enderecos e on e.id = r.end_entrega_id where r.id = :id",
+        "r.nvalorcredito, r.dataconclusao, r.acodfornecedor, r.acondicao_pgto, i.arazaosocial, "
+        "coalesce(nullif(i.acpf, ''), i.acgc) "
+        "from roderad r left join enderecos e on e.id = r.end_entrega_id "
+        "left join fornecedor i on i.acodfornecedor = r.acodintermed where r.id = :id",
         {{"id", id}});
     if (!st.Fetch()) {
         st.Close();
@@ -279,6 +281,9 @@ bool CarregarPedido(db::Database& database, db::Transaction& tx, std::int32_t id
     if (const rtl::Variant d = v(); !d.IsNull()) c.DATACONCLUSAO = d.AsDateTime();
     c.ACODFORNECEDOR = Opcional(v());
     c.ACONDICAO_PGTO = TextoFabricaPedidos(v());
+    // The intermediary's name and document, shown and never written.
+    c.ANOMEINTERMED = TextoFabricaPedidos(v());
+    c.CPF_CNPJ_INTERMED = rtl::Trim(TextoFabricaPedidos(v()));
     st.Close();
     // The broker's name, kept beside its code.
     c.NOME_CORRETOR = NomeCorretor(database, tx, c.CORRETOR_ID);

@@ -307,7 +307,12 @@ void TRegrasFormaPgto::ConfirmarFormaPgto() {
         listaHabilitada = false;
     if (FFormaPgtoAlterada) editor_.Documento().EditarCabecalho();
     if (codigo == "82") {
-        if (editor_.Documento().CabecalhoEmEdicao() && cab.TIPO_ENTREGA != "E") cab.TIPO_ENTREGA = "E";
+        if (editor_.Documento().CabecalhoEmEdicao() && cab.TIPO_ENTREGA != "E") {
+            if (ambiente_.definirTipoEntrega)
+                ambiente_.definirTipoEntrega("E");
+            else
+                cab.TIPO_ENTREGA = "E";
+        }
         if (ambiente_.enderecosRegistrados && cab.AENDERECO.empty()) {
             const std::vector<std::string> enderecos = ambiente_.enderecosRegistrados();
             if (!enderecos.empty()) enderecoSelecionado = enderecos.front();

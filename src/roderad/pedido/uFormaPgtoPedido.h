@@ -81,6 +81,9 @@ struct TAmbienteFormaPgto {
     // The descriptions of the registered delivery addresses, in list order
     // (code "82" selects the first in the address lookup).
     std::function<std::vector<std::string>()> enderecosRegistrados;
+    // Writes the delivery type with the rules of its change (code "82" makes
+    // it own delivery); none: the type is written alone.
+    std::function<void(const std::string& tipo)> definirTipoEntrega;
 };
 
 // The payment-method list of the order window: entering keeps the index,

@@ -60,7 +60,6 @@ TAparenciaFormulario TFormularioPedido::Aparencia(const TConfigFormularios& conf
 void TFormularioPedido::NovoRegistro(TPedidoCabecalho& c, const TConfigFormularios& config) const {
     c.MODIFY = 0;
     c.TIPONOTA = "C";
-    c.ESPECIE_NOTA = "CF";
     c.STATUS = "A";
     c.NVALOR_ENT = 0;
     c.ACODNATOPE = Aparado(config.cfoVendaDentroEstado).empty() ? "5102" : config.cfoVendaDentroEstado;

@@ -67,6 +67,7 @@ struct TConfigFormularios {
     int prazoValidadeOrc = 0;
     bool permiteFzDAV = true;
     bool permiteFzPreVendas = true;
+    bool entregaDomicilio = true;  // "Miscelaneas.EntregaDomicilio": the home-delivery box is offered
     // New-row defaults.
     std::string cfoVendaDentroEstado;
     std::string bancoPadrao;

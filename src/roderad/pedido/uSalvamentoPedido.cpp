@@ -189,7 +189,10 @@ void VerificarEntrega(TEditorPedido& editor) {
     const TPedidoCabecalho& c = editor.Documento().Cabecalho();
     const TParametrosPedido& p = editor.Parametros();
     if (c.TIPO_ENTREGA == "E")
-        VerificarTrocoEntrega(c, editor.PagamentoAVista(), editor.FormaPgtoAFaturar(), p.codCliente);
+        VerificarTrocoEntrega(c, editor.PagamentoAVista(), editor.FormaPgtoAFaturar(), p.codCliente,
+                              [&editor](const std::string& onde) {
+                                  editor.foco = onde == "troco" ? TCampoPedido::TrocoPara : TCampoPedido::FormaPgto;
+                              });
     else if (c.FORMAPGTO == "82")
         throw core::EValidationError("A forma de pagamento selecionada só é permitida para entrega própria");
     if (c.TIPO_ENTREGA == "E" || c.TIPO_ENTREGA == "T") {

@@ -28,6 +28,7 @@
 #include "roderad/qrAuditoria.h"
 #include "roderad/qrReservasPorPedidoDeVenda.h"
 #include "roderad/qrRoderadHist.h"
+#include "roderad/uEntregaPedidoQt.h"
 #include "roderad/uJanelaPedido.h"
 #include "roderad/uRomaneioSeparacao.h"
 #include "rtl/Exceptions.h"
@@ -77,13 +78,17 @@ bool EnviarOrcamentoRendiva(std::int32_t pedidoId, std::int32_t& transacao) {
 }
 
 // One finalisation's surroundings: the process-wide connection, the editor's
-// own save, the program's document output and a WMS goods checking.
+// own save, the program's document output, a WMS goods checking and the
+// delivery steps.
 TAmbienteFinalizacao AmbienteFinalizacao(const std::shared_ptr<ISaidaDocumentosPedido>& saida,
-                                         TConferenciaWmsPedido& conferencia) {
+                                         TConferenciaWmsPedido& conferencia, TEditorPedido& editor) {
     TAmbienteFinalizacao a;
     a.conexao = brevanto::Connection.get();
     a.saida = saida;
     a.conferenciaWms = &conferencia;
+    // The intermediary check before the order is written, and the hand-off of
+    // an own delivery to the delivery platform after.
+    if (a.conexao) LigarEntregaNaFinalizacao(a, editor, *a.conexao);
     return a;
 }
 
@@ -112,14 +117,14 @@ void InstalarPedidosPrograma(TfrmMain& principal) {
     };
     a.finalizar = [saida](TEditorPedido& editor, const TFormularioPedido&) {
         TConferenciaWmsPedido conferencia(AmbienteWms());
-        TFinalizacaoPedido finalizacao(editor, AmbienteFinalizacao(saida, conferencia));
+        TFinalizacaoPedido finalizacao(editor, AmbienteFinalizacao(saida, conferencia, editor));
         // A finalisation that stopped on its own (a No, the warranty check)
         // leaves the window as it was, without the after-steps.
         if (!finalizacao.Finalizar()) rtl::Abort();
     };
     a.imprimir = [saida](TEditorPedido& editor, const std::string&) {
         TConferenciaWmsPedido conferencia(AmbienteWms());
-        TFinalizacaoPedido(editor, AmbienteFinalizacao(saida, conferencia)).Imprimir();
+        TFinalizacaoPedido(editor, AmbienteFinalizacao(saida, conferencia, editor)).Imprimir();
     };
     a.imprimirRomaneio = [](std::int32_t pedidoId, bool completo) {
         brevanto::ImprimirRomaneioSeparacao(pedidoId, completo);
@@ -159,7 +164,7 @@ void InstalarPedidosPrograma(TfrmMain& principal) {
     };
     a.enviarEmail = [saida](TEditorPedido& editor) {
         TConferenciaWmsPedido conferencia(AmbienteWms());
-        TFinalizacaoPedido(editor, AmbienteFinalizacao(saida, conferencia)).EnviarEmail();
+        TFinalizacaoPedido(editor, AmbienteFinalizacao(saida, conferencia, editor)).EnviarEmail();
     };
     SetAmbienteJanelaPedido(std::move(a));
 

@@ -366,8 +366,11 @@ TEST_F(JanelaPedidoTest, PedidoReabertoLeAFormaUmaVezEFazAObservacaoAoMostrarSua
     EXPECT_TRUE(r->memObservacao->isVisible());
     EXPECT_EQ(r->memObservacao->toPlainText().toStdString(), "ENTREGAR NA PORTARIA");
     EXPECT_EQ(r->pgcEntrega->sizeHint(), antes) << "the pages take the same room either way";
-    // The first control that takes focus after the delivery page's "+" is the note.
-    QWidget* proximo = r->spdAdicionarEndereco->nextInFocusChain();
+    // The first control that takes focus after the delivery side's pages (the
+    // intermediary code, the last of them) is the note.
+    auto* intermediador = r->findChild<QLineEdit*>("edtCodIntermed");
+    ASSERT_NE(intermediador, nullptr);
+    QWidget* proximo = intermediador->nextInFocusChain();
     while (proximo && proximo->focusPolicy() == Qt::NoFocus) proximo = proximo->nextInFocusChain();
     EXPECT_EQ(proximo, r->memObservacao);
 
@@ -994,19 +997,31 @@ TEST_F(JanelaPedidoTest, EnderecoDeEntregaNovoSoSemClienteCadastrado) {
     SetAmbienteJanelaPedido(a);
 
     TfrmPedido* p = AbrirJanelaNovoPedido("P");
-    EXPECT_EQ(p->spdAdicionarEndereco->text().toStdString(), "+");
-    EXPECT_TRUE(p->spdAdicionarEndereco->isEnabled());
-    QTest::mouseClick(p->spdAdicionarEndereco, Qt::LeftButton);
+    auto* mais = p->findChild<QToolButton*>("spdAdicionarEndereco");
+    ASSERT_NE(mais, nullptr);
+    EXPECT_EQ(mais->text().toStdString(), "+");
+    EXPECT_TRUE(mais->isEnabled());
+    QTest::mouseClick(mais, Qt::LeftButton);
     ASSERT_TRUE(dialogos.Done());
     EXPECT_EQ(chamadasEndereco, 1);
     EXPECT_EQ(p->Editor().Documento().Cabecalho().END_ENTREGA_ID, 901);
     EXPECT_EQ(p->Editor().Documento().Cabecalho().ACIDADE, "SAO PAULO");
-    EXPECT_EQ(p->lblEnderecoEntrega->text().toStdString(), "PRACA DA SE, 12 - SE - SAO PAULO/SP - CEP 01001000");
+    // The delivery address frame shows the address.
+    const std::pair<const char*, const char*> caixas[] = {
+        {"edtCEP", "01001000"}, {"edtEndereco", "PRACA DA SE"}, {"edtNumero", "12"}, {"edtBairro", "SE"}};
+    for (const auto& [nome, texto] : caixas) {
+        auto* caixa = p->findChild<QLineEdit*>(nome);
+        ASSERT_NE(caixa, nullptr) << nome;
+        EXPECT_EQ(caixa->text().toStdString(), texto) << nome;
+    }
+    auto* uf = p->findChild<QComboBox*>("lkEditUF");
+    ASSERT_NE(uf, nullptr);
+    EXPECT_EQ(uf->currentData().toString().toStdString(), "SP");
 
     // With a registered customer the button does nothing.
     TfrmPedido* v = AbrirJanelaNovoPedido("V");
     Cliente(*v, "10");
-    EXPECT_FALSE(v->spdAdicionarEndereco->isEnabled());
+    EXPECT_FALSE(v->findChild<QToolButton*>("spdAdicionarEndereco")->isEnabled());
     v->AdicionarEndereco();
     EXPECT_EQ(chamadasEndereco, 1);
     EXPECT_FALSE(v->Editor().Documento().Cabecalho().END_ENTREGA_ID.has_value());

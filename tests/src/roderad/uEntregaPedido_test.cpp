@@ -89,6 +89,49 @@ TEST(EntregaPedido, TrocoPara) {
     EXPECT_EQ(Erro([&] { VerificarTrocoEntrega(cab, true, false, 0); }), "A forma de pagamento deve ser DELIVERY");
     EXPECT_EQ(Erro([&] { VerificarTrocoEntrega(cab, true, false, 39); }), "");
     EXPECT_EQ(Erro([&] { VerificarTrocoEntrega(cab, true, true, 0); }), "");
+
+    // The window is told which box to show before each refusal.
+    std::vector<std::string> focos;
+    auto focar = [&focos](const std::string& onde) { focos.push_back(onde); };
+    EXPECT_NE(Erro([&] { VerificarTrocoEntrega(cab, true, false, 0, focar); }), "");
+    cab.VR_TROCO_PARA = 20;
+    EXPECT_NE(Erro([&] { VerificarTrocoEntrega(cab, true, false, 0, focar); }), "");
+    EXPECT_EQ(focos, (std::vector<std::string>{"formapgto", "troco"}));
+}
+
+// The intermediary's document as the window shows it.
+TEST(EntregaPedido, DocumentoDoIntermediador) {
+    const struct {
+        const char* documento;
+        const char* tipo;
+        const char* mostrado;
+    } casos[] = {
+        {"11222333000181", "J", "11.222.333/0001-81"},
+        {"11.222.333/0001-81", "J", "11.222.333/0001-81"},
+        {"52998224725", "F", "529.982.247-25"},
+        {"11222333000181", "", "11.222.333/0001-81"},
+        {"52998224725", "", "529.982.247-25"},
+        {"123", "", "123"},
+        {"", "J", ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(DocumentoIntermediadorFormatado(c.documento, c.tipo), c.mostrado) << c.documento << " " << c.tipo;
+}
+
+// The fixed lists of the delivery side: their codes in order, and the texts staff read.
+TEST(EntregaPedido, ListasDaEntrega) {
+    auto codigos = [](const std::vector<TOpcaoEntrega>& lista) {
+        std::string r;
+        for (const TOpcaoEntrega& o : lista) r += o.codigo;
+        return r;
+    };
+    EXPECT_EQ(codigos(TiposEntrega()), "BRTE");
+    EXPECT_EQ(codigos(TiposFrete()), "012349");
+    EXPECT_EQ(codigos(IndicadoresPresenca()), "0123459");
+    EXPECT_EQ(codigos(IndicadoresIntermediador()), "01");
+    EXPECT_EQ(TiposEntrega()[3].texto, "Entrega Própria");
+    EXPECT_EQ(IndicadoresPresenca()[4].texto, "Operação com entrega em domicílio");
+    EXPECT_EQ(TiposFrete()[5].texto, "9 – Sem Ocorrência de Transporte");
 }
 
 class EntregaBancoTest : public testsupport::DatabaseTest {
@@ -116,6 +159,10 @@ protected:
                  "VALUES (72, 'T', 'TRANSPORTES RAPIDO', 'F', '01')",
                  "INSERT INTO FORNECEDOR (ACODFORNECEDOR, ATIPOCADASTRO, ARAZAOSOCIAL, LINATIVO, ACODEMPRESA) "
                  "VALUES (73, 'T', 'TRANSPORTES PARADO', 'T', '01')",
+                 "INSERT INTO CIDADE (ID, CIDADE_COD_IBGE, CIDADE_DESCRICAO, UF_COD_IBGE) VALUES (9001, '2201903', "
+                 "'BOM JESUS', 22)",
+                 "INSERT INTO CIDADE (ID, CIDADE_COD_IBGE, CIDADE_DESCRICAO, UF_COD_IBGE) VALUES (9002, '4302808', "
+                 "'BOM JESUS', 43)",
              })
             d->ExecuteImmediate(tx, sql);
         tx.Commit();
@@ -135,7 +182,7 @@ protected:
 TEST_F(EntregaBancoTest, DadosDoIntermediador) {
     TPedidoCabecalho cab;
     cab.ACODINTERMED = 70;
-    AplicarIntermediador(*banco, *tx, cab, "01");
+    EXPECT_EQ(AplicarIntermediador(*banco, *tx, cab, "01"), "J");
     EXPECT_EQ(cab.ANOMEINTERMED, "MARKETPLACE LTDA");
     EXPECT_EQ(cab.CPF_CNPJ_INTERMED, "11.222.333/0001-81");
     cab.ACODINTERMED = 71;
@@ -219,6 +266,29 @@ TEST_F(EntregaBancoTest, EnderecosRegistrados) {
     CarregarEnderecoEntrega(*banco, *tx, cab);
     EXPECT_EQ(cab.AENDERECO, "");
     EXPECT_EQ(cab.COD_PAIS, "");
+}
+
+// The registered customer's own address, which own delivery and carrier start from.
+TEST_F(EntregaBancoTest, EnderecoDoCliente) {
+    const auto e = TRegrasEnderecoEntrega::LerEnderecoCliente(*banco, *tx, 300);
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->aendereco, "RUA A");
+    EXPECT_EQ(e->nnumero, 10);
+    EXPECT_EQ(e->abairro, "CENTRO");
+    EXPECT_EQ(e->acidade, "RECIFE");
+    EXPECT_EQ(e->auf, "PE");
+    EXPECT_EQ(e->acep, "50000000");
+    EXPECT_EQ(e->codMunicipio, "2611606");
+    EXPECT_FALSE(TRegrasEnderecoEntrega::LerEnderecoCliente(*banco, *tx, 301).has_value());
+}
+
+// A city's IBGE code by its name: the one of the state given when two states have it.
+TEST_F(EntregaBancoTest, CodigoDaCidade) {
+    EXPECT_EQ(CodigoIbgeCidade(*banco, *tx, "BOM JESUS", "RS"), "4302808");
+    EXPECT_EQ(CodigoIbgeCidade(*banco, *tx, "BOM JESUS", "PI"), "2201903");
+    EXPECT_FALSE(CodigoIbgeCidade(*banco, *tx, "BOM JESUS", "").empty());
+    EXPECT_EQ(CodigoIbgeCidade(*banco, *tx, "CIDADE QUE NAO HA", "PE"), "");
+    EXPECT_EQ(CodigoIbgeCidade(*banco, *tx, "", "PE"), "");
 }
 
 TEST_F(EntregaBancoTest, EnderecoAlteradoNaoMudaOsOutrosPedidos) {

@@ -1,0 +1,113 @@
+// TfrmPedido, part: the delivery side (the delivery, carrier and intermediary
+// pages), composed of its panels.
+#include "roderad/uEditorPedido.h"
+#include "roderad/uFormaPgtoPedido.h"
+
+#include "fmPedido.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTabWidget>
+
+#include "frEntregaPedido.h"
+#include "frIntermediadorPedido.h"
+#include "frTransportadoraPedido.h"
+
+namespace roderad {
+
+void TfrmPedido::CriarPaginasEntrega() {
+    TAmbienteEntregaPedido& a = ambiente_.entrega;
+    if (!a.conexao) a.conexao = ambiente_.conexao;
+    if (a.empresa.empty()) a.empresa = editor_->Ambiente().empresa;
+    if (!a.cadastrarEndereco) a.cadastrarEndereco = ambiente_.cadastrarEndereco;
+    entrega_ = new TfmeEntregaPedido(*editor_, a, nullptr);
+    transportadora_ = new TfmeTransportadoraPedido(*editor_, a, nullptr);
+    intermediador_ = new TfmeIntermediadorPedido(*editor_, a, nullptr);
+    // Each page scrolls in a window too narrow for its boxes.
+    auto pagina = [this](QWidget* painel, const char* titulo) {
+        auto* rolagem = new QScrollArea(pgcEntrega);
+        rolagem->setFrameShape(QFrame::NoFrame);
+        rolagem->setWidgetResizable(true);
+        rolagem->setWidget(painel);
+        pgcEntrega->addTab(rolagem, titulo);
+    };
+    pagina(entrega_, "Entrega (Ctrl+E)");
+    pagina(transportadora_, "&Transportadora");
+    pagina(intermediador_, "&Intermediador");
+    for (TPainelEntregaPedido* p :
+         std::initializer_list<TPainelEntregaPedido*>{entrega_, transportadora_, intermediador_})
+        connect(p, &TPainelEntregaPedido::Alterado, this, [this] {
+            MostrarTotais();
+            AtualizarAcoes();
+        });
+}
+
+void TfrmPedido::AdicionarEndereco() { entrega_->AdicionarEndereco(); }
+
+void TfrmPedido::MostrarEntrega() {
+    entrega_->Mostrar();
+    transportadora_->Mostrar();
+    intermediador_->Mostrar();
+}
+
+void TfrmPedido::GravarPendentesEntrega() {
+    entrega_->GravarPendentes();
+    transportadora_->GravarPendentes();
+    intermediador_->GravarPendentes();
+}
+
+bool TfrmPedido::FocarEntrega() {
+    const TCampoPedido campo = editor_->foco;
+    switch (campo) {
+        case TCampoPedido::EnderecoEntrega:
+            entrega_->FocarEndereco();
+            break;
+        case TCampoPedido::TrocoPara:
+            entrega_->FocarTroco();
+            break;
+        case TCampoPedido::Transportador:
+            transportadora_->FocarTransportador();
+            break;
+        case TCampoPedido::IndicadorIntermediador:
+            intermediador_->FocarIndicador();
+            break;
+        case TCampoPedido::CodigoIntermediador:
+            intermediador_->FocarCodigo();
+            break;
+        case TCampoPedido::FormaPgto:
+            if (cboFormasPgto->isVisible() && cboFormasPgto->isEnabled()) cboFormasPgto->setFocus();
+            break;
+        default:
+            return false;
+    }
+    editor_->foco = TCampoPedido::Nenhum;
+    return true;
+}
+
+bool TfrmPedido::TeclaF3Entrega(QWidget* foco) {
+    return entrega_->TeclaF3(foco) || transportadora_->TeclaF3(foco) || intermediador_->TeclaF3(foco);
+}
+
+void TfrmPedido::TeclaCtrlEEntrega() {
+    if (pgcEntrega->currentWidget() && pgcEntrega->currentWidget()->isAncestorOf(transportadora_)) {
+        transportadora_->FocarTransportador();
+        return;
+    }
+    // The delivery page is shown by the delivery type's own step.
+    entrega_->CicloEnderecos();
+}
+
+void TfrmPedido::LigarEntregaFormaPgto(TAmbienteFormaPgto& a) {
+    a.enderecosRegistrados = [this] { return entrega_->DescricoesEnderecos(); };
+    a.definirTipoEntrega = [this](const std::string& tipo) { entrega_->DefinirTipoEntrega(tipo); };
+}
+
+void TfrmPedido::SelecionarEnderecoFormaPgto() {
+    if (formaPgto_->enderecoSelecionado.empty()) return;
+    entrega_->SelecionarEndereco(formaPgto_->enderecoSelecionado);
+    formaPgto_->enderecoSelecionado.clear();
+}
+
+}  // namespace roderad

@@ -1,0 +1,555 @@
+// The delivery side of the DAV window as a clerk uses it, through the
+// program's own start: the delivery type, the address by CEP, the customer's
+// registered addresses walked with Ctrl+E, the carrier by its search, the
+// freight and volumes, the change for an own delivery, the presence and
+// intermediary indicators with the finalisation's check and the hand-off of an
+// own delivery to a fake delivery platform on 127.0.0.1. Every save is read
+// back from the database, the order is opened again and its boxes read, and
+// the printed receipt is read from a serial line (a pseudo-terminal).
+#include "db/Firebird.h"
+#include "db/Run.h"
+#include "roderad/uEditorPedido.h"
+
+#include "app/uPrograma.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PedidoProgramaBase.h"
+#include "forms/fmDlgPesquisa.h"
+#include "roderad/fmDlgShowInfo.h"
+#include "roderad/fmMain.h"
+#include "roderad/fmPedido.h"
+#include "roderad/uJanelasPedido.h"
+#include "rtl/Format.h"
+#include "support/net/FakeHttpServer.h"
+#include "support/ui/ScriptedDialogService.h"
+
+namespace {
+
+using pedido_teste::TfrmMain;
+using pedido_teste::TfrmPedido;
+
+// A serial line the program prints on: the slave side of a pseudo-terminal,
+// whose master side a thread reads.
+class TLinhaSerial {
+public:
+    TLinhaSerial() {
+        char nome[256] = {};
+        if (::openpty(&master_, &escravo_, nome, nullptr, nullptr) != 0) return;
+        nome_ = nome;
+        ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+        leitor_ = std::thread([this] {
+            while (!fim_) {
+                pollfd p{master_, POLLIN, 0};
+                if (::poll(&p, 1, 100) > 0) Ler();
+            }
+        });
+    }
+    ~TLinhaSerial() {
+        fim_ = true;
+        if (leitor_.joinable()) leitor_.join();
+        if (master_ >= 0) ::close(master_);
+        if (escravo_ >= 0) ::close(escravo_);
+    }
+    const std::string& Nome() const { return nome_; }
+    // What was printed so far.
+    std::string Lido() {
+        ::usleep(300000);
+        fim_ = true;
+        if (leitor_.joinable()) leitor_.join();
+        Ler();
+        return lido_;
+    }
+
+private:
+    void Ler() {
+        char buf[4096];
+        for (;;) {
+            const ssize_t r = ::read(master_, buf, sizeof buf);
+            if (r <= 0) break;
+            lido_.append(buf, static_cast<std::size_t>(r));
+        }
+    }
+    int master_ = -1, escravo_ = -1;
+    std::string nome_, lido_;
+    std::atomic<bool> fim_{false};
+    std::thread leitor_;
+};
+
+class EntregaPedidoProgramaTest : public pedido_teste::PedidoProgramaTest {
+public:
+    static void SetUpTestSuite() {
+        ProgramaTest::SetUpTestSuite();
+        Gravar("update tabparam set usarsenhaparavendedor = 'F'");
+        // The store's method of own deliveries, paid in cash to its deliverer.
+        Gravar(
+            "insert into formas_pgto (codigo, descricao, flags, a_vista, is_cash, permite_troco, tipo_doc, "
+            "nprzmedmin, nprzmedmax) values ('82', 'DELIVERY', 5, 'T', 'T', 'T', 'O', 0, 0)");
+    }
+
+protected:
+    // Runs the program as the demo salesperson with the station settings
+    // given (the keys of "Miscelaneas", then further sections). The station
+    // asks no postal-code web service.
+    static void ExecutarNaEstacao(ui::test::ScriptedDialogs& dialogos, const std::string& miscelaneas,
+                                  const std::string& secoes, std::function<void(TfrmMain&)> conduzir) {
+        EXPECT_EQ(RodarComPedidos(dialogos, "1", "1234", "[Miscelaneas]\nconsultar_cep_auto=0\n" + miscelaneas + secoes,
+                                  std::move(conduzir)),
+                  0);
+    }
+    static std::string Aparado(const std::string& sql, db::NamedValues valores = {}) {
+        return rtl::Trim(Texto(sql, std::move(valores)));
+    }
+    template <class T>
+    static T* Caixa(QWidget& janela, const char* nome) {
+        T* c = janela.findChild<T*>(nome);
+        if (!c) ADD_FAILURE() << "no box " << nome;
+        return c;
+    }
+    static QLineEdit* Linha(QWidget& janela, const char* nome) { return Caixa<QLineEdit>(janela, nome); }
+    static QComboBox* Lista(QWidget& janela, const char* nome) { return Caixa<QComboBox>(janela, nome); }
+    static std::string Foco() {
+        QWidget* w = QApplication::focusWidget();
+        return w ? w->objectName().toStdString() : std::string("nothing");
+    }
+    // The page of the delivery area with that caption, chosen with a click on its tab.
+    static void Pagina(TfrmPedido& j, const QString& titulo) {
+        QTabBar* abas = j.pgcEntrega->tabBar();
+        for (int i = 0; i < j.pgcEntrega->count(); ++i)
+            if (j.pgcEntrega->tabText(i).remove(QChar('&')) == titulo)
+                QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(i).center());
+        QApplication::processEvents();
+    }
+    // The current entry of a list moved with the arrow keys to the one whose code is `codigo`.
+    static void Escolher(QComboBox* lista, const QString& codigo) {
+        lista->setFocus(Qt::OtherFocusReason);
+        const int alvo = lista->findData(codigo);
+        ASSERT_GE(alvo, 0) << codigo.toStdString();
+        for (int n = 0; n < 12 && lista->currentIndex() != alvo; ++n)
+            QTest::keyClick(lista, lista->currentIndex() < alvo ? Qt::Key_Down : Qt::Key_Up);
+        QApplication::processEvents();
+    }
+    // The payment method chosen with the mouse; the salesperson needs the supervisor's password.
+    static void FormaPgto(ui::test::ScriptedDialogs& dialogos, TfrmPedido& j, const char* codigo) {
+        const int k = j.cboFormasPgto->findText(codigo, Qt::MatchStartsWith);
+        ASSERT_GE(k, 0) << codigo << " is offered";
+        dialogos.ExpectPassword(std::string("ADMINISTRADOR"), {"admin123"});
+        QTest::mousePress(j.cboFormasPgto, Qt::LeftButton);
+        QApplication::processEvents();
+        QAbstractItemView* vista = j.cboFormasPgto->view();
+        const QPoint ponto = vista->visualRect(vista->model()->index(k, 0)).center();
+        QTest::mouseMove(vista->viewport(), ponto);
+        vista->setCurrentIndex(vista->model()->index(k, 0));
+        QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, ponto);
+        QApplication::processEvents();
+        EXPECT_EQ(j.Editor().Documento().Cabecalho().FORMAPGTO, codigo);
+    }
+    // Keys a product in by its bar code and posts it with Enter (the order is saved).
+    static void LancarItem(TfrmPedido& j) {
+        const std::string barras = Aparado(
+            "select first 1 p.acodbarras from produtos p join produtos_estoque e on e.acodproduto = p.acodproduto "
+            "where p.tipoproduto = '1' and e.setor_id = 1 and e.nestoqatual >= 20 and coalesce(p.linativo, 'F') <> "
+            "'T' and p.nprecovenda > 1 order by p.acodproduto");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+        DigitarETab(j.edtCodigoProduto, QString::fromStdString(barras));
+        QTest::keyClick(j.edtQtde, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    // The n-th demo customer a DAV may be keyed for.
+    static std::int32_t ClienteDemo(int n) {
+        return Valor("select first 1 skip " + std::to_string(n) +
+                     " acodcliente from cliente where coalesce(bloqueado, 'F') <> 'T' and coalesce(linativo, 'F') <> "
+                     "'T' and coalesce(auf, '') <> 'EX' and (acpf is not null or acgc is not null) and acodcliente < "
+                     "2000 order by acodcliente")
+            .AsInteger();
+    }
+};
+
+// A home delivery of the demo salesperson: own delivery, the address by CEP
+// with its number and reference point typed, the change for the deliverer,
+// the carrier by its search, freight, volumes and their kind; the item saves
+// every column, the finalisation keeps them, the receipt printed on the
+// station's serial printer shows the delivery address and the freight, and the
+// order opened again shows every box as keyed.
+TEST_F(EntregaPedidoProgramaTest, AHomeDeliveryKeyedByCepIsStoredShownAgainAndPrinted) {
+    const std::int32_t cliente = ClienteDemo(0);
+    ASSERT_NE(cliente, 0);
+    const std::string ruaCep = Aparado(
+        "select coalesce(t.tipo || ' ', '') || c.alogradouro from ceps c left join tipos_lograd t on t.id = "
+        "c.tipo_id where c.acep = '60060000'");
+    TLinhaSerial impressora;
+    ASSERT_FALSE(impressora.Nome().empty());
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    auto falha = [&](const std::string& f) { falhas.push_back(f); };
+    std::int32_t id = 0;
+    ExecutarNaEstacao(
+        dialogos, "Imp_Ped_Finalizar=0\nUsarModeloPedidoLocal=1\nModeloPedido=2\n",
+        "[ImpressoraRoderad]\nTipo_Comunicacao=0\nPorta=" + impressora.Nome() + "\n", [&](TfrmMain& principal) {
+            TfrmPedido* j = NovoDAV(principal);
+            if (!j) return falha("no DAV window");
+            DigitarETab(j->dbeCliente, QString::number(cliente));
+            FormaPgto(dialogos, *j, "82");
+
+            // Ctrl+E: the delivery type; "Entrega Própria" with the arrow keys.
+            j->edtCodigoProduto->setFocus();
+            Tecla(j->edtCodigoProduto, Qt::Key_E, Qt::ControlModifier);
+            QComboBox* tipo = Lista(*j, "cboTipoEntrega");
+            if (!tipo) return;
+            if (!tipo->hasFocus()) falha("Ctrl+E puts the focus on the delivery type (focus on " + Foco() + ")");
+            Escolher(tipo, "E");
+            if (j->Editor().Documento().Cabecalho().TIPO_ENTREGA != "E") falha("the delivery type is own delivery");
+            // The customer's registered address came with it.
+            if (j->Editor().Documento().Cabecalho().AENDERECO.empty())
+                falha("own delivery takes the customer's address");
+
+            // The address by CEP, then the number and the reference point.
+            QLineEdit* cep = Linha(*j, "edtCEP");
+            QLineEdit* numero = Linha(*j, "edtNumero");
+            QLineEdit* referencia = Linha(*j, "edtPontoReferencia");
+            QLineEdit* rua = Linha(*j, "edtEndereco");
+            QLineEdit* bairro = Linha(*j, "edtBairro");
+            QComboBox* uf = Lista(*j, "lkEditUF");
+            QComboBox* cidade = Lista(*j, "dlcbCidade");
+            if (!cep || !numero || !referencia || !rua || !bairro || !uf || !cidade) return;
+            DigitarETab(cep, "60060000");
+            if (rua->text().toStdString() != ruaCep || bairro->text() != "CENTRO" || uf->currentData() != "CE" ||
+                cidade->currentText() != "FORTALEZA")
+                falha("the CEP fills street, district, state and city: " + rua->text().toStdString() + " / " +
+                      bairro->text().toStdString() + " / " + uf->currentData().toString().toStdString() + " / " +
+                      cidade->currentText().toStdString());
+            DigitarETab(numero, "250");
+            DigitarETab(referencia, "portao azul");
+            if (referencia->text() != "PORTAO AZUL") falha("the reference point is in capitals");
+            DigitarETab(Linha(*j, "edtVrTrocoPara"), "100,00");
+            Capturar(*j, "DAV-entrega");
+
+            // The carrier page: the carrier by its search (F3), freight, volumes and their kind.
+            Pagina(*j, "Transportadora");
+            QLineEdit* transportador = Linha(*j, "edtTransportador");
+            if (!transportador) return;
+            transportador->setFocus(Qt::MouseFocusReason);
+            dialogos.ExpectDialog("frmDlgPesquisaForn", Pesquisa(Qt::Key_unknown, "EXPRESSO"));
+            Tecla(transportador, Qt::Key_F3);
+            if (Linha(*j, "edtNomeTransportador")->text() != "EXPRESSO SERTAO")
+                falha("the carrier's name shows: " + Linha(*j, "edtNomeTransportador")->text().toStdString());
+            const double liquidoAntes = j->Editor().totais.valorLiquido;
+            // "Sem Ocorrência de Transporte" becomes paid by the addressee once there is freight.
+            Escolher(Lista(*j, "cboTipoFrete"), "9");
+            DigitarETab(Linha(*j, "edtVrFrete"), "15,50");
+            if (Lista(*j, "cboTipoFrete")->currentData() != "1") falha("a freight makes the freight type 1");
+            DigitarETab(Linha(*j, "edtVolume"), "3");
+            DigitarETab(Linha(*j, "edtEspecie"), "CAIXAS");
+            if (std::abs(j->Editor().totais.valorLiquido - liquidoAntes - 15.5) > 0.001)
+                falha("the freight goes into the net value");
+            Capturar(*j, "DAV-transportadora");
+
+            // The item saves the order.
+            LancarItem(*j);
+            if (const auto v = j->Editor().Documento().Cabecalho().ID) id = *v;
+            if (id == 0) return falha("the item saves the DAV (focus on " + Foco() + ")");
+
+            // Finalised with F8; the receipt printed.
+            dialogos
+                .ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?",
+                                ui::mrYes)
+                .ExpectMessageContaining(ui::MsgIcon::Question, "Impressão de Pedido", "Deseja Imprimir o Pedido",
+                                         ui::mrYes);
+            QTest::keyClick(j->edtCodigoProduto, Qt::Key_F8);
+            QApplication::processEvents();
+            if (Aparado("select status from roderad where id = :id", {{"id", id}}) != "P")
+                falha("the DAV is finalised");
+
+            // Opened again: every box as keyed.
+            roderad::AbrirPedidoNaJanela('V', id, true);
+            QApplication::processEvents();
+            TfrmPedido* r = JanelaAtiva(principal);
+            if (!r || r->Editor().Documento().Cabecalho().ID != id || !r->windowTitle().contains("Somente Leitura"))
+                return falha("the DAV opens again, read-only");
+            const std::pair<const char*, QString> caixas[] = {
+                {"edtCEP", "60060000"},
+                {"edtEndereco", QString::fromStdString(ruaCep)},
+                {"edtNumero", "250"},
+                {"edtBairro", "CENTRO"},
+                {"edtPontoReferencia", "PORTAO AZUL"},
+                {"edtCod_Municipio", "2304400"},
+                {"edtVrTrocoPara", "100,00"},
+                {"edtTransportador", "7"},
+                {"edtNomeTransportador", "EXPRESSO SERTAO"},
+                {"edtVrFrete", "15,50"},
+                {"edtVolume", "3"},
+                {"edtEspecie", "CAIXAS"},
+            };
+            for (const auto& [nome, esperado] : caixas)
+                if (QLineEdit* e = Linha(*r, nome); e && e->text() != esperado)
+                    falha(std::string("reopened, ") + nome + " shows \"" + e->text().toStdString() + "\", not \"" +
+                          esperado.toStdString() + "\"");
+            const std::pair<const char*, QString> listas[] = {
+                {"cboTipoEntrega", "E"}, {"lkEditUF", "CE"}, {"dlcbCidade", "FORTALEZA"}, {"cboTipoFrete", "1"}};
+            for (const auto& [nome, esperado] : listas)
+                if (QComboBox* c = Lista(*r, nome); c && c->currentData().toString() != esperado)
+                    falha(std::string("reopened, ") + nome + " shows " + c->currentData().toString().toStdString());
+            if (Linha(*r, "edtPesoBruto")->text() !=
+                QString::fromStdString(rtl::FormatFloat(
+                    "#,##0.000", Valor("select peso_bruto from roderad where id = :id", {{"id", id}}).AsDouble())))
+                falha("reopened, the gross weight shows the stored one");
+            Capturar(*r, "DAV-entrega-reaberto");
+        });
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_NE(id, 0);
+
+    // What the save and the finalisation stored.
+    const db::NamedValues p{{"id", id}};
+    EXPECT_EQ(Aparado("select tipo_entrega || '|' || formapgto || '|' || transp_id || '|' || tipo_frete || '|' || "
+                      "volume || '|' || especie_nota || '|' || domicilio from roderad where id = :id",
+                      p),
+              "E|82|7|1|3|CAIXAS|F");
+    EXPECT_DOUBLE_EQ(Valor("select vr_frete from roderad where id = :id", p).AsDouble(), 15.5);
+    EXPECT_DOUBLE_EQ(Valor("select vr_troco_para from roderad where id = :id", p).AsDouble(), 100);
+    EXPECT_NEAR(
+        Valor("select valorpedido - nvalorbruto + nvalordesc + nvalordescit from roderad where id = :id", p).AsDouble(),
+        15.5, 0.001)
+        << "the net value holds the freight";
+    EXPECT_EQ(
+        Aparado("select e.acep || '|' || e.aendereco || '|' || e.nnumero || '|' || e.abairro || '|' || e.acidade "
+                "|| '|' || e.auf || '|' || e.cod_municipio || '|' || e.aponto_referencia || '|' || e.cod_pais from "
+                "roderad r join enderecos e on e.id = r.end_entrega_id where r.id = :id",
+                p),
+        "60060000|" + ruaCep + "|250|CENTRO|FORTALEZA|CE|2304400|PORTAO AZUL|1058");
+
+    // The receipt shows the delivery address and the freight.
+    // (The address line wraps at the roll's width, widened with blanks.)
+    std::string impresso;
+    for (const char ch : impressora.Lido())
+        if (ch != ' ' || impresso.empty() || impresso.back() != ' ') impresso += ch;
+    EXPECT_NE(impresso.find("Endere\xe7o: " + ruaCep + ", 250, CENTRO,"), std::string::npos) << impresso;
+    EXPECT_NE(impresso.find("FORTALEZA, CE (PORTAO AZUL)"), std::string::npos) << impresso;
+    EXPECT_NE(impresso.find("Valor Frete : 15,50"), std::string::npos) << impresso;
+}
+
+// The customer's registered addresses: Ctrl+E on the delivery type copies
+// each in turn and starts again after the last; "..." shows the chosen one;
+// the change for the deliverer is refused for a counter sale; F12 marks the
+// home delivery; the item stores the address last copied.
+TEST_F(EntregaPedidoProgramaTest, CtrlEWalksTheCustomersAddresses) {
+    const std::int32_t cliente = ClienteDemo(1);
+    ASSERT_NE(cliente, 0);
+    const db::NamedValues c{{"c", cliente}};
+    Gravar(
+        "update cliente set aendereco2 = 'RUA DA COBRANCA', nnumero2 = 77, abairro2 = 'ALDEOTA', acidade2 = "
+        "'FORTALEZA', auf2 = 'CE', acep2 = '60325000', cod_municipio2 = '2304400', cod_pais2 = '1058' where "
+        "acodcliente = :c",
+        c);
+    Gravar(
+        "insert into enderecos (id, cod_pais, acep, aendereco, acidade, abairro, nnumero, cod_municipio, auf, "
+        "aponto_referencia) values (gen_id(gen_enderecos_id, 1), '1058', '01310100', 'AV. PAULISTA', 'SAO PAULO', "
+        "'BELA VISTA', 1000, '3550308', 'SP', 'CONJ 12')");
+    Gravar(
+        "insert into cliente_enderecos (id, cliente_id, endereco_id, descricao) values ((select coalesce(max(id), 0) "
+        "+ 1 from cliente_enderecos), :c, (select max(id) from enderecos), 'ESCRITORIO')",
+        c);
+    std::vector<std::string> esperadas;
+    {
+        auto d = Db().Connect();
+        db::Transaction tx(*d, {"read_committed", "rec_version", "nowait"});
+        tx.Start();
+        db::Statement& st = db::Open(
+            *d, tx,
+            "select descricao, aendereco from (select 'Principal' descricao, aendereco, abairro, acidade from cliente "
+            "where acodcliente = :c union select 'Cobrança', aendereco2, abairro2, acidade2 from cliente where "
+            "acodcliente = :c union select descricao, aendereco, abairro, acidade from cliente_enderecos ce inner "
+            "join enderecos e on (ce.endereco_id = e.id) where cliente_id = :c) e where e.abairro is not null and "
+            "acidade is not null",
+            c);
+        while (st.Fetch()) esperadas.push_back(rtl::Trim(st.Value(1).AsString()));
+        st.Close();
+        tx.Commit();
+    }
+    ASSERT_EQ(esperadas.size(), 3u);
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    auto falha = [&](const std::string& f) { falhas.push_back(f); };
+    std::int32_t id = 0;
+    std::string ultima;
+    ExecutarNaEstacao(dialogos, "", "", [&](TfrmMain& principal) {
+        TfrmPedido* j = NovoDAV(principal);
+        if (!j) return falha("no DAV window");
+        DigitarETab(j->dbeCliente, QString::number(cliente));
+        QComboBox* enderecos = Lista(*j, "dlcbEnderecos");
+        QLineEdit* rua = Linha(*j, "edtEndereco");
+        if (!enderecos || !rua) return;
+        if (enderecos->count() != 3) falha("the list holds the customer's three addresses");
+        j->edtCodigoProduto->setFocus();
+        Tecla(j->edtCodigoProduto, Qt::Key_E, Qt::ControlModifier);
+        // Four presses: the three addresses, then the first again.
+        for (std::size_t k = 0; k < 4; ++k) {
+            Tecla(nullptr, Qt::Key_E, Qt::ControlModifier);
+            const std::string esperada = esperadas[k % esperadas.size()];
+            if (rua->text().toStdString() != esperada || j->Editor().Documento().Cabecalho().AENDERECO != esperada)
+                falha("Ctrl+E " + std::to_string(k + 1) + " copies " + esperada + ", not " + rua->text().toStdString());
+            if (enderecos->currentIndex() != static_cast<int>(k % esperadas.size()))
+                falha("Ctrl+E " + std::to_string(k + 1) + " chooses the address in the list");
+        }
+        ultima = esperadas[0];
+        // "..." shows the chosen address.
+        dialogos.ExpectDialog("frmDlgShowInfo", [&](QDialog& d) {
+            auto& info = static_cast<roderad::TfrmDlgShowInfo&>(d);
+            if (!info.windowTitle().startsWith("Endereço de Entrega: "))
+                falha("the text dialog's caption: " + info.windowTitle().toStdString());
+            if (!info.memInformacoes->toPlainText().contains(QString::fromStdString(ultima), Qt::CaseInsensitive))
+                falha("the text dialog shows the address: " + info.memInformacoes->toPlainText().toStdString());
+            d.reject();
+        });
+        Clicar(Caixa<QToolButton>(*j, "spdMostrarEndereco"));
+
+        // A counter sale sends no change: the box goes back to zero.
+        dialogos.ExpectMessageContaining(ui::MsgIcon::Error, "Roderad",
+                                         "Só é possível informar um valor de envio para troco se o tipo de entrega "
+                                         "for 4. Entrega Própria");
+        QLineEdit* troco = Linha(*j, "edtVrTrocoPara");
+        DigitarETab(troco, "50,00");
+        if (troco->text() != "0,00" || j->Editor().Documento().Cabecalho().VR_TROCO_PARA != 0)
+            falha("the refused change is 0: " + troco->text().toStdString());
+
+        // F12: home delivery.
+        j->edtCodigoProduto->setFocus();
+        Tecla(j->edtCodigoProduto, Qt::Key_F12);
+        if (!j->chkDomicilio->isChecked()) falha("F12 marks the home delivery");
+        LancarItem(*j);
+        if (const auto v = j->Editor().Documento().Cabecalho().ID) id = *v;
+    });
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_NE(id, 0) << "the item saves the DAV";
+    const db::NamedValues p{{"id", id}};
+    EXPECT_EQ(Aparado("select r.tipo_entrega || '|' || r.domicilio || '|' || e.aendereco from roderad r join enderecos "
+                      "e on e.id = r.end_entrega_id where r.id = :id",
+                      p),
+              "B|T|" + ultima);
+    EXPECT_DOUBLE_EQ(Valor("select vr_troco_para from roderad where id = :id", p).AsDouble(), 0);
+}
+
+// Sold over the Internet: the presence indicator "2" makes the sale one of a
+// marketplace, and the finalisation asks for its intermediary on the
+// intermediary page (its search refused to a salesperson without the right to
+// view suppliers, its code typed); the DAV is then finalised and its own
+// delivery goes to the delivery platform (a fake one on 127.0.0.1), whose
+// transaction number the order keeps.
+TEST_F(EntregaPedidoProgramaTest, AnInternetSaleNeedsItsIntermediaryAndGoesToTheDeliveryPlatform) {
+    const std::int32_t cliente = ClienteDemo(2);
+    ASSERT_NE(cliente, 0);
+    testsupport::FakeHttpServer plataforma([](const testsupport::FakeHttpRequest&) {
+        testsupport::FakeHttpReply r;
+        r.Headers = {{"Content-Type", "application/json"}};
+        r.Body = "{\"resultCode\":0,\"transaction_id\":4321,\"resultMsg\":\"OK\"}";
+        return r;
+    });
+    Gravar("update tabparam set tem_integracao_rendiva = 'T', end_point_rendiva = :url, api_key_rendiva = 'chave'",
+           {{"url", plataforma.BaseUrl() + "/"}});
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    auto falha = [&](const std::string& f) { falhas.push_back(f); };
+    std::int32_t id = 0;
+    ExecutarNaEstacao(dialogos, "Imp_Ped_Finalizar=-1\n", "", [&](TfrmMain& principal) {
+        TfrmPedido* j = NovoDAV(principal);
+        if (!j) return falha("no DAV window");
+        DigitarETab(j->dbeCliente, QString::number(cliente));
+        FormaPgto(dialogos, *j, "82");
+        // Sold over the Internet.
+        Escolher(j->cboIndPres, "2");
+        QComboBox* indicador = Lista(*j, "cboIndIntermed");
+        if (!indicador) return;
+        if (indicador->currentData() != "1") falha("an Internet sale is made on a marketplace");
+        // Own delivery to the customer's address, with the number typed.
+        j->edtCodigoProduto->setFocus();
+        Tecla(j->edtCodigoProduto, Qt::Key_E, Qt::ControlModifier);
+        Escolher(Lista(*j, "cboTipoEntrega"), "E");
+        DigitarETab(Linha(*j, "edtNumero"), "10");
+        LancarItem(*j);
+        if (const auto v = j->Editor().Documento().Cabecalho().ID) id = *v;
+        if (id == 0) return falha("the item saves the DAV (focus on " + Foco() + ")");
+
+        // F8: the intermediary is asked for on its page.
+        dialogos
+            .ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?", ui::mrYes)
+            .ExpectMessageContaining(
+                ui::MsgIcon::Error, "Roderad",
+                "Para operações em site ou plataforma de terceiros o intermediador da transação deve ser informado");
+        QTest::keyClick(j->edtCodigoProduto, Qt::Key_F8);
+        QApplication::processEvents();
+        QLineEdit* codigo = Linha(*j, "edtCodIntermed");
+        if (!codigo) return;
+        if (!codigo->hasFocus() || !j->pgcEntrega->currentWidget()->isAncestorOf(codigo))
+            return falha("the refusal shows the intermediary code (focus on " + Foco() + ")");
+        // The search of a saved order needs the right to view suppliers, which
+        // the salesperson has not; the code is typed instead.
+        dialogos.ExpectMessageContaining(ui::MsgIcon::Error, "Roderad", "Acesso negado");
+        Tecla(codigo, Qt::Key_F3);
+        DigitarETab(codigo, "1");
+        if (Linha(*j, "edtNomeIntermed")->text() != "DISTRIBUIDORA NORDESTE PECAS LTDA" ||
+            Linha(*j, "edtCpfCnpjIntermed")->text() != "12.345.678/0001-95")
+            falha("the intermediary's name and CNPJ show: " + Linha(*j, "edtNomeIntermed")->text().toStdString() + " " +
+                  Linha(*j, "edtCpfCnpjIntermed")->text().toStdString());
+        Capturar(*j, "DAV-intermediador");
+
+        // F8 again: finalised and handed to the delivery platform.
+        dialogos
+            .ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?", ui::mrYes)
+            .ExpectMessage(ui::MsgIcon::Information, "Controle de entregas",
+                           "Operação realizada com sucesso. Transação No.: 4321")
+            .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
+        Tecla(nullptr, Qt::Key_F8);
+        QApplication::processEvents();
+
+        // Opened again, the intermediary page shows what was stored.
+        roderad::AbrirPedidoNaJanela('V', id, true);
+        QApplication::processEvents();
+        TfrmPedido* r = JanelaAtiva(principal);
+        if (!r || r->Editor().Documento().Cabecalho().ID != id || !r->windowTitle().contains("Somente Leitura"))
+            return falha("the DAV opens again, read-only");
+        if (r->cboIndPres->currentData() != "2" || Lista(*r, "cboIndIntermed")->currentData() != "1" ||
+            Linha(*r, "edtCodIntermed")->text() != "1" ||
+            Linha(*r, "edtNomeIntermed")->text() != "DISTRIBUIDORA NORDESTE PECAS LTDA" ||
+            Linha(*r, "edtCpfCnpjIntermed")->text() != "12.345.678/0001-95")
+            falha("reopened, the presence and intermediary boxes show what was stored");
+    });
+    Gravar("update tabparam set tem_integracao_rendiva = 'F'");
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_NE(id, 0);
+    const db::NamedValues p{{"id", id}};
+    EXPECT_EQ(Aparado("select status || '|' || ind_pres || '|' || ind_intermed || '|' || acodintermed || '|' || "
+                      "rendiva_transacao_id from roderad where id = :id",
+                      p),
+              "P|2|1|1|4321");
+    const std::vector<testsupport::FakeHttpRequest> pedidos = plataforma.Requests();
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_EQ(pedidos[0].Method, "POST");
+    EXPECT_NE(pedidos[0].Target.find("/orders/delivery/new/"), std::string::npos) << pedidos[0].Target;
+}
+
+}  // namespace
