@@ -862,7 +862,7 @@ TEST_F(GradeItensProgramaTest, TheQuoteForm) {
                                   dlg.btnOk->click();
                               })
                 .ExpectMessage(ui::MsgIcon::Information, "Cadastro de endereços", "Endereço adicionado com sucesso");
-            QTest::mouseClick(j->spdAdicionarEndereco, Qt::LeftButton);
+            QTest::mouseClick(j->findChild<QToolButton*>("spdAdicionarEndereco"), Qt::LeftButton);
             ASSERT_TRUE(dialogos.Done());
             DigitarETab(j->edtCodigoProduto, Barras(produtos[0]));
             Digitar(j->edtQtde, "2");

@@ -475,7 +475,7 @@ TEST_F(RegrasPedidoProgramaTest, TheDAVListOpensOnlyByF11AndWithItsRight) {
                 if (!j->childAt(x, y)) fundo = QPoint(x, y);
         if (fundo.x() < 0) return falhas.push_back("the window shows some background");
         QTest::mouseClick(j, Qt::LeftButton, {}, fundo);
-        QTest::mouseClick(j->lblEnderecoEntrega, Qt::LeftButton);
+        QTest::mouseClick(j->findChild<QWidget*>("fmeEndereco1"), Qt::LeftButton);
         QApplication::processEvents();
         if (principal.mdiArea->subWindowList().size() != 1) falhas.push_back("a click opens no window");
         dialogos.ExpectDialog("frmDlgAutorizacao", QDialog::Rejected).ExpectExceptionBox("Acesso negado!");

@@ -549,8 +549,9 @@ void TfrmPedido::CriarControles() {
         btnCondComerc->setObjectName("btnCondComerc");
         connect(btnCondComerc, &QPushButton::clicked, this, [this] { MostrarCondicoes(true); });
         transportadora_->AdicionarBotao(btnCondComerc);
-        transportadora_->DefinirRotulo("Transportadora (Ctrl+E):");
     }
+    // The carrier's label names the key that reaches it (the quote's Ctrl+E).
+    transportadora_->DefinirRotulo(formulario_->Aparencia(ambiente_.config).rotuloTransportadora);
     // The note's editor is made when its page is first shown (CriarObservacao).
     tsObservacao = new TPaginaObservacao(pgcEntrega);
     tsObservacao->setObjectName("tsObservacao");

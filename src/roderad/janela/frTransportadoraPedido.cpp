@@ -52,6 +52,7 @@ TfmeTransportadoraPedido::TfmeTransportadoraPedido(TEditorPedido& editor, const 
     edtNomeTransportador_->setReadOnly(true);
     edtNomeTransportador_->setFocusPolicy(Qt::NoFocus);
     lblTransportador_ = Rotulo("Transportadora:", edtCodTransportador_);
+    lblTransportador_->setObjectName("lblTransportadora");
     g->addWidget(lblTransportador_, 0, 0);
     {
         auto* linha = new QHBoxLayout;

@@ -133,7 +133,7 @@ void InstalarPedidosPrograma(TfrmMain& principal) {
     // form's check of the header included) and prints the complete picking list.
     a.separarMercadorias = [saida](TEditorPedido& editor, const TFormularioPedido& formulario) {
         TConferenciaWmsPedido conferencia(AmbienteWms());
-        TAmbienteFinalizacao f = AmbienteFinalizacao(saida, conferencia);
+        TAmbienteFinalizacao f = AmbienteFinalizacao(saida, conferencia, editor);
         f.antesGravarCabecalho = [&editor, &formulario] {
             formulario.AntesGravarCabecalho(editor.Documento().Cabecalho(), editor.estado.FFechando);
         };
@@ -141,7 +141,7 @@ void InstalarPedidosPrograma(TfrmMain& principal) {
     };
     a.imprimirRomaneioPedido = [saida](TEditorPedido& editor, bool completo) {
         TConferenciaWmsPedido conferencia(AmbienteWms());
-        TFinalizacaoPedido(editor, AmbienteFinalizacao(saida, conferencia)).ImprimirRomaneio(completo);
+        TFinalizacaoPedido(editor, AmbienteFinalizacao(saida, conferencia, editor)).ImprimirRomaneio(completo);
     };
     a.enviarRendiva = EnviarOrcamentoRendiva;
     // "Abrir (F11)" shows the DAV list as the main window's entry does; the

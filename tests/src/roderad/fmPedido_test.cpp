@@ -644,7 +644,7 @@ TEST_F(JanelaPedidoTest, CalculadoraENovo) {
     m->dbeCliente->setFocus();
     QTest::keyClick(m->dbeCliente, Qt::Key_F11);
     QTest::mouseClick(m, Qt::LeftButton, {}, QPoint(3, 3));
-    QTest::mouseClick(m->lblEnderecoEntrega, Qt::LeftButton);
+    QTest::mouseClick(m->findChild<QWidget*>("fmeEndereco1"), Qt::LeftButton);
     EXPECT_EQ(listas, 1);
     direitos.erase("P_ABRIR_DAV");
     dialogos.ExpectExceptionBox("Acesso negado!");  // no supervisor authorises
