@@ -18,6 +18,7 @@
 #include "brevanto/uConstantes.h"
 #include "brevanto/uLocalConfig.h"
 #include "db/Field.h"
+#include "ov_api/uFormatador.h"
 #include "qvButton.h"
 #include "qvGradeCores.h"
 #include "rtl/Exceptions.h"
