@@ -5,6 +5,8 @@
 #include "roderad/uRomaneioSeparacao.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <optional>
 
 #include "brevanto/uConfig.h"
 #include "src/brevanto/PedidosTeste.h"
@@ -667,6 +669,25 @@ const std::string kBordaTabela =
 
 class MatricialRomaneio : public RomaneioTest {
 protected:
+    // The list's temporary files go to a folder of this test program's own,
+    // so other test programs printing at the same time are not counted.
+    void SetUp() override {
+        RomaneioTest::SetUp();
+        const char* antes = std::getenv("TMPDIR");
+        tmpAnterior_ = antes ? std::optional<std::string>(antes) : std::nullopt;
+        const std::filesystem::path proprio =
+            std::filesystem::temp_directory_path() / ("romaneio-teste-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(proprio);
+        ::setenv("TMPDIR", proprio.c_str(), 1);
+    }
+    void TearDown() override {
+        if (tmpAnterior_)
+            ::setenv("TMPDIR", tmpAnterior_->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+        RomaneioTest::TearDown();
+    }
+    std::optional<std::string> tmpAnterior_;
     static std::vector<std::string> Linhas(const std::string& bytes) {
         std::vector<std::string> r;
         std::size_t pos = 0;
