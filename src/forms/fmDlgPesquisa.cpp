@@ -399,6 +399,25 @@ void TfrmDlgPesquisa::CarregarLayout() {
     model_.SetColumns(std::move(novas));
 }
 
+namespace {
+
+// A column's width in characters and in pixels: that many digits (codes,
+// numbers and dates are the widest texts per character) and a margin; the
+// one is the other's inverse, so a layout saved and opened again keeps its
+// widths.
+int PorCaractereColuna(const QFontMetrics& fm) {
+    return std::max({1, fm.averageCharWidth(), fm.horizontalAdvance(QChar('0'))});
+}
+int PixelsDaColuna(const QFontMetrics& fm, int caracteres) {
+    return caracteres * PorCaractereColuna(fm) + 2 * fm.averageCharWidth();
+}
+int CaracteresDaColuna(const QFontMetrics& fm, int pixels) {
+    const int porCaractere = PorCaractereColuna(fm);
+    return std::max(0, pixels - 2 * fm.averageCharWidth() + porCaractere / 2) / porCaractere;
+}
+
+}  // namespace
+
 void TfrmDlgPesquisa::SalvarLayout() {
     if (!layoutCarregado_ || model_.Columns().empty()) return;
     std::vector<TColunaLayout> cols;
@@ -407,7 +426,7 @@ void TfrmDlgPesquisa::SalvarLayout() {
     for (int v = 0; v < h->count(); ++v) {
         int logical = h->logicalIndex(v);
         const ui::TDBGridColumn& c = model_.VisibleColumn(logical);
-        int width = h->sectionSize(logical) / std::max(1, DBGrid1->fontMetrics().averageCharWidth());
+        int width = CaracteresDaColuna(DBGrid1->fontMetrics(), h->sectionSize(logical));
         cols.push_back({c.fieldName, model_.ColumnTitle(logical), width, true});
     }
     for (const auto& c : model_.Columns())
@@ -447,16 +466,14 @@ void TfrmDlgPesquisa::showEvent(QShowEvent* event) {
     if (!layoutCarregado_) {
         CarregarLayout();
         layoutCarregado_ = true;
-        // A width in characters holds that many digits (codes, numbers and
-        // dates are the widest texts per character) and the column's title.
+        // A width in characters, never narrower than the column's title.
         const QFontMetrics fm = DBGrid1->fontMetrics();
         const QFontMetrics titulos = DBGrid1->horizontalHeader()->fontMetrics();
-        const int porCaractere = std::max(fm.averageCharWidth(), fm.horizontalAdvance(QChar('0')));
         for (int i = 0; i < model_.VisibleColumnCount(); ++i)
             if (const int caracteres = model_.VisibleColumn(i).width; caracteres > 0) {
                 const int titulo = titulos.horizontalAdvance(QString::fromStdString(model_.ColumnTitle(i))) +
                                    2 * fm.averageCharWidth();
-                DBGrid1->setColumnWidth(i, std::max(caracteres * porCaractere + 2 * fm.averageCharWidth(), titulo));
+                DBGrid1->setColumnWidth(i, std::max(PixelsDaColuna(fm, caracteres), titulo));
             }
         // The dialog widens, as far as the screen lets it, to show every column.
         int colunas = DBGrid1->verticalScrollBar()->sizeHint().width() + 2 * DBGrid1->frameWidth() + 4;

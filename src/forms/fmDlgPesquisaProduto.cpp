@@ -316,9 +316,6 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(TAmbientePesquisaProduto ambiente
             [this] { ui::CallHandler([this] { AlternarApenasComEstoque(); }); });
     // The side actions, on the pop-up menus of both grids; their keys are
     // the dialog's (FormKeyDown).
-    actAuditoria = new QAction("Auditoria", this);
-    actAuditoria->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F11));
-    connect(actAuditoria, &QAction::triggered, this, [this] { ui::CallHandler([this] { Auditoria(); }); });
     auto acoesLaterais = [this](QMenu* m, QAction*& auditoria, QAction*& estoque, QAction*& fotos) {
         auditoria = m->addAction("Auditoria");
         estoque = m->addAction("Consultar estoque das lojas");

@@ -110,7 +110,6 @@ public:
     // "Auditoria" (Ctrl+F11; Ctrl+Shift+A on the result grid's menu),
     // "Consultar estoque das lojas" and "Atualizar Fotos": the entries of the
     // result grid's pop-up menu, then those of the similar-products grid's.
-    QAction* actAuditoria = nullptr;
     QAction* mnuAuditoria = nullptr;
     QAction* mnuConsultarEstoqueLojas = nullptr;
     QAction* mnuAtualizarFotos = nullptr;

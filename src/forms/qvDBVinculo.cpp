@@ -5,6 +5,8 @@
 
 #include "qvDBVinculo.h"
 
+#include <utility>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -141,14 +143,14 @@ void TVinculoDados::Mostrar(Ligacao& l) {
         case kEdit: {
             auto* e = static_cast<QLineEdit*>(l.controle);
             // The box takes at most what its field can store.
-            if (f) ui::LimitarCaixa(e, db::TamanhoDoCampo(*f));
+            if (f && !std::exchange(l.limitado, true)) ui::LimitarCaixa(e, db::TamanhoDoCampo(*f));
             const QString texto = QString::fromStdString(f ? f->DisplayText() : std::string());
             if (e->text() != texto) e->setText(texto);
             break;
         }
         case kMemo: {
             auto* m = static_cast<QPlainTextEdit*>(l.controle);
-            if (f) ui::LimitarTexto(m, db::TamanhoDoCampo(*f).caracteres);
+            if (f && !std::exchange(l.limitado, true)) ui::LimitarTexto(m, db::TamanhoDoCampo(*f).caracteres);
             if (m->toPlainText().toStdString() != valor) m->setPlainText(QString::fromStdString(valor));
             break;
         }

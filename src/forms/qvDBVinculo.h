@@ -74,6 +74,7 @@ private:
         std::string campo;
         int tipo = 0;
         bool pendente = false;
+        bool limitado = false;  // bounded by its field's size (once, when the field is first there)
     };
     void Mostrar(Ligacao& l);
     // A date that does not exist is kept pending; with recusarDataInvalida it

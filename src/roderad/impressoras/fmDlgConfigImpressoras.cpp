@@ -225,25 +225,21 @@ void TfrmDlgConfigImpressoras::FinalidadeAlterada() {
         return;
     }
     f.MostrarImpressora(c.NomeImpPadrao());
-    // What the purpose shows once loaded is what Ok compares against.
-    struct Registrar {
-        TfrmDlgConfigImpressoras& d;
-        int i;
-        ~Registrar() { d.carregados_[i] = d.Valores(); }
-    } registrar{*this, i};
     if (!completa || !b) {
         f.chkPreVisualizar->setChecked(c.PreVisualizar());
-        return;
+    } else {
+        f.cboModeloImpressora->setCurrentIndex(b->Modelo() + 1);
+        f.AtualizarModelo();
+        f.edtQtdeLinhasAvancar->SetAsInteger(b->QtdeLinhasAvancar());
+        f.chkAtivarGuilhotina->setChecked(b->AtivarGuilhotina());
+        f.SetTipoComunicacao(b->TipoComunicacao());
+        TfmeConfigImpressora::SelecionarSeListado(f.cboBaudRateImpressora, b->Velocidade());
+        TfmeConfigImpressora::SelecionarSeListado(f.cboPortaSerial, b->Porta());
+        f.chkPreVisualizar->setChecked(b->PreVisualizar());
+        f.edtQtdeVias->SetAsInteger(b->QtdeVias());
     }
-    f.cboModeloImpressora->setCurrentIndex(b->Modelo() + 1);
-    f.AtualizarModelo();
-    f.edtQtdeLinhasAvancar->SetAsInteger(b->QtdeLinhasAvancar());
-    f.chkAtivarGuilhotina->setChecked(b->AtivarGuilhotina());
-    f.SetTipoComunicacao(b->TipoComunicacao());
-    TfmeConfigImpressora::SelecionarSeListado(f.cboBaudRateImpressora, b->Velocidade());
-    TfmeConfigImpressora::SelecionarSeListado(f.cboPortaSerial, b->Porta());
-    f.chkPreVisualizar->setChecked(b->PreVisualizar());
-    f.edtQtdeVias->SetAsInteger(b->QtdeVias());
+    // What the purpose shows once loaded is what Ok compares against.
+    carregados_[i] = Valores();
 }
 
 void TfrmDlgConfigImpressoras::Gravar() {

@@ -45,6 +45,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "brevanto/dmClientes.h"
 #include "brevanto/uExceptionsApp.h"
 #include "brevanto/uLocalConfig.h"
 #include "brevanto/uProductImagesIntf.h"
@@ -123,7 +124,7 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
         };
 
     TAmbienteCliente ac;
-    ac.localizar = ambiente_.localizarCliente;
+    if (ambiente_.localizarCliente) ac.localizar = [this](std::int32_t codigo) { return ClienteCadastrado(codigo); };
     ac.focarCliente = [this] { dbeCliente->setFocus(); };
     ac.carregarFormasPgto = [this] {
         CarregarFormasPgto();
@@ -135,7 +136,7 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     ac.atualizarPrecos = [this] {
         const auto& c = editor_->Documento().Cabecalho();
         if (c.CLIENTE_ID && ambiente_.localizarCliente)
-            if (auto cad = ambiente_.localizarCliente(*c.CLIENTE_ID)) {
+            if (auto cad = ClienteCadastrado(*c.CLIENTE_ID)) {
                 TClientePedido cliente;
                 if (editor_->Cliente()) cliente = *editor_->Cliente();
                 cliente.codigo = cad->codigo;
@@ -170,10 +171,8 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
         af.pagamentoPadraoCliente = [this, conexao]() -> std::string {
             const auto& c = editor_->Documento().Cabecalho();
             if (!c.CLIENTE_ID) return {};
-            const rtl::Variant v = db::ReadValue(conexao->Database(), conexao->Transaction(),
-                                                 "select pagamento from cliente where acodcliente = :acodcliente",
-                                                 {{"acodcliente", *c.CLIENTE_ID}});
-            return v.IsNull() ? std::string() : v.AsString();
+            return brevanto::TClientes::GetPagamento(conexao->Database(), conexao->Transaction(),
+                                                     rtl::Variant(*c.CLIENTE_ID));
         };
     }
     formaPgto_ = std::make_unique<TRegrasFormaPgto>(*editor_, std::move(af));

@@ -339,6 +339,10 @@ private:
     // The quote's delivery term as typed (0 to 365 days); out of range, its box takes the focus and it raises.
     std::int32_t LerPrazoEntrega();
     void SairCliente();
+    // The customer's record (the surroundings' look-up). While the customer
+    // box is being left, the record read first serves every later step of
+    // that exit (checks, rules, prices, e-mail warning).
+    std::optional<TClienteCadastro> ClienteCadastrado(std::int32_t codigo);
     void SairVendedor();
     // The editor's check of a salesperson given before an item is posted (the
     // salesperson box takes the focus when it is missing).
@@ -407,6 +411,10 @@ private:
     QAbstractTableModel* modeloParcelas_ = nullptr;
     QBoxLayout* layoutBaixo_ = nullptr;
     std::string tituloBase_;
+    // The record read during one exit of the customer box (ClienteCadastrado).
+    bool lembrandoCliente_ = false;
+    std::optional<std::int32_t> clienteLidoCodigo_;
+    std::shared_ptr<const TClienteCadastro> clienteLido_;
 };
 
 }  // namespace roderad

@@ -92,8 +92,31 @@ using namespace tela_pedido;
 
 // ---- header ------------------------------------------------------------------------------------------
 
+std::optional<TClienteCadastro> TfrmPedido::ClienteCadastrado(std::int32_t codigo) {
+    if (!ambiente_.localizarCliente) return std::nullopt;
+    if (lembrandoCliente_ && clienteLidoCodigo_ == codigo)
+        return clienteLido_ ? std::optional<TClienteCadastro>(*clienteLido_) : std::nullopt;
+    std::optional<TClienteCadastro> cliente = ambiente_.localizarCliente(codigo);
+    if (lembrandoCliente_) {
+        clienteLidoCodigo_ = codigo;
+        clienteLido_ = cliente ? std::make_shared<const TClienteCadastro>(*cliente) : nullptr;
+    }
+    return cliente;
+}
+
 void TfrmPedido::SairCliente() {
     if (mostrando_ || editor_->estado.FCarregando || editor_->Documento().SomenteLeitura()) return;
+    // One read of the customer's record for the whole exit.
+    lembrandoCliente_ = true;
+    clienteLidoCodigo_.reset();
+    struct TEsquecer {
+        TfrmPedido& j;
+        ~TEsquecer() {
+            j.lembrandoCliente_ = false;
+            j.clienteLidoCodigo_.reset();
+            j.clienteLido_.reset();
+        }
+    } esquecer{*this};
     auto& c = editor_->Documento().Cabecalho();
     const std::string codigo = Texto(dbeCliente);
     // A code that names no customer (not registered, or too long to be a
@@ -102,7 +125,7 @@ void TfrmPedido::SairCliente() {
     if (!rtl::Trim(codigo).empty()) {
         int n = 0;
         if (!rtl::TryStrToInt(rtl::Trim(codigo), n) || n <= 0 ||
-            (ambiente_.localizarCliente && !ambiente_.localizarCliente(n))) {
+            (ambiente_.localizarCliente && !ClienteCadastrado(n))) {
             dbeCliente->setFocus();
             throw app::EValidationError("Cliente não cadastrado");
         }
@@ -111,7 +134,12 @@ void TfrmPedido::SairCliente() {
     QWidget* proximo = QApplication::focusWidget();
     a.focoParaFormaPgto = proximo == cboFormasPgto;
     a.focarCliente = [this] { dbeCliente->setFocus(); };
-    a.cadastrarCliente = ambiente_.cadastrarCliente;
+    // A customer just registered is read anew.
+    if (ambiente_.cadastrarCliente)
+        a.cadastrarCliente = [this, cadastrar = ambiente_.cadastrarCliente] {
+            clienteLidoCodigo_.reset();
+            return cadastrar();
+        };
     const std::optional<std::int32_t> antes = c.CLIENTE_ID;
     if (ambiente_.conexao)
         formulario_->ValidarCliente(ambiente_.conexao->Database(), ambiente_.conexao->Transaction(), codigo,
@@ -144,7 +172,7 @@ void TfrmPedido::SairCliente() {
     }
     AplicarRegrasCliente();
     if (c.CLIENTE_ID && ambiente_.localizarCliente)
-        if (auto cad = ambiente_.localizarCliente(*c.CLIENTE_ID))
+        if (auto cad = ClienteCadastrado(*c.CLIENTE_ID))
             editor_->DefinirCliente(TClientePedido{cad->codigo, cad->nome, cad->classeAbc, 0});
     cliente_->FClienteAnterior = c.CLIENTE_ID;
     // The customer may have priced the items again and cleared the limits and the entry bar.
@@ -386,8 +414,7 @@ void TfrmPedido::AvisarEmailCliente() {
         fmeCliente_->AvisarEmail(false);
         return;
     }
-    const std::optional<TClienteCadastro> cliente =
-        ambiente_.localizarCliente ? ambiente_.localizarCliente(*c.CLIENTE_ID) : std::nullopt;
+    const std::optional<TClienteCadastro> cliente = ClienteCadastrado(*c.CLIENTE_ID);
     const std::optional<bool> aviso =
         AvisoEmailCliente(c.TIPONOTA == "N", cliente.has_value(), cliente ? cliente->emailNfe : std::string(),
                           ambiente_.emiteNFe.value_or(false));

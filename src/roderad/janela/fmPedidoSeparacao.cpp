@@ -67,10 +67,12 @@ void TfrmPedido::CriarAcoesItens() {
     auto* menuRomaneio = new QMenu(this);
     menuRomaneio->setObjectName("mnuRomaneio");
     actRomaneioCompleto = acao(menuRomaneio, "actRomaneioCompleto", "Romaneio Completo (Todos os itens)", nullptr);
-    connect(actRomaneioCompleto, &QAction::triggered, this, [this] { ImprimirRomaneio(true); });
+    connect(actRomaneioCompleto, &QAction::triggered, this,
+            [this] { ui::CallHandler([this] { ImprimirRomaneio(true); }); });
     actRomaneioParcial =
         acao(menuRomaneio, "actRomaneioParcial", "Romaneio Parcial (Somente itens adicionados)", nullptr);
-    connect(actRomaneioParcial, &QAction::triggered, this, [this] { ImprimirRomaneio(false); });
+    connect(actRomaneioParcial, &QAction::triggered, this,
+            [this] { ui::CallHandler([this] { ImprimirRomaneio(false); }); });
     menuRomaneio->addActions({actRomaneioCompleto, actRomaneioParcial});
     actSepMerc = acao(ToolBar, "actSepMerc", "Sep. Merc.", &TfrmPedido::ExecutarSepararMercadorias);
     actSepMerc->setMenu(menuRomaneio);

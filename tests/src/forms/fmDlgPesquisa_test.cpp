@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include <QToolButton>
 #include "brevanto/uLocalConfig.h"
@@ -237,6 +238,23 @@ TEST_F(PesquisaTest, GridLayoutIsWrittenAndReadBack) {
     ASSERT_TRUE(ui::test::ShowActive(d2));
     EXPECT_EQ(d2.GridModel().VisibleColumn(0).fieldName, "ANOMEUSUARIO");
     d2.close();
+}
+
+// A search opened and closed again and again keeps its columns' widths: the
+// width saved on closing is the one shown, not a wider one.
+TEST_F(PesquisaTest, ColumnWidthsStayFromOneOpeningToTheNext) {
+    std::vector<std::vector<int>> aberturas;
+    for (int vez = 0; vez < 4; ++vez) {
+        forms::TfrmDlgPesquisaUsuario d(brevanto::Connection->Database());
+        ASSERT_TRUE(ui::test::ShowActive(d));
+        std::vector<int> larguras;
+        for (int c = 0; c < d.GridModel().VisibleColumnCount(); ++c) larguras.push_back(d.DBGrid1->columnWidth(c));
+        aberturas.push_back(larguras);
+        d.close();
+    }
+    // The first opening may round a default width once; from then on they hold.
+    EXPECT_EQ(aberturas[2], aberturas[1]);
+    EXPECT_EQ(aberturas[3], aberturas[1]);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "db/Colunas.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -32,11 +33,10 @@ constexpr int kDigitosBigint = 18;
 constexpr int kDigitosFloat = 7;
 constexpr int kDigitosDouble = 15;
 
+// A plain identifier spelt as the catalogue keeps it (upper case).
 bool Identificador(const std::string& nome) {
-    if (nome.empty() || nome.size() > 31) return false;
-    for (char c : nome)
-        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$')) return false;
-    return true;
+    return IsPlainIdentifier(nome) &&
+           std::none_of(nome.begin(), nome.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
 int DigitosDoInteiro(int tipo) {
