@@ -879,7 +879,7 @@ TEST_F(GradeItensProgramaTest, EntryChecksFreezeTheGridUnderTheHourglass) {
                                        "Existe(m) 1 item(ns) em processo de cancelamento...\r\nQtde de itens "
                                        "conferidos: 1\r\nQtde de itens não conferidos: 0");
             else
-                dialogos.ExpectMessageContaining(ui::MsgIcon::Error, "", "");
+                dialogos.ExpectMessage(ui::MsgIcon::Error, "Roderad", "falha do servidor.");
             EscolherNoMenu(*j->ToolBar, j->actCancelarItem, j->actVerificarConferencias);
             ASSERT_TRUE(dialogos.Done());
             EXPECT_EQ(consultas.load(), 1);
@@ -977,7 +977,7 @@ TEST_F(GradeItensProgramaTest, TheItemNumberStaysWhileTheOtherColumnsScroll) {
             QTest::keyClick(&g, Qt::Key_Right);
             conferirAtual("Right");
         }
-        EXPECT_EQ(g.currentIndex().column(), Coluna(g, "REF"));
+        EXPECT_EQ(g.currentIndex().column(), Coluna(g, QString::fromUtf8("Descrição")));
         // Down and up move the row in both views: they share the current cell.
         QTest::keyClick(&g, Qt::Key_Down);
         EXPECT_EQ(g.currentIndex().row(), 1);
