@@ -224,6 +224,14 @@ protected:
         Digitar(j.edtQtde, qtde);
         Tecla(j.edtQtde, Qt::Key_Return);
     }
+    // A new document of the demo customer with one of each product posted.
+    static TfrmPedido* NovoComItens(TfrmMain& principal, E entrada, const std::vector<std::string>& produtos) {
+        TfrmPedido* j = Novo(principal, entrada);
+        if (!j) return nullptr;
+        DigitarETab(j->dbeCliente, QString::number(ClienteDemo()));
+        for (const std::string& p : produtos) Lancar(*j, p, "1");
+        return j;
+    }
     static std::string Item(std::int32_t id, int item, const std::string& coluna) {
         return Texto("select " + coluna + " from itemspedido where pedido_id = :id and item_id = :item",
                      {{"id", id}, {"item", item}});
@@ -854,6 +862,9 @@ TEST_F(GradeItensProgramaTest, EntryChecksFreezeTheGridUnderTheHourglass) {
             "update tabparam set tem_integracao_wms = 'T', tem_conferencia_mercadorias_wms = 'T', end_point_wms = :u, "
             "api_key_wms = 'chave'",
             {{"u", wms.Url()}});
+        // The items cancelled before count as in process too.
+        const std::string emProcesso =
+            Texto("select count(*) from itemspedido where pedido_id = :id and status in ('F', 'C')", {{"id", id}});
         // What the window shows while the WMS is asked, seen from the server's
         // thread: the program's thread is blocked in the call then.
         std::atomic<QWidget*> grade{nullptr};
@@ -876,8 +887,9 @@ TEST_F(GradeItensProgramaTest, EntryChecksFreezeTheGridUnderTheHourglass) {
             const QString itemAtual = Celula(g, 1, QString::fromUtf8("Nº Item"));
             if (caso.resposta == 200)
                 dialogos.ExpectMessage(ui::MsgIcon::Information, "Processo de cancelamento de itens",
-                                       "Existe(m) 1 item(ns) em processo de cancelamento...\r\nQtde de itens "
-                                       "conferidos: 1\r\nQtde de itens não conferidos: 0");
+                                       "Existe(m) " + emProcesso +
+                                           " item(ns) em processo de cancelamento...\r\nQtde de itens "
+                                           "conferidos: 1\r\nQtde de itens não conferidos: 0");
             else
                 dialogos.ExpectMessage(ui::MsgIcon::Error, "Roderad", "falha do servidor.");
             EscolherNoMenu(*j->ToolBar, j->actCancelarItem, j->actVerificarConferencias);
@@ -914,10 +926,8 @@ TEST_F(GradeItensProgramaTest, TheItemNumberStaysWhileTheOtherColumnsScroll) {
     ASSERT_EQ(produtos.size(), 3u);
     ui::test::ScriptedDialogs dialogos;
     Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
-        TfrmPedido* j = Novo(principal, E::LancamentoDAV);
+        TfrmPedido* j = NovoComItens(principal, E::LancamentoDAV, produtos);
         ASSERT_NE(j, nullptr);
-        DigitarETab(j->dbeCliente, QString::number(ClienteDemo()));
-        for (const std::string& p : produtos) Lancar(*j, p, "1");
         ASSERT_TRUE(dialogos.Done());
         QTableView& g = *Grade(*j);
         auto* fixa = g.findChild<QTableView*>("dbgItemsColunaFixa");
@@ -948,6 +958,15 @@ TEST_F(GradeItensProgramaTest, TheItemNumberStaysWhileTheOtherColumnsScroll) {
         QApplication::processEvents();
         EXPECT_LT(g.visualRect(g.model()->index(0, 0)).right(), 0);
         conferirFixa("scrolled to the end");
+        Capturar(*j, "Grade-coluna-fixa");
+        // The footers of the columns scrolled away do not show under the fixed one.
+        for (const char* nome : {"lblRodapeQtde", "lblRodapeDescrServ"}) {
+            auto* rodape = j->findChild<QLabel*>(nome);
+            ASSERT_NE(rodape, nullptr) << nome;
+            if (rodape->isVisible()) {
+                EXPECT_GE(rodape->mapToGlobal(QPoint(0, 0)).x(), fixa->mapToGlobal(QPoint(largura, 0)).x()) << nome;
+            }
+        }
         EXPECT_EQ(fixa->model()->index(0, 0).data().toString(), Celula(g, 0, QString::fromUtf8("Nº Item")));
 
         // The keyboard from the first cell to the last and back, every cell in sight.
@@ -1022,10 +1041,8 @@ TEST_F(GradeItensProgramaTest, F8AsksThenFinalisesAndCloses) {
         ui::test::ScriptedDialogs dialogos;
         std::int32_t id = 0;
         Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
-            TfrmPedido* j = Novo(principal, caso.entrada);
+            TfrmPedido* j = NovoComItens(principal, caso.entrada, produtos);
             ASSERT_NE(j, nullptr);
-            DigitarETab(j->dbeCliente, QString::number(ClienteDemo()));
-            Lancar(*j, produtos[0], "1");
             ASSERT_TRUE(dialogos.Done());
             id = Id(*j);
             ASSERT_NE(id, 0);

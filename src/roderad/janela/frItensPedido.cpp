@@ -444,8 +444,11 @@ public:
         for (const TRotulo& r : rotulos_) {
             const int x = grade_.horizontalHeader()->sectionViewportPosition(r.coluna);
             const int w = grade_.horizontalHeader()->sectionSize(r.coluna);
-            r.rotulo->setVisible(!grade_.isColumnHidden(r.coluna) && w > 0);
-            r.rotulo->setGeometry(origem + x, 0, w, height());
+            // What scrolls under the fixed first column is not shown.
+            const int inicio = std::max(x, grade_.columnWidth(0));
+            const int fim = x + w;
+            r.rotulo->setVisible(!grade_.isColumnHidden(r.coluna) && fim > inicio);
+            r.rotulo->setGeometry(origem + inicio, 0, std::max(0, fim - inicio), height());
         }
     }
 
