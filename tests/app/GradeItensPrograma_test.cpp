@@ -721,6 +721,11 @@ public:
               r.Headers.emplace_back("Content-Type", "application/json");
               constexpr const char* kData =
                   "\"createdAt\":\"2024-03-05 14:07:09\",\"updatedAt\":\"2024-03-05 14:07:09\"";
+              if (q.Method == "POST" && recusarEnvios) {
+                  r.Status = 500;
+                  r.Body = "{\"message\":\"falha do servidor\"}";
+                  return r;
+              }
               if (q.Method == "POST" && q.Target.rfind("/api/v1/order-checkings", 0) == 0) {
                   r.Status = 201;
                   r.Body = "{\"data\":{\"id\":\"c" + std::to_string(++conferencias_) + "\"}}";
@@ -743,6 +748,8 @@ public:
     // the program waits for the answer; gives the status to answer (200: the
     // checking finished). Set before the program runs.
     std::function<int()> aoConsultar;
+    // Every request that sends something is refused.
+    std::atomic<bool> recusarEnvios{false};
     std::vector<std::string> Pedidos() const {
         std::vector<std::string> r;
         for (const FakeHttpRequest& q : server_.Requests())
@@ -1073,6 +1080,50 @@ TEST_F(GradeItensProgramaTest, F8AsksThenFinalisesAndCloses) {
         });
         EXPECT_TRUE(dialogos.Done());
     }
+}
+
+// With the WMS goods checking on and the WMS refusing what it is sent, F8 still
+// finalises it (status, history line), shows the refusal and keeps the window
+// open without the print offers; the queue rows wait for "Process. Conf.".
+TEST_F(GradeItensProgramaTest, F8WithTheWmsRefusingKeepsTheFinalisedOrderOpen) {
+    const std::vector<std::string> produtos = Produtos(1);
+    ASSERT_EQ(produtos.size(), 1u);
+    TWmsFalso wms;
+    wms.recusarEnvios = true;
+    Gravar(
+        "update tabparam set tem_integracao_wms = 'T', tem_conferencia_mercadorias_wms = 'T', end_point_wms = :u, "
+        "api_key_wms = 'chave'",
+        {{"u", wms.Url()}});
+    ui::test::ScriptedDialogs dialogos;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        TfrmPedido* j = NovoComItens(principal, E::LancamentoDAV, produtos);
+        ASSERT_NE(j, nullptr);
+        ASSERT_TRUE(dialogos.Done());
+        const std::int32_t id = Id(*j);
+        ASSERT_NE(id, 0);
+        const db::NamedValues p = {{"id", id}};
+        dialogos
+            .ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?", ui::mrYes)
+            .ExpectMessageContaining(ui::MsgIcon::Error, "Roderad",
+                                     "Ocorreu um erro tentando processar as conferências do Roderad/OS. Erro: "
+                                     "falha do servidor");
+        Tecla(j->edtCodigoProduto, Qt::Key_F8);
+        QApplication::processEvents();
+        ASSERT_TRUE(dialogos.Done());
+        EXPECT_EQ(principal.mdiArea->subWindowList().size(), 1) << "the window stays open";
+        EXPECT_EQ(Texto("select status from roderad where id = :id", p), "P");
+        EXPECT_EQ(
+            Texto("select count(*) from roderad_hist where pedido_id = :id and observacoes = 'PEDIDO FINALIZADO'", p),
+            "1");
+        EXPECT_NE(Texto("select count(*) from tbl_itens_separacao where pedido_id = :id and processado = 'F'", p), "0");
+        EXPECT_TRUE(j->Editor().estado.FFinalizado);
+    });
+    EXPECT_TRUE(dialogos.Done());
+    const std::vector<std::string> pedidos = wms.Pedidos();
+    EXPECT_NE(
+        std::find_if(pedidos.begin(), pedidos.end(), [](const std::string& q) { return q.rfind("POST ", 0) == 0; }),
+        pedidos.end())
+        << "the order was sent";
 }
 
 // ---- the quote -----------------------------------------------------------------------------
