@@ -390,6 +390,45 @@ TEST_F(DialogosProgramaTest, DialogsShowNoWindowFurniture) {
     for (const auto& [nome, achados] : vistos) EXPECT_EQ(achados, std::vector<std::string>{}) << nome;
 }
 
+// The commission-invoice dialog's search buttons show the search picture, and
+// the quote list's value heading "Vr Orçamento" is read whole.
+TEST_F(DialogosProgramaTest, CommissionSearchButtonsShowTheirPictureAndQuoteValueHeadingIsWhole) {
+    std::vector<std::string> semIcone;
+    int largura = -1, necessaria = -1;
+    std::string titulo;
+    ui::test::ScriptedDialogs dialogos;
+    Rodar(dialogos, "0", "admin123", [&](roderad::TfrmMain& principal) {
+        dialogos.ExpectDialog("frmDlgParamRelFaturaComissoes", [&](QDialog& d) {
+            for (const char* nome : {"btnPesquisarFatura", "btnPesquisarVendedor"}) {
+                auto* b = d.findChild<QToolButton*>(nome);
+                if (!b || b->icon().isNull() || b->icon().availableSizes().isEmpty()) semIcone.push_back(nome);
+            }
+            d.reject();
+        });
+        principal.Acao(E::FaturaComissoes)->trigger();
+        QApplication::processEvents();
+        dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
+            auto* grade = d.findChild<QTableView*>("dbgResultados");
+            if (grade)
+                for (int i = 0; i < grade->model()->columnCount(); ++i) {
+                    const QString t = grade->model()->headerData(i, Qt::Horizontal).toString();
+                    if (!t.startsWith("Vr ")) continue;
+                    titulo = t.toStdString();
+                    largura = grade->columnWidth(i);
+                    necessaria = grade->horizontalHeader()->sectionSizeHint(i);
+                }
+            d.reject();
+        });
+        principal.Acao(E::AbrirOrcamento)->trigger();
+        QApplication::processEvents();
+    });
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(semIcone, std::vector<std::string>{});
+    EXPECT_EQ(titulo, "Vr Orçamento");
+    EXPECT_GE(largura, necessaria) << "the heading is cut";
+    EXPECT_GT(necessaria, 0);
+}
+
 // The quote search of the approval dialog: a quote awaiting approval says so,
 // money has two decimals, every column has a title; the search shows ten rows.
 TEST_F(DialogosProgramaTest, QuoteSearchOfTheApprovalDialog) {
