@@ -20,7 +20,10 @@
 #include "roderad/fmPedido.h"
 #include "roderad/uMenuPrincipal.h"
 #include "rtl/StrUtils.h"
+#include "support/ui/Controle.h"
 #include "ui/DBGridModel.h"
+
+using ui::test::Controle;
 
 namespace janelas_teste {
 namespace {
@@ -136,7 +139,8 @@ TEST_F(JanelasAcessoriasProgramaTest, InformationWindowShowsTitledGridsAndTheWho
                       dlg.edtNomeCliente->width());
             d.reject();
         });
-        QWidget* botao = pedido->ToolBar->widgetForAction(pedido->actInfoPedido);
+        QWidget* botao =
+            Controle<QToolBar>(pedido, "ToolBar")->widgetForAction(Controle<QAction>(pedido, "actInfoPedido"));
         ASSERT_NE(botao, nullptr);
         QTest::mouseClick(botao, Qt::LeftButton);
     });

@@ -278,6 +278,7 @@ void TfrmPedido::CriarControles() {
         return e;
     };
     lblCliente = new QLabel(this);
+    lblCliente->setObjectName("lblCliente");
     dbeCliente = campo("dbeCliente", 90);
     dbeNomeCliente = campo("dbeNomeCliente");
     // Room for a customer name even in a narrow window; a wide one gives it the header's spare width.
@@ -289,9 +290,11 @@ void TfrmPedido::CriarControles() {
     dlcbVendedor->setObjectName("dlcbVendedor");
     dlcbVendedor->setMinimumWidth(140);
     lblFormaPgto = new QLabel("Forma Pgto:", this);
+    lblFormaPgto->setObjectName("lblFormaPgto");
     cboFormasPgto = new QComboBox(this);
     cboFormasPgto->setObjectName("cboFormasPgto");
     lblIndPres = new QLabel("Ind. Presença:", this);
+    lblIndPres->setObjectName("lblIndPres");
     cboIndPres = TPainelEntregaPedido::CriarLista(this, "cboIndPres", IndicadoresPresenca(), 19, 72);
     // A narrow window shows the start of the indicator's description.
     cboIndPres->setMinimumWidth(cboIndPres->fontMetrics().averageCharWidth() * 6);
@@ -355,6 +358,7 @@ void TfrmPedido::CriarControles() {
     // Entry bar.
     auto* barra = new QGridLayout;
     lblProduto = new QLabel(this);
+    lblProduto->setObjectName("lblProduto");
     edtCodigoProduto = campo("edtCodigoProduto", 120);
     edtDescricao = campo("edtDescricao");
     edtDescricao->setEnabled(false);
@@ -364,6 +368,7 @@ void TfrmPedido::CriarControles() {
     edtUnidade->setEnabled(false);
     edtValorUnit = campo("edtValorUnit", 90);
     lblDesconto = new QLabel(this);
+    lblDesconto->setObjectName("lblDesconto");
     edtDesconto = campo("edtDesconto", 60);
     edtPercIPI = campo("edtPercIPI", 60);
     edtPercIPI->setReadOnly(true);
@@ -584,6 +589,7 @@ void TfrmPedido::CriarControles() {
     raiz->addWidget(StatusBar);
 
     tmrProtecaoSenhaVendedor = new QTimer(this);
+    tmrProtecaoSenhaVendedor->setObjectName("tmrProtecaoSenhaVendedor");
     tmrProtecaoSenhaVendedor->setInterval(1000);
     connect(tmrProtecaoSenhaVendedor, &QTimer::timeout, this, [this] { TimerProtecaoSenha(); });
 

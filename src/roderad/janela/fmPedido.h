@@ -196,7 +196,11 @@ public:
     // The mode of the radio buttons.
     int TipoLancamentoCheques() const;
 
-    // ---- controls
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The controls (tests reach them by their object names).
     QToolBar* ToolBar = nullptr;
     QAction *actNew = nullptr, *actAbrir = nullptr, *actImprimir = nullptr, *actFinaliza = nullptr,
             *actCancelar = nullptr, *actFecha = nullptr, *actCalculadora = nullptr, *actEtiqueta = nullptr,
@@ -271,10 +275,6 @@ public:
     QLabel* pnlTabelaPreco = nullptr;
     QTimer* tmrProtecaoSenhaVendedor = nullptr;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
     void CriarControles();
     void CriarAcoesItens();
     void AtualizarAcoesItens();

@@ -35,8 +35,11 @@
 #include <fstream>
 #include <set>
 
+#include "support/ui/Controle.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
+
+using ui::test::Controle;
 
 namespace roderad::teste {
 namespace {
@@ -156,17 +159,19 @@ protected:
         QTest::keyClicks(campo, texto);
         proximo->setFocus();
     }
-    static void Cliente(TfrmPedido& j, const char* codigo) { Digitar(j.dbeCliente, codigo, j.dbeNomeCliente); }
+    static void Cliente(TfrmPedido& j, const char* codigo) {
+        Digitar(Controle<QLineEdit>(j, "dbeCliente"), codigo, Controle<QLineEdit>(j, "dbeNomeCliente"));
+    }
     // Chooses a payment method in the list and leaves it.
     static void FormaPgto(TfrmPedido& j, int indice) {
-        j.cboFormasPgto->setFocus();
-        j.cboFormasPgto->setCurrentIndex(indice);
-        j.edtCodigoProduto->setFocus();
+        Controle<QComboBox>(j, "cboFormasPgto")->setFocus();
+        Controle<QComboBox>(j, "cboFormasPgto")->setCurrentIndex(indice);
+        Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
     }
     static void Lancar(TfrmPedido& j, const char* codigo, const char* qtde) {
-        Digitar(j.edtCodigoProduto, codigo, j.edtQtde);
-        Digitar(j.edtQtde, qtde, j.edtDesconto);
-        QTest::mouseClick(j.btnLancar, Qt::LeftButton);
+        Digitar(Controle<QLineEdit>(j, "edtCodigoProduto"), codigo, Controle<QLineEdit>(j, "edtQtde"));
+        Digitar(Controle<QLineEdit>(j, "edtQtde"), qtde, Controle<QLineEdit>(j, "edtDesconto"));
+        QTest::mouseClick(Controle<QPushButton>(j, "btnLancar"), Qt::LeftButton);
     }
 
     std::set<std::string> direitos{"DARDESCUNIT", "P_FAZER_DAV", "P_ABRIR_DAV"};
@@ -217,7 +222,7 @@ TEST_F(CreditoJanelaPedidoTest, AnItemBeyondTheLimitAsksBeforeItIsPosted) {
     Lancar(*j, "7890", "20");
     EXPECT_TRUE(dialogos.Done());
     EXPECT_FALSE(j->Editor().Documento().TemItens());
-    EXPECT_EQ(QApplication::focusWidget(), j->dbeCliente) << "the customer code takes the focus";
+    EXPECT_EQ(QApplication::focusWidget(), Controle<QLineEdit>(j, "dbeCliente")) << "the customer code takes the focus";
 
     // Leaving the customer code reloads the methods: the credit one is chosen
     // again. Within the limit nothing is asked.
@@ -272,15 +277,15 @@ TEST_F(CreditoJanelaPedidoTest, ACustomerNotInGoodStandingNeedsTheSituationDialo
 TEST_F(CreditoJanelaPedidoTest, SitClienteShowsTheSituationAndTheLimits) {
     TfrmPedido* j = AbrirJanelaNovoPedido("V");
     ASSERT_NE(j, nullptr);
-    ASSERT_TRUE(j->actSitCliente->isVisible());
-    EXPECT_TRUE(j->grpLimite->isVisible());
+    ASSERT_TRUE(Controle<QAction>(j, "actSitCliente")->isVisible());
+    EXPECT_TRUE(Controle<QGroupBox>(j, "grpLimite")->isVisible());
 
     // Without a customer: the code takes the focus.
     dialogos.ExpectExceptionBox("Informe o cliente");
-    j->actSitCliente->trigger();
+    Controle<QAction>(j, "actSitCliente")->trigger();
     ASSERT_TRUE(dialogos.Done());
-    EXPECT_TRUE(j->dbeCliente->hasFocus());
-    EXPECT_EQ(j->lblLimiteTotal->text().toStdString(), "0,00");
+    EXPECT_TRUE(Controle<QLineEdit>(j, "dbeCliente")->hasFocus());
+    EXPECT_EQ(Controle<QLabel>(j, "lblLimiteTotal")->text().toStdString(), "0,00");
 
     struct Caso {
         const char* cliente;
@@ -301,10 +306,10 @@ TEST_F(CreditoJanelaPedidoTest, SitClienteShowsTheSituationAndTheLimits) {
         Cliente(*j, c.cliente);
         ASSERT_TRUE(dialogos.Done());
         dialogos.ExpectMessageContaining(c.icone, c.titulo ? c.titulo : ui::ApplicationTitle(), c.inicio);
-        j->actSitCliente->trigger();
+        Controle<QAction>(j, "actSitCliente")->trigger();
         EXPECT_TRUE(dialogos.Done());
-        EXPECT_EQ(j->lblLimiteTotal->text().toStdString(), c.limiteTotal);
-        EXPECT_EQ(j->lblLimiteParcial->text().toStdString(), c.limiteParcial);
+        EXPECT_EQ(Controle<QLabel>(j, "lblLimiteTotal")->text().toStdString(), c.limiteTotal);
+        EXPECT_EQ(Controle<QLabel>(j, "lblLimiteParcial")->text().toStdString(), c.limiteParcial);
     }
     delete j;
 }
@@ -317,16 +322,16 @@ TEST_F(CreditoJanelaPedidoTest, LimitLabelsFollowTheAccountAfterAnItem) {
     Cliente(*j, "11");
     Lancar(*j, "7890", "1");
     ASSERT_TRUE(dialogos.Done());
-    EXPECT_EQ(j->lblLimiteTotal->text().toStdString(), "100,00");
-    EXPECT_EQ(j->lblLimiteParcial->text().toStdString(), "100,00");
-    EXPECT_EQ(j->lblLimiteParcial->palette().color(QPalette::WindowText),
-              j->grpLimite->palette().color(QPalette::WindowText));
+    EXPECT_EQ(Controle<QLabel>(j, "lblLimiteTotal")->text().toStdString(), "100,00");
+    EXPECT_EQ(Controle<QLabel>(j, "lblLimiteParcial")->text().toStdString(), "100,00");
+    EXPECT_EQ(Controle<QLabel>(j, "lblLimiteParcial")->palette().color(QPalette::WindowText),
+              Controle<QGroupBox>(j, "grpLimite")->palette().color(QPalette::WindowText));
     ExecutarFora("update contas set saldo = 100 where id = 1");
     Lancar(*j, "1234", "1");
     ASSERT_TRUE(dialogos.Done());
-    EXPECT_EQ(j->lblLimiteParcial->text().toStdString(), "0,00");
-    EXPECT_EQ(j->lblLimiteParcial->palette().color(QPalette::WindowText), QColor(Qt::red));
-    EXPECT_EQ(j->lblLimiteDisponivel->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(Controle<QLabel>(j, "lblLimiteParcial")->text().toStdString(), "0,00");
+    EXPECT_EQ(Controle<QLabel>(j, "lblLimiteParcial")->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(Controle<QLabel>(j, "lblLimiteDisponivel")->palette().color(QPalette::WindowText), QColor(Qt::red));
     ExecutarFora("update contas set saldo = 0 where id = 1");
     delete j;
 }
