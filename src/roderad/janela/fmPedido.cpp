@@ -61,6 +61,8 @@
 #include "forms/mxDCDBGridExport.h"
 #include "forms/qvIconeBusca.h"
 #include "frClientePedido.h"
+#include "frCondicoesPedido.h"
+#include "frGruposPedido.h"
 #include "frIntermediadorPedido.h"
 #include "frTotaisPedido.h"
 #include "frTransportadoraPedido.h"
@@ -331,26 +333,7 @@ void TfrmPedido::CriarControles() {
     lblTipoImpressao->setBuddy(rgTipoImpressao);
     cab->addWidget(lblTipoImpressao, 2, 3);
     cab->addWidget(rgTipoImpressao, 2, 4);
-    grpLimite = new QGroupBox(QString::fromUtf8("INFORMAÇÕES DE LIMITE DO CLIENTE"), this);
-    grpLimite->setObjectName("grpLimite");
-    auto* limite = new QGridLayout(grpLimite);
-    limite->setVerticalSpacing(0);
-    auto rotuloLimite = [this, limite](const char* texto, const char* nome, int linha, int coluna) {
-        if (texto) limite->addWidget(new QLabel(QString::fromUtf8(texto), grpLimite), linha, coluna - 1);
-        auto* l = new QLabel("0,00", grpLimite);
-        l->setObjectName(nome);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        // Room for the values from the start, so the labels beside them keep
-        // their whole text when a customer's amounts arrive.
-        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(coluna == 1 ? "999.999,99" : "99.999,99"));
-        limite->addWidget(l, linha, coluna);
-        return l;
-    };
-    lblLimiteTotal = rotuloLimite("Limite p/ compras parcel.:", "lblLimiteTotal", 0, 1);
-    lblLimiteParcial = rotuloLimite("Limite parcial disponível:", "lblLimiteParcial", 1, 1);
-    lblQtdPedPendentes = rotuloLimite("Roderad pendentes:", "lblQtdPedPendentes", 2, 1);
-    lblVrPedPendentes = rotuloLimite(nullptr, "lblVrPedPendentes", 2, 2);
-    lblLimiteDisponivel = rotuloLimite("Limite Disponível:", "lblLimiteDisponivel", 3, 1);
+    limites_ = new TfmeLimitesPedido(this);
     cab->setColumnStretch(2, 1);
     cab->setColumnStretch(6, 1);
     CriarCabecalhoCliente(cab);
@@ -412,24 +395,7 @@ void TfrmPedido::CriarControles() {
     par(new QLabel("Pzo Ent:", this), edtPrazoEntrega);
     par(new QLabel(QString::fromUtf8("Cód. Subst."), this), edtCodSubst);
     barra->addWidget(btnLancar, 1, col++);
-    grpEstoque = new QGroupBox("INFO. DE ESTOQUE", this);
-    grpEstoque->setObjectName("grpEstoque");
-    auto* est = new QGridLayout(grpEstoque);
-    edtEstoqueTotal = campo("edtEstoqueTotal", 70);
-    edtEstoqueTotalReserv = campo("edtEstoqueTotalReserv", 70);
-    edtEstoqueDispVendas = campo("edtEstoqueDispVendas", 70);
-    edtEstoqueDispVendasReserv = campo("edtEstoqueDispVendasReserv", 70);
-    for (QLineEdit* e : {edtEstoqueTotal, edtEstoqueTotalReserv, edtEstoqueDispVendas, edtEstoqueDispVendasReserv}) {
-        e->setReadOnly(true);
-        e->setMinimumWidth(70);
-        e->setAlignment(Qt::AlignRight);
-    }
-    est->addWidget(new QLabel("Qtde Total:", grpEstoque), 0, 0);
-    est->addWidget(edtEstoqueTotal, 0, 1);
-    est->addWidget(edtEstoqueTotalReserv, 0, 2);
-    est->addWidget(new QLabel(QString::fromUtf8("Qtde Disp. Vendas:"), grpEstoque), 1, 0);
-    est->addWidget(edtEstoqueDispVendas, 1, 1);
-    est->addWidget(edtEstoqueDispVendasReserv, 1, 2);
+    estoque_ = new TfmeEstoquePedido(this);
 
     fmeThumbnails = new forms::TfmeProductThumbnailsView(brevanto::LocalConfig(), this);
     fmeThumbnails->setObjectName("fmeThumbnails");
@@ -455,8 +421,8 @@ void TfrmPedido::CriarControles() {
     campos->addStretch(1);
     auto* grupos = new QHBoxLayout;
     grupos->setContentsMargins(0, 0, 0, 0);
-    grupos->addWidget(grpEstoque, 0, Qt::AlignTop);
-    grupos->addWidget(grpLimite, 0, Qt::AlignTop);
+    grupos->addWidget(estoque_, 0, Qt::AlignTop);
+    grupos->addWidget(limites_, 0, Qt::AlignTop);
     auto* topo = new ui::TLayoutAdaptavel;
     topo->SetPrincipal(campos);
     topo->SetLateral(grupos);
@@ -509,26 +475,11 @@ void TfrmPedido::CriarControles() {
     // The quote's commercial conditions: a panel opened over the grid (quotes only).
     const bool orcamento = formulario_->Aparencia(ambiente_.config).camposOrcamento;
     if (orcamento) {
-        pnlCondComerc = new QFrame(this);
-        pnlCondComerc->setObjectName("pnlCondComerc");
-        pnlCondComerc->setFrameShape(QFrame::StyledPanel);
-        auto* cond = new QVBoxLayout(pnlCondComerc);
-        cond->addWidget(new QLabel(QString::fromUtf8("Condições de Comercialização"), pnlCondComerc));
-        memCondicoes = new QPlainTextEdit(pnlCondComerc);
-        memCondicoes->setObjectName("memCondicoes");
-        memCondicoes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        cond->addWidget(memCondicoes);
-        auto* condBaixo = new QHBoxLayout;
-        condBaixo->addWidget(new QLabel("Obs.: Para pular de linha pressione Ctrl+Enter", pnlCondComerc));
-        condBaixo->addStretch();
-        btnOKCondComerc = new QPushButton("&OK", pnlCondComerc);
-        btnOKCondComerc->setObjectName("btnOKCondComerc");
-        connect(btnOKCondComerc, &QPushButton::clicked, this, [this] { MostrarCondicoes(false); });
-        condBaixo->addWidget(btnOKCondComerc);
-        cond->addLayout(condBaixo);
-        pnlCondComerc->setMaximumHeight(180);
-        pnlCondComerc->hide();
-        raiz->addWidget(pnlCondComerc);
+        condicoes_ = new TfmeCondicoesPedido(this);
+        condicoes_->OnAlterar = [this](const std::string& texto) {
+            editor_->Documento().Cabecalho().CONDICOES_COMERCIALIZACAO = texto;
+        };
+        raiz->addWidget(condicoes_);
     }
     auto* rodape = new QHBoxLayout;
     lblQtdeItens = new QLabel(this);
@@ -572,21 +523,8 @@ void TfrmPedido::CriarControles() {
     CriarTotais(baixo);
     raiz->addLayout(baixo);
 
-    StatusBar = new QStatusBar(this);
-    StatusBar->setObjectName("StatusBar");
-    pnlSenha = new QLabel(StatusBar);
-    pnlSenha->setObjectName("pnlSenha");
-    pnlSenha->setFixedWidth(20);
-    pnlObservacao = new QLabel(StatusBar);
-    pnlObservacao->setObjectName("pnlObservacao");
-    pnlObservacao->setFixedWidth(300);
-    pnlTabelaPreco = new QLabel(StatusBar);
-    pnlTabelaPreco->setObjectName("pnlTabelaPreco");
-    pnlTabelaPreco->setMinimumWidth(150);
-    StatusBar->addWidget(pnlSenha);
-    StatusBar->addWidget(pnlObservacao);
-    StatusBar->addWidget(pnlTabelaPreco);
-    raiz->addWidget(StatusBar);
+    barraStatus_ = new TBarraStatusPedido(this);
+    raiz->addWidget(barraStatus_);
 
     tmrProtecaoSenhaVendedor = new QTimer(this);
     tmrProtecaoSenhaVendedor->setObjectName("tmrProtecaoSenhaVendedor");
@@ -640,11 +578,6 @@ void TfrmPedido::CriarControles() {
                 if (!codigo.empty()) ConsultarEstoqueLojas(codigo);
             });
     });
-    if (memCondicoes)
-        connect(memCondicoes, &QPlainTextEdit::textChanged, this, [this] {
-            if (!mostrando_)
-                editor_->Documento().Cabecalho().CONDICOES_COMERCIALIZACAO = memCondicoes->toPlainText().toStdString();
-        });
     connect(dbeValidade, &QLineEdit::textEdited, this,
             [this] { editor_->Documento().Cabecalho().VALIDADE = static_cast<std::int32_t>(Numero(dbeValidade)); });
     connect(rgTipoImpressao, &QComboBox::activated, this, [this](int i) {
@@ -746,9 +679,9 @@ void TfrmPedido::AplicarAparencia() {
     actImprimir->setVisible(a.imprimirVisivel);
     actSitCliente->setVisible(a.sitClienteVisivel);
     actEmail->setVisible(a.emailVisivel);
-    DefinirVisivel(grpEstoque, a.estoqueVisivel);
+    DefinirVisivel(estoque_, a.estoqueVisivel);
     actCancelarItem->setVisible(a.cancelarItemVisivel);
-    DefinirVisivel(grpLimite, a.limiteVisivel);
+    DefinirVisivel(limites_, a.limiteVisivel);
     actEtiqueta->setVisible(a.etiquetaVisivel);
     actAprovar->setVisible(a.aprovarVisivel);
     actSepMerc->setVisible(a.separacaoVisivel);
@@ -758,7 +691,7 @@ void TfrmPedido::AplicarAparencia() {
     for (QWidget* w : std::initializer_list<QWidget*>{dbeValidade, rgTipoImpressao, edtPrazoEntrega, edtCodSubst})
         DefinirVisivel(w, a.camposOrcamento);
     if (btnCondComerc) DefinirVisivel(btnCondComerc, a.camposOrcamento);
-    if (pnlCondComerc) pnlCondComerc->hide();
+    if (condicoes_) condicoes_->hide();
     if (a.camposOrcamento) pgcEntrega->setCurrentIndex(1);
     edtValorUnit->setEnabled(editor_->Parametros().mudarPrecoUnit);
     DefinirVisivel(chkDomicilio, ambiente_.config.entregaDomicilio);

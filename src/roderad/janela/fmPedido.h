@@ -88,6 +88,11 @@ class TCreditoPedido;
 struct TAmbienteFormaPgto;
 class TfmeClientePedido;
 class TfmeTotaisPedido;
+class TfmeParcelasPedido;
+class TfmeLimitesPedido;
+class TfmeEstoquePedido;
+class TBarraStatusPedido;
+class TfmeCondicoesPedido;
 struct TItemFormaPgto;
 
 // Milliseconds since the last keyboard or mouse input anywhere in the
@@ -227,9 +232,6 @@ private:
     QCheckBox* chkDomicilio = nullptr;
     QLineEdit* dbeValidade = nullptr;
     QComboBox* rgTipoImpressao = nullptr;
-    QGroupBox* grpLimite = nullptr;
-    QLabel *lblLimiteTotal = nullptr, *lblLimiteParcial = nullptr, *lblQtdPedPendentes = nullptr,
-           *lblVrPedPendentes = nullptr, *lblLimiteDisponivel = nullptr;
     QLabel* lblProduto = nullptr;
     QLineEdit* edtCodigoProduto = nullptr;
     QToolButton* spdFindProduto = nullptr;  // the product search
@@ -244,50 +246,28 @@ private:
     QLineEdit* edtPrazoEntrega = nullptr;
     QLineEdit* edtCodSubst = nullptr;
     QPushButton* btnLancar = nullptr;
-    QGroupBox* grpEstoque = nullptr;
     forms::TfmeProductThumbnailsView* fmeThumbnails = nullptr;
     QAction* mnuClearCache = nullptr;  // "Limpar cache" (the thumbnails' menu)
-    QLineEdit *edtEstoqueTotal = nullptr, *edtEstoqueTotalReserv = nullptr, *edtEstoqueDispVendas = nullptr,
-              *edtEstoqueDispVendasReserv = nullptr;
     QLabel* lblRodapeTotal = nullptr;
     QLabel* lblQtdeItens = nullptr;
     QTabWidget* pgcEntrega = nullptr;
     QPushButton* btnCondComerc = nullptr;  // quotes only, like the panel and its memo
-    QFrame* pnlCondComerc = nullptr;
-    QPushButton* btnOKCondComerc = nullptr;
     QWidget* tsEstoqueLojas = nullptr;
     forms::TfmeEstoqueLojas* fmeEstoqueLojas = nullptr;  // made on the first query
-    QGroupBox* pnlCheques = nullptr;                     // made when a credit method first shows it
-    QRadioButton *radCalcular = nullptr, *radLancar = nullptr, *radAuto = nullptr;
-    QLabel *lblDiasCheque = nullptr, *lblDataCheque = nullptr;
-    QLineEdit *edtQtdeDiasCheque = nullptr, *edtDataCheque = nullptr, *edtValorCheque = nullptr, *edtDiasAuto = nullptr,
-              *edtParcelado = nullptr, *edtPrzMedio = nullptr;
-    QSpinBox* edtQtdeParcelas = nullptr;
-    QPushButton *btnAdicionarChq = nullptr, *btnLimparCheques = nullptr, *btnGerarParcelas = nullptr;
-    QComboBox* dlcbBanco = nullptr;  // the bank of the instalments
-    QTableView* dbgCheques = nullptr;
     QWidget* tsObservacao = nullptr;
     QPlainTextEdit* memObservacao = nullptr;  // made when its page is first shown
-    QPlainTextEdit* memCondicoes = nullptr;
-    QStatusBar* StatusBar = nullptr;
-    QLabel* pnlSenha = nullptr;
-    QLabel* pnlObservacao = nullptr;
-    QLabel* pnlTabelaPreco = nullptr;
     QTimer* tmrProtecaoSenhaVendedor = nullptr;
 
     void CriarControles();
     void CriarAcoesItens();
     void AtualizarAcoesItens();
-    void CriarPainelParcelas(QWidget* pai);
+    // The instalment panel, made when a credit method first shows it.
+    void CriarPainelParcelas();
     void CriarObservacao();
     void LimitarCaixas();
     void EsquecerProduto();
     void IconesDaBarra();
-    void LerParcelas();
     void MostrarParcelas();
-    void ExibirModoAutomatico(bool automatico);
-    // The radio buttons and fields of an instalment-entry mode (one outside the three is the first).
-    void MostrarModoParcelas(int modo);
     // The delivery side: the delivery, carrier and intermediary pages (fmPedidoEntrega.cpp).
     void CriarPaginasEntrega();
     void MostrarEntrega();
@@ -369,7 +349,6 @@ private:
     // Leaving the product code empty (or with a code that is no number) leaves
     // the entry bar: to the carrier, else to the bank.
     void SairEntradaVazia();
-    void EscolherBanco(int indice);
     void SelecionarFormaPgto();
     void CarregarFormasPgto();
     void AplicarFormasPgto(const std::vector<TItemFormaPgto>& itens, int indice, bool painelParcelas);
@@ -407,8 +386,12 @@ private:
     bool fechamentoAprovado_ = false;
     bool perguntouFechamento_ = false;  // "Fechar" asked already: the closing steps follow
     bool mostrando_ = false;
-    TfmeItensPedido* fmeItens_ = nullptr;  // the item grid
-    QAbstractTableModel* modeloParcelas_ = nullptr;
+    TfmeItensPedido* fmeItens_ = nullptr;     // the item grid
+    TfmeParcelasPedido* parcelas_ = nullptr;  // the instalment panel
+    TfmeLimitesPedido* limites_ = nullptr;    // the customer's limits
+    TfmeEstoquePedido* estoque_ = nullptr;    // the stock of the product entered
+    TBarraStatusPedido* barraStatus_ = nullptr;
+    TfmeCondicoesPedido* condicoes_ = nullptr;  // quotes only
     QBoxLayout* layoutBaixo_ = nullptr;
     std::string tituloBase_;
     // The record read during one exit of the customer box (ClienteCadastrado).

@@ -85,6 +85,7 @@
 
 #include "fmPedidoAuxiliares.h"
 #include "frClientePedido.h"
+#include "frCondicoesPedido.h"
 
 namespace roderad {
 
@@ -424,9 +425,7 @@ void TfrmPedido::AvisarEmailCliente() {
 // ---- quote conditions and approval -------------------------------------------------------------------
 
 void TfrmPedido::MostrarCondicoes(bool visivel) {
-    if (!pnlCondComerc) return;
-    pnlCondComerc->setVisible(visivel);
-    if (visivel) memCondicoes->setFocus();
+    if (condicoes_) condicoes_->Abrir(visivel);
 }
 
 void TfrmPedido::ExecutarAprovar() {

@@ -86,6 +86,7 @@
 #include "ui/dmImageLists.h"
 
 #include "fmPedidoAuxiliares.h"
+#include "frCondicoesPedido.h"
 #include "frTotaisPedido.h"
 
 namespace roderad {
@@ -234,7 +235,7 @@ void TfrmPedido::AplicarSomenteLeitura() {
     chkDomicilio->setEnabled(false);
     btnLancar->setEnabled(false);
     if (memObservacao) memObservacao->setReadOnly(true);
-    if (memCondicoes) memCondicoes->setReadOnly(true);
+    if (condicoes_) condicoes_->SomenteLeitura();
     // The boxes a clerk types into show the read-only colour.
     QPalette p = palette();
     p.setColor(QPalette::Base, p.color(QPalette::Window));

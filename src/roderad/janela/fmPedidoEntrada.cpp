@@ -86,7 +86,9 @@
 
 #include "fmPedidoAuxiliares.h"
 #include "frClientePedido.h"
+#include "frCondicoesPedido.h"
 #include "frItensPedido.h"
+#include "frParcelasPedido.h"
 #include "frTotaisPedido.h"
 
 namespace roderad {
@@ -108,7 +110,7 @@ void TfrmPedido::SairCodigoProduto() {
     LerEntrada();
     QWidget* transportador = findChild<QWidget*>("edtTransportador");
     editor_->transportadorFocavel = transportador && transportador->isVisible() && transportador->isEnabled();
-    editor_->bancoFocavel = dlcbBanco && dlcbBanco->isVisible() && dlcbBanco->isEnabled();
+    editor_->bancoFocavel = parcelas_ && parcelas_->BancoFocavel();
     // Leaving an empty code looks nothing up; it leaves the entry bar.
     if (rtl::Trim(editor_->entrada.codigo).empty()) {
         EsquecerProduto();
@@ -333,7 +335,7 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
     QWidget* foco = QApplication::focusWidget();
     if (ui::IsPlainEnter(key)) {
         // "+" of the instalment panel as the default button adds the instalment.
-        if (pnlCheques && btnAdicionarChq->isDefault() && pnlCheques->isVisible()) {
+        if (parcelas_ && parcelas_->AdicionarPadrao() && parcelas_->isVisible()) {
             ui::CallHandler([this] { AdicionarParcela(); });
             return true;
         }
@@ -352,11 +354,8 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
         }
         if (!ambiente_.tabEnter || fmeItens_->TemFoco() || btnLancar->isDefault()) return false;
         // "0" in the product code: on to the instalments' days (or count), when the panel shows.
-        if (foco == edtCodigoProduto && edtCodigoProduto->text().trimmed() == "0" && pnlCheques) {
-            QWidget* parcelas = nullptr;
-            for (QWidget* w : std::initializer_list<QWidget*>{edtQtdeDiasCheque, edtQtdeParcelas})
-                if (!parcelas && w->isVisible() && w->isEnabled()) parcelas = w;
-            if (parcelas) {
+        if (foco == edtCodigoProduto && edtCodigoProduto->text().trimmed() == "0" && parcelas_) {
+            if (QWidget* parcelas = parcelas_->CaixaDias()) {
                 indoParaParcelas_ = true;
                 parcelas->setFocus(Qt::TabFocusReason);
                 indoParaParcelas_ = false;
@@ -390,11 +389,9 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
         return true;
     }
     // Ctrl+Enter breaks the line of the commercial conditions, as the panel says.
-    if (mods == Qt::ControlModifier && (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && memCondicoes &&
-        memCondicoes->hasFocus()) {
-        memCondicoes->insertPlainText("\n");
+    if (mods == Qt::ControlModifier && (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && condicoes_ &&
+        condicoes_->QuebrarLinha())
         return true;
-    }
     // The product code's own key filter: letters in upper case, only the
     // characters a code may hold.
     if (foco == edtCodigoProduto && !(mods & (Qt::ControlModifier | Qt::AltModifier)) && key.text().size() == 1) {

@@ -85,6 +85,8 @@
 #include "ui/dmImageLists.h"
 
 #include "fmPedidoAuxiliares.h"
+#include "frCondicoesPedido.h"
+#include "frGruposPedido.h"
 #include "frItensPedido.h"
 #include "frTotaisPedido.h"
 
@@ -100,9 +102,7 @@ void TfrmPedido::Mostrar() {
     MostrarItens();
     MostrarTotais();
     MostrarLimites();
-    pnlSenha->setText(!editor_->Parametros().usarSenhaParaVendedor ? QString()
-                      : SenhaVendedorExigida()                     ? QString::fromUtf8("🔒")
-                                                                   : QString::fromUtf8("🔓"));
+    barraStatus_->MostrarSenha(editor_->Parametros().usarSenhaParaVendedor, SenhaVendedorExigida());
     const bool alterar = PodeAlterar() && !editor_->Documento().SomenteLeitura();
     btnLancar->setEnabled(btnLancar->isEnabled() && alterar);
     actCancelar->setEnabled(editor_->Documento().CabecalhoEmEdicao() || editor_->estado.FNovoDocumento);
@@ -140,8 +140,7 @@ void TfrmPedido::PreencherCabecalho() {
     rgTipoImpressao->setCurrentIndex(i < 0 || i > 3 ? 0 : i);
     if (memObservacao && memObservacao->toPlainText().toStdString() != c.OBSERVACAO)
         memObservacao->setPlainText(Q(c.OBSERVACAO));
-    if (memCondicoes && memCondicoes->toPlainText().toStdString() != c.CONDICOES_COMERCIALIZACAO)
-        memCondicoes->setPlainText(Q(c.CONDICOES_COMERCIALIZACAO));
+    if (condicoes_) condicoes_->Mostrar(c.CONDICOES_COMERCIALIZACAO);
     mostrando_ = false;
     MostrarEntrega();
 }
@@ -168,36 +167,16 @@ void TfrmPedido::MostrarEntrada() {
     edtDesconto->setText(Valor(e.desconto, 3));
     edtDesconto->setEnabled(e.descontoHabilitado);
     edtPercIPI->setText(Valor(e.percIPI, 3));
-    edtEstoqueTotal->setText(Valor(e.estoqueTotal, 3));
-    edtEstoqueTotalReserv->setText(Valor(e.estoqueTotalReserv, 3));
-    edtEstoqueDispVendas->setText(Valor(e.estoqueDispVendas, 3));
-    edtEstoqueDispVendasReserv->setText(Valor(e.estoqueDispVendasReserv, 3));
+    estoque_->Mostrar(e);
     btnLancar->setEnabled(e.lancarHabilitado || e.produto.has_value());
     if (!e.miniaturas) fmeThumbnails->Limpar();
-    pnlObservacao->setText(Q(e.painel[1]));
-    pnlTabelaPreco->setText(Q(e.painel[2]));
+    barraStatus_->MostrarPaineis(e.painel[1], e.painel[2]);
     fmeItens_->MostrarRodape();  // the product's last price update
     // A number box being entered keeps its value selected.
     for (QLineEdit* n : {edtQtde, edtValorUnit, edtDesconto, edtPrazoEntrega}) ui::SelectAgainIfEntered(n);
 }
 
-void TfrmPedido::MostrarLimites() {
-    const TLimitesCliente& l = cliente_->limites;
-    lblLimiteTotal->setText(Q(l.limiteTotal));
-    lblLimiteParcial->setText(Q(l.limiteParcial));
-    lblQtdPedPendentes->setText(Q(l.qtdPedPendentes));
-    lblVrPedPendentes->setText(Q(l.vrPedPendentes));
-    lblLimiteDisponivel->setText(Q(l.limiteDisponivel));
-    // A balance at or below zero is shown in red, otherwise in the window-text colour.
-    auto cor = [](QLabel* rotulo, bool negativo) {
-        QPalette p = rotulo->palette();
-        p.setColor(QPalette::WindowText,
-                   negativo ? QColor(Qt::red) : rotulo->parentWidget()->palette().color(QPalette::WindowText));
-        rotulo->setPalette(p);
-    };
-    cor(lblLimiteParcial, l.parcialNegativo);
-    cor(lblLimiteDisponivel, l.disponivelNegativo);
-}
+void TfrmPedido::MostrarLimites() { limites_->Mostrar(cliente_->limites); }
 
 void TfrmPedido::MostrarItens() { fmeItens_->Mostrar(); }
 
