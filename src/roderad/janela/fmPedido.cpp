@@ -5,6 +5,7 @@
 #include "db/Run.h"
 
 #include "fmPedido.h"
+#include "fmPedidoControles.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -104,7 +105,7 @@ using namespace tela_pedido;
 TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPedido> editor, const std::string& titulo,
                        QWidget* parent, const std::vector<TItemFormaPgto>* formasPgto, int indiceFormaPgto,
                        bool painelParcelas)
-    : QWidget(parent), ambiente_(std::move(ambiente)), editor_(std::move(editor)) {
+    : QWidget(parent), c_(std::make_unique<TControles>()), ambiente_(std::move(ambiente)), editor_(std::move(editor)) {
     // The finalisation belongs to the surroundings; there is no other way to finalise.
     if (!ambiente_.finalizar) throw core::EArgumentoInvalido("A janela de pedido precisa da finalização do pedido");
     setObjectName("frmPedido");
@@ -127,7 +128,7 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
 
     TAmbienteCliente ac;
     if (ambiente_.localizarCliente) ac.localizar = [this](std::int32_t codigo) { return ClienteCadastrado(codigo); };
-    ac.focarCliente = [this] { dbeCliente->setFocus(); };
+    ac.focarCliente = [this] { c_->dbeCliente->setFocus(); };
     ac.carregarFormasPgto = [this] {
         CarregarFormasPgto();
         return static_cast<int>(formaPgto_->lista.size());
@@ -155,13 +156,13 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     cliente_ = std::make_unique<TRegrasCliente>(*editor_, std::move(ac));
     // The credit checks of the header run whichever way the window was reached.
     credito_ = LigarCreditoPedido(
-        *editor_, ambiente_.fontesCredito, [this] { dbeCliente->setFocus(); }, cliente_->limites);
+        *editor_, ambiente_.fontesCredito, [this] { c_->dbeCliente->setFocus(); }, cliente_->limites);
     TAmbienteFormaPgto af;
     af.verificarSituacaoCliente = [credito = credito_] { return credito->VerificarSituacao(false); };
     af.usuarioSupervisor = ambiente_.usuarioSupervisor;
     af.orcamento = formulario_->Tipo() == "O";
     af.forma = ambiente_.formaPgto;
-    af.focarCliente = [this] { dbeCliente->setFocus(); };
+    af.focarCliente = [this] { c_->dbeCliente->setFocus(); };
     LigarEntregaFormaPgto(af);
     // The customers' own payment methods: which a customer may use and its default one.
     af.usarFPCliente = ambiente_.usarFPCliente.value_or(false);
@@ -220,7 +221,7 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     tituloBase_ = windowTitle().toStdString();
     Mostrar();
     if (editor_->Documento().SomenteLeitura()) AplicarSomenteLeitura();
-    if (novo) dbeCliente->setFocus();
+    if (novo) c_->dbeCliente->setFocus();
 }
 
 TfrmPedido::~TfrmPedido() {
@@ -235,41 +236,41 @@ void TfrmPedido::CriarControles() {
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(2, 2, 2, 2);
 
-    ToolBar = new QToolBar(this);
-    ToolBar->setObjectName("ToolBar");
+    c_->ToolBar = new QToolBar(this);
+    c_->ToolBar->setObjectName("ToolBar");
     auto acao = [this](const char* nome, const char* texto, void (TfrmPedido::*f)()) {
-        QAction* a = ToolBar->addAction(QString::fromUtf8(texto));
+        QAction* a = c_->ToolBar->addAction(QString::fromUtf8(texto));
         a->setObjectName(nome);
         connect(a, &QAction::triggered, this, [this, f] { ui::CallHandler([&] { (this->*f)(); }); });
         return a;
     };
-    actNew = acao("actNew", "Novo (F10)", &TfrmPedido::ExecutarNovo);
-    actAbrir = acao("actAbrir", "Abrir (F11)", &TfrmPedido::ExecutarAbrir);
-    actImprimir = acao("actImprimir", "Imprimir (F4)", &TfrmPedido::Imprimir);
-    actFinaliza = acao("actFinaliza", "Finaliza (F8)", &TfrmPedido::ExecutarFinaliza);
-    actEtiqueta = acao("actEtiqueta", "Etiqueta", &TfrmPedido::ImprimirEtiqueta);
+    c_->actNew = acao("actNew", "Novo (F10)", &TfrmPedido::ExecutarNovo);
+    c_->actAbrir = acao("actAbrir", "Abrir (F11)", &TfrmPedido::ExecutarAbrir);
+    c_->actImprimir = acao("actImprimir", "Imprimir (F4)", &TfrmPedido::Imprimir);
+    c_->actFinaliza = acao("actFinaliza", "Finaliza (F8)", &TfrmPedido::ExecutarFinaliza);
+    c_->actEtiqueta = acao("actEtiqueta", "Etiqueta", &TfrmPedido::ImprimirEtiqueta);
     CriarAcoesItens();
-    actSitCliente = acao("actSitCliente", "Sit. Cliente", &TfrmPedido::ExecutarSitCliente);
-    actEmail = ToolBar->addAction("E-mail");
-    actEmail->setObjectName("actEmail");
-    actAprovar = acao("actAprovar", "Aprovar", &TfrmPedido::ExecutarAprovar);
-    actEstoqueLojas = acao("actEstoqueLojas", "Consultar estoque das lojas", &TfrmPedido::ExecutarEstoqueLojas);
-    actEstoqueLojas->setIconText("Est. Lojas");
-    actFotos = acao("actFotos", "Visualizar Fotos", &TfrmPedido::ExecutarFotos);
-    actFotos->setIconText("Fotos");
-    actInfoPedido = acao("actInfoPedido", "Informações", &TfrmPedido::ExecutarInfoPedido);
-    actMesclar = acao("actMesclar", "Mesclar", &TfrmPedido::ExecutarMesclar);
-    actMesclar->setEnabled(false);
-    connect(actEmail, &QAction::triggered, this, [this] {
+    c_->actSitCliente = acao("actSitCliente", "Sit. Cliente", &TfrmPedido::ExecutarSitCliente);
+    c_->actEmail = c_->ToolBar->addAction("E-mail");
+    c_->actEmail->setObjectName("actEmail");
+    c_->actAprovar = acao("actAprovar", "Aprovar", &TfrmPedido::ExecutarAprovar);
+    c_->actEstoqueLojas = acao("actEstoqueLojas", "Consultar estoque das lojas", &TfrmPedido::ExecutarEstoqueLojas);
+    c_->actEstoqueLojas->setIconText("Est. Lojas");
+    c_->actFotos = acao("actFotos", "Visualizar Fotos", &TfrmPedido::ExecutarFotos);
+    c_->actFotos->setIconText("Fotos");
+    c_->actInfoPedido = acao("actInfoPedido", "Informações", &TfrmPedido::ExecutarInfoPedido);
+    c_->actMesclar = acao("actMesclar", "Mesclar", &TfrmPedido::ExecutarMesclar);
+    c_->actMesclar->setEnabled(false);
+    connect(c_->actEmail, &QAction::triggered, this, [this] {
         ui::CallHandler([this] {
             if (ambiente_.enviarEmail) ambiente_.enviarEmail(*editor_);
         });
     });
-    actCalculadora = acao("actCalculadora", "Calc. (Alt+C)", &TfrmPedido::ExecutarCalculadora);
-    actCancelar = acao("actCancelar", "Cancelar", &TfrmPedido::ExecutarCancelar);
-    actFecha = acao("actFecha", "Fechar", &TfrmPedido::ExecutarFecha);
+    c_->actCalculadora = acao("actCalculadora", "Calc. (Alt+C)", &TfrmPedido::ExecutarCalculadora);
+    c_->actCancelar = acao("actCancelar", "Cancelar", &TfrmPedido::ExecutarCancelar);
+    c_->actFecha = acao("actFecha", "Fechar", &TfrmPedido::ExecutarFecha);
     IconesDaBarra();
-    raiz->addWidget(ToolBar);
+    raiz->addWidget(c_->ToolBar);
 
     // Header.
     auto* cab = new QGridLayout;
@@ -279,60 +280,60 @@ void TfrmPedido::CriarControles() {
         if (largura) e->setMaximumWidth(largura);
         return e;
     };
-    lblCliente = new QLabel(this);
-    lblCliente->setObjectName("lblCliente");
-    dbeCliente = campo("dbeCliente", 90);
-    dbeNomeCliente = campo("dbeNomeCliente");
+    c_->lblCliente = new QLabel(this);
+    c_->lblCliente->setObjectName("lblCliente");
+    c_->dbeCliente = campo("dbeCliente", 90);
+    c_->dbeNomeCliente = campo("dbeNomeCliente");
     // Room for a customer name even in a narrow window; a wide one gives it the header's spare width.
-    dbeNomeCliente->setMinimumWidth(dbeNomeCliente->fontMetrics().averageCharWidth() * 25);
-    dbeVendedor = campo("dbeVendedor", 70);
+    c_->dbeNomeCliente->setMinimumWidth(c_->dbeNomeCliente->fontMetrics().averageCharWidth() * 25);
+    c_->dbeVendedor = campo("dbeVendedor", 70);
     // A narrow window still shows the whole code ("%.5d").
-    dbeVendedor->setMinimumWidth(dbeVendedor->fontMetrics().horizontalAdvance("000000") + 8);
-    dlcbVendedor = new QComboBox(this);
-    dlcbVendedor->setObjectName("dlcbVendedor");
-    dlcbVendedor->setMinimumWidth(140);
-    lblFormaPgto = new QLabel("Forma Pgto:", this);
-    lblFormaPgto->setObjectName("lblFormaPgto");
-    cboFormasPgto = new QComboBox(this);
-    cboFormasPgto->setObjectName("cboFormasPgto");
-    lblIndPres = new QLabel("Ind. Presença:", this);
-    lblIndPres->setObjectName("lblIndPres");
-    cboIndPres = TPainelEntregaPedido::CriarLista(this, "cboIndPres", IndicadoresPresenca(), 19, 72);
+    c_->dbeVendedor->setMinimumWidth(c_->dbeVendedor->fontMetrics().horizontalAdvance("000000") + 8);
+    c_->dlcbVendedor = new QComboBox(this);
+    c_->dlcbVendedor->setObjectName("dlcbVendedor");
+    c_->dlcbVendedor->setMinimumWidth(140);
+    c_->lblFormaPgto = new QLabel("Forma Pgto:", this);
+    c_->lblFormaPgto->setObjectName("lblFormaPgto");
+    c_->cboFormasPgto = new QComboBox(this);
+    c_->cboFormasPgto->setObjectName("cboFormasPgto");
+    c_->lblIndPres = new QLabel("Ind. Presença:", this);
+    c_->lblIndPres->setObjectName("lblIndPres");
+    c_->cboIndPres = TPainelEntregaPedido::CriarLista(this, "cboIndPres", IndicadoresPresenca(), 19, 72);
     // A narrow window shows the start of the indicator's description.
-    cboIndPres->setMinimumWidth(cboIndPres->fontMetrics().averageCharWidth() * 6);
-    chkDomicilio = new QCheckBox(QString::fromUtf8("Entrega em Domicílio (F12)"), this);
-    chkDomicilio->setObjectName("chkDomicilio");
-    dbeValidade = campo("dbeValidade", 50);
+    c_->cboIndPres->setMinimumWidth(c_->cboIndPres->fontMetrics().averageCharWidth() * 6);
+    c_->chkDomicilio = new QCheckBox(QString::fromUtf8("Entrega em Domicílio (F12)"), this);
+    c_->chkDomicilio->setObjectName("chkDomicilio");
+    c_->dbeValidade = campo("dbeValidade", 50);
     // Days only: digits, up to four.
-    dbeValidade->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,4}"), dbeValidade));
-    rgTipoImpressao = new QComboBox(this);
-    rgTipoImpressao->setObjectName("rgTipoImpressao");
-    rgTipoImpressao->addItems({"Normal", QString::fromUtf8("Sem Referência"), QString::fromUtf8("Sem Código"),
-                               QString::fromUtf8("Sem Ref./Cód.")});
-    cab->addWidget(lblCliente, 0, 0);
-    cab->addWidget(dbeCliente, 0, 1);
-    cab->addWidget(dbeNomeCliente, 0, 2, 1, 3);
+    c_->dbeValidade->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,4}"), c_->dbeValidade));
+    c_->rgTipoImpressao = new QComboBox(this);
+    c_->rgTipoImpressao->setObjectName("rgTipoImpressao");
+    c_->rgTipoImpressao->addItems({"Normal", QString::fromUtf8("Sem Referência"), QString::fromUtf8("Sem Código"),
+                                   QString::fromUtf8("Sem Ref./Cód.")});
+    cab->addWidget(c_->lblCliente, 0, 0);
+    cab->addWidget(c_->dbeCliente, 0, 1);
+    cab->addWidget(c_->dbeNomeCliente, 0, 2, 1, 3);
     cab->addWidget(new QLabel("Vendedor:", this), 0, 5);
     {
         auto* vendedor = new QHBoxLayout;
         vendedor->setContentsMargins(0, 0, 0, 0);
-        vendedor->addWidget(dbeVendedor);
-        vendedor->addWidget(dlcbVendedor, 1);
+        vendedor->addWidget(c_->dbeVendedor);
+        vendedor->addWidget(c_->dlcbVendedor, 1);
         cab->addLayout(vendedor, 0, 6);
     }
-    cab->addWidget(lblFormaPgto, 1, 0);
-    cab->addWidget(cboFormasPgto, 1, 1, 1, 2);
-    cab->addWidget(lblIndPres, 1, 3);
-    cab->addWidget(cboIndPres, 1, 4);
-    cab->addWidget(chkDomicilio, 1, 5, 1, 2);
+    cab->addWidget(c_->lblFormaPgto, 1, 0);
+    cab->addWidget(c_->cboFormasPgto, 1, 1, 1, 2);
+    cab->addWidget(c_->lblIndPres, 1, 3);
+    cab->addWidget(c_->cboIndPres, 1, 4);
+    cab->addWidget(c_->chkDomicilio, 1, 5, 1, 2);
     auto* lblValidade = new QLabel("Dias Valid.", this);
-    lblValidade->setBuddy(dbeValidade);
+    lblValidade->setBuddy(c_->dbeValidade);
     cab->addWidget(lblValidade, 2, 0);
-    cab->addWidget(dbeValidade, 2, 1);
+    cab->addWidget(c_->dbeValidade, 2, 1);
     auto* lblTipoImpressao = new QLabel(QString::fromUtf8("Tipo Impressão"), this);
-    lblTipoImpressao->setBuddy(rgTipoImpressao);
+    lblTipoImpressao->setBuddy(c_->rgTipoImpressao);
     cab->addWidget(lblTipoImpressao, 2, 3);
-    cab->addWidget(rgTipoImpressao, 2, 4);
+    cab->addWidget(c_->rgTipoImpressao, 2, 4);
     limites_ = new TfmeLimitesPedido(this);
     cab->setColumnStretch(2, 1);
     cab->setColumnStretch(6, 1);
@@ -340,76 +341,78 @@ void TfrmPedido::CriarControles() {
 
     // Entry bar.
     auto* barra = new QGridLayout;
-    lblProduto = new QLabel(this);
-    lblProduto->setObjectName("lblProduto");
-    edtCodigoProduto = campo("edtCodigoProduto", 120);
-    edtDescricao = campo("edtDescricao");
-    edtDescricao->setEnabled(false);
-    edtDescrServ = campo("edtDescrServ");
-    edtQtde = campo("edtQtde", 80);
-    edtUnidade = campo("edtUnidade", 40);
-    edtUnidade->setEnabled(false);
-    edtValorUnit = campo("edtValorUnit", 90);
-    lblDesconto = new QLabel(this);
-    lblDesconto->setObjectName("lblDesconto");
-    edtDesconto = campo("edtDesconto", 60);
-    edtPercIPI = campo("edtPercIPI", 60);
-    edtPercIPI->setReadOnly(true);
-    edtPrazoEntrega = campo("edtPrazoEntrega", 50);
-    edtPrazoEntrega->setToolTip(QString::fromUtf8(
+    c_->lblProduto = new QLabel(this);
+    c_->lblProduto->setObjectName("lblProduto");
+    c_->edtCodigoProduto = campo("edtCodigoProduto", 120);
+    c_->edtDescricao = campo("edtDescricao");
+    c_->edtDescricao->setEnabled(false);
+    c_->edtDescrServ = campo("edtDescrServ");
+    c_->edtQtde = campo("edtQtde", 80);
+    c_->edtUnidade = campo("edtUnidade", 40);
+    c_->edtUnidade->setEnabled(false);
+    c_->edtValorUnit = campo("edtValorUnit", 90);
+    c_->lblDesconto = new QLabel(this);
+    c_->lblDesconto->setObjectName("lblDesconto");
+    c_->edtDesconto = campo("edtDesconto", 60);
+    c_->edtPercIPI = campo("edtPercIPI", 60);
+    c_->edtPercIPI->setReadOnly(true);
+    c_->edtPrazoEntrega = campo("edtPrazoEntrega", 50);
+    c_->edtPrazoEntrega->setToolTip(QString::fromUtf8(
         "Informe o prazo de entrega do produto em quantidade de dias:\r\n0 = Imediato\r\n1 = 24 Horas\r\n2 = 48 "
         "Horas\r\n3 = 3 Dias\r\n...\r\n365 = 365 Dias."));
-    edtCodSubst = campo("edtCodSubst", 90);
-    edtCodSubst->setToolTip(QString::fromUtf8("Informe o código do produto correspondente da listagem do cliente."));
-    btnLancar = new QPushButton(QString::fromUtf8("Lançar"), this);
-    btnLancar->setObjectName("btnLancar");
-    connect(btnLancar, &QPushButton::clicked, this, [this] { ui::CallHandler([this] { Lancar(); }); });
+    c_->edtCodSubst = campo("edtCodSubst", 90);
+    c_->edtCodSubst->setToolTip(
+        QString::fromUtf8("Informe o código do produto correspondente da listagem do cliente."));
+    c_->btnLancar = new QPushButton(QString::fromUtf8("Lançar"), this);
+    c_->btnLancar->setObjectName("btnLancar");
+    connect(c_->btnLancar, &QPushButton::clicked, this, [this] { ui::CallHandler([this] { Lancar(); }); });
     int col = 0;
     auto par = [&](QLabel* rotulo, QWidget* w) {
         rotulo->setBuddy(w);
         barra->addWidget(rotulo, 0, col);
         barra->addWidget(w, 1, col++);
     };
-    par(lblProduto, edtCodigoProduto);
+    par(c_->lblProduto, c_->edtCodigoProduto);
     // The product search, as F3 in the code: the button takes no focus, so the code stays the active box.
-    spdFindProduto = new QToolButton(this);
-    spdFindProduto->setObjectName("spdFindProduto");
-    spdFindProduto->setIcon(forms::IconeBusca());
-    spdFindProduto->setToolTip("Pesquisar produto (F3)");
-    spdFindProduto->setFocusPolicy(Qt::NoFocus);
-    connect(spdFindProduto, &QToolButton::clicked, this, [this] {
+    c_->spdFindProduto = new QToolButton(this);
+    c_->spdFindProduto->setObjectName("spdFindProduto");
+    c_->spdFindProduto->setIcon(forms::IconeBusca());
+    c_->spdFindProduto->setToolTip("Pesquisar produto (F3)");
+    c_->spdFindProduto->setFocusPolicy(Qt::NoFocus);
+    connect(c_->spdFindProduto, &QToolButton::clicked, this, [this] {
         ui::CallHandler([this] {
             if (!PodeAlterar() || editor_->Documento().SomenteLeitura()) return;
-            edtCodigoProduto->setFocus();
+            c_->edtCodigoProduto->setFocus();
             TeclaF3();
         });
     });
-    barra->addWidget(spdFindProduto, 1, col++);
-    par(new QLabel(QString::fromUtf8("Descrição"), this), edtDescricao);
-    par(new QLabel(QString::fromUtf8("Descr. Serviço"), this), edtDescrServ);
-    par(new QLabel("Qtde", this), edtQtde);
-    par(new QLabel("UN", this), edtUnidade);
-    par(new QLabel("Vr Unit", this), edtValorUnit);
-    par(lblDesconto, edtDesconto);
-    par(new QLabel("IPI%", this), edtPercIPI);
-    par(new QLabel("Pzo Ent:", this), edtPrazoEntrega);
-    par(new QLabel(QString::fromUtf8("Cód. Subst."), this), edtCodSubst);
-    barra->addWidget(btnLancar, 1, col++);
+    barra->addWidget(c_->spdFindProduto, 1, col++);
+    par(new QLabel(QString::fromUtf8("Descrição"), this), c_->edtDescricao);
+    par(new QLabel(QString::fromUtf8("Descr. Serviço"), this), c_->edtDescrServ);
+    par(new QLabel("Qtde", this), c_->edtQtde);
+    par(new QLabel("UN", this), c_->edtUnidade);
+    par(new QLabel("Vr Unit", this), c_->edtValorUnit);
+    par(c_->lblDesconto, c_->edtDesconto);
+    par(new QLabel("IPI%", this), c_->edtPercIPI);
+    par(new QLabel("Pzo Ent:", this), c_->edtPrazoEntrega);
+    par(new QLabel(QString::fromUtf8("Cód. Subst."), this), c_->edtCodSubst);
+    barra->addWidget(c_->btnLancar, 1, col++);
     estoque_ = new TfmeEstoquePedido(this);
 
-    fmeThumbnails = new forms::TfmeProductThumbnailsView(brevanto::LocalConfig(), this);
-    fmeThumbnails->setObjectName("fmeThumbnails");
-    fmeThumbnails->OnClicarFoto = [this](int foto) { ui::CallHandler([this, foto] { MostrarFotosItem(foto); }); };
+    c_->fmeThumbnails = new forms::TfmeProductThumbnailsView(brevanto::LocalConfig(), this);
+    c_->fmeThumbnails->setObjectName("fmeThumbnails");
+    c_->fmeThumbnails->OnClicarFoto = [this](int foto) { ui::CallHandler([this, foto] { MostrarFotosItem(foto); }); };
     // The default cursor comes back once the photos have arrived.
-    fmeThumbnails->SetOnFotosCarregadas([this](forms::TfmeProductThumbnailsView&) { RestaurarCursorMiniaturas(); });
+    c_->fmeThumbnails->SetOnFotosCarregadas([this](forms::TfmeProductThumbnailsView&) { RestaurarCursorMiniaturas(); });
     {
-        auto* menuFotos = new QMenu(fmeThumbnails);
-        mnuClearCache = menuFotos->addAction("Limpar cache");
-        mnuClearCache->setObjectName("mnuClearCache");
-        connect(mnuClearCache, &QAction::triggered, this, [this] { ui::CallHandler([this] { LimparCacheFotos(); }); });
-        fmeThumbnails->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(fmeThumbnails, &QWidget::customContextMenuRequested, this,
-                [this, menuFotos](const QPoint& p) { menuFotos->popup(fmeThumbnails->mapToGlobal(p)); });
+        auto* menuFotos = new QMenu(c_->fmeThumbnails);
+        c_->mnuClearCache = menuFotos->addAction("Limpar cache");
+        c_->mnuClearCache->setObjectName("mnuClearCache");
+        connect(c_->mnuClearCache, &QAction::triggered, this,
+                [this] { ui::CallHandler([this] { LimparCacheFotos(); }); });
+        c_->fmeThumbnails->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(c_->fmeThumbnails, &QWidget::customContextMenuRequested, this,
+                [this, menuFotos](const QPoint& p) { menuFotos->popup(c_->fmeThumbnails->mapToGlobal(p)); });
     }
     // The header and the entry bar, each label right above its box, with the
     // customer's limits and the product's stock beside them (under them in a
@@ -444,33 +447,33 @@ void TfrmPedido::CriarControles() {
     connect(fmeItens_, &TfmeItensPedido::alterado, this, [this] { Mostrar(); });
     // Leaving an empty grid lets "Mesclar" be chosen.
     connect(fmeItens_, &TfmeItensPedido::saiu, this, [this] {
-        if (!editor_->Documento().TemItens()) actMesclar->setEnabled(true);
+        if (!editor_->Documento().TemItens()) c_->actMesclar->setEnabled(true);
     });
     // The product's photos sit beside the item grid, so the entry bar keeps its width.
     auto* linhaItens = new QHBoxLayout;
     linhaItens->addWidget(fmeItens_, 1);
-    linhaItens->addWidget(fmeThumbnails, 0, Qt::AlignTop);
+    linhaItens->addWidget(c_->fmeThumbnails, 0, Qt::AlignTop);
     raiz->addLayout(linhaItens, 3);
-    mnuItens = new QMenu(fmeItens_);
-    mnuItens->setObjectName("mnuItens");
+    c_->mnuItens = new QMenu(fmeItens_);
+    c_->mnuItens->setObjectName("mnuItens");
     auto item = [this](const char* nome, const char* texto, void (TfrmPedido::*f)()) {
-        QAction* a = mnuItens->addAction(QString::fromUtf8(texto));
+        QAction* a = c_->mnuItens->addAction(QString::fromUtf8(texto));
         a->setObjectName(nome);
         connect(a, &QAction::triggered, this, [this, f] { ui::CallHandler([&] { (this->*f)(); }); });
         return a;
     };
-    actCarregarOrcamento =
+    c_->actCarregarOrcamento =
         item("actCarregarOrcamento", "Carregar itens de um orçamento", &TfrmPedido::ExecutarCarregarOrcamento);
-    actCopiarParaTodos = item("actCopiarParaTodos", "Copiar para todos", &TfrmPedido::ExecutarCopiarParaTodos);
-    actParticipantes =
+    c_->actCopiarParaTodos = item("actCopiarParaTodos", "Copiar para todos", &TfrmPedido::ExecutarCopiarParaTodos);
+    c_->actParticipantes =
         item("actParticipantes", "Listagem de Roderad Participantes", &TfrmPedido::ExecutarParticipantes);
-    mnuItens->addSeparator();
-    actExportar = item("actExportar", "Exportar", &TfrmPedido::ExecutarExportar);
+    c_->mnuItens->addSeparator();
+    c_->actExportar = item("actExportar", "Exportar", &TfrmPedido::ExecutarExportar);
     if (const auto& icones = IconesPedido(); !icones.empty())
-        actExportar->setIcon(icones[ui::TImageLists::ipdExportar]);
+        c_->actExportar->setIcon(icones[ui::TImageLists::ipdExportar]);
     connect(fmeItens_, &TfmeItensPedido::menuSolicitado, this, [this](const QPoint& ponto) {
         AtualizarAcoes();
-        mnuItens->popup(ponto);
+        c_->mnuItens->popup(ponto);
     });
     // The quote's commercial conditions: a panel opened over the grid (quotes only).
     const bool orcamento = formulario_->Aparencia(ambiente_.config).camposOrcamento;
@@ -482,42 +485,42 @@ void TfrmPedido::CriarControles() {
         raiz->addWidget(condicoes_);
     }
     auto* rodape = new QHBoxLayout;
-    lblQtdeItens = new QLabel(this);
-    lblQtdeItens->setObjectName("lblQtdeItens");
-    lblRodapeTotal = new QLabel(this);
-    lblRodapeTotal->setObjectName("lblRodapeTotal");
-    lblRodapeTotal->setMinimumWidth(90);
-    lblRodapeTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    rodape->addWidget(lblQtdeItens);
+    c_->lblQtdeItens = new QLabel(this);
+    c_->lblQtdeItens->setObjectName("lblQtdeItens");
+    c_->lblRodapeTotal = new QLabel(this);
+    c_->lblRodapeTotal->setObjectName("lblRodapeTotal");
+    c_->lblRodapeTotal->setMinimumWidth(90);
+    c_->lblRodapeTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    rodape->addWidget(c_->lblQtdeItens);
     rodape->addStretch();
     rodape->addWidget(new QLabel("Total:", this));
-    rodape->addWidget(lblRodapeTotal);
+    rodape->addWidget(c_->lblRodapeTotal);
     raiz->addLayout(rodape);
 
     // Totals panel and pages.
     auto* baixo = new QHBoxLayout;
-    pgcEntrega = new QTabWidget(this);
-    pgcEntrega->setObjectName("pgcEntrega");
+    c_->pgcEntrega = new QTabWidget(this);
+    c_->pgcEntrega->setObjectName("pgcEntrega");
     CriarPaginasEntrega();
     if (orcamento) {
-        btnCondComerc = new QPushButton(QString::fromUtf8("Condições de Comercialização (F8)"), this);
-        btnCondComerc->setObjectName("btnCondComerc");
-        connect(btnCondComerc, &QPushButton::clicked, this, [this] { MostrarCondicoes(true); });
-        transportadora_->AdicionarBotao(btnCondComerc);
+        c_->btnCondComerc = new QPushButton(QString::fromUtf8("Condições de Comercialização (F8)"), this);
+        c_->btnCondComerc->setObjectName("btnCondComerc");
+        connect(c_->btnCondComerc, &QPushButton::clicked, this, [this] { MostrarCondicoes(true); });
+        transportadora_->AdicionarBotao(c_->btnCondComerc);
     }
     // The carrier's label names the key that reaches it (the quote's Ctrl+E).
     transportadora_->DefinirRotulo(formulario_->Aparencia(ambiente_.config).rotuloTransportadora);
     // The note's editor is made when its page is first shown (CriarObservacao).
-    tsObservacao = new TPaginaObservacao(pgcEntrega);
-    tsObservacao->setObjectName("tsObservacao");
-    pgcEntrega->addTab(tsObservacao, QString::fromUtf8("Observação"));
-    tsEstoqueLojas = new QWidget(pgcEntrega);
-    tsEstoqueLojas->setObjectName("tsEstoqueLojas");
-    auto* estoqueLojas = new QVBoxLayout(tsEstoqueLojas);
+    c_->tsObservacao = new TPaginaObservacao(c_->pgcEntrega);
+    c_->tsObservacao->setObjectName("tsObservacao");
+    c_->pgcEntrega->addTab(c_->tsObservacao, QString::fromUtf8("Observação"));
+    c_->tsEstoqueLojas = new QWidget(c_->pgcEntrega);
+    c_->tsEstoqueLojas->setObjectName("tsEstoqueLojas");
+    auto* estoqueLojas = new QVBoxLayout(c_->tsEstoqueLojas);
     estoqueLojas->setContentsMargins(0, 0, 0, 0);
-    pgcEntrega->addTab(tsEstoqueLojas, "&Estoque Lojas (Alt+E)");
-    pgcEntrega->setMaximumHeight(170);
-    baixo->addWidget(pgcEntrega, 1);
+    c_->pgcEntrega->addTab(c_->tsEstoqueLojas, "&Estoque Lojas (Alt+E)");
+    c_->pgcEntrega->setMaximumHeight(170);
+    baixo->addWidget(c_->pgcEntrega, 1);
     // The instalment panel is made when a credit method first asks for it.
     layoutBaixo_ = baixo;
     CriarTotais(baixo);
@@ -526,74 +529,74 @@ void TfrmPedido::CriarControles() {
     barraStatus_ = new TBarraStatusPedido(this);
     raiz->addWidget(barraStatus_);
 
-    tmrProtecaoSenhaVendedor = new QTimer(this);
-    tmrProtecaoSenhaVendedor->setObjectName("tmrProtecaoSenhaVendedor");
-    tmrProtecaoSenhaVendedor->setInterval(1000);
-    connect(tmrProtecaoSenhaVendedor, &QTimer::timeout, this, [this] { TimerProtecaoSenha(); });
+    c_->tmrProtecaoSenhaVendedor = new QTimer(this);
+    c_->tmrProtecaoSenhaVendedor->setObjectName("tmrProtecaoSenhaVendedor");
+    c_->tmrProtecaoSenhaVendedor->setInterval(1000);
+    connect(c_->tmrProtecaoSenhaVendedor, &QTimer::timeout, this, [this] { TimerProtecaoSenha(); });
 
     // Focus exits run the editor's rules.
-    ui::SetOnEnter(edtCodigoProduto, [this] { editor_->EntrarCodigoProduto(); });
-    ui::SetOnExit(edtCodigoProduto, [this] { SairCodigoProduto(); });
-    connect(edtCodigoProduto, &QLineEdit::textEdited, this, [this](const QString& t) {
+    ui::SetOnEnter(c_->edtCodigoProduto, [this] { editor_->EntrarCodigoProduto(); });
+    ui::SetOnExit(c_->edtCodigoProduto, [this] { SairCodigoProduto(); });
+    connect(c_->edtCodigoProduto, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (t.trimmed().isEmpty()) EsquecerProduto();
     });
-    ui::SetOnExit(edtQtde, [this] { SairQuantidade(); });
-    ui::SetOnEnter(edtValorUnit, [this] {
+    ui::SetOnExit(c_->edtQtde, [this] { SairQuantidade(); });
+    ui::SetOnEnter(c_->edtValorUnit, [this] {
         LerEntrada();
         editor_->EntrarPrecoUnitario();
         MostrarEntrada();
     });
-    ui::SetOnExit(edtValorUnit, [this] { SairPrecoUnitario(); });
-    ui::SetOnExit(edtPrazoEntrega, [this] { LerPrazoEntrega(); });
-    ui::SetOnEnter(dbeCliente, [this] { cliente_->EntrarCodigoCliente(); });
-    ui::SetOnExit(dbeCliente, [this] { SairCliente(); });
-    ui::SetOnExit(dbeVendedor, [this] { SairVendedor(); });
+    ui::SetOnExit(c_->edtValorUnit, [this] { SairPrecoUnitario(); });
+    ui::SetOnExit(c_->edtPrazoEntrega, [this] { LerPrazoEntrega(); });
+    ui::SetOnEnter(c_->dbeCliente, [this] { cliente_->EntrarCodigoCliente(); });
+    ui::SetOnExit(c_->dbeCliente, [this] { SairCliente(); });
+    ui::SetOnExit(c_->dbeVendedor, [this] { SairVendedor(); });
     // dbeNomeClienteEnter: a consumer's blank name becomes "CONSUMIDOR", selected
     // to be typed over; any other name is entered at its start.
-    ui::SetOnEnter(dbeNomeCliente, [this] {
-        if (mostrando_ || editor_->Documento().SomenteLeitura() || dbeNomeCliente->isReadOnly()) return;
+    ui::SetOnEnter(c_->dbeNomeCliente, [this] {
+        if (mostrando_ || editor_->Documento().SomenteLeitura() || c_->dbeNomeCliente->isReadOnly()) return;
         if (cliente_->EntrarNomeCliente()) {
-            dbeNomeCliente->setText(Q(editor_->Documento().Cabecalho().NOMECLIENTE));
-            dbeNomeCliente->selectAll();
+            c_->dbeNomeCliente->setText(Q(editor_->Documento().Cabecalho().NOMECLIENTE));
+            c_->dbeNomeCliente->selectAll();
         } else {
-            dbeNomeCliente->setCursorPosition(0);
+            c_->dbeNomeCliente->setCursorPosition(0);
         }
     });
-    ui::SetOnExit(dbeNomeCliente, [this] {
-        if (!mostrando_) editor_->Documento().Cabecalho().NOMECLIENTE = Texto(dbeNomeCliente);
+    ui::SetOnExit(c_->dbeNomeCliente, [this] {
+        if (!mostrando_) editor_->Documento().Cabecalho().NOMECLIENTE = Texto(c_->dbeNomeCliente);
     });
-    ui::SetOnEnter(cboFormasPgto, [this] { formaPgto_->Entrar(); });
+    ui::SetOnEnter(c_->cboFormasPgto, [this] { formaPgto_->Entrar(); });
     // In a quote, a typed substitute code makes Enter post the item.
-    ui::SetOnEnter(edtCodSubst, [this] { btnLancar->setDefault(true); });
-    ui::SetOnExit(edtCodSubst, [this] { btnLancar->setDefault(false); });
-    ui::SetOnExit(cboFormasPgto, [this] { SelecionarFormaPgto(); });
-    connect(pgcEntrega, &QTabWidget::currentChanged, this, [this] {
-        if (pgcEntrega->currentWidget() == tsObservacao) CriarObservacao();
+    ui::SetOnEnter(c_->edtCodSubst, [this] { c_->btnLancar->setDefault(true); });
+    ui::SetOnExit(c_->edtCodSubst, [this] { c_->btnLancar->setDefault(false); });
+    ui::SetOnExit(c_->cboFormasPgto, [this] { SelecionarFormaPgto(); });
+    connect(c_->pgcEntrega, &QTabWidget::currentChanged, this, [this] {
+        if (c_->pgcEntrega->currentWidget() == c_->tsObservacao) CriarObservacao();
         // The store-stock page shown by a click or Alt+E: the selected item's
         // product, or the one being entered; nothing to ask leaves it as it is.
-        if (pgcEntrega->currentWidget() == tsEstoqueLojas)
+        if (c_->pgcEntrega->currentWidget() == c_->tsEstoqueLojas)
             ui::CallHandler([this] {
                 bool daGrade = false;
                 const std::string codigo = ProdutoParaConsulta(daGrade, true);
                 if (!codigo.empty()) ConsultarEstoqueLojas(codigo);
             });
     });
-    connect(dbeValidade, &QLineEdit::textEdited, this,
-            [this] { editor_->Documento().Cabecalho().VALIDADE = static_cast<std::int32_t>(Numero(dbeValidade)); });
-    connect(rgTipoImpressao, &QComboBox::activated, this, [this](int i) {
+    connect(c_->dbeValidade, &QLineEdit::textEdited, this,
+            [this] { editor_->Documento().Cabecalho().VALIDADE = static_cast<std::int32_t>(Numero(c_->dbeValidade)); });
+    connect(c_->rgTipoImpressao, &QComboBox::activated, this, [this](int i) {
         static const char* const letras[] = {"N", "R", "C", "X"};
         if (i >= 0 && i < 4) editor_->Documento().Cabecalho().FLAG_IMPRESSAO = letras[i];
     });
-    connect(chkDomicilio, &QCheckBox::toggled, this, [this](bool marcado) {
+    connect(c_->chkDomicilio, &QCheckBox::toggled, this, [this](bool marcado) {
         if (mostrando_) return;
         editor_->Documento().EditarCabecalho();
         editor_->Documento().Cabecalho().DOMICILIO = marcado ? "T" : "F";
     });
     // The presence indicator is the order's; it sets the intermediary indicator.
-    connect(cboIndPres, &QComboBox::activated, this, [this](int i) {
+    connect(c_->cboIndPres, &QComboBox::activated, this, [this](int i) {
         if (mostrando_ || i < 0) return;
         auto& c = editor_->Documento().Cabecalho();
-        const std::string v = cboIndPres->itemData(i).toString().toStdString();
+        const std::string v = c_->cboIndPres->itemData(i).toString().toStdString();
         if (c.IND_PRES != v) {
             editor_->Documento().EditarCabecalho();
             c.IND_PRES = v;
@@ -604,20 +607,20 @@ void TfrmPedido::CriarControles() {
     // A method picked in the open list counts at once, as leaving the box does;
     // stepping through the closed box with the arrows or the wheel is one
     // change, confirmed (and authorised) once when the box is left.
-    auto* passo = new TPassoCombo(cboFormasPgto);
-    connect(cboFormasPgto, &QComboBox::activated, this, [this, passo](int) {
+    auto* passo = new TPassoCombo(c_->cboFormasPgto);
+    connect(c_->cboFormasPgto, &QComboBox::activated, this, [this, passo](int) {
         if (!mostrando_ && !passo->passando) ui::CallHandler([this] { SelecionarFormaPgto(); });
     });
     // Numeric boxes take numbers only.
-    SoNumeros(dbeCliente, 0);
-    SoNumeros(dbeVendedor, 0);
-    SoNumeros(edtQtde, 3);
-    SoNumeros(edtValorUnit, 4);
-    SoNumeros(edtDesconto, 3);
-    SoNumeros(edtPrazoEntrega, 0);
-    SoNumeros(dbeValidade, 0);
+    SoNumeros(c_->dbeCliente, 0);
+    SoNumeros(c_->dbeVendedor, 0);
+    SoNumeros(c_->edtQtde, 3);
+    SoNumeros(c_->edtValorUnit, 4);
+    SoNumeros(c_->edtDesconto, 3);
+    SoNumeros(c_->edtPrazoEntrega, 0);
+    SoNumeros(c_->dbeValidade, 0);
     // Entered by any means, a number box selects its value: what is typed replaces it.
-    for (QLineEdit* e : {edtQtde, edtValorUnit, edtDesconto, edtPrazoEntrega}) ui::SelectAllOnEntry(e);
+    for (QLineEdit* e : {c_->edtQtde, c_->edtValorUnit, c_->edtDesconto, c_->edtPrazoEntrega}) ui::SelectAllOnEntry(e);
     ui::InstallKeyPreview(
         this, [this](QKeyEvent& key) { return TeclaPressionada(key); },
         [](const QKeyEvent& key) { return TeclaDaJanela(key); });
@@ -633,20 +636,20 @@ void TfrmPedido::LimitarCaixas() {
 }
 
 void TfrmPedido::CriarObservacao() {
-    if (memObservacao) return;
-    memObservacao = new QPlainTextEdit(tsObservacao);
-    memObservacao->setObjectName("memObservacao");
-    memObservacao->setPlainText(Q(editor_->Documento().Cabecalho().OBSERVACAO));
-    tsObservacao->layout()->addWidget(memObservacao);
+    if (c_->memObservacao) return;
+    c_->memObservacao = new QPlainTextEdit(c_->tsObservacao);
+    c_->memObservacao->setObjectName("memObservacao");
+    c_->memObservacao->setPlainText(Q(editor_->Documento().Cabecalho().OBSERVACAO));
+    c_->tsObservacao->layout()->addWidget(c_->memObservacao);
     // Its place in the focus chain: after the delivery and carrier pages' controls.
-    QWidget::setTabOrder(btnCondComerc ? static_cast<QWidget*>(btnCondComerc) : intermediador_->UltimoCampo(),
-                         memObservacao);
+    QWidget::setTabOrder(c_->btnCondComerc ? static_cast<QWidget*>(c_->btnCondComerc) : intermediador_->UltimoCampo(),
+                         c_->memObservacao);
     // The box takes no more than its column holds (cut before the change below reads it).
     LimitarCaixas();
-    connect(memObservacao, &QPlainTextEdit::textChanged, this, [this] {
-        if (!mostrando_) editor_->Documento().Cabecalho().OBSERVACAO = memObservacao->toPlainText().toStdString();
+    connect(c_->memObservacao, &QPlainTextEdit::textChanged, this, [this] {
+        if (!mostrando_) editor_->Documento().Cabecalho().OBSERVACAO = c_->memObservacao->toPlainText().toStdString();
     });
-    if (tsObservacao->isVisible()) memObservacao->show();
+    if (c_->tsObservacao->isVisible()) c_->memObservacao->show();
 }
 
 // A label goes with the field it names.
@@ -666,35 +669,36 @@ void TfrmPedido::AplicarAparencia() {
         QPalette p = palette();
         p.setColor(QPalette::Window, QColor(Cor(cor)));
         setPalette(p);
-        for (int i = 0; i < pgcEntrega->count(); ++i) pgcEntrega->widget(i)->setPalette(p);
+        for (int i = 0; i < c_->pgcEntrega->count(); ++i) c_->pgcEntrega->widget(i)->setPalette(p);
     }
-    lblProduto->setText(Q(a.rotuloProduto));
-    lblCliente->setText(Q(a.rotuloCliente));
-    lblDesconto->setText(Q(a.rotuloDesconto));
-    actFinaliza->setText(Q(a.textoFinaliza));
-    DefinirVisivel(lblFormaPgto, a.formaPgtoVisivel);
-    DefinirVisivel(cboFormasPgto, a.formaPgtoVisivel);
-    DefinirVisivel(lblIndPres, a.presencaVisivel);
-    DefinirVisivel(cboIndPres, a.presencaVisivel);
-    actImprimir->setVisible(a.imprimirVisivel);
-    actSitCliente->setVisible(a.sitClienteVisivel);
-    actEmail->setVisible(a.emailVisivel);
+    c_->lblProduto->setText(Q(a.rotuloProduto));
+    c_->lblCliente->setText(Q(a.rotuloCliente));
+    c_->lblDesconto->setText(Q(a.rotuloDesconto));
+    c_->actFinaliza->setText(Q(a.textoFinaliza));
+    DefinirVisivel(c_->lblFormaPgto, a.formaPgtoVisivel);
+    DefinirVisivel(c_->cboFormasPgto, a.formaPgtoVisivel);
+    DefinirVisivel(c_->lblIndPres, a.presencaVisivel);
+    DefinirVisivel(c_->cboIndPres, a.presencaVisivel);
+    c_->actImprimir->setVisible(a.imprimirVisivel);
+    c_->actSitCliente->setVisible(a.sitClienteVisivel);
+    c_->actEmail->setVisible(a.emailVisivel);
     DefinirVisivel(estoque_, a.estoqueVisivel);
-    actCancelarItem->setVisible(a.cancelarItemVisivel);
+    c_->actCancelarItem->setVisible(a.cancelarItemVisivel);
     DefinirVisivel(limites_, a.limiteVisivel);
-    actEtiqueta->setVisible(a.etiquetaVisivel);
-    actAprovar->setVisible(a.aprovarVisivel);
-    actSepMerc->setVisible(a.separacaoVisivel);
+    c_->actEtiqueta->setVisible(a.etiquetaVisivel);
+    c_->actAprovar->setVisible(a.aprovarVisivel);
+    c_->actSepMerc->setVisible(a.separacaoVisivel);
     const bool ipi = !a.ipiSempreOculto && editor_->Parametros().equiparadaIndustria;
-    DefinirVisivel(edtPercIPI, ipi);
+    DefinirVisivel(c_->edtPercIPI, ipi);
     fmeTotais_->OcultarIPI(!ipi);
-    for (QWidget* w : std::initializer_list<QWidget*>{dbeValidade, rgTipoImpressao, edtPrazoEntrega, edtCodSubst})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{c_->dbeValidade, c_->rgTipoImpressao, c_->edtPrazoEntrega, c_->edtCodSubst})
         DefinirVisivel(w, a.camposOrcamento);
-    if (btnCondComerc) DefinirVisivel(btnCondComerc, a.camposOrcamento);
+    if (c_->btnCondComerc) DefinirVisivel(c_->btnCondComerc, a.camposOrcamento);
     if (condicoes_) condicoes_->hide();
-    if (a.camposOrcamento) pgcEntrega->setCurrentIndex(1);
-    edtValorUnit->setEnabled(editor_->Parametros().mudarPrecoUnit);
-    DefinirVisivel(chkDomicilio, ambiente_.config.entregaDomicilio);
+    if (a.camposOrcamento) c_->pgcEntrega->setCurrentIndex(1);
+    c_->edtValorUnit->setEnabled(editor_->Parametros().mudarPrecoUnit);
+    DefinirVisivel(c_->chkDomicilio, ambiente_.config.entregaDomicilio);
 }
 
 // PedidoNewRecord: the defaults of a new order row.

@@ -43,33 +43,9 @@
 #include "roderad/uFormulariosPedido.h"
 #include "uAmbienteJanelaPedido.h"
 
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QStatusBar;
-class QTabWidget;
-class QAbstractTableModel;
-class QTableView;
-class QTimer;
-class QToolBar;
-class QKeyEvent;
 class QBoxLayout;
-class QFrame;
 class QGridLayout;
-class QMenu;
-class QRadioButton;
-class QSpinBox;
-class QToolButton;
-
-namespace forms {
-class TfmeEstoqueLojas;
-class TfmeProductThumbnailsView;
-}  // namespace forms
+class QKeyEvent;
 
 namespace brevanto {
 struct TProductImageData;
@@ -116,7 +92,7 @@ public:
     TEstadoFinalizacao& EstadoFinalizacao() { return finalizacao_; }
 
     // ---- handlers (public so the main window and tests can drive them)
-    void Lancar();            // btnLancarClick
+    void Lancar();            // "Lançar": posts the item entered
     void Finalizar();         // the finalisation and its after-steps
     void ExecutarFinaliza();  // "Finaliza (F8)": confirmation, finalisation, closing
     void Imprimir();          // "Imprimir (F4)"
@@ -142,7 +118,7 @@ public:
     std::function<void()> aoFecharPedido;
     void ExecutarCalculadora();  // "Calc. (Alt+C)"
     bool SolicitarSenhaVendedor();
-    void TimerProtecaoSenha();  // tmrProtecaoSenhaVendedorTimer
+    void TimerProtecaoSenha();  // each second: the salesperson password required again after the idle time
     bool SenhaVendedorExigida() const;
     bool PodeAlterar() const;
     // Whether the window owns the key (it reaches the window ahead of the
@@ -205,59 +181,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // The controls (tests reach them by their object names).
-    QToolBar* ToolBar = nullptr;
-    QAction *actNew = nullptr, *actAbrir = nullptr, *actImprimir = nullptr, *actFinaliza = nullptr,
-            *actCancelar = nullptr, *actFecha = nullptr, *actCalculadora = nullptr, *actEtiqueta = nullptr,
-            *actCancelarItem = nullptr, *actAprovar = nullptr, *actSitCliente = nullptr, *actEmail = nullptr,
-            *actEstoqueLojas = nullptr, *actFotos = nullptr, *actInfoPedido = nullptr, *actMesclar = nullptr;
-    // "Salvar (F2)" (no action of its own), the entries of "Canc. Item" and of
-    // "Sep. Merc.", and "Process. Conf.".
-    QAction *actSalvar = nullptr, *actCancelarItemMenu = nullptr, *actCancelarItemSemConferencia = nullptr,
-            *actVerificarConferencias = nullptr, *actSepMerc = nullptr, *actRomaneioCompleto = nullptr,
-            *actRomaneioParcial = nullptr, *actProcessConf = nullptr;
-    QMenu* mnuItens = nullptr;
-    QAction *actCarregarOrcamento = nullptr, *actCopiarParaTodos = nullptr, *actParticipantes = nullptr,
-            *actExportar = nullptr;
-    QLabel* lblCliente = nullptr;
-    QLineEdit* dbeCliente = nullptr;
-    QLineEdit* dbeNomeCliente = nullptr;
-    QLineEdit* dbeVendedor = nullptr;
-    QComboBox* dlcbVendedor = nullptr;  // the salesperson by nickname
-    QAction* actMudaVendedor = nullptr;
-    QLabel* lblFormaPgto = nullptr;
-    QComboBox* cboFormasPgto = nullptr;
-    QLabel* lblIndPres = nullptr;
-    QComboBox* cboIndPres = nullptr;
-    QCheckBox* chkDomicilio = nullptr;
-    QLineEdit* dbeValidade = nullptr;
-    QComboBox* rgTipoImpressao = nullptr;
-    QLabel* lblProduto = nullptr;
-    QLineEdit* edtCodigoProduto = nullptr;
-    QToolButton* spdFindProduto = nullptr;  // the product search
-    QLineEdit* edtDescricao = nullptr;
-    QLineEdit* edtDescrServ = nullptr;
-    QLineEdit* edtQtde = nullptr;
-    QLineEdit* edtUnidade = nullptr;
-    QLineEdit* edtValorUnit = nullptr;
-    QLabel* lblDesconto = nullptr;
-    QLineEdit* edtDesconto = nullptr;
-    QLineEdit* edtPercIPI = nullptr;
-    QLineEdit* edtPrazoEntrega = nullptr;
-    QLineEdit* edtCodSubst = nullptr;
-    QPushButton* btnLancar = nullptr;
-    forms::TfmeProductThumbnailsView* fmeThumbnails = nullptr;
-    QAction* mnuClearCache = nullptr;  // "Limpar cache" (the thumbnails' menu)
-    QLabel* lblRodapeTotal = nullptr;
-    QLabel* lblQtdeItens = nullptr;
-    QTabWidget* pgcEntrega = nullptr;
-    QPushButton* btnCondComerc = nullptr;  // quotes only, like the panel and its memo
-    QWidget* tsEstoqueLojas = nullptr;
-    forms::TfmeEstoqueLojas* fmeEstoqueLojas = nullptr;  // made on the first query
-    QWidget* tsObservacao = nullptr;
-    QPlainTextEdit* memObservacao = nullptr;  // made when its page is first shown
-    QTimer* tmrProtecaoSenhaVendedor = nullptr;
-
     void CriarControles();
     void CriarAcoesItens();
     void AtualizarAcoesItens();
@@ -337,7 +260,7 @@ private:
     void SairCorretor();
     void PesquisarCorretor();
     void EscolherTipoNota(const std::string& letra);
-    // cboTipoNotaChange: the warning of a customer without an NF-e e-mail.
+    // The warning of a customer without an NF-e e-mail, after the kind of document.
     void AvisarEmailCliente();
     void EscolherVendedor(int indice);
     // HabilitarVendedor: the salesperson code and list as the user's right,
@@ -359,10 +282,13 @@ private:
     void LancarItemDigitado();
     // The order's status as stored now (empty: not stored).
     std::string StatusArmazenado();
-    // FormCloseQuery and FormClose: false keeps the window open.
+    // The closing steps: false keeps the window open.
     bool PodeFechar();
     void AoFechar();
 
+    // The window's own controls (fmPedidoControles.h); the panels keep theirs.
+    struct TControles;
+    std::unique_ptr<TControles> c_;
     TAmbienteJanelaPedido ambiente_;
     std::unique_ptr<TEditorPedido> editor_;
     std::unique_ptr<TFormularioPedido> formulario_;

@@ -5,6 +5,7 @@
 #include "db/Run.h"
 
 #include "fmPedido.h"
+#include "fmPedidoControles.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -128,19 +129,19 @@ void TfrmPedido::FocarCampoDoEditor() {
     QWidget* w = parcelas_ ? parcelas_->Caixa(editor_->foco) : nullptr;
     switch (w ? TCampoPedido::Nenhum : editor_->foco) {
         case TCampoPedido::CodigoProduto:
-            w = edtCodigoProduto;
+            w = c_->edtCodigoProduto;
             break;
         case TCampoPedido::DescrServ:
-            w = edtDescrServ;
+            w = c_->edtDescrServ;
             break;
         case TCampoPedido::Qtde:
-            w = edtQtde;
+            w = c_->edtQtde;
             break;
         case TCampoPedido::ValorUnit:
-            w = edtValorUnit;
+            w = c_->edtValorUnit;
             break;
         case TCampoPedido::Desconto:
-            w = edtDesconto;
+            w = c_->edtDesconto;
             break;
         case TCampoPedido::DescontoSubtotal:
             editor_->foco = TCampoPedido::Nenhum;

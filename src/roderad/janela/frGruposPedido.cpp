@@ -104,9 +104,7 @@ TBarraStatusPedido::TBarraStatusPedido(QWidget* parent) : QStatusBar(parent) {
 }
 
 void TBarraStatusPedido::MostrarSenha(bool usada, bool exigida) {
-    pnlSenha_->setText(!usada    ? QString()
-                       : exigida ? QString::fromUtf8("🔒")
-                                 : QString::fromUtf8("🔓"));
+    pnlSenha_->setText(!usada ? QString() : exigida ? QString::fromUtf8("🔒") : QString::fromUtf8("🔓"));
 }
 
 void TBarraStatusPedido::MostrarPaineis(const std::string& observacao, const std::string& tabelaPreco) {
