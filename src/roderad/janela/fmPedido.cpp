@@ -105,7 +105,10 @@ using namespace tela_pedido;
 TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPedido> editor, const std::string& titulo,
                        QWidget* parent, const std::vector<TItemFormaPgto>* formasPgto, int indiceFormaPgto,
                        bool painelParcelas)
-    : QWidget(parent), c_(std::make_unique<TControles>()), ambiente_(std::move(ambiente)), editor_(std::move(editor)) {
+    : QWidget(parent),
+      c_(std::make_unique<TControlesPedido>()),
+      ambiente_(std::move(ambiente)),
+      editor_(std::move(editor)) {
     // The finalisation belongs to the surroundings; there is no other way to finalise.
     if (!ambiente_.finalizar) throw core::EArgumentoInvalido("A janela de pedido precisa da finalização do pedido");
     setObjectName("frmPedido");
@@ -273,112 +276,14 @@ void TfrmPedido::CriarControles() {
     raiz->addWidget(c_->ToolBar);
 
     // Header.
-    auto* cab = new QGridLayout;
-    auto campo = [this](const char* nome, int largura = 0) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(nome);
-        if (largura) e->setMaximumWidth(largura);
-        return e;
-    };
-    c_->lblCliente = new QLabel(this);
-    c_->lblCliente->setObjectName("lblCliente");
-    c_->dbeCliente = campo("dbeCliente", 90);
-    c_->dbeNomeCliente = campo("dbeNomeCliente");
-    // Room for a customer name even in a narrow window; a wide one gives it the header's spare width.
-    c_->dbeNomeCliente->setMinimumWidth(c_->dbeNomeCliente->fontMetrics().averageCharWidth() * 25);
-    c_->dbeVendedor = campo("dbeVendedor", 70);
-    // A narrow window still shows the whole code ("%.5d").
-    c_->dbeVendedor->setMinimumWidth(c_->dbeVendedor->fontMetrics().horizontalAdvance("000000") + 8);
-    c_->dlcbVendedor = new QComboBox(this);
-    c_->dlcbVendedor->setObjectName("dlcbVendedor");
-    c_->dlcbVendedor->setMinimumWidth(140);
-    c_->lblFormaPgto = new QLabel("Forma Pgto:", this);
-    c_->lblFormaPgto->setObjectName("lblFormaPgto");
-    c_->cboFormasPgto = new QComboBox(this);
-    c_->cboFormasPgto->setObjectName("cboFormasPgto");
-    c_->lblIndPres = new QLabel("Ind. Presença:", this);
-    c_->lblIndPres->setObjectName("lblIndPres");
-    c_->cboIndPres = TPainelEntregaPedido::CriarLista(this, "cboIndPres", IndicadoresPresenca(), 19, 72);
-    // A narrow window shows the start of the indicator's description.
-    c_->cboIndPres->setMinimumWidth(c_->cboIndPres->fontMetrics().averageCharWidth() * 6);
-    c_->chkDomicilio = new QCheckBox(QString::fromUtf8("Entrega em Domicílio (F12)"), this);
-    c_->chkDomicilio->setObjectName("chkDomicilio");
-    c_->dbeValidade = campo("dbeValidade", 50);
-    // Days only: digits, up to four.
-    c_->dbeValidade->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,4}"), c_->dbeValidade));
-    c_->rgTipoImpressao = new QComboBox(this);
-    c_->rgTipoImpressao->setObjectName("rgTipoImpressao");
-    c_->rgTipoImpressao->addItems({"Normal", QString::fromUtf8("Sem Referência"), QString::fromUtf8("Sem Código"),
-                                   QString::fromUtf8("Sem Ref./Cód.")});
-    cab->addWidget(c_->lblCliente, 0, 0);
-    cab->addWidget(c_->dbeCliente, 0, 1);
-    cab->addWidget(c_->dbeNomeCliente, 0, 2, 1, 3);
-    cab->addWidget(new QLabel("Vendedor:", this), 0, 5);
-    {
-        auto* vendedor = new QHBoxLayout;
-        vendedor->setContentsMargins(0, 0, 0, 0);
-        vendedor->addWidget(c_->dbeVendedor);
-        vendedor->addWidget(c_->dlcbVendedor, 1);
-        cab->addLayout(vendedor, 0, 6);
-    }
-    cab->addWidget(c_->lblFormaPgto, 1, 0);
-    cab->addWidget(c_->cboFormasPgto, 1, 1, 1, 2);
-    cab->addWidget(c_->lblIndPres, 1, 3);
-    cab->addWidget(c_->cboIndPres, 1, 4);
-    cab->addWidget(c_->chkDomicilio, 1, 5, 1, 2);
-    auto* lblValidade = new QLabel("Dias Valid.", this);
-    lblValidade->setBuddy(c_->dbeValidade);
-    cab->addWidget(lblValidade, 2, 0);
-    cab->addWidget(c_->dbeValidade, 2, 1);
-    auto* lblTipoImpressao = new QLabel(QString::fromUtf8("Tipo Impressão"), this);
-    lblTipoImpressao->setBuddy(c_->rgTipoImpressao);
-    cab->addWidget(lblTipoImpressao, 2, 3);
-    cab->addWidget(c_->rgTipoImpressao, 2, 4);
+    QGridLayout* cab = CriarCabecalho(*c_, this);
     limites_ = new TfmeLimitesPedido(this);
-    cab->setColumnStretch(2, 1);
-    cab->setColumnStretch(6, 1);
     CriarCabecalhoCliente(cab);
 
     // Entry bar.
-    auto* barra = new QGridLayout;
-    c_->lblProduto = new QLabel(this);
-    c_->lblProduto->setObjectName("lblProduto");
-    c_->edtCodigoProduto = campo("edtCodigoProduto", 120);
-    c_->edtDescricao = campo("edtDescricao");
-    c_->edtDescricao->setEnabled(false);
-    c_->edtDescrServ = campo("edtDescrServ");
-    c_->edtQtde = campo("edtQtde", 80);
-    c_->edtUnidade = campo("edtUnidade", 40);
-    c_->edtUnidade->setEnabled(false);
-    c_->edtValorUnit = campo("edtValorUnit", 90);
-    c_->lblDesconto = new QLabel(this);
-    c_->lblDesconto->setObjectName("lblDesconto");
-    c_->edtDesconto = campo("edtDesconto", 60);
-    c_->edtPercIPI = campo("edtPercIPI", 60);
-    c_->edtPercIPI->setReadOnly(true);
-    c_->edtPrazoEntrega = campo("edtPrazoEntrega", 50);
-    c_->edtPrazoEntrega->setToolTip(QString::fromUtf8(
-        "Informe o prazo de entrega do produto em quantidade de dias:\r\n0 = Imediato\r\n1 = 24 Horas\r\n2 = 48 "
-        "Horas\r\n3 = 3 Dias\r\n...\r\n365 = 365 Dias."));
-    c_->edtCodSubst = campo("edtCodSubst", 90);
-    c_->edtCodSubst->setToolTip(
-        QString::fromUtf8("Informe o código do produto correspondente da listagem do cliente."));
-    c_->btnLancar = new QPushButton(QString::fromUtf8("Lançar"), this);
-    c_->btnLancar->setObjectName("btnLancar");
+    QGridLayout* barra = CriarBarraEntrada(*c_, this);
     connect(c_->btnLancar, &QPushButton::clicked, this, [this] { ui::CallHandler([this] { Lancar(); }); });
-    int col = 0;
-    auto par = [&](QLabel* rotulo, QWidget* w) {
-        rotulo->setBuddy(w);
-        barra->addWidget(rotulo, 0, col);
-        barra->addWidget(w, 1, col++);
-    };
-    par(c_->lblProduto, c_->edtCodigoProduto);
-    // The product search, as F3 in the code: the button takes no focus, so the code stays the active box.
-    c_->spdFindProduto = new QToolButton(this);
-    c_->spdFindProduto->setObjectName("spdFindProduto");
-    c_->spdFindProduto->setIcon(forms::IconeBusca());
-    c_->spdFindProduto->setToolTip("Pesquisar produto (F3)");
-    c_->spdFindProduto->setFocusPolicy(Qt::NoFocus);
+    // The product search, as F3 in the code.
     connect(c_->spdFindProduto, &QToolButton::clicked, this, [this] {
         ui::CallHandler([this] {
             if (!PodeAlterar() || editor_->Documento().SomenteLeitura()) return;
@@ -386,17 +291,6 @@ void TfrmPedido::CriarControles() {
             TeclaF3();
         });
     });
-    barra->addWidget(c_->spdFindProduto, 1, col++);
-    par(new QLabel(QString::fromUtf8("Descrição"), this), c_->edtDescricao);
-    par(new QLabel(QString::fromUtf8("Descr. Serviço"), this), c_->edtDescrServ);
-    par(new QLabel("Qtde", this), c_->edtQtde);
-    par(new QLabel("UN", this), c_->edtUnidade);
-    par(new QLabel("Vr Unit", this), c_->edtValorUnit);
-    par(c_->lblDesconto, c_->edtDesconto);
-    par(new QLabel("IPI%", this), c_->edtPercIPI);
-    par(new QLabel("Pzo Ent:", this), c_->edtPrazoEntrega);
-    par(new QLabel(QString::fromUtf8("Cód. Subst."), this), c_->edtCodSubst);
-    barra->addWidget(c_->btnLancar, 1, col++);
     estoque_ = new TfmeEstoquePedido(this);
 
     c_->fmeThumbnails = new forms::TfmeProductThumbnailsView(brevanto::LocalConfig(), this);
@@ -484,17 +378,7 @@ void TfrmPedido::CriarControles() {
         };
         raiz->addWidget(condicoes_);
     }
-    auto* rodape = new QHBoxLayout;
-    c_->lblQtdeItens = new QLabel(this);
-    c_->lblQtdeItens->setObjectName("lblQtdeItens");
-    c_->lblRodapeTotal = new QLabel(this);
-    c_->lblRodapeTotal->setObjectName("lblRodapeTotal");
-    c_->lblRodapeTotal->setMinimumWidth(90);
-    c_->lblRodapeTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    rodape->addWidget(c_->lblQtdeItens);
-    rodape->addStretch();
-    rodape->addWidget(new QLabel("Total:", this));
-    rodape->addWidget(c_->lblRodapeTotal);
+    QHBoxLayout* rodape = CriarRodape(*c_, this);
     raiz->addLayout(rodape);
 
     // Totals panel and pages.

@@ -69,6 +69,7 @@ class TfmeLimitesPedido;
 class TfmeEstoquePedido;
 class TBarraStatusPedido;
 class TfmeCondicoesPedido;
+struct TControlesPedido;
 struct TItemFormaPgto;
 
 // Milliseconds since the last keyboard or mouse input anywhere in the
@@ -287,8 +288,7 @@ private:
     void AoFechar();
 
     // The window's own controls (fmPedidoControles.h); the panels keep theirs.
-    struct TControles;
-    std::unique_ptr<TControles> c_;
+    std::unique_ptr<TControlesPedido> c_;
     TAmbienteJanelaPedido ambiente_;
     std::unique_ptr<TEditorPedido> editor_;
     std::unique_ptr<TFormularioPedido> formulario_;
