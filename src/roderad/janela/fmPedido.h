@@ -312,6 +312,8 @@ private:
     bool fechamentoAprovado_ = false;
     bool perguntouFechamento_ = false;  // "Fechar" asked already: the closing steps follow
     bool mostrando_ = false;
+    // A payment method is being confirmed (SelecionarFormaPgto).
+    bool confirmandoFormaPgto_ = false;
     TfmeItensPedido* fmeItens_ = nullptr;     // the item grid
     TfmeParcelasPedido* parcelas_ = nullptr;  // the instalment panel
     TfmeLimitesPedido* limites_ = nullptr;    // the customer's limits

@@ -61,7 +61,7 @@ QGridLayout* CriarCabecalho(TControlesPedido& c, QWidget* dono) {
     c.rgTipoImpressao = new QComboBox(dono);
     c.rgTipoImpressao->setObjectName("rgTipoImpressao");
     c.rgTipoImpressao->addItems({"Normal", QString::fromUtf8("Sem Referência"), QString::fromUtf8("Sem Código"),
-                                   QString::fromUtf8("Sem Ref./Cód.")});
+                                 QString::fromUtf8("Sem Ref./Cód.")});
     cab->addWidget(c.lblCliente, 0, 0);
     cab->addWidget(c.dbeCliente, 0, 1);
     cab->addWidget(c.dbeNomeCliente, 0, 2, 1, 3);
@@ -113,8 +113,7 @@ QGridLayout* CriarBarraEntrada(TControlesPedido& c, QWidget* dono) {
         "Informe o prazo de entrega do produto em quantidade de dias:\r\n0 = Imediato\r\n1 = 24 Horas\r\n2 = 48 "
         "Horas\r\n3 = 3 Dias\r\n...\r\n365 = 365 Dias."));
     c.edtCodSubst = Caixa(dono, "edtCodSubst", 90);
-    c.edtCodSubst->setToolTip(
-        QString::fromUtf8("Informe o código do produto correspondente da listagem do cliente."));
+    c.edtCodSubst->setToolTip(QString::fromUtf8("Informe o código do produto correspondente da listagem do cliente."));
     c.btnLancar = new QPushButton(QString::fromUtf8("Lançar"), dono);
     c.btnLancar->setObjectName("btnLancar");
     int col = 0;
