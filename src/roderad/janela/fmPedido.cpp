@@ -240,6 +240,89 @@ void TfrmPedido::CriarControles() {
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(2, 2, 2, 2);
 
+    raiz->addWidget(CriarBarraFerramentas());
+
+    // Header.
+    QGridLayout* cab = CriarCabecalho(*c_, this);
+    limites_ = new TfmeLimitesPedido(this);
+    CriarCabecalhoCliente(cab);
+
+    // Entry bar.
+    QGridLayout* barra = CriarBarraEntrada(*c_, this);
+    connect(c_->btnLancar, &QPushButton::clicked, this, [this] { ui::CallHandler([this] { Lancar(); }); });
+    // The product search, as F3 in the code.
+    connect(c_->spdFindProduto, &QToolButton::clicked, this, [this] {
+        ui::CallHandler([this] {
+            if (!PodeAlterar() || editor_->Documento().SomenteLeitura()) return;
+            c_->edtCodigoProduto->setFocus();
+            TeclaF3();
+        });
+    });
+    estoque_ = new TfmeEstoquePedido(this);
+
+    CriarMiniaturas();
+    // The header and the entry bar, each label right above its box, with the
+    // customer's limits and the product's stock beside them (under them in a
+    // narrow window).
+    auto* campos = new QVBoxLayout;
+    campos->setContentsMargins(0, 0, 0, 0);
+    campos->addLayout(cab);
+    campos->addLayout(barra);
+    campos->addStretch(1);
+    auto* grupos = new QHBoxLayout;
+    grupos->setContentsMargins(0, 0, 0, 0);
+    grupos->addWidget(estoque_, 0, Qt::AlignTop);
+    grupos->addWidget(limites_, 0, Qt::AlignTop);
+    auto* topo = new ui::TLayoutAdaptavel;
+    topo->SetPrincipal(campos);
+    topo->SetLateral(grupos);
+    raiz->addLayout(topo);
+
+    // Item grid and its footer.
+    CriarGradeItens();
+    // The product's photos sit beside the item grid, so the entry bar keeps its width.
+    auto* linhaItens = new QHBoxLayout;
+    linhaItens->addWidget(fmeItens_, 1);
+    linhaItens->addWidget(c_->fmeThumbnails, 0, Qt::AlignTop);
+    raiz->addLayout(linhaItens, 3);
+    // The quote's commercial conditions: a panel opened over the grid (quotes only).
+    const bool orcamento = formulario_->Aparencia(ambiente_.config).camposOrcamento;
+    if (orcamento) {
+        condicoes_ = new TfmeCondicoesPedido(this);
+        condicoes_->OnAlterar = [this](const std::string& texto) {
+            editor_->Documento().Cabecalho().CONDICOES_COMERCIALIZACAO = texto;
+        };
+        raiz->addWidget(condicoes_);
+    }
+    QHBoxLayout* rodape = CriarRodape(*c_, this);
+    raiz->addLayout(rodape);
+
+    // Totals panel and pages.
+    auto* baixo = new QHBoxLayout;
+    baixo->addWidget(CriarPaginas(orcamento), 1);
+    // The instalment panel is made when a credit method first asks for it.
+    layoutBaixo_ = baixo;
+    CriarTotais(baixo);
+    raiz->addLayout(baixo);
+
+    barraStatus_ = new TBarraStatusPedido(this);
+    raiz->addWidget(barraStatus_);
+
+    c_->tmrProtecaoSenhaVendedor = new QTimer(this);
+    c_->tmrProtecaoSenhaVendedor->setObjectName("tmrProtecaoSenhaVendedor");
+    c_->tmrProtecaoSenhaVendedor->setInterval(1000);
+    connect(c_->tmrProtecaoSenhaVendedor, &QTimer::timeout, this, [this] { TimerProtecaoSenha(); });
+
+    LigarCaixas();
+    ui::InstallKeyPreview(
+        this, [this](QKeyEvent& key) { return TeclaPressionada(key); },
+        [](const QKeyEvent& key) { return TeclaDaJanela(key); });
+    LimitarCaixas();
+    resize(1180, 700);
+}
+
+// The tool bar: its actions run the window's handlers.
+QToolBar* TfrmPedido::CriarBarraFerramentas() {
     c_->ToolBar = new QToolBar(this);
     c_->ToolBar->setObjectName("ToolBar");
     auto acao = [this](const char* nome, const char* texto, void (TfrmPedido::*f)()) {
@@ -274,26 +357,11 @@ void TfrmPedido::CriarControles() {
     c_->actCancelar = acao("actCancelar", "Cancelar", &TfrmPedido::ExecutarCancelar);
     c_->actFecha = acao("actFecha", "Fechar", &TfrmPedido::ExecutarFecha);
     IconesDaBarra();
-    raiz->addWidget(c_->ToolBar);
+    return c_->ToolBar;
+}
 
-    // Header.
-    QGridLayout* cab = CriarCabecalho(*c_, this);
-    limites_ = new TfmeLimitesPedido(this);
-    CriarCabecalhoCliente(cab);
-
-    // Entry bar.
-    QGridLayout* barra = CriarBarraEntrada(*c_, this);
-    connect(c_->btnLancar, &QPushButton::clicked, this, [this] { ui::CallHandler([this] { Lancar(); }); });
-    // The product search, as F3 in the code.
-    connect(c_->spdFindProduto, &QToolButton::clicked, this, [this] {
-        ui::CallHandler([this] {
-            if (!PodeAlterar() || editor_->Documento().SomenteLeitura()) return;
-            c_->edtCodigoProduto->setFocus();
-            TeclaF3();
-        });
-    });
-    estoque_ = new TfmeEstoquePedido(this);
-
+// The product's photos beside the item grid, with "Limpar cache" in their menu.
+void TfrmPedido::CriarMiniaturas() {
     c_->fmeThumbnails = new forms::TfmeProductThumbnailsView(brevanto::LocalConfig(), this);
     c_->fmeThumbnails->setObjectName("fmeThumbnails");
     c_->fmeThumbnails->OnClicarFoto = [this](int foto) { ui::CallHandler([this, foto] { MostrarFotosItem(foto); }); };
@@ -309,24 +377,10 @@ void TfrmPedido::CriarControles() {
         connect(c_->fmeThumbnails, &QWidget::customContextMenuRequested, this,
                 [this, menuFotos](const QPoint& p) { menuFotos->popup(c_->fmeThumbnails->mapToGlobal(p)); });
     }
-    // The header and the entry bar, each label right above its box, with the
-    // customer's limits and the product's stock beside them (under them in a
-    // narrow window).
-    auto* campos = new QVBoxLayout;
-    campos->setContentsMargins(0, 0, 0, 0);
-    campos->addLayout(cab);
-    campos->addLayout(barra);
-    campos->addStretch(1);
-    auto* grupos = new QHBoxLayout;
-    grupos->setContentsMargins(0, 0, 0, 0);
-    grupos->addWidget(estoque_, 0, Qt::AlignTop);
-    grupos->addWidget(limites_, 0, Qt::AlignTop);
-    auto* topo = new ui::TLayoutAdaptavel;
-    topo->SetPrincipal(campos);
-    topo->SetLateral(grupos);
-    raiz->addLayout(topo);
+}
 
-    // Item grid and its footer.
+// The item grid, its changes shown, and its pop-up menu.
+void TfrmPedido::CriarGradeItens() {
     {
         TConfigGradeItens grade;
         grade.tipoDocumento = formulario_->Tipo();
@@ -344,11 +398,6 @@ void TfrmPedido::CriarControles() {
     connect(fmeItens_, &TfmeItensPedido::saiu, this, [this] {
         if (!editor_->Documento().TemItens()) c_->actMesclar->setEnabled(true);
     });
-    // The product's photos sit beside the item grid, so the entry bar keeps its width.
-    auto* linhaItens = new QHBoxLayout;
-    linhaItens->addWidget(fmeItens_, 1);
-    linhaItens->addWidget(c_->fmeThumbnails, 0, Qt::AlignTop);
-    raiz->addLayout(linhaItens, 3);
     c_->mnuItens = new QMenu(fmeItens_);
     c_->mnuItens->setObjectName("mnuItens");
     auto item = [this](const char* nome, const char* texto, void (TfrmPedido::*f)()) {
@@ -370,20 +419,11 @@ void TfrmPedido::CriarControles() {
         AtualizarAcoes();
         c_->mnuItens->popup(ponto);
     });
-    // The quote's commercial conditions: a panel opened over the grid (quotes only).
-    const bool orcamento = formulario_->Aparencia(ambiente_.config).camposOrcamento;
-    if (orcamento) {
-        condicoes_ = new TfmeCondicoesPedido(this);
-        condicoes_->OnAlterar = [this](const std::string& texto) {
-            editor_->Documento().Cabecalho().CONDICOES_COMERCIALIZACAO = texto;
-        };
-        raiz->addWidget(condicoes_);
-    }
-    QHBoxLayout* rodape = CriarRodape(*c_, this);
-    raiz->addLayout(rodape);
+}
 
-    // Totals panel and pages.
-    auto* baixo = new QHBoxLayout;
+// The pages below the grid: delivery, carrier and intermediary (with the
+// quote's conditions button), the note, the store stock.
+QTabWidget* TfrmPedido::CriarPaginas(bool orcamento) {
     c_->pgcEntrega = new QTabWidget(this);
     c_->pgcEntrega->setObjectName("pgcEntrega");
     CriarPaginasEntrega();
@@ -405,20 +445,12 @@ void TfrmPedido::CriarControles() {
     estoqueLojas->setContentsMargins(0, 0, 0, 0);
     c_->pgcEntrega->addTab(c_->tsEstoqueLojas, "&Estoque Lojas (Alt+E)");
     c_->pgcEntrega->setMaximumHeight(170);
-    baixo->addWidget(c_->pgcEntrega, 1);
-    // The instalment panel is made when a credit method first asks for it.
-    layoutBaixo_ = baixo;
-    CriarTotais(baixo);
-    raiz->addLayout(baixo);
+    return c_->pgcEntrega;
+}
 
-    barraStatus_ = new TBarraStatusPedido(this);
-    raiz->addWidget(barraStatus_);
-
-    c_->tmrProtecaoSenhaVendedor = new QTimer(this);
-    c_->tmrProtecaoSenhaVendedor->setObjectName("tmrProtecaoSenhaVendedor");
-    c_->tmrProtecaoSenhaVendedor->setInterval(1000);
-    connect(c_->tmrProtecaoSenhaVendedor, &QTimer::timeout, this, [this] { TimerProtecaoSenha(); });
-
+// The header's and the entry bar's boxes bound to the editor: what leaving or
+// changing each one runs, and which take numbers only.
+void TfrmPedido::LigarCaixas() {
     // Focus exits run the editor's rules.
     ui::SetOnEnter(c_->edtCodigoProduto, [this] { editor_->EntrarCodigoProduto(); });
     ui::SetOnExit(c_->edtCodigoProduto, [this] { SairCodigoProduto(); });
@@ -506,11 +538,6 @@ void TfrmPedido::CriarControles() {
     SoNumeros(c_->dbeValidade, 0);
     // Entered by any means, a number box selects its value: what is typed replaces it.
     for (QLineEdit* e : {c_->edtQtde, c_->edtValorUnit, c_->edtDesconto, c_->edtPrazoEntrega}) ui::SelectAllOnEntry(e);
-    ui::InstallKeyPreview(
-        this, [this](QKeyEvent& key) { return TeclaPressionada(key); },
-        [](const QKeyEvent& key) { return TeclaDaJanela(key); });
-    LimitarCaixas();
-    resize(1180, 700);
 }
 
 // Every box takes at most what the column it feeds can store.

@@ -6,6 +6,13 @@
 // its operation and show what it answers. The five document forms are the
 // policies of uFormulariosPedido.h; the window reads its look from them.
 //
+// The window composes panels that keep their boxes private (fr*Pedido.h):
+// the customer's broker and kind of document, the item grid, the totals, the
+// instalments, the customer's limits, the stock, the quote's conditions, the
+// delivery, carrier and intermediary pages and the status bar. Its own
+// controls are private too (fmPedidoControles.h); tests reach a control by
+// its object name.
+//
 // Keys (previewed by the window, and ahead of the main window's shortcuts):
 // F3 searches by the focused field, F4 prints, F6 goes to the customer code,
 // F7 to the product code, F8 finalises, F10 opens a new document, F11 the DAV
@@ -44,6 +51,8 @@
 #include "uAmbienteJanelaPedido.h"
 
 class QBoxLayout;
+class QTabWidget;
+class QToolBar;
 class QGridLayout;
 class QKeyEvent;
 
@@ -183,6 +192,11 @@ protected:
 
 private:
     void CriarControles();
+    QToolBar* CriarBarraFerramentas();
+    void CriarMiniaturas();
+    void CriarGradeItens();
+    QTabWidget* CriarPaginas(bool orcamento);
+    void LigarCaixas();
     void CriarAcoesItens();
     void AtualizarAcoesItens();
     // The instalment panel, made when a credit method first shows it.
