@@ -330,7 +330,7 @@ TEST_F(DialogosProgramaTest, QuoteSearchOfTheApprovalDialog) {
                     Capturar(p, "frmDlgPesquisaPedidoVenda_orcamentos");
                     p.reject();
                 });
-                Clicar(aprovar.btnPesqOrcamento);
+                Clicar(Controle<QToolButton>(aprovar, "btnPesqOrcamento"));
                 a.reject();
             });
             for (QAction* acao : lista.findChildren<QAction*>())

@@ -423,8 +423,11 @@ TEST_F(EntregaPedidoProgramaTest, CtrlEWalksTheCustomersAddresses) {
             auto& info = static_cast<roderad::TfrmDlgShowInfo&>(d);
             if (!info.windowTitle().startsWith("Endereço de Entrega: "))
                 falha("the text dialog's caption: " + info.windowTitle().toStdString());
-            if (!info.memInformacoes->toPlainText().contains(QString::fromStdString(ultima), Qt::CaseInsensitive))
-                falha("the text dialog shows the address: " + info.memInformacoes->toPlainText().toStdString());
+            if (!Controle<QPlainTextEdit>(info, "memInformacoes")
+                     ->toPlainText()
+                     .contains(QString::fromStdString(ultima), Qt::CaseInsensitive))
+                falha("the text dialog shows the address: " +
+                      Controle<QPlainTextEdit>(info, "memInformacoes")->toPlainText().toStdString());
             d.reject();
         });
         Clicar(Caixa<QToolButton>(*j, "spdMostrarEndereco"));

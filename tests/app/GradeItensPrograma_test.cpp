@@ -441,11 +441,11 @@ TEST_F(GradeItensProgramaTest, AClerkWorksTheItemGrid) {
             .ExpectDialog("frmDlgCancelarItem",
                           [](QDialog& dlg) {
                               auto& d = static_cast<roderad::TfrmDlgCancelarItem&>(dlg);
-                              d.edtNumItem->setFocus();
-                              d.edtNumItem->selectAll();
-                              QTest::keyClicks(d.edtNumItem, "3");
-                              d.memMotivo->setFocus();
-                              QTest::keyClicks(d.memMotivo, "produto com defeito");
+                              Controle<forms::TqvEdit>(d, "edtNumItem")->setFocus();
+                              Controle<forms::TqvEdit>(d, "edtNumItem")->selectAll();
+                              QTest::keyClicks(Controle<forms::TqvEdit>(d, "edtNumItem"), "3");
+                              Controle<QPlainTextEdit>(d, "memMotivo")->setFocus();
+                              QTest::keyClicks(Controle<QPlainTextEdit>(d, "memMotivo"), "produto com defeito");
                               QTest::mouseClick(d.btnOk, Qt::LeftButton);
                           })
             .ExpectQuestion("Cancelamento de item", "Tem certeza que deseja realizar esta operação?", ui::mrYes);
@@ -777,11 +777,11 @@ TEST_F(GradeItensProgramaTest, ProcessConfAndEntryChecksAtTheWms) {
             .ExpectDialog("frmDlgCancelarItem",
                           [item](QDialog& dlg) {
                               auto& d = static_cast<roderad::TfrmDlgCancelarItem&>(dlg);
-                              d.edtNumItem->setFocus();
-                              d.edtNumItem->selectAll();
-                              QTest::keyClicks(d.edtNumItem, QString::number(item));
-                              d.memMotivo->setFocus();
-                              QTest::keyClicks(d.memMotivo, "cliente desistiu");
+                              Controle<forms::TqvEdit>(d, "edtNumItem")->setFocus();
+                              Controle<forms::TqvEdit>(d, "edtNumItem")->selectAll();
+                              QTest::keyClicks(Controle<forms::TqvEdit>(d, "edtNumItem"), QString::number(item));
+                              Controle<QPlainTextEdit>(d, "memMotivo")->setFocus();
+                              QTest::keyClicks(Controle<QPlainTextEdit>(d, "memMotivo"), "cliente desistiu");
                               QTest::mouseClick(d.btnOk, Qt::LeftButton);
                           })
             .ExpectQuestion("Cancelamento de item", "Tem certeza que deseja realizar esta operação?", ui::mrYes);
@@ -864,7 +864,7 @@ TEST_F(GradeItensProgramaTest, TheQuoteForm) {
                 .ExpectDialog("frmDlgCadEnderecos",
                               [](QDialog& d) {
                                   auto& dlg = static_cast<roderad::TfrmDlgCadEnderecos&>(d);
-                                  dlg.edtDescricao->setText("CASA");
+                                  Controle<QLineEdit>(dlg, "edtDescricao")->setText("CASA");
                                   dlg.cdsEndereco().FieldByName("ACEP").SetAsString("60325000");
                                   dlg.cdsEndereco().FieldByName("NNUMERO").SetAsInteger(15);
                                   dlg.btnOk->click();

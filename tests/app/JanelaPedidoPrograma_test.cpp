@@ -552,11 +552,11 @@ TEST_F(JanelaPedidoProgramaTest, AClerkKeysInAWholeDAV) {
             .ExpectDialog("frmDlgCancelarItem",
                           [](QDialog& dlg) {
                               auto& d = static_cast<roderad::TfrmDlgCancelarItem&>(dlg);
-                              d.edtNumItem->setFocus();
-                              d.edtNumItem->selectAll();
-                              QTest::keyClicks(d.edtNumItem, "4");
-                              d.memMotivo->setFocus();
-                              QTest::keyClicks(d.memMotivo, "cliente desistiu");
+                              Controle<forms::TqvEdit>(d, "edtNumItem")->setFocus();
+                              Controle<forms::TqvEdit>(d, "edtNumItem")->selectAll();
+                              QTest::keyClicks(Controle<forms::TqvEdit>(d, "edtNumItem"), "4");
+                              Controle<QPlainTextEdit>(d, "memMotivo")->setFocus();
+                              QTest::keyClicks(Controle<QPlainTextEdit>(d, "memMotivo"), "cliente desistiu");
                               QTest::mouseClick(d.btnOk, Qt::LeftButton);
                           })
             .ExpectQuestion("Cancelamento de item", "Tem certeza que deseja realizar esta operação?", ui::mrYes);
@@ -804,9 +804,11 @@ TEST_F(TeclasPedidoProgramaTest, CtrlTChoosesThePriceTableBeforeTheFirstItem) {
         if (!j) return falhas.push_back("a DAV with the demo customer");
         dialogos.ExpectDialog("frmDlgSelecionaTabelaPrecos", [&](QDialog& d) {
             auto& t = static_cast<roderad::TfrmDlgSelecionaTabelaPrecos&>(d);
-            if (t.cboTabelaPrecos->currentIndex() != 1) falhas.push_back("the dialog starts on the instalment retail");
-            while (t.cboTabelaPrecos->currentIndex() < 4) QTest::keyClick(t.cboTabelaPrecos, Qt::Key_Down);
-            QTest::keyClick(t.cboTabelaPrecos, Qt::Key_Return);
+            if (Controle<QComboBox>(t, "cboTabelaPrecos")->currentIndex() != 1)
+                falhas.push_back("the dialog starts on the instalment retail");
+            while (Controle<QComboBox>(t, "cboTabelaPrecos")->currentIndex() < 4)
+                QTest::keyClick(Controle<QComboBox>(t, "cboTabelaPrecos"), Qt::Key_Down);
+            QTest::keyClick(Controle<QComboBox>(t, "cboTabelaPrecos"), Qt::Key_Return);
             if (d.isVisible()) {
                 falhas.push_back("Enter in the list confirms the table");
                 d.reject();

@@ -73,7 +73,7 @@ TEST_F(JanelasProgramaTest, QuoteApprovalActsOnThePickedRowAndTheCompanysNumber)
             for (const roderad::TLinhaLista& l : lista.Linhas()) EXPECT_NE(l.id, outro) << "another company's quote";
             dialogos.ExpectDialog("frmDlgAprovarOrcamento", [&](QDialog& a) {
                 auto& aprovar = static_cast<roderad::TfrmDlgAprovarOrcamento&>(a);
-                nomePelaLinha = aprovar.edtNomeCliente->text().toStdString();
+                nomePelaLinha = Controle<QLineEdit>(aprovar, "edtNomeCliente")->text().toStdString();
                 Capturar(a, "TfrmDlgAprovarOrcamento");
                 a.reject();
             });
@@ -88,14 +88,15 @@ TEST_F(JanelasProgramaTest, QuoteApprovalActsOnThePickedRowAndTheCompanysNumber)
             ASSERT_TRUE(EscolherLinha(lista, outroOrc));
             dialogos.ExpectDialog("frmDlgAprovarOrcamento", [&](QDialog& a) {
                 auto& aprovar = static_cast<roderad::TfrmDlgAprovarOrcamento&>(a);
-                aprovar.edtNumOrcamento->setFocus();
-                aprovar.edtNumOrcamento->selectAll();
-                QTest::keyClicks(aprovar.edtNumOrcamento, QString::number(numero));
+                Controle<QLineEdit>(aprovar, "edtNumOrcamento")->setFocus();
+                Controle<QLineEdit>(aprovar, "edtNumOrcamento")->selectAll();
+                QTest::keyClicks(Controle<QLineEdit>(aprovar, "edtNumOrcamento"), QString::number(numero));
                 dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Aprovar orçamento",
                                                  "Pedido gerado com sucesso sob No.: ");
-                EXPECT_TRUE(aprovar.btnAprovar->isEnabled()) << "a typed number may be approved";
-                QTest::mouseClick(aprovar.btnAprovar, Qt::LeftButton);
-                nomeDigitado = aprovar.edtNomeCliente->text().toStdString();
+                EXPECT_TRUE(Controle<QPushButton>(aprovar, "btnAprovar")->isEnabled())
+                    << "a typed number may be approved";
+                QTest::mouseClick(Controle<QPushButton>(aprovar, "btnAprovar"), Qt::LeftButton);
+                nomeDigitado = Controle<QLineEdit>(aprovar, "edtNomeCliente")->text().toStdString();
 
                 a.reject();
             });

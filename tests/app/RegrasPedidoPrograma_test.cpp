@@ -303,13 +303,13 @@ TEST_F(RegrasPedidoProgramaTest, QuoteApprovalChecksTheItemsAndGivesTheNewOrderI
             dialogos.ExpectDialog("frmDlgAprovarOrcamento", [&](QDialog& a) {
                 auto& aprovar = static_cast<roderad::TfrmDlgAprovarOrcamento&>(a);
                 dialogos.ExpectExceptionBox("Não há estoque disponível no setor p/ vendas");
-                QTest::mouseClick(aprovar.btnAprovar, Qt::LeftButton);
+                QTest::mouseClick(Controle<QPushButton>(aprovar, "btnAprovar"), Qt::LeftButton);
                 pedidosAposRecusa =
                     Valor("select count(*) from roderad where pedido_id_orig = :id", {{"id", orcamento}}).AsInteger();
                 devolverEstoque();
                 dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Aprovar orçamento",
                                                  "Pedido gerado com sucesso sob No.: ");
-                QTest::mouseClick(aprovar.btnAprovar, Qt::LeftButton);
+                QTest::mouseClick(Controle<QPushButton>(aprovar, "btnAprovar"), Qt::LeftButton);
                 a.reject();
             });
             AcaoDoMenu(lista, QString::fromUtf8("Aprovar orçamento"))->trigger();

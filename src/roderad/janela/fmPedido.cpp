@@ -326,9 +326,8 @@ QToolBar* TfrmPedido::CriarBarraFerramentas() {
     c_->ToolBar = new QToolBar(this);
     c_->ToolBar->setObjectName("ToolBar");
     auto acao = [this](const char* nome, const char* texto, void (TfrmPedido::*f)()) {
-        QAction* a = c_->ToolBar->addAction(QString::fromUtf8(texto));
-        a->setObjectName(nome);
-        connect(a, &QAction::triggered, this, [this, f] { ui::CallHandler([&] { (this->*f)(); }); });
+        QAction* a = NovaAcao(c_->ToolBar, nome, texto, this, f);
+        c_->ToolBar->addAction(a);
         return a;
     };
     c_->actNew = acao("actNew", "Novo (F10)", &TfrmPedido::ExecutarNovo);
@@ -401,9 +400,8 @@ void TfrmPedido::CriarGradeItens() {
     c_->mnuItens = new QMenu(fmeItens_);
     c_->mnuItens->setObjectName("mnuItens");
     auto item = [this](const char* nome, const char* texto, void (TfrmPedido::*f)()) {
-        QAction* a = c_->mnuItens->addAction(QString::fromUtf8(texto));
-        a->setObjectName(nome);
-        connect(a, &QAction::triggered, this, [this, f] { ui::CallHandler([&] { (this->*f)(); }); });
+        QAction* a = NovaAcao(c_->mnuItens, nome, texto, this, f);
+        c_->mnuItens->addAction(a);
         return a;
     };
     c_->actCarregarOrcamento =

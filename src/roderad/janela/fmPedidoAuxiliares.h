@@ -4,6 +4,7 @@
 // the grid model of the instalments, the note page and the tool-bar
 // pictures. Internal to the window and its panels: no other unit includes this.
 #include <QAbstractTableModel>
+#include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -145,6 +146,19 @@ protected:
         return QObject::eventFilter(alvo, evento);
     }
 };
+
+// An action of `dono` named `nome` whose trigger runs the window's `executar`
+// as a handler (its error shown); without `executar` it runs nothing of its own.
+template <class Janela>
+QAction* NovaAcao(QObject* dono, const char* nome, const char* texto, Janela* janela,
+                  void (Janela::*executar)() = nullptr) {
+    auto* a = new QAction(QString::fromUtf8(texto), dono);
+    a->setObjectName(nome);
+    if (executar)
+        QObject::connect(a, &QAction::triggered, janela,
+                         [janela, executar] { ui::CallHandler([&] { (janela->*executar)(); }); });
+    return a;
+}
 
 inline std::string Texto(const QLineEdit* e) { return e->text().toStdString(); }
 // Shows or hides a control only when that changes it: showing a control that

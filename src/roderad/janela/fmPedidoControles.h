@@ -3,7 +3,6 @@
 // the entry bar, the photos beside the grid, the footer and the pages below.
 // The panels (fr*Pedido.h) keep their own boxes. Internal to the window's
 // parts (fmPedido*.cpp); tests reach a control by its object name.
-#include "fmPedido.h"
 
 class QAction;
 class QCheckBox;

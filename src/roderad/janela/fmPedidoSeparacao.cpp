@@ -38,10 +38,7 @@ void MostrandoAoFim(TfrmPedido& janela, Acao&& acao) {
 
 void TfrmPedido::CriarAcoesItens() {
     auto acao = [this](QObject* dono, const char* nome, const char* texto, void (TfrmPedido::*f)()) {
-        auto* a = new QAction(QString::fromUtf8(texto), dono);
-        a->setObjectName(nome);
-        if (f) connect(a, &QAction::triggered, this, [this, f] { ui::CallHandler([&] { (this->*f)(); }); });
-        return a;
+        return NovaAcao(dono, nome, texto, this, f);
     };
     // "Salvar (F2)" has no action of its own; it shows whether the order holds an edit.
     c_->actSalvar = acao(c_->ToolBar, "actSalvar", "Salvar (F2)", nullptr);

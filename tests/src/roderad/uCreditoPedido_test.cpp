@@ -246,8 +246,8 @@ TEST_F(CreditoJanelaPedidoTest, ACustomerNotInGoodStandingNeedsTheSituationDialo
     auto situacao = [&](int resposta) {
         dialogos.ExpectDialog("frmDlgMSGSituacaoFinanceira", [resposta](QDialog& d) {
             auto& dlg = static_cast<TfrmDlgMSGSituacaoFinanceira&>(d);
-            EXPECT_EQ(dlg.edtTitulosProtesto->text().toStdString(), "1");
-            EXPECT_EQ(dlg.edtTitulosAtraso->text().toStdString(), "0");
+            EXPECT_EQ(Controle<QLineEdit>(dlg, "edtTitulosProtesto")->text().toStdString(), "1");
+            EXPECT_EQ(Controle<QLineEdit>(dlg, "edtTitulosAtraso")->text().toStdString(), "0");
             d.done(resposta);
         });
     };
