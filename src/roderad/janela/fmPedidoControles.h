@@ -73,7 +73,7 @@ struct TControlesPedido {
     QLabel* lblRodapeTotal = nullptr;
     QLabel* lblQtdeItens = nullptr;
     QTabWidget* pgcEntrega = nullptr;
-    QPushButton* btnCondComerc = nullptr;  // quotes only, like the panel and its memo
+    QPushButton* btnCondComerc = nullptr;  // quotes only
     QWidget* tsEstoqueLojas = nullptr;
     forms::TfmeEstoqueLojas* fmeEstoqueLojas = nullptr;  // made on the first query
     QWidget* tsObservacao = nullptr;
