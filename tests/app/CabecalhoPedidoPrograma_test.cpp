@@ -37,7 +37,7 @@
 #include "forms/qvButton.h"
 #include "roderad/fmMain.h"
 #include "roderad/fmPedido.h"
-#include "roderad/uJanelaPedido.h"
+#include "roderad/uJanelasPedido.h"
 #include "rtl/Format.h"
 #include "support/ui/Controle.h"
 #include "support/ui/ScriptedDialogService.h"
@@ -96,7 +96,7 @@ protected:
         const std::int32_t id = Id(j);
         j.Encerrar();
         QApplication::processEvents();
-        roderad::AbrirJanelaPedido(id);
+        roderad::AbrirPedidoNaJanela('V', id, false);
         QApplication::processEvents();
         return JanelaAtiva(principal);
     }

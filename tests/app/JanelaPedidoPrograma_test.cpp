@@ -57,7 +57,7 @@
 #include "roderad/fmListaRoderad.h"
 #include "roderad/fmMain.h"
 #include "roderad/fmPedido.h"
-#include "roderad/uJanelaPedido.h"
+#include "roderad/uJanelasPedido.h"
 #include "rtl/Format.h"
 #include "support/support/TestDatabase.h"
 #include "support/ui/Controle.h"
@@ -1286,7 +1286,7 @@ TEST_F(TeclasPedidoProgramaTest, FinalisingInExchangeModeWritesTheExchangeCredit
             j->Encerrar();
             QApplication::processEvents();
             Gravar("update roderad set nvalorcredito = 20 where id = :id", {{"id", id}});
-            roderad::AbrirJanelaPedido(id);
+            roderad::AbrirPedidoNaJanela('V', id, false);
             QApplication::processEvents();
             j = JanelaAtiva(principal);
             if (!j || Id(*j) != id) return falhas.push_back("the DAV opens again");

@@ -114,7 +114,7 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     setObjectName("frmPedido");
     setAttribute(Qt::WA_DeleteOnClose);
     formulario_ = TFormularioPedido::Criar(editor_->Politica().Tipo());
-    InstalarMonitorEntrada(ambiente_.relogioMs);
+    monitor_ = new TMonitorEntrada(ambiente_.relogioMs, this);
     CriarControles();
 
     // The editor's outside steps that belong to the window.
@@ -231,9 +231,6 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
 TfrmPedido::~TfrmPedido() {
     // The instalment-entry mode is kept for the user's next window.
     if (ambiente_.gravarTipoLancamentoCheques) ambiente_.gravarTipoLancamentoCheques(TipoLancamentoCheques());
-    // The input monitor outlives the window: it must not keep calling a clock
-    // that belonged to this window's surroundings.
-    if (ambiente_.relogioMs) InstalarMonitorEntrada(nullptr);
 }
 
 void TfrmPedido::CriarControles() {

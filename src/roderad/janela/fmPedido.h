@@ -79,12 +79,10 @@ class TfmeEstoquePedido;
 class TBarraStatusPedido;
 class TfmeCondicoesPedido;
 struct TControlesPedido;
+namespace tela_pedido {
+class TMonitorEntrada;
+}
 struct TItemFormaPgto;
-
-// Milliseconds since the last keyboard or mouse input anywhere in the
-// application (the filter is installed on first use).
-std::int64_t UltimaEntradaMs();
-void InstalarMonitorEntrada(std::function<std::int64_t()> relogioMs);
 
 class TfrmPedido : public QWidget {
     Q_OBJECT
@@ -333,7 +331,8 @@ private:
     TfmeLimitesPedido* limites_ = nullptr;    // the customer's limits
     TfmeEstoquePedido* estoque_ = nullptr;    // the stock of the product entered
     TBarraStatusPedido* barraStatus_ = nullptr;
-    TfmeCondicoesPedido* condicoes_ = nullptr;  // quotes only
+    tela_pedido::TMonitorEntrada* monitor_ = nullptr;  // the idle time of the salesperson password
+    TfmeCondicoesPedido* condicoes_ = nullptr;         // quotes only
     QBoxLayout* layoutBaixo_ = nullptr;
     std::string tituloBase_;
     // The record read during one exit of the customer box (ClienteCadastrado).

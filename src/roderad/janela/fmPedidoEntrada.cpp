@@ -96,15 +96,6 @@ namespace roderad {
 
 using namespace tela_pedido;
 
-// ---- input monitor ------------------------------------------------------------------------------------
-
-std::int64_t UltimaEntradaMs() { return Monitor()->ultima; }
-
-void InstalarMonitorEntrada(std::function<std::int64_t()> relogioMs) {
-    Monitor()->relogio = std::move(relogioMs);
-    Monitor()->ultima = Monitor()->Agora();
-}
-
 // ---- entry bar ---------------------------------------------------------------------------------------
 
 void TfrmPedido::SairCodigoProduto() {
@@ -331,7 +322,7 @@ bool TfrmPedido::TeclaControle(int k, Qt::KeyboardModifiers mods) {
 
 bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
     // A key the window takes for itself is input all the same (the idle time).
-    Monitor()->ultima = Monitor()->Agora();
+    monitor_->Registrar();
     const auto mods = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     QWidget* foco = QApplication::focusWidget();
     if (ui::IsPlainEnter(key)) {
@@ -510,7 +501,7 @@ bool TfrmPedido::SolicitarSenhaVendedor() {
         tempoLiberacaoSenha_ = tempo;
         if (tempo > 0) {
             editor_->estado.FSenhaVendedorExigida = false;
-            InstalarMonitorEntrada(ambiente_.relogioMs);
+            monitor_->Registrar();
             c_->tmrProtecaoSenhaVendedor->start();
         }
     }
@@ -519,8 +510,7 @@ bool TfrmPedido::SolicitarSenhaVendedor() {
 }
 
 void TfrmPedido::TimerProtecaoSenha() {
-    const std::int64_t agora = ambiente_.relogioMs ? ambiente_.relogioMs() : Monitor()->Agora();
-    const std::int64_t ociosoSeg = (agora - UltimaEntradaMs()) / 1000;
+    const std::int64_t ociosoSeg = (monitor_->Agora() - monitor_->ultima) / 1000;
     if (ociosoSeg >= tempoLiberacaoSenha_ / 1000) {
         editor_->estado.FSenhaVendedorExigida = true;
         c_->tmrProtecaoSenhaVendedor->stop();

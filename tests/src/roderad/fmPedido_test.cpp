@@ -103,18 +103,27 @@ protected:
         std::ofstream(ini_) << "[Dispositivos]\nUsarCodBarras=0\n";
         brevanto::ArquivoConfigLocal = ini_;
         brevanto::LiberarLocalConfig();
-        SetAmbienteJanelaPedido(Ambiente());
+        NovoPrograma(Ambiente());
     }
     void TearDown() override {
         std::vector<QPointer<TfrmPedido>> janelas;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* j = qobject_cast<TfrmPedido*>(w)) janelas.emplace_back(j);
         for (auto& j : janelas) delete j.data();  // windows left open: freed without their closing steps
-        SetAmbienteJanelaPedido({});
+        programas_.clear();
         rtl::SetClock({});
         std::filesystem::remove(ini_);
         brevanto::LiberarLocalConfig();
     }
+
+    // The order windows' surroundings of the test: the last made opens the
+    // windows; each lives to the end of the test, as the windows it opened.
+    TJanelasPedidoPrograma& NovoPrograma(TAmbienteJanelaPedido a) {
+        programas_.push_back(std::make_unique<TJanelasPedidoPrograma>(std::move(a)));
+        return *programas_.back();
+    }
+    TJanelasPedidoPrograma& Programa() { return *programas_.back(); }
+    std::vector<std::unique_ptr<TJanelasPedidoPrograma>> programas_;
 
     TAmbienteJanelaPedido Ambiente() {
         TAmbienteJanelaPedido a;
@@ -231,7 +240,7 @@ protected:
 };
 
 TEST_F(JanelaPedidoTest, DAVLancadoSalvoFinalizadoEReaberto) {
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     ASSERT_NE(j, nullptr);
     EXPECT_EQ(j->windowTitle().toStdString(), "Lançamento de DAV (Documento Auxiliar de Venda)");
     EXPECT_EQ(Controle<QComboBox>(j, "cboFormasPgto")->count(), 2);
@@ -276,7 +285,7 @@ TEST_F(JanelaPedidoTest, DAVLancadoSalvoFinalizadoEReaberto) {
     delete j;
 
     // Reopened by id: the lock taken again, the items in the grid.
-    TfrmPedido* r = AbrirJanelaPedido(std::stoi(id));
+    TfrmPedido* r = Programa().Abrir(std::stoi(id));
     ASSERT_NE(r, nullptr);
     // The caption ends at the number (no blank where the read-only mark would go).
     EXPECT_EQ(r->windowTitle().toStdString(), rtl::Format("Pedido de Venda Nº %.6d", numero));
@@ -303,7 +312,7 @@ TEST_F(JanelaPedidoTest, PedidoReabertoMostraAsFormasDoBancoComADoPedido) {
     ExecutarFora(
         "update or insert into formas_pgto (codigo, descricao, flags, a_vista, linativo) "
         "values ('04', 'INATIVA', 0, 'F', 'T') matching (codigo)");
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     ASSERT_NE(j, nullptr);
     Cliente(*j, "10");
     Lancar(*j, "7890", "1");
@@ -322,7 +331,7 @@ TEST_F(JanelaPedidoTest, PedidoReabertoMostraAsFormasDoBancoComADoPedido) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.forma);
         ExecutarFora(std::string("update roderad set formapgto = '") + c.forma + "' where id = " + id);
-        TfrmPedido* r = AbrirJanelaPedido(std::stoi(id));
+        TfrmPedido* r = Programa().Abrir(std::stoi(id));
         ASSERT_NE(r, nullptr);
         std::vector<std::string> lista;
         for (int k = 0; k < Controle<QComboBox>(r, "cboFormasPgto")->count(); ++k)
@@ -344,7 +353,7 @@ TEST_F(JanelaPedidoTest, PedidoReabertoLeAFormaUmaVezEFazAObservacaoAoMostrarSua
     ExecutarFora(
         "update or insert into formas_pgto (codigo, descricao, flags, a_vista, linativo) "
         "values ('03', 'CREDIARIO', 0, 'F', 'F') matching (codigo)");
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     ASSERT_NE(j, nullptr);
     Cliente(*j, "10");
     Lancar(*j, "7890", "1");
@@ -361,8 +370,8 @@ TEST_F(JanelaPedidoTest, PedidoReabertoLeAFormaUmaVezEFazAObservacaoAoMostrarSua
         ++lidas;
         return ler(codigo);
     };
-    SetAmbienteJanelaPedido(a);
-    TfrmPedido* r = AbrirJanelaPedido(std::stoi(id));
+    NovoPrograma(a);
+    TfrmPedido* r = Programa().Abrir(std::stoi(id));
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(lidas, 1) << "the window keeps the method the opening read";
     EXPECT_EQ(Controle<QComboBox>(r, "cboFormasPgto")->currentText().toStdString(), "03 - CREDIARIO");
@@ -422,7 +431,7 @@ TEST_F(JanelaPedidoTest, CincoFormularios) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.tipo);
-        TfrmPedido* j = AbrirJanelaNovoPedido(c.tipo);
+        TfrmPedido* j = Programa().AbrirNovo(c.tipo);
         ASSERT_NE(j, nullptr);
         j->setAttribute(Qt::WA_DeleteOnClose, false);
         EXPECT_EQ(j->windowTitle().toStdString(), c.titulo);
@@ -476,7 +485,7 @@ TEST_F(JanelaPedidoTest, ChecagemDoClienteDoDAVEDoDAT) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        TfrmPedido* j = AbrirJanelaNovoPedido(c.tipo);
+        TfrmPedido* j = Programa().AbrirNovo(c.tipo);
         if (!c.erro.empty()) dialogos.ExpectExceptionBox(c.erro);
         Cliente(*j, c.codigo);
         EXPECT_TRUE(dialogos.Done());
@@ -497,7 +506,7 @@ TEST_F(JanelaPedidoTest, ChecagemDoClienteDoDAVEDoDAT) {
     }
 
     // An empty code: the DAV asks to register a customer; towards the payment box it asks nothing.
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     Controle<QLineEdit>(j, "dbeCliente")->setFocus();
     Controle<QComboBox>(j, "cboFormasPgto")->setFocus();
     EXPECT_TRUE(dialogos.Done());
@@ -509,10 +518,8 @@ TEST_F(JanelaPedidoTest, ChecagemDoClienteDoDAVEDoDAT) {
     Controle<QLineEdit>(j, "dbeNomeCliente")->setFocus();
     EXPECT_TRUE(dialogos.Done());
     // Yes: the quick registration gives the customer.
-    AmbienteJanelaPedido().cadastrarCliente = [] {
-        return std::make_optional(std::make_pair(10, std::string("JOAO")));
-    };
-    TfrmPedido* k = AbrirJanelaNovoPedido("V");
+    Programa().Ambiente().cadastrarCliente = [] { return std::make_optional(std::make_pair(10, std::string("JOAO"))); };
+    TfrmPedido* k = Programa().AbrirNovo("V");
     dialogos.ExpectQuestion("Confirmação", "Código de cliente não encontrado.\r\n\r\nDeseja cadastra um novo cliente?",
                             ui::mrYes);
     Controle<QLineEdit>(k, "dbeCliente")->setFocus();
@@ -538,8 +545,8 @@ TEST_F(JanelaPedidoTest, ChecagemDoClienteDoDAVEDoDAT) {
 }
 
 TEST_F(JanelaPedidoTest, Teclas) {
-    AmbienteJanelaPedido().tabEnter = true;
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    Programa().Ambiente().tabEnter = true;
+    TfrmPedido* j = Programa().AbrirNovo("V");
     auto& cab = j->Editor().Documento().Cabecalho();
     Cliente(*j, "10");
     // F12 toggles home delivery; F7 goes to the product code.
@@ -578,7 +585,7 @@ TEST_F(JanelaPedidoTest, Teclas) {
 
     // A quote does not print with F4.
     chamadas.clear();
-    TfrmPedido* o = AbrirJanelaNovoPedido("O");
+    TfrmPedido* o = Programa().AbrirNovo("O");
     QTest::keyClick(Controle<QLineEdit>(o, "edtCodigoProduto"), Qt::Key_F4);
     EXPECT_TRUE(chamadas.empty());
     EXPECT_TRUE(dialogos.Done());
@@ -586,7 +593,7 @@ TEST_F(JanelaPedidoTest, Teclas) {
 
 TEST_F(JanelaPedidoTest, SenhaDoVendedorComTempoOcioso) {
     parametros.usarSenhaParaVendedor = true;
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     Cliente(*j, "10");
     EXPECT_TRUE(j->SenhaVendedorExigida());
     Lancar(*j, "7890", "1");
@@ -621,15 +628,15 @@ TEST_F(JanelaPedidoTest, SenhaDoVendedorComTempoOcioso) {
 }
 
 TEST_F(JanelaPedidoTest, CalculadoraENovo) {
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     dialogos.ExpectMessage(ui::MsgIcon::Information, "Calculadora",
                            "Nenhuma calculadora foi configurada nesta estação.");
     Controle<QLineEdit>(j, "dbeCliente")->setFocus();
     QTest::keyClick(Controle<QLineEdit>(j, "dbeCliente"), Qt::Key_C, Qt::AltModifier);
     EXPECT_TRUE(dialogos.Done());
-    AmbienteJanelaPedido().programaCalculadora = "/usr/bin/galculator; rm -rf /";
+    Programa().Ambiente().programaCalculadora = "/usr/bin/galculator; rm -rf /";
     // The window copied its surroundings when it was made: a new window sees the setting.
-    TfrmPedido* k = AbrirJanelaNovoPedido("V");
+    TfrmPedido* k = Programa().AbrirNovo("V");
     EXPECT_EQ(janelasMostradas, 2);
     Controle<QLineEdit>(k, "dbeCliente")->setFocus();
     QTest::keyClick(Controle<QLineEdit>(k, "dbeCliente"), Qt::Key_C, Qt::AltModifier);
@@ -650,8 +657,8 @@ TEST_F(JanelaPedidoTest, CalculadoraENovo) {
     // "Abrir (F11)" opens the DAV list after the same checks; a click on the
     // window's background (or on the delivery address) opens nothing.
     int listas = 0;
-    AmbienteJanelaPedido().abrirListaDAV = [&] { ++listas; };
-    TfrmPedido* m = AbrirJanelaNovoPedido("O");  // whatever the window's type
+    Programa().Ambiente().abrirListaDAV = [&] { ++listas; };
+    TfrmPedido* m = Programa().AbrirNovo("O");  // whatever the window's type
     Controle<QLineEdit>(m, "dbeCliente")->setFocus();
     QTest::keyClick(Controle<QLineEdit>(m, "dbeCliente"), Qt::Key_F11);
     QTest::mouseClick(m, Qt::LeftButton, {}, QPoint(3, 3));
@@ -665,7 +672,7 @@ TEST_F(JanelaPedidoTest, CalculadoraENovo) {
 }
 
 TEST_F(JanelaPedidoTest, BloqueioFecharESomenteLeitura) {
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     Cliente(*j, "10");
     Lancar(*j, "7890", "1");
     ASSERT_TRUE(j->Editor().Documento().Cabecalho().ID.has_value());
@@ -674,11 +681,11 @@ TEST_F(JanelaPedidoTest, BloqueioFecharESomenteLeitura) {
 
     // A second window for the order held by the first asks, and No opens nothing.
     std::vector<std::string> perguntas;
-    AmbienteJanelaPedido().perguntar = [&](const std::string&, const std::string& titulo) {
+    Programa().Ambiente().perguntar = [&](const std::string&, const std::string& titulo) {
         perguntas.push_back(titulo);
         return false;
     };
-    EXPECT_EQ(AbrirJanelaPedido(std::stoi(id)), nullptr);
+    EXPECT_EQ(Programa().Abrir(std::stoi(id)), nullptr);
     EXPECT_EQ(perguntas, std::vector<std::string>{"Pedido bloqueado"});
 
     // "Fechar": a header changed after the last save asks; Cancel stays, Yes
@@ -700,7 +707,7 @@ TEST_F(JanelaPedidoTest, BloqueioFecharESomenteLeitura) {
 
     // Read-only: no posting, and closing finalises nothing.
     ExecutarFora("update roderad set status = 'A' where id = " + id);
-    TfrmPedido* r = AbrirJanelaPedido(std::stoi(id), true);
+    TfrmPedido* r = Programa().Abrir(std::stoi(id), true);
     ASSERT_NE(r, nullptr);
     EXPECT_NE(r->windowTitle().toStdString().find("(Somente Leitura)"), std::string::npos);
     EXPECT_FALSE(Controle<QPushButton>(r, "btnLancar")->isEnabled());
@@ -724,8 +731,8 @@ TEST_F(JanelaPedidoTest, ClientesEFormasDoBancoERomaneio) {
     a.formaPgto = nullptr;
     a.listarFormasPgto = nullptr;
     a.config.imprimirRomaneioAoFinalizar = 0;
-    SetAmbienteJanelaPedido(a);
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    NovoPrograma(a);
+    TfrmPedido* j = Programa().AbrirNovo("V");
     ASSERT_GE(Controle<QComboBox>(j, "cboFormasPgto")->count(), 1);
     EXPECT_EQ(Controle<QComboBox>(j, "cboFormasPgto")->itemText(0).toStdString(),
               "00 - DINHEIRO");  // the schema's cash method
@@ -748,7 +755,7 @@ TEST_F(JanelaPedidoTest, ClientesEFormasDoBancoERomaneio) {
     EXPECT_TRUE(dialogos.Done());
     delete j;
     ExecutarFora("update roderad set dh_ult_imp_rom = timestamp '2030-01-01 00:00:00', status = 'A' where id = " + id);
-    TfrmPedido* r = AbrirJanelaPedido(std::stoi(id));
+    TfrmPedido* r = Programa().Abrir(std::stoi(id));
     ASSERT_NE(r, nullptr);
     EXPECT_FALSE(r->TemItensSemRomaneio());
     ExecutarFora("update roderad set dh_ult_imp_rom = null where id = " + id);
@@ -758,7 +765,7 @@ TEST_F(JanelaPedidoTest, ClientesEFormasDoBancoERomaneio) {
 
 TEST_F(JanelaPedidoTest, SalvamentoRecusadoMantemOPedidoNaJanela) {
     exigirVendedor = true;
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     Cliente(*j, "10");
     const auto pedidos = Contagem("select count(*) from roderad");
     const auto numero = ValorFora("select coalesce(max(ult_pedido_venda), 0) from ultimos_numeros").AsInteger();
@@ -783,23 +790,23 @@ TEST_F(JanelaPedidoTest, SalvamentoRecusadoMantemOPedidoNaJanela) {
 }
 
 TEST_F(JanelaPedidoTest, VendedorDoUsuario) {
-    AmbienteJanelaPedido().config.vendedorUsuario = 12;
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    Programa().Ambiente().config.vendedorUsuario = 12;
+    TfrmPedido* j = Programa().AbrirNovo("V");
     EXPECT_EQ(j->Editor().Documento().Cabecalho().VENDEDOR_ID, 12);
     EXPECT_EQ(Controle<QLineEdit>(j, "dbeVendedor")->text().toStdString(), "00012");
     EXPECT_FALSE(Controle<QLineEdit>(j, "dbeVendedor")->isEnabled()) << "another salesperson only with PED_OUTROS_VEND";
     direitos.insert("PED_OUTROS_VEND");
-    TfrmPedido* k = AbrirJanelaNovoPedido("V");
+    TfrmPedido* k = Programa().AbrirNovo("V");
     EXPECT_TRUE(Controle<QLineEdit>(k, "dbeVendedor")->isEnabled());
-    AmbienteJanelaPedido().config.vendedorUsuario.reset();
-    TfrmPedido* m = AbrirJanelaNovoPedido("V");
+    Programa().Ambiente().config.vendedorUsuario.reset();
+    TfrmPedido* m = Programa().AbrirNovo("V");
     EXPECT_TRUE(Controle<QLineEdit>(m, "dbeVendedor")->isEnabled())
         << "a user without a salesperson code always chooses";
     EXPECT_FALSE(m->Editor().Documento().Cabecalho().VENDEDOR_ID.has_value());
 }
 
 TEST_F(JanelaPedidoTest, OrcamentoAprovado) {
-    TfrmPedido* j = AbrirJanelaNovoPedido("O");
+    TfrmPedido* j = Programa().AbrirNovo("O");
     Cliente(*j, "10");
     Lancar(*j, "7890", "1");
     const std::string id = Id(*j);
@@ -810,7 +817,7 @@ TEST_F(JanelaPedidoTest, OrcamentoAprovado) {
     delete j;
     ExecutarFora("update roderad set status = 'D' where id = " + id);
 
-    TfrmPedido* r = AbrirJanelaPedido(std::stoi(id));
+    TfrmPedido* r = Programa().Abrir(std::stoi(id));
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->windowTitle().toStdString().rfind("Orçamento Nº ", 0), 0u);
     dialogos.ExpectExceptionBox("Não é permitido alterar um orçamento aprovado.");
@@ -828,7 +835,7 @@ TEST_F(JanelaPedidoTest, OrcamentoAprovado) {
 }
 
 TEST_F(JanelaPedidoTest, CancelarEFecharSemItens) {
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     QPointer<TfrmPedido> janela(j);
     dialogos.ExpectQuestion("Confirme", "Quer realmente cancelar?", ui::mrNo);
     Controle<QAction>(j, "actCancelar")->trigger();
@@ -841,7 +848,7 @@ TEST_F(JanelaPedidoTest, CancelarEFecharSemItens) {
     EXPECT_EQ(Contagem("select count(*) from roderad"), antes);
 
     // Closing a window without items finalises nothing and asks nothing.
-    TfrmPedido* k = AbrirJanelaNovoPedido("P");
+    TfrmPedido* k = Programa().AbrirNovo("P");
     k->setAttribute(Qt::WA_DeleteOnClose, false);
     EXPECT_TRUE(k->close());
     EXPECT_EQ(Contagem("select count(*) from roderad"), antes);
@@ -853,14 +860,14 @@ TEST_F(JanelaPedidoTest, CancelarEFecharSemItens) {
 
 TEST_F(JanelaPedidoTest, BarraDeFerramentasComAsFigurasDaListaCompartilhada) {
     ui::TImageLists::Liberar();
-    TfrmPedido* semListas = AbrirJanelaNovoPedido("V");
+    TfrmPedido* semListas = Programa().AbrirNovo("V");
     EXPECT_EQ(Controle<QToolBar>(semListas, "ToolBar")->toolButtonStyle(), Qt::ToolButtonTextOnly)
         << "without the shared lists: texts";
     EXPECT_TRUE(Controle<QAction>(semListas, "actNew")->icon().isNull());
     delete semListas;
 
     ui::TImageLists::Criar();
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     EXPECT_EQ(Controle<QToolBar>(j, "ToolBar")->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     std::set<int> figuras;
     int botoes = 0;
@@ -890,8 +897,8 @@ TEST_F(JanelaPedidoTest, PainelDeParcelasNaTela) {
     a.usuarioSupervisor = true;  // changes the payment method without a password
     a.lerTipoLancamentoCheques = [] { return 1; };
     a.gravarTipoLancamentoCheques = [&](int modo) { modosGravados.push_back(modo); };
-    SetAmbienteJanelaPedido(a);
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    NovoPrograma(a);
+    TfrmPedido* j = Programa().AbrirNovo("V");
     Cliente(*j, "10");
     EXPECT_FALSE(j->PainelParcelasVisivel()) << "a cash method has no instalments";
     EXPECT_EQ(Controle<QGroupBox>(j, "pnlCheques"), nullptr) << "the panel is made when first needed";
@@ -1008,9 +1015,9 @@ TEST_F(JanelaPedidoTest, EnderecoDeEntregaNovoSoSemClienteCadastrado) {
         id = 901;
         return true;
     };
-    SetAmbienteJanelaPedido(a);
+    NovoPrograma(a);
 
-    TfrmPedido* p = AbrirJanelaNovoPedido("P");
+    TfrmPedido* p = Programa().AbrirNovo("P");
     auto* mais = p->findChild<QToolButton*>("spdAdicionarEndereco");
     ASSERT_NE(mais, nullptr);
     EXPECT_EQ(mais->text().toStdString(), "+");
@@ -1033,7 +1040,7 @@ TEST_F(JanelaPedidoTest, EnderecoDeEntregaNovoSoSemClienteCadastrado) {
     EXPECT_EQ(uf->currentData().toString().toStdString(), "SP");
 
     // With a registered customer the button does nothing.
-    TfrmPedido* v = AbrirJanelaNovoPedido("V");
+    TfrmPedido* v = Programa().AbrirNovo("V");
     Cliente(*v, "10");
     EXPECT_FALSE(v->findChild<QToolButton*>("spdAdicionarEndereco")->isEnabled());
     v->AdicionarEndereco();
@@ -1046,14 +1053,14 @@ TEST_F(JanelaPedidoTest, CondicoesDoOrcamentoEAprovacao) {
     std::vector<std::int32_t> aprovados;
     TAmbienteJanelaPedido a = Ambiente();
     a.aprovarOrcamento = [&](std::int32_t numero) { aprovados.push_back(numero); };
-    SetAmbienteJanelaPedido(a);
+    NovoPrograma(a);
 
-    TfrmPedido* v = AbrirJanelaNovoPedido("V");
+    TfrmPedido* v = Programa().AbrirNovo("V");
     EXPECT_EQ(Controle<QPushButton>(v, "btnCondComerc"), nullptr) << "only a quote has commercial conditions";
     EXPECT_EQ(Controle<QPlainTextEdit>(v, "memCondicoes"), nullptr);
     delete v;
 
-    TfrmPedido* o = AbrirJanelaNovoPedido("O");
+    TfrmPedido* o = Programa().AbrirNovo("O");
     EXPECT_EQ(Controle<QTabWidget>(o, "pgcEntrega")->currentIndex(), 1) << "the carrier page is active";
     EXPECT_TRUE(Controle<QPushButton>(o, "btnCondComerc")->isVisible());
     EXPECT_FALSE(Controle<QFrame>(o, "pnlCondComerc")->isVisible());
@@ -1115,7 +1122,7 @@ TEST_F(JanelaPedidoTest, CondicoesDoOrcamentoEAprovacao) {
     EXPECT_EQ(Coluna("flag_impressao", id), "C");
     delete o;
 
-    TfrmPedido* r = AbrirJanelaPedido(std::stoi(id));
+    TfrmPedido* r = Programa().Abrir(std::stoi(id));
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(Controle<QPlainTextEdit>(r, "memCondicoes")->toPlainText().toStdString(),
               "ENTREGA EM 10 DIAS\nPAGAMENTO NA ENTREGA")
@@ -1145,9 +1152,9 @@ TEST_F(JanelaPedidoTest, InformacoesEstoqueDasLojasFotosEExportacao) {
         exportador.Exportar(forms::TFormatoExportacao::Csv, arquivo);
         return true;
     };
-    SetAmbienteJanelaPedido(a);
+    NovoPrograma(a);
 
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     EXPECT_FALSE(Controle<QAction>(j, "actInfoPedido")->isEnabled()) << "nothing stored yet";
     EXPECT_FALSE(Controle<QAction>(j, "actFotos")->isEnabled());
     Cliente(*j, "10");
@@ -1211,7 +1218,7 @@ TEST_F(JanelaPedidoTest, InformacoesEstoqueDasLojasFotosEExportacao) {
 
 TEST_F(JanelaPedidoTest, MenuDaGradeCarregaItensDeUmOrcamento) {
     direitos.insert("CARR_IT_ORC_DAV");
-    TfrmPedido* o = AbrirJanelaNovoPedido("O");
+    TfrmPedido* o = Programa().AbrirNovo("O");
     Cliente(*o, "10");
     Lancar(*o, "1234", "3");
     ASSERT_TRUE(dialogos.Done());
@@ -1224,8 +1231,8 @@ TEST_F(JanelaPedidoTest, MenuDaGradeCarregaItensDeUmOrcamento) {
         n = pedido;
         return true;
     };
-    SetAmbienteJanelaPedido(a);
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    NovoPrograma(a);
+    TfrmPedido* j = Programa().AbrirNovo("V");
     // A DAV needs its customer first.
     dialogos.ExpectExceptionBox("Informe um cliente válido e tente novamente.");
     Controle<QAction>(j, "actCarregarOrcamento")->trigger();
@@ -1265,11 +1272,11 @@ TEST_F(JanelaPedidoTest, MenuDaGradeCarregaItensDeUmOrcamento) {
 
 TEST_F(JanelaPedidoTest, MesclarPedidosDoClienteNaJanela) {
     // Two of the customer's orders waiting to be merged: the same product at 10,00 (2) and 12,00 (1).
-    TfrmPedido* p1 = AbrirJanelaNovoPedido("V");
+    TfrmPedido* p1 = Programa().AbrirNovo("V");
     Cliente(*p1, "10");
     Lancar(*p1, "7890", "2");
     const std::string id1 = Id(*p1);
-    TfrmPedido* p2 = AbrirJanelaNovoPedido("V");
+    TfrmPedido* p2 = Programa().AbrirNovo("V");
     Cliente(*p2, "10");
     Lancar(*p2, "7890", "1");
     const std::string id2 = Id(*p2);
@@ -1289,9 +1296,9 @@ TEST_F(JanelaPedidoTest, MesclarPedidosDoClienteNaJanela) {
         tipoPreco = static_cast<int>(TTipoPrecoMesclagem::Menor);
         return true;
     };
-    SetAmbienteJanelaPedido(a);
+    NovoPrograma(a);
 
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     EXPECT_TRUE(Controle<QAction>(j, "actMesclar")->isEnabled());
     dialogos.ExpectExceptionBox("Escolha um cliente e tente novamente!");
     Controle<QAction>(j, "actMesclar")->trigger();
@@ -1319,7 +1326,7 @@ TEST_F(JanelaPedidoTest, MesclarPedidosDoClienteNaJanela) {
     delete j;
 
     ExecutarFora("update roderad set bloqueado = 'F' where id = " + id);
-    TfrmPedido* r = AbrirJanelaPedido(std::stoi(id));
+    TfrmPedido* r = Programa().Abrir(std::stoi(id));
     ASSERT_NE(r, nullptr);
     // Opened again, its own dialog lists the merged orders: number, issue date and value.
     std::vector<std::string> linhas;
@@ -1348,7 +1355,7 @@ TEST_F(JanelaPedidoTest, MesclarPedidosDoClienteNaJanela) {
 // only: the current item's number goes into every item, saved by the next save.
 TEST_F(JanelaPedidoTest, CopiarPedidoDeCompraParaTodosPeloMenu) {
     InserirProduto("S200", "2", 30.0);
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     Cliente(*j, "10");
     for (auto [servico, descricao] : {std::pair{"S100", "TROCA DE OLEO"}, std::pair{"S200", "ALINHAMENTO"}}) {
         Digitar(Controle<QLineEdit>(j, "edtCodigoProduto"), servico, Controle<QLineEdit>(j, "edtQtde"));
@@ -1397,14 +1404,14 @@ TEST_F(JanelaPedidoTest, CopiarPedidoDeCompraParaTodosPeloMenu) {
 
 TEST_F(JanelaPedidoTest, EmailPeloAmbienteDaJanela) {
     // Without the program's e-mail the action does nothing.
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     Controle<QAction>(j, "actEmail")->trigger();
     EXPECT_TRUE(dialogos.Done());
-    AmbienteJanelaPedido().enviarEmail = [this](TEditorPedido& e) {
+    Programa().Ambiente().enviarEmail = [this](TEditorPedido& e) {
         chamadas.push_back("email " + e.Politica().Tipo());
         throw core::EValidationError("Não é possível realizar operação se o DAV não tiver finalizado");
     };
-    TfrmPedido* k = AbrirJanelaNovoPedido("V");
+    TfrmPedido* k = Programa().AbrirNovo("V");
     dialogos.ExpectExceptionBox("Não é possível realizar operação se o DAV não tiver finalizado");
     Controle<QAction>(k, "actEmail")->trigger();
     EXPECT_EQ(chamadas, std::vector<std::string>{"email V"});
@@ -1457,12 +1464,12 @@ TEST_F(JanelaPedidoTest, MiniaturasDoProdutoNaBarraDeEntrada) {
     std::vector<std::pair<std::string, int>> fotos;
     TAmbienteJanelaPedido a = Ambiente();
     a.visualizarFotos = [&](const brevanto::TProductImageData& d, int foto) { fotos.emplace_back(d.codigo, foto); };
-    SetAmbienteJanelaPedido(a);
+    NovoPrograma(a);
     struct Fim {
         ~Fim() { brevanto::RegistrarProductImagesProviderFactory(nullptr); }
     } fim;
 
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     ASSERT_NE(j, nullptr);
     ASSERT_NE(Controle<forms::TfmeProductThumbnailsView>(j, "fmeThumbnails"), nullptr);
     EXPECT_TRUE(Controle<forms::TfmeProductThumbnailsView>(j, "fmeThumbnails")->isVisible());

@@ -96,18 +96,27 @@ protected:
         std::ofstream(ini_) << "[Dispositivos]\nUsarCodBarras=0\n";
         brevanto::ArquivoConfigLocal = ini_;
         brevanto::LiberarLocalConfig();
-        SetAmbienteJanelaPedido(Ambiente());
+        NovoPrograma(Ambiente());
     }
     void TearDown() override {
         std::vector<QPointer<TfrmPedido>> janelas;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* j = qobject_cast<TfrmPedido*>(w)) janelas.emplace_back(j);
         for (auto& j : janelas) delete j.data();
-        SetAmbienteJanelaPedido({});
+        programas_.clear();
         rtl::SetClock({});
         std::filesystem::remove(ini_);
         brevanto::LiberarLocalConfig();
     }
+
+    // The order windows' surroundings of the test: the last made opens the
+    // windows; each lives to the end of the test, as the windows it opened.
+    TJanelasPedidoPrograma& NovoPrograma(TAmbienteJanelaPedido a) {
+        programas_.push_back(std::make_unique<TJanelasPedidoPrograma>(std::move(a)));
+        return *programas_.back();
+    }
+    TJanelasPedidoPrograma& Programa() { return *programas_.back(); }
+    std::vector<std::unique_ptr<TJanelasPedidoPrograma>> programas_;
 
     // The window's surroundings with credit control on; the credit sources
     // are left for the program to fill.
@@ -193,7 +202,7 @@ TEST_F(CreditoJanelaPedidoTest, ACreditMethodNeedsAnApprovedAndUnblockedAccount)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.cliente);
-        TfrmPedido* j = AbrirJanelaNovoPedido("V");
+        TfrmPedido* j = Programa().AbrirNovo("V");
         Cliente(*j, c.cliente);
         EXPECT_TRUE(dialogos.Done());
         dialogos.ExpectExceptionBox(c.recusa);
@@ -203,7 +212,7 @@ TEST_F(CreditoJanelaPedidoTest, ACreditMethodNeedsAnApprovedAndUnblockedAccount)
         delete j;
     }
     // A cash method passes without an account.
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     Cliente(*j, "10");
     FormaPgto(*j, 0);
     EXPECT_TRUE(dialogos.Done());
@@ -211,7 +220,7 @@ TEST_F(CreditoJanelaPedidoTest, ACreditMethodNeedsAnApprovedAndUnblockedAccount)
 }
 
 TEST_F(CreditoJanelaPedidoTest, AnItemBeyondTheLimitAsksBeforeItIsPosted) {
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     Cliente(*j, "11");
     FormaPgto(*j, 1);  // an approved account in good standing: accepted
     EXPECT_TRUE(dialogos.Done());
@@ -244,7 +253,7 @@ TEST_F(CreditoJanelaPedidoTest, AnItemBeyondTheLimitAsksBeforeItIsPosted) {
 }
 
 TEST_F(CreditoJanelaPedidoTest, ACustomerNotInGoodStandingNeedsTheSituationDialogsYes) {
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     Cliente(*j, "13");
     auto situacao = [&](int resposta) {
         dialogos.ExpectDialog("frmDlgMSGSituacaoFinanceira", [resposta](QDialog& d) {
@@ -278,7 +287,7 @@ TEST_F(CreditoJanelaPedidoTest, ACustomerNotInGoodStandingNeedsTheSituationDialo
 // from the database, one message for each customer, and the limit labels of
 // the window filled from the account.
 TEST_F(CreditoJanelaPedidoTest, SitClienteShowsTheSituationAndTheLimits) {
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     ASSERT_NE(j, nullptr);
     ASSERT_TRUE(Controle<QAction>(j, "actSitCliente")->isVisible());
     EXPECT_TRUE(Controle<QGroupBox>(j, "grpLimite")->isVisible());
@@ -320,7 +329,7 @@ TEST_F(CreditoJanelaPedidoTest, SitClienteShowsTheSituationAndTheLimits) {
 // The limit labels follow the account after each item: the open orders and
 // the available limit, red once nothing is left.
 TEST_F(CreditoJanelaPedidoTest, LimitLabelsFollowTheAccountAfterAnItem) {
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     ASSERT_NE(j, nullptr);
     Cliente(*j, "11");
     Lancar(*j, "7890", "1");
