@@ -107,6 +107,7 @@ void TfrmPedido::AtualizarAcoes() {
     c_->actCopiarParaTodos->setVisible(rtl::LowerCase(fmeItens_->CampoAtual()) == "num_ped_cpr");
     c_->actCopiarParaTodos->setEnabled(alterar && doc.TemItens());
     c_->actExportar->setEnabled(doc.TemItens());
+    c_->actCriticaDescTotal->setEnabled(alterar);
     AtualizarAcoesItens();
 }
 

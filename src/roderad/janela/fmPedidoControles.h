@@ -47,6 +47,7 @@ struct TControlesPedido {
     QLineEdit* dbeVendedor = nullptr;
     QComboBox* dlcbVendedor = nullptr;  // the salesperson by nickname
     QAction* actMudaVendedor = nullptr;
+    QAction* actCriticaDescTotal = nullptr;  // RemoverDescontos; no key, on no menu
     QLabel* lblFormaPgto = nullptr;
     QComboBox* cboFormasPgto = nullptr;
     QLabel* lblIndPres = nullptr;
