@@ -7,6 +7,7 @@
 #include "db/Run.h"
 
 #include "fmPedido.h"
+#include "fmPedidoControles.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -98,15 +99,15 @@ using namespace tela_pedido;
 void TfrmPedido::AtualizarAcoes() {
     const auto& doc = editor_->Documento();
     const bool alterar = PodeAlterar() && !doc.SomenteLeitura();
-    actInfoPedido->setEnabled(doc.Cabecalho().ID.has_value());
-    actMesclar->setEnabled(alterar && MesclagemHabilitada(*editor_));
-    actFotos->setEnabled(doc.TemItens() || editor_->entrada.produto.has_value());
-    actCarregarOrcamento->setEnabled(alterar && !doc.TemItens());
+    c_->actInfoPedido->setEnabled(doc.Cabecalho().ID.has_value());
+    c_->actMesclar->setEnabled(alterar && MesclagemHabilitada(*editor_));
+    c_->actFotos->setEnabled(doc.TemItens() || editor_->entrada.produto.has_value());
+    c_->actCarregarOrcamento->setEnabled(alterar && !doc.TemItens());
     // "Copiar para todos" shows on the customer's purchase-order column only.
-    actCopiarParaTodos->setVisible(rtl::LowerCase(fmeItens_->CampoAtual()) == "num_ped_cpr");
-    actCopiarParaTodos->setEnabled(alterar && doc.TemItens());
-    actExportar->setEnabled(doc.TemItens());
-    actCriticaDescTotal->setEnabled(alterar);
+    c_->actCopiarParaTodos->setVisible(rtl::LowerCase(fmeItens_->CampoAtual()) == "num_ped_cpr");
+    c_->actCopiarParaTodos->setEnabled(alterar && doc.TemItens());
+    c_->actExportar->setEnabled(doc.TemItens());
+    c_->actCriticaDescTotal->setEnabled(alterar);
     AtualizarAcoesItens();
 }
 
@@ -132,19 +133,20 @@ void TfrmPedido::ExecutarEstoqueLojas() {
 void TfrmPedido::ConsultarEstoqueLojas(const std::string& codigo) {
     {
         // Showing the page here asks nothing more of it.
-        const QSignalBlocker bloqueio(pgcEntrega);
-        pgcEntrega->setCurrentWidget(tsEstoqueLojas);
+        const QSignalBlocker bloqueio(c_->pgcEntrega);
+        c_->pgcEntrega->setCurrentWidget(c_->tsEstoqueLojas);
     }
     if (ambiente_.consultarEstoqueLojas) {
         ambiente_.consultarEstoqueLojas(codigo);
         return;
     }
     // The frame (and its model, which asks the other stores) is made on the first query.
-    if (!fmeEstoqueLojas) {
-        fmeEstoqueLojas = new forms::TfmeEstoqueLojas(tsEstoqueLojas, forms::TfmeEstoqueLojas::TDisposicao::Lateral);
-        tsEstoqueLojas->layout()->addWidget(fmeEstoqueLojas);
+    if (!c_->fmeEstoqueLojas) {
+        c_->fmeEstoqueLojas =
+            new forms::TfmeEstoqueLojas(c_->tsEstoqueLojas, forms::TfmeEstoqueLojas::TDisposicao::Lateral);
+        c_->tsEstoqueLojas->layout()->addWidget(c_->fmeEstoqueLojas);
     }
-    fmeEstoqueLojas->ConsultarProduto(codigo);
+    c_->fmeEstoqueLojas->ConsultarProduto(codigo);
 }
 
 void TfrmPedido::ExecutarFotos() {
@@ -209,9 +211,9 @@ void TfrmPedido::CarregarMiniaturas(const std::string& productId) {
         TfrmPedido* janela;
         ~Restaurar() { janela->RestaurarCursorMiniaturas(); }
     } restaurar{this};
-    fmeThumbnails->Limpar();
+    c_->fmeThumbnails->Limpar();
     if (rtl::Trim(productId).empty()) return;
-    fmeThumbnails->CarregarFotos(DadosImagemProduto(), editor_->Parametros().usaConferenciaWms);
+    c_->fmeThumbnails->CarregarFotos(DadosImagemProduto(), editor_->Parametros().usaConferenciaWms);
 }
 
 void TfrmPedido::MostrarFotosItem(int foto) {
@@ -224,7 +226,7 @@ void TfrmPedido::MostrarFotosItem(int foto) {
 }
 
 void TfrmPedido::LimparCacheFotos() {
-    fmeThumbnails->LimparCache(DadosImagemProduto(), editor_->Parametros().usaConferenciaWms);
+    c_->fmeThumbnails->LimparCache(DadosImagemProduto(), editor_->Parametros().usaConferenciaWms);
 }
 
 void TfrmPedido::ExecutarInfoPedido() {

@@ -6,6 +6,7 @@
 #include "db/Run.h"
 
 #include "fmPedido.h"
+#include "fmPedidoControles.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -86,6 +87,7 @@
 #include "ui/dmImageLists.h"
 
 #include "fmPedidoAuxiliares.h"
+#include "frCondicoesPedido.h"
 #include "frTotaisPedido.h"
 
 namespace roderad {
@@ -161,7 +163,7 @@ std::string TfrmPedido::StatusArmazenado() {
 bool TfrmPedido::ConfirmarFechamento() {
     auto& doc = editor_->Documento();
     const auto& c = doc.Cabecalho();
-    const bool itemDigitado = !doc.SomenteLeitura() && !rtl::Trim(Texto(edtCodigoProduto)).empty();
+    const bool itemDigitado = !doc.SomenteLeitura() && !rtl::Trim(Texto(c_->edtCodigoProduto)).empty();
     // An order cancelled, settled or being settled at the till since this
     // window opened it changes no more: what is pending is dropped, saying so,
     // and the window closes without finalising it.
@@ -231,10 +233,10 @@ void TfrmPedido::LancarItemDigitado() {
 void TfrmPedido::AplicarSomenteLeitura() {
     for (QLineEdit* e : findChildren<QLineEdit*>()) e->setReadOnly(true);
     for (QComboBox* c : findChildren<QComboBox*>()) c->setEnabled(false);
-    chkDomicilio->setEnabled(false);
-    btnLancar->setEnabled(false);
-    if (memObservacao) memObservacao->setReadOnly(true);
-    if (memCondicoes) memCondicoes->setReadOnly(true);
+    c_->chkDomicilio->setEnabled(false);
+    c_->btnLancar->setEnabled(false);
+    if (c_->memObservacao) c_->memObservacao->setReadOnly(true);
+    if (condicoes_) condicoes_->SomenteLeitura();
     // The boxes a clerk types into show the read-only colour.
     QPalette p = palette();
     p.setColor(QPalette::Base, p.color(QPalette::Window));
@@ -339,11 +341,11 @@ void TfrmPedido::ExecutarFinaliza() {
     // The header box being typed in runs the checks its exit runs (a customer
     // code typed, a salesperson, a payment method stepped to); a refusal stops here.
     QWidget* foco = QApplication::focusWidget();
-    if (foco == dbeCliente)
+    if (foco == c_->dbeCliente)
         SairCliente();
-    else if (foco == dbeVendedor)
+    else if (foco == c_->dbeVendedor)
         SairVendedor();
-    else if (foco == cboFormasPgto)
+    else if (foco == c_->cboFormasPgto)
         SelecionarFormaPgto();
     const std::shared_ptr<TFinalizacaoPedido> finalizacao = CriarFinalizacao();
     if (!finalizacao->ConfirmarFinalizacao()) return;
@@ -373,8 +375,8 @@ void TfrmPedido::AoFechar() {
 
 TfrmPedido::TEncerramento TfrmPedido::Encerrar() {
     fechamentoAprovado_ = true;
-    actFecha->setEnabled(false);  // nothing is left to ask when it closes
-    tmrProtecaoSenhaVendedor->stop();
+    c_->actFecha->setEnabled(false);  // nothing is left to ask when it closes
+    c_->tmrProtecaoSenhaVendedor->stop();
     TEncerramento r;
     r.id = editor_->Documento().Cabecalho().ID;
     if (!r.id) return r;
@@ -414,7 +416,7 @@ void TfrmPedido::closeEvent(QCloseEvent* event) {
         return;
     }
     fechamentoAprovado_ = true;
-    tmrProtecaoSenhaVendedor->stop();
+    c_->tmrProtecaoSenhaVendedor->stop();
     event->accept();
 }
 

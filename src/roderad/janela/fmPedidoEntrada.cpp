@@ -7,6 +7,7 @@
 #include "db/Run.h"
 
 #include "fmPedido.h"
+#include "fmPedidoControles.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -86,21 +87,14 @@
 
 #include "fmPedidoAuxiliares.h"
 #include "frClientePedido.h"
+#include "frCondicoesPedido.h"
 #include "frItensPedido.h"
+#include "frParcelasPedido.h"
 #include "frTotaisPedido.h"
 
 namespace roderad {
 
 using namespace tela_pedido;
-
-// ---- input monitor ------------------------------------------------------------------------------------
-
-std::int64_t UltimaEntradaMs() { return Monitor()->ultima; }
-
-void InstalarMonitorEntrada(std::function<std::int64_t()> relogioMs) {
-    Monitor()->relogio = std::move(relogioMs);
-    Monitor()->ultima = Monitor()->Agora();
-}
 
 // ---- entry bar ---------------------------------------------------------------------------------------
 
@@ -108,7 +102,7 @@ void TfrmPedido::SairCodigoProduto() {
     LerEntrada();
     QWidget* transportador = findChild<QWidget*>("edtTransportador");
     editor_->transportadorFocavel = transportador && transportador->isVisible() && transportador->isEnabled();
-    editor_->bancoFocavel = dlcbBanco && dlcbBanco->isVisible() && dlcbBanco->isEnabled();
+    editor_->bancoFocavel = parcelas_ && parcelas_->BancoFocavel();
     // Leaving an empty code looks nothing up; it leaves the entry bar.
     if (rtl::Trim(editor_->entrada.codigo).empty()) {
         EsquecerProduto();
@@ -127,7 +121,7 @@ void TfrmPedido::SairCodigoProduto() {
         throw;
     }
     Mostrar();
-    if (editor_->entrada.descrServVisivel) edtDescrServ->setFocus();
+    if (editor_->entrada.descrServVisivel) c_->edtDescrServ->setFocus();
     SairEntradaVazia();
     // The photos of a product whose code was typed (a product chosen in the search brings none).
     if (editor_->entrada.miniaturas && editor_->entrada.produto)
@@ -165,10 +159,10 @@ void TfrmPedido::SairEntradaVazia() {
     // bar: a click elsewhere, going back, or Enter on "0" towards the
     // instalments keep their way.
     QWidget* destino = QApplication::focusWidget();
-    const bool naBarra = destino == edtDescricao || destino == edtDescrServ || destino == edtQtde ||
-                         destino == edtUnidade || destino == edtValorUnit || destino == edtDesconto ||
-                         destino == edtPercIPI || destino == edtPrazoEntrega || destino == edtCodSubst ||
-                         destino == btnLancar;
+    const bool naBarra = destino == c_->edtDescricao || destino == c_->edtDescrServ || destino == c_->edtQtde ||
+                         destino == c_->edtUnidade || destino == c_->edtValorUnit || destino == c_->edtDesconto ||
+                         destino == c_->edtPercIPI || destino == c_->edtPrazoEntrega || destino == c_->edtCodSubst ||
+                         destino == c_->btnLancar;
     if (indoParaParcelas_ || !naBarra || QApplication::mouseButtons() != Qt::NoButton) {
         editor_->foco = TCampoPedido::Nenhum;
         return;
@@ -207,7 +201,7 @@ void TfrmPedido::Lancar() {
     // The quote's delivery term and substitute code go with the item; a term
     // out of its range stops the posting at its box.
     const std::int32_t prazo = formulario_->Tipo() == "O" ? LerPrazoEntrega() : 0;
-    const std::string subst = Texto(edtCodSubst);
+    const std::string subst = Texto(c_->edtCodSubst);
     const std::int32_t antes = editor_->Documento().MaiorItemId();
     try {
         editor_->Lancar();
@@ -227,19 +221,19 @@ void TfrmPedido::Lancar() {
                 l.MarcarAlterada();
                 editor_->Salvar();
             }
-        edtPrazoEntrega->setText("0");
-        edtCodSubst->clear();
+        c_->edtPrazoEntrega->setText("0");
+        c_->edtCodSubst->clear();
     }
     Mostrar();
-    edtCodigoProduto->setFocus();
+    c_->edtCodigoProduto->setFocus();
 }
 
 std::int32_t TfrmPedido::LerPrazoEntrega() {
     try {
-        return TEditorPedido::PrazoEntregaDigitado(Texto(edtPrazoEntrega));
+        return TEditorPedido::PrazoEntregaDigitado(Texto(c_->edtPrazoEntrega));
     } catch (...) {
-        edtPrazoEntrega->setFocus();
-        edtPrazoEntrega->selectAll();
+        c_->edtPrazoEntrega->setFocus();
+        c_->edtPrazoEntrega->selectAll();
         throw;
     }
 }
@@ -266,8 +260,8 @@ bool TfrmPedido::TeclaDaJanela(const QKeyEvent& key) {
 void TfrmPedido::EnterLancar() {
     // Leaving the typed box runs its checks; the item is posted only when the
     // focus could leave it.
-    btnLancar->setFocus(Qt::OtherFocusReason);
-    if (QApplication::focusWidget() != btnLancar) return;
+    c_->btnLancar->setFocus(Qt::OtherFocusReason);
+    if (QApplication::focusWidget() != c_->btnLancar) return;
     Lancar();
 }
 
@@ -308,7 +302,7 @@ bool TfrmPedido::TeclaControle(int k, Qt::KeyboardModifiers mods) {
     } else if (ctrl && k == Qt::Key_A) {
         if (alterar) executar([this] { editor_->HabilitarAcrescimo(); });
     } else if (ctrl && k == Qt::Key_I) {
-        if (actCancelarItem->isVisible() && actCancelarItem->isEnabled()) actCancelarItem->trigger();
+        if (c_->actCancelarItem->isVisible() && c_->actCancelarItem->isEnabled()) c_->actCancelarItem->trigger();
     } else if (ctrl && k == Qt::Key_T) {
         if (alterar) executar([this] { editor_->SelecionarTabelaPrecos(); });
     } else if (ctrl && k == Qt::Key_E) {
@@ -317,8 +311,8 @@ bool TfrmPedido::TeclaControle(int k, Qt::KeyboardModifiers mods) {
         if (alterar)
             executar([this] {
                 formaPgto_->HabilitarFormaPgto();
-                cboFormasPgto->setEnabled(true);
-                cboFormasPgto->setFocus();
+                c_->cboFormasPgto->setEnabled(true);
+                c_->cboFormasPgto->setFocus();
             });
     } else {
         return false;
@@ -328,35 +322,33 @@ bool TfrmPedido::TeclaControle(int k, Qt::KeyboardModifiers mods) {
 
 bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
     // A key the window takes for itself is input all the same (the idle time).
-    Monitor()->ultima = Monitor()->Agora();
+    monitor_->Registrar();
     const auto mods = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     QWidget* foco = QApplication::focusWidget();
     if (ui::IsPlainEnter(key)) {
         // "+" of the instalment panel as the default button adds the instalment.
-        if (pnlCheques && btnAdicionarChq->isDefault() && pnlCheques->isVisible()) {
+        if (parcelas_ && parcelas_->AdicionarPadrao() && parcelas_->isVisible()) {
             ui::CallHandler([this] { AdicionarParcela(); });
             return true;
         }
         // Enter on "Lançar" posts the item, as a click does.
-        if (foco == btnLancar) {
-            if (btnLancar->isEnabled()) ui::CallHandler([this] { Lancar(); });
+        if (foco == c_->btnLancar) {
+            if (c_->btnLancar->isEnabled()) ui::CallHandler([this] { Lancar(); });
             return true;
         }
         // In the entry bar's quantity, price and discount boxes Enter posts the
         // item (with the company's Tab-on-Enter, from the discount box only).
-        const bool entrada = foco == edtDesconto || foco == edtCodSubst ||
-                             (!ambiente_.tabEnter && (foco == edtQtde || foco == edtValorUnit || foco == edtDescrServ));
-        if (entrada && btnLancar->isEnabled()) {
+        const bool entrada =
+            foco == c_->edtDesconto || foco == c_->edtCodSubst ||
+            (!ambiente_.tabEnter && (foco == c_->edtQtde || foco == c_->edtValorUnit || foco == c_->edtDescrServ));
+        if (entrada && c_->btnLancar->isEnabled()) {
             ui::CallHandler([this] { EnterLancar(); });
             return true;
         }
-        if (!ambiente_.tabEnter || fmeItens_->TemFoco() || btnLancar->isDefault()) return false;
+        if (!ambiente_.tabEnter || fmeItens_->TemFoco() || c_->btnLancar->isDefault()) return false;
         // "0" in the product code: on to the instalments' days (or count), when the panel shows.
-        if (foco == edtCodigoProduto && edtCodigoProduto->text().trimmed() == "0" && pnlCheques) {
-            QWidget* parcelas = nullptr;
-            for (QWidget* w : std::initializer_list<QWidget*>{edtQtdeDiasCheque, edtQtdeParcelas})
-                if (!parcelas && w->isVisible() && w->isEnabled()) parcelas = w;
-            if (parcelas) {
+        if (foco == c_->edtCodigoProduto && c_->edtCodigoProduto->text().trimmed() == "0" && parcelas_) {
+            if (QWidget* parcelas = parcelas_->CaixaDias()) {
                 indoParaParcelas_ = true;
                 parcelas->setFocus(Qt::TabFocusReason);
                 indoParaParcelas_ = false;
@@ -376,34 +368,32 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
         return true;
     }
     if (mods == Qt::AltModifier && key.key() == Qt::Key_V) {
-        actMudaVendedor->trigger();
+        c_->actMudaVendedor->trigger();
         return true;
     }
     // Alt+F3 in the quantity: the open purchase orders of the product entered
     // (its code, also when a bar code or a reference found it), else of the code typed.
     if (mods == Qt::AltModifier && key.key() == Qt::Key_F3) {
-        if (foco == edtQtde && PodeAlterar())
+        if (foco == c_->edtQtde && PodeAlterar())
             ui::CallHandler([this] {
                 const auto& produto = editor_->entrada.produto;
-                editor_->MostrarRoderadCompraAbertos(produto ? produto->codigo : Texto(edtCodigoProduto));
+                editor_->MostrarRoderadCompraAbertos(produto ? produto->codigo : Texto(c_->edtCodigoProduto));
             });
         return true;
     }
     // Ctrl+Enter breaks the line of the commercial conditions, as the panel says.
-    if (mods == Qt::ControlModifier && (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && memCondicoes &&
-        memCondicoes->hasFocus()) {
-        memCondicoes->insertPlainText("\n");
+    if (mods == Qt::ControlModifier && (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && condicoes_ &&
+        condicoes_->QuebrarLinha())
         return true;
-    }
     // The product code's own key filter: letters in upper case, only the
     // characters a code may hold.
-    if (foco == edtCodigoProduto && !(mods & (Qt::ControlModifier | Qt::AltModifier)) && key.text().size() == 1) {
+    if (foco == c_->edtCodigoProduto && !(mods & (Qt::ControlModifier | Qt::AltModifier)) && key.text().size() == 1) {
         const QChar q = key.text().front();
         if (q.unicode() >= 0x20 && q.unicode() < 0x7F) {
             char c = static_cast<char>(q.unicode());
             if (!TEditorPedido::FiltrarTeclaCodigo(c)) return true;
             if (c != q.unicode()) {
-                edtCodigoProduto->insert(QString(QChar(c)));
+                c_->edtCodigoProduto->insert(QString(QChar(c)));
                 return true;
             }
         } else if (q.unicode() >= 0x7F) {
@@ -419,7 +409,8 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
     // The quote's own F8, after the window's: the commercial conditions, when
     // their button can take the focus (the carrier page shows).
     auto condicoes = [this] {
-        if (btnCondComerc && btnCondComerc->isVisible() && btnCondComerc->isEnabled()) MostrarCondicoes(true);
+        if (c_->btnCondComerc && c_->btnCondComerc->isVisible() && c_->btnCondComerc->isEnabled())
+            MostrarCondicoes(true);
     };
     if (!PodeAlterar()) {  // every function key is ignored
         if (k == Qt::Key_F8) condicoes();
@@ -431,14 +422,15 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
             TeclaF3();
             break;
         case Qt::Key_F4:
-            if (formulario_->Tipo() != "O" && !pers3 && actImprimir->isVisible()) Imprimir();
+            if (formulario_->Tipo() != "O" && !pers3 && c_->actImprimir->isVisible()) Imprimir();
             break;
         case Qt::Key_F6:
             // "Cliente (F6):" goes to the customer code.
-            if (dbeCliente->isEnabled() && dbeCliente->isVisible()) dbeCliente->setFocus();
+            if (c_->dbeCliente->isEnabled() && c_->dbeCliente->isVisible()) c_->dbeCliente->setFocus();
             break;
         case Qt::Key_F7:
-            if (edtCodigoProduto->isEnabled() && edtCodigoProduto->isVisible()) edtCodigoProduto->setFocus();
+            if (c_->edtCodigoProduto->isEnabled() && c_->edtCodigoProduto->isVisible())
+                c_->edtCodigoProduto->setFocus();
             break;
         case Qt::Key_F8:
             if (!pers3) ExecutarFinaliza();
@@ -471,25 +463,25 @@ void TfrmPedido::TeclaF3() {
     QWidget* foco = QApplication::focusWidget();
     // The CEP, the carrier and the intermediary of the delivery side.
     if (TeclaF3Entrega(foco)) return;
-    if (foco == edtCodigoProduto) {
+    if (foco == c_->edtCodigoProduto) {
         editor_->PesquisarProduto();
         Mostrar();
         FocarCampoDoEditor();
     } else if (fmeCliente_->CorretorComFoco()) {
         PesquisarCorretor();
-    } else if (foco == dbeVendedor) {
+    } else if (foco == c_->dbeVendedor) {
         if (ambiente_.pesquisarVendedor)
             if (auto v = ambiente_.pesquisarVendedor()) {
-                dbeVendedor->setText(QString::number(*v));
+                c_->dbeVendedor->setText(QString::number(*v));
                 SairVendedor();
             }
-    } else if (foco == dbeCliente) {
+    } else if (foco == c_->dbeCliente) {
         if (ambiente_.pesquisarCliente)
             if (auto c = ambiente_.pesquisarCliente()) {
-                dbeCliente->setText(QString::number(*c));
+                c_->dbeCliente->setText(QString::number(*c));
                 SairCliente();
             }
-    } else if (foco == edtQtde || foco == edtDesconto) {
+    } else if (foco == c_->edtQtde || foco == c_->edtDesconto) {
         LerEntrada();
         editor_->MostrarDescontoMaximo();
     }
@@ -501,7 +493,7 @@ bool TfrmPedido::SenhaVendedorExigida() const { return editor_->estado.FSenhaVen
 
 bool TfrmPedido::SolicitarSenhaVendedor() {
     if (!editor_->estado.FSenhaVendedorExigida) return true;
-    tmrProtecaoSenhaVendedor->stop();
+    c_->tmrProtecaoSenhaVendedor->stop();
     int tempo = 0;
     const bool ok =
         ambiente_.senhaVendedor && ambiente_.senhaVendedor(editor_->Documento().Cabecalho().VENDEDOR_ID, tempo);
@@ -509,8 +501,8 @@ bool TfrmPedido::SolicitarSenhaVendedor() {
         tempoLiberacaoSenha_ = tempo;
         if (tempo > 0) {
             editor_->estado.FSenhaVendedorExigida = false;
-            InstalarMonitorEntrada(ambiente_.relogioMs);
-            tmrProtecaoSenhaVendedor->start();
+            monitor_->Registrar();
+            c_->tmrProtecaoSenhaVendedor->start();
         }
     }
     Mostrar();
@@ -518,11 +510,10 @@ bool TfrmPedido::SolicitarSenhaVendedor() {
 }
 
 void TfrmPedido::TimerProtecaoSenha() {
-    const std::int64_t agora = ambiente_.relogioMs ? ambiente_.relogioMs() : Monitor()->Agora();
-    const std::int64_t ociosoSeg = (agora - UltimaEntradaMs()) / 1000;
+    const std::int64_t ociosoSeg = (monitor_->Agora() - monitor_->ultima) / 1000;
     if (ociosoSeg >= tempoLiberacaoSenha_ / 1000) {
         editor_->estado.FSenhaVendedorExigida = true;
-        tmrProtecaoSenhaVendedor->stop();
+        c_->tmrProtecaoSenhaVendedor->stop();
     }
     Mostrar();
 }

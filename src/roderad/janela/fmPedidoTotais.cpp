@@ -1,5 +1,6 @@
 // TfrmPedido, part: the totals panel and the down payment.
 #include "fmPedido.h"
+#include "fmPedidoControles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,10 +47,10 @@ void TfrmPedido::CriarTotais(QBoxLayout* layout) {
     fmeTotais_->OnSairValorEntrada = [this] { SairValorEntrada(); };
     // Removing every discount has no key and sits on no menu; it is enabled
     // while the order can change (AtualizarAcoes).
-    actCriticaDescTotal = new QAction(this);
-    actCriticaDescTotal->setObjectName("actCriticaDescTotal");
-    addAction(actCriticaDescTotal);
-    connect(actCriticaDescTotal, &QAction::triggered, this,
+    c_->actCriticaDescTotal = new QAction(this);
+    c_->actCriticaDescTotal->setObjectName("actCriticaDescTotal");
+    addAction(c_->actCriticaDescTotal);
+    connect(c_->actCriticaDescTotal, &QAction::triggered, this,
             [this] { ui::CallHandler([this] { RemoverDescontos(); }); });
 }
 

@@ -10,7 +10,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "support/ui/Controle.h"
 #include "support/ui/ScriptedDialogService.h"
+
+using ui::test::Controle;
 
 namespace roderad {
 namespace {
@@ -54,50 +57,50 @@ public:
 TEST_F(DlgAprovarOrcamentoTest, ApprovingFromTheDialog) {
     const int id = Orcamento(5101, true);
     TfrmDlgAprovarOrcamento dlg(Ambiente(rtl::EncodeDateTime(2024, 3, 10, 9, 0, 0, 0)));
-    EXPECT_FALSE(dlg.btnAprovar->isEnabled());
-    dlg.edtNumOrcamento->setText("5101");
-    Sair(dlg.edtNumOrcamento, dlg);
-    EXPECT_TRUE(dlg.btnAprovar->isEnabled());
-    EXPECT_EQ(dlg.edtNomeCliente->text(), "CLIENTE 1");
-    EXPECT_EQ(dlg.edtDataEmissao->text(), "05/03/2024");
-    EXPECT_EQ(dlg.edtDataValidade->text(), "15/03/2024");
-    EXPECT_EQ(dlg.edtSituacaoValidade->text(), "Dentro do prazo");
-    EXPECT_EQ(dlg.edtFormaPgto->text(), "03-CREDIARIO");
-    EXPECT_EQ(dlg.edtVendedor->text(), "00005");
-    EXPECT_EQ(dlg.edtNomeVendedor->text(), "MARIA VENDEDORA");
-    EXPECT_FALSE(dlg.edtVendedor->isEnabled()) << "the quote's salesperson is kept";
-    EXPECT_EQ(dlg.edtValorEstimado->text(), "25,00");
+    EXPECT_FALSE(Controle<QPushButton>(dlg, "btnAprovar")->isEnabled());
+    Controle<QLineEdit>(dlg, "edtNumOrcamento")->setText("5101");
+    Sair(Controle<QLineEdit>(dlg, "edtNumOrcamento"), dlg);
+    EXPECT_TRUE(Controle<QPushButton>(dlg, "btnAprovar")->isEnabled());
+    EXPECT_EQ(Controle<QLineEdit>(dlg, "edtNomeCliente")->text(), "CLIENTE 1");
+    EXPECT_EQ(Controle<QLineEdit>(dlg, "edtDataEmissao")->text(), "05/03/2024");
+    EXPECT_EQ(Controle<QLineEdit>(dlg, "edtDataValidade")->text(), "15/03/2024");
+    EXPECT_EQ(Controle<QLineEdit>(dlg, "edtSituacaoValidade")->text(), "Dentro do prazo");
+    EXPECT_EQ(Controle<QLineEdit>(dlg, "edtFormaPgto")->text(), "03-CREDIARIO");
+    EXPECT_EQ(Controle<QLineEdit>(dlg, "edtVendedor")->text(), "00005");
+    EXPECT_EQ(Controle<QLineEdit>(dlg, "edtNomeVendedor")->text(), "MARIA VENDEDORA");
+    EXPECT_FALSE(Controle<QLineEdit>(dlg, "edtVendedor")->isEnabled()) << "the quote's salesperson is kept";
+    EXPECT_EQ(Controle<QLineEdit>(dlg, "edtValorEstimado")->text(), "25,00");
     if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
         dlg.grab().save(capturas + "/TfrmDlgAprovarOrcamento.png");
 
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectMessageContaining(ui::MsgIcon::Information, "Aprovar orçamento",
                                     "Pedido gerado com sucesso sob No.: ");
-    dlg.btnAprovar->click();
+    Controle<QPushButton>(dlg, "btnAprovar")->click();
     EXPECT_EQ(Texto(rtl::Format("select status from roderad where id = %d", id)), "D");
     EXPECT_EQ(Contar(rtl::Format("select count(*) from roderad where pedido_id_orig = %d and tipo = 'V'", id)), 1);
-    EXPECT_FALSE(dlg.btnAprovar->isEnabled()) << "fields cleared";
-    EXPECT_TRUE(dlg.edtNomeCliente->text().isEmpty());
+    EXPECT_FALSE(Controle<QPushButton>(dlg, "btnAprovar")->isEnabled()) << "fields cleared";
+    EXPECT_TRUE(Controle<QLineEdit>(dlg, "edtNomeCliente")->text().isEmpty());
 }
 
 TEST_F(DlgAprovarOrcamentoTest, ExpiredQuoteTakesUpdatedPricesAndARefusalKeepsItLoaded) {
     const int id = Orcamento(5102, false);
     TfrmDlgAprovarOrcamento dlg(Ambiente(rtl::EncodeDateTime(2024, 3, 17, 9, 0, 0, 0)));
-    dlg.edtNumOrcamento->setText("5102");
-    Sair(dlg.edtNumOrcamento, dlg);
-    EXPECT_EQ(dlg.edtSituacaoValidade->text(), "Vencido à 2 dias");
-    EXPECT_EQ(dlg.cboTipoPrecoOrcamento->currentIndex(), 1);
-    EXPECT_TRUE(dlg.edtVendedor->isEnabled());
+    Controle<QLineEdit>(dlg, "edtNumOrcamento")->setText("5102");
+    Sair(Controle<QLineEdit>(dlg, "edtNumOrcamento"), dlg);
+    EXPECT_EQ(Controle<QLineEdit>(dlg, "edtSituacaoValidade")->text(), "Vencido à 2 dias");
+    EXPECT_EQ(Controle<QComboBox>(dlg, "cboTipoPrecoOrcamento")->currentIndex(), 1);
+    EXPECT_TRUE(Controle<QLineEdit>(dlg, "edtVendedor")->isEnabled());
 
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectExceptionBox("Informe um vendedor válido e tente novamente");
-    dlg.btnAprovar->click();
-    dlg.edtVendedor->setText("5");
-    Sair(dlg.edtVendedor, dlg);
-    EXPECT_EQ(dlg.edtNomeVendedor->text(), "MARIA VENDEDORA");
+    Controle<QPushButton>(dlg, "btnAprovar")->click();
+    Controle<QLineEdit>(dlg, "edtVendedor")->setText("5");
+    Sair(Controle<QLineEdit>(dlg, "edtVendedor"), dlg);
+    EXPECT_EQ(Controle<QLineEdit>(dlg, "edtNomeVendedor")->text(), "MARIA VENDEDORA");
     dialogs.ExpectExceptionBox("Acesso negado! Você não tem permissão para aprovar um orçamento fora da validade");
-    dlg.btnAprovar->click();
-    EXPECT_TRUE(dlg.btnAprovar->isEnabled()) << "the quote stays loaded";
+    Controle<QPushButton>(dlg, "btnAprovar")->click();
+    EXPECT_TRUE(Controle<QPushButton>(dlg, "btnAprovar")->isEnabled()) << "the quote stays loaded";
     EXPECT_EQ(Texto(rtl::Format("select status from roderad where id = %d", id)), "A");
     EXPECT_EQ(Contar(rtl::Format("select count(*) from roderad where pedido_id_orig = %d", id)), 0);
 }

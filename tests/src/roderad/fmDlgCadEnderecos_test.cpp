@@ -16,9 +16,12 @@
 #include "forms/frEndereco.h"
 #include "forms/qvButton.h"
 #include "roderad/uCadEnderecos.h"
+#include "support/ui/Controle.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "ui/dmImageLists.h"
+
+using ui::test::Controle;
 
 namespace roderad::teste {
 namespace {
@@ -50,7 +53,7 @@ TEST_F(DlgCadEnderecosTest, CepPreencheEOkDevolveOId) {
     caixas.ExpectDialog("frmDlgCadEnderecos", [&](QDialog& d) {
         auto& dlg = static_cast<TfrmDlgCadEnderecos&>(d);
         EXPECT_EQ(dlg.windowTitle().toStdString(), "Cadastro de endereços");
-        dlg.edtDescricao->setText("CASA DA PRAIA");
+        Controle<QLineEdit>(dlg, "edtDescricao")->setText("CASA DA PRAIA");
         dlg.cdsEndereco().FieldByName("ACEP").SetAsString("50000000");
         rua = dlg.cdsEndereco().FieldByName("AENDERECO").AsString();
         cidade = dlg.cdsEndereco().FieldByName("ACIDADE").AsString();
@@ -85,7 +88,7 @@ TEST_F(DlgCadEnderecosTest, RecusaMantemODialogoAberto) {
     caixas.ExpectDialog("frmDlgCadEnderecos", [&](QDialog& d) {
         auto& dlg = static_cast<TfrmDlgCadEnderecos&>(d);
         dlg.show();
-        dlg.edtDescricao->setText("LAR");
+        Controle<QLineEdit>(dlg, "edtDescricao")->setText("LAR");
         dlg.btnOk->click();
         aberto = dlg.result() != ui::mrOk;
         d.done(ui::mrCancel);

@@ -13,9 +13,12 @@
 #include "forms/CustomEdit.h"
 #include "forms/qvButton.h"
 #include "roderad/uDialogosPedidoQt.h"
+#include "support/ui/Controle.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "ui/dmImageLists.h"
+
+using ui::test::Controle;
 
 namespace {
 
@@ -26,10 +29,10 @@ const char* const kPergunta = "Tem certeza que deseja realizar esta operação?"
 TfrmDlgCancelarItem& Dlg(QDialog& d) { return static_cast<TfrmDlgCancelarItem&>(d); }
 
 void DigitarItem(TfrmDlgCancelarItem& d, const QString& numero) {
-    d.edtNumItem->setFocus();
-    d.edtNumItem->selectAll();
-    QTest::keyClick(d.edtNumItem, Qt::Key_Backspace);
-    QTest::keyClicks(d.edtNumItem, numero);
+    Controle<forms::TqvEdit>(d, "edtNumItem")->setFocus();
+    Controle<forms::TqvEdit>(d, "edtNumItem")->selectAll();
+    QTest::keyClick(Controle<forms::TqvEdit>(d, "edtNumItem"), Qt::Key_Backspace);
+    QTest::keyClicks(Controle<forms::TqvEdit>(d, "edtNumItem"), numero);
 }
 
 class CancelarItemDlgTest : public ::testing::Test {
@@ -42,13 +45,13 @@ protected:
 TEST_F(CancelarItemDlgTest, ControlsAndCaptions) {
     TfrmDlgCancelarItem d;
     EXPECT_EQ(d.windowTitle().toStdString(), "Cancelar Item");
-    EXPECT_EQ(d.lblNumItem->text().toStdString(), "Informe o Nº Item:");
-    EXPECT_EQ(d.lblMotivo->text().toStdString(), "Informe o Motivo:");
-    EXPECT_EQ(d.edtNumItem->Text(), "000");
-    EXPECT_EQ(d.edtNumItem->maxLength(), 3);
-    EXPECT_TRUE(d.edtNumItem->Alignment() & Qt::AlignRight);
-    EXPECT_TRUE(d.memMotivo->toPlainText().isEmpty());
-    EXPECT_FALSE(d.memMotivo->tabChangesFocus());
+    EXPECT_EQ(Controle<QLabel>(d, "lblNumItem")->text().toStdString(), "Informe o Nº Item:");
+    EXPECT_EQ(Controle<QLabel>(d, "lblMotivo")->text().toStdString(), "Informe o Motivo:");
+    EXPECT_EQ(Controle<forms::TqvEdit>(d, "edtNumItem")->Text(), "000");
+    EXPECT_EQ(Controle<forms::TqvEdit>(d, "edtNumItem")->maxLength(), 3);
+    EXPECT_TRUE(Controle<forms::TqvEdit>(d, "edtNumItem")->Alignment() & Qt::AlignRight);
+    EXPECT_TRUE(Controle<QPlainTextEdit>(d, "memMotivo")->toPlainText().isEmpty());
+    EXPECT_FALSE(Controle<QPlainTextEdit>(d, "memMotivo")->tabChangesFocus());
     EXPECT_EQ(d.btnOk->Caption().toStdString(), "Ok");
     EXPECT_EQ(d.btnCancela->Caption().toStdString(), "Cancela");
     if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
@@ -62,8 +65,8 @@ TEST_F(CancelarItemDlgTest, RefusalsKeepItOpenUntilConfirmed) {
     ui::test::ScriptedDialogs dialogos;
     dialogos.ExpectDialog("frmDlgCancelarItem", [](QDialog& dlg) {
         auto& d = Dlg(dlg);
-        EXPECT_TRUE(d.edtNumItem->hasFocus());
-        EXPECT_TRUE(d.memMotivo->isVisible());
+        EXPECT_TRUE(Controle<forms::TqvEdit>(d, "edtNumItem")->hasFocus());
+        EXPECT_TRUE(Controle<QPlainTextEdit>(d, "memMotivo")->isVisible());
         for (const char* numero : {"0", "13"}) {
             SCOPED_TRACE(numero);
             DigitarItem(d, numero);
@@ -71,15 +74,16 @@ TEST_F(CancelarItemDlgTest, RefusalsKeepItOpenUntilConfirmed) {
             EXPECT_TRUE(d.isVisible());
         }
         DigitarItem(d, "12");
-        d.memMotivo->setFocus();
-        QTest::keyClicks(d.memMotivo, "curto abc");  // 9 characters
-        EXPECT_EQ(d.memMotivo->toPlainText().toStdString(), "CURTO ABC");
+        Controle<QPlainTextEdit>(d, "memMotivo")->setFocus();
+        QTest::keyClicks(Controle<QPlainTextEdit>(d, "memMotivo"), "curto abc");  // 9 characters
+        EXPECT_EQ(Controle<QPlainTextEdit>(d, "memMotivo")->toPlainText().toStdString(), "CURTO ABC");
         d.btnOk->Click();
         EXPECT_TRUE(d.isVisible());
-        QTest::keyClicks(d.memMotivo, "d");
+        QTest::keyClicks(Controle<QPlainTextEdit>(d, "memMotivo"), "d");
         d.btnOk->Click();  // answered No
         EXPECT_TRUE(d.isVisible());
-        QTest::keyClick(d.memMotivo, Qt::Key_Return, Qt::ControlModifier);  // Ctrl+Enter is Ok
+        QTest::keyClick(Controle<QPlainTextEdit>(d, "memMotivo"), Qt::Key_Return,
+                        Qt::ControlModifier);  // Ctrl+Enter is Ok
     });
     dialogos.ExpectMessage(ui::MsgIcon::Warning, "Cancelar item", "O número do item deve ser um número entre 1 e 12")
         .ExpectMessage(ui::MsgIcon::Warning, "Cancelar item", "O número do item deve ser um número entre 1 e 12")
@@ -112,17 +116,17 @@ TEST_F(CancelarItemDlgTest, ReasonLengthLimits) {
         dialogos.ExpectDialog("frmDlgCancelarItem", [&](QDialog& dlg) {
             auto& d = Dlg(dlg);
             DigitarItem(d, "1");
-            d.memMotivo->setFocus();
+            Controle<QPlainTextEdit>(d, "memMotivo")->setFocus();
             for (QChar ch : c.digitado) {
                 if (ch == '\n')
-                    QTest::keyClick(d.memMotivo, Qt::Key_Return);
+                    QTest::keyClick(Controle<QPlainTextEdit>(d, "memMotivo"), Qt::Key_Return);
                 else if (ch == '\t')
-                    QTest::keyClick(d.memMotivo, Qt::Key_Tab);
+                    QTest::keyClick(Controle<QPlainTextEdit>(d, "memMotivo"), Qt::Key_Tab);
                 else
-                    QTest::keyClicks(d.memMotivo, QString(ch));
+                    QTest::keyClicks(Controle<QPlainTextEdit>(d, "memMotivo"), QString(ch));
             }
-            EXPECT_TRUE(d.memMotivo->hasFocus());
-            EXPECT_EQ(d.memMotivo->toPlainText(), c.digitado.toUpper());
+            EXPECT_TRUE(Controle<QPlainTextEdit>(d, "memMotivo")->hasFocus());
+            EXPECT_EQ(Controle<QPlainTextEdit>(d, "memMotivo")->toPlainText(), c.digitado.toUpper());
             d.btnOk->Click();
             if (d.isVisible()) d.btnCancela->Click();
         });
@@ -147,11 +151,11 @@ TEST_F(CancelarItemDlgTest, WithoutReason) {
     ui::test::ScriptedDialogs dialogos;
     dialogos.ExpectDialog("frmDlgCancelarItem", [](QDialog& dlg) {
         auto& d = Dlg(dlg);
-        EXPECT_FALSE(d.memMotivo->isVisible());
-        EXPECT_FALSE(d.lblMotivo->isVisible());
+        EXPECT_FALSE(Controle<QPlainTextEdit>(d, "memMotivo")->isVisible());
+        EXPECT_FALSE(Controle<QLabel>(d, "lblMotivo")->isVisible());
         EXPECT_LT(d.width(), 448);
         DigitarItem(d, "2");
-        QTest::keyClick(d.edtNumItem, Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClick(Controle<forms::TqvEdit>(d, "edtNumItem"), Qt::Key_Return, Qt::ControlModifier);
     });
     dialogos.ExpectQuestion("Cancelamento de item", kPergunta, ui::mrYes);
     std::int32_t item = 0;
@@ -170,7 +174,7 @@ TEST_F(CancelarItemDlgTest, CancelLeavesTheValues) {
             auto& d = Dlg(dlg);
             DigitarItem(d, "1");
             if (escape)
-                QTest::keyClick(d.edtNumItem, Qt::Key_Escape);
+                QTest::keyClick(Controle<forms::TqvEdit>(d, "edtNumItem"), Qt::Key_Escape);
             else
                 d.btnCancela->Click();
         });
@@ -207,8 +211,8 @@ TEST_F(DialogosEditorTest, EditorCancelsThroughTheDialog) {
         DigitarItem(d, "3");  // only two items
         d.btnOk->Click();
         DigitarItem(d, "1");
-        d.memMotivo->setFocus();
-        QTest::keyClicks(d.memMotivo, "cliente desistiu");
+        Controle<QPlainTextEdit>(d, "memMotivo")->setFocus();
+        QTest::keyClicks(Controle<QPlainTextEdit>(d, "memMotivo"), "cliente desistiu");
         d.btnOk->Click();
     });
     dialogos.ExpectMessage(ui::MsgIcon::Warning, "Cancelar item", "O número do item deve ser um número entre 1 e 2")

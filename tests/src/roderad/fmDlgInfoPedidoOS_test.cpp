@@ -21,10 +21,13 @@
 #include "InfoPedidoTeste.h"
 #include "brevanto/uExceptionsApp.h"
 #include "roderad/uInfoPedidoOS.h"
+#include "support/ui/Controle.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "ui/DBGridModel.h"
 #include "ui/dmImageLists.h"
+
+using ui::test::Controle;
 
 namespace roderad::teste {
 namespace {
@@ -65,29 +68,35 @@ TEST_F(DlgInfoPedidoOSTest, MostraOPedido) {
         auto& dlg = static_cast<TfrmDlgInfoPedidoOS&>(d);
         visto = true;
         EXPECT_EQ(dlg.windowTitle().toStdString(), "Informações gerais sobre o pedido/ordem de serviço");
-        EXPECT_EQ(dlg.pgcInfo->tabText(dlg.pgcInfo->currentIndex()).toStdString(), "Itens");
+        EXPECT_EQ(Controle<QTabWidget>(dlg, "pgcInfo")
+                      ->tabText(Controle<QTabWidget>(dlg, "pgcInfo")->currentIndex())
+                      .toStdString(),
+                  "Itens");
         std::string abas;
-        for (int k = 0; k < dlg.pgcInfo->count(); ++k) abas += dlg.pgcInfo->tabText(k).toStdString() + ";";
+        for (int k = 0; k < Controle<QTabWidget>(dlg, "pgcInfo")->count(); ++k)
+            abas += Controle<QTabWidget>(dlg, "pgcInfo")->tabText(k).toStdString() + ";";
         EXPECT_EQ(abas, "Faturamento (Rom);Veículo;Reservas de estoque;Faturamento (DF);Itens;Histórico;Entrega;");
-        EXPECT_EQ(dlg.edtNumero->text().toStdString(), "00000000077");
-        EXPECT_EQ(dlg.edtTipo->text().toStdString(), "OS (Pedido)");
-        EXPECT_EQ(dlg.edtValor->text().toStdString(), "1.234,50");
-        EXPECT_EQ(dlg.edtNomeCliente->text().toStdString(), "JOSE");
-        EXPECT_EQ(dlg.edtTemServicos->text().toStdString(), "Sim");
-        EXPECT_EQ(dlg.edtQtdeTotal->text().toStdString(), "2");
+        EXPECT_EQ(dlg.Caixa("pedido", "numero")->text().toStdString(), "00000000077");
+        EXPECT_EQ(dlg.Caixa("pedido", "tipo")->text().toStdString(), "OS (Pedido)");
+        EXPECT_EQ(dlg.Caixa("pedido", "valorpedido")->text().toStdString(), "1.234,50");
+        EXPECT_EQ(dlg.Caixa("pedido", "nomecliente")->text().toStdString(), "JOSE");
+        EXPECT_EQ(Controle<QLineEdit>(dlg, "edtTemServicos")->text().toStdString(), "Sim");
+        EXPECT_EQ(Controle<QLineEdit>(dlg, "edtQtdeTotal")->text().toStdString(), "2");
         // Products invoiced ("T"): blue; services not ("F"): red.
-        EXPECT_EQ(dlg.edtFatProdutos->property("corFaturado").toInt(), static_cast<int>(TCorFaturado::Azul));
-        EXPECT_EQ(dlg.edtFatServicos->property("corFaturado").toInt(), static_cast<int>(TCorFaturado::Vermelho));
+        EXPECT_EQ(dlg.Caixa("pedido", "descr_lfat")->property("corFaturado").toInt(),
+                  static_cast<int>(TCorFaturado::Azul));
+        EXPECT_EQ(dlg.Caixa("pedido", "descr_lfat_servicos")->property("corFaturado").toInt(),
+                  static_cast<int>(TCorFaturado::Vermelho));
         EXPECT_EQ(dlg.Caixa("veiculo", "modelo")->text().toStdString(), "GOL");
         EXPECT_EQ(dlg.Caixa("docfiscal", "documento")->text().toStdString(), "1001");
         EXPECT_EQ(dlg.Caixa("romaneio", "acodcliente")->text().toStdString(), "000005");
-        EXPECT_EQ(dlg.edtTempoDecorrido->text().toStdString(), "01:05:09");
-        EXPECT_TRUE(dlg.grpRendiva->isHidden());
-        EXPECT_EQ(dlg.memObservacoesHist->toPlainText().toStdString(), "PEDIDO CRIADO");
+        EXPECT_EQ(dlg.Caixa("entrega", "tempo_decorrido")->text().toStdString(), "01:05:09");
+        EXPECT_TRUE(Controle<QGroupBox>(dlg, "grpRendiva")->isHidden());
+        EXPECT_EQ(Controle<QPlainTextEdit>(dlg, "memObservacoesHist")->toPlainText().toStdString(), "PEDIDO CRIADO");
         // The cancelled item (second row) on light red, the other on white.
-        EXPECT_EQ(Fundo(dlg.dbgItensPedidoOS, 1, 0), QColor(255, 174, 174));
-        EXPECT_EQ(Fundo(dlg.dbgItensPedidoOS, 0, 0), QColor(Qt::white));
-        EXPECT_EQ(Fundo(dlg.dbgItensRom, 0, 0), QColor(255, 174, 174));
+        EXPECT_EQ(Fundo(Controle<QTableView>(dlg, "dbgItensPedidoOS"), 1, 0), QColor(255, 174, 174));
+        EXPECT_EQ(Fundo(Controle<QTableView>(dlg, "dbgItensPedidoOS"), 0, 0), QColor(Qt::white));
+        EXPECT_EQ(Fundo(Controle<QTableView>(dlg, "dbgItensRom"), 0, 0), QColor(255, 174, 174));
         if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
             dlg.grab().save(capturas + "/TfrmDlgInfoPedidoOS.png");
         d.done(ui::mrOk);
@@ -99,9 +108,9 @@ TEST_F(DlgInfoPedidoOSTest, MostraOPedido) {
 TEST_F(DlgInfoPedidoOSTest, OrdenarPeloTitulo) {
     TfrmDlgInfoPedidoOS dlg(*banco, *tx, true);
     dlg.Carregar(201);
-    EXPECT_FALSE(dlg.grpRendiva->isHidden());
-    EXPECT_EQ(dlg.edtTransacaoIdRendivaEntrega->text().toStdString(), "555");
-    auto* modelo = static_cast<ui::TDBGridModel*>(dlg.dbgItensPedidoOS->model());
+    EXPECT_FALSE(Controle<QGroupBox>(dlg, "grpRendiva")->isHidden());
+    EXPECT_EQ(Controle<QLineEdit>(dlg, "edtTransacaoIdRendivaEntrega")->text().toStdString(), "555");
+    auto* modelo = static_cast<ui::TDBGridModel*>(Controle<QTableView>(dlg, "dbgItensPedidoOS")->model());
     const int colSubtotal =
         modelo->ColumnOfField("SUBTOTAL") >= 0 ? modelo->ColumnOfField("SUBTOTAL") : modelo->ColumnOfField("subtotal");
     ASSERT_GE(colSubtotal, 0);
@@ -121,9 +130,9 @@ TEST_F(DlgInfoPedidoOSTest, OrdenarPeloTitulo) {
     int n = 0;
     for (const Clique& c : cliques) {
         SCOPED_TRACE("click " + std::to_string(++n));
-        dlg.OrdenarPorColuna(dlg.dbgItensPedidoOS, c.coluna);
+        dlg.OrdenarPorColuna(Controle<QTableView>(dlg, "dbgItensPedidoOS"), c.coluna);
         EXPECT_EQ(modelo->CellText(0, colItem), c.primeiro);
-        QHeaderView* titulo = dlg.dbgItensPedidoOS->horizontalHeader();
+        QHeaderView* titulo = Controle<QTableView>(dlg, "dbgItensPedidoOS")->horizontalHeader();
         EXPECT_EQ(titulo->sortIndicatorSection(), c.coluna);
         EXPECT_EQ(titulo->sortIndicatorOrder(), c.ordem);
     }

@@ -9,9 +9,12 @@
 
 #include "brevanto/uExceptionsApp.h"
 #include "roderad/uCabecalhoPedido.h"
+#include "support/ui/Controle.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "ui/dmImageLists.h"
+
+using ui::test::Controle;
 
 namespace roderad::teste {
 namespace {
@@ -37,12 +40,12 @@ TEST(DlgMSGSituacaoFinanceira, ConfirmaComOsContadores) {
         caixas.ExpectDialog("frmDlgMSGSituacaoFinanceira", [&](QDialog& d) {
             auto& dlg = static_cast<TfrmDlgMSGSituacaoFinanceira&>(d);
             EXPECT_EQ(dlg.windowTitle().toStdString(), "Situação Financeira...");
-            EXPECT_EQ(dlg.edtDiasAtraso->text().toStdString(), std::to_string(c.dias));
-            EXPECT_EQ(dlg.edtTitulosProtesto->text().toStdString(), "2");
-            EXPECT_EQ(dlg.edtDiasAtrasadoExcedido->text().toStdString(), c.excedido);
-            EXPECT_EQ(dlg.lblSituacao[4]->text().toStdString(), "OUTROS");
-            EXPECT_EQ(dlg.edtSituacao[4]->text().toStdString(), "5");
-            EXPECT_EQ(dlg.lblInfoAtrasoUltrapassado->text().toStdString(),
+            EXPECT_EQ(Controle<QLineEdit>(dlg, "edtDiasAtraso")->text().toStdString(), std::to_string(c.dias));
+            EXPECT_EQ(Controle<QLineEdit>(dlg, "edtTitulosProtesto")->text().toStdString(), "2");
+            EXPECT_EQ(Controle<QLineEdit>(dlg, "edtDiasAtrasadoExcedido")->text().toStdString(), c.excedido);
+            EXPECT_EQ(Controle<QLabel>(dlg, "lblSituacao5")->text().toStdString(), "OUTROS");
+            EXPECT_EQ(Controle<QLineEdit>(dlg, "edtSituacao5")->text().toStdString(), "5");
+            EXPECT_EQ(Controle<QLabel>(dlg, "lblInfoAtrasoUltrapassado")->text().toStdString(),
                       "Dias atrasado acima do permitido (10 dias).");
             if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
                 dlg.grab().save(capturas + "/TfrmDlgMSGSituacaoFinanceira.png");

@@ -8,7 +8,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "support/ui/Controle.h"
 #include "support/ui/ScriptedDialogService.h"
+
+using ui::test::Controle;
 
 namespace roderad {
 namespace {
@@ -21,13 +24,13 @@ TEST_F(DlgObterNumOrcamentoTest, OnlyAStoredQuoteIsAccepted) {
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectDialog("frmDlgObterNumOrcamento", [](QDialog& d) {
         auto& dlg = static_cast<TfrmDlgObterNumOrcamento&>(d);
-        dlg.edtNumOrcamento->setText("007102");
+        Controle<QLineEdit>(dlg, "edtNumOrcamento")->setText("007102");
         ui::test::ScriptedDialogs interno;
         interno.ExpectExceptionBox("Erro: Orçamento não encontrado.");
-        dlg.btnOk->click();
+        Controle<QPushButton>(dlg, "btnOk")->click();
         EXPECT_EQ(dlg.result(), 0) << "still open";
-        dlg.edtNumOrcamento->setText("007101");
-        dlg.btnOk->click();
+        Controle<QLineEdit>(dlg, "edtNumOrcamento")->setText("007101");
+        Controle<QPushButton>(dlg, "btnOk")->click();
     });
     std::int32_t numero = 0;
     EXPECT_TRUE(TfrmDlgObterNumOrcamento::Executar(&brevanto::Connection->Database(), numero));

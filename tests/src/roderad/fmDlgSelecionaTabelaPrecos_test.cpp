@@ -11,9 +11,12 @@
 #include "EditorTeste.h"
 #include "forms/qvButton.h"
 #include "roderad/uDialogosPedidoQt.h"
+#include "support/ui/Controle.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "ui/dmImageLists.h"
+
+using ui::test::Controle;
 
 namespace {
 
@@ -31,11 +34,12 @@ protected:
 TEST_F(TabelaPrecosDlgTest, ControlsAndItems) {
     TfrmDlgSelecionaTabelaPrecos d;
     EXPECT_EQ(d.windowTitle().toStdString(), "Tabela de Preços");
-    EXPECT_EQ(d.lblTabelaPrecos->text().toStdString(), "Tabela de Preços");
+    EXPECT_EQ(Controle<QLabel>(d, "lblTabelaPrecos")->text().toStdString(), "Tabela de Preços");
     EXPECT_TRUE(d.btnAjuda->isHidden());
-    EXPECT_FALSE(d.cboTabelaPrecos->isEditable());
+    EXPECT_FALSE(Controle<QComboBox>(d, "cboTabelaPrecos")->isEditable());
     std::vector<std::string> itens;
-    for (int i = 0; i < d.cboTabelaPrecos->count(); ++i) itens.push_back(d.cboTabelaPrecos->itemText(i).toStdString());
+    for (int i = 0; i < Controle<QComboBox>(d, "cboTabelaPrecos")->count(); ++i)
+        itens.push_back(Controle<QComboBox>(d, "cboTabelaPrecos")->itemText(i).toStdString());
     EXPECT_EQ(itens, (std::vector<std::string>{"Preço de venda varejo AV", "Preço de venda varejo AP",
                                                "Preço de venda \"A\"", "Preço de venda \"B\"",
                                                "Preço de venda atacado AV", "Preço de venda atacado AP"}));
@@ -62,11 +66,11 @@ TEST_F(TabelaPrecosDlgTest, KeysChooseAndEnterConfirms) {
         ui::test::ScriptedDialogs dialogos;
         dialogos.ExpectDialog("frmDlgSelecionaTabelaPrecos", [&](QDialog& dlg) {
             auto& d = DlgTabelaPrecos(dlg);
-            EXPECT_EQ(d.cboTabelaPrecos->currentIndex(), 1);
-            EXPECT_TRUE(d.cboTabelaPrecos->hasFocus());
+            EXPECT_EQ(Controle<QComboBox>(d, "cboTabelaPrecos")->currentIndex(), 1);
+            EXPECT_TRUE(Controle<QComboBox>(d, "cboTabelaPrecos")->hasFocus());
             EXPECT_TRUE(d.btnOk->Default());
-            for (Qt::Key k : c.teclas) QTest::keyClick(d.cboTabelaPrecos, k);
-            QTest::keyClick(d.cboTabelaPrecos, Qt::Key_Return);
+            for (Qt::Key k : c.teclas) QTest::keyClick(Controle<QComboBox>(d, "cboTabelaPrecos"), k);
+            QTest::keyClick(Controle<QComboBox>(d, "cboTabelaPrecos"), Qt::Key_Return);
         });
         int ordinal = 4;
         ASSERT_TRUE(TfrmDlgSelecionaTabelaPrecos::Executar(ordinal));
@@ -81,9 +85,9 @@ TEST_F(TabelaPrecosDlgTest, CancelKeepsTheOrdinal) {
         ui::test::ScriptedDialogs dialogos;
         dialogos.ExpectDialog("frmDlgSelecionaTabelaPrecos", [&](QDialog& dlg) {
             auto& d = DlgTabelaPrecos(dlg);
-            QTest::keyClick(d.cboTabelaPrecos, Qt::Key_Down);
+            QTest::keyClick(Controle<QComboBox>(d, "cboTabelaPrecos"), Qt::Key_Down);
             if (escape)
-                QTest::keyClick(d.cboTabelaPrecos, Qt::Key_Escape);
+                QTest::keyClick(Controle<QComboBox>(d, "cboTabelaPrecos"), Qt::Key_Escape);
             else
                 d.btnCancela->Click();
         });
@@ -112,15 +116,15 @@ TEST_F(TabelaPrecosEditorTest, EditorChoosesThroughTheDialog) {
     PreencherDialogosPedido(editor->dialogos);
     dialogos.ExpectDialog("frmDlgSelecionaTabelaPrecos", [](QDialog& dlg) {
         auto& d = static_cast<TfrmDlgSelecionaTabelaPrecos&>(dlg);
-        for (int i = 0; i < 3; ++i) QTest::keyClick(d.cboTabelaPrecos, Qt::Key_Down);
+        for (int i = 0; i < 3; ++i) QTest::keyClick(Controle<QComboBox>(d, "cboTabelaPrecos"), Qt::Key_Down);
         d.btnOk->Click();
     });
     editor->SelecionarTabelaPrecos();
     EXPECT_EQ(editor->Documento().Cabecalho().COD_TABELA_PRECO, "AV");
     dialogos.ExpectDialog("frmDlgSelecionaTabelaPrecos", [](QDialog& dlg) {
         auto& d = static_cast<TfrmDlgSelecionaTabelaPrecos&>(dlg);
-        EXPECT_EQ(d.cboTabelaPrecos->currentIndex(), 1);
-        QTest::keyClick(d.cboTabelaPrecos, Qt::Key_Escape);
+        EXPECT_EQ(Controle<QComboBox>(d, "cboTabelaPrecos")->currentIndex(), 1);
+        QTest::keyClick(Controle<QComboBox>(d, "cboTabelaPrecos"), Qt::Key_Escape);
     });
     editor->SelecionarTabelaPrecos();
     EXPECT_EQ(editor->Documento().Cabecalho().COD_TABELA_PRECO, "AV");

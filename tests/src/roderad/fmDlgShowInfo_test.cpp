@@ -5,9 +5,12 @@
 
 #include <QPlainTextEdit>
 
+#include "support/ui/Controle.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "ui/dmImageLists.h"
+
+using ui::test::Controle;
 
 namespace roderad::teste {
 namespace {
@@ -21,8 +24,8 @@ TEST(DlgShowInfo, MostraTituloETexto) {
     caixas.ExpectDialog("frmDlgShowInfo", [&](QDialog& d) {
         auto& dlg = static_cast<TfrmDlgShowInfo&>(d);
         titulo = dlg.windowTitle().toStdString();
-        texto = dlg.memInformacoes->toPlainText().toStdString();
-        somenteLeitura = dlg.memInformacoes->isReadOnly();
+        texto = Controle<QPlainTextEdit>(dlg, "memInformacoes")->toPlainText().toStdString();
+        somenteLeitura = Controle<QPlainTextEdit>(dlg, "memInformacoes")->isReadOnly();
         if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
             dlg.grab().save(capturas + "/TfrmDlgShowInfo.png");
         d.done(ui::mrOk);

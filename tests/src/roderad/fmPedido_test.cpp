@@ -55,9 +55,12 @@
 #include "brevanto/uProductImagesIntf.h"
 #include "forms/frProductThumbnailsView.h"
 #include "forms/mxDCDBGridExport.h"
+#include "support/ui/Controle.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "ui/dmImageLists.h"
+
+using ui::test::Controle;
 
 namespace roderad::teste {
 namespace {
@@ -100,18 +103,27 @@ protected:
         std::ofstream(ini_) << "[Dispositivos]\nUsarCodBarras=0\n";
         brevanto::ArquivoConfigLocal = ini_;
         brevanto::LiberarLocalConfig();
-        SetAmbienteJanelaPedido(Ambiente());
+        NovoPrograma(Ambiente());
     }
     void TearDown() override {
         std::vector<QPointer<TfrmPedido>> janelas;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* j = qobject_cast<TfrmPedido*>(w)) janelas.emplace_back(j);
         for (auto& j : janelas) delete j.data();  // windows left open: freed without their closing steps
-        SetAmbienteJanelaPedido({});
+        programas_.clear();
         rtl::SetClock({});
         std::filesystem::remove(ini_);
         brevanto::LiberarLocalConfig();
     }
+
+    // The order windows' surroundings of the test: the last made opens the
+    // windows; each lives to the end of the test, as the windows it opened.
+    TJanelasPedidoPrograma& NovoPrograma(TAmbienteJanelaPedido a) {
+        programas_.push_back(std::make_unique<TJanelasPedidoPrograma>(std::move(a)));
+        return *programas_.back();
+    }
+    TJanelasPedidoPrograma& Programa() { return *programas_.back(); }
+    std::vector<std::unique_ptr<TJanelasPedidoPrograma>> programas_;
 
     TAmbienteJanelaPedido Ambiente() {
         TAmbienteJanelaPedido a;
@@ -187,11 +199,13 @@ protected:
         proximo->setFocus();
     }
     static void Lancar(TfrmPedido& j, const char* codigo, const char* qtde) {
-        Digitar(j.edtCodigoProduto, codigo, j.edtQtde);
-        Digitar(j.edtQtde, qtde, j.edtDesconto);
-        QTest::mouseClick(j.btnLancar, Qt::LeftButton);
+        Digitar(Controle<QLineEdit>(j, "edtCodigoProduto"), codigo, Controle<QLineEdit>(j, "edtQtde"));
+        Digitar(Controle<QLineEdit>(j, "edtQtde"), qtde, Controle<QLineEdit>(j, "edtDesconto"));
+        QTest::mouseClick(Controle<QPushButton>(j, "btnLancar"), Qt::LeftButton);
     }
-    static void Cliente(TfrmPedido& j, const char* codigo) { Digitar(j.dbeCliente, codigo, j.dbeNomeCliente); }
+    static void Cliente(TfrmPedido& j, const char* codigo) {
+        Digitar(Controle<QLineEdit>(j, "dbeCliente"), codigo, Controle<QLineEdit>(j, "dbeNomeCliente"));
+    }
     static std::string Id(TfrmPedido& j) { return std::to_string(*j.Editor().Documento().Cabecalho().ID); }
     static std::string Coluna(const std::string& coluna, const std::string& id) {
         const rtl::Variant v = ValorFora("select " + coluna + " from roderad where id = " + id);
@@ -226,10 +240,10 @@ protected:
 };
 
 TEST_F(JanelaPedidoTest, DAVLancadoSalvoFinalizadoEReaberto) {
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     ASSERT_NE(j, nullptr);
     EXPECT_EQ(j->windowTitle().toStdString(), "Lançamento de DAV (Documento Auxiliar de Venda)");
-    EXPECT_EQ(j->cboFormasPgto->count(), 2);
+    EXPECT_EQ(Controle<QComboBox>(j, "cboFormasPgto")->count(), 2);
     EXPECT_EQ(j->Editor().Documento().Cabecalho().ACODNATOPE, "5102");
     EXPECT_EQ(j->Editor().Documento().Cabecalho().ACODBANCO, "001");
 
@@ -253,16 +267,17 @@ TEST_F(JanelaPedidoTest, DAVLancadoSalvoFinalizadoEReaberto) {
     EXPECT_DOUBLE_EQ(ValorFora("select qtde from itemspedido where item_id = 2 and pedido_id = " + id).AsDouble(), 3);
     EXPECT_EQ(Grade(*j)->model()->rowCount(), 2);
     EXPECT_EQ(Grade(*j)->model()->index(1, 1).data().toString().toStdString(), "1234");
-    EXPECT_EQ(j->lblRodapeTotal->text().toStdString(),
+    EXPECT_EQ(Controle<QLabel>(j, "lblRodapeTotal")->text().toStdString(),
               j->findChild<QLineEdit*>("edtValorLiquido")->text().toStdString());
-    EXPECT_EQ(j->edtCodigoProduto->text().toStdString(), "") << "the entry bar is emptied after a post";
+    EXPECT_EQ(Controle<QLineEdit>(j, "edtCodigoProduto")->text().toStdString(), "")
+        << "the entry bar is emptied after a post";
     Capturar(*j, "TfrmPedido.png");
 
     // F8: the confirmation, the finalisation, the window closes and releases the lock.
     QPointer<TfrmPedido> janela(j);
     dialogos.ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?", ui::mrYes);
     j->setAttribute(Qt::WA_DeleteOnClose, false);
-    QTest::keyClick(j->edtCodigoProduto, Qt::Key_F8);
+    QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
     EXPECT_TRUE(dialogos.Done());
     EXPECT_FALSE(j->isVisible());
     EXPECT_EQ(Coluna("status", id), "P");
@@ -270,12 +285,12 @@ TEST_F(JanelaPedidoTest, DAVLancadoSalvoFinalizadoEReaberto) {
     delete j;
 
     // Reopened by id: the lock taken again, the items in the grid.
-    TfrmPedido* r = AbrirJanelaPedido(std::stoi(id));
+    TfrmPedido* r = Programa().Abrir(std::stoi(id));
     ASSERT_NE(r, nullptr);
     // The caption ends at the number (no blank where the read-only mark would go).
     EXPECT_EQ(r->windowTitle().toStdString(), rtl::Format("Pedido de Venda Nº %.6d", numero));
     EXPECT_EQ(Grade(*r)->model()->rowCount(), 2);
-    EXPECT_EQ(r->dbeCliente->text().toStdString(), "10");
+    EXPECT_EQ(Controle<QLineEdit>(r, "dbeCliente")->text().toStdString(), "10");
     EXPECT_EQ(Coluna("bloqueado", id), "T");
     Lancar(*r, "7890", "1");  // rule "S": the same product adds to its row
     EXPECT_DOUBLE_EQ(ValorFora("select qtde from itemspedido where item_id = 1 and pedido_id = " + id).AsDouble(), 3);
@@ -297,14 +312,14 @@ TEST_F(JanelaPedidoTest, PedidoReabertoMostraAsFormasDoBancoComADoPedido) {
     ExecutarFora(
         "update or insert into formas_pgto (codigo, descricao, flags, a_vista, linativo) "
         "values ('04', 'INATIVA', 0, 'F', 'T') matching (codigo)");
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     ASSERT_NE(j, nullptr);
     Cliente(*j, "10");
     Lancar(*j, "7890", "1");
     ASSERT_TRUE(j->Editor().Documento().Cabecalho().ID.has_value());
     const std::string id = Id(*j);
     dialogos.ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?", ui::mrYes);
-    j->actFinaliza->trigger();
+    Controle<QAction>(j, "actFinaliza")->trigger();
     ASSERT_TRUE(dialogos.Done());
 
     const std::vector<std::string> esperadas{"00 - DINHEIRO", "01 - DINHEIRO", "03 - CREDIARIO"};
@@ -316,13 +331,13 @@ TEST_F(JanelaPedidoTest, PedidoReabertoMostraAsFormasDoBancoComADoPedido) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.forma);
         ExecutarFora(std::string("update roderad set formapgto = '") + c.forma + "' where id = " + id);
-        TfrmPedido* r = AbrirJanelaPedido(std::stoi(id));
+        TfrmPedido* r = Programa().Abrir(std::stoi(id));
         ASSERT_NE(r, nullptr);
         std::vector<std::string> lista;
-        for (int k = 0; k < r->cboFormasPgto->count(); ++k)
-            lista.push_back(r->cboFormasPgto->itemText(k).toStdString());
+        for (int k = 0; k < Controle<QComboBox>(r, "cboFormasPgto")->count(); ++k)
+            lista.push_back(Controle<QComboBox>(r, "cboFormasPgto")->itemText(k).toStdString());
         EXPECT_EQ(lista, esperadas) << "the database's active methods, not the new-order list";
-        EXPECT_EQ(r->cboFormasPgto->currentText().toStdString(), c.selecionada);
+        EXPECT_EQ(Controle<QComboBox>(r, "cboFormasPgto")->currentText().toStdString(), c.selecionada);
         EXPECT_EQ(r->PainelParcelasVisivel(), c.painelParcelas);
         EXPECT_EQ(r->Editor().Documento().Cabecalho().FORMAPGTO, c.forma);
         r->close();
@@ -338,14 +353,14 @@ TEST_F(JanelaPedidoTest, PedidoReabertoLeAFormaUmaVezEFazAObservacaoAoMostrarSua
     ExecutarFora(
         "update or insert into formas_pgto (codigo, descricao, flags, a_vista, linativo) "
         "values ('03', 'CREDIARIO', 0, 'F', 'F') matching (codigo)");
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     ASSERT_NE(j, nullptr);
     Cliente(*j, "10");
     Lancar(*j, "7890", "1");
     ASSERT_TRUE(j->Editor().Documento().Cabecalho().ID.has_value());
     const std::string id = Id(*j);
     dialogos.ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?", ui::mrYes);
-    j->actFinaliza->trigger();
+    Controle<QAction>(j, "actFinaliza")->trigger();
     ASSERT_TRUE(dialogos.Done());
     ExecutarFora("update roderad set formapgto = '03', observacao = 'ENTREGAR NA PORTARIA' where id = " + id);
 
@@ -355,37 +370,37 @@ TEST_F(JanelaPedidoTest, PedidoReabertoLeAFormaUmaVezEFazAObservacaoAoMostrarSua
         ++lidas;
         return ler(codigo);
     };
-    SetAmbienteJanelaPedido(a);
-    TfrmPedido* r = AbrirJanelaPedido(std::stoi(id));
+    NovoPrograma(a);
+    TfrmPedido* r = Programa().Abrir(std::stoi(id));
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(lidas, 1) << "the window keeps the method the opening read";
-    EXPECT_EQ(r->cboFormasPgto->currentText().toStdString(), "03 - CREDIARIO");
+    EXPECT_EQ(Controle<QComboBox>(r, "cboFormasPgto")->currentText().toStdString(), "03 - CREDIARIO");
     EXPECT_TRUE(r->PainelParcelasVisivel());
 
-    EXPECT_EQ(r->memObservacao, nullptr) << "made when its page is first shown";
-    const QSize antes = r->pgcEntrega->sizeHint();
-    r->pgcEntrega->setCurrentWidget(r->tsObservacao);
-    ASSERT_NE(r->memObservacao, nullptr);
-    EXPECT_TRUE(r->memObservacao->isVisible());
-    EXPECT_EQ(r->memObservacao->toPlainText().toStdString(), "ENTREGAR NA PORTARIA");
-    EXPECT_EQ(r->pgcEntrega->sizeHint(), antes) << "the pages take the same room either way";
+    EXPECT_EQ(Controle<QPlainTextEdit>(r, "memObservacao"), nullptr) << "made when its page is first shown";
+    const QSize antes = Controle<QTabWidget>(r, "pgcEntrega")->sizeHint();
+    Controle<QTabWidget>(r, "pgcEntrega")->setCurrentWidget(Controle<QWidget>(r, "tsObservacao"));
+    ASSERT_NE(Controle<QPlainTextEdit>(r, "memObservacao"), nullptr);
+    EXPECT_TRUE(Controle<QPlainTextEdit>(r, "memObservacao")->isVisible());
+    EXPECT_EQ(Controle<QPlainTextEdit>(r, "memObservacao")->toPlainText().toStdString(), "ENTREGAR NA PORTARIA");
+    EXPECT_EQ(Controle<QTabWidget>(r, "pgcEntrega")->sizeHint(), antes) << "the pages take the same room either way";
     // The first control that takes focus after the delivery side's pages (the
     // intermediary code, the last of them) is the note.
     auto* intermediador = r->findChild<QLineEdit*>("edtCodIntermed");
     ASSERT_NE(intermediador, nullptr);
     QWidget* proximo = intermediador->nextInFocusChain();
     while (proximo && proximo->focusPolicy() == Qt::NoFocus) proximo = proximo->nextInFocusChain();
-    EXPECT_EQ(proximo, r->memObservacao);
+    EXPECT_EQ(proximo, Controle<QPlainTextEdit>(r, "memObservacao"));
 
-    r->memObservacao->setFocus();
-    r->memObservacao->moveCursor(QTextCursor::End);
-    QTest::keyClicks(r->memObservacao, " 2");
+    Controle<QPlainTextEdit>(r, "memObservacao")->setFocus();
+    Controle<QPlainTextEdit>(r, "memObservacao")->moveCursor(QTextCursor::End);
+    QTest::keyClicks(Controle<QPlainTextEdit>(r, "memObservacao"), " 2");
     EXPECT_EQ(r->Editor().Documento().Cabecalho().OBSERVACAO, "ENTREGAR NA PORTARIA 2");
     // Showing the page again keeps the same editor.
-    QPlainTextEdit* memo = r->memObservacao;
-    r->pgcEntrega->setCurrentIndex(0);
-    r->pgcEntrega->setCurrentWidget(r->tsObservacao);
-    EXPECT_EQ(r->memObservacao, memo);
+    QPlainTextEdit* memo = Controle<QPlainTextEdit>(r, "memObservacao");
+    Controle<QTabWidget>(r, "pgcEntrega")->setCurrentIndex(0);
+    Controle<QTabWidget>(r, "pgcEntrega")->setCurrentWidget(Controle<QWidget>(r, "tsObservacao"));
+    EXPECT_EQ(Controle<QPlainTextEdit>(r, "memObservacao"), memo);
     // The note typed is a change: closing asks, and Yes keeps it.
     dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", PerguntaFechar(*r), ui::mrYes);
     r->close();
@@ -416,20 +431,21 @@ TEST_F(JanelaPedidoTest, CincoFormularios) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.tipo);
-        TfrmPedido* j = AbrirJanelaNovoPedido(c.tipo);
+        TfrmPedido* j = Programa().AbrirNovo(c.tipo);
         ASSERT_NE(j, nullptr);
         j->setAttribute(Qt::WA_DeleteOnClose, false);
         EXPECT_EQ(j->windowTitle().toStdString(), c.titulo);
         if (c.cor.isValid()) {
             EXPECT_EQ(j->palette().color(QPalette::Window), c.cor);
         }
-        EXPECT_EQ(j->cboFormasPgto->isVisible(), c.formaPgto);
-        EXPECT_EQ(j->grpEstoque->isVisible(), c.estoque);
-        EXPECT_EQ(j->actImprimir->isVisible(), c.imprimir);
-        EXPECT_EQ(j->dbeValidade->isVisible(), c.validade);
+        EXPECT_EQ(Controle<QComboBox>(j, "cboFormasPgto")->isVisible(), c.formaPgto);
+        EXPECT_EQ(Controle<QGroupBox>(j, "grpEstoque")->isVisible(), c.estoque);
+        EXPECT_EQ(Controle<QAction>(j, "actImprimir")->isVisible(), c.imprimir);
+        EXPECT_EQ(Controle<QLineEdit>(j, "dbeValidade")->isVisible(), c.validade);
         EXPECT_EQ(j->Editor().Documento().Cabecalho().TIPO, c.tipo);
         Cliente(*j, c.cliente);
-        if (std::string(c.tipo) == "S") Digitar(j->edtDescrServ, "TROCA DE OLEO", j->edtQtde);
+        if (std::string(c.tipo) == "S")
+            Digitar(Controle<QLineEdit>(j, "edtDescrServ"), "TROCA DE OLEO", Controle<QLineEdit>(j, "edtQtde"));
         Lancar(*j, c.produto, "1");
         ASSERT_TRUE(dialogos.Done());
         ASSERT_TRUE(j->Editor().Documento().Cabecalho().ID.has_value());
@@ -442,7 +458,7 @@ TEST_F(JanelaPedidoTest, CincoFormularios) {
                                 orcamento ? "Confirma o fechamento da janela de lançamento de orçamento?"
                                           : "Confirma o fechamento da janela de lançamento de pedido?",
                                 ui::mrYes);
-        j->actFinaliza->trigger();
+        Controle<QAction>(j, "actFinaliza")->trigger();
         EXPECT_TRUE(dialogos.Done());
         EXPECT_EQ(Coluna("status", id), "P");
         EXPECT_EQ(Coluna("bloqueado", id), "F");
@@ -469,14 +485,15 @@ TEST_F(JanelaPedidoTest, ChecagemDoClienteDoDAVEDoDAT) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        TfrmPedido* j = AbrirJanelaNovoPedido(c.tipo);
+        TfrmPedido* j = Programa().AbrirNovo(c.tipo);
         if (!c.erro.empty()) dialogos.ExpectExceptionBox(c.erro);
         Cliente(*j, c.codigo);
         EXPECT_TRUE(dialogos.Done());
         if (c.erro.empty()) {
             EXPECT_EQ(j->Editor().Documento().Cabecalho().CLIENTE_ID, std::stoi(c.codigo));
         } else {
-            EXPECT_EQ(QApplication::focusWidget(), j->dbeCliente) << "the focus goes back to the customer code";
+            EXPECT_EQ(QApplication::focusWidget(), Controle<QLineEdit>(j, "dbeCliente"))
+                << "the focus goes back to the customer code";
             EXPECT_FALSE(j->Editor().Documento().Cabecalho().CLIENTE_ID.has_value());
         }
         // A customer given is something to keep: closing asks; No drops it.
@@ -489,76 +506,74 @@ TEST_F(JanelaPedidoTest, ChecagemDoClienteDoDAVEDoDAT) {
     }
 
     // An empty code: the DAV asks to register a customer; towards the payment box it asks nothing.
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
-    j->dbeCliente->setFocus();
-    j->cboFormasPgto->setFocus();
+    TfrmPedido* j = Programa().AbrirNovo("V");
+    Controle<QLineEdit>(j, "dbeCliente")->setFocus();
+    Controle<QComboBox>(j, "cboFormasPgto")->setFocus();
     EXPECT_TRUE(dialogos.Done());
     dialogos
         .ExpectQuestion("Confirmação", "Código de cliente não encontrado.\r\n\r\nDeseja cadastra um novo cliente?",
                         ui::mrNo)
         .ExpectExceptionBox("Não é possível lançar um DAV sem informar o cliente");
-    j->dbeCliente->setFocus();
-    j->dbeNomeCliente->setFocus();
+    Controle<QLineEdit>(j, "dbeCliente")->setFocus();
+    Controle<QLineEdit>(j, "dbeNomeCliente")->setFocus();
     EXPECT_TRUE(dialogos.Done());
     // Yes: the quick registration gives the customer.
-    AmbienteJanelaPedido().cadastrarCliente = [] {
-        return std::make_optional(std::make_pair(10, std::string("JOAO")));
-    };
-    TfrmPedido* k = AbrirJanelaNovoPedido("V");
+    Programa().Ambiente().cadastrarCliente = [] { return std::make_optional(std::make_pair(10, std::string("JOAO"))); };
+    TfrmPedido* k = Programa().AbrirNovo("V");
     dialogos.ExpectQuestion("Confirmação", "Código de cliente não encontrado.\r\n\r\nDeseja cadastra um novo cliente?",
                             ui::mrYes);
-    k->dbeCliente->setFocus();
-    k->dbeNomeCliente->setFocus();
+    Controle<QLineEdit>(k, "dbeCliente")->setFocus();
+    Controle<QLineEdit>(k, "dbeNomeCliente")->setFocus();
     EXPECT_TRUE(dialogos.Done());
     EXPECT_EQ(k->Editor().Documento().Cabecalho().CLIENTE_ID, 10);
-    EXPECT_EQ(k->dbeCliente->text().toStdString(), "10");
+    EXPECT_EQ(Controle<QLineEdit>(k, "dbeCliente")->text().toStdString(), "10");
     // Emptying the code leaves the order without a customer.
     dialogos
         .ExpectQuestion("Confirmação", "Código de cliente não encontrado.\r\n\r\nDeseja cadastra um novo cliente?",
                         ui::mrNo)
         .ExpectExceptionBox("Não é possível lançar um DAV sem informar o cliente");
-    k->dbeCliente->setFocus();
-    k->dbeCliente->clear();
-    k->dbeNomeCliente->setFocus();
+    Controle<QLineEdit>(k, "dbeCliente")->setFocus();
+    Controle<QLineEdit>(k, "dbeCliente")->clear();
+    Controle<QLineEdit>(k, "dbeNomeCliente")->setFocus();
     EXPECT_TRUE(dialogos.Done());
-    Digitar(k->dbeCliente, "10", k->cboFormasPgto);
-    k->dbeCliente->setFocus();
-    k->dbeCliente->clear();
-    k->cboFormasPgto->setFocus();  // towards the payment box nothing is asked
+    Digitar(Controle<QLineEdit>(k, "dbeCliente"), "10", Controle<QComboBox>(k, "cboFormasPgto"));
+    Controle<QLineEdit>(k, "dbeCliente")->setFocus();
+    Controle<QLineEdit>(k, "dbeCliente")->clear();
+    Controle<QComboBox>(k, "cboFormasPgto")->setFocus();  // towards the payment box nothing is asked
     EXPECT_FALSE(k->Editor().Documento().Cabecalho().CLIENTE_ID.has_value());
     EXPECT_TRUE(dialogos.Done());
 }
 
 TEST_F(JanelaPedidoTest, Teclas) {
-    AmbienteJanelaPedido().tabEnter = true;
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    Programa().Ambiente().tabEnter = true;
+    TfrmPedido* j = Programa().AbrirNovo("V");
     auto& cab = j->Editor().Documento().Cabecalho();
     Cliente(*j, "10");
     // F12 toggles home delivery; F7 goes to the product code.
-    j->dbeCliente->setFocus();
-    QTest::keyClick(j->dbeCliente, Qt::Key_F12);
+    Controle<QLineEdit>(j, "dbeCliente")->setFocus();
+    QTest::keyClick(Controle<QLineEdit>(j, "dbeCliente"), Qt::Key_F12);
     EXPECT_EQ(cab.DOMICILIO, "T");
-    EXPECT_TRUE(j->chkDomicilio->isChecked());
-    QTest::keyClick(j->dbeCliente, Qt::Key_F12);
+    EXPECT_TRUE(Controle<QCheckBox>(j, "chkDomicilio")->isChecked());
+    QTest::keyClick(Controle<QLineEdit>(j, "dbeCliente"), Qt::Key_F12);
     EXPECT_EQ(cab.DOMICILIO, "F");
-    QTest::keyClick(j->dbeCliente, Qt::Key_F7);
-    EXPECT_EQ(QApplication::focusWidget(), j->edtCodigoProduto);
+    QTest::keyClick(Controle<QLineEdit>(j, "dbeCliente"), Qt::Key_F7);
+    EXPECT_EQ(QApplication::focusWidget(), Controle<QLineEdit>(j, "edtCodigoProduto"));
     // Keys with Shift are ignored.
-    QTest::keyClick(j->edtCodigoProduto, Qt::Key_F12, Qt::ShiftModifier);
+    QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F12, Qt::ShiftModifier);
     EXPECT_EQ(cab.DOMICILIO, "F");
     // F4 prints.
-    QTest::keyClick(j->edtCodigoProduto, Qt::Key_F4);
+    QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F4);
     EXPECT_EQ(chamadas, std::vector<std::string>{"imprimir V 0"});
     // Enter moves to the next field.
-    j->dbeCliente->setFocus();
-    QTest::keyClick(j->dbeCliente, Qt::Key_Return);
-    EXPECT_NE(QApplication::focusWidget(), j->dbeCliente);
+    Controle<QLineEdit>(j, "dbeCliente")->setFocus();
+    QTest::keyClick(Controle<QLineEdit>(j, "dbeCliente"), Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), Controle<QLineEdit>(j, "dbeCliente"));
     // A cancelled order ignores every function key.
     for (const char* status : {"C", "B", "X"}) {
         SCOPED_TRACE(status);
         cab.STATUS = status;
         EXPECT_FALSE(j->PodeAlterar());
-        QTest::keyClick(j->edtCodigoProduto, Qt::Key_F12);
+        QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F12);
         EXPECT_EQ(cab.DOMICILIO, "F");
     }
     cab.STATUS = "";
@@ -570,35 +585,35 @@ TEST_F(JanelaPedidoTest, Teclas) {
 
     // A quote does not print with F4.
     chamadas.clear();
-    TfrmPedido* o = AbrirJanelaNovoPedido("O");
-    QTest::keyClick(o->edtCodigoProduto, Qt::Key_F4);
+    TfrmPedido* o = Programa().AbrirNovo("O");
+    QTest::keyClick(Controle<QLineEdit>(o, "edtCodigoProduto"), Qt::Key_F4);
     EXPECT_TRUE(chamadas.empty());
     EXPECT_TRUE(dialogos.Done());
 }
 
 TEST_F(JanelaPedidoTest, SenhaDoVendedorComTempoOcioso) {
     parametros.usarSenhaParaVendedor = true;
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     Cliente(*j, "10");
     EXPECT_TRUE(j->SenhaVendedorExigida());
     Lancar(*j, "7890", "1");
     EXPECT_EQ(senhasPedidas, 1);
     EXPECT_FALSE(j->SenhaVendedorExigida());
-    EXPECT_TRUE(j->tmrProtecaoSenhaVendedor->isActive());
+    EXPECT_TRUE(Controle<QTimer>(j, "tmrProtecaoSenhaVendedor")->isActive());
     Lancar(*j, "1234", "1");
     EXPECT_EQ(senhasPedidas, 1) << "released for 30 s";
 
     // Input anywhere in the application restarts the idle time.
     agoraMs += 20000;
-    QTest::keyClick(j->edtCodigoProduto, Qt::Key_A);
+    QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_A);
     agoraMs += 29000;
     j->TimerProtecaoSenha();
     EXPECT_FALSE(j->SenhaVendedorExigida());
     agoraMs += 1000;  // 30 s idle
     j->TimerProtecaoSenha();
     EXPECT_TRUE(j->SenhaVendedorExigida());
-    EXPECT_FALSE(j->tmrProtecaoSenhaVendedor->isActive());
-    j->edtCodigoProduto->clear();
+    EXPECT_FALSE(Controle<QTimer>(j, "tmrProtecaoSenhaVendedor")->isActive());
+    Controle<QLineEdit>(j, "edtCodigoProduto")->clear();
     Lancar(*j, "7890", "1");
     EXPECT_EQ(senhasPedidas, 2);
 
@@ -613,51 +628,51 @@ TEST_F(JanelaPedidoTest, SenhaDoVendedorComTempoOcioso) {
 }
 
 TEST_F(JanelaPedidoTest, CalculadoraENovo) {
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     dialogos.ExpectMessage(ui::MsgIcon::Information, "Calculadora",
                            "Nenhuma calculadora foi configurada nesta estação.");
-    j->dbeCliente->setFocus();
-    QTest::keyClick(j->dbeCliente, Qt::Key_C, Qt::AltModifier);
+    Controle<QLineEdit>(j, "dbeCliente")->setFocus();
+    QTest::keyClick(Controle<QLineEdit>(j, "dbeCliente"), Qt::Key_C, Qt::AltModifier);
     EXPECT_TRUE(dialogos.Done());
-    AmbienteJanelaPedido().programaCalculadora = "/usr/bin/galculator; rm -rf /";
+    Programa().Ambiente().programaCalculadora = "/usr/bin/galculator; rm -rf /";
     // The window copied its surroundings when it was made: a new window sees the setting.
-    TfrmPedido* k = AbrirJanelaNovoPedido("V");
+    TfrmPedido* k = Programa().AbrirNovo("V");
     EXPECT_EQ(janelasMostradas, 2);
-    k->dbeCliente->setFocus();
-    QTest::keyClick(k->dbeCliente, Qt::Key_C, Qt::AltModifier);
+    Controle<QLineEdit>(k, "dbeCliente")->setFocus();
+    QTest::keyClick(Controle<QLineEdit>(k, "dbeCliente"), Qt::Key_C, Qt::AltModifier);
     EXPECT_EQ(chamadas, std::vector<std::string>{"processo /usr/bin/galculator; rm -rf /"})
         << "the whole name is the program: no shell parses it";
 
     // "Novo (F10)" checks the right as the main menu does.
     direitos.erase("P_FAZER_DAV");
     dialogos.ExpectExceptionBox("Acesso negado!");
-    QTest::keyClick(k->dbeCliente, Qt::Key_F10);
+    QTest::keyClick(Controle<QLineEdit>(k, "dbeCliente"), Qt::Key_F10);
     EXPECT_TRUE(dialogos.Done());
     EXPECT_EQ(janelasMostradas, 2);
     direitos.insert("P_FAZER_DAV");
-    QTest::keyClick(k->dbeCliente, Qt::Key_F10);
+    QTest::keyClick(Controle<QLineEdit>(k, "dbeCliente"), Qt::Key_F10);
     EXPECT_EQ(janelasMostradas, 3);
     EXPECT_TRUE(dialogos.Done());
 
     // "Abrir (F11)" opens the DAV list after the same checks; a click on the
     // window's background (or on the delivery address) opens nothing.
     int listas = 0;
-    AmbienteJanelaPedido().abrirListaDAV = [&] { ++listas; };
-    TfrmPedido* m = AbrirJanelaNovoPedido("O");  // whatever the window's type
-    m->dbeCliente->setFocus();
-    QTest::keyClick(m->dbeCliente, Qt::Key_F11);
+    Programa().Ambiente().abrirListaDAV = [&] { ++listas; };
+    TfrmPedido* m = Programa().AbrirNovo("O");  // whatever the window's type
+    Controle<QLineEdit>(m, "dbeCliente")->setFocus();
+    QTest::keyClick(Controle<QLineEdit>(m, "dbeCliente"), Qt::Key_F11);
     QTest::mouseClick(m, Qt::LeftButton, {}, QPoint(3, 3));
     QTest::mouseClick(m->findChild<QWidget*>("fmeEndereco1"), Qt::LeftButton);
     EXPECT_EQ(listas, 1);
     direitos.erase("P_ABRIR_DAV");
     dialogos.ExpectExceptionBox("Acesso negado!");  // no supervisor authorises
-    QTest::keyClick(m->dbeCliente, Qt::Key_F11);
+    QTest::keyClick(Controle<QLineEdit>(m, "dbeCliente"), Qt::Key_F11);
     EXPECT_EQ(listas, 1);
     EXPECT_TRUE(dialogos.Done());
 }
 
 TEST_F(JanelaPedidoTest, BloqueioFecharESomenteLeitura) {
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     Cliente(*j, "10");
     Lancar(*j, "7890", "1");
     ASSERT_TRUE(j->Editor().Documento().Cabecalho().ID.has_value());
@@ -666,24 +681,24 @@ TEST_F(JanelaPedidoTest, BloqueioFecharESomenteLeitura) {
 
     // A second window for the order held by the first asks, and No opens nothing.
     std::vector<std::string> perguntas;
-    AmbienteJanelaPedido().perguntar = [&](const std::string&, const std::string& titulo) {
+    Programa().Ambiente().perguntar = [&](const std::string&, const std::string& titulo) {
         perguntas.push_back(titulo);
         return false;
     };
-    EXPECT_EQ(AbrirJanelaPedido(std::stoi(id)), nullptr);
+    EXPECT_EQ(Programa().Abrir(std::stoi(id)), nullptr);
     EXPECT_EQ(perguntas, std::vector<std::string>{"Pedido bloqueado"});
 
     // "Fechar": a header changed after the last save asks; Cancel stays, Yes
     // saves, and the order is finalised on the way out and released.
     j->setAttribute(Qt::WA_DeleteOnClose, false);
-    j->pgcEntrega->setCurrentWidget(j->tsObservacao);
-    j->memObservacao->setPlainText("ENTREGA A TARDE");
+    Controle<QTabWidget>(j, "pgcEntrega")->setCurrentWidget(Controle<QWidget>(j, "tsObservacao"));
+    Controle<QPlainTextEdit>(j, "memObservacao")->setPlainText("ENTREGA A TARDE");
     dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", PerguntaFechar(*j), ui::mrCancel);
-    j->actFecha->trigger();
+    Controle<QAction>(j, "actFecha")->trigger();
     EXPECT_TRUE(j->isVisible()) << "Cancel stays";
     EXPECT_FALSE(j->Editor().estado.FFechando);
     dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", PerguntaFechar(*j), ui::mrYes);
-    j->actFecha->trigger();
+    Controle<QAction>(j, "actFecha")->trigger();
     EXPECT_FALSE(j->isVisible());
     EXPECT_EQ(Coluna("observacao", id), "ENTREGA A TARDE");
     EXPECT_EQ(Coluna("status", id), "P");
@@ -692,10 +707,10 @@ TEST_F(JanelaPedidoTest, BloqueioFecharESomenteLeitura) {
 
     // Read-only: no posting, and closing finalises nothing.
     ExecutarFora("update roderad set status = 'A' where id = " + id);
-    TfrmPedido* r = AbrirJanelaPedido(std::stoi(id), true);
+    TfrmPedido* r = Programa().Abrir(std::stoi(id), true);
     ASSERT_NE(r, nullptr);
     EXPECT_NE(r->windowTitle().toStdString().find("(Somente Leitura)"), std::string::npos);
-    EXPECT_FALSE(r->btnLancar->isEnabled());
+    EXPECT_FALSE(Controle<QPushButton>(r, "btnLancar")->isEnabled());
     EsperarErro<app::EValidationError>([&] { r->Lancar(); }, "Não é possivel adicionar itens. Pedido somente leitura");
     r->setAttribute(Qt::WA_DeleteOnClose, false);
     EXPECT_TRUE(r->close());
@@ -716,10 +731,11 @@ TEST_F(JanelaPedidoTest, ClientesEFormasDoBancoERomaneio) {
     a.formaPgto = nullptr;
     a.listarFormasPgto = nullptr;
     a.config.imprimirRomaneioAoFinalizar = 0;
-    SetAmbienteJanelaPedido(a);
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
-    ASSERT_GE(j->cboFormasPgto->count(), 1);
-    EXPECT_EQ(j->cboFormasPgto->itemText(0).toStdString(), "00 - DINHEIRO");  // the schema's cash method
+    NovoPrograma(a);
+    TfrmPedido* j = Programa().AbrirNovo("V");
+    ASSERT_GE(Controle<QComboBox>(j, "cboFormasPgto")->count(), 1);
+    EXPECT_EQ(Controle<QComboBox>(j, "cboFormasPgto")->itemText(0).toStdString(),
+              "00 - DINHEIRO");  // the schema's cash method
     ASSERT_NE(j->Editor().FormaPgto(), std::nullopt);
     EXPECT_EQ(j->Editor().FormaPgto()->descricao, "DINHEIRO");
     EXPECT_EQ(j->Editor().Documento().Cabecalho().FORMAPGTO, "00");
@@ -735,11 +751,11 @@ TEST_F(JanelaPedidoTest, ClientesEFormasDoBancoERomaneio) {
     j->setAttribute(Qt::WA_DeleteOnClose, false);
     dialogos.ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?", ui::mrYes)
         .ExpectQuestion("Impressão de Pedido", "Deseja Imprimir o Romaneio de Separação?", ui::mrNo);
-    j->actFinaliza->trigger();
+    Controle<QAction>(j, "actFinaliza")->trigger();
     EXPECT_TRUE(dialogos.Done());
     delete j;
     ExecutarFora("update roderad set dh_ult_imp_rom = timestamp '2030-01-01 00:00:00', status = 'A' where id = " + id);
-    TfrmPedido* r = AbrirJanelaPedido(std::stoi(id));
+    TfrmPedido* r = Programa().Abrir(std::stoi(id));
     ASSERT_NE(r, nullptr);
     EXPECT_FALSE(r->TemItensSemRomaneio());
     ExecutarFora("update roderad set dh_ult_imp_rom = null where id = " + id);
@@ -749,7 +765,7 @@ TEST_F(JanelaPedidoTest, ClientesEFormasDoBancoERomaneio) {
 
 TEST_F(JanelaPedidoTest, SalvamentoRecusadoMantemOPedidoNaJanela) {
     exigirVendedor = true;
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     Cliente(*j, "10");
     const auto pedidos = Contagem("select count(*) from roderad");
     const auto numero = ValorFora("select coalesce(max(ult_pedido_venda), 0) from ultimos_numeros").AsInteger();
@@ -774,33 +790,34 @@ TEST_F(JanelaPedidoTest, SalvamentoRecusadoMantemOPedidoNaJanela) {
 }
 
 TEST_F(JanelaPedidoTest, VendedorDoUsuario) {
-    AmbienteJanelaPedido().config.vendedorUsuario = 12;
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    Programa().Ambiente().config.vendedorUsuario = 12;
+    TfrmPedido* j = Programa().AbrirNovo("V");
     EXPECT_EQ(j->Editor().Documento().Cabecalho().VENDEDOR_ID, 12);
-    EXPECT_EQ(j->dbeVendedor->text().toStdString(), "00012");
-    EXPECT_FALSE(j->dbeVendedor->isEnabled()) << "another salesperson only with PED_OUTROS_VEND";
+    EXPECT_EQ(Controle<QLineEdit>(j, "dbeVendedor")->text().toStdString(), "00012");
+    EXPECT_FALSE(Controle<QLineEdit>(j, "dbeVendedor")->isEnabled()) << "another salesperson only with PED_OUTROS_VEND";
     direitos.insert("PED_OUTROS_VEND");
-    TfrmPedido* k = AbrirJanelaNovoPedido("V");
-    EXPECT_TRUE(k->dbeVendedor->isEnabled());
-    AmbienteJanelaPedido().config.vendedorUsuario.reset();
-    TfrmPedido* m = AbrirJanelaNovoPedido("V");
-    EXPECT_TRUE(m->dbeVendedor->isEnabled()) << "a user without a salesperson code always chooses";
+    TfrmPedido* k = Programa().AbrirNovo("V");
+    EXPECT_TRUE(Controle<QLineEdit>(k, "dbeVendedor")->isEnabled());
+    Programa().Ambiente().config.vendedorUsuario.reset();
+    TfrmPedido* m = Programa().AbrirNovo("V");
+    EXPECT_TRUE(Controle<QLineEdit>(m, "dbeVendedor")->isEnabled())
+        << "a user without a salesperson code always chooses";
     EXPECT_FALSE(m->Editor().Documento().Cabecalho().VENDEDOR_ID.has_value());
 }
 
 TEST_F(JanelaPedidoTest, OrcamentoAprovado) {
-    TfrmPedido* j = AbrirJanelaNovoPedido("O");
+    TfrmPedido* j = Programa().AbrirNovo("O");
     Cliente(*j, "10");
     Lancar(*j, "7890", "1");
     const std::string id = Id(*j);
     j->setAttribute(Qt::WA_DeleteOnClose, false);
     dialogos.ExpectQuestion("Salvar orçamento", "Confirma o fechamento da janela de lançamento de orçamento?",
                             ui::mrYes);
-    j->actFinaliza->trigger();
+    Controle<QAction>(j, "actFinaliza")->trigger();
     delete j;
     ExecutarFora("update roderad set status = 'D' where id = " + id);
 
-    TfrmPedido* r = AbrirJanelaPedido(std::stoi(id));
+    TfrmPedido* r = Programa().Abrir(std::stoi(id));
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->windowTitle().toStdString().rfind("Orçamento Nº ", 0), 0u);
     dialogos.ExpectExceptionBox("Não é permitido alterar um orçamento aprovado.");
@@ -818,20 +835,20 @@ TEST_F(JanelaPedidoTest, OrcamentoAprovado) {
 }
 
 TEST_F(JanelaPedidoTest, CancelarEFecharSemItens) {
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     QPointer<TfrmPedido> janela(j);
     dialogos.ExpectQuestion("Confirme", "Quer realmente cancelar?", ui::mrNo);
-    j->actCancelar->trigger();
+    Controle<QAction>(j, "actCancelar")->trigger();
     EXPECT_TRUE(j->isVisible());
     dialogos.ExpectQuestion("Confirme", "Quer realmente cancelar?", ui::mrYes);
     const auto antes = Contagem("select count(*) from roderad");
-    j->actCancelar->trigger();
+    Controle<QAction>(j, "actCancelar")->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(janela.isNull()) << "the window closed and was freed";
     EXPECT_EQ(Contagem("select count(*) from roderad"), antes);
 
     // Closing a window without items finalises nothing and asks nothing.
-    TfrmPedido* k = AbrirJanelaNovoPedido("P");
+    TfrmPedido* k = Programa().AbrirNovo("P");
     k->setAttribute(Qt::WA_DeleteOnClose, false);
     EXPECT_TRUE(k->close());
     EXPECT_EQ(Contagem("select count(*) from roderad"), antes);
@@ -843,17 +860,18 @@ TEST_F(JanelaPedidoTest, CancelarEFecharSemItens) {
 
 TEST_F(JanelaPedidoTest, BarraDeFerramentasComAsFigurasDaListaCompartilhada) {
     ui::TImageLists::Liberar();
-    TfrmPedido* semListas = AbrirJanelaNovoPedido("V");
-    EXPECT_EQ(semListas->ToolBar->toolButtonStyle(), Qt::ToolButtonTextOnly) << "without the shared lists: texts";
-    EXPECT_TRUE(semListas->actNew->icon().isNull());
+    TfrmPedido* semListas = Programa().AbrirNovo("V");
+    EXPECT_EQ(Controle<QToolBar>(semListas, "ToolBar")->toolButtonStyle(), Qt::ToolButtonTextOnly)
+        << "without the shared lists: texts";
+    EXPECT_TRUE(Controle<QAction>(semListas, "actNew")->icon().isNull());
     delete semListas;
 
     ui::TImageLists::Criar();
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
-    EXPECT_EQ(j->ToolBar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    TfrmPedido* j = Programa().AbrirNovo("V");
+    EXPECT_EQ(Controle<QToolBar>(j, "ToolBar")->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     std::set<int> figuras;
     int botoes = 0;
-    for (QAction* a : j->ToolBar->actions()) {
+    for (QAction* a : Controle<QToolBar>(j, "ToolBar")->actions()) {
         if (a->isSeparator()) continue;
         SCOPED_TRACE(a->objectName().toStdString());
         ++botoes;
@@ -868,8 +886,8 @@ TEST_F(JanelaPedidoTest, BarraDeFerramentasComAsFigurasDaListaCompartilhada) {
         EXPECT_EQ(a->toolTip(), a->text());
     }
     EXPECT_EQ(static_cast<int>(figuras.size()), botoes) << "one picture per button";
-    EXPECT_EQ(j->actFinaliza->property("ImageIndex").toInt(), ui::TImageLists::ipdFinaliza);
-    EXPECT_EQ(j->actFecha->property("ImageIndex").toInt(), ui::TImageLists::ipdFechar);
+    EXPECT_EQ(Controle<QAction>(j, "actFinaliza")->property("ImageIndex").toInt(), ui::TImageLists::ipdFinaliza);
+    EXPECT_EQ(Controle<QAction>(j, "actFecha")->property("ImageIndex").toInt(), ui::TImageLists::ipdFechar);
     EXPECT_TRUE(dialogos.Done());
 }
 
@@ -879,66 +897,66 @@ TEST_F(JanelaPedidoTest, PainelDeParcelasNaTela) {
     a.usuarioSupervisor = true;  // changes the payment method without a password
     a.lerTipoLancamentoCheques = [] { return 1; };
     a.gravarTipoLancamentoCheques = [&](int modo) { modosGravados.push_back(modo); };
-    SetAmbienteJanelaPedido(a);
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    NovoPrograma(a);
+    TfrmPedido* j = Programa().AbrirNovo("V");
     Cliente(*j, "10");
     EXPECT_FALSE(j->PainelParcelasVisivel()) << "a cash method has no instalments";
-    EXPECT_EQ(j->pnlCheques, nullptr) << "the panel is made when first needed";
+    EXPECT_EQ(Controle<QGroupBox>(j, "pnlCheques"), nullptr) << "the panel is made when first needed";
     EXPECT_EQ(j->TipoLancamentoCheques(), 1) << "the mode kept for the user";
 
-    j->cboFormasPgto->setFocus();
-    j->cboFormasPgto->setCurrentIndex(1);
-    j->edtCodigoProduto->setFocus();
+    Controle<QComboBox>(j, "cboFormasPgto")->setFocus();
+    Controle<QComboBox>(j, "cboFormasPgto")->setCurrentIndex(1);
+    Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
     ASSERT_TRUE(dialogos.Done());
     EXPECT_EQ(j->Editor().Documento().Cabecalho().FORMAPGTO, "03");
-    ASSERT_NE(j->pnlCheques, nullptr);
-    EXPECT_TRUE(j->pnlCheques->isVisible()) << "a credit method shows the instalment panel";
-    EXPECT_TRUE(j->radLancar->isChecked());
-    EXPECT_TRUE(j->edtValorCheque->isEnabled());
-    EXPECT_FALSE(j->btnGerarParcelas->isEnabled());
+    ASSERT_NE(Controle<QGroupBox>(j, "pnlCheques"), nullptr);
+    EXPECT_TRUE(Controle<QGroupBox>(j, "pnlCheques")->isVisible()) << "a credit method shows the instalment panel";
+    EXPECT_TRUE(Controle<QRadioButton>(j, "radLancar")->isChecked());
+    EXPECT_TRUE(Controle<QLineEdit>(j, "edtValorCheque")->isEnabled());
+    EXPECT_FALSE(Controle<QPushButton>(j, "btnGerarParcelas")->isEnabled());
     Lancar(*j, "7890", "2");
     ASSERT_TRUE(dialogos.Done());
     EXPECT_EQ(j->findChild<QLineEdit*>("edtSubtotal")->text().toStdString(), "20,00");
 
     // Cheque mode: the days give the due date; "+" adds the typed value.
-    Digitar(j->edtQtdeDiasCheque, "30", j->edtValorCheque);
-    EXPECT_EQ(j->edtDataCheque->text().toStdString(), "09/04/2026");
-    Digitar(j->edtValorCheque, "20", j->btnAdicionarChq);
-    QTest::mouseClick(j->btnAdicionarChq, Qt::LeftButton);
+    Digitar(Controle<QLineEdit>(j, "edtQtdeDiasCheque"), "30", Controle<QLineEdit>(j, "edtValorCheque"));
+    EXPECT_EQ(Controle<QLineEdit>(j, "edtDataCheque")->text().toStdString(), "09/04/2026");
+    Digitar(Controle<QLineEdit>(j, "edtValorCheque"), "20", Controle<QPushButton>(j, "btnAdicionarChq"));
+    QTest::mouseClick(Controle<QPushButton>(j, "btnAdicionarChq"), Qt::LeftButton);
     ASSERT_TRUE(dialogos.Done());
-    QAbstractItemModel* parcelas = j->dbgCheques->model();
+    QAbstractItemModel* parcelas = Controle<QTableView>(j, "dbgCheques")->model();
     ASSERT_EQ(parcelas->rowCount(), 1);
     EXPECT_EQ(parcelas->index(0, 0).data().toString().toStdString(), "09/04/2026");
     EXPECT_EQ(parcelas->index(0, 1).data().toString().toStdString(), "20,00");
     EXPECT_EQ(parcelas->index(0, 2).data().toInt(), 30);
-    EXPECT_EQ(j->edtParcelado->text().toStdString(), "20,00");
-    EXPECT_EQ(j->edtPrzMedio->text().toStdString(), "30");
-    EXPECT_EQ(j->edtValorCheque->text().toStdString(), "0,00") << "the value box is reset";
+    EXPECT_EQ(Controle<QLineEdit>(j, "edtParcelado")->text().toStdString(), "20,00");
+    EXPECT_EQ(Controle<QLineEdit>(j, "edtPrzMedio")->text().toStdString(), "30");
+    EXPECT_EQ(Controle<QLineEdit>(j, "edtValorCheque")->text().toStdString(), "0,00") << "the value box is reset";
 
     // A value above the order total is refused and nothing is added.
-    Digitar(j->edtQtdeDiasCheque, "45", j->edtValorCheque);
-    Digitar(j->edtValorCheque, "1", j->btnAdicionarChq);
+    Digitar(Controle<QLineEdit>(j, "edtQtdeDiasCheque"), "45", Controle<QLineEdit>(j, "edtValorCheque"));
+    Digitar(Controle<QLineEdit>(j, "edtValorCheque"), "1", Controle<QPushButton>(j, "btnAdicionarChq"));
     dialogos.ExpectExceptionBox("Valor do pgto excede o valor da venda");
-    QTest::mouseClick(j->btnAdicionarChq, Qt::LeftButton);
+    QTest::mouseClick(Controle<QPushButton>(j, "btnAdicionarChq"), Qt::LeftButton);
     ASSERT_TRUE(dialogos.Done());
     EXPECT_EQ(parcelas->rowCount(), 1);
 
-    QTest::mouseClick(j->btnLimparCheques, Qt::LeftButton);
+    QTest::mouseClick(Controle<QPushButton>(j, "btnLimparCheques"), Qt::LeftButton);
     EXPECT_EQ(parcelas->rowCount(), 0);
-    EXPECT_EQ(j->edtParcelado->text().toStdString(), "0,00");
+    EXPECT_EQ(Controle<QLineEdit>(j, "edtParcelado")->text().toStdString(), "0,00");
 
     // Automatic mode: three rows 30 days apart from the date box, value 0 (the
     // automatic-days box sets the date box from the days box, here 0: today).
-    Digitar(j->edtQtdeDiasCheque, "0", j->edtValorCheque);
-    QTest::mouseClick(j->radAuto, Qt::LeftButton);
-    EXPECT_EQ(j->lblDiasCheque->text().toStdString(), "Parcelas:");
-    EXPECT_EQ(j->lblDataCheque->text().toStdString(), "Dias:");
-    EXPECT_TRUE(j->edtQtdeParcelas->isVisible());
-    EXPECT_FALSE(j->edtDataCheque->isVisible());
-    EXPECT_FALSE(j->edtValorCheque->isEnabled());
-    j->edtQtdeParcelas->setValue(3);
-    Digitar(j->edtDiasAuto, "30", j->edtQtdeParcelas);
-    QTest::mouseClick(j->btnAdicionarChq, Qt::LeftButton);
+    Digitar(Controle<QLineEdit>(j, "edtQtdeDiasCheque"), "0", Controle<QLineEdit>(j, "edtValorCheque"));
+    QTest::mouseClick(Controle<QRadioButton>(j, "radAuto"), Qt::LeftButton);
+    EXPECT_EQ(Controle<QLabel>(j, "lblDiasCheque")->text().toStdString(), "Parcelas:");
+    EXPECT_EQ(Controle<QLabel>(j, "lblDataCheque")->text().toStdString(), "Dias:");
+    EXPECT_TRUE(Controle<QSpinBox>(j, "edtQtdeParcelas")->isVisible());
+    EXPECT_FALSE(Controle<QLineEdit>(j, "edtDataCheque")->isVisible());
+    EXPECT_FALSE(Controle<QLineEdit>(j, "edtValorCheque")->isEnabled());
+    Controle<QSpinBox>(j, "edtQtdeParcelas")->setValue(3);
+    Digitar(Controle<QLineEdit>(j, "edtDiasAuto"), "30", Controle<QSpinBox>(j, "edtQtdeParcelas"));
+    QTest::mouseClick(Controle<QPushButton>(j, "btnAdicionarChq"), Qt::LeftButton);
     ASSERT_TRUE(dialogos.Done());
     ASSERT_EQ(parcelas->rowCount(), 3);
     EXPECT_EQ(parcelas->index(0, 0).data().toString().toStdString(), "09/04/2026");
@@ -946,38 +964,38 @@ TEST_F(JanelaPedidoTest, PainelDeParcelasNaTela) {
     EXPECT_EQ(parcelas->index(2, 0).data().toString().toStdString(), "08/06/2026");
 
     // Interest mode refuses a due date already entered in this window.
-    QTest::mouseClick(j->radCalcular, Qt::LeftButton);
-    EXPECT_EQ(j->lblDataCheque->text().toStdString(), "Data Vencto:");
-    EXPECT_TRUE(j->edtDataCheque->isVisible());
-    Digitar(j->edtQtdeDiasCheque, "30", j->edtDataCheque);
+    QTest::mouseClick(Controle<QRadioButton>(j, "radCalcular"), Qt::LeftButton);
+    EXPECT_EQ(Controle<QLabel>(j, "lblDataCheque")->text().toStdString(), "Data Vencto:");
+    EXPECT_TRUE(Controle<QLineEdit>(j, "edtDataCheque")->isVisible());
+    Digitar(Controle<QLineEdit>(j, "edtQtdeDiasCheque"), "30", Controle<QLineEdit>(j, "edtDataCheque"));
     dialogos.ExpectExceptionBox("Prazo já lançado!");
-    QTest::mouseClick(j->btnAdicionarChq, Qt::LeftButton);
+    QTest::mouseClick(Controle<QPushButton>(j, "btnAdicionarChq"), Qt::LeftButton);
     ASSERT_TRUE(dialogos.Done());
     EXPECT_EQ(parcelas->rowCount(), 3);
 
     // "Gera Parcelas": equal values, the remainder on the last row.
-    QTest::mouseClick(j->btnGerarParcelas, Qt::LeftButton);
+    QTest::mouseClick(Controle<QPushButton>(j, "btnGerarParcelas"), Qt::LeftButton);
     ASSERT_TRUE(dialogos.Done());
     EXPECT_EQ(parcelas->index(0, 1).data().toString().toStdString(), "6,66");
     EXPECT_EQ(parcelas->index(1, 1).data().toString().toStdString(), "6,66");
     EXPECT_EQ(parcelas->index(2, 1).data().toString().toStdString(), "6,68");
-    EXPECT_EQ(j->edtParcelado->text().toStdString(), "20,00");
-    EXPECT_EQ(j->edtPrzMedio->text().toStdString(), "60");
+    EXPECT_EQ(Controle<QLineEdit>(j, "edtParcelado")->text().toStdString(), "20,00");
+    EXPECT_EQ(Controle<QLineEdit>(j, "edtPrzMedio")->text().toStdString(), "60");
     Capturar(*j, "TfrmPedido_parcelas.png");
 
     // A value edited in the grid changes the row and the total.
     ASSERT_TRUE(parcelas->flags(parcelas->index(0, 1)) & Qt::ItemIsEditable);
     EXPECT_FALSE(parcelas->flags(parcelas->index(0, 0)) & Qt::ItemIsEditable);
     ASSERT_TRUE(parcelas->setData(parcelas->index(0, 1), "7,66", Qt::EditRole));
-    EXPECT_EQ(j->edtParcelado->text().toStdString(), "21,00");
+    EXPECT_EQ(Controle<QLineEdit>(j, "edtParcelado")->text().toStdString(), "21,00");
     ASSERT_TRUE(parcelas->setData(parcelas->index(0, 1), "6,66", Qt::EditRole));
 
     // Finalising stores the rows with the order.
     const std::string id = Id(*j);
     j->setAttribute(Qt::WA_DeleteOnClose, false);
     dialogos.ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?", ui::mrYes);
-    j->edtCodigoProduto->setFocus();
-    QTest::keyClick(j->edtCodigoProduto, Qt::Key_F8);
+    Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
+    QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
     ASSERT_TRUE(dialogos.Done());
     EXPECT_EQ(Contagem("select count(*) from roderad_cheques where pedido_id = " + id), 3);
     EXPECT_NEAR(ValorFora("select sum(valor) from roderad_cheques where pedido_id = " + id).AsDouble(), 20.0, 1e-9);
@@ -997,9 +1015,9 @@ TEST_F(JanelaPedidoTest, EnderecoDeEntregaNovoSoSemClienteCadastrado) {
         id = 901;
         return true;
     };
-    SetAmbienteJanelaPedido(a);
+    NovoPrograma(a);
 
-    TfrmPedido* p = AbrirJanelaNovoPedido("P");
+    TfrmPedido* p = Programa().AbrirNovo("P");
     auto* mais = p->findChild<QToolButton*>("spdAdicionarEndereco");
     ASSERT_NE(mais, nullptr);
     EXPECT_EQ(mais->text().toStdString(), "+");
@@ -1022,7 +1040,7 @@ TEST_F(JanelaPedidoTest, EnderecoDeEntregaNovoSoSemClienteCadastrado) {
     EXPECT_EQ(uf->currentData().toString().toStdString(), "SP");
 
     // With a registered customer the button does nothing.
-    TfrmPedido* v = AbrirJanelaNovoPedido("V");
+    TfrmPedido* v = Programa().AbrirNovo("V");
     Cliente(*v, "10");
     EXPECT_FALSE(v->findChild<QToolButton*>("spdAdicionarEndereco")->isEnabled());
     v->AdicionarEndereco();
@@ -1035,60 +1053,60 @@ TEST_F(JanelaPedidoTest, CondicoesDoOrcamentoEAprovacao) {
     std::vector<std::int32_t> aprovados;
     TAmbienteJanelaPedido a = Ambiente();
     a.aprovarOrcamento = [&](std::int32_t numero) { aprovados.push_back(numero); };
-    SetAmbienteJanelaPedido(a);
+    NovoPrograma(a);
 
-    TfrmPedido* v = AbrirJanelaNovoPedido("V");
-    EXPECT_EQ(v->btnCondComerc, nullptr) << "only a quote has commercial conditions";
-    EXPECT_EQ(v->memCondicoes, nullptr);
+    TfrmPedido* v = Programa().AbrirNovo("V");
+    EXPECT_EQ(Controle<QPushButton>(v, "btnCondComerc"), nullptr) << "only a quote has commercial conditions";
+    EXPECT_EQ(Controle<QPlainTextEdit>(v, "memCondicoes"), nullptr);
     delete v;
 
-    TfrmPedido* o = AbrirJanelaNovoPedido("O");
-    EXPECT_EQ(o->pgcEntrega->currentIndex(), 1) << "the carrier page is active";
-    EXPECT_TRUE(o->btnCondComerc->isVisible());
-    EXPECT_FALSE(o->pnlCondComerc->isVisible());
-    QTest::mouseClick(o->btnCondComerc, Qt::LeftButton);
-    EXPECT_TRUE(o->pnlCondComerc->isVisible());
-    EXPECT_TRUE(o->memCondicoes->hasFocus());
-    o->memCondicoes->clear();
-    QTest::keyClicks(o->memCondicoes, "ENTREGA EM 10 DIAS");
+    TfrmPedido* o = Programa().AbrirNovo("O");
+    EXPECT_EQ(Controle<QTabWidget>(o, "pgcEntrega")->currentIndex(), 1) << "the carrier page is active";
+    EXPECT_TRUE(Controle<QPushButton>(o, "btnCondComerc")->isVisible());
+    EXPECT_FALSE(Controle<QFrame>(o, "pnlCondComerc")->isVisible());
+    QTest::mouseClick(Controle<QPushButton>(o, "btnCondComerc"), Qt::LeftButton);
+    EXPECT_TRUE(Controle<QFrame>(o, "pnlCondComerc")->isVisible());
+    EXPECT_TRUE(Controle<QPlainTextEdit>(o, "memCondicoes")->hasFocus());
+    Controle<QPlainTextEdit>(o, "memCondicoes")->clear();
+    QTest::keyClicks(Controle<QPlainTextEdit>(o, "memCondicoes"), "ENTREGA EM 10 DIAS");
     EXPECT_EQ(o->Editor().Documento().Cabecalho().CONDICOES_COMERCIALIZACAO, "ENTREGA EM 10 DIAS");
-    QTest::mouseClick(o->btnOKCondComerc, Qt::LeftButton);
-    EXPECT_FALSE(o->pnlCondComerc->isVisible());
+    QTest::mouseClick(Controle<QPushButton>(o, "btnOKCondComerc"), Qt::LeftButton);
+    EXPECT_FALSE(Controle<QFrame>(o, "pnlCondComerc")->isVisible());
 
     // F8 is "Salvar (F8)" first; declined, the carrier page's F8 opens the conditions.
     dialogos.ExpectQuestion("Salvar orçamento", "Confirma o fechamento da janela de lançamento de orçamento?",
                             ui::mrNo);
-    o->edtCodigoProduto->setFocus();
-    QTest::keyClick(o->edtCodigoProduto, Qt::Key_F8);
+    Controle<QLineEdit>(o, "edtCodigoProduto")->setFocus();
+    QTest::keyClick(Controle<QLineEdit>(o, "edtCodigoProduto"), Qt::Key_F8);
     ASSERT_TRUE(dialogos.Done());
-    EXPECT_TRUE(o->pnlCondComerc->isVisible());
-    EXPECT_TRUE(o->memCondicoes->hasFocus());
-    QTest::mouseClick(o->btnOKCondComerc, Qt::LeftButton);
-    EXPECT_EQ(o->btnCondComerc->text().toStdString(), "Condições de Comercialização (F8)");
+    EXPECT_TRUE(Controle<QFrame>(o, "pnlCondComerc")->isVisible());
+    EXPECT_TRUE(Controle<QPlainTextEdit>(o, "memCondicoes")->hasFocus());
+    QTest::mouseClick(Controle<QPushButton>(o, "btnOKCondComerc"), Qt::LeftButton);
+    EXPECT_EQ(Controle<QPushButton>(o, "btnCondComerc")->text().toStdString(), "Condições de Comercialização (F8)");
     // Ctrl+Enter breaks the line of the conditions.
-    QTest::mouseClick(o->btnCondComerc, Qt::LeftButton);
-    o->memCondicoes->moveCursor(QTextCursor::End);
-    QTest::keyClick(o->memCondicoes, Qt::Key_Return, Qt::ControlModifier);
-    QTest::keyClicks(o->memCondicoes, "PAGAMENTO NA ENTREGA");
+    QTest::mouseClick(Controle<QPushButton>(o, "btnCondComerc"), Qt::LeftButton);
+    Controle<QPlainTextEdit>(o, "memCondicoes")->moveCursor(QTextCursor::End);
+    QTest::keyClick(Controle<QPlainTextEdit>(o, "memCondicoes"), Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClicks(Controle<QPlainTextEdit>(o, "memCondicoes"), "PAGAMENTO NA ENTREGA");
     EXPECT_EQ(o->Editor().Documento().Cabecalho().CONDICOES_COMERCIALIZACAO,
               "ENTREGA EM 10 DIAS\nPAGAMENTO NA ENTREGA");
-    QTest::mouseClick(o->btnOKCondComerc, Qt::LeftButton);
+    QTest::mouseClick(Controle<QPushButton>(o, "btnOKCondComerc"), Qt::LeftButton);
 
     // "Aprovar" waits for a saved quote offered for approval.
-    EXPECT_FALSE(o->actAprovar->isEnabled());
-    o->actAprovar->trigger();
+    EXPECT_FALSE(Controle<QAction>(o, "actAprovar")->isEnabled());
+    Controle<QAction>(o, "actAprovar")->trigger();
     EXPECT_TRUE(aprovados.empty());
     Cliente(*o, "10");
     // The quote's validity, print variant and an item's substitute code are stored with it.
-    Digitar(o->dbeValidade, "15", o->edtCodigoProduto);
-    o->rgTipoImpressao->setFocus();
-    QTest::keyClick(o->rgTipoImpressao, Qt::Key_Down);
-    QTest::keyClick(o->rgTipoImpressao, Qt::Key_Down);
+    Digitar(Controle<QLineEdit>(o, "dbeValidade"), "15", Controle<QLineEdit>(o, "edtCodigoProduto"));
+    Controle<QComboBox>(o, "rgTipoImpressao")->setFocus();
+    QTest::keyClick(Controle<QComboBox>(o, "rgTipoImpressao"), Qt::Key_Down);
+    QTest::keyClick(Controle<QComboBox>(o, "rgTipoImpressao"), Qt::Key_Down);
     EXPECT_EQ(o->Editor().Documento().Cabecalho().FLAG_IMPRESSAO, "C");
-    Digitar(o->edtCodigoProduto, "1234", o->edtQtde);
-    Digitar(o->edtQtde, "1", o->edtCodSubst);
-    Digitar(o->edtCodSubst, "ABC-9", o->edtQtde);
-    QTest::mouseClick(o->btnLancar, Qt::LeftButton);
+    Digitar(Controle<QLineEdit>(o, "edtCodigoProduto"), "1234", Controle<QLineEdit>(o, "edtQtde"));
+    Digitar(Controle<QLineEdit>(o, "edtQtde"), "1", Controle<QLineEdit>(o, "edtCodSubst"));
+    Digitar(Controle<QLineEdit>(o, "edtCodSubst"), "ABC-9", Controle<QLineEdit>(o, "edtQtde"));
+    QTest::mouseClick(Controle<QPushButton>(o, "btnLancar"), Qt::LeftButton);
     ASSERT_TRUE(dialogos.Done());
     const std::string id = Id(*o);
     EXPECT_EQ(ValorFora("select cod_substituido from itemspedido where pedido_id = " + id).AsString(), "ABC-9");
@@ -1096,7 +1114,7 @@ TEST_F(JanelaPedidoTest, CondicoesDoOrcamentoEAprovacao) {
     o->setAttribute(Qt::WA_DeleteOnClose, false);
     dialogos.ExpectQuestion("Salvar orçamento", "Confirma o fechamento da janela de lançamento de orçamento?",
                             ui::mrYes);
-    QTest::keyClick(o->edtCodigoProduto, Qt::Key_F8);
+    QTest::keyClick(Controle<QLineEdit>(o, "edtCodigoProduto"), Qt::Key_F8);
     ASSERT_TRUE(dialogos.Done());
     EXPECT_EQ(Coluna("status", id), "P");
     EXPECT_EQ(Coluna("condicoes_comercializacao", id), "ENTREGA EM 10 DIAS\nPAGAMENTO NA ENTREGA");
@@ -1104,16 +1122,17 @@ TEST_F(JanelaPedidoTest, CondicoesDoOrcamentoEAprovacao) {
     EXPECT_EQ(Coluna("flag_impressao", id), "C");
     delete o;
 
-    TfrmPedido* r = AbrirJanelaPedido(std::stoi(id));
+    TfrmPedido* r = Programa().Abrir(std::stoi(id));
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->memCondicoes->toPlainText().toStdString(), "ENTREGA EM 10 DIAS\nPAGAMENTO NA ENTREGA")
+    EXPECT_EQ(Controle<QPlainTextEdit>(r, "memCondicoes")->toPlainText().toStdString(),
+              "ENTREGA EM 10 DIAS\nPAGAMENTO NA ENTREGA")
         << "read back when reopened";
-    EXPECT_EQ(r->dbeValidade->text().toStdString(), "15");
-    EXPECT_EQ(r->rgTipoImpressao->currentIndex(), 2);
+    EXPECT_EQ(Controle<QLineEdit>(r, "dbeValidade")->text().toStdString(), "15");
+    EXPECT_EQ(Controle<QComboBox>(r, "rgTipoImpressao")->currentIndex(), 2);
     EXPECT_EQ(r->Editor().Documento().LinhasItens().at(0).atual.COD_SUBSTITUIDO, "ABC-9");
-    EXPECT_TRUE(r->actAprovar->isVisible());
-    EXPECT_TRUE(r->actAprovar->isEnabled());
-    r->actAprovar->trigger();
+    EXPECT_TRUE(Controle<QAction>(r, "actAprovar")->isVisible());
+    EXPECT_TRUE(Controle<QAction>(r, "actAprovar")->isEnabled());
+    Controle<QAction>(r, "actAprovar")->trigger();
     EXPECT_EQ(aprovados, std::vector<std::int32_t>{numero});
     EXPECT_TRUE(dialogos.Done());
 }
@@ -1133,52 +1152,52 @@ TEST_F(JanelaPedidoTest, InformacoesEstoqueDasLojasFotosEExportacao) {
         exportador.Exportar(forms::TFormatoExportacao::Csv, arquivo);
         return true;
     };
-    SetAmbienteJanelaPedido(a);
+    NovoPrograma(a);
 
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
-    EXPECT_FALSE(j->actInfoPedido->isEnabled()) << "nothing stored yet";
-    EXPECT_FALSE(j->actFotos->isEnabled());
+    TfrmPedido* j = Programa().AbrirNovo("V");
+    EXPECT_FALSE(Controle<QAction>(j, "actInfoPedido")->isEnabled()) << "nothing stored yet";
+    EXPECT_FALSE(Controle<QAction>(j, "actFotos")->isEnabled());
     Cliente(*j, "10");
     // The store stock of an empty grid, and of an entry bar without a product.
     Grade(*j)->setFocus();
     dialogos.ExpectMessage(ui::MsgIcon::Information, "Consultar estoque das lojas",
                            "Não foi selecionado nenhum item para realizar a consulta do estoque nas lojas");
-    j->actEstoqueLojas->trigger();
+    Controle<QAction>(j, "actEstoqueLojas")->trigger();
     ASSERT_TRUE(dialogos.Done());
-    j->edtCodigoProduto->setFocus();
+    Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
     dialogos.ExpectExceptionBox("Informe um produto válido e tente novamente");
-    j->actEstoqueLojas->trigger();
+    Controle<QAction>(j, "actEstoqueLojas")->trigger();
     ASSERT_TRUE(dialogos.Done());
     EXPECT_TRUE(consultados.empty());
 
     Lancar(*j, "7890", "2");
     Lancar(*j, "1234", "1");
     ASSERT_TRUE(dialogos.Done());
-    EXPECT_TRUE(j->actInfoPedido->isEnabled());
-    j->actInfoPedido->trigger();
+    EXPECT_TRUE(Controle<QAction>(j, "actInfoPedido")->isEnabled());
+    Controle<QAction>(j, "actInfoPedido")->trigger();
     EXPECT_EQ(informados, std::vector<std::int32_t>{*j->Editor().Documento().Cabecalho().ID});
 
     // With the grid focused the buttons take the current item's product.
     Grade(*j)->setFocus();
     Grade(*j)->setCurrentIndex(Grade(*j)->model()->index(1, 0));
-    j->actEstoqueLojas->trigger();
+    Controle<QAction>(j, "actEstoqueLojas")->trigger();
     EXPECT_EQ(consultados, std::vector<std::string>{"1234"});
-    EXPECT_EQ(j->pgcEntrega->currentWidget(), j->tsEstoqueLojas);
-    EXPECT_TRUE(j->actFotos->isEnabled());
-    j->actFotos->trigger();
+    EXPECT_EQ(Controle<QTabWidget>(j, "pgcEntrega")->currentWidget(), Controle<QWidget>(j, "tsEstoqueLojas"));
+    EXPECT_TRUE(Controle<QAction>(j, "actFotos")->isEnabled());
+    Controle<QAction>(j, "actFotos")->trigger();
     ASSERT_EQ(fotos.size(), 1u);
     EXPECT_EQ(fotos[0], std::make_pair(std::string("1234"), 1));
 
     // The entry bar's product when the grid is not focused.
-    Digitar(j->edtCodigoProduto, "7890", j->edtQtde);
-    j->actEstoqueLojas->trigger();
+    Digitar(Controle<QLineEdit>(j, "edtCodigoProduto"), "7890", Controle<QLineEdit>(j, "edtQtde"));
+    Controle<QAction>(j, "actEstoqueLojas")->trigger();
     EXPECT_EQ(consultados.back(), "7890");
     ASSERT_TRUE(dialogos.Done());
 
     // "Exportar" of the item grid's menu writes the grid's rows.
     j->AtualizarAcoes();
-    ASSERT_TRUE(j->actExportar->isEnabled());
-    j->actExportar->trigger();
+    ASSERT_TRUE(Controle<QAction>(j, "actExportar")->isEnabled());
+    Controle<QAction>(j, "actExportar")->trigger();
     ASSERT_TRUE(dialogos.Done());
     std::ifstream in(arquivo, std::ios::binary);
     std::stringstream texto;
@@ -1199,7 +1218,7 @@ TEST_F(JanelaPedidoTest, InformacoesEstoqueDasLojasFotosEExportacao) {
 
 TEST_F(JanelaPedidoTest, MenuDaGradeCarregaItensDeUmOrcamento) {
     direitos.insert("CARR_IT_ORC_DAV");
-    TfrmPedido* o = AbrirJanelaNovoPedido("O");
+    TfrmPedido* o = Programa().AbrirNovo("O");
     Cliente(*o, "10");
     Lancar(*o, "1234", "3");
     ASSERT_TRUE(dialogos.Done());
@@ -1212,37 +1231,38 @@ TEST_F(JanelaPedidoTest, MenuDaGradeCarregaItensDeUmOrcamento) {
         n = pedido;
         return true;
     };
-    SetAmbienteJanelaPedido(a);
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    NovoPrograma(a);
+    TfrmPedido* j = Programa().AbrirNovo("V");
     // A DAV needs its customer first.
     dialogos.ExpectExceptionBox("Informe um cliente válido e tente novamente.");
-    j->actCarregarOrcamento->trigger();
+    Controle<QAction>(j, "actCarregarOrcamento")->trigger();
     ASSERT_TRUE(dialogos.Done());
 
     Cliente(*j, "10");
     // ... and a registered salesperson.
     dialogos.ExpectExceptionBox("Vendedor não cadastrado e/ou é inválido.");
-    j->actCarregarOrcamento->trigger();
+    Controle<QAction>(j, "actCarregarOrcamento")->trigger();
     ASSERT_TRUE(dialogos.Done());
     ExecutarFora("insert into vendedores (acodvendedor, anome, atipo_vendedor, inativo) values (31, 'ANA', 'V', 'F')");
-    Digitar(j->dbeVendedor, "31", j->dbeNomeCliente);
+    Digitar(Controle<QLineEdit>(j, "dbeVendedor"), "31", Controle<QLineEdit>(j, "dbeNomeCliente"));
     ASSERT_TRUE(dialogos.Done());
     EXPECT_EQ(j->Editor().Documento().Cabecalho().VENDEDOR_ID, 31);
     j->AtualizarAcoes();
-    EXPECT_TRUE(j->actCarregarOrcamento->isEnabled());
+    EXPECT_TRUE(Controle<QAction>(j, "actCarregarOrcamento")->isEnabled());
     pedido = numero;
-    j->actCarregarOrcamento->trigger();
+    Controle<QAction>(j, "actCarregarOrcamento")->trigger();
     ASSERT_TRUE(dialogos.Done());
     ASSERT_EQ(Grade(*j)->model()->rowCount(), 1);
     EXPECT_EQ(Grade(*j)->model()->index(0, 1).data().toString().toStdString(), "1234");
     const std::string id = Id(*j);
     EXPECT_DOUBLE_EQ(ValorFora("select qtde from itemspedido where pedido_id = " + id).AsDouble(), 3);
     j->AtualizarAcoes();
-    EXPECT_FALSE(j->actCarregarOrcamento->isEnabled()) << "only an order without items takes a quote's items";
+    EXPECT_FALSE(Controle<QAction>(j, "actCarregarOrcamento")->isEnabled())
+        << "only an order without items takes a quote's items";
 
     // The menu holds the grid's entries.
     QStringList entradas;
-    for (QAction* e : j->mnuItens->actions())
+    for (QAction* e : Controle<QMenu>(j, "mnuItens")->actions())
         if (!e->isSeparator()) entradas << e->text();
     EXPECT_EQ(entradas, (QStringList{QString::fromUtf8("Carregar itens de um orçamento"), "Copiar para todos",
                                      "Listagem de Roderad Participantes", "Exportar"}));
@@ -1252,11 +1272,11 @@ TEST_F(JanelaPedidoTest, MenuDaGradeCarregaItensDeUmOrcamento) {
 
 TEST_F(JanelaPedidoTest, MesclarPedidosDoClienteNaJanela) {
     // Two of the customer's orders waiting to be merged: the same product at 10,00 (2) and 12,00 (1).
-    TfrmPedido* p1 = AbrirJanelaNovoPedido("V");
+    TfrmPedido* p1 = Programa().AbrirNovo("V");
     Cliente(*p1, "10");
     Lancar(*p1, "7890", "2");
     const std::string id1 = Id(*p1);
-    TfrmPedido* p2 = AbrirJanelaNovoPedido("V");
+    TfrmPedido* p2 = Programa().AbrirNovo("V");
     Cliente(*p2, "10");
     Lancar(*p2, "7890", "1");
     const std::string id2 = Id(*p2);
@@ -1276,19 +1296,19 @@ TEST_F(JanelaPedidoTest, MesclarPedidosDoClienteNaJanela) {
         tipoPreco = static_cast<int>(TTipoPrecoMesclagem::Menor);
         return true;
     };
-    SetAmbienteJanelaPedido(a);
+    NovoPrograma(a);
 
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
-    EXPECT_TRUE(j->actMesclar->isEnabled());
+    TfrmPedido* j = Programa().AbrirNovo("V");
+    EXPECT_TRUE(Controle<QAction>(j, "actMesclar")->isEnabled());
     dialogos.ExpectExceptionBox("Escolha um cliente e tente novamente!");
-    j->actMesclar->trigger();
+    Controle<QAction>(j, "actMesclar")->trigger();
     ASSERT_TRUE(dialogos.Done());
     dialogos.ExpectMessage(ui::MsgIcon::Information, "Roderad Unificados", "Este pedido não é um pedido unificado. ");
-    j->actParticipantes->trigger();
+    Controle<QAction>(j, "actParticipantes")->trigger();
     ASSERT_TRUE(dialogos.Done());
 
     Cliente(*j, "10");
-    j->actMesclar->trigger();
+    Controle<QAction>(j, "actMesclar")->trigger();
     ASSERT_TRUE(dialogos.Done());
     ASSERT_EQ(Grade(*j)->model()->rowCount(), 1);
     EXPECT_EQ(Grade(*j)->model()->index(0, 1).data().toString().toStdString(), "7890");
@@ -1298,15 +1318,15 @@ TEST_F(JanelaPedidoTest, MesclarPedidosDoClienteNaJanela) {
     EXPECT_EQ(Contagem("select count(*) from roderad_unificados where pedido_id = " + id), 2);
     EXPECT_EQ(Coluna("status", id1), "C");
     EXPECT_EQ(Coluna("status", id2), "C");
-    EXPECT_FALSE(j->actMesclar->isEnabled()) << "an order with items merges nothing";
+    EXPECT_FALSE(Controle<QAction>(j, "actMesclar")->isEnabled()) << "an order with items merges nothing";
     dialogos.ExpectMessage(ui::MsgIcon::Information, "Roderad Unificados",
                            "Opção indisponível no momente, salve ou finalize o pedido e tente novamente!");
-    j->actParticipantes->trigger();
+    Controle<QAction>(j, "actParticipantes")->trigger();
     ASSERT_TRUE(dialogos.Done());
     delete j;
 
     ExecutarFora("update roderad set bloqueado = 'F' where id = " + id);
-    TfrmPedido* r = AbrirJanelaPedido(std::stoi(id));
+    TfrmPedido* r = Programa().Abrir(std::stoi(id));
     ASSERT_NE(r, nullptr);
     // Opened again, its own dialog lists the merged orders: number, issue date and value.
     std::vector<std::string> linhas;
@@ -1319,7 +1339,7 @@ TEST_F(JanelaPedidoTest, MesclarPedidosDoClienteNaJanela) {
                                  grade->item(l, 2)->text().toStdString());
         d.accept();
     });
-    r->actParticipantes->trigger();
+    Controle<QAction>(r, "actParticipantes")->trigger();
     EXPECT_TRUE(dialogos.Done());
     std::sort(linhas.begin(), linhas.end());
     std::vector<std::string> esperadas;
@@ -1335,14 +1355,14 @@ TEST_F(JanelaPedidoTest, MesclarPedidosDoClienteNaJanela) {
 // only: the current item's number goes into every item, saved by the next save.
 TEST_F(JanelaPedidoTest, CopiarPedidoDeCompraParaTodosPeloMenu) {
     InserirProduto("S200", "2", 30.0);
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     Cliente(*j, "10");
     for (auto [servico, descricao] : {std::pair{"S100", "TROCA DE OLEO"}, std::pair{"S200", "ALINHAMENTO"}}) {
-        Digitar(j->edtCodigoProduto, servico, j->edtQtde);
-        ASSERT_TRUE(j->edtDescrServ->isVisible()) << "a service takes a free description";
-        Digitar(j->edtDescrServ, descricao, j->edtQtde);
-        Digitar(j->edtQtde, "1", j->edtDesconto);
-        QTest::mouseClick(j->btnLancar, Qt::LeftButton);
+        Digitar(Controle<QLineEdit>(j, "edtCodigoProduto"), servico, Controle<QLineEdit>(j, "edtQtde"));
+        ASSERT_TRUE(Controle<QLineEdit>(j, "edtDescrServ")->isVisible()) << "a service takes a free description";
+        Digitar(Controle<QLineEdit>(j, "edtDescrServ"), descricao, Controle<QLineEdit>(j, "edtQtde"));
+        Digitar(Controle<QLineEdit>(j, "edtQtde"), "1", Controle<QLineEdit>(j, "edtDesconto"));
+        QTest::mouseClick(Controle<QPushButton>(j, "btnLancar"), Qt::LeftButton);
     }
     ASSERT_TRUE(dialogos.Done());
     QAbstractItemModel* itens = Grade(*j)->model();
@@ -1366,12 +1386,12 @@ TEST_F(JanelaPedidoTest, CopiarPedidoDeCompraParaTodosPeloMenu) {
     // Not on the description column.
     Grade(*j)->setCurrentIndex(itens->index(0, descricao));
     j->AtualizarAcoes();
-    EXPECT_FALSE(j->actCopiarParaTodos->isVisible());
+    EXPECT_FALSE(Controle<QAction>(j, "actCopiarParaTodos")->isVisible());
     Grade(*j)->setCurrentIndex(itens->index(0, pedido));
     j->AtualizarAcoes();
-    ASSERT_TRUE(j->actCopiarParaTodos->isVisible());
-    ASSERT_TRUE(j->actCopiarParaTodos->isEnabled());
-    j->actCopiarParaTodos->trigger();
+    ASSERT_TRUE(Controle<QAction>(j, "actCopiarParaTodos")->isVisible());
+    ASSERT_TRUE(Controle<QAction>(j, "actCopiarParaTodos")->isEnabled());
+    Controle<QAction>(j, "actCopiarParaTodos")->trigger();
     ASSERT_TRUE(dialogos.Done());
     EXPECT_EQ(itens->index(1, pedido).data().toString().toStdString(), "PC-7/A");
     EXPECT_EQ(itens->index(1, descricao).data().toString().toStdString(), "ALINHAMENTO");
@@ -1384,16 +1404,16 @@ TEST_F(JanelaPedidoTest, CopiarPedidoDeCompraParaTodosPeloMenu) {
 
 TEST_F(JanelaPedidoTest, EmailPeloAmbienteDaJanela) {
     // Without the program's e-mail the action does nothing.
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
-    j->actEmail->trigger();
+    TfrmPedido* j = Programa().AbrirNovo("V");
+    Controle<QAction>(j, "actEmail")->trigger();
     EXPECT_TRUE(dialogos.Done());
-    AmbienteJanelaPedido().enviarEmail = [this](TEditorPedido& e) {
+    Programa().Ambiente().enviarEmail = [this](TEditorPedido& e) {
         chamadas.push_back("email " + e.Politica().Tipo());
         throw core::EValidationError("Não é possível realizar operação se o DAV não tiver finalizado");
     };
-    TfrmPedido* k = AbrirJanelaNovoPedido("V");
+    TfrmPedido* k = Programa().AbrirNovo("V");
     dialogos.ExpectExceptionBox("Não é possível realizar operação se o DAV não tiver finalizado");
-    k->actEmail->trigger();
+    Controle<QAction>(k, "actEmail")->trigger();
     EXPECT_EQ(chamadas, std::vector<std::string>{"email V"});
     EXPECT_TRUE(k->isVisible());
     EXPECT_TRUE(dialogos.Done());
@@ -1444,57 +1464,58 @@ TEST_F(JanelaPedidoTest, MiniaturasDoProdutoNaBarraDeEntrada) {
     std::vector<std::pair<std::string, int>> fotos;
     TAmbienteJanelaPedido a = Ambiente();
     a.visualizarFotos = [&](const brevanto::TProductImageData& d, int foto) { fotos.emplace_back(d.codigo, foto); };
-    SetAmbienteJanelaPedido(a);
+    NovoPrograma(a);
     struct Fim {
         ~Fim() { brevanto::RegistrarProductImagesProviderFactory(nullptr); }
     } fim;
 
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     ASSERT_NE(j, nullptr);
-    ASSERT_NE(j->fmeThumbnails, nullptr);
-    EXPECT_TRUE(j->fmeThumbnails->isVisible());
+    ASSERT_NE(Controle<forms::TfmeProductThumbnailsView>(j, "fmeThumbnails"), nullptr);
+    EXPECT_TRUE(Controle<forms::TfmeProductThumbnailsView>(j, "fmeThumbnails")->isVisible());
     Cliente(*j, "10");
     // No product entered: a click has nothing to show.
-    j->edtCodigoProduto->setFocus();
+    Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
     dialogos.ExpectExceptionBox("Informe um item válido e tente novamente");
-    QTest::mouseClick(j->fmeThumbnails->imgThumbnail[0], Qt::LeftButton);
+    QTest::mouseClick(Controle<forms::TfmeProductThumbnailsView>(j, "fmeThumbnails")->imgThumbnail[0], Qt::LeftButton);
     ASSERT_TRUE(dialogos.Done());
 
-    Digitar(j->edtCodigoProduto, "5555", j->edtQtde);
+    Digitar(Controle<QLineEdit>(j, "edtCodigoProduto"), "5555", Controle<QLineEdit>(j, "edtQtde"));
     ASSERT_TRUE(dialogos.Done());
     EXPECT_EQ(servico->pedidos, std::vector<std::string>{"P-5555:0:0"});
-    EXPECT_TRUE(j->fmeThumbnails->TemFoto(1));
-    EXPECT_TRUE(j->fmeThumbnails->TemFoto(2));
-    EXPECT_FALSE(j->fmeThumbnails->TemFoto(3));
+    EXPECT_TRUE(Controle<forms::TfmeProductThumbnailsView>(j, "fmeThumbnails")->TemFoto(1));
+    EXPECT_TRUE(Controle<forms::TfmeProductThumbnailsView>(j, "fmeThumbnails")->TemFoto(2));
+    EXPECT_FALSE(Controle<forms::TfmeProductThumbnailsView>(j, "fmeThumbnails")->TemFoto(3));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the hourglass is gone once the photos are in";
     Capturar(*j, "TfrmPedido_miniaturas.png");
 
-    QTest::mouseClick(j->fmeThumbnails->imgThumbnail[1], Qt::LeftButton);
+    QTest::mouseClick(Controle<forms::TfmeProductThumbnailsView>(j, "fmeThumbnails")->imgThumbnail[1], Qt::LeftButton);
     ASSERT_TRUE(dialogos.Done());
     ASSERT_EQ(fotos.size(), 1u);
     EXPECT_EQ(fotos[0], std::make_pair(std::string("5555"), 2));
 
-    ASSERT_NE(j->mnuClearCache, nullptr);
-    EXPECT_EQ(j->mnuClearCache->text().toStdString(), "Limpar cache");
-    j->mnuClearCache->trigger();
+    ASSERT_NE(Controle<QAction>(j, "mnuClearCache"), nullptr);
+    EXPECT_EQ(Controle<QAction>(j, "mnuClearCache")->text().toStdString(), "Limpar cache");
+    Controle<QAction>(j, "mnuClearCache")->trigger();
     ASSERT_TRUE(dialogos.Done());
     EXPECT_EQ(servico->limpos, std::vector<std::string>{"P-5555"});
     EXPECT_EQ(servico->pedidos.size(), 2u) << "the photos are loaded again";
 
     // Posting empties the entry bar and the thumbnails with it.
-    Digitar(j->edtQtde, "1", j->edtDesconto);
-    QTest::mouseClick(j->btnLancar, Qt::LeftButton);
+    Digitar(Controle<QLineEdit>(j, "edtQtde"), "1", Controle<QLineEdit>(j, "edtDesconto"));
+    QTest::mouseClick(Controle<QPushButton>(j, "btnLancar"), Qt::LeftButton);
     ASSERT_TRUE(dialogos.Done());
-    EXPECT_FALSE(j->fmeThumbnails->TemFoto(1));
+    EXPECT_FALSE(Controle<forms::TfmeProductThumbnailsView>(j, "fmeThumbnails")->TemFoto(1));
 
     // A product the photo server does not know: nothing asked, no photos,
     // and its cache has nothing to clear.
-    Digitar(j->edtCodigoProduto, "7890", j->edtQtde);
+    Digitar(Controle<QLineEdit>(j, "edtCodigoProduto"), "7890", Controle<QLineEdit>(j, "edtQtde"));
     ASSERT_TRUE(dialogos.Done());
     EXPECT_EQ(servico->pedidos.size(), 2u);
-    EXPECT_FALSE(j->fmeThumbnails->TemFoto(1));
-    j->mnuClearCache->trigger();
-    EXPECT_EQ(j->fmeThumbnails->UltimoAlerta(), "Não existem fotos em cache vinculadas ao produto");
+    EXPECT_FALSE(Controle<forms::TfmeProductThumbnailsView>(j, "fmeThumbnails")->TemFoto(1));
+    Controle<QAction>(j, "mnuClearCache")->trigger();
+    EXPECT_EQ(Controle<forms::TfmeProductThumbnailsView>(j, "fmeThumbnails")->UltimoAlerta(),
+              "Não existem fotos em cache vinculadas ao produto");
     EXPECT_EQ(servico->limpos.size(), 1u);
     EXPECT_TRUE(dialogos.Done());
     delete j;

@@ -13,8 +13,11 @@
 #include <QTableWidget>
 
 #include "forms/frPeriodo.h"
+#include "support/ui/Controle.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "ui/dmImageLists.h"
+
+using ui::test::Controle;
 
 namespace roderad {
 namespace {
@@ -39,23 +42,26 @@ TEST_F(WizardMesclagemTest, FindsChoosesAndKeepsThePriceChoice) {
     TfrmWizard_EscolheRoderad w(2, "COMÉRCIO AÇÃO LTDA", brevanto::Connection->Database(),
                                 brevanto::Connection->Transaction());
     w.show();
-    EXPECT_FALSE(w.edtCodigoCliente->isEnabled());
-    w.fmePeriodo->SetInicio(rtl::Variant::FromDate(rtl::EncodeDate(2024, 3, 1)));
-    w.fmePeriodo->SetFim(rtl::Variant::FromDate(rtl::EncodeDate(2024, 3, 5)));
+    EXPECT_FALSE(Controle<QLineEdit>(w, "edtCodigoCliente")->isEnabled());
+    Controle<forms::TfmePeriodo>(w, "fmePeriodo")->SetInicio(rtl::Variant::FromDate(rtl::EncodeDate(2024, 3, 1)));
+    Controle<forms::TfmePeriodo>(w, "fmePeriodo")->SetFim(rtl::Variant::FromDate(rtl::EncodeDate(2024, 3, 5)));
     w.ProximaPagina();
     w.ProximaPagina();  // the search runs on arriving
     ASSERT_EQ(w.PageControl1->currentIndex(), 2);
     ASSERT_EQ(w.Encontrados().size(), 2u);
     EXPECT_EQ(w.Encontrados()[0].id, a);
-    EXPECT_EQ(w.dbgRoderad->selectionModel()->selectedRows().size(), 2) << "every order chosen at first";
-    w.dbgRoderad->selectionModel()->select(w.dbgRoderad->model()->index(0, 0),
-                                           QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    EXPECT_EQ(Controle<QTableWidget>(w, "dbgRoderad")->selectionModel()->selectedRows().size(), 2)
+        << "every order chosen at first";
+    Controle<QTableWidget>(w, "dbgRoderad")
+        ->selectionModel()
+        ->select(Controle<QTableWidget>(w, "dbgRoderad")->model()->index(0, 0),
+                 QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     w.ProximaPagina();
     ASSERT_EQ(w.PageControl1->currentIndex(), 3);
     ASSERT_EQ(w.Selecionados().size(), 1u);
     EXPECT_EQ(w.Selecionados()[0].id, b);
     EXPECT_EQ(w.TipoPreco(), TTipoPrecoMesclagem::Media);
-    w.rgpTipoPreco->button(2)->setChecked(true);
+    Controle<QButtonGroup>(w, "rgpTipoPreco")->button(2)->setChecked(true);
     EXPECT_EQ(w.TipoPreco(), TTipoPrecoMesclagem::Maior);
     if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
         w.grab().save(capturas + "/TfrmWizard_EscolheRoderad.png");
@@ -66,8 +72,8 @@ TEST_F(WizardMesclagemTest, AnEmptySearchSendsTheUserBack) {
     TfrmWizard_EscolheRoderad w(1, "JOÃO DA SILVA", brevanto::Connection->Database(),
                                 brevanto::Connection->Transaction());
     w.show();
-    w.fmePeriodo->SetInicio(rtl::Variant::FromDate(rtl::EncodeDate(2023, 1, 1)));
-    w.fmePeriodo->SetFim(rtl::Variant::FromDate(rtl::EncodeDate(2023, 1, 2)));
+    Controle<forms::TfmePeriodo>(w, "fmePeriodo")->SetInicio(rtl::Variant::FromDate(rtl::EncodeDate(2023, 1, 1)));
+    Controle<forms::TfmePeriodo>(w, "fmePeriodo")->SetFim(rtl::Variant::FromDate(rtl::EncodeDate(2023, 1, 2)));
     w.ProximaPagina();
     w.ProximaPagina();
     ui::test::ScriptedDialogs dialogos;

@@ -36,8 +36,11 @@
 #include <fstream>
 #include <set>
 
+#include "support/ui/Controle.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
+
+using ui::test::Controle;
 
 namespace roderad::teste {
 namespace {
@@ -93,18 +96,27 @@ protected:
         std::ofstream(ini_) << "[Dispositivos]\nUsarCodBarras=0\n";
         brevanto::ArquivoConfigLocal = ini_;
         brevanto::LiberarLocalConfig();
-        SetAmbienteJanelaPedido(Ambiente());
+        NovoPrograma(Ambiente());
     }
     void TearDown() override {
         std::vector<QPointer<TfrmPedido>> janelas;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* j = qobject_cast<TfrmPedido*>(w)) janelas.emplace_back(j);
         for (auto& j : janelas) delete j.data();
-        SetAmbienteJanelaPedido({});
+        programas_.clear();
         rtl::SetClock({});
         std::filesystem::remove(ini_);
         brevanto::LiberarLocalConfig();
     }
+
+    // The order windows' surroundings of the test: the last made opens the
+    // windows; each lives to the end of the test, as the windows it opened.
+    TJanelasPedidoPrograma& NovoPrograma(TAmbienteJanelaPedido a) {
+        programas_.push_back(std::make_unique<TJanelasPedidoPrograma>(std::move(a)));
+        return *programas_.back();
+    }
+    TJanelasPedidoPrograma& Programa() { return *programas_.back(); }
+    std::vector<std::unique_ptr<TJanelasPedidoPrograma>> programas_;
 
     // The window's surroundings with credit control on; the credit sources
     // are left for the program to fill.
@@ -159,17 +171,19 @@ protected:
         QTest::keyClicks(campo, texto);
         proximo->setFocus();
     }
-    static void Cliente(TfrmPedido& j, const char* codigo) { Digitar(j.dbeCliente, codigo, j.dbeNomeCliente); }
+    static void Cliente(TfrmPedido& j, const char* codigo) {
+        Digitar(Controle<QLineEdit>(j, "dbeCliente"), codigo, Controle<QLineEdit>(j, "dbeNomeCliente"));
+    }
     // Chooses a payment method in the list and leaves it.
     static void FormaPgto(TfrmPedido& j, int indice) {
-        j.cboFormasPgto->setFocus();
-        j.cboFormasPgto->setCurrentIndex(indice);
-        j.edtCodigoProduto->setFocus();
+        Controle<QComboBox>(j, "cboFormasPgto")->setFocus();
+        Controle<QComboBox>(j, "cboFormasPgto")->setCurrentIndex(indice);
+        Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
     }
     static void Lancar(TfrmPedido& j, const char* codigo, const char* qtde) {
-        Digitar(j.edtCodigoProduto, codigo, j.edtQtde);
-        Digitar(j.edtQtde, qtde, j.edtDesconto);
-        QTest::mouseClick(j.btnLancar, Qt::LeftButton);
+        Digitar(Controle<QLineEdit>(j, "edtCodigoProduto"), codigo, Controle<QLineEdit>(j, "edtQtde"));
+        Digitar(Controle<QLineEdit>(j, "edtQtde"), qtde, Controle<QLineEdit>(j, "edtDesconto"));
+        QTest::mouseClick(Controle<QPushButton>(j, "btnLancar"), Qt::LeftButton);
     }
 
     std::set<std::string> direitos{"DARDESCUNIT", "P_FAZER_DAV", "P_ABRIR_DAV"};
@@ -188,7 +202,7 @@ TEST_F(CreditoJanelaPedidoTest, ACreditMethodNeedsAnApprovedAndUnblockedAccount)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.cliente);
-        TfrmPedido* j = AbrirJanelaNovoPedido("V");
+        TfrmPedido* j = Programa().AbrirNovo("V");
         Cliente(*j, c.cliente);
         EXPECT_TRUE(dialogos.Done());
         dialogos.ExpectExceptionBox(c.recusa);
@@ -198,7 +212,7 @@ TEST_F(CreditoJanelaPedidoTest, ACreditMethodNeedsAnApprovedAndUnblockedAccount)
         delete j;
     }
     // A cash method passes without an account.
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     Cliente(*j, "10");
     FormaPgto(*j, 0);
     EXPECT_TRUE(dialogos.Done());
@@ -206,7 +220,7 @@ TEST_F(CreditoJanelaPedidoTest, ACreditMethodNeedsAnApprovedAndUnblockedAccount)
 }
 
 TEST_F(CreditoJanelaPedidoTest, AnItemBeyondTheLimitAsksBeforeItIsPosted) {
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     Cliente(*j, "11");
     FormaPgto(*j, 1);  // an approved account in good standing: accepted
     EXPECT_TRUE(dialogos.Done());
@@ -220,7 +234,7 @@ TEST_F(CreditoJanelaPedidoTest, AnItemBeyondTheLimitAsksBeforeItIsPosted) {
     Lancar(*j, "7890", "20");
     EXPECT_TRUE(dialogos.Done());
     EXPECT_FALSE(j->Editor().Documento().TemItens());
-    EXPECT_EQ(QApplication::focusWidget(), j->dbeCliente) << "the customer code takes the focus";
+    EXPECT_EQ(QApplication::focusWidget(), Controle<QLineEdit>(j, "dbeCliente")) << "the customer code takes the focus";
 
     // Leaving the customer code reloads the methods: the credit one is chosen
     // again. Within the limit nothing is asked.
@@ -239,13 +253,13 @@ TEST_F(CreditoJanelaPedidoTest, AnItemBeyondTheLimitAsksBeforeItIsPosted) {
 }
 
 TEST_F(CreditoJanelaPedidoTest, ACustomerNotInGoodStandingNeedsTheSituationDialogsYes) {
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     Cliente(*j, "13");
     auto situacao = [&](int resposta) {
         dialogos.ExpectDialog("frmDlgMSGSituacaoFinanceira", [resposta](QDialog& d) {
             auto& dlg = static_cast<TfrmDlgMSGSituacaoFinanceira&>(d);
-            EXPECT_EQ(dlg.edtTitulosProtesto->text().toStdString(), "1");
-            EXPECT_EQ(dlg.edtTitulosAtraso->text().toStdString(), "0");
+            EXPECT_EQ(Controle<QLineEdit>(dlg, "edtTitulosProtesto")->text().toStdString(), "1");
+            EXPECT_EQ(Controle<QLineEdit>(dlg, "edtTitulosAtraso")->text().toStdString(), "0");
             d.done(resposta);
         });
     };
@@ -273,17 +287,17 @@ TEST_F(CreditoJanelaPedidoTest, ACustomerNotInGoodStandingNeedsTheSituationDialo
 // from the database, one message for each customer, and the limit labels of
 // the window filled from the account.
 TEST_F(CreditoJanelaPedidoTest, SitClienteShowsTheSituationAndTheLimits) {
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     ASSERT_NE(j, nullptr);
-    ASSERT_TRUE(j->actSitCliente->isVisible());
-    EXPECT_TRUE(j->grpLimite->isVisible());
+    ASSERT_TRUE(Controle<QAction>(j, "actSitCliente")->isVisible());
+    EXPECT_TRUE(Controle<QGroupBox>(j, "grpLimite")->isVisible());
 
     // Without a customer: the code takes the focus.
     dialogos.ExpectExceptionBox("Informe o cliente");
-    j->actSitCliente->trigger();
+    Controle<QAction>(j, "actSitCliente")->trigger();
     ASSERT_TRUE(dialogos.Done());
-    EXPECT_TRUE(j->dbeCliente->hasFocus());
-    EXPECT_EQ(j->lblLimiteTotal->text().toStdString(), "0,00");
+    EXPECT_TRUE(Controle<QLineEdit>(j, "dbeCliente")->hasFocus());
+    EXPECT_EQ(Controle<QLabel>(j, "lblLimiteTotal")->text().toStdString(), "0,00");
 
     struct Caso {
         const char* cliente;
@@ -304,10 +318,10 @@ TEST_F(CreditoJanelaPedidoTest, SitClienteShowsTheSituationAndTheLimits) {
         Cliente(*j, c.cliente);
         ASSERT_TRUE(dialogos.Done());
         dialogos.ExpectMessageContaining(c.icone, c.titulo ? c.titulo : ui::ApplicationTitle(), c.inicio);
-        j->actSitCliente->trigger();
+        Controle<QAction>(j, "actSitCliente")->trigger();
         EXPECT_TRUE(dialogos.Done());
-        EXPECT_EQ(j->lblLimiteTotal->text().toStdString(), c.limiteTotal);
-        EXPECT_EQ(j->lblLimiteParcial->text().toStdString(), c.limiteParcial);
+        EXPECT_EQ(Controle<QLabel>(j, "lblLimiteTotal")->text().toStdString(), c.limiteTotal);
+        EXPECT_EQ(Controle<QLabel>(j, "lblLimiteParcial")->text().toStdString(), c.limiteParcial);
     }
     delete j;
 }
@@ -315,21 +329,21 @@ TEST_F(CreditoJanelaPedidoTest, SitClienteShowsTheSituationAndTheLimits) {
 // The limit labels follow the account after each item: the open orders and
 // the available limit, red once nothing is left.
 TEST_F(CreditoJanelaPedidoTest, LimitLabelsFollowTheAccountAfterAnItem) {
-    TfrmPedido* j = AbrirJanelaNovoPedido("V");
+    TfrmPedido* j = Programa().AbrirNovo("V");
     ASSERT_NE(j, nullptr);
     Cliente(*j, "11");
     Lancar(*j, "7890", "1");
     ASSERT_TRUE(dialogos.Done());
-    EXPECT_EQ(j->lblLimiteTotal->text().toStdString(), "100,00");
-    EXPECT_EQ(j->lblLimiteParcial->text().toStdString(), "100,00");
-    EXPECT_EQ(j->lblLimiteParcial->palette().color(QPalette::WindowText),
-              j->grpLimite->palette().color(QPalette::WindowText));
+    EXPECT_EQ(Controle<QLabel>(j, "lblLimiteTotal")->text().toStdString(), "100,00");
+    EXPECT_EQ(Controle<QLabel>(j, "lblLimiteParcial")->text().toStdString(), "100,00");
+    EXPECT_EQ(Controle<QLabel>(j, "lblLimiteParcial")->palette().color(QPalette::WindowText),
+              Controle<QGroupBox>(j, "grpLimite")->palette().color(QPalette::WindowText));
     ExecutarFora("update contas set saldo = 100 where id = 1");
     Lancar(*j, "1234", "1");
     ASSERT_TRUE(dialogos.Done());
-    EXPECT_EQ(j->lblLimiteParcial->text().toStdString(), "0,00");
-    EXPECT_EQ(j->lblLimiteParcial->palette().color(QPalette::WindowText), QColor(Qt::red));
-    EXPECT_EQ(j->lblLimiteDisponivel->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(Controle<QLabel>(j, "lblLimiteParcial")->text().toStdString(), "0,00");
+    EXPECT_EQ(Controle<QLabel>(j, "lblLimiteParcial")->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(Controle<QLabel>(j, "lblLimiteDisponivel")->palette().color(QPalette::WindowText), QColor(Qt::red));
     ExecutarFora("update contas set saldo = 0 where id = 1");
     delete j;
 }
