@@ -231,7 +231,7 @@ protected:
     static TfrmPedido* NovoComItens(TfrmMain& principal, E entrada, const std::vector<std::string>& produtos) {
         TfrmPedido* j = Novo(principal, entrada);
         if (!j) return nullptr;
-        DigitarETab(j->dbeCliente, QString::number(ClienteDemo()));
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(ClienteDemo()));
         for (const std::string& p : produtos) Lancar(*j, p, "1");
         return j;
     }
@@ -907,7 +907,8 @@ TEST_F(GradeItensProgramaTest, EntryChecksFreezeTheGridUnderTheHourglass) {
                                            "conferidos: 1\r\nQtde de itens não conferidos: 0");
             else
                 dialogos.ExpectMessage(ui::MsgIcon::Error, "Roderad", "falha do servidor.");
-            EscolherNoMenu(*j->ToolBar, j->actCancelarItem, j->actVerificarConferencias);
+            EscolherNoMenu(*Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actCancelarItem"),
+                           Controle<QAction>(j, "actVerificarConferencias"));
             ASSERT_TRUE(dialogos.Done());
             EXPECT_EQ(consultas.load(), 1);
             EXPECT_EQ(congelada.load(), 1) << "the grid is frozen while the WMS is asked";
@@ -1065,7 +1066,7 @@ TEST_F(GradeItensProgramaTest, F8AsksThenFinalisesAndCloses) {
             const char* pergunta = "Confirma o fechamento da janela de lançamento de pedido?";
 
             dialogos.ExpectQuestion("Finalizar Pedido", pergunta, ui::mrNo);
-            Tecla(j->edtCodigoProduto, Qt::Key_F8);
+            Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
             ASSERT_TRUE(dialogos.Done());
             EXPECT_EQ(principal.mdiArea->subWindowList().size(), 1) << "No keeps the window";
             EXPECT_EQ(Texto("select status from roderad where id = :id", p), "A");
@@ -1076,7 +1077,7 @@ TEST_F(GradeItensProgramaTest, F8AsksThenFinalisesAndCloses) {
 
             dialogos.ExpectQuestion("Finalizar Pedido", pergunta, ui::mrYes)
                 .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
-            Tecla(j->edtCodigoProduto, Qt::Key_F8);
+            Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
             QApplication::processEvents();
             ASSERT_TRUE(dialogos.Done());
             EXPECT_TRUE(principal.mdiArea->subWindowList().isEmpty()) << "finalising closes the window";
@@ -1115,7 +1116,7 @@ TEST_F(GradeItensProgramaTest, F8WithTheWmsRefusingKeepsTheFinalisedOrderOpen) {
             .ExpectMessageContaining(ui::MsgIcon::Error, "Roderad",
                                      "Ocorreu um erro tentando processar as conferências do Roderad/OS. Erro: "
                                      "falha do servidor");
-        Tecla(j->edtCodigoProduto, Qt::Key_F8);
+        Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
         QApplication::processEvents();
         ASSERT_TRUE(dialogos.Done());
         EXPECT_EQ(principal.mdiArea->subWindowList().size(), 1) << "the window stays open";
