@@ -101,7 +101,7 @@ std::unique_ptr<roderad::TEditorPedido> NovoEditor(const std::shared_ptr<roderad
     a.autorizacoes = std::make_shared<roderad::TAutorizacoesPedido>([](const std::string&) { return true; }, true,
                                                                     std::make_shared<SemUsuarios>());
     a.salvamento = std::make_shared<roderad::TSalvamentoPedido>(*brevanto::Connection);
-    auto e = std::make_unique<roderad::TEditorPedido>(std::move(a), roderad::TPoliticaDocumento::Criar("V"));
+    auto e = std::make_unique<roderad::TEditorPedido>(std::move(a), roderad::TFormularioPedido::Criar("V"));
     e->NovoDocumento();
     e->Documento().Cabecalho().NOMECLIENTE = "CONSUMIDOR";  // the save refuses an order without a name
     return e;

@@ -429,7 +429,7 @@ TEST_F(GradeItensProgramaTest, AClerkWorksTheItemGrid) {
         EXPECT_EQ(Celula(g, 0, "Status"), "Regular/Emitido");
         EXPECT_EQ(Celula(g, 0, "Total"),
                   QString::fromStdString(
-                      "R$ " + rtl::FormatFloat("#,##0.00", j->Editor().GetValorLiquidoItem(
+                      "R$ " + rtl::FormatFloat("#,##0.00", j->Editor().Pedido().GetValorLiquidoItem(
                                                                j->Editor().Documento().LocalizarItem(1)->atual))));
 
         // "Cancelar Item Sem Conferência" of the "Canc. Item" drop-down.

@@ -312,7 +312,7 @@ void TfrmPedido::MostrarClientePedido() {
     fmeCliente_->MostrarTipoNota(c.TIPONOTA);
     // The kind of document is chosen for a registered customer; a consumer's is CF.
     fmeCliente_->HabilitarTipoNota(alterar && c.CLIENTE_ID.has_value());
-    fmeCliente_->MostrarCredito(editor_->creditoDisponivel);
+    fmeCliente_->MostrarCredito(editor_->Pedido().creditoDisponivel);
     HabilitarVendedor();
 }
 
@@ -320,7 +320,7 @@ void TfrmPedido::MostrarClientePedido() {
 void TfrmPedido::AplicarRegrasCliente() {
     auto& c = editor_->Documento().Cabecalho();
     editor_->estado.FTipoVenda = cliente_->FTipoVenda;
-    editor_->creditoDisponivel = cliente_->creditoDisponivel;
+    editor_->Pedido().creditoDisponivel = cliente_->creditoDisponivel;
     // Personalizations 4 and 23: the unit discount as the customer's class allows.
     const int personalizacao = ambiente_.config.codCliente;
     if ((personalizacao == 4 || personalizacao == 23) && !cliente_->descontoUnitHabilitado)

@@ -308,14 +308,14 @@ void TfrmPedido::Finalizar() {
         if (auto logger = core::GetLogger()) logger->Debug(texto);
     };
     finalizacao_.FFechando = editor_->estado.FFechando;
-    editor_->SetImprimindo(true);
+    editor_->Pedido().SetImprimindo(true);
     try {
         formulario_->AposFinalizar(c, TipoItensPedido(editor_->Documento()), ambiente_.config, finalizacao_, acoes);
     } catch (...) {
-        editor_->SetImprimindo(false);
+        editor_->Pedido().SetImprimindo(false);
         throw;
     }
-    editor_->SetImprimindo(false);
+    editor_->Pedido().SetImprimindo(false);
     editor_->estado.FFinalizado = true;
     Mostrar();
 }

@@ -129,7 +129,7 @@ void TfmeTransportadoraPedido::Mostrar() {
     mostrando_ = true;
     const bool editavel = PodeEditar();
     DefinirTexto(edtCodTransportador_, c.TRANSP_ID ? std::to_string(*c.TRANSP_ID) : std::string());
-    DefinirTexto(edtNomeTransportador_, editor_.nomeTransportador);
+    DefinirTexto(edtNomeTransportador_, editor_.Pedido().nomeTransportador);
     {
         const QSignalBlocker bloqueio(cboTipoFrete_);
         cboTipoFrete_->setCurrentIndex(cboTipoFrete_->findData(QString::fromStdString(c.TIPO_FRETE)));
@@ -149,9 +149,9 @@ void TfmeTransportadoraPedido::Mostrar() {
 void TfmeTransportadoraPedido::AplicarTransportadorAtual() {
     TPedidoCabecalho& c = Cabecalho();
     transportadorMostrado_ = c.TRANSP_ID;
-    editor_.nomeTransportador.clear();
+    editor_.Pedido().nomeTransportador.clear();
     if (!Banco() || !c.TRANSP_ID) return;
-    editor_.nomeTransportador =
+    editor_.Pedido().nomeTransportador =
         AplicarTransportador(*Banco(), *Transacao(), c, ambiente_.empresa, [this] { FocarTransportador(); });
     // An unknown carrier was cleared.
     transportadorMostrado_ = c.TRANSP_ID;

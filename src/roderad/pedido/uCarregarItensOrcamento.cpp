@@ -12,7 +12,7 @@
 #include "uAprovarOrcamento.h"
 #include "uBandeira.h"
 #include "uEditorPedido.h"
-#include "uPoliticaDocumento.h"
+#include "uFormulariosPedido.h"
 #include "ui/DialogService.h"
 
 namespace roderad {
@@ -36,7 +36,7 @@ bool Autorizar(TEditorPedido& editor, const std::string& chave, const std::strin
     if (a.autorizacoes) aut = a.autorizacoes->Autorizar(chave, mensagem);
     if (!aut) return false;
     if (a.gravarLogSistema) {
-        const std::string sigla = brevanto::TBaseRoderad::SiglaDoTipo(editor.Politica().Tipo());
+        const std::string sigla = brevanto::TBaseRoderad::SiglaDoTipo(editor.Formulario().Tipo());
         a.gravarLogSistema(rtl::Format(log, sigla.c_str(), aut->codigo, aut->nome.c_str(), numero), 8);
     }
     return true;
@@ -162,7 +162,7 @@ int CarregarItensOrcamento(TEditorPedido& editor, const TOrcamentoCarga& o, rtl:
     }
     // The same credit-limit test as an item posted: only with credit control
     // on, a customer and a payment method that is not cash.
-    if (editor.Politica().LimiteCreditoExcedido(editor, o.valorPedido))
+    if (editor.Formulario().LimiteCreditoExcedido(editor, o.valorPedido))
         throw app::EValidationError("O valor do orçamento ultrapassa o limite de crédito do cliente!");
 
     int copiados = 0;

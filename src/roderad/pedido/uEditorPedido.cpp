@@ -37,10 +37,10 @@ void TLogSysTemp::Adicionar(const std::string& chave, const std::string& texto) 
 
 // ---- construction and document --------------------------------------------------------
 
-TEditorPedido::TEditorPedido(TAmbienteEditorPedido ambiente, std::unique_ptr<TPoliticaDocumento> politica)
-    : ambiente_(std::move(ambiente)), politica_(std::move(politica)) {
-    if (!politica_) throw core::EArgumentoInvalido("Tipo de documento não informado");
-    estado.FOrcamento = politica_->Orcamento();
+TEditorPedido::TEditorPedido(TAmbienteEditorPedido ambiente, std::unique_ptr<TFormularioPedido> formulario)
+    : ambiente_(std::move(ambiente)), formulario_(std::move(formulario)) {
+    if (!formulario_) throw core::EArgumentoInvalido("Tipo de documento não informado");
+    estado.FOrcamento = formulario_->Orcamento();
     AcrescimoManual() = false;
 }
 
@@ -57,7 +57,7 @@ TRegrasValores TEditorPedido::Regras() const {
 
 void TEditorPedido::NovoDocumento(std::int32_t estacao) {
     TPedidoCabecalho c;
-    c.TIPO = politica_->Tipo();
+    c.TIPO = formulario_->Tipo();
     c.STATUS = "A";
     c.DATAEMISSAO = rtl::Now();
     c.ACODEMPRESA = ambiente_.empresa;
@@ -118,7 +118,7 @@ void TEditorPedido::DefinirFormaPgto(std::optional<TFormaPgtoPedido> forma) {
     documento_.EditarCabecalho();
 }
 
-std::string TEditorPedido::Sigla() const { return brevanto::TBaseRoderad::SiglaDoTipo(politica_->Tipo()); }
+std::string TEditorPedido::Sigla() const { return brevanto::TBaseRoderad::SiglaDoTipo(formulario_->Tipo()); }
 
 void TEditorPedido::RegistrarAutorizacaoLog(const std::string& texto) {
     if (ambiente_.gravarLogSistema) ambiente_.gravarLogSistema(texto, 8);

@@ -33,8 +33,8 @@
 #include "rtl/Exceptions.h"
 #include "uAmbienteEditorPedido.h"
 #include "uDocumentoPedido.h"
+#include "uFormulariosPedido.h"
 #include "uPedidoIntf.h"
-#include "uPoliticaDocumento.h"
 #include "uValoresPedido.h"
 
 namespace roderad {
@@ -214,17 +214,87 @@ struct TDialogosPedido {
     std::function<std::optional<std::string>()> pesquisarCodigoProduto;
 };
 
-class TEditorPedido : public IPedido {
+class TEditorPedido;
+
+// The order being entered as the printing models, the e-mail and the
+// finalisation see it (IPedido): read from the editor's document, totals,
+// customer and payment method, with what the header rules show beside them.
+class TVisaoPedido : public IPedido {
 public:
-    TEditorPedido(TAmbienteEditorPedido ambiente, std::unique_ptr<TPoliticaDocumento> politica);
+    explicit TVisaoPedido(TEditorPedido& editor) : editor_(editor) {}
+
+    const TClientePedido* GetClientes() override;
+    bool GetImprimindo() override { return imprimindo_; }
+    void SetImprimindo(bool valor) { imprimindo_ = valor; }
+    const TFormaPgtoPedido* GetFormasPgto() override;
+    const std::vector<TDocumentoPedido::TLinhaItem>& GetItems() override;
+    const std::vector<TDocumentoPedido::TLinhaParcela>& GetCheques() override;
+    std::int32_t GetId() override;
+    std::int32_t GetNumero() override;
+    std::optional<rtl::TDateTime> GetDataEmissao() override;
+    std::string GetNomeCliente() override;
+    std::string GetNomeVendedor() override;
+    std::string GetObservacao() override;
+    double GetValorBruto() override;
+    double GetValorLiquido() override;
+    double GetValorEntrada() override;
+    std::string GetStatus() override;
+    std::optional<std::int32_t> GetTransportadorId() override;
+    std::string GetNomeTransportador() override { return nomeTransportador; }
+    std::string GetDescricaoFormaPgto() override;
+    std::vector<std::string> GetResumoCheques(int layout) override;
+    int GetQtdeItens() override;
+    int GetQtdeItensEmitidos() override;
+    int GetQtdeItensCancelados() override;
+    double GetValorDesconto() override;
+    double GetTotalDescontoItens() override;
+    double GetTotalAcrescimoItens() override;
+    double GetValorPedido() override;
+    double GetAcrescimo() override;
+    double GetCreditoDisponivel() override { return creditoDisponivel; }
+    double GetValorFrete() override;
+    double GetValorIPI() override;
+    double GetSubtotal() override;
+    double GetPesoBruto() override;
+    double GetPesoLiquido() override;
+    std::int32_t GetVolume() override;
+    std::optional<std::int32_t> GetClienteId() override;
+    std::string GetCodigoFormaPgto() override;
+    std::optional<std::int32_t> GetVendedorId() override;
+    std::int32_t GetValidade() override;
+    std::string GetCondicoesComercializacao() override;
+    std::string GetFlagImpressao() override;
+    std::string GetTipo() override;
+    std::optional<std::int32_t> GetEnderecoEntregaId() override;
+    double GetValorLiquidoItem(const TItemPedidoLinha& item) override;
+    // Chooses among formasPgtoDisponiveis by the code's number; none when no method has it.
+    void SetFormaPgto(const std::string& codigo) override;
+
+    // What the header rules show beside the values above.
+    std::string nomeTransportador;
+    double creditoDisponivel = 0;
+    // The payment methods of the payment-method box (SetFormaPgto chooses among them).
+    std::vector<TFormaPgtoPedido> formasPgtoDisponiveis;
+
+private:
+    TEditorPedido& editor_;
+    bool imprimindo_ = false;
+};
+
+class TEditorPedido : public IRegrasBasePedido {
+public:
+    TEditorPedido(TAmbienteEditorPedido ambiente, std::unique_ptr<TFormularioPedido> formulario);
     ~TEditorPedido() override;
     TEditorPedido(const TEditorPedido&) = delete;
     TEditorPedido& operator=(const TEditorPedido&) = delete;
 
     // ---- the parts the window binds to
     TDocumentoPedido& Documento() { return documento_; }
-    TPoliticaDocumento& Politica() { return *politica_; }
-    const TParametrosPedido& Parametros() const { return ambiente_.parametros; }
+    // The order as IPedido.
+    TVisaoPedido& Pedido() { return visao_; }
+    // The form of the order's document type.
+    const TFormularioPedido& Formulario() const { return *formulario_; }
+    const TParametrosPedido& Parametros() const override { return ambiente_.parametros; }
     TAmbienteEditorPedido& Ambiente() { return ambiente_; }
     TRegrasValores Regras() const;
     TEntradaItem entrada;
@@ -304,12 +374,12 @@ public:
     // what was stored (its subtotal discount in the totals too) and the entry
     // bar is emptied; the items keep what every post saved.
     void DesfazerAlteracoes();
-    // The base behaviours the policies fall back to.
-    void ValidarItemPadrao(const TProdutoPedido& produto);
-    void ValidarVendaProdutoPadrao(const TProdutoPedido& produto, double desconto, double valorUnit, double quantidade);
-    void VerificarEstoquePadrao(const TProdutoPedido& produto, double quantidade);
-    bool LimiteCreditoExcedidoPadrao(double valor);
-    void VerificarLimiteCreditoPadrao(double valor);
+    // The base behaviours the forms fall back to.
+    void ValidarVendaProdutoPadrao(const TProdutoPedido& produto, double desconto, double valorUnit,
+                                   double quantidade) override;
+    void VerificarEstoquePadrao(const TProdutoPedido& produto, double quantidade) override;
+    bool LimiteCreditoExcedidoPadrao(double valor) override;
+    void VerificarLimiteCreditoPadrao(double valor) override;
 
     // ---- item rows and the fixed sequence after a change
     // Writes the row's discount value (VR_DESCONTO).
@@ -440,60 +510,7 @@ public:
     // ---- save
     void Salvar();
 
-    // ---- IPedido
-    const TClientePedido* GetClientes() override { return cliente_ ? &*cliente_ : nullptr; }
-    bool GetImprimindo() override { return imprimindo_; }
-    void SetImprimindo(bool valor) { imprimindo_ = valor; }
-    const TFormaPgtoPedido* GetFormasPgto() override { return formaPgto_ ? &*formaPgto_ : nullptr; }
-    const std::vector<TDocumentoPedido::TLinhaItem>& GetItems() override { return documento_.LinhasItens(); }
-    const std::vector<TDocumentoPedido::TLinhaParcela>& GetCheques() override { return documento_.LinhasParcelas(); }
-    std::int32_t GetId() override;
-    std::int32_t GetNumero() override { return documento_.Cabecalho().NUMERO; }
-    std::optional<rtl::TDateTime> GetDataEmissao() override { return documento_.Cabecalho().DATAEMISSAO; }
-    std::string GetNomeCliente() override { return documento_.Cabecalho().NOMECLIENTE; }
-    std::string GetNomeVendedor() override;
-    std::string GetObservacao() override { return documento_.Cabecalho().OBSERVACAO; }
-    double GetValorBruto() override { return documento_.Cabecalho().NVALORBRUTO; }
-    double GetValorLiquido() override { return totais.valorLiquido; }
-    double GetValorEntrada() override { return documento_.Cabecalho().NVALOR_ENT; }
-    std::string GetStatus() override { return documento_.Cabecalho().STATUS; }
-    std::optional<std::int32_t> GetTransportadorId() override { return documento_.Cabecalho().TRANSP_ID; }
-    std::string GetNomeTransportador() override { return nomeTransportador; }
-    std::string GetDescricaoFormaPgto() override { return formaPgto_ ? formaPgto_->descricao : std::string(); }
-    std::vector<std::string> GetResumoCheques(int layout) override;
-    int GetQtdeItens() override;
-    int GetQtdeItensEmitidos() override;
-    int GetQtdeItensCancelados() override;
-    double GetValorDesconto() override;
-    double GetTotalDescontoItens() override;
-    double GetTotalAcrescimoItens() override;
-    double GetValorPedido() override { return totais.valorPedido; }
-    double GetAcrescimo() override { return totais.acrescimo; }
-    double GetCreditoDisponivel() override { return creditoDisponivel; }
-    double GetValorFrete() override { return documento_.Cabecalho().VR_FRETE; }
-    double GetValorIPI() override { return totais.vrIPI; }
-    double GetSubtotal() override { return totais.subtotal; }
-    double GetPesoBruto() override { return documento_.Cabecalho().PESO_BRUTO; }
-    double GetPesoLiquido() override { return documento_.Cabecalho().PESO_LIQ; }
-    std::int32_t GetVolume() override { return static_cast<std::int32_t>(documento_.Cabecalho().VOLUME); }
-    std::optional<std::int32_t> GetClienteId() override { return documento_.Cabecalho().CLIENTE_ID; }
-    std::string GetCodigoFormaPgto() override;
-    std::optional<std::int32_t> GetVendedorId() override { return documento_.Cabecalho().VENDEDOR_ID; }
-    std::int32_t GetValidade() override { return documento_.Cabecalho().VALIDADE; }
-    std::string GetCondicoesComercializacao() override { return documento_.Cabecalho().CONDICOES_COMERCIALIZACAO; }
-    std::string GetFlagImpressao() override { return documento_.Cabecalho().FLAG_IMPRESSAO; }
-    std::string GetTipo() override { return documento_.Cabecalho().TIPO; }
-    std::optional<std::int32_t> GetEnderecoEntregaId() override { return documento_.Cabecalho().END_ENTREGA_ID; }
-    double GetValorLiquidoItem(const TItemPedidoLinha& item) override;
-    void SetFormaPgto(const std::string& codigo) override;
-    // What the header rules show beside the values above.
-    std::string nomeTransportador;
-    double creditoDisponivel = 0;
-    // The payment methods of the payment-method box (SetFormaPgto chooses among them).
-    std::vector<TFormaPgtoPedido> formasPgtoDisponiveis;
-
 private:
-    friend class TPoliticaDocumento;
     const TProdutoPedido& ProdutoAtual() const;
     // Prices by the class rule (price list A or B for customers of class A or B).
     long double RegraClasse(const TProdutoPedido& produto, long double preco, int& ordinal) const;
@@ -510,11 +527,11 @@ private:
     double DescontoMaximoCalculado(const TProdutoPedido& produto, double quantidade, long double preco) const;
 
     TAmbienteEditorPedido ambiente_;
-    std::unique_ptr<TPoliticaDocumento> politica_;
+    std::unique_ptr<TFormularioPedido> formulario_;
     TDocumentoPedido documento_;
     std::optional<TClientePedido> cliente_;
     std::optional<TFormaPgtoPedido> formaPgto_;
-    bool imprimindo_ = false;
+    TVisaoPedido visao_{*this};
     // Compound-interest working rows: original and final value of each instalment.
     std::vector<std::pair<double, double>> juros_;
 };

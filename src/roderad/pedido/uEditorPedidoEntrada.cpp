@@ -197,7 +197,7 @@ void TEditorPedido::CarregarProduto(const TProdutoPedido& produto, bool etiqueta
 }
 
 void TEditorPedido::SairQuantidade() {
-    if (politica_->PrecoPorQuantidade()) DefinirPrecoUnitario();
+    if (formulario_->PrecoPorQuantidade()) DefinirPrecoUnitario();
 }
 
 void TEditorPedido::DefinirPrecoUnitario() {

@@ -78,7 +78,7 @@ void TEditorPedido::AposGravarItem() {
 void TEditorPedido::ExcluirItem(std::int32_t itemId) {
     auto* linha = documento_.LocalizarItem(itemId);
     if (!linha) return;
-    if (politica_->RestringeExclusaoMercadorias()) {
+    if (formulario_->RestringeExclusaoMercadorias()) {
         const bool livre =
             ambiente_.autorizacoes->TemPermissao("EXCL_ITEM_PED") && !ambiente_.parametros.usaConferenciaWms;
         const bool servico = linha->atual.TIPOPRODUTO == "2" || linha->atual.TIPOPRODUTO == "3";
@@ -460,7 +460,7 @@ void TEditorPedido::CancelarItem() {
     ExecutarCancelamento(
         "P_CANC_IT_PEDI",
         "Você não tem permissão para cancelar item do pedido. \r\nPara continuar, solicite a autorização",
-        !politica_->Orcamento(), true);
+        !formulario_->Orcamento(), true);
 }
 
 void TEditorPedido::CancelarItemSemConferencia() {
@@ -477,9 +477,9 @@ void TEditorPedido::ExecutarCancelamento(const std::string& chave, const std::st
     if (exigeDireito && !autorizacoes.TemPermissao(chave) && !autorizacoes.Autorizar(chave, mensagem))
         throw core::ESecurityError("Acesso negado");
     std::string novoStatus = "C";
-    if (comConferencia && ambiente_.parametros.usaConferenciaWms && !estado.FNovoDocumento && !politica_->Orcamento())
+    if (comConferencia && ambiente_.parametros.usaConferenciaWms && !estado.FNovoDocumento && !formulario_->Orcamento())
         novoStatus = "F";
-    const bool exigirMotivo = !politica_->Orcamento() && !ambiente_.parametros.permitirCancelarItemSemMotivo;
+    const bool exigirMotivo = !formulario_->Orcamento() && !ambiente_.parametros.permitirCancelarItemSemMotivo;
     std::int32_t item = 0;
     std::string motivo;
     if (!dialogos.cancelarItem || !dialogos.cancelarItem(item, motivo, estado.FUltimoItem, exigirMotivo)) return;

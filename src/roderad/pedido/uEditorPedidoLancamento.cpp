@@ -50,16 +50,16 @@ void TEditorPedido::LancarItem() {
     if (documento_.SomenteLeitura())
         throw core::EOperacaoInvalida("Não é possivel adicionar itens. Pedido somente leitura");
     // 2.
-    if (politica_->ExigeVendedor() && ambiente_.verificarVendedorInformado) ambiente_.verificarVendedorInformado();
+    if (formulario_->ExigeVendedor() && ambiente_.verificarVendedorInformado) ambiente_.verificarVendedorInformado();
     if (par.exigirCorretorPedido && ambiente_.verificarCorretorInformado) ambiente_.verificarCorretorInformado();
     // 3.
     MostrarTabelaPreco(1);
     if (!entrada.produto)
         throw app::EValidationError("Não é possivel lancar um produto sem informar o código ou a referencia!");
     const TProdutoPedido produto = *entrada.produto;
-    politica_->AntesLancarItem(*this, produto);
+    formulario_->AntesLancarItem(*this, produto);
     // 4.
-    politica_->ValidarItem(*this, produto);
+    ValidarItem(produto);
     // 5.
     const double d = entrada.desconto;
     double m = 100;
@@ -133,14 +133,14 @@ void TEditorPedido::LancarItem() {
     }
     // 10.
     try {
-        politica_->ValidarVendaProduto(*this, produto, d, r.ValorUnit, h);
+        formulario_->ValidarVendaProduto(*this, produto, d, r.ValorUnit, h);
     } catch (const ENaoPodeVenderProduto&) {
-        politica_->VerificarEstoque(*this, produto, 1);
+        formulario_->VerificarEstoque(*this, produto, 1);
         throw;
     }
     // 11.
     try {
-        politica_->VerificarEstoque(*this, produto, h);
+        formulario_->VerificarEstoque(*this, produto, h);
     } catch (const std::exception& e) {
         const std::string mensagem = dynamic_cast<const rtl::EAbort*>(&e) ? std::string("Operation aborted") : e.what();
         if (ui::ShowMessageBox(rtl::Format("Ocorreu um erro ao tentar adicionar o item a cotação.\r\nErro: %s\r\n\r\n"
@@ -166,9 +166,7 @@ void TEditorPedido::LancarItem() {
     AposLancarItem(r);
 }
 
-void TEditorPedido::ValidarItem(const TProdutoPedido& produto) { politica_->ValidarItem(*this, produto); }
-
-void TEditorPedido::ValidarItemPadrao(const TProdutoPedido& produto) {
+void TEditorPedido::ValidarItem(const TProdutoPedido& produto) {
     const TParametrosPedido& par = ambiente_.parametros;
     auto falha = [this](TCampoPedido campo, const std::string& texto) {
         if (campo != TCampoPedido::Nenhum) foco = campo;
@@ -185,7 +183,7 @@ void TEditorPedido::ValidarItemPadrao(const TProdutoPedido& produto) {
         falha(TCampoPedido::Nenhum, "Não é possivel lancar um produto sem informar a unidade de venda");
     if (entrada.codigo.empty())
         falha(TCampoPedido::Nenhum, "Não é possivel lancar um produto sem informar o código ou a referencia!");
-    if (!politica_->Orcamento() && !produto.estoqueInicializado)
+    if (!formulario_->Orcamento() && !produto.estoqueInicializado)
         falha(TCampoPedido::CodigoProduto, "Não é possivel vender um produto com estoque não inicializado");
     if (produto.emBalanco) throw core::EValidationError("Produto em balanço");
     bool mercadorias = false, servicos = false;
@@ -211,7 +209,7 @@ void TEditorPedido::ValidarItemPadrao(const TProdutoPedido& produto) {
 
 void TEditorPedido::ValidarVendaProduto(const TProdutoPedido& produto, double desconto, double valorUnit,
                                         double quantidade) {
-    politica_->ValidarVendaProduto(*this, produto, desconto, valorUnit, quantidade);
+    formulario_->ValidarVendaProduto(*this, produto, desconto, valorUnit, quantidade);
 }
 
 void TEditorPedido::ValidarVendaProdutoPadrao(const TProdutoPedido& produto, double desconto, double valorUnit,
@@ -238,7 +236,7 @@ void TEditorPedido::ValidarVendaProdutoPadrao(const TProdutoPedido& produto, dou
         if (!ambiente_.autorizacoes->SolicitarSenhaSupervisor("Venda de produto sem estoque disponível")) rtl::Abort();
         // The supervisor's grant covers the stock only: the credit check still runs.
     }
-    politica_->VerificarLimiteCredito(*this, quantidade * valorUnit * (1 - desconto / 100.0));
+    formulario_->VerificarLimiteCredito(*this, quantidade * valorUnit * (1 - desconto / 100.0));
 }
 
 void TEditorPedido::VerificarLimiteCreditoPadrao(double valor) {
@@ -402,7 +400,7 @@ TCompraPendente TEditorPedido::ConsultarCompraPendente(const std::string& codigo
 }
 
 void TEditorPedido::VerificarEstoque(const TProdutoPedido& produto, double quantidade) {
-    politica_->VerificarEstoque(*this, produto, quantidade);
+    formulario_->VerificarEstoque(*this, produto, quantidade);
 }
 
 void TEditorPedido::VerificarEstoquePadrao(const TProdutoPedido& produto, double x) {

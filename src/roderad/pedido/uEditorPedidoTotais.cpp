@@ -112,17 +112,17 @@ void TEditorPedido::AtualizarDescontoSubtotal() {
             std::fabs(totais.valorPedido) <= kTol
                 ? 0
                 : static_cast<double>(core::RoundHalfEven(
-                      7, GetValorDesconto() / static_cast<long double>(totais.valorPedido) * 100.0L));
+                      7, visao_.GetValorDesconto() / static_cast<long double>(totais.valorPedido) * 100.0L));
     } else {
         totais.descontoSubtotalCasas = 2;
-        totais.descontoSubtotal = GetValorDesconto();
+        totais.descontoSubtotal = visao_.GetValorDesconto();
     }
 }
 
 double TEditorPedido::PercentualDesconto() {
     if (totais.tipoDesconto == 0) return totais.descontoSubtotal;
     if (totais.subtotal <= 0) return totais.subtotal;
-    return static_cast<double>(GetValorDesconto() / static_cast<long double>(totais.valorPedido) * 100.0L);
+    return static_cast<double>(visao_.GetValorDesconto() / static_cast<long double>(totais.valorPedido) * 100.0L);
 }
 
 double TEditorPedido::ValorLiquidoMercadorias() const {
@@ -134,7 +134,7 @@ void TEditorPedido::TransferirTotaisCabecalho() {
     auto& c = documento_.Cabecalho();
     c.NVALORBRUTO = totais.valorPedido;
     c.NVALORDESCIT = totais.descontoItems;
-    c.NVALORDESC = GetValorDesconto();
+    c.NVALORDESC = visao_.GetValorDesconto();
     c.NVALORACRES = totais.acrescimo;
     c.NVALORIPI = totais.vrIPI;
     c.VALORPEDIDO = totais.valorLiquido;

@@ -9,7 +9,7 @@
 #include "uBloqueioPedido.h"
 #include "uConferenciaWmsPedido.h"
 #include "uEditorPedido.h"
-#include "uPoliticaDocumento.h"
+#include "uFormulariosPedido.h"
 
 namespace roderad {
 
@@ -17,7 +17,7 @@ namespace {
 
 std::unique_ptr<TEditorPedido> Novo(TAmbienteEditorPedido ambiente, const char* tipo, bool garantia, bool orcamento,
                                     std::int32_t estacao) {
-    auto editor = std::make_unique<TEditorPedido>(std::move(ambiente), TPoliticaDocumento::Criar(tipo));
+    auto editor = std::make_unique<TEditorPedido>(std::move(ambiente), TFormularioPedido::Criar(tipo));
     editor->estado.FGarantia = garantia;
     editor->estado.FOrcamento = orcamento;
     editor->NovoDocumento(estacao);
@@ -76,7 +76,7 @@ TPedidoAberto Abrir(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abe
                         : tipo == TTipoAbertura::DAT       ? "T"
                         : tipo == TTipoAbertura::Orcamento ? "O"
                                                            : "S";
-    auto editor = std::make_unique<TEditorPedido>(std::move(ambiente), TPoliticaDocumento::Criar(letra));
+    auto editor = std::make_unique<TEditorPedido>(std::move(ambiente), TFormularioPedido::Criar(letra));
     TPedidoAberto r;
     // The WMS lock of a sent order (DAV and pre-sale), taken also when a
     // step of the loading failed, before that error is reported.
@@ -121,7 +121,7 @@ TPedidoAberto Abrir(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abe
                     const std::string documento =
                         rtl::Trim(cliente->acpf).empty() ? rtl::Trim(cliente->acgc) : rtl::Trim(cliente->acpf);
                     if (credito && !documento.empty() && abertura.saldoCredito)
-                        editor->creditoDisponivel = abertura.saldoCredito(documento);
+                        editor->Pedido().creditoDisponivel = abertura.saldoCredito(documento);
                 }
             }
         }

@@ -57,14 +57,14 @@ std::string TFinalizacaoPedido::StatusAtual() {
 }
 
 std::string TFinalizacaoPedido::DefinirStatusFinalizacao() const {
-    const std::string tipo = editor_.Politica().Tipo();
+    const std::string tipo = editor_.Formulario().Tipo();
     if (tipo == "V" || tipo == "T") return editor_.Parametros().controlaSeparacao ? "S" : "P";
     if (tipo == "O") return editor_.Documento().Cabecalho().STATUS == "D" ? "D" : "P";
     return "P";
 }
 
 bool TFinalizacaoPedido::ConfirmarFinalizacao() {
-    if (editor_.Politica().Orcamento())
+    if (editor_.Formulario().Orcamento())
         return ui::ConfirmarSimNao("Confirma o fechamento da janela de lançamento de orçamento?", "Salvar orçamento");
     return ui::ConfirmarSimNao("Confirma o fechamento da janela de lançamento de pedido?", "Finalizar Pedido");
 }
@@ -104,7 +104,7 @@ bool TFinalizacaoPedido::Finalizar() {
             "PrazoMedio", rtl::Format("Opção (Prazo Médio): prazo maior que o permitido autorizado por: (%s)", nome));
     }
     // 5. The instalments and the down payment against the net total.
-    if (p.codCliente != 1 && p.codCliente != 7 && editor_.GetCodigoFormaPgto() != "00") {
+    if (p.codCliente != 1 && p.codCliente != 7 && editor_.Pedido().GetCodigoFormaPgto() != "00") {
         const double parcelas = editor_.TotalParcelas();
         if (parcelas + c.NVALOR_ENT - editor_.totais.valorLiquido > kTolFinalizacaoPedido) {
             if (std::fabs(parcelas) > kTolFinalizacaoPedido)
@@ -160,10 +160,10 @@ bool TFinalizacaoPedido::FecharAposFinalizar() const { return !editor_.estado.FF
 void TFinalizacaoPedido::AposFinalizar() {
     const TParametrosPedido& p = editor_.Parametros();
     const TPedidoCabecalho& c = editor_.Documento().Cabecalho();
-    const std::string tipo = editor_.Politica().Tipo();
+    const std::string tipo = editor_.Formulario().Tipo();
     // The DAV and the pre-sale hand the order to the outside services.
     if (tipo == "V" || tipo == "P") {
-        if (p.usaConferenciaWms && !editor_.Politica().Orcamento() && ambiente_.conferenciaWms)
+        if (p.usaConferenciaWms && !editor_.Formulario().Orcamento() && ambiente_.conferenciaWms)
             ambiente_.conferenciaWms->EnviarParaConferenciaWms(IdPedido());
         if (p.temIntegracaoRendiva && c.TIPO_ENTREGA == "E" && ambiente_.enviarEntregaPlataforma) {
             try {
@@ -197,15 +197,15 @@ void TFinalizacaoPedido::Imprimir() {
     if (!ambiente_.conexao || !ambiente_.saida) throw core::EOperationError("Impressão do pedido não disponível");
     const std::int32_t id = IdPedido();
     VerificarDAVFinalizado(*ambiente_.conexao, id);
-    editor_.SetImprimindo(true);
+    editor_.Pedido().SetImprimindo(true);
     bool impresso = false;
     try {
         impresso = ambiente_.saida->Imprimir(editor_);
     } catch (...) {
-        editor_.SetImprimindo(false);
+        editor_.Pedido().SetImprimindo(false);
         throw;
     }
-    editor_.SetImprimindo(false);
+    editor_.Pedido().SetImprimindo(false);
     // A print that did not happen leaves the order as it was.
     if (impresso) MarcarImpresso(id);
 }

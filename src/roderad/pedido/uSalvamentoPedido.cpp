@@ -257,7 +257,7 @@ void HistoricoCabecalho(TEditorPedido& editor, db::Database& database, db::Trans
         brevanto::TBaseRoderad::RegistrarHistorico(true, c.TIPO, *c.ID, Juntar(linhas), c.STATUS, usuario, database,
                                                    tx);
         db::Run(database, tx, "update pedidos set bloqueado = 'T' where id = :id", {{"id", *c.ID}});
-        if (!editor.Politica().Orcamento())
+        if (!editor.Formulario().Orcamento())
             db::Run(database, tx,
                     "insert into tbl_itens_separacao (pedido_id, item_id, acodproduto, qtde, tipo, op_type, "
                     "processado, status) values (:pedido_id, null, null, 0, 'S', 'N', 'F', 'E')",
@@ -266,7 +266,7 @@ void HistoricoCabecalho(TEditorPedido& editor, db::Database& database, db::Trans
     }
     const auto& anterior = documento.LinhaCabecalho().original;
     if (editor.estado.FFinalizado)
-        linhas.push_back(editor.Politica().NomeDocumento() + (c.STATUS == "P" ? " FINALIZADO" : " ALTERADO"));
+        linhas.push_back(editor.Formulario().NomeDocumento() + (c.STATUS == "P" ? " FINALIZADO" : " ALTERADO"));
     if (anterior) {
         if (anterior->FORMAPGTO != c.FORMAPGTO) {
             if (editor.Ambiente().verificarLimiteCredito)
@@ -311,7 +311,7 @@ void HistoricoItem(TEditorPedido& editor, db::Database& database, db::Transactio
     const TPedidoCabecalho& c = editor.Documento().Cabecalho();
     const std::int32_t usuario = editor.Ambiente().usuarioCodigo;
     const TItemPedidoLinha& i = linha.atual;
-    const bool fila = !Servico(i) && !editor.Politica().Orcamento();
+    const bool fila = !Servico(i) && !editor.Formulario().Orcamento();
     auto historico = [&](const std::string& texto) {
         brevanto::TBaseRoderad::RegistrarHistorico(true, c.TIPO, pedidoId, texto, c.STATUS, usuario, database, tx);
     };
@@ -322,7 +322,7 @@ void HistoricoItem(TEditorPedido& editor, db::Database& database, db::Transactio
             historico(rtl::Format("INCL. ITEM %.3d: %s %s %s x %.2n %s %.2n = %.2n", i.ITEM_ID, i.PRODUTO_ID,
                                   rtl::FloatToStr(i.QTDE), i.AUNIDADE, i.VALORUNIT,
                                   std::string(i.ACRESCIMO_DESCONTO == "D" ? "-" : "+"), i.VR_DESCONTO,
-                                  editor.GetValorLiquidoItem(i)));
+                                  editor.Pedido().GetValorLiquidoItem(i)));
             if (fila && i.STATUS == "E")
                 Fila(database, tx, pedidoId, i.ITEM_ID, i.PRODUTO_ID, i.QTDE, "S", "I", i.STATUS);
             break;
@@ -361,7 +361,7 @@ void ValidarCom(TEditorPedido& editor, const TPedidoArmazenado& armazenado, bool
     if (Trim(c.NOMECLIENTE).empty()) throw core::EValidationError("Nome de cliente inválido.");
     // The salesperson (none for a DAT) and the broker are registered and active.
     if (editor.Ambiente().validarVendedorCorretor)
-        editor.Ambiente().validarVendedorCorretor(c, editor.Politica().ExigeVendedor());
+        editor.Ambiente().validarVendedorCorretor(c, editor.Formulario().ExigeVendedor());
     if (editor.Parametros().exigirCorretorPedido && editor.Ambiente().verificarCorretorInformado)
         editor.Ambiente().verificarCorretorInformado();
     if (!editor.Documento().TemItens()) throw core::EValidationError("Não é possível gravar um pedido sem itens.");
@@ -370,9 +370,9 @@ void ValidarCom(TEditorPedido& editor, const TPedidoArmazenado& armazenado, bool
     const TEstadoPedido& e = editor.estado;
     if (editor.Parametros().codCliente != 7 && !e.FLancandoItem && !e.FFechando && !e.FCarregandoItens &&
         editor.FormaPgto()) {
-        if (!VerificarParcelas(editor.GetCodigoFormaPgto(), editor.PagamentoAVista(), editor.ParcelasConferem(),
-                               editor.totais.parcelado, editor.totais.valorLiquido, c.NVALOR_ENT,
-                               editor.Parametros().permiteChequesZero)) {
+        if (!VerificarParcelas(editor.Pedido().GetCodigoFormaPgto(), editor.PagamentoAVista(),
+                               editor.ParcelasConferem(), editor.totais.parcelado, editor.totais.valorLiquido,
+                               c.NVALOR_ENT, editor.Parametros().permiteChequesZero)) {
             editor.foco = TCampoPedido::QtdeDiasCheque;
             rtl::Abort();
         }
@@ -408,7 +408,7 @@ void TSalvamentoPedido::PrepararCabecalho(TEditorPedido& editor, bool finalizand
     editor.TransferirTotaisCabecalho();
     TPedidoCabecalho& c = documento.Cabecalho();
     editor.CalcularPesos(c.PESO_BRUTO, c.PESO_LIQ);
-    if (editor.FormaPgto()) c.FORMAPGTO = editor.GetCodigoFormaPgto();
+    if (editor.FormaPgto()) c.FORMAPGTO = editor.Pedido().GetCodigoFormaPgto();
     if (c.ESTACAO_ID == 0 && editor.Ambiente().estacaoId) c.ESTACAO_ID = editor.Ambiente().estacaoId;
     if (editor.Ambiente().usuarioCodigo) c.ACODUSUARIO = editor.Ambiente().usuarioCodigo;
     c.TIPO_VENDA = editor.estado.FTipoVenda != 0 ? "A" : "V";
@@ -517,7 +517,7 @@ void TSalvamentoPedido::Aplicar(TEditorPedido& editor, const TOpcoes& opcoes) {
             c.ID = conexao_.GenId("roderad_idgen", 1);
             if (c.NUMERO == 0)
                 c.NUMERO =
-                    brevanto::TSequencias(database, transacao).ProximoNumero(editor.Politica().ColunaNumero(), 1);
+                    brevanto::TSequencias(database, transacao).ProximoNumero(editor.Formulario().ColunaNumero(), 1);
             c.LFATURADO = "F";
             c.LIMPRESSO = "F";
             pedido.Append();
@@ -611,7 +611,7 @@ void TSalvamentoPedido::Aplicar(TEditorPedido& editor, const TOpcoes& opcoes) {
                                                        editor.Ambiente().usuarioCodigo, database, transacao);
         // Orders merged into this one: the finalisation cancels them in every
         // form, the save in every form but the quote.
-        const bool orcamento = editor.Politica().Orcamento();
+        const bool orcamento = editor.Formulario().Orcamento();
         if (finalizando || !orcamento)
             for (const auto& linha : documento.LinhasUnificados())
                 if (!linha.Excluida() && linha.atual.PEDIDO_ID_ORIG != 0)

@@ -162,7 +162,7 @@ protected:
         a.gravarLogSistema = [this](const std::string& texto, int tipoLog) { logs.push_back({texto, tipoLog}); };
         a.verificarLimiteCredito = [this](double valor) { creditos.push_back(valor); };
         a.nomeVendedor = [] { return std::string("JOAO"); };
-        editor = std::make_unique<TEditorPedido>(std::move(a), TPoliticaDocumento::Criar(tipo));
+        editor = std::make_unique<TEditorPedido>(std::move(a), TFormularioPedido::Criar(tipo));
         editor->dialogos.cancelarItem = [this](std::int32_t& item, std::string& motivo, std::int32_t maior,
                                                bool exigir) {
             maiorItemDialogo = maior;

@@ -155,7 +155,7 @@ protected:
             return c;
         };
         a.imprimir = [this](TEditorPedido& e, const std::string& tipo) {
-            chamadas.push_back("imprimir " + tipo + " " + std::to_string(e.GetNumero()));
+            chamadas.push_back("imprimir " + tipo + " " + std::to_string(e.Pedido().GetNumero()));
         };
         a.iniciarProcesso = [this](const std::string& programa) {
             chamadas.push_back("processo " + programa);
@@ -1383,7 +1383,7 @@ TEST_F(JanelaPedidoTest, EmailPeloAmbienteDaJanela) {
     j->actEmail->trigger();
     EXPECT_TRUE(dialogos.Done());
     AmbienteJanelaPedido().enviarEmail = [this](TEditorPedido& e) {
-        chamadas.push_back("email " + e.Politica().Tipo());
+        chamadas.push_back("email " + e.Formulario().Tipo());
         throw core::EValidationError("Não é possível realizar operação se o DAV não tiver finalizado");
     };
     TfrmPedido* k = AbrirJanelaNovoPedido("V");

@@ -516,7 +516,7 @@ TEST_F(EditorTest, TotaisComCanceladoFreteEIPI) {
     EXPECT_DOUBLE_EQ(editor->totais.vrIPI, 20);
     EXPECT_DOUBLE_EQ(editor->totais.subtotal, 245);  // 210 + 15 + 20
     EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 245);
-    EXPECT_DOUBLE_EQ(editor->GetValorDesconto(), 0);
+    EXPECT_DOUBLE_EQ(editor->Pedido().GetValorDesconto(), 0);
     editor->Documento().LocalizarItem(1)->atual.STATUS = "C";
     editor->AtualizarTotais();
     EXPECT_DOUBLE_EQ(editor->totais.valorPedido, 10);
@@ -550,11 +550,11 @@ TEST_F(EditorTest, ValorDescontoContaOsAcrescimosDosItens) {
     EXPECT_DOUBLE_EQ(editor->totais.valorPedido, 100);
     EXPECT_DOUBLE_EQ(editor->totais.acrescimoItems, 10);
     EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 110);
-    EXPECT_DOUBLE_EQ(editor->GetValorDesconto(), 0);
+    EXPECT_DOUBLE_EQ(editor->Pedido().GetValorDesconto(), 0);
     editor->totais.descontoSubtotal = 5;
     editor->RecalcularValorLiquido();
     EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 105);
-    EXPECT_DOUBLE_EQ(editor->GetValorDesconto(), 5);
+    EXPECT_DOUBLE_EQ(editor->Pedido().GetValorDesconto(), 5);
 }
 
 TEST_F(EditorTest, JurosSimplesPeloPrazoMedio) {
@@ -1335,22 +1335,23 @@ TEST_F(EditorTest, VisaoDoPedido) {
     p2.DATA = rtl::EncodeDate(2027, 2, 10);
     p2.VALOR = 1234.5;
     editor->CarregarDocumento(c, itens, {p1, p2}, {});
-    EXPECT_EQ(editor->GetQtdeItens(), 3);
-    EXPECT_EQ(editor->GetQtdeItensEmitidos(), 2);
-    EXPECT_EQ(editor->GetQtdeItensCancelados(), 1);
+    EXPECT_EQ(editor->Pedido().GetQtdeItens(), 3);
+    EXPECT_EQ(editor->Pedido().GetQtdeItensEmitidos(), 2);
+    EXPECT_EQ(editor->Pedido().GetQtdeItensCancelados(), 1);
     TFormaPgtoPedido f1;
     f1.codigo = "1";
     f1.descricao = "CHEQUE PRE-DATADO";
-    editor->formasPgtoDisponiveis = {f1};
-    editor->SetFormaPgto("01");
-    EXPECT_EQ(editor->GetCodigoFormaPgto(), "01");
-    const auto linhas = editor->GetResumoCheques(3);
+    editor->Pedido().formasPgtoDisponiveis = {f1};
+    editor->Pedido().SetFormaPgto("01");
+    EXPECT_EQ(editor->Pedido().GetCodigoFormaPgto(), "01");
+    const auto linhas = editor->Pedido().GetResumoCheques(3);
     ASSERT_EQ(linhas.size(), 2u);
     EXPECT_EQ(linhas[0], "1       CHEQUE PRE-DAT10/03/26 10/01/27        100,00");
     EXPECT_EQ(linhas[1], "2       CHEQUE PRE-DAT10/03/26 10/02/27      1.234,50");
-    editor->SetFormaPgto("7");
-    EXPECT_EQ(editor->GetCodigoFormaPgto(), "");
-    EsperarErro<app::EValidationError>([&] { editor->GetResumoCheques(4); }, "Tipo de resumo de cheques inválido");
+    editor->Pedido().SetFormaPgto("7");
+    EXPECT_EQ(editor->Pedido().GetCodigoFormaPgto(), "");
+    EsperarErro<app::EValidationError>([&] { editor->Pedido().GetResumoCheques(4); },
+                                       "Tipo de resumo de cheques inválido");
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ public:
     bool falhaRomaneio = false;
     std::vector<std::string> chamadas;
     bool Imprimir(TEditorPedido& editor) override {
-        chamadas.push_back("imprimir " + std::to_string(editor.GetNumero()) + (editor.GetImprimindo() ? " *" : ""));
+        chamadas.push_back("imprimir " + std::to_string(editor.Pedido().GetNumero()) +
+                           (editor.Pedido().GetImprimindo() ? " *" : ""));
         return imprime;
     }
     void ImprimirRomaneio(std::int32_t, bool completo) override {
@@ -412,7 +413,7 @@ TEST_F(FinalizacaoPedidoTest, ImprimirMarcaSoQuandoImprimiu) {
         "P");
     const std::string n = std::to_string(editor->Documento().Cabecalho().NUMERO);
     EXPECT_EQ(saida_->chamadas, (std::vector<std::string>{"imprimir " + n + " *", "imprimir " + n + " *"}));
-    EXPECT_FALSE(editor->GetImprimindo());
+    EXPECT_FALSE(editor->Pedido().GetImprimindo());
 }
 
 TEST_F(FinalizacaoPedidoTest, EmailComOPdfDoPedido) {

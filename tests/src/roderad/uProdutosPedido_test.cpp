@@ -136,7 +136,7 @@ TEST_F(ProdutosPedidoTest, CaminhoDoItemNumDAV) {
     a.autorizacoes = std::make_shared<TAutorizacoesPedido>([](const std::string&) { return true; }, false,
                                                            std::make_shared<TUsuariosFake>());
     a.salvamento = salvamento;
-    TEditorPedido editor(std::move(a), TPoliticaDocumento::Criar("V"));
+    TEditorPedido editor(std::move(a), TFormularioPedido::Criar("V"));
     editor.NovoDocumento();
     auto lancar = [&](const std::string& codigo, double qtde) {
         editor.entrada.codigo = codigo;
@@ -171,7 +171,7 @@ TEST_F(ProdutosPedidoTest, CadaItemSalvaOPedido) {
     a.autorizacoes = std::make_shared<TAutorizacoesPedido>([](const std::string&) { return true; }, false,
                                                            std::make_shared<TUsuariosFake>());
     a.salvamento = std::make_shared<TSalvamentoPedido>(*brevanto::Connection);
-    TEditorPedido editor(std::move(a), TPoliticaDocumento::Criar("V"));
+    TEditorPedido editor(std::move(a), TFormularioPedido::Criar("V"));
     editor.NovoDocumento();
     editor.Documento().Cabecalho().NOMECLIENTE = "CONSUMIDOR";
     auto lancar = [&](const std::string& codigo, double qtde, double desconto) {
