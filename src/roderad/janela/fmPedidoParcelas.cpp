@@ -202,12 +202,12 @@ void TfrmPedido::CriarPainelParcelas(QWidget* pai) {
     pnlCheques->setMinimumWidth(360);
     ui::SetOnExit(edtQtdeDiasCheque, [this] {
         LerParcelas();
-        editor_->SairQtdeDiasCheque();
+        editor_->Parcelas().SairQtdeDiasCheque();
         MostrarParcelas();
     });
     ui::SetOnExit(edtDiasAuto, [this] {
         LerParcelas();
-        editor_->SairQtdeDiasCheque();
+        editor_->Parcelas().SairQtdeDiasCheque();
         MostrarParcelas();
     });
     ui::SetOnEnter(edtDataCheque, [this] { btnAdicionarChq->setDefault(TipoLancamentoCheques() == 0); });
@@ -217,13 +217,13 @@ void TfrmPedido::CriarPainelParcelas(QWidget* pai) {
     });
     ui::SetOnEnter(edtValorCheque, [this] { btnAdicionarChq->setDefault(TipoLancamentoCheques() == 1); });
     ui::SetOnExit(edtValorCheque, [this] { LerParcelas(); });
-    MostrarModoParcelas(editor_->parcelas.modo);
+    MostrarModoParcelas(editor_->Parcelas().Painel().modo);
     layoutBaixo_->insertWidget(1, pnlCheques);
     LimitarCaixas();
 }
 
 int TfrmPedido::TipoLancamentoCheques() const {
-    if (!pnlCheques) return editor_->parcelas.modo;
+    if (!pnlCheques) return editor_->Parcelas().Painel().modo;
     if (radCalcular->isChecked()) return 0;
     if (radLancar->isChecked()) return 1;
     return 2;
@@ -242,7 +242,7 @@ void TfrmPedido::SelecionarModoParcelas(int modo) {
     // The kept mode comes from the user's settings: anything else than the
     // three modes is the first.
     if (modo < 0 || modo > 2) modo = 0;
-    editor_->AplicarTipoLancamentoCheques(modo);
+    editor_->Parcelas().AplicarTipoLancamentoCheques(modo);
     if (pnlCheques) MostrarModoParcelas(modo);  // otherwise the panel takes the mode when it is made
 }
 
@@ -256,7 +256,7 @@ void TfrmPedido::MostrarModoParcelas(int modo) {
 }
 
 void TfrmPedido::LerParcelas() {
-    TPainelParcelas& p = editor_->parcelas;
+    TPainelParcelas& p = editor_->Parcelas().Painel();
     p.modo = TipoLancamentoCheques();
     int n = 0;
     p.qtdeDiasCheque = rtl::TryStrToInt(Texto(edtQtdeDiasCheque), n) ? n : 0;
@@ -275,7 +275,7 @@ void TfrmPedido::MostrarParcelas() {
         if (!formaPgto_->painelParcelas) return;
         CriarPainelParcelas(this);
     }
-    const TPainelParcelas& p = editor_->parcelas;
+    const TPainelParcelas& p = editor_->Parcelas().Painel();
     DefinirVisivel(pnlCheques, formaPgto_->painelParcelas);
     edtQtdeDiasCheque->setText(Q(rtl::Format("%.2d", p.qtdeDiasCheque)));
     edtDataCheque->setText(p.dataCheque ? Q(rtl::FormatDateTime("dd/mm/yyyy", *p.dataCheque)) : QString());
@@ -355,7 +355,7 @@ void TfrmPedido::FocarCampoDoEditor() {
 void TfrmPedido::AdicionarParcela() {
     LerParcelas();
     try {
-        editor_->AdicionarParcela();
+        editor_->Parcelas().AdicionarParcela();
     } catch (...) {
         MostrarParcelas();
         FocarCampoDoEditor();
@@ -366,13 +366,13 @@ void TfrmPedido::AdicionarParcela() {
 }
 
 void TfrmPedido::LimparParcelas() {
-    editor_->LimparParcelas();
+    editor_->Parcelas().LimparParcelas();
     Mostrar();
 }
 
 void TfrmPedido::GerarParcelas() {
     LerParcelas();
-    editor_->GerarParcelas();
+    editor_->Parcelas().GerarParcelas();
     Mostrar();
 }
 

@@ -54,7 +54,7 @@ void TfrmPedido::SairValorEntrada() {
         editor_->Documento().EditarCabecalho();
         c.NVALOR_ENT = valor;
         // The average term and the instalments' base count the down payment.
-        editor_->AtualizarResumoParcelas();
+        editor_->Parcelas().AtualizarResumoParcelas();
     }
     Mostrar();
     // edtValorEntradaExit: the delivery type comes next (when the keyboard left the box).

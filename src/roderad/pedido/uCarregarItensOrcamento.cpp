@@ -227,7 +227,7 @@ int CarregarItensOrcamento(TEditorPedido& editor, const TOrcamentoCarga& o, rtl:
                 "Não foi possível carregar os itens do orçamento, provavelmente todos os itens estão "
                 "cancelados.",
                 kCaption, ui::MsgIcon::Warning, ui::mbOk);
-        editor.ZerarParcelas();
+        editor.Parcelas().ZerarParcelas();
     }
     return copiados;
 }

@@ -281,6 +281,43 @@ private:
     bool imprimindo_ = false;
 };
 
+// The instalments of the order being entered: the instalment panel, posting,
+// clearing and generating instalments (equal parts or compound interest),
+// their sums and the average term. A part of TEditorPedido, which owns it.
+class TEditorParcelas {
+public:
+    explicit TEditorParcelas(TEditorPedido& editor) : e_(editor) {}
+
+    TPainelParcelas& Painel() { return painel_; }
+    void AplicarTipoLancamentoCheques(int modo);
+    void AdicionarParcela();  // btnAdicionarChqClick
+    void LimparParcelas();    // btnLimparChequesClick
+    void GerarParcelas();     // actGeraChequesExecute
+    double DistribuirParcelas();
+    void ZerarParcelas();
+    void CalcularJurosCompostos();
+    void AplicarJurosParcelas();
+    double TotalJurosParcelas() const;
+    double TotalParcelas() const;
+    double SomaPonderadaParcelas() const;
+    int PrazoMedio() const;
+    int DiasDaParcela(const TParcelaPedido& parcela) const;
+    double ValorAPrazo() const;
+    bool ParcelasConferem() const;
+    void AtualizarResumoParcelas();
+    void AtualizarTotalParcelas();
+    // Leaving the days box: the due date is today plus the days.
+    void SairQtdeDiasCheque();
+
+private:
+    void PostarParcela(TParcelaPedido parcela, bool nova);
+
+    TEditorPedido& e_;
+    TPainelParcelas painel_;
+    // Compound-interest working rows: original and final value of each instalment.
+    std::vector<std::pair<double, double>> juros_;
+};
+
 class TEditorPedido : public IRegrasBasePedido {
 public:
     TEditorPedido(TAmbienteEditorPedido ambiente, std::unique_ptr<TFormularioPedido> formulario);
@@ -292,6 +329,7 @@ public:
     TDocumentoPedido& Documento() { return documento_; }
     // The order as IPedido.
     TVisaoPedido& Pedido() { return visao_; }
+    TEditorParcelas& Parcelas() { return parcelas_; }
     // The form of the order's document type.
     const TFormularioPedido& Formulario() const { return *formulario_; }
     const TParametrosPedido& Parametros() const override { return ambiente_.parametros; }
@@ -299,7 +337,6 @@ public:
     TRegrasValores Regras() const;
     TEntradaItem entrada;
     TPainelTotais totais;
-    TPainelParcelas parcelas;
     TEstadoPedido estado;
     TLogSysTemp FLogSysTemp;
     TDialogosPedido dialogos;
@@ -486,31 +523,11 @@ public:
     // ---- stock shortage
     TCompraPendente ConsultarCompraPendente(const std::string& codigo);
 
-    // ---- instalments
-    void AplicarTipoLancamentoCheques(int modo);
-    void AdicionarParcela();  // btnAdicionarChqClick
-    void LimparParcelas();    // btnLimparChequesClick
-    void GerarParcelas();     // actGeraChequesExecute
-    double DistribuirParcelas();
-    void ZerarParcelas();
-    void CalcularJurosCompostos();
-    void AplicarJurosParcelas();
-    double TotalJurosParcelas() const;
-    double TotalParcelas() const;
-    double SomaPonderadaParcelas() const;
-    int PrazoMedio() const;
-    int DiasDaParcela(const TParcelaPedido& parcela) const;
-    double ValorAPrazo() const;
-    bool ParcelasConferem() const;
-    void AtualizarResumoParcelas();
-    void AtualizarTotalParcelas();
-    // Leaving the days box: the due date is today plus the days.
-    void SairQtdeDiasCheque();
-
     // ---- save
     void Salvar();
 
 private:
+    friend class TEditorParcelas;
     const TProdutoPedido& ProdutoAtual() const;
     // Prices by the class rule (price list A or B for customers of class A or B).
     long double RegraClasse(const TProdutoPedido& produto, long double preco, int& ordinal) const;
@@ -523,7 +540,6 @@ private:
     std::string Sigla() const;
     void ExecutarCancelamento(const std::string& chave, const std::string& mensagem, bool exigeDireito,
                               bool cancelamentoComConferencia);
-    void PostarParcela(TParcelaPedido parcela, bool nova);
     double DescontoMaximoCalculado(const TProdutoPedido& produto, double quantidade, long double preco) const;
 
     TAmbienteEditorPedido ambiente_;
@@ -532,8 +548,7 @@ private:
     std::optional<TClientePedido> cliente_;
     std::optional<TFormaPgtoPedido> formaPgto_;
     TVisaoPedido visao_{*this};
-    // Compound-interest working rows: original and final value of each instalment.
-    std::vector<std::pair<double, double>> juros_;
+    TEditorParcelas parcelas_{*this};
 };
 
 }  // namespace roderad

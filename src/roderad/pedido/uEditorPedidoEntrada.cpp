@@ -45,8 +45,8 @@ void TEditorPedido::LimparEntradaItem() {
     entrada.valorUnit = 0;
     entrada.desconto = 0;
     entrada.qtde = 1;
-    parcelas.dataCheque = rtl::Date();
-    parcelas.valorCheque = 0;
+    parcelas_.Painel().dataCheque = rtl::Date();
+    parcelas_.Painel().valorCheque = 0;
     entrada.estoqueTotal = entrada.estoqueTotalReserv = entrada.estoqueDispVendas = entrada.estoqueDispVendasReserv = 0;
     entrada.painel[0].clear();
     entrada.miniaturas = false;

@@ -154,7 +154,7 @@ void TEditorPedido::LancarItem() {
     r.DescontoMax = m < 0 ? 0 : m;
     r.DescontoAnt = d;
     // 13.
-    ZerarParcelas();
+    parcelas_.ZerarParcelas();
     // 14.
     if (d > kTol) totais.descontoSubtotal = 0;
     // 15.
@@ -245,7 +245,7 @@ void TEditorPedido::VerificarLimiteCreditoPadrao(double valor) {
 
 bool TEditorPedido::LimiteCreditoExcedidoPadrao(double valor) {
     if (!ambiente_.parametros.controlarCredito || !cliente_ || PagamentoAVista()) return false;
-    if (ValorAPrazo() + valor <= kTol) return false;
+    if (parcelas_.ValorAPrazo() + valor <= kTol) return false;
     return ambiente_.creditoSuficiente ? !ambiente_.creditoSuficiente(valor) : false;
 }
 

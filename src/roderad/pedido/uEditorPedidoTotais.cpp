@@ -45,7 +45,7 @@ void TEditorPedido::AtualizarTotais() {
     // The grid's quantity footer counts the items not cancelled.
     totais.rodapeQtde = rtl::FormatFloat("###,###,##0.00##", s.qtdeRegular);
     DefinirValorBruto(s.valorBruto);
-    AtualizarResumoParcelas();
+    parcelas_.AtualizarResumoParcelas();
 }
 
 void TEditorPedido::DefinirValorBruto(double valor) {
@@ -87,14 +87,14 @@ void TEditorPedido::RecalcularValorLiquido() {
         if (taxa <= kTol || AcrescimoManual()) {
             semJuros();
         } else {
-            totais.acrescimo = estado.FCarregando ? documento_.Cabecalho().NVALORACRES : TotalJurosParcelas();
+            totais.acrescimo = estado.FCarregando ? documento_.Cabecalho().NVALORACRES : parcelas_.TotalJurosParcelas();
             a += totais.acrescimo;
         }
     } else {
         if (prazoLivre >= totais.prazoMedio || AcrescimoManual()) {
             semJuros();
         } else {
-            const long double base = parcelas.modo == 0 ? totais.subtotal : totais.parcelado;
+            const long double base = parcelas_.Painel().modo == 0 ? totais.subtotal : totais.parcelado;
             totais.acrescimo = estado.FCarregando
                                    ? documento_.Cabecalho().NVALORACRES
                                    : static_cast<double>(core::RoundHalfEven(

@@ -137,7 +137,7 @@ TPedidoAberto Abrir(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abe
         editor->totais.tipoDesconto = 1;
         editor->totais.descontoSubtotal = cabecalho.NVALORDESC;
         editor->AtualizarTotais();
-        editor->AtualizarResumoParcelas();
+        editor->Parcelas().AtualizarResumoParcelas();
     } catch (...) {
         if (tipo == TTipoAbertura::DAV) bloquearWms();
         throw;

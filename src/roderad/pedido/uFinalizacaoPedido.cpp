@@ -94,7 +94,7 @@ bool TFinalizacaoPedido::Finalizar() {
         TSalvamentoPedido::Validar(editor_, ambiente_.conexao->Database(), ambiente_.conexao->Transaction(), true);
     // 4. The average term against the payment method's maximum.
     if (const auto& forma = editor_.FormaPgto();
-        forma && editor_.PrazoMedio() - forma->prazoMedMax > kTolFinalizacaoPedido) {
+        forma && editor_.Parcelas().PrazoMedio() - forma->prazoMedMax > kTolFinalizacaoPedido) {
         std::string nome;
         if (!editor_.Ambiente().autorizacoes ||
             !SolicitarSenhaSupervisor(*editor_.Ambiente().autorizacoes,
@@ -105,7 +105,7 @@ bool TFinalizacaoPedido::Finalizar() {
     }
     // 5. The instalments and the down payment against the net total.
     if (p.codCliente != 1 && p.codCliente != 7 && editor_.Pedido().GetCodigoFormaPgto() != "00") {
-        const double parcelas = editor_.TotalParcelas();
+        const double parcelas = editor_.Parcelas().TotalParcelas();
         if (parcelas + c.NVALOR_ENT - editor_.totais.valorLiquido > kTolFinalizacaoPedido) {
             if (std::fabs(parcelas) > kTolFinalizacaoPedido)
                 throw core::EValidationError(

@@ -371,8 +371,8 @@ void ValidarCom(TEditorPedido& editor, const TPedidoArmazenado& armazenado, bool
     if (editor.Parametros().codCliente != 7 && !e.FLancandoItem && !e.FFechando && !e.FCarregandoItens &&
         editor.FormaPgto()) {
         if (!VerificarParcelas(editor.Pedido().GetCodigoFormaPgto(), editor.PagamentoAVista(),
-                               editor.ParcelasConferem(), editor.totais.parcelado, editor.totais.valorLiquido,
-                               c.NVALOR_ENT, editor.Parametros().permiteChequesZero)) {
+                               editor.Parcelas().ParcelasConferem(), editor.totais.parcelado,
+                               editor.totais.valorLiquido, c.NVALOR_ENT, editor.Parametros().permiteChequesZero)) {
             editor.foco = TCampoPedido::QtdeDiasCheque;
             rtl::Abort();
         }

@@ -565,10 +565,10 @@ TEST_F(EditorTest, JurosSimplesPeloPrazoMedio) {
     f.taxaJuros = 2;
     f.prazoMedMin = 30;
     editor->DefinirFormaPgto(f);
-    editor->AplicarTipoLancamentoCheques(1);
-    editor->parcelas.dataCheque = rtl::Date() + 60;
-    editor->parcelas.valorCheque = 1000;
-    editor->AdicionarParcela();
+    editor->Parcelas().AplicarTipoLancamentoCheques(1);
+    editor->Parcelas().Painel().dataCheque = rtl::Date() + 60;
+    editor->Parcelas().Painel().valorCheque = 1000;
+    editor->Parcelas().AdicionarParcela();
     EXPECT_DOUBLE_EQ(editor->totais.prazoMedio, 60);
     EXPECT_DOUBLE_EQ(editor->totais.acrescimo, 20);
     EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 1020);
@@ -1224,57 +1224,58 @@ TEST_F(EditorTest, ParcelasNosTresModos) {
     f.codigo = "03";
     editor->DefinirFormaPgto(f);
     // Automatic mode: three rows 30 days apart, value 0.
-    editor->AplicarTipoLancamentoCheques(2);
-    editor->parcelas.dataCheque = rtl::Date();
-    editor->parcelas.qtdeParcelas = 3;
-    editor->parcelas.diasAuto = 30;
-    editor->AdicionarParcela();
+    editor->Parcelas().AplicarTipoLancamentoCheques(2);
+    editor->Parcelas().Painel().dataCheque = rtl::Date();
+    editor->Parcelas().Painel().qtdeParcelas = 3;
+    editor->Parcelas().Painel().diasAuto = 30;
+    editor->Parcelas().AdicionarParcela();
     ASSERT_EQ(editor->Documento().QtdeParcelas(), 3);
     EXPECT_DOUBLE_EQ(editor->Documento().LinhasParcelas()[2].atual.DATA, rtl::Date() + 90);
-    EXPECT_DOUBLE_EQ(*editor->parcelas.dataCheque, rtl::Date() + 90);
+    EXPECT_DOUBLE_EQ(*editor->Parcelas().Painel().dataCheque, rtl::Date() + 90);
     EXPECT_EQ(editor->Documento().LinhasParcelas()[0].atual.ID, -1);
     EXPECT_EQ(editor->Documento().LinhasParcelas()[2].atual.ID, -3);
     // Generation: 10,00 in three.
-    editor->GerarParcelas();
+    editor->Parcelas().GerarParcelas();
     EXPECT_DOUBLE_EQ(editor->Documento().LinhasParcelas()[0].atual.VALOR, 3.33);
     EXPECT_DOUBLE_EQ(editor->Documento().LinhasParcelas()[2].atual.VALOR, 3.34);
     EXPECT_DOUBLE_EQ(editor->totais.parcelado, 10);
-    EXPECT_TRUE(editor->ParcelasConferem());
-    EXPECT_EQ(editor->PrazoMedio(), 60);
+    EXPECT_TRUE(editor->Parcelas().ParcelasConferem());
+    EXPECT_EQ(editor->Parcelas().PrazoMedio(), 60);
     // Interest mode refuses a repeated due date, cheque mode accepts it.
-    editor->LimparParcelas();
-    editor->AplicarTipoLancamentoCheques(0);
-    editor->parcelas.dataCheque = rtl::Date() + 30;
-    editor->AdicionarParcela();
-    editor->parcelas.dataCheque = rtl::Date() + 30;
-    EsperarErro<rtl::Exception>([&] { editor->AdicionarParcela(); }, "Prazo já lançado!");
-    editor->AplicarTipoLancamentoCheques(1);
-    editor->parcelas.valorCheque = 2;
-    editor->AdicionarParcela();
+    editor->Parcelas().LimparParcelas();
+    editor->Parcelas().AplicarTipoLancamentoCheques(0);
+    editor->Parcelas().Painel().dataCheque = rtl::Date() + 30;
+    editor->Parcelas().AdicionarParcela();
+    editor->Parcelas().Painel().dataCheque = rtl::Date() + 30;
+    EsperarErro<rtl::Exception>([&] { editor->Parcelas().AdicionarParcela(); }, "Prazo já lançado!");
+    editor->Parcelas().AplicarTipoLancamentoCheques(1);
+    editor->Parcelas().Painel().valorCheque = 2;
+    editor->Parcelas().AdicionarParcela();
     EXPECT_EQ(editor->Documento().QtdeParcelas(), 2);
     // A due date of yesterday is refused; an amount over the order too.
-    editor->parcelas.dataCheque = rtl::Date() - 1;
-    EsperarErro<rtl::Exception>([&] { editor->AdicionarParcela(); }, "Data do cheque não pode estar vazia");
-    editor->parcelas.dataCheque = rtl::Date() + 5;
-    editor->parcelas.valorCheque = 9;
-    EsperarErro<rtl::Exception>([&] { editor->AdicionarParcela(); }, "Valor do pgto excede o valor da venda");
+    editor->Parcelas().Painel().dataCheque = rtl::Date() - 1;
+    EsperarErro<rtl::Exception>([&] { editor->Parcelas().AdicionarParcela(); }, "Data do cheque não pode estar vazia");
+    editor->Parcelas().Painel().dataCheque = rtl::Date() + 5;
+    editor->Parcelas().Painel().valorCheque = 9;
+    EsperarErro<rtl::Exception>([&] { editor->Parcelas().AdicionarParcela(); },
+                                "Valor do pgto excede o valor da venda");
     // Posting an item zeroes the instalments.
     Lancar("1501", 1);
     for (const auto& l : editor->Documento().LinhasParcelas()) EXPECT_DOUBLE_EQ(l.atual.VALOR, 0);
-    EsperarErro<rtl::Exception>([&] { editor->AplicarTipoLancamentoCheques(3); },
+    EsperarErro<rtl::Exception>([&] { editor->Parcelas().AplicarTipoLancamentoCheques(3); },
                                 "Tipo de lancamento de cheque inválido");
 }
 
 TEST_F(EditorTest, ParcelasEmDinheiroEGeracaoSemLinhas) {
     Criar();
     Lancar("1001");
-    EsperarErro<rtl::Exception>([&] { editor->GerarParcelas(); },
+    EsperarErro<rtl::Exception>([&] { editor->Parcelas().GerarParcelas(); },
                                 "Não é possível gerar os cheques. Não há cheques lançados");
     TFormaPgtoPedido f;
     f.codigo = "00";
     f.aVista = true;
     editor->DefinirFormaPgto(f);
-    EsperarErro<rtl::Exception>([&] { editor->AdicionarParcela(); }, "Forma de Pagamento é Dinheiro");
+    EsperarErro<rtl::Exception>([&] { editor->Parcelas().AdicionarParcela(); }, "Forma de Pagamento é Dinheiro");
 }
 
 TEST_F(EditorTest, JurosCompostosNasParcelas) {
@@ -1286,12 +1287,12 @@ TEST_F(EditorTest, JurosCompostosNasParcelas) {
     f.codigo = "03";
     f.taxaJuros = 2;
     editor->DefinirFormaPgto(f);
-    editor->AplicarTipoLancamentoCheques(2);
-    editor->parcelas.dataCheque = rtl::Date();
-    editor->parcelas.qtdeParcelas = 3;
-    editor->parcelas.diasAuto = 30;
-    editor->AdicionarParcela();
-    editor->GerarParcelas();
+    editor->Parcelas().AplicarTipoLancamentoCheques(2);
+    editor->Parcelas().Painel().dataCheque = rtl::Date();
+    editor->Parcelas().Painel().qtdeParcelas = 3;
+    editor->Parcelas().Painel().diasAuto = 30;
+    editor->Parcelas().AdicionarParcela();
+    editor->Parcelas().GerarParcelas();
     const auto& p = editor->Documento().LinhasParcelas();
     EXPECT_DOUBLE_EQ(p[0].atual.VALOR, 100.00);
     EXPECT_DOUBLE_EQ(p[1].atual.VALOR, 102.00);
@@ -1308,11 +1309,11 @@ TEST_F(EditorTest, PrazoMedioComEntrada) {
     f.codigo = "03";
     editor->DefinirFormaPgto(f);
     editor->Documento().Cabecalho().NVALOR_ENT = 100;
-    editor->AplicarTipoLancamentoCheques(1);
-    editor->parcelas.dataCheque = rtl::Date() + 30;
-    editor->parcelas.valorCheque = 100;
-    editor->AdicionarParcela();
-    EXPECT_EQ(editor->PrazoMedio(), 15);  // the down payment at 0 days
+    editor->Parcelas().AplicarTipoLancamentoCheques(1);
+    editor->Parcelas().Painel().dataCheque = rtl::Date() + 30;
+    editor->Parcelas().Painel().valorCheque = 100;
+    editor->Parcelas().AdicionarParcela();
+    EXPECT_EQ(editor->Parcelas().PrazoMedio(), 15);  // the down payment at 0 days
 }
 
 // ---- the order view ------------------------------------------------------------------------------------------------

@@ -260,7 +260,7 @@ TEST_F(FabricaPedidosTest, AbrirTrazClienteFormasParcelasEBloqueioWms) {
     EXPECT_TRUE(aberto.painelParcelas);
     ASSERT_EQ(e.Documento().QtdeParcelas(), 1);
     EXPECT_EQ(e.Documento().LinhasParcelas()[0].atual.ID, 9001);
-    EXPECT_DOUBLE_EQ(e.TotalParcelas(), 20.0);
+    EXPECT_DOUBLE_EQ(e.Parcelas().TotalParcelas(), 20.0);
     ASSERT_EQ(e.Documento().LinhasUnificados().size(), 1u);
     EXPECT_EQ(e.Documento().LinhasUnificados()[0].estado, TEstadoLinha::Inalterada);
     EXPECT_EQ(chamadas, std::vector<std::string>{"bloquear " + sid});

@@ -305,7 +305,7 @@ TEST_F(FinalizacaoPedidoTest, PrazoMedioPedeSupervisor) {
     p.DATA = rtl::Date() + 45;
     p.VALOR = 90;
     editor->Documento().AdicionarParcela(p);
-    ASSERT_EQ(editor->PrazoMedio(), 45);
+    ASSERT_EQ(editor->Parcelas().PrazoMedio(), 45);
     {
         supervisor_->resposta.reset();
         TFinalizacaoPedido f(*editor, Finalizacao());
