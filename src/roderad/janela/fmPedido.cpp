@@ -144,7 +144,7 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
                 cliente.classeAbc = cad->classeAbc;
                 editor_->DefinirCliente(cliente);
             }
-        editor_->AtualizarPoliticaPrecos();
+        editor_->Itens().AtualizarPoliticaPrecos();
     };
     ac.escolherTipoVenda = ambiente_.escolherTipoVenda;
     ac.mostrarObsClientePedido = ambiente_.mostrarObsClientePedido.value_or(false);

@@ -258,7 +258,7 @@ void TfrmPedido::SairDescontoSubtotal() {
     if (mostrando_ || !editor_->totais.descontoSubtotalHabilitado) return;
     LerTotais();
     try {
-        editor_->SairDescontoSubtotal();
+        editor_->Descontos().SairDescontoSubtotal();
     } catch (...) {
         Mostrar();
         FocarCampoDoEditor();
@@ -270,7 +270,7 @@ void TfrmPedido::SairDescontoSubtotal() {
 void TfrmPedido::SairAcrescimo() {
     if (mostrando_ || !editor_->totais.acrescimoHabilitado) return;
     LerTotais();
-    editor_->SairAcrescimo();
+    editor_->Descontos().SairAcrescimo();
     Mostrar();
 }
 

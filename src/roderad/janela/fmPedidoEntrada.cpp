@@ -222,7 +222,7 @@ void TfrmPedido::Lancar() {
         for (auto& l : editor_->Documento().LinhasItens())
             if (!l.Excluida() && l.atual.ITEM_ID > antes && (prazo != 0 || !subst.empty())) {
                 l.atual.PRAZO_ENTREGA = prazo;
-                l.atual.DESC_PRAZO_ENTREGA = TEditorPedido::DescricaoPrazoEntrega(prazo);
+                l.atual.DESC_PRAZO_ENTREGA = TEditorItens::DescricaoPrazoEntrega(prazo);
                 l.atual.COD_SUBSTITUIDO = subst;
                 l.MarcarAlterada();
                 editor_->Salvar();
@@ -236,7 +236,7 @@ void TfrmPedido::Lancar() {
 
 std::int32_t TfrmPedido::LerPrazoEntrega() {
     try {
-        return TEditorPedido::PrazoEntregaDigitado(Texto(edtPrazoEntrega));
+        return TEditorItens::PrazoEntregaDigitado(Texto(edtPrazoEntrega));
     } catch (...) {
         edtPrazoEntrega->setFocus();
         edtPrazoEntrega->selectAll();
@@ -292,25 +292,25 @@ bool TfrmPedido::TeclaControle(int k, Qt::KeyboardModifiers mods) {
         });
     };
     if (ctrl && k == Qt::Key_D) {
-        if (alterar) executar([this] { editor_->HabilitarDescontoSubtotal(); });
+        if (alterar) executar([this] { editor_->Descontos().HabilitarDescontoSubtotal(); });
     } else if (ctrlShift && k == Qt::Key_D) {
-        if (alterar) executar([this] { editor_->DescontoPercentual(); });
+        if (alterar) executar([this] { editor_->Descontos().DescontoPercentual(); });
     } else if (ctrlShift && k == Qt::Key_V) {
-        if (alterar) executar([this] { editor_->DescontoValor(); });
+        if (alterar) executar([this] { editor_->Descontos().DescontoValor(); });
     } else if (ctrlShift && k == Qt::Key_C) {
-        if (alterar) executar([this] { editor_->EliminarCentavos(); });
+        if (alterar) executar([this] { editor_->Descontos().EliminarCentavos(); });
     } else if (ctrlAlt && k == Qt::Key_D) {
         if (alterar)
             executar([this] {
                 LerEntrada();
-                editor_->HabilitarDescontoUnitario();
+                editor_->Descontos().HabilitarDescontoUnitario();
             });
     } else if (ctrl && k == Qt::Key_A) {
-        if (alterar) executar([this] { editor_->HabilitarAcrescimo(); });
+        if (alterar) executar([this] { editor_->Descontos().HabilitarAcrescimo(); });
     } else if (ctrl && k == Qt::Key_I) {
         if (actCancelarItem->isVisible() && actCancelarItem->isEnabled()) actCancelarItem->trigger();
     } else if (ctrl && k == Qt::Key_T) {
-        if (alterar) executar([this] { editor_->SelecionarTabelaPrecos(); });
+        if (alterar) executar([this] { editor_->Itens().SelecionarTabelaPrecos(); });
     } else if (ctrl && k == Qt::Key_E) {
         ui::CallHandler([this] { TeclaCtrlEEntrega(); });
     } else if (ctrl && k == Qt::Key_F) {

@@ -99,12 +99,12 @@ void TfrmPedido::AtualizarAcoesItens() {
 void TfrmPedido::ExecutarCancelarItem() {
     // The cancelled item saves the order: an approved quote refuses it.
     formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->estado.FFechando);
-    MostrandoAoFim(*this, [&] { editor_->CancelarItem(); });
+    MostrandoAoFim(*this, [&] { editor_->Itens().CancelarItem(); });
 }
 
 void TfrmPedido::ExecutarCancelarItemSemConferencia() {
     formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->estado.FFechando);
-    MostrandoAoFim(*this, [&] { editor_->CancelarItemSemConferencia(); });
+    MostrandoAoFim(*this, [&] { editor_->Itens().CancelarItemSemConferencia(); });
 }
 
 void TfrmPedido::ExecutarVerificarConferencias() {

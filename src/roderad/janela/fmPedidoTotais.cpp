@@ -23,7 +23,7 @@ void TfrmPedido::CriarTotais(QBoxLayout* layout) {
         if (mostrando_) return;
         editor_->totais.acrescimoItems = fmeTotais_->AcrescimoItens();
         try {
-            editor_->SairAcrescimoItens();
+            editor_->Descontos().SairAcrescimoItens();
         } catch (...) {
             FocarCampoDoEditor();
             throw;
@@ -37,7 +37,7 @@ void TfrmPedido::CriarTotais(QBoxLayout* layout) {
         });
     };
     fmeTotais_->OnSairTipoDesconto = [this] {
-        editor_->BloquearDescontoSubtotal();
+        editor_->Descontos().BloquearDescontoSubtotal();
         MostrarTotais();
     };
     fmeTotais_->OnSairValorEntrada = [this] { SairValorEntrada(); };

@@ -216,10 +216,10 @@ int CarregarItensOrcamento(TEditorPedido& editor, const TOrcamentoCarga& o, rtl:
             // ACRESCIMO_DESCONTO keeps its "D" (discount) default.
             i.DATAINCLUSAO = agora;
             i.ACODEMPRESA = a.empresa;
-            editor.CalcularValorDescontoItem(i);
+            editor.Itens().CalcularValorDescontoItem(i);
             auto& linha = editor.Documento().AdicionarItem(i);
             if (i.ITEM_ID > editor.estado.FUltimoItem) editor.estado.FUltimoItem = i.ITEM_ID;
-            editor.GravarItem(linha);
+            editor.Itens().GravarItem(linha);
             ++copiados;
         }
         if (copiados == 0)

@@ -318,6 +318,121 @@ private:
     std::vector<std::pair<double, double>> juros_;
 };
 
+// The discounts and surcharges of the order being entered: the maximum
+// discounts (per product, class and payment method), the subtotal discount and
+// its sharing among the rows, re-pricing, the discount by pieces, the surcharge
+// boxes and the discount shortcuts. A part of TEditorPedido, which owns it.
+class TEditorDescontos {
+public:
+    explicit TEditorDescontos(TEditorPedido& editor) : e_(editor) {}
+
+    double DescontoMaximo(const std::string& codigo, bool precoAPrazo, double quantidade, bool definirPreco,
+                          bool abrirProduto, TItemPedidoLinha* linha = nullptr);
+    // The same for a product already read (the entry's): its price tables
+    // decide the class check, and nothing is looked up.
+    double DescontoMaximoProduto(const TProdutoPedido& produto, bool precoAPrazo, double quantidade, bool definirPreco,
+                                 TItemPedidoLinha* linha = nullptr);
+    double ValorDescontoMaximoPedido();
+    double DescontoMaximoClasse(bool aVista, const TProdutoPedido& produto) const;
+    void HabilitarDescontoSubtotal();
+    void BloquearDescontoSubtotal();
+    // edtDescontoSubtotalExit.
+    void SairDescontoSubtotal();
+    void AplicarDescontoSubtotal();
+    void RatearDescontoSubtotal();
+    void ReprecificarItens(bool precoAPrazo, bool limparDescontos);
+    void AplicarDescontoPorPecas();
+    void RemoverDescontos();
+    void RefazerNegociacao();
+    void DescontoPercentual();         // Ctrl+Shift+D
+    void DescontoValor();              // Ctrl+Shift+V
+    void EliminarCentavos();           // Ctrl+Shift+C
+    void HabilitarDescontoUnitario();  // Ctrl+Alt+D
+    void HabilitarAcrescimo();         // Ctrl+A
+    // edtAcrescimoExit.
+    void SairAcrescimo();
+    // edtAcrescimoItemsExit: a negative surcharge is refused.
+    void SairAcrescimoItens();
+
+private:
+    double DescontoMaximoCalculado(const TProdutoPedido& produto, double quantidade, long double preco) const;
+
+    TEditorPedido& e_;
+};
+
+// The item rows of the order being entered: posting and deleting a row with
+// the fixed sequence after each, the weights, changing a row's product,
+// sorting and the grid's texts, a row's delivery term and purchase-order
+// fields, the price table and the price-policy refresh, and item
+// cancellation. A part of TEditorPedido, which owns it.
+class TEditorItens {
+public:
+    explicit TEditorItens(TEditorPedido& editor) : e_(editor) {}
+
+    // Writes the row's discount value (VR_DESCONTO).
+    void CalcularValorDescontoItem(TItemPedidoLinha& item) const;
+    // Posts a row: checks the percentage (unless updates are suspended), then
+    // the sequence after a post (weights, subtotal discount 0, discount by
+    // pieces, totals, save, emptied entry bar).
+    void GravarItem(TDocumentoPedido::TLinhaItem& linha);
+    void AposGravarItem();
+    // Deletes the row (the delete check first), then the sequence after a delete.
+    void ExcluirItem(std::int32_t itemId);
+    void AposExcluirItem();
+    void CalcularPesos(double& bruto, double& liquido) const;
+    // Changes the product of a row (the grid's product search) and reloads
+    // what an entry of that product would: price, unit, tax data, weights,
+    // description. The row is then posted.
+    void AlterarProdutoDaLinha(std::int32_t itemId, const std::string& codigo);
+    // The grid's title click: alternates ascending and descending per field
+    // (any field of the item row); "total" shows "Não é possivel organizar por
+    // este campo." and keeps the order.
+    void OrdenarItens(const std::string& campo);
+    // The value of a field of the row by its name (any case), calculated
+    // fields ("TOTAL", "VR_IPI", "VALORLIQ") included; false when the row has
+    // no such field.
+    bool ValorCampo(const std::string& campo, const TItemPedidoLinha& item, TValorCampoItem& valor) const;
+    // The item rows as the grid shows them (FIndiceItens; before any title
+    // click by item number, or by reference under personalization 7),
+    // deleted ones left out.
+    std::vector<const TItemPedidoLinha*> ItensOrdenados() const;
+    // Ctrl+Delete in the grid: a row merged from another order is refused with
+    // a warning; otherwise the grid's question "Excluir registro?", then the
+    // delete (ExcluirItem, with its check). Nothing is saved here.
+    void ExcluirItemDaGrade(std::int32_t itemId);
+    // A double click or the ellipsis on a row's product: the product search
+    // (dialogos.pesquisarCodigoProduto), and the chosen product goes into the row
+    // (AlterarProdutoDaLinha). Nothing happens when the search is left.
+    void PesquisarProdutoNaGrade(std::int32_t itemId);
+    // The background of a row in the grid ($BBGGRR; -1: the grid's own).
+    static int CorDaLinha(const TItemPedidoLinha& item);
+    // The texts of a row's status ("Regular/Emitido", "Cancelado", "Ag.
+    // Conferência de Entrada"; "" for any other) and of a delivery term
+    // ("Imediato", "24 Horas", "48 Horas", "n Dias").
+    static std::string DescricaoStatusItem(const std::string& status);
+    static std::string DescricaoPrazoEntrega(std::int32_t dias);
+    // Edits of a row's delivery term (0 to 365 days) and customer purchase-order fields.
+    void DefinirPrazoEntrega(std::int32_t itemId, std::int32_t dias);
+    // The delivery term typed in the entry bar: blank is 0 (immediate); any
+    // other text must be a whole number from 0 to 365, else the grid's
+    // "Valor inválido..." is raised (a number too long for an integer too).
+    static std::int32_t PrazoEntregaDigitado(const std::string& texto);
+    void DefinirPedidoCompraCliente(std::int32_t itemId, const std::string& numero, const std::string& item);
+    // Ctrl+T.
+    void SelecionarTabelaPrecos();
+    void AtualizarPoliticaPrecos();
+
+    void CancelarItem();
+    void CancelarItemSemConferencia();
+    void VerificarUltimoItemAtivo() const;
+
+private:
+    void ExecutarCancelamento(const std::string& chave, const std::string& mensagem, bool exigeDireito,
+                              bool cancelamentoComConferencia);
+
+    TEditorPedido& e_;
+};
+
 class TEditorPedido : public IRegrasBasePedido {
 public:
     TEditorPedido(TAmbienteEditorPedido ambiente, std::unique_ptr<TFormularioPedido> formulario);
@@ -330,6 +445,8 @@ public:
     // The order as IPedido.
     TVisaoPedido& Pedido() { return visao_; }
     TEditorParcelas& Parcelas() { return parcelas_; }
+    TEditorItens& Itens() { return itens_; }
+    TEditorDescontos& Descontos() { return descontos_; }
     // The form of the order's document type.
     const TFormularioPedido& Formulario() const { return *formulario_; }
     const TParametrosPedido& Parametros() const override { return ambiente_.parametros; }
@@ -418,65 +535,6 @@ public:
     bool LimiteCreditoExcedidoPadrao(double valor) override;
     void VerificarLimiteCreditoPadrao(double valor) override;
 
-    // ---- item rows and the fixed sequence after a change
-    // Writes the row's discount value (VR_DESCONTO).
-    void CalcularValorDescontoItem(TItemPedidoLinha& item) const;
-    // Posts a row: checks the percentage (unless updates are suspended), then
-    // the sequence after a post (weights, subtotal discount 0, discount by
-    // pieces, totals, save, emptied entry bar).
-    void GravarItem(TDocumentoPedido::TLinhaItem& linha);
-    void AposGravarItem();
-    // Deletes the row (the delete check first), then the sequence after a delete.
-    void ExcluirItem(std::int32_t itemId);
-    void AposExcluirItem();
-    void CalcularPesos(double& bruto, double& liquido) const;
-    // Changes the product of a row (the grid's product search) and reloads
-    // what an entry of that product would: price, unit, tax data, weights,
-    // description. The row is then posted.
-    void AlterarProdutoDaLinha(std::int32_t itemId, const std::string& codigo);
-    // The grid's title click: alternates ascending and descending per field
-    // (any field of the item row); "total" shows "Não é possivel organizar por
-    // este campo." and keeps the order.
-    void OrdenarItens(const std::string& campo);
-    // The value of a field of the row by its name (any case), calculated
-    // fields ("TOTAL", "VR_IPI", "VALORLIQ") included; false when the row has
-    // no such field.
-    bool ValorCampo(const std::string& campo, const TItemPedidoLinha& item, TValorCampoItem& valor) const;
-    // The item rows as the grid shows them (FIndiceItens; before any title
-    // click by item number, or by reference under personalization 7),
-    // deleted ones left out.
-    std::vector<const TItemPedidoLinha*> ItensOrdenados() const;
-    // Ctrl+Delete in the grid: a row merged from another order is refused with
-    // a warning; otherwise the grid's question "Excluir registro?", then the
-    // delete (ExcluirItem, with its check). Nothing is saved here.
-    void ExcluirItemDaGrade(std::int32_t itemId);
-    // A double click or the ellipsis on a row's product: the product search
-    // (dialogos.pesquisarCodigoProduto), and the chosen product goes into the row
-    // (AlterarProdutoDaLinha). Nothing happens when the search is left.
-    void PesquisarProdutoNaGrade(std::int32_t itemId);
-    // The background of a row in the grid ($BBGGRR; -1: the grid's own).
-    static int CorDaLinha(const TItemPedidoLinha& item);
-    // The texts of a row's status ("Regular/Emitido", "Cancelado", "Ag.
-    // Conferência de Entrada"; "" for any other) and of a delivery term
-    // ("Imediato", "24 Horas", "48 Horas", "n Dias").
-    static std::string DescricaoStatusItem(const std::string& status);
-    static std::string DescricaoPrazoEntrega(std::int32_t dias);
-    // Edits of a row's delivery term (0 to 365 days) and customer purchase-order fields.
-    void DefinirPrazoEntrega(std::int32_t itemId, std::int32_t dias);
-    // The delivery term typed in the entry bar: blank is 0 (immediate); any
-    // other text must be a whole number from 0 to 365, else the grid's
-    // "Valor inválido..." is raised (a number too long for an integer too).
-    static std::int32_t PrazoEntregaDigitado(const std::string& texto);
-    void DefinirPedidoCompraCliente(std::int32_t itemId, const std::string& numero, const std::string& item);
-    // Ctrl+T.
-    void SelecionarTabelaPrecos();
-    void AtualizarPoliticaPrecos();
-
-    // ---- item cancellation
-    void CancelarItem();
-    void CancelarItemSemConferencia();
-    void VerificarUltimoItemAtivo() const;
-
     // ---- totals
     void AtualizarTotais();
     void DefinirValorBruto(double valor);
@@ -491,35 +549,6 @@ public:
     // The header's values as the save writes them.
     void TransferirTotaisCabecalho();
 
-    // ---- discounts and surcharges
-    double DescontoMaximo(const std::string& codigo, bool precoAPrazo, double quantidade, bool definirPreco,
-                          bool abrirProduto, TItemPedidoLinha* linha = nullptr);
-    // The same for a product already read (the entry's): its price tables
-    // decide the class check, and nothing is looked up.
-    double DescontoMaximoProduto(const TProdutoPedido& produto, bool precoAPrazo, double quantidade, bool definirPreco,
-                                 TItemPedidoLinha* linha = nullptr);
-    double ValorDescontoMaximoPedido();
-    double DescontoMaximoClasse(bool aVista, const TProdutoPedido& produto) const;
-    void HabilitarDescontoSubtotal();
-    void BloquearDescontoSubtotal();
-    // edtDescontoSubtotalExit.
-    void SairDescontoSubtotal();
-    void AplicarDescontoSubtotal();
-    void RatearDescontoSubtotal();
-    void ReprecificarItens(bool precoAPrazo, bool limparDescontos);
-    void AplicarDescontoPorPecas();
-    void RemoverDescontos();
-    void RefazerNegociacao();
-    void DescontoPercentual();         // Ctrl+Shift+D
-    void DescontoValor();              // Ctrl+Shift+V
-    void EliminarCentavos();           // Ctrl+Shift+C
-    void HabilitarDescontoUnitario();  // Ctrl+Alt+D
-    void HabilitarAcrescimo();         // Ctrl+A
-    // edtAcrescimoExit.
-    void SairAcrescimo();
-    // edtAcrescimoItemsExit: a negative surcharge is refused.
-    void SairAcrescimoItens();
-
     // ---- stock shortage
     TCompraPendente ConsultarCompraPendente(const std::string& codigo);
 
@@ -528,6 +557,8 @@ public:
 
 private:
     friend class TEditorParcelas;
+    friend class TEditorItens;
+    friend class TEditorDescontos;
     const TProdutoPedido& ProdutoAtual() const;
     // Prices by the class rule (price list A or B for customers of class A or B).
     long double RegraClasse(const TProdutoPedido& produto, long double preco, int& ordinal) const;
@@ -538,9 +569,6 @@ private:
     brevanto::IServicoCompras& Compras();
     std::int32_t CodigoUsuarioLogado() const { return ambiente_.usuarioCodigo; }
     std::string Sigla() const;
-    void ExecutarCancelamento(const std::string& chave, const std::string& mensagem, bool exigeDireito,
-                              bool cancelamentoComConferencia);
-    double DescontoMaximoCalculado(const TProdutoPedido& produto, double quantidade, long double preco) const;
 
     TAmbienteEditorPedido ambiente_;
     std::unique_ptr<TFormularioPedido> formulario_;
@@ -549,6 +577,8 @@ private:
     std::optional<TFormaPgtoPedido> formaPgto_;
     TVisaoPedido visao_{*this};
     TEditorParcelas parcelas_{*this};
+    TEditorItens itens_{*this};
+    TEditorDescontos descontos_{*this};
 };
 
 }  // namespace roderad

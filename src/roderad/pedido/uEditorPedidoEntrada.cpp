@@ -268,7 +268,7 @@ void TEditorPedido::ValidarPrecoUnitario() {
 
 void TEditorPedido::MostrarDescontoMaximo() {
     if (!entrada.produto) return;
-    const double m = DescontoMaximo(entrada.produto->codigo, false, entrada.qtde, false, true);
+    const double m = descontos_.DescontoMaximo(entrada.produto->codigo, false, entrada.qtde, false, true);
     ui::ShowMessageBox(rtl::Format("Qtde Atacado: %f\r\nDesc Máx: %.3f", entrada.produto->qtdeAtacado, m), "",
                        ui::MsgIcon::Information, ui::mbOk);
 }

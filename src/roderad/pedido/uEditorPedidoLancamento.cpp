@@ -64,7 +64,7 @@ void TEditorPedido::LancarItem() {
     const double d = entrada.desconto;
     double m = 100;
     // The entry holds the product already: its tables decide, without reading it again.
-    if (std::fabs(d) > kTol) m = std::max(0.0, DescontoMaximoProduto(produto, false, entrada.qtde, false));
+    if (std::fabs(d) > kTol) m = std::max(0.0, descontos_.DescontoMaximoProduto(produto, false, entrada.qtde, false));
     // 6.
     if (d > 0.001 && FormaPgtoAFaturar()) {
         entrada.desconto = 0;
@@ -282,7 +282,7 @@ void TEditorPedido::InserirItem(TItemPedido& r) {
         }
     } else if (existente && (regra == "S" || regra == "A")) {
         if (remocao) {
-            ExcluirItem(existente->atual.ITEM_ID);
+            itens_.ExcluirItem(existente->atual.ITEM_ID);
             return;
         }
         alvo = existente->atual.STATUS == "E" ? existente : documento_.LocalizarItemProduto(r.CodProduto, 1);
@@ -339,7 +339,7 @@ void TEditorPedido::InserirItem(TItemPedido& r) {
     i.NPESO_LIQ = static_cast<double>(r.PesoLiq);
     i.CLASS_FISCAL = r.ClassFiscal;
     i.ALOCALIZACAO = r.Localizacao;
-    CalcularValorDescontoItem(i);
+    itens_.CalcularValorDescontoItem(i);
     if (!nova) alvo->MarcarAlterada();
     // A row that cannot be posted is put back as it was and the failure reported.
     try {
@@ -353,7 +353,7 @@ void TEditorPedido::InserirItem(TItemPedido& r) {
         }
         throw;
     }
-    AposGravarItem();
+    itens_.AposGravarItem();
 }
 
 void TEditorPedido::AposLancarItem(TItemPedido&) {

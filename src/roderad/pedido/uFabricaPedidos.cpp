@@ -365,7 +365,7 @@ bool CarregarPedido(db::Database& database, db::Transaction& tx, std::int32_t id
             default:
                 if (i.PRAZO_ENTREGA > 2) i.DESC_PRAZO_ENTREGA = std::to_string(i.PRAZO_ENTREGA) + " dias";
         }
-        i.DESC_STATUS = TEditorPedido::DescricaoStatusItem(i.STATUS);
+        i.DESC_STATUS = TEditorItens::DescricaoStatusItem(i.STATUS);
         itens.push_back(std::move(i));
     }
     si.Close();

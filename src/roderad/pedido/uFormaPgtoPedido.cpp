@@ -249,13 +249,13 @@ void TRegrasFormaPgto::ConfirmarFormaPgto() {
             int r = ui::ShowMessageBox("Deseja refazer toda a negociação de preço e desconto?", caption,
                                        ui::MsgIcon::Question, ui::mbYesNoCancel, ui::mrCancel);
             if (r == ui::mrYes) {
-                editor_.RefazerNegociacao();
+                editor_.Descontos().RefazerNegociacao();
             } else if (r == ui::mrNo) {
                 if (!aut.SolicitarSenhaSupervisor(
                         "Manter a negociação de preço e desconto na nova forma de pagamento")) {
                     if (ui::ConfirmarSimNao("Deseja desistir da alteração da forma de pagamento?", caption))
                         Voltar("Alteração de forma de pagamento cancelada.");
-                    editor_.RefazerNegociacao();
+                    editor_.Descontos().RefazerNegociacao();
                     throw app::ESecurityPolicyError(
                         "Negociação anterior não autorizada! Os preço e descontos foram redefinidos.");
                 }

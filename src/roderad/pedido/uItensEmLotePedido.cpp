@@ -64,7 +64,7 @@ int CopiarValorParaTodos(TEditorPedido& editor, std::int32_t itemAtual, const st
     for (TDocumentoPedido::TLinhaItem* l : linhas) {
         ++posicao;
         c->copiar(l->atual, origem);
-        editor.GravarItem(*l);
+        editor.Itens().GravarItem(*l);
         if (progresso) progresso(rtl::Format("Processando... %d/%d", posicao, static_cast<int>(linhas.size())));
     }
     return posicao;

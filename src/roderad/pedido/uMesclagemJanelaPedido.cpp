@@ -70,10 +70,10 @@ int MesclarPedidosNoEditor(TEditorPedido& editor, db::Database& banco, db::Trans
             i.DESCONTO = m.desconto;
             i.DATAINCLUSAO = agora;
             i.ACODEMPRESA = editor.Ambiente().empresa;
-            editor.CalcularValorDescontoItem(i);
+            editor.Itens().CalcularValorDescontoItem(i);
             auto& linha = doc.AdicionarItem(i);
             editor.estado.FUltimoItem = i.ITEM_ID;
-            editor.GravarItem(linha);
+            editor.Itens().GravarItem(linha);
             ++adicionados;
         }
     }

@@ -407,7 +407,7 @@ void TSalvamentoPedido::PrepararCabecalho(TEditorPedido& editor, bool finalizand
     TDocumentoPedido& documento = editor.Documento();
     editor.TransferirTotaisCabecalho();
     TPedidoCabecalho& c = documento.Cabecalho();
-    editor.CalcularPesos(c.PESO_BRUTO, c.PESO_LIQ);
+    editor.Itens().CalcularPesos(c.PESO_BRUTO, c.PESO_LIQ);
     if (editor.FormaPgto()) c.FORMAPGTO = editor.Pedido().GetCodigoFormaPgto();
     if (c.ESTACAO_ID == 0 && editor.Ambiente().estacaoId) c.ESTACAO_ID = editor.Ambiente().estacaoId;
     if (editor.Ambiente().usuarioCodigo) c.ACODUSUARIO = editor.Ambiente().usuarioCodigo;

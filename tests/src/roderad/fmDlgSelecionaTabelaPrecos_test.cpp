@@ -115,14 +115,14 @@ TEST_F(TabelaPrecosEditorTest, EditorChoosesThroughTheDialog) {
         for (int i = 0; i < 3; ++i) QTest::keyClick(d.cboTabelaPrecos, Qt::Key_Down);
         d.btnOk->Click();
     });
-    editor->SelecionarTabelaPrecos();
+    editor->Itens().SelecionarTabelaPrecos();
     EXPECT_EQ(editor->Documento().Cabecalho().COD_TABELA_PRECO, "AV");
     dialogos.ExpectDialog("frmDlgSelecionaTabelaPrecos", [](QDialog& dlg) {
         auto& d = static_cast<TfrmDlgSelecionaTabelaPrecos&>(dlg);
         EXPECT_EQ(d.cboTabelaPrecos->currentIndex(), 1);
         QTest::keyClick(d.cboTabelaPrecos, Qt::Key_Escape);
     });
-    editor->SelecionarTabelaPrecos();
+    editor->Itens().SelecionarTabelaPrecos();
     EXPECT_EQ(editor->Documento().Cabecalho().COD_TABELA_PRECO, "AV");
     EXPECT_TRUE(dialogos.Done());
 }

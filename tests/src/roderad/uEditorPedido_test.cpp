@@ -582,7 +582,7 @@ TEST_F(EditorTest, CancelarItem) {
     Lancar("1001", 3);
     Lancar("1002", 1);
     respostaCancelamento = {{1, "CLIENTE DESISTIU"}};
-    editor->CancelarItem();
+    editor->Itens().CancelarItem();
     EXPECT_EQ(Item(1).STATUS, "C");
     EXPECT_EQ(Item(1).MOTIVO_CANCELAMENTO, "CLIENTE DESISTIU");
     EXPECT_TRUE(exigiuMotivo);
@@ -590,7 +590,7 @@ TEST_F(EditorTest, CancelarItem) {
     EXPECT_DOUBLE_EQ(editor->totais.valorPedido, 20);
     EXPECT_EQ(salvamento->vezes, 3);
     // One regular row left: refused.
-    EsperarErro<core::EOperacaoInvalida>([&] { editor->CancelarItem(); },
+    EsperarErro<core::EOperacaoInvalida>([&] { editor->Itens().CancelarItem(); },
                                          "Não é possível cancelar todos os itens do PV/DAV.");
 }
 
@@ -600,7 +600,7 @@ TEST_F(EditorTest, CancelarItemSemDireitoEJaCancelado) {
     Lancar("1002");
     Lancar("1001", 1);
     dialogos.ExpectPassword("SUPERVISOR", {"nao"});
-    EsperarErro<core::ESecurityError>([&] { editor->CancelarItem(); }, "Acesso negado");
+    EsperarErro<core::ESecurityError>([&] { editor->Itens().CancelarItem(); }, "Acesso negado");
     direitos.push_back("P_CANC_IT_PEDI");
     Criar();
     Lancar("1001");
@@ -608,10 +608,10 @@ TEST_F(EditorTest, CancelarItemSemDireitoEJaCancelado) {
     editor->Documento().LocalizarItem(1)->atual.STATUS = "C";
     Lancar("1001", 1);  // rule "S": a new row, the product's only other row is cancelled
     respostaCancelamento = {{1, "MOTIVO QUALQUER"}};
-    EsperarErro<core::EOperacaoInvalida>([&] { editor->CancelarItem(); },
+    EsperarErro<core::EOperacaoInvalida>([&] { editor->Itens().CancelarItem(); },
                                          "Erro: O item (0001) informado já está cancelado.");
     respostaCancelamento = {{9, "MOTIVO QUALQUER"}};
-    EsperarErro<app::ERecNotFoundError>([&] { editor->CancelarItem(); },
+    EsperarErro<app::ERecNotFoundError>([&] { editor->Itens().CancelarItem(); },
                                         "Erro: O item (0009) informado não foi localizado.");
 }
 
@@ -627,12 +627,12 @@ TEST_F(EditorTest, CancelamentoComConferenciaWms) {
     d.ITEM_ID = 3, d.PRODUTO_ID = "1003", d.QTDE = 1, d.VALORUNIT = 30;
     editor->CarregarDocumento(c, {a, b, d}, {}, {});
     respostaCancelamento = {{2, "AVARIA NO TRANSPORTE"}};
-    editor->CancelarItem();
+    editor->Itens().CancelarItem();
     EXPECT_EQ(Item(2).STATUS, "F");
     EXPECT_EQ(Item(2).DESC_STATUS, "Ag. Conferência de Entrada");
-    EsperarErro<core::EOperacaoInvalida>([&] { editor->CancelarItem(); },
+    EsperarErro<core::EOperacaoInvalida>([&] { editor->Itens().CancelarItem(); },
                                          "Erro: O item (0002) informado já está aguardando conferência.");
-    editor->CancelarItemSemConferencia();
+    editor->Itens().CancelarItemSemConferencia();
     EXPECT_EQ(Item(2).STATUS, "C");
 }
 
@@ -641,7 +641,7 @@ TEST_F(EditorTest, OrcamentoCancelaSemDireitoNemMotivo) {
     Lancar("1001");
     Lancar("1002");
     respostaCancelamento = {{1, ""}};
-    editor->CancelarItem();
+    editor->Itens().CancelarItem();
     EXPECT_FALSE(exigiuMotivo);
     EXPECT_EQ(Item(1).STATUS, "C");
 }
@@ -649,7 +649,7 @@ TEST_F(EditorTest, OrcamentoCancelaSemDireitoNemMotivo) {
 TEST_F(EditorTest, CancelarSemItensOuSomenteLeitura) {
     Criar();
     dialogos.ExpectMessage(ui::MsgIcon::Information, "Cancelar item", "Não há itens no pedido");
-    EXPECT_THROW(editor->CancelarItem(), rtl::EAbort);
+    EXPECT_THROW(editor->Itens().CancelarItem(), rtl::EAbort);
 }
 
 TEST_F(EditorTest, ExcluirMercadoriaSoComDireito) {
@@ -657,11 +657,11 @@ TEST_F(EditorTest, ExcluirMercadoriaSoComDireito) {
     Lancar("1001");
     Lancar("1002");
     EsperarErro<core::EOperacaoInvalida>(
-        [&] { editor->ExcluirItem(1); },
+        [&] { editor->Itens().ExcluirItem(1); },
         "Não é possível excluir uma mercadoria lançada. Por favor, use a opção Cancelar Item.");
     Criar("S");
     Lancar("1001");
-    editor->ExcluirItem(1);
+    editor->Itens().ExcluirItem(1);
     EXPECT_EQ(editor->Documento().QtdeItens(), 0);
     EXPECT_DOUBLE_EQ(editor->totais.valorPedido, 0);
 }
@@ -672,15 +672,15 @@ TEST_F(EditorTest, OrdenacaoPorTitulo) {
     Criar();
     Lancar("1002", 1);
     Lancar("1001", 5);
-    editor->OrdenarItens("QTDE");
-    EXPECT_EQ(editor->ItensOrdenados().front()->PRODUTO_ID, "1002");
-    editor->OrdenarItens("QTDE");
+    editor->Itens().OrdenarItens("QTDE");
+    EXPECT_EQ(editor->Itens().ItensOrdenados().front()->PRODUTO_ID, "1002");
+    editor->Itens().OrdenarItens("QTDE");
     EXPECT_EQ(editor->estado.FIndiceItens, "qtdedesc");
-    EXPECT_EQ(editor->ItensOrdenados().front()->PRODUTO_ID, "1001");
-    editor->OrdenarItens("QTDE");
+    EXPECT_EQ(editor->Itens().ItensOrdenados().front()->PRODUTO_ID, "1001");
+    editor->Itens().OrdenarItens("QTDE");
     EXPECT_EQ(editor->estado.FIndiceItens, "qtde");
     dialogos.ExpectWarning("Não é possivel organizar por este campo.");
-    editor->OrdenarItens("TOTAL");
+    editor->Itens().OrdenarItens("TOTAL");
     EXPECT_EQ(editor->estado.FIndiceItens, "qtde");
 }
 
@@ -696,11 +696,11 @@ TEST(PrazoEntregaDigitado, TakesZeroTo365DaysAndNothingElse) {
           Caso{"99999999999", -1}, Caso{"4294967326", -1}, Caso{"99999999999999999999999", -1}, Caso{"3a", -1}}) {
         SCOPED_TRACE(c.texto);
         if (c.dias >= 0) {
-            EXPECT_EQ(TEditorPedido::PrazoEntregaDigitado(c.texto), c.dias);
+            EXPECT_EQ(TEditorItens::PrazoEntregaDigitado(c.texto), c.dias);
             continue;
         }
         try {
-            TEditorPedido::PrazoEntregaDigitado(c.texto);
+            TEditorItens::PrazoEntregaDigitado(c.texto);
             ADD_FAILURE() << "taken";
         } catch (const app::EValidationError& e) {
             EXPECT_STREQ(e.what(), "Valor inválido. Deve estar entre 0 (Imediata) e 365 (Dias).");
@@ -727,7 +727,7 @@ TEST_F(EditorTest, OrdenacaoPorQualquerCampo) {
     itens[2].atual.NUM_IT_PED_CPR = 4;
     auto ordem = [&] {
         std::string r;
-        for (const TItemPedidoLinha* i : editor->ItensOrdenados()) r += std::to_string(i->ITEM_ID);
+        for (const TItemPedidoLinha* i : editor->Itens().ItensOrdenados()) r += std::to_string(i->ITEM_ID);
         return r;
     };
     struct Caso {
@@ -742,9 +742,9 @@ TEST_F(EditorTest, OrdenacaoPorQualquerCampo) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.campo);
-        editor->OrdenarItens(c.campo);
+        editor->Itens().OrdenarItens(c.campo);
         EXPECT_EQ(ordem(), c.asc);
-        editor->OrdenarItens(c.campo);
+        editor->Itens().OrdenarItens(c.campo);
         EXPECT_EQ(ordem(), c.desc);
     }
     EXPECT_EQ(editor->estado.FIndiceItens, "desc_statusdesc");
@@ -756,10 +756,10 @@ TEST_F(EditorTest, ExclusaoPelaGradePergunta) {
     Lancar("1001");
     Lancar("1002");
     dialogos.ExpectMessage(ui::MsgIcon::Question, "Confirmação", "Excluir registro?", ui::mrCancel);
-    editor->ExcluirItemDaGrade(1);
+    editor->Itens().ExcluirItemDaGrade(1);
     EXPECT_EQ(editor->Documento().QtdeItens(), 2);
     dialogos.ExpectMessage(ui::MsgIcon::Question, "Confirmação", "Excluir registro?", ui::mrOk);
-    editor->ExcluirItemDaGrade(1);
+    editor->Itens().ExcluirItemDaGrade(1);
     EXPECT_EQ(editor->Documento().QtdeItens(), 1);
     EXPECT_TRUE(dialogos.Done());
 }
@@ -767,27 +767,27 @@ TEST_F(EditorTest, ExclusaoPelaGradePergunta) {
 TEST_F(EditorTest, PrazoPedidoDeCompraCorELinhaDeOutroPedido) {
     Criar();
     Lancar("1001");
-    EsperarErro<app::EValidationError>([&] { editor->DefinirPrazoEntrega(1, 366); },
+    EsperarErro<app::EValidationError>([&] { editor->Itens().DefinirPrazoEntrega(1, 366); },
                                        "Valor inválido. Deve estar entre 0 (Imediata) e 365 (Dias).");
-    editor->DefinirPrazoEntrega(1, 3);
+    editor->Itens().DefinirPrazoEntrega(1, 3);
     EXPECT_EQ(Item(1).DESC_PRAZO_ENTREGA, "3 Dias");
-    editor->DefinirPedidoCompraCliente(1, "PC-12/A.3", "7");
+    editor->Itens().DefinirPedidoCompraCliente(1, "PC-12/A.3", "7");
     EXPECT_EQ(Item(1).NUM_PED_CPR, "PC-12/A.3");
-    EsperarErro<core::EValidationError>([&] { editor->DefinirPedidoCompraCliente(1, "PC 12", ""); },
+    EsperarErro<core::EValidationError>([&] { editor->Itens().DefinirPedidoCompraCliente(1, "PC 12", ""); },
                                         "Valor informado inválido. Só são permitidos números ou letras.");
-    EsperarErro<core::EValidationError>([&] { editor->DefinirPedidoCompraCliente(1, "", "-1"); },
+    EsperarErro<core::EValidationError>([&] { editor->Itens().DefinirPedidoCompraCliente(1, "", "-1"); },
                                         "Valor informado inválido. Só serão permitidos números.");
     TItemPedidoLinha i;
-    EXPECT_EQ(TEditorPedido::CorDaLinha(i), -1);
+    EXPECT_EQ(TEditorItens::CorDaLinha(i), -1);
     i.ID_PEDIDO_ORIG = 3;
-    EXPECT_EQ(TEditorPedido::CorDaLinha(i), 0xFFDDDD);
+    EXPECT_EQ(TEditorItens::CorDaLinha(i), 0xFFDDDD);
     i.STATUS = "C";
-    EXPECT_EQ(TEditorPedido::CorDaLinha(i), 0xCACAFF);
+    EXPECT_EQ(TEditorItens::CorDaLinha(i), 0xCACAFF);
     i.STATUS = "F";
-    EXPECT_EQ(TEditorPedido::CorDaLinha(i), 0x9FCFFF);
+    EXPECT_EQ(TEditorItens::CorDaLinha(i), 0x9FCFFF);
     editor->Documento().LocalizarItem(1)->atual.ID_PEDIDO_ORIG = 12;
     dialogos.ExpectWarning("Não é possivel excluir um produto que pertenca a outro pedido!");
-    editor->ExcluirItemDaGrade(1);
+    editor->Itens().ExcluirItemDaGrade(1);
     EXPECT_EQ(editor->Documento().QtdeItens(), 1);
 }
 
@@ -798,19 +798,19 @@ TEST_F(EditorTest, TabelaDePrecos) {
         ordinal = 4;
         return true;
     };
-    editor->SelecionarTabelaPrecos();
+    editor->Itens().SelecionarTabelaPrecos();
     EXPECT_EQ(editor->Documento().Cabecalho().COD_TABELA_PRECO, "AV");
     EXPECT_EQ(editor->entrada.painel[2], "Preço de venda atacado AV");
     Lancar("1001");
     EXPECT_DOUBLE_EQ(Item(1).VALORUNIT, 6);
     EsperarErro<core::EOperationError>(
-        [&] { editor->SelecionarTabelaPrecos(); },
+        [&] { editor->Itens().SelecionarTabelaPrecos(); },
         "Não é possível selecionar uma tabela de preços se a venda estiver em andamento.");
     // Without price tables the key does nothing.
     parametros.usaTabelaPrecos = false;
     Criar();
     Lancar("1001");
-    editor->SelecionarTabelaPrecos();
+    editor->Itens().SelecionarTabelaPrecos();
 }
 
 TEST_F(EditorTest, AtualizarPoliticaDePrecos) {
@@ -823,7 +823,7 @@ TEST_F(EditorTest, AtualizarPoliticaDePrecos) {
     editor->Documento().LocalizarItem(1)->atual.DESCONTO = 3;
     editor->dialogos.selecionarTabelaPrecos = [](int&) { return false; };
     const int antes = salvamento->vezes;
-    editor->AtualizarPoliticaPrecos();
+    editor->Itens().AtualizarPoliticaPrecos();
     EXPECT_EQ(editor->Documento().Cabecalho().COD_TABELA_PRECO, "VP");
     EXPECT_DOUBLE_EQ(Item(1).VALORUNIT, 10);
     EXPECT_DOUBLE_EQ(Item(1).DESCONTO, 0);
@@ -837,7 +837,7 @@ TEST_F(EditorTest, AtualizarPoliticaDePrecosQueFalhaDesfazTudo) {
     editor->DefinirCliente(TClientePedido{9, "CLIENTE", "A", 0});
     produtos->produtos.erase("1002");
     const int antes = salvamento->vezes;
-    EsperarErro<app::ERecNotFoundError>([&] { editor->AtualizarPoliticaPrecos(); },
+    EsperarErro<app::ERecNotFoundError>([&] { editor->Itens().AtualizarPoliticaPrecos(); },
                                         "Produto não cadastrado. Código: 1002");
     EXPECT_DOUBLE_EQ(Item(1).VALORUNIT, 10);  // the first row's new price (8) was undone
     EXPECT_EQ(salvamento->vezes, antes);
@@ -852,7 +852,7 @@ TEST_F(EditorTest, TrocarProdutoDaLinhaRecarregaTudo) {
     produtos->Adicionar(p);
     Criar();
     Lancar("1001", 2);
-    editor->AlterarProdutoDaLinha(1, "1003");
+    editor->Itens().AlterarProdutoDaLinha(1, "1003");
     const TItemPedidoLinha& i = Item(1);
     EXPECT_EQ(i.PRODUTO_ID, "1003");
     EXPECT_DOUBLE_EQ(i.VALORUNIT, 30);
@@ -893,24 +893,24 @@ TEST_F(EditorTest, DescontoMaximo) {
         f.codigo = "03";
         f.descontoMax = c.pgto;
         editor->DefinirFormaPgto(f);
-        EXPECT_NEAR(editor->DescontoMaximo("1101", false, c.qtde, false, true), c.esperado, 1e-9);
+        EXPECT_NEAR(editor->Descontos().DescontoMaximo("1101", false, c.qtde, false, true), c.esperado, 1e-9);
     }
     // A class "A" customer already on his class price gets no further discount.
     parametros.maiorDescUnit = 10;
     Criar();
     editor->DefinirCliente(TClientePedido{9, "CLIENTE", "A", 0});
-    EXPECT_DOUBLE_EQ(editor->DescontoMaximo("1001", true, 1, true, true), 0);
+    EXPECT_DOUBLE_EQ(editor->Descontos().DescontoMaximo("1001", true, 1, true, true), 0);
 }
 
 TEST_F(EditorTest, DescontoSubtotalPrecisaDeAutorizacao) {
     parametros.maiorDescGlobal = 0;
     Criar();
     Lancar("1001", 10);  // 100,00
-    editor->HabilitarDescontoSubtotal();
+    editor->Descontos().HabilitarDescontoSubtotal();
     EXPECT_EQ(editor->totais.tipoDesconto, 0);
     editor->totais.descontoSubtotal = 5;
     dialogos.ExpectPassword("GERENTE", {"456"});
-    editor->SairDescontoSubtotal();
+    editor->Descontos().SairDescontoSubtotal();
     EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 95);
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(logs[0].first, "Autorizado descontos extras no DAV por 006-GERENTE. Nº DAV = 0000000042.");
@@ -923,10 +923,10 @@ TEST_F(EditorTest, DescontoSubtotalRecusado) {
     parametros.maiorDescGlobal = 0;
     Criar();
     Lancar("1001", 10);
-    editor->HabilitarDescontoSubtotal();
+    editor->Descontos().HabilitarDescontoSubtotal();
     editor->totais.descontoSubtotal = 5;
     dialogos.ExpectPassword("GERENTE", {"000"});
-    EsperarErro<app::EValidationError>([&] { editor->SairDescontoSubtotal(); },
+    EsperarErro<app::EValidationError>([&] { editor->Descontos().SairDescontoSubtotal(); },
                                        "Desconto maior que o máximo permitido. Esta negociação não é autorizada\r\n"
                                        "Desconto Máximo Permitido: 10,00%");
     EXPECT_DOUBLE_EQ(editor->totais.descontoSubtotal, 0);
@@ -945,7 +945,7 @@ TEST_F(EditorTest, RateioDoDescontoEmValor) {
     Lancar("1203");
     editor->totais.tipoDesconto = 1;
     editor->totais.descontoSubtotal = 10;
-    editor->AplicarDescontoSubtotal();
+    editor->Descontos().AplicarDescontoSubtotal();
     EXPECT_NEAR(Item(1).DESCONTO, 10.001, 0.0001);
     EXPECT_DOUBLE_EQ(Item(1).VR_DESCONTO, 3.33);
     EXPECT_DOUBLE_EQ(Item(2).VR_DESCONTO, 3.33);
@@ -959,7 +959,7 @@ TEST_F(EditorTest, EliminarCentavos) {
     produtos->Adicionar(Produto("1301", 100.37));
     Criar();
     Lancar("1301");
-    editor->EliminarCentavos();
+    editor->Descontos().EliminarCentavos();
     EXPECT_DOUBLE_EQ(editor->totais.descontoSubtotal, 0.37);
     EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 100.00);
 }
@@ -969,13 +969,13 @@ TEST_F(EditorTest, DescontoPercentualCanceladoZeraOCampo) {
     Lancar("1001", 10);
     editor->totais.descontoSubtotal = 3;
     editor->dialogos.obterNumero = [](const std::string&, const std::string&, double&, int) { return false; };
-    editor->DescontoPercentual();
+    editor->Descontos().DescontoPercentual();
     EXPECT_DOUBLE_EQ(editor->totais.descontoSubtotal, 0);
     editor->dialogos.obterNumero = [](const std::string&, const std::string&, double& v, int) {
         v = 101;
         return true;
     };
-    EsperarErro<app::EValidationError>([&] { editor->DescontoPercentual(); }, "Desconto Inválido");
+    EsperarErro<app::EValidationError>([&] { editor->Descontos().DescontoPercentual(); }, "Desconto Inválido");
 }
 
 TEST_F(EditorTest, RefazerNegociacaoMantemAParteDoMaximo) {
@@ -987,7 +987,7 @@ TEST_F(EditorTest, RefazerNegociacaoMantemAParteDoMaximo) {
     f.codigo = "04";
     f.descontoMax = 6;
     editor->DefinirFormaPgto(f);
-    editor->RefazerNegociacao();
+    editor->Descontos().RefazerNegociacao();
     EXPECT_NEAR(Item(1).DESCONTO, 3, 1e-9);
     EXPECT_DOUBLE_EQ(Item(1).DescontoAnt, 5);
     EXPECT_DOUBLE_EQ(Item(1).DescontoMax, 6);
@@ -997,14 +997,14 @@ TEST_F(EditorTest, AcrescimoDigitadoPeloSupervisor) {
     Criar();
     Lancar("1001", 10);
     dialogos.ExpectPassword("SUPERVISOR", {"nao"});
-    editor->HabilitarAcrescimo();  // refused: nothing happens
+    editor->Descontos().HabilitarAcrescimo();  // refused: nothing happens
     EXPECT_FALSE(editor->totais.acrescimoHabilitado);
     dialogos.ExpectPassword("SUPERVISOR", {"123"});
-    editor->HabilitarAcrescimo();
+    editor->Descontos().HabilitarAcrescimo();
     EXPECT_TRUE(editor->totais.acrescimoHabilitado);
     EXPECT_TRUE(TEditorPedido::AcrescimoManual());
     editor->totais.acrescimo = 7.5;
-    editor->SairAcrescimo();
+    editor->Descontos().SairAcrescimo();
     EXPECT_FALSE(editor->totais.acrescimoHabilitado);
     EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 107.5);
     EXPECT_EQ(editor->FLogSysTemp.Itens().back().first, "actHabilitaAcrescimoExecute");
@@ -1020,11 +1020,11 @@ TEST_F(EditorTest, CentavosAlemDoMaximo) {
         "O desconto dado será maior do que o permitido. Deseja continuar?\r\nCaso contrário, "
         "será dado o maior desconto possível";
     dialogos.ExpectQuestion("Atenção", pergunta, ui::mrNo);
-    editor->EliminarCentavos();  // no room at all: the largest discount is none
+    editor->Descontos().EliminarCentavos();  // no room at all: the largest discount is none
     EXPECT_DOUBLE_EQ(editor->totais.descontoSubtotal, 0);
     EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 100.37);
     dialogos.ExpectQuestion("Atenção", pergunta, ui::mrYes).ExpectPassword("SUPERVISOR", {"123"});
-    editor->EliminarCentavos();
+    editor->Descontos().EliminarCentavos();
     EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 100.00);
 }
 
@@ -1077,12 +1077,12 @@ TEST_F(EditorTest, DescontoPorPecas) {
 TEST_F(EditorTest, DescontoUnitarioLiberado) {
     direitos.clear();
     Criar();
-    EsperarErro<app::ERecNotFoundError>([&] { editor->HabilitarDescontoUnitario(); },
+    EsperarErro<app::ERecNotFoundError>([&] { editor->Descontos().HabilitarDescontoUnitario(); },
                                         "Informe um produto/serviço válido e tente novamente");
     Digitar("1001");
     EXPECT_FALSE(editor->entrada.descontoHabilitado);
     dialogos.ExpectPassword("SUPERVISOR", {"123"});
-    editor->HabilitarDescontoUnitario();
+    editor->Descontos().HabilitarDescontoUnitario();
     EXPECT_TRUE(editor->entrada.descontoHabilitado);
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(logs[0].first,
