@@ -306,7 +306,7 @@ int main(int argc, char** argv) {
         volatile double sumidouro = 0;
         for (int k = 0; k < 200; ++k) {
             auto t0 = Clock::now();
-            editor->AtualizarTotais();
+            editor->Totais().AtualizarTotais();
             sp.push_back(MsSince(t0));
             t0 = Clock::now();
             sumidouro = sumidouro + TotaisBare(editor->Documento());

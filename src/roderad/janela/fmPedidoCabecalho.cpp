@@ -156,7 +156,7 @@ void TfrmPedido::SairCliente() {
     try {
         // Under the price policy an order with items keeps its customer.
         VerificarPoliticaPrecosCliente(ambiente_.verificarPoliticaDePrecos.value_or(false), cliente_->FClienteAnterior,
-                                       c.CLIENTE_ID, editor_->totais.qtdeItens);
+                                       c.CLIENTE_ID, editor_->Totais().Painel().qtdeItens);
     } catch (...) {
         c.CLIENTE_ID = cliente_->FClienteAnterior;
         dbeCliente->setFocus();

@@ -249,13 +249,13 @@ void TfrmPedido::FecharJanela() {
 }
 
 void TfrmPedido::LerTotais() {
-    TPainelTotais& t = editor_->totais;
+    TPainelTotais& t = editor_->Totais().Painel();
     if (t.descontoSubtotalHabilitado) t.descontoSubtotal = fmeTotais_->DescontoSubtotal();
     if (t.acrescimoHabilitado) t.acrescimo = fmeTotais_->Acrescimo();
 }
 
 void TfrmPedido::SairDescontoSubtotal() {
-    if (mostrando_ || !editor_->totais.descontoSubtotalHabilitado) return;
+    if (mostrando_ || !editor_->Totais().Painel().descontoSubtotalHabilitado) return;
     LerTotais();
     try {
         editor_->Descontos().SairDescontoSubtotal();
@@ -268,7 +268,7 @@ void TfrmPedido::SairDescontoSubtotal() {
 }
 
 void TfrmPedido::SairAcrescimo() {
-    if (mostrando_ || !editor_->totais.acrescimoHabilitado) return;
+    if (mostrando_ || !editor_->Totais().Painel().acrescimoHabilitado) return;
     LerTotais();
     editor_->Descontos().SairAcrescimo();
     Mostrar();

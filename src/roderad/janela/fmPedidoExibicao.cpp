@@ -202,7 +202,7 @@ void TfrmPedido::MostrarLimites() {
 void TfrmPedido::MostrarItens() { fmeItens_->Mostrar(); }
 
 void TfrmPedido::MostrarTotais() {
-    const TPainelTotais& t = editor_->totais;
+    const TPainelTotais& t = editor_->Totais().Painel();
     fmeTotais_->Mostrar(t);
     fmeTotais_->MostrarValorEntrada(editor_->Documento().Cabecalho().NVALOR_ENT);
     lblQtdeItens->setText(QString("Itens: %1").arg(t.qtdeItens));

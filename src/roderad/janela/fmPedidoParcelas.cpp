@@ -282,8 +282,8 @@ void TfrmPedido::MostrarParcelas() {
     edtValorCheque->setText(Valor(p.valorCheque));
     edtQtdeParcelas->setValue(p.qtdeParcelas);
     edtDiasAuto->setText(Q(rtl::Format("%.2d", p.diasAuto)));
-    edtParcelado->setText(Valor(editor_->totais.parcelado));
-    edtPrzMedio->setText(QString::number(static_cast<int>(editor_->totais.prazoMedio)));
+    edtParcelado->setText(Valor(editor_->Totais().Painel().parcelado));
+    edtPrzMedio->setText(QString::number(static_cast<int>(editor_->Totais().Painel().prazoMedio)));
     dlcbBanco->setCurrentIndex(dlcbBanco->findData(Q(editor_->Documento().Cabecalho().ACODBANCO)));
     dlcbBanco->setEnabled(PodeAlterar() && !editor_->Documento().SomenteLeitura());
     static_cast<TModeloParcelas*>(modeloParcelas_)->Recarregar();

@@ -21,7 +21,7 @@ void TfrmPedido::CriarTotais(QBoxLayout* layout) {
     fmeTotais_->OnSairAcrescimo = [this] { SairAcrescimo(); };
     fmeTotais_->OnSairAcrescimoItens = [this] {
         if (mostrando_) return;
-        editor_->totais.acrescimoItems = fmeTotais_->AcrescimoItens();
+        editor_->Totais().Painel().acrescimoItems = fmeTotais_->AcrescimoItens();
         try {
             editor_->Descontos().SairAcrescimoItens();
         } catch (...) {
@@ -31,8 +31,8 @@ void TfrmPedido::CriarTotais(QBoxLayout* layout) {
     };
     fmeTotais_->OnEscolherTipoDesconto = [this](int indice) {
         ui::CallHandler([this, indice] {
-            editor_->totais.tipoDesconto = indice;
-            editor_->AtualizarDescontoSubtotal();
+            editor_->Totais().Painel().tipoDesconto = indice;
+            editor_->Totais().AtualizarDescontoSubtotal();
             MostrarTotais();
         });
     };
@@ -50,7 +50,7 @@ void TfrmPedido::SairValorEntrada() {
     if (std::fabs(valor - c.NVALOR_ENT) > 0.0001) {
         // PedidoNVALOR_ENTValidate: a down payment above the net value is
         // refused; the order keeps the one it had and the box its typing.
-        ValidarValorEntrada(valor, editor_->totais.valorLiquido);
+        ValidarValorEntrada(valor, editor_->Totais().Painel().valorLiquido);
         editor_->Documento().EditarCabecalho();
         c.NVALOR_ENT = valor;
         // The average term and the instalments' base count the down payment.

@@ -444,7 +444,9 @@ void TfmeItensPedido::Mostrar() {
     MostrarRodape();
 }
 
-void TfmeItensPedido::MostrarRodape() { rodape_->Mostrar(editor_.entrada.rodapeDescrServ, editor_.totais.rodapeQtde); }
+void TfmeItensPedido::MostrarRodape() {
+    rodape_->Mostrar(editor_.entrada.rodapeDescrServ, editor_.Totais().Painel().rodapeQtde);
+}
 
 int TfmeItensPedido::QtdeLinhas() const { return modelo_->rowCount(); }
 

@@ -182,7 +182,7 @@ void TfmeTransportadoraPedido::SairFrete() {
     Alterar([this, valor](TPedidoCabecalho& c) {
         c.VR_FRETE = valor;
         AplicarFrete(c);
-        editor_.AtualizarTotais();
+        editor_.Totais().AtualizarTotais();
     });
 }
 

@@ -72,7 +72,7 @@ void TEditorPedido::NovoDocumento(std::int32_t estacao) {
     estado.FChequesLancados.clear();
     FLogSysTemp.Limpar();
     LimparEntradaItem();
-    AtualizarTotais();
+    totais_.AtualizarTotais();
 }
 
 void TEditorPedido::CarregarDocumento(const TPedidoCabecalho& cabecalho, const std::vector<TItemPedidoLinha>& itens,
@@ -85,8 +85,8 @@ void TEditorPedido::CarregarDocumento(const TPedidoCabecalho& cabecalho, const s
         estado.FUltimoItem = documento_.MaiorItemId();
         estado.FTabelaPreco = static_cast<int>(brevanto::StrToTabelaPreco(cabecalho.COD_TABELA_PRECO));
         AcrescimoManual() = false;
-        totais.acrescimo = cabecalho.NVALORACRES;
-        AtualizarTotais();
+        totais_.Painel().acrescimo = cabecalho.NVALORACRES;
+        totais_.AtualizarTotais();
     } catch (...) {
         estado.FCarregando = false;
         throw;

@@ -433,6 +433,33 @@ private:
     TEditorPedido& e_;
 };
 
+// The totals of the order being entered: the totals panel, the gross, net and
+// discount values, the suspension of the per-row updates, and the header's
+// values as the save writes them. A part of TEditorPedido, which owns it.
+class TEditorTotais {
+public:
+    explicit TEditorTotais(TEditorPedido& editor) : e_(editor) {}
+
+    TPainelTotais& Painel() { return painel_; }
+    const TPainelTotais& Painel() const { return painel_; }
+    void AtualizarTotais();
+    void DefinirValorBruto(double valor);
+    // edtValorPedidoChange: the net value.
+    void RecalcularValorLiquido();
+    double CalcularTotais();
+    void AtualizarDescontoSubtotal();
+    double PercentualDesconto();
+    void SuspenderAtualizacao(bool suspender);
+    bool AtualizacaoSuspensa() const;
+    double ValorLiquidoMercadorias() const;
+    // The header's values as the save writes them.
+    void TransferirTotaisCabecalho();
+
+private:
+    TEditorPedido& e_;
+    TPainelTotais painel_;
+};
+
 class TEditorPedido : public IRegrasBasePedido {
 public:
     TEditorPedido(TAmbienteEditorPedido ambiente, std::unique_ptr<TFormularioPedido> formulario);
@@ -445,6 +472,7 @@ public:
     // The order as IPedido.
     TVisaoPedido& Pedido() { return visao_; }
     TEditorParcelas& Parcelas() { return parcelas_; }
+    TEditorTotais& Totais() { return totais_; }
     TEditorItens& Itens() { return itens_; }
     TEditorDescontos& Descontos() { return descontos_; }
     // The form of the order's document type.
@@ -453,7 +481,6 @@ public:
     TAmbienteEditorPedido& Ambiente() { return ambiente_; }
     TRegrasValores Regras() const;
     TEntradaItem entrada;
-    TPainelTotais totais;
     TEstadoPedido estado;
     TLogSysTemp FLogSysTemp;
     TDialogosPedido dialogos;
@@ -535,20 +562,6 @@ public:
     bool LimiteCreditoExcedidoPadrao(double valor) override;
     void VerificarLimiteCreditoPadrao(double valor) override;
 
-    // ---- totals
-    void AtualizarTotais();
-    void DefinirValorBruto(double valor);
-    // edtValorPedidoChange: the net value.
-    void RecalcularValorLiquido();
-    double CalcularTotais();
-    void AtualizarDescontoSubtotal();
-    double PercentualDesconto();
-    void SuspenderAtualizacao(bool suspender);
-    bool AtualizacaoSuspensa() const { return estado.FBloqueioItens > 0; }
-    double ValorLiquidoMercadorias() const;
-    // The header's values as the save writes them.
-    void TransferirTotaisCabecalho();
-
     // ---- stock shortage
     TCompraPendente ConsultarCompraPendente(const std::string& codigo);
 
@@ -557,6 +570,7 @@ public:
 
 private:
     friend class TEditorParcelas;
+    friend class TEditorTotais;
     friend class TEditorItens;
     friend class TEditorDescontos;
     const TProdutoPedido& ProdutoAtual() const;
@@ -577,6 +591,7 @@ private:
     std::optional<TFormaPgtoPedido> formaPgto_;
     TVisaoPedido visao_{*this};
     TEditorParcelas parcelas_{*this};
+    TEditorTotais totais_{*this};
     TEditorItens itens_{*this};
     TEditorDescontos descontos_{*this};
 };

@@ -95,20 +95,20 @@ void TEditorDescontos::HabilitarDescontoSubtotal() {
     if ((pers == 4 || pers == 23) && e_.cliente_ && e_.cliente_->classeAbc == "A" &&
         !e_.ambiente_.autorizacoes->SolicitarSenhaSupervisor("Desconto no subtotal para cliente da classe A"))
         throw app::EValidationError("Não é possível dar desconto para esse tipo de cliente");
-    e_.totais.tipoDescontoHabilitado = true;
-    e_.totais.tipoDesconto = 0;
-    e_.AtualizarDescontoSubtotal();
-    e_.totais.descontoSubtotalHabilitado = true;
+    e_.totais_.Painel().tipoDescontoHabilitado = true;
+    e_.totais_.Painel().tipoDesconto = 0;
+    e_.totais_.AtualizarDescontoSubtotal();
+    e_.totais_.Painel().descontoSubtotalHabilitado = true;
     e_.foco = TCampoPedido::DescontoSubtotal;
 }
 
 void TEditorDescontos::BloquearDescontoSubtotal() {
-    e_.totais.descontoSubtotalHabilitado = false;
-    e_.totais.tipoDescontoHabilitado = false;
+    e_.totais_.Painel().descontoSubtotalHabilitado = false;
+    e_.totais_.Painel().tipoDescontoHabilitado = false;
 }
 
 void TEditorDescontos::SairDescontoSubtotal() {
-    if (e_.totais.descontoSubtotal < -kTol) {
+    if (e_.totais_.Painel().descontoSubtotal < -kTol) {
         e_.foco = TCampoPedido::DescontoSubtotal;
         throw app::EValidationError("Desconto inválido");
     }
@@ -119,18 +119,18 @@ void TEditorDescontos::AplicarDescontoSubtotal() {
     const TParametrosPedido& par = e_.ambiente_.parametros;
     auto& autorizacoes = *e_.ambiente_.autorizacoes;
     if (par.codCliente == 29 && !autorizacoes.SolicitarSenhaSupervisor("Desconto no subtotal do pedido")) {
-        e_.totais.descontoSubtotal = 0;
+        e_.totais_.Painel().descontoSubtotal = 0;
         return;
     }
-    if (e_.totais.valorLiquido > kTol) {
-        const double v = e_.totais.descontoSubtotal;
-        e_.totais.descontoSubtotal = 0;
-        e_.RecalcularValorLiquido();
-        e_.totais.descontoSubtotal = v;
-        const double bruto = e_.totais.valorPedido;
-        const double p = e_.totais.tipoDesconto == 1 ? (bruto != 0 ? v / bruto * 100.0 : 0) : v;
+    if (e_.totais_.Painel().valorLiquido > kTol) {
+        const double v = e_.totais_.Painel().descontoSubtotal;
+        e_.totais_.Painel().descontoSubtotal = 0;
+        e_.totais_.RecalcularValorLiquido();
+        e_.totais_.Painel().descontoSubtotal = v;
+        const double bruto = e_.totais_.Painel().valorPedido;
+        const double p = e_.totais_.Painel().tipoDesconto == 1 ? (bruto != 0 ? v / bruto * 100.0 : 0) : v;
         if (p > 0.001 && e_.FormaPgtoAFaturar()) {
-            e_.totais.descontoSubtotal = 0;
+            e_.totais_.Painel().descontoSubtotal = 0;
             throw app::ESecurityPolicyError("Não é permitido descontos em pedidos a faturar");
         }
         double x = 0;
@@ -151,7 +151,7 @@ void TEditorDescontos::AplicarDescontoSubtotal() {
                                                    "continuar, digite as credenciais de quem tenha.");
                 if (!quem) {
                     if (std::fabs(x) <= kTol) x = ValorDescontoMaximoPedido();
-                    e_.totais.descontoSubtotal = 0;
+                    e_.totais_.Painel().descontoSubtotal = 0;
                     e_.foco = TCampoPedido::DescontoSubtotal;
                     throw app::EValidationError(rtl::Format(
                         "Desconto maior que o máximo permitido. Esta negociação não é autorizada\r\nDesconto Máximo "
@@ -164,18 +164,18 @@ void TEditorDescontos::AplicarDescontoSubtotal() {
         }
         if (par.equiparadaIndustria || par.recalcDescUnitNoDescSubTotal) {
             RatearDescontoSubtotal();
-            e_.totais.descontoSubtotal = 0;
+            e_.totais_.Painel().descontoSubtotal = 0;
         }
     }
     BloquearDescontoSubtotal();
-    e_.AtualizarTotais();
-    e_.RecalcularValorLiquido();
+    e_.totais_.AtualizarTotais();
+    e_.totais_.RecalcularValorLiquido();
 }
 
 void TEditorDescontos::RatearDescontoSubtotal() {
-    const double campo = e_.totais.descontoSubtotal;
-    const double bruto = e_.totais.valorPedido;
-    const double p = e_.totais.tipoDesconto == 1 ? (bruto != 0 ? campo / bruto * 100.0 : 0) : campo;
+    const double campo = e_.totais_.Painel().descontoSubtotal;
+    const double bruto = e_.totais_.Painel().valorPedido;
+    const double p = e_.totais_.Painel().tipoDesconto == 1 ? (bruto != 0 ? campo / bruto * 100.0 : 0) : campo;
     std::vector<TDocumentoPedido::TLinhaItem*> linhas;
     for (auto& l : e_.documento_.LinhasItens())
         if (!l.Excluida() && l.atual.STATUS == "E") linhas.push_back(&l);
@@ -186,7 +186,7 @@ void TEditorDescontos::RatearDescontoSubtotal() {
         e_.itens_.CalcularValorDescontoItem(l->atual);
         l->MarcarAlterada();
     }
-    if (e_.totais.tipoDesconto == 1 && !linhas.empty()) {
+    if (e_.totais_.Painel().tipoDesconto == 1 && !linhas.empty()) {
         long double soma = 0;
         for (std::size_t k = 0; k + 1 < linhas.size(); ++k) soma += linhas[k]->atual.VR_DESCONTO;
         TItemPedidoLinha& ultima = linhas.back()->atual;
@@ -212,22 +212,22 @@ void TEditorDescontos::ReprecificarItens(bool precoAPrazo, bool limparDescontos)
 }
 
 void TEditorDescontos::AplicarDescontoPorPecas() {
-    if (e_.AtualizacaoSuspensa() || !e_.ambiente_.parametros.descontoPorPecas) return;
+    if (e_.totais_.AtualizacaoSuspensa() || !e_.ambiente_.parametros.descontoPorPecas) return;
     const TSomasItens s = SomarItens(e_.Regras(), e_.documento_);
     ReprecificarItens(!(s.qtdeRegular >= e_.ambiente_.parametros.qtdePecasParaDesconto), false);
-    e_.AtualizarTotais();
+    e_.totais_.AtualizarTotais();
 }
 
 void TEditorDescontos::RemoverDescontos() {
-    e_.totais.valorLiquido = e_.totais.valorPedido;
+    e_.totais_.Painel().valorLiquido = e_.totais_.Painel().valorPedido;
     ReprecificarItens(true, true);
-    e_.AtualizarTotais();
-    e_.totais.descontoItems = 0;
-    e_.RecalcularValorLiquido();
+    e_.totais_.AtualizarTotais();
+    e_.totais_.Painel().descontoItems = 0;
+    e_.totais_.RecalcularValorLiquido();
 }
 
 void TEditorDescontos::RefazerNegociacao() {
-    e_.SuspenderAtualizacao(true);
+    e_.totais_.SuspenderAtualizacao(true);
     try {
         if (e_.documento_.TemItens()) {
             const bool aVista = e_.PagamentoAVista();
@@ -248,45 +248,45 @@ void TEditorDescontos::RefazerNegociacao() {
             }
         }
     } catch (...) {
-        e_.SuspenderAtualizacao(false);
+        e_.totais_.SuspenderAtualizacao(false);
         throw;
     }
-    e_.SuspenderAtualizacao(false);
-    e_.totais.descontoSubtotal = 0;
-    e_.AtualizarTotais();
-    e_.RecalcularValorLiquido();
+    e_.totais_.SuspenderAtualizacao(false);
+    e_.totais_.Painel().descontoSubtotal = 0;
+    e_.totais_.AtualizarTotais();
+    e_.totais_.RecalcularValorLiquido();
 }
 
 void TEditorDescontos::DescontoPercentual() {
-    double v = e_.totais.descontoSubtotal;
-    e_.totais.descontoSubtotal = 0;
+    double v = e_.totais_.Painel().descontoSubtotal;
+    e_.totais_.Painel().descontoSubtotal = 0;
     e_.foco = TCampoPedido::CodigoProduto;
     if (!e_.dialogos.obterNumero || !e_.dialogos.obterNumero("Desconto", "Percentual de Desconto (%)", v, 2)) return;
     if (v > 100 + kTol) throw app::EValidationError("Desconto Inválido");
-    e_.totais.tipoDesconto = 0;
-    e_.totais.descontoSubtotal = v;
+    e_.totais_.Painel().tipoDesconto = 0;
+    e_.totais_.Painel().descontoSubtotal = v;
     AplicarDescontoSubtotal();
-    e_.RecalcularValorLiquido();
+    e_.totais_.RecalcularValorLiquido();
     // The user who gave the discount is the one named.
     e_.FLogSysTemp.Adicionar("actDescontoPercExecute", "Opção (Desconto Sub Total: " + rtl::FormatFloat("##0.00%", v) +
                                                            ") autorizado por: (" + e_.ambiente_.usuarioNome + ")");
 }
 
 void TEditorDescontos::DescontoValor() {
-    double v = e_.totais.descontoSubtotal;
-    e_.totais.descontoSubtotal = 0;
+    double v = e_.totais_.Painel().descontoSubtotal;
+    e_.totais_.Painel().descontoSubtotal = 0;
     e_.foco = TCampoPedido::CodigoProduto;
     const bool aceito = e_.dialogos.obterNumero && e_.dialogos.obterNumero("Desconto", "Valor do Desconto ($)", v, 2);
     if (aceito) {
-        if (v > e_.totais.valorLiquido + kTol) throw app::EValidationError("Desconto inválido");
-        e_.totais.descontoSubtotal = 0;
-        e_.RecalcularValorLiquido();
-        e_.totais.tipoDesconto = 1;
-        e_.AtualizarDescontoSubtotal();
-        e_.totais.descontoSubtotal = v;
+        if (v > e_.totais_.Painel().valorLiquido + kTol) throw app::EValidationError("Desconto inválido");
+        e_.totais_.Painel().descontoSubtotal = 0;
+        e_.totais_.RecalcularValorLiquido();
+        e_.totais_.Painel().tipoDesconto = 1;
+        e_.totais_.AtualizarDescontoSubtotal();
+        e_.totais_.Painel().descontoSubtotal = v;
         AplicarDescontoSubtotal();
-        e_.AtualizarTotais();
-        e_.RecalcularValorLiquido();
+        e_.totais_.AtualizarTotais();
+        e_.totais_.RecalcularValorLiquido();
     }
     e_.FLogSysTemp.Adicionar("actMudarValorLiqExecute",
                              "Opção (Desconto Por Valor no Sub Total: " + rtl::FormatFloat("###,##0.00", v) +
@@ -300,15 +300,15 @@ void TEditorDescontos::EliminarCentavos() {
         const double m = DescontoMaximo(l.atual.PRODUTO_ID, false, l.atual.QTDE, false, true);
         s += core::RoundHalfEven(2, m * (static_cast<long double>(l.atual.QTDE) * l.atual.VALORUNIT) / 100.0L);
     }
-    const long double n = e_.totais.valorLiquido;
+    const long double n = e_.totais_.Painel().valorLiquido;
     const long double c = core::RoundHalfEven(2, n - std::trunc(n));
-    const long double g = e_.totais.valorPedido;
+    const long double g = e_.totais_.Painel().valorPedido;
     auto aplicar = [&](long double valor) {
         e_.foco = TCampoPedido::CodigoProduto;
-        e_.totais.tipoDesconto = 1;
-        e_.AtualizarDescontoSubtotal();
-        e_.totais.descontoSubtotal = static_cast<double>(valor);
-        e_.RecalcularValorLiquido();
+        e_.totais_.Painel().tipoDesconto = 1;
+        e_.totais_.AtualizarDescontoSubtotal();
+        e_.totais_.Painel().descontoSubtotal = static_cast<double>(valor);
+        e_.totais_.RecalcularValorLiquido();
     };
     if (g - s > n - c + kTol) {
         const int resposta = ui::ConfirmarSimNaoCancelar(
@@ -319,10 +319,11 @@ void TEditorDescontos::EliminarCentavos() {
             if (!e_.ambiente_.autorizacoes->SolicitarSenhaSupervisor("Desconto maior do que o permitido"))
                 throw app::ESecurityPolicyError("Operação não autorizada");
             e_.foco = TCampoPedido::CodigoProduto;
-            e_.totais.tipoDesconto = 1;
-            e_.AtualizarDescontoSubtotal();
-            e_.totais.descontoSubtotal = static_cast<double>(core::RoundHalfEven(2, e_.totais.descontoSubtotal + c));
-            e_.RecalcularValorLiquido();
+            e_.totais_.Painel().tipoDesconto = 1;
+            e_.totais_.AtualizarDescontoSubtotal();
+            e_.totais_.Painel().descontoSubtotal =
+                static_cast<double>(core::RoundHalfEven(2, e_.totais_.Painel().descontoSubtotal + c));
+            e_.totais_.RecalcularValorLiquido();
         } else if (resposta == ui::mrNo) {
             const long double h = n - (g - s);
             if (h < 0)
@@ -333,10 +334,11 @@ void TEditorDescontos::EliminarCentavos() {
         return;
     }
     e_.foco = TCampoPedido::CodigoProduto;
-    e_.totais.tipoDesconto = 1;
-    e_.AtualizarDescontoSubtotal();
-    e_.totais.descontoSubtotal = static_cast<double>(core::RoundHalfEven(2, e_.totais.descontoSubtotal + c));
-    e_.RecalcularValorLiquido();
+    e_.totais_.Painel().tipoDesconto = 1;
+    e_.totais_.AtualizarDescontoSubtotal();
+    e_.totais_.Painel().descontoSubtotal =
+        static_cast<double>(core::RoundHalfEven(2, e_.totais_.Painel().descontoSubtotal + c));
+    e_.totais_.RecalcularValorLiquido();
 }
 
 void TEditorDescontos::HabilitarDescontoUnitario() {
@@ -371,25 +373,26 @@ void TEditorDescontos::HabilitarDescontoUnitario() {
 void TEditorDescontos::HabilitarAcrescimo() {
     auto nome = e_.ambiente_.autorizacoes->SolicitarSenhaSupervisor("Acréscimo no pedido");
     if (!nome) return;
-    e_.totais.acrescimoHabilitado = true;
-    e_.totais.prazoMedio = 0;
+    e_.totais_.Painel().acrescimoHabilitado = true;
+    e_.totais_.Painel().prazoMedio = 0;
     e_.foco = TCampoPedido::Acrescimo;
     e_.AcrescimoManual() = true;
-    e_.FLogSysTemp.Adicionar("actHabilitaAcrescimoExecute", "Acrescimo no Sub Total de: (" +
-                                                                rtl::FormatFloat("#,##0.00", e_.totais.acrescimo) +
-                                                                "), autorizado por: (" + *nome + ")");
+    e_.FLogSysTemp.Adicionar("actHabilitaAcrescimoExecute",
+                             "Acrescimo no Sub Total de: (" +
+                                 rtl::FormatFloat("#,##0.00", e_.totais_.Painel().acrescimo) + "), autorizado por: (" +
+                                 *nome + ")");
 }
 
 void TEditorDescontos::SairAcrescimoItens() {
-    if (e_.totais.acrescimoItems < 0) {
+    if (e_.totais_.Painel().acrescimoItems < 0) {
         e_.foco = TCampoPedido::Acrescimo;
         throw app::EValidationError("Acréscimo inválido");
     }
 }
 
 void TEditorDescontos::SairAcrescimo() {
-    e_.totais.acrescimoHabilitado = false;
-    e_.RecalcularValorLiquido();
+    e_.totais_.Painel().acrescimoHabilitado = false;
+    e_.totais_.RecalcularValorLiquido();
 }
 
 }  // namespace roderad

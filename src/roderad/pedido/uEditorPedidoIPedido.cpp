@@ -49,7 +49,7 @@ std::optional<rtl::TDateTime> TVisaoPedido::GetDataEmissao() { return editor_.Do
 std::string TVisaoPedido::GetNomeCliente() { return editor_.Documento().Cabecalho().NOMECLIENTE; }
 std::string TVisaoPedido::GetObservacao() { return editor_.Documento().Cabecalho().OBSERVACAO; }
 double TVisaoPedido::GetValorBruto() { return editor_.Documento().Cabecalho().NVALORBRUTO; }
-double TVisaoPedido::GetValorLiquido() { return editor_.totais.valorLiquido; }
+double TVisaoPedido::GetValorLiquido() { return editor_.Totais().Painel().valorLiquido; }
 double TVisaoPedido::GetValorEntrada() { return editor_.Documento().Cabecalho().NVALOR_ENT; }
 std::string TVisaoPedido::GetStatus() { return editor_.Documento().Cabecalho().STATUS; }
 std::optional<std::int32_t> TVisaoPedido::GetTransportadorId() { return editor_.Documento().Cabecalho().TRANSP_ID; }
@@ -59,11 +59,11 @@ std::string TVisaoPedido::GetDescricaoFormaPgto() {
     return f ? f->descricao : std::string();
 }
 
-double TVisaoPedido::GetValorPedido() { return editor_.totais.valorPedido; }
-double TVisaoPedido::GetAcrescimo() { return editor_.totais.acrescimo; }
+double TVisaoPedido::GetValorPedido() { return editor_.Totais().Painel().valorPedido; }
+double TVisaoPedido::GetAcrescimo() { return editor_.Totais().Painel().acrescimo; }
 double TVisaoPedido::GetValorFrete() { return editor_.Documento().Cabecalho().VR_FRETE; }
-double TVisaoPedido::GetValorIPI() { return editor_.totais.vrIPI; }
-double TVisaoPedido::GetSubtotal() { return editor_.totais.subtotal; }
+double TVisaoPedido::GetValorIPI() { return editor_.Totais().Painel().vrIPI; }
+double TVisaoPedido::GetSubtotal() { return editor_.Totais().Painel().subtotal; }
 double TVisaoPedido::GetPesoBruto() { return editor_.Documento().Cabecalho().PESO_BRUTO; }
 double TVisaoPedido::GetPesoLiquido() { return editor_.Documento().Cabecalho().PESO_LIQ; }
 std::int32_t TVisaoPedido::GetVolume() { return static_cast<std::int32_t>(editor_.Documento().Cabecalho().VOLUME); }
@@ -112,9 +112,9 @@ double TVisaoPedido::GetTotalAcrescimoItens() {
 double TVisaoPedido::GetValorDesconto() {
     // The surcharges of the items are part of the net value: they are taken
     // back out, so that only the subtotal discount remains.
-    const long double v = static_cast<long double>(editor_.totais.valorPedido) -
-                          (static_cast<long double>(editor_.ValorLiquidoMercadorias()) + editor_.totais.descontoItems -
-                           editor_.totais.acrescimoItems);
+    const long double v = static_cast<long double>(editor_.Totais().Painel().valorPedido) -
+                          (static_cast<long double>(editor_.Totais().ValorLiquidoMercadorias()) +
+                           editor_.Totais().Painel().descontoItems - editor_.Totais().Painel().acrescimoItems);
     return static_cast<double>(core::TruncTo(-2, v));
 }
 

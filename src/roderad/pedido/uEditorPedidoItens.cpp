@@ -37,7 +37,7 @@ void TEditorItens::CalcularValorDescontoItem(TItemPedidoLinha& item) const {
 }
 
 void TEditorItens::GravarItem(TDocumentoPedido::TLinhaItem& linha) {
-    if (!e_.AtualizacaoSuspensa())
+    if (!e_.totais_.AtualizacaoSuspensa())
         brevanto::ServicoValidador()->ValidarPercentual(rtl::Variant(linha.atual.DESCONTO), true);
     // The status shown with the row follows its status (another value leaves it).
     if (std::string d = DescricaoStatusItem(linha.atual.STATUS); !d.empty()) linha.atual.DESC_STATUS = std::move(d);
@@ -68,10 +68,10 @@ void AtualizarPesos(TEditorPedido& editor) {
 void TEditorItens::AposGravarItem() {
     if (e_.estado.FCopiandoParaTodos || e_.estado.FAtualizandoPrecos) return;
     AtualizarPesos(e_);
-    e_.totais.descontoSubtotal = 0;
+    e_.totais_.Painel().descontoSubtotal = 0;
     e_.descontos_.AplicarDescontoPorPecas();
-    e_.AtualizarTotais();
-    if (!e_.estado.FMesclando && !e_.AtualizacaoSuspensa()) e_.Salvar();
+    e_.totais_.AtualizarTotais();
+    if (!e_.estado.FMesclando && !e_.totais_.AtualizacaoSuspensa()) e_.Salvar();
     e_.LimparEntradaItem();
 }
 
@@ -92,9 +92,9 @@ void TEditorItens::ExcluirItem(std::int32_t itemId) {
 
 void TEditorItens::AposExcluirItem() {
     AtualizarPesos(e_);
-    e_.totais.descontoSubtotal = 0;
+    e_.totais_.Painel().descontoSubtotal = 0;
     e_.descontos_.AplicarDescontoPorPecas();
-    e_.AtualizarTotais();
+    e_.totais_.AtualizarTotais();
 }
 
 void TEditorItens::AlterarProdutoDaLinha(std::int32_t itemId, const std::string& codigo) {
@@ -433,8 +433,8 @@ void TEditorItens::AtualizarPoliticaPrecos() {
         throw;
     }
     e_.estado.FAtualizandoPrecos = false;
-    e_.AtualizarTotais();
-    if (!e_.estado.FMesclando && !e_.AtualizacaoSuspensa()) e_.Salvar();
+    e_.totais_.AtualizarTotais();
+    if (!e_.estado.FMesclando && !e_.totais_.AtualizacaoSuspensa()) e_.Salvar();
     e_.LimparEntradaItem();
 }
 

@@ -156,7 +156,7 @@ void TEditorPedido::LancarItem() {
     // 13.
     parcelas_.ZerarParcelas();
     // 14.
-    if (d > kTol) totais.descontoSubtotal = 0;
+    if (d > kTol) totais_.Painel().descontoSubtotal = 0;
     // 15.
     if (par.usarSenhaParaVendedor && ambiente_.solicitarSenhaVendedor && !ambiente_.solicitarSenhaVendedor())
         rtl::Abort();
@@ -343,7 +343,8 @@ void TEditorPedido::InserirItem(TItemPedido& r) {
     if (!nova) alvo->MarcarAlterada();
     // A row that cannot be posted is put back as it was and the failure reported.
     try {
-        if (!AtualizacaoSuspensa()) brevanto::ServicoValidador()->ValidarPercentual(rtl::Variant(i.DESCONTO), true);
+        if (!totais_.AtualizacaoSuspensa())
+            brevanto::ServicoValidador()->ValidarPercentual(rtl::Variant(i.DESCONTO), true);
     } catch (...) {
         if (nova) {
             documento_.ExcluirItem(itemId);
@@ -374,7 +375,7 @@ void TEditorPedido::DescartarPedido() {
         cabecalho.estado = TEstadoLinha::Inalterada;
     }
     LimparEntradaItem();
-    DefinirValorBruto(0);
+    totais_.DefinirValorBruto(0);
     estado.FCancelandoPedido = false;
 }
 
@@ -384,9 +385,9 @@ void TEditorPedido::DesfazerAlteracoes() {
     if (!cabecalho.original) return;
     cabecalho.atual = *cabecalho.original;
     cabecalho.estado = TEstadoLinha::Inalterada;
-    totais.tipoDesconto = 1;
-    totais.descontoSubtotal = cabecalho.atual.NVALORDESC;
-    AtualizarTotais();
+    totais_.Painel().tipoDesconto = 1;
+    totais_.Painel().descontoSubtotal = cabecalho.atual.NVALORDESC;
+    totais_.AtualizarTotais();
 }
 
 void TEditorPedido::Salvar() {

@@ -61,7 +61,7 @@ int TEditorParcelas::PrazoMedio() const {
 
 double TEditorParcelas::ValorAPrazo() const {
     return static_cast<double>(core::RoundHalfEven(
-        4, static_cast<long double>(e_.totais.valorLiquido) - e_.documento_.Cabecalho().NVALOR_ENT));
+        4, static_cast<long double>(e_.totais_.Painel().valorLiquido) - e_.documento_.Cabecalho().NVALOR_ENT));
 }
 
 bool TEditorParcelas::ParcelasConferem() const {
@@ -77,20 +77,20 @@ bool TEditorParcelas::ParcelasConferem() const {
 
 void TEditorParcelas::AtualizarResumoParcelas() {
     if (e_.estado.FBloqueioCheques > 0) return;
-    e_.totais.parcelado = 0;
-    const double prazoAntes = e_.totais.prazoMedio;
-    e_.totais.prazoMedio = 0;
+    e_.totais_.Painel().parcelado = 0;
+    const double prazoAntes = e_.totais_.Painel().prazoMedio;
+    e_.totais_.Painel().prazoMedio = 0;
     if (e_.documento_.QtdeParcelas() > 0) {
-        e_.totais.parcelado = TotalParcelas();
-        e_.totais.prazoMedio = PrazoMedio();
+        e_.totais_.Painel().parcelado = TotalParcelas();
+        e_.totais_.Painel().prazoMedio = PrazoMedio();
     }
     // edtPrzMedioChange: a new average term recomputes the net value.
-    if (e_.totais.prazoMedio != prazoAntes && !e_.estado.FCarregando) e_.RecalcularValorLiquido();
+    if (e_.totais_.Painel().prazoMedio != prazoAntes && !e_.estado.FCarregando) e_.totais_.RecalcularValorLiquido();
 }
 
 void TEditorParcelas::AtualizarTotalParcelas() {
     if (e_.estado.FBloqueioCheques > 0) return;
-    e_.totais.parcelado = e_.documento_.QtdeParcelas() > 0 ? TotalParcelas() : 0;
+    e_.totais_.Painel().parcelado = e_.documento_.QtdeParcelas() > 0 ? TotalParcelas() : 0;
 }
 
 void TEditorParcelas::SairQtdeDiasCheque() { painel_.dataCheque = rtl::Now() + painel_.qtdeDiasCheque; }
@@ -117,7 +117,7 @@ void TEditorParcelas::AdicionarParcela() {
         throw rtl::Exception("Data do cheque não pode estar vazia");
     }
     if (e_.ambiente_.parametros.codCliente != 1 &&
-        e_.totais.parcelado + painel_.valorCheque > e_.totais.subtotal + kTol) {
+        e_.totais_.Painel().parcelado + painel_.valorCheque > e_.totais_.Painel().subtotal + kTol) {
         e_.foco = TCampoPedido::ValorCheque;
         throw rtl::Exception("Valor do pgto excede o valor da venda");
     }
@@ -150,11 +150,11 @@ void TEditorParcelas::LimparParcelas() {
     e_.documento_.ExcluirParcelas();
     --e_.estado.FBloqueioCheques;
     e_.estado.FChequesLancados.clear();
-    e_.totais.parcelado = 0;
+    e_.totais_.Painel().parcelado = 0;
     e_.documento_.Cabecalho().NVALOR_ENT = 0;
-    e_.totais.prazoMedio = 0;
+    e_.totais_.Painel().prazoMedio = 0;
     SairQtdeDiasCheque();
-    e_.RecalcularValorLiquido();
+    e_.totais_.RecalcularValorLiquido();
 }
 
 double TEditorParcelas::DistribuirParcelas() {
@@ -220,20 +220,20 @@ void TEditorParcelas::GerarParcelas() {
     if (composto) {
         ZerarParcelas();
         juros_.clear();
-        e_.totais.acrescimo = 0;
-        e_.AtualizarTotais();
+        e_.totais_.Painel().acrescimo = 0;
+        e_.totais_.AtualizarTotais();
     }
     const double s = DistribuirParcelas();
     if (composto) CalcularJurosCompostos();
     AtualizarResumoParcelas();
-    e_.RecalcularValorLiquido();
+    e_.totais_.RecalcularValorLiquido();
     if (s != ValorAPrazo()) {
         if (composto)
             AplicarJurosParcelas();
         else
             DistribuirParcelas();
     }
-    e_.totais.parcelado = TotalParcelas();
+    e_.totais_.Painel().parcelado = TotalParcelas();
 }
 
 }  // namespace roderad

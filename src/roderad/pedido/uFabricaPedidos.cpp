@@ -134,9 +134,9 @@ TPedidoAberto Abrir(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abe
             r.painelParcelas = !(forma && forma->aVista);
         }
         // The stored subtotal discount, as a value.
-        editor->totais.tipoDesconto = 1;
-        editor->totais.descontoSubtotal = cabecalho.NVALORDESC;
-        editor->AtualizarTotais();
+        editor->Totais().Painel().tipoDesconto = 1;
+        editor->Totais().Painel().descontoSubtotal = cabecalho.NVALORDESC;
+        editor->Totais().AtualizarTotais();
         editor->Parcelas().AtualizarResumoParcelas();
     } catch (...) {
         if (tipo == TTipoAbertura::DAV) bloquearWms();

@@ -106,7 +106,7 @@ bool TFinalizacaoPedido::Finalizar() {
     // 5. The instalments and the down payment against the net total.
     if (p.codCliente != 1 && p.codCliente != 7 && editor_.Pedido().GetCodigoFormaPgto() != "00") {
         const double parcelas = editor_.Parcelas().TotalParcelas();
-        if (parcelas + c.NVALOR_ENT - editor_.totais.valorLiquido > kTolFinalizacaoPedido) {
+        if (parcelas + c.NVALOR_ENT - editor_.Totais().Painel().valorLiquido > kTolFinalizacaoPedido) {
             if (std::fabs(parcelas) > kTolFinalizacaoPedido)
                 throw core::EValidationError(
                     "O valor das parcelas mais o valor da entrada não estão conferindo com o "

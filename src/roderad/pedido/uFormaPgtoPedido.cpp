@@ -244,7 +244,7 @@ void TRegrasFormaPgto::ConfirmarFormaPgto() {
                 break;
             }
         if (ambiente_.recalcDescAoMudarFormaPgtoPed && editor_.Documento().TemItens() &&
-            editor_.totais.descontoItems > 0.001) {
+            editor_.Totais().Painel().descontoItems > 0.001) {
             const char* caption = "Mudar forma de pagamento";
             int r = ui::ShowMessageBox("Deseja refazer toda a negociação de preço e desconto?", caption,
                                        ui::MsgIcon::Question, ui::mbYesNoCancel, ui::mrCancel);

@@ -371,8 +371,9 @@ void ValidarCom(TEditorPedido& editor, const TPedidoArmazenado& armazenado, bool
     if (editor.Parametros().codCliente != 7 && !e.FLancandoItem && !e.FFechando && !e.FCarregandoItens &&
         editor.FormaPgto()) {
         if (!VerificarParcelas(editor.Pedido().GetCodigoFormaPgto(), editor.PagamentoAVista(),
-                               editor.Parcelas().ParcelasConferem(), editor.totais.parcelado,
-                               editor.totais.valorLiquido, c.NVALOR_ENT, editor.Parametros().permiteChequesZero)) {
+                               editor.Parcelas().ParcelasConferem(), editor.Totais().Painel().parcelado,
+                               editor.Totais().Painel().valorLiquido, c.NVALOR_ENT,
+                               editor.Parametros().permiteChequesZero)) {
             editor.foco = TCampoPedido::QtdeDiasCheque;
             rtl::Abort();
         }
@@ -405,7 +406,7 @@ double TSalvamentoPedido::PercentualAcrescimo(double acrescimo, double valorBrut
 
 void TSalvamentoPedido::PrepararCabecalho(TEditorPedido& editor, bool finalizando) {
     TDocumentoPedido& documento = editor.Documento();
-    editor.TransferirTotaisCabecalho();
+    editor.Totais().TransferirTotaisCabecalho();
     TPedidoCabecalho& c = documento.Cabecalho();
     editor.Itens().CalcularPesos(c.PESO_BRUTO, c.PESO_LIQ);
     if (editor.FormaPgto()) c.FORMAPGTO = editor.Pedido().GetCodigoFormaPgto();

@@ -127,7 +127,7 @@ public:
     void Salvar(TEditorPedido& editor) override {
         if (!falha.empty()) throw rtl::Exception(falha);
         ++vezes;
-        editor.TransferirTotaisCabecalho();
+        editor.Totais().TransferirTotaisCabecalho();
     }
 };
 

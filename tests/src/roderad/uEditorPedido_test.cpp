@@ -147,7 +147,7 @@ TEST_F(EditorTest, CodigoDeBarrasReferenciaEEtiquetaDeBalanca) {
     editor->entrada.codigo = "2000100012503";
     editor->SairCodigoProduto();
     EXPECT_DOUBLE_EQ(Item(1).QTDE, 1.25);
-    EXPECT_DOUBLE_EQ(editor->totais.valorPedido, 15.62);  // 15,625 half-even
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorPedido, 15.62);  // 15,625 half-even
     EXPECT_EQ(editor->foco, TCampoPedido::CodigoProduto);
 }
 
@@ -164,9 +164,9 @@ TEST_F(EditorTest, LancarItemGravaLinhaTotaisESalva) {
     EXPECT_EQ(i.STATUS, "E");
     EXPECT_EQ(i.ACRESCIMO_DESCONTO, "D");
     EXPECT_EQ(i.DESCR_SERVICO, "PRODUTO 1001");
-    EXPECT_DOUBLE_EQ(editor->totais.valorPedido, 30);
-    EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 30);
-    EXPECT_EQ(editor->totais.qtdeItens, 1);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorPedido, 30);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 30);
+    EXPECT_EQ(editor->Totais().Painel().qtdeItens, 1);
     EXPECT_EQ(salvamento->vezes, 1);
     EXPECT_DOUBLE_EQ(editor->Documento().Cabecalho().VALORPEDIDO, 30);
     EXPECT_TRUE(editor->entrada.codigo.empty());
@@ -175,7 +175,7 @@ TEST_F(EditorTest, LancarItemGravaLinhaTotaisESalva) {
     EXPECT_FALSE(editor->estado.FLancandoItem);
     Lancar("1002", 1);
     EXPECT_EQ(Item(2).ITEM_ID, 2);
-    EXPECT_DOUBLE_EQ(editor->totais.valorPedido, 50);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorPedido, 50);
 }
 
 TEST_F(EditorTest, ItemRecusadoComAMensagemENadaMuda) {
@@ -513,27 +513,27 @@ TEST_F(EditorTest, TotaisComCanceladoFreteEIPI) {
     editor->Documento().Cabecalho().VR_FRETE = 15;
     Lancar("8001", 2);
     Lancar("1001", 1);
-    EXPECT_DOUBLE_EQ(editor->totais.vrIPI, 20);
-    EXPECT_DOUBLE_EQ(editor->totais.subtotal, 245);  // 210 + 15 + 20
-    EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 245);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().vrIPI, 20);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().subtotal, 245);  // 210 + 15 + 20
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 245);
     EXPECT_DOUBLE_EQ(editor->Pedido().GetValorDesconto(), 0);
     editor->Documento().LocalizarItem(1)->atual.STATUS = "C";
-    editor->AtualizarTotais();
-    EXPECT_DOUBLE_EQ(editor->totais.valorPedido, 10);
-    EXPECT_EQ(editor->totais.qtdeItens, 2);
+    editor->Totais().AtualizarTotais();
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorPedido, 10);
+    EXPECT_EQ(editor->Totais().Painel().qtdeItens, 2);
 }
 
 TEST_F(EditorTest, DescontoSubtotalNegativoAvisa) {
     Criar();
     Lancar("1001", 10);
-    editor->totais.tipoDesconto = 1;
-    editor->totais.descontoSubtotal = 150;
+    editor->Totais().Painel().tipoDesconto = 1;
+    editor->Totais().Painel().descontoSubtotal = 150;
     dialogos.ExpectWarning("ATENÇÃO! O total ficará negativo");
-    editor->RecalcularValorLiquido();
-    EXPECT_EQ(editor->totais.tipoDesconto, 1);
-    EXPECT_DOUBLE_EQ(editor->totais.descontoSubtotal, 0);
-    editor->RecalcularValorLiquido();
-    EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 100);
+    editor->Totais().RecalcularValorLiquido();
+    EXPECT_EQ(editor->Totais().Painel().tipoDesconto, 1);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().descontoSubtotal, 0);
+    editor->Totais().RecalcularValorLiquido();
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 100);
 }
 
 TEST_F(EditorTest, ValorDescontoContaOsAcrescimosDosItens) {
@@ -547,13 +547,13 @@ TEST_F(EditorTest, ValorDescontoContaOsAcrescimosDosItens) {
     a.ACRESCIMO_DESCONTO = "A";
     TPedidoCabecalho c = editor->Documento().Cabecalho();
     editor->CarregarDocumento(c, {a}, {}, {});
-    EXPECT_DOUBLE_EQ(editor->totais.valorPedido, 100);
-    EXPECT_DOUBLE_EQ(editor->totais.acrescimoItems, 10);
-    EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 110);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorPedido, 100);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().acrescimoItems, 10);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 110);
     EXPECT_DOUBLE_EQ(editor->Pedido().GetValorDesconto(), 0);
-    editor->totais.descontoSubtotal = 5;
-    editor->RecalcularValorLiquido();
-    EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 105);
+    editor->Totais().Painel().descontoSubtotal = 5;
+    editor->Totais().RecalcularValorLiquido();
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 105);
     EXPECT_DOUBLE_EQ(editor->Pedido().GetValorDesconto(), 5);
 }
 
@@ -569,9 +569,9 @@ TEST_F(EditorTest, JurosSimplesPeloPrazoMedio) {
     editor->Parcelas().Painel().dataCheque = rtl::Date() + 60;
     editor->Parcelas().Painel().valorCheque = 1000;
     editor->Parcelas().AdicionarParcela();
-    EXPECT_DOUBLE_EQ(editor->totais.prazoMedio, 60);
-    EXPECT_DOUBLE_EQ(editor->totais.acrescimo, 20);
-    EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 1020);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().prazoMedio, 60);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().acrescimo, 20);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 1020);
 }
 
 // ---- cancellation ----------------------------------------------------------------------------------------
@@ -587,7 +587,7 @@ TEST_F(EditorTest, CancelarItem) {
     EXPECT_EQ(Item(1).MOTIVO_CANCELAMENTO, "CLIENTE DESISTIU");
     EXPECT_TRUE(exigiuMotivo);
     EXPECT_EQ(maiorItemDialogo, 2);
-    EXPECT_DOUBLE_EQ(editor->totais.valorPedido, 20);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorPedido, 20);
     EXPECT_EQ(salvamento->vezes, 3);
     // One regular row left: refused.
     EsperarErro<core::EOperacaoInvalida>([&] { editor->Itens().CancelarItem(); },
@@ -663,7 +663,7 @@ TEST_F(EditorTest, ExcluirMercadoriaSoComDireito) {
     Lancar("1001");
     editor->Itens().ExcluirItem(1);
     EXPECT_EQ(editor->Documento().QtdeItens(), 0);
-    EXPECT_DOUBLE_EQ(editor->totais.valorPedido, 0);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorPedido, 0);
 }
 
 // ---- grid, price table and price policy ---------------------------------------------------------------
@@ -860,7 +860,7 @@ TEST_F(EditorTest, TrocarProdutoDaLinhaRecarregaTudo) {
     EXPECT_EQ(i.ADESCRICAO, "PRODUTO 1003");
     EXPECT_DOUBLE_EQ(i.NPESO_BRUTO, 4);
     EXPECT_DOUBLE_EQ(i.NPERCIPI, 5);
-    EXPECT_DOUBLE_EQ(editor->totais.valorPedido, 60);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorPedido, 60);
 }
 
 // ---- discounts ----------------------------------------------------------------------------------------------
@@ -907,14 +907,14 @@ TEST_F(EditorTest, DescontoSubtotalPrecisaDeAutorizacao) {
     Criar();
     Lancar("1001", 10);  // 100,00
     editor->Descontos().HabilitarDescontoSubtotal();
-    EXPECT_EQ(editor->totais.tipoDesconto, 0);
-    editor->totais.descontoSubtotal = 5;
+    EXPECT_EQ(editor->Totais().Painel().tipoDesconto, 0);
+    editor->Totais().Painel().descontoSubtotal = 5;
     dialogos.ExpectPassword("GERENTE", {"456"});
     editor->Descontos().SairDescontoSubtotal();
-    EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 95);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 95);
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(logs[0].first, "Autorizado descontos extras no DAV por 006-GERENTE. Nº DAV = 0000000042.");
-    EXPECT_FALSE(editor->totais.descontoSubtotalHabilitado);
+    EXPECT_FALSE(editor->Totais().Painel().descontoSubtotalHabilitado);
     editor->Salvar();
     EXPECT_DOUBLE_EQ(editor->Documento().Cabecalho().NVALORDESC, 5);
 }
@@ -924,12 +924,12 @@ TEST_F(EditorTest, DescontoSubtotalRecusado) {
     Criar();
     Lancar("1001", 10);
     editor->Descontos().HabilitarDescontoSubtotal();
-    editor->totais.descontoSubtotal = 5;
+    editor->Totais().Painel().descontoSubtotal = 5;
     dialogos.ExpectPassword("GERENTE", {"000"});
     EsperarErro<app::EValidationError>([&] { editor->Descontos().SairDescontoSubtotal(); },
                                        "Desconto maior que o máximo permitido. Esta negociação não é autorizada\r\n"
                                        "Desconto Máximo Permitido: 10,00%");
-    EXPECT_DOUBLE_EQ(editor->totais.descontoSubtotal, 0);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().descontoSubtotal, 0);
 }
 
 TEST_F(EditorTest, RateioDoDescontoEmValor) {
@@ -943,15 +943,15 @@ TEST_F(EditorTest, RateioDoDescontoEmValor) {
     Lancar("1201");
     Lancar("1202");
     Lancar("1203");
-    editor->totais.tipoDesconto = 1;
-    editor->totais.descontoSubtotal = 10;
+    editor->Totais().Painel().tipoDesconto = 1;
+    editor->Totais().Painel().descontoSubtotal = 10;
     editor->Descontos().AplicarDescontoSubtotal();
     EXPECT_NEAR(Item(1).DESCONTO, 10.001, 0.0001);
     EXPECT_DOUBLE_EQ(Item(1).VR_DESCONTO, 3.33);
     EXPECT_DOUBLE_EQ(Item(2).VR_DESCONTO, 3.33);
     EXPECT_DOUBLE_EQ(Item(3).VR_DESCONTO, 3.34);
     EXPECT_NEAR(Item(3).DESCONTO, 3.34 / 33.33 * 100, 1e-9);
-    EXPECT_DOUBLE_EQ(editor->totais.descontoSubtotal, 0);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().descontoSubtotal, 0);
 }
 
 TEST_F(EditorTest, EliminarCentavos) {
@@ -960,17 +960,17 @@ TEST_F(EditorTest, EliminarCentavos) {
     Criar();
     Lancar("1301");
     editor->Descontos().EliminarCentavos();
-    EXPECT_DOUBLE_EQ(editor->totais.descontoSubtotal, 0.37);
-    EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 100.00);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().descontoSubtotal, 0.37);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 100.00);
 }
 
 TEST_F(EditorTest, DescontoPercentualCanceladoZeraOCampo) {
     Criar();
     Lancar("1001", 10);
-    editor->totais.descontoSubtotal = 3;
+    editor->Totais().Painel().descontoSubtotal = 3;
     editor->dialogos.obterNumero = [](const std::string&, const std::string&, double&, int) { return false; };
     editor->Descontos().DescontoPercentual();
-    EXPECT_DOUBLE_EQ(editor->totais.descontoSubtotal, 0);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().descontoSubtotal, 0);
     editor->dialogos.obterNumero = [](const std::string&, const std::string&, double& v, int) {
         v = 101;
         return true;
@@ -998,15 +998,15 @@ TEST_F(EditorTest, AcrescimoDigitadoPeloSupervisor) {
     Lancar("1001", 10);
     dialogos.ExpectPassword("SUPERVISOR", {"nao"});
     editor->Descontos().HabilitarAcrescimo();  // refused: nothing happens
-    EXPECT_FALSE(editor->totais.acrescimoHabilitado);
+    EXPECT_FALSE(editor->Totais().Painel().acrescimoHabilitado);
     dialogos.ExpectPassword("SUPERVISOR", {"123"});
     editor->Descontos().HabilitarAcrescimo();
-    EXPECT_TRUE(editor->totais.acrescimoHabilitado);
+    EXPECT_TRUE(editor->Totais().Painel().acrescimoHabilitado);
     EXPECT_TRUE(TEditorPedido::AcrescimoManual());
-    editor->totais.acrescimo = 7.5;
+    editor->Totais().Painel().acrescimo = 7.5;
     editor->Descontos().SairAcrescimo();
-    EXPECT_FALSE(editor->totais.acrescimoHabilitado);
-    EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 107.5);
+    EXPECT_FALSE(editor->Totais().Painel().acrescimoHabilitado);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 107.5);
     EXPECT_EQ(editor->FLogSysTemp.Itens().back().first, "actHabilitaAcrescimoExecute");
 }
 
@@ -1021,11 +1021,11 @@ TEST_F(EditorTest, CentavosAlemDoMaximo) {
         "será dado o maior desconto possível";
     dialogos.ExpectQuestion("Atenção", pergunta, ui::mrNo);
     editor->Descontos().EliminarCentavos();  // no room at all: the largest discount is none
-    EXPECT_DOUBLE_EQ(editor->totais.descontoSubtotal, 0);
-    EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 100.37);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().descontoSubtotal, 0);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 100.37);
     dialogos.ExpectQuestion("Atenção", pergunta, ui::mrYes).ExpectPassword("SUPERVISOR", {"123"});
     editor->Descontos().EliminarCentavos();
-    EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 100.00);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 100.00);
 }
 
 TEST_F(EditorTest, ComprasAbertasDoProduto) {
@@ -1071,7 +1071,7 @@ TEST_F(EditorTest, DescontoPorPecas) {
     Lancar("1002", 6);
     EXPECT_DOUBLE_EQ(Item(1).VALORUNIT, 6);  // cash wholesale
     EXPECT_DOUBLE_EQ(Item(2).VALORUNIT, 12);
-    EXPECT_DOUBLE_EQ(editor->totais.valorPedido, 96);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorPedido, 96);
 }
 
 TEST_F(EditorTest, DescontoUnitarioLiberado) {
@@ -1238,7 +1238,7 @@ TEST_F(EditorTest, ParcelasNosTresModos) {
     editor->Parcelas().GerarParcelas();
     EXPECT_DOUBLE_EQ(editor->Documento().LinhasParcelas()[0].atual.VALOR, 3.33);
     EXPECT_DOUBLE_EQ(editor->Documento().LinhasParcelas()[2].atual.VALOR, 3.34);
-    EXPECT_DOUBLE_EQ(editor->totais.parcelado, 10);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().parcelado, 10);
     EXPECT_TRUE(editor->Parcelas().ParcelasConferem());
     EXPECT_EQ(editor->Parcelas().PrazoMedio(), 60);
     // Interest mode refuses a repeated due date, cheque mode accepts it.
@@ -1297,8 +1297,8 @@ TEST_F(EditorTest, JurosCompostosNasParcelas) {
     EXPECT_DOUBLE_EQ(p[0].atual.VALOR, 100.00);
     EXPECT_DOUBLE_EQ(p[1].atual.VALOR, 102.00);
     EXPECT_DOUBLE_EQ(p[2].atual.VALOR, 104.04);
-    EXPECT_DOUBLE_EQ(editor->totais.acrescimo, 6.04);
-    EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 306.04);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().acrescimo, 6.04);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 306.04);
 }
 
 TEST_F(EditorTest, PrazoMedioComEntrada) {

@@ -156,7 +156,7 @@ protected:
         i.TIPOPRODUTO = "1";
         i.DATAINCLUSAO = rtl::Now();
         editor.Documento().AdicionarItem(i);
-        editor.AtualizarTotais();
+        editor.Totais().AtualizarTotais();
     }
     // A document of the type with one item, saved as after its first post.
     std::unique_ptr<TEditorPedido> Salvo(std::unique_ptr<TEditorPedido> editor, double valor = 10) {

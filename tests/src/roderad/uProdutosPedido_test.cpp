@@ -156,7 +156,7 @@ TEST_F(ProdutosPedidoTest, CaminhoDoItemNumDAV) {
     ASSERT_EQ(editor.Documento().QtdeItens(), 2);
     EXPECT_DOUBLE_EQ(editor.Documento().LocalizarItem(1)->atual.QTDE, 3);
     EXPECT_DOUBLE_EQ(editor.Documento().LocalizarItem(2)->atual.QTDE, 12.5);
-    EXPECT_DOUBLE_EQ(editor.totais.valorPedido, 80);  // 3 × 10 + 12,5 × 4
+    EXPECT_DOUBLE_EQ(editor.Totais().Painel().valorPedido, 80);  // 3 × 10 + 12,5 × 4
     EXPECT_EQ(salvamento->vezes, 3);
     rtl::SetClock({});
 }
