@@ -108,11 +108,11 @@ std::unique_ptr<roderad::TEditorPedido> NovoEditor(const std::shared_ptr<roderad
 }
 
 void Lancar(roderad::TEditorPedido& e, const std::string& codigo) {
-    e.EntrarCodigoProduto();
+    e.Entrada().EntrarCodigoProduto();
     e.entrada.codigo = codigo;
-    e.SairCodigoProduto();
+    e.Entrada().SairCodigoProduto();
     e.entrada.qtde = 1;
-    e.SairQuantidade();
+    e.Entrada().SairQuantidade();
     e.Lancar();
 }
 

@@ -588,7 +588,7 @@ void TfrmPedido::CriarControles() {
     connect(tmrProtecaoSenhaVendedor, &QTimer::timeout, this, [this] { TimerProtecaoSenha(); });
 
     // Focus exits run the editor's rules.
-    ui::SetOnEnter(edtCodigoProduto, [this] { editor_->EntrarCodigoProduto(); });
+    ui::SetOnEnter(edtCodigoProduto, [this] { editor_->Entrada().EntrarCodigoProduto(); });
     ui::SetOnExit(edtCodigoProduto, [this] { SairCodigoProduto(); });
     connect(edtCodigoProduto, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (t.trimmed().isEmpty()) EsquecerProduto();
@@ -596,7 +596,7 @@ void TfrmPedido::CriarControles() {
     ui::SetOnExit(edtQtde, [this] { SairQuantidade(); });
     ui::SetOnEnter(edtValorUnit, [this] {
         LerEntrada();
-        editor_->EntrarPrecoUnitario();
+        editor_->Entrada().EntrarPrecoUnitario();
         MostrarEntrada();
     });
     ui::SetOnExit(edtValorUnit, [this] { SairPrecoUnitario(); });
@@ -770,7 +770,7 @@ void TfrmPedido::NovoRegistro() {
     c.TIPONOTA = DefinirTipoNota("C");
     fmeCliente_->AvisarEmail(false);
     editor_->estado.FTabelaPreco = 1;
-    editor_->MostrarTabelaPreco(1);
+    editor_->Entrada().MostrarTabelaPreco(1);
     CarregarFormasPgto();
     // PedidoAfterInsert: the instalments entered so far are forgotten and the
     // kept mode is read again (a value out of range changes nothing).

@@ -121,7 +121,7 @@ void TfrmPedido::SairCodigoProduto() {
     // Where the lookup sends the focus, this lookup says (not one before it).
     editor_->foco = TCampoPedido::Nenhum;
     try {
-        editor_->SairCodigoProduto();
+        editor_->Entrada().SairCodigoProduto();
     } catch (...) {
         MostrarEntrada();
         throw;
@@ -178,13 +178,13 @@ void TfrmPedido::SairEntradaVazia() {
 
 void TfrmPedido::SairQuantidade() {
     LerEntrada();
-    editor_->SairQuantidade();
+    editor_->Entrada().SairQuantidade();
     MostrarEntrada();
 }
 
 void TfrmPedido::SairPrecoUnitario() {
     LerEntrada();
-    editor_->SairPrecoUnitario();
+    editor_->Entrada().SairPrecoUnitario();
     MostrarEntrada();
 }
 
@@ -385,7 +385,7 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
         if (foco == edtQtde && PodeAlterar())
             ui::CallHandler([this] {
                 const auto& produto = editor_->entrada.produto;
-                editor_->MostrarRoderadCompraAbertos(produto ? produto->codigo : Texto(edtCodigoProduto));
+                editor_->Entrada().MostrarRoderadCompraAbertos(produto ? produto->codigo : Texto(edtCodigoProduto));
             });
         return true;
     }
@@ -401,7 +401,7 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
         const QChar q = key.text().front();
         if (q.unicode() >= 0x20 && q.unicode() < 0x7F) {
             char c = static_cast<char>(q.unicode());
-            if (!TEditorPedido::FiltrarTeclaCodigo(c)) return true;
+            if (!TEditorEntrada::FiltrarTeclaCodigo(c)) return true;
             if (c != q.unicode()) {
                 edtCodigoProduto->insert(QString(QChar(c)));
                 return true;
@@ -472,7 +472,7 @@ void TfrmPedido::TeclaF3() {
     // The CEP, the carrier and the intermediary of the delivery side.
     if (TeclaF3Entrega(foco)) return;
     if (foco == edtCodigoProduto) {
-        editor_->PesquisarProduto();
+        editor_->Entrada().PesquisarProduto();
         Mostrar();
         FocarCampoDoEditor();
     } else if (fmeCliente_->CorretorComFoco()) {
@@ -491,7 +491,7 @@ void TfrmPedido::TeclaF3() {
             }
     } else if (foco == edtQtde || foco == edtDesconto) {
         LerEntrada();
-        editor_->MostrarDescontoMaximo();
+        editor_->Entrada().MostrarDescontoMaximo();
     }
 }
 

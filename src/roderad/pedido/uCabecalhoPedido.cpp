@@ -326,7 +326,7 @@ void TRegrasCliente::SairCodigoCliente() {
             }
             if (ambiente_.atualizarPrecos) ambiente_.atualizarPrecos();
         } else {
-            editor_.LimparEntradaItem();
+            editor_.Entrada().LimparEntradaItem();
         }
     }
 
@@ -400,7 +400,7 @@ void TRegrasCliente::ClienteEncontrado(const TClienteCadastro& c) {
     cab.TIPONOTA = DefinirTipoNota(rtl::Trim(c.acgf).empty() ? "C" : "N");
     if (c.tipoCadastro == "A" || c.tipoCadastro == "B") {
         editor_.estado.FTabelaPreco = c.tipoCadastro == "A" ? 2 : 3;
-        editor_.MostrarTabelaPreco(editor_.estado.FTabelaPreco);
+        editor_.Entrada().MostrarTabelaPreco(editor_.estado.FTabelaPreco);
     }
     const std::string documento = rtl::Trim(c.acpf).empty() ? rtl::Trim(c.acgc) : rtl::Trim(c.acpf);
     if (!documento.empty() && ambiente_.saldoCredito) creditoDisponivel = ambiente_.saldoCredito(documento);

@@ -173,7 +173,7 @@ int CarregarItensOrcamento(TEditorPedido& editor, const TOrcamentoCarga& o, rtl:
             std::optional<TProdutoPedido> produto;
             if (a.produtos) produto = a.produtos->Abrir(q.PRODUTO_ID);
             if (!produto) throw core::ERecNotFoundError("Erro: Produto não encontrado.");
-            editor.MostrarTabelaPreco(1);
+            editor.Entrada().MostrarTabelaPreco(1);
             if (q.VALORUNIT <= 0.0001)
                 throw app::EValidationError("Não é possivel lançar um produto com valor unitário zerado");
             if (q.QTDE <= 0.0001)
@@ -194,7 +194,7 @@ int CarregarItensOrcamento(TEditorPedido& editor, const TOrcamentoCarga& o, rtl:
             if (precosDoCadastro) {
                 int ordinal = 1;
                 i.VALORUNIT = PrecoPelaClasseDoCliente(editor, *produto, ordinal);
-                editor.MostrarTabelaPreco(ordinal);
+                editor.Entrada().MostrarTabelaPreco(ordinal);
             }
             i.DESCONTO = q.DESCONTO;
             i.ADESCRICAO = q.ADESCRICAO;

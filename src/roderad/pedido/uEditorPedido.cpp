@@ -71,7 +71,7 @@ void TEditorPedido::NovoDocumento(std::int32_t estacao) {
     estado.FUltimoItem = 0;
     estado.FChequesLancados.clear();
     FLogSysTemp.Limpar();
-    LimparEntradaItem();
+    entrada_.LimparEntradaItem();
     totais_.AtualizarTotais();
 }
 

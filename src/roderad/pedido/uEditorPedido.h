@@ -460,6 +460,51 @@ private:
     TPainelTotais painel_;
 };
 
+// The entry bar's rules of the order being entered: the product lookup, the
+// quantity and the unit price (price tables, class prices, a lowered price),
+// the maximum-discount box and the product search. A part of TEditorPedido,
+// which owns it.
+class TEditorEntrada {
+public:
+    explicit TEditorEntrada(TEditorPedido& editor) : e_(editor) {}
+
+    // The key filter of the code field: control characters pass, letters go to
+    // upper case; only "-", ".", "/", digits and "A".."Z" are kept (false: the key is dropped).
+    static bool FiltrarTeclaCodigo(char& tecla);
+    void EntrarCodigoProduto();
+    // edtCodigoProdutoExit: the lookup.
+    void SairCodigoProduto();
+    void CarregarProduto(const TProdutoPedido& produto, bool etiqueta, double qtdeEtiqueta);
+    // edtQtdeExit.
+    void SairQuantidade();
+    void DefinirPrecoUnitario();
+    // edtValorUnitEnter / edtValorUnitExit.
+    void EntrarPrecoUnitario() { RestaurarPrecoCarregado(false); }
+    void SairPrecoUnitario();
+    void ValidarPrecoUnitario();
+    bool PrecoReduzido() const;
+    void RestaurarPrecoCarregado(bool focar);
+    void LimparEntradaItem();
+    void MostrarTabelaPreco(int ordinal);
+    std::string CodigoDigitado() const;
+    // F3 in the quantity or discount field: "Qtde Atacado: %f\r\nDesc Máx: %.3f" in an information box.
+    void MostrarDescontoMaximo();
+    // Alt+F3 in the quantity field: the open purchase orders of the typed product in one box.
+    void MostrarRoderadCompraAbertos(const std::string& codigo);
+    // The product search (F3 in the code field).
+    void PesquisarProduto();
+
+    // The price an entry of the product takes without a reused row.
+    long double PrecoDoProduto(const TProdutoPedido& produto, double quantidade, bool porQuantidade,
+                               int& ordinal) const;
+
+private:
+    // Prices by the class rule (price list A or B for customers of class A or B).
+    long double RegraClasse(const TProdutoPedido& produto, long double preco, int& ordinal) const;
+
+    TEditorPedido& e_;
+};
+
 class TEditorPedido : public IRegrasBasePedido {
 public:
     TEditorPedido(TAmbienteEditorPedido ambiente, std::unique_ptr<TFormularioPedido> formulario);
@@ -472,6 +517,7 @@ public:
     // The order as IPedido.
     TVisaoPedido& Pedido() { return visao_; }
     TEditorParcelas& Parcelas() { return parcelas_; }
+    TEditorEntrada& Entrada() { return entrada_; }
     TEditorTotais& Totais() { return totais_; }
     TEditorItens& Itens() { return itens_; }
     TEditorDescontos& Descontos() { return descontos_; }
@@ -511,33 +557,6 @@ public:
     // AcrescimoManual: set once a user typed the payment-term surcharge by hand.
     static bool& AcrescimoManual();
 
-    // ---- item entry: product lookup and unit price
-    // The key filter of the code field: control characters pass, letters go to
-    // upper case; only "-", ".", "/", digits and "A".."Z" are kept (false: the key is dropped).
-    static bool FiltrarTeclaCodigo(char& tecla);
-    void EntrarCodigoProduto() { estado.FEntradaCodigoProduto = true; }
-    // edtCodigoProdutoExit: the lookup.
-    void SairCodigoProduto();
-    void CarregarProduto(const TProdutoPedido& produto, bool etiqueta, double qtdeEtiqueta);
-    // edtQtdeExit.
-    void SairQuantidade();
-    void DefinirPrecoUnitario();
-    // edtValorUnitEnter / edtValorUnitExit.
-    void EntrarPrecoUnitario() { RestaurarPrecoCarregado(false); }
-    void SairPrecoUnitario();
-    void ValidarPrecoUnitario();
-    bool PrecoReduzido() const;
-    void RestaurarPrecoCarregado(bool focar);
-    void LimparEntradaItem();
-    void MostrarTabelaPreco(int ordinal);
-    std::string CodigoDigitado() const;
-    // F3 in the quantity or discount field: "Qtde Atacado: %f\r\nDesc Máx: %.3f" in an information box.
-    void MostrarDescontoMaximo();
-    // Alt+F3 in the quantity field: the open purchase orders of the typed product in one box.
-    void MostrarRoderadCompraAbertos(const std::string& codigo);
-    // The product search (F3 in the code field).
-    void PesquisarProduto();
-
     // ---- posting an item
     // btnLancarClick.
     void Lancar();
@@ -570,15 +589,11 @@ public:
 
 private:
     friend class TEditorParcelas;
+    friend class TEditorEntrada;
     friend class TEditorTotais;
     friend class TEditorItens;
     friend class TEditorDescontos;
     const TProdutoPedido& ProdutoAtual() const;
-    // Prices by the class rule (price list A or B for customers of class A or B).
-    long double RegraClasse(const TProdutoPedido& produto, long double preco, int& ordinal) const;
-    // The price an entry of the product takes without a reused row.
-    long double PrecoDoProduto(const TProdutoPedido& produto, double quantidade, bool porQuantidade,
-                               int& ordinal) const;
     void RegistrarAutorizacaoLog(const std::string& texto);
     brevanto::IServicoCompras& Compras();
     std::int32_t CodigoUsuarioLogado() const { return ambiente_.usuarioCodigo; }
@@ -591,6 +606,7 @@ private:
     std::optional<TFormaPgtoPedido> formaPgto_;
     TVisaoPedido visao_{*this};
     TEditorParcelas parcelas_{*this};
+    TEditorEntrada entrada_{*this};
     TEditorTotais totais_{*this};
     TEditorItens itens_{*this};
     TEditorDescontos descontos_{*this};

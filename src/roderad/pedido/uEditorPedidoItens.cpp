@@ -72,7 +72,7 @@ void TEditorItens::AposGravarItem() {
     e_.descontos_.AplicarDescontoPorPecas();
     e_.totais_.AtualizarTotais();
     if (!e_.estado.FMesclando && !e_.totais_.AtualizacaoSuspensa()) e_.Salvar();
-    e_.LimparEntradaItem();
+    e_.entrada_.LimparEntradaItem();
 }
 
 void TEditorItens::ExcluirItem(std::int32_t itemId) {
@@ -104,8 +104,9 @@ void TEditorItens::AlterarProdutoDaLinha(std::int32_t itemId, const std::string&
     if (!produto) throw app::ERecNotFoundError(rtl::Format("Produto não cadastrado. Código: %s", codigo));
     TItemPedidoLinha& i = linha->atual;
     int ordinal = -1;
-    long double p = e_.ambiente_.parametros.usaTabelaPrecos ? produto->GetPreco(e_.estado.FTabelaPreco)
-                                                            : e_.PrecoDoProduto(*produto, i.QTDE, true, ordinal);
+    long double p = e_.ambiente_.parametros.usaTabelaPrecos
+                        ? produto->GetPreco(e_.estado.FTabelaPreco)
+                        : e_.entrada_.PrecoDoProduto(*produto, i.QTDE, true, ordinal);
     if (e_.cliente_ && e_.cliente_->percAcrescimo > 0.001) p = p + p * e_.cliente_->percAcrescimo / 100.0L;
     i.PRODUTO_ID = produto->codigo;
     i.VALORUNIT = static_cast<double>(core::RoundHalfEven(e_.ambiente_.parametros.precosDigitos, p));
@@ -379,7 +380,7 @@ void TEditorItens::SelecionarTabelaPrecos() {
     int ordinal = e_.estado.FTabelaPreco;
     if (e_.dialogos.selecionarTabelaPrecos && e_.dialogos.selecionarTabelaPrecos(ordinal))
         e_.estado.FTabelaPreco = ordinal;
-    e_.MostrarTabelaPreco(e_.estado.FTabelaPreco);
+    e_.entrada_.MostrarTabelaPreco(e_.estado.FTabelaPreco);
     e_.documento_.Cabecalho().COD_TABELA_PRECO =
         brevanto::TabelaPrecoToStr(static_cast<brevanto::TTabelaPreco>(e_.estado.FTabelaPreco));
     e_.documento_.EditarCabecalho();
@@ -415,7 +416,7 @@ void TEditorItens::AtualizarPoliticaPrecos() {
                 p = produto->GetPreco(e_.estado.FTabelaPreco);
             } else {
                 int ordinal = -1;
-                p = e_.PrecoDoProduto(*produto, i.QTDE, false, ordinal);
+                p = e_.entrada_.PrecoDoProduto(*produto, i.QTDE, false, ordinal);
             }
             i.VALORUNIT = static_cast<double>(p);
             i.DESCONTO = 0;
@@ -435,7 +436,7 @@ void TEditorItens::AtualizarPoliticaPrecos() {
     e_.estado.FAtualizandoPrecos = false;
     e_.totais_.AtualizarTotais();
     if (!e_.estado.FMesclando && !e_.totais_.AtualizacaoSuspensa()) e_.Salvar();
-    e_.LimparEntradaItem();
+    e_.entrada_.LimparEntradaItem();
 }
 
 // ---- item cancellation --------------------------------------------------------------------

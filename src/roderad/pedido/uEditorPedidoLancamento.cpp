@@ -53,7 +53,7 @@ void TEditorPedido::LancarItem() {
     if (formulario_->ExigeVendedor() && ambiente_.verificarVendedorInformado) ambiente_.verificarVendedorInformado();
     if (par.exigirCorretorPedido && ambiente_.verificarCorretorInformado) ambiente_.verificarCorretorInformado();
     // 3.
-    MostrarTabelaPreco(1);
+    entrada_.MostrarTabelaPreco(1);
     if (!entrada.produto)
         throw app::EValidationError("Não é possivel lancar um produto sem informar o código ou a referencia!");
     const TProdutoPedido produto = *entrada.produto;
@@ -106,7 +106,7 @@ void TEditorPedido::LancarItem() {
     r.SituacaoTrib = produto.situacaoTrib;
     r.TipoProduto = produto.tipoProduto;
     r.CodProduto = produto.codigo;
-    r.CodigoDigitado = CodigoDigitado();
+    r.CodigoDigitado = entrada_.CodigoDigitado();
     r.Qtde = entrada.qtde;
     if (par.codCliente == 29 && produto.fatorConvUnidade > kTol)
         r.Qtde = static_cast<double>(core::RoundHalfEven(3, entrada.qtde / produto.fatorConvUnidade));
@@ -275,7 +275,7 @@ void TEditorPedido::InserirItem(TItemPedido& r) {
                     "lançá-lo mesmo assim?";
             if (!pergunta.empty() &&
                 ui::ShowMessageBox(pergunta, "Lançar item", ui::MsgIcon::Question, ui::mbYesNo) != ui::mrYes) {
-                LimparEntradaItem();
+                entrada_.LimparEntradaItem();
                 foco = TCampoPedido::CodigoProduto;
                 rtl::Abort();
             }
@@ -374,14 +374,14 @@ void TEditorPedido::DescartarPedido() {
         cabecalho.atual = *cabecalho.original;
         cabecalho.estado = TEstadoLinha::Inalterada;
     }
-    LimparEntradaItem();
+    entrada_.LimparEntradaItem();
     totais_.DefinirValorBruto(0);
     estado.FCancelandoPedido = false;
 }
 
 void TEditorPedido::DesfazerAlteracoes() {
     auto& cabecalho = documento_.LinhaCabecalho();
-    LimparEntradaItem();
+    entrada_.LimparEntradaItem();
     if (!cabecalho.original) return;
     cabecalho.atual = *cabecalho.original;
     cabecalho.estado = TEstadoLinha::Inalterada;

@@ -184,11 +184,11 @@ protected:
         editor->Lancar();
     }
     void Digitar(const std::string& codigo, double qtde = 1) {
-        editor->EntrarCodigoProduto();
+        editor->Entrada().EntrarCodigoProduto();
         editor->entrada.codigo = codigo;
-        editor->SairCodigoProduto();
+        editor->Entrada().SairCodigoProduto();
         editor->entrada.qtde = qtde;
-        editor->SairQuantidade();
+        editor->Entrada().SairQuantidade();
     }
     const TItemPedidoLinha& Item(std::int32_t id) {
         auto* l = editor->Documento().LocalizarItem(id);

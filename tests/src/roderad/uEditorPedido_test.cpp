@@ -30,7 +30,7 @@ TEST_F(EditorTest, FiltroDoCodigo) {
     for (auto c : casos) {
         SCOPED_TRACE(c.entrada);
         char t = c.entrada;
-        EXPECT_EQ(TEditorPedido::FiltrarTeclaCodigo(t), c.aceita);
+        EXPECT_EQ(TEditorEntrada::FiltrarTeclaCodigo(t), c.aceita);
         EXPECT_EQ(t, c.saida);
     }
 }
@@ -85,8 +85,8 @@ TEST_F(EditorTest, TabelaDePrecosComAcrescimoDoClienteNaoAcumula) {
     editor->DefinirCliente(TClientePedido{9, "CLIENTE", "", 10});
     Digitar("2002", 1);
     EXPECT_NEAR(editor->entrada.valorUnit, 110.0, 1e-9);
-    editor->SairQuantidade();
-    editor->SairQuantidade();
+    editor->Entrada().SairQuantidade();
+    editor->Entrada().SairQuantidade();
     EXPECT_NEAR(editor->entrada.valorUnit, 110.0, 1e-9);
 }
 
@@ -94,9 +94,9 @@ TEST_F(EditorTest, ProdutoJaLancadoTrazSeusValoresSemAcrescimo) {
     Criar();
     Lancar("1001", 3);
     editor->DefinirCliente(TClientePedido{9, "CLIENTE", "", 10});
-    editor->EntrarCodigoProduto();
+    editor->Entrada().EntrarCodigoProduto();
     editor->entrada.codigo = "1001";
-    editor->SairCodigoProduto();
+    editor->Entrada().SairCodigoProduto();
     EXPECT_DOUBLE_EQ(editor->entrada.qtde, 1);  // the station reads barcodes: quantity back to 1
     EXPECT_DOUBLE_EQ(editor->entrada.valorUnit, 10);
     EXPECT_DOUBLE_EQ(static_cast<double>(editor->estado.FPrecoCarregado), 10);
@@ -106,13 +106,13 @@ TEST_F(EditorTest, CodigoNaoCadastrado) {
     Criar();
     dialogos.ExpectWarning("Produto não cadastrado");
     editor->entrada.codigo = "123";
-    editor->SairCodigoProduto();
+    editor->Entrada().SairCodigoProduto();
     EXPECT_EQ(editor->entrada.descricao, "PRODUTO NAO CADASTRADO");
     EXPECT_FALSE(editor->entrada.lancarHabilitado);
     // Letters only: no box, the focus moves on.
     editor->transportadorFocavel = false;
     editor->entrada.codigo = "ABC";
-    editor->SairCodigoProduto();
+    editor->Entrada().SairCodigoProduto();
     EXPECT_EQ(editor->foco, TCampoPedido::Banco);
 }
 
@@ -122,7 +122,7 @@ TEST_F(EditorTest, ProdutoInativo) {
     produtos->Adicionar(p);
     Criar();
     editor->entrada.codigo = "3001";
-    EsperarErro<app::EValidationError>([&] { editor->SairCodigoProduto(); }, "Produto inativo");
+    EsperarErro<app::EValidationError>([&] { editor->Entrada().SairCodigoProduto(); }, "Produto inativo");
     EXPECT_TRUE(editor->entrada.lancarHabilitado);
     EXPECT_FALSE(editor->entrada.produto.has_value());
 }
@@ -143,9 +143,9 @@ TEST_F(EditorTest, CodigoDeBarrasReferenciaEEtiquetaDeBalanca) {
     EXPECT_EQ(salvamento->vezes, 2);
     // A scale label posts at once with the label's quantity.
     Criar();
-    editor->EntrarCodigoProduto();
+    editor->Entrada().EntrarCodigoProduto();
     editor->entrada.codigo = "2000100012503";
-    editor->SairCodigoProduto();
+    editor->Entrada().SairCodigoProduto();
     EXPECT_DOUBLE_EQ(Item(1).QTDE, 1.25);
     EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorPedido, 15.62);  // 15,625 half-even
     EXPECT_EQ(editor->foco, TCampoPedido::CodigoProduto);
@@ -477,7 +477,7 @@ TEST_F(EditorTest, PrecoReduzidoViraDescontoComSenha) {
     Digitar("7001");
     dialogos.ExpectPassword("SUPERVISOR", {"123"}).ExpectPassword("SUPERVISOR", {"123"});
     editor->entrada.valorUnit = 90;
-    editor->SairPrecoUnitario();
+    editor->Entrada().SairPrecoUnitario();
     EXPECT_NEAR(editor->entrada.desconto, 10, 1e-9);
     EXPECT_DOUBLE_EQ(editor->entrada.valorUnit, 100);
     ASSERT_EQ(editor->FLogSysTemp.Itens().size(), 1u);
@@ -495,10 +495,11 @@ TEST_F(EditorTest, PrecoReduzidoRecusado) {
     Digitar("7001");
     dialogos.ExpectPassword("SUPERVISOR", {"x"});
     editor->entrada.valorUnit = 90;
-    EsperarErro<ESecurityPolicyError>([&] { editor->SairPrecoUnitario(); }, "Não é possível alterar preço pra menos");
+    EsperarErro<ESecurityPolicyError>([&] { editor->Entrada().SairPrecoUnitario(); },
+                                      "Não é possível alterar preço pra menos");
     EXPECT_DOUBLE_EQ(editor->entrada.desconto, 0);
     // Entering the price field shows the loaded price again.
-    editor->EntrarPrecoUnitario();
+    editor->Entrada().EntrarPrecoUnitario();
     EXPECT_DOUBLE_EQ(editor->entrada.valorUnit, 100);
 }
 
@@ -1031,7 +1032,7 @@ TEST_F(EditorTest, CentavosAlemDoMaximo) {
 TEST_F(EditorTest, ComprasAbertasDoProduto) {
     Criar();
     dialogos.ExpectMessage(ui::MsgIcon::Information, "", "Não há pedidos de compra aberto que contenha este produto");
-    EXPECT_THROW(editor->MostrarRoderadCompraAbertos("1001"), rtl::EAbort);
+    EXPECT_THROW(editor->Entrada().MostrarRoderadCompraAbertos("1001"), rtl::EAbort);
     TCompraAberta a;
     a.numero = 45;
     a.qtde = 1234.5;
@@ -1048,7 +1049,7 @@ TEST_F(EditorTest, ComprasAbertasDoProduto) {
                            " 000045    1.234,50    01/03/26    11/03/26  0007-FORNECE                  \r"
                            " 000045        2,00    01/03/26  --/--/----  0007-FORNECE                  \r"
                            "\r TOTAL:   1.236,50 \r");
-    editor->MostrarRoderadCompraAbertos("1001");
+    editor->Entrada().MostrarRoderadCompraAbertos("1001");
 }
 
 TEST_F(EditorTest, CaixaDoDescontoMaximo) {
@@ -1059,7 +1060,7 @@ TEST_F(EditorTest, CaixaDoDescontoMaximo) {
     Criar();
     Digitar("1303", 12);
     dialogos.ExpectMessage(ui::MsgIcon::Information, "", "Qtde Atacado: 12,00\r\nDesc Máx: 3,000");
-    editor->MostrarDescontoMaximo();
+    editor->Entrada().MostrarDescontoMaximo();
 }
 
 TEST_F(EditorTest, DescontoPorPecas) {

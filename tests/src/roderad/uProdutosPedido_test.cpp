@@ -140,10 +140,10 @@ TEST_F(ProdutosPedidoTest, CaminhoDoItemNumDAV) {
     editor.NovoDocumento();
     auto lancar = [&](const std::string& codigo, double qtde) {
         editor.entrada.codigo = codigo;
-        editor.SairCodigoProduto();
+        editor.Entrada().SairCodigoProduto();
         if (editor.Documento().QtdeItens() == 0 || editor.entrada.produto) {
             editor.entrada.qtde = qtde;
-            editor.SairQuantidade();
+            editor.Entrada().SairQuantidade();
             editor.Lancar();
         }
     };
@@ -152,7 +152,7 @@ TEST_F(ProdutosPedidoTest, CaminhoDoItemNumDAV) {
     Estacao("[Dispositivos]\nUsarCodBarras=1\nCodBarrasBalanca=PSO\n");
     lancar("7891000100103", 1);               // the same product by barcode: rule "S" adds to the row
     editor.entrada.codigo = "2123400125003";  // a weight label posts at once
-    editor.SairCodigoProduto();
+    editor.Entrada().SairCodigoProduto();
     ASSERT_EQ(editor.Documento().QtdeItens(), 2);
     EXPECT_DOUBLE_EQ(editor.Documento().LocalizarItem(1)->atual.QTDE, 3);
     EXPECT_DOUBLE_EQ(editor.Documento().LocalizarItem(2)->atual.QTDE, 12.5);
@@ -176,9 +176,9 @@ TEST_F(ProdutosPedidoTest, CadaItemSalvaOPedido) {
     editor.Documento().Cabecalho().NOMECLIENTE = "CONSUMIDOR";
     auto lancar = [&](const std::string& codigo, double qtde, double desconto) {
         editor.entrada.codigo = codigo;
-        editor.SairCodigoProduto();
+        editor.Entrada().SairCodigoProduto();
         editor.entrada.qtde = qtde;
-        editor.SairQuantidade();
+        editor.Entrada().SairQuantidade();
         editor.entrada.desconto = desconto;
         editor.Lancar();
     };
@@ -198,11 +198,11 @@ TEST_F(ProdutosPedidoTest, CadaItemSalvaOPedido) {
     ExecutarFora("insert into itemspedido (pedido_id, item_id, acodempresa, produto_id, qtde, status) values (" +
                  std::to_string(id) + ", 3, '01', '7890', 1, 'E')");
     editor.entrada.codigo = "7890";
-    editor.SairCodigoProduto();
+    editor.Entrada().SairCodigoProduto();
     editor.Documento().LocalizarItem(1)->atual.STATUS = "C";  // the next post is a new row
     editor.Documento().LocalizarItem(1)->MarcarAlterada();
     editor.entrada.codigo = "7890";
-    editor.SairCodigoProduto();
+    editor.Entrada().SairCodigoProduto();
     editor.entrada.qtde = 1;
     EXPECT_THROW(editor.Lancar(), std::exception);
     EXPECT_EQ(editor.entrada.codigo, "7890");
