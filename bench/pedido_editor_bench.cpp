@@ -113,7 +113,7 @@ void Lancar(roderad::TEditorPedido& e, const std::string& codigo) {
     e.Entrada().SairCodigoProduto();
     e.entrada.qtde = 1;
     e.Entrada().SairQuantidade();
-    e.Lancar();
+    e.Lancamento().Lancar();
 }
 
 // The bare side of one post: the lookups, then the statements the save runs

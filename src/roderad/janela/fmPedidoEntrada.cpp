@@ -210,7 +210,7 @@ void TfrmPedido::Lancar() {
     const std::string subst = Texto(edtCodSubst);
     const std::int32_t antes = editor_->Documento().MaiorItemId();
     try {
-        editor_->Lancar();
+        editor_->Lancamento().Lancar();
     } catch (...) {
         // A failed post keeps what was typed (the editor keeps its entry); a
         // save refused for a delivery box shows that box.

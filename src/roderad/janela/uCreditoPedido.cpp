@@ -109,7 +109,7 @@ bool TCreditoPedido::VerificarSituacao(bool apenasLimites) {
 }
 
 void TCreditoPedido::VerificarLimite(double valor) {
-    const bool excedido = editor_.Formulario().LimiteCreditoExcedido(editor_, valor);
+    const bool excedido = editor_.Formulario().LimiteCreditoExcedido(editor_.Lancamento(), valor);
     if (!excedido) return;
     if (!editor_.Ambiente().autorizacoes) throw std::logic_error("TCreditoPedido: no rights object");
     VerificarLimiteCredito(true, editor_.PagamentoAVista(), *editor_.Ambiente().autorizacoes, focarCliente_);

@@ -162,7 +162,7 @@ int CarregarItensOrcamento(TEditorPedido& editor, const TOrcamentoCarga& o, rtl:
     }
     // The same credit-limit test as an item posted: only with credit control
     // on, a customer and a payment method that is not cash.
-    if (editor.Formulario().LimiteCreditoExcedido(editor, o.valorPedido))
+    if (editor.Formulario().LimiteCreditoExcedido(editor.Lancamento(), o.valorPedido))
         throw app::EValidationError("O valor do orçamento ultrapassa o limite de crédito do cliente!");
 
     int copiados = 0;
@@ -182,8 +182,8 @@ int CarregarItensOrcamento(TEditorPedido& editor, const TOrcamentoCarga& o, rtl:
             if (!editor.estado.FOrcamento && !produto->estoqueInicializado)
                 throw app::EValidationError("Não é possivel vender um produto com estoque não inicializado");
             if (produto->emBalanco) throw core::EValidationError("Produto em balanço");
-            editor.ValidarVendaProduto(*produto, q.DESCONTO, q.VALORUNIT, q.QTDE);
-            editor.VerificarEstoque(*produto, q.QTDE);
+            editor.Lancamento().ValidarVendaProduto(*produto, q.DESCONTO, q.VALORUNIT, q.QTDE);
+            editor.Lancamento().VerificarEstoque(*produto, q.QTDE);
 
             TItemPedidoLinha i;
             i.PEDIDO_ID = editor.Documento().Cabecalho().ID;

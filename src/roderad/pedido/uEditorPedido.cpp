@@ -134,4 +134,32 @@ const TProdutoPedido& TEditorPedido::ProdutoAtual() const {
     return entrada.produto ? *entrada.produto : vazio;
 }
 
+void TEditorPedido::DescartarPedido() {
+    estado.FCancelandoPedido = true;
+    // The header's pending changes go back to what was stored.
+    auto& cabecalho = documento_.LinhaCabecalho();
+    if (cabecalho.original) {
+        cabecalho.atual = *cabecalho.original;
+        cabecalho.estado = TEstadoLinha::Inalterada;
+    }
+    entrada_.LimparEntradaItem();
+    totais_.DefinirValorBruto(0);
+    estado.FCancelandoPedido = false;
+}
+
+void TEditorPedido::DesfazerAlteracoes() {
+    auto& cabecalho = documento_.LinhaCabecalho();
+    entrada_.LimparEntradaItem();
+    if (!cabecalho.original) return;
+    cabecalho.atual = *cabecalho.original;
+    cabecalho.estado = TEstadoLinha::Inalterada;
+    totais_.Painel().tipoDesconto = 1;
+    totais_.Painel().descontoSubtotal = cabecalho.atual.NVALORDESC;
+    totais_.AtualizarTotais();
+}
+
+void TEditorPedido::Salvar() {
+    if (ambiente_.salvamento) ambiente_.salvamento->Salvar(*this);
+}
+
 }  // namespace roderad

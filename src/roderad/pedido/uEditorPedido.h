@@ -505,10 +505,42 @@ private:
     TEditorPedido& e_;
 };
 
-class TEditorPedido : public IRegrasBasePedido {
+// Posting an item of the order being entered: the posting chain with the
+// form's checks, the base checks the forms fall back on (IRegrasBasePedido),
+// inserting the row, and the open purchases of a product. A part of
+// TEditorPedido, which owns it.
+class TEditorLancamento : public IRegrasBasePedido {
+public:
+    explicit TEditorLancamento(TEditorPedido& editor) : e_(editor) {}
+
+    // btnLancarClick.
+    void Lancar();
+    void LancarItem();
+    void ValidarItem(const TProdutoPedido& produto);
+    void ValidarVendaProduto(const TProdutoPedido& produto, double desconto, double valorUnit, double quantidade);
+    void VerificarEstoque(const TProdutoPedido& produto, double quantidade);
+    void InserirItem(TItemPedido& item);
+    void AposLancarItem(TItemPedido& item);
+    std::string DescricaoItem(const TProdutoPedido& produto) const;
+    double QtdeLancadaProduto(const std::string& codigo) const;
+    // The base behaviours the forms fall back to.
+    const TParametrosPedido& Parametros() const override;
+    void ValidarVendaProdutoPadrao(const TProdutoPedido& produto, double desconto, double valorUnit,
+                                   double quantidade) override;
+    void VerificarEstoquePadrao(const TProdutoPedido& produto, double quantidade) override;
+    bool LimiteCreditoExcedidoPadrao(double valor) override;
+    void VerificarLimiteCreditoPadrao(double valor) override;
+
+    TCompraPendente ConsultarCompraPendente(const std::string& codigo);
+
+private:
+    TEditorPedido& e_;
+};
+
+class TEditorPedido {
 public:
     TEditorPedido(TAmbienteEditorPedido ambiente, std::unique_ptr<TFormularioPedido> formulario);
-    ~TEditorPedido() override;
+    ~TEditorPedido();
     TEditorPedido(const TEditorPedido&) = delete;
     TEditorPedido& operator=(const TEditorPedido&) = delete;
 
@@ -517,13 +549,14 @@ public:
     // The order as IPedido.
     TVisaoPedido& Pedido() { return visao_; }
     TEditorParcelas& Parcelas() { return parcelas_; }
+    TEditorLancamento& Lancamento() { return lancamento_; }
     TEditorEntrada& Entrada() { return entrada_; }
     TEditorTotais& Totais() { return totais_; }
     TEditorItens& Itens() { return itens_; }
     TEditorDescontos& Descontos() { return descontos_; }
     // The form of the order's document type.
     const TFormularioPedido& Formulario() const { return *formulario_; }
-    const TParametrosPedido& Parametros() const override { return ambiente_.parametros; }
+    const TParametrosPedido& Parametros() const { return ambiente_.parametros; }
     TAmbienteEditorPedido& Ambiente() { return ambiente_; }
     TRegrasValores Regras() const;
     TEntradaItem entrada;
@@ -545,6 +578,12 @@ public:
                            const std::vector<TPedidoUnificado>& unificados);
     // PodeAlterar: the status is empty or none of "C", "B", "X".
     bool PodeAlterar() const;
+    // "Cancelar": the entry is discarded and the totals cleared.
+    void DescartarPedido();
+    // "Não" to closing with changes: the header's changes not saved go back to
+    // what was stored (its subtotal discount in the totals too) and the entry
+    // bar is emptied; the items keep what every post saved.
+    void DesfazerAlteracoes();
 
     // ---- customer and payment method (the header rules set them)
     void DefinirCliente(std::optional<TClientePedido> cliente);
@@ -557,38 +596,12 @@ public:
     // AcrescimoManual: set once a user typed the payment-term surcharge by hand.
     static bool& AcrescimoManual();
 
-    // ---- posting an item
-    // btnLancarClick.
-    void Lancar();
-    void LancarItem();
-    void ValidarItem(const TProdutoPedido& produto);
-    void ValidarVendaProduto(const TProdutoPedido& produto, double desconto, double valorUnit, double quantidade);
-    void VerificarEstoque(const TProdutoPedido& produto, double quantidade);
-    void InserirItem(TItemPedido& item);
-    void AposLancarItem(TItemPedido& item);
-    std::string DescricaoItem(const TProdutoPedido& produto) const;
-    double QtdeLancadaProduto(const std::string& codigo) const { return documento_.QtdeLancadaProduto(codigo); }
-    // "Cancelar": the entry is discarded and the totals cleared.
-    void DescartarPedido();
-    // "Não" to closing with changes: the header's changes not saved go back to
-    // what was stored (its subtotal discount in the totals too) and the entry
-    // bar is emptied; the items keep what every post saved.
-    void DesfazerAlteracoes();
-    // The base behaviours the forms fall back to.
-    void ValidarVendaProdutoPadrao(const TProdutoPedido& produto, double desconto, double valorUnit,
-                                   double quantidade) override;
-    void VerificarEstoquePadrao(const TProdutoPedido& produto, double quantidade) override;
-    bool LimiteCreditoExcedidoPadrao(double valor) override;
-    void VerificarLimiteCreditoPadrao(double valor) override;
-
-    // ---- stock shortage
-    TCompraPendente ConsultarCompraPendente(const std::string& codigo);
-
     // ---- save
     void Salvar();
 
 private:
     friend class TEditorParcelas;
+    friend class TEditorLancamento;
     friend class TEditorEntrada;
     friend class TEditorTotais;
     friend class TEditorItens;
@@ -606,6 +619,7 @@ private:
     std::optional<TFormaPgtoPedido> formaPgto_;
     TVisaoPedido visao_{*this};
     TEditorParcelas parcelas_{*this};
+    TEditorLancamento lancamento_{*this};
     TEditorEntrada entrada_{*this};
     TEditorTotais totais_{*this};
     TEditorItens itens_{*this};

@@ -74,7 +74,7 @@ void TEditorEntrada::SairCodigoProduto() {
         CarregarProduto(*produto, etiqueta, qtdeEtiqueta);
         if (e_.ambiente_.parametros.usarCodBarras) {
             if (etiqueta) {
-                e_.Lancar();
+                e_.lancamento_.Lancar();
                 e_.foco = TCampoPedido::CodigoProduto;
             } else {
                 e_.entrada.qtde = 1;

@@ -181,7 +181,7 @@ protected:
     void Lancar(const std::string& codigo, double qtde = 1, double desconto = 0) {
         Digitar(codigo, qtde);
         editor->entrada.desconto = desconto;
-        editor->Lancar();
+        editor->Lancamento().Lancar();
     }
     void Digitar(const std::string& codigo, double qtde = 1) {
         editor->Entrada().EntrarCodigoProduto();

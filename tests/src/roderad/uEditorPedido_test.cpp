@@ -200,7 +200,7 @@ TEST_F(EditorTest, ItemRecusadoComAMensagemENadaMuda) {
         Criar();
         Digitar("1001", 2);
         c.preparar(*editor);
-        EsperarErro<app::EValidationError>([&] { editor->Lancar(); }, c.mensagem);
+        EsperarErro<app::EValidationError>([&] { editor->Lancamento().Lancar(); }, c.mensagem);
         EXPECT_EQ(editor->Documento().QtdeItens(), 0);
         EXPECT_EQ(editor->entrada.codigo, "1001");  // the entry bar keeps what was typed
         EXPECT_EQ(salvamento->vezes, 0);
@@ -221,11 +221,11 @@ TEST_F(EditorTest, EmbalagemComparadaEmDecimal) {
         Criar();
         Digitar("5001", c.qtde);
         if (c.aceita) {
-            editor->Lancar();
+            editor->Lancamento().Lancar();
             EXPECT_EQ(editor->Documento().QtdeItens(), 1);
         } else {
             EsperarErro<app::EValidationError>(
-                [&] { editor->Lancar(); },
+                [&] { editor->Lancamento().Lancar(); },
                 "Quantidade inválida! Informe uma quantidade que seja múltiplo do conteúdo da embalagem. Qtde "
                 "Embalagem: " +
                     rtl::Format("%.2f", c.embalagem));
@@ -241,7 +241,8 @@ TEST_F(EditorTest, MercadoriasEServicosNaoSeMisturam) {
     Lancar("1001");
     Digitar("9001");
     editor->entrada.descrServ = "MAO DE OBRA";
-    EsperarErro<rtl::Exception>([&] { editor->Lancar(); }, "Não é possivel lançar produtos e serviços no mesmo pedido");
+    EsperarErro<rtl::Exception>([&] { editor->Lancamento().Lancar(); },
+                                "Não é possivel lançar produtos e serviços no mesmo pedido");
 }
 
 TEST_F(EditorTest, EstoqueNaoInicializadoSoNoOrcamento) {
@@ -250,7 +251,7 @@ TEST_F(EditorTest, EstoqueNaoInicializadoSoNoOrcamento) {
     produtos->Adicionar(p);
     Criar("V");
     Digitar("5002");
-    EsperarErro<app::EValidationError>([&] { editor->Lancar(); },
+    EsperarErro<app::EValidationError>([&] { editor->Lancamento().Lancar(); },
                                        "Não é possivel vender um produto com estoque não inicializado");
     Criar("O");
     Lancar("5002");
@@ -280,7 +281,7 @@ TEST_F(EditorTest, DescontoExtraRecusado) {
     dialogos.ExpectPassword("SUPERVISOR", {"errada"});
     Digitar("1001");
     editor->entrada.desconto = 5;
-    EsperarErro<app::EValidationError>([&] { editor->Lancar(); }, "Desconto unitário não autorizado");
+    EsperarErro<app::EValidationError>([&] { editor->Lancamento().Lancar(); }, "Desconto unitário não autorizado");
     EXPECT_DOUBLE_EQ(editor->entrada.desconto, 0);
     EXPECT_EQ(editor->Documento().QtdeItens(), 0);
     EXPECT_TRUE(logs.empty());
@@ -309,10 +310,11 @@ TEST_F(EditorTest, DescontoEmPedidoAFaturar) {
     editor->DefinirFormaPgto(f);
     Digitar("1001");
     editor->entrada.desconto = 0.0005;  // below the threshold
-    editor->Lancar();
+    editor->Lancamento().Lancar();
     Digitar("1002");
     editor->entrada.desconto = 1;
-    EsperarErro<ESecurityPolicyError>([&] { editor->Lancar(); }, "Não é permitido descontos em pedidos a faturar");
+    EsperarErro<ESecurityPolicyError>([&] { editor->Lancamento().Lancar(); },
+                                      "Não é permitido descontos em pedidos a faturar");
     EXPECT_DOUBLE_EQ(editor->entrada.desconto, 0);
 }
 
@@ -360,7 +362,8 @@ TEST_F(EditorTest, QuantidadeZeroRemoveOuRecusa) {
     Criar();
     Lancar("1001", 3);
     Digitar("1001", 0);
-    EsperarErro<app::EValidationError>([&] { editor->Lancar(); }, "Não é possível lançar um novo item com a qtde zero");
+    EsperarErro<app::EValidationError>([&] { editor->Lancamento().Lancar(); },
+                                       "Não é possível lançar um novo item com a qtde zero");
 }
 
 TEST_F(EditorTest, RegraSComLinhaCanceladaCriaNova) {
@@ -381,7 +384,7 @@ TEST_F(EditorTest, ItemRepetidoComAvisoRespondidoNao) {
     dialogos.ExpectQuestion("Lançar item", "Atenção! Este item já consta no pedido. Deseja lançá-lo mesmo assim?",
                             ui::mrNo);
     Digitar("1001");
-    EXPECT_THROW(editor->Lancar(), rtl::EAbort);
+    EXPECT_THROW(editor->Lancamento().Lancar(), rtl::EAbort);
     EXPECT_EQ(editor->Documento().QtdeItens(), 1);
     EXPECT_TRUE(editor->entrada.codigo.empty());
 }
@@ -392,7 +395,8 @@ TEST_F(EditorTest, SemEstoqueNoSetor) {
     produtos->Adicionar(p);
     Criar();
     Digitar("6002", 2);
-    EsperarErro<ENaoPodeVenderProduto>([&] { editor->Lancar(); }, "Não há estoque disponível no setor p/ vendas");
+    EsperarErro<ENaoPodeVenderProduto>([&] { editor->Lancamento().Lancar(); },
+                                       "Não há estoque disponível no setor p/ vendas");
     EXPECT_EQ(editor->Documento().QtdeItens(), 0);
 }
 
@@ -424,18 +428,18 @@ TEST_F(EditorTest, ProdutoComPrecoDesatualizadoEIPI) {
     produtos->Adicionar(ipi);
     Criar();
     Digitar("6004");
-    EsperarErro<app::EValidationError>([&] { editor->Lancar(); },
+    EsperarErro<app::EValidationError>([&] { editor->Lancamento().Lancar(); },
                                        "Não é possível vender um produto com preço desatualizado a mais de 30 dias. "
                                        "Verifique com o setor responsável e tente novamente");
     Digitar("6005");
-    EsperarErro<app::EValidationError>([&] { editor->Lancar(); },
+    EsperarErro<app::EValidationError>([&] { editor->Lancamento().Lancar(); },
                                        "Empresa não habilitada a vender produtos com destaque de IPI");
     // The pre-sale refuses it before anything else.
     Criar("P");
     dialogos.ExpectMessage(ui::MsgIcon::Information, "Aviso",
                            "Produtos sujeitos ao IPI não podem ser vendidos através de um cupom fiscal");
     Digitar("6005");
-    EXPECT_THROW(editor->Lancar(), rtl::EAbort);
+    EXPECT_THROW(editor->Lancamento().Lancar(), rtl::EAbort);
 }
 
 TEST_F(EditorTest, FalhaAoGravarALinhaEReportadaENaoDeixaRastro) {
@@ -444,7 +448,7 @@ TEST_F(EditorTest, FalhaAoGravarALinhaEReportadaENaoDeixaRastro) {
     editor->entrada.desconto = 0;
     editor->entrada.radDesconto = false;  // surcharge of 150 %: the row check refuses it
     editor->entrada.desconto = 150;
-    EXPECT_THROW(editor->Lancar(), app::EValidationError);
+    EXPECT_THROW(editor->Lancamento().Lancar(), app::EValidationError);
     EXPECT_EQ(editor->Documento().QtdeItens(), 0);
     EXPECT_EQ(editor->estado.FUltimoItem, 0);
     EXPECT_EQ(editor->entrada.codigo, "1001");
@@ -455,7 +459,7 @@ TEST_F(EditorTest, SenhaDoVendedorRecusada) {
     Criar();
     editor->Ambiente().solicitarSenhaVendedor = [] { return false; };
     Digitar("1001");
-    EXPECT_THROW(editor->Lancar(), rtl::EAbort);
+    EXPECT_THROW(editor->Lancamento().Lancar(), rtl::EAbort);
     EXPECT_EQ(editor->Documento().QtdeItens(), 0);
 }
 
@@ -463,7 +467,7 @@ TEST_F(EditorTest, PedidoSomenteLeitura) {
     Criar();
     editor->Documento().SetSomenteLeitura(true);
     Digitar("1001");
-    EsperarErro<core::EOperacaoInvalida>([&] { editor->Lancar(); },
+    EsperarErro<core::EOperacaoInvalida>([&] { editor->Lancamento().Lancar(); },
                                          "Não é possivel adicionar itens. Pedido somente leitura");
 }
 
@@ -1154,7 +1158,7 @@ TEST_F(EditorTest, SemEstoqueNemCompraPendente) {
     Criar();
     Digitar("1403", 1);
     // No stock: the request is offered with quantity 1, then the refusal goes on.
-    EXPECT_THROW(editor->Lancar(), ENaoPodeVenderProduto);
+    EXPECT_THROW(editor->Lancamento().Lancar(), ENaoPodeVenderProduto);
     ASSERT_EQ(compras->solicitacoes.size(), 1u);
     auto b = compras->solicitacoes[0];
     EXPECT_FALSE(b->GetBoolean("alerta_vermelho"));
@@ -1208,10 +1212,10 @@ TEST_F(EditorTest, ErroNaSolicitacaoPerguntaSeLancaMesmoAssim) {
         "informe ao responsável para adicionar manualmente.\r\nDeseja adicionar o item ao pedido mesmo assim?";
     dialogos.ExpectMessage(ui::MsgIcon::Error, "Cotação", pergunta, ui::mrNo);
     Digitar("1405");
-    EXPECT_THROW(editor->Lancar(), rtl::EAbort);
+    EXPECT_THROW(editor->Lancamento().Lancar(), rtl::EAbort);
     EXPECT_EQ(editor->Documento().QtdeItens(), 0);
     dialogos.ExpectMessage(ui::MsgIcon::Error, "Cotação", pergunta, ui::mrYes);
-    editor->Lancar();
+    editor->Lancamento().Lancar();
     EXPECT_EQ(editor->Documento().QtdeItens(), 1);
 }
 

@@ -144,7 +144,7 @@ TEST_F(ProdutosPedidoTest, CaminhoDoItemNumDAV) {
         if (editor.Documento().QtdeItens() == 0 || editor.entrada.produto) {
             editor.entrada.qtde = qtde;
             editor.Entrada().SairQuantidade();
-            editor.Lancar();
+            editor.Lancamento().Lancar();
         }
     };
     Estacao("[Dispositivos]\nUsarCodBarras=0\n");
@@ -180,7 +180,7 @@ TEST_F(ProdutosPedidoTest, CadaItemSalvaOPedido) {
         editor.entrada.qtde = qtde;
         editor.Entrada().SairQuantidade();
         editor.entrada.desconto = desconto;
-        editor.Lancar();
+        editor.Lancamento().Lancar();
     };
     lancar("7890", 2, 5);
     ASSERT_TRUE(editor.Documento().Cabecalho().ID.has_value());
@@ -204,7 +204,7 @@ TEST_F(ProdutosPedidoTest, CadaItemSalvaOPedido) {
     editor.entrada.codigo = "7890";
     editor.Entrada().SairCodigoProduto();
     editor.entrada.qtde = 1;
-    EXPECT_THROW(editor.Lancar(), std::exception);
+    EXPECT_THROW(editor.Lancamento().Lancar(), std::exception);
     EXPECT_EQ(editor.entrada.codigo, "7890");
     EXPECT_DOUBLE_EQ(Real("select valorpedido from roderad where id = " + std::to_string(id)), 31);
     EXPECT_EQ(editor.Documento().LocalizarItem(3)->estado, TEstadoLinha::Inserida);
